@@ -1,0 +1,13 @@
+// Host stand-in for the assertion handler: the report goes to standard error.
+#include "base/rtl/err.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void ErrAssert(const char* expr, const char* file, unsigned line) {
+  if (!file)
+    file = "base/os/win32/exe/errdump/ederror";
+  fprintf(stderr, "Assertion: %s\n%s(%u)\n", expr ? expr : "", file, line);
+  fflush(stderr);
+  _Exit(1);
+}
