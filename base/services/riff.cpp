@@ -1,0 +1,238 @@
+#include "base/services/riff.h"
+
+#include <cstring>
+
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mem.h"
+
+namespace {
+enum : unsigned { CHUNK_FLAG_WRITE_LOCK = 1 };
+
+struct ChunkRec {
+  uint32_t             id;
+  unsigned             flags;
+  unsigned             readLock;
+  const uint8_t*       data;
+  size_t               size;
+  std::vector<uint8_t> owned;
+};
+
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof(v));  // unaligned; the program runs on little-endian machines only
+  return v;
+}
+void Append32(std::vector<uint8_t>* out, uint32_t v) {
+  uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+  out->insert(out->end(), b, b + 4);
+}
+}  // namespace
+
+struct CRiff {
+  unsigned              type;
+  unsigned              flags;
+  size_t                size;
+  uint8_t*              buffer;  // own copy, or the caller's data under RIFF_CREATE_BORROW
+  std::vector<ChunkRec*> chunks;  // in order of first appearance
+
+  ChunkRec* Find(uint32_t id) const {
+    for (ChunkRec* c : chunks)
+      if (c->id == id)
+        return c;
+    return nullptr;
+  }
+  ChunkRec* Add(uint32_t id) {
+    ChunkRec* c = new ChunkRec();
+    c->id = id;
+    chunks.push_back(c);
+    return c;
+  }
+};
+
+unsigned RiffGetType(size_t bytes, const void* data) {
+  ASSERT(data);
+  if (bytes < RIFF_HEADER_BYTES)
+    return RIFF_TYPE_INVALID;
+  const uint8_t* p = (const uint8_t*)data;
+  if (Load32(p) != RIFF_SIGNATURE || p[4] >= RIFF_TYPES)
+    return RIFF_TYPE_INVALID;
+  return p[4];
+}
+
+HRiff RiffOpen(unsigned flags, size_t bytes, const void* data) {
+  ASSERT(bytes);
+  ASSERT(data);
+  const uint8_t* src = (const uint8_t*)data;
+  if (bytes < RIFF_HEADER_BYTES || Load32(src) != RIFF_SIGNATURE || src[4] >= RIFF_TYPES) {
+    LogMsg(2, "Riff: Invalid header");
+    return nullptr;
+  }
+  CRiff* riff = new CRiff();
+  riff->flags = flags;
+  if (flags & RIFF_CREATE_BORROW) {
+    riff->buffer = (uint8_t*)data;
+  } else {
+    riff->buffer = (uint8_t*)ALLOC(bytes);
+    memcpy(riff->buffer, data, bytes);
+  }
+  const uint8_t* p = riff->buffer;
+  riff->type = p[4];
+  riff->size = RIFF_HEADER_BYTES;
+  // Sizes are compared against what is left, so nothing overflows on 32 bits.
+  size_t offset = RIFF_HEADER_BYTES;
+  while (bytes - offset >= RIFF_CHUNK_HEADER_BYTES) {
+    uint32_t id = Load32(p + offset);
+    uint32_t size = Load32(p + offset + 4);
+    size_t left = bytes - offset - RIFF_CHUNK_HEADER_BYTES;
+    if (size > left)
+      break;
+    const uint8_t* chunkData = p + offset + RIFF_CHUNK_HEADER_BYTES;
+    offset += RIFF_CHUNK_HEADER_BYTES + size;
+    if (!size) {
+      LogMsg(1, "Riff: Discarding zero byte chunk %u", id);
+      continue;
+    }
+    ChunkRec* chunk = riff->Find(id);
+    if (!chunk) {
+      chunk = riff->Add(id);
+    } else if (chunk->size) {
+      riff->size -= chunk->size + RIFF_CHUNK_HEADER_BYTES;
+    }
+    chunk->data = chunkData;
+    chunk->size = size;
+    riff->size += size + RIFF_CHUNK_HEADER_BYTES;
+  }
+  if (offset != bytes)
+    LogMsg(1, "Riff: %u bytes of truncated data after the last chunk", (unsigned)(bytes - offset));
+  return riff;
+}
+
+HRiff RiffCreate(unsigned type) {
+  ASSERT(type != RIFF_TYPE_INVALID && type < RIFF_TYPES);
+  CRiff* riff = new CRiff();
+  riff->type = type;
+  riff->flags = RIFF_CREATE_WRITE;
+  riff->size = RIFF_HEADER_BYTES;
+  riff->buffer = nullptr;
+  return riff;
+}
+
+void RiffClose(HRiff riff) {
+  if (!riff)
+    return;
+  for (ChunkRec* c : riff->chunks)
+    delete c;
+  if (!(riff->flags & RIFF_CREATE_BORROW))
+    FREE(riff->buffer);
+  delete riff;
+}
+
+unsigned RiffType(HRiff riff) {
+  ASSERT(riff);
+  return riff->type;
+}
+
+size_t RiffSize(HRiff riff) {
+  ASSERT(riff);
+  return riff->size;
+}
+
+const uint8_t* RiffChunkLock(HRiff riff, uint32_t id, size_t* bytes) {
+  ASSERT(riff && bytes);
+  ChunkRec* chunk = riff->Find(id);
+  ASSERT(!chunk || !(chunk->flags & CHUNK_FLAG_WRITE_LOCK));
+  if (!chunk || !chunk->size) {
+    *bytes = 0;
+    return nullptr;
+  }
+  ++chunk->readLock;
+  *bytes = chunk->size;
+  return chunk->data;
+}
+
+void RiffChunkUnlock(HRiff riff, uint32_t id) {
+  ASSERT(riff);
+  ChunkRec* chunk = riff->Find(id);
+  ASSERT(chunk);
+  ASSERT(chunk->readLock);
+  ASSERT(!(chunk->flags & CHUNK_FLAG_WRITE_LOCK));
+  --chunk->readLock;
+}
+
+std::vector<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
+  ASSERT(riff);
+  ASSERT(riff->flags & (RIFF_CREATE_WRITE | RIFF_CREATE_APPEND));
+  ChunkRec* chunk = riff->Find(id);
+  if (chunk) {
+    ASSERT(!(riff->flags & RIFF_CREATE_APPEND));
+    ASSERT(!(chunk->flags & CHUNK_FLAG_WRITE_LOCK));
+    ASSERT(!chunk->readLock);
+    if (chunk->size)
+      riff->size -= chunk->size + RIFF_CHUNK_HEADER_BYTES;
+    chunk->data = nullptr;
+    chunk->size = 0;
+  } else {
+    chunk = riff->Add(id);
+  }
+  chunk->flags |= CHUNK_FLAG_WRITE_LOCK;
+  chunk->owned.clear();
+  return &chunk->owned;
+}
+
+void RiffChunkCommit(HRiff riff, uint32_t id) {
+  ASSERT(riff);
+  ChunkRec* chunk = riff->Find(id);
+  ASSERT(chunk);
+  ASSERT(chunk->flags & CHUNK_FLAG_WRITE_LOCK);
+  chunk->flags &= ~CHUNK_FLAG_WRITE_LOCK;
+  // A chunk can be written only if its size fits the 32-bit size field.
+  ASSERT(chunk->owned.size() <= 0xFFFFFFFFu);
+  chunk->data = chunk->owned.data();
+  chunk->size = chunk->owned.size();
+  if (chunk->size)
+    riff->size += chunk->size + RIFF_CHUNK_HEADER_BYTES;
+}
+
+void RiffWrite(HRiff riff, std::vector<uint8_t>* out) {
+  ASSERT(riff && out);
+  size_t start = out->size();
+  out->reserve(start + riff->size);
+  Append32(out, RIFF_SIGNATURE);
+  out->push_back((uint8_t)riff->type);
+  for (const ChunkRec* c : riff->chunks) {
+    if (!c->size)
+      continue;
+    ASSERT(!(c->flags & CHUNK_FLAG_WRITE_LOCK));
+    Append32(out, c->id);
+    Append32(out, (uint32_t)c->size);
+    out->insert(out->end(), c->data, c->data + c->size);
+  }
+  ASSERT(out->size() - start == riff->size);
+}
+
+bool RiffReadString(const uint8_t** cursor, const uint8_t* end, std::wstring* text) {
+  ASSERT(cursor && *cursor && end && text);
+  const uint8_t* p = *cursor;
+  for (const uint8_t* q = p; end - q >= 2; q += 2) {
+    uint16_t unit = (uint16_t)(q[0] | (q[1] << 8));
+    if (!unit) {
+      text->clear();
+      for (const uint8_t* r = p; r < q; r += 2)
+        text->push_back((wchar_t)(r[0] | (r[1] << 8)));
+      *cursor = q + 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* RiffReadStringA(const uint8_t** cursor, const uint8_t* end) {
+  ASSERT(cursor && *cursor && end);
+  const uint8_t* p = *cursor;
+  const void* zero = p < end ? memchr(p, 0, (size_t)(end - p)) : nullptr;
+  if (!zero)
+    return nullptr;
+  *cursor = (const uint8_t*)zero + 1;
+  return (const char*)p;
+}
