@@ -334,19 +334,26 @@ void CryptKeyCryptBuffer(HCryptKey key, size_t bytes, void* data) {
   key->j = j;
 }
 
-void CryptKeyCrypt(HCryptKey key, std::vector<uint8_t>* output, size_t bytes,
+void CryptKeyCrypt(HCryptKey key, CArray<uint8_t>* output, size_t bytes,
                    const void* input) {
   ASSERT(key && output);
   ASSERT(input || !bytes);
-  if (output->data() != input) {
-    output->resize(bytes);
+  ASSERT(bytes <= 0xFFFFFFFFu);
+  if (output->Ptr() != input) {
+    // The input may lie inside the array, which may move.
+    const uint8_t* in = (const uint8_t*)input;
+    bool inside = in >= output->Ptr() && in < output->Ptr() + output->Count();
+    size_t offset = inside ? (size_t)(in - output->Ptr()) : 0;
+    if (output->Alloc() < bytes)
+      output->Reserve((uint32_t)bytes, output->Count());
     if (bytes)
-      memmove(output->data(), input, bytes);
+      memmove(output->Ptr(), inside ? output->Ptr() + offset : in, bytes);
+    output->SetCount((uint32_t)bytes);
   } else {
-    ASSERT(output->size() >= bytes);
-    output->resize(bytes);
+    ASSERT(output->Count() >= bytes);
+    output->SetCount((uint32_t)bytes);
   }
-  CryptKeyCryptBuffer(key, bytes, output->data());
+  CryptKeyCryptBuffer(key, bytes, output->Ptr());
 }
 
 void CryptKeyClose(HCryptKey key) {
@@ -354,7 +361,7 @@ void CryptKeyClose(HCryptKey key) {
 }
 
 void CryptKeyDerive(unsigned algorithm, size_t bytes, const void* data,
-                    std::vector<uint8_t>* output) {
+                    CArray<uint8_t>* output) {
   if (algorithm != CRYPT_ALGORITHM_RC4)
     ASSERT_NO_DEFAULT(algorithm);
   ASSERT(bytes && data && output);
@@ -369,7 +376,7 @@ void CryptKeyDerive(unsigned algorithm, size_t bytes, const void* data,
     v[i] = (uint32_t)buf[4 * i] | ((uint32_t)buf[4 * i + 1] << 8) |
            ((uint32_t)buf[4 * i + 2] << 16) | ((uint32_t)buf[4 * i + 3] << 24);
   DeriveMix(v);
-  output->resize(CRYPT_DERIVED_KEY_BYTES);
+  output->SetCount(CRYPT_DERIVED_KEY_BYTES);
   for (unsigned i = 0; i < 5; ++i)
-    StoreLe32(output->data() + 4 * i, v[i]);
+    StoreLe32(output->Ptr() + 4 * i, v[i]);
 }

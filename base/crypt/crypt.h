@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "base/rtl/array.h"
 
 enum {
   CRYPT_ALGORITHM_SHA1   = 0,
@@ -50,11 +51,11 @@ typedef CCryptKey* HCryptKey;
 
 HCryptKey CryptKeyCreate(unsigned algorithm, size_t bytes, const void* data);
 // output is resized to bytes; output and input may be the same memory.
-void      CryptKeyCrypt(HCryptKey key, std::vector<uint8_t>* output, size_t bytes,
+void      CryptKeyCrypt(HCryptKey key, CArray<uint8_t>* output, size_t bytes,
                         const void* input);
 // In place over a buffer.
 void      CryptKeyCryptBuffer(HCryptKey key, size_t bytes, void* data);
 void      CryptKeyClose(HCryptKey key);
 // Writes CRYPT_DERIVED_KEY_BYTES bytes derived from the key material.
 void      CryptKeyDerive(unsigned algorithm, size_t bytes, const void* data,
-                         std::vector<uint8_t>* output);
+                         CArray<uint8_t>* output);

@@ -44,6 +44,10 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
   return out;
 }
 
+std::vector<uint8_t> Vec(const CArray<uint8_t>& a) {
+  return std::vector<uint8_t>(a.begin(), a.end());
+}
+
 std::string Hex(const uint8_t* p, size_t n) {
   std::string s;
   char buf[4];
@@ -124,9 +128,10 @@ TEST(Crypt, Rc4MatchesPublishedVectors) {
     SCOPED_TRACE(std::string(v.key) + " @" + std::to_string(v.offset));
     std::vector<uint8_t> key = FromHex(v.key);
     HCryptKey k = CryptKeyCreate(CRYPT_ALGORITHM_RC4, key.size(), key.data());
-    std::vector<uint8_t> zeros(v.offset + 16), out;
+    std::vector<uint8_t> zeros(v.offset + 16);
+    CArray<uint8_t> out;
     CryptKeyCrypt(k, &out, zeros.size(), zeros.data());
-    EXPECT_EQ(Hex(out.data() + v.offset, 16), v.stream);
+    EXPECT_EQ(Hex(out.Ptr() + v.offset, 16), v.stream);
     CryptKeyClose(k);
   }
 }
@@ -136,25 +141,30 @@ TEST(Crypt, Rc4StreamContinuesAcrossCalls) {
   const char text[] = "Plaintext!!!";  // 12 bytes
   HCryptKey a = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
   HCryptKey b = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
-  std::vector<uint8_t> whole, part1, part2;
+  CArray<uint8_t> whole, part1, part2;
   CryptKeyCrypt(a, &whole, 12, text);
   CryptKeyCrypt(b, &part1, 5, text);
   CryptKeyCrypt(b, &part2, 7, text + 5);
-  part1.insert(part1.end(), part2.begin(), part2.end());
-  EXPECT_EQ(whole, part1);
+  part1.Add(part2.Count(), part2.Ptr());
+  EXPECT_EQ(Vec(whole), Vec(part1));
   // The well-known "Key"/"Plaintext" example begins bbf316e8d940af0ad3.
-  EXPECT_EQ(Hex(whole.data(), 12), "bbf316e8d940af0ad3386b09");
+  EXPECT_EQ(Hex(whole.Ptr(), 12), "bbf316e8d940af0ad3386b09");
   // Decrypting is the same operation, here in place.
   HCryptKey c = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
-  CryptKeyCrypt(c, &whole, whole.size(), whole.data());
+  CryptKeyCrypt(c, &whole, whole.Count(), whole.Ptr());
   EXPECT_EQ(std::string(whole.begin(), whole.end()), "Plaintext!!!");
+  // Input from inside the output array.
+  HCryptKey d = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
+  CryptKeyCrypt(d, &whole, 3, whole.Ptr() + 9);
+  EXPECT_EQ(Hex(whole.Ptr(), 3), "cabe56");
+  CryptKeyClose(d);
   CryptKeyClose(a);
   CryptKeyClose(b);
   CryptKeyClose(c);
 }
 
 TEST(Crypt, KeyDerivation) {
-  std::vector<uint8_t> a, b, c;
+  CArray<uint8_t> a, b, c;
   const uint8_t shortKey[] = {1, 2, 3};
   uint8_t repeated[20];
   for (unsigned i = 0; i < 20; ++i)
@@ -162,18 +172,18 @@ TEST(Crypt, KeyDerivation) {
   // Short material is repeated to 20 bytes before mixing.
   CryptKeyDerive(CRYPT_ALGORITHM_RC4, sizeof(shortKey), shortKey, &a);
   CryptKeyDerive(CRYPT_ALGORITHM_RC4, sizeof(repeated), repeated, &b);
-  EXPECT_EQ(a.size(), 20u);
-  EXPECT_EQ(a, b);
-  EXPECT_NE(std::vector<uint8_t>(repeated, repeated + 20), a);
+  EXPECT_EQ(a.Count(), 20u);
+  EXPECT_EQ(Vec(a), Vec(b));
+  EXPECT_NE(std::vector<uint8_t>(repeated, repeated + 20), Vec(a));
   // Material beyond 20 bytes is folded in.
   uint8_t longer[25];
   memcpy(longer, repeated, 20);
   memset(longer + 20, 0, 5);
   CryptKeyDerive(CRYPT_ALGORITHM_RC4, sizeof(longer), longer, &c);
-  EXPECT_EQ(c, a);
+  EXPECT_EQ(Vec(c), Vec(a));
   longer[24] = 1;
   CryptKeyDerive(CRYPT_ALGORITHM_RC4, sizeof(longer), longer, &c);
-  EXPECT_NE(c, a);
+  EXPECT_NE(Vec(c), Vec(a));
 }
 
 TEST(Crypt, InvalidArgumentsAssert) {

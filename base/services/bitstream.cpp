@@ -22,8 +22,8 @@ void BitReaderInitBytes(BitReaderRec* reader, const void* bytes, size_t length) 
   reader->end = reader->start + length;
 }
 
-void BitReaderInit(BitReaderRec* reader, const std::vector<uint8_t>& bytes) {
-  BitReaderInitBytes(reader, bytes.data(), bytes.size());
+void BitReaderInit(BitReaderRec* reader, const CArray<uint8_t>& bytes) {
+  BitReaderInitBytes(reader, bytes.Ptr(), bytes.Count());
 }
 
 void BitReaderClear(BitReaderRec* reader) {
@@ -61,7 +61,7 @@ bool BitReaderIsAtEnd(const BitReaderRec* reader) {
   return !reader->m_rackBitCount && reader->cur == reader->end;
 }
 
-void BitWriterInit(BitWriterRec* writer, std::vector<uint8_t>* target) {
+void BitWriterInit(BitWriterRec* writer, CArray<uint8_t>* target) {
   writer->m_rackBitCount = 0;
   writer->m_rackData = 0;
   writer->m_targetArray = target;
@@ -79,7 +79,7 @@ void BitWriterPut(BitWriterRec* writer, unsigned bitCount, uint32_t value) {
   writer->m_rackData |= (uint64_t)value << writer->m_rackBitCount;
   writer->m_rackBitCount += bitCount;
   while (writer->m_rackBitCount >= 8) {
-    writer->m_targetArray->push_back((uint8_t)writer->m_rackData);
+    writer->m_targetArray->Add((uint8_t)writer->m_rackData);
     writer->m_rackData >>= 8;
     writer->m_rackBitCount -= 8;
   }
@@ -89,7 +89,7 @@ void BitWriterFlush(BitWriterRec* writer) {
   ASSERT(writer->m_rackBitCount < 8);
   if (writer->m_rackBitCount) {
     ASSERT(writer->m_targetArray);
-    writer->m_targetArray->push_back((uint8_t)writer->m_rackData);
+    writer->m_targetArray->Add((uint8_t)writer->m_rackData);
   }
   writer->m_rackBitCount = 0;
   writer->m_rackData = 0;
@@ -97,36 +97,38 @@ void BitWriterFlush(BitWriterRec* writer) {
 
 unsigned ServicesRunConverterChain(size_t size, const void* data, unsigned fromVersion,
                                    unsigned toVersion, const ServicesConverter converters[],
-                                   void* context, std::vector<uint8_t>* output) {
+                                   void* context, CArray<uint8_t>* output) {
   ASSERT(output);
   ASSERT(data || !size);
-  std::vector<uint8_t> work;
-  work.reserve(256);
+  ASSERT(size <= 0xFFFFFFFFu);
+  CArray<uint8_t> work;
+  work.Reserve(256, 0);
   // The step's input: the caller's data first, then the previous output.
   const uint8_t* inData = (const uint8_t*)data;
   size_t inSize = size;
-  std::vector<uint8_t>* last = nullptr;  // array holding the last completed output
+  CArray<uint8_t>* last = nullptr;  // array holding the last completed output
   unsigned version = fromVersion;
   for (; version < toVersion; ++version) {
     ServicesConverter step = converters ? converters[version] : nullptr;
     if (!step)
       break;
-    std::vector<uint8_t>* out = (last == output) ? &work : output;
+    CArray<uint8_t>* out = (last == output) ? &work : output;
     // The caller's array may hold the input itself on the first step.
-    if (!last && (const uint8_t*)output->data() == inData && inSize) {
+    if (!last && output->Ptr() == inData && inSize) {
       out = &work;
     }
-    out->clear();
+    out->SetCount(0);
     if (!step(inSize, inData, context, out))
       break;
     last = out;
-    inData = out->data();
-    inSize = out->size();
+    inData = out->Ptr();
+    inSize = out->Count();
   }
   if (last == &work) {
-    output->swap(work);
-  } else if (!last && (const uint8_t*)output->data() != (const uint8_t*)data) {
-    output->assign((const uint8_t*)data, (const uint8_t*)data + size);
+    work.MoveTo(output);
+  } else if (!last && output->Ptr() != (const uint8_t*)data) {
+    output->SetCount(0);
+    output->Add((uint32_t)size, (const uint8_t*)data);
   }
   return version;
 }

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "base/rtl/array.h"
 
 struct BitReaderRec {
   bool           overrun;          // a read asked for bits beyond the last byte
@@ -20,26 +21,26 @@ struct BitReaderRec {
 struct BitWriterRec {
   unsigned               m_rackBitCount;
   uint64_t               m_rackData;
-  std::vector<uint8_t>*  m_targetArray;
+  CArray<uint8_t>*  m_targetArray;
 };
 
-void     BitReaderInit(BitReaderRec* reader, const std::vector<uint8_t>& bytes);
+void     BitReaderInit(BitReaderRec* reader, const CArray<uint8_t>& bytes);
 void     BitReaderInitBytes(BitReaderRec* reader, const void* bytes, size_t length);
 void     BitReaderClear(BitReaderRec* reader);
 uint32_t BitReaderGet(BitReaderRec* reader, unsigned bitCount);
 size_t   BitReaderBytesRead(const BitReaderRec* reader);
 bool     BitReaderIsAtEnd(const BitReaderRec* reader);
 
-void     BitWriterInit(BitWriterRec* writer, std::vector<uint8_t>* target);
+void     BitWriterInit(BitWriterRec* writer, CArray<uint8_t>* target);
 void     BitWriterClear(BitWriterRec* writer);
 void     BitWriterPut(BitWriterRec* writer, unsigned bitCount, uint32_t value);
 void     BitWriterFlush(BitWriterRec* writer);
 
 // Writes the record of version + 1 into output; false when it cannot.
 typedef bool (*ServicesConverter)(size_t size, const uint8_t* data, void* context,
-                                  std::vector<uint8_t>* output);
+                                  CArray<uint8_t>* output);
 // converters[v] upgrades version v to v + 1. Returns the version reached (the
 // target when every step ran); output holds the record of that version.
 unsigned ServicesRunConverterChain(size_t size, const void* data, unsigned fromVersion,
                                    unsigned toVersion, const ServicesConverter converters[],
-                                   void* context, std::vector<uint8_t>* output);
+                                   void* context, CArray<uint8_t>* output);

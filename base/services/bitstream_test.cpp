@@ -3,24 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
+
+namespace {
+std::vector<uint8_t> Vec(const CArray<uint8_t>& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
+}  // namespace
 
 TEST(BitStream, LayoutIsLeastSignificantBitFirst) {
-  std::vector<uint8_t> bytes;
+  CArray<uint8_t> bytes;
   BitWriterRec w;
   BitWriterInit(&w, &bytes);
   BitWriterPut(&w, 3, 5);
   BitWriterPut(&w, 6, 33);
   BitWriterFlush(&w);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x0D, 0x01}));
+  EXPECT_EQ(Vec(bytes), (std::vector<uint8_t>{0x0D, 0x01}));
   BitWriterFlush(&w);  // nothing held: nothing appended
-  EXPECT_EQ(bytes.size(), 2u);
+  EXPECT_EQ(bytes.Count(), 2u);
 }
 
 TEST(BitStream, RoundTripOverRandomFieldWidths) {
   std::mt19937 rng(144);
   for (int round = 0; round < 50; ++round) {
     std::vector<std::pair<unsigned, uint32_t>> fields;
-    std::vector<uint8_t> bytes;
+    CArray<uint8_t> bytes;
     BitWriterRec w;
     BitWriterInit(&w, &bytes);
     unsigned totalBits = 0;
@@ -32,13 +37,13 @@ TEST(BitStream, RoundTripOverRandomFieldWidths) {
       totalBits += width;
     }
     BitWriterFlush(&w);
-    ASSERT_EQ(bytes.size(), (totalBits + 7) / 8);
+    ASSERT_EQ(bytes.Count(), (totalBits + 7) / 8);
     BitReaderRec r;
     BitReaderInit(&r, bytes);
     for (auto& f : fields)
       ASSERT_EQ(BitReaderGet(&r, f.first), f.second);
     EXPECT_FALSE(r.overrun);
-    EXPECT_EQ(BitReaderBytesRead(&r), bytes.size());
+    EXPECT_EQ(BitReaderBytesRead(&r), bytes.Count());
     // Only padding is left.
     BitReaderGet(&r, r.m_rackBitCount);
     EXPECT_TRUE(BitReaderIsAtEnd(&r));
@@ -69,7 +74,7 @@ TEST(BitStream, ReadingPastTheEndSetsOverrun) {
 }
 
 TEST(BitStream, MisuseAsserts) {
-  std::vector<uint8_t> bytes;
+  CArray<uint8_t> bytes;
   BitWriterRec w;
   BitWriterInit(&w, &bytes);
   EXPECT_DEATH(BitWriterPut(&w, 3, 8), "Assertion");
@@ -83,12 +88,12 @@ TEST(BitStream, MisuseAsserts) {
 
 namespace {
 // Version v appends the byte v; version 2 refuses records longer than 3.
-bool Step(size_t size, const uint8_t* data, void* context, std::vector<uint8_t>* out) {
+bool Step(size_t size, const uint8_t* data, void* context, CArray<uint8_t>* out) {
   unsigned version = *(unsigned*)context;
   if (version == 2 && size > 3)
     return false;
-  out->assign(data, data + size);
-  out->push_back((uint8_t)version);
+  out->Add((uint32_t)size, data);
+  out->Add((uint8_t)version);
   ++*(unsigned*)context;
   return true;
 }
@@ -97,30 +102,31 @@ bool Step(size_t size, const uint8_t* data, void* context, std::vector<uint8_t>*
 TEST(BitStream, ConverterChain) {
   const ServicesConverter steps[] = {Step, Step, Step, Step, nullptr, Step};
   const uint8_t rec[] = {9};
-  std::vector<uint8_t> out;
+  CArray<uint8_t> out;
 
   unsigned v = 6;
   EXPECT_EQ(ServicesRunConverterChain(1, rec, 6, 6, steps, &v, &out), 6u);
-  EXPECT_EQ(out, (std::vector<uint8_t>{9}));
+  EXPECT_EQ(Vec(out), (std::vector<uint8_t>{9}));
 
   v = 0;
   EXPECT_EQ(ServicesRunConverterChain(1, rec, 0, 4, steps, &v, &out), 4u);
-  EXPECT_EQ(out, (std::vector<uint8_t>{9, 0, 1, 2, 3}));
+  EXPECT_EQ(Vec(out), (std::vector<uint8_t>{9, 0, 1, 2, 3}));
 
   // The second step fails: the first step's output and version are kept.
   const uint8_t longer[] = {7, 7, 7};
   v = 1;
   EXPECT_EQ(ServicesRunConverterChain(3, longer, 1, 4, steps, &v, &out), 2u);
-  EXPECT_EQ(out, (std::vector<uint8_t>{7, 7, 7, 1}));
+  EXPECT_EQ(Vec(out), (std::vector<uint8_t>{7, 7, 7, 1}));
 
   // A missing converter stops the chain; three steps end in the work array.
   v = 1;
   EXPECT_EQ(ServicesRunConverterChain(1, rec, 1, 6, steps, &v, &out), 4u);
-  EXPECT_EQ(out, (std::vector<uint8_t>{9, 1, 2, 3}));
+  EXPECT_EQ(Vec(out), (std::vector<uint8_t>{9, 1, 2, 3}));
 
   // The input may be the output array itself.
-  out = {5};
+  out.SetCount(0);
+  out.Add(5);
   v = 3;
-  EXPECT_EQ(ServicesRunConverterChain(out.size(), out.data(), 3, 4, steps, &v, &out), 4u);
-  EXPECT_EQ(out, (std::vector<uint8_t>{5, 3}));
+  EXPECT_EQ(ServicesRunConverterChain(out.Count(), out.Ptr(), 3, 4, steps, &v, &out), 4u);
+  EXPECT_EQ(Vec(out), (std::vector<uint8_t>{5, 3}));
 }

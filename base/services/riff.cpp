@@ -15,7 +15,7 @@ struct ChunkRec {
   unsigned             readLock;
   const uint8_t*       data;
   size_t               size;
-  std::vector<uint8_t> owned;
+  CArray<uint8_t>      owned{256};
 };
 
 uint32_t Load32(const uint8_t* p) {
@@ -23,9 +23,9 @@ uint32_t Load32(const uint8_t* p) {
   memcpy(&v, p, sizeof(v));  // unaligned; the program runs on little-endian machines only
   return v;
 }
-void Append32(std::vector<uint8_t>* out, uint32_t v) {
+void Append32(CArray<uint8_t>* out, uint32_t v) {
   uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
-  out->insert(out->end(), b, b + 4);
+  out->Add(4, b);
 }
 }  // namespace
 
@@ -34,7 +34,7 @@ struct CRiff {
   unsigned              flags;
   size_t                size;
   uint8_t*              buffer;  // own copy, or the caller's data under RIFF_CREATE_BORROW
-  std::vector<ChunkRec*> chunks;  // in order of first appearance
+  CArray<ChunkRec*>     chunks;  // in order of first appearance
 
   ChunkRec* Find(uint32_t id) const {
     for (ChunkRec* c : chunks)
@@ -45,7 +45,7 @@ struct CRiff {
   ChunkRec* Add(uint32_t id) {
     ChunkRec* c = new ChunkRec();
     c->id = id;
-    chunks.push_back(c);
+    chunks.Add(c);
     return c;
   }
 };
@@ -160,7 +160,7 @@ void RiffChunkUnlock(HRiff riff, uint32_t id) {
   --chunk->readLock;
 }
 
-std::vector<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
+CArray<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
   ASSERT(riff);
   ASSERT(riff->flags & (RIFF_CREATE_WRITE | RIFF_CREATE_APPEND));
   ChunkRec* chunk = riff->Find(id);
@@ -176,7 +176,7 @@ std::vector<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
     chunk = riff->Add(id);
   }
   chunk->flags |= CHUNK_FLAG_WRITE_LOCK;
-  chunk->owned.clear();
+  chunk->owned.SetCount(0);
   return &chunk->owned;
 }
 
@@ -186,29 +186,28 @@ void RiffChunkCommit(HRiff riff, uint32_t id) {
   ASSERT(chunk);
   ASSERT(chunk->flags & CHUNK_FLAG_WRITE_LOCK);
   chunk->flags &= ~CHUNK_FLAG_WRITE_LOCK;
-  // A chunk can be written only if its size fits the 32-bit size field.
-  ASSERT(chunk->owned.size() <= 0xFFFFFFFFu);
-  chunk->data = chunk->owned.data();
-  chunk->size = chunk->owned.size();
+  chunk->data = chunk->owned.Ptr();
+  chunk->size = chunk->owned.Count();
   if (chunk->size)
     riff->size += chunk->size + RIFF_CHUNK_HEADER_BYTES;
 }
 
-void RiffWrite(HRiff riff, std::vector<uint8_t>* out) {
+void RiffWrite(HRiff riff, CArray<uint8_t>* out) {
   ASSERT(riff && out);
-  size_t start = out->size();
-  out->reserve(start + riff->size);
+  size_t start = out->Count();
+  ASSERT(riff->size <= 0xFFFFFFFFu - start);
+  out->Reserve((uint32_t)(start + riff->size), (uint32_t)start);
   Append32(out, RIFF_SIGNATURE);
-  out->push_back((uint8_t)riff->type);
+  out->Add((uint8_t)riff->type);
   for (const ChunkRec* c : riff->chunks) {
     if (!c->size)
       continue;
     ASSERT(!(c->flags & CHUNK_FLAG_WRITE_LOCK));
     Append32(out, c->id);
     Append32(out, (uint32_t)c->size);
-    out->insert(out->end(), c->data, c->data + c->size);
+    out->Add((uint32_t)c->size, c->data);
   }
-  ASSERT(out->size() - start == riff->size);
+  ASSERT(out->Count() - start == riff->size);
 }
 
 bool RiffReadString(const uint8_t** cursor, const uint8_t* end, std::wstring* text) {

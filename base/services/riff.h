@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "base/rtl/array.h"
 
 constexpr uint32_t RIFF_SIGNATURE = 0x74776666;  // "ffwt"
 enum { RIFF_TYPE_INVALID = 0, RIFF_TYPES = 9 };
@@ -38,10 +39,10 @@ const uint8_t* RiffChunkLock(HRiff riff, uint32_t id, size_t* bytes);
 void      RiffChunkUnlock(HRiff riff, uint32_t id);
 // Write access: returns the chunk's own array, emptied, to be filled and
 // committed.
-std::vector<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id);
+CArray<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id);
 void      RiffChunkCommit(HRiff riff, uint32_t id);
 // Appends the written container to the array.
-void      RiffWrite(HRiff riff, std::vector<uint8_t>* out);
+void      RiffWrite(HRiff riff, CArray<uint8_t>* out);
 
 // Strings inside chunk data: the text at the cursor up to its terminating
 // zero; the cursor moves past the zero. False (cursor unchanged) when no zero

@@ -14,14 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HRiff riff = RiffOpen(RIFF_CREATE_BORROW, size, data);
   if (!riff)
     abort();
-  std::vector<uint8_t> out;
-  RiffWrite(riff, &out);
-  if (out.size() != RiffSize(riff))
+  CArray<uint8_t> written;
+  RiffWrite(riff, &written);
+  if (written.Count() != RiffSize(riff))
     abort();
+  std::vector<uint8_t> out(written.begin(), written.end());
   HRiff again = RiffOpen(0, out.size(), out.data());
-  std::vector<uint8_t> out2;
+  CArray<uint8_t> out2;
   RiffWrite(again, &out2);
-  if (out2 != out)
+  if (std::vector<uint8_t>(out2.begin(), out2.end()) != out)
     abort();
   // Walk the chunks of the written form and read strings out of each.
   for (size_t off = RIFF_HEADER_BYTES; off + 8 <= out.size();) {

@@ -17,6 +17,8 @@ std::vector<uint8_t> Container(unsigned type,
   return b;
 }
 
+std::vector<uint8_t> Vec(const CArray<uint8_t>& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
+
 std::string Chunk(HRiff riff, uint32_t id) {
   size_t size;
   const uint8_t* p = RiffChunkLock(riff, id, &size);
@@ -48,17 +50,19 @@ TEST(Riff, OpenAndWriteRoundTrip) {
     EXPECT_EQ(Chunk(riff, 1), "hello");
     EXPECT_EQ(Chunk(riff, 0xFFFFFFFF), std::string("\0x\0", 3));
     EXPECT_EQ(Chunk(riff, 2), "<none>");
-    std::vector<uint8_t> out = {0xEE};  // appended after what the array holds
+    CArray<uint8_t> out;
+    out.Add(0xEE);  // appended after what the array holds
     RiffWrite(riff, &out);
-    EXPECT_EQ(out, [&] { std::vector<uint8_t> w = {0xEE}; w.insert(w.end(), in.begin(), in.end()); return w; }());
+    in.insert(in.begin(), 0xEE);
+    EXPECT_EQ(Vec(out), in);
     RiffClose(riff);
   }
   // Header only.
   std::vector<uint8_t> hdr = Container(3, {});
   HRiff riff = RiffOpen(0, hdr.size(), hdr.data());
-  std::vector<uint8_t> out;
+  CArray<uint8_t> out;
   RiffWrite(riff, &out);
-  EXPECT_EQ(out, hdr);
+  EXPECT_EQ(Vec(out), hdr);
   RiffClose(riff);
 }
 
@@ -73,11 +77,11 @@ TEST(Riff, TruncatedZeroAndDuplicateChunks) {
     EXPECT_EQ(Chunk(riff, 5), "second!");  // the later chunk of an id wins
     EXPECT_EQ(Chunk(riff, 6), "<none>");   // zero-size chunks are dropped
     EXPECT_EQ(Chunk(riff, 9), "<none>");
-    std::vector<uint8_t> out;
+    CArray<uint8_t> out;
     RiffWrite(riff, &out);
     // Order of first appearance: 5 before 8.
-    EXPECT_EQ(out, Container(7, {{5, "second!"}, {8, "eight"}}));
-    EXPECT_EQ(RiffSize(riff), out.size());
+    EXPECT_EQ(Vec(out), Container(7, {{5, "second!"}, {8, "eight"}}));
+    EXPECT_EQ(RiffSize(riff), out.Count());
     RiffClose(riff);
   }
   // A chunk size near 4 GB must not wrap the bounds check.
@@ -99,19 +103,19 @@ TEST(Riff, InvalidHeaderIsRefused) {
 
 TEST(Riff, CreateReplaceAndLocks) {
   HRiff riff = RiffCreate(4);
-  std::vector<uint8_t>* a = RiffChunkCreate(riff, 10);
-  a->assign({'a', 'a'});
+  CArray<uint8_t>* a = RiffChunkCreate(riff, 10);
+  a->Add(2, (const uint8_t*)"aa");
   RiffChunkCommit(riff, 10);
-  std::vector<uint8_t>* b = RiffChunkCreate(riff, 20);
-  b->assign({'b'});
+  CArray<uint8_t>* b = RiffChunkCreate(riff, 20);
+  b->Add('b');
   RiffChunkCommit(riff, 20);
   // Replacing 10 keeps its place in the order.
   a = RiffChunkCreate(riff, 10);
-  a->assign({'A', 'A', 'A'});
+  a->Add(3, (const uint8_t*)"AAA");
   RiffChunkCommit(riff, 10);
-  std::vector<uint8_t> out;
+  CArray<uint8_t> out;
   RiffWrite(riff, &out);
-  EXPECT_EQ(out, Container(4, {{10, "AAA"}, {20, "b"}}));
+  EXPECT_EQ(Vec(out), Container(4, {{10, "AAA"}, {20, "b"}}));
 
   // Locked twice, unlocked twice, then replaceable.
   size_t size;
@@ -125,10 +129,10 @@ TEST(Riff, CreateReplaceAndLocks) {
   RiffChunkCreate(riff, 20);
   EXPECT_DEATH(RiffChunkLock(riff, 20, &size), "WRITE_LOCK");
   RiffChunkCommit(riff, 20);
-  out.clear();
+  out.SetCount(0);
   RiffWrite(riff, &out);
-  EXPECT_EQ(out, Container(4, {{10, "AAA"}}));
-  EXPECT_EQ(RiffSize(riff), out.size());
+  EXPECT_EQ(Vec(out), Container(4, {{10, "AAA"}}));
+  EXPECT_EQ(RiffSize(riff), out.Count());
   RiffClose(riff);
 
   EXPECT_DEATH(RiffCreate(0), "Assertion");
@@ -138,7 +142,7 @@ TEST(Riff, CreateReplaceAndLocks) {
   EXPECT_DEATH(RiffChunkCreate(ro, 2), "RIFF_CREATE_WRITE");
   RiffClose(ro);
   HRiff app = RiffOpen(RIFF_CREATE_APPEND, in.size(), in.data());
-  RiffChunkCreate(app, 2)->push_back(1);
+  RiffChunkCreate(app, 2)->Add(1);
   RiffChunkCommit(app, 2);
   EXPECT_DEATH(RiffChunkCreate(app, 1), "RIFF_CREATE_APPEND");
   RiffClose(app);

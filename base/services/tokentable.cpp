@@ -2,49 +2,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
-
-namespace {
-
-// The base runtime's case-insensitive wide-string hash.
-// TODO: use StrHash of the string module once it is in the tree.
-const uint32_t kHashTable[16] = {
-    0x92B9A528, 0x25D4FC88, 0xEDCBEFB8, 0x51063A80, 0x91341C61, 0x0261229D,
-    0x726F48ED, 0xCE1C088C, 0x76253EB5, 0x31E3A0DE, 0xA2AAD215, 0xCA7D6D27,
-    0xA5F98970, 0x0541C365, 0x3C14FF04, 0x5056AF4F,
-};
-
-inline wchar_t FoldUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? (wchar_t)(c - 32) : c; }
-
-uint32_t HashI(const wchar_t* text, unsigned count) {
-  uint32_t h = 0xE2C15C9D, r = 0x325D1EAE, a = 0x2170A28A;
-  for (unsigned i = 0; i < count && text[i]; ++i) {
-    h = (uint32_t)(uint16_t)FoldUpper(text[i]) ^ (h << 3);
-    a += kHashTable[h & 15];
-    r ^= a + h;
-  }
-  return r;
-}
-
-unsigned Length(const wchar_t* text) {
-  unsigned n = 0;
-  while (text[n])
-    ++n;
-  return n;
-}
-
-// Compares count characters ignoring ASCII case; a terminator in either text
-// before count ends the comparison.
-bool EqualI(const wchar_t* a, const wchar_t* b, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) {
-    if (FoldUpper(a[i]) != FoldUpper(b[i]))
-      return false;
-    if (!a[i])
-      return true;
-  }
-  return true;
-}
-
-}  // namespace
+#include "base/rtl/str.h"
 
 TokenTable::TokenTable(unsigned count, const TokenRow rows[]) { TokenTableInit(this, count, rows); }
 
@@ -60,7 +18,7 @@ void TokenTableInit(TokenTable* table, unsigned count, const TokenRow rows[]) {
   unsigned shortest = ~0u;
   for (unsigned i = 0; i < count; ++i) {
     ASSERT(rows[i].text);
-    unsigned len = Length(rows[i].text);
+    unsigned len = StrLen(rows[i].text);
     if (len < shortest)
       shortest = len;
   }
@@ -76,11 +34,11 @@ void TokenTableInit(TokenTable* table, unsigned count, const TokenRow rows[]) {
   table->valueSlots = (TokenTable::ValueSlot*)ALLOCZERO(slots * sizeof(TokenTable::ValueSlot));
   for (unsigned i = 0; i < count; ++i) {
     const TokenRow& row = rows[i];
-    uint32_t hash = HashI(row.text, table->m_hashLength);
+    uint32_t hash = StrHash(row.text, table->m_hashLength);
     unsigned s = hash & table->mask;
     while (table->textSlots[s].text)
       s = (s + 1) & table->mask;
-    table->textSlots[s] = {row.text, row.value, hash, Length(row.text)};
+    table->textSlots[s] = {row.text, row.value, hash, StrLen(row.text)};
     s = (unsigned)row.value & table->mask;
     while (table->valueSlots[s].text)
       s = (s + 1) & table->mask;
@@ -90,12 +48,12 @@ void TokenTableInit(TokenTable* table, unsigned count, const TokenRow rows[]) {
 
 bool TokenTableFind(const TokenTable* table, const wchar_t* text, int* value) {
   ASSERT(table && table->textSlots && text && value);
-  uint32_t hash = HashI(text, table->m_hashLength);
+  uint32_t hash = StrHash(text, table->m_hashLength);
   for (unsigned s = hash & table->mask;; s = (s + 1) & table->mask) {
     const TokenTable::TextSlot& slot = table->textSlots[s];
     if (!slot.text)
       break;
-    if (slot.hash == hash && EqualI(slot.text, text, slot.length + 1)) {
+    if (slot.hash == hash && !StrCmpI(slot.text, text)) {
       *value = slot.value;
       return true;
     }
@@ -106,14 +64,14 @@ bool TokenTableFind(const TokenTable* table, const wchar_t* text, int* value) {
 
 bool TokenTableMatchPrefix(const TokenTable* table, const wchar_t** text, int* value) {
   ASSERT(table && table->textSlots && text && *text && value);
-  uint32_t hash = HashI(*text, table->m_hashLength);
+  uint32_t hash = StrHash(*text, table->m_hashLength);
   for (unsigned s = hash & table->mask;; s = (s + 1) & table->mask) {
     const TokenTable::TextSlot& slot = table->textSlots[s];
     if (!slot.text)
       break;
     // A mismatch at the text's terminator stops the comparison, so a text
     // shorter than the token never matches.
-    if (slot.hash == hash && EqualI(slot.text, *text, slot.length)) {
+    if (slot.hash == hash && !StrCmpI(slot.text, *text, slot.length)) {
       *text += slot.length;
       *value = slot.value;
       return true;
