@@ -1,0 +1,522 @@
+#include "base/services/profile.h"
+
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mem.h"
+#include "base/rtl/str.h"
+
+namespace {
+
+constexpr wchar_t kBom = 0xFEFF;
+// Highest value index a caller may set; files may hold any number of values.
+constexpr unsigned kMaxSetIndex = 0xFFFF;
+
+struct Key {
+  wchar_t*          name;
+  uint32_t          hash;
+  CArray<wchar_t*>  values;  // null: never set
+};
+
+struct Section {
+  wchar_t*          name;
+  uint32_t          hash;
+  CArray<Key*>      keys;  // insertion order
+};
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+wchar_t* DupRange(const wchar_t* text, unsigned count) {
+  wchar_t* s = (wchar_t*)ALLOC(((size_t)count + 1) * sizeof(wchar_t));
+  for (unsigned i = 0; i < count; ++i)
+    s[i] = text[i];
+  s[count] = 0;
+  return s;
+}
+
+}  // namespace
+
+struct CProfile {
+  unsigned          refs = 1;
+  CArray<Section*>  sections;  // insertion order
+
+  ~CProfile() {
+    for (Section* s : sections) {
+      for (Key* k : s->keys) {
+        for (wchar_t* v : k->values)
+          FREE(v);
+        FREE(k->name);
+        delete k;
+      }
+      FREE(s->name);
+      delete s;
+    }
+  }
+
+  Section* FindSection(const wchar_t* name, unsigned count) const {
+    uint32_t hash = StrHash(name, count);
+    for (Section* s : sections)
+      if (s->hash == hash && !StrCmpI(s->name, name, count) && !s->name[count])
+        return s;
+    return nullptr;
+  }
+  Section* GetSection(const wchar_t* name, unsigned count) {
+    if (Section* s = FindSection(name, count))
+      return s;
+    Section* s = new Section();
+    s->name = DupRange(name, count);
+    s->hash = StrHash(s->name);
+    sections.Add(s);
+    return s;
+  }
+  static Key* FindKey(const Section* section, const wchar_t* name, unsigned count) {
+    uint32_t hash = StrHash(name, count);
+    for (Key* k : section->keys)
+      if (k->hash == hash && !StrCmpI(k->name, name, count) && !k->name[count])
+        return k;
+    return nullptr;
+  }
+  static Key* GetKey(Section* section, const wchar_t* name, unsigned count) {
+    if (Key* k = FindKey(section, name, count))
+      return k;
+    Key* k = new Key();
+    k->name = DupRange(name, count);
+    k->hash = StrHash(k->name);
+    section->keys.Add(k);
+    return k;
+  }
+  // Takes ownership of value (may be null).
+  static void SetValue(Key* key, unsigned index, wchar_t* value) {
+    if (index >= key->values.Count()) {
+      uint32_t old = key->values.Count();
+      key->values.SetCount(index + 1);
+      for (uint32_t i = old; i <= index; ++i)
+        key->values[i] = nullptr;
+    }
+    FREE(key->values[index]);
+    key->values[index] = value;
+  }
+  const wchar_t* Value(const wchar_t* section, const wchar_t* key, unsigned index) const {
+    ASSERTMSG(section, "sectionStr");
+    ASSERTMSG(key, "keyStr");
+    Section* s = FindSection(section, StrLen(section));
+    if (!s)
+      return nullptr;
+    Key* k = FindKey(s, key, StrLen(key));
+    if (!k || index >= k->values.Count())
+      return nullptr;
+    const wchar_t* v = k->values[index];
+    return v && v[0] ? v : nullptr;
+  }
+};
+
+struct CProfEnum {
+  CProfile* profile;
+  Section*  section;  // null: enumerates sections
+  uint32_t  next;
+};
+
+namespace {
+
+// One pass over the text: between entries, comment, section name, key name
+// and value list.
+class CParser {
+ public:
+  CParser(CProfile* profile, unsigned count, const wchar_t* text)
+      : m_profile(profile), m_count(count), m_text(text) {}
+
+  void Run() {
+    m_section = m_profile->GetSection(L"", 0);
+    enum { BETWEEN, COMMENT, SECTION, KEY, VALUES } state = BETWEEN;
+    unsigned start = 0;  // first character of a section or key name
+    for (unsigned pos = 1; pos < m_count; ++pos) {
+      wchar_t c = m_text[pos];
+      bool commentStart = c == L';' && (IsBlank(m_text[pos - 1]) || m_text[pos - 1] == kBom);
+      switch (state) {
+        case BETWEEN:
+          if (IsBlank(c))
+            break;
+          if (commentStart) {
+            state = COMMENT;
+          } else if (c == L'[') {
+            state = SECTION;
+            start = pos + 1;
+          } else if (c == L'=') {
+            m_key = CProfile::GetKey(m_section, L"", 0);
+            BeginValues();
+            state = VALUES;
+          } else {
+            state = KEY;
+            start = pos;
+          }
+          break;
+        case COMMENT:
+          if (IsLineEnd(c))
+            state = BETWEEN;
+          break;
+        case SECTION:
+          if (c == L']' || IsLineEnd(c)) {
+            m_section = m_profile->GetSection(m_text + start, pos - start);
+            state = BETWEEN;
+          }
+          break;
+        case KEY:
+          if (c == L'=' || IsLineEnd(c) || commentStart) {
+            EndKey(start, pos);
+            if (c == L'=') {
+              BeginValues();
+              state = VALUES;
+            } else {
+              state = commentStart ? COMMENT : BETWEEN;
+            }
+          }
+          break;
+        case VALUES:
+          if (m_quoting) {
+            if (c == L'"')
+              m_quoting = false;
+            else if (c != L'\r')
+              Append(c, false);
+          } else if (IsLineEnd(c) || commentStart) {
+            EndLastValue();
+            state = commentStart ? COMMENT : BETWEEN;
+          } else if (c == L',') {
+            StoreValue();
+          } else if (c == L'"') {
+            m_quoting = true;
+            m_started = true;
+          } else if (c == L' ' || c == L'\t') {
+            if (m_started)
+              Append(c, true);
+          } else {
+            Append(c, false);
+          }
+          break;
+      }
+    }
+    if (state == SECTION)
+      m_section = m_profile->GetSection(m_text + start, m_count - start);
+    else if (state == KEY)
+      EndKey(start, m_count);
+    else if (state == VALUES)
+      EndLastValue();
+  }
+
+ private:
+  void EndKey(unsigned start, unsigned end) {
+    while (end > start && IsBlank(m_text[end - 1]))
+      --end;
+    m_key = CProfile::GetKey(m_section, m_text + start, end - start);
+  }
+  void BeginValues() {
+    m_index = 0;
+    m_quoting = false;
+    ResetValue();
+  }
+  void ResetValue() {
+    m_value.SetCount(0);
+    m_trailing = 0;
+    m_started = false;
+  }
+  void Append(wchar_t c, bool blank) {
+    m_value.Add(c);
+    m_trailing = blank ? m_trailing + 1 : 0;
+    m_started = true;
+  }
+  void StoreValue() {
+    unsigned len = m_value.Count() - m_trailing;
+    CProfile::SetValue(m_key, m_index++, DupRange(m_value.Ptr(), len));
+    ResetValue();
+  }
+  void EndLastValue() {
+    if (m_value.Count() > m_trailing)
+      StoreValue();
+    ResetValue();
+    m_quoting = false;
+  }
+
+  CProfile*        m_profile;
+  unsigned         m_count;
+  const wchar_t*   m_text;
+  Section*         m_section = nullptr;
+  Key*             m_key = nullptr;
+  CArray<wchar_t>  m_value;
+  unsigned         m_index = 0;
+  unsigned         m_trailing = 0;
+  bool             m_quoting = false;
+  bool             m_started = false;
+};
+
+bool SectionNameOk(const wchar_t* name) {
+  for (const wchar_t* p = name; *p; ++p)
+    if (*p == L']' || IsLineEnd(*p))
+      return false;
+  return true;
+}
+
+bool KeyNameOk(const wchar_t* name) {
+  if (!name[0])
+    return true;
+  if (IsBlank(name[0]) || name[0] == L'[' || name[0] == L';')
+    return false;
+  const wchar_t* p = name;
+  for (; *p; ++p) {
+    if (*p == L'=' || IsLineEnd(*p))
+      return false;
+    if (*p == L';' && (IsBlank(p[-1]) || p[-1] == kBom))
+      return false;
+  }
+  return !IsBlank(p[-1]);
+}
+
+bool ValueOk(const wchar_t* value) {
+  for (const wchar_t* p = value; *p; ++p)
+    if (*p == L'"' || *p == L'\r')
+      return false;
+  return true;
+}
+
+bool ValueNeedsQuotes(const wchar_t* value) {
+  if (!value[0])
+    return false;
+  if (IsBlank(value[0]))
+    return true;
+  const wchar_t* p = value;
+  for (; *p; ++p)
+    if (*p == L',' || *p == L';' || *p == L'\n')
+      return true;
+  return IsBlank(p[-1]);
+}
+
+void Put(CArray<uint8_t>* out, wchar_t c) {
+  uint8_t b[2] = {(uint8_t)c, (uint8_t)((unsigned)c >> 8)};
+  out->Add(2, b);
+}
+void Put(CArray<uint8_t>* out, const wchar_t* text) {
+  for (; *text; ++text)
+    Put(out, *text);
+}
+
+const wchar_t* TypedValue(HProfile profile, const wchar_t* section, const wchar_t* key,
+                          unsigned index) {
+  ASSERTMSG(profile, "profile");
+  return profile->Value(section, key, index);
+}
+
+// Warns about what follows the number; false when nothing parsed.
+bool CheckNumber(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                 const wchar_t* end, const wchar_t* typeWord) {
+  const wchar_t* p = value;
+  while (*p == L' ' || (*p >= 9 && *p <= 13))
+    ++p;
+  if (end == value || end == p) {
+    LogMsgW(2, L"The profile string [%s]:%s:'%s' is not a valid %s.", section, key, value,
+            typeWord);
+    return false;
+  }
+  for (p = end; *p; ++p) {
+    if (!(*p == L' ' || (*p >= 9 && *p <= 13))) {
+      LogMsgW(1, L"The profile string [%s]:%s:'%s' contains trailing non-whitespace characters.",
+              section, key, value);
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+HProfile ProfileCreate() {
+  return new CProfile();
+}
+
+void ProfileClose(HProfile profile) {
+  ASSERTMSG(profile, "profile");
+  ASSERT(profile->refs);
+  if (!--profile->refs)
+    delete profile;
+}
+
+bool ProfileAddText(HProfile profile, unsigned count, const wchar_t* text) {
+  ASSERTMSG(profile, "profile");
+  ASSERT(text || !count);
+  if (!count || text[0] != kBom) {
+    LogMsg(2, "Profile: Invalid unicode file");
+    return false;
+  }
+  // The text ends at a zero character.
+  for (unsigned i = 1; i < count; ++i) {
+    if (!text[i]) {
+      count = i;
+      break;
+    }
+  }
+  CParser(profile, count, text).Run();
+  return true;
+}
+
+bool ProfileAddBytes(HProfile profile, size_t bytes, const void* data) {
+  ASSERTMSG(profile, "profile");
+  ASSERT(data || !bytes);
+  ASSERT(bytes < 0x7FFFFFFF);
+  const uint8_t* p = (const uint8_t*)data;
+  CArray<wchar_t> text;
+  if (bytes >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+    bool bigEndian = p[0] == 0xFE;
+    unsigned units = (unsigned)(bytes / 2);  // an odd last byte is dropped
+    text.SetCount(units);
+    for (unsigned i = 0; i < units; ++i) {
+      uint8_t lo = p[2 * i + (bigEndian ? 1 : 0)], hi = p[2 * i + (bigEndian ? 0 : 1)];
+      text[i] = (wchar_t)(lo | (hi << 8));
+    }
+  } else {
+    text.SetCount((uint32_t)bytes + 1);
+    text[0] = kBom;
+    for (size_t i = 0; i < bytes; ++i)
+      text[(uint32_t)i + 1] = (wchar_t)p[i];
+  }
+  return ProfileAddText(profile, text.Count(), text.Ptr());
+}
+
+const wchar_t* ProfileGetString(HProfile profile, const wchar_t* section, const wchar_t* key,
+                                const wchar_t* defaultValue, unsigned index) {
+  const wchar_t* v = TypedValue(profile, section, key, index);
+  return v ? v : defaultValue;
+}
+
+uint32_t ProfileGetUnsigned(HProfile profile, const wchar_t* section, const wchar_t* key,
+                            uint32_t defaultValue, unsigned index) {
+  const wchar_t* v = TypedValue(profile, section, key, index);
+  if (!v)
+    return defaultValue;
+  const wchar_t* end;
+  uint32_t n = StrToUnsigned(v, &end, 0);
+  return CheckNumber(section, key, v, end, L"unsigned integer") ? n : defaultValue;
+}
+
+int32_t ProfileGetInt(HProfile profile, const wchar_t* section, const wchar_t* key,
+                      int32_t defaultValue, unsigned index) {
+  const wchar_t* v = TypedValue(profile, section, key, index);
+  if (!v)
+    return defaultValue;
+  const wchar_t* end;
+  int32_t n = StrToInt(v, &end, 0);
+  return CheckNumber(section, key, v, end, L"integer") ? n : defaultValue;
+}
+
+float ProfileGetFloat(HProfile profile, const wchar_t* section, const wchar_t* key,
+                      float defaultValue, unsigned index) {
+  const wchar_t* v = TypedValue(profile, section, key, index);
+  if (!v)
+    return defaultValue;
+  const wchar_t* end;
+  float n = StrToFloat(v, &end);
+  return CheckNumber(section, key, v, end, L"float") ? n : defaultValue;
+}
+
+bool ProfileSetString(HProfile profile, const wchar_t* section, const wchar_t* key,
+                      const wchar_t* value, unsigned index) {
+  ASSERTMSG(profile, "profile");
+  ASSERTMSG(section, "sectionStr");
+  ASSERTMSG(key, "keyStr");
+  ASSERTMSG(value, "valuestr");
+  ASSERT(index <= kMaxSetIndex);
+  if (!SectionNameOk(section) || !KeyNameOk(key) || !ValueOk(value)) {
+    LogMsgW(2, L"Profile: [%s]:%s:'%s' cannot be stored in a profile file.", section, key, value);
+    return false;
+  }
+  Section* s = profile->GetSection(section, StrLen(section));
+  Key* k = CProfile::GetKey(s, key, StrLen(key));
+  CProfile::SetValue(k, index, StrDup(value));
+  return true;
+}
+
+bool ProfileSetUnsigned(HProfile profile, const wchar_t* section, const wchar_t* key,
+                        uint32_t value, unsigned index) {
+  wchar_t text[16];
+  StrPrintf(text, 16, L"%u", value);
+  return ProfileSetString(profile, section, key, text, index);
+}
+
+HProfKeyEnum ProfileKeyEnumCreate(HProfile profile, const wchar_t* section) {
+  ASSERTMSG(profile, "profile");
+  ASSERTMSG(section, "sectionStr");
+  CProfEnum* e = new CProfEnum();
+  e->profile = profile;
+  ++profile->refs;
+  e->section = profile->FindSection(section, StrLen(section));
+  e->next = e->section ? 0 : ~0u;
+  return e;
+}
+
+const wchar_t* ProfileKeyEnumNext(HProfKeyEnum enumerator) {
+  ASSERTMSG(enumerator, "enumerator");
+  if (!enumerator->section || enumerator->next >= enumerator->section->keys.Count())
+    return nullptr;
+  return enumerator->section->keys[enumerator->next++]->name;
+}
+
+HProfSectionEnum ProfileSectionEnumCreate(HProfile profile) {
+  ASSERTMSG(profile, "profile");
+  CProfEnum* e = new CProfEnum();
+  e->profile = profile;
+  ++profile->refs;
+  e->section = nullptr;
+  e->next = 0;
+  return e;
+}
+
+const wchar_t* ProfileSectionEnumNext(HProfSectionEnum enumerator) {
+  ASSERTMSG(enumerator, "enumerator");
+  ASSERT(!enumerator->section);
+  CArray<Section*>& sections = enumerator->profile->sections;
+  if (enumerator->next >= sections.Count())
+    return nullptr;
+  return sections[enumerator->next++]->name;
+}
+
+void ProfileEnumClose(CProfEnum* enumerator) {
+  ASSERTMSG(enumerator, "enumerator");
+  ProfileClose(enumerator->profile);
+  delete enumerator;
+}
+
+void ProfileWrite(HProfile profile, CArray<uint8_t>* out) {
+  ASSERTMSG(profile, "profile");
+  ASSERT(out);
+  Put(out, kBom);
+  for (const Section* s : profile->sections) {
+    Put(out, L'[');
+    Put(out, s->name);
+    Put(out, L"]\r\n");
+    for (const Key* k : s->keys) {
+      // Only a text read after "]" on a header line names a key that cannot
+      // start a line of its own (";x").
+      if (!KeyNameOk(k->name)) {
+        LogMsgW(2, L"Profile: Key [%s]:%s cannot be written.", s->name, k->name);
+        continue;
+      }
+      Put(out, k->name);
+      Put(out, L'=');
+      // Trailing empty values read back as no values.
+      uint32_t count = k->values.Count();
+      while (count && (!k->values[count - 1] || !k->values[count - 1][0]))
+        --count;
+      for (uint32_t i = 0; i < count; ++i) {
+        if (i)
+          Put(out, L',');
+        const wchar_t* v = k->values[i];
+        if (!v)
+          continue;
+        bool quote = ValueNeedsQuotes(v);
+        if (quote)
+          Put(out, L'"');
+        Put(out, v);
+        if (quote)
+          Put(out, L'"');
+      }
+      Put(out, L"\r\n");
+    }
+    Put(out, L"\r\n");
+  }
+}
