@@ -37,3 +37,24 @@ TEST(Mem, Compare) {
 TEST(MemDeathTest, TooLarge) {
   EXPECT_EXIT(MemAlloc(0x7FFFFFFF, 0, "base/rtl/x", 7), testing::ExitedWithCode(1), "bytes < MAX_ALLOC");
 }
+
+TEST(Mem, DupMoveSet) {
+  char* d = static_cast<char*>(MemDup("abcdef", 7, 0, __FILE__, __LINE__));
+  EXPECT_STREQ(d, "abcdef");
+  MemMove(d + 1, d, 5);  // overlapping, forward
+  EXPECT_STREQ(d, "aabcde");
+  MemMove(d, d + 2, 4);  // overlapping, backward
+  EXPECT_STREQ(d, "bcdede");
+  MemSet(d, 'z', 3);
+  MemZero(d + 3, 0);
+  EXPECT_STREQ(d, "zzzede");
+  MemFree(d);
+  // Growing without the in-place flag keeps the contents; flag 2 is ignored on resize.
+  char* p = static_cast<char*>(MemRealloc(nullptr, 4, MEM_ZERO, __FILE__, __LINE__));
+  EXPECT_EQ(p[3], 0);
+  MemFree(p);
+}
+
+TEST(MemDeathTest, OutOfMemoryIsFatal) {
+  EXPECT_EXIT(MemOutOfMemory("base/rtl/y", 9), testing::ExitedWithCode(1), "Out of memory");
+}
