@@ -13,15 +13,20 @@ unsigned DriveLength(const wchar_t* path) {
     return 2;
   if (IsSlash(path[0]) && IsSlash(path[1])) {
     // Network root: the separators, the server, a separator and the share.
+    // A missing server or share ends the root before its separator, so the
+    // drive part never ends in one.
     unsigned i = 2;
     while (path[i] && !IsSlash(path[i]))
       ++i;
-    if (path[i]) {
-      ++i;
-      while (path[i] && !IsSlash(path[i]))
-        ++i;
-    }
-    return i;
+    if (i == 2)
+      return 0;
+    unsigned share = i + 1;
+    if (!path[i])
+      return i;
+    unsigned j = share;
+    while (path[j] && !IsSlash(path[j]))
+      ++j;
+    return j > share ? j : i;
   }
   return 0;
 }

@@ -23,6 +23,9 @@ TEST(Path, Split) {
     {L"\\\\srv\\share\\x.txt", "\\\\srv\\share", "\\", "x", ".txt"},
     {L"//srv/share", "//srv/share", "", "", ""},
     {L"\\\\srv", "\\\\srv", "", "", ""},
+    {L"\\\\srv\\", "\\\\srv", "\\", "", ""},        // no share
+    {L"\\\\", "", "\\\\", "", ""},                     // no server
+    {L"\\\\\\x", "", "\\\\\\", "x", ""},
     {L"name", "", "", "name", ""},
     {L"C:\\a.b\\c", "C:", "\\a.b\\", "c", ""},
     {L"c:x.bmp", "c:", "", "x", ".bmp"},
