@@ -7,7 +7,8 @@
 // terminator address minus the link offset with bit 0 set. The terminator is a
 // link of the same shape: its previous link is the last node's link and its
 // next node the first node. An unlinked link points back at itself and holds
-// its own node's address with bit 0 set.
+// its own node's address with bit 0 set. A linked node must not be moved
+// as bytes (as CArray moves its elements): its neighbours point at it.
 //
 // Typical use:
 //   struct CItem { int value; CListLink m_link; };
