@@ -1164,6 +1164,9 @@ bool ArchiveHasFailed(const CArchive* a) { return a->failed; }
 bool ArchiveNeedsCommit(const CArchive* a) { return a->writable && a->dirty && !a->failed; }
 bool ArchiveIsReady(const CArchive* a) { return a->writeState == STATE_READY; }
 bool ArchiveWasCommitted(const CArchive* a) { return a->committed; }
+bool ArchiveEntryInUse(const CArchive* a, uint32_t index) {
+  return index >= INDEX_FIRST_FILE && index < a->mft.size() && (a->mft[index].flags & FLAG_ENTRY_USED);
+}
 
 bool ArchiveParseTrailer(const uint8_t* trailer, uint32_t bytes, bool* hasSize, uint32_t* size) {
   *hasSize = false;

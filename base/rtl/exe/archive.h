@@ -110,6 +110,8 @@ bool ArchiveHasFailed(const CArchive* archive);
 bool ArchiveNeedsCommit(const CArchive* archive);
 // No commit is in flight.
 bool ArchiveIsReady(const CArchive* archive);
+// The entry is in use (a stream of some stored file).
+bool ArchiveEntryInUse(const CArchive* archive, uint32_t index);
 // A commit was issued since the archive was opened.
 bool ArchiveWasCommitted(const CArchive* archive);
 
