@@ -74,4 +74,12 @@ inline unsigned ClassOf(uint32_t value) {
   return 2 * top + ((value >> (top - 1)) & 1);
 }
 
+// Codes for lengths[0..n) by the format's rule: per length, rising symbols
+// take falling codes, starting from 1 at length 1, then 2c + 1 per length.
+void AssignCodes(const uint8_t* lengths, unsigned n, uint32_t* codes);
+// Huffman code lengths of at most 31 bits for counts[0..N), N <= 314; returns
+// n, 1 + the highest symbol that occurs. With fewer than two symbols that
+// occur every length stays 0.
+unsigned BuildLengths(const uint32_t* counts, unsigned N, uint8_t* lengths);
+
 }  // namespace cmp

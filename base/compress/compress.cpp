@@ -1,0 +1,547 @@
+// Encoder of the compressed stream format: hash-chain match search with one
+// step of lazy evaluation, blocks cut by match density, Huffman codes limited
+// to 31 bits.
+#include <algorithm>
+#include <cstring>
+
+#include "base/compress/cmp.h"
+#include "base/compress/cmpformat.h"
+#include "base/rtl/err.h"
+#include "base/rtl/mem.h"
+
+using namespace cmp;
+
+namespace {
+
+enum : unsigned {
+  WINDOW_HASH_MASK = 0x7FFF,
+  WINDOW_MASK      = WINDOW_SIZE - 1,
+  DELTA_HASH_SIZE  = 1u << 18,
+  MAX_BLOCK        = 16 * SYMBOL_GROUP,
+  CUT_MATCHES      = 5120,
+  MAX_POSSIBLE_BITS = 48,
+  CHAIN_LIMIT      = 256,  // the 256th candidate is never examined
+};
+constexpr int32_t EMPTY_WINDOW_HEAD = -(int32_t)WINDOW_SIZE - 1;  // always out of reach
+
+// Distinct pseudo-random values summed over a few bytes to hash them.
+struct HashTable {
+  uint32_t t[256];
+  constexpr HashTable() : t() {
+    t[0] = 0x2EB3C21D;
+    t[1] = 0xA6F1D482;
+    t[2] = 0xBE24628F;
+    t[3] = 0x35699E30;
+    uint32_t x = 0x9E3779B9;
+    for (unsigned i = 4; i < 256;) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      bool seen = false;
+      for (unsigned j = 0; j < i; ++j)
+        seen |= t[j] == x;
+      if (!seen)
+        t[i++] = x;
+    }
+  }
+};
+constexpr HashTable s_hash;
+
+inline uint32_t Hash3(const uint8_t* p) {
+  return (s_hash.t[p[0]] + s_hash.t[p[1]] + s_hash.t[p[2]]) & WINDOW_HASH_MASK;
+}
+inline uint32_t Hash6(const uint8_t* p) {
+  return (s_hash.t[p[0]] + s_hash.t[p[1]] + s_hash.t[p[2]] + s_hash.t[p[3]] + s_hash.t[p[4]] +
+          s_hash.t[p[5]]) & (DELTA_HASH_SIZE - 1);
+}
+
+}  // namespace
+
+// Code assignment: per length, rising symbols take falling codes, starting
+// from 1 at length 1; after each length the next start is 2c + 1.
+void cmp::AssignCodes(const uint8_t* lengths, unsigned n, uint32_t* codes) {
+  unsigned count[MAX_CODE_BITS + 1] = {};
+  for (unsigned s = 0; s < n; ++s)
+    ++count[lengths[s]];
+  int64_t next[MAX_CODE_BITS + 1] = {};
+  int64_t c = 1;
+  for (unsigned L = 1; L <= MAX_CODE_BITS; ++L) {
+    next[L] = c;
+    c = 2 * (c - count[L]) + 1;
+  }
+  for (unsigned s = 0; s < n; ++s)
+    codes[s] = lengths[s] ? (uint32_t)next[lengths[s]]-- : 0;
+}
+
+namespace {
+
+struct ItemCode {
+  uint32_t codes[ITEM_SYMBOLS];
+  ItemCode() { AssignCodes(s_itemCodeBits, ITEM_SYMBOLS, codes); }
+};
+
+const ItemCode& Items() {
+  static const ItemCode s_items;
+  return s_items;
+}
+
+}  // namespace
+
+unsigned cmp::BuildLengths(const uint32_t* counts, unsigned N, uint8_t* lengths) {
+  ASSERT(N <= LITLEN_DELTA);
+  unsigned n = N;
+  while (n && !counts[n - 1])
+    --n;
+  memset(lengths, 0, n);
+  uint16_t order[LITLEN_DELTA];
+  unsigned m = 0;
+  for (unsigned s = 0; s < n; ++s)
+    order[s] = (uint16_t)s;
+  std::sort(order, order + n, [&](uint16_t a, uint16_t b) {
+    return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+  });
+  while (m < n && counts[order[m]])
+    ++m;
+  if (m < 2)
+    return n;
+
+  // One array of 2m - 1 nodes in rising weight: leaves in rising count order
+  // interleaved with sums of the two oldest nodes not yet combined.
+  struct Node { uint32_t weight; int16_t left, right; };
+  Node nodes[2 * LITLEN_DELTA];
+  unsigned size = 0, leaf = 0, comb = 0;
+  auto leafWeight = [&](unsigned i) { return counts[order[m - 1 - i]]; };
+  auto addLeaf = [&] {
+    nodes[size++] = {leafWeight(leaf), -1, (int16_t)(m - 1 - leaf)};
+    ++leaf;
+  };
+  addLeaf();
+  addLeaf();
+  while (size < 2 * m - 1) {
+    bool canSum = comb + 1 < size;
+    if (canSum && (leaf == m || nodes[comb].weight + nodes[comb + 1].weight < leafWeight(leaf))) {
+      nodes[size++] = {nodes[comb].weight + nodes[comb + 1].weight, (int16_t)comb, (int16_t)(comb + 1)};
+      comb += 2;
+    } else {
+      addLeaf();
+    }
+  }
+
+  // Leaves per depth, walking down from the root (children come before parents).
+  uint8_t depth[2 * LITLEN_DELTA];
+  int groupCount[MAX_POSSIBLE_BITS] = {};
+  depth[size - 1] = 0;
+  for (unsigned i = size; i--;) {
+    ASSERT(depth[i] < MAX_POSSIBLE_BITS);
+    if (nodes[i].left < 0) {
+      ++groupCount[depth[i]];
+    } else {
+      depth[nodes[i].left] = depth[nodes[i].right] = (uint8_t)(depth[i] + 1);
+    }
+  }
+  // Limit lengths to 31 bits; every move keeps the code complete.
+  for (unsigned g = MAX_POSSIBLE_BITS - 1; g > MAX_CODE_BITS; --g) {
+    while (groupCount[g] > 0) {
+      unsigned j = g - 2;
+      while (j && !groupCount[j])
+        --j;
+      groupCount[g] -= 2;
+      groupCount[g - 1] += 1;
+      groupCount[j + 1] += 2;
+      groupCount[j] -= 1;
+    }
+  }
+  ASSERT(!groupCount[0]);
+  unsigned next = 0;
+  for (unsigned L = 1; L <= MAX_CODE_BITS; ++L)
+    for (int k = 0; k < groupCount[L]; ++k)
+      lengths[order[next++]] = (uint8_t)L;
+  ASSERT(next == m);
+  return n;
+}
+
+namespace {
+
+inline void Store32(uint8_t* p, uint32_t v) {
+  p[0] = (uint8_t)v;
+  p[1] = (uint8_t)(v >> 8);
+  p[2] = (uint8_t)(v >> 16);
+  p[3] = (uint8_t)(v >> 24);
+}
+
+struct Match {
+  uint32_t length = 0;  // 0: none
+  uint32_t from = 0;    // window: coded distance; delta: old-source position
+  bool delta = false;
+};
+
+class Encoder {
+public:
+  Encoder(uint8_t* out, uint32_t outLimit, const uint8_t* src, uint32_t n, const uint8_t* old,
+          uint32_t oldN, bool delta)
+      : m_out(out), m_wp(out), m_end(out + (outLimit & ~3u)), m_src(src), m_n(n), m_old(old),
+        m_oldN(oldN), m_delta(delta) {
+    // A block lists at most one entry per byte; positions below the window
+    // size index the chains directly.
+    size_t listEntries = std::min<uint32_t>(MAX_BLOCK, n);
+    m_lit = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
+    m_dist = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
+    m_head = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
+    m_prev = static_cast<int32_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(int32_t)));
+    for (unsigned i = 0; i < WINDOW_SIZE; ++i)
+      m_head[i] = EMPTY_WINDOW_HEAD;
+    if (delta) {
+      m_offs = static_cast<int32_t*>(ALLOC(listEntries * sizeof(int32_t)));
+      m_dhead = static_cast<int32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(int32_t)));
+      m_dprev = static_cast<int32_t*>(ALLOC((size_t)(oldN ? oldN : 1) * sizeof(int32_t)));
+      for (unsigned i = 0; i < DELTA_HASH_SIZE; ++i)
+        m_dhead[i] = -1;
+      for (uint32_t i = 0; i + 6 < oldN; ++i) {
+        uint32_t h = Hash6(old + i);
+        m_dprev[i] = m_dhead[h];
+        m_dhead[h] = (int32_t)i;
+      }
+    }
+    ClearBlock();
+  }
+  ~Encoder() {
+    FREE(m_lit);
+    FREE(m_dist);
+    FREE(m_head);
+    FREE(m_prev);
+    FREE(m_offs);
+    FREE(m_dhead);
+    FREE(m_dprev);
+  }
+
+  // The stream's size in bytes, or 0 when it did not fit.
+  uint32_t Run() {
+    m_word = (m_delta ? CMP_METHOD_DELTA : CMP_METHOD_PLAIN) << 28;
+    m_free = 28;
+    Put(HEADER_A, 4);
+    if (m_delta)
+      Put(HEADER_B, 4);
+
+    Match pending;
+    uint32_t cur = 0;
+    while (cur < m_n && !m_overflow) {
+      Match w = FindWindow(cur);
+      Match d = m_delta ? FindDelta(cur) : Match();
+      const Match& found = d.length > w.length ? d : w;
+      if (!pending.length) {
+        if (!found.length)
+          Literal(m_src[cur]);
+        pending = found;
+        Insert(cur, 1);
+        ++cur;
+      } else if (found.length > pending.length) {
+        Literal(m_src[cur - 1]);
+        pending = found;
+        Insert(cur, 1);
+        ++cur;
+      } else {
+        Emit(pending);
+        Insert(cur, pending.length - 1);
+        cur += pending.length - 1;
+        pending = Match();
+      }
+    }
+    ASSERT(m_overflow || !pending.length);
+    WriteBlock();
+    if (m_free < 32)
+      FlushWord();
+    return m_overflow ? 0 : (uint32_t)(m_wp - m_out);
+  }
+
+private:
+  // --- bit writer
+  void FlushWord() {
+    if (m_wp + 4 <= m_end) {
+      Store32(m_wp, m_word);
+      m_wp += 4;
+    } else {
+      m_overflow = true;
+    }
+    m_word = 0;
+    m_free = 32;
+  }
+  void Put(uint32_t value, unsigned bits) {
+    if (!bits)
+      return;
+    if (bits < 32)
+      value &= (1u << bits) - 1;
+    if (bits < m_free) {
+      m_free -= bits;
+      m_word |= value << m_free;
+    } else {
+      unsigned rest = bits - m_free;
+      m_word |= (uint32_t)((uint64_t)value >> rest);
+      FlushWord();
+      if (rest) {
+        m_free = 32 - rest;
+        m_word = value << m_free;
+      }
+    }
+  }
+
+  // --- match search
+  Match FindWindow(uint32_t cur) const {
+    Match m;
+    if (cur + MIN_LENGTH > m_n)
+      return m;
+    const uint8_t* s = m_src + cur;
+    uint32_t best = MIN_LENGTH - 1;
+    uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
+    int32_t cand = m_head[Hash3(s)];
+    for (unsigned count = 1; (int64_t)cur - cand <= WINDOW_SIZE; ++count) {
+      if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 9))
+        break;
+      if (cur + best >= m_n)
+        break;
+      const uint8_t* c = m_src + cand;
+      if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
+        uint32_t len = 3;
+        while (len < limit && c[len] == s[len])
+          ++len;
+        if (len > best) {
+          best = len;
+          m.length = len;
+          m.from = cur - (uint32_t)cand - 1;
+          if (len == MAX_LENGTH)
+            break;
+        }
+      }
+      int32_t next = m_prev[(uint32_t)cand & WINDOW_MASK];
+      if (next >= cand)
+        break;
+      cand = next;
+    }
+    return m;
+  }
+
+  Match FindDelta(uint32_t cur) const {
+    Match m;
+    if (cur + MIN_DELTA_LENGTH > m_n)
+      return m;
+    const uint8_t* s = m_src + cur;
+    uint32_t best = MIN_DELTA_LENGTH - 1;
+    uint32_t shorter = std::min(m_oldN, m_n);
+    int32_t cand = m_dhead[Hash6(s)];
+    for (unsigned count = 1; cand >= 0; ++count) {
+      if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 12))
+        break;
+      if (cur + best >= m_n)
+        break;
+      const uint8_t* c = m_old + cand;
+      if ((uint32_t)cand + best < shorter && c[best] == s[best] && !memcmp(c, s, 4) && c[4] == s[4] &&
+          c[5] == s[5]) {
+        uint32_t limit = std::min({m_oldN - (uint32_t)cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
+        uint32_t len = 6;
+        while (len < limit && c[len] == s[len])
+          ++len;
+        if (len > best) {
+          best = len;
+          m.length = len;
+          m.from = (uint32_t)cand;
+          m.delta = true;
+          if (len == MAX_DELTA_LENGTH)
+            break;
+        }
+      }
+      cand = m_dprev[cand];
+    }
+    return m;
+  }
+
+  void Insert(uint32_t cur, uint32_t count) {
+    int64_t stop = std::min<int64_t>((int64_t)cur + count, (int64_t)m_n - 3);
+    for (int64_t p = cur; p < stop; ++p) {
+      uint32_t h = Hash3(m_src + p);
+      m_prev[p & WINDOW_MASK] = m_head[h];
+      m_head[h] = (int32_t)p;
+    }
+  }
+
+  // --- symbol lists
+  void Literal(uint8_t b) {
+    m_lit[m_litCount++] = b;
+    ++m_litFreq[b];
+    ++m_expected;
+    AfterEntry();
+  }
+  void Emit(const Match& m) {
+    if (!m.delta) {
+      ASSERT(m.length >= MIN_LENGTH && m.length <= MAX_LENGTH);
+      uint32_t v = m.length - MIN_LENGTH;
+      m_lit[m_litCount++] = (uint16_t)(0x100 + v);
+      ++m_litFreq[256 + s_codeLength.t[v]];
+      m_dist[m_distCount++] = (uint16_t)m.from;
+      ++m_distFreq[ClassOf(m.from)];
+      m_expected += m.length;
+    } else {
+      ASSERT(m.length >= MIN_DELTA_LENGTH && m.length <= MAX_DELTA_LENGTH);
+      uint32_t v = m.length - MIN_DELTA_LENGTH;
+      int64_t offset = (int64_t)m.from - m_expected;
+      ASSERT(offset >= -0x7FFFFFFF && offset <= 0x7FFFFFFF);
+      m_lit[m_litCount++] = (uint16_t)(0x200 + v);
+      ++m_litFreq[LITLEN_PLAIN + s_codeLength.t[v]];
+      m_offs[m_offCount++] = (int32_t)offset;
+      ++m_offFreq[OffsetSymbol((int32_t)offset)];
+      int64_t gap = (int64_t)m.from - m_lastDelta;
+      if (gap <= NEAR_DELTA && -gap <= NEAR_DELTA)
+        m_expected = (int64_t)m.from + m.length;
+      else
+        m_expected += m.length;
+      m_lastDelta = m.from;
+    }
+    ++m_matches;
+    AfterEntry();
+  }
+  static unsigned OffsetSymbol(int32_t offset) {
+    uint32_t magnitude = offset < 0 ? 0u - (uint32_t)offset : (uint32_t)offset;
+    return 2 * ClassOf(magnitude) + (offset <= 0);
+  }
+  void AfterEntry() {
+    if (m_litCount % SYMBOL_GROUP)
+      return;
+    if (m_litCount == MAX_BLOCK || 2 * m_matches - m_lastCheck >= CUT_MATCHES)
+      WriteBlock();
+    else
+      m_lastCheck = m_matches;
+  }
+
+  void ClearBlock() {
+    m_litCount = m_distCount = m_offCount = 0;
+    memset(m_litFreq, 0, sizeof(m_litFreq));
+    memset(m_distFreq, 0, sizeof(m_distFreq));
+    memset(m_offFreq, 0, sizeof(m_offFreq));
+    m_matches = m_lastCheck = 0;
+  }
+
+  void WriteTable(const uint8_t* lengths, unsigned n) {
+    Put(n, 16);
+    const ItemCode& items = Items();
+    for (unsigned top = n; top;) {
+      unsigned run = 1;
+      while (run < 8 && run < top && lengths[top - 1 - run] == lengths[top - 1])
+        ++run;
+      unsigned item = (run - 1) * 32 + lengths[top - 1];
+      Put(items.codes[item], s_itemCodeBits[item]);
+      top -= run;
+    }
+  }
+
+  void WriteBlock() {
+    if (!m_litCount || m_overflow)
+      return;
+    uint8_t litLen[LITLEN_DELTA], dist[DIST_WINDOW], offs[DIST_DELTA];
+    uint32_t litCode[LITLEN_DELTA], distCode[DIST_WINDOW], offCode[DIST_DELTA];
+    unsigned nLit = BuildLengths(m_litFreq, m_delta ? LITLEN_DELTA : LITLEN_PLAIN, litLen);
+    unsigned nDist = BuildLengths(m_distFreq, DIST_WINDOW, dist);
+    AssignCodes(litLen, nLit, litCode);
+    AssignCodes(dist, nDist, distCode);
+    WriteTable(litLen, nLit);
+    WriteTable(dist, nDist);
+    if (m_delta) {
+      unsigned nOff = BuildLengths(m_offFreq, DIST_DELTA, offs);
+      AssignCodes(offs, nOff, offCode);
+      WriteTable(offs, nOff);
+    }
+    uint32_t totalCode = (m_litCount + SYMBOL_GROUP - 1) / SYMBOL_GROUP - 1;
+    ASSERT(totalCode < 0x10);
+    Put(totalCode, 4);
+
+    uint32_t di = 0, oi = 0;
+    for (uint32_t i = 0; i < m_litCount && !m_overflow; ++i) {
+      uint32_t e = m_lit[i];
+      if (e < 0x100) {
+        Put(litCode[e], litLen[e]);
+      } else if (e < 0x200) {
+        uint32_t v = e - 0x100;
+        unsigned code = s_codeLength.t[v];
+        Put(litCode[256 + code], litLen[256 + code]);
+        Put(v - s_baseLength[code], s_extraBitsLength[code]);
+        uint32_t d = m_dist[di++];
+        unsigned c = ClassOf(d);
+        ASSERT(c < DIST_WINDOW_USED);
+        Put(distCode[c], dist[c]);
+        Put(d - ClassBase(c), ClassExtraBits(c));
+      } else {
+        uint32_t v = e - 0x200;
+        unsigned code = s_codeLength.t[v];
+        Put(litCode[LITLEN_PLAIN + code], litLen[LITLEN_PLAIN + code]);
+        Put(v - s_baseLength[code], s_extraBitsLength[code]);
+        int32_t o = m_offs[oi++];
+        unsigned sym = OffsetSymbol(o);
+        uint32_t magnitude = o < 0 ? 0u - (uint32_t)o : (uint32_t)o;
+        Put(offCode[sym], offs[sym]);
+        Put(magnitude - ClassBase(sym / 2), ClassExtraBits(sym / 2));
+      }
+    }
+    ClearBlock();
+  }
+
+  uint8_t* m_out;
+  uint8_t* m_wp;
+  uint8_t* m_end;
+  uint32_t m_word = 0;
+  unsigned m_free = 32;
+  bool m_overflow = false;
+
+  const uint8_t* m_src;
+  uint32_t m_n;
+  const uint8_t* m_old;
+  uint32_t m_oldN;
+  bool m_delta;
+
+  uint16_t* m_lit = nullptr;
+  uint16_t* m_dist = nullptr;
+  int32_t* m_offs = nullptr;
+  uint32_t m_litCount = 0, m_distCount = 0, m_offCount = 0;
+  uint32_t m_litFreq[LITLEN_DELTA];
+  uint32_t m_distFreq[DIST_WINDOW];
+  uint32_t m_offFreq[DIST_DELTA];
+  uint32_t m_matches = 0, m_lastCheck = 0;
+
+  int32_t* m_head = nullptr;
+  int32_t* m_prev = nullptr;
+  int32_t* m_dhead = nullptr;
+  int32_t* m_dprev = nullptr;
+  // Old-source position the next delta offset is relative to, and the last
+  // delta copy position: kept exactly as the decoder keeps them.
+  int64_t m_expected = 0;
+  int64_t m_lastDelta = 0;
+};
+
+}  // namespace
+
+void CmpCompress(void* outputData, uint32_t* outputBytes, const void* sourceData, uint32_t sourceBytes,
+                 const void* oldSourceData, uint32_t oldSourceBytes, uint32_t flags) {
+  ASSERT(!flags);
+  ASSERT(outputBytes);
+  ASSERT(outputData || !sourceBytes);
+  ASSERT(sourceData || !sourceBytes);
+  ASSERT(oldSourceData || !oldSourceBytes);
+  ASSERT(sourceBytes <= CMP_MAX_BYTES && oldSourceBytes <= CMP_MAX_BYTES);
+  uintptr_t o = (uintptr_t)outputData, s = (uintptr_t)sourceData, old = (uintptr_t)oldSourceData;
+  ASSERTMSG(!sourceBytes || o + sourceBytes <= s || s + sourceBytes <= o, "output overlaps source data");
+  ASSERTMSG(!sourceBytes || !oldSourceBytes || o + sourceBytes <= old || old + oldSourceBytes <= o,
+            "output overlaps old source data");
+
+  uint32_t size = 0;
+  if (sourceBytes >= 8) {
+    bool delta = oldSourceBytes && 2ull * oldSourceBytes >= sourceBytes && 2ull * sourceBytes >= oldSourceBytes;
+    Encoder* enc = new Encoder(static_cast<uint8_t*>(outputData), sourceBytes,
+                               static_cast<const uint8_t*>(sourceData), sourceBytes,
+                               static_cast<const uint8_t*>(oldSourceData), oldSourceBytes, delta);
+    size = enc->Run();
+    delete enc;
+  }
+  if (!size || size + 4 > sourceBytes) {
+    if (sourceBytes)
+      memcpy(outputData, sourceData, sourceBytes);
+    size = sourceBytes;
+  }
+  ASSERT(size <= sourceBytes);
+  *outputBytes = size;
+}
