@@ -87,7 +87,7 @@ function(ov_test name)
   if(OV_HOST)
     target_link_libraries(${name} PRIVATE ${OV_HOST_PLATFORM})
   else()
-    # Answers the crash dialog in death-test children (base/os/win32/testhost).
+    # Death-test children report without the crash dialog (base/os/win32/testhost).
     target_link_libraries(${name} PRIVATE ov_testhost)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

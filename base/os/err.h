@@ -27,6 +27,14 @@ void ErrReportDeadlock(const ErrThreadEntry* threads, unsigned count);
 // Appends a titled section that every later report copies at its end.
 void ErrReportAddSection(const char* title, const char* text);
 
+// Parts of fatal reports that a test host leaves out; the report still goes
+// to the log file and to standard error, and the process ends the same way.
+enum : unsigned {
+  ERR_REPORT_NO_DIALOG   = 1,
+  ERR_REPORT_NO_MINIDUMP = 2,
+};
+void ErrSetReportOptions(unsigned flags);
+
 // Replaces the crash dialog's text `index` (0..9); other indexes are ignored.
 enum {
   ERR_TEXT_SEND, ERR_TEXT_DONT_SEND, ERR_TEXT_INTRO, ERR_TEXT_ASSIST, ERR_TEXT_NOTES,

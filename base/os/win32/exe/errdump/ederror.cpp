@@ -46,6 +46,8 @@ size_t s_sectionBytes;
 // Reports run one at a time; a fatal one never lets go.
 volatile LONG s_reportOwner;
 
+unsigned s_reportOptions;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -410,8 +412,10 @@ static void FinishReport(ReportBuffer* report, const char* kind, const char* fil
   record.exeName = exeName;
   // The dump is written before the dialog so that the user's answer ends
   // the process at once.
-  WriteMiniDump(pointers);
-  ErrShowCrashDialog(&record);
+  if (!(s_reportOptions & ERR_REPORT_NO_MINIDUMP))
+    WriteMiniDump(pointers);
+  if (!(s_reportOptions & ERR_REPORT_NO_DIALOG))
+    ErrShowCrashDialog(&record);
 }
 
 // Writes the first lines of a fatal report to standard error too, where a
@@ -589,6 +593,8 @@ void ErrReportDeadlock(const ErrThreadEntry* threads, unsigned count) {
   ErrStackWalkerClose(walker);
   LeaveReport();
 }
+
+void ErrSetReportOptions(unsigned flags) { s_reportOptions = flags; }
 
 void ErrReportAddSection(const char* title, const char* text) {
   char head[512];

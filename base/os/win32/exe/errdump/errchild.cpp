@@ -51,6 +51,17 @@ int main(int argc, char** argv) {
     // worker's assertion report runs.
     s_joinAtExit.thread = CreateThread(nullptr, 0, AssertingThread, nullptr, 0, nullptr);
     return 0;
+  } else if (!strcmp(mode, "logs")) {
+    // Start-up keeps one queue so that the log keeps its messages.
+    LogQueueCreate(0);
+    const struct {
+      int severity;
+      const char* text;
+    } messages[] = {{2, "alpha"}, {2, "alpha"}, {1, ""}, {1, "b"},    {1, "c"},
+                    {1, "d"},     {1, "alpha"}, {1, "e"}, {3, "alpha"}};
+    for (const auto& m : messages)
+      LogMsg(m.severity, "%s", m.text);
+    ASSERT(!"after logging");
   } else if (!strcmp(mode, "null-file")) {
     ErrAssert("line one\nline two\r\nend", nullptr, 7);
   } else if (!strcmp(mode, "av-read")) {

@@ -164,6 +164,15 @@ TEST(CrashReport, AssertionOnWorkerWhileMainJoinsItAtExit) {
   EXPECT_TRUE(Has(run.log, "Assertion: !\"worker assertion\"\r\n")) << run.log.substr(0, 300);
 }
 
+TEST(CrashReport, ErrorLogsLeaveOutRepeatsAndEmptyTexts) {
+  ChildRun run = RunChild("logs");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(1u, run.exitCode);
+  // A text equal to one of the last four written is left out.
+  EXPECT_TRUE(Has(run.log, "*--> Error Logs <--*\r\n(2) alpha\r\n(1) b\r\n(1) c\r\n(1) d\r\n(1) e\r\n(3) alpha\r\n\r\n"))
+      << run.log.substr(run.log.find("*--> Error Logs"), 300);
+}
+
 TEST(CrashReport, NullFileAndBareLineFeeds) {
   ChildRun run = RunChild("null-file");
   ASSERT_TRUE(run.finished);

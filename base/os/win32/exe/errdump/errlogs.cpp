@@ -1,9 +1,10 @@
 // The "Error Logs" lines of a report: the log's kept messages, oldest first.
-// A text equal to one of the last four written is left out, so a message
-// repeated in a loop does not fill the report.
+// Empty texts and any text equal to one of the last four written are left
+// out, so that a message repeated in a loop does not fill the report.
 #include <cstring>
 
 #include "base/os/codepage.h"
+#include "base/rtl/log.h"
 #include "errwalk.h"
 
 namespace {
@@ -19,22 +20,35 @@ class RecentTexts {
     return false;
   }
   void Add(const char* text) {
-    strncpy(m_texts[m_next], text, sizeof(m_texts[m_next]) - 1);
-    m_texts[m_next][sizeof(m_texts[m_next]) - 1] = 0;
+    size_t bytes = strnlen(text, sizeof(m_texts[m_next]) - 1);
+    memcpy(m_texts[m_next], text, bytes);
+    m_texts[m_next][bytes] = 0;
     m_next = (m_next + 1) % 4;
   }
 
  private:
-  char m_texts[4][1024] = {};
+  char m_texts[4][LOG_MAX_CHARS * 3] = {};
   unsigned m_next = 0;
 };
 
-RecentTexts s_recent;  // reports run one at a time
+// Reports run one at a time: fixed storage, no heap on the crash path.
+RecentTexts s_recent;
+char s_narrow[LOG_MAX_CHARS * 3];
 
 }  // namespace
 
 void ErrAppendLogMessages(ErrLogLineProc proc, void* param) {
   s_recent = RecentTexts();
-  (void)proc;
-  (void)param;
+  LogQueue* queue = LogQueueCreate(LOG_QUEUE_FROM_OLDEST);
+  if (!queue)
+    return;
+  int severity;
+  while (const wchar_t* text = LogQueueRead(queue, &severity)) {
+    OsStrToNarrow(s_narrow, text, sizeof(s_narrow));
+    if (s_recent.Seen(s_narrow))
+      continue;
+    proc(param, severity, s_narrow);
+    s_recent.Add(s_narrow);
+  }
+  LogQueueDestroy(queue);
 }
