@@ -249,11 +249,14 @@ struct Decoder {
             return false;
           uint8_t* dst = out + pos;
           const uint8_t* src = dst - d - 1;
-          if (d + 1 >= length) {
-            memcpy(dst, src, length);
+          // An overlapping copy repeats the last d + 1 bytes: copy them in
+          // pieces that never overlap their own source.
+          uint32_t step = d + 1;
+          if (step == 1) {
+            memset(dst, *src, length);
           } else {
-            for (uint32_t i = 0; i < length; ++i)
-              dst[i] = src[i];
+            for (uint32_t done = 0; done < length; done += step)
+              memcpy(dst + done, src + done, length - done < step ? length - done : step);
           }
           expected += length;
         } else {
