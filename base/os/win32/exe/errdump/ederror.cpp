@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/os/clock.h"
 #include "base/os/codepage.h"
 #include "base/os/critsect.h"
 #include "base/os/heap.h"
@@ -22,13 +23,13 @@
 #include "base/os/sysinfo.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
 #include "errdialog.h"
 #include "errwalk.h"
 
 namespace {
 
 constexpr unsigned kTextCapacity = 0x80000;
-constexpr unsigned kProgramId = 1;
 constexpr unsigned kBuildNumber = 37259;
 const char kOwnFile[] = "base/os/win32/exe/errdump/ederror";
 
@@ -187,7 +188,7 @@ static void AppendAppAndSystem(ReportBuffer* report) {
   Append(report,
          "App: %s\r\nBaseAddr: %p\r\nProgramId: %u\r\nBuild: %u\r\nWhen: %d/%d/%d %02d:%02d:%02d\r\n"
          "Flags: %#x\r\n\r\n",
-         "Ov.exe", static_cast<void*>(GetModuleHandleW(nullptr)), kProgramId, kBuildNumber, now.wMonth, now.wDay,
+         "Ov.exe", static_cast<void*>(GetModuleHandleW(nullptr)), ProgramGetId(), kBuildNumber, now.wMonth, now.wDay,
          now.wYear, now.wHour, now.wMinute, now.wSecond, OsGetAppFlags() ? 1u : 0u);
 
   char computer[129];
@@ -365,7 +366,7 @@ static void AppendExtraSections(ReportBuffer* report) {
 // ---------------------------------------------------------------------------
 // Finishing
 
-static void WriteMiniDump(EXCEPTION_POINTERS* pointers) {
+static void WriteMiniDump(EXCEPTION_POINTERS* pointers, DWORD threadId) {
   HMODULE library = LoadLibraryW(L"DbgHelp.dll");
   if (!library)
     return;
@@ -378,7 +379,7 @@ static void WriteMiniDump(EXCEPTION_POINTERS* pointers) {
   if (writeDump && path[0]) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), pointers, FALSE};
+      MINIDUMP_EXCEPTION_INFORMATION exception{threadId, pointers, FALSE};
       writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithIndirectlyReferencedMemory,
                 pointers ? &exception : nullptr, nullptr, nullptr);
       CloseHandle(file);
@@ -387,20 +388,10 @@ static void WriteMiniDump(EXCEPTION_POINTERS* pointers) {
   FreeLibrary(library);
 }
 
-static void HideTopmostWindow() {
-  HWND active = GetActiveWindow();
-  if (!active)
-    return;
-  LONG_PTR style = GetWindowLongPtrW(active, GWL_STYLE);
-  LONG_PTR exStyle = GetWindowLongPtrW(active, GWL_EXSTYLE);
-  if ((style & WS_POPUP) && (exStyle & WS_EX_TOPMOST))
-    SetWindowPos(active, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
-}
-
 static void FinishReport(ReportBuffer* report, const char* kind, const char* file, unsigned line,
-                         EXCEPTION_POINTERS* pointers) {
+                         EXCEPTION_POINTERS* pointers, DWORD threadId) {
   WriteLogFile(report);
-  HideTopmostWindow();
+  ExeHideTopmostWindow();
   char exeName[MAX_PATH];
   ExeFileName(exeName, sizeof(exeName));
   ErrDialogRecord record{};
@@ -413,7 +404,7 @@ static void FinishReport(ReportBuffer* report, const char* kind, const char* fil
   // The dump is written before the dialog so that the user's answer ends
   // the process at once.
   if (!(s_reportOptions & ERR_REPORT_NO_MINIDUMP))
-    WriteMiniDump(pointers);
+    WriteMiniDump(pointers, threadId);
   if (!(s_reportOptions & ERR_REPORT_NO_DIALOG))
     ErrShowCrashDialog(&record);
 }
@@ -483,20 +474,23 @@ __attribute__((noinline)) void ErrAssert(const char* expr, const char* file, uns
   AppendThread(report, walker, L"", GetCurrentThread(), &context, true);
   AppendErrorLogs(report);
   AppendExtraSections(report);
-  FinishReport(report, "Assertion", file, line, nullptr);
+  FinishReport(report, "Assertion", file, line, nullptr, GetCurrentThreadId());
   ErrStackWalkerClose(walker);
   ReportFree(report);
   EndProcess(1);
 }
 
 namespace {
+// The failing thread of an exception report (which may run on another).
 struct ExceptionJob {
   EXCEPTION_POINTERS* pointers;
+  HANDLE thread;
   DWORD threadId;
 };
 }  // namespace
 
-static void ReportException(EXCEPTION_POINTERS* pointers, bool stackOverflow) {
+static void ReportException(const ExceptionJob& job, bool stackOverflow) {
+  EXCEPTION_POINTERS* pointers = job.pointers;
   EXCEPTION_RECORD* exception = pointers->ExceptionRecord;
   ReportBuffer* report = ReportAlloc();
   if (!report)
@@ -511,10 +505,10 @@ static void ReportException(EXCEPTION_POINTERS* pointers, bool stackOverflow) {
   EchoToStderr(report, report->length);
   ErrStackWalker* walker = ErrStackWalkerOpen();
   AppendAppAndSystem(report);
-  AppendThread(report, walker, L"", GetCurrentThread(), pointers->ContextRecord, !stackOverflow);
+  AppendThread(report, walker, L"", job.thread, pointers->ContextRecord, !stackOverflow);
   AppendErrorLogs(report);
   AppendExtraSections(report);
-  FinishReport(report, "Exception", kOwnFile, __LINE__, pointers);
+  FinishReport(report, "Exception", kOwnFile, __LINE__, pointers, job.threadId);
   ErrStackWalkerClose(walker);
   ReportFree(report);
 }
@@ -522,7 +516,7 @@ static void ReportException(EXCEPTION_POINTERS* pointers, bool stackOverflow) {
 // A stack overflow leaves too little stack for the report: it runs on a
 // fresh thread while the failing one waits.
 static DWORD WINAPI OverflowReportThread(void* param) {
-  ReportException(static_cast<EXCEPTION_POINTERS*>(param), true);
+  ReportException(*static_cast<ExceptionJob*>(param), true);
   return 0;
 }
 
@@ -539,14 +533,19 @@ long ErrReportException(_EXCEPTION_POINTERS* pointers) {
   }
   EnterReport();
   DWORD code = exception->ExceptionCode;
+  ExceptionJob job{pointers, GetCurrentThread(), GetCurrentThreadId()};
   if (code == EXCEPTION_STACK_OVERFLOW) {
-    HANDLE thread = CreateThread(nullptr, 1 << 20, OverflowReportThread, pointers, 0, nullptr);
+    HANDLE self = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS))
+      job.thread = self;
+    HANDLE thread = CreateThread(nullptr, 1 << 20, OverflowReportThread, &job, 0, nullptr);
     if (thread) {
       WaitForSingleObject(thread, INFINITE);
       CloseHandle(thread);
     }
   } else {
-    ReportException(pointers, false);
+    ReportException(job, false);
   }
   EndProcess(code);
 }

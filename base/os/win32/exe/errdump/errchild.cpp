@@ -37,6 +37,12 @@ volatile uintptr_t s_writeAddress = 32;
 __attribute__((noinline)) void ReadFrom(uintptr_t address) { printf("%d\n", *reinterpret_cast<volatile int*>(address)); }
 __attribute__((noinline)) void WriteTo(uintptr_t address) { *reinterpret_cast<volatile int*>(address) = 1; }
 
+__attribute__((noinline)) int Recurse(int depth) {
+  volatile char pad[4096];
+  pad[0] = (char)depth;
+  return depth > 0 ? Recurse(depth + 1) + pad[0] : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +74,8 @@ int main(int argc, char** argv) {
     ReadFrom(s_readAddress);
   } else if (!strcmp(mode, "av-write")) {
     WriteTo(s_writeAddress);
+  } else if (!strcmp(mode, "overflow")) {
+    printf("%d\n", Recurse(1));
   } else if (!strcmp(mode, "int3")) {
     asm volatile("int3\n\tnop");
     puts("after breakpoint");

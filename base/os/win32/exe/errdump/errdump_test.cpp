@@ -197,6 +197,15 @@ TEST(CrashReport, AccessViolations) {
   }
 }
 
+TEST(CrashReport, StackOverflowReportHasNoRegisterDumps) {
+  ChildRun run = RunChild("overflow");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ((DWORD)EXCEPTION_STACK_OVERFLOW, run.exitCode);
+  EXPECT_TRUE(Has(run.log, "*--> Crash <--*\r\nException: c00000fd \r\n")) << run.log.substr(0, 300);
+  ExpectFatalReportSections(run);
+  EXPECT_FALSE(Has(run.log, "rax+16 ") || Has(run.log, "rbx+16 ") || Has(run.log, "rsp+16 "));
+}
+
 TEST(CrashReport, BreakpointIsSteppedOver) {
   ChildRun run = RunChild("int3");
   ASSERT_TRUE(run.finished);
