@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     // worker's assertion report runs.
     s_joinAtExit.thread = CreateThread(nullptr, 0, AssertingThread, nullptr, 0, nullptr);
     return 0;
+  } else if (!strcmp(mode, "texts")) {
+    ErrSetEmbeddedText(ERR_TEXT_SEND_FAILED, "Sending failed here");
+    ErrSetEmbeddedText(ERR_TEXTS, "ignored");
+    FATAL("with own texts");
   } else if (!strcmp(mode, "logs")) {
     // Start-up keeps one queue so that the log keeps its messages.
     LogQueueCreate(0);

@@ -40,11 +40,14 @@ struct ChildRun {
   bool dialogSeen = false;
   bool detailsShown = false;
   std::string dialogReport;
+  std::string messageTexts;
+  bool sendHidden = false;
 };
 
 struct DialogSearch {
   DWORD processId;
   HWND found;
+  HWND skip;
 };
 
 BOOL CALLBACK FindCrashDialog(HWND window, LPARAM param) {
@@ -56,38 +59,75 @@ BOOL CALLBACK FindCrashDialog(HWND window, LPARAM param) {
   wchar_t className[64], caption[128];
   GetClassNameW(window, className, 64);
   GetWindowTextW(window, caption, 128);
-  if (wcscmp(className, L"#32770") || wcscmp(caption, L"errdump_child.exe"))
+  if (wcscmp(className, L"#32770") || wcscmp(caption, L"errdump_child.exe") || window == search->skip)
     return TRUE;
   search->found = window;
   return FALSE;
 }
 
+struct ChildWindows {
+  HWND skip;
+  std::string texts;
+};
+
+BOOL CALLBACK CollectText(HWND window, LPARAM param) {
+  char text[512] = {};
+  SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+  reinterpret_cast<ChildWindows*>(param)->texts += std::string(text) + "\n";
+  return TRUE;
+}
+
+HWND FindDialog(DWORD processId, HWND other) {
+  DialogSearch search{processId, nullptr, other};
+  EnumWindows(FindCrashDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Answers the child's crash dialog: shows the details, reads the report and
-// presses "Don't send".
-void AnswerDialog(HANDLE process, DWORD processId, ChildRun* run, std::atomic<bool>* stop) {
+// presses "Don't send"; or presses "Send", answers the failure message and
+// closes the dialog.
+void AnswerDialog(HANDLE process, DWORD processId, bool send, ChildRun* run, std::atomic<bool>* stop) {
+  HWND dialog = nullptr;
   while (!*stop && WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
-    DialogSearch search{processId, nullptr};
-    EnumWindows(FindCrashDialog, reinterpret_cast<LPARAM>(&search));
-    if (!search.found)
+    if (!dialog) {
+      dialog = FindDialog(processId, nullptr);
+      if (!dialog)
+        continue;
+      run->dialogSeen = true;
+      HWND details = GetDlgItem(dialog, 1006);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), reinterpret_cast<LPARAM>(details));
+      HWND report = GetDlgItem(dialog, 1003);
+      run->detailsShown = IsWindowVisible(report) && !IsWindowVisible(details);
+      static char text[0x80000];
+      LRESULT chars = SendMessageA(report, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+      run->dialogReport.assign(text, chars > 0 ? chars : 0);
+      HWND dontSend = GetDlgItem(dialog, 2);
+      char label[64] = {};
+      SendMessageA(dontSend, WM_GETTEXT, sizeof(label), reinterpret_cast<LPARAM>(label));
+      EXPECT_STREQ("Don't send", label);
+      int button = send ? 1 : 2;
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+      if (!send)
+        return;
       continue;
-    run->dialogSeen = true;
-    HWND details = GetDlgItem(search.found, 1006);
-    SendMessageW(search.found, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), reinterpret_cast<LPARAM>(details));
-    HWND report = GetDlgItem(search.found, 1003);
-    run->detailsShown = IsWindowVisible(report) && !IsWindowVisible(details);
-    static char text[0x80000];
-    LRESULT chars = SendMessageA(report, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-    run->dialogReport.assign(text, chars > 0 ? chars : 0);
-    HWND dontSend = GetDlgItem(search.found, 2);
-    char label[64] = {};
-    GetWindowTextA(dontSend, label, sizeof(label));
-    EXPECT_STREQ("Don't send", label);
-    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), reinterpret_cast<LPARAM>(dontSend));
+    }
+    // After "Send": the failure message box, then the dialog stays open.
+    HWND box = FindDialog(processId, dialog);
+    if (!box)
+      continue;
+    ChildWindows children{nullptr, {}};
+    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&children));
+    run->messageTexts = children.texts;
+    run->sendHidden = !IsWindowVisible(GetDlgItem(dialog, 1)) && !IsWindowVisible(GetDlgItem(dialog, 2));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    Sleep(200);
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
 }
 
-ChildRun RunChild(const char* mode) {
+ChildRun RunChild(const char* mode, bool send = false) {
   static int s_runs;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -110,7 +150,7 @@ ChildRun RunChild(const char* mode) {
     return run;
   }
   std::atomic<bool> stop{false};
-  std::thread answer(AnswerDialog, info.hProcess, info.dwProcessId, &run, &stop);
+  std::thread answer(AnswerDialog, info.hProcess, info.dwProcessId, send, &run, &stop);
   run.finished = WaitForSingleObject(info.hProcess, 90000) == WAIT_OBJECT_0;
   if (!run.finished)
     TerminateProcess(info.hProcess, 99);
@@ -171,6 +211,15 @@ TEST(CrashReport, ErrorLogsLeaveOutRepeatsAndEmptyTexts) {
   // A text equal to one of the last four written is left out.
   EXPECT_TRUE(Has(run.log, "*--> Error Logs <--*\r\n(2) alpha\r\n(1) b\r\n(1) c\r\n(1) d\r\n(1) e\r\n(3) alpha\r\n\r\n"))
       << run.log.substr(run.log.find("*--> Error Logs"), 300);
+}
+
+TEST(CrashReport, SendingWithoutMailShowsTheFailureText) {
+  ChildRun run = RunChild("texts", true);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(1u, run.exitCode);
+  EXPECT_TRUE(Has(run.log, "Assertion: with own texts\r\n"));
+  EXPECT_TRUE(Has(run.messageTexts, "Sending failed here")) << run.messageTexts;
+  EXPECT_TRUE(run.sendHidden);
 }
 
 TEST(CrashReport, NullFileAndBareLineFeeds) {
