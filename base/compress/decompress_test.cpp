@@ -5,6 +5,7 @@
 
 #include "base/compress/cmp.h"
 #include "base/compress/cmpstream_test.h"
+#include "base/rtl/log.h"
 
 using namespace cmp;
 
@@ -21,6 +22,23 @@ const Lengths kDist = Flat(DIST_WINDOW, 5);
 // Delta: literals, window and delta lengths 9 bits; 124 offsets of 7 bits.
 const Lengths kLitDelta = Flat(LITLEN_DELTA, 9);
 const Lengths kOffsets = Flat(DIST_DELTA, 7);
+
+// The messages logged while it lives.
+class LogCapture {
+public:
+  LogCapture() : m_queue(LogQueueCreate(0)) {}
+  ~LogCapture() { LogQueueDestroy(m_queue); }
+  std::vector<std::pair<int, std::wstring>> Take() {
+    std::vector<std::pair<int, std::wstring>> all;
+    int severity;
+    while (const wchar_t* text = LogQueueRead(m_queue, &severity))
+      all.push_back({severity, text});
+    return all;
+  }
+
+private:
+  LogQueue* m_queue;
+};
 
 bool Decode(const Bytes& stream, Bytes* out, const Bytes& old = {}) {
   return CmpDecompress(out->data(), (uint32_t)out->size(), stream.data(), (uint32_t)stream.size(),
@@ -333,7 +351,12 @@ TEST(CmpDecompress, CorruptStreamsFail) {
     Bytes stream = s.Bytes();
     Bytes out(c.outBytes);
     ASSERT_LT(stream.size(), out.size()) << c.name;
+    LogCapture log;
     EXPECT_FALSE(Decode(stream, &out, c.delta ? old : Bytes())) << c.name;
+    std::vector<std::pair<int, std::wstring>> lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0].first, 2);
+    EXPECT_EQ(lines[0].second, L"CmpDecompress(): corrupt data");
   }
 }
 
@@ -371,7 +394,9 @@ TEST(CmpDecompress, StreamEndingEarlyFails) {
 TEST(CmpDecompress, SizesFromDiskAreBounded) {
   Bytes data(16, 1), out(8);
   // More stored bytes than the output holds.
+  LogCapture log;
   EXPECT_FALSE(CmpDecompress(out.data(), 8, data.data(), 16, nullptr, 0));
+  EXPECT_EQ(log.Take().size(), 1u);
   // An output size no allocation can have.
   EXPECT_FALSE(CmpDecompress(out.data(), 0x80000000u, data.data(), 16, nullptr, 0));
   EXPECT_FALSE(CmpDecompress(out.data(), 0xFFFFFFFFu, data.data(), 16, nullptr, 0));
