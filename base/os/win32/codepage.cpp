@@ -26,8 +26,9 @@ static size_t WideLength(const wchar_t* text) {
   return n;
 }
 
-unsigned OsStrToNarrow(char* dest, const wchar_t* source, unsigned size) {
-  ASSERT(size != (unsigned)-1);
+unsigned OsStrToNarrow(char* dest, const wchar_t* source, unsigned destChars) {
+  ASSERT(destChars != (unsigned)-1);
+  unsigned size = destChars;
   ASSERT(dest != NULL);
   if (!size)
     return 0;
@@ -57,8 +58,9 @@ unsigned OsStrToNarrow(char* dest, const wchar_t* source, unsigned size) {
   return (unsigned)written;
 }
 
-unsigned OsStrToWide(wchar_t* dest, const char* source, unsigned size) {
-  ASSERT(size != (unsigned)-1);
+unsigned OsStrToWide(wchar_t* dest, const char* source, unsigned destChars) {
+  ASSERT(destChars != (unsigned)-1);
+  unsigned size = destChars;
   ASSERT(dest != NULL);
   if (!size)
     return 0;
