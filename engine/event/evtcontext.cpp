@@ -1,0 +1,449 @@
+// Event contexts and the scheduler.
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "base/os/critsect.h"
+#include "base/rtl/err.h"
+#include "base/rtl/mem.h"
+#include "engine/event/evtcontext.h"
+
+namespace {
+
+// Scheduler state, under s_lock.
+CStaticCritSect s_lock;
+EvtLink s_queue = {&s_queue, &s_queue};  // contexts by due time, earliest first
+uint32_t s_contextCount;
+std::atomic<uint32_t> s_seq{0};
+std::atomic<bool> s_quit{false};
+uint32_t s_fps;
+uint64_t s_periodUs;
+// Set and called on the game thread only.
+void (*s_closeHook)();
+
+uint32_t NextSeq() { return s_seq.fetch_add(1) + 1; }
+
+EventContext* ContextOf(EvtLink* link) {
+  return reinterpret_cast<EventContext*>(reinterpret_cast<char*>(link) - offsetof(EventContext, schedLink));
+}
+
+// Under the lock. A context put back after its tick goes behind contexts due
+// at the same time.
+void QueueInsertAfterTick(EventContext* context) {
+  EvtLink* l = s_queue.First();
+  for (; l != &s_queue; l = l->next) {
+    if ((int32_t)(ContextOf(l)->due - context->due) > 0)
+      break;
+  }
+  l->InsertBefore(&context->schedLink);
+}
+
+// Under the lock. A context whose due time changes in place is ordered among
+// equal due times by its sequence number.
+void QueueInsertBySeq(EventContext* context) {
+  EvtLink* l = s_queue.First();
+  for (; l != &s_queue; l = l->next) {
+    EventContext* other = ContextOf(l);
+    const int32_t d = (int32_t)(other->due - context->due);
+    if (d > 0 || (d == 0 && (int32_t)(other->seq - context->seq) > 0))
+      break;
+  }
+  l->InsertBefore(&context->schedLink);
+}
+
+bool IsQueued(EventContext* context) { return context->schedLink.next != nullptr; }
+
+// Under the lock: makes a queued context due at `due` with a fresh sequence.
+void Reschedule(EventContext* context, uint32_t due) {
+  if (!IsQueued(context))
+    return;
+  context->schedLink.Unlink();
+  context->due = due;
+  context->seq = NextSeq();
+  QueueInsertBySeq(context);
+}
+
+// Under the lock.
+void WakeAll(uint32_t now) {
+  // Collect first: rescheduling reorders the list.
+  EvtLink all;
+  all.InitHead();
+  all.SpliceTail(&s_queue);
+  while (!all.IsEmpty()) {
+    EvtLink* l = all.First();
+    l->Unlink();
+    EventContext* context = ContextOf(l);
+    context->due = now;
+    context->seq = NextSeq();
+    QueueInsertBySeq(context);
+  }
+}
+
+int RunTickDirect(EventContext* context, uint32_t now) { return EventContextTick(context, now); }
+
+// Built-in property contexts: one slot, the event context, per thread.
+struct StandInProp {
+  EventContext* event;
+};
+thread_local StandInProp* t_prop;
+
+EvtEnv MakeDefaultEnv() {
+  EvtEnv env = {};
+  env.propCreate = EvtPropCreate;
+  env.propDestroy = EvtPropDestroy;
+  env.propGet = EvtPropGet;
+  env.propSet = EvtPropSet;
+  env.propEvent = EvtPropEvent;
+  env.runTick = RunTickDirect;
+  return env;
+}
+const EvtEnv s_defaultEnv = MakeDefaultEnv();
+std::atomic<const EvtEnv*> s_env{&s_defaultEnv};
+
+}  // namespace
+
+const EvtEnv* EvtGetEnv() { return s_env.load(std::memory_order_relaxed); }
+
+const EvtEnv* EvtSetEnv(const EvtEnv* env) { return s_env.exchange(env ? env : &s_defaultEnv); }
+
+void* EvtPropCreate() {
+  StandInProp* prop = new StandInProp{nullptr};
+  StandInProp* previous = t_prop;
+  t_prop = prop;
+  prop->event = static_cast<EventContext*>(EvtContextAllocHook());
+  t_prop = previous;
+  return prop;
+}
+
+void EvtPropDestroy(void* p) {
+  StandInProp* prop = static_cast<StandInProp*>(p);
+  StandInProp* previous = t_prop;
+  t_prop = prop;
+  if (prop->event)
+    EvtContextFreeHook(prop->event);
+  t_prop = previous == prop ? nullptr : previous;
+  delete prop;
+}
+
+void* EvtPropGet() { return t_prop; }
+void EvtPropSet(void* prop) { t_prop = static_cast<StandInProp*>(prop); }
+EventContext* EvtPropEvent(void* prop) { return prop ? static_cast<StandInProp*>(prop)->event : nullptr; }
+
+EventContext* EvtContextCurrent() {
+  const EvtEnv* env = EvtGetEnv();
+  return env->propEvent(env->propGet());
+}
+
+void* EvtContextAllocHook() {
+  EventContext* context = static_cast<EventContext*>(ALLOCZERO(sizeof(EventContext)));
+  EvtDispatchInit(context->handler);
+  EvtQueueInit(&context->input);
+  EvtQueueInit(&context->stream);
+  EvtTimersInit(&context->timers);
+  context->maxWait = EVT_MAX_WAIT;
+  const EvtEnv* env = EvtGetEnv();
+  CCritSectScope scope(&s_lock);
+  if (++s_contextCount == 1) {
+    if (env->timeSourceContext)
+      env->timeSourceContext();
+    if (env->idleProcAdd)
+      env->idleProcAdd(EventIdleProc);
+  }
+  return context;
+}
+
+void EvtContextFreeHook(void* p) {
+  EventContext* context = static_cast<EventContext*>(p);
+  const EvtEnv* env = EvtGetEnv();
+  if (context->flags & CONTEXT_INTERACTIVE) {
+    if (void (*hook)() = s_closeHook) {
+      s_closeHook = nullptr;
+      hook();
+    }
+    CCritSectScope scope(&s_lock);
+    if (!s_quit.load()) {
+      s_quit = true;
+      WakeAll(context->now);
+    }
+  }
+  {
+    CCritSectScope scope(&s_lock);
+    if (IsQueued(context))
+      context->schedLink.Unlink();
+  }
+  EvtTimersDestroy(&context->timers);
+  EvtQueueDestroy(&context->stream);
+  EvtQueueDestroy(&context->input);
+  EvtDispatchDestroy(context->handler);
+  FREE(context);
+
+  bool last;
+  {
+    CCritSectScope scope(&s_lock);
+    ASSERT(s_contextCount);
+    last = --s_contextCount == 0;
+    if (last) {
+      if (env->idleProcRemove)
+        env->idleProcRemove(EventIdleProc);
+      if (env->timeSourcePlatform)
+        env->timeSourcePlatform();
+    }
+  }
+  if (last && env->quit)
+    env->quit();
+}
+
+EventContext* EventContextCreate(EventHandler createHandler, uint32_t createBytes, const void* createData,
+                                 const wchar_t* recordFilename) {
+  const EvtEnv* env = EvtGetEnv();
+  ASSERTMSG(!env->propGet(), "!PropContextGet()");
+  ASSERT(createHandler);
+  ASSERT(!createBytes || createData);
+
+  void* prop = env->propCreate();
+  ASSERTMSG(prop, "property");
+  EventContext* context = env->propEvent(prop);
+  ASSERT(context);
+  void* previous = env->propGet();
+  env->propSet(prop);
+
+  context->prop = prop;
+  context->maxWait = EVT_MAX_WAIT;
+  context->flags = CONTEXT_INTERACTIVE;
+  context->now = context->startTime = env->getMs();
+  EvtQueueSetSource(&context->input, true);
+  context->due = context->now;
+  context->seq = NextSeq();
+  if (recordFilename) {
+    // Recording to an event log is not built; the name is kept for reports.
+    size_t n = 0;
+    for (; recordFilename[n] && n + 1 < arrsize(context->recordFilename); ++n)
+      context->recordFilename[n] = recordFilename[n];
+    context->recordFilename[n] = 0;
+  }
+  EventSetHandler(EVENT_START, createHandler, 0);
+  EventStart start = {env->getFileTime ? env->getFileTime() : 0, context->now, createBytes};
+  EvtQueueAppend(&context->input, EVENT_START, sizeof(start), &start, createBytes, createData, true);
+
+  {
+    CCritSectScope scope(&s_lock);
+    // After quit was requested a new context is never run.
+    if (!s_quit.load())
+      QueueInsertBySeq(context);
+  }
+  env->propSet(previous);
+  return context;
+}
+
+EventContext* EventContextGetActive() {
+  const EvtEnv* env = EvtGetEnv();
+  void* prop = env->propGet();
+  ASSERTMSG(prop, "PropContextGet()");
+  return env->propEvent(prop);
+}
+
+bool EventIsPlayback() {
+  EventContext* context = EvtContextCurrent();
+  return context && (context->flags & CONTEXT_PLAYBACK);
+}
+
+void EventSetMapId(uint32_t mapId) {
+  EventContext* context = EvtContextCurrent();
+  ASSERT(context);
+  context->mapId = mapId;
+}
+
+void EventSetMaxFps(uint32_t fps) {
+  CCritSectScope scope(&s_lock);
+  s_fps = fps;
+  s_periodUs = fps ? 1000000u / fps : 0;
+}
+
+void EventContextClose() {
+  EventContext* context = EvtContextCurrent();
+  ASSERT(context);
+  EvtQueueAppend(&context->input, EVENT_QUIT, 0, nullptr);
+  CCritSectScope scope(&s_lock);
+  Reschedule(context, context->now);
+}
+
+void EventQuit() {
+  EventContext* current = EvtContextCurrent();
+  if (current && (current->flags & CONTEXT_PLAYBACK))
+    return;
+  const EvtEnv* env = EvtGetEnv();
+  bool none;
+  {
+    CCritSectScope scope(&s_lock);
+    s_quit = true;
+    none = s_contextCount == 0;
+    if (!none)
+      WakeAll(env->getMs());
+  }
+  if (none && env->quit)
+    env->quit();
+}
+
+void EventContextWake(EventContext* context) {
+  ASSERT(context);
+  const EvtEnv* env = EvtGetEnv();
+  CCritSectScope scope(&s_lock);
+  const uint32_t now = env->getMs();
+  if ((int32_t)(now - context->due) <= 0)
+    Reschedule(context, now);
+}
+
+void EventSetCloseHook(void (*proc)()) { s_closeHook = proc; }
+
+int EventPost(EventContext* context, uint32_t code, uint32_t key, const void* data, uint32_t bytes) {
+  ASSERT(context);
+  if ((context->flags & CONTEXT_PLAYBACK) && code == 0)
+    return 1;
+  const void* datas[1] = {data};
+  return EvtQueuePostApp(&context->input, code, key, 1, &bytes, datas);
+}
+
+void EventSignal(EventContext* context, uint32_t value) {
+  ASSERT(context);
+  EvtQueueAppend(&context->input, EVENT_SIGNAL, sizeof(value), &value);
+}
+
+int EventContextTick(EventContext* context, uint32_t now) {
+  const EvtEnv* env = EvtGetEnv();
+  int32_t elapsed = (int32_t)(now - context->now);
+  if (elapsed < 1)
+    elapsed = 0;
+  else if (elapsed > (int32_t)EVT_MAX_ELAPSED - 1)
+    elapsed = EVT_MAX_ELAPSED;
+  context->now = now;
+  env->propSet(context->prop);
+
+  if (context->flags & CONTEXT_INTERACTIVE)
+    EvtOsPump(&context->input);
+  const bool source = !(context->flags & CONTEXT_PLAYBACK);
+
+  if (s_quit.load()) {
+    EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
+  } else if (context->flags & CONTEXT_PLAYBACK) {
+    // Playback contexts are not built: a recording is always exhausted.
+    EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
+  } else if (context->flags & CONTEXT_STARTED) {
+    const uint32_t ms = (uint32_t)elapsed;
+    EventDispatch(context, EVENT_UPDATE, sizeof(ms), &ms, false, source);
+    EventDispatchQueued(context);
+    if (!(context->flags & CONTEXT_QUITTING))
+      EventDispatch(context, EVENT_FRAME, sizeof(ms), &ms, false, source);
+  } else {
+    EventDispatchQueued(context);
+  }
+
+  if (context->flags & CONTEXT_QUITTING) {
+    EventContextDiscard(context);
+    return 0;
+  }
+  return 1;
+}
+
+void EventContextDiscard(EventContext* context) {
+  EvtGetEnv()->propDestroy(context->prop);
+}
+
+uint32_t EventIdleProc(uint32_t now, uint32_t workerNumber) {
+  ASSERTMSG(workerNumber, "threadId");
+  const EvtEnv* env = EvtGetEnv();
+  const uint32_t startSeq = NextSeq();
+  bool isInteractive = false;
+  uint32_t wait = 0xFFFFFFFF;
+  CritSectEnter(&s_lock);
+  for (;;) {
+    if (s_queue.IsEmpty())
+      break;
+    EventContext* context = ContextOf(s_queue.First());
+    if (context->boundWorker && context->boundWorker != workerNumber) {
+      wait = 1;
+      break;
+    }
+    context->boundWorker = workerNumber;
+    isInteractive = true;
+    wait = 0;
+
+    // Already ticked in this call, or due later.
+    if ((int32_t)(context->seq - startSeq) >= 0 || (int32_t)(context->due - now) > 0) {
+      const int32_t ahead = (int32_t)(context->due - now);
+      wait = (s_periodUs && ahead > 0) ? (uint32_t)ahead : 0;
+      break;
+    }
+
+    const bool paced = s_periodUs && !(context->flags & CONTEXT_UNPACED);
+    if (paced) {
+      uint64_t counter = env->getCounter();
+      int64_t left = (int64_t)s_periodUs - (int64_t)env->counterToUs(counter - context->lastFrameCounter);
+      if (left > EVT_SPIN_US) {
+        wait = 1;
+        break;
+      }
+      while (left > 0) {
+        counter = env->getCounter();
+        left = (int64_t)s_periodUs - (int64_t)env->counterToUs(counter - context->lastFrameCounter);
+      }
+      context->lastFrameCounter = counter;
+    }
+
+    context->schedLink.Unlink();
+    CritSectLeave(&s_lock);
+    const int alive = env->runTick(context, now);
+    CritSectEnter(&s_lock);
+    if (alive) {
+      int64_t left = 0;
+      if (paced)
+        left = (int64_t)s_periodUs - (int64_t)env->counterToUs(env->getCounter() - context->lastFrameCounter);
+      context->seq = NextSeq();
+      context->due = context->now + (left > 0 ? (uint32_t)(left / 1000) : 0);
+      QueueInsertAfterTick(context);
+      if (left > 0)
+        wait = (uint32_t)(left / 1000);
+    }
+  }
+  CritSectLeave(&s_lock);
+  env->propSet(nullptr);
+  if (isInteractive && wait) {
+    env->sleep(wait == 1 ? 0 : 1);
+    wait = 0;
+  }
+  ASSERTMSG(!isInteractive || !wait, "!isInteractive || !sleep");
+  return wait;
+}
+
+uint32_t EvtSchedulerContextCount() {
+  CCritSectScope scope(&s_lock);
+  return s_contextCount;
+}
+
+bool EvtSchedulerQuitRequested() { return s_quit.load(); }
+
+void EvtSchedulerReset() {
+  CCritSectScope scope(&s_lock);
+  ASSERT(s_contextCount == 0);
+  s_quit = false;
+  s_fps = 0;
+  s_periodUs = 0;
+  s_closeHook = nullptr;
+  s_queue.InitHead();
+}
+
+uint64_t EvtSchedulerFramePeriodUs() {
+  CCritSectScope scope(&s_lock);
+  return s_periodUs;
+}
+
+bool EvtContextIsQueued(EventContext* context) {
+  CCritSectScope scope(&s_lock);
+  return IsQueued(context);
+}
+
+void EvtFormatGameContext(char* text, size_t chars, uint32_t mapId, uint32_t flags, uint32_t elapsedMs) {
+  snprintf(text, chars, "MapId: %u\r\nFlags: 0x%x\r\nElapsedTime: %02u:%02u:%02u\r\n", (unsigned)mapId,
+           (unsigned)flags, (unsigned)(elapsedMs / 3600000), (unsigned)(elapsedMs % 3600000 / 60000),
+           (unsigned)(elapsedMs % 60000 / 1000));
+}
