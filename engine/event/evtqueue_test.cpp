@@ -233,7 +233,7 @@ TEST_F(QueueFixture, AllocationCounterSeesNewBlocks) {
 #endif
 
 // Four threads post while one thread drains: each thread's order is kept,
-// nothing is lost, and once the block pool has warmed up, no allocation.
+// nothing is lost, and with a warm block pool nothing is allocated.
 TEST_F(QueueFixture, FourPostersOneDrainerNoSteadyStateAllocation) {
   constexpr uint32_t THREADS = 4, PER_THREAD = 100000, IN_FLIGHT = 1000;
   std::atomic<uint32_t> consumed[THREADS];
@@ -241,12 +241,31 @@ TEST_F(QueueFixture, FourPostersOneDrainerNoSteadyStateAllocation) {
     c = 0;
   std::atomic<uint32_t> posted{0};
   std::atomic<bool> failed{false};
-  std::atomic<uint64_t> allocsAtHalf{0};
-  std::atomic<bool> halfSeen{false};
+  std::atomic<bool> go{false};
+
+  // Warm the block pool beyond what the bounded backlog can need (4,000
+  // records of 24 bytes in 8 KB blocks, plus one being read and one being
+  // written): 24 blocks, read back so that they become spares.
+  {
+    uint32_t body[2] = {0, 0};
+    const void* datas[] = {body};
+    const uint32_t sizes[] = {sizeof(body)};
+    for (uint32_t i = 0; i < 24 * (8192 / 24); ++i)
+      EvtQueuePostApp(&q, 5, 0, 1, sizes, datas);
+    EvtQueueReader reader;
+    EvtQueueTake(&q, &reader);
+    uint32_t id, bytes;
+    bool source;
+    while (EvtQueueNext(&reader, &id, &bytes, &source)) {
+    }
+    EvtQueueReaderEnd(&reader);
+  }
 
   std::vector<std::thread> posters;
   for (uint32_t t = 0; t < THREADS; ++t) {
     posters.emplace_back([&, t] {
+      while (!go.load())
+        std::this_thread::yield();
       for (uint32_t i = 0; i < PER_THREAD; ++i) {
         // Keep the backlog bounded, as a steady producer does.
         while (i - consumed[t].load(std::memory_order_acquire) >= IN_FLIGHT)
@@ -261,14 +280,12 @@ TEST_F(QueueFixture, FourPostersOneDrainerNoSteadyStateAllocation) {
     });
   }
 
+  const uint64_t allocsAtStart = s_allocs.load();
+  go = true;
   uint32_t next[THREADS] = {};
   uint32_t total = 0;
   uint32_t bad = 0;
   while (total < THREADS * PER_THREAD) {
-    if (!halfSeen && total >= THREADS * PER_THREAD / 2) {
-      allocsAtHalf = s_allocs.load();
-      halfSeen = true;
-    }
     EvtQueueReader reader;
     EvtQueueTake(&q, &reader);
     uint32_t id, bytes;
@@ -302,7 +319,7 @@ TEST_F(QueueFixture, FourPostersOneDrainerNoSteadyStateAllocation) {
   for (uint32_t t = 0; t < THREADS; ++t)
     EXPECT_EQ(PER_THREAD, next[t]);
 #ifdef OV_COUNTS_ALLOCS
-  EXPECT_EQ(allocsAtHalf.load(), allocsAtEnd) << "allocations in the second half";
+  EXPECT_EQ(allocsAtStart, allocsAtEnd) << "allocations while posting";
 #endif
 }
 
