@@ -4,9 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/os/clock.h"
 #include "base/os/critsect.h"
+#ifdef _WIN32
+#include "base/os/ostime.h"
+#endif
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
+#include "base/rtl/time.h"
 #include "engine/event/evtcontext.h"
 
 namespace {
@@ -82,53 +88,54 @@ void WakeAll(uint32_t now) {
 
 int RunTickDirect(EventContext* context, uint32_t now) { return EventContextTick(context, now); }
 
-// Built-in property contexts: one slot, the event context, per thread.
-struct StandInProp {
-  EventContext* event;
-};
-thread_local StandInProp* t_prop;
+void* PropCreateInteractive() { return PropContextCreate(PROP_CONTEXT_INTERACTIVE); }
+void PropDestroy(void* prop) { PropContextDestroy(static_cast<PropContext*>(prop)); }
+void* PropGetCurrent() { return PropContextGet(); }
+void PropSetCurrent(void* prop) { PropContextSet(static_cast<PropContext*>(prop)); }
+EventContext* PropEvent(void* prop) {
+  return prop ? static_cast<EventContext*>(static_cast<PropContext*>(prop)->slot[PROP_SLOT_EVENT]) : nullptr;
+}
+void TimeStart(uint64_t fileTime, uint32_t ms) { TimeContextStart(fileTime, ms); }
+void TimeAdvance(uint32_t ms) { TimeContextAdvance(ms); }
 
-EvtEnv MakeDefaultEnv() {
+constexpr EvtEnv MakeDefaultEnv() {
   EvtEnv env = {};
-  env.propCreate = EvtPropCreate;
-  env.propDestroy = EvtPropDestroy;
-  env.propGet = EvtPropGet;
-  env.propSet = EvtPropSet;
-  env.propEvent = EvtPropEvent;
+  env.getMs = TimeGetMsPlatform;
+  env.getFileTime = ExeTimeGetFileTime;
+#ifdef _WIN32
+  env.getCounter = OsTimeGetCounter;
+  env.counterToUs = OsTimeCounterToMicroseconds;
+#endif
+  env.timeSourceContext = TimeSourceSetContext;
+  env.timeSourcePlatform = TimeSourceSetPlatform;
+  env.timeContextStart = TimeStart;
+  env.timeContextAdvance = TimeAdvance;
+  env.propCreate = PropCreateInteractive;
+  env.propDestroy = PropDestroy;
+  env.propGet = PropGetCurrent;
+  env.propSet = PropSetCurrent;
+  env.propEvent = PropEvent;
   env.runTick = RunTickDirect;
   return env;
 }
-const EvtEnv s_defaultEnv = MakeDefaultEnv();
+constexpr EvtEnv s_defaultEnv = MakeDefaultEnv();
 std::atomic<const EvtEnv*> s_env{&s_defaultEnv};
 
+// The event system's property slot: every interactive property context
+// holds an event context.
+const bool s_hooksRegistered = [] {
+  PropRegisterCreateHook(PROP_SLOT_EVENT, EvtContextAllocHook);
+  PropRegisterDestroyHook(PROP_SLOT_EVENT, EvtContextFreeHook);
+  return true;
+}();
+
 }  // namespace
+
+const EvtEnv* EvtDefaultEnv() { return &s_defaultEnv; }
 
 const EvtEnv* EvtGetEnv() { return s_env.load(std::memory_order_relaxed); }
 
 const EvtEnv* EvtSetEnv(const EvtEnv* env) { return s_env.exchange(env ? env : &s_defaultEnv); }
-
-void* EvtPropCreate() {
-  StandInProp* prop = new StandInProp{nullptr};
-  StandInProp* previous = t_prop;
-  t_prop = prop;
-  prop->event = static_cast<EventContext*>(EvtContextAllocHook());
-  t_prop = previous;
-  return prop;
-}
-
-void EvtPropDestroy(void* p) {
-  StandInProp* prop = static_cast<StandInProp*>(p);
-  StandInProp* previous = t_prop;
-  t_prop = prop;
-  if (prop->event)
-    EvtContextFreeHook(prop->event);
-  t_prop = previous == prop ? nullptr : previous;
-  delete prop;
-}
-
-void* EvtPropGet() { return t_prop; }
-void EvtPropSet(void* prop) { t_prop = static_cast<StandInProp*>(prop); }
-EventContext* EvtPropEvent(void* prop) { return prop ? static_cast<StandInProp*>(prop)->event : nullptr; }
 
 EventContext* EvtContextCurrent() {
   const EvtEnv* env = EvtGetEnv();
@@ -136,6 +143,10 @@ EventContext* EvtContextCurrent() {
 }
 
 void* EvtContextAllocHook() {
+  // Property contexts that other modules create for their own threads are
+  // not event contexts.
+  if (!PropIsInteractive())
+    return nullptr;
   EventContext* context = static_cast<EventContext*>(ALLOCZERO(sizeof(EventContext)));
   EvtDispatchInit(context->handler);
   EvtQueueInit(&context->input);
@@ -375,7 +386,7 @@ uint32_t EventIdleProc(uint32_t now, uint32_t workerNumber) {
       break;
     }
 
-    const bool paced = s_periodUs && !(context->flags & CONTEXT_UNPACED);
+    const bool paced = s_periodUs && env->getCounter && !(context->flags & CONTEXT_UNPACED);
     if (paced) {
       uint64_t counter = env->getCounter();
       int64_t left = (int64_t)s_periodUs - (int64_t)env->counterToUs(counter - context->lastFrameCounter);

@@ -104,12 +104,8 @@ struct EvtEnv {
 const EvtEnv* EvtGetEnv();
 // Replaces the environment (none: the built-in one); returns the previous one.
 const EvtEnv* EvtSetEnv(const EvtEnv* env);
-// The built-in environment's property contexts (also for tests' environments).
-void* EvtPropCreate();
-void EvtPropDestroy(void* prop);
-void* EvtPropGet();
-void EvtPropSet(void* prop);
-EventContext* EvtPropEvent(void* prop);
+// The platform's environment, which tests copy and change.
+const EvtEnv* EvtDefaultEnv();
 
 // Slot hooks of the event system's property slot.
 void* EvtContextAllocHook();

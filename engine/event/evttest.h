@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include "base/os/host/input_host.h"
 #endif
+#include "base/rtl/propctx.h"
 #include "engine/event/evtcontext.h"
 
 struct FakeEnv {
@@ -20,7 +21,6 @@ struct FakeEnv {
   static inline int quits;
   static inline int idleAdds;
   static inline int idleRemoves;
-  static inline std::vector<uint32_t> advances;
   static inline EvtEnv env;
 
   static void Reset() {
@@ -30,8 +30,7 @@ struct FakeEnv {
     counterReads = 0;
     sleeps.clear();
     quits = idleAdds = idleRemoves = 0;
-    advances.clear();
-    env = {};
+    env = *EvtDefaultEnv();
     env.getMs = [] { return ms; };
     env.getCounter = [] {
       ++counterReads;
@@ -44,12 +43,6 @@ struct FakeEnv {
     env.quit = [] { ++quits; };
     env.idleProcAdd = [](EventIdleProcType) { ++idleAdds; };
     env.idleProcRemove = [](EventIdleProcType) { ++idleRemoves; };
-    env.timeContextAdvance = [](uint32_t m) { advances.push_back(m); };
-    env.propCreate = EvtPropCreate;
-    env.propDestroy = EvtPropDestroy;
-    env.propGet = EvtPropGet;
-    env.propSet = EvtPropSet;
-    env.propEvent = EvtPropEvent;
     env.runTick = EventContextTick;
   }
 };
@@ -70,3 +63,6 @@ struct EventFixture : testing::Test {
     EvtSetEnv(nullptr);
   }
 };
+
+// Makes a context's property context current (none: no context).
+inline void EvtPropSet(void* prop) { PropContextSet(static_cast<PropContext*>(prop)); }
