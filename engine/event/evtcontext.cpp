@@ -7,7 +7,9 @@
 #include "base/os/clock.h"
 #include "base/os/critsect.h"
 #ifdef _WIN32
+#include "base/os/guard.h"
 #include "base/os/ostime.h"
+#include "engine/event/win32/evtwin32.h"
 #endif
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
@@ -88,6 +90,39 @@ void WakeAll(uint32_t now) {
 
 int RunTickDirect(EventContext* context, uint32_t now) { return EventContextTick(context, now); }
 
+#ifdef _WIN32
+// A crash inside a tick adds the context's map, flags and running time to
+// the crash report.
+void FormatGameContext(void*, char* text, size_t chars) {
+  EventContext* context = EvtContextCurrent();
+  if (!context || !(context->flags & CONTEXT_INTERACTIVE)) {
+    text[0] = 0;
+    return;
+  }
+  EvtFormatGameContext(text, chars, context->mapId, context->flags, context->now - context->startTime);
+}
+
+struct TickCall {
+  EventContext* context;
+  uint32_t now;
+  int alive;
+};
+
+void TickProc(void* param) {
+  TickCall* call = static_cast<TickCall*>(param);
+  call->alive = EventContextTick(call->context, call->now);
+}
+
+int RunTickGuarded(EventContext* context, uint32_t now) {
+  TickCall call = {context, now, 0};
+  EvtReportContext report = {FormatGameContext, nullptr};
+  // The filter never ends the call: an exception it does not resume goes
+  // on to the process's top-level filter.
+  OsGuardedCall(TickProc, &call, EvtExceptionFilter, &report, nullptr);
+  return call.alive;
+}
+#endif
+
 void* PropCreateInteractive() { return PropContextCreate(PROP_CONTEXT_INTERACTIVE); }
 void PropDestroy(void* prop) { PropContextDestroy(static_cast<PropContext*>(prop)); }
 void* PropGetCurrent() { return PropContextGet(); }
@@ -105,6 +140,10 @@ constexpr EvtEnv MakeDefaultEnv() {
 #ifdef _WIN32
   env.getCounter = OsTimeGetCounter;
   env.counterToUs = OsTimeCounterToMicroseconds;
+  env.sleep = EvtWin32Sleep;
+  env.runTick = RunTickGuarded;
+#else
+  env.runTick = RunTickDirect;
 #endif
   env.timeSourceContext = TimeSourceSetContext;
   env.timeSourcePlatform = TimeSourceSetPlatform;
@@ -115,7 +154,6 @@ constexpr EvtEnv MakeDefaultEnv() {
   env.propGet = PropGetCurrent;
   env.propSet = PropSetCurrent;
   env.propEvent = PropEvent;
-  env.runTick = RunTickDirect;
   return env;
 }
 constexpr EvtEnv s_defaultEnv = MakeDefaultEnv();
