@@ -5,7 +5,21 @@
 #include <vector>
 
 #include "engine/event/evtcontext.h"
+#include "engine/event/evtgr/evtgr.h"
 #include "engine/event/evttest.h"
+
+// Test double of the graphics layer's event hook: registers its close
+// procedure, which releases the device once.
+static HGrDevice s_grDevice;
+static int s_deviceReleases;
+void EvtGrAttachDevice(HGrDevice device) {
+  ASSERT_EQ(nullptr, s_grDevice);
+  s_grDevice = device;
+  EventSetCloseHook([] {
+    ++s_deviceReleases;
+    s_grDevice = nullptr;
+  });
+}
 
 namespace {
 
@@ -248,6 +262,20 @@ TEST_F(SchedulerFixture, WakeMakesALaterContextDueNow) {
   EventContextWake(ctx);
   EXPECT_EQ(0u, EventIdleProc(1020, 1));
   EXPECT_EQ(3u, s_seen.size());
+}
+
+TEST_F(SchedulerFixture, GraphicsDeviceIsReleasedOnceWhenTheContextEnds) {
+  s_deviceReleases = 0;
+  ctx = EventContextCreate(
+      [](const EventHdr*, const void*) { EvtGrAttachDevice(reinterpret_cast<HGrDevice>(&s_seen)); }, 0, nullptr,
+      nullptr);
+  EventIdleProc(1000, 1);
+  EXPECT_NE(nullptr, s_grDevice);
+  EventQuit();
+  EventIdleProc(1001, 1);
+  EXPECT_EQ(0u, EvtSchedulerContextCount());
+  EXPECT_EQ(nullptr, s_grDevice);
+  EXPECT_EQ(1, s_deviceReleases);
 }
 
 TEST(GameContextSection, Format) {

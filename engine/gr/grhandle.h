@@ -1,0 +1,6 @@
+#pragma once
+// Handles of the graphics layer as the event system sees them: a device
+// handle names one graphics device; none means the default device.
+
+struct CGrDevice;
+typedef CGrDevice* HGrDevice;
