@@ -1,0 +1,271 @@
+// The render cache's draw order and its viewport and client-render commands.
+
+#include <algorithm>
+
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+#include "engine/frame/frameint.h"
+
+using namespace IFrame;
+
+HGrDevice IFrameDevice();
+
+namespace {
+
+struct Command {
+  uint32_t kind;
+  uint32_t index;
+  uint32_t count;
+};
+
+enum { CMD_DRAW = 0, CMD_RENDER_CLIENT = 1, CMD_CLIENT_VIEWPORT = 2, CMD_FRAME_VIEWPORT = 3 };
+
+uint32_t        s_cacheCount;
+CArray<Frame*>  s_drawList;
+uint32_t        s_drawCount;  // 0 = stale
+CArray<Command> s_commands;
+uint32_t        s_commandCount;  // 0 = stale
+CArray<Frame*>  s_frameList;
+CArray<Frame*>  s_popups;
+CArray<Frame*>  s_overlays;
+bool            s_hoverDirty;
+
+bool Drawn(Frame* frame) { return !(frame->state & FRAME_STATE_INVISIBLE_MASK); }
+
+bool VisibleChain(Frame* frame) {
+  for (; frame; frame = Parent(frame))
+    if (frame->state & FRAME_STATE_INVISIBLE_MASK)
+      return false;
+  return true;
+}
+
+void Walk(Frame* frame, uint32_t d, uint32_t* runningMax) {
+  if (!Drawn(frame))
+    return;
+  if (FrameIsUiShown() || !(frame->state & FRAME_STATE_HIDE_WITH_UI)) {
+    s_drawList.Add(frame);
+    frame->depth = d;
+  }
+  uint32_t   m          = d;
+  bool       first      = true;
+  uint32_t   prevDepth  = 0;
+  int32_t    prevLayer  = 0;
+  CList<CRelation>& list = frame->relation.m_depthList;
+  for (CRelation* r = list.Head(); r; r = list.Next(r)) {
+    Frame* child = r->owner;
+    if (!child || (child->styles & FRAME_STYLE_TOP_LEVEL_MASK))
+      continue;
+    uint32_t cd;
+    if (first)
+      cd = d + 1;
+    else
+      cd = r->layer == prevLayer ? prevDepth : m + 1;
+    first     = false;
+    prevDepth = cd;
+    prevLayer = r->layer;
+    uint32_t childMax = cd;
+    Walk(child, cd, &childMax);
+    m = std::max(m, childMax);
+  }
+  *runningMax = std::max(*runningMax, m);
+}
+
+void ResetCommands() {
+  s_commands.Clear();
+  s_frameList.Clear();
+  s_commandCount = 0;
+}
+
+void BuildOrder() {
+  s_drawList.Clear();
+  s_popups.Clear();
+  s_overlays.Clear();
+  for (Frame* p = PopupFirst(); p; p = PopupNext(p))
+    s_popups.Add(p);
+  for (Frame* o = OverlayFirst(); o; o = OverlayNext(o))
+    s_overlays.Add(o);
+  uint32_t runningMax = 0;
+  if (Frame* root = Root())
+    Walk(root, 0, &runningMax);
+  for (Frame* p : s_popups)
+    if (VisibleChain(p)) {
+      uint32_t d = runningMax + 1;
+      Walk(p, d, &runningMax);
+      runningMax = std::max(runningMax, d);
+    }
+  std::stable_sort(s_overlays.begin(), s_overlays.end(),
+                   [](const Frame* a, const Frame* b) { return a->relation.layer < b->relation.layer; });
+  for (Frame* o : s_overlays)
+    if (VisibleChain(o)) {
+      uint32_t d = runningMax + 1;
+      Walk(o, d, &runningMax);
+      runningMax = std::max(runningMax, d);
+    }
+  // Equal depths keep their walk order so that hit tests and key routing
+  // stay the same from build to build.
+  std::stable_sort(s_drawList.begin(), s_drawList.end(),
+                   [](const Frame* a, const Frame* b) { return a->depth < b->depth; });
+  s_drawCount = s_drawList.Count();
+  ResetCommands();
+}
+
+void EnsureOrder() {
+  if (!s_drawCount)
+    BuildOrder();
+}
+
+void ParentClip(Frame* frame, MathRect* out) {
+  Frame* parent = Parent(frame);
+  if (!parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK))
+    ScreenRect(out);
+  else
+    *out = parent->m_clipRect;
+}
+
+void AddCommand(uint32_t kind, Frame* frame) {
+  s_commands.Add(Command{kind, s_frameList.Count(), 0});
+  s_frameList.Add(frame);
+}
+
+// Frames have no content layers yet, so the list holds viewport changes and
+// the client-render requests of viewport frames.
+void BuildCommands() {
+  ResetCommands();
+  MathRect last      = {0, 0, 0, 0};
+  bool     haveLast  = false;
+  bool     lastEmpty = true;
+  float    W = s_screenDims.x, H = s_screenDims.y;
+  for (uint32_t i = 0; i < s_drawCount; ++i) {
+    Frame* frame = s_drawList[i];
+    bool   owes  = frame->styles & FRAME_STYLE_VIEWPORT;
+    for (int pass = 0; pass < 3; ++pass) {
+      MathRect r;
+      if (pass == 1)
+        r = frame->m_clipRect;
+      else
+        ParentClip(frame, &r);
+      if (!haveLast || r.x0 != last.x0 || r.y0 != last.y0 || r.x1 != last.x1 || r.y1 != last.y1) {
+        haveLast  = true;
+        last      = r;
+        float x0 = std::max(r.x0, 0.0f), x1 = std::min(r.x1, W);
+        float y0 = std::max(r.y0, 0.0f), y1 = std::min(r.y1, H);
+        lastEmpty = !(x1 > x0 && y1 > y0);
+        if (!lastEmpty)
+          AddCommand(pass == 1 ? CMD_CLIENT_VIEWPORT : CMD_FRAME_VIEWPORT, frame);
+      }
+      if (lastEmpty)
+        continue;
+      if (pass == 1 && owes) {
+        AddCommand(CMD_RENDER_CLIENT, frame);
+        owes = false;
+      }
+      if (!owes)
+        break;
+    }
+  }
+  s_commandCount = s_commands.Count();
+  if (!s_commandCount)
+    s_commands.Add(Command{~0u, 0, 0}), s_commandCount = 1;  // built, nothing to replay
+}
+
+void Replay(float seconds) {
+  HGrDevice device = IFrameDevice();
+  MathRect  lastVp = {0, 0, 0, 0};
+  float     W = s_screenDims.x, H = s_screenDims.y;
+  for (uint32_t i = 0; i < s_commandCount; ++i) {
+    const Command& cmd = s_commands[i];
+    if (cmd.kind == CMD_RENDER_CLIENT) {
+      Frame* frame = s_frameList[cmd.index];
+      if (!(frame->state & FRAME_STATE_NO_CLIENT_RENDER)) {
+        struct {
+          float    elapsed;
+          MathRect rect;
+        } record = {seconds, lastVp};
+        Send(frame, FRAME_MSG_RENDER_CLIENT, &record, nullptr);
+      }
+    } else if (cmd.kind == CMD_CLIENT_VIEWPORT || cmd.kind == CMD_FRAME_VIEWPORT) {
+      Frame* frame = s_frameList[cmd.index];
+      ASSERTMSG(frame, "frame");
+      MathRect r;
+      if (cmd.kind == CMD_CLIENT_VIEWPORT)
+        r = frame->m_clipRect;
+      else
+        ParentClip(frame, &r);
+      MathRect n = {std::max(r.x0 / W, 0.0f), std::max(r.y0 / H, 0.0f), std::min(r.x1 / W, 1.0f),
+                    std::min(r.y1 / H, 1.0f)};
+      lastVp     = n;
+      if (n.x1 >= n.x0 && n.y1 >= n.y0)
+        GrDeviceSetViewport(device, n);
+      else
+        LogMsg(1,
+               cmd.kind == CMD_CLIENT_VIEWPORT
+                   ? "FrCache: ignored invalid client viewport rect (%0.6f,%0.6f,%0.6f,%0.6f)"
+                   : "FrCache: ignored invalid frame viewport rect (%0.6f,%0.6f,%0.6f,%0.6f)",
+               n.x0, n.y0, n.x1, n.y1);
+    }
+  }
+  GrDeviceSetViewport(device, MathRect{0, 0, 1, 1});
+}
+
+}  // namespace
+
+namespace IFrame {
+
+void CacheFrameCreated() {
+  ++s_cacheCount;
+  FrCacheInvalidateOrder();
+}
+
+void CacheFrameDestroyed() {
+  ASSERTMSG(s_cacheCount, "s_cacheCount");
+  --s_cacheCount;
+  FrCacheInvalidateOrder();
+  if (!s_cacheCount) {
+    ResetCommands();
+    s_drawList.Clear();
+    s_drawList.Trim();
+  }
+}
+
+void CacheStateChanged(Frame*, uint32_t newState, uint32_t changed) {
+  if (!(changed & FRAME_STATE_INVISIBLE_MASK))
+    return;
+  uint32_t oldState = newState ^ changed;
+  if (!(oldState & FRAME_STATE_INVISIBLE_MASK) != !(newState & FRAME_STATE_INVISIBLE_MASK))
+    FrCacheInvalidateOrder();
+}
+
+}  // namespace IFrame
+
+bool IFrameTakeHoverDirty() {
+  bool dirty   = s_hoverDirty;
+  s_hoverDirty = false;
+  return dirty;
+}
+
+void FrCacheInvalidateOrder() {
+  s_drawCount  = 0;
+  s_hoverDirty = true;
+}
+
+Frame* const* FrCacheGetDrawList(uint32_t* outCount) {
+  ASSERTMSG(outCount, "count");
+  EnsureOrder();
+  *outCount = s_drawCount;
+  return s_drawList.Ptr();
+}
+
+uint32_t FrCacheGetDepth(Frame* frame) {
+  EnsureOrder();
+  return frame->depth;
+}
+
+void FrCacheRender(float seconds) {
+  if (!s_drawCount) {
+    BuildOrder();
+    BuildCommands();
+  } else if (!s_commandCount) {
+    BuildCommands();
+  }
+  Replay(seconds);
+}

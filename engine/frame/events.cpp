@@ -1,0 +1,98 @@
+// The frame system's handlers of the update, frame and application events.
+
+#include "base/rtl/err.h"
+#include "engine/frame/frameint.h"
+
+using namespace IFrame;
+
+void      IFrameBroadcast(uint32_t msgId, void* data, void* result);
+HGrDevice IFrameDevice();
+bool      IFrameTakeClearPending();
+bool      IFrameTakeHoverDirty();
+void      FrCacheRender(float seconds);
+
+namespace {
+
+float s_rawElapsed;
+float s_elapsed;
+float s_average = 0.03f;
+float s_carry;
+float s_heldBack;
+
+}  // namespace
+
+void IFrameClearHeldBack() { s_heldBack = 0; }
+
+void IFrameEventsReset() {
+  s_rawElapsed = s_elapsed = 0;
+  s_average                = 0.03f;
+  s_carry = s_heldBack = 0;
+}
+
+void FrameOnUpdateEvent(uint32_t elapsedMs) {
+  float raw = (float)elapsedMs / 1000.0f;
+  float step;
+  if (raw < 0.25f) {
+    s_average += (raw - s_average) * 0.125f;
+    step = s_average + s_carry * 0.125f;
+    s_carry += raw - step;
+  } else {
+    step    = raw + s_carry;
+    s_carry = 0;
+  }
+  s_rawElapsed = raw;
+  s_elapsed    = step;
+  if (step <= 0)
+    return;
+  ReleaseFreedIds();
+  FrameElapsedRecord record = {step, raw};
+  IFrameBroadcast(FRAME_MSG_TIME_ELAPSED, &record, nullptr);
+}
+
+void FrameOnFrameEvent(const void* frameSample) {
+  if (s_elapsed <= 0)
+    return;
+  ASSERTMSG(frameSample, "param");
+  FrameTickRecord tick = {s_elapsed, s_rawElapsed, frameSample};
+  IFrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
+  // Frame timers run here once they exist.
+  if (!FrameWindowHasArea()) {
+    s_heldBack += s_elapsed;
+    return;
+  }
+  float renderElapsed = s_elapsed;
+  if (s_heldBack != 0) {
+    renderElapsed = s_heldBack;
+    s_heldBack    = 0;
+  }
+  ASSERTMSG(renderElapsed >= 0, "renderElapsed >= 0");
+  if (renderElapsed >= 1)
+    renderElapsed = 1;
+  FrameLayoutPass();
+  IFrameTakeHoverDirty();
+  HGrDevice device = IFrameDevice();
+  GrDeviceValidate(device);
+  FrameRenderRecord render = {renderElapsed};
+  IFrameBroadcast(FRAME_MSG_RENDER, &render, nullptr);
+  if (IFrameTakeClearPending())
+    GrDeviceClear(device, 2, 0);
+  FrCacheRender(renderElapsed);
+  IFrameBroadcast(FRAME_MSG_RENDER_DONE, nullptr, nullptr);
+  GrDeviceEndFrame(device);
+}
+
+void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* data) {
+  FrameAppRecord record = {code, key, bytes, data};
+  IFrameBroadcast(FRAME_MSG_APP, &record, nullptr);
+}
+
+void FrameSetFontScale(uint32_t fontSet, uint32_t flags) {
+  if (!(flags & 1)) {
+    // The font set itself is chosen by the fonts; the layout follows.
+    void IFrameResetScreenSize();
+    IFrameResetScreenSize();
+    FrameRelayoutRoot();
+  }
+  FrameScaleChangedRecord record = {fontSet, (flags >> 1) & 1};
+  IFrameBroadcast(FRAME_MSG_SCALE_CHANGED, &record, nullptr);
+}

@@ -1,0 +1,440 @@
+#pragma once
+// The frame system: the UI's windows. Frames are records owned by the frame
+// system and named by ids; everything outside handles them through these
+// functions. Game thread only; no locks.
+
+#include <cstdint>
+
+#include "base/rtl/math.h"
+#include "engine/gr/gr.h"
+
+typedef uint32_t FrameId;
+
+struct Frame;
+
+// ---------------------------------------------------------------------------
+// Messages and class procedures
+
+struct FrameMsgHdr {
+  FrameId    frameId;
+  uint32_t   msgId;
+  uintptr_t* param;
+  uint32_t   styles;
+  uint32_t   classFlags;
+  uint32_t   reserved;  // class index
+};
+
+typedef int (*FrameProc)(const FrameMsgHdr* hdr, void* data, void* result);
+
+enum : uint32_t { CLASS_FLAG_DISPATCHABLE = 0x80000000u };
+
+enum {
+  FRAME_MSG_ADD_RECT          = 1,
+  FRAME_MSG_ACTIVATE          = 2,
+  FRAME_MSG_CHAR              = 3,
+  FRAME_MSG_QUERY_BASE        = 4,
+  FRAME_MSG_CLASS_INIT        = 5,
+  FRAME_MSG_CLASS_SHUTDOWN    = 6,
+  FRAME_MSG_QUERY_CLOSE       = 7,
+  FRAME_MSG_BUILD_CONTENT     = 8,
+  FRAME_MSG_CREATE            = 9,
+  FRAME_MSG_CREATED           = 10,
+  FRAME_MSG_DESTROY           = 11,
+  FRAME_MSG_ENABLE            = 12,
+  FRAME_MSG_GET_INSETS        = 19,
+  FRAME_MSG_HIT_TEST_CLIENT   = 20,
+  FRAME_MSG_HIT_TEST          = 21,
+  FRAME_MSG_IME_CANDIDATES    = 22,
+  FRAME_MSG_IME_COMPOSITION   = 29,
+  FRAME_MSG_KEY_DOWN          = 30,
+  FRAME_MSG_FOCUS             = 31,
+  FRAME_MSG_KEY_UP            = 32,
+  FRAME_MSG_OPACITY           = 33,
+  FRAME_MSG_MOUSE_DOWN        = 34,
+  FRAME_MSG_MOUSE_HOVER       = 35,
+  FRAME_MSG_DRAG_END          = 36,
+  FRAME_MSG_DRAG_FEEDBACK     = 37,
+  FRAME_MSG_DROP              = 38,
+  FRAME_MSG_DRAG_HOVER        = 39,
+  FRAME_MSG_DRAG_OVER         = 40,
+  FRAME_MSG_NONCLIENT         = 41,
+  FRAME_MSG_MOUSE_MOVE        = 42,
+  FRAME_MSG_MOUSE_LOOK_MOVE   = 43,
+  FRAME_MSG_MOUSE_UP          = 44,
+  FRAME_MSG_MOUSE_WHEEL       = 45,
+  FRAME_MSG_CHILD_NOTIFY      = 46,
+  FRAME_MSG_NOTIFY_SELF       = 47,
+  FRAME_MSG_MOVED             = 48,
+  FRAME_MSG_RENDER_CLIENT     = 49,
+  FRAME_MSG_SHOW              = 50,
+  FRAME_MSG_ARRANGE           = 51,
+  FRAME_MSG_MEASURE           = 52,
+  FRAME_MSG_TEXT_STYLE        = 53,
+  FRAME_MSG_DECODED_TEXT      = 54,
+  FRAME_MSG_TIMER             = 55,
+  FRAME_MSG_MOVE_START        = 56,
+  FRAME_MSG_MOVE_END          = 57,
+  FRAME_MSG_SIZE_START        = 58,
+  FRAME_MSG_SIZE_END          = 59,
+  FRAME_MSG_TICK              = 60,
+  FRAME_MSG_TIME_ELAPSED      = 61,
+  FRAME_MSG_IME_LANGUAGE      = 62,
+  FRAME_MSG_KEY_REMAP         = 63,
+  FRAME_MSG_SCALE_CHANGED     = 64,
+  FRAME_MSG_HOVER_CHANGED     = 65,
+  FRAME_MSG_APP               = 66,
+  FRAME_MSG_RENDER            = 67,
+  FRAME_MSG_RENDER_DONE       = 68,
+  FRAME_MSG_ROOT_RELAYOUT     = 69,
+  FRAME_MSG_EX                = 70,
+};
+
+enum {
+  FRAME_NOTIFY_CLOSE      = 1,
+  FRAME_NOTIFY_CREATED    = 2,
+  FRAME_NOTIFY_DESTROYING = 3,
+  FRAME_NOTIFY_RECT       = 4,
+  FRAME_NOTIFY_CLICK      = 5,
+  FRAME_NOTIFY_EX         = 6,
+};
+
+// Data of FRAME_MSG_QUERY_BASE.
+struct FrameBaseQuery {
+  FrameId    parentId;
+  uint32_t*  styles;
+  uintptr_t  createParam;
+  FrameProc* baseProc;
+  uint32_t*  baseFlags;
+  uintptr_t* baseParam;
+};
+
+// Data of FRAME_MSG_CREATE.
+struct FrameCreateRecord {
+  uintptr_t createParam;
+};
+
+// Data of messages 46 and 47.
+struct FrameNotifyRecord {
+  FrameId  childId;
+  int32_t  childCode;
+  uint32_t notifyId;
+  uint32_t value;
+  void*    data;
+};
+
+// Data of FrameSendTextMessage.
+struct FrameTextMessage {
+  const wchar_t* text;
+  uint32_t       length;
+  MathRect       rect;
+  uint32_t       words[3];
+  void*          ptrs[2];
+};
+
+// Data of broadcasts 60, 61, 64, 66, 67.
+struct FrameTickRecord {
+  float       elapsed;
+  float       rawElapsed;
+  const void* frameSample;
+};
+struct FrameElapsedRecord {
+  float elapsed;
+  float rawElapsed;
+};
+struct FrameScaleChangedRecord {
+  uint32_t fontSet;
+  uint32_t flag;
+};
+struct FrameAppRecord {
+  uint32_t    code;
+  uint32_t    key;
+  uint32_t    bytes;
+  const void* data;
+};
+struct FrameRenderRecord {
+  float elapsed;
+};
+
+// Data of the layout messages.
+struct FrameMovedRecord {
+  float x, y;
+  float width, height;
+  float parentWidth, parentHeight;
+};
+struct FrameArrangeRecord {
+  float    clientWidth, clientHeight;
+  MathRect rect;  // frame rectangle relative to the client origin
+};
+struct FrameMeasureRecord {
+  float  availWidth, availHeight;
+  float* size;  // two floats, zeroed before the call
+};
+
+int      FrameSendMessage(FrameId frameId, uint32_t msgId, void* data, void* result);
+int      FrameSendTextMessage(FrameId frameId, uint32_t msgId, const wchar_t* text, uint32_t length,
+                              const MathRect& rect, uint32_t word0, uint32_t word1, uint32_t word2, void* ptr0,
+                              void* ptr1);
+int      FrameCallNextProc(const FrameMsgHdr* hdr, void* data, void* result);
+void     FrameNotify(FrameId childId, uint32_t notifyId, uint32_t value, void* data);
+uint32_t FrameSubclass(FrameId frameId, FrameProc proc, uint32_t classFlags);
+void     FrameSetClassProc(FrameId frameId, uint32_t index, FrameProc proc, uint32_t classFlags);
+void     FrameUnsubclass(FrameId frameId, uint32_t index);
+void     FrameSetClassFlags(FrameId frameId, FrameProc proc, uint32_t setMask, uint32_t clearMask);
+bool     FrameHasClass(FrameId frameId, FrameProc proc);
+
+// ---------------------------------------------------------------------------
+// Records, ids and lifecycle
+
+enum : uint32_t {
+  FRAME_STATE_SCROLLED         = 0x1,
+  FRAME_STATE_CLIPPED          = 0x2,
+  FRAME_STATE_CREATED          = 0x4,
+  FRAME_STATE_DESTROYING       = 0x8,
+  FRAME_STATE_DISABLED         = 0x10,
+  FRAME_STATE_FOCUSED          = 0x20,
+  FRAME_STATE_MOUSE_OVER       = 0x40,
+  FRAME_STATE_DRAG_TARGET      = 0x80,
+  FRAME_STATE_HIDDEN           = 0x200,
+  FRAME_STATE_OWN_OPACITY      = 0x400,
+  FRAME_STATE_LAID_OUT         = 0x800,
+  FRAME_STATE_NO_CLIENT_RENDER = 0x1000,
+  FRAME_STATE_MEASURE_DIRTY    = 0x2000,
+  FRAME_STATE_HIDE_WITH_UI     = 0x4000,
+  FRAME_STATE_MOVING           = 0x8000,
+  FRAME_STATE_SIZING           = 0x10000,
+  FRAME_STATE_TRANSPARENT      = 0x20000,
+  FRAME_STATE_INVISIBLE_MASK   = 0x20202,
+};
+
+enum : uint32_t {
+  FRAME_STYLE_HIDDEN             = 0x1,
+  FRAME_STYLE_DISABLED           = 0x2,
+  FRAME_STYLE_EPHEMERAL          = 0x8,
+  FRAME_STYLE_MODAL              = 0x10,
+  FRAME_STYLE_POPUP              = 0x20,
+  FRAME_STYLE_VIEWPORT           = 0x40,
+  FRAME_STYLE_FILL_PARENT        = 0x80,
+  FRAME_STYLE_REMEASURE_PARENT   = 0x100,
+  FRAME_STYLE_RELAYOUT_PARENT    = 0x200,
+  FRAME_STYLE_OVERLAY            = 0x400,
+  FRAME_STYLE_TOP_LEVEL_MASK     = 0x420,
+};
+
+void     FrameInit(HGrDevice device);
+void     FrameShutdown();
+FrameId  FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameProc proc, uintptr_t createParam,
+                     const wchar_t* name);
+uint32_t FrameDestroy(FrameId frameId);
+void     FrameDestroyChildren(FrameId frameId);
+void     FrameClose(FrameId frameId);
+bool     FrameIsValid(FrameId frameId);
+void     FrameValidate(FrameId frameId);
+Frame*   FrameGetRecord(FrameId frameId);
+int32_t  FrameGetChildCode(FrameId frameId);
+uint32_t FrameGetUserData(FrameId frameId);
+void     FrameSetUserData(FrameId frameId, uint32_t value);
+uint32_t FrameTestStyles(FrameId frameId, uint32_t mask);
+void     FrameShow(FrameId frameId, bool show);
+void     FrameEnable(FrameId frameId, bool enable);
+void     FrameSetHideWithUi(FrameId frameId, bool flag);
+void     FrameSetOwnOpacity(FrameId frameId, bool flag);
+void     FrameEnableClientRender(FrameId frameId, bool enable);
+bool     FrameIsShown(FrameId frameId);
+bool     FrameIsVisible(FrameId frameId);
+bool     FrameIsEnabled(FrameId frameId);
+bool     FrameIsEnabledRecursive(FrameId frameId);
+bool     FrameIsFocused(FrameId frameId);
+bool     FrameIsMouseOver(FrameId frameId);
+bool     FrameIsDestroying(FrameId frameId);
+bool     FrameIsUiShown();
+void     FrameShowUi(bool show);
+void     FrameSnapRectToPixel(MathRect* out, const MathRect& rect);
+
+// ---------------------------------------------------------------------------
+// Broadcasts and the frame system's event entry points
+
+void FrameRegisterMessage(FrameId frameId, uint32_t msgId);
+void FrameUnregisterMessage(FrameId frameId, uint32_t msgId);
+void FrameBroadcastMessage(uint32_t msgId, void* data, void* result);
+void FrameSetFontScale(uint32_t fontSet, uint32_t flags);
+
+// Handlers of the update (elapsed milliseconds), frame (the frame sample)
+// and application (code, key, byte count, bytes) events.
+void FrameOnUpdateEvent(uint32_t elapsedMs);
+void FrameOnFrameEvent(const void* frameSample);
+void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* data);
+// Handler of the window-size event (client size in pixels).
+void FrameOnSizeEvent(uint32_t width, uint32_t height);
+
+// ---------------------------------------------------------------------------
+// Relations and z-order
+
+enum {
+  FRAME_REL_DEPTH_FIRST    = 0,
+  FRAME_REL_CHILD_FIRST    = 1,
+  FRAME_REL_DEPTH_NEXT     = 2,
+  FRAME_REL_CHILD_LAST     = 3,
+  FRAME_REL_DEPTH_PREV     = 4,
+  FRAME_REL_CHILD_NEXT     = 5,
+  FRAME_REL_CHILD_PREV     = 6,
+  FRAME_REL_DEPTH_LAST     = 7,
+};
+
+enum { FRAME_CODE_TOOLTIP = -1, FRAME_CODE_DRAG = -2 };
+
+FrameId FrameGetChild(FrameId parentId, int32_t childCode);
+FrameId FrameGetParent(FrameId frameId);
+FrameId FrameGetRelative(FrameId frameId, unsigned kind, FrameId otherId);
+bool    FrameIsAncestorOf(FrameId frameId, FrameId otherId);
+void    FrameSetLayer(FrameId frameId, int32_t layer);
+int32_t FrameGetLayer(FrameId frameId);
+void    FrameSetRelation(FrameId frameId, unsigned kind, FrameId siblingId);
+void    FrameBringToFront(FrameId frameId);
+FrameId FrameFindNamedChild(FrameId parentId, uint32_t nameHash);
+
+// ---------------------------------------------------------------------------
+// Rectangles, coordinates and UI scale
+
+enum : uint32_t {
+  FRAME_PLACE_FORM   = 1,
+  FRAME_PLACE_LEFT   = 2,
+  FRAME_PLACE_BOTTOM = 4,
+  FRAME_PLACE_RIGHT  = 8,
+  FRAME_PLACE_TOP    = 0x10,
+};
+
+struct FramePlacement {
+  uint32_t flags;
+  float    x0, y0, x1, y1;
+};
+
+struct FramePoint {
+  float x, y;
+};
+
+float    FrameGetUiScale();
+int32_t  FrameGetUiScaleSetting();
+void     FrameSetUiScale(int32_t setting);
+void     FrameGetScreenSize(FramePoint* out);
+void     FrameSetScreenSize(uint32_t width, uint32_t height);
+float    FrameSnapToPixel(float value);
+void     FrameSnapPointToPixel(FramePoint* out, const FramePoint& point);
+void     FrameMapPoint(FramePoint* out, FrameId srcFrameId, const FramePoint& point, FrameId dstFrameId);
+void     FrameMapNormalizedPoint(FramePoint* out, FrameId frameId, const FramePoint& point);
+void     FrameGetInsets(MathRect* out, FrameId frameId);
+void     FrameGetClipRect(MathRect* out, FrameId frameId);
+void     FrameGetRect(MathRect* out, FrameId frameId);
+void     FrameGetClientRect(MathRect* out, FrameId frameId);
+void     FrameGetMinSize(uint32_t out[2], FrameId frameId);
+void     FrameGetMaxSize(int32_t out[2], FrameId frameId);
+void     FrameGetScrollOffset(int32_t out[2], FrameId frameId);
+void     FrameGetMetrics(FrameId frameId, FramePoint* outPos, FramePoint* outSize, FramePoint* outParentSize,
+                         uint32_t* outFlags);
+void     FrameGetPlacement(FrameId frameId, FramePlacement* position);
+void     FrameSetPlacement(FrameId frameId, const FramePlacement& placement);
+void     FrameSetRect(FrameId frameId, const FramePoint& pos, const FramePoint& size, uint32_t flags);
+void     FrameSetRectOrigin(FrameId frameId, const FramePoint& pos, const FramePoint& size);
+void     FrameSetPosition(FrameId frameId, const FramePoint& pos);
+void     FrameSetSize(FrameId frameId, const FramePoint& size);
+void     FrameSetWidth(FrameId frameId, float width);
+void     FrameSetHeight(FrameId frameId, float height);
+// Limits and scroll offsets are kept in 16 bits: values from code must fit
+// (asserted); the *FromData forms clamp values read from files with a log line.
+void     FrameSetMinSize(FrameId frameId, int32_t width, int32_t height);
+void     FrameSetMaxSize(FrameId frameId, int32_t width, int32_t height);
+void     FrameSetMinSizeFromData(FrameId frameId, int32_t width, int32_t height);
+void     FrameSetMaxSizeFromData(FrameId frameId, int32_t width, int32_t height);
+void     FrameSetScrollOffset(FrameId frameId, const FramePoint& offset);
+void     FrameSetScrollOffsetFromData(FrameId frameId, const FramePoint& offset);
+void     FrameSetPerspective(FrameId frameId, float fov, float zFar, EGrPerspectiveType type);
+bool     FrameWindowHasArea();
+
+// ---------------------------------------------------------------------------
+// Layout pass, measuring and invalidation
+
+void FrameInvalidateSize(FrameId frameId);
+void FrameInvalidateLayout(FrameId frameId);
+void FrameMeasure(FramePoint* out, FrameId frameId, const FramePoint& available);
+void FrameMeasureUnbounded(FramePoint* out, FrameId frameId);
+void FrameRelayoutRoot();
+void FrameLayoutPass();
+
+// ---------------------------------------------------------------------------
+// Anchored children
+
+enum : uint32_t {
+  FRAME_ANCHOR_ABOVE            = 0x1,
+  FRAME_ANCHOR_RIGHT_OF         = 0x2,
+  FRAME_ANCHOR_LEFT_OF          = 0x4,
+  FRAME_ANCHOR_BELOW            = 0x8,
+  FRAME_ANCHOR_GROUP            = 0x10,
+  FRAME_ANCHOR_SPACED           = 0x20,
+  FRAME_ANCHOR_BOTTOM           = 0x40,
+  FRAME_ANCHOR_CENTRE           = 0x80,
+  FRAME_ANCHOR_LEFT             = 0x100,
+  FRAME_ANCHOR_RIGHT            = 0x200,
+  FRAME_ANCHOR_TOP              = 0x400,
+  FRAME_ANCHOR_PARENT           = 0x800,
+  FRAME_ANCHOR_FILL_WIDTH       = 0x10000,
+  FRAME_ANCHOR_FILL_HEIGHT      = 0x20000,
+  FRAME_ANCHOR_IGNORE_HEIGHT    = 0x40000,
+  FRAME_ANCHOR_IGNORE_WIDTH     = 0x80000,
+  FRAME_ANCHOR_SIBLING_SIZE     = 0x100000,
+  FRAME_ANCHOR_LIMIT_TO_SIBLING = 0x200000,
+  FRAME_ANCHOR_AT_LEAST_SIBLING = 0x400000,
+  FRAME_ANCHOR_MAX_SIZE         = 0x800000,
+  FRAME_ANCHOR_MIN_SIZE         = 0x1000000,
+  FRAME_ANCHOR_OFFSET           = 0x2000000,
+  FRAME_ANCHOR_SKIP_HIDDEN      = 0x4000000,
+};
+
+void FrameSetAnchor(FrameId parentId, uint32_t childCode, uint32_t anchorFlags, uint32_t siblingCode);
+// The same with its two vectors (size, limits or offset by the flags).
+void FrameSetAnchorEx(FrameId parentId, uint32_t childCode, uint32_t anchorFlags, uint32_t siblingCode,
+                      const FramePoint& vector1, const FramePoint& vector2);
+
+// ---------------------------------------------------------------------------
+// Margins placement
+
+enum : uint32_t {
+  BOTTOM            = 0x1,
+  MARGINS_CENTER    = 0x2,
+  LEFT              = 0x4,
+  RIGHT             = 0x8,
+  TOP               = 0x10,
+  FILL_H            = 0x20,
+  FILL_V            = 0x40,
+  MARGINS_CONSUME_H = 0x80,
+  MARGINS_CONSUME_V = 0x100,
+  EDGE_FLAGS        = 0x1D,
+};
+
+struct FrameMarginsParams {
+  enum : uint32_t {
+    INPUT_WIDTH             = 1,
+    INPUT_MAX_WIDTH         = 2,
+    INPUT_MIN_WIDTH         = 4,
+    INPUT_HEIGHT            = 8,
+    INPUT_MAX_HEIGHT        = 0x10,
+    INPUT_MIN_HEIGHT        = 0x20,
+    INPUT_ILLEGAL_BIT_FIRST = 64,
+  };
+  uint32_t inputMask;
+  float    width, height;
+  float    outX, outY;
+  float    outWidth, outHeight;
+};
+
+void FrameMarginsPlace(FrameId frameId, uint32_t marginsFlags, MathRect* margins, FrameMarginsParams* params);
+void FrameMarginsMeasure(FrameId frameId, uint32_t marginsFlags, MathRect* margins, FramePoint* occupiedDims,
+                         FrameMarginsParams* params);
+void FrameMarginsInset(float distance, uint32_t marginsFlags, MathRect* margins);
+void FrameMarginsMeasureInset(float distance, uint32_t marginsFlags, MathRect* margins, FramePoint* occupiedDims);
+
+// ---------------------------------------------------------------------------
+// Draw order (the render cache's frame list, also the hit-test order)
+
+Frame* const* FrCacheGetDrawList(uint32_t* outCount);
+uint32_t      FrCacheGetDepth(Frame* frame);
+void          FrCacheInvalidateOrder();
+FrameId       FrameGetId(const Frame* frame);

@@ -1,0 +1,147 @@
+#pragma once
+// The frame record and the frame system's internal operations.
+
+#include "base/rtl/array.h"
+#include "base/rtl/list.h"
+#include "engine/frame/frame.h"
+
+struct Frame;
+
+namespace IFrame {
+
+struct ClassEntry {
+  FrameProc proc;
+  uintptr_t param;
+  uint32_t  flags;
+};
+
+struct Registration;
+
+// Message part.
+struct CMsg {
+  CArray<ClassEntry> m_classes;
+  int32_t            childCode = 0;
+  FrameId            frameId   = 0;
+  CList<Registration> registrations;
+};
+
+// Relation part; a parentless one that nobody lists serves as an
+// iteration marker.
+struct CRelation {
+  Frame*     owner    = nullptr;  // null for markers
+  CRelation* m_parent = nullptr;
+  int32_t    childCode = 0;
+  uint32_t   nameHash  = 0;
+  bool       hasName   = false;
+  int32_t    layer     = 0;
+  CList<CRelation> m_childList;
+  CList<CRelation> m_depthList;
+  CListLink  childLink;
+  CListLink  depthLink;
+  CListLink  codeLink;
+  CListLink  nameLink;
+  bool       inNameTable = false;
+  CRelation();
+  CRelation* GetParent() const { return m_parent; }
+};
+
+struct LayoutItem;
+
+}  // namespace IFrame
+
+struct Frame {
+  uint32_t             depth = 0;  // position in the last draw order
+  IFrame::CMsg         msg;
+  IFrame::CRelation    relation;
+  CListLink            popupLink;
+  CListLink            overlayLink;
+  // Rectangle part.
+  CListLink            layoutLink;
+  FramePlacement       m_placement = {FRAME_PLACE_FORM, 0, 0, 0, 0};
+  MathRect             m_clientRect = {};
+  MathRect             m_clipRect   = {};
+  MathRect             m_rect       = {};
+  int16_t              m_maxSize[2] = {};
+  int16_t              m_minSize[2] = {};
+  int16_t              m_scrollOffset[2] = {};
+  CArray<IFrame::LayoutItem*> layoutItems{64};
+  uint32_t             state  = 0x4100;
+  uint32_t             styles = 0;
+  uint32_t             userData = 0;
+};
+
+namespace IFrame {
+
+Frame* Get(FrameId id);          // asserts a live id
+Frame* Find(FrameId id);         // null when not live
+Frame* Resolve(FrameId id);      // 0 = root
+Frame* Root();
+Frame* Parent(const Frame* frame);
+bool   IsLive(FrameId id);
+
+int  Send(Frame* frame, uint32_t msgId, void* data, void* result);
+void Notify(Frame* frame, uint32_t notifyId, uint32_t value, void* data);
+void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t toggleMask);
+void DestroyRecord(Frame* frame);
+void ReleaseFreedIds();
+
+// Messages.
+void MsgInit(Frame* frame);
+void BuildClassChain(Frame* frame, FrameProc proc, uintptr_t createParam, FrameId parentId);
+void CreateClasses(Frame* frame);
+void DestroyClasses(Frame* frame);
+void MsgRelease(Frame* frame);  // frees registrations; last frame shuts classes down
+void UnregisterAll(Frame* frame);
+
+// Relations.
+void RelationLink(Frame* frame, Frame* parent, int32_t childCode, const wchar_t* name);
+void RelationEnterTables(Frame* frame);
+void RelationLeaveTables(Frame* frame);
+void RelationUnlink(Frame* frame);
+Frame* Relative(Frame* frame, unsigned kind, const CRelation* other);
+Frame* Advance(Frame* parent, unsigned kind, CRelation* marker);
+void   ActivatePopup(Frame* popup);
+Frame* PopupFirst();
+Frame* PopupNext(Frame* popup);
+Frame* OverlayFirst();
+Frame* OverlayNext(Frame* overlay);
+uint32_t LiveFrameCount();
+
+// Rectangles and layout.
+struct Dims {
+  float w, h;
+};
+extern FramePoint s_screenDims;
+extern float      s_pixelSize;
+void   RectInit(Frame* frame);
+void   RectRelease(Frame* frame);
+void   RectQueue(Frame* frame, bool dirty);
+void   RectResetTree(Frame* frame);
+void   RectCompute(Frame* frame, MathRect* out);
+void   RectApply(Frame* frame, const MathRect& rect);
+void   RectPlacementRect(Frame* frame, MathRect* out);
+void   RectSnapOutward(MathRect* rect);
+void   RectSnapOrigin(MathRect* rect);
+bool   NearlyEqual(const MathRect& a, const MathRect& b);
+void   ParentPropagation(Frame* frame);
+void   ClientSize(const Frame* frame, float* w, float* h);
+void   ScreenRect(MathRect* out);
+void   LayoutReset();
+
+// Anchors.
+void   AnchorsArrange(Frame* frame, float width, float height);
+void   AnchorsMeasure(Frame* frame, float width, float height, FramePoint* out);
+void   DeleteLayoutItems(Frame* frame);
+
+// Render cache draw order.
+void   CacheFrameCreated();
+void   CacheFrameDestroyed();
+void   CacheStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+
+// Line height of text style 0; the fonts supply it (0 until they exist).
+float  TextStyle0LineHeight();
+void   SetTextStyle0LineHeight(float height);
+// Font scale factor of a UI scale setting.
+float  FontScaleFactor(int32_t setting);
+
+}  // namespace IFrame

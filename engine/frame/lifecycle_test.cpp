@@ -1,0 +1,127 @@
+#include "engine/frame/frametest.h"
+
+using namespace FrameTest;
+
+namespace {
+
+class FrameLifecycle : public Fixture {};
+
+TEST_F(FrameLifecycle, RootIsOneAndIdsAreReusedOnlyAfterUpdateNewestFirst) {
+  EXPECT_EQ(FrameGetParent(1), 0u);
+  FrameId a = FrameCreate(0, 0, 1, nullptr, 0, nullptr);
+  FrameId b = FrameCreate(0, 0, 2, nullptr, 0, nullptr);
+  EXPECT_EQ(FrameGetParent(a), 1u);
+  FrameDestroy(a);
+  FrameDestroy(b);
+  EXPECT_FALSE(FrameIsValid(a));
+  FrameId c = FrameCreate(0, 0, 3, nullptr, 0, nullptr);
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  FrameOnUpdateEvent(16);
+  EXPECT_EQ(FrameCreate(0, 0, 4, nullptr, 0, nullptr), b);
+  EXPECT_EQ(FrameCreate(0, 0, 5, nullptr, 0, nullptr), a);
+  EXPECT_EQ(FrameDestroy(12345), 0u);
+}
+
+TEST_F(FrameLifecycle, CloseCanBeVetoedByTheFrameOrItsParent) {
+  bool vetoSelf = true, vetoParent = false;
+  g_hooks[0] = [&](const FrameMsgHdr* hdr, void*, void* result) {
+    if (hdr->msgId == FRAME_MSG_QUERY_CLOSE && vetoSelf)
+      *(uint32_t*)result = 1;
+    return 0;
+  };
+  g_hooks[1] = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
+      auto* rec = (FrameNotifyRecord*)data;
+      if (rec->notifyId == FRAME_NOTIFY_CLOSE && vetoParent)
+        *(uint32_t*)rec->data = 1;
+    }
+    return 0;
+  };
+  FrameId parent = FrameCreate(0, 0, 1, ProcB, 0, nullptr);
+  FrameId child  = FrameCreate(parent, 0, 1, ProcA, 0, nullptr);
+  FrameClose(child);
+  EXPECT_TRUE(FrameIsValid(child));
+  vetoSelf   = false;
+  vetoParent = true;
+  FrameClose(child);
+  EXPECT_TRUE(FrameIsValid(child));
+  vetoParent = false;
+  FrameClose(child);
+  EXPECT_FALSE(FrameIsValid(child));
+}
+
+TEST_F(FrameLifecycle, FrameDestroyedInItsOwnNotificationIsDestroyedOnce) {
+  LogMessages({FRAME_MSG_DESTROY});
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY_SELF && ((FrameNotifyRecord*)data)->notifyId == FRAME_NOTIFY_DESTROYING)
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId f = FrameCreate(0, 0, 1, ProcA, 0, nullptr);
+  FrameDestroy(f);
+  EXPECT_FALSE(FrameIsValid(f));
+  EXPECT_EQ(g_log, std::vector<std::string>{Entry("A", f, FRAME_MSG_DESTROY)});
+}
+
+TEST_F(FrameLifecycle, ChildrenDieNewestFirstEachNotifyingBeforeItsDestroy) {
+  LogMessages({FRAME_MSG_DESTROY});
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && ((FrameNotifyRecord*)data)->notifyId == FRAME_NOTIFY_DESTROYING)
+      g_log.push_back("notify " + std::to_string(((FrameNotifyRecord*)data)->childId));
+    return 0;
+  };
+  FrameId parent = FrameCreate(0, 0, 0, ProcB, 0, nullptr);
+  FrameId c1     = FrameCreate(parent, 0, 1, ProcA, 0, nullptr);
+  FrameId c2     = FrameCreate(parent, 0, 2, ProcA, 0, nullptr);
+  EXPECT_EQ(FrameGetRelative(parent, FRAME_REL_CHILD_LAST, 0), c2);
+  FrameDestroy(parent);
+  std::vector<std::string> expected = {"notify " + std::to_string(c2), Entry("A", c2, FRAME_MSG_DESTROY),
+                                       "notify " + std::to_string(c1), Entry("A", c1, FRAME_MSG_DESTROY),
+                                       Entry("B", parent, FRAME_MSG_DESTROY)};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(FrameLifecycle, ShowAndEnableSendOnlyOnChange) {
+  LogMessages({FRAME_MSG_SHOW, FRAME_MSG_ENABLE});
+  FrameId f = FrameCreate(0, FRAME_STYLE_HIDDEN | FRAME_STYLE_DISABLED, 0, ProcA, 0, nullptr);
+  EXPECT_FALSE(FrameIsShown(f));
+  EXPECT_FALSE(FrameIsEnabled(f));
+  EXPECT_TRUE(g_log.empty());
+  FrameShow(f, false);
+  FrameEnable(f, false);
+  EXPECT_TRUE(g_log.empty());
+  FrameShow(f, true);
+  FrameEnable(f, true);
+  EXPECT_EQ(g_log, (std::vector<std::string>{Entry("A", f, FRAME_MSG_SHOW), Entry("A", f, FRAME_MSG_ENABLE)}));
+  FrameId child = FrameCreate(f, 0, 0, nullptr, 0, nullptr);
+  FrameShow(f, false);
+  EXPECT_TRUE(FrameIsShown(child));
+  EXPECT_FALSE(FrameIsVisible(child));
+}
+
+TEST_F(FrameLifecycle, EnabledRecursiveStopsAtPopups) {
+  FrameId outer = FrameCreate(0, FRAME_STYLE_DISABLED, 0, nullptr, 0, nullptr);
+  FrameId popup = FrameCreate(outer, FRAME_STYLE_POPUP, 0, nullptr, 0, nullptr);
+  FrameId inner = FrameCreate(outer, 0, 1, nullptr, 0, nullptr);
+  EXPECT_TRUE(FrameIsEnabledRecursive(popup));
+  EXPECT_FALSE(FrameIsEnabledRecursive(inner));
+}
+
+using FrameLifecycleDeathTest = FrameLifecycle;
+
+TEST_F(FrameLifecycleDeathTest, RefusesBadRequests) {
+  EXPECT_DEATH(FrameCreate(0, FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY, 0, nullptr, 0, nullptr),
+               "both a popup and an overlay");
+  EXPECT_DEATH(FrameIsShown(0), "frameId");
+  EXPECT_DEATH(FrameIsShown(999), "Validate");
+  // A frame cannot be destroyed while it is being created.
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_CREATE)
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  EXPECT_DEATH(FrameCreate(0, 0, 0, ProcA, 0, nullptr), "FRAME_STATE_CREATED");
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/rtl/err.h"
+#include "engine/frame/testing/doubles.h"
+
+struct CGrDevice {
+  uint32_t tag;
+};
+struct CGrModel {
+  uint32_t            tag;
+  GrDouble::ModelInfo info;
+};
+struct CGrGeoset {
+  uint32_t tag;
+};
+struct CGrMaterial {
+  uint32_t tag;
+};
+struct CGrTexture {
+  uint32_t tag;
+};
+
+namespace {
+
+enum : uint32_t {
+  TAG_DEVICE   = 0x44657631,
+  TAG_MODEL    = 0x4D646C31,
+  TAG_GEOSET   = 0x47656F31,
+  TAG_MATERIAL = 0x4D746C31,
+  TAG_TEXTURE  = 0x54657831,
+};
+
+CGrDevice                s_device = {TAG_DEVICE};
+bool                     s_attached;
+std::vector<std::string> s_log;
+unsigned                 s_transformDepth[GR_TRANSFORMS];
+
+void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Add(const char* format, ...) {
+  char    buf[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof(buf), format, args);
+  va_end(args);
+  s_log.push_back(buf);
+}
+
+CGrDevice* Dev(HGrDevice device) {
+  CGrDevice* d = device ? device : &s_device;
+  ASSERTMSG(d->tag == TAG_DEVICE, "device handle");
+  return d;
+}
+
+}  // namespace
+
+namespace GrDouble {
+
+std::vector<std::string>& Log() { return s_log; }
+void                      ClearLog() { s_log.clear(); }
+HGrDevice                 Device() { return &s_device; }
+void                      Reset() {
+  s_log.clear();
+  s_attached = false;
+  for (unsigned& d : s_transformDepth)
+    d = 0;
+}
+
+ModelInfo& Model(HGrModel model) {
+  ASSERTMSG(model && model->tag == TAG_MODEL, "model handle");
+  return model->info;
+}
+
+}  // namespace GrDouble
+
+void EvtGrAttachDevice(HGrDevice device) {
+  ASSERTMSG(!s_attached, "!s_grDevice");
+  Dev(device);
+  s_attached = true;
+  Add("attach");
+  if (!GrDeviceValidate(device))
+    ErrAssert("Failed to validate Gr device", __FILE__, __LINE__);
+}
+
+bool GrDeviceValidate(HGrDevice device) {
+  Dev(device);
+  Add("validate");
+  return true;
+}
+
+void GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb) {
+  Dev(device);
+  Add("clear %u %u", clearFlags, argb);
+}
+
+void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
+  Dev(device);
+  ASSERT(0 <= r.x0 && r.x0 <= r.x1 && r.x1 <= 1 && 0 <= r.y0 && r.y0 <= r.y1 && r.y1 <= 1);
+  Add("viewport %g %g %g %g", r.x0, r.y0, r.x1, r.y1);
+}
+
+void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
+  Dev(device);
+  for (unsigned i = 0; i < count; ++i)
+    GrDouble::Model(models[i]);
+  Add("render %u %u", count, flags);
+}
+
+void GrDeviceEndFrame(HGrDevice device) {
+  Dev(device);
+  Add("endframe");
+}
+
+HGrGeoset GrGeosetCreate(unsigned, uint32_t, const void*, unsigned, const uint16_t*, uint32_t) {
+  return new CGrGeoset{TAG_GEOSET};
+}
+
+HGrMaterial GrBuildSpriteColored(const uint32_t*, uint32_t, uint32_t) { return new CGrMaterial{TAG_MATERIAL}; }
+
+HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
+                             const void*, const void*) {
+  CGrModel* model = new CGrModel{TAG_MODEL, {}};
+  for (unsigned i = 0; i < pairCount; ++i) {
+    ASSERT(geosets[i]->tag == TAG_GEOSET && materials[i]->tag == TAG_MATERIAL);
+    model->info.geosets.push_back(geosets[i]);
+    model->info.materials.push_back(materials[i]);
+  }
+  model->info.alpha         = 255;
+  model->info.submodelFlags = 1;
+  return model;
+}
+
+void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
+  GrDouble::ModelInfo& info = GrDouble::Model(model);
+  ASSERT(part < info.materials.size() && material->tag == TAG_MATERIAL);
+  info.materials[part] = material;
+}
+void GrModelSetUserValue(HGrModel model, uint32_t value) { GrDouble::Model(model).userValue = value; }
+void GrModelSetSortKey(HGrModel model, uint32_t value) { GrDouble::Model(model).sortKey = value; }
+void GrModelSetTransform(HGrModel model, unsigned slot) { GrDouble::Model(model).transformSlot = slot; }
+void GrModelCaptureTransforms(HGrModel model) {
+  GrDouble::ModelInfo& info = GrDouble::Model(model);
+  ASSERTMSG(info.cachedCount == 0, "m_renderRefCount == 0");
+  ++info.captures;
+}
+void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
+  for (unsigned i = 0; i < count; ++i)
+    GrModelCaptureTransforms(models[i]);
+}
+void GrModelSetAlpha(HGrModel model, uint8_t alpha) { GrDouble::Model(model).alpha = alpha; }
+void GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value) { GrDouble::Model(model).submodelFlags = value; }
+void GrModelQueueRender(unsigned count, const HGrModel* models) {
+  for (unsigned i = 0; i < count; ++i)
+    ++GrDouble::Model(models[i]).cachedCount;
+}
+void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
+  for (unsigned i = 0; i < count; ++i) {
+    GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
+    ASSERT(info.cachedCount);
+    --info.cachedCount;
+  }
+}
+
+HGrTexture GrTextureCreateSolidColor(uint32_t, uint32_t) { return new CGrTexture{TAG_TEXTURE}; }
+
+void GrTransformIdentity(unsigned transform) {
+  ASSERT(transform < GR_TRANSFORMS);
+  ASSERTMSG(s_transformDepth[transform] != 96, "m_matrixIndex != MATRIX_COUNT");
+  ++s_transformDepth[transform];
+  Add("identity %u", transform);
+}
+
+void GrTransformScaleAbout(unsigned transform, const GrPoint3& scale, const GrPoint3& translation) {
+  ASSERT(transform < GR_TRANSFORMS && transform != GR_TRANSFORM_VIEW);
+  ASSERTMSG(scale.x > 0, "scale.x > 0");
+  ASSERTMSG(scale.y > 0, "scale.y > 0");
+  ASSERTMSG(scale.z > 0, "scale.z > 0");
+  Add("scale %u %g %g %g / %g %g %g", transform, scale.x, scale.y, scale.z, translation.x, translation.y,
+      translation.z);
+}
+
+void GrTransformTranslate(unsigned transform, const GrPoint3& p) {
+  ASSERT(transform < GR_TRANSFORMS);
+  Add("translate %u %g %g %g", transform, p.x, p.y, p.z);
+}
+
+void GrTransformPerspective(unsigned transform, float fov, float zFar, float aspect, EGrPerspectiveType type) {
+  ASSERT(transform < GR_TRANSFORMS);
+  Add("perspective %u %g %g %g %d", transform, fov, zFar, aspect, (int)type);
+}
+
+float GrTransformConvertFov(float fov, float, EGrPerspectiveType, EGrPerspectiveType) { return fov * 2; }
+
+void GrTransformProject(GrPoint3* out, float x, float y, unsigned flags) {
+  float s = flags ? 1.0f : 1.0f / 1024;
+  *out    = GrPoint3{x * s, y * s, 0};
+}
