@@ -348,6 +348,12 @@ void     FrameSetScrollOffset(FrameId frameId, const FramePoint& offset);
 void     FrameSetScrollOffsetFromData(FrameId frameId, const FramePoint& offset);
 void     FrameSetPerspective(FrameId frameId, float fov, float zFar, EGrPerspectiveType type);
 bool     FrameWindowHasArea();
+// Drawing transforms: an orthographic projection filling the viewport with
+// the rectangle; a frame's clip (or its parent's) as projection with the
+// view moved to its client origin, snapped to pixels.
+void     FrameSetOrthoProjection(const MathRect& rect);
+void     FrameSetClientTransforms(FrameId frameId);
+void     FrameSetParentTransforms(FrameId frameId);
 
 // ---------------------------------------------------------------------------
 // Layout pass, measuring and invalidation

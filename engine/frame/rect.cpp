@@ -693,3 +693,45 @@ void FrameLayoutPass() {
     ChangeState(frame, FRAME_STATE_LAID_OUT, 0, 0);
   }
 }
+
+// ---------------------------------------------------------------------------
+// Drawing transforms
+
+void FrameSetOrthoProjection(const MathRect& rect) {
+  GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+  GrTransformIdentity(GR_TRANSFORM_VIEW);
+  float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+  if (w <= 0 || h <= 0)
+    return;
+  // The graphics layer's current scale factor enters the 2/size scale.
+  GrPoint3 factor;
+  GrTransformProject(&factor, 1.0f, 1.0f, 1);
+  GrPoint3 scale = {2 / w * factor.x, 2 / h * factor.y, 1};
+  GrPoint3 move  = {-(rect.x0 + rect.x1) / 2 * scale.x, -(rect.y0 + rect.y1) / 2 * scale.y, 0};
+  GrTransformScaleAbout(GR_TRANSFORM_PROJECTION, scale, move);
+}
+
+static void SetTransforms(Frame* frame, MathRect projection) {
+  RectSnapOutward(&projection);
+  FrameSetOrthoProjection(projection);
+  MathRect client = frame->m_clientRect;
+  RectSnapOrigin(&client);
+  GrTransformIdentity(GR_TRANSFORM_VIEW);
+  GrTransformTranslate(GR_TRANSFORM_VIEW, GrPoint3{client.x0, client.y0, 1.0f});
+}
+
+void FrameSetClientTransforms(FrameId frameId) {
+  Frame* frame = Get(frameId);
+  SetTransforms(frame, frame->m_clipRect);
+}
+
+void FrameSetParentTransforms(FrameId frameId) {
+  Frame*   frame  = Get(frameId);
+  Frame*   parent = Parent(frame);
+  MathRect projection;
+  if (!parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK))
+    ScreenRect(&projection);
+  else
+    projection = parent->m_clipRect;
+  SetTransforms(frame, projection);
+}

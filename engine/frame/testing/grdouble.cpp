@@ -163,10 +163,17 @@ void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
 
 HGrTexture GrTextureCreateSolidColor(uint32_t, uint32_t) { return new CGrTexture{TAG_TEXTURE}; }
 
-void GrTransformIdentity(unsigned transform) {
+// The frame system resets a transform with an identity and then pushes onto
+// it; the double counts the pushes since the last reset.
+static void Push(unsigned transform) {
   ASSERT(transform < GR_TRANSFORMS);
   ASSERTMSG(s_transformDepth[transform] != 96, "m_matrixIndex != MATRIX_COUNT");
   ++s_transformDepth[transform];
+}
+
+void GrTransformIdentity(unsigned transform) {
+  ASSERT(transform < GR_TRANSFORMS);
+  s_transformDepth[transform] = 1;
   Add("identity %u", transform);
 }
 
@@ -175,12 +182,13 @@ void GrTransformScaleAbout(unsigned transform, const GrPoint3& scale, const GrPo
   ASSERTMSG(scale.x > 0, "scale.x > 0");
   ASSERTMSG(scale.y > 0, "scale.y > 0");
   ASSERTMSG(scale.z > 0, "scale.z > 0");
+  Push(transform);
   Add("scale %u %g %g %g / %g %g %g", transform, scale.x, scale.y, scale.z, translation.x, translation.y,
       translation.z);
 }
 
 void GrTransformTranslate(unsigned transform, const GrPoint3& p) {
-  ASSERT(transform < GR_TRANSFORMS);
+  Push(transform);
   Add("translate %u %g %g %g", transform, p.x, p.y, p.z);
 }
 
