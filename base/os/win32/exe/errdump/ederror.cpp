@@ -565,27 +565,35 @@ void ErrReportDeadlock(const ErrThreadEntry* threads, unsigned count) {
   ErrStackWalker* walker = ErrStackWalkerOpen();
   AppendAppAndSystem(report);
 
-  DWORD self = GetCurrentThreadId();
-  auto isSelf = [self](HANDLE thread) { return GetThreadId(thread) == self; };
-  for (unsigned i = 0; i < count; ++i) {
-    if (!isSelf(threads[i].thread))
-      SuspendThread(threads[i].thread);
-  }
-  for (unsigned i = 0; i < count; ++i) {
-    CONTEXT context;
-    memset(&context, 0, sizeof(context));
-    if (isSelf(threads[i].thread)) {
-      RtlCaptureContext(&context);
-    } else {
-      context.ContextFlags = CONTEXT_FULL;
-      if (!GetThreadContext(threads[i].thread, &context))
-        continue;
+  // The registers are read while the threads stand still; the sections are
+  // written after they go on, since writing them takes locks (the heap's,
+  // the loader's) that a suspended thread may hold.
+  CONTEXT* contexts = static_cast<CONTEXT*>(
+      VirtualAlloc(nullptr, (count ? count : 1) * sizeof(CONTEXT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (contexts) {
+    DWORD self = GetCurrentThreadId();
+    auto isSelf = [self](HANDLE thread) { return GetThreadId(thread) == self; };
+    for (unsigned i = 0; i < count; ++i) {
+      if (!isSelf(threads[i].thread))
+        SuspendThread(threads[i].thread);
     }
-    AppendThread(report, walker, threads[i].name, threads[i].thread, &context, true);
-  }
-  for (unsigned i = 0; i < count; ++i) {
-    if (!isSelf(threads[i].thread))
-      ResumeThread(threads[i].thread);
+    for (unsigned i = 0; i < count; ++i) {
+      memset(&contexts[i], 0, sizeof(CONTEXT));
+      contexts[i].ContextFlags = CONTEXT_FULL;
+      if (isSelf(threads[i].thread))
+        RtlCaptureContext(&contexts[i]);
+      else if (!GetThreadContext(threads[i].thread, &contexts[i]))
+        contexts[i].ContextFlags = 0;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      if (!isSelf(threads[i].thread))
+        ResumeThread(threads[i].thread);
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      if (contexts[i].ContextFlags)
+        AppendThread(report, walker, threads[i].name, threads[i].thread, &contexts[i], true);
+    }
+    VirtualFree(contexts, 0, MEM_RELEASE);
   }
   WriteLogFile(report);
   ReportFree(report);
