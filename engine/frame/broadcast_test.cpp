@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/event/event.h"
+
 using namespace FrameTest;
 
 namespace {
@@ -170,6 +172,37 @@ TEST_F(FrameBroadcastDeathTest, RefusesFrameSystemIdsAndMissingFrameSamples) {
   EXPECT_DEATH(FrameBroadcastMessage(FRAME_MSG_TICK, nullptr, nullptr), "msgId >= FRAME_MSG_EX");
   FrameOnUpdateEvent(16);
   EXPECT_DEATH(FrameOnFrameEvent(nullptr), "param");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameBroadcast, EventHandlersUnpackTheirPayloads) {
+  std::vector<uint32_t> seen;
+  g_hooks[0] = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_APP)
+      seen.push_back(((FrameAppRecord*)data)->bytes);
+    if (hdr->msgId == FRAME_MSG_TIME_ELAPSED)
+      seen.push_back((uint32_t)lrintf(((FrameElapsedRecord*)data)->rawElapsed * 1000));
+    return 0;
+  };
+  FrameId f = FrameCreate(0, 0, 0, ProcA, 0, nullptr);
+  FrameRegisterMessage(f, FRAME_MSG_APP);
+  FrameRegisterMessage(f, FRAME_MSG_TIME_ELAPSED);
+  uint32_t ms  = 300;
+  EventHdr hdr = {0, EVENT_UPDATE, 4, nullptr, nullptr};
+  IFrame::OnUpdateEvent(&hdr, &ms);
+  uint32_t app[5] = {1, 2, 5, 0x11111111, 0x22};
+  hdr             = EventHdr{0, EVENT_APP, 17, nullptr, nullptr};
+  IFrame::OnAppEvent(&hdr, app);
+  uint32_t size[2] = {1000, 700};
+  hdr              = EventHdr{0, EVENT_SIZE, 8, nullptr, nullptr};
+  IFrame::OnSizeEvent(&hdr, size);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{300, 5}));
+  EXPECT_FLOAT_EQ(FrameGetUiScale(), 1 / 0.9f);
+  hdr = EventHdr{0, EVENT_UPDATE, 8, nullptr, nullptr};
+  EXPECT_DEATH(IFrame::OnUpdateEvent(&hdr, size), "hdr.bytes == sizeof");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The frame system's handlers of the update, frame and application events.
 
+#include <cstring>
+
 #include "base/rtl/err.h"
+#include "base/rtl/propctx.h"
+#include "engine/event/event.h"
 #include "engine/frame/frameint.h"
 
 using namespace IFrame;
@@ -96,3 +100,45 @@ void FrameSetFontScale(uint32_t fontSet, uint32_t flags) {
   FrameScaleChangedRecord record = {fontSet, (flags >> 1) & 1};
   IFrameBroadcast(FRAME_MSG_SCALE_CHANGED, &record, nullptr);
 }
+
+// ---------------------------------------------------------------------------
+// Event handlers
+
+namespace IFrame {
+
+void OnUpdateEvent(const EventHdr* hdr, const void* data) {
+  ASSERTMSG(hdr->bytes == sizeof(uint32_t), "hdr.bytes == sizeof(*data)");
+  uint32_t ms;
+  memcpy(&ms, data, sizeof(ms));
+  FrameOnUpdateEvent(ms);
+}
+
+void OnFrameEvent(const EventHdr* hdr, const void*) { FrameOnFrameEvent(hdr->extra); }
+
+void OnAppEvent(const EventHdr* hdr, const void* data) {
+  EventAppHead head;
+  ASSERTMSG(hdr->bytes >= sizeof(head), "hdr.bytes >= sizeof(EventAppHead)");
+  memcpy(&head, data, sizeof(head));
+  ASSERTMSG(head.bytes <= hdr->bytes - sizeof(head), "head.bytes <= hdr.bytes - sizeof(head)");
+  FrameOnAppEvent(head.code, head.key, head.bytes, (const uint8_t*)data + sizeof(head));
+}
+
+void OnSizeEvent(const EventHdr* hdr, const void* data) {
+  uint32_t size[2];
+  ASSERTMSG(hdr->bytes == sizeof(size), "hdr.bytes == sizeof(*data)");
+  memcpy(size, data, sizeof(size));
+  FrameOnSizeEvent(size[0], size[1]);
+}
+
+void RegisterEventHandlers() {
+  // Outside an event context (tools, tests) the entry points are called
+  // directly.
+  if (!PropContextGet() || !EventContextGetActive())
+    return;
+  EventSetHandler(EVENT_UPDATE, OnUpdateEvent, 0);
+  EventSetHandler(EVENT_FRAME, OnFrameEvent, 0);
+  EventSetHandler(EVENT_APP, OnAppEvent, 0);
+  EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
+}
+
+}  // namespace IFrame

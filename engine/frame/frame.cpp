@@ -4,6 +4,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
+#include "engine/event/evtgr/evtgr.h"
 
 using namespace IFrame;
 
@@ -156,6 +157,7 @@ void FrameInit(HGrDevice device) {
     return;
   s_device = device;
   EvtGrAttachDevice(device);
+  RegisterEventHandlers();
   FrameSetScreenSize(1024, 768);
   Frame* root = NewRecord(nullptr, 0, 0, nullptr);
   s_root      = root;

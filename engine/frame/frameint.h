@@ -6,6 +6,7 @@
 #include "engine/frame/frame.h"
 
 struct Frame;
+struct EventHdr;
 
 namespace IFrame {
 
@@ -137,6 +138,13 @@ void   DeleteLayoutItems(Frame* frame);
 void   CacheFrameCreated();
 void   CacheFrameDestroyed();
 void   CacheStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+
+// Handlers of the event system's update, frame, application and size events.
+void   RegisterEventHandlers();
+void   OnUpdateEvent(const EventHdr* hdr, const void* data);
+void   OnFrameEvent(const EventHdr* hdr, const void* data);
+void   OnAppEvent(const EventHdr* hdr, const void* data);
+void   OnSizeEvent(const EventHdr* hdr, const void* data);
 
 // Line height of text style 0; the fonts supply it (0 until they exist).
 float  TextStyle0LineHeight();

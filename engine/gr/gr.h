@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "base/rtl/math.h"
+#include "engine/gr/grhandle.h"
 
-struct CGrDevice;
 struct CGrTexture;
 struct CGrMaterial;
 struct CGrModel;
 struct CGrGeoset;
 struct CGrFont;
 
-typedef CGrDevice*   HGrDevice;
 typedef CGrTexture*  HGrTexture;
 typedef CGrMaterial* HGrMaterial;
 typedef CGrModel*    HGrModel;
@@ -77,9 +76,8 @@ void     GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* 
 void     GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot);
 void     GrDeviceReadFrame(HGrDevice device, unsigned pixelFormat, const GrDims& dims, void* outBits);
 void     GrDeviceEndFrame(HGrDevice device);
-// The event loop's graphics hook: keeps a reference to the device until the
-// interactive context is freed and validates it.
-void     EvtGrAttachDevice(HGrDevice device);
+// The event loop's graphics hook, EvtGrAttachDevice, is declared in
+// engine/event/evtgr/evtgr.h.
 
 // Materials, geosets and models.
 HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "base/rtl/err.h"
+#include "engine/event/evtgr/evtgr.h"
 #include "engine/frame/testing/doubles.h"
 
 struct CGrDevice {
