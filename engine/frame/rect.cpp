@@ -468,8 +468,9 @@ void FrameGetClientRect(MathRect* out, FrameId frameId) { *out = Get(frameId)->m
 
 void FrameGetMinSize(uint32_t out[2], FrameId frameId) {
   Frame* frame = Get(frameId);
-  out[0]       = (uint32_t)frame->m_minSize[0];
-  out[1]       = (uint32_t)frame->m_minSize[1];
+  // A negative stored minimum means no minimum, not a huge one.
+  out[0] = frame->m_minSize[0] > 0 ? (uint32_t)frame->m_minSize[0] : 0;
+  out[1] = frame->m_minSize[1] > 0 ? (uint32_t)frame->m_minSize[1] : 0;
 }
 
 void FrameGetMaxSize(int32_t out[2], FrameId frameId) {

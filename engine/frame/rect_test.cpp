@@ -163,6 +163,7 @@ TEST_F(FrameRects, LimitsAndScrollOffsetsFromDataAreClamped) {
   uint32_t minSize[2];
   FrameGetMinSize(minSize, c);
   EXPECT_EQ(minSize[0], 32767u);
+  EXPECT_EQ(minSize[1], 0u);
   FrameSetMaxSizeFromData(c, -40000, 12);
   int32_t maxSize[2];
   FrameGetMaxSize(maxSize, c);
