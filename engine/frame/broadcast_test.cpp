@@ -206,3 +206,33 @@ TEST_F(FrameBroadcast, EventHandlersUnpackTheirPayloads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameBroadcast, ViewportFramesRenderTheirClientOncePerFrame) {
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_RENDER_CLIENT) {
+      const float* rec = (const float*)data;  // elapsed, then the viewport
+      char         buf[64];
+      snprintf(buf, sizeof(buf), "49 %g %g %g %g", rec[1], rec[2], rec[3], rec[4]);
+      GrDouble::Log().push_back(buf);
+    }
+    return 0;
+  };
+  FrameId view = FrameCreate(0, FRAME_STYLE_VIEWPORT, 0, ProcA, 0, nullptr);
+  FrameSetRectOrigin(view, FramePoint{0, 0}, FramePoint{960, 540});
+  int sample = 0;
+  FrameOnUpdateEvent(16);
+  FrameOnFrameEvent(&sample);
+  GrDouble::ClearLog();
+  FrameOnFrameEvent(&sample);
+  std::vector<std::string> expected = {"validate",          "viewport 0 0 1 1",     "viewport 0 0 0.5 0.5",
+                                       "49 0 0 0.5 0.5",    "viewport 0 0 1 1",     "endframe"};
+  EXPECT_EQ(GrDouble::Log(), expected);
+  FrameEnableClientRender(view, false);
+  GrDouble::ClearLog();
+  FrameOnFrameEvent(&sample);
+  EXPECT_EQ(std::count(GrDouble::Log().begin(), GrDouble::Log().end(), "49 0 0 0.5 0.5"), 0);
+}
+
+}  // namespace
