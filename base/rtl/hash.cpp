@@ -1,0 +1,121 @@
+// Hash tables.
+#include "base/rtl/hash.h"
+
+#include <new>
+
+#include "base/rtl/err.h"
+#include "base/rtl/mem.h"
+#include "base/rtl/str.h"
+
+uint32_t CHashStrKey::Hash() const { return StrHash(m_str); }
+
+CHashStrKeyCopy::CHashStrKeyCopy(const wchar_t* str) : CHashStrKey(str ? StrDup(str) : nullptr) {}
+
+CHashStrKeyCopy::~CHashStrKeyCopy() { FREE(const_cast<wchar_t*>(m_str)); }
+
+void CHashStrKeyCopy::SetString(const wchar_t* str) {
+  FREE(const_cast<wchar_t*>(m_str));
+  m_str = str ? StrDup(str) : nullptr;
+}
+
+CHashTableBase::CHashTableBase(int32_t hashLinkOffset, uint32_t maxSlots)
+    : m_fullList(hashLinkOffset + (int32_t)offsetof(CHashLink, m_linkToFull)),
+      m_hashLinkOffset(hashLinkOffset),
+      m_maxSlots(maxSlots) {
+  ASSERT(!m_fullList.ListHead());
+  ASSERT(!m_slotListArray);
+  ASSERT(!m_slotMask);
+}
+
+static int32_t SlotLinkOffset(int32_t hashLinkOffset) {
+  return hashLinkOffset + (int32_t)offsetof(CHashLink, m_linkToSlot);
+}
+
+void CHashTableBase::HashTableSetSlotCount(uint32_t count) {
+  ASSERT(!(count & (count - 1)));
+  ASSERT(count >= 2);
+  if (count == HashTableSlotCount())
+    return;
+  for (uint32_t i = 0; i < HashTableSlotCount(); ++i) {
+    if (!m_slotListArray[i].IsEmpty())
+      m_slotListArray[i].ListUnlinkAll();
+    m_slotListArray[i].~CListBase();
+  }
+  FREE(m_slotListArray);
+  m_slotListArray = static_cast<CListBase*>(ALLOC(sizeof(CListBase) * count));
+  for (uint32_t i = 0; i < count; ++i)
+    new (&m_slotListArray[i]) CListBase(SlotLinkOffset(m_hashLinkOffset));
+  m_slotMask = count - 1;
+  for (void* node = m_fullList.ListHead(); node; node = m_fullList.ListNext(node))
+    m_slotListArray[LinkOf(node)->m_hash & m_slotMask].ListLink(node, LIST_LINK_BEFORE, nullptr);
+}
+
+void CHashTableBase::HashTableAdd(void* node, uint32_t hash) {
+  if (!m_slotMask)
+    HashTableSetSlotCount(m_maxSlots >= 2 && m_maxSlots < HASH_DEFAULT_SLOTS ? m_maxSlots : HASH_DEFAULT_SLOTS);
+  CHashLink* link = LinkOf(node);
+  link->m_hash = hash;
+  uint32_t slot = hash & m_slotMask;
+  if (2 * (uint64_t)HashTableSlotCount() <= m_maxSlots) {
+    unsigned chained = 0;
+    for (void* other = m_slotListArray[slot].ListHead(); other && chained < 4;
+         other = m_slotListArray[slot].ListNext(other))
+      ++chained;
+    if (chained >= 4) {
+      HashTableSetSlotCount(2 * HashTableSlotCount());
+      slot = hash & m_slotMask;
+    }
+  }
+  m_fullList.ListLink(node, LIST_LINK_BEFORE, nullptr);
+  m_slotListArray[slot].ListLink(node, LIST_LINK_BEFORE, nullptr);
+}
+
+void CHashTableBase::HashTableRemove(void* node) {
+  CHashLink* link = LinkOf(node);
+  link->m_linkToFull.Unlink();
+  link->m_linkToSlot.Unlink();
+}
+
+void* CHashTableBase::HashTableFirst(uint32_t hash) const {
+  if (!m_slotMask)
+    return nullptr;
+  const CListBase& slot = m_slotListArray[hash & m_slotMask];
+  for (void* node = slot.ListHead(); node; node = slot.ListNext(node)) {
+    if (LinkOf(node)->m_hash == hash)
+      return node;
+  }
+  return nullptr;
+}
+
+void* CHashTableBase::HashTableNextSame(const void* node) const {
+  uint32_t hash = LinkOf(node)->m_hash;
+  const CListBase& slot = m_slotListArray[hash & m_slotMask];
+  for (void* next = slot.ListNext(node); next; next = slot.ListNext(next)) {
+    if (LinkOf(next)->m_hash == hash)
+      return next;
+  }
+  return nullptr;
+}
+
+void* CHashTableBase::HashTableFindStrI(const CHashStrKey& key, ptrdiff_t keyOffset) const {
+  uint32_t hash = key.Hash();
+  for (void* node = HashTableFirst(hash); node; node = HashTableNextSame(node)) {
+    const CHashStrKey* name = reinterpret_cast<const CHashStrKey*>(static_cast<const char*>(node) + keyOffset);
+    if (!StrCmpI(name->GetString(), key.GetString()))
+      return node;
+  }
+  return nullptr;
+}
+
+void CHashTableBase::HashTableDestroy() {
+  for (uint32_t i = 0; i < HashTableSlotCount(); ++i) {
+    if (!m_slotListArray[i].IsEmpty())
+      m_slotListArray[i].ListUnlinkAll();
+    m_slotListArray[i].~CListBase();
+  }
+  FREE(m_slotListArray);
+  m_slotListArray = nullptr;
+  m_slotMask = 0;
+  if (!m_fullList.IsEmpty())
+    m_fullList.ListUnlinkAll();
+}
