@@ -9,6 +9,7 @@
 
 namespace {
 
+const uint32_t kParserKey = HandleKey("cmd");
 const wchar_t kArgDelimiters[] = L" \"\t\r\n\x1A";
 const wchar_t kWordDelimiters[] = L" \"\t\r\n\x1A-/=:+";
 const uint32_t kNoEntry = 0xFFFFFFFF;
@@ -24,7 +25,7 @@ bool IsDelimiter(wchar_t ch, const wchar_t* delimiters) {
 
 wchar_t FoldAscii(wchar_t ch) { return (ch >= 'A' && ch <= 'Z') ? (wchar_t)(ch + 32) : ch; }
 
-class CCmdParser {
+class CCmdParser : public CHandleObject {
 public:
   struct Entry {
     uint32_t       flags;
@@ -50,7 +51,7 @@ public:
   };
 
   CCmdParser(const CmdArgDef* def, unsigned count);
-  ~CCmdParser();
+  ~CCmdParser() override;
 
   Entry* Find(uint32_t id);
   bool Parse(CmdExtraArgProc extraProc, CmdErrorProc errorProc, const wchar_t* cmdLine, void* param);
@@ -368,15 +369,16 @@ bool CCmdParser::Parse(CmdExtraArgProc extraProc, CmdErrorProc errorProc, const 
 }
 
 CCmdParser* Get(HCmdParser parser) {
-  ASSERT(parser);
-  return reinterpret_cast<CCmdParser*>(parser);
+  CCmdParser* p = HandleGet<CCmdParser>(parser, kParserKey);
+  ASSERT(p);
+  return p;
 }
 
 }  // namespace
 
 HCmdParser CmdParserCreate(const CmdArgDef* def, unsigned count) {
   ASSERT(def || !count);
-  return reinterpret_cast<HCmdParser>(new CCmdParser(def, count));
+  return HandleCreate(new CCmdParser(def, count), "HCmdParser", kParserKey);
 }
 
 bool CmdParserParse(HCmdParser parser, CmdExtraArgProc extraProc, CmdErrorProc errorProc, const wchar_t* cmdLine,
@@ -397,10 +399,6 @@ uintptr_t CmdParserGetArg(HCmdParser parser, uint32_t id) {
   CCmdParser::Entry* arg = Get(parser)->Find(id);
   ASSERT(arg);
   return arg->value;
-}
-
-void CmdParserClose(HCmdParser parser) {
-  delete Get(parser);
 }
 
 void CmdParserSetFileReader(const CmdFileReader* reader) {

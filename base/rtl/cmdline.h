@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/rtl/handle.h"
 
 enum : uint32_t {
   // Bits 0-7: the kind of row.
@@ -43,9 +44,7 @@ struct CmdArgDef {
   uint32_t       id;
 };
 
-// The parser's handle; closed with CmdParserClose, which frees its strings.
-struct CmdParserObject;
-typedef CmdParserObject* HCmdParser;
+DECLARE_HANDLE_TYPE(HCmdParser);
 
 // A positional argument beyond the table's: true accepts it.
 typedef bool (*CmdExtraArgProc)(const wchar_t* arg, void* param);
@@ -61,7 +60,6 @@ bool CmdParserParse(HCmdParser parser, CmdExtraArgProc extraProc, CmdErrorProc e
 // The value: a flag's 0 or 1, an integer, the bits of a float, or a string
 // pointer (valid until the option is set again or the parser is closed).
 uintptr_t CmdParserGetArg(HCmdParser parser, uint32_t id);
-void CmdParserClose(HCmdParser parser);
 
 inline bool CmdArgToBool(uintptr_t value) { return value != 0; }
 inline int32_t CmdArgToInt(uintptr_t value) { return (int32_t)(uint32_t)value; }

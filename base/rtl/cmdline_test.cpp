@@ -39,7 +39,7 @@ struct Parser {
   HCmdParser h;
   explicit Parser(const CmdArgDef* defs, unsigned count) : h(CmdParserCreate(defs, count)) {}
   Parser() : Parser(kDefs, (unsigned)std::size(kDefs)) {}
-  ~Parser() { CmdParserClose(h); }
+  ~Parser() { HandleClose(h); }
   Result Parse(const wchar_t* line, bool acceptExtra = false) {
     Result r;
     r.ok = CmdParserParse(
