@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/os/clock.h"
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 
 static volatile LONG s_skipLeakReport;
@@ -59,8 +61,13 @@ struct ReportTarget {
 static void ReportBlock(const void* block, size_t bytes, const char* file, int line, void* data) {
   ReportTarget* target = static_cast<ReportTarget*>(data);
   if (!target->file) {
+    // The boxes must not hide behind a topmost pop-up window.
+    if (target->messageBoxes)
+      ExeHideTopmostWindow();
     target->file = CreateFileA(target->name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target->file == INVALID_HANDLE_VALUE)
+      LogMsg(2, "Unable to create file '%s' (%u)", target->name, (unsigned)GetLastError());
   }
   char text[512];
   snprintf(text, sizeof(text), "offset %p size %u %s:%d\r\n", block, (unsigned)bytes, file, line);
@@ -83,3 +90,15 @@ void ExeHeapReport(const char* fileName, bool messageBoxes) {
 void ExeHeapEndThread(unsigned exitCode) {
   ExitThread(exitCode);
 }
+
+// The leak report runs among the last static destructors, after nearly every
+// other module's, unless a fatal report already ended the program's work.
+namespace {
+struct LeakReport {
+  ~LeakReport() {
+    if (!ExeHeapLeakReportSkipped())
+      ExeHeapReport("MemLeak.log", true);
+  }
+};
+}  // namespace
+__attribute__((init_priority(101))) static LeakReport s_leakReport;
