@@ -1,0 +1,52 @@
+#pragma once
+// File API: streams of files in the data archive (by id and stream, or by an
+// archive file name of two or three UTF-16 characters of 0x100 and above)
+// and loose files on disk (by path). Opening for reading starts the read at
+// once in the background; FileIsReadComplete polls it and FileReadAll takes
+// the data, waiting when needed.
+
+#include <cstdint>
+
+#include "base/rtl/exe/filemgr.h"
+
+struct CFileObject;
+typedef CFileObject* HFile;
+typedef CFileObject* HArchive;
+
+// Names.
+void FileIdToName(uint32_t id, wchar_t name[3]);
+void FileIdStreamToName(uint32_t id, unsigned stream, wchar_t name[4]);
+// The id of an archive file name, or 0 when the text is a path.
+uint32_t ExtractArchiveFileId(const wchar_t* text, unsigned* stream = nullptr);
+
+// Opening and closing. error (optional) receives the reason of a failure.
+HFile FileOpenId(uint32_t id, unsigned flags, unsigned* error);
+HFile FileOpenIdStream(HArchive archive, uint32_t id, unsigned stream, unsigned flags, unsigned* error);
+HFile FileOpenPath(const wchar_t* path, unsigned flags, unsigned* error);
+HArchive ArchiveFileOpen(const wchar_t* path, unsigned flags, unsigned* error, ArchiveProgressProc progress,
+                         void* progressUser = nullptr);
+void FileSetDefaultArchive(HArchive archive);
+void FileClose(CFileObject* handle);
+
+// Reading and writing.
+bool FileIsReadComplete(HFile file);
+const void* FileReadAll(HFile file, uint32_t* bytes);
+const wchar_t* FileReadAllZ(HFile file, uint32_t* bytes);
+void FileFreeBuffer(HFile file, const void* data);
+bool FileWriteAll(HFile file, const void* data, uint32_t bytes);
+uint64_t FileGetTime(HFile file);
+void* FileGetManagerObject(CFileObject* handle);
+
+// Archive files by id (archive null: the default archive).
+bool FileExists(HArchive archive, uint32_t id, unsigned stream);
+bool FileExistsName(HArchive archive, const wchar_t* name);
+bool FileDelete(HArchive archive, uint32_t id);
+bool FileDeletePath(const wchar_t* path, unsigned* error);
+bool FileLink(HArchive archive, uint32_t linkId, uint32_t existingId);
+bool FileGetIdRange(HArchive archive, uint32_t id, uint32_t* lowest, uint32_t* highest);
+void FileSetAutoCommit(HArchive archive, bool on);
+void FileNoteFatalExit();
+
+// Makes a normal full path of at most `chars` characters (false when the
+// path is relative or too long).
+bool FileMakeFullPath(const wchar_t* path, wchar_t* out, unsigned chars);

@@ -1,0 +1,391 @@
+// File API over the file manager and the platform's files: archive streams,
+// loose files, text conversion, and copying between archives.
+#include "base/rtl/exe/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::wstring Dir() {
+  char cwd[512];
+#ifdef _WIN32
+  _getcwd(cwd, sizeof(cwd));
+  const wchar_t sep = L'\\';
+#else
+  if (!getcwd(cwd, sizeof(cwd)))
+    cwd[0] = 0;
+  const wchar_t sep = L'/';
+#endif
+  std::wstring dir;
+  for (char* p = cwd; *p; ++p)
+    dir += (wchar_t)(unsigned char)*p;
+  return dir + sep;
+}
+
+std::wstring TempPath(const char* name) {
+  std::wstring path = Dir();
+  for (const char* p = name; *p; ++p)
+    path += (wchar_t)*p;
+  std::string narrow(path.begin(), path.end());
+  remove(narrow.c_str());
+  return path;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+Bytes ReadDisk(const std::wstring& path) {
+  Bytes out;
+  FILE* f = fopen(Narrow(path).c_str(), "rb");
+  if (!f)
+    return out;
+  int c;
+  while ((c = fgetc(f)) != EOF)
+    out.push_back((uint8_t)c);
+  fclose(f);
+  return out;
+}
+
+void WriteDisk(const std::wstring& path, const Bytes& bytes) {
+  FILE* f = fopen(Narrow(path).c_str(), "wb");
+  ASSERT_TRUE(f);
+  if (!bytes.empty())
+    fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+Bytes ReadAll(HFile f) {
+  uint32_t bytes = 0;
+  const void* data = FileReadAll(f, &bytes);
+  Bytes out((const uint8_t*)data, (const uint8_t*)data + bytes);
+  FileFreeBuffer(f, data);
+  return out;
+}
+
+Bytes ReadId(HArchive a, uint32_t id, unsigned stream = 0) {
+  unsigned error = 0;
+  HFile f = FileOpenIdStream(a, id, stream, FILE_OPEN_READ, &error);
+  if (!f)
+    return Bytes{0xEE};
+  while (!FileIsReadComplete(f)) {
+  }
+  Bytes out = ReadAll(f);
+  FileClose(f);
+  return out;
+}
+
+bool WriteId(HArchive a, uint32_t id, unsigned stream, const Bytes& bytes) {
+  HFile f = FileOpenIdStream(a, id, stream, FILE_OPEN_WRITE, nullptr);
+  if (!f)
+    return false;
+  bool ok = FileWriteAll(f, bytes.data(), (uint32_t)bytes.size());
+  FileClose(f);
+  return ok;
+}
+
+Bytes Text(size_t n) {
+  Bytes b;
+  const char* words[] = {"sword ", "shield ", "of the ", "ancient ", "kingdom ", "\r\n"};
+  std::mt19937 rng(2);
+  while (b.size() < n)
+    for (const char* p = words[rng() % 6]; *p && b.size() < n; ++p)
+      b.push_back((uint8_t)*p);
+  return b;
+}
+
+Bytes Random(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& x : b)
+    x = (uint8_t)rng();
+  return b;
+}
+
+uint32_t StoredSize(HArchive a, uint32_t id, unsigned stream) {
+  std::vector<ArchiveEnumRecord> list;
+  ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(a)), &list);
+  for (auto& r : list)
+    if (r.lowId <= id && id <= r.highId && r.stream == stream) return r.bytes;
+  return 0;
+}
+
+TEST(FileNames, ArchiveFileNames) {
+  wchar_t name[4];
+  FileIdToName(1, name);
+  EXPECT_TRUE(name[0] == 0x100 && name[1] == 0x100 && name[2] == 0);
+  FileIdToName(65281, name);
+  EXPECT_TRUE(name[0] == 0x100 && name[1] == 0x101);
+  FileIdStreamToName(1, 2, name);
+  EXPECT_TRUE(name[0] == 0x100 && name[1] == 0x100 && name[2] == 0x102 && name[3] == 0);
+  const wchar_t path[] = {0x100, 0x100, 0x41, 0};
+  EXPECT_EQ(ExtractArchiveFileId(path), 0u);
+  const wchar_t five[] = {0x100, 0x100, 0x105, 0};
+  unsigned stream;
+  EXPECT_EQ(ExtractArchiveFileId(five, &stream), 1u);
+  EXPECT_EQ(stream, 5u);
+  for (uint32_t id : {1u, 2u, 65280u, 65281u, 123456789u}) {
+    FileIdStreamToName(id, 7, name);
+    EXPECT_EQ(ExtractArchiveFileId(name, &stream), id);
+    EXPECT_EQ(stream, 7u);
+  }
+}
+
+TEST(File, ArchiveStreams) {
+  std::wstring path = TempPath("file_test_a.dat");
+  unsigned error = 0;
+  HArchive a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+  ASSERT_TRUE(a) << error;
+  FileSetDefaultArchive(a);
+
+  // Absent: reading fails with 2, writing alone succeeds and creates it.
+  EXPECT_FALSE(FileOpenId(500, FILE_OPEN_READ, &error));
+  EXPECT_EQ(error, 2u);
+  Bytes text = Text(100000), noise = Random(100, 1);
+  ASSERT_TRUE(WriteId(nullptr, 500, 0, text));
+  ASSERT_TRUE(WriteId(nullptr, 501, 3, noise));
+  EXPECT_LT(StoredSize(a, 500, 0), text.size() / 2);  // compressed
+  EXPECT_EQ(StoredSize(a, 501, 3), noise.size());     // would not save 8 bytes
+  EXPECT_EQ(ReadId(nullptr, 500), text);
+  EXPECT_EQ(ReadId(nullptr, 501, 3), noise);
+
+  // A compressed stream is expanded once: a second take on the same handle
+  // hands back the same expanded data.
+  HFile f = FileOpenId(500, FILE_OPEN_READ, &error);
+  uint32_t n1, n2;
+  const void* d1 = FileReadAll(f, &n1);
+  const void* d2 = FileReadAll(f, &n2);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(n1, text.size());
+  FileFreeBuffer(f, d1);
+  FileFreeBuffer(f, d2);
+
+  // Links share data; a name path opens the same stream.
+  EXPECT_TRUE(FileLink(nullptr, 600, 500));
+  uint32_t low, high;
+  EXPECT_TRUE(FileGetIdRange(nullptr, 600, &low, &high));
+  EXPECT_EQ(low, 500u);
+  EXPECT_EQ(high, 600u);
+  wchar_t name[4];
+  FileIdToName(600, name);
+  HFile g = FileOpenPath(name, FILE_OPEN_READ, &error);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(ReadAll(g), text);
+
+  // Deleting the file while handles hold it: they keep their data.
+  EXPECT_TRUE(FileDelete(nullptr, 500));
+  EXPECT_TRUE(FileDelete(nullptr, 600));
+  EXPECT_TRUE(FileIsReadComplete(f));
+  EXPECT_EQ(ReadAll(f), text);
+  FileClose(f);
+  FileClose(g);
+  EXPECT_FALSE(FileExists(nullptr, 500, 0));
+
+  // Absent stream opened for reading and writing: a finished read of 0 bytes.
+  HFile rw = FileOpenId(700, FILE_OPEN_READ | FILE_OPEN_WRITE, &error);
+  ASSERT_TRUE(rw);
+  EXPECT_TRUE(FileIsReadComplete(rw));
+  EXPECT_EQ(ReadAll(rw).size(), 0u);
+  ASSERT_TRUE(FileWriteAll(rw, noise.data(), 50));
+  EXPECT_EQ(ReadAll(rw), Bytes(noise.begin(), noise.begin() + 50));
+  FileClose(rw);
+
+  // Auto-commit off: closing the archive still commits.
+  FileSetAutoCommit(nullptr, false);
+  ASSERT_TRUE(WriteId(nullptr, 800, 0, noise));
+  FileClose(a);
+
+  a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, &error, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ReadId(a, 800), noise);
+  EXPECT_EQ(ReadId(a, 501, 3), noise);
+  EXPECT_EQ(ReadId(a, 700).size(), 50u);
+  FileClose(a);
+  // The archive was cut to its used space.
+  EXPECT_EQ(ReadDisk(path).size() % 512, 0u);
+}
+
+TEST(File, CorruptStreamIsEmptyAndDroppedAtNextOpen) {
+  std::wstring path = TempPath("file_test_c.dat");
+  HArchive a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(a);
+  Bytes good = Random(3000, 3), bad = Random(2000, 4);
+  WriteId(a, 20, 0, good);
+  WriteId(a, 21, 0, bad);
+  uint32_t offset = 0;
+  {
+    std::vector<ArchiveEnumRecord> list;
+    ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(a)), &list);
+    for (auto& r : list)
+      if (r.lowId == 21) offset = (uint32_t)r.offset;
+  }
+  FileClose(a);
+  Bytes image = ReadDisk(path);
+  image[offset + 7] ^= 0x40;
+  WriteDisk(path, image);
+  a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(FileExists(a, 21, 0));
+  EXPECT_TRUE(FileExists(a, 20, 0));
+  EXPECT_EQ(ReadId(a, 21).size(), 0u);  // corrupt: 0 bytes, logged
+  EXPECT_EQ(ReadId(a, 20), good);
+  FileClose(a);
+  a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(FileExists(a, 21, 0));  // the check at open dropped it
+  EXPECT_EQ(ReadId(a, 20), good);
+  FileClose(a);
+}
+
+TEST(File, LooseFiles) {
+  std::wstring path = TempPath("file_test_loose.txt");
+  unsigned error = 0;
+  HFile w = FileOpenPath(path.c_str(), FILE_OPEN_WRITE, &error);
+  ASSERT_TRUE(w) << error;
+  Bytes hundred = Random(100, 5);
+  FileWriteAll(w, hundred.data(), 100);
+  FileWriteAll(w, hundred.data(), 60);  // queued behind the first
+  FileClose(w);
+  EXPECT_EQ(ReadDisk(path), Bytes(hundred.begin(), hundred.begin() + 60));
+
+  w = FileOpenPath(path.c_str(), FILE_OPEN_WRITE, &error);
+  FileWriteAll(w, "abc", 3);
+  // Open elsewhere: it cannot be deleted, and not opened as an archive.
+  EXPECT_FALSE(FileDeletePath(path.c_str(), &error));
+  EXPECT_EQ(error, 5u);
+  EXPECT_FALSE(ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, &error, nullptr));
+  EXPECT_EQ(error, 5u);
+  FileClose(w);
+  EXPECT_EQ(ReadDisk(path), (Bytes{'a', 'b', 'c'}));
+
+  // Two readers share one object; ANSI text becomes UTF-16 with its mark.
+  HFile r1 = FileOpenPath(path.c_str(), FILE_OPEN_READ, &error);
+  HFile r2 = FileOpenPath(path.c_str(), FILE_OPEN_READ | FILE_OPEN_SHARED, &error);
+  ASSERT_TRUE(r1 && r2);
+  EXPECT_EQ(FileGetManagerObject(r1), FileGetManagerObject(r2));
+  uint32_t bytes;
+  const wchar_t* text = FileReadAllZ(r1, &bytes);
+  EXPECT_EQ(bytes, 8u);
+  const uint8_t* t = (const uint8_t*)text;
+  EXPECT_EQ((Bytes(t, t + 10)), (Bytes{0xFF, 0xFE, 'a', 0, 'b', 0, 'c', 0, 0, 0}));
+  FileFreeBuffer(r1, text);
+  FileClose(r1);
+  FileClose(r2);
+
+  struct {
+    Bytes in, out;
+  } marks[] = {
+      {{0xFF, 0xFE, 0x41, 0}, {0xFF, 0xFE, 0x41, 0}},
+      {{0xFE, 0xFF, 0, 0x41}, {0xFF, 0xFE, 0x41, 0}},
+      {{}, {0xFF, 0xFE}},
+  };
+  for (auto& m : marks) {
+    WriteDisk(path, m.in);
+    HFile r = FileOpenPath(path.c_str(), FILE_OPEN_READ, &error);
+    ASSERT_TRUE(r);
+    const uint8_t* z = (const uint8_t*)FileReadAllZ(r, &bytes);
+    EXPECT_EQ(Bytes(z, z + bytes), m.out);
+    EXPECT_EQ(z[bytes] | z[bytes + 1], 0);
+    FileFreeBuffer(r, z);
+    FileClose(r);
+  }
+  EXPECT_TRUE(FileDeletePath(path.c_str(), &error));
+  EXPECT_FALSE(FileOpenPath(path.c_str(), FILE_OPEN_READ, &error));
+  EXPECT_EQ(error, 2u);
+  EXPECT_FALSE(FileOpenPath(L"relative.txt", FILE_OPEN_READ, &error));
+  EXPECT_EQ(error, 3u);
+}
+
+// Copying: every source stream lands once, links are kept, a file that the
+// destination already has is merged, and no temporary id remains.
+struct CopyFixture {
+  HArchive src, dst;
+  std::wstring srcPath, dstPath;
+  CopyFixture() {
+    srcPath = TempPath("file_test_src.dat");
+    dstPath = TempPath("file_test_dst.dat");
+    src = ArchiveFileOpen(srcPath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    dst = ArchiveFileOpen(dstPath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    for (unsigned s = 0; s < 3; ++s)
+      WriteId(src, 30, s, Random(700 + s, 10 + s));
+    FileLink(src, 31, 30);
+    WriteId(src, 40, 0, Text(5000));
+    WriteId(src, 41, 0, Random(10, 9));
+    WriteId(src, 41, 1, Random(20, 8));
+    // The destination already has 41's stream 0 and a stream of its own.
+    WriteId(dst, 41, 0, Random(10, 9));
+    WriteId(dst, 41, 5, Random(30, 7));
+  }
+  ~CopyFixture() {
+    FileClose(src);
+    FileClose(dst);
+  }
+  std::vector<ArchiveEnumRecord> SourceList() {
+    std::vector<ArchiveEnumRecord> list;
+    ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(src)), &list);
+    return list;
+  }
+  CExeFileArchive* S() { return static_cast<CExeFileArchive*>(FileGetManagerObject(src)); }
+  CExeFileArchive* D() { return static_cast<CExeFileArchive*>(FileGetManagerObject(dst)); }
+  bool NoTemporaryIds() {
+    std::vector<ArchiveEnumRecord> list;
+    ExeArchiveEnumerate(D(), &list);
+    for (auto& r : list)
+      if ((r.lowId | r.highId) & 0x80000000) return false;
+    return true;
+  }
+};
+
+TEST(FileCopy, CopiesMergesAndKeepsLinks) {
+  CopyFixture fx;
+  std::vector<ArchiveEnumRecord> list = fx.SourceList();
+  ASSERT_EQ(list.size(), 6u);
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  auto progress = [](void* context, uint64_t copied, uint64_t total) {
+    static_cast<std::vector<std::pair<uint64_t, uint64_t>>*>(context)->push_back({copied, total});
+    return true;
+  };
+  bool canceled = true;
+  ExeArchiveCopyFiles(fx.S(), fx.D(), &list, progress, &calls, &canceled);
+  EXPECT_FALSE(canceled);
+  EXPECT_EQ(calls.size(), 5u);  // 41:0 was there already
+  EXPECT_EQ(calls.back().first, calls.back().second);
+  for (uint32_t id : {30u, 31u})
+    for (unsigned s = 0; s < 3; ++s)
+      EXPECT_EQ(ReadId(fx.dst, id, s), Random(700 + s, 10 + s)) << id << ":" << s;
+  uint32_t low, high;
+  EXPECT_TRUE(FileGetIdRange(fx.dst, 31, &low, &high));
+  EXPECT_EQ(low, 30u);
+  EXPECT_EQ(ReadId(fx.dst, 40), Text(5000));
+  EXPECT_EQ(ReadId(fx.dst, 41, 0), Random(10, 9));
+  EXPECT_EQ(ReadId(fx.dst, 41, 1), Random(20, 8));
+  EXPECT_EQ(ReadId(fx.dst, 41, 5), Random(30, 7));  // merged, not lost
+  EXPECT_TRUE(fx.NoTemporaryIds());
+}
+
+TEST(FileCopy, CancelAtFirstProgressCopiesOneStream) {
+  CopyFixture fx;
+  std::vector<ArchiveEnumRecord> before;
+  ExeArchiveEnumerate(fx.D(), &before);
+  std::vector<ArchiveEnumRecord> list = fx.SourceList();
+  bool canceled = false;
+  ExeArchiveCopyFiles(fx.S(), fx.D(), &list, [](void*, uint64_t, uint64_t) { return false; }, nullptr, &canceled);
+  EXPECT_TRUE(canceled);
+  std::vector<ArchiveEnumRecord> after;
+  ExeArchiveEnumerate(fx.D(), &after);
+  EXPECT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(fx.NoTemporaryIds());
+}
+
+}  // namespace
