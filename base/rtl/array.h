@@ -71,7 +71,10 @@ class CArray {
   // Appends count uninitialised elements; returns the first.
   T* New(uint32_t count = 1) {
     uint32_t index = m_count;
-    SetCount(CheckedAdd(m_count, count));
+    if (count <= m_alloc - m_count)
+      m_count += count;  // room already allocated
+    else
+      SetCount(CheckedAdd(m_count, count));
     return m_data + index;
   }
   // Appends count zeroed elements; returns the first.

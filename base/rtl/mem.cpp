@@ -19,7 +19,6 @@ void* MemRealloc(void* block, size_t bytes, uint32_t flags, const char* file, in
   // The run-time heap frees a block resized to 0 and returns none; that is
   // not exhaustion, so do the free here and hand back none.
   if (bytes == 0 && !(flags & MEM_RESIZE_IN_PLACE)) {
-    ASSERT(bytes < MAX_ALLOC);
     ExeHeapFree(block);
     return nullptr;
   }
