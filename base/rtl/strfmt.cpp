@@ -44,7 +44,7 @@ enum Length { LEN_NONE, LEN_HH, LEN_H, LEN_L, LEN_LL, LEN_BIG_L, LEN_J, LEN_Z, L
 // Widths and precisions are capped so that no directive runs away.
 constexpr size_t MAX_FIELD = 0x100000;
 
-struct Spec {
+struct Conv {
   unsigned flags = 0;
   size_t   width = 0;
   int      precision = -1;  // -1: none
@@ -52,19 +52,19 @@ struct Spec {
 };
 
 template <class C>
-void PadStart(Sink<C>& out, const Spec& spec, size_t used) {
-  if (!(spec.flags & FLAG_LEFT) && spec.width > used)
-    out.Repeat(' ', spec.width - used);
+void PadStart(Sink<C>& out, const Conv& conv, size_t used) {
+  if (!(conv.flags & FLAG_LEFT) && conv.width > used)
+    out.Repeat(' ', conv.width - used);
 }
 
 template <class C>
-void PadEnd(Sink<C>& out, const Spec& spec, size_t used) {
-  if ((spec.flags & FLAG_LEFT) && spec.width > used)
-    out.Repeat(' ', spec.width - used);
+void PadEnd(Sink<C>& out, const Conv& conv, size_t used) {
+  if ((conv.flags & FLAG_LEFT) && conv.width > used)
+    out.Repeat(' ', conv.width - used);
 }
 
 template <class C>
-void PutInteger(Sink<C>& out, const Spec& spec, uint64_t value, bool negative, unsigned base, bool upper,
+void PutInteger(Sink<C>& out, const Conv& conv, uint64_t value, bool negative, unsigned base, bool upper,
                 bool isSigned) {
   char digits[24];
   size_t count = 0;
@@ -72,81 +72,81 @@ void PutInteger(Sink<C>& out, const Spec& spec, uint64_t value, bool negative, u
   for (uint64_t v = value; v; v /= base)
     digits[count++] = set[v % base];
   // Precision: the minimum number of digits; 0 with value 0 prints none.
-  size_t minDigits = spec.precision < 0 ? 1 : (size_t)spec.precision;
+  size_t minDigits = conv.precision < 0 ? 1 : (size_t)conv.precision;
   size_t zeros = minDigits > count ? minDigits - count : 0;
-  if (base == 8 && (spec.flags & FLAG_ALT) && zeros == 0 && (count == 0 || digits[count - 1] != '0'))
+  if (base == 8 && (conv.flags & FLAG_ALT) && zeros == 0 && (count == 0 || digits[count - 1] != '0'))
     zeros = 1;
   char prefix[2];
   size_t prefixLen = 0;
   if (isSigned) {
     if (negative)
       prefix[prefixLen++] = '-';
-    else if (spec.flags & FLAG_PLUS)
+    else if (conv.flags & FLAG_PLUS)
       prefix[prefixLen++] = '+';
-    else if (spec.flags & FLAG_SPACE)
+    else if (conv.flags & FLAG_SPACE)
       prefix[prefixLen++] = ' ';
-  } else if (base == 16 && (spec.flags & FLAG_ALT) && value) {
+  } else if (base == 16 && (conv.flags & FLAG_ALT) && value) {
     prefix[prefixLen++] = '0';
     prefix[prefixLen++] = upper ? 'X' : 'x';
   }
   size_t used = prefixLen + zeros + count;
-  if ((spec.flags & FLAG_ZERO) && !(spec.flags & FLAG_LEFT) && spec.precision < 0 && spec.width > used) {
-    zeros += spec.width - used;
-    used = spec.width;
+  if ((conv.flags & FLAG_ZERO) && !(conv.flags & FLAG_LEFT) && conv.precision < 0 && conv.width > used) {
+    zeros += conv.width - used;
+    used = conv.width;
   }
-  PadStart(out, spec, used);
+  PadStart(out, conv, used);
   for (size_t i = 0; i < prefixLen; ++i)
     out.Put((unsigned char)prefix[i]);
   out.Repeat('0', zeros);
   while (count)
     out.Put((unsigned char)digits[--count]);
-  PadEnd(out, spec, used);
+  PadEnd(out, conv, used);
 }
 
 // Text of either width, cut at the precision.
 template <class C, class S>
-void PutText(Sink<C>& out, const Spec& spec, const S* text) {
+void PutText(Sink<C>& out, const Conv& conv, const S* text) {
   static const char s_null[] = "(null)";
   if (!text) {
-    PutText(out, spec, s_null);
+    PutText(out, conv, s_null);
     return;
   }
-  size_t limit = spec.precision < 0 ? (size_t)-1 : (size_t)spec.precision;
+  size_t limit = conv.precision < 0 ? (size_t)-1 : (size_t)conv.precision;
   size_t count = 0;
   while (count < limit && text[count])
     ++count;
-  PadStart(out, spec, count);
+  PadStart(out, conv, count);
   for (size_t i = 0; i < count; ++i) {
     uint32_t ch = sizeof(S) == 1 ? (uint32_t)(unsigned char)text[i] : (uint32_t)text[i] & 0xFFFF;
     out.Put(ch);
   }
-  PadEnd(out, spec, count);
+  PadEnd(out, conv, count);
 }
 
 template <class C>
-void PutChar(Sink<C>& out, const Spec& spec, uint32_t ch) {
-  PadStart(out, spec, 1);
+void PutChar(Sink<C>& out, const Conv& conv, uint32_t ch) {
+  PadStart(out, conv, 1);
   out.Put(ch);
-  PadEnd(out, spec, 1);
+  PadEnd(out, conv, 1);
 }
 
 template <class C>
-void PutFloat(Sink<C>& out, const Spec& spec, char conversion, double value) {
+void PutFloat(Sink<C>& out, const Conv& conv, char conversion, double value) {
   char format[16];
   size_t f = 0;
   format[f++] = '%';
-  if (spec.flags & FLAG_LEFT) format[f++] = '-';
-  if (spec.flags & FLAG_PLUS) format[f++] = '+';
-  if (spec.flags & FLAG_SPACE) format[f++] = ' ';
-  if (spec.flags & FLAG_ALT) format[f++] = '#';
-  if (spec.flags & FLAG_ZERO) format[f++] = '0';
+  if (conv.flags & FLAG_LEFT) format[f++] = '-';
+  if (conv.flags & FLAG_PLUS) format[f++] = '+';
+  if (conv.flags & FLAG_SPACE) format[f++] = ' ';
+  if (conv.flags & FLAG_ALT) format[f++] = '#';
+  if (conv.flags & FLAG_ZERO) format[f++] = '0';
   format[f++] = '*';
   format[f++] = '.';
   format[f++] = '*';
   format[f++] = conversion;
   format[f] = 0;
-  int width = (int)spec.width;
-  int precision = spec.precision;
+  int width = (int)conv.width;
+  int precision = conv.precision;
   char local[512];
   char* text = local;
 #ifdef _WIN32
@@ -183,25 +183,25 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
       continue;
     }
     const C* start = p++;
-    Spec spec;
+    Conv conv;
     for (;; ++p) {
-      if (*p == '-') spec.flags |= FLAG_LEFT;
-      else if (*p == '+') spec.flags |= FLAG_PLUS;
-      else if (*p == ' ') spec.flags |= FLAG_SPACE;
-      else if (*p == '#') spec.flags |= FLAG_ALT;
-      else if (*p == '0') spec.flags |= FLAG_ZERO;
+      if (*p == '-') conv.flags |= FLAG_LEFT;
+      else if (*p == '+') conv.flags |= FLAG_PLUS;
+      else if (*p == ' ') conv.flags |= FLAG_SPACE;
+      else if (*p == '#') conv.flags |= FLAG_ALT;
+      else if (*p == '0') conv.flags |= FLAG_ZERO;
       else break;
     }
     if (*p == '*') {
       int width = va_arg(args, int);
       if (width < 0)
-        spec.flags |= FLAG_LEFT;
-      spec.width = width < 0 ? 0u - (unsigned)width : (unsigned)width;
+        conv.flags |= FLAG_LEFT;
+      conv.width = width < 0 ? 0u - (unsigned)width : (unsigned)width;
       ++p;
     } else {
       while (*p >= '0' && *p <= '9') {
-        if (spec.width < MAX_FIELD)
-          spec.width = spec.width * 10 + (size_t)(*p - '0');
+        if (conv.width < MAX_FIELD)
+          conv.width = conv.width * 10 + (size_t)(*p - '0');
         ++p;
       }
     }
@@ -209,7 +209,7 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
       ++p;
       if (*p == '*') {
         int precision = va_arg(args, int);
-        spec.precision = precision < 0 ? -1 : precision;
+        conv.precision = precision < 0 ? -1 : precision;
         ++p;
       } else {
         int precision = 0;
@@ -218,32 +218,32 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
             precision = precision * 10 + (int)(*p - '0');
           ++p;
         }
-        spec.precision = precision;
+        conv.precision = precision;
       }
     }
-    if (spec.width > MAX_FIELD)
-      spec.width = MAX_FIELD;
-    if (spec.precision > (int)MAX_FIELD)
-      spec.precision = (int)MAX_FIELD;
+    if (conv.width > MAX_FIELD)
+      conv.width = MAX_FIELD;
+    if (conv.precision > (int)MAX_FIELD)
+      conv.precision = (int)MAX_FIELD;
     switch (*p) {
       case 'h':
         ++p;
-        if (*p == 'h') { spec.length = LEN_HH; ++p; } else spec.length = LEN_H;
+        if (*p == 'h') { conv.length = LEN_HH; ++p; } else conv.length = LEN_H;
         break;
       case 'l':
         ++p;
-        if (*p == 'l') { spec.length = LEN_LL; ++p; } else spec.length = LEN_L;
+        if (*p == 'l') { conv.length = LEN_LL; ++p; } else conv.length = LEN_L;
         break;
-      case 'L': spec.length = LEN_BIG_L; ++p; break;
-      case 'q': spec.length = LEN_LL; ++p; break;
-      case 'j': spec.length = LEN_J; ++p; break;
-      case 'z': spec.length = LEN_Z; ++p; break;
-      case 't': spec.length = LEN_T; ++p; break;
-      case 'w': spec.length = LEN_W; ++p; break;
+      case 'L': conv.length = LEN_BIG_L; ++p; break;
+      case 'q': conv.length = LEN_LL; ++p; break;
+      case 'j': conv.length = LEN_J; ++p; break;
+      case 'z': conv.length = LEN_Z; ++p; break;
+      case 't': conv.length = LEN_T; ++p; break;
+      case 'w': conv.length = LEN_W; ++p; break;
       case 'I':
-        if (p[1] == '6' && p[2] == '4') { spec.length = LEN_I64; p += 3; }
-        else if (p[1] == '3' && p[2] == '2') { spec.length = LEN_I32; p += 3; }
-        else { spec.length = LEN_Z; ++p; }
+        if (p[1] == '6' && p[2] == '4') { conv.length = LEN_I64; p += 3; }
+        else if (p[1] == '3' && p[2] == '2') { conv.length = LEN_I32; p += 3; }
+        else { conv.length = LEN_Z; ++p; }
         break;
       default: break;
     }
@@ -254,7 +254,7 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
       case 'd':
       case 'i': {
         int64_t value;
-        switch (spec.length) {
+        switch (conv.length) {
           case LEN_HH: value = (signed char)va_arg(args, int); break;
           case LEN_H: value = (short)va_arg(args, int); break;
           case LEN_L: value = va_arg(args, long); break;
@@ -264,7 +264,7 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
           default: value = va_arg(args, int); break;
         }
         uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
-        PutInteger(out, spec, magnitude, value < 0, 10, false, true);
+        PutInteger(out, conv, magnitude, value < 0, 10, false, true);
         break;
       }
       case 'u':
@@ -272,7 +272,7 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
       case 'x':
       case 'X': {
         uint64_t value;
-        switch (spec.length) {
+        switch (conv.length) {
           case LEN_HH: value = (unsigned char)va_arg(args, unsigned); break;
           case LEN_H: value = (unsigned short)va_arg(args, unsigned); break;
           case LEN_L: value = va_arg(args, unsigned long); break;
@@ -282,11 +282,11 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
           default: value = va_arg(args, unsigned); break;
         }
         unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
-        PutInteger(out, spec, value, false, base, conversion == 'X', false);
+        PutInteger(out, conv, value, false, base, conversion == 'X', false);
         break;
       }
       case 'p': {
-        Spec pointer = spec;
+        Conv pointer = conv;
         pointer.precision = (int)(2 * sizeof(void*));
         pointer.flags &= ~(unsigned)FLAG_ALT;
         PutInteger(out, pointer, (uint64_t)(uintptr_t)va_arg(args, void*), false, 16, true, false);
@@ -295,30 +295,30 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
       case 'c':
       case 'C': {
         bool wide = (conversion == 'c') == wideFormat;
-        if (spec.length == LEN_H || spec.length == LEN_HH)
+        if (conv.length == LEN_H || conv.length == LEN_HH)
           wide = false;
-        else if (spec.length == LEN_L || spec.length == LEN_W)
+        else if (conv.length == LEN_L || conv.length == LEN_W)
           wide = true;
         int ch = va_arg(args, int);
-        PutChar(out, spec, wide ? (uint32_t)ch & 0xFFFF : (uint32_t)(unsigned char)ch);
+        PutChar(out, conv, wide ? (uint32_t)ch & 0xFFFF : (uint32_t)(unsigned char)ch);
         break;
       }
       case 's':
       case 'S': {
         bool wide = (conversion == 's') == wideFormat;
-        if (spec.length == LEN_H || spec.length == LEN_HH)
+        if (conv.length == LEN_H || conv.length == LEN_HH)
           wide = false;
-        else if (spec.length == LEN_L || spec.length == LEN_W)
+        else if (conv.length == LEN_L || conv.length == LEN_W)
           wide = true;
         if (wide)
-          PutText(out, spec, va_arg(args, const wchar_t*));
+          PutText(out, conv, va_arg(args, const wchar_t*));
         else
-          PutText(out, spec, va_arg(args, const char*));
+          PutText(out, conv, va_arg(args, const char*));
         break;
       }
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
-        double value = spec.length == LEN_BIG_L ? (double)va_arg(args, long double) : va_arg(args, double);
-        PutFloat(out, spec, (char)conversion, value);
+        double value = conv.length == LEN_BIG_L ? (double)va_arg(args, long double) : va_arg(args, double);
+        PutFloat(out, conv, (char)conversion, value);
         break;
       }
       case 'n':

@@ -238,7 +238,7 @@ void RectCompute(Frame* frame, MathRect* out) {
   RectPlacementRect(frame, &R);
   float w = R.x1 - R.x0, h = R.y1 - R.y0;
   if (w == 0 || h == 0) {
-    // No form control spec supplies a size here; measure the rest.
+    // No form control supplies a size here; measure the rest.
     FramePoint measured;
     FrameId    id = frame->msg.frameId;
     FrameMeasure(&measured, id, FramePoint{w ? w : s_screenDims.x, h ? h : s_screenDims.y});
@@ -650,7 +650,7 @@ void FrameMeasure(FramePoint* out, FrameId frameId, const FramePoint& available)
     return;
   }
   if (size[0] == 0 || size[1] == 0) {
-    // No dialog spec supplies a size; the anchored children do.
+    // No dialog supplies a size; the anchored children do.
     FramePoint anchored;
     AnchorsMeasure(frame, aw, ah, &anchored);
     if (size[0] == 0)
