@@ -1,11 +1,39 @@
 #pragma once
-// Platform function table wrappers: files, and the waits the file manager
-// needs. Windows-free: every module reaches files through these functions.
+// Platform function table and its wrappers: program entry, run and quit, the
+// worker threads with their idle procedures, files and sockets. Windows-free:
+// every module reaches files and sockets through these functions.
 
 #include <cstddef>
 #include <cstdint>
 
+struct ExeAddr;
+
+// ---------------------------------------------------------------------------
+// Entry, run and quit
+
+// The process's main function: raises the multimedia timer resolution, runs
+// MainStartup, blocks in ExeRun until ExeQuit, runs MainShutdown; returns 0.
+int  OsMain();
+// Start-up and shut-down of the client, run on the main thread by OsMain.
+void MainStartup();
+void MainShutdown();
+
+void ExeRun();    // wakes the workers, then blocks until ExeQuit
+void ExeQuit();   // sets the shutdown event
 void ExeSleep(unsigned ms);
+// Registers the exit hook once, then starts the workers (idempotent).
+void ExeApiInitialize();
+
+// ---------------------------------------------------------------------------
+// Worker threads and idle procedures
+
+// An idle procedure runs on the worker that holds the idle token with the
+// current time in ms and the worker's number (1 or 2); it returns the ms until
+// it wants to run again: 0 at once, 0xFFFFFFFF no wish.
+typedef unsigned (*ExeIdleProc)(unsigned now, unsigned worker);
+void     ExeIdleProcAdd(ExeIdleProc proc);
+void     ExeIdleProcRemove(ExeIdleProc proc);
+unsigned ExeIdleProcsRun(unsigned now, unsigned worker);
 // The calling thread may wait (false on a worker outside its idle procedures).
 bool     ExeCanWait();
 
@@ -93,3 +121,78 @@ bool     ExeFileDelete(const wchar_t* path);
 
 // The calling thread's last system error as a platform file error code.
 unsigned ExeErrorFromWin32();
+
+// ---------------------------------------------------------------------------
+// Sockets
+
+struct ExeSocket;
+
+// Notify codes.
+enum : unsigned {
+  EXE_SOCK_CONNECT_FAILED = 0,
+  EXE_SOCK_CONNECTED      = 1,
+  EXE_SOCK_CLOSED         = 2,
+  EXE_SOCK_DATA           = 4,
+  EXE_SOCK_SENT           = 5,
+};
+
+// Record of codes 0 and 1.
+struct ExeSockConnectRecord {
+  uint32_t param;            // connect parameter
+  uint32_t reserved;
+  uint8_t  local[24];        // zero
+  uint8_t  peer[24];         // the peer's address (code 1), zero for code 0
+  uint8_t  firstByte;        // first initial byte, or 0
+};
+// Record of code 4: the owner sets `consumed`.
+struct ExeSockDataRecord {
+  uint32_t reserved0;
+  uint32_t reserved1;
+  const uint8_t* data;
+  uint32_t bytes;
+  uint32_t consumed;
+};
+// Record of code 5.
+struct ExeSockSentRecord {
+  uint32_t value;
+  uint32_t reserved;
+  const void* data;
+  uint32_t bytes;
+  uint32_t zero;
+};
+
+// Runs on the socket thread with no lock held; non-zero keeps the connection,
+// 0 closes it (not used for codes 0 and 2). owner is the socket's own word.
+typedef uint32_t (*ExeSockNotifyProc)(ExeSocket* socket, unsigned code, void* record, uintptr_t* owner);
+
+// Starts a TCP connection; the initial data is sent once connected. Returns 0
+// or the system error of the connect call (10035 while in progress).
+unsigned ExeSockConnect(uint32_t* connectId, const ExeAddr* addr, ExeSockNotifyProc notify, uint32_t param,
+                        const void* data, unsigned bytes, unsigned sendBufSize = 65535, unsigned recvBufSize = 65535);
+// Completes the pending connect with the id (0: all of the procedure).
+void     ExeSockCancelConnect(ExeSockNotifyProc notify, uint32_t connectId);
+// Sends or queues the bytes: 1, or 0 when the socket is disconnected or the
+// send failed hard (the socket is then closed and code 2 follows).
+unsigned ExeSockSend(ExeSocket* socket, const void* data, unsigned bytes);
+// As ExeSockSend, then code 5 with the value once the bytes are queued or sent.
+unsigned ExeSockSendNotify(ExeSocket* socket, const void* data, unsigned bytes, uint32_t value);
+void     ExeSockDisconnect(ExeSocket* socket, bool notify);
+void     ExeSockDelete(ExeSocket* socket);
+void     ExeSockSetNagle(ExeSocket* socket, bool on);
+
+// ---------------------------------------------------------------------------
+// I/O performance counters and the data folder
+
+enum : unsigned {
+  IOPERF_THREADS_ALIVE   = 1,
+  IOPERF_THREADS_STARTED = 2,
+  IOPERF_LOOKUPS_ALIVE   = 14,
+  IOPERF_LOOKUPS_STARTED = 15,
+  NUM_IOPERF_COUNTERS    = 17,
+};
+unsigned ExeIoPerfGet(unsigned id);
+void     ExeIoPerfAdd(unsigned id, int delta);
+
+// The folder of the log and crash reports: set once, then fixed.
+void InSetDataFolder(const wchar_t* path);
+void InGetDataFolder(unsigned chars, wchar_t* dest);

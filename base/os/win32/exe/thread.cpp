@@ -1,0 +1,98 @@
+// Named threads: every thread of the program is listed while it runs and
+// counted, so that thread reports and the exit check can see it.
+#include "base/os/thread.h"
+
+#include <windows.h>
+#include <process.h>
+
+#include "base/os/critsect.h"
+#include "base/os/exe.h"
+#include "base/os/win32/exe/thread_list.h"
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mem.h"
+
+// Thread-list lock: held while a record is added or removed and during a
+// thread report, so that a report sees a stable list.
+__attribute__((init_priority(200))) CStaticCritSect s_threadListLock;
+static ExeThread* s_first;
+static ExeThread* s_last;
+
+static unsigned __stdcall ExeThreadStart(void* arg) {
+  ExeThread* thread = static_cast<ExeThread*>(arg);
+  ExeIoPerfAdd(IOPERF_THREADS_ALIVE, 1);
+  ExeIoPerfAdd(IOPERF_THREADS_STARTED, 1);
+  unsigned result = thread->proc(thread);
+  {
+    CCritSectScope scope(&s_threadListLock);  // thread-list lock: unlink
+    if (thread->prev)
+      thread->prev->next = thread->next;
+    else
+      s_first = thread->next;
+    if (thread->next)
+      thread->next->prev = thread->prev;
+    else
+      s_last = thread->prev;
+  }
+  FREE(thread);
+  ExeIoPerfAdd(IOPERF_THREADS_ALIVE, -1);
+  return result;
+}
+
+void* ExeThreadCreate(ExeThreadProc proc, void* data, const wchar_t* name) {
+  ASSERT(proc);
+  ExeThread* thread = static_cast<ExeThread*>(ALLOCZERO(sizeof(ExeThread)));
+  thread->proc = proc;
+  thread->data = data;
+  if (name)
+    lstrcpynW(thread->name, name, EXE_THREAD_NAME_CHARS);
+  unsigned id = 0;
+  uintptr_t handle = _beginthreadex(nullptr, 0, ExeThreadStart, thread, CREATE_SUSPENDED, &id);
+  if (!handle) {
+    LogMsg(2, "%s (%u)", __FILE__, (unsigned)GetLastError());
+    FATAL("_beginthreadex");
+  }
+  thread->handle = reinterpret_cast<void*>(handle);
+  thread->id = id;
+  {
+    CCritSectScope scope(&s_threadListLock);  // thread-list lock: append
+    thread->prev = s_last;
+    thread->next = nullptr;
+    if (s_last)
+      s_last->next = thread;
+    else
+      s_first = thread;
+    s_last = thread;
+  }
+  ResumeThread(reinterpret_cast<HANDLE>(handle));
+  return reinterpret_cast<void*>(handle);
+}
+
+void ExeThreadJoin(void* handle) {
+  WaitForSingleObject(static_cast<HANDLE>(handle), INFINITE);
+  CloseHandle(static_cast<HANDLE>(handle));
+}
+
+bool ExeThreadWait(void* handle, unsigned ms) {
+  return WaitForSingleObject(static_cast<HANDLE>(handle), ms) == WAIT_OBJECT_0;
+}
+
+void ExeThreadClose(void* handle) { CloseHandle(static_cast<HANDLE>(handle)); }
+
+void ExeThreadForEach(ExeThreadVisitor visitor, void* data) {
+  CCritSectScope scope(&s_threadListLock);  // thread-list lock: stable list for the visitor
+  for (ExeThread* thread = s_first; thread; thread = thread->next)
+    visitor(thread, data);
+}
+
+ExeThread* ExeThreadFirst() { return s_first; }
+
+bool ExeThreadIsNamed() {
+  const unsigned self = GetCurrentThreadId();
+  CCritSectScope scope(&s_threadListLock);  // thread-list lock: search
+  for (ExeThread* thread = s_first; thread; thread = thread->next) {
+    if (thread->id == self)
+      return true;
+  }
+  return false;
+}

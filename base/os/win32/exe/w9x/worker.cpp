@@ -1,0 +1,398 @@
+// Worker threads "W9xWorker": two workers share one idle token. The holder
+// runs the idle procedures (the event scheduler); the other performs the
+// queued work items (file requests), one at a time in arrival order.
+#include "base/os/win32/exe/w9x/w9x.h"
+
+#include <initializer_list>
+
+#include "base/os/thread.h"
+#include "base/rtl/err.h"
+#include "base/rtl/mem.h"
+
+struct PropContext;
+// The property context module, when linked in.
+extern void PropContextSet(PropContext* context) __attribute__((weak));
+
+namespace {
+
+struct Waiter {
+  Waiter* next;
+  Waiter* prev;
+  HANDLE  event;
+};
+
+struct WorkItem {
+  WorkItem*    next;
+  WorkItem*    prev;
+  CW9xAsyncOp* op;
+  void*        request;
+  uint32_t     key;
+  Waiter*      waiters;  // first waiter; unlinked and signalled when the item is done
+};
+
+struct ItemList {
+  WorkItem* first = nullptr;
+  WorkItem* last = nullptr;
+
+  bool Empty() const { return !first; }
+  void Append(WorkItem* item) {
+    item->next = nullptr;
+    item->prev = last;
+    if (last)
+      last->next = item;
+    else
+      first = item;
+    last = item;
+  }
+  void Unlink(WorkItem* item) {
+    if (item->prev)
+      item->prev->next = item->next;
+    else
+      first = item->next;
+    if (item->next)
+      item->next->prev = item->prev;
+    else
+      last = item->prev;
+    item->next = item->prev = nullptr;
+  }
+  WorkItem* Find(uint32_t key) const {
+    for (WorkItem* item = first; item; item = item->next) {
+      if (item->key == key)
+        return item;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+static HANDLE s_destroyEvent;   // manual reset: the workers must stop
+static HANDLE s_signalEvent;    // auto reset: one per queued item, and ExeRun
+static HANDLE s_shutdownEvent;  // manual reset: set by ExeQuit
+static HANDLE s_workers[2];
+static DWORD  s_workerIds[2];
+static volatile LONG s_idleToken = -1;
+
+__attribute__((init_priority(200))) static CStaticCritSect s_workerLock;
+static ItemList s_pending;
+static ItemList s_running;
+static uint32_t s_keyCounter;
+static bool     s_destroying;
+
+// Idle procedures, under their own lock.
+__attribute__((init_priority(200))) static CStaticCritSect s_idleLock;
+static ExeIdleProc* s_idleProcs;
+static unsigned     s_idleCount;
+static unsigned     s_idleCapacity;
+
+CCritSect* W9xWorkerLock() { return &s_workerLock; }
+
+static void SetFailWait(uintptr_t value) {
+  TlsSetValue(s_tlsFailWaitCall, reinterpret_cast<void*>(value));
+}
+
+bool ExeCanWait() { return s_tlsFailWaitCall == (DWORD)-1 || !TlsGetValue(s_tlsFailWaitCall); }
+
+bool W9xIsWorkerThread() {
+  DWORD self = GetCurrentThreadId();
+  return self == s_workerIds[0] || self == s_workerIds[1];
+}
+
+static void SetCurrentPropContext(PropContext* context) {
+  if (PropContextSet)
+    PropContextSet(context);
+}
+
+// ---------------------------------------------------------------------------
+// Idle procedures
+
+void ExeIdleProcAdd(ExeIdleProc proc) {
+  ASSERT(proc);
+  ExeApiInitialize();
+  CCritSectScope scope(&s_idleLock);  // idle lock
+  if (s_idleCount == s_idleCapacity) {
+    s_idleCapacity = s_idleCapacity ? s_idleCapacity * 2 : 4;
+    s_idleProcs = static_cast<ExeIdleProc*>(REALLOC(s_idleProcs, s_idleCapacity * sizeof(ExeIdleProc)));
+  }
+  s_idleProcs[s_idleCount++] = proc;
+  // Workers asleep without a limit would not see the new procedure otherwise.
+  SetEvent(s_signalEvent);
+}
+
+void ExeIdleProcRemove(ExeIdleProc proc) {
+  CCritSectScope scope(&s_idleLock);  // idle lock
+  for (unsigned i = 0; i < s_idleCount; ++i) {
+    if (s_idleProcs[i] == proc) {
+      s_idleProcs[i] = s_idleProcs[--s_idleCount];
+      break;
+    }
+  }
+}
+
+unsigned ExeIdleProcsCount() {
+  CCritSectScope scope(&s_idleLock);  // idle lock
+  return s_idleCount;
+}
+
+unsigned ExeIdleProcsRun(unsigned now, unsigned worker) {
+  SetCurrentPropContext(nullptr);
+  // Procedures may add or remove idle procedures while they run: run a copy.
+  ExeIdleProc local[16];
+  ExeIdleProc* procs = local;
+  unsigned count;
+  {
+    CCritSectScope scope(&s_idleLock);  // idle lock: copy only
+    count = s_idleCount;
+    if (count > arrsize(local))
+      procs = static_cast<ExeIdleProc*>(ALLOC(count * sizeof(ExeIdleProc)));
+    for (unsigned i = 0; i < count; ++i)
+      procs[i] = s_idleProcs[i];
+  }
+  SetFailWait(0);
+  unsigned wish = 0xFFFFFFFF;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned next = procs[i](now, worker);
+    if (next < wish)
+      wish = next;
+  }
+  SetFailWait(1);
+  SetCurrentPropContext(nullptr);
+  if (procs != local)
+    FREE(procs);
+  return wish;
+}
+
+// ---------------------------------------------------------------------------
+// Work items
+
+uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request) {
+  WorkItem* item = static_cast<WorkItem*>(ALLOCZERO(sizeof(WorkItem)));
+  item->op = op;
+  item->request = request;
+  uint32_t key;
+  {
+    CCritSectScope scope(&s_workerLock);  // worker lock: queue the item
+    ASSERT(!s_destroying);
+    ++op->m_refCount;
+    if (++s_keyCounter == 0)
+      s_keyCounter = 1;
+    key = item->key = s_keyCounter;
+    s_pending.Append(item);
+  }
+  SetEvent(s_signalEvent);
+  return key;
+}
+
+void W9xWorkSetKeyCounter(uint32_t value) {
+  CCritSectScope scope(&s_workerLock);  // worker lock: key counter
+  s_keyCounter = value;
+}
+
+bool W9xWorkHasItems(CW9xAsyncOp* op) {
+  for (const ItemList* list : {&s_pending, &s_running}) {
+    for (WorkItem* item = list->first; item; item = item->next) {
+      if (item->op == op)
+        return true;
+    }
+  }
+  return false;
+}
+
+void W9xOpRelease(CW9xAsyncOp* op) {
+  ASSERT(op->m_refCount > 0);
+  if (!--op->m_refCount)
+    delete op;
+}
+
+// Takes the first pending item and runs it; false when none was pending.
+static bool RunOneItem() {
+  CritSectEnter(&s_workerLock);  // worker lock: take the item; Run releases it
+  WorkItem* item = s_pending.first;
+  if (!item) {
+    CritSectLeave(&s_workerLock);
+    return false;
+  }
+  s_pending.Unlink(item);
+  s_running.Append(item);
+  item->op->Run(item->request, &s_workerLock, item->key);
+  item->op->FreeRequest(item->request);
+  {
+    CCritSectScope scope(&s_workerLock);  // worker lock: finish the item
+    s_running.Unlink(item);
+    while (Waiter* waiter = item->waiters) {
+      item->waiters = waiter->next;
+      if (waiter->next)
+        waiter->next->prev = nullptr;
+      waiter->next = waiter->prev = nullptr;
+      SetEvent(waiter->event);
+    }
+    W9xOpRelease(item->op);
+  }
+  FREE(item);
+  return true;
+}
+
+static unsigned W9xWorkerProc(ExeThread* thread) {
+  const unsigned number = (unsigned)reinterpret_cast<uintptr_t>(thread->data) + 1;
+  s_workerIds[number - 1] = GetCurrentThreadId();
+  bool holding = false;
+  for (;;) {
+    unsigned wait = INFINITE;
+    if (!holding) {
+      if (InterlockedIncrement(&s_idleToken) == 0)
+        holding = true;
+      else
+        InterlockedDecrement(&s_idleToken);
+    }
+    bool takeItem = true;
+    if (holding) {
+      wait = ExeIdleProcsRun(ExeNowMs(), number);
+      if (wait) {
+        InterlockedDecrement(&s_idleToken);
+        holding = false;
+      } else {
+        takeItem = false;
+      }
+    }
+    if (takeItem && RunOneItem())
+      wait = 0;
+    if (!wait) {
+      if (WaitForSingleObject(s_destroyEvent, 0) == WAIT_OBJECT_0)
+        break;
+    } else {
+      HANDLE events[2] = {s_destroyEvent, s_signalEvent};
+      if (WaitForMultipleObjects(2, events, FALSE, wait) == WAIT_OBJECT_0)
+        break;
+    }
+  }
+  if (holding)
+    InterlockedDecrement(&s_idleToken);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Slots
+
+// Creates the events that run and quit need; the shutdown event is reset only
+// when it is new, so that a quit requested before a later initialize stays.
+static void CreateEvents() {
+  if (!s_destroyEvent) {
+    s_destroyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT(s_destroyEvent);
+  } else {
+    ResetEvent(s_destroyEvent);
+  }
+  if (!s_signalEvent) {
+    s_signalEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT(s_signalEvent);
+  }
+  if (!s_shutdownEvent) {
+    s_shutdownEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT(s_shutdownEvent);
+  }
+}
+
+void W9xThreadInit() {
+  {
+    CCritSectScope scope(&s_workerLock);  // worker lock: destroying flag
+    s_destroying = false;
+  }
+  CreateEvents();
+  for (uintptr_t i = 0; i < 2; ++i) {
+    if (!s_workers[i])
+      s_workers[i] = static_cast<HANDLE>(ExeThreadCreate(W9xWorkerProc, reinterpret_cast<void*>(i), L"W9xWorker"));
+  }
+}
+
+void W9xRun() {
+  CreateEvents();
+  SetEvent(s_signalEvent);
+  WaitForSingleObject(s_shutdownEvent, INFINITE);
+}
+
+void W9xQuit() {
+  CreateEvents();
+  SetEvent(s_shutdownEvent);
+}
+
+void W9xSleep(unsigned ms) { Sleep(ms); }
+
+void W9xThreadDestroy(unsigned ms) {
+  // A worker that ends the process cannot wait for its own item.
+  const bool self = W9xIsWorkerThread();
+  const DWORD start = GetTickCount();
+  CritSectEnter(&s_workerLock);  // worker lock: drain the lists
+  while (!self && (!s_pending.Empty() || !s_running.Empty()) &&
+         (ms == INFINITE || GetTickCount() - start < ms)) {
+    CritSectLeave(&s_workerLock);
+    Sleep(10);
+    CritSectEnter(&s_workerLock);
+  }
+  s_destroying = true;
+  CritSectLeave(&s_workerLock);
+  if (s_destroyEvent)
+    SetEvent(s_destroyEvent);
+  for (int i = 1; i >= 0; --i) {
+    if (!s_workers[i])
+      continue;
+    if (s_workerIds[i] != GetCurrentThreadId())
+      WaitForSingleObject(s_workers[i], ms);
+    CloseHandle(s_workers[i]);
+    s_workers[i] = nullptr;
+    s_workerIds[i] = 0;
+  }
+  W9xSockShutdown(ms);
+  for (HANDLE* event : {&s_destroyEvent, &s_shutdownEvent, &s_signalEvent}) {
+    if (*event)
+      CloseHandle(*event);
+    *event = nullptr;
+  }
+}
+
+unsigned W9xFileWait(ExeFile*, uint32_t key, unsigned ms) {
+  Waiter waiter{};
+  {
+    CCritSectScope scope(&s_workerLock);  // worker lock: find the item, add the waiter
+    WorkItem* item = s_pending.Find(key);
+    if (!item)
+      item = s_running.Find(key);
+    if (!item)
+      return 1;
+    if (!ms)
+      return 0;
+    waiter.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT(waiter.event);
+    // Append at the end of the item's waiter list.
+    Waiter** link = &item->waiters;
+    Waiter* prev = nullptr;
+    while (*link) {
+      prev = *link;
+      link = &(*link)->next;
+    }
+    waiter.prev = prev;
+    *link = &waiter;
+  }
+  if (WaitForSingleObject(waiter.event, ms) == WAIT_OBJECT_0) {
+    CloseHandle(waiter.event);
+    return 1;
+  }
+  unsigned finished = 0;
+  {
+    CCritSectScope scope(&s_workerLock);  // worker lock: remove the waiter unless the item finished meanwhile
+    WorkItem* item = s_pending.Find(key);
+    if (!item)
+      item = s_running.Find(key);
+    if (!item) {
+      finished = 1;
+    } else {
+      if (waiter.prev)
+        waiter.prev->next = waiter.next;
+      else
+        item->waiters = waiter.next;
+      if (waiter.next)
+        waiter.next->prev = waiter.prev;
+    }
+  }
+  CloseHandle(waiter.event);
+  return finished;
+}
