@@ -62,6 +62,3 @@ void W9xApiInit(ExeApi* api);
 // Fatal platform error: the text, formatted into 256 characters, goes to the
 // assertion handler without file or line.
 [[noreturn]] void ExeFatal(const char* format, ...);
-
-// The platform millisecond clock.
-unsigned ExeNowMs();

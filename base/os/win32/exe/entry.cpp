@@ -36,8 +36,6 @@ void ExeFatal(const char* format, ...) {
   ErrAssert(text, nullptr, 0);
 }
 
-unsigned ExeNowMs() { return timeGetTime(); }
-
 namespace {
 // Runs before the module statics of the program (priority 200 < default).
 struct ExeApiStaticInit {

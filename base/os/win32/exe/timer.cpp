@@ -2,6 +2,7 @@
 // its creator's property context and returns the delay to its next run.
 #include "base/os/timer.h"
 
+#include "base/os/clock.h"
 #include "base/os/critsect.h"
 #include "base/os/exe.h"
 #include "base/os/thread.h"
@@ -9,9 +10,8 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
 
-// The property context module, when linked in.
-extern void PropContextSet(PropContext* context) __attribute__((weak));
 unsigned ExeIdleProcsCount();
 
 struct ExeTimer {
@@ -37,11 +37,6 @@ static volatile ExeTimerProc s_runningProc;
 static HANDLE s_event;
 static void*  s_thread;
 static volatile bool s_running;
-
-static void SetContext(PropContext* context) {
-  if (PropContextSet)
-    PropContextSet(context);
-}
 
 static void Unqueue(ExeTimer* timer) {
   if (!timer->queued)
@@ -93,7 +88,7 @@ static int CheckDelay(ExeTimer* timer, int delay) {
 static unsigned ExeTimerProcThread(ExeThread*) {
   CritSectEnter(&s_timerLock);  // timer lock: released around each call and each wait
   while (s_running) {
-    unsigned now = ExeNowMs();
+    unsigned now = ExeTimeGetMs();
     while (ExeTimer* timer = s_deleteList) {
       s_deleteList = timer->deleteNext;
       Unqueue(timer);
@@ -112,12 +107,12 @@ static unsigned ExeTimerProcThread(ExeThread*) {
     Unqueue(timer);
     s_runningProc = timer->proc;
     CritSectLeave(&s_timerLock);
-    SetContext(timer->context);
+    PropContextSet(timer->context);
     int result = timer->proc(timer->arg);
-    SetContext(nullptr);
+    PropContextSet(nullptr);
     s_runningProc = nullptr;
     CritSectEnter(&s_timerLock);
-    now = ExeNowMs();
+    now = ExeTimeGetMs();
     result = CheckDelay(timer, result);
     if (result == -1)
       continue;
@@ -138,7 +133,7 @@ void ExeTimerCreate(ExeTimer** out, ExeTimerProc proc, int delay, uint32_t arg, 
   timer->arg = arg;
   timer->context = context;
   *out = timer;
-  unsigned now = ExeNowMs();
+  unsigned now = ExeTimeGetMs();
   CCritSectScope scope(&s_timerLock);  // timer lock
   if (!s_running) {
     s_running = true;
@@ -161,7 +156,7 @@ void ExeTimerSet(ExeTimer* timer, int delay, unsigned flags) {
     return;
   }
   delay = CheckDelay(timer, delay);
-  unsigned due = ExeNowMs() + (unsigned)delay;
+  unsigned due = ExeTimeGetMs() + (unsigned)delay;
   if (timer->queued && (flags & EXE_TIMER_KEEP_EARLIER) && (int)(timer->due - due) < 0)
     return;
   Enqueue(timer, due);

@@ -5,13 +5,12 @@
 
 #include <initializer_list>
 
+#include "base/os/clock.h"
 #include "base/os/thread.h"
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
 
-struct PropContext;
-// The property context module, when linked in.
-extern void PropContextSet(PropContext* context) __attribute__((weak));
 
 namespace {
 
@@ -98,11 +97,6 @@ bool W9xIsWorkerThread() {
   return self == s_workerIds[0] || self == s_workerIds[1];
 }
 
-static void SetCurrentPropContext(PropContext* context) {
-  if (PropContextSet)
-    PropContextSet(context);
-}
-
 // ---------------------------------------------------------------------------
 // Idle procedures
 
@@ -135,7 +129,7 @@ unsigned ExeIdleProcsCount() {
 }
 
 unsigned ExeIdleProcsRun(unsigned now, unsigned worker) {
-  SetCurrentPropContext(nullptr);
+  PropContextSet(nullptr);
   // Procedures may add or remove idle procedures while they run: run a copy.
   ExeIdleProc local[16];
   ExeIdleProc* procs = local;
@@ -156,7 +150,7 @@ unsigned ExeIdleProcsRun(unsigned now, unsigned worker) {
       wish = next;
   }
   SetFailWait(1);
-  SetCurrentPropContext(nullptr);
+  PropContextSet(nullptr);
   if (procs != local)
     FREE(procs);
   return wish;
@@ -235,6 +229,8 @@ static bool RunOneItem() {
 static unsigned W9xWorkerProc(ExeThread* thread) {
   const unsigned number = (unsigned)reinterpret_cast<uintptr_t>(thread->data) + 1;
   s_workerIds[number - 1] = GetCurrentThreadId();
+  ExeClock clock;
+  ExeClockInit(&clock);
   bool holding = false;
   for (;;) {
     unsigned wait = INFINITE;
@@ -246,7 +242,7 @@ static unsigned W9xWorkerProc(ExeThread* thread) {
     }
     bool takeItem = true;
     if (holding) {
-      wait = ExeIdleProcsRun(ExeNowMs(), number);
+      wait = ExeIdleProcsRun(ExeClockGetMs(&clock), number);
       if (wait) {
         InterlockedDecrement(&s_idleToken);
         holding = false;
