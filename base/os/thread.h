@@ -15,7 +15,7 @@ struct ExeThread {
   ExeThread*    next;
   ExeThread*    prev;
   ExeThreadProc proc;
-  void*         handle;  // the system's thread handle
+  void*         handle;  // the list's own handle of the thread
   void*         data;    // the creator's data
   unsigned      id;      // the system's thread id
   wchar_t       name[EXE_THREAD_NAME_CHARS];

@@ -5,10 +5,6 @@
 #include <cstddef>
 
 [[noreturn]] void ErrAssert(const char* expr, const char* file, unsigned line);
-// Thread report ("Check Deadlock") of the listed named threads (base/os/thread.h),
-// appended to the log file; called with the thread list lock held; returns.
-struct ExeThread;
-void ErrReportDeadlock(ExeThread* first);
 
 #define ASSERT(expr) \
   ((expr) ? (void)0 : ErrAssert(#expr, __FILE__, __LINE__))

@@ -1,3 +1,6 @@
+// Ov.exe: the process entry hands over to the platform layer's OsMain.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "base/os/exe.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return OsMain(); }

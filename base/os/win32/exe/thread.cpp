@@ -34,6 +34,8 @@ static unsigned __stdcall ExeThreadStart(void* arg) {
     else
       s_last = thread->prev;
   }
+  if (thread->handle)
+    CloseHandle(static_cast<HANDLE>(thread->handle));
   FREE(thread);
   ExeIoPerfAdd(IOPERF_THREADS_ALIVE, -1);
   return result;
@@ -52,7 +54,11 @@ void* ExeThreadCreate(ExeThreadProc proc, void* data, const wchar_t* name) {
     LogMsg(2, "%s (%u)", __FILE__, (unsigned)GetLastError());
     FATAL("_beginthreadex");
   }
-  thread->handle = reinterpret_cast<void*>(handle);
+  // The list keeps a handle of its own: the caller may close the one returned.
+  HANDLE own = nullptr;
+  DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(handle), GetCurrentProcess(), &own, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  thread->handle = own;
   thread->id = id;
   {
     CCritSectScope scope(&s_threadListLock);  // thread-list lock: append

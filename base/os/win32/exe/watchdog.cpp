@@ -4,13 +4,13 @@
 #include <windows.h>
 #include <process.h>
 
-#include <cstdio>
-
 #include "base/os/exe.h"
 #include "base/os/thread.h"
 #include "base/os/win32/exe/api.h"
 #include "base/os/win32/exe/thread_list.h"
+#include "base/os/err.h"
 #include "base/rtl/err.h"
+#include "base/rtl/mem.h"
 #include "base/rtl/log.h"
 
 static volatile LONG s_enableFlags;
@@ -19,33 +19,19 @@ static volatile LONG s_stop;
 static HANDLE s_event;
 static HANDLE s_thread;
 
-// Stands in for the crash-report module's thread report until that module
-// provides it: names every listed thread in the log file of the data folder.
-__attribute__((weak)) void ErrReportDeadlock(ExeThread* first) {
-  wchar_t path[MAX_PATH];
-  InGetDataFolder(MAX_PATH, path);
-  size_t n = lstrlenW(path);
-  if (n && path[n - 1] != L'\\' && path[n - 1] != L'/')
-    lstrcatW(path, L"\\");
-  lstrcatW(path, L"Tarnwick.log");
-  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  char text[512];
-  int len = snprintf(text, sizeof(text), "*--> Crash <--*\r\nCheck Deadlock\r\n");
-  DWORD written;
-  if (file != INVALID_HANDLE_VALUE)
-    WriteFile(file, text, (DWORD)len, &written, nullptr);
-  for (ExeThread* thread = first; thread; thread = thread->next) {
-    char name[EXE_THREAD_NAME_CHARS];
-    for (int i = 0; i < EXE_THREAD_NAME_CHARS; ++i)
-      name[i] = (char)thread->name[i];
-    len = snprintf(text, sizeof(text), "*--> %sThread %#x <--*\r\n\r\n", name,
-                   (unsigned)(uintptr_t)thread->handle);
-    if (file != INVALID_HANDLE_VALUE)
-      WriteFile(file, text, (DWORD)len, &written, nullptr);
-  }
-  if (file != INVALID_HANDLE_VALUE)
-    CloseHandle(file);
+// Thread report of every listed named thread (thread-list lock held).
+static void ReportThreads() {
+  unsigned count = 0;
+  for (ExeThread* thread = ExeThreadFirst(); thread; thread = thread->next)
+    ++count;
+  if (!count)
+    return;
+  ErrThreadEntry* entries = static_cast<ErrThreadEntry*>(ALLOC(count * sizeof(ErrThreadEntry)));
+  unsigned i = 0;
+  for (ExeThread* thread = ExeThreadFirst(); thread; thread = thread->next)
+    entries[i++] = ErrThreadEntry{thread->name, thread->handle};
+  ErrReportDeadlock(entries, count);
+  FREE(entries);
 }
 
 static bool KeyChordHeld() {
@@ -65,7 +51,7 @@ static unsigned __stdcall ExeWatchdogProc(void*) {
       break;
     CCritSectScope scope(&s_threadListLock);  // thread-list lock: the report sees a stable list
     if ((s_enableFlags & EXE_WATCHDOG_KEY_CHORD) && KeyChordHeld())
-      ErrReportDeadlock(ExeThreadFirst());
+      ReportThreads();
   }
   return 0;
 }
@@ -111,6 +97,6 @@ void ExeWatchdogStop(unsigned ms) {
   ExeThread* first = ExeThreadFirst();
   if (first && (!self || first->next)) {
     LogMsg(2, "Deadlock on shutdown");
-    ErrReportDeadlock(ExeThreadFirst());
+    ReportThreads();
   }
 }

@@ -199,6 +199,9 @@ TEST(W9xFile, ReadResults) {
   ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
 
   ASSERT_EQ(done.records.size(), 2u);
+  // Completions of one file may run on either worker: order them by value.
+  if (done.records[0].value != 42)
+    std::swap(done.records[0], done.records[1]);
   const ExeFileRequest& r = done.records[0];
   EXPECT_EQ(done.kinds[0], (unsigned)NOTIFY_FILE_READ);
   EXPECT_EQ(r.value, 42u);

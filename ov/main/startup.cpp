@@ -1,0 +1,34 @@
+// Start-up and shut-down of the client on the main thread. The steps of the
+// client's own subsystems join here as they are built; with no event context
+// to run, start-up requests quit and the program stops cleanly.
+#include <windows.h>
+
+#include "base/os/exe.h"
+#include "base/os/thread.h"
+#include "base/rtl/log.h"
+
+static LogQueue* s_logQueue;
+
+void MainStartup() {
+  // The program folder becomes the current folder.
+  wchar_t dir[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, dir, MAX_PATH);
+  if (n && n < MAX_PATH) {
+    while (n && dir[n - 1] != L'\\')
+      --n;
+    dir[n] = 0;
+    SetCurrentDirectoryW(dir);
+  }
+  s_logQueue = LogQueueCreate(0);
+  ExeWatchdogStart(EXE_WATCHDOG_KEY_CHORD, 0);
+  // The first event context starts the workers; until the event system
+  // exists, start-up starts them itself and, with no context to run, quits.
+  ExeApiInitialize();
+  ExeQuit();
+}
+
+void MainShutdown() {
+  if (s_logQueue)
+    LogQueueDestroy(s_logQueue);
+  s_logQueue = nullptr;
+}
