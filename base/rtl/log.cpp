@@ -148,15 +148,20 @@ static void DeliverFiltered(int severity, const char* file, int line, const wcha
   ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);           \
   ASSERT(format)
 
+// Formats a narrow message and widens it into LOG_MAX_CHARS characters.
+static void FormatNarrow(wchar_t* wide, const char* format, va_list args) {
+  char narrow[LOG_MAX_CHARS];
+  StrPrintfVA(narrow, LOG_MAX_CHARS, format, args);
+  Widen(narrow, wide, LOG_MAX_CHARS);
+}
+
 void LogMsg(int severity, const char* format, ...) {
   LOG_CHECK_ARGS();
-  char narrow[LOG_MAX_CHARS];
+  wchar_t wide[LOG_MAX_CHARS];
   va_list args;
   va_start(args, format);
-  StrPrintfVA(narrow, LOG_MAX_CHARS, format, args);
+  FormatNarrow(wide, format, args);
   va_end(args);
-  wchar_t wide[LOG_MAX_CHARS];
-  Widen(narrow, wide, LOG_MAX_CHARS);
   Deliver(severity, wide);
 }
 
@@ -183,13 +188,11 @@ void LogMsgV(int severity, const wchar_t* format, va_list* argListPtr) {
 
 void LogMsgAt(int severity, const char* file, int line, const char* format, ...) {
   LOG_CHECK_ARGS();
-  char narrow[LOG_MAX_CHARS];
+  wchar_t wide[LOG_MAX_CHARS];
   va_list args;
   va_start(args, format);
-  StrPrintfVA(narrow, LOG_MAX_CHARS, format, args);
+  FormatNarrow(wide, format, args);
   va_end(args);
-  wchar_t wide[LOG_MAX_CHARS];
-  Widen(narrow, wide, LOG_MAX_CHARS);
   DeliverFiltered(severity, file, line, wide);
 }
 

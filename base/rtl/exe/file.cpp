@@ -61,6 +61,9 @@ void FileIdStreamToName(uint32_t id, unsigned stream, wchar_t name[4]) {
   }
 }
 
+// Whether a character fits one UTF-16 unit (always so where wchar_t has 16 bits).
+static bool IsUtf16Unit(uint32_t c) { return c <= 0xFFFF; }
+
 uint32_t ExtractArchiveFileId(const wchar_t* text, unsigned* stream) {
   if (stream)
     *stream = 0;
@@ -71,7 +74,7 @@ uint32_t ExtractArchiveFileId(const wchar_t* text, unsigned* stream) {
     return 0;
   // Characters above 0xFFFF do not occur in UTF-16 units; the range check
   // keeps the arithmetic within 32 bits on hosts with wider wchar_t.
-  if ((unsigned)text[0] > 0xFFFF || (unsigned)text[1] > 0xFFFF || third > 0xFFFF)
+  if (!IsUtf16Unit(text[0]) || !IsUtf16Unit(text[1]) || !IsUtf16Unit(third))
     return 0;
   uint32_t id = (uint32_t)text[0] + (uint32_t)text[1] * kIdRadix - 0xFF00FF;
   if (stream && third)

@@ -174,36 +174,33 @@ void IoEnd(CExeFile* owner) {
     FileRelease(owner);
 }
 
-void IssueRead(CExeFile* owner, CExeStreamRecord* record, FileBuffer* b, uint64_t offset, uint32_t bytes) {
-  ASSERT(b->op == OP_READY && bytes == b->totalBytes && bytes);
+// Starts a read or write of the buffer's bytes on the owner's file.
+void IssueIo(CExeFile* owner, CExeStreamRecord* record, FileBuffer* b, uint64_t offset, uint32_t bytes, bool write) {
+  if (write)
+    ASSERT(b->op == OP_READY && !b->crc && bytes <= b->totalBytes && bytes);
+  else
+    ASSERT(b->op == OP_READY && bytes == b->totalBytes && bytes);
   ++b->refCount;
   IoBegin(owner);
   if (record)
     RecordAddRef(record);
   s_bytesInFlight += bytes;
   b->result = 0;
-  b->op = OP_READING;
+  b->op = write ? OP_WRITING : OP_READING;
   b->ioFile = owner->conn;
   uint32_t value = NewValue({b, owner, record, bytes, false});
-  b->ioKey = ExeFileRead(owner->conn, offset, b->Data(), bytes, EXE_FILE_NOTIFY, value);
+  b->ioKey = write ? ExeFileWrite(owner->conn, offset, b->Data(), bytes, EXE_FILE_NOTIFY, value)
+                   : ExeFileRead(owner->conn, offset, b->Data(), bytes, EXE_FILE_NOTIFY, value);
   ASSERT(b->ioKey);
   owner->lastKey = b->ioKey;
 }
 
+void IssueRead(CExeFile* owner, CExeStreamRecord* record, FileBuffer* b, uint64_t offset, uint32_t bytes) {
+  IssueIo(owner, record, b, offset, bytes, false);
+}
+
 void IssueWrite(CExeFile* owner, CExeStreamRecord* record, FileBuffer* b, uint64_t offset, uint32_t bytes) {
-  ASSERT(b->op == OP_READY && !b->crc && bytes <= b->totalBytes && bytes);
-  ++b->refCount;
-  IoBegin(owner);
-  if (record)
-    RecordAddRef(record);
-  s_bytesInFlight += bytes;
-  b->result = 0;
-  b->op = OP_WRITING;
-  b->ioFile = owner->conn;
-  uint32_t value = NewValue({b, owner, record, bytes, false});
-  b->ioKey = ExeFileWrite(owner->conn, offset, b->Data(), bytes, EXE_FILE_NOTIFY, value);
-  ASSERT(b->ioKey);
-  owner->lastKey = b->ioKey;
+  IssueIo(owner, record, b, offset, bytes, true);
 }
 
 // Waits, without the lock, until the buffer's request has completed.
