@@ -11,6 +11,7 @@
 
 #include "base/os/addr.h"
 #include "base/os/critsect.h"
+#include "base/os/err.h"
 #include "base/os/thread.h"
 #include "base/os/timer.h"
 #include "base/rtl/err.h"
@@ -53,6 +54,9 @@ struct ExeApiStaticInit {
 
     ASSERT(!s_api.initialize);
     W9xApiInit(&s_api);
+
+    // Unhandled exceptions end in a crash report.
+    SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(ErrExceptionFilter));
   }
 };
 }  // namespace
