@@ -6,6 +6,7 @@
 
 #include "base/os/clock.h"
 #include "base/os/critsect.h"
+#include "base/os/exe.h"
 #ifdef _WIN32
 #include "base/os/guard.h"
 #include "base/os/ostime.h"
@@ -88,7 +89,7 @@ void WakeAll(uint32_t now) {
   }
 }
 
-int RunTickDirect(EventContext* context, uint32_t now) { return EventContextTick(context, now); }
+[[maybe_unused]] int RunTickDirect(EventContext* context, uint32_t now) { return EventContextTick(context, now); }
 
 #ifdef _WIN32
 // A crash inside a tick adds the context's map, flags and running time to
@@ -142,6 +143,11 @@ constexpr EvtEnv MakeDefaultEnv() {
   env.counterToUs = OsTimeCounterToMicroseconds;
   env.sleep = EvtWin32Sleep;
   env.runTick = RunTickGuarded;
+  // The workers run the scheduler as their idle procedure; the end of the
+  // last context lets the main thread leave its run loop.
+  env.quit = ExeQuit;
+  env.idleProcAdd = ExeIdleProcAdd;
+  env.idleProcRemove = ExeIdleProcRemove;
 #else
   env.runTick = RunTickDirect;
 #endif

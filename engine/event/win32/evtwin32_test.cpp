@@ -8,15 +8,29 @@
 #include <sstream>
 #include <string>
 
+#include "base/os/exe.h"
 #include "base/rtl/time.h"
 #include "engine/event/evtcontext.h"
 
 namespace {
 
+// The real clocks and tick filter, with the scheduler driven by the test
+// instead of the workers.
+const EvtEnv* ManualEnv() {
+  static EvtEnv env = [] {
+    EvtEnv e = *EvtDefaultEnv();
+    e.quit = nullptr;
+    e.idleProcAdd = nullptr;
+    e.idleProcRemove = nullptr;
+    return e;
+  }();
+  return &env;
+}
+
 struct Win32Fixture : testing::Test {
   void SetUp() override {
     ASSERT_EQ(0u, EvtSchedulerContextCount());
-    EvtSetEnv(nullptr);
+    EvtSetEnv(ManualEnv());
     EvtSchedulerReset();
   }
   void TearDown() override {
@@ -35,6 +49,29 @@ struct Win32Fixture : testing::Test {
 
 std::atomic<uint32_t> s_frames;
 void CountFrame(const EventHdr*, const void*) { ++s_frames; }
+
+std::atomic<uint32_t> s_gameThread;
+void FrameThenQuit(const EventHdr*, const void*) {
+  s_gameThread = GetCurrentThreadId();
+  if (++s_frames == 10)
+    EventQuit();
+}
+
+// The first context registers the scheduler with the workers: one of them
+// becomes the game thread, and the end of the last context ends the run.
+TEST(Win32Scheduler, WorkersTickTheContextUntilQuit) {
+  ASSERT_EQ(0u, EvtSchedulerContextCount());
+  EvtSetEnv(nullptr);
+  EvtSchedulerReset();
+  s_frames = 0;
+  EventContextCreate([](const EventHdr*, const void*) { EventSetHandler(EVENT_FRAME, FrameThenQuit, 0); }, 0,
+                     nullptr, nullptr);
+  ExeRun();  // returns once the last context has closed
+  EXPECT_GE(s_frames.load(), 10u);
+  EXPECT_NE(GetCurrentThreadId(), s_gameThread.load());
+  EXPECT_EQ(0u, EvtSchedulerContextCount());
+  EvtSchedulerReset();
+}
 
 TEST_F(Win32Fixture, SixtyFramesPerSecondUnderTheCap) {
   EventSetMaxFps(60);
@@ -75,7 +112,7 @@ TEST_F(Win32Fixture, LoneBreakpointInATickIsSteppedOver) {
 void Crash(const EventHdr*, const void*) { *static_cast<volatile int*>(nullptr) = 1; }
 
 void CrashInATick() {
-  EvtSetEnv(nullptr);
+  EvtSetEnv(ManualEnv());
   EvtSchedulerReset();
   EventContextCreate(
       [](const EventHdr*, const void*) {
