@@ -280,7 +280,7 @@ TEST_F(QueueFixture, FourPostersOneDrainerNoSteadyStateAllocation) {
     });
   }
 
-  const uint64_t allocsAtStart = s_allocs.load();
+  [[maybe_unused]] const uint64_t allocsAtStart = s_allocs.load();
   go = true;
   uint32_t next[THREADS] = {};
   uint32_t total = 0;

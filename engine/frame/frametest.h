@@ -28,6 +28,9 @@ int ProcD(const FrameMsgHdr* hdr, void* data, void* result);
 
 std::string Entry(const char* proc, FrameId frame, uint32_t msg);
 
+// Answers a measure message with the frame's user data: width | height << 16.
+void MeasureFromUserData(const FrameMsgHdr* hdr, void* data);
+
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -46,4 +46,11 @@ void Fixture::TearDown() {
   FrameSetUiScale(0);
 }
 
+void MeasureFromUserData(const FrameMsgHdr* hdr, void* data) {
+  auto*    rec  = (FrameMeasureRecord*)data;
+  uint32_t user = FrameGetUserData(hdr->frameId);
+  rec->size[0]  = (float)(user & 0xFFFF);
+  rec->size[1]  = (float)(user >> 16);
+}
+
 }  // namespace FrameTest

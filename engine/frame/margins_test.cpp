@@ -9,12 +9,8 @@ class FrameMargins : public Fixture {
   void SetUp() override {
     Fixture::SetUp();
     g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
-      if (hdr->msgId == FRAME_MSG_MEASURE) {
-        auto*    rec  = (FrameMeasureRecord*)data;
-        uint32_t user = FrameGetUserData(hdr->frameId);
-        rec->size[0]  = (float)(user & 0xFFFF);
-        rec->size[1]  = (float)(user >> 16);
-      }
+      if (hdr->msgId == FRAME_MSG_MEASURE)
+        MeasureFromUserData(hdr, data);
       return 0;
     };
     parent = FrameCreate(0, 0, 0, nullptr, 0, nullptr);

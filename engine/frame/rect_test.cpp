@@ -12,11 +12,9 @@ class FrameRects : public Fixture {
     Fixture::SetUp();
     g_hooks[0] = [this](const FrameMsgHdr* hdr, void* data, void* result) {
       if (hdr->msgId == FRAME_MSG_MEASURE) {
-        auto*    rec  = (FrameMeasureRecord*)data;
-        uint32_t user = FrameGetUserData(hdr->frameId);
-        offered       = FramePoint{rec->availWidth, rec->availHeight};
-        rec->size[0]  = (float)(user & 0xFFFF);
-        rec->size[1]  = (float)(user >> 16);
+        auto* rec = (FrameMeasureRecord*)data;
+        offered   = FramePoint{rec->availWidth, rec->availHeight};
+        MeasureFromUserData(hdr, data);
       } else if (hdr->msgId == FRAME_MSG_GET_INSETS) {
         *(MathRect*)result = insets;
       }
