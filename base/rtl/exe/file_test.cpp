@@ -312,9 +312,11 @@ TEST(File, LooseFiles) {
 struct CopyFixture {
   HArchive src, dst;
   std::wstring srcPath, dstPath;
-  CopyFixture() {
-    srcPath = TempPath("file_test_src.dat");
-    dstPath = TempPath("file_test_dst.dat");
+  // Each test names its own pair: closing finishes asynchronously, so the
+  // previous test's files may still be open when the next one starts.
+  explicit CopyFixture(const std::string& tag) {
+    srcPath = TempPath(("file_test_" + tag + "_src.dat").c_str());
+    dstPath = TempPath(("file_test_" + tag + "_dst.dat").c_str());
     src = ArchiveFileOpen(srcPath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     dst = ArchiveFileOpen(dstPath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     for (unsigned s = 0; s < 3; ++s)
@@ -348,7 +350,7 @@ struct CopyFixture {
 };
 
 TEST(FileCopy, CopiesMergesAndKeepsLinks) {
-  CopyFixture fx;
+  CopyFixture fx("copy");
   std::vector<ArchiveEnumRecord> list = fx.SourceList();
   ASSERT_EQ(list.size(), 6u);
   std::vector<std::pair<uint64_t, uint64_t>> calls;
@@ -375,7 +377,7 @@ TEST(FileCopy, CopiesMergesAndKeepsLinks) {
 }
 
 TEST(FileCopy, CancelAtFirstProgressCopiesOneStream) {
-  CopyFixture fx;
+  CopyFixture fx("cancel");
   std::vector<ArchiveEnumRecord> before;
   ExeArchiveEnumerate(fx.D(), &before);
   std::vector<ArchiveEnumRecord> list = fx.SourceList();
