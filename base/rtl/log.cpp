@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/os/codepage.h"
 #include "base/os/critsect.h"
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
@@ -62,18 +63,6 @@ static void NodeLinkBefore(Node* node, Node* before) {
 }
 
 static bool IsReader(const KeptNode* node) { return node->severity == LOG_NUM_LOGTYPES; }
-
-//---------------------------------------------------------------------------
-// Formatting
-
-// TODO: convert through the system code page (OsStrToWide) once the platform
-// layer has it; until then each byte becomes one code unit.
-static void Widen(const char* narrow, wchar_t* wide, size_t chars) {
-  size_t i = 0;
-  for (; narrow[i] && i + 1 < chars; ++i)
-    wide[i] = (wchar_t)(unsigned char)narrow[i];
-  wide[i] = 0;
-}
 
 //---------------------------------------------------------------------------
 // Sinks
@@ -148,11 +137,12 @@ static void DeliverFiltered(int severity, const char* file, int line, const wcha
   ASSERT(severity >= 0 && severity < LOG_NUM_LOGTYPES);           \
   ASSERT(format)
 
-// Formats a narrow message and widens it into LOG_MAX_CHARS characters.
+// Formats a narrow message and widens it, through the system code page, into
+// LOG_MAX_CHARS characters.
 static void FormatNarrow(wchar_t* wide, const char* format, va_list args) {
   char narrow[LOG_MAX_CHARS];
   StrPrintfVA(narrow, LOG_MAX_CHARS, format, args);
-  Widen(narrow, wide, LOG_MAX_CHARS);
+  OsStrToWide(wide, narrow, LOG_MAX_CHARS);
 }
 
 void LogMsg(int severity, const char* format, ...) {
