@@ -8,17 +8,11 @@
 #include "base/rtl/math.h"
 #include "engine/gr/grhandle.h"
 
-struct CGrTexture;
-struct CGrMaterial;
-struct CGrModel;
-struct CGrGeoset;
-struct CGrFont;
-
-typedef CGrTexture*  HGrTexture;
-typedef CGrMaterial* HGrMaterial;
-typedef CGrModel*    HGrModel;
-typedef CGrGeoset*   HGrGeoset;
-typedef CGrFont*     HGrFont;
+DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
+DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
+DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
+DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
+DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 
 enum {
   GR_MODES      = 3,

@@ -5,34 +5,28 @@
 #include "engine/event/evtgr/evtgr.h"
 #include "engine/frame/testing/doubles.h"
 
-struct CGrDevice {
-  uint32_t tag;
-};
-struct CGrModel {
-  uint32_t            tag;
+struct CGrDevice : CHandleObject {};
+struct CGrModel : CHandleObject {
   GrDouble::ModelInfo info;
 };
-struct CGrGeoset {
-  uint32_t tag;
-};
-struct CGrMaterial {
-  uint32_t tag;
-};
-struct CGrTexture {
-  uint32_t tag;
-};
+struct CGrGeoset : CHandleObject {};
+struct CGrMaterial : CHandleObject {};
+struct CGrTexture : CHandleObject {};
 
 namespace {
 
-enum : uint32_t {
-  TAG_DEVICE   = 0x44657631,
-  TAG_MODEL    = 0x4D646C31,
-  TAG_GEOSET   = 0x47656F31,
-  TAG_MATERIAL = 0x4D746C31,
-  TAG_TEXTURE  = 0x54657831,
-};
+constexpr uint32_t KEY_DEVICE   = HandleKey("grdv");
+constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
+constexpr uint32_t KEY_GEOSET   = HandleKey("grgm");
+constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
+constexpr uint32_t KEY_TEXTURE  = HandleKey("grtx");
 
-CGrDevice                s_device = {TAG_DEVICE};
+// The default device lives as long as the test program.
+HGrDevice DefaultDevice() {
+  static HGrDevice s_device = HandleCreate(new CGrDevice, "HGrDevice", KEY_DEVICE);
+  return s_device;
+}
+
 bool                     s_attached;
 std::vector<std::string> s_log;
 unsigned                 s_transformDepth[GR_TRANSFORMS];
@@ -47,11 +41,7 @@ void Add(const char* format, ...) {
   s_log.push_back(buf);
 }
 
-CGrDevice* Dev(HGrDevice device) {
-  CGrDevice* d = device ? device : &s_device;
-  ASSERTMSG(d->tag == TAG_DEVICE, "device handle");
-  return d;
-}
+CGrDevice* Dev(HGrDevice device) { return HandleGet<CGrDevice>(device ? device : DefaultDevice(), KEY_DEVICE); }
 
 }  // namespace
 
@@ -59,7 +49,7 @@ namespace GrDouble {
 
 std::vector<std::string>& Log() { return s_log; }
 void                      ClearLog() { s_log.clear(); }
-HGrDevice                 Device() { return &s_device; }
+HGrDevice                 Device() { return DefaultDevice(); }
 void                      Reset() {
   s_log.clear();
   s_attached = false;
@@ -68,8 +58,8 @@ void                      Reset() {
 }
 
 ModelInfo& Model(HGrModel model) {
-  ASSERTMSG(model && model->tag == TAG_MODEL, "model handle");
-  return model->info;
+  ASSERTMSG(model, "model handle");
+  return HandleGet<CGrModel>(model, KEY_MODEL)->info;
 }
 
 }  // namespace GrDouble
@@ -113,27 +103,31 @@ void GrDeviceEndFrame(HGrDevice device) {
 }
 
 HGrGeoset GrGeosetCreate(unsigned, uint32_t, const void*, unsigned, const uint16_t*, uint32_t) {
-  return new CGrGeoset{TAG_GEOSET};
+  return HandleCreate(new CGrGeoset, "HGrGeoset", KEY_GEOSET);
 }
 
-HGrMaterial GrBuildSpriteColored(const uint32_t*, uint32_t, uint32_t) { return new CGrMaterial{TAG_MATERIAL}; }
+HGrMaterial GrBuildSpriteColored(const uint32_t*, uint32_t, uint32_t) {
+  return HandleCreate(new CGrMaterial, "HGrMaterial", KEY_MATERIAL);
+}
 
 HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                              const void*, const void*) {
-  CGrModel* model = new CGrModel{TAG_MODEL, {}};
+  CGrModel* model = new CGrModel;
   for (unsigned i = 0; i < pairCount; ++i) {
-    ASSERT(geosets[i]->tag == TAG_GEOSET && materials[i]->tag == TAG_MATERIAL);
+    HandleGet<CGrGeoset>(geosets[i], KEY_GEOSET);
+    HandleGet<CGrMaterial>(materials[i], KEY_MATERIAL);
     model->info.geosets.push_back(geosets[i]);
     model->info.materials.push_back(materials[i]);
   }
   model->info.alpha         = 255;
   model->info.submodelFlags = 1;
-  return model;
+  return HandleCreate(model, "HGrModel", KEY_MODEL);
 }
 
 void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
-  ASSERT(part < info.materials.size() && material->tag == TAG_MATERIAL);
+  ASSERT(part < info.materials.size());
+  HandleGet<CGrMaterial>(material, KEY_MATERIAL);
   info.materials[part] = material;
 }
 void GrModelSetUserValue(HGrModel model, uint32_t value) { GrDouble::Model(model).userValue = value; }
@@ -162,7 +156,9 @@ void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
   }
 }
 
-HGrTexture GrTextureCreateSolidColor(uint32_t, uint32_t) { return new CGrTexture{TAG_TEXTURE}; }
+HGrTexture GrTextureCreateSolidColor(uint32_t, uint32_t) {
+  return HandleCreate(new CGrTexture, "HGrTexture", KEY_TEXTURE);
+}
 
 // The frame system resets a transform with an identity and then pushes onto
 // it; the double counts the pushes since the last reset.
