@@ -5,6 +5,7 @@
 
 #include "base/os/exe.h"
 #include "base/os/thread.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 
 static LogQueue* s_logQueue;
@@ -21,6 +22,8 @@ void MainStartup() {
   }
   s_logQueue = LogQueueCreate(0);
   ExeWatchdogStart(EXE_WATCHDOG_KEY_CHORD, 0);
+  // Response files named on the command line are read through the file API.
+  FileInstallCmdLineReader();
   // The first event context starts the workers; until the event system
   // exists, start-up starts them itself and, with no context to run, quits.
   ExeApiInitialize();

@@ -1,8 +1,11 @@
 // File API over the file manager.
 #include "base/rtl/exe/file.h"
 
+#include "base/os/folder.h"
 #include "base/os/heap.h"
+#include "base/rtl/cmdline.h"
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
 
@@ -13,20 +16,26 @@ constexpr uint32_t kIdRadix = 65280;
 
 }  // namespace
 
-struct CFileObject {
-  int refCount = 1;
+// The object behind both handle types: a stream of the archive (archive and
+// fileId set), the archive itself (isArchive) or a loose file (standalone).
+class CFileObject : public CHandleObject {
+ public:
+  CFileObject() = default;
+  ~CFileObject() override;
+
   CExeFileArchive* archive = nullptr;
   CExeFileConn* standalone = nullptr;
   uint32_t fileId = 0;
   unsigned stream = 0;
   unsigned flags = 0;
   CExeStreamRecord* record = nullptr;  // the stream's open record, when held
-  int lockCount = 0;
+  int lockCount = 0;                   // buffers handed out and not given back
   bool isArchive = false;
 };
 
 namespace {
 
+// Held without a reference; cleared when its object goes.
 CFileObject* s_defaultArchive;
 
 void SetError(unsigned* error, unsigned code) {
@@ -34,13 +43,44 @@ void SetError(unsigned* error, unsigned code) {
     *error = code;
 }
 
-CExeFileArchive* ArchiveOrDefault(HArchive archive) {
-  CFileObject* a = archive ? archive : s_defaultArchive;
-  ASSERT(a && a->isArchive);
-  return a->archive;
+CFileObject* Object(HandleRec* handle) {
+  CFileObject* f = HandleGet<CFileObject>(handle, FILE_HANDLE_KEY);
+  ASSERT(f);
+  return f;
 }
 
+CFileObject* FileObject(HFile file) {
+  CFileObject* f = Object(file);
+  ASSERT(!f->isArchive);
+  return f;
+}
+
+// The archive's object, or the default archive's for none.
+CFileObject* ArchiveObject(HArchive archive) {
+  CFileObject* a = archive ? HandleGet<CFileObject>(archive, FILE_HANDLE_KEY) : s_defaultArchive;
+  ASSERT(a && a->isArchive);
+  return a;
+}
+
+CExeFileArchive* ArchiveOrDefault(HArchive archive) { return ArchiveObject(archive)->archive; }
+
+HandleRec* Wrap(CFileObject* f) { return HandleCreate(f, f->isArchive ? "HArchive" : "HFile", FILE_HANDLE_KEY); }
+
 }  // namespace
+
+CFileObject::~CFileObject() {
+  ASSERTMSG(!lockCount, "m_lockCount == 0");
+  if (this == s_defaultArchive)
+    s_defaultArchive = nullptr;
+  if (isArchive) {
+    ExeArchiveRelease(archive);
+  } else if (archive) {
+    ExeArchiveStreamClose(archive, &record);
+    ExeArchiveRelease(archive);
+  } else {
+    ExeDiskFileRelease(standalone);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -83,62 +123,15 @@ uint32_t ExtractArchiveFileId(const wchar_t* text, unsigned* stream) {
 }
 
 bool FileMakeFullPath(const wchar_t* path, wchar_t* out, unsigned chars) {
+  if (!chars)
+    return false;
+  out[0] = 0;
   if (!path || !path[0])
     return false;
-#ifdef _WIN32
-  const wchar_t sep = L'\\';
-  auto isSep = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  unsigned root;
-  if (path[0] && path[1] == L':' && isSep(path[2]))
-    root = 3;
-  else if (isSep(path[0]) && isSep(path[1]) && path[2] && !isSep(path[2]))
-    root = 2;
-  else
+  wchar_t full[kMaxPath];
+  if (!PathFromString(full, path, kMaxPath) || StrLen(full) + 1 > chars)
     return false;
-#else
-  const wchar_t sep = L'/';
-  auto isSep = [](wchar_t c) { return c == L'/'; };
-  if (path[0] != L'/')
-    return false;
-  unsigned root = 1;
-#endif
-  // Copy the root, then segments without "." and with ".." undone.
-  wchar_t temp[kMaxPath];
-  unsigned n = 0;
-  for (unsigned i = 0; i < root; ++i)
-    temp[n++] = isSep(path[i]) ? sep : path[i];
-  unsigned at = root;
-  while (path[at]) {
-    while (isSep(path[at]))
-      ++at;
-    unsigned start = at;
-    while (path[at] && !isSep(path[at]))
-      ++at;
-    unsigned len = at - start;
-    if (!len || (len == 1 && path[start] == L'.'))
-      continue;
-    if (len == 2 && path[start] == L'.' && path[start + 1] == L'.') {
-      if (n > root) {
-        --n;
-        while (n > root && temp[n - 1] != sep)
-          --n;
-      }
-      continue;
-    }
-    if (n > root && temp[n - 1] != sep) {
-      if (n + 1 >= kMaxPath)
-        return false;
-      temp[n++] = sep;
-    }
-    if (n + len >= kMaxPath)
-      return false;
-    for (unsigned i = 0; i < len; ++i)
-      temp[n++] = path[start + i];
-  }
-  if (n + 1 > chars)
-    return false;
-  temp[n] = 0;
-  StrCopy(out, temp, chars);
+  StrCopy(out, full, chars);
   return true;
 }
 
@@ -150,8 +143,7 @@ HFile FileOpenIdStream(HArchive archive, uint32_t id, unsigned stream, unsigned 
     FATAL("No default archive");
   }
   ASSERT(id);
-  CFileObject* owner = archive ? archive : s_defaultArchive;
-  ASSERT(owner->isArchive);
+  CFileObject* owner = ArchiveObject(archive);
   ASSERT(!(flags & FILE_OPEN_WRITE) || (ExeArchiveGetFlags(owner->archive) & FILE_OPEN_WRITE));
   CExeStreamRecord* record = nullptr;
   if (!ExeArchiveStreamOpen(owner->archive, id, stream, flags, &record)) {
@@ -165,7 +157,7 @@ HFile FileOpenIdStream(HArchive archive, uint32_t id, unsigned stream, unsigned 
   f->stream = stream;
   f->flags = flags;
   f->record = record;
-  return f;
+  return Wrap(f);
 }
 
 HFile FileOpenId(uint32_t id, unsigned flags, unsigned* error) {
@@ -199,7 +191,7 @@ HFile FileOpenPath(const wchar_t* path, unsigned flags, unsigned* error) {
   CFileObject* f = new CFileObject;
   f->standalone = conn;
   f->flags = flags;
-  return f;
+  return Wrap(f);
 }
 
 HArchive ArchiveFileOpen(const wchar_t* path, unsigned flags, unsigned* error, ArchiveProgressProc progress,
@@ -224,43 +216,31 @@ HArchive ArchiveFileOpen(const wchar_t* path, unsigned flags, unsigned* error, A
   f->archive = a;
   f->flags = flags;
   f->isArchive = true;
-  return f;
+  return Wrap(f);
 }
 
 void FileSetDefaultArchive(HArchive archive) {
-  ASSERT(!archive || archive->isArchive);
-  s_defaultArchive = archive;
+  CFileObject* a = archive ? Object(archive) : nullptr;
+  ASSERT(!a || a->isArchive);
+  s_defaultArchive = a;
 }
 
-void FileClose(CFileObject* f) {
-  if (!f || --f->refCount)
-    return;
-  ASSERTMSG(!f->lockCount, "m_lockCount == 0");
-  if (f == s_defaultArchive)
-    s_defaultArchive = nullptr;
-  if (f->isArchive) {
-    ExeArchiveRelease(f->archive);
-  } else if (f->archive) {
-    ExeArchiveStreamClose(f->archive, &f->record);
-    ExeArchiveRelease(f->archive);
-  } else {
-    ExeDiskFileRelease(f->standalone);
-  }
-  delete f;
-}
+void FileClose(HFile handle) { HandleRelease(handle); }
 
 // ---------------------------------------------------------------------------
 // Reading and writing
 
-bool FileIsReadComplete(HFile f) {
-  ASSERT(f && !f->isArchive && (f->flags & FILE_OPEN_READ));
+bool FileIsReadComplete(HFile file) {
+  CFileObject* f = FileObject(file);
+  ASSERT(f->flags & FILE_OPEN_READ);
   if (f->archive)
     return ExeArchiveStreamIsReadComplete(f->archive, f->record);
   return ExeDiskFileIsReadComplete(f->standalone);
 }
 
-const void* FileReadAll(HFile f, uint32_t* bytes) {
-  ASSERT(f && bytes && !f->isArchive && (f->flags & FILE_OPEN_READ));
+const void* FileReadAll(HFile file, uint32_t* bytes) {
+  CFileObject* f = FileObject(file);
+  ASSERT(bytes && (f->flags & FILE_OPEN_READ));
   const void* data = f->archive ? ExeArchiveStreamReadAll(f->archive, f->record, bytes)
                                 : ExeDiskFileReadAll(f->standalone, bytes);
   ++f->lockCount;
@@ -273,27 +253,29 @@ const wchar_t* FileReadAllZ(HFile f, uint32_t* bytes) {
   return static_cast<const wchar_t*>(ExeFileTextFromBuffer(data, raw, bytes));
 }
 
-void FileFreeBuffer(HFile f, const void* data) {
-  ASSERT(f && data && f->lockCount > 0);
+void FileFreeBuffer(HFile file, const void* data) {
+  CFileObject* f = FileObject(file);
+  ASSERT(data && f->lockCount > 0);
   ExeFileBufferRelease(data);
   --f->lockCount;
 }
 
-bool FileWriteAll(HFile f, const void* data, uint32_t bytes) {
-  ASSERT(f && !f->isArchive && (f->flags & FILE_OPEN_WRITE));
+bool FileWriteAll(HFile file, const void* data, uint32_t bytes) {
+  CFileObject* f = FileObject(file);
+  ASSERT(f->flags & FILE_OPEN_WRITE);
   if (f->archive)
     return ExeArchiveStreamWriteAll(f->archive, f->fileId, f->stream, data, bytes, 0, &f->record);
   ExeDiskFileWriteAll(f->standalone, data, bytes);
   return true;
 }
 
-uint64_t FileGetTime(HFile f) {
-  ASSERT(f);
+uint64_t FileGetTime(HFile file) {
+  CFileObject* f = Object(file);
   return f->archive ? ExeArchiveGetTime(f->archive) : ExeDiskFileGetTime(f->standalone);
 }
 
-void* FileGetManagerObject(CFileObject* f) {
-  ASSERT(f);
+void* FileGetManagerObject(HFile handle) {
+  CFileObject* f = Object(handle);
   return f->archive ? static_cast<void*>(f->archive) : static_cast<void*>(f->standalone);
 }
 
@@ -350,3 +332,33 @@ bool FileGetIdRange(HArchive archive, uint32_t id, uint32_t* lowest, uint32_t* h
 void FileSetAutoCommit(HArchive archive, bool on) { ExeArchiveSetAutoCommit(ArchiveOrDefault(archive), on); }
 
 void FileNoteFatalExit() { ExeHeapSkipLeakReport(); }
+
+// ---------------------------------------------------------------------------
+// Response files of the command line
+
+namespace {
+
+bool ReadResponseFile(const wchar_t* path, const void** data, uint32_t* bytes, void** token) {
+  unsigned error = 0;
+  HFile file = FileOpenPath(path, FILE_OPEN_READ | FILE_OPEN_SHARED, &error);
+  if (!file) {
+    LogMsgW(2, L"Response file %s: cannot be opened (error %u)", path, error);
+    return false;
+  }
+  *data = FileReadAll(file, bytes);
+  *token = file;
+  return true;
+}
+
+void ReleaseResponseFile(void* token, const void* data) {
+  HFile file = static_cast<HFile>(token);
+  FileFreeBuffer(file, data);
+  FileClose(file);
+}
+
+}  // namespace
+
+void FileInstallCmdLineReader() {
+  static const CmdFileReader reader = {ReadResponseFile, ReleaseResponseFile};
+  CmdParserSetFileReader(&reader);
+}

@@ -4,14 +4,21 @@
 // and loose files on disk (by path). Opening for reading starts the read at
 // once in the background; FileIsReadComplete polls it and FileReadAll takes
 // the data, waiting when needed.
+//
+// Files and archives are typed handles of one kind ("HFile" and "HArchive",
+// tag 'file'), so every function accepts either; functions that need one or
+// the other assert it. A handle is closed with HandleClose (or FileClose);
+// the object goes with its last handle.
 
 #include <cstdint>
 
 #include "base/rtl/exe/filemgr.h"
+#include "base/rtl/handle.h"
 
-struct CFileObject;
-typedef CFileObject* HFile;
-typedef CFileObject* HArchive;
+DECLARE_HANDLE_TYPE(HFile);
+DECLARE_HANDLE_TYPE(HArchive);
+
+constexpr uint32_t FILE_HANDLE_KEY = HandleKey("file");
 
 // Names.
 void FileIdToName(uint32_t id, wchar_t name[3]);
@@ -26,7 +33,8 @@ HFile FileOpenPath(const wchar_t* path, unsigned flags, unsigned* error);
 HArchive ArchiveFileOpen(const wchar_t* path, unsigned flags, unsigned* error, ArchiveProgressProc progress,
                          void* progressUser = nullptr);
 void FileSetDefaultArchive(HArchive archive);
-void FileClose(CFileObject* handle);
+// HandleRelease: null does nothing.
+void FileClose(HFile handle);
 
 // Reading and writing.
 bool FileIsReadComplete(HFile file);
@@ -35,7 +43,7 @@ const wchar_t* FileReadAllZ(HFile file, uint32_t* bytes);
 void FileFreeBuffer(HFile file, const void* data);
 bool FileWriteAll(HFile file, const void* data, uint32_t bytes);
 uint64_t FileGetTime(HFile file);
-void* FileGetManagerObject(CFileObject* handle);
+void* FileGetManagerObject(HFile handle);
 
 // Archive files by id (archive null: the default archive).
 bool FileExists(HArchive archive, uint32_t id, unsigned stream);
@@ -47,6 +55,11 @@ bool FileGetIdRange(HArchive archive, uint32_t id, uint32_t* lowest, uint32_t* h
 void FileSetAutoCommit(HArchive archive, bool on);
 void FileNoteFatalExit();
 
-// Makes a normal full path of at most `chars` characters (false when the
-// path is relative or too long).
+// Points the command-line parser's response files (@file) at this API. Start-
+// up calls it before it reads the command line.
+void FileInstallCmdLineReader();
+
+// The full path of a path (relative ones against the current folder) in at
+// most `chars` characters; false when the system cannot make one or it does
+// not fit.
 bool FileMakeFullPath(const wchar_t* path, wchar_t* out, unsigned chars);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/os/codepage.h"
+#include "base/rtl/cmdline.h"
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -283,12 +286,18 @@ TEST(File, LooseFiles) {
   FileClose(r1);
   FileClose(r2);
 
+  // ANSI text goes through the system code page; a zero byte stays a zero
+  // unit and does not end the text.
+  wchar_t e9[2];
+  ASSERT_EQ(OsStrToWide(e9, "\xE9", 2), 1u);
   struct {
     Bytes in, out;
   } marks[] = {
       {{0xFF, 0xFE, 0x41, 0}, {0xFF, 0xFE, 0x41, 0}},
       {{0xFE, 0xFF, 0, 0x41}, {0xFF, 0xFE, 0x41, 0}},
       {{}, {0xFF, 0xFE}},
+      {{'a', 0, 'b', 0}, {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0, 0, 0}},
+      {{'f', 0xE9}, {0xFF, 0xFE, 'f', 0, (uint8_t)(e9[0] & 0xFF), (uint8_t)((e9[0] >> 8) & 0xFF)}},
   };
   for (auto& m : marks) {
     WriteDisk(path, m.in);
@@ -303,8 +312,181 @@ TEST(File, LooseFiles) {
   EXPECT_TRUE(FileDeletePath(path.c_str(), &error));
   EXPECT_FALSE(FileOpenPath(path.c_str(), FILE_OPEN_READ, &error));
   EXPECT_EQ(error, 2u);
-  EXPECT_FALSE(FileOpenPath(L"relative.txt", FILE_OPEN_READ, &error));
-  EXPECT_EQ(error, 3u);
+}
+
+TEST(File, RelativePathsAreMadeFull) {
+  std::wstring path = TempPath("file_test_relative.txt");
+  WriteDisk(path, {'x', 'y'});
+  wchar_t full[260];
+  ASSERT_TRUE(FileMakeFullPath(L"file_test_relative.txt", full, 260));
+  EXPECT_EQ(std::wstring(full), path);
+  unsigned error = 0;
+  HFile f = FileOpenPath(L"file_test_relative.txt", FILE_OPEN_READ, &error);
+  ASSERT_TRUE(f) << error;
+  EXPECT_EQ(ReadAll(f), (Bytes{'x', 'y'}));
+  FileClose(f);
+  EXPECT_TRUE(FileDeletePath(L"file_test_relative.txt", &error));
+
+  // Too long for a full path, or none at all: error 3 everywhere.
+  for (const std::wstring& bad : {std::wstring(300, L'a'), std::wstring()}) {
+    error = 0;
+    EXPECT_FALSE(FileOpenPath(bad.c_str(), FILE_OPEN_READ, &error));
+    EXPECT_EQ(error, 3u);
+    EXPECT_FALSE(ArchiveFileOpen(bad.c_str(), FILE_OPEN_READ, &error, nullptr));
+    EXPECT_EQ(error, 3u);
+    EXPECT_FALSE(FileDeletePath(bad.c_str(), &error));
+    EXPECT_EQ(error, 3u);
+  }
+  // The result does not fit the caller's room.
+  EXPECT_FALSE(FileMakeFullPath(L"x", full, (unsigned)Dir().size() + 1));
+  EXPECT_EQ(full[0], 0);
+}
+
+TEST(File, TypedHandles) {
+  uint32_t before = HandleGetAllocCount();
+  std::wstring archivePath = TempPath("file_test_h.dat");
+  std::wstring loosePath = TempPath("file_test_h.txt");
+  WriteDisk(loosePath, {'q'});
+  HArchive a = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  HFile f = FileOpenPath(loosePath.c_str(), FILE_OPEN_READ, nullptr);
+  ASSERT_TRUE(a && f);
+  EXPECT_STREQ(a->typeName, "HArchive");
+  EXPECT_STREQ(f->typeName, "HFile");
+  EXPECT_EQ(a->accessKey, 0x66696C65u);
+  EXPECT_EQ(f->accessKey, 0x66696C65u);
+  EXPECT_EQ(HandleGetAllocCount(), before + 2);
+
+  // A duplicate keeps the object after the first handle is closed.
+  HFile copy = HandleDuplicate(f);
+  HandleClose(f);
+  EXPECT_EQ(ReadAll(copy), (Bytes{'q'}));
+  // The loose file is still open: it cannot be deleted.
+  unsigned error = 0;
+  EXPECT_FALSE(FileDeletePath(loosePath.c_str(), &error));
+  EXPECT_EQ(error, 5u);
+
+  FileClose(copy);
+  FileClose(nullptr);
+  EXPECT_TRUE(FileDeletePath(loosePath.c_str(), &error));
+  HandleClose(a);
+  EXPECT_EQ(HandleGetAllocCount(), before);
+}
+
+// Each case opens its own files: where death tests run in a new process, the
+// parent's open files would be in the way.
+TEST(FileDeathTest, Misuse) {
+  uint32_t bytes;
+  // A file where an archive is needed, and the reverse.
+  EXPECT_DEATH(
+      {
+        HFile f = FileOpenPath(L"file_test_d1.txt", FILE_OPEN_WRITE, nullptr);
+        FileOpenIdStream(f, 1, 0, FILE_OPEN_READ, nullptr);
+      },
+      "isArchive");
+  EXPECT_DEATH(
+      {
+        HFile f = FileOpenPath(L"file_test_d2.txt", FILE_OPEN_WRITE, nullptr);
+        FileSetDefaultArchive(f);
+      },
+      "isArchive");
+  EXPECT_DEATH(
+      {
+        HArchive a = ArchiveFileOpen(L"file_test_d3.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+        FileIsReadComplete(a);
+      },
+      "isArchive");
+  // A closed handle (another one keeps the records from being freed), and
+  // closing with data still taken.
+  EXPECT_DEATH(
+      {
+        HFile other = FileOpenPath(L"file_test_d4a.txt", FILE_OPEN_WRITE, nullptr);
+        HFile f = FileOpenPath(L"file_test_d4.txt", FILE_OPEN_WRITE, nullptr);
+        ASSERT_TRUE(other);
+        FileClose(f);
+        FileWriteAll(f, "x", 1);
+      },
+      "rec->object");
+  EXPECT_DEATH(
+      {
+        HFile f = FileOpenPath(L"file_test_d5.txt", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr);
+        FileReadAll(f, &bytes);
+        FileClose(f);
+      },
+      "m_lockCount == 0");
+  // The default archive goes with its object.
+  EXPECT_DEATH(
+      {
+        HArchive a = ArchiveFileOpen(L"file_test_d6.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+        FileSetDefaultArchive(a);
+        HandleClose(a);
+        FileOpenId(5, FILE_OPEN_READ, nullptr);
+      },
+      "No default archive");
+}
+
+// Response files of the command line are read through the file API.
+struct ResponseFiles : ::testing::Test {
+  enum { ID_N, ID_NAME, ID_POS };
+  static constexpr CmdArgDef kDef[] = {
+      {CMD_ARG_NAMED | CMD_TYPE_INT, L"n", ID_N},
+      {CMD_ARG_NAMED | CMD_TYPE_STRING, L"name", ID_NAME},
+      {CMD_ARG_OPTIONAL | CMD_TYPE_STRING, nullptr, ID_POS},
+  };
+  HCmdParser parser = nullptr;
+  std::vector<std::pair<unsigned, std::wstring>> errors;
+
+  void SetUp() override {
+    FileInstallCmdLineReader();
+    parser = CmdParserCreate(kDef, 3);
+  }
+  void TearDown() override {
+    HandleClose(parser);
+    CmdParserSetFileReader(nullptr);
+  }
+  static Bytes Utf16(const std::wstring& text, bool mark) {
+    Bytes b;
+    if (mark)
+      b = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+      b.push_back((uint8_t)(c & 0xFF));
+      b.push_back((uint8_t)((c >> 8) & 0xFF));
+    }
+    return b;
+  }
+  bool Parse(const wchar_t* line) {
+    auto onError = [](const wchar_t*, unsigned code, const wchar_t* arg, const wchar_t*, void* param) {
+      static_cast<ResponseFiles*>(param)->errors.push_back({code, arg ? arg : L""});
+    };
+    return CmdParserParse(parser, nullptr, onError, line, this);
+  }
+};
+
+TEST_F(ResponseFiles, Utf16WithMarkParses) {
+  std::wstring path = TempPath("file_test_opts.rsp");
+  WriteDisk(path, Utf16(L"-n=5 -name \"two words\"\r\nlast", true));
+  uint32_t before = HandleGetAllocCount();
+  EXPECT_TRUE(Parse(L"@file_test_opts.rsp"));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(CmdArgToInt(CmdParserGetArg(parser, ID_N)), 5);
+  EXPECT_STREQ(CmdArgToString(CmdParserGetArg(parser, ID_NAME)), L"two words");
+  EXPECT_STREQ(CmdArgToString(CmdParserGetArg(parser, ID_POS)), L"last");
+  EXPECT_EQ(HandleGetAllocCount(), before);  // the file was closed
+}
+
+TEST_F(ResponseFiles, RefusedFilesAreReported) {
+  WriteDisk(TempPath("file_test_ansi.rsp"), {'-', 'n', '=', '5'});
+  WriteDisk(TempPath("file_test_self.rsp"), Utf16(L"-n=1 @file_test_self.rsp", true));
+  TempPath("file_test_absent.rsp");
+  uint32_t before = HandleGetAllocCount();
+  for (const wchar_t* name : {L"file_test_ansi.rsp", L"file_test_self.rsp", L"file_test_absent.rsp"}) {
+    errors.clear();
+    EXPECT_FALSE(Parse((L"@" + std::wstring(name)).c_str())) << Narrow(name);
+    ASSERT_EQ(errors.size(), 1u) << Narrow(name);
+    EXPECT_EQ(errors[0].first, (unsigned)CMD_ERROR_INVALID_FILE);
+    EXPECT_EQ(errors[0].second, name);
+  }
+  EXPECT_EQ(CmdArgToInt(CmdParserGetArg(parser, ID_N)), 1);  // the self-naming file's, never the ANSI one's
+  EXPECT_EQ(HandleGetAllocCount(), before);                  // every nested file was closed
 }
 
 // Copying: every source stream lands once, links are kept, a file that the

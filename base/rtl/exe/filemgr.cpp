@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/compress/cmp.h"
+#include "base/os/codepage.h"
 #include "base/os/critsect.h"
 #include "base/os/exe.h"
 #include "base/rtl/crc32.h"
@@ -474,16 +475,39 @@ const void* ExeFileTextFromBuffer(const void* data, uint32_t bytes, uint32_t* ou
     if (bytes & 1)
       b->Data()[bytes - 1] = p[bytes - 1];
   } else {
-    // ANSI text: each byte becomes one UTF-16 unit (the bytes of the Latin-1
-    // code page map to the same code points).
+    // ANSI text in the system code page. No code page makes more than one
+    // UTF-16 unit of a byte, so the mark and one unit per byte bound the
+    // text; each conversion is given only the room that is left. The pieces
+    // between zero bytes are converted one by one, a zero byte staying a
+    // zero unit.
     ASSERT(bytes <= (ARCHIVE_MAX_PIECE_BYTES - 2) / 2);
     b = BufferNew(2 * bytes + 2);
-    b->Data()[0] = 0xFF;
-    b->Data()[1] = 0xFE;
-    for (uint32_t i = 0; i < bytes; ++i) {
-      b->Data()[2 + 2 * i] = p[i];
-      b->Data()[3 + 2 * i] = 0;
+    wchar_t* wide = (wchar_t*)ALLOC(((size_t)bytes + 1) * sizeof(wchar_t));
+    uint32_t units = 0;
+    for (uint32_t at = 0; at < bytes && units < bytes;) {
+      if (!p[at]) {
+        wide[units++] = 0;
+        ++at;
+        continue;
+      }
+      uint32_t len = 0;
+      while (at + len < bytes && p[at + len])
+        ++len;
+      // The data end with two zero bytes: every piece is terminated.
+      units += OsStrToWide(wide + units, reinterpret_cast<const char*>(p + at), bytes - units + 1);
+      at += len;
     }
+    uint8_t* out = b->Data();
+    out[0] = 0xFF;
+    out[1] = 0xFE;
+    for (uint32_t i = 0; i < units; ++i) {
+      out[2 + 2 * i] = (uint8_t)((unsigned)wide[i] & 0xFF);
+      out[3 + 2 * i] = (uint8_t)(((unsigned)wide[i] >> 8) & 0xFF);
+    }
+    FREE(wide);
+    b->totalBytes = 2 + 2 * units;
+    out[b->totalBytes] = 0;
+    out[b->totalBytes + 1] = 0;
   }
   b->lockCount = 1;
   FileBuffer* old = BufferOf(data);
