@@ -1,6 +1,7 @@
 #include "engine/event/evtqueue.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
@@ -20,23 +21,9 @@ constexpr uint32_t CAPACITY_STEP = 1024;
 
 }  // namespace
 
-// Link first, so that a list link converts to its block.
-struct EvtQueueBlock {
-  EvtLink link;
-  uint8_t* curr;  // read position
-  uint8_t* end;   // write end
-  uint32_t capacity;
-  uint32_t reserved;
-
-  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
-  uint32_t Used() { return (uint32_t)(end - Data()); }
-  uint32_t Free() { return capacity - Used(); }
-};
 static_assert(sizeof(EvtQueueBlock) % 8 == 0);
 
 static inline uint32_t Round4(uint32_t n) { return (n + 3) & ~3u; }
-
-static EvtQueueBlock* BlockOf(EvtLink* link) { return EvtNode<EvtQueueBlock>(link); }
 
 uint32_t EvtQueueBlockCapacity(uint32_t need) {
   if (need <= DEFAULT_CAPACITY)
@@ -46,41 +33,36 @@ uint32_t EvtQueueBlockCapacity(uint32_t need) {
 
 // Under the queue lock: a spare block with room for `need` bytes, or a new one.
 static EvtQueueBlock* BlockAlloc(EvtQueue* queue, uint32_t need) {
-  for (EvtLink* l = queue->spares.First(); l != &queue->spares; l = l->next) {
-    EvtQueueBlock* block = BlockOf(l);
+  for (EvtQueueBlock* block = queue->spares.Head(); block; block = queue->spares.Next(block)) {
     if (block->capacity >= need) {
-      l->Unlink();
+      queue->spares.Unlink(block);
       block->curr = block->end = block->Data();
       return block;
     }
   }
   const uint32_t capacity = EvtQueueBlockCapacity(need);
-  EvtQueueBlock* block = static_cast<EvtQueueBlock*>(ALLOC(sizeof(EvtQueueBlock) + capacity));
-  block->link.prev = block->link.next = nullptr;
+  EvtQueueBlock* block = new (ALLOC(sizeof(EvtQueueBlock) + capacity)) EvtQueueBlock;
   block->capacity = capacity;
   block->reserved = 0;
   block->curr = block->end = block->Data();
   return block;
 }
 
-static void FreeList(EvtLink* head) {
-  while (!head->IsEmpty()) {
-    EvtLink* l = head->First();
-    l->Unlink();
-    FREE(BlockOf(l));
+static void FreeList(EvtQueueBlockList* list) {
+  while (EvtQueueBlock* block = list->Head()) {
+    list->Unlink(block);
+    FREE(block);
   }
 }
 
 // Under the queue lock: the newest block when it has `need` bytes free, else a
 // new block appended to the block list.
 static EvtQueueBlock* BlockForAppend(EvtQueue* queue, uint32_t need) {
-  if (!queue->blocks.IsEmpty()) {
-    EvtQueueBlock* newest = BlockOf(queue->blocks.Last());
-    if (newest->Free() >= need)
-      return newest;
-  }
+  EvtQueueBlock* newest = queue->blocks.Tail();
+  if (newest && newest->Free() >= need)
+    return newest;
   EvtQueueBlock* block = BlockAlloc(queue, need);
-  queue->blocks.InsertBefore(&block->link);
+  queue->blocks.LinkTail(block);
   return block;
 }
 
@@ -89,19 +71,16 @@ static inline void PadEnd(EvtQueueBlock* block) {
 }
 
 void EvtQueueInit(EvtQueue* queue) {
-  queue->flags = 0;
-  queue->readers.InitHead();
-  queue->blocks.InitHead();
-  queue->spares.InitHead();
+  // Also for a queue in raw memory: every list starts empty.
+  new (queue) EvtQueue;
   CritSectInit(&queue->lock);
 }
 
 void EvtQueueDestroy(EvtQueue* queue) {
   CritSectEnter(&queue->lock);
   // Readers still holding blocks free them themselves at their end.
-  while (!queue->readers.IsEmpty()) {
-    EvtQueueReader* reader = EvtNode<EvtQueueReader>(queue->readers.First());
-    reader->link.Unlink();
+  while (EvtQueueReader* reader = queue->readers.Head()) {
+    queue->readers.Unlink(reader);
     reader->queue = nullptr;
   }
   FreeList(&queue->blocks);
@@ -204,10 +183,9 @@ int EvtQueuePostApp(EvtQueue* queue, uint32_t code, uint32_t key, uint32_t parts
       next->end += sofar;
       if (block->Used() == 0) {
         // Nothing else was in the old block.
-        block->link.Unlink();
-        queue->spares.InsertBefore(&block->link);
+        queue->spares.LinkTail(block);
       }
-      queue->blocks.InsertBefore(&next->link);
+      queue->blocks.LinkTail(next);
       block = next;
     }
     if (size) {
@@ -231,53 +209,49 @@ bool EvtQueueIsEmpty(EvtQueue* queue) {
 uint32_t EvtQueuePendingBytes(EvtQueue* queue) {
   CCritSectScope scope(&queue->lock);
   uint32_t bytes = 0;
-  for (EvtLink* l = queue->blocks.First(); l != &queue->blocks; l = l->next) {
-    EvtQueueBlock* block = BlockOf(l);
+  for (EvtQueueBlock* block = queue->blocks.Head(); block; block = queue->blocks.Next(block))
     bytes += (uint32_t)(block->end - block->curr);
-  }
   return bytes;
 }
 
 uint32_t EvtQueueBlockCapacities(EvtQueue* queue, uint32_t* out, uint32_t max) {
   CCritSectScope scope(&queue->lock);
   uint32_t n = 0;
-  for (EvtLink* l = queue->blocks.First(); l != &queue->blocks; l = l->next, ++n) {
+  for (EvtQueueBlock* block = queue->blocks.Head(); block; block = queue->blocks.Next(block), ++n) {
     if (n < max)
-      out[n] = BlockOf(l)->capacity;
+      out[n] = block->capacity;
   }
   return n;
 }
 
 void EvtQueueTake(EvtQueue* queue, EvtQueueReader* reader) {
-  reader->blocks.InitHead();
   reader->queue = queue;
   CCritSectScope scope(&queue->lock);
   if (!queue->blocks.IsEmpty() && !queue->spares.IsEmpty()) {
     // Keep spares up to the limit for the traffic to come; free the rest.
     uint32_t kept = 0;
-    EvtLink* l = queue->spares.First();
-    while (l != &queue->spares) {
-      EvtLink* next = l->next;
-      EvtQueueBlock* block = BlockOf(l);
+    EvtQueueBlock* block = queue->spares.Head();
+    while (block) {
+      EvtQueueBlock* next = queue->spares.Next(block);
       if (kept + block->capacity <= EVT_QUEUE_SPARE_LIMIT) {
         kept += block->capacity;
       } else {
-        l->Unlink();
+        queue->spares.Unlink(block);
         FREE(block);
       }
-      l = next;
+      block = next;
     }
   }
-  queue->readers.InsertBefore(&reader->link);
-  reader->blocks.SpliceTail(&queue->blocks);
+  queue->readers.LinkTail(reader);
+  reader->blocks.Splice(&queue->blocks, nullptr, nullptr, LIST_LINK_BEFORE);
 }
 
 // Gives an exhausted block back to the reader's queue as a spare, or frees it.
 static void ReleaseBlock(EvtQueueReader* reader, EvtQueueBlock* block) {
-  block->link.Unlink();
+  reader->blocks.Unlink(block);
   if (EvtQueue* queue = reader->queue) {
     CCritSectScope scope(&queue->lock);
-    queue->spares.InsertBefore(&block->link);
+    queue->spares.LinkTail(block);
   } else {
     FREE(block);
   }
@@ -286,8 +260,7 @@ static void ReleaseBlock(EvtQueueReader* reader, EvtQueueBlock* block) {
 const void* EvtQueueNext(EvtQueueReader* reader, uint32_t* id, uint32_t* bytes, bool* source) {
   ASSERT(id);
   ASSERT(bytes);
-  while (!reader->blocks.IsEmpty()) {
-    EvtQueueBlock* node = BlockOf(reader->blocks.First());
+  while (EvtQueueBlock* node = reader->blocks.Head()) {
     ASSERTMSG(node->curr != nullptr, "node->curr != NULL");
     if (node->curr >= node->end) {
       ReleaseBlock(reader, node);
@@ -309,8 +282,8 @@ const void* EvtQueueNext(EvtQueueReader* reader, uint32_t* id, uint32_t* bytes, 
 }
 
 void EvtQueuePushBack(EvtQueueReader* reader, uint32_t id, uint32_t bytes, bool source) {
-  ASSERT(!reader->blocks.IsEmpty());
-  EvtQueueBlock* node = BlockOf(reader->blocks.First());
+  EvtQueueBlock* node = reader->blocks.Head();
+  ASSERT(node);
   const uint32_t step = Round4(sizeof(Hdr) + bytes);
   ASSERTMSG((int)step <= node->curr - node->Data(), "(int)(bytes + sizeof(Hdr)) <= node->curr - node->data");
   node->curr -= step;
@@ -321,11 +294,9 @@ void EvtQueuePushBack(EvtQueueReader* reader, uint32_t id, uint32_t bytes, bool 
 }
 
 void EvtQueueReaderEnd(EvtQueueReader* reader) {
-  if (!reader->blocks.IsEmpty()) {
-    EvtQueueBlock* first = BlockOf(reader->blocks.First());
-    if (first->curr >= first->end)
-      ReleaseBlock(reader, first);
-  }
+  EvtQueueBlock* first = reader->blocks.Head();
+  if (first && first->curr >= first->end)
+    ReleaseBlock(reader, first);
   EvtQueue* queue = reader->queue;
   if (!queue) {
     FreeList(&reader->blocks);
@@ -333,7 +304,7 @@ void EvtQueueReaderEnd(EvtQueueReader* reader) {
   }
   CCritSectScope scope(&queue->lock);
   // Unread records go before anything posted meanwhile.
-  queue->blocks.SpliceFront(&reader->blocks);
-  reader->link.Unlink();
+  queue->blocks.Splice(&reader->blocks, nullptr, nullptr, LIST_LINK_AFTER);
+  queue->readers.Unlink(reader);
   reader->queue = nullptr;
 }

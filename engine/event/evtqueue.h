@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/os/critsect.h"
-#include "engine/event/evtlist.h"
+#include "base/rtl/list.h"
 
 constexpr uint16_t SOURCE_FLAG = 0x8000;  // record id bit: a live (source) event
 
@@ -19,20 +19,35 @@ enum : uint32_t {
 // records, so a burst's memory goes back while steady traffic reuses blocks.
 constexpr uint32_t EVT_QUEUE_SPARE_LIMIT = 256 * 1024;
 
-struct EvtQueueBlock;
+// A block of records: the header, then `capacity` bytes of data.
+struct EvtQueueBlock {
+  CListLink link;
+  uint8_t* curr;  // read position
+  uint8_t* end;   // write end
+  uint32_t capacity;
+  uint32_t reserved;
 
-struct EvtQueue {
-  uint32_t flags;
-  EvtLink readers;
-  EvtLink blocks;  // oldest first
-  EvtLink spares;
-  CCritSect lock;
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+  uint32_t Used() { return (uint32_t)(end - Data()); }
+  uint32_t Free() { return capacity - Used(); }
 };
 
+using EvtQueueBlockList = LIST_DECLARE(EvtQueueBlock, link);
+
+struct EvtQueue;
+
 struct EvtQueueReader {
-  EvtLink link;  // in the queue's reader list
-  EvtQueue* queue;
-  EvtLink blocks;
+  CListLink link;  // in the queue's reader list
+  EvtQueue* queue = nullptr;
+  EvtQueueBlockList blocks;
+};
+
+struct EvtQueue {
+  uint32_t flags = 0;
+  LIST_DECLARE(EvtQueueReader, link) readers;
+  EvtQueueBlockList blocks;  // oldest first
+  EvtQueueBlockList spares;
+  CCritSect lock;
 };
 
 void EvtQueueInit(EvtQueue* queue);
