@@ -63,7 +63,7 @@ void Handler(const EventHdr* hdr, const void*) { s_sink.fetch_add(hdr->bytes, st
 
 void DispatchCost() {
   for (uint32_t handlers : {1u, 8u, 64u}) {
-    EvtLink lists[EVENTS];
+    EvtHandlerList lists[EVENTS];
     EvtDispatchInit(lists);
     for (uint32_t i = 0; i < handlers; ++i)
       EvtDispatchAddHandler(lists, EVENT_APP, Handler, (int32_t)(i % 3));

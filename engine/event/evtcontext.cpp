@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/os/clock.h"
 #include "base/os/critsect.h"
@@ -22,7 +23,7 @@ namespace {
 
 // Scheduler state, under s_lock.
 CStaticCritSect s_lock;
-EvtLink s_queue = {&s_queue, &s_queue};  // contexts by due time, earliest first
+LIST_DECLARE(EventContext, schedLink) s_queue;  // contexts by due time, earliest first
 uint32_t s_contextCount;
 std::atomic<uint32_t> s_seq{0};
 std::atomic<bool> s_quit{false};
@@ -33,59 +34,43 @@ void (*s_closeHook)();
 
 uint32_t NextSeq() { return s_seq.fetch_add(1) + 1; }
 
-EventContext* ContextOf(EvtLink* link) {
-  return reinterpret_cast<EventContext*>(reinterpret_cast<char*>(link) - offsetof(EventContext, schedLink));
-}
+enum QueueOrder { AFTER_TICK, BY_SEQ };
 
 // Under the lock. A context put back after its tick goes behind contexts due
-// at the same time.
-void QueueInsertAfterTick(EventContext* context) {
-  EvtLink* l = s_queue.First();
-  for (; l != &s_queue; l = l->next) {
-    if ((int32_t)(ContextOf(l)->due - context->due) > 0)
-      break;
-  }
-  l->InsertBefore(&context->schedLink);
-}
-
-// Under the lock. A context whose due time changes in place is ordered among
+// at the same time; one whose due time changes in place is ordered among
 // equal due times by its sequence number.
-void QueueInsertBySeq(EventContext* context) {
-  EvtLink* l = s_queue.First();
-  for (; l != &s_queue; l = l->next) {
-    EventContext* other = ContextOf(l);
+void QueueInsert(EventContext* context, QueueOrder order) {
+  EventContext* other = s_queue.Head();
+  for (; other; other = s_queue.Next(other)) {
     const int32_t d = (int32_t)(other->due - context->due);
-    if (d > 0 || (d == 0 && (int32_t)(other->seq - context->seq) > 0))
+    if (d > 0 || (order == BY_SEQ && d == 0 && (int32_t)(other->seq - context->seq) > 0))
       break;
   }
-  l->InsertBefore(&context->schedLink);
+  s_queue.Link(context, LIST_LINK_BEFORE, other);  // none: at the tail
 }
 
-bool IsQueued(EventContext* context) { return context->schedLink.next != nullptr; }
+bool IsQueued(EventContext* context) { return context->schedLink.IsLinked(); }
 
 // Under the lock: makes a queued context due at `due` with a fresh sequence.
 void Reschedule(EventContext* context, uint32_t due) {
   if (!IsQueued(context))
     return;
-  context->schedLink.Unlink();
+  s_queue.Unlink(context);
   context->due = due;
   context->seq = NextSeq();
-  QueueInsertBySeq(context);
+  QueueInsert(context, BY_SEQ);
 }
 
 // Under the lock.
 void WakeAll(uint32_t now) {
   // Collect first: rescheduling reorders the list.
-  EvtLink all;
-  all.InitHead();
-  all.SpliceTail(&s_queue);
-  while (!all.IsEmpty()) {
-    EvtLink* l = all.First();
-    l->Unlink();
-    EventContext* context = ContextOf(l);
+  LIST_DECLARE(EventContext, schedLink) all;
+  all.Splice(&s_queue, nullptr, nullptr, LIST_LINK_BEFORE);
+  while (EventContext* context = all.Head()) {
+    all.Unlink(context);
     context->due = now;
     context->seq = NextSeq();
-    QueueInsertBySeq(context);
+    QueueInsert(context, BY_SEQ);
   }
 }
 
@@ -191,7 +176,7 @@ void* EvtContextAllocHook() {
   // not event contexts.
   if (!PropIsInteractive())
     return nullptr;
-  EventContext* context = static_cast<EventContext*>(ALLOCZERO(sizeof(EventContext)));
+  EventContext* context = new (ALLOCZERO(sizeof(EventContext))) EventContext();
   EvtDispatchInit(context->handler);
   EvtQueueInit(&context->input);
   EvtQueueInit(&context->stream);
@@ -225,12 +210,13 @@ void EvtContextFreeHook(void* p) {
   {
     CCritSectScope scope(&s_lock);
     if (IsQueued(context))
-      context->schedLink.Unlink();
+      s_queue.Unlink(context);
   }
   EvtTimersDestroy(&context->timers);
   EvtQueueDestroy(&context->stream);
   EvtQueueDestroy(&context->input);
   EvtDispatchDestroy(context->handler);
+  context->~EventContext();
   FREE(context);
 
   bool last;
@@ -285,7 +271,7 @@ EventContext* EventContextCreate(EventHandler createHandler, uint32_t createByte
     CCritSectScope scope(&s_lock);
     // After quit was requested a new context is never run.
     if (!s_quit.load())
-      QueueInsertBySeq(context);
+      QueueInsert(context, BY_SEQ);
   }
   env->propSet(previous);
   return context;
@@ -412,9 +398,9 @@ uint32_t EventIdleProc(uint32_t now, uint32_t workerNumber) {
   uint32_t wait = 0xFFFFFFFF;
   CritSectEnter(&s_lock);
   for (;;) {
-    if (s_queue.IsEmpty())
+    EventContext* context = s_queue.Head();
+    if (!context)
       break;
-    EventContext* context = ContextOf(s_queue.First());
     if (context->boundWorker && context->boundWorker != workerNumber) {
       wait = 1;
       break;
@@ -445,7 +431,7 @@ uint32_t EventIdleProc(uint32_t now, uint32_t workerNumber) {
       context->lastFrameCounter = counter;
     }
 
-    context->schedLink.Unlink();
+    s_queue.Unlink(context);
     CritSectLeave(&s_lock);
     const int alive = env->runTick(context, now);
     CritSectEnter(&s_lock);
@@ -455,7 +441,7 @@ uint32_t EventIdleProc(uint32_t now, uint32_t workerNumber) {
         left = (int64_t)s_periodUs - (int64_t)env->counterToUs(env->getCounter() - context->lastFrameCounter);
       context->seq = NextSeq();
       context->due = context->now + (left > 0 ? (uint32_t)(left / 1000) : 0);
-      QueueInsertAfterTick(context);
+      QueueInsert(context, AFTER_TICK);
       if (left > 0)
         wait = (uint32_t)(left / 1000);
     }
@@ -484,7 +470,7 @@ void EvtSchedulerReset() {
   s_fps = 0;
   s_periodUs = 0;
   s_closeHook = nullptr;
-  s_queue.InitHead();
+  s_queue.UnlinkAll();
 }
 
 uint64_t EvtSchedulerFramePeriodUs() {

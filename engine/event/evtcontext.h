@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/rtl/array.h"
+#include "base/rtl/list.h"
 #include "engine/event/event.h"
-#include "engine/event/evtlist.h"
 #include "engine/event/evtqueue.h"
 
 // Context flags.
@@ -29,11 +30,14 @@ constexpr int64_t EVT_SPIN_US = 250;          // spin within this much of the fr
 enum : uint32_t { HANDLER_NODE = 0, CURSOR_NODE = 1 };
 
 struct EvtHandlerNode {
-  EvtLink link;  // first
+  CListLink link;
   uint32_t kind;
   EventHandler proc;
   int32_t priority;
 };
+
+// The handlers of one event id, in calling order.
+using EvtHandlerList = LIST_DECLARE(EvtHandlerNode, link);
 
 struct EvtTimerNode {
   EventHandler proc;
@@ -43,22 +47,24 @@ struct EvtTimerNode {
   uint32_t seq;  // equal due times run in the order they were set
 };
 
+constexpr uint32_t EVT_TIMER_GROWTH = 64;  // growth step of a context's timer heap
+
+// A binary heap ordered by (due, seq), due times as signed differences.
 struct EvtTimers {
-  EvtTimerNode* heap;
-  uint32_t count;
-  uint32_t capacity;
-  uint32_t seq;
+  CArray<EvtTimerNode> heap{EVT_TIMER_GROWTH};
+  uint32_t seq = 0;
 };
 
+// Allocated zeroed and constructed in place by the property slot's hook.
 struct EventContext {
   uint32_t flags;
   void* prop;  // the property context holding this context
-  EvtLink handler[EVENTS];
+  EvtHandlerList handler[EVENTS];
   EvtQueue input;
   EvtQueue stream;
   EvtTimers timers;
   // Scheduler node, under the scheduler lock.
-  EvtLink schedLink;
+  CListLink schedLink;
   uint32_t due;
   uint32_t seq;
   uint32_t frameSample[2];
@@ -115,11 +121,11 @@ void EvtContextFreeHook(void* context);
 EventContext* EvtContextCurrent();
 
 // Handler lists.
-void EvtDispatchInit(EvtLink* lists);
-void EvtDispatchDestroy(EvtLink* lists);
-void EvtDispatchAddHandler(EvtLink* lists, uint32_t id, EventHandler proc, int32_t priority);
-void EvtDispatchRemoveHandler(EvtLink* lists, uint32_t id, EventHandler proc);
-void EvtDispatchRun(EvtLink* lists, uint32_t mode, uint32_t id, uint32_t bytes, const void* data, void* extra);
+void EvtDispatchInit(EvtHandlerList* lists);
+void EvtDispatchDestroy(EvtHandlerList* lists);
+void EvtDispatchAddHandler(EvtHandlerList* lists, uint32_t id, EventHandler proc, int32_t priority);
+void EvtDispatchRemoveHandler(EvtHandlerList* lists, uint32_t id, EventHandler proc);
+void EvtDispatchRun(EvtHandlerList* lists, uint32_t mode, uint32_t id, uint32_t bytes, const void* data, void* extra);
 
 // Timers.
 void EvtTimersInit(EvtTimers* timers);

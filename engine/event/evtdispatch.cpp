@@ -8,10 +8,6 @@
 
 namespace {
 
-EvtHandlerNode* NodeOf(EvtLink* link) { return EvtNode<EvtHandlerNode>(link); }
-
-constexpr uint32_t TIMER_GROWTH = 64;
-
 EventHdr MakeTimerHdr() {
   EventHdr hdr = {0, EVENT_TIMER, sizeof(EventTimer), nullptr, nullptr};
   return hdr;
@@ -20,81 +16,68 @@ const EventHdr s_timerHdr = MakeTimerHdr();
 
 }  // namespace
 
-void EvtDispatchInit(EvtLink* lists) {
+// The lists are constructed empty; they are empty again after destroy.
+void EvtDispatchInit(EvtHandlerList* lists) {
   for (uint32_t i = 0; i < EVENTS; ++i)
-    lists[i].InitHead();
+    ASSERT(lists[i].IsEmpty());
 }
 
-void EvtDispatchDestroy(EvtLink* lists) {
+void EvtDispatchDestroy(EvtHandlerList* lists) {
   for (uint32_t i = 0; i < EVENTS; ++i) {
-    while (!lists[i].IsEmpty()) {
-      EvtLink* l = lists[i].First();
-      l->Unlink();
-      EvtHandlerNode* node = NodeOf(l);
+    while (EvtHandlerNode* node = lists[i].Head()) {
+      lists[i].Unlink(node);
       if (node->kind == HANDLER_NODE)
         delete node;
     }
   }
 }
 
-void EvtDispatchAddHandler(EvtLink* lists, uint32_t id, EventHandler proc, int32_t priority) {
+void EvtDispatchAddHandler(EvtHandlerList* lists, uint32_t id, EventHandler proc, int32_t priority) {
   ASSERTMSG(id < EVENTS, "id < arrsize(m_handler)");
-  EvtHandlerNode* node = new EvtHandlerNode{{nullptr, nullptr}, HANDLER_NODE, proc, priority};
-  EvtLink* head = &lists[id];
+  EvtHandlerNode* node = new EvtHandlerNode{{}, HANDLER_NODE, proc, priority};
+  EvtHandlerList& list = lists[id];
   // Before the first handler of lower priority: higher priorities run first,
   // equal ones in registration order.
-  for (EvtLink* l = head->First(); l != head; l = l->next) {
-    EvtHandlerNode* other = NodeOf(l);
-    if (other->kind == HANDLER_NODE && other->priority < priority) {
-      l->InsertBefore(&node->link);
-      return;
-    }
-  }
-  head->InsertBefore(&node->link);
+  EvtHandlerNode* other = list.Head();
+  while (other && !(other->kind == HANDLER_NODE && other->priority < priority))
+    other = list.Next(other);
+  list.Link(node, LIST_LINK_BEFORE, other);  // none: at the tail
 }
 
-void EvtDispatchRemoveHandler(EvtLink* lists, uint32_t id, EventHandler proc) {
+void EvtDispatchRemoveHandler(EvtHandlerList* lists, uint32_t id, EventHandler proc) {
   ASSERTMSG(id < EVENTS, "id < arrsize(m_handler)");
-  EvtLink* head = &lists[id];
-  for (EvtLink* l = head->First(); l != head; l = l->next) {
-    EvtHandlerNode* node = NodeOf(l);
+  EvtHandlerList& list = lists[id];
+  for (EvtHandlerNode* node = list.Head(); node; node = list.Next(node)) {
     if (node->kind == HANDLER_NODE && node->proc == proc) {
-      l->Unlink();
+      list.Unlink(node);
       delete node;
       return;
     }
   }
 }
 
-// The cursor lives on this stack frame and is unlinked before it returns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-void EvtDispatchRun(EvtLink* lists, uint32_t mode, uint32_t id, uint32_t bytes, const void* data, void* extra) {
+void EvtDispatchRun(EvtHandlerList* lists, uint32_t mode, uint32_t id, uint32_t bytes, const void* data,
+                    void* extra) {
   int stop = 0;
   EventHdr hdr = {mode, id, bytes, &stop, extra};
   ASSERTMSG(id < EVENTS, "id < arrsize(m_handler)");
   // The cursor, not the handler node, holds the position: handlers may add
   // or remove any handler, themselves included, while they run.
-  EvtHandlerNode cursor = {{nullptr, nullptr}, CURSOR_NODE, nullptr, 0};
-  EvtLink* head = &lists[id];
-  head->InsertAfter(&cursor.link);
+  EvtHandlerNode cursor = {{}, CURSOR_NODE, nullptr, 0};
+  EvtHandlerList& list = lists[id];
+  list.LinkHead(&cursor);
   for (;;) {
-    EvtLink* l = cursor.link.next;
-    if (l == head)
+    EvtHandlerNode* node = list.Next(&cursor);
+    // None, or another cursor: an outer dispatch of this id is positioned there.
+    if (!node || node->kind == CURSOR_NODE)
       break;
-    EvtHandlerNode* node = NodeOf(l);
-    // Another cursor: an outer dispatch of this id is positioned there.
-    if (node->kind == CURSOR_NODE)
-      break;
-    cursor.link.Unlink();
-    l->InsertAfter(&cursor.link);
+    list.Link(&cursor, LIST_LINK_AFTER, node);
     node->proc(&hdr, data);
     if (stop)
       break;
   }
-  cursor.link.Unlink();
+  list.Unlink(&cursor);
 }
-#pragma GCC diagnostic pop
 
 // Timers: a binary heap ordered by (due, seq), due times as signed differences.
 static bool TimerBefore(const EvtTimerNode& a, const EvtTimerNode& b) {
@@ -104,63 +87,64 @@ static bool TimerBefore(const EvtTimerNode& a, const EvtTimerNode& b) {
   return (int32_t)(a.seq - b.seq) < 0;
 }
 
+static void TimerSwap(EvtTimerNode* heap, uint32_t i, uint32_t j) {
+  EvtTimerNode tmp = heap[i];
+  heap[i] = heap[j];
+  heap[j] = tmp;
+}
+
 static void TimerSiftUp(EvtTimers* t, uint32_t i) {
+  EvtTimerNode* heap = t->heap.Ptr();
   while (i > 0) {
     uint32_t parent = (i - 1) / 2;
-    if (!TimerBefore(t->heap[i], t->heap[parent]))
+    if (!TimerBefore(heap[i], heap[parent]))
       break;
-    EvtTimerNode tmp = t->heap[i];
-    t->heap[i] = t->heap[parent];
-    t->heap[parent] = tmp;
+    TimerSwap(heap, i, parent);
     i = parent;
   }
 }
 
 static void TimerSiftDown(EvtTimers* t, uint32_t i) {
+  EvtTimerNode* heap = t->heap.Ptr();
+  const uint32_t count = t->heap.Count();
   for (;;) {
     uint32_t l = 2 * i + 1, r = l + 1, m = i;
-    if (l < t->count && TimerBefore(t->heap[l], t->heap[m]))
+    if (l < count && TimerBefore(heap[l], heap[m]))
       m = l;
-    if (r < t->count && TimerBefore(t->heap[r], t->heap[m]))
+    if (r < count && TimerBefore(heap[r], heap[m]))
       m = r;
     if (m == i)
       break;
-    EvtTimerNode tmp = t->heap[i];
-    t->heap[i] = t->heap[m];
-    t->heap[m] = tmp;
+    TimerSwap(heap, i, m);
     i = m;
   }
 }
 
 static void TimerRemoveAt(EvtTimers* t, uint32_t i) {
-  --t->count;
-  if (i == t->count)
+  // The last node takes the place and moves to where it belongs.
+  t->heap.RemoveUnordered(i);
+  if (i == t->heap.Count())
     return;
-  t->heap[i] = t->heap[t->count];
   TimerSiftDown(t, i);
   TimerSiftUp(t, i);
 }
 
-void EvtTimersInit(EvtTimers* timers) { std::memset(timers, 0, sizeof(*timers)); }
-
-void EvtTimersDestroy(EvtTimers* timers) {
-  FREE(timers->heap);
-  std::memset(timers, 0, sizeof(*timers));
+void EvtTimersInit(EvtTimers* timers) {
+  timers->heap.Clear();
+  timers->seq = 0;
 }
 
+void EvtTimersDestroy(EvtTimers* timers) { EvtTimersInit(timers); }
+
 static void TimerAdd(EvtTimers* t, const EvtTimerNode& node) {
-  if (t->count == t->capacity) {
-    t->capacity += TIMER_GROWTH;
-    t->heap = static_cast<EvtTimerNode*>(REALLOC(t->heap, t->capacity * sizeof(EvtTimerNode)));
-  }
-  t->heap[t->count] = node;
-  t->heap[t->count].seq = t->seq++;
-  TimerSiftUp(t, t->count++);
+  EvtTimerNode* added = t->heap.Add(node);
+  added->seq = t->seq++;
+  TimerSiftUp(t, t->heap.Count() - 1);
 }
 
 void EvtTimersRun(EvtTimers* timers, uint32_t gameTime) {
   // A handler may set new timers; one already due runs in this loop.
-  while (timers->count && (int32_t)(timers->heap[0].due - gameTime) <= 0) {
+  while (timers->heap.Count() && (int32_t)(timers->heap[0].due - gameTime) <= 0) {
     EvtTimerNode node = timers->heap[0];
     TimerRemoveAt(timers, 0);
     EventTimer payload = {node.tag, (float)(uint32_t)(gameTime - node.startGameTime) / 1000.0f};
@@ -169,22 +153,22 @@ void EvtTimersRun(EvtTimers* timers, uint32_t gameTime) {
   }
 }
 
-void EventSetHandler(uint32_t id, EventHandler handler, int32_t priority) {
+// The current context's handler lists, for registering or removing a handler.
+static EvtHandlerList* HandlerLists(uint32_t id, EventHandler handler) {
   EventContext* context = EvtContextCurrent();
   ASSERT(context);
   ASSERT(id < EVENTS);
   ASSERT(id != EVENT_TIMER);
   ASSERT(handler);
-  EvtDispatchAddHandler(context->handler, id, handler, priority);
+  return context->handler;
+}
+
+void EventSetHandler(uint32_t id, EventHandler handler, int32_t priority) {
+  EvtDispatchAddHandler(HandlerLists(id, handler), id, handler, priority);
 }
 
 void EventRemoveHandler(uint32_t id, EventHandler handler) {
-  EventContext* context = EvtContextCurrent();
-  ASSERT(context);
-  ASSERT(id < EVENTS);
-  ASSERT(id != EVENT_TIMER);
-  ASSERT(handler);
-  EvtDispatchRemoveHandler(context->handler, id, handler);
+  EvtDispatchRemoveHandler(HandlerLists(id, handler), id, handler);
 }
 
 void EventSetTimer(float seconds, EventHandler handler, uint32_t tag) {
@@ -199,7 +183,7 @@ void EventKillTimer(EventHandler handler, uint32_t tag) {
   EventContext* context = EvtContextCurrent();
   ASSERT(context);
   EvtTimers* t = &context->timers;
-  for (uint32_t i = 0; i < t->count; ++i) {
+  for (uint32_t i = 0; i < t->heap.Count(); ++i) {
     if (t->heap[i].proc == handler && t->heap[i].tag == tag) {
       TimerRemoveAt(t, i);
       return;

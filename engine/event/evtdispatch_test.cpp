@@ -9,7 +9,7 @@
 namespace {
 
 std::string s_log;
-EvtLink s_lists[EVENTS];
+EvtHandlerList s_lists[EVENTS];
 
 void A(const EventHdr*, const void*) { s_log += "A"; }
 void B(const EventHdr*, const void*) { s_log += "B"; }
