@@ -11,6 +11,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/str.h"
 
 // Thread-list lock: held while a record is added or removed and during a
 // thread report, so that a report sees a stable list.
@@ -18,10 +19,10 @@ __attribute__((init_priority(200))) CStaticCritSect s_threadListLock;
 static ExeThread* s_first;
 static ExeThread* s_last;
 
+// The thread was counted when it was listed (ExeThreadCreate): a thread the
+// system has not scheduled yet is alive for the exit wait all the same.
 static unsigned __stdcall ExeThreadStart(void* arg) {
   ExeThread* thread = static_cast<ExeThread*>(arg);
-  ExeIoPerfAdd(IOPERF_THREADS_ALIVE, 1);
-  ExeIoPerfAdd(IOPERF_THREADS_STARTED, 1);
   unsigned result = thread->proc(thread);
   {
     CCritSectScope scope(&s_threadListLock);  // thread-list lock: unlink
@@ -47,7 +48,7 @@ void* ExeThreadCreate(ExeThreadProc proc, void* data, const wchar_t* name) {
   thread->proc = proc;
   thread->data = data;
   if (name)
-    lstrcpynW(thread->name, name, EXE_THREAD_NAME_CHARS);
+    StrCopy(thread->name, name, EXE_THREAD_NAME_CHARS);
   unsigned id = 0;
   uintptr_t handle = _beginthreadex(nullptr, 0, ExeThreadStart, thread, CREATE_SUSPENDED, &id);
   if (!handle) {
@@ -62,6 +63,9 @@ void* ExeThreadCreate(ExeThreadProc proc, void* data, const wchar_t* name) {
   thread->id = id;
   {
     CCritSectScope scope(&s_threadListLock);  // thread-list lock: append
+    // Counted before it can run, so the count never falls below the list.
+    ExeIoPerfAdd(IOPERF_THREADS_ALIVE, 1);
+    ExeIoPerfAdd(IOPERF_THREADS_STARTED, 1);
     thread->prev = s_last;
     thread->next = nullptr;
     if (s_last)
