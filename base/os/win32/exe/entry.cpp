@@ -12,10 +12,12 @@
 #include "base/os/addr.h"
 #include "base/os/critsect.h"
 #include "base/os/err.h"
+#include "base/os/folder.h"
 #include "base/os/thread.h"
 #include "base/os/timer.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "base/rtl/str.h"
 
 ExeApi s_api;
 DWORD  s_tlsFailWaitCall = (DWORD)-1;
@@ -99,10 +101,10 @@ ExeFile* ExeFileOpen(const wchar_t* fullPath, ExeFileNotifyProc notifyProc, unsi
   ASSERT(fullPath);
   ASSERT(notifyProc);
   ASSERT(error);
+  // The path must already be full and normal: the file layer names files by it.
   wchar_t temp[MAX_PATH];
-  DWORD chars = GetFullPathNameW(fullPath, MAX_PATH, temp, nullptr);
-  ASSERTMSG(chars && chars < MAX_PATH, "PathFromString(temp, fullPath, arrsize(temp))");
-  ASSERTMSG(!lstrcmpiW(fullPath, temp), "!StrCmpI(fullPath, temp)");
+  ASSERT(PathFromString(temp, fullPath, arrsize(temp)));
+  ASSERT(!StrCmpI(fullPath, temp));
   ExeApiInitialize();
   return s_api.fileOpen(fullPath, notifyProc, error, flags, ignored, param, size, time);
 }
@@ -138,7 +140,7 @@ uint32_t ExeFileQueueNotify(ExeFile* file, bool notify, uint32_t value) {
   return s_api.fileQueueNotify(file, notify, value);
 }
 
-bool ExeFileDelete(const wchar_t* path) { return DeleteFileW(path) != 0; }
+bool ExeFileDelete(const wchar_t* path) { return PathDeleteFile(path); }
 
 // ---------------------------------------------------------------------------
 // Socket wrappers
@@ -201,41 +203,21 @@ unsigned ExeErrorFromWin32() {
   }
 }
 
-// Creates the folder with every missing parent.
-static void CreateFolderTree(const wchar_t* path) {
-  wchar_t part[MAX_PATH];
-  lstrcpynW(part, path, MAX_PATH);
-  for (wchar_t* p = part; *p; ++p) {
-    if ((*p == L'\\' || *p == L'/') && p > part && p[-1] != L':') {
-      wchar_t keep = *p;
-      *p = 0;
-      CreateDirectoryW(part, nullptr);
-      *p = keep;
-    }
-  }
-  CreateDirectoryW(part, nullptr);
-}
-
 void InSetDataFolder(const wchar_t* path) {
   ASSERT(path);
   if (s_dataFolder[0])
     return;
-  lstrcpynW(s_dataFolder, path, MAX_PATH);
-  CreateFolderTree(s_dataFolder);
+  StrCopy(s_dataFolder, path, arrsize(s_dataFolder));
+  PathCreateDirectory(s_dataFolder, PATH_CREATE_PARENTS);
 }
 
 void InGetDataFolder(unsigned chars, wchar_t* dest) {
   ASSERT(dest && chars);
   if (!s_dataFolder[0]) {
     wchar_t dir[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, dir, MAX_PATH);
-    if (!n || n >= MAX_PATH)
-      n = 0;
-    while (n && dir[n - 1] != L'\\' && dir[n - 1] != L'/')
-      --n;
-    dir[n] = 0;
-    lstrcpynW(s_dataFolder, dir, MAX_PATH);
-    CreateFolderTree(s_dataFolder);
+    PathGetProgramDir(dir, arrsize(dir));
+    PathCombine(s_dataFolder, dir, L"", arrsize(s_dataFolder));
+    PathCreateDirectory(s_dataFolder, PATH_CREATE_PARENTS);
   }
-  lstrcpynW(dest, s_dataFolder, (int)chars);
+  StrCopy(dest, s_dataFolder, chars);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/os/heap.h"
+#include "base/os/win32/osansi.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
@@ -180,8 +181,8 @@ static ExeFile* W9xFileOpen(const wchar_t* path, ExeFileNotifyProc proc, unsigne
   if (!(flags & EXE_FILE_OPEN_READ_ONLY)) {
     DWORD disposition =
         (flags & EXE_FILE_OPEN_WRITE) && !(flags & EXE_FILE_OPEN_MUST_EXIST) ? OPEN_ALWAYS : OPEN_EXISTING;
-    HANDLE handle = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = OsCreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       *error = FILE_SUCCESS;
       return FinishOpen(handle, proc, error, param, size, time);
@@ -193,8 +194,8 @@ static ExeFile* W9xFileOpen(const wchar_t* path, ExeFileNotifyProc proc, unsigne
   *error = firstError;
   if (flags & EXE_FILE_OPEN_WRITE)
     return nullptr;
-  HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE handle = OsCreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *error = ExeErrorFromWin32();
     return nullptr;
@@ -205,7 +206,7 @@ static ExeFile* W9xFileOpen(const wchar_t* path, ExeFileNotifyProc proc, unsigne
 static ExeFile* W9xFileOpenEx(const wchar_t* path, ExeFileNotifyProc proc, unsigned* error, DWORD access,
                               DWORD disposition, DWORD sharing, DWORD attributes, void* param, uint64_t* size,
                               uint64_t* time) {
-  HANDLE handle = CreateFileW(path, access, sharing, nullptr, disposition, attributes, nullptr);
+  HANDLE handle = OsCreateFile(path, access, sharing, nullptr, disposition, attributes, nullptr);
   *error = ExeErrorFromWin32();
   if (handle == INVALID_HANDLE_VALUE) {
     if (!*error)

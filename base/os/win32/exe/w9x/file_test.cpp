@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/codepage.h"
 #include "base/os/exe.h"
 #include "base/os/win32/exe/w9x/w9x.h"
 
@@ -270,6 +271,84 @@ TEST(W9xFile, TruncationOnClose) {
   CloseHandle(done.gate);
 }
 
+// Whether the name survives the system code page unchanged.
+bool FitsCodePage(const wchar_t* name) {
+  BOOL lossy = FALSE;
+  char narrow[MAX_PATH];
+  const bool utf8 = GetACP() == CP_UTF8;
+  int bytes = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, name, -1, narrow, sizeof(narrow), nullptr,
+                                  utf8 ? nullptr : &lossy);
+  return bytes > 0 && !lossy;
+}
+
+// Forces the narrow system functions for the scope.
+struct NarrowApi {
+  bool previous = OsSetAnsiMode(true);
+  ~NarrowApi() { OsSetAnsiMode(previous); }
+};
+
+// On systems without wide file functions the file requests use the narrow
+// ones: a Latin-1 name is created, written, read and deleted through them,
+// and the wide functions see the same file.
+TEST(W9xFile, NarrowApiFiles) {
+  TempPath path(L"\u00e9t\u00e9_\u00fc\u00df.tmp");
+  if (!FitsCodePage(path.path))
+    GTEST_SKIP() << "the system code page " << GetACP() << " lacks Latin-1 letters";
+  {
+    NarrowApi narrow;
+    Done done;
+    unsigned error;
+    ExeFile* file = Open(path.path, EXE_FILE_OPEN_WRITE, &error, &done);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(error, FILE_SUCCESS);
+    ExeFileStatus status{99, 99};
+    ExeFileWrite(file, 0, "narrow", 6, EXE_FILE_IMMEDIATE, 0, &status);
+    EXPECT_EQ(status.result, FILE_SUCCESS);
+    uint32_t key = ExeFileWrite(file, 6, " path", 5, EXE_FILE_NOTIFY, 1);
+    ExeFileWait(file, key, INFINITE);
+    char buf[11] = {};
+    ExeFileRead(file, 0, buf, sizeof(buf), EXE_FILE_IMMEDIATE, 0, &status);
+    EXPECT_EQ(std::string(buf, sizeof(buf)), "narrow path");
+    ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+  }
+  // The wide functions find the file under its wide name.
+  EXPECT_EQ(path.Read(), "narrow path");
+  {
+    NarrowApi narrow;
+    unsigned error;
+    uint64_t size = 0;
+    ExeFile* file = Open(path.path, EXE_FILE_OPEN_READ_ONLY, &error, nullptr, &size);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(size, 11u);
+    ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+    EXPECT_TRUE(ExeFileDelete(path.path));
+  }
+  EXPECT_EQ(GetFileAttributesW(path.path), INVALID_FILE_ATTRIBUTES);
+}
+
+// The narrow functions are really the ones called: a name outside the code
+// page is out of their reach, while the wide functions open it.
+TEST(W9xFile, NarrowApiCannotNameOtherScripts) {
+  TempPath path(L"\u4e2d\u6587.tmp");
+  if (FitsCodePage(path.path))
+    GTEST_SKIP() << "the system code page " << GetACP() << " holds every name";
+  path.Fill("wide");
+  for (bool ansi : {true, false}) {
+    SCOPED_TRACE(ansi ? "narrow" : "wide");
+    bool previous = OsSetAnsiMode(ansi);
+    unsigned error = 99;
+    ExeFile* file = s_api.fileOpen(path.path, Notify, &error, EXE_FILE_OPEN_WRITE | EXE_FILE_OPEN_MUST_EXIST, 0,
+                                   nullptr, nullptr, nullptr);
+    EXPECT_EQ(file != nullptr, !ansi);
+    EXPECT_EQ(error == FILE_SUCCESS, !ansi);
+    if (file)
+      ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+    EXPECT_EQ(ExeFileDelete(path.path), !ansi);
+    OsSetAnsiMode(previous);
+  }
+  EXPECT_EQ(GetFileAttributesW(path.path), INVALID_FILE_ATTRIBUTES);
+}
+
 // Reads the text of the message box titled "Error" to standard error, then answers it.
 DWORD WINAPI AnswerErrorBox(void*) {
   for (;;) {
@@ -300,4 +379,17 @@ TEST(W9xFileDeathTest, DiskFullEndsTheProgram) {
     ExeFileWait(file, key, INFINITE);
   };
   EXPECT_EXIT(body(), testing::ExitedWithCode(1), "box: Disk full!");
+}
+
+// The file layer names files by full, normal paths; anything else is a
+// caller's fault, in either mode of the system functions.
+TEST(W9xFileDeathTest, OpenNeedsANormalFullPath) {
+  for (bool ansi : {false, true}) {
+    for (const wchar_t* path : {L"relative.tmp", L"C:\\folder\\..\\file.tmp", L"C:/folder/file.tmp"}) {
+      bool previous = OsSetAnsiMode(ansi);
+      unsigned error;
+      EXPECT_DEATH(Open(path, 0, &error), "StrCmpI") << ansi;
+      OsSetAnsiMode(previous);
+    }
+  }
 }
