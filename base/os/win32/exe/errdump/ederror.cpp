@@ -21,6 +21,7 @@
 #include "base/os/heap.h"
 #include "base/os/ostime.h"
 #include "base/os/sysinfo.h"
+#include "base/os/win32/osansi.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
@@ -130,7 +131,7 @@ static bool RangeReadable(uintptr_t address, size_t bytes) {
 
 static void GetDataFolder(wchar_t* dest, unsigned chars) {
   // The program's own folder (the data folder until start-up sets another).
-  DWORD length = GetModuleFileNameW(nullptr, dest, chars);
+  DWORD length = OsGetModuleFileName(nullptr, dest, chars);
   if (!length || length >= chars) {
     dest[0] = 0;
     return;
@@ -139,7 +140,7 @@ static void GetDataFolder(wchar_t* dest, unsigned chars) {
     --length;
   dest[length] = 0;
   if (length)
-    CreateDirectoryW(dest, nullptr);
+    OsCreateDirectory(dest, nullptr);
 }
 
 static void DataFilePath(const wchar_t* name, wchar_t* dest, unsigned chars) {
@@ -156,8 +157,8 @@ static void DataFilePath(const wchar_t* name, wchar_t* dest, unsigned chars) {
 static void WriteLogFile(const ReportBuffer* report) {
   if (!report->logPath[0])
     return;
-  HANDLE file = CreateFileW(report->logPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OsCreateFile(report->logPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return;
   SetFilePointer(file, 0, nullptr, FILE_END);
@@ -168,7 +169,7 @@ static void WriteLogFile(const ReportBuffer* report) {
 
 static void ExeFileName(char* dest, unsigned chars) {
   wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  DWORD length = OsGetModuleFileName(nullptr, path, MAX_PATH);
   if (!length || length >= MAX_PATH)
     path[0] = 0;
   const wchar_t* name = path;
@@ -377,7 +378,7 @@ static void WriteMiniDump(EXCEPTION_POINTERS* pointers, DWORD threadId) {
   wchar_t path[MAX_PATH];
   DataFilePath(L"Crash.dmp", path, MAX_PATH);
   if (writeDump && path[0]) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OsCreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       MINIDUMP_EXCEPTION_INFORMATION exception{threadId, pointers, FALSE};
       writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithIndirectlyReferencedMemory,
