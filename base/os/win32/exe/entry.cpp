@@ -1,6 +1,6 @@
 // Program entry, static initialisation of the platform layer, the exit hook,
 // the Exe wrappers over the platform function table, the I/O performance
-// counters, the file error mapping and the data folder.
+// counters and the file error mapping.
 #include "base/os/win32/exe/api.h"
 
 #include <mmsystem.h>
@@ -25,7 +25,6 @@ DWORD  s_tlsFailWaitCall = (DWORD)-1;
 static volatile LONG s_ioPerf[NUM_IOPERF_COUNTERS];
 static volatile LONG s_atExitFlag = 1;
 static DWORD s_mainThreadId;
-static wchar_t s_dataFolder[MAX_PATH];
 
 // Serialises every call of s_api.initialize.
 __attribute__((init_priority(200))) static CStaticCritSect s_platformLock;
@@ -164,7 +163,7 @@ void ExeSockDelete(ExeSocket* socket) { s_api.socketDelete(socket); }
 void ExeSockSetNagle(ExeSocket* socket, bool on) { s_api.socketSetNagle(socket, on); }
 
 // ---------------------------------------------------------------------------
-// Counters, errors, data folder
+// Counters and errors
 
 unsigned ExeIoPerfGet(unsigned id) {
   ASSERT(id < NUM_IOPERF_COUNTERS);
@@ -201,23 +200,4 @@ unsigned ExeErrorFromWin32() {
       LogMsg(1, "Unexpected Win32 error [%#x]", (unsigned)error);
       return FILE_ERROR_INVALID;
   }
-}
-
-void InSetDataFolder(const wchar_t* path) {
-  ASSERT(path);
-  if (s_dataFolder[0])
-    return;
-  StrCopy(s_dataFolder, path, arrsize(s_dataFolder));
-  PathCreateDirectory(s_dataFolder, PATH_CREATE_PARENTS);
-}
-
-void InGetDataFolder(unsigned chars, wchar_t* dest) {
-  ASSERT(dest && chars);
-  if (!s_dataFolder[0]) {
-    wchar_t dir[MAX_PATH];
-    PathGetProgramDir(dir, arrsize(dir));
-    PathCombine(s_dataFolder, dir, L"", arrsize(s_dataFolder));
-    PathCreateDirectory(s_dataFolder, PATH_CREATE_PARENTS);
-  }
-  StrCopy(dest, s_dataFolder, chars);
 }

@@ -63,17 +63,12 @@ HostRun RunHost(const std::wstring& args, DWORD limit, void (*whileRunning)() = 
   return run;
 }
 
-// The thread report's log file beside the programs.
-std::wstring ReportPath() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  *wcsrchr(exe, L'\\') = 0;
-  return std::wstring(exe) + L"\\Tarnwick.log";
-}
+// The thread report's log file in the data folder given to the test host.
+std::wstring ReportPath(const std::wstring& folder) { return folder + L"\\Tarnwick.log"; }
 
-std::string ReadReport() {
+std::string ReadReport(const std::wstring& folder) {
   std::string text;
-  HANDLE in = CreateFileW(ReportPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE in = CreateFileW(ReportPath(folder).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, 0, nullptr);
   char buf[8192];
   DWORD read;
@@ -97,15 +92,14 @@ TEST(ExeEntry, StartsRunsAndStopsCleanly) {
 }
 
 // A thread that never ends: "Deadlock on shutdown" about 10 s into exit, a
-// thread report naming it, and the process still exits.
+// thread report naming it in the data folder, and the process still exits.
 TEST(ExeEntry, StuckThreadIsReportedAtExit) {
   std::wstring folder = TempFolder(L"stuck");
-  DeleteFileW(ReportPath().c_str());
   HostRun run = RunHost(L"stuck \"" + folder + L"\"", 60000);
   EXPECT_EQ(run.code, 0u) << run.out;
   EXPECT_NE(run.out.find("Deadlock on shutdown"), std::string::npos) << run.out;
   EXPECT_GE(run.ms, 9000u);
-  std::string report = ReadReport();
+  std::string report = ReadReport(folder);
   EXPECT_NE(report.find("Check Deadlock"), std::string::npos) << report;
   EXPECT_NE(report.find("NeverEnds"), std::string::npos) << report;
 }
@@ -145,11 +139,10 @@ TEST(ExeEntry, KeyChordWritesAThreadReport) {
   if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0))
     GTEST_SKIP() << "needs a display";
   std::wstring folder = TempFolder(L"chord");
-  DeleteFileW(ReportPath().c_str());
   HostRun run = RunHost(L"chord \"" + folder + L"\"", 40000, PressChord);
   ReleaseChord();
   EXPECT_EQ(run.code, 0u) << run.out;
   EXPECT_NE(run.out.find("report seen"), std::string::npos) << run.out;
-  std::string report = ReadReport();
+  std::string report = ReadReport(folder);
   EXPECT_NE(report.find("W9xWorker"), std::string::npos) << report;
 }

@@ -64,10 +64,10 @@ static unsigned StuckProc(ExeThread*) {
 }
 
 static bool ReportSeen() {
-  // The report goes to the log file beside the program.
+  // The report goes to the log file in the data folder.
   wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  wcscpy(wcsrchr(path, L'\\') + 1, L"Tarnwick.log");
+  InGetDataFolder(MAX_PATH, path);
+  wcscat(path, L"\\Tarnwick.log");
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE)

@@ -18,13 +18,16 @@
 #include "base/os/clock.h"
 #include "base/os/codepage.h"
 #include "base/os/critsect.h"
+#include "base/os/exe.h"
 #include "base/os/heap.h"
 #include "base/os/ostime.h"
 #include "base/os/sysinfo.h"
 #include "base/os/win32/osansi.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/path.h"
 #include "base/rtl/propctx.h"
+#include "base/rtl/str.h"
 #include "errdialog.h"
 #include "errwalk.h"
 
@@ -129,29 +132,15 @@ static bool RangeReadable(uintptr_t address, size_t bytes) {
 // ---------------------------------------------------------------------------
 // Data folder and files
 
-static void GetDataFolder(wchar_t* dest, unsigned chars) {
-  // The program's own folder (the data folder until start-up sets another).
-  DWORD length = OsGetModuleFileName(nullptr, dest, chars);
-  if (!length || length >= chars) {
-    dest[0] = 0;
-    return;
-  }
-  while (length && dest[length - 1] != L'\\' && dest[length - 1] != L'/')
-    --length;
-  dest[length] = 0;
-  if (length)
-    OsCreateDirectory(dest, nullptr);
-}
-
+// A file of the data folder (the program's own folder until start-up sets another).
 static void DataFilePath(const wchar_t* name, wchar_t* dest, unsigned chars) {
-  GetDataFolder(dest, chars);
-  size_t used = wcslen(dest);
-  size_t nameChars = wcslen(name);
-  if (used + nameChars + 1 > chars) {
+  wchar_t folder[MAX_PATH];
+  InGetDataFolder(arrsize(folder), folder);
+  if (!folder[0] || StrLen(folder) + 1 + StrLen(name) >= chars) {
     dest[0] = 0;
     return;
   }
-  memcpy(dest + used, name, (nameChars + 1) * sizeof(wchar_t));
+  PathCombine(dest, folder, name, chars);
 }
 
 static void WriteLogFile(const ReportBuffer* report) {
