@@ -287,10 +287,37 @@ void CryptHashList(unsigned algorithm, void* digest, unsigned count, const size_
 // ---------------------------------------------------------------------------
 // RC4
 
-struct CCryptKey {
-  uint8_t i, j;
+namespace {
+
+class CCryptKey : public CHandleObject {
+ public:
+  // Enciphers (or deciphers) the bytes in place, continuing the keystream.
+  virtual void Crypt(size_t bytes, uint8_t* data);
+
+  uint8_t i = 0, j = 0;
   uint8_t s[256];
 };
+
+void CCryptKey::Crypt(size_t bytes, uint8_t* p) {
+  uint8_t x = i, y = j;
+  for (size_t n = 0; n < bytes; ++n) {
+    x = (uint8_t)(x + 1);
+    y = (uint8_t)(y + s[x]);
+    uint8_t t = s[x];
+    s[x] = s[y];
+    s[y] = t;
+    p[n] ^= s[(uint8_t)(s[x] + s[y])];
+  }
+  i = x;
+  j = y;
+}
+
+CCryptKey* KeyOf(HCryptKey key) {
+  ASSERT(key);
+  return HandleGet<CCryptKey>(key, CRYPT_KEY_ACCESS);
+}
+
+}  // namespace
 
 HCryptKey CryptKeyCreate(unsigned algorithm, size_t bytes, const void* data) {
   if (algorithm != CRYPT_ALGORITHM_RC4)
@@ -299,7 +326,6 @@ HCryptKey CryptKeyCreate(unsigned algorithm, size_t bytes, const void* data) {
   ASSERT(data);
   const uint8_t* keyBytes = (const uint8_t*)data;
   CCryptKey* key = new CCryptKey;
-  key->i = key->j = 0;
   for (unsigned n = 0; n < 256; ++n)
     key->s[n] = (uint8_t)n;
   uint8_t j = 0;
@@ -313,30 +339,19 @@ HCryptKey CryptKeyCreate(unsigned algorithm, size_t bytes, const void* data) {
     if (++index1 == bytes)
       index1 = 0;
   }
-  return key;
+  return HandleCreate(key, "HCryptKey", CRYPT_KEY_ACCESS);
 }
 
 void CryptKeyCryptBuffer(HCryptKey key, size_t bytes, void* data) {
-  ASSERT(key);
+  CCryptKey* k = KeyOf(key);
   ASSERT(data || !bytes);
-  uint8_t* p = (uint8_t*)data;
-  uint8_t i = key->i, j = key->j;
-  uint8_t* s = key->s;
-  for (size_t n = 0; n < bytes; ++n) {
-    i = (uint8_t)(i + 1);
-    j = (uint8_t)(j + s[i]);
-    uint8_t t = s[i];
-    s[i] = s[j];
-    s[j] = t;
-    p[n] ^= s[(uint8_t)(s[i] + s[j])];
-  }
-  key->i = i;
-  key->j = j;
+  k->Crypt(bytes, (uint8_t*)data);
 }
 
 void CryptKeyCrypt(HCryptKey key, CArray<uint8_t>* output, size_t bytes,
                    const void* input) {
-  ASSERT(key && output);
+  CCryptKey* k = KeyOf(key);
+  ASSERT(output);
   ASSERT(input || !bytes);
   ASSERT(bytes <= 0xFFFFFFFFu);
   if (output->Ptr() != input) {
@@ -353,11 +368,7 @@ void CryptKeyCrypt(HCryptKey key, CArray<uint8_t>* output, size_t bytes,
     ASSERT(output->Count() >= bytes);
     output->SetCount((uint32_t)bytes);
   }
-  CryptKeyCryptBuffer(key, bytes, output->Ptr());
-}
-
-void CryptKeyClose(HCryptKey key) {
-  delete key;
+  k->Crypt(bytes, output->Ptr());
 }
 
 void CryptKeyDerive(unsigned algorithm, size_t bytes, const void* data,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "base/rtl/handle.h"
 
 enum {
   CRYPT_ALGORITHM_SHA1   = 0,
@@ -45,9 +46,10 @@ void CryptSha256Init(CryptSha256Ctx* ctx);
 void CryptSha256Update(CryptSha256Ctx* ctx, size_t bytes, const void* data);
 void CryptSha256Final(CryptSha256Ctx* ctx, uint8_t digest[CRYPT_SHA256_DIGEST_BYTES]);
 
-// RC4 key. One key serves one stream: each call continues the keystream.
-struct CCryptKey;
-typedef CCryptKey* HCryptKey;
+// RC4 key, a typed handle tagged 'cryp', released with HandleClose. One key
+// serves one stream: each call continues the keystream.
+DECLARE_HANDLE_TYPE(HCryptKey);
+constexpr uint32_t CRYPT_KEY_ACCESS = HandleKey("cryp");
 
 HCryptKey CryptKeyCreate(unsigned algorithm, size_t bytes, const void* data);
 // output is resized to bytes; output and input may be the same memory.
@@ -55,7 +57,6 @@ void      CryptKeyCrypt(HCryptKey key, CArray<uint8_t>* output, size_t bytes,
                         const void* input);
 // In place over a buffer.
 void      CryptKeyCryptBuffer(HCryptKey key, size_t bytes, void* data);
-void      CryptKeyClose(HCryptKey key);
 // Writes CRYPT_DERIVED_KEY_BYTES bytes derived from the key material.
 void      CryptKeyDerive(unsigned algorithm, size_t bytes, const void* data,
                          CArray<uint8_t>* output);

@@ -132,7 +132,7 @@ TEST(Crypt, Rc4MatchesPublishedVectors) {
     CArray<uint8_t> out;
     CryptKeyCrypt(k, &out, zeros.size(), zeros.data());
     EXPECT_EQ(Hex(out.Ptr() + v.offset, 16), v.stream);
-    CryptKeyClose(k);
+    HandleClose(k);
   }
 }
 
@@ -157,10 +157,25 @@ TEST(Crypt, Rc4StreamContinuesAcrossCalls) {
   HCryptKey d = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
   CryptKeyCrypt(d, &whole, 3, whole.Ptr() + 9);
   EXPECT_EQ(Hex(whole.Ptr(), 3), "cabe56");
-  CryptKeyClose(d);
-  CryptKeyClose(a);
-  CryptKeyClose(b);
-  CryptKeyClose(c);
+  HandleClose(d);
+  HandleClose(a);
+  HandleClose(b);
+  HandleClose(c);
+}
+
+TEST(Crypt, KeyHandleIsTypedAndCounted) {
+  const uint8_t key[] = {1};
+  HCryptKey k = CryptKeyCreate(CRYPT_ALGORITHM_RC4, sizeof(key), key);
+  uint8_t byte = 0;
+  // A handle of another kind is refused; a duplicate keeps the key alive.
+  HandleRec* other = HandleCreate(HandleGetObject(k, CRYPT_KEY_ACCESS), "HFile", HandleKey("file"));
+  EXPECT_DEATH(CryptKeyCryptBuffer(other, 1, &byte), "accessKey");
+  HandleClose(other);
+  HCryptKey dup = HandleDuplicate(k);
+  HandleClose(k);
+  CryptKeyCryptBuffer(dup, 1, &byte);
+  HandleClose(dup);
+  EXPECT_DEATH(CryptKeyCryptBuffer(nullptr, 1, &byte), "key");
 }
 
 TEST(Crypt, KeyDerivation) {
