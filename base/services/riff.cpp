@@ -27,13 +27,20 @@ void Append32(CArray<uint8_t>* out, uint32_t v) {
   uint8_t b[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
   out->Add(4, b);
 }
-}  // namespace
 
-struct CRiff {
-  unsigned              type;
-  unsigned              flags;
-  size_t                size;
-  uint8_t*              buffer;  // own copy, or the caller's data under RIFF_CREATE_BORROW
+class CRiff : public CHandleObject {
+ public:
+  ~CRiff() override {
+    for (ChunkRec* c : chunks)
+      delete c;
+    if (!(flags & RIFF_CREATE_BORROW))
+      FREE(buffer);
+  }
+
+  unsigned              type = RIFF_TYPE_INVALID;
+  unsigned              flags = 0;
+  size_t                size = RIFF_HEADER_BYTES;
+  uint8_t*              buffer = nullptr;  // own copy, or the caller's data under RIFF_CREATE_BORROW
   CArray<ChunkRec*>     chunks;  // in order of first appearance
 
   ChunkRec* Find(uint32_t id) const {
@@ -49,6 +56,13 @@ struct CRiff {
     return c;
   }
 };
+
+CRiff* RiffOf(HRiff handle) {
+  ASSERT(handle);
+  return HandleGet<CRiff>(handle, 0);
+}
+
+}  // namespace
 
 unsigned RiffGetType(size_t bytes, const void* data) {
   ASSERT(data);
@@ -105,7 +119,7 @@ HRiff RiffOpen(unsigned flags, size_t bytes, const void* data) {
   }
   if (offset != bytes)
     LogMsg(1, "Riff: %u bytes of truncated data after the last chunk", (unsigned)(bytes - offset));
-  return riff;
+  return HandleCreate(riff, "HRiff", 0);
 }
 
 HRiff RiffCreate(unsigned type) {
@@ -114,32 +128,22 @@ HRiff RiffCreate(unsigned type) {
   riff->type = type;
   riff->flags = RIFF_CREATE_WRITE;
   riff->size = RIFF_HEADER_BYTES;
-  riff->buffer = nullptr;
-  return riff;
+  return HandleCreate(riff, "HRiff", 0);
 }
 
-void RiffClose(HRiff riff) {
-  if (!riff)
-    return;
-  for (ChunkRec* c : riff->chunks)
-    delete c;
-  if (!(riff->flags & RIFF_CREATE_BORROW))
-    FREE(riff->buffer);
-  delete riff;
-}
-
-unsigned RiffType(HRiff riff) {
-  ASSERT(riff);
+unsigned RiffType(HRiff handle) {
+  CRiff* riff = RiffOf(handle);
   return riff->type;
 }
 
-size_t RiffSize(HRiff riff) {
-  ASSERT(riff);
+size_t RiffSize(HRiff handle) {
+  CRiff* riff = RiffOf(handle);
   return riff->size;
 }
 
-const uint8_t* RiffChunkLock(HRiff riff, uint32_t id, size_t* bytes) {
-  ASSERT(riff && bytes);
+const uint8_t* RiffChunkLock(HRiff handle, uint32_t id, size_t* bytes) {
+  CRiff* riff = RiffOf(handle);
+  ASSERT(bytes);
   ChunkRec* chunk = riff->Find(id);
   ASSERT(!chunk || !(chunk->flags & CHUNK_FLAG_WRITE_LOCK));
   if (!chunk || !chunk->size) {
@@ -151,8 +155,8 @@ const uint8_t* RiffChunkLock(HRiff riff, uint32_t id, size_t* bytes) {
   return chunk->data;
 }
 
-void RiffChunkUnlock(HRiff riff, uint32_t id) {
-  ASSERT(riff);
+void RiffChunkUnlock(HRiff handle, uint32_t id) {
+  CRiff* riff = RiffOf(handle);
   ChunkRec* chunk = riff->Find(id);
   ASSERT(chunk);
   ASSERT(chunk->readLock);
@@ -160,8 +164,8 @@ void RiffChunkUnlock(HRiff riff, uint32_t id) {
   --chunk->readLock;
 }
 
-CArray<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
-  ASSERT(riff);
+CArray<uint8_t>* RiffChunkCreate(HRiff handle, uint32_t id) {
+  CRiff* riff = RiffOf(handle);
   ASSERT(riff->flags & (RIFF_CREATE_WRITE | RIFF_CREATE_APPEND));
   ChunkRec* chunk = riff->Find(id);
   if (chunk) {
@@ -180,8 +184,8 @@ CArray<uint8_t>* RiffChunkCreate(HRiff riff, uint32_t id) {
   return &chunk->owned;
 }
 
-void RiffChunkCommit(HRiff riff, uint32_t id) {
-  ASSERT(riff);
+void RiffChunkCommit(HRiff handle, uint32_t id) {
+  CRiff* riff = RiffOf(handle);
   ChunkRec* chunk = riff->Find(id);
   ASSERT(chunk);
   ASSERT(chunk->flags & CHUNK_FLAG_WRITE_LOCK);
@@ -192,8 +196,9 @@ void RiffChunkCommit(HRiff riff, uint32_t id) {
     riff->size += chunk->size + RIFF_CHUNK_HEADER_BYTES;
 }
 
-void RiffWrite(HRiff riff, CArray<uint8_t>* out) {
-  ASSERT(riff && out);
+void RiffWrite(HRiff handle, CArray<uint8_t>* out) {
+  CRiff* riff = RiffOf(handle);
+  ASSERT(out);
   size_t start = out->Count();
   ASSERT(riff->size <= 0xFFFFFFFFu - start);
   out->Reserve((uint32_t)(start + riff->size), (uint32_t)start);

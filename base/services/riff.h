@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/rtl/array.h"
+#include "base/rtl/handle.h"
 
 constexpr uint32_t RIFF_SIGNATURE = 0x74776666;  // "ffwt"
 enum { RIFF_TYPE_INVALID = 0, RIFF_TYPES = 9 };
@@ -21,15 +22,14 @@ enum : unsigned {
 constexpr unsigned RIFF_HEADER_BYTES = 5;
 constexpr unsigned RIFF_CHUNK_HEADER_BYTES = 8;
 
-struct CRiff;
-typedef CRiff* HRiff;
+// An open container: a typed handle, released with HandleClose.
+DECLARE_HANDLE_TYPE(HRiff);
 
 // Type byte 1..8, or 0 when the data is no container.
 unsigned  RiffGetType(size_t bytes, const void* data);
 // Null, with a logged error, when the data has no valid header.
 HRiff     RiffOpen(unsigned flags, size_t bytes, const void* data);
 HRiff     RiffCreate(unsigned type);
-void      RiffClose(HRiff riff);
 unsigned  RiffType(HRiff riff);
 // Size of the container when written.
 size_t    RiffSize(HRiff riff);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RiffChunkUnlock(riff, id);
     off += 8 + n;
   }
-  RiffClose(again);
-  RiffClose(riff);
+  HandleClose(again);
+  HandleClose(riff);
   return 0;
 }

@@ -55,7 +55,7 @@ TEST(Riff, OpenAndWriteRoundTrip) {
     RiffWrite(riff, &out);
     in.insert(in.begin(), 0xEE);
     EXPECT_EQ(Vec(out), in);
-    RiffClose(riff);
+    HandleClose(riff);
   }
   // Header only.
   std::vector<uint8_t> hdr = Container(3, {});
@@ -63,7 +63,7 @@ TEST(Riff, OpenAndWriteRoundTrip) {
   CArray<uint8_t> out;
   RiffWrite(riff, &out);
   EXPECT_EQ(Vec(out), hdr);
-  RiffClose(riff);
+  HandleClose(riff);
 }
 
 TEST(Riff, TruncatedZeroAndDuplicateChunks) {
@@ -82,14 +82,14 @@ TEST(Riff, TruncatedZeroAndDuplicateChunks) {
     // Order of first appearance: 5 before 8.
     EXPECT_EQ(Vec(out), Container(7, {{5, "second!"}, {8, "eight"}}));
     EXPECT_EQ(RiffSize(riff), out.Count());
-    RiffClose(riff);
+    HandleClose(riff);
   }
   // A chunk size near 4 GB must not wrap the bounds check.
   std::vector<uint8_t> huge = Container(1, {{1, "abc"}});
   huge[9] = huge[10] = huge[11] = huge[12] = 0xFF;
   HRiff riff = RiffOpen(0, huge.size(), huge.data());
   EXPECT_EQ(Chunk(riff, 1), "<none>");
-  RiffClose(riff);
+  HandleClose(riff);
 }
 
 TEST(Riff, InvalidHeaderIsRefused) {
@@ -133,19 +133,24 @@ TEST(Riff, CreateReplaceAndLocks) {
   RiffWrite(riff, &out);
   EXPECT_EQ(Vec(out), Container(4, {{10, "AAA"}}));
   EXPECT_EQ(RiffSize(riff), out.Count());
-  RiffClose(riff);
+  HandleClose(riff);
 
   EXPECT_DEATH(RiffCreate(0), "Assertion");
   EXPECT_DEATH(RiffCreate(9), "Assertion");
   std::vector<uint8_t> in = Container(2, {{1, "x"}});
   HRiff ro = RiffOpen(0, in.size(), in.data());
   EXPECT_DEATH(RiffChunkCreate(ro, 2), "RIFF_CREATE_WRITE");
-  RiffClose(ro);
+  HandleClose(ro);
   HRiff app = RiffOpen(RIFF_CREATE_APPEND, in.size(), in.data());
   RiffChunkCreate(app, 2)->Add(1);
   RiffChunkCommit(app, 2);
   EXPECT_DEATH(RiffChunkCreate(app, 1), "RIFF_CREATE_APPEND");
-  RiffClose(app);
+  // A closed container is caught, not read (while other handles keep the
+  // records allocated).
+  HRiff other = RiffCreate(1);
+  HandleClose(app);
+  EXPECT_DEATH(RiffSize(app), "rec->object");
+  HandleClose(other);
 }
 
 TEST(Riff, ReadStrings) {
