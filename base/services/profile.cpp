@@ -1,6 +1,9 @@
 #include "base/services/profile.h"
 
+#include <cstring>
+
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -36,11 +39,20 @@ wchar_t* DupRange(const wchar_t* text, unsigned count) {
 
 }  // namespace
 
-struct CProfile {
-  unsigned          refs = 1;
+class CProfile : public CHandleObject {
+ public:
   CArray<Section*>  sections;  // insertion order
+  CArray<HFile>     pending;   // files added and not yet read, in order
 
-  ~CProfile() {
+  ~CProfile() override {
+    // As when reading them: no file is closed while another's read is in
+    // flight.
+    for (HFile f : pending) {
+      uint32_t bytes;
+      FileFreeBuffer(f, FileReadAll(f, &bytes));
+    }
+    for (HFile f : pending)
+      FileClose(f);
     for (Section* s : sections) {
       for (Key* k : s->keys) {
         for (wchar_t* v : k->values)
@@ -110,10 +122,16 @@ struct CProfile {
   }
 };
 
-struct CProfEnum {
-  CProfile* profile;
-  Section*  section;  // null: enumerates sections
-  uint32_t  next;
+class CProfEnum : public CHandleObject {
+ public:
+  CProfEnum(HProfile handle, Section* s, bool keys)
+      : profile(HandleDuplicate(handle)), section(s), keys(keys) {}
+  ~CProfEnum() override { HandleClose(profile); }
+
+  HProfile  profile;  // keeps the profile alive
+  Section*  section;  // of a key enumerator; null when the section is absent
+  bool      keys;     // keys of a section, or else the sections
+  uint32_t  next = 0;
 };
 
 namespace {
@@ -247,6 +265,59 @@ class CParser {
   bool             m_started = false;
 };
 
+// Text that begins with U+FEFF; count in code units.
+bool AddText(CProfile* profile, unsigned count, const wchar_t* text) {
+  ASSERT(text || !count);
+  if (!count || text[0] != kBom) {
+    LogMsg(2, "Profile: Invalid unicode file");
+    return false;
+  }
+  // The text ends at a zero character.
+  for (unsigned i = 1; i < count; ++i) {
+    if (!text[i]) {
+      count = i;
+      break;
+    }
+  }
+  CParser(profile, count, text).Run();
+  return true;
+}
+
+// Reads the files added since the last use, in the order they were added.
+// Every text is taken before any file is closed: a close then finds no read
+// of the other files still in flight.
+void ReadPending(CProfile* profile) {
+  uint32_t count = profile->pending.Count();
+  CArray<const wchar_t*> texts;
+  CArray<uint32_t> sizes;
+  texts.SetCount(count);
+  sizes.SetCount(count);
+  for (uint32_t n = 0; n < count; ++n)
+    texts[n] = FileReadAllZ(profile->pending[n], &sizes[n]);
+  for (uint32_t n = 0; n < count; ++n) {
+    // The file layer hands back 16-bit units: host wide characters are wider.
+    const uint8_t* p = (const uint8_t*)texts[n];
+    CArray<wchar_t> units;
+    units.SetCount(sizes[n] / 2);
+    for (uint32_t i = 0; i < sizes[n] / 2; ++i)
+      units[i] = (wchar_t)(p[2 * i] | (p[2 * i + 1] << 8));
+    AddText(profile, units.Count(), units.Ptr());
+  }
+  for (uint32_t n = 0; n < count; ++n) {
+    FileFreeBuffer(profile->pending[n], texts[n]);
+    FileClose(profile->pending[n]);
+  }
+  profile->pending.SetCount(0);
+}
+
+CProfile* ProfileOf(HProfile handle) {
+  ASSERTMSG(handle, "profile");
+  CProfile* profile = HandleGet<CProfile>(handle, 0);
+  if (profile->pending.Count())
+    ReadPending(profile);
+  return profile;
+}
+
 bool SectionNameOk(const wchar_t* name) {
   for (const wchar_t* p = name; *p; ++p)
     if (*p == L']' || IsLineEnd(*p))
@@ -299,8 +370,7 @@ void Put(CArray<uint8_t>* out, const wchar_t* text) {
 
 const wchar_t* TypedValue(HProfile profile, const wchar_t* section, const wchar_t* key,
                           unsigned index) {
-  ASSERTMSG(profile, "profile");
-  return profile->Value(section, key, index);
+  return ProfileOf(profile)->Value(section, key, index);
 }
 
 // Warns about what follows the number; false when nothing parsed.
@@ -327,32 +397,24 @@ bool CheckNumber(const wchar_t* section, const wchar_t* key, const wchar_t* valu
 }  // namespace
 
 HProfile ProfileCreate() {
-  return new CProfile();
+  return HandleCreate(new CProfile(), "HProfile", 0);
 }
 
-void ProfileClose(HProfile profile) {
+bool ProfileAddFile(HProfile profile, const wchar_t* path) {
   ASSERTMSG(profile, "profile");
-  ASSERT(profile->refs);
-  if (!--profile->refs)
-    delete profile;
+  ASSERTMSG(path, "path");
+  CProfile* p = HandleGet<CProfile>(profile, 0);
+  // Opening starts the read in the background; the text is taken when the
+  // profile is next used.
+  HFile f = FileOpenPath(path, FILE_OPEN_READ, nullptr);
+  if (!f)
+    return false;
+  p->pending.Add(f);
+  return true;
 }
 
 bool ProfileAddText(HProfile profile, unsigned count, const wchar_t* text) {
-  ASSERTMSG(profile, "profile");
-  ASSERT(text || !count);
-  if (!count || text[0] != kBom) {
-    LogMsg(2, "Profile: Invalid unicode file");
-    return false;
-  }
-  // The text ends at a zero character.
-  for (unsigned i = 1; i < count; ++i) {
-    if (!text[i]) {
-      count = i;
-      break;
-    }
-  }
-  CParser(profile, count, text).Run();
-  return true;
+  return AddText(ProfileOf(profile), count, text);
 }
 
 bool ProfileAddBytes(HProfile profile, size_t bytes, const void* data) {
@@ -416,7 +478,6 @@ float ProfileGetFloat(HProfile profile, const wchar_t* section, const wchar_t* k
 
 bool ProfileSetString(HProfile profile, const wchar_t* section, const wchar_t* key,
                       const wchar_t* value, unsigned index) {
-  ASSERTMSG(profile, "profile");
   ASSERTMSG(section, "sectionStr");
   ASSERTMSG(key, "keyStr");
   ASSERTMSG(value, "valuestr");
@@ -425,7 +486,8 @@ bool ProfileSetString(HProfile profile, const wchar_t* section, const wchar_t* k
     LogMsgW(2, L"Profile: [%s]:%s:'%s' cannot be stored in a profile file.", section, key, value);
     return false;
   }
-  Section* s = profile->GetSection(section, StrLen(section));
+  CProfile* p = ProfileOf(profile);
+  Section* s = p->GetSection(section, StrLen(section));
   Key* k = CProfile::GetKey(s, key, StrLen(key));
   CProfile::SetValue(k, index, StrDup(value));
   return true;
@@ -439,53 +501,42 @@ bool ProfileSetUnsigned(HProfile profile, const wchar_t* section, const wchar_t*
 }
 
 HProfKeyEnum ProfileKeyEnumCreate(HProfile profile, const wchar_t* section) {
-  ASSERTMSG(profile, "profile");
+  CProfile* p = ProfileOf(profile);
   ASSERTMSG(section, "sectionStr");
-  CProfEnum* e = new CProfEnum();
-  e->profile = profile;
-  ++profile->refs;
-  e->section = profile->FindSection(section, StrLen(section));
-  e->next = e->section ? 0 : ~0u;
-  return e;
+  CProfEnum* e = new CProfEnum(profile, p->FindSection(section, StrLen(section)), true);
+  return HandleCreate(e, "HProfKeyEnum", 0);
 }
 
 const wchar_t* ProfileKeyEnumNext(HProfKeyEnum enumerator) {
   ASSERTMSG(enumerator, "enumerator");
-  if (!enumerator->section || enumerator->next >= enumerator->section->keys.Count())
+  CProfEnum* e = HandleGet<CProfEnum>(enumerator, 0);
+  ASSERT(e->keys);
+  ProfileOf(e->profile);
+  if (!e->section || e->next >= e->section->keys.Count())
     return nullptr;
-  return enumerator->section->keys[enumerator->next++]->name;
+  return e->section->keys[e->next++]->name;
 }
 
 HProfSectionEnum ProfileSectionEnumCreate(HProfile profile) {
-  ASSERTMSG(profile, "profile");
-  CProfEnum* e = new CProfEnum();
-  e->profile = profile;
-  ++profile->refs;
-  e->section = nullptr;
-  e->next = 0;
-  return e;
+  ProfileOf(profile);
+  return HandleCreate(new CProfEnum(profile, nullptr, false), "HProfSectionEnum", 0);
 }
 
 const wchar_t* ProfileSectionEnumNext(HProfSectionEnum enumerator) {
   ASSERTMSG(enumerator, "enumerator");
-  ASSERT(!enumerator->section);
-  CArray<Section*>& sections = enumerator->profile->sections;
-  if (enumerator->next >= sections.Count())
+  CProfEnum* e = HandleGet<CProfEnum>(enumerator, 0);
+  ASSERT(!e->keys);
+  CArray<Section*>& sections = ProfileOf(e->profile)->sections;
+  if (e->next >= sections.Count())
     return nullptr;
-  return sections[enumerator->next++]->name;
-}
-
-void ProfileEnumClose(CProfEnum* enumerator) {
-  ASSERTMSG(enumerator, "enumerator");
-  ProfileClose(enumerator->profile);
-  delete enumerator;
+  return sections[e->next++]->name;
 }
 
 void ProfileWrite(HProfile profile, CArray<uint8_t>* out) {
-  ASSERTMSG(profile, "profile");
+  CProfile* p = ProfileOf(profile);
   ASSERT(out);
   Put(out, kBom);
-  for (const Section* s : profile->sections) {
+  for (const Section* s : p->sections) {
     Put(out, L'[');
     Put(out, s->name);
     Put(out, L"]\r\n");
@@ -519,4 +570,65 @@ void ProfileWrite(HProfile profile, CArray<uint8_t>* out) {
     }
     Put(out, L"\r\n");
   }
+}
+
+namespace {
+
+// The whole file's bytes; false when it does not open (error set) or when
+// it is too large to read.
+bool ReadWhole(const wchar_t* path, CArray<uint8_t>* out, unsigned* error) {
+  *error = 0;
+  HFile f = FileOpenPath(path, FILE_OPEN_READ, error);
+  if (!f)
+    return false;
+  uint32_t bytes = 0;
+  const void* data = FileReadAll(f, &bytes);
+  out->SetCount(0);
+  out->Add(bytes, (const uint8_t*)data);
+  FileFreeBuffer(f, data);
+  FileClose(f);
+  return true;
+}
+
+// Writes the bytes as the whole file and reads them back: true only when the
+// file then holds exactly these bytes.
+bool WriteWhole(const wchar_t* path, const CArray<uint8_t>& bytes) {
+  unsigned error = 0;
+  HFile f = FileOpenPath(path, FILE_OPEN_WRITE, &error);
+  if (!f)
+    return false;
+  bool ok = FileWriteAll(f, bytes.Ptr(), bytes.Count());
+  FileClose(f);
+  CArray<uint8_t> check;
+  return ok && ReadWhole(path, &check, &error) && check.Count() == bytes.Count() &&
+         (!bytes.Count() || !memcmp(check.Ptr(), bytes.Ptr(), bytes.Count()));
+}
+
+}  // namespace
+
+bool ProfileSave(HProfile profile, const wchar_t* path) {
+  CArray<uint8_t> bytes;
+  ProfileWrite(profile, &bytes);
+  ASSERTMSG(path, "path");
+  if (bytes.Count() >= ARCHIVE_MAX_PIECE_BYTES) {
+    LogMsgW(2, L"Profile: %s would be too large to read back; not saved.", path);
+    return false;
+  }
+  // The file is replaced in place, so keep what it held: a write that fails
+  // puts the old contents back rather than leave a half-written file.
+  CArray<uint8_t> previous;
+  unsigned error = 0;
+  bool hadFile = ReadWhole(path, &previous, &error);
+  if (!hadFile && error != FILE_ERROR_ABSENT) {
+    LogMsgW(2, L"Profile: %s cannot be saved (error %u).", path, error);
+    return false;
+  }
+  if (WriteWhole(path, bytes))
+    return true;
+  LogMsgW(2, L"Profile: Writing %s failed.", path);
+  if (!hadFile)
+    FileDeletePath(path, &error);
+  else if (!WriteWhole(path, previous))
+    LogMsgW(2, L"Profile: The previous contents of %s could not be restored.", path);
+  return false;
 }

@@ -13,16 +13,21 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "base/rtl/handle.h"
 
-struct CProfile;
-struct CProfEnum;
-typedef CProfile*  HProfile;
-typedef CProfEnum* HProfKeyEnum;
-typedef CProfEnum* HProfSectionEnum;
+// Typed handles, released with HandleClose. An enumerator keeps its profile
+// alive; releasing a profile closes the files added and not yet read.
+DECLARE_HANDLE_TYPE(HProfile);
+DECLARE_HANDLE_TYPE(HProfKeyEnum);
+DECLARE_HANDLE_TYPE(HProfSectionEnum);
 
 HProfile ProfileCreate();
-// Releases the caller's reference; enumerators keep the profile alive.
-void     ProfileClose(HProfile profile);
+
+// Opens a profile file for reading by path (a loose file or an archive file
+// name) and queues it; false when it does not open. Queued files are read, in
+// the order added, when the profile is next used. The file may be ANSI text
+// or UTF-16 with a byte-order mark in either byte order.
+bool     ProfileAddFile(HProfile profile, const wchar_t* path);
 
 // Adds UTF-16 text that begins with U+FEFF (count code units). Text without
 // the mark is refused with a logged error and adds nothing.
@@ -55,14 +60,16 @@ bool     ProfileSetString(HProfile profile, const wchar_t* section, const wchar_
 bool     ProfileSetUnsigned(HProfile profile, const wchar_t* section, const wchar_t* key,
                             uint32_t value, unsigned index = 0);
 
-// Enumerators in insertion order; Next gives null at the end. Release with
-// ProfileEnumClose.
+// Enumerators in insertion order; Next gives null at the end.
 HProfKeyEnum     ProfileKeyEnumCreate(HProfile profile, const wchar_t* section);
 const wchar_t*   ProfileKeyEnumNext(HProfKeyEnum enumerator);
 HProfSectionEnum ProfileSectionEnumCreate(HProfile profile);
 const wchar_t*   ProfileSectionEnumNext(HProfSectionEnum enumerator);
-void             ProfileEnumClose(CProfEnum* enumerator);
 
 // Appends the written form: UTF-16 little-endian with U+FEFF, CR LF line
 // ends; values are quoted where needed, so every stored value reads back.
 void     ProfileWrite(HProfile profile, CArray<uint8_t>* out);
+// Writes the written form as the whole file at path (a loose file or an
+// archive file name). True only when the file then holds it; a failed write
+// puts back what the file held before (or removes a file it created).
+bool     ProfileSave(HProfile profile, const wchar_t* path);

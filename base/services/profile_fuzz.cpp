@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ProfileGetUnsigned(q, s, k, 0);
       ProfileGetFloat(q, s, k, 0, 1);
     }
-    ProfileEnumClose(ke);
+    HandleClose(ke);
   }
-  ProfileEnumClose(se);
-  ProfileClose(p);
-  ProfileClose(q);
+  HandleClose(se);
+  HandleClose(p);
+  HandleClose(q);
   return 0;
 }

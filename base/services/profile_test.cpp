@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 
 namespace {
@@ -48,12 +58,60 @@ HProfile Reload(HProfile p) {
   return q;
 }
 
+using Bytes = std::vector<uint8_t>;
+
+// A full path in the current folder, with no file there yet.
+std::wstring TempPath(const char* name) {
+  char cwd[512];
+#ifdef _WIN32
+  _getcwd(cwd, sizeof(cwd));
+  const char* sep = "\\";
+#else
+  if (!getcwd(cwd, sizeof(cwd)))
+    cwd[0] = 0;
+  const char* sep = "/";
+#endif
+  std::string path = std::string(cwd) + sep + name;
+  remove(path.c_str());
+  return std::wstring(path.begin(), path.end());
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+Bytes ReadDisk(const std::wstring& path) {
+  Bytes out;
+  if (FILE* f = fopen(Narrow(path).c_str(), "rb")) {
+    for (int c; (c = fgetc(f)) != EOF;)
+      out.push_back((uint8_t)c);
+    fclose(f);
+  }
+  return out;
+}
+
+void WriteDisk(const std::wstring& path, const Bytes& bytes) {
+  FILE* f = fopen(Narrow(path).c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// UTF-16 with a byte-order mark in either byte order.
+Bytes Utf16(const std::wstring& text, bool bigEndian) {
+  Bytes out;
+  for (wchar_t c : L"\xFEFF" + text) {
+    uint8_t lo = (uint8_t)c, hi = (uint8_t)((unsigned)c >> 8);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  }
+  return out;
+}
+
 std::vector<std::wstring> Keys(HProfile p, const wchar_t* section) {
   std::vector<std::wstring> keys;
   HProfKeyEnum e = ProfileKeyEnumCreate(p, section);
   while (const wchar_t* k = ProfileKeyEnumNext(e))
     keys.push_back(k);
-  ProfileEnumClose(e);
+  HandleClose(e);
   return keys;
 }
 
@@ -97,17 +155,17 @@ TEST(Profile, Syntax) {
   HProfSectionEnum e = ProfileSectionEnumCreate(p);
   while (const wchar_t* s = ProfileSectionEnumNext(e))
     sections.push_back(s);
-  ProfileEnumClose(e);
+  HandleClose(e);
   EXPECT_EQ(sections, (std::vector<std::wstring>{L"", L"Main", L"Second", L" Spaced Name ", L"Open"}));
   EXPECT_TRUE(Keys(p, L"Absent").empty());
-  ProfileClose(p);
+  HandleClose(p);
 }
 
 TEST(Profile, WrittenForm) {
   HProfile p = ProfileCreate();
   Add(p, L"k=1\r\n[S]\r\nv = a , b\r\nn=\r\n");
   EXPECT_EQ(Written(p), L"\xFEFF[]\r\nk=1\r\n\r\n[S]\r\nv=a,b\r\nn=\r\n\r\n");
-  ProfileClose(p);
+  HandleClose(p);
 }
 
 TEST(Profile, LayeringAndCaseOfNames) {
@@ -124,9 +182,9 @@ TEST(Profile, LayeringAndCaseOfNames) {
   EXPECT_STREQ(ProfileSectionEnumNext(e), L"Sec");  // named as first seen
   EXPECT_EQ(ProfileSectionEnumNext(e), nullptr);
   // The enumerator keeps the profile alive.
-  ProfileClose(p);
+  HandleClose(p);
   EXPECT_EQ(ProfileSectionEnumNext(e), nullptr);
-  ProfileEnumClose(e);
+  HandleClose(e);
 }
 
 TEST(Profile, Encodings) {
@@ -156,9 +214,9 @@ TEST(Profile, Encodings) {
   ASSERT_EQ(g_log.size(), 1u);
   EXPECT_EQ(g_log[0].first, 2);
   EXPECT_NE(g_log[0].second.find(L"Profile: Invalid unicode file"), std::wstring::npos);
-  ProfileClose(p);
-  ProfileClose(q);
-  ProfileClose(r);
+  HandleClose(p);
+  HandleClose(q);
+  HandleClose(r);
 }
 
 TEST(Profile, TypedGetters) {
@@ -186,7 +244,7 @@ TEST(Profile, TypedGetters) {
   ProfileSetUnsigned(p, L"N", L"u", 4000000000u, 2);
   EXPECT_EQ(Get(p, L"N", L"u", 2), L"4000000000");
   EXPECT_EQ(Get(p, L"N", L"u", 0), L"<none>");
-  ProfileClose(p);
+  HandleClose(p);
 }
 
 TEST(Profile, ValuesThatNeedQuotesSurviveSaveAndReload) {
@@ -207,9 +265,9 @@ TEST(Profile, ValuesThatNeedQuotesSurviveSaveAndReload) {
   EXPECT_EQ(Get(q, L" odd ; name ", L"k\"q"), L"v");
   HProfile r = Reload(q);
   EXPECT_EQ(Written(r), Written(q));
-  ProfileClose(r);
-  ProfileClose(p);
-  ProfileClose(q);
+  HandleClose(r);
+  HandleClose(p);
+  HandleClose(q);
 }
 
 TEST(Profile, RandomNamesAndValuesSurviveSaveAndReload) {
@@ -242,9 +300,9 @@ TEST(Profile, RandomNamesAndValuesSurviveSaveAndReload) {
     EXPECT_NE(entry.second.find(L"cannot be stored"), std::wstring::npos);
   HProfile r = Reload(q);
   EXPECT_EQ(Written(r), Written(q));
-  ProfileClose(r);
-  ProfileClose(p);
-  ProfileClose(q);
+  HandleClose(r);
+  HandleClose(p);
+  HandleClose(q);
 }
 
 TEST(Profile, InexpressibleNamesAndValuesAreRefused) {
@@ -266,5 +324,148 @@ TEST(Profile, InexpressibleNamesAndValuesAreRefused) {
   EXPECT_TRUE(ProfileSetString(p, L"S", L"k;x", L"v"));
   EXPECT_DEATH(ProfileSetString(p, L"S", nullptr, L"v"), "keyStr");
   EXPECT_DEATH(ProfileGetString(p, nullptr, L"k", L""), "sectionStr");
-  ProfileClose(p);
+  HandleClose(p);
+}
+
+TEST(ProfileFile, FilesLayerInOrderInEveryEncoding) {
+  std::wstring ansi = TempPath("profile_test_ansi.ini"), le = TempPath("profile_test_le.ini"),
+               be = TempPath("profile_test_be.ini");
+  const char narrow[] = "[Sec]\r\nkey = a, b, c\r\nname = caf\xE9\r\n";
+  WriteDisk(ansi, Bytes(narrow, narrow + sizeof(narrow) - 1));
+  WriteDisk(le, Utf16(L"[SEC]\r\nKEY = x\r\nwide = \x4E2D\x6587\r\n", false));
+  WriteDisk(be, Utf16(L"[sec]\r\nkey = x, y\r\nbig = \x00E9\x4E2D\r\n", true));
+  HProfile p = ProfileCreate();
+  EXPECT_TRUE(ProfileAddFile(p, ansi.c_str()));
+  EXPECT_TRUE(ProfileAddFile(p, le.c_str()));
+  EXPECT_FALSE(ProfileAddFile(p, TempPath("profile_test_absent.ini").c_str()));
+  EXPECT_TRUE(ProfileAddFile(p, be.c_str()));
+  EXPECT_EQ(Get(p, L"Sec", L"key", 0), L"x");
+  EXPECT_EQ(Get(p, L"Sec", L"key", 1), L"y");
+  EXPECT_EQ(Get(p, L"Sec", L"key", 2), L"c");
+  EXPECT_EQ(Get(p, L"Sec", L"name"), L"caf\xE9");
+  EXPECT_EQ(Get(p, L"Sec", L"wide"), L"\x4E2D\x6587");
+  EXPECT_EQ(Get(p, L"Sec", L"big"), L"\x00E9\x4E2D");
+  // A file added later is read at the next use, after what came before.
+  WriteDisk(le, Utf16(L"[Sec]\r\nname = later\r\n", false));
+  EXPECT_TRUE(ProfileAddFile(p, le.c_str()));
+  EXPECT_EQ(Get(p, L"Sec", L"name"), L"later");
+  HandleClose(p);
+
+  // Releasing a profile closes the files it has not read: they can be deleted.
+  HProfile q = ProfileCreate();
+  ASSERT_TRUE(ProfileAddFile(q, ansi.c_str()));
+  ASSERT_TRUE(ProfileAddFile(q, be.c_str()));
+  HandleClose(q);
+  for (const std::wstring* path : {&ansi, &le, &be})
+    EXPECT_TRUE(FileDeletePath(path->c_str(), nullptr));
+}
+
+TEST(ProfileFile, ArbitraryValuesSurviveSaveAndReload) {
+  // Values of every kind, stored over a profile that was read from an ANSI
+  // file and saved back to the same path while still queued.
+  std::wstring path = TempPath("profile_test_save.ini");
+  const char narrow[] = "[Old]\r\nkeep = \xE9t\xE9\r\n";
+  WriteDisk(path, Bytes(narrow, narrow + sizeof(narrow) - 1));
+  const wchar_t alphabet[] = L"ab Z09,;=[]\t\n\x00E9\x4E2D\xFEFF\xD800\xFFFF";
+  std::mt19937 rng(7);
+  std::vector<std::wstring> values;
+  for (int i = 0; i < 300; ++i) {
+    std::wstring v;
+    for (unsigned n = rng() % 12; n; --n)
+      v += alphabet[rng() % (arrsize(alphabet) - 1)];
+    values.push_back(v);
+  }
+  values.push_back(std::wstring(6000, L'q'));
+  HProfile p = ProfileCreate();
+  ASSERT_TRUE(ProfileAddFile(p, path.c_str()));
+  for (unsigned i = 0; i < values.size(); ++i)
+    ASSERT_TRUE(ProfileSetString(p, L"New", L"k", values[i].c_str(), i));
+  ASSERT_TRUE(ProfileSave(p, path.c_str()));
+  HProfile q = ProfileCreate();
+  ASSERT_TRUE(ProfileAddFile(q, path.c_str()));
+  EXPECT_EQ(Get(q, L"Old", L"keep"), L"\xE9t\xE9");
+  for (unsigned i = 0; i < values.size(); ++i)
+    EXPECT_EQ(Get(q, L"New", L"k", i), values[i].empty() ? L"<none>" : values[i]) << i;
+  EXPECT_EQ(Written(q), Written(p));
+  // Saving a smaller profile over it leaves no tail of the larger file.
+  HProfile r = ProfileCreate();
+  ProfileSetString(r, L"S", L"k", L"v");
+  ASSERT_TRUE(ProfileSave(r, path.c_str()));
+  EXPECT_EQ(ReadDisk(path), Utf16(Written(r).substr(1), false));
+  HandleClose(r);
+  HandleClose(q);
+  HandleClose(p);
+  EXPECT_TRUE(FileDeletePath(path.c_str(), nullptr));
+}
+
+TEST(ProfileFile, ArchiveFileNames) {
+  std::wstring archivePath = TempPath("profile_test_archive.dat");
+  HArchive archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  FileSetDefaultArchive(archive);
+  wchar_t name[4];
+  FileIdStreamToName(77, 1, name);
+  HProfile p = ProfileCreate();
+  EXPECT_FALSE(ProfileAddFile(p, name));
+  ProfileSetString(p, L"Prefs", L"k", L"a,b");
+  ASSERT_TRUE(ProfileSave(p, name));
+  HProfile q = ProfileCreate();
+  ASSERT_TRUE(ProfileAddFile(q, name));
+  EXPECT_EQ(Get(q, L"Prefs", L"k"), L"a,b");
+  HandleClose(q);
+  HandleClose(p);
+  FileClose(archive);
+}
+
+TEST(ProfileFile, FailedSaveReportsFalseAndKeepsTheOldFile) {
+  HProfile p = ProfileCreate();
+  ProfileSetString(p, L"S", L"k", std::wstring(8000, L'v').c_str());
+  // No such folder: nothing is written.
+  LogCapture log;
+  std::wstring missing = TempPath("profile_test_no_folder");
+#ifdef _WIN32
+  missing += L"\\x.ini";
+#else
+  missing += L"/x.ini";
+#endif
+  EXPECT_FALSE(ProfileSave(p, missing.c_str()));
+  EXPECT_FALSE(g_log.empty());
+#ifndef _WIN32
+  // The disk refuses the write part-way: the file keeps what it held, and a
+  // file the save created is not left behind.
+  std::wstring path = TempPath("profile_test_limit.ini");
+  Bytes old = Utf16(L"[S]\r\nk=old\r\n", false);
+  WriteDisk(path, old);
+  std::wstring fresh = TempPath("profile_test_limit_new.ini");
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  bool savedOld = ProfileSave(p, path.c_str());
+  bool savedFresh = ProfileSave(p, fresh.c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(savedOld);
+  EXPECT_FALSE(savedFresh);
+  EXPECT_EQ(ReadDisk(path), old);
+  EXPECT_TRUE(ReadDisk(fresh).empty());
+  EXPECT_FALSE(FileDeletePath(fresh.c_str(), nullptr));
+  EXPECT_TRUE(FileDeletePath(path.c_str(), nullptr));
+#endif
+  HandleClose(p);
+}
+
+TEST(Profile, HandlesAreChecked) {
+  HProfile p = ProfileCreate();
+  HProfKeyEnum keys = ProfileKeyEnumCreate(p, L"S");
+  EXPECT_DEATH(ProfileSectionEnumNext(keys), "keys");
+  // A tagged handle of another kind is refused.
+  HandleRec* tagged = HandleCreate(HandleGetObject(p, 0), "HFile", HandleKey("file"));
+  EXPECT_DEATH(ProfileGetString(tagged, L"S", L"k", L""), "accessKey");
+  HandleClose(tagged);
+  EXPECT_DEATH(ProfileGetString(nullptr, L"S", L"k", L""), "profile");
+  HandleClose(keys);
+  HandleClose(p);
 }
