@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -37,7 +38,7 @@ std::deque<Req>& s_queue = *new std::deque<Req>;
 uint32_t s_nextKey = 1;
 uint32_t s_doneKey = 0;
 bool s_started;
-std::thread::id s_workerId;
+ExeFile* s_busy;  // the file of the request the worker carries out
 
 std::string Narrow(const wchar_t* path) {
   std::string s;
@@ -76,10 +77,6 @@ ExeFileStatus Perform(ExeFile* f, unsigned kind, uint64_t offset, void* buffer, 
 }
 
 void WorkerProc() {
-  {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_workerId = std::this_thread::get_id();
-  }
   for (;;) {
     Req r;
     {
@@ -87,6 +84,7 @@ void WorkerProc() {
       s_cv.wait(lock, [] { return !s_queue.empty(); });
       r = s_queue.front();
       s_queue.pop_front();
+      s_busy = r.file;
     }
     ExeFileRequest& q = r.request;
     if (r.kind == 4) {
@@ -109,6 +107,7 @@ void WorkerProc() {
     {
       std::lock_guard<std::mutex> lock(s_mutex);
       s_doneKey = q.key;
+      s_busy = nullptr;
     }
     s_cv.notify_all();
   }
@@ -172,19 +171,25 @@ ExeFile* ExeFileOpen(const wchar_t* fullPath, ExeFileNotifyProc notifyProc, unsi
   return new ExeFile{fd, notifyProc, param};
 }
 
-unsigned ExeFileWait(ExeFile*, uint32_t key, unsigned ms);
 
-// The file is cut and closed behind the requests queued before; a caller off
-// the worker sees it done when this returns.
+// As on Windows the call does not wait: callers close while holding locks that
+// completion procedures on the worker take. With nothing queued for the file
+// it is cut and closed at once, otherwise behind the requests queued before.
 void ExeFileClose(ExeFile* file, uint64_t truncateSize) {
-  uint32_t key = Queue(file, 4, false, 0, 0, nullptr, 0, truncateSize);
-  bool onWorker;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    onWorker = std::this_thread::get_id() == s_workerId;
+    bool queued = s_busy == file;
+    for (const Req& r : s_queue)
+      queued = queued || r.file == file;
+    if (!queued) {
+      if (truncateSize != IO_FILE_DONT_TRUNCATE && ftruncate(file->fd, (off_t)truncateSize) != 0)
+        fprintf(stderr, "host file: truncation failed (%d)\n", errno);
+      close(file->fd);
+      delete file;
+      return;
+    }
   }
-  if (!onWorker)
-    ExeFileWait(file, key, 0xFFFFFFFF);
+  Queue(file, 4, false, 0, 0, nullptr, 0, truncateSize);
 }
 
 uint32_t ExeFileRead(ExeFile* file, uint64_t offset, void* buffer, uint32_t bytes, unsigned flags, uint32_t value,
