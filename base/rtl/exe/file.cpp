@@ -7,6 +7,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
 #include "base/rtl/str.h"
 
 namespace {
@@ -70,8 +71,10 @@ HandleRec* Wrap(CFileObject* f) { return HandleCreate(f, f->isArchive ? "HArchiv
 
 CFileObject::~CFileObject() {
   ASSERTMSG(!lockCount, "m_lockCount == 0");
-  if (this == s_defaultArchive)
+  if (this == s_defaultArchive) {
+    ASSERT(PropIsDefault());
     s_defaultArchive = nullptr;
+  }
   if (isArchive) {
     ExeArchiveRelease(archive);
   } else if (archive) {
@@ -219,7 +222,10 @@ HArchive ArchiveFileOpen(const wchar_t* path, unsigned flags, unsigned* error, A
   return Wrap(f);
 }
 
+// Module-wide state: set and cleared only from threads without a context of
+// their own.
 void FileSetDefaultArchive(HArchive archive) {
+  ASSERT(PropIsDefault());
   CFileObject* a = archive ? Object(archive) : nullptr;
   ASSERT(!a || a->isArchive);
   s_defaultArchive = a;

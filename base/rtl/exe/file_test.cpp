@@ -6,6 +6,7 @@
 
 #include "base/os/codepage.h"
 #include "base/rtl/cmdline.h"
+#include "base/rtl/propctx.h"
 
 #include <cstdio>
 #include <random>
@@ -422,6 +423,13 @@ TEST(FileDeathTest, Misuse) {
         FileOpenId(5, FILE_OPEN_READ, nullptr);
       },
       "No default archive");
+  // Only threads without a context of their own set the default archive.
+  EXPECT_DEATH(
+      {
+        PropContextSet(PropContextCreate(PROP_CONTEXT_NO_HOOKS));
+        FileSetDefaultArchive(nullptr);
+      },
+      "PropIsDefault");
 }
 
 // Response files of the command line are read through the file API.
