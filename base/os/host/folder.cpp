@@ -1,6 +1,9 @@
 // Host stand-ins for the path queries of the platform layer.
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "base/os/folder.h"
 #include "base/rtl/path.h"
 
@@ -17,37 +20,48 @@ void PathGetProgramFile(wchar_t* dst, unsigned dstChars) {
   dst[i] = 0;
 }
 
-// An absolute path stays as it is; a relative one is joined to the current
-// folder. "." and ".." are left for the host's own file functions to resolve.
+// A relative path is joined to the current folder; "." and ".." steps and
+// repeated separators are resolved as Windows does, so one file has one name.
 bool PathFromString(wchar_t* dst, const wchar_t* path, unsigned dstChars) {
   if (!dstChars)
     return false;
-  wchar_t full[4096];
-  unsigned n = 0;
+  std::wstring joined;
   if (path[0] != L'/') {
     char cwd[2048];
     if (!getcwd(cwd, sizeof(cwd))) {
       dst[0] = 0;
       return false;
     }
-    for (const char* c = cwd; *c && n + 2 < 4096; ++c)
-      full[n++] = (wchar_t)(unsigned char)*c;
-    if (n && full[n - 1] != L'/')
-      full[n++] = L'/';
+    for (const char* c = cwd; *c; ++c)
+      joined += (wchar_t)(unsigned char)*c;
+    joined += L'/';
   }
-  for (const wchar_t* p = path; *p; ++p) {
-    if (n + 1 >= 4096) {
-      dst[0] = 0;
-      return false;
+  joined += path;
+  std::vector<std::wstring> parts;
+  size_t at = 0;
+  while (at <= joined.size()) {
+    size_t end = joined.find(L'/', at);
+    if (end == std::wstring::npos)
+      end = joined.size();
+    std::wstring part = joined.substr(at, end - at);
+    if (part == L"..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
     }
-    full[n++] = *p;
+    at = end + 1;
   }
-  full[n] = 0;
-  if (n + 1 > dstChars) {
+  std::wstring full;
+  for (const std::wstring& part : parts)
+    full += L"/" + part;
+  if (full.empty() || (!joined.empty() && joined.back() == L'/' && full != L"/"))
+    full += L"/";
+  if (full.size() + 1 > dstChars) {
     dst[0] = 0;
     return false;
   }
-  for (unsigned i = 0; i <= n; ++i)
-    dst[i] = full[i];
+  for (size_t i = 0; i <= full.size(); ++i)
+    dst[i] = full.c_str()[i];
   return true;
 }

@@ -8,8 +8,11 @@
 #include "base/rtl/cmdline.h"
 #include "base/rtl/propctx.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,22 @@ Bytes ReadDisk(const std::wstring& path) {
     out.push_back((uint8_t)c);
   fclose(f);
   return out;
+}
+
+// Closing does not wait for writes in flight: the disk catches up once the
+// platform's worker has carried them out. Waits (boundedly) until it has.
+Bytes ReadDiskWhen(const std::wstring& path, const std::function<bool(const Bytes&)>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    Bytes bytes = ReadDisk(path);
+    if (done(bytes))
+      return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ReadDisk(path);
+}
+
+Bytes ReadDiskWhenEqual(const std::wstring& path, const Bytes& expected) {
+  return ReadDiskWhen(path, [&](const Bytes& b) { return b == expected; });
 }
 
 void WriteDisk(const std::wstring& path, const Bytes& bytes) {
@@ -217,7 +236,7 @@ TEST(File, ArchiveStreams) {
   EXPECT_EQ(ReadId(a, 700).size(), 50u);
   FileClose(a);
   // The archive was cut to its used space.
-  EXPECT_EQ(ReadDisk(path).size() % 512, 0u);
+  EXPECT_EQ(ReadDiskWhen(path, [](const Bytes& b) { return b.size() % 512 == 0; }).size() % 512, 0u);
 }
 
 TEST(File, CorruptStreamIsEmptyAndDroppedAtNextOpen) {
@@ -235,7 +254,8 @@ TEST(File, CorruptStreamIsEmptyAndDroppedAtNextOpen) {
       if (r.lowId == 21) offset = (uint32_t)r.offset;
   }
   FileClose(a);
-  Bytes image = ReadDisk(path);
+  Bytes image = ReadDiskWhen(path, [&](const Bytes& b) { return b.size() % 512 == 0 && b.size() > offset + 7; });
+  ASSERT_GT(image.size(), offset + 7);
   image[offset + 7] ^= 0x40;
   WriteDisk(path, image);
   a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
@@ -261,7 +281,8 @@ TEST(File, LooseFiles) {
   FileWriteAll(w, hundred.data(), 100);
   FileWriteAll(w, hundred.data(), 60);  // queued behind the first
   FileClose(w);
-  EXPECT_EQ(ReadDisk(path), Bytes(hundred.begin(), hundred.begin() + 60));
+  Bytes sixty(hundred.begin(), hundred.begin() + 60);
+  EXPECT_EQ(ReadDiskWhenEqual(path, sixty), sixty);
 
   w = FileOpenPath(path.c_str(), FILE_OPEN_WRITE, &error);
   FileWriteAll(w, "abc", 3);
@@ -271,7 +292,7 @@ TEST(File, LooseFiles) {
   EXPECT_FALSE(ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, &error, nullptr));
   EXPECT_EQ(error, 5u);
   FileClose(w);
-  EXPECT_EQ(ReadDisk(path), (Bytes{'a', 'b', 'c'}));
+  EXPECT_EQ(ReadDiskWhenEqual(path, Bytes{'a', 'b', 'c'}), (Bytes{'a', 'b', 'c'}));
 
   // Two readers share one object; ANSI text becomes UTF-16 with its mark.
   HFile r1 = FileOpenPath(path.c_str(), FILE_OPEN_READ, &error);

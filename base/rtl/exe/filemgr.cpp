@@ -479,8 +479,11 @@ const void* ExeFileTextFromBuffer(const void* data, uint32_t bytes, uint32_t* ou
     // UTF-16 unit of a byte, so the mark and one unit per byte bound the
     // text; each conversion is given only the room that is left. The pieces
     // between zero bytes are converted one by one, a zero byte staying a
-    // zero unit.
-    ASSERT(bytes <= (ARCHIVE_MAX_PIECE_BYTES - 2) / 2);
+    // zero unit. Text too long to convert in one buffer is refused as empty.
+    if (bytes > (ARCHIVE_MAX_PIECE_BYTES - 2) / 2) {
+      LogMsg(2, "Text file of %u bytes is too large to convert", bytes);
+      bytes = 0;
+    }
     b = BufferNew(2 * bytes + 2);
     wchar_t* wide = (wchar_t*)ALLOC(((size_t)bytes + 1) * sizeof(wchar_t));
     uint32_t units = 0;
