@@ -626,9 +626,10 @@ bool ProfileSave(HProfile profile, const wchar_t* path) {
   if (WriteWhole(path, bytes))
     return true;
   LogMsgW(2, L"Profile: Writing %s failed.", path);
-  if (!hadFile)
+  // An archive file is deleted by id with all its streams: leave it be.
+  if (!hadFile && !ExtractArchiveFileId(path))
     FileDeletePath(path, &error);
-  else if (!WriteWhole(path, previous))
+  else if (hadFile && !WriteWhole(path, previous))
     LogMsgW(2, L"Profile: The previous contents of %s could not be restored.", path);
   return false;
 }
