@@ -45,12 +45,6 @@ class CProfile : public CHandleObject {
   CArray<HFile>     pending;   // files added and not yet read, in order
 
   ~CProfile() override {
-    // As when reading them: no file is closed while another's read is in
-    // flight.
-    for (HFile f : pending) {
-      uint32_t bytes;
-      FileFreeBuffer(f, FileReadAll(f, &bytes));
-    }
     for (HFile f : pending)
       FileClose(f);
     for (Section* s : sections) {
@@ -284,28 +278,19 @@ bool AddText(CProfile* profile, unsigned count, const wchar_t* text) {
 }
 
 // Reads the files added since the last use, in the order they were added.
-// Every text is taken before any file is closed: a close then finds no read
-// of the other files still in flight.
 void ReadPending(CProfile* profile) {
-  uint32_t count = profile->pending.Count();
-  CArray<const wchar_t*> texts;
-  CArray<uint32_t> sizes;
-  texts.SetCount(count);
-  sizes.SetCount(count);
-  for (uint32_t n = 0; n < count; ++n)
-    texts[n] = FileReadAllZ(profile->pending[n], &sizes[n]);
-  for (uint32_t n = 0; n < count; ++n) {
+  for (HFile f : profile->pending) {
+    uint32_t bytes = 0;
+    const wchar_t* text = FileReadAllZ(f, &bytes);
     // The file layer hands back 16-bit units: host wide characters are wider.
-    const uint8_t* p = (const uint8_t*)texts[n];
+    const uint8_t* p = (const uint8_t*)text;
     CArray<wchar_t> units;
-    units.SetCount(sizes[n] / 2);
-    for (uint32_t i = 0; i < sizes[n] / 2; ++i)
+    units.SetCount(bytes / 2);
+    for (uint32_t i = 0; i < bytes / 2; ++i)
       units[i] = (wchar_t)(p[2 * i] | (p[2 * i + 1] << 8));
+    FileFreeBuffer(f, text);
+    FileClose(f);
     AddText(profile, units.Count(), units.Ptr());
-  }
-  for (uint32_t n = 0; n < count; ++n) {
-    FileFreeBuffer(profile->pending[n], texts[n]);
-    FileClose(profile->pending[n]);
   }
   profile->pending.SetCount(0);
 }
