@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/os/exe.h"
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
@@ -575,8 +576,17 @@ bool ReadWhole(const wchar_t* path, CArray<uint8_t>* out, unsigned* error) {
   return true;
 }
 
+bool Holds(const wchar_t* path, const CArray<uint8_t>& bytes) {
+  CArray<uint8_t> check;
+  unsigned error;
+  return ReadWhole(path, &check, &error) && check.Count() == bytes.Count() &&
+         (!bytes.Count() || !memcmp(check.Ptr(), bytes.Ptr(), bytes.Count()));
+}
+
 // Writes the bytes as the whole file and reads them back: true only when the
-// file then holds exactly these bytes.
+// file then holds exactly these bytes. Closing does not wait for the file to
+// be cut to its new size, so a longer old file may show for a moment: the
+// check is repeated for a while before the write counts as failed.
 bool WriteWhole(const wchar_t* path, const CArray<uint8_t>& bytes) {
   unsigned error = 0;
   HFile f = FileOpenPath(path, FILE_OPEN_WRITE, &error);
@@ -584,9 +594,14 @@ bool WriteWhole(const wchar_t* path, const CArray<uint8_t>& bytes) {
     return false;
   bool ok = FileWriteAll(f, bytes.Ptr(), bytes.Count());
   FileClose(f);
-  CArray<uint8_t> check;
-  return ok && ReadWhole(path, &check, &error) && check.Count() == bytes.Count() &&
-         (!bytes.Count() || !memcmp(check.Ptr(), bytes.Ptr(), bytes.Count()));
+  if (!ok)
+    return false;
+  for (unsigned attempt = 0; attempt < 200; ++attempt) {
+    if (Holds(path, bytes))
+      return true;
+    ExeSleep(10);
+  }
+  return false;
 }
 
 }  // namespace
