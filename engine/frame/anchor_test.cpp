@@ -9,11 +9,7 @@ class FrameAnchors : public Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
-      if (hdr->msgId == FRAME_MSG_MEASURE)
-        MeasureFromUserData(hdr, data);
-      return 0;
-    };
+    ProcAMeasuresFromUserData();
     parent = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
     FrameSetRectOrigin(parent, FramePoint{100, 100}, FramePoint{400, 300});
     IFrame::SetTextStyle0LineHeight(12);

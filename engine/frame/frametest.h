@@ -30,6 +30,8 @@ std::string Entry(const char* proc, FrameId frame, uint32_t msg);
 
 // Answers a measure message with the frame's user data: width | height << 16.
 void MeasureFromUserData(const FrameMsgHdr* hdr, void* data);
+// Makes ProcA's frames answer measure messages that way.
+void ProcAMeasuresFromUserData();
 
 class Fixture : public ::testing::Test {
  protected:

@@ -53,4 +53,12 @@ void MeasureFromUserData(const FrameMsgHdr* hdr, void* data) {
   rec->size[1]  = (float)(user >> 16);
 }
 
+void ProcAMeasuresFromUserData() {
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_MEASURE)
+      MeasureFromUserData(hdr, data);
+    return 0;
+  };
+}
+
 }  // namespace FrameTest

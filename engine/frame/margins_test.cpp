@@ -8,11 +8,7 @@ class FrameMargins : public Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
-      if (hdr->msgId == FRAME_MSG_MEASURE)
-        MeasureFromUserData(hdr, data);
-      return 0;
-    };
+    ProcAMeasuresFromUserData();
     parent = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
     FrameSetRectOrigin(parent, FramePoint{0, 0}, FramePoint{200, 100});
     FrameLayoutPass();
