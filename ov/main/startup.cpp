@@ -1,9 +1,8 @@
 // Start-up and shut-down of the client on the main thread. The steps of the
 // client's own subsystems join here as they are built; with no event context
 // to run, start-up requests quit and the program stops cleanly.
-#include <windows.h>
-
 #include "base/os/exe.h"
+#include "base/os/folder.h"
 #include "base/os/thread.h"
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
@@ -12,14 +11,7 @@ static LogQueue* s_logQueue;
 
 void MainStartup() {
   // The program folder becomes the current folder.
-  wchar_t dir[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, dir, MAX_PATH);
-  if (n && n < MAX_PATH) {
-    while (n && dir[n - 1] != L'\\')
-      --n;
-    dir[n] = 0;
-    SetCurrentDirectoryW(dir);
-  }
+  OsInitFolders();
   s_logQueue = LogQueueCreate(0);
   ExeWatchdogStart(EXE_WATCHDOG_KEY_CHORD, 0);
   // Response files named on the command line are read through the file API.
