@@ -19,7 +19,9 @@ void PoolInit(CPool* pool) {
 }
 
 uint32_t PoolChunkBlocks(size_t blockSize, uint32_t prevCount) {
-  size_t s = BlockBytes(blockSize);
+  // Counted from the record's own size, not the padded stride, so that every
+  // build makes chunks of the same block counts.
+  size_t s = blockSize ? blockSize : 1;
   size_t lowest = 256 / s ? 256 / s : 1;
   size_t highest = 32768 / s > 512 ? 32768 / s : 512;
   size_t count = (size_t)prevCount * 2;

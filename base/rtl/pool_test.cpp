@@ -14,6 +14,10 @@ TEST(Pool, ChunksGrowGeometricallyWithinBounds) {
   EXPECT_EQ(counts, (std::vector<uint32_t>{10, 20, 40, 80, 160, 320, 640, 1280, 1365, 1365}));
   EXPECT_EQ(PoolChunkBlocks(512, 0), 1u);
   EXPECT_EQ(PoolChunkBlocks(4096, 256), 512u);  // large blocks: at most 512 per chunk
+  // Sizes that are not a multiple of a pointer count as they are on every build.
+  EXPECT_EQ(PoolChunkBlocks(12, 0), 21u);
+  EXPECT_EQ(PoolChunkBlocks(12, 2000), 2730u);
+  EXPECT_EQ(PoolChunkBlocks(4, 0), 64u);
 }
 
 TEST(Pool, BlocksAreDistinctAndReused) {
