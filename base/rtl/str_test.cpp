@@ -291,4 +291,12 @@ TEST(Str, Numbers) {
   EXPECT_EQ(*end, 0x20AC);
   EXPECT_EQ(StrToFloat(L"x", &end), 0.0f);
   EXPECT_EQ(*end, 'x');
+  // A number longer than any small buffer is read whole.
+  std::wstring zeros = std::wstring(600, L'0') + L"1.5 y";
+  EXPECT_EQ(StrToFloat(zeros.c_str(), &end), 1.5f);
+  EXPECT_EQ(*end, ' ');
+  std::string narrowZeros = "  -" + std::string(700, '0') + "2";
+  const char* nend;
+  EXPECT_EQ(StrToFloatA(narrowZeros.c_str(), &nend), -2.0f);
+  EXPECT_EQ(*nend, 0);
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "base/rtl/err.h"
+#include "base/rtl/mem.h"
 #include "base/rtl/str.h"
 
 static unsigned Utf8Length(uint32_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
@@ -167,22 +168,36 @@ uint32_t ToUnsigned(const C* text, const C** end, int base) {
   return negative ? 0 - (uint32_t)value : (uint32_t)value;
 }
 
+// Characters that can be part of a floating-point number after its leading
+// whitespace: digits, signs, the point, exponents, hexadecimal digits and the
+// words inf, infinity and nan(...).
+inline bool IsNumberChar(uint32_t ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' ||
+         ch == '+' || ch == '-' || ch == '(' || ch == ')' || ch == '_';
+}
+
 template <class C>
 float ToFloat(const C* text, const C** end) {
   ASSERT(text);
-  // The C library parses a narrow copy; characters beyond ASCII cannot be
-  // part of a number and end the copy.
+  // The C library parses a narrow copy of what can be a number; a number may
+  // be longer than the local buffer (leading zeros, many digits): the copy
+  // then goes to the heap.
   char local[512];
-  unsigned count = 0;
-  while (count + 1 < sizeof(local) && text[count] && Unit(text[count]) < 0x80) {
-    local[count] = (char)text[count];
+  size_t count = 0;
+  while (IsSpace(Unit(text[count])))
     ++count;
-  }
-  local[count] = 0;
+  while (IsNumberChar(Unit(text[count])))
+    ++count;
+  char* copy = count < sizeof(local) ? local : static_cast<char*>(ALLOC(count + 1));
+  for (size_t i = 0; i < count; ++i)
+    copy[i] = (char)text[i];
+  copy[count] = 0;
   char* stop;
-  float value = strtof(local, &stop);
+  float value = strtof(copy, &stop);
   if (end)
-    *end = text + (stop - local);
+    *end = text + (stop - copy);
+  if (copy != local)
+    FREE(copy);
   return value;
 }
 
