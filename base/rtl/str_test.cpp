@@ -147,7 +147,9 @@ TEST(Str, PrintfNarrowTable) {
           (const char*)nullptr);
   CHECK_A("wide:wide:wide narrow", "%S:%ls:%ws %hs", L"wide", L"wide", L"wide", "narrow");
   CHECK_A("x y z", "%c %C %lc", 'x', L'y', L'z');
-  CHECK_A("\xE9?", "%S", L"\x00E9\x20AC");
+  // Wide text through the system code page: what it cannot hold becomes '?';
+  // the precision counts wide characters, the width bytes.
+  CHECK_A("\xE9? [   \xE9x] [(null)]", "%S [%5.2S] [%S]", L"\x00E9\x4E2D", L"\x00E9xyz", (const wchar_t*)nullptr);
   CHECK_A("100% *5*  -3|", "100%% *%d*%*d|", 5, 4, -3);
   CHECK_A("7  |", "%-*d|", -3, 7);
   CHECK_A("1.500000 2.50 1e+10 1.000000e-05 0.0001 1E+20 -inf nan", "%f %.2f %g %e %g %G %f %.0f", 1.5, 2.5, 1e10,

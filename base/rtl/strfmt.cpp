@@ -4,6 +4,7 @@
 // the C library's narrow formatter.
 #include <cstdio>
 
+#include "base/os/codepage.h"
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -121,6 +122,37 @@ void PutText(Sink<C>& out, const Conv& conv, const S* text) {
     out.Put(ch);
   }
   PadEnd(out, conv, count);
+}
+
+// Wide text in a narrow format goes through the system code page: the
+// precision counts the wide characters taken, the width the bytes made.
+void PutTextAsNarrow(Sink<char>& out, const Conv& conv, const wchar_t* text) {
+  if (!text) {
+    PutText(out, conv, "(null)");
+    return;
+  }
+  size_t limit = conv.precision < 0 ? (size_t)-1 : (size_t)conv.precision;
+  size_t count = 0;
+  while (count < limit && text[count])
+    ++count;
+  if (count > MAX_FIELD)
+    count = MAX_FIELD;
+  // A code page makes at most four bytes of a UTF-16 unit.
+  wchar_t  wideStack[128];
+  char     narrowStack[4 * 128 + 1];
+  wchar_t* wide   = count < 128 ? wideStack : (wchar_t*)ALLOC((count + 1) * sizeof(wchar_t));
+  char*    narrow = count < 128 ? narrowStack : (char*)ALLOC(4 * count + 1);
+  for (size_t i = 0; i < count; ++i)
+    wide[i] = text[i];
+  wide[count] = 0;
+  OsStrToNarrow(narrow, wide, (unsigned)(4 * count + 1));
+  Conv whole = conv;
+  whole.precision = -1;
+  PutText(out, whole, narrow);
+  if (wide != wideStack) {
+    FREE(wide);
+    FREE(narrow);
+  }
 }
 
 template <class C>
@@ -310,9 +342,12 @@ size_t Format(C* buffer, size_t size, const C* format, va_list args) {
           wide = false;
         else if (conv.length == LEN_L || conv.length == LEN_W)
           wide = true;
-        if (wide)
-          PutText(out, conv, va_arg(args, const wchar_t*));
-        else
+        if (wide) {
+          if constexpr (sizeof(C) == 1)
+            PutTextAsNarrow(out, conv, va_arg(args, const wchar_t*));
+          else
+            PutText(out, conv, va_arg(args, const wchar_t*));
+        } else
           PutText(out, conv, va_arg(args, const char*));
         break;
       }
