@@ -100,9 +100,31 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
 static FrameId AllocId(Frame* frame) { return s_ids.Alloc(frame); }
 static void    ReleaseId(FrameId id) { s_ids.Release(id); }
 
+// The newest child that a destruction can take now: iteration markers and
+// children already tearing down are passed over.
+static Frame* LastDestroyableChild(Frame* frame) {
+  CList<CRelation>& list = frame->relation.m_childList;
+  for (CRelation* r = list.Tail(); r; r = list.Prev(r))
+    if (r->owner && !r->owner->tearingDown)
+      return r->owner;
+  return nullptr;
+}
+
+static bool HasChild(Frame* frame) {
+  CList<CRelation>& list = frame->relation.m_childList;
+  for (CRelation* r = list.Head(); r; r = list.Next(r))
+    if (r->owner)
+      return true;
+  return false;
+}
+
 void DestroyRecord(Frame* frame) {
   ASSERTMSG(frame, "frame");
   ASSERTMSG(frame->state & FRAME_STATE_CREATED, "frame->state.Test(FRAME_STATE_CREATED)");
+  // A handler called while the record is torn down (its destroy message, a
+  // popup's deactivation) may ask again: the running destruction finishes it.
+  if (frame->tearingDown)
+    return;
   FrameId id            = frame->msg.frameId;
   bool    wasDestroying = frame->state & FRAME_STATE_DESTROYING;
   ChangeState(frame, FRAME_STATE_DESTROYING, 0, 0);
@@ -112,18 +134,26 @@ void DestroyRecord(Frame* frame) {
     return;
 
   // Children newest first.
-  while (CRelation* last = frame->relation.m_childList.Tail()) {
-    DestroyRecord(last->owner);
+  while (Frame* last = LastDestroyableChild(frame)) {
+    DestroyRecord(last);
     if (Find(id) != frame)
       return;
   }
   // Another request may have finished the destruction meanwhile.
-  if (Find(id) != frame)
+  if (Find(id) != frame || frame->tearingDown)
     return;
+  // A child that is tearing down still links to this frame: finish after it.
+  if (HasChild(frame)) {
+    frame->destroyPending = true;
+    return;
+  }
+  frame->tearingDown = true;
 
   RelationLeaveTables(frame);
   DestroyClasses(frame);
 
+  Frame*  parent   = Parent(frame);
+  FrameId parentId = parent ? parent->msg.frameId : 0;
   RelationUnlink(frame);
   RectRelease(frame);
   ReleaseId(id);
@@ -133,6 +163,10 @@ void DestroyRecord(Frame* frame) {
     s_root = nullptr;
   delete frame;
   CacheFrameDestroyed();
+  if (parent && Find(parentId) == parent && parent->destroyPending && !HasChild(parent)) {
+    parent->destroyPending = false;
+    DestroyRecord(parent);
+  }
 }
 
 }  // namespace IFrame
@@ -215,8 +249,8 @@ uint32_t FrameDestroy(FrameId frameId) {
 
 void FrameDestroyChildren(FrameId frameId) {
   Frame* frame = Get(frameId);
-  while (CRelation* last = frame->relation.m_childList.Tail()) {
-    DestroyRecord(last->owner);
+  while (Frame* last = LastDestroyableChild(frame)) {
+    DestroyRecord(last);
     if (Find(frameId) != frame)
       return;
   }

@@ -69,6 +69,11 @@ struct Frame {
   uint32_t             state  = 0x4100;
   uint32_t             styles = 0;
   uint32_t             userData = 0;
+  // Destruction has passed its children and is tearing the record down:
+  // further requests wait for it to finish.
+  bool                 tearingDown = false;
+  // Asked to die while a child was tearing down; finished after that child.
+  bool                 destroyPending = false;
 };
 
 namespace IFrame {

@@ -108,6 +108,89 @@ TEST_F(FrameLifecycle, EnabledRecursiveStopsAtPopups) {
   EXPECT_FALSE(FrameIsEnabledRecursive(inner));
 }
 
+// Handlers that ask for a destruction already under way, from the phase in
+// which the frame's classes and links are torn down.
+TEST_F(FrameLifecycle, DestroyRequestsDuringTeardownAreSafe) {
+  LogMessages({FRAME_MSG_DESTROY});
+  // A class destroying its own frame on its destroy message.
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_DESTROY)
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId self = FrameCreate(0, 0, 1, ProcA, 0, nullptr);
+  FrameDestroy(self);
+  EXPECT_FALSE(FrameIsValid(self));
+  EXPECT_EQ(g_log, std::vector<std::string>{Entry("A", self, FRAME_MSG_DESTROY)});
+
+  // A menu that closes itself when deactivated, destroyed from outside.
+  g_log.clear();
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_ACTIVATE && !data)
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId menu = FrameCreate(0, FRAME_STYLE_POPUP, 2, ProcA, 0, nullptr);
+  FrameDestroy(menu);
+  EXPECT_FALSE(FrameIsValid(menu));
+  EXPECT_EQ(g_log, std::vector<std::string>{Entry("A", menu, FRAME_MSG_DESTROY)});
+
+  // A child destroying its parent from its destroy message: the parent
+  // finishes once the child is gone.
+  g_log.clear();
+  static FrameId s_parent;
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_DESTROY && FrameIsValid(s_parent))
+      FrameDestroy(s_parent);
+    return 0;
+  };
+  s_parent       = FrameCreate(0, 0, 3, ProcB, 0, nullptr);
+  FrameId older  = FrameCreate(s_parent, 0, 1, ProcC, 0, nullptr);
+  FrameId killer = FrameCreate(s_parent, 0, 2, ProcA, 0, nullptr);
+  FrameId newer  = FrameCreate(s_parent, 0, 3, ProcC, 0, nullptr);
+  FrameDestroy(killer);
+  EXPECT_FALSE(FrameIsValid(s_parent));
+  EXPECT_FALSE(FrameIsValid(older));
+  EXPECT_FALSE(FrameIsValid(newer));
+  std::vector<std::string> expected = {Entry("A", killer, FRAME_MSG_DESTROY), Entry("C", newer, FRAME_MSG_DESTROY),
+                                       Entry("C", older, FRAME_MSG_DESTROY), Entry("B", s_parent, FRAME_MSG_DESTROY)};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(FrameLifecycle, DeactivatedPopupMayDestroyTheOneBeingActivated) {
+  static FrameId s_victim;
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_ACTIVATE && !data && FrameIsValid(s_victim))
+      FrameDestroy(s_victim);
+    return 0;
+  };
+  s_victim      = FrameCreate(0, FRAME_STYLE_POPUP, 1, nullptr, 0, nullptr);
+  FrameId front = FrameCreate(0, FRAME_STYLE_POPUP, 2, ProcA, 0, nullptr);
+  FrameBringToFront(s_victim);
+  EXPECT_FALSE(FrameIsValid(s_victim));
+  EXPECT_TRUE(FrameIsValid(front));
+  FrameDestroy(front);
+}
+
+TEST_F(FrameLifecycle, ChildrenDestroyedWhileAMarkerIteratesThem) {
+  FrameId p = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+  for (int i = 0; i < 3; ++i)
+    FrameCreate(p, 0, i, nullptr, 0, nullptr);
+  IFrame::CRelation marker;
+  Frame*            parent  = FrameGetRecord(p);
+  int               visited = 0;
+  for (Frame* f = IFrame::Advance(parent, FRAME_REL_CHILD_FIRST, &marker); f;
+       f = IFrame::Advance(parent, FRAME_REL_CHILD_NEXT, &marker)) {
+    ++visited;
+    FrameDestroyChildren(p);
+  }
+  marker.childLink.Unlink();
+  EXPECT_EQ(visited, 1);
+  EXPECT_EQ(FrameGetRelative(p, FRAME_REL_CHILD_FIRST, 0), 0u);
+  FrameDestroy(p);
+  EXPECT_FALSE(FrameIsValid(p));
+}
+
 using FrameLifecycleDeathTest = FrameLifecycle;
 
 TEST_F(FrameLifecycleDeathTest, RefusesBadRequests) {

@@ -193,9 +193,11 @@ Frame* Advance(Frame* parent, unsigned kind, CRelation* marker) {
 }
 
 void ActivatePopup(Frame* popup) {
+  FrameId popupId = popup ? popup->msg.frameId : 0;
   if (Frame* front = s_popupTable.Tail())
     Send(front, FRAME_MSG_ACTIVATE, (void*)(uintptr_t)0, nullptr);
-  if (!popup || !s_popupTable.IsLinked(popup))
+  // The deactivated popup's handler may have destroyed this one.
+  if (!popup || Find(popupId) != popup || !s_popupTable.IsLinked(popup))
     return;
   bool stale = false;
   if (IsTooltip(popup)) {
