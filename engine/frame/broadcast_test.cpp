@@ -235,4 +235,32 @@ TEST_F(FrameBroadcast, ViewportFramesRenderTheirClientOncePerFrame) {
   EXPECT_EQ(std::count(GrDouble::Log().begin(), GrDouble::Log().end(), "49 0 0 0.5 0.5"), 0);
 }
 
+TEST_F(FrameBroadcast, ViewportFrameMayDestroyAFrameDrawnAfterIt) {
+  static FrameId s_later;
+  static int     s_renders;
+  s_renders  = 0;
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_RENDER_CLIENT && FrameIsValid(s_later))
+      FrameDestroy(s_later);
+    return 0;
+  };
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_RENDER_CLIENT)
+      ++s_renders;
+    return 0;
+  };
+  FrameId first = FrameCreate(0, FRAME_STYLE_VIEWPORT, 0, ProcA, 0, nullptr);
+  s_later       = FrameCreate(0, FRAME_STYLE_VIEWPORT, 1, ProcB, 0, nullptr);
+  FrameSetRectOrigin(first, FramePoint{0, 0}, FramePoint{960, 540});
+  FrameSetRectOrigin(s_later, FramePoint{960, 540}, FramePoint{960, 540});
+  int sample = 0;
+  FrameOnUpdateEvent(16);
+  FrameOnFrameEvent(&sample);
+  FrameOnFrameEvent(&sample);
+  EXPECT_FALSE(FrameIsValid(s_later));
+  EXPECT_EQ(s_renders, 0);
+  EXPECT_EQ(GrDouble::Log().back(), "endframe");
+  FrameDestroy(first);
+}
+
 }  // namespace

@@ -220,8 +220,10 @@ void CacheFrameDestroyed() {
   ASSERTMSG(s_cacheCount, "s_cacheCount");
   --s_cacheCount;
   FrCacheInvalidateOrder();
+  // The commands may name the dying frame; a replay under way (a handler of
+  // message 49 destroying frames) stops at the next command.
+  ResetCommands();
   if (!s_cacheCount) {
-    ResetCommands();
     s_drawList.Clear();
     s_drawList.Trim();
   }
