@@ -4,6 +4,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
+#include "engine/event/event.h"
 #include "engine/event/evtgr/evtgr.h"
 
 using namespace IFrame;
@@ -192,7 +193,13 @@ void FrameInit(HGrDevice device) {
   s_device = device;
   EvtGrAttachDevice(device);
   RegisterEventHandlers();
-  FrameSetScreenSize(1024, 768);
+  // The window's size event may have come before the handler above.
+  uint32_t width = 0, height = 0;
+  EventGetClientSize(&width, &height);
+  if (width && height)
+    FrameOnSizeEvent(width, height);
+  else
+    FrameSetScreenSize(1024, 768);
   Frame* root = NewRecord(nullptr, 0, 0, nullptr);
   s_root      = root;
   ChangeState(root, FRAME_STATE_CREATED, 0, 0);

@@ -1,5 +1,7 @@
 #include "engine/frame/frametest.h"
 
+#include "engine/event/evtcontext.h"
+
 using namespace FrameTest;
 
 namespace {
@@ -189,6 +191,27 @@ TEST_F(FrameLifecycle, ChildrenDestroyedWhileAMarkerIteratesThem) {
   EXPECT_EQ(FrameGetRelative(p, FRAME_REL_CHILD_FIRST, 0), 0u);
   FrameDestroy(p);
   EXPECT_FALSE(FrameIsValid(p));
+}
+
+TEST_F(FrameLifecycle, InitTakesTheWindowSizeAlreadyKnown) {
+  FrameShutdown();
+  IFrame::ReleaseFreedIds();  // the root is 1 again
+  uint32_t size[2] = {1000, 700};
+  EvtOsTrackState(EVENT_SIZE, size);
+  GrDouble::Reset();
+  FrameInit(GrDouble::Device());
+  EvtOsReset();
+  EXPECT_TRUE(FrameWindowHasArea());
+  FramePoint screen;
+  FrameGetScreenSize(&screen);
+  EXPECT_NEAR(screen.x, 1000 / 0.9f, 0.01f);
+  FrameShutdown();
+  IFrame::ReleaseFreedIds();
+  GrDouble::Reset();
+  FrameInit(GrDouble::Device());
+  EXPECT_FALSE(FrameWindowHasArea());
+  FrameGetScreenSize(&screen);
+  EXPECT_EQ(screen.x, 1024);
 }
 
 using FrameLifecycleDeathTest = FrameLifecycle;
