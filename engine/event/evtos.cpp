@@ -7,6 +7,7 @@
 
 #include "base/os/input.h"
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "engine/event/evtcontext.h"
 
@@ -81,16 +82,20 @@ void AppendBlock(EvtQueue* queue, uint32_t id, OsInputRecord* r, uint32_t words,
     return;
   uint32_t head[9];
   std::memcpy(head, block, words * 4);
-  uint32_t count;
+  uint64_t count;
   uint32_t headWords = words;
   if (composition) {
     head[8] = head[6] + head[7];
-    count = head[8];
+    count = (uint64_t)head[6] + head[7];
     headWords = 9;
   } else {
     count = head[words - 1];
   }
-  EvtQueueAppend(queue, id, headWords * 4, head, count, block + words * 4);
+  // An event's payload size is 16 bits; a larger block is dropped, not fatal.
+  if (headWords * 4 + count <= 0xFFFF)
+    EvtQueueAppend(queue, id, headWords * 4, head, (uint32_t)count, block + words * 4);
+  else
+    LogMsg(2, "EvtOsTranslate: input-method block of %llu bytes dropped", (unsigned long long)count);
   FREE(r->pointer);
   r->pointer = nullptr;
 }

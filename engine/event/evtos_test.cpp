@@ -210,6 +210,19 @@ TEST_F(TranslateFixture, InputMethodBlocksAreCopiedAndFreed) {
   EXPECT_EQ(4u, ev[1].words.size());  // 16-byte head, 2 bytes not counted in words
 }
 
+TEST_F(TranslateFixture, OversizedInputMethodBlocksAreDroppedAndFreed) {
+  // A payload over 64 KB cannot be queued; the whole block is counted here.
+  const uint32_t count = 0x10000;
+  uint32_t* composition = static_cast<uint32_t*>(ALLOCZERO(8 * 4 + count));
+  composition[6] = count / 2;
+  composition[7] = count / 2;
+  Rec(OS_INPUT_IME_COMPOSITION, 0, 0, 0, 0, composition);
+  uint32_t* candidates = static_cast<uint32_t*>(ALLOCZERO(8 * 4 + count));
+  candidates[7] = count;
+  Rec(OS_INPUT_IME_CANDIDATE_CHANGE, 0, 0, 0, 0, candidates);
+  EXPECT_TRUE(Take().empty());
+}
+
 #ifndef _WIN32
 TEST_F(TranslateFixture, MouseLookHidesTheCursorAndReportsRelativeMoves) {
   EventContext* ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
