@@ -152,6 +152,9 @@ void DestroyRecord(Frame* frame) {
 
   RelationLeaveTables(frame);
   DestroyClasses(frame);
+  // Children created by the handlers above die with the frame.
+  while (Frame* last = LastDestroyableChild(frame))
+    DestroyRecord(last);
 
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;

@@ -159,6 +159,19 @@ TEST_F(FrameLifecycle, DestroyRequestsDuringTeardownAreSafe) {
   EXPECT_EQ(g_log, expected);
 }
 
+TEST_F(FrameLifecycle, ChildCreatedByADestroyHandlerDiesWithTheFrame) {
+  static FrameId s_child;
+  g_hooks[0] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_DESTROY)
+      s_child = FrameCreate(hdr->frameId, 0, 1, nullptr, 0, nullptr);
+    return 0;
+  };
+  FrameId f = FrameCreate(0, 0, 1, ProcA, 0, nullptr);
+  FrameDestroy(f);
+  EXPECT_FALSE(FrameIsValid(f));
+  EXPECT_FALSE(FrameIsValid(s_child));
+}
+
 TEST_F(FrameLifecycle, DeactivatedPopupMayDestroyTheOneBeingActivated) {
   static FrameId s_victim;
   g_hooks[0] = [](const FrameMsgHdr* hdr, void* data, void*) {
