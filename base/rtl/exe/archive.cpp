@@ -697,10 +697,10 @@ void DropFileOf(CArchive* a, uint32_t index, const std::vector<uint32_t>& pred) 
     return;
   }
   if (a->refs.size() > first && a->refs[first].refs) {
-    while (a->refs[first].refs) {
-      // Removing the last name frees the chain.
+    // Removing the last name frees the chain, which may shrink the MFT (and
+    // the per-index table with it) below the first entry.
+    while (first < a->refs.size() && a->refs[first].refs)
       DirRemove(a, a->refs[first].head, true);
-    }
   } else {
     FreeChain(a, first);
   }

@@ -516,6 +516,44 @@ TEST(Archive, CheckDropsDamagedFilesAndOrphans) {
   again.Close();
 }
 
+TEST(Archive, CheckDropsTheFileInTheLastEntry) {
+  // The damaged file's only entry is the MFT's last: dropping it shrinks the
+  // MFT below the entry being dropped.
+  std::unique_ptr<TestDisk> disk(NewArchive());
+  Model model;
+  for (uint32_t id : {16u, 17u}) {
+    Bytes b(100, (uint8_t)id);
+    ASSERT_TRUE(ArchiveWriteStream(disk->archive, id, 0, b.data(), (uint32_t)b.size(), 0));
+    model.Write(id, 0, b);
+    disk->Pump();
+  }
+  ASSERT_TRUE(ArchiveLink(disk->archive, 18, 17));
+  model.Link(18, 17);
+  disk->Pump();
+  ASSERT_EQ(ArchiveStreamExists(disk->archive, 17, 0), 17u);
+  Bytes image = ReopenedImage(*disk);
+  ASSERT_EQ(MftImage::Of(image).size, 18u * 24);
+  {
+    TestDisk ro(image);
+    ASSERT_TRUE(ro.Open(false));
+    std::vector<ArchiveEnumRecord> list;
+    ArchiveEnumerate(ro.archive, &list);
+    for (auto& r : list)
+      if (r.lowId == 17) image[r.offset + 5] ^= 1;
+    ro.Close();
+  }
+  image[28] |= 2;  // HEADER_FLAG_VERIFY
+  model.Delete(17);
+  model.Delete(18);
+  TestDisk rw(image);
+  ASSERT_TRUE(rw.Open(true));
+  ExpectHolds(rw, model, "after check");
+  TestDisk again(ReopenedImage(rw));
+  ASSERT_TRUE(again.Open(false));
+  ExpectHolds(again, model, "check committed");
+  again.Close();
+}
+
 // ---------------------------------------------------------------------------
 // Random changes: the model test and the crash and failure injection.
 
