@@ -317,6 +317,8 @@ TEST(File, LooseFiles) {
   } marks[] = {
       {{0xFF, 0xFE, 0x41, 0}, {0xFF, 0xFE, 0x41, 0}},
       {{0xFE, 0xFF, 0, 0x41}, {0xFF, 0xFE, 0x41, 0}},
+      {{0xFF, 0xFE, 0x41}, {0xFF, 0xFE, 0x41}},
+      {{0xFE, 0xFF, 0, 0x41, 0x42}, {0xFF, 0xFE, 0x41, 0, 0x42}},
       {{}, {0xFF, 0xFE}},
       {{'a', 0, 'b', 0}, {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0, 0, 0}},
       {{'f', 0xE9}, {0xFF, 0xFE, 'f', 0, (uint8_t)(e9[0] & 0xFF), (uint8_t)((e9[0] >> 8) & 0xFF)}},
@@ -328,6 +330,9 @@ TEST(File, LooseFiles) {
     const uint8_t* z = (const uint8_t*)FileReadAllZ(r, &bytes);
     EXPECT_EQ(Bytes(z, z + bytes), m.out);
     EXPECT_EQ(z[bytes] | z[bytes + 1], 0);
+    // Odd-sized text still ends with a zero unit at a unit boundary.
+    size_t end = (bytes + 1) & ~(size_t)1;
+    EXPECT_EQ(z[end] | z[end + 1], 0);
     FileFreeBuffer(r, z);
     FileClose(r);
   }

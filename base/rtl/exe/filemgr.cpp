@@ -35,7 +35,8 @@ struct FileBuffer {
   uint32_t totalBytes;
   int op;
   uint32_t pad;
-  // then totalBytes bytes of data and two zero bytes
+  // then totalBytes bytes of data and three zero bytes: text of an odd byte
+  // count (untrusted files) is still followed by a whole zero unit
 
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
@@ -46,12 +47,13 @@ FileBuffer* BufferOf(const void* data) {
 }
 
 FileBuffer* BufferNew(uint32_t bytes) {
-  FileBuffer* b = (FileBuffer*)ALLOC(sizeof(FileBuffer) + (size_t)bytes + 2);
+  FileBuffer* b = (FileBuffer*)ALLOC(sizeof(FileBuffer) + (size_t)bytes + 3);
   *b = FileBuffer{};
   b->refCount = 1;
   b->totalBytes = bytes;
   b->Data()[bytes] = 0;
   b->Data()[bytes + 1] = 0;
+  b->Data()[bytes + 2] = 0;
   return b;
 }
 
