@@ -169,7 +169,7 @@ void CCmdParser::SetValue(Entry* e, const wchar_t* text) {
       else if (text[0] == '-' && !text[1])
         e->value = 0;
       else
-        Report(CMD_ERROR_INVALID_VALUE, e->name, text);
+        Report(CMD_ERROR_INVALID_VALUE, e->name ? e->name : L"", text);
       return;
     case CMD_TYPE_FLOAT: {
       float f = StrToFloat(text, &end);

@@ -47,7 +47,8 @@ struct Parser {
           static_cast<Result*>(param)->extra.push_back(arg);
           return true;
         } : CmdExtraArgProc(nullptr),
-        [](const wchar_t* message, unsigned code, const wchar_t*, const wchar_t*, void* param) {
+        [](const wchar_t* message, unsigned code, const wchar_t* arg, const wchar_t*, void* param) {
+          EXPECT_TRUE(code == CMD_ERROR_TOO_FEW || arg) << "error " << code << " names no argument";
           static_cast<Result*>(param)->errors.push_back({code, message});
         },
         line, &r);
@@ -230,6 +231,15 @@ TEST_F(CmdParserTest, Positionals) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.extra, (std::vector<std::wstring>{L"c", L"-zz"}));
     EXPECT_EQ(r.errors.size(), 1u);  // -zz named no option first
+  }
+  {
+    // A positional flag takes "+" or "-"; anything else is reported.
+    const CmdArgDef flagDefs[] = {{CMD_ARG_REQUIRED | CMD_TYPE_FLAG, nullptr, 1}};
+    Parser p(flagDefs, 1);
+    Result r = p.Parse(L"yes");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], std::make_pair((unsigned)CMD_ERROR_INVALID_VALUE,
+                                          std::wstring(L"Argument  invalid value: yes")));
   }
 }
 

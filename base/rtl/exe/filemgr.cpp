@@ -376,6 +376,7 @@ CExeFileConn* ExeDiskFileOpen(const wchar_t* fullPath, unsigned flags, unsigned*
   if ((flags & FILE_OPEN_READ) && !f->buffer) {
     // A file too large for one buffer cannot be read whole.
     if (f->size >= ARCHIVE_MAX_PIECE_BYTES) {
+      --f->handles;  // this caller's, taken by the open
       FileRelease(f);
       *error = FILE_ERROR_TOO_LARGE;
       return nullptr;
