@@ -1,5 +1,6 @@
 // Handler lists, the dispatch of one event, event timers.
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/rtl/err.h"
@@ -171,11 +172,24 @@ void EventRemoveHandler(uint32_t id, EventHandler handler) {
   EvtDispatchRemoveHandler(HandlerLists(id, handler), id, handler);
 }
 
+// Milliseconds of a timer's seconds, kept within the game clock's signed
+// range (NaN: none) so that any value gives a defined due time.
+static int32_t TimerMs(float seconds) {
+  float ms = seconds * 1000.0f;
+  if (!(ms == ms))
+    return 0;
+  if (ms >= 2147483520.0f)  // the greatest float below 2^31
+    return INT32_MAX;
+  if (ms <= -2147483648.0f)
+    return INT32_MIN;
+  return (int32_t)ms;
+}
+
 void EventSetTimer(float seconds, EventHandler handler, uint32_t tag) {
   EventContext* context = EvtContextCurrent();
   ASSERT(context);
   ASSERT(handler);
-  EvtTimerNode node = {handler, tag, context->gameTime, context->gameTime + (uint32_t)(int32_t)(seconds * 1000.0f), 0};
+  EvtTimerNode node = {handler, tag, context->gameTime, context->gameTime + (uint32_t)TimerMs(seconds), 0};
   TimerAdd(&context->timers, node);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -155,6 +156,19 @@ TEST_F(TimerFixture, DueInGameTimeWithSecondsSinceSet) {
   ASSERT_EQ(3u, fired.size());
   EXPECT_EQ(3u, fired[2].first);
   EXPECT_FLOAT_EQ(2.5f, fired[2].second);
+}
+
+TEST_F(TimerFixture, OutOfRangeSecondsGiveDefinedDueTimes) {
+  EventSetTimer(1e30f, OnTimer, 1);       // as far ahead as the clock reaches
+  EventSetTimer(NAN, OnTimer, 2);         // at the next frame event
+  EventSetTimer(-1e30f, OnTimer, 3);      // already due
+  Tick(0);
+  ASSERT_EQ(2u, fired.size());
+  EXPECT_EQ(3u, fired[0].first);
+  EXPECT_EQ(2u, fired[1].first);
+  Tick(1000000);
+  EXPECT_EQ(2u, fired.size());
+  EventKillTimer(OnTimer, 1);
 }
 
 TEST_F(TimerFixture, KillRemovesOnlyTheFirstMatch) {
