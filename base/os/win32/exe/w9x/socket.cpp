@@ -150,6 +150,25 @@ static void SocketFree(ExeSocket* s) {
   FREE(s);
 }
 
+// Sends until the system refuses more or everything is gone (socket lock
+// held): the system wakes the write handler again only after it refused a send
+// (WSAEWOULDBLOCK), so stopping after a partial send would strand the rest.
+// Returns the bytes sent; *failed on any error but WSAEWOULDBLOCK.
+static uint32_t SendAll(ExeSocket* s, const uint8_t* data, uint32_t bytes, bool* failed) {
+  uint32_t done = 0;
+  while (done < bytes) {
+    int sent = send(s->sock, reinterpret_cast<const char*>(data + done), (int)(bytes - done), 0);
+    if (sent < 0) {
+      *failed = WSAGetLastError() != WSAEWOULDBLOCK;
+      break;
+    }
+    if (!sent)
+      break;
+    done += (uint32_t)sent;
+  }
+  return done;
+}
+
 static void PostClose(ExeSocket* s) {
   PostMessageW(s_window, s->asyncMsg, (WPARAM)s->sock, WSAMAKESELECTREPLY(FD_CLOSE, 0));
 }
@@ -276,15 +295,9 @@ static void SocketWrite(ExeSocket* s) {
   {
     CCritSectScope scope(&s->lock);  // socket lock: bytes leave in order
     if (s->queueBytes) {
-      int sent = send(s->sock, reinterpret_cast<const char*>(s->queue), (int)s->queueBytes, 0);
-      if (sent < 0) {
-        if (WSAGetLastError() == WSAEWOULDBLOCK)
-          sent = 0;
-        else
-          failed = true;
-      }
+      uint32_t sent = SendAll(s, s->queue, s->queueBytes, &failed);
       if (!failed) {
-        s->queueBytes -= (uint32_t)sent;
+        s->queueBytes -= sent;
         MemMove(s->queue, s->queue + sent, s->queueBytes);
       }
     }
@@ -376,18 +389,11 @@ static unsigned SendDirect(ExeSocket* s, const void* data, unsigned bytes) {
   bool failed = false;
   {
     CCritSectScope scope(&s->lock);  // socket lock: bytes leave in order
-    int sent = 0;
-    if (s->IsConnected() && !s->queueBytes) {
-      sent = send(s->sock, static_cast<const char*>(data), (int)bytes, 0);
-      if (sent < 0) {
-        if (WSAGetLastError() == WSAEWOULDBLOCK)
-          sent = 0;
-        else
-          failed = true;
-      }
-    }
+    uint32_t sent = 0;
+    if (s->IsConnected() && !s->queueBytes)
+      sent = SendAll(s, static_cast<const uint8_t*>(data), bytes, &failed);
     if (!failed)
-      QueueAppend(s, static_cast<const uint8_t*>(data) + sent, bytes - (unsigned)sent);
+      QueueAppend(s, static_cast<const uint8_t*>(data) + sent, bytes - sent);
   }
   if (failed) {
     // A hard send error closes the socket as a failed queued write does; the
@@ -484,7 +490,10 @@ static unsigned W9xSockSend(ExeSocket* s, const void* data, unsigned bytes) { re
 static unsigned W9xSockSendNotify(ExeSocket* s, const void* data, unsigned bytes, uint32_t value) {
   if (!SendDirect(s, data, bytes))
     return 0;
-  ASSERTMSG(!s->IsDisconnected(), "!IsDisconnected()");
+  // The peer may close the connection on the socket thread right after the
+  // send: no completion follows then, and the caller hears of the close.
+  if (s->IsDisconnected())
+    return 0;
   {
     CCritSectScope scope(&s->lock);  // socket lock
     CommandAppend(s, CMD_SEND_DONE, value, data, bytes);

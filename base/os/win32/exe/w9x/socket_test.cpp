@@ -227,3 +227,39 @@ TEST_F(W9xSock, HardSendErrorClosesAndFails) {
   EXPECT_EQ(seen.Count(EXE_SOCK_CLOSED), 1u);
   ExeSockDelete(seen.socket);
 }
+
+// A send larger than the system takes at once leaves in full and in order
+// once the peer reads, whether the system takes it in parts or refuses it.
+TEST_F(W9xSock, LargeSendLeavesInFull) {
+  Listener server;
+  uint32_t id = 0;
+  ExeSockConnect(&id, &server.addr, Notify, 0, nullptr, 0, 65535, 65535);
+  SOCKET peer = server.Accept();
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.socket != nullptr; }));
+  std::string block(4 << 20, 0);
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = (char)(i * 7 + i / 251);
+  const size_t half = block.size() / 2;
+  EXPECT_EQ(ExeSockSend(seen.socket, block.data(), (unsigned)half), 1u);
+  EXPECT_EQ(ExeSockSend(seen.socket, block.data() + half, (unsigned)(block.size() - half)), 1u);
+  std::string got;
+  std::vector<char> buf(1 << 16);
+  while (got.size() < block.size()) {
+    timeval limit{10, 0};
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(peer, &readable);
+    if (select(0, &readable, nullptr, nullptr, &limit) != 1)
+      break;  // nothing more arrives
+    int n = recv(peer, buf.data(), (int)buf.size(), 0);
+    if (n <= 0)
+      break;
+    got.append(buf.data(), n);
+  }
+  EXPECT_EQ(got.size(), block.size());
+  EXPECT_TRUE(got == block);
+  ExeSockDisconnect(seen.socket, true);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.Count(EXE_SOCK_CLOSED) == 1; }));
+  ExeSockDelete(seen.socket);
+  closesocket(peer);
+}
