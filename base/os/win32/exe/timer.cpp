@@ -37,6 +37,7 @@ static volatile ExeTimerProc s_runningProc;
 static HANDLE s_event;
 static void*  s_thread;
 static volatile bool s_running;
+static volatile DWORD s_timerThreadId;
 
 static void Unqueue(ExeTimer* timer) {
   if (!timer->queued)
@@ -86,6 +87,7 @@ static int CheckDelay(ExeTimer* timer, int delay) {
 }
 
 static unsigned ExeTimerProcThread(ExeThread*) {
+  s_timerThreadId = GetCurrentThreadId();
   CritSectEnter(&s_timerLock);  // timer lock: released around each call and each wait
   while (s_running) {
     unsigned now = ExeTimeGetMs();
@@ -176,8 +178,12 @@ void ExeTimerDelete(ExeTimer* timer, unsigned flags) {
   }
   if (flags & EXE_TIMER_WAIT) {
     ASSERTMSG(ExeCanWait(), "AssertCanWait");
-    while (s_runningProc == proc)
-      Sleep(1);
+    // On the timer thread the running call is the caller's own: waiting for
+    // it to end would never end.
+    if (GetCurrentThreadId() != s_timerThreadId) {
+      while (s_runningProc == proc)
+        Sleep(1);
+    }
   }
 }
 

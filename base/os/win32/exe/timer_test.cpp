@@ -125,3 +125,35 @@ TEST(ExeTimer, DeleteWaitsForARunningCall) {
   Sleep(300);
   EXPECT_EQ(g_slowCalls, calls);
 }
+
+namespace {
+ExeTimer* g_pair[2];
+std::atomic<int> g_pairCalls[2];
+std::atomic<bool> g_pairDeleted;
+// Timer 0 deletes timer 1, which shares its procedure, with the wait flag.
+int PairProc(uint32_t index) {
+  ++g_pairCalls[index];
+  if (index == 0 && !g_pairDeleted) {
+    ExeTimerDelete(g_pair[1], EXE_TIMER_WAIT);
+    g_pairDeleted = true;
+  }
+  return 10;
+}
+}  // namespace
+
+// A procedure may delete a timer of its own procedure with the wait flag: the
+// only running call is its own, which the timer thread cannot wait for.
+TEST(ExeTimer, DeleteWithWaitFromATimerProcedure) {
+  ExeTimerCreate(&g_pair[1], PairProc, 60000, 1, nullptr);
+  ExeTimerCreate(&g_pair[0], PairProc, 0, 0, nullptr);
+  for (DWORD start = GetTickCount(); !g_pairDeleted && GetTickCount() - start < 5000;)
+    Sleep(5);
+  ASSERT_TRUE(g_pairDeleted);
+  // The timer thread goes on with the other timers.
+  int calls = g_pairCalls[0];
+  for (DWORD start = GetTickCount(); g_pairCalls[0] < calls + 2 && GetTickCount() - start < 5000;)
+    Sleep(5);
+  EXPECT_GE(g_pairCalls[0], calls + 2);
+  EXPECT_EQ(g_pairCalls[1], 0);
+  ExeTimerDelete(g_pair[0], EXE_TIMER_WAIT);
+}
