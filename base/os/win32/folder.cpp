@@ -266,6 +266,10 @@ void PathFindFiles(CArray<PathFoundFile>* result, const wchar_t* pattern, uint32
     AttributeKind(data.dwFileAttributes, flags, &allowed);
     if (!allowed)
       continue;
+    // A path cut at MAX_PATH would name this folder again (or another one):
+    // a sub-folder whose pattern does not fit is left out.
+    if (wcslen(folder) + 1 + wcslen(data.cFileName) + 1 + wcslen(namePattern) >= MAX_PATH)
+      continue;
     wchar_t sub[MAX_PATH], subPattern[MAX_PATH];
     PathCombine(sub, folder, data.cFileName, MAX_PATH);
     PathCombine(subPattern, sub, namePattern, MAX_PATH);

@@ -164,6 +164,19 @@ TEST_P(FolderTest, FindFiles) {
   EXPECT_EQ(0u, none.Count());
 }
 
+// A sub-folder whose full path does not fit in MAX_PATH is not searched:
+// its cut path would name the parent again, without end.
+TEST_P(FolderTest, FindFilesSkipsFoldersTooLongToName) {
+  MakeFile(L"a.txt");
+  std::wstring longName(MAX_PATH - 1 - m_root.size(), L'x');
+  std::wstring longFolder = L"\\\\?\\" + m_root + L"\\" + longName;
+  ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr)) << GetLastError();
+  CArray<PathFoundFile> deep;
+  PathFindFiles(&deep, Path(L"*.txt").c_str(), PATH_FIND_FILES | PATH_FIND_RECURSE);
+  EXPECT_EQ((std::vector<std::wstring>{L"a.txt"}), Found(deep, m_root.size()));
+  EXPECT_TRUE(RemoveDirectoryW(longFolder.c_str()));
+}
+
 INSTANTIATE_TEST_SUITE_P(WideAndNarrow, FolderTest, testing::Bool());
 
 TEST(Folders, ProgramPersonalAndTemporaryFolders) {
