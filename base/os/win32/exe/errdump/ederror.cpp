@@ -489,7 +489,9 @@ static void ReportException(const ExceptionJob& job, bool stackOverflow) {
   AppendHeader(report, "Crash");
   Append(report, "%s: %08x %s\r\n", "Exception", (unsigned)exception->ExceptionCode, "");
   if (exception->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && exception->NumberParameters >= 2) {
-    Append(report, "Memory at address %08x could not be %s\r\n", (unsigned)exception->ExceptionInformation[1],
+    // At least eight digits, all of them on a 64-bit process.
+    Append(report, "Memory at address %08llx could not be %s\r\n",
+           (unsigned long long)exception->ExceptionInformation[1],
            exception->ExceptionInformation[0] ? "written" : "read");
   }
   EchoToStderr(report, report->length);

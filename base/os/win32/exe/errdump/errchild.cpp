@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     ErrAssert("line one\nline two\r\nend", nullptr, 7);
   } else if (!strcmp(mode, "av-read")) {
     ReadFrom(s_readAddress);
+  } else if (!strcmp(mode, "av-high")) {
+    ReadFrom(s_readAddress + ((uintptr_t)0x12340000 << 16));
   } else if (!strcmp(mode, "av-write")) {
     WriteTo(s_writeAddress);
   } else if (!strcmp(mode, "overflow")) {

@@ -236,6 +236,9 @@ TEST(CrashReport, AccessViolations) {
   } cases[] = {
       {"av-read", "Exception: c0000005 \r\nMemory at address 00000010 could not be read\r\n"},
       {"av-write", "Exception: c0000005 \r\nMemory at address 00000020 could not be written\r\n"},
+#if defined(_WIN64)
+      {"av-high", "Exception: c0000005 \r\nMemory at address 123400000010 could not be read\r\n"},
+#endif
   };
   for (const auto& c : cases) {
     ChildRun run = RunChild(c.mode);
