@@ -432,34 +432,34 @@ const wchar_t* ProfileGetString(HProfile profile, const wchar_t* section, const 
   return v ? v : defaultValue;
 }
 
-uint32_t ProfileGetUnsigned(HProfile profile, const wchar_t* section, const wchar_t* key,
-                            uint32_t defaultValue, unsigned index) {
+// A value read as a number: the default when absent or not wholly a number.
+template <class T, class Parse>
+static T TypedNumber(HProfile profile, const wchar_t* section, const wchar_t* key, T defaultValue, unsigned index,
+              const wchar_t* kind, Parse parse) {
   const wchar_t* v = TypedValue(profile, section, key, index);
   if (!v)
     return defaultValue;
   const wchar_t* end;
-  uint32_t n = StrToUnsigned(v, &end, 0);
-  return CheckNumber(section, key, v, end, L"unsigned integer") ? n : defaultValue;
+  T n = parse(v, &end);
+  return CheckNumber(section, key, v, end, kind) ? n : defaultValue;
+}
+
+uint32_t ProfileGetUnsigned(HProfile profile, const wchar_t* section, const wchar_t* key,
+                            uint32_t defaultValue, unsigned index) {
+  return TypedNumber(profile, section, key, defaultValue, index, L"unsigned integer",
+                     [](const wchar_t* v, const wchar_t** end) { return StrToUnsigned(v, end, 0); });
 }
 
 int32_t ProfileGetInt(HProfile profile, const wchar_t* section, const wchar_t* key,
                       int32_t defaultValue, unsigned index) {
-  const wchar_t* v = TypedValue(profile, section, key, index);
-  if (!v)
-    return defaultValue;
-  const wchar_t* end;
-  int32_t n = StrToInt(v, &end, 0);
-  return CheckNumber(section, key, v, end, L"integer") ? n : defaultValue;
+  return TypedNumber(profile, section, key, defaultValue, index, L"integer",
+                     [](const wchar_t* v, const wchar_t** end) { return (int32_t)StrToInt(v, end, 0); });
 }
 
 float ProfileGetFloat(HProfile profile, const wchar_t* section, const wchar_t* key,
                       float defaultValue, unsigned index) {
-  const wchar_t* v = TypedValue(profile, section, key, index);
-  if (!v)
-    return defaultValue;
-  const wchar_t* end;
-  float n = StrToFloat(v, &end);
-  return CheckNumber(section, key, v, end, L"float") ? n : defaultValue;
+  return TypedNumber(profile, section, key, defaultValue, index, L"float",
+                     [](const wchar_t* v, const wchar_t** end) { return StrToFloat(v, end); });
 }
 
 bool ProfileSetString(HProfile profile, const wchar_t* section, const wchar_t* key,
