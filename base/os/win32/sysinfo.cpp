@@ -294,7 +294,8 @@ void OsGetFileVersion(const char* fileName, uint32_t out[2]) {
     DWORD handle = 0;
     DWORD size = getSize(fileName, &handle);
     if (size && size <= 8192) {
-      alignas(8) static uint8_t block[8192];  // callers fill one record at a time
+      // Each call has its own block: threads may fill records at once.
+      void* block = ALLOC(size);
       VS_FIXEDFILEINFO* fixed = nullptr;
       UINT fixedBytes = 0;
       if (getInfo(fileName, 0, size, block) &&
@@ -303,6 +304,7 @@ void OsGetFileVersion(const char* fileName, uint32_t out[2]) {
         out[0] = fixed->dwFileVersionMS;
         out[1] = fixed->dwFileVersionLS;
       }
+      FREE(block);
     }
   }
   FreeLibrary(library);
