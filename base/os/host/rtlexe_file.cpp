@@ -101,8 +101,17 @@ void WorkerProc() {
         q.result = status.result;
         q.transferred = status.transferred;
       }
-      if (r.notify)
-        r.file->proc(r.file, r.kind, &q, r.file->param);
+      if (r.notify) {
+        // The request is carried out: a caller that this completion releases
+        // may close the file at once.
+        ExeFileNotifyProc proc = r.file->proc;
+        void* param = r.file->param;
+        {
+          std::lock_guard<std::mutex> lock(s_mutex);
+          s_busy = nullptr;
+        }
+        proc(r.file, r.kind, &q, param);
+      }
     }
     {
       std::lock_guard<std::mutex> lock(s_mutex);
