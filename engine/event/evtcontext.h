@@ -42,14 +42,15 @@ using EvtHandlerList = LIST_DECLARE(EvtHandlerNode, link);
 struct EvtTimerNode {
   EventHandler proc;
   uint32_t tag;
-  uint32_t startGameTime;
-  uint32_t due;
+  uint64_t startGameTime;
+  int64_t due;   // game time in ms; may lie before the game clock's start
   uint32_t seq;  // equal due times run in the order they were set
 };
 
 constexpr uint32_t EVT_TIMER_GROWTH = 64;  // growth step of a context's timer heap
 
-// A binary heap ordered by (due, seq), due times as signed differences.
+// A binary heap ordered by (due, seq). Due times are 64-bit game times, so
+// any two compare correctly however far apart they lie.
 struct EvtTimers {
   CArray<EvtTimerNode> heap{EVT_TIMER_GROWTH};
   uint32_t seq = 0;
@@ -71,8 +72,9 @@ struct EventContext {
   uint32_t maxWait;
   uint32_t now;
   uint32_t startTime;
-  uint32_t gameTime;
-  uint32_t startGameTime;
+  // Game time in ms, 64 bits so that timer due times never wrap.
+  uint64_t gameTime;
+  uint64_t startGameTime;
   uint64_t lastFrameCounter;
   uint32_t mapId;
   void* player;
@@ -130,7 +132,7 @@ void EvtDispatchRun(EvtHandlerList* lists, uint32_t mode, uint32_t id, uint32_t 
 // Timers.
 void EvtTimersInit(EvtTimers* timers);
 void EvtTimersDestroy(EvtTimers* timers);
-void EvtTimersRun(EvtTimers* timers, uint32_t gameTime);
+void EvtTimersRun(EvtTimers* timers, uint64_t gameTime);
 
 // OS input.
 void EvtOsPump(EvtQueue* queue);

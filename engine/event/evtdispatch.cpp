@@ -80,11 +80,13 @@ void EvtDispatchRun(EvtHandlerList* lists, uint32_t mode, uint32_t id, uint32_t 
   list.Unlink(&cursor);
 }
 
-// Timers: a binary heap ordered by (due, seq), due times as signed differences.
+// Timers: a binary heap ordered by (due, seq). Due times are whole 64-bit
+// values: signed 32-bit differences ordered inconsistently once two due
+// times lay more than 2^31 ms apart, and an overdue timer could stay behind
+// one that was not due.
 static bool TimerBefore(const EvtTimerNode& a, const EvtTimerNode& b) {
-  const int32_t d = (int32_t)(a.due - b.due);
-  if (d != 0)
-    return d < 0;
+  if (a.due != b.due)
+    return a.due < b.due;
   return (int32_t)(a.seq - b.seq) < 0;
 }
 
@@ -143,12 +145,12 @@ static void TimerAdd(EvtTimers* t, const EvtTimerNode& node) {
   TimerSiftUp(t, t->heap.Count() - 1);
 }
 
-void EvtTimersRun(EvtTimers* timers, uint32_t gameTime) {
+void EvtTimersRun(EvtTimers* timers, uint64_t gameTime) {
   // A handler may set new timers; one already due runs in this loop.
-  while (timers->heap.Count() && (int32_t)(timers->heap[0].due - gameTime) <= 0) {
+  while (timers->heap.Count() && timers->heap[0].due <= (int64_t)gameTime) {
     EvtTimerNode node = timers->heap[0];
     TimerRemoveAt(timers, 0);
-    EventTimer payload = {node.tag, (float)(uint32_t)(gameTime - node.startGameTime) / 1000.0f};
+    EventTimer payload = {node.tag, (float)(gameTime - node.startGameTime) / 1000.0f};
     ASSERTMSG(node.proc, "handler");
     node.proc(&s_timerHdr, &payload);
   }
@@ -172,24 +174,26 @@ void EventRemoveHandler(uint32_t id, EventHandler handler) {
   EvtDispatchRemoveHandler(HandlerLists(id, handler), id, handler);
 }
 
-// Milliseconds of a timer's seconds, kept within the game clock's signed
-// range (NaN: none) so that any value gives a defined due time.
-static int32_t TimerMs(float seconds) {
-  float ms = seconds * 1000.0f;
+// Milliseconds of a timer's seconds, truncated toward zero and kept within
+// +-2^62 (NaN: none), so that any value gives a defined due time and adding
+// the game time cannot overflow.
+static int64_t TimerMs(float seconds) {
+  constexpr int64_t LIMIT = (int64_t)1 << 62;
+  const float ms = seconds * 1000.0f;
   if (!(ms == ms))
     return 0;
-  if (ms >= 2147483520.0f)  // the greatest float below 2^31
-    return INT32_MAX;
-  if (ms <= -2147483648.0f)
-    return INT32_MIN;
-  return (int32_t)ms;
+  if (ms >= (float)LIMIT)
+    return LIMIT;
+  if (ms <= -(float)LIMIT)
+    return -LIMIT;
+  return (int64_t)ms;
 }
 
 void EventSetTimer(float seconds, EventHandler handler, uint32_t tag) {
   EventContext* context = EvtContextCurrent();
   ASSERT(context);
   ASSERT(handler);
-  EvtTimerNode node = {handler, tag, context->gameTime, context->gameTime + (uint32_t)TimerMs(seconds), 0};
+  EvtTimerNode node = {handler, tag, context->gameTime, (int64_t)context->gameTime + TimerMs(seconds), 0};
   TimerAdd(&context->timers, node);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -159,16 +160,34 @@ TEST_F(TimerFixture, DueInGameTimeWithSecondsSinceSet) {
 }
 
 TEST_F(TimerFixture, OutOfRangeSecondsGiveDefinedDueTimes) {
-  EventSetTimer(1e30f, OnTimer, 1);       // as far ahead as the clock reaches
-  EventSetTimer(NAN, OnTimer, 2);         // at the next frame event
-  EventSetTimer(-1e30f, OnTimer, 3);      // already due
-  Tick(0);
-  ASSERT_EQ(2u, fired.size());
-  EXPECT_EQ(3u, fired[0].first);
-  EXPECT_EQ(2u, fired[1].first);
-  Tick(1000000);
-  EXPECT_EQ(2u, fired.size());
-  EventKillTimer(OnTimer, 1);
+  // Due times more than 2^31 ms apart, set in every order: the overdue and
+  // the immediate timers run at the next frame event, the far one never.
+  struct Set {
+    float seconds;
+    uint32_t tag;
+  };
+  Set sets[] = {{-1e30f, 1}, {0.0f, 2}, {NAN, 3}, {1e30f, 4}};
+  do {
+    SCOPED_TRACE(testing::Message() << "order " << sets[0].tag << sets[1].tag << sets[2].tag << sets[3].tag);
+    fired.clear();
+    std::string zeroOrder;  // 0 s and NaN are due at once, in the order set
+    for (const Set& set : sets) {
+      EventSetTimer(set.seconds, OnTimer, set.tag);
+      if (set.tag == 2 || set.tag == 3)
+        zeroOrder += (char)('0' + set.tag);
+    }
+    Tick(0);
+    ASSERT_EQ(3u, fired.size());
+    EXPECT_EQ(1u, fired[0].first);
+    std::string ran;
+    ran += (char)('0' + fired[1].first);
+    ran += (char)('0' + fired[2].first);
+    EXPECT_EQ(zeroOrder, ran);
+    for (int i = 0; i < 8; ++i)
+      Tick(600000);
+    EXPECT_EQ(3u, fired.size());
+    EventKillTimer(OnTimer, 4);
+  } while (std::next_permutation(sets, sets + 4, [](const Set& a, const Set& b) { return a.tag < b.tag; }));
 }
 
 TEST_F(TimerFixture, KillRemovesOnlyTheFirstMatch) {
