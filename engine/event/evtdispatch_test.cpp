@@ -103,8 +103,32 @@ TEST_F(DispatchFixture, OtherIdsAreSeparate) {
   EXPECT_EQ("", s_log);
 }
 
-TEST(DispatchDeath, RegistrationMisuse) {
-  EXPECT_DEATH(EventSetHandler(1, A, 0), "context");
+// Misuse of registration ends the program, whichever call makes it.
+struct DispatchDeath : EventFixture {};
+
+TEST_F(DispatchDeath, RegistrationMisuse) {
+  EXPECT_DEATH(EventSetHandler(1, A, 0), "Assertion: context\r?\n");
+  EXPECT_DEATH(EventRemoveHandler(1, A), "Assertion: context\r?\n");
+  EventContext* ctx = EventContextCreate(A, 0, nullptr, nullptr);
+  EvtPropSet(ctx->prop);
+  struct Case {
+    uint32_t id;
+    EventHandler handler;
+    const char* text;
+  };
+  const Case cases[] = {
+      {EVENTS, A, "Assertion: id < EVENTS\r?\n"},
+      {0xFFFFFFFF, A, "Assertion: id < EVENTS\r?\n"},
+      {EVENT_TIMER, A, "Assertion: id != EVENT_TIMER\r?\n"},
+      {1, nullptr, "Assertion: handler\r?\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(EventSetHandler(c.id, c.handler, 0), c.text) << c.id;
+    EXPECT_DEATH(EventRemoveHandler(c.id, c.handler), c.text) << c.id;
+  }
+  EvtPropSet(nullptr);
+  EventQuit();
+  EventContextTick(ctx, FakeEnv::ms);
 }
 
 // Timers run in game time, within a context.
