@@ -28,8 +28,15 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()
   set(OV_WINDOWS OFF)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # OV_TSAN: ThreadSanitizer instead of AddressSanitizer and UBSan (they do
+  # not combine), for the threaded host tests (tools/build tsan).
+  if(OV_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  else()
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
 endif()
 
 set(OV_WARNINGS -Wall -Wextra)

@@ -392,14 +392,19 @@ TEST(CmpDecompress, StreamEndingEarlyFails) {
 }
 
 TEST(CmpDecompress, SizesFromDiskAreBounded) {
-  Bytes data(16, 1), out(8);
+  // The output lies behind the data, so that even the sizes below that no
+  // allocation can have do not reach back over the data, wherever the heap
+  // puts the block.
+  Bytes block(24, 1);
+  uint8_t* data = block.data();
+  uint8_t* out = block.data() + 16;
   // More stored bytes than the output holds.
   LogCapture log;
-  EXPECT_FALSE(CmpDecompress(out.data(), 8, data.data(), 16, nullptr, 0));
+  EXPECT_FALSE(CmpDecompress(out, 8, data, 16, nullptr, 0));
   EXPECT_EQ(log.Take().size(), 1u);
   // An output size no allocation can have.
-  EXPECT_FALSE(CmpDecompress(out.data(), 0x80000000u, data.data(), 16, nullptr, 0));
-  EXPECT_FALSE(CmpDecompress(out.data(), 0xFFFFFFFFu, data.data(), 16, nullptr, 0));
+  EXPECT_FALSE(CmpDecompress(out, 0x80000000u, data, 16, nullptr, 0));
+  EXPECT_FALSE(CmpDecompress(out, 0xFFFFFFFFu, data, 16, nullptr, 0));
 }
 
 TEST(CmpDecompressDeathTest, CallerMistakes) {

@@ -252,6 +252,7 @@ EventContext* EventContextCreate(EventHandler createHandler, uint32_t createByte
   context->prop = prop;
   context->maxWait = EVT_MAX_WAIT;
   context->flags = CONTEXT_INTERACTIVE;
+  context->playback = false;
   context->now = context->startTime = env->getMs();
   EvtQueueSetSource(&context->input, true);
   context->due = context->now;
@@ -286,7 +287,7 @@ EventContext* EventContextGetActive() {
 
 bool EventIsPlayback() {
   EventContext* context = EvtContextCurrent();
-  return context && (context->flags & CONTEXT_PLAYBACK);
+  return context && context->playback;
 }
 
 void EventSetMapId(uint32_t mapId) {
@@ -311,7 +312,7 @@ void EventContextClose() {
 
 void EventQuit() {
   EventContext* current = EvtContextCurrent();
-  if (current && (current->flags & CONTEXT_PLAYBACK))
+  if (current && current->playback)
     return;
   const EvtEnv* env = EvtGetEnv();
   bool none;
@@ -339,7 +340,7 @@ void EventSetCloseHook(void (*proc)()) { s_closeHook = proc; }
 
 int EventPost(EventContext* context, uint32_t code, uint32_t key, const void* data, uint32_t bytes) {
   ASSERT(context);
-  if ((context->flags & CONTEXT_PLAYBACK) && code == 0)
+  if (context->playback && code == 0)
     return 1;
   const void* datas[1] = {data};
   return EvtQueuePostApp(&context->input, code, key, 1, &bytes, datas);
@@ -362,11 +363,11 @@ int EventContextTick(EventContext* context, uint32_t now) {
 
   if (context->flags & CONTEXT_INTERACTIVE)
     EvtOsPump(&context->input);
-  const bool source = !(context->flags & CONTEXT_PLAYBACK);
+  const bool source = !context->playback;
 
   if (s_quit.load()) {
     EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
-  } else if (context->flags & CONTEXT_PLAYBACK) {
+  } else if (context->playback) {
     // Playback contexts are not built: a recording is always exhausted.
     EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
   } else if (context->flags & CONTEXT_STARTED) {

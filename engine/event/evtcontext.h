@@ -58,7 +58,11 @@ struct EvtTimers {
 
 // Allocated zeroed and constructed in place by the property slot's hook.
 struct EventContext {
+  // Written by the thread that runs the context while other threads post,
+  // so they never read it: the playback bit, which posting tests, is kept
+  // in `playback` too, set once before the context is handed out.
   uint32_t flags;
+  bool playback;
   void* prop;  // the property context holding this context
   EvtHandlerList handler[EVENTS];
   EvtQueue input;

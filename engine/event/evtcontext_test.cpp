@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/event/evtcontext.h"
@@ -138,6 +140,41 @@ TEST_F(SchedulerFixture, TickDispatchesUpdateThenPostedRecordsThenFrame) {
   EXPECT_EQ((std::vector<uint32_t>{EVENT_UPDATE, EVENT_APP, EVENT_APP, EVENT_FRAME}), Ids());
   EXPECT_EQ(1u, s_seen[1].word);  // code
   EXPECT_EQ(2u, s_seen[2].word);
+}
+
+// Another thread posts while the game thread ticks: every record arrives in
+// order, and the posting thread reads nothing the tick writes (run under
+// ThreadSanitizer: tools/build tsan).
+TEST_F(SchedulerFixture, PostsFromAnotherThreadWhileTicking) {
+  Create();
+  EventIdleProc(1000, 1);
+  constexpr uint32_t POSTS = 2000;
+  std::atomic<bool> go{false};
+  std::thread poster([&] {
+    while (!go.load())
+      std::this_thread::yield();
+    for (uint32_t i = 0; i < POSTS; ++i) {
+      uint32_t v = i;
+      EXPECT_EQ(1, EventPost(ctx, i, 0, &v, 4));
+    }
+  });
+  s_seen.clear();
+  go = true;
+  uint32_t now = 1000;
+  auto apps = [] {
+    uint32_t n = 0;
+    for (const Seen& seen : s_seen)
+      n += seen.id == EVENT_APP;
+    return n;
+  };
+  while (apps() < POSTS)
+    EventIdleProc(++now, 1);
+  poster.join();
+  uint32_t next = 0;
+  for (const Seen& seen : s_seen) {
+    if (seen.id == EVENT_APP)
+      EXPECT_EQ(next++, seen.word);
+  }
 }
 
 TEST_F(SchedulerFixture, WithoutCapTheContextTicksOncePerCall) {
