@@ -5,6 +5,7 @@
 #include "base/os/exe.h"
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
+#include "base/rtl/hash.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -15,17 +16,33 @@ constexpr wchar_t kBom = 0xFEFF;
 // Highest value index a caller may set; files may hold any number of values.
 constexpr unsigned kMaxSetIndex = 0xFFFF;
 
+// Sections and keys are found through hash tables, so reading a text takes
+// time in proportion to its length however many keys it holds. A table
+// starts with 8 slots and doubles while its chains grow, up to this many.
+constexpr uint32_t kMaxSlots = 1u << 16;
+
 struct Key {
+  CHashLink         link;    // hash of the name ignoring case; insertion order
   wchar_t*          name;
-  uint32_t          hash;
   CArray<wchar_t*>  values;  // null: never set
 };
+using KeyTable = HASH_DECLARE(Key, link);
 
 struct Section {
+  CHashLink         link;
   wchar_t*          name;
-  uint32_t          hash;
-  CArray<Key*>      keys;  // insertion order
+  KeyTable          keys{kMaxSlots};
 };
+using SectionTable = HASH_DECLARE(Section, link);
+
+// The node of the table named like the range (ignoring case), or none.
+template <class T, class Table>
+T* FindNamed(const Table& table, const wchar_t* name, unsigned count) {
+  for (T* node = table.FindFirst(StrHash(name, count)); node; node = table.FindNext(node))
+    if (!StrCmpI(node->name, name, count) && !node->name[count])
+      return node;
+  return nullptr;
+}
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
@@ -42,54 +59,46 @@ wchar_t* DupRange(const wchar_t* text, unsigned count) {
 
 class CProfile : public CHandleObject {
  public:
-  CArray<Section*>  sections;  // insertion order
+  SectionTable      sections{kMaxSlots};  // in insertion order
   CArray<HFile>     pending;   // files added and not yet read, in order
 
   ~CProfile() override {
     for (HFile f : pending)
       FileClose(f);
-    for (Section* s : sections) {
-      for (Key* k : s->keys) {
+    while (Section* s = sections.Head()) {
+      while (Key* k = s->keys.Head()) {
+        s->keys.Remove(k);
         for (wchar_t* v : k->values)
           FREE(v);
         FREE(k->name);
         delete k;
       }
+      sections.Remove(s);
       FREE(s->name);
       delete s;
     }
   }
 
   Section* FindSection(const wchar_t* name, unsigned count) const {
-    uint32_t hash = StrHash(name, count);
-    for (Section* s : sections)
-      if (s->hash == hash && !StrCmpI(s->name, name, count) && !s->name[count])
-        return s;
-    return nullptr;
+    return FindNamed<Section>(sections, name, count);
   }
   Section* GetSection(const wchar_t* name, unsigned count) {
     if (Section* s = FindSection(name, count))
       return s;
     Section* s = new Section();
     s->name = DupRange(name, count);
-    s->hash = StrHash(s->name);
-    sections.Add(s);
+    sections.Add(s, StrHash(s->name));
     return s;
   }
   static Key* FindKey(const Section* section, const wchar_t* name, unsigned count) {
-    uint32_t hash = StrHash(name, count);
-    for (Key* k : section->keys)
-      if (k->hash == hash && !StrCmpI(k->name, name, count) && !k->name[count])
-        return k;
-    return nullptr;
+    return FindNamed<Key>(section->keys, name, count);
   }
   static Key* GetKey(Section* section, const wchar_t* name, unsigned count) {
     if (Key* k = FindKey(section, name, count))
       return k;
     Key* k = new Key();
     k->name = DupRange(name, count);
-    k->hash = StrHash(k->name);
-    section->keys.Add(k);
+    section->keys.Add(k, StrHash(k->name));
     return k;
   }
   // Takes ownership of value (may be null).
@@ -126,7 +135,9 @@ class CProfEnum : public CHandleObject {
   HProfile  profile;  // keeps the profile alive
   Section*  section;  // of a key enumerator; null when the section is absent
   bool      keys;     // keys of a section, or else the sections
-  uint32_t  next = 0;
+  // The key or section given last (none yet): the next one follows it in
+  // insertion order, also when it was added after the enumerator ended.
+  void*     last = nullptr;
 };
 
 namespace {
@@ -498,9 +509,14 @@ const wchar_t* ProfileKeyEnumNext(HProfKeyEnum enumerator) {
   CProfEnum* e = HandleGet<CProfEnum>(enumerator, 0);
   ASSERT(e->keys);
   ProfileOf(e->profile);
-  if (!e->section || e->next >= e->section->keys.Count())
+  if (!e->section)
     return nullptr;
-  return e->section->keys[e->next++]->name;
+  Key* last = static_cast<Key*>(e->last);
+  Key* k = last ? e->section->keys.Next(last) : e->section->keys.Head();
+  if (!k)
+    return nullptr;
+  e->last = k;
+  return k->name;
 }
 
 HProfSectionEnum ProfileSectionEnumCreate(HProfile profile) {
@@ -512,21 +528,24 @@ const wchar_t* ProfileSectionEnumNext(HProfSectionEnum enumerator) {
   ASSERTMSG(enumerator, "enumerator");
   CProfEnum* e = HandleGet<CProfEnum>(enumerator, 0);
   ASSERT(!e->keys);
-  CArray<Section*>& sections = ProfileOf(e->profile)->sections;
-  if (e->next >= sections.Count())
+  const SectionTable& sections = ProfileOf(e->profile)->sections;
+  Section* last = static_cast<Section*>(e->last);
+  Section* s = last ? sections.Next(last) : sections.Head();
+  if (!s)
     return nullptr;
-  return sections[e->next++]->name;
+  e->last = s;
+  return s->name;
 }
 
 void ProfileWrite(HProfile profile, CArray<uint8_t>* out) {
   CProfile* p = ProfileOf(profile);
   ASSERT(out);
   Put(out, kBom);
-  for (const Section* s : p->sections) {
+  for (const Section* s = p->sections.Head(); s; s = p->sections.Next(s)) {
     Put(out, L'[');
     Put(out, s->name);
     Put(out, L"]\r\n");
-    for (const Key* k : s->keys) {
+    for (const Key* k = s->keys.Head(); k; k = s->keys.Next(k)) {
       // Only a text read after "]" on a header line names a key that cannot
       // start a line of its own (";x").
       if (!KeyNameOk(k->name)) {

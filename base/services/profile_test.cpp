@@ -187,6 +187,49 @@ TEST(Profile, LayeringAndCaseOfNames) {
   HandleClose(e);
 }
 
+// Enough keys and sections that the tables grow many times: every name is
+// found in any case, the order stays that of insertion, and an enumerator
+// that reached its end goes on with names added later.
+TEST(Profile, ManyNamesKeepOrderAndAreFoundInAnyCase) {
+  constexpr unsigned N = 3000;
+  auto str = [](const wchar_t* s) { return std::wstring(s ? s : L"<none>"); };
+  HProfile p = ProfileCreate();
+  std::wstring text;
+  for (unsigned i = 0; i < N; ++i)
+    text += L"Key" + std::to_wstring(i) + L" = " + std::to_wstring(i) + L"\n";
+  for (unsigned i = 0; i < N; ++i) {
+    const std::wstring n = std::to_wstring(i);
+    text += L"[Sec" + n + L"]\nk = old\nKEY" + n + L" = x\nK = " + n + L"\n";
+  }
+  ASSERT_TRUE(Add(p, text));
+  std::vector<std::wstring> keys = Keys(p, L"");
+  ASSERT_EQ(N, keys.size());
+  for (unsigned i = 0; i < N; ++i) {
+    const std::wstring n = std::to_wstring(i);
+    EXPECT_EQ(keys[i], L"Key" + n);
+    EXPECT_EQ(Get(p, L"", (L"kEy" + n).c_str()), n);
+    EXPECT_EQ(Get(p, (L"SEC" + n).c_str(), L"k"), n) << i;  // the K line found the k key
+    EXPECT_EQ(Get(p, (L"sec" + n).c_str(), (L"key" + n).c_str()), L"x");
+  }
+  EXPECT_EQ(Keys(p, L"Sec9"), (std::vector<std::wstring>{L"k", L"KEY9"}));
+  HProfSectionEnum sections = ProfileSectionEnumCreate(p);
+  EXPECT_EQ(str(ProfileSectionEnumNext(sections)), L"");
+  for (unsigned i = 0; i < N; ++i)
+    ASSERT_EQ(str(ProfileSectionEnumNext(sections)), L"Sec" + std::to_wstring(i));
+  EXPECT_EQ(ProfileSectionEnumNext(sections), nullptr);
+  HProfKeyEnum seven = ProfileKeyEnumCreate(p, L"sec7");
+  EXPECT_EQ(str(ProfileKeyEnumNext(seven)), L"k");
+  EXPECT_EQ(str(ProfileKeyEnumNext(seven)), L"KEY7");
+  EXPECT_EQ(ProfileKeyEnumNext(seven), nullptr);
+  ASSERT_TRUE(Add(p, L"[Later]\n[Sec7]\nmore = 1\n"));
+  EXPECT_EQ(str(ProfileSectionEnumNext(sections)), L"Later");
+  EXPECT_EQ(str(ProfileKeyEnumNext(seven)), L"more");
+  EXPECT_EQ(ProfileKeyEnumNext(seven), nullptr);
+  HandleClose(seven);
+  HandleClose(sections);
+  HandleClose(p);
+}
+
 TEST(Profile, Encodings) {
   // Narrow text, little- and big-endian UTF-16.
   const char narrow[] = "[A]\r\nk = caf\xE9\r\n";
