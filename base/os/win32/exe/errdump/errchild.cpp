@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     const struct {
       int severity;
       const char* text;
-    } messages[] = {{2, "alpha"}, {2, "alpha"}, {1, ""}, {1, "b"},    {1, "c"},
-                    {1, "d"},     {1, "alpha"}, {1, "e"}, {3, "alpha"}};
+    } messages[] = {{2, "alpha"}, {2, "alpha"}, {1, ""}, {1, "b"},     {1, "c"},
+                    {1, "d"},     {1, "alpha"}, {1, "e"}, {3, "alpha"}, {1, ""}};
     for (const auto& m : messages)
       LogMsg(m.severity, "%s", m.text);
     ASSERT(!"after logging");

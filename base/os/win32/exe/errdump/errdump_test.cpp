@@ -208,7 +208,9 @@ TEST(CrashReport, ErrorLogsLeaveOutRepeatsAndEmptyTexts) {
   ChildRun run = RunChild("logs");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(1u, run.exitCode);
-  // A text equal to one of the last four written is left out.
+  // A text equal to one of the last four written is left out; an empty
+  // text always is, also once four others have been written since the
+  // start.
   EXPECT_TRUE(Has(run.log, "*--> Error Logs <--*\r\n(2) alpha\r\n(1) b\r\n(1) c\r\n(1) d\r\n(1) e\r\n(3) alpha\r\n\r\n"))
       << run.log.substr(run.log.find("*--> Error Logs"), 300);
 }

@@ -45,7 +45,9 @@ void ErrAppendLogMessages(ErrLogLineProc proc, void* param) {
   int severity;
   while (const wchar_t* text = LogQueueRead(queue, &severity)) {
     OsStrToNarrow(s_narrow, text, sizeof(s_narrow));
-    if (s_recent.Seen(s_narrow))
+    // The ring starts with empty texts, but four written texts push them
+    // out: an empty text is tested for itself.
+    if (!s_narrow[0] || s_recent.Seen(s_narrow))
       continue;
     proc(param, severity, s_narrow);
     s_recent.Add(s_narrow);
