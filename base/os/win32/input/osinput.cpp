@@ -331,8 +331,9 @@ void OsInputAgeOut(void* window) {
   for (uint32_t& mark : s_ring.marks)
     mark = mark > n ? mark - n : 0;
   if (s_ring.closeIndex >= 0) {
-    // A close record that survives the removal keeps its place.
-    if ((uint32_t)s_ring.closeIndex >= n) {
+    // Only a close request above the removed records is still waiting;
+    // one at the boundary is carried out now, with the records before it.
+    if ((uint32_t)s_ring.closeIndex > n) {
       s_ring.closeIndex -= (int32_t)n;
     } else {
       // The close request was never read: carry it out now.

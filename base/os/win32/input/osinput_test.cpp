@@ -106,4 +106,21 @@ TEST(OsInput, UnreadCloseRequestDestroysTheWindowWhenItAgesOut) {
   EXPECT_EQ(0, OsInputNext(&r));
 }
 
+// A close request right behind the records an age-out removes is carried
+// out by that age-out.
+TEST(OsInput, CloseRequestBehindTheRemovedRecordsDestroysTheWindow) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"input", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  OsInputRecordMessage(window, WM_PAINT, 0, 0);
+  OsInputAgeOut(window);  // marks the paint record
+  OsInputRecordMessage(window, WM_CLOSE, 0, 0);
+  OsInputAgeOut(window);
+  EXPECT_TRUE(IsWindow(window));
+  OsInputAgeOut(window);  // removes the paint record; the close index was 1
+  EXPECT_FALSE(IsWindow(window));
+  OsInputRecord r;
+  while (OsInputNext(&r)) {
+  }
+}
+
 }  // namespace
