@@ -80,6 +80,14 @@ int OsCountryGroup(const char* countryText);
 // Bytes to megabytes, rounded to the nearest and clamped to 16 bits.
 uint16_t OsMegabytes(uint64_t bytes);
 void OsGetCpuInfo(uint16_t* features, char vendor[12], uint16_t* signature);
+// The registers of one CPUID leaf.
+struct OsCpuidLeaf {
+  uint32_t eax, ebx, ecx, edx;
+};
+// What OsGetCpuInfo makes of the leaves 0, 1, 0x80000000 and 0x80000001, in
+// that order: leaf 1 counts only when leaf 0 names it, leaf 0x80000001 only
+// when leaf 0x80000000 does (compared as signed numbers).
+void OsCpuInfoFromLeaves(const OsCpuidLeaf leaves[4], uint16_t* features, char vendor[12], uint16_t* signature);
 // A file's version as two words, most significant first; zeros without one.
 void OsGetFileVersion(const char* fileName, uint32_t out[2]);
 // True when version's major number is `major` and the whole version is at

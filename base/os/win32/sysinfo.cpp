@@ -44,22 +44,17 @@ void OsSetSoundDeviceInfo(const char* name, const char* vendor, unsigned middle,
 // ---------------------------------------------------------------------------
 // Processor
 
-void OsGetCpuInfo(uint16_t* features, char vendor[12], uint16_t* signature) {
+void OsCpuInfoFromLeaves(const OsCpuidLeaf leaves[4], uint16_t* features, char vendor[12], uint16_t* signature) {
+  const OsCpuidLeaf& leaf0 = leaves[0];
+  const OsCpuidLeaf& leaf1 = leaves[1];
+  memcpy(vendor, &leaf0.ebx, 4);
+  memcpy(vendor + 4, &leaf0.edx, 4);
+  memcpy(vendor + 8, &leaf0.ecx, 4);
   *features = 0;
   *signature = 0;
-  memset(vendor, 0, 12);
-  // Checks the ID flag of the flags register on i686 (0 without CPUID).
-  unsigned maxLeaf = __get_cpuid_max(0, nullptr);
-  if (!maxLeaf && !__get_cpuid_max(0x80000000u, nullptr))
-    return;
-  unsigned a, b, c, d;
-  __cpuid(0, a, b, c, d);
-  memcpy(vendor, &b, 4);
-  memcpy(vendor + 4, &d, 4);
-  memcpy(vendor + 8, &c, 4);
-  if (maxLeaf >= 1) {
-    __cpuid(1, a, b, c, d);
-    *signature = (uint16_t)(a & 0xFFF);
+  if (leaf0.eax >= 1) {
+    const uint32_t c = leaf1.ecx, d = leaf1.edx;
+    *signature = (uint16_t)(leaf1.eax & 0xFFF);
     uint16_t f = 0;
     if (d & (1u << 15)) f |= OS_CPU_CMOV;
     if (c & (1u << 7)) f |= OS_CPU_EIST;
@@ -72,12 +67,27 @@ void OsGetCpuInfo(uint16_t* features, char vendor[12], uint16_t* signature) {
     if (d & (1u << 4)) f |= OS_CPU_TSC;
     *features = f;
   }
-  __cpuid(0x80000000u, a, b, c, d);
-  if ((int32_t)a >= (int32_t)0x80000001u) {
-    __cpuid(0x80000001u, a, b, c, d);
-    if ((d & (1u << 31)) && !memcmp(vendor, "AuthenticAMD", 12))
-      *features |= OS_CPU_3DNOW;
-  }
+  if ((int32_t)leaves[2].eax >= (int32_t)0x80000001u && (leaves[3].edx & (1u << 31)) &&
+      !memcmp(vendor, "AuthenticAMD", 12))
+    *features |= OS_CPU_3DNOW;
+}
+
+void OsGetCpuInfo(uint16_t* features, char vendor[12], uint16_t* signature) {
+  *features = 0;
+  *signature = 0;
+  memset(vendor, 0, 12);
+  // Checks the ID flag of the flags register on i686 (0 without CPUID).
+  unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+  if (!maxLeaf && !__get_cpuid_max(0x80000000u, nullptr))
+    return;
+  OsCpuidLeaf leaves[4] = {};
+  __cpuid(0, leaves[0].eax, leaves[0].ebx, leaves[0].ecx, leaves[0].edx);
+  if (leaves[0].eax >= 1)
+    __cpuid(1, leaves[1].eax, leaves[1].ebx, leaves[1].ecx, leaves[1].edx);
+  __cpuid(0x80000000u, leaves[2].eax, leaves[2].ebx, leaves[2].ecx, leaves[2].edx);
+  if ((int32_t)leaves[2].eax >= (int32_t)0x80000001u)
+    __cpuid(0x80000001u, leaves[3].eax, leaves[3].ebx, leaves[3].ecx, leaves[3].edx);
+  OsCpuInfoFromLeaves(leaves, features, vendor, signature);
 }
 
 // Clock in MHz from the time-stamp counter over at least 100 ms, measured at
