@@ -172,8 +172,9 @@ TEST_F(SchedulerFixture, PostsFromAnotherThreadWhileTicking) {
   poster.join();
   uint32_t next = 0;
   for (const Seen& seen : s_seen) {
-    if (seen.id == EVENT_APP)
+    if (seen.id == EVENT_APP) {
       EXPECT_EQ(next++, seen.word);
+    }
   }
 }
 
