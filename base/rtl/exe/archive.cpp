@@ -3,6 +3,7 @@
 #include "base/rtl/exe/archive.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -60,6 +61,15 @@ struct HashNode {
 struct IndexRef {
   int32_t head = -1;
   uint32_t refs = 0;
+};
+
+// A file (or a stray entry) that the MFT check left out, logged once the
+// archive is loaded, with the ids that named it.
+struct DroppedEntry {
+  uint32_t index;
+  bool file;  // a file's first entry (else an entry of no file)
+  const char* why;
+  std::vector<uint32_t> ids;
 };
 
 // Little-endian field access.
@@ -143,6 +153,7 @@ struct CArchive {
   bool headerValid = false;
   std::vector<MftEntry> mft;
   std::vector<uint32_t> unusedEntries;
+  std::vector<DroppedEntry> dropped;  // by the last MFT check
 
   ArchiveIo io{};
   void* user = nullptr;
@@ -488,11 +499,137 @@ bool ReadNow(CArchive* a, uint64_t offset, void* buffer, uint32_t bytes) {
   return a->io.readNow(a->user, offset, buffer, bytes);
 }
 
+bool IsUsed(const MftEntry& e) { return (e.flags & FLAG_ENTRY_USED) != 0; }
+bool IsFirst(const MftEntry& e) {
+  return (e.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) == (FLAG_ENTRY_USED | FLAG_FIRST_STREAM);
+}
+
+// What no file's damage can excuse, so the whole MFT is refused: a piece in
+// use that is not block-aligned or leaves the file, a link of a used entry out
+// of the file entries' range, a chain that loops. Chains end at unused
+// entries here; such a link is one file's fault (CheckFiles).
+bool CheckPlacesAndLinks(const CArchive* a) {
+  uint32_t count = (uint32_t)a->mft.size();
+  for (uint32_t i = 1; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (i >= INDEX_FIRST_FILE && !IsUsed(e))
+      continue;
+    if (e.size && ((e.offset & (a->blockSize - 1)) || !EndsWithin(e.offset, e.size, a->fileSize)))
+      return false;
+  }
+  // 0: not visited, 1: on the walk under way, 2: its chain ends well.
+  std::vector<uint8_t> state(count, 0);
+  std::vector<uint32_t> path;
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    if (!IsUsed(a->mft[i]) || state[i])
+      continue;
+    uint32_t at = i;
+    while (at && state[at] == 0 && IsUsed(a->mft[at])) {
+      state[at] = 1;
+      path.push_back(at);
+      at = a->mft[at].nextStream;
+      if (at && (at < INDEX_FIRST_FILE || at >= count))
+        return false;
+    }
+    if (at && state[at] == 1)
+      return false;
+    for (uint32_t p : path)
+      state[p] = 2;
+    path.clear();
+  }
+  return true;
+}
+
+// Drops what breaks the rules of files, one file at a time, so that damage
+// in one file's entries costs that file and no other: the chain of each first
+// entry must run over used entries that are not first entries and belong to
+// no other chain, hold each stream once, and each entry's trailer must lie
+// within its data. A file that breaks them is dropped with its own entries
+// only; two chains sharing entries are both dropped, as neither can be
+// trusted. Unused entries that are not zero, and used entries outside every
+// chain that link somewhere, are cleared alone. Entries are cleared in memory
+// only; their space is free because no kept entry owns it. Afterwards chains
+// are disjoint and only first entries begin one.
+void CheckFiles(CArchive* a) {
+  uint32_t count = (uint32_t)a->mft.size();
+  auto entryFault = [](const MftEntry& e) -> const char* {
+    if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
+      return "an entry carries unknown flags";
+    if (e.extraBytes > e.size)
+      return "an entry's trailer is longer than its data";
+    return nullptr;
+  };
+  std::vector<uint32_t> owner(count, 0);         // first entry of the chain holding the entry
+  std::vector<const char*> fault(count, nullptr);  // per first entry
+  for (uint32_t first = INDEX_FIRST_FILE; first < count; ++first) {
+    const MftEntry& head = a->mft[first];
+    if (!IsFirst(head))
+      continue;
+    owner[first] = first;
+    const char* why = entryFault(head);
+    uint32_t streams[8] = {};
+    streams[head.stream >> 5] |= 1u << (head.stream & 31);
+    for (uint32_t at = head.nextStream; at; at = a->mft[at].nextStream) {
+      const MftEntry& e = a->mft[at];
+      if (!IsUsed(e)) {
+        why = why ? why : "its chain links to an unused entry";
+        break;
+      }
+      if (e.flags & FLAG_FIRST_STREAM) {
+        why = why ? why : "its chain links to another file's first entry";
+        break;
+      }
+      if (owner[at]) {
+        // The rest of the chain is the other file's too; both are dropped.
+        const char* shared = "its chain shares entries with another file";
+        if (!fault[owner[at]])
+          fault[owner[at]] = shared;
+        why = why ? why : shared;
+        break;
+      }
+      owner[at] = first;
+      if (!why)
+        why = entryFault(e);
+      uint32_t bit = 1u << (e.stream & 31);
+      if (!why && (streams[e.stream >> 5] & bit))
+        why = "its chain holds a stream twice";
+      streams[e.stream >> 5] |= bit;
+    }
+    if (why && !fault[first])
+      fault[first] = why;
+  }
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    if (IsFirst(a->mft[i]) && fault[i])
+      a->dropped.push_back({i, true, fault[i], {}});
+  }
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    MftEntry& e = a->mft[i];
+    const char* stray = nullptr;
+    if (!IsUsed(e)) {
+      if (!IsZeroEntry(e))
+        stray = "an unused entry is not zero";
+    } else if (!owner[i]) {
+      if (e.nextStream)
+        stray = "an entry of no file links to another entry";
+      else if (entryFault(e))
+        stray = entryFault(e);
+    } else if (fault[owner[i]]) {
+      e = MftEntry{};
+      continue;
+    }
+    if (stray) {
+      a->dropped.push_back({i, false, stray, {}});
+      e = MftEntry{};
+    }
+  }
+}
+
 // Reads and checks the MFT at (offset, size); loads it into the archive and
 // rebuilds the free space.
 bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation) {
   a->mft.clear();
   a->unusedEntries.clear();
+  a->dropped.clear();
   if (size % MFT_ENTRY_BYTES || size / MFT_ENTRY_BYTES < kMinEntries || size > ARCHIVE_MAX_PIECE_BYTES ||
       !EndsWithin(offset, size, a->fileSize))
     return false;
@@ -524,56 +661,9 @@ bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* gener
   if (!ok)
     return false;
 
-  // Every piece is block-aligned and lies within the file; a used entry's
-  // trailer lies within its data; an unused file entry is all zero.
-  for (uint32_t i = 1; i < count && ok; ++i) {
-    const MftEntry& e = a->mft[i];
-    if (e.size && ((e.offset & (a->blockSize - 1)) || !EndsWithin(e.offset, e.size, a->fileSize)))
-      ok = false;
-    if (e.extraBytes > e.size)
-      ok = false;
-    if (i >= INDEX_FIRST_FILE && !(e.flags & FLAG_ENTRY_USED) && !IsZeroEntry(e))
-      ok = false;
-    if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
-      ok = false;
-  }
-
-  // Chains: every link names a used entry that is not a first entry and that
-  // belongs to no other chain; stream numbers are unique within a chain.
-  // Claiming each entry once also rules out loops.
+  ok = CheckPlacesAndLinks(a);
   if (ok) {
-    std::vector<uint8_t> claimed(count, 0);
-    for (uint32_t i = INDEX_FIRST_FILE; i < count && ok; ++i) {
-      const MftEntry& first = a->mft[i];
-      if ((first.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) != (FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
-        continue;
-      uint32_t streams[8] = {};
-      claimed[i] = 1;
-      streams[first.stream >> 5] |= 1u << (first.stream & 31);
-      for (uint32_t next = first.nextStream; next && ok; next = a->mft[next].nextStream) {
-        if (next < INDEX_FIRST_FILE || next >= count || claimed[next]) {
-          ok = false;
-          break;
-        }
-        const MftEntry& e = a->mft[next];
-        uint32_t bit = 1u << (e.stream & 31);
-        if ((e.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) != FLAG_ENTRY_USED ||
-            (streams[e.stream >> 5] & bit)) {
-          ok = false;
-          break;
-        }
-        streams[e.stream >> 5] |= bit;
-        claimed[next] = 1;
-      }
-    }
-    // A used entry outside every chain (an orphan) must not link anywhere.
-    for (uint32_t i = INDEX_FIRST_FILE; i < count && ok; ++i) {
-      const MftEntry& e = a->mft[i];
-      if ((e.flags & FLAG_ENTRY_USED) && !claimed[i] && e.nextStream)
-        ok = false;
-    }
-  }
-  if (ok) {
+    CheckFiles(a);
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
       if (!(a->mft[i].flags & FLAG_ENTRY_USED))
         a->unusedEntries.push_back(i);
@@ -613,12 +703,23 @@ bool ArchiveBuildDirectory(CArchive* a) {
   if (!ok)
     return false;
 
-  // Slots naming no file entry are mended away (logged once per index).
+  // Slots naming no file entry are mended away (logged once per index); the
+  // names of files that the MFT check dropped go with the file's own line.
   std::vector<uint32_t> stale;
+  std::map<uint32_t, DroppedEntry*> droppedFiles;
+  for (DroppedEntry& d : a->dropped) {
+    if (d.file)
+      droppedFiles[d.index] = &d;
+  }
   for (uint32_t i = 0; i < a->slots.size(); ++i) {
     DirSlot& s = a->slots[i];
-    if (s.fileId && (int32_t)s.index > 0 && !IsFileEntry(a, s.index))
-      stale.push_back(s.index);
+    if (s.fileId && (int32_t)s.index > 0 && !IsFileEntry(a, s.index)) {
+      auto drop = droppedFiles.find(s.index);
+      if (drop != droppedFiles.end())
+        drop->second->ids.push_back(s.fileId);
+      else
+        stale.push_back(s.index);
+    }
     if (!s.fileId || (int32_t)s.index <= 0 || !IsFileEntry(a, s.index)) {
       s = {0, 0};
       a->freeSlots.push_back(i);
@@ -797,6 +898,29 @@ bool Repair(CArchive* a, bool loaded) {
   return true;
 }
 
+// Logs what the MFT check dropped; a badly damaged table is summed up after
+// the first lines rather than flooding the log.
+void LogDropped(const CArchive* a) {
+  constexpr unsigned kMaxLines = 64;
+  unsigned lines = 0, more = 0;
+  auto line = [&]() { return lines < kMaxLines ? ++lines : (++more, 0u); };
+  for (const DroppedEntry& d : a->dropped) {
+    if (!d.file) {
+      if (line())
+        LogMsg(2, "Cleared damaged mft entry %u: %s", d.index, d.why);
+    } else if (d.ids.empty()) {
+      if (line())
+        LogMsg(2, "Dropped damaged file at mft entry %u: %s", d.index, d.why);
+    }
+    for (uint32_t id : d.ids) {
+      if (line())
+        LogMsg(2, "Dropped damaged file %u (mft entry %u): %s", id, d.index, d.why);
+    }
+  }
+  if (more)
+    LogMsg(2, "%u more damaged files and entries dropped from the archive", more);
+}
+
 bool ArchiveLoad(CArchive* a) {
   if (a->fileSize < ARCHIVE_HEADER_BYTES)
     return false;
@@ -822,8 +946,16 @@ bool ArchiveLoad(CArchive* a) {
     uint32_t generation;
     if (h.mftSize)
       loaded = LoadMftAndDirectory(a, h.mftOffset, h.mftSize, &generation);
-    if (loaded && !check)
+    if (loaded && !check) {
+      LogDropped(a);
+      // Take the dropped entries out of the archive on disk too, as a repair
+      // does, so that the next open finds it sound.
+      if (a->writable && !a->dropped.empty()) {
+        BeginModify(a);
+        ArchiveCommit(a);
+      }
       return true;
+    }
   } else {
     // A damaged header does not make the data behind it worthless: search the
     // file as for a damaged MFT, with the block size this program writes.
@@ -832,6 +964,7 @@ bool ArchiveLoad(CArchive* a) {
   LogMsg(1, "Repairing corrupt archive");
   if (!Repair(a, loaded))
     return false;
+  LogDropped(a);
   if (!a->headerValid) {
     uint64_t mftOffset = a->header.mftOffset;
     uint32_t mftSize = a->header.mftSize;
