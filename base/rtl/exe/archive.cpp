@@ -504,129 +504,193 @@ bool IsFirst(const MftEntry& e) {
   return (e.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) == (FLAG_ENTRY_USED | FLAG_FIRST_STREAM);
 }
 
-// What no file's damage can excuse, so the whole MFT is refused: a piece in
-// use that is not block-aligned or leaves the file, a link of a used entry out
-// of the file entries' range, a chain that loops. Chains end at unused
-// entries here; such a link is one file's fault (CheckFiles).
-bool CheckPlacesAndLinks(const CArchive* a) {
+// Checks the file entries and drops, one file at a time, what breaks the
+// rules of files, so that damage in one file's entries costs that file and no
+// other. A file's chain must run from its first entry over used entries that
+// are not first entries and belong to no other chain, hold each stream once,
+// and each entry's trailer must lie within its data and its flags be known. A
+// file that breaks these is dropped with its own entries only (two chains
+// sharing entries are both dropped: neither can be trusted); unused entries
+// that are not zero, and used entries outside every chain that link somewhere
+// or are malformed, are cleared alone. Entries are cleared in memory only;
+// their space is free because no kept entry owns it. Afterwards chains are
+// disjoint and only first entries begin one.
+//
+// What the table as a whole answers for refuses it (false), so that an open
+// rolls back to an older generation: a piece in use off the block grid or
+// outside the file, a link out of the file entries' range, a chain that
+// loops, pieces that overlap (found when the free space is rebuilt). Salvage,
+// the last resort when no generation passes, drops the files these touch
+// instead, so that one file's damage does not cost the whole archive.
+bool CheckEntries(CArchive* a, bool salvage) {
   uint32_t count = (uint32_t)a->mft.size();
-  for (uint32_t i = 1; i < count; ++i) {
-    const MftEntry& e = a->mft[i];
-    if (i >= INDEX_FIRST_FILE && !IsUsed(e))
-      continue;
-    if (e.size && ((e.offset & (a->blockSize - 1)) || !EndsWithin(e.offset, e.size, a->fileSize)))
-      return false;
-  }
-  // 0: not visited, 1: on the walk under way, 2: its chain ends well.
-  std::vector<uint8_t> state(count, 0);
-  std::vector<uint32_t> path;
-  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-    if (!IsUsed(a->mft[i]) || state[i])
-      continue;
-    uint32_t at = i;
-    while (at && state[at] == 0 && IsUsed(a->mft[at])) {
-      state[at] = 1;
-      path.push_back(at);
-      at = a->mft[at].nextStream;
-      if (at && (at < INDEX_FIRST_FILE || at >= count))
-        return false;
-    }
-    if (at && state[at] == 1)
-      return false;
-    for (uint32_t p : path)
-      state[p] = 2;
-    path.clear();
-  }
-  return true;
-}
-
-// Drops what breaks the rules of files, one file at a time, so that damage
-// in one file's entries costs that file and no other: the chain of each first
-// entry must run over used entries that are not first entries and belong to
-// no other chain, hold each stream once, and each entry's trailer must lie
-// within its data. A file that breaks them is dropped with its own entries
-// only; two chains sharing entries are both dropped, as neither can be
-// trusted. Unused entries that are not zero, and used entries outside every
-// chain that link somewhere, are cleared alone. Entries are cleared in memory
-// only; their space is free because no kept entry owns it. Afterwards chains
-// are disjoint and only first entries begin one.
-void CheckFiles(CArchive* a) {
-  uint32_t count = (uint32_t)a->mft.size();
-  auto entryFault = [](const MftEntry& e) -> const char* {
-    if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
-      return "an entry carries unknown flags";
-    if (e.extraBytes > e.size)
-      return "an entry's trailer is longer than its data";
-    return nullptr;
+  auto placeOk = [a](const MftEntry& e) {
+    return !e.size || (!(e.offset & (a->blockSize - 1)) && EndsWithin(e.offset, e.size, a->fileSize));
   };
-  std::vector<uint32_t> owner(count, 0);         // first entry of the chain holding the entry
+  for (uint32_t i = 1; i < INDEX_FIRST_FILE; ++i) {
+    if (!placeOk(a->mft[i]))
+      return false;
+  }
+  // Faults of single used file entries; links out of range are not followed.
+  std::vector<const char*> bad(count, nullptr);
+  std::vector<uint8_t> linkOut(count, 0);
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (!IsUsed(e))
+      continue;
+    uint32_t next = e.nextStream;
+    linkOut[i] = next && (next < INDEX_FIRST_FILE || next >= count);
+    if (!placeOk(e))
+      bad[i] = "an entry's data lie off the block grid or outside the file";
+    else if (linkOut[i])
+      bad[i] = "an entry links outside the table";
+    else if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
+      bad[i] = "an entry carries unknown flags";
+    else if (e.extraBytes > e.size)
+      bad[i] = "an entry's trailer is longer than its data";
+    if (!salvage && (linkOut[i] || !placeOk(e)))
+      return false;
+  }
+  if (!salvage) {
+    // Loops, over every used entry's chain up to an unused entry. 0: not
+    // visited, 1: on the walk under way, 2: its chain ends.
+    std::vector<uint8_t> state(count, 0);
+    std::vector<uint32_t> path;
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      uint32_t at = i;
+      while (at && state[at] == 0 && IsUsed(a->mft[at])) {
+        state[at] = 1;
+        path.push_back(at);
+        at = a->mft[at].nextStream;
+      }
+      if (at && state[at] == 1)
+        return false;
+      for (uint32_t p : path)
+        state[p] = 2;
+      path.clear();
+    }
+  }
+
+  std::vector<uint32_t> owner(count, 0);           // first entry of the chain holding the entry
   std::vector<const char*> fault(count, nullptr);  // per first entry
   for (uint32_t first = INDEX_FIRST_FILE; first < count; ++first) {
-    const MftEntry& head = a->mft[first];
-    if (!IsFirst(head))
+    if (!IsFirst(a->mft[first]))
       continue;
     owner[first] = first;
-    const char* why = entryFault(head);
+    const char* why = nullptr;
     uint32_t streams[8] = {};
-    streams[head.stream >> 5] |= 1u << (head.stream & 31);
-    for (uint32_t at = head.nextStream; at; at = a->mft[at].nextStream) {
+    for (uint32_t at = first;;) {
       const MftEntry& e = a->mft[at];
-      if (!IsUsed(e)) {
-        why = why ? why : "its chain links to an unused entry";
-        break;
-      }
-      if (e.flags & FLAG_FIRST_STREAM) {
-        why = why ? why : "its chain links to another file's first entry";
-        break;
-      }
-      if (owner[at]) {
-        // The rest of the chain is the other file's too; both are dropped.
-        const char* shared = "its chain shares entries with another file";
-        if (!fault[owner[at]])
-          fault[owner[at]] = shared;
-        why = why ? why : shared;
-        break;
-      }
-      owner[at] = first;
-      if (!why)
-        why = entryFault(e);
       uint32_t bit = 1u << (e.stream & 31);
+      if (!why)
+        why = bad[at];
       if (!why && (streams[e.stream >> 5] & bit))
         why = "its chain holds a stream twice";
       streams[e.stream >> 5] |= bit;
+      uint32_t next = e.nextStream;
+      if (!next || linkOut[at])
+        break;
+      const MftEntry& n = a->mft[next];
+      const char* end = nullptr;
+      if (!IsUsed(n)) {
+        end = "its chain links to an unused entry";
+      } else if (next == first || owner[next] == first) {
+        end = "its chain loops";
+      } else if (n.flags & FLAG_FIRST_STREAM) {
+        end = "its chain links to another file's first entry";
+      } else if (owner[next]) {
+        // The rest of the chain is the other file's too; both are dropped.
+        end = "its chain shares entries with another file";
+        if (!fault[owner[next]])
+          fault[owner[next]] = end;
+      }
+      if (end) {
+        why = why ? why : end;
+        break;
+      }
+      owner[next] = first;
+      at = next;
     }
     if (why && !fault[first])
       fault[first] = why;
   }
+
+  // Clears the entries of faulted files and the faulty entries of no file.
+  std::vector<uint8_t> dropped(count, 0);
+  auto clear = [&](const std::vector<const char*>& stray) {
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      if (IsFirst(a->mft[i]) && fault[i] && !dropped[i]) {
+        dropped[i] = 1;
+        a->dropped.push_back({i, true, fault[i], {}});
+      }
+    }
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      MftEntry& e = a->mft[i];
+      if (owner[i] && fault[owner[i]]) {
+        e = MftEntry{};
+      } else if (stray[i]) {
+        a->dropped.push_back({i, false, stray[i], {}});
+        e = MftEntry{};
+      }
+    }
+  };
+  std::vector<const char*> stray(count, nullptr);
   for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-    if (IsFirst(a->mft[i]) && fault[i])
-      a->dropped.push_back({i, true, fault[i], {}});
-  }
-  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-    MftEntry& e = a->mft[i];
-    const char* stray = nullptr;
+    const MftEntry& e = a->mft[i];
     if (!IsUsed(e)) {
       if (!IsZeroEntry(e))
-        stray = "an unused entry is not zero";
+        stray[i] = "an unused entry is not zero";
     } else if (!owner[i]) {
-      if (e.nextStream)
-        stray = "an entry of no file links to another entry";
-      else if (entryFault(e))
-        stray = entryFault(e);
-    } else if (fault[owner[i]]) {
-      e = MftEntry{};
-      continue;
-    }
-    if (stray) {
-      a->dropped.push_back({i, false, stray, {}});
-      e = MftEntry{};
+      stray[i] = e.nextStream ? "an entry of no file links to another entry" : bad[i];
     }
   }
+  clear(stray);
+  if (!salvage)
+    return true;
+
+  // Pieces that overlap: every entry whose piece overlaps another's goes with
+  // its file. (A piece overlaps an earlier one when it begins before the
+  // furthest block-rounded end so far; marking it and the piece of that end
+  // marks both sides of every overlap.)
+  struct Piece {
+    uint64_t offset, end;
+    uint32_t index;
+  };
+  std::vector<Piece> pieces;
+  for (uint32_t i = 1; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (e.size)
+      pieces.push_back({e.offset, RoundUp(a, e.offset + e.size), i});
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& x, const Piece& y) { return x.offset != y.offset ? x.offset < y.offset : x.end < y.end; });
+  std::fill(stray.begin(), stray.end(), nullptr);
+  const char* overlap = "its data overlap other data";
+  uint64_t furthest = 0;
+  uint32_t furthestIndex = 0;
+  for (const Piece& p : pieces) {
+    if (p.offset < furthest) {
+      for (uint32_t i : {p.index, furthestIndex}) {
+        if (i < INDEX_FIRST_FILE)
+          continue;  // a fixed piece: the free space rebuild refuses two of them
+        if (owner[i] && !fault[owner[i]])
+          fault[owner[i]] = overlap;
+        else if (!owner[i])
+          stray[i] = "an entry of no file overlaps other data";
+      }
+    }
+    if (p.end > furthest) {
+      furthest = p.end;
+      furthestIndex = p.index;
+    }
+  }
+  clear(stray);
+  return true;
 }
 
 // Reads and checks the MFT at (offset, size); loads it into the archive and
 // rebuilds the free space.
-bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation) {
+bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, bool salvage, uint32_t* generation) {
   a->mft.clear();
   a->unusedEntries.clear();
   a->dropped.clear();
@@ -661,9 +725,8 @@ bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* gener
   if (!ok)
     return false;
 
-  ok = CheckPlacesAndLinks(a);
+  ok = CheckEntries(a, salvage);
   if (ok) {
-    CheckFiles(a);
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
       if (!(a->mft[i].flags & FLAG_ENTRY_USED))
         a->unusedEntries.push_back(i);
@@ -756,9 +819,9 @@ bool ArchiveBuildDirectory(CArchive* a) {
 }
 
 // Loads the MFT at (offset, size) and its directory.
-bool LoadMftAndDirectory(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation) {
+bool LoadMftAndDirectory(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation, bool salvage = false) {
   ClearDirectory(a);
-  if (!ArchiveReadMft(a, offset, size, generation))
+  if (!ArchiveReadMft(a, offset, size, salvage, generation))
     return false;
   bool anyFile = false;
   for (uint32_t i = INDEX_FIRST_FILE; i < a->mft.size() && !anyFile; ++i)
@@ -807,6 +870,65 @@ void DropFileOf(CArchive* a, uint32_t index, const std::vector<uint32_t>& pred) 
   }
 }
 
+// Searches the file for the newest MFT that loads and loads it. A generation
+// whose table answers as a whole for damage is passed over for an older one;
+// only when none loads is the newest one whose files can be salvaged taken.
+bool SearchMft(CArchive* a, uint8_t* buffer, unsigned* done, unsigned total) {
+  struct Best {
+    bool found = false;
+    uint64_t offset = 0;
+    uint32_t size = 0, generation = 0;
+    void Offer(uint64_t o, uint32_t s, uint32_t g) {
+      if (!found || (g != generation && (int32_t)(g - generation) > 0))
+        *this = {true, o, s, g};
+    }
+  } best, salvaged;
+  // What is loaded now: every attempt replaces it.
+  bool stateOk = false, stateSalvaged = false;
+  uint64_t stateOffset = 0;
+  for (uint64_t base = 0; base < a->fileSize; base += kRepairBufferBytes) {
+    Progress(a, (*done)++, total);
+    uint32_t bytes = (uint32_t)std::min<uint64_t>(kRepairBufferBytes, a->fileSize - base);
+    if (!ReadNow(a, base, buffer, bytes))
+      continue;
+    for (uint32_t at = 0; at + MFT_ENTRY_BYTES <= bytes; at += a->blockSize) {
+      if (Get32(buffer + at) != MFT_SIGNATURE || Get32(buffer + at + 8) != 0)
+        continue;
+      uint32_t count = Get32(buffer + at + 12);
+      if (count < kMinEntries || count > ARCHIVE_MAX_PIECE_BYTES / MFT_ENTRY_BYTES)
+        continue;
+      uint32_t generation;
+      uint32_t size = count * MFT_ENTRY_BYTES;
+      stateOffset = base + at;
+      stateSalvaged = false;
+      stateOk = LoadMftAndDirectory(a, base + at, size, &generation);
+      if (stateOk) {
+        best.Offer(base + at, size, generation);
+      } else if (!best.found) {
+        stateSalvaged = true;
+        stateOk = LoadMftAndDirectory(a, base + at, size, &generation, true);
+        if (stateOk)
+          salvaged.Offer(base + at, size, generation);
+      }
+    }
+  }
+  const Best& take = best.found ? best : salvaged;
+  bool salvage = !best.found;
+  bool ok = take.found;
+  if (ok && !(stateOk && stateOffset == take.offset && stateSalvaged == salvage)) {
+    uint32_t generation;
+    ok = LoadMftAndDirectory(a, take.offset, take.size, &generation, salvage);
+  }
+  if (!ok) {
+    a->mft.clear();
+    ClearDirectory(a);
+    return false;
+  }
+  a->header.mftOffset = take.offset;
+  a->header.mftSize = take.size;
+  return true;
+}
+
 void BeginModify(CArchive* a);
 
 // Searches the file for the newest MFT (when none is loaded), then checks the
@@ -819,48 +941,9 @@ bool Repair(CArchive* a, bool loaded) {
   unsigned total = scanUnits + checkUnits;
   unsigned done = 0;
 
-  if (!loaded) {
-    bool found = false;
-    uint64_t bestOffset = 0;
-    uint32_t bestSize = 0, bestGeneration = 0;
-    bool stateIsBest = false;
-    for (uint64_t base = 0; base < a->fileSize; base += kRepairBufferBytes) {
-      Progress(a, done++, total);
-      uint32_t bytes = (uint32_t)std::min<uint64_t>(kRepairBufferBytes, a->fileSize - base);
-      if (!ReadNow(a, base, buffer, bytes))
-        continue;
-      for (uint32_t at = 0; at + MFT_ENTRY_BYTES <= bytes; at += a->blockSize) {
-        if (Get32(buffer + at) != MFT_SIGNATURE || Get32(buffer + at + 8) != 0)
-          continue;
-        uint32_t count = Get32(buffer + at + 12);
-        if (count < kMinEntries || count > ARCHIVE_MAX_PIECE_BYTES / MFT_ENTRY_BYTES)
-          continue;
-        uint32_t generation;
-        uint32_t size = count * MFT_ENTRY_BYTES;
-        // Every attempt replaces what is loaded.
-        stateIsBest = false;
-        if (!LoadMftAndDirectory(a, base + at, size, &generation))
-          continue;
-        if (!found || (generation != bestGeneration && (int32_t)(generation - bestGeneration) > 0)) {
-          found = true;
-          stateIsBest = true;
-          bestOffset = base + at;
-          bestSize = size;
-          bestGeneration = generation;
-        }
-      }
-    }
-    uint32_t generation;
-    if (found && !stateIsBest)
-      found = LoadMftAndDirectory(a, bestOffset, bestSize, &generation);
-    if (!found) {
-      a->mft.clear();
-      ClearDirectory(a);
-      FREE(buffer);
-      return false;
-    }
-    a->header.mftOffset = bestOffset;
-    a->header.mftSize = bestSize;
+  if (!loaded && !SearchMft(a, buffer, &done, total)) {
+    FREE(buffer);
+    return false;
   }
 
   // Check every stream.

@@ -1,7 +1,9 @@
 // Archive engine on archives written without it (testdata/gen_damaged_archives.py):
 // structural damage in one file's MFT entries costs that file and no other,
 // read-only and writable, and the mended archive keeps every intact stream
-// through later changes and a reopen. Unreadable newest MFTs still roll back.
+// through later changes and a reopen. Damage that the table answers for as a
+// whole rolls back to the older generation, or, with none on disk, costs only
+// the files it touches; a table that cannot be read leaves no archive.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -111,7 +113,7 @@ void ExpectLogged(const LogCapture& log, const DamagedArchive& c) {
     EXPECT_EQ(log.Count("Cleared damaged mft entry " + std::to_string(c.cleared[i]) + ":"), 1u) << c.cleared[i];
   EXPECT_EQ(log.Count("Dropped damaged file"), c.loggedCount);
   EXPECT_EQ(log.Count("Cleared damaged mft entry"), c.clearedCount);
-  EXPECT_EQ(log.Count("Repairing corrupt archive"), c.rolledBack ? 1u : 0u);
+  EXPECT_EQ(log.Count("Repairing corrupt archive"), c.repaired ? 1u : 0u);
   EXPECT_EQ(log.Count("Entry "), 0u);  // no directory mends: the drops carry the ids
 }
 
@@ -138,6 +140,18 @@ TEST(ArchiveDamaged, EachIntactStreamSurvives) {
   for (const DamagedArchive& c : kDamagedArchives) {
     SCOPED_TRACE(c.name);
     const Bytes image = ImageOf(c);
+    if (c.unreadable) {
+      // No table can be read: read-only there is no archive; writable, a new
+      // empty one.
+      TestDisk ro(image);
+      EXPECT_FALSE(ro.Open(false));
+      TestDisk rw(image);
+      ASSERT_TRUE(rw.Open(true));
+      rw.Pump();
+      ExpectIntact(rw, c, {}, "new archive");
+      rw.Close();
+      continue;
+    }
     {
       LogCapture log;
       TestDisk ro(image);

@@ -229,12 +229,22 @@ def flip_crc_field(image, mft_offset):
     image.data[mft_offset + 16 * 24 + 20] ^= 1  # a stored stream CRC; the MFT's CRC no longer matches
 
 
-# Damage that leaves the newest MFT unreadable: the open rolls back to the
-# older generation.
+def overlapping_intact(e, image):
+    # Two sound files whose data overlap: which one holds its own data cannot
+    # be told.
+    e[26].offset = e[16].offset
+
+
+# Damage for which the table as a whole answers: the open rolls back to the
+# older generation when there is one. Without one, the files that the damage
+# touches are dropped (salvage), unless the table cannot be read at all.
 ROLLBACK = [
-    ('chain loops (older generation kept)', link(27, 25), None),
-    ('link below the file entries (older generation kept)', link(26, 5), None),
-    ('MFT CRC mismatch (older generation kept)', lambda e, image: None, flip_crc_field),
+    ('chain loops', link(27, 25), None, ['F200']),
+    ('link below the file entries', link(26, 5), None, ['F200']),
+    ('data outside the file', set_field(26, offset=1 << 20), None, ['F200']),
+    ('data off the block grid', lambda e, image: setattr(e[26], 'offset', e[26].offset + 16), None, ['F200']),
+    ('two files\' data overlap', overlapping_intact, None, ['F100', 'F200']),
+    ('MFT CRC mismatch', lambda e, image: None, flip_crc_field, None),
 ]
 
 
@@ -252,20 +262,30 @@ def expected_streams(files):
 
 def cases():
     out = []
+
+    def case(name, image, generation, intact, gone, logged, cleared, repaired, unreadable=False):
+        gone_ids = [i for n in gone for i in FILES[n]['ids']]
+        logged_ids = [i for n in logged for i in FILES[n]['ids']]
+        out.append(dict(name=name, image=image, generation=generation, intact=expected_streams(intact),
+                        gone=gone_ids, logged=logged_ids, cleared=cleared, repaired=repaired,
+                        unreadable=unreadable))
+
     for name, damage, gone, cleared in PER_FILE:
         for older in (True, False):
-            image = build(damage, older)
             intact = [n for n in FILES if n not in gone]
-            gone_ids = [i for n in gone for i in FILES[n]['ids']]
-            label = name + ('' if older else ' (no older generation)')
-            out.append(dict(name=label, image=image, generation=NEWEST, intact=expected_streams(intact),
-                            gone=gone_ids, logged=gone_ids, cleared=cleared))
-    for name, damage, after in ROLLBACK:
-        image = build(damage, True, after)
+            case(name + ('' if older else ' (no older generation)'), build(damage, older), NEWEST, intact, gone,
+                 gone, cleared, False)
+    for name, damage, after, salvage_gone in ROLLBACK:
         intact = [n for n in FILES if n not in OLDER_LACKS]
-        gone_ids = [i for n in OLDER_LACKS for i in FILES[n]['ids']]
-        out.append(dict(name=name, image=image, generation=OLDER, intact=expected_streams(intact),
-                        gone=gone_ids, logged=[], cleared=[]))
+        case(name + ' (older generation kept)', build(damage, True, after), OLDER, intact, list(OLDER_LACKS), [],
+             [], True)
+        image = build(damage, False, after)
+        if salvage_gone is None:
+            case(name + ' (no older generation: no archive)', image, 0, [], list(FILES), [], [], True, True)
+        else:
+            intact = [n for n in FILES if n not in salvage_gone]
+            case(name + ' (no older generation: its files dropped)', image, NEWEST, intact, salvage_gone,
+                 salvage_gone, [], True)
     return out
 
 
@@ -308,7 +328,8 @@ def emit(out):
       '  const uint32_t* gone;  // ids that name nothing\n  uint32_t goneCount;\n'
       '  const uint32_t* logged;  // ids logged as dropped\n  uint32_t loggedCount;\n'
       '  const uint32_t* cleared;  // entries of no file logged as cleared\n  uint32_t clearedCount;\n'
-      '  bool rolledBack;  // the newest MFT is unreadable: the open repairs\n};\n\n')
+      '  bool repaired;  // the open repairs the archive\n'
+      '  bool unreadable;  // no MFT can be read: the file holds no archive\n};\n\n')
     datas = {}
 
     def data_name(data):
@@ -330,6 +351,8 @@ def emit(out):
         w('static const DamagedStream kCase%dIntact[] = {\n' % k)
         for (fid, stream, extra, data, low, high), dname in zip(c['intact'], names):
             w('    {%d, %d, %d, %d, %s, %d, %d},\n' % (fid, stream, extra, len(data), dname, low, high))
+        if not c['intact']:
+            w('    {0, 0, 0, 0, nullptr, 0, 0},  // none (the count is 0)\n')
         w('};\n')
         for field in ('gone', 'logged', 'cleared'):
             values = c[field] or [0]
@@ -338,9 +361,11 @@ def emit(out):
     w('\nstatic const DamagedArchive kDamagedArchives[] = {\n')
     for k, c in enumerate(all_cases):
         w('    {"%s", %d, kCase%dPieces, %d, %d, kCase%dIntact, %d, kCase%dGone, %d, kCase%dLogged, %d, '
-          'kCase%dCleared, %d, %s},\n' % (c['name'], len(c['image']), k, len(pieces(c['image'])), c['generation'],
-                                          k, len(c['intact']), k, len(c['gone']), k, len(c['logged']), k,
-                                          len(c['cleared']), 'true' if c['generation'] != NEWEST else 'false'))
+          'kCase%dCleared, %d, %s, %s},\n' % (c['name'], len(c['image']), k, len(pieces(c['image'])),
+                                              c['generation'], k, len(c['intact']), k, len(c['gone']), k,
+                                              len(c['logged']), k, len(c['cleared']),
+                                              'true' if c['repaired'] else 'false',
+                                              'true' if c['unreadable'] else 'false'))
     w('};\n')
 
 
