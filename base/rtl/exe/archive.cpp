@@ -3,6 +3,7 @@
 #include "base/rtl/exe/archive.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -60,6 +61,15 @@ struct HashNode {
 struct IndexRef {
   int32_t head = -1;
   uint32_t refs = 0;
+};
+
+// A file (or a stray entry) that the MFT check left out, logged once the
+// archive is loaded, with the ids that named it.
+struct DroppedEntry {
+  uint32_t index;
+  bool file;  // a file's first entry (else an entry of no file)
+  const char* why;
+  std::vector<uint32_t> ids;
 };
 
 // Little-endian field access.
@@ -143,6 +153,7 @@ struct CArchive {
   bool headerValid = false;
   std::vector<MftEntry> mft;
   std::vector<uint32_t> unusedEntries;
+  std::vector<DroppedEntry> dropped;  // by the last MFT check
 
   ArchiveIo io{};
   void* user = nullptr;
@@ -488,11 +499,201 @@ bool ReadNow(CArchive* a, uint64_t offset, void* buffer, uint32_t bytes) {
   return a->io.readNow(a->user, offset, buffer, bytes);
 }
 
+bool IsUsed(const MftEntry& e) { return (e.flags & FLAG_ENTRY_USED) != 0; }
+bool IsFirst(const MftEntry& e) {
+  return (e.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) == (FLAG_ENTRY_USED | FLAG_FIRST_STREAM);
+}
+
+// Checks the file entries and drops, one file at a time, what breaks the
+// rules of files, so that damage in one file's entries costs that file and no
+// other. A file's chain must run from its first entry over used entries that
+// are not first entries and belong to no other chain, hold each stream once,
+// and each entry's trailer must lie within its data and its flags be known. A
+// file that breaks these is dropped with its own entries only (two chains
+// sharing entries are both dropped: neither can be trusted); unused entries
+// that are not zero, and used entries outside every chain that link somewhere
+// or are malformed, are cleared alone. Entries are cleared in memory only;
+// their space is free because no kept entry owns it. Afterwards chains are
+// disjoint and only first entries begin one.
+//
+// What the table as a whole answers for refuses it (false), so that an open
+// rolls back to an older generation: a piece in use off the block grid or
+// outside the file, a link out of the file entries' range, a chain that
+// loops, pieces that overlap (found when the free space is rebuilt). Salvage,
+// the last resort when no generation passes, drops the files these touch
+// instead, so that one file's damage does not cost the whole archive.
+bool CheckEntries(CArchive* a, bool salvage) {
+  uint32_t count = (uint32_t)a->mft.size();
+  auto placeOk = [a](const MftEntry& e) {
+    return !e.size || (!(e.offset & (a->blockSize - 1)) && EndsWithin(e.offset, e.size, a->fileSize));
+  };
+  for (uint32_t i = 1; i < INDEX_FIRST_FILE; ++i) {
+    if (!placeOk(a->mft[i]))
+      return false;
+  }
+  // Faults of single used file entries; links out of range are not followed.
+  std::vector<const char*> bad(count, nullptr);
+  std::vector<uint8_t> linkOut(count, 0);
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (!IsUsed(e))
+      continue;
+    uint32_t next = e.nextStream;
+    linkOut[i] = next && (next < INDEX_FIRST_FILE || next >= count);
+    if (!placeOk(e))
+      bad[i] = "an entry's data lie off the block grid or outside the file";
+    else if (linkOut[i])
+      bad[i] = "an entry links outside the table";
+    else if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
+      bad[i] = "an entry carries unknown flags";
+    else if (e.extraBytes > e.size)
+      bad[i] = "an entry's trailer is longer than its data";
+    if (!salvage && (linkOut[i] || !placeOk(e)))
+      return false;
+  }
+  if (!salvage) {
+    // Loops, over every used entry's chain up to an unused entry. 0: not
+    // visited, 1: on the walk under way, 2: its chain ends.
+    std::vector<uint8_t> state(count, 0);
+    std::vector<uint32_t> path;
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      uint32_t at = i;
+      while (at && state[at] == 0 && IsUsed(a->mft[at])) {
+        state[at] = 1;
+        path.push_back(at);
+        at = a->mft[at].nextStream;
+      }
+      if (at && state[at] == 1)
+        return false;
+      for (uint32_t p : path)
+        state[p] = 2;
+      path.clear();
+    }
+  }
+
+  std::vector<uint32_t> owner(count, 0);           // first entry of the chain holding the entry
+  std::vector<const char*> fault(count, nullptr);  // per first entry
+  for (uint32_t first = INDEX_FIRST_FILE; first < count; ++first) {
+    if (!IsFirst(a->mft[first]))
+      continue;
+    owner[first] = first;
+    const char* why = nullptr;
+    uint32_t streams[8] = {};
+    for (uint32_t at = first;;) {
+      const MftEntry& e = a->mft[at];
+      uint32_t bit = 1u << (e.stream & 31);
+      if (!why)
+        why = bad[at];
+      if (!why && (streams[e.stream >> 5] & bit))
+        why = "its chain holds a stream twice";
+      streams[e.stream >> 5] |= bit;
+      uint32_t next = e.nextStream;
+      if (!next || linkOut[at])
+        break;
+      const MftEntry& n = a->mft[next];
+      const char* end = nullptr;
+      if (!IsUsed(n)) {
+        end = "its chain links to an unused entry";
+      } else if (next == first || owner[next] == first) {
+        end = "its chain loops";
+      } else if (n.flags & FLAG_FIRST_STREAM) {
+        end = "its chain links to another file's first entry";
+      } else if (owner[next]) {
+        // The rest of the chain is the other file's too; both are dropped.
+        end = "its chain shares entries with another file";
+        if (!fault[owner[next]])
+          fault[owner[next]] = end;
+      }
+      if (end) {
+        why = why ? why : end;
+        break;
+      }
+      owner[next] = first;
+      at = next;
+    }
+    if (why && !fault[first])
+      fault[first] = why;
+  }
+
+  // Clears the entries of faulted files and the faulty entries of no file.
+  std::vector<uint8_t> dropped(count, 0);
+  auto clear = [&](const std::vector<const char*>& stray) {
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      if (IsFirst(a->mft[i]) && fault[i] && !dropped[i]) {
+        dropped[i] = 1;
+        a->dropped.push_back({i, true, fault[i], {}});
+      }
+    }
+    for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+      MftEntry& e = a->mft[i];
+      if (owner[i] && fault[owner[i]]) {
+        e = MftEntry{};
+      } else if (stray[i]) {
+        a->dropped.push_back({i, false, stray[i], {}});
+        e = MftEntry{};
+      }
+    }
+  };
+  std::vector<const char*> stray(count, nullptr);
+  for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (!IsUsed(e)) {
+      if (!IsZeroEntry(e))
+        stray[i] = "an unused entry is not zero";
+    } else if (!owner[i]) {
+      stray[i] = e.nextStream ? "an entry of no file links to another entry" : bad[i];
+    }
+  }
+  clear(stray);
+  if (!salvage)
+    return true;
+
+  // Pieces that overlap: every entry whose piece overlaps another's goes with
+  // its file. (A piece overlaps an earlier one when it begins before the
+  // furthest block-rounded end so far; marking it and the piece of that end
+  // marks both sides of every overlap.)
+  struct Piece {
+    uint64_t offset, end;
+    uint32_t index;
+  };
+  std::vector<Piece> pieces;
+  for (uint32_t i = 1; i < count; ++i) {
+    const MftEntry& e = a->mft[i];
+    if (e.size)
+      pieces.push_back({e.offset, RoundUp(a, e.offset + e.size), i});
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& x, const Piece& y) { return x.offset != y.offset ? x.offset < y.offset : x.end < y.end; });
+  std::fill(stray.begin(), stray.end(), nullptr);
+  const char* overlap = "its data overlap other data";
+  uint64_t furthest = 0;
+  uint32_t furthestIndex = 0;
+  for (const Piece& p : pieces) {
+    if (p.offset < furthest) {
+      for (uint32_t i : {p.index, furthestIndex}) {
+        if (i < INDEX_FIRST_FILE)
+          continue;  // a fixed piece: the free space rebuild refuses two of them
+        if (owner[i] && !fault[owner[i]])
+          fault[owner[i]] = overlap;
+        else if (!owner[i])
+          stray[i] = "an entry of no file overlaps other data";
+      }
+    }
+    if (p.end > furthest) {
+      furthest = p.end;
+      furthestIndex = p.index;
+    }
+  }
+  clear(stray);
+  return true;
+}
+
 // Reads and checks the MFT at (offset, size); loads it into the archive and
 // rebuilds the free space.
-bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation) {
+bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, bool salvage, uint32_t* generation) {
   a->mft.clear();
   a->unusedEntries.clear();
+  a->dropped.clear();
   if (size % MFT_ENTRY_BYTES || size / MFT_ENTRY_BYTES < kMinEntries || size > ARCHIVE_MAX_PIECE_BYTES ||
       !EndsWithin(offset, size, a->fileSize))
     return false;
@@ -524,55 +725,7 @@ bool ArchiveReadMft(CArchive* a, uint64_t offset, uint32_t size, uint32_t* gener
   if (!ok)
     return false;
 
-  // Every piece is block-aligned and lies within the file; a used entry's
-  // trailer lies within its data; an unused file entry is all zero.
-  for (uint32_t i = 1; i < count && ok; ++i) {
-    const MftEntry& e = a->mft[i];
-    if (e.size && ((e.offset & (a->blockSize - 1)) || !EndsWithin(e.offset, e.size, a->fileSize)))
-      ok = false;
-    if (e.extraBytes > e.size)
-      ok = false;
-    if (i >= INDEX_FIRST_FILE && !(e.flags & FLAG_ENTRY_USED) && !IsZeroEntry(e))
-      ok = false;
-    if (e.flags & ~(FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
-      ok = false;
-  }
-
-  // Chains: every link names a used entry that is not a first entry and that
-  // belongs to no other chain; stream numbers are unique within a chain.
-  // Claiming each entry once also rules out loops.
-  if (ok) {
-    std::vector<uint8_t> claimed(count, 0);
-    for (uint32_t i = INDEX_FIRST_FILE; i < count && ok; ++i) {
-      const MftEntry& first = a->mft[i];
-      if ((first.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) != (FLAG_ENTRY_USED | FLAG_FIRST_STREAM))
-        continue;
-      uint32_t streams[8] = {};
-      claimed[i] = 1;
-      streams[first.stream >> 5] |= 1u << (first.stream & 31);
-      for (uint32_t next = first.nextStream; next && ok; next = a->mft[next].nextStream) {
-        if (next < INDEX_FIRST_FILE || next >= count || claimed[next]) {
-          ok = false;
-          break;
-        }
-        const MftEntry& e = a->mft[next];
-        uint32_t bit = 1u << (e.stream & 31);
-        if ((e.flags & (FLAG_ENTRY_USED | FLAG_FIRST_STREAM)) != FLAG_ENTRY_USED ||
-            (streams[e.stream >> 5] & bit)) {
-          ok = false;
-          break;
-        }
-        streams[e.stream >> 5] |= bit;
-        claimed[next] = 1;
-      }
-    }
-    // A used entry outside every chain (an orphan) must not link anywhere.
-    for (uint32_t i = INDEX_FIRST_FILE; i < count && ok; ++i) {
-      const MftEntry& e = a->mft[i];
-      if ((e.flags & FLAG_ENTRY_USED) && !claimed[i] && e.nextStream)
-        ok = false;
-    }
-  }
+  ok = CheckEntries(a, salvage);
   if (ok) {
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
       if (!(a->mft[i].flags & FLAG_ENTRY_USED))
@@ -613,12 +766,23 @@ bool ArchiveBuildDirectory(CArchive* a) {
   if (!ok)
     return false;
 
-  // Slots naming no file entry are mended away (logged once per index).
+  // Slots naming no file entry are mended away (logged once per index); the
+  // names of files that the MFT check dropped go with the file's own line.
   std::vector<uint32_t> stale;
+  std::map<uint32_t, DroppedEntry*> droppedFiles;
+  for (DroppedEntry& d : a->dropped) {
+    if (d.file)
+      droppedFiles[d.index] = &d;
+  }
   for (uint32_t i = 0; i < a->slots.size(); ++i) {
     DirSlot& s = a->slots[i];
-    if (s.fileId && (int32_t)s.index > 0 && !IsFileEntry(a, s.index))
-      stale.push_back(s.index);
+    if (s.fileId && (int32_t)s.index > 0 && !IsFileEntry(a, s.index)) {
+      auto drop = droppedFiles.find(s.index);
+      if (drop != droppedFiles.end())
+        drop->second->ids.push_back(s.fileId);
+      else
+        stale.push_back(s.index);
+    }
     if (!s.fileId || (int32_t)s.index <= 0 || !IsFileEntry(a, s.index)) {
       s = {0, 0};
       a->freeSlots.push_back(i);
@@ -655,9 +819,9 @@ bool ArchiveBuildDirectory(CArchive* a) {
 }
 
 // Loads the MFT at (offset, size) and its directory.
-bool LoadMftAndDirectory(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation) {
+bool LoadMftAndDirectory(CArchive* a, uint64_t offset, uint32_t size, uint32_t* generation, bool salvage = false) {
   ClearDirectory(a);
-  if (!ArchiveReadMft(a, offset, size, generation))
+  if (!ArchiveReadMft(a, offset, size, salvage, generation))
     return false;
   bool anyFile = false;
   for (uint32_t i = INDEX_FIRST_FILE; i < a->mft.size() && !anyFile; ++i)
@@ -706,6 +870,65 @@ void DropFileOf(CArchive* a, uint32_t index, const std::vector<uint32_t>& pred) 
   }
 }
 
+// Searches the file for the newest MFT that loads and loads it. A generation
+// whose table answers as a whole for damage is passed over for an older one;
+// only when none loads is the newest one whose files can be salvaged taken.
+bool SearchMft(CArchive* a, uint8_t* buffer, unsigned* done, unsigned total) {
+  struct Best {
+    bool found = false;
+    uint64_t offset = 0;
+    uint32_t size = 0, generation = 0;
+    void Offer(uint64_t o, uint32_t s, uint32_t g) {
+      if (!found || (g != generation && (int32_t)(g - generation) > 0))
+        *this = {true, o, s, g};
+    }
+  } best, salvaged;
+  // What is loaded now: every attempt replaces it.
+  bool stateOk = false, stateSalvaged = false;
+  uint64_t stateOffset = 0;
+  for (uint64_t base = 0; base < a->fileSize; base += kRepairBufferBytes) {
+    Progress(a, (*done)++, total);
+    uint32_t bytes = (uint32_t)std::min<uint64_t>(kRepairBufferBytes, a->fileSize - base);
+    if (!ReadNow(a, base, buffer, bytes))
+      continue;
+    for (uint32_t at = 0; at + MFT_ENTRY_BYTES <= bytes; at += a->blockSize) {
+      if (Get32(buffer + at) != MFT_SIGNATURE || Get32(buffer + at + 8) != 0)
+        continue;
+      uint32_t count = Get32(buffer + at + 12);
+      if (count < kMinEntries || count > ARCHIVE_MAX_PIECE_BYTES / MFT_ENTRY_BYTES)
+        continue;
+      uint32_t generation;
+      uint32_t size = count * MFT_ENTRY_BYTES;
+      stateOffset = base + at;
+      stateSalvaged = false;
+      stateOk = LoadMftAndDirectory(a, base + at, size, &generation);
+      if (stateOk) {
+        best.Offer(base + at, size, generation);
+      } else if (!best.found) {
+        stateSalvaged = true;
+        stateOk = LoadMftAndDirectory(a, base + at, size, &generation, true);
+        if (stateOk)
+          salvaged.Offer(base + at, size, generation);
+      }
+    }
+  }
+  const Best& take = best.found ? best : salvaged;
+  bool salvage = !best.found;
+  bool ok = take.found;
+  if (ok && !(stateOk && stateOffset == take.offset && stateSalvaged == salvage)) {
+    uint32_t generation;
+    ok = LoadMftAndDirectory(a, take.offset, take.size, &generation, salvage);
+  }
+  if (!ok) {
+    a->mft.clear();
+    ClearDirectory(a);
+    return false;
+  }
+  a->header.mftOffset = take.offset;
+  a->header.mftSize = take.size;
+  return true;
+}
+
 void BeginModify(CArchive* a);
 
 // Searches the file for the newest MFT (when none is loaded), then checks the
@@ -718,48 +941,9 @@ bool Repair(CArchive* a, bool loaded) {
   unsigned total = scanUnits + checkUnits;
   unsigned done = 0;
 
-  if (!loaded) {
-    bool found = false;
-    uint64_t bestOffset = 0;
-    uint32_t bestSize = 0, bestGeneration = 0;
-    bool stateIsBest = false;
-    for (uint64_t base = 0; base < a->fileSize; base += kRepairBufferBytes) {
-      Progress(a, done++, total);
-      uint32_t bytes = (uint32_t)std::min<uint64_t>(kRepairBufferBytes, a->fileSize - base);
-      if (!ReadNow(a, base, buffer, bytes))
-        continue;
-      for (uint32_t at = 0; at + MFT_ENTRY_BYTES <= bytes; at += a->blockSize) {
-        if (Get32(buffer + at) != MFT_SIGNATURE || Get32(buffer + at + 8) != 0)
-          continue;
-        uint32_t count = Get32(buffer + at + 12);
-        if (count < kMinEntries || count > ARCHIVE_MAX_PIECE_BYTES / MFT_ENTRY_BYTES)
-          continue;
-        uint32_t generation;
-        uint32_t size = count * MFT_ENTRY_BYTES;
-        // Every attempt replaces what is loaded.
-        stateIsBest = false;
-        if (!LoadMftAndDirectory(a, base + at, size, &generation))
-          continue;
-        if (!found || (generation != bestGeneration && (int32_t)(generation - bestGeneration) > 0)) {
-          found = true;
-          stateIsBest = true;
-          bestOffset = base + at;
-          bestSize = size;
-          bestGeneration = generation;
-        }
-      }
-    }
-    uint32_t generation;
-    if (found && !stateIsBest)
-      found = LoadMftAndDirectory(a, bestOffset, bestSize, &generation);
-    if (!found) {
-      a->mft.clear();
-      ClearDirectory(a);
-      FREE(buffer);
-      return false;
-    }
-    a->header.mftOffset = bestOffset;
-    a->header.mftSize = bestSize;
+  if (!loaded && !SearchMft(a, buffer, &done, total)) {
+    FREE(buffer);
+    return false;
   }
 
   // Check every stream.
@@ -797,6 +981,29 @@ bool Repair(CArchive* a, bool loaded) {
   return true;
 }
 
+// Logs what the MFT check dropped; a badly damaged table is summed up after
+// the first lines rather than flooding the log.
+void LogDropped(const CArchive* a) {
+  constexpr unsigned kMaxLines = 64;
+  unsigned lines = 0, more = 0;
+  auto line = [&]() { return lines < kMaxLines ? ++lines : (++more, 0u); };
+  for (const DroppedEntry& d : a->dropped) {
+    if (!d.file) {
+      if (line())
+        LogMsg(2, "Cleared damaged mft entry %u: %s", d.index, d.why);
+    } else if (d.ids.empty()) {
+      if (line())
+        LogMsg(2, "Dropped damaged file at mft entry %u: %s", d.index, d.why);
+    }
+    for (uint32_t id : d.ids) {
+      if (line())
+        LogMsg(2, "Dropped damaged file %u (mft entry %u): %s", id, d.index, d.why);
+    }
+  }
+  if (more)
+    LogMsg(2, "%u more damaged files and entries dropped from the archive", more);
+}
+
 bool ArchiveLoad(CArchive* a) {
   if (a->fileSize < ARCHIVE_HEADER_BYTES)
     return false;
@@ -822,8 +1029,16 @@ bool ArchiveLoad(CArchive* a) {
     uint32_t generation;
     if (h.mftSize)
       loaded = LoadMftAndDirectory(a, h.mftOffset, h.mftSize, &generation);
-    if (loaded && !check)
+    if (loaded && !check) {
+      LogDropped(a);
+      // Take the dropped entries out of the archive on disk too, as a repair
+      // does, so that the next open finds it sound.
+      if (a->writable && !a->dropped.empty()) {
+        BeginModify(a);
+        ArchiveCommit(a);
+      }
       return true;
+    }
   } else {
     // A damaged header does not make the data behind it worthless: search the
     // file as for a damaged MFT, with the block size this program writes.
@@ -832,6 +1047,7 @@ bool ArchiveLoad(CArchive* a) {
   LogMsg(1, "Repairing corrupt archive");
   if (!Repair(a, loaded))
     return false;
+  LogDropped(a);
   if (!a->headerValid) {
     uint64_t mftOffset = a->header.mftOffset;
     uint32_t mftSize = a->header.mftSize;

@@ -275,68 +275,26 @@ Bytes SampleImage(Model* model) {
   return ReopenedImage(*disk);
 }
 
-// An MFT that passes its CRC but breaks the structure is not loaded: the open
-// falls back to an older generation (or none), never to the broken one.
+// An MFT that passes its CRC but whose pieces or links cannot be trusted at
+// all is not loaded: the open falls back to an older generation (or none),
+// never to the broken one. Damage confined to one file's entries costs only
+// that file (archive_damaged_test.cpp).
 TEST(Archive, StructurallyBrokenMftIsRejected) {
   Model model;
   const Bytes good = SampleImage(&model);
   MftImage mft = MftImage::Of(good);
   uint32_t count = mft.size / 24;
   ASSERT_GE(count, 28u);
-  auto firstOf = [&](const Bytes& image, uint32_t index) { return MftImage::Get32(&image[mft.offset + index * 24 + 16]); };
-  (void)firstOf;
   struct Mutation {
     const char* name;
     void (*apply)(Bytes&, MftImage&);
   } mutations[] = {
-      {"link to an unused entry",
-       [](Bytes& img, MftImage& m) {
-         uint32_t n = m.size / 24, unused = 0;
-         for (uint32_t i = 16; i < n; ++i)
-           if (!m.At(img, i)[14]) unused = i;
-         for (uint32_t i = 16; i < n; ++i) {
-           uint8_t* e = m.At(img, i);
-           if (e[14] == 1 && !MftImage::Get32(e + 16)) { MftImage::Put32(e + 16, unused); return; }
-         }
-       }},
-      {"link to another file's first entry",
-       [](Bytes& img, MftImage& m) {
-         uint32_t n = m.size / 24, firsts[2], k = 0;
-         for (uint32_t i = 16; i < n && k < 2; ++i)
-           if (m.At(img, i)[14] == 3) firsts[k++] = i;
-         uint32_t idx = firsts[0];
-         while (MftImage::Get32(m.At(img, idx) + 16)) idx = MftImage::Get32(m.At(img, idx) + 16);
-         MftImage::Put32(m.At(img, idx) + 16, firsts[1]);
-       }},
-      {"two chains share a tail",
-       [](Bytes& img, MftImage& m) {
-         uint32_t n = m.size / 24, firsts[2], k = 0;
-         for (uint32_t i = 16; i < n && k < 2; ++i)
-           if (m.At(img, i)[14] == 3) firsts[k++] = i;
-         MftImage::Put32(m.At(img, firsts[1]) + 16, MftImage::Get32(m.At(img, firsts[0]) + 16));
-       }},
-      {"stream twice in a chain",
-       [](Bytes& img, MftImage& m) {
-         uint32_t n = m.size / 24;
-         for (uint32_t i = 16; i < n; ++i) {
-           uint8_t* e = m.At(img, i);
-           if (e[14] == 3 && MftImage::Get32(e + 16)) { m.At(img, MftImage::Get32(e + 16))[15] = e[15]; return; }
-         }
-       }},
-      {"trailer larger than the data",
-       [](Bytes& img, MftImage& m) { uint8_t* e = m.At(img, 17); e[12] = 0xFF; e[13] = 0xFF; }},
       {"offset plus size wraps",
        [](Bytes& img, MftImage& m) { uint8_t* e = m.At(img, 17); memset(e, 0xFF, 8); e[0] = 0; e[1] = 0xFE; }},
       {"pieces overlap",
        [](Bytes& img, MftImage& m) { memcpy(m.At(img, 18), m.At(img, 17), 8); }},
       {"entry 3 names another place",
        [](Bytes& img, MftImage& m) { m.At(img, 3)[0] ^= 0x02; }},
-      {"unused entry with data",
-       [](Bytes& img, MftImage& m) {
-         uint32_t n = m.size / 24;
-         for (uint32_t i = 16; i < n; ++i)
-           if (!m.At(img, i)[14]) { m.At(img, i)[8] = 1; return; }
-       }},
       {"chain loops",
        [](Bytes& img, MftImage& m) {
          uint32_t n = m.size / 24;
