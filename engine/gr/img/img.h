@@ -1,0 +1,92 @@
+#pragma once
+// Image library: pixel formats, image memory and the conversions between
+// formats. An image is an array of level pointers (level 0 the largest), a
+// pixel format and the dimensions of level 0; level n is max(1, x >> n) by
+// max(1, y >> n). ARGB 8888 texels lie in memory as blue, green, red, alpha.
+
+#include <cstddef>
+#include <cstdint>
+
+typedef unsigned GrFormat;
+
+enum : GrFormat {
+  GR_FORMAT_ARGB_8888 = 0,
+  GR_FORMAT_XRGB_8888 = 1,
+  GR_FORMAT_ARGB_4444 = 2,
+  GR_FORMAT_ARGB_1555 = 3,
+  GR_FORMAT_RGB_888   = 4,
+  GR_FORMAT_RGB_565   = 5,
+  GR_FORMAT_RGB_555   = 6,
+  GR_FORMAT_R_32F     = 7,
+  GR_FORMAT_AL_88     = 8,
+  GR_FORMAT_AL_44     = 9,
+  GR_FORMAT_AL_8      = 10,
+  GR_FORMAT_L_8       = 11,
+  GR_FORMAT_A_8       = 12,
+  GR_FORMAT_P_8       = 13,
+  GR_FORMAT_VU_88     = 14,
+  GR_FORMAT_DXT1      = 15,
+  GR_FORMAT_DXT2      = 16,
+  GR_FORMAT_DXT3      = 17,
+  GR_FORMAT_DXT4      = 18,
+  GR_FORMAT_DXT5      = 19,
+  GR_FORMAT_DXTA      = 20,
+  GR_FORMAT_DXTL      = 21,
+  GR_FORMAT_DXTN      = 22,
+  GR_FORMATS          = 23,
+};
+
+// Class flags of a format (ImgFmtClassify).
+enum : uint32_t {
+  IMG_FMT_COMPRESSED       = 0x1,
+  IMG_FMT_PACKED_COLOR     = 0x2,
+  IMG_FMT_PACKED_LUMINANCE = 0x4,
+  IMG_FMT_PALETTED         = 0x8,
+  IMG_FMT_COLOR            = 0x10,
+  IMG_FMT_ALPHA            = 0x20,
+  IMG_FMT_ALPHA_1BIT       = 0x40,
+  IMG_FMT_ALPHA_GRADED     = 0x80,
+  IMG_FMT_LUMINANCE        = 0x100,
+  IMG_FMT_NONCOLOR_DXT     = 0x200,
+  IMG_FMT_SIGNED           = 0x400,
+};
+
+enum : unsigned {
+  DXT_BLOCK_CX    = 4,
+  DXT_BLOCK_CY    = 4,
+  MAX_LEVEL_COUNT = 13,
+  IMG_PALETTE_ENTRIES = 256,
+  IMG_INVERSE_BYTES   = 65537,
+};
+
+// Dimensions and block sizes.
+struct Coord2u {
+  uint32_t x, y;
+};
+
+struct ImgRect {
+  uint32_t x0, y0, x1, y1;  // x1 and y1 exclusive
+};
+
+// Masks of the blue, green, red and alpha channels of a packed pixel.
+struct ImgChannelMasks {
+  uint32_t blue, green, red, alpha;
+};
+
+// Formats. Every query asserts "format < GR_FORMATS".
+uint32_t         ImgFmtClassify(GrFormat format);
+unsigned         ImgFmtGetBitCount(GrFormat format);
+unsigned         ImgFmtGetAlphaBits(GrFormat format);
+Coord2u*         ImgFmtGetBlockSize(Coord2u* out, GrFormat format);
+ImgChannelMasks* ImgFmtGetMasks(ImgChannelMasks* out, GrFormat format);
+const wchar_t*   ImgFmtGetName(GrFormat format);
+// The first packed format (luminance when the switch is set, colour
+// otherwise) with exactly these masks, or GR_FORMATS.
+GrFormat         ImgFmtFindByMasks(const ImgChannelMasks& masks, unsigned luminance);
+// One packed pixel (in the low bits) from one packed format to another.
+uint32_t         ImgFmtConvertColor(GrFormat destFormat, GrFormat sourceFormat, uint32_t value);
+
+// Luminance of an 8-bit triple; white gives 255.
+constexpr unsigned ImgLuminance(unsigned r, unsigned g, unsigned b) {
+  return (r * 14443 + g * 46649 + b * 4701) >> 16;
+}
