@@ -90,3 +90,44 @@ uint32_t         ImgFmtConvertColor(GrFormat destFormat, GrFormat sourceFormat, 
 constexpr unsigned ImgLuminance(unsigned r, unsigned g, unsigned b) {
   return (r * 14443 + g * 46649 + b * 4701) >> 16;
 }
+
+// Level counts and sizes. A requested level count of 0 means the full chain;
+// any other request is cut to the full chain's length.
+unsigned ImgCalcLevelCount(const Coord2u& dims);
+uint64_t ImgCalcLevelSize(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned level);
+uint64_t ImgCalcFormatLevelSize(GrFormat format, const Coord2u& dims, unsigned level);
+
+// Image blocks: one heap block holding a table of level pointers (pointer
+// sized slots, max(levels + 5, 12) of them, null after the last level), an
+// optional 256-entry palette, then the level data smallest level first, each
+// level at a multiple of 4 from the block start. Freeing an image is one
+// FREE of its block.
+void** ImgMemAllocBits(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                       uint32_t** outPalette);
+// A palette is reserved only for a paletted format; otherwise *outPalette is
+// set to null.
+void** ImgMemAlloc(GrFormat format, const Coord2u& dims, unsigned levels, uint32_t** outPalette);
+// Six faces of equal size, no palette: six face pointers, then the faces,
+// each laid out as an image block.
+void*** ImgMemAllocCubeBits(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels);
+void*** ImgMemAllocCube(GrFormat format, const Coord2u& dims, unsigned levels);
+// The block for a new level count with level 0 of dims: the same block or a
+// new one (the old one freed). Levels that stay keep their data: gained
+// levels are new largest levels, lost levels the largest ones.
+void** ImgMemResizeBits(void** bits, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,
+                        unsigned levels);
+void** ImgMemResize(void** bits, GrFormat format, const Coord2u& dims, unsigned levels);
+
+// A block handed over by a caller, checked against what ImgMemAlloc builds.
+struct ImgMemValidateArgs {
+  const void* bits;
+  GrFormat    format;
+  Coord2u     dims;
+  unsigned    levels;   // requested, as for ImgMemAlloc
+  const void* palette;  // counts only for a paletted format
+};
+// 1 when the block is exactly what ImgMemAlloc would have built, else 0.
+unsigned ImgMemValidate(const ImgMemValidateArgs& args);
+unsigned ImgMemValidateCubeBits(const void* bits, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,
+                                unsigned levels);
+unsigned ImgMemValidateCube(const void* bits, GrFormat format, const Coord2u& dims, unsigned levels);
