@@ -131,3 +131,31 @@ unsigned ImgMemValidate(const ImgMemValidateArgs& args);
 unsigned ImgMemValidateCubeBits(const void* bits, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,
                                 unsigned levels);
 unsigned ImgMemValidateCube(const void* bits, GrFormat format, const Coord2u& dims, unsigned levels);
+
+// DXT blocks of 4x4 texels. Texels are 16 ARGB 8888 words, row by row.
+// Alpha encodings (alphaEnc): 1 none (DXT1, one-bit transparency in the
+// colour half), 2 explicit, 3 interpolated. Colour modes: 0 straight,
+// 1 premultiplied by alpha (DXT2, DXT4), 2 luminance in alpha (DXTL), 3 no
+// colour half (DXTA).
+enum : unsigned {
+  DXT_ALPHA_NONE         = 1,
+  DXT_ALPHA_EXPLICIT     = 2,
+  DXT_ALPHA_INTERPOLATED = 3,
+  DXT_COLOR_STRAIGHT      = 0,
+  DXT_COLOR_PREMULTIPLIED = 1,
+  DXT_COLOR_LUMINANCE     = 2,
+  DXT_COLOR_NONE          = 3,
+};
+
+void ImgDxtDecodeBlock(uint32_t texels[16], const void* block, unsigned alphaEnc, unsigned colorMode);
+// Writes the block as little-endian 32-bit words, alpha half first, and
+// their count (2 or 4). The texels are used as scratch.
+void ImgDxtEncodeBlock(uint32_t* outWords, unsigned* outCount, uint32_t texels[16], unsigned alphaEnc,
+                       unsigned colorMode);
+// The alpha bytes of 16 texels from an interpolated-alpha half, and back.
+void ImgDxtDecodeAlpha(uint32_t texels[16], const void* half);
+void ImgDxtEncodeAlpha(void* outHalf, const uint32_t texels[16]);
+// A colour half that renders one colour (0xRRGGBB) with all indices equal.
+void ImgDxtSolidColorBlock(uint32_t out[2], uint32_t rgb, bool threeColorAllowed);
+// An interpolated-alpha half of one alpha value (at most 255).
+void ImgDxtSolidAlphaBlock(uint32_t out[2], unsigned alpha);

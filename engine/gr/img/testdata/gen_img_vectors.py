@@ -169,5 +169,357 @@ def gen_formats():
     emit("img_formats.inc", body)
 
 
+# ---------------------------------------------------------------- DXT blocks
+def ch(c, shift):
+    return (c >> shift) & 0xFF
+
+
+def argb(a, r, g, b):
+    return (a << 24) | (r << 16) | (g << 8) | b
+
+
+def c565(c):
+    return argb(255, int(UP5[c >> 11]), int(UP6[(c >> 5) & 63]), int(UP5[c & 31]))
+
+
+def color_palette(c0, c1, transparent):
+    p0, p1 = c565(c0), c565(c1)
+    r0, g0, b0 = ch(p0, 16), ch(p0, 8), ch(p0, 0)
+    r1, g1, b1 = ch(p1, 16), ch(p1, 8), ch(p1, 0)
+    if c0 > c1:
+        return [p0, p1, argb(255, (2 * r0 + r1 + 1) // 3, (2 * g0 + g1 + 1) // 3, (2 * b0 + b1 + 1) // 3),
+                argb(255, (r0 + 2 * r1 + 1) // 3, (g0 + 2 * g1 + 1) // 3, (b0 + 2 * b1 + 1) // 3)]
+    mid = argb(255, (r0 + r1 + 1) // 2, (g0 + g1 + 1) // 2, (b0 + b1 + 1) // 2)
+    return [p0, p1, mid, mid & 0xFFFFFF if transparent else mid]
+
+
+def alpha_palette(a0, a1):
+    if a0 > a1:
+        return [a0, a1] + [((8 - i) * a0 + (i - 1) * a1 + 3) // 7 for i in range(2, 8)]
+    return [a0, a1] + [((6 - i) * a0 + (i - 1) * a1 + 2) // 5 for i in range(2, 6)] + [0, 255]
+
+
+def le(bs, off, n):
+    return int.from_bytes(bytes(bs[off:off + n]), "little")
+
+
+def decode_alpha_interp(bs):
+    pal = alpha_palette(bs[0], bs[1])
+    idx = le(bs, 2, 6)
+    return [pal[(idx >> (3 * t)) & 7] for t in range(16)]
+
+
+def decode_block(bs, enc, mode):
+    if enc == 1:
+        chalf, alphas = bs[0:8], None
+    elif enc == 2:
+        bits = le(bs, 0, 8)
+        alphas = [((bits >> (4 * t)) & 15) * 17 for t in range(16)]
+        chalf = bs[8:16]
+    else:
+        alphas = decode_alpha_interp(bs)
+        chalf = bs[8:16]
+    if mode == 3:
+        pal, idx = [0, 0, 0, 0], 0
+    else:
+        pal = color_palette(le(chalf, 0, 2), le(chalf, 2, 2), enc == 1)
+        idx = le(chalf, 4, 4)
+    out = []
+    for t in range(16):
+        c = pal[(idx >> (2 * t)) & 3]
+        out.append(c if enc == 1 else (c & 0xFFFFFF) | (alphas[t] << 24))
+    if mode == 1:
+        for t, c in enumerate(out):
+            a = c >> 24
+            if a:
+                out[t] = argb(a, *[min(255, (ch(c, s) * 255 + a // 2) // a) for s in (16, 8, 0)])
+    elif mode == 2:
+        for t, c in enumerate(out):
+            l = c >> 24
+            out[t] = argb(255, *[(ch(c, s) * l + 128) // 255 for s in (16, 8, 0)])
+    return out
+
+
+def encode_alpha_interp(alphas):
+    nz = [a for a in alphas if a]
+    lo = min(nz) if nz else 255
+    below = [a for a in alphas if a < 255]
+    hi = max(below) if below else 0
+    mn, mx = min(alphas), max(alphas)
+    idx = 0
+    if lo < hi and 7 * (hi - lo) >= 5 * (mx - mn):
+        remap = (1, 7, 6, 5, 4, 3, 2, 0)
+        head = [mx, mn]
+        for t, a in enumerate(alphas):
+            idx |= remap[((mx - mn) // 14 + a - mn) * 7 // (mx - mn)] << (3 * t)
+    else:
+        remap = (0, 2, 3, 4, 5, 1)
+        e = min(lo, 254)
+        f = max(e + 1, hi)
+        head = [e, f]
+        for t, a in enumerate(alphas):
+            code = 6 if a == 0 else 7 if a == 255 else remap[((f - e) // 10 + a - e) * 5 // (f - e)]
+            idx |= code << (3 * t)
+    return head + list(idx.to_bytes(6, "little"))
+
+
+def ycc(c):
+    r, g, b = ch(c, 16), ch(c, 8), ch(c, 0)
+    return (13992 * r + 47053 * g + 4748 * b, 32897 * b - 7540 * r - 25356 * g + 8388480,
+            32897 * r - 29881 * g - 3015 * b + 8388480)
+
+
+def encode_color(texels, threshold):
+    part = [(c >> 24) >= threshold for c in texels]
+    n = sum(part)
+    if n == 0:
+        c0 = texels[0]
+        c = int(DN5[ch(c0, 16)]) << 11 | int(DN6[ch(c0, 8)]) << 5 | int(DN5[ch(c0, 0)])
+        pair = (c - 1, c) if c else (0, 1)
+        return [pair[0] | pair[1] << 16, 0xFFFFFFFF]
+    pts = [ycc(c) for c, p in zip(texels, part) if p]
+    arr = np.array(pts, dtype=np.float64)
+    lo = [min(p[j] for p in pts) for j in range(3)]
+    hi = [max(p[j] for p in pts) for j in range(3)]
+    spread = [2 * (hi[0] - lo[0]), hi[1] - lo[1], hi[2] - lo[2]]
+    k = 0
+    if spread[1] > spread[0]:
+        k = 1
+    if spread[2] > max(spread[0], spread[1]):
+        k = 2
+    ea, eb = [0, 0, 0], [0, 0, 0]
+    ea[k], eb[k] = lo[k], hi[k]
+    sumk = sum(p[k] for p in pts)
+    meank = float(sumk) / n
+    for j in range(3):
+        if j == k:
+            continue
+        sxx = 0.0
+        sxy = 0.0
+        for p in pts:  # in texel order, as doubles
+            dk = float(p[k]) - meank
+            sxx += dk * dk
+            sxy += dk * float(p[j])
+        sumj = sum(p[j] for p in pts)
+        slope = 0.0
+        if sxx >= 1 and abs(sxy / sxx) <= 100:
+            slope = sxy / sxx
+        off = (float(sumj) - slope * float(sumk)) / n
+        for e, x in ((ea, lo[k]), (eb, hi[k])):
+            v = slope * float(x) + off
+            e[j] = 0 if v <= 0 else 0xFFFFFFFF if v >= 4294967295.0 else int(v)
+
+    def to_rgb(e):
+        y, cb, cr = e[0] << 16, e[1], e[2]
+        cl = lambda v: max(0, min(255, v))
+        return (cl((y + 103197 * cr - 0xC98E600000) >> 32), cl((y - 12272 * cb - 30688 * cr + 0x53E8400000) >> 32),
+                cl((y + 121613 * cb - 0xED86500000) >> 32))
+    ra, rb = to_rgb(ea), to_rgb(eb)
+    a = (ra[0] * 31 // 255) << 11 | (ra[1] * 63 // 255) << 5 | (ra[2] * 31 // 255)
+    b = ((rb[0] * 31 + 254) // 255) << 11 | ((rb[1] * 63 + 254) // 255) << 5 | ((rb[2] * 31 + 254) // 255)
+    if a == b:
+        if (b & 31) == 31:
+            a -= 1
+        else:
+            b += 1
+    four = n == 16
+
+    def order(c0, c1):
+        return (max(c0, c1), min(c0, c1)) if four else (min(c0, c1), max(c0, c1))
+
+    def evaluate(c0, c1):
+        pal = color_palette(c0, c1, False)
+        py = [ycc(c) for c in pal]
+        choices = 4 if four else 3
+        idx, err, sums = 0, 0, [0, 0, 0]
+        for t, c in enumerate(texels):
+            if not part[t]:
+                idx |= 3 << (2 * t)
+                continue
+            y = ycc(c)
+            dists = [2 * abs(y[0] - py[i][0]) + abs(y[1] - py[i][1]) + abs(y[2] - py[i][2]) for i in range(choices)]
+            best = dists.index(min(dists))
+            idx |= best << (2 * t)
+            err += dists[best]
+            for f, s in enumerate((0, 8, 16)):
+                sums[f] += ch(c, s) - ch(pal[best], s)
+        return idx, err, sums
+
+    cand = order(a, b)
+    best = None
+    v = 0
+    steps, fmask = (1, 32, 2048), (0x1F, 0x7E0, 0xF800)
+    while True:
+        idx, err, sums = evaluate(*cand)
+        if best is None or err < best[3]:
+            best = (cand[0], cand[1], idx, err, sums)
+            if err < (n << 19):
+                break
+            if v:
+                v -= 1
+        if v // 2 == 3:
+            break
+        field = v // 2
+        e = best[v % 2]
+        moved = e + steps[field] if best[4][field] > 0 else e - steps[field]
+        e = ((moved & fmask[field]) + (e & ~fmask[field])) & 0xFFFF
+        pair = [best[0], best[1]]
+        pair[v % 2] = e
+        cand = order(*pair)
+        v += 1
+    return [best[0] | best[1] << 16, best[2]]
+
+
+def encode_block(texels, enc, mode):
+    texels = list(texels)
+    if mode == 2:
+        texels = [(c & 0xFFFFFF) | max(ch(c, 16), ch(c, 8), ch(c, 0)) << 24 for c in texels]
+    out = []
+    if enc == 2:
+        bits = 0
+        for t, c in enumerate(texels):
+            bits |= (((c >> 24) * 15 + 128) // 255) << (4 * t)
+        out = [int(bits & 0xFFFFFFFF), int(bits >> 32)]
+    elif enc == 3:
+        half = encode_alpha_interp([c >> 24 for c in texels])
+        out = [le(half, 0, 4), le(half, 4, 4)]
+    if mode == 3:
+        return out
+    if out and mode in (1, 2):
+        half = list(out[0].to_bytes(4, "little") + out[1].to_bytes(4, "little"))
+        alphas = [((le(half, 0, 8) >> (4 * t)) & 15) * 17 for t in range(16)] if enc == 2 else decode_alpha_interp(half)
+        for t, c in enumerate(texels):
+            a = alphas[t]
+            if mode == 1:
+                chans = [(ch(c, s) * a + 128) // 255 for s in (16, 8, 0)]
+            else:
+                chans = [min(255, (ch(c, s) * 255 + a // 2) // a) if a else 0 for s in (16, 8, 0)]
+            texels[t] = argb(a, *chans)
+    return out + encode_color(texels, 128 if enc == 1 else 0)
+
+
+def solid_color(rgb, three_allowed):
+    first, second, w, total = [], [], 0, 0
+    for c, bits in ((16, 5), (8, 6), (0, 5)):
+        target = (rgb >> c) & 0xFF
+        up = UP5 if bits == 5 else UP6
+        base = (target - (target >> bits)) >> (8 - bits)
+        top = (1 << bits) - 1
+        f = (target - int(up[base])) * 12 // (int(up[base + 1]) - int(up[base])) if base < top else 0
+        pair = (base, base) if f <= 1 else (base, base + 1) if f <= 5 else (base + 1, base) if f <= 9 else (base + 1, base + 1)
+        first.append(pair[0])
+        second.append(pair[1])
+        if pair[0] != pair[1]:
+            w += 1
+            total += f if pair[0] == base else 12 - f
+    v = (total + w // 2) // w if w else 0
+    u = first[0] << 11 | first[1] << 5 | first[2]
+    t = second[0] << 11 | second[1] << 5 | second[2]
+    three = three_allowed and (v in (5, 6) or w == 0)
+    if w == 0 and not three:
+        if t == 0xFFFF:
+            u, v = u - 1, 12
+        else:
+            t, v = t + 1, 0
+    if three:
+        c0, c1, index = min(u, t), max(u, t), 2
+    else:
+        c0, c1 = max(u, t), min(u, t)
+        p = v if c0 == u else 12 - v
+        index = 0 if p <= 1 else 2 if p <= 5 else 3 if p <= 9 else 1
+    return [c0 | c1 << 16, index * 0x55555555]
+
+
+PAIRS = [(1, 0), (2, 1), (2, 0), (3, 1), (3, 0), (3, 3), (3, 2)]
+
+
+def texel_corpus():
+    """Blocks of 16 ARGB texels: solid, gradients, noise, photo-like tiles,
+    alpha ramps and partial blocks (the last texel read repeated)."""
+    out = []
+    for c in (0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFF123456, 0x80FF0000, 0x00000000, 0x7F00FF00):
+        out.append([c] * 16)
+    for i in range(12):
+        c0 = [int(x) for x in RNG.integers(0, 256, 4)]
+        c1 = [int(x) for x in RNG.integers(0, 256, 4)]
+        blk = []
+        for t in range(16):
+            f = ((t % 4) + (t // 4)) / 6.0 if i % 2 else (t % 4) / 3.0
+            ch4 = [int(round(c0[j] + (c1[j] - c0[j]) * f)) for j in range(4)]
+            blk.append(argb(255 if i % 3 else ch4[0], ch4[1], ch4[2], ch4[3]))
+        out.append(blk)
+    for i in range(24):
+        out.append([int(x) for x in RNG.integers(0, 1 << 32, 16, dtype=np.uint64)])
+    yy, xx = np.mgrid[0:64, 0:64]
+    img = np.stack([128 + 90 * np.sin(xx / 7.0 + yy / 11.0), 120 + 80 * np.cos(xx / 5.0 - yy / 9.0),
+                    100 + 60 * np.sin((xx + yy) / 13.0) + RNG.normal(0, 6, (64, 64))], axis=-1)
+    img = np.clip(np.round(img), 0, 255).astype(int)
+    for i in range(16):
+        by, bx = int(RNG.integers(0, 15)) * 4, int(RNG.integers(0, 15)) * 4
+        out.append([argb(255, *img[by + t // 4, bx + t % 4]) for t in range(16)])
+    for i in range(8):
+        lo, hi = sorted(int(x) for x in RNG.integers(0, 256, 2))
+        base = int(RNG.integers(0, 1 << 24))
+        out.append([(base & 0xFFFFFF) | ((lo + (hi - lo) * t // 15) << 24) for t in range(16)])
+    out.append([(0x203040 | ((10 + 190 * t // 15) << 24)) for t in range(16)])
+    out.append([0x00112233] * 5 + [0xFF445566] * 6 + [0x99778899] * 5)
+    for used in (1, 2, 4, 8):  # a 1x1, 2x1, 2x2 and 4x2 corner: the rest repeats the last texel read
+        src = [int(x) for x in RNG.integers(0, 1 << 32, 16, dtype=np.uint64)]
+        w = {1: 1, 2: 2, 4: 2, 8: 4}[used]
+        h = used // w
+        blk, last = [], 0
+        for y in range(4):
+            for x in range(4):
+                if x < w and y < h:
+                    last = src[y * 4 + x]
+                blk.append(last)
+        out.append(blk)
+    return [[int(v) & 0xFFFFFFFF for v in blk] for blk in out]
+
+
+def gen_dxt():
+    body = ""
+    # decoding: random blocks for every (alphaEnc, mode)
+    blocks = [[int(b) for b in RNG.integers(0, 256, 16)] for _ in range(24)]
+    blocks[0][0:4] = [0x00, 0x10, 0x00, 0x20]  # three-colour halves
+    blocks[1][8:12] = [0x00, 0x10, 0x00, 0x20]
+    body += "static const uint8_t kDecodeBlocks[][16] = {\n"
+    for b in blocks:
+        body += "  {" + ", ".join("0x%02X" % x for x in b) + "},\n"
+    body += "};\n// [block][pair][texel], pairs in the order of kPairs\n"
+    body += "static const unsigned kPairs[][2] = {" + ", ".join("{%d, %d}" % p for p in PAIRS) + "};\n"
+    body += "static const uint32_t kDecoded[][%d][16] = {\n" % len(PAIRS)
+    for b in blocks:
+        body += "  {\n"
+        for enc, mode in PAIRS:
+            data = b[8:] + [0] * 8 if (enc == 1) else b
+            body += "    {" + ", ".join("0x%X" % v for v in decode_block(data, enc, mode)) + "},\n"
+        body += "  },\n"
+    body += "};\n"
+    # encoding
+    corpus = texel_corpus()
+    body += "static const uint32_t kEncodeTexels[][16] = {\n"
+    for blk in corpus:
+        body += "  {" + ", ".join("0x%X" % v for v in blk) + "},\n"
+    body += "};\n// [block][pair][words]\nstatic const uint32_t kEncoded[][%d][4] = {\n" % len(PAIRS)
+    for blk in corpus:
+        body += "  {\n"
+        for enc, mode in PAIRS:
+            ws = encode_block(blk, enc, mode) + [0, 0]
+            body += "    {" + ", ".join("0x%X" % v for v in ws[:4]) + "},\n"
+        body += "  },\n"
+    body += "};\n"
+    colors = [0xFFFFFF, 0x000000, 0x808080, 0x7F7F7F, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFEDCBA] + \
+        [int(x) for x in RNG.integers(0, 1 << 24, 40)]
+    body += "// {rgb, three allowed, word 0, word 1}\nstatic const uint32_t kSolid[][4] = {\n"
+    for c in colors:
+        for three in (0, 1):
+            ws = solid_color(c, three)
+            body += "  {0x%06X, %d, 0x%X, 0x%X},\n" % (c, three, ws[0], ws[1])
+    body += "};\n"
+    emit("img_dxt.inc", body)
+
+
 if __name__ == "__main__":
     gen_formats()
+    gen_dxt()
