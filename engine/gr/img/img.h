@@ -159,3 +159,11 @@ void ImgDxtEncodeAlpha(void* outHalf, const uint32_t texels[16]);
 void ImgDxtSolidColorBlock(uint32_t out[2], uint32_t rgb, bool threeColorAllowed);
 // An interpolated-alpha half of one alpha value (at most 255).
 void ImgDxtSolidAlphaBlock(uint32_t out[2], unsigned alpha);
+
+// Palettes: 256 ARGB 8888 entries. True when any entry is not opaque.
+bool     ImgPalHasAlpha(const uint32_t* palette);
+// The inverse palette (IMG_INVERSE_BYTES, owned by the caller): byte c is
+// the entry nearest to the opaque RGB 565 colour c among the entries of
+// alpha 128 and above; the last byte is the most transparent entry.
+uint8_t* ImgPalInverseCreate(const uint32_t* palette);
+void     ImgPalInverseFree(uint8_t* inverse);

@@ -520,6 +520,90 @@ def gen_dxt():
     emit("img_dxt.inc", body)
 
 
+# ---------------------------------------------------------------- palettes
+def inverse_palette(pal):
+    pal = [int(c) for c in pal]
+    cand = [e for e in range(256) if (pal[e] >> 24) >= 128]
+    rgb = np.array([[ch(c, 16), ch(c, 8), ch(c, 0)] for c in pal], dtype=np.int64)
+    c = np.arange(65536)
+    wide = np.stack([UP5[c >> 11], UP6[(c >> 5) & 63], UP5[c & 31]], axis=-1).astype(np.int64)
+    inv = np.zeros(65537, dtype=np.int64)
+    if not cand:
+        d = ((wide[:, None, :] - rgb[None, :, :]) ** 2).sum(-1)
+        inv[:65536] = np.argmin(d, axis=1)  # lowest index on ties
+    else:
+        cells = {}
+        for e in cand:  # pushed at the head: later entries first in the list
+            rng = []
+            for v in rgb[e]:
+                v = int(v)
+                rng.append(range(v // 16 - (v > 15), v // 16 - (v >= 240) + 1))
+            for r in rng[0]:
+                for g in rng[1]:
+                    for b in rng[2]:
+                        cells.setdefault(r * 225 + g * 15 + b, []).insert(0, e)
+        for cell in range(3374, -1, -1):
+            if cell in cells:
+                continue
+            centre = np.array([16 * (cell // 225) + 16, 16 * (cell // 15 % 15) + 16, 16 * (cell % 15) + 16])
+            d = ((rgb[cand] - centre) ** 2).sum(-1)
+            best = max(i for i in range(len(cand)) if d[i] == d.min())  # the later entry on ties
+            cells[cell] = [cand[best]]
+        cellof = lambda v: ((v + 8) >> 4) - (v > 7).astype(np.int64) - (v > 247).astype(np.int64)
+        key = cellof(wide[:, 0]) * 225 + cellof(wide[:, 1]) * 15 + cellof(wide[:, 2])
+        for cell in np.unique(key):
+            lst = cells[int(cell)]
+            sel = np.nonzero(key == cell)[0]
+            d = ((wide[sel][:, None, :] - rgb[lst][None, :, :]) ** 2).sum(-1)
+            # the later candidate in the list wins ties
+            rev = d[:, ::-1]
+            inv[sel] = np.array(lst)[len(lst) - 1 - np.argmin(rev, axis=1)]
+    alphas = [c >> 24 for c in pal]
+    inv[65536] = alphas.index(min(alphas))
+    return inv
+
+
+def fnv64(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ int(b)) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def palettes():
+    out = []
+    p = [int(x) for x in RNG.integers(0, 1 << 32, 256, dtype=np.uint64)]
+    out.append(p)  # random, about half not opaque enough
+    p = [0xFF000000 | int(x) for x in RNG.integers(0, 1 << 24, 256)]
+    p[7] = p[200] = 0xFF336699  # a repeated colour
+    p[9] = 0x10112233
+    out.append(p)
+    p = [0xFF000000 | ((i * 37) % 256) << 16 | ((i * 91) % 256) << 8 | ((i * 53) % 256) for i in range(16)] * 16
+    out.append(p)  # few colours, each 16 times
+    out.append([int(x) & 0x7FFFFFFF for x in RNG.integers(0, 1 << 32, 256, dtype=np.uint64)])  # none opaque
+    out.append([0xFF000000 | (i * 0x010101) for i in range(256)])  # grey ramp
+    return out
+
+
+def gen_pal():
+    body = "static const uint32_t kPalettes[][256] = {\n"
+    pals = palettes()
+    for p in pals:
+        body += "  {\n" + words(p, 8) + "  },\n"
+    body += "};\n// per palette: FNV-1a 64 of the whole inverse palette, then sampled entries {index, value}\n"
+    body += "static const uint64_t kInverseHash[] = {\n"
+    invs = [inverse_palette(p) for p in pals]
+    for inv in invs:
+        body += "  0x%XULL,\n" % fnv64(inv.astype(np.uint8).tobytes())
+    body += "};\nstatic const uint32_t kInverseSamples[][64][2] = {\n"
+    for inv in invs:
+        idx = [0, 0xFFFF, 65536] + [int(x) for x in RNG.integers(0, 65536, 61)]
+        body += "  {" + ", ".join("{%d, %d}" % (i, inv[i]) for i in idx) + "},\n"
+    body += "};\n"
+    emit("img_pal.inc", body)
+
+
 if __name__ == "__main__":
     gen_formats()
     gen_dxt()
+    gen_pal()
