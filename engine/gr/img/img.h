@@ -167,3 +167,10 @@ bool     ImgPalHasAlpha(const uint32_t* palette);
 // alpha 128 and above; the last byte is the most transparent entry.
 uint8_t* ImgPalInverseCreate(const uint32_t* palette);
 void     ImgPalInverseFree(uint8_t* inverse);
+
+// Blit flags.
+enum : uint32_t {
+  GR_BLT_BLEND               = 1,  // blend by the source's alpha instead of replacing
+  GR_BLT_PRESERVE_DEST_ALPHA = 2,  // the destination keeps its alpha
+  GR_BLT_PRESERVE_DEST_RGB   = 4,  // the destination keeps its colour
+};

@@ -603,7 +603,383 @@ def gen_pal():
     emit("img_pal.inc", body)
 
 
+# ---------------------------------------------------------------- row converters
+(ARGB8888, XRGB8888, ARGB4444, ARGB1555, RGB888, RGB565, RGB555, R32F, AL88, AL44, AL8, L8, A8, P8, VU88,
+ DXT1, DXT2, DXT3, DXT4, DXT5, DXTA, DXTL, DXTN) = range(23)
+KIND = {DXT1: (1, 0), DXT2: (2, 1), DXT3: (2, 0), DXT4: (3, 1), DXT5: (3, 0), DXTA: (3, 3), DXTL: (3, 2),
+        DXTN: (3, 0)}
+
+
+def is_block(f):
+    return f >= DXT1
+
+
+def unit(f):
+    return FORMATS[f][1] * 2 if is_block(f) else FORMATS[f][1] // 8
+
+
+def lum(c):
+    return int(luminance(ch(c, 16), ch(c, 8), ch(c, 0)))
+
+
+def read_px(f, b, pal):
+    v = int.from_bytes(bytes(b), "little")
+    if f == ARGB8888:
+        return v
+    if f == XRGB8888:
+        return v | 0xFF000000
+    if f == ARGB4444:
+        return argb(*[int(UP4[(v >> s) & 15]) for s in (12, 8, 4, 0)])
+    if f == ARGB1555:
+        return argb(255 if v & 0x8000 else 0, *[int(UP5[(v >> s) & 31]) for s in (10, 5, 0)])
+    if f == RGB888:
+        return v | 0xFF000000
+    if f == RGB565:
+        return c565(v)
+    if f == RGB555:
+        return argb(255, *[int(UP5[(v >> s) & 31]) for s in (10, 5, 0)])
+    if f == R32F:
+        x = float(np.frombuffer(bytes(b), dtype="<f4")[0])
+        x = 0.0 if not (x > 0) else min(x, 1.0)
+        g = int(np.floor(255.0 * x))
+        return argb(255, g, g, g)
+    if f == AL88:
+        return argb(b[1], b[0], b[0], b[0])
+    if f == AL44:
+        l = int(UP4[b[0] & 15])
+        return argb(int(UP4[b[0] >> 4]), l, l, l)
+    if f == AL8:
+        return argb(b[0], b[0], b[0], b[0])
+    if f == L8:
+        return argb(255, b[0], b[0], b[0])
+    if f == A8:
+        return argb(b[0], 255, 255, 255)
+    if f == P8:
+        return pal[b[0]]
+    if f == VU88:
+        sb = lambda x: x - 256 if x > 127 else x
+        return argb(255, 128 + sb(b[0]), 128 + sb(b[1]), 255)
+    raise ValueError(f)
+
+
+def write_px(f, c, inv):
+    a, r, g, b = c >> 24, ch(c, 16), ch(c, 8), ch(c, 0)
+    n = lambda v, w: int({4: DN4, 5: DN5, 6: DN6}[w][v])
+    if f in (ARGB8888, XRGB8888):
+        v, k = c, 4
+    elif f == ARGB4444:
+        v, k = n(a, 4) << 12 | n(r, 4) << 8 | n(g, 4) << 4 | n(b, 4), 2
+    elif f == ARGB1555:
+        v, k = (a >= 128) << 15 | n(r, 5) << 10 | n(g, 5) << 5 | n(b, 5), 2
+    elif f == RGB888:
+        v, k = c & 0xFFFFFF, 3
+    elif f == RGB565:
+        v, k = n(r, 5) << 11 | n(g, 6) << 5 | n(b, 5), 2
+    elif f == RGB555:
+        v, k = n(r, 5) << 10 | n(g, 5) << 5 | n(b, 5), 2
+    elif f == AL88:
+        v, k = lum(c) | a << 8, 2
+    elif f == AL44:
+        v, k = n(a, 4) << 4 | n(lum(c), 4), 1
+    elif f in (AL8, L8):
+        v, k = lum(c), 1
+    elif f == A8:
+        v, k = a, 1
+    elif f == P8:
+        v, k = int(inv[n(r, 5) << 11 | n(g, 6) << 5 | n(b, 5)]) if a >= 128 else int(inv[65536]), 1
+    elif f == VU88:
+        v, k = ((r - 128) & 0xFF) | ((g - 128) & 0xFF) << 8, 2
+    else:
+        raise ValueError(f)
+    return list(int(v).to_bytes(k, "little"))
+
+
+def decode_fmt(f, blk):
+    enc, mode = KIND[f]
+    t = decode_block(blk, enc, mode)
+    if f == DXTA:
+        t = [c | 0xFFFFFF for c in t]
+    elif f == DXTN:
+        t = [0xFF000000 | (c >> 24) << 16 | (c & 0xFFFF) for c in t]
+    return t
+
+
+def encode_fmt(f, texels):
+    if f == DXTN:
+        texels = [ch(c, 16) << 24 | 0x800000 | (c & 0xFFFF) for c in texels]
+        ws = encode_block(texels, 3, 0)
+    else:
+        ws = encode_block(texels, *KIND[f])
+    return [x for w in ws for x in int(w).to_bytes(4, "little")]
+
+
+class Image:
+    def __init__(self, f, dims, data, pitch):
+        self.f, self.dims, self.data, self.pitch = f, dims, data, pitch
+
+    def rows(self):
+        return (self.dims[1] + 3) // 4 if is_block(self.f) else self.dims[1]
+
+    def cols(self):
+        return (self.dims[0] + 3) // 4 if is_block(self.f) else self.dims[0]
+
+    def at(self, x, y):
+        return y * self.pitch + x * unit(self.f)
+
+    def get(self, x, y):
+        o = self.at(x, y)
+        return self.data[o:o + unit(self.f)]
+
+    def put(self, x, y, b):
+        o = self.at(x, y)
+        self.data[o:o + len(b)] = b
+
+
+def gather(src, bx, by):
+    out, last = [], 0
+    for y in range(4):
+        for x in range(4):
+            px, py = 4 * bx + x, 4 * by + y
+            if px < src.dims[0] and py < src.dims[1]:
+                last = int.from_bytes(bytes(src.get(px, py)), "little")
+            out.append(last)
+    return out
+
+
+def blend_argb(s, d):
+    a4 = ((s >> 24) * 15 + 128) // 255
+    bt = BLEND
+    return argb(max(s >> 24, d >> 24), *[int(bt[a4][ch(s, k)] + bt[15 - a4][ch(d, k)]) for k in (16, 8, 0)])
+
+
+BLEND = None
+
+
+def is_four(half):
+    return le(half, 0, 2) > le(half, 2, 2)
+
+
+def blit(key, dst, src, dpal, spal, inv):
+    d, s, flags = key
+    dims = src.dims
+    bdims = ((dims[0] + 3) // 4, (dims[1] + 3) // 4)
+    if d == s and (flags == 0 or (flags == 1 and d in (RGB888, RGB565, RGB555, L8, VU88, DXTL, DXTA))) or \
+            (d, s, flags) == (XRGB8888, ARGB8888, 0):
+        for y in range(src.rows()):
+            for x in range(src.cols()):
+                dst.put(x, y, src.get(x, y))
+        return
+    if flags == 1 and d == s and not is_block(d):
+        for y in range(dims[1]):
+            for x in range(dims[0]):
+                sb, db = src.get(x, y), dst.get(x, y)
+                if d in (ARGB8888, XRGB8888):  # the top byte blends as alpha in both
+                    out = list(blend_argb(le(sb, 0, 4), le(db, 0, 4)).to_bytes(4, "little"))
+                elif d == ARGB4444:
+                    out = write_px(d, blend_argb(read_px(d, sb, None), read_px(d, db, None)), None)
+                elif d == ARGB1555:
+                    out = sb if sb[1] & 0x80 else db
+                elif d == AL88:
+                    a4 = (sb[1] * 15 + 128) // 255
+                    out = [int(BLEND[a4][sb[0]] + BLEND[15 - a4][db[0]]), max(sb[1], db[1])]
+                elif d == AL44:
+                    sa, da = int(UP4[sb[0] >> 4]), int(UP4[db[0] >> 4])
+                    a4 = (sa * 15 + 128) // 255
+                    l = int(BLEND[a4][int(UP4[sb[0] & 15])] + BLEND[15 - a4][int(UP4[db[0] & 15])])
+                    out = [int(DN4[max(sa, da)]) << 4 | int(DN4[l])]
+                elif d == AL8:
+                    a4 = (sb[0] * 15 + 128) // 255
+                    out = [int(BLEND[a4][sb[0]] + BLEND[15 - a4][db[0]])]
+                elif d == A8:
+                    out = [max(sb[0], db[0])]
+                elif d == P8:
+                    c = spal[sb[0]] if (spal[sb[0]] >> 24) >= 128 else dpal[db[0]]
+                    out = write_px(P8, c, inv)
+                dst.put(x, y, out)
+        return
+    if is_block(d) and is_block(s):
+        for by in range(bdims[1]):
+            for bx in range(bdims[0]):
+                sb, db = src.get(bx, by), dst.get(bx, by)
+                out = block_move(key, db, sb)
+                if out is not None:
+                    dst.put(bx, by, out)
+        return
+    if is_block(d):  # from ARGB 8888
+        for by in range(bdims[1]):
+            for bx in range(bdims[0]):
+                tex = gather(src, bx, by)
+                if flags == 0:
+                    out = encode_fmt(d, tex)
+                elif flags == 4 and d in (DXT3, DXT5):
+                    out = encode_fmt(d, tex)[:8]
+                else:
+                    old = decode_fmt(DXT1, dst.get(bx, by))
+                    if flags == 4:
+                        tex = [(o & 0xFFFFFF) | (t & 0xFF000000) for o, t in zip(old, tex)]
+                    else:
+                        tex = [(t & 0xFFFFFF) | (o & 0xFF000000) for o, t in zip(old, tex)]
+                    out = encode_fmt(DXT1, tex)
+                dst.put(bx, by, out)
+        return
+    if is_block(s):
+        for by in range(bdims[1]):
+            for bx in range(bdims[0]):
+                tex = decode_fmt(s, src.get(bx, by))
+                for y in range(4):
+                    for x in range(4):
+                        px, py = 4 * bx + x, 4 * by + y
+                        if px < dims[0] and py < dims[1]:
+                            c = tex[4 * y + x]
+                            dst.put(px, py, list(c.to_bytes(4, "little")) if d == ARGB8888 else write_px(d, c, inv))
+        return
+    for y in range(dims[1]):
+        for x in range(dims[0]):
+            c = read_px(s, src.get(x, y), spal)
+            dst.put(x, y, list(c.to_bytes(4, "little")) if d == ARGB8888 else write_px(d, c, inv))
+
+
+def block_move(key, db, sb):
+    d, s, flags = key
+    if (d, s, flags) in ((DXT3, DXT3, 4), (DXT5, DXT5, 4), (DXT5, DXTA, 4)):
+        return sb[:8]
+    if (d, s) in ((DXT3, DXT5), (DXT3, DXTA)):
+        alphas = decode_alpha_interp(sb)
+        bits = 0
+        for t, a in enumerate(alphas):
+            bits |= ((a * 15 + 128) // 255) << (4 * t)
+        return list(bits.to_bytes(8, "little")) + (sb[8:16] if s == DXT5 else [])
+    if (d, s) == (DXT5, DXTA):
+        return sb[:8] + [0xFF, 0xFF, 0xFE, 0xFF, 0, 0, 0, 0]
+    if (d, s) == (DXT1, DXTL):
+        a0, a1, idx = sb[0], sb[1], le(sb, 2, 6)
+        if (a0 == 255 and idx == 0) or (a0 <= a1 and idx == (1 << 48) - 1):
+            return sb[8:16]
+        if (a0 == 0 and idx == 0) or (a1 == 0 and idx == 0x249249249249):
+            return [1, 0, 0, 0, 0x55, 0x55, 0x55, 0x55]
+        return encode_fmt(DXT1, decode_fmt(DXTL, sb))
+    assert d == DXT1 and s == DXT1
+    sfour, dfour = is_four(sb), is_four(db)
+    sidx = le(sb, 4, 4)
+    s_all3 = sidx == 0xFFFFFFFF
+    if flags == 4:
+        if sfour and dfour:
+            return None
+        if not sfour and not dfour and s_all3 and le(db, 4, 4) == 0xFFFFFFFF:
+            return None
+        tex = decode_fmt(DXT1, db)
+        tex = [(c & 0xFFFFFF) | (0 if (not sfour and ((sidx >> (2 * t)) & 3) == 3) else 0xFF000000)
+               for t, c in enumerate(tex)]
+        return encode_fmt(DXT1, tex)
+    if flags == 1:
+        if sfour:
+            return sb
+        if s_all3:
+            return None
+        st, dt = decode_fmt(DXT1, sb), decode_fmt(DXT1, db)
+        return encode_fmt(DXT1, [dt[t] if ((sidx >> (2 * t)) & 3) == 3 else st[t] for t in range(16)])
+    if flags == 3:
+        if not sfour and s_all3:
+            return None
+        st, dt = decode_fmt(DXT1, sb), decode_fmt(DXT1, db)
+        out = []
+        for t in range(16):
+            tr = not sfour and ((sidx >> (2 * t)) & 3) == 3
+            out.append(((dt[t] if tr else st[t]) & 0xFFFFFF) | (dt[t] & 0xFF000000))
+        return encode_fmt(DXT1, out)
+    raise ValueError(key)
+
+
+ROW_KEYS = [
+    (0, 0, 0), (1, 1, 0), (7, 7, 0), (2, 2, 0), (3, 3, 0), (5, 5, 0), (6, 6, 0), (8, 8, 0), (14, 14, 0),
+    (5, 5, 1), (6, 6, 1), (14, 14, 1), (4, 4, 0), (4, 4, 1), (9, 9, 0), (10, 10, 0), (11, 11, 0), (12, 12, 0),
+    (13, 13, 0), (11, 11, 1), (15, 15, 0), (20, 20, 0), (20, 20, 1), (16, 16, 0), (17, 17, 0), (18, 18, 0),
+    (19, 19, 0), (21, 21, 0), (22, 22, 0), (21, 21, 1), (17, 17, 4), (19, 19, 4),
+] + [(0, s, 0) for s in (2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 7, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22)] + [
+    (1, 0, 0), (2, 0, 0), (3, 0, 0), (4, 0, 0), (5, 0, 0), (6, 0, 0), (8, 0, 0), (9, 0, 0), (10, 0, 0),
+    (11, 0, 0), (12, 0, 0), (13, 0, 0), (15, 0, 0), (16, 0, 0), (17, 0, 0), (18, 0, 0), (19, 0, 0), (20, 0, 0),
+    (21, 0, 0), (17, 0, 4), (19, 0, 4), (22, 0, 0), (15, 0, 4), (15, 0, 2), (14, 0, 0),
+    (4, 13, 0), (5, 15, 0), (11, 15, 0), (2, 12, 0), (17, 19, 0), (15, 15, 4), (17, 20, 4), (19, 20, 4),
+    (15, 21, 0), (5, 11, 0), (12, 15, 0), (3, 15, 0), (2, 16, 0), (2, 17, 0), (2, 18, 0), (2, 19, 0),
+    (19, 20, 0), (5, 21, 0), (2, 20, 0), (0, 1, 0),
+    (0, 0, 1), (1, 1, 1), (2, 2, 1), (3, 3, 1), (8, 8, 1), (9, 9, 1), (10, 10, 1), (12, 12, 1), (13, 13, 1),
+    (15, 15, 1), (15, 15, 3),
+]
+assert len(ROW_KEYS) == 109 and len(set(ROW_KEYS)) == 109
+
+
+def special_blocks(f):
+    """Blocks that reach the special cases of the block moves."""
+    out = []
+    if f == DXT1:
+        out += [[0x00, 0x10, 0x00, 0x20, 0xFF, 0xFF, 0xFF, 0xFF],  # three-colour, all index 3
+                [0x00, 0x10, 0x00, 0x20, 0x1B, 0xE4, 0x00, 0xFF],  # three-colour, some index 3
+                [0x00, 0x20, 0x00, 0x10, 0xFF, 0xFF, 0xFF, 0xFF]]  # four-colour, all index 3
+    if f == DXTL:
+        out += [[255, 3, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0],
+                [10, 20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0],
+                [0, 7, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8],
+                [9, 0, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 1, 2, 3, 4, 5, 6, 7, 8]]
+    return out
+
+
+def make_source(f, dims, rng):
+    cols = (dims[0] + 3) // 4 if is_block(f) else dims[0]
+    rows = (dims[1] + 3) // 4 if is_block(f) else dims[1]
+    pitch = cols * unit(f) + 4
+    data = [int(x) for x in rng.integers(0, 256, pitch * rows)]
+    if f == R32F:
+        vals = [0.0, 1.0, 0.5, -1.0, 2.0, float("nan"), 1e30, 0.99999994, 0.00392157, 0.25]
+        for i in range(rows * cols):
+            v = vals[i] if i < len(vals) else float(rng.random())
+            b = list(np.array([v], dtype="<f4").tobytes())
+            o = (i // cols) * pitch + (i % cols) * 4
+            data[o:o + 4] = b
+    elif not is_block(f) and rows > 1:
+        data[0:cols * unit(f)] = [0] * (cols * unit(f))
+        data[pitch:pitch + cols * unit(f)] = [0xFF] * (cols * unit(f))
+    else:
+        for i, blk in enumerate(special_blocks(f)[:rows * cols]):
+            o = (i // cols) * pitch + (i % cols) * unit(f)
+            data[o:o + unit(f)] = blk
+    return Image(f, dims, data, pitch)
+
+
+def gen_rows():
+    global BLEND
+    BLEND = blend_table()
+    pals = palettes()
+    spal, dpal = pals[0], pals[1]
+    inv = inverse_palette(dpal)
+    rng = np.random.default_rng(7)
+    body = "// Source palette and destination palette of the row converter cases.\n"
+    body += "static const uint32_t kRowSourcePalette[256] = {\n" + words(spal, 8) + "};\n"
+    body += "static const uint32_t kRowDestPalette[256] = {\n" + words(dpal, 8) + "};\n"
+    body += "static const uint32_t kRowKeys[][3] = {\n" + \
+        "".join("  {%d, %d, %d},\n" % k for k in ROW_KEYS) + "};\n"
+    cases = []
+    for key in ROW_KEYS:
+        for dims in ((6, 5), (8, 8), (1, 1)):
+            src = make_source(key[1], dims, rng)
+            dst = make_source(key[0], dims, rng)
+            before = list(dst.data)
+            blit(key, dst, src, dpal, spal, inv)
+            cases.append((key, dims, src, before, dst))
+    body += "struct RowCase {\n  uint32_t key[3];\n  uint32_t dims[2];\n  int32_t sourcePitch, destPitch;\n"
+    body += "  const uint8_t* source;\n  const uint8_t* destBefore;\n  const uint8_t* destAfter;\n  uint32_t bytes;\n};\n"
+    for i, (key, dims, src, before, dst) in enumerate(cases):
+        for name, data in (("S", src.data), ("B", before), ("A", dst.data)):
+            body += "static const uint8_t kRow%s%d[] = {" % (name, i) + ",".join("%d" % v for v in data) + "};\n"
+    body += "static const RowCase kRowCases[] = {\n"
+    for i, (key, dims, src, before, dst) in enumerate(cases):
+        body += "  {{%d, %d, %d}, {%d, %d}, %d, %d, kRowS%d, kRowB%d, kRowA%d, %d},\n" % (
+            key + dims + (src.pitch, dst.pitch, i, i, i, len(before)))
+    body += "};\n"
+    emit("img_rows.inc", body)
+
+
 if __name__ == "__main__":
     gen_formats()
     gen_dxt()
     gen_pal()
+    gen_rows()
