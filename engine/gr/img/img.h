@@ -174,3 +174,19 @@ enum : uint32_t {
   GR_BLT_PRESERVE_DEST_ALPHA = 2,  // the destination keeps its alpha
   GR_BLT_PRESERVE_DEST_RGB   = 4,  // the destination keeps its colour
 };
+
+// Mip maps. Fills levels levelsProvided .. levelsRequested - 1, each from the
+// level above, in the image's own format. pitches is null or one pitch per
+// level (bytes between rows of pixels or of 4x4 blocks; 0 means packed).
+void ImgMipGenerate(void* const* levels, GrFormat format, const Coord2u* dims, const int32_t* pitches,
+                    unsigned levelsProvided, unsigned levelsRequested);
+// Averages of ARGB 8888 texels weighted by alpha (colours of transparent
+// texels do not bleed into visible ones).
+uint32_t ImgMipAverage2(uint32_t t0, uint32_t t1);
+uint32_t ImgMipAverage4(uint32_t t0, uint32_t t1, uint32_t t2, uint32_t t3);
+// Premultiplied to straight colour, truncating.
+uint32_t ImgUnpremultiply(uint32_t t);
+
+// Stretches one half of the alpha range to the whole range on every level
+// (packed levels): half 1 the low half (a < 128), 0 the high half.
+void ImgUnpack(void* const* levels, GrFormat format, const Coord2u* dims, unsigned levelCount, unsigned half);

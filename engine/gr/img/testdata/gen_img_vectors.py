@@ -978,8 +978,155 @@ def gen_rows():
     emit("img_rows.inc", body)
 
 
+# ---------------------------------------------------------------- mip maps
+# (bytes, [(shift, width)...], alpha channel index or None, rule)
+MIP_LAYOUTS = {
+    ARGB8888: (4, [(0, 8), (8, 8), (16, 8), (24, 8)], 3, "w"), XRGB8888: (4, [(0, 8), (8, 8), (16, 8), (24, 8)], 3, "w"),
+    ARGB4444: (2, [(0, 4), (4, 4), (8, 4), (12, 4)], 3, "w"), ARGB1555: (2, [(0, 5), (5, 5), (10, 5), (15, 1)], 3, "1"),
+    RGB888: (3, [(0, 8), (8, 8), (16, 8)], None, "p"), RGB565: (2, [(0, 5), (5, 6), (11, 5)], None, "p"),
+    RGB555: (2, [(0, 5), (5, 5), (10, 5)], None, "p"), AL88: (2, [(0, 8), (8, 8)], 1, "w"),
+    AL44: (1, [(0, 4), (4, 4)], 1, "w"), AL8: (1, [(0, 8)], None, "p"), L8: (1, [(0, 8)], None, "p"),
+    A8: (1, [(0, 8)], None, "p"),
+}
+
+
+def mip_combine(layout, vals):
+    _, chans, ai, rule = layout
+    n = len(vals)
+    get = lambda v, c: (v >> c[0]) & ((1 << c[1]) - 1)
+    out = 0
+    if rule != "p":
+        al = [get(v, chans[ai]) for v in vals]
+        if len(set(al)) > 1:
+            tot = sum(al)
+            if rule == "w":
+                for i, c in enumerate(chans):
+                    if i != ai:
+                        out |= (sum(get(v, c) * a for v, a in zip(vals, al)) // tot) << c[0]
+                return out | (tot // n) << chans[ai][0]
+            if n == 2:
+                return vals[0] if al[0] else vals[1]
+            for i, c in enumerate(chans):
+                if i != ai:
+                    out |= (sum(get(v, c) for v, a in zip(vals, al) if a) // tot) << c[0]
+            return out | int(tot >= 2) << chans[ai][0]
+    for c in chans:
+        out |= ((sum(get(v, c) for v in vals) + n // 2) // n) << c[0]
+    return out
+
+
+def mip_level_pixels(f, src, pw, ph):
+    nb = MIP_LAYOUTS[f][0]
+    nw, nh = max(1, pw >> 1), max(1, ph >> 1)
+    fx, fy = (2 if nw < pw else 1), (2 if nh < ph else 1)
+    px = lambda x, y: int.from_bytes(bytes(src[(y * pw + x) * nb:(y * pw + x + 1) * nb]), "little")
+    out = []
+    for y in range(nh):
+        for x in range(nw):
+            vals = [px(fx * x + i, fy * y + j) for j in range(fy) for i in range(fx)]
+            # order: (2x,2y), (2x+1,2y), (2x,2y+1), (2x+1,2y+1)
+            out += list(mip_combine(MIP_LAYOUTS[f], vals).to_bytes(nb, "little"))
+    return out, nw, nh
+
+
+def combine_argb_weighted(vals):
+    return mip_combine((4, [(0, 8), (8, 8), (16, 8), (24, 8)], 3, "w"), vals)
+
+
+def combine_plain8(vals):
+    return mip_combine((4, [(0, 8), (8, 8), (16, 8), (24, 8)], None, "p"), vals)
+
+
+def combine_onebit8(vals):
+    k = sum(1 for v in vals if v >> 24)
+    if k in (0, len(vals)):
+        return (combine_plain8(vals) & 0xFFFFFF) | (0xFF000000 if k else 0)
+    if len(vals) == 2:
+        return vals[0] if vals[0] >> 24 else vals[1]
+    out = 0xFF000000 if k >= 2 else 0
+    for s in (0, 8, 16):
+        out |= (sum(ch(v, s) for v in vals if v >> 24) // k) << s
+    return out
+
+
+def unpremultiply(t):
+    a = t >> 24
+    if not a:
+        return t
+    return (t & 0xFF000000) | sum(min(255, ch(t, s) * 255 // a) << s for s in (0, 8, 16))
+
+
+def mip_level_blocks(f, src, pw, ph):
+    nbytes = unit(f)
+    enc, mode = KIND[f]
+    nw, nh = max(1, pw >> 1), max(1, ph >> 1)
+    fx, fy = (2 if nw < pw else 1), (2 if nh < ph else 1)
+    scols = (pw + 3) // 4
+    rule = {DXT1: combine_onebit8, DXTA: combine_plain8, DXTL: combine_plain8}.get(f, combine_argb_weighted)
+    out = []
+    pw_, ph_ = 4 // fx, 4 // fy
+    decoded = [0] * 16
+    for by in range(0, (nh + 3) // 4):
+        for bx in range(0, (nw + 3) // 4):
+            res = [0] * 16
+            for qy in range(fy):
+                for qx in range(fx):
+                    inside = (fx == 1 or 4 * bx + pw_ * qx < nw) and (fy == 1 or 4 * by + ph_ * qy < nh)
+                    if inside:
+                        sbx, sby = fx * bx + qx, fy * by + qy
+                        o = (sby * scols + sbx) * nbytes
+                        decoded = decode_block(src[o:o + nbytes], enc, 3 if mode == 3 else 0)
+                        if mode == 1:
+                            decoded = [unpremultiply(t) for t in decoded]
+                    for j in range(ph_):
+                        for i in range(pw_):
+                            sx, sy = fx * i, fy * j
+                            vals = [decoded[4 * (sy + b) + sx + a] for b in range(fy) for a in range(fx)]
+                            res[4 * (ph_ * qy + j) + pw_ * qx + i] = rule(vals)
+            ws = encode_block(res, enc, 0 if mode == 2 else mode)
+            out += [x for w in ws for x in int(w).to_bytes(4, "little")]
+    return out, nw, nh
+
+
+def level_bytes(f, w, h):
+    if is_block(f):
+        return ((w + 3) // 4) * ((h + 3) // 4) * unit(f)
+    return w * h * MIP_LAYOUTS[f][0]
+
+
+def gen_mips():
+    rng = np.random.default_rng(11)
+    body = "struct MipCase {\n  uint32_t format, dims[2], levels;\n  const uint8_t* level0;\n  const uint8_t* expected;\n  uint32_t level0Bytes, expectedBytes;\n};\n"
+    cases = []
+    fmts = sorted(MIP_LAYOUTS) + [DXT1, DXT2, DXT3, DXT4, DXT5, DXTA, DXTL]
+    for f in fmts:
+        shapes = ((16, 16), (8, 2), (2, 8), (4, 16)) if is_block(f) else ((8, 8), (8, 2), (2, 8), (4, 1))
+        for w, h in shapes:
+            lv0 = [int(x) for x in rng.integers(0, 256, level_bytes(f, w, h))]
+            if f in (ARGB8888, ARGB4444, AL88, AL44, XRGB8888):  # some equal alphas, some zero
+                nb = MIP_LAYOUTS[f][0]
+                for i in range(0, len(lv0) // nb, 3):
+                    lv0[i * nb + nb - 1] = lv0[nb - 1]
+            levels = max(w, h).bit_length()
+            data, cw, ch_ = lv0, w, h
+            exp = []
+            for _ in range(levels - 1):
+                data, cw, ch_ = (mip_level_blocks if is_block(f) else mip_level_pixels)(f, data, cw, ch_)
+                exp += data
+            cases.append((f, w, h, levels, lv0, exp))
+    for i, c in enumerate(cases):
+        body += "static const uint8_t kMip0_%d[] = {%s};\n" % (i, ",".join(map(str, c[4])))
+        body += "static const uint8_t kMipX_%d[] = {%s};\n" % (i, ",".join(map(str, c[5])))
+    body += "static const MipCase kMipCases[] = {\n"
+    for i, c in enumerate(cases):
+        body += "  {%d, {%d, %d}, %d, kMip0_%d, kMipX_%d, %d, %d},\n" % (c[0], c[1], c[2], c[3], i, i, len(c[4]), len(c[5]))
+    body += "};\n"
+    emit("img_mips.inc", body)
+
+
 if __name__ == "__main__":
     gen_formats()
     gen_dxt()
     gen_pal()
     gen_rows()
+    gen_mips()
