@@ -190,3 +190,22 @@ uint32_t ImgUnpremultiply(uint32_t t);
 // Stretches one half of the alpha range to the whole range on every level
 // (packed levels): half 1 the low half (a < 128), 0 the high half.
 void ImgUnpack(void* const* levels, GrFormat format, const Coord2u* dims, unsigned levelCount, unsigned half);
+
+// Conversions of mip chains. bits: one pointer per level to its first
+// block; pitches: one per level, or null for packed levels; palettes count
+// only for P 8. passes, when given, receives 1 for a direct conversion and 2
+// for one through ARGB 8888. levels: 1 to MAX_LEVEL_COUNT.
+void ImgBltCalcPitches(GrFormat format, uint32_t width, unsigned levels, int32_t* pitches);
+// Copies sourceRect of every source level to destPos of every destination
+// level (dimensions powers of two, edges on block boundaries); destination
+// areas that do not line up with the source are regenerated from the level
+// above. A rectangle reaching past the source ends at its edge.
+void ImgBlt(void* const* destBits, const uint32_t* destPalette, GrFormat destFormat, const Coord2u& destPos,
+            const Coord2u& destDims, const int32_t* destPitches, const void* const* sourceBits,
+            const uint32_t* sourcePalette, GrFormat sourceFormat, const ImgRect& sourceRect, const Coord2u& sourceDims,
+            const int32_t* sourcePitches, unsigned levels, uint32_t bltFlags, unsigned* passes);
+// Converts every level whole; dims is level 0 of both chains.
+void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, GrFormat destFormat, const int32_t* destPitches,
+                  const void* const* sourceBits, const uint32_t* sourcePalette, GrFormat sourceFormat,
+                  const int32_t* sourcePitches, const Coord2u& dims, unsigned levels, uint32_t bltFlags,
+                  unsigned* passes);

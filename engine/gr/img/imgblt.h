@@ -29,3 +29,12 @@ const CImgBlitter* ImgBltFind(const ImgBltKey& key);
 
 // References every source file that registers blitters (see imgreg.h).
 void ImgRowRegister();
+
+// The blitters of a conversion: passTwo is none for a direct one; otherwise
+// passOne converts to ARGB 8888 and passTwo from it.
+void ImgBltLookup(GrFormat destFormat, GrFormat sourceFormat, uint32_t bltFlags, bool palettesEqual,
+                  const CImgBlitter** passOne, const CImgBlitter** passTwo);
+// Regenerates a rectangle (in destination blocks of level, at least 1) from
+// the level above with the mip filter.
+void ImgBltRebuildRect(void* const* destBits, GrFormat destFormat, const Coord2u& destDims, const int32_t* destPitches,
+                       const Coord2u& blockDims, unsigned blockBytes, const ImgRect& rect, unsigned level);

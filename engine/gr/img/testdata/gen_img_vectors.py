@@ -1124,9 +1124,92 @@ def gen_mips():
     emit("img_mips.inc", body)
 
 
+# ---------------------------------------------------------------- ImgBlt
+def argb_chain(rng, size, levels):
+    return [[int(x) for x in rng.integers(0, 1 << 32, max(1, size >> l) ** 2, dtype=np.uint64)] for l in range(levels)]
+
+
+def rebuild_argb(chain, size, level, rect):
+    above, w = chain[level - 1], max(1, size >> (level - 1))
+    cur, cw = chain[level], max(1, size >> level)
+    for y in range(rect[1], rect[3]):
+        for x in range(rect[0], rect[2]):
+            vals = [above[(2 * y + j) * w + 2 * x + i] for j in range(2) for i in range(2)]
+            cur[y * cw + x] = combine_argb_weighted(vals)
+
+
+def blt_case(rng, pos, copies, rebuilds):
+    size, levels = 16, 5
+    src = argb_chain(rng, size, levels)
+    dst = argb_chain(rng, size, levels)
+    before = [list(l) for l in dst]
+    for level, (px, py, n) in enumerate(copies):
+        w = max(1, size >> level)
+        for y in range(n):
+            for x in range(n):
+                dst[level][(py + y) * w + px + x] = src[level][y * w + x]
+    for level, rect in rebuilds:
+        rebuild_argb(dst, size, level, rect)
+    return src, before, dst
+
+
+def blocks_of(pixels, w, x0, y0, bw, bh):
+    return [[pixels[(4 * (y0 + by) + j) * w + 4 * (x0 + bx) + i] for j in range(4) for i in range(4)]
+            for by in range(bh) for bx in range(bw)]
+
+
+def gen_blt():
+    rng = np.random.default_rng(13)
+    body = ""
+    cases = [
+        # source {0, 0, 4, 4} to (4, 4): copies at levels 0 to 2, the touched block of 3 and 4 rebuilt
+        ((4, 4), [(4, 4, 4), (2, 2, 2), (1, 1, 1)], [(3, (0, 0, 1, 1)), (4, (0, 0, 1, 1))]),
+        # to (2, 2): copies at levels 0 and 1, then {0, 0, 2, 2} at 2 and {0, 0, 1, 1} at 3 and 4
+        ((2, 2), [(2, 2, 4), (1, 1, 2)], [(2, (0, 0, 2, 2)), (3, (0, 0, 1, 1)), (4, (0, 0, 1, 1))]),
+    ]
+    body += "struct BltCase {\n  uint32_t pos[2];\n  uint32_t source[5][256], before[5][256], after[5][256];\n};\n"
+    body += "static const BltCase kBltCases[] = {\n"
+    for pos, copies, rebuilds in cases:
+        src, before, after = blt_case(rng, pos, copies, rebuilds)
+        body += "  {{%d, %d},\n" % pos
+        for chain in (src, before, after):
+            body += "   {" + ",\n    ".join("{" + ",".join("0x%X" % v for v in l) + "}" for l in chain) + "},\n"
+        body += "  },\n"
+    body += "};\n"
+    # ARGB 8888 source {0, 0, 4, 4} to (4, 4) of a 16x16 DXT5 chain: level 0 encodes
+    # the source block, level 1 lies half a block off and is rebuilt from level 0
+    # (block {0, 0, 1, 1}), as are levels 2 to 4 whole.
+    src = argb_chain(rng, 16, 5)
+    dst0 = [int(x) for x in rng.integers(0, 256, 16 * 16)]
+    chain = [dst0] + [[int(x) for x in rng.integers(0, 256, max(1, (16 >> l) // 4) ** 2 * 16)] for l in range(1, 5)]
+    before = [list(c) for c in chain]
+    blk = encode_fmt(DXT5, blocks_of(src[0], 16, 0, 0, 1, 1)[0])
+    o = (1 * 4 + 1) * 16
+    chain[0][o:o + 16] = blk
+    # level 1 block 0 from the 8x8 texels of level 0 blocks (0..1, 0..1)
+    sub = []
+    for by in range(2):
+        for bx in range(2):
+            oo = (by * 4 + bx) * 16
+            sub += chain[0][oo:oo + 16]
+    nb, _, _ = mip_level_blocks(DXT5, sub, 8, 8)
+    chain[1][0:16] = nb
+    sizes = [16, 8, 4, 2, 1]
+    for l in range(2, 5):
+        cols = (sizes[l - 1] + 3) // 4
+        nb, _, _ = mip_level_blocks(DXT5, chain[l - 1][:16 * cols * cols] if cols == 1 else chain[l - 1], sizes[l - 1], sizes[l - 1])
+        chain[l][0:16] = nb[:16]
+    body += "static const uint32_t kBltDxtSource[256] = {" + ",".join("0x%X" % v for v in src[0]) + "};\n"
+    for name, ch_ in (("Before", before), ("After", chain)):
+        for l in range(5):
+            body += "static const uint8_t kBltDxt%s%d[] = {%s};\n" % (name, l, ",".join(map(str, ch_[l])))
+    emit("img_blt.inc", body)
+
+
 if __name__ == "__main__":
     gen_formats()
     gen_dxt()
     gen_pal()
     gen_rows()
     gen_mips()
+    gen_blt()
