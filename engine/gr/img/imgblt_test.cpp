@@ -172,3 +172,38 @@ TEST(ImgBltDeathTest, CallerErrors) {
                            nullptr, {4, 4}, 1, 0, nullptr),
               testing::ExitedWithCode(1), "destPalette");
 }
+
+TEST(ImgBlt, BlockSourceIntoPixelsLinesUpAcrossLevels) {
+  // DXT5 {4, 4, 12, 12} to (2, 2) of ARGB 8888: at level 1 the source starts
+  // half a block in, and the copy resumes at the next whole source block.
+  void** source = ImgMemAlloc(GR_FORMAT_DXT5, {16, 16}, 3, nullptr);
+  for (unsigned l = 0; l < 3; ++l) {
+    uint8_t* p = static_cast<uint8_t*>(source[l]);
+    for (size_t i = 0; i < (size_t)ImgCalcFormatLevelSize(GR_FORMAT_DXT5, {16, 16}, l); ++i)
+      p[i] = (uint8_t)(i * 37 + l * 101 + (i >> 4) * 7);
+  }
+  std::vector<uint32_t> levels[3] = {std::vector<uint32_t>(256, 1), std::vector<uint32_t>(64, 1),
+                                     std::vector<uint32_t>(16, 1)};
+  void* dest[3] = {levels[0].data(), levels[1].data(), levels[2].data()};
+  ImgBlt(dest, nullptr, GR_FORMAT_ARGB_8888, {2, 2}, {16, 16}, nullptr, source, nullptr, GR_FORMAT_DXT5,
+         {4, 4, 12, 12}, {16, 16}, nullptr, 3, 0, nullptr);
+  // Whole decoded source levels.
+  std::vector<uint32_t> decoded[2] = {std::vector<uint32_t>(256), std::vector<uint32_t>(64)};
+  void* decodedBits[2] = {decoded[0].data(), decoded[1].data()};
+  ImgBltLevels(decodedBits, nullptr, GR_FORMAT_ARGB_8888, nullptr, source, nullptr, GR_FORMAT_DXT5, nullptr, {16, 16},
+               2, 0, nullptr);
+  for (unsigned y = 0; y < 8; ++y)
+    for (unsigned x = 0; x < 8; ++x)
+      ASSERT_EQ(levels[0][(2 + y) * 16 + 2 + x], decoded[0][(4 + y) * 16 + 4 + x]) << x << "," << y;
+  // Level 1: source block 1 (pixels 4 and 5) lands on destination pixels 3 and 4.
+  for (unsigned y = 0; y < 2; ++y)
+    for (unsigned x = 0; x < 2; ++x)
+      EXPECT_EQ(levels[1][(3 + y) * 8 + 3 + x], decoded[1][(4 + y) * 8 + 4 + x]) << x << "," << y;
+  // The strips left and above were filtered from level 0; level 1 outside
+  // the touched area is untouched.
+  EXPECT_EQ(levels[1][1 * 8 + 1], ImgMipAverage4(levels[0][2 * 16 + 2], levels[0][2 * 16 + 3], levels[0][3 * 16 + 2],
+                                                 levels[0][3 * 16 + 3]));
+  EXPECT_EQ(levels[1][0], 1u);
+  EXPECT_EQ(levels[1][7 * 8 + 7], 1u);
+  FREE(source);
+}
