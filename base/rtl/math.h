@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/rtl/err.h"
+
 struct MathRect {
   float x0, y0, x1, y1;
 };
@@ -30,6 +32,16 @@ uint32_t MathFloorToUnsigned(float val);
 unsigned MathHighBitPos(uint32_t x);
 // Index of the lowest set bit; x must not be 0.
 unsigned MathLowBitPos(uint32_t x);
+
+// True for 1, 2, 4 ... 2^31; 0 is no power of two.
+constexpr bool MathIsPow2(uint32_t x) { return x && !(x & (x - 1)); }
+// The smallest multiple of a power of two that is at least value; a value
+// within multiple - 1 of 2^32 wraps to 0.
+inline uint32_t MathNextMultiplePow2(uint32_t value, uint32_t multiple) {
+  ASSERT(multiple);
+  ASSERT(MathIsPow2(multiple));
+  return (value + multiple - 1) & ~(multiple - 1);
+}
 
 // Approximations within about 0.4 %, in place.
 void MathFastRecip(float* x);

@@ -76,6 +76,19 @@ TEST(MathDeathTest, RangeAssertions) {
   EXPECT_EXIT(MathFloorToUnsigned(-0.25f), testing::ExitedWithCode(1), "val >= 0");
   EXPECT_EXIT(MathRound(NAN), testing::ExitedWithCode(1), "val");
   EXPECT_EXIT(MathLowBitPos(0), testing::ExitedWithCode(1), "x");
+  EXPECT_EXIT(MathNextMultiplePow2(5, 0), testing::ExitedWithCode(1), "multiple");
+  EXPECT_EXIT(MathNextMultiplePow2(5, 6), testing::ExitedWithCode(1), "MathIsPow2\\(multiple\\)");
+}
+
+TEST(Math, PowersOfTwo) {
+  EXPECT_FALSE(MathIsPow2(0));
+  EXPECT_TRUE(MathIsPow2(1));
+  EXPECT_TRUE(MathIsPow2(0x80000000u));
+  EXPECT_FALSE(MathIsPow2(6));
+  EXPECT_FALSE(MathIsPow2(0xFFFFFFFFu));
+  static const uint32_t cases[][3] = {{0, 4, 0}, {1, 4, 4}, {4, 4, 4}, {5, 4, 8}, {3, 1, 3}, {17, 16, 32}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MathNextMultiplePow2(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
 TEST(Math, BitScans) {

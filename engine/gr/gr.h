@@ -7,6 +7,7 @@
 
 #include "base/rtl/math.h"
 #include "engine/gr/grhandle.h"
+#include "engine/gr/img/img.h"
 
 DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
@@ -18,7 +19,6 @@ enum {
   GR_MODES      = 3,
   GR_METRICS    = 26,
   GR_SORTS      = 17,
-  GR_FORMATS    = 23,
   GR_TRANSFORMS = 5,
 };
 

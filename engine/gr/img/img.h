@@ -1,0 +1,211 @@
+#pragma once
+// Image library: pixel formats, image memory and the conversions between
+// formats. An image is an array of level pointers (level 0 the largest), a
+// pixel format and the dimensions of level 0; level n is max(1, x >> n) by
+// max(1, y >> n). ARGB 8888 texels lie in memory as blue, green, red, alpha.
+
+#include <cstddef>
+#include <cstdint>
+
+typedef unsigned GrFormat;
+
+enum : GrFormat {
+  GR_FORMAT_ARGB_8888 = 0,
+  GR_FORMAT_XRGB_8888 = 1,
+  GR_FORMAT_ARGB_4444 = 2,
+  GR_FORMAT_ARGB_1555 = 3,
+  GR_FORMAT_RGB_888   = 4,
+  GR_FORMAT_RGB_565   = 5,
+  GR_FORMAT_RGB_555   = 6,
+  GR_FORMAT_R_32F     = 7,
+  GR_FORMAT_AL_88     = 8,
+  GR_FORMAT_AL_44     = 9,
+  GR_FORMAT_AL_8      = 10,
+  GR_FORMAT_L_8       = 11,
+  GR_FORMAT_A_8       = 12,
+  GR_FORMAT_P_8       = 13,
+  GR_FORMAT_VU_88     = 14,
+  GR_FORMAT_DXT1      = 15,
+  GR_FORMAT_DXT2      = 16,
+  GR_FORMAT_DXT3      = 17,
+  GR_FORMAT_DXT4      = 18,
+  GR_FORMAT_DXT5      = 19,
+  GR_FORMAT_DXTA      = 20,
+  GR_FORMAT_DXTL      = 21,
+  GR_FORMAT_DXTN      = 22,
+  GR_FORMATS          = 23,
+};
+
+// Class flags of a format (ImgFmtClassify).
+enum : uint32_t {
+  IMG_FMT_COMPRESSED       = 0x1,
+  IMG_FMT_PACKED_COLOR     = 0x2,
+  IMG_FMT_PACKED_LUMINANCE = 0x4,
+  IMG_FMT_PALETTED         = 0x8,
+  IMG_FMT_COLOR            = 0x10,
+  IMG_FMT_ALPHA            = 0x20,
+  IMG_FMT_ALPHA_1BIT       = 0x40,
+  IMG_FMT_ALPHA_GRADED     = 0x80,
+  IMG_FMT_LUMINANCE        = 0x100,
+  IMG_FMT_NONCOLOR_DXT     = 0x200,
+  IMG_FMT_SIGNED           = 0x400,
+};
+
+enum : unsigned {
+  DXT_BLOCK_CX    = 4,
+  DXT_BLOCK_CY    = 4,
+  MAX_LEVEL_COUNT = 13,
+  IMG_PALETTE_ENTRIES = 256,
+  IMG_INVERSE_BYTES   = 65537,
+};
+
+// Dimensions and block sizes.
+struct Coord2u {
+  uint32_t x, y;
+};
+
+struct ImgRect {
+  uint32_t x0, y0, x1, y1;  // x1 and y1 exclusive
+};
+
+// Masks of the blue, green, red and alpha channels of a packed pixel.
+struct ImgChannelMasks {
+  uint32_t blue, green, red, alpha;
+};
+
+// Formats. Every query asserts "format < GR_FORMATS".
+uint32_t         ImgFmtClassify(GrFormat format);
+unsigned         ImgFmtGetBitCount(GrFormat format);
+unsigned         ImgFmtGetAlphaBits(GrFormat format);
+Coord2u*         ImgFmtGetBlockSize(Coord2u* out, GrFormat format);
+ImgChannelMasks* ImgFmtGetMasks(ImgChannelMasks* out, GrFormat format);
+const wchar_t*   ImgFmtGetName(GrFormat format);
+// The first packed format (luminance when the switch is set, colour
+// otherwise) with exactly these masks, or GR_FORMATS.
+GrFormat         ImgFmtFindByMasks(const ImgChannelMasks& masks, unsigned luminance);
+// One packed pixel (in the low bits) from one packed format to another.
+uint32_t         ImgFmtConvertColor(GrFormat destFormat, GrFormat sourceFormat, uint32_t value);
+
+// Luminance of an 8-bit triple; white gives 255.
+constexpr unsigned ImgLuminance(unsigned r, unsigned g, unsigned b) {
+  return (r * 14443 + g * 46649 + b * 4701) >> 16;
+}
+
+// Level counts and sizes. A requested level count of 0 means the full chain;
+// any other request is cut to the full chain's length.
+unsigned ImgCalcLevelCount(const Coord2u& dims);
+uint64_t ImgCalcLevelSize(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned level);
+uint64_t ImgCalcFormatLevelSize(GrFormat format, const Coord2u& dims, unsigned level);
+
+// Image blocks: one heap block holding a table of level pointers (pointer
+// sized slots, max(levels + 5, 12) of them, null after the last level), an
+// optional 256-entry palette, then the level data smallest level first, each
+// level at a multiple of 4 from the block start. Freeing an image is one
+// FREE of its block.
+void** ImgMemAllocBits(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels,
+                       uint32_t** outPalette);
+// A palette is reserved only for a paletted format; otherwise *outPalette is
+// set to null.
+void** ImgMemAlloc(GrFormat format, const Coord2u& dims, unsigned levels, uint32_t** outPalette);
+// Six faces of equal size, no palette: six face pointers, then the faces,
+// each laid out as an image block.
+void*** ImgMemAllocCubeBits(unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims, unsigned levels);
+void*** ImgMemAllocCube(GrFormat format, const Coord2u& dims, unsigned levels);
+// The block for a new level count with level 0 of dims: the same block or a
+// new one (the old one freed). Levels that stay keep their data: gained
+// levels are new largest levels, lost levels the largest ones.
+void** ImgMemResizeBits(void** bits, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,
+                        unsigned levels);
+void** ImgMemResize(void** bits, GrFormat format, const Coord2u& dims, unsigned levels);
+
+// A block handed over by a caller, checked against what ImgMemAlloc builds.
+struct ImgMemValidateArgs {
+  const void* bits;
+  GrFormat    format;
+  Coord2u     dims;
+  unsigned    levels;   // requested, as for ImgMemAlloc
+  const void* palette;  // counts only for a paletted format
+};
+// 1 when the block is exactly what ImgMemAlloc would have built, else 0.
+unsigned ImgMemValidate(const ImgMemValidateArgs& args);
+unsigned ImgMemValidateCubeBits(const void* bits, unsigned bitCount, const Coord2u& blockSize, const Coord2u& dims,
+                                unsigned levels);
+unsigned ImgMemValidateCube(const void* bits, GrFormat format, const Coord2u& dims, unsigned levels);
+
+// DXT blocks of 4x4 texels. Texels are 16 ARGB 8888 words, row by row.
+// Alpha encodings (alphaEnc): 1 none (DXT1, one-bit transparency in the
+// colour half), 2 explicit, 3 interpolated. Colour modes: 0 straight,
+// 1 premultiplied by alpha (DXT2, DXT4), 2 luminance in alpha (DXTL), 3 no
+// colour half (DXTA).
+enum : unsigned {
+  DXT_ALPHA_NONE         = 1,
+  DXT_ALPHA_EXPLICIT     = 2,
+  DXT_ALPHA_INTERPOLATED = 3,
+  DXT_COLOR_STRAIGHT      = 0,
+  DXT_COLOR_PREMULTIPLIED = 1,
+  DXT_COLOR_LUMINANCE     = 2,
+  DXT_COLOR_NONE          = 3,
+};
+
+void ImgDxtDecodeBlock(uint32_t texels[16], const void* block, unsigned alphaEnc, unsigned colorMode);
+// Writes the block as little-endian 32-bit words, alpha half first, and
+// their count (2 or 4). The texels are used as scratch.
+void ImgDxtEncodeBlock(uint32_t* outWords, unsigned* outCount, uint32_t texels[16], unsigned alphaEnc,
+                       unsigned colorMode);
+// The alpha bytes of 16 texels from an interpolated-alpha half, and back.
+void ImgDxtDecodeAlpha(uint32_t texels[16], const void* half);
+void ImgDxtEncodeAlpha(void* outHalf, const uint32_t texels[16]);
+// A colour half that renders one colour (0xRRGGBB) with all indices equal.
+void ImgDxtSolidColorBlock(uint32_t out[2], uint32_t rgb, bool threeColorAllowed);
+// An interpolated-alpha half of one alpha value (at most 255).
+void ImgDxtSolidAlphaBlock(uint32_t out[2], unsigned alpha);
+
+// Palettes: 256 ARGB 8888 entries. True when any entry is not opaque.
+bool     ImgPalHasAlpha(const uint32_t* palette);
+// The inverse palette (IMG_INVERSE_BYTES, owned by the caller): byte c is
+// the entry nearest to the opaque RGB 565 colour c among the entries of
+// alpha 128 and above; the last byte is the most transparent entry.
+uint8_t* ImgPalInverseCreate(const uint32_t* palette);
+void     ImgPalInverseFree(uint8_t* inverse);
+
+// Blit flags.
+enum : uint32_t {
+  GR_BLT_BLEND               = 1,  // blend by the source's alpha instead of replacing
+  GR_BLT_PRESERVE_DEST_ALPHA = 2,  // the destination keeps its alpha
+  GR_BLT_PRESERVE_DEST_RGB   = 4,  // the destination keeps its colour
+};
+
+// Mip maps. Fills levels levelsProvided .. levelsRequested - 1, each from the
+// level above, in the image's own format. pitches is null or one pitch per
+// level (bytes between rows of pixels or of 4x4 blocks; 0 means packed).
+void ImgMipGenerate(void* const* levels, GrFormat format, const Coord2u* dims, const int32_t* pitches,
+                    unsigned levelsProvided, unsigned levelsRequested);
+// Averages of ARGB 8888 texels weighted by alpha (colours of transparent
+// texels do not bleed into visible ones).
+uint32_t ImgMipAverage2(uint32_t t0, uint32_t t1);
+uint32_t ImgMipAverage4(uint32_t t0, uint32_t t1, uint32_t t2, uint32_t t3);
+// Premultiplied to straight colour, truncating.
+uint32_t ImgUnpremultiply(uint32_t t);
+
+// Stretches one half of the alpha range to the whole range on every level
+// (packed levels): half 1 the low half (a < 128), 0 the high half.
+void ImgUnpack(void* const* levels, GrFormat format, const Coord2u* dims, unsigned levelCount, unsigned half);
+
+// Conversions of mip chains. bits: one pointer per level to its first
+// block; pitches: one per level, or null for packed levels; palettes count
+// only for P 8. passes, when given, receives 1 for a direct conversion and 2
+// for one through ARGB 8888. levels: 1 to MAX_LEVEL_COUNT.
+void ImgBltCalcPitches(GrFormat format, uint32_t width, unsigned levels, int32_t* pitches);
+// Copies sourceRect of every source level to destPos of every destination
+// level (dimensions powers of two, edges on block boundaries); destination
+// areas that do not line up with the source are regenerated from the level
+// above. A rectangle reaching past the source ends at its edge.
+void ImgBlt(void* const* destBits, const uint32_t* destPalette, GrFormat destFormat, const Coord2u& destPos,
+            const Coord2u& destDims, const int32_t* destPitches, const void* const* sourceBits,
+            const uint32_t* sourcePalette, GrFormat sourceFormat, const ImgRect& sourceRect, const Coord2u& sourceDims,
+            const int32_t* sourcePitches, unsigned levels, uint32_t bltFlags, unsigned* passes);
+// Converts every level whole; dims is level 0 of both chains.
+void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, GrFormat destFormat, const int32_t* destPitches,
+                  const void* const* sourceBits, const uint32_t* sourcePalette, GrFormat sourceFormat,
+                  const int32_t* sourcePitches, const Coord2u& dims, unsigned levels, uint32_t bltFlags,
+                  unsigned* passes);

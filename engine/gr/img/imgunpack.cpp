@@ -1,0 +1,72 @@
+// Alpha unpackers: one half of the alpha range stretched to the whole range.
+#include "base/rtl/err.h"
+#include "engine/gr/img/imgdxt.h"
+#include "engine/gr/img/imgmip.h"
+
+namespace {
+
+// Half 1: the low half (a < 128) doubled, the rest 255. Half 0: the high
+// half (a >= 128) doubled from 128, the rest 0.
+inline unsigned Stretch(unsigned a, unsigned half) {
+  if (half)
+    return a >= 128 ? 255 : 2 * a;
+  return a >= 128 ? 2 * (a - 128) : 0;
+}
+
+class ArgbUnpacker : public ImgUnpacker {
+ public:
+  explicit ArgbUnpacker(unsigned half) : ImgUnpacker(GR_FORMAT_ARGB_8888, half), m_half(half) {}
+  void Unpack(uint8_t* level, const Coord2u* dims) const override {
+    size_t count = (size_t)dims->x * dims->y;
+    for (size_t i = 0; i < count; ++i)
+      level[4 * i + 3] = (uint8_t)Stretch(level[4 * i + 3], m_half);
+  }
+
+ private:
+  unsigned m_half;
+};
+
+class Dxt5Unpacker : public ImgUnpacker {
+ public:
+  explicit Dxt5Unpacker(unsigned half) : ImgUnpacker(GR_FORMAT_DXT5, half), m_half(half) {}
+  void Unpack(uint8_t* level, const Coord2u* dims) const override {
+    size_t count = (size_t)((dims->x + 3) / 4) * ((dims->y + 3) / 4);
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* block = level + 16 * i;
+      uint32_t texels[16] = {};
+      ImgDxtDecodeAlpha(texels, block);
+      // A block that is transparent throughout stays as it is; a block with
+      // a0 = 0 may still hold visible alpha through its other codes.
+      bool any = false;
+      for (uint32_t& t : texels) {
+        any = any || (t >> 24);
+        t = (uint32_t)Stretch(t >> 24, m_half) << 24;
+      }
+      if (any)
+        ImgDxtEncodeAlpha(block, texels);
+    }
+  }
+
+ private:
+  unsigned m_half;
+};
+
+}  // namespace
+
+static const ArgbUnpacker s_unpackArgbLow(1);
+static const ArgbUnpacker s_unpackArgbHigh(0);
+static const Dxt5Unpacker s_unpackDxt5Low(1);
+static const Dxt5Unpacker s_unpackDxt5High(0);
+
+void ImgUnpackRegister() {}
+
+void ImgUnpack(void* const* levels, GrFormat format, const Coord2u* dims, unsigned levelCount, unsigned half) {
+  const ImgUnpacker* unpack = ImgUnpackFind(format, half);
+  ASSERT(unpack);
+  Coord2u levelDims = *dims;
+  for (unsigned i = 0; i < levelCount; ++i) {
+    unpack->Unpack(static_cast<uint8_t*>(levels[i]), &levelDims);
+    levelDims.x = levelDims.x > 1 ? levelDims.x >> 1 : 1;
+    levelDims.y = levelDims.y > 1 ? levelDims.y >> 1 : 1;
+  }
+}
