@@ -169,10 +169,11 @@ void Release(TextContext* context, DecodeRec* rec) {
   context->pool = rec;
 }
 
-bool HasBadCharacters(const wchar_t* text, uint32_t count, bool allowLineFeed) {
+// Below `limit`, except the line feed.
+bool HasBadCharacters(const wchar_t* text, uint32_t count, uint32_t limit) {
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t ch = TextWord(text[i]);
-    if (ch < 32 && !(allowLineFeed && ch == 10))
+    if (ch < limit && ch != 10)
       return true;
   }
   return false;
@@ -191,7 +192,7 @@ void Finish(TextContext* context, DecodeRec* rec) {
     TextFixup(&dest, source.Ptr(), rec->language, rec->sex);
     ASSERTMSG(dest.Count(), "dest->Count()");
     ASSERTMSG(!*dest.Top(), "!*dest->Top()");
-    if (HasBadCharacters(dest.Ptr(), dest.Count() - 1, true)) {
+    if (HasBadCharacters(dest.Ptr(), dest.Count() - 1, 32)) {
       LogMsg(2, "Invalid string:");
       TextLogWords(dest.Ptr(), dest.Count() - 1);
     } else {
@@ -256,7 +257,7 @@ void Arrive(TextContext* context, DecodeRec* rec, const StringEntry* e) {
   text.SetCount(0);
   // Characters 0 to 9 cannot stand in a literal piece: such a text ends the
   // decode empty.
-  if (!TextUnpackRecord(e->data, e->bytes, key, &text) || HasBadCharacters(text.Ptr(), text.Count() - 1, false)) {
+  if (!TextUnpackRecord(e->data, e->bytes, key, &text) || HasBadCharacters(text.Ptr(), text.Count() - 1, STRING_CHAR_FIRST)) {
     LogMsg(2, "Invalid string:");
     TextLogWords(text.Ptr(), text.Count() ? text.Count() - 1 : 0);
     rec->failed = true;
