@@ -328,31 +328,9 @@ void LoadFile(TextContext* context, TextFileRec* file, uint32_t elapsedMs) {
     return;
   uint32_t size = 0;
   const uint8_t* data = static_cast<const uint8_t*>(FileReadAll(file->file, &size));
-  bool valid = true;
-  uint32_t offset = 0;
-  for (uint32_t id = file->firstId; id < file->endId; ++id) {
-    if (data && offset == size) {
-      // The file ends with its last record: the ids after it hold no text.
-      static const uint8_t kEmpty[kHeaderBytes] = {kHeaderBytes, 0, 0, 0, 16, 0};
-      StoreRecord(cache, id, file->language, kEmpty, kHeaderBytes);
-      continue;
-    }
-    uint32_t bytes = 0;
-    uint32_t bits = 0;
-    bool ok = data && offset <= size && size - offset >= kHeaderBytes;
-    if (ok) {
-      bytes = Le16(data + offset);
-      bits = data[offset + 4];
-      ok = bytes >= kHeaderBytes && bytes <= size - offset && bits <= 16 && (bits || bytes == kHeaderBytes);
-    }
-    if (!ok) {
-      LogMsg(2, "Invalid text string file data at language %u string %u", file->language, id);
-      valid = false;
-      break;
-    }
-    StoreRecord(cache, id, file->language, data + offset, bytes);
-    offset += bytes;
-  }
+  static const uint8_t kNone = 0;
+  bool valid = TextStoreFileRecords(context, file->language, file->firstId, file->endId, data ? data : &kNone,
+                                    data ? size : 0);
   if (data)
     FileFreeBuffer(file->file, data);
   FileClose(file->file);
@@ -372,6 +350,39 @@ void LoadFile(TextContext* context, TextFileRec* file, uint32_t elapsedMs) {
     Serve(context, e, !e->data);
   }
 }
+
+}  // namespace
+
+bool TextStoreFileRecords(TextContext* context, uint32_t language, uint32_t firstId, uint32_t endId,
+                          const uint8_t* data, uint32_t size) {
+  TextCache& cache = context->cache;
+  uint32_t offset = 0;
+  for (uint32_t id = firstId; id < endId; ++id) {
+    if (offset == size) {
+      // The file ends with its last record: the ids after it hold no text.
+      static const uint8_t kEmpty[kHeaderBytes] = {kHeaderBytes, 0, 0, 0, 16, 0};
+      StoreRecord(cache, id, language, kEmpty, kHeaderBytes);
+      continue;
+    }
+    uint32_t bytes = 0;
+    uint32_t bits = 0;
+    bool ok = size - offset >= kHeaderBytes;
+    if (ok) {
+      bytes = Le16(data + offset);
+      bits = data[offset + 4];
+      ok = bytes >= kHeaderBytes && bytes <= size - offset && bits <= 16 && (bits || bytes == kHeaderBytes);
+    }
+    if (!ok) {
+      LogMsg(2, "Invalid text string file data at language %u string %u", language, id);
+      return false;
+    }
+    StoreRecord(cache, id, language, data + offset, bytes);
+    offset += bytes;
+  }
+  return true;
+}
+
+namespace {
 
 void Step(TextContext* context, uint32_t elapsedMs) {
   if (context->inStep)

@@ -107,6 +107,10 @@ DecodeRec* TextDecodeStart(TextContext* context, const wchar_t* codedString, Tex
 void       TextDecodeCancelPair(TextContext* context, TextDecodeResultFunc func, uintptr_t param);
 void       TextCacheFree(TextContext* context);
 uint32_t   TextCacheEntryCount(TextContext* context);
+// Stores the records of a string file's bytes for ids firstId to endId - 1;
+// false (logged) at the first invalid record, those before it kept.
+bool       TextStoreFileRecords(TextContext* context, uint32_t language, uint32_t firstId, uint32_t endId,
+                                const uint8_t* data, uint32_t size);
 // Unpacks one string record (header included) into text, terminated; false
 // for invalid data.
 bool       TextUnpackRecord(const uint8_t* record, uint32_t bytes, uint64_t key, TextWords* text);

@@ -3,7 +3,10 @@
 fixtures (with the texts they hold) of the text module's tests.
 
 Run from this folder: python3 make_text_vectors.py > text_vectors.inc
+It also writes the seeds of the fuzz targets under textfile_fuzz/,
+textdecode_fuzz/, textfixup_fuzz/ and textresolve_fuzz/.
 """
+import os
 import struct
 
 DIGIT_BASE = 0x7F00
@@ -258,3 +261,31 @@ for lang, sex, pieces, expected in FIXUPS:
     out.append('  {%d, %d, {%s}, %s},' % (lang, sex, ', '.join(c_string(p) for p in pieces), c_string(expected)))
 out.append('};')
 print('\n'.join(out))
+
+
+def write_seed(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def words_bytes(words):
+    return b''.join(struct.pack('<H', w) for w in words[:-1])
+
+
+for name, lang, data, texts in files:
+    write_seed('textfile_fuzz', name, data)
+coded = {
+    'plain': encode(1),
+    'number': encode(2, [(1, 1000)]),
+    'nested': encode(4, [(10, encode(3, [(7, 'egg')])), (8, 'b[c]')]),
+    'keyed': [0x101] + value_words(KEY | (1 << 63)) + [2] + encode(6),
+    'literal': [0x101, 3, ord('x'), 1, 0],
+}
+for name, words in coded.items():
+    write_seed('textdecode_fuzz', name, words_bytes(words))
+    write_seed('textresolve_fuzz', name, bytes([1, 12]) + words_bytes(words))
+write_seed('textresolve_fuzz', 'players', bytes([0, 12]) + words_bytes(encode(4, [(13, 1), (14, 2), (15, 3)])))
+for n, (lang, sex, pieces, expected) in enumerate(FIXUPS):
+    text = '\x01'.join(pieces)
+    write_seed('textfixup_fuzz', 'case%02d' % n, bytes([lang, sex]) + text.encode('utf-16-le'))
