@@ -104,7 +104,9 @@ TEST_F(TextEncodeTest, LenientValidation) {
        FromWords({0x105, 0x8200, 0x8200, 0x8200, 0x8200, 0x8200, 0x8200, 0x8200, 0x100, 0}), false},
       {"nested 32", nested(32), true},
       {"nested 33", nested(33), false},
-      {"word past 16 bits", FromWords({0x105, 3, 0x10061, 1, 0}), false},
+      // Only where wchar_t is wider than a UTF-16 unit.
+      {"word past 16 bits", FromWords({0x105, 3, sizeof(wchar_t) > 2 ? 0x10061u : 0x61u, 1, 0}),
+       sizeof(wchar_t) == 2},
   };
   for (const Case& c : cases) {
     const wchar_t* start = c.words.c_str();
