@@ -10,17 +10,20 @@ struct EventHdr;
 
 namespace IFrame {
 
+// Each class entry has a home of its own: handlers hold a pointer to its
+// parameter word while classes are added to the frame.
 struct ClassEntry {
   FrameProc proc;
   uintptr_t param;
   uint32_t  flags;
+  bool      destroySent;  // has had its destroy message
 };
 
 struct Registration;
 
 // Message part.
 struct CMsg {
-  CArray<ClassEntry> m_classes;
+  CArray<ClassEntry*> m_classes;
   int32_t            childCode = 0;
   FrameId            frameId   = 0;
   CList<Registration> registrations;

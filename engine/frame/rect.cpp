@@ -217,9 +217,15 @@ void ParentPropagation(Frame* frame) {
   Frame* parent = Parent(frame);
   if (!parent)
     return;
-  if (frame->styles & FRAME_STYLE_RELAYOUT_PARENT)
-    FrameInvalidateLayout(parent->msg.frameId);
-  if (frame->styles & FRAME_STYLE_REMEASURE_PARENT)
+  // The parent's notification may close the parent, and this frame with it.
+  uint32_t styles   = frame->styles;
+  FrameId  parentId = parent->msg.frameId;
+  if (styles & FRAME_STYLE_RELAYOUT_PARENT) {
+    FrameInvalidateLayout(parentId);
+    if (Find(parentId) != parent)
+      return;
+  }
+  if (styles & FRAME_STYLE_REMEASURE_PARENT)
     RectQueue(parent, true);
 }
 
