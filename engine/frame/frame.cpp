@@ -214,6 +214,7 @@ void FrameShutdown() {
     return;
   if (s_root)
     DestroyRecord(s_root);
+  FrameFlushArtCache();
   s_initialized = false;
   s_device      = nullptr;
   LayoutReset();

@@ -444,3 +444,9 @@ Frame* const* FrCacheGetDrawList(uint32_t* outCount);
 uint32_t      FrCacheGetDepth(Frame* frame);
 void          FrCacheInvalidateOrder();
 FrameId       FrameGetId(const Frame* frame);
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+// Drops every cached art texture; models built earlier keep their own.
+void FrameFlushArtCache();

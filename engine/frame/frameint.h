@@ -154,6 +154,18 @@ void   OnFrameEvent(const EventHdr* hdr, const void* data);
 void   OnAppEvent(const EventHdr* hdr, const void* data);
 void   OnSizeEvent(const EventHdr* hdr, const void* data);
 
+// Frame models (the caller owns the returned model) and the art cache.
+HGrModel    ModelQuad(const MathRect& rect, const FramePoint& uvOrigin, const FramePoint& uvEnd,
+                      HGrMaterial material);
+HGrModel    ModelArtQuad(const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                         const FramePoint& artPos, const FramePoint& artSize, unsigned textureOp,
+                         uint32_t textureFlags);
+HGrModel    ModelBorder(const MathRect& rect, uint32_t argb, uint32_t pattern);
+// borders: {left, bottom, right, top}
+HGrModel    ModelArtGrid(const MathRect& rect, const MathRect& borders, const wchar_t* artFilename,
+                         const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags);
+HGrMaterial ArtMaterial(const wchar_t* artFilename, unsigned textureOp, uint32_t textureFlags);
+
 // Line height of text style 0; the fonts supply it (0 until they exist).
 float  TextStyle0LineHeight();
 void   SetTextStyle0LineHeight(float height);

@@ -23,6 +23,11 @@ enum {
 };
 
 enum {
+  GR_FORMAT_ARGB_8888 = 0,
+  GR_FORMAT_DXT1      = 15,
+};
+
+enum {
   GR_METRIC_WIDTH  = 10,
   GR_METRIC_HEIGHT = 11,
 };

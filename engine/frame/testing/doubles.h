@@ -31,6 +31,48 @@ struct ModelInfo {
 // Asserts that the handle is a live model.
 ModelInfo& Model(HGrModel model);
 
+// Geosets keep their vertices (floats) and indices for inspection.
+struct GeosetInfo {
+  uint32_t              vertexFormat;
+  std::vector<float>    vertices;
+  std::vector<uint16_t> indices;
+};
+GeosetInfo& Geoset(HGrGeoset geoset);
+
+// Materials hold handles of their own to their textures.
+struct MaterialInfo {
+  std::vector<HGrTexture> textures;
+  std::vector<unsigned>   textureOps;
+  std::vector<uint32_t>   textureFlags;
+  uint32_t                materialFlags;
+  unsigned                sortOrder;
+  uint32_t                spriteColor;  // GrBuildSpriteColored's colour
+};
+MaterialInfo& Material(HGrMaterial material);
+
+struct BlitInfo {
+  unsigned source;  // serial of the source texture
+  GrPoint2 destPos;
+  MathRect sourceRect;
+  uint32_t passValue, flags;
+};
+struct TextureInfo {
+  unsigned              serial;  // 1, 2, ... in creation order
+  unsigned              format;
+  GrDims                dims;
+  uint32_t              flags;
+  std::wstring          file;   // GrTextureLoad's name
+  std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
+  std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
+};
+TextureInfo& Texture(HGrTexture texture);
+// Number of GrTextureLoad calls for a file name since the last reset.
+unsigned TextureLoads(const wchar_t* fileName);
+// Objects alive now, by kind: "model", "geoset", "material", "texture", "font".
+unsigned Live(const char* kind);
+// A texture of the given size for blitting from.
+HGrTexture MakeTexture(uint32_t width, uint32_t height);
+
 }  // namespace GrDouble
 
 namespace TextDouble {
