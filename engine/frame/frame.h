@@ -450,3 +450,34 @@ FrameId       FrameGetId(const Frame* frame);
 
 // Drops every cached art texture; models built earlier keep their own.
 void FrameFlushArtCache();
+
+// Image lists: equally sized images packed into page textures. Handles are
+// reference-counted; release them with HandleRelease.
+DECLARE_HANDLE_TYPE(HFrameImageList);
+
+HFrameImageList FrameImageListCreateFromArt(unsigned format, unsigned textureOp, uint32_t textureFlags,
+                                            const GrDims& imgDims, const GrDims& artDims,
+                                            const wchar_t* artFilename, uint32_t imageCount);
+// Images of 1 to 512 units each way; another size is refused (none).
+HFrameImageList FrameImageListCreate(unsigned format, unsigned textureOp, uint32_t textureFlags,
+                                     const GrDims& imgDims);
+uint32_t        FrameImageListAddLayer(HFrameImageList imgList, unsigned format, unsigned textureOp,
+                                       uint32_t textureFlags);
+uint32_t        FrameImageListAllocImage(HFrameImageList imgList);
+void            FrameImageListFreeImage(HFrameImageList imgList, uint32_t index);
+FramePoint      FrameImageListGetImageDims(HFrameImageList imgList);
+// A new reference to the material of the image's page.
+HGrMaterial     FrameImageListGetImage(HFrameImageList imgList, uint32_t index, FramePoint* outTexDims,
+                                       FramePoint* outTexPos);
+HGrTexture      FrameImageListCreateImageTexture(HFrameImageList imgList, uint32_t index, FramePoint* outImgDims,
+                                                 FramePoint* outImgPos);
+// Flags: 2 writes layer 1, 1 is passed to the blit. Writes stay inside the image.
+void            FrameImageListBlt(HFrameImageList imgList, uint32_t index, const FramePoint& offset,
+                                  HGrTexture srcTexture, const MathRect& srcRect, uint32_t passValue,
+                                  uint32_t flags);
+void            FrameImageListSetImage(HFrameImageList imgList, uint32_t index, HGrTexture srcTexture,
+                                       const FramePoint& srcPos, uint32_t passValue, uint32_t flags);
+void            FrameImageListCopyImage(HFrameImageList dstList, uint32_t dstIndex, HFrameImageList srcList,
+                                        uint32_t srcIndex, uint32_t flags);
+void            FrameImageListSetMaterialFlags(HFrameImageList imgList, uint32_t materialFlags,
+                                               unsigned sortOrder);
