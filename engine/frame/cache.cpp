@@ -245,6 +245,8 @@ bool IFrameTakeHoverDirty() {
   return dirty;
 }
 
+void FrCacheInvalidateCommands() { ResetCommands(); }
+
 void FrCacheInvalidateOrder() {
   s_drawCount  = 0;
   s_hoverDirty = true;

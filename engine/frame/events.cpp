@@ -80,6 +80,7 @@ void FrameOnFrameEvent(const void* frameSample) {
   IFrameBroadcast(FRAME_MSG_RENDER, &render, nullptr);
   if (IFrameTakeClearPending())
     GrDeviceClear(device, 2, 0);
+  IFrame::ContentStep(renderElapsed);
   FrCacheRender(renderElapsed);
   IFrameBroadcast(FRAME_MSG_RENDER_DONE, nullptr, nullptr);
   GrDeviceEndFrame(device);

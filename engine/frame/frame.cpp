@@ -94,8 +94,10 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
   uint32_t state   = toggleMask ^ (setMask | (old & ~clearMask));
   frame->state     = state;
   uint32_t changed = old ^ state;
-  if (changed)
+  if (changed) {
     CacheStateChanged(frame, state, changed);
+    ContentStateChanged(frame, state, changed);
+  }
 }
 
 static FrameId AllocId(Frame* frame) { return s_ids.Alloc(frame); }
@@ -163,6 +165,7 @@ void DestroyRecord(Frame* frame) {
   ReleaseId(id);
   MsgRelease(frame);
   DeleteLayoutItems(frame);
+  ContentRelease(frame);
   if (frame == s_root)
     s_root = nullptr;
   delete frame;
@@ -185,6 +188,7 @@ static Frame* NewRecord(Frame* parent, uint32_t styles, int32_t childCode, const
   RelationLink(frame, parent, childCode, name);
   frame->styles = styles;
   RectInit(frame);
+  ContentInit(frame);
   return frame;
 }
 
@@ -215,6 +219,7 @@ void FrameShutdown() {
   if (s_root)
     DestroyRecord(s_root);
   FrameFlushArtCache();
+  ContentReset();
   s_initialized = false;
   s_device      = nullptr;
   LayoutReset();
@@ -240,6 +245,7 @@ FrameId FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameP
   if (set)
     ChangeState(frame, set, 0, 0);
   ParentPropagation(frame);
+  ContentDimSetup(frame);
   CreateClasses(frame);
   if (Find(id) != frame)
     return 0;

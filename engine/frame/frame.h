@@ -448,9 +448,6 @@ FrameId       FrameGetId(const Frame* frame);
 // ---------------------------------------------------------------------------
 // Drawing
 
-// Drops every cached art texture; models built earlier keep their own.
-void FrameFlushArtCache();
-
 // Image lists: equally sized images packed into page textures. Handles are
 // reference-counted; release them with HandleRelease.
 DECLARE_HANDLE_TYPE(HFrameImageList);
@@ -481,3 +478,75 @@ void            FrameImageListCopyImage(HFrameImageList dstList, uint32_t dstInd
                                         uint32_t srcIndex, uint32_t flags);
 void            FrameImageListSetMaterialFlags(HFrameImageList imgList, uint32_t materialFlags,
                                                unsigned sortOrder);
+
+// Drops every cached art texture; models built earlier keep their own.
+void FrameFlushArtCache();
+void FrCacheInvalidateCommands();
+
+// Content layers: frames draw themselves as models in these layers, rebuilt
+// on FRAME_MSG_BUILD_CONTENT for the invalid layers only. Layers 0 to 3 and 9
+// draw clipped by the parent, 4 to 8 by the frame itself; 6 is the text
+// layer, 7 the caret layer.
+enum { FRAME_CONTENT_LAYERS = 10 };
+
+enum : uint32_t {
+  FRAME_FADE_DESTROY     = 1,
+  FRAME_FADE_FOCUS       = 2,
+  FRAME_FADE_FROM_SOURCE = 4,
+};
+
+// Data of FRAME_MSG_ADD_RECT.
+struct FrameAddRectRecord {
+  uint32_t  force;
+  uint32_t  word;
+  MathRect  rect;
+  uint32_t  layer;
+  HGrModel* outModel;
+};
+
+// Data of FRAME_MSG_BUILD_CONTENT.
+struct FrameBuildRecord {
+  uint32_t layers;
+  float    clientWidth, clientHeight;
+  MathRect clientRect;  // {0, 0, width, height}
+  MathRect frameRect;   // relative to the client origin
+  uint32_t nonclientClick, nonclientTrack;
+};
+
+struct FrameBorderRecord {
+  FrameId   frameId;
+  MathRect  rect;
+  uint32_t  argb;
+  uint32_t  pattern;
+  uint32_t  layer;
+  HGrModel* outModel;
+};
+
+// The frame system's base class procedure: draws message 1's rectangle in
+// the layer's default colour and passes everything else on.
+int  FrameDefProc(const FrameMsgHdr* hdr, void* data, void* result);
+void FrameAddRect(FrameId frameId, uint32_t force, uint32_t word, const MathRect& rect, uint32_t layer,
+                  HGrModel* outModel);
+// The content functions may be called only for a layer being rebuilt. With
+// outModel the caller gets a reference of its own.
+void FrameAddMaterial(FrameId frameId, const MathRect& rect, HGrMaterial material, const FramePoint& uvSize,
+                      const FramePoint& uvOrigin, uint32_t layer, HGrModel* outModel);
+void FrameAddArt(FrameId frameId, const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                 const FramePoint& artPos, const FramePoint& artSize, unsigned textureOp, uint32_t textureFlags,
+                 uint32_t layer, HGrModel* outModel);
+// borders: {left, bottom, right, top}
+void FrameAddArtGridEx(FrameId frameId, const MathRect& rect, const MathRect& borders, const wchar_t* artFilename,
+                       const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags, uint32_t layer,
+                       HGrModel* outModel);
+void FrameAddArtGrid(FrameId frameId, const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                     unsigned textureOp, uint32_t textureFlags, uint32_t layer, HGrModel* outModel);
+void FrameAddBorder(const FrameBorderRecord& record);
+void FrameAddImageListImage(FrameId frameId, const MathRect& rect, HFrameImageList imageList, uint32_t imageIndex,
+                            uint32_t layer, HGrModel* outModel);
+void FrameSetLayerModels(FrameId frameId, uint32_t modelCount, const HGrModel* models, uint32_t layer);
+void FrameInvalidate(FrameId frameId);
+void FrameInvalidateLayers(FrameId frameId, uint32_t layerFlags);
+void FrameSetOpacity(FrameId frameId, float opacity);
+void FrameFadeOpacity(FrameId frameId, float sourceOpacity, float targetOpacity, float seconds, uint32_t flags);
+float FrameGetOpacity(FrameId frameId);
+

@@ -51,10 +51,39 @@ struct CRelation {
 
 struct LayoutItem;
 
+// Screen dimming behind a modal frame.
+struct DimRecord {
+  float     elapsed = 0;
+  HGrModel  m_model = nullptr;
+  CListLink link;
+};
+
+// Content part: the frame's models in layers, opacity and fade.
+struct Content {
+  float            fadeDuration = 0;
+  float            fadeElapsed  = 0;
+  uint32_t         fadeFlags    = 0;
+  float            fadeSource   = 0;
+  float            fadeTarget   = 0;
+  bool             fadeEnded    = false;  // waits in the destroy list
+  uint32_t         invalid      = (1u << FRAME_CONTENT_LAYERS) - 1;
+  DimRecord*       dim          = nullptr;
+  uint32_t         layerCount   = 0;  // layers up to the highest used
+  CArray<HGrModel> layers[FRAME_CONTENT_LAYERS];
+  float            opacity = 1.0f;
+  // Rebuilds in the current content step, which bounds self-invalidation.
+  uint32_t         stepSerial  = 0;
+  uint32_t         rebuilds    = 0;
+  bool             cycleLogged = false;
+};
+
 }  // namespace IFrame
 
 struct Frame {
   uint32_t             depth = 0;  // position in the last draw order
+  IFrame::Content      content;
+  CListLink            contentInvalidLink;
+  CListLink            contentFadeLink;  // fade list, then destroy list
   IFrame::CMsg         msg;
   IFrame::CRelation    relation;
   CListLink            popupLink;
@@ -141,6 +170,18 @@ void   LayoutReset();
 void   AnchorsArrange(Frame* frame, float width, float height);
 void   AnchorsMeasure(Frame* frame, float width, float height, FramePoint* out);
 void   DeleteLayoutItems(Frame* frame);
+
+// Content layers.
+void   ContentInit(Frame* frame);
+void   ContentDimSetup(Frame* frame);
+void   ContentRelease(Frame* frame);
+void   ContentGeometry(Frame* frame, unsigned element, uint32_t layerFlags);
+void   ContentStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+void   ContentStep(float seconds);
+// Adds models to a layer being rebuilt; with keep, the caller keeps its
+// references and the layer takes duplicates.
+void   ContentAddModels(Frame* frame, uint32_t layer, const HGrModel* models, uint32_t count, bool keep);
+void   ContentReset();
 
 // Render cache draw order.
 void   CacheFrameCreated();

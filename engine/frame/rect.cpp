@@ -291,9 +291,13 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
     rect.y0  = fmaxf(0, rect.y0 + dy);
     rect.y1  = fminf(SH, rect.y1 + dy);
   }
-  bool rectChanged = !NearlyEqual(rect, frame->m_rect);
-  if (rectChanged)
+  bool rectChanged  = !NearlyEqual(rect, frame->m_rect);
+  bool rectKeptSize = false;
+  if (rectChanged) {
+    const MathRect& old = frame->m_rect;
+    rectKeptSize = Near(rect.x1 - rect.x0, old.x1 - old.x0) && Near(rect.y1 - rect.y0, old.y1 - old.y0);
     frame->m_rect = rect;
+  }
 
   bool     topLevel = !parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK);
   MathRect G;
@@ -337,6 +341,12 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
   bool clipChanged = !NearlyEqual(clip, frame->m_clipRect);
   if (clipChanged)
     frame->m_clipRect = clip;
+
+  ContentGeometry(frame, !rectChanged || rectKeptSize ? 3 : 2, 0);
+  if (clientSizeChanged)
+    ContentGeometry(frame, 0, 0);
+  else if (clientChanged || clipChanged)
+    ContentGeometry(frame, 1, 0);
 
   if (clientChanged || clipChanged)
     for (CRelation* r = frame->relation.m_childList.Head(); r; r = frame->relation.m_childList.Next(r))

@@ -20,20 +20,21 @@ void                      Reset();
 struct ModelInfo {
   std::vector<HGrGeoset>   geosets;
   std::vector<HGrMaterial> materials;
-  uint8_t                  alpha;
-  uint32_t                 submodelFlags;
-  uint32_t                 userValue;
-  uint32_t                 sortKey;
-  uint32_t                 cachedCount;
-  unsigned                 transformSlot;
-  unsigned                 captures;
+  uint8_t                  alpha         = 255;
+  uint32_t                 submodelFlags = 1;
+  uint32_t                 userValue     = 0;
+  uint32_t                 sortKey       = 0;
+  uint32_t                 cachedCount   = 0;  // GrModelQueueRender less GrModelUnqueueRender
+  unsigned                 transformSlot = ~0u;
+  unsigned                 captures      = 0;
+  unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
 };
 // Asserts that the handle is a live model.
 ModelInfo& Model(HGrModel model);
 
 // Geosets keep their vertices (floats) and indices for inspection.
 struct GeosetInfo {
-  uint32_t              vertexFormat;
+  uint32_t              vertexFormat = 0;
   std::vector<float>    vertices;
   std::vector<uint16_t> indices;
 };
@@ -44,9 +45,9 @@ struct MaterialInfo {
   std::vector<HGrTexture> textures;
   std::vector<unsigned>   textureOps;
   std::vector<uint32_t>   textureFlags;
-  uint32_t                materialFlags;
-  unsigned                sortOrder;
-  uint32_t                spriteColor;  // GrBuildSpriteColored's colour
+  uint32_t                materialFlags = 0;
+  unsigned                sortOrder     = 0;
+  uint32_t                spriteColor   = 0;  // GrBuildSpriteColored's colour
 };
 MaterialInfo& Material(HGrMaterial material);
 

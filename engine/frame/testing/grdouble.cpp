@@ -217,7 +217,7 @@ void GrModelSetSortKey(HGrModel model, uint32_t value) { GrDouble::Model(model).
 void GrModelSetTransform(HGrModel model, unsigned slot) { GrDouble::Model(model).transformSlot = slot; }
 void GrModelCaptureTransforms(HGrModel model) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
-  ASSERTMSG(info.cachedCount == 0, "m_renderRefCount == 0");
+  ASSERTMSG(info.renderRefCount == 0, "m_renderRefCount == 0");
   ++info.captures;
 }
 void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
