@@ -13,7 +13,6 @@ void      IFrameBroadcast(uint32_t msgId, void* data, void* result);
 HGrDevice IFrameDevice();
 bool      IFrameTakeClearPending();
 bool      IFrameTakeHoverDirty();
-void      FrCacheRender(float seconds);
 
 namespace {
 

@@ -443,6 +443,9 @@ void FrameMarginsMeasureInset(float distance, uint32_t marginsFlags, MathRect* m
 Frame* const* FrCacheGetDrawList(uint32_t* outCount);
 uint32_t      FrCacheGetDepth(Frame* frame);
 void          FrCacheInvalidateOrder();
+// Draws the frames: builds the draw order and commands when stale, then
+// replays the commands. Called once per rendered frame.
+void          FrCacheRender(float seconds);
 FrameId       FrameGetId(const Frame* frame);
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,8 @@ struct ModelInfo {
   unsigned                 captures      = 0;
   unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
 };
+// The models of each GrDeviceRenderModels call since the last reset.
+std::vector<std::vector<const struct ModelInfo*>>& RenderCalls();
 // Asserts that the handle is a live model.
 ModelInfo& Model(HGrModel model);
 

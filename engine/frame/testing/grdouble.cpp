@@ -80,11 +80,15 @@ CGrDevice* Dev(HGrDevice device) { return HandleGet<CGrDevice>(device ? device :
 namespace GrDouble {
 
 std::vector<std::string>& Log() { return s_log; }
-void                      ClearLog() { s_log.clear(); }
+void                      ClearLog() {
+  s_log.clear();
+  RenderCalls().clear();
+}
 HGrDevice                 Device() { return DefaultDevice(); }
 void                      Reset() {
   s_log.clear();
   s_loads.clear();
+  RenderCalls().clear();
   s_attached = false;
   for (unsigned& d : s_transformDepth)
     d = 0;
@@ -93,6 +97,11 @@ void                      Reset() {
 ModelInfo& Model(HGrModel model) {
   ASSERTMSG(model, "model handle");
   return HandleGet<CGrModel>(model, KEY_MODEL)->info;
+}
+
+std::vector<std::vector<const ModelInfo*>>& RenderCalls() {
+  static std::vector<std::vector<const ModelInfo*>> s_calls;
+  return s_calls;
 }
 
 GeosetInfo& Geoset(HGrGeoset geoset) { return HandleGet<CGrGeoset>(geoset, KEY_GEOSET)->info; }
@@ -143,8 +152,13 @@ void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
 
 void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
   Dev(device);
-  for (unsigned i = 0; i < count; ++i)
-    GrDouble::Model(models[i]);
+  std::vector<const GrDouble::ModelInfo*> call;
+  for (unsigned i = 0; i < count; ++i) {
+    GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
+    ASSERTMSG(info.cachedCount, "m_cachedCount");  // drawn only while queued
+    call.push_back(&info);
+  }
+  GrDouble::RenderCalls().push_back(call);
   Add("render %u %u", count, flags);
 }
 
