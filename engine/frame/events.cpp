@@ -92,7 +92,7 @@ void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* da
 
 void FrameSetFontScale(uint32_t fontSet, uint32_t flags) {
   if (!(flags & 1)) {
-    // The font set itself is chosen by the fonts; the layout follows.
+    IFrame::FontsSelectSet(fontSet);
     void IFrameResetScreenSize();
     IFrameResetScreenSize();
     FrameRelayoutRoot();

@@ -219,6 +219,7 @@ void FrameShutdown() {
   if (s_root)
     DestroyRecord(s_root);
   FrameFlushArtCache();
+  FontsFlush();
   ContentReset();
   s_initialized = false;
   s_device      = nullptr;

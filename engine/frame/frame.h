@@ -482,6 +482,20 @@ void            FrameImageListCopyImage(HFrameImageList dstList, uint32_t dstInd
 void            FrameImageListSetMaterialFlags(HFrameImageList imgList, uint32_t materialFlags,
                                                unsigned sortOrder);
 
+// Fonts: font data per font set, UI scale step and font index, registered
+// once at start-up; fonts are created on first use for the current set and
+// step. Ranges are characters first..last served by one glyph file.
+struct FrameFontRange {
+  uint32_t first, last;
+};
+void  FrameRegisterFont(uint32_t fontSet, uint32_t scaleStep, uint32_t fontIndex, uint32_t fontFlags,
+                        const GrPoint2& extents, uint32_t fileCount, const wchar_t* const* fileNames,
+                        const FrameFontRange* charRanges);
+// Each output optional; the font is a new reference, the height in UI units.
+void  FrameGetFont(uint32_t fontIndex, HGrFont* outFont, float* outHeight, uint32_t* outFlags);
+// How much larger the current fonts are than the basic ones.
+float FrameGetFontScale();
+
 // Drops every cached art texture; models built earlier keep their own.
 void FrameFlushArtCache();
 void FrCacheInvalidateCommands();

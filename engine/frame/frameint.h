@@ -207,10 +207,12 @@ HGrModel    ModelArtGrid(const MathRect& rect, const MathRect& borders, const wc
                          const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags);
 HGrMaterial ArtMaterial(const wchar_t* artFilename, unsigned textureOp, uint32_t textureFlags);
 
-// Line height of text style 0; the fonts supply it (0 until they exist).
+// Line height of text style 0's font, in UI units.
 float  TextStyle0LineHeight();
-void   SetTextStyle0LineHeight(float height);
-// Font scale factor of a UI scale setting.
-float  FontScaleFactor(int32_t setting);
+
+// Fonts: the cache is flushed when the set or the UI scale step changes.
+void   FontsFlush();
+void   FontsSelectSet(uint32_t fontSet);
+void   FontsClearRegistry();  // tests: registration is otherwise for good
 
 }  // namespace IFrame

@@ -58,7 +58,6 @@ void Fixture::SetUp() {
     h = nullptr;
   GrDouble::Reset();
   TextDouble::Reset();
-  IFrame::SetTextStyle0LineHeight(0);
   FrameInit(GrDouble::Device());
   FrameOnSizeEvent(1920, 1080);
 }
@@ -70,6 +69,7 @@ void Fixture::TearDown() {
   FrameShutdown();
   IFrame::ReleaseFreedIds();
   FrameSetUiScale(0);
+  IFrame::FontsClearRegistry();
 }
 
 void MeasureFromUserData(const FrameMsgHdr* hdr, void* data) {

@@ -21,7 +21,6 @@ uint32_t s_windowPixels[2];
 bool     s_hasArea;
 bool     s_clearPending;
 int32_t  s_curScale;
-float    s_lineHeight0;
 LIST_DECLARE(Frame, layoutLink) s_layoutQueue;
 
 const float NEAR_EPS = 0.1f;
@@ -139,13 +138,10 @@ int32_t RoundToInt(float v) { return (int32_t)lrintf(v); }
 
 namespace IFrame {
 
-float TextStyle0LineHeight() { return s_lineHeight0; }
-void  SetTextStyle0LineHeight(float height) { s_lineHeight0 = height; }
-
-float FontScaleFactor(int32_t setting) {
-  // Settings above 0 scale by the ratio of their font size, which the fonts
-  // supply; until then they count as the default.
-  return setting < 0 ? 1.0f + 0.1f * (float)setting : 1.0f;
+float TextStyle0LineHeight() {
+  float height = 0;
+  FrameGetFont(0, nullptr, &height, nullptr);
+  return height;
 }
 
 void ClientSize(const Frame* frame, float* w, float* h) {
@@ -390,7 +386,7 @@ bool IFrameTakeClearPending() {
 
 void FrameSetScreenSize(uint32_t w, uint32_t h) {
   float sw = (float)w, sh = (float)h;
-  float c  = FontScaleFactor(s_curScale);
+  float c  = FrameGetFontScale();
   if (w < 792 || h < 536) {
     float e = fminf(sh / 536.0f, sw / 792.0f);
     if (e > 0) {
@@ -444,6 +440,7 @@ int32_t FrameGetUiScaleSetting() { return s_curScale; }
 void FrameSetUiScale(int32_t setting) {
   ASSERTMSG(setting > -10, "s_curScale > -10");
   s_curScale = setting;
+  FontsFlush();
   FrameSetScreenSize(s_windowPixels[0] ? s_windowPixels[0] : 1024, s_windowPixels[1] ? s_windowPixels[1] : 768);
   FrameRelayoutRoot();
 }

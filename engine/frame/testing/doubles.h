@@ -28,6 +28,12 @@ struct ModelInfo {
   unsigned                 transformSlot = ~0u;
   unsigned                 captures      = 0;
   unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
+  // Text models (GrFontBuildTextModel).
+  std::wstring             text;
+  GrPoint3                 origin   = {0, 0, 0};
+  MathRect                 lineRect = {0, 0, 0, 0};
+  float                    height   = 0;
+  uint32_t                 argb = 0, fontFlags = 0;
 };
 // The models of each GrDeviceRenderModels call since the last reset.
 std::vector<std::vector<const struct ModelInfo*>>& RenderCalls();
@@ -73,6 +79,21 @@ TextureInfo& Texture(HGrTexture texture);
 unsigned TextureLoads(const wchar_t* fileName);
 // Objects alive now, by kind: "model", "geoset", "material", "texture", "font".
 unsigned Live(const char* kind);
+struct FontRange {
+  unsigned     first, last;
+  std::wstring file;
+};
+struct FontInfo {
+  bool                   isDefault = false;
+  GrPoint2               cell      = {0, 0};
+  std::vector<FontRange> ranges;
+};
+FontInfo& Font(HGrFont font);
+// The double's text metrics: a character is half the height wide, a wide
+// East Asian one (U+1100 and up) the whole height, and a control character
+// (below 32) nothing.
+float CharWidth(wchar_t ch, float height);
+
 // A texture of the given size for blitting from.
 HGrTexture MakeTexture(uint32_t width, uint32_t height);
 

@@ -44,6 +44,9 @@ struct CGrMaterial : Counted<MATERIAL> {
 struct CGrTexture : Counted<TEXTURE> {
   GrDouble::TextureInfo info;
 };
+struct CGrFont : Counted<FONT> {
+  GrDouble::FontInfo info;
+};
 
 namespace {
 
@@ -52,6 +55,7 @@ constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
 constexpr uint32_t KEY_GEOSET   = HandleKey("grgm");
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
 constexpr uint32_t KEY_TEXTURE  = HandleKey("grtx");
+constexpr uint32_t KEY_FONT     = HandleKey("grfo");
 
 // The default device lives as long as the test program.
 HGrDevice DefaultDevice() {
@@ -107,6 +111,14 @@ std::vector<std::vector<const ModelInfo*>>& RenderCalls() {
 GeosetInfo& Geoset(HGrGeoset geoset) { return HandleGet<CGrGeoset>(geoset, KEY_GEOSET)->info; }
 MaterialInfo& Material(HGrMaterial material) { return HandleGet<CGrMaterial>(material, KEY_MATERIAL)->info; }
 TextureInfo& Texture(HGrTexture texture) { return HandleGet<CGrTexture>(texture, KEY_TEXTURE)->info; }
+
+FontInfo& Font(HGrFont font) { return HandleGet<CGrFont>(font, KEY_FONT)->info; }
+
+float CharWidth(wchar_t ch, float height) {
+  if ((unsigned)ch < 32)
+    return 0;
+  return (unsigned)ch >= 0x1100 ? height : height / 2;
+}
 
 unsigned TextureLoads(const wchar_t* fileName) {
   auto it = s_loads.find(fileName);
@@ -355,4 +367,60 @@ float GrTransformConvertFov(float fov, float, EGrPerspectiveType, EGrPerspective
 void GrTransformProject(GrPoint3* out, float x, float y, unsigned flags) {
   float s = flags ? 1.0f : 1.0f / 1024;
   *out    = GrPoint3{x * s, y * s, 0};
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+HGrFont GrFontCreate(uint32_t, const GrPoint2& cellExtents) {
+  CGrFont* font   = new CGrFont;
+  font->info.cell = cellExtents;
+  return HandleCreate(font, "HGrFont", KEY_FONT);
+}
+
+HGrFont GrFontCreateDefault() {
+  CGrFont* font        = new CGrFont;
+  font->info.isDefault = true;
+  font->info.cell      = GrPoint2{7, 14};
+  return HandleCreate(font, "HGrFont", KEY_FONT);
+}
+
+void GrFontAddRange(HGrFont font, unsigned firstChar, unsigned lastChar, const wchar_t* fileName) {
+  ASSERT(fileName);
+  GrDouble::Font(font).ranges.push_back(GrDouble::FontRange{firstChar, lastChar, fileName});
+}
+
+void GrFontGetCellSize(GrPoint2* outSize, HGrFont font) { *outSize = GrDouble::Font(font).cell; }
+
+void GrFontMeasure(HGrFont font, const wchar_t* text, unsigned count, float availableWidth, float height, uint32_t,
+                   unsigned* outChars, float* outWidth) {
+  GrDouble::Font(font);
+  ASSERT(text || !count);
+  float    width = 0;
+  unsigned n     = 0;
+  for (; n < count; ++n) {
+    float w = GrDouble::CharWidth(text[n], height);
+    if (width + w > availableWidth + 0.001f)
+      break;
+    width += w;
+  }
+  *outChars = n;
+  *outWidth = width;
+}
+
+HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
+                              const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb,
+                              uint32_t fontFlags) {
+  ASSERTMSG(font, "fontPtr");
+  GrDouble::Font(font);
+  ASSERTMSG(textStart && textEnd >= textStart, "text");
+  ASSERTMSG(height > 0, "height > 0");
+  CGrModel* model           = new CGrModel;
+  model->info.text.assign(textStart, textEnd);
+  model->info.origin        = origin;
+  model->info.lineRect      = lineRect;
+  model->info.height        = height;
+  model->info.argb          = *argb;
+  model->info.fontFlags     = fontFlags;
+  return HandleCreate(model, "HGrModel", KEY_MODEL);
 }
