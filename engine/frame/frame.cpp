@@ -158,6 +158,7 @@ void DestroyRecord(Frame* frame) {
   while (Frame* last = LastDestroyableChild(frame))
     DestroyRecord(last);
 
+  TextRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
   RelationUnlink(frame);
@@ -187,6 +188,7 @@ static Frame* NewRecord(Frame* parent, uint32_t styles, int32_t childCode, const
   MsgInit(frame);
   RelationLink(frame, parent, childCode, name);
   frame->styles = styles;
+  frame->textStyle = parent ? parent->textStyle : 0;
   RectInit(frame);
   ContentInit(frame);
   return frame;

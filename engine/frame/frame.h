@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
 #include "base/rtl/math.h"
 #include "engine/gr/gr.h"
 
@@ -495,6 +496,82 @@ void  FrameRegisterFont(uint32_t fontSet, uint32_t scaleStep, uint32_t fontIndex
 void  FrameGetFont(uint32_t fontIndex, HGrFont* outFont, float* outHeight, uint32_t* outFlags);
 // How much larger the current fonts are than the basic ones.
 float FrameGetFontScale();
+
+// Text styles and text layout. A style names a font index, font flags, a
+// colour and a markup font tag; frames carry a style of their own.
+enum { FRAME_TEXT_STYLE_DEFAULT = -1 };  // the frame's own style
+enum : uint32_t { FRAME_TEXT_LENGTH_ZERO_TERMINATED = 0xFFFFFFFFu };
+
+// Layout flags; left and top are the defaults.
+enum : uint32_t {
+  FRAME_TEXT_CENTER_H    = 0x01,
+  FRAME_TEXT_RIGHT       = 0x02,  // wins over FRAME_TEXT_CENTER_H
+  FRAME_TEXT_CENTER_V    = 0x04,
+  FRAME_TEXT_BOTTOM      = 0x08,  // wins over FRAME_TEXT_CENTER_V
+  FRAME_TEXT_SINGLE_LINE = 0x10,  // no wrapping; line feeds are characters
+};
+
+// Outputs of a layout.
+enum : uint32_t {
+  FRAME_TEXT_OUT_BOUNDS   = 1,
+  FRAME_TEXT_OUT_CHARS    = 2,
+  FRAME_TEXT_OUT_LINES    = 4,
+  FRAME_TEXT_OUT_CONTINUE = 8,  // continue from and update `continuation`
+};
+
+struct FrameTextLine {
+  const wchar_t* text;
+  uint32_t       drawn;
+  uint32_t       consumed;  // including a skipped break character
+  MathRect       rect;
+};
+
+struct FrameTextParams {
+  uint32_t               outputFlags;
+  MathRect*              bounds;
+  uint32_t*              chars;
+  CArray<FrameTextLine>* lineData;      // appended to
+  FramePoint*            continuation;  // x: indent of the first line; y: offset of the top
+};
+
+struct FrameTextRecord {
+  const wchar_t*    text;
+  uint32_t          length;
+  MathRect          rect;
+  uint32_t          layoutFlags;
+  uint32_t          fontFlags;
+  uint32_t          word;
+  const FrameTextParams* params;
+  CArray<HGrModel>* models;
+};
+
+// Data of FRAME_MSG_DECODED_TEXT; the text lives only during the message.
+struct FrameDecodedText {
+  uint32_t       slot;
+  const wchar_t* text;
+};
+
+void       FrameSetTextStyleData(uint32_t style, uint32_t fontIndex, uint32_t fontFlags, uint32_t color,
+                                 const wchar_t* markupFontTag);
+int32_t    FrameFindTextStyleByTag(const wchar_t* tag);
+void       FrameSetTextStyle(FrameId frameId, uint32_t style);
+uint32_t   FrameGetTextStyle(FrameId frameId);
+float      FrameGetFontHeight(FrameId frameId);
+float      FrameGetTextStyleFontHeight(int32_t style);
+// Lengths are character counts or FRAME_TEXT_LENGTH_ZERO_TERMINATED; a colour
+// with alpha 0 stands for the style's colour.
+void       FrameAddText(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                        uint32_t layoutFlags, int32_t style, uint32_t fontFlags, uint32_t color,
+                        const FrameTextParams* params, CArray<HGrModel>* models, uint32_t layer);
+void       FrameAddTextEx(FrameId frameId, const FrameTextRecord& record);
+void       FrameBuildTextModels(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                                uint32_t layoutFlags, int32_t style, uint32_t fontFlags, uint32_t color,
+                                const FrameTextParams* params, CArray<HGrModel>* models);
+FramePoint FrameMeasureText(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                            uint32_t layoutFlags, int32_t style, uint32_t fontFlags, const FrameTextParams* params);
+// The frame receives FRAME_MSG_DECODED_TEXT when the text is ready; a newer
+// request for the same frame and slot replaces a pending one.
+void       FrameDecodeText(FrameId frameId, const wchar_t* codedText, uint32_t slot);
 
 // Drops every cached art texture; models built earlier keep their own.
 void FrameFlushArtCache();

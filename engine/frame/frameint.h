@@ -101,6 +101,7 @@ struct Frame {
   uint32_t             state  = 0x4100;
   uint32_t             styles = 0;
   uint32_t             userData = 0;
+  uint32_t             textStyle = 0;  // the parent's at creation
   // Destruction has passed its children and is tearing the record down:
   // further requests wait for it to finish.
   bool                 tearingDown = false;
@@ -206,6 +207,10 @@ HGrModel    ModelBorder(const MathRect& rect, uint32_t argb, uint32_t pattern);
 HGrModel    ModelArtGrid(const MathRect& rect, const MathRect& borders, const wchar_t* artFilename,
                          const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags);
 HGrMaterial ArtMaterial(const wchar_t* artFilename, unsigned textureOp, uint32_t textureFlags);
+
+// Text: a frame's pending decodes are cancelled when it dies.
+void   TextRelease(Frame* frame);
+void   TextStylesClear();  // tests: styles are otherwise for good
 
 // Line height of text style 0's font, in UI units.
 float  TextStyle0LineHeight();

@@ -70,6 +70,7 @@ void Fixture::TearDown() {
   IFrame::ReleaseFreedIds();
   FrameSetUiScale(0);
   IFrame::FontsClearRegistry();
+  IFrame::TextStylesClear();
 }
 
 void MeasureFromUserData(const FrameMsgHdr* hdr, void* data) {

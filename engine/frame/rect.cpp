@@ -138,11 +138,7 @@ int32_t RoundToInt(float v) { return (int32_t)lrintf(v); }
 
 namespace IFrame {
 
-float TextStyle0LineHeight() {
-  float height = 0;
-  FrameGetFont(0, nullptr, &height, nullptr);
-  return height;
-}
+float TextStyle0LineHeight() { return FrameGetTextStyleFontHeight(0); }
 
 void ClientSize(const Frame* frame, float* w, float* h) {
   *w = frame->m_clientRect.x1 - frame->m_clientRect.x0;
