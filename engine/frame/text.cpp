@@ -221,8 +221,11 @@ void Layout(FrameId frameId, const wchar_t* text, uint32_t length, const MathRec
   else
     maxLines = (uint32_t)fmaxf(1, roundf((height + 2) / (h + 2)));
 
-  if (length == FRAME_TEXT_LENGTH_ZERO_TERMINATED)
-    length = StrLen(text);
+  // The text ends at a zero character whatever the length says.
+  uint32_t end = 0;
+  while (end < length && text[end])
+    ++end;
+  length = end;
   Fitter      fit = {font, h, flags, text, length, (layoutFlags & FRAME_TEXT_SINGLE_LINE) != 0};
   CArray<Line> lines;
   uint32_t    pos = 0, consumed = 0;
