@@ -46,6 +46,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Greedy lines from break opportunities (allowed[i]: a break before i).
+[[maybe_unused]]
 uint32_t FillLines(const std::wstring& text, const std::vector<char>& allowed, const std::vector<char>& must) {
   uint32_t lines = 0;
   size_t   q     = 0;
