@@ -74,6 +74,14 @@ TEST_F(FrameCache, SiblingsOfOneLayerShareADepthAndTheirLayersBatch) {
   EXPECT_EQ(GrDouble::RenderCalls(), (Calls{{M(a, 0), M(b, 0)}, {M(a, 1), M(b, 1)}, {M(c, 0)}}));
 }
 
+TEST_F(FrameCache, DimmingIsDrawnBeforeTheModalFramesOwnLayerZero) {
+  FrameId modal = Create(0, 0x3, 100, 100, FRAME_STYLE_MODAL);
+  Frame();
+  const IFrame::DimRecord* dim = FrameGetRecord(modal)->content.dim;
+  ASSERT_TRUE(dim && dim->m_model);
+  EXPECT_EQ(GrDouble::RenderCalls(), (Calls{{&GrDouble::Model(dim->m_model), M(modal, 0)}, {M(modal, 1)}}));
+}
+
 TEST_F(FrameCache, ClientRenderComesAfterTheClientViewportAndBeforeClientLayers) {
   FrameId v = Create(0, 0, 0, 0, FRAME_STYLE_VIEWPORT, ProcB);
   FrameSubclass(v, ProcA, 0);  // ProcA draws, then passes message 49 on
