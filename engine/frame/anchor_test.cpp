@@ -12,7 +12,8 @@ class FrameAnchors : public Fixture {
     ProcAMeasuresFromUserData();
     parent = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
     FrameSetRectOrigin(parent, FramePoint{100, 100}, FramePoint{400, 300});
-    IFrame::SetTextStyle0LineHeight(12);
+    // Text style 0's font is 12 units high: the gap between spaced children.
+    FrameRegisterFont(0, 0, 0, 0, GrPoint2{6, 12}, 0, nullptr, nullptr);
   }
   FrameId Child(int32_t code, uint32_t w, uint32_t h, uint32_t styles = 0) {
     FrameId f = FrameCreate(parent, styles, code, ProcA, 0, nullptr);

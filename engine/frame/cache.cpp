@@ -24,11 +24,22 @@ uint32_t        s_cacheCount;
 CArray<Frame*>  s_drawList;
 uint32_t        s_drawCount;  // 0 = stale
 CArray<Command> s_commands;
-uint32_t        s_commandCount;  // 0 = stale
+bool            s_commandsBuilt;
+uint32_t        s_commandGeneration;  // changes whenever the command list is reset
+CArray<HGrModel> s_modelList;        // references of its own, queued for rendering
 CArray<Frame*>  s_frameList;
+// Bins keep their storage from build to build; they hold no references.
+struct Bins {
+  CArray<CArray<HGrModel>*> list;
+  ~Bins() {
+    for (CArray<HGrModel>* bin : list)
+      delete bin;
+  }
+} s_bins;
 CArray<Frame*>  s_popups;
 CArray<Frame*>  s_overlays;
 bool            s_hoverDirty;
+bool            s_viewportLogged;  // an invalid viewport was logged since the build
 
 bool Drawn(Frame* frame) { return !(frame->state & FRAME_STATE_INVISIBLE_MASK); }
 
@@ -71,9 +82,15 @@ void Walk(Frame* frame, uint32_t d, uint32_t* runningMax) {
 }
 
 void ResetCommands() {
+  if (s_modelList.Count())
+    GrModelUnqueueRender(s_modelList.Count(), s_modelList.Ptr());
+  for (uint32_t i = s_modelList.Count(); i--;)
+    HandleRelease(s_modelList[i]);
+  s_modelList.Clear();
   s_commands.Clear();
   s_frameList.Clear();
-  s_commandCount = 0;
+  s_commandsBuilt = false;
+  ++s_commandGeneration;
 }
 
 void BuildOrder() {
@@ -127,31 +144,63 @@ void AddCommand(uint32_t kind, Frame* frame) {
   s_frameList.Add(frame);
 }
 
-// Frames have no content layers yet, so the list holds viewport changes and
-// the client-render requests of viewport frames.
+void FlushBins() {
+  for (CArray<HGrModel>* bin : s_bins.list) {
+    if (!bin->Count())
+      continue;
+    s_commands.Add(Command{CMD_DRAW, s_modelList.Count(), bin->Count()});
+    for (HGrModel model : *bin)
+      s_modelList.Add(HandleDuplicate(model));
+    GrModelQueueRender(bin->Count(), s_modelList.Ptr() + s_modelList.Count() - bin->Count());
+    bin->Clear();
+  }
+}
+
+void AddToBin(uint32_t bin, const HGrModel* models, uint32_t count) {
+  while (s_bins.list.Count() <= bin)
+    s_bins.list.Add(new CArray<HGrModel>(64));
+  for (uint32_t i = 0; i < count; ++i)
+    s_bins.list[bin]->Add(models[i]);
+}
+
+// Layers of each pass: 0 to 3 under the parent's clip, 4 to 8 under the
+// frame's own, 9 under the parent's again.
+const uint32_t PASS_FIRST[3] = {0, 4, 9};
+const uint32_t PASS_END[3]   = {4, 9, 10};
+
 void BuildCommands() {
   ResetCommands();
+  s_viewportLogged = false;
   MathRect last      = {0, 0, 0, 0};
-  bool     haveLast  = false;
   bool     lastEmpty = true;
+  uint32_t depth     = 0;
   float    W = s_screenDims.x, H = s_screenDims.y;
   for (uint32_t i = 0; i < s_drawCount; ++i) {
     Frame* frame = s_drawList[i];
-    bool   owes  = frame->styles & FRAME_STYLE_VIEWPORT;
-    for (int pass = 0; pass < 3; ++pass) {
+    if (frame->depth != depth) {
+      FlushBins();
+      depth = frame->depth;
+    }
+    const Content& content = frame->content;
+    HGrModel       dim     = content.dim ? content.dim->m_model : nullptr;
+    uint32_t       bin     = 0;
+    bool           owes    = frame->styles & FRAME_STYLE_VIEWPORT;
+    bool           done    = false;
+    for (int pass = 0; pass < 3 && !done; ++pass) {
       MathRect r;
       if (pass == 1)
         r = frame->m_clipRect;
       else
         ParentClip(frame, &r);
-      if (!haveLast || r.x0 != last.x0 || r.y0 != last.y0 || r.x1 != last.x1 || r.y1 != last.y1) {
-        haveLast  = true;
+      if (r.x0 != last.x0 || r.y0 != last.y0 || r.x1 != last.x1 || r.y1 != last.y1) {
         last      = r;
         float x0 = std::max(r.x0, 0.0f), x1 = std::min(r.x1, W);
         float y0 = std::max(r.y0, 0.0f), y1 = std::min(r.y1, H);
         lastEmpty = !(x1 > x0 && y1 > y0);
-        if (!lastEmpty)
+        if (!lastEmpty) {
+          FlushBins();
           AddCommand(pass == 1 ? CMD_CLIENT_VIEWPORT : CMD_FRAME_VIEWPORT, frame);
+        }
       }
       if (lastEmpty)
         continue;
@@ -159,31 +208,51 @@ void BuildCommands() {
         AddCommand(CMD_RENDER_CLIENT, frame);
         owes = false;
       }
-      if (!owes)
-        break;
+      for (uint32_t layer = PASS_FIRST[pass]; layer < PASS_END[pass]; ++layer) {
+        if (layer >= content.layerCount && !(layer == 0 && dim)) {
+          done = !owes;
+          break;
+        }
+        uint32_t before = bin < s_bins.list.Count() ? s_bins.list[bin]->Count() : 0;
+        if (layer == 0 && dim)
+          AddToBin(bin, &dim, 1);
+        if (layer < content.layerCount && content.layers[layer].Count())
+          AddToBin(bin, content.layers[layer].Ptr(), content.layers[layer].Count());
+        if (bin < s_bins.list.Count() && s_bins.list[bin]->Count() != before)
+          ++bin;
+      }
     }
   }
-  s_commandCount = s_commands.Count();
-  if (!s_commandCount)
-    s_commands.Add(Command{~0u, 0, 0}), s_commandCount = 1;  // built, nothing to replay
+  FlushBins();
+  s_commandsBuilt = true;
 }
 
 void Replay(float seconds) {
-  HGrDevice device = IFrameDevice();
-  MathRect  lastVp = {0, 0, 0, 0};
+  HGrDevice device     = IFrameDevice();
+  MathRect  lastVp     = {0, 0, 0, 0};
+  bool      skipping   = false;
+  uint32_t  generation = s_commandGeneration;
   float     W = s_screenDims.x, H = s_screenDims.y;
-  for (uint32_t i = 0; i < s_commandCount; ++i) {
-    const Command& cmd = s_commands[i];
-    if (cmd.kind == CMD_RENDER_CLIENT) {
+  for (uint32_t i = 0; i < s_commands.Count(); ++i) {
+    const Command cmd = s_commands[i];
+    if (cmd.kind == CMD_DRAW) {
+      ASSERTMSG(cmd.index + cmd.count <= s_modelList.Count(), "index < m_modelList.Count()");
+      if (!skipping)
+        GrDeviceRenderModels(device, cmd.count, s_modelList.Ptr() + cmd.index, 1);
+    } else if (cmd.kind == CMD_RENDER_CLIENT) {
       Frame* frame = s_frameList[cmd.index];
-      if (!(frame->state & FRAME_STATE_NO_CLIENT_RENDER)) {
+      if (!skipping && !(frame->state & FRAME_STATE_NO_CLIENT_RENDER)) {
         struct {
           float    elapsed;
           MathRect rect;
         } record = {seconds, lastVp};
         Send(frame, FRAME_MSG_RENDER_CLIENT, &record, nullptr);
+        // A handler that destroyed frames or changed content reset the
+        // list under us: what is left waits for the next frame.
+        if (generation != s_commandGeneration)
+          break;
       }
-    } else if (cmd.kind == CMD_CLIENT_VIEWPORT || cmd.kind == CMD_FRAME_VIEWPORT) {
+    } else {
       Frame* frame = s_frameList[cmd.index];
       ASSERTMSG(frame, "frame");
       MathRect r;
@@ -194,14 +263,19 @@ void Replay(float seconds) {
       MathRect n = {std::max(r.x0 / W, 0.0f), std::max(r.y0 / H, 0.0f), std::min(r.x1 / W, 1.0f),
                     std::min(r.y1 / H, 1.0f)};
       lastVp     = n;
-      if (n.x1 >= n.x0 && n.y1 >= n.y0)
+      // A frame moved off screen since the build: its models are projected
+      // for its own clip, so they are not drawn into the previous viewport.
+      skipping = !(n.x1 >= n.x0 && n.y1 >= n.y0);
+      if (!skipping) {
         GrDeviceSetViewport(device, n);
-      else
+      } else if (!s_viewportLogged) {
+        s_viewportLogged = true;
         LogMsg(1,
                cmd.kind == CMD_CLIENT_VIEWPORT
                    ? "FrCache: ignored invalid client viewport rect (%0.6f,%0.6f,%0.6f,%0.6f)"
                    : "FrCache: ignored invalid frame viewport rect (%0.6f,%0.6f,%0.6f,%0.6f)",
                n.x0, n.y0, n.x1, n.y1);
+      }
     }
   }
   GrDeviceSetViewport(device, MathRect{0, 0, 1, 1});
@@ -245,6 +319,8 @@ bool IFrameTakeHoverDirty() {
   return dirty;
 }
 
+void FrCacheInvalidateCommands() { ResetCommands(); }
+
 void FrCacheInvalidateOrder() {
   s_drawCount  = 0;
   s_hoverDirty = true;
@@ -266,7 +342,7 @@ void FrCacheRender(float seconds) {
   if (!s_drawCount) {
     BuildOrder();
     BuildCommands();
-  } else if (!s_commandCount) {
+  } else if (!s_commandsBuilt) {
     BuildCommands();
   }
   Replay(seconds);

@@ -13,7 +13,6 @@ void      IFrameBroadcast(uint32_t msgId, void* data, void* result);
 HGrDevice IFrameDevice();
 bool      IFrameTakeClearPending();
 bool      IFrameTakeHoverDirty();
-void      FrCacheRender(float seconds);
 
 namespace {
 
@@ -80,6 +79,7 @@ void FrameOnFrameEvent(const void* frameSample) {
   IFrameBroadcast(FRAME_MSG_RENDER, &render, nullptr);
   if (IFrameTakeClearPending())
     GrDeviceClear(device, 2, 0);
+  IFrame::ContentStep(renderElapsed);
   FrCacheRender(renderElapsed);
   IFrameBroadcast(FRAME_MSG_RENDER_DONE, nullptr, nullptr);
   GrDeviceEndFrame(device);
@@ -92,7 +92,7 @@ void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* da
 
 void FrameSetFontScale(uint32_t fontSet, uint32_t flags) {
   if (!(flags & 1)) {
-    // The font set itself is chosen by the fonts; the layout follows.
+    IFrame::FontsSelectSet(fontSet);
     void IFrameResetScreenSize();
     IFrameResetScreenSize();
     FrameRelayoutRoot();

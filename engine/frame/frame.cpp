@@ -94,8 +94,10 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
   uint32_t state   = toggleMask ^ (setMask | (old & ~clearMask));
   frame->state     = state;
   uint32_t changed = old ^ state;
-  if (changed)
+  if (changed) {
     CacheStateChanged(frame, state, changed);
+    ContentStateChanged(frame, state, changed);
+  }
 }
 
 static FrameId AllocId(Frame* frame) { return s_ids.Alloc(frame); }
@@ -156,6 +158,7 @@ void DestroyRecord(Frame* frame) {
   while (Frame* last = LastDestroyableChild(frame))
     DestroyRecord(last);
 
+  TextRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
   RelationUnlink(frame);
@@ -163,6 +166,7 @@ void DestroyRecord(Frame* frame) {
   ReleaseId(id);
   MsgRelease(frame);
   DeleteLayoutItems(frame);
+  ContentRelease(frame);
   if (frame == s_root)
     s_root = nullptr;
   delete frame;
@@ -184,7 +188,9 @@ static Frame* NewRecord(Frame* parent, uint32_t styles, int32_t childCode, const
   MsgInit(frame);
   RelationLink(frame, parent, childCode, name);
   frame->styles = styles;
+  frame->textStyle = parent ? parent->textStyle : 0;
   RectInit(frame);
+  ContentInit(frame);
   return frame;
 }
 
@@ -214,6 +220,9 @@ void FrameShutdown() {
     return;
   if (s_root)
     DestroyRecord(s_root);
+  FrameFlushArtCache();
+  FontsFlush();
+  ContentReset();
   s_initialized = false;
   s_device      = nullptr;
   LayoutReset();
@@ -239,6 +248,7 @@ FrameId FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameP
   if (set)
     ChangeState(frame, set, 0, 0);
   ParentPropagation(frame);
+  ContentDimSetup(frame);
   CreateClasses(frame);
   if (Find(id) != frame)
     return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
 #include "base/rtl/math.h"
 #include "engine/gr/gr.h"
 
@@ -443,4 +444,203 @@ void FrameMarginsMeasureInset(float distance, uint32_t marginsFlags, MathRect* m
 Frame* const* FrCacheGetDrawList(uint32_t* outCount);
 uint32_t      FrCacheGetDepth(Frame* frame);
 void          FrCacheInvalidateOrder();
+// Draws the frames: builds the draw order and commands when stale, then
+// replays the commands. Called once per rendered frame.
+void          FrCacheRender(float seconds);
 FrameId       FrameGetId(const Frame* frame);
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+// Image lists: equally sized images packed into page textures. Handles are
+// reference-counted; release them with HandleRelease.
+DECLARE_HANDLE_TYPE(HFrameImageList);
+
+HFrameImageList FrameImageListCreateFromArt(unsigned format, unsigned textureOp, uint32_t textureFlags,
+                                            const GrDims& imgDims, const GrDims& artDims,
+                                            const wchar_t* artFilename, uint32_t imageCount);
+// Images of 1 to 512 units each way; another size is refused (none).
+HFrameImageList FrameImageListCreate(unsigned format, unsigned textureOp, uint32_t textureFlags,
+                                     const GrDims& imgDims);
+uint32_t        FrameImageListAddLayer(HFrameImageList imgList, unsigned format, unsigned textureOp,
+                                       uint32_t textureFlags);
+uint32_t        FrameImageListAllocImage(HFrameImageList imgList);
+void            FrameImageListFreeImage(HFrameImageList imgList, uint32_t index);
+FramePoint      FrameImageListGetImageDims(HFrameImageList imgList);
+// A new reference to the material of the image's page.
+HGrMaterial     FrameImageListGetImage(HFrameImageList imgList, uint32_t index, FramePoint* outTexDims,
+                                       FramePoint* outTexPos);
+HGrTexture      FrameImageListCreateImageTexture(HFrameImageList imgList, uint32_t index, FramePoint* outImgDims,
+                                                 FramePoint* outImgPos);
+// Flags: 2 writes layer 1, 1 is passed to the blit. Writes stay inside the image.
+void            FrameImageListBlt(HFrameImageList imgList, uint32_t index, const FramePoint& offset,
+                                  HGrTexture srcTexture, const MathRect& srcRect, uint32_t passValue,
+                                  uint32_t flags);
+void            FrameImageListSetImage(HFrameImageList imgList, uint32_t index, HGrTexture srcTexture,
+                                       const FramePoint& srcPos, uint32_t passValue, uint32_t flags);
+void            FrameImageListCopyImage(HFrameImageList dstList, uint32_t dstIndex, HFrameImageList srcList,
+                                        uint32_t srcIndex, uint32_t flags);
+void            FrameImageListSetMaterialFlags(HFrameImageList imgList, uint32_t materialFlags,
+                                               unsigned sortOrder);
+
+// Fonts: font data per font set, UI scale step and font index, registered
+// once at start-up; fonts are created on first use for the current set and
+// step. Ranges are characters first..last served by one glyph file.
+struct FrameFontRange {
+  uint32_t first, last;
+};
+void  FrameRegisterFont(uint32_t fontSet, uint32_t scaleStep, uint32_t fontIndex, uint32_t fontFlags,
+                        const GrPoint2& extents, uint32_t fileCount, const wchar_t* const* fileNames,
+                        const FrameFontRange* charRanges);
+// Each output optional; the font is a new reference, the height in UI units.
+void  FrameGetFont(uint32_t fontIndex, HGrFont* outFont, float* outHeight, uint32_t* outFlags);
+// How much larger the current fonts are than the basic ones.
+float FrameGetFontScale();
+
+// Text styles and text layout. A style names a font index, font flags, a
+// colour and a markup font tag; frames carry a style of their own.
+enum { FRAME_TEXT_STYLE_DEFAULT = -1 };  // the frame's own style
+enum : uint32_t { FRAME_TEXT_LENGTH_ZERO_TERMINATED = 0xFFFFFFFFu };
+
+// Layout flags; left and top are the defaults.
+enum : uint32_t {
+  FRAME_TEXT_CENTER_H    = 0x01,
+  FRAME_TEXT_RIGHT       = 0x02,  // wins over FRAME_TEXT_CENTER_H
+  FRAME_TEXT_CENTER_V    = 0x04,
+  FRAME_TEXT_BOTTOM      = 0x08,  // wins over FRAME_TEXT_CENTER_V
+  FRAME_TEXT_SINGLE_LINE = 0x10,  // no wrapping; line feeds are characters
+};
+
+// Outputs of a layout.
+enum : uint32_t {
+  FRAME_TEXT_OUT_BOUNDS   = 1,
+  FRAME_TEXT_OUT_CHARS    = 2,
+  FRAME_TEXT_OUT_LINES    = 4,
+  FRAME_TEXT_OUT_CONTINUE = 8,  // continue from and update `continuation`
+};
+
+struct FrameTextLine {
+  const wchar_t* text;
+  uint32_t       drawn;
+  uint32_t       consumed;  // including a skipped break character
+  MathRect       rect;
+};
+
+struct FrameTextParams {
+  uint32_t               outputFlags;
+  MathRect*              bounds;
+  uint32_t*              chars;
+  CArray<FrameTextLine>* lineData;      // appended to
+  FramePoint*            continuation;  // x: indent of the first line; y: offset of the top
+};
+
+struct FrameTextRecord {
+  const wchar_t*    text;
+  uint32_t          length;
+  MathRect          rect;
+  uint32_t          layoutFlags;
+  uint32_t          fontFlags;
+  uint32_t          word;
+  const FrameTextParams* params;
+  CArray<HGrModel>* models;
+};
+
+// Data of FRAME_MSG_DECODED_TEXT; the text lives only during the message.
+struct FrameDecodedText {
+  uint32_t       slot;
+  const wchar_t* text;
+};
+
+void       FrameSetTextStyleData(uint32_t style, uint32_t fontIndex, uint32_t fontFlags, uint32_t color,
+                                 const wchar_t* markupFontTag);
+int32_t    FrameFindTextStyleByTag(const wchar_t* tag);
+void       FrameSetTextStyle(FrameId frameId, uint32_t style);
+uint32_t   FrameGetTextStyle(FrameId frameId);
+float      FrameGetFontHeight(FrameId frameId);
+float      FrameGetTextStyleFontHeight(int32_t style);
+// Lengths are character counts or FRAME_TEXT_LENGTH_ZERO_TERMINATED; a colour
+// with alpha 0 stands for the style's colour.
+void       FrameAddText(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                        uint32_t layoutFlags, int32_t style, uint32_t fontFlags, uint32_t color,
+                        const FrameTextParams* params, CArray<HGrModel>* models, uint32_t layer);
+void       FrameAddTextEx(FrameId frameId, const FrameTextRecord& record);
+void       FrameBuildTextModels(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                                uint32_t layoutFlags, int32_t style, uint32_t fontFlags, uint32_t color,
+                                const FrameTextParams* params, CArray<HGrModel>* models);
+FramePoint FrameMeasureText(FrameId frameId, const wchar_t* text, uint32_t length, const MathRect& rect,
+                            uint32_t layoutFlags, int32_t style, uint32_t fontFlags, const FrameTextParams* params);
+// The frame receives FRAME_MSG_DECODED_TEXT when the text is ready; a newer
+// request for the same frame and slot replaces a pending one.
+void       FrameDecodeText(FrameId frameId, const wchar_t* codedText, uint32_t slot);
+
+// Drops every cached art texture; models built earlier keep their own.
+void FrameFlushArtCache();
+void FrCacheInvalidateCommands();
+
+// Content layers: frames draw themselves as models in these layers, rebuilt
+// on FRAME_MSG_BUILD_CONTENT for the invalid layers only. Layers 0 to 3 and 9
+// draw clipped by the parent, 4 to 8 by the frame itself; 6 is the text
+// layer, 7 the caret layer.
+enum { FRAME_CONTENT_LAYERS = 10 };
+
+enum : uint32_t {
+  FRAME_FADE_DESTROY     = 1,
+  FRAME_FADE_FOCUS       = 2,
+  FRAME_FADE_FROM_SOURCE = 4,
+};
+
+// Data of FRAME_MSG_ADD_RECT.
+struct FrameAddRectRecord {
+  uint32_t  force;
+  uint32_t  word;
+  MathRect  rect;
+  uint32_t  layer;
+  HGrModel* outModel;
+};
+
+// Data of FRAME_MSG_BUILD_CONTENT.
+struct FrameBuildRecord {
+  uint32_t layers;
+  float    clientWidth, clientHeight;
+  MathRect clientRect;  // {0, 0, width, height}
+  MathRect frameRect;   // relative to the client origin
+  uint32_t nonclientClick, nonclientTrack;
+};
+
+struct FrameBorderRecord {
+  FrameId   frameId;
+  MathRect  rect;
+  uint32_t  argb;
+  uint32_t  pattern;
+  uint32_t  layer;
+  HGrModel* outModel;
+};
+
+// The frame system's base class procedure: draws message 1's rectangle in
+// the layer's default colour and passes everything else on.
+int  FrameDefProc(const FrameMsgHdr* hdr, void* data, void* result);
+void FrameAddRect(FrameId frameId, uint32_t force, uint32_t word, const MathRect& rect, uint32_t layer,
+                  HGrModel* outModel);
+// The content functions may be called only for a layer being rebuilt. With
+// outModel the caller gets a reference of its own.
+void FrameAddMaterial(FrameId frameId, const MathRect& rect, HGrMaterial material, const FramePoint& uvSize,
+                      const FramePoint& uvOrigin, uint32_t layer, HGrModel* outModel);
+void FrameAddArt(FrameId frameId, const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                 const FramePoint& artPos, const FramePoint& artSize, unsigned textureOp, uint32_t textureFlags,
+                 uint32_t layer, HGrModel* outModel);
+// borders: {left, bottom, right, top}
+void FrameAddArtGridEx(FrameId frameId, const MathRect& rect, const MathRect& borders, const wchar_t* artFilename,
+                       const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags, uint32_t layer,
+                       HGrModel* outModel);
+void FrameAddArtGrid(FrameId frameId, const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                     unsigned textureOp, uint32_t textureFlags, uint32_t layer, HGrModel* outModel);
+void FrameAddBorder(const FrameBorderRecord& record);
+void FrameAddImageListImage(FrameId frameId, const MathRect& rect, HFrameImageList imageList, uint32_t imageIndex,
+                            uint32_t layer, HGrModel* outModel);
+void FrameSetLayerModels(FrameId frameId, uint32_t modelCount, const HGrModel* models, uint32_t layer);
+void FrameInvalidate(FrameId frameId);
+void FrameInvalidateLayers(FrameId frameId, uint32_t layerFlags);
+void FrameSetOpacity(FrameId frameId, float opacity);
+void FrameFadeOpacity(FrameId frameId, float sourceOpacity, float targetOpacity, float seconds, uint32_t flags);
+float FrameGetOpacity(FrameId frameId);
+

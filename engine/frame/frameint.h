@@ -10,17 +10,20 @@ struct EventHdr;
 
 namespace IFrame {
 
+// Each class entry has a home of its own: handlers hold a pointer to its
+// parameter word while classes are added to the frame.
 struct ClassEntry {
   FrameProc proc;
   uintptr_t param;
   uint32_t  flags;
+  bool      destroySent;  // has had its destroy message
 };
 
 struct Registration;
 
 // Message part.
 struct CMsg {
-  CArray<ClassEntry> m_classes;
+  CArray<ClassEntry*> m_classes;
   int32_t            childCode = 0;
   FrameId            frameId   = 0;
   CList<Registration> registrations;
@@ -48,10 +51,39 @@ struct CRelation {
 
 struct LayoutItem;
 
+// Screen dimming behind a modal frame.
+struct DimRecord {
+  float     elapsed = 0;
+  HGrModel  m_model = nullptr;
+  CListLink link;
+};
+
+// Content part: the frame's models in layers, opacity and fade.
+struct Content {
+  float            fadeDuration = 0;
+  float            fadeElapsed  = 0;
+  uint32_t         fadeFlags    = 0;
+  float            fadeSource   = 0;
+  float            fadeTarget   = 0;
+  bool             fadeEnded    = false;  // waits in the destroy list
+  uint32_t         invalid      = (1u << FRAME_CONTENT_LAYERS) - 1;
+  DimRecord*       dim          = nullptr;
+  uint32_t         layerCount   = 0;  // layers up to the highest used
+  CArray<HGrModel> layers[FRAME_CONTENT_LAYERS];
+  float            opacity = 1.0f;
+  // Rebuilds in the current content step, which bounds self-invalidation.
+  uint32_t         stepSerial  = 0;
+  uint32_t         rebuilds    = 0;
+  bool             cycleLogged = false;
+};
+
 }  // namespace IFrame
 
 struct Frame {
   uint32_t             depth = 0;  // position in the last draw order
+  IFrame::Content      content;
+  CListLink            contentInvalidLink;
+  CListLink            contentFadeLink;  // fade list, then destroy list
   IFrame::CMsg         msg;
   IFrame::CRelation    relation;
   CListLink            popupLink;
@@ -69,6 +101,7 @@ struct Frame {
   uint32_t             state  = 0x4100;
   uint32_t             styles = 0;
   uint32_t             userData = 0;
+  uint32_t             textStyle = 0;  // the parent's at creation
   // Destruction has passed its children and is tearing the record down:
   // further requests wait for it to finish.
   bool                 tearingDown = false;
@@ -139,6 +172,18 @@ void   AnchorsArrange(Frame* frame, float width, float height);
 void   AnchorsMeasure(Frame* frame, float width, float height, FramePoint* out);
 void   DeleteLayoutItems(Frame* frame);
 
+// Content layers.
+void   ContentInit(Frame* frame);
+void   ContentDimSetup(Frame* frame);
+void   ContentRelease(Frame* frame);
+void   ContentGeometry(Frame* frame, unsigned element, uint32_t layerFlags);
+void   ContentStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+void   ContentStep(float seconds);
+// Adds models to a layer being rebuilt; with keep, the caller keeps its
+// references and the layer takes duplicates.
+void   ContentAddModels(Frame* frame, uint32_t layer, const HGrModel* models, uint32_t count, bool keep);
+void   ContentReset();
+
 // Render cache draw order.
 void   CacheFrameCreated();
 void   CacheFrameDestroyed();
@@ -151,10 +196,28 @@ void   OnFrameEvent(const EventHdr* hdr, const void* data);
 void   OnAppEvent(const EventHdr* hdr, const void* data);
 void   OnSizeEvent(const EventHdr* hdr, const void* data);
 
-// Line height of text style 0; the fonts supply it (0 until they exist).
+// Frame models (the caller owns the returned model) and the art cache.
+HGrModel    ModelQuad(const MathRect& rect, const FramePoint& uvOrigin, const FramePoint& uvEnd,
+                      HGrMaterial material);
+HGrModel    ModelArtQuad(const MathRect& rect, const wchar_t* artFilename, const FramePoint& artDims,
+                         const FramePoint& artPos, const FramePoint& artSize, unsigned textureOp,
+                         uint32_t textureFlags);
+HGrModel    ModelBorder(const MathRect& rect, uint32_t argb, uint32_t pattern);
+// borders: {left, bottom, right, top}
+HGrModel    ModelArtGrid(const MathRect& rect, const MathRect& borders, const wchar_t* artFilename,
+                         const FramePoint& artDims, unsigned textureOp, uint32_t textureFlags);
+HGrMaterial ArtMaterial(const wchar_t* artFilename, unsigned textureOp, uint32_t textureFlags);
+
+// Text: a frame's pending decodes are cancelled when it dies.
+void   TextRelease(Frame* frame);
+void   TextStylesClear();  // tests: styles are otherwise for good
+
+// Line height of text style 0's font, in UI units.
 float  TextStyle0LineHeight();
-void   SetTextStyle0LineHeight(float height);
-// Font scale factor of a UI scale setting.
-float  FontScaleFactor(int32_t setting);
+
+// Fonts: the cache is flushed when the set or the UI scale step changes.
+void   FontsFlush();
+void   FontsSelectSet(uint32_t fontSet);
+void   FontsClearRegistry();  // tests: registration is otherwise for good
 
 }  // namespace IFrame

@@ -33,6 +33,14 @@ void MeasureFromUserData(const FrameMsgHdr* hdr, void* data);
 // Makes ProcA's frames answer measure messages that way.
 void ProcAMeasuresFromUserData();
 
+// The log lines written while it lives.
+struct LogCapture {
+  LogCapture();
+  ~LogCapture();
+  size_t Count(const wchar_t* part) const;  // lines containing the text
+  std::vector<std::wstring> lines;
+};
+
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/rtl/log.h"
+
 namespace FrameTest {
 
 std::vector<std::string> g_log;
@@ -25,6 +27,30 @@ std::string Entry(const char* proc, FrameId frame, uint32_t msg) {
   return std::string(proc) + ":" + std::to_string(frame) + ":" + std::to_string(msg);
 }
 
+static LogCapture* s_capture;
+
+static void CaptureSink(int, const wchar_t* text) {
+  if (s_capture)
+    s_capture->lines.push_back(text);
+}
+
+LogCapture::LogCapture() {
+  s_capture = this;
+  LogSinkRegister(CaptureSink);
+}
+
+LogCapture::~LogCapture() {
+  LogSinkUnregister(CaptureSink);
+  s_capture = nullptr;
+}
+
+size_t LogCapture::Count(const wchar_t* part) const {
+  size_t n = 0;
+  for (const std::wstring& line : lines)
+    n += line.find(part) != std::wstring::npos;
+  return n;
+}
+
 void Fixture::SetUp() {
   g_log.clear();
   g_logged.clear();
@@ -32,7 +58,6 @@ void Fixture::SetUp() {
     h = nullptr;
   GrDouble::Reset();
   TextDouble::Reset();
-  IFrame::SetTextStyle0LineHeight(0);
   FrameInit(GrDouble::Device());
   FrameOnSizeEvent(1920, 1080);
 }
@@ -44,6 +69,8 @@ void Fixture::TearDown() {
   FrameShutdown();
   IFrame::ReleaseFreedIds();
   FrameSetUiScale(0);
+  IFrame::FontsClearRegistry();
+  IFrame::TextStylesClear();
 }
 
 void MeasureFromUserData(const FrameMsgHdr* hdr, void* data) {

@@ -60,7 +60,8 @@ void Place(FrameId frameId, uint32_t flags, MathRect* margins, FrameMarginsParam
     y = M.y0 + 0.5f * (M.y1 - M.y0 - h);
   else
     FATAL("No vertical placement flags were specified.");
-  if (move)
+  // The frame's measure handler may have destroyed it.
+  if (move && FrameIsValid(frameId))
     FrameSetRect(frameId, FramePoint{x, y}, FramePoint{w, h}, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
   if (flags & MARGINS_CONSUME_H) {
     if (flags & FILL_H)

@@ -90,6 +90,20 @@ TEST_F(FrameMargins, InsetsAndMeasuring) {
   EXPECT_EQ(before.flags, after.flags);
 }
 
+TEST_F(FrameMargins, FrameDestroyedByItsMeasureIsNotPlaced) {
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_MEASURE)
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId  f       = FrameCreate(parent, 0, 0, ProcB, 0, nullptr);
+  MathRect margins = {0, 0, 200, 100};
+  FrameMarginsPlace(f, LEFT | BOTTOM | MARGINS_CONSUME_H, &margins, nullptr);
+  EXPECT_FALSE(FrameIsValid(f));
+  EXPECT_FLOAT_EQ(margins.x0, 0);
+  g_hooks[1] = nullptr;
+}
+
 using FrameMarginsDeathTest = FrameMargins;
 
 TEST_F(FrameMarginsDeathTest, RefusesMissingFlags) {

@@ -72,40 +72,63 @@ void KnowProc(FrameProc proc) {
   CallProc(proc, 0, FRAME_MSG_CLASS_INIT, nullptr, 0, 0, 0, nullptr, nullptr);
 }
 
-void SendDestroy(Frame* frame, uint32_t index) {
-  ClassEntry& entry = frame->msg.m_classes[index];
-  CallProc(entry.proc, frame->msg.frameId, FRAME_MSG_DESTROY, &entry.param, frame->styles, entry.flags, 0, nullptr,
-           nullptr);
-  frame->msg.m_classes[index].flags &= ~CLASS_FLAG_DISPATCHABLE;
+ClassEntry* NewEntry(FrameProc proc, uint32_t flags) { return new ClassEntry{proc, 0, flags, false}; }
+
+// Sends the destroy message once; false when the frame died meanwhile.
+bool SendDestroy(Frame* frame, ClassEntry* entry) {
+  FrameId id = frame->msg.frameId;
+  if (entry->destroySent)
+    return true;
+  entry->destroySent = true;
+  CallProc(entry->proc, id, FRAME_MSG_DESTROY, &entry->param, frame->styles, entry->flags, 0, nullptr, nullptr);
+  if (Find(id) != frame)
+    return false;
+  entry->flags &= ~CLASS_FLAG_DISPATCHABLE;
+  return true;
 }
 
 int Dispatch(Frame* frame, uint32_t msgId, void* data, void* result) {
   ASSERTMSG(msgId != FRAME_MSG_CREATE, "msgId != FRAME_MSG_CREATE");
   ASSERTMSG(msgId != FRAME_MSG_DESTROY, "msgId != FRAME_MSG_DESTROY");
-  CArray<ClassEntry>& classes = frame->msg.m_classes;
+  CArray<ClassEntry*>& classes = frame->msg.m_classes;
   for (uint32_t i = classes.Count(); i--;) {
-    ClassEntry& entry = classes[i];
-    if (entry.proc && (entry.flags & CLASS_FLAG_DISPATCHABLE))
-      return CallProc(entry.proc, frame->msg.frameId, msgId, &entry.param, frame->styles, entry.flags, i, data,
+    ClassEntry* entry = classes[i];
+    if (entry->proc && (entry->flags & CLASS_FLAG_DISPATCHABLE))
+      return CallProc(entry->proc, frame->msg.frameId, msgId, &entry->param, frame->styles, entry->flags, i, data,
                       result);
   }
   return 0;
 }
 
+// Classes stay as they are while the frame's classes are being destroyed.
+void AssertChainOpen(const Frame* frame) {
+  ASSERTMSG(!frame->tearingDown, "!frame->tearingDown");
+}
+
 void InstallAt(Frame* frame, uint32_t index, FrameProc proc, uint32_t flags) {
+  AssertChainOpen(frame);
   ASSERTMSG(index < frame->msg.m_classes.Count(), "index < m_classes.Count()");
-  ASSERTMSG(!frame->msg.m_classes[index].param, "!m_classes[index].param");
-  if (frame->msg.m_classes[index].proc)
-    SendDestroy(frame, index);
-  ClassEntry& entry = frame->msg.m_classes[index];
-  entry.proc        = proc;
-  entry.flags       = flags | CLASS_FLAG_DISPATCHABLE;
+  ClassEntry* entry = frame->msg.m_classes[index];
+  ASSERTMSG(!entry->param, "!m_classes[index].param");
+  FrameId id = frame->msg.frameId;
+  // A destroy handler may destroy the frame and with it this entry.
+  if (entry->proc && !SendDestroy(frame, entry))
+    return;
+  // Or remove the entry.
+  if (index >= frame->msg.m_classes.Count() || frame->msg.m_classes[index] != entry)
+    return;
+  entry->proc        = proc;
+  entry->flags       = flags | CLASS_FLAG_DISPATCHABLE;
+  entry->destroySent = false;
   if (proc) {
     KnowProc(proc);
-    ClassEntry&       e      = frame->msg.m_classes[index];
+    if (Find(id) != frame || index >= frame->msg.m_classes.Count() || frame->msg.m_classes[index] != entry)
+      return;
     FrameCreateRecord record = {0};
-    CallProc(proc, frame->msg.frameId, FRAME_MSG_CREATE, &e.param, frame->styles, e.flags, 0, &record, nullptr);
-    frame->msg.m_classes[index].flags |= CLASS_FLAG_DISPATCHABLE;
+    CallProc(proc, id, FRAME_MSG_CREATE, &entry->param, frame->styles, entry->flags, 0, &record, nullptr);
+    if (Find(id) != frame || index >= frame->msg.m_classes.Count() || frame->msg.m_classes[index] != entry)
+      return;
+    entry->flags |= CLASS_FLAG_DISPATCHABLE;
   }
 }
 
@@ -141,7 +164,7 @@ void BuildClassChain(Frame* frame, FrameProc proc, uintptr_t createParam, FrameI
   uint32_t          flags = 0;
   while (proc) {
     KnowProc(proc);
-    frame->msg.m_classes.Add(ClassEntry{proc, 0, flags});
+    frame->msg.m_classes.Add(NewEntry(proc, flags));
     params.Add(createParam);
     FrameProc      baseProc  = nullptr;
     uint32_t       baseFlags = 0;
@@ -156,42 +179,45 @@ void BuildClassChain(Frame* frame, FrameProc proc, uintptr_t createParam, FrameI
   }
   // Most basic class first; the create parameters stay with their classes
   // in the parameter words until the create messages take them.
-  CArray<ClassEntry>& classes = frame->msg.m_classes;
-  uint32_t            n       = classes.Count();
+  CArray<ClassEntry*>& classes = frame->msg.m_classes;
+  uint32_t             n       = classes.Count();
   for (uint32_t i = 0; i < n / 2; ++i) {
-    ClassEntry t           = classes[i];
-    classes[i]             = classes[n - 1 - i];
-    classes[n - 1 - i]     = t;
+    ClassEntry* t      = classes[i];
+    classes[i]         = classes[n - 1 - i];
+    classes[n - 1 - i] = t;
   }
   for (uint32_t i = 0; i < n; ++i)
-    classes[i].param = params[n - 1 - i];
+    classes[i]->param = params[n - 1 - i];
 }
 
 void CreateClasses(Frame* frame) {
   // The chain as built: classes added meanwhile get their create message
   // from the installing operation. The parameter word starts at 0.
-  uint32_t n = frame->msg.m_classes.Count();
+  uint32_t          n = frame->msg.m_classes.Count();
   CArray<uintptr_t> params;
   for (uint32_t i = 0; i < n; ++i) {
-    params.Add(frame->msg.m_classes[i].param);
-    frame->msg.m_classes[i].param = 0;
+    params.Add(frame->msg.m_classes[i]->param);
+    frame->msg.m_classes[i]->param = 0;
   }
   for (uint32_t i = 0; i < n; ++i) {
-    ClassEntry&       entry  = frame->msg.m_classes[i];
-    uint32_t          flags  = entry.flags;
+    ClassEntry*       entry  = frame->msg.m_classes[i];
+    uint32_t          flags  = entry->flags;
     FrameCreateRecord record = {params[i]};
-    entry.flags |= CLASS_FLAG_DISPATCHABLE;
-    CallProc(entry.proc, frame->msg.frameId, FRAME_MSG_CREATE, &frame->msg.m_classes[i].param, frame->styles, flags,
-             0, &record, nullptr);
+    entry->flags |= CLASS_FLAG_DISPATCHABLE;
+    CallProc(entry->proc, frame->msg.frameId, FRAME_MSG_CREATE, &entry->param, frame->styles, flags, 0, &record,
+             nullptr);
   }
 }
 
 void DestroyClasses(Frame* frame) {
-  for (uint32_t i = frame->msg.m_classes.Count(); i--;)
-    if (frame->msg.m_classes[i].proc)
-      SendDestroy(frame, i);
-  frame->msg.m_classes.Clear();
-  frame->msg.m_classes.Trim();
+  CArray<ClassEntry*>& classes = frame->msg.m_classes;
+  for (uint32_t i = classes.Count(); i--;)
+    if (classes[i]->proc)
+      SendDestroy(frame, classes[i]);
+  for (ClassEntry* entry : classes)
+    delete entry;
+  classes.Clear();
+  classes.Trim();
 }
 
 void UnregisterAll(Frame* frame) {
@@ -236,12 +262,13 @@ int FrameCallNextProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Frame* frame = Find(hdr->frameId);
   if (!frame)
     return 0;
-  CArray<ClassEntry>& classes = frame->msg.m_classes;
+  CArray<ClassEntry*>& classes = frame->msg.m_classes;
   ASSERTMSG(hdr->reserved < classes.Count(), "hdr.reserved < frame->msg.m_classes.Count()");
   for (uint32_t i = hdr->reserved; i--;) {
-    ClassEntry& entry = classes[i];
-    if (entry.proc)
-      return CallProc(entry.proc, hdr->frameId, hdr->msgId, &entry.param, hdr->styles, entry.flags, i, data, result);
+    ClassEntry* entry = classes[i];
+    if (entry->proc)
+      return CallProc(entry->proc, hdr->frameId, hdr->msgId, &entry->param, hdr->styles, entry->flags, i, data,
+                      result);
   }
   return 0;
 }
@@ -253,9 +280,10 @@ void FrameNotify(FrameId childId, uint32_t notifyId, uint32_t value, void* data)
 }
 
 uint32_t FrameSubclass(FrameId frameId, FrameProc proc, uint32_t classFlags) {
-  Frame*   frame = Get(frameId);
+  Frame* frame = Get(frameId);
+  AssertChainOpen(frame);
   uint32_t index = frame->msg.m_classes.Count();
-  frame->msg.m_classes.Add(ClassEntry{nullptr, 0, 0});
+  frame->msg.m_classes.Add(NewEntry(nullptr, 0));
   InstallAt(frame, index, proc, classFlags);
   return index;
 }
@@ -266,7 +294,9 @@ void FrameSetClassProc(FrameId frameId, uint32_t index, FrameProc proc, uint32_t
 
 void FrameUnsubclass(FrameId frameId, uint32_t index) {
   Frame* frame = Get(frameId);
+  AssertChainOpen(frame);
   ASSERTMSG(index + 1 == frame->msg.m_classes.Count(), "index == m_classes.Count() - 1");
+  delete frame->msg.m_classes[index];
   frame->msg.m_classes.Remove(index);
 }
 
@@ -275,14 +305,14 @@ void FrameSetClassFlags(FrameId frameId, FrameProc proc, uint32_t setMask, uint3
   ASSERTMSG(proc, "subclassFrameProc");
   ASSERTMSG(!(setMask & CLASS_FLAG_DISPATCHABLE), "!(set & CLASS_FLAG_DISPATCHABLE)");
   ASSERTMSG(!(clearMask & CLASS_FLAG_DISPATCHABLE), "!(clear & CLASS_FLAG_DISPATCHABLE)");
-  for (ClassEntry& entry : frame->msg.m_classes)
-    if (entry.proc == proc)
-      entry.flags = setMask | (entry.flags & ~clearMask);
+  for (ClassEntry* entry : frame->msg.m_classes)
+    if (entry->proc == proc)
+      entry->flags = setMask | (entry->flags & ~clearMask);
 }
 
 bool FrameHasClass(FrameId frameId, FrameProc proc) {
-  for (const ClassEntry& entry : Get(frameId)->msg.m_classes)
-    if (entry.proc == proc)
+  for (const ClassEntry* entry : Get(frameId)->msg.m_classes)
+    if (entry->proc == proc)
       return true;
   return false;
 }

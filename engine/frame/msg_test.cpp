@@ -118,6 +118,70 @@ TEST_F(FrameClasses, MessageSentDuringABaseCreateReachesTheBase) {
   EXPECT_EQ(g_log, std::vector<std::string>{Entry("A", f, MSG)});
 }
 
+// Handlers that destroy their own frame while a class is installed or
+// replaced: the installing operation stops at the dead frame, and every class
+// that was created is destroyed exactly once.
+TEST_F(FrameClasses, InstallFromACreateHandlerThatDestroysTheFrame) {
+  LogMessages({FRAME_MSG_CREATE, FRAME_MSG_DESTROY});
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_CREATE && FrameIsValid(hdr->frameId))
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId f = FrameCreate(0, 0, 0, ProcA, 0, nullptr);
+  FrameSubclass(f, ProcB, 0);
+  EXPECT_FALSE(FrameIsValid(f));
+  EXPECT_EQ(g_log, (std::vector<std::string>{Entry("A", f, FRAME_MSG_CREATE), Entry("B", f, FRAME_MSG_CREATE),
+                                             Entry("B", f, FRAME_MSG_DESTROY), Entry("A", f, FRAME_MSG_DESTROY)}));
+}
+
+// The replaced class hears of its end once; the new one is never installed.
+TEST_F(FrameClasses, ReplaceFromADestroyHandlerThatDestroysTheFrame) {
+  LogMessages({FRAME_MSG_CREATE, FRAME_MSG_DESTROY});
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_DESTROY && FrameIsValid(hdr->frameId) && !FrameIsDestroying(hdr->frameId))
+      FrameDestroy(hdr->frameId);
+    return 0;
+  };
+  FrameId g     = FrameCreate(0, 0, 0, ProcA, 0, nullptr);
+  uint32_t index = FrameSubclass(g, ProcB, 0);
+  FrameSetClassProc(g, index, ProcC, 0);
+  EXPECT_FALSE(FrameIsValid(g));
+  EXPECT_EQ(g_log, (std::vector<std::string>{Entry("A", g, FRAME_MSG_CREATE), Entry("B", g, FRAME_MSG_CREATE),
+                                             Entry("B", g, FRAME_MSG_DESTROY), Entry("A", g, FRAME_MSG_DESTROY)}));
+}
+
+// A class keeps its instance in the parameter word; the word stays where it
+// is while classes are added to the frame, even from the class's own create.
+TEST_F(FrameClasses, ParameterWordsStayPutWhileTheChainGrows) {
+  const uint32_t MSG = FRAME_MSG_EX;
+  uintptr_t      seen = 0;
+  g_hooks[0] = [&](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+      for (int i = 0; i < 20; ++i)
+        FrameSubclass(hdr->frameId, ProcB, 0);
+      *hdr->param = 0x1234;
+    } else if (hdr->msgId == MSG) {
+      seen = *hdr->param;
+      for (int i = 0; i < 20; ++i)
+        FrameSubclass(hdr->frameId, ProcC, 0);
+      *hdr->param = 0x5678;
+    }
+    return 0;
+  };
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void* data, void* result) {
+    return FrameCallNextProc(hdr, data, result);
+  };
+  FrameId f = FrameCreate(0, 0, 0, ProcA, 0, nullptr);
+  FrameSendMessage(f, MSG, nullptr, nullptr);
+  EXPECT_EQ(seen, 0x1234u);
+  g_hooks[2] = g_hooks[1];
+  FrameSendMessage(f, MSG, nullptr, nullptr);
+  EXPECT_EQ(seen, 0x5678u);
+  g_hooks[0] = nullptr;
+  FrameDestroy(f);
+}
+
 using FrameClassesDeathTest = FrameClasses;
 
 TEST_F(FrameClassesDeathTest, RefusesBadChainsAndIds) {
@@ -139,6 +203,13 @@ TEST_F(FrameClassesDeathTest, RefusesBadChainsAndIds) {
   EXPECT_DEATH(FrameSetClassFlags(f, ProcA, 0, CLASS_FLAG_DISPATCHABLE), "clear & CLASS_FLAG_DISPATCHABLE");
   EXPECT_DEATH(FrameSendMessage(f, FRAME_MSG_SHOW, nullptr, nullptr), "msgId >= FRAME_MSG_EX");
   EXPECT_DEATH(FrameNotify(f, FRAME_NOTIFY_CLICK, 0, nullptr), "notifyId >= FRAME_NOTIFY_EX");
+  // No class is added while the frame's classes are being destroyed.
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_DESTROY)
+      FrameSubclass(hdr->frameId, ProcC, 0);
+    return 0;
+  };
+  EXPECT_DEATH(FrameDestroy(f), "tearingDown");
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ uint32_t s_windowPixels[2];
 bool     s_hasArea;
 bool     s_clearPending;
 int32_t  s_curScale;
-float    s_lineHeight0;
 LIST_DECLARE(Frame, layoutLink) s_layoutQueue;
 
 const float NEAR_EPS = 0.1f;
@@ -139,14 +138,7 @@ int32_t RoundToInt(float v) { return (int32_t)lrintf(v); }
 
 namespace IFrame {
 
-float TextStyle0LineHeight() { return s_lineHeight0; }
-void  SetTextStyle0LineHeight(float height) { s_lineHeight0 = height; }
-
-float FontScaleFactor(int32_t setting) {
-  // Settings above 0 scale by the ratio of their font size, which the fonts
-  // supply; until then they count as the default.
-  return setting < 0 ? 1.0f + 0.1f * (float)setting : 1.0f;
-}
+float TextStyle0LineHeight() { return FrameGetTextStyleFontHeight(0); }
 
 void ClientSize(const Frame* frame, float* w, float* h) {
   *w = frame->m_clientRect.x1 - frame->m_clientRect.x0;
@@ -217,9 +209,15 @@ void ParentPropagation(Frame* frame) {
   Frame* parent = Parent(frame);
   if (!parent)
     return;
-  if (frame->styles & FRAME_STYLE_RELAYOUT_PARENT)
-    FrameInvalidateLayout(parent->msg.frameId);
-  if (frame->styles & FRAME_STYLE_REMEASURE_PARENT)
+  // The parent's notification may close the parent, and this frame with it.
+  uint32_t styles   = frame->styles;
+  FrameId  parentId = parent->msg.frameId;
+  if (styles & FRAME_STYLE_RELAYOUT_PARENT) {
+    FrameInvalidateLayout(parentId);
+    if (Find(parentId) != parent)
+      return;
+  }
+  if (styles & FRAME_STYLE_REMEASURE_PARENT)
     RectQueue(parent, true);
 }
 
@@ -285,9 +283,13 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
     rect.y0  = fmaxf(0, rect.y0 + dy);
     rect.y1  = fminf(SH, rect.y1 + dy);
   }
-  bool rectChanged = !NearlyEqual(rect, frame->m_rect);
-  if (rectChanged)
+  bool rectChanged  = !NearlyEqual(rect, frame->m_rect);
+  bool rectKeptSize = false;
+  if (rectChanged) {
+    const MathRect& old = frame->m_rect;
+    rectKeptSize = Near(rect.x1 - rect.x0, old.x1 - old.x0) && Near(rect.y1 - rect.y0, old.y1 - old.y0);
     frame->m_rect = rect;
+  }
 
   bool     topLevel = !parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK);
   MathRect G;
@@ -332,6 +334,12 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
   if (clipChanged)
     frame->m_clipRect = clip;
 
+  ContentGeometry(frame, !rectChanged || rectKeptSize ? 3 : 2, 0);
+  if (clientSizeChanged)
+    ContentGeometry(frame, 0, 0);
+  else if (clientChanged || clipChanged)
+    ContentGeometry(frame, 1, 0);
+
   if (clientChanged || clipChanged)
     for (CRelation* r = frame->relation.m_childList.Head(); r; r = frame->relation.m_childList.Next(r))
       if (r->owner)
@@ -374,7 +382,7 @@ bool IFrameTakeClearPending() {
 
 void FrameSetScreenSize(uint32_t w, uint32_t h) {
   float sw = (float)w, sh = (float)h;
-  float c  = FontScaleFactor(s_curScale);
+  float c  = FrameGetFontScale();
   if (w < 792 || h < 536) {
     float e = fminf(sh / 536.0f, sw / 792.0f);
     if (e > 0) {
@@ -428,6 +436,7 @@ int32_t FrameGetUiScaleSetting() { return s_curScale; }
 void FrameSetUiScale(int32_t setting) {
   ASSERTMSG(setting > -10, "s_curScale > -10");
   s_curScale = setting;
+  FontsFlush();
   FrameSetScreenSize(s_windowPixels[0] ? s_windowPixels[0] : 1024, s_windowPixels[1] ? s_windowPixels[1] : 768);
   FrameRelayoutRoot();
 }

@@ -268,6 +268,42 @@ TEST_F(FrameRects, InvalidationReachesParentsThatAskForIt) {
   EXPECT_EQ(g_log, std::vector<std::string>{Entry("A", p, FRAME_MSG_ARRANGE)});
 }
 
+// A child that propagates to its parent while the parent is closed by its
+// own notification handler or by the grandparent's: nothing touches the
+// records of the dead frames.
+TEST_F(FrameRects, ParentPropagationWhileTheParentCloses) {
+  const uint32_t PROPAGATE = FRAME_STYLE_RELAYOUT_PARENT | FRAME_STYLE_REMEASURE_PARENT;
+  for (int byGrandparent = 0; byGrandparent < 2; ++byGrandparent)
+    for (int destroyChild = 0; destroyChild < 2; ++destroyChild) {
+      SCOPED_TRACE(byGrandparent * 2 + destroyChild);
+      FrameId closing = 0;
+      g_hooks[1] = [&](const FrameMsgHdr* hdr, void* data, void*) {
+        auto* rec = (FrameNotifyRecord*)data;
+        if (!byGrandparent && hdr->msgId == FRAME_MSG_NOTIFY_SELF && rec->notifyId == FRAME_NOTIFY_RECT &&
+            hdr->frameId == closing)
+          FrameClose(hdr->frameId);
+        if (byGrandparent && hdr->msgId == FRAME_MSG_CHILD_NOTIFY && rec->notifyId == FRAME_NOTIFY_RECT &&
+            rec->childId == closing)
+          FrameDestroy(rec->childId);
+        return 0;
+      };
+      FrameId g = FrameCreate(0, 0, 0, ProcB, 0, nullptr);
+      FrameId p = FrameCreate(g, 0, 0, ProcB, 0, nullptr);
+      FrameId c = FrameCreate(p, PROPAGATE, 0, ProcA, 0, nullptr);
+      closing   = p;
+      if (destroyChild)
+        FrameDestroy(c);
+      else
+        FrameInvalidateLayout(c);
+      EXPECT_FALSE(FrameIsValid(p));
+      EXPECT_FALSE(FrameIsValid(c));
+      EXPECT_TRUE(FrameIsValid(g));
+      FrameLayoutPass();
+      FrameDestroy(g);
+    }
+  g_hooks[1] = nullptr;
+}
+
 }  // namespace
 
 namespace {

@@ -20,16 +20,82 @@ void                      Reset();
 struct ModelInfo {
   std::vector<HGrGeoset>   geosets;
   std::vector<HGrMaterial> materials;
-  uint8_t                  alpha;
-  uint32_t                 submodelFlags;
-  uint32_t                 userValue;
-  uint32_t                 sortKey;
-  uint32_t                 cachedCount;
-  unsigned                 transformSlot;
-  unsigned                 captures;
+  uint8_t                  alpha         = 255;
+  uint32_t                 submodelFlags = 1;
+  uint32_t                 userValue     = 0;
+  uint32_t                 sortKey       = 0;
+  uint32_t                 cachedCount   = 0;  // GrModelQueueRender less GrModelUnqueueRender
+  unsigned                 transformSlot = ~0u;
+  unsigned                 captures      = 0;
+  unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
+  // Text models (GrFontBuildTextModel).
+  std::wstring             text;
+  GrPoint3                 origin   = {0, 0, 0};
+  MathRect                 lineRect = {0, 0, 0, 0};
+  float                    height   = 0;
+  uint32_t                 argb = 0, fontFlags = 0;
 };
+// The models of each GrDeviceRenderModels call since the last reset.
+std::vector<std::vector<const struct ModelInfo*>>& RenderCalls();
 // Asserts that the handle is a live model.
 ModelInfo& Model(HGrModel model);
+
+// Geosets keep their vertices (floats) and indices for inspection.
+struct GeosetInfo {
+  uint32_t              vertexFormat = 0;
+  std::vector<float>    vertices;
+  std::vector<uint16_t> indices;
+};
+GeosetInfo& Geoset(HGrGeoset geoset);
+
+// Materials hold handles of their own to their textures.
+struct MaterialInfo {
+  std::vector<HGrTexture> textures;
+  std::vector<unsigned>   textureOps;
+  std::vector<uint32_t>   textureFlags;
+  uint32_t                materialFlags = 0;
+  unsigned                sortOrder     = 0;
+  uint32_t                spriteColor   = 0;  // GrBuildSpriteColored's colour
+};
+MaterialInfo& Material(HGrMaterial material);
+
+struct BlitInfo {
+  unsigned source;  // serial of the source texture
+  GrPoint2 destPos;
+  MathRect sourceRect;
+  uint32_t passValue, flags;
+};
+struct TextureInfo {
+  unsigned              serial;  // 1, 2, ... in creation order
+  unsigned              format;
+  GrDims                dims;
+  uint32_t              flags;
+  std::wstring          file;   // GrTextureLoad's name
+  std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
+  std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
+};
+TextureInfo& Texture(HGrTexture texture);
+// Number of GrTextureLoad calls for a file name since the last reset.
+unsigned TextureLoads(const wchar_t* fileName);
+// Objects alive now, by kind: "model", "geoset", "material", "texture", "font".
+unsigned Live(const char* kind);
+struct FontRange {
+  unsigned     first, last;
+  std::wstring file;
+};
+struct FontInfo {
+  bool                   isDefault = false;
+  GrPoint2               cell      = {0, 0};
+  std::vector<FontRange> ranges;
+};
+FontInfo& Font(HGrFont font);
+// The double's text metrics: a character is half the height wide, a wide
+// East Asian one (U+1100 and up) the whole height, and a control character
+// (below 32) nothing.
+float CharWidth(wchar_t ch, float height);
+
+// A texture of the given size for blitting from.
+HGrTexture MakeTexture(uint32_t width, uint32_t height);
 
 }  // namespace GrDouble
 

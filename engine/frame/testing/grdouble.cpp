@@ -1,17 +1,52 @@
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 
 #include "base/rtl/err.h"
 #include "engine/event/evtgr/evtgr.h"
 #include "engine/frame/testing/doubles.h"
 
-struct CGrDevice : CHandleObject {};
-struct CGrModel : CHandleObject {
-  GrDouble::ModelInfo info;
+namespace {
+std::map<std::string, unsigned> s_live;
+std::map<std::wstring, unsigned> s_loads;
+unsigned                         s_textureSerial;
+}  // namespace
+
+// Counts the objects of one kind that are alive.
+template <const char* KIND>
+struct Counted : CHandleObject {
+  Counted() { ++s_live[KIND]; }
+  ~Counted() override { --s_live[KIND]; }
 };
-struct CGrGeoset : CHandleObject {};
-struct CGrMaterial : CHandleObject {};
-struct CGrTexture : CHandleObject {};
+constexpr char MODEL[] = "model", GEOSET[] = "geoset", MATERIAL[] = "material", TEXTURE[] = "texture",
+               FONT[] = "font";
+
+struct CGrDevice : CHandleObject {};
+struct CGrModel : Counted<MODEL> {
+  GrDouble::ModelInfo info;
+  ~CGrModel() override {
+    for (HGrGeoset g : info.geosets)
+      HandleRelease(g);
+    for (HGrMaterial m : info.materials)
+      HandleRelease(m);
+  }
+};
+struct CGrGeoset : Counted<GEOSET> {
+  GrDouble::GeosetInfo info;
+};
+struct CGrMaterial : Counted<MATERIAL> {
+  GrDouble::MaterialInfo info;
+  ~CGrMaterial() override {
+    for (HGrTexture t : info.textures)
+      HandleRelease(t);
+  }
+};
+struct CGrTexture : Counted<TEXTURE> {
+  GrDouble::TextureInfo info;
+};
+struct CGrFont : Counted<FONT> {
+  GrDouble::FontInfo info;
+};
 
 namespace {
 
@@ -20,6 +55,7 @@ constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
 constexpr uint32_t KEY_GEOSET   = HandleKey("grgm");
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
 constexpr uint32_t KEY_TEXTURE  = HandleKey("grtx");
+constexpr uint32_t KEY_FONT     = HandleKey("grfo");
 
 // The default device lives as long as the test program.
 HGrDevice DefaultDevice() {
@@ -48,10 +84,15 @@ CGrDevice* Dev(HGrDevice device) { return HandleGet<CGrDevice>(device ? device :
 namespace GrDouble {
 
 std::vector<std::string>& Log() { return s_log; }
-void                      ClearLog() { s_log.clear(); }
+void                      ClearLog() {
+  s_log.clear();
+  RenderCalls().clear();
+}
 HGrDevice                 Device() { return DefaultDevice(); }
 void                      Reset() {
   s_log.clear();
+  s_loads.clear();
+  RenderCalls().clear();
   s_attached = false;
   for (unsigned& d : s_transformDepth)
     d = 0;
@@ -60,6 +101,37 @@ void                      Reset() {
 ModelInfo& Model(HGrModel model) {
   ASSERTMSG(model, "model handle");
   return HandleGet<CGrModel>(model, KEY_MODEL)->info;
+}
+
+std::vector<std::vector<const ModelInfo*>>& RenderCalls() {
+  static std::vector<std::vector<const ModelInfo*>> s_calls;
+  return s_calls;
+}
+
+GeosetInfo& Geoset(HGrGeoset geoset) { return HandleGet<CGrGeoset>(geoset, KEY_GEOSET)->info; }
+MaterialInfo& Material(HGrMaterial material) { return HandleGet<CGrMaterial>(material, KEY_MATERIAL)->info; }
+TextureInfo& Texture(HGrTexture texture) { return HandleGet<CGrTexture>(texture, KEY_TEXTURE)->info; }
+
+FontInfo& Font(HGrFont font) { return HandleGet<CGrFont>(font, KEY_FONT)->info; }
+
+float CharWidth(wchar_t ch, float height) {
+  if ((unsigned)ch < 32)
+    return 0;
+  return (unsigned)ch >= 0x1100 ? height : height / 2;
+}
+
+unsigned TextureLoads(const wchar_t* fileName) {
+  auto it = s_loads.find(fileName);
+  return it == s_loads.end() ? 0 : it->second;
+}
+
+unsigned Live(const char* kind) {
+  auto it = s_live.find(kind);
+  return it == s_live.end() ? 0 : it->second;
+}
+
+HGrTexture MakeTexture(uint32_t width, uint32_t height) {
+  return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
 }
 
 }  // namespace GrDouble
@@ -92,8 +164,13 @@ void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
 
 void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
   Dev(device);
-  for (unsigned i = 0; i < count; ++i)
-    GrDouble::Model(models[i]);
+  std::vector<const GrDouble::ModelInfo*> call;
+  for (unsigned i = 0; i < count; ++i) {
+    GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
+    ASSERTMSG(info.cachedCount, "m_cachedCount");  // drawn only while queued
+    call.push_back(&info);
+  }
+  GrDouble::RenderCalls().push_back(call);
   Add("render %u %u", count, flags);
 }
 
@@ -102,12 +179,42 @@ void GrDeviceEndFrame(HGrDevice device) {
   Add("endframe");
 }
 
-HGrGeoset GrGeosetCreate(unsigned, uint32_t, const void*, unsigned, const uint16_t*, uint32_t) {
-  return HandleCreate(new CGrGeoset, "HGrGeoset", KEY_GEOSET);
+HGrGeoset GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices, unsigned indexCount,
+                         const uint16_t* indices, uint32_t) {
+  ASSERT(vertexFormat == 0x101);  // position and one texture coordinate pair
+  CGrGeoset* geoset         = new CGrGeoset;
+  geoset->info.vertexFormat = vertexFormat;
+  const float* v            = (const float*)vertices;
+  geoset->info.vertices.assign(v, v + vertexCount * 5);
+  geoset->info.indices.assign(indices, indices + indexCount);
+  return HandleCreate(geoset, "HGrGeoset", KEY_GEOSET);
 }
 
-HGrMaterial GrBuildSpriteColored(const uint32_t*, uint32_t, uint32_t) {
-  return HandleCreate(new CGrMaterial, "HGrMaterial", KEY_MATERIAL);
+HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,
+                             const uint32_t* textureFlags, const void*, const void*, uint32_t materialFlags,
+                             unsigned sortOrder) {
+  ASSERT(layers >= 1 && textures && textureOps);
+  ASSERT(sortOrder < GR_SORTS);
+  CGrMaterial* material = new CGrMaterial;
+  for (unsigned i = 0; i < layers; ++i) {
+    ASSERT(i == 0 || textureOps[i] < 16);
+    GrDouble::Texture(textures[i]);
+    material->info.textures.push_back(HandleDuplicate(textures[i]));
+    material->info.textureOps.push_back(textureOps[i]);
+    material->info.textureFlags.push_back(textureFlags ? textureFlags[i] : 0);
+  }
+  material->info.materialFlags = materialFlags;
+  material->info.sortOrder     = sortOrder;
+  return HandleCreate(material, "HGrMaterial", KEY_MATERIAL);
+}
+
+HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags) {
+  CGrMaterial* material        = new CGrMaterial;
+  material->info.materialFlags = materialFlags;
+  material->info.spriteColor   = *argb;
+  material->info.textureOps.push_back((*argb >> 24) == 255 ? 0 : 7);
+  material->info.textureFlags.push_back(textureFlags);
+  return HandleCreate(material, "HGrMaterial", KEY_MATERIAL);
 }
 
 HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
@@ -116,8 +223,8 @@ HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const
   for (unsigned i = 0; i < pairCount; ++i) {
     HandleGet<CGrGeoset>(geosets[i], KEY_GEOSET);
     HandleGet<CGrMaterial>(materials[i], KEY_MATERIAL);
-    model->info.geosets.push_back(geosets[i]);
-    model->info.materials.push_back(materials[i]);
+    model->info.geosets.push_back(HandleDuplicate(geosets[i]));
+    model->info.materials.push_back(HandleDuplicate(materials[i]));
   }
   model->info.alpha         = 255;
   model->info.submodelFlags = 1;
@@ -128,14 +235,15 @@ void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
   ASSERT(part < info.materials.size());
   HandleGet<CGrMaterial>(material, KEY_MATERIAL);
-  info.materials[part] = material;
+  HandleRelease(info.materials[part]);
+  info.materials[part] = HandleDuplicate(material);
 }
 void GrModelSetUserValue(HGrModel model, uint32_t value) { GrDouble::Model(model).userValue = value; }
 void GrModelSetSortKey(HGrModel model, uint32_t value) { GrDouble::Model(model).sortKey = value; }
 void GrModelSetTransform(HGrModel model, unsigned slot) { GrDouble::Model(model).transformSlot = slot; }
 void GrModelCaptureTransforms(HGrModel model) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
-  ASSERTMSG(info.cachedCount == 0, "m_renderRefCount == 0");
+  ASSERTMSG(info.renderRefCount == 0, "m_renderRefCount == 0");
   ++info.captures;
 }
 void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
@@ -156,9 +264,69 @@ void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
   }
 }
 
-HGrTexture GrTextureCreateSolidColor(uint32_t, uint32_t) {
-  return HandleCreate(new CGrTexture, "HGrTexture", KEY_TEXTURE);
+static HGrTexture NewTexture(unsigned format, GrDims dims, uint32_t flags) {
+  ASSERT(format < GR_FORMATS);
+  CGrTexture* texture   = new CGrTexture;
+  texture->info.serial  = ++s_textureSerial;
+  texture->info.format  = format;
+  texture->info.dims    = dims;
+  texture->info.flags   = flags;
+  return HandleCreate(texture, "HGrTexture", KEY_TEXTURE);
 }
+
+static bool Pow2AtLeast4(uint32_t v) { return v >= 4 && !(v & (v - 1)); }
+
+HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims& dims, unsigned levels,
+                           uint32_t flags) {
+  ASSERT(bits && Pow2AtLeast4(dims.width) && Pow2AtLeast4(dims.height) && levels >= 1);
+  HGrTexture texture = NewTexture(pixelFormat, dims, flags);
+  if (pixelFormat == GR_FORMAT_ARGB_8888) {
+    const uint32_t* p = (const uint32_t*)bits;
+    GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
+  }
+  return texture;
+}
+
+HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned, uint32_t flags) {
+  ASSERT(dims.width && dims.height);
+  return NewTexture(pixelFormat, dims, flags);
+}
+
+HGrTexture GrTextureCreateSolidColor(uint32_t argb, uint32_t flags) {
+  HGrTexture texture = NewTexture(GR_FORMAT_ARGB_8888, GrDims{4, 4}, flags);
+  GrDouble::Texture(texture).argb.assign(1, argb);
+  return texture;
+}
+
+HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
+  ASSERT(fileName && !(flags & 1));
+  ++s_loads[fileName];
+  HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
+  GrDouble::Texture(texture).file = fileName;
+  return texture;
+}
+
+void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
+                  uint32_t passValue, uint32_t flags) {
+  unsigned serial = GrDouble::Texture(source).serial;
+  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{serial, destPos, sourceRect, passValue, flags});
+}
+
+void GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend) {
+  const GrDouble::TextureInfo& src = GrDouble::Texture(source);
+  MathRect all = {0, 0, (float)src.dims.width, (float)src.dims.height};
+  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{src.serial, destPos, all, 0, blend});
+}
+
+void* GrImageAlloc(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t* outBytes) {
+  ASSERT(pixelFormat == GR_FORMAT_ARGB_8888 && levels == 1);
+  uint32_t bytes = dims.width * dims.height * 4;
+  if (outBytes)
+    *outBytes = bytes;
+  return new uint32_t[dims.width * dims.height]();
+}
+
+void GrImageFree(void* bits) { delete[] (uint32_t*)bits; }
 
 // The frame system resets a transform with an identity and then pushes onto
 // it; the double counts the pushes since the last reset.
@@ -199,4 +367,60 @@ float GrTransformConvertFov(float fov, float, EGrPerspectiveType, EGrPerspective
 void GrTransformProject(GrPoint3* out, float x, float y, unsigned flags) {
   float s = flags ? 1.0f : 1.0f / 1024;
   *out    = GrPoint3{x * s, y * s, 0};
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+HGrFont GrFontCreate(uint32_t, const GrPoint2& cellExtents) {
+  CGrFont* font   = new CGrFont;
+  font->info.cell = cellExtents;
+  return HandleCreate(font, "HGrFont", KEY_FONT);
+}
+
+HGrFont GrFontCreateDefault() {
+  CGrFont* font        = new CGrFont;
+  font->info.isDefault = true;
+  font->info.cell      = GrPoint2{7, 14};
+  return HandleCreate(font, "HGrFont", KEY_FONT);
+}
+
+void GrFontAddRange(HGrFont font, unsigned firstChar, unsigned lastChar, const wchar_t* fileName) {
+  ASSERT(fileName);
+  GrDouble::Font(font).ranges.push_back(GrDouble::FontRange{firstChar, lastChar, fileName});
+}
+
+void GrFontGetCellSize(GrPoint2* outSize, HGrFont font) { *outSize = GrDouble::Font(font).cell; }
+
+void GrFontMeasure(HGrFont font, const wchar_t* text, unsigned count, float availableWidth, float height, uint32_t,
+                   unsigned* outChars, float* outWidth) {
+  GrDouble::Font(font);
+  ASSERT(text || !count);
+  float    width = 0;
+  unsigned n     = 0;
+  for (; n < count; ++n) {
+    float w = GrDouble::CharWidth(text[n], height);
+    if (width + w > availableWidth + 0.001f)
+      break;
+    width += w;
+  }
+  *outChars = n;
+  *outWidth = width;
+}
+
+HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
+                              const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb,
+                              uint32_t fontFlags) {
+  ASSERTMSG(font, "fontPtr");
+  GrDouble::Font(font);
+  ASSERTMSG(textStart && textEnd >= textStart, "text");
+  ASSERTMSG(height > 0, "height > 0");
+  CGrModel* model           = new CGrModel;
+  model->info.text.assign(textStart, textEnd);
+  model->info.origin        = origin;
+  model->info.lineRect      = lineRect;
+  model->info.height        = height;
+  model->info.argb          = *argb;
+  model->info.fontFlags     = fontFlags;
+  return HandleCreate(model, "HGrModel", KEY_MODEL);
 }
