@@ -25,7 +25,11 @@ struct MsgChannel {
 
 namespace {
 
-CStaticCritSect s_registryLock;
+// Built on first use: tables may be registered by static initialisers.
+CCritSect* RegistryLock() {
+  static CStaticCritSect s_registryLock;
+  return &s_registryLock;
+}
 MsgChannel*     s_channels;
 
 MsgChannel* MsgChannelFind(uint32_t key, const void* owner) {
@@ -40,8 +44,9 @@ void ChannelDecRef(MsgChannel* channel) {
     delete channel;
 }
 
-// Struct to keep registry teardown at exit.
+// The lock is built first so that it outlives this.
 struct ChannelsAtExit {
+  ChannelsAtExit() { RegistryLock(); }
   ~ChannelsAtExit() { MsgChannelsFree(); }
 } s_atExit;
 
@@ -143,7 +148,7 @@ uint32_t MsgRecvFieldLimit(uint32_t key, const void* owner) {
 
 void MsgRegisterProtocol(uint32_t key, const void* owner, const MsgSendRow* sendMsgs, uint32_t sendCount,
                          const MsgRecvRow* recvMsgs, uint32_t recvCount) {
-  CCritSectScope lock(&s_registryLock);
+  CCritSectScope lock(RegistryLock());
   MsgChannel* channel = MsgChannelFind(key, owner);
   if (!channel) {
     channel = new MsgChannel;
@@ -187,7 +192,7 @@ void MsgRegisterProtocol(uint32_t key, const void* owner, const MsgSendRow* send
 }
 
 void MsgUnregisterProtocol(uint32_t key, const void* owner) {
-  CCritSectScope lock(&s_registryLock);
+  CCritSectScope lock(RegistryLock());
   for (MsgChannel** link = &s_channels; *link; link = &(*link)->next) {
     if ((*link)->key == key && (*link)->owner == owner) {
       MsgChannel* channel = *link;
@@ -199,7 +204,7 @@ void MsgUnregisterProtocol(uint32_t key, const void* owner) {
 }
 
 MsgChannel* MsgChannelAcquire(uint32_t key, const void* owner, uint32_t* largestMsg) {
-  CCritSectScope lock(&s_registryLock);
+  CCritSectScope lock(RegistryLock());
   MsgChannel* channel = MsgChannelFind(key, owner);
   if (channel) {
     ++channel->refs;
@@ -210,7 +215,7 @@ MsgChannel* MsgChannelAcquire(uint32_t key, const void* owner, uint32_t* largest
 }
 
 void MsgChannelRelease(MsgChannel* channel) {
-  CCritSectScope lock(&s_registryLock);
+  CCritSectScope lock(RegistryLock());
   ChannelDecRef(channel);
 }
 
@@ -224,6 +229,13 @@ const MsgSendRow* MsgChannelGetSendMsg(const MsgChannel* channel, uint32_t messa
   return sendMsg;
 }
 
+const MsgSendRow* MsgChannelFindSendMsg(const MsgChannel* channel, uint32_t messageId) {
+  if (messageId >= channel->m_sendMsgs.Count())
+    return nullptr;
+  const MsgSendRow* row = &channel->m_sendMsgs[messageId];
+  return row->count ? row : nullptr;
+}
+
 const MsgRecvRow* MsgChannelGetRecvMsg(const MsgChannel* channel, uint32_t messageId) {
   if (messageId >= channel->m_recvMsgs.Count())
     return nullptr;
@@ -232,7 +244,7 @@ const MsgRecvRow* MsgChannelGetRecvMsg(const MsgChannel* channel, uint32_t messa
 }
 
 void MsgChannelsFree() {
-  CCritSectScope lock(&s_registryLock);
+  CCritSectScope lock(RegistryLock());
   while (MsgChannel* channel = s_channels) {
     s_channels = channel->next;
     ChannelDecRef(channel);

@@ -77,6 +77,8 @@ void              MsgChannelRelease(MsgChannel* channel);
 uint32_t          MsgChannelGetKey(const MsgChannel* channel);
 const void*       MsgChannelGetOwner(const MsgChannel* channel);
 const MsgSendRow* MsgChannelGetSendMsg(const MsgChannel* channel, uint32_t messageId);
+// The outgoing row of the id, or none.
+const MsgSendRow* MsgChannelFindSendMsg(const MsgChannel* channel, uint32_t messageId);
 const MsgRecvRow* MsgChannelGetRecvMsg(const MsgChannel* channel, uint32_t messageId);
 // Drops every registered channel (process exit; tests).
 void              MsgChannelsFree();

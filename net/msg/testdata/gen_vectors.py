@@ -1,10 +1,107 @@
 #!/usr/bin/env python3
 """Expected values of the message layer's tests, computed independently with
-hashlib and a plain RC4: credential hashes and proofs. Writes
-msg_vectors.inc beside this script (committed, so tests need no Python)."""
+hashlib, pow and a plain RC4: credential hashes and proofs, and a whole key
+exchange (handshake bytes, session key, first enciphered messages both
+ways). Writes msg_vectors.inc beside this script (committed, so tests need
+no Python)."""
 import hashlib
 import os
+import re
 import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+M32 = 0xFFFFFFFF
+MIX_CONSTANTS = [0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F]
+MIX_ROUNDS = 4
+PRIVATE = bytes(range(1, 21))
+SERVER_MATERIAL = bytes(range(0xA0, 0xB4))
+
+
+def key_block():
+    text = open(os.path.join(HERE, "..", "msgdhkey.inc")).read()
+    return bytes(int(x, 16) for x in re.findall(r"0x([0-9A-F]{2})", text))
+
+
+def words_of(data):
+    words = list(struct.unpack("<%dI" % (len(data) // 4), data))
+    while words and not words[-1]:
+        words.pop()
+    return words
+
+
+def bignum_random(bits, seed):
+    """The base runtime's seeded big-number generator."""
+    seed = list(seed) or [0]
+    n, k = (bits + 31) // 32, len(seed)
+    out = []
+    for i in range(n):
+        j = i % k
+        x = seed[j]
+        if i < k:
+            x ^= 0x5A3C96E1
+        total = ((x * 48271) + x // 44488) & M32
+        x = total & 0x7FFFFFFF
+        word = total & 0xFFFF
+        total = ((x * 48271) + x // 44488) & M32
+        x = total & 0x7FFFFFFF
+        word |= (total & 0xFFFF) << 16
+        out.append(word)
+        seed[j] = x
+    if bits % 32:
+        out[-1] &= (1 << (bits % 32)) - 1
+    return sum(w << (32 * i) for i, w in enumerate(out))
+
+
+def int_bytes(n):
+    """Little-endian bytes of whole significant 32-bit words."""
+    words = (n.bit_length() + 31) // 32
+    return n.to_bytes(4 * words, "little")
+
+
+def mix_key(key):
+    w = list(struct.unpack("<5I", key))
+    for _ in range(MIX_ROUNDS):
+        for i in range(5):
+            w[i] = (w[i] + MIX_CONSTANTS[i]) & M32
+            r = 7 + 2 * i
+            w[i] = ((w[i] << r) | (w[i] >> (32 - r))) & M32
+            w[i] ^= w[(i + 4) % 5]
+    return struct.pack("<5I", *w)
+
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 255
+        s[i], s[j] = s[j], s[i]
+    i = j = 0
+    out = bytearray()
+    for b in data:
+        i = (i + 1) & 255
+        j = (j + s[i]) & 255
+        s[i], s[j] = s[j], s[i]
+        out.append(b ^ s[(s[i] + s[j]) & 255])
+    return bytes(out)
+
+
+def key_exchange():
+    block = key_block()
+    version, g = struct.unpack("<II", block[:8])
+    assert version == 1 and len(block) == 136
+    p = int.from_bytes(block[8:72], "little")
+    y = int.from_bytes(block[72:136], "little")
+    x = bignum_random(512, words_of(PRIVATE))
+    c = pow(g, x, p)
+    s = pow(y, x, p)
+    public = int_bytes(c)
+    packet0 = bytes([0, 2 + len(public)]) + public
+    secret = int_bytes(s)[:20].ljust(20, b"\0")
+    session = bytes(a ^ b for a, b in zip(secret, SERVER_MATERIAL))
+    mixed = mix_key(session)
+    client_plain = struct.pack("<HIH", 1, 0x11223344, 5) + "hello".encode("utf-16-le")
+    server_plain = struct.pack("<HH", 2, 3) + bytes([0xDE, 0xAD, 0xBE])
+    return packet0, session, client_plain, rc4(mixed, client_plain), server_plain, rc4(mixed, server_plain)
 
 
 def words_le(digest):
@@ -52,8 +149,17 @@ def main():
     cred = credential(*CREDENTIALS[0])
     out.append("static const uint32_t kProofNonce = 0x01020304, kProofSession = 0xA0B0C0D0;")
     out.append("static const uint8_t kProofDigest[20] = %s;" % c_bytes(proof(0x01020304, 0xA0B0C0D0, cred)))
+    packet0, session, cplain, cipher_c, splain, cipher_s = key_exchange()
+    out.append("static const uint8_t kDhPrivate[20] = %s;" % c_bytes(PRIVATE))
+    out.append("static const uint8_t kDhServerMaterial[20] = %s;" % c_bytes(SERVER_MATERIAL))
+    out.append("static const uint8_t kDhPacket0[] = %s;" % c_bytes(packet0))
+    out.append("static const uint8_t kDhSessionKey[20] = %s;" % c_bytes(session))
+    out.append("static const uint8_t kDhClientPlain[] = %s;" % c_bytes(cplain))
+    out.append("static const uint8_t kDhClientCipher[] = %s;" % c_bytes(cipher_c))
+    out.append("static const uint8_t kDhServerPlain[] = %s;" % c_bytes(splain))
+    out.append("static const uint8_t kDhServerCipher[] = %s;" % c_bytes(cipher_s))
     out.append("")
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "msg_vectors.inc")
+    path = os.path.join(HERE, "msg_vectors.inc")
     with open(path, "w") as f:
         f.write("\n".join(out))
 
