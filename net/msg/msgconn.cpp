@@ -312,12 +312,15 @@ void PackWordFields(MsgConn* mc, const MsgDesc* desc, uint32_t first, uint32_t l
         while (strLen < n && text[strLen])
           ++strLen;
         ASSERT(strLen < MSG_FIELD_COUNT_GET(*cmd));
-        uint8_t v[2] = {(uint8_t)strLen, (uint8_t)(strLen >> 8)};
-        MsgConnWrite(mc, 2, v);
+        // Length and units in one write: texts hold at most 2,048 units.
+        uint8_t units[2 + MSG_FIELD_LIMIT_LARGE];
+        units[0] = (uint8_t)strLen;
+        units[1] = (uint8_t)(strLen >> 8);
         for (uint32_t c = 0; c < strLen; ++c) {
-          uint8_t u[2] = {(uint8_t)text[c], (uint8_t)((uint32_t)text[c] >> 8)};
-          MsgConnWrite(mc, 2, u);
+          units[2 + 2 * c] = (uint8_t)text[c];
+          units[3 + 2 * c] = (uint8_t)((uint32_t)text[c] >> 8);
         }
+        MsgConnWrite(mc, 2 + 2 * strLen, units);
         break;
       }
       case MSG_FIELD_STRUCT: {
