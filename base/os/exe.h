@@ -193,6 +193,10 @@ enum : unsigned {
 unsigned ExeIoPerfGet(unsigned id);
 void     ExeIoPerfAdd(unsigned id, int delta);
 
+// Fills the buffer with the system's cryptographic random bytes; false when
+// the system gives none (the buffer's content is then undefined).
+bool     ExeRandomBytes(void* dest, unsigned bytes);
+
 // The folder of the log and crash reports: set once, then fixed.
 void InSetDataFolder(const wchar_t* path);
 void InGetDataFolder(unsigned chars, wchar_t* dest);

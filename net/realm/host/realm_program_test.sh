@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the realm program on a free port, connects with each first-byte kind
+# and checks that the log names it.
+set -euo pipefail
+realm=$1
+log=$(mktemp)
+trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
+"$realm" --port 0 >"$log" 2>&1 &
+pid=$!
+for _ in $(seq 50); do
+  grep -q "listening on" "$log" && break
+  sleep 0.1
+done
+port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
+[ -n "$port" ] || { cat "$log"; exit 1; }
+send() {
+  python3 - "$port" "$1" <<'PY'
+import socket, sys, time
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.sendall(bytes.fromhex(sys.argv[2]))
+time.sleep(0.2)
+s.close()
+PY
+}
+send 00040c008b910000010000000400000000  # authentication preamble
+send 0100                                  # file protocol
+send 5052544c                              # "PRTL"
+send 47455420                              # "GET "
+send 58595a                                # anything else
+sleep 0.3
+for kind in "authentication" "file protocol" "portal" "diagnostics web test" "unknown"; do
+  grep -q "Realm: connection [0-9]*: $kind" "$log" || { echo "no '$kind' in the log"; cat "$log"; exit 1; }
+done

@@ -1,0 +1,161 @@
+// The realm program: `realm [--port N] [--fault TEXT]...` serves the
+// loopback realm on 127.0.0.1 with one poll loop and logs each connection's
+// kind.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "net/realm/realm.h"
+
+namespace {
+
+struct Client {
+  int fd;
+  RealmConn* conn;
+  bool failed;
+};
+
+volatile sig_atomic_t s_stop;
+
+void OnSignal(int) { s_stop = 1; }
+
+void PrintLog(int severity, const wchar_t* text) {
+  printf("[%d] %ls\n", severity, text);
+  fflush(stdout);
+}
+
+// Writes each piece the realm hands over as one send: the one-byte-writes
+// fault then reaches the client as separate segments.
+void WriteToSocket(void* param, const void* data, uint32_t bytes) {
+  Client* c = static_cast<Client*>(param);
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (bytes && !c->failed) {
+    ssize_t n = send(c->fd, p, bytes, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd w{c->fd, POLLOUT, 0};
+      poll(&w, 1, 1000);
+      continue;
+    }
+    if (n <= 0) {
+      c->failed = true;
+      return;
+    }
+    p += n;
+    bytes -= (uint32_t)n;
+  }
+}
+
+int Usage() {
+  fprintf(stderr, "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned port = 6112;
+  LogSinkRegister(PrintLog);
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--port") && i + 1 < argc) {
+      char* end;
+      unsigned long v = strtoul(argv[++i], &end, 10);
+      if (*end || v > 65535)
+        return Usage();
+      port = (unsigned)v;
+    } else if (!strcmp(argv[i], "--fault") && i + 1 < argc) {
+      RealmFault fault;
+      if (!RealmParseFault(argv[++i], &fault)) {
+        fprintf(stderr, "realm: bad fault '%s'\n", argv[i]);
+        return Usage();
+      }
+      RealmAddFault(fault);
+    } else {
+      return Usage();
+    }
+  }
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons((uint16_t)port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) || listen(listener, 16)) {
+    fprintf(stderr, "realm: cannot listen on 127.0.0.1:%u: %s\n", port, strerror(errno));
+    return 1;
+  }
+  socklen_t len = sizeof(addr);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  printf("realm: listening on 127.0.0.1:%u\n", ntohs(addr.sin_port));
+  fflush(stdout);
+
+  std::vector<Client*> clients;
+  uint32_t number = 0;
+  while (!s_stop) {
+    std::vector<pollfd> fds;
+    fds.push_back({listener, POLLIN, 0});
+    for (Client* c : clients)
+      fds.push_back({c->fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), 500) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (fds[0].revents & POLLIN) {
+      int fd = accept(listener, nullptr, nullptr);
+      if (fd >= 0) {
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        Client* c = new Client{fd, nullptr, false};
+        c->conn = RealmConnCreate(WriteToSocket, c, ++number);
+        clients.push_back(c);
+        LogMsg(1, "Realm: connection %u accepted", number);
+      }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      Client* c = clients[i - 1];
+      uint8_t buffer[4096];
+      ssize_t n = recv(c->fd, buffer, sizeof(buffer), 0);
+      if (n > 0 && RealmConnReceive(c->conn, buffer, (uint32_t)n) && !c->failed)
+        continue;
+      if (n < 0 && errno == EINTR)
+        continue;
+      c->failed = true;
+    }
+    for (size_t i = clients.size(); i--;) {
+      Client* c = clients[i];
+      if (!c->failed)
+        continue;
+      LogMsg(1, "Realm: connection closed (%s)", RealmKindName(RealmConnGetKind(c->conn)));
+      RealmConnDestroy(c->conn);
+      close(c->fd);
+      delete c;
+      clients.erase(clients.begin() + (ptrdiff_t)i);
+    }
+  }
+  for (Client* c : clients) {
+    RealmConnDestroy(c->conn);
+    close(c->fd);
+    delete c;
+  }
+  close(listener);
+  return 0;
+}
