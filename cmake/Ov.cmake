@@ -1,9 +1,11 @@
 # Build helpers shared by every module folder.
 #
-#   ov_module(name [HOST] [DEPS ...] [WIN32_DEPS ...] [HOST_DEPS ...] [TEST_DEPS ...])
+#   ov_module(name [HOST] [PORTABLE] [DEPS ...] [WIN32_DEPS ...] [HOST_DEPS ...] [TEST_DEPS ...])
 #     The usual form for a module folder: the library `name` from every *.cpp
 #     of the folder, one test program `name_test` from its *_test.cpp files
-#     and one benchmark program per *_bench.cpp file.
+#     and one benchmark program per *_bench.cpp file. PORTABLE: the code
+#     chooses processor features at run time (base/rtl/cpu.h); its tests and
+#     fuzz targets run a second time with the portable paths forced.
 #   ov_library(name [HOST] SOURCES ... [DEPS ...] [WIN32_DEPS ...])
 #   ov_test(name [HOST] [DISPLAY] SOURCES ... [DEPS ...] [TIMEOUT s])
 #   ov_bench(name [HOST] SOURCES ... [DEPS ...])
@@ -74,7 +76,7 @@ endfunction()
 set(OV_HOST_PLATFORM ov_host_platform)
 
 function(ov_test name)
-  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN;PORTABLE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT OV_TESTS OR (OV_HOST AND NOT A_HOST))
     return()
   endif()
@@ -101,6 +103,19 @@ function(ov_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+  if(A_PORTABLE)
+    _ov_portable_test(${name} --gtest_brief=1)
+    set_tests_properties(${name}_portable PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()
+
+# The same program again with every processor feature turned off, from a
+# folder of its own so that both runs may go at once.
+function(_ov_portable_test name)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/portable)
+  file(MAKE_DIRECTORY ${dir})
+  add_test(NAME ${name}_portable COMMAND ${name} ${ARGN} WORKING_DIRECTORY ${dir})
+  set_tests_properties(${name}_portable PROPERTIES ENVIRONMENT OV_CPU=portable)
 endfunction()
 
 function(ov_bench name)
@@ -118,10 +133,14 @@ function(ov_bench name)
 endfunction()
 
 function(ov_module name)
-  cmake_parse_arguments(A "HOST;DISPLAY" "TIMEOUT" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;PORTABLE" "TIMEOUT" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(host)
   if(A_HOST)
     set(host HOST)
+  endif()
+  set(portable)
+  if(A_PORTABLE)
+    set(portable PORTABLE)
   endif()
   file(GLOB all CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
   set(lib_sources)
@@ -144,7 +163,7 @@ function(ov_module name)
   ov_library(${name} ${host} SOURCES ${lib_sources} DEPS ${A_DEPS}
              WIN32_DEPS ${A_WIN32_DEPS} HOST_DEPS ${A_HOST_DEPS})
   if(test_sources)
-    set(extra)
+    set(extra ${portable})
     if(A_DISPLAY)
       set(extra DISPLAY)
     endif()
@@ -159,7 +178,7 @@ function(ov_module name)
   endforeach()
   foreach(z IN LISTS fuzz_sources)
     get_filename_component(zn ${z} NAME_WE)
-    ov_fuzz(${zn} SOURCES ${z} DEPS ${name} ${A_TEST_DEPS})
+    ov_fuzz(${zn} ${portable} SOURCES ${z} DEPS ${name} ${A_TEST_DEPS})
   endforeach()
 endfunction()
 
@@ -167,7 +186,7 @@ endfunction()
 # configuration as a test: a bounded, deterministic run under the sanitizers,
 # seeded with the files of the folder testdata/NAME when it exists.
 function(ov_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "PORTABLE" "" "SOURCES;DEPS" ${ARGN})
   if(NOT OV_HOST OR NOT OV_TESTS)
     return()
   endif()
@@ -178,4 +197,8 @@ function(ov_fuzz name)
   file(GLOB seeds CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testdata/${name}/*)
   add_test(NAME ${name} COMMAND ${name} --runs 20000 ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(A_PORTABLE)
+    _ov_portable_test(${name} --runs 20000 ${seeds})
+    set_tests_properties(${name}_portable PROPERTIES LABELS fuzz TIMEOUT 600)
+  endif()
 endfunction()

@@ -124,22 +124,35 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
   }
 }
 
-void BenchCrc(const Bytes& data) {
+void BenchCrc(const Bytes& all, size_t n) {
+  // Small buffers walk the whole input so that they are not all in L1.
+  size_t pieces = n < all.size() ? all.size() / n : 1;
   uint32_t ours = 0, theirs = 0;
-  double tc = Time([&] { ours = CrcCompute(0, data.data(), data.size()); });
-  double tz = Time([&] { theirs = (uint32_t)crc32(0, data.data(), (uInt)data.size()); });
+  double tc = Time([&] {
+    for (size_t i = 0; i < pieces; ++i)
+      ours ^= CrcCompute(0, all.data() + i * n, n);
+  });
+  double tz = Time([&] {
+    for (size_t i = 0; i < pieces; ++i)
+      theirs ^= (uint32_t)crc32(0, all.data() + i * n, (uInt)n);
+  });
+  ours = theirs = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    ours ^= CrcCompute(0, all.data() + i * n, n);
+    theirs ^= (uint32_t)crc32(0, all.data() + i * n, (uInt)n);
+  }
   // Split points and alignments agree with zlib too.
   bool same = ours == theirs;
   for (size_t split = 0; split < 64 && same; split += 7) {
-    uint32_t a = CrcCompute(CrcCompute(0, data.data() + 1, split), data.data() + 1 + split, 100000 - split);
-    same = a == (uint32_t)crc32(0, data.data() + 1, 100000);
+    uint32_t a = CrcCompute(CrcCompute(0, all.data() + 1, split), all.data() + 1 + split, 100000 - split);
+    same = a == (uint32_t)crc32(0, all.data() + 1, 100000);
   }
   if (!same) {
     printf("  CRC-32 DIFFERS FROM ZLIB\n");
     failed = true;
   }
-  printf("CRC-32 %zu bytes: ours %8.1f MB/s, zlib %8.1f MB/s (%08X)\n", data.size(), Mbps(data.size(), tc),
-         Mbps(data.size(), tz), ours);
+  printf("CRC-32, %8zu-byte buffers: ours %8.1f MB/s | zlib crc32 %8.1f MB/s | ratio %5.2f\n", n,
+         Mbps(pieces * n, tc), Mbps(pieces * n, tz), tc / tz);
 }
 
 }  // namespace
@@ -166,6 +179,8 @@ int main(int argc, char** argv) {
     }
     Bench("edited text vs old", edited, text);
   }
-  BenchCrc(Random(16 << 20));
+  Bytes crcData = Random(16 << 20);
+  BenchCrc(crcData, crcData.size());
+  BenchCrc(crcData, 1024);
   return failed ? 1 : 0;
 }
