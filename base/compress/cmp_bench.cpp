@@ -31,11 +31,11 @@ Bytes ReadFile(const char* path) {
   return b;
 }
 
-Bytes Text(size_t n) {
+Bytes Text(size_t n, unsigned seed = 1) {
   static const char* words[] = {"the", "archive", "stream", "of", "and", "a", "compressed", "block",
                                 "table", "code", "length", "window", "to", "is", "in", "data",
                                 "Orvanta", "player", "character", "mission", "skill", "item", "map"};
-  std::mt19937 rng(1);
+  std::mt19937 rng(seed);
   Bytes b;
   while (b.size() < n) {
     unsigned r = rng() % 1000;
@@ -47,8 +47,8 @@ Bytes Text(size_t n) {
   return b;
 }
 
-Bytes Random(size_t n) {
-  std::mt19937 rng(2);
+Bytes Random(size_t n, unsigned seed = 2) {
+  std::mt19937 rng(seed);
   Bytes b(n);
   for (uint8_t& x : b)
     x = (uint8_t)rng();
@@ -105,6 +105,7 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
   printf("%-22s %9u bytes\n", name, n);
   printf("  %-8s ratio %6.2f%%  compress %8.1f MB/s  expand %8.1f MB/s\n", old.empty() ? "cmp" : "cmp delta",
          100.0 * packedBytes / (n ? n : 1), Mbps(n, tc), Mbps(n, td));
+  double z6 = 0;
   for (int level : {1, 6, 9}) {
     uLongf zBytes = compressBound(n);
     Bytes z(zBytes);
@@ -121,7 +122,10 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
       printf("  zlib round trip failed\n");
     printf("  zlib -%d ratio %6.2f%%  compress %8.1f MB/s  expand %8.1f MB/s\n", level,
            100.0 * zBytes / (n ? n : 1), Mbps(n, zc), Mbps(n, zd));
+    if (level == 6)
+      z6 = zc;
   }
+  printf("  compress time / zlib -6: %5.2f\n", tc / z6);
 }
 
 void BenchCrc(const Bytes& all, size_t n) {
@@ -178,6 +182,9 @@ int main(int argc, char** argv) {
       edited.insert(edited.begin() + rng() % edited.size(), (uint8_t)rng());
     }
     Bench("edited text vs old", edited, text);
+    // Delta against unrelated data: the search finds little and walks far.
+    Bench("text vs unrelated text", Text(4 << 20, 5), Text(4 << 20, 6));
+    Bench("random vs unrelated random", Random(4 << 20, 7), Random(4 << 20, 8));
   }
   Bytes crcData = Random(16 << 20);
   BenchCrc(crcData, crcData.size());

@@ -162,6 +162,34 @@ unsigned cmp::BuildLengths(const uint32_t* counts, unsigned N, uint8_t* lengths)
 
 namespace {
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+// Bytes equal at a and b from `len` on, up to `limit` (both readable there).
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, uint32_t limit) {
+  while (len + 8 <= limit) {
+    uint64_t x, y;
+    memcpy(&x, a + len, 8);
+    memcpy(&y, b + len, 8);
+    if (x != y) {
+      uint64_t diff = x ^ y;
+      // The lowest differing byte in memory order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return len + (uint32_t)__builtin_clzll(diff) / 8;
+#else
+      return len + (uint32_t)__builtin_ctzll(diff) / 8;
+#endif
+    }
+    len += 8;
+  }
+  while (len < limit && a[len] == b[len])
+    ++len;
+  return len;
+}
+
 inline void Store32(uint8_t* p, uint32_t v) {
   p[0] = (uint8_t)v;
   p[1] = (uint8_t)(v >> 8);
@@ -191,16 +219,28 @@ public:
     for (unsigned i = 0; i < WINDOW_SIZE; ++i)
       m_head[i] = EMPTY_WINDOW_HEAD;
     if (delta) {
+      // The old source's index: each bucket's positions side by side, the
+      // latest first (the order of a chain built by inserting in rising
+      // order), each with its first four bytes, so a search reads one run of
+      // memory and touches the old data only for likely matches.
       m_offs = static_cast<int32_t*>(ALLOC(listEntries * sizeof(int32_t)));
-      m_dhead = static_cast<int32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(int32_t)));
-      m_dprev = static_cast<int32_t*>(ALLOC((size_t)(oldN ? oldN : 1) * sizeof(int32_t)));
-      for (unsigned i = 0; i < DELTA_HASH_SIZE; ++i)
-        m_dhead[i] = -1;
-      for (uint32_t i = 0; i + 6 < oldN; ++i) {
-        uint32_t h = Hash6(old + i);
-        m_dprev[i] = m_dhead[h];
-        m_dhead[h] = (int32_t)i;
+      m_dstart = static_cast<uint32_t*>(ALLOCZERO((DELTA_HASH_SIZE + 1) * sizeof(uint32_t)));
+      uint32_t indexed = oldN > 6 ? oldN - 6 : 0;
+      m_dpos = static_cast<DeltaEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(DeltaEntry)));
+      uint32_t* hashes = static_cast<uint32_t*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(uint32_t)));
+      for (uint32_t i = 0; i < indexed; ++i) {
+        hashes[i] = Hash6(old + i);
+        ++m_dstart[hashes[i] + 1];
       }
+      for (unsigned h = 0; h < DELTA_HASH_SIZE; ++h)
+        m_dstart[h + 1] += m_dstart[h];
+      // Filled from each bucket's end: the last position inserted comes first.
+      uint32_t* fill = static_cast<uint32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(uint32_t)));
+      memcpy(fill, m_dstart + 1, DELTA_HASH_SIZE * sizeof(uint32_t));
+      for (uint32_t i = 0; i < indexed; ++i)
+        m_dpos[--fill[hashes[i]]] = {i, Load32(old + i)};
+      FREE(fill);
+      FREE(hashes);
     }
     ClearBlock();
   }
@@ -210,8 +250,8 @@ public:
     FREE(m_head);
     FREE(m_prev);
     FREE(m_offs);
-    FREE(m_dhead);
-    FREE(m_dprev);
+    FREE(m_dstart);
+    FREE(m_dpos);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -300,9 +340,7 @@ private:
         break;
       const uint8_t* c = m_src + cand;
       if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
-        uint32_t len = 3;
-        while (len < limit && c[len] == s[len])
-          ++len;
+        uint32_t len = MatchLength(c, s, 3, limit);
         if (len > best) {
           best = len;
           m.length = len;
@@ -326,29 +364,38 @@ private:
     const uint8_t* s = m_src + cur;
     uint32_t best = MIN_DELTA_LENGTH - 1;
     uint32_t shorter = std::min(m_oldN, m_n);
-    int32_t cand = m_dhead[Hash6(s)];
-    for (unsigned count = 1; cand >= 0; ++count) {
+    uint32_t h = Hash6(s);
+    // The index is far larger than the caches: fetch the buckets of the
+    // positions ahead, the start offset first and its entries a step later.
+    if (cur + 32 + MIN_DELTA_LENGTH <= m_n)
+      __builtin_prefetch(m_dstart + Hash6(s + 32));
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n)
+      __builtin_prefetch(m_dpos + m_dstart[Hash6(s + 16)]);
+    const DeltaEntry* e = m_dpos + m_dstart[h];
+    const DeltaEntry* end = m_dpos + m_dstart[h + 1];
+    const uint32_t head = Load32(s);
+    for (unsigned count = 1; e < end; ++count, ++e) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 12))
         break;
       if (cur + best >= m_n)
         break;
+      // The same candidates pass as when comparing byte by byte.
+      uint32_t cand = e->pos;
+      if (e->head != head || cand + best >= shorter)
+        continue;
       const uint8_t* c = m_old + cand;
-      if ((uint32_t)cand + best < shorter && c[best] == s[best] && !memcmp(c, s, 4) && c[4] == s[4] &&
-          c[5] == s[5]) {
-        uint32_t limit = std::min({m_oldN - (uint32_t)cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
-        uint32_t len = 6;
-        while (len < limit && c[len] == s[len])
-          ++len;
+      if (c[best] == s[best] && c[4] == s[4] && c[5] == s[5]) {
+        uint32_t limit = std::min({m_oldN - cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
+        uint32_t len = MatchLength(c, s, 6, limit);
         if (len > best) {
           best = len;
           m.length = len;
-          m.from = (uint32_t)cand;
+          m.from = cand;
           m.delta = true;
           if (len == MAX_DELTA_LENGTH)
             break;
         }
       }
-      cand = m_dprev[cand];
     }
     return m;
   }
@@ -505,8 +552,12 @@ private:
 
   int32_t* m_head = nullptr;
   int32_t* m_prev = nullptr;
-  int32_t* m_dhead = nullptr;
-  int32_t* m_dprev = nullptr;
+  struct DeltaEntry {
+    uint32_t pos;
+    uint32_t head;  // the four bytes at pos
+  };
+  uint32_t* m_dstart = nullptr;  // bucket h holds m_dpos[m_dstart[h] .. m_dstart[h + 1])
+  DeltaEntry* m_dpos = nullptr;
   // Old-source position the next delta offset is relative to, and the last
   // delta copy position: kept exactly as the decoder keeps them.
   int64_t m_expected = 0;
