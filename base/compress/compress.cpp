@@ -57,6 +57,8 @@ inline uint32_t Hash6(const uint8_t* p) {
 
 }  // namespace
 
+uint32_t cmp::g_packedIndexLimit = 1u << 24;  // positions fit in 24 bits
+
 // Code assignment: per length, rising symbols take falling codes, starting
 // from 1 at length 1; after each length the next start is 2c + 1.
 void cmp::AssignCodes(const uint8_t* lengths, unsigned n, uint32_t* codes) {
@@ -168,21 +170,27 @@ inline uint32_t Load32(const uint8_t* p) {
   return v;
 }
 
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  memcpy(&v, p, 8);
+  return v;
+}
+
+// The first byte, in memory order, where two loaded words differ (diff != 0).
+inline uint32_t FirstDifference(uint64_t diff) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return (uint32_t)__builtin_clzll(diff) / 8;
+#else
+  return (uint32_t)__builtin_ctzll(diff) / 8;
+#endif
+}
+
 // Bytes equal at a and b from `len` on, up to `limit` (both readable there).
 inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, uint32_t limit) {
   while (len + 8 <= limit) {
-    uint64_t x, y;
-    memcpy(&x, a + len, 8);
-    memcpy(&y, b + len, 8);
-    if (x != y) {
-      uint64_t diff = x ^ y;
-      // The lowest differing byte in memory order.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      return len + (uint32_t)__builtin_clzll(diff) / 8;
-#else
-      return len + (uint32_t)__builtin_ctzll(diff) / 8;
-#endif
-    }
+    uint64_t diff = Load64(a + len) ^ Load64(b + len);
+    if (diff)
+      return len + FirstDifference(diff);
     len += 8;
   }
   while (len < limit && a[len] == b[len])
@@ -197,6 +205,22 @@ inline void Store32(uint8_t* p, uint32_t v) {
   p[3] = (uint8_t)(v >> 24);
 }
 
+// Entries of the old source's index: a position with a tag of its first four
+// bytes; a candidate whose tag differs cannot match.
+struct WideEntry {
+  uint32_t pos, head;  // head: the four bytes themselves
+  static WideEntry Make(uint32_t pos, uint32_t bytes) { return {pos, bytes}; }
+  static uint32_t Tag(uint32_t bytes) { return bytes; }
+  uint32_t Pos() const { return pos; }
+  uint32_t TagOf() const { return head; }
+};
+struct PackedEntry {
+  uint32_t v;  // position << 8 | an 8-bit mix of the four bytes
+  static PackedEntry Make(uint32_t pos, uint32_t bytes) { return {pos << 8 | Tag(bytes)}; }
+  static uint32_t Tag(uint32_t bytes) { return (bytes * 0x9E3779B1u) >> 24; }
+  uint32_t Pos() const { return v >> 8; }
+  uint32_t TagOf() const { return v & 0xFF; }
+};
 struct Match {
   uint32_t length = 0;  // 0: none
   uint32_t from = 0;    // window: coded distance; delta: old-source position
@@ -221,12 +245,13 @@ public:
     if (delta) {
       // The old source's index: each bucket's positions side by side, the
       // latest first (the order of a chain built by inserting in rising
-      // order), each with its first four bytes, so a search reads one run of
-      // memory and touches the old data only for likely matches.
+      // order), each with a tag of its first four bytes, so that a search
+      // reads one run of memory and touches the old data only for likely
+      // matches. Sources below 16 MiB pack position and tag in one word.
       m_offs = static_cast<int32_t*>(ALLOC(listEntries * sizeof(int32_t)));
       m_dstart = static_cast<uint32_t*>(ALLOCZERO((DELTA_HASH_SIZE + 1) * sizeof(uint32_t)));
       uint32_t indexed = oldN > 6 ? oldN - 6 : 0;
-      m_dpos = static_cast<DeltaEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(DeltaEntry)));
+      m_packed = oldN < g_packedIndexLimit;
       uint32_t* hashes = static_cast<uint32_t*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(uint32_t)));
       for (uint32_t i = 0; i < indexed; ++i) {
         hashes[i] = Hash6(old + i);
@@ -237,8 +262,15 @@ public:
       // Filled from each bucket's end: the last position inserted comes first.
       uint32_t* fill = static_cast<uint32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(uint32_t)));
       memcpy(fill, m_dstart + 1, DELTA_HASH_SIZE * sizeof(uint32_t));
-      for (uint32_t i = 0; i < indexed; ++i)
-        m_dpos[--fill[hashes[i]]] = {i, Load32(old + i)};
+      if (m_packed) {
+        m_dpacked = static_cast<PackedEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(PackedEntry)));
+        for (uint32_t i = 0; i < indexed; ++i)
+          m_dpacked[--fill[hashes[i]]] = PackedEntry::Make(i, Load32(old + i));
+      } else {
+        m_dwide = static_cast<WideEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(WideEntry)));
+        for (uint32_t i = 0; i < indexed; ++i)
+          m_dwide[--fill[hashes[i]]] = WideEntry::Make(i, Load32(old + i));
+      }
       FREE(fill);
       FREE(hashes);
     }
@@ -251,7 +283,8 @@ public:
     FREE(m_prev);
     FREE(m_offs);
     FREE(m_dstart);
-    FREE(m_dpos);
+    FREE(m_dpacked);
+    FREE(m_dwide);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -332,22 +365,36 @@ private:
     const uint8_t* s = m_src + cur;
     uint32_t best = MIN_LENGTH - 1;
     uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
+    // A candidate can only improve when all its bytes up to `best` agree,
+    // so whole words are compared (the same candidates win as byte by
+    // byte); near the end of the data bytes are compared one at a time.
+    const bool words = cur + 8 <= m_n;
+    const uint64_t head = words ? Load64(s) : 0;
     int32_t cand = m_head[Hash3(s)];
+    if (cur + best >= m_n)
+      return m;
     for (unsigned count = 1; (int64_t)cur - cand <= WINDOW_SIZE; ++count) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 9))
         break;
-      if (cur + best >= m_n)
-        break;
       const uint8_t* c = m_src + cand;
-      if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
-        uint32_t len = MatchLength(c, s, 3, limit);
-        if (len > best) {
-          best = len;
-          m.length = len;
-          m.from = cur - (uint32_t)cand - 1;
-          if (len == MAX_LENGTH)
-            break;
+      uint32_t len = 0;
+      if (words) {
+        if (best < 8) {
+          uint64_t diff = Load64(c) ^ head;
+          len = diff ? FirstDifference(diff) : MatchLength(c, s, 8, limit);
+        } else if (((Load64(c + best - 7) ^ Load64(s + best - 7)) | (Load64(c) ^ head)) == 0) {
+          len = MatchLength(c, s, 8, limit);
         }
+      } else if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
+        len = MatchLength(c, s, 3, limit);
+      }
+      if (len > best) {
+        best = len;
+        m.length = len;
+        m.from = cur - (uint32_t)cand - 1;
+        // Longest possible, or no longer match fits.
+        if (len == MAX_LENGTH || cur + best >= m_n)
+          break;
       }
       int32_t next = m_prev[(uint32_t)cand & WINDOW_MASK];
       if (next >= cand)
@@ -358,6 +405,11 @@ private:
   }
 
   Match FindDelta(uint32_t cur) const {
+    return m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+  }
+
+  template <class Entry>
+  Match FindDeltaIn(uint32_t cur, const Entry* index) const {
     Match m;
     if (cur + MIN_DELTA_LENGTH > m_n)
       return m;
@@ -369,32 +421,54 @@ private:
     // positions ahead, the start offset first and its entries a step later.
     if (cur + 32 + MIN_DELTA_LENGTH <= m_n)
       __builtin_prefetch(m_dstart + Hash6(s + 32));
-    if (cur + 16 + MIN_DELTA_LENGTH <= m_n)
-      __builtin_prefetch(m_dpos + m_dstart[Hash6(s + 16)]);
-    const DeltaEntry* e = m_dpos + m_dstart[h];
-    const DeltaEntry* end = m_dpos + m_dstart[h + 1];
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n) {
+      uint32_t ahead = Hash6(s + 16);
+      const Entry* first = index + m_dstart[ahead];
+      const Entry* last = index + m_dstart[ahead + 1];
+      for (unsigned k = 0; k < 4 && first + 64 / sizeof(Entry) * k < last; ++k)
+        __builtin_prefetch(first + 64 / sizeof(Entry) * k);
+    }
+    const Entry* e = index + m_dstart[h];
+    const Entry* end = index + m_dstart[h + 1];
     const uint32_t head = Load32(s);
+    const uint32_t tag = Entry::Tag(head);
+    const bool words = cur + 8 <= m_n;
+    const uint64_t head8 = words ? Load64(s) : 0;
     for (unsigned count = 1; e < end; ++count, ++e) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 12))
         break;
       if (cur + best >= m_n)
         break;
-      // The same candidates pass as when comparing byte by byte.
-      uint32_t cand = e->pos;
-      if (e->head != head || cand + best >= shorter)
+      // The candidates a few entries on are read from memory meanwhile.
+      if (e + 8 < end)
+        __builtin_prefetch(m_old + e[8].Pos() + best);
+      // The same candidates pass as when comparing byte by byte: only one
+      // that agrees in every byte up to `best` can improve.
+      if (e->TagOf() != tag)
+        continue;
+      uint32_t cand = e->Pos();
+      if (cand + best >= shorter)
         continue;
       const uint8_t* c = m_old + cand;
-      if (c[best] == s[best] && c[4] == s[4] && c[5] == s[5]) {
-        uint32_t limit = std::min({m_oldN - cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
-        uint32_t len = MatchLength(c, s, 6, limit);
-        if (len > best) {
-          best = len;
-          m.length = len;
-          m.from = cand;
-          m.delta = true;
-          if (len == MAX_DELTA_LENGTH)
-            break;
+      uint32_t limit = std::min({m_oldN - cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
+      uint32_t len = 0;
+      if (words && cand + 8 <= m_oldN) {
+        if (best < 8) {
+          uint64_t diff = Load64(c) ^ head8;
+          len = diff ? FirstDifference(diff) : MatchLength(c, s, 8, limit);
+        } else if (Load64(c + best - 7) == Load64(s + best - 7) && Load64(c) == head8) {
+          len = MatchLength(c, s, 8, limit);
         }
+      } else if (c[best] == s[best] && Load32(c) == head && c[4] == s[4] && c[5] == s[5]) {
+        len = MatchLength(c, s, 6, limit);
+      }
+      if (len > best) {
+        best = len;
+        m.length = len;
+        m.from = cand;
+        m.delta = true;
+        if (len == MAX_DELTA_LENGTH)
+          break;
       }
     }
     return m;
@@ -552,12 +626,11 @@ private:
 
   int32_t* m_head = nullptr;
   int32_t* m_prev = nullptr;
-  struct DeltaEntry {
-    uint32_t pos;
-    uint32_t head;  // the four bytes at pos
-  };
-  uint32_t* m_dstart = nullptr;  // bucket h holds m_dpos[m_dstart[h] .. m_dstart[h + 1])
-  DeltaEntry* m_dpos = nullptr;
+  // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
+  uint32_t* m_dstart = nullptr;
+  bool m_packed = false;
+  PackedEntry* m_dpacked = nullptr;
+  WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last
   // delta copy position: kept exactly as the decoder keeps them.
   int64_t m_expected = 0;

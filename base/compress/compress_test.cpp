@@ -272,10 +272,16 @@ TEST(CmpCompress, OutputIsPinned) {
       {"text against unrelated text", Text(400000, 15), Text(500000, 16), 74980, 0xB8C9D31D},
       {"random against unrelated random", RandomBytes(100000, 17), RandomBytes(120000, 18), 100000, 0xB59798CD},
   };
-  for (const Case& c : cases) {
-    Bytes packed = RoundTrip(c.src, c.old);
-    uint32_t crc = CrcCompute(0, packed.data(), packed.size());
-    EXPECT_EQ(packed.size(), c.size) << c.name;
-    EXPECT_EQ(crc, c.crc) << c.name;
+  // Both forms of the old source's index give the same output.
+  const uint32_t limit = g_packedIndexLimit;
+  for (uint32_t packLimit : {limit, 0u}) {
+    g_packedIndexLimit = packLimit;
+    for (const Case& c : cases) {
+      Bytes packed = RoundTrip(c.src, c.old);
+      uint32_t crc = CrcCompute(0, packed.data(), packed.size());
+      EXPECT_EQ(packed.size(), c.size) << c.name << ", index limit " << packLimit;
+      EXPECT_EQ(crc, c.crc) << c.name << ", index limit " << packLimit;
+    }
   }
+  g_packedIndexLimit = limit;
 }
