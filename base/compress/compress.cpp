@@ -253,9 +253,14 @@ public:
       uint32_t indexed = oldN > 6 ? oldN - 6 : 0;
       m_packed = oldN < g_packedIndexLimit;
       uint32_t* hashes = static_cast<uint32_t*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(uint32_t)));
+      // The sum over six bytes rolls: one byte enters and one leaves.
+      uint32_t sum = indexed ? s_hash.t[old[0]] + s_hash.t[old[1]] + s_hash.t[old[2]] + s_hash.t[old[3]] +
+                                   s_hash.t[old[4]] + s_hash.t[old[5]]
+                             : 0;
       for (uint32_t i = 0; i < indexed; ++i) {
-        hashes[i] = Hash6(old + i);
+        hashes[i] = sum & (DELTA_HASH_SIZE - 1);
         ++m_dstart[hashes[i] + 1];
+        sum += s_hash.t[old[i + 6]] - s_hash.t[old[i]];
       }
       for (unsigned h = 0; h < DELTA_HASH_SIZE; ++h)
         m_dstart[h + 1] += m_dstart[h];
