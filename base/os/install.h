@@ -34,3 +34,37 @@ wchar_t*       InStrGetWide(unsigned index, unsigned chars, wchar_t* buffer);
 void           InStrSetDialogTexts(void* dialog, unsigned count, const uint8_t* ids, const uint8_t* indices);
 // The game name in wide form; empty before IInStrSet.
 const wchar_t* IInStrGetLocalizedGameName();
+
+// ---------------------------------------------------------------------------
+// Self-patching: a downloaded executable replaces the running one.
+
+// Writes the image beside the target (the given path when it names a file,
+// else the running executable) as ".tmp" (or ".000" on) and starts it, with
+// " -image" added to the arguments when asked; a count of 0 only starts the
+// target. Returns only on success (failures are fatal); the caller quits.
+void OsPatchLaunch(const void* image, unsigned bytes, const wchar_t* target, bool imageFlag);
+// At start-up: 0 when this process was the temporary copy and has started the
+// real executable (the caller quits), else 1 after clearing the leftovers.
+unsigned OsPatchFinish();
+// Replaces the file at path with the bytes: written beside it, flushed and
+// then moved over it, retrying while the old one is held for up to waitMs. On
+// any failure the old file stays as it was. True on success.
+bool OsPatch(const wchar_t* path, const void* bytes, unsigned count, unsigned waitMs);
+// Starts the application with the current command line's arguments (and
+// " -image"); true on success.
+bool OsPatchRunImage(const wchar_t* application, bool imageFlag);
+// Starts the Media Center shell when the system has one.
+void OsRelaunchMediaCenter();
+
+// Windows-free helpers of the above.
+enum : unsigned { OS_COMMAND_LINE_CHARS = 32767 };
+// The arguments of a command line: after the program name (a quoted name up
+// to its closing quote, else up to a blank), from the first blank on.
+const wchar_t* OsCommandLineArguments(const wchar_t* commandLine);
+// "\"<application>\"<arguments>" with " -image" when asked; false (and an
+// empty result) when it does not fit in chars.
+bool OsPatchCommandLine(wchar_t* dest, unsigned chars, const wchar_t* application, const wchar_t* arguments,
+                        bool imageFlag);
+// True when the path's extension is not ".exe" (ASCII case-insensitive):
+// the process runs as a temporary copy.
+bool OsPatchIsTemporaryCopy(const wchar_t* path);
