@@ -68,3 +68,54 @@ bool OsPatchCommandLine(wchar_t* dest, unsigned chars, const wchar_t* applicatio
 // True when the path's extension is not ".exe" (ASCII case-insensitive):
 // the process runs as a temporary copy.
 bool OsPatchIsTemporaryCopy(const wchar_t* path);
+
+// ---------------------------------------------------------------------------
+// Installation actions: every change of an install is an action that can be
+// applied and undone. Installing applies the list in order; a failure undoes
+// what was applied. Uninstalling undoes a list that was never applied.
+
+enum : uint32_t {
+  IN_ACTION_MACHINE  = 1,  // machine-wide variant
+  IN_ACTION_USER     = 2,  // per-user variant
+  IN_ACTION_OPTIONAL = 4,  // a failure does not stop the install
+  IN_ACTION_NOTIFY   = 8,  // tell the shell about a new link
+};
+
+class CInstallAction {
+ public:
+  explicit CInstallAction(uint32_t flags) : m_flags(flags) {}
+  virtual ~CInstallAction() = default;
+  CInstallAction(const CInstallAction&) = delete;
+  CInstallAction& operator=(const CInstallAction&) = delete;
+
+  virtual bool Apply() = 0;
+  // After Apply (rollback): restores what Apply replaced and removes only
+  // what it created. Without Apply (uninstall): removes the installed thing.
+  virtual void Undo() = 0;
+
+  uint32_t m_flags;
+  bool     m_applied = false;  // Apply ran (whatever its result)
+};
+
+// Applies the actions in order under a mask of the variant chosen so far:
+// a failed first variant decides for the other one, an optional failure is
+// passed over, any other failure undoes the failed action and every one
+// before it (back to the first) and answers false.
+bool InWalkApply(CInstallAction* const* actions, unsigned count);
+// Undoes every action from the last to the first, skipping those of the
+// variant that the mask (1 machine, 2 per-user) rules out.
+void InWalkUndo(CInstallAction* const* actions, unsigned count, uint32_t mask);
+
+// The Media Center program file for the title, the path of the link it runs
+// and the picture name, values escaped for XML. Bytes without a terminator;
+// false when it does not fit (never cut).
+bool InBuildMediaCenterFile(char* dest, unsigned bytes, unsigned* length, const char* title, const char* run,
+                            const char* name);
+// The uninstall batch that deletes a file once its program has let go of it,
+// pausing between tries and giving up after a bound, then removes the folder
+// (when empty) and itself. Paths are narrow (the console code page) and
+// get "%" doubled. False when it does not fit.
+// Tries are about a second apart.
+bool InBuildUninstallBatch(char* dest, unsigned bytes, const char* file, const char* folder, const char* batch,
+                           unsigned tries);
+enum : unsigned { IN_BATCH_TRIES = 300 };
