@@ -119,3 +119,33 @@ bool InBuildMediaCenterFile(char* dest, unsigned bytes, unsigned* length, const 
 bool InBuildUninstallBatch(char* dest, unsigned bytes, const char* file, const char* folder, const char* batch,
                            unsigned tries);
 enum : unsigned { IN_BATCH_TRIES = 300 };
+
+// ---------------------------------------------------------------------------
+// Installing and uninstalling.
+
+// The Games Explorer instance id (a GUID).
+struct InGameId {
+  uint32_t data1;
+  uint16_t data2, data3;
+  uint8_t  data4[8];
+};
+
+// Once at start-up: the install strings, the instance id, and the install
+// key "Software\Tarnwick\<title>".
+void     InSetup(const char* const strings[IN_STRINGS], const InGameId& instanceId);
+// Installs the executable at the path (the running program's path gets the
+// image as ".tmp"); 1 when every action applied and the new copy was
+// started (the caller quits), 0 when an action failed (nothing changed).
+unsigned InInstall(const void* image, unsigned bytes, const wchar_t* exePath, bool imageFlag);
+// Removes the registered install.
+void     InUninstall();
+void     InGetInstallPath(unsigned chars, wchar_t* path);
+void     InGetCdPath(wchar_t* path, unsigned chars);
+int      InGetTerritory();
+void     InSetTerritory(uint32_t territory);
+void     InSetChapter(int chapter);
+void     InGetUserDataPath(wchar_t* path, unsigned chars);
+bool     InIsAdministrator();
+void     InRelaunchElevated();
+// A shell folder's path (CSIDL id); false when not found.
+bool     InGetFolderPath(unsigned folderId, unsigned chars, wchar_t* path);
