@@ -149,3 +149,18 @@ bool     InIsAdministrator();
 void     InRelaunchElevated();
 // A shell folder's path (CSIDL id); false when not found.
 bool     InGetFolderPath(unsigned folderId, unsigned chars, wchar_t* path);
+
+// ---------------------------------------------------------------------------
+// The install folder: its proposal and its test.
+
+// Proposes the install folder (the registered one, the program's own, or a
+// game folder under a writable standard folder).
+void     InFolderGetDefaultDirectory(unsigned chars, wchar_t* directory);
+// 1 when the folder can be created and written and its volume has room;
+// otherwise shows the reason in a message box (owner: HWND or none) and
+// returns 0. On success the path is made a full path.
+unsigned InFolderValidate(void* owner, unsigned chars, wchar_t* path);
+// 0 when the folder could be created and written (path made full, the full
+// path in outFolder), else the system error (outFolder empty, folders it
+// created removed again).
+unsigned InFolderWriteTest(unsigned chars, wchar_t* path, wchar_t* outFolder);

@@ -609,17 +609,24 @@ void QueryInstallValue(unsigned chars, wchar_t* out, const wchar_t* name, uint32
   }
 }
 
+wchar_t s_lastMessage[1024];
+
 void Message(unsigned text, unsigned icon) {
-  if (s_quiet)
-    return;
   wchar_t body[1024], caption[MAX_PATH];
-  MessageBoxW(static_cast<HWND>(OsWindowGetMain()), InStrGetWide(text, 1024, body),
-              InStrGetWide(IN_STR_GAME_NAME, MAX_PATH, caption), MB_OK | icon);
+  IInMessage(nullptr, InStrGetWide(text, 1024, body), InStrGetWide(IN_STR_GAME_NAME, MAX_PATH, caption), icon);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+void IInMessage(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned icon) {
+  StrCopy(s_lastMessage, text, 1024);
+  if (!s_quiet)
+    MessageBoxW(owner ? owner : static_cast<HWND>(OsWindowGetMain()), text, caption, MB_OK | icon);
+}
+
+const wchar_t* IInGetLastMessage() { return s_lastMessage; }
 
 void IInSetLaunchHook(void (*hook)(const wchar_t*)) { s_launchHook = hook; }
 void IInFailActionAt(unsigned index) { s_failAt = index; }

@@ -25,11 +25,10 @@ std::wstring s_launched;
 void Launched(const wchar_t* written) { s_launched = written; }
 
 void SetUpInstaller() {
-  static bool done;
-  if (done)
-    return;
-  done = true;
-  InSetup(kStrings, kId);
+  if (!IInGetRegistryFolder()[0])
+    InSetup(kStrings, kId);
+  else
+    IInStrSet(kStrings);
   IInSetLaunchHook(Launched);
   IInSetQuiet(true);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/os/install.h"
+#include "ininstall.h"
 
 namespace {
 const char* const kStrings[IN_STRINGS] = {
@@ -12,7 +13,8 @@ const char* const kStrings[IN_STRINGS] = {
 }  // namespace
 
 TEST(InstallStrings, TextsAndWideForms) {
-  EXPECT_STREQ(L"", IInStrGetLocalizedGameName());  // before start-up sets them
+  if (!IInGetRegistryFolder()[0])
+    EXPECT_STREQ(L"", IInStrGetLocalizedGameName());  // before start-up sets them
   IInStrSet(kStrings);
   EXPECT_EQ(kStrings[13], InStrGet(13));
   wchar_t wide[8];
