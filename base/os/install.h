@@ -156,6 +156,10 @@ bool     InGetFolderPath(unsigned folderId, unsigned chars, wchar_t* path);
 // Proposes the install folder (the registered one, the program's own, or a
 // game folder under a writable standard folder).
 void     InFolderGetDefaultDirectory(unsigned chars, wchar_t* directory);
+// Lets the player choose the folder in a dialog with the folder tree: 1 and
+// the full path when a folder that passed the check was confirmed, 0 when
+// cancelled.
+unsigned InFolderChooseDialog(unsigned chars, wchar_t* path);
 // 1 when the folder can be created and written and its volume has room;
 // otherwise shows the reason in a message box (owner: HWND or none) and
 // returns 0. On success the path is made a full path.

@@ -69,7 +69,9 @@ TEST(InstallFolder, OnlyCreatedFoldersAreRemoved) {
   CreateDirectoryW(L"pre", nullptr);
   CreateDirectoryW(L"pre\\old", nullptr);
   wchar_t path[MAX_PATH] = L"pre\\old\\new\\deeper";
+  IInSetFreeSpace(100000000000ull);
   EXPECT_EQ(1u, InFolderValidate(nullptr, MAX_PATH, path));
+  IInSetFreeSpace(~0ull);
   EXPECT_TRUE(Exists(L"pre\\old"));
   EXPECT_FALSE(Exists(L"pre\\old\\new"));
   // The write test keeps the folder for its caller.
