@@ -1,0 +1,44 @@
+#pragma once
+// The arrays that gen_const.py writes from ov/const/data into the build tree.
+// Only the table modules of ov/const and its sub-folders read them.
+
+#include "ov/const/const.h"
+
+struct ConstColorInfo {
+  uint16_t first;
+  uint16_t count;
+};
+
+struct ConstLegacyChannel {
+  uint32_t width;
+  uint32_t position;
+  float min;
+  float max;
+  float scale;     // (2^width - 1) / (max - min)
+  float invScale;  // its inverse
+};
+
+extern const wchar_t* const kTextFiles[CONST_TEXT_LANGUAGES][CONST_TEXT_FILES_PER_LANGUAGE];
+extern const uint32_t kTextSecuredBits[(CONST_TEXT_IDS + 31) / 32];
+extern const char* const kTxtEmb[TEXTEMBS][TEXTEMB_VARIANTS];
+
+extern const ConstTextStyle kTextStyles[CONST_TEXT_STYLES];
+extern const ConstFontRange kFontRanges[CONST_FONT_RANGES];
+extern const ConstFont kFonts[CONST_FONTS];
+
+extern const ConstColorEntry kHairColors[2][CONST_HAIR_COLORS];
+extern const uint32_t kHairFlags[CONST_HAIR_COLORS];
+extern const ConstColorEntry kSkinColors[2][CONST_SKIN_COLORS];
+extern const uint32_t kSkinFlags[CONST_SKIN_COLORS];
+extern const ConstColorInfo kHairInfo[CONST_RACES][CHAR_PROFESSIONS];
+extern const ConstColorInfo kSkinInfo[CONST_RACES][CHAR_PROFESSIONS];
+extern const uint32_t kItemColorStarters[ITEM_COLOR_STARTERS];
+extern const ConstLegacyChannel kLegacyChannels[5];
+
+extern const uint8_t kCompositeComponents[CONST_COMPOSITE_PART_TYPES];
+extern const ConstDims kCompositeDims[MODEL_NUM_TEX_BLITIDS];
+extern const uint32_t kCompositeFormats[MODEL_NUM_TEX_BLITIDS];
+extern const ConstRect kCompositeBlit2Rect;
+extern const ConstCompositeTexture kCompositeTextures[];
+extern const uint16_t kCompositeOffsets[CHAR_PROFESSIONS][CHAR_APPEARANCE_SEXES][MODEL_NUM_TEX_BLITIDS]
+                                       [COMPOSITE_COMPONENTS + 1];

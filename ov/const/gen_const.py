@@ -1,0 +1,611 @@
+#!/usr/bin/env python3
+"""Checks the constant tables in data/ and writes them as const C++ arrays.
+
+Usage: gen_const.py DATA_DIR OUT_CPP
+
+Every table is a TSV file (first line: column names; lines starting with '#'
+are comments). A bad value stops the build with "file:line: message". Only
+the standard library is used: a fresh machine has nothing else.
+"""
+import math
+import os
+import re
+import sys
+
+TEXT_IDS = 100298
+TEXT_NONE = 100298
+OWN_FILE_FIRST = 1048576
+OWN_TEXT_FIRST, OWN_TEXT_END = 98000, 99000
+
+
+class DataError(Exception):
+    pass
+
+
+def fail(where, message):
+    raise DataError(f"{where}: {message}")
+
+
+class Row:
+    def __init__(self, file, line, values):
+        self.file, self.line, self.values = file, line, values
+
+    @property
+    def where(self):
+        return f"{self.file}:{self.line}"
+
+    def str(self, col):
+        return self.values[col]
+
+    def int(self, col, lo=None, hi=None):
+        text = self.values[col]
+        try:
+            value = int(text, 0)
+        except ValueError:
+            fail(self.where, f"column '{col}': '{text}' is not a number")
+        if lo is not None and value < lo:
+            fail(self.where, f"column '{col}': {value} is below {lo}")
+        if hi is not None and value > hi:
+            fail(self.where, f"column '{col}': {value} is above {hi}")
+        return value
+
+    def float(self, col):
+        text = self.values[col]
+        m = re.fullmatch(r"(-?[0-9.]*)\*?pi", text)
+        try:
+            if m:
+                return (float(m.group(1)) if m.group(1) not in ("", "-") else (-1.0 if m.group(1) == "-" else 1.0)) * math.pi
+            return float(text)
+        except ValueError:
+            fail(self.where, f"column '{col}': '{text}' is not a number")
+
+
+class Data:
+    def __init__(self, folder):
+        self.folder = folder
+        self.inputs = []
+        # Text ids that tables use, with where they are used.
+        self.used_texts = []
+        # Our own file ids, each owned by one row.
+        self.files = {}
+
+    def use_file(self, where, file_id, what):
+        if file_id in self.files:
+            fail(where, f"file id {file_id} ({what}) is also {self.files[file_id]}")
+        self.files[file_id] = f"{what} at {where}"
+
+    def read(self, name, columns):
+        path = os.path.join(self.folder, name)
+        self.inputs.append(path)
+        if not os.path.exists(path):
+            fail(name, "missing")
+        rows = []
+        header = None
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                line = line.rstrip("\n")
+                if not line or line.startswith("#"):
+                    continue
+                cells = line.split("\t")
+                if header is None:
+                    header = cells
+                    if header != columns:
+                        fail(f"{name}:{number}", f"columns {header}, expected {columns}")
+                    continue
+                if len(cells) != len(columns):
+                    fail(f"{name}:{number}", f"{len(cells)} columns, expected {len(columns)}")
+                rows.append(Row(name, number, dict(zip(columns, cells))))
+        if header is None:
+            fail(name, "no header")
+        return rows
+
+    def use_text(self, where, text_id):
+        self.used_texts.append((where, text_id))
+
+
+def expect_count(name, rows, count):
+    if len(rows) != count:
+        where = rows[-1].where if rows else name
+        fail(where, f"{len(rows)} rows, expected {count}")
+
+
+def expect_index(rows, col, start=0):
+    for i, row in enumerate(rows):
+        if row.int(col) != start + i:
+            fail(row.where, f"column '{col}' is {row.int(col)}, expected {start + i} (rows in order, no gaps or duplicates)")
+
+
+def expect_exact(row, col, value, got=None):
+    got = row.int(col) if got is None else got
+    if got != value:
+        fail(row.where, f"column '{col}' is {got}, expected {value}")
+
+
+def unescape(row, col):
+    text = row.str(col)
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "n":
+                out.append("\n"); i += 2; continue
+            if n == "t":
+                out.append("\t"); i += 2; continue
+            if n == "\\":
+                out.append("\\"); i += 2; continue
+            if n == "x" and re.fullmatch(r"[0-9A-Fa-f]{2}", text[i + 2:i + 4]):
+                out.append(chr(int(text[i + 2:i + 4], 16))); i += 4; continue
+            fail(row.where, f"column '{col}': unknown escape '\\{n}'")
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def c_narrow(text):
+    """A narrow C string literal of code points 0..255 (bytes of the code page)."""
+    out = ['"']
+    for ch in text:
+        b = ord(ch)
+        if b > 255:
+            raise ValueError(ch)
+        if ch == '"' or ch == "\\":
+            out.append("\\" + ch)
+        elif 32 <= b < 127 and ch != "?":
+            out.append(ch)
+        else:
+            out.append('\\%03o' % b)
+    out.append('"')
+    return "".join(out)
+
+
+def c_wide(text):
+    parts, cur = [], ""
+    for ch in text:
+        b = ord(ch)
+        if ch == '"' or ch == "\\":
+            cur += "\\" + ch
+        elif 32 <= b < 127 and ch != "?":
+            cur += ch
+        else:
+            parts.append(cur + "\\x%04X" % b)  # a new literal ends the hex escape
+            cur = ""
+    parts.append(cur)
+    return " ".join('L"%s"' % p for p in parts)
+
+
+def archive_name(file_id):
+    """The two-character archive name of a numeric file id."""
+    c0 = (file_id - 1) % 65280 + 256
+    c1 = (file_id - 1) // 65280 + 256
+    return chr(c0) + chr(c1)
+
+
+def printf_conversions(text):
+    return re.findall(r"%[-+ #0]*[0-9*]*(?:\.[0-9*]+)?(?:hh|h|ll|l|I64|z)?[diouxXcsSfeEgGp%]", text)
+
+
+class Out:
+    def __init__(self):
+        self.lines = []
+
+    def __call__(self, text=""):
+        self.lines.append(text)
+
+
+# ---------------------------------------------------------------------------
+# Texts, string files, embedded texts.
+
+# English embedded texts that callers quote.
+EMB_EXACT = {
+    0: "Orvanta is currently installed at this location:",
+    1: "What would you like to do?",
+    2: "Internet Cafe Setup",
+    3: "> Run Orvanta from its current location",
+    4: "> Reinstall Orvanta to its current location",
+    5: "> Uninstall Orvanta",
+    6: "> Patch Orvanta",
+    7: "Repairing data archive...",
+    8: "Unable To Connect\n\nOrvanta is unable to connect to the Tarnwick network. Please verify that your Internet connection is working, or try again in a few minutes.",
+    9: "Unable To Install\n\nThe installer could not write Orvanta to the specified directory. Please check that you have administrative access, that you have permission to install programs in the specified directory, and that there is sufficient space available on the drive.",
+    10: "Unable To Open Archive File\n\nOrvanta is unable to access its archive file %S. Please verify that this file is accessible and writeable, and that no other program is currently using it.",
+    11: "Already Running\n\nOrvanta is unable to start because another copy is already running on this computer, or because the application has insufficient rights to successfully detect whether another copy is already running on this computer.",
+    12: "Change...",
+    13: "OK",
+    14: "Connecting to Tarnwick",
+    15: "Connecting to Tarnwick...",
+    17: "Downloading %u.%uMB (%uKB/sec)",
+    18: "Downloading %uKB (%uKB/sec)",
+    19: "Decompressing",
+    20: "Loading",
+    21: "Download failed!",
+    22: "%u file remaining",
+    23: "%u files remaining",
+    24: "Installing data archive...",
+    25: "Please insert disc %u.",
+    26: "Disable virus scanner if you experience installation issues.",
+    27: "Orvanta",
+    28: "&Location",
+    29: "&Folders",
+    30: "Select installation folder",
+    31: "Invalid folder name",
+    32: "Error: unable to create folder.",
+    33: "OK",
+    34: "Cancel",
+    35: "C:\\Program Files",
+    36: "Orvanta Web Site",
+    37: "Orvanta Support Web Site",
+    42: "&Send report to Tarnwick",
+    43: "Don't send",
+    44: "A serious error has occurred that prevents the program from continuing to run; however, your help can help prevent this error from occurring in the future by reporting the error to Tarnwick. Please press the send button to report this error.",
+    45: "Your assistance in tracking this error is greatly appreciated, and your email address will not be used for any purpose other than in relation to this error report.",
+    46: "&Please enter any notes you think might be helpful to solving this problem.",
+    47: "&Include email reply address",
+    48: "Your error log has been sent to Tarnwick. Your help is appreciated!",
+    49: "An error prevented your email from being sent to Tarnwick!",
+    50: "Cancel send:%u",
+    51: "Sho&w details >>",
+    52: "Orvanta",
+    53: "Yes",
+    54: "No",
+    55: "OK",
+    56: "Do you want to continue?",
+    57: "Orvanta has detected that your System\u2019s Video Card is an unsupported hardware device. Please be certain that your Video Card meets the minimum system requirements to play Orvanta as intended.",
+    58: "Orvanta has encountered an unrecoverable graphics driver error and must terminate.\n\nClicking on the URL below will open a web page with more information.",
+    59: "Unable to initialize 3D output. Please verify that you have installed DirectX 8 and an updated video driver.\n\nClick the URL below to open a web page with more information.",
+}
+# Texts whose wording the callers give but which only Windows code page 1252
+# can show as typed: the 7-bit default keeps an ASCII spelling.
+EMB_DEFAULT_ASCII = {57: EMB_EXACT[57].replace("\u2019", "'")}
+TEXT_LANGUAGES_FILLED = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17]
+
+
+def gen_texts(data, out):
+    secured = data.read("secured.tsv", ["first", "end", "what"])
+    secured_ids = set()
+    for row in secured:
+        first, end = row.int("first", 0, TEXT_IDS), row.int("end", 0, TEXT_IDS)
+        if end <= first:
+            fail(row.where, "empty block")
+        for i in range(first, end):
+            if i in secured_ids:
+                fail(row.where, f"text id {i} secured twice")
+            secured_ids.add(i)
+    data.secured_ids = secured_ids
+
+    texts = {}
+    for row in data.read("text_en.tsv", ["id", "text"]):
+        i = row.int("id", 0, TEXT_IDS - 1)
+        if i in texts:
+            fail(row.where, f"duplicate text id {i}")
+        t = unescape(row, "text")
+        if not t:
+            fail(row.where, "empty text")
+        texts[i] = t
+    data.texts = texts
+
+    files = data.read("textfile.tsv", ["language", "firstFileId"])
+    seen = {}
+    for row in files:
+        lang = row.int("language", 0, 17)
+        if lang in seen:
+            fail(row.where, f"duplicate language {lang}")
+        seen[lang] = row.int("firstFileId", OWN_FILE_FIRST, 0xFFFFFFFF - 99)
+        for i in range(99):
+            data.use_file(row.where, seen[lang] + i, f"string file {i} of language {lang}")
+    if sorted(seen) != TEXT_LANGUAGES_FILLED:
+        fail(files[-1].where if files else "textfile.tsv", f"languages {sorted(seen)}, expected {TEXT_LANGUAGES_FILLED}")
+    out("static const wchar_t kTextFileNames[18][99][3] = {")
+    for lang in range(18):
+        if lang in seen:
+            names = ", ".join("{%s}" % ", ".join("0x%04X" % ord(c) for c in archive_name(seen[lang] + i)) + "" for i in range(99))
+            out(f"  {{{names}}},")
+        else:
+            out("  {},")
+    out("};")
+    out("const wchar_t* const kTextFiles[18][99] = {")
+    for lang in range(18):
+        if lang in seen:
+            out("  {" + ", ".join(f"kTextFileNames[{lang}][{i}]" for i in range(99)) + "},")
+        else:
+            out("  {},")
+    out("};")
+    words = [0] * ((TEXT_IDS + 31) // 32)
+    for i in secured_ids:
+        words[i // 32] |= 1 << (i % 32)
+    out(f"const uint32_t kTextSecuredBits[{len(words)}] = {{")
+    for i in range(0, len(words), 12):
+        out("  " + ", ".join("0x%08X" % w for w in words[i:i + 12]) + ",")
+    out("};")
+
+    # Embedded texts.
+    emb = {}
+    for row in data.read("txtemb.tsv", ["id", "variant", "text"]):
+        i = row.int("id", 0, 71)
+        v = row.int("variant", 0, 10)
+        if (i, v) in emb:
+            fail(row.where, f"duplicate embedded text {i} variant {v}")
+        t = unescape(row, "text")
+        if any(ord(c) > 255 for c in t):
+            fail(row.where, "embedded texts are narrow: use \\xNN for the code page's bytes")
+        emb[(i, v)] = (row, t)
+    for i in range(72):
+        if (i, 0) not in emb:
+            fail("txtemb.tsv", f"embedded text {i} has no default variant")
+        row, t = emb[(i, 0)]
+        if any(ord(c) > 127 for c in t):
+            fail(row.where, "the default variant must be 7-bit: every code page shows it")
+        if i in EMB_EXACT:
+            expected = EMB_DEFAULT_ASCII.get(i, EMB_EXACT[i])
+            if t != expected:
+                fail(row.where, f"embedded text {i} is {t!r}, expected {expected!r}")
+    for (i, v), (row, t) in emb.items():
+        if v and printf_conversions(t) != printf_conversions(emb[(i, 0)][1]):
+            fail(row.where, f"variant {v} of embedded text {i} has the conversions {printf_conversions(t)}, the default {printf_conversions(emb[(i, 0)][1])}")
+    out(f"const char* const kTxtEmb[72][12] = {{")
+    for i in range(72):
+        cells = [c_narrow(emb[(i, v)][1]) if (i, v) in emb else "nullptr" for v in range(11)] + ["nullptr"]
+        out("  {" + ", ".join(cells) + "},")
+    out("};")
+
+
+# ---------------------------------------------------------------------------
+# Fonts and text styles.
+
+STYLES_EXACT = [
+    (0, 0, 0, 240, 240, 240, "Body"), (1, 1, 0, 255, 255, 255, "Emphasis"), (2, 0, 0, 180, 180, 180, "Deemphasis"),
+    (3, 0, 0x42, 255, 234, 184, ""), (4, 0, 0x42, 160, 160, 160, ""), (5, 0, 0x42, 255, 245, 223, ""),
+    (6, 2, 0x40, 255, 241, 215, ""), (7, 3, 0x40, 255, 245, 223, "Header1"), (8, 4, 0x40, 255, 234, 184, "Header2"),
+    (9, 6, 0x10, 235, 215, 160, "BannerSub"), (10, 7, 0x10, 255, 235, 180, ""), (11, 5, 0x40, 240, 240, 240, ""),
+    (12, 0, 0, 15, 15, 15, ""), (13, 3, 0, 0, 10, 32, ""), (14, 4, 0, 0, 21, 71, ""),
+]
+RANGES_EXACT = [(0x21, 0x7F), (0xA1, 0xFF), (0x100, 0x180), (0x391, 0x460), (0x2010, 0x266B), (0x3000, 0x3020),
+                (0x3041, 0x3100), (0x3105, 0x312A), (0x3131, 0x318F), (0xAC00, 0xD7A4), (0x4E00, 0x9FA6),
+                (0xF900, 0xFA6B), (0xFF01, 0xFFE7)]
+FONT_FACES = [0, 1, 6, 7, 8]
+
+
+def gen_fonts(data, out):
+    rows = data.read("textstyle.tsv", ["id", "font", "flags", "red", "green", "blue", "name"])
+    expect_count("textstyle.tsv", rows, 15)
+    expect_index(rows, "id")
+    out("const ConstTextStyle kTextStyles[15] = {")
+    for row, exact in zip(rows, STYLES_EXACT):
+        got = (row.int("id"), row.int("font"), row.int("flags"), row.int("red"), row.int("green"), row.int("blue"), row.str("name"))
+        if got != exact:
+            fail(row.where, f"text style {got} differs from {exact}")
+        out(f"  {{{got[0]}, {got[1]}, 0x{got[2]:X}, {got[3]}, {got[4]}, {got[5]}, {c_wide(got[6])}}},")
+    out("};")
+
+    rows = data.read("fontrange.tsv", ["first", "end"])
+    expect_count("fontrange.tsv", rows, 13)
+    out("const ConstFontRange kFontRanges[13] = {")
+    for row, exact in zip(rows, RANGES_EXACT):
+        got = (row.int("first"), row.int("end"))
+        if got != exact:
+            fail(row.where, f"range {got[0]:#x}-{got[1]:#x}, expected {exact[0]:#x}-{exact[1]:#x}")
+        out(f"  {{0x{got[0]:X}, 0x{got[1]:X}}},")
+    out("};")
+
+    rows = data.read("font.tsv", ["font", "face", "variant", "sizeStep", "flag", "height", "heightAlt", "files"])
+    expect_count("font.tsv", rows, 120)
+    expect_index(rows, "font")
+    seen = set()
+    flags = 0
+    names = []
+    out("const ConstFont kFonts[120] = {")
+    for row in rows:
+        face = row.int("face")
+        if face not in FONT_FACES:
+            fail(row.where, f"face {face} is none of {FONT_FACES}")
+        key = (face, row.int("variant", 0, 2), row.int("sizeStep", 0, 7))
+        if key in seen:
+            fail(row.where, f"duplicate face, variant and size step {key}")
+        seen.add(key)
+        flag = row.int("flag", 0, 1)
+        flags += flag
+        h, ha = row.int("height", 12, 70), row.int("heightAlt", 12, 70)
+        files = row.str("files").split(",")
+        if len(files) != 13:
+            fail(row.where, f"{len(files)} range files, expected 13")
+        cells = []
+        for f in files:
+            if f == "-":
+                cells.append("nullptr")
+                continue
+            if not re.fullmatch(r"[0-9]+", f) or int(f) < OWN_FILE_FIRST:
+                fail(row.where, f"range file '{f}' is no file id from {OWN_FILE_FIRST}")
+            data.use_file(row.where, int(f), f"range file of font {row.int('font')}")
+            cells.append(f"kFontFile{len(names)}")
+            names.append(int(f))
+        out(f"  {{{face}, {key[1]}, {key[2]}, {flag}, {h}, {ha}, {{{', '.join(cells)}}}}},")
+    out("};")
+    if flags != 3:
+        fail(rows[-1].where, f"{flags} fonts have the flag, expected 3")
+    pre = [f"static const wchar_t kFontFile{i}[3] = {{0x{ord(archive_name(f)[0]):04X}, 0x{ord(archive_name(f)[1]):04X}, 0}};"
+           for i, f in enumerate(names)]
+    return pre
+
+
+# ---------------------------------------------------------------------------
+# Colours.
+
+HAIR_COLOR_COUNTS = [24, 27, 24, 28, 30, 30, 7, 7, 16, 16]
+SKIN_COLOR_COUNTS = [22, 21, 20, 20, 18, 22, 6, 7, 8, 8]
+STARTERS_EXACT = [9, 2, 3, 4, 5, 6, 7, 8]
+LEGACY_EXACT = [(2, 14, -0.25, 0.0), (2, 12, 0.5, 1.25), (5, 7, 0.0, 2 * math.pi), (5, 2, 0.0, 2.214), (2, 0, 1.0, 1.3)]
+
+
+def f32(x):
+    return repr(float(x)) + "f"
+
+
+def gen_colors(data, out):
+    for kind, size, name in (("hair", 243, "Hair"), ("skin", 161, "Skin")):
+        file = f"color{kind}.tsv"
+        cols = ["index", "flags"] + [f"s{s}b{b}" for s in (0, 1) for b in range(5)]
+        rows = data.read(file, cols)
+        expect_count(file, rows, size)
+        expect_index(rows, "index")
+        entries = [[[row.int(f"s{s}b{b}", 0, 255) for b in range(5)] for row in rows] for s in (0, 1)]
+        out(f"const ConstColorEntry k{name}Colors[2][{size}] = {{")
+        for s in (0, 1):
+            out("  {" + ", ".join("{%d, %d, %d, %d, %d}" % tuple(e) for e in entries[s]) + "},")
+        out("};")
+        out(f"const uint32_t k{name}Flags[{size}] = {{" + ", ".join("0x%X" % row.int("flags", 0, 0xFFFFFFFF) for row in rows) + "};")
+
+    rows = data.read("colorinfo.tsv", ["kind", "race", "profession", "first", "count"])
+    info = {"hair": {}, "skin": {}}
+    for row in rows:
+        kind = row.str("kind")
+        if kind not in info:
+            fail(row.where, f"kind '{kind}' is neither hair nor skin")
+        key = (row.int("race", 0, 3), row.int("profession", 0, 10))
+        if key in info[kind]:
+            fail(row.where, f"duplicate {kind} colours of race {key[0]}, profession {key[1]}")
+        size = 243 if kind == "hair" else 161
+        first, count = row.int("first", 0, size), row.int("count", 0, size)
+        if first + count > size:
+            fail(row.where, f"entries {first}..{first + count - 1} pass the list of {size}")
+        if key[1] == 0 and count:
+            fail(row.where, "profession 0 has no colours")
+        expected = (HAIR_COLOR_COUNTS if kind == "hair" else SKIN_COLOR_COUNTS)[key[1] - 1] if key[1] else 0
+        if count and count != expected:
+            fail(row.where, f"{count} {kind} colours for profession {key[1]}: the appearance choices are {expected}")
+        info[kind][key] = (first, count)
+    for kind, name in (("hair", "Hair"), ("skin", "Skin")):
+        out(f"const ConstColorInfo k{name}Info[4][11] = {{")
+        for race in range(4):
+            out("  {" + ", ".join("{%d, %d}" % info[kind].get((race, p), (0, 0)) for p in range(11)) + "},")
+        out("};")
+
+    rows = data.read("itemcolorstarter.tsv", ["index", "packed"])
+    expect_count("itemcolorstarter.tsv", rows, 8)
+    expect_index(rows, "index")
+    for row, exact in zip(rows, STARTERS_EXACT):
+        expect_exact(row, "packed", exact)
+    out("const uint32_t kItemColorStarters[8] = {" + ", ".join(str(v) for v in STARTERS_EXACT) + "};")
+
+    rows = data.read("itemcolorlegacy.tsv", ["channel", "width", "position", "min", "max"])
+    expect_count("itemcolorlegacy.tsv", rows, 5)
+    expect_index(rows, "channel")
+    out("const ConstLegacyChannel kLegacyChannels[5] = {")
+    for row, exact in zip(rows, LEGACY_EXACT):
+        got = (row.int("width"), row.int("position"), row.float("min"), row.float("max"))
+        if got[:2] != exact[:2] or abs(got[2] - exact[2]) > 1e-9 or abs(got[3] - exact[3]) > 1e-9:
+            fail(row.where, f"channel {got}, expected {exact}")
+        mask = (1 << got[0]) - 1
+        scale = mask / (got[3] - got[2])
+        out(f"  {{{got[0]}, {got[1]}, {f32(got[2])}, {f32(got[3])}, {f32(scale)}, {f32(1 / scale)}}},")
+    out("};")
+
+
+# ---------------------------------------------------------------------------
+# Composite textures.
+
+COMPONENTS_EXACT = [8, 8, 8, 3, 6, 4, 5, 7, 7, 7, 0, 0, 2, 2, 6, 3, 4, 2, 5, 1]
+BLITS_EXACT = [(512, 256, 15), (512, 512, 19), (256, 128, 19), (0, 0, 23), (0, 0, 23), (0, 0, 23)]
+
+
+def gen_composite(data, out):
+    rows = data.read("compositepart.tsv", ["type", "component"])
+    expect_count("compositepart.tsv", rows, 20)
+    expect_index(rows, "type")
+    for row, exact in zip(rows, COMPONENTS_EXACT):
+        expect_exact(row, "component", exact)
+    out("const uint8_t kCompositeComponents[20] = {" + ", ".join(map(str, COMPONENTS_EXACT)) + "};")
+    rows = data.read("compositeblit.tsv", ["blit", "width", "height", "format"])
+    expect_count("compositeblit.tsv", rows, 6)
+    expect_index(rows, "blit")
+    for row, exact in zip(rows, BLITS_EXACT):
+        for col, v in zip(("width", "height", "format"), exact):
+            expect_exact(row, col, v)
+    out("const ConstDims kCompositeDims[6] = {" + ", ".join("{%d, %d}" % b[:2] for b in BLITS_EXACT) + "};")
+    out("const uint32_t kCompositeFormats[6] = {" + ", ".join(str(b[2]) for b in BLITS_EXACT) + "};")
+    # The rectangle of blit 2, which the entries of that blit refer to.
+    out("const ConstRect kCompositeBlit2Rect = {0, 0, %d, %d};" % BLITS_EXACT[2][:2])
+
+    rows = data.read("compositetex.tsv", ["profession", "sex", "blit", "component", "fileId", "rect"])
+    lists = {}
+    prev = None
+    for row in rows:
+        key = (row.int("profession", 0, 10), row.int("sex", 0, 1), row.int("blit", 0, 5), row.int("component", 0, 7))
+        if prev is not None and key < prev:
+            fail(row.where, "rows must be sorted by profession, sex, blit and component")
+        prev = key
+        fid = row.int("fileId", OWN_FILE_FIRST)
+        data.use_file(row.where, fid, "composite texture")
+        rect = row.str("rect")
+        if rect not in ("-", "blit2"):
+            fail(row.where, f"rect '{rect}' is neither '-' nor 'blit2'")
+        lists.setdefault(key[:3], []).append((key[3], fid, rect))
+    entries = []
+    offsets = {}
+    for p in range(11):
+        for s in range(2):
+            for b in range(6):
+                items = lists.get((p, s, b), [])
+                offs = []
+                for c in range(9):
+                    offs.append(len(entries) + sum(1 for it in items if it[0] < c))
+                entries.extend(items)
+                offsets[(p, s, b)] = offs
+    out(f"const ConstCompositeTexture kCompositeTextures[{max(1, len(entries))}] = {{")
+    for _, fid, rect in entries or [(0, 0, "-")]:
+        out(f"  {{{fid}, {'&kCompositeBlit2Rect' if rect == 'blit2' else 'nullptr'}}},")
+    out("};")
+    out("const uint16_t kCompositeOffsets[11][2][6][9] = {")
+    for p in range(11):
+        out("  {" + ", ".join("{" + ", ".join("{" + ", ".join(map(str, offsets[(p, s, b)])) + "}" for b in range(6)) + "}" for s in range(2)) + "},")
+    out("};")
+
+
+# ---------------------------------------------------------------------------
+
+
+def check_texts(data):
+    for where, text_id in data.used_texts:
+        if text_id == TEXT_NONE:
+            continue
+        if text_id in data.secured_ids:
+            fail(where, f"text id {text_id} is secured: the client cannot show it")
+        if text_id not in data.texts:
+            fail(where, f"text id {text_id} has no English text in text_en.tsv")
+
+
+def generate(folder):
+    data = Data(folder)
+    out = Out()
+    gen_texts(data, out)
+    pre = gen_fonts(data, out)
+    gen_colors(data, out)
+    gen_composite(data, out)
+    GENERATORS_MORE(data, out)
+    check_texts(data)
+    head = ["// Written by gen_const.py from ov/const/data: do not edit.", '#include "ov/const/constdata.h"', ""]
+    return "\n".join(head + pre + out.lines) + "\n"
+
+
+def GENERATORS_MORE(data, out):
+    pass
+
+
+def main():
+    if len(sys.argv) != 3:
+        print("usage: gen_const.py DATA_DIR OUT_CPP", file=sys.stderr)
+        return 2
+    try:
+        text = generate(sys.argv[1])
+    except DataError as e:
+        print(f"gen_const.py: error: {e}", file=sys.stderr)
+        return 1
+    tmp = sys.argv[2] + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, sys.argv[2])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
