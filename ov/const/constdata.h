@@ -42,3 +42,10 @@ extern const ConstRect kCompositeBlit2Rect;
 extern const ConstCompositeTexture kCompositeTextures[];
 extern const uint16_t kCompositeOffsets[CHAR_PROFESSIONS][CHAR_APPEARANCE_SEXES][MODEL_NUM_TEX_BLITIDS]
                                        [COMPOSITE_COMPONENTS + 1];
+
+struct ConstLanguage {
+  uint32_t id;
+  uint32_t nameText;
+  uint32_t altNameText;
+};
+extern const ConstLanguage kLanguages[12];

@@ -587,8 +587,27 @@ def generate(folder):
     return "\n".join(head + pre + out.lines) + "\n"
 
 
+LANGUAGES_EXACT = [(0, 2563, 57796), (1, 2564, 57797), (2, 2565, 57798), (3, 2566, 57799), (4, 2567, 57800),
+                   (5, 2568, 57801), (6, 2569, 57802), (7, 2570, 57803), (8, 57795, 57804), (9, 44179, 57805),
+                   (10, 58781, 58782), (17, 2572, 57806)]
+
+
+def gen_languages(data, out):
+    rows = data.read("language.tsv", ["id", "name", "altName"])
+    expect_count("language.tsv", rows, 12)
+    out("const ConstLanguage kLanguages[12] = {")
+    for row, exact in zip(rows, LANGUAGES_EXACT):
+        got = (row.int("id"), row.int("name"), row.int("altName"))
+        if got != exact:
+            fail(row.where, f"language {got}, expected {exact}")
+        data.use_text(row.where, got[1])
+        data.use_text(row.where, got[2])
+        out("  {%d, %d, %d}," % got)
+    out("};")
+
+
 def GENERATORS_MORE(data, out):
-    pass
+    gen_languages(data, out)
 
 
 def main():
