@@ -159,3 +159,124 @@ const ConstCompositeTexture* ConstCompositeGetTexture(unsigned profession, unsig
 unsigned         ConstCompositeGetComponent(unsigned type);
 const ConstDims* ConstCompositeGetDims(unsigned blitId);
 unsigned         ConstCompositeGetFormat(unsigned blitId);
+
+// ---------------------------------------------------------------------------
+// Programmer tables: keys.
+
+enum : uint32_t {
+  CONST_KEYS = 117,        // key codes 0..116
+  CONST_KEY_FIRST = 128,   // extended codes 128..297
+  CONST_KEY_TERM = 298,
+};
+
+const uint32_t* ConstKeyGetDefaultMap();  // CONST_KEYS entries
+// Coded names (scratch buffers of coded text).
+const wchar_t* ConstKeyGetName(uint32_t key);  // 128..297
+const wchar_t* ConstKeyGetInfo(uint32_t key);  // any code of 0..116 or 128..297
+// Key codes from preferences and servers: true for 0..116 and 128..297.
+// ConstKeyGetInfoChecked gives the empty name for any other code.
+bool           ConstKeyIsValid(uint32_t key);
+const wchar_t* ConstKeyGetInfoChecked(uint32_t key);
+
+// ---------------------------------------------------------------------------
+// Programmer tables: dates and times. Times are file times (100 ns since 1601).
+
+enum : uint32_t {
+  CONST_TIME_CLOCK_24HOUR = 1,
+  CONST_TIME_CLOCK_AMPM = 2,
+  CONST_TIME_CLOCK_PAD_HOUR = 4,
+  CONST_TIME_CLOCK_SECOND_CONVERSION = 8,
+};
+
+struct ConstElapsedDesc {
+  uint32_t timeUnit;  // 0..6: seconds .. years
+  uint32_t count;
+};
+
+// A time that the system cannot convert gives the "no text" coded text, logged.
+const wchar_t* ConstTimeFormatDate(uint64_t time);
+const wchar_t* ConstTimeFormatDateShort(uint64_t time, bool flag);
+const wchar_t* ConstTimeFormatDuration(uint32_t seconds);
+const wchar_t* ConstTimeFormatElapsedDesc(const ConstElapsedDesc& desc);
+const wchar_t* ConstTimeFormatElapsed(uint32_t seconds);
+const wchar_t* ConstTimeFormatHoursMinutes(uint32_t seconds);
+const wchar_t* ConstTimeFormatClock(uint64_t time, uint32_t flags);
+uint32_t       ConstTimeGetMonthName(uint32_t month, bool alternative);  // month 1..12
+uint32_t       ConstTimeGetDayName(uint32_t dayOfWeek);                  // 0 = Sunday
+
+// ---------------------------------------------------------------------------
+// Programmer tables: character vocabulary and appearance.
+
+enum : uint32_t {
+  CHAR_CONDITIONS = 9,
+  CHAR_DAMAGE_TYPES = 14,
+  CHAR_FACTIONS = 4,
+  CHAR_KINDS = 12,
+  CHAR_MISSION_MEDAL_NONE = 0,
+  CHAR_MISSION_MEDALS = 4,
+  CHAR_APPEARANCES = 8,
+  CHAR_APPEARANCE_FACE = 0,
+  CHAR_APPEARANCE_HAIR_COLOR = 1,
+  CHAR_APPEARANCE_HAIR_STYLE = 2,
+  CHAR_APPEARANCE_SKIN_COLOR = 7,
+  CHAR_APPEARANCE_CHAPTERS = 3,
+  CHAR_CODE_NONE_C = 0x6E6F6E63,  // "cnon"
+  CHAR_CODE_NONE_N = 0x6E6F6E6E,  // "nnon"
+  CHAR_MERCENARIES = 8,
+};
+
+uint32_t ConstCharGetConditionName(uint32_t condition);
+uint32_t ConstCharGetDamageName(uint32_t damage);
+uint32_t ConstCharGetDamageNameAlt(uint32_t damage);
+uint32_t ConstCharGetFactionName(uint32_t faction);
+uint32_t ConstCharGetKindName(uint32_t kind);
+uint32_t ConstCharGetKindSlayingName(uint32_t kind);
+uint32_t ConstCharGetMissionMedalName(uint32_t medal);
+uint32_t ConstCharGetProfessionName(uint32_t profession);
+uint32_t ConstCharGetProfessionAbbrev(uint32_t profession);
+uint32_t ConstCharGetProfessionLabel(uint32_t profession);  // character creation's text
+uint32_t ConstCharGetProfessionChapter(uint32_t profession);
+bool     ConstCharIsNoneCode(uint32_t code);
+uint32_t ConstCharGetMercenaryHero(uint32_t slot);
+
+// Choices of one appearance aspect in one chapter group (profession 1..10).
+uint32_t ConstCharGetAppearance(uint32_t aspect, uint32_t chapter, uint32_t profession, uint32_t sex);
+// Lengths of the combined choice lists.
+uint32_t ConstCharGetHairStyleCount(uint32_t profession, uint32_t sex);
+uint32_t ConstCharGetHairColorCount(uint32_t profession);
+uint32_t ConstCharGetSkinColorCount(uint32_t profession);
+// Combined index -> index in its group and chapter; chapter <-> combined index.
+uint32_t ConstCharSplitHairColor(uint32_t profession, uint32_t index, uint32_t* chapter);
+uint32_t ConstCharSplitHairStyle(uint32_t profession, uint32_t sex, uint32_t index, uint32_t* chapter);
+uint32_t ConstCharSplitSkinColor(uint32_t profession, uint32_t index, uint32_t* chapter);
+uint32_t ConstCharJoinHairColor(uint32_t profession, uint32_t index, uint32_t chapter);
+uint32_t ConstCharJoinHairStyle(uint32_t profession, uint32_t sex, uint32_t index, uint32_t chapter);
+uint32_t ConstCharJoinSkinColor(uint32_t profession, uint32_t index, uint32_t chapter);
+// Checked companion for appearance words from servers: false for an aspect,
+// chapter, profession or sex outside the tables.
+bool     ConstCharAppearanceIsValid(uint32_t aspect, uint32_t chapter, uint32_t profession, uint32_t sex);
+
+// This week's values of the two weekly rotations.
+uint32_t ConstCharGetWeeklyA();
+uint32_t ConstCharGetWeeklyB();
+uint32_t ConstCharWeekNumber(uint32_t minutes);  // weeks since the rotations began; 0 before
+inline uint32_t ConstWeeklyRotation9() { return ConstCharGetWeeklyA(); }
+inline uint32_t ConstWeeklyRotation6() { return ConstCharGetWeeklyB(); }
+
+// ---------------------------------------------------------------------------
+// Programmer tables: sealed decks.
+
+enum : uint32_t {
+  SKILLS = 3433,
+  CONST_SEALED_ALL_PROFESSIONS = 11,
+};
+
+bool ConstSealedDeckIsMission(uint32_t mission);
+bool ConstMissionIsAllSkills(uint32_t mission);
+// Without a deck seed every skill is allowed; without a profession only the
+// common skills 0 and 2.
+bool ConstSealedDeckHasSkill(uint32_t skill, uint32_t deckSeed, uint32_t profession, bool elite);
+// Appends the deck of one profession (1..10), or of all (11) with the common
+// skills, to skills; returns the number appended.
+unsigned ConstSealedDeckGenerate(uint32_t* skills, unsigned capacity, uint32_t deckSeed, uint32_t deckSize,
+                                 uint32_t profession, bool noElites);

@@ -49,3 +49,44 @@ struct ConstLanguage {
   uint32_t altNameText;
 };
 extern const ConstLanguage kLanguages[12];
+
+extern const uint32_t kMonthText[26];  // 1..12, alternative forms 14..25
+extern const uint32_t kDayText[7];
+extern const uint32_t kUnitText[7];
+
+extern const uint32_t kCharCondition[CHAR_CONDITIONS];
+extern const uint32_t kCharDamage[CHAR_DAMAGE_TYPES];
+extern const uint32_t kCharDamageAlt[CHAR_DAMAGE_TYPES];
+extern const uint32_t kCharFaction[CHAR_FACTIONS];
+extern const uint32_t kCharKind[CHAR_KINDS];
+extern const uint32_t kCharKindSlaying[CHAR_KINDS];
+extern const uint32_t kCharMissionMedal[CHAR_MISSION_MEDALS];
+extern const uint32_t kCharProfession[CHAR_PROFESSIONS];
+extern const uint32_t kCharProfessionAbbrev[CHAR_PROFESSIONS];
+extern const uint32_t kCharProfessionLabel[CHAR_PROFESSIONS];
+extern const uint32_t kProfChapter[CHAR_PROFESSIONS];
+
+// One combined choice list: its entries' chapters and indexes in their
+// group, and per chapter the combined index of each group index.
+struct ConstAppearanceList {
+  uint8_t count;
+  uint8_t chapter[32];
+  uint8_t index[32];
+  uint8_t join[CHAR_APPEARANCE_CHAPTERS][32];
+};
+extern const uint8_t kAppearanceChoices[CHAR_APPEARANCES][CHAR_APPEARANCE_CHAPTERS][2][CHAR_PROFESSIONS];
+// [hair colour, hair style, skin colour][profession][sex]
+extern const ConstAppearanceList kAppearanceLists[3][CHAR_PROFESSIONS][2];
+
+// Pools of one profession in kSealedSkills: fixed, regular, two single-pick
+// pools, elite (offset and size each).
+struct ConstSealedProfession {
+  uint16_t offset[5];
+  uint16_t size[5];
+  uint32_t regularCount;
+  uint32_t eliteCount;
+  uint32_t regularSeed;  // places among the deck seed's first 20 numbers
+  uint32_t eliteSeed;
+};
+extern const uint16_t kSealedSkills[];
+extern const ConstSealedProfession kSealedProfessions[CHAR_PROFESSIONS];

@@ -7,6 +7,7 @@ Every table is a TSV file (first line: column names; lines starting with '#'
 are comments). A bad value stops the build with "file:line: message". Only
 the standard library is used: a fresh machine has nothing else.
 """
+import json
 import math
 import os
 import re
@@ -606,8 +607,242 @@ def gen_languages(data, out):
     out("};")
 
 
+def read_table(data, name, tables, value_col="text"):
+    """Rows {table, index, value}: returns {table: {index: (value, row)}} with the given index ranges."""
+    rows = data.read(name, ["table", "index", value_col])
+    found = {t: {} for t in tables}
+    for row in rows:
+        t = row.str("table")
+        if t not in tables:
+            fail(row.where, f"unknown table '{t}'")
+        lo, hi = tables[t]
+        i = row.int("index", lo, hi)
+        if i in found[t]:
+            fail(row.where, f"duplicate index {i} of table '{t}'")
+        found[t][i] = (row.int(value_col, 0, 0xFFFFFFFF), row)
+    for t, (lo, hi) in tables.items():
+        missing = [i for i in range(lo, hi + 1) if i not in found[t]]
+        if missing:
+            fail(name, f"table '{t}' lacks the indexes {missing}")
+    return found
+
+
+def emit_texts(data, out, name, table, lo, hi, size, texts=True):
+    values = [0] * size
+    for i in range(lo, hi + 1):
+        v, row = table[i]
+        if texts:
+            data.use_text(row.where, v)
+        values[i] = v
+    out(f"const uint32_t {name}[{size}] = {{" + ", ".join(map(str, values)) + "};")
+    return values
+
+
+def gen_time(data, out):
+    t = read_table(data, "timetext.tsv", {"month": (1, 12), "monthAlt": (1, 12), "day": (0, 6), "unit": (0, 6)})
+    months = [0] * 26
+    for m in range(1, 13):
+        months[m] = t["month"][m][0]
+        months[m + 13] = t["monthAlt"][m][0]
+        data.use_text(t["month"][m][1].where, months[m])
+        data.use_text(t["monthAlt"][m][1].where, months[m + 13])
+    months[0] = months[13] = TEXT_NONE
+    out("const uint32_t kMonthText[26] = {" + ", ".join(map(str, months)) + "};")
+    emit_texts(data, out, "kDayText", t["day"], 0, 6, 7)
+    emit_texts(data, out, "kUnitText", t["unit"], 0, 6, 7)
+    for i in (1631, 1630, 61774, 31896, 31895, 1635, 59835, 1638, 1637, 1634, 1632, 1633, 100275):
+        data.use_text("consttime.cpp", i)
+
+
+CHAR_EXACT = {
+    "condition": [24968 + 2 * i for i in range(9)],
+    "faction": [27709, 27710, 27711, 95122],
+    "medal": [None, 33633, 33635, 33634],
+    "profession": [2040 + i for i in range(9)] + [31548, 31549],
+    "professionAbbrev": [2049 + i for i in range(9)] + [31553, 31554],
+    "professionLabel": [2058 + i for i in range(9)] + [31556, 34524],
+    "chapter": [0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3],
+}
+
+
+def gen_char(data, out):
+    tables = {"condition": (0, 8), "damage": (0, 13), "damageAlt": (0, 13), "faction": (0, 3), "kind": (0, 11),
+              "kindSlaying": (0, 11), "medal": (1, 3), "profession": (0, 10), "professionAbbrev": (0, 10),
+              "professionLabel": (0, 10), "chapter": (0, 10)}
+    t = read_table(data, "chartext.tsv", tables, "value")
+    for name, exact in CHAR_EXACT.items():
+        for i, v in enumerate(exact):
+            if v is not None and t[name][i][0] != v:
+                fail(t[name][i][1].where, f"{name} {i} is {t[name][i][0]}, expected {v}")
+    names = {"condition": ("kCharCondition", 9), "damage": ("kCharDamage", 14), "damageAlt": ("kCharDamageAlt", 14),
+             "faction": ("kCharFaction", 4), "kind": ("kCharKind", 12), "kindSlaying": ("kCharKindSlaying", 12),
+             "medal": ("kCharMissionMedal", 4), "profession": ("kCharProfession", 11),
+             "professionAbbrev": ("kCharProfessionAbbrev", 11), "professionLabel": ("kCharProfessionLabel", 11),
+             "chapter": ("kProfChapter", 11)}
+    for name, (cname, size) in names.items():
+        lo, hi = tables[name]
+        emit_texts(data, out, cname, t[name], lo, hi, size, texts=name != "chapter")
+
+
+APPEARANCE_COUNTS = {
+    ("hairStyle", 0): [26, 27, 28, 27, 25, 27, 8, 9, 11, 12],
+    ("hairStyle", 1): [29, 29, 26, 32, 29, 28, 10, 10, 13, 11],
+    ("skinColor", None): [22, 21, 20, 20, 18, 22, 6, 7, 8, 8],
+    ("hairColor", None): [24, 27, 24, 28, 30, 30, 7, 7, 16, 16],
+}
+APPEARANCE_ROWS = [("face", 0, "0", [9, 11, 10, 11, 12, 11, 0, 0, 0, 0]), ("face", 0, "1", [16, 13, 11, 15, 13, 12, 0, 0, 0, 0]),
+    ("face", 1, "0", [7, 7, 7, 7, 7, 7, 7, 7, 0, 0]), ("face", 1, "1", [7, 7, 7, 7, 7, 8, 7, 7, 0, 0]),
+    ("face", 2, "0", [8, 8, 8, 8, 8, 8, 0, 0, 10, 8]), ("face", 2, "1", [8, 8, 8, 8, 8, 8, 0, 0, 9, 9]),
+    ("hairColor", 0, "both", [8, 7, 5, 11, 8, 10, 0, 0, 0, 0]), ("hairColor", 1, "both", [8, 8, 5, 11, 8, 10, 7, 7, 0, 0]),
+    ("hairColor", 2, "both", [16, 16, 16, 16, 16, 16, 0, 0, 16, 16]),
+    ("hairStyle", 0, "0", [9, 10, 12, 9, 8, 9, 0, 0, 0, 0]), ("hairStyle", 0, "1", [10, 10, 10, 11, 10, 9, 0, 0, 0, 0]),
+    ("hairStyle", 1, "0", [9, 8, 8, 8, 8, 9, 8, 9, 0, 0]), ("hairStyle", 1, "1", [10, 10, 10, 10, 10, 10, 10, 10, 0, 0]),
+    ("hairStyle", 2, "0", [9, 9, 10, 10, 9, 9, 0, 0, 11, 12]), ("hairStyle", 2, "1", [9, 9, 8, 11, 9, 9, 0, 0, 13, 11]),
+    ("skinColor", 0, "both", [8, 7, 7, 7, 6, 9, 0, 0, 0, 0]), ("skinColor", 1, "both", [7, 7, 6, 6, 6, 6, 6, 7, 0, 0]),
+    ("skinColor", 2, "both", [8, 8, 8, 8, 8, 8, 0, 0, 8, 8])]
+ASPECT_SLOT = {"face": 0, "hairColor": 1, "hairStyle": 2, "skinColor": 7}
+
+
+def appearance_lists(choices, exc):
+    """The combined lists per (aspect, profession, sex) and the join tables."""
+    lists = {}
+    for aspect in ("hairColor", "hairStyle", "skinColor"):
+        for p in range(1, 11):
+            for sex in (0, 1):
+                key = f"{p}/{sex}" if aspect == "hairStyle" else str(p)
+                combined = []
+                for ch in range(3):
+                    n = choices[(aspect, ch, sex)][p - 1]
+                    e = exc[aspect]
+                    if "offered" in e and key in e["offered"] and str(ch) in e["offered"][key]:
+                        offered = e["offered"][key][str(ch)]
+                    else:
+                        lacks = e.get("lacks", {}).get(key, {}).get(str(ch), [])
+                        offered = [i for i in range(n) if i not in lacks]
+                    combined += [(ch, i) for i in offered]
+                join = [[0] * 32 for _ in range(3)]
+                for ch in range(3):
+                    for i in range(32):
+                        if ch == 0:
+                            join[ch][i] = i
+                        elif (ch, i) in combined:
+                            join[ch][i] = combined.index((ch, i))
+                        else:
+                            join[ch][i] = int(exc[aspect]["join"].get(key, {}).get(str(ch), {}).get(str(i), 0))
+                lists[(aspect, p, sex)] = (combined, join)
+    return lists
+
+
+def gen_appearance(data, out):
+    rows = data.read("appearance.tsv", ["aspect", "chapter", "sex"] + [f"p{i}" for i in range(1, 11)])
+    expect_count("appearance.tsv", rows, len(APPEARANCE_ROWS))
+    choices = {}
+    for row, exact in zip(rows, APPEARANCE_ROWS):
+        got = (row.str("aspect"), row.int("chapter", 0, 2), row.str("sex"), [row.int(f"p{i}", 0, 31) for i in range(1, 11)])
+        if got != exact:
+            fail(row.where, f"appearance row {got}, expected {exact}")
+        for sex in ((0, 1) if got[2] == "both" else (int(got[2]),)):
+            choices[(got[0], got[1], sex)] = got[3]
+    path = os.path.join(data.folder, "appearance.json")
+    data.inputs.append(path)
+    try:
+        exc = json.load(open(path, encoding="utf-8"))
+    except ValueError as e:
+        fail("appearance.json", str(e))
+    lists = appearance_lists(choices, exc)
+    for (aspect, sex), counts in APPEARANCE_COUNTS.items():
+        for p in range(1, 11):
+            n = len(lists[(aspect, p, sex or 0)][0])
+            if n != counts[p - 1]:
+                fail("appearance.json", f"{aspect} of profession {p}{'' if sex is None else f', sex {sex}'}: {n} offered choices, expected {counts[p - 1]}")
+    out("const uint8_t kAppearanceChoices[8][3][2][11] = {")
+    for slot in range(8):
+        aspect = [a for a, s in ASPECT_SLOT.items() if s == slot]
+        cells = []
+        for ch in range(3):
+            cells.append("{" + ", ".join("{" + ", ".join(["0"] + [str(choices[(aspect[0], ch, sex)][p - 1]) if aspect else "0" for p in range(1, 11)]) + "}" for sex in (0, 1)) + "}")
+        out("  {" + ", ".join(cells) + "},")
+    out("};")
+    out("const ConstAppearanceList kAppearanceLists[3][11][2] = {")
+    for aspect in ("hairColor", "hairStyle", "skinColor"):
+        items = []
+        for p in range(11):
+            for sex in (0, 1):
+                if p == 0:
+                    items.append("{}")
+                    continue
+                combined, join = lists[(aspect, p, sex)]
+                items.append("{%d, {%s}, {%s}, {%s}}" % (len(combined), ", ".join(str(c) for c, _ in combined),
+                             ", ".join(str(i) for _, i in combined), ", ".join("{" + ", ".join(map(str, j)) + "}" for j in join)))
+        out("  {" + ", ".join("{" + items[2 * p] + ", " + items[2 * p + 1] + "}" for p in range(11)) + "},")
+    out("};")
+
+
+SEALED_EXACT = {1: (102, [], 1, 36, 3, 17), 2: (102, [], 2, 35, 4, 19), 3: (104, [], 1, 35, 4, 16), 4: (100, [5], 1, 34, 5, 20),
+                5: (101, [], 1, 32, 5, 20), 6: (107, [], 1, 35, 5, 20), 7: (69, [9, 5], 1, 24, 3, 17),
+                8: (65, [19], 1, 25, 4, 16), 9: (68, [], 1, 15, 3, 17), 10: (67, [], 1, 15, 3, 17)}
+SEALED_SEEDS = {1: (5, 15), 2: (6, 16), 3: (4, 14), 4: (2, 12), 5: (1, 11), 6: (3, 13), 7: (0, 10), 8: (8, 18), 9: (9, 19), 10: (7, 17)}
+
+
+def gen_sealed(data, out):
+    path = os.path.join(data.folder, "sealeddeck.json")
+    data.inputs.append(path)
+    try:
+        decks = json.load(open(path, encoding="utf-8"))["professions"]
+    except (ValueError, KeyError) as e:
+        fail("sealeddeck.json", f"not a deck file: {e}")
+    pool = []
+    out("extern const uint16_t kSealedSkills[];")
+    rows = []
+    seen = {}
+    for p in range(1, 11):
+        d = decks.get(str(p))
+        if d is None:
+            fail("sealeddeck.json", f"profession {p} missing")
+        where = f"sealeddeck.json: profession {p}"
+        r, extra, fx, el, ec, rc = SEALED_EXACT[p]
+        got = (len(d["regular"]), [len(x) for x in d["extra"]], len(d["fixed"]), len(d["elite"]), d["eliteCount"], d["regularCount"])
+        if got != SEALED_EXACT[p]:
+            fail(where, f"pools and counts {got}, expected {SEALED_EXACT[p]}")
+        if (d["regularSeed"], d["eliteSeed"]) != SEALED_SEEDS[p]:
+            fail(where, f"draw seeds {(d['regularSeed'], d['eliteSeed'])}, expected {SEALED_SEEDS[p]}")
+        offsets = []
+        for name, skills in [("fixed", d["fixed"]), ("regular", d["regular"])] + [(f"extra {i}", x) for i, x in enumerate(d["extra"])] + [("elite", d["elite"])]:
+            offsets.append(len(pool))
+            for s in skills:
+                if not isinstance(s, int) or s < 0 or s > 3433:
+                    fail(where, f"{name} skill {s!r} is no skill id")
+                if s in (0, 2):
+                    fail(where, f"{name} skill {s} is a common skill of every deck")
+                if s != 3433 and s in seen:
+                    fail(where, f"{name} skill {s} is also in {seen[s]}")
+                seen[s] = f"profession {p} {name}"
+                pool.append(s)
+        sizes = [len(d["fixed"]), len(d["regular"])] + [len(x) for x in d["extra"]] + [0] * (2 - len(d["extra"])) + [len(d["elite"])]
+        offs = offsets[:2] + (offsets[2:2 + len(d["extra"])]) + [0] * (2 - len(d["extra"])) + [offsets[-1]]
+        rows.append((offs, sizes, rc, ec, d["regularSeed"], d["eliteSeed"]))
+    out("const uint16_t kSealedSkills[%d] = {" % len(pool))
+    for i in range(0, len(pool), 20):
+        out("  " + ", ".join(map(str, pool[i:i + 20])) + ",")
+    out("};")
+    out("const ConstSealedProfession kSealedProfessions[11] = {")
+    out("  {},")
+    for offs, sizes, rc, ec, rs, es in rows:
+        out("  {{%s}, {%s}, %d, %d, %d, %d}," % (", ".join(map(str, offs)), ", ".join(map(str, sizes)), rc, ec, rs, es))
+    out("};")
+
+
+def gen_keys(data, out):
+    pass
+
+
 def GENERATORS_MORE(data, out):
     gen_languages(data, out)
+    gen_time(data, out)
+    gen_char(data, out)
+    gen_appearance(data, out)
+    gen_sealed(data, out)
+    gen_keys(data, out)
 
 
 def main():

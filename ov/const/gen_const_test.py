@@ -32,6 +32,12 @@ def append(path, text):
     return len(open(path, encoding="utf-8").read().rstrip("\n").split("\n"))
 
 
+def sub(path, old, new):
+    text = open(path, encoding="utf-8").read()
+    assert old in text, (path, old)
+    open(path, "w", encoding="utf-8").write(text.replace(old, new, 1))
+
+
 def cell(line, col, value):
     cells = line.split("\t")
     cells[col] = value
@@ -54,7 +60,16 @@ CASES = [
     ("not a number", "colorhair.tsv", lambda p: replace_line(p, "7\t", lambda l: cell(l, 2, "x")), "not a number"),
     ("file id clash", "textfile.tsv", lambda p: replace_line(p, "1\t", lambda l: cell(l, 1, "1048600")), "is also string file"),
 ]
-CASES_EXTRA = []
+CASES_EXTRA = [
+    ("secured text", "chartext.tsv", lambda p: replace_line(p, "damage\t0\t", lambda l: cell(l, 2, "98950")), "secured"),
+    ("textless id", "chartext.tsv", lambda p: replace_line(p, "damage\t1\t", lambda l: cell(l, 2, "98500")), "no English text"),
+    ("exact text id", "chartext.tsv", lambda p: replace_line(p, "faction\t3\t", lambda l: cell(l, 2, "95123")), "expected 95122"),
+    ("missing index", "timetext.tsv", lambda p: replace_line(p, "day\t3\t", None) and None, "lacks the indexes [3]"),
+    ("language table", "language.tsv", lambda p: replace_line(p, "10\t", lambda l: cell(l, 2, "58783")), "expected"),
+    ("appearance choices", "appearance.tsv", lambda p: replace_line(p, "face\t1\t1\t", lambda l: cell(l, 8, "7")), "expected"),
+    ("appearance exceptions", "appearance.json", lambda p: sub(p, '"1": [8]', '"1": [8, 9]'), "offered choices, expected 28"),
+    ("sealed pool size", "sealeddeck.json", lambda p: sub(p, '"eliteCount": 3', '"eliteCount": 2'), "expected"),
+]
 
 
 def run(gen, folder, out):
