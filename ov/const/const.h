@@ -177,6 +177,7 @@ const wchar_t* ConstKeyGetInfo(uint32_t key);  // any code of 0..116 or 128..297
 // ConstKeyGetInfoChecked gives the empty name for any other code.
 bool           ConstKeyIsValid(uint32_t key);
 const wchar_t* ConstKeyGetInfoChecked(uint32_t key);
+inline const wchar_t* ConstKeyGetActionName(uint32_t action) { return ConstKeyGetName(action); }
 
 // ---------------------------------------------------------------------------
 // Programmer tables: dates and times. Times are file times (100 ns since 1601).

@@ -90,3 +90,7 @@ struct ConstSealedProfession {
 };
 extern const uint16_t kSealedSkills[];
 extern const ConstSealedProfession kSealedProfessions[CHAR_PROFESSIONS];
+
+extern const uint32_t kKeyDefaultMap[CONST_KEYS];
+extern const uint32_t kKeyName[CONST_KEYS];
+extern const uint32_t kKeyInfo[CONST_KEY_TERM - CONST_KEY_FIRST];

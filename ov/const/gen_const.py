@@ -832,8 +832,39 @@ def gen_sealed(data, out):
     out("};")
 
 
+KEYMAP_EXACT = {0: 137, 1: 148, 2: 208, 16: 174, 42: 141, 43: 135, 17: 187, 49: 164, 50: 165, 51: 166, 52: 167,
+                53: 168, 54: 169, 55: 170, 56: 171}
+KEYMAP_OWN = [5, 6, 7, 8, 11, 12, 19, 23, 24, 25, 26, 27] + list(range(91, 105))
+
+
 def gen_keys(data, out):
-    pass
+    rows = data.read("keymap.tsv", ["key", "action"])
+    expect_count("keymap.tsv", rows, 117)
+    expect_index(rows, "key")
+    values = []
+    for row in rows:
+        k = row.int("key")
+        a = row.int("action", 0, 297)
+        if a != k and a < 128:
+            fail(row.where, f"key {k} gives {a}: neither itself nor an action 128..297")
+        if k in KEYMAP_EXACT and a != KEYMAP_EXACT[k]:
+            fail(row.where, f"key {k} gives {a}, expected {KEYMAP_EXACT[k]}")
+        if k in KEYMAP_OWN and a != k:
+            fail(row.where, f"key {k} gives {a}, expected itself")
+        values.append(a)
+    out("const uint32_t kKeyDefaultMap[117] = {" + ", ".join(map(str, values)) + "};")
+    rows = data.read("keyname.tsv", ["code", "text"])
+    expect_count("keyname.tsv", rows, 117 + 170)
+    codes = list(range(117)) + list(range(128, 298))
+    names = []
+    for row, code in zip(rows, codes):
+        expect_exact(row, "code", code)
+        v = row.int("text", 0, TEXT_IDS)
+        data.use_text(row.where, v)
+        names.append(v)
+    out("const uint32_t kKeyName[117] = {" + ", ".join(map(str, names[:117])) + "};")
+    out("const uint32_t kKeyInfo[170] = {" + ", ".join(map(str, names[117:])) + "};")
+    data.use_text("constkey.cpp", 98199)
 
 
 def GENERATORS_MORE(data, out):

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/input.h"
 #include "base/rtl/rand.h"
 #include "engine/text/texttest.h"
 #include "ov/const/const.h"
@@ -219,6 +220,59 @@ TEST(ConstSealedDeck, MembershipAgreesWithTheDraw) {
   EXPECT_TRUE(ConstMissionIsAllSkills(721));
   EXPECT_TRUE(ConstMissionIsAllSkills(725));
   EXPECT_FALSE(ConstMissionIsAllSkills(726));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConstProgrammerTest, KeyNames) {
+  for (const KeyCase& c : kKeyCases) {
+    if (!c.text) {
+      EXPECT_FALSE(ConstKeyIsValid(c.code));
+      EXPECT_EQ(W(ConstKeyGetInfoChecked(c.code)), W(TextEncodeF(98199, 7, L"", 0)));
+      continue;
+    }
+    EXPECT_TRUE(ConstKeyIsValid(c.code));
+    std::vector<uint16_t> expected;
+    if (c.literal) {
+      const wchar_t text[2] = {c.literal, 0};
+      expected = W(TextEncodeF(c.text, 7, text, 0));
+    } else if (c.param2) {
+      expected = W(TextEncodeF(c.text, 1, c.param1, 2, c.param2, 0));
+    } else if (c.param1) {
+      expected = W(TextEncodeF(c.text, 1, c.param1, 0));
+    } else {
+      expected = W(TextEncode(c.text));
+    }
+    EXPECT_EQ(W(ConstKeyGetInfo(c.code)), expected) << c.code;
+    EXPECT_EQ(W(ConstKeyGetInfoChecked(c.code)), expected) << c.code;
+    if (c.code >= CONST_KEY_FIRST)
+      EXPECT_EQ(W(ConstKeyGetName(c.code)), expected);
+    TextFreeScratch();
+  }
+  for (uint32_t code : {298u, 303u, 0xFFFFFFFFu})
+    EXPECT_FALSE(ConstKeyIsValid(code));
+  EXPECT_DEATH(ConstKeyGetName(127), "key >= CONST_KEY_FIRST");
+  EXPECT_DEATH(ConstKeyGetName(298), "key < CONST_KEY_TERM");
+  EXPECT_DEATH(ConstKeyGetInfo(120), "key >= CONST_KEY_FIRST");
+}
+
+TEST(ConstKey, DefaultMap) {
+  const uint32_t* map = ConstKeyGetDefaultMap();
+  EXPECT_EQ(map[0], 137u);
+  EXPECT_EQ(map[1], 148u);
+  EXPECT_EQ(map[2], 208u);
+  EXPECT_EQ(map[KEY_PRINTSCREEN], 174u);
+  EXPECT_EQ(map[KEY_F1 + 10], 141u);
+  EXPECT_EQ(map[KEY_F1 + 11], 135u);
+  EXPECT_EQ(map[KEY_GRAVE_ACCENT], 187u);
+  for (uint32_t d = 1; d <= 8; ++d)
+    EXPECT_EQ(map[KEY_0 + d], 163 + d);
+  for (uint32_t k : {5u, 6u, 7u, 8u, 11u, 12u, 19u, 23u, 24u, 25u, 26u, 27u, 91u, 104u})
+    EXPECT_EQ(map[k], k);
+  for (uint32_t k = 0; k < CONST_KEYS; ++k)
+    EXPECT_TRUE(map[k] == k || (map[k] >= CONST_KEY_FIRST && map[k] < CONST_KEY_TERM));
 }
 
 }  // namespace

@@ -182,6 +182,37 @@ def decks(data):
     return gen_cases, member_cases, all_skills
 
 
+# Characters of keys on a US layout (the host stand-in's and Windows' answers).
+US_CHARS = {3: "'", 4: "\\", 6: ",", 7: "-", 8: "=", 9: "\x1b", 10: "[", 12: ".", 13: "]", 14: ";", 15: "/", 17: "`",
+            18: "\b", 20: "\r", 21: " ", 22: "\t"}
+
+
+def key_cases(data):
+    names = {int(r["code"]): int(r["text"]) for r in read_tsv(f"{data}/keyname.tsv")}
+    cases = []
+    for code in range(298):
+        if 117 <= code < 128:
+            cases.append((code, 0, 0, 0, 0))  # no key
+            continue
+        if code < 117:
+            ch = US_CHARS.get(code) or (chr(code) if 48 <= code <= 57 or 65 <= code <= 90 else None)
+            if ch and ord(ch) > 32 and ord(ch) != 127:
+                cases.append((code, 98199, ord(ch), 0, 0))
+                continue
+            p = code - 31 if 32 <= code <= 43 else code - 95 if 95 <= code <= 104 else code - 106 if 107 <= code <= 111 else 0
+            cases.append((code, names[code], 0, p, 0))
+            continue
+        p1 = p2 = 0
+        for a, b, base in ((129, 132, 128), (150, 157, 149), (198, 201, 189), (164, 171, 163), (180, 181, 179)):
+            if a <= code <= b:
+                p1 = code - base
+        for f, a in enumerate((229, 237, 245, 262, 270, 278, 286)):
+            if a <= code < a + 8:
+                p1, p2 = code - a + 1, f + 1
+        cases.append((code, names[code], 0, p1, p2))
+    return cases
+
+
 def main():
     data, out_path = sys.argv[1], sys.argv[2]
     L = ["// Written by programmer_expect.py: do not edit.", ""]
@@ -214,6 +245,11 @@ def main():
         L.append("  {0x%Xu, %d, {%s}, {%s}}," % (seed, p, ", ".join(map(str, reg)), ", ".join(map(str, el))))
     L.append("};")
     L.append("static const uint16_t kSealedPoolSkills[] = {%s};" % ", ".join(map(str, all_skills)))
+    L.append("struct KeyCase { uint32_t code, text; wchar_t literal; uint32_t param1, param2; };")
+    L.append("static const KeyCase kKeyCases[] = {")
+    for c in key_cases(data):
+        L.append("  {%d, %d, %d, %d, %d}," % c)
+    L.append("};")
     with open(out_path, "w") as f:
         f.write("\n".join(L) + "\n")
 
