@@ -281,3 +281,187 @@ bool ConstSealedDeckHasSkill(uint32_t skill, uint32_t deckSeed, uint32_t profess
 // skills, to skills; returns the number appended.
 unsigned ConstSealedDeckGenerate(uint32_t* skills, unsigned capacity, uint32_t deckSeed, uint32_t deckSize,
                                  uint32_t profession, bool noElites);
+
+// ---------------------------------------------------------------------------
+// Programmer tables: account texts and promotions.
+
+enum : uint32_t { ACCOUNT_FEATURES = 132, ACCOUNT_PROMOTIONS = 10 };
+
+uint32_t ConstAccountGetFeatureText(uint32_t accountFeature);
+uint32_t ConstAccountGetPromotion(uint32_t promotion);  // the image file id of its row
+// The promotion window's texts for a promotion and a message code (78..97
+// override some).
+uint32_t ConstAccountGetPromotionText(uint32_t promotion, uint32_t code);
+uint32_t ConstAccountGetPromotionText2(uint32_t promotion, uint32_t code);
+uint32_t ConstAccountGetPromotionHeading(uint32_t code);
+void     ConstAccountGetPromotionExtraTexts(uint32_t code, uint32_t* first, uint32_t* second);
+uint32_t ConstAccountGetPromotionImage(uint32_t code);  // 0: none
+
+// Countries (196) and states (61) of address forms: null past the table.
+const wchar_t* ConstCountryGetCode(unsigned index);
+const wchar_t* ConstCountryGetName(unsigned index);  // coded name
+const wchar_t* ConstStateGetCode(unsigned index);
+const wchar_t* ConstStateGetName(unsigned index);
+
+// ---------------------------------------------------------------------------
+// Programmer tables: team, guild and streak colours.
+
+enum : uint32_t {
+  COLOR_COUNT_TEAM = 7,  // team colour ids 1..7
+  COLOR_COUNT_GUILD = 16,
+  COLOR_COUNT_GUILD_BRIGHTNESS = 16,
+};
+
+struct ConstColorGuild {
+  uint32_t colorId;     // 0..15
+  uint32_t brightness;  // 0..15
+};
+
+// Team colour ids: 0 is invalid, ids above 7 count as 7.
+uint32_t ConstColorGetArgb(uint32_t colorId);
+uint32_t ConstColorGetArgbAlt(uint32_t colorId);
+uint32_t ConstColorGetName(uint32_t colorId);
+void     ConstColorGetFillParams(uint32_t colorId, ConstColorShift* shift);
+// Team colours from servers: false for 0.
+bool     ConstColorTeamIsValid(uint32_t colorId);
+
+uint32_t        ConstColorGuildPack(const ConstColorGuild& color);
+ConstColorGuild ConstColorGuildUnpack(uint32_t packed);
+// Guild colour words from servers: true below 256.
+bool            ConstColorGuildIsValid(uint32_t packed);
+void            ConstColorGuildToShift(const ConstColorGuild& color, ConstColorShift* result);
+void            ConstColorGuildToShift(uint32_t packed, ConstColorShift* result);
+
+// The hue angle and two scales of a streak's colour bytes.
+struct ConstStreakColor {
+  float hue;
+  float scale1;
+  float scale2;
+};
+ConstStreakColor ConstColorStreakDecode(uint8_t a, uint8_t b, uint8_t c);
+
+// A guild's cape as guild and team records keep it.
+struct ConstTabard {
+  uint32_t baseColor;    // packed guild colours
+  uint32_t trimColor;
+  uint32_t emblemColor;
+  uint32_t pattern;      // 0..8
+  uint32_t trim;         // 0..31
+  uint32_t emblem;       // 0..173
+  uint32_t overlayKind;  // 0 none, 1..13
+};
+// Tabards from servers: false when a colour word, pattern, trim, emblem or
+// overlay lies outside its table.
+bool ConstTabardIsValid(const ConstTabard& tabard);
+
+// ---------------------------------------------------------------------------
+// Programmer tables: observer mode, tournaments, guilds, costumes.
+
+uint32_t       ConstObserveGetCategoryName(uint32_t category);  // 0..9
+uint32_t       ConstObserveGetEventName(uint32_t index);        // no text for unnamed indexes
+uint32_t       ConstTournamentGetTicketName(uint32_t ticketType);
+const wchar_t* ConstTournamentStatusText(uint32_t phase, uint32_t countTotal, uint32_t countDone);
+
+enum : uint32_t {
+  GUILD_SERVICES = 15,
+  GUILD_EMBLEMS = 174,
+  GUILD_EMBLEMS_VALID = 172,
+  GUILD_CAPE_PATTERNS = 9,
+  GUILD_CAPE_TRIMS = 32,
+  GUILD_OVERLAY_KINDS = 14,
+};
+
+struct ConstCapePattern {
+  uint32_t base;     // file id of the cape's base texture
+  uint32_t overlay;  // file id laid over it when the overlay kind is not 0
+};
+
+void     ConstGuildGetService(uint32_t service, uint32_t* price, uint32_t* price2);
+uint32_t ConstGuildGetEmblemCount();
+uint32_t ConstGuildGetValidEmblemCount();
+uint32_t ConstGuildGetEmblem(uint32_t index);  // entry 0 past the table
+uint32_t ConstGuildGetCapePatternCount();
+const ConstCapePattern* ConstGuildGetCapePattern(uint32_t index);  // entry 0 past the table
+uint32_t ConstGuildGetCapeTrimCount();
+uint32_t ConstGuildGetCapeTrim(uint32_t index);  // entry 0 past the table
+
+enum : uint32_t { COSTUME_BODY_COUNT = 23, COSTUME_HAT_COUNT = 59, COSTUME_BODY_SLOTS = 4 };
+
+uint32_t ConstCostumeGetBody(uint32_t set, uint32_t slot, uint32_t profession);  // set 1..23
+uint32_t ConstCostumeGetBodyValue(uint32_t set);
+uint32_t ConstCostumeGetHat(uint32_t set, uint32_t profession);  // set 1..59
+uint32_t ConstCostumeGetHatValue(uint32_t set);
+// The set whose item for the profession is the file id; 0 for none.
+uint32_t ConstCostumeFindBodySet(uint32_t fileId, uint32_t profession);
+uint32_t ConstCostumeFindHatSet(uint32_t fileId, uint32_t profession);
+
+// ---------------------------------------------------------------------------
+// Small tables.
+
+struct ConstGlow {
+  uint32_t id;
+  uint32_t rgb;  // 0x00RRGGBB
+};
+struct ConstNpcBang {
+  uint32_t id;
+  uint32_t fileId;
+};
+struct ConstEffect {
+  uint32_t id;
+  uint32_t fileId;
+  uint32_t fileId2;  // 0: none
+  uint32_t flags;
+};
+struct ConstAura {
+  uint32_t id;
+  uint32_t fileId;
+  uint32_t flags;
+};
+struct ConstStreakClass {
+  uint32_t id;
+  uint8_t a, b, c;  // colour bytes (ConstColorStreakDecode)
+};
+struct ConstFeat {
+  uint32_t id;
+  uint32_t value;
+  uint32_t text;
+  uint32_t value2;
+};
+struct ConstMusicCue {
+  uint32_t mode;
+  uint32_t cue;
+};
+struct ConstEula {
+  uint32_t territory;
+  uint32_t version;  // 0: no agreement
+  const wchar_t* files[11];  // archive names by text language
+};
+struct ConstCredit {
+  uint32_t category;  // 2..4
+  uint32_t text[4];   // CONST_TEXT_NONE: none
+};
+
+enum : uint32_t {
+  CONST_EFFECTS = 2077,
+  CONST_AURAS = 44,
+  CONST_MUSIC_CUES = 23,
+  TERRITORIES = 7,
+  CONST_CREDITS = 209,
+  CONST_MANIFESTS = 3,
+  CONST_SPLASH_FILE_ID = 381320,
+};
+
+const ConstGlow*        ConstGlowGet(uint32_t index);
+const ConstNpcBang*     ConstNpcBangGet(uint32_t index);
+const ConstEffect*      ConstEffectGet(uint32_t index);
+const ConstAura*        ConstAuraGet(uint32_t index);
+const ConstStreakClass* ConstStreakGet(uint32_t index);
+const ConstFeat*        ConstFeatGet(uint32_t index);
+// Music cues from servers: false past the table.
+bool                    ConstMusicGetCue(uint32_t index, uint32_t* mode, uint32_t* cue);
+const uint32_t*         ConstManifestGet(uint32_t manifest, uint32_t* count);
+const ConstEula*        ConstEulaGet(uint32_t territory);
+// Territories from servers: null past the table.
+const ConstEula*        ConstEulaFind(uint32_t territory);
+// The next credits row of a category; position 0 starts. Null at the end.
+const ConstCredit*      ConstCreditsGetNext(uint32_t category, uint32_t* position);

@@ -46,9 +46,9 @@ TEST(ConstText, OnlyTheDocumentedBlockIsSecured) {
     bool set = bits[id / 32] >> (id % 32) & 1;
     count += set;
     if (set)
-      EXPECT_TRUE(id >= 98900 && id < 99000) << id;
+      EXPECT_TRUE(id >= 98950 && id < 99000) << id;
   }
-  EXPECT_EQ(count, 100u);
+  EXPECT_EQ(count, 50u);
 }
 
 // Variant by code-page group (rows 0..7) and user language (columns 0..10).

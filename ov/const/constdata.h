@@ -94,3 +94,63 @@ extern const ConstSealedProfession kSealedProfessions[CHAR_PROFESSIONS];
 extern const uint32_t kKeyDefaultMap[CONST_KEYS];
 extern const uint32_t kKeyName[CONST_KEYS];
 extern const uint32_t kKeyInfo[CONST_KEY_TERM - CONST_KEY_FIRST];
+
+struct ConstCodeName {
+  const wchar_t* code;
+  uint32_t text;
+};
+struct ConstTeamColor {
+  uint32_t argb;
+  uint32_t argbAlt;
+  uint32_t text;
+  ConstColorEntry fill;
+};
+struct ConstGuildColor {
+  float contrast, hue, saturation, lightness;  // shift channels 1..4
+  float min, max;                              // brightness range of channel 0
+};
+struct ConstGuildService {
+  uint32_t price;
+  uint32_t price2;
+};
+struct ConstCostumeBody {
+  uint32_t value;
+  uint32_t slots[CHAR_PROFESSIONS][COSTUME_BODY_SLOTS];
+};
+struct ConstCostumeHat {
+  uint32_t value;
+  uint32_t professions[CHAR_PROFESSIONS];
+};
+struct ConstPromotion {
+  uint32_t text;
+  uint32_t fileId;
+  uint32_t text2;
+};
+
+extern const ConstCodeName kCountries[196];
+extern const ConstCodeName kStates[61];
+extern const ConstTeamColor kTeamColors[8];
+extern const ConstGuildColor kGuildColors[COLOR_COUNT_GUILD];
+extern const uint32_t kObserverCategory[10];
+extern const uint32_t kObserverEvent[103];
+extern const uint32_t kTicketName[32];
+extern const ConstGuildService kGuildServices[GUILD_SERVICES];
+extern const uint32_t kEmblems[GUILD_EMBLEMS];
+extern const ConstCapePattern kCapePatterns[GUILD_CAPE_PATTERNS];
+extern const uint32_t kCapeTrims[GUILD_CAPE_TRIMS];
+extern const ConstCostumeBody kCostumeBodies[COSTUME_BODY_COUNT];
+extern const ConstCostumeHat kCostumeHats[COSTUME_HAT_COUNT];
+extern const ConstGlow kGlows[11];
+extern const ConstNpcBang kNpcBangs[8];
+extern const ConstEffect kEffects[CONST_EFFECTS];
+extern const ConstAura kAuras[CONST_AURAS];
+extern const ConstStreakClass kStreakClasses[12];
+extern const ConstFeat kFeats[13];
+extern const ConstMusicCue kMusicCues[CONST_MUSIC_CUES];
+extern const uint32_t kManifest0[4711];
+extern const uint32_t kManifest1[3659];
+extern const uint32_t kManifest2[109];
+extern const ConstEula kEulas[TERRITORIES];
+extern const ConstCredit kCredits[CONST_CREDITS];
+extern const uint32_t kAccountFeatureText[ACCOUNT_FEATURES];
+extern const ConstPromotion kPromotions[ACCOUNT_PROMOTIONS];

@@ -577,6 +577,7 @@ def check_texts(data):
 
 def generate(folder):
     data = Data(folder)
+    data.pre = []
     out = Out()
     gen_texts(data, out)
     pre = gen_fonts(data, out)
@@ -585,7 +586,7 @@ def generate(folder):
     GENERATORS_MORE(data, out)
     check_texts(data)
     head = ["// Written by gen_const.py from ov/const/data: do not edit.", '#include "ov/const/constdata.h"', ""]
-    return "\n".join(head + pre + out.lines) + "\n"
+    return "\n".join(head + pre + data.pre + out.lines) + "\n"
 
 
 LANGUAGES_EXACT = [(0, 2563, 57796), (1, 2564, 57797), (2, 2565, 57798), (3, 2566, 57799), (4, 2567, 57800),
@@ -867,7 +868,233 @@ def gen_keys(data, out):
     data.use_text("constkey.cpp", 98199)
 
 
+def indexed(data, name, columns, count, start=0):
+    rows = data.read(name, [columns[0]] + columns[1:])
+    expect_count(name, rows, count)
+    expect_index(rows, columns[0], start)
+    return rows
+
+
+def file_col(data, row, col, what, zero=False):
+    v = row.int(col, 0 if zero else OWN_FILE_FIRST, 0xFFFFFFFF)
+    if v:
+        data.use_file(row.where, v, what)
+    return v
+
+
+TEAM_TEXTS = [2174, 2175, 2176, 2177, 2178, 2179, 2180]
+OBSERVER_CATEGORIES = [2663, 2664, 2665, 2666, 2667, 2668, 2669, 65454, 69103, 69104]
+OBSERVER_EVENTS = dict(zip(range(1, 25), [2684 + i for i in range(13)] + [34457, 59961, 59960, 59959, 59958, 59957, 59966,
+                                                                         59965, 59964, 59963, 59962]))
+OBSERVER_EVENTS.update({100: 2697, 101: 2698, 102: 31743})
+TICKETS = [59135, 75506] + list(range(81892, 81922))
+GUILD_PRICES = [1000, 10000, 100000, 50000, 100000, 100000, 25000, 50000, 100000, 10000, 25000, 10000, 10000, 10000, 10000]
+ACCOUNT_EXACT = {1: 2073, 2: 2074, 44: 2074, 3: 2075, 45: 2075, 4: 2077, 5: 2076, 36: 78987}
+EULA_EXACT = [(17, {2: 151419, 5: 156337}, 144741), (1, {}, 350944),
+              (23, {2: 144743, 3: 144744, 4: 144745, 5: 144746, 9: 276452, 10: 331960}, 144742), (10, {}, 156332),
+              (0, {}, 144741), (0, {}, 144741), (0, {}, 144741)]
+COUNTRY_CODES = ("AF AL DZ AD AR AU AT BY BE BA BR BG CA CL CN CO CR HR CY CZ DK EC EG SV EE FO FI FR DE GI GR GL HK HU IS IN "
+                 "ID IE IL IT JP JO KP KR LV LB LI LT LU MK MY MT MX MD MC MA NL NZ NO PK PE PH PL PT PR RO RU SM SA RS SG SK "
+                 "SI ZA ES SE CH TW TH TR UM UA AE GB US VA VE ME AO AG AM AW AZ BS BH BD BB BZ BJ BM BO BW BN BF BI KH CM CV "
+                 "KY TD CG CU DJ DM DO ET FK FJ GF PF GA GM GH GD GP GT GN GY HT AN HN IR IQ CI JM KZ KE KW KG LA LS LY MO MG "
+                 "MW MV MQ MR MU YT MN MZ MM NA NP AN NC NI NE NG OM PA PG PY QA RW LC SV SN SC SK SO LK KN LC VC SD SR PF TJ "
+                 "TZ AU TG TO TT TN TM TV UG UY UZ VU VN YE ZM ZW").split()
+STATE_CODES = ("AL AK AS AZ AR CA CZ CO CT DE DC FL GA GU HI ID IL IN IA KS KY LA ME MP MD MA MI MN MS MO MT NE NV NH NJ NM NY "
+               "NC ND OH OK OR PA PR RI SC SD TN TX UT VT VI VA WA WV WI WY AE AA AP Ot").split()
+
+
+def gen_misc(data, out):
+    # Countries and states.
+    for name, codes, first, cname in (("country.tsv", COUNTRY_CODES, 203, "kCountries"), ("state.tsv", STATE_CODES, 40400, "kStates")):
+        rows = indexed(data, name, ["index", "code", "text"], len(codes))
+        out(f"const ConstCodeName {cname}[{len(codes)}] = {{")
+        for i, (row, code) in enumerate(zip(rows, codes)):
+            if row.str("code") != code:
+                fail(row.where, f"code '{row.str('code')}', expected '{code}'")
+            expect_exact(row, "text", first + i)
+            data.use_text(row.where, first + i)
+            out(f"  {{{c_wide(code)}, {first + i}}},")
+        out("};")
+    # Team colours.
+    rows = indexed(data, "teamcolor.tsv", ["id", "argb", "argbAlt", "text", "b0", "b1", "b2", "b3", "b4"], 7, 1)
+    out("const ConstTeamColor kTeamColors[8] = {")
+    out("  {},")
+    for i, row in enumerate(rows):
+        expect_exact(row, "text", TEAM_TEXTS[i])
+        data.use_text(row.where, TEAM_TEXTS[i])
+        out("  {0x%08X, 0x%08X, %d, {%s}}," % (row.int("argb", 0, 0xFFFFFFFF), row.int("argbAlt", 0, 0xFFFFFFFF), TEAM_TEXTS[i],
+                                             ", ".join(str(row.int(f"b{b}", 0, 255)) for b in range(5))))
+    out("};")
+    rows = indexed(data, "guildcolor.tsv", ["id", "contrast", "hue", "saturation", "lightness", "min", "max"], 16)
+    out("const ConstGuildColor kGuildColors[16] = {")
+    for row in rows:
+        lo, hi = row.float("min"), row.float("max")
+        if lo > hi:
+            fail(row.where, "brightness range ends below its start")
+        out("  {%s}," % ", ".join(f32(row.float(c)) for c in ("contrast", "hue", "saturation", "lightness", "min", "max")))
+    out("};")
+    # Observer, tickets, guild services.
+    t = read_table(data, "observer.tsv", {"category": (0, 9)}, "text") if False else None
+    rows = data.read("observer.tsv", ["table", "index", "text"])
+    cats, events = {}, {}
+    for row in rows:
+        tab = row.str("table")
+        target = cats if tab == "category" else events if tab == "event" else None
+        if target is None:
+            fail(row.where, f"unknown table '{tab}'")
+        i = row.int("index", 0, 102)
+        if i in target:
+            fail(row.where, f"duplicate {tab} {i}")
+        target[i] = row.int("text", 0, TEXT_IDS)
+        data.use_text(row.where, target[i])
+        exact = (OBSERVER_CATEGORIES[i] if i < 10 else None) if tab == "category" else OBSERVER_EVENTS.get(i)
+        if target[i] != exact:
+            fail(row.where, f"{tab} {i} is {target[i]}, expected {exact}")
+    if sorted(cats) != list(range(10)) or sorted(events) != sorted(OBSERVER_EVENTS):
+        fail("observer.tsv", "categories 0..9 and events 1..24, 100..102 expected")
+    out("const uint32_t kObserverCategory[10] = {" + ", ".join(str(cats[i]) for i in range(10)) + "};")
+    out("const uint32_t kObserverEvent[103] = {" + ", ".join(str(events.get(i, TEXT_NONE)) for i in range(103)) + "};")
+    data.use_text("consttournament.cpp", 2670)
+    rows = indexed(data, "ticket.tsv", ["index", "text"], 32)
+    for row, exact in zip(rows, TICKETS):
+        expect_exact(row, "text", exact)
+        data.use_text(row.where, exact)
+    out("const uint32_t kTicketName[32] = {" + ", ".join(map(str, TICKETS)) + "};")
+    for i in (73504, 73499, 73500, 73501, 73497, 73496):
+        data.use_text("consttournament.cpp", i)
+    rows = indexed(data, "guildservice.tsv", ["service", "price", "price2"], 15)
+    for row, exact in zip(rows, GUILD_PRICES):
+        expect_exact(row, "price", exact)
+        expect_exact(row, "price2", 0)
+    out("const ConstGuildService kGuildServices[15] = {" + ", ".join("{%d, 0}" % p for p in GUILD_PRICES) + "};")
+    # Emblems, capes.
+    rows = indexed(data, "emblem.tsv", ["index", "fileId"], 174)
+    out("const uint32_t kEmblems[174] = {" + ", ".join(str(file_col(data, r, "fileId", "emblem")) for r in rows) + "};")
+    rows = indexed(data, "capepattern.tsv", ["index", "base", "overlay"], 9)
+    out("const ConstCapePattern kCapePatterns[9] = {" + ", ".join(
+        "{%d, %d}" % (file_col(data, r, "base", "cape pattern"), file_col(data, r, "overlay", "cape overlay")) for r in rows) + "};")
+    rows = indexed(data, "capetrim.tsv", ["index", "fileId"], 32)
+    out("const uint32_t kCapeTrims[32] = {" + ", ".join(str(file_col(data, r, "fileId", "cape trim", zero=True)) for r in rows) + "};")
+    # Costumes.
+    path = os.path.join(data.folder, "costume.json")
+    data.inputs.append(path)
+    try:
+        cos = json.load(open(path, encoding="utf-8"))
+        body, hat = cos["body"], cos["hat"]
+    except (ValueError, KeyError) as e:
+        fail("costume.json", f"not a costume file: {e}")
+    if len(body) != 23 or len(hat) != 59:
+        fail("costume.json", f"{len(body)} body and {len(hat)} hat sets, expected 23 and 59")
+    out("const ConstCostumeBody kCostumeBodies[23] = {")
+    for i, s in enumerate(body):
+        if len(s["slots"]) != 11 or any(len(x) != 4 for x in s["slots"]):
+            fail("costume.json", f"body set {i + 1}: 11 professions of 4 slots expected")
+        for x in s["slots"]:
+            for v in x:
+                data.use_file(f"costume.json: body set {i + 1}", v, "costume item")
+        out("  {%d, {%s}}," % (s["value"], ", ".join("{" + ", ".join(map(str, x)) + "}" for x in s["slots"])))
+    out("};")
+    out("const ConstCostumeHat kCostumeHats[59] = {")
+    for i, s in enumerate(hat):
+        if len(s["professions"]) != 11:
+            fail("costume.json", f"hat set {i + 1}: 11 professions expected")
+        for v in s["professions"]:
+            data.use_file(f"costume.json: hat set {i + 1}", v, "costume hat")
+        out("  {%d, {%s}}," % (s["value"], ", ".join(map(str, s["professions"]))))
+    out("};")
+    # Small rows.
+    rows = indexed(data, "glow.tsv", ["index", "id", "rgb"], 11)
+    out("const ConstGlow kGlows[11] = {" + ", ".join("{%d, 0x%06X}" % (r.int("id"), r.int("rgb", 0, 0xFFFFFF)) for r in rows) + "};")
+    rows = indexed(data, "npcbang.tsv", ["index", "id", "fileId"], 8)
+    out("const ConstNpcBang kNpcBangs[8] = {" + ", ".join("{%d, %d}" % (r.int("id"), file_col(data, r, "fileId", "marker")) for r in rows) + "};")
+    rows = indexed(data, "effect.tsv", ["index", "id", "fileId", "fileId2", "flags"], 2077)
+    out("const ConstEffect kEffects[2077] = {")
+    for r in rows:
+        out("  {%d, %d, %d, 0x%X}," % (r.int("id"), file_col(data, r, "fileId", "effect"), file_col(data, r, "fileId2", "effect", zero=True), r.int("flags")))
+        expect_exact(r, "flags", 0x64000000)
+    out("};")
+    rows = indexed(data, "aura.tsv", ["index", "id", "fileId", "flags"], 44)
+    for r in rows:
+        expect_exact(r, "flags", 0x64000000)
+    out("const ConstAura kAuras[44] = {" + ", ".join("{%d, %d, 0x64000000}" % (r.int("id"), file_col(data, r, "fileId", "aura")) for r in rows) + "};")
+    rows = indexed(data, "streakclass.tsv", ["index", "id", "a", "b", "c"], 12)
+    out("const ConstStreakClass kStreakClasses[12] = {" + ", ".join("{%d, %d, %d, %d}" % (r.int("id"), r.int("a", 0, 255), r.int("b", 0, 255), r.int("c", 0, 255)) for r in rows) + "};")
+    rows = indexed(data, "feat.tsv", ["index", "id", "value", "text", "value2"], 13)
+    for r in rows:
+        data.use_text(r.where, r.int("text"))
+    out("const ConstFeat kFeats[13] = {" + ", ".join("{%d, %d, %d, %d}" % (r.int("id"), r.int("value"), r.int("text"), r.int("value2")) for r in rows) + "};")
+    rows = indexed(data, "musiccue.tsv", ["index", "mode", "cue"], 23)
+    for i, r in enumerate(rows):
+        expect_exact(r, "mode", 4 if i < 22 else 0)
+    out("const ConstMusicCue kMusicCues[23] = {" + ", ".join("{%d, 0x%X}" % (r.int("mode"), r.int("cue", 0, 0xFFFFFFFF)) for r in rows) + "};")
+    # Manifests.
+    rows = data.read("manifest.tsv", ["manifest", "first", "count"])
+    lists = {0: [], 1: [], 2: []}
+    for r in rows:
+        m = r.int("manifest", 0, 2)
+        first, count = r.int("first", 1, 0xFFFFFFFF), r.int("count", 1, 100000)
+        for fidv in range(first, first + count):
+            data.use_file(r.where, fidv, f"file of manifest {m}")
+        lists[m] += list(range(first, first + count))
+    for m, n in ((0, 4711), (1, 3659), (2, 109)):
+        if len(lists[m]) != n:
+            fail("manifest.tsv", f"manifest {m} holds {len(lists[m])} files, expected {n}")
+        out(f"const uint32_t kManifest{m}[{n}] = {{")
+        for i in range(0, n, 16):
+            out("  " + ", ".join(map(str, lists[m][i:i + 16])) + ",")
+        out("};")
+    # Agreements.
+    rows = indexed(data, "eula.tsv", ["territory", "version"] + [f"lang{i}" for i in range(11)], 7)
+    out("const ConstEula kEulas[7] = {")
+    for i, r in enumerate(rows):
+        version, special, other = EULA_EXACT[i]
+        expect_exact(r, "version", version)
+        files = []
+        for lang in range(11):
+            expect_exact(r, f"lang{lang}", special.get(lang, other))
+            files.append(special.get(lang, other))
+        out("  {%d, %d, {%s}}," % (i, version, ", ".join("kEulaName%d" % f for f in files)))
+    out("};")
+    names = sorted({f for _, s, o in EULA_EXACT for f in list(s.values()) + [o]})
+    data.pre += [f"static const wchar_t kEulaName{f}[3] = {{0x{ord(archive_name(f)[0]):04X}, 0x{ord(archive_name(f)[1]):04X}, 0}};" for f in names]
+    # Credits.
+    rows = indexed(data, "credits.tsv", ["index", "category", "text0", "text1", "text2", "text3"], 209)
+    prev = 0
+    out("const ConstCredit kCredits[209] = {")
+    for r in rows:
+        c = r.int("category", 2, 4)
+        if c < prev:
+            fail(r.where, "rows must be sorted by category")
+        prev = c
+        tx = [r.int(f"text{i}", 0, TEXT_IDS) for i in range(4)]
+        for v in tx:
+            data.use_text(r.where, v)
+        out("  {%d, {%s}}," % (c, ", ".join(map(str, tx))))
+    out("};")
+    # Account.
+    rows = data.read("account.tsv", ["feature", "text"])
+    feats = {}
+    for r in rows:
+        f = r.int("feature", 0, 131)
+        if f in feats:
+            fail(r.where, f"duplicate feature {f}")
+        feats[f] = r.int("text", 0, TEXT_IDS)
+        data.use_text(r.where, feats[f])
+    if feats != ACCOUNT_EXACT:
+        fail("account.tsv", f"features {feats}, expected {ACCOUNT_EXACT}")
+    out("const uint32_t kAccountFeatureText[132] = {" + ", ".join(str(feats.get(i, TEXT_NONE)) for i in range(132)) + "};")
+    rows = indexed(data, "promotion.tsv", ["index", "text", "fileId", "text2"], 10)
+    for r in rows:
+        expect_exact(r, "text2", 73491)
+        data.use_text(r.where, r.int("text"))
+        data.use_text(r.where, 73491)
+    out("const ConstPromotion kPromotions[10] = {" + ", ".join("{%d, %d, %d}" % (r.int("text"), file_col(data, r, "fileId", "promotion image"), 73491) for r in rows) + "};")
+    for i in (82766, 88083, 88082, 82764, 82404, 82405, 81955, 82799, 82800, 81953, 81954):
+        data.use_text("constaccount.cpp", i)
+
+
 def GENERATORS_MORE(data, out):
+    gen_misc(data, out)
     gen_languages(data, out)
     gen_time(data, out)
     gen_char(data, out)

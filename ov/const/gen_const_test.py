@@ -62,7 +62,7 @@ CASES = [
 ]
 CASES_EXTRA = [
     ("secured text", "chartext.tsv", lambda p: replace_line(p, "damage\t0\t", lambda l: cell(l, 2, "98950")), "secured"),
-    ("textless id", "chartext.tsv", lambda p: replace_line(p, "damage\t1\t", lambda l: cell(l, 2, "98600")), "no English text"),
+    ("textless id", "chartext.tsv", lambda p: replace_line(p, "damage\t1\t", lambda l: cell(l, 2, "98649")), "no English text"),
     ("exact text id", "chartext.tsv", lambda p: replace_line(p, "faction\t3\t", lambda l: cell(l, 2, "95123")), "expected 95122"),
     ("missing index", "timetext.tsv", lambda p: replace_line(p, "day\t3\t", None) and None, "lacks the indexes [3]"),
     ("language table", "language.tsv", lambda p: replace_line(p, "10\t", lambda l: cell(l, 2, "58783")), "expected"),
