@@ -184,3 +184,17 @@ TEST(ConstTxtEmb, CrashTextsAreTheDialogDefaults) {
     EXPECT_STREQ(ConstTxtEmbGetVariant(CONST_TXTEMB_CRASH_FIRST + i, 0), ErrGetEmbeddedText(i)) << i;
 }
 #endif
+
+#ifdef _WIN32
+#include <cstdlib>
+
+// Run with a system locale set (LC_ALL under Wine) and the variant expected of it.
+TEST(ConstTxtEmbSystem, VariantOfTheSystemLocale) {
+  const char* expected = getenv("OV_TEST_TXTEMB_VARIANT");
+  if (!expected)
+    GTEST_SKIP() << "OV_TEST_TXTEMB_VARIANT not set";
+  const unsigned variant = (unsigned)atoi(expected);
+  EXPECT_EQ(ConstTxtEmbChooseVariant(OsGetCodePageLanguage(), OsGetUserLanguage()), variant);
+  EXPECT_EQ(ConstTxtEmbGet(53), ConstTxtEmbGetVariant(53, variant));
+}
+#endif

@@ -75,3 +75,21 @@ TEST(Lang, NameTexts) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <cstdlib>
+
+// Run with a system locale set (LC_ALL under Wine) and the language expected of it.
+TEST(LangSystem, OrderStartsWithTheSystemLanguage) {
+  const char* expected = getenv("OV_TEST_USER_LANGUAGE");
+  if (!expected)
+    GTEST_SKIP() << "OV_TEST_USER_LANGUAGE not set";
+  const uint32_t user = (uint32_t)atoi(expected);
+  EXPECT_EQ(OsGetUserLanguage(), user);
+  EXPECT_EQ(LangEnumLookup(0), user);
+  if (user == LANG_GERMAN) {
+    EXPECT_EQ(LangEnumLookup(1), 0u);
+    EXPECT_EQ(LangEnumLookup(2), 1u);
+  }
+}
+#endif
