@@ -387,6 +387,7 @@ uint32_t ConstGuildGetCapeTrim(uint32_t index);  // entry 0 past the table
 
 enum : uint32_t { COSTUME_BODY_COUNT = 23, COSTUME_HAT_COUNT = 59, COSTUME_BODY_SLOTS = 4 };
 
+// The profession argument is the index that callers pass: profession - 1.
 uint32_t ConstCostumeGetBody(uint32_t set, uint32_t slot, uint32_t profession);  // set 1..23
 uint32_t ConstCostumeGetBodyValue(uint32_t set);
 uint32_t ConstCostumeGetHat(uint32_t set, uint32_t profession);  // set 1..59
@@ -394,6 +395,9 @@ uint32_t ConstCostumeGetHatValue(uint32_t set);
 // The set whose item for the profession is the file id; 0 for none.
 uint32_t ConstCostumeFindBodySet(uint32_t fileId, uint32_t profession);
 uint32_t ConstCostumeFindHatSet(uint32_t fileId, uint32_t profession);
+inline uint32_t ConstCostumeGetBodyPart(uint32_t set, uint32_t part, uint32_t profession) {
+  return ConstCostumeGetBody(set, part, profession);
+}
 
 // ---------------------------------------------------------------------------
 // Small tables.
@@ -465,3 +469,20 @@ const ConstEula*        ConstEulaGet(uint32_t territory);
 const ConstEula*        ConstEulaFind(uint32_t territory);
 // The next credits row of a category; position 0 starts. Null at the end.
 const ConstCredit*      ConstCreditsGetNext(uint32_t category, uint32_t* position);
+
+// ---------------------------------------------------------------------------
+// The names some callers use.
+
+inline bool ConstSkillIsId721To725(uint32_t mission) { return ConstMissionIsAllSkills(mission); }
+inline const ConstStreakClass* ConstStreakGetClass(uint32_t index) { return ConstStreakGet(index); }
+inline const ConstFeat* ConstFeatGetData(uint32_t index) { return ConstFeatGet(index); }
+inline const ConstCredit* ConstCreditsEnum(uint32_t category, uint32_t* position) {
+  return ConstCreditsGetNext(category, position);
+}
+inline uint32_t ConstGuildGetPatternCount() { return ConstGuildGetCapePatternCount(); }
+inline ConstColorGuild ConstColorGuildSplit(uint32_t packed) { return ConstColorGuildUnpack(packed); }
+inline void ConstColorGuildToRgb(const ConstColorGuild& color, ConstColorShift* result) {
+  ConstColorGuildToShift(color, result);
+}
+inline const wchar_t* ConstTimeFormatDay(uint64_t time, bool flag) { return ConstTimeFormatDateShort(time, flag); }
+inline const wchar_t* ConstTimeFormatSpan(const ConstElapsedDesc& desc) { return ConstTimeFormatElapsedDesc(desc); }

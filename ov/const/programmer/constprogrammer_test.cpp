@@ -33,8 +33,8 @@ TEST_F(ConstProgrammerTest, DatesAgreeWithDatetime) {
                                                    TextEncode(ConstTimeGetMonthName(c.month, false)), 2, c.day, 4,
                                                    c.year, 0));
     EXPECT_EQ(W(ConstTimeFormatDate(c.time)), expected) << c.year << "-" << c.month << "-" << c.day;
-    EXPECT_EQ(W(ConstTimeFormatDateShort(c.time, true)), W(TextEncodeF(1630, 1, c.month, 2, c.day, 3, c.year, 0)));
-    EXPECT_EQ(W(ConstTimeFormatDateShort(c.time, false)), W(TextEncodeF(61774, 1, c.month, 2, c.day, 3, c.year, 0)));
+    EXPECT_EQ(W(ConstTimeFormatDateShort(c.time, true)), W(TextEncodeF(1630, 2, c.day, 3, c.month, 4, c.year, 0)));
+    EXPECT_EQ(W(ConstTimeFormatDateShort(c.time, false)), W(TextEncodeF(61774, 2, c.day, 3, c.month, 4, c.year, 0)));
     // Clocks for every allowed flag combination.
     for (uint32_t flags : {0u, 1u, 2u, 4u, 5u, 6u, 8u, 9u, 14u}) {
       uint32_t hour = c.hour;

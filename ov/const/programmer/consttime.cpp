@@ -88,7 +88,7 @@ const wchar_t* ConstTimeFormatDateShort(uint64_t time, bool flag) {
   OsTimeDesc desc;
   if (!Convert(time, false, &desc))
     return TextEncode(CONST_TEXT_NONE);
-  return TextEncodeF(flag ? TEXT_DATE_SHORT : TEXT_DATE_SHORT_ALT, 1, desc.month, 2, desc.day, 3, desc.year, 0);
+  return TextEncodeF(flag ? TEXT_DATE_SHORT : TEXT_DATE_SHORT_ALT, 2, desc.day, 3, desc.month, 4, desc.year, 0);
 }
 
 const wchar_t* ConstTimeFormatDuration(uint32_t seconds) {
