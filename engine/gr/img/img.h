@@ -209,3 +209,41 @@ void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, GrFormat d
                   const void* const* sourceBits, const uint32_t* sourcePalette, GrFormat sourceFormat,
                   const int32_t* sourcePitches, const Coord2u& dims, unsigned levels, uint32_t bltFlags,
                   unsigned* passes);
+
+// Colour adjusters. A matrix of three rows (new blue, green, red) of four
+// columns: the weights of the old blue, green and red and a constant in
+// 8-bit units. Alpha never changes, except in AL 8, whose byte is luminance
+// and alpha at once. Every builder multiplies its step onto the left of the
+// caller's matrix, so it applies after the earlier ones.
+struct ImgAdjMatrix {
+  float m[3][4];
+};
+void ImgAdjIdentity(ImgAdjMatrix* matrix);
+// second becomes first x second: first applies after second.
+void ImgAdjConcat(const ImgAdjMatrix& first, ImgAdjMatrix* second);
+// A channel becomes 128 + contrast x (value - 128) + 256 x brightness.
+void ImgAdjBrightnessContrast(float brightness, float contrast, ImgAdjMatrix* matrix);
+// Brightnesses of blue, green and red.
+void ImgAdjChannelBrightnessContrast(const float brightness[3], float contrast, ImgAdjMatrix* matrix);
+// Factors of blue, green and red.
+void ImgAdjScale(const float factors[3], ImgAdjMatrix* matrix);
+// Turns the chroma plane by angle (radians), scales it by saturation and
+// the grey axis by value.
+void ImgAdjHueSaturation(float angle, float saturation, float value, ImgAdjMatrix* matrix);
+// Applies the matrix to every level of an image of a colour or luminance
+// format (not paletted, R 32F, A 8, VU 88, DXTA or DXTN). Entries that are
+// not finite count as 0; weights are cut to +-32 and constants to +-4,096
+// (channels saturate long before).
+void ImgAdjApply(void* const* levels, GrFormat format, const Coord2u& dims, unsigned levelCount,
+                 const ImgAdjMatrix* matrix);
+
+// Mirrors every level in place, left to right and/or top to bottom; any
+// format but DXTN (nothing happens when neither direction is asked for).
+struct ImgFlipArgs {
+  void* const* levels;
+  GrFormat     format;
+  Coord2u      dims;
+  unsigned     levelCount;
+  bool         flipX, flipY;
+};
+void ImgFlip(const ImgFlipArgs& args);
