@@ -106,7 +106,7 @@ TEST(ImgAdj, BlocksKeepTheirMode) {
   uint32_t seed = 99;
   auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (GrFormat f : {GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_FORMAT_DXT5}) {
-    unsigned unit = ImgFmtUnitBytes(f), off = f == GR_FORMAT_DXT1 ? 0 : 8;
+    unsigned off = f == GR_FORMAT_DXT1 ? 0 : 8;
     ImgDxtKind kind = ImgDxtKindOf(f);
     for (unsigned round = 0; round < 200; ++round) {
       uint8_t block[16];
@@ -126,8 +126,9 @@ TEST(ImgAdj, BlocksKeepTheirMode) {
       ImgDxtDecodeBlock(was, before, kind.alphaEnc, kind.colorMode);
       ImgDxtDecodeBlock(now, block, kind.alphaEnc, kind.colorMode);
       bool meet = ImgLoad16(block + off) == ImgLoad16(block + off + 2);
-      if (!(fourBefore && meet))
+      if (!(fourBefore && meet)) {
         EXPECT_EQ(fourBefore, fourAfter) << ImgFmtGetName(f) << " round " << round;
+      }
       for (unsigned t = 0; t < 16; ++t)
         EXPECT_EQ(was[t] >> 24, now[t] >> 24) << ImgFmtGetName(f) << " round " << round << " texel " << t;
     }

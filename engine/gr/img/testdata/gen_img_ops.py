@@ -181,5 +181,201 @@ def gen_adj():
     emit("img_adj.inc", body)
 
 
+# ---------------------------------------------------------------- blends
+BT = v.blend_table()
+KIND = v.KIND
+
+
+def weight(a):
+    return (a * 15 + 128) // 255
+
+
+def blend_texel(s, d, premul, flags):
+    sa, da = s >> 24, d >> 24
+    w = weight(sa)
+    if flags == 5:
+        return (d & 0xFFFFFF) | max(sa, da) << 24
+    if premul:
+        rgb = [min(255, ch(s, k) + int(BT[15 - w][ch(d, k)])) for k in (16, 8, 0)]
+    else:
+        rgb = [int(BT[w][ch(s, k)] + BT[15 - w][ch(d, k)]) for k in (16, 8, 0)]
+    return argb(da if flags == 3 else max(sa, da), *rgb)
+
+
+def grey_blend(s, l):
+    """A grey destination under a straight source: the luminance of the blend."""
+    w = weight(s >> 24)
+    r, g, b = [int(BT[w][ch(s, k)] + BT[15 - w][l]) for k in (16, 8, 0)]
+    return int(v.luminance(r, g, b))
+
+
+def blend_packed(d, sc, db, dpal, inv):
+    """One ARGB 8888 source pixel over destination bytes db of format d."""
+    if d == XRGB8888:
+        return list(blend_texel(sc, le(db, 0, 4), False, 1).to_bytes(4, "little"))
+    if d in (ARGB4444, ARGB1555, RGB888, RGB565, RGB555):
+        return v.write_px(d, blend_texel(sc, v.read_px(d, db, None), False, 1), None)
+    if d == AL88:
+        return [grey_blend(sc, db[0]), max(sc >> 24, db[1])]
+    if d == AL44:
+        l = grey_blend(sc, int(UP4[db[0] & 15]))
+        return [int(DN4[max(sc >> 24, int(UP4[db[0] >> 4]))]) << 4 | int(DN4[l])]
+    if d in (AL8, L8):
+        return [grey_blend(sc, db[0])]
+    if d == A8:
+        return [max(sc >> 24, db[0])]
+    assert d == P8
+    return v.write_px(P8, blend_texel(sc, dpal[db[0]], False, 1), inv)
+
+
+def explicit_state(sb):
+    a = le(sb, 0, 8)
+    return "opaque" if a == (1 << 64) - 1 else "clear" if a == 0 else None
+
+
+def interp_state(sb):
+    a0, a1, idx = sb[0], sb[1], le(sb, 2, 6)
+    if (a0 == 255 and idx == 0) or (a1 >= a0 and idx == (1 << 48) - 1):
+        return "opaque"
+    if (a1 == 0 and idx == 0x249249249249) or (a0 == 0 and idx == 0):
+        return "clear"
+    return None
+
+
+def encode(f, texels):
+    ws = v.encode_block(texels, *KIND[f])
+    if f == DXT1:
+        assert len(ws) == 2
+    return [x for w in ws for x in int(w).to_bytes(4, "little")]
+
+
+def block_blend(key, db, sb):
+    d, s, flags = key
+    if (d, s) == (DXT3, DXT1) or (d, s) == (DXT5, DXT1):
+        if v.is_four(sb):
+            return [0xFF] * 8 + sb[:8]
+        idx = le(sb, 4, 4)
+        clear = [((idx >> (2 * t)) & 3) == 3 for t in range(16)]
+        if d == DXT3:
+            bits = sum((0 if c else 15) << (4 * t) for t, c in enumerate(clear))
+            return list(bits.to_bytes(8, "little")) + sb[:8]
+        return v.encode_alpha_interp([0 if c else 255 for c in clear]) + sb[:8]
+    if (d, s, flags) == (DXT1, DXT3, 0):
+        a = le(sb, 0, 8)
+        if a == (1 << 64) - 1 and v.is_four(sb[8:]):
+            return sb[8:]
+        if a == 0:
+            return sb[8:10] + sb[8:10] + [0xFF] * 4
+        return encode(DXT1, v.decode_block(sb, 2, 0))
+    state = explicit_state(sb) if KIND[s][0] == 2 else interp_state(sb)
+    if state == "clear":
+        return None
+    if state == "opaque":
+        if d == DXT1:
+            if v.is_four(sb[8:]) and (flags == 1 or v.is_four(db)):
+                return sb[8:]
+        elif flags == 1 and KIND[d][0] == KIND[s][0]:
+            return sb
+        elif flags == 3 and KIND[d][1] != 1:
+            return db[:8] + sb[8:]
+        elif flags == 5:
+            return sb[:8] + db[8:]
+    premul = KIND[s][1] == 1
+    st = v.decode_block(sb, KIND[s][0], 0)  # premultiplied colours as stored
+    dt = v.decode_block(db, *KIND[d])
+    return encode(d, [blend_texel(a, b, premul, flags) for a, b in zip(st, dt)])
+
+
+def blend(key, dst, src, dpal, inv):
+    d, s, flags = key
+    dims = src.dims
+    if not v.is_block(d):
+        for y in range(dims[1]):
+            for x in range(dims[0]):
+                dst.put(x, y, blend_packed(d, le(src.get(x, y), 0, 4), dst.get(x, y), dpal, inv))
+        return
+    bdims = ((dims[0] + 3) // 4, (dims[1] + 3) // 4)
+    for by in range(bdims[1]):
+        for bx in range(bdims[0]):
+            db = dst.get(bx, by)
+            if v.is_block(s):
+                out = block_blend(key, db, src.get(bx, by))
+            else:
+                tex = []
+                for y in range(4):
+                    for x in range(4):
+                        px, py = 4 * bx + x, 4 * by + y
+                        tex.append(v.read_px(s, src.get(px, py), None) if px < dims[0] and py < dims[1] else None)
+                if flags == 0:  # gathered: outside the rectangle the last texel read repeats
+                    last, full = 0, []
+                    for t in tex:
+                        last = t if t is not None else last
+                        full.append(last)
+                    out = encode(d, full)
+                else:
+                    dt = v.decode_block(db, *KIND[d])
+                    out = encode(d, [dt[i] if t is None else blend_texel(t, dt[i], False, flags)
+                                     for i, t in enumerate(tex)])
+            if out is not None:
+                dst.put(bx, by, out)
+
+
+BLEND_KEYS = [(f, ARGB8888, 1) for f in (XRGB8888, ARGB4444, ARGB1555, RGB888, RGB565, RGB555, AL88, AL44, AL8, L8,
+                                         A8, P8)] + \
+    [(f, ARGB8888, fl) for f in (DXT1, DXT2, DXT3, DXT4, DXT5, DXTA, DXTL) for fl in (1, 3)] + \
+    [(f, f, fl) for fl in (1, 3) for f in (DXT2, DXT3, DXT4, DXT5)] + \
+    [(DXT5, DXT5, 5), (DXT3, DXT2, 1), (DXT3, DXT2, 3), (DXT1, DXT2, 1), (DXT1, DXT3, 1), (DXT1, DXT5, 3),
+     (DXT5, ARGB4444, 0), (DXT5, ARGB4444, 1), (DXT3, DXT1, 0), (DXT5, DXT1, 0), (DXT1, DXT3, 0)]
+assert len(BLEND_KEYS) == 45 and len(set(BLEND_KEYS)) == 45 and not set(BLEND_KEYS) & set(v.ROW_KEYS)
+
+
+def special_sources(f, rng):
+    """Blocks of the shortcuts: opaque and clear alpha halves under four- and three-colour halves."""
+    four = [0x00, 0xF8, 0x1F, 0x00] + [int(x) for x in rng.integers(0, 256, 4)]
+    three = [0x1F, 0x00, 0x00, 0xF8] + [int(x) for x in rng.integers(0, 256, 4)]
+    if f == DXT1:
+        return [four, three, three[:4] + [0xFF] * 4, four[:4] + [0x1B, 0xE4, 0xFF, 0x00]]
+    if KIND[f][0] == 2:
+        halves = [[0xFF] * 8, [0] * 8, [0xFF] * 7 + [0xEF]]
+    else:
+        halves = [[255, 9] + [0] * 6, [7, 200] + [0xFF] * 6, [30, 0, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24],
+                  [0, 50] + [0] * 6]
+    return [h + c for h in halves for c in (four, three)]
+
+
+def gen_blend():
+    rng = np.random.default_rng(30)
+    dpal = [0xFF000000 | int(x) for x in rng.integers(0, 1 << 24, 256)]
+    for i in range(0, 256, 5):
+        dpal[i] &= 0x7FFFFFFF
+    inv = v.inverse_palette(dpal)
+    body = "static const uint32_t kBlendPalette[256] = {\n" + words(dpal, 8) + "};\n"
+    body += "static const uint32_t kBlendKeys[][3] = {\n" + "".join("  {%d, %d, %d},\n" % k for k in BLEND_KEYS) + \
+        "};\n"
+    cases = []
+    for key in BLEND_KEYS:
+        for dims in ((6, 5), (16, 8), (1, 1)):
+            src = v.make_source(key[1], dims, rng)
+            dst = v.make_source(key[0], dims, rng)
+            if v.is_block(key[1]) and dims == (16, 8):
+                for i, blk in enumerate(special_sources(key[1], rng)[:8]):
+                    src.put(i % 4, i // 4, blk)
+            before = list(dst.data)
+            blend(key, dst, src, dpal, inv)
+            cases.append((key, dims, src, before, dst))
+    body += "struct BlendCase {\n  uint32_t key[3];\n  uint32_t dims[2];\n  int32_t sourcePitch, destPitch;\n"
+    body += "  const uint8_t* source;\n  const uint8_t* destBefore;\n  const uint8_t* destAfter;\n  uint32_t bytes;\n};\n"
+    for i, (key, dims, src, before, dst) in enumerate(cases):
+        for name, data in (("S", src.data), ("B", before), ("A", dst.data)):
+            body += "static const uint8_t kBlend%s%d[] = {" % (name, i) + ",".join("%d" % x for x in data) + "};\n"
+    body += "static const BlendCase kBlendCases[] = {\n"
+    for i, (key, dims, src, before, dst) in enumerate(cases):
+        body += "  {{%d, %d, %d}, {%d, %d}, %d, %d, kBlendS%d, kBlendB%d, kBlendA%d, %d},\n" % (
+            key + dims + (src.pitch, dst.pitch, i, i, i, len(before)))
+    body += "};\n"
+    emit("img_blend.inc", body)
+
+
 if __name__ == "__main__":
     gen_adj()
+    gen_blend()
