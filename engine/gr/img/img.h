@@ -247,3 +247,10 @@ struct ImgFlipArgs {
   bool         flipX, flipY;
 };
 void ImgFlip(const ImgFlipArgs& args);
+
+// Resamples an ARGB 8888 image (rows packed) to destDims with the cubic
+// convolution kernel of parameter -sharpness (0.5 Catmull-Rom, 1.0 sharper).
+// The image is a tile: taps wrap around its edges. Colour is weighted by
+// alpha, so transparent texels do not bleed into visible ones.
+void ImgScaleCubic(void* dest, const Coord2u& destDims, const void* source, const Coord2u& sourceDims,
+                   float sharpness);

@@ -11,3 +11,7 @@ IGrRegistry& ImgFlipRegistry();
 void ImgAdjRegister();
 void ImgFlipRegister();
 void ImgBlendRegister();
+
+// The general path of ImgScaleCubic, also for the sizes the 2:1 path takes.
+void ImgScaleCubicGeneral(void* dest, const Coord2u& destDims, const void* source, const Coord2u& sourceDims,
+                          float sharpness);

@@ -376,6 +376,84 @@ def gen_blend():
     emit("img_blend.inc", body)
 
 
+# ---------------------------------------------------------------- cubic scaling
+def kernel(t, s):
+    return np.array([2 * s * t * t - s * t ** 3 - s * t, (2 - s) * t ** 3 + (s - 3) * t * t + 1,
+                     s * t + (s - 2) * t ** 3 + (3 - 2 * s) * t * t, s * t ** 3 - s * t * t])
+
+
+def axis(dn, sn, s):
+    taps, wts = [], []
+    for i in range(dn):
+        pos = (i + 0.5) * sn / dn - 0.5
+        f = int(np.floor(pos))
+        taps.append([(f - 1 + k) % sn for k in range(4)])  # a true modulo
+        wts.append(kernel(pos - f, s))
+    return taps, wts
+
+
+def scale_cubic(src, sw, sh, dw, dh, s):
+    """src: (sh, sw, 4) array of B, G, R, A."""
+    xt, xw = axis(dw, sw, s)
+    yt, yw = axis(dh, sh, s)
+    out = np.zeros((dh, dw, 4), dtype=np.int64)
+    img = src.astype(np.float64)
+    for i in range(dh):
+        for j in range(dw):
+            taps = img[np.ix_(yt[i], xt[j])]  # 4 x 4 x 4
+            w = np.outer(yw[i], xw[j])
+            a = min(255.0, max(0.0, float((w * taps[:, :, 3]).sum())))
+            ar = int(np.rint(a))
+            for k in range(3):
+                if ar in (0, 255):
+                    c = float((w * taps[:, :, k]).sum())
+                else:
+                    c = float((w * taps[:, :, 3] * taps[:, :, k]).sum()) / a
+                out[i, j, k] = int(np.rint(min(255.0, max(0.0, c))))
+            out[i, j, 3] = ar
+    return out
+
+
+def pack(img):
+    h, w, _ = img.shape
+    return [int(img[y, x, 0]) | int(img[y, x, 1]) << 8 | int(img[y, x, 2]) << 16 | int(img[y, x, 3]) << 24
+            for y in range(h) for x in range(w)]
+
+
+SCALE_CASES = [((8, 8), (4, 4)), ((16, 8), (8, 4)), ((2, 2), (1, 1)), ((6, 5), (3, 7)), ((3, 3), (5, 2)),
+               ((4, 4), (8, 8)), ((32, 32), (16, 16)), ((5, 7), (5, 7)), ((12, 4), (6, 2))]
+
+
+def scale_source(rng, w, h):
+    img = rng.integers(0, 256, (h, w, 4))
+    kind = rng.integers(0, 4, (h, w))
+    img[:, :, 3] = np.where(kind == 0, 0, np.where(kind == 1, 255, img[:, :, 3]))
+    if h > 2:
+        img[0, :, 3] = 255   # an opaque row
+        img[1, :, 3] = 0     # a clear row
+    return img
+
+
+def gen_scale():
+    rng = np.random.default_rng(17)
+    body = "struct ScaleCase {\n  uint32_t source[2], dest[2];\n  float sharpness;\n" \
+           "  const uint32_t* pixels;\n  const uint32_t* expect;\n};\n"
+    cases = []
+    for (sw, sh), (dw, dh) in SCALE_CASES:
+        for s in (0.2, 0.5, 1.0):
+            src = scale_source(rng, sw, sh)
+            cases.append(((sw, sh), (dw, dh), s, pack(src), pack(scale_cubic(src, sw, sh, dw, dh, s))))
+    for i, c in enumerate(cases):
+        body += "static const uint32_t kScaleS%d[] = {%s};\n" % (i, ",".join("0x%X" % x for x in c[3]))
+        body += "static const uint32_t kScaleE%d[] = {%s};\n" % (i, ",".join("0x%X" % x for x in c[4]))
+    body += "static const ScaleCase kScaleCases[] = {\n"
+    for i, c in enumerate(cases):
+        body += "  {{%d, %d}, {%d, %d}, %.1ff, kScaleS%d, kScaleE%d},\n" % (c[0] + c[1] + (c[2], i, i))
+    body += "};\n"
+    emit("img_scale.inc", body)
+
+
 if __name__ == "__main__":
     gen_adj()
     gen_blend()
+    gen_scale()
