@@ -254,3 +254,37 @@ void ImgFlip(const ImgFlipArgs& args);
 // alpha, so transparent texels do not bleed into visible ones.
 void ImgScaleCubic(void* dest, const Coord2u& destDims, const void* source, const Coord2u& sourceDims,
                    float sharpness);
+
+// Readers of image files refuse sides above IMG_MAX_SIDE: a full chain then
+// has at most MAX_LEVEL_COUNT levels and level 0 at most 64 MiB.
+enum : uint32_t { IMG_MAX_SIDE = 4096 };
+
+template <class T>
+class CArray;
+
+// The texture container: block-compressed levels in records, blocks that a
+// few bits describe (transparent, one alpha, one colour, terrain borders)
+// coded as runs, the others stored raw in planes. 'ATTX' files may leave out
+// the borders of 256x256 DXT2 and DXT3 terrain textures.
+enum : uint32_t {
+  IMG_ATEX_MAGIC = 0x58455441,  // "ATEX"
+  IMG_ATTX_MAGIC = 0x58545441,  // "ATTX"
+};
+// Whether bytes hold a container: its block format, level 0 and the number
+// of level records (at least 1, at most the full chain).
+bool     ImgAtexProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Fills one buffer per level (the level's blocks) from a container that the
+// probe accepted; levels that the data does not hold are left as they are.
+// palette must be null. Returns 0.
+unsigned ImgAtexDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                       void* const* levelBits, const uint32_t* palette);
+// Writes a container of a block format into out (its count set to the bytes
+// written). False, with out untouched, for another format, a side of 0 or
+// above IMG_MAX_SIDE, or no levels; more levels than the full chain are cut.
+bool ImgAtexEncode(const void* const* levelBits, GrFormat format, const Coord2u& dims, unsigned levels,
+                   uint32_t magic, CArray<uint8_t>* out);
+// The image saver's writers of "atex" and "attx" files (the palette is not used).
+bool ImgAtexWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, CArray<uint8_t>* out);
+bool ImgAttxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, CArray<uint8_t>* out);
