@@ -288,3 +288,15 @@ bool ImgAtexWrite(const void* const* levelBits, const uint32_t* palette, GrForma
                   unsigned levels, CArray<uint8_t>* out);
 bool ImgAttxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
                   unsigned levels, CArray<uint8_t>* out);
+
+// The conversion job of downloaded containers: decodes an image file,
+// generates the mip levels it lacks (each the cubic scaling of the one
+// above at sharpness 1) and writes an 'ATEX' container of the full chain,
+// one unit of work per call. With a state pointer the first call creates
+// the state; each call returns 1 while work remains, and the last writes
+// out, frees the state, clears the pointer and returns the writer's result.
+// Without one all work is done in one call. 0 when the source cannot be
+// decoded (nothing is left behind). The levels a file provides are kept.
+int  ImgAtexConvertStep(size_t byteCount, const void* bytes, CArray<uint8_t>* out, void** state);
+// Ends an unfinished job: frees its images and its state, clears the pointer.
+void ImgAtexConvertAbort(void** state);
