@@ -300,3 +300,7 @@ bool ImgAttxWrite(const void* const* levelBits, const uint32_t* palette, GrForma
 int  ImgAtexConvertStep(size_t byteCount, const void* bytes, CArray<uint8_t>* out, void** state);
 // Ends an unfinished job: frees its images and its state, clears the pointer.
 void ImgAtexConvertAbort(void** state);
+
+// The alpha of the DXT5 texel at texture coordinates uv (u, v; taken into
+// 0..1, NaN as 0) of one level: the coordinates are floored onto the level.
+unsigned ImgSampleAlpha(const void* bits, GrFormat format, const Coord2u& dims, const float uv[2]);
