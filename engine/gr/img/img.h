@@ -304,3 +304,23 @@ void ImgAtexConvertAbort(void** state);
 // The alpha of the DXT5 texel at texture coordinates uv (u, v; taken into
 // 0..1, NaN as 0) of one level: the coordinates are floored onto the level.
 unsigned ImgSampleAlpha(const void* bits, GrFormat format, const Coord2u& dims, const float uv[2]);
+
+// Windows bitmaps: 8-bit paletted (also run-length compressed), 16, 24 and
+// 32 bits, bit fields. Rows are stored bottom-up; a negative height (rows
+// top-down) is refused. Levels are always 1.
+bool     ImgBmpProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Fills level 0 (top row first) and, when palette is given, the palette
+// (256 entries) of a file the probe accepted. Returns 0.
+unsigned ImgBmpDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// Writes one level of XRGB 8888, RGB 888, RGB 565, RGB 555 or P 8 (with
+// its palette); compress tries 8-bit run-length coding where it is smaller.
+bool ImgBmpEncode(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, bool compress, CArray<uint8_t>* out);
+bool ImgBmpWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+bool ImgBmpWriteRle(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                    unsigned levels, CArray<uint8_t>* out);
+// The bytes of level 0 as they are; false for several levels or a palette.
+bool ImgRawWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
