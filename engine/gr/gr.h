@@ -112,6 +112,18 @@ void       GrImageBlt(void* destBits, const void* destPalette, unsigned destForm
                       uint32_t flags);
 bool       GrImageWriteFile(const wchar_t* path, const void* bits, const void* palette, unsigned pixelFormat,
                             const GrDims& dims, unsigned levelLimit);
+// Decodes an image file held in memory (texture container, DDS, BMP, DCX,
+// PCX, PSD, TGA) into new image bits of the full chain; outLevels is the
+// number of levels the file holds.
+bool       GrImageDecode(uint32_t byteCount, const void* bytes, void** outBits, uint32_t** outPalette,
+                         unsigned* outFormat, GrDims* outDims, unsigned* outLevels);
+// Scales one level (pixel data) to other dimensions with the cubic scaler.
+void       GrImageScale(void* destBits, const void* destPalette, unsigned destFormat, const GrDims& destDims,
+                        const void* sourceBits, const void* sourcePalette, unsigned sourceFormat,
+                        const GrDims& sourceDims, float sharpness);
+// Encodes an image into out with the writer of the name's extension.
+bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bits, const void* palette,
+                       unsigned pixelFormat, const GrDims& dims, unsigned levels);
 
 // Transforms: GR_TRANSFORMS stacks of at most 96 matrices.
 void  GrTransformIdentity(unsigned transform);
