@@ -139,6 +139,7 @@ void RegisterEventHandlers() {
   EventSetHandler(EVENT_FRAME, OnFrameEvent, 0);
   EventSetHandler(EVENT_APP, OnAppEvent, 0);
   EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
+  KeyRegisterEventHandlers();
 }
 
 }  // namespace IFrame

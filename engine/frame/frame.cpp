@@ -97,6 +97,7 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
   if (changed) {
     CacheStateChanged(frame, state, changed);
     ContentStateChanged(frame, state, changed);
+    KeyStateChanged(frame, state, changed);
   }
 }
 
@@ -158,6 +159,7 @@ void DestroyRecord(Frame* frame) {
   while (Frame* last = LastDestroyableChild(frame))
     DestroyRecord(last);
 
+  KeyUnlink(frame);
   TextRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
@@ -166,6 +168,7 @@ void DestroyRecord(Frame* frame) {
   ReleaseId(id);
   MsgRelease(frame);
   DeleteLayoutItems(frame);
+  KeyRelease(frame);
   ContentRelease(frame);
   if (frame == s_root)
     s_root = nullptr;
@@ -220,6 +223,7 @@ void FrameShutdown() {
     return;
   if (s_root)
     DestroyRecord(s_root);
+  KeyReset();
   FrameFlushArtCache();
   FontsFlush();
   ContentReset();
@@ -249,6 +253,7 @@ FrameId FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameP
     ChangeState(frame, set, 0, 0);
   ParentPropagation(frame);
   ContentDimSetup(frame);
+  KeyModalSetup(frame);
   CreateClasses(frame);
   if (Find(id) != frame)
     return 0;

@@ -46,6 +46,12 @@ enum {
   FRAME_MSG_HIT_TEST_CLIENT   = 20,
   FRAME_MSG_HIT_TEST          = 21,
   FRAME_MSG_IME_CANDIDATES    = 22,
+  FRAME_MSG_IME_CANDIDATES_CLOSE = 23,
+  FRAME_MSG_IME_CANDIDATES_OPEN  = 24,
+  FRAME_MSG_IME_STATE         = 25,
+  FRAME_MSG_IME_READING_CLOSE = 26,
+  FRAME_MSG_IME_READING       = 27,
+  FRAME_MSG_IME_NOTICE        = 28,
   FRAME_MSG_IME_COMPOSITION   = 29,
   FRAME_MSG_KEY_DOWN          = 30,
   FRAME_MSG_FOCUS             = 31,
@@ -266,6 +272,89 @@ void FrameOnFrameEvent(const void* frameSample);
 void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* data);
 // Handler of the window-size event (client size in pixels).
 void FrameOnSizeEvent(uint32_t width, uint32_t height);
+
+// ---------------------------------------------------------------------------
+// Keyboard focus, key registration and the modal stack
+
+enum : uint32_t {
+  FRAME_KEYS             = 117,  // key codes of the keyboard
+  FRAME_KEY_ACTION_FIRST = 128,  // codes of bound actions, which keys may be remapped to
+  FRAME_KEY_CODES        = 298,  // end of the action codes
+};
+
+// Flags of a key registration.
+enum : uint32_t {
+  FRAME_KEY_PRIORITY      = 1,     // wins over any candidate without it
+  FRAME_KEY_ALT           = 2,
+  FRAME_KEY_ANY_MODIFIERS = 4,     // matches whatever modifiers are down
+  FRAME_KEY_CTRL          = 8,
+  FRAME_KEY_REPEAT        = 0x10,  // also auto-repeats when not the focus
+  FRAME_KEY_SHIFT         = 0x20,
+  FRAME_KEY_REGISTERED    = 0x40,  // set on every stored key registration
+};
+
+// Data of FRAME_MSG_KEY_DOWN and FRAME_MSG_KEY_UP: the delivered key (after
+// remapping), the repeat flag (key up: the event's second word) and the
+// modifiers (1 Alt, 2 Ctrl, 4 Shift). A press dropped because its frame
+// went away or was disabled is released as {key, 0, 0}.
+struct FrameKeyRecord {
+  uint32_t key;
+  uint32_t repeat;
+  uint32_t modifiers;
+};
+// Data of FRAME_MSG_CHAR.
+struct FrameCharRecord {
+  uint32_t ch;  // a UTF-16 unit
+  uint32_t repeat;
+  uint32_t modifiers;
+};
+// Data of the input-method messages: the header words of the platform's
+// records and the bytes that follow them (valid during the message).
+struct FrameImeCandidatesRecord {  // 22 and 24
+  uint32_t    header[8];
+  const void* data;
+};
+struct FrameImeStateRecord {  // 25
+  uint32_t state;  // on flag, indicator in the high half
+  uint32_t language;
+};
+struct FrameImeReadingRecord {  // 27
+  uint32_t    header[4];
+  const void* data;
+};
+struct FrameImeNoticeRecord {  // 28
+  uint32_t words[3];
+};
+struct FrameImeCompositionRecord {  // 29
+  uint32_t       header[5];
+  const wchar_t* text;
+  uint32_t       length;     // characters
+  const void*    extra;      // the data after the text, or none
+  uint32_t       extraFlag;  // the sixth header word
+};
+// Data of broadcast FRAME_MSG_IME_LANGUAGE.
+struct FrameImeLanguageRecord {
+  uint32_t oldLanguage;
+  uint32_t newLanguage;
+};
+
+// The focus is refused to a frame that is not visible; returns whether
+// anything was done.
+bool    FrameSetFocus(FrameId frameId);
+FrameId FrameGetFocus();
+void    FrameRegisterKey(FrameId frameId, uint32_t key, uint32_t flags);
+void    FrameRegisterChars(FrameId frameId, uint32_t flags);
+// Removes the registrations of the key made with exactly these flags.
+void    FrameUnregisterKey(FrameId frameId, uint32_t key, uint32_t flags);
+void    FrameUnregisterAllKeys(FrameId frameId);
+// Entry i: the key or action code that key i stands for. An entry that is
+// neither (a damaged key binding) leaves the key its own, with a log line.
+void    FrameSetKeyRemapTable(uint32_t count, const uint32_t* table);
+void    FrameKeyGetRemapTable(uint32_t count, uint32_t* table);
+// The keys mapped to a code, one per call from the enumeration index on.
+bool    FrameEnumKeyMappings(uint32_t key, uint32_t* enumIndex, uint32_t* osKey);
+bool    FrameIsKeyDown(uint32_t key);
+bool    FrameIsKeyToggled(uint32_t key);  // Caps Lock only
 
 // ---------------------------------------------------------------------------
 // Relations and z-order

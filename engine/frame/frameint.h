@@ -51,6 +51,24 @@ struct CRelation {
 
 struct LayoutItem;
 
+// A key registration (key -1: characters) or a press delivered to a frame.
+struct KeyNode {
+  uint32_t  key;
+  uint32_t  flags;
+  Frame*    frame;
+  CListLink frameLink;  // the frame's registrations or presses
+  CListLink keyLink;    // the key's registrations or presses
+};
+typedef LIST_DECLARE(KeyNode, frameLink) KeyFrameList;
+typedef LIST_DECLARE(KeyNode, keyLink) KeyNodeList;
+
+// Key part: the presses this frame received that are still down, and its
+// registrations.
+struct KeyPart {
+  KeyFrameList dispatchList;
+  KeyFrameList registerList;
+};
+
 // Screen dimming behind a modal frame.
 struct DimRecord {
   float     elapsed = 0;
@@ -86,6 +104,7 @@ struct Frame {
   CListLink            contentFadeLink;  // fade list, then destroy list
   IFrame::CMsg         msg;
   IFrame::CRelation    relation;
+  IFrame::KeyPart      key;
   CListLink            popupLink;
   CListLink            overlayLink;
   // Rectangle part.
@@ -183,6 +202,16 @@ void   ContentStep(float seconds);
 // references and the layer takes duplicates.
 void   ContentAddModels(Frame* frame, uint32_t layer, const HGrModel* models, uint32_t count, bool keep);
 void   ContentReset();
+
+// Keyboard: modal frames are stacked at creation; the key links are taken
+// down first at destruction (focus, modal stack, registrations, presses),
+// the key part itself late.
+void   KeyModalSetup(Frame* frame);
+void   KeyUnlink(Frame* frame);
+void   KeyRelease(Frame* frame);
+void   KeyStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+void   KeyRegisterEventHandlers();
+void   KeyReset();
 
 // Render cache draw order.
 void   CacheFrameCreated();

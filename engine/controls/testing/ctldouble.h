@@ -1,6 +1,5 @@
 #pragma once
-// Recording stand-ins of the frame input services in
-// engine/controls/ctlframe.h.
+// Recording stand-ins of the mouse services in engine/controls/ctlframe.h.
 #include <string>
 #include <vector>
 
