@@ -72,7 +72,8 @@ void FrameOnFrameEvent(const void* frameSample) {
   if (renderElapsed >= 1)
     renderElapsed = 1;
   FrameLayoutPass();
-  IFrameTakeHoverDirty();
+  if (IFrameTakeHoverDirty())
+    MouseLookUpLast();
   HGrDevice device = IFrameDevice();
   GrDeviceValidate(device);
   FrameRenderRecord render = {renderElapsed};
@@ -140,6 +141,7 @@ void RegisterEventHandlers() {
   EventSetHandler(EVENT_APP, OnAppEvent, 0);
   EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
   KeyRegisterEventHandlers();
+  MouseRegisterEventHandlers();
 }
 
 }  // namespace IFrame

@@ -98,6 +98,7 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
     CacheStateChanged(frame, state, changed);
     ContentStateChanged(frame, state, changed);
     KeyStateChanged(frame, state, changed);
+    MouseStateChanged(frame, state, changed);
   }
 }
 
@@ -160,6 +161,7 @@ void DestroyRecord(Frame* frame) {
     DestroyRecord(last);
 
   KeyUnlink(frame);
+  MouseUnlink(frame);
   TextRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
@@ -167,6 +169,7 @@ void DestroyRecord(Frame* frame) {
   RectRelease(frame);
   ReleaseId(id);
   MsgRelease(frame);
+  MouseRelease(frame);
   DeleteLayoutItems(frame);
   KeyRelease(frame);
   ContentRelease(frame);
@@ -224,6 +227,7 @@ void FrameShutdown() {
   if (s_root)
     DestroyRecord(s_root);
   KeyReset();
+  MouseReset();
   FrameFlushArtCache();
   FontsFlush();
   ContentReset();
@@ -254,6 +258,7 @@ FrameId FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameP
   ParentPropagation(frame);
   ContentDimSetup(frame);
   KeyModalSetup(frame);
+  MouseLinkIn(frame);
   CreateClasses(frame);
   if (Find(id) != frame)
     return 0;

@@ -446,6 +446,64 @@ void     FrameSetClientTransforms(FrameId frameId);
 void     FrameSetParentTransforms(FrameId frameId);
 
 // ---------------------------------------------------------------------------
+// Mouse input, hover, capture and drag and drop
+
+// What a frame takes from the mouse; hit tests consider a frame only when
+// its mask holds every bit they ask for. Buttons: 0 left, 1 middle, 2 right.
+enum : uint32_t {
+  FRAME_MOUSE_LEFT   = 1,     // presses of button 0
+  FRAME_MOUSE_RIGHT  = 2,     // presses of button 2
+  FRAME_MOUSE_MIDDLE = 4,     // presses of button 1
+  FRAME_MOUSE_DROP   = 8,     // drops: a drag target
+  FRAME_MOUSE_HOVER  = 0x10,  // hover and moves
+  FRAME_MOUSE_WHEEL  = 0x20,
+};
+
+// Data of the mouse messages: the position relative to the receiver's
+// client origin in UI units (a viewport: -1..1 over its client rectangle;
+// a look move: the movement), and the receiver's held buttons.
+struct FrameMouseMsg {
+  uint32_t button;  // the wheel delta for FRAME_MSG_MOUSE_WHEEL
+  uint32_t doubleClick;
+  float    x, y;
+  uint32_t inside;
+  uint32_t buttonState;
+  uint32_t modifiers;
+};
+// Data of the drag messages: the result is the value for the source and a
+// pointer to the result word for the target (non-zero accepts).
+struct FrameDragMsg {
+  float       x, y;
+  uintptr_t   userValue;
+  const void* data;
+  uintptr_t   result;
+  uint32_t    modifiers;
+  uint32_t    doubleClick;
+};
+// Data of FRAME_MSG_HIT_TEST (frame origin and size) and
+// FRAME_MSG_HIT_TEST_CLIENT (client origin and size): the frame may change
+// the code (0 not hit, 1 client area, others non-client elements).
+struct FrameHitTestMsg {
+  FramePoint point;
+  FramePoint size;
+  uint32_t*  code;
+};
+// Data of broadcast FRAME_MSG_HOVER_CHANGED.
+struct FrameHoverChangedMsg {
+  FrameId newHover;
+  FrameId oldHover;  // 0 when that frame is gone
+};
+
+void    FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear);
+FrameId FrameGetMouseOver();
+// End mode bit 0: the drag ends on a press of the button (else on its
+// release). With a byte count the data is copied for the drag.
+void    FrameDragBegin(FrameId sourceFrameId, uint32_t button, uint32_t endMode, uintptr_t userValue,
+                       const void* data, uint32_t bytes);
+void    FrameDragEnd();
+bool    FrameIsMouseButtonDown(uint32_t button);
+
+// ---------------------------------------------------------------------------
 // Layout pass, measuring and invalidation
 
 void FrameInvalidateSize(FrameId frameId);

@@ -62,6 +62,23 @@ struct KeyNode {
 typedef LIST_DECLARE(KeyNode, frameLink) KeyFrameList;
 typedef LIST_DECLARE(KeyNode, keyLink) KeyNodeList;
 
+// A button held on a frame.
+struct MouseNode {
+  uint32_t  button;
+  Frame*    frame;
+  CListLink heldLink;   // every held button, in press order
+  CListLink frameLink;  // the frame's held buttons
+};
+typedef LIST_DECLARE(MouseNode, heldLink) MouseNodeList;
+typedef LIST_DECLARE(MouseNode, frameLink) MouseFrameList;
+
+// Mouse part: the buttons this frame holds and what it takes.
+struct MousePart {
+  uint32_t       buttonState = 0;
+  uint32_t       mask        = FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER;
+  MouseFrameList dispatchList;
+};
+
 // Key part: the presses this frame received that are still down, and its
 // registrations.
 struct KeyPart {
@@ -105,6 +122,7 @@ struct Frame {
   IFrame::CMsg         msg;
   IFrame::CRelation    relation;
   IFrame::KeyPart      key;
+  IFrame::MousePart    mouse;
   CListLink            popupLink;
   CListLink            overlayLink;
   // Rectangle part.
@@ -212,6 +230,22 @@ void   KeyRelease(Frame* frame);
 void   KeyStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
 void   KeyRegisterEventHandlers();
 void   KeyReset();
+// Key events as the platform delivers them (also the mouse's extra buttons).
+void   KeyDownEvent(uint32_t key, uint32_t repeat, uint32_t modifiers);
+void   KeyUpEvent(uint32_t key, uint32_t repeat, uint32_t modifiers);
+// Enabled for input: no disabled frame up to the nearest top-level frame.
+bool   InputEnabled(const Frame* frame);
+
+// Mouse: the same shape as the key part; the cancel key is offered here
+// first (true: it ended a drag or closed a menu).
+void   MouseLinkIn(Frame* frame);
+void   MouseUnlink(Frame* frame);
+void   MouseRelease(Frame* frame);
+void   MouseStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+bool   MouseCancelKey();
+void   MouseLookUpLast();  // the frame under the mouse, again
+void   MouseRegisterEventHandlers();
+void   MouseReset();
 
 // Render cache draw order.
 void   CacheFrameCreated();

@@ -186,7 +186,22 @@ void OnKeyDown(const EventHdr* hdr, const void* data) {
   if (!PayloadIs(hdr, sizeof(event)))
     return;
   memcpy(&event, data, sizeof(event));
-  if (!KeyInRange(event.key))
+  if (KeyInRange(event.key))
+    KeyDownEvent(event.key, event.repeat, event.modifiers);
+}
+
+void OnKeyUp(const EventHdr* hdr, const void* data) {
+  EventKey event;
+  if (!PayloadIs(hdr, sizeof(event)))
+    return;
+  memcpy(&event, data, sizeof(event));
+  if (KeyInRange(event.key))
+    KeyUpEvent(event.key, event.repeat, event.modifiers);
+}
+
+void KeyDown(const EventKey& event) {
+  // The cancel key ends a drag or closes a menu first.
+  if (event.key == KEY_ESCAPE && MouseCancelKey())
     return;
   bool       repeat = event.repeat != 0;
   KeyRecord* press  = nullptr;
@@ -224,13 +239,7 @@ void OnKeyDown(const EventHdr* hdr, const void* data) {
   Send(candidate.frame, FRAME_MSG_KEY_DOWN, &record, nullptr);
 }
 
-void OnKeyUp(const EventHdr* hdr, const void* data) {
-  EventKey event;
-  if (!PayloadIs(hdr, sizeof(event)))
-    return;
-  memcpy(&event, data, sizeof(event));
-  if (!KeyInRange(event.key))
-    return;
+void KeyUp(const EventKey& event) {
   KeyRecord& press = s_keysDown[event.key];
   if (!press.down)
     return;
@@ -515,6 +524,11 @@ bool FrameIsKeyToggled(uint32_t key) {
 // The frame system's side
 
 namespace IFrame {
+
+bool InputEnabled(const Frame* frame) { return Enabled(frame); }
+
+void KeyDownEvent(uint32_t key, uint32_t repeat, uint32_t modifiers) { KeyDown(EventKey{key, repeat, modifiers}); }
+void KeyUpEvent(uint32_t key, uint32_t repeat, uint32_t modifiers) { KeyUp(EventKey{key, repeat, modifiers}); }
 
 void KeyModalSetup(Frame* frame) {
   if (!(frame->styles & FRAME_STYLE_MODAL))

@@ -1,7 +1,6 @@
 #include <cstring>
 
-#include "engine/event/evttest.h"
-#include "engine/frame/frametest.h"
+#include "engine/frame/inputtest.h"
 
 using namespace FrameTest;
 
@@ -34,22 +33,10 @@ void Record(const FrameMsgHdr* hdr, void* data) {
   }
 }
 
-class FrameKeys : public Fixture {
+class FrameKeys : public InputFixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(0u, EvtSchedulerContextCount());
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);  // the start event
-    EvtPropSet(ctx->prop);
-    Fixture::SetUp();
+    InputFixture::SetUp();
     g_keys.clear();
     for (Hook& h : g_hooks)
       h = [](const FrameMsgHdr* hdr, void* data, void*) {
@@ -57,15 +44,7 @@ class FrameKeys : public Fixture {
         return 0;
       };
   }
-  void TearDown() override {
-    Fixture::TearDown();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
-  }
   FrameId Frame(FrameId parent = 0, uint32_t styles = 0) { return FrameCreate(parent, styles, 0, ProcA, 0, nullptr); }
-  void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
   void Down(uint32_t key, uint32_t modifiers = 0, bool repeat = false) {
     EventKey k = {key, repeat ? 0x4000u : 0u, modifiers};
     Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
@@ -85,8 +64,6 @@ class FrameKeys : public Fixture {
     return out;
   }
   static std::string S(FrameId f, const char* what) { return std::to_string(f) + " " + what; }
-
-  EventContext* ctx = nullptr;
 };
 
 typedef std::vector<std::string> Lines;
