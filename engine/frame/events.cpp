@@ -58,7 +58,7 @@ void FrameOnFrameEvent(const void* frameSample) {
   ASSERTMSG(frameSample, "param");
   FrameTickRecord tick = {s_elapsed, s_rawElapsed, frameSample};
   IFrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
-  // Frame timers run here once they exist.
+  TimerPass(s_rawElapsed);
   if (!FrameWindowHasArea()) {
     s_heldBack += s_elapsed;
     return;

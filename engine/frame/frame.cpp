@@ -163,6 +163,7 @@ void DestroyRecord(Frame* frame) {
   KeyUnlink(frame);
   MouseUnlink(frame);
   TextRelease(frame);
+  TimerRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
   RelationUnlink(frame);

@@ -357,6 +357,22 @@ bool    FrameIsKeyDown(uint32_t key);
 bool    FrameIsKeyToggled(uint32_t key);  // Caps Lock only
 
 // ---------------------------------------------------------------------------
+// Frame timers
+
+// Data of FRAME_MSG_TIMER, valid during the message.
+struct FrameTimerMsg {
+  uint32_t timerId;
+  float    elapsed;  // seconds since the timer was set
+};
+
+// One-shot: the frame receives FRAME_MSG_TIMER once the raw elapsed time of
+// the rendered frames since now reaches the seconds. Setting a running id
+// again adds a second timer.
+void FrameSetTimer(FrameId frameId, uint32_t timerId, float seconds);
+// Removes every timer of the frame with the id.
+void FrameKillTimer(FrameId frameId, uint32_t timerId);
+
+// ---------------------------------------------------------------------------
 // Relations and z-order
 
 enum {

@@ -62,6 +62,16 @@ struct KeyNode {
 typedef LIST_DECLARE(KeyNode, frameLink) KeyFrameList;
 typedef LIST_DECLARE(KeyNode, keyLink) KeyNodeList;
 
+// A frame timer; a marker of the timer pass has an infinite interval.
+struct TimerNode {
+  uint32_t  id;
+  float     interval;
+  float     elapsed;
+  uint32_t  pass;  // the pass serial when it was set
+  CListLink link;
+};
+typedef LIST_DECLARE(TimerNode, link) TimerList;
+
 // A button held on a frame.
 struct MouseNode {
   uint32_t  button;
@@ -123,6 +133,8 @@ struct Frame {
   IFrame::CRelation    relation;
   IFrame::KeyPart      key;
   IFrame::MousePart    mouse;
+  CListLink            timerLink;  // the frames with timers
+  IFrame::TimerList    timers;     // newest first
   CListLink            popupLink;
   CListLink            overlayLink;
   // Rectangle part.
@@ -246,6 +258,11 @@ bool   MouseCancelKey();
 void   MouseLookUpLast();  // the frame under the mouse, again
 void   MouseRegisterEventHandlers();
 void   MouseReset();
+
+// Timers: the pass of a rendered frame, and a frame's timers freed at its
+// destruction.
+void   TimerPass(float dt);
+void   TimerRelease(Frame* frame);
 
 // Render cache draw order.
 void   CacheFrameCreated();
