@@ -105,12 +105,13 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
 static FrameId AllocId(Frame* frame) { return s_ids.Alloc(frame); }
 static void    ReleaseId(FrameId id) { s_ids.Release(id); }
 
-// The newest child that a destruction can take now: iteration markers and
-// children already tearing down are passed over.
+// The newest child that a destruction can take now: iteration markers,
+// children already tearing down and children waiting for one of theirs to
+// finish are passed over (asking those again would never end).
 static Frame* LastDestroyableChild(Frame* frame) {
   CList<CRelation>& list = frame->relation.m_childList;
   for (CRelation* r = list.Tail(); r; r = list.Prev(r))
-    if (r->owner && !r->owner->tearingDown)
+    if (r->owner && !r->owner->tearingDown && !r->owner->destroyPending)
       return r->owner;
   return nullptr;
 }

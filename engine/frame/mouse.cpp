@@ -303,6 +303,13 @@ void OnMouseDown(const EventHdr* hdr, const void* data) {
     KeyDownEvent(event.button + KEY_BUTTON_DELTA, 0, event.modifiers);
     return;
   }
+  // A press of a button that is held already cannot come from a mouse; a
+  // damaged recording would leave a release for two holders.
+  for (MouseNode* node = s_held.Head(); node; node = s_held.Next(node))
+    if (node->button == event.button) {
+      LogMsg(2, "Frame: second press of held mouse button %u dropped", event.button);
+      return;
+    }
   if (s_dragSource && DragEndRule(event))
     return;
   uint32_t code  = 0;
