@@ -93,15 +93,11 @@ enum : uint32_t { DDI_CLEAR_COLOR = 1, DDI_CLEAR_DEPTH = 2, DDI_CLEAR_STENCIL = 
 int DdiSubmit(uint32_t deviceId, uint32_t byteCount, const void* records);
 
 // Read-back: the back end calls the copy function of DDI_CMD_READ_FRAME with
-// its locked surface, or with null bits when it has none to give.
-struct DdiFrameBits {
-  const void* bits;     // null: no surface
-  uint32_t    format;   // the surface's pixel format (GrFormat)
-  int32_t     pitch;    // bytes per row
-  uint32_t    width, height;
-};
-typedef void (*DdiReadFrameProc)(const DdiFrameBits* source, uint32_t format, uint32_t width, uint32_t height,
-                                 void* destBits);
+// the record's user value, the destination format and size, then its locked
+// surface: pitch, pixel format, size and bits; pitch 0 and null bits when it
+// has no surface to give (the destination is then cleared).
+typedef void (*DdiReadFrameProc)(void* user, uint32_t destFormat, const uint32_t destDims[2], int32_t pitch,
+                                 uint32_t sourceFormat, const uint32_t sourceDims[2], const void* bits);
 
 #pragma pack(push, 4)
 struct DdiCmdHeader {
@@ -143,7 +139,7 @@ struct DdiCmdReadFrame {
   uint32_t  size, code;
   uintptr_t proc;  // DdiReadFrameProc
   uint32_t  format, width, height;
-  uintptr_t bits;
+  uintptr_t user;  // the caller's image
 };
 struct DdiCmdAdapterInfo {
   uint32_t  size, code, adapter, nameChars;

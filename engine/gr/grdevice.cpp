@@ -170,21 +170,22 @@ const DdiCallbacks s_ddiCallbacks = [] {
 // Read-back: converts the back end's surface into the caller's format,
 // clipped to the smaller of the two sizes; without a surface the caller's
 // image is zeroed.
-void ReadFrameCopy(const DdiFrameBits* source, uint32_t format, uint32_t width, uint32_t height, void* destBits) {
+void ReadFrameCopy(void* user, uint32_t format, const uint32_t destDims[2], int32_t pitch, uint32_t sourceFormat,
+                   const uint32_t sourceDims[2], const void* bits) {
+  uint32_t width = destDims[0], height = destDims[1];
   unsigned bitCount = ImgFmtGetBitCount(format);
-  if (!source || !source->bits) {
-    memset(destBits, 0, (size_t)ImgCalcLevelSize(bitCount, Coord2u{1, 1}, Coord2u{width, height}, 0));
+  if (!bits || !pitch) {
+    memset(user, 0, (size_t)ImgCalcLevelSize(bitCount, Coord2u{1, 1}, Coord2u{width, height}, 0));
     return;
   }
-  uint32_t     cx        = source->width < width ? source->width : width;
-  uint32_t     cy        = source->height < height ? source->height : height;
-  int32_t      destPitch = (int32_t)(width * bitCount / 8);
-  void*        dest[1]   = {destBits};
-  const void*  src[1]    = {source->bits};
-  int32_t      srcPitch  = source->pitch;
-  ImgRect      rect{0, 0, cx, cy};
-  ImgBlt(dest, nullptr, format, Coord2u{0, 0}, Coord2u{width, height}, &destPitch, src, nullptr, source->format,
-         rect, Coord2u{source->width, source->height}, &srcPitch, 1, 0, nullptr);
+  uint32_t    cx        = sourceDims[0] < width ? sourceDims[0] : width;
+  uint32_t    cy        = sourceDims[1] < height ? sourceDims[1] : height;
+  int32_t     destPitch = (int32_t)(width * bitCount / 8);
+  void*       dest[1]   = {user};
+  const void* src[1]    = {bits};
+  ImgRect     rect{0, 0, cx, cy};
+  ImgBlt(dest, nullptr, format, Coord2u{0, 0}, Coord2u{width, height}, &destPitch, src, nullptr, sourceFormat, rect,
+         Coord2u{sourceDims[0], sourceDims[1]}, &pitch, 1, 0, nullptr);
 }
 
 CIGrDevice::CIGrDevice() : m_haze(4), m_constants(16) {

@@ -17,9 +17,10 @@ TEST_F(GrFixture, CreationSendsTheCallbackTableAndBecomesTheDefault) {
   ASSERT_FALSE(DdiRec::Records().empty());
   EXPECT_EQ(DDI_CMD_CREATE, DdiRec::Records().back().code);
   EXPECT_EQ(Id(), DdiRec::Records().back().deviceId);
-  for (const DdiRec::Record& r : DdiRec::Records())
+  for (const DdiRec::Record& r : DdiRec::Records()) {
     if (r.code == DDI_CMD_ADAPTER_INFO)
       EXPECT_EQ(0u, r.deviceId);
+  }
   const DdiCallbacks* cb = DdiRec::Callbacks(Id());
   ASSERT_TRUE(cb);
   EXPECT_STREQ("Untitled", cb->deviceGetTitle(Id()));
@@ -286,7 +287,7 @@ TEST_F(GrFixture, ReadBackConvertsTheSurfaceOrZeroesOnlyTheCallersImage) {
   uint32_t surface[8];
   for (uint32_t& p : surface)
     p = 0xFFFF0000;
-  DdiRec::SetFrame(DdiFrameBits{surface, GR_FORMAT_ARGB_8888, 16, 4, 2});
+  DdiRec::SetFrame(DdiRec::Frame{surface, GR_FORMAT_ARGB_8888, 16, 4, 2});
   uint16_t image[8 * 4 + 4];
   memset(image, 0x55, sizeof(image));
   GrDeviceReadFrame(device, GR_FORMAT_RGB_565, GrDims{8, 4}, image);
@@ -296,7 +297,7 @@ TEST_F(GrFixture, ReadBackConvertsTheSurfaceOrZeroesOnlyTheCallersImage) {
   EXPECT_EQ(0xF800, image[8 + 3]);
   EXPECT_EQ(0x5555, image[16]);
   // No surface: the 565 image is zeroed, and not a byte past it.
-  DdiRec::SetFrame(DdiFrameBits{});
+  DdiRec::SetFrame(DdiRec::Frame{});
   GrDeviceReadFrame(device, GR_FORMAT_RGB_565, GrDims{8, 4}, image);
   for (unsigned i = 0; i < 32; ++i)
     EXPECT_EQ(0, image[i]);

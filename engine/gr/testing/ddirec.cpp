@@ -14,7 +14,7 @@ std::map<uint32_t, const DdiCallbacks*>       s_callbacks;
 uint32_t                                      s_caps, s_videoMemory;
 std::wstring                                  s_name;
 std::vector<std::vector<uint32_t>>            s_modes;
-DdiFrameBits                                  s_frame;
+DdiRec::Frame                                  s_frame;
 void*                                         s_window;
 std::function<void(const DdiRec::Record&)>    s_hook;
 
@@ -74,8 +74,10 @@ int Dispatch(void* param, const uint8_t* rec, uint32_t bytes) {
       break;
     case DDI_CMD_READ_FRAME: {
       DdiCmdReadFrame c = DdiRead<DdiCmdReadFrame>(rec);
-      DdiPtr<void(const DdiFrameBits*, uint32_t, uint32_t, uint32_t, void*)>(c.proc)(
-          &s_frame, c.format, c.width, c.height, DdiPtr<void>(c.bits));
+      uint32_t        dest[2] = {c.width, c.height}, source[2] = {s_frame.width, s_frame.height};
+      reinterpret_cast<DdiReadFrameProc>(c.proc)(DdiPtr<void>(c.user), c.format, dest,
+                                                 s_frame.bits ? s_frame.pitch : 0, s_frame.format, source,
+                                                 s_frame.bits);
       break;
     }
   }
@@ -113,7 +115,7 @@ void Reset() {
   s_caps = s_videoMemory = 0;
   s_name.clear();
   s_modes.clear();
-  s_frame  = DdiFrameBits{};
+  s_frame  = DdiRec::Frame{};
   s_window = nullptr;
   s_hook   = nullptr;
 }
@@ -125,7 +127,7 @@ void SetAdapter(uint32_t caps, uint32_t videoMemory, const wchar_t* name) {
   s_name        = name ? name : L"";
 }
 void SetModes(std::vector<std::vector<uint32_t>> modes) { s_modes = std::move(modes); }
-void SetFrame(const DdiFrameBits& frame) { s_frame = frame; }
+void SetFrame(const Frame& frame) { s_frame = frame; }
 void SetWindow(void* window) { s_window = window; }
 const DdiCallbacks* Callbacks(uint32_t deviceId) {
   auto it = s_callbacks.find(deviceId);

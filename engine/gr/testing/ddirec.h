@@ -36,7 +36,13 @@ void SetResult(uint32_t code, int result);
 void SetAdapter(uint32_t caps, uint32_t videoMemory, const wchar_t* name);
 void SetModes(std::vector<std::vector<uint32_t>> modes);
 // The surface handed to read-back's copy function (null bits: none).
-void SetFrame(const DdiFrameBits& frame);
+struct Frame {
+  const void* bits;
+  uint32_t    format;
+  int32_t     pitch;
+  uint32_t    width, height;
+};
+void SetFrame(const Frame& frame);
 // The window handle answered to the window query.
 void SetWindow(void* window);
 // The callback table given with the create record of that device.
