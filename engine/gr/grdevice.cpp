@@ -178,14 +178,16 @@ void ReadFrameCopy(void* user, uint32_t format, const uint32_t destDims[2], int3
     memset(user, 0, (size_t)ImgCalcLevelSize(bitCount, Coord2u{1, 1}, Coord2u{width, height}, 0));
     return;
   }
+  // One level of the overlap, row pitches of both images: any size converts.
   uint32_t    cx        = sourceDims[0] < width ? sourceDims[0] : width;
   uint32_t    cy        = sourceDims[1] < height ? sourceDims[1] : height;
   int32_t     destPitch = (int32_t)(width * bitCount / 8);
   void*       dest[1]   = {user};
   const void* src[1]    = {bits};
-  ImgRect     rect{0, 0, cx, cy};
-  ImgBlt(dest, nullptr, format, Coord2u{0, 0}, Coord2u{width, height}, &destPitch, src, nullptr, sourceFormat, rect,
-         Coord2u{sourceDims[0], sourceDims[1]}, &pitch, 1, 0, nullptr);
+  if (!cx || !cy)
+    return;
+  ImgBltLevels(dest, nullptr, format, &destPitch, src, nullptr, sourceFormat, &pitch, Coord2u{cx, cy}, 1, 0,
+               nullptr);
 }
 
 CIGrDevice::CIGrDevice() : m_haze(4), m_constants(16) {
