@@ -109,3 +109,75 @@ TEST_F(Dx9Fixture, TheAdapterIsDescribedAndItsModesListed) {
   EXPECT_EQ(24u, bits);
   EXPECT_EQ(0, GrDeviceGetAdapterInfo(1, 5, 64, name, &caps, &memory));
 }
+
+#include "base/os/input.h"
+#include "engine/gr/dx9/testing/dxproxy.h"
+
+namespace {
+
+struct LostFixture : Dx9Fixture {
+  void SetUp() override {
+    DxProxy::Install();
+    Dx9Fixture::SetUp();
+  }
+  void TearDown() override {
+    DxProxy::Remove();
+    Dx9Fixture::TearDown();
+  }
+  static bool SawInputKind(uint32_t kind) {
+    bool          seen = false;
+    OsInputRecord rec;
+    while (OsInputNext(&rec)) {
+      seen |= rec.kind == kind;
+      if (rec.pointer)
+        FREE(rec.pointer);
+    }
+    return seen;
+  }
+};
+
+}  // namespace
+
+TEST_F(LostFixture, ALostPresentMakesTheNextClearResetAndSkipsOnePresent) {
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  DxProxy::Fail(DxProxy::PRESENT, D3DERR_DEVICELOST, 1);
+  GrDeviceEndFrame(device);
+  uint32_t resets = GrDeviceGetResetCount(device);
+  DxProxy::ClearCounts();
+  SawInputKind(3);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);  // recovers: resets the device
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(1u, DxProxy::Count(DxProxy::RESET));
+  EXPECT_EQ(resets + 1, GrDeviceGetResetCount(device));
+  EXPECT_TRUE(SawInputKind(3)) << "device-reset message";
+  EXPECT_EQ(1u, DxProxy::Count(DxProxy::PRESENT));
+  // The present that follows the reset is skipped, once.
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(1u, DxProxy::Count(DxProxy::PRESENT));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(2u, DxProxy::Count(DxProxy::PRESENT));
+}
+
+TEST_F(LostFixture, AFailingResetKeepsTheDeviceLostAndTheSettingsPending) {
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  DxProxy::Fail(DxProxy::PRESENT, D3DERR_DEVICELOST, 1);
+  GrDeviceEndFrame(device);
+  DxProxy::Fail(DxProxy::RESET, D3DERR_DEVICELOST, 0xFFFFFFFF);
+  DxProxy::ClearCounts();
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);  // cannot recover: skipped
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(0u, DxProxy::Count(DxProxy::CLEAR));
+  EXPECT_EQ(0u, DxProxy::Count(DxProxy::PRESENT));
+  EXPECT_GE(DxProxy::Count(DxProxy::RESET), 1u);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 600);
+  EXPECT_FALSE(GrDeviceValidate(device));  // the settings update answers 1
+  DxProxy::Fail(DxProxy::RESET, S_OK, 0);
+  EXPECT_TRUE(GrDeviceValidate(device));  // and goes again
+  EXPECT_EQ(600u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  std::vector<uint32_t> image = Read32(600, 480);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+}

@@ -424,7 +424,9 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
     }
     ComputeWindowRect(context, bits);
     bool ok = IDxDeviceReset(context);
-    if (context->device) {
+    // After a failed reset the old back buffer says nothing: the requested
+    // size stays, to be tried again with the settings.
+    if (ok && context->device) {
       IDirect3DSurface9* bb = nullptr;
       if (SUCCEEDED(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb))) {
         bb->GetDesc(&context->backBufferDesc);
@@ -432,7 +434,7 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
       }
       IDxSetMetric(context, mode, GR_METRIC_WIDTH, context->backBufferDesc.Width);
       IDxSetMetric(context, mode, GR_METRIC_HEIGHT, context->backBufferDesc.Height);
-    } else {
+    } else if (!context->device) {
       context->backBufferDesc.Width = context->backBufferDesc.Height = 0;
     }
     if (!ok) {
