@@ -3,7 +3,10 @@
 
 #include <ddraw.h>
 
+#include <cwchar>
+
 #include "base/rtl/err.h"
+#include "engine/gr/dx9/compat/dxcompat.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dxint.h"
 
@@ -57,16 +60,30 @@ void EnumAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
                                                                                  : caps.MaxSimultaneousTextures;
   a->vsVersion = caps.VertexShaderVersion;
   a->family[0] = a->family[1] = 2;
-  D3DADAPTER_IDENTIFIER9 id;
-  if (SUCCEEDED(d3d->GetAdapterIdentifier(ordinal, 0, &id))) {
-    a->vendorId = id.VendorId;
-    a->deviceId = id.DeviceId;
+  if (type == D3DDEVTYPE_HAL) {
+    D3DADAPTER_IDENTIFIER9 id;
+    DX_CHECK(d3d->GetAdapterIdentifier(ordinal, 0, &id));
+    a->vendorId     = id.VendorId;
+    a->deviceId     = id.DeviceId;
+    DWORD    v      = GetVersion();
+    uint64_t driver = (uint64_t)(uint32_t)id.DriverVersion.HighPart << 32 | (uint32_t)id.DriverVersion.LowPart;
+    DxCompat compat = DxCompatLookup(true, id.VendorId, id.DeviceId, DxCompatOs(LOBYTE(v), HIBYTE(LOWORD(v))), driver);
+    a->compatFlags  = compat.flags;
+    a->family[0]    = compat.values[0];
+    a->family[1]    = compat.values[1];
+    if (compat.vendorName)
+      wcsncpy(a->vendorName, compat.vendorName, 31);
   }
   if (!a->userClipPlanes)
     a->compatFlags |= 0x1;
   if (!s_videoMemoryKnown) {
     s_videoMemoryKnown = true;
-    s_videoMemory      = IDxSaturateVideoMemory(DirectDrawVideoMemory());
+    if (a->compatFlags & 0x8000000)
+      s_videoMemory = 0x1000000;
+    else if (a->compatFlags & 0x10000000)
+      s_videoMemory = 0x4000000;
+    else
+      s_videoMemory = IDxSaturateVideoMemory(DirectDrawVideoMemory());
   }
   a->videoMemory = s_videoMemory;
 
@@ -102,7 +119,16 @@ void EnumAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
     dc |= DX_CAPS_PS20;
   if (a->vsVersion >= D3DVS_VERSION(1, 1))
     dc |= DX_CAPS_VS11;
+  if (a->compatFlags & 0x4000000) {
+    ASSERTMSG(a->compatFlags & 0x40, "device->compatFlags & COMPAT_DISABLE_HARDWARE_VERTEX_PROCESSING");
+    a->vsVersion = D3DVS_VERSION(1, 1);
+    dc |= 0x800100;
+  }
   if (!(dc & DX_CAPS_PS11))
+    dc &= ~DX_CAPS_VS11;
+  if (a->compatFlags & 0x800)
+    dc &= ~DX_CAPS_PS11;
+  if (a->compatFlags & 0x10000)
     dc &= ~DX_CAPS_VS11;
   if (dc & DX_CAPS_VS11) {
     dc |= DX_CAPS_VS_IN_USE;
