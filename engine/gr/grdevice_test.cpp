@@ -18,8 +18,9 @@ TEST_F(GrFixture, CreationSendsTheCallbackTableAndBecomesTheDefault) {
   EXPECT_EQ(DDI_CMD_CREATE, DdiRec::Records().back().code);
   EXPECT_EQ(Id(), DdiRec::Records().back().deviceId);
   for (const DdiRec::Record& r : DdiRec::Records()) {
-    if (r.code == DDI_CMD_ADAPTER_INFO)
+    if (r.code == DDI_CMD_ADAPTER_INFO) {
       EXPECT_EQ(0u, r.deviceId);
+    }
   }
   const DdiCallbacks* cb = DdiRec::Callbacks(Id());
   ASSERT_TRUE(cb);
