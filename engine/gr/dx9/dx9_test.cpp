@@ -181,3 +181,34 @@ TEST_F(LostFixture, AFailingResetKeepsTheDeviceLostAndTheSettingsPending) {
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
 }
+
+TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
+  uint32_t w = 0, h = 0, bits = 0, rate = 0;
+  ASSERT_EQ(1, GrDeviceEnumMode(1, 0, 0, &w, &h, &bits, &rate));
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, w);
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, h);
+  GrDeviceSetMode(device, GR_MODE_FULLSCREEN);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(w, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+  EXPECT_EQ(h, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  std::vector<uint32_t> image = Read32(w, h);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+  EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(640u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+
+  // Alt+Enter toggles into full screen and back.
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  ASSERT_TRUE(window);
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_FULLSCREEN, GrDeviceGetMode(device));
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_WINDOWED, GrDeviceGetMode(device));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  image = Read32(640, 480);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+}

@@ -2,9 +2,14 @@
 // capability word, limits, identity and the video memory size.
 
 #include <ddraw.h>
+#include <initguid.h>
+// The DxDiag ids are defined here: no import library carries them.
+#include <dxdiag.h>
+#include <oleauto.h>
 
 #include <cwchar>
 
+#include "base/os/guard.h"
 #include "base/rtl/err.h"
 #include "engine/gr/dx9/compat/dxcompat.h"
 #include "base/rtl/log.h"
@@ -42,6 +47,51 @@ uint64_t DirectDrawVideoMemory() {
   }
   FreeLibrary(module);
   return bytes;
+}
+
+// Local video memory as DxDiag reports it, in megabytes; 0 when unknown.
+void DxDiagProc(void* param) {
+  uint64_t* megabytes = static_cast<uint64_t*>(param);
+  HRESULT   init      = CoInitialize(nullptr);
+  IDxDiagProvider* provider = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_DxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDxDiagProvider,
+                                 reinterpret_cast<void**>(&provider))) &&
+      provider) {
+    DXDIAG_INIT_PARAMS params{};
+    params.dwSize                 = sizeof(params);
+    params.dwDxDiagHeaderVersion  = DXDIAG_DX9_SDK_VERSION;
+    params.bAllowWHQLChecks       = FALSE;
+    IDxDiagContainer* root = nullptr;
+    if (SUCCEEDED(provider->Initialize(&params)) && SUCCEEDED(provider->GetRootContainer(&root)) && root) {
+      IDxDiagContainer* devices = nullptr;
+      if (SUCCEEDED(root->GetChildContainer(L"DxDiag_DisplayDevices", &devices)) && devices) {
+        IDxDiagContainer* first = nullptr;
+        if (SUCCEEDED(devices->GetChildContainer(L"0", &first)) && first) {
+          VARIANT value;
+          VariantInit(&value);
+          if (SUCCEEDED(first->GetProp(L"szDisplayMemoryEnglish", &value)) && value.vt == VT_BSTR && value.bstrVal)
+            *megabytes = wcstoul(value.bstrVal, nullptr, 0);
+          VariantClear(&value);
+          first->Release();
+        }
+        devices->Release();
+      }
+      root->Release();
+    }
+    provider->Release();
+  }
+  // Only a successful initialisation is balanced.
+  if (SUCCEEDED(init))
+    CoUninitialize();
+}
+
+uint64_t DxDiagVideoMemory() {
+  uint64_t megabytes = 0;
+  if (!OsGuardedCall(DxDiagProc, &megabytes, nullptr, nullptr, nullptr)) {
+    LogMsg(2, "Exception while retrieving local video memory from dxdiag.\n");
+    return 0;
+  }
+  return megabytes << 20;  // 64 bits: 4 GiB and more saturate, never wrap
 }
 
 void EnumAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
@@ -82,8 +132,10 @@ void EnumAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
       s_videoMemory = 0x1000000;
     else if (a->compatFlags & 0x10000000)
       s_videoMemory = 0x4000000;
-    else
-      s_videoMemory = IDxSaturateVideoMemory(DirectDrawVideoMemory());
+    else {
+      uint64_t bytes = DxDiagVideoMemory();
+      s_videoMemory  = IDxSaturateVideoMemory(bytes ? bytes : DirectDrawVideoMemory());
+    }
   }
   a->videoMemory = s_videoMemory;
 
