@@ -88,6 +88,8 @@ struct RealmConn {
   bool           closeNow = false;
   bool           closeAfterWrite = false;
   uint32_t       faultsFired = 0;  // bit per fault index
+  void*          user = nullptr;
+  void         (*userFree)(void*) = nullptr;
 };
 
 namespace {
@@ -516,6 +518,8 @@ void RealmConnDestroy(RealmConn* conn) {
     return;
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
+  if (conn->userFree)
+    conn->userFree(conn->user);
   delete conn;
 }
 
@@ -535,6 +539,15 @@ bool RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes) {
 }
 
 uint32_t RealmConnGetKind(const RealmConn* conn) { return conn->kind; }
+
+void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
+  if (conn->userFree && conn->user != user)
+    conn->userFree(conn->user);
+  conn->user = user;
+  conn->userFree = freeProc;
+}
+
+void* RealmConnGetUser(const RealmConn* conn) { return conn->user; }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {
   *bytes = conn->preambleBytes;

@@ -4,6 +4,23 @@
 // server-held data, catalog, card checkout) and of the game login.
 
 #include <cstdint>
+#include <vector>
+
+// Registers (and removes) the authentication channel's server side.
+void RealmAuthRegister();
+void RealmAuthUnregister();
+
+// The body the server sends as its cached file (message 23 pieces of at
+// most 4,096 bytes, then an empty piece) when the client's CRC differs from
+// crc; none (empty) sends nothing.
+void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc);
+
+// What the server received, in order: id and the first two 32-bit fields.
+struct RealmAuthSeen {
+  uint32_t id, a, b;
+};
+std::vector<RealmAuthSeen> RealmAuthSeenList();
+void RealmAuthReset();
 
 // Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
 // SHA-1). Returns the message bytes, -1 when the block does not decode.
