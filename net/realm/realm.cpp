@@ -52,6 +52,7 @@ CArray<Handler>& Handlers() {
   return s_handlers;
 }
 
+void          (*s_keyedProc)(RealmConn*);
 RealmFault      s_faults[kMaxFaults];
 uint32_t        s_faultCount;
 bool            s_fixedMaterial;
@@ -369,6 +370,10 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
         if (!AnswerKeyExchange(conn))
           return false;
         conn->state = STATE_MESSAGES;
+        if (s_keyedProc) {
+          s_keyedProc(conn);
+          MsgConnFlushIfPending(conn->msgConn);
+        }
         break;
       }
       case STATE_MESSAGES: {
@@ -548,6 +553,8 @@ void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
 }
 
 void* RealmConnGetUser(const RealmConn* conn) { return conn->user; }
+
+void RealmSetKeyedProc(void (*proc)(RealmConn*)) { s_keyedProc = proc; }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {
   *bytes = conn->preambleBytes;

@@ -15,6 +15,7 @@ std::mutex               s_mutex;
 std::vector<uint8_t>     s_fileBody;
 uint32_t                 s_fileCrc;
 std::vector<RealmAuthSeen> s_seen;
+std::vector<RealmAuthSeen> s_gameSeen;
 
 struct Session {
   uint32_t sessionValue = 0;
@@ -110,7 +111,52 @@ uint32_t OnMessage(const void* msg, void* param) {
   return 1;
 }
 
+constexpr MsgDesc kW4 = MsgFieldDesc(MSG_FIELD_WORD, 0, 4);
+constexpr MsgDesc kT256 = MsgFieldDesc(MSG_FIELD_STRING, 1, 256);
+const MsgDesc kGameIn8[] = {8};
+const MsgDesc kGameIn9[] = {9, kW4};
+const MsgDesc kGameOut10[] = {10, kW4, kW4};
+const MsgDesc kGameOut11[] = {11, kW4};
+const MsgDesc kGameOut12[] = {12};
+const MsgDesc kGameOut13[] = {13, kW4};
+const MsgDesc kGameOut14[] = {14, kW4, kW4, kT256, kT256};
+
+uint32_t OnGameMessage(const void* msg, void*) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  uint32_t id = Field32(msg, 0);
+  s_gameSeen.push_back({id, id == 9 ? Field32(msg, 4) : 0, 0});
+  return 1;
+}
+
+void OnKeyed(RealmConn* conn) {
+  if (RealmConnGetKind(conn) != REALM_KIND_GAME)
+    return;
+  uint32_t bytes = 0;
+  const uint8_t* record = RealmConnGetPreamble(conn, &bytes);
+  uint32_t result = bytes == 64 && Field32(record, 0) == 0x000C0500 && Field32(record, 4) == 37259 ? 0 : 3;
+  Out out;
+  out.U32(10).U32(0).U32(result).Send(conn);
+}
+
 }  // namespace
+
+void RealmGameRegister() {
+  static const MsgSendRow send[] = {{kGameOut10, 3}, {kGameOut11, 2}, {kGameOut12, 1}, {kGameOut13, 2},
+                                    {kGameOut14, 5}};
+  static const MsgRecvRow recv[] = {{kGameIn8, 1, OnGameMessage}, {kGameIn9, 2, OnGameMessage}};
+  RealmRegisterProtocol(MSG_CHANNEL_GAME, send, 5, recv, 2);
+  RealmSetKeyedProc(OnKeyed);
+}
+
+void RealmGameUnregister() {
+  RealmSetKeyedProc(nullptr);
+  RealmUnregisterProtocol(MSG_CHANNEL_GAME);
+}
+
+std::vector<RealmAuthSeen> RealmGameSeenList() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_gameSeen;
+}
 
 void RealmAuthRegister() {
   MsgRecvRow recv[gcauthdesc::kOutCount];
@@ -136,6 +182,7 @@ std::vector<RealmAuthSeen> RealmAuthSeenList() {
 void RealmAuthReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_seen.clear();
+  s_gameSeen.clear();
   s_fileBody.clear();
   s_fileCrc = 0;
 }

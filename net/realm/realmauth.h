@@ -22,6 +22,13 @@ struct RealmAuthSeen {
 std::vector<RealmAuthSeen> RealmAuthSeenList();
 void RealmAuthReset();
 
+// The game server: takes the 64-byte login record and the key exchange,
+// answers with message 10 {0, result} (0 for a record of this build,
+// else 3), and records what the client sends (messages 8 and 9).
+void RealmGameRegister();
+void RealmGameUnregister();
+std::vector<RealmAuthSeen> RealmGameSeenList();
+
 // Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
 // SHA-1). Returns the message bytes, -1 when the block does not decode.
 int32_t RealmCardDecrypt(const uint8_t block[256], uint8_t* out, uint32_t capacity);
