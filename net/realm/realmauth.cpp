@@ -16,6 +16,7 @@ std::vector<uint8_t>     s_fileBody;
 uint32_t                 s_fileCrc;
 std::vector<RealmAuthSeen> s_seen;
 std::vector<RealmAuthSeen> s_gameSeen;
+bool                     s_holdReplies;
 
 struct Session {
   uint32_t sessionValue = 0;
@@ -105,6 +106,18 @@ uint32_t OnMessage(const void* msg, void* param) {
         SendFile(conn);
       break;
     }
+    case 7: {  // character deletion: done
+      bool hold;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        hold = s_holdReplies;
+      }
+      if (!hold) {
+        Out out;
+        out.U32(3).U32(Field32(msg, 4)).U32(0).Send(conn);
+      }
+      break;
+    }
     default:
       break;
   }
@@ -179,8 +192,14 @@ std::vector<RealmAuthSeen> RealmAuthSeenList() {
   return s_seen;
 }
 
+void RealmAuthHoldReplies(bool hold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_holdReplies = hold;
+}
+
 void RealmAuthReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
+  s_holdReplies = false;
   s_seen.clear();
   s_gameSeen.clear();
   s_fileBody.clear();

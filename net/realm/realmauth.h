@@ -15,6 +15,9 @@ void RealmAuthUnregister();
 // crc; none (empty) sends nothing.
 void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc);
 
+// Requests wait for no reply while held.
+void RealmAuthHoldReplies(bool hold);
+
 // What the server received, in order: id and the first two 32-bit fields.
 struct RealmAuthSeen {
   uint32_t id, a, b;
