@@ -106,7 +106,10 @@ uint32_t OnMessage(const void* msg, void* param) {
         SendFile(conn);
       break;
     }
-    case 7: {  // character deletion: done
+    case 7:    // character deletion
+    case 9:    // creation
+    case 42:   // rename
+    case 55: {  // paid rename: done
       bool hold;
       {
         std::lock_guard<std::mutex> lock(s_mutex);

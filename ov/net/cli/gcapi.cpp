@@ -8,6 +8,7 @@
 #include "engine/event/event.h"
 #include "net/msg/msgconn.h"
 #include "ov/net/cli/gcauth.h"
+#include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcconn.h"
 #include "ov/net/cli/gcgame.h"
 #include "ov/net/cli/gcsrv.h"
@@ -80,6 +81,8 @@ void ConnectionLost() {
 bool GameReplyDone(uint32_t trans, uint32_t result) { return GcTransReplyDone(trans, result); }
 uint32_t GameMessage(uint32_t, const void*) { return 1; }
 
+bool HasCharacter() { return GcSessionGetCharacterName()[0] != 0; }
+
 void PostToContext(uint32_t code, const void* data, uint32_t bytes) {
   if (!s_context || !EventPost(s_context, code, 0, data, bytes))
     LogMsg(2, "GcApi: record %u not posted", code);
@@ -92,6 +95,7 @@ void GcApiInstallBinders() {
   GcAuthSetHooks(&authHooks);
   static const GcGameHooks gameHooks = {GameReplyDone, GameMessage, GcTransPost};
   GcGameSetHooks(&gameHooks);
+  GcTransSetCharacterProc(HasCharacter);
 }
 
 bool GcApiInit(unsigned port) {

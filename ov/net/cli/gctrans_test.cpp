@@ -3,6 +3,7 @@
 
 #include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcauth.h"
+#include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcgame.h"
 #include "ov/net/cli/gctest_realm.h"
 #include "ov/param/param.h"
@@ -19,12 +20,18 @@ struct Done {
   uint32_t code, result, id;
 };
 std::vector<Done> s_done;
-std::vector<std::pair<uint32_t, uint32_t>> s_records;  // code, first word
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> s_records;
 void PostRecord(uint32_t code, const void* data, uint32_t bytes) {
-  uint32_t first = 0;
-  if (bytes >= 4)
-    memcpy(&first, data, 4);
-  s_records.push_back({code, first});
+  if (code == 10)
+    return;  // the hello's notice value
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  s_records.push_back({code, std::vector<uint8_t>(p, p + bytes)});
+}
+std::vector<uint8_t> Name16(const char* name) {
+  std::vector<uint8_t> out(40, 0);
+  for (size_t i = 0; name[i]; ++i)
+    out[2 * i] = (uint8_t)name[i];
+  return out;
 }
 
 // A request of the character-deletion form: message 7 {id, name}, done by
@@ -65,6 +72,8 @@ struct GcTransTest : testing::Test, RealmLinks {
     GcApiInstallBinders();
     GcTransSetPostProc(PostRecord);
     GcTransSetNextId(1);
+    GcCharListClear();
+    GcSessionSetCharacter(L"", nullptr);
   }
   // As at start: the authentication server's selection begins.
   void Select(bool explicitServer = true) {
@@ -220,6 +229,70 @@ TEST_F(GcTransTest, NoServerAddressCompletesWith26) {
   Drain();
   ASSERT_EQ(s_done.size(), 1u);
   EXPECT_EQ(s_done[0].result, (uint32_t)GC_RESULT_NO_ADDRESS);
+}
+
+TEST_F(GcTransTest, CharactersAreCreatedRenamedAndDeleted) {
+  Select();
+  const uint8_t identity[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const uint8_t summary[3] = {0xA, 0xB, 0xC};
+  GcApiCreateCharacter(L"Aria", identity, sizeof(summary), summary);
+  Accept();
+  ASSERT_EQ(s_records.size(), 1u);
+  EXPECT_EQ(s_records[0].first, (uint32_t)GC_RECORD_CHAR_CREATE);
+  std::vector<uint8_t> expect = {0, 0, 0, 0, 3, 0, 0, 0};
+  std::vector<uint8_t> name = Name16("Aria");
+  expect.insert(expect.end(), name.begin(), name.end());
+  expect.insert(expect.end(), {0xA, 0xB, 0xC});
+  expect.resize(112, 0);
+  EXPECT_EQ(s_records[0].second, expect);
+  GcCharEntry e;
+  GcApiFindCharacter(L"Aria", &e);
+  EXPECT_EQ(memcmp(e.identity, identity, 16), 0);
+  EXPECT_EQ(e.summaryBytes, 3u);
+
+  GcApiRenameCharacter(L"Aria", L"Bryn");
+  Pump();
+  ASSERT_EQ(s_records.size(), 2u);
+  EXPECT_EQ(s_records[1].first, (uint32_t)GC_RECORD_CHAR_RENAME);
+  ASSERT_EQ(s_records[1].second.size(), 84u);
+  EXPECT_EQ(std::vector<uint8_t>(s_records[1].second.begin() + 4, s_records[1].second.begin() + 44), Name16("Bryn"));
+  EXPECT_EQ(std::vector<uint8_t>(s_records[1].second.begin() + 44, s_records[1].second.end()), Name16("Aria"));
+  EXPECT_EQ(GcCharCount(), 1u);
+  GcApiFindCharacter(L"Bryn", &e);
+  EXPECT_EQ(memcmp(e.identity, identity, 16), 0);
+
+  // Deleting the current character empties the current name as it is sent.
+  GcSessionSetCharacter(L"Bryn", identity);
+  GcApiDeleteCharacter(L"Bryn");
+  EXPECT_EQ(GcSessionGetCharacterName()[0], 0);
+  Pump();
+  ASSERT_EQ(s_records.size(), 4u);
+  EXPECT_EQ(s_records[2].first, (uint32_t)GC_RECORD_CHAR_DELETE);
+  EXPECT_EQ(s_records[2].second.size(), 44u);
+  EXPECT_EQ(s_records[3].first, (uint32_t)GC_RECORD_SESSION_STATE);  // the session changed
+  EXPECT_EQ(s_records[3].second, (std::vector<uint8_t>{0, 0, 0, 0}));
+  GcApiFindCharacter(L"Bryn", &e);
+  EXPECT_EQ(e.status, GC_CHARACTER_STATUS_DELETED);
+}
+
+TEST_F(GcTransTest, CharacterListStopsAt256) {
+  const uint8_t identity[16] = {};
+  for (int i = 0; i < 10000; ++i) {
+    std::wstring name = L"C" + std::to_wstring(i);
+    GcCharListUpdate(identity, (uint32_t)i, name.c_str(), 200, std::vector<uint8_t>(200, 1).data());
+  }
+  EXPECT_EQ(GcCharCount(), GC_CHARACTER_LIST_MAX);
+  EXPECT_EQ(LogCount(L"GcChar: more than 256 characters: further entries dropped"), 1);
+  GcCharEntry e;
+  EXPECT_TRUE(GcApiGetCharacterSummary(255, &e));
+  EXPECT_EQ(e.summaryBytes, 64u);  // bounded to the summary's room
+  EXPECT_FALSE(GcApiGetCharacterSummary(256, &e));
+  EXPECT_EQ(e.name[0], 0);
+  // A name of more than 19 characters is cut, terminated.
+  GcCharListClear();
+  GcCharListUpdate(identity, 0, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, nullptr);
+  GcApiGetCharacterSummary(0, &e);
+  EXPECT_EQ(std::wstring(e.name), L"ABCDEFGHIJKLMNOPQRS");
 }
 
 }  // namespace
