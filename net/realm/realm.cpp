@@ -52,6 +52,7 @@ CArray<Handler>& Handlers() {
   return s_handlers;
 }
 
+void          (*s_keyedProc)(RealmConn*);
 RealmFault      s_faults[kMaxFaults];
 uint32_t        s_faultCount;
 bool            s_fixedMaterial;
@@ -88,6 +89,8 @@ struct RealmConn {
   bool           closeNow = false;
   bool           closeAfterWrite = false;
   uint32_t       faultsFired = 0;  // bit per fault index
+  void*          user = nullptr;
+  void         (*userFree)(void*) = nullptr;
 };
 
 namespace {
@@ -367,6 +370,10 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
         if (!AnswerKeyExchange(conn))
           return false;
         conn->state = STATE_MESSAGES;
+        if (s_keyedProc) {
+          s_keyedProc(conn);
+          MsgConnFlushIfPending(conn->msgConn);
+        }
         break;
       }
       case STATE_MESSAGES: {
@@ -516,6 +523,8 @@ void RealmConnDestroy(RealmConn* conn) {
     return;
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
+  if (conn->userFree)
+    conn->userFree(conn->user);
   delete conn;
 }
 
@@ -535,6 +544,17 @@ bool RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes) {
 }
 
 uint32_t RealmConnGetKind(const RealmConn* conn) { return conn->kind; }
+
+void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
+  if (conn->userFree && conn->user != user)
+    conn->userFree(conn->user);
+  conn->user = user;
+  conn->userFree = freeProc;
+}
+
+void* RealmConnGetUser(const RealmConn* conn) { return conn->user; }
+
+void RealmSetKeyedProc(void (*proc)(RealmConn*)) { s_keyedProc = proc; }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {
   *bytes = conn->preambleBytes;

@@ -18,6 +18,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  RealmAuthRegister();
+  RealmGameRegister();
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
 
