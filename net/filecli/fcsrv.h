@@ -25,6 +25,10 @@ enum : uint32_t {
   FCSRV_MAX_ENTRIES = 16,
 };
 
+// The socket notify procedure of file-server connections.
+struct ExeSocket;
+uint32_t FcSrvNotify(ExeSocket* socket, unsigned code, void* record, uintptr_t* owner);
+
 void     FcSrvStart(HArchive archive, uint32_t hostFlags);
 void     FcSrvStop();
 uint32_t FcSrvGetState();  // EFileCliState 0, 1, 2 or 4
