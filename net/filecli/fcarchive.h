@@ -46,5 +46,10 @@ void FcArchiveSetMode(uint32_t threshold, bool throttle);
 void FcArchiveResetPriorities();
 uint32_t FcArchivePump();
 void FcArchivePurge();
+// Reads the trailer of a parked download (size bytes of stream 255): the
+// CRC, the sizes and the length of the received bytes at its start; false
+// when the sizes are out of bounds or the bytes do not fit.
+bool FcArchiveParseParked(const void* data, uint32_t size, uint32_t* crc, uint32_t* outputBytes,
+                          uint32_t* compressedBytes, uint32_t* length);
 // Moves the ids of the files written since the last call into *fileIds.
 void FcArchiveTakeFinished(CArray<uint32_t>* fileIds);
