@@ -31,11 +31,11 @@ Bytes ReadFile(const char* path) {
   return b;
 }
 
-Bytes Text(size_t n) {
+Bytes Text(size_t n, unsigned seed = 1) {
   static const char* words[] = {"the", "archive", "stream", "of", "and", "a", "compressed", "block",
                                 "table", "code", "length", "window", "to", "is", "in", "data",
                                 "Orvanta", "player", "character", "mission", "skill", "item", "map"};
-  std::mt19937 rng(1);
+  std::mt19937 rng(seed);
   Bytes b;
   while (b.size() < n) {
     unsigned r = rng() % 1000;
@@ -47,8 +47,8 @@ Bytes Text(size_t n) {
   return b;
 }
 
-Bytes Random(size_t n) {
-  std::mt19937 rng(2);
+Bytes Random(size_t n, unsigned seed = 2) {
+  std::mt19937 rng(seed);
   Bytes b(n);
   for (uint8_t& x : b)
     x = (uint8_t)rng();
@@ -105,6 +105,7 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
   printf("%-22s %9u bytes\n", name, n);
   printf("  %-8s ratio %6.2f%%  compress %8.1f MB/s  expand %8.1f MB/s\n", old.empty() ? "cmp" : "cmp delta",
          100.0 * packedBytes / (n ? n : 1), Mbps(n, tc), Mbps(n, td));
+  double z6 = 0;
   for (int level : {1, 6, 9}) {
     uLongf zBytes = compressBound(n);
     Bytes z(zBytes);
@@ -121,25 +122,41 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
       printf("  zlib round trip failed\n");
     printf("  zlib -%d ratio %6.2f%%  compress %8.1f MB/s  expand %8.1f MB/s\n", level,
            100.0 * zBytes / (n ? n : 1), Mbps(n, zc), Mbps(n, zd));
+    if (level == 6)
+      z6 = zc;
   }
+  printf("  compress time / zlib -6: %5.2f\n", tc / z6);
 }
 
-void BenchCrc(const Bytes& data) {
+void BenchCrc(const Bytes& all, size_t n) {
+  // Small buffers walk the whole input so that they are not all in L1.
+  size_t pieces = n < all.size() ? all.size() / n : 1;
   uint32_t ours = 0, theirs = 0;
-  double tc = Time([&] { ours = CrcCompute(0, data.data(), data.size()); });
-  double tz = Time([&] { theirs = (uint32_t)crc32(0, data.data(), (uInt)data.size()); });
+  double tc = Time([&] {
+    for (size_t i = 0; i < pieces; ++i)
+      ours ^= CrcCompute(0, all.data() + i * n, n);
+  });
+  double tz = Time([&] {
+    for (size_t i = 0; i < pieces; ++i)
+      theirs ^= (uint32_t)crc32(0, all.data() + i * n, (uInt)n);
+  });
+  ours = theirs = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    ours ^= CrcCompute(0, all.data() + i * n, n);
+    theirs ^= (uint32_t)crc32(0, all.data() + i * n, (uInt)n);
+  }
   // Split points and alignments agree with zlib too.
   bool same = ours == theirs;
   for (size_t split = 0; split < 64 && same; split += 7) {
-    uint32_t a = CrcCompute(CrcCompute(0, data.data() + 1, split), data.data() + 1 + split, 100000 - split);
-    same = a == (uint32_t)crc32(0, data.data() + 1, 100000);
+    uint32_t a = CrcCompute(CrcCompute(0, all.data() + 1, split), all.data() + 1 + split, 100000 - split);
+    same = a == (uint32_t)crc32(0, all.data() + 1, 100000);
   }
   if (!same) {
     printf("  CRC-32 DIFFERS FROM ZLIB\n");
     failed = true;
   }
-  printf("CRC-32 %zu bytes: ours %8.1f MB/s, zlib %8.1f MB/s (%08X)\n", data.size(), Mbps(data.size(), tc),
-         Mbps(data.size(), tz), ours);
+  printf("CRC-32, %8zu-byte buffers: ours %8.1f MB/s | zlib crc32 %8.1f MB/s | ratio %5.2f\n", n,
+         Mbps(pieces * n, tc), Mbps(pieces * n, tz), tc / tz);
 }
 
 }  // namespace
@@ -165,7 +182,12 @@ int main(int argc, char** argv) {
       edited.insert(edited.begin() + rng() % edited.size(), (uint8_t)rng());
     }
     Bench("edited text vs old", edited, text);
+    // Delta against unrelated data: the search finds little and walks far.
+    Bench("text vs unrelated text", Text(4 << 20, 5), Text(4 << 20, 6));
+    Bench("random vs unrelated random", Random(4 << 20, 7), Random(4 << 20, 8));
   }
-  BenchCrc(Random(16 << 20));
+  Bytes crcData = Random(16 << 20);
+  BenchCrc(crcData, crcData.size());
+  BenchCrc(crcData, 1024);
   return failed ? 1 : 0;
 }

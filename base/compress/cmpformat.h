@@ -82,4 +82,8 @@ void AssignCodes(const uint8_t* lengths, unsigned n, uint32_t* codes);
 // occur every length stays 0.
 unsigned BuildLengths(const uint32_t* counts, unsigned N, uint8_t* lengths);
 
+// The compressor indexes old sources below this many bytes in one word per
+// position, larger ones in two; tests lower it to run the wide form.
+extern uint32_t g_packedIndexLimit;
+
 }  // namespace cmp

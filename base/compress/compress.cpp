@@ -57,6 +57,8 @@ inline uint32_t Hash6(const uint8_t* p) {
 
 }  // namespace
 
+uint32_t cmp::g_packedIndexLimit = 1u << 24;  // positions fit in 24 bits
+
 // Code assignment: per length, rising symbols take falling codes, starting
 // from 1 at length 1; after each length the next start is 2c + 1.
 void cmp::AssignCodes(const uint8_t* lengths, unsigned n, uint32_t* codes) {
@@ -162,6 +164,40 @@ unsigned cmp::BuildLengths(const uint32_t* counts, unsigned N, uint8_t* lengths)
 
 namespace {
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  memcpy(&v, p, 8);
+  return v;
+}
+
+// The first byte, in memory order, where two loaded words differ (diff != 0).
+inline uint32_t FirstDifference(uint64_t diff) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return (uint32_t)__builtin_clzll(diff) / 8;
+#else
+  return (uint32_t)__builtin_ctzll(diff) / 8;
+#endif
+}
+
+// Bytes equal at a and b from `len` on, up to `limit` (both readable there).
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t len, uint32_t limit) {
+  while (len + 8 <= limit) {
+    uint64_t diff = Load64(a + len) ^ Load64(b + len);
+    if (diff)
+      return len + FirstDifference(diff);
+    len += 8;
+  }
+  while (len < limit && a[len] == b[len])
+    ++len;
+  return len;
+}
+
 inline void Store32(uint8_t* p, uint32_t v) {
   p[0] = (uint8_t)v;
   p[1] = (uint8_t)(v >> 8);
@@ -169,6 +205,22 @@ inline void Store32(uint8_t* p, uint32_t v) {
   p[3] = (uint8_t)(v >> 24);
 }
 
+// Entries of the old source's index: a position with a tag of its first four
+// bytes; a candidate whose tag differs cannot match.
+struct WideEntry {
+  uint32_t pos, head;  // head: the four bytes themselves
+  static WideEntry Make(uint32_t pos, uint32_t bytes) { return {pos, bytes}; }
+  static uint32_t Tag(uint32_t bytes) { return bytes; }
+  uint32_t Pos() const { return pos; }
+  uint32_t TagOf() const { return head; }
+};
+struct PackedEntry {
+  uint32_t v;  // position << 8 | an 8-bit mix of the four bytes
+  static PackedEntry Make(uint32_t pos, uint32_t bytes) { return {pos << 8 | Tag(bytes)}; }
+  static uint32_t Tag(uint32_t bytes) { return (bytes * 0x9E3779B1u) >> 24; }
+  uint32_t Pos() const { return v >> 8; }
+  uint32_t TagOf() const { return v & 0xFF; }
+};
 struct Match {
   uint32_t length = 0;  // 0: none
   uint32_t from = 0;    // window: coded distance; delta: old-source position
@@ -191,16 +243,41 @@ public:
     for (unsigned i = 0; i < WINDOW_SIZE; ++i)
       m_head[i] = EMPTY_WINDOW_HEAD;
     if (delta) {
+      // The old source's index: each bucket's positions side by side, the
+      // latest first (the order of a chain built by inserting in rising
+      // order), each with a tag of its first four bytes, so that a search
+      // reads one run of memory and touches the old data only for likely
+      // matches. Sources below 16 MiB pack position and tag in one word.
       m_offs = static_cast<int32_t*>(ALLOC(listEntries * sizeof(int32_t)));
-      m_dhead = static_cast<int32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(int32_t)));
-      m_dprev = static_cast<int32_t*>(ALLOC((size_t)(oldN ? oldN : 1) * sizeof(int32_t)));
-      for (unsigned i = 0; i < DELTA_HASH_SIZE; ++i)
-        m_dhead[i] = -1;
-      for (uint32_t i = 0; i + 6 < oldN; ++i) {
-        uint32_t h = Hash6(old + i);
-        m_dprev[i] = m_dhead[h];
-        m_dhead[h] = (int32_t)i;
+      m_dstart = static_cast<uint32_t*>(ALLOCZERO((DELTA_HASH_SIZE + 1) * sizeof(uint32_t)));
+      uint32_t indexed = oldN > 6 ? oldN - 6 : 0;
+      m_packed = oldN < g_packedIndexLimit;
+      uint32_t* hashes = static_cast<uint32_t*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(uint32_t)));
+      // The sum over six bytes rolls: one byte enters and one leaves.
+      uint32_t sum = indexed ? s_hash.t[old[0]] + s_hash.t[old[1]] + s_hash.t[old[2]] + s_hash.t[old[3]] +
+                                   s_hash.t[old[4]] + s_hash.t[old[5]]
+                             : 0;
+      for (uint32_t i = 0; i < indexed; ++i) {
+        hashes[i] = sum & (DELTA_HASH_SIZE - 1);
+        ++m_dstart[hashes[i] + 1];
+        sum += s_hash.t[old[i + 6]] - s_hash.t[old[i]];
       }
+      for (unsigned h = 0; h < DELTA_HASH_SIZE; ++h)
+        m_dstart[h + 1] += m_dstart[h];
+      // Filled from each bucket's end: the last position inserted comes first.
+      uint32_t* fill = static_cast<uint32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(uint32_t)));
+      memcpy(fill, m_dstart + 1, DELTA_HASH_SIZE * sizeof(uint32_t));
+      if (m_packed) {
+        m_dpacked = static_cast<PackedEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(PackedEntry)));
+        for (uint32_t i = 0; i < indexed; ++i)
+          m_dpacked[--fill[hashes[i]]] = PackedEntry::Make(i, Load32(old + i));
+      } else {
+        m_dwide = static_cast<WideEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(WideEntry)));
+        for (uint32_t i = 0; i < indexed; ++i)
+          m_dwide[--fill[hashes[i]]] = WideEntry::Make(i, Load32(old + i));
+      }
+      FREE(fill);
+      FREE(hashes);
     }
     ClearBlock();
   }
@@ -210,8 +287,9 @@ public:
     FREE(m_head);
     FREE(m_prev);
     FREE(m_offs);
-    FREE(m_dhead);
-    FREE(m_dprev);
+    FREE(m_dstart);
+    FREE(m_dpacked);
+    FREE(m_dwide);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -292,24 +370,36 @@ private:
     const uint8_t* s = m_src + cur;
     uint32_t best = MIN_LENGTH - 1;
     uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
+    // A candidate can only improve when all its bytes up to `best` agree,
+    // so whole words are compared (the same candidates win as byte by
+    // byte); near the end of the data bytes are compared one at a time.
+    const bool words = cur + 8 <= m_n;
+    const uint64_t head = words ? Load64(s) : 0;
     int32_t cand = m_head[Hash3(s)];
+    if (cur + best >= m_n)
+      return m;
     for (unsigned count = 1; (int64_t)cur - cand <= WINDOW_SIZE; ++count) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 9))
         break;
-      if (cur + best >= m_n)
-        break;
       const uint8_t* c = m_src + cand;
-      if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
-        uint32_t len = 3;
-        while (len < limit && c[len] == s[len])
-          ++len;
-        if (len > best) {
-          best = len;
-          m.length = len;
-          m.from = cur - (uint32_t)cand - 1;
-          if (len == MAX_LENGTH)
-            break;
+      uint32_t len = 0;
+      if (words) {
+        if (best < 8) {
+          uint64_t diff = Load64(c) ^ head;
+          len = diff ? FirstDifference(diff) : MatchLength(c, s, 8, limit);
+        } else if (((Load64(c + best - 7) ^ Load64(s + best - 7)) | (Load64(c) ^ head)) == 0) {
+          len = MatchLength(c, s, 8, limit);
         }
+      } else if (c[best] == s[best] && c[0] == s[0] && c[1] == s[1] && c[2] == s[2]) {
+        len = MatchLength(c, s, 3, limit);
+      }
+      if (len > best) {
+        best = len;
+        m.length = len;
+        m.from = cur - (uint32_t)cand - 1;
+        // Longest possible, or no longer match fits.
+        if (len == MAX_LENGTH || cur + best >= m_n)
+          break;
       }
       int32_t next = m_prev[(uint32_t)cand & WINDOW_MASK];
       if (next >= cand)
@@ -320,35 +410,71 @@ private:
   }
 
   Match FindDelta(uint32_t cur) const {
+    return m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+  }
+
+  template <class Entry>
+  Match FindDeltaIn(uint32_t cur, const Entry* index) const {
     Match m;
     if (cur + MIN_DELTA_LENGTH > m_n)
       return m;
     const uint8_t* s = m_src + cur;
     uint32_t best = MIN_DELTA_LENGTH - 1;
     uint32_t shorter = std::min(m_oldN, m_n);
-    int32_t cand = m_dhead[Hash6(s)];
-    for (unsigned count = 1; cand >= 0; ++count) {
+    uint32_t h = Hash6(s);
+    // The index is far larger than the caches: fetch the buckets of the
+    // positions ahead, the start offset first and its entries a step later.
+    if (cur + 32 + MIN_DELTA_LENGTH <= m_n)
+      __builtin_prefetch(m_dstart + Hash6(s + 32));
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n) {
+      uint32_t ahead = Hash6(s + 16);
+      const Entry* first = index + m_dstart[ahead];
+      const Entry* last = index + m_dstart[ahead + 1];
+      for (unsigned k = 0; k < 4 && first + 64 / sizeof(Entry) * k < last; ++k)
+        __builtin_prefetch(first + 64 / sizeof(Entry) * k);
+    }
+    const Entry* e = index + m_dstart[h];
+    const Entry* end = index + m_dstart[h + 1];
+    const uint32_t head = Load32(s);
+    const uint32_t tag = Entry::Tag(head);
+    const bool words = cur + 8 <= m_n;
+    const uint64_t head8 = words ? Load64(s) : 0;
+    for (unsigned count = 1; e < end; ++count, ++e) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 12))
         break;
       if (cur + best >= m_n)
         break;
+      // The candidates a few entries on are read from memory meanwhile.
+      if (e + 8 < end)
+        __builtin_prefetch(m_old + e[8].Pos() + best);
+      // The same candidates pass as when comparing byte by byte: only one
+      // that agrees in every byte up to `best` can improve.
+      if (e->TagOf() != tag)
+        continue;
+      uint32_t cand = e->Pos();
+      if (cand + best >= shorter)
+        continue;
       const uint8_t* c = m_old + cand;
-      if ((uint32_t)cand + best < shorter && c[best] == s[best] && !memcmp(c, s, 4) && c[4] == s[4] &&
-          c[5] == s[5]) {
-        uint32_t limit = std::min({m_oldN - (uint32_t)cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
-        uint32_t len = 6;
-        while (len < limit && c[len] == s[len])
-          ++len;
-        if (len > best) {
-          best = len;
-          m.length = len;
-          m.from = (uint32_t)cand;
-          m.delta = true;
-          if (len == MAX_DELTA_LENGTH)
-            break;
+      uint32_t limit = std::min({m_oldN - cand, m_n - cur, (uint32_t)MAX_DELTA_LENGTH});
+      uint32_t len = 0;
+      if (words && cand + 8 <= m_oldN) {
+        if (best < 8) {
+          uint64_t diff = Load64(c) ^ head8;
+          len = diff ? FirstDifference(diff) : MatchLength(c, s, 8, limit);
+        } else if (Load64(c + best - 7) == Load64(s + best - 7) && Load64(c) == head8) {
+          len = MatchLength(c, s, 8, limit);
         }
+      } else if (c[best] == s[best] && Load32(c) == head && c[4] == s[4] && c[5] == s[5]) {
+        len = MatchLength(c, s, 6, limit);
       }
-      cand = m_dprev[cand];
+      if (len > best) {
+        best = len;
+        m.length = len;
+        m.from = cand;
+        m.delta = true;
+        if (len == MAX_DELTA_LENGTH)
+          break;
+      }
     }
     return m;
   }
@@ -505,8 +631,11 @@ private:
 
   int32_t* m_head = nullptr;
   int32_t* m_prev = nullptr;
-  int32_t* m_dhead = nullptr;
-  int32_t* m_dprev = nullptr;
+  // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
+  uint32_t* m_dstart = nullptr;
+  bool m_packed = false;
+  PackedEntry* m_dpacked = nullptr;
+  WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last
   // delta copy position: kept exactly as the decoder keeps them.
   int64_t m_expected = 0;

@@ -6,6 +6,7 @@
 
 #include "base/compress/cmp.h"
 #include "base/compress/cmpformat.h"
+#include "base/rtl/crc32.h"
 #include "base/rtl/err.h"
 
 using namespace cmp;
@@ -242,4 +243,45 @@ TEST(CmpCompressDeathTest, CallerMistakes) {
               "overlaps source");
   EXPECT_EXIT(CmpCompress(buf.data(), &size, buf.data() + 32, 16, buf.data() + 8, 16, 0),
               testing::ExitedWithCode(1), "overlaps old source");
+}
+
+// The format's encoder rules fix every bit of the output, so speed work must
+// never change it: outputs pinned by size and CRC-32 over inputs that reach
+// long chains, every chain limit, block cuts and both methods.
+TEST(CmpCompress, OutputIsPinned) {
+  Bytes text = Text(600000, 11);
+  Bytes edited = text;
+  std::mt19937 rng(12);
+  for (int i = 0; i < 300; ++i) {
+    size_t at = rng() % (edited.size() - 100);
+    edited.erase(edited.begin() + at, edited.begin() + at + rng() % 60);
+    edited.insert(edited.begin() + rng() % edited.size(), (uint8_t)rng());
+  }
+  Bytes mixed = RandomBytes(200000, 13);
+  for (size_t i = 0; i < mixed.size(); i += 1000)
+    std::fill(mixed.begin() + i, mixed.begin() + std::min(mixed.size(), i + 300), (uint8_t)(i / 1000));
+  struct Case {
+    const char* name;
+    Bytes src, old;
+    uint32_t size, crc;
+  } cases[] = {
+      {"text", text, {}, 112240, 0xE1FCD8A6},
+      {"runs", Runs(300000, 14), {}, 1372, 0x17995986},
+      {"mixed", mixed, {}, 141128, 0xA31FAC2F},
+      {"edited text against the original", edited, text, 22436, 0xB7592D47},
+      {"text against unrelated text", Text(400000, 15), Text(500000, 16), 74980, 0xB8C9D31D},
+      {"random against unrelated random", RandomBytes(100000, 17), RandomBytes(120000, 18), 100000, 0xB59798CD},
+  };
+  // Both forms of the old source's index give the same output.
+  const uint32_t limit = g_packedIndexLimit;
+  for (uint32_t packLimit : {limit, 0u}) {
+    g_packedIndexLimit = packLimit;
+    for (const Case& c : cases) {
+      Bytes packed = RoundTrip(c.src, c.old);
+      uint32_t crc = CrcCompute(0, packed.data(), packed.size());
+      EXPECT_EQ(packed.size(), c.size) << c.name << ", index limit " << packLimit;
+      EXPECT_EQ(crc, c.crc) << c.name << ", index limit " << packLimit;
+    }
+  }
+  g_packedIndexLimit = limit;
 }

@@ -414,10 +414,10 @@ void BignumMod(CBignum* result, const CBignum& a, const CBignum& modulus) {
   ModInPlace(result, modulus);
 }
 
-void BignumModExp(CBignum* result, const CBignum& base, const CBignum& exponent,
-                  const CBignum& modulus) {
-  ASSERT(result != &modulus);
-  ASSERT(modulus.Count() && modulus.Data()[modulus.Count() - 1]);
+namespace {
+
+// Any modulus: 2-bit digits, every product reduced by division.
+void ModExpScaled(CBignum* result, const CBignum& base, const CBignum& exponent, const CBignum& modulus) {
   unsigned m = modulus.Count();
   unsigned shift = kValBits - 1 - HighBitPos(modulus.Data()[m - 1]);
 
@@ -465,6 +465,189 @@ void BignumModExp(CBignum* result, const CBignum& base, const CBignum& exponent,
     }
   }
   BignumShr(result, *x, shift);
+}
+
+// Montgomery arithmetic for odd moduli, on limbs of the machine's width
+// (OV_BIGNUM_LIMB32 gives the 32-bit form on a 64-bit host, for testing).
+#if defined(__SIZEOF_INT128__) && !defined(OV_BIGNUM_LIMB32)
+typedef uint64_t Limb;
+typedef unsigned __int128 Wide;
+#else
+typedef uint32_t Limb;
+typedef uint64_t Wide;
+#endif
+constexpr unsigned kLimbBits = 8 * sizeof(Limb);
+constexpr unsigned kWordsPerLimb = sizeof(Limb) / sizeof(Val);
+
+struct Mont {
+  const Limb* m;  // the modulus, n limbs
+  unsigned n;
+  Limb m0inv;  // -m^-1 mod 2^kLimbBits
+  Limb* t;     // n + 2 limbs of scratch
+};
+
+void ToLimbs(Limb* out, unsigned n, const CBignum& a) {
+  memset(out, 0, n * sizeof(Limb));
+  for (unsigned i = 0; i < a.Count(); ++i)
+    out[i / kWordsPerLimb] |= (Limb)a.Data()[i] << (kValBits * (i % kWordsPerLimb));
+}
+
+void FromLimbs(CBignum* r, const Limb* a, unsigned n) {
+  r->SetCount(n * kWordsPerLimb);
+  for (unsigned i = 0; i < n * kWordsPerLimb; ++i)
+    r->Words()[i] = (Val)(a[i / kWordsPerLimb] >> (kValBits * (i % kWordsPerLimb)));
+  r->Normalise();
+}
+
+// One limb of a Montgomery row: (c1, s) = a b + t + c1, then
+// (c2, out) = q m + s + c2. Two multiply chains side by side.
+inline Limb MontStep(Limb a, Limb b, Limb q, Limb m, Limb t, Limb& c1, Limb& c2) {
+#if defined(__x86_64__) && !defined(OV_BIGNUM_LIMB32)
+  // The compiler keeps 128-bit sums in memory; in registers here.
+  Limb lo = a, hi, s;
+  __asm__("mulq %[b]\n\t"
+          "addq %[t], %%rax\n\t"
+          "adcq $0, %%rdx\n\t"
+          "addq %[c1], %%rax\n\t"
+          "adcq $0, %%rdx\n\t"
+          "movq %%rdx, %[c1]\n\t"
+          "movq %%rax, %[s]\n\t"
+          "movq %[q], %%rax\n\t"
+          "mulq %[m]\n\t"
+          "addq %[s], %%rax\n\t"
+          "adcq $0, %%rdx\n\t"
+          "addq %[c2], %%rax\n\t"
+          "adcq $0, %%rdx\n\t"
+          "movq %%rdx, %[c2]"
+          : "+a"(lo), "=&d"(hi), [c1] "+r"(c1), [c2] "+r"(c2), [s] "=&r"(s)
+          : [b] "rm"(b), [t] "rm"(t), [q] "rm"(q), [m] "rm"(m)
+          : "cc");
+  (void)hi;
+  return lo;
+#else
+  Wide s = (Wide)a * b + t + c1;
+  c1 = (Limb)(s >> kLimbBits);
+  Wide u = (Wide)q * m + (Limb)s + c2;
+  c2 = (Limb)(u >> kLimbBits);
+  return (Limb)u;
+#endif
+}
+
+// r = a b R^-1 mod m, R = 2^(kLimbBits n), for a and b below m; r may be a
+// or b. Row i adds a[i] b and the multiple q m that clears the low limb, and
+// drops that limb; the running sum stays below 2m, so one conditional
+// subtraction ends it.
+void MontMul(const Mont& mt, Limb* r, const Limb* a, const Limb* b) {
+  const unsigned n = mt.n;
+  const Limb* m = mt.m;
+  Limb* t = mt.t;
+  memset(t, 0, (n + 1) * sizeof(Limb));
+  for (unsigned i = 0; i < n; ++i) {
+    const Limb ai = a[i];
+    Wide s = (Wide)ai * b[0] + t[0];
+    Limb c1 = (Limb)(s >> kLimbBits);
+    const Limb q = (Limb)s * mt.m0inv;
+    Wide u = (Wide)q * m[0] + (Limb)s;
+    Limb c2 = (Limb)(u >> kLimbBits);
+    for (unsigned j = 1; j < n; ++j)
+      t[j - 1] = MontStep(ai, b[j], q, m[j], t[j], c1, c2);
+    s = (Wide)t[n] + c1 + c2;
+    t[n - 1] = (Limb)s;
+    t[n] = (Limb)(s >> kLimbBits);
+  }
+  Limb borrow = 0;
+  for (unsigned j = 0; j < n; ++j) {
+    Wide d = (Wide)t[j] - m[j] - borrow;
+    r[j] = (Limb)d;
+    borrow = (Limb)(d >> kLimbBits) & 1;
+  }
+  if (t[n] < borrow)  // t was below m
+    memcpy(r, t, n * sizeof(Limb));
+}
+
+bool ExpBit(const CBignum& e, unsigned bit) { return (e.Data()[bit / kValBits] >> (bit % kValBits)) & 1; }
+
+// Odd modulus: sliding windows of odd powers in Montgomery form.
+void ModExpMont(CBignum* result, const CBignum& base, const CBignum& exponent, const CBignum& modulus) {
+  const unsigned n = (modulus.Count() + kWordsPerLimb - 1) / kWordsPerLimb;
+  const unsigned bits = exponent.Count() ? (exponent.Count() - 1) * kValBits + HighBitPos(exponent.Data()[exponent.Count() - 1]) + 1 : 0;
+  const unsigned window = bits > 671 ? 6 : bits > 239 ? 5 : bits > 79 ? 4 : bits > 23 ? 3 : 1;
+  const unsigned powers = 1u << (window - 1);
+
+  // One block for every temporary: modulus, scratch, R^2, x, one, powers.
+  Limb* block = (Limb*)ALLOC((size_t)(6 + powers) * (n + 2) * sizeof(Limb));
+  Limb* m = block;
+  Limb* scratch = m + (n + 2);
+  Limb* r2 = scratch + 2 * (n + 2);
+  Limb* x = r2 + (n + 2);
+  Limb* one = x + (n + 2);
+  Limb* table = one + (n + 2);
+  ToLimbs(m, n, modulus);
+
+  // -m^-1 by Newton's iteration: each step doubles the correct low bits.
+  Limb inv = m[0];  // right to 3 bits for odd m
+  for (int i = 0; i < 6; ++i)
+    inv *= 2 - m[0] * inv;
+  Mont mt{m, n, (Limb)(0 - inv), scratch};
+
+  CBignum tmp;
+  BignumSetBitRange(&tmp, 2 * n * kLimbBits, 1);
+  BignumDivide(tmp, modulus, &tmp, nullptr);
+  ToLimbs(r2, n, tmp);
+  BignumDivide(base, modulus, &tmp, nullptr);
+  ToLimbs(table, n, tmp);
+  memset(one, 0, n * sizeof(Limb));
+  one[0] = 1;
+
+  MontMul(mt, table, table, r2);  // base R mod m
+  if (powers > 1) {
+    MontMul(mt, x, table, table);  // base^2 R
+    for (unsigned i = 1; i < powers; ++i)
+      MontMul(mt, table + i * (n + 2), table + (i - 1) * (n + 2), x);
+  }
+  MontMul(mt, x, r2, one);  // R mod m: one, for an exponent of 0
+
+  bool started = false;
+  for (int i = (int)bits - 1; i >= 0;) {
+    if (!ExpBit(exponent, (unsigned)i)) {
+      if (started)
+        MontMul(mt, x, x, x);
+      --i;
+      continue;
+    }
+    // The longest window from bit i down that ends on a set bit.
+    int low = i - (int)window + 1 < 0 ? 0 : i - (int)window + 1;
+    while (!ExpBit(exponent, (unsigned)low))
+      ++low;
+    unsigned value = 0;
+    for (int k = i; k >= low; --k)
+      value = (value << 1) | ExpBit(exponent, (unsigned)k);
+    const Limb* power = table + (value >> 1) * (n + 2);
+    if (started) {
+      for (int k = i; k >= low; --k)
+        MontMul(mt, x, x, x);
+      MontMul(mt, x, x, power);
+    } else {
+      memcpy(x, power, n * sizeof(Limb));
+      started = true;
+    }
+    i = low - 1;
+  }
+  MontMul(mt, x, x, one);
+  FromLimbs(result, x, n);
+  FREE(block);
+}
+
+}  // namespace
+
+void BignumModExp(CBignum* result, const CBignum& base, const CBignum& exponent,
+                  const CBignum& modulus) {
+  ASSERT(result != &modulus);
+  ASSERT(modulus.Count() && modulus.Data()[modulus.Count() - 1]);
+  if (modulus.Data()[0] & 1)
+    ModExpMont(result, base, exponent, modulus);
+  else
+    ModExpScaled(result, base, exponent, modulus);
 }
 
 void BignumRandom(CBignum* result, unsigned bitCount, CBignum* seed) {

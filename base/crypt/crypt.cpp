@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "base/rtl/cpu.h"
 #include "base/rtl/err.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define CRYPT_SHA_NI 1
+#endif
 
 namespace {
 
@@ -28,40 +34,52 @@ inline void StoreLe32(uint8_t* p, uint32_t v) {
 // ---------------------------------------------------------------------------
 // SHA-1
 
-void Sha1Block(uint32_t state[5], const uint8_t* block) {
-  uint32_t w[80];
-  for (unsigned i = 0; i < 16; ++i)
-    w[i] = LoadBe32(block + 4 * i);
-  for (unsigned i = 16; i < 80; ++i)
-    w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  for (unsigned i = 0; i < 80; ++i) {
-    uint32_t f, k;
-    if (i < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999;
-    } else if (i < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1;
-    } else if (i < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDC;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6;
-    }
-    uint32_t t = Rol(a, 5) + f + e + k + w[i];
-    e = d;
-    d = c;
-    c = Rol(b, 30);
-    b = a;
-    a = t;
+// Rounds unrolled over a 16-word ring of the message schedule.
+#define SHA1_W(i) (w[(i) & 15] = Rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define SHA1_R(a, b, c, d, e, f, k, x) \
+  e += Rol(a, 5) + (f) + (k) + (x);    \
+  b = Rol(b, 30)
+#define SHA1_F1(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define SHA1_F2(b, c, d) ((b) ^ (c) ^ (d))
+#define SHA1_F3(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
+#define SHA1_FIVE(i, F, k, x)                   \
+  SHA1_R(a, b, c, d, e, F(b, c, d), k, x(i));     \
+  SHA1_R(e, a, b, c, d, F(a, b, c), k, x(i + 1)); \
+  SHA1_R(d, e, a, b, c, F(e, a, b), k, x(i + 2)); \
+  SHA1_R(c, d, e, a, b, F(d, e, a), k, x(i + 3)); \
+  SHA1_R(b, c, d, e, a, F(c, d, e), k, x(i + 4))
+#define SHA1_LOAD(i) (w[i] = LoadBe32(block + 4 * (i)))
+
+void Sha1BlocksPortable(uint32_t state[5], const uint8_t* block, size_t count) {
+  for (; count; --count, block += 64) {
+    uint32_t w[16];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    SHA1_FIVE(0, SHA1_F1, 0x5A827999, SHA1_LOAD);
+    SHA1_FIVE(5, SHA1_F1, 0x5A827999, SHA1_LOAD);
+    SHA1_FIVE(10, SHA1_F1, 0x5A827999, SHA1_LOAD);
+    SHA1_R(a, b, c, d, e, SHA1_F1(b, c, d), 0x5A827999, SHA1_LOAD(15));
+    SHA1_R(e, a, b, c, d, SHA1_F1(a, b, c), 0x5A827999, SHA1_W(16));
+    SHA1_R(d, e, a, b, c, SHA1_F1(e, a, b), 0x5A827999, SHA1_W(17));
+    SHA1_R(c, d, e, a, b, SHA1_F1(d, e, a), 0x5A827999, SHA1_W(18));
+    SHA1_R(b, c, d, e, a, SHA1_F1(c, d, e), 0x5A827999, SHA1_W(19));
+    SHA1_FIVE(20, SHA1_F2, 0x6ED9EBA1, SHA1_W);
+    SHA1_FIVE(25, SHA1_F2, 0x6ED9EBA1, SHA1_W);
+    SHA1_FIVE(30, SHA1_F2, 0x6ED9EBA1, SHA1_W);
+    SHA1_FIVE(35, SHA1_F2, 0x6ED9EBA1, SHA1_W);
+    SHA1_FIVE(40, SHA1_F3, 0x8F1BBCDC, SHA1_W);
+    SHA1_FIVE(45, SHA1_F3, 0x8F1BBCDC, SHA1_W);
+    SHA1_FIVE(50, SHA1_F3, 0x8F1BBCDC, SHA1_W);
+    SHA1_FIVE(55, SHA1_F3, 0x8F1BBCDC, SHA1_W);
+    SHA1_FIVE(60, SHA1_F2, 0xCA62C1D6, SHA1_W);
+    SHA1_FIVE(65, SHA1_F2, 0xCA62C1D6, SHA1_W);
+    SHA1_FIVE(70, SHA1_F2, 0xCA62C1D6, SHA1_W);
+    SHA1_FIVE(75, SHA1_F2, 0xCA62C1D6, SHA1_W);
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
   }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
 }
 
 // ---------------------------------------------------------------------------
@@ -80,44 +98,148 @@ const uint32_t kSha256K[64] = {
     0xc67178f2,
 };
 
-void Sha256Block(uint32_t state[8], const uint8_t* block) {
-  uint32_t w[64];
-  for (unsigned i = 0; i < 16; ++i)
-    w[i] = LoadBe32(block + 4 * i);
-  for (unsigned i = 16; i < 64; ++i) {
-    uint32_t s0 = Ror(w[i - 15], 7) ^ Ror(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    uint32_t s1 = Ror(w[i - 2], 17) ^ Ror(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+#define SHA256_S0(x) (Ror(x, 2) ^ Ror(x, 13) ^ Ror(x, 22))
+#define SHA256_S1(x) (Ror(x, 6) ^ Ror(x, 11) ^ Ror(x, 25))
+#define SHA256_G0(x) (Ror(x, 7) ^ Ror(x, 18) ^ ((x) >> 3))
+#define SHA256_G1(x) (Ror(x, 17) ^ Ror(x, 19) ^ ((x) >> 10))
+#define SHA256_W(i) \
+  (w[(i) & 15] += SHA256_G1(w[((i) + 14) & 15]) + w[((i) + 9) & 15] + SHA256_G0(w[((i) + 1) & 15]))
+#define SHA256_R(a, b, c, d, e, f, g, h, i, x)                                     \
+  do {                                                                               \
+    uint32_t t1 = h + SHA256_S1(e) + (g ^ (e & (f ^ g))) + kSha256K[i] + (x);        \
+    d += t1;                                                                         \
+    h = t1 + SHA256_S0(a) + ((a & b) | (c & (a | b)));                               \
+  } while (0)
+#define SHA256_EIGHT(i, x)                        \
+  SHA256_R(a, b, c, d, e, f, g, h, i, x(i));         \
+  SHA256_R(h, a, b, c, d, e, f, g, i + 1, x(i + 1)); \
+  SHA256_R(g, h, a, b, c, d, e, f, i + 2, x(i + 2)); \
+  SHA256_R(f, g, h, a, b, c, d, e, i + 3, x(i + 3)); \
+  SHA256_R(e, f, g, h, a, b, c, d, i + 4, x(i + 4)); \
+  SHA256_R(d, e, f, g, h, a, b, c, i + 5, x(i + 5)); \
+  SHA256_R(c, d, e, f, g, h, a, b, i + 6, x(i + 6)); \
+  SHA256_R(b, c, d, e, f, g, h, a, i + 7, x(i + 7))
+#define SHA256_LOAD(i) (w[i] = LoadBe32(block + 4 * (i)))
+
+void Sha256BlocksPortable(uint32_t state[8], const uint8_t* block, size_t count) {
+  for (; count; --count, block += 64) {
+    uint32_t w[16];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    SHA256_EIGHT(0, SHA256_LOAD);
+    SHA256_EIGHT(8, SHA256_LOAD);
+    for (unsigned i = 16; i < 64; i += 16) {
+      SHA256_EIGHT(i, SHA256_W);
+      SHA256_EIGHT(i + 8, SHA256_W);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
   }
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-  for (unsigned i = 0; i < 64; ++i) {
-    uint32_t s1 = Ror(e, 6) ^ Ror(e, 11) ^ Ror(e, 25);
-    uint32_t ch = (e & f) ^ (~e & g);
-    uint32_t t1 = h + s1 + ch + kSha256K[i] + w[i];
-    uint32_t s0 = Ror(a, 2) ^ Ror(a, 13) ^ Ror(a, 22);
-    uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-    uint32_t t2 = s0 + maj;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
-  state[5] += f;
-  state[6] += g;
-  state[7] += h;
 }
 
-// ---------------------------------------------------------------------------
+#ifdef CRYPT_SHA_NI
+// The processor's SHA instructions: four rounds each, the message schedule in
+// four registers w[g & 3] for the group g of four rounds.
+#define SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+
+template <int F>
+SHA_TARGET inline void Sha1Group(__m128i& abcd, __m128i& prev, __m128i msg) {
+  __m128i e = _mm_sha1nexte_epu32(prev, msg);
+  prev = abcd;
+  abcd = _mm_sha1rnds4_epu32(abcd, e, F);
+}
+
+SHA_TARGET void Sha1BlocksNi(uint32_t state[5], const uint8_t* block, size_t count) {
+  const __m128i mask = _mm_set_epi64x(0x0001020304050607ULL, 0x08090a0b0c0d0e0fULL);
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)state), 0x1B);
+  __m128i e0 = _mm_set_epi32((int)state[4], 0, 0, 0);
+  for (; count; --count, block += 64) {
+    const __m128i abcdSave = abcd, e0Save = e0;
+    __m128i w[4];
+    for (int k = 0; k < 4; ++k)
+      w[k] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(block + 16 * k)), mask);
+    __m128i prev = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, _mm_add_epi32(e0, w[0]), 0);
+#define SHA1_NI_GROUP(g)                                                                     \
+  if ((g) >= 4)                                                                              \
+    w[(g) & 3] = _mm_sha1msg2_epu32(                                                         \
+        _mm_xor_si128(_mm_sha1msg1_epu32(w[(g) & 3], w[((g) + 1) & 3]), w[((g) + 2) & 3]), \
+        w[((g) + 3) & 3]);                                                                   \
+  Sha1Group<(g) / 5>(abcd, prev, w[(g) & 3])
+    SHA1_NI_GROUP(1); SHA1_NI_GROUP(2); SHA1_NI_GROUP(3); SHA1_NI_GROUP(4);
+    SHA1_NI_GROUP(5); SHA1_NI_GROUP(6); SHA1_NI_GROUP(7); SHA1_NI_GROUP(8);
+    SHA1_NI_GROUP(9); SHA1_NI_GROUP(10); SHA1_NI_GROUP(11); SHA1_NI_GROUP(12);
+    SHA1_NI_GROUP(13); SHA1_NI_GROUP(14); SHA1_NI_GROUP(15); SHA1_NI_GROUP(16);
+    SHA1_NI_GROUP(17); SHA1_NI_GROUP(18); SHA1_NI_GROUP(19);
+#undef SHA1_NI_GROUP
+    e0 = _mm_sha1nexte_epu32(prev, e0Save);
+    abcd = _mm_add_epi32(abcd, abcdSave);
+  }
+  _mm_storeu_si128((__m128i*)state, _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(e0, 12));
+}
+
+SHA_TARGET void Sha256BlocksNi(uint32_t state[8], const uint8_t* block, size_t count) {
+  const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  // The instructions keep the state as ABEF and CDGH.
+  __m128i t = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)state), 0xB1);        // CDAB
+  __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)(state + 4)), 0x1B);  // EFGH
+  __m128i s0 = _mm_alignr_epi8(t, s1, 8);                                              // ABEF
+  s1 = _mm_blend_epi16(s1, t, 0xF0);                                                   // CDGH
+  for (; count; --count, block += 64) {
+    const __m128i s0Save = s0, s1Save = s1;
+    __m128i w[4];
+    for (int k = 0; k < 4; ++k)
+      w[k] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(block + 16 * k)), mask);
+#define SHA256_NI_GROUP(g)                                                                          \
+  do {                                                                                              \
+    if ((g) >= 4)                                                                                   \
+      w[(g) & 3] = _mm_sha256msg2_epu32(                                                            \
+          _mm_add_epi32(_mm_sha256msg1_epu32(w[(g) & 3], w[((g) + 1) & 3]),                         \
+                        _mm_alignr_epi8(w[((g) + 3) & 3], w[((g) + 2) & 3], 4)),                     \
+          w[((g) + 3) & 3]);                                                                        \
+    __m128i msg = _mm_add_epi32(w[(g) & 3], _mm_loadu_si128((const __m128i*)(kSha256K + 4 * (g)))); \
+    s1 = _mm_sha256rnds2_epu32(s1, s0, msg);                                                        \
+    s0 = _mm_sha256rnds2_epu32(s0, s1, _mm_shuffle_epi32(msg, 0x0E));                               \
+  } while (0)
+    SHA256_NI_GROUP(0); SHA256_NI_GROUP(1); SHA256_NI_GROUP(2); SHA256_NI_GROUP(3);
+    SHA256_NI_GROUP(4); SHA256_NI_GROUP(5); SHA256_NI_GROUP(6); SHA256_NI_GROUP(7);
+    SHA256_NI_GROUP(8); SHA256_NI_GROUP(9); SHA256_NI_GROUP(10); SHA256_NI_GROUP(11);
+    SHA256_NI_GROUP(12); SHA256_NI_GROUP(13); SHA256_NI_GROUP(14); SHA256_NI_GROUP(15);
+#undef SHA256_NI_GROUP
+    s0 = _mm_add_epi32(s0, s0Save);
+    s1 = _mm_add_epi32(s1, s1Save);
+  }
+  t = _mm_shuffle_epi32(s0, 0x1B);   // FEBA
+  s1 = _mm_shuffle_epi32(s1, 0xB1);  // DCHG
+  _mm_storeu_si128((__m128i*)state, _mm_blend_epi16(t, s1, 0xF0));    // DCBA
+  _mm_storeu_si128((__m128i*)(state + 4), _mm_alignr_epi8(s1, t, 8));  // HGFE
+}
+#endif
+
+void Sha1Blocks(uint32_t state[5], const uint8_t* block, size_t count) {
+#ifdef CRYPT_SHA_NI
+  if (CpuHas(CPU_SHA | CPU_SSE41 | CPU_SSSE3))
+    return Sha1BlocksNi(state, block, count);
+#endif
+  Sha1BlocksPortable(state, block, count);
+}
+
+void Sha256Blocks(uint32_t state[8], const uint8_t* block, size_t count) {
+#ifdef CRYPT_SHA_NI
+  if (CpuHas(CPU_SHA | CPU_SSE41 | CPU_SSSE3))
+    return Sha256BlocksNi(state, block, count);
+#endif
+  Sha256BlocksPortable(state, block, count);
+}
+
+
 // Key derivation mixing: a few SHA-1-style steps with constants of our own.
 // Changing them changes every derived key.
 
@@ -168,10 +290,13 @@ void CryptSha1Update(CryptSha1Ctx* ctx, size_t bytes, const void* data) {
     bytes -= take;
     if (fill + take < 64)
       return;
-    Sha1Block(ctx->state, ctx->block);
+    Sha1Blocks(ctx->state, ctx->block, 1);
   }
-  for (; bytes >= 64; bytes -= 64, p += 64)
-    Sha1Block(ctx->state, p);
+  if (bytes >= 64) {
+    Sha1Blocks(ctx->state, p, bytes / 64);
+    p += bytes & ~(size_t)63;
+    bytes &= 63;
+  }
   if (bytes)
     memcpy(ctx->block, p, bytes);
 }
@@ -183,13 +308,13 @@ void CryptSha1Final(CryptSha1Ctx* ctx, uint8_t digest[CRYPT_SHA1_DIGEST_BYTES]) 
   ctx->block[fill++] = 0x80;
   if (fill > 56) {
     memset(ctx->block + fill, 0, 64 - fill);
-    Sha1Block(ctx->state, ctx->block);
+    Sha1Blocks(ctx->state, ctx->block, 1);
     fill = 0;
   }
   memset(ctx->block + fill, 0, 56 - fill);
   StoreBe32(ctx->block + 56, (uint32_t)(bits >> 32));
   StoreBe32(ctx->block + 60, (uint32_t)bits);
-  Sha1Block(ctx->state, ctx->block);
+  Sha1Blocks(ctx->state, ctx->block, 1);
   for (unsigned i = 0; i < 5; ++i)
     StoreLe32(digest + 4 * i, ctx->state[i]);
 }
@@ -211,9 +336,9 @@ void CryptSha256Update(CryptSha256Ctx* ctx, size_t bytes, const void* data) {
   while (bytes) {
     if (!ctx->fill && bytes >= 64) {
       // Whole blocks straight from the input.
-      Sha256Block(ctx->state, p);
-      p += 64;
-      bytes -= 64;
+      Sha256Blocks(ctx->state, p, bytes / 64);
+      p += bytes & ~(size_t)63;
+      bytes &= 63;
       continue;
     }
     size_t take = 64 - ctx->fill < bytes ? 64 - ctx->fill : bytes;
@@ -222,7 +347,7 @@ void CryptSha256Update(CryptSha256Ctx* ctx, size_t bytes, const void* data) {
     p += take;
     bytes -= take;
     if (ctx->fill == 64) {
-      Sha256Block(ctx->state, ctx->block);
+      Sha256Blocks(ctx->state, ctx->block, 1);
       ctx->fill = 0;
     }
   }
@@ -235,13 +360,13 @@ void CryptSha256Final(CryptSha256Ctx* ctx, uint8_t digest[CRYPT_SHA256_DIGEST_BY
   ctx->block[fill++] = 0x80;
   if (fill > 56) {
     memset(ctx->block + fill, 0, 64 - fill);
-    Sha256Block(ctx->state, ctx->block);
+    Sha256Blocks(ctx->state, ctx->block, 1);
     fill = 0;
   }
   memset(ctx->block + fill, 0, 56 - fill);
   StoreBe32(ctx->block + 56, (uint32_t)(bits >> 32));
   StoreBe32(ctx->block + 60, (uint32_t)bits);
-  Sha256Block(ctx->state, ctx->block);
+  Sha256Blocks(ctx->state, ctx->block, 1);
   ctx->fill = 0;
   for (unsigned i = 0; i < 8; ++i)
     StoreBe32(digest + 4 * i, ctx->state[i]);

@@ -1,6 +1,12 @@
 #include "base/rtl/crc32.h"
 
+#include "base/rtl/cpu.h"
 #include "base/rtl/err.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define CRC_CLMUL 1
+#endif
 
 namespace {
 
@@ -27,12 +33,8 @@ inline uint32_t Load32(const uint8_t* p) {
   return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-}  // namespace
-
-uint32_t CrcCompute(uint32_t crc, const void* data, size_t bytes) {
-  ASSERT(data || !bytes);
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  crc = ~crc;
+// The running register (not inverted) over any number of bytes, by tables.
+uint32_t CrcTablesRun(uint32_t crc, const uint8_t* p, size_t bytes) {
   const auto& t = s_crc.t;
   for (; bytes >= 16; bytes -= 16, p += 16) {
     uint32_t a = Load32(p) ^ crc, b = Load32(p + 4), c = Load32(p + 8), d = Load32(p + 12);
@@ -43,5 +45,86 @@ uint32_t CrcCompute(uint32_t crc, const void* data, size_t bytes) {
   }
   for (; bytes; --bytes, ++p)
     crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
-  return ~crc;
+  return crc;
+}
+
+#ifdef CRC_CLMUL
+// One 128-bit lane advanced by 128 bits onto the next data.
+__attribute__((target("sse2,pclmul"))) inline __m128i Fold(__m128i acc, __m128i next, __m128i k) {
+  __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
+  __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
+}
+
+// Folding by carry-less multiplication: four 128-bit lanes advance 64 bytes
+// per round; each lane is multiplied by x^(512±32) mod P and added to the next
+// data, then the lanes fold into one, the one into 64 bits, and a Barrett
+// reduction gives the 32-bit remainder. The constants are powers of x modulo
+// the bit-reflected polynomial, shifted by one for the reflected product.
+// `bytes` is a multiple of 16, at least 64.
+__attribute__((target("sse2,pclmul"))) uint32_t CrcClmulRun(uint32_t crc, const uint8_t* p, size_t bytes) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);  // x^(4*128+32), x^(4*128-32)
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);  // x^(128+32), x^(128-32)
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);                // x^64
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);  // Barrett mu, P
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+
+  __m128i x1 = _mm_loadu_si128((const __m128i*)p);
+  __m128i x2 = _mm_loadu_si128((const __m128i*)(p + 16));
+  __m128i x3 = _mm_loadu_si128((const __m128i*)(p + 32));
+  __m128i x4 = _mm_loadu_si128((const __m128i*)(p + 48));
+  x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128((int)crc));
+  p += 64;
+  bytes -= 64;
+  while (bytes >= 64) {
+    __m128i y1 = _mm_clmulepi64_si128(x1, k1k2, 0x00), y2 = _mm_clmulepi64_si128(x2, k1k2, 0x00);
+    __m128i y3 = _mm_clmulepi64_si128(x3, k1k2, 0x00), y4 = _mm_clmulepi64_si128(x4, k1k2, 0x00);
+    x1 = _mm_clmulepi64_si128(x1, k1k2, 0x11);
+    x2 = _mm_clmulepi64_si128(x2, k1k2, 0x11);
+    x3 = _mm_clmulepi64_si128(x3, k1k2, 0x11);
+    x4 = _mm_clmulepi64_si128(x4, k1k2, 0x11);
+    x1 = _mm_xor_si128(_mm_xor_si128(x1, y1), _mm_loadu_si128((const __m128i*)p));
+    x2 = _mm_xor_si128(_mm_xor_si128(x2, y2), _mm_loadu_si128((const __m128i*)(p + 16)));
+    x3 = _mm_xor_si128(_mm_xor_si128(x3, y3), _mm_loadu_si128((const __m128i*)(p + 32)));
+    x4 = _mm_xor_si128(_mm_xor_si128(x4, y4), _mm_loadu_si128((const __m128i*)(p + 48)));
+    p += 64;
+    bytes -= 64;
+  }
+  x1 = Fold(x1, x2, k3k4);
+  x1 = Fold(x1, x3, k3k4);
+  x1 = Fold(x1, x4, k3k4);
+  for (; bytes >= 16; bytes -= 16, p += 16)
+    x1 = Fold(x1, _mm_loadu_si128((const __m128i*)p), k3k4);
+
+  // 128 -> 64 bits.
+  __m128i t = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+  t = _mm_srli_si128(x1, 4);
+  x1 = _mm_and_si128(x1, low32);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), t);
+  // Barrett reduction to 32 bits.
+  t = _mm_and_si128(x1, low32);
+  t = _mm_clmulepi64_si128(t, poly, 0x10);
+  t = _mm_and_si128(t, low32);
+  t = _mm_clmulepi64_si128(t, poly, 0x00);
+  x1 = _mm_xor_si128(x1, t);
+  return (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(x1, 4));
+}
+#endif
+
+}  // namespace
+
+uint32_t CrcCompute(uint32_t crc, const void* data, size_t bytes) {
+  ASSERT(data || !bytes);
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+#ifdef CRC_CLMUL
+  if (bytes >= 64 && CpuHas(CPU_PCLMUL)) {
+    size_t run = bytes & ~(size_t)15;
+    crc = CrcClmulRun(crc, p, run);
+    p += run;
+    bytes -= run;
+  }
+#endif
+  return ~CrcTablesRun(crc, p, bytes);
 }

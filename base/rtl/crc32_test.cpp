@@ -35,7 +35,8 @@ TEST(Crc32, RandomDataAnyAlignmentAndSplit) {
   for (uint8_t& b : buf)
     b = (uint8_t)rng();
   for (size_t start : {0u, 1u, 3u, 7u}) {
-    for (size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 4091u}) {
+    for (size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 100u, 127u, 128u, 129u,
+                       191u, 1024u, 4091u}) {
       const uint8_t* p = buf.data() + start;
       uint32_t want = RefCrc(p, len);
       ASSERT_EQ(CrcCompute(0, p, len), want) << start << "+" << len;

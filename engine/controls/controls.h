@@ -21,7 +21,8 @@ enum : uint32_t {
 enum {
   CTL_KEY_TAB = 22,
   CTL_MOD_SHIFT = 4,
-  CTLTEXT_LAYER_MASK = 0x40,
+  CTLTEXT_LAYER = 6,  // the frame system's text layer
+  CTLTEXT_LAYER_MASK = 1 << CTLTEXT_LAYER,
   CTL_NOTIFY_DECODED = FRAME_NOTIFY_EX,
 };
 

@@ -1,8 +1,6 @@
 // Focus rules of the default procedures and the text control.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "engine/controls/testing/ctldouble.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -55,6 +53,10 @@ class CtlTest : public testing::Test {
   void Click(FrameId frameId) {
     FrameMouseRecord record = {0, 0, {1, 1}};
     CtlDouble::Send(frameId, FRAME_MSG_MOUSE_DOWN, &record);
+  }
+  static void Step() {
+    FrameLayoutPass();
+    IFrame::ContentStep(0.02f);
   }
 };
 
@@ -148,50 +150,104 @@ std::wstring Shown(FrameId text) {
   return out.Ptr();
 }
 
+// The double's default font: lines 14 high, characters half that wide.
+constexpr float kLine = 14, kChar = 7;
+
+FramePoint Measure(FrameId frameId) {
+  FramePoint size;
+  FrameMeasure(&size, frameId, FramePoint{100, 100});
+  return size;
+}
+
+CArray<HGrModel>& TextLayer(FrameId frameId) { return FrameGetRecord(frameId)->content.layers[CTLTEXT_LAYER]; }
+
 TEST_F(CtlTest, TextControlDecodesMeasuresAndDraws) {
   FrameId parent = FrameCreate(0, 0, 0, ParentProc, 0, nullptr);
+  FrameSetRectOrigin(parent, FramePoint{0, 0}, FramePoint{200, 100});
   std::wstring hello = Coded(L"Hello");
   FrameId text = FrameCreate(parent, CTLTEXT_STYLE_LAYOUT_2, 0, CtlTextProc, (uintptr_t)hello.c_str(), nullptr);
-  // While decoding: nothing shown, the coded string kept.
+  FrameSetRectOrigin(text, FramePoint{0, 0}, FramePoint{80, 20});
+  EXPECT_EQ(CtlDouble::Log(), std::vector<std::string>{"mouse " + std::to_string(text) + " 0 4294967295"});
+  // While decoding: nothing shown or drawn, the coded string kept.
   EXPECT_EQ(Shown(text), L"");
   CArray<wchar_t> coded;
   CtlTextGetCodedText(text, &coded);
   EXPECT_EQ(std::wstring(coded.Ptr()), hello.substr(0, 5));
-  float size[2] = {-1, -1};
-  FrameMeasureRecord measure = {100, 100, size};
-  CtlDouble::Send(text, FRAME_MSG_MEASURE, &measure);
-  EXPECT_EQ(size[0], 0);
-  EXPECT_EQ(size[1], 0);
+  FramePoint size = Measure(text);
+  EXPECT_EQ(size.x, 0);
+  EXPECT_EQ(size.y, 0);
+  Step();
+  EXPECT_EQ(TextLayer(text).Count(), 0u);
   TextDouble::CompleteAll();
   EXPECT_EQ(Shown(text), L"Hello");
   EXPECT_EQ(g_notes, (std::vector<std::pair<uint32_t, uint32_t>>{{FRAME_NOTIFY_EX, 0}}));
-  CtlDouble::Send(text, FRAME_MSG_MEASURE, &measure);
-  EXPECT_EQ(size[0], 50);
-  EXPECT_EQ(size[1], 20);
-  // Drawn on the text layer only when asked for it.
-  FrameBuildContentRecord build = {0x01, 80, 20, {0, 0, 80, 20}, {0, 0, 80, 20}};
-  CtlDouble::Send(text, FRAME_MSG_BUILD_CONTENT, &build);
-  EXPECT_TRUE(CtlDouble::AddTextCalls().empty());
+  EXPECT_EQ(FrameGetRecord(text)->content.invalid, (uint32_t)CTLTEXT_LAYER_MASK);
+  size = Measure(text);
+  EXPECT_EQ(size.x, 5 * kChar);
+  EXPECT_EQ(size.y, kLine);
+  // Drawn right-aligned in the text layer, in the style's colour; no
+  // background of the frame system's.
+  Step();
+  Frame* record = FrameGetRecord(text);
+  EXPECT_EQ(record->content.layers[0].Count(), 0u);
+  ASSERT_EQ(TextLayer(text).Count(), 1u);
+  HGrModel drawn = TextLayer(text)[0];
+  EXPECT_EQ(GrDouble::Model(drawn).text, L"Hello");
+  EXPECT_FLOAT_EQ(GrDouble::Model(drawn).lineRect.x1, 80);
+  EXPECT_EQ(GrDouble::Model(drawn).argb, 0xFFFFFFFFu);
+  // Rebuilding other layers leaves the text alone.
+  FrameInvalidateLayers(text, 1);
+  Step();
+  ASSERT_EQ(TextLayer(text).Count(), 1u);
+  EXPECT_EQ(TextLayer(text)[0], drawn);
+  // A colour redraws the text once, and not again when set to the same.
   uint32_t red = 0xFFFF0000;
   CtlTextSetColor(text, &red);
+  EXPECT_EQ(record->content.invalid, (uint32_t)CTLTEXT_LAYER_MASK);
+  Step();
+  ASSERT_EQ(TextLayer(text).Count(), 1u);
+  EXPECT_EQ(GrDouble::Model(TextLayer(text)[0]).argb, red);
   CtlTextSetColor(text, &red);
-  build.layerMask = CTLTEXT_LAYER_MASK;
-  CtlDouble::Send(text, FRAME_MSG_BUILD_CONTENT, &build);
-  ASSERT_EQ(CtlDouble::AddTextCalls().size(), 1u);
-  const CtlDouble::AddTextCall& call = CtlDouble::AddTextCalls()[0];
-  EXPECT_EQ(call.text, L"Hello");
-  EXPECT_EQ(call.flags, 2u);
-  EXPECT_EQ(call.color, red);
-  EXPECT_EQ(call.layer, (uint32_t)FRAME_LAYER_TEXT);
-  auto& log = CtlDouble::Log();
-  std::string redraw = "layers " + std::to_string(text) + " 64";
-  // One redraw for the decoded text, one for the colour set twice.
-  EXPECT_EQ(std::count(log.begin(), log.end(), redraw), 2);
+  EXPECT_EQ(record->content.invalid, 0u);
+  uint32_t color = 0;
+  FrameSendMessage(text, CTLTEXT_MSG_GET_COLOR, nullptr, &color);
+  EXPECT_EQ(color, red);
   // Empty controls measure nothing, or a line with the one-line style.
-  FrameId empty = FrameCreate(parent, CTLTEXT_STYLE_ONE_LINE, 0, CtlTextProc, 0, nullptr);
-  CtlDouble::Send(empty, FRAME_MSG_MEASURE, &measure);
-  EXPECT_EQ(size[0], 0);
-  EXPECT_EQ(size[1], 20);
+  FrameId empty = FrameCreate(parent, 0, 0, CtlTextProc, 0, nullptr);
+  size = Measure(empty);
+  EXPECT_EQ(size.x, 0);
+  EXPECT_EQ(size.y, 0);
+  FrameId line = FrameCreate(parent, CTLTEXT_STYLE_ONE_LINE, 0, CtlTextProc, 0, nullptr);
+  size = Measure(line);
+  EXPECT_EQ(size.x, 0);
+  EXPECT_EQ(size.y, kLine);
+}
+
+TEST_F(CtlTest, ModelTextKeepsItsModelsInTheModelColour) {
+  FrameId text = FrameCreate(0, CTLTEXT_STYLE_MODEL, 0, CtlTextProc, 0, nullptr);
+  FrameSetRectOrigin(text, FramePoint{0, 0}, FramePoint{4 * kChar, 40});
+  uint32_t half = 0x80FFFFFF;
+  FrameSendMessage(text, CTLTEXT_MSG_SET_MODEL_COLOR, &half, nullptr);
+  CtlTextSetText(text, L"one two");
+  Step();
+  ASSERT_EQ(TextLayer(text).Count(), 2u);
+  for (HGrModel m : TextLayer(text))
+    EXPECT_EQ(GrDouble::Model(m).color, half);
+  // A new model colour reaches the drawn models at once.
+  uint32_t blue = 0xFF0000FF;
+  FrameSendMessage(text, CTLTEXT_MSG_SET_MODEL_COLOR, &blue, nullptr);
+  EXPECT_EQ(FrameGetRecord(text)->content.invalid, 0u);
+  for (HGrModel m : TextLayer(text))
+    EXPECT_EQ(GrDouble::Model(m).color, blue);
+  // Redrawing lets the models of the last drawing go.
+  unsigned live = GrDouble::Live("model");
+  CtlTextSetText(text, L"one");
+  Step();
+  ASSERT_EQ(TextLayer(text).Count(), 1u);
+  EXPECT_EQ(GrDouble::Model(TextLayer(text)[0]).color, blue);
+  EXPECT_EQ(GrDouble::Live("model"), live - 1);
+  FrameDestroy(text);
+  EXPECT_EQ(GrDouble::Live("model"), live - 2);
 }
 
 TEST_F(CtlTest, ScaleChangesDecodeAgainAndLateResultsAreDropped) {

@@ -133,7 +133,7 @@ int CtlDefProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_ADD_RECT:
       // Controls draw no background of the frame system's unless forced.
-      if (!data || !static_cast<const FrameAddRectRecord*>(data)->kind)
+      if (!static_cast<const FrameAddRectRecord*>(data)->force)
         return 1;
       break;
     case FRAME_MSG_QUERY_BASE:

@@ -56,19 +56,19 @@ void CopyToArray(CArray<wchar_t>* out, const wchar_t* text) {
   out->Add(0);
 }
 
-void Draw(FrameId frameId, CtlText* ctl, const FrameBuildContentRecord* request) {
-  if (!ctl->text.Count() || ctl->decodedIndex < 0 || !(request->layerMask & CTLTEXT_LAYER_MASK))
+void Draw(FrameId frameId, CtlText* ctl, const FrameBuildRecord* request) {
+  if (!ctl->text.Count() || ctl->decodedIndex < 0 || !(request->layers & CTLTEXT_LAYER_MASK))
     return;
-  MathRect rect = {0, 0, request->width, request->height};
+  MathRect rect = {0, 0, request->clientWidth, request->clientHeight};
   const wchar_t* text = ctl->text.Ptr() + ctl->decodedIndex;
   if (!ctl->model) {
-    FrameAddText(frameId, text, -1, rect, LayoutFlags(frameId), FRAME_TEXT_STYLE_DEFAULT, ctl->effects, ctl->color,
-                 nullptr, nullptr, FRAME_LAYER_TEXT);
+    FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId),
+                 FRAME_TEXT_STYLE_DEFAULT, ctl->effects, ctl->color, nullptr, nullptr, CTLTEXT_LAYER);
     return;
   }
   ctl->ReleaseModels();
-  FrameAddText(frameId, text, -1, rect, LayoutFlags(frameId), FRAME_TEXT_STYLE_DEFAULT, ctl->effects, ctl->color,
-               nullptr, &ctl->models, FRAME_LAYER_TEXT);
+  FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId), FRAME_TEXT_STYLE_DEFAULT,
+               ctl->effects, ctl->color, nullptr, &ctl->models, CTLTEXT_LAYER);
   for (HGrModel m : ctl->models)
     GrModelSetSubmodelColor(m, ctl->modelColor);
 }
@@ -108,7 +108,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
   CtlText* ctl = Instance(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_BUILD_CONTENT:
-      Draw(frameId, ctl, static_cast<const FrameBuildContentRecord*>(data));
+      Draw(frameId, ctl, static_cast<const FrameBuildRecord*>(data));
       break;
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
@@ -116,10 +116,10 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
         measure->size[0] = 0;
         measure->size[1] = FrameTestStyles(frameId, CTLTEXT_STYLE_ONE_LINE) ? FrameGetFontHeight(frameId) : 0;
       } else {
-        FramePoint size = {0, 0};
-        MathRect rect = {0, 0, measure->availWidth, measure->availHeight};
-        FrameMeasureText(&size, frameId, ctl->text.Ptr() + ctl->decodedIndex, -1, rect, LayoutFlags(frameId),
-                         FRAME_TEXT_STYLE_DEFAULT, ctl->effects, nullptr);
+        MathRect   rect = {0, 0, measure->availWidth, measure->availHeight};
+        FramePoint size = FrameMeasureText(frameId, ctl->text.Ptr() + ctl->decodedIndex,
+                                           FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId),
+                                           FRAME_TEXT_STYLE_DEFAULT, ctl->effects, nullptr);
         measure->size[0] = size.x;
         measure->size[1] = size.y;
       }
@@ -130,7 +130,7 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameInvalidateLayout(frameId);
       break;
     case FRAME_MSG_DECODED_TEXT: {
-      const FrameDecodedTextRecord* decoded = static_cast<const FrameDecodedTextRecord*>(data);
+      const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
       // Only the decode of the coded text shown now: a late result of text
       // replaced since is dropped.
       if (!ctl->coded || ctl->decodedIndex >= 0 || decoded->slot != ctl->awaitedSlot)

@@ -88,6 +88,8 @@ void        GrModelSetSortKey(HGrModel model, uint32_t value);
 void        GrModelSetTransform(HGrModel model, unsigned slot);
 void        GrModelCaptureTransforms(HGrModel model);
 void        GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models);
+// The colour of every submodel; the alpha alone sets its top byte.
+void        GrModelSetSubmodelColor(HGrModel model, uint32_t argb);
 void        GrModelSetAlpha(HGrModel model, uint8_t alpha);
 void        GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value);
 void        GrModelQueueRender(unsigned count, const HGrModel* models);

@@ -1,13 +1,15 @@
-// Archive read throughput against a raw read of the same bytes: streams read
-// through the file API (CRC check, and expansion for compressed streams)
-// versus one loose file read whole and fread. Numbers for comparison only.
+// Archive read speed against a raw read loop of the same bytes, warm: every
+// stream read whole one at a time through the file API (open, read with the
+// CRC check and, for compressed streams, expansion, free, close) versus a
+// loose file holding the same bytes read in pieces of the stream size into
+// one buffer. Ratio = our time / the reference's; numbers for comparison only.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "base/rtl/crc32.h"
 #include "base/rtl/exe/file.h"
 
 #ifdef _WIN32
@@ -34,33 +36,41 @@ std::wstring Path(const char* name) {
   return std::wstring(full.begin(), full.end());
 }
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// Best of five runs, in seconds.
+template <class F>
+double Best(F fn) {
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    Clock::time_point start = Clock::now();
+    fn();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
 }
 
-void Report(const char* what, double bytes, double seconds) {
-  printf("%-44s %8.1f MB/s  (%.3f s)\n", what, bytes / seconds / 1e6, seconds);
-}
+bool failed = false;
 
 }  // namespace
 
 int main() {
-  const unsigned kStreams = 256;
-  const unsigned kStreamBytes = 256 * 1024;
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  // About 210 MB in streams of 64 KiB to 448 KiB.
   std::mt19937 rng(1);
-  std::vector<uint8_t> noise((size_t)kStreams * kStreamBytes);
+  std::vector<uint32_t> sizes;
+  size_t total = 0;
+  while (total < 210u << 20) {
+    sizes.push_back((64 + rng() % 385) << 10);
+    total += sizes.back();
+  }
+  std::vector<uint8_t> noise(total);
   for (auto& b : noise)
     b = (uint8_t)rng();
-  std::vector<uint8_t> text(noise.size());
+  std::vector<uint8_t> text(total);
   const char* words = "the quick brown fox jumps over the lazy dog of the northern kingdom ";
   for (size_t i = 0; i < text.size(); ++i)
     text[i] = (uint8_t)words[(i * 7 + i / 97) % 67];
 
-  auto start = Clock::now();
-  uint32_t crc = CrcCompute(0, noise.data(), noise.size());
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  Report("CRC-32", (double)noise.size(), Seconds(start));
-
+  printf("%-40s | %9s | %-25s | ratio\n", "what", "ours", "reference");
   for (int kind = 0; kind < 2; ++kind) {
     const std::vector<uint8_t>& data = kind ? text : noise;
     std::wstring archivePath = Path("archive_bench.dat");
@@ -69,10 +79,12 @@ int main() {
     if (!a)
       return 1;
     FileSetAutoCommit(a, false);
-    for (unsigned i = 0; i < kStreams; ++i) {
-      HFile f = FileOpenIdStream(a, 16 + i, 0, FILE_OPEN_WRITE, nullptr);
-      FileWriteAll(f, data.data() + (size_t)i * kStreamBytes, kStreamBytes);
+    size_t at = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      HFile f = FileOpenIdStream(a, 16 + (uint32_t)i, 0, FILE_OPEN_WRITE, nullptr);
+      FileWriteAll(f, data.data() + at, sizes[i]);
       FileClose(f);
+      at += sizes[i];
     }
     FileClose(a);
     HFile raw = FileOpenPath(rawPath.c_str(), FILE_OPEN_WRITE, nullptr);
@@ -82,51 +94,50 @@ int main() {
     a = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ, nullptr, nullptr);
     if (!a)
       return 1;
-    start = Clock::now();
-    // Open everything first (the reads start at once), then take the data.
-    std::vector<HFile> files;
-    for (unsigned i = 0; i < kStreams; ++i) {
-      unsigned error = 0;
-      HFile f = FileOpenIdStream(a, 16 + i, 0, FILE_OPEN_READ, &error);
-      if (!f) {
-        printf("stream %u cannot be opened (%u)\n", 16 + i, error);
-        return 1;
+    auto readArchive = [&] {
+      size_t got = 0;
+      for (size_t i = 0; i < sizes.size(); ++i) {
+        unsigned error = 0;
+        HFile f = FileOpenIdStream(a, 16 + (uint32_t)i, 0, FILE_OPEN_READ, &error);
+        uint32_t bytes = 0;
+        const void* d = f ? FileReadAll(f, &bytes) : nullptr;
+        if (bytes != sizes[i])
+          failed = true;
+        got += bytes;
+        if (f) {
+          FileFreeBuffer(f, d);
+          FileClose(f);
+        }
       }
-      files.push_back(f);
-    }
-    uint64_t total = 0;
-    for (HFile f : files) {
-      uint32_t bytes;
-      const void* d = FileReadAll(f, &bytes);
-      total += bytes;
-      FileFreeBuffer(f, d);
-      FileClose(f);
-    }
-    Report(kind ? "archive streams, compressed text" : "archive streams, random bytes (stored)", (double)total,
-           Seconds(start));
-    FileClose(a);
-
-    start = Clock::now();
-    raw = FileOpenPath(rawPath.c_str(), FILE_OPEN_READ, nullptr);
-    if (!raw)
-      return 1;
-    uint32_t bytes;
-    const void* d = FileReadAll(raw, &bytes);
-    FileFreeBuffer(raw, d);
-    FileClose(raw);
-    Report("raw loose file read whole, same bytes", (double)bytes, Seconds(start));
-
+      if (got != total)
+        failed = true;
+    };
     std::string narrow(rawPath.begin(), rawPath.end());
-    start = Clock::now();
-    FILE* f = fopen(narrow.c_str(), "rb");
-    std::vector<uint8_t> buffer(data.size());
-    size_t got = f ? fread(buffer.data(), 1, buffer.size(), f) : 0;
-    if (f)
+    std::vector<uint8_t> buffer(*std::max_element(sizes.begin(), sizes.end()));
+    auto readRaw = [&] {
+      FILE* f = fopen(narrow.c_str(), "rb");
+      if (!f) {
+        failed = true;
+        return;
+      }
+      setvbuf(f, nullptr, _IONBF, 0);
+      for (uint32_t bytes : sizes) {
+        if (fread(buffer.data(), 1, bytes, f) != bytes)
+          failed = true;
+      }
       fclose(f);
-    Report("fread of the same bytes", (double)got, Seconds(start));
+    };
+    readArchive();  // warm the cache
+    readRaw();
+    double ours = Best(readArchive), theirs = Best(readRaw);
+    printf("%-40s | %7.3f s | raw read loop %9.3f s | %5.2f\n",
+           kind ? "archive, every stream, compressed text" : "archive, every stream, plain", ours, theirs,
+           ours / theirs);
+    FileClose(a);
     FileDeletePath(archivePath.c_str(), nullptr);
     FileDeletePath(rawPath.c_str(), nullptr);
   }
-  printf("(crc %08x)\n", crc);
-  return 0;
+  if (failed)
+    printf("READ FAILED\n");
+  return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Recording stand-ins of the frame services in engine/controls/ctlframe.h.
+// Recording stand-ins of the frame input services in
+// engine/controls/ctlframe.h.
 #include <string>
 #include <vector>
 
@@ -7,17 +8,7 @@
 
 namespace CtlDouble {
 
-struct AddTextCall {
-  FrameId      frame;
-  std::wstring text;
-  uint32_t     flags;
-  uint32_t     effects;
-  uint32_t     color;
-  uint32_t     layer;
-};
-
-std::vector<AddTextCall>& AddTextCalls();
-// "invalidate F", "layers F mask", "mouse F set clear", "color value".
+// "mouse F set clear".
 std::vector<std::string>& Log();
 void Reset();
 // Delivers a frame message below FRAME_MSG_EX as the frame system does.

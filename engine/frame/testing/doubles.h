@@ -21,6 +21,7 @@ struct ModelInfo {
   std::vector<HGrGeoset>   geosets;
   std::vector<HGrMaterial> materials;
   uint8_t                  alpha         = 255;
+  uint32_t                 color         = 0xFFFFFFFF;  // submodel colour; alpha is its top byte
   uint32_t                 submodelFlags = 1;
   uint32_t                 userValue     = 0;
   uint32_t                 sortKey       = 0;

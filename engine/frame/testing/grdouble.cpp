@@ -250,7 +250,16 @@ void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
   for (unsigned i = 0; i < count; ++i)
     GrModelCaptureTransforms(models[i]);
 }
-void GrModelSetAlpha(HGrModel model, uint8_t alpha) { GrDouble::Model(model).alpha = alpha; }
+void GrModelSetSubmodelColor(HGrModel model, uint32_t argb) {
+  GrDouble::ModelInfo& info = GrDouble::Model(model);
+  info.color                = argb;
+  info.alpha                = (uint8_t)(argb >> 24);
+}
+void GrModelSetAlpha(HGrModel model, uint8_t alpha) {
+  GrDouble::ModelInfo& info = GrDouble::Model(model);
+  info.alpha                = alpha;
+  info.color                = (info.color & 0xFFFFFFu) | (uint32_t)alpha << 24;
+}
 void GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value) { GrDouble::Model(model).submodelFlags = value; }
 void GrModelQueueRender(unsigned count, const HGrModel* models) {
   for (unsigned i = 0; i < count; ++i)
