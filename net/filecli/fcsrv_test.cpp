@@ -354,11 +354,30 @@ TEST_F(FcSrvTest, PortComesFromTheProfileAndIsWrittenBackKeepingTheRest) {
   auto connects = HostSockPendingConnects();
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(ExeAddrGetPort(&connects[0].addr), 80u);
+  // The connect on 80 fails: the next attempt, 10 s later, uses 6112.
+  HostSockCompleteConnect(connects[0].id, false);
+  g_now += 10001;
+  HostTimerRun(nullptr);
+  connects = HostSockPendingConnects();
+  ASSERT_EQ(connects.size(), 1u);
+  EXPECT_EQ(ExeAddrGetPort(&connects[0].addr), 6112u);
   ExeSocket* s = Accept(1);
   Send(s, Hello(0xF1, 1, 2));
-  EXPECT_EQ(FcSrvGetPort(), 80u);
-  // A failing connect on 80 makes the next attempt use 6112.
-  (void)s;
+  EXPECT_EQ(FcSrvGetPort(), 6112u);
+  // Seventeen ticks later the port is stored, the rest of the profile kept.
+  for (int i = 0; i < 17; ++i)
+    HostTimerRun(nullptr);
+  f = FileOpenIdStream(m_archive, 1, 0, FILE_OPEN_READ, nullptr);
+  ASSERT_TRUE(f);
+  uint32_t bytes = 0;
+  const void* data = FileReadAll(f, &bytes);
+  p = ProfileCreate();
+  ProfileAddBytes(p, bytes, data);
+  FileFreeBuffer(f, data);
+  FileClose(f);
+  EXPECT_EQ(ProfileGetUnsigned(p, L"File", L"ClientPort", 0), 6112u);
+  EXPECT_STREQ(ProfileGetString(p, L"Other", L"Key", L""), L"kept");
+  HandleClose(p);
 }
 
 }  // namespace

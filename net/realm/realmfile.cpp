@@ -34,6 +34,8 @@ CCritSect* Lock() {
 std::map<uint32_t, FileEntry> s_files;  // by file id
 std::vector<uint32_t> s_order;          // file ids in the order added
 std::map<uint32_t, std::vector<uint8_t>> s_old;
+// Stored forms already made, by (file id, delta file id): each is compressed once.
+std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> s_stored;
 std::multimap<uint32_t, uint32_t> s_faults;
 uint32_t s_hello[3] = {REALM_FILE_PROGRAM_ID, 0, 0};
 uint32_t s_sent, s_requests, s_cancels, s_deltas;
@@ -92,7 +94,7 @@ bool StartNext(RealmFileConn* f) {
   while (!f->queue.empty()) {
     auto [fileId, delta] = f->queue.front();
     f->queue.pop_front();
-    std::vector<uint8_t> data, old;
+    std::vector<uint8_t> data, old, stored;
     uint32_t fault = ~0u;
     {
       CCritSectScope lock(Lock());
@@ -107,12 +109,20 @@ bool StartNext(RealmFileConn* f) {
         old = o->second;
       TakeFault(fileId, &fault);
       ++s_sent;
+      auto c = s_stored.find({fileId, old.empty() ? 0 : delta});
+      if (c != s_stored.end())
+        stored = c->second;
     }
-    std::vector<uint8_t> stored(data.size());
-    uint32_t storedBytes = 0;
-    CmpCompress(stored.data(), &storedBytes, data.data(), (uint32_t)data.size(), old.empty() ? nullptr : old.data(),
-                (uint32_t)old.size(), 0);
-    stored.resize(storedBytes);
+    if (stored.empty()) {
+      stored.resize(data.size());
+      uint32_t made = 0;
+      CmpCompress(stored.data(), &made, data.data(), (uint32_t)data.size(), old.empty() ? nullptr : old.data(),
+                  (uint32_t)old.size(), 0);
+      stored.resize(made);
+      CCritSectScope lock(Lock());
+      s_stored[{fileId, old.empty() ? 0 : delta}] = stored;
+    }
+    uint32_t storedBytes = (uint32_t)stored.size();
     uint8_t id[4] = {(uint8_t)fileId, (uint8_t)(fileId >> 8), (uint8_t)(fileId >> 16), (uint8_t)(fileId >> 24)};
     uint32_t crc = CrcCompute(CrcCompute(0, data.data(), data.size()), id, 4);
     int seqDelta = 0;
@@ -233,6 +243,7 @@ bool Handle(RealmFileConn* f, const uint8_t* p, uint32_t length) {
 void RealmFileReset() {
   CCritSectScope lock(Lock());
   s_files.clear();
+  s_stored.clear();
   s_order.clear();
   s_old.clear();
   s_faults.clear();
@@ -254,6 +265,8 @@ void RealmFileAdd(uint32_t fileId, uint32_t baseId, const std::vector<uint8_t>& 
   if (!s_files.count(fileId))
     s_order.push_back(fileId);
   s_files[fileId] = FileEntry{baseId, data, deps};
+  for (auto it = s_stored.begin(); it != s_stored.end();)
+    it = it->first.first == fileId ? s_stored.erase(it) : std::next(it);
 }
 
 void RealmFileAddOld(uint32_t fileId, const std::vector<uint8_t>& data) {
