@@ -109,15 +109,6 @@ enum {
 
 enum { GR_ADAPTER_HW_CURSOR = 0x40 };
 
-// Performance counters: running totals sampled at every end of frame and
-// read over a period (3: the total over the last window of about a second).
-enum {
-  GR_COUNTERS       = 18,
-  GR_PERIODS        = 5,
-  GR_COUNTER_FRAMES = 4,
-  GR_PERIOD_WINDOW  = 3,
-};
-unsigned GrPerfGetCounter(unsigned counter, unsigned period);
 
 enum EGrPerspectiveType {
   GR_PERSPECTIVE_0 = 0,
