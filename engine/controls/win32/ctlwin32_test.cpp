@@ -35,8 +35,19 @@ struct Shown {
   uint32_t       tick;     // of the first drawing; 0 none
 };
 
+// The script's text of an id of language 0.
+const wchar_t* FixtureText(uint32_t id) {
+  static std::wstring texts[64];
+  for (const auto& t : kFixtureTexts)
+    if (t.language == TEXT_LANG_ENGLISH && t.id == id && t.text && texts[id].empty())
+      for (const char16_t* p = t.text; *p; ++p)
+        texts[id].push_back((wchar_t)*p);
+  return texts[id].c_str();
+}
+
 struct Run {
-  Shown                 shown[2] = {{L"You got Hello.", 0, {}, {}, 0}, {L"Caf\u00e9 au lait", 0, {}, {}, 0}};
+  // Text 17 is "You got %str1%." with text 1 ("Hello") nested; text 6 is packed.
+  Shown                 shown[2] = {{L"You got Hello.", 0, {}, {}, 0}, {FixtureText(6), 0, {}, {}, 0}};
   std::vector<uint32_t> downloads;
   uint32_t              ticks = 0;
   DWORD                 gameThread = 0;
