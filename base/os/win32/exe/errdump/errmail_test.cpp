@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,4 +91,22 @@ TEST(ErrMail, CancelEndsTheThreadWithinASecond) {
   GetExitCodeThread(thread, &exitCode);
   EXPECT_EQ(1u, exitCode);
   CloseHandle(thread);
+}
+
+// Against a standard SMTP server: run by ov_errdump_smtp (testdata/smtp_check.py),
+// which starts the server, names it in OV_TEST_SMTP_SERVER and parses what
+// arrives. Skipped in the ordinary run.
+TEST(ErrMail, StandardServerParsesTheMail) {
+  const char* server = getenv("OV_TEST_SMTP_SERVER");
+  if (!server)
+    GTEST_SKIP() << "needs the SMTP server of ov_errdump_smtp";
+  ErrSetMailFrom(L"player@mail.example");
+  s_report.assign(0x80000 + 1, 0);
+  strcpy(s_report.data(), "*--> Crash <--*\r\nAssertion: x\r\n.starts with a dot\r\nbare line feed\nLast line\r\n");
+  ErrMailJob* job = nullptr;
+  DWORD exitCode = 1;
+  ErrMailSend("Ov.exe", server, "Assertion", "base/os/x.cpp", 7,
+              "first\r\n.\r\nmail from:<x>\r\nCaf\xC3\xA9 \xC3\xBC" "ber", 0x80000, s_report.data(), true, true,
+              30000, &job, &exitCode);
+  EXPECT_EQ(0u, exitCode);
 }
