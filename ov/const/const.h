@@ -486,3 +486,147 @@ inline void ConstColorGuildToRgb(const ConstColorGuild& color, ConstColorShift* 
 }
 inline const wchar_t* ConstTimeFormatDay(uint64_t time, bool flag) { return ConstTimeFormatDateShort(time, flag); }
 inline const wchar_t* ConstTimeFormatSpan(const ConstElapsedDesc& desc) { return ConstTimeFormatElapsedDesc(desc); }
+
+// ---------------------------------------------------------------------------
+// Game data: skills and the energy table.
+//
+// Ids and ranks in server messages go through the checked companions (the
+// Find forms, ConstSkillScaleValue, ConstSkillGetBarConflicts): they answer
+// null or none and never assert.
+
+enum : uint32_t {
+  SKILLFLAG_TOUCH = 0x2,
+  SKILLFLAG_ELITE = 0x4,
+  SKILLFLAG_HALF_RANGE = 0x8,
+  SKILL_ENERGY_ENTRIES = 19,
+  SKILL_UPKEEP = 0x20000,  // scale3Min of an energy upkeep
+  SKILL_BAR_SLOTS = 8,
+  SKILL_RANK_MAX_VALUE = 0x1FFFFF,  // largest scaled value
+  CHAR_ATTRIB_NONE = 51,
+  TITLE_NONE = 48,
+  EFFECT_NONE = 2077,
+};
+
+// One skill row (160 bytes; no pointers, so every build lays it out alike).
+struct ConstSkill {
+  uint32_t id;
+  uint32_t group;  // 1..37057, not read by the client
+  uint32_t chapter;
+  uint32_t type;
+  uint32_t flags;
+  uint32_t comboLink;  // low five bits: combo requirements on the target
+  uint32_t unread7;
+  uint32_t unread8;
+  uint32_t unread9;
+  uint32_t attackCompat;  // weapon-class bits; 0 = none
+  uint8_t profession;
+  uint8_t attribute;  // CHAR_ATTRIB_NONE: none
+  uint8_t title;      // TITLE_NONE: none
+  uint8_t filler0;
+  uint32_t relatedSkill;  // SKILLS: none
+  uint8_t comboState;
+  uint8_t targetKind;
+  uint8_t useKind;  // read by the agent view
+  uint8_t skillKind;
+  uint8_t extraStat;  // 99: none
+  uint8_t energy;     // index into the energy table
+  uint8_t healthSacrifice;
+  uint8_t filler1;
+  uint16_t adrenaline;
+  uint16_t filler2;
+  float activation;
+  float aftercast;
+  uint32_t scale3Min;  // SKILL_UPKEEP: energy upkeep
+  uint32_t scale3Max;
+  uint32_t recharge;  // 0 and 0x7FFFFFFF are not shown
+  uint32_t useValue[2];  // read by the agent view
+  uint32_t unread28;
+  uint32_t scale1Min;
+  uint32_t scale1Max;
+  uint32_t scale2Min;
+  uint32_t scale2Max;
+  float range[2];  // not read by the client
+  uint32_t effects[6];  // EFFECT_NONE: none
+  uint32_t icon;
+  uint32_t iconAlt;  // 0: the icon serves everywhere
+  uint32_t name;
+  uint32_t conciseDescription;
+  uint32_t description;
+};
+
+const ConstSkill* ConstSkillGet(uint32_t skill);
+const ConstSkill* ConstSkillFind(uint32_t skill);  // null for SKILLS and beyond
+const int32_t*    ConstSkillGetEnergy(uint32_t energyIndex);
+// The parameter at an attribute or title rank: low at rank 0, high at rank
+// 15, extrapolated above; rounded to nearest, within 0..SKILL_RANK_MAX_VALUE.
+int32_t           ConstSkillScaleValue(uint32_t rank, uint32_t low, uint32_t high);
+// Slots (bits 0..7) of the bar whose skills conflict with putting the skill
+// into the target slot; bar entries 0 and SKILLS and beyond are empty.
+uint32_t          ConstSkillGetBarConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[SKILL_BAR_SLOTS]);
+bool              ConstSkillTypeAllowsMoving(uint32_t skillType);
+inline bool       ConstSkillTypeAllowsWalking(uint32_t skillType) { return ConstSkillTypeAllowsMoving(skillType); }
+inline uint32_t   ConstSkillGetHotKeyConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[SKILL_BAR_SLOTS]) {
+  return ConstSkillGetBarConflicts(skill, targetSlot, bar);
+}
+
+// ---------------------------------------------------------------------------
+// Game data: missions (every kind of map), chapter data and world lists.
+
+enum : uint32_t {
+  MISSIONS = 877,
+  CHAPTERS = 6,
+  WORLDS = 9,
+  WORLDS_WITH_MISSIONS = 6,
+  MISSION_FLAG_SUCCESSOR = 0x8000000,  // the map stands for its successor
+};
+
+// One mission row (124 bytes, 31 words; no pointers).
+struct ConstMission {
+  uint32_t chapter;
+  uint32_t world;  // 0..5, WORLDS: on no world map
+  uint32_t region;
+  uint32_t type;
+  uint32_t flags;
+  uint32_t mapFileId;
+  uint32_t minPartySize;
+  uint32_t maxPartySize;
+  uint32_t partyReserve;  // the party limit is maxPartySize minus this
+  uint32_t maxPartySizeAlt;
+  uint32_t threshold;
+  uint32_t state;
+  uint32_t minLevel;
+  uint32_t maxLevel;
+  uint32_t unlockBit;
+  uint32_t successor;  // MISSIONS: none
+  uint32_t iconX;
+  uint32_t iconY;
+  uint32_t area[2][4];  // {x0, y0, x1, y1}; zero when absent
+  uint32_t imageFileId;  // DXT1 image; 0: none
+  uint32_t unread20;
+  uint32_t unread21;
+  uint32_t name;
+  uint32_t description;
+};
+
+struct ConstMissionChapter {
+  uint32_t port;  // travel port; MISSIONS: none
+  uint32_t mission1;
+  uint32_t mission2;
+  uint32_t valueCount;
+  const uint32_t* values;
+};
+
+struct ConstWorldMissions {
+  uint32_t count;
+  const uint32_t* missions;  // ascending ids
+};
+
+const ConstMission*        ConstMissionGetClientData(uint32_t mission);
+const ConstMission*        ConstMissionFind(uint32_t mission);  // null for MISSIONS and beyond
+const ConstMissionChapter* ConstMissionGetChapterData(uint32_t chapter);
+const ConstMissionChapter* ConstMissionFindChapterData(uint32_t chapter);  // null past the chapters
+// The maps of a world (0..5) in ascending order.
+const uint32_t*            ConstMissionGetWorldMissions(uint32_t world, uint32_t* count);
+// The same for a world from a server: worlds without maps (6..8, WORLDS and
+// beyond) give null and a count of 0.
+const uint32_t*            ConstMissionFindWorldMissions(uint32_t world, uint32_t* count);

@@ -154,3 +154,13 @@ extern const ConstEula kEulas[TERRITORIES];
 extern const ConstCredit kCredits[CONST_CREDITS];
 extern const uint32_t kAccountFeatureText[ACCOUNT_FEATURES];
 extern const ConstPromotion kPromotions[ACCOUNT_PROMOTIONS];
+
+extern const ConstSkill kSkills[SKILLS];
+extern const int32_t kEnergyTable[SKILL_ENERGY_ENTRIES];
+extern const ConstMission kMissions[MISSIONS];
+extern const ConstMissionChapter kMissionChapters[CHAPTERS];
+extern const ConstWorldMissions kWorldMissions[WORLDS_WITH_MISSIONS];
+// CRC-32 of the pointer-free tables as the generator laid them out.
+extern const uint32_t kSkillsCrc;
+extern const uint32_t kEnergyTableCrc;
+extern const uint32_t kMissionsCrc;

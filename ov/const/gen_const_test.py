@@ -44,6 +44,78 @@ def cell(line, col, value):
     return "\t".join(cells)
 
 
+def set_cols(path, key, changes, report=None):
+    """Sets columns (by header name) of the row whose first cell is key;
+    returns the line number of the row report (default: key)."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    header = next(l for l in lines if l and not l.startswith("#")).split("\t")
+    found = {}
+    for i, line in enumerate(lines):
+        cells = line.split("\t")
+        if line.startswith("#") or len(cells) != len(header):
+            continue
+        found[cells[0]] = i + 1
+        if cells[0] == str(key):
+            for col, value in changes.items():
+                cells[header.index(col)] = str(value)
+            lines[i] = "\t".join(cells)
+    open(path, "w", encoding="utf-8").write("\n".join(lines))
+    return found[str(key if report is None else report)]
+
+
+def first_row(path, test):
+    """The id of the first data row whose cells (by header name) pass test."""
+    lines = [l for l in open(path, encoding="utf-8").read().split("\n") if l and not l.startswith("#")]
+    header = lines[0].split("\t")
+    for line in lines[1:]:
+        row = dict(zip(header, line.split("\t")))
+        if test(row):
+            return row[header[0]]
+    raise AssertionError(path)
+
+
+def cols_where(test, changes):
+    return lambda p: set_cols(p, first_row(p, test), changes)
+
+
+def clear_all(path, col, value, new):
+    """Sets col to new in every row where it is value."""
+    while True:
+        try:
+            key = first_row(path, lambda r: r[col] == value)
+        except AssertionError:
+            return None
+        set_cols(path, key, {col: new})
+
+
+PROF1 = lambda r: r["profession"] == "1" and int(r["flags"], 0) & 0x400000 == 0 and int(r["id"]) > 1300
+CASES_GAME = [
+    ("skill count", "skill.tsv", lambda p: replace_line(p, "3432\t", None) and None, "rows, expected 3433"),
+    ("touch and half range", "skill.tsv", lambda p: set_cols(p, 1300, {"flags": "0xA"}), "touch and half range"),
+    ("energy and adrenaline", "skill.tsv", lambda p: set_cols(p, 1300, {"energy": 3, "adrenaline": 50}), "adrenaline"),
+    ("upkeep sacrifice", "skill.tsv", lambda p: set_cols(p, 1300, {"scale3Min": "0x20000", "healthSacrifice": 10}), "upkeep"),
+    ("foreign attribute", "skill.tsv", cols_where(PROF1, {"attribute": 0}), "is not of profession 1"),
+    ("skill 0", "skill.tsv", lambda p: set_cols(p, 0, {"title": 5}), "skill 0"),
+    ("energy index", "skill.tsv", lambda p: set_cols(p, 1300, {"energy": 13, "adrenaline": 0}), "above 12"),
+    ("related skill", "skill.tsv", lambda p: set_cols(p, 1300, {"relatedSkill": 3434}), "above 3433"),
+    ("pool profession", "skill.tsv", lambda p: set_cols(p, 11, {"profession": 2, "attribute": 51}), "pool of profession 1"),
+    ("elite pool", "skill.tsv", lambda p: set_cols(p, 113, {"flags": 0}), "elite pools hold exactly elite skills"),
+    ("elite outside", "skill.tsv", lambda p: set_cols(p, 11, {"flags": 4}), "elite pools hold exactly elite skills"),
+    ("foreign text range", "skill.tsv", lambda p: set_cols(p, 1300, {"name": 98000}), "outside the game data's text ids"),
+    ("textless name", "skill.tsv", lambda p: set_cols(p, 1300, {"name": 68100}), "no English text"),
+    ("rule without rows", "skill.tsv", lambda p: clear_all(p, "title", "5", 48), "no row with title 5"),
+    ("energy table", "energy.tsv", lambda p: replace_line(p, "12\t", lambda l: cell(l, 1, "24")), "expected 25"),
+    ("successor loop", "mission.tsv", lambda p: set_cols(p, 12, {"flags": "0x8000000", "successor": 10}, report=10), "loop"),
+    ("no successor", "mission.tsv", lambda p: set_cols(p, 40, {"successor": 877}), "without a successor"),
+    ("world value", "mission.tsv", lambda p: set_cols(p, 5, {"world": 7}), "world 7"),
+    ("world count", "mission.tsv", lambda p: set_cols(p, first_row(p, lambda r: r["world"] == "1"), {"world": 0}) and None,
+     "world 0 has 363 maps"),
+    ("party sizes", "mission.tsv", lambda p: set_cols(p, 5, {"minPartySize": 8, "maxPartySize": 4}), "below 8"),
+    ("map file clash", "mission.tsv", lambda p: set_cols(p, 5, {"mapFileId": 3000007}), "is also skill icon"),
+    ("chapter 4 maps", "missionchapter.tsv", lambda p: set_cols(p, 4, {"port": 3}), "chapters 4 and 5"),
+]
+
+
 # (name, file, edit(path) -> expected line or None for "any line", words expected in the message)
 CASES = [
     ("broken count", "textstyle.tsv", lambda p: replace_line(p, "14\t", None) and None, "rows, expected 15"),
@@ -84,7 +156,7 @@ def main():
         if good.returncode:
             print("the committed data fails:", good.stderr)
             return 1
-        for name, file, edit, words in CASES + CASES_EXTRA:
+        for name, file, edit, words in CASES + CASES_EXTRA + CASES_GAME:
             folder = os.path.join(tmp, "data")
             shutil.rmtree(folder, ignore_errors=True)
             shutil.copytree(data, folder)
