@@ -630,3 +630,216 @@ const uint32_t*            ConstMissionGetWorldMissions(uint32_t world, uint32_t
 // The same for a world from a server: worlds without maps (6..8, WORLDS and
 // beyond) give null and a count of 0.
 const uint32_t*            ConstMissionFindWorldMissions(uint32_t world, uint32_t* count);
+
+// ---------------------------------------------------------------------------
+// Game data: items.
+
+enum : uint32_t {
+  ITEM_ATTRIBUTES = 549,
+  ITEM_DESCRIPTIONS = 355,
+  ITEM_BOOKS = 33,
+  ITEM_MATERIALS = 50,
+  ITEM_ELEMENTS = 41,
+  ITEM_FORMULAS = 1498,
+  ITEM_STARTER_TYPES = 6,
+  ITEM_PVP_ITEM_COUNT = 340,
+  ITEM_PVP_UNLOCK_COUNT = 390,
+  ITEM_BOOK_TYPES = 5,
+  MISSION_CHAPTER_COUNT = 5,
+};
+
+struct ConstItemElement {
+  uint32_t name;
+  uint32_t kind;   // 0..3
+  uint32_t value;  // 0..37
+};
+
+struct ConstItemFormulaCost {
+  uint32_t element;   // below ITEM_ELEMENTS
+  uint32_t quantity;  // at least 1
+};
+
+struct ConstItemFormula {
+  float unread;
+  uint32_t goldCost;  // 1..15000
+  uint32_t altCost;   // second currency per item; 0: it sets no limit
+  uint32_t elementCount;  // 1..4
+  const ConstItemFormulaCost* elements;
+};
+
+struct ConstItemBookPage {
+  int32_t model;  // item model id; -1: none
+  uint32_t position;
+  uint32_t kind;
+  uint32_t fileId;
+};
+
+struct ConstItemBook {
+  uint32_t id;        // ITEM_BOOKS for a book without content
+  uint32_t bookType;  // below ITEM_BOOK_TYPES
+  uint32_t value;
+  uint32_t text;    // CONST_TEXT_NONE: none
+  uint32_t fileId;  // 0: none
+  const ConstItemBookPage* pageStart;  // an empty range for books without content
+  const ConstItemBookPage* pageTerm;
+};
+
+struct ConstItemPvpItem {
+  uint32_t item;  // 0: empty row
+  uint32_t name;  // CONST_TEXT_NONE: none
+  uint32_t itemType;
+  uint32_t subKind;
+  uint32_t profession;  // 11: any
+  uint32_t kind;
+  uint32_t packed;
+  uint32_t small;
+  uint32_t requirementCount;
+  const uint32_t* requirements;
+};
+
+struct ConstItemPvpUnlock {
+  uint32_t item;  // 0: empty row
+  uint32_t name;
+  uint32_t itemType;
+  uint32_t kind;
+  uint32_t packed;
+  uint32_t flags;  // bit 0: not listed
+  uint32_t profession;  // 11: any
+  uint32_t unlockId;
+  uint32_t small;
+  uint32_t extraCount;
+  const uint32_t* extra;
+};
+
+uint32_t                  ConstItemGetAttribute(uint32_t attribute);
+uint32_t                  ConstItemGetDescription(uint32_t description);
+uint32_t                  ConstItemGetColorName(uint32_t color);
+const ConstItemElement*   ConstItemGetElement(uint32_t element);
+const ConstItemFormula*   ConstItemGetFormula(uint32_t formula);
+const ConstItemBook*      ConstItemGetBook(uint32_t book);
+uint32_t                  ConstItemBookGetPageCount(const ConstItemBook& book);
+uint32_t                  ConstItemGetStarterItems(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* value);
+const ConstItemPvpItem*   ConstItemPvpGetItem(uint32_t index);
+const ConstItemPvpUnlock* ConstItemPvpGetUnlock(uint32_t unlockIndex);
+
+// Checked companions for ids from servers: null (or false) outside the tables.
+const ConstColorEntry*    ConstItemFindColorMaterial(uint32_t color, uint32_t material);
+const ConstItemElement*   ConstItemFindElement(uint32_t element);
+const ConstItemFormula*   ConstItemFindFormula(uint32_t formula);
+const ConstItemBook*      ConstItemFindBook(uint32_t book);
+bool                      ConstItemFindStarterItems(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* item,
+                                                    uint32_t* value);
+const ConstItemPvpItem*   ConstItemPvpFindItem(uint32_t index);
+const ConstItemPvpUnlock* ConstItemPvpFindUnlock(uint32_t unlockIndex);
+
+// ---------------------------------------------------------------------------
+// Game data: attributes, titles, heroes, chapters.
+
+enum : uint32_t {
+  CHAR_ATTRIBS = 51,
+  CHAR_ATTRIB_PROFESSION_NONE = 11,
+  TITLES = 48,
+  HEROES = 38,
+};
+
+struct ConstAttrib {
+  uint32_t profession;  // 1..10; CHAR_ATTRIB_PROFESSION_NONE: of no profession
+  uint32_t id;
+  uint32_t name;
+  uint32_t description;
+  uint32_t primary;  // 1: only the primary profession may raise it
+};
+
+struct ConstTitle {
+  uint32_t id;
+  uint32_t name;
+};
+
+struct ConstHero {
+  uint32_t id;
+  uint32_t price;  // read by the hero-unlock vendor
+  uint32_t fileId;
+  uint32_t name;   // CONST_TEXT_NONE in hero 0, which stands for none
+  uint32_t text1;
+  uint32_t text2;
+};
+
+uint32_t           ConstAttribGetProfession(uint32_t attribute);
+uint32_t           ConstAttribGetName(uint32_t attribute);
+uint32_t           ConstAttribGetDescription(uint32_t attribute);
+uint32_t           ConstAttribGetKind(uint32_t attribute);
+const ConstAttrib* ConstAttribFind(uint32_t attribute);  // null from CHAR_ATTRIBS on
+// The next attribute of a profession, CHAR_ATTRIB_NONE at the end; the caller
+// keeps position, starting at 0. Any profession and position are safe.
+uint32_t           ConstAttribGetNextForProfession(uint32_t profession, uint32_t* position);
+inline uint32_t    ConstAttribEnumProfession(uint32_t profession, uint32_t* position) {
+  return ConstAttribGetNextForProfession(profession, position);
+}
+
+const ConstTitle* ConstTitleGetClientData(uint32_t title);
+const ConstTitle* ConstTitleFind(uint32_t title);
+const ConstHero*  ConstHeroGetClientData(uint32_t hero);
+const ConstHero*  ConstHeroFind(uint32_t hero);
+
+uint32_t        ConstChapterGetName(uint32_t chapter);
+uint32_t        ConstChapterGetAccountText(uint32_t chapter);
+uint32_t        ConstChapterGetGroupText(uint32_t chapter);
+inline uint32_t ConstChapterGetCharText(uint32_t chapter) { return ConstChapterGetAccountText(chapter); }
+
+// ---------------------------------------------------------------------------
+// Game data: the in-game store.
+
+enum : uint32_t { STORE_PRODUCTS = 100 };
+
+struct ConstStoreProduct {
+  uint32_t id;
+  uint8_t category;
+  uint8_t limit;  // most units per account
+  uint16_t filler;
+  uint32_t region;  // 0: every region
+  uint32_t name;
+  uint32_t shortName;
+  uint32_t kind;
+  uint32_t description;
+  uint32_t image;
+  uint32_t art[3];  // 0: none
+};
+
+// The products of one category in the index: first and last, inclusive.
+struct ConstStoreCategory {
+  const ConstStoreProduct* const* first;
+  const ConstStoreProduct* const* last;
+};
+
+const ConstStoreProduct*  ConstStoreGetProduct(uint32_t product);
+const ConstStoreProduct*  ConstStoreFindProduct(uint32_t product);
+const ConstStoreCategory* ConstStoreGetCategory(uint32_t category);
+const ConstStoreCategory* ConstStoreFindCategory(uint32_t category);
+uint32_t                  ConstStoreGetCategoryCount();
+uint32_t                  ConstStoreGetPageKind(uint32_t mode, uint32_t productKind);
+uint32_t                  ConstStoreGetRegion(uint32_t homeTerritory, uint32_t language);
+
+// ---------------------------------------------------------------------------
+// Game data: worlds and world-map tiles.
+
+struct ConstWorld {
+  uint32_t value;
+  uint32_t chunkCX, chunkCY;
+  uint32_t parchmentCX, parchmentCY;
+  uint32_t tileSize;
+  uint32_t satelliteCX, satelliteCY;
+  uint32_t originX, originY, width, height;
+};
+
+struct ConstWorldTile {
+  uint32_t x, y;
+};
+
+const ConstWorld* ConstWorldGetData(uint32_t world);
+const ConstWorld* ConstWorldFind(uint32_t world);  // null from WORLDS on
+// Archive names of the tiles (null: no file; worlds 7 and 8 have none).
+const wchar_t*    ConstWorldMapGetChunkFile(uint32_t world, ConstWorldTile tile);
+const wchar_t*    ConstWorldMapGetParchmentFile(uint32_t world, ConstWorldTile tile);
+const wchar_t*    ConstWorldMapGetSatelliteFile(uint32_t world, ConstWorldTile tile);
+// The same for coordinates from outside: null past the grid or the worlds.
+const wchar_t*    ConstWorldMapFindChunkFile(uint32_t world, ConstWorldTile tile);

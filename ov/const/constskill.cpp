@@ -65,7 +65,7 @@ int32_t ConstSkillScaleValue(uint32_t rank, uint32_t low, uint32_t high) {
     value = step >= low ? 0 : low - step;
   else
     value = (uint64_t)low + step;
-  return (int32_t)(value > SKILL_RANK_MAX_VALUE ? SKILL_RANK_MAX_VALUE : value);
+  return (int32_t)(value > (uint64_t)SKILL_RANK_MAX_VALUE ? (uint64_t)SKILL_RANK_MAX_VALUE : value);
 }
 
 uint32_t ConstSkillGetBarConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[SKILL_BAR_SLOTS]) {

@@ -86,6 +86,21 @@ def bar_cases(rnd, skills):
     return cases
 
 
+def dye_cases(folder):
+    """Dyes 3 and 0x23 on every material of the real rows, by the item colour
+    test's own independent model."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "tool"))
+    import itemcolor_expect
+    entries = {}
+    with open(os.path.join(folder, "itemcolormaterial.tsv"), encoding="utf-8") as f:
+        rows = [l.rstrip("\n").split("\t") for l in f if l.strip() and not l.startswith("#")]
+    for cells in rows[1:]:
+        m, c, *e = map(int, cells)
+        entries[(c, m)] = tuple(e)
+    itemcolor_expect.material_entry = lambda color, material: entries[(color, material)]
+    return [(packed, m, itemcolor_expect.unpack(packed, m)) for packed in (3, 0x23) for m in range(50)]
+
+
 def main():
     folder, out_path = sys.argv[1], sys.argv[2]
     rnd = random.Random(4545)
@@ -96,6 +111,8 @@ def main():
     lines += ["  {%du, %du, %du, %d}," % c for c in scale_cases(rnd)]
     lines += ["};", "struct BarCase { uint32_t skill, target, bar[8], mask; };", "const BarCase kBarCases[] = {"]
     lines += ["  {%du, %du, {%s}, 0x%02X}," % (s, t, ", ".join("%du" % b for b in bar), m) for s, t, bar, m in bar_cases(rnd, skills)]
+    lines += ["};", "struct DyeCase { uint32_t packed, material; float shift[5]; };", "const DyeCase kDyeCases[] = {"]
+    lines += ["  {0x%X, %d, {%s}}," % (p, m, ", ".join("%.9ef" % v for v in sh)) for p, m, sh in dye_cases(folder)]
     lines += ["};"]
     with open(out_path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

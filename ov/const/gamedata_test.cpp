@@ -8,7 +8,7 @@
 
 namespace {
 
-#include "gamedata_expect.inc"
+#include "gamedata_expect.inc"  // NOLINT
 
 TEST(ConstSkill, RowsAndBounds) {
   EXPECT_EQ(ConstSkillGet(3432)->id, 3432u);

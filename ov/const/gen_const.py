@@ -1404,10 +1404,312 @@ def gen_missions(data, out):
     out("};")
 
 
+# ---------------------------------------------------------------------------
+# Game data: items, attributes, titles, heroes, chapters, store, worlds.
+
+ITEM_COLOR_NAMES = [2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166, 53231, 53649, 92318]
+HERO_PRICES = {3000, 6000, 7777, 10000, 999999}
+STORE_LIMITS = {1, 4, 8, 26, 250}
+DETAILED_TILES = [512, 32, 192, 32, 192, 32, 128]
+WORLDS_WITH_TILES = 7
+
+
+def any_text(data, row, col):
+    """A text id from the game data's ranges or CONST_TEXT_NONE."""
+    v = row.int(col, 0, TEXT_IDS)
+    if v != TEXT_NONE:
+        game_text(data, row, col)
+    return v
+
+
+def pairs(row, col, fields, lo_hi):
+    """'a:b;c:d' -> [(a, b), (c, d)] with each field's range."""
+    text = row.str(col)
+    out = []
+    for part in text.split(";") if text else []:
+        cells = part.split(":")
+        if len(cells) != fields:
+            fail(row.where, f"column '{col}': '{part}' is not {fields} values joined by ':'")
+        values = []
+        for cell_text, (lo, hi) in zip(cells, lo_hi):
+            try:
+                v = int(cell_text, 0)
+            except ValueError:
+                fail(row.where, f"column '{col}': '{cell_text}' is not a number")
+            if v < lo or v > hi:
+                fail(row.where, f"column '{col}': {v} is outside {lo}..{hi}")
+            values.append(v)
+        out.append(tuple(values))
+    return out
+
+
+def u32_array(out, name, values, static=False):
+    out(("static " if static else "") + f"const uint32_t {name}[{len(values)}] = {{")
+    for i in range(0, len(values), 16):
+        out("  " + ", ".join(map(str, values[i:i + 16])) + ",")
+    out("};")
+
+
+def gen_items(data, out):
+    rows = indexed(data, "itemattribute.tsv", ["index", "value"], 549)
+    values = [r.int("value", 0, 0xFFFFFFFF) for r in rows]
+    u32_array(out, "kItemAttributes", values)
+    emit_crc(out, "kItemAttributesCrc", struct.pack("<549I", *values))
+    rows = indexed(data, "itemdescription.tsv", ["index", "text"], 355)
+    values = [any_text(data, r, "text") for r in rows]
+    u32_array(out, "kItemDescriptions", values)
+    rows = indexed(data, "itemcolor.tsv", ["index", "name"], 14)
+    for r, exact in zip(rows, ITEM_COLOR_NAMES):
+        expect_exact(r, "name", exact)
+        data.use_text(r.where, exact)
+    u32_array(out, "kItemColorNames", ITEM_COLOR_NAMES)
+
+    rows = data.read("itemcolormaterial.tsv", ["material", "color", "b0", "b1", "b2", "b3", "b4"])
+    expect_count("itemcolormaterial.tsv", rows, 14 * 50)
+    blob = bytearray()
+    out("const ConstColorEntry kItemColorMaterial[ITEM_MATERIALS][ITEM_COLORS] = {")
+    for i, r in enumerate(rows):
+        expect_exact(r, "material", i // 14)
+        expect_exact(r, "color", i % 14)
+        e = [r.int(f"b{k}", 0, 255) for k in range(5)]
+        blob += bytes(e)
+        out(("  {" if i % 14 == 0 else "   ") + "{%d, %d, %d, %d, %d}," % tuple(e) + ("}," if i % 14 == 13 else ""))
+    out("};")
+    emit_crc(out, "kItemColorMaterialCrc", bytes(blob))
+
+    rows = indexed(data, "element.tsv", ["index", "name", "kind", "value"], 41)
+    out("const ConstItemElement kItemElements[ITEM_ELEMENTS] = {")
+    blob = bytearray()
+    for r in rows:
+        e = (game_text(data, r, "name"), r.int("kind", 0, 3), r.int("value", 0, 37))
+        blob += struct.pack("<3I", *e)
+        out("  {%d, %d, %d}," % e)
+    out("};")
+    emit_crc(out, "kItemElementsCrc", bytes(blob))
+
+    rows = indexed(data, "formula.tsv", ["index", "unread", "goldCost", "altCost", "elements"], 1498)
+    costs, formulas = [], []
+    for r in rows:
+        els = pairs(r, "elements", 2, [(0, 40), (1, 0xFFFFFFFF)])
+        if not 1 <= len(els) <= 4:
+            fail(r.where, f"column 'elements': {len(els)} elements, expected 1 to 4")
+        if len({e for e, _ in els}) != len(els):
+            fail(r.where, "column 'elements': an element twice")
+        alt = r.int("altCost", 0, 15)
+        if alt not in (0, 1, 15):
+            fail(r.where, f"column 'altCost': {alt} is not 0, 1 or 15")
+        formulas.append((c_float(r.float("unread")), r.int("goldCost", 1, 15000), alt, len(els), len(costs)))
+        costs += els
+    out(f"static const ConstItemFormulaCost kFormulaCosts[{len(costs)}] = {{" + ", ".join("{%d, %d}" % c for c in costs) + "};")
+    out("const ConstItemFormula kItemFormulas[ITEM_FORMULAS] = {")
+    for f in formulas:
+        out("  {%s, %d, %d, %d, kFormulaCosts + %d}," % f)
+    out("};")
+
+    rows = indexed(data, "book.tsv", ["index", "id", "bookType", "value", "text", "fileId", "pages"], 33)
+    pages, books = [], []
+    empty = 0
+    for r in rows:
+        bid = r.int("id", 0, 33)
+        if bid not in (r.int("index"), 33):
+            fail(r.where, f"column 'id': {bid}, expected the index or 33 (no content)")
+        pg = pairs(r, "pages", 4, [(-1, 0x7FFFFFFF), (0, 0xFFFFFFFF), (0, 0xFFFFFFFF), (0, 0xFFFFFFFF)])
+        if bid == 33:
+            empty += 1
+            if pg:
+                fail(r.where, "a book without content has pages")
+        for _, _, _, f in pg:
+            if f:
+                data.use_file(r.where, f, "book page")
+        books.append((bid, r.int("bookType", 0, 4), r.int("value", 0, 3), any_text(data, r, "text"),
+                      file_col(data, r, "fileId", "book art", zero=True), len(pages), len(pages) + len(pg)))
+        pages += pg
+    if empty != 5:
+        fail("book.tsv", f"{empty} books without content, expected 5")
+    out(f"static const ConstItemBookPage kBookPages[{len(pages) + 1}] = {{" + ", ".join("{%d, %d, %d, %d}" % p for p in pages) + ", {-1, 0, 0, 0}};")
+    out("const ConstItemBook kItemBooks[ITEM_BOOKS] = {")
+    for b in books:
+        out("  {%d, %d, %d, %d, %d, kBookPages + %d, kBookPages + %d}," % b)
+    out("};")
+
+    rows = data.read("starteritem.tsv", ["chapter", "type", "profession", "item", "value"])
+    expect_count("starteritem.tsv", rows, 5 * 6 * 11)
+    values = []
+    for i, r in enumerate(rows):
+        expect_exact(r, "chapter", 1 + i // 66)
+        expect_exact(r, "type", i // 11 % 6)
+        expect_exact(r, "profession", i % 11)
+        values.append("{%d, %d}" % (r.int("item", 0, 0xFFFFFFFF), r.int("value", 0, 0xFFFFFFFF)))
+    out("const ConstStarterItem kStarterItems[MISSION_CHAPTER_COUNT][ITEM_STARTER_TYPES][CHAR_PROFESSIONS] = {" +
+        ", ".join("{" + ", ".join("{" + ", ".join(values[(c * 6 + t) * 11:(c * 6 + t + 1) * 11]) + "}" for t in range(6)) + "}"
+                  for c in range(5)) + "};")
+
+    rows = indexed(data, "pvpitem.tsv", ["index", "item", "name", "itemType", "subKind", "profession", "kind", "packed",
+                                         "small", "requirements"], 340)
+    lists, items = [], []
+    for r in rows:
+        req = int_list(r, "requirements", None, 0, 0xFFFFFFFF)
+        item = r.int("item", 0, 0xFFFFFFFF)
+        if item:
+            data.use_file(r.where, item, "PvP item model")
+        items.append((item, any_text(data, r, "name"), r.int("itemType", 2, 46), r.int("subKind", 0, 33),
+                      r.int("profession", 1, 11), r.int("kind", 0, 3), r.int("packed", 0, 0xFFFFFFFF),
+                      r.int("small", 0, 6), len(req), len(lists)))
+        lists += req
+    unlock_rows = indexed(data, "pvpunlock.tsv", ["index", "item", "name", "itemType", "kind", "packed", "flags",
+                                                  "profession", "unlockId", "small", "extra"], 390)
+    unlocks, ids = [], {}
+    for r in unlock_rows:
+        extra = int_list(r, "extra", None, 0, 0xFFFFFFFF)
+        uid = r.int("unlockId", 0, 0xFFFFFFFF)
+        if uid in ids:
+            fail(r.where, f"unlock id {uid} is also the unlock id of {ids[uid]}")
+        ids[uid] = r.where
+        unlocks.append((r.int("item", 0, 0xFFFFFFFF), any_text(data, r, "name"), r.int("itemType", 0, 46),
+                        r.int("kind", 0, 3), r.int("packed", 0, 0xFFFFFFFF), r.int("flags", 0, 2),
+                        r.int("profession", 1, 11), uid, r.int("small", 0, 5), len(extra), len(lists)))
+        lists += extra
+    u32_array(out, "kPvpLists", lists + [0], static=True)
+    out("const ConstItemPvpItem kPvpItems[ITEM_PVP_ITEM_COUNT] = {")
+    for it in items:
+        out("  {%d, %d, %d, %d, %d, %d, 0x%X, %d, %d, kPvpLists + %d}," % it)
+    out("};")
+    out("const ConstItemPvpUnlock kPvpUnlocks[ITEM_PVP_UNLOCK_COUNT] = {")
+    for it in unlocks:
+        out("  {%d, %d, %d, %d, 0x%X, %d, %d, %d, %d, %d, kPvpLists + %d}," % it)
+    out("};")
+
+
+def gen_people(data, out):
+    rows = indexed(data, "attribute.tsv", ["id", "profession", "name", "description", "primary"], 51)
+    attrib_prof = {a: p for p, attrs in ATTRIB_ORDER.items() for a in attrs}
+    attribs = []
+    for r in rows:
+        a = r.int("id")
+        prof = r.int("profession", 1, 11)
+        if prof != attrib_prof[a]:
+            fail(r.where, f"attribute {a} has profession {prof}, expected {attrib_prof[a]}")
+        attribs.append((prof, a, game_text(data, r, "name"), game_text(data, r, "description"), r.int("primary", 0, 1)))
+    for p in range(1, 11):
+        n = sum(1 for x in attribs if x[0] == p and x[4])
+        if n != 1:
+            fail("attribute.tsv", f"profession {p} has {n} primary attributes, expected 1")
+    if any(x[4] for x in attribs if x[0] == 11):
+        fail("attribute.tsv", "an attribute of no profession is primary")
+    out("const ConstAttrib kAttribs[CHAR_ATTRIBS] = {" + ", ".join("{%d, %d, %d, %d, %d}" % x for x in attribs) + "};")
+    emit_crc(out, "kAttribsCrc", b"".join(struct.pack("<5I", *x) for x in attribs))
+    order = [a for p in range(1, 12) for a in ATTRIB_ORDER[p]]
+    out("const ConstAttrib* const kAttribIndex[CHAR_ATTRIBS] = {" + ", ".join(f"&kAttribs[{a}]" for a in order) + "};")
+
+    rows = indexed(data, "title.tsv", ["id", "name"], 48)
+    titles = [(r.int("id"), game_text(data, r, "name")) for r in rows]
+    out("const ConstTitle kTitles[TITLES] = {" + ", ".join("{%d, %d}" % t for t in titles) + "};")
+    emit_crc(out, "kTitlesCrc", b"".join(struct.pack("<2I", *t) for t in titles))
+
+    rows = indexed(data, "hero.tsv", ["id", "price", "fileId", "name", "text1", "text2"], 38)
+    heroes = []
+    for r in rows:
+        h = r.int("id")
+        price = r.int("price", 0, 999999)
+        if (h == 0) != (price == 0) or (h and price not in HERO_PRICES):
+            fail(r.where, f"column 'price': {price} is no hero price")
+        name = any_text(data, r, "name")
+        if (h == 0) != (name == TEXT_NONE):
+            fail(r.where, "hero 0, and only it, has no name")
+        fid = r.int("fileId", OWN_FILE_FIRST, 0xFFFFFFFF)
+        heroes.append((h, price, fid, name, any_text(data, r, "text1"), any_text(data, r, "text2")))
+    shared = {x[2] for x in heroes[1:]}
+    if len(shared) != 1:
+        fail("hero.tsv", "heroes 1 to 37 share one file id")
+    data.use_file(rows[1].where, heroes[1][2], "hero file")
+    data.use_file(rows[0].where, heroes[0][2], "hero 0 file")
+    out("const ConstHero kHeroes[HEROES] = {" + ", ".join("{%d, %d, %d, %d, %d, %d}" % h for h in heroes) + "};")
+    emit_crc(out, "kHeroesCrc", b"".join(struct.pack("<6I", *h) for h in heroes))
+
+    rows = indexed(data, "chaptertext.tsv", ["chapter", "name", "account", "group"], 6)
+    for col, name in (("name", "kChapterName"), ("account", "kChapterAccount"), ("group", "kChapterGroup")):
+        u32_array(out, name, [game_text(data, r, col) for r in rows])
+
+
+def gen_store(data, out):
+    rows = indexed(data, "store.tsv", ["id", "category", "limit", "region", "name", "shortName", "kind", "description",
+                                       "image", "art1", "art2", "art3"], 100)
+    products = []
+    for r in rows:
+        limit = r.int("limit", 1, 250)
+        if limit not in STORE_LIMITS:
+            fail(r.where, f"column 'limit': {limit} is not 1, 4, 8, 26 or 250")
+        image = file_col(data, r, "image", "store image")
+        arts = [file_col(data, r, c, "store art", zero=True) for c in ("art1", "art2", "art3")]
+        products.append((r.int("id"), r.int("category", 0, 255), limit, r.int("region", 0, 6), game_text(data, r, "name"),
+                         game_text(data, r, "shortName"), r.int("kind", 0, 3), game_text(data, r, "description"), image,
+                         *arts))
+    out("const ConstStoreProduct kStore[STORE_PRODUCTS] = {")
+    for p in products:
+        out("  {%d, %d, %d, 0, %d, %d, %d, %d, %d, %d, {%d, %d, %d}}," % p)
+    out("};")
+    emit_crc(out, "kStoreCrc", b"".join(struct.pack("<I2BH9I", p[0], p[1], p[2], 0, *p[3:]) for p in products))
+    order = sorted(products, key=lambda p: (p[1], p[0]))
+    out("const ConstStoreProduct* const kStoreIndex[STORE_PRODUCTS] = {" + ", ".join(f"&kStore[{p[0]}]" for p in order) + "};")
+    ranges, start = [], 0
+    for i in range(1, len(order) + 1):
+        if i == len(order) or order[i][1] != order[start][1]:
+            ranges.append((start, i - 1))
+            start = i
+    if len(ranges) != 2:
+        fail("store.tsv", f"{len(ranges)} categories, expected 2")
+    out(f"const uint32_t kStoreCategories = {len(ranges)};")
+    out(f"const ConstStoreCategory kStoreRanges[{len(ranges) + 1}] = {{" +
+        ", ".join(f"{{kStoreIndex + {a}, kStoreIndex + {b}}}" for a, b in ranges) + ", {nullptr, nullptr}};")
+
+
+def gen_worlds(data, out):
+    cols = ["id", "value", "chunkCX", "chunkCY", "parchmentCX", "parchmentCY", "tileSize", "satelliteCX", "satelliteCY",
+            "originX", "originY", "width", "height"]
+    rows = indexed(data, "world.tsv", cols, WORLDS)
+    worlds = []
+    for r in rows:
+        w = [r.int("value", 0, 4)] + [r.int(c, 0, 4096) for c in cols[2:6]] + [r.int("tileSize", 512, 512)] + \
+            [r.int(c, 0, 4096) for c in cols[7:9]] + [r.int(c, 0, 0xFFFFFFFF) for c in cols[9:]]
+        worlds.append(w)
+        if r.int("id") < WORLDS_WITH_TILES:
+            if w[1] * w[2] != DETAILED_TILES[r.int("id")]:
+                fail(r.where, f"detailed grid {w[1]} x {w[2]}, expected {DETAILED_TILES[r.int('id')]} tiles")
+            if not (w[3] * w[4] and w[6] * w[7]):
+                fail(r.where, "a world with tiles has empty parchment or satellite grids")
+    if worlds[0][1:3] != [16, 32]:
+        fail(rows[0].where, "world 0's detailed grid is 16 x 32")
+    out("const ConstWorld kWorlds[WORLDS] = {" + ", ".join("{" + ", ".join(map(str, w)) + "}" for w in worlds) + "};")
+    emit_crc(out, "kWorldsCrc", b"".join(struct.pack("<12I", *w) for w in worlds))
+    layers = {"detailed": (1, 2), "parchment": (3, 4), "satellite": (6, 7)}
+    grids = {(w, l): [None] * (worlds[w][a] * worlds[w][b]) for w in range(WORLDS_WITH_TILES) for l, (a, b) in layers.items()}
+    for r in data.read("worldtile.tsv", ["world", "layer", "x", "y", "fileId"]):
+        w = r.int("world", 0, WORLDS_WITH_TILES - 1)
+        l = r.str("layer")
+        if l not in layers:
+            fail(r.where, f"layer '{l}' is not detailed, parchment or satellite")
+        cx, cy = worlds[w][layers[l][0]], worlds[w][layers[l][1]]
+        x, y = r.int("x", 0, cx - 1), r.int("y", 0, cy - 1)
+        if grids[(w, l)][y * cx + x] is not None:
+            fail(r.where, f"tile ({x}, {y}) of world {w} twice")
+        grids[(w, l)][y * cx + x] = file_col(data, r, "fileId", "world-map tile")
+    names = {"detailed": "Chunk", "parchment": "Parchment", "satellite": "Satellite"}
+    for (w, l), g in grids.items():
+        out(f"static const wchar_t* const kTiles{names[l]}{w}[{len(g)}] = {{" +
+            ", ".join("nullptr" if f is None else c_wide(archive_name(f)) for f in g) + "};")
+    for l, n in names.items():
+        out(f"const ConstWorldTiles kWorldTiles{n}[{WORLDS_WITH_TILES}] = {{" +
+            ", ".join(f"{{{len(grids[(w, l)])}, kTiles{n}{w}}}" for w in range(WORLDS_WITH_TILES)) + "};")
+
+
 def gen_game(data, out):
     gen_skills(data, out)
     gen_energy(data, out)
     gen_missions(data, out)
+    gen_items(data, out)
+    gen_people(data, out)
+    gen_store(data, out)
+    gen_worlds(data, out)
 
 
 def main():

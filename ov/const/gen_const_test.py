@@ -113,6 +113,21 @@ CASES_GAME = [
     ("party sizes", "mission.tsv", lambda p: set_cols(p, 5, {"minPartySize": 8, "maxPartySize": 4}), "below 8"),
     ("map file clash", "mission.tsv", lambda p: set_cols(p, 5, {"mapFileId": 3000007}), "is also skill icon"),
     ("chapter 4 maps", "missionchapter.tsv", lambda p: set_cols(p, 4, {"port": 3}), "chapters 4 and 5"),
+    ("formula quantity", "formula.tsv", lambda p: set_cols(p, 7, {"elements": "3:0"}), "outside 1.."),
+    ("formula element", "formula.tsv", lambda p: set_cols(p, 7, {"elements": "41:1"}), "outside 0..40"),
+    ("formula alt cost", "formula.tsv", lambda p: set_cols(p, 7, {"altCost": 2}), "not 0, 1 or 15"),
+    ("book type", "book.tsv", lambda p: set_cols(p, 0, {"bookType": 5}), "above 4"),
+    ("empty book pages", "book.tsv", lambda p: set_cols(p, 5, {"pages": "-1:0:0:0"}), "has pages"),
+    ("attribute profession", "attribute.tsv", lambda p: set_cols(p, 0, {"profession": 4}), "expected 5"),
+    ("primary attributes", "attribute.tsv", lambda p: set_cols(p, 3, {"primary": 1}) and None, "2 primary attributes"),
+    ("unlock ids", "pvpunlock.tsv", lambda p: set_cols(p, 9, {"unlockId": 1003}), "is also the unlock id"),
+    ("hero price", "hero.tsv", lambda p: set_cols(p, 3, {"price": 5000}), "no hero price"),
+    ("store categories", "store.tsv", lambda p: set_cols(p, 3, {"category": 2}) and None, "3 categories"),
+    ("store limit", "store.tsv", lambda p: set_cols(p, 3, {"limit": 5}), "column 'limit'"),
+    ("detailed grid", "world.tsv", lambda p: set_cols(p, 1, {"chunkCX": 8}), "expected 32 tiles"),
+    ("tile past grid", "worldtile.tsv", lambda p: replace_line(p, "0\tdetailed\t0\t0\t", lambda l: cell(l, 2, "16")), "above 15"),
+    ("starter order", "starteritem.tsv", lambda p: replace_line(p, "1\t0\t0\t", lambda l: cell(l, 2, "1")), "expected 0"),
+    ("colour name", "itemcolor.tsv", lambda p: replace_line(p, "13\t", lambda l: cell(l, 1, "2167")), "expected 92318"),
 ]
 
 

@@ -19,7 +19,13 @@ ATTACK_COMPAT = [1, 2, 8, 16, 32, 64, 128, 70, 185, 255]
 # Text ids of the game data: names that windows list side by side get one
 # each, descriptions share placeholders.
 TEXT_RANGES = [(18500, 20000), (28250, 29851), (66650, 68101)]
-FILE_SKILL, FILE_MISSION = 3000000, 3100000
+FILE_SKILL, FILE_MISSION, FILE_ITEM, FILE_WORLD = 3000000, 3100000, 3200000, 3300000
+TEXT_NONE = 100298
+COLOR_NAMES = [2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166, 53231, 53649, 92318]
+# Tile grids per world: detailed, parchment, satellite (worlds 7 and 8 have no tiles).
+WORLD_GRIDS = [((16, 32), (4, 8), (8, 16)), ((4, 8), (2, 4), (2, 4)), ((12, 16), (3, 4), (6, 8)),
+               ((4, 8), (2, 4), (2, 4)), ((12, 16), (3, 4), (6, 8)), ((4, 8), (2, 4), (2, 4)),
+               ((8, 16), (2, 4), (4, 8)), ((0, 0), (0, 0), (0, 0)), ((0, 0), (0, 0), (0, 0))]
 
 
 def text_ids():
@@ -33,7 +39,10 @@ def main():
     ids = text_ids()
     texts = []
 
-    def text(english):
+    def text(english, fixed=None):
+        if fixed is not None:
+            texts.append((fixed, f"Dye colour {COLOR_NAMES.index(fixed)}"))
+            return fixed
         i = next(ids)
         texts.append((i, english))
         return i
@@ -185,10 +194,124 @@ def main():
         chapters.append(row)
     write(folder, "missionchapter.tsv", "Per-chapter map data (project data): travel port, two maps, small values.", chapters)
 
+    synth_items(folder, text, placeholder, random.Random(4502))
+
     with open(os.path.join(folder, "text_game_en.tsv"), "w", encoding="utf-8", newline="\n") as f:
         f.write("# English wording of the game data's text ids (project data).\nid\ttext\n")
         for i, t in texts:
             f.write(f"{i}\t{t}\n")
+
+
+def synth_items(folder, text, placeholder, rnd):
+    files = iter(range(FILE_ITEM, FILE_ITEM + 100000))
+    item_desc = text("Item description.")
+    texts_none = [TEXT_NONE]
+    write(folder, "itemattribute.tsv", "Item attribute values (project data).",
+          [dict(index=i, value=rnd.randint(0, 0xFFFF)) for i in range(549)])
+    write(folder, "itemdescription.tsv", "Item description text ids (project data).",
+          [dict(index=i, text=item_desc) for i in range(355)])
+    for i in COLOR_NAMES:
+        text(None, i)
+    write(folder, "itemcolor.tsv", "Dye colour names (fixed text ids).",
+          [dict(index=i, name=t) for i, t in enumerate(COLOR_NAMES)])
+    rows = []
+    for m in range(50):
+        for c in range(14):
+            e = [128, 64, 0, 64, 128] if c == 0 else [rnd.randint(60, 200), rnd.randint(20, 120), (c * 19 + m) % 256,
+                                                      rnd.randint(20, 120), rnd.randint(60, 200)]
+            rows.append(dict(material=m, color=c, b0=e[0], b1=e[1], b2=e[2], b3=e[3], b4=e[4]))
+    write(folder, "itemcolormaterial.tsv", "Dye colour entries by material and colour (project data); colour 0 tints nothing.", rows)
+    write(folder, "element.tsv", "Crafting elements (project data).",
+          [dict(index=i, name=text(f"Material {i}"), kind=rnd.randint(0, 3), value=rnd.randint(0, 37)) for i in range(41)])
+    rows = []
+    for i in range(1498):
+        n = rnd.randint(1, 4)
+        els = rnd.sample(range(41), n)
+        rows.append(dict(index=i, unread=rnd.choice(["0", "1", "0.5"]), goldCost=rnd.randint(1, 15000),
+                         altCost=rnd.choice([0, 0, 0, 1, 15]),
+                         elements=";".join(f"{e}:{rnd.choice([1, 1, 2, 5, 10, 25, 250])}" for e in els)))
+    write(folder, "formula.tsv", "Crafting formulas (project data): elements are element:quantity; altCost 0 is no limit.", rows)
+    rows = []
+    empty = {5, 11, 17, 23, 29}
+    for i in range(33):
+        if i in empty:
+            rows.append(dict(index=i, id=33, bookType=0, value=0, text=TEXT_NONE, fileId=0, pages=""))
+            continue
+        pages = ";".join(f"{rnd.choice([-1, rnd.randint(0, 5000)])}:{p}:{rnd.randint(0, 7)}:{next(files)}"
+                         for p in range(rnd.randint(1, 12)))
+        rows.append(dict(index=i, id=i, bookType=rnd.randint(0, 4), value=rnd.randint(0, 3),
+                         text=rnd.choice([TEXT_NONE, item_desc]), fileId=rnd.choice([0, next(files)]), pages=pages))
+    write(folder, "book.tsv", "Books (project data): pages are model:position:kind:fileId (model -1: none).", rows)
+    rows = []
+    for c in range(1, 6):
+        for t in range(6):
+            for p in range(11):
+                rows.append(dict(chapter=c, type=t, profession=p, item=rnd.randint(1, 0xFFFFF), value=rnd.randint(0, 0xFFFF)))
+    write(folder, "starteritem.tsv", "Starter equipment of character creation (project data).", rows)
+    rows = []
+    for i in range(340):
+        rows.append(dict(index=i, item=0 if i == 0 else next(files), name=TEXT_NONE if i == 0 else item_desc,
+                         itemType=rnd.randint(2, 46), subKind=rnd.randint(0, 33), profession=rnd.randint(1, 11),
+                         kind=rnd.randint(0, 3), packed="0x%08X" % rnd.getrandbits(32), small=rnd.randint(0, 6),
+                         requirements=",".join(str(rnd.randint(0, 0xFFFF)) for _ in range(rnd.randint(0, 3)))))
+    write(folder, "pvpitem.tsv", "PvP equipment (project data): requirements are item modifier words.", rows)
+    rows = []
+    for i in range(390):
+        rows.append(dict(index=i, item=0 if i == 0 else rnd.randint(1, 0xFFFF), name=TEXT_NONE if i == 0 else item_desc,
+                         itemType=rnd.randint(0, 46), kind=rnd.randint(0, 3), packed="0x%08X" % rnd.getrandbits(32),
+                         flags=rnd.randint(0, 2), profession=rnd.randint(1, 11), unlockId=1000 + i, small=rnd.randint(0, 5),
+                         extra=",".join(str(rnd.randint(0, 0xFFFF)) for _ in range(rnd.randint(0, 3)))))
+    write(folder, "pvpunlock.tsv", "PvP unlocks (project data): extra are item modifier words.", rows)
+
+    prof_of = {a: p for p, attrs in ATTRIBS.items() for a in attrs}
+    primary = {20, 25, 16, 6, 0, 11, 31, 36, 37, 44}
+    attrib_desc = placeholder["attribDesc"]
+    write(folder, "attribute.tsv", "Character attributes (project data); profession 11 is none.",
+          [dict(id=a, profession=prof_of.get(a, 11), name=text(f"Attribute {a}"), description=attrib_desc,
+                primary=int(a in primary)) for a in range(51)])
+    write(folder, "title.tsv", "Titles (project data).", [dict(id=t, name=text(f"Title {t}")) for t in range(48)])
+    hero_file = next(files)
+    hero_text = placeholder["heroText"]
+    write(folder, "hero.tsv", "Heroes (project data); hero 0 stands for none.",
+          [dict(id=h, price=0 if h == 0 else rnd.choice([3000, 6000, 7777, 10000, 999999]),
+                fileId=next(files) if h == 0 else hero_file, name=TEXT_NONE if h == 0 else text(f"Hero {h}"),
+                text1=TEXT_NONE if h == 0 else hero_text, text2=TEXT_NONE if h == 0 else hero_text) for h in range(38)])
+    write(folder, "chaptertext.tsv", "Chapter texts (project data): name, account screen text, list group heading.",
+          [dict(chapter=c, name=text(f"Chapter {c}"), account=text(f"Chapter {c} account text"),
+                group=text(f"Chapter {c} skills")) for c in range(6)])
+    rows = []
+    names = []
+    for i in range(100):
+        variant = i >= 35
+        if variant:
+            base = rows[rnd.randrange(35)]
+            name, short, cat = base["name"], base["shortName"], base["category"]
+        else:
+            name = text(f"Product {i}")
+            short, cat = placeholder["storeText"], rnd.choice([0, 1])
+        rows.append(dict(id=i, category=cat, limit=rnd.choice([1, 4, 8, 26, 250]), region=rnd.randint(1, 6) if variant else 0,
+                         name=name, shortName=short, kind=rnd.randint(0, 3), description=placeholder["storeText"],
+                         image=next(files), art1=rnd.choice([0, next(files)]), art2=rnd.choice([0, next(files)]),
+                         art3=rnd.choice([0, next(files)])))
+    write(folder, "store.tsv", "In-game store products (project data): region 0 sells everywhere; variants share their names.", rows)
+
+    worlds, tiles = [], []
+    origins = [(0, 0, 16384, 32768), (0, 0, 4096, 8192), (0, 0, 12288, 16384), (0, 0, 4096, 8192), (0, 0, 12288, 16384),
+               (0, 0, 4096, 8192), (0, 0, 8192, 16384), (0, 0, 0, 0), (0, 0, 0, 0)]
+    tile_file = iter(range(FILE_WORLD, FILE_WORLD + 100000))
+    for w, (d, pa, sa) in enumerate(WORLD_GRIDS):
+        worlds.append(dict(id=w, value=rnd.randint(0, 4), chunkCX=d[0], chunkCY=d[1], parchmentCX=pa[0],
+                           parchmentCY=pa[1], tileSize=512, satelliteCX=sa[0], satelliteCY=sa[1], originX=origins[w][0],
+                           originY=origins[w][1], width=origins[w][2], height=origins[w][3]))
+        for layer, (cx, cy) in zip(("detailed", "parchment", "satellite"), (d, pa, sa)):
+            for y in range(cy):
+                for x in range(cx):
+                    # Detailed tiles mostly lack files; corners always have one.
+                    corner = x in (0, cx - 1) and y in (0, cy - 1)
+                    if corner or layer != "detailed" or rnd.random() < 0.2:
+                        tiles.append(dict(world=w, layer=layer, x=x, y=y, fileId=next(tile_file)))
+    write(folder, "world.tsv", "Worlds (project data): tile grids of the three map layers and the world's area.", worlds)
+    write(folder, "worldtile.tsv", "World-map tiles that have a file (project data); the others have none.", tiles)
 
 
 def write(folder, name, comment, rows):
