@@ -5,6 +5,7 @@ Usage: gen_const_test.py GEN_CONST DATA_DIR
 Each case copies the data into a temporary folder, breaks one file and runs
 the generator, which must fail with the expected "file:line" in its message.
 """
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -165,26 +166,30 @@ def run(gen, folder, out):
 
 def main():
     gen, data = sys.argv[1], sys.argv[2]
-    failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         good = run(gen, data, os.path.join(tmp, "ok.cpp"))
         if good.returncode:
             print("the committed data fails:", good.stderr)
             return 1
-        for name, file, edit, words in CASES + CASES_EXTRA + CASES_GAME:
-            folder = os.path.join(tmp, "data")
-            shutil.rmtree(folder, ignore_errors=True)
+
+        def check(numbered):
+            n, (name, file, edit, words) = numbered
+            folder = os.path.join(tmp, f"data{n}")
             shutil.copytree(data, folder)
             line = edit(os.path.join(folder, file))
-            r = run(gen, folder, os.path.join(tmp, "bad.cpp"))
+            r = run(gen, folder, os.path.join(tmp, f"bad{n}.cpp"))
+            shutil.rmtree(folder, ignore_errors=True)
             where = f"{file}:{line}" if line else f"{file}"
             if r.returncode == 0 or where not in r.stderr or words not in r.stderr:
-                print(f"FAIL {name}: expected '{where}' and '{words}', got rc {r.returncode}: {r.stderr.strip()}")
-                failures += 1
-            else:
-                print(f"ok   {name}: {r.stderr.strip()[:150]}")
-    return 1 if failures else 0
+                return False, f"FAIL {name}: expected '{where}' and '{words}', got rc {r.returncode}: {r.stderr.strip()}"
+            return True, f"ok   {name}: {r.stderr.strip()[:150]}"
 
+        # The cases are independent: a few at a time keeps the test short.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(check, enumerate(CASES + CASES_EXTRA + CASES_GAME)))
+    for _, message in results:
+        print(message)
+    return 0 if all(ok for ok, _ in results) else 1
 
 if __name__ == "__main__":
     sys.exit(main())
