@@ -486,3 +486,360 @@ inline void ConstColorGuildToRgb(const ConstColorGuild& color, ConstColorShift* 
 }
 inline const wchar_t* ConstTimeFormatDay(uint64_t time, bool flag) { return ConstTimeFormatDateShort(time, flag); }
 inline const wchar_t* ConstTimeFormatSpan(const ConstElapsedDesc& desc) { return ConstTimeFormatElapsedDesc(desc); }
+
+// ---------------------------------------------------------------------------
+// Game data: skills and the energy table.
+//
+// Ids and ranks in server messages go through the checked companions (the
+// Find forms, ConstSkillScaleValue, ConstSkillGetBarConflicts): they answer
+// null or none and never assert.
+
+enum : uint32_t {
+  SKILLFLAG_TOUCH = 0x2,
+  SKILLFLAG_ELITE = 0x4,
+  SKILLFLAG_HALF_RANGE = 0x8,
+  SKILL_ENERGY_ENTRIES = 19,
+  SKILL_UPKEEP = 0x20000,  // scale3Min of an energy upkeep
+  SKILL_BAR_SLOTS = 8,
+  SKILL_RANK_MAX_VALUE = 0x1FFFFF,  // largest scaled value
+  CHAR_ATTRIB_NONE = 51,
+  TITLE_NONE = 48,
+  EFFECT_NONE = 2077,
+};
+
+// One skill row (160 bytes; no pointers, so every build lays it out alike).
+struct ConstSkill {
+  uint32_t id;
+  uint32_t group;  // 1..37057, not read by the client
+  uint32_t chapter;
+  uint32_t type;
+  uint32_t flags;
+  uint32_t comboLink;  // low five bits: combo requirements on the target
+  uint32_t unread7;
+  uint32_t unread8;
+  uint32_t unread9;
+  uint32_t attackCompat;  // weapon-class bits; 0 = none
+  uint8_t profession;
+  uint8_t attribute;  // CHAR_ATTRIB_NONE: none
+  uint8_t title;      // TITLE_NONE: none
+  uint8_t filler0;
+  uint32_t relatedSkill;  // SKILLS: none
+  uint8_t comboState;
+  uint8_t targetKind;
+  uint8_t useKind;  // read by the agent view
+  uint8_t skillKind;
+  uint8_t extraStat;  // 99: none
+  uint8_t energy;     // index into the energy table
+  uint8_t healthSacrifice;
+  uint8_t filler1;
+  uint16_t adrenaline;
+  uint16_t filler2;
+  float activation;
+  float aftercast;
+  uint32_t scale3Min;  // SKILL_UPKEEP: energy upkeep
+  uint32_t scale3Max;
+  uint32_t recharge;  // 0 and 0x7FFFFFFF are not shown
+  uint32_t useValue[2];  // read by the agent view
+  uint32_t unread28;
+  uint32_t scale1Min;
+  uint32_t scale1Max;
+  uint32_t scale2Min;
+  uint32_t scale2Max;
+  float range[2];  // not read by the client
+  uint32_t effects[6];  // EFFECT_NONE: none
+  uint32_t icon;
+  uint32_t iconAlt;  // 0: the icon serves everywhere
+  uint32_t name;
+  uint32_t conciseDescription;
+  uint32_t description;
+};
+
+const ConstSkill* ConstSkillGet(uint32_t skill);
+const ConstSkill* ConstSkillFind(uint32_t skill);  // null for SKILLS and beyond
+const int32_t*    ConstSkillGetEnergy(uint32_t energyIndex);
+// The parameter at an attribute or title rank: low at rank 0, high at rank
+// 15, extrapolated above; rounded to nearest, within 0..SKILL_RANK_MAX_VALUE.
+int32_t           ConstSkillScaleValue(uint32_t rank, uint32_t low, uint32_t high);
+// Slots (bits 0..7) of the bar whose skills conflict with putting the skill
+// into the target slot; bar entries 0 and SKILLS and beyond are empty.
+uint32_t          ConstSkillGetBarConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[SKILL_BAR_SLOTS]);
+bool              ConstSkillTypeAllowsMoving(uint32_t skillType);
+inline bool       ConstSkillTypeAllowsWalking(uint32_t skillType) { return ConstSkillTypeAllowsMoving(skillType); }
+inline uint32_t   ConstSkillGetHotKeyConflicts(uint32_t skill, uint32_t targetSlot, const uint32_t bar[SKILL_BAR_SLOTS]) {
+  return ConstSkillGetBarConflicts(skill, targetSlot, bar);
+}
+
+// ---------------------------------------------------------------------------
+// Game data: missions (every kind of map), chapter data and world lists.
+
+enum : uint32_t {
+  MISSIONS = 877,
+  CHAPTERS = 6,
+  WORLDS = 9,
+  WORLDS_WITH_MISSIONS = 6,
+  MISSION_FLAG_SUCCESSOR = 0x8000000,  // the map stands for its successor
+};
+
+// One mission row (124 bytes, 31 words; no pointers).
+struct ConstMission {
+  uint32_t chapter;
+  uint32_t world;  // 0..5, WORLDS: on no world map
+  uint32_t region;
+  uint32_t type;
+  uint32_t flags;
+  uint32_t mapFileId;
+  uint32_t minPartySize;
+  uint32_t maxPartySize;
+  uint32_t partyReserve;  // the party limit is maxPartySize minus this
+  uint32_t maxPartySizeAlt;
+  uint32_t threshold;
+  uint32_t state;
+  uint32_t minLevel;
+  uint32_t maxLevel;
+  uint32_t unlockBit;
+  uint32_t successor;  // MISSIONS: none
+  uint32_t iconX;
+  uint32_t iconY;
+  uint32_t area[2][4];  // {x0, y0, x1, y1}; zero when absent
+  uint32_t imageFileId;  // DXT1 image; 0: none
+  uint32_t unread20;
+  uint32_t unread21;
+  uint32_t name;
+  uint32_t description;
+};
+
+struct ConstMissionChapter {
+  uint32_t port;  // travel port; MISSIONS: none
+  uint32_t mission1;
+  uint32_t mission2;
+  uint32_t valueCount;
+  const uint32_t* values;
+};
+
+struct ConstWorldMissions {
+  uint32_t count;
+  const uint32_t* missions;  // ascending ids
+};
+
+const ConstMission*        ConstMissionGetClientData(uint32_t mission);
+const ConstMission*        ConstMissionFind(uint32_t mission);  // null for MISSIONS and beyond
+const ConstMissionChapter* ConstMissionGetChapterData(uint32_t chapter);
+const ConstMissionChapter* ConstMissionFindChapterData(uint32_t chapter);  // null past the chapters
+// The maps of a world (0..5) in ascending order.
+const uint32_t*            ConstMissionGetWorldMissions(uint32_t world, uint32_t* count);
+// The same for a world from a server: worlds without maps (6..8, WORLDS and
+// beyond) give null and a count of 0.
+const uint32_t*            ConstMissionFindWorldMissions(uint32_t world, uint32_t* count);
+
+// ---------------------------------------------------------------------------
+// Game data: items.
+
+enum : uint32_t {
+  ITEM_ATTRIBUTES = 549,
+  ITEM_DESCRIPTIONS = 355,
+  ITEM_BOOKS = 33,
+  ITEM_MATERIALS = 50,
+  ITEM_ELEMENTS = 41,
+  ITEM_FORMULAS = 1498,
+  ITEM_STARTER_TYPES = 6,
+  ITEM_PVP_ITEM_COUNT = 340,
+  ITEM_PVP_UNLOCK_COUNT = 390,
+  ITEM_BOOK_TYPES = 5,
+  MISSION_CHAPTER_COUNT = 5,
+};
+
+struct ConstItemElement {
+  uint32_t name;
+  uint32_t kind;   // 0..3
+  uint32_t value;  // 0..37
+};
+
+struct ConstItemFormulaCost {
+  uint32_t element;   // below ITEM_ELEMENTS
+  uint32_t quantity;  // at least 1
+};
+
+struct ConstItemFormula {
+  float unread;
+  uint32_t goldCost;  // 1..15000
+  uint32_t altCost;   // second currency per item; 0: it sets no limit
+  uint32_t elementCount;  // 1..4
+  const ConstItemFormulaCost* elements;
+};
+
+struct ConstItemBookPage {
+  int32_t model;  // item model id; -1: none
+  uint32_t position;
+  uint32_t kind;
+  uint32_t fileId;
+};
+
+struct ConstItemBook {
+  uint32_t id;        // ITEM_BOOKS for a book without content
+  uint32_t bookType;  // below ITEM_BOOK_TYPES
+  uint32_t value;
+  uint32_t text;    // CONST_TEXT_NONE: none
+  uint32_t fileId;  // 0: none
+  const ConstItemBookPage* pageStart;  // an empty range for books without content
+  const ConstItemBookPage* pageTerm;
+};
+
+struct ConstItemPvpItem {
+  uint32_t item;  // 0: empty row
+  uint32_t name;  // CONST_TEXT_NONE: none
+  uint32_t itemType;
+  uint32_t subKind;
+  uint32_t profession;  // 11: any
+  uint32_t kind;
+  uint32_t packed;
+  uint32_t small;
+  uint32_t requirementCount;
+  const uint32_t* requirements;
+};
+
+struct ConstItemPvpUnlock {
+  uint32_t item;  // 0: empty row
+  uint32_t name;
+  uint32_t itemType;
+  uint32_t kind;
+  uint32_t packed;
+  uint32_t flags;  // bit 0: not listed
+  uint32_t profession;  // 11: any
+  uint32_t unlockId;
+  uint32_t small;
+  uint32_t extraCount;
+  const uint32_t* extra;
+};
+
+uint32_t                  ConstItemGetAttribute(uint32_t attribute);
+uint32_t                  ConstItemGetDescription(uint32_t description);
+uint32_t                  ConstItemGetColorName(uint32_t color);
+const ConstItemElement*   ConstItemGetElement(uint32_t element);
+const ConstItemFormula*   ConstItemGetFormula(uint32_t formula);
+const ConstItemBook*      ConstItemGetBook(uint32_t book);
+uint32_t                  ConstItemBookGetPageCount(const ConstItemBook& book);
+uint32_t                  ConstItemGetStarterItems(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* value);
+const ConstItemPvpItem*   ConstItemPvpGetItem(uint32_t index);
+const ConstItemPvpUnlock* ConstItemPvpGetUnlock(uint32_t unlockIndex);
+
+// Checked companions for ids from servers: null (or false) outside the tables.
+const ConstColorEntry*    ConstItemFindColorMaterial(uint32_t color, uint32_t material);
+const ConstItemElement*   ConstItemFindElement(uint32_t element);
+const ConstItemFormula*   ConstItemFindFormula(uint32_t formula);
+const ConstItemBook*      ConstItemFindBook(uint32_t book);
+bool                      ConstItemFindStarterItems(uint32_t chapter, uint32_t profession, uint32_t type, uint32_t* item,
+                                                    uint32_t* value);
+const ConstItemPvpItem*   ConstItemPvpFindItem(uint32_t index);
+const ConstItemPvpUnlock* ConstItemPvpFindUnlock(uint32_t unlockIndex);
+
+// ---------------------------------------------------------------------------
+// Game data: attributes, titles, heroes, chapters.
+
+enum : uint32_t {
+  CHAR_ATTRIBS = 51,
+  CHAR_ATTRIB_PROFESSION_NONE = 11,
+  TITLES = 48,
+  HEROES = 38,
+};
+
+struct ConstAttrib {
+  uint32_t profession;  // 1..10; CHAR_ATTRIB_PROFESSION_NONE: of no profession
+  uint32_t id;
+  uint32_t name;
+  uint32_t description;
+  uint32_t primary;  // 1: only the primary profession may raise it
+};
+
+struct ConstTitle {
+  uint32_t id;
+  uint32_t name;
+};
+
+struct ConstHero {
+  uint32_t id;
+  uint32_t price;  // read by the hero-unlock vendor
+  uint32_t fileId;
+  uint32_t name;   // CONST_TEXT_NONE in hero 0, which stands for none
+  uint32_t text1;
+  uint32_t text2;
+};
+
+uint32_t           ConstAttribGetProfession(uint32_t attribute);
+uint32_t           ConstAttribGetName(uint32_t attribute);
+uint32_t           ConstAttribGetDescription(uint32_t attribute);
+uint32_t           ConstAttribGetKind(uint32_t attribute);
+const ConstAttrib* ConstAttribFind(uint32_t attribute);  // null from CHAR_ATTRIBS on
+// The next attribute of a profession, CHAR_ATTRIB_NONE at the end; the caller
+// keeps position, starting at 0. Any profession and position are safe.
+uint32_t           ConstAttribGetNextForProfession(uint32_t profession, uint32_t* position);
+inline uint32_t    ConstAttribEnumProfession(uint32_t profession, uint32_t* position) {
+  return ConstAttribGetNextForProfession(profession, position);
+}
+
+const ConstTitle* ConstTitleGetClientData(uint32_t title);
+const ConstTitle* ConstTitleFind(uint32_t title);
+const ConstHero*  ConstHeroGetClientData(uint32_t hero);
+const ConstHero*  ConstHeroFind(uint32_t hero);
+
+uint32_t        ConstChapterGetName(uint32_t chapter);
+uint32_t        ConstChapterGetAccountText(uint32_t chapter);
+uint32_t        ConstChapterGetGroupText(uint32_t chapter);
+inline uint32_t ConstChapterGetCharText(uint32_t chapter) { return ConstChapterGetAccountText(chapter); }
+
+// ---------------------------------------------------------------------------
+// Game data: the in-game store.
+
+enum : uint32_t { STORE_PRODUCTS = 100 };
+
+struct ConstStoreProduct {
+  uint32_t id;
+  uint8_t category;
+  uint8_t limit;  // most units per account
+  uint16_t filler;
+  uint32_t region;  // 0: every region
+  uint32_t name;
+  uint32_t shortName;
+  uint32_t kind;
+  uint32_t description;
+  uint32_t image;
+  uint32_t art[3];  // 0: none
+};
+
+// The products of one category in the index: first and last, inclusive.
+struct ConstStoreCategory {
+  const ConstStoreProduct* const* first;
+  const ConstStoreProduct* const* last;
+};
+
+const ConstStoreProduct*  ConstStoreGetProduct(uint32_t product);
+const ConstStoreProduct*  ConstStoreFindProduct(uint32_t product);
+const ConstStoreCategory* ConstStoreGetCategory(uint32_t category);
+const ConstStoreCategory* ConstStoreFindCategory(uint32_t category);
+uint32_t                  ConstStoreGetCategoryCount();
+uint32_t                  ConstStoreGetPageKind(uint32_t mode, uint32_t productKind);
+uint32_t                  ConstStoreGetRegion(uint32_t homeTerritory, uint32_t language);
+
+// ---------------------------------------------------------------------------
+// Game data: worlds and world-map tiles.
+
+struct ConstWorld {
+  uint32_t value;
+  uint32_t chunkCX, chunkCY;
+  uint32_t parchmentCX, parchmentCY;
+  uint32_t tileSize;
+  uint32_t satelliteCX, satelliteCY;
+  uint32_t originX, originY, width, height;
+};
+
+struct ConstWorldTile {
+  uint32_t x, y;
+};
+
+const ConstWorld* ConstWorldGetData(uint32_t world);
+const ConstWorld* ConstWorldFind(uint32_t world);  // null from WORLDS on
+// Archive names of the tiles (null: no file; worlds 7 and 8 have none).
+const wchar_t*    ConstWorldMapGetChunkFile(uint32_t world, ConstWorldTile tile);
+const wchar_t*    ConstWorldMapGetParchmentFile(uint32_t world, ConstWorldTile tile);
+const wchar_t*    ConstWorldMapGetSatelliteFile(uint32_t world, ConstWorldTile tile);
+// The same for coordinates from outside: null past the grid or the worlds.
+const wchar_t*    ConstWorldMapFindChunkFile(uint32_t world, ConstWorldTile tile);

@@ -154,3 +154,59 @@ extern const ConstEula kEulas[TERRITORIES];
 extern const ConstCredit kCredits[CONST_CREDITS];
 extern const uint32_t kAccountFeatureText[ACCOUNT_FEATURES];
 extern const ConstPromotion kPromotions[ACCOUNT_PROMOTIONS];
+
+extern const ConstSkill kSkills[SKILLS];
+extern const int32_t kEnergyTable[SKILL_ENERGY_ENTRIES];
+extern const ConstMission kMissions[MISSIONS];
+extern const ConstMissionChapter kMissionChapters[CHAPTERS];
+extern const ConstWorldMissions kWorldMissions[WORLDS_WITH_MISSIONS];
+// CRC-32 of the pointer-free tables as the generator laid them out.
+extern const uint32_t kSkillsCrc;
+extern const uint32_t kEnergyTableCrc;
+extern const uint32_t kMissionsCrc;
+
+struct ConstStarterItem {
+  uint32_t item;
+  uint32_t value;
+};
+
+struct ConstWorldTiles {
+  uint32_t count;
+  const wchar_t* const* files;  // y x CX + x; null: no file
+};
+
+enum : uint32_t { WORLDS_WITH_TILES = 7 };
+
+extern const uint32_t kItemAttributes[ITEM_ATTRIBUTES];
+extern const uint32_t kItemDescriptions[ITEM_DESCRIPTIONS];
+extern const uint32_t kItemColorNames[ITEM_COLORS];
+extern const ConstColorEntry kItemColorMaterial[ITEM_MATERIALS][ITEM_COLORS];
+extern const ConstItemElement kItemElements[ITEM_ELEMENTS];
+extern const ConstItemFormula kItemFormulas[ITEM_FORMULAS];
+extern const ConstItemBook kItemBooks[ITEM_BOOKS];
+extern const ConstStarterItem kStarterItems[MISSION_CHAPTER_COUNT][ITEM_STARTER_TYPES][CHAR_PROFESSIONS];
+extern const ConstItemPvpItem kPvpItems[ITEM_PVP_ITEM_COUNT];
+extern const ConstItemPvpUnlock kPvpUnlocks[ITEM_PVP_UNLOCK_COUNT];
+extern const ConstAttrib kAttribs[CHAR_ATTRIBS];
+extern const ConstAttrib* const kAttribIndex[CHAR_ATTRIBS];  // by profession, in the listing order
+extern const ConstTitle kTitles[TITLES];
+extern const ConstHero kHeroes[HEROES];
+extern const uint32_t kChapterName[CHAPTERS];
+extern const uint32_t kChapterAccount[CHAPTERS];
+extern const uint32_t kChapterGroup[CHAPTERS];
+extern const ConstStoreProduct kStore[STORE_PRODUCTS];
+extern const ConstStoreProduct* const kStoreIndex[STORE_PRODUCTS];  // by category, ties by id
+extern const uint32_t kStoreCategories;
+extern const ConstStoreCategory kStoreRanges[];  // kStoreCategories ranges, then two nulls
+extern const ConstWorld kWorlds[WORLDS];
+extern const ConstWorldTiles kWorldTilesChunk[WORLDS_WITH_TILES];
+extern const ConstWorldTiles kWorldTilesParchment[WORLDS_WITH_TILES];
+extern const ConstWorldTiles kWorldTilesSatellite[WORLDS_WITH_TILES];
+extern const uint32_t kItemAttributesCrc;
+extern const uint32_t kItemColorMaterialCrc;
+extern const uint32_t kItemElementsCrc;
+extern const uint32_t kAttribsCrc;
+extern const uint32_t kTitlesCrc;
+extern const uint32_t kHeroesCrc;
+extern const uint32_t kStoreCrc;
+extern const uint32_t kWorldsCrc;

@@ -9,6 +9,8 @@ the standard library is used: a fresh machine has nothing else.
 """
 import json
 import math
+import struct
+import zlib
 import os
 import re
 import sys
@@ -276,7 +278,7 @@ def gen_texts(data, out):
     data.secured_ids = secured_ids
 
     texts = {}
-    for row in data.read("text_en.tsv", ["id", "text"]):
+    for row in data.read("text_en.tsv", ["id", "text"]) + data.read("text_game_en.tsv", ["id", "text"]):
         i = row.int("id", 0, TEXT_IDS - 1)
         if i in texts:
             fail(row.where, f"duplicate text id {i}")
@@ -1101,6 +1103,613 @@ def GENERATORS_MORE(data, out):
     gen_appearance(data, out)
     gen_sealed(data, out)
     gen_keys(data, out)
+    gen_game(data, out)
+
+
+
+# ---------------------------------------------------------------------------
+# Game data: skills, the energy table, missions, chapter data, world lists.
+
+SKILLS, MISSIONS, CHAPTERS, WORLDS = 3433, 877, 6, 9
+EFFECTS_NONE, TITLES, ATTRIB_NONE = 2077, 48, 51
+ENERGY_EXACT = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 25, 40, 60, 90, 135, 200, -1]
+WORLD_COUNTS = [362, 15, 168, 183, 123, 24]
+# The attribute index in the order the character client lists it.
+ATTRIB_ORDER = {1: [20, 21, 17, 19, 18], 2: [25, 22, 23, 24], 3: [16, 15, 13, 14], 4: [6, 7, 5, 4], 5: [0, 3, 1, 2],
+                6: [11, 8, 10, 9, 12], 7: [31, 35, 29, 30], 8: [36, 32, 34, 33], 9: [37, 39, 40, 38],
+                10: [44, 41, 43, 42], 11: [27, 26, 28, 45, 46, 47, 48, 49, 50]}
+ATTACK_COMPAT = {0, 1, 2, 8, 16, 32, 64, 128, 70, 185, 255}
+GAME_TEXT_RANGES = [(18500, 20000), (28250, 29851), (66650, 68101)]
+SKILLFLAG_TOUCH, SKILLFLAG_ELITE, SKILLFLAG_HALF_RANGE = 0x2, 0x4, 0x8
+SKILL_UPKEEP = 0x20000
+MISSION_FLAG_SUCCESSOR = 0x8000000
+
+SKILL_COLUMNS = ["id", "group", "chapter", "type", "flags", "comboLink", "unread7", "unread8", "unread9", "attackCompat",
+                 "profession", "attribute", "title", "relatedSkill", "comboState", "targetKind", "useKind", "skillKind",
+                 "extraStat", "energy", "healthSacrifice", "adrenaline", "activation", "aftercast", "scale3Min",
+                 "scale3Max", "recharge", "useValue0", "useValue1", "unread28", "scale1Min", "scale1Max", "scale2Min",
+                 "scale2Max", "range0", "range1", "effects", "icon", "iconAlt", "name", "conciseDescription",
+                 "description"]
+# Byte layout of a skill row (160 bytes, no pointers): struct format, the
+# fields in order; 'x' bytes are the explicit zero fillers of the row.
+SKILL_STRUCT = struct.Struct("<10I3BxI7BxHxxff3I3I4I2f6I2I3I")
+MISSION_COLUMNS = ["id", "chapter", "world", "region", "type", "flags", "mapFileId", "minPartySize", "maxPartySize",
+                   "partyReserve", "maxPartySizeAlt", "threshold", "state", "minLevel", "maxLevel", "unlockBit",
+                   "successor", "iconX", "iconY", "area0", "area1", "imageFileId", "unread20", "unread21", "name",
+                   "description"]
+MISSION_STRUCT = struct.Struct("<31I")
+
+
+def game_text(data, row, col):
+    v = row.int(col, 0, TEXT_IDS - 1)
+    if not any(lo <= v < hi for lo, hi in GAME_TEXT_RANGES):
+        fail(row.where, f"column '{col}': text id {v} is outside the game data's text ids")
+    data.use_text(row.where, v)
+    return v
+
+
+def int_list(row, col, count, lo, hi):
+    text = row.str(col)
+    parts = text.split(",") if text else []
+    if count is not None and len(parts) != count:
+        fail(row.where, f"column '{col}': {len(parts)} values, expected {count}")
+    values = []
+    for p in parts:
+        try:
+            v = int(p, 0)
+        except ValueError:
+            fail(row.where, f"column '{col}': '{p}' is not a number")
+        if v < lo or v > hi:
+            fail(row.where, f"column '{col}': {v} is outside {lo}..{hi}")
+        values.append(v)
+    return values
+
+
+def c_float(x):
+    """A float literal of the single-precision value of x."""
+    v = struct.unpack("<f", struct.pack("<f", x))[0]
+    return repr(v) + "f"
+
+
+def emit_crc(out, name, blob):
+    out(f"extern const uint32_t {name};")
+    out(f"const uint32_t {name} = 0x{zlib.crc32(blob) & 0xFFFFFFFF:08X}u;")
+
+
+def gen_skills(data, out):
+    rows = indexed(data, "skill.tsv", SKILL_COLUMNS, SKILLS)
+    attrib_prof = {a: p for p, attrs in ATTRIB_ORDER.items() for a in attrs}
+    skills = []
+    blob = bytearray()
+    for row in rows:
+        r = {}
+        for col in ("group",):
+            r[col] = row.int(col, 1, 37057) if row.int("id") else row.int(col, 0, 37057)
+        r["chapter"] = row.int("chapter", 0, 5)
+        r["type"] = row.int("type", 0, 29)
+        r["flags"] = row.int("flags", 0, 0xFFFFFFFF)
+        r["comboLink"] = row.int("comboLink", 0, 0x10)
+        r["unread7"] = row.int("unread7", 0, 0x1000)
+        r["unread8"] = row.int("unread8", 0, 0x800)
+        r["unread9"] = row.int("unread9", 0, 0x20000)
+        r["attackCompat"] = row.int("attackCompat", 0, 255)
+        if r["attackCompat"] not in ATTACK_COMPAT:
+            fail(row.where, f"column 'attackCompat': {r['attackCompat']} is no weapon class set")
+        r["profession"] = row.int("profession", 0, 10)
+        r["attribute"] = row.int("attribute", 0, ATTRIB_NONE)
+        if r["attribute"] != ATTRIB_NONE and attrib_prof[r["attribute"]] != r["profession"]:
+            fail(row.where, f"attribute {r['attribute']} is not of profession {r['profession']}")
+        r["title"] = row.int("title", 0, TITLES)
+        r["relatedSkill"] = row.int("relatedSkill", 0, SKILLS)
+        r["comboState"] = row.int("comboState", 0, 3)
+        r["targetKind"] = row.int("targetKind", 0, 16)
+        r["useKind"] = row.int("useKind", 0, 7)
+        r["skillKind"] = row.int("skillKind", 0, 3)
+        r["extraStat"] = row.int("extraStat", 0, 99)
+        if r["extraStat"] not in (5, 10, 15, 20, 99):
+            fail(row.where, f"column 'extraStat': {r['extraStat']} is not 5, 10, 15, 20 or 99")
+        if r["flags"] & 0x1 and r["extraStat"] == 99:
+            fail(row.where, "flag 0x1 shows an extra statistic the row does not have")
+        r["energy"] = row.int("energy", 0, 12)
+        r["healthSacrifice"] = row.int("healthSacrifice", 0, 100)
+        r["adrenaline"] = row.int("adrenaline", 0, 250)
+        r["activation"] = row.float("activation")
+        r["aftercast"] = row.float("aftercast")
+        if not (0 <= r["activation"] <= 60 and 0 <= r["aftercast"] <= 60):
+            fail(row.where, "activation and aftercast are seconds from 0 to 60")
+        for col in ("scale3Min", "scale3Max", "recharge", "useValue0", "useValue1", "scale1Min", "scale1Max",
+                    "scale2Min", "scale2Max"):
+            r[col] = row.int(col, 0, 0xFFFFFFFF)
+        r["unread28"] = row.int("unread28", 0, 7)
+        r["range0"], r["range1"] = row.float("range0"), row.float("range1")
+        r["effects"] = int_list(row, "effects", 6, 0, EFFECTS_NONE)
+        r["icon"] = file_col(data, row, "icon", "skill icon")
+        r["iconAlt"] = file_col(data, row, "iconAlt", "alternate skill icon", zero=True)
+        r["name"] = game_text(data, row, "name")
+        r["conciseDescription"] = game_text(data, row, "conciseDescription")
+        r["description"] = game_text(data, row, "description")
+        # Rules the windows and the bar rely on.
+        f = r["flags"]
+        if f & SKILLFLAG_TOUCH and f & SKILLFLAG_HALF_RANGE:
+            fail(row.where, "touch and half range together")
+        if r["energy"] and r["adrenaline"]:
+            fail(row.where, "an energy cost together with adrenaline")
+        if r["scale3Min"] == SKILL_UPKEEP and r["healthSacrifice"]:
+            fail(row.where, "a health sacrifice on an upkeep skill")
+        if row.int("id") == 0 and (f or r["title"] != TITLES or r["profession"] or r["attribute"] != ATTRIB_NONE):
+            fail(row.where, "skill 0 stands for an empty bar slot: no flags, no title, no profession, no attribute")
+        if f & 0x400000 and r["relatedSkill"] == SKILLS:
+            fail(row.where, "flag 0x400000 without a related skill")
+        skills.append((row, r))
+        blob += SKILL_STRUCT.pack(row.int("id"), r["group"], r["chapter"], r["type"], f, r["comboLink"], r["unread7"],
+                                  r["unread8"], r["unread9"], r["attackCompat"], r["profession"], r["attribute"],
+                                  r["title"], r["relatedSkill"], r["comboState"], r["targetKind"], r["useKind"],
+                                  r["skillKind"], r["extraStat"], r["energy"], r["healthSacrifice"], r["adrenaline"],
+                                  r["activation"], r["aftercast"], r["scale3Min"], r["scale3Max"], r["recharge"],
+                                  r["useValue0"], r["useValue1"], r["unread28"], r["scale1Min"], r["scale1Max"],
+                                  r["scale2Min"], r["scale2Max"], r["range0"], r["range1"], *r["effects"], r["icon"],
+                                  r["iconAlt"], r["name"], r["conciseDescription"], r["description"])
+    # Each tested rule has rows to test it with.
+    have = lambda test: any(test(r) for _, r in skills)
+    needs = [("flag 0x1", lambda r: r["flags"] & 0x1), ("flag 0x10", lambda r: r["flags"] & 0x10),
+             ("flag 0x80000", lambda r: r["flags"] & 0x80000), ("flag 0x400000", lambda r: r["flags"] & 0x400000),
+             ("flag 0x800000", lambda r: r["flags"] & 0x800000), ("flag 0x2000000", lambda r: r["flags"] & 0x2000000),
+             ("elite", lambda r: r["flags"] & SKILLFLAG_ELITE), ("touch", lambda r: r["flags"] & SKILLFLAG_TOUCH),
+             ("half range", lambda r: r["flags"] & SKILLFLAG_HALF_RANGE), ("title 5", lambda r: r["title"] == 5),
+             ("title 6", lambda r: r["title"] == 6), ("upkeep", lambda r: r["scale3Min"] == SKILL_UPKEEP)]
+    needs += [(f"type {t}", lambda r, t=t: r["type"] == t) for t in (8, 14, 17, 18, 22, 29)]
+    for what, test in needs:
+        if not have(test):
+            fail("skill.tsv", f"no row with {what}")
+    # Sealed-deck pools: their skills are of the pool's profession; elite
+    # pools hold exactly elite skills.
+    decks = json.load(open(os.path.join(data.folder, "sealeddeck.json"), encoding="utf-8"))["professions"]
+    by_id = {row.int("id"): (row, r) for row, r in skills}
+    for p, d in decks.items():
+        pools = [("fixed", d["fixed"]), ("regular", d["regular"]), ("elite", d["elite"])]
+        pools += [(f"extra {i}", x) for i, x in enumerate(d["extra"])]
+        for name, pool in pools:
+            for s in pool:
+                if s == SKILLS:
+                    continue
+                row, r = by_id[s]
+                if r["profession"] != int(p):
+                    fail(row.where, f"skill {s} of the {name} pool of profession {p} has profession {r['profession']}")
+                if bool(r["flags"] & SKILLFLAG_ELITE) != (name == "elite"):
+                    fail(row.where, f"skill {s} in the {name} pool of profession {p}: elite pools hold exactly elite skills")
+    out(f"const ConstSkill kSkills[{SKILLS}] = {{")
+    for row, r in skills:
+        out("  {%d, %d, %d, %d, 0x%X, %d, %d, %d, %d, %d, %d, %d, %d, 0, %d, %d, %d, %d, %d, %d, %d, %d, 0, %d, 0, %s, %s, "
+            "%d, %d, %d, {%d, %d}, %d, %d, %d, %d, %d, {%s, %s}, {%s}, %d, %d, %d, %d, %d}," % (
+                row.int("id"), r["group"], r["chapter"], r["type"], r["flags"], r["comboLink"], r["unread7"],
+                r["unread8"], r["unread9"], r["attackCompat"], r["profession"], r["attribute"], r["title"],
+                r["relatedSkill"], r["comboState"], r["targetKind"], r["useKind"], r["skillKind"], r["extraStat"],
+                r["energy"], r["healthSacrifice"], r["adrenaline"], c_float(r["activation"]), c_float(r["aftercast"]),
+                r["scale3Min"], r["scale3Max"], r["recharge"], r["useValue0"], r["useValue1"], r["unread28"],
+                r["scale1Min"], r["scale1Max"], r["scale2Min"], r["scale2Max"], c_float(r["range0"]),
+                c_float(r["range1"]), ", ".join(map(str, r["effects"])), r["icon"], r["iconAlt"], r["name"],
+                r["conciseDescription"], r["description"]))
+    out("};")
+    emit_crc(out, "kSkillsCrc", bytes(blob))
+    return skills
+
+
+def gen_energy(data, out):
+    rows = indexed(data, "energy.tsv", ["index", "cost"], len(ENERGY_EXACT))
+    values = []
+    for row, exact in zip(rows, ENERGY_EXACT):
+        expect_exact(row, "cost", exact, row.int("cost", -1, 200))
+        values.append(exact)
+    out(f"const int32_t kEnergyTable[{len(values)}] = {{" + ", ".join(map(str, values)) + "};")
+    emit_crc(out, "kEnergyTableCrc", struct.pack(f"<{len(values)}i", *values))
+
+
+def gen_missions(data, out):
+    rows = indexed(data, "mission.tsv", MISSION_COLUMNS, MISSIONS)
+    missions = []
+    blob = bytearray()
+    for row in rows:
+        r = {}
+        r["chapter"] = row.int("chapter", 0, 5)
+        r["world"] = row.int("world", 0, WORLDS)
+        if r["world"] not in (0, 1, 2, 3, 4, 5, WORLDS):
+            fail(row.where, f"world {r['world']}: a map is on world 0..5 or on none ({WORLDS})")
+        r["region"] = row.int("region", 0, 27)
+        r["type"] = row.int("type", 0, 21)
+        r["flags"] = row.int("flags", 0, 0xFFFFFFFF)
+        r["mapFileId"] = file_col(data, row, "mapFileId", "map file")
+        r["minPartySize"] = row.int("minPartySize", 1, 8)
+        r["maxPartySize"] = row.int("maxPartySize", r["minPartySize"], 12)
+        r["partyReserve"] = row.int("partyReserve", 1, 4)
+        if r["partyReserve"] >= r["maxPartySize"] and r["partyReserve"] != 1:
+            fail(row.where, "the party reserve leaves no room in the party")
+        r["maxPartySizeAlt"] = row.int("maxPartySizeAlt", 1, 12)
+        r["threshold"] = row.int("threshold", 0, 18)
+        r["state"] = row.int("state", 0, 4)
+        r["minLevel"] = row.int("minLevel", 1, 20)
+        if r["minLevel"] not in (1, 20):
+            fail(row.where, f"column 'minLevel': {r['minLevel']} is not 1 or 20")
+        r["maxLevel"] = row.int("maxLevel", max(10, r["minLevel"]), 20)
+        r["unlockBit"] = row.int("unlockBit", 0, 1440)
+        r["successor"] = row.int("successor", 0, MISSIONS)
+        if r["flags"] & MISSION_FLAG_SUCCESSOR and r["successor"] == MISSIONS:
+            fail(row.where, "flag 0x8000000 without a successor")
+        r["iconX"], r["iconY"] = row.int("iconX", 0, 0xFFFFFFFF), row.int("iconY", 0, 0xFFFFFFFF)
+        r["area0"] = int_list(row, "area0", 4, 0, 0xFFFFFFFF)
+        r["area1"] = int_list(row, "area1", 4, 0, 0xFFFFFFFF)
+        for k in ("area0", "area1"):
+            a = r[k]
+            if any(a) and (a[2] < a[0] or a[3] < a[1]):
+                fail(row.where, f"column '{k}': the rectangle is inverted")
+        r["imageFileId"] = file_col(data, row, "imageFileId", "map image", zero=True)
+        r["unread20"], r["unread21"] = row.int("unread20", 0, 25), row.int("unread21", 0, 11)
+        r["name"] = game_text(data, row, "name")
+        r["description"] = game_text(data, row, "description")
+        missions.append((row, r))
+        blob += MISSION_STRUCT.pack(r["chapter"], r["world"], r["region"], r["type"], r["flags"], r["mapFileId"],
+                                    r["minPartySize"], r["maxPartySize"], r["partyReserve"], r["maxPartySizeAlt"],
+                                    r["threshold"], r["state"], r["minLevel"], r["maxLevel"], r["unlockBit"],
+                                    r["successor"], r["iconX"], r["iconY"], *r["area0"], *r["area1"],
+                                    r["imageFileId"], r["unread20"], r["unread21"], r["name"], r["description"])
+    if sum(r["partyReserve"] != 1 for _, r in missions) != 1:
+        fail("mission.tsv", "the party reserve is 1 in all rows but one")
+    # "Stands for its successor" is followed until a map without the flag.
+    for row, r in missions:
+        seen, m = set(), r
+        i = row.int("id")
+        while m["flags"] & MISSION_FLAG_SUCCESSOR:
+            if i in seen:
+                fail(row.where, "the successors of maps with flag 0x8000000 run in a loop")
+            seen.add(i)
+            i = m["successor"]
+            m = missions[i][1]
+    for what, test in [("type %d" % t, lambda r, t=t: r["type"] == t) for t in (1, 2, 4, 14, 17, 18, 19)] + \
+                      [("flag 0x%X" % b, lambda r, b=b: r["flags"] & b == b)
+                       for b in (0x20, 0x100, 0x10000, 0x40000, 0x80000, 0x8000000, 0x8010000)]:
+        if not any(test(r) for _, r in missions):
+            fail("mission.tsv", f"no row with {what}")
+    out(f"const ConstMission kMissions[{MISSIONS}] = {{")
+    for row, r in missions:
+        out("  {%d, %d, %d, %d, 0x%X, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, {{%s}, {%s}}, %d, %d, %d, %d, %d}," % (
+            r["chapter"], r["world"], r["region"], r["type"], r["flags"], r["mapFileId"], r["minPartySize"],
+            r["maxPartySize"], r["partyReserve"], r["maxPartySizeAlt"], r["threshold"], r["state"], r["minLevel"],
+            r["maxLevel"], r["unlockBit"], r["successor"], r["iconX"], r["iconY"], ", ".join(map(str, r["area0"])),
+            ", ".join(map(str, r["area1"])), r["imageFileId"], r["unread20"], r["unread21"], r["name"],
+            r["description"]))
+    out("};")
+    emit_crc(out, "kMissionsCrc", bytes(blob))
+
+    # World lists: the ascending ids of each world's maps.
+    for w, count in enumerate(WORLD_COUNTS):
+        ids = [row.int("id") for row, r in missions if r["world"] == w]
+        if len(ids) != count:
+            fail("mission.tsv", f"world {w} has {len(ids)} maps, expected {count}")
+        out(f"static const uint32_t kWorldMissionIds{w}[{count}] = {{" + ", ".join(map(str, ids)) + "};")
+    out(f"const ConstWorldMissions kWorldMissions[{len(WORLD_COUNTS)}] = {{" +
+        ", ".join(f"{{{c}, kWorldMissionIds{w}}}" for w, c in enumerate(WORLD_COUNTS)) + "};")
+
+    rows = indexed(data, "missionchapter.tsv", ["chapter", "port", "mission1", "mission2", "values"], CHAPTERS)
+    chapters = []
+    for row in rows:
+        ids = [row.int(c, 0, MISSIONS) for c in ("port", "mission1", "mission2")]
+        values = int_list(row, "values", None, 0, 5)
+        if row.int("chapter") >= 4 and (ids != [MISSIONS] * 3 or values):
+            fail(row.where, "chapters 4 and 5 have no maps and no values")
+        chapters.append((ids, values))
+        if values:
+            out(f"static const uint32_t kChapterValues{row.int('chapter')}[{len(values)}] = {{" + ", ".join(map(str, values)) + "};")
+    out(f"const ConstMissionChapter kMissionChapters[{CHAPTERS}] = {{")
+    for c, (ids, values) in enumerate(chapters):
+        out("  {%d, %d, %d, %d, %s}," % (*ids, len(values), f"kChapterValues{c}" if values else "nullptr"))
+    out("};")
+
+
+# ---------------------------------------------------------------------------
+# Game data: items, attributes, titles, heroes, chapters, store, worlds.
+
+ITEM_COLOR_NAMES = [2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166, 53231, 53649, 92318]
+HERO_PRICES = {3000, 6000, 7777, 10000, 999999}
+STORE_LIMITS = {1, 4, 8, 26, 250}
+DETAILED_TILES = [512, 32, 192, 32, 192, 32, 128]
+WORLDS_WITH_TILES = 7
+
+
+def any_text(data, row, col):
+    """A text id from the game data's ranges or CONST_TEXT_NONE."""
+    v = row.int(col, 0, TEXT_IDS)
+    if v != TEXT_NONE:
+        game_text(data, row, col)
+    return v
+
+
+def pairs(row, col, fields, lo_hi):
+    """'a:b;c:d' -> [(a, b), (c, d)] with each field's range."""
+    text = row.str(col)
+    out = []
+    for part in text.split(";") if text else []:
+        cells = part.split(":")
+        if len(cells) != fields:
+            fail(row.where, f"column '{col}': '{part}' is not {fields} values joined by ':'")
+        values = []
+        for cell_text, (lo, hi) in zip(cells, lo_hi):
+            try:
+                v = int(cell_text, 0)
+            except ValueError:
+                fail(row.where, f"column '{col}': '{cell_text}' is not a number")
+            if v < lo or v > hi:
+                fail(row.where, f"column '{col}': {v} is outside {lo}..{hi}")
+            values.append(v)
+        out.append(tuple(values))
+    return out
+
+
+def u32_array(out, name, values, static=False):
+    out(("static " if static else "") + f"const uint32_t {name}[{len(values)}] = {{")
+    for i in range(0, len(values), 16):
+        out("  " + ", ".join(map(str, values[i:i + 16])) + ",")
+    out("};")
+
+
+def gen_items(data, out):
+    rows = indexed(data, "itemattribute.tsv", ["index", "value"], 549)
+    values = [r.int("value", 0, 0xFFFFFFFF) for r in rows]
+    u32_array(out, "kItemAttributes", values)
+    emit_crc(out, "kItemAttributesCrc", struct.pack("<549I", *values))
+    rows = indexed(data, "itemdescription.tsv", ["index", "text"], 355)
+    values = [any_text(data, r, "text") for r in rows]
+    u32_array(out, "kItemDescriptions", values)
+    rows = indexed(data, "itemcolor.tsv", ["index", "name"], 14)
+    for r, exact in zip(rows, ITEM_COLOR_NAMES):
+        expect_exact(r, "name", exact)
+        data.use_text(r.where, exact)
+    u32_array(out, "kItemColorNames", ITEM_COLOR_NAMES)
+
+    rows = data.read("itemcolormaterial.tsv", ["material", "color", "b0", "b1", "b2", "b3", "b4"])
+    expect_count("itemcolormaterial.tsv", rows, 14 * 50)
+    blob = bytearray()
+    out("const ConstColorEntry kItemColorMaterial[ITEM_MATERIALS][ITEM_COLORS] = {")
+    for i, r in enumerate(rows):
+        expect_exact(r, "material", i // 14)
+        expect_exact(r, "color", i % 14)
+        e = [r.int(f"b{k}", 0, 255) for k in range(5)]
+        blob += bytes(e)
+        out(("  {" if i % 14 == 0 else "   ") + "{%d, %d, %d, %d, %d}," % tuple(e) + ("}," if i % 14 == 13 else ""))
+    out("};")
+    emit_crc(out, "kItemColorMaterialCrc", bytes(blob))
+
+    rows = indexed(data, "element.tsv", ["index", "name", "kind", "value"], 41)
+    out("const ConstItemElement kItemElements[ITEM_ELEMENTS] = {")
+    blob = bytearray()
+    for r in rows:
+        e = (game_text(data, r, "name"), r.int("kind", 0, 3), r.int("value", 0, 37))
+        blob += struct.pack("<3I", *e)
+        out("  {%d, %d, %d}," % e)
+    out("};")
+    emit_crc(out, "kItemElementsCrc", bytes(blob))
+
+    rows = indexed(data, "formula.tsv", ["index", "unread", "goldCost", "altCost", "elements"], 1498)
+    costs, formulas = [], []
+    for r in rows:
+        els = pairs(r, "elements", 2, [(0, 40), (1, 0xFFFFFFFF)])
+        if not 1 <= len(els) <= 4:
+            fail(r.where, f"column 'elements': {len(els)} elements, expected 1 to 4")
+        if len({e for e, _ in els}) != len(els):
+            fail(r.where, "column 'elements': an element twice")
+        alt = r.int("altCost", 0, 15)
+        if alt not in (0, 1, 15):
+            fail(r.where, f"column 'altCost': {alt} is not 0, 1 or 15")
+        formulas.append((c_float(r.float("unread")), r.int("goldCost", 1, 15000), alt, len(els), len(costs)))
+        costs += els
+    out(f"static const ConstItemFormulaCost kFormulaCosts[{len(costs)}] = {{" + ", ".join("{%d, %d}" % c for c in costs) + "};")
+    out("const ConstItemFormula kItemFormulas[ITEM_FORMULAS] = {")
+    for f in formulas:
+        out("  {%s, %d, %d, %d, kFormulaCosts + %d}," % f)
+    out("};")
+
+    rows = indexed(data, "book.tsv", ["index", "id", "bookType", "value", "text", "fileId", "pages"], 33)
+    pages, books = [], []
+    empty = 0
+    for r in rows:
+        bid = r.int("id", 0, 33)
+        if bid not in (r.int("index"), 33):
+            fail(r.where, f"column 'id': {bid}, expected the index or 33 (no content)")
+        pg = pairs(r, "pages", 4, [(-1, 0x7FFFFFFF), (0, 0xFFFFFFFF), (0, 0xFFFFFFFF), (0, 0xFFFFFFFF)])
+        if bid == 33:
+            empty += 1
+            if pg:
+                fail(r.where, "a book without content has pages")
+        for _, _, _, f in pg:
+            if f:
+                data.use_file(r.where, f, "book page")
+        books.append((bid, r.int("bookType", 0, 4), r.int("value", 0, 3), any_text(data, r, "text"),
+                      file_col(data, r, "fileId", "book art", zero=True), len(pages), len(pages) + len(pg)))
+        pages += pg
+    if empty != 5:
+        fail("book.tsv", f"{empty} books without content, expected 5")
+    out(f"static const ConstItemBookPage kBookPages[{len(pages) + 1}] = {{" + ", ".join("{%d, %d, %d, %d}" % p for p in pages) + ", {-1, 0, 0, 0}};")
+    out("const ConstItemBook kItemBooks[ITEM_BOOKS] = {")
+    for b in books:
+        out("  {%d, %d, %d, %d, %d, kBookPages + %d, kBookPages + %d}," % b)
+    out("};")
+
+    rows = data.read("starteritem.tsv", ["chapter", "type", "profession", "item", "value"])
+    expect_count("starteritem.tsv", rows, 5 * 6 * 11)
+    values = []
+    for i, r in enumerate(rows):
+        expect_exact(r, "chapter", 1 + i // 66)
+        expect_exact(r, "type", i // 11 % 6)
+        expect_exact(r, "profession", i % 11)
+        values.append("{%d, %d}" % (r.int("item", 0, 0xFFFFFFFF), r.int("value", 0, 0xFFFFFFFF)))
+    out("const ConstStarterItem kStarterItems[MISSION_CHAPTER_COUNT][ITEM_STARTER_TYPES][CHAR_PROFESSIONS] = {" +
+        ", ".join("{" + ", ".join("{" + ", ".join(values[(c * 6 + t) * 11:(c * 6 + t + 1) * 11]) + "}" for t in range(6)) + "}"
+                  for c in range(5)) + "};")
+
+    rows = indexed(data, "pvpitem.tsv", ["index", "item", "name", "itemType", "subKind", "profession", "kind", "packed",
+                                         "small", "requirements"], 340)
+    lists, items = [], []
+    for r in rows:
+        req = int_list(r, "requirements", None, 0, 0xFFFFFFFF)
+        item = r.int("item", 0, 0xFFFFFFFF)
+        if item:
+            data.use_file(r.where, item, "PvP item model")
+        items.append((item, any_text(data, r, "name"), r.int("itemType", 2, 46), r.int("subKind", 0, 33),
+                      r.int("profession", 1, 11), r.int("kind", 0, 3), r.int("packed", 0, 0xFFFFFFFF),
+                      r.int("small", 0, 6), len(req), len(lists)))
+        lists += req
+    unlock_rows = indexed(data, "pvpunlock.tsv", ["index", "item", "name", "itemType", "kind", "packed", "flags",
+                                                  "profession", "unlockId", "small", "extra"], 390)
+    unlocks, ids = [], {}
+    for r in unlock_rows:
+        extra = int_list(r, "extra", None, 0, 0xFFFFFFFF)
+        uid = r.int("unlockId", 0, 0xFFFFFFFF)
+        if uid in ids:
+            fail(r.where, f"unlock id {uid} is also the unlock id of {ids[uid]}")
+        ids[uid] = r.where
+        unlocks.append((r.int("item", 0, 0xFFFFFFFF), any_text(data, r, "name"), r.int("itemType", 0, 46),
+                        r.int("kind", 0, 3), r.int("packed", 0, 0xFFFFFFFF), r.int("flags", 0, 2),
+                        r.int("profession", 1, 11), uid, r.int("small", 0, 5), len(extra), len(lists)))
+        lists += extra
+    u32_array(out, "kPvpLists", lists + [0], static=True)
+    out("const ConstItemPvpItem kPvpItems[ITEM_PVP_ITEM_COUNT] = {")
+    for it in items:
+        out("  {%d, %d, %d, %d, %d, %d, 0x%X, %d, %d, kPvpLists + %d}," % it)
+    out("};")
+    out("const ConstItemPvpUnlock kPvpUnlocks[ITEM_PVP_UNLOCK_COUNT] = {")
+    for it in unlocks:
+        out("  {%d, %d, %d, %d, 0x%X, %d, %d, %d, %d, %d, kPvpLists + %d}," % it)
+    out("};")
+
+
+def gen_people(data, out):
+    rows = indexed(data, "attribute.tsv", ["id", "profession", "name", "description", "primary"], 51)
+    attrib_prof = {a: p for p, attrs in ATTRIB_ORDER.items() for a in attrs}
+    attribs = []
+    for r in rows:
+        a = r.int("id")
+        prof = r.int("profession", 1, 11)
+        if prof != attrib_prof[a]:
+            fail(r.where, f"attribute {a} has profession {prof}, expected {attrib_prof[a]}")
+        attribs.append((prof, a, game_text(data, r, "name"), game_text(data, r, "description"), r.int("primary", 0, 1)))
+    for p in range(1, 11):
+        n = sum(1 for x in attribs if x[0] == p and x[4])
+        if n != 1:
+            fail("attribute.tsv", f"profession {p} has {n} primary attributes, expected 1")
+    if any(x[4] for x in attribs if x[0] == 11):
+        fail("attribute.tsv", "an attribute of no profession is primary")
+    out("const ConstAttrib kAttribs[CHAR_ATTRIBS] = {" + ", ".join("{%d, %d, %d, %d, %d}" % x for x in attribs) + "};")
+    emit_crc(out, "kAttribsCrc", b"".join(struct.pack("<5I", *x) for x in attribs))
+    order = [a for p in range(1, 12) for a in ATTRIB_ORDER[p]]
+    out("const ConstAttrib* const kAttribIndex[CHAR_ATTRIBS] = {" + ", ".join(f"&kAttribs[{a}]" for a in order) + "};")
+
+    rows = indexed(data, "title.tsv", ["id", "name"], 48)
+    titles = [(r.int("id"), game_text(data, r, "name")) for r in rows]
+    out("const ConstTitle kTitles[TITLES] = {" + ", ".join("{%d, %d}" % t for t in titles) + "};")
+    emit_crc(out, "kTitlesCrc", b"".join(struct.pack("<2I", *t) for t in titles))
+
+    rows = indexed(data, "hero.tsv", ["id", "price", "fileId", "name", "text1", "text2"], 38)
+    heroes = []
+    for r in rows:
+        h = r.int("id")
+        price = r.int("price", 0, 999999)
+        if (h == 0) != (price == 0) or (h and price not in HERO_PRICES):
+            fail(r.where, f"column 'price': {price} is no hero price")
+        name = any_text(data, r, "name")
+        if (h == 0) != (name == TEXT_NONE):
+            fail(r.where, "hero 0, and only it, has no name")
+        fid = r.int("fileId", OWN_FILE_FIRST, 0xFFFFFFFF)
+        heroes.append((h, price, fid, name, any_text(data, r, "text1"), any_text(data, r, "text2")))
+    shared = {x[2] for x in heroes[1:]}
+    if len(shared) != 1:
+        fail("hero.tsv", "heroes 1 to 37 share one file id")
+    data.use_file(rows[1].where, heroes[1][2], "hero file")
+    data.use_file(rows[0].where, heroes[0][2], "hero 0 file")
+    out("const ConstHero kHeroes[HEROES] = {" + ", ".join("{%d, %d, %d, %d, %d, %d}" % h for h in heroes) + "};")
+    emit_crc(out, "kHeroesCrc", b"".join(struct.pack("<6I", *h) for h in heroes))
+
+    rows = indexed(data, "chaptertext.tsv", ["chapter", "name", "account", "group"], 6)
+    for col, name in (("name", "kChapterName"), ("account", "kChapterAccount"), ("group", "kChapterGroup")):
+        u32_array(out, name, [game_text(data, r, col) for r in rows])
+
+
+def gen_store(data, out):
+    rows = indexed(data, "store.tsv", ["id", "category", "limit", "region", "name", "shortName", "kind", "description",
+                                       "image", "art1", "art2", "art3"], 100)
+    products = []
+    for r in rows:
+        limit = r.int("limit", 1, 250)
+        if limit not in STORE_LIMITS:
+            fail(r.where, f"column 'limit': {limit} is not 1, 4, 8, 26 or 250")
+        image = file_col(data, r, "image", "store image")
+        arts = [file_col(data, r, c, "store art", zero=True) for c in ("art1", "art2", "art3")]
+        products.append((r.int("id"), r.int("category", 0, 255), limit, r.int("region", 0, 6), game_text(data, r, "name"),
+                         game_text(data, r, "shortName"), r.int("kind", 0, 3), game_text(data, r, "description"), image,
+                         *arts))
+    out("const ConstStoreProduct kStore[STORE_PRODUCTS] = {")
+    for p in products:
+        out("  {%d, %d, %d, 0, %d, %d, %d, %d, %d, %d, {%d, %d, %d}}," % p)
+    out("};")
+    emit_crc(out, "kStoreCrc", b"".join(struct.pack("<I2BH9I", p[0], p[1], p[2], 0, *p[3:]) for p in products))
+    order = sorted(products, key=lambda p: (p[1], p[0]))
+    out("const ConstStoreProduct* const kStoreIndex[STORE_PRODUCTS] = {" + ", ".join(f"&kStore[{p[0]}]" for p in order) + "};")
+    ranges, start = [], 0
+    for i in range(1, len(order) + 1):
+        if i == len(order) or order[i][1] != order[start][1]:
+            ranges.append((start, i - 1))
+            start = i
+    if len(ranges) != 2:
+        fail("store.tsv", f"{len(ranges)} categories, expected 2")
+    out(f"const uint32_t kStoreCategories = {len(ranges)};")
+    out(f"const ConstStoreCategory kStoreRanges[{len(ranges) + 1}] = {{" +
+        ", ".join(f"{{kStoreIndex + {a}, kStoreIndex + {b}}}" for a, b in ranges) + ", {nullptr, nullptr}};")
+
+
+def gen_worlds(data, out):
+    cols = ["id", "value", "chunkCX", "chunkCY", "parchmentCX", "parchmentCY", "tileSize", "satelliteCX", "satelliteCY",
+            "originX", "originY", "width", "height"]
+    rows = indexed(data, "world.tsv", cols, WORLDS)
+    worlds = []
+    for r in rows:
+        w = [r.int("value", 0, 4)] + [r.int(c, 0, 4096) for c in cols[2:6]] + [r.int("tileSize", 512, 512)] + \
+            [r.int(c, 0, 4096) for c in cols[7:9]] + [r.int(c, 0, 0xFFFFFFFF) for c in cols[9:]]
+        worlds.append(w)
+        if r.int("id") < WORLDS_WITH_TILES:
+            if w[1] * w[2] != DETAILED_TILES[r.int("id")]:
+                fail(r.where, f"detailed grid {w[1]} x {w[2]}, expected {DETAILED_TILES[r.int('id')]} tiles")
+            if not (w[3] * w[4] and w[6] * w[7]):
+                fail(r.where, "a world with tiles has empty parchment or satellite grids")
+    if worlds[0][1:3] != [16, 32]:
+        fail(rows[0].where, "world 0's detailed grid is 16 x 32")
+    out("const ConstWorld kWorlds[WORLDS] = {" + ", ".join("{" + ", ".join(map(str, w)) + "}" for w in worlds) + "};")
+    emit_crc(out, "kWorldsCrc", b"".join(struct.pack("<12I", *w) for w in worlds))
+    layers = {"detailed": (1, 2), "parchment": (3, 4), "satellite": (6, 7)}
+    grids = {(w, l): [None] * (worlds[w][a] * worlds[w][b]) for w in range(WORLDS_WITH_TILES) for l, (a, b) in layers.items()}
+    for r in data.read("worldtile.tsv", ["world", "layer", "x", "y", "fileId"]):
+        w = r.int("world", 0, WORLDS_WITH_TILES - 1)
+        l = r.str("layer")
+        if l not in layers:
+            fail(r.where, f"layer '{l}' is not detailed, parchment or satellite")
+        cx, cy = worlds[w][layers[l][0]], worlds[w][layers[l][1]]
+        x, y = r.int("x", 0, cx - 1), r.int("y", 0, cy - 1)
+        if grids[(w, l)][y * cx + x] is not None:
+            fail(r.where, f"tile ({x}, {y}) of world {w} twice")
+        grids[(w, l)][y * cx + x] = file_col(data, r, "fileId", "world-map tile")
+    names = {"detailed": "Chunk", "parchment": "Parchment", "satellite": "Satellite"}
+    for (w, l), g in grids.items():
+        out(f"static const wchar_t* const kTiles{names[l]}{w}[{len(g)}] = {{" +
+            ", ".join("nullptr" if f is None else c_wide(archive_name(f)) for f in g) + "};")
+    for l, n in names.items():
+        out(f"const ConstWorldTiles kWorldTiles{n}[{WORLDS_WITH_TILES}] = {{" +
+            ", ".join(f"{{{len(grids[(w, l)])}, kTiles{n}{w}}}" for w in range(WORLDS_WITH_TILES)) + "};")
+
+
+def gen_game(data, out):
+    gen_skills(data, out)
+    gen_energy(data, out)
+    gen_missions(data, out)
+    gen_items(data, out)
+    gen_people(data, out)
+    gen_store(data, out)
+    gen_worlds(data, out)
 
 
 def main():

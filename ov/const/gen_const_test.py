@@ -5,6 +5,7 @@ Usage: gen_const_test.py GEN_CONST DATA_DIR
 Each case copies the data into a temporary folder, breaks one file and runs
 the generator, which must fail with the expected "file:line" in its message.
 """
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -44,6 +45,93 @@ def cell(line, col, value):
     return "\t".join(cells)
 
 
+def set_cols(path, key, changes, report=None):
+    """Sets columns (by header name) of the row whose first cell is key;
+    returns the line number of the row report (default: key)."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    header = next(l for l in lines if l and not l.startswith("#")).split("\t")
+    found = {}
+    for i, line in enumerate(lines):
+        cells = line.split("\t")
+        if line.startswith("#") or len(cells) != len(header):
+            continue
+        found[cells[0]] = i + 1
+        if cells[0] == str(key):
+            for col, value in changes.items():
+                cells[header.index(col)] = str(value)
+            lines[i] = "\t".join(cells)
+    open(path, "w", encoding="utf-8").write("\n".join(lines))
+    return found[str(key if report is None else report)]
+
+
+def first_row(path, test):
+    """The id of the first data row whose cells (by header name) pass test."""
+    lines = [l for l in open(path, encoding="utf-8").read().split("\n") if l and not l.startswith("#")]
+    header = lines[0].split("\t")
+    for line in lines[1:]:
+        row = dict(zip(header, line.split("\t")))
+        if test(row):
+            return row[header[0]]
+    raise AssertionError(path)
+
+
+def cols_where(test, changes):
+    return lambda p: set_cols(p, first_row(p, test), changes)
+
+
+def clear_all(path, col, value, new):
+    """Sets col to new in every row where it is value."""
+    while True:
+        try:
+            key = first_row(path, lambda r: r[col] == value)
+        except AssertionError:
+            return None
+        set_cols(path, key, {col: new})
+
+
+PROF1 = lambda r: r["profession"] == "1" and int(r["flags"], 0) & 0x400000 == 0 and int(r["id"]) > 1300
+CASES_GAME = [
+    ("skill count", "skill.tsv", lambda p: replace_line(p, "3432\t", None) and None, "rows, expected 3433"),
+    ("touch and half range", "skill.tsv", lambda p: set_cols(p, 1300, {"flags": "0xA"}), "touch and half range"),
+    ("energy and adrenaline", "skill.tsv", lambda p: set_cols(p, 1300, {"energy": 3, "adrenaline": 50}), "adrenaline"),
+    ("upkeep sacrifice", "skill.tsv", lambda p: set_cols(p, 1300, {"scale3Min": "0x20000", "healthSacrifice": 10}), "upkeep"),
+    ("foreign attribute", "skill.tsv", cols_where(PROF1, {"attribute": 0}), "is not of profession 1"),
+    ("skill 0", "skill.tsv", lambda p: set_cols(p, 0, {"title": 5}), "skill 0"),
+    ("energy index", "skill.tsv", lambda p: set_cols(p, 1300, {"energy": 13, "adrenaline": 0}), "above 12"),
+    ("related skill", "skill.tsv", lambda p: set_cols(p, 1300, {"relatedSkill": 3434}), "above 3433"),
+    ("pool profession", "skill.tsv", lambda p: set_cols(p, 11, {"profession": 2, "attribute": 51}), "pool of profession 1"),
+    ("elite pool", "skill.tsv", lambda p: set_cols(p, 113, {"flags": 0}), "elite pools hold exactly elite skills"),
+    ("elite outside", "skill.tsv", lambda p: set_cols(p, 11, {"flags": 4}), "elite pools hold exactly elite skills"),
+    ("foreign text range", "skill.tsv", lambda p: set_cols(p, 1300, {"name": 98000}), "outside the game data's text ids"),
+    ("textless name", "skill.tsv", lambda p: set_cols(p, 1300, {"name": 68100}), "no English text"),
+    ("rule without rows", "skill.tsv", lambda p: clear_all(p, "title", "5", 48), "no row with title 5"),
+    ("energy table", "energy.tsv", lambda p: replace_line(p, "12\t", lambda l: cell(l, 1, "24")), "expected 25"),
+    ("successor loop", "mission.tsv", lambda p: set_cols(p, 12, {"flags": "0x8000000", "successor": 10}, report=10), "loop"),
+    ("no successor", "mission.tsv", lambda p: set_cols(p, 40, {"successor": 877}), "without a successor"),
+    ("world value", "mission.tsv", lambda p: set_cols(p, 5, {"world": 7}), "world 7"),
+    ("world count", "mission.tsv", lambda p: set_cols(p, first_row(p, lambda r: r["world"] == "1"), {"world": 0}) and None,
+     "world 0 has 363 maps"),
+    ("party sizes", "mission.tsv", lambda p: set_cols(p, 5, {"minPartySize": 8, "maxPartySize": 4}), "below 8"),
+    ("map file clash", "mission.tsv", lambda p: set_cols(p, 5, {"mapFileId": 3000007}), "is also skill icon"),
+    ("chapter 4 maps", "missionchapter.tsv", lambda p: set_cols(p, 4, {"port": 3}), "chapters 4 and 5"),
+    ("formula quantity", "formula.tsv", lambda p: set_cols(p, 7, {"elements": "3:0"}), "outside 1.."),
+    ("formula element", "formula.tsv", lambda p: set_cols(p, 7, {"elements": "41:1"}), "outside 0..40"),
+    ("formula alt cost", "formula.tsv", lambda p: set_cols(p, 7, {"altCost": 2}), "not 0, 1 or 15"),
+    ("book type", "book.tsv", lambda p: set_cols(p, 0, {"bookType": 5}), "above 4"),
+    ("empty book pages", "book.tsv", lambda p: set_cols(p, 5, {"pages": "-1:0:0:0"}), "has pages"),
+    ("attribute profession", "attribute.tsv", lambda p: set_cols(p, 0, {"profession": 4}), "expected 5"),
+    ("primary attributes", "attribute.tsv", lambda p: set_cols(p, 3, {"primary": 1}) and None, "2 primary attributes"),
+    ("unlock ids", "pvpunlock.tsv", lambda p: set_cols(p, 9, {"unlockId": 1003}), "is also the unlock id"),
+    ("hero price", "hero.tsv", lambda p: set_cols(p, 3, {"price": 5000}), "no hero price"),
+    ("store categories", "store.tsv", lambda p: set_cols(p, 3, {"category": 2}) and None, "3 categories"),
+    ("store limit", "store.tsv", lambda p: set_cols(p, 3, {"limit": 5}), "column 'limit'"),
+    ("detailed grid", "world.tsv", lambda p: set_cols(p, 1, {"chunkCX": 8}), "expected 32 tiles"),
+    ("tile past grid", "worldtile.tsv", lambda p: replace_line(p, "0\tdetailed\t0\t0\t", lambda l: cell(l, 2, "16")), "above 15"),
+    ("starter order", "starteritem.tsv", lambda p: replace_line(p, "1\t0\t0\t", lambda l: cell(l, 2, "1")), "expected 0"),
+    ("colour name", "itemcolor.tsv", lambda p: replace_line(p, "13\t", lambda l: cell(l, 1, "2167")), "expected 92318"),
+]
+
+
 # (name, file, edit(path) -> expected line or None for "any line", words expected in the message)
 CASES = [
     ("broken count", "textstyle.tsv", lambda p: replace_line(p, "14\t", None) and None, "rows, expected 15"),
@@ -78,26 +166,30 @@ def run(gen, folder, out):
 
 def main():
     gen, data = sys.argv[1], sys.argv[2]
-    failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         good = run(gen, data, os.path.join(tmp, "ok.cpp"))
         if good.returncode:
             print("the committed data fails:", good.stderr)
             return 1
-        for name, file, edit, words in CASES + CASES_EXTRA:
-            folder = os.path.join(tmp, "data")
-            shutil.rmtree(folder, ignore_errors=True)
+
+        def check(numbered):
+            n, (name, file, edit, words) = numbered
+            folder = os.path.join(tmp, f"data{n}")
             shutil.copytree(data, folder)
             line = edit(os.path.join(folder, file))
-            r = run(gen, folder, os.path.join(tmp, "bad.cpp"))
+            r = run(gen, folder, os.path.join(tmp, f"bad{n}.cpp"))
+            shutil.rmtree(folder, ignore_errors=True)
             where = f"{file}:{line}" if line else f"{file}"
             if r.returncode == 0 or where not in r.stderr or words not in r.stderr:
-                print(f"FAIL {name}: expected '{where}' and '{words}', got rc {r.returncode}: {r.stderr.strip()}")
-                failures += 1
-            else:
-                print(f"ok   {name}: {r.stderr.strip()[:150]}")
-    return 1 if failures else 0
+                return False, f"FAIL {name}: expected '{where}' and '{words}', got rc {r.returncode}: {r.stderr.strip()}"
+            return True, f"ok   {name}: {r.stderr.strip()[:150]}"
 
+        # The cases are independent: a few at a time keeps the test short.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(check, enumerate(CASES + CASES_EXTRA + CASES_GAME)))
+    for _, message in results:
+        print(message)
+    return 0 if all(ok for ok, _ in results) else 1
 
 if __name__ == "__main__":
     sys.exit(main())
