@@ -37,6 +37,17 @@ const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 
 bool Exists(const wchar_t* path) { return OsGetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+// The system's version numbers (major 6 from Vista on).
+OSVERSIONINFOW SystemVersion() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExW(&version);
+#pragma GCC diagnostic pop
+  return version;
+}
+
 void Join(wchar_t* dest, const wchar_t* a, const wchar_t* b) {
   StrCopy(dest, a, MAX_PATH);
   StrCat(dest, b, MAX_PATH);
@@ -531,12 +542,7 @@ void BuildActions(CActionList* list, const wchar_t* exe, const wchar_t* fileToWr
   wchar_t self[MAX_PATH];
   PathGetProgramFile(self, MAX_PATH);
   list->RegBoth(s_registryFolder, L"Src", self);
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (!bytes)
     AddShellActions(list, exe, version.dwMajorVersion < 6);
 
@@ -798,12 +804,7 @@ void InSetChapter(int chapter) {
 }
 
 void InGetUserDataPath(wchar_t* path, unsigned chars) {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (version.dwMajorVersion < 6) {
     PathGetProgramDir(path, chars);
     return;
@@ -849,12 +850,7 @@ bool InGetFolderPath(unsigned folderId, unsigned chars, wchar_t* path) {
 }
 
 bool InIsAdministrator() {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (version.dwMajorVersion <= 5)
     return true;
   HMODULE advapi = LoadLibraryW(L"Advapi32.dll");
