@@ -12,12 +12,12 @@
 #include <zlib.h>
 
 #include "base/compress/cmp.h"
+#include "base/rtl/bench.h"
 #include "base/rtl/crc32.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 Bytes ReadFile(const char* path) {
   Bytes b;
@@ -69,20 +69,6 @@ Bytes Records(size_t n) {
   return b;
 }
 
-// Seconds per call of fn, repeated for at least 0.3 s.
-template <class F>
-double Time(F fn) {
-  unsigned runs = 0;
-  Clock::time_point start = Clock::now();
-  double elapsed;
-  do {
-    fn();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
-}
-
 double Mbps(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 
 bool failed = false;
@@ -92,8 +78,9 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
   Bytes packed(n), back(n);
   uint32_t packedBytes = 0;
   const uint8_t* oldData = old.empty() ? nullptr : old.data();
-  double tc = Time([&] { CmpCompress(packed.data(), &packedBytes, src.data(), n, oldData, (uint32_t)old.size(), 0); });
-  double td = Time([&] {
+  double tc =
+      BenchTime([&] { CmpCompress(packed.data(), &packedBytes, src.data(), n, oldData, (uint32_t)old.size(), 0); });
+  double td = BenchTime([&] {
     if (!CmpDecompress(back.data(), n, packed.data(), packedBytes, oldData, (uint32_t)old.size()))
       failed = true;
   });
@@ -109,12 +96,12 @@ void Bench(const char* name, const Bytes& src, const Bytes& old = {}) {
   for (int level : {1, 6, 9}) {
     uLongf zBytes = compressBound(n);
     Bytes z(zBytes);
-    double zc = Time([&] {
+    double zc = BenchTime([&] {
       zBytes = compressBound(n);
       compress2(z.data(), &zBytes, src.data(), n, level);
     });
     Bytes zback(n);
-    double zd = Time([&] {
+    double zd = BenchTime([&] {
       uLongf outBytes = n;
       uncompress(zback.data(), &outBytes, z.data(), zBytes);
     });
@@ -132,11 +119,11 @@ void BenchCrc(const Bytes& all, size_t n) {
   // Small buffers walk the whole input so that they are not all in L1.
   size_t pieces = n < all.size() ? all.size() / n : 1;
   uint32_t ours = 0, theirs = 0;
-  double tc = Time([&] {
+  double tc = BenchTime([&] {
     for (size_t i = 0; i < pieces; ++i)
       ours ^= CrcCompute(0, all.data() + i * n, n);
   });
-  double tz = Time([&] {
+  double tz = BenchTime([&] {
     for (size_t i = 0; i < pieces; ++i)
       theirs ^= (uint32_t)crc32(0, all.data() + i * n, (uInt)n);
   });

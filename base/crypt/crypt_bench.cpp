@@ -10,6 +10,7 @@
 
 #include "base/crypt/bignum.h"
 #include "base/crypt/crypt.h"
+#include "base/rtl/bench.h"
 
 #ifdef OV_BENCH_OPENSSL
 #include <openssl/bn.h>
@@ -18,22 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 bool failed = false;
-
-// Seconds per call of fn, repeated for at least 0.3 s.
-template <class F>
-double Time(F fn) {
-  unsigned runs = 0;
-  Clock::time_point start = Clock::now();
-  double elapsed;
-  do {
-    fn();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
-}
 
 void Row(const char* what, const char* unit, double ours, double oursValue, double theirs, double theirsValue) {
   if (theirs > 0)
@@ -54,7 +40,7 @@ void BenchModExp(unsigned bits) {
   BignumRandom(&base, bits, &seed);
   BignumRandom(&exp, bits, &seed);
   CBignum r;
-  double ours = Time([&] { BignumModExp(&r, base, exp, mod); });
+  double ours = BenchTime([&] { BignumModExp(&r, base, exp, mod); });
   double theirs = 0;
 #ifdef OV_BENCH_OPENSSL
   size_t bytes;
@@ -64,7 +50,7 @@ void BenchModExp(unsigned bits) {
     return BN_lebin2bn((const unsigned char*)p, (int)bytes, nullptr);
   };
   BIGNUM *b = toBn(base), *e = toBn(exp), *m = toBn(mod), *res = BN_new();
-  theirs = Time([&] { BN_mod_exp(res, b, e, m, ctx); });
+  theirs = BenchTime([&] { BN_mod_exp(res, b, e, m, ctx); });
   const void* ourBytes = BignumGetBytes(r, &bytes);
   std::vector<unsigned char> theirBytes(bytes);
   BN_bn2lebinpad(res, theirBytes.data(), (int)bytes);
@@ -86,20 +72,20 @@ void BenchDigest(unsigned algorithm) {
   for (uint8_t& b : data)
     b = (uint8_t)((x = x * 1103515245 + 12345) >> 24);
   uint8_t ours[32] = {};
-  double to = Time([&] { CryptHash(algorithm, ours, data.size(), data.data()); });
+  double to = BenchTime([&] { CryptHash(algorithm, ours, data.size(), data.data()); });
   double tt = 0;
   const char* what = algorithm == CRYPT_ALGORITHM_SHA1 ? "SHA-1, 16 MiB" : "SHA-256, 16 MiB";
 #ifdef OV_BENCH_OPENSSL
   uint8_t theirs[32] = {};
   if (algorithm == CRYPT_ALGORITHM_SHA1) {
-    tt = Time([&] { SHA1(data.data(), data.size(), theirs); });
+    tt = BenchTime([&] { SHA1(data.data(), data.size(), theirs); });
     // Our SHA-1 digest is its state words little-endian.
     for (int i = 0; i < 20; i += 4) {
       std::swap(theirs[i], theirs[i + 3]);
       std::swap(theirs[i + 1], theirs[i + 2]);
     }
   } else {
-    tt = Time([&] { SHA256(data.data(), data.size(), theirs); });
+    tt = BenchTime([&] { SHA256(data.data(), data.size(), theirs); });
   }
   if (memcmp(ours, theirs, algorithm == CRYPT_ALGORITHM_SHA1 ? 20 : 32)) {
     printf("  %s DIFFERS FROM OPENSSL\n", what);

@@ -1,4 +1,4 @@
-// Host stand-ins for sockets, host lookups and address helpers.
+// Host stand-ins for sockets, host lookups and address parsing.
 #include <arpa/inet.h>
 
 #include <cstring>
@@ -154,31 +154,6 @@ bool ExeAddrParse(ExeAddr* addr, const wchar_t* text, unsigned defaultPort) {
   addr->addr = htonl(host);
   return true;
 }
-
-void ExeAddrToString(const ExeAddr* addr, wchar_t* dest, unsigned chars, unsigned format) {
-  uint32_t host = ntohl(addr->addr);
-  char text[32];
-  if (format)
-    snprintf(text, sizeof(text), "%u.%u.%u.%u:%u", host >> 24, (host >> 16) & 255, (host >> 8) & 255, host & 255,
-             (unsigned)ntohs(addr->port));
-  else
-    snprintf(text, sizeof(text), "%u.%u.%u.%u", host >> 24, (host >> 16) & 255, (host >> 8) & 255, host & 255);
-  unsigned i = 0;
-  for (; text[i] && i + 1 < chars; ++i)
-    dest[i] = (wchar_t)text[i];
-  if (chars)
-    dest[i] = 0;
-}
-
-int ExeAddrCompare(const ExeAddr* a, const ExeAddr* b) {
-  if (a->addr != b->addr)
-    return a->addr < b->addr ? -1 : 1;
-  return (int)a->port - (int)b->port;
-}
-
-bool ExeAddrEqual(const ExeAddr* a, const ExeAddr* b) { return a->addr == b->addr; }
-unsigned ExeAddrGetPort(const ExeAddr* addr) { return ntohs(addr->port); }
-void ExeAddrSetPort(ExeAddr* addr, unsigned port) { addr->port = htons((uint16_t)port); }
 
 // --- test API
 

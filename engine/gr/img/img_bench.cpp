@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gr/img/img.h"
+#include "engine/gr/img/imgbench.h"
 
 #if OV_IMG_BENCH_REFERENCES
 #include <pixman.h>
@@ -22,33 +23,6 @@ namespace {
 
 constexpr unsigned kSide = 512;
 constexpr double kPixels = (double)kSide * kSide;
-
-// A photo-like corpus: smooth colour waves, fine noise, and an alpha that
-// ramps and steps.
-std::vector<uint32_t> MakeCorpus() {
-  std::vector<uint32_t> out(kSide * kSide);
-  uint32_t seed = 12345;
-  for (unsigned y = 0; y < kSide; ++y)
-    for (unsigned x = 0; x < kSide; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      int noise = (int)(seed >> 28) - 8;
-      auto clamp = [](double v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); };
-      uint32_t r = clamp(128 + 90 * std::sin(x / 17.0 + y / 29.0) + noise);
-      uint32_t g = clamp(120 + 80 * std::cos(x / 11.0 - y / 23.0) + noise);
-      uint32_t b = clamp(100 + 60 * std::sin((x + y) / 37.0) + noise);
-      uint32_t a = (x / 64) % 2 ? clamp(255.0 * y / kSide) : ((y / 32) % 2 ? 255 : 0);
-      out[y * kSide + x] = a << 24 | r << 16 | g << 8 | b;
-    }
-  return out;
-}
-
-template <class F>
-double Seconds(unsigned runs, F f) {
-  auto start = std::chrono::steady_clock::now();
-  for (unsigned i = 0; i < runs; ++i)
-    f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 double MPixPerSec(double seconds) { return kPixels / seconds / 1e6; }
 
@@ -125,7 +99,7 @@ double PixmanSrc(pixman_format_code_t destFormat, void* dest, int destStride, pi
   pixman_image_t* d = pixman_image_create_bits(destFormat, kSide, kSide, (uint32_t*)dest, destStride);
   if (indexed)
     pixman_image_set_indexed(s, indexed);
-  double t = Seconds(runs, [&] {
+  double t = ImgBenchSeconds(runs, [&] {
     pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kSide, kSide);
   });
   pixman_image_unref(s);
@@ -152,7 +126,7 @@ void BoxFilter(uint32_t* dest, const uint32_t* source, unsigned side) {
 }  // namespace
 
 int main() {
-  const std::vector<uint32_t> corpus = MakeCorpus();
+  const std::vector<uint32_t> corpus = ImgBenchCorpus(kSide);
   std::vector<uint8_t> dxt1(kSide * kSide / 2), dxt5(kSide * kSide);
   std::vector<uint32_t> argb(kSide * kSide);
   std::vector<uint16_t> w16(kSide * kSide);
@@ -162,10 +136,10 @@ int main() {
   printf("corpus %ux%u ARGB 8888; MPix/s unless noted\n", kSide, kSide);
   printf("%-34s %10s %10s  %s\n", "", "ours", "reference", "");
 
-  double ourDxt1 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_DXT1, dxt1.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
-  double ourDxt5 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_DXT5, dxt5.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
-  double ourDecode1 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_DXT1, dxt1.data()); }));
-  double ourDecode5 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_DXT5, dxt5.data()); }));
+  double ourDxt1 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_DXT1, dxt1.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
+  double ourDxt5 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_DXT5, dxt5.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
+  double ourDecode1 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_DXT1, dxt1.data()); }));
+  double ourDecode5 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_DXT5, dxt5.data()); }));
   std::vector<uint32_t> decoded5 = argb;
   Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_DXT1, dxt1.data());
   std::vector<uint32_t> decoded1 = argb;
@@ -173,17 +147,17 @@ int main() {
 #if OV_IMG_BENCH_REFERENCES
   std::vector<uint8_t> rgba = ToRgba(corpus);
   std::vector<uint8_t> squish1(dxt1.size()), squish5(dxt5.size()), stb1, stb5;
-  double squishEnc1 = MPixPerSec(Seconds(1, [&] {
+  double squishEnc1 = MPixPerSec(ImgBenchSeconds(1, [&] {
     squish::CompressImage(rgba.data(), kSide, kSide, squish1.data(), squish::kDxt1 | squish::kColourRangeFit);
   }));
-  double squishEnc5 = MPixPerSec(Seconds(1, [&] {
+  double squishEnc5 = MPixPerSec(ImgBenchSeconds(1, [&] {
     squish::CompressImage(rgba.data(), kSide, kSide, squish5.data(), squish::kDxt5 | squish::kColourRangeFit);
   }));
-  double stbEnc1 = MPixPerSec(Seconds(runs, [&] { stb1 = StbEncode(rgba, false); }));
-  double stbEnc5 = MPixPerSec(Seconds(runs, [&] { stb5 = StbEncode(rgba, true); }));
+  double stbEnc1 = MPixPerSec(ImgBenchSeconds(runs, [&] { stb1 = StbEncode(rgba, false); }));
+  double stbEnc5 = MPixPerSec(ImgBenchSeconds(runs, [&] { stb5 = StbEncode(rgba, true); }));
   std::vector<uint8_t> out(kSide * kSide * 4);
-  double squishDec1 = MPixPerSec(Seconds(runs, [&] { squish::DecompressImage(out.data(), kSide, kSide, squish1.data(), squish::kDxt1); }));
-  double squishDec5 = MPixPerSec(Seconds(runs, [&] { squish::DecompressImage(out.data(), kSide, kSide, squish5.data(), squish::kDxt5); }));
+  double squishDec1 = MPixPerSec(ImgBenchSeconds(runs, [&] { squish::DecompressImage(out.data(), kSide, kSide, squish1.data(), squish::kDxt1); }));
+  double squishDec5 = MPixPerSec(ImgBenchSeconds(runs, [&] { squish::DecompressImage(out.data(), kSide, kSide, squish5.data(), squish::kDxt5); }));
   Row("DXT1 encode", ourDxt1, squishEnc1, "libsquish (range fit)");
   Row("DXT1 encode", ourDxt1, stbEnc1, "stb_dxt (high quality)");
   Row("DXT5 encode", ourDxt5, squishEnc5, "libsquish (range fit)");
@@ -229,9 +203,9 @@ int main() {
     palette[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
   for (size_t i = 0; i < p8.size(); ++i)
     p8[i] = (uint8_t)(corpus[i] >> 8);
-  double to565 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_RGB_565, w16.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
-  double to4444 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_ARGB_4444, w16.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
-  double fromP8 = MPixPerSec(Seconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_P_8, p8.data(), nullptr, palette); }));
+  double to565 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_RGB_565, w16.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
+  double to4444 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_ARGB_4444, w16.data(), GR_FORMAT_ARGB_8888, corpus.data()); }));
+  double fromP8 = MPixPerSec(ImgBenchSeconds(runs, [&] { Convert(GR_FORMAT_ARGB_8888, argb.data(), GR_FORMAT_P_8, p8.data(), nullptr, palette); }));
 #if OV_IMG_BENCH_REFERENCES
   std::vector<uint32_t> source = corpus;
   pixman_indexed_t indexed = {};
@@ -258,13 +232,13 @@ int main() {
   // Mip generation, milliseconds per megapixel of level 0.
   std::vector<uint32_t> level1(kSide * kSide / 4);
   std::vector<uint8_t> dxtLevel1(kSide * kSide / 4);
-  double box = Seconds(runs, [&] { BoxFilter(level1.data(), corpus.data(), kSide); });
-  double mipArgb = Seconds(runs, [&] {
+  double box = ImgBenchSeconds(runs, [&] { BoxFilter(level1.data(), corpus.data(), kSide); });
+  double mipArgb = ImgBenchSeconds(runs, [&] {
     void* levels[2] = {const_cast<uint32_t*>(corpus.data()), level1.data()};
     Coord2u dims = {kSide, kSide};
     ImgMipGenerate(levels, GR_FORMAT_ARGB_8888, &dims, nullptr, 1, 2);
   });
-  double mipDxt5 = Seconds(runs, [&] {
+  double mipDxt5 = ImgBenchSeconds(runs, [&] {
     void* levels[2] = {dxt5.data(), dxtLevel1.data()};
     Coord2u dims = {kSide, kSide};
     ImgMipGenerate(levels, GR_FORMAT_DXT5, &dims, nullptr, 1, 2);

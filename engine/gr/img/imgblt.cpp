@@ -123,6 +123,14 @@ Passes Prepare(GrFormat destFormat, const uint32_t* destPalette, GrFormat source
   return p;
 }
 
+// The caller's pitches, or else each level's packed pitch kept in store.
+const int32_t* PitchesOr(const int32_t* pitches, GrFormat format, uint32_t width, unsigned levels, int32_t* store) {
+  if (pitches)
+    return pitches;
+  ImgBltCalcPitches(format, width, levels, store);
+  return store;
+}
+
 }  // namespace
 
 void ImgBltLookup(GrFormat destFormat, GrFormat sourceFormat, uint32_t bltFlags, bool palettesEqual,
@@ -225,14 +233,8 @@ void ImgBlt(void* const* destBits, const uint32_t* destPalette, GrFormat destFor
 
   Passes p = Prepare(destFormat, destPalette, sourceFormat, sourcePalette, bltFlags, (uint64_t)w * h);
   int32_t destPitchStore[MAX_LEVEL_COUNT], sourcePitchStore[MAX_LEVEL_COUNT];
-  if (!destPitches) {
-    ImgBltCalcPitches(destFormat, destDims.x, levels, destPitchStore);
-    destPitches = destPitchStore;
-  }
-  if (!sourcePitches) {
-    ImgBltCalcPitches(sourceFormat, sourceDims.x, levels, sourcePitchStore);
-    sourcePitches = sourcePitchStore;
-  }
+  destPitches = PitchesOr(destPitches, destFormat, destDims.x, levels, destPitchStore);
+  sourcePitches = PitchesOr(sourcePitches, sourceFormat, sourceDims.x, levels, sourcePitchStore);
 
   // Level 0 in blocks.
   uint32_t ox0 = destRect.x0 >> dg.shiftX, oy0 = destRect.y0 >> dg.shiftY;
@@ -326,14 +328,8 @@ void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, GrFormat d
     ASSERT(sourcePalette);
   ASSERT(levels <= MAX_LEVEL_COUNT);
   int32_t destPitchStore[MAX_LEVEL_COUNT], sourcePitchStore[MAX_LEVEL_COUNT];
-  if (!destPitches) {
-    ImgBltCalcPitches(destFormat, dims.x, levels, destPitchStore);
-    destPitches = destPitchStore;
-  }
-  if (!sourcePitches) {
-    ImgBltCalcPitches(sourceFormat, dims.x, levels, sourcePitchStore);
-    sourcePitches = sourcePitchStore;
-  }
+  destPitches = PitchesOr(destPitches, destFormat, dims.x, levels, destPitchStore);
+  sourcePitches = PitchesOr(sourcePitches, sourceFormat, dims.x, levels, sourcePitchStore);
   Passes p = Prepare(destFormat, destPalette, sourceFormat, sourcePalette, bltFlags, (uint64_t)dims.x * dims.y);
   Coord2u levelDims = dims;
   for (unsigned level = 0; level < levels; ++level) {

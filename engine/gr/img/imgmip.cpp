@@ -86,26 +86,13 @@ inline void Store(uint8_t* p, uint32_t v, unsigned bytes) {
 
 constexpr Layout kArgb8888 = {4, 4, {{0, 8}, {8, 8}, {16, 8}, {24, 8}}, 3, RULE_WEIGHTED};
 
-class PixelFilter : public ImgMipFilter {
+class PixelFilter : public ImgMipFactorFilter {
  public:
-  PixelFilter(GrFormat format, const Layout& layout) : ImgMipFilter(format), m_layout(layout) {}
-
-  void ShrinkXY(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-                int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 2, 2);
-  }
-  void ShrinkX(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-               int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 2, 1);
-  }
-  void ShrinkY(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-               int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 1, 2);
-  }
+  PixelFilter(GrFormat format, const Layout& layout) : ImgMipFactorFilter(format), m_layout(layout) {}
 
  private:
   void Run(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src, int32_t srcPitch, unsigned fx,
-           unsigned fy) const {
+           unsigned fy) const override {
     const unsigned n = m_layout.bytes;
     if (!destPitch)
       destPitch = (int32_t)(next->x * n);

@@ -24,6 +24,29 @@ class ImgMipFilter : public IGrRegistryEntry {
   explicit ImgMipFilter(GrFormat format);
 };
 
+// A filter whose three operations are one routine, shrinking by a factor
+// of 2 or 1 along each axis.
+class ImgMipFactorFilter : public ImgMipFilter {
+ public:
+  void ShrinkXY(uint8_t* dest, int32_t destPitch, const Coord2u* nextDims, const uint8_t* src,
+                int32_t srcPitch) const override {
+    Run(dest, destPitch, nextDims, src, srcPitch, 2, 2);
+  }
+  void ShrinkX(uint8_t* dest, int32_t destPitch, const Coord2u* nextDims, const uint8_t* src,
+               int32_t srcPitch) const override {
+    Run(dest, destPitch, nextDims, src, srcPitch, 2, 1);
+  }
+  void ShrinkY(uint8_t* dest, int32_t destPitch, const Coord2u* nextDims, const uint8_t* src,
+               int32_t srcPitch) const override {
+    Run(dest, destPitch, nextDims, src, srcPitch, 1, 2);
+  }
+
+ protected:
+  using ImgMipFilter::ImgMipFilter;
+  virtual void Run(uint8_t* dest, int32_t destPitch, const Coord2u* nextDims, const uint8_t* src, int32_t srcPitch,
+                   unsigned fx, unsigned fy) const = 0;
+};
+
 IGrRegistry&        ImgMipRegistry();
 const ImgMipFilter* ImgMipFind(GrFormat format);
 

@@ -43,22 +43,9 @@ uint32_t CombineOneBit(const uint32_t* v, unsigned n) {
   return out;
 }
 
-class DxtFilter : public ImgMipFilter {
+class DxtFilter : public ImgMipFactorFilter {
  public:
-  DxtFilter(GrFormat format, DxtRule rule) : ImgMipFilter(format), m_format(format), m_rule(rule) {}
-
-  void ShrinkXY(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-                int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 2, 2);
-  }
-  void ShrinkX(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-               int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 2, 1);
-  }
-  void ShrinkY(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src,
-               int32_t srcPitch) const override {
-    Run(dest, destPitch, next, src, srcPitch, 1, 2);
-  }
+  DxtFilter(GrFormat format, DxtRule rule) : ImgMipFactorFilter(format), m_format(format), m_rule(rule) {}
 
  private:
   uint32_t Combine(const uint32_t* v, unsigned n) const {
@@ -80,7 +67,7 @@ class DxtFilter : public ImgMipFilter {
   // fx, fy: 2 where the dimension halves. Each destination block is made of
   // fx x fy parts (quarters or halves), each from one source block.
   void Run(uint8_t* dest, int32_t destPitch, const Coord2u* next, const uint8_t* src, int32_t srcPitch, unsigned fx,
-           unsigned fy) const {
+           unsigned fy) const override {
     const unsigned bytes = ImgFmtUnitBytes(m_format);
     const unsigned destCols = (next->x + 3) / 4, srcCols = (fx * next->x + 3) / 4;
     if (!destPitch)

@@ -13,6 +13,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/mem.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/img/imgbench.h"
 
 #if OV_IMG_BENCH_REFERENCES
 #include <pixman.h>
@@ -62,31 +63,6 @@ namespace {
 constexpr unsigned kSide = 512;
 constexpr double kPixels = (double)kSide * kSide;
 
-std::vector<uint32_t> MakeCorpus(unsigned side) {
-  std::vector<uint32_t> out((size_t)side * side);
-  uint32_t seed = 12345;
-  for (unsigned y = 0; y < side; ++y)
-    for (unsigned x = 0; x < side; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      int noise = (int)(seed >> 28) - 8;
-      auto clamp = [](double v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); };
-      uint32_t r = clamp(128 + 90 * std::sin(x / 17.0 + y / 29.0) + noise);
-      uint32_t g = clamp(120 + 80 * std::cos(x / 11.0 - y / 23.0) + noise);
-      uint32_t b = clamp(100 + 60 * std::sin((x + y) / 37.0) + noise);
-      uint32_t a = (x / 64) % 2 ? clamp(255.0 * y / side) : ((y / 32) % 2 ? 255 : 0);
-      out[(size_t)y * side + x] = a << 24 | r << 16 | g << 8 | b;
-    }
-  return out;
-}
-
-template <class F>
-double Seconds(unsigned runs, F f) {
-  auto start = std::chrono::steady_clock::now();
-  for (unsigned i = 0; i < runs; ++i)
-    f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 double MPix(double pixels, double seconds) { return pixels / seconds / 1e6; }
 
 void Row(const char* what, double ours, double reference, const char* referenceName) {
@@ -119,7 +95,7 @@ double PixmanScale(const std::vector<uint32_t>& corpus, unsigned destSide, unsig
   pixman_fixed_t* params = pixman_filter_create_separable_convolution(
       &n, scale, scale, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, 1, 1);
   pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
-  double s = Seconds(runs, [&] {
+  double s = ImgBenchSeconds(runs, [&] {
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, destSide, destSide);
   });
   free(params);
@@ -134,7 +110,7 @@ double PixmanOver(const std::vector<uint32_t>& corpus, pixman_format_code_t form
                                                  const_cast<uint32_t*>(corpus.data()), kSide * 4);
   pixman_image_t* dst = pixman_image_create_bits(format, kSide, kSide, reinterpret_cast<uint32_t*>(dest.data()),
                                                  kSide * bytes);
-  double s = Seconds(runs, [&] {
+  double s = ImgBenchSeconds(runs, [&] {
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
   });
   pixman_image_unref(src);
@@ -147,12 +123,12 @@ double PixmanOver(const std::vector<uint32_t>& corpus, pixman_format_code_t form
 
 int main() {
   const unsigned runs = 5;
-  std::vector<uint32_t> corpus = MakeCorpus(kSide);
+  std::vector<uint32_t> corpus = ImgBenchCorpus(kSide);
   printf("%-40s %10s %10s  %s\n", "MPix/s (destination pixels)", "ours", "reference", "");
 
   std::vector<uint32_t> half((size_t)kSide * kSide / 4), other((size_t)384 * 384);
-  double halve = Seconds(runs, [&] { ImgScaleCubic(half.data(), {kSide / 2, kSide / 2}, corpus.data(), {kSide, kSide}, 1.0f); });
-  double general = Seconds(runs, [&] { ImgScaleCubic(other.data(), {384, 384}, corpus.data(), {kSide, kSide}, 0.5f); });
+  double halve = ImgBenchSeconds(runs, [&] { ImgScaleCubic(half.data(), {kSide / 2, kSide / 2}, corpus.data(), {kSide, kSide}, 1.0f); });
+  double general = ImgBenchSeconds(runs, [&] { ImgScaleCubic(other.data(), {384, 384}, corpus.data(), {kSide, kSide}, 0.5f); });
 #if OV_IMG_BENCH_REFERENCES
   Row("ImgScaleCubic 512 to 256 (2:1)", MPix(kPixels / 4, halve), PixmanScale(corpus, kSide / 2, runs),
       "pixman separable cubic convolution");
@@ -170,8 +146,8 @@ int main() {
   ImgAdjBrightnessContrast(0.1f, 1.2f, &m);
   ImgAdjHueSaturation(0.5f, 0.8f, 1.0f, &m);
   void* levels[1] = {work.data()};
-  double adj = Seconds(runs, [&] { ImgAdjApply(levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, &m); });
-  double plainAdj = Seconds(runs, [&] {
+  double adj = ImgBenchSeconds(runs, [&] { ImgAdjApply(levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, &m); });
+  double plainAdj = ImgBenchSeconds(runs, [&] {
     for (uint32_t& t : work) {
       float c[3] = {(float)(t & 0xFF), (float)((t >> 8) & 0xFF), (float)((t >> 16) & 0xFF)};
       uint32_t out = t & 0xFF000000u;
@@ -183,9 +159,9 @@ int main() {
     }
   });
   Row("ImgAdjApply ARGB 8888", MPix(kPixels, adj), MPix(kPixels, plainAdj), "plain float matrix loop");
-  double flipY = Seconds(runs, [&] { ImgFlip({levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, false, true}); });
-  double flipX = Seconds(runs, [&] { ImgFlip({levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, true, false}); });
-  double plainFlip = Seconds(runs, [&] {
+  double flipY = ImgBenchSeconds(runs, [&] { ImgFlip({levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, false, true}); });
+  double flipX = ImgBenchSeconds(runs, [&] { ImgFlip({levels, GR_FORMAT_ARGB_8888, {kSide, kSide}, 1, true, false}); });
+  double plainFlip = ImgBenchSeconds(runs, [&] {
     for (unsigned y = 0; y < kSide; ++y)
       for (unsigned x = 0; x < kSide / 2; ++x)
         std::swap(work[(size_t)y * kSide + x], work[(size_t)y * kSide + kSide - 1 - x]);
@@ -194,18 +170,18 @@ int main() {
   Row("ImgFlip ARGB 8888 left to right", MPix(kPixels, flipX), MPix(kPixels, plainFlip), "plain swap loop (x)");
   std::vector<uint8_t> dxt5 = Encode(GR_FORMAT_DXT5, corpus);
   void* dxtLevels[1] = {dxt5.data()};
-  double flipDxt = Seconds(runs, [&] { ImgFlip({dxtLevels, GR_FORMAT_DXT5, {kSide, kSide}, 1, true, true}); });
+  double flipDxt = ImgBenchSeconds(runs, [&] { ImgFlip({dxtLevels, GR_FORMAT_DXT5, {kSide, kSide}, 1, true, true}); });
   Row("ImgFlip DXT5 both ways", MPix(kPixels, flipDxt), 0, "");
 
   // Blending ARGB 8888 over RGB 565 and DXT5.
   std::vector<uint16_t> rgb565((size_t)kSide * kSide, 0x5A5A);
   void* d565[1] = {rgb565.data()};
   const void* src[1] = {corpus.data()};
-  double over565 = Seconds(runs, [&] {
+  double over565 = ImgBenchSeconds(runs, [&] {
     ImgBltLevels(d565, nullptr, GR_FORMAT_RGB_565, nullptr, src, nullptr, GR_FORMAT_ARGB_8888, nullptr, {kSide, kSide},
                  1, GR_BLT_BLEND, nullptr);
   });
-  double overDxt5 = Seconds(1, [&] {
+  double overDxt5 = ImgBenchSeconds(1, [&] {
     ImgBltLevels(dxtLevels, nullptr, GR_FORMAT_DXT5, nullptr, src, nullptr, GR_FORMAT_ARGB_8888, nullptr,
                  {kSide, kSide}, 1, GR_BLT_BLEND, nullptr);
   });
@@ -227,8 +203,8 @@ int main() {
     const void* bits[1] = {blocks.data()};
     void* backBits[1] = {back.data()};
     CArray<uint8_t> file;
-    double enc = Seconds(runs, [&] { ImgAtexEncode(bits, f, {kSide, kSide}, 1, IMG_ATEX_MAGIC, &file); });
-    double dec = Seconds(runs, [&] {
+    double enc = ImgBenchSeconds(runs, [&] { ImgAtexEncode(bits, f, {kSide, kSide}, 1, IMG_ATEX_MAGIC, &file); });
+    double dec = ImgBenchSeconds(runs, [&] {
       ImgAtexDecode(file.Ptr(), file.Count(), f, {kSide, kSide}, 1, backBits, nullptr);
     });
     double mb = blocks.size() / 1e6;
@@ -236,12 +212,12 @@ int main() {
 #if OV_IMG_BENCH_REFERENCES
     std::vector<uint8_t> z(compressBound(blocks.size()));
     uLongf zBytes = 0;
-    z1 = mb / Seconds(runs, [&] {
+    z1 = mb / ImgBenchSeconds(runs, [&] {
       zBytes = z.size();
       compress2(z.data(), &zBytes, blocks.data(), blocks.size(), 1);
     });
     s1 = 100.0 * zBytes / blocks.size();
-    z9 = mb / Seconds(1, [&] {
+    z9 = mb / ImgBenchSeconds(1, [&] {
       zBytes = z.size();
       compress2(z.data(), &zBytes, blocks.data(), blocks.size(), 9);
     });
@@ -253,7 +229,7 @@ int main() {
 
   // The conversion job: a single-level DXT5 container to its full chain.
   for (unsigned side : {256u, 1024u}) {
-    std::vector<uint32_t> argb = MakeCorpus(side);
+    std::vector<uint32_t> argb = ImgBenchCorpus(side);
     std::vector<uint8_t> blocks((size_t)ImgCalcFormatLevelSize(GR_FORMAT_DXT5, {side, side}, 0));
     void* d[1] = {blocks.data()};
     const void* s[1] = {argb.data()};
@@ -262,7 +238,7 @@ int main() {
     const void* bits[1] = {blocks.data()};
     CArray<uint8_t> source, out;
     ImgAtexEncode(bits, GR_FORMAT_DXT5, {side, side}, 1, IMG_ATEX_MAGIC, &source);
-    double job = Seconds(1, [&] { ImgAtexConvertStep(source.Count(), source.Ptr(), &out, nullptr); });
+    double job = ImgBenchSeconds(1, [&] { ImgAtexConvertStep(source.Count(), source.Ptr(), &out, nullptr); });
     printf("conversion job, DXT5 %ux%u: %.1f ms\n", side, side, job * 1e3);
   }
   return 0;

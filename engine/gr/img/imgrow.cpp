@@ -182,34 +182,8 @@ struct Copy : Blitter {
   }
 };
 
-// Any source to ARGB 8888.
-template <GrFormat S>
-struct Expand : Blitter {
-  using Blitter::Blitter;
-  void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source,
-           const uint32_t* sourcePalette, int32_t sourcePitch, const Coord2u* dims) const override {
-    if constexpr (IsBlock(S)) {
-      uint32_t texels[16];
-      for (unsigned by = 0; by < BlockRows(*dims); ++by)
-        for (unsigned bx = 0; bx < BlockCols(*dims); ++bx) {
-          Decode<S>(texels, source + (ptrdiff_t)by * sourcePitch + bx * UnitBytes(S));
-          for (unsigned y = 0; y < 4 && 4 * by + y < dims->y; ++y)
-            for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x)
-              ImgStore32(dest + (ptrdiff_t)(4 * by + y) * destPitch + 4 * (4 * bx + x), texels[4 * y + x]);
-        }
-    } else {
-      for (unsigned y = 0; y < dims->y; ++y) {
-        uint8_t* d = dest + (ptrdiff_t)y * destPitch;
-        const uint8_t* s = source + (ptrdiff_t)y * sourcePitch;
-        for (unsigned x = 0; x < dims->x; ++x)
-          ImgStore32(d + 4 * x, Read<S>(s + x * UnitBytes(S), sourcePalette));
-      }
-    }
-  }
-};
-
 // A source read as ARGB 8888 and written to a 1x1 destination (conversions
-// from ARGB 8888 and the direct paths).
+// to and from ARGB 8888 and the direct paths).
 template <GrFormat D, GrFormat S>
 struct Convert : Blitter {
   using Blitter::Blitter;
@@ -235,6 +209,10 @@ struct Convert : Blitter {
     }
   }
 };
+
+// Any source to ARGB 8888.
+template <GrFormat S>
+using Expand = Convert<GR_FORMAT_ARGB_8888, S>;
 
 // Visits every block of an ARGB 8888 source gathered into 16 texels, with
 // the destination block it lands on.

@@ -8,6 +8,11 @@ textdecode_fuzz/, textfixup_fuzz/ and textresolve_fuzz/.
 """
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'base', 'crypt',
+                                'testdata'))
+from rc4 import rc4  # noqa: E402
 
 DIGIT_BASE = 0x7F00
 MORE = 0x8000
@@ -47,22 +52,6 @@ def encode(text_id, params=()):
         else:
             words += value_words(value)
     return words + [0]
-
-
-def rc4(key, data):
-    s = list(range(256))
-    j = 0
-    for i in range(256):
-        j = (j + s[i] + key[i % len(key)]) & 255
-        s[i], s[j] = s[j], s[i]
-    i = j = 0
-    out = bytearray()
-    for b in data:
-        i = (i + 1) & 255
-        j = (j + s[i]) & 255
-        s[i], s[j] = s[j], s[i]
-        out.append(b ^ s[(s[i] + s[j]) & 255])
-    return bytes(out)
 
 
 def record(data, base=0, bits=16, size=None):

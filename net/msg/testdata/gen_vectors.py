@@ -8,8 +8,11 @@ import hashlib
 import os
 import re
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "base", "crypt", "testdata"))
+from rc4 import rc4  # noqa: E402
 M32 = 0xFFFFFFFF
 MIX_CONSTANTS = [0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F]
 MIX_ROUNDS = 4
@@ -67,22 +70,6 @@ def mix_key(key):
             w[i] = ((w[i] << r) | (w[i] >> (32 - r))) & M32
             w[i] ^= w[(i + 4) % 5]
     return struct.pack("<5I", *w)
-
-
-def rc4(key, data):
-    s = list(range(256))
-    j = 0
-    for i in range(256):
-        j = (j + s[i] + key[i % len(key)]) & 255
-        s[i], s[j] = s[j], s[i]
-    i = j = 0
-    out = bytearray()
-    for b in data:
-        i = (i + 1) & 255
-        j = (j + s[i]) & 255
-        s[i], s[j] = s[j], s[i]
-        out.append(b ^ s[(s[i] + s[j]) & 255])
-    return bytes(out)
 
 
 def key_exchange():

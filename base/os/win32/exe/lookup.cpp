@@ -1,11 +1,10 @@
 // Host lookup on the thread "ExeLookup" (WSAAsyncGetHostByName on a hidden
-// window) and the operations on IPv4 socket addresses.
+// window) and the parsing of IPv4 socket addresses.
 #include "base/os/addr.h"
 
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "base/os/critsect.h"
@@ -307,30 +306,3 @@ bool ExeAddrParse(ExeAddr* addr, const wchar_t* text, unsigned defaultPort) {
   addr->addr = htonl(host);
   return true;
 }
-
-void ExeAddrToString(const ExeAddr* addr, wchar_t* dest, unsigned chars, unsigned format) {
-  static const char* const s_fmts[] = {"%s", "%s:%u"};
-  ASSERT(addr && dest && chars);
-  ASSERTMSG(format < arrsize(s_fmts), "format < arrsize(s_fmts)");
-  uint32_t host = ntohl(addr->addr);
-  char dotted[16];
-  snprintf(dotted, sizeof(dotted), "%u.%u.%u.%u", host >> 24, (host >> 16) & 255, (host >> 8) & 255, host & 255);
-  char text[32];
-  snprintf(text, sizeof(text), s_fmts[format], dotted, (unsigned)ntohs(addr->port));
-  unsigned i = 0;
-  for (; text[i] && i + 1 < chars; ++i)
-    dest[i] = (wchar_t)text[i];
-  dest[i] = 0;
-}
-
-int ExeAddrCompare(const ExeAddr* a, const ExeAddr* b) {
-  if (a->addr != b->addr)
-    return a->addr < b->addr ? -1 : 1;
-  return (int)a->port - (int)b->port;
-}
-
-bool ExeAddrEqual(const ExeAddr* a, const ExeAddr* b) { return a->addr == b->addr; }
-
-unsigned ExeAddrGetPort(const ExeAddr* addr) { return ntohs(addr->port); }
-
-void ExeAddrSetPort(ExeAddr* addr, unsigned port) { addr->port = htons((u_short)port); }

@@ -37,6 +37,17 @@ const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 
 bool Exists(const wchar_t* path) { return OsGetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+// The system's version numbers (major 6 from Vista on).
+OSVERSIONINFOW SystemVersion() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExW(&version);
+#pragma GCC diagnostic pop
+  return version;
+}
+
 void Join(wchar_t* dest, const wchar_t* a, const wchar_t* b) {
   StrCopy(dest, a, MAX_PATH);
   StrCat(dest, b, MAX_PATH);
@@ -67,8 +78,36 @@ struct Saved {
   }
 };
 
+// A shortcut's file: the folder, a separator where missing, the name and the extension.
+void ShortcutPath(wchar_t* dest, const wchar_t* folder, const wchar_t* name, const wchar_t* extension) {
+  StrCopy(dest, folder, MAX_PATH);
+  unsigned length = StrLen(dest);
+  if (length && dest[length - 1] != L'\\')
+    StrCat(dest, L"\\", MAX_PATH);
+  StrCat(dest, name, MAX_PATH);
+  StrCat(dest, extension, MAX_PATH);
+}
+
 // ---------------------------------------------------------------------------
 // Action kinds
+
+// An action that writes one file: a rollback puts back what was there
+// before, a removal deletes it.
+class CInstallWrittenFile : public CInstallAction {
+ public:
+  using CInstallAction::CInstallAction;
+  void Undo() override {
+    if (!m_applied)
+      OsDeleteFile(m_path);
+    else if (m_written)
+      m_saved.Restore(m_path);
+  }
+
+ protected:
+  wchar_t m_path[MAX_PATH];
+  Saved m_saved;
+  bool m_written = false;
+};
 
 class CInstallFolder : public CInstallAction {
  public:
@@ -132,9 +171,10 @@ class CInstallFolder : public CInstallAction {
   unsigned m_created = 0;
 };
 
-class CInstallFileData : public CInstallAction {
+class CInstallFileData : public CInstallWrittenFile {
  public:
-  CInstallFileData(uint32_t flags, const wchar_t* path, const void* bytes, unsigned count) : CInstallAction(flags) {
+  CInstallFileData(uint32_t flags, const wchar_t* path, const void* bytes, unsigned count)
+      : CInstallWrittenFile(flags) {
     StrCopy(m_path, path, MAX_PATH);
     m_bytes.Add(count, static_cast<const uint8_t*>(bytes));
   }
@@ -143,18 +183,9 @@ class CInstallFileData : public CInstallAction {
     m_written = OsPatch(m_path, m_bytes.Ptr(), m_bytes.Count(), 0);
     return m_written;
   }
-  void Undo() override {
-    if (!m_applied)
-      OsDeleteFile(m_path);
-    else if (m_written)
-      m_saved.Restore(m_path);
-  }
 
  private:
-  wchar_t m_path[MAX_PATH];
   CArray<uint8_t> m_bytes;
-  Saved m_saved;
-  bool m_written = false;
 };
 
 class CInstallExecutable : public CInstallAction {
@@ -205,29 +236,24 @@ class CCom {
   bool m_started;
 };
 
-class CInstallShellLink : public CInstallAction {
+class CInstallShellLink : public CInstallWrittenFile {
  public:
   CInstallShellLink(uint32_t flags, const wchar_t* folder, const wchar_t* name, const wchar_t* target,
                     const wchar_t* arguments)
-      : CInstallAction(flags) {
-    StrCopy(m_link, folder, MAX_PATH);
-    unsigned length = StrLen(m_link);
-    if (length && m_link[length - 1] != L'\\')
-      StrCat(m_link, L"\\", MAX_PATH);
-    StrCat(m_link, name, MAX_PATH);
-    StrCat(m_link, L".lnk", MAX_PATH);
+      : CInstallWrittenFile(flags) {
+    ShortcutPath(m_path, folder, name, L".lnk");
     StrCopy(m_target, target, MAX_PATH);
     StrCopy(m_arguments, arguments ? arguments : L"", MAX_PATH);
   }
   bool Apply() override {
-    m_saved.Take(m_link);
+    m_saved.Take(m_path);
     IShellLinkW* link = nullptr;
     IPersistFile* file = nullptr;
     bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                          reinterpret_cast<void**>(&link))) &&
               SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
               SUCCEEDED(link->SetPath(m_target)) && (!m_arguments[0] || SUCCEEDED(link->SetArguments(m_arguments))) &&
-              SUCCEEDED(file->Save(m_link, TRUE));
+              SUCCEEDED(file->Save(m_path, TRUE));
     if (file)
       file->Release();
     if (link)
@@ -235,36 +261,23 @@ class CInstallShellLink : public CInstallAction {
     m_written = ok;
     if (ok && (m_flags & IN_ACTION_NOTIFY)) {
       wchar_t folder[MAX_PATH];
-      PathGetDir(folder, m_link, MAX_PATH);
+      PathGetDir(folder, m_path, MAX_PATH);
       SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, folder, nullptr);
     }
     return ok;
   }
-  void Undo() override {
-    if (!m_applied)
-      OsDeleteFile(m_link);
-    else if (m_written)
-      m_saved.Restore(m_link);
-  }
 
  private:
   CCom m_com;
-  wchar_t m_link[MAX_PATH], m_target[MAX_PATH], m_arguments[MAX_PATH];
-  Saved m_saved;
-  bool m_written = false;
+  wchar_t m_target[MAX_PATH], m_arguments[MAX_PATH];
 };
 
 // An Internet shortcut: the file the shell's shortcut object writes.
-class CInstallUrlShortcut : public CInstallAction {
+class CInstallUrlShortcut : public CInstallWrittenFile {
  public:
   CInstallUrlShortcut(uint32_t flags, const wchar_t* folder, const wchar_t* name, const wchar_t* url)
-      : CInstallAction(flags) {
-    StrCopy(m_path, folder, MAX_PATH);
-    unsigned length = StrLen(m_path);
-    if (length && m_path[length - 1] != L'\\')
-      StrCat(m_path, L"\\", MAX_PATH);
-    StrCat(m_path, name, MAX_PATH);
-    StrCat(m_path, L".url", MAX_PATH);
+      : CInstallWrittenFile(flags) {
+    ShortcutPath(m_path, folder, name, L".url");
     StrCopy(m_url, url, MAX_PATH);
   }
   bool Apply() override {
@@ -280,17 +293,9 @@ class CInstallUrlShortcut : public CInstallAction {
     }
     return m_written;
   }
-  void Undo() override {
-    if (!m_applied)
-      OsDeleteFile(m_path);
-    else if (m_written)
-      m_saved.Restore(m_path);
-  }
 
  private:
-  wchar_t m_path[MAX_PATH], m_url[MAX_PATH];
-  Saved m_saved;
-  bool m_written = false;
+  wchar_t m_url[MAX_PATH];
 };
 
 class CInstallDeletePattern : public CInstallAction {
@@ -537,12 +542,7 @@ void BuildActions(CActionList* list, const wchar_t* exe, const wchar_t* fileToWr
   wchar_t self[MAX_PATH];
   PathGetProgramFile(self, MAX_PATH);
   list->RegBoth(s_registryFolder, L"Src", self);
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (!bytes)
     AddShellActions(list, exe, version.dwMajorVersion < 6);
 
@@ -804,12 +804,7 @@ void InSetChapter(int chapter) {
 }
 
 void InGetUserDataPath(wchar_t* path, unsigned chars) {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (version.dwMajorVersion < 6) {
     PathGetProgramDir(path, chars);
     return;
@@ -855,12 +850,7 @@ bool InGetFolderPath(unsigned folderId, unsigned chars, wchar_t* path) {
 }
 
 bool InIsAdministrator() {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof(version);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  GetVersionExW(&version);
-#pragma GCC diagnostic pop
+  OSVERSIONINFOW version = SystemVersion();
   if (version.dwMajorVersion <= 5)
     return true;
   HMODULE advapi = LoadLibraryW(L"Advapi32.dll");
