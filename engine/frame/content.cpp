@@ -188,6 +188,7 @@ void Rebuild(Frame* frame) {
   float            w = cr.x1 - cr.x0, h = cr.y1 - cr.y0;
   FrameBuildRecord record = {c.invalid, w, h, {0, 0, w, h},
                              {fr.x0 - cr.x0, fr.y0 - cr.y0, fr.x1 - cr.x0, fr.y1 - cr.y0}, 0, 0};
+  FrameGetNonclientElements(frame, &record.nonclientClick, &record.nonclientTrack);
   uint32_t mask = c.invalid;
   ReleaseLayers(frame, mask);
   s_layerInvalid = mask;

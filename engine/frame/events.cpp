@@ -98,6 +98,7 @@ void FrameSetFontScale(uint32_t fontSet, uint32_t flags) {
     IFrameResetScreenSize();
     FrameRelayoutRoot();
   }
+  FrameRedecodeTitles();
   FrameScaleChangedRecord record = {fontSet, (flags >> 1) & 1};
   IFrameBroadcast(FRAME_MSG_SCALE_CHANGED, &record, nullptr);
 }

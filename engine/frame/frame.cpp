@@ -164,6 +164,7 @@ void DestroyRecord(Frame* frame) {
   KeyUnlink(frame);
   MouseUnlink(frame);
   TextRelease(frame);
+  NonclientRelease(frame);
   TimerRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
@@ -230,6 +231,7 @@ void FrameShutdown() {
     DestroyRecord(s_root);
   KeyReset();
   MouseReset();
+  NonclientReset();
   FrameFlushArtCache();
   FontsFlush();
   ContentReset();

@@ -752,6 +752,26 @@ enum : uint32_t {
   FRAME_FADE_FROM_SOURCE = 4,
 };
 
+// Data of FRAME_MSG_NONCLIENT: the changed mask holds the bits (1 << code)
+// of the old and new click and track elements that changed.
+struct FrameNonclientMsg {
+  uint32_t doubleClick;
+  uint32_t changed;
+  uint32_t clickElement;
+  uint32_t trackElement;
+};
+
+// Titles and hot-key texts arrive coded; the getters give the decoded text,
+// "" until its decoding has arrived.
+void           FrameSetTitle(FrameId frameId, const wchar_t* encodedTitle);
+void           FrameSetHotkey(FrameId frameId, const wchar_t* encodedHotkey);
+const wchar_t* FrameGetTitle(FrameId frameId);
+const wchar_t* FrameGetHotkey(FrameId frameId);
+void           FrameRedecodeTitles();
+// The pressed and hovered non-client elements, 0 unless the frame has the
+// non-client focus.
+void           FrameGetNonclientElements(const Frame* frame, uint32_t* clickElement, uint32_t* trackElement);
+
 // Data of FRAME_MSG_ADD_RECT.
 struct FrameAddRectRecord {
   uint32_t  force;

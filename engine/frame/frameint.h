@@ -7,6 +7,7 @@
 
 struct Frame;
 struct EventHdr;
+struct EventMouse;
 
 namespace IFrame {
 
@@ -258,6 +259,17 @@ bool   MouseCancelKey();
 void   MouseLookUpLast();  // the frame under the mouse, again
 void   MouseRegisterEventHandlers();
 void   MouseReset();
+
+// Non-client elements of the non-client focus frame (code 0: the mouse is
+// not over that frame); a frame leaves when the focus moves on, or when it
+// is disabled or destroyed. The release hook drops its texts.
+void   NonclientPress(Frame* frame, const EventMouse& event, uint32_t code);
+void   NonclientMove(Frame* frame, const EventMouse& event, uint32_t code);
+void   NonclientRelease(Frame* frame, const EventMouse& event, uint32_t code);
+void   NonclientLeave(Frame* frame);
+void   NonclientRelease(Frame* frame);
+uint32_t NonclientCursor();  // the system cursor index last chosen
+void   NonclientReset();
 
 // Timers: the pass of a rendered frame, and a frame's timers freed at its
 // destruction.

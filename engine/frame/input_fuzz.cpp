@@ -31,8 +31,9 @@ std::vector<FrameId> g_frames;
 Input*               g_in;
 
 // Handlers act on what the input says: destroy a frame, take the focus,
-// register a key, start a drag, or accept a drop.
-int FuzzProc(const FrameMsgHdr* hdr, void* data, void*) {
+// register a key, start a drag, accept a drop, answer a non-client
+// element or veto a close.
+int FuzzProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (!g_in || hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY || g_frames.empty())
     return 0;
   uint8_t action = g_in->Byte();
@@ -57,6 +58,15 @@ int FuzzProc(const FrameMsgHdr* hdr, void* data, void*) {
     case 4:
       if (FrameIsValid(other) && !FrameIsDestroying(other))
         FrameSetTimer(other, 1, 0);
+      break;
+    case 5:
+      // Non-client elements, also codes no element has.
+      if (hdr->msgId == FRAME_MSG_HIT_TEST)
+        *((FrameHitTestMsg*)data)->code = g_in->Byte() % 48;
+      break;
+    case 6:
+      if (hdr->msgId == FRAME_MSG_QUERY_CLOSE && result)
+        *(uint32_t*)result = 1;
       break;
     default:
       break;

@@ -145,6 +145,22 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
 
 Frame* EnabledOrNone(Frame* frame) { return frame && InputEnabled(frame) ? frame : nullptr; }
 
+// Moves the non-client focus; the previous frame leaves first (its handler
+// may destroy the next one).
+void SetNonclientFocus(Frame* next) {
+  if (s_nonclientFocus == next)
+    return;
+  Frame*  old    = s_nonclientFocus;
+  FrameId nextId = next ? next->msg.frameId : 0;
+  s_nonclientFocus = nullptr;
+  if (old)
+    NonclientLeave(old);
+  if (next && Find(nextId) != next)
+    next = nullptr;
+  if (!s_nonclientFocus)
+    s_nonclientFocus = next;
+}
+
 // Moves the hover or the drag-target pointer to the next frame.
 void SetPointer(Frame** pointer, Frame* next, uint32_t stateBit, uint32_t msgId) {
   ASSERTMSG(*pointer != next, "currFocus[0] != nextFocus");
@@ -267,16 +283,18 @@ void LookUp(const EventMouse& event) {
         FrameMouseMsg msg = MouseMsg(frame, event, id == underId);
         Send(frame, FRAME_MSG_MOUSE_MOVE, &msg, nullptr);
       }
-    return;
+  } else {
+    if (under && Find(underId) != under)
+      under = nullptr;
+    SetNonclientFocus(under);
+    SetHover(code == 1 ? s_nonclientFocus : nullptr);
+    if (s_hover) {
+      FrameMouseMsg msg = MouseMsg(s_hover, event, 1);
+      Send(s_hover, FRAME_MSG_MOUSE_MOVE, &msg, nullptr);
+    }
   }
-  if (under && Find(underId) != under)
-    under = nullptr;
-  s_nonclientFocus = under;
-  SetHover(code == 1 ? s_nonclientFocus : nullptr);
-  if (s_hover) {
-    FrameMouseMsg msg = MouseMsg(s_hover, event, 1);
-    Send(s_hover, FRAME_MSG_MOUSE_MOVE, &msg, nullptr);
-  }
+  if (Frame* focus = s_nonclientFocus)
+    NonclientMove(focus, event, Find(underId) == focus ? code : 0);
 }
 
 bool ReadMouse(const EventHdr* hdr, const void* data, EventMouse* event) {
@@ -326,7 +344,9 @@ void OnMouseDown(const EventHdr* hdr, const void* data) {
         under = nullptr;
     }
   if (event.buttons == 1u << event.button) {
-    s_nonclientFocus = EnabledOrNone(under);
+    SetNonclientFocus(EnabledOrNone(under));
+    if (under && Find(id) != under)
+      under = nullptr;
     SetHover(code == 1 ? s_nonclientFocus : nullptr);
   }
   if (Frame* frame = s_hover) {
@@ -340,6 +360,8 @@ void OnMouseDown(const EventHdr* hdr, const void* data) {
     if (SendAlive(frame, FRAME_MSG_MOUSE_DOWN, &msg))
       Notify(frame, FRAME_NOTIFY_CLICK, 0, &msg);
   }
+  if (Frame* focus = s_nonclientFocus)
+    NonclientPress(focus, event, under && Find(id) == focus ? code : 0);
 }
 
 void OnMouseUp(const EventHdr* hdr, const void* data) {
@@ -356,6 +378,13 @@ void OnMouseUp(const EventHdr* hdr, const void* data) {
   uint32_t code  = 0;
   Frame*   under = HitTest(event, ButtonMask(event.button), &code);
   FrameId  id    = under ? under->msg.frameId : 0;
+  if (Frame* focus = s_nonclientFocus) {
+    NonclientRelease(focus, event, under && Find(id) == focus ? code : 0);
+    if (under && Find(id) != under) {
+      under = nullptr;
+      id    = 0;
+    }
+  }
   // The releases go out from a list of their own: a handler that destroys a
   // frame takes that frame's nodes out of it.
   MouseNodeList released;
@@ -443,8 +472,10 @@ void Release(Frame* frame) {
     return;
   if (frame == s_hover)
     SetHover(nullptr);
-  if (frame == s_nonclientFocus)
+  if (frame == s_nonclientFocus) {
     s_nonclientFocus = nullptr;
+    NonclientLeave(frame);
+  }
 }
 
 }  // namespace
