@@ -324,3 +324,10 @@ bool ImgBmpWriteRle(const void* const* levelBits, const uint32_t* palette, GrFor
 // The bytes of level 0 as they are; false for several levels or a palette.
 bool ImgRawWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
                  unsigned levels, CArray<uint8_t>* out);
+
+// The image saver's writer of "jpg" files (screenshots): one level of XRGB
+// 8888 (the fourth byte ignored) encoded at quality 95, appended to out.
+// False for anything else, a side of 0, or where no encoder is available
+// (the host build has none).
+bool ImgJpegSave(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
