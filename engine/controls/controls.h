@@ -38,6 +38,45 @@ enum {
   CTLTEXT_MSG_SET_TEXT,                  // data: wide string
 };
 
+// Button styles, messages, notifications and rectangle kinds.
+enum : uint32_t {
+  CTL_BTN_STYLE_CANCEL         = 0x2000,
+  CTL_BTN_STYLE_DEFAULT        = 0x4000,
+  CTL_BTN_STYLE_CHECK          = 0x8000,
+  CTL_BTN_STYLE_CLICK_ON_PRESS = 0x10000,
+  CTL_BTN_STYLE_PUSH_LIKE      = 0x20000,
+  CTL_BTN_STYLE_RADIO          = 0x40000,
+  CTL_BTN_STYLE_GROUP          = 0x80000,
+  CTL_BTN_STYLE_ASPECT_MASK    = 0x300000,  // minimum width 1, 3, 4.5 or 6 heights
+  CTL_BTN_STYLE_KEYS           = 0x400000,
+};
+enum {
+  CTL_BTN_MSG_CLICK = FRAME_MSG_EX,
+  CTL_BTN_MSG_SET_CHECKED,     // data: boolean
+  CTL_BTN_MSG_GET_CHECKED,     // result: uint32_t
+  CTL_BTN_MSG_GET_PUSHED,      // result: uint32_t
+  CTL_BTN_MSG_SET_IMAGE_INDEX, // data: the index
+  CTL_BTN_MSG_SET_IMAGE_LIST,  // data: HFrameImageList or null
+  CTL_BTN_MSG_SET_CODED,       // data: coded string
+  CTL_BTN_MSG_BLINK,           // data: const float* seconds or null
+  CTL_BTN_MSG_SET_TEXT,        // data: wide string
+  CTL_BTN_MSG_DRAW_TEXT,       // hook, data: FrameTextMessage
+  CTL_BTN_MSG_CHECK_BOX_SIZE,  // hook, result: {height, width, gap}
+};
+enum {
+  CTL_BTN_NOTIFY_CLICK     = FRAME_NOTIFY_EX,
+  CTL_BTN_NOTIFY_CHECKED   = FRAME_NOTIFY_EX + 1,
+  CTL_BTN_NOTIFY_UNCHECKED = FRAME_NOTIFY_EX + 2,
+};
+enum { CTL_BTN_RECT_CHECK_BOX = 1 };
+// The frame message that asks a button to act as clicked when its second
+// data word is 1.
+enum { CTL_FRAME_MSG_ACTION = 15 };
+
+int  CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlBtnSetCodedText(FrameId frameId, const wchar_t* codedText);
+void CtlBtnSetText(FrameId frameId, const wchar_t* text);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
