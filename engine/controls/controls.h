@@ -77,6 +77,45 @@ int  CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 void CtlBtnSetCodedText(FrameId frameId, const wchar_t* codedText);
 void CtlBtnSetText(FrameId frameId, const wchar_t* text);
 
+// Scroll bar styles, messages, notifications and rectangle kinds.
+enum : uint32_t {
+  CTL_SCROLL_STYLE_HORIZONTAL  = 0x2000,
+  CTL_SCROLL_STYLE_REVERSED    = 0x4000,
+  CTL_SCROLL_STYLE_ARROWS_ONLY = 0x8000,
+};
+struct CtlScrollRange {
+  int32_t min, max;
+};
+enum {
+  CTL_SCROLL_MSG_GET_SIZES = FRAME_MSG_EX,  // hook, data: float {thickness, arrow length}, zeroed
+  CTL_SCROLL_MSG_GET_ELEMENT,               // result: uint32_t
+  CTL_SCROLL_MSG_GET_PAGE_SIZE,             // result: uint32_t
+  CTL_SCROLL_MSG_GET_POSITION,              // result: int32_t
+  CTL_SCROLL_MSG_GET_RANGE,                 // result: CtlScrollRange
+  CTL_SCROLL_MSG_SMOOTH_SCROLL,             // data: signed distance
+  CTL_SCROLL_MSG_MAKE_VISIBLE,              // data: const CtlScrollRange*
+  CTL_SCROLL_MSG_SET_PAGE_SIZE,             // data: the size
+  CTL_SCROLL_MSG_SET_POSITION,              // data: the position
+  CTL_SCROLL_MSG_SET_RANGE,                 // data: const CtlScrollRange*
+};
+enum {
+  CTL_SCROLL_NOTIFY_LINE_FORWARD = FRAME_NOTIFY_EX,
+  CTL_SCROLL_NOTIFY_LINE_BACK,
+  CTL_SCROLL_NOTIFY_PAGE_FORWARD,
+  CTL_SCROLL_NOTIFY_PAGE_BACK,
+  CTL_SCROLL_NOTIFY_POSITION,  // value: the new position, clamped
+};
+enum {
+  CTL_SCROLL_RECT_END_ARROW = 1,
+  CTL_SCROLL_RECT_START_ARROW = 2,
+  CTL_SCROLL_RECT_TRACK = 3,
+  CTL_SCROLL_RECT_THUMB = 4,
+};
+
+int  CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
+bool CtlScrollNeeded(FrameId frameId);
+void CtlScrollGetRange(FrameId frameId, CtlScrollRange* range);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 

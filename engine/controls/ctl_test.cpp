@@ -51,7 +51,7 @@ class CtlTest : public testing::Test {
     CtlDouble::Send(FrameGetFocus(), FRAME_MSG_KEY_DOWN, &record);
   }
   void Click(FrameId frameId) {
-    FrameMouseRecord record = {0, 0, {1, 1}};
+    FrameMouseRecord record = {0, 0, {1, 1}, 0, 1, 0};
     CtlDouble::Send(frameId, FRAME_MSG_MOUSE_DOWN, &record);
   }
   static void Step() {
