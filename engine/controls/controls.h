@@ -116,6 +116,55 @@ int  CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
 bool CtlScrollNeeded(FrameId frameId);
 void CtlScrollGetRange(FrameId frameId, CtlScrollRange* range);
 
+// Scrolling view styles, messages and notifications. The view's messages
+// count down from the top so that every other control message can go on to
+// its page.
+enum : uint32_t {
+  CTL_VIEW_STYLE_ALIGN_BOTTOM     = 0x2000,
+  CTL_VIEW_STYLE_ALIGN_RIGHT      = 0x4000,
+  CTL_VIEW_STYLE_SCROLL_ON_BOTTOM = 0x8000,
+  CTL_VIEW_STYLE_SCROLL_ON_LEFT   = 0x10000,
+  CTL_VIEW_STYLE_SCROLL_ON_RIGHT  = 0x20000,
+  CTL_VIEW_STYLE_SCROLL_ON_TOP    = 0x40000,
+  CTL_VIEW_STYLE_ALWAYS_SCROLL    = 0x80000,
+};
+enum : uint32_t {
+  CTL_VIEW_MSG_GET_HEADER        = 0x7FFFFFFF,  // result: FrameId
+  CTL_VIEW_MSG_GET_HSCROLL_DATA  = 0x7FFFFFFE,  // result: CtlScrollData
+  CTL_VIEW_MSG_GET_BAR_PROC      = 0x7FFFFFFD,  // hook, result: FrameProc for new bars
+  CTL_VIEW_MSG_GET_PAGE          = 0x7FFFFFFC,  // result: FrameId
+  CTL_VIEW_MSG_GET_VSCROLL_DATA  = 0x7FFFFFFB,  // result: CtlScrollData
+  CTL_VIEW_MSG_SET_BARS_SHOWN    = 0x7FFFFFFA,  // data: boolean
+  CTL_VIEW_MSG_ENSURE_VISIBLE    = 0x7FFFFFF9,  // data: const MathRect* in page coordinates
+  CTL_VIEW_MSG_CREATE_HEADER     = 0x7FFFFFF8,  // data: const CtlViewChildParam*
+  CTL_VIEW_MSG_SET_HSCROLL_POS   = 0x7FFFFFF7,  // data: position
+  CTL_VIEW_MSG_SET_LINE_STEP     = 0x7FFFFFF6,  // data: units
+  CTL_VIEW_MSG_CREATE_PAGE       = 0x7FFFFFF5,  // data: const CtlViewChildParam*
+  CTL_VIEW_MSG_SET_VSCROLL_POS   = 0x7FFFFFF4,  // data: position
+  CTL_VIEW_MSG_SHOW_HEADER       = 0x7FFFFFF3,  // data: boolean
+  CTL_VIEW_NOTIFY_RESIZE         = 0x7FFFFFFF,  // data: const CtlViewResize*
+};
+struct CtlScrollData {
+  uint32_t pageSize;
+  int32_t  min, max;
+  int32_t  position;
+};
+// Create parameter of the view (its page), and of a new page or header.
+struct CtlViewChildParam {
+  uint32_t  style;
+  FrameProc proc;
+  uintptr_t createParam;
+};
+struct CtlViewResize {
+  float         oldWidth, oldHeight;
+  CtlScrollData oldH, oldV;
+  float         width, height;
+  CtlScrollData h, v;
+};
+
+int CtlViewProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CtlViewContainerProc(const FrameMsgHdr* hdr, void* data, void* result);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
