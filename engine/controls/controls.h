@@ -165,6 +165,90 @@ struct CtlViewResize {
 int CtlViewProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlViewContainerProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// Frame list styles, messages and notifications.
+enum : uint32_t {
+  CTL_FRAMELIST_STYLE_HIDDEN_KEEP_SPACE = 0x2000,
+  CTL_FRAMELIST_STYLE_FIT_WIDTH         = 0x4000,
+  CTL_FRAMELIST_STYLE_KEEP_SELECTION    = 0x8000,
+  CTL_FRAMELIST_STYLE_SELECT_FIRST      = 0x10000,
+};
+enum : uint32_t { CTL_FRAMELIST_AFTER = 0, CTL_FRAMELIST_BEFORE = 1, CTL_FRAMELIST_FIRST = 2, CTL_FRAMELIST_LAST = 3 };
+enum {
+  CTL_FRAMELIST_MSG_DESTROY_ALL = FRAME_MSG_EX,
+  CTL_FRAMELIST_MSG_CREATE_ITEM,        // data: CtlFrameListItemParam, result: FrameId
+  CTL_FRAMELIST_MSG_DESTROY_ITEM,       // data: child code
+  CTL_FRAMELIST_MSG_GET_RELATIVE,       // data: CtlFrameListRelative
+  CTL_FRAMELIST_MSG_GET_RELATIVE_SHOWN, // data: CtlFrameListRelative
+  CTL_FRAMELIST_MSG_GET_ITEM,           // data: child code, result: FrameId
+  CTL_FRAMELIST_MSG_GET_ITEM_RECT,      // data: child code, result: MathRect
+  CTL_FRAMELIST_MSG_IS_EMPTY,           // result: uint32_t
+  CTL_FRAMELIST_MSG_IS_SHOWN,           // data: child code, result: uint32_t
+  CTL_FRAMELIST_MSG_MOVE_ITEM,          // data: CtlFrameListMove
+  CTL_FRAMELIST_MSG_RESORT,
+  CTL_FRAMELIST_MSG_SORT_ITEM,          // data: child code
+  CTL_FRAMELIST_MSG_SET_ARRANGE_FUNC,   // data: CtlFrameListArrangeFunc
+  CTL_FRAMELIST_MSG_SET_MEASURE_FUNC,   // data: CtlFrameListMeasureFunc
+  CTL_FRAMELIST_MSG_SET_SORT_FUNC,      // data: CtlFrameListSortFunc
+  CTL_FRAMELIST_MSG_SHOW_ITEM,          // data: CtlFrameListShow
+  CTL_FRAMELIST_MSG_CLEAR_SELECTION,    // selectable lists from here
+  CTL_FRAMELIST_MSG_GET_SELECTION,      // result: CtlFrameListSelection
+  CTL_FRAMELIST_MSG_SELECT_ITEM,        // data: child code
+};
+// Messages the list sends its items, and item notifications it acts on.
+enum {
+  CTL_FRAMELIST_ITEM_MSG_DESELECTED = FRAME_MSG_EX,
+  CTL_FRAMELIST_ITEM_MSG_SELECTED   = FRAME_MSG_EX + 1,
+  CTL_FRAMELIST_ITEM_NOTIFY_GONE    = FRAME_NOTIFY_EX,
+  CTL_FRAMELIST_ITEM_NOTIFY_SELECT  = FRAME_NOTIFY_EX + 1,
+};
+enum {
+  CTL_FRAMELIST_NOTIFY_ITEM     = FRAME_NOTIFY_EX,      // data: CtlFrameListNotify
+  CTL_FRAMELIST_NOTIFY_CLEARED  = FRAME_NOTIFY_EX + 1,  // value: the old child code
+  CTL_FRAMELIST_NOTIFY_SELECTED = FRAME_NOTIFY_EX + 2,  // value: the child code
+};
+// True when item a belongs after item b.
+typedef bool (*CtlFrameListSortFunc)(FrameId a, FrameId b);
+typedef void (*CtlFrameListMeasureFunc)(const FrameId* items, uint32_t count, FrameMeasureRecord* measure);
+typedef void (*CtlFrameListArrangeFunc)(const FrameId* items, uint32_t count, FrameArrangeRecord* arrange);
+struct CtlFrameListItemParam {
+  uint32_t  style;
+  int32_t   childCode;
+  FrameProc proc;
+  uintptr_t createParam;
+};
+struct CtlFrameListRelative {
+  uint32_t relation;
+  int32_t  siblingCode;
+  FrameId* outFrameId;
+  int32_t* outChildCode;
+};
+struct CtlFrameListMove {
+  int32_t  childCode;
+  uint32_t relation;
+  int32_t  siblingCode;
+};
+struct CtlFrameListShow {
+  int32_t  childCode;
+  uint32_t show;
+};
+struct CtlFrameListSelection {
+  uint32_t hasSelection;
+  int32_t  selected;
+};
+struct CtlFrameListNotify {
+  FrameId  item;
+  int32_t  childCode;
+  uint32_t notifyId;
+  void*    data;
+  uint32_t value;
+};
+
+int     CtlFrameListProc(const FrameMsgHdr* hdr, void* data, void* result);
+int     CtlFrameListSelProc(const FrameMsgHdr* hdr, void* data, void* result);
+FrameId CtlFrameListCreateItem(FrameId list, uint32_t style, int32_t childCode, FrameProc proc, uintptr_t createParam);
+bool    CtlFrameListGetSelection(FrameId list, int32_t* selectedCode);
+void    CtlFrameListSelectItem(FrameId list, int32_t childCode);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
