@@ -249,6 +249,81 @@ FrameId CtlFrameListCreateItem(FrameId list, uint32_t style, int32_t childCode, 
 bool    CtlFrameListGetSelection(FrameId list, int32_t* selectedCode);
 void    CtlFrameListSelectItem(FrameId list, int32_t childCode);
 
+// Text button.
+enum : uint32_t {
+  CTL_TEXTBTN_STYLE_CLICK_ON_PRESS = 0x2000,
+  CTL_TEXTBTN_STYLE_MODEL_COLOR    = 0x4000,
+};
+enum {
+  CTL_TEXTBTN_MSG_CLICK = FRAME_MSG_EX,
+  CTL_TEXTBTN_MSG_GET_COLOR,        // result: uint32_t
+  CTL_TEXTBTN_MSG_GET_HOVER_COLOR,  // result: uint32_t
+  CTL_TEXTBTN_MSG_GET_TEXT,         // data: CtlTextBtnBuffer
+  CTL_TEXTBTN_MSG_GET_TEXT_LENGTH,  // data: uint32_t*
+  CTL_TEXTBTN_MSG_SET_COLOR,        // data: ARGB
+  CTL_TEXTBTN_MSG_SET_FORMAT,       // data: text format word
+  CTL_TEXTBTN_MSG_SET_HOVER_COLOR,  // data: ARGB
+  CTL_TEXTBTN_MSG_SET_MODEL_COLOR,  // data: ARGB
+  CTL_TEXTBTN_MSG_SET_CODED,        // data: coded string
+  CTL_TEXTBTN_MSG_SET_TEXT,         // data: CtlTextBtnBuffer {text, maximum length}
+};
+enum {
+  CTL_TEXTBTN_NOTIFY_CLICK   = FRAME_NOTIFY_EX,
+  CTL_TEXTBTN_NOTIFY_HOVER   = FRAME_NOTIFY_EX + 1,  // value: 1 entered, 0 left
+  CTL_TEXTBTN_NOTIFY_DECODED = FRAME_NOTIFY_EX + 2,  // value: the decode slot
+};
+struct CtlTextBtnBuffer {
+  wchar_t* text;
+  uint32_t length;  // characters, with the terminator when copying out
+};
+
+int  CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlTextBtnGetText(FrameId frameId, wchar_t* text, uint32_t length);
+void CtlTextBtnSetCodedText(FrameId frameId, const wchar_t* codedText);
+void CtlTextBtnSetText(FrameId frameId, const wchar_t* text, uint32_t maxLength);
+void CtlTextBtnSetFormat(FrameId frameId, uint32_t format);
+
+// Selectable text: a row of a selectable frame list.
+enum : uint32_t {
+  CTL_TEXTSEL_STYLE_CLICK_ON_RELEASE = 0x2000,
+  CTL_TEXTSEL_STYLE_KEEP_LINE        = 0x4000,
+  CTL_TEXTSEL_STYLE_SELECT_ON_HOVER  = 0x8000,
+};
+enum {
+  CTL_TEXTSEL_MSG_DESELECT = FRAME_MSG_EX,
+  CTL_TEXTSEL_MSG_SELECT,
+  CTL_TEXTSEL_MSG_GET_NUMBER,       // result: CtlTextSelNumber
+  CTL_TEXTSEL_MSG_IS_SELECTABLE,    // result: uint32_t
+  CTL_TEXTSEL_MSG_IS_SELECTED,      // result: uint32_t
+  CTL_TEXTSEL_MSG_GET_TEXT,         // result: CArray<wchar_t>
+  CTL_TEXTSEL_MSG_SET_NUMBER,       // data: const CtlTextSelNumber*
+  CTL_TEXTSEL_MSG_SET_SELECTABLE,   // data: boolean
+  CTL_TEXTSEL_MSG_SET_CODED,        // data: coded string or null
+  CTL_TEXTSEL_MSG_SET_TEXT,         // data: wide string or null
+  CTL_TEXTSEL_MSG_DRAW_TEXT,        // hook, data: FrameTextMessage
+  CTL_TEXTSEL_MSG_DRAW_NUMBER,      // hook, data: FrameTextMessage
+  CTL_TEXTSEL_MSG_DRAW_BACKGROUND,  // hook, data: FrameBuildRecord
+};
+enum {
+  CTL_TEXTSEL_NOTIFY_GONE     = FRAME_NOTIFY_EX,
+  CTL_TEXTSEL_NOTIFY_SELECT   = FRAME_NOTIFY_EX + 1,
+  CTL_TEXTSEL_NOTIFY_ACTIVATE = FRAME_NOTIFY_EX + 2,  // data: the mouse message
+  CTL_TEXTSEL_NOTIFY_DECODED  = FRAME_NOTIFY_EX + 3,  // value: the decode slot
+};
+struct CtlTextSelNumber {
+  int32_t number;  // -1: none
+  float   columnWidth;
+};
+
+int  CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result);
+// 1, 0 or -1; digit runs compare as numbers once the rest is equal.
+int  CtlTextSelectableCompare(const wchar_t* str1, const wchar_t* str2);
+bool CtlTextSelectableSortHandler(FrameId a, FrameId b);
+void CtlTextSelectableGetText(FrameId frameId, CArray<wchar_t>* text);
+bool CtlTextSelectableIsSelectable(FrameId frameId);
+bool CtlTextSelectableIsSelected(FrameId frameId);
+void CtlTextSelectableSetNumber(FrameId frameId, int32_t number, float columnWidth);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
