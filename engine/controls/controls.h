@@ -324,6 +324,58 @@ bool CtlTextSelectableIsSelectable(FrameId frameId);
 bool CtlTextSelectableIsSelected(FrameId frameId);
 void CtlTextSelectableSetNumber(FrameId frameId, int32_t number, float columnWidth);
 
+// Image and image-list controls.
+enum : uint32_t {
+  CTL_IMG_STYLE_COVER_CENTERED = 0x2000,
+  CTL_IMG_STYLE_COVER_ANCHORED = 0x4000,
+  CTL_IMG_STYLE_CONTAIN        = 0x8000,
+};
+enum {
+  CTL_IMG_MSG_IMAGE_TO_FRAME = FRAME_MSG_EX,  // data: CtlImgPointMap {u, v}
+  CTL_IMG_MSG_FRAME_TO_IMAGE,                 // data: CtlImgPointMap {x, y}
+  CTL_IMG_MSG_SET_IMAGE,                      // data: const CtlImgDescription*
+  CTL_IMG_MSG_SET_TRANSFORMS,                 // data: const CtlImgTransforms*
+};
+enum {
+  CTL_IMAGELIST_MSG_GET_IMAGE = FRAME_MSG_EX,  // result: CtlImageListImage, a new handle
+  CTL_IMAGELIST_MSG_GET_INDEX,                 // result: uint32_t
+  CTL_IMAGELIST_MSG_SET_INDEX,                 // data: the index
+  CTL_IMAGELIST_MSG_SET_IMAGE,                 // data: const CtlImageListImage*
+};
+enum {
+  CTL_IMG_NOTIFY_HOVER    = FRAME_NOTIFY_EX,      // value: the hover message's value
+  CTL_IMG_NOTIFY_PRESS    = FRAME_NOTIFY_EX + 1,  // data: the mouse message
+  CTL_IMG_NOTIFY_DRAG_END = FRAME_NOTIFY_EX + 2,  // data: the drag-end message
+};
+struct CtlImgDescription {
+  HGrMaterial material;
+  float       uvWidth, uvHeight;
+  float       uvX, uvY;
+  uint32_t    width, height;  // natural size
+};
+struct CtlImgTextureTransform {
+  uint32_t slot;
+  float    rows[3][4];
+};
+struct CtlImgTransforms {
+  uint32_t                      count;
+  const CtlImgTextureTransform* entries;
+};
+struct CtlImgPointMap {
+  FramePoint in;
+  FramePoint out;
+};
+struct CtlImageListImage {
+  HFrameImageList imageList;
+  uint32_t        index;  // -1: none
+};
+
+int  CtlImgProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlImgSetImage(FrameId frameId, const CtlImgDescription* desc);
+int  CtlImageListProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlImageListGetImage(FrameId frameId, CtlImageListImage* image);
+void CtlImageListSetImage(FrameId frameId, HFrameImageList imageList, uint32_t index);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 

@@ -14,6 +14,7 @@ std::set<std::tuple<FrameId, uint32_t, uint32_t>> s_keys;
 // {frame, timer} -> due time.
 std::map<std::pair<FrameId, uint32_t>, double> s_timers;
 double s_now;
+std::vector<std::string> s_grLog;
 
 }  // namespace
 
@@ -60,7 +61,10 @@ void Reset() {
   s_keys.clear();
   s_timers.clear();
   s_now = 0;
+  s_grLog.clear();
 }
+
+std::vector<std::string>& GrLog() { return s_grLog; }
 
 int Send(FrameId frameId, uint32_t msgId, void* data, void* result) {
   Frame* frame = IFrame::Find(frameId);

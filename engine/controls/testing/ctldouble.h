@@ -24,4 +24,8 @@ void  Advance(float seconds);
 bool  TimerRunning(FrameId frameId, uint32_t timerId);
 float Now();
 
+// The graphics calls of the controls that the frame system's double does
+// not record, in order.
+std::vector<std::string>& GrLog();
+
 }  // namespace CtlDouble
