@@ -376,6 +376,55 @@ int  CtlImageListProc(const FrameMsgHdr* hdr, void* data, void* result);
 void CtlImageListGetImage(FrameId frameId, CtlImageListImage* image);
 void CtlImageListSetImage(FrameId frameId, HFrameImageList imageList, uint32_t index);
 
+// Slider.
+enum : uint32_t { CTL_SLIDER_STYLE_VERTICAL = 0x2000 };
+struct CtlSliderRange {
+  int32_t min, max;
+};
+enum {
+  CTL_SLIDER_MSG_SET_RANGE = FRAME_MSG_EX,  // data: const CtlSliderRange*
+  CTL_SLIDER_MSG_SET_VALUE,                 // data: the value
+  CTL_SLIDER_MSG_GET_VALUE,                 // result: int32_t
+  CTL_SLIDER_MSG_GET_LOOK,                  // hook, data: float {track thickness, thumb height, thumb width}
+};
+enum {
+  CTL_SLIDER_NOTIFY_PRESSED  = FRAME_NOTIFY_EX,
+  CTL_SLIDER_NOTIFY_CHANGED  = FRAME_NOTIFY_EX + 1,  // value: the new value
+  CTL_SLIDER_NOTIFY_RELEASED = FRAME_NOTIFY_EX + 2,  // value: the final value
+};
+enum { CTL_SLIDER_RECT_TRACK = 1, CTL_SLIDER_RECT_THUMB = 2 };
+int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Progress bar.
+enum : uint32_t {
+  CTL_PROGRESS_STYLE_PERCENT        = 0x2000,
+  CTL_PROGRESS_STYLE_FRACTION       = 0x4000,
+  CTL_PROGRESS_AUTO_TEXT_STYLE_MASK = 0x6000,
+};
+enum {
+  CTL_PROGRESS_MSG_GET_CURRENT = FRAME_MSG_EX,  // result: uint32_t
+  CTL_PROGRESS_MSG_GET_MAX,                     // result: uint32_t
+  CTL_PROGRESS_MSG_SET_CURRENT,                 // data: the value
+  CTL_PROGRESS_MSG_SET_SPEED,                   // data: const float* increments per second
+  CTL_PROGRESS_MSG_SET_MAX,                     // data: the value
+  CTL_PROGRESS_MSG_SET_PERCENT,                 // data: the percentage
+  CTL_PROGRESS_MSG_SET_CODED,                   // data: coded string or null
+  CTL_PROGRESS_MSG_DRAW_TEXT,                   // hook, data: FrameTextMessage
+  CTL_PROGRESS_MSG_DRAW_BAR,                    // hook, data: CtlProgressDrawData
+  CTL_PROGRESS_MSG_REBUILD,                     // data: mask, bits 0 or 1 the bar, bit 2 the text
+};
+enum { CTL_PROGRESS_NOTIFY_DONE = FRAME_NOTIFY_EX };
+enum { CTL_PROGRESS_RECT_FILL = 1 };
+struct CtlProgressDrawData {
+  FrameBuildRecord* build;
+  uint32_t          current, max;
+  const wchar_t*    text;  // null: none
+};
+int  CtlProgressProc(const FrameMsgHdr* hdr, void* data, void* result);
+bool CtlProgressRectIsVertical(const MathRect& rect);
+// (x0, y0, x1, y1) becomes (y0, -x1, y1, -x0).
+void CtlProgressRotateRect(MathRect* rect);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
