@@ -42,4 +42,8 @@ enum {
   ERR_TEXTS
 };
 void ErrSetEmbeddedText(unsigned index, const char* text);
+
+// The reply address of mailed reports (the player's e-mail address), sent
+// when the user leaves "Include email reply address" ticked.
+void ErrSetMailFrom(const wchar_t* address);
 const char* ErrGetEmbeddedText(unsigned index);

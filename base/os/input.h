@@ -133,6 +133,9 @@ enum : uint32_t {
 int  OsInputRecordMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void OsInputPostRecord(const OsInputRawRecord* raw);
 int  OsInputRead(uint32_t size, OsInputRawRecord* raw);
+// Translates one window message into an OS input record; false when the
+// message makes none. The ring is not touched.
+bool OsInputTranslate(const OsInputRawRecord* raw, OsInputRecord* osMsg);
 // Next OS input record; 0 when the ring is empty.
 int  OsInputNext(OsInputRecord* osMsg);
 // After each presented frame: records not read survive at most two presents.

@@ -2,7 +2,7 @@
 // The engine's controls: default procedures that give every control the same
 // focus rules, and the text control.
 
-#include "engine/controls/ctlframe.h"
+#include "engine/frame/frame.h"
 #include "engine/text/text.h"
 
 enum : uint32_t {

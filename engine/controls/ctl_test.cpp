@@ -1,11 +1,14 @@
 // Focus rules of the default procedures and the text control.
 #include <gtest/gtest.h>
 
-#include "engine/controls/testing/ctldouble.h"
+#include "engine/controls/controls.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 
 namespace {
+
+// Delivers a frame message below FRAME_MSG_EX as the frame system does.
+int Deliver(FrameId frameId, uint32_t msgId, void* data) { return IFrame::Send(IFrame::Get(frameId), msgId, data, nullptr); }
 
 // A plain control and a frame outside the controls.
 int TestCtlProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -35,7 +38,6 @@ class CtlTest : public testing::Test {
   void SetUp() override {
     GrDouble::Reset();
     TextDouble::Reset();
-    CtlDouble::Reset();
     g_notes.clear();
     FrameInit(GrDouble::Device());
     FrameOnSizeEvent(1920, 1080);
@@ -48,11 +50,11 @@ class CtlTest : public testing::Test {
   FrameId Control(FrameId parent, uint32_t styles) { return FrameCreate(parent, styles, 0, TestCtlProc, 0, nullptr); }
   void Key(uint32_t key, uint32_t modifiers) {
     FrameKeyRecord record = {key, 0, modifiers};
-    CtlDouble::Send(FrameGetFocus(), FRAME_MSG_KEY_DOWN, &record);
+    Deliver(FrameGetFocus(), FRAME_MSG_KEY_DOWN, &record);
   }
   void Click(FrameId frameId) {
-    FrameMouseRecord record = {0, 0, {1, 1}, 0, 1, 0};
-    CtlDouble::Send(frameId, FRAME_MSG_MOUSE_DOWN, &record);
+    FrameMouseMsg record = {0, 0, 1, 1, 1, 1, 0};
+    Deliver(frameId, FRAME_MSG_MOUSE_DOWN, &record);
   }
   static void Step() {
     FrameLayoutPass();
@@ -131,7 +133,7 @@ TEST_F(CtlTest, DialogsPassFocusAndEnabling) {
   FrameId childless = FrameCreate(0, 0, 0, CtlDefDlgProc, 0, nullptr);
   FrameSetFocus(childless);
   EXPECT_EQ(FrameGetFocus(), 0u);
-  CtlDouble::Send(childless, FRAME_MSG_ACTIVATE, (void*)(uintptr_t)1);
+  Deliver(childless, FRAME_MSG_ACTIVATE, (void*)(uintptr_t)1);
   EXPECT_NE(FrameGetFocus(), outside);
 }
 
@@ -167,7 +169,7 @@ TEST_F(CtlTest, TextControlDecodesMeasuresAndDraws) {
   std::wstring hello = Coded(L"Hello");
   FrameId text = FrameCreate(parent, CTLTEXT_STYLE_LAYOUT_2, 0, CtlTextProc, (uintptr_t)hello.c_str(), nullptr);
   FrameSetRectOrigin(text, FramePoint{0, 0}, FramePoint{80, 20});
-  EXPECT_EQ(CtlDouble::Log(), std::vector<std::string>{"mouse " + std::to_string(text) + " 0 4294967295"});
+  EXPECT_EQ(FrameGetRecord(text)->mouse.mask, 0u);  // the mouse passes through
   // While decoding: nothing shown or drawn, the coded string kept.
   EXPECT_EQ(Shown(text), L"");
   CArray<wchar_t> coded;

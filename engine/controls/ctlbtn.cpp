@@ -67,7 +67,7 @@ void UnregisterHotKey(FrameId frameId, CtlBtn* btn) {
   if (!btn->hotKey)
     return;
   FrameUnregisterKey(frameId, btn->hotKey, 0);
-  FrameUnregisterKey(frameId, btn->hotKey, KEY_FLAG_PRIORITY | KEY_FLAG_ALT);
+  FrameUnregisterKey(frameId, btn->hotKey, FRAME_KEY_PRIORITY | FRAME_KEY_ALT);
   btn->hotKey = 0;
 }
 
@@ -77,7 +77,7 @@ void RegisterHotKey(FrameId frameId, CtlBtn* btn) {
   if (!btn->hotKey)
     return;
   FrameRegisterKey(frameId, btn->hotKey, 0);
-  FrameRegisterKey(frameId, btn->hotKey, KEY_FLAG_PRIORITY | KEY_FLAG_ALT);
+  FrameRegisterKey(frameId, btn->hotKey, FRAME_KEY_PRIORITY | FRAME_KEY_ALT);
 }
 
 // Starts decoding the coded caption at the start of the text array.
@@ -263,12 +263,12 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameRegisterKey(frameId, KEY_SPACE, 0);
       }
       if (styles & CTL_BTN_STYLE_DEFAULT) {
-        FrameRegisterKey(frameId, KEY_ENTER, KEY_FLAG_PRIORITY);
-        FrameRegisterKey(frameId, KEY_PAD_ENTER, KEY_FLAG_PRIORITY);
+        FrameRegisterKey(frameId, KEY_ENTER, FRAME_KEY_PRIORITY);
+        FrameRegisterKey(frameId, KEY_PAD_ENTER, FRAME_KEY_PRIORITY);
         FrameRegisterKey(frameId, KEY_SPACE, 0);
       }
       if (styles & CTL_BTN_STYLE_CANCEL)
-        FrameRegisterKey(frameId, KEY_ESCAPE, KEY_FLAG_PRIORITY);
+        FrameRegisterKey(frameId, KEY_ESCAPE, FRAME_KEY_PRIORITY);
       if (coded) {
         btn->text.Add(TextCodedLength(coded), coded);
         Decode(frameId, btn);
@@ -324,7 +324,7 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
         return 1;
       break;
     case FRAME_MSG_MOUSE_DOWN: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button == 0 && FrameIsEnabled(frameId) && !(btn->state & STATE_PUSHED)) {
         SetPushed(frameId, btn, true);
         if (FrameTestStyles(frameId, CTL_BTN_STYLE_CLICK_ON_PRESS)) {
@@ -336,16 +336,16 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_MOVE: {
-      const FrameMouseMoveRecord* move = static_cast<const FrameMouseMoveRecord*>(data);
-      if (move->held & 1)
-        SetPushed(frameId, btn, move->over && FrameIsEnabled(frameId));
+      const FrameMouseMsg* move = static_cast<const FrameMouseMsg*>(data);
+      if (move->buttonState & 1)
+        SetPushed(frameId, btn, move->inside && FrameIsEnabled(frameId));
       break;
     }
     case FRAME_MSG_MOUSE_UP: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button == 0 && (btn->state & STATE_PUSHED)) {
         SetPushed(frameId, btn, false);
-        if (mouse->value && !FrameTestStyles(frameId, CTL_BTN_STYLE_CLICK_ON_PRESS)) {
+        if (mouse->inside && !FrameTestStyles(frameId, CTL_BTN_STYLE_CLICK_ON_PRESS)) {
           Click(frameId, btn);
           if (!FrameIsValid(frameId))
             return 1;
@@ -375,7 +375,7 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_TIMER:
-      if (static_cast<const FrameTimerRecord*>(data)->timerId == 0 && btn->blinkPeriod > 0) {
+      if (static_cast<const FrameTimerMsg*>(data)->timerId == 0 && btn->blinkPeriod > 0) {
         btn->state ^= STATE_BLINK;
         FrameSetTimer(frameId, 0, btn->blinkPeriod);
         FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);

@@ -25,14 +25,6 @@ uint32_t Pushed(FrameId frameId) {
   return pushed;
 }
 
-std::set<std::tuple<FrameId, uint32_t, uint32_t>> KeysOf(FrameId frameId) {
-  std::set<std::tuple<FrameId, uint32_t, uint32_t>> keys;
-  for (auto& k : CtlDouble::Keys())
-    if (std::get<0>(k) == frameId)
-      keys.insert(k);
-  return keys;
-}
-
 TEST_F(BtnTest, RadioGroupsAndCheckBoxes) {
   FrameId parent = Parent();
   FrameId a = Button(parent, CTL_BTN_STYLE_RADIO | CTL_BTN_STYLE_GROUP);
@@ -124,11 +116,11 @@ TEST_F(BtnTest, MouseAndDisabledButtons) {
   Release(btn, true);
   Key(btn, 20);
   uint32_t action[2] = {0, 1}, answer = 0;
-  CtlDouble::Send(btn, CTL_FRAME_MSG_ACTION, action, &answer);
+  Send(btn, CTL_FRAME_MSG_ACTION, action, &answer);
   EXPECT_EQ(answer, 1u);
   EXPECT_TRUE(Notes().empty());
   FrameEnable(btn, true);
-  CtlDouble::Send(btn, CTL_FRAME_MSG_ACTION, action, &answer);
+  Send(btn, CTL_FRAME_MSG_ACTION, action, &answer);
   EXPECT_EQ(Notes(), (NoteList{{btn, 6, 0}}));
 }
 
@@ -231,13 +223,13 @@ TEST_F(BtnTest, CheckBoxSkinDrawingAndBlinking) {
   float period = 0.5f;
   FrameSendMessage(box, CTL_BTN_MSG_BLINK, &period, nullptr);
   Step();
-  CtlDouble::Advance(0.5f);
+  Advance(0.5f);
   Step();
   FrameSendMessage(box, CTL_BTN_MSG_BLINK, nullptr, nullptr);
   Step();
   EXPECT_EQ(g_hidden, (std::vector<uint32_t>{0, 0, 1, 0, 0}));
   EXPECT_EQ(Layer(box, 6).Count(), 1u);
-  EXPECT_FALSE(CtlDouble::TimerRunning(box, 0));
+  EXPECT_FALSE(TimerRunning(box, 0));
 }
 
 using BtnDeathTest = BtnTest;

@@ -159,7 +159,7 @@ int CtlDefProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_DOWN:
-      if (!static_cast<const FrameMouseRecord*>(data)->button && FrameTestStyles(frameId, CTL_STYLE_TAB_STOP)) {
+      if (!static_cast<const FrameMouseMsg*>(data)->button && FrameTestStyles(frameId, CTL_STYLE_TAB_STOP)) {
         FrameSetFocus(frameId);
         if (!FrameIsValid(frameId))
           return 1;

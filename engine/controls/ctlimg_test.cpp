@@ -70,7 +70,7 @@ TEST_F(ImgTest, StretchCoverAndContain) {
     // A frame with no height: the build is sent as the frame system would.
     FrameId low = FrameCreate(Parent(), style, 0, CtlImgProc, (uintptr_t)&desc, nullptr);
     FrameBuildRecord build = {0x20, 100, 0, {0, 0, 100, 0}, {0, 0, 100, 0}, 0, 0};
-    CtlDouble::Send(low, FRAME_MSG_BUILD_CONTENT, &build);
+    Send(low, FRAME_MSG_BUILD_CONTENT, &build);
     FramePoint p = Map(low, CTL_IMG_MSG_FRAME_TO_IMAGE, {3, 3});
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
@@ -81,9 +81,9 @@ TEST_F(ImgTest, StretchCoverAndContain) {
   FrameId img = FrameCreate(Parent(), 0, 0, CtlImgProc, (uintptr_t)&desc, nullptr);
   FrameSetRectOrigin(img, FramePoint{0, 0}, FramePoint{10, 10});
   FrameSendMessage(img, CTL_IMG_MSG_SET_TRANSFORMS, &transforms, nullptr);
-  CtlDouble::GrLog().clear();
+  CtlTesting::GrLog().clear();
   Step();
-  EXPECT_EQ(CtlDouble::GrLog(),
+  EXPECT_EQ(CtlTesting::GrLog(),
             (std::vector<std::string>{"set 3 1 0 0 0.5 / 0 1 0 0 / 0 0 1 0", "texture transform 2"}));
   HandleClose(material);
 }

@@ -288,13 +288,13 @@ int CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MOUSE_DOWN: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
-      if (mouse->button != 0 || mouse->held != 1)
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
+      if (mouse->button != 0 || mouse->buttonState != 1)
         break;
       // A release lost elsewhere may have left the repeat running.
       FrameKillTimer(frameId, 0);
       StopSmooth(bar);
-      bar->pointer = AxisOf(bar, mouse->point);
+      bar->pointer = AxisOf(bar, FramePoint{mouse->x, mouse->y});
       bar->element = HitTest(frameId, bar, bar->pointer, true);
       FrameInvalidate(frameId);
       if (bar->element >= ELEMENT_END_ARROW && bar->element <= ELEMENT_TRACK_BEFORE) {
@@ -306,10 +306,10 @@ int CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_MOVE: {
-      const FrameMouseMoveRecord* move = static_cast<const FrameMouseMoveRecord*>(data);
-      if (!(move->held & 1))
+      const FrameMouseMsg* move = static_cast<const FrameMouseMsg*>(data);
+      if (!(move->buttonState & 1))
         break;
-      float p = AxisOf(bar, move->point);
+      float p = AxisOf(bar, FramePoint{move->x, move->y});
       if (bar->element == ELEMENT_THUMB) {
         int32_t before = PositionFromThumb(frameId, bar, bar->pointer);
         int32_t after = PositionFromThumb(frameId, bar, p);
@@ -325,7 +325,7 @@ int CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_UP:
-      if (static_cast<const FrameMouseRecord*>(data)->button == 0) {
+      if (static_cast<const FrameMouseMsg*>(data)->button == 0) {
         bar->element = ELEMENT_NONE;
         FrameInvalidate(frameId);
         FrameKillTimer(frameId, 0);
@@ -345,7 +345,7 @@ int CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_TIMER:
-      if (static_cast<const FrameTimerRecord*>(data)->timerId != 0)
+      if (static_cast<const FrameTimerMsg*>(data)->timerId != 0)
         break;
       if (bar->element < ELEMENT_END_ARROW || bar->element > ELEMENT_TRACK_BEFORE) {
         // Nothing to repeat: a tick that outlived its press.

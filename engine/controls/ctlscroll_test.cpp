@@ -121,43 +121,43 @@ TEST_F(Bar, HeldArrowRepeatsOnTheTimer) {
   // The end arrow is at the bottom of a vertical bar.
   Press(bar, {6, 5});
   EXPECT_EQ(Notes().size(), 1u);
-  CtlDouble::Advance(0.49f);
+  Advance(0.49f);
   EXPECT_EQ(Notes().size(), 1u);
-  CtlDouble::Advance(0.01f);
+  Advance(0.01f);
   EXPECT_EQ(Notes().size(), 2u);
-  CtlDouble::Advance(0.1f);
-  CtlDouble::Advance(0.1f);
+  Advance(0.1f);
+  Advance(0.1f);
   EXPECT_EQ(Notes().size(), 4u);
   // Off the arrow the ticks send nothing; back on, they resume.
   Move(bar, {6, 100}, true);
-  CtlDouble::Advance(0.3f);
+  Advance(0.3f);
   EXPECT_EQ(Notes().size(), 4u);
   Move(bar, {6, 5}, true);
-  CtlDouble::Advance(0.1f);
+  Advance(0.1f);
   EXPECT_EQ(Notes().size(), 5u);
   for (auto& note : Notes())
     EXPECT_EQ(note.notifyId, (uint32_t)CTL_SCROLL_NOTIFY_LINE_FORWARD);
   Release(bar, true);
-  EXPECT_FALSE(CtlDouble::TimerRunning(bar, 0));
+  EXPECT_FALSE(TimerRunning(bar, 0));
   // A release lost elsewhere, then a press on the thumb: the repeat stops,
   // and a stray tick for the thumb does nothing.
   Notes().clear();
   Press(bar, {6, 219});
   EXPECT_EQ(Notes(), (NoteList{{bar, CTL_SCROLL_NOTIFY_LINE_BACK, 0}}));
   Press(bar, {6, 200});
-  EXPECT_FALSE(CtlDouble::TimerRunning(bar, 0));
+  EXPECT_FALSE(TimerRunning(bar, 0));
   uint32_t element = 0;
   FrameSendMessage(bar, CTL_SCROLL_MSG_GET_ELEMENT, nullptr, &element);
   EXPECT_EQ(element, 5u);
-  FrameTimerRecord tick = {0};
-  CtlDouble::Send(bar, FRAME_MSG_TIMER, &tick);
+  FrameTimerMsg tick = {0, 0.1f};
+  Send(bar, FRAME_MSG_TIMER, &tick);
   EXPECT_EQ(Notes().size(), 1u);
   // Holding the track pages until the thumb reaches the pointer.
   Release(bar, true);
   FrameId paged = Make(0, 224, 99, 10, OwnerProc);
   Notes().clear();
   Press(paged, {6, 100});
-  CtlDouble::Advance(3);
+  Advance(3);
   EXPECT_GT(Notes().size(), 1u);
   for (auto& note : Notes())
     EXPECT_EQ(note.notifyId, (uint32_t)CTL_SCROLL_NOTIFY_PAGE_FORWARD);
@@ -169,7 +169,7 @@ TEST_F(Bar, DestroyedByItsOwnerWhileHeld) {
   DestroyOn() = CTL_SCROLL_NOTIFY_LINE_FORWARD;
   Press(bar, {6, 5});
   EXPECT_FALSE(FrameIsValid(bar));
-  CtlDouble::Advance(1);
+  Advance(1);
 }
 
 TEST_F(Bar, ThumbDragsKeysAndReversedBars) {

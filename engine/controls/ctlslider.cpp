@@ -175,16 +175,16 @@ int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MOUSE_DOWN: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button != 0)
         break;
       FrameNotify(frameId, CTL_SLIDER_NOTIFY_PRESSED, 0, nullptr);
       if (!FrameIsValid(frameId))
         return 1;
       MathRect thumb = ThumbRect(frameId, s, s->trackX + s->thumbWidth, s->trackY + s->thumbHeight);
-      float    p = Axis(frameId, mouse->point);
-      if (mouse->point.x >= thumb.x0 && mouse->point.x < thumb.x1 && mouse->point.y >= thumb.y0 &&
-          mouse->point.y < thumb.y1) {
+      float    p = Axis(frameId, FramePoint{mouse->x, mouse->y});
+      if (mouse->x >= thumb.x0 && mouse->x < thumb.x1 && mouse->y >= thumb.y0 &&
+          mouse->y < thumb.y1) {
         float centre = Vertical(frameId) ? (thumb.y0 + thumb.y1) / 2 : (thumb.x0 + thumb.x1) / 2;
         s->grabOffset = p - centre;
         s->flags |= 1;
@@ -197,12 +197,13 @@ int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
         if (!alive)
           return 1;
         if (moved)
+          FrameKillTimer(frameId, 0);
           FrameSetTimer(frameId, 0, 0.25f);
       }
       break;
     }
     case FRAME_MSG_TIMER: {
-      if (static_cast<const FrameTimerRecord*>(data)->timerId != 0)
+      if (static_cast<const FrameTimerMsg*>(data)->timerId != 0)
         break;
       bool alive;
       bool moved = Step(frameId, s, &alive);
@@ -213,22 +214,22 @@ int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_MOVE: {
-      const FrameMouseMoveRecord* move = static_cast<const FrameMouseMoveRecord*>(data);
-      float                       p = Axis(frameId, move->point);
+      const FrameMouseMsg* move = static_cast<const FrameMouseMsg*>(data);
+      float                       p = Axis(frameId, FramePoint{move->x, move->y});
       if (s->flags & 1) {
         if (!SetFraction(frameId, s, FractionAt(frameId, s, p - s->grabOffset), true))
           return 1;
-      } else if (move->held & 1) {
+      } else if (move->buttonState & 1) {
         s->target = FractionAt(frameId, s, p);
       }
       break;
     }
     case FRAME_MSG_MOUSE_UP: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button != 0)
         break;
       if (s->flags & 1) {
-        int32_t value = ValueOf(s, FractionAt(frameId, s, Axis(frameId, mouse->point) - s->grabOffset));
+        int32_t value = ValueOf(s, FractionAt(frameId, s, Axis(frameId, FramePoint{mouse->x, mouse->y}) - s->grabOffset));
         SetFraction(frameId, s, Span(s) ? (float)((double)(value - s->range.min) / (double)Span(s)) : 0, false);
         s->flags &= ~1u;
       } else {

@@ -50,13 +50,13 @@ TEST_F(SliderTest, PressedTrackStepsOnTheTimer) {
   Step();
   Press(slider, {84, 8});  // fraction 0.8
   EXPECT_EQ(Value(slider), 1);
-  CtlDouble::Advance(0.25f);
+  Advance(0.25f);
   EXPECT_EQ(Value(slider), 2);
-  CtlDouble::Advance(0.1f);
+  Advance(0.1f);
   EXPECT_EQ(Value(slider), 3);
-  CtlDouble::Advance(2);
+  Advance(2);
   EXPECT_EQ(Value(slider), 8);
-  EXPECT_FALSE(CtlDouble::TimerRunning(slider, 0));
+  EXPECT_FALSE(TimerRunning(slider, 0));
   Release(slider, true, {84, 8});
   EXPECT_EQ(Notes().back(), (CtlNote{slider, 8, 8}));
 }
@@ -69,11 +69,11 @@ TEST_F(SliderTest, EmptyRangeStaysAtMin) {
   Key(slider, 30);
   Press(slider, {90, 8});
   Move(slider, {100, 8}, true);
-  CtlDouble::Advance(1);
+  Advance(1);
   Release(slider, true, {100, 8});
   Step();
   EXPECT_EQ(Value(slider), 0);
-  EXPECT_FALSE(CtlDouble::TimerRunning(slider, 0));
+  EXPECT_FALSE(TimerRunning(slider, 0));
   EXPECT_EQ(Measure(slider).x, 0);
 }
 

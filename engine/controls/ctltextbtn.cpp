@@ -4,6 +4,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcursor.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       CtlTextBtn* btn = new CtlTextBtn;
       *hdr->param = reinterpret_cast<uintptr_t>(btn);
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
-      FrameSetCursor(frameId, 1);
+      FrameSetCursor(frameId, CTL_CURSOR_HAND);
       if (const wchar_t* coded =
               reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam)) {
         btn->text.Add(TextCodedLength(coded), coded);
@@ -116,29 +117,29 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MOUSE_DOWN: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button != 0)
         break;
       btn->flags |= 1;
       if (onPress) {
-        FrameNotify(frameId, CTL_TEXTBTN_NOTIFY_CLICK, mouse->flags & 1, nullptr);
+        FrameNotify(frameId, CTL_TEXTBTN_NOTIFY_CLICK, mouse->doubleClick & 1, nullptr);
         if (!FrameIsValid(frameId))
           return 1;
       }
       break;
     }
     case FRAME_MSG_MOUSE_MOVE: {
-      const FrameMouseMoveRecord* move = static_cast<const FrameMouseMoveRecord*>(data);
-      if (move->held & 1)
-        btn->flags = move->over ? (btn->flags | 1) : (btn->flags & ~1u);
+      const FrameMouseMsg* move = static_cast<const FrameMouseMsg*>(data);
+      if (move->buttonState & 1)
+        btn->flags = move->inside ? (btn->flags | 1) : (btn->flags & ~1u);
       break;
     }
     case FRAME_MSG_MOUSE_UP: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button != 0 || !btn->Pressed())
         break;
       btn->flags &= ~1u;
-      if (mouse->value && !onPress) {
+      if (mouse->inside && !onPress) {
         FrameNotify(frameId, CTL_TEXTBTN_NOTIFY_CLICK, 0, nullptr);
         if (!FrameIsValid(frameId))
           return 1;

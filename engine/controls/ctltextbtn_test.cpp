@@ -10,7 +10,7 @@ using TextBtnTest = CtlFixture;
 TEST_F(TextBtnTest, ClicksByMouseAndKeys) {
   FrameId parent = Parent();
   FrameId btn = FrameCreate(parent, 0, 0, CtlTextBtnProc, 0, nullptr);
-  EXPECT_EQ(CtlDouble::Log().back(), "cursor " + std::to_string(btn) + " 1");
+  EXPECT_EQ(CtlTesting::CursorLog().back(), "cursor " + std::to_string(btn) + " 1");
   // Press, move off, release: nothing.
   Press(btn);
   Move(btn, {-3, -3}, false);
@@ -24,18 +24,18 @@ TEST_F(TextBtnTest, ClicksByMouseAndKeys) {
   Key(btn, 21);
   FrameSendMessage(btn, CTL_TEXTBTN_MSG_CLICK, nullptr, nullptr);
   FrameKeyRecord up = {21, 0, 0};
-  CtlDouble::Send(btn, FRAME_MSG_KEY_UP, &up);
+  Send(btn, FRAME_MSG_KEY_UP, &up);
   EXPECT_EQ(Notes(), (NoteList{{btn, 6, 0}}));
   // Click on press: on the press, with its double-click bit.
   FrameId early = FrameCreate(parent, CTL_TEXTBTN_STYLE_CLICK_ON_PRESS, 0, CtlTextBtnProc, 0, nullptr);
   Notes().clear();
-  FrameMouseRecord twice = {0, 1, {1, 1}, 0, 1, 0};
-  CtlDouble::Send(early, FRAME_MSG_MOUSE_DOWN, &twice);
+  FrameMouseMsg twice = {0, 1, 1, 1, 1, 1, 0};
+  Send(early, FRAME_MSG_MOUSE_DOWN, &twice);
   Release(early, true);
   EXPECT_EQ(Notes(), (NoteList{{early, 6, 1}}));
   // Hover reports itself.
   Notes().clear();
-  CtlDouble::Send(btn, FRAME_MSG_MOUSE_HOVER, (void*)(uintptr_t)1);
+  Send(btn, FRAME_MSG_MOUSE_HOVER, (void*)(uintptr_t)1);
   EXPECT_EQ(Notes(), (NoteList{{btn, 7, 1}}));
 }
 

@@ -206,7 +206,7 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result) {
         *static_cast<MathRect*>(result) = {1, 0, 1, 2};
       return 1;
     case FRAME_MSG_MOUSE_DOWN: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
       if (mouse->button != 0 || !sel->m_selectable)
         break;
       if (!sel->m_selected) {
@@ -222,8 +222,8 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_UP: {
-      const FrameMouseRecord* mouse = static_cast<const FrameMouseRecord*>(data);
-      if (mouse->button == 0 && mouse->value && sel->m_selectable &&
+      const FrameMouseMsg* mouse = static_cast<const FrameMouseMsg*>(data);
+      if (mouse->button == 0 && mouse->inside && sel->m_selectable &&
           FrameTestStyles(frameId, CTL_TEXTSEL_STYLE_CLICK_ON_RELEASE)) {
         FrameNotify(frameId, CTL_TEXTSEL_NOTIFY_ACTIVATE, 0, data);
         if (!FrameIsValid(frameId))

@@ -261,7 +261,7 @@ int CtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   CtlView* ctl = Instance(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_MOUSE_WHEEL: {
-      float   amount = static_cast<const FrameWheelRecord*>(data)->amount;
+      int32_t amount = (int32_t)static_cast<const FrameMouseMsg*>(data)->button;  // the wheel delta
       FrameId bar = FrameGetChild(frameId, CODE_VBAR);
       if (!bar)
         bar = FrameGetChild(frameId, CODE_HBAR);

@@ -313,6 +313,8 @@ void CacheStateChanged(Frame*, uint32_t newState, uint32_t changed) {
 
 }  // namespace IFrame
 
+void IFrameSetHoverDirty() { s_hoverDirty = true; }
+
 bool IFrameTakeHoverDirty() {
   bool dirty   = s_hoverDirty;
   s_hoverDirty = false;

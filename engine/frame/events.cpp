@@ -58,7 +58,7 @@ void FrameOnFrameEvent(const void* frameSample) {
   ASSERTMSG(frameSample, "param");
   FrameTickRecord tick = {s_elapsed, s_rawElapsed, frameSample};
   IFrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
-  // Frame timers run here once they exist.
+  TimerPass(s_rawElapsed);
   if (!FrameWindowHasArea()) {
     s_heldBack += s_elapsed;
     return;
@@ -72,7 +72,8 @@ void FrameOnFrameEvent(const void* frameSample) {
   if (renderElapsed >= 1)
     renderElapsed = 1;
   FrameLayoutPass();
-  IFrameTakeHoverDirty();
+  if (IFrameTakeHoverDirty())
+    MouseLookUpLast();
   HGrDevice device = IFrameDevice();
   GrDeviceValidate(device);
   FrameRenderRecord render = {renderElapsed};
@@ -139,6 +140,8 @@ void RegisterEventHandlers() {
   EventSetHandler(EVENT_FRAME, OnFrameEvent, 0);
   EventSetHandler(EVENT_APP, OnAppEvent, 0);
   EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
+  KeyRegisterEventHandlers();
+  MouseRegisterEventHandlers();
 }
 
 }  // namespace IFrame

@@ -97,18 +97,21 @@ void ChangeState(Frame* frame, uint32_t setMask, uint32_t clearMask, uint32_t to
   if (changed) {
     CacheStateChanged(frame, state, changed);
     ContentStateChanged(frame, state, changed);
+    KeyStateChanged(frame, state, changed);
+    MouseStateChanged(frame, state, changed);
   }
 }
 
 static FrameId AllocId(Frame* frame) { return s_ids.Alloc(frame); }
 static void    ReleaseId(FrameId id) { s_ids.Release(id); }
 
-// The newest child that a destruction can take now: iteration markers and
-// children already tearing down are passed over.
+// The newest child that a destruction can take now: iteration markers,
+// children already tearing down and children waiting for one of theirs to
+// finish are passed over (asking those again would never end).
 static Frame* LastDestroyableChild(Frame* frame) {
   CList<CRelation>& list = frame->relation.m_childList;
   for (CRelation* r = list.Tail(); r; r = list.Prev(r))
-    if (r->owner && !r->owner->tearingDown)
+    if (r->owner && !r->owner->tearingDown && !r->owner->destroyPending)
       return r->owner;
   return nullptr;
 }
@@ -158,14 +161,19 @@ void DestroyRecord(Frame* frame) {
   while (Frame* last = LastDestroyableChild(frame))
     DestroyRecord(last);
 
+  KeyUnlink(frame);
+  MouseUnlink(frame);
   TextRelease(frame);
+  TimerRelease(frame);
   Frame*  parent   = Parent(frame);
   FrameId parentId = parent ? parent->msg.frameId : 0;
   RelationUnlink(frame);
   RectRelease(frame);
   ReleaseId(id);
   MsgRelease(frame);
+  MouseRelease(frame);
   DeleteLayoutItems(frame);
+  KeyRelease(frame);
   ContentRelease(frame);
   if (frame == s_root)
     s_root = nullptr;
@@ -220,6 +228,8 @@ void FrameShutdown() {
     return;
   if (s_root)
     DestroyRecord(s_root);
+  KeyReset();
+  MouseReset();
   FrameFlushArtCache();
   FontsFlush();
   ContentReset();
@@ -249,6 +259,8 @@ FrameId FrameCreate(FrameId parentId, uint32_t styles, int32_t childCode, FrameP
     ChangeState(frame, set, 0, 0);
   ParentPropagation(frame);
   ContentDimSetup(frame);
+  KeyModalSetup(frame);
+  MouseLinkIn(frame);
   CreateClasses(frame);
   if (Find(id) != frame)
     return 0;

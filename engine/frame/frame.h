@@ -46,6 +46,12 @@ enum {
   FRAME_MSG_HIT_TEST_CLIENT   = 20,
   FRAME_MSG_HIT_TEST          = 21,
   FRAME_MSG_IME_CANDIDATES    = 22,
+  FRAME_MSG_IME_CANDIDATES_CLOSE = 23,
+  FRAME_MSG_IME_CANDIDATES_OPEN  = 24,
+  FRAME_MSG_IME_STATE         = 25,
+  FRAME_MSG_IME_READING_CLOSE = 26,
+  FRAME_MSG_IME_READING       = 27,
+  FRAME_MSG_IME_NOTICE        = 28,
   FRAME_MSG_IME_COMPOSITION   = 29,
   FRAME_MSG_KEY_DOWN          = 30,
   FRAME_MSG_FOCUS             = 31,
@@ -268,6 +274,105 @@ void FrameOnAppEvent(uint32_t code, uint32_t key, uint32_t bytes, const void* da
 void FrameOnSizeEvent(uint32_t width, uint32_t height);
 
 // ---------------------------------------------------------------------------
+// Keyboard focus, key registration and the modal stack
+
+enum : uint32_t {
+  FRAME_KEYS             = 117,  // key codes of the keyboard
+  FRAME_KEY_ACTION_FIRST = 128,  // codes of bound actions, which keys may be remapped to
+  FRAME_KEY_CODES        = 298,  // end of the action codes
+};
+
+// Flags of a key registration.
+enum : uint32_t {
+  FRAME_KEY_PRIORITY      = 1,     // wins over any candidate without it
+  FRAME_KEY_ALT           = 2,
+  FRAME_KEY_ANY_MODIFIERS = 4,     // matches whatever modifiers are down
+  FRAME_KEY_CTRL          = 8,
+  FRAME_KEY_REPEAT        = 0x10,  // also auto-repeats when not the focus
+  FRAME_KEY_SHIFT         = 0x20,
+  FRAME_KEY_REGISTERED    = 0x40,  // set on every stored key registration
+};
+
+// Data of FRAME_MSG_KEY_DOWN and FRAME_MSG_KEY_UP: the delivered key (after
+// remapping), the repeat flag (key up: the event's second word) and the
+// modifiers (1 Alt, 2 Ctrl, 4 Shift). A press dropped because its frame
+// went away or was disabled is released as {key, 0, 0}.
+struct FrameKeyRecord {
+  uint32_t key;
+  uint32_t repeat;
+  uint32_t modifiers;
+};
+// Data of FRAME_MSG_CHAR.
+struct FrameCharRecord {
+  uint32_t ch;  // a UTF-16 unit
+  uint32_t repeat;
+  uint32_t modifiers;
+};
+// Data of the input-method messages: the header words of the platform's
+// records and the bytes that follow them (valid during the message).
+struct FrameImeCandidatesRecord {  // 22 and 24
+  uint32_t    header[8];
+  const void* data;
+};
+struct FrameImeStateRecord {  // 25
+  uint32_t state;  // on flag, indicator in the high half
+  uint32_t language;
+};
+struct FrameImeReadingRecord {  // 27
+  uint32_t    header[4];
+  const void* data;
+};
+struct FrameImeNoticeRecord {  // 28
+  uint32_t words[3];
+};
+struct FrameImeCompositionRecord {  // 29
+  uint32_t       header[5];
+  const wchar_t* text;
+  uint32_t       length;     // characters
+  const void*    extra;      // the data after the text, or none
+  uint32_t       extraFlag;  // the sixth header word
+};
+// Data of broadcast FRAME_MSG_IME_LANGUAGE.
+struct FrameImeLanguageRecord {
+  uint32_t oldLanguage;
+  uint32_t newLanguage;
+};
+
+// The focus is refused to a frame that is not visible; returns whether
+// anything was done.
+bool    FrameSetFocus(FrameId frameId);
+FrameId FrameGetFocus();
+void    FrameRegisterKey(FrameId frameId, uint32_t key, uint32_t flags);
+void    FrameRegisterChars(FrameId frameId, uint32_t flags);
+// Removes the registrations of the key made with exactly these flags.
+void    FrameUnregisterKey(FrameId frameId, uint32_t key, uint32_t flags);
+void    FrameUnregisterAllKeys(FrameId frameId);
+// Entry i: the key or action code that key i stands for. An entry that is
+// neither (a damaged key binding) leaves the key its own, with a log line.
+void    FrameSetKeyRemapTable(uint32_t count, const uint32_t* table);
+void    FrameKeyGetRemapTable(uint32_t count, uint32_t* table);
+// The keys mapped to a code, one per call from the enumeration index on.
+bool    FrameEnumKeyMappings(uint32_t key, uint32_t* enumIndex, uint32_t* osKey);
+bool    FrameIsKeyDown(uint32_t key);
+bool    FrameIsKeyToggled(uint32_t key);  // Caps Lock only
+
+// ---------------------------------------------------------------------------
+// Frame timers
+
+// Data of FRAME_MSG_TIMER, valid during the message.
+struct FrameTimerMsg {
+  uint32_t timerId;
+  float    elapsed;  // seconds since the timer was set
+};
+
+// One-shot: the frame receives FRAME_MSG_TIMER once the raw elapsed time of
+// the rendered frames since now reaches the seconds. Setting a running id
+// again adds a second timer.
+void FrameSetTimer(FrameId frameId, uint32_t timerId, float seconds);
+// Removes every timer of the frame with the id.
+void FrameKillTimer(FrameId frameId, uint32_t timerId);
+
+// ---------------------------------------------------------------------------
 // Relations and z-order
 
 enum {
@@ -355,6 +460,64 @@ bool     FrameWindowHasArea();
 void     FrameSetOrthoProjection(const MathRect& rect);
 void     FrameSetClientTransforms(FrameId frameId);
 void     FrameSetParentTransforms(FrameId frameId);
+
+// ---------------------------------------------------------------------------
+// Mouse input, hover, capture and drag and drop
+
+// What a frame takes from the mouse; hit tests consider a frame only when
+// its mask holds every bit they ask for. Buttons: 0 left, 1 middle, 2 right.
+enum : uint32_t {
+  FRAME_MOUSE_LEFT   = 1,     // presses of button 0
+  FRAME_MOUSE_RIGHT  = 2,     // presses of button 2
+  FRAME_MOUSE_MIDDLE = 4,     // presses of button 1
+  FRAME_MOUSE_DROP   = 8,     // drops: a drag target
+  FRAME_MOUSE_HOVER  = 0x10,  // hover and moves
+  FRAME_MOUSE_WHEEL  = 0x20,
+};
+
+// Data of the mouse messages: the position relative to the receiver's
+// client origin in UI units (a viewport: -1..1 over its client rectangle;
+// a look move: the movement), and the receiver's held buttons.
+struct FrameMouseMsg {
+  uint32_t button;  // the wheel delta for FRAME_MSG_MOUSE_WHEEL
+  uint32_t doubleClick;
+  float    x, y;
+  uint32_t inside;
+  uint32_t buttonState;
+  uint32_t modifiers;
+};
+// Data of the drag messages: the result is the value for the source and a
+// pointer to the result word for the target (non-zero accepts).
+struct FrameDragMsg {
+  float       x, y;
+  uintptr_t   userValue;
+  const void* data;
+  uintptr_t   result;
+  uint32_t    modifiers;
+  uint32_t    doubleClick;
+};
+// Data of FRAME_MSG_HIT_TEST (frame origin and size) and
+// FRAME_MSG_HIT_TEST_CLIENT (client origin and size): the frame may change
+// the code (0 not hit, 1 client area, others non-client elements).
+struct FrameHitTestMsg {
+  FramePoint point;
+  FramePoint size;
+  uint32_t*  code;
+};
+// Data of broadcast FRAME_MSG_HOVER_CHANGED.
+struct FrameHoverChangedMsg {
+  FrameId newHover;
+  FrameId oldHover;  // 0 when that frame is gone
+};
+
+void    FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear);
+FrameId FrameGetMouseOver();
+// End mode bit 0: the drag ends on a press of the button (else on its
+// release). With a byte count the data is copied for the drag.
+void    FrameDragBegin(FrameId sourceFrameId, uint32_t button, uint32_t endMode, uintptr_t userValue,
+                       const void* data, uint32_t bytes);
+void    FrameDragEnd();
+bool    FrameIsMouseButtonDown(uint32_t button);
 
 // ---------------------------------------------------------------------------
 // Layout pass, measuring and invalidation

@@ -51,6 +51,51 @@ struct CRelation {
 
 struct LayoutItem;
 
+// A key registration (key -1: characters) or a press delivered to a frame.
+struct KeyNode {
+  uint32_t  key;
+  uint32_t  flags;
+  Frame*    frame;
+  CListLink frameLink;  // the frame's registrations or presses
+  CListLink keyLink;    // the key's registrations or presses
+};
+typedef LIST_DECLARE(KeyNode, frameLink) KeyFrameList;
+typedef LIST_DECLARE(KeyNode, keyLink) KeyNodeList;
+
+// A frame timer; a marker of the timer pass has an infinite interval.
+struct TimerNode {
+  uint32_t  id;
+  float     interval;
+  float     elapsed;
+  uint32_t  pass;  // the pass serial when it was set
+  CListLink link;
+};
+typedef LIST_DECLARE(TimerNode, link) TimerList;
+
+// A button held on a frame.
+struct MouseNode {
+  uint32_t  button;
+  Frame*    frame;
+  CListLink heldLink;   // every held button, in press order
+  CListLink frameLink;  // the frame's held buttons
+};
+typedef LIST_DECLARE(MouseNode, heldLink) MouseNodeList;
+typedef LIST_DECLARE(MouseNode, frameLink) MouseFrameList;
+
+// Mouse part: the buttons this frame holds and what it takes.
+struct MousePart {
+  uint32_t       buttonState = 0;
+  uint32_t       mask        = FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER;
+  MouseFrameList dispatchList;
+};
+
+// Key part: the presses this frame received that are still down, and its
+// registrations.
+struct KeyPart {
+  KeyFrameList dispatchList;
+  KeyFrameList registerList;
+};
+
 // Screen dimming behind a modal frame.
 struct DimRecord {
   float     elapsed = 0;
@@ -86,6 +131,10 @@ struct Frame {
   CListLink            contentFadeLink;  // fade list, then destroy list
   IFrame::CMsg         msg;
   IFrame::CRelation    relation;
+  IFrame::KeyPart      key;
+  IFrame::MousePart    mouse;
+  CListLink            timerLink;  // the frames with timers
+  IFrame::TimerList    timers;     // newest first
   CListLink            popupLink;
   CListLink            overlayLink;
   // Rectangle part.
@@ -183,6 +232,37 @@ void   ContentStep(float seconds);
 // references and the layer takes duplicates.
 void   ContentAddModels(Frame* frame, uint32_t layer, const HGrModel* models, uint32_t count, bool keep);
 void   ContentReset();
+
+// Keyboard: modal frames are stacked at creation; the key links are taken
+// down first at destruction (focus, modal stack, registrations, presses),
+// the key part itself late.
+void   KeyModalSetup(Frame* frame);
+void   KeyUnlink(Frame* frame);
+void   KeyRelease(Frame* frame);
+void   KeyStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+void   KeyRegisterEventHandlers();
+void   KeyReset();
+// Key events as the platform delivers them (also the mouse's extra buttons).
+void   KeyDownEvent(uint32_t key, uint32_t repeat, uint32_t modifiers);
+void   KeyUpEvent(uint32_t key, uint32_t repeat, uint32_t modifiers);
+// Enabled for input: no disabled frame up to the nearest top-level frame.
+bool   InputEnabled(const Frame* frame);
+
+// Mouse: the same shape as the key part; the cancel key is offered here
+// first (true: it ended a drag or closed a menu).
+void   MouseLinkIn(Frame* frame);
+void   MouseUnlink(Frame* frame);
+void   MouseRelease(Frame* frame);
+void   MouseStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+bool   MouseCancelKey();
+void   MouseLookUpLast();  // the frame under the mouse, again
+void   MouseRegisterEventHandlers();
+void   MouseReset();
+
+// Timers: the pass of a rendered frame, and a frame's timers freed at its
+// destruction.
+void   TimerPass(float dt);
+void   TimerRelease(Frame* frame);
 
 // Render cache draw order.
 void   CacheFrameCreated();

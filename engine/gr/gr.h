@@ -14,6 +14,7 @@ DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
+DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
 
 enum {
   GR_MODES      = 3,
@@ -23,8 +24,81 @@ enum {
 };
 
 enum {
-  GR_METRIC_WIDTH  = 10,
-  GR_METRIC_HEIGHT = 11,
+  GR_METRIC_COLOR_BITS        = 0,
+  GR_METRIC_SPARE_1           = 1,
+  GR_METRIC_BACKBUFFER_FLAG   = 2,
+  GR_METRIC_PRESENT_RATE      = 3,
+  GR_METRIC_GAMMA             = 4,
+  GR_METRIC_MULTISAMPLE       = 5,
+  GR_METRIC_WINDOW_X          = 6,
+  GR_METRIC_WINDOW_Y          = 7,
+  GR_METRIC_REFRESH_RATE      = 8,
+  GR_METRIC_SHADER_QUALITY    = 9,
+  GR_METRIC_WIDTH             = 10,
+  GR_METRIC_HEIGHT            = 11,
+  GR_METRIC_TEXTURE_FILTER    = 12,
+  GR_METRIC_TEXTURE_REDUCE    = 13,
+  GR_METRIC_SHADER_OPTION     = 14,
+  GR_METRIC_VSYNC             = 15,
+  GR_METRIC_BORDERLESS        = 16,
+  GR_METRIC_DEVICE_ID         = 17,
+  GR_METRIC_VENDOR_ID         = 18,
+  GR_METRIC_CAPS              = 19,
+  GR_METRIC_SHADER_LEVEL_A    = 20,
+  GR_METRIC_SHADER_LEVEL_B    = 21,
+  GR_METRIC_DISPLAY_REFRESH   = 22,
+  GR_METRIC_TEXTURE_MAX_CX    = 23,
+  GR_METRIC_TEXTURE_MAX_CY    = 24,
+  GR_METRIC_VIDEO_MEMORY      = 25,
+};
+
+// Device modes; GR_MODES also means "no mode chosen".
+enum {
+  GR_MODE_FULLSCREEN = 0,
+  GR_MODE_HIDDEN     = 1,
+  GR_MODE_WINDOWED   = 2,
+};
+
+enum { GR_DEBUGS = 6 };
+
+// Pending-settings bits that no metric raises.
+enum : uint32_t {
+  GR_PENDING_CLIP_PLANES = 0x2,
+  GR_PENDING_HAZE        = 0x40,
+  GR_PENDING_TITLE       = 0x10000,
+  GR_PENDING_VIEWPORT    = 0x40000,
+  GR_PENDING_ALL         = 0xFFF7FFFF,
+};
+
+// Performance counters and the periods they are read over.
+enum {
+  GR_COUNTER_RENDER_CALLS                = 0,
+  GR_COUNTER_TRANSFORMS                  = 1,
+  GR_COUNTER_DRAW_CALLS                  = 2,
+  GR_COUNTER_FONT_PAGES                  = 3,
+  GR_COUNTER_FRAMES                      = 4,
+  GR_COUNTER_LIGHTS                      = 5,
+  GR_COUNTER_MATERIALS                   = 6,
+  GR_COUNTER_MATERIAL_PASSES             = 7,
+  GR_COUNTER_MODELS                      = 8,
+  GR_COUNTER_CLOUDS                      = 9,
+  GR_COUNTER_SUBMODELS                   = 10,
+  GR_COUNTER_SUBMODELS_DRAWN             = 11,
+  GR_COUNTER_TRIANGLES                   = 12,
+  GR_COUNTER_VERTICES                    = 13,
+  GR_COUNTER_VERTICES_HARDWARE_TRANSFORM = 14,
+  GR_COUNTER_VERTICES_SOFTWARE_TRANSFORM = 15,
+  GR_COUNTER_VIDMEM_RESOURCES            = 16,
+  GR_COUNTER_VIDMEM_TOTAL                = 17,
+  GR_COUNTERS                            = 18,
+};
+enum {
+  GR_PERIOD_AVERAGE    = 0,  // per frame over the last second
+  GR_PERIOD_CURRENT    = 1,  // the unfinished frame
+  GR_PERIOD_LAST_FRAME = 2,
+  GR_PERIOD_WINDOW     = 3,  // total over the last second
+  GR_PERIOD_TOTAL      = 4,
+  GR_PERIODS           = 5,
 };
 
 enum {
@@ -35,6 +109,7 @@ enum {
 };
 
 enum { GR_ADAPTER_HW_CURSOR = 0x40 };
+
 
 enum EGrPerspectiveType {
   GR_PERSPECTIVE_0 = 0,
@@ -71,6 +146,46 @@ void     GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* 
 void     GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot);
 void     GrDeviceReadFrame(HGrDevice device, unsigned pixelFormat, const GrDims& dims, void* outBits);
 void     GrDeviceEndFrame(HGrDevice device);
+
+// Creation and identity. interfaceId 0 chooses; the first device becomes the
+// default. Null when the back end refuses the device.
+HGrDevice GrDeviceCreate(unsigned interfaceId, uint32_t createValue, HGrDevice templateDevice);
+unsigned  GrDeviceSelectInterface();
+unsigned  GrDeviceGetInterface(HGrDevice device);  // 3 for no device
+bool      GrDeviceIsCreated();
+void      GrDeviceSetDefault(HGrDevice device);
+uint32_t  GrDeviceGetDefaultId();  // DDI_INVALID_ID when none
+
+// Adapter queries, without a device; 1 on success.
+int GrDeviceGetAdapterInfo(unsigned interfaceId, unsigned adapter, unsigned nameChars, wchar_t* nameBuffer,
+                           uint32_t* outCaps, uint32_t* outVideoMemory);
+int GrDeviceEnumMode(unsigned interfaceId, unsigned adapter, unsigned index, uint32_t* outWidth,
+                     uint32_t* outHeight, uint32_t* outColorBits, uint32_t* outRefreshRate);
+
+uint32_t GrDeviceGetMetric(HGrDevice device, unsigned metric);
+void     GrDeviceSetClipPlanes(HGrDevice device, unsigned count, const float* planes);
+void     GrDeviceSetHaze(HGrDevice device, uint32_t color, float zNear, float zFar);
+void     GrDeviceSetFadeRange(HGrDevice device, float a, float b);
+void     GrDevicePushHaze(HGrDevice device);
+void     GrDevicePopHaze(HGrDevice device);
+void     GrDeviceSetMaterialConstant(HGrDevice device, unsigned index, const float value[4]);
+bool     GrDeviceFlush(HGrDevice device);
+int      GrDeviceReset(HGrDevice device);
+uint32_t GrDeviceGetResetCount(HGrDevice device);
+void     GrDeviceSetDebugMode(HGrDevice device, unsigned debugMode);
+unsigned GrDeviceGetDebugMode(HGrDevice device);
+void     GrDeviceSetTitle(HGrDevice device, const wchar_t* title);
+void*    GrDeviceGetWindow(HGrDevice device);
+bool     GrDeviceCommand(HGrDevice device, unsigned command, uint32_t a, uint32_t b);
+void     GrDeviceDisableCaps(HGrDevice device, uint32_t mask);
+
+// Performance counters and graphs.
+uint32_t     GrPerfGetCounter(unsigned counter, unsigned period);
+HGrPerfGraph GrPerfGraphCreate(const wchar_t* title, unsigned seriesCount, const wchar_t* const* seriesNames,
+                               const uint32_t* seriesColors, const float range[2], unsigned toggleCount,
+                               const wchar_t* const* toggleNames);
+void         GrPerfGraphAddSample(HGrPerfGraph graph, const uint32_t* values);
+
 // The event loop's graphics hook, EvtGrAttachDevice, is declared in
 // engine/event/evtgr/evtgr.h.
 
@@ -116,6 +231,18 @@ void       GrImageBlt(void* destBits, const void* destPalette, unsigned destForm
                       uint32_t flags);
 bool       GrImageWriteFile(const wchar_t* path, const void* bits, const void* palette, unsigned pixelFormat,
                             const GrDims& dims, unsigned levelLimit);
+// Decodes an image file held in memory (texture container, DDS, BMP, DCX,
+// PCX, PSD, TGA) into new image bits of the full chain; outLevels is the
+// number of levels the file holds.
+bool       GrImageDecode(uint32_t byteCount, const void* bytes, void** outBits, uint32_t** outPalette,
+                         unsigned* outFormat, GrDims* outDims, unsigned* outLevels);
+// Scales one level (pixel data) to other dimensions with the cubic scaler.
+void       GrImageScale(void* destBits, const void* destPalette, unsigned destFormat, const GrDims& destDims,
+                        const void* sourceBits, const void* sourcePalette, unsigned sourceFormat,
+                        const GrDims& sourceDims, float sharpness);
+// Encodes an image into out with the writer of the name's extension.
+bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bits, const void* palette,
+                       unsigned pixelFormat, const GrDims& dims, unsigned levels);
 
 // Transforms: GR_TRANSFORMS stacks of at most 96 matrices.
 void  GrTransformIdentity(unsigned transform);

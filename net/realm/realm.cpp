@@ -14,6 +14,7 @@
 #include "base/rtl/log.h"
 #include "net/msg/entropy.h"
 #include "net/msg/msgconn.h"
+#include "net/realm/realmfile.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ CArray<Handler>& Handlers() {
   return s_handlers;
 }
 
+void          (*s_keyedProc)(RealmConn*);
 RealmFault      s_faults[kMaxFaults];
 uint32_t        s_faultCount;
 bool            s_fixedMaterial;
@@ -63,6 +65,7 @@ enum ConnState : uint32_t {
   STATE_PREAMBLE,
   STATE_HANDSHAKE,
   STATE_MESSAGES,
+  STATE_FILE,  // the file protocol's server (realmfile.cpp)
   STATE_CLOSED,
 };
 
@@ -88,6 +91,9 @@ struct RealmConn {
   bool           closeNow = false;
   bool           closeAfterWrite = false;
   uint32_t       faultsFired = 0;  // bit per fault index
+  void*          user = nullptr;
+  void         (*userFree)(void*) = nullptr;
+  RealmFileConn* file = nullptr;
 };
 
 namespace {
@@ -331,6 +337,11 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
             conn->faultsFired |= 0x80000000u;  // refuse once packet 0 is in
           continue;
         }
+        if (conn->kind == REALM_KIND_FILE) {
+          conn->file = RealmFileConnCreate(conn);
+          conn->state = STATE_FILE;
+          continue;
+        }
         // The servers of the other kinds come with their own issues.
         LogMsg(2, "Realm: connection %u: %s not served, closing", conn->number, RealmKindName(conn->kind));
         return false;
@@ -367,6 +378,10 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
         if (!AnswerKeyExchange(conn))
           return false;
         conn->state = STATE_MESSAGES;
+        if (s_keyedProc) {
+          s_keyedProc(conn);
+          MsgConnFlushIfPending(conn->msgConn);
+        }
         break;
       }
       case STATE_MESSAGES: {
@@ -377,6 +392,8 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
           MsgConnFlushIfPending(conn->msgConn);
         break;
       }
+      case STATE_FILE:
+        return RealmFileConnReceive(conn->file, data, bytes);
       default:
         return false;
     }
@@ -516,6 +533,9 @@ void RealmConnDestroy(RealmConn* conn) {
     return;
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
+  if (conn->userFree)
+    conn->userFree(conn->user);
+  RealmFileConnDestroy(conn->file);
   delete conn;
 }
 
@@ -535,6 +555,18 @@ bool RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes) {
 }
 
 uint32_t RealmConnGetKind(const RealmConn* conn) { return conn->kind; }
+
+void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
+  if (conn->userFree && conn->user != user)
+    conn->userFree(conn->user);
+  conn->user = user;
+  conn->userFree = freeProc;
+}
+
+void* RealmConnGetUser(const RealmConn* conn) { return conn->user; }
+
+void RealmSetKeyedProc(void (*proc)(RealmConn*)) { s_keyedProc = proc; }
+void RealmConnWrite(RealmConn* conn, const void* data, uint32_t bytes) { Write(conn, data, bytes); }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {
   *bytes = conn->preambleBytes;

@@ -75,5 +75,11 @@ bool       RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes);
 uint32_t   RealmConnGetKind(const RealmConn* conn);
 // The preamble or login record the client sent first.
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes);
+// Called once a connection's key exchange is answered (game and
+// authentication kinds), so a server can speak first.
+void       RealmSetKeyedProc(void (*proc)(RealmConn* conn));
+// Per-connection state of a server module, freed with the connection.
+void       RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void* user));
+void*      RealmConnGetUser(const RealmConn* conn);
 // Sends a message of the connection's protocol (MsgSend form) at once.
 void       RealmSend(RealmConn* conn, uint32_t bytes, const void* msg);

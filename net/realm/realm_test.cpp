@@ -231,7 +231,7 @@ TEST_F(RealmTest, FirstBytesChooseTheKind) {
     uint32_t kind;
     bool open;
   } cases[] = {
-      {{0x01, 0x00}, REALM_KIND_FILE, false},
+      {{0x01, 0x00}, REALM_KIND_FILE, true},
       {{0x00, 0x04, 0x0C, 0x00, 0x8B}, REALM_KIND_AUTH, true},
       {{0x00, 0x05, 0x0C, 0x00}, REALM_KIND_GAME, true},
       {{'P', 'R', 'T', 'L'}, REALM_KIND_PORTAL, false},

@@ -79,7 +79,27 @@ bool OsInputIsCapsLockOn(uint32_t key) {
   return s_capsLock;
 }
 
-wchar_t OsInputKeyToChar(uint32_t) { return 0; }
+// The character of a key on a US layout, as Windows maps a virtual key.
+wchar_t OsInputKeyToChar(uint32_t key) {
+  static const struct { uint32_t key; wchar_t ch; } kChars[] = {
+      {KEY_APOSTROPHE, L'\''}, {KEY_BACKSLASH, L'\\'}, {KEY_COMMA, L','},   {KEY_MINUS, L'-'},
+      {KEY_EQUALS, L'='},      {KEY_ESCAPE, 0x1B},       {KEY_LEFT_BRACKET, L'['}, {KEY_PERIOD, L'.'},
+      {KEY_RIGHT_BRACKET, L']'}, {KEY_SEMICOLON, L';'},  {KEY_SLASH, L'/'},   {KEY_GRAVE_ACCENT, L'`'},
+      {KEY_BACKSPACE, L'\b'},  {KEY_ENTER, L'\r'},       {KEY_SPACE, L' '},   {KEY_TAB, L'\t'},
+      {KEY_PAD_PLUS, L'+'},    {KEY_PAD_DECIMAL, L'.'},  {KEY_PAD_SLASH, L'/'}, {KEY_PAD_STAR, L'*'},
+      {KEY_PAD_ENTER, L'\r'},  {KEY_PAD_MINUS, L'-'},
+  };
+  if (key >= KEY_0 && key <= KEY_0 + 9)
+    return (wchar_t)(L'0' + (key - KEY_0));
+  if (key >= KEY_A && key <= KEY_A + 25)
+    return (wchar_t)(L'A' + (key - KEY_A));
+  if (key >= KEY_PAD_0 && key <= KEY_PAD_0 + 9)
+    return (wchar_t)(L'0' + (key - KEY_PAD_0));
+  for (const auto& row : kChars)
+    if (row.key == key)
+      return row.ch;
+  return 0;
+}
 
 int OsInputHideCursor() {
   if (!s_hideResult)

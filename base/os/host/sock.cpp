@@ -14,6 +14,7 @@ struct ExeSocket {
   bool open;
   uint32_t disconnects;
   std::vector<uint8_t> sent;
+  std::vector<uint8_t> unread;  // received bytes the owner has not consumed
 };
 
 namespace {
@@ -204,7 +205,7 @@ ExeSocket* HostSockCompleteConnect(uint32_t id, bool connected) {
     c = s_connects[i];
     s_connects.erase(s_connects.begin() + i);
     if (connected) {
-      s_sockets.push_back(ExeSocket{c.notify, 0, true, 0, c.firstBytes});
+      s_sockets.push_back(ExeSocket{c.notify, 0, true, 0, c.firstBytes, {}});
       socket = &s_sockets.back();
     }
   }
@@ -225,14 +226,24 @@ ExeSocket* HostSockCompleteConnect(uint32_t id, bool connected) {
 }
 
 uint32_t HostSockDeliver(ExeSocket* socket, const void* data, uint32_t bytes) {
-  ExeSockDataRecord record{};
-  record.data = static_cast<const uint8_t*>(data);
-  record.bytes = bytes;
   if (!socket->notify || !socket->open)
     return 0;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  socket->unread.insert(socket->unread.end(), p, p + bytes);
+  std::vector<uint8_t> unread = socket->unread;
+  ExeSockDataRecord record{};
+  record.data = unread.data();
+  record.bytes = (uint32_t)unread.size();
+  record.consumed = record.bytes;
   uint32_t result = socket->notify(socket, EXE_SOCK_DATA, &record, &socket->owner);
-  if (!result)
+  if (!result) {
     socket->open = false;
+    socket->unread.clear();
+  } else {
+    // Like the platform's, the bytes not consumed wait for the next read.
+    uint32_t consumed = record.consumed < record.bytes ? record.consumed : record.bytes;
+    socket->unread.erase(socket->unread.begin(), socket->unread.begin() + consumed);
+  }
   return result;
 }
 

@@ -30,7 +30,8 @@ std::vector<HostLookup>  HostLookupPending();
 // Completes a pending connect: connected (code 1, the socket returned) or
 // failed (code 0, none returned). A refused connected notification closes.
 ExeSocket* HostSockCompleteConnect(uint32_t id, bool connected);
-// Data arriving on the socket (code 4); the owner's result: 0 closes.
+// Data arriving on the socket (code 4), after the bytes the owner left
+// unconsumed before; the owner's result: 0 closes.
 uint32_t   HostSockDeliver(ExeSocket* socket, const void* data, uint32_t bytes);
 // The peer closes the socket (code 2).
 void       HostSockPeerClose(ExeSocket* socket);

@@ -11,6 +11,7 @@
 namespace GrDouble {
 
 // Every device call, in order: "validate", "clear 2 0", "viewport x0 y0 x1 y1",
+// "metric mode metric value",
 // "render n", "endframe", "attach", and the transform calls.
 std::vector<std::string>& Log();
 void                      ClearLog();

@@ -1,4 +1,5 @@
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <map>
 
@@ -66,6 +67,7 @@ HGrDevice DefaultDevice() {
 bool                     s_attached;
 std::vector<std::string> s_log;
 unsigned                 s_transformDepth[GR_TRANSFORMS];
+uint32_t                 s_metrics[GR_MODES][GR_METRICS];
 
 void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Add(const char* format, ...) {
@@ -96,6 +98,7 @@ void                      Reset() {
   s_attached = false;
   for (unsigned& d : s_transformDepth)
     d = 0;
+  memset(s_metrics, 0, sizeof(s_metrics));
 }
 
 ModelInfo& Model(HGrModel model) {
@@ -143,6 +146,19 @@ void EvtGrAttachDevice(HGrDevice device) {
   Add("attach");
   if (!GrDeviceValidate(device))
     ErrAssert("Failed to validate Gr device", __FILE__, __LINE__);
+}
+
+uint32_t GrDeviceGetModeMetric(HGrDevice device, unsigned mode, unsigned metric) {
+  Dev(device);
+  ASSERT(mode < GR_MODES && metric < GR_METRICS);
+  return s_metrics[mode][metric];
+}
+
+void GrDeviceSetMetric(HGrDevice device, unsigned mode, unsigned metric, uint32_t value) {
+  Dev(device);
+  ASSERT(mode < GR_MODES && metric < GR_METRICS);
+  s_metrics[mode][metric] = value;
+  Add("metric %u %u %u", mode, metric, value);
 }
 
 bool GrDeviceValidate(HGrDevice device) {

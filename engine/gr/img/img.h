@@ -209,3 +209,118 @@ void ImgBltLevels(void* const* destBits, const uint32_t* destPalette, GrFormat d
                   const void* const* sourceBits, const uint32_t* sourcePalette, GrFormat sourceFormat,
                   const int32_t* sourcePitches, const Coord2u& dims, unsigned levels, uint32_t bltFlags,
                   unsigned* passes);
+
+// Colour adjusters. A matrix of three rows (new blue, green, red) of four
+// columns: the weights of the old blue, green and red and a constant in
+// 8-bit units. Alpha never changes, except in AL 8, whose byte is luminance
+// and alpha at once. Every builder multiplies its step onto the left of the
+// caller's matrix, so it applies after the earlier ones.
+struct ImgAdjMatrix {
+  float m[3][4];
+};
+void ImgAdjIdentity(ImgAdjMatrix* matrix);
+// second becomes first x second: first applies after second.
+void ImgAdjConcat(const ImgAdjMatrix& first, ImgAdjMatrix* second);
+// A channel becomes 128 + contrast x (value - 128) + 256 x brightness.
+void ImgAdjBrightnessContrast(float brightness, float contrast, ImgAdjMatrix* matrix);
+// Brightnesses of blue, green and red.
+void ImgAdjChannelBrightnessContrast(const float brightness[3], float contrast, ImgAdjMatrix* matrix);
+// Factors of blue, green and red.
+void ImgAdjScale(const float factors[3], ImgAdjMatrix* matrix);
+// Turns the chroma plane by angle (radians), scales it by saturation and
+// the grey axis by value.
+void ImgAdjHueSaturation(float angle, float saturation, float value, ImgAdjMatrix* matrix);
+// Applies the matrix to every level of an image of a colour or luminance
+// format (not paletted, R 32F, A 8, VU 88, DXTA or DXTN). Entries that are
+// not finite count as 0; weights are cut to +-32 and constants to +-4,096
+// (channels saturate long before).
+void ImgAdjApply(void* const* levels, GrFormat format, const Coord2u& dims, unsigned levelCount,
+                 const ImgAdjMatrix* matrix);
+
+// Mirrors every level in place, left to right and/or top to bottom; any
+// format but DXTN (nothing happens when neither direction is asked for).
+struct ImgFlipArgs {
+  void* const* levels;
+  GrFormat     format;
+  Coord2u      dims;
+  unsigned     levelCount;
+  bool         flipX, flipY;
+};
+void ImgFlip(const ImgFlipArgs& args);
+
+// Resamples an ARGB 8888 image (rows packed) to destDims with the cubic
+// convolution kernel of parameter -sharpness (0.5 Catmull-Rom, 1.0 sharper).
+// The image is a tile: taps wrap around its edges. Colour is weighted by
+// alpha, so transparent texels do not bleed into visible ones.
+void ImgScaleCubic(void* dest, const Coord2u& destDims, const void* source, const Coord2u& sourceDims,
+                   float sharpness);
+
+// Readers of image files refuse sides above IMG_MAX_SIDE: a full chain then
+// has at most MAX_LEVEL_COUNT levels and level 0 at most 64 MiB.
+enum : uint32_t { IMG_MAX_SIDE = 4096 };
+
+template <class T>
+class CArray;
+
+// The texture container: block-compressed levels in records, blocks that a
+// few bits describe (transparent, one alpha, one colour, terrain borders)
+// coded as runs, the others stored raw in planes. 'ATTX' files may leave out
+// the borders of 256x256 DXT2 and DXT3 terrain textures.
+enum : uint32_t {
+  IMG_ATEX_MAGIC = 0x58455441,  // "ATEX"
+  IMG_ATTX_MAGIC = 0x58545441,  // "ATTX"
+};
+// Whether bytes hold a container: its block format, level 0 and the number
+// of level records (at least 1, at most the full chain).
+bool     ImgAtexProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Fills one buffer per level (the level's blocks) from a container that the
+// probe accepted; levels that the data does not hold are left as they are.
+// palette must be null. Returns 0.
+unsigned ImgAtexDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                       void* const* levelBits, const uint32_t* palette);
+// Writes a container of a block format into out (its count set to the bytes
+// written). False, with out untouched, for another format, a side of 0 or
+// above IMG_MAX_SIDE, or no levels; more levels than the full chain are cut.
+bool ImgAtexEncode(const void* const* levelBits, GrFormat format, const Coord2u& dims, unsigned levels,
+                   uint32_t magic, CArray<uint8_t>* out);
+// The image saver's writers of "atex" and "attx" files (the palette is not used).
+bool ImgAtexWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, CArray<uint8_t>* out);
+bool ImgAttxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, CArray<uint8_t>* out);
+
+// The conversion job of downloaded containers: decodes an image file,
+// generates the mip levels it lacks (each the cubic scaling of the one
+// above at sharpness 1) and writes an 'ATEX' container of the full chain,
+// one unit of work per call. With a state pointer the first call creates
+// the state; each call returns 1 while work remains, and the last writes
+// out, frees the state, clears the pointer and returns the writer's result.
+// Without one all work is done in one call. 0 when the source cannot be
+// decoded (nothing is left behind). The levels a file provides are kept.
+int  ImgAtexConvertStep(size_t byteCount, const void* bytes, CArray<uint8_t>* out, void** state);
+// Ends an unfinished job: frees its images and its state, clears the pointer.
+void ImgAtexConvertAbort(void** state);
+
+// The alpha of the DXT5 texel at texture coordinates uv (u, v; taken into
+// 0..1, NaN as 0) of one level: the coordinates are floored onto the level.
+unsigned ImgSampleAlpha(const void* bits, GrFormat format, const Coord2u& dims, const float uv[2]);
+
+// Windows bitmaps: 8-bit paletted (also run-length compressed), 16, 24 and
+// 32 bits, bit fields. Rows are stored bottom-up; a negative height (rows
+// top-down) is refused. Levels are always 1.
+bool     ImgBmpProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Fills level 0 (top row first) and, when palette is given, the palette
+// (256 entries) of a file the probe accepted. Returns 0.
+unsigned ImgBmpDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// Writes one level of XRGB 8888, RGB 888, RGB 565, RGB 555 or P 8 (with
+// its palette); compress tries 8-bit run-length coding where it is smaller.
+bool ImgBmpEncode(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                  unsigned levels, bool compress, CArray<uint8_t>* out);
+bool ImgBmpWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+bool ImgBmpWriteRle(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                    unsigned levels, CArray<uint8_t>* out);
+// The bytes of level 0 as they are; false for several levels or a palette.
+bool ImgRawWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);

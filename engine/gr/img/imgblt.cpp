@@ -4,6 +4,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/math.h"
 #include "base/rtl/mem.h"
+#include "engine/gr/img/imgops.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ CImgBlitter::CImgBlitter(uint32_t destFormat, uint32_t sourceFormat, uint32_t bl
 
 const CImgBlitter* ImgBltFind(const ImgBltKey& key) {
   ImgRowRegister();
+  ImgBlendRegister();
+  ImgAdjRegister();
+  ImgFlipRegister();
   return static_cast<const CImgBlitter*>(ImgBltRegistry().Find(key.destFormat, key.sourceFormat, key.bltFlags));
 }
 

@@ -40,7 +40,7 @@ inline bool ImgDxtIsFourColor(const void* colorHalf) {
 struct ImgDxtKind {
   unsigned alphaEnc, colorMode;
 };
-inline ImgDxtKind ImgDxtKindOf(GrFormat format) {
+constexpr ImgDxtKind ImgDxtKindOf(GrFormat format) {
   switch (format) {
     case GR_FORMAT_DXT1: return {DXT_ALPHA_NONE, DXT_COLOR_STRAIGHT};
     case GR_FORMAT_DXT2: return {DXT_ALPHA_EXPLICIT, DXT_COLOR_PREMULTIPLIED};

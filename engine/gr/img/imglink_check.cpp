@@ -6,6 +6,7 @@
 
 #include "engine/gr/img/imgblt.h"
 #include "engine/gr/img/imgmip.h"
+#include "engine/gr/img/imgops.h"
 
 static unsigned Check(const char* what, const IGrRegistry& registry, unsigned want) {
   unsigned count = 0, twice = 0;
@@ -27,8 +28,10 @@ int main() {
   ImgBltLevels(destBits, nullptr, GR_FORMAT_XRGB_8888, nullptr, sourceBits, nullptr, GR_FORMAT_ARGB_8888, nullptr,
                {1, 1}, 1, 0, nullptr);
   unsigned failed = dest != source;
-  failed += Check("blitters", ImgBltRegistry(), 109);
+  failed += Check("blitters", ImgBltRegistry(), 154);
   failed += Check("mip filters", ImgMipRegistry(), 19);
   failed += Check("unpackers", ImgUnpackRegistry(), 4);
+  failed += Check("adjusters", ImgAdjRegistry(), 17);
+  failed += Check("flips", ImgFlipRegistry(), 24);
   return failed ? 1 : 0;
 }

@@ -18,6 +18,8 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "net/realm/realmfile.h"
 
 namespace {
 
@@ -60,7 +62,10 @@ void WriteToSocket(void* param, const void* data, uint32_t bytes) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n");
+  fprintf(stderr,
+          "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
+          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--hello PROGRAM_FILE_ID]\n"
+          "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence]...\n");
   return 2;
 }
 
@@ -68,6 +73,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   unsigned port = 6112;
+  uint32_t programFileId = REALM_FILE_PROGRAM_ID;
+  bool files = false;
   LogSinkRegister(PrintLog);
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -83,10 +90,46 @@ int main(int argc, char** argv) {
         return Usage();
       }
       RealmAddFault(fault);
+    } else if (!strcmp(argv[i], "--files") && i + 1 < argc) {
+      unsigned seed, count, bytes;
+      if (sscanf(argv[++i], "%u:%u:%u", &seed, &count, &bytes) != 3)
+        return Usage();
+      RealmFileGenerate(seed, count, bytes);
+      files = true;
+    } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
+      bool program = !strcmp(argv[i], "--program");
+      FILE* f = fopen(argv[++i], "rb");
+      if (!f) {
+        fprintf(stderr, "realm: cannot read '%s'\n", argv[i]);
+        return Usage();
+      }
+      std::vector<uint8_t> data;
+      uint8_t buffer[65536];
+      for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+        data.insert(data.end(), buffer, buffer + n);
+      fclose(f);
+      if (data.empty())
+        return Usage();
+      // The program under base id 4102 with the hello's program file id; the
+      // login library under its own base id.
+      uint32_t base = program ? REALM_FILE_PROGRAM_BASE : REALM_FILE_LOGIN_BASE;
+      RealmFileAdd(program ? programFileId : 0x5C000 + (uint32_t)(data.size() & 0xFFF), base, data);
+      files = true;
+    } else if (!strcmp(argv[i], "--hello") && i + 1 < argc) {
+      programFileId = (uint32_t)strtoul(argv[++i], nullptr, 0);
+    } else if (!strcmp(argv[i], "--file-fault") && i + 1 < argc) {
+      if (!RealmFileParseFault(argv[++i]))
+        return Usage();
     } else {
       return Usage();
     }
   }
+  RealmAuthRegister();
+  RealmGameRegister();
+  // The table names every file given; the hello names the table.
+  if (files)
+    RealmFileBuildTable(0x1F000);
+  RealmFileSetHello(programFileId, files ? 0x1F000 : 0, 0);
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
 

@@ -343,8 +343,11 @@ bool GcConnSelect(uint32_t selection, const ExeAddr* preferred) {
 
 void GcConnSetExplicitServer(const ExeAddr* address) {
   CCritSectScope lock(&s_lock);
-  s_explicit = true;
-  s_authAddrs.assign(1, *address);
+  s_explicit = address != nullptr;
+  if (address)
+    s_authAddrs.assign(1, *address);
+  else
+    s_authAddrs.clear();
   memset(&s_preferred, 0, sizeof(s_preferred));
 }
 

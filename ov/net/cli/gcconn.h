@@ -57,7 +57,8 @@ void GcConnInitWithContext(unsigned port, EventContext* context);
 // Selection 0 is the authentication server list; 1 keeps the current one.
 // True when the selection changed.
 bool GcConnSelect(uint32_t selection, const ExeAddr* preferred);
-// An explicit authentication server: the only entry of the address list.
+// An explicit authentication server: the only entry of the address list
+// (none: the built-in name again).
 void GcConnSetExplicitServer(const ExeAddr* address);
 void GcConnOpen(uint32_t protocol, const ExeAddr* address, const void* preamble, uint32_t preambleBytes);
 void GcConnDisconnect(uint32_t protocol);

@@ -308,6 +308,11 @@ int OsInputRead(uint32_t size, OsInputRawRecord* raw) {
   return 1;
 }
 
+bool OsInputTranslate(const OsInputRawRecord* raw, OsInputRecord* osMsg) {
+  ASSERT(raw && osMsg);
+  return Convert(*raw, osMsg);
+}
+
 int OsInputNext(OsInputRecord* osMsg) {
   ASSERT(osMsg);
   OsInputRawRecord raw;

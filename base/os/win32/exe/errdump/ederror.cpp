@@ -378,7 +378,8 @@ static void WriteMiniDump(EXCEPTION_POINTERS* pointers, DWORD threadId) {
   FreeLibrary(library);
 }
 
-static void FinishReport(ReportBuffer* report, const char* kind, const char* file, unsigned line,
+// True when the report buffer must be kept: a mail thread still uses it.
+static bool FinishReport(ReportBuffer* report, const char* kind, const char* file, unsigned line,
                          EXCEPTION_POINTERS* pointers, DWORD threadId) {
   WriteLogFile(report);
   ExeHideTopmostWindow();
@@ -397,6 +398,7 @@ static void FinishReport(ReportBuffer* report, const char* kind, const char* fil
     WriteMiniDump(pointers, threadId);
   if (!(s_reportOptions & ERR_REPORT_NO_DIALOG))
     ErrShowCrashDialog(&record);
+  return record.mailBusy;
 }
 
 // Writes the first lines of a fatal report to standard error too, where a
@@ -464,9 +466,10 @@ __attribute__((noinline)) void ErrAssert(const char* expr, const char* file, uns
   AppendThread(report, walker, L"", GetCurrentThread(), &context, true);
   AppendErrorLogs(report);
   AppendExtraSections(report);
-  FinishReport(report, "Assertion", file, line, nullptr, GetCurrentThreadId());
+  bool keep = FinishReport(report, "Assertion", file, line, nullptr, GetCurrentThreadId());
   ErrStackWalkerClose(walker);
-  ReportFree(report);
+  if (!keep)
+    ReportFree(report);
   EndProcess(1);
 }
 
@@ -500,9 +503,10 @@ static void ReportException(const ExceptionJob& job, bool stackOverflow) {
   AppendThread(report, walker, L"", job.thread, pointers->ContextRecord, !stackOverflow);
   AppendErrorLogs(report);
   AppendExtraSections(report);
-  FinishReport(report, "Exception", kOwnFile, __LINE__, pointers, job.threadId);
+  bool keep = FinishReport(report, "Exception", kOwnFile, __LINE__, pointers, job.threadId);
   ErrStackWalkerClose(walker);
-  ReportFree(report);
+  if (!keep)
+    ReportFree(report);
 }
 
 // A stack overflow leaves too little stack for the report: it runs on a

@@ -7,6 +7,7 @@
 
 #include "base/os/err.h"
 #include "base/rtl/log.h"
+#include "errmail.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ __attribute__((noinline)) int Recurse(int depth) {
 int main(int argc, char** argv) {
   SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(ErrExceptionFilter));
   const char* mode = argc > 1 ? argv[1] : "";
+  // Reports are mailed to a local peer (second argument) or to a port where
+  // nobody listens.
+  ErrMailSetServer(argc > 2 ? argv[2] : "127.0.0.1:1");
   if (!strcmp(mode, "assert")) {
     ErrReportAddSection("Extra", "first line\nsecond line");
     int value = 3;

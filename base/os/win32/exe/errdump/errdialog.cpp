@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "base/os/err.h"
+#include "base/rtl/str.h"
+#include "errmail.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ struct DialogState {
   ErrDialogRecord* record;
   unsigned attempts;
   HANDLE mailThread;
+  ErrMailJob* mailJob;
   DWORD deadline;
   unsigned secondsShown;
   HFONT font;
@@ -154,23 +157,41 @@ void ShowCountdown(HWND dialog, DialogState* state) {
   SetDlgItemTextA(dialog, ID_SEND, label);
 }
 
-// Starts the next send attempt; false when none is left. The mail itself is
-// sent by the report-mail code when it is part of the program; without it an
-// attempt has no mail thread and counts as failed.
+// Stops a running mail thread: it is asked to stop and ends within a poll
+// interval. One that does not (a name lookup cannot be interrupted) is left
+// running with its mail, and the report buffer is kept for it.
+void StopMail(DialogState* state) {
+  if (!state->mailThread)
+    return;
+  ErrMailCancel(state->mailJob);
+  if (WaitForSingleObject(state->mailThread, 1000) != WAIT_OBJECT_0)
+    state->record->mailBusy = true;
+  CloseHandle(state->mailThread);
+  state->mailThread = nullptr;
+}
+
+// Starts the next send attempt; false when none is left.
 bool StartSend(HWND dialog, DialogState* state) {
   if (state->attempts >= kSendAttempts)
     return false;
-  if (state->mailThread) {
-    TerminateThread(state->mailThread, 1);
-    CloseHandle(state->mailThread);
-    state->mailThread = nullptr;
-  }
+  StopMail(state);
+  if (state->record->mailBusy)
+    return false;  // the old mail still lives where the new one would go
   if (state->attempts++ == 0)
     SetTimer(dialog, TIMER_SEND, 50, nullptr);
   ShowWindow(GetDlgItem(dialog, ID_INCLUDE_EMAIL), SW_HIDE);
   ShowWindow(GetDlgItem(dialog, ID_DONT_SEND), SW_HIDE);
+  bool includeAddress = IsDlgButtonChecked(dialog, ID_INCLUDE_EMAIL) == BST_CHECKED;
   EnableWindow(GetDlgItem(dialog, ID_INCLUDE_EMAIL), FALSE);
+  wchar_t notes[513];
+  if (!GetDlgItemTextW(dialog, ID_NOTES, notes, 513))
+    notes[0] = 0;
+  char notesUtf8[1537];
+  StrToUtf8(notesUtf8, notes, sizeof(notesUtf8));
   EnableWindow(GetDlgItem(dialog, ID_NOTES), FALSE);
+  ErrDialogRecord* r = state->record;
+  state->mailThread = ErrMailSend(r->exeName, ErrMailGetServer(), r->kind, r->file, r->line, notesUtf8, r->capacity,
+                                  r->text, false, includeAddress, kSendTimeoutMs, &state->mailJob, nullptr);
   state->deadline = GetTickCount() + kSendTimeoutMs;
   state->secondsShown = ~0u;
   ShowCountdown(dialog, state);
@@ -179,11 +200,7 @@ bool StartSend(HWND dialog, DialogState* state) {
 
 void EndDialogNow(HWND dialog, DialogState* state) {
   KillTimer(dialog, TIMER_SEND);
-  if (state->mailThread) {
-    TerminateThread(state->mailThread, 1);
-    CloseHandle(state->mailThread);
-    state->mailThread = nullptr;
-  }
+  StopMail(state);
   state->done = true;
   PostMessageW(dialog, WM_NULL, 0, 0);
 }
@@ -207,11 +224,7 @@ void OnSendTimer(HWND dialog, DialogState* state) {
   }
   if (!StartSend(dialog, state)) {
     KillTimer(dialog, TIMER_SEND);
-    if (state->mailThread) {
-      TerminateThread(state->mailThread, 1);
-      CloseHandle(state->mailThread);
-      state->mailThread = nullptr;
-    }
+    StopMail(state);
     ShowWindow(GetDlgItem(dialog, ID_SEND), SW_HIDE);
     MessageToUser(dialog, state, ERR_TEXT_SEND_FAILED);
   }

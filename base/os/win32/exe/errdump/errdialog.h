@@ -8,6 +8,7 @@ struct ErrDialogRecord {
   unsigned capacity;    // of the report text
   char* text;           // the report
   const char* exeName;  // executable file name, the dialog's caption
+  bool mailBusy;        // out: a mail thread still uses the report buffer
 };
 
 // Shows the dialog modally; returns when the user is done with it.

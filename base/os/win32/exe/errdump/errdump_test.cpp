@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "mailpeer_test.h"
+
 namespace {
 
 std::wstring ModuleFolder() {
@@ -222,6 +224,17 @@ TEST(CrashReport, SendingWithoutMailShowsTheFailureText) {
   EXPECT_TRUE(Has(run.log, "Assertion: with own texts\r\n"));
   EXPECT_TRUE(Has(run.messageTexts, "Sending failed here")) << run.messageTexts;
   EXPECT_TRUE(run.sendHidden);
+}
+
+TEST(CrashReport, SentReportShowsTheThanks) {
+  CLoopbackPeer peer(Peer::Good);
+  ChildRun run = RunChild(("texts " + peer.Server()).c_str(), true);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(1u, run.exitCode);
+  EXPECT_TRUE(Has(run.messageTexts, "Your error log has been sent to Tarnwick.")) << run.messageTexts;
+  std::string mail = peer.Received();
+  EXPECT_TRUE(Has(mail, "Subject: Error:Assertion errdump_child.exe (errchild.cpp:")) << mail.substr(0, 400);
+  EXPECT_TRUE(Has(mail, "\r\n\r\n*--> Crash <--*\r\nAssertion: with own texts\r\n"));
 }
 
 TEST(CrashReport, NullFileAndBareLineFeeds) {

@@ -1,0 +1,17 @@
+// The agents are not built yet: their services do nothing.
+#include "engine/agent/agent.h"
+
+#include "base/rtl/log.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Agents: not built");
+  }
+}
+}  // namespace
+
+void AgentsClear(bool) { NotBuilt(); }
+void AgentSetConnection(MsgConn*) { NotBuilt(); }

@@ -1,0 +1,317 @@
+#include <cmath>
+#include <functional>
+
+#include "base/rtl/log.h"
+#include "engine/frame/inputtest.h"
+
+using namespace FrameTest;
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+// What the test procedures received: "<frame> down|move|up|wheel|look
+// <inside>", "<frame> hover|target <0|1>", "<frame> over|drop", "<frame>
+// feedback|end <result>", "<frame> key <key>".
+Lines g_got;
+
+std::string S(FrameId f, const std::string& what) { return std::to_string(f) + " " + what; }
+
+void Record(const FrameMsgHdr* hdr, void* data) {
+  FrameId f = hdr->frameId;
+  auto    m = [&](const char* name) { g_got.push_back(S(f, std::string(name) + " " + std::to_string(((FrameMouseMsg*)data)->inside))); };
+  switch (hdr->msgId) {
+    case FRAME_MSG_MOUSE_DOWN: m("down"); break;
+    case FRAME_MSG_MOUSE_MOVE: m("move"); break;
+    case FRAME_MSG_MOUSE_UP: m("up"); break;
+    case FRAME_MSG_MOUSE_WHEEL: m("wheel"); break;
+    case FRAME_MSG_MOUSE_LOOK_MOVE: m("look"); break;
+    case FRAME_MSG_MOUSE_HOVER: g_got.push_back(S(f, "hover " + std::to_string((uintptr_t)data))); break;
+    case FRAME_MSG_DRAG_HOVER: g_got.push_back(S(f, "target " + std::to_string((uintptr_t)data))); break;
+    case FRAME_MSG_DRAG_OVER: g_got.push_back(S(f, "over")); break;
+    case FRAME_MSG_DROP: g_got.push_back(S(f, "drop")); break;
+    case FRAME_MSG_DRAG_FEEDBACK:
+      g_got.push_back(S(f, "feedback " + std::to_string(((FrameDragMsg*)data)->result)));
+      break;
+    case FRAME_MSG_DRAG_END: g_got.push_back(S(f, "end " + std::to_string(((FrameDragMsg*)data)->result))); break;
+    case FRAME_MSG_KEY_DOWN: g_got.push_back(S(f, "key " + std::to_string(((FrameKeyRecord*)data)->key))); break;
+    default: break;
+  }
+}
+
+class FrameMouse : public InputFixture {
+ protected:
+  void SetUp() override {
+    InputFixture::SetUp();
+    g_got.clear();
+    onMessage = nullptr;
+    for (Hook& h : g_hooks)
+      h = [this](const FrameMsgHdr* hdr, void* data, void* result) {
+        Record(hdr, data);
+        return onMessage ? onMessage(hdr, data, result) : 0;
+      };
+    FrameGetScreenSize(&screen);
+  }
+  void TearDown() override {
+    onMessage = nullptr;
+    InputFixture::TearDown();
+  }
+  // A frame at (x, y) of the given size, in UI units.
+  FrameId Box(float x, float y, float w, float h, FrameId parent = 0, uint32_t styles = 0) {
+    FrameId f = FrameCreate(parent, styles, 0, ProcA, 0, nullptr);
+    FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{w, h});
+    FrameLayoutPass();
+    return f;
+  }
+  EventMouse At(float x, float y, uint32_t button, uint32_t buttons) {
+    return EventMouse{button, 0, x / screen.x, y / screen.y, buttons, 0};
+  }
+  void Move(float x, float y) {
+    EventMouse e = At(x, y, 5, held);
+    Dispatch(EVENT_MOUSE_MOVE, &e, sizeof(e));
+  }
+  void Press(float x, float y, uint32_t button = 0) {
+    held |= 1u << button;
+    EventMouse e = At(x, y, button, held);
+    Dispatch(EVENT_MOUSE_DOWN, &e, sizeof(e));
+  }
+  void Release(float x, float y, uint32_t button = 0) {
+    held &= ~(1u << button);
+    EventMouse e = At(x, y, button, held);
+    Dispatch(EVENT_MOUSE_UP, &e, sizeof(e));
+  }
+  Lines Take() {
+    Lines out;
+    out.swap(g_got);
+    return out;
+  }
+
+  FramePoint                                                   screen = {0, 0};
+  uint32_t                                                     held   = 0;
+  std::function<int(const FrameMsgHdr*, void*, void*)>         onMessage;
+};
+
+TEST_F(FrameMouse, APressCapturesTheMouseUntilItsRelease) {
+  FrameId a = Box(0, 0, 100, 100), b = Box(200, 0, 100, 100);
+  Move(50, 50);
+  EXPECT_EQ(FrameGetMouseOver(), a);
+  EXPECT_TRUE(FrameIsMouseOver(a));
+  Take();
+  Press(50, 50);
+  Move(250, 50);
+  // The second button goes to the same frame although b lies under it.
+  Press(250, 50, 1);
+  Release(250, 50);
+  Release(250, 50, 1);
+  EXPECT_EQ(Take(), (Lines{S(a, "down 1"), S(a, "move 0"), S(a, "down 1"), S(a, "up 0"), S(a, "up 0")}));
+  EXPECT_EQ(FrameGetRecord(a)->mouse.buttonState, 0u);
+  Move(250, 50);
+  EXPECT_EQ(Take(), (Lines{S(a, "hover 0"), S(b, "hover 1"), S(b, "move 1")}));
+  // Outside the window nothing is under the mouse.
+  EventMouse outside = {5, 0, INFINITY, INFINITY, 0, 0};
+  Dispatch(EVENT_MOUSE_MOVE, &outside, sizeof(outside));
+  EXPECT_EQ(FrameGetMouseOver(), 0u);
+}
+
+TEST_F(FrameMouse, EachButtonNeedsItsOwnFlag) {
+  FrameId f = Box(0, 0, 100, 100);
+  // The events number the middle button 1 and the right button 2.
+  Press(50, 50, 2);
+  Release(50, 50, 2);
+  Press(50, 50, 1);
+  Release(50, 50, 1);
+  EXPECT_TRUE(Take().empty());
+  FrameSetMouseFlags(f, FRAME_MOUSE_RIGHT, 0);
+  Press(50, 50, 2);
+  Release(50, 50, 2);
+  Press(50, 50, 1);
+  Release(50, 50, 1);
+  FrameSetMouseFlags(f, FRAME_MOUSE_MIDDLE, FRAME_MOUSE_RIGHT);
+  Press(50, 50, 1);
+  EXPECT_EQ(Take(), (Lines{S(f, "hover 1"), S(f, "down 1"), S(f, "up 1"), S(f, "hover 0"), S(f, "hover 1"),
+                           S(f, "down 1")}));
+}
+
+TEST_F(FrameMouse, ModalShieldsTransparencyAndNonClientAreas) {
+  FrameId below = Box(0, 0, 300, 300);
+  FrameId glass = Box(0, 0, 100, 100);
+  FrameSetMouseFlags(glass, 0, FRAME_MOUSE_HOVER);
+  Move(50, 50);
+  EXPECT_EQ(FrameGetMouseOver(), below);
+  // A non-client element: the frame is hit but not hovered, and gets no press.
+  FrameId titled = FrameCreate(0, 0, 0, ProcB, 0, nullptr);
+  FrameSetRectOrigin(titled, FramePoint{200, 200}, FramePoint{50, 50});
+  FrameLayoutPass();
+  g_hooks[1] = [](const FrameMsgHdr* hdr, void* data, void*) {
+    Record(hdr, data);
+    if (hdr->msgId == FRAME_MSG_HIT_TEST)
+      *((FrameHitTestMsg*)data)->code = 2;
+    return 0;
+  };
+  Press(220, 220);
+  Release(220, 220);
+  EXPECT_EQ(FrameGetMouseOver(), 0u);
+  Take();
+  // Nothing under a modal frame is hit, even where the modal frame is not.
+  Box(250, 250, 10, 10, 0, FRAME_STYLE_MODAL);
+  Move(50, 50);
+  Press(50, 50);
+  EventMouse wheel = At(50, 50, 120, held);
+  Dispatch(EVENT_MOUSE_WHEEL, &wheel, sizeof(wheel));
+  EXPECT_EQ(FrameGetMouseOver(), 0u);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(FrameMouse, DropsGoToAcceptingTargetsOnly) {
+  FrameId source = Box(0, 0, 100, 100), target = Box(200, 0, 100, 100);
+  FrameSetMouseFlags(target, FRAME_MOUSE_DROP, 0);
+  uint32_t answer = 0;
+  onMessage       = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_DRAG_OVER && hdr->frameId == target)
+      *(uint32_t*)((FrameDragMsg*)data)->result = answer;
+    return 0;
+  };
+  for (uint32_t accept : {7u, 0u}) {
+    answer = accept;
+    Move(50, 50);
+    Press(50, 50);
+    uint32_t payload = 0x1234;
+    FrameDragBegin(source, 0, 0, 5, &payload, sizeof(payload));
+    payload = 0;  // the drag keeps its own copy
+    Take();
+    Move(250, 50);
+    Release(250, 50);
+    std::string a = std::to_string(accept);
+    Lines expected = {S(target, "target 1"), S(target, "over"), S(source, "feedback " + a), S(target, "over")};
+    if (accept)
+      expected.push_back(S(target, "drop"));
+    expected.push_back(S(source, "end " + a));
+    expected.push_back(S(target, "target 0"));
+    expected.push_back(S(source, "up 0"));
+    EXPECT_EQ(Take(), expected) << "answer " << accept;
+  }
+}
+
+TEST_F(FrameMouse, TheCancelKeyEndsADragOrClosesTheMenu) {
+  FrameId source = Box(0, 0, 100, 100);
+  FrameId hotkey = Box(300, 300, 10, 10);
+  FrameRegisterKey(hotkey, 9, 0);
+  FrameDragBegin(source, 0, 0, 0, nullptr, 0);
+  Take();
+  EventKey esc = {9, 0, 0};
+  Dispatch(EVENT_KEY_DOWN, &esc, sizeof(esc));
+  Dispatch(EVENT_KEY_UP, &esc, sizeof(esc));
+  EXPECT_EQ(Take(), (Lines{S(source, "end 0")}));
+  FrameId menu = Box(0, 0, 50, 50, 0, FRAME_STYLE_EPHEMERAL | FRAME_STYLE_POPUP);
+  FrameId item = Box(0, 0, 10, 10, menu);
+  Dispatch(EVENT_KEY_DOWN, &esc, sizeof(esc));
+  Dispatch(EVENT_KEY_UP, &esc, sizeof(esc));
+  EXPECT_FALSE(FrameIsValid(menu));
+  EXPECT_FALSE(FrameIsValid(item));
+  // Without either the key goes on.
+  Dispatch(EVENT_KEY_DOWN, &esc, sizeof(esc));
+  EXPECT_EQ(Take(), (Lines{S(hotkey, "key 9")}));
+  // A click on nothing (the root) closes a menu; a click inside it does not.
+  FrameId owner = Box(0, 0, 10, 10);
+  menu          = Box(0, 0, 50, 50, owner, FRAME_STYLE_EPHEMERAL | FRAME_STYLE_POPUP);
+  FrameSetRectOrigin(menu, FramePoint{0, 0}, FramePoint{50, 50});
+  FrameLayoutPass();
+  Press(40, 40);
+  Release(40, 40);
+  EXPECT_TRUE(FrameIsValid(menu));
+  Press(1000, 900);
+  Release(1000, 900);
+  EXPECT_FALSE(FrameIsValid(menu));
+}
+
+TEST_F(FrameMouse, DisabledOrDestroyedFramesLetGo) {
+  FrameId f = Box(0, 0, 100, 100);
+  Press(50, 50);
+  Take();
+  FrameEnable(f, false);
+  EXPECT_EQ(Take(), (Lines{S(f, "up 0"), S(f, "hover 0")}));
+  Release(50, 50);
+  EXPECT_TRUE(Take().empty());
+  FrameEnable(f, true);
+  Press(50, 50);
+  FrameDestroy(f);
+  Release(50, 50);
+  Move(50, 50);
+  EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
+}
+
+TEST_F(FrameMouse, AViewportOfNoWidthMapsToZero) {
+  FrameId v = Box(0, 0, 100, 100, 0, FRAME_STYLE_VIEWPORT);
+  float   x = NAN;
+  onMessage = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_MOUSE_MOVE || hdr->msgId == FRAME_MSG_MOUSE_DOWN)
+      x = ((FrameMouseMsg*)data)->x;
+    return 0;
+  };
+  Press(75, 50);
+  EXPECT_FLOAT_EQ(x, 0.5f);
+  FrameSetSize(v, FramePoint{0, 100});
+  FrameLayoutPass();
+  Move(75, 50);
+  EXPECT_EQ(x, 0.0f);
+}
+
+TEST_F(FrameMouse, ExtraButtonsAreKeysAndUnusableEventsAreDropped) {
+  FrameId f = Box(0, 0, 100, 100);
+  FrameSetFocus(f);
+  Press(50, 50, 3);
+  Release(50, 50, 3);
+  EXPECT_EQ(Take(), (Lines{S(f, "key 110")}));
+  LogCapture log;
+  EventMouse bad = At(50, 50, 7, 0);
+  Dispatch(EVENT_MOUSE_DOWN, &bad, sizeof(bad));
+  EventMouse look = At(1, 1, 5, 0);
+  Dispatch(EVENT_MOUSE_LOOK_MOVE, &look, sizeof(look));
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(log.lines.size(), 2u);
+  // With a held button the look move reaches the frame holding it.
+  Press(50, 50);
+  look.buttons = 1;
+  Dispatch(EVENT_MOUSE_LOOK_MOVE, &look, sizeof(look));
+  EXPECT_EQ(Take(), (Lines{S(f, "hover 1"), S(f, "down 1"), S(f, "look 0")}));
+}
+
+// Every handler destroys a frame: the routing must stay clean.
+TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
+  for (uint32_t victimMsg : {FRAME_MSG_HIT_TEST, FRAME_MSG_HIT_TEST_CLIENT, FRAME_MSG_MOUSE_HOVER,
+                             FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_MOVE, FRAME_MSG_MOUSE_UP, FRAME_MSG_MOUSE_WHEEL,
+                             FRAME_MSG_DRAG_OVER, FRAME_MSG_DRAG_HOVER, FRAME_MSG_DRAG_END}) {
+    SCOPED_TRACE(victimMsg);
+    FrameId parent = Box(0, 0, 200, 200);
+    FrameId child  = Box(0, 0, 100, 100, parent);
+    FrameId target = Box(300, 0, 100, 100);
+    FrameSetMouseFlags(child, FRAME_MOUSE_WHEEL | FRAME_MOUSE_DROP, 0);
+    FrameSetMouseFlags(target, FRAME_MOUSE_DROP, 0);
+    onMessage = [&](const FrameMsgHdr* hdr, void*, void*) {
+      if (hdr->msgId == victimMsg && FrameIsValid(parent))
+        FrameDestroy(parent);
+      return 0;
+    };
+    Move(50, 50);
+    Press(50, 50);
+    Move(60, 60);
+    EventMouse wheel = At(50, 50, 120, held);
+    Dispatch(EVENT_MOUSE_WHEEL, &wheel, sizeof(wheel));
+    Release(60, 60);
+    if (FrameIsValid(child)) {
+      Press(50, 50);
+      FrameDragBegin(child, 0, 0, 0, nullptr, 0);
+      Move(350, 50);
+      Move(50, 50);
+      Release(50, 50);
+    }
+    onMessage = nullptr;
+    if (FrameIsValid(parent))
+      FrameDestroy(parent);
+    FrameDestroy(target);
+    Move(500, 500);
+    EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
+  }
+}
+
+}  // namespace

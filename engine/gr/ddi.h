@@ -1,0 +1,219 @@
+#pragma once
+// The device driver interface between the graphics layer and its back end:
+// command records, their codes and payloads, the result codes, the typed ids
+// and the table of functions through which the back end reads the graphics
+// layer's objects.
+//
+// A record is a run of little-endian 32-bit words: its byte size (header
+// included), its code, then the payload. Records lie back to back. Fields that
+// carry an address or a window handle are pointer-sized, so they fit on 64-bit
+// builds; on 32-bit builds every record keeps its 32-bit word layout.
+
+#include <cstdint>
+#include <cstring>
+
+enum : uint32_t {
+  DDI_INVALID_ID = 0xFFFFFFFF,
+  DDI_IDS        = 11,
+  DDI_CALLBACKS  = 44,
+  DDI_RECORD_HEADER_BYTES = 8,
+};
+
+// Id kinds.
+enum : uint32_t {
+  DDI_ID_LAYERS       = 0,
+  DDI_ID_DEVICE       = 1,
+  DDI_ID_DYNAMIC      = 2,
+  DDI_ID_TRANSFORM    = 3,
+  DDI_ID_GEOSET       = 4,
+  DDI_ID_MODEL        = 5,
+  DDI_ID_PERF_GRAPH   = 6,
+  DDI_ID_SHADER       = 7,
+  DDI_ID_PROGRAM_0    = 8,
+  DDI_ID_PROGRAM_1    = 9,
+  DDI_ID_TEXTURE_DATA = 10,
+};
+
+enum : uint32_t {
+  DDI_CMD_CLEAR             = 0,
+  DDI_CMD_CLIP_PLANES       = 1,
+  DDI_CMD_DESTROY_WINDOW    = 2,
+  DDI_CMD_COPY_TO_TEXTURE   = 3,
+  DDI_CMD_CURSOR            = 4,
+  DDI_CMD_DESTROY           = 5,
+  DDI_CMD_DISABLE_CAPS      = 6,
+  DDI_CMD_ADAPTER_NAME      = 7,
+  DDI_CMD_GET_WINDOW        = 8,
+  DDI_CMD_HAZE              = 9,
+  DDI_CMD_FADE              = 10,
+  DDI_CMD_WINDOW_COMMAND    = 11,
+  DDI_CMD_CREATE            = 12,
+  DDI_CMD_RESET             = 13,
+  DDI_CMD_DEBUG             = 14,
+  DDI_CMD_PRESENT           = 15,
+  DDI_CMD_READ_FRAME        = 16,
+  DDI_CMD_SETTINGS          = 17,
+  DDI_CMD_RENDER_TARGET     = 18,
+  DDI_CMD_VIEWPORT          = 20,
+  DDI_CMD_DRAW_BATCH        = 21,
+  DDI_CMD_BATCH_LAYERS      = 22,
+  DDI_CMD_DRAW_DYNAMIC      = 23,
+  DDI_CMD_DRAW_GEOSET       = 24,
+  DDI_CMD_BATCH_SHADER      = 25,
+  DDI_CMD_ADAPTER_INFO      = 26,
+  DDI_CMD_ENUM_MODE         = 27,
+  DDI_CMD_RELEASE_ID        = 28,
+  DDI_CMD_LIGHTS            = 29,
+  DDI_CMD_GRAPH_SAMPLE      = 30,
+  DDI_CMD_VALIDATE_MATERIAL = 32,
+  DDI_CMD_PRELOAD_TEXTURES  = 33,
+  DDI_CMD_TEXTURE_DIRTY     = 34,
+  DDI_CMDS                  = 35,
+};
+
+// Results of a record and of a submission.
+enum : int {
+  DDI_OK             = 0,
+  DDI_SETTINGS_FAILED = 1,
+  DDI_LOST           = 2,
+  DDI_RESET_WANTED   = 3,
+  DDI_NO_DEVICE      = 4,
+  DDI_NO_D3D         = 5,
+  DDI_BAD_MODE_INDEX = 6,
+  DDI_NOT_POSSIBLE   = 7,
+  DDI_OUT_OF_VIDMEM  = 8,
+  DDI_FAILED         = 9,
+};
+
+// Clear flags of DDI_CMD_CLEAR.
+enum : uint32_t { DDI_CLEAR_COLOR = 1, DDI_CLEAR_DEPTH = 2, DDI_CLEAR_STENCIL = 4 };
+
+// The back end's single entry: runs the records for one device; 0 when every
+// record was accepted, otherwise the first failure.
+int DdiSubmit(uint32_t deviceId, uint32_t byteCount, const void* records);
+
+// Read-back: the back end calls the copy function of DDI_CMD_READ_FRAME with
+// the record's user value, the destination format and size, then its locked
+// surface: pitch, pixel format, size and bits; pitch 0 and null bits when it
+// has no surface to give (the destination is then cleared).
+typedef void (*DdiReadFrameProc)(void* user, uint32_t destFormat, const uint32_t destDims[2], int32_t pitch,
+                                 uint32_t sourceFormat, const uint32_t sourceDims[2], const void* bits);
+
+#pragma pack(push, 4)
+struct DdiCmdHeader {
+  uint32_t size, code;
+};
+struct DdiCmdClear {
+  uint32_t size, code, flags, color;
+};
+struct DdiCmdPresent {
+  uint32_t size, code, skip;
+};
+struct DdiCmdSettings {
+  uint32_t size, code, mask;
+};
+struct DdiCmdViewport {
+  uint32_t size, code;
+  float    x0, y0, x1, y1;
+  uint32_t inFrame;
+};
+struct DdiCmdHaze {
+  uint32_t size, code, color;
+  float    zNear, zFar;
+  uint32_t inFrame;
+};
+struct DdiCmdFade {
+  uint32_t size, code;
+  float    zNear, zFar;
+  uint32_t inFrame;
+};
+struct DdiCmdCreate {
+  uint32_t  size, code, createValue;
+  uintptr_t callbacks;  // const DdiCallbacks*
+};
+struct DdiCmdGetWindow {
+  uint32_t  size, code;
+  uintptr_t outWindow;  // void**
+};
+struct DdiCmdReadFrame {
+  uint32_t  size, code;
+  uintptr_t proc;  // DdiReadFrameProc
+  uint32_t  format, width, height;
+  uintptr_t user;  // the caller's image
+};
+struct DdiCmdAdapterInfo {
+  uint32_t  size, code, adapter, nameChars;
+  uintptr_t outName, outCaps, outVideoMemory;  // wchar_t*, uint32_t*, uint32_t*
+};
+struct DdiCmdEnumMode {
+  uint32_t  size, code, adapter, index;
+  uintptr_t outWidth, outHeight, outColorBits, outRefreshRate;  // uint32_t* each
+};
+struct DdiCmdReleaseId {
+  uint32_t size, code, type, id;
+};
+struct DdiCmdWindowCommand {
+  uint32_t size, code, command, a, b;
+};
+// Followed by valueCount 32-bit sample values.
+struct DdiCmdGraphSample {
+  uint32_t size, code, graphId, valueCount;
+};
+struct DdiCmdClipPlanes {
+  uint32_t size, code, inFrame, count;  // then count planes of four floats
+};
+struct DdiCmdDisableCaps {
+  uint32_t size, code, mask;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdCreate) == 16, "create record");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdGetWindow) == 12, "window record");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdReadFrame) == 28, "read-back record");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdAdapterInfo) == 28, "adapter record");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdEnumMode) == 32, "mode record");
+static_assert(sizeof(DdiCmdViewport) == 28 && sizeof(DdiCmdHaze) == 24 && sizeof(DdiCmdFade) == 20, "records");
+
+// Records are only 4-byte aligned: read and write them by copy.
+template <class T>
+inline T DdiRead(const void* record) {
+  T value;
+  memcpy(&value, record, sizeof(T));
+  return value;
+}
+template <class T>
+inline T* DdiPtr(uintptr_t field) {
+  return reinterpret_cast<T*>(field);
+}
+
+// The functions the back end calls, by slot. Slots of modules that are not
+// built yet stay empty.
+typedef void (*DdiProc)();
+struct DdiCallbacks {
+  DdiProc materialGetLayers;                                                     // 0
+  void (*nop)();                                                                 // 1
+  void (*deviceGetMaterialConstants)(uint32_t deviceId, uint32_t* count, const float** constants);  // 2
+  int (*deviceGetMetric)(uint32_t deviceId, uint32_t metric, uint32_t* value);  // 3
+  int (*deviceGetMode)(uint32_t deviceId, uint32_t* mode);                       // 4
+  void* (*deviceGetParentWindow)(uint32_t deviceId);                             // 5
+  const char* (*deviceGetTitle)(uint32_t deviceId);                              // 6
+  void (*deviceSetMetric)(uint32_t deviceId, uint32_t mode, uint32_t metric, uint32_t value, int notify);  // 7
+  void (*deviceSetMode)(uint32_t deviceId, uint32_t mode, int markAll);          // 8
+  void (*deviceNotifyReset)(uint32_t deviceId);                                  // 9
+  DdiProc dynamic[4];                                                            // 10-13
+  DdiProc vertexFormat[2];                                                       // 14-15
+  DdiProc geosetGetIndices;                                                      // 16
+  DdiProc geosetGetVertices;                                                     // 17
+  void (*idMarkKnown)(uint32_t deviceId, uint32_t type, uint32_t id);            // 18
+  DdiProc modelGetTag;                                                           // 19
+  void (*perfAddCounter)(uint32_t counter, uint32_t amount);                     // 20
+  // 21: a graph's description; the series and toggle counts are 0 for a
+  // graph that is gone, and nothing else is written then.
+  void (*perfGraphGetDesc)(uint32_t graphId, const wchar_t** title, uint32_t* seriesCount,
+                           const wchar_t* const** seriesNames, const uint32_t** seriesColors, float* rangeMin,
+                           float* rangeMax, uint32_t* toggleCount, const wchar_t* const** toggleNames,
+                           uint32_t* toggleMask);
+  void (*perfGraphSetToggles)(uint32_t graphId, uint32_t mask);                  // 22
+  DdiProc material[21];                                                          // 23-43
+};
+static_assert(sizeof(DdiCallbacks) == DDI_CALLBACKS * sizeof(void*), "44 slots");

@@ -1,0 +1,181 @@
+#pragma once
+// Inside the Direct3D 9 back end: the binding, the adapter records and the
+// device context that every part of the back end works on.
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdint>
+
+#include "base/rtl/array.h"
+#include "engine/gr/ddi.h"
+
+// One adapter as enumerated once per binding.
+struct DxAdapter {
+  uint32_t        ordinal;
+  uint32_t        compatFlags;
+  uint32_t        deviceType;
+  uint32_t        devCaps;
+  uint32_t        deviceId;
+  uint32_t        vendorId;
+  uint32_t        userClipPlanes;
+  uint32_t        vsConstants;
+  uint32_t        vsConstantBudget;
+  uint32_t        nonMaskable;
+  const uint32_t* msQuality;
+  uint32_t        family[2];
+  uint32_t        psVersion;
+  uint32_t        textureStages;
+  wchar_t         vendorName[32];
+  uint32_t        vsVersion;
+  uint32_t        videoMemory;
+};
+
+enum : uint32_t {
+  DX_CAPS_CUBE_MIP         = 0x1,
+  DX_CAPS_LINEAR_MIP       = 0x10,
+  DX_CAPS_GAMMA            = 0x20,
+  DX_CAPS_HARDWARE         = 0x40,
+  DX_CAPS_HW_RASTER        = 0x80,
+  DX_CAPS_HW_TNL           = 0x100,
+  DX_CAPS_NONPOW2          = 0x4000,
+  DX_CAPS_PS11             = 0x8000,
+  DX_CAPS_PS14             = 0x10000,
+  DX_CAPS_PS20             = 0x20000,
+  DX_CAPS_REFERENCE        = 0x40000,
+  DX_CAPS_STENCIL          = 0x200000,
+  DX_CAPS_VS_IN_USE        = 0x400000,
+  DX_CAPS_VS11             = 0x800000,
+  DX_CAPS_ALWAYS           = 0x2000000,
+};
+
+// Pending-change bits of a settings update.
+enum : uint32_t {
+  DX_UPDATE_FPS        = 0x10,
+  DX_UPDATE_GAMMA      = 0x20,
+  DX_UPDATE_RECOVER    = 0x80,
+  DX_UPDATE_POSITION   = 0x400,
+  DX_UPDATE_SHADERS    = 0x1000,
+  DX_UPDATE_TITLE      = 0x10000,
+  DX_UPDATE_RESET_ANY  = 0x2b8d,
+  DX_UPDATE_DESKTOP    = 0x2005,
+};
+
+struct CDxContext {
+  uint32_t           clipPlanes;
+  uint32_t           deviceIndex;
+  uint32_t           depthDisabled;
+  DxAdapter          adapter;
+  IDirect3DDevice9*  device;
+  uint32_t           devLost;
+  uint32_t           drawInBatch;
+  uint32_t           resetRequested;
+  uint32_t           frameCounter;
+  uint32_t           videoMemoryAtReset;
+  uint32_t           resourceBytes;
+  float              hazeColor[4];
+  uint32_t           hazeColorWord;
+  uint32_t           hazeOn;
+  float              hazeHeight[4];
+  uint32_t           hazeHeightOn;
+  float              hazeParams[4];
+  uint32_t           inScene;
+  uint32_t           lights[32][14];
+  uint32_t           multisampleQuality;
+  uint32_t           multisampleType;
+  uint32_t           metric9;
+  uint32_t           softwareVertexProcessing;
+  uint32_t           stencil;
+  uint32_t           trilinear;
+  IDirect3DSurface9* backBuffer;
+  D3DSURFACE_DESC    backBufferDesc;
+  IDirect3DSurface9* scratch[2];
+  CArray<float>      clipPlaneArray;  // four floats per plane
+  uint32_t           clipFrustum;
+  HCURSOR            cursor;
+  int32_t            cursorHotSpot[2];
+  uint32_t           cursorTexture;
+  IDirect3DSurface9* autoDepth;
+  IDirect3DSurface9* targetDepth;
+  uint32_t           targetDepthSize[2];
+  uint32_t           depthFormat;
+  D3DDISPLAYMODE     displayMode;
+  RECT               workArea;
+  D3DDISPLAYMODE     deviceMode;
+  uint64_t           lastPresent;
+  uint32_t           minFrameTime;
+  uint32_t           devMode;
+  STICKYKEYS         savedStickyKeys;
+  RECT               client;
+  RECT               margins;
+  IDirect3DSurface9* readBack;
+  uint32_t           readBackSize[2];
+  uint32_t           readBackFormat;
+  uint32_t           devRenderTarget;
+  float              viewport[4];
+  HMONITOR           monitor;
+  HWND               devWindow;
+  uint32_t           deferredBits;
+};
+
+// The graphics layer's callbacks, copied from the create record.
+extern DdiCallbacks g_dxCallbacks;
+
+// Binding.
+bool               IDxBindLoad();
+IDirect3D9*        IDxBindGet();
+bool               IDxBindAcquire();
+void               IDxBindRelease();
+[[noreturn]] void  IDxCheckResultFailed(HRESULT result, const char* file, unsigned line);
+#define DX_CHECK(expr)                                     \
+  do {                                                     \
+    HRESULT dxResult_ = (expr);                            \
+    if (FAILED(dxResult_))                                 \
+      IDxCheckResultFailed(dxResult_, __FILE__, __LINE__); \
+  } while (0)
+HRESULT IDxDeviceCreate(CDxContext* context, DWORD behaviour, D3DPRESENT_PARAMETERS* params);
+void    IDxDeviceReleaseResources(CDxContext* context, bool withShaders);
+void    IDxDeviceReleaseSurfaces(CDxContext* context, bool withDevice);
+int     IDxDeviceDestroy(CDxContext* context);
+
+// Adapters.
+void     IDxEnumAdapters(IDirect3D9* d3d);
+void     IDxEnumFree();
+bool     IDxEnumGetAdapter(uint32_t index, DxAdapter* dest);
+int      IDxEnumGetAdapterInfo(const uint8_t* record);
+int      IDxEnumGetMode(const uint8_t* record);
+uint32_t IDxSaturateVideoMemory(uint64_t bytes);
+
+// Device window, modes, reset and present.
+int  IDxDeviceInit(CDxContext* context, uint32_t adapter);
+int  IDxDeviceApplySettings(CDxContext* context, uint32_t bits);
+bool IDxDeviceUpdate(CDxContext* context, uint32_t bits);
+bool IDxDeviceReset(CDxContext* context);
+int  IDxDeviceDestroyWindow(CDxContext* context);
+int  IDxDeviceForceReset(CDxContext* context);
+int  IDxDevicePresent(CDxContext* context, uint32_t skip);
+int  IDxDeviceBeginScene(CDxContext* context);
+void IDxDeviceEndScene(CDxContext* context);
+void IDxDeviceRequestReset(CDxContext* context);
+
+// Frame operations.
+int  IDxDeviceClear(CDxContext* context, uint32_t flags, uint32_t color);
+int  IDxDeviceSetClipPlanes(CDxContext* context, const uint8_t* record);
+int  IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix);
+int  IDxDeviceSetViewport(CDxContext* context, const uint8_t* record);
+int  IDxDeviceApplyViewport(CDxContext* context);
+int  IDxDeviceReadFrame(CDxContext* context, const uint8_t* record);
+int  IDxDeviceSetRenderTarget(CDxContext* context, uint32_t textureId, uint32_t withDepth);
+int  IDxDeviceCopyToTexture(CDxContext* context, uint32_t textureId);
+int  IDxDeviceDisableCaps(CDxContext* context, uint32_t bits);
+void IDxDeviceSetGamma(CDxContext* context);
+void IDxDeviceUpdateCursor(CDxContext* context);
+uint32_t IDxFormatFromD3D(D3DFORMAT format);  // DDI_INVALID_ID for formats without a pixel format
+
+// A metric of the device's current mode, or `otherwise` when it is not set.
+uint32_t IDxGetMetric(const CDxContext* context, uint32_t metric, uint32_t otherwise);
+void     IDxSetMetric(const CDxContext* context, uint32_t mode, uint32_t metric, uint32_t value);
+
+// Tests only: wraps every Direct3D device the back end creates.
+typedef IDirect3DDevice9* (*DxDeviceHook)(IDirect3DDevice9* device);
+void IDxSetDeviceHook(DxDeviceHook hook);

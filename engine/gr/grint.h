@@ -1,0 +1,69 @@
+#pragma once
+// Inside the graphics layer: typed ids, the device queues and the
+// performance bookkeeping that the device and its back end share.
+
+#include <cstdint>
+
+#include "base/rtl/handle.h"
+#include "engine/gr/ddi.h"
+#include "engine/gr/gr.h"
+
+// Base of every object that a back end knows by id. An object without an id
+// has m_id DDI_INVALID_ID and m_type DDI_IDS.
+class CIGrIdObject : public CHandleObject {
+ public:
+  CIGrIdObject() : m_id(DDI_INVALID_ID), m_type(DDI_IDS) {}
+  ~CIGrIdObject() override;
+  // Gives the object the next id of its kind.
+  void TakeId(uint32_t type);
+  // Tells every device that copied the object to forget it and frees the id.
+  void ReleaseId();
+
+  uint32_t m_id;
+  uint32_t m_type;
+};
+
+// Id managers: ids start at 1 and the most recently freed id is reused first.
+uint32_t      IdManagerAdd(uint32_t type, CIGrIdObject* object);
+void          IdManagerRemove(uint32_t type, uint32_t id);
+CIGrIdObject* IdManagerGet(uint32_t type, uint32_t id);
+bool          IdManagerIsValid(uint32_t type, uint32_t id);
+// The live object of that kind; a dead id or another kind is fatal.
+CIGrIdObject* IGrIdLookup(uint32_t type, uint32_t id);
+
+// Which ids each device holds a copy of, and the ids it uses this flush.
+void DdiIdMarkKnown(uint32_t deviceId, uint32_t type, uint32_t id);
+bool IGrIdIsKnown(uint32_t deviceId, uint32_t type, uint32_t id);
+void IGrIdForget(uint32_t type, uint32_t id);
+void IGrIdFrameMark(uint32_t deviceId, unsigned count, const uint32_t* ids, uint32_t mask, float depth);
+void IGrIdFrameSend(uint32_t deviceId);
+void IGrIdFrameClear(uint32_t deviceId);
+uint32_t IGrIdFrameCount(uint32_t deviceId);
+void IGrIdNotifyTextureRegion(uint32_t textureId, const uint32_t region[4]);
+void IGrIdDeviceReset(uint32_t deviceId);
+
+// Queues of a device (by id): a new record of `bytes` with its size written.
+enum { GR_QUEUES = 3, GR_QUEUE_GROW = 65536 };
+void* IGrDeviceQueueAlloc(uint32_t deviceId, unsigned queue, uint32_t bytes);
+uint32_t IGrDeviceGetCurrentId();
+unsigned IGrDeviceGetCount();
+
+// Performance counters: the end-of-frame step, and the back end's slots.
+void IGrPerfFrame();
+void IGrPerfAddCounter(uint32_t counter, uint32_t amount);
+void IGrPerfAdd(uint32_t counter, uint32_t amount);  // any counter, for the graphics layer itself
+void DdiPerfGraphGetDesc(uint32_t graphId, const wchar_t** title, uint32_t* seriesCount,
+                         const wchar_t* const** seriesNames, const uint32_t** seriesColors, float* rangeMin,
+                         float* rangeMax, uint32_t* toggleCount, const wchar_t* const** toggleNames,
+                         uint32_t* toggleMask);
+void DdiPerfGraphSetToggles(uint32_t graphId, uint32_t mask);
+
+// Clocks, replaceable by tests: milliseconds for the counters' window and
+// 100-nanosecond units for the frame time.
+typedef uint64_t (*GrClockProc)();
+void IGrSetClocks(GrClockProc milliseconds, GrClockProc ticks100ns);
+uint64_t IGrClockMs();
+uint64_t IGrClock100ns();
+
+// Resets the process-wide counters and the frame history (tests only).
+void IGrPerfResetForTest();

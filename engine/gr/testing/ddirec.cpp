@@ -1,0 +1,137 @@
+#include "engine/gr/testing/ddirec.h"
+
+#include <map>
+#include <string>
+
+#include "engine/gr/ddiwalk.h"
+
+namespace {
+
+std::vector<DdiRec::Record>                   s_records;
+std::vector<DdiRec::Submission>               s_submissions;
+std::map<uint32_t, int>                       s_results;
+std::map<uint32_t, const DdiCallbacks*>       s_callbacks;
+uint32_t                                      s_caps, s_videoMemory;
+std::wstring                                  s_name;
+std::vector<std::vector<uint32_t>>            s_modes;
+DdiRec::Frame                                  s_frame;
+void*                                         s_window;
+std::function<void(const DdiRec::Record&)>    s_hook;
+
+int Result(uint32_t code) {
+  auto it = s_results.find(code);
+  return it == s_results.end() ? DDI_OK : it->second;
+}
+
+int Dispatch(void* param, const uint8_t* rec, uint32_t bytes) {
+  uint32_t       deviceId = *static_cast<uint32_t*>(param);
+  DdiRec::Record r{deviceId, DdiRead<DdiCmdHeader>(rec).code, std::vector<uint32_t>(bytes / 4)};
+  memcpy(r.words.data(), rec, bytes);
+  s_records.push_back(r);
+  if (s_hook)
+    s_hook(r);
+  switch (r.code) {
+    case DDI_CMD_CREATE:
+      s_callbacks[deviceId] = DdiPtr<const DdiCallbacks>(DdiRead<DdiCmdCreate>(rec).callbacks);
+      break;
+    case DDI_CMD_DESTROY:
+      s_callbacks.erase(deviceId);
+      if (s_callbacks.empty())
+        DdiOwnerRelease();
+      break;
+    case DDI_CMD_ADAPTER_INFO: {
+      DdiCmdAdapterInfo c = DdiRead<DdiCmdAdapterInfo>(rec);
+      if (Result(r.code) != DDI_OK)
+        break;
+      if (c.adapter)
+        return DDI_NO_DEVICE;
+      if (c.outCaps)
+        *DdiPtr<uint32_t>(c.outCaps) = s_caps;
+      if (c.outVideoMemory)
+        *DdiPtr<uint32_t>(c.outVideoMemory) = s_videoMemory;
+      if (c.outName && c.nameChars) {
+        wchar_t* out = DdiPtr<wchar_t>(c.outName);
+        size_t   n   = s_name.size() < c.nameChars - 1 ? s_name.size() : c.nameChars - 1;
+        memcpy(out, s_name.data(), n * sizeof(wchar_t));
+        out[n] = 0;
+      }
+      break;
+    }
+    case DDI_CMD_ENUM_MODE: {
+      DdiCmdEnumMode c = DdiRead<DdiCmdEnumMode>(rec);
+      if (c.adapter)
+        return DDI_NO_DEVICE;
+      if (c.index >= s_modes.size())
+        return DDI_BAD_MODE_INDEX;
+      *DdiPtr<uint32_t>(c.outWidth)       = s_modes[c.index][0];
+      *DdiPtr<uint32_t>(c.outHeight)      = s_modes[c.index][1];
+      *DdiPtr<uint32_t>(c.outColorBits)   = s_modes[c.index][2];
+      *DdiPtr<uint32_t>(c.outRefreshRate) = s_modes[c.index][3];
+      break;
+    }
+    case DDI_CMD_GET_WINDOW:
+      *DdiPtr<void*>(DdiRead<DdiCmdGetWindow>(rec).outWindow) = s_window;
+      break;
+    case DDI_CMD_READ_FRAME: {
+      DdiCmdReadFrame c = DdiRead<DdiCmdReadFrame>(rec);
+      uint32_t        dest[2] = {c.width, c.height}, source[2] = {s_frame.width, s_frame.height};
+      reinterpret_cast<DdiReadFrameProc>(c.proc)(DdiPtr<void>(c.user), c.format, dest,
+                                                 s_frame.bits ? s_frame.pitch : 0, s_frame.format, source,
+                                                 s_frame.bits);
+      break;
+    }
+  }
+  return Result(r.code);
+}
+
+}  // namespace
+
+int DdiSubmit(uint32_t deviceId, uint32_t byteCount, const void* records) {
+  DdiOwnerCheck();
+  int result = DdiWalk(records, byteCount, Dispatch, &deviceId);
+  s_submissions.push_back({deviceId, byteCount, result});
+  if (s_callbacks.empty())
+    DdiOwnerRelease();
+  return result;
+}
+
+namespace DdiRec {
+
+std::vector<Record>& Records() { return s_records; }
+std::vector<uint32_t> Codes() {
+  std::vector<uint32_t> codes;
+  for (const Record& r : s_records)
+    codes.push_back(r.code);
+  return codes;
+}
+std::vector<Submission>& Submissions() { return s_submissions; }
+void                     Clear() {
+  s_records.clear();
+  s_submissions.clear();
+}
+void Reset() {
+  Clear();
+  s_results.clear();
+  s_caps = s_videoMemory = 0;
+  s_name.clear();
+  s_modes.clear();
+  s_frame  = DdiRec::Frame{};
+  s_window = nullptr;
+  s_hook   = nullptr;
+}
+void SetHook(std::function<void(const Record&)> hook) { s_hook = std::move(hook); }
+void SetResult(uint32_t code, int result) { s_results[code] = result; }
+void SetAdapter(uint32_t caps, uint32_t videoMemory, const wchar_t* name) {
+  s_caps        = caps;
+  s_videoMemory = videoMemory;
+  s_name        = name ? name : L"";
+}
+void SetModes(std::vector<std::vector<uint32_t>> modes) { s_modes = std::move(modes); }
+void SetFrame(const Frame& frame) { s_frame = frame; }
+void SetWindow(void* window) { s_window = window; }
+const DdiCallbacks* Callbacks(uint32_t deviceId) {
+  auto it = s_callbacks.find(deviceId);
+  return it == s_callbacks.end() ? nullptr : it->second;
+}
+
+}  // namespace DdiRec

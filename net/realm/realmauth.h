@@ -1,0 +1,37 @@
+#pragma once
+// The realm's authentication and game servers: the server side of the
+// authentication channel (test account, characters, friends, notes,
+// server-held data, catalog, card checkout) and of the game login.
+
+#include <cstdint>
+#include <vector>
+
+// Registers (and removes) the authentication channel's server side.
+void RealmAuthRegister();
+void RealmAuthUnregister();
+
+// The body the server sends as its cached file (message 23 pieces of at
+// most 4,096 bytes, then an empty piece) when the client's CRC differs from
+// crc; none (empty) sends nothing.
+void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc);
+
+// Requests wait for no reply while held.
+void RealmAuthHoldReplies(bool hold);
+
+// What the server received, in order: id and the first two 32-bit fields.
+struct RealmAuthSeen {
+  uint32_t id, a, b;
+};
+std::vector<RealmAuthSeen> RealmAuthSeenList();
+void RealmAuthReset();
+
+// The game server: takes the 64-byte login record and the key exchange,
+// answers with message 10 {0, result} (0 for a record of this build,
+// else 3), and records what the client sends (messages 8 and 9).
+void RealmGameRegister();
+void RealmGameUnregister();
+std::vector<RealmAuthSeen> RealmGameSeenList();
+
+// Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
+// SHA-1). Returns the message bytes, -1 when the block does not decode.
+int32_t RealmCardDecrypt(const uint8_t block[256], uint8_t* out, uint32_t capacity);

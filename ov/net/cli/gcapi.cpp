@@ -1,0 +1,158 @@
+// Module life of the game-server client and the binding of replies.
+#include "ov/net/cli/gcapi.h"
+
+#include <cstring>
+
+#include "base/os/addr.h"
+#include "base/rtl/log.h"
+#include "engine/event/event.h"
+#include "net/msg/msgconn.h"
+#include "ov/net/cli/gcauth.h"
+#include "ov/net/cli/gcchar.h"
+#include "ov/net/cli/gcconn.h"
+#include "ov/net/cli/gcgame.h"
+#include "ov/net/cli/gcsrv.h"
+#include "ov/net/cli/gctrans.h"
+
+namespace {
+
+constexpr uint32_t kFlushMs = 16;
+enum : uint32_t {
+  RECORD_NOTICE = 10,
+  RECORD_FILE_ENDED = 51,
+};
+
+EventContext* s_context;
+MsgQueue*     s_queue;
+
+uint32_t Field32(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+// Incoming messages whose first field is a transaction id.
+bool CarriesTrans(uint32_t id) {
+  switch (id) {
+    case 2: case 3: case 4: case 7: case 8: case 9: case 14: case 17: case 20: case 22: case 24: case 26:
+    case 27: case 28: case 29: case 30: case 31: case 34: case 35: case 36: case 38:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t AuthReply(uint32_t id, const void* msg) {
+  if (!CarriesTrans(id))
+    return 1;  // notices of the friend and note families
+  uint32_t trans = Field32(msg, 4);
+  switch (id) {
+    case 3:
+      GcTransReplyDone(trans, Field32(msg, 8));
+      return 1;
+    case 4: {
+      // UTF-16 units on the wire, wide characters here.
+      static wchar_t text[2048];
+      const uint8_t* p = static_cast<const uint8_t*>(msg) + 8;
+      unsigned i = 0;
+      for (; i < 2047 && (p[2 * i] | p[2 * i + 1]); ++i)
+        text[i] = (wchar_t)(p[2 * i] | p[2 * i + 1] << 8);
+      text[i] = 0;
+      GcTransReplyText(trans, text);
+      return 1;
+    }
+    case 8:
+      GcTransReplyAddress(trans, Field32(msg, 8), static_cast<const uint8_t*>(msg) + 12, Field32(msg, 36));
+      return 1;
+    default:
+      if (GcTrans* t = GcTransFindAwaiting(trans))
+        return t->OnMessage(id, msg);
+      return 1;
+  }
+}
+
+void Notice(uint32_t value) { GcTransPost(RECORD_NOTICE, &value, 4); }
+void FileDone(bool) { GcTransPost(RECORD_FILE_ENDED, nullptr, 0); }
+void ConnectionLost() {
+  uint32_t state = 0;
+  GcTransPost(GC_RECORD_SESSION_STATE, &state, 4);
+}
+
+bool GameReplyDone(uint32_t trans, uint32_t result) { return GcTransReplyDone(trans, result); }
+uint32_t GameMessage(uint32_t, const void*) { return 1; }
+
+bool HasCharacter() { return GcSessionGetCharacterName()[0] != 0; }
+
+void PostToContext(uint32_t code, const void* data, uint32_t bytes) {
+  if (!s_context || !EventPost(s_context, code, 0, data, bytes))
+    LogMsg(2, "GcApi: record %u not posted", code);
+}
+
+}  // namespace
+
+void GcApiInstallBinders() {
+  static const GcAuthHooks authHooks = {AuthReply, Notice, FileDone, ConnectionLost};
+  GcAuthSetHooks(&authHooks);
+  static const GcGameHooks gameHooks = {GameReplyDone, GameMessage, GcTransPost};
+  GcGameSetHooks(&gameHooks);
+  GcTransSetCharacterProc(HasCharacter);
+}
+
+bool GcApiInit(unsigned port) {
+  s_context = EventContextGetActive();
+  s_queue = MsgQueueCreate(kFlushMs);
+  GcTransSetPostProc(PostToContext);
+  GcApiInstallBinders();
+  GcAuthSetQueue(s_queue);
+  GcGameSetQueue(s_queue);
+  GcAuthCmdInit();
+  GcGameCmdInit();
+  GcConnInit(port);
+  GcSrvRegister();
+  GcSrvSetAfterEventProc(GcRunTransactions);
+  GcAuthReselect(0);
+  return true;
+}
+
+void GcApiDestroy() {
+  GcTransDeleteAll();
+  if (s_queue)
+    MsgQueueFlush(s_queue);
+  GcSrvDisconnectAll();
+  GcConnShutdown();
+  GcConnWaitIdle();
+  GcSrvUnregister();
+  GcSrvSetAfterEventProc(nullptr);
+  GcSrvDestroyAll();
+  GcAuthCmdShutdown();
+  GcGameCmdShutdown();
+  GcAuthSetQueue(nullptr);
+  GcGameSetQueue(nullptr);
+  MsgQueueDestroy(s_queue);
+  s_queue = nullptr;
+  GcTransSetPostProc(nullptr);
+  s_context = nullptr;
+}
+
+void GcApiSetAuthServer(const wchar_t* host) {
+  ExeAddr address;
+  if (host && ExeAddrParse(&address, host, 6112)) {
+    LogMsgW(1, L"AuthSrv (%s)", host);
+    GcConnSetExplicitServer(&address);
+  } else {
+    GcConnSetExplicitServer(nullptr);
+  }
+}
+
+void GcFlushInterval(uint32_t milliseconds) {
+  if (!s_queue)
+    return;
+  MsgQueueSetInterval(s_queue, milliseconds);
+  if (MsgQueueTimeToFlush(s_queue) <= 0)
+    MsgQueueFlush(s_queue);
+}
+
+void GcApiCancel(uint32_t kindNumber) {
+  GcCancelTransactions(kindNumber & 0xFFFF);
+  GcRunTransactions();
+}

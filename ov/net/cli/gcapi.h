@@ -1,0 +1,16 @@
+#pragma once
+// The game-server client's interface for the rest of the game: module life,
+// the outgoing queue's flushing, cancellation and the authentication-server
+// choice. Requests themselves are transactions (gctrans.h).
+
+#include <cstdint>
+
+bool GcApiInit(unsigned port);
+void GcApiDestroy();
+void GcApiSetAuthServer(const wchar_t* host);
+void GcFlushInterval(uint32_t milliseconds);
+void GcApiCancel(uint32_t kindNumber);
+
+// The reply binders of the authentication channel and the game layer's
+// hooks (GcApiInit installs them; tests too).
+void GcApiInstallBinders();
