@@ -38,6 +38,393 @@ enum {
   CTLTEXT_MSG_SET_TEXT,                  // data: wide string
 };
 
+// Button styles, messages, notifications and rectangle kinds.
+enum : uint32_t {
+  CTL_BTN_STYLE_CANCEL         = 0x2000,
+  CTL_BTN_STYLE_DEFAULT        = 0x4000,
+  CTL_BTN_STYLE_CHECK          = 0x8000,
+  CTL_BTN_STYLE_CLICK_ON_PRESS = 0x10000,
+  CTL_BTN_STYLE_PUSH_LIKE      = 0x20000,
+  CTL_BTN_STYLE_RADIO          = 0x40000,
+  CTL_BTN_STYLE_GROUP          = 0x80000,
+  CTL_BTN_STYLE_ASPECT_MASK    = 0x300000,  // minimum width 1, 3, 4.5 or 6 heights
+  CTL_BTN_STYLE_KEYS           = 0x400000,
+};
+enum {
+  CTL_BTN_MSG_CLICK = FRAME_MSG_EX,
+  CTL_BTN_MSG_SET_CHECKED,     // data: boolean
+  CTL_BTN_MSG_GET_CHECKED,     // result: uint32_t
+  CTL_BTN_MSG_GET_PUSHED,      // result: uint32_t
+  CTL_BTN_MSG_SET_IMAGE_INDEX, // data: the index
+  CTL_BTN_MSG_SET_IMAGE_LIST,  // data: HFrameImageList or null
+  CTL_BTN_MSG_SET_CODED,       // data: coded string
+  CTL_BTN_MSG_BLINK,           // data: const float* seconds or null
+  CTL_BTN_MSG_SET_TEXT,        // data: wide string
+  CTL_BTN_MSG_DRAW_TEXT,       // hook, data: FrameTextMessage
+  CTL_BTN_MSG_CHECK_BOX_SIZE,  // hook, result: {height, width, gap}
+};
+enum {
+  CTL_BTN_NOTIFY_CLICK     = FRAME_NOTIFY_EX,
+  CTL_BTN_NOTIFY_CHECKED   = FRAME_NOTIFY_EX + 1,
+  CTL_BTN_NOTIFY_UNCHECKED = FRAME_NOTIFY_EX + 2,
+};
+enum { CTL_BTN_RECT_CHECK_BOX = 1 };
+// The frame message that asks a button to act as clicked when its second
+// data word is 1.
+enum { CTL_FRAME_MSG_ACTION = 15 };
+
+int  CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlBtnSetCodedText(FrameId frameId, const wchar_t* codedText);
+void CtlBtnSetText(FrameId frameId, const wchar_t* text);
+
+// Scroll bar styles, messages, notifications and rectangle kinds.
+enum : uint32_t {
+  CTL_SCROLL_STYLE_HORIZONTAL  = 0x2000,
+  CTL_SCROLL_STYLE_REVERSED    = 0x4000,
+  CTL_SCROLL_STYLE_ARROWS_ONLY = 0x8000,
+};
+struct CtlScrollRange {
+  int32_t min, max;
+};
+enum {
+  CTL_SCROLL_MSG_GET_SIZES = FRAME_MSG_EX,  // hook, data: float {thickness, arrow length}, zeroed
+  CTL_SCROLL_MSG_GET_ELEMENT,               // result: uint32_t
+  CTL_SCROLL_MSG_GET_PAGE_SIZE,             // result: uint32_t
+  CTL_SCROLL_MSG_GET_POSITION,              // result: int32_t
+  CTL_SCROLL_MSG_GET_RANGE,                 // result: CtlScrollRange
+  CTL_SCROLL_MSG_SMOOTH_SCROLL,             // data: signed distance
+  CTL_SCROLL_MSG_MAKE_VISIBLE,              // data: const CtlScrollRange*
+  CTL_SCROLL_MSG_SET_PAGE_SIZE,             // data: the size
+  CTL_SCROLL_MSG_SET_POSITION,              // data: the position
+  CTL_SCROLL_MSG_SET_RANGE,                 // data: const CtlScrollRange*
+};
+enum {
+  CTL_SCROLL_NOTIFY_LINE_FORWARD = FRAME_NOTIFY_EX,
+  CTL_SCROLL_NOTIFY_LINE_BACK,
+  CTL_SCROLL_NOTIFY_PAGE_FORWARD,
+  CTL_SCROLL_NOTIFY_PAGE_BACK,
+  CTL_SCROLL_NOTIFY_POSITION,  // value: the new position, clamped
+};
+enum {
+  CTL_SCROLL_RECT_END_ARROW = 1,
+  CTL_SCROLL_RECT_START_ARROW = 2,
+  CTL_SCROLL_RECT_TRACK = 3,
+  CTL_SCROLL_RECT_THUMB = 4,
+};
+
+int  CtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
+bool CtlScrollNeeded(FrameId frameId);
+void CtlScrollGetRange(FrameId frameId, CtlScrollRange* range);
+
+// Scrolling view styles, messages and notifications. The view's messages
+// count down from the top so that every other control message can go on to
+// its page.
+enum : uint32_t {
+  CTL_VIEW_STYLE_ALIGN_BOTTOM     = 0x2000,
+  CTL_VIEW_STYLE_ALIGN_RIGHT      = 0x4000,
+  CTL_VIEW_STYLE_SCROLL_ON_BOTTOM = 0x8000,
+  CTL_VIEW_STYLE_SCROLL_ON_LEFT   = 0x10000,
+  CTL_VIEW_STYLE_SCROLL_ON_RIGHT  = 0x20000,
+  CTL_VIEW_STYLE_SCROLL_ON_TOP    = 0x40000,
+  CTL_VIEW_STYLE_ALWAYS_SCROLL    = 0x80000,
+};
+enum : uint32_t {
+  CTL_VIEW_MSG_GET_HEADER        = 0x7FFFFFFF,  // result: FrameId
+  CTL_VIEW_MSG_GET_HSCROLL_DATA  = 0x7FFFFFFE,  // result: CtlScrollData
+  CTL_VIEW_MSG_GET_BAR_PROC      = 0x7FFFFFFD,  // hook, result: FrameProc for new bars
+  CTL_VIEW_MSG_GET_PAGE          = 0x7FFFFFFC,  // result: FrameId
+  CTL_VIEW_MSG_GET_VSCROLL_DATA  = 0x7FFFFFFB,  // result: CtlScrollData
+  CTL_VIEW_MSG_SET_BARS_SHOWN    = 0x7FFFFFFA,  // data: boolean
+  CTL_VIEW_MSG_ENSURE_VISIBLE    = 0x7FFFFFF9,  // data: const MathRect* in page coordinates
+  CTL_VIEW_MSG_CREATE_HEADER     = 0x7FFFFFF8,  // data: const CtlViewChildParam*
+  CTL_VIEW_MSG_SET_HSCROLL_POS   = 0x7FFFFFF7,  // data: position
+  CTL_VIEW_MSG_SET_LINE_STEP     = 0x7FFFFFF6,  // data: units
+  CTL_VIEW_MSG_CREATE_PAGE       = 0x7FFFFFF5,  // data: const CtlViewChildParam*
+  CTL_VIEW_MSG_SET_VSCROLL_POS   = 0x7FFFFFF4,  // data: position
+  CTL_VIEW_MSG_SHOW_HEADER       = 0x7FFFFFF3,  // data: boolean
+  CTL_VIEW_NOTIFY_RESIZE         = 0x7FFFFFFF,  // data: const CtlViewResize*
+};
+struct CtlScrollData {
+  uint32_t pageSize;
+  int32_t  min, max;
+  int32_t  position;
+};
+// Create parameter of the view (its page), and of a new page or header.
+struct CtlViewChildParam {
+  uint32_t  style;
+  FrameProc proc;
+  uintptr_t createParam;
+};
+struct CtlViewResize {
+  float         oldWidth, oldHeight;
+  CtlScrollData oldH, oldV;
+  float         width, height;
+  CtlScrollData h, v;
+};
+
+int CtlViewProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CtlViewContainerProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Frame list styles, messages and notifications.
+enum : uint32_t {
+  CTL_FRAMELIST_STYLE_HIDDEN_KEEP_SPACE = 0x2000,
+  CTL_FRAMELIST_STYLE_FIT_WIDTH         = 0x4000,
+  CTL_FRAMELIST_STYLE_KEEP_SELECTION    = 0x8000,
+  CTL_FRAMELIST_STYLE_SELECT_FIRST      = 0x10000,
+};
+enum : uint32_t { CTL_FRAMELIST_AFTER = 0, CTL_FRAMELIST_BEFORE = 1, CTL_FRAMELIST_FIRST = 2, CTL_FRAMELIST_LAST = 3 };
+enum {
+  CTL_FRAMELIST_MSG_DESTROY_ALL = FRAME_MSG_EX,
+  CTL_FRAMELIST_MSG_CREATE_ITEM,        // data: CtlFrameListItemParam, result: FrameId
+  CTL_FRAMELIST_MSG_DESTROY_ITEM,       // data: child code
+  CTL_FRAMELIST_MSG_GET_RELATIVE,       // data: CtlFrameListRelative
+  CTL_FRAMELIST_MSG_GET_RELATIVE_SHOWN, // data: CtlFrameListRelative
+  CTL_FRAMELIST_MSG_GET_ITEM,           // data: child code, result: FrameId
+  CTL_FRAMELIST_MSG_GET_ITEM_RECT,      // data: child code, result: MathRect
+  CTL_FRAMELIST_MSG_IS_EMPTY,           // result: uint32_t
+  CTL_FRAMELIST_MSG_IS_SHOWN,           // data: child code, result: uint32_t
+  CTL_FRAMELIST_MSG_MOVE_ITEM,          // data: CtlFrameListMove
+  CTL_FRAMELIST_MSG_RESORT,
+  CTL_FRAMELIST_MSG_SORT_ITEM,          // data: child code
+  CTL_FRAMELIST_MSG_SET_ARRANGE_FUNC,   // data: CtlFrameListArrangeFunc
+  CTL_FRAMELIST_MSG_SET_MEASURE_FUNC,   // data: CtlFrameListMeasureFunc
+  CTL_FRAMELIST_MSG_SET_SORT_FUNC,      // data: CtlFrameListSortFunc
+  CTL_FRAMELIST_MSG_SHOW_ITEM,          // data: CtlFrameListShow
+  CTL_FRAMELIST_MSG_CLEAR_SELECTION,    // selectable lists from here
+  CTL_FRAMELIST_MSG_GET_SELECTION,      // result: CtlFrameListSelection
+  CTL_FRAMELIST_MSG_SELECT_ITEM,        // data: child code
+};
+// Messages the list sends its items, and item notifications it acts on.
+enum {
+  CTL_FRAMELIST_ITEM_MSG_DESELECTED = FRAME_MSG_EX,
+  CTL_FRAMELIST_ITEM_MSG_SELECTED   = FRAME_MSG_EX + 1,
+  CTL_FRAMELIST_ITEM_NOTIFY_GONE    = FRAME_NOTIFY_EX,
+  CTL_FRAMELIST_ITEM_NOTIFY_SELECT  = FRAME_NOTIFY_EX + 1,
+};
+enum {
+  CTL_FRAMELIST_NOTIFY_ITEM     = FRAME_NOTIFY_EX,      // data: CtlFrameListNotify
+  CTL_FRAMELIST_NOTIFY_CLEARED  = FRAME_NOTIFY_EX + 1,  // value: the old child code
+  CTL_FRAMELIST_NOTIFY_SELECTED = FRAME_NOTIFY_EX + 2,  // value: the child code
+};
+// True when item a belongs after item b.
+typedef bool (*CtlFrameListSortFunc)(FrameId a, FrameId b);
+typedef void (*CtlFrameListMeasureFunc)(const FrameId* items, uint32_t count, FrameMeasureRecord* measure);
+typedef void (*CtlFrameListArrangeFunc)(const FrameId* items, uint32_t count, FrameArrangeRecord* arrange);
+struct CtlFrameListItemParam {
+  uint32_t  style;
+  int32_t   childCode;
+  FrameProc proc;
+  uintptr_t createParam;
+};
+struct CtlFrameListRelative {
+  uint32_t relation;
+  int32_t  siblingCode;
+  FrameId* outFrameId;
+  int32_t* outChildCode;
+};
+struct CtlFrameListMove {
+  int32_t  childCode;
+  uint32_t relation;
+  int32_t  siblingCode;
+};
+struct CtlFrameListShow {
+  int32_t  childCode;
+  uint32_t show;
+};
+struct CtlFrameListSelection {
+  uint32_t hasSelection;
+  int32_t  selected;
+};
+struct CtlFrameListNotify {
+  FrameId  item;
+  int32_t  childCode;
+  uint32_t notifyId;
+  void*    data;
+  uint32_t value;
+};
+
+int     CtlFrameListProc(const FrameMsgHdr* hdr, void* data, void* result);
+int     CtlFrameListSelProc(const FrameMsgHdr* hdr, void* data, void* result);
+FrameId CtlFrameListCreateItem(FrameId list, uint32_t style, int32_t childCode, FrameProc proc, uintptr_t createParam);
+bool    CtlFrameListGetSelection(FrameId list, int32_t* selectedCode);
+void    CtlFrameListSelectItem(FrameId list, int32_t childCode);
+
+// Text button.
+enum : uint32_t {
+  CTL_TEXTBTN_STYLE_CLICK_ON_PRESS = 0x2000,
+  CTL_TEXTBTN_STYLE_MODEL_COLOR    = 0x4000,
+};
+enum {
+  CTL_TEXTBTN_MSG_CLICK = FRAME_MSG_EX,
+  CTL_TEXTBTN_MSG_GET_COLOR,        // result: uint32_t
+  CTL_TEXTBTN_MSG_GET_HOVER_COLOR,  // result: uint32_t
+  CTL_TEXTBTN_MSG_GET_TEXT,         // data: CtlTextBtnBuffer
+  CTL_TEXTBTN_MSG_GET_TEXT_LENGTH,  // data: uint32_t*
+  CTL_TEXTBTN_MSG_SET_COLOR,        // data: ARGB
+  CTL_TEXTBTN_MSG_SET_FORMAT,       // data: text format word
+  CTL_TEXTBTN_MSG_SET_HOVER_COLOR,  // data: ARGB
+  CTL_TEXTBTN_MSG_SET_MODEL_COLOR,  // data: ARGB
+  CTL_TEXTBTN_MSG_SET_CODED,        // data: coded string
+  CTL_TEXTBTN_MSG_SET_TEXT,         // data: CtlTextBtnBuffer {text, maximum length}
+};
+enum {
+  CTL_TEXTBTN_NOTIFY_CLICK   = FRAME_NOTIFY_EX,
+  CTL_TEXTBTN_NOTIFY_HOVER   = FRAME_NOTIFY_EX + 1,  // value: 1 entered, 0 left
+  CTL_TEXTBTN_NOTIFY_DECODED = FRAME_NOTIFY_EX + 2,  // value: the decode slot
+};
+struct CtlTextBtnBuffer {
+  wchar_t* text;
+  uint32_t length;  // characters, with the terminator when copying out
+};
+
+int  CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlTextBtnGetText(FrameId frameId, wchar_t* text, uint32_t length);
+void CtlTextBtnSetCodedText(FrameId frameId, const wchar_t* codedText);
+void CtlTextBtnSetText(FrameId frameId, const wchar_t* text, uint32_t maxLength);
+void CtlTextBtnSetFormat(FrameId frameId, uint32_t format);
+
+// Selectable text: a row of a selectable frame list.
+enum : uint32_t {
+  CTL_TEXTSEL_STYLE_CLICK_ON_RELEASE = 0x2000,
+  CTL_TEXTSEL_STYLE_KEEP_LINE        = 0x4000,
+  CTL_TEXTSEL_STYLE_SELECT_ON_HOVER  = 0x8000,
+};
+enum {
+  CTL_TEXTSEL_MSG_DESELECT = FRAME_MSG_EX,
+  CTL_TEXTSEL_MSG_SELECT,
+  CTL_TEXTSEL_MSG_GET_NUMBER,       // result: CtlTextSelNumber
+  CTL_TEXTSEL_MSG_IS_SELECTABLE,    // result: uint32_t
+  CTL_TEXTSEL_MSG_IS_SELECTED,      // result: uint32_t
+  CTL_TEXTSEL_MSG_GET_TEXT,         // result: CArray<wchar_t>
+  CTL_TEXTSEL_MSG_SET_NUMBER,       // data: const CtlTextSelNumber*
+  CTL_TEXTSEL_MSG_SET_SELECTABLE,   // data: boolean
+  CTL_TEXTSEL_MSG_SET_CODED,        // data: coded string or null
+  CTL_TEXTSEL_MSG_SET_TEXT,         // data: wide string or null
+  CTL_TEXTSEL_MSG_DRAW_TEXT,        // hook, data: FrameTextMessage
+  CTL_TEXTSEL_MSG_DRAW_NUMBER,      // hook, data: FrameTextMessage
+  CTL_TEXTSEL_MSG_DRAW_BACKGROUND,  // hook, data: FrameBuildRecord
+};
+enum {
+  CTL_TEXTSEL_NOTIFY_GONE     = FRAME_NOTIFY_EX,
+  CTL_TEXTSEL_NOTIFY_SELECT   = FRAME_NOTIFY_EX + 1,
+  CTL_TEXTSEL_NOTIFY_ACTIVATE = FRAME_NOTIFY_EX + 2,  // data: the mouse message
+  CTL_TEXTSEL_NOTIFY_DECODED  = FRAME_NOTIFY_EX + 3,  // value: the decode slot
+};
+struct CtlTextSelNumber {
+  int32_t number;  // -1: none
+  float   columnWidth;
+};
+
+int  CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result);
+// 1, 0 or -1; digit runs compare as numbers once the rest is equal.
+int  CtlTextSelectableCompare(const wchar_t* str1, const wchar_t* str2);
+bool CtlTextSelectableSortHandler(FrameId a, FrameId b);
+void CtlTextSelectableGetText(FrameId frameId, CArray<wchar_t>* text);
+bool CtlTextSelectableIsSelectable(FrameId frameId);
+bool CtlTextSelectableIsSelected(FrameId frameId);
+void CtlTextSelectableSetNumber(FrameId frameId, int32_t number, float columnWidth);
+
+// Image and image-list controls.
+enum : uint32_t {
+  CTL_IMG_STYLE_COVER_CENTERED = 0x2000,
+  CTL_IMG_STYLE_COVER_ANCHORED = 0x4000,
+  CTL_IMG_STYLE_CONTAIN        = 0x8000,
+};
+enum {
+  CTL_IMG_MSG_IMAGE_TO_FRAME = FRAME_MSG_EX,  // data: CtlImgPointMap {u, v}
+  CTL_IMG_MSG_FRAME_TO_IMAGE,                 // data: CtlImgPointMap {x, y}
+  CTL_IMG_MSG_SET_IMAGE,                      // data: const CtlImgDescription*
+  CTL_IMG_MSG_SET_TRANSFORMS,                 // data: const CtlImgTransforms*
+};
+enum {
+  CTL_IMAGELIST_MSG_GET_IMAGE = FRAME_MSG_EX,  // result: CtlImageListImage, a new handle
+  CTL_IMAGELIST_MSG_GET_INDEX,                 // result: uint32_t
+  CTL_IMAGELIST_MSG_SET_INDEX,                 // data: the index
+  CTL_IMAGELIST_MSG_SET_IMAGE,                 // data: const CtlImageListImage*
+};
+enum {
+  CTL_IMG_NOTIFY_HOVER    = FRAME_NOTIFY_EX,      // value: the hover message's value
+  CTL_IMG_NOTIFY_PRESS    = FRAME_NOTIFY_EX + 1,  // data: the mouse message
+  CTL_IMG_NOTIFY_DRAG_END = FRAME_NOTIFY_EX + 2,  // data: the drag-end message
+};
+struct CtlImgDescription {
+  HGrMaterial material;
+  float       uvWidth, uvHeight;
+  float       uvX, uvY;
+  uint32_t    width, height;  // natural size
+};
+struct CtlImgTextureTransform {
+  uint32_t slot;
+  float    rows[3][4];
+};
+struct CtlImgTransforms {
+  uint32_t                      count;
+  const CtlImgTextureTransform* entries;
+};
+struct CtlImgPointMap {
+  FramePoint in;
+  FramePoint out;
+};
+struct CtlImageListImage {
+  HFrameImageList imageList;
+  uint32_t        index;  // -1: none
+};
+
+int  CtlImgProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlImgSetImage(FrameId frameId, const CtlImgDescription* desc);
+int  CtlImageListProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlImageListGetImage(FrameId frameId, CtlImageListImage* image);
+void CtlImageListSetImage(FrameId frameId, HFrameImageList imageList, uint32_t index);
+
+// Slider.
+enum : uint32_t { CTL_SLIDER_STYLE_VERTICAL = 0x2000 };
+struct CtlSliderRange {
+  int32_t min, max;
+};
+enum {
+  CTL_SLIDER_MSG_SET_RANGE = FRAME_MSG_EX,  // data: const CtlSliderRange*
+  CTL_SLIDER_MSG_SET_VALUE,                 // data: the value
+  CTL_SLIDER_MSG_GET_VALUE,                 // result: int32_t
+  CTL_SLIDER_MSG_GET_LOOK,                  // hook, data: float {track thickness, thumb height, thumb width}
+};
+enum {
+  CTL_SLIDER_NOTIFY_PRESSED  = FRAME_NOTIFY_EX,
+  CTL_SLIDER_NOTIFY_CHANGED  = FRAME_NOTIFY_EX + 1,  // value: the new value
+  CTL_SLIDER_NOTIFY_RELEASED = FRAME_NOTIFY_EX + 2,  // value: the final value
+};
+enum { CTL_SLIDER_RECT_TRACK = 1, CTL_SLIDER_RECT_THUMB = 2 };
+int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Progress bar.
+enum : uint32_t {
+  CTL_PROGRESS_STYLE_PERCENT        = 0x2000,
+  CTL_PROGRESS_STYLE_FRACTION       = 0x4000,
+  CTL_PROGRESS_AUTO_TEXT_STYLE_MASK = 0x6000,
+};
+enum {
+  CTL_PROGRESS_MSG_GET_CURRENT = FRAME_MSG_EX,  // result: uint32_t
+  CTL_PROGRESS_MSG_GET_MAX,                     // result: uint32_t
+  CTL_PROGRESS_MSG_SET_CURRENT,                 // data: the value
+  CTL_PROGRESS_MSG_SET_SPEED,                   // data: const float* increments per second
+  CTL_PROGRESS_MSG_SET_MAX,                     // data: the value
+  CTL_PROGRESS_MSG_SET_PERCENT,                 // data: the percentage
+  CTL_PROGRESS_MSG_SET_CODED,                   // data: coded string or null
+  CTL_PROGRESS_MSG_DRAW_TEXT,                   // hook, data: FrameTextMessage
+  CTL_PROGRESS_MSG_DRAW_BAR,                    // hook, data: CtlProgressDrawData
+  CTL_PROGRESS_MSG_REBUILD,                     // data: mask, bits 0 or 1 the bar, bit 2 the text
+};
+enum { CTL_PROGRESS_NOTIFY_DONE = FRAME_NOTIFY_EX };
+enum { CTL_PROGRESS_RECT_FILL = 1 };
+struct CtlProgressDrawData {
+  FrameBuildRecord* build;
+  uint32_t          current, max;
+  const wchar_t*    text;  // null: none
+};
+int  CtlProgressProc(const FrameMsgHdr* hdr, void* data, void* result);
+bool CtlProgressRectIsVertical(const MathRect& rect);
+// (x0, y0, x1, y1) becomes (y0, -x1, y1, -x0).
+void CtlProgressRotateRect(MathRect* rect);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 

@@ -105,6 +105,7 @@ enum {
   GR_TRANSFORM_PROJECTION = 0,
   GR_TRANSFORM_VIEW       = 1,
   GR_TRANSFORM_MODEL      = 2,
+  GR_TRANSFORM_TEXTURE    = 3,
 };
 
 enum { GR_ADAPTER_HW_CURSOR = 0x40 };
@@ -208,6 +209,9 @@ void        GrModelSetSubmodelColor(HGrModel model, uint32_t argb);
 void        GrModelSetAlpha(HGrModel model, uint8_t alpha);
 void        GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value);
 void        GrModelQueueRender(unsigned count, const HGrModel* models);
+// Stores the current matrix of transform stack 3 in the model's texture
+// transform slot.
+void        GrModelSetTextureTransform(HGrModel model, unsigned slot);
 void        GrModelUnqueueRender(unsigned count, const HGrModel* models);
 
 // Textures and images.
@@ -244,6 +248,9 @@ bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bi
 void  GrTransformIdentity(unsigned transform);
 void  GrTransformScaleAbout(unsigned transform, const GrPoint3& scale, const GrPoint3& translation);
 void  GrTransformTranslate(unsigned transform, const GrPoint3& point);
+// Loads a 3 x 4 matrix given as three rows of four floats (the fourth
+// column the translation).
+void  GrTransformSet(unsigned transform, const float* row0, const float* row1, const float* row2);
 void  GrTransformPerspective(unsigned transform, float fov, float zFar, float aspect, EGrPerspectiveType type);
 float GrTransformConvertFov(float fov, float referenceAspect, EGrPerspectiveType fromType,
                             EGrPerspectiveType toType);

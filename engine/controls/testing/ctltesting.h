@@ -1,0 +1,16 @@
+#pragma once
+// Recording doubles of the services the controls use that the frame
+// system's doubles do not provide.
+#include <string>
+#include <vector>
+
+namespace CtlTesting {
+
+// "cursor F c" for every FrameSetCursor call.
+std::vector<std::string>& CursorLog();
+// The graphics calls of the controls that the frame system's double does
+// not record, in order.
+std::vector<std::string>& GrLog();
+void Reset();
+
+}  // namespace CtlTesting
