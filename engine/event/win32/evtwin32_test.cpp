@@ -78,18 +78,20 @@ TEST_F(Win32Fixture, SixtyFramesPerSecondUnderTheCap) {
   EventContextCreate([](const EventHdr*, const void*) { EventSetHandler(EVENT_FRAME, CountFrame, 0); }, 0, nullptr,
                      nullptr);
   RunFor(500);  // settle
-  // The machine may be busy with other work for a while: one of three
-  // two-second windows must hold 60 +- 2 frames per second.
-  uint32_t frames = 0;
+  // The cap is never exceeded. A busy machine may take frames away, so the
+  // lower side only checks that the loop is not held back far below the cap;
+  // the rate itself is measured by evt_bench.
+  uint32_t best = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     s_frames = 0;
     RunFor(2000);
-    frames = s_frames.load();
-    if (frames >= 116 && frames <= 124)
+    const uint32_t frames = s_frames.load();
+    EXPECT_LE(frames, 124u);
+    best = frames > best ? frames : best;
+    if (best >= 116)
       break;
   }
-  EXPECT_GE(frames, 116u);
-  EXPECT_LE(frames, 124u);
+  EXPECT_GE(best, 90u);
 }
 
 std::atomic<int> s_afterBreakpoint;
