@@ -133,6 +133,51 @@ struct GrColor {
   uint32_t argb;
 };
 
+// Matrices, planes and bounds. A point p maps to m * (p, 1); column 3 is the
+// translation and the fourth row is implied (0, 0, 0, 1).
+enum : uint32_t {
+  GR_MATRIX_ROTATION          = 0x01,
+  GR_MATRIX_SCALE             = 0x02,
+  GR_MATRIX_NON_UNIFORM_SCALE = 0x04,
+  GR_MATRIX_SHEAR             = 0x08,
+  GR_MATRIX_ORTHOGRAPHIC      = 0x10,
+};
+struct GrMatrix {
+  float    m[3][4];
+  uint32_t flags;
+};
+struct GrPlane {
+  float nx, ny, nz, d;  // signed distance of p: n . p + d
+};
+struct GrSphere {
+  float x, y, z, radius;
+};
+// A box and a sphere about one centre; all zero is the empty bound.
+struct GrBound {
+  GrPoint3 center;
+  float    m_sphereRadius;
+  GrPoint3 m_boxExtent;  // half sizes of the box
+};
+// out[r] = m[r][0..2] . v; the translation is not applied.
+void GrMatrixRotateVector(const GrMatrix& m, const float v[3], float out[3]);
+
+// Vertex formats: elements are packed in the order of these bits, then the
+// texture sets 0 to 7 (0x100 << k).
+enum : uint32_t {
+  GR_FVF_POSITION      = 0x1,
+  GR_FVF_GROUP         = 0x2,
+  GR_FVF_NORMAL        = 0x4,
+  GR_FVF_DIFFUSE       = 0x8,
+  GR_FVF_TANGENT       = 0x10,
+  GR_FVF_BITANGENT     = 0x20,
+  GR_FVF_TANGENT_FRAME = 0x40,
+};
+constexpr uint32_t GR_FVF_TEXCOORDS(unsigned n) {
+  return ((1u << n) - 1) << 8;
+}
+// Bytes of one vertex of the format; the one size every module uses.
+unsigned GrFvfGetVertexSize(uint32_t fvf);
+
 // Device.
 void     GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags);
 uint32_t GrDeviceGetModeMetric(HGrDevice device, unsigned mode, unsigned metric);
