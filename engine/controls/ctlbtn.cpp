@@ -5,6 +5,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ enum : uint32_t { LAYER_IMAGE = 4, LAYER_TEXT = 6 };
 
 struct CtlBtn {
   uint32_t        state = 0;
-  CArray<wchar_t> text{128};
-  int32_t         decodedIndex = -1;
-  bool            coded = false;  // a decode result may be appended
+  CtlCaption      caption;
   HFrameImageList imageList = nullptr;
   uint32_t        imageIndex = 0;
   float           blinkPeriod = 0;
@@ -42,9 +41,7 @@ bool CheckStyle(FrameId frameId) {
   return (styles & (CTL_BTN_STYLE_CHECK | CTL_BTN_STYLE_RADIO)) && !(styles & CTL_BTN_STYLE_PUSH_LIKE);
 }
 
-const wchar_t* Shown(const CtlBtn* btn) {
-  return btn->decodedIndex >= 0 && btn->text.Count() ? btn->text.Ptr() + btn->decodedIndex : nullptr;
-}
+const wchar_t* Shown(const CtlBtn* btn) { return btn->caption.Shown(); }
 
 // Only the keys the frame system has codes for: digits and A to Z. Letters
 // of other scripts have no key code of their own.
@@ -78,16 +75,6 @@ void RegisterHotKey(FrameId frameId, CtlBtn* btn) {
     return;
   FrameRegisterKey(frameId, btn->hotKey, 0);
   FrameRegisterKey(frameId, btn->hotKey, FRAME_KEY_PRIORITY | FRAME_KEY_ALT);
-}
-
-// Starts decoding the coded caption at the start of the text array.
-void Decode(FrameId frameId, CtlBtn* btn) {
-  btn->decodedIndex = -1;
-  btn->coded = true;
-  // A decode may finish at once and append to the array: decode a copy.
-  CArray<wchar_t> copy;
-  copy.Add(btn->text.Count(), btn->text.Ptr());
-  FrameDecodeText(frameId, copy.Ptr(), 0);
 }
 
 void SetChecked(FrameId frameId, CtlBtn* btn, bool checked) {
@@ -269,10 +256,8 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       if (styles & CTL_BTN_STYLE_CANCEL)
         FrameRegisterKey(frameId, KEY_ESCAPE, FRAME_KEY_PRIORITY);
-      if (coded) {
-        btn->text.Add(TextCodedLength(coded), coded);
-        Decode(frameId, btn);
-      }
+      if (coded)
+        btn->caption.SetCoded(frameId, coded);
       return 0;
     }
     case FRAME_MSG_DESTROY:
@@ -362,13 +347,8 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_DECODED_TEXT: {
       const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
-      // Only the decode of the coded caption shown now: a late result for a
-      // caption replaced since is dropped.
-      if (!btn->coded || btn->decodedIndex >= 0 || decoded->slot != 0)
+      if (!btn->caption.OnDecoded(decoded))
         break;
-      btn->decodedIndex = (int32_t)btn->text.Count();
-      btn->text.Add(StrLen(decoded->text), decoded->text);
-      btn->text.Add(0);
       FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
       FrameInvalidateLayout(frameId);
       RegisterHotKey(frameId, btn);
@@ -382,13 +362,11 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     case FRAME_MSG_SCALE_CHANGED:
-      if (btn->coded && btn->text.Count()) {
+      if (btn->caption.IsCoded()) {
         UnregisterHotKey(frameId, btn);
-        btn->text.SetCount(TextCodedLength(btn->text.Ptr()));
         FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
         FrameInvalidateLayout(frameId);
-        Decode(frameId, btn);
-        if (!FrameIsValid(frameId))
+        if (btn->caption.Redecode(frameId, 0) && !FrameIsValid(frameId))
           return 1;
       }
       break;
@@ -424,12 +402,9 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const wchar_t* coded = static_cast<const wchar_t*>(data);
       ASSERTMSG(coded, "codedText");
       UnregisterHotKey(frameId, btn);
-      CArray<wchar_t> copy(128);
-      copy.Add(TextCodedLength(coded), coded);
-      btn->text.Swap(&copy);
+      btn->caption.SetCoded(frameId, coded);
       FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
       FrameInvalidateLayout(frameId);
-      Decode(frameId, btn);
       return 1;
     }
     case CTL_BTN_MSG_BLINK: {
@@ -452,11 +427,7 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const wchar_t* text = static_cast<const wchar_t*>(data);
       ASSERTMSG(text, "text");
       UnregisterHotKey(frameId, btn);
-      CArray<wchar_t> copy(128);
-      copy.Add(StrLen(text) + 1, text);
-      btn->text.Swap(&copy);
-      btn->coded = false;
-      btn->decodedIndex = 0;
+      btn->caption.SetPlain(text);
       FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
       FrameInvalidateLayout(frameId);
       RegisterHotKey(frameId, btn);

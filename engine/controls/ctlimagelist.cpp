@@ -2,6 +2,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlint.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ int CtlImageListProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
   }
   CtlImageList* ctl = Instance(hdr);
+  bool          reported;
+  if (CtlImgReport(hdr, data, &reported))
+    return 1;
   switch (hdr->msgId) {
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
@@ -74,21 +78,6 @@ int CtlImageListProc(const FrameMsgHdr* hdr, void* data, void* result) {
       measure->size[1] = dims.y;
       return 1;
     }
-    case FRAME_MSG_MOUSE_DOWN:
-      FrameNotify(frameId, CTL_IMG_NOTIFY_PRESS, 0, data);
-      if (!FrameIsValid(frameId))
-        return 1;
-      break;
-    case FRAME_MSG_MOUSE_HOVER:
-      FrameNotify(frameId, CTL_IMG_NOTIFY_HOVER, (uint32_t)reinterpret_cast<uintptr_t>(data), data);
-      if (!FrameIsValid(frameId))
-        return 1;
-      break;
-    case FRAME_MSG_DRAG_END:
-      FrameNotify(frameId, CTL_IMG_NOTIFY_DRAG_END, 0, data);
-      if (!FrameIsValid(frameId))
-        return 1;
-      break;
     case CTL_IMAGELIST_MSG_GET_IMAGE: {
       ASSERTMSG(result, "image");
       CtlImageListImage* out = static_cast<CtlImageListImage*>(result);

@@ -4,6 +4,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlint.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ void Draw(FrameId frameId, CtlImg* img, const FrameBuildRecord* build) {
   HandleClose(model);
 }
 
-// Both controls report hovering, presses and ended drags.
-bool Report(const FrameMsgHdr* hdr, void* data, int* ret) {
+}  // namespace
+
+bool CtlImgReport(const FrameMsgHdr* hdr, void* data, bool* reported) {
   FrameId frameId = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_MOUSE_DOWN:
@@ -94,13 +96,12 @@ bool Report(const FrameMsgHdr* hdr, void* data, int* ret) {
       FrameNotify(frameId, CTL_IMG_NOTIFY_DRAG_END, 0, data);
       break;
     default:
+      *reported = false;
       return false;
   }
-  *ret = 1;
+  *reported = true;
   return !FrameIsValid(frameId);
 }
-
-}  // namespace
 
 int CtlImgProc(const FrameMsgHdr* hdr, void* data, void*) {
   FrameId frameId = hdr->frameId;
@@ -126,9 +127,9 @@ int CtlImgProc(const FrameMsgHdr* hdr, void* data, void*) {
       break;
   }
   CtlImg* img = Instance(hdr);
-  int     ret = 0;
-  if (Report(hdr, data, &ret))
-    return ret;
+  bool    reported;
+  if (CtlImgReport(hdr, data, &reported) || reported)
+    return 1;
   switch (hdr->msgId) {
     case FRAME_MSG_BUILD_CONTENT:
       Draw(frameId, img, static_cast<const FrameBuildRecord*>(data));

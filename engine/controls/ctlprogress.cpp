@@ -6,6 +6,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ struct CtlProgress {
   uint32_t        max = 100;
   float           speed = 0;
   float           accumulator = 0;
-  CArray<wchar_t> codedText{128};
+  CtlCaption      coded;  // the display text keeps the last decode while the next one runs
   CArray<wchar_t> displayText{128};
-  bool            decoding = false;
 };
 
 CtlProgress* Instance(const FrameMsgHdr* hdr) { return reinterpret_cast<CtlProgress*>(*hdr->param); }
@@ -159,10 +159,9 @@ int CtlProgressProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_DECODED_TEXT: {
       const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
-      if (!p->decoding)
+      if (!p->coded.OnDecoded(decoded))
         break;
-      p->decoding = false;
-      SetText(&p->displayText, decoded->text);
+      SetText(&p->displayText, p->coded.Shown());
       FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
       break;
     }
@@ -172,14 +171,8 @@ int CtlProgressProc(const FrameMsgHdr* hdr, void* data, void* result) {
         return 1;
       break;
     case FRAME_MSG_SCALE_CHANGED:
-      if (p->codedText.Count()) {
-        p->decoding = true;
-        CArray<wchar_t> copy;
-        copy.Add(p->codedText.Count(), p->codedText.Ptr());
-        FrameDecodeText(frameId, copy.Ptr(), 0);
-        if (!FrameIsValid(frameId))
-          return 1;
-      }
+      if (p->coded.Redecode(frameId, 0) && !FrameIsValid(frameId))
+        return 1;
       break;
     case CTL_PROGRESS_MSG_GET_CURRENT:
       ASSERTMSG(result, "curr");
@@ -220,28 +213,15 @@ int CtlProgressProc(const FrameMsgHdr* hdr, void* data, void* result) {
       ASSERTMSG(!AutoText(frameId), "!FrameTestStyles(m_frameId, CTL_PROGRESS_AUTO_TEXT_STYLE_MASK)");
       const wchar_t* coded = static_cast<const wchar_t*>(data);
       if (!coded) {
-        if (p->codedText.Count() || p->displayText.Count()) {
-          p->codedText.SetCount(0);
+        if (p->coded.Stored() || p->displayText.Count()) {
+          p->coded.Clear();
           p->displayText.SetCount(0);
-          p->decoding = false;
           FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
         }
         return 1;
       }
-      uint32_t length = TextCodedLength(coded);
-      if (p->codedText.Count() == length) {
-        bool same = true;
-        for (uint32_t i = 0; i < length && same; ++i)
-          same = p->codedText[i] == coded[i];
-        if (same)
-          return 1;
-      }
-      p->codedText.SetCount(0);
-      p->codedText.Add(length, coded);
-      p->decoding = true;
-      CArray<wchar_t> copy;
-      copy.Add(length, coded);
-      FrameDecodeText(frameId, copy.Ptr(), 0);
+      if (!p->coded.Equals(coded, true))
+        p->coded.SetCoded(frameId, coded);
       return 1;
     }
     case CTL_PROGRESS_MSG_DRAW_TEXT: {

@@ -3,27 +3,16 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
 
 namespace {
 
 struct CtlText {
-  // The coded string and, once decoded, the text after it; or a plain text.
-  CArray<wchar_t>  text{128};
-  int32_t          decodedIndex = -1;
-  bool             coded = false;
-  uint32_t         awaitedSlot = 0;
+  CtlCaption       caption;
   uint32_t         color = 0;
   uint32_t         effects = 0;
   bool             model = false;
-  CArray<HGrModel> models{64};
-  uint32_t         modelColor = 0xFFFFFFFF;
-
-  ~CtlText() { ReleaseModels(); }
-  void ReleaseModels() {
-    for (HGrModel m : models)
-      HandleClose(m);
-    models.SetCount(0);
-  }
+  CtlTextModels    models;
 };
 
 CtlText* Instance(const FrameMsgHdr* hdr) { return reinterpret_cast<CtlText*>(*hdr->param); }
@@ -39,16 +28,6 @@ uint32_t LayoutFlags(FrameId frameId) {
   return flags;
 }
 
-// Stores a coded string and starts decoding it into the slot.
-void Decode(FrameId frameId, CtlText* ctl, uint32_t slot) {
-  ctl->decodedIndex = -1;
-  ctl->awaitedSlot = slot;
-  // The decode may finish at once and append to the array: decode a copy.
-  CArray<wchar_t> copy;
-  copy.Add(ctl->text.Count(), ctl->text.Ptr());
-  FrameDecodeText(frameId, copy.Ptr(), slot);
-}
-
 void CopyToArray(CArray<wchar_t>* out, const wchar_t* text) {
   out->SetCount(0);
   if (text)
@@ -57,20 +36,18 @@ void CopyToArray(CArray<wchar_t>* out, const wchar_t* text) {
 }
 
 void Draw(FrameId frameId, CtlText* ctl, const FrameBuildRecord* request) {
-  if (!ctl->text.Count() || ctl->decodedIndex < 0 || !(request->layers & CTLTEXT_LAYER_MASK))
+  const wchar_t* text = ctl->caption.Shown();
+  if (!text || !(request->layers & CTLTEXT_LAYER_MASK))
     return;
   MathRect rect = {0, 0, request->clientWidth, request->clientHeight};
-  const wchar_t* text = ctl->text.Ptr() + ctl->decodedIndex;
   if (!ctl->model) {
     FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId),
                  FRAME_TEXT_STYLE_DEFAULT, ctl->effects, ctl->color, nullptr, nullptr, CTLTEXT_LAYER);
     return;
   }
-  ctl->ReleaseModels();
   FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId), FRAME_TEXT_STYLE_DEFAULT,
-               ctl->effects, ctl->color, nullptr, &ctl->models, CTLTEXT_LAYER);
-  for (HGrModel m : ctl->models)
-    GrModelSetSubmodelColor(m, ctl->modelColor);
+               ctl->effects, ctl->color, nullptr, ctl->models.Fresh(), CTLTEXT_LAYER);
+  ctl->models.Paint();
 }
 
 }  // namespace
@@ -91,11 +68,8 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSetMouseFlags(frameId, 0, 0xFFFFFFFF);
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
       const wchar_t* coded = reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam);
-      if (coded) {
-        ctl->text.Add(TextCodedLength(coded), coded);
-        ctl->coded = true;
-        Decode(frameId, ctl, 0);
-      }
+      if (coded)
+        ctl->caption.SetCoded(frameId, coded);
       return 0;
     }
     case FRAME_MSG_DESTROY:
@@ -112,12 +86,12 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      if (ctl->decodedIndex < 0) {
+      if (!ctl->caption.Shown()) {
         measure->size[0] = 0;
         measure->size[1] = FrameTestStyles(frameId, CTLTEXT_STYLE_ONE_LINE) ? FrameGetFontHeight(frameId) : 0;
       } else {
         MathRect   rect = {0, 0, measure->availWidth, measure->availHeight};
-        FramePoint size = FrameMeasureText(frameId, ctl->text.Ptr() + ctl->decodedIndex,
+        FramePoint size = FrameMeasureText(frameId, ctl->caption.Shown(),
                                            FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, LayoutFlags(frameId),
                                            FRAME_TEXT_STYLE_DEFAULT, ctl->effects, nullptr);
         measure->size[0] = size.x;
@@ -131,13 +105,8 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_DECODED_TEXT: {
       const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
-      // Only the decode of the coded text shown now: a late result of text
-      // replaced since is dropped.
-      if (!ctl->coded || ctl->decodedIndex >= 0 || decoded->slot != ctl->awaitedSlot)
+      if (!ctl->caption.OnDecoded(decoded))
         break;
-      ctl->decodedIndex = (int32_t)ctl->text.Count();
-      ctl->text.Add(StrLen(decoded->text), decoded->text);
-      ctl->text.Add(0);
       FrameInvalidateLayers(frameId, CTLTEXT_LAYER_MASK);
       FrameInvalidateLayout(frameId);
       FrameNotify(frameId, CTL_NOTIFY_DECODED, decoded->slot, nullptr);
@@ -146,16 +115,13 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_SCALE_CHANGED:
-      if (ctl->coded && ctl->text.Count()) {
-        ctl->text.SetCount(TextCodedLength(ctl->text.Ptr()));
-        Decode(frameId, ctl, static_cast<const FrameScaleChangedRecord*>(data)->flag);
-        if (!FrameIsValid(frameId))
-          return 1;
-      }
+      if (ctl->caption.Redecode(frameId, static_cast<const FrameScaleChangedRecord*>(data)->flag) &&
+          !FrameIsValid(frameId))
+        return 1;
       break;
     case CTLTEXT_MSG_GET_CODED:
       ASSERTMSG(result, "codedText");
-      CopyToArray(static_cast<CArray<wchar_t>*>(result), ctl->text.Count() ? ctl->text.Ptr() : nullptr);
+      CopyToArray(static_cast<CArray<wchar_t>*>(result), ctl->caption.Stored());
       return 1;
     case CTLTEXT_MSG_GET_COLOR:
       ASSERTMSG(result, "color");
@@ -163,18 +129,14 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     case CTLTEXT_MSG_GET_DECODED:
       ASSERTMSG(result, "decodedText");
-      CopyToArray(static_cast<CArray<wchar_t>*>(result),
-                  ctl->decodedIndex >= 0 ? ctl->text.Ptr() + ctl->decodedIndex : nullptr);
+      CopyToArray(static_cast<CArray<wchar_t>*>(result), ctl->caption.Shown());
       return 1;
     case CTLTEXT_MSG_SET_MODEL_COLOR: {
       ASSERTMSG(FrameTestStyles(frameId, CTLTEXT_STYLE_MODEL), "FrameTestStyles(hdr.frameId, CTLTEXT_STYLE_MODEL)");
       ASSERTMSG(data, "color");
       uint32_t color = *static_cast<const uint32_t*>(data);
-      if (color != ctl->modelColor) {
-        ctl->modelColor = color;
-        for (HGrModel m : ctl->models)
-          GrModelSetSubmodelColor(m, color);
-      }
+      if (color != ctl->models.Color())
+        ctl->models.SetColor(color);
       return 1;
     }
     case CTLTEXT_MSG_SET_COLOR: {
@@ -198,21 +160,13 @@ int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case CTLTEXT_MSG_SET_CODED: {
       const wchar_t* coded = static_cast<const wchar_t*>(data);
       ASSERTMSG(coded, "codedText");
-      CArray<wchar_t> copy;
-      copy.Add(TextCodedLength(coded), coded);
-      ctl->text.Swap(&copy);
-      ctl->coded = true;
-      Decode(frameId, ctl, 0);
+      ctl->caption.SetCoded(frameId, coded);
       return 1;
     }
     case CTLTEXT_MSG_SET_TEXT: {
       const wchar_t* text = static_cast<const wchar_t*>(data);
       ASSERTMSG(text, "text");
-      CArray<wchar_t> copy;
-      copy.Add(StrLen(text) + 1, text);
-      ctl->text.Swap(&copy);
-      ctl->coded = false;
-      ctl->decodedIndex = 0;
+      ctl->caption.SetPlain(text);
       FrameInvalidateLayers(frameId, CTLTEXT_LAYER_MASK);
       FrameInvalidateLayout(frameId);
       return 1;

@@ -4,6 +4,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
 #include "engine/controls/ctlcursor.h"
 
 namespace {
@@ -13,37 +14,18 @@ enum : uint32_t { LAYER_TEXT = 6 };
 
 struct CtlTextBtn {
   uint32_t         flags = 0;  // bit 0 pressed
-  CArray<wchar_t>  text{128};
-  int32_t          decodedIndex = -1;
-  bool             coded = false;
+  CtlCaption       caption;
   uint32_t         color = 0xFF64BEEB;
   uint32_t         hoverColor = 0xFF78D2FF;
   uint32_t         format = 0x100;  // font flags of the text
-  CArray<HGrModel> models{64};
-  uint32_t         modelColor = 0xFFFFFFFF;
+  CtlTextModels    models;
 
-  ~CtlTextBtn() { ReleaseModels(); }
-  void ReleaseModels() {
-    for (HGrModel m : models)
-      HandleClose(m);
-    models.SetCount(0);
-  }
   bool Pressed() const { return flags & 1; }
 };
 
 CtlTextBtn* Instance(const FrameMsgHdr* hdr) { return reinterpret_cast<CtlTextBtn*>(*hdr->param); }
 
-const wchar_t* Shown(const CtlTextBtn* btn) {
-  return btn->decodedIndex >= 0 && btn->text.Count() ? btn->text.Ptr() + btn->decodedIndex : nullptr;
-}
-
-void Decode(FrameId frameId, CtlTextBtn* btn, uint32_t slot) {
-  btn->decodedIndex = -1;
-  btn->coded = true;
-  CArray<wchar_t> copy;
-  copy.Add(btn->text.Count(), btn->text.Ptr());
-  FrameDecodeText(frameId, copy.Ptr(), slot);
-}
+const wchar_t* Shown(const CtlTextBtn* btn) { return btn->caption.Shown(); }
 
 void Changed(FrameId frameId) {
   FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
@@ -69,10 +51,8 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
       FrameSetCursor(frameId, CTL_CURSOR_HAND);
       if (const wchar_t* coded =
-              reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam)) {
-        btn->text.Add(TextCodedLength(coded), coded);
-        Decode(frameId, btn, 0);
-      }
+              reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam))
+        btn->caption.SetCoded(frameId, coded);
       return 0;
     }
     case FRAME_MSG_DESTROY:
@@ -93,11 +73,9 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       MathRect rect = {0, 0, build->clientWidth, build->clientHeight};
       uint32_t color = FrameIsMouseOver(frameId) ? btn->hoverColor : btn->color;
       if (FrameTestStyles(frameId, CTL_TEXTBTN_STYLE_MODEL_COLOR)) {
-        btn->ReleaseModels();
         FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, FRAME_TEXT_CENTER_V, FRAME_TEXT_STYLE_DEFAULT,
-                     btn->format, color, nullptr, &btn->models, LAYER_TEXT);
-        for (HGrModel m : btn->models)
-          GrModelSetSubmodelColor(m, btn->modelColor);
+                     btn->format, color, nullptr, btn->models.Fresh(), LAYER_TEXT);
+        btn->models.Paint();
       } else {
         FrameAddText(frameId, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect, FRAME_TEXT_CENTER_V, FRAME_TEXT_STYLE_DEFAULT,
                      btn->format, color, nullptr, nullptr, LAYER_TEXT);
@@ -184,12 +162,8 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_DECODED_TEXT: {
       const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
-      // A late result for a text replaced since is dropped.
-      if (!btn->coded || btn->decodedIndex >= 0)
+      if (!btn->caption.OnDecoded(decoded))
         break;
-      btn->decodedIndex = (int32_t)btn->text.Count();
-      btn->text.Add(StrLen(decoded->text), decoded->text);
-      btn->text.Add(0);
       Changed(frameId);
       FrameNotify(frameId, CTL_TEXTBTN_NOTIFY_DECODED, decoded->slot, nullptr);
       if (!FrameIsValid(frameId))
@@ -197,11 +171,10 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_SCALE_CHANGED:
-      if (btn->coded && btn->text.Count()) {
-        btn->text.SetCount(TextCodedLength(btn->text.Ptr()));
+      if (btn->caption.IsCoded()) {
         Changed(frameId);
-        Decode(frameId, btn, static_cast<const FrameScaleChangedRecord*>(data)->flag);
-        if (!FrameIsValid(frameId))
+        if (btn->caption.Redecode(frameId, static_cast<const FrameScaleChangedRecord*>(data)->flag) &&
+            !FrameIsValid(frameId))
           return 1;
       }
       break;
@@ -251,32 +224,19 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
       return 1;
     case CTL_TEXTBTN_MSG_SET_MODEL_COLOR:
-      btn->modelColor = (uint32_t)reinterpret_cast<uintptr_t>(data);
-      for (HGrModel m : btn->models)
-        GrModelSetSubmodelColor(m, btn->modelColor);
+      btn->models.SetColor((uint32_t)reinterpret_cast<uintptr_t>(data));
       return 1;
     case CTL_TEXTBTN_MSG_SET_CODED: {
       const wchar_t* coded = static_cast<const wchar_t*>(data);
       ASSERTMSG(coded, "codedText");
-      CArray<wchar_t> copy(128);
-      copy.Add(TextCodedLength(coded), coded);
-      btn->text.Swap(&copy);
       Changed(frameId);
-      Decode(frameId, btn, 0);
+      btn->caption.SetCoded(frameId, coded);
       return 1;
     }
     case CTL_TEXTBTN_MSG_SET_TEXT: {
       const CtlTextBtnBuffer* source = static_cast<const CtlTextBtnBuffer*>(data);
       ASSERTMSG(source && source->text, "text");
-      uint32_t n = 0;
-      while (n < source->length && source->text[n])
-        ++n;
-      CArray<wchar_t> copy(128);
-      copy.Add(n, source->text);
-      copy.Add(0);
-      btn->text.Swap(&copy);
-      btn->coded = false;
-      btn->decodedIndex = 0;
+      btn->caption.SetPlain(source->text, source->length);
       Changed(frameId);
       return 1;
     }

@@ -7,6 +7,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
 
 namespace {
 
@@ -16,26 +17,14 @@ struct CtlTextSelectable {
   FrameId         frame = 0;
   bool            m_selected = false;
   bool            m_selectable = true;
-  CArray<wchar_t> text{128};
-  int32_t         m_textResolvedOffset = -1;
-  bool            coded = false;
+  CtlCaption      caption;
   uint32_t        format = 0;
   CtlTextSelNumber number = {-1, 0};
 };
 
 CtlTextSelectable* Instance(const FrameMsgHdr* hdr) { return reinterpret_cast<CtlTextSelectable*>(*hdr->param); }
 
-const wchar_t* Shown(const CtlTextSelectable* sel) {
-  return sel->m_textResolvedOffset >= 0 && sel->text.Count() ? sel->text.Ptr() + sel->m_textResolvedOffset : nullptr;
-}
-
-void Decode(FrameId frameId, CtlTextSelectable* sel, uint32_t slot) {
-  sel->m_textResolvedOffset = -1;
-  sel->coded = true;
-  CArray<wchar_t> copy;
-  copy.Add(sel->text.Count(), sel->text.Ptr());
-  FrameDecodeText(frameId, copy.Ptr(), slot);
-}
+const wchar_t* Shown(const CtlTextSelectable* sel) { return sel->caption.Shown(); }
 
 void Changed(FrameId frameId) {
   FrameInvalidateLayers(frameId, 1u << LAYER_TEXT);
@@ -43,18 +32,6 @@ void Changed(FrameId frameId) {
 }
 
 void Redraw(FrameId frameId) { FrameInvalidate(frameId); }
-
-bool SameText(const CtlTextSelectable* sel, const wchar_t* text, uint32_t length, bool coded) {
-  if (sel->coded != coded || !sel->text.Count())
-    return false;
-  uint32_t stored = coded ? TextCodedLength(sel->text.Ptr()) : StrLen(sel->text.Ptr()) + 1;
-  if (stored != length)
-    return false;
-  for (uint32_t i = 0; i < length; ++i)
-    if (sel->text[i] != text[i])
-      return false;
-  return true;
-}
 
 void Build(FrameId frameId, CtlTextSelectable* sel, FrameBuildRecord* build) {
   if (build->layers & (1u << LAYER_TEXT)) {
@@ -96,26 +73,17 @@ void DrawBackground(FrameId frameId, const CtlTextSelectable* sel, const FrameBu
 
 void SetText(FrameId frameId, CtlTextSelectable* sel, const wchar_t* text, bool coded) {
   if (!text) {
-    sel->text.SetCount(0);
-    sel->coded = false;
-    sel->m_textResolvedOffset = 0;
+    sel->caption.Clear(0);
     Changed(frameId);
     return;
   }
-  uint32_t length = coded ? TextCodedLength(text) : StrLen(text) + 1;
-  if (SameText(sel, text, length, coded))
+  if (sel->caption.Equals(text, coded))
     return;
-  CArray<wchar_t> copy(128);
-  copy.Add(length, text);
-  sel->text.Swap(&copy);
-  if (coded) {
-    Changed(frameId);
-    Decode(frameId, sel, 0);
-  } else {
-    sel->coded = false;
-    sel->m_textResolvedOffset = 0;
-    Changed(frameId);
-  }
+  Changed(frameId);
+  if (coded)
+    sel->caption.SetCoded(frameId, text);
+  else
+    sel->caption.SetPlain(text);
 }
 
 }  // namespace
@@ -173,10 +141,8 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result) {
         sel->format = FRAME_TEXT_SINGLE_LINE;
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
       if (const wchar_t* coded =
-              reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam)) {
-        sel->text.Add(TextCodedLength(coded), coded);
-        Decode(frameId, sel, 0);
-      }
+              reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam))
+        sel->caption.SetCoded(frameId, coded);
       return 0;
     }
     case FRAME_MSG_DESTROY:
@@ -270,11 +236,8 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_DECODED_TEXT: {
       const FrameDecodedText* decoded = static_cast<const FrameDecodedText*>(data);
-      if (!sel->coded || sel->m_textResolvedOffset >= 0)
+      if (!sel->caption.OnDecoded(decoded))
         break;
-      sel->m_textResolvedOffset = (int32_t)sel->text.Count();
-      sel->text.Add(StrLen(decoded->text), decoded->text);
-      sel->text.Add(0);
       Changed(frameId);
       FrameNotify(frameId, CTL_TEXTSEL_NOTIFY_DECODED, decoded->slot, nullptr);
       if (!FrameIsValid(frameId))
@@ -282,11 +245,10 @@ int CtlTextSelectableProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_SCALE_CHANGED:
-      if (sel->coded && sel->text.Count()) {
-        sel->text.SetCount(TextCodedLength(sel->text.Ptr()));
+      if (sel->caption.IsCoded()) {
         Changed(frameId);
-        Decode(frameId, sel, static_cast<const FrameScaleChangedRecord*>(data)->flag);
-        if (!FrameIsValid(frameId))
+        if (sel->caption.Redecode(frameId, static_cast<const FrameScaleChangedRecord*>(data)->flag) &&
+            !FrameIsValid(frameId))
           return 1;
       }
       break;
