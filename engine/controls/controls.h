@@ -425,6 +425,93 @@ bool CtlProgressRectIsVertical(const MathRect& rect);
 // (x0, y0, x1, y1) becomes (y0, -x1, y1, -x0).
 void CtlProgressRotateRect(MathRect* rect);
 
+// Tabbed pages: one page shown at a time, chosen by its tab button. Page
+// codes are 0 or greater; a page's tab button has the code ~page code.
+enum : uint32_t {
+  CTL_PAGE_STYLE_AUTO_HIDE_TABS  = 0x2000,
+  CTL_PAGE_STYLE_FIT_PAGE_HEIGHT = 0x8000,
+  CTL_PAGE_STYLE_FIT_PAGE_WIDTH  = 0x10000,
+  CTL_PAGE_STYLE_MULTI_ROW       = 0x20000,
+};
+enum {
+  CTL_PAGE_MSG_ADD_PAGE = FRAME_MSG_EX,  // data: const CtlPageItem*, result: FrameId
+  CTL_PAGE_MSG_DISABLE_PAGE,             // data: page code
+  CTL_PAGE_MSG_ENABLE_PAGE,              // data: page code
+  CTL_PAGE_MSG_GET_CURRENT,              // result: int32_t
+  CTL_PAGE_MSG_GET_PAGE_FRAME,           // data: page code, result: FrameId
+  CTL_PAGE_MSG_BTN_TO_PAGE_CODE,         // data: tab button code, result: int32_t
+  CTL_PAGE_MSG_IS_PAGE_ENABLED,          // data: page code, result: uint32_t
+  CTL_PAGE_MSG_SELECT,                   // data: page code; no notification
+  CTL_PAGE_MSG_GET_METRICS,              // hook, data: boolean tabs hidden, result: CtlPageMetrics
+};
+enum {
+  CTL_PAGE_NOTIFY_SELECTED = FRAME_NOTIFY_EX,      // value: the page code
+  CTL_PAGE_NOTIFY_PAGE     = FRAME_NOTIFY_EX + 1,  // data: CtlPageNotify, value: the page's value
+};
+struct CtlPageItem {
+  const wchar_t* caption;  // coded text of the tab
+  uint32_t       style;
+  int32_t        code;
+  FrameProc      proc;
+  uintptr_t      createParam;
+};
+struct CtlPageMetrics {
+  FrameProc pageProc;  // subclasses, or null
+  FrameProc tabProc;
+  float     rowStart;   // x of the first tab
+  float     gap;        // between tabs
+  float     gapBelow;   // between the tabs and the pages
+  float     rowHeight;
+  float     minTabWidth;
+};
+struct CtlPageNotify {
+  int32_t  pageCode;
+  uint32_t notifyId;
+  void*    data;
+};
+
+int     CtlPageProc(const FrameMsgHdr* hdr, void* data, void* result);
+FrameId CtlPageAddPage(FrameId frameId, const wchar_t* caption, uint32_t style, int32_t code, FrameProc proc,
+                       uintptr_t createParam);
+FrameId CtlPageGetPageFrame(FrameId frameId, int32_t pageCode);
+int32_t CtlPageBtnCodeToPageCode(FrameId frameId, int32_t btnCode);
+bool    CtlPageIsPageEnabled(FrameId frameId, int32_t pageCode);
+bool    CtlPageTabsHidden(FrameId frameId);
+
+// The 3-D model view: one animated model with its own camera and light,
+// drawn in the frame's client render step (create it with
+// FRAME_STYLE_VIEWPORT).
+enum {
+  CTL_3DMODEL_MSG_SET_EYE = FRAME_MSG_EX,  // data: const GrPoint3*
+  CTL_3DMODEL_MSG_SET_LIGHT,               // data: const Ctl3dModelLight*
+  CTL_3DMODEL_MSG_RESERVED,
+  CTL_3DMODEL_MSG_SET_MODEL,               // data: the model source
+  CTL_3DMODEL_MSG_ACTION,                  // data: const Ctl3dModelAction*
+  CTL_3DMODEL_MSG_SET_TARGET,              // data: const GrPoint3*
+};
+struct Ctl3dModelLight {
+  uint8_t  color[4];  // R, G, B, padding
+  float    intensity;
+  GrPoint3 direction;
+  uint8_t  color2[4];
+  float    intensity2;
+};
+struct Ctl3dModelAction {
+  uint32_t first, second;
+};
+
+int  Ctl3dModelProc(const FrameMsgHdr* hdr, void* data, void* result);
+void Ctl3dModelSetEye(FrameId frameId, const GrPoint3& eye);
+void Ctl3dModelSetLight(FrameId frameId, const Ctl3dModelLight& light);
+void Ctl3dModelSetModel(FrameId frameId, uintptr_t source);
+void Ctl3dModelAction(FrameId frameId, uint32_t first, uint32_t second);
+
+// The drag model: one graphics model on a content layer, the picture that
+// follows the pointer in a drag.
+enum { CTL_DRAGMODEL_MSG_SET_MODEL = FRAME_MSG_EX };  // data: const HGrModel*
+int  CtlDragModelProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlDragModelSetModel(FrameId frameId, HGrModel model);
+
 int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
 int CtlTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
