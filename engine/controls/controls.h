@@ -485,8 +485,8 @@ enum {
   CTL_3DMODEL_MSG_SET_EYE = FRAME_MSG_EX,  // data: const GrPoint3*
   CTL_3DMODEL_MSG_SET_LIGHT,               // data: const Ctl3dModelLight*
   CTL_3DMODEL_MSG_RESERVED,
-  CTL_3DMODEL_MSG_SET_MODEL,               // data: the model source
-  CTL_3DMODEL_MSG_ACTION,                  // data: const Ctl3dModelAction*
+  CTL_3DMODEL_MSG_SET_MODEL,               // data: the model source, a model file's name
+  CTL_3DMODEL_MSG_ACTION,                  // data: const Ctl3dModelActionWords*
   CTL_3DMODEL_MSG_SET_TARGET,              // data: const GrPoint3*
 };
 struct Ctl3dModelLight {
@@ -496,14 +496,14 @@ struct Ctl3dModelLight {
   uint8_t  color2[4];
   float    intensity2;
 };
-struct Ctl3dModelAction {
+struct Ctl3dModelActionWords {
   uint32_t first, second;
 };
 
 int  Ctl3dModelProc(const FrameMsgHdr* hdr, void* data, void* result);
 void Ctl3dModelSetEye(FrameId frameId, const GrPoint3& eye);
 void Ctl3dModelSetLight(FrameId frameId, const Ctl3dModelLight& light);
-void Ctl3dModelSetModel(FrameId frameId, uintptr_t source);
+void Ctl3dModelSetModel(FrameId frameId, const wchar_t* source);  // a model file's name
 void Ctl3dModelAction(FrameId frameId, uint32_t first, uint32_t second);
 
 // The drag model: one graphics model on a content layer, the picture that

@@ -311,3 +311,33 @@ void    GrFontMeasure(HGrFont font, const wchar_t* text, unsigned count, float a
 HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
                               const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb,
                               uint32_t fontFlags);
+
+// ---------------------------------------------------------------------------
+// Transform stacks, lights and light zones of the 3-D model view.
+
+DECLARE_HANDLE_TYPE(HGrLight);      // 'grlt'
+DECLARE_HANDLE_TYPE(HGrLightZone);  // 'grlz'
+
+// Pushes a mark on the stack; the pop removes popCount marks and returns
+// the new matrix index.
+void     GrTransformPush(unsigned transform);
+unsigned GrTransformPop(unsigned transform, unsigned popCount);
+// Multiplies a left-handed view from eye toward target; up is of length 1.
+void     GrTransformLookAt(unsigned transform, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up);
+
+enum { GR_LIGHT_DIRECTIONAL = 0, GR_LIGHT_OMNI = 1, GR_LIGHTTYPES = 2 };
+// Draws that use an exclusive zone take no lights of the default zone.
+enum : uint32_t { GR_LIGHT_ZONE_EXCLUSIVE = 1 };
+
+HGrLightZone GrLightZoneCreate(uint32_t flags);
+// A new enabled light of the zone; colours are R, G, B bytes scaled by the
+// intensity.
+HGrLight     GrLightCreateInZone(HGrLightZone zone, unsigned type, const uint8_t color[3], float intensity);
+void         GrLightSetColor(HGrLight light, const uint8_t color[3], float intensity);
+// Directional lights only; with throughWorld the direction is first turned
+// by the current world transform.
+void         GrLightSetDirection(HGrLight light, const GrPoint3& direction, bool throughWorld);
+void         GrLightEnable(HGrLight light);
+void         GrLightDisable(HGrLight light);
+// The light zone the models are lit from, or none.
+void         GrModelLightZoneSet(unsigned count, const HGrModel* models, HGrLightZone zone);

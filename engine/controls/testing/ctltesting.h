@@ -11,6 +11,8 @@ std::vector<std::string>& CursorLog();
 // The graphics calls of the controls that the frame system's double does
 // not record, in order.
 std::vector<std::string>& GrLog();
+// Light zones and lights alive.
+unsigned LiveLights();
 void Reset();
 
 }  // namespace CtlTesting

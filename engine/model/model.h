@@ -1,0 +1,18 @@
+#pragma once
+// Models: drawable instances of model files (characters, props, effects),
+// animated into graphics models. What the controls use of them.
+#include <cstdint>
+
+#include "base/rtl/array.h"
+#include "engine/gr/gr.h"
+
+DECLARE_HANDLE_TYPE(HModel);  // 'mdl '; the last HandleClose frees the model
+
+// A model of the source (a model file's name) at the position; none when
+// it cannot be made.
+HModel ModelCreate(const wchar_t* source, const GrPoint3& position, uint32_t parameter, uint32_t flags);
+// Advances the model's animation by the seconds and appends its graphics
+// models to the array.
+void   ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint32_t flags);
+// Ends or changes the model's current action.
+void   ModelStopAction(HModel model, uint32_t value, uint32_t action);
