@@ -219,6 +219,18 @@ void FillRect(FrameId frameId, const FrameAddRectRecord* record, uint32_t argb) 
   HandleClose(sprite);
 }
 
+// The keys the button registered: the focus receives every key, and Tab
+// or a letter typed on a focused button must not click it.
+bool IsClickKey(FrameId frameId, const CtlBtn* btn, uint32_t key) {
+  uint32_t styles = FrameTestStyles(frameId, 0xFFFFFFFF);
+  if (btn->hotKey && key == btn->hotKey)
+    return true;
+  if ((styles & (CTL_BTN_STYLE_KEYS | CTL_BTN_STYLE_DEFAULT)) &&
+      (key == KEY_ENTER || key == KEY_PAD_ENTER || key == KEY_SPACE))
+    return true;
+  return (styles & CTL_BTN_STYLE_CANCEL) && key == KEY_ESCAPE;
+}
+
 void SetPushed(FrameId frameId, CtlBtn* btn, bool pushed) {
   if (pushed == ((btn->state & STATE_PUSHED) != 0))
     return;
@@ -304,6 +316,8 @@ int CtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_KEY_DOWN:
+      if (!IsClickKey(frameId, btn, static_cast<const FrameKeyRecord*>(data)->key))
+        break;
       Click(frameId, btn);
       if (!FrameIsValid(frameId))
         return 1;
