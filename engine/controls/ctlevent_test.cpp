@@ -79,8 +79,8 @@ class CtlEvents : public CtlFixture {
     dialog = FrameCreate(0, 0, 0, CtlDefDlgProc, 0, nullptr);
     FrameSubclass(dialog, DialogNotes, 0);
     FrameSetRectOrigin(dialog, FramePoint{100, 100}, FramePoint{400, 300});
-    ok = FrameCreate(dialog, CTL_BTN_STYLE_DEFAULT | CTL_STYLE_TAB_STOP, 1, CtlBtnProc, 0, nullptr);
-    cancel = FrameCreate(dialog, CTL_BTN_STYLE_CANCEL | CTL_STYLE_TAB_STOP, 2, CtlBtnProc, 0, nullptr);
+    ok = FrameCreate(dialog, (uint32_t)CTL_BTN_STYLE_DEFAULT | CTL_STYLE_TAB_STOP, 1, CtlBtnProc, 0, nullptr);
+    cancel = FrameCreate(dialog, (uint32_t)CTL_BTN_STYLE_CANCEL | CTL_STYLE_TAB_STOP, 2, CtlBtnProc, 0, nullptr);
     bar = FrameCreate(dialog, 0, 3, CtlScrollProc, 0, nullptr);
     FrameSetRectOrigin(ok, FramePoint{10, 10}, FramePoint{80, 30});
     FrameSetRectOrigin(cancel, FramePoint{100, 10}, FramePoint{80, 30});

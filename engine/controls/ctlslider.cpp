@@ -196,8 +196,9 @@ int CtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
         bool moved = Step(frameId, s, &alive);
         if (!alive)
           return 1;
+        // A timer left from an earlier press never outlives this one.
+        FrameKillTimer(frameId, 0);
         if (moved)
-          FrameKillTimer(frameId, 0);
           FrameSetTimer(frameId, 0, 0.25f);
       }
       break;
