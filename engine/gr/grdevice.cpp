@@ -164,6 +164,7 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.perfAddCounter             = IGrPerfAddCounter;
   t.perfGraphGetDesc           = DdiPerfGraphGetDesc;
   t.perfGraphSetToggles        = DdiPerfGraphSetToggles;
+  t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
   return t;
 }();
 
@@ -220,7 +221,8 @@ CIGrDevice::~CIGrDevice() {
       s_devices.Remove(i);
       break;
     }
-  --s_deviceCount;
+  if (!--s_deviceCount)
+    IGrTransformShutdown();
   for (::Queue& q : m_queues)
     FREE(q.data);
 }
