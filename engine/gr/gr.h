@@ -15,6 +15,8 @@ DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
+DECLARE_HANDLE_TYPE(HGrLight);     // 'grlt'
+DECLARE_HANDLE_TYPE(HGrLightZone); // 'grlz'
 
 enum {
   GR_MODES      = 3,
@@ -402,6 +404,40 @@ void      GrTransformVectors(unsigned transform, bool inverse, unsigned count, G
 void      GrTransformProjectPoints(unsigned count, float (*points)[4]);
 // Occluder quads (4 points each) of the current transform state.
 void      GrTransformSetOccluders(unsigned count, const GrPoint3 (*quads)[4]);
+
+// Lights and light zones. A zone keeps its directional and unlimited lights
+// in a list and its ranged point lights in a spatial partition over a
+// world rectangle (x-y), once it has one. Colours are bytes times the
+// intensity over 255.
+enum { GR_LIGHT_DIRECTIONAL = 0, GR_LIGHT_OMNI = 1, GR_LIGHTTYPES = 2 };
+// Draws that use an exclusive zone do not take the default zone's lights.
+enum : uint32_t { LIGHT_ZONE_EXCLUSIVE = 1 };
+// A new enabled light in the default zone (made on first use).
+HGrLight     GrLightCreate(unsigned type, const uint8_t color[3], float intensity);
+HGrLight     GrLightCreateInZone(HGrLightZone zone, unsigned type, const uint8_t color[3], float intensity);
+void         GrLightEnable(HGrLight light);
+void         GrLightDisable(HGrLight light);
+void         GrLightSetColor(HGrLight light, const uint8_t color[3], float intensity);
+void         GrLightSetAmbient(HGrLight light, const uint8_t color[3], float intensity);
+// Point lights: within near the light is full, it fades out at far. An
+// infinite (or negative or non-finite) far leaves the light unattenuated.
+void         GrLightSetRange(HGrLight light, float nearDist, float farDist);
+// With throughWorld the direction or position is first mapped by the
+// current world transform.
+void         GrLightSetDirection(HGrLight light, const GrPoint3& direction, bool throughWorld);
+void         GrLightSetPosition(HGrLight light, const GrPoint3& position, bool throughWorld);
+HGrLightZone GrLightZoneCreate(uint32_t flags);
+// (Re)makes the zone's partition (none: the default zone's); chunk sides of
+// a power of two from 2 to 32 tiles.
+void         GrLightZoneSetBounds(HGrLightZone zone, const MathRect& rect, uint32_t chunkTiles);
+void         GrLightZoneSetCurrent(HGrLightZone zone);
+void         GrLightZoneResetCurrent();
+// A new handle to the current zone, or none.
+HGrLightZone GrLightZoneGetCurrent();
+// A new zone with copies of all the zone's lights.
+HGrLightZone GrLightZoneClone(HGrLightZone zone);
+// Always 0: no operation changes the global ambient colour.
+uint32_t     GrLightGetGlobalAmbient();
 
 // Fonts.
 HGrFont GrFontCreate(uint32_t reserved, const GrPoint2& cellExtents);

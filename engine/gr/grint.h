@@ -114,3 +114,14 @@ const GrMatrix* IGrTransformGetCompanion();
 // Puts every stack back to its initial identity and drops the current state
 // (tests only).
 void IGrTransformResetForTest();
+
+// Lights of one draw: zone b, then zone a or the current zone, then the
+// default zone unless the zone used is exclusive. Each light gets one of 32
+// device slots and is sent only when it lost its slot. False when the slots
+// ran out.
+bool GrLightSelect(uint32_t deviceId, HGrLightZone a, HGrLightZone b, const GrBound& bound, bool omniAllowed,
+                   uint32_t* outSlotMask, uint32_t* usedSlotMask);
+// Frees every slot (the device flushed, ended a frame or changed target).
+void GrLightReleaseAllSlots();
+// Adds the frame's largest per-draw light count to its counter.
+void GrLightPerfFlush();
