@@ -348,3 +348,46 @@ TEST_F(GrTransforms, OccludersHideWhatLiesBehindThem) {
     EXPECT_TRUE(GrBoundCull(b, planes, depth, count, occluders, &sort));
   }
 }
+
+TEST_F(GrTransforms, ModelTransformLayoutsForTheBackEnd) {
+  GrMatrix list[2];
+  GrMatrixIdentity(&list[0]);
+  const float r0[4] = {1, 2, 3, 4}, r1[4] = {5, 6, 7, 8}, r2[4] = {9, 10, 11, 12};
+  GrMatrixSetRows(&list[1], r0, r1, r2);
+  const uint32_t all[3] = {1, 0, 1};
+  const float*   p      = IGrModelPerturbMatrices(2, list, 3, all);
+  const float    expectedPerturb[12] = {1, 5, 2, 6, 1, 0, 0, 1, 1, 5, 2, 6};
+  ExpectNear(p, expectedPerturb, 12, 0);
+  // -1 leaves its entry; a low byte past the list gives no perturbation.
+  const uint32_t some[3] = {0xFFFFFFFF, 0x100, 0x105};
+  p                      = IGrModelPerturbMatrices(2, list, 3, some);
+  const float expectedSome[12] = {1, 5, 2, 6, 1, 0, 0, 1, 0, 0, 0, 0};
+  ExpectNear(p, expectedSome, 12, 0);
+
+  const uint32_t words[3] = {1, 1, 7}, flags[3] = {1, 0, 1};
+  const float*   t        = IGrModelTextureMatrices(2, list, 3, words, flags);
+  const float    device[16] = {1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0, 4, 8, 12, 1};
+  const float    flat[16]   = {1, 5, 0, 0, 2, 6, 0, 0, 4, 8, 1, 0, 0, 0, 0, 1};
+  const float    ident[16]  = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ExpectNear(t, device, 16, 0);
+  ExpectNear(t + 16, flat, 16, 0);
+  ExpectNear(t + 32, ident, 16, 0);
+  ExpectNear(IGrModelTransforms3x4(2, list) + 12, &list[1].m[0][0], 12, 0);
+  ExpectNear(IGrModelTransforms4x4(2, list) + 16, device, 16, 0);
+
+  // Depth rows give z' of a local point under the state's view and projection.
+  Create();
+  GrTransformLookAt(GR_TRANSFORM_VIEW, GrPoint3{1, 2, 3}, GrPoint3{40, 50, 10}, GrPoint3{0, 0, 1});
+  GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.1f, 500, 1.25f, GR_PERSPECTIVE_HORIZONTAL);
+  const float* rows = IGrModelDepthPlanes(IGrTransformGetState(), 2, list);
+  GrPoint3     q    = {3, -2, 7}, w = q;
+  GrTransformPoints(GR_TRANSFORM_VIEW, false, 1, &w);  // list[0] is the identity
+  GrTransformPoints(GR_TRANSFORM_PROJECTION, false, 1, &w);
+  EXPECT_NEAR(w.z, rows[0] * q.x + rows[1] * q.y + rows[2] * q.z + rows[3], 1e-6f);
+  GrPoint3 m = q;
+  for (int k = 0; k < 3; ++k)
+    (&m.x)[k] = list[1].m[k][0] * q.x + list[1].m[k][1] * q.y + list[1].m[k][2] * q.z + list[1].m[k][3];
+  GrTransformPoints(GR_TRANSFORM_VIEW, false, 1, &m);
+  GrTransformPoints(GR_TRANSFORM_PROJECTION, false, 1, &m);
+  EXPECT_NEAR(m.z, rows[4] * q.x + rows[5] * q.y + rows[6] * q.z + rows[7], 1e-5f);
+}
