@@ -391,3 +391,18 @@ TEST_F(GrTransforms, ModelTransformLayoutsForTheBackEnd) {
   GrTransformPoints(GR_TRANSFORM_PROJECTION, false, 1, &m);
   EXPECT_NEAR(m.z, rows[4] * q.x + rows[5] * q.y + rows[6] * q.z + rows[7], 1e-5f);
 }
+
+TEST_F(GrTransforms, DevicePerspectiveTakesTheDrawingAreasAspect) {
+  float tangents[2];
+  GrTransformPerspectiveDevice(GR_TRANSFORM_PROJECTION, 1.0f, 100, GR_PERSPECTIVE_VERTICAL);  // no device: 1
+  GrTransformGetFovTangents(tangents);
+  EXPECT_FLOAT_EQ(tangents[0], tangents[1]);
+  Create();
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 1600);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 900);
+  GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+  GrTransformPerspectiveDevice(GR_TRANSFORM_PROJECTION, 1.0f, 100, GR_PERSPECTIVE_VERTICAL);
+  GrTransformGetFovTangents(tangents);
+  EXPECT_FLOAT_EQ(tanf(0.5f), tangents[1]);
+  EXPECT_FLOAT_EQ(tanf(0.5f) * 16 / 9, tangents[0]);
+}
