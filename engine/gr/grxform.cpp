@@ -427,7 +427,7 @@ void GrTransformPerspective(unsigned t, float fov, float zFar, float aspect, EGr
     default:
       ErrAssert("No valid case for switch variable 'EGrPerspectiveType'", __FILE__, __LINE__);
   }
-  if (!Finite(aspect) || !(aspect > 0)) {
+  if (!Finite(aspect)) {
     LogMsg(2, "GrTransformPerspective: aspect %g refused", aspect);
     return;
   }
