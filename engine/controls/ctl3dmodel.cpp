@@ -36,7 +36,7 @@ class Ctl3dModel : public CCtlInstance {
     ReleaseLight();
     if (light.intensity == 0 && light.intensity2 == 0)
       return;
-    m_zone = GrLightZoneCreate(GR_LIGHT_ZONE_EXCLUSIVE);
+    m_zone = GrLightZoneCreate(LIGHT_ZONE_EXCLUSIVE);
     m_light = GrLightCreateInZone(m_zone, GR_LIGHT_DIRECTIONAL, light.color2, light.intensity2);
     GrLightSetDirection(m_light, light.direction, false);
     GrLightSetColor(m_light, light.color, light.intensity);
@@ -51,7 +51,7 @@ class Ctl3dModel : public CCtlInstance {
     m_models.SetCount(0);
     if (!m_model)
       return;
-    GrTransformIdentity(GR_TRANSFORM_MODEL);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
     ModelAnimate(m_model, 0, &m_models, 0);
     if (m_models.Count())
       GrModelSetTransform(m_models[0], 0);
@@ -79,7 +79,7 @@ class Ctl3dModel : public CCtlInstance {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, m_eye, m_target, GrPoint3{0, 0, -1});
-    FrameSetPerspective(m_frameId, kFov, kFar, GR_PERSPECTIVE_0);
+    FrameSetPerspective(m_frameId, kFov, kFar, GR_PERSPECTIVE_DIAGONAL);
     GrModelArrayCaptureTransforms(m_models.Count(), m_models.Ptr());
     GrModelLightZoneSet(m_models.Count(), m_models.Ptr(), m_zone);
     GrDeviceClear(nullptr, kClearFlags, 0);

@@ -24,19 +24,43 @@ class View3dTest : public CtlFixture {
   static Ctl3dModelLight Light(float intensity, float intensity2) {
     return {{200, 100, 50, 0}, intensity, {0, 1, 0}, {10, 20, 30, 0}, intensity2};
   }
-  // One rendered frame; the log of the view's draw, from its first push to
-  // its last pop.
+  // One rendered frame; the log of the view's draw, from its light zone to
+  // its haze restored. The camera stacks must come back as they were.
   static std::vector<std::string> Frame() {
     GrDouble::ClearLog();
+    GrMatrix view = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
+    GrMatrix projection = *GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
     uint32_t sample[2] = {};
     FrameOnUpdateEvent(16);
     FrameOnFrameEvent(sample);
+    EXPECT_EQ(memcmp(&view, GrTransformGetMatrix(GR_TRANSFORM_VIEW), sizeof(view)), 0);
+    EXPECT_EQ(memcmp(&projection, GrTransformGetMatrix(GR_TRANSFORM_PROJECTION), sizeof(projection)), 0);
     const std::vector<std::string>& log = GrDouble::Log();
-    auto first = std::find(log.begin(), log.end(), "push 0");
-    auto last = std::find(log.begin(), log.end(), "pop 1 1");
+    auto first = std::find(log.begin(), log.end(), "lightzone set 1");
+    auto last = std::find(log.begin(), log.end(), "pop haze");
     if (first == log.end() || last == log.end())
       return {};
     return std::vector<std::string>(first, last + 1);
+  }
+  // The view in force at the last render puts the eye at the origin and the
+  // target straight ahead on +z, with the world's -z up (screen y down).
+  static void ExpectCamera(const GrPoint3& eye, const GrPoint3& target) {
+    ASSERT_FALSE(GrDouble::RenderTransforms().empty());
+    const GrMatrix& v = GrDouble::RenderTransforms().back().view;
+    auto apply = [&](const GrPoint3& p, float out[3]) {
+      for (int r = 0; r < 3; ++r)
+        out[r] = v.m[r][0] * p.x + v.m[r][1] * p.y + v.m[r][2] * p.z + v.m[r][3];
+    };
+    float e[3], t[3];
+    apply(eye, e);
+    apply(target, t);
+    float dx = target.x - eye.x, dy = target.y - eye.y, dz = target.z - eye.z;
+    float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(e[i], 0, 1e-4);
+    EXPECT_NEAR(t[0], 0, 1e-4);
+    EXPECT_NEAR(t[1], 0, 1e-4);
+    EXPECT_NEAR(t[2], distance, 1e-4);
   }
 };
 
@@ -52,20 +76,17 @@ TEST_F(View3dTest, DrawsItsModelWithItsOwnCameraAndLight) {
                                                          "light color 200 100 50 0.5", "light off"}));
   Ctl3dModelSetModel(view, L"hero");
   EXPECT_EQ(ModelDouble::Log(), (std::vector<std::string>{"create hero 50 0", "animate 0 0"}));
-  // The drawing: the eye, the fixed field of view and far plane, the frame's
-  // aspect, the light only around the render, no haze.
-  std::vector<std::string> expected = {
-      "push 0",          "push 1",     "identity 0",  "identity 1", "lookat 1 1 2 3 / 4 5 6 / 0 0 -1",
-      "identity 0",      "perspective 0 0.523599 1000 2 0",         "lightzone set 1",
-      "clear 2 0",       "light on",   "push haze",   "haze 0 0 0", "fade 0 0",
-      "render 1 0",      "light off",  "pop haze",    "pop 0 1",    "pop 1 1"};
+  // The drawing: its own camera, the light only around the render, no haze.
+  std::vector<std::string> expected = {"lightzone set 1", "clear 2 0", "light on",   "push haze", "haze 0 0 0",
+                                       "fade 0 0",        "render 1 0", "light off", "pop haze"};
   EXPECT_EQ(Frame(), expected);
+  ExpectCamera(GrPoint3{1, 2, 3}, target);
   // Animated by the frame's elapsed time.
   EXPECT_EQ(ModelDouble::Log().back().rfind("animate 0.0", 0), 0u) << ModelDouble::Log().back();
   // A new eye shows in the next drawing only.
   Ctl3dModelSetEye(view, GrPoint3{0, 0, 9});
-  expected[4] = "lookat 1 0 0 9 / 4 5 6 / 0 0 -1";
   EXPECT_EQ(Frame(), expected);
+  ExpectCamera(GrPoint3{0, 0, 9}, target);
   // The action words reach the model second first.
   Ctl3dModelAction(view, 7, 8);
   EXPECT_EQ(ModelDouble::Log().back(), "action 8 7");

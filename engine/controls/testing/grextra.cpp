@@ -6,15 +6,14 @@
 
 #include "engine/controls/testing/ctltesting.h"
 
-void GrTransformSet(unsigned transform, const float* row0, const float* row1, const float* row2) {
-  char line[256];
-  std::snprintf(line, sizeof(line), "set %u %g %g %g %g / %g %g %g %g / %g %g %g %g", transform, row0[0], row0[1],
-                row0[2], row0[3], row1[0], row1[1], row1[2], row1[3], row2[0], row2[1], row2[2], row2[3]);
-  CtlTesting::GrLog().push_back(line);
-}
-
+// Records the slot and the texture transform it takes.
 void GrModelSetTextureTransform(HGrModel, unsigned slot) {
-  CtlTesting::GrLog().push_back("texture transform " + std::to_string(slot));
+  const GrMatrix* m = GrTransformGetMatrix(GR_TRANSFORM_TEXTURE);
+  char            line[256];
+  std::snprintf(line, sizeof(line), "texture transform %u: %g %g %g %g / %g %g %g %g / %g %g %g %g", slot,
+                m->m[0][0], m->m[0][1], m->m[0][2], m->m[0][3], m->m[1][0], m->m[1][1], m->m[1][2], m->m[1][3],
+                m->m[2][0], m->m[2][1], m->m[2][2], m->m[2][3]);
+  CtlTesting::GrLog().push_back(line);
 }
 
 // The 3-D model view's calls go to the frame system's double's log, so that
@@ -42,18 +41,6 @@ void Add(const char* format, double a = 0, double b = 0, double c = 0, double d 
 }
 
 }  // namespace
-
-void GrTransformPush(unsigned transform) { Add("push %g", transform); }
-
-unsigned GrTransformPop(unsigned transform, unsigned popCount) {
-  Add("pop %g %g", transform, popCount);
-  return 0;
-}
-
-void GrTransformLookAt(unsigned transform, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up) {
-  Add("lookat %g %g %g %g / %g %g %g / %g %g %g", transform, eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x,
-      up.y, up.z);
-}
 
 HGrLightZone GrLightZoneCreate(uint32_t flags) {
   Add("lightzone %g", flags);

@@ -12,7 +12,8 @@ namespace GrDouble {
 
 // Every device call, in order: "validate", "clear 2 0", "viewport x0 y0 x1 y1",
 // "metric mode metric value",
-// "render n", "endframe", "attach", and the transform calls.
+// "render n", "endframe", "attach". Transforms are the graphics layer's own
+// stacks.
 std::vector<std::string>& Log();
 void                      ClearLog();
 HGrDevice                 Device();
@@ -39,6 +40,11 @@ struct ModelInfo {
 };
 // The models of each GrDeviceRenderModels call since the last reset.
 std::vector<std::vector<const struct ModelInfo*>>& RenderCalls();
+// The view and projection matrices in force at each GrDeviceRenderModels call.
+struct RenderTransform {
+  GrMatrix view, projection;
+};
+std::vector<RenderTransform>& RenderTransforms();
 // Asserts that the handle is a live model.
 ModelInfo& Model(HGrModel model);
 
