@@ -328,8 +328,8 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       // Slots 0, 3 and 10, and an entry of index 11 that only counts.
       Msg m(26);
       m.U32(trans).U32(4).U32(0).U32(5).U32(3).U32(7).U32(10).U32(9).U32(11).U32(100);
-      m.n = m.size;
-      m.Send(conn);
+      // The sender reads the count and eleven elements.
+      RealmSend(conn, 12 + 11 * 8, m.b);
       return true;
     }
     case 53:

@@ -226,7 +226,7 @@ struct LoginTrans : GcTrans {
     }
     GcBlock<GC_LOGIN_RESULT_BYTES> b;
     b.U32(m_error).Text(email, GC_EMAIL_CHARS).Text(name, GC_NAME_CHARS).Raw(address, 24).U32(home);
-    b.Zero(8).U32(status).U32(value).U32(type).Raw(accountId, 16).Raw(characterId, 16);
+    b.Zero(8).U32(status).U32(value).U32(type).Raw(accountId, 16).Raw(characterId, 16).Zero(4);
     b.U64(masks[0]).U64(masks[1]).U32(further).U32(renames).U32(values27[0]).U32(values27[1]);
     b.U32(flag34).Raw(bytes34, 12);
     ASSERT(b.n == GC_LOGIN_RESULT_BYTES);
