@@ -55,3 +55,6 @@ std::vector<uint8_t> RealmAcctLastCheckout();
 // The server-held preference block (sent in message 22, replaced by 33/32).
 std::vector<uint8_t> RealmAcctPrefs();
 void RealmAcctReset();
+
+// The data followed by its signature trailer (net/services/signverify.h).
+std::vector<uint8_t> RealmSign(const void* data, uint32_t bytes);
