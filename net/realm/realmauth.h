@@ -58,3 +58,7 @@ void RealmAcctReset();
 
 // The data followed by its signature trailer (net/services/signverify.h).
 std::vector<uint8_t> RealmSign(const void* data, uint32_t bytes);
+
+// The portal endpoint of the stand-in login library (realmportal.cpp).
+void RealmPortalRegister();
+void RealmPortalUnregister();
