@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "base/os/addr.h"
 #include "base/os/folder.h"
@@ -191,7 +192,7 @@ void GcPortalLibUnload() {
   if (!FreeLibrary(s_module)) {
     DWORD error = GetLastError();
     wchar_t text[MAX_PATH + 64];
-    _snwprintf(text, MAX_PATH + 63, L"Failed to unload Portal .dll '%s' err=%u\n", s_path, (unsigned)error);
+    swprintf(text, MAX_PATH + 63, L"Failed to unload Portal .dll '%ls' err=%u\n", s_path, (unsigned)error);
     text[MAX_PATH + 63] = 0;
     OutputDebugStringW(text);
     LogMsgW(2, L"Failed to unload Portal .dll '%s' err=%u", s_path, (unsigned)error);
