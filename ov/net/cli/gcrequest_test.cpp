@@ -514,6 +514,37 @@ TEST_F(GcRequestTest, MapEntryDistrictsAndOffer) {
   EXPECT_EQ(U32(offer, 4), 0x38u);
 }
 
+TEST_F(GcRequestTest, GameConnectionCompletesWithItsHandshake) {
+  GcGameSetQueue(queue);
+  GcGameCmdInit();
+  RealmGameRegister();
+  uint8_t address[24] = {2, 0, 0x17, 0xE1, 127, 0, 0, 3};
+  GcMapOnSample(40);
+  GcApiConnectGame(1, 2, address, 3, 4, 5);
+  Accept();
+  std::vector<uint8_t> r = Last(GC_RECORD_CONNECT_GAME);
+  ASSERT_EQ(r.size(), (size_t)GC_CONNECT_GAME_BYTES);
+  EXPECT_EQ(U32(r, 0), 0u);  // the realm took the login record of this build
+  EXPECT_EQ(U32(r, 4), 1u);
+  EXPECT_EQ(U32(r, 8), 2u);
+  EXPECT_EQ(r[19], 3);
+  EXPECT_EQ(U32(r, 36), 3u);
+  EXPECT_EQ(U32(r, 44), 5u);
+  EXPECT_TRUE(GcGetGameConnection());
+  uint32_t newest = 1, mean = 1;
+  GcApiGetGameFigures(&newest, &mean);
+  EXPECT_EQ(newest, 0u);  // cleared by the connection
+  // A second connection request replaces the first and disconnects it.
+  GcApiConnectGame(1, 2, address, 3, 4, 5);
+  EXPECT_EQ(GcGameGetDisconnectReason(), (uint32_t)GC_GAME_REASON_CLIENT);
+  GcTransDeleteAll();
+  CloseAll();
+  Pump();
+  GcGameCmdShutdown();
+  GcGameSetQueue(nullptr);
+  RealmGameUnregister();
+}
+
 TEST_F(GcRequestTest, TimingSamplesKeepTenOfAtMost5000) {
   s_txRecords.clear();
   GcMapOnSample(5001);

@@ -42,6 +42,12 @@ constexpr uint32_t GC_EMAIL_RESULT_BYTES = 132;
 constexpr uint32_t GC_ACCOUNT_CONTENT_BYTES = 76;
 constexpr uint32_t GC_PORTAL_NOTICE_BYTES = 4 + 8 + 16 + 8 + 2 * GC_EMAIL_CHARS;
 constexpr uint32_t GC_AUTH_DATA_MAX = 2048;
+// The blocks' sizes from their fields.
+static_assert(GC_LOGIN_RESULT_BYTES == 4 + 2 * 64 + 2 * 20 + 24 + 4 + 4 * 2 + 4 * 3 + 16 * 2 + 4 + 8 * 2 + 4 * 2 + 4 * 2 + 4 + 12);
+static_assert(GC_CREATE_ACCOUNT_BYTES == 4 + 4 + 4 * 4 + 2 * 64 + 24 + 4 + 4);
+static_assert(GC_CHANGE_EMAIL_BYTES == 4 + 2 * 64 * 2);
+static_assert(GC_EMAIL_RESULT_BYTES == 4 + 2 * 64);
+static_assert(GC_ACCOUNT_CONTENT_BYTES == 4 + 4 + 4 + 8 * 8);
 
 // Offsets of the login result (record 14).
 enum : uint32_t {

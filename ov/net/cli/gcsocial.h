@@ -24,6 +24,11 @@ constexpr uint32_t GC_FRIEND_NAME_BYTES = 60;
 constexpr uint32_t GC_FRIEND_STATUS_BYTES = 56;
 constexpr uint32_t GC_NOTICE_NAMES_BYTES = 100;
 constexpr uint32_t GC_SERVER_MESSAGE_BYTES = 2056;
+static_assert(GC_FRIEND_BYTES == 4 + 4 + 16 + 2 * 20 * 2);
+static_assert(GC_FRIEND_NAME_BYTES == 4 + 16 + 2 * 20);
+static_assert(GC_FRIEND_STATUS_BYTES == 2 * 20 + 4 * 4);
+static_assert(GC_NOTICE_NAMES_BYTES == 16 + 2 * 20 * 2 + 4);
+static_assert(GC_SERVER_MESSAGE_BYTES == 4 + 4 + 2 * GC_SERVER_TEXT_CHARS * 2);
 
 struct GcAccountNote {
   uint8_t  identity[16];

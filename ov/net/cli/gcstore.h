@@ -21,6 +21,10 @@ constexpr uint32_t GC_CATALOG_BYTES = 10768;
 constexpr uint32_t GC_CHECKOUT_BYTES = 36;
 constexpr uint32_t GC_SUBTOTAL_BYTES = 168;
 constexpr uint32_t GC_PHONE_PRICE_BYTES = 92;
+static_assert(GC_CATALOG_BYTES == 4 + 8 + 4 + 4 * 128 + 12 * 128 * 4 + 128 + 2 * 16 + 3936);
+static_assert(GC_CHECKOUT_BYTES == 4 + 4 * 3 + 4 * 5);
+static_assert(GC_SUBTOTAL_BYTES == 4 + 4 * 3 + 4 * 5 + 4 + 64 + 64);
+static_assert(GC_PHONE_PRICE_BYTES == 4 + 4 + 4 + 2 * (4 + 20 + 16));
 // Catalog block offsets.
 enum : uint32_t {
   GC_CATALOG_AT_VALUES = 4,

@@ -330,15 +330,21 @@ TEST_F(GcPortalTest, RefusedProgramFolderLeadsToATemporaryCopyRemovedAtUnload) {
   PathGetProgramDir(dir, MAX_PATH);
   std::wstring target = std::wstring(dir) + L"\\OvLoginClient.dll";
   DeleteFileW(target.c_str());
-  // A folder of the library's name refuses the file.
+  // A folder of the library's name refuses the file; a copy an earlier run
+  // left behind is removed.
   ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring leftover = std::wstring(temp) + L"OvAFFFF.tmp";
+  HANDLE h = CreateFileW(leftover.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
   bool rights = true;
   bool loaded = GcPortalLoad(L"", &rights);
   RemoveDirectoryW(target.c_str());
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(rights);
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(GetFileAttributesW(leftover.c_str()), INVALID_FILE_ATTRIBUTES);
   auto count = [&] {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((std::wstring(temp) + L"OvA*.tmp").c_str(), &found);
