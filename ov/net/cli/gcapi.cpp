@@ -193,6 +193,8 @@ void GcFlushInterval(uint32_t milliseconds) {
 }
 
 void GcApiCancel(uint32_t kindNumber) {
+  if ((kindNumber & 0xFFFF) == 1)
+    GcPortalCancelLogin();
   GcCancelTransactions(kindNumber & 0xFFFF);
   GcRunTransactions();
 }

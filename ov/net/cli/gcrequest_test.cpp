@@ -178,6 +178,7 @@ TEST_F(GcRequestTest, LoginFillsEveryFieldOfItsResultAndTheSession) {
   EXPECT_EQ(U32(Last(GC_RECORD_ACCOUNT_STATUS), 0), 1u);
   EXPECT_EQ(GcCharCount(), 2u);
   EXPECT_EQ(std::wstring(GcSessionGetCharacterName()), L"Aria");
+  EXPECT_EQ(GcSessionGetCharacterId()[0], 0xC1);  // the listed entry's
   EXPECT_EQ(GcApiGetHomeTerritory(), 4u);
   EXPECT_EQ(GcApiGetTerritory(), 4u);
   EXPECT_EQ(GcApiGetRenamesUsed(), 3u);
@@ -268,6 +269,12 @@ TEST_F(GcRequestTest, LibraryFailuresBecomeLoginResults) {
   EXPECT_TRUE(Records(GC_RECORD_LOGIN).empty());
   EXPECT_EQ(U32(Last(GC_RECORD_PORTAL_VALUE), 0), 0x1234u);
   EXPECT_EQ(Seen(56), 0u);
+}
+
+TEST_F(GcRequestTest, CancellingTheLoginCancelsItInTheLibrary) {
+  GcApiCancel(1);
+  GcApiCancel(2);
+  EXPECT_EQ(s_portal.cancels, 1);
 }
 
 TEST_F(GcRequestTest, LoginWithoutTheLibraryFailsAtOnce) {

@@ -219,7 +219,7 @@ struct LoginTrans : GcTrans {
       GcCharEntry first;
       if (!name[0] && GcApiGetCharacterSummary(0, &first)) {
         GcCopyText(name, first.name);
-        GcSessionSetCharacter(name, characterId);
+        GcSessionSetCharacter(name, first.identity);
       }
       if (noCharacter)
         SendOnlineStatus(1);
@@ -399,6 +399,10 @@ void GcApiLogin(const wchar_t* account, const wchar_t* password, const wchar_t* 
   GcCopyText(s_session.password, password);
   GcPortalRegisterNotify(GcPortalNotifyProc, 0);
   GcPortalLogin(s_session.account, s_session.password);
+  // The library has taken the password; it does not linger here.
+  volatile wchar_t* p = s_session.password;
+  for (uint32_t i = 0; i < GC_PASSWORD_CHARS; ++i)
+    p[i] = 0;
 }
 
 void GcApiSelectPortalAccount(const wchar_t* gameAccount) {
