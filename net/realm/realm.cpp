@@ -54,6 +54,7 @@ CArray<Handler>& Handlers() {
 }
 
 void          (*s_keyedProc)(RealmConn*);
+RealmStreamProc s_streamProcs[REALM_KIND_UNKNOWN + 1];
 RealmFault      s_faults[kMaxFaults];
 uint32_t        s_faultCount;
 bool            s_fixedMaterial;
@@ -66,6 +67,7 @@ enum ConnState : uint32_t {
   STATE_HANDSHAKE,
   STATE_MESSAGES,
   STATE_FILE,  // the file protocol's server (realmfile.cpp)
+  STATE_STREAM,  // a byte-stream server of its kind (RealmSetStreamProc)
   STATE_CLOSED,
 };
 
@@ -342,6 +344,10 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
           conn->state = STATE_FILE;
           continue;
         }
+        if (s_streamProcs[conn->kind]) {
+          conn->state = STATE_STREAM;
+          continue;
+        }
         // The servers of the other kinds come with their own issues.
         LogMsg(2, "Realm: connection %u: %s not served, closing", conn->number, RealmKindName(conn->kind));
         return false;
@@ -394,6 +400,8 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
       }
       case STATE_FILE:
         return RealmFileConnReceive(conn->file, data, bytes);
+      case STATE_STREAM:
+        return s_streamProcs[conn->kind](conn, data, bytes);
       default:
         return false;
     }
@@ -566,6 +574,10 @@ void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
 void* RealmConnGetUser(const RealmConn* conn) { return conn->user; }
 
 void RealmSetKeyedProc(void (*proc)(RealmConn*)) { s_keyedProc = proc; }
+void RealmSetStreamProc(uint32_t kind, RealmStreamProc proc) {
+  if (kind <= REALM_KIND_UNKNOWN)
+    s_streamProcs[kind] = proc;
+}
 void RealmConnWrite(RealmConn* conn, const void* data, uint32_t bytes) { Write(conn, data, bytes); }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {

@@ -78,6 +78,10 @@ const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes);
 // Called once a connection's key exchange is answered (game and
 // authentication kinds), so a server can speak first.
 void       RealmSetKeyedProc(void (*proc)(RealmConn* conn));
+// A server of a byte-stream kind (the portal): takes every byte after the
+// prefix; false closes the connection.
+typedef bool (*RealmStreamProc)(RealmConn* conn, const void* data, uint32_t bytes);
+void       RealmSetStreamProc(uint32_t kind, RealmStreamProc proc);
 // Per-connection state of a server module, freed with the connection.
 void       RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void* user));
 void*      RealmConnGetUser(const RealmConn* conn);

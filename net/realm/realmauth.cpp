@@ -121,8 +121,16 @@ uint32_t OnMessage(const void* msg, void* param) {
       }
       break;
     }
-    default:
+    default: {
+      bool hold;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        hold = s_holdReplies;
+      }
+      if (!hold)
+        RealmAcctOnMessage(conn, id, msg);
       break;
+    }
   }
   return 1;
 }
@@ -201,6 +209,7 @@ void RealmAuthHoldReplies(bool hold) {
 }
 
 void RealmAuthReset() {
+  RealmAcctReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_holdReplies = false;
   s_seen.clear();

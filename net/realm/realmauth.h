@@ -4,7 +4,10 @@
 // server-held data, catalog, card checkout) and of the game login.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+struct RealmConn;
 
 // Registers (and removes) the authentication channel's server side.
 void RealmAuthRegister();
@@ -35,3 +38,27 @@ std::vector<RealmAuthSeen> RealmGameSeenList();
 // Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
 // SHA-1). Returns the message bytes, -1 when the block does not decode.
 int32_t RealmCardDecrypt(const uint8_t block[256], uint8_t* out, uint32_t capacity);
+
+// The test account (realmacct.cpp): requests other than the connection's
+// own; false for ids it does not serve.
+bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg);
+// A log-in token for message 56 (each is taken once).
+void RealmAcctIssueToken(uint8_t token[16]);
+// Catalog items sent for a catalog request (128 unless set).
+void RealmAcctSetCatalogItems(uint32_t items);
+// The port of the game-server address the log-in hands out.
+void RealmAcctSetGamePort(uint16_t port);
+// The decrypted card text of the last checkout ("number:code"), and the
+// checkout message as received.
+std::string RealmAcctLastCard();
+std::vector<uint8_t> RealmAcctLastCheckout();
+// The server-held preference block (sent in message 22, replaced by 33/32).
+std::vector<uint8_t> RealmAcctPrefs();
+void RealmAcctReset();
+
+// The data followed by its signature trailer (net/services/signverify.h).
+std::vector<uint8_t> RealmSign(const void* data, uint32_t bytes);
+
+// The portal endpoint of the stand-in login library (realmportal.cpp).
+void RealmPortalRegister();
+void RealmPortalUnregister();

@@ -41,3 +41,9 @@ void OsTimeToDesc(uint64_t fileTime, OsTimeDesc* desc) {
 }
 
 void OsTimeToLocalDesc(uint64_t fileTime, OsTimeDesc* desc) { OsTimeToDesc(fileTime, desc); }
+
+// Days since 1900 in the low half, minutes in the high half, as on Windows.
+uint64_t OsTimePackedToFileTime(uint32_t packed) {
+  return (uint64_t)(packed & 0xFFFF) * 864000000000ull + (uint64_t)(packed >> 16) * 600000000ull +
+         94354848000000000ull;
+}

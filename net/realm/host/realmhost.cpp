@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
   }
   RealmAuthRegister();
   RealmGameRegister();
+  RealmPortalRegister();
   // The table names every file given; the hello names the table.
   if (files)
     RealmFileBuildTable(0x1F000);

@@ -11,16 +11,17 @@
 #include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcconn.h"
 #include "ov/net/cli/gcgame.h"
+#include "ov/net/cli/gcmap.h"
+#include "ov/net/cli/gcportal.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/net/cli/gcsocial.h"
 #include "ov/net/cli/gcsrv.h"
 #include "ov/net/cli/gctrans.h"
+#include "ov/param/param.h"
 
 namespace {
 
 constexpr uint32_t kFlushMs = 16;
-enum : uint32_t {
-  RECORD_NOTICE = 10,
-  RECORD_FILE_ENDED = 51,
-};
 
 EventContext* s_context;
 MsgQueue*     s_queue;
@@ -43,8 +44,12 @@ bool CarriesTrans(uint32_t id) {
 }
 
 uint32_t AuthReply(uint32_t id, const void* msg) {
-  if (!CarriesTrans(id))
-    return 1;  // notices of the friend and note families
+  if (id == 24) {
+    GcSessionOnAccess(msg);
+    return 1;
+  }
+  if (GcSocialOnNotice(id, msg) || !CarriesTrans(id))
+    return 1;
   uint32_t trans = Field32(msg, 4);
   switch (id) {
     case 3:
@@ -71,21 +76,41 @@ uint32_t AuthReply(uint32_t id, const void* msg) {
   }
 }
 
-void Notice(uint32_t value) { GcTransPost(RECORD_NOTICE, &value, 4); }
-void FileDone(bool) { GcTransPost(RECORD_FILE_ENDED, nullptr, 0); }
+void Notice(uint32_t value) { GcSessionOnHello(value); }
+void FileDone(bool) { GcSessionOnFileEnded(); }
 void ConnectionLost() {
   uint32_t state = 0;
   GcTransPost(GC_RECORD_SESSION_STATE, &state, 4);
 }
 
 bool GameReplyDone(uint32_t trans, uint32_t result) { return GcTransReplyDone(trans, result); }
-uint32_t GameMessage(uint32_t, const void*) { return 1; }
+uint32_t GameMessage(uint32_t id, const void* msg) {
+  if (id == 13) {
+    GcMapOnSample(Field32(msg, 4));
+  } else if (id == 14) {
+    const uint8_t* p = static_cast<const uint8_t*>(msg);
+    GcSocialOnServerMessage(Field32(msg, 4), Field32(msg, 8), p + 12, p + 12 + 512);
+  }
+  return 1;
+}
 
 bool HasCharacter() { return GcSessionGetCharacterName()[0] != 0; }
 
 void PostToContext(uint32_t code, const void* data, uint32_t bytes) {
   if (!s_context || !EventPost(s_context, code, 0, data, bytes))
     LogMsg(2, "GcApi: record %u not posted", code);
+}
+
+// The login library's notifications, handed over to the game thread.
+void PortalEventProc(const EventHdr* hdr, const void* data) {
+  if (hdr->bytes < sizeof(EventAppHead))
+    return;
+  EventAppHead head;
+  memcpy(&head, data, sizeof(head));
+  if (head.code != GC_RECORD_PORTAL_NOTICE || hdr->bytes - sizeof(head) < head.bytes)
+    return;
+  GcPortalHandleNotice(static_cast<const uint8_t*>(data) + sizeof(head), head.bytes);
+  GcRunTransactions();
 }
 
 }  // namespace
@@ -110,12 +135,23 @@ bool GcApiInit(unsigned port) {
   GcConnInit(port);
   GcSrvRegister();
   GcSrvSetAfterEventProc(GcRunTransactions);
+  GcSessionSetNoticePost(PostToContext);
+  EventSetHandler(EVENT_APP, PortalEventProc, 1);
+  bool rightsMissing = false;
+  if (!GcPortalLoad(ParamGetString(PARAM_STRING_PORTAL), &rightsMissing)) {
+    if (rightsMissing) {
+      GcApiDestroy();
+      return false;
+    }
+    LogMsg(1, "Portal initialize failed = %u", 0u);
+  }
   GcAuthReselect(0);
   return true;
 }
 
 void GcApiDestroy() {
   GcTransDeleteAll();
+  GcPortalStartCleanup();
   if (s_queue)
     MsgQueueFlush(s_queue);
   GcSrvDisconnectAll();
@@ -128,6 +164,10 @@ void GcApiDestroy() {
   GcGameCmdShutdown();
   GcAuthSetQueue(nullptr);
   GcGameSetQueue(nullptr);
+  EventRemoveHandler(EVENT_APP, PortalEventProc);
+  GcSessionSetNoticePost(nullptr);
+  GcPortalUnload();
+  GcSessionReset();
   MsgQueueDestroy(s_queue);
   s_queue = nullptr;
   GcTransSetPostProc(nullptr);
@@ -153,6 +193,8 @@ void GcFlushInterval(uint32_t milliseconds) {
 }
 
 void GcApiCancel(uint32_t kindNumber) {
+  if ((kindNumber & 0xFFFF) == 1)
+    GcPortalCancelLogin();
   GcCancelTransactions(kindNumber & 0xFFFF);
   GcRunTransactions();
 }

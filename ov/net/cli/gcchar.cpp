@@ -205,6 +205,9 @@ void GcSessionSetCharacter(const wchar_t* name, const uint8_t identity[16]) {
     memset(s_currentIdentity, 0, 16);
 }
 
+const uint8_t* GcSessionGetCharacterId() { return s_currentIdentity; }
+void GcSessionSetCharacterId(const uint8_t identity[16]) { memcpy(s_currentIdentity, identity, 16); }
+
 void GcCharListUpdate(const uint8_t identity[16], uint32_t value, const wchar_t* name, uint32_t summaryBytes,
                       const void* summary) {
   GcCharEntry* e = FindOrAdd(name);
@@ -222,4 +225,16 @@ void GcCharListUpdate(const uint8_t identity[16], uint32_t value, const wchar_t*
 void GcCharListClear() {
   s_chars.Clear();
   s_listFullLogged = false;
+}
+
+void GcCharListOnMessage(const void* msg) {
+  const uint8_t* p = static_cast<const uint8_t*>(msg);
+  wchar_t name[GC_NAME_CHARS];
+  for (unsigned i = 0; i < GC_NAME_CHARS; ++i)
+    name[i] = (wchar_t)(p[28 + 2 * i] | p[29 + 2 * i] << 8);
+  name[GC_NAME_CHARS - 1] = 0;
+  uint32_t value, bytes;
+  memcpy(&value, p + 24, 4);
+  memcpy(&bytes, p + 68, 4);
+  GcCharListUpdate(p + 8, value, name, bytes, p + 72);
 }

@@ -46,8 +46,12 @@ uint32_t GcCharCount();
 // The current character of the session.
 const wchar_t* GcSessionGetCharacterName();
 void GcSessionSetCharacter(const wchar_t* name, const uint8_t identity[16]);
+const uint8_t* GcSessionGetCharacterId();
+void GcSessionSetCharacterId(const uint8_t identity[16]);
 // A character entry of the login (message 7): found or added by name; past
 // 256 entries further names are dropped and logged.
 void GcCharListUpdate(const uint8_t identity[16], uint32_t value, const wchar_t* name, uint32_t summaryBytes,
                       const void* summary);
 void GcCharListClear();
+// Message 7 {trans, identity, value, name, summary bytes <= 64} unpacked.
+void GcCharListOnMessage(const void* msg);

@@ -13,6 +13,13 @@
 #include "net/realm/realmauth.h"
 #include "ov/net/cli/gcconn.h"
 #include "ov/net/cli/gcsrv.h"
+#include "ov/net/cli/gcapi.h"
+#include "ov/net/cli/gcauth.h"
+#include "ov/net/cli/gcchar.h"
+#include "ov/net/cli/gcgame.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/net/cli/gctrans.h"
+#include "ov/param/param.h"
 #include "ov/net/cli/gctimer.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +209,93 @@ struct RealmLinks {
     for (Link& l : links)
       RealmConnDestroy(l.realm);
     links.clear();
+  }
+};
+
+// Records of the transaction layer (the hello's notice value left out).
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> s_txRecords;
+void PostTxRecord(uint32_t code, const void* data, uint32_t bytes) {
+  if (code == 10)
+    return;  // the hello's notice value
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  s_txRecords.push_back({code, std::vector<uint8_t>(p, p + bytes)});
+}
+std::vector<uint8_t> Name16(const char* name) {
+  std::vector<uint8_t> out(40, 0);
+  for (size_t i = 0; name[i]; ++i)
+    out[2 * i] = (uint8_t)name[i];
+  return out;
+}
+
+struct RealmFixture : testing::Test, RealmLinks {
+  const wchar_t* archiveName;
+  explicit RealmFixture(const wchar_t* name) : archiveName(name) {}
+  HArchive archive = nullptr;
+  void SetUp() override {
+    archive = ArchiveFileOpen(archiveName, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+    HostSockReset();
+    s_posted.clear();
+    s_timers.clear();
+    s_log.clear();
+    s_txRecords.clear();
+    LogSinkRegister(Sink);
+    ParamSetFlag(PARAM_FLAG_FQDN, 1);
+    GcConnSetPostProc(Post);
+    GcTimerSetProcs(SetTimer, KillTimer);
+    GcConnInitWithContext(6112, reinterpret_cast<EventContext*>(&s_contextStandIn));
+    GcSrvSetAfterEventProc(GcRunTransactions);
+    RealmAuthReset();
+    RealmAuthRegister();
+    GcAuthResetForTest();
+    queue = MsgQueueCreate(16);
+    GcAuthSetQueue(queue);
+    GcAuthCmdInit();
+    GcApiInstallBinders();
+    GcTransSetPostProc(PostTxRecord);
+    GcTransSetNextId(1);
+    GcCharListClear();
+    GcSessionSetCharacter(L"", nullptr);
+    GcSessionReset();
+  }
+  // As at start: the authentication server's selection begins.
+  void Select(bool explicitServer = true) {
+    ExeAddr a;
+    ExeAddrParse(&a, L"127.0.0.2", 6112);
+    GcConnSetExplicitServer(explicitServer ? &a : nullptr);
+    GcAuthReselect(0);
+  }
+  void TearDown() override {
+    GcTransDeleteAll();
+    CloseAll();
+    GcConnShutdown();
+    Drain();
+    GcSrvDestroyAll();
+    GcConnWaitIdle();
+    Free();
+    GcSrvSetAfterEventProc(nullptr);
+    GcAuthCmdShutdown();
+    GcAuthSetHooks(nullptr);
+    GcGameSetHooks(nullptr);
+    GcAuthSetQueue(nullptr);
+    MsgQueueDestroy(queue);
+    GcTransSetPostProc(nullptr);
+    RealmAuthUnregister();
+    RealmAuthReset();
+    GcTimerSetProcs(nullptr, nullptr);
+    GcConnSetPostProc(nullptr);
+    LogSinkUnregister(Sink);
+    HostSockReset();
+    FileSetDefaultArchive(nullptr);
+    FileClose(archive);
+    FileDeletePath(archiveName, nullptr);
+  }
+  uint32_t Seen(uint32_t id) {
+    uint32_t n = 0;
+    for (const RealmAuthSeen& s : RealmAuthSeenList())
+      n += s.id == id;
+    return n;
   }
 };
 

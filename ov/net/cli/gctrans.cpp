@@ -17,6 +17,7 @@ uint32_t        s_nextId = 1;
 GcTransPostProc s_post;
 bool          (*s_hasCharacter)();
 bool            s_running;
+bool            s_held;
 
 void Unlink(GcTrans* t) {
   (t->m_prev ? t->m_prev->m_next : s_head) = t->m_next;
@@ -113,7 +114,7 @@ void GcTransQueue(GcTrans* t) {
 
 void GcRunTransactions() {
   // A completion may queue and run further requests: one runner at a time.
-  if (s_running)
+  if (s_running || s_held)
     return;
   s_running = true;
   for (GcTrans* head = s_head; head;) {
@@ -193,3 +194,4 @@ void GcTransPost(uint32_t code, const void* data, uint32_t bytes) {
 
 void GcTransSetCharacterProc(bool (*hasCharacter)()) { s_hasCharacter = hasCharacter; }
 void GcTransSetNextId(uint32_t id) { s_nextId = id ? id : 1; }
+void GcTransHoldForTest(bool hold) { s_held = hold; }

@@ -86,3 +86,5 @@ void GcTransSetCharacterProc(bool (*hasCharacter)());
 
 // Tests: the id the next transaction gets.
 void GcTransSetNextId(uint32_t id);
+// Fuzzing: the queue does not run while held.
+void GcTransHoldForTest(bool hold);

@@ -20,20 +20,6 @@ struct Done {
   uint32_t code, result, id;
 };
 std::vector<Done> s_done;
-std::vector<std::pair<uint32_t, std::vector<uint8_t>>> s_records;
-void PostRecord(uint32_t code, const void* data, uint32_t bytes) {
-  if (code == 10)
-    return;  // the hello's notice value
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  s_records.push_back({code, std::vector<uint8_t>(p, p + bytes)});
-}
-std::vector<uint8_t> Name16(const char* name) {
-  std::vector<uint8_t> out(40, 0);
-  for (size_t i = 0; name[i]; ++i)
-    out[2 * i] = (uint8_t)name[i];
-  return out;
-}
-
 // A request of the character-deletion form: message 7 {id, name}, done by
 // message 3; record 33 {result, id} in place of the family's block.
 struct DeleteTrans : GcTrans {
@@ -45,73 +31,11 @@ struct DeleteTrans : GcTrans {
   void Complete() override { s_done.push_back({33, m_error, m_id}); }
 };
 
-struct GcTransTest : testing::Test, RealmLinks {
-  HArchive archive = nullptr;
+struct GcTransTest : RealmFixture {
+  GcTransTest() : RealmFixture(L"gctrans_test.dat") {}
   void SetUp() override {
-    archive = ArchiveFileOpen(L"gctrans_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-    HostSockReset();
-    s_posted.clear();
-    s_timers.clear();
-    s_log.clear();
+    RealmFixture::SetUp();
     s_done.clear();
-    s_records.clear();
-    LogSinkRegister(Sink);
-    ParamSetFlag(PARAM_FLAG_FQDN, 1);
-    GcConnSetPostProc(Post);
-    GcTimerSetProcs(SetTimer, KillTimer);
-    GcConnInitWithContext(6112, reinterpret_cast<EventContext*>(&s_contextStandIn));
-    GcSrvSetAfterEventProc(GcRunTransactions);
-    RealmAuthReset();
-    RealmAuthRegister();
-    GcAuthResetForTest();
-    queue = MsgQueueCreate(16);
-    GcAuthSetQueue(queue);
-    GcAuthCmdInit();
-    GcApiInstallBinders();
-    GcTransSetPostProc(PostRecord);
-    GcTransSetNextId(1);
-    GcCharListClear();
-    GcSessionSetCharacter(L"", nullptr);
-  }
-  // As at start: the authentication server's selection begins.
-  void Select(bool explicitServer = true) {
-    ExeAddr a;
-    ExeAddrParse(&a, L"127.0.0.2", 6112);
-    GcConnSetExplicitServer(explicitServer ? &a : nullptr);
-    GcAuthReselect(0);
-  }
-  void TearDown() override {
-    GcTransDeleteAll();
-    CloseAll();
-    GcConnShutdown();
-    Drain();
-    GcSrvDestroyAll();
-    GcConnWaitIdle();
-    Free();
-    GcSrvSetAfterEventProc(nullptr);
-    GcAuthCmdShutdown();
-    GcAuthSetHooks(nullptr);
-    GcGameSetHooks(nullptr);
-    GcAuthSetQueue(nullptr);
-    MsgQueueDestroy(queue);
-    GcTransSetPostProc(nullptr);
-    RealmAuthUnregister();
-    RealmAuthReset();
-    GcTimerSetProcs(nullptr, nullptr);
-    GcConnSetPostProc(nullptr);
-    LogSinkUnregister(Sink);
-    HostSockReset();
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(L"gctrans_test.dat", nullptr);
-  }
-  uint32_t Seen(uint32_t id) {
-    uint32_t n = 0;
-    for (const RealmAuthSeen& s : RealmAuthSeenList())
-      n += s.id == id;
-    return n;
   }
 };
 
@@ -237,14 +161,14 @@ TEST_F(GcTransTest, CharactersAreCreatedRenamedAndDeleted) {
   const uint8_t summary[3] = {0xA, 0xB, 0xC};
   GcApiCreateCharacter(L"Aria", identity, sizeof(summary), summary);
   Accept();
-  ASSERT_EQ(s_records.size(), 1u);
-  EXPECT_EQ(s_records[0].first, (uint32_t)GC_RECORD_CHAR_CREATE);
+  ASSERT_EQ(s_txRecords.size(), 1u);
+  EXPECT_EQ(s_txRecords[0].first, (uint32_t)GC_RECORD_CHAR_CREATE);
   std::vector<uint8_t> expect = {0, 0, 0, 0, 3, 0, 0, 0};
   std::vector<uint8_t> name = Name16("Aria");
   expect.insert(expect.end(), name.begin(), name.end());
   expect.insert(expect.end(), {0xA, 0xB, 0xC});
   expect.resize(112, 0);
-  EXPECT_EQ(s_records[0].second, expect);
+  EXPECT_EQ(s_txRecords[0].second, expect);
   GcCharEntry e;
   GcApiFindCharacter(L"Aria", &e);
   EXPECT_EQ(memcmp(e.identity, identity, 16), 0);
@@ -252,11 +176,11 @@ TEST_F(GcTransTest, CharactersAreCreatedRenamedAndDeleted) {
 
   GcApiRenameCharacter(L"Aria", L"Bryn");
   Pump();
-  ASSERT_EQ(s_records.size(), 2u);
-  EXPECT_EQ(s_records[1].first, (uint32_t)GC_RECORD_CHAR_RENAME);
-  ASSERT_EQ(s_records[1].second.size(), 84u);
-  EXPECT_EQ(std::vector<uint8_t>(s_records[1].second.begin() + 4, s_records[1].second.begin() + 44), Name16("Bryn"));
-  EXPECT_EQ(std::vector<uint8_t>(s_records[1].second.begin() + 44, s_records[1].second.end()), Name16("Aria"));
+  ASSERT_EQ(s_txRecords.size(), 2u);
+  EXPECT_EQ(s_txRecords[1].first, (uint32_t)GC_RECORD_CHAR_RENAME);
+  ASSERT_EQ(s_txRecords[1].second.size(), 84u);
+  EXPECT_EQ(std::vector<uint8_t>(s_txRecords[1].second.begin() + 4, s_txRecords[1].second.begin() + 44), Name16("Bryn"));
+  EXPECT_EQ(std::vector<uint8_t>(s_txRecords[1].second.begin() + 44, s_txRecords[1].second.end()), Name16("Aria"));
   EXPECT_EQ(GcCharCount(), 1u);
   GcApiFindCharacter(L"Bryn", &e);
   EXPECT_EQ(memcmp(e.identity, identity, 16), 0);
@@ -266,11 +190,11 @@ TEST_F(GcTransTest, CharactersAreCreatedRenamedAndDeleted) {
   GcApiDeleteCharacter(L"Bryn");
   EXPECT_EQ(GcSessionGetCharacterName()[0], 0);
   Pump();
-  ASSERT_EQ(s_records.size(), 4u);
-  EXPECT_EQ(s_records[2].first, (uint32_t)GC_RECORD_CHAR_DELETE);
-  EXPECT_EQ(s_records[2].second.size(), 44u);
-  EXPECT_EQ(s_records[3].first, (uint32_t)GC_RECORD_SESSION_STATE);  // the session changed
-  EXPECT_EQ(s_records[3].second, (std::vector<uint8_t>{0, 0, 0, 0}));
+  ASSERT_EQ(s_txRecords.size(), 4u);
+  EXPECT_EQ(s_txRecords[2].first, (uint32_t)GC_RECORD_CHAR_DELETE);
+  EXPECT_EQ(s_txRecords[2].second.size(), 44u);
+  EXPECT_EQ(s_txRecords[3].first, (uint32_t)GC_RECORD_SESSION_STATE);  // the session changed
+  EXPECT_EQ(s_txRecords[3].second, (std::vector<uint8_t>{0, 0, 0, 0}));
   GcApiFindCharacter(L"Bryn", &e);
   EXPECT_EQ(e.status, GC_CHARACTER_STATUS_DELETED);
 }

@@ -1,0 +1,371 @@
+// The realm authentication server's test account: log-in by portal token,
+// characters, friends, notes, the server-held preference block, map entry,
+// districts, account requests and the store with its card checkout.
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "net/msg/entropy.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "ov/net/cli/gcauthdesc.h"
+
+namespace {
+
+std::mutex               s_mutex;
+std::vector<std::vector<uint8_t>> s_tokens;  // issued, not used yet
+std::vector<uint8_t>     s_prefs;
+uint32_t                 s_prefsExpected;
+uint32_t                 s_catalogItems = 128;
+std::string              s_lastCard;
+std::vector<uint8_t>     s_lastCheckout;
+uint16_t                 s_gamePort = 0;
+
+const uint8_t kAccountId[16] = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const uint8_t kCharacterIds[2][16] = {{0xC1, 1}, {0xC2, 2}};
+const char* const kCharacters[2] = {"Aria", "Bram"};
+
+uint32_t Field32(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+std::string Text(const void* msg, uint32_t offset, uint32_t units) {
+  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
+  std::string out;
+  for (uint32_t i = 0; i < units; ++i) {
+    uint32_t u = p[2 * i] | p[2 * i + 1] << 8;
+    if (!u)
+      break;
+    out += u < 0x80 ? (char)u : '?';
+  }
+  return out;
+}
+
+// A message of the client's incoming table at its full unpacked size.
+struct Msg {
+  uint8_t  b[8192] = {};
+  uint32_t n = 0;
+  uint32_t size = 0;
+  explicit Msg(uint32_t id) {
+    for (const MsgSendRow& row : gcauthdesc::kInRows)
+      if (row.desc[0] == id)
+        size = MsgDescSize(row.desc, row.count, MSG_FIELD_LIMIT_LARGE);
+    U32(id);
+  }
+  Msg& U32(uint32_t v) {
+    memcpy(b + n, &v, 4);
+    n += 4;
+    return *this;
+  }
+  Msg& Raw(const void* p, uint32_t bytes) {
+    memcpy(b + n, p, bytes);
+    n += bytes;
+    return *this;
+  }
+  Msg& Text(const char* text, uint32_t units) {
+    for (uint32_t i = 0; i < units; ++i) {
+      uint8_t c = text && i + 1 < units && strlen(text) > i ? (uint8_t)text[i] : 0;
+      b[n++] = c;
+      b[n++] = 0;
+    }
+    return *this;
+  }
+  void Send(RealmConn* conn) { RealmSend(conn, size, b); }
+};
+
+void Done(RealmConn* conn, uint32_t trans, uint32_t result) { Msg(3).U32(trans).U32(result).Send(conn); }
+
+// The game server's address record: 127.0.0.1 at the realm's game port.
+void Address(Msg& m) {
+  uint8_t a[24] = {2, 0};
+  a[2] = (uint8_t)(s_gamePort >> 8);
+  a[3] = (uint8_t)s_gamePort;
+  a[4] = 127;
+  a[7] = 1;
+  m.Raw(a, 24);
+}
+
+void CharacterEntry(RealmConn* conn, uint32_t trans, int i) {
+  uint8_t summary[64];
+  for (int k = 0; k < 64; ++k)
+    summary[k] = (uint8_t)(i * 64 + k);
+  Msg(7).U32(trans).Raw(kCharacterIds[i], 16).U32(100 + i).Text(kCharacters[i], 20).U32(64).Raw(summary, 64).Send(
+      conn);
+}
+
+// Log-in data: {trans, territory, login value, masks, account identity,
+// character identity, account type, features, renames used, further value}.
+void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId) {
+  uint64_t mask1 = 0x0000000100000003ull, mask2 = 0x8000000000000010ull;
+  // Features out of order: the client sorts them.
+  const uint16_t features[4][2] = {{9, 1}, {2, 5}, {7, 3}, {4, 2}};
+  Msg m(17);
+  m.U32(trans).U32(2).U32(0x1234).Raw(&mask1, 8).Raw(&mask2, 8).Raw(kAccountId, 16).Raw(characterId, 16).U32(1);
+  m.U32(sizeof(features)).Raw(features, sizeof(features));
+  m.n += 200 - sizeof(features);
+  m.U32(3).U32(0xF00D);
+  m.Send(conn);
+}
+
+bool TakeToken(const uint8_t* token) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  for (size_t i = 0; i < s_tokens.size(); ++i)
+    if (!memcmp(s_tokens[i].data(), token, 16)) {
+      s_tokens.erase(s_tokens.begin() + i);
+      return true;
+    }
+  return false;
+}
+
+void Login(RealmConn* conn, uint32_t trans, const void* msg) {
+  if (!TakeToken(static_cast<const uint8_t*>(msg) + 24)) {
+    LogMsg(1, "Realm: log-in with an unknown token");
+    Done(conn, trans, 5);
+    return;
+  }
+  Msg(20).U32(trans).U32(1).Send(conn);
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    Msg(22).U32(trans).U32((uint32_t)s_prefs.size()).Raw(s_prefs.data(), (uint32_t)s_prefs.size()).Send(conn);
+  }
+  CharacterEntry(conn, trans, 0);
+  CharacterEntry(conn, trans, 1);
+  static const uint8_t kNone[16] = {};
+  LoginData(conn, trans, kNone);
+  uint8_t twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Msg(34).U32(trans).Raw(twelve, 12).Send(conn);
+  Msg(27).U32(trans).U32(0x27A).U32(0x27B).U32(0).Send(conn);
+  Msg m8(8);
+  m8.U32(trans).U32(4);
+  Address(m8);
+  m8.U32(0).Send(conn);
+  // Two account notes, then their count.
+  for (uint32_t i = 0; i < 2; ++i) {
+    uint8_t id[16] = {0xE0, (uint8_t)i};
+    Msg(16).U32(i).U32(45000u | 600u << 16).Raw(id, 16).Text("Realm", 20).Text("Aria", 20).Text("note", 256).Send(
+        conn);
+  }
+  Msg(19).U32(0).Send(conn);
+}
+
+void Select(RealmConn* conn, uint32_t trans, const void* msg) {
+  std::string name = Text(msg, 8, 20);
+  for (int i = 0; i < 2; ++i)
+    if (name == kCharacters[i]) {
+      CharacterEntry(conn, trans, i);
+      LoginData(conn, trans, kCharacterIds[i]);
+      Msg m8(8);
+      m8.U32(trans).U32(7);
+      Address(m8);
+      m8.U32(0).Send(conn);
+      return;
+    }
+  Done(conn, trans, 20);
+}
+
+void Catalog(RealmConn* conn, uint32_t trans) {
+  uint32_t items;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    items = s_catalogItems;
+  }
+  for (uint32_t i = 0; i < items; ++i) {
+    Msg m(35);
+    m.U32(trans).U32(1000 + i);
+    for (uint32_t k = 0; k < 12; ++k) {
+      float f = (float)i + (float)k / 16;
+      m.Raw(&f, 4);
+    }
+    char text[16];
+    snprintf(text, sizeof(text), "item %u", i);
+    m.Text(text, 16).Send(conn);
+  }
+  Msg(29).U32(trans).U32(0x29A).U32(0x29B).Send(conn);
+}
+
+void Totals(RealmConn* conn, uint32_t trans) {
+  const float f[5] = {1.0f, 2.0f, 5.0f, 4.0f, 8.0f};
+  Msg m(30);
+  m.U32(trans).U32(0x30A).U32(0x30B).U32(0x30C).Raw(f, 20).Send(conn);
+}
+
+void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
+  uint8_t plain[256];
+  int32_t bytes = RealmCardDecrypt(static_cast<const uint8_t*>(msg) + 28, plain, sizeof(plain));
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_lastCard = bytes < 0 ? std::string() : std::string((const char*)plain, (size_t)bytes);
+    const uint8_t* p = static_cast<const uint8_t*>(msg);
+    s_lastCheckout.assign(p, p + 2048);
+  }
+  if (bytes < 0) {
+    Done(conn, trans, 40);
+    return;
+  }
+  Totals(conn, trans);
+  Msg(28).U32(trans).U32(0x28A).Send(conn);
+  Done(conn, trans, 0);
+}
+
+}  // namespace
+
+void RealmAcctIssueToken(uint8_t token[16]) {
+  EntropyGet(16, token);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_tokens.emplace_back(token, token + 16);
+}
+
+void RealmAcctSetCatalogItems(uint32_t items) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_catalogItems = items;
+}
+
+void RealmAcctSetGamePort(uint16_t port) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_gamePort = port;
+}
+
+std::string RealmAcctLastCard() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_lastCard;
+}
+
+std::vector<uint8_t> RealmAcctLastCheckout() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_lastCheckout;
+}
+
+std::vector<uint8_t> RealmAcctPrefs() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_prefs;
+}
+
+void RealmAcctReset() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_tokens.clear();
+  s_prefs.assign({'p', 'r', 'e', 'f', 's'});
+  s_catalogItems = 128;
+  s_lastCard.clear();
+  s_lastCheckout.clear();
+}
+
+bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  uint32_t trans = Field32(msg, 4);
+  switch (id) {
+    case 56:
+      Login(conn, trans, msg);
+      return true;
+    case 10:
+      Select(conn, trans, msg);
+      return true;
+    case 3: {  // account creation
+      Msg m17(17);
+      m17.U32(trans).U32(1).U32(2);
+      m17.n += 16 + 32;
+      m17.U32(3);
+      m17.n += 4 + 200;
+      m17.U32(0).U32(4);
+      m17.Send(conn);
+      Msg(4).U32(trans).Text("created@realm.example", 2048).Send(conn);
+      Msg m8(8);
+      m8.U32(trans).U32(5);
+      Address(m8);
+      m8.U32(0).Send(conn);
+      return true;
+    }
+    case 5: case 23: case 24: case 25: case 50: case 29: case 45:
+      Done(conn, trans, 0);
+      return true;
+    case 21: {
+      const uint16_t entries[3][2] = {{1, 10}, {2, 20}, {3, 30}};
+      Msg(14).U32(trans).U32(0x21).U32(sizeof(entries)).Raw(entries, sizeof(entries)).Send(conn);
+      return true;
+    }
+    case 33: {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      s_prefs.clear();
+      s_prefsExpected = Field32(msg, 8);
+      return true;
+    }
+    case 32: {
+      uint32_t bytes = Field32(msg, 8);
+      const uint8_t* p = static_cast<const uint8_t*>(msg) + 12;
+      bool complete;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_prefs.insert(s_prefs.end(), p, p + bytes);
+        complete = s_prefs.size() >= s_prefsExpected;
+      }
+      if (complete)
+        Done(conn, trans, s_prefs.size() == s_prefsExpected ? 0 : 12);
+      return true;
+    }
+    case 26:  // friend by names: the server's spelling comes back
+      Msg(4).U32(trans).Text(("Friend " + Text(msg, 52, 20)).substr(0, 19).c_str(), 2048).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    case 12:
+      Msg(4).U32(trans).Text("Found", 2048).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    case 27:
+      Msg(4).U32(trans).Text("", 2048).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    case 41:
+    case 37: {
+      Msg m(9);
+      m.U32(trans).U32(Field32(msg, 8) + 100).U32(Field32(msg, 12) + 100);
+      Address(m);
+      m.U32(id).Send(conn);
+      return true;
+    }
+    case 11: {
+      // Slots 0, 3 and 10, and an entry of index 11 that only counts.
+      Msg m(26);
+      m.U32(trans).U32(4).U32(0).U32(5).U32(3).U32(7).U32(10).U32(9).U32(11).U32(100);
+      // The sender reads the count and eleven elements.
+      RealmSend(conn, 12 + 11 * 8, m.b);
+      return true;
+    }
+    case 53:
+      Msg(38).U32(trans).U32(0x38).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    case 39:
+    case 48:
+      Catalog(conn, trans);
+      return true;
+    case 36:
+    case 31:
+      Msg(28).U32(trans).U32(id).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    case 43: {
+      Totals(conn, trans);
+      uint32_t n = Field32(msg, 8) < 16 ? Field32(msg, 8) : 16;
+      Msg m(31);
+      m.U32(trans).U32(n).Raw(static_cast<const uint8_t*>(msg) + 12, 64).U32(n);
+      m.Raw(static_cast<const uint8_t*>(msg) + 528, 64).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    }
+    case 54:
+      Checkout(conn, trans, msg);
+      return true;
+    case 51:
+      Totals(conn, trans);
+      Done(conn, trans, 0);
+      return true;
+    case 52:
+      Msg(36).U32(trans).U32(0x52).U32(0x40490FDB).Text("EUR", 4).Text("phone", 20).Text("price", 16).Send(conn);
+      Done(conn, trans, 0);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,41 @@
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string s_out;
+void Collect(void*, const void* data, uint32_t bytes) { s_out.append(static_cast<const char*>(data), bytes); }
+
+// One connection: the prefix and request, the answer line.
+std::string Ask(const std::string& request) {
+  s_out.clear();
+  RealmConn* conn = RealmConnCreate(Collect, nullptr, 1);
+  std::string bytes = "PRTL" + request;
+  bool open = RealmConnReceive(conn, bytes.data(), (uint32_t)bytes.size());
+  RealmConnDestroy(conn);
+  return open ? s_out : "<closed>";
+}
+
+TEST(RealmPortal, AnswersLoginsListsAndTokens) {
+  RealmPortalRegister();
+  RealmAuthReset();
+  EXPECT_EQ(Ask("LOGIN tester secret\n"), "OK 00000000000000000000000000000006\n");
+  EXPECT_EQ(Ask("LOGIN tester wrong\n"), "ERR 7\n");
+  EXPECT_EQ(Ask("LOGIN locked secret\n"), "ERR 42\n");
+  EXPECT_EQ(Ask("LIST twin\n"), "ACCOUNTS 2 twinA twinB\n");
+  EXPECT_EQ(Ask("LIST nogame\n"), "ACCOUNTS 0\n");
+  EXPECT_EQ(Ask("BOGUS\n"), "ERR 9\n");
+  std::string token = Ask("TOKEN tester tester\n");
+  EXPECT_EQ(token.size(), 6u + 32 + 1);
+  EXPECT_EQ(token.substr(0, 6), "TOKEN ");
+  // Split requests are gathered; an endless line closes.
+  EXPECT_EQ(Ask("LIST tes"), "");
+  EXPECT_EQ(Ask(std::string(400, 'x')), "<closed>");
+  RealmPortalUnregister();
+}
+
+}  // namespace
