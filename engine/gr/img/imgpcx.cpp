@@ -301,11 +301,19 @@ bool ImgDcxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat
   ASSERT(out);
   if (levels < 1 || levels > DCX_MAX_PAGES)
     return false;
-  CArray<uint8_t> file(256);
   const uint32_t listBytes = 4 + 4 * levels + (levels < DCX_MAX_PAGES ? 4 : 0);
+  // Room for the pages at their largest, so that appending never moves them.
+  uint64_t most = listBytes;
+  Coord2u d = dims;
+  for (unsigned i = 0; i < levels; ++i, d = Half(d))
+    most += PCX_HEADER + (uint64_t)d.x * d.y * 3 * 2 + PCX_FOOTER;
+  if (most > 0x7FFFFFFF)
+    return false;
+  CArray<uint8_t> file(256);
+  file.ReserveExact((uint32_t)most, 0);
   file.NewZero(listBytes);
   ImgStore32(file.Ptr(), DCX_MAGIC);
-  Coord2u d = dims;
+  d = dims;
   for (unsigned i = 0; i < levels; ++i) {
     uint32_t at = file.Count();
     if (!PcxEncode(static_cast<const uint8_t*>(levelBits[i]), palette, format, d, &file))
