@@ -325,6 +325,72 @@ bool ImgBmpWriteRle(const void* const* levelBits, const uint32_t* palette, GrFor
 bool ImgRawWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
                  unsigned levels, CArray<uint8_t>* out);
 
+// ZSoft PCX files (run-length coded, 8 bits a plane): three planes are
+// RGB 888, one plane P 8 (with the palette footer) or L 8 (grey palette
+// kind). Levels are always 1.
+bool     ImgPcxProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Fills level 0 and, when palette is given, the palette of a file the
+// probe accepted. Returns 0.
+unsigned ImgPcxDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// One level of RGB 888, L 8 or P 8 with sides up to 65,535.
+bool ImgPcxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+// DCX files: up to 1,024 PCX pages, page n holding level n. The levels
+// reported are the pages that the full chain of page 0 has room for.
+bool     ImgDcxProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// The palette is page 0's; a later page with another palette is logged.
+unsigned ImgDcxDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// 1 to 1,024 levels, one page each.
+bool ImgDcxWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+
+// DirectDraw surfaces: the DXT FourCCs (the engine's DXTA, DXTL and DXTN
+// too), bump maps as VU 88, and every format that channel masks describe.
+enum : unsigned {
+  IMG_DDS_PLAIN  = 0,
+  IMG_DDS_VOLUME = 1,  // read as its first slice, one level
+  IMG_DDS_CUBE   = 2,
+};
+// levels: the mip levels that the data holds (a cube: all six faces).
+bool     ImgDdsProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels,
+                     unsigned* outKind);
+// Copies the levels of the file (of a cube, its first face). palette must
+// be null. Returns 0.
+unsigned ImgDdsDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, const uint32_t* palette);
+// Copies the levels of all six faces of a cube into faceLevelBits[0..5]
+// (the face tables of ImgMemAllocCube). Returns 0.
+unsigned ImgDdsDecodeCube(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                          void* const* const* faceLevelBits);
+// Any format but P 8 and R 32F; more levels than the full chain are cut.
+bool ImgDdsWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+
+// Photoshop documents, 8 bits a channel, their merged image: RGB (three
+// channels RGB 888, four or more ARGB 8888), greyscale (L 8 from channel
+// 0) and indexed (P 8). Levels are always 1.
+bool     ImgPsdProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Run-length rows that end early or overrun are clamped (zeros, logged).
+unsigned ImgPsdDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// One level of ARGB 8888, RGB 888, L 8 or P 8, uncompressed.
+bool ImgPsdWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+
+// Truevision TGA files: colour-mapped, true-colour and greyscale, plain or
+// run-length coded, any row and column order. Without a magic number the
+// probe refuses silently. Levels are always 1.
+bool     ImgTgaProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels);
+// Texels that truncated run-length data does not reach are 0 (logged).
+unsigned ImgTgaDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
+                      void* const* levelBits, uint32_t* palette);
+// One level of ARGB 8888, ARGB 1555, RGB 888, RGB 555, L 8, A 8 or P 8 with
+// sides up to 65,535; run-length coded where that is smaller, rows bottom-up.
+bool ImgTgaWrite(const void* const* levelBits, const uint32_t* palette, GrFormat format, const Coord2u& dims,
+                 unsigned levels, CArray<uint8_t>* out);
+
 // The image saver's writer of "jpg" files (screenshots): one level of XRGB
 // 8888 (the fourth byte ignored) encoded at quality 95, appended to out.
 // False for anything else, a side of 0, or where no encoder is available

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Image file fixtures for the readers' tests, written by Pillow and
 ImageMagick; the expected texels of each file are decoded by the other tool.
-Writes img_files.inc and the fuzz seeds beside this script:
+Files the tools cannot write (DCX pages, DXT3, cube maps, 15 and 16-bit and
+mirrored TGA) are built here from files of the tools or from known texels.
+Writes img_files.inc (bitmaps), img_codecs.inc (PCX, DCX, DDS, PSD, TGA) and
+the fuzz seeds beside this script:
 
     /usr/bin/python3 engine/gr/img/testdata/gen_img_files.py
     (Debian python3-pil, imagemagick; the outputs are committed)
 """
 import io
 import os
+import struct
 import subprocess
 
 from PIL import Image
@@ -42,8 +46,8 @@ def im(src, args, fmt):
                           check=True).stdout
 
 
-def im_rgba(data):
-    raw = subprocess.run([CONVERT, "-", "-depth", "8", "rgba:-"], input=data, capture_output=True, check=True).stdout
+def im_rgba(data, fmt=""):
+    raw = subprocess.run([CONVERT, fmt + "-", "-depth", "8", "rgba:-"], input=data, capture_output=True, check=True).stdout
     return [tuple(raw[i:i + 4]) for i in range(0, len(raw), 4)]
 
 
@@ -102,5 +106,301 @@ def main():
         f.write(body)
 
 
+# --- PCX, DCX, DDS, PSD and TGA ------------------------------------------
+
+# Formats by number, as in img.h.
+ARGB8888, XRGB8888, ARGB1555, RGB888, RGB555, L8, A8, P8 = 0, 1, 3, 4, 6, 11, 12, 13
+DXT1, DXT3, DXT5 = 15, 17, 19
+
+
+def sized(img, w, h):
+    """The source pattern cut to w x h (it repeats)."""
+    out = Image.new(img.mode, (w, h))
+    out.putdata([img.getpixel((x % W, y % H)) for y in range(h) for x in range(w)])
+    return out
+
+
+def png(img):
+    buf = io.BytesIO()
+    img.save(buf, "PNG")
+    return buf.getvalue()
+
+
+def im_to(img, args, fmt):
+    return subprocess.run([CONVERT, "png:-"] + args + [fmt + ":-"], input=png(img), capture_output=True,
+                          check=True).stdout
+
+
+def pil_save(img, fmt, **kw):
+    buf = io.BytesIO()
+    img.save(buf, fmt, **kw)
+    return buf.getvalue()
+
+
+def pil_frames(data):
+    img = Image.open(io.BytesIO(data))
+    frames = []
+    try:
+        while True:
+            frames.append(list(img.convert("RGBA").getdata()))
+            img.seek(img.tell() + 1)
+    except EOFError:
+        pass
+    return frames
+
+
+def pcx_cases():
+    out = []
+    w = 13
+    rgb = sized(source().convert("RGB"), w, H)
+    data = im_to(rgb, ["-type", "TrueColor"], "pcx")
+    out.append(("pcx_rgb", data, RGB888, (w, H), 1, pil_rgba(data)))
+    data = im_to(paletted().convert("RGB"), ["-type", "Palette"], "pcx")
+    out.append(("pcx_p8", data, P8, (W, H), 1, pil_rgba(data)))
+    # Grey palette kind 2: no tool writes it; Pillow's 8-bit file (even
+    # width, so lines are not padded) with the kind changed.
+    grey = sized(source().convert("L"), 14, H)
+    data = bytearray(pil_save(grey, "PCX"))
+    assert data[66] == 14 and data[65] == 1
+    data[68] = 2
+    data = bytes(data)
+    out.append(("pcx_l8", data, L8, (14, H), 1, im_rgba(data)))
+    return out
+
+
+def dcx(pages):
+    offsets, body = [], b""
+    at = 4 + 4 * len(pages) + 4
+    for p in pages:
+        offsets.append(at + len(body))
+        body += p
+    return struct.pack("<I", 987654321) + b"".join(struct.pack("<I", o) for o in offsets) + b"\0" * 4 + body
+
+
+def dcx_cases():
+    # Three mip pages of one palette, written by Pillow (even widths: lines
+    # without padding), read by ImageMagick.
+    base = source().convert("RGB").quantize(32)
+    pages = [pil_save(sized(base, 16 >> i, 8 >> i), "PCX") for i in range(3)]
+    data = dcx(pages)
+    texels = im_rgba(data, "dcx:")
+    assert len(texels) == 16 * 8 + 8 * 4 + 4 * 2
+    return [("dcx_p8", data, P8, (16, 8), 3, texels)]
+
+
+def level_dims(w, h, n):
+    return max(1, w >> n), max(1, h >> n)
+
+
+def dds_level_size(fmt, w, h):
+    if fmt in (DXT1, DXT3, DXT5):
+        return ((w + 3) // 4) * ((h + 3) // 4) * (8 if fmt == DXT1 else 16)
+    return w * h * {ARGB8888: 4, RGB888: 3}[fmt]
+
+
+def dds_single(header, fmt, w, h, level):
+    """A one-level file of the given header's pixel format, for Pillow."""
+    head = bytearray(header[:128])
+    struct.pack_into("<I", head, 8, 0x1007)
+    struct.pack_into("<III", head, 12, h, w, 0)
+    struct.pack_into("<I", head, 28, 0)
+    struct.pack_into("<II", head, 108, 0x1000, 0)
+    return bytes(head) + level
+
+
+def dds_texels(data, fmt, w, h, levels, faces=1):
+    """Every level of every face, each decoded by Pillow from a file of its own."""
+    at, out = 128, []
+    for _ in range(faces):
+        for n in range(levels):
+            lw, lh = level_dims(w, h, n)
+            size = dds_level_size(fmt, lw, lh)
+            one = dds_single(data, fmt, lw, lh, data[at:at + size])
+            out += list(Image.open(io.BytesIO(one)).convert("RGBA").getdata())
+            at += size
+    assert at == len(data)
+    return out
+
+
+def dxt3_from_dxt5(data, img):
+    """DXT5 blocks made DXT3: the colour halves kept, explicit alpha (the
+    source's top four bits) in place of the interpolated halves."""
+    out = bytearray(data[:128])
+    out[84:88] = b"DXT3"
+    at, w, h, n = 128, img.size[0], img.size[1], 0
+    while at < len(data):
+        lw, lh = level_dims(w, h, n)
+        lev = img.resize((lw, lh), Image.NEAREST) if n else img
+        for by in range((lh + 3) // 4):
+            for bx in range((lw + 3) // 4):
+                words = 0
+                for i in range(16):
+                    x, y = min(bx * 4 + i % 4, lw - 1), min(by * 4 + i // 4, lh - 1)
+                    words |= (lev.getpixel((x, y))[3] >> 4) << (4 * i)
+                out += struct.pack("<Q", words) + data[at + 8:at + 16]
+                at += 16
+        n += 1
+    return bytes(out)
+
+
+def dds_cases():
+    out = []
+    w, h = 16, 8
+    img = sized(source(alpha=True), w, h)
+    # ImageMagick's DXT1 keeps the image opaque; transparency is the alpha test.
+    for name, fmt, args, src in [
+            ("dds_dxt1", DXT1, ["-define", "dds:compression=dxt1"], img.convert("RGB")),
+            ("dds_dxt5", DXT5, ["-define", "dds:compression=dxt5"], img),
+            ("dds_argb", ARGB8888, ["-define", "dds:compression=none"], img),
+            ("dds_rgb", RGB888, ["-alpha", "off", "-define", "dds:compression=none"], img.convert("RGB"))]:
+        data = im_to(src, args + ["-define", "dds:mipmaps=4"], "dds")
+        levels = struct.unpack_from("<I", data, 28)[0]
+        out.append((name, data, fmt, (w, h), levels, dds_texels(data, fmt, w, h, levels)))
+        if fmt == DXT5:
+            d3 = dxt3_from_dxt5(data, img)
+            out.append(("dds_dxt3", d3, DXT3, (w, h), levels, dds_texels(d3, DXT3, w, h, levels)))
+    # A cube of six DXT1 faces with their levels, each face another shift.
+    faces = []
+    for f in range(6):
+        face = sized(source(), w + f, h).crop((f, 0, f + w, h)).convert("RGB")
+        faces.append(im_to(face, ["-define", "dds:compression=dxt1", "-define", "dds:mipmaps=2"], "dds"))
+    levels = struct.unpack_from("<I", faces[0], 28)[0]
+    head = bytearray(faces[0][:128])
+    struct.pack_into("<II", head, 108, 0x401008, 0xFE00)
+    data = bytes(head) + b"".join(f[128:] for f in faces)
+    out.append(("dds_cube", data, DXT1, (w, h), levels * 6, dds_texels(data, DXT1, w, h, levels, 6)))
+    return out
+
+
+def psd_cases():
+    out = []
+    rgba = source(alpha=True)
+    for name, fmt, src, args in [
+            ("psd_rgb_raw", RGB888, rgba.convert("RGB"), ["-compress", "None"]),
+            ("psd_rgb_rle", RGB888, rgba.convert("RGB"), ["-compress", "RLE"]),
+            ("psd_rgba_raw", ARGB8888, rgba, ["-compress", "None"]),
+            ("psd_rgba_rle", ARGB8888, rgba, ["-compress", "RLE"]),
+            ("psd_grey", L8, rgba.convert("L"), ["-type", "Grayscale", "-compress", "RLE"]),
+            ("psd_indexed", P8, paletted().convert("RGB"), ["-type", "Palette", "-compress", "None"])]:
+        data = im_to(src, args, "psd")
+        out.append((name, data, fmt, (W, H), 1, pil_rgba(data)))
+    return out
+
+
+def tga(kind, depth, w, h, texels, descriptor, rle, cmap=b"", cmap_first=0, cmap_len=0, cmap_bits=0):
+    """A TGA file of texels (bytes each, in file order)."""
+    head = struct.pack("<BBBHHBHHHHBB", 0, 1 if cmap_len else 0, kind | (8 if rle else 0), cmap_first, cmap_len,
+                       cmap_bits, 0, 0, w, h, depth, descriptor)
+    if not rle:
+        body = b"".join(texels)
+    else:
+        body, i = b"", 0
+        while i < len(texels):
+            n = 1
+            while n < 128 and i + n < len(texels) and texels[i + n] == texels[i]:
+                n += 1
+            if n > 1:
+                body += bytes([0x80 | (n - 1)]) + texels[i]
+            else:
+                j = i
+                while j < len(texels) and j - i < 128 and (j + 1 >= len(texels) or texels[j + 1] != texels[j]):
+                    j += 1
+                j = max(j, i + 1)
+                body += bytes([j - i - 1]) + b"".join(texels[i:j])
+                n = j - i
+            i += n
+    return head + cmap + body
+
+
+def file_order(rows, descriptor):
+    """Texels of an image (rows top first) in the order a descriptor stores them."""
+    rows = [list(r) for r in rows]
+    if not descriptor & 0x20:
+        rows.reverse()
+    if descriptor & 0x10:
+        rows = [r[::-1] for r in rows]
+    return [t for r in rows for t in r]
+
+
+def tga_cases():
+    out = []
+    rgba = source(alpha=True)
+    for name, fmt, src, kw in [
+            ("tga_rgb", RGB888, rgba.convert("RGB"), {}),
+            ("tga_rgb_rle", RGB888, rgba.convert("RGB"), {"compression": "tga_rle"}),
+            ("tga_rgba_top", ARGB8888, rgba, {"orientation": 1}),
+            ("tga_rgba_rle", ARGB8888, rgba, {"compression": "tga_rle"}),
+            ("tga_grey", L8, rgba.convert("L"), {}),
+            ("tga_grey_rle", L8, rgba.convert("L"), {"compression": "tga_rle"}),
+            ("tga_p8", P8, paletted(), {}),
+            ("tga_p8_rle", P8, paletted(), {"compression": "tga_rle"})]:
+        data = pil_save(src, "TGA", **kw)
+        # ImageMagick 6.9 misplaces the rows of these files: the expected
+        # texels are the source's (Pillow reads the same back).
+        want = list(src.convert("RGBA").getdata())
+        assert pil_rgba(data) == want, name
+        out.append((name, data, fmt, (W, H), 1, want))
+    # Built here: every orientation of 32-bit texels, 15 and 16-bit
+    # texels, alpha-only and 16-bit colour maps; the expected texels are
+    # the known ones.
+    px = list(rgba.getdata())
+    rows = [px[y * W:(y + 1) * W] for y in range(H)]
+    bgra = lambda t: bytes([t[2], t[1], t[0], t[3]])
+    for d in (0x08, 0x18, 0x28, 0x38):
+        for rle in (False, True):
+            texels = [bgra(t) for t in file_order(rows, d)]
+            data = tga(2, 32, W, H, texels, d, rle)
+            out.append(("tga_32_%02x%s" % (d, "_rle" if rle else ""), data, ARGB8888, (W, H), 1, px))
+    c5 = source((5, 5, 5), alpha=True)
+    px5 = list(c5.getdata())
+    rows5 = [px5[y * W:(y + 1) * W] for y in range(H)]
+    w555 = lambda t, a: struct.pack("<H", (t[0] >> 3) << 10 | (t[1] >> 3) << 5 | t[2] >> 3 | (0x8000 if a else 0))
+    for name, depth, desc, fmt, alpha in [("tga_15", 15, 0x20, RGB555, False),
+                                          ("tga_16_1555_rle", 16, 0x21, ARGB1555, True)]:
+        texels = [w555(t, alpha and t[3] >= 128) for t in file_order(rows5, desc)]
+        data = tga(2, depth, W, H, texels, desc, name.endswith("rle"))
+        want = [(t[0], t[1], t[2], (255 if t[3] >= 128 else 0) if alpha else 255) for t in px5]
+        out.append((name, data, fmt, (W, H), 1, want))
+    a = [t[3] for t in px]
+    data = tga(3, 8, W, H, [bytes([v]) for v in file_order([a[y * W:(y + 1) * W] for y in range(H)], 0x28)],
+               0x28, True)
+    out.append(("tga_a8_rle", data, A8, (W, H), 1, [(255, 255, 255, v) for v in a]))  # A 8 reads as white
+    # 16-bit map entries from entry 2 (bit 15 is alpha); indices 2..9.
+    ents = [px5[i * 7] for i in range(8)]
+    cmap = b"".join(w555(t, i % 2 == 0) for i, t in enumerate(ents))
+    idx = [2 + (x + y) % 8 for y in range(H) for x in range(W)]
+    data = tga(1, 8, W, H, [bytes([v]) for v in file_order([idx[y * W:(y + 1) * W] for y in range(H)], 0)], 0,
+               False, cmap, 2, 8, 16)
+    want = [(ents[i - 2][0], ents[i - 2][1], ents[i - 2][2], 255 if (i - 2) % 2 == 0 else 0) for i in idx]
+    out.append(("tga_p8_map16", data, P8, (W, H), 1, want))
+    return out
+
+
+def codecs():
+    body = "// Generated by gen_img_files.py; do not edit.\n"
+    body += "struct CodecCase {\n  const char* name;\n  const uint8_t* bytes;\n  uint32_t size;\n" \
+            "  GrFormat format;\n  Coord2u dims;\n  unsigned levels;  // a cube: six faces' levels\n" \
+            "  const uint32_t* argb;  // texels of every level, top row first\n};\n"
+    rows = []
+    fuzz = {"pcx": "imgpcx_fuzz", "dcx": "imgdcx_fuzz", "dds": "imgdds_fuzz", "psd": "imgpsd_fuzz",
+            "tga": "imgtga_fuzz"}
+    for folder in fuzz.values():
+        os.makedirs(os.path.join(HERE, folder), exist_ok=True)
+    for name, data, fmt, (w, h), levels, texels in pcx_cases() + dcx_cases() + dds_cases() + psd_cases() + \
+            tga_cases():
+        body += "static const uint8_t k%s[] = {%s};\n" % (name, ",".join(str(b) for b in data))
+        body += "static const uint32_t k%sArgb[] = {%s};\n" % (
+            name, ",".join("0x%08X" % (a << 24 | r << 16 | g << 8 | b) for r, g, b, a in texels))
+        rows.append('  {"%s", k%s, %d, %d, {%d, %d}, %d, k%sArgb},\n' % (name, name, len(data), fmt, w, h, levels,
+                                                                         name))
+        kind = name.split("_")[0]
+        with open(os.path.join(HERE, fuzz[kind], name + "." + kind), "wb") as f:
+            f.write(data)
+    body += "static const CodecCase kCodecCases[] = {\n" + "".join(rows) + "};\n"
+    with open(os.path.join(HERE, "img_codecs.inc"), "w") as f:
+        f.write(body)
+
+
 if __name__ == "__main__":
     main()
+    codecs()
