@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "base/os/ime.h"
 #include "base/os/input.h"
 #include "base/rtl/err.h"
 #include "base/rtl/mem.h"
@@ -121,8 +122,25 @@ int ButtonOf(uint32_t message, WPARAM wParam, bool* down, bool* dbl) {
   }
 }
 
-// Converts one raw record; false when it gives no OS input record.
-bool Convert(const OsInputRawRecord& raw, OsInputRecord* out) {
+// Converts one raw record; false when it gives no OS input record. The
+// record's input-method block moves into the output record or is freed.
+bool Convert(OsInputRawRecord& raw, OsInputRecord* out) {
+  switch (raw.message) {
+    case WM_INPUTLANGCHANGE:
+    case WM_IME_SETCONTEXT:
+    case WM_IME_NOTIFY:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case OS_MSG_IME_READING_TEXT:
+      return ImeTranslateMessage(&raw, out);
+    default:
+      if (raw.message >= OS_MSG_IME_RECORD && raw.message <= OS_MSG_IME_READING_CLOSE)
+        return ImeTranslatePrivate(&raw, out);
+      break;
+  }
+  // Only the input method's messages carry blocks.
+  FREE(raw.pointer);
+  raw.pointer = nullptr;
   HWND window = static_cast<HWND>(raw.window);
   const WPARAM wParam = raw.wParam;
   const LPARAM lParam = raw.lParam;
@@ -203,9 +221,11 @@ bool Convert(const OsInputRawRecord& raw, OsInputRecord* out) {
       out->kind = OS_INPUT_MOUSE_LEAVE;
       return true;
     case WM_SETFOCUS:
+      ImeHideToolbar();
       out->kind = OS_INPUT_FOCUS_GAINED;
       return true;
     case WM_KILLFOCUS:
+      ImeRestoreToolbar();
       out->kind = OS_INPUT_FOCUS_LOST;
       return true;
     case WM_DEVICECHANGE:
@@ -224,12 +244,6 @@ bool Convert(const OsInputRawRecord& raw, OsInputRecord* out) {
       out->kind = OS_INPUT_IME_CHAR;
       out->a = (uint32_t)(wParam & 0xFFFF);
       out->b = (uint32_t)((lParam >> 16) & 0x4000);
-      return true;
-    case OS_MSG_IME_RECORD:
-      if (!raw.pointer)
-        return false;
-      std::memcpy(out, raw.pointer, sizeof(*out));
-      FREE(raw.pointer);
       return true;
     case WM_MOVE:
       out->kind = OS_INPUT_WINDOW_MOVE;
@@ -289,11 +303,12 @@ uint32_t OsInputKeyFromVirtualKey(uint32_t vKey) {
 
 int OsInputRecordMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   OsInputRawRecord raw = {window, message, wParam, lParam, nullptr};
-  // The input-method layer would look at the message first; none is built.
+  // The input-method layer looks at the message first and may attach a block.
+  const int consumed = ImeFilterMessage(&raw);
   if (message == WM_CLOSE)
     s_ring.closeIndex = (int32_t)s_ring.count;
   RingAppend(raw);
-  return 0;
+  return consumed;
 }
 
 void OsInputPostRecord(const OsInputRawRecord* raw) { RingAppend(*raw); }
@@ -302,7 +317,9 @@ int OsInputRead(uint32_t size, OsInputRawRecord* raw) {
   ASSERT(size == sizeof(OsInputRawRecord));
   if (s_ring.read >= s_ring.count)
     return 0;
-  *raw = s_ring.records[s_ring.read++];
+  // The reader takes over the record's block.
+  *raw = s_ring.records[s_ring.read];
+  s_ring.records[s_ring.read++].pointer = nullptr;
   if (s_ring.read == s_ring.count)
     RingEmpty();
   return 1;
@@ -310,7 +327,10 @@ int OsInputRead(uint32_t size, OsInputRawRecord* raw) {
 
 bool OsInputTranslate(const OsInputRawRecord* raw, OsInputRecord* osMsg) {
   ASSERT(raw && osMsg);
-  return Convert(*raw, osMsg);
+  // The block moves into the record; the caller's raw record keeps a copy of
+  // the pointer, which it no longer owns.
+  OsInputRawRecord copy = *raw;
+  return Convert(copy, osMsg);
 }
 
 int OsInputNext(OsInputRecord* osMsg) {
@@ -330,6 +350,11 @@ void OsInputAgeOut(void* window) {
   if (discard == 0)
     return;
   const uint32_t n = std::min(discard, s_ring.count);
+  // Records aged out unread take their input-method blocks with them.
+  for (uint32_t i = 0; i < n; ++i) {
+    FREE(s_ring.records[i].pointer);
+    s_ring.records[i].pointer = nullptr;
+  }
   std::memmove(s_ring.records, s_ring.records + n, (s_ring.count - n) * sizeof(OsInputRawRecord));
   s_ring.count -= n;
   s_ring.read = s_ring.read > n ? s_ring.read - n : 0;
@@ -350,12 +375,16 @@ void OsInputAgeOut(void* window) {
 
 int OsInputPumpMessage(bool* quit) {
   MSG msg;
-  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+  if (!TsfPeekMessage(&msg))
     return 0;
-  if (GetMessageW(&msg, nullptr, 0, 0) <= 0 || msg.message == WM_QUIT) {
+  bool swallow = false;
+  if (ImeGetMessage(&msg, &swallow) <= 0 || msg.message == WM_QUIT) {
     *quit = true;
     return 1;
   }
+  // A key the input method processed goes no further.
+  if (swallow)
+    return 1;
 #if defined(_M_IX86) || defined(__i386__)
   // Window procedures may change the x87 precision; keep the game's.
   const unsigned precision = _controlfp(0, 0) & _MCW_PC;
