@@ -4,7 +4,6 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
-#include "engine/controls/ctlcursor.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       CtlTextBtn* btn = new CtlTextBtn;
       *hdr->param = reinterpret_cast<uintptr_t>(btn);
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
-      FrameSetCursor(frameId, CTL_CURSOR_HAND);
+      FrameSetCursor(frameId, FRAME_CURSOR_HAND);
       if (const wchar_t* coded =
               reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam)) {
         btn->text.Add(TextCodedLength(coded), coded);

@@ -426,6 +426,7 @@ void FrameOnSizeEvent(uint32_t width, uint32_t height) {
     return;
   FrameSetScreenSize(width, height);
   FrameRelayoutRoot();
+  CursorRebuild();
   s_clearPending = true;
 }
 

@@ -6,6 +6,17 @@
 
 #include "engine/controls/testing/ctltesting.h"
 
+namespace CtlTesting {
+
+std::vector<std::string>& GrLog() {
+  static std::vector<std::string> s_grLog;
+  return s_grLog;
+}
+
+void Reset() { GrLog().clear(); }
+
+}  // namespace CtlTesting
+
 void GrTransformSet(unsigned transform, const float* row0, const float* row1, const float* row2) {
   char line[256];
   std::snprintf(line, sizeof(line), "set %u %g %g %g %g / %g %g %g %g / %g %g %g %g", transform, row0[0], row0[1],

@@ -67,6 +67,8 @@ HGrDevice DefaultDevice() {
 bool                     s_attached;
 std::vector<std::string> s_log;
 unsigned                 s_transformDepth[GR_TRANSFORMS];
+uint32_t                 s_adapterFlags = GR_ADAPTER_HW_CURSOR;
+std::vector<std::string> s_cursorCalls;
 uint32_t                 s_metrics[GR_MODES][GR_METRICS];
 
 void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -96,6 +98,8 @@ void                      Reset() {
   s_loads.clear();
   RenderCalls().clear();
   s_attached = false;
+  s_adapterFlags = GR_ADAPTER_HW_CURSOR;
+  s_cursorCalls.clear();
   for (unsigned& d : s_transformDepth)
     d = 0;
   memset(s_metrics, 0, sizeof(s_metrics));
@@ -133,6 +137,9 @@ unsigned Live(const char* kind) {
   return it == s_live.end() ? 0 : it->second;
 }
 
+void SetAdapterFlags(uint32_t flags) { s_adapterFlags = flags; }
+std::vector<std::string>& CursorCalls() { return s_cursorCalls; }
+
 HGrTexture MakeTexture(uint32_t width, uint32_t height) {
   return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
 }
@@ -159,6 +166,22 @@ void GrDeviceSetMetric(HGrDevice device, unsigned mode, unsigned metric, uint32_
   ASSERT(mode < GR_MODES && metric < GR_METRICS);
   s_metrics[mode][metric] = value;
   Add("metric %u %u %u", mode, metric, value);
+}
+
+void GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags) {
+  Dev(device);
+  *outFlags = s_adapterFlags;
+}
+
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot) {
+  Dev(device);
+  if (!texture) {
+    s_cursorCalls.push_back("cursor none");
+    return;
+  }
+  char line[64];
+  snprintf(line, sizeof(line), "cursor %u %g %g", GrDouble::Texture(texture).serial, hotSpot.x, hotSpot.y);
+  s_cursorCalls.push_back(line);
 }
 
 bool GrDeviceValidate(HGrDevice device) {
@@ -308,6 +331,9 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
   if (pixelFormat == GR_FORMAT_ARGB_8888) {
     const uint32_t* p = (const uint32_t*)bits;
     GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
+  } else if (pixelFormat == GR_FORMAT_DXT1) {
+    const uint8_t* p = (const uint8_t*)bits;
+    GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
   }
   return texture;
 }
@@ -329,6 +355,20 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
   HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
   GrDouble::Texture(texture).file = fileName;
   return texture;
+}
+
+// A texture whose image may not be shared (flag 0x40) is copied.
+HGrTexture GrTextureGetHandle(HGrTexture texture) {
+  const GrDouble::TextureInfo& src = GrDouble::Texture(texture);
+  if (!(src.flags & 0x40))
+    return HandleDuplicate(texture);
+  HGrTexture            copy = NewTexture(src.format, src.dims, src.flags);
+  GrDouble::TextureInfo& dst = GrDouble::Texture(copy);
+  unsigned              serial = dst.serial;
+  dst                          = src;
+  dst.serial                   = serial;
+  dst.copyOf                   = src.serial;
+  return copy;
 }
 
 void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
