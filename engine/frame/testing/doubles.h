@@ -98,8 +98,8 @@ FontInfo& Font(HGrFont font);
 // (below 32) nothing.
 float CharWidth(wchar_t ch, float height);
 
-// Capability flags that GrDeviceGetAdapterInfo reports; GR_ADAPTER_HW_CURSOR
-// after Reset.
+// Capability flags that GrDeviceGetAdapterInfo reports (Reset keeps them):
+// GR_ADAPTER_HW_CURSOR unless a test sets others.
 void SetAdapterFlags(uint32_t flags);
 // Every GrDeviceSetCursor call: "cursor <texture serial> <hot x> <hot y>",
 // or "cursor none".

@@ -98,7 +98,6 @@ void                      Reset() {
   s_loads.clear();
   RenderCalls().clear();
   s_attached = false;
-  s_adapterFlags = GR_ADAPTER_HW_CURSOR;
   s_cursorCalls.clear();
   for (unsigned& d : s_transformDepth)
     d = 0;
