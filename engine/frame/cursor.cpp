@@ -284,9 +284,10 @@ FrameId FrameDragCreate(uint32_t styles, FrameProc frameProc, uintptr_t createPa
   ASSERTMSG(frameProc && !s_dragFrame, "frameProc && !s_dragFrame");
   FrameId id = FrameCreate(0, styles | FRAME_STYLE_POPUP, FRAME_CODE_DRAG, frameProc, createParam, nullptr);
   // Its creation handlers may have destroyed it again.
-  if (!id)
+  Frame* frame = Find(id);
+  if (!frame)
     return 0;
-  s_dragFrame  = Get(id);
+  s_dragFrame  = frame;
   s_grabOffset = grabOffset;
   FrameSetMouseFlags(id, 0, ~0u);
   FramePoint pos = {s_mouse.x * s_screenDims.x - grabOffset.x, s_mouse.y * s_screenDims.y - grabOffset.y};

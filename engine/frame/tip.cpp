@@ -83,8 +83,13 @@ void Show() {
   FrameId id = FrameCreate(0, rec->styles | FRAME_STYLE_POPUP, FRAME_CODE_TOOLTIP, rec->proc,
                            (uintptr_t)rec->createParam, nullptr);
   // Its own handlers may have destroyed it (or its owner) already.
-  if (!id)
+  if (!Find(id))
     return;
+  // A handler that changed the description meanwhile showed a newer one.
+  if (s_tipFrame && s_tipFrame != id && TipFrame()) {
+    FrameDestroy(id);
+    return;
+  }
   s_tipFrame = id;
   FrameSetMouseFlags(id, 0, ~0u);
   FramePoint size;
