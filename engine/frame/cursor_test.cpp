@@ -3,6 +3,7 @@
 // sent only when it changed, the software cursor and the drag frame.
 #include <cmath>
 
+#include "base/os/input.h"
 #include "engine/frame/inputtest.h"
 #include "engine/gr/img/img.h"
 
@@ -222,6 +223,31 @@ TEST_F(FrameCursor, HidesCountAndMouseLookHidesOnce) {
   Dispatch(EVENT_CURSOR, odd, sizeof(odd));
   EXPECT_EQ(Frame(), (Lines{Sys(0)}));
 }
+
+#ifndef _WIN32
+// The platform's input as the event system translates it: two buttons of
+// mouse look hide the cursor twice, the lost capture shows it once.
+TEST_F(FrameCursor, CaptureLossDuringTwoButtonMouseLookLeavesTheCursorShown) {
+  auto tick = [this] {
+    FakeEnv::ms += 16;
+    EventContextTick(ctx, FakeEnv::ms);
+    EvtPropSet(ctx->prop);
+  };
+  Frame();
+  GrDouble::CursorCalls().clear();
+  OsInputHostPush({OS_INPUT_SIZE, 200, 100, 0, 0, nullptr});
+  OsInputHostPush({OS_INPUT_BUTTON_DOWN, 50, 49, BUTTON_LEFT, 0, nullptr});
+  OsInputHostPush({OS_INPUT_BUTTON_DOWN, 50, 49, BUTTON_RIGHT, 0, nullptr});
+  tick();
+  EventBeginMouseLook(BUTTON_LEFT);
+  EventBeginMouseLook(BUTTON_RIGHT);
+  tick();
+  EXPECT_EQ(Calls(), (Lines{"cursor none"}));
+  OsInputHostPush({OS_INPUT_CAPTURE_LOST, 0, 0, 0, 0, nullptr});
+  tick();
+  EXPECT_EQ(Calls(), (Lines{Sys(0)}));  // sent by the tick's frame
+}
+#endif
 
 TEST_F(FrameCursor, TheDragFrameFollowsTheMouseAndIsDestroyedDespiteAVeto) {
   FrameId below = Box(0, 0, 500, 500);
