@@ -5,7 +5,6 @@
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctlcaption.h"
-#include "engine/controls/ctlcursor.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ int CtlTextBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
       CtlTextBtn* btn = new CtlTextBtn;
       *hdr->param = reinterpret_cast<uintptr_t>(btn);
       FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
-      FrameSetCursor(frameId, CTL_CURSOR_HAND);
+      FrameSetCursor(frameId, FRAME_CURSOR_HAND);
       if (const wchar_t* coded =
               reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam))
         btn->caption.SetCoded(frameId, coded);

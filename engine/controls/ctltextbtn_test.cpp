@@ -9,8 +9,12 @@ using TextBtnTest = CtlFixture;
 
 TEST_F(TextBtnTest, ClicksByMouseAndKeys) {
   FrameId parent = Parent();
+  // The button's cursor is the hand, system cursor 1.
+  FrameSetSystemCursorArt(FRAME_CURSOR_HAND, L"hand.tga", FrameHotSpot{8, 0});
   FrameId btn = FrameCreate(parent, 0, 0, CtlTextBtnProc, 0, nullptr);
-  EXPECT_EQ(CtlTesting::CursorLog().back(), "cursor " + std::to_string(btn) + " 1");
+  const IFrame::CursorArt* cursor = FrameGetRecord(btn)->cursor;
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->hotX, 8u);
   // Press, move off, release: nothing.
   Press(btn);
   Move(btn, {-3, -3}, false);

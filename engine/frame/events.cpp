@@ -81,7 +81,9 @@ void FrameOnFrameEvent(const void* frameSample) {
   if (IFrameTakeClearPending())
     GrDeviceClear(device, 2, 0);
   IFrame::ContentStep(renderElapsed);
+  CursorUpdate();
   FrCacheRender(renderElapsed);
+  CursorDraw();
   IFrameBroadcast(FRAME_MSG_RENDER_DONE, nullptr, nullptr);
   GrDeviceEndFrame(device);
 }
@@ -139,6 +141,7 @@ void RegisterEventHandlers() {
     return;
   EventSetHandler(EVENT_UPDATE, OnUpdateEvent, 0);
   EventSetHandler(EVENT_FRAME, OnFrameEvent, 0);
+  CursorRegisterEventHandlers();
   EventSetHandler(EVENT_APP, OnAppEvent, 0);
   EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
   KeyRegisterEventHandlers();

@@ -164,6 +164,7 @@ void DestroyRecord(Frame* frame) {
   KeyUnlink(frame);
   MouseUnlink(frame);
   TextRelease(frame);
+  TipRelease(frame);
   NonclientRelease(frame);
   TimerRelease(frame);
   Frame*  parent   = Parent(frame);
@@ -175,6 +176,7 @@ void DestroyRecord(Frame* frame) {
   MouseRelease(frame);
   DeleteLayoutItems(frame);
   KeyRelease(frame);
+  CursorRelease(frame);
   ContentRelease(frame);
   if (frame == s_root)
     s_root = nullptr;
@@ -200,6 +202,7 @@ static Frame* NewRecord(Frame* parent, uint32_t styles, int32_t childCode, const
   frame->textStyle = parent ? parent->textStyle : 0;
   RectInit(frame);
   ContentInit(frame);
+  CursorInit(frame);
   return frame;
 }
 
@@ -232,6 +235,8 @@ void FrameShutdown() {
   KeyReset();
   MouseReset();
   NonclientReset();
+  TipReset();
+  CursorReset();
   FrameFlushArtCache();
   FontsFlush();
   ContentReset();

@@ -520,6 +520,67 @@ void    FrameDragEnd();
 bool    FrameIsMouseButtonDown(uint32_t button);
 
 // ---------------------------------------------------------------------------
+// Mouse cursors and the drag frame
+
+// System cursors: 0 the normal pointer, 1 the hand, 2 to 5 the resize
+// shapes of non-client borders and corners. Every cursor image is 32 x 32
+// pixels with a hot spot counted from its top-left pixel.
+enum : uint32_t {
+  FRAME_CURSORS      = 6,
+  FRAME_CURSOR_ARROW = 0,
+  FRAME_CURSOR_HAND  = 1,
+};
+
+struct FrameHotSpot {
+  uint32_t x, y;
+};
+
+void    FrameSetSystemCursorArt(uint32_t cursor, const wchar_t* filename, const FrameHotSpot& hotSpot);
+// The frame's own cursor, shown while it is the hover frame: a copy of a
+// system cursor, or an art file's image (shown at once, hovered or not).
+void    FrameSetCursor(FrameId frameId, uint32_t cursor);
+void    FrameSetCursorArt(FrameId frameId, const wchar_t* filename, const FrameHotSpot& hotSpot);
+// Blends an image over the frame's cursor (system cursor 0 when it has none).
+void    FrameSetCursorOverlay(FrameId frameId, const wchar_t* filename);
+void    FrameSetCursorOverlayTexture(FrameId frameId, HGrTexture texture);
+void    FrameClearCursor(FrameId frameId);
+// Counted: the cursor shows while the shows are at least the hides.
+void    FrameShowCursor(bool show);
+// A frame that follows the mouse during a drag, the grab offset (UI units
+// from its lower-left corner) under the mouse; it never takes the mouse.
+FrameId FrameDragCreate(uint32_t styles, FrameProc frameProc, uintptr_t createParam, const FramePoint& grabOffset,
+                        const FramePoint& size);
+// Destroys the drag frame, if any; a veto of closing does not keep it.
+void    FrameDragDestroy();
+bool    FrameIsDragFrame(FrameId frameId);
+
+// ---------------------------------------------------------------------------
+// Tooltips
+
+// Points of a rectangle: the anchor flags choose one on the owner frame,
+// the tip flags the point of the tooltip put there; neither bit of a pair
+// stands for the middle.
+enum : uint32_t {
+  TIP_ANCHOR_BOTTOM = 1,
+  TIP_ANCHOR_LEFT   = 2,
+  TIP_ANCHOR_RIGHT  = 4,
+  TIP_ANCHOR_TOP    = 8,
+};
+
+// The tooltip of the frame: a popup made by the procedure with the create
+// parameter; with a byte count the parameter's bytes are copied and the
+// tooltip gets the copy. A shown tooltip is made again.
+void FrameSetTip(FrameId frameId, uint32_t styles, FrameProc frameProc, const void* createParam,
+                 uint32_t createBytes);
+// Defaults: anchor flags 12, tip flags 3 (the tooltip's lower-left corner on
+// the owner's upper-right one), no offset.
+void FrameSetTipParams(FrameId frameId, uint32_t anchorFlags, uint32_t tipFlags, const FramePoint& offset);
+void FrameClearTip(FrameId frameId);
+bool FrameHasTip(FrameId frameId);
+// The frame whose tooltip shows (0: none); the mouse's hover sets it.
+void FrameSetActiveTip(FrameId frameId);
+
+// ---------------------------------------------------------------------------
 // Layout pass, measuring and invalidation
 
 void FrameInvalidateSize(FrameId frameId);

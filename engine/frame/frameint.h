@@ -123,11 +123,24 @@ struct Content {
   bool             cycleLogged = false;
 };
 
+// A cursor image: a 32 x 32 texture owned by the record, its hot spot, and
+// the material the software cursor draws it with (made when first needed).
+struct CursorArt {
+  uint32_t    hotX = 0, hotY = 0;
+  HGrMaterial material = nullptr;
+  HGrTexture  texture  = nullptr;
+  bool        dirty    = false;  // the hardware cursor must be set again
+};
+
+struct TipRecord;
+
 }  // namespace IFrame
 
 struct Frame {
   uint32_t             depth = 0;  // position in the last draw order
   IFrame::Content      content;
+  IFrame::CursorArt*   cursor = nullptr;  // the frame's own cursor
+  IFrame::TipRecord*   tip    = nullptr;
   CListLink            contentInvalidLink;
   CListLink            contentFadeLink;  // fade list, then destroy list
   IFrame::CMsg         msg;
@@ -270,6 +283,26 @@ void   NonclientLeave(Frame* frame);
 void   NonclientRelease(Frame* frame);
 uint32_t NonclientCursor();  // the system cursor index last chosen
 void   NonclientReset();
+
+// Cursors: every frame counts (the first one's creation makes the system
+// cursors, the last one's destruction frees them); the hover frame's cursor
+// is active; moves are followed by the software cursor and the drag frame.
+void   CursorInit(Frame* frame);
+void   CursorRelease(Frame* frame);
+void   CursorMakeActive(Frame* frame);  // none: the current system cursor
+void   CursorSetSystemIndex(uint32_t index);
+void   CursorMouseMove(const EventMouse& event);
+void   CursorUpdate();  // after the content step: the hardware cursor
+void   CursorDraw();    // after the render cache: the software cursor
+void   CursorRebuild();  // the window size changed
+void   CursorRegisterEventHandlers();
+void   CursorReset();
+
+// Tooltips: the hover names the active frame; a dying frame's tooltip is
+// closed and its record freed.
+void   TipSetActive(Frame* frame);
+void   TipRelease(Frame* frame);
+void   TipReset();
 
 // Timers: the pass of a rendered frame, and a frame's timers freed at its
 // destruction.

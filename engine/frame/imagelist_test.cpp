@@ -34,7 +34,7 @@ TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
   HandleRelease(m);
   HandleRelease(list);
   EXPECT_EQ(GrDouble::Live("material"), 0u);
-  EXPECT_EQ(GrDouble::Live("texture"), 0u);
+  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);  // the system cursors' own
 }
 
 TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst) {
@@ -84,7 +84,7 @@ TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst)
   EXPECT_EQ(blits[1].flags, 1u);
   for (HandleRec* h : {(HandleRec*)composite, (HandleRec*)two, (HandleRec*)m, (HandleRec*)src, (HandleRec*)list})
     HandleRelease(h);
-  EXPECT_EQ(GrDouble::Live("texture"), 0u);
+  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);
 }
 
 TEST_F(FrameImageLists, BlitsStayInsideTheirImage) {

@@ -1,7 +1,8 @@
 // Input from a playback file or a hostile platform layer: random key,
-// character, button, move, wheel and look-move events, key registrations,
-// focus changes and drags on a random tree whose handlers destroy frames
-// and take the focus, route without a fault.
+// character, button, move, wheel, look-move and cursor events, key
+// registrations, focus changes, drags, drag frames, cursors and tooltips on
+// a random tree whose handlers destroy frames and take the focus, route
+// without a fault.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,9 @@ int FuzzProc(const FrameMsgHdr* hdr, void* data, void* result) {
   FrameId other  = g_frames[g_in->Byte() % g_frames.size()];
   switch (action % 16) {
     case 0:
-      if (FrameIsValid(other) && !FrameIsDestroying(other))
+      // Not a frame still being created (its id may be a reused one).
+      if (FrameIsValid(other) && !FrameIsDestroying(other) &&
+          (FrameGetRecord(other)->state & FRAME_STATE_CREATED))
         FrameDestroy(other);
       break;
     case 1:
@@ -68,6 +71,29 @@ int FuzzProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (hdr->msgId == FRAME_MSG_QUERY_CLOSE && result)
         *(uint32_t*)result = 1;
       break;
+    case 7:
+      if (FrameIsValid(other) && !FrameIsDestroying(other))
+        FrameSetTip(other, 0, FuzzProc, &action, g_in->Byte() % 2);
+      break;
+    case 8:
+      if (FrameIsValid(other))
+        FrameClearTip(other);
+      break;
+    case 9:
+      if (FrameIsValid(other))
+        FrameSetCursor(other, g_in->Byte() % FRAME_CURSORS);
+      break;
+    case 10:
+      if (FrameIsValid(other))
+        FrameSetCursorOverlay(other, L"overlay");
+      break;
+    case 11:
+      if (FrameIsValid(other))
+        FrameClearCursor(other);
+      break;
+    case 12:
+      FrameDragDestroy();
+      break;
     default:
       break;
   }
@@ -83,7 +109,10 @@ EventContext* Setup() {
     GrDouble::Reset();
     FrameInit(GrDouble::Device());
     FrameOnSizeEvent(1920, 1080);
-    atexit([] { PropContextSet(nullptr); });
+    atexit([] {
+      FrameShutdown();  // frees what the cursors keep
+      PropContextSet(nullptr);
+    });
     return ctx;
   }();
   return s_ctx;
@@ -163,8 +192,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FrameId f = g_frames[word % g_frames.size()];
         if (FrameIsValid(f) && !FrameIsDestroying(f))
           FrameDragBegin(f, in.Byte() % 3, in.Byte() & 1, 0, &word, sizeof(word));
+        if (in.Byte() & 1) {
+          FrameDragDestroy();
+          FrameDragCreate(0, FuzzProc, 0, FramePoint{x * 10, y * 10}, FramePoint{16, 16});
+        }
         break;
       }
+      case 9:
+        if (word & 0x80) {
+          // The platform's cursor state, also repeated or damaged.
+          EventDispatch(ctx, EVENT_CURSOR, word & 0x40 ? 1 : 4, &word, true, false);
+          break;
+        }
+        [[fallthrough]];
       default:
         FrameOnUpdateEvent(16);
         FrameOnFrameEvent(&word);
@@ -173,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   g_in = nullptr;
   EventDispatch(ctx, EVENT_MOUSE_LEAVE, 0, nullptr, true, false);
+  FrameDragDestroy();
   for (FrameId f : g_frames)
     if (FrameIsValid(f) && !FrameIsDestroying(f))
       FrameDestroy(f);

@@ -69,7 +69,7 @@ TEST_F(FrameModels, GeometryMatchesTheReferenceTables) {
   EXPECT_EQ(GrDouble::Live("model"), 0u);
   EXPECT_EQ(GrDouble::Live("geoset"), 0u);
   EXPECT_EQ(GrDouble::Live("material"), 0u);
-  EXPECT_EQ(GrDouble::Live("texture"), 0u);
+  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);  // the system cursors' own
 }
 
 TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
@@ -92,10 +92,10 @@ TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
 
   FrameFlushArtCache();
   // The models keep their texture; the next art model loads the file again.
-  EXPECT_EQ(GrDouble::Live("texture"), 1u);
+  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS + 1);
   HGrModel c = IFrame::ModelArtQuad(MathRect{0, 0, 8, 8}, L"ui\\button.tga", dims, pos, dims, 3, 0);
   EXPECT_EQ(GrDouble::TextureLoads(L"ui\\button.tga"), 1u);
-  EXPECT_EQ(GrDouble::Live("texture"), 2u);
+  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS + 2);
   for (HGrModel m : {a, b, c})
     HandleRelease(m);
   FrameShutdown();  // flushes the cache

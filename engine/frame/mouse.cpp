@@ -145,6 +145,17 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
 
 Frame* EnabledOrNone(Frame* frame) { return frame && InputEnabled(frame) ? frame : nullptr; }
 
+// The frame under the mouse, whose tooltip becomes the active one; it
+// counts only when enabled.
+Frame* HitTestTold(const EventMouse& event, uint32_t mask, uint32_t* code) {
+  Frame*  under = HitTest(event, mask, code);
+  FrameId id    = under ? under->msg.frameId : 0;
+  TipSetActive(under);
+  if (under && Find(id) != under)
+    return nullptr;
+  return EnabledOrNone(under);
+}
+
 // Moves the non-client focus; the previous frame leaves first (its handler
 // may destroy the next one).
 void SetNonclientFocus(Frame* next) {
@@ -185,9 +196,12 @@ void SetPointer(Frame** pointer, Frame* next, uint32_t stateBit, uint32_t msgId)
   }
 }
 
+// The hover frame's cursor is shown, or the system cursor without one.
 void SetHover(Frame* next) {
-  if (s_hover != next)
-    SetPointer(&s_hover, next, FRAME_STATE_MOUSE_OVER, FRAME_MSG_MOUSE_HOVER);
+  if (s_hover == next)
+    return;
+  SetPointer(&s_hover, next, FRAME_STATE_MOUSE_OVER, FRAME_MSG_MOUSE_HOVER);
+  CursorMakeActive(s_hover);
 }
 
 void SetDragTarget(Frame* next) {
@@ -213,6 +227,7 @@ void DragFinish(uint32_t result) {
     Send(source, FRAME_MSG_DRAG_END, &msg, nullptr);
   }
   delete[] copy;
+  FrameDragDestroy();
   if (target && s_dragTarget == target && !s_dragSource) {
     s_dragTarget = nullptr;
     ChangeState(target, 0, FRAME_STATE_DRAG_TARGET, 0);
@@ -258,7 +273,7 @@ void LookUp(const EventMouse& event) {
   IFrameTakeHoverDirty();
   uint32_t code = 0;
   if (s_dragSource) {
-    Frame* target = EnabledOrNone(HitTest(event, FRAME_MOUSE_DROP, &code));
+    Frame* target = HitTestTold(event, FRAME_MOUSE_DROP, &code);
     if (!s_dragSource)
       return;
     SetDragTarget(target);
@@ -273,7 +288,7 @@ void LookUp(const EventMouse& event) {
     }
     return;
   }
-  Frame*  under   = EnabledOrNone(HitTest(event, FRAME_MOUSE_HOVER, &code));
+  Frame*  under   = HitTestTold(event, FRAME_MOUSE_HOVER, &code);
   FrameId underId = under ? under->msg.frameId : 0;
   if (event.buttons & ((1u << BUTTON_COUNT) - 1)) {
     CArray<FrameId> holders;
@@ -408,6 +423,7 @@ void OnMouseMove(const EventHdr* hdr, const void* data) {
   EventMouse event;
   if (!ReadMouse(hdr, data, &event))
     return;
+  CursorMouseMove(event);
   s_last = event;
   LookUp(event);
 }

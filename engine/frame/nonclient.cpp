@@ -47,8 +47,10 @@ uint32_t CursorFor(uint32_t code) {
 
 void ChooseCursor(uint32_t code) {
   uint32_t index = CursorFor(code);
-  if (index != s_cursor)
+  if (index != s_cursor) {
     s_cursor = index;
+    CursorSetSystemIndex(index);
+  }
 }
 
 // Sends the change to the frame; whether it is still alive afterwards.

@@ -301,8 +301,12 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
   }
   const MathRect& fr      = frame->m_rect;
   bool            overlap = fminf(fr.x1, G.x1) > fmaxf(fr.x0, G.x0) && fminf(fr.y1, G.y1) > fmaxf(fr.y0, G.y0);
-  if (overlap == !!(frame->state & FRAME_STATE_CLIPPED))
+  if (overlap == !!(frame->state & FRAME_STATE_CLIPPED)) {
+    // Losing visibility takes the focus, whose handler may destroy the frame.
     ChangeState(frame, 0, 0, FRAME_STATE_CLIPPED);
+    if (Find(id) != frame)
+      return;
+  }
 
   MathRect insets;
   GetInsets(frame, &insets);
@@ -426,6 +430,7 @@ void FrameOnSizeEvent(uint32_t width, uint32_t height) {
     return;
   FrameSetScreenSize(width, height);
   FrameRelayoutRoot();
+  CursorRebuild();
   s_clearPending = true;
 }
 

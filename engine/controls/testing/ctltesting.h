@@ -6,8 +6,6 @@
 
 namespace CtlTesting {
 
-// "cursor F c" for every FrameSetCursor call.
-std::vector<std::string>& CursorLog();
 // The graphics calls of the controls that the frame system's double does
 // not record, in order.
 std::vector<std::string>& GrLog();

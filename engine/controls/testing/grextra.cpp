@@ -6,6 +6,17 @@
 
 #include "engine/controls/testing/ctltesting.h"
 
+namespace CtlTesting {
+
+std::vector<std::string>& GrLog() {
+  static std::vector<std::string> s_grLog;
+  return s_grLog;
+}
+
+void Reset() { GrLog().clear(); }
+
+}  // namespace CtlTesting
+
 // Records the slot and the texture transform it takes.
 void GrModelSetTextureTransform(HGrModel, unsigned slot) {
   const GrMatrix* m = GrTransformGetMatrix(GR_TRANSFORM_TEXTURE);

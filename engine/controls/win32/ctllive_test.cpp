@@ -14,7 +14,6 @@
 #include "base/os/exe.h"
 #include "base/os/input.h"
 #include "engine/controls/controls.h"
-#include "engine/controls/ctlcursor.h"
 #include "engine/controls/testing/ctltesting.h"
 #include "engine/event/evtcontext.h"
 #include "engine/frame/frameint.h"
@@ -242,10 +241,6 @@ TEST(CtlWin32, ControlsInADialogTakePostedWindowInput) {
   EXPECT_GE(r.arrowNotes, 3u);
   EXPECT_GE(r.firstRepeat, 0.45);
   EXPECT_EQ(r.afterRelease, 0u);
-  // The text button shows the hand.
-  const std::string hand = "cursor " + std::to_string(r.link) + " " + std::to_string(CTL_CURSOR_HAND);
-  const auto& cursors = CtlTesting::CursorLog();
-  EXPECT_NE(std::find(cursors.begin(), cursors.end(), hand), cursors.end());
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ struct ModelInfo {
   uint32_t                 cachedCount   = 0;  // GrModelQueueRender less GrModelUnqueueRender
   unsigned                 transformSlot = ~0u;
   unsigned                 captures      = 0;
+  GrMatrix                 world = {};  // the world matrix at GrModelSetTransform
+  GrMatrix                 view  = {};  // the view matrix at the last capture
   unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
   // Text models (GrFontBuildTextModel).
   std::wstring             text;
@@ -80,6 +82,8 @@ struct TextureInfo {
   uint32_t              flags;
   std::wstring          file;   // GrTextureLoad's name
   std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
+  std::vector<uint8_t>  dxt1;   // bits given in DXT1
+  unsigned              copyOf = 0;  // GrTextureGetHandle's copy: the source's serial
   std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
 };
 TextureInfo& Texture(HGrTexture texture);
@@ -101,6 +105,13 @@ FontInfo& Font(HGrFont font);
 // East Asian one (U+1100 and up) the whole height, and a control character
 // (below 32) nothing.
 float CharWidth(wchar_t ch, float height);
+
+// Capability flags that GrDeviceGetAdapterInfo reports (Reset keeps them):
+// GR_ADAPTER_HW_CURSOR unless a test sets others.
+void SetAdapterFlags(uint32_t flags);
+// Every GrDeviceSetCursor call: "cursor <texture serial> <hot x> <hot y>",
+// or "cursor none".
+std::vector<std::string>& CursorCalls();
 
 // A texture of the given size for blitting from.
 HGrTexture MakeTexture(uint32_t width, uint32_t height);

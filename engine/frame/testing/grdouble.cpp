@@ -66,6 +66,8 @@ HGrDevice DefaultDevice() {
 
 bool                     s_attached;
 std::vector<std::string> s_log;
+uint32_t                 s_adapterFlags = GR_ADAPTER_HW_CURSOR;
+std::vector<std::string> s_cursorCalls;
 uint32_t                 s_metrics[GR_MODES][GR_METRICS];
 
 void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -97,6 +99,7 @@ void                      Reset() {
   RenderCalls().clear();
   RenderTransforms().clear();
   s_attached = false;
+  s_cursorCalls.clear();
   memset(s_metrics, 0, sizeof(s_metrics));
 }
 
@@ -137,6 +140,9 @@ unsigned Live(const char* kind) {
   return it == s_live.end() ? 0 : it->second;
 }
 
+void SetAdapterFlags(uint32_t flags) { s_adapterFlags = flags; }
+std::vector<std::string>& CursorCalls() { return s_cursorCalls; }
+
 HGrTexture MakeTexture(uint32_t width, uint32_t height) {
   return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
 }
@@ -163,6 +169,22 @@ void GrDeviceSetMetric(HGrDevice device, unsigned mode, unsigned metric, uint32_
   ASSERT(mode < GR_MODES && metric < GR_METRICS);
   s_metrics[mode][metric] = value;
   Add("metric %u %u %u", mode, metric, value);
+}
+
+void GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags) {
+  Dev(device);
+  *outFlags = s_adapterFlags;
+}
+
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot) {
+  Dev(device);
+  if (!texture) {
+    s_cursorCalls.push_back("cursor none");
+    return;
+  }
+  char line[64];
+  snprintf(line, sizeof(line), "cursor %u %g %g", GrDouble::Texture(texture).serial, hotSpot.x, hotSpot.y);
+  s_cursorCalls.push_back(line);
 }
 
 bool GrDeviceValidate(HGrDevice device) {
@@ -262,11 +284,16 @@ void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
 }
 void GrModelSetUserValue(HGrModel model, uint32_t value) { GrDouble::Model(model).userValue = value; }
 void GrModelSetSortKey(HGrModel model, uint32_t value) { GrDouble::Model(model).sortKey = value; }
-void GrModelSetTransform(HGrModel model, unsigned slot) { GrDouble::Model(model).transformSlot = slot; }
+void GrModelSetTransform(HGrModel model, unsigned slot) {
+  GrDouble::ModelInfo& info = GrDouble::Model(model);
+  info.transformSlot = slot;
+  info.world = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
+}
 void GrModelCaptureTransforms(HGrModel model) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
   ASSERTMSG(info.renderRefCount == 0, "m_renderRefCount == 0");
   ++info.captures;
+  info.view = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
 }
 void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
   for (unsigned i = 0; i < count; ++i)
@@ -314,6 +341,9 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
   if (pixelFormat == GR_FORMAT_ARGB_8888) {
     const uint32_t* p = (const uint32_t*)bits;
     GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
+  } else if (pixelFormat == GR_FORMAT_DXT1) {
+    const uint8_t* p = (const uint8_t*)bits;
+    GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
   }
   return texture;
 }
@@ -335,6 +365,20 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
   HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
   GrDouble::Texture(texture).file = fileName;
   return texture;
+}
+
+// A texture whose image may not be shared (flag 0x40) is copied.
+HGrTexture GrTextureGetHandle(HGrTexture texture) {
+  const GrDouble::TextureInfo& src = GrDouble::Texture(texture);
+  if (!(src.flags & 0x40))
+    return HandleDuplicate(texture);
+  HGrTexture            copy = NewTexture(src.format, src.dims, src.flags);
+  GrDouble::TextureInfo& dst = GrDouble::Texture(copy);
+  unsigned              serial = dst.serial;
+  dst                          = src;
+  dst.serial                   = serial;
+  dst.copyOf                   = src.serial;
+  return copy;
 }
 
 void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,

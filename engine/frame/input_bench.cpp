@@ -1,0 +1,121 @@
+// Input routing with 1,000 and 10,000 frames: a mouse move that hit-tests
+// the draw order and changes the hover frame, a key press and release routed
+// by focus and registrations, and a pass over 10,000 timers; beside them a
+// plain linear scan of the draw list for the frame under a point (the work
+// a hit test cannot avoid).
+#include <cstdio>
+
+#include "base/rtl/bench.h"
+#include "base/rtl/propctx.h"
+#include "engine/event/event.h"
+#include "engine/event/evtcontext.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
+
+namespace {
+
+int Proc(const FrameMsgHdr*, void*, void*) { return 0; }
+
+EventContext* Context() {
+  static EventContext* s_ctx = [] {
+    EventContext* ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
+    PropContextSet(static_cast<PropContext*>(ctx->prop));
+    EventContextTick(ctx, 1000);
+    PropContextSet(static_cast<PropContext*>(ctx->prop));
+    return ctx;
+  }();
+  return s_ctx;
+}
+
+// Groups of 100 frames side by side, each a box of 10 x 10 children.
+void Build(uint32_t count, std::vector<FrameId>* frames) {
+  FrameId group = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i % 100 == 0) {
+      group = FrameCreate(0, 0, (int32_t)i, Proc, 0, nullptr);
+      FrameSetRectOrigin(group, FramePoint{(float)(i / 100 % 16) * 110, (float)(i / 1600 % 10) * 100},
+                         FramePoint{100, 90});
+    } else {
+      FrameId f = FrameCreate(group, 0, (int32_t)i, Proc, 0, nullptr);
+      FrameSetRectOrigin(f, FramePoint{(float)(i % 10) * 9, (float)(i % 100 / 10) * 9}, FramePoint{8, 8});
+      frames->push_back(f);
+    }
+  }
+  FrameLayoutPass();
+  FrCacheRender(0);
+}
+
+// The topmost frame whose rectangle holds the point, by rectangles alone.
+Frame* Scan(const FramePoint& p) {
+  uint32_t      n    = 0;
+  Frame* const* list = FrCacheGetDrawList(&n);
+  for (uint32_t i = n; i--;) {
+    const MathRect& r = list[i]->m_rect;
+    if (r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1)
+      return list[i];
+  }
+  return nullptr;
+}
+
+void Run(uint32_t count) {
+  EventContext* ctx = Context();
+  GrDouble::Reset();
+  FrameInit(GrDouble::Device());
+  FrameOnSizeEvent(1920, 1080);
+  std::vector<FrameId> frames;
+  Build(count, &frames);
+  FramePoint screen;
+  FrameGetScreenSize(&screen);
+
+  // Moves between two children of different groups: each changes the hover.
+  FramePoint points[2] = {{4, 4}, {110 + 13, 13}};
+  unsigned   turn      = 0;
+  double     move      = BenchTime([&] {
+    const FramePoint& p = points[turn++ & 1];
+    EventMouse        e = {5, 0, p.x / screen.x, p.y / screen.y, 0, 0};
+    EventDispatch(ctx, EVENT_MOUSE_MOVE, sizeof(e), &e, true, false);
+  });
+  turn        = 0;
+  Frame* hit  = nullptr;
+  double scan = BenchTime([&] { hit = Scan(points[turn++ & 1]); });
+
+  // A key registered by every tenth frame, the focus on the last one.
+  for (size_t i = 0; i < frames.size(); i += 10)
+    FrameRegisterKey(frames[i], 40, 0);
+  FrameSetFocus(frames.back());
+  double key = BenchTime([&] {
+    EventKey down = {40, 0, 0}, up = {40, 0, 0};
+    EventDispatch(ctx, EVENT_KEY_DOWN, sizeof(down), &down, true, false);
+    EventDispatch(ctx, EVENT_KEY_UP, sizeof(up), &up, true, false);
+  });
+
+  printf("%6u frames: move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s)\n", count, move * 1e6,
+         key * 1e6, scan * 1e6, hit ? "hit" : "miss");
+  FrameShutdown();
+  IFrame::ReleaseFreedIds();
+}
+
+// 10,000 timers that stay pending, on 1,000 frames.
+void RunTimers() {
+  GrDouble::Reset();
+  FrameInit(GrDouble::Device());
+  FrameOnSizeEvent(1920, 1080);
+  std::vector<FrameId> frames;
+  Build(1000, &frames);
+  for (uint32_t i = 0; i < 10000; ++i)
+    FrameSetTimer(frames[i % frames.size()], i, 1e9f);
+  double pass = BenchTime([] { IFrame::TimerPass(0.016f); });
+  printf("10000 timers: pass %8.2f us\n", pass * 1e6);
+  FrameShutdown();
+  IFrame::ReleaseFreedIds();
+}
+
+}  // namespace
+
+int main() {
+  for (uint32_t count : {1000u, 10000u})
+    Run(count);
+  RunTimers();
+  PropContextSet(nullptr);
+  return 0;
+}
