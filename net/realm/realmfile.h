@@ -52,6 +52,15 @@ uint32_t RealmFileSentCount();
 uint32_t RealmFileRequestCount();
 uint32_t RealmFileCancelCount();
 uint32_t RealmFileDeltaCount();  // files sent as deltas
+// Every request packet received, in order: its entries, the files whose
+// sending had started before it, and the files the connection then held
+// (queued or in transfer).
+struct RealmFileRequestSeen {
+  std::vector<uint32_t> fileIds, deltaIds;
+  uint32_t sentBefore;
+  uint32_t held;
+};
+std::vector<RealmFileRequestSeen> RealmFileRequests();
 
 // Connections (the realm core calls these once the first byte named the file
 // protocol).
