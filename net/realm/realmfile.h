@@ -29,6 +29,14 @@ enum RealmFileFault : uint32_t {
   REALM_FILE_FAULT_SILENCE,      // nothing more is sent on the connection
 };
 
+// Signed files (the program and the login library) end in a trailer: the
+// RSA-2048 PKCS #1 v1.5 signature with the project signing key over the
+// SHA-256 of the bytes before it (256 bytes, most significant first), then
+// the four bytes "OvSg".
+#define REALM_SIGNATURE_MAGIC "OvSg"
+enum : uint32_t { REALM_SIGNATURE_BYTES = 256 };
+std::vector<uint8_t> RealmFileSign(const std::vector<uint8_t>& data);
+
 // The data set (shared by every connection).
 void RealmFileReset();
 void RealmFileSetHello(uint32_t programFileId, uint32_t tableFileId, uint32_t spare);
