@@ -141,6 +141,12 @@ class FileCliWine : public ::testing::Test {
     FileCliStart(m_archive, 0, nullptr);
     m_started = true;
   }
+  // Only 127.0.0.1 takes connections: no faster server can replace it when
+  // a loaded machine delays the first hellos.
+  void OnlyFirstHost() {
+    ASSERT_TRUE(RealmSetHostUp(2, false));
+    ASSERT_TRUE(RealmSetHostUp(3, false));
+  }
   bool Signalled(uint32_t seq) {
     std::lock_guard<std::mutex> lock(s_mutex);
     return std::find(s_signals.begin(), s_signals.end(), seq) != s_signals.end();
@@ -216,6 +222,7 @@ TEST_F(FileCliWine, RequestHelloTableClosureBatchesAndDeltas) {
     Write(OldId(i), 0, Old(i));
     ASSERT_TRUE(FileLink(m_archive, BaseId(i), OldId(i)));
   }
+  OnlyFirstHost();
   Start();
   uint32_t seq = Request({BaseId(39)});
   ASSERT_TRUE(Finished(seq));
@@ -257,6 +264,7 @@ TEST_F(FileCliWine, RequestHelloTableClosureBatchesAndDeltas) {
 }
 
 TEST_F(FileCliWine, ThresholdParksAndParkedFilesAreWrittenWithoutDownload) {
+  OnlyFirstHost();
   Start();
   FileCliSetMode(2);
   uint32_t seq = Request({BaseId(5), BaseId(6)}, 1 | FILECLI_REQUEST_NO_DEPS);
@@ -290,6 +298,7 @@ TEST_F(FileCliWine, ThresholdParksAndParkedFilesAreWrittenWithoutDownload) {
 
 TEST_F(FileCliWine, CancellingTheLastTaskSendsOneCancelAll) {
   RealmFileAddFault(FileId(9), REALM_FILE_FAULT_SILENCE);
+  OnlyFirstHost();
   Start();
   uint32_t seq = Request({BaseId(9), BaseId(10)}, 1 | FILECLI_REQUEST_NO_DEPS);
   ASSERT_TRUE(WaitFor([] { return RealmFileRequestCount() >= 2; }));
@@ -340,6 +349,7 @@ TEST_F(FileCliWine, BadCrcIsAskedWholeThenFromAnotherServer) {
   Write(OldId(12), 0, Old(12));
   ASSERT_TRUE(FileLink(m_archive, BaseId(12), OldId(12)));
   RealmFileAddFault(FileId(12), REALM_FILE_FAULT_CRC);
+  OnlyFirstHost();
   Start();
   uint32_t seq = Request({BaseId(12)}, 1 | FILECLI_REQUEST_NO_DEPS);
   ASSERT_TRUE(Finished(seq));
@@ -353,7 +363,10 @@ TEST_F(FileCliWine, BadCrcIsAskedWholeThenFromAnotherServer) {
   EXPECT_EQ(deltas, (std::vector<uint32_t>{OldId(12), 0}));
   EXPECT_EQ(Selections().size(), 1u);  // one bad copy keeps the server
 
-  // Wrong twice: the second time it is asked of another server.
+  // Wrong twice: the second time it is asked of another server (the only
+  // one that now takes connections).
+  ASSERT_TRUE(RealmSetHostUp(2, true));
+  ASSERT_TRUE(RealmSetHostUp(1, false));
   RealmFileAddFault(FileId(13), REALM_FILE_FAULT_CRC);
   RealmFileAddFault(FileId(13), REALM_FILE_FAULT_CRC);
   seq = Request({BaseId(13)}, 1 | FILECLI_REQUEST_NO_DEPS);
@@ -361,10 +374,12 @@ TEST_F(FileCliWine, BadCrcIsAskedWholeThenFromAnotherServer) {
   ExpectPresent(13);
   std::vector<std::wstring> current = Selections();
   ASSERT_EQ(current.size(), 2u);
-  EXPECT_NE(current[0], current[1]);
+  EXPECT_NE(current[1].find(L"127.0.0.2:"), std::wstring::npos);
+  EXPECT_EQ(RealmFileRequests().back().fileIds, std::vector<uint32_t>{FileId(13)});
 }
 
 TEST_F(FileCliWine, DuplicateAndUnsolicitedFilesCloseTheConnection) {
+  OnlyFirstHost();
   Start();
   uint32_t seq = Request({BaseId(16)}, 1 | FILECLI_REQUEST_NO_DEPS);
   ASSERT_TRUE(Finished(seq));
