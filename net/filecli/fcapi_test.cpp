@@ -238,6 +238,38 @@ TEST_F(FileCli, BatchesOfSixteenAtMostThirtyTwoOutstanding) {
   EXPECT_EQ(progress.preparing, 0u);
 }
 
+// Files that finish at index 0 and beyond the dispatch index leave the task
+// without moving where its dispatch goes on.
+TEST_F(FileCli, FilesFinishingAroundTheDispatchIndexKeepTheTaskDispatching) {
+  PutTable(Table(20000, 40));
+  g_arc.parked = {0x10000 + 20000 + 35};  // held locally: written without a request
+  Hello();
+  std::vector<uint32_t> bases;
+  for (uint32_t i = 0; i < 40; ++i)
+    bases.push_back(20000 + i);
+  uint32_t seq = Request(bases.data(), 40, 1);
+  ASSERT_EQ(BatchSizes(), (std::vector<size_t>{16, 16}));
+  Write(0x10000 + 20000 + 35);  // beyond the index (32)
+  EXPECT_EQ(Receive(0x10000 + 20000), 1u);
+  Write(0x10000 + 20000);       // index 0
+  for (uint32_t i = 1; i < 16; ++i)
+    EXPECT_EQ(Receive(0x10000 + 20000 + i), 1u);
+  ASSERT_EQ(BatchSizes(), (std::vector<size_t>{16, 16, 7}));
+  Batch expected;
+  for (uint32_t i = 32; i < 40; ++i)
+    if (i != 35)
+      expected.push_back({0x10000 + 20000 + i, 0});
+  EXPECT_EQ(g_srv.batches[2], expected);
+  for (uint32_t i = 1; i < 40; ++i)
+    if (i != 35 && i >= 16) {
+      EXPECT_EQ(Receive(0x10000 + 20000 + i), 1u);
+    }
+  for (uint32_t i = 1; i < 40; ++i)
+    if (i != 35)
+      Write(0x10000 + 20000 + i);
+  EXPECT_EQ(g_signals, (std::vector<uint32_t>{seq}));
+}
+
 TEST_F(FileCli, PresentFilesAreSkippedAndSharedFilesAskedOnce) {
   PutTable(Table(100, 4, 200));  // 200 needs 100..103
   g_arc.present = {0x10000 + 101};

@@ -70,7 +70,10 @@ enum : uint32_t {
 };
 
 const uint32_t s_dns2dc[NAME_COUNT] = {0, 1, 2, 0, 0, 0, 2, 2, 2, 1, 1, 1};
-const uint32_t s_ports[2] = {6112, 80};
+// A server that failed is tried next on the other port of this pair: the
+// configured port and 80 (6112 and 80 when 80 is configured), so that a
+// configured port is not lost after one failure.
+uint32_t s_ports[2] = {FCSRV_DEFAULT_PORT, 80};
 const uint32_t s_windowInit[2] = {0x4000, 512};
 const uint32_t s_turnMs[2] = {10000, 500};
 
@@ -199,6 +202,10 @@ void ReadPort() {
     s_port = ProfileGetUnsigned(profile, L"File", L"ClientPort", FCSRV_DEFAULT_PORT);
     HandleClose(profile);
     FileFreeBuffer(file, data);
+    if (!s_port || s_port > 0xFFFF) {
+      LogMsg(2, "FcSrv: stored file-server port %u is no port; using %u", s_port, FCSRV_DEFAULT_PORT);
+      s_port = FCSRV_DEFAULT_PORT;
+    }
   }
   FileClose(file);
 }
@@ -233,6 +240,13 @@ void TakePort(FcSrv* srv) {
   s_port = port;
   if (!s_portCountdown)
     s_portCountdown = PORT_COUNTDOWN;
+}
+
+// The server's address and port for log lines.
+void LogServer(const char* what, const FcSrv* srv) {
+  wchar_t text[64];
+  ExeAddrToString(&srv->addr, text, 64, 1);
+  LogMsg(1, "FcSrv: %s %ls (group %u)", what, text, srv->group);
 }
 
 void Disconnect(FcSrv* srv) {
@@ -286,6 +300,7 @@ void Connect(uint32_t group) {
         }
         ++s_connects;
         ++s_groupConnects[g];
+        LogServer("connecting to", pick);
         uint8_t opening[OPENING_BYTES] = {1, 0, 0, 0, 0, FIRST_SEQUENCE, 0, 16, 0};
         PutWord(opening + 9, ProgramGetId());
         uint32_t id = 0;
@@ -313,7 +328,9 @@ void Select(Outbox* out) {
       uint32_t ago = now - srv->lastAttempt;
       if (srv->flags & SRV_READY) {
         ++ready;
-        if (!best || srv->latency < best->latency)
+        // One being disconnected stays ready until it has closed (so it
+        // keeps its port) but is no candidate.
+        if (!srv->closing && (!best || srv->latency < best->latency))
           best = srv;
       }
       if ((srv->flags & SRV_READY) || (ago >= 3001 && ago <= 9999))
@@ -335,11 +352,10 @@ void Select(Outbox* out) {
   }
   for (uint32_t g = 0; g < GROUP_COUNT; ++g)
     for (FcSrv* srv : s_groups[g])
-      if (srv != best) {
+      if (srv != best)
         Disconnect(srv);
-        srv->flags &= ~SRV_READY;
-      }
   s_curr = best;
+  LogServer("current server", best);
   best->lastReceive = best->lastActivity = now;
   if (best->advertised != best->windows[s_windowMode])
     SendWindow(best, best->windows[s_windowMode]);
@@ -556,6 +572,7 @@ bool Receive(FcSrv* srv, const uint8_t* data, uint32_t bytes, uint32_t* consumed
 }
 
 void ConnectFailed(FcSrv* srv, Outbox* out) {
+  LogServer("cannot connect to", srv);
   srv->pendingConnect = 0;
   --s_connects;
   --s_groupConnects[srv->group];
@@ -608,6 +625,7 @@ uint32_t FcSrvNotify(ExeSocket* socket, unsigned code, void* record, uintptr_t* 
         ExeSockDelete(socket);
         if (!srv || srv->socket != socket)
           break;
+        LogServer("closed", srv);
         srv->socket = nullptr;
         srv->closing = false;
         if (!(srv->flags & SRV_READY))
@@ -744,6 +762,7 @@ void FcSrvStart(HArchive archive, uint32_t hostFlags) {
   s_archive = archive;
   s_hostFlags = hostFlags;
   ReadPort();
+  s_ports[0] = s_port == 80 ? FCSRV_DEFAULT_PORT : s_port;
   Lookup(true);
   ExeTimerCreate(&s_timer, Timer, TIMER_MS, 0, context);
 }

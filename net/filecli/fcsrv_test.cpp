@@ -328,6 +328,50 @@ TEST_F(FcSrvTest, FastServersAreTakenAtOnceSlowOnesWhenGroupsSettle) {
   EXPECT_EQ(g_servers[0].a, 0x9001u);
 }
 
+// Latencies count from each server's own connect attempt: the names
+// resolve 60 and 80 ms after the first, so their hellos at 140 ms measure
+// 80 and 60 ms.
+TEST_F(FcSrvTest, AFasterServerReplacesTheCurrentOneOnlyByFiftyMilliseconds) {
+  Start();
+  uint32_t t0 = g_now;
+  Resolve(1, 1);
+  g_now = t0 + 60;
+  Resolve(2, 2);
+  g_now = t0 + 80;
+  Resolve(3, 3);
+  ExeSocket* a = Accept(1);
+  g_now = t0 + 120;
+  Send(a, Hello(0xF1, 0x9001, 0x9002));
+  ASSERT_EQ(g_servers.size(), 1u);  // below 200 ms: taken at once, groups unsettled
+  EXPECT_EQ(g_servers[0].a, 0x9001u);
+  // The other connects were under way and complete now.
+  ExeSocket* b = Accept(2);
+  ExeSocket* c = Accept(3);
+  g_now = t0 + 140;
+  Send(b, Hello(0xF1, 0x9011, 0x9002));  // 80 ms: 120 < 80 + 50, kept
+  EXPECT_EQ(g_servers.size(), 1u);
+  EXPECT_EQ(FcSrvGetState(), FILECLI_STATE_CONNECTED);
+  Send(c, Hello(0xF1, 0x9021, 0x9002));  // 60 ms: replaces it
+  ASSERT_EQ(g_servers.size(), 3u);
+  EXPECT_EQ(g_servers[1].a, 0u);  // the old server is closed first
+  EXPECT_EQ(g_servers[2].a, 0x9021u);
+  EXPECT_FALSE(HostSockIsOpen(a));
+  EXPECT_FALSE(HostSockIsOpen(b));
+  EXPECT_TRUE(HostSockIsOpen(c));
+}
+
+TEST_F(FcSrvTest, AServerAnsweringIn150MsIsTakenAtOnce) {
+  Start();
+  Resolve(1, 1);
+  Resolve(2, 2);
+  ExeSocket* a = Accept(1);
+  Accept(2);  // group 1 has not settled
+  g_now += 150;
+  Send(a, Hello(0xF1, 0x9001, 0x9002));
+  ASSERT_EQ(g_servers.size(), 1u);
+  EXPECT_EQ(g_servers[0].a, 0x9001u);
+}
+
 TEST_F(FcSrvTest, PortComesFromTheProfileAndIsWrittenBackKeepingTheRest) {
   remove("fcsrv_test.dat");
   m_archive = ArchiveFileOpen(L"fcsrv_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);

@@ -39,6 +39,7 @@ std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> s_stored;
 std::multimap<uint32_t, uint32_t> s_faults;
 uint32_t s_hello[3] = {REALM_FILE_PROGRAM_ID, 0, 0};
 uint32_t s_sent, s_requests, s_cancels, s_deltas;
+std::vector<RealmFileRequestSeen> s_requestLog;
 
 void Put(std::vector<uint8_t>* b, uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -203,10 +204,17 @@ bool Handle(RealmFileConn* f, const uint8_t* p, uint32_t length) {
       uint32_t n = (length - 4) / 8;
       if (!n || n > 16 || length != 4 + 8 * n)
         return false;
-      for (uint32_t i = 0; i < n; ++i)
+      RealmFileRequestSeen seen;
+      for (uint32_t i = 0; i < n; ++i) {
         f->queue.push_back({Get(p + 4 + 8 * i), Get(p + 8 + 8 * i)});
+        seen.fileIds.push_back(Get(p + 4 + 8 * i));
+        seen.deltaIds.push_back(Get(p + 8 + 8 * i));
+      }
+      seen.held = (uint32_t)f->queue.size() + (f->sending ? 1 : 0);
       CCritSectScope lock(Lock());
       s_requests += n;
+      seen.sentBefore = s_sent;
+      s_requestLog.push_back(std::move(seen));
       return true;
     }
     case 7:
@@ -250,6 +258,7 @@ void RealmFileReset() {
   s_hello[0] = REALM_FILE_PROGRAM_ID;
   s_hello[1] = s_hello[2] = 0;
   s_sent = s_requests = s_cancels = s_deltas = 0;
+  s_requestLog.clear();
 }
 
 void RealmFileSetHello(uint32_t programFileId, uint32_t tableFileId, uint32_t spare) {
@@ -350,6 +359,10 @@ uint32_t RealmFileRequestCount() {
 uint32_t RealmFileDeltaCount() {
   CCritSectScope lock(Lock());
   return s_deltas;
+}
+std::vector<RealmFileRequestSeen> RealmFileRequests() {
+  CCritSectScope lock(Lock());
+  return s_requestLog;
 }
 uint32_t RealmFileCancelCount() {
   CCritSectScope lock(Lock());

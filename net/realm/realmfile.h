@@ -29,6 +29,9 @@ enum RealmFileFault : uint32_t {
   REALM_FILE_FAULT_SILENCE,      // nothing more is sent on the connection
 };
 
+// The program and the login library are served signed (RealmSign,
+// net/realm/realmauth.h).
+
 // The data set (shared by every connection).
 void RealmFileReset();
 void RealmFileSetHello(uint32_t programFileId, uint32_t tableFileId, uint32_t spare);
@@ -52,6 +55,15 @@ uint32_t RealmFileSentCount();
 uint32_t RealmFileRequestCount();
 uint32_t RealmFileCancelCount();
 uint32_t RealmFileDeltaCount();  // files sent as deltas
+// Every request packet received, in order: its entries, the files whose
+// sending had started before it, and the files the connection then held
+// (queued or in transfer).
+struct RealmFileRequestSeen {
+  std::vector<uint32_t> fileIds, deltaIds;
+  uint32_t sentBefore;
+  uint32_t held;
+};
+std::vector<RealmFileRequestSeen> RealmFileRequests();
 
 // Connections (the realm core calls these once the first byte named the file
 // protocol).

@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
       if (data.empty())
         return Usage();
       // The program under base id 4102 with the hello's program file id; the
-      // login library under its own base id.
+      // login library under its own base id. Both go signed.
       uint32_t base = program ? REALM_FILE_PROGRAM_BASE : REALM_FILE_LOGIN_BASE;
+      data = RealmSign(data.data(), (uint32_t)data.size());
       RealmFileAdd(program ? programFileId : 0x5C000 + (uint32_t)(data.size() & 0xFFF), base, data);
       files = true;
     } else if (!strcmp(argv[i], "--hello") && i + 1 < argc) {

@@ -19,11 +19,48 @@ struct Client {
   bool       failed;
 };
 
+constexpr uint32_t kHosts = 3;  // 127.0.0.1 to 127.0.0.3
+
 std::thread           s_thread;
 std::atomic<bool>     s_stop;
 std::atomic<uint32_t> s_accepted;
-SOCKET                s_listener = INVALID_SOCKET;
+std::atomic<uint32_t> s_acceptedOn[kHosts];
+// Listeners by host, owned by the loop once it runs. A change asked for is
+// numbered (s_asked); the loop applies the wanted states and reports the
+// latest number it has seen applied (s_applied).
+SOCKET                s_listeners[kHosts] = {INVALID_SOCKET, INVALID_SOCKET, INVALID_SOCKET};
+std::atomic<bool>     s_wantUp[kHosts];
+std::atomic<bool>     s_isUp[kHosts];
+std::atomic<uint32_t> s_asked, s_applied;
 uint32_t              s_port;
+
+SOCKET Listen(uint32_t host, uint32_t port) {
+  SOCKET fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + host);
+  addr.sin_port = htons((u_short)port);
+  if (fd != INVALID_SOCKET && !bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) && !listen(fd, 16))
+    return fd;
+  if (fd != INVALID_SOCKET)
+    closesocket(fd);
+  return INVALID_SOCKET;
+}
+
+void ApplyHosts() {
+  for (uint32_t h = 0; h < kHosts; ++h) {
+    bool up = s_listeners[h] != INVALID_SOCKET;
+    if (s_wantUp[h] && !up) {
+      s_listeners[h] = Listen(h + 1, s_port);
+      if (s_listeners[h] == INVALID_SOCKET)
+        LogMsg(2, "Realm: cannot listen on 127.0.0.%u:%u", h + 1, s_port);
+    } else if (!s_wantUp[h] && up) {
+      closesocket(s_listeners[h]);
+      s_listeners[h] = INVALID_SOCKET;
+    }
+    s_isUp[h] = s_listeners[h] != INVALID_SOCKET;
+  }
+}
 
 void WriteToSocket(void* param, const void* data, uint32_t bytes) {
   Client* c = static_cast<Client*>(param);
@@ -51,23 +88,35 @@ void Loop() {
   std::vector<Client*> clients;
   uint32_t number = 0;
   while (!s_stop) {
+    uint32_t asked = s_asked.load();
+    ApplyHosts();
+    s_applied.store(asked);
     fd_set r;
     FD_ZERO(&r);
-    FD_SET(s_listener, &r);
+    for (SOCKET l : s_listeners)
+      if (l != INVALID_SOCKET)
+        FD_SET(l, &r);
     for (Client* c : clients)
       FD_SET(c->fd, &r);
-    timeval tv{0, 50000};
+    timeval tv{0, 20000};
+    if (!r.fd_count) {
+      Sleep(20);
+      continue;
+    }
     if (select(0, &r, nullptr, nullptr, &tv) == SOCKET_ERROR)
       break;
-    if (FD_ISSET(s_listener, &r)) {
-      SOCKET fd = accept(s_listener, nullptr, nullptr);
-      if (fd != INVALID_SOCKET && clients.size() < FD_SETSIZE - 1) {
+    for (uint32_t h = 0; h < kHosts; ++h) {
+      if (s_listeners[h] == INVALID_SOCKET || !FD_ISSET(s_listeners[h], &r))
+        continue;
+      SOCKET fd = accept(s_listeners[h], nullptr, nullptr);
+      if (fd != INVALID_SOCKET && clients.size() < FD_SETSIZE - 1 - kHosts) {
         BOOL on = TRUE;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         Client* c = new Client{fd, nullptr, false};
         c->conn = RealmConnCreate(WriteToSocket, c, ++number);
         clients.push_back(c);
         ++s_accepted;
+        ++s_acceptedOn[h];
       } else if (fd != INVALID_SOCKET) {
         closesocket(fd);
       }
@@ -107,23 +156,48 @@ uint32_t RealmStart() {
   WSADATA wsa;
   if (WSAStartup(MAKEWORD(2, 2), &wsa))
     return 0;
-  s_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  int len = sizeof(addr);
-  if (s_listener == INVALID_SOCKET || bind(s_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) ||
-      listen(s_listener, 16) || getsockname(s_listener, reinterpret_cast<sockaddr*>(&addr), &len)) {
-    LogMsg(2, "Realm: cannot listen: %d", WSAGetLastError());
-    if (s_listener != INVALID_SOCKET)
-      closesocket(s_listener);
-    s_listener = INVALID_SOCKET;
+  // The system picks a port on 127.0.0.1; the other hosts take the same one
+  // when they can, else the three try again together.
+  for (int attempt = 0; attempt < 8 && !s_port; ++attempt) {
+    SOCKET first = Listen(1, 0);
+    sockaddr_in addr{};
+    int len = sizeof(addr);
+    if (first == INVALID_SOCKET || getsockname(first, reinterpret_cast<sockaddr*>(&addr), &len)) {
+      LogMsg(2, "Realm: cannot listen: %d", WSAGetLastError());
+      if (first != INVALID_SOCKET)
+        closesocket(first);
+      break;
+    }
+    uint32_t port = ntohs(addr.sin_port);
+    SOCKET others[kHosts - 1];
+    bool all = true;
+    for (uint32_t h = 2; h <= kHosts; ++h)
+      all = (others[h - 2] = Listen(h, port)) != INVALID_SOCKET && all;
+    if (all || attempt == 7) {
+      s_listeners[0] = first;
+      for (uint32_t h = 2; h <= kHosts; ++h)
+        s_listeners[h - 1] = others[h - 2];
+      s_port = port;
+      if (!all)
+        LogMsg(2, "Realm: listening on 127.0.0.1:%u only", port);
+      break;
+    }
+    closesocket(first);
+    for (SOCKET o : others)
+      if (o != INVALID_SOCKET)
+        closesocket(o);
+  }
+  if (!s_port) {
+    WSACleanup();
     return 0;
   }
-  s_port = ntohs(addr.sin_port);
+  for (uint32_t h = 0; h < kHosts; ++h) {
+    s_wantUp[h] = s_listeners[h] != INVALID_SOCKET;
+    s_acceptedOn[h] = 0;
+  }
   s_stop = false;
   s_accepted = 0;
+  s_asked = s_applied = 0;
   s_thread = std::thread(Loop);
   return s_port;
 }
@@ -133,10 +207,25 @@ void RealmStop() {
     return;
   s_stop = true;
   s_thread.join();
-  closesocket(s_listener);
-  s_listener = INVALID_SOCKET;
+  for (SOCKET& l : s_listeners)
+    if (l != INVALID_SOCKET) {
+      closesocket(l);
+      l = INVALID_SOCKET;
+    }
   s_port = 0;
   WSACleanup();
 }
 
 uint32_t RealmAcceptedCount() { return s_accepted; }
+
+uint32_t RealmAcceptedOn(uint32_t host) { return host >= 1 && host <= kHosts ? s_acceptedOn[host - 1].load() : 0; }
+
+bool RealmSetHostUp(uint32_t host, bool up) {
+  if (!s_port || host < 1 || host > kHosts)
+    return false;
+  s_wantUp[host - 1] = up;
+  uint32_t asked = s_asked.fetch_add(1) + 1;
+  while (s_applied.load() < asked)
+    Sleep(5);
+  return s_isUp[host - 1] == up;
+}

@@ -270,7 +270,10 @@ static void SocketRead(ExeSocket* s) {
         s->recvFill -= record.consumed;
       }
       if (!keep) {
+        // The close is reported from here: after shutting down both ways
+        // the system need not signal it (Wine does not always).
         shutdown(s->sock, SD_BOTH);
+        PostClose(s);
         return;
       }
       continue;
