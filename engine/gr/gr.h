@@ -175,8 +175,46 @@ enum : uint32_t {
 constexpr uint32_t GR_FVF_TEXCOORDS(unsigned n) {
   return ((1u << n) - 1) << 8;
 }
+// The number of texture sets: the index of the highest set bit of bits 8-15
+// less 7, 0 without texture bits.
+constexpr unsigned GR_FVF_TEXCOORD_COUNT(uint32_t fvf) {
+  unsigned n = 0;
+  for (uint32_t bits = (fvf & 0xFF00) >> 8; bits; bits >>= 1)
+    ++n;
+  return n;
+}
 // Bytes of one vertex of the format; the one size every module uses.
 unsigned GrFvfGetVertexSize(uint32_t fvf);
+// Whether a format from data may be used: a position, texture sets in one run
+// from set 0, neither bit 7 nor bits 16-31. Only such formats have one size.
+bool     GrFvfIsValid(uint32_t fvf);
+// Whether every group word of count vertices of a grouped format is below
+// 256, the groups the converters can tell apart.
+bool     GrFvfGroupsValid(const void* vertices, uint32_t fvf, unsigned count);
+// The format of a geoset: position, n texture sets, a normal when asked, a
+// group index when there is more than one group.
+void     GrFvfBuild(bool normal, unsigned texCount, unsigned groupCount, uint32_t* outFvf, unsigned* outSize);
+// A unit vector as 0x00XXYYZZ, each component c as floor(((float)(1.5 +
+// 0.4999995 c) - 1) * 256): -1 gives 0, 0 gives 128, 1 gives 255.
+uint32_t GrFvfPackVector(const float v[3]);
+// Writes count vertices of destFvf, from vertex first of dest on, from count
+// vertices of sourceFvf. Elements the source lacks are zero; a tangent frame
+// is packed from a source normal, tangent and bitangent. With transform, or
+// when groups are dropped, positions and direction vectors go through the
+// matrix of each vertex's group (low byte of the group word; matrix 0
+// without groups). A grouped destination is never transformed into.
+void     ConvertFvf(void* dest, unsigned first, uint32_t destFvf, const void* source, uint32_t sourceFvf,
+                    unsigned count, const GrMatrix* matrices, bool transform);
+// Transforms texture set texCoord of count vertices from first on in place by
+// the 2-D part of m (rows 0 and 1, translation in column 3).
+void     GrFvfTransformTexCoord(void* vertices, unsigned first, uint32_t fvf, unsigned texCoord, unsigned count,
+                                const GrMatrix& m);
+// Back-end callbacks: conversion without transform, and per-vertex distances
+// to plane 0 or, for a grouped format, to the plane of the group word.
+void     DdiFvfConvert(void* dest, uint32_t destFvf, const void* source, uint32_t sourceFvf, unsigned count,
+                       const GrMatrix* matrices);
+void     DdiFvfPlaneDistances(float* out, const void* vertices, uint32_t fvf, unsigned count,
+                              const GrPlane* planes);
 
 // Device.
 void     GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags);
