@@ -161,6 +161,65 @@ struct GrBound {
 // out[r] = m[r][0..2] . v; the translation is not applied.
 void GrMatrixRotateVector(const GrMatrix& m, const float v[3], float out[3]);
 
+// Matrix operations. Out may not alias an input unless stated. Lengths use
+// the approximate square roots except in GrMatrixLookAlong.
+void      GrMatrixIdentity(GrMatrix* m);
+// Copies the rows and classifies them: rotation when an off-diagonal term is
+// set, scale when a row's squared length differs from 1 by more than 0.01.
+void      GrMatrixSetRows(GrMatrix* m, const float row0[4], const float row1[4], const float row2[4]);
+// Rows (a.x, a.y, 0, a.z), (b.x, b.y, 0, b.z), (0, 0, 1, 0).
+void      GrMatrixSet2d(GrMatrix* m, const float a[3], const float b[3]);
+// A view looking along f from p, up hint h.
+void      GrMatrixLookAlong(GrMatrix* m, const GrPoint3& p, const GrPoint3& f, const GrPoint3& h);
+// out = a * b (b applies first).
+void      GrMatrixMultiply(GrMatrix* out, const GrMatrix& a, const GrMatrix& b);
+GrMatrix* GrMatrixMultiplyInto(GrMatrix* out, const GrMatrix& a, const GrMatrix& b);
+// out = m * N and out = N * m, N the given rows; flags are ORed in.
+void      GrMatrixPostMultiplyRows(GrMatrix* out, const GrMatrix& m, const float row0[4], const float row1[4],
+                                   const float row2[4], uint32_t flags);
+void      GrMatrixPreMultiplyRows(GrMatrix* out, const float row0[4], const float row1[4], const float row2[4],
+                                  uint32_t flags, const GrMatrix& m);
+// out = translation(v) * m and out = m * translation(v); out may be m.
+void      GrMatrixPreTranslate(GrMatrix* out, const GrPoint3& v, const GrMatrix& m);
+void      GrMatrixPostTranslate(GrMatrix* out, const GrMatrix& m, const GrPoint3& v);
+// In place. The rigid inverse takes a rotation with uniform scale; the
+// general one gives the zero matrix for a singular 3 x 3. Flags are kept.
+void      GrMatrixInverseRigid(GrMatrix* m);
+void      GrMatrixInverse(GrMatrix* m);
+float     GrMatrixGetMaxScale(const GrMatrix& m);
+// Strip flags: 1 drops the translation, 2 the rotation (leaving the row
+// lengths on the diagonal), 4 the scale.
+enum : uint32_t { GR_STRIP_TRANSLATION = 1, GR_STRIP_ROTATION = 2, GR_STRIP_SCALE = 4 };
+void      GrMatrixStrip(GrMatrix* m, uint32_t stripFlags);
+// R^T (p - T) and R^T v, divided by the squared scale of a scaled matrix.
+void      GrMatrixInverseTransformPoint(const GrMatrix& m, GrPoint3* out, const GrPoint3& p);
+void      GrMatrixInverseTransformVector(const GrMatrix& m, GrPoint3* out, const GrPoint3& v);
+// The plane through three points, n = normalised (p2 - p1) x (p0 - p1); the
+// zero plane when they span none.
+void      GrPlaneFromPoints(GrPlane* out, const GrPoint3& p0, const GrPoint3& p1, const GrPoint3& p2);
+
+// Bounds. A builder given a non-finite value gives the empty bound.
+enum { GR_BOUND_TOLERANCE = 1 };
+void  GrBoundClear(GrBound* b);
+void  GrBoundFromBox(GrBound* b, const GrPoint3& min, const GrPoint3& max);
+void  GrBoundFromPoints(GrBound* b, unsigned count, const GrPoint3* first, unsigned strideBytes);
+void  GrBoundFromSpheres(GrBound* b, unsigned count, const GrSphere* spheres);
+float GrBoundPlaneDistance(const GrBound& b, const GrPlane& plane);
+// True when the box overlaps min..max on every axis (strictly).
+bool  GrBoundOverlapsBox(const GrBound& b, const GrPoint3& min, const GrPoint3& max);
+// True when the sphere reaches the cone whose radius grows by slope per unit
+// along the unit axis from the apex.
+bool  GrSphereTouchesCone(const GrSphere& s, const GrPoint3& apex, const GrPoint3& axis, float slope);
+// Distance along the ray to its entry into the sphere: 0 from inside,
+// +infinity when it misses.
+float GrSphereRayEntry(const GrSphere& s, const GrPoint3& origin, const GrPoint3& dir);
+// Frustum planes left, bottom, right, top, far (normals out) and occluder
+// planes in groups of five. True when the bound may be visible; then
+// outSortDepth is the projection depth of its nearest point. A non-finite
+// bound is culled.
+bool  GrBoundCull(const GrBound& b, const GrPlane planes[5], float depth, unsigned occluderPlaneCount,
+                  const GrPlane* occluders, float* outSortDepth);
+
 // Vertex formats: elements are packed in the order of these bits, then the
 // texture sets 0 to 7 (0x100 << k).
 enum : uint32_t {
