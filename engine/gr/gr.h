@@ -336,8 +336,34 @@ HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const 
                              const uint32_t* textureFlags, const void* reserved0, const void* reserved1,
                              uint32_t materialFlags, unsigned sortOrder);
 HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags);
+// Geosets: triangles over vertices stored sorted by group. Flags: the geoset
+// takes over the index or vertex block (from MemAlloc) instead of copying.
+// Data that is not sound (format, counts, groups, indices) is refused with
+// a log line: creation gives null, GrGeosetSetData false and no change.
+enum : uint32_t { GR_GEOSET_OWN_INDICES = 0x1, GR_GEOSET_OWN_VERTICES = 0x2 };
 HGrGeoset   GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices,
                            unsigned indexCount, const uint16_t* indices, uint32_t flags);
+HGrGeoset   GrGeosetCreateGrouped(unsigned vertexCount, uint32_t vertexFormat, const void* vertices,
+                                  unsigned indexCount, const uint16_t* indices, unsigned groupCount,
+                                  const uint32_t* groupTransformCounts, unsigned transformIndexCount,
+                                  const uint32_t* transformIndices, uint32_t flags);
+HGrGeoset   GrGeosetCreateCopy(HGrGeoset source, unsigned indexCount, const uint16_t* indices, uint32_t flags);
+// New indices over the first activeVertexCount vertices; devices read the
+// geoset again.
+bool        GrGeosetSetData(HGrGeoset geoset, unsigned indexCount, const uint16_t* indices,
+                            unsigned activeVertexCount, uint32_t flags);
+// Hit queries on the geoset placed by the current matrix of transform 2:
+// the nearest front-facing triangle along the unit direction nearer than
+// *dist, which then becomes its depth; 1 when found. A spread widens the ray
+// to the cone of radius spread * depth, a radius to a cylinder.
+int         GrGeosetRayTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float spread,
+                            float* dist);
+int         GrGeosetCylinderTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                                 float* dist);
+// Appends the stored positions of every front-facing triangle that the ray
+// or cylinder meets in front of the origin, three per triangle.
+void        GrGeosetCollectTriangles(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                                     CArray<GrPoint3>* out);
 HGrModel    GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                                 const void* reserved0, const void* reserved1);
 void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);

@@ -15,7 +15,8 @@ GROUPS, COUNT = 5, 40
 
 
 def f(x):
-    return "%.9gf" % np.float32(x)
+    t = "%.9g" % np.float32(x)
+    return t + ("f" if any(c in t for c in ".e") else ".0f")
 
 
 def unit(v):
