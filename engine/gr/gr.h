@@ -13,6 +13,7 @@ DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
+DECLARE_HANDLE_TYPE(HGrDynaset);   // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
 
@@ -364,6 +365,18 @@ int         GrGeosetCylinderTest(HGrGeoset geoset, const GrPoint3& origin, const
 // or cylinder meets in front of the origin, three per triangle.
 void        GrGeosetCollectTriangles(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
                                      CArray<GrPoint3>* out);
+// Dynasets: vertices and indices that game code rewrites, in one format
+// (refused with null when it is not sound), placed by one model transform.
+// Each lock is followed by its unlock. A lock beyond 64 MiB gives null and
+// leaves the dynaset empty; unlocking the vertices sets the bounds, empty
+// when a point is not finite or lies beyond +-1,000,000.
+HGrDynaset  GrDynasetCreate(uint32_t vertexFormat, uint32_t transformIndex);
+void*       GrDynasetLockVertices(HGrDynaset dynaset, unsigned vertexCount);
+void        GrDynasetUnlockVertices(HGrDynaset dynaset, const GrPoint3& min, const GrPoint3& max);
+uint16_t*   GrDynasetLockIndices(HGrDynaset dynaset, unsigned count);
+void        GrDynasetUnlock(HGrDynaset dynaset);
+// Count 0 frees the indices; the lock is neither tested nor changed.
+void        GrDynasetSetIndices(HGrDynaset dynaset, unsigned count, const uint16_t* indices);
 HGrModel    GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                                 const void* reserved0, const void* reserved1);
 void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);

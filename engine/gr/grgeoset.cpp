@@ -241,13 +241,13 @@ CIGrGeoset::CIGrGeoset(CIGrGeosetData* data) : m_data(data) {
 CIGrGeoset::~CIGrGeoset() { m_data->Release(); }
 
 CIGrGeoset* IGrGeosetGet(HGrGeoset geoset) {
-  CIGrGeoset* ptr = HandleGet<CIGrGeoset>(geoset, KEY_GEOSET);
+  CIGrIdObject* ptr = HandleGet<CIGrIdObject>(geoset, KEY_GEOSET);
   ASSERTMSG(ptr, "ptr");
   if (ptr->m_type != DDI_ID_GEOSET) {
     LogMsg(2, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_ID_GEOSET, ptr->m_type);
     ASSERTMSG(ptr->m_type == DDI_ID_GEOSET, "ptr->m_type == type");
   }
-  return ptr;
+  return static_cast<CIGrGeoset*>(ptr);
 }
 
 HGrGeoset GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices, unsigned indexCount,
