@@ -74,7 +74,7 @@ void Draw(FrameId frameId, CtlImg* img, const FrameBuildRecord* build) {
     return;
   for (const CtlImgTextureTransform& t : img->transforms) {
     GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-    GrTransformSet(GR_TRANSFORM_TEXTURE, t.rows[0], t.rows[1], t.rows[2]);
+    GrTransformMultiply(GR_TRANSFORM_TEXTURE, t.rows[0], t.rows[1], t.rows[2]);
     GrModelSetTextureTransform(model, t.slot);
   }
   HandleClose(model);

@@ -84,7 +84,7 @@ TEST_F(ImgTest, StretchCoverAndContain) {
   CtlTesting::GrLog().clear();
   Step();
   EXPECT_EQ(CtlTesting::GrLog(),
-            (std::vector<std::string>{"set 3 1 0 0 0.5 / 0 1 0 0 / 0 0 1 0", "texture transform 2"}));
+            (std::vector<std::string>{"texture transform 2: 1 0 0 0.5 / 0 1 0 0 / 0 0 1 0"}));
   HandleClose(material);
 }
 

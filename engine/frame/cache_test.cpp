@@ -91,10 +91,7 @@ TEST_F(FrameCache, ClientRenderComesAfterTheClientViewportAndBeforeClientLayers)
   };
   FrameSetUserData(v, 0x21);  // layers 0 and 5
   Frame();
-  std::vector<std::string> log;
-  for (const std::string& line : GrDouble::Log())
-    if (line.compare(0, 8, "identity") && line.compare(0, 5, "scale") && line.compare(0, 9, "translate"))
-      log.push_back(line);
+  std::vector<std::string> log = GrDouble::Log();
   std::vector<std::string> expected = {"viewport 0 0 1 1", "render 1 1", "viewport 0 0 0.0520833 0.0925926",
                                        "49", "render 1 1", "viewport 0 0 1 1"};
   EXPECT_EQ(log, expected);

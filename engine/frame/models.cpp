@@ -35,7 +35,7 @@ HGrModel BuildModel(const Vertex* vertices, unsigned vertexCount, const uint16_t
   HandleRelease(geoset);
   GrModelSetUserValue(model, FRAME_TAG);
   GrModelSetSortKey(model, 6);
-  GrTransformIdentity(GR_TRANSFORM_MODEL);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
   GrModelSetTransform(model, 0);
   return model;
 }

@@ -613,8 +613,8 @@ void FrameSetPerspective(FrameId frameId, float fov, float zFar, EGrPerspectiveT
   float           w = clip.x1 - clip.x0, h = clip.y1 - clip.y0;
   if (w <= 0 || h <= 0)
     return;
-  if (type != GR_PERSPECTIVE_0)
-    fov = GrTransformConvertFov(fov, 1.3333334f, GR_PERSPECTIVE_0, type);
+  if (type != GR_PERSPECTIVE_DIAGONAL)
+    fov = GrTransformConvertFov(fov, 1.3333334f, GR_PERSPECTIVE_DIAGONAL, type);
   GrTransformPerspective(GR_TRANSFORM_PROJECTION, fov, zFar, w / h, type);
 }
 
@@ -715,10 +715,10 @@ void FrameSetOrthoProjection(const MathRect& rect) {
     return;
   // The graphics layer's current scale factor enters the 2/size scale.
   GrPoint3 factor;
-  GrTransformProject(&factor, 1.0f, 1.0f, 1);
+  GrTransformUnprojectPoint(&factor, 1.0f, 1.0f, true);
   GrPoint3 scale = {2 / w * factor.x, 2 / h * factor.y, 1};
   GrPoint3 move  = {-(rect.x0 + rect.x1) / 2 * scale.x, -(rect.y0 + rect.y1) / 2 * scale.y, 0};
-  GrTransformScaleAbout(GR_TRANSFORM_PROJECTION, scale, move);
+  GrTransformScaleTranslate(GR_TRANSFORM_PROJECTION, scale, move);
 }
 
 static void SetTransforms(Frame* frame, MathRect projection) {

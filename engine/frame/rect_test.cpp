@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/frame/frametest.h"
 
 using namespace FrameTest;
@@ -186,7 +188,7 @@ TEST_F(FrameRectsDeathTest, ValuesFromCodeMustFitTheirStorage) {
   EXPECT_DEATH(FrameSetScrollOffset(c, FramePoint{0, 33000}), "16 bits");
   EXPECT_DEATH(FrameMapPoint(nullptr, c, FramePoint{0, 0}, c), "srcFrameId != dstFrameId");
   EXPECT_DEATH(FrameSetUiScale(-10), "s_curScale > -10");
-  EXPECT_DEATH(FrameSetPerspective(c, 0, 1, GR_PERSPECTIVE_0), "fov > 0.0f");
+  EXPECT_DEATH(FrameSetPerspective(c, 0, 1, GR_PERSPECTIVE_DIAGONAL), "fov > 0.0f");
 }
 
 TEST_F(FrameRects, ChildQueuedBeforeItsParentIsPlacedAfterItInTheSamePass) {
@@ -312,15 +314,26 @@ TEST_F(FrameRects, ClientTransformsSnapTheOriginAndKeepTheSize) {
   FrameId f = Create(0, 0, 0);
   FrameSetRectOrigin(f, FramePoint{5.3f, 7.0f}, FramePoint{20, 10});
   FrameLayoutPass();
-  GrDouble::ClearLog();
   FrameSetClientTransforms(f);
-  std::vector<std::string> expected = {"identity 0", "identity 1",
-                                       "scale 0 0.00104167 0.00185185 1 / -1 -1 0",
-                                       "identity 1", "translate 1 5 7 1"};
-  EXPECT_EQ(GrDouble::Log(), expected);
-  GrDouble::ClearLog();
-  FrameSetPerspective(f, 1.0f, 100, GR_PERSPECTIVE_1);
-  EXPECT_EQ(GrDouble::Log(), (std::vector<std::string>{"identity 0", "perspective 0 2 100 1.77778 1"}));
+  // The projection maps the 1920 x 1080 root onto -1..1; the view moves to
+  // the snapped origin.
+  const GrMatrix* p = GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
+  EXPECT_FLOAT_EQ(2.0f / 1920, p->m[0][0]);
+  EXPECT_FLOAT_EQ(2.0f / 1080, p->m[1][1]);
+  EXPECT_FLOAT_EQ(-1, p->m[0][3]);
+  EXPECT_FLOAT_EQ(-1, p->m[1][3]);
+  EXPECT_FLOAT_EQ(0, p->m[2][3]);
+  const GrMatrix* v = GrTransformGetMatrix(GR_TRANSFORM_VIEW);
+  EXPECT_EQ(5, v->m[0][3]);
+  EXPECT_EQ(7, v->m[1][3]);
+  EXPECT_EQ(1, v->m[2][3]);
+  // A horizontal field of view converted from the diagonal of 4:3, on the
+  // aspect of the clip rectangle.
+  FrameSetPerspective(f, 1.0f, 100, GR_PERSPECTIVE_HORIZONTAL);
+  float tangents[2];
+  GrTransformGetFovTangents(tangents);
+  EXPECT_NEAR(0.8f * tanf(0.5f), tangents[0], 1e-5f);
+  EXPECT_NEAR(0.8f * tanf(0.5f) / (1920.0f / 1080), tangents[1], 1e-5f);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrDynaset);   // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
+DECLARE_HANDLE_TYPE(HGrLight);     // 'grlt'
+DECLARE_HANDLE_TYPE(HGrLightZone); // 'grlz'
 
 enum {
   GR_MODES      = 3,
@@ -102,20 +104,25 @@ enum {
   GR_PERIODS           = 5,
 };
 
+// Transform stacks: projection (camera to projection space, z' = z / far),
+// view (world to camera: x right, y up, z forward), world (object to world),
+// and the texture and 2 x 2 perturbation transforms.
 enum {
   GR_TRANSFORM_PROJECTION = 0,
   GR_TRANSFORM_VIEW       = 1,
-  GR_TRANSFORM_MODEL      = 2,
+  GR_TRANSFORM_WORLD      = 2,
   GR_TRANSFORM_TEXTURE    = 3,
+  GR_TRANSFORM_PERTURB    = 4,
 };
 
 enum { GR_ADAPTER_HW_CURSOR = 0x40 };
 
 
+// What a field of view spans: the diagonal, the width or the height.
 enum EGrPerspectiveType {
-  GR_PERSPECTIVE_0 = 0,
-  GR_PERSPECTIVE_1 = 1,
-  GR_PERSPECTIVE_2 = 2,
+  GR_PERSPECTIVE_DIAGONAL   = 0,
+  GR_PERSPECTIVE_HORIZONTAL = 1,
+  GR_PERSPECTIVE_VERTICAL   = 2,
 };
 
 struct GrPoint2 {
@@ -200,7 +207,7 @@ void      GrMatrixInverseTransformVector(const GrMatrix& m, GrPoint3* out, const
 void      GrPlaneFromPoints(GrPlane* out, const GrPoint3& p0, const GrPoint3& p1, const GrPoint3& p2);
 
 // Bounds. A builder given a non-finite value gives the empty bound.
-enum { GR_BOUND_TOLERANCE = 1 };
+constexpr float GR_BOUND_TOLERANCE = 1.0f;
 void  GrBoundClear(GrBound* b);
 void  GrBoundFromBox(GrBound* b, const GrPoint3& min, const GrPoint3& max);
 void  GrBoundFromPoints(GrBound* b, unsigned count, const GrPoint3* first, unsigned strideBytes);
@@ -425,17 +432,89 @@ void       GrImageScale(void* destBits, const void* destPalette, unsigned destFo
 bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bits, const void* palette,
                        unsigned pixelFormat, const GrDims& dims, unsigned levels);
 
-// Transforms: GR_TRANSFORMS stacks of at most 96 matrices.
-void  GrTransformIdentity(unsigned transform);
-void  GrTransformScaleAbout(unsigned transform, const GrPoint3& scale, const GrPoint3& translation);
-void  GrTransformTranslate(unsigned transform, const GrPoint3& point);
-// Loads a 3 x 4 matrix given as three rows of four floats (the fourth
-// column the translation).
-void  GrTransformSet(unsigned transform, const float* row0, const float* row1, const float* row2);
-void  GrTransformPerspective(unsigned transform, float fov, float zFar, float aspect, EGrPerspectiveType type);
-float GrTransformConvertFov(float fov, float referenceAspect, EGrPerspectiveType fromType,
-                            EGrPerspectiveType toType);
-void  GrTransformProject(GrPoint3* out, float x, float y, unsigned flags);
+// Transforms: GR_TRANSFORMS stacks of at most 96 matrices and 30 marks. A
+// multiplying operation post-multiplies the top (new top = top x N) into the
+// next slot, so that a pop returns to the matrix below it.
+void      GrTransformPush(unsigned transform);
+unsigned  GrTransformPop(unsigned transform, unsigned popCount);
+void      GrTransformRestore(unsigned transform, unsigned popCount);  // a pop, then a push
+void      GrTransformIdentity(unsigned transform);
+void      GrTransformLoadMatrix(unsigned transform, const GrMatrix& m);
+const GrMatrix* GrTransformGetMatrix(unsigned transform);
+// Pops one mark; the top becomes the inverse of what was accumulated since.
+void      GrTransformPopInverse(unsigned transform);
+void      GrTransformStrip(unsigned transform, uint32_t stripFlags);
+// A rotation with translation given as three rows of four floats.
+void      GrTransformMultiply(unsigned transform, const float row0[4], const float row1[4], const float row2[4]);
+void      GrTransformTranslate(unsigned transform, const GrPoint3& v);
+void      GrTransformRotate(unsigned transform, float angle, const GrPoint3& unitAxis);
+void      GrTransformScale(unsigned transform, const GrPoint3& scale);
+void      GrTransformScaleUniform(unsigned transform, float scale);
+// Scales, then moves by the translation.
+void      GrTransformScaleTranslate(unsigned transform, const GrPoint3& scale, const GrPoint3& translation);
+void      GrTransformLookAt(unsigned transform, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up);
+// Projections. The rectangle of a frustum is the visible area at the far
+// distance. Degenerate or non-finite input leaves the stack as it was.
+void      GrTransformFrustum(unsigned transform, const MathRect& rect, float zFar);
+void      GrTransformOrtho(unsigned transform, const MathRect& rect, float depth);
+// Maps rectangle a onto rectangle b, then scales and offsets; with the
+// perspective flag the offset grows with depth.
+void      GrTransformCrop(unsigned transform, const MathRect& a, const MathRect& b, const float offset[2],
+                          const float scale[2], bool perspective);
+void      GrTransformMultiplyViewInverse(unsigned transform);
+void      GrTransformPerspective(unsigned transform, float fov, float zFar, float aspect, EGrPerspectiveType type);
+// As GrTransformPerspective with the aspect of the current device's drawing
+// area.
+void      GrTransformPerspectiveDevice(unsigned transform, float fov, float zFar, EGrPerspectiveType type);
+float     GrTransformConvertFov(float fov, float aspect, EGrPerspectiveType fromType, EGrPerspectiveType toType);
+// The tangents of the projection's half angles, x and y.
+void      GrTransformGetFovTangents(float out[2]);
+// The world point under a screen position (-1 to 1 across the view) on the
+// far plane, or on the near plane when atFar is false.
+void      GrTransformUnprojectPoint(GrPoint3* out, float x, float y, bool atFar);
+// The unit world direction of the eye ray through a screen position.
+void      GrTransformGetPickRay(GrPoint3* out, float x, float y);
+// In place: points (3 floats) through the top, or through its inverse.
+void      GrTransformPoints(unsigned transform, bool inverse, unsigned count, GrPoint3* points);
+void      GrTransformVectors(unsigned transform, bool inverse, unsigned count, GrPoint3* vectors);
+// In place: points of 4 floats times the device form of the projection.
+void      GrTransformProjectPoints(unsigned count, float (*points)[4]);
+// Occluder quads (4 points each) of the current transform state.
+void      GrTransformSetOccluders(unsigned count, const GrPoint3 (*quads)[4]);
+
+// Lights and light zones. A zone keeps its directional and unlimited lights
+// in a list and its ranged point lights in a spatial partition over a
+// world rectangle (x-y), once it has one. Colours are bytes times the
+// intensity over 255.
+enum { GR_LIGHT_DIRECTIONAL = 0, GR_LIGHT_OMNI = 1, GR_LIGHTTYPES = 2 };
+// Draws that use an exclusive zone do not take the default zone's lights.
+enum : uint32_t { LIGHT_ZONE_EXCLUSIVE = 1 };
+// A new enabled light in the default zone (made on first use).
+HGrLight     GrLightCreate(unsigned type, const uint8_t color[3], float intensity);
+HGrLight     GrLightCreateInZone(HGrLightZone zone, unsigned type, const uint8_t color[3], float intensity);
+void         GrLightEnable(HGrLight light);
+void         GrLightDisable(HGrLight light);
+void         GrLightSetColor(HGrLight light, const uint8_t color[3], float intensity);
+void         GrLightSetAmbient(HGrLight light, const uint8_t color[3], float intensity);
+// Point lights: within near the light is full, it fades out at far. An
+// infinite (or negative or non-finite) far leaves the light unattenuated.
+void         GrLightSetRange(HGrLight light, float nearDist, float farDist);
+// With throughWorld the direction or position is first mapped by the
+// current world transform.
+void         GrLightSetDirection(HGrLight light, const GrPoint3& direction, bool throughWorld);
+void         GrLightSetPosition(HGrLight light, const GrPoint3& position, bool throughWorld);
+HGrLightZone GrLightZoneCreate(uint32_t flags);
+// (Re)makes the zone's partition (none: the default zone's); chunk sides of
+// a power of two from 2 to 32 tiles.
+void         GrLightZoneSetBounds(HGrLightZone zone, const MathRect& rect, uint32_t chunkTiles);
+void         GrLightZoneSetCurrent(HGrLightZone zone);
+void         GrLightZoneResetCurrent();
+// A new handle to the current zone, or none.
+HGrLightZone GrLightZoneGetCurrent();
+// A new zone with copies of all the zone's lights.
+HGrLightZone GrLightZoneClone(HGrLightZone zone);
+// Always 0: no operation changes the global ambient colour.
+uint32_t     GrLightGetGlobalAmbient();
 
 // Fonts.
 HGrFont GrFontCreate(uint32_t reserved, const GrPoint2& cellExtents);

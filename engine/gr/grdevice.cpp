@@ -173,6 +173,7 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.perfAddCounter             = IGrPerfAddCounter;
   t.perfGraphGetDesc           = DdiPerfGraphGetDesc;
   t.perfGraphSetToggles        = DdiPerfGraphSetToggles;
+  t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
   return t;
 }();
 
@@ -229,7 +230,8 @@ CIGrDevice::~CIGrDevice() {
       s_devices.Remove(i);
       break;
     }
-  --s_deviceCount;
+  if (!--s_deviceCount)
+    IGrTransformShutdown();
   for (::Queue& q : m_queues)
     FREE(q.data);
 }
@@ -533,6 +535,7 @@ void GrDeviceSetMaterialConstant(HGrDevice device, unsigned index, const float v
 
 bool GrDeviceFlush(HGrDevice device) {
   CIGrDevice* d = Get(device);
+  GrLightReleaseAllSlots();
   d->OpenSubFrame();
   bool ok = d->FlushQueues();
   d->CloseSubFrame();
@@ -567,6 +570,8 @@ void GrDeviceEndFrame(HGrDevice device) {
     d->CloseSubFrame();
   }
   d->m_inFrame = 0;
+  GrLightReleaseAllSlots();
+  GrLightPerfFlush();
   IGrPerfFrame();
 }
 
@@ -581,6 +586,7 @@ void GrDeviceReadFrame(HGrDevice device, unsigned pixelFormat, const GrDims& dim
   d->Queue2(DdiCmdReadFrame{sizeof(DdiCmdReadFrame), DDI_CMD_READ_FRAME, (uintptr_t)&ReadFrameCopy, pixelFormat,
                             dims.width, dims.height, (uintptr_t)outBits});
   d->FlushQueues();
+  GrLightReleaseAllSlots();
 }
 
 int GrDeviceReset(HGrDevice device) {

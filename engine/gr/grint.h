@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/list.h"
 #include "engine/gr/ddi.h"
 #include "engine/gr/gr.h"
 
@@ -67,3 +69,59 @@ uint64_t IGrClock100ns();
 
 // Resets the process-wide counters and the frame history (tests only).
 void IGrPerfResetForTest();
+
+// Transform states: a frozen copy of the view and the projection with the
+// world-space frustum (planes left, bottom, right, top, far, normals out;
+// points eye and the far corners) and the frame's occluder planes. Models
+// hold references; states are recycled through a spare list.
+class CIGrTransformState : public CIGrIdObject {
+ public:
+  CIGrTransformState();
+  ~CIGrTransformState() override;
+  // Drops one reference (IGrTransformReleaseState); virtual so that the
+  // stacks drop their state without linking the state code.
+  virtual void Release();
+
+  float            m_depth = 0;
+  GrMatrix         m_view{}, m_projection{};
+  GrPlane          m_planes[5]{};
+  GrPoint3         m_points[5]{};
+  CArray<GrPlane>  m_occluders;
+  CListLink        m_spareLink;
+};
+// The current state, or none: one reference, dropped by every operation on
+// the projection or the view.
+extern CIGrTransformState* g_grTransformCurrent;
+
+CIGrTransformState* IGrTransformGetState();
+void                IGrTransformReleaseState(CIGrTransformState* state);
+void IGrTransformStateGetFrustum(CIGrTransformState* state, const GrPlane** planes, const GrPoint3** points);
+void IGrTransformStateGetCullData(CIGrTransformState* state, uint32_t* id, const GrPlane** planes, float* depth,
+                                  unsigned* occluderPlaneCount, const GrPlane** occluders);
+// When the last device is destroyed.
+void IGrTransformShutdown();
+// Callback slot 38: the state's view and projection as device matrices (row
+// vectors) and the eye.
+void DdiTransformStateGetMatrices(uint32_t stateId, float view[16], float projection[16], float eye[3]);
+
+// Device forms of a matrix: row-vector 4 x 4, a point multiplies as
+// (x, y, z, 1) x D. The projection form divides and maps depth 0 to
+// far / 1024 and 1 to far.
+void IGrMatrixToDevice(const GrMatrix& m, float d[16]);
+void IGrProjectionToDevice(const GrMatrix& m, float d[16]);
+// The top of the projection's companion stack (the projection's inverse).
+const GrMatrix* IGrTransformGetCompanion();
+// Puts every stack back to its initial identity and drops the current state
+// (tests only).
+void IGrTransformResetForTest();
+
+// Lights of one draw: zone b, then zone a or the current zone, then the
+// default zone unless the zone used is exclusive. Each light gets one of 32
+// device slots and is sent only when it lost its slot. False when the slots
+// ran out.
+bool GrLightSelect(uint32_t deviceId, HGrLightZone a, HGrLightZone b, const GrBound& bound, bool omniAllowed,
+                   uint32_t* outSlotMask, uint32_t* usedSlotMask);
+// Frees every slot (the device flushed, ended a frame or changed target).
+void GrLightReleaseAllSlots();
+// Adds the frame's largest per-draw light count to its counter.
+void GrLightPerfFlush();

@@ -42,7 +42,7 @@ void NormalizeExact(float v[3]) {
 }
 
 uint32_t Classify(float q0, float q1, float q2, bool rotation) {
-  uint32_t flags = rotation ? GR_MATRIX_ROTATION : 0;
+  uint32_t flags = rotation ? (uint32_t)GR_MATRIX_ROTATION : 0u;
   if (fabsf(q0 - 1) > 0.01f || fabsf(q1 - 1) > 0.01f || fabsf(q2 - 1) > 0.01f) {
     flags |= GR_MATRIX_SCALE;
     if (fabsf(q0 - q1) > 0.01f || fabsf(q0 - q2) > 0.01f)

@@ -6,13 +6,12 @@
 
 #include "engine/controls/testing/ctltesting.h"
 
-void GrTransformSet(unsigned transform, const float* row0, const float* row1, const float* row2) {
-  char line[256];
-  std::snprintf(line, sizeof(line), "set %u %g %g %g %g / %g %g %g %g / %g %g %g %g", transform, row0[0], row0[1],
-                row0[2], row0[3], row1[0], row1[1], row1[2], row1[3], row2[0], row2[1], row2[2], row2[3]);
-  CtlTesting::GrLog().push_back(line);
-}
-
+// Records the slot and the texture transform it takes.
 void GrModelSetTextureTransform(HGrModel, unsigned slot) {
-  CtlTesting::GrLog().push_back("texture transform " + std::to_string(slot));
+  const GrMatrix* m = GrTransformGetMatrix(GR_TRANSFORM_TEXTURE);
+  char            line[256];
+  std::snprintf(line, sizeof(line), "texture transform %u: %g %g %g %g / %g %g %g %g / %g %g %g %g", slot,
+                m->m[0][0], m->m[0][1], m->m[0][2], m->m[0][3], m->m[1][0], m->m[1][1], m->m[1][2], m->m[1][3],
+                m->m[2][0], m->m[2][1], m->m[2][2], m->m[2][3]);
+  CtlTesting::GrLog().push_back(line);
 }

@@ -12,7 +12,8 @@ namespace GrDouble {
 
 // Every device call, in order: "validate", "clear 2 0", "viewport x0 y0 x1 y1",
 // "metric mode metric value",
-// "render n", "endframe", "attach", and the transform calls.
+// "render n", "endframe", "attach". Transforms are the graphics layer's own
+// stacks.
 std::vector<std::string>& Log();
 void                      ClearLog();
 HGrDevice                 Device();

@@ -62,7 +62,6 @@ HGrDevice DefaultDevice() {
 
 bool                     s_attached;
 std::vector<std::string> s_log;
-unsigned                 s_transformDepth[GR_TRANSFORMS];
 uint32_t                 s_metrics[GR_MODES][GR_METRICS];
 
 void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -92,8 +91,6 @@ void                      Reset() {
   s_loads.clear();
   RenderCalls().clear();
   s_attached = false;
-  for (unsigned& d : s_transformDepth)
-    d = 0;
   memset(s_metrics, 0, sizeof(s_metrics));
 }
 
@@ -359,47 +356,6 @@ void* GrImageAlloc(unsigned pixelFormat, const GrDims& dims, unsigned levels, ui
 }
 
 void GrImageFree(void* bits) { delete[] (uint32_t*)bits; }
-
-// The frame system resets a transform with an identity and then pushes onto
-// it; the double counts the pushes since the last reset.
-static void Push(unsigned transform) {
-  ASSERT(transform < GR_TRANSFORMS);
-  ASSERTMSG(s_transformDepth[transform] != 96, "m_matrixIndex != MATRIX_COUNT");
-  ++s_transformDepth[transform];
-}
-
-void GrTransformIdentity(unsigned transform) {
-  ASSERT(transform < GR_TRANSFORMS);
-  s_transformDepth[transform] = 1;
-  Add("identity %u", transform);
-}
-
-void GrTransformScaleAbout(unsigned transform, const GrPoint3& scale, const GrPoint3& translation) {
-  ASSERT(transform < GR_TRANSFORMS && transform != GR_TRANSFORM_VIEW);
-  ASSERTMSG(scale.x > 0, "scale.x > 0");
-  ASSERTMSG(scale.y > 0, "scale.y > 0");
-  ASSERTMSG(scale.z > 0, "scale.z > 0");
-  Push(transform);
-  Add("scale %u %g %g %g / %g %g %g", transform, scale.x, scale.y, scale.z, translation.x, translation.y,
-      translation.z);
-}
-
-void GrTransformTranslate(unsigned transform, const GrPoint3& p) {
-  Push(transform);
-  Add("translate %u %g %g %g", transform, p.x, p.y, p.z);
-}
-
-void GrTransformPerspective(unsigned transform, float fov, float zFar, float aspect, EGrPerspectiveType type) {
-  ASSERT(transform < GR_TRANSFORMS);
-  Add("perspective %u %g %g %g %d", transform, fov, zFar, aspect, (int)type);
-}
-
-float GrTransformConvertFov(float fov, float, EGrPerspectiveType, EGrPerspectiveType) { return fov * 2; }
-
-void GrTransformProject(GrPoint3* out, float x, float y, unsigned flags) {
-  float s = flags ? 1.0f : 1.0f / 1024;
-  *out    = GrPoint3{x * s, y * s, 0};
-}
 
 // ---------------------------------------------------------------------------
 // Fonts

@@ -1,0 +1,43 @@
+// The world map core is not built yet: no partition is ever made, so light
+// zones keep every light in their plain lists.
+#include "engine/map/partition.h"
+
+#include "base/rtl/log.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "World map core: not built");
+  }
+}
+}  // namespace
+
+IPartition* PartitionInit() {
+  NotBuilt();
+  return nullptr;
+}
+void            PartitionFree(IPartition*) { NotBuilt(); }
+void            PartitionCreate(IPartition*, const MathRect&, uint32_t) { NotBuilt(); }
+void            PartitionClear(IPartition*) { NotBuilt(); }
+void            PartitionUpdateCircle(IPartition*, IPartitionEntry*, float, float, float) { NotBuilt(); }
+void            PartitionRemove(IPartition*, IPartitionEntry*) { NotBuilt(); }
+IPartitionRange PartitionRectToChunks(const IPartition*, const MathRect&) {
+  NotBuilt();
+  return IPartitionRange{0, 0, 0, 0};
+}
+void     PartitionQueryRect(IPartition*, const IPartitionRange&) { NotBuilt(); }
+unsigned PartitionResultCount(const IPartition*) {
+  NotBuilt();
+  return 0;
+}
+unsigned PartitionResultEntries(const IPartition*, unsigned, IPartitionEntry* const** outEntries) {
+  NotBuilt();
+  *outEntries = nullptr;
+  return 0;
+}
+uint32_t PartitionNextQuery(IPartition*) {
+  NotBuilt();
+  return 0;
+}
