@@ -165,6 +165,7 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.dynamicGetFvf              = DdiDynamicGetFvf;
   t.dynamicGetIndexCount       = DdiDynamicGetIndexCount;
   t.dynamicGetVertexCount      = DdiDynamicGetVertexCount;
+  t.dynamicOutputVertices      = DdiDynamicOutputVertices;
   t.fvfPlaneDistances          = DdiFvfPlaneDistances;
   t.fvfConvert                 = DdiFvfConvert;
   t.geosetGetIndices           = DdiGeosetGetIndices;

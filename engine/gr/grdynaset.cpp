@@ -180,3 +180,12 @@ void GrDynasetSetIndices(HGrDynaset dynaset, unsigned count, const uint16_t* ind
 uint32_t DdiDynamicGetFvf(uint32_t id) { return IGrDynamicLookup(id)->GetVertexFvf(); }
 uint32_t DdiDynamicGetIndexCount(uint32_t id) { return IGrDynamicLookup(id)->GetIndexCount(); }
 uint32_t DdiDynamicGetVertexCount(uint32_t id) { return IGrDynamicLookup(id)->GetVertexCount(); }
+
+int DdiDynamicOutputVertices(uint32_t vertexCount, void* vertices, uint32_t fvf, uint32_t indexCount,
+                             uint16_t* indices, uint32_t sourceId, uint32_t stateId, const GrMatrix* modelTransforms,
+                             uint32_t* transformed, uint32_t passThrough) {
+  CIGrDynamicSource*  source = IGrDynamicLookup(sourceId);
+  CIGrTransformState* state  = static_cast<CIGrTransformState*>(IGrIdLookup(DDI_ID_TRANSFORM, stateId));
+  return source->OutputVertices(vertexCount, vertices, fvf, indexCount, indices, modelTransforms, &state->m_view,
+                                transformed, passThrough);
+}

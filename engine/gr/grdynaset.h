@@ -65,7 +65,11 @@ enum : uint32_t { GR_DYNAMIC_MAX_BYTES = 64u << 20 };
 CIGrDynamicSource* IGrDynamicGet(HandleRec* handle);
 CIGrDynamicSource* IGrDynamicLookup(uint32_t id);
 
-// Back-end entries (callback slots 10 to 12).
+// Back-end entries (callback slots 10 to 13); the output names the transform
+// state whose view the source may need.
 uint32_t DdiDynamicGetFvf(uint32_t id);
 uint32_t DdiDynamicGetIndexCount(uint32_t id);
 uint32_t DdiDynamicGetVertexCount(uint32_t id);
+int      DdiDynamicOutputVertices(uint32_t vertexCount, void* vertices, uint32_t fvf, uint32_t indexCount,
+                                  uint16_t* indices, uint32_t sourceId, uint32_t stateId,
+                                  const GrMatrix* modelTransforms, uint32_t* transformed, uint32_t passThrough);

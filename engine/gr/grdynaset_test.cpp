@@ -5,6 +5,7 @@
 
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/grtest.h"
 
 namespace {
 
@@ -137,4 +138,20 @@ TEST(GrDynaset, LocksAndOutput) {
   EXPECT_FALSE(GrDynasetLockIndices(d.h, 0x80000000u));
   GrDynasetUnlock(d.h);
   EXPECT_EQ(d->GetIndexCount(), 0u);
+}
+
+struct GrDynasetDevice : GrFixture {};
+
+TEST_F(GrDynasetDevice, BackEndOutputByIds) {
+  Create();
+  Dyn d(GrDynasetCreate(0x1, 2));
+  float* v = (float*)GrDynasetLockVertices(d.h, 1);
+  v[0] = 1, v[1] = 2, v[2] = 3;
+  GrDynasetUnlockVertices(d.h, {1, 2, 3}, {1, 2, 3});
+  CIGrTransformState* state = IGrTransformGetState();  // the current state holds the reference
+  float               out[3];
+  uint32_t            transformed = 9;
+  EXPECT_TRUE(DdiDynamicOutputVertices(1, out, 0x1, 0, nullptr, d->m_id, state->m_id, nullptr, &transformed, 0));
+  EXPECT_EQ(out[2], 3);
+  EXPECT_EQ(transformed, 0u);
 }

@@ -249,3 +249,22 @@ TEST(GrGeoset, UnsoundDataIsRefused) {
   EXPECT_EQ(&g.Data(), before);
   EXPECT_EQ(g.Data().m_indexCount, 3u);
 }
+
+// The public queries place the geoset by the current matrix of transform 2.
+TEST(GrGeoset, PlacedByTheModelTransform) {
+  std::vector<float> v = CubeVertices();
+  Geo                cube(GrGeosetCreate(8, GR_FVF_POSITION, v.data(), 36, kCube, 0));
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  GrTransformTranslate(GR_TRANSFORM_WORLD, {0, 0, 5});
+  float dist = 100;
+  EXPECT_TRUE(GrGeosetRayTest(cube.h, {0.5f, 0.5f, 0}, {0, 0, 1}, 0, &dist));
+  EXPECT_NEAR(dist, 15, 1e-5);
+  dist = 100;
+  EXPECT_TRUE(GrGeosetCylinderTest(cube.h, {3, 0.5f, 0}, {0, 0, 1}, 2.5f, &dist));
+  EXPECT_NEAR(dist, 15, 1e-5);
+  CArray<GrPoint3> out;
+  GrGeosetCollectTriangles(cube.h, {0.25f, 0.25f, 0}, {0, 0, 1}, 0, &out);
+  EXPECT_EQ(out.Count(), 3u);  // one triangle of the near face, as stored
+  EXPECT_EQ(out[0].z, 10);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+}

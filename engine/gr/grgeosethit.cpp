@@ -291,3 +291,20 @@ void IGrGeosetCollectTriangles(const CIGrGeosetData& d, const GrMatrix* placemen
     }
   }
 }
+
+int GrGeosetRayTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float spread, float* dist) {
+  return IGrGeosetRayTest(*IGrGeosetGet(geoset)->m_data, GrTransformGetMatrix(GR_TRANSFORM_WORLD), false, origin,
+                          dir, spread, dist);
+}
+
+int GrGeosetCylinderTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                         float* dist) {
+  return IGrGeosetCylinderTest(*IGrGeosetGet(geoset)->m_data, GrTransformGetMatrix(GR_TRANSFORM_WORLD), false,
+                               origin, dir, radius, dist);
+}
+
+void GrGeosetCollectTriangles(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                              CArray<GrPoint3>* out) {
+  IGrGeosetCollectTriangles(*IGrGeosetGet(geoset)->m_data, GrTransformGetMatrix(GR_TRANSFORM_WORLD), false, origin,
+                            dir, radius, out);
+}
