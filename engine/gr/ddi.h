@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+struct GrMatrix;
+struct GrPlane;
+
 enum : uint32_t {
   DDI_INVALID_ID = 0xFFFFFFFF,
   DDI_IDS        = 11,
@@ -200,10 +203,25 @@ struct DdiCallbacks {
   void (*deviceSetMetric)(uint32_t deviceId, uint32_t mode, uint32_t metric, uint32_t value, int notify);  // 7
   void (*deviceSetMode)(uint32_t deviceId, uint32_t mode, int markAll);          // 8
   void (*deviceNotifyReset)(uint32_t deviceId);                                  // 9
-  DdiProc dynamic[4];                                                            // 10-13
-  DdiProc vertexFormat[2];                                                       // 14-15
-  DdiProc geosetGetIndices;                                                      // 16
-  DdiProc geosetGetVertices;                                                     // 17
+  // 10-13: dynamic geometry sources by id. Output writes the source's
+  // vertices and indices; 0 when the source cannot be drawn (skip the draw).
+  uint32_t (*dynamicGetFvf)(uint32_t sourceId);                                  // 10
+  uint32_t (*dynamicGetIndexCount)(uint32_t sourceId);                           // 11
+  uint32_t (*dynamicGetVertexCount)(uint32_t sourceId);                          // 12
+  int (*dynamicOutputVertices)(uint32_t vertexCount, void* vertices, uint32_t fvf, uint32_t indexCount,
+                               uint16_t* indices, uint32_t sourceId, uint32_t stateId,
+                               const GrMatrix* modelTransforms, uint32_t* transformed, uint32_t passThrough);  // 13
+  // 14-15: per-vertex plane distances and vertex conversion (no transform).
+  void (*fvfPlaneDistances)(float* out, const void* vertices, uint32_t fvf, unsigned count,
+                            const GrPlane* planes);                              // 14
+  void (*fvfConvert)(void* dest, uint32_t destFvf, const void* source, uint32_t sourceFvf, unsigned count,
+                     const GrMatrix* matrices);                                  // 15
+  // 16-17: a geoset's indices (each below the active vertex count) and
+  // vertices.
+  void (*geosetGetIndices)(uint32_t geosetId, uint32_t* indexCount, const uint16_t** indices,
+                           uint32_t* activeVertexCount);                         // 16
+  void (*geosetGetVertices)(uint32_t geosetId, uint32_t* vertexCount, const void** vertices,
+                            uint32_t* fvf);                                      // 17
   void (*idMarkKnown)(uint32_t deviceId, uint32_t type, uint32_t id);            // 18
   DdiProc modelGetTag;                                                           // 19
   void (*perfAddCounter)(uint32_t counter, uint32_t amount);                     // 20

@@ -13,6 +13,7 @@ DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
+DECLARE_HANDLE_TYPE(HGrDynaset);   // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
 DECLARE_HANDLE_TYPE(HGrLight);     // 'grlt'
@@ -241,8 +242,46 @@ enum : uint32_t {
 constexpr uint32_t GR_FVF_TEXCOORDS(unsigned n) {
   return ((1u << n) - 1) << 8;
 }
+// The number of texture sets: the index of the highest set bit of bits 8-15
+// less 7, 0 without texture bits.
+constexpr unsigned GR_FVF_TEXCOORD_COUNT(uint32_t fvf) {
+  unsigned n = 0;
+  for (uint32_t bits = (fvf & 0xFF00) >> 8; bits; bits >>= 1)
+    ++n;
+  return n;
+}
 // Bytes of one vertex of the format; the one size every module uses.
 unsigned GrFvfGetVertexSize(uint32_t fvf);
+// Whether a format from data may be used: a position, texture sets in one run
+// from set 0, neither bit 7 nor bits 16-31. Only such formats have one size.
+bool     GrFvfIsValid(uint32_t fvf);
+// Whether every group word of count vertices of a grouped format is below
+// 256, the groups the converters can tell apart.
+bool     GrFvfGroupsValid(const void* vertices, uint32_t fvf, unsigned count);
+// The format of a geoset: position, n texture sets, a normal when asked, a
+// group index when there is more than one group.
+void     GrFvfBuild(bool normal, unsigned texCount, unsigned groupCount, uint32_t* outFvf, unsigned* outSize);
+// A unit vector as 0x00XXYYZZ, each component c as floor(((float)(1.5 +
+// 0.4999995 c) - 1) * 256): -1 gives 0, 0 gives 128, 1 gives 255.
+uint32_t GrFvfPackVector(const float v[3]);
+// Writes count vertices of destFvf, from vertex first of dest on, from count
+// vertices of sourceFvf. Elements the source lacks are zero; a tangent frame
+// is packed from a source normal, tangent and bitangent. With transform, or
+// when groups are dropped, positions and direction vectors go through the
+// matrix of each vertex's group (low byte of the group word; matrix 0
+// without groups). A grouped destination is never transformed into.
+void     ConvertFvf(void* dest, unsigned first, uint32_t destFvf, const void* source, uint32_t sourceFvf,
+                    unsigned count, const GrMatrix* matrices, bool transform);
+// Transforms texture set texCoord of count vertices from first on in place by
+// the 2-D part of m (rows 0 and 1, translation in column 3).
+void     GrFvfTransformTexCoord(void* vertices, unsigned first, uint32_t fvf, unsigned texCoord, unsigned count,
+                                const GrMatrix& m);
+// Back-end callbacks: conversion without transform, and per-vertex distances
+// to plane 0 or, for a grouped format, to the plane of the group word.
+void     DdiFvfConvert(void* dest, uint32_t destFvf, const void* source, uint32_t sourceFvf, unsigned count,
+                       const GrMatrix* matrices);
+void     DdiFvfPlaneDistances(float* out, const void* vertices, uint32_t fvf, unsigned count,
+                              const GrPlane* planes);
 
 // Device.
 void     GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags);
@@ -305,8 +344,46 @@ HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const 
                              const uint32_t* textureFlags, const void* reserved0, const void* reserved1,
                              uint32_t materialFlags, unsigned sortOrder);
 HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags);
+// Geosets: triangles over vertices stored sorted by group. Flags: the geoset
+// takes over the index or vertex block (from MemAlloc) instead of copying.
+// Data that is not sound (format, counts, groups, indices) is refused with
+// a log line: creation gives null, GrGeosetSetData false and no change.
+enum : uint32_t { GR_GEOSET_OWN_INDICES = 0x1, GR_GEOSET_OWN_VERTICES = 0x2 };
 HGrGeoset   GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices,
                            unsigned indexCount, const uint16_t* indices, uint32_t flags);
+HGrGeoset   GrGeosetCreateGrouped(unsigned vertexCount, uint32_t vertexFormat, const void* vertices,
+                                  unsigned indexCount, const uint16_t* indices, unsigned groupCount,
+                                  const uint32_t* groupTransformCounts, unsigned transformIndexCount,
+                                  const uint32_t* transformIndices, uint32_t flags);
+HGrGeoset   GrGeosetCreateCopy(HGrGeoset source, unsigned indexCount, const uint16_t* indices, uint32_t flags);
+// New indices over the first activeVertexCount vertices; devices read the
+// geoset again.
+bool        GrGeosetSetData(HGrGeoset geoset, unsigned indexCount, const uint16_t* indices,
+                            unsigned activeVertexCount, uint32_t flags);
+// Hit queries on the geoset placed by the current matrix of transform 2:
+// the nearest front-facing triangle along the unit direction nearer than
+// *dist, which then becomes its depth; 1 when found. A spread widens the ray
+// to the cone of radius spread * depth, a radius to a cylinder.
+int         GrGeosetRayTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float spread,
+                            float* dist);
+int         GrGeosetCylinderTest(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                                 float* dist);
+// Appends the stored positions of every front-facing triangle that the ray
+// or cylinder meets in front of the origin, three per triangle.
+void        GrGeosetCollectTriangles(HGrGeoset geoset, const GrPoint3& origin, const GrPoint3& dir, float radius,
+                                     CArray<GrPoint3>* out);
+// Dynasets: vertices and indices that game code rewrites, in one format
+// (refused with null when it is not sound), placed by one model transform.
+// Each lock is followed by its unlock. A lock beyond 64 MiB gives null and
+// leaves the dynaset empty; unlocking the vertices sets the bounds, empty
+// when a point is not finite or lies beyond +-1,000,000.
+HGrDynaset  GrDynasetCreate(uint32_t vertexFormat, uint32_t transformIndex);
+void*       GrDynasetLockVertices(HGrDynaset dynaset, unsigned vertexCount);
+void        GrDynasetUnlockVertices(HGrDynaset dynaset, const GrPoint3& min, const GrPoint3& max);
+uint16_t*   GrDynasetLockIndices(HGrDynaset dynaset, unsigned count);
+void        GrDynasetUnlock(HGrDynaset dynaset);
+// Count 0 frees the indices; the lock is neither tested nor changed.
+void        GrDynasetSetIndices(HGrDynaset dynaset, unsigned count, const uint16_t* indices);
 HGrModel    GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                                 const void* reserved0, const void* reserved1);
 void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);

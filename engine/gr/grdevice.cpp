@@ -6,6 +6,8 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "engine/gr/grdynaset.h"
+#include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
 
 namespace {
@@ -160,6 +162,14 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.deviceSetMetric            = CbSetMetric;
   t.deviceSetMode              = CbSetMode;
   t.deviceNotifyReset          = CbNotifyReset;
+  t.dynamicGetFvf              = DdiDynamicGetFvf;
+  t.dynamicGetIndexCount       = DdiDynamicGetIndexCount;
+  t.dynamicGetVertexCount      = DdiDynamicGetVertexCount;
+  t.dynamicOutputVertices      = DdiDynamicOutputVertices;
+  t.fvfPlaneDistances          = DdiFvfPlaneDistances;
+  t.fvfConvert                 = DdiFvfConvert;
+  t.geosetGetIndices           = DdiGeosetGetIndices;
+  t.geosetGetVertices          = DdiGeosetGetVertices;
   t.idMarkKnown                = DdiIdMarkKnown;
   t.perfAddCounter             = IGrPerfAddCounter;
   t.perfGraphGetDesc           = DdiPerfGraphGetDesc;

@@ -5,6 +5,7 @@
 
 #include "base/rtl/err.h"
 #include "engine/event/evtgr/evtgr.h"
+#include "engine/gr/grgeoset.h"
 #include "engine/frame/testing/doubles.h"
 
 namespace {
@@ -19,8 +20,7 @@ struct Counted : CHandleObject {
   Counted() { ++s_live[KIND]; }
   ~Counted() override { --s_live[KIND]; }
 };
-constexpr char MODEL[] = "model", GEOSET[] = "geoset", MATERIAL[] = "material", TEXTURE[] = "texture",
-               FONT[] = "font";
+constexpr char MODEL[] = "model", MATERIAL[] = "material", TEXTURE[] = "texture", FONT[] = "font";
 
 struct CGrDevice : CHandleObject {};
 struct CGrModel : Counted<MODEL> {
@@ -31,9 +31,6 @@ struct CGrModel : Counted<MODEL> {
     for (HGrMaterial m : info.materials)
       HandleRelease(m);
   }
-};
-struct CGrGeoset : Counted<GEOSET> {
-  GrDouble::GeosetInfo info;
 };
 struct CGrMaterial : Counted<MATERIAL> {
   GrDouble::MaterialInfo info;
@@ -53,7 +50,6 @@ namespace {
 
 constexpr uint32_t KEY_DEVICE   = HandleKey("grdv");
 constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
-constexpr uint32_t KEY_GEOSET   = HandleKey("grgm");
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
 constexpr uint32_t KEY_TEXTURE  = HandleKey("grtx");
 constexpr uint32_t KEY_FONT     = HandleKey("grfo");
@@ -118,7 +114,17 @@ std::vector<RenderTransform>& RenderTransforms() {
   return s_transforms;
 }
 
-GeosetInfo& Geoset(HGrGeoset geoset) { return HandleGet<CGrGeoset>(geoset, KEY_GEOSET)->info; }
+// Geosets are the graphics layer's own; their contents are read back.
+GeosetInfo& Geoset(HGrGeoset geoset) {
+  static std::map<HGrGeoset, GeosetInfo> s_seen;
+  const CIGrGeosetData& d    = *IGrGeosetGet(geoset)->m_data;
+  GeosetInfo&           info = s_seen[geoset];
+  info.vertexFormat          = d.m_fvf;
+  const float* v             = (const float*)d.m_vertices;
+  info.vertices.assign(v, v + d.m_vertexCount * d.m_stride / 4);
+  info.indices.assign(d.m_indices, d.m_indices + d.m_indexCount);
+  return info;
+}
 MaterialInfo& Material(HGrMaterial material) { return HandleGet<CGrMaterial>(material, KEY_MATERIAL)->info; }
 TextureInfo& Texture(HGrTexture texture) { return HandleGet<CGrTexture>(texture, KEY_TEXTURE)->info; }
 
@@ -136,6 +142,12 @@ unsigned TextureLoads(const wchar_t* fileName) {
 }
 
 unsigned Live(const char* kind) {
+  if (!strcmp(kind, "geoset")) {
+    unsigned count = 0;
+    for (uint32_t id = 1; id < 65536; ++id)
+      count += IdManagerIsValid(DDI_ID_GEOSET, id);
+    return count;
+  }
   auto it = s_live.find(kind);
   return it == s_live.end() ? 0 : it->second;
 }
@@ -148,6 +160,12 @@ HGrTexture MakeTexture(uint32_t width, uint32_t height) {
 }
 
 }  // namespace GrDouble
+
+// The real geosets take typed ids; no back end of the double ever holds one,
+// so no release record is queued.
+void* IGrDeviceQueueAlloc(uint32_t, unsigned, uint32_t) {
+  ErrAssert("the double's devices hold no ids", __FILE__, __LINE__);
+}
 
 void EvtGrAttachDevice(HGrDevice device) {
   ASSERTMSG(!s_attached, "!s_grDevice");
@@ -223,17 +241,6 @@ void GrDeviceEndFrame(HGrDevice device) {
   Add("endframe");
 }
 
-HGrGeoset GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices, unsigned indexCount,
-                         const uint16_t* indices, uint32_t) {
-  ASSERT(vertexFormat == 0x101);  // position and one texture coordinate pair
-  CGrGeoset* geoset         = new CGrGeoset;
-  geoset->info.vertexFormat = vertexFormat;
-  const float* v            = (const float*)vertices;
-  geoset->info.vertices.assign(v, v + vertexCount * 5);
-  geoset->info.indices.assign(indices, indices + indexCount);
-  return HandleCreate(geoset, "HGrGeoset", KEY_GEOSET);
-}
-
 HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,
                              const uint32_t* textureFlags, const void*, const void*, uint32_t materialFlags,
                              unsigned sortOrder) {
@@ -265,7 +272,7 @@ HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const
                              const void*, const void*) {
   CGrModel* model = new CGrModel;
   for (unsigned i = 0; i < pairCount; ++i) {
-    HandleGet<CGrGeoset>(geosets[i], KEY_GEOSET);
+    IGrGeosetGet(geosets[i]);
     HandleGet<CGrMaterial>(materials[i], KEY_MATERIAL);
     model->info.geosets.push_back(HandleDuplicate(geosets[i]));
     model->info.materials.push_back(HandleDuplicate(materials[i]));

@@ -10,6 +10,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "engine/gr/dx9/dxbuffer.h"
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/gr.h"
 
@@ -156,6 +157,8 @@ HRESULT IDxDeviceCreate(CDxContext* context, DWORD behaviour, D3DPRESENT_PARAMET
 }
 
 void IDxDeviceReleaseResources(CDxContext* context, bool) {
+  IDxFvfReleaseDeclarations(context);
+  IDxBufferDestroyAll(context);
   if (context->cursor) {
     DestroyCursor(context->cursor);
     context->cursor = nullptr;

@@ -8,6 +8,7 @@
 #include "base/os/ostime.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "engine/gr/dx9/dxbuffer.h"
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/gr.h"
 
@@ -573,6 +574,7 @@ int IDxDeviceDestroy(CDxContext* context) {
 }
 
 int IDxDevicePresent(CDxContext* context, uint32_t skip) {
+  IDxBufferEndFrame(context);  // this frame's allocations are drawn
   if (!context->devWindow)
     return DDI_OK;
   IDxDeviceEndScene(context);

@@ -214,6 +214,8 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
 
 }  // namespace
 
+CDxContext* IDxContextGet(uint32_t deviceIndex) { return Context(deviceIndex); }
+
 uint32_t IDxGetMetric(const CDxContext* context, uint32_t metric, uint32_t otherwise) {
   uint32_t value;
   return g_dxCallbacks.deviceGetMetric(context->deviceIndex, metric, &value) ? value : otherwise;

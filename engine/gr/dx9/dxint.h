@@ -116,6 +116,8 @@ struct CDxContext {
   HMONITOR           monitor;
   HWND               devWindow;
   uint32_t           deferredBits;
+  void*              declarations;     // vertex declaration cache, made on first need
+  void*              bufferAllocator;  // vertex and index buffer allocator, made on first use
 };
 
 // The graphics layer's callbacks, copied from the create record.
@@ -175,6 +177,22 @@ uint32_t IDxFormatFromD3D(D3DFORMAT format);  // DDI_INVALID_ID for formats with
 // A metric of the device's current mode, or `otherwise` when it is not set.
 uint32_t IDxGetMetric(const CDxContext* context, uint32_t metric, uint32_t otherwise);
 void     IDxSetMetric(const CDxContext* context, uint32_t mode, uint32_t metric, uint32_t value);
+
+// Vertex declarations. Extended FVF codes: three bits of their own over the
+// texture size bits of sets 0 and 1, never given to SetFVF.
+enum : uint32_t {
+  DX_FVF_TANGENT       = 0x10000,
+  DX_FVF_BITANGENT     = 0x20000,
+  DX_FVF_TANGENT_FRAME = 0x40000,
+};
+uint32_t                     IDxFvfFromGr(uint32_t grfvf);
+void                         IDxSetVertexFormat(CDxContext* context, uint32_t fvf);
+IDirect3DVertexDeclaration9* IDxFvfCreateDeclaration(CDxContext* context, uint32_t fvf);
+void                         IDxFvfReleaseDeclarations(CDxContext* context);
+unsigned                     IDxFvfDeclarationCount(const CDxContext* context);
+
+// The context of a device index, or none (tests).
+CDxContext* IDxContextGet(uint32_t deviceIndex);
 
 // Tests only: wraps every Direct3D device the back end creates.
 typedef IDirect3DDevice9* (*DxDeviceHook)(IDirect3DDevice9* device);
