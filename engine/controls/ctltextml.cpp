@@ -419,6 +419,7 @@ void Tokenise(const CtlTextMlStyle& base, const wchar_t* text, MarkupSink* sink)
       continue;
     }
     const wchar_t* q = p;
+    const wchar_t* tagStart = p;
     int            id;
     if (!TokenTableMatchPrefix(&s_tables.tags, &q, &id)) {
       Context ctx(p);
@@ -457,7 +458,7 @@ void Tokenise(const CtlTextMlStyle& base, const wchar_t* text, MarkupSink* sink)
       s_stack[s_stackCount] = {kind, params};
       Apply(&style, s_stack[s_stackCount++]);
     }
-    if (!sink->Tag(style, tagId, params))
+    if (!sink->Tag(style, tagId, params, tagStart))
       return;
     if (kind == CTL_TEXTML_QUOTE) {
       // The literal text, never past the text's end.
@@ -470,6 +471,293 @@ void Tokenise(const CtlTextMlStyle& base, const wchar_t* text, MarkupSink* sink)
       p += n;
     }
   }
+}
+
+}  // namespace CtlTextMl
+
+namespace {
+
+CtlTextMl::Bullet s_bullet;
+
+// A left or right image the text flows beside until the lines pass its bottom.
+struct Zone {
+  bool     right;
+  float    width;
+  float    bottom;
+  uint32_t textFlow;
+};
+
+class Layout final : public CtlTextMl::MarkupSink {
+ public:
+  Layout(float H, const MathRect& area, const HGrMaterial* images, unsigned imageCount,
+         const CtlTextMl::MarkupPass& pass)
+      : m_H(H), m_area(area), m_top(area.y1), m_images(images), m_imageCount(imageCount), m_pass(pass) {
+    m_bounds = {area.x1, area.y1, area.x0, area.y1};
+  }
+  const MathRect& Bounds() const { return m_bounds; }
+
+  bool Run(const CtlTextMlStyle& style, const wchar_t* chars, unsigned count) override {
+    Indent(style);
+    float L = LineHeight(style);
+    while (count) {
+      MathRect rect = Rect(L);
+      unsigned placed = count;
+      MathRect runBounds = {0, 0, -1, -1};
+      m_pass.run(m_pass.instance, style, rect, &m_pen, &runBounds, &placed, chars);
+      ASSERTMSG(placed <= count, "outputSnippetCharCount <= idealSnippetCharCount");
+      if (placed && runBounds.x0 <= runBounds.x1)
+        Merge(runBounds);
+      m_placedAny |= placed != 0;
+      if (placed && chars[placed - 1] == L'\n') {
+        m_pen.x = 0;
+        m_top -= L;
+        m_bounds.y0 -= L;
+      }
+      chars += placed;
+      count -= placed;
+      if (!count)
+        break;
+      // The rest did not fit: beside an image the lines go on below it, else the area is full.
+      if (!placed || !ReleaseZones(L, true))
+        return false;
+    }
+    return true;
+  }
+
+  bool Tag(const CtlTextMlStyle& style, uint32_t tagId, const CtlTextMlTagParams& params,
+           const wchar_t* tagText) override {
+    if (tagId & CTL_TEXTML_TAG_CLOSING) {
+      Indent(style);
+      return true;
+    }
+    float h = m_pass.textHeight(m_pass.instance, style.textStyle);
+    float L = h + 2;
+    switch (tagId & CTL_TEXTML_TAG_KIND) {
+      case CTL_TEXTML_BR: Break(h, L); break;
+      case CTL_TEXTML_BRX: Break(FrameSnapToPixel(1.5f * h), FrameSnapToPixel(1.5f * L)); break;
+      case CTL_TEXTML_P: Break(2 * h, 2 * L); break;
+      case CTL_TEXTML_LI:
+        Break(h, L);
+        Indent(style);
+        // Without a bullet image the item has none.
+        if (m_pass.image && s_bullet.material) {
+          FramePoint size = {h / 2, h / 2};
+          FramePoint pos = {Left() - size.x - s_bullet.offset.x, m_top - h / 2 - size.y / 2 + s_bullet.offset.y};
+          m_pass.image(m_pass.instance, style, s_bullet.material, pos, size, s_bullet.artSize, s_bullet.viewPos,
+                       s_bullet.viewSize);
+        }
+        break;
+      case CTL_TEXTML_IMG:
+        Indent(style);
+        if (m_pass.image)
+          Image(style, params, tagText, L);
+        break;
+      default: Indent(style); break;
+    }
+    ReleaseZones(L, false);
+    return true;
+  }
+
+ private:
+  float LineHeight(const CtlTextMlStyle& style) { return m_pass.textHeight(m_pass.instance, style.textStyle) + 2; }
+
+  // The edges never cross: deep indentation or wide images stop at the other edge.
+  float Right() const {
+    float narrow = 0;
+    for (unsigned i = 0; i < m_zoneCount; ++i)
+      narrow += m_zones[i].right ? m_zones[i].width : 0;
+    float x1 = m_area.x1 - narrow;
+    return x1 < m_area.x0 ? m_area.x0 : x1;
+  }
+  float Left() const {
+    float narrow = m_indent * 3 * m_H;
+    for (unsigned i = 0; i < m_zoneCount; ++i)
+      narrow += m_zones[i].right ? 0 : m_zones[i].width;
+    float x0 = m_area.x0 + narrow;
+    float x1 = Right();
+    return x0 > x1 ? x1 : x0;
+  }
+
+  // The area from the top, its height a whole number of lines, and not
+  // below the bottom of an image the text flows beside.
+  MathRect Rect(float L) const {
+    float bottom = m_area.y0;
+    for (unsigned i = 0; i < m_zoneCount; ++i)
+      if (m_zones[i].bottom > bottom)
+        bottom = m_zones[i].bottom;
+    float height = m_top - bottom;
+    if (height < 0)
+      height = 0;
+    MathRect rect = {Left(), m_top - ((float)(int64_t)(height / L) + 1) * L, Right(), m_top};
+    if (m_zoneCount && rect.y0 < bottom)
+      rect.y0 = m_top - (float)(int64_t)(height / L) * L;
+    return rect;
+  }
+
+  void Indent(const CtlTextMlStyle& style) { m_indent = style.indent; }
+
+  void Merge(const MathRect& r) {
+    if (m_bounds.x0 > m_bounds.x1) {
+      m_bounds = r;
+      return;
+    }
+    m_bounds.x0 = r.x0 < m_bounds.x0 ? r.x0 : m_bounds.x0;
+    m_bounds.y0 = r.y0 < m_bounds.y0 ? r.y0 : m_bounds.y0;
+    m_bounds.x1 = r.x1 > m_bounds.x1 ? r.x1 : m_bounds.x1;
+    m_bounds.y1 = r.y1 > m_bounds.y1 ? r.y1 : m_bounds.y1;
+  }
+
+  void Break(float down, float boundsDown) {
+    float bottom = m_top - down + m_pen.y;
+    m_top = bottom;
+    m_pen = {0, 0};
+    if (m_bounds.x0 <= m_bounds.x1)
+      m_bounds.y0 -= boundsDown;
+    else
+      m_bounds = {Left(), m_top, Left(), m_bounds.y1};
+  }
+
+  // Images whose bottom the current line has passed stop narrowing the area;
+  // true when any did.
+  bool ReleaseZones(float L, bool force) {
+    float    line = m_top + m_pen.y - L;
+    bool     released = false;
+    bool     flow = false;
+    float    lowest = m_top;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m_zoneCount; ++i) {
+      if (force || m_zones[i].bottom >= line) {
+        released = true;
+        flow |= m_zones[i].textFlow != 0;
+        lowest = m_zones[i].bottom < lowest ? m_zones[i].bottom : lowest;
+      } else {
+        m_zones[kept++] = m_zones[i];
+      }
+    }
+    if (force && !released)
+      return false;
+    m_zoneCount = kept;
+    if (flow || (force && released)) {
+      // Below the current line, and never beside the images just passed.
+      float below = m_top + m_pen.y - (m_pen.x > 0 ? L : 0) - 2;
+      m_top = below < lowest ? below : lowest;
+      m_pen = {0, 0};
+    }
+    return released;
+  }
+
+  void Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, const wchar_t* tagText, float L);
+
+  float                         m_H;
+  MathRect                      m_area;
+  float                         m_top;
+  FramePoint                    m_pen = {0, 0};
+  MathRect                      m_bounds;
+  uint32_t                      m_indent = 0;
+  bool                          m_placedAny = false;
+  const HGrMaterial*            m_images;
+  unsigned                      m_imageCount;
+  const CtlTextMl::MarkupPass&  m_pass;
+  Zone                          m_zones[CTL_TEXTML_MAX_OPEN_TAGS];
+  unsigned                      m_zoneCount = 0;
+};
+
+void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, const wchar_t* tagText, float L) {
+  Context        ctx(tagText);
+  const wchar_t* context = ctx.text;
+  uint32_t spec = tag.specified;
+  if ((spec & CTL_TEXTML_PARAM_VIEW_SIZE) && !(spec & CTL_TEXTML_PARAM_ART_SIZE))
+    LogMsgW(2,
+            L"CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify a view size without also "
+            L"specifying the artwork size. Context: \"%s\".",
+            context);
+  if ((spec & CTL_TEXTML_PARAM_VALUE) && (spec & CTL_TEXTML_PARAM_FILE_ID))
+    LogMsgW(2,
+            L"CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify both an image index and a "
+            L"file ID. Only one will be used. Context: \"%s\".",
+            context);
+  HGrMaterial material = nullptr;
+  if (spec & CTL_TEXTML_PARAM_VALUE) {
+    if (tag.value >= m_imageCount) {
+      LogMsgW(2,
+              L"CtlTextMl::MarkupTagImage() ERROR: The image index of an image tag is %u, but only %u image "
+              L"filenames have been specified (max image index = %u). Context: \"%s\".",
+              tag.value, m_imageCount, m_imageCount ? m_imageCount - 1 : 0, context);
+      return;
+    }
+    material = m_images[tag.value];
+  } else if (spec & CTL_TEXTML_PARAM_FILE_ID) {
+    material = m_pass.fileMaterial ? m_pass.fileMaterial(m_pass.instance, tag.fileId) : nullptr;
+    if (!material) {
+      LogMsgW(2,
+              L"CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID %u does not exist in "
+              L"this client's archive. Context: \"%s\".",
+              tag.fileId, context);
+      return;
+    }
+  } else {
+    LogMsgW(2,
+            L"CtlTextMl::MarkupTagImage() ERROR: Either the image index or file ID of an image tag must be "
+            L"specified. Examples: \"img=3\" or \"img fileId=1337\". Context: \"%s\".",
+            context);
+    return;
+  }
+  if (!(spec & CTL_TEXTML_PARAM_SIZE)) {
+    LogMsgW(2,
+            L"CtlTextMl::MarkupTagImage() ERROR: The placement size of an image tag must be specified. Example: "
+            L"\"size=(32,32)\" Context: \"%s\".",
+            context);
+    return;
+  }
+  FramePoint size = {tag.size[0], tag.size[1]};
+  FramePoint art = spec & CTL_TEXTML_PARAM_ART_SIZE ? FramePoint{tag.artSize[0], tag.artSize[1]} : size;
+  FramePoint viewPos = spec & CTL_TEXTML_PARAM_VIEW_POS ? FramePoint{tag.viewPos[0], tag.viewPos[1]} : FramePoint{0, 0};
+  FramePoint view = spec & CTL_TEXTML_PARAM_VIEW_SIZE ? FramePoint{tag.viewSize[0], tag.viewSize[1]} : art;
+  uint32_t   halign = spec & CTL_TEXTML_PARAM_HALIGN ? tag.halign : 2;
+  uint32_t   consumeV = spec & CTL_TEXTML_PARAM_CONSUME_V ? tag.consumeV : 0;
+  if (!(size.x > 0 && size.y > 0 && art.x > 0 && art.y > 0 && view.x > 0 && view.y > 0)) {
+    LogMsgW(2,
+            L"CtlTextMl::MarkupTagImage() ERROR: All size parameters must have dimensions greater than zero. "
+            L"Context: \"%s\".",
+            context);
+    return;
+  }
+  // Text placed before the image ends its line first.
+  if (m_placedAny) {
+    m_top -= L - m_pen.y;
+    m_pen = {0, 0};
+  }
+  if (m_pen.x > 0) {
+    m_pen.x = 0;
+    m_pen.y -= L;
+  }
+  float x0 = Left(), x1 = Right();
+  float bottom = m_top + m_pen.y - size.y;
+  float left = halign == 1 ? (x0 + x1) / 2 - size.x / 2 : halign == 3 ? x1 - size.x : x0;
+  m_pass.image(m_pass.instance, style, material, FramePoint{left, bottom}, size, art, viewPos, view);
+  Merge({left, bottom, left + size.x, bottom + size.y});
+  if (halign == 1 || consumeV) {
+    m_top = bottom;
+    m_pen = {0, 0};
+  }
+  if (halign != 1 && m_zoneCount < CTL_TEXTML_MAX_OPEN_TAGS) {
+    uint32_t flow = spec & CTL_TEXTML_PARAM_TEXT_FLOW ? tag.textFlow : 1;
+    m_zones[m_zoneCount++] = {halign == 3, size.x, bottom, flow};
+  }
+}
+
+}  // namespace
+
+namespace CtlTextMl {
+
+void SetBullet(const Bullet& bullet) { s_bullet = bullet; }
+
+MathRect Markup(const CtlTextMlStyle& base, float H, const MathRect& area, const wchar_t* text,
+                const HGrMaterial* images, unsigned imageCount, const MarkupPass& pass) {
+  ASSERT(text && pass.run && pass.textHeight);
+  Layout layout(H, area, images, imageCount, pass);
+  Tokenise(base, text, &layout);
+  return layout.Bounds();
 }
 
 }  // namespace CtlTextMl

@@ -88,7 +88,8 @@ namespace CtlTextMl {
 // openings and closings of paired ones, after the style has changed.
 struct MarkupSink {
   virtual bool Run(const CtlTextMlStyle& style, const wchar_t* chars, unsigned count) = 0;
-  virtual bool Tag(const CtlTextMlStyle& style, uint32_t tagId, const CtlTextMlTagParams& params) = 0;
+  virtual bool Tag(const CtlTextMlStyle& style, uint32_t tagId, const CtlTextMlTagParams& params,
+                   const wchar_t* tagText) = 0;
 
  protected:
   ~MarkupSink() = default;
@@ -108,5 +109,44 @@ const wchar_t* ConvertParamCoordinateFloat(const wchar_t* text, unsigned dims, f
 
 // The colour a link hovers in: each of red, green and blue 30 higher, at most 255.
 uint32_t HoverFromLinkColor(uint32_t color);
+
+}  // namespace CtlTextMl
+
+// Layout of a marked-up text inside an area, y upward: the text starts at the
+// area's top and moves down. The pen is relative to the current line start
+// and the area's top (x from 0, y at most 0). The callbacks are the pass's.
+#include "base/rtl/math.h"
+#include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
+
+namespace CtlTextMl {
+
+struct MarkupPass {
+  void* instance;
+  // The text height of a style's text style (-1: the frame's own).
+  float (*textHeight)(void* instance, int32_t textStyle);
+  // Places up to *count characters from the pen within the rectangle, moves
+  // the pen and reports their bounds; *count becomes the number placed.
+  void (*run)(void* instance, const CtlTextMlStyle& style, const MathRect& rect, FramePoint* pen, MathRect* bounds,
+              unsigned* count, const wchar_t* chars);
+  // Places an image; none: images take their space only.
+  void (*image)(void* instance, const CtlTextMlStyle& style, HGrMaterial material, const FramePoint& pos,
+                const FramePoint& size, const FramePoint& artSize, const FramePoint& viewPos,
+                const FramePoint& viewSize);
+  // The material of an archive file, a new reference held by the instance; null when the archive lacks it.
+  HGrMaterial (*fileMaterial)(void* instance, uint32_t fileId);
+};
+
+// The bullet of list items, shared by all marked-up texts; a null material: none.
+struct Bullet {
+  HGrMaterial material;
+  FramePoint  artSize, viewPos, viewSize, offset;
+};
+void SetBullet(const Bullet& bullet);
+
+// Lays the text out in the area from the base style; H is the frame's own
+// line height. Returns the bounds of everything laid out (x0 > x1: nothing).
+MathRect Markup(const CtlTextMlStyle& base, float H, const MathRect& area, const wchar_t* text,
+                const HGrMaterial* images, unsigned imageCount, const MarkupPass& pass);
 
 }  // namespace CtlTextMl

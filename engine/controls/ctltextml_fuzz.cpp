@@ -19,7 +19,7 @@ struct Recorder : CtlTextMl::MarkupSink {
     chars += count;
     return true;
   }
-  bool Tag(const CtlTextMlStyle&, uint32_t tagId, const CtlTextMlTagParams& params) override {
+  bool Tag(const CtlTextMlStyle&, uint32_t tagId, const CtlTextMlTagParams& params, const wchar_t*) override {
     if ((tagId & CTL_TEXTML_TAG_KIND) > 12 || params.text[CTL_TEXTML_TEXT_CHARS - 1])
       abort();
     return true;

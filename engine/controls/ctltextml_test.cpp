@@ -29,7 +29,7 @@ struct Recorder : CtlTextMl::MarkupSink {
     events.push_back({true, 0, std::wstring(chars, count), style, {}});
     return true;
   }
-  bool Tag(const CtlTextMlStyle& style, uint32_t tagId, const CtlTextMlTagParams& params) override {
+  bool Tag(const CtlTextMlStyle& style, uint32_t tagId, const CtlTextMlTagParams& params, const wchar_t*) override {
     events.push_back({false, tagId, L"", style, params});
     return true;
   }
@@ -269,6 +269,163 @@ TEST_F(MarkupTest, RedundantParameterValueIsReadAsAName) {
             L"\"=1 =2>\".");
   EXPECT_EQ(log[1], L"CtlTextMl::ConvertParamSeries() ERROR: Invalid parameter name detected. Context: \"2>\".");
   EXPECT_EQ(r.Runs()[0]->style.textColor, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout pass on fixed-size characters: 10 wide, text height 10, lines 12
+// apart, wrapping at any character.
+struct Placed {
+  wchar_t ch;
+  float   x, y;  // bottom left
+};
+struct FakePass {
+  std::vector<Placed>     chars;
+  std::vector<MathRect>   images;
+  std::vector<MathRect>   rects;
+  std::vector<HGrMaterial> materials;
+
+  static float Height(void*, int32_t) { return 10; }
+  static void Run(void* self, const CtlTextMlStyle&, const MathRect& rect, FramePoint* pen, MathRect* bounds,
+                  unsigned* count, const wchar_t* text) {
+    FakePass* p = static_cast<FakePass*>(self);
+    p->rects.push_back(rect);
+    float    x = pen->x, y = rect.y1 + pen->y;
+    unsigned placed = 0;
+    *bounds = {0, 0, -1, -1};
+    while (placed < *count) {
+      if (y - 10 < rect.y0 - 0.01f)
+        break;
+      if (rect.x0 + x + 10 > rect.x1 + 0.01f) {
+        if (x == 0)
+          break;
+        x = 0;
+        y -= 12;
+        continue;
+      }
+      MathRect c = {rect.x0 + x, y - 10, rect.x0 + x + 10, y};
+      p->chars.push_back({text[placed], c.x0, c.y0});
+      if (bounds->x0 > bounds->x1)
+        *bounds = c;
+      bounds->x0 = std::min(bounds->x0, c.x0);
+      bounds->y0 = std::min(bounds->y0, c.y0);
+      bounds->x1 = std::max(bounds->x1, c.x1);
+      bounds->y1 = std::max(bounds->y1, c.y1);
+      x += 10;
+      ++placed;
+    }
+    *pen = {x, y - rect.y1};
+    *count = placed;
+  }
+  static void Image(void* self, const CtlTextMlStyle&, HGrMaterial material, const FramePoint& pos,
+                    const FramePoint& size, const FramePoint&, const FramePoint&, const FramePoint&) {
+    FakePass* p = static_cast<FakePass*>(self);
+    p->images.push_back({pos.x, pos.y, pos.x + size.x, pos.y + size.y});
+    p->materials.push_back(material);
+  }
+  static HGrMaterial File(void*, uint32_t fileId) { return fileId == 9 ? (HGrMaterial)(uintptr_t)0x99 : nullptr; }
+
+  CtlTextMl::MarkupPass Pass(bool withImages = true) {
+    return {this, Height, Run, withImages ? Image : nullptr, File};
+  }
+};
+
+class MarkupLayoutTest : public MarkupTest {
+ protected:
+  MathRect Lay(FakePass* p, const wchar_t* text, MathRect area = {0, 0, 100, 1000}, unsigned imageCount = 0) {
+    log.clear();
+    HGrMaterial images[2] = {(HGrMaterial)(uintptr_t)0x11, (HGrMaterial)(uintptr_t)0x22};
+    return CtlTextMl::Markup(Base(), 10, area, text, images, imageCount, p->Pass());
+  }
+};
+
+TEST_F(MarkupLayoutTest, ImageSourcesAndTheirErrors) {
+  FakePass p;
+  Lay(&p, L"<img=2 size=(8,8)>", {0, 0, 100, 1000}, 2);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            L"CtlTextMl::MarkupTagImage() ERROR: The image index of an image tag is 2, but only 2 image filenames "
+            L"have been specified (max image index = 1). Context: \"<img=2 size=(8,8)>\".");
+  EXPECT_TRUE(p.images.empty());
+
+  Lay(&p, L"<img fileId=7 size=(16,16)>");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            L"CtlTextMl::MarkupTagImage() ERROR: The image file specified using file ID 7 does not exist in this "
+            L"client's archive. Context: \"<img fileId=7 size=(16,16)>\".");
+  Lay(&p, L"<img fileId=9>");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(L"The placement size of an image tag must be specified"), std::wstring::npos);
+  Lay(&p, L"<img size=(4,4)>");
+  EXPECT_NE(log.at(0).find(L"Either the image index or file ID"), std::wstring::npos);
+  Lay(&p, L"<img=1 fileId=9 size=(4,0)>", {0, 0, 100, 1000}, 2);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find(L"both an image index and a file ID"), std::wstring::npos);
+  EXPECT_NE(log[1].find(L"greater than zero"), std::wstring::npos);
+  EXPECT_TRUE(p.images.empty());
+
+  Lay(&p, L"<img=1 fileId=9 size=(4,4)>", {0, 0, 100, 1000}, 2);
+  ASSERT_EQ(p.materials.size(), 1u);
+  EXPECT_EQ(p.materials[0], (HGrMaterial)(uintptr_t)0x22);
+}
+
+TEST_F(MarkupLayoutTest, TextFlowsBesideALeftImageUntilItsBottom) {
+  FakePass p;
+  // 32 wide, 30 high: two lines of 12 beside it, then the full width.
+  Lay(&p, L"<img fileId=9 size=(32,30)>aaaaaaaaaaaaaa");
+  ASSERT_EQ(p.images.size(), 1u);
+  EXPECT_EQ(p.images[0].x0, 0.f);
+  EXPECT_EQ(p.images[0].y1, 1000.f);
+  ASSERT_EQ(p.chars.size(), 14u);
+  // Beside the image: from x 32, six characters per line (32..92).
+  EXPECT_EQ(p.chars[0].x, 32.f);
+  EXPECT_EQ(p.chars[5].x, 82.f);
+  EXPECT_EQ(p.chars[6].x, 32.f);
+  EXPECT_EQ(p.chars[6].y, p.chars[0].y - 12);
+  // Below the image: from x 0 again, below its bottom.
+  EXPECT_EQ(p.chars[12].x, 0.f);
+  EXPECT_LE(p.chars[12].y + 10, p.images[0].y0);
+}
+
+TEST_F(MarkupLayoutTest, EdgesNeverCross) {
+  FakePass p;
+  std::wstring deep;
+  for (int i = 0; i < 40; ++i)
+    deep += L"<indent>";
+  deep += L"x<br><img fileId=9 size=(500,20)>y";
+  Lay(&p, deep.c_str());
+  for (const MathRect& r : p.rects)
+    EXPECT_TRUE(MathRectIsValid(r));
+  EXPECT_TRUE(p.chars.empty());
+}
+
+TEST_F(MarkupLayoutTest, ListItemsWithoutABulletPlaceNone) {
+  FakePass p;
+  CtlTextMl::SetBullet({});
+  Lay(&p, L"<li>one</li><li>two");
+  EXPECT_TRUE(p.images.empty());
+  ASSERT_EQ(p.chars.size(), 6u);
+  EXPECT_EQ(p.chars[0].x, 30.f);  // indented by 3 line heights
+  EXPECT_LT(p.chars[3].y, p.chars[0].y);
+  CtlTextMl::SetBullet({(HGrMaterial)(uintptr_t)0x55, {16, 16}, {0, 0}, {16, 16}, {2, 0}});
+  Lay(&p, L"<li>one");
+  CtlTextMl::SetBullet({});
+  ASSERT_EQ(p.images.size(), 1u);
+  EXPECT_LE(p.images[0].x1, 30.f);
+}
+
+TEST_F(MarkupLayoutTest, TextStopsAtTheAreasBottom) {
+  FakePass p;
+  std::wstring text(200, L'a');
+  // Ten characters a line; 30 units hold two lines and part of a third.
+  MathRect bounds = Lay(&p, text.c_str(), {0, 0, 100, 30});
+  EXPECT_EQ(p.chars.size(), 30u);
+  EXPECT_EQ(bounds.y1 - bounds.y0, 34.f);
+  bounds = Lay(&p, L"ab<br>cd<p>e");
+  EXPECT_EQ(bounds.y1, 1000.f);
+  EXPECT_EQ(p.chars.back().y, 1000.f - 10 - 20 - 10);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 struct Counter : CtlTextMl::MarkupSink {
   size_t calls = 0;
   bool   Run(const CtlTextMlStyle&, const wchar_t*, unsigned) override { return ++calls, true; }
-  bool   Tag(const CtlTextMlStyle&, uint32_t, const CtlTextMlTagParams&) override { return ++calls, true; }
+  bool   Tag(const CtlTextMlStyle&, uint32_t, const CtlTextMlTagParams&, const wchar_t*) override { return ++calls, true; }
 };
 
 // One sample paragraph in both languages: runs, bold, colours, links, breaks.
