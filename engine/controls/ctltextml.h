@@ -150,3 +150,58 @@ MathRect Markup(const CtlTextMlStyle& base, float H, const MathRect& area, const
                 const HGrMaterial* images, unsigned imageCount, const MarkupPass& pass);
 
 }  // namespace CtlTextMl
+
+// The marked-up text control: a coded text in the markup language, wrapped
+// in its styles, with images beside or between the lines and links as
+// clickable children reporting the link's value to the parent.
+enum : uint32_t {
+  CTL_TEXTML_STYLE_LAYOUT_FLAG = 0x2000,  // every run single-line laid out
+  CTL_TEXTML_STYLE_HIDE_LINKS  = 0x4000,  // links neither shown nor anchored; reported after each decode
+  CTL_TEXTML_STYLE_LINK_PRESS  = 0x8000,  // links click when pressed
+};
+enum {
+  CTL_TEXTML_MSG_REFILTER = FRAME_MSG_EX,   // 70
+  CTL_TEXTML_MSG_GET_LINK_TEXT = 71,        // data: CtlTextMlLinkQuery, result: wchar_t buffer
+  CTL_TEXTML_MSG_GET_LINK_PARAM = 72,       // the same
+  CTL_TEXTML_MSG_GET_DECODED_TEXT = 73,     // result: CArray<wchar_t>
+  CTL_TEXTML_MSG_GET_CODED_TEXT = 74,       // result: CArray<wchar_t>
+  CTL_TEXTML_MSG_SET_LINK_COLOR = 75,       // data: const uint32_t*
+  CTL_TEXTML_MSG_SET_TEXT_FORMAT = 76,      // data: the value
+  CTL_TEXTML_MSG_SET_LINK_HOVER_COLOR = 77, // data: const uint32_t*
+  CTL_TEXTML_MSG_SET_TEXT_COLOR = 78,       // data: const uint32_t*
+  CTL_TEXTML_MSG_SET_FILTER = 79,           // data: the value
+  CTL_TEXTML_MSG_SET_EFFECTS = 80,          // data: the value
+  CTL_TEXTML_MSG_SET_CODED = 82,            // data: coded string
+  CTL_TEXTML_MSG_SET_CODED_IMAGES = 83,     // data: const CtlTextMlCodedImages*
+};
+enum {
+  CTL_TEXTML_NOTIFY_LINKS = FRAME_NOTIFY_EX,  // data: CtlTextMlLinks (style 0x4000)
+  CTL_TEXTML_NOTIFY_LINK_CLICK,               // value: link value, data: the child's data
+  CTL_TEXTML_NOTIFY_FILTER,                   // data: CArray<wchar_t>*, the decoded text to change
+  CTL_TEXTML_NOTIFY_DECODED,                  // value: the slot
+};
+struct CtlTextMlLinkQuery {
+  uint32_t linkValue;
+  uint32_t length;  // of the result buffer, with the terminator
+};
+struct CtlTextMlLink {
+  uint32_t linkValue;
+  wchar_t* text;
+};
+struct CtlTextMlLinks {
+  const CtlTextMlLink* links;  // null when empty
+  uint32_t             count;
+};
+struct CtlTextMlCodedImages {
+  const wchar_t*        codedText;
+  uint32_t              imageCount;
+  const wchar_t* const* imageFilenames;
+};
+
+int  CtlTextMlProc(const FrameMsgHdr* hdr, void* data, void* result);
+void CtlTextMlSetCodedText(FrameId frameId, const wchar_t* codedText);
+void CtlTextMlGetLinkText(FrameId frameId, const CtlTextMlLinkQuery& query, wchar_t* buffer);
+void CtlTextMlGetLinkParam(FrameId frameId, const CtlTextMlLinkQuery& query, wchar_t* buffer);
+// The bullet of list items: an archive image, or none (null name).
+void CtlTextMlSetBulletImage(const wchar_t* fileName, const FramePoint& artSize, const FramePoint& viewPos,
+                             const FramePoint& viewSize, const FramePoint& offset);
