@@ -518,7 +518,7 @@ class Layout final : public CtlTextMl::MarkupSink {
       if (!count)
         break;
       // The rest did not fit: beside an image the lines go on below it, else the area is full.
-      if (!placed || !ReleaseZones(L, true))
+      if (!ReleaseZones(L, true))
         return false;
     }
     return true;

@@ -198,8 +198,8 @@ MathRect RunPass(CtlTextMlInstance* ml, PassState::Kind kind, const MathRect& ar
   FrameId   frameId = ml->frameId;
   PassState state = {ml, frameId, FrameTestStyles(frameId, CTL_TEXTML_STYLE_LAYOUT_FLAG) ? 16u : 0u,
                      FrameTestStyles(frameId, CTL_TEXTML_STYLE_HIDE_LINKS) != 0, kind};
-  CtlTextMl::MarkupPass pass = {&state, TextHeight, Run,
-                                kind == PassState::ARRANGE || kind == PassState::MEASURE ? Image : nullptr,
+  // Images take their room in every pass that lays out; only the arrange pass makes their children.
+  CtlTextMl::MarkupPass pass = {&state, TextHeight, Run, kind == PassState::COLLECT ? nullptr : Image,
                                 FileMaterial};
   return CtlTextMl::Markup(ml->base, FrameGetFontHeight(frameId), area, ml->Decoded(), ml->images.Ptr(),
                            ml->images.Count(), pass);
