@@ -12,5 +12,7 @@ std::vector<std::string>& GrLog();
 // Light zones and lights alive.
 unsigned LiveLights();
 void Reset();
+// The clipboard's text (the edit tests' stand-in for the system's).
+std::wstring& Clipboard();
 
 }  // namespace CtlTesting

@@ -13,7 +13,10 @@ std::vector<std::string>& GrLog() {
   return s_grLog;
 }
 
-void Reset() { GrLog().clear(); }
+void Reset() {
+  GrLog().clear();
+  Clipboard().clear();
+}
 
 }  // namespace CtlTesting
 

@@ -1,0 +1,740 @@
+// The edit control: a wide-character text with a cursor and a selection,
+// filtered by the style bits, bounded by a maximum count, edited with the
+// keys, the mouse and the clipboard, reporting changes to its parent.
+#include "base/rtl/err.h"
+#include "base/rtl/str.h"
+#include "base/services/chars.h"
+#include "base/services/clipboard.h"
+#include "engine/controls/controls.h"
+#include "engine/controls/ctlcaption.h"
+#include "engine/controls/ctledit.h"
+
+namespace {
+
+enum : uint32_t {
+  KEY_CAPS_LOCK = 5,
+  KEY_ESCAPE = 9,
+  KEY_BACKSPACE = 18,
+  KEY_DELETE = 19,
+  KEY_ENTER = 20,
+  KEY_TAB = 22,
+  KEY_END = 23,
+  KEY_HOME = 24,
+  KEY_LEFT = 29,
+  KEY_RIGHT = 30,
+  KEY_A = 65,
+  KEY_C = 67,
+  KEY_V = 86,
+  KEY_X = 88,
+  KEY_PAD_ENTER = 105,
+  MOD_ALT = 1,
+  MOD_CTRL = 2,
+  MOD_SHIFT = 4,
+  FILTER_STYLES = CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_NO_NEWLINE |
+                  CTL_EDIT_STYLE_NO_WHITESPACE | CTL_EDIT_STYLE_NUMERIC,
+  EDIT_TEXT_LAYER = CTLTEXT_LAYER,
+};
+
+enum Refilter { REFILTER_NONE, REFILTER_CASE, REFILTER_ALL };
+
+// The focused edit of the program: input-method events go to it alone.
+FrameId s_focusedEdit;
+
+bool IsWhite(uint32_t ch) { return (ch >= 9 && ch <= 13) || ch == 32; }
+bool IsHighSurrogate(uint32_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// The character to store, or 0 when refused.
+wchar_t Filter(uint32_t styles, wchar_t ch, wchar_t prev, wchar_t next) {
+  bool multiLine = (styles & CTL_EDIT_STYLE_MULTILINE) != 0;
+  if ((ch < 32 || ch == 127) && !(multiLine && ch == 10))
+    ch = 32;
+  uint32_t caseBits = styles & (CTL_EDIT_STYLE_LOWER | CTL_EDIT_STYLE_UPPER);
+  bool     lowerCh = ch >= 'a' && ch <= 'z', upperCh = ch >= 'A' && ch <= 'Z';
+  if (caseBits == CTL_EDIT_STYLE_LOWER && upperCh)
+    ch = (wchar_t)(ch + 32);
+  else if (caseBits == CTL_EDIT_STYLE_UPPER && lowerCh)
+    ch = (wchar_t)(ch - 32);
+  else if (caseBits == (CTL_EDIT_STYLE_LOWER | CTL_EDIT_STYLE_UPPER)) {
+    bool start = !prev || IsWhite(prev);
+    if (start && lowerCh)
+      ch = (wchar_t)(ch - 32);
+    else if (!start && upperCh)
+      ch = (wchar_t)(ch + 32);
+  }
+  if (!(styles & FILTER_STYLES))
+    return ch;
+  if ((styles & CTL_EDIT_STYLE_NO_NEWLINE) && ch == 10)
+    return 0;
+  if ((styles & CTL_EDIT_STYLE_NO_WHITESPACE) && IsWhite(ch))
+    return 0;
+  if ((styles & CTL_EDIT_STYLE_MULTIWORD) && IsWhite(ch)) {
+    if (!prev || IsWhite(prev) || IsWhite(next))
+      return 0;
+    return 32;
+  }
+  if (!(styles & (CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_NUMERIC)))
+    return ch;
+  if ((styles & CTL_EDIT_STYLE_NUMERIC) && ch >= '0' && ch <= '9')
+    return ch;
+  if ((styles & CTL_EDIT_STYLE_ALPHA) && CharIsLetter(ch))
+    return ch;
+  return 0;
+}
+
+struct CtlEdit {
+  explicit CtlEdit(FrameId id, bool multi) : frame(id), multiLine(multi) { text.Add(0); }
+
+  FrameId           frame;
+  bool              multiLine;
+  uint32_t          cursor = 0;
+  uint32_t          anchor = 0;
+  bool              composing = false;
+  bool              imeOpen = false;
+  float             scrollX = 0;
+  uint32_t          maxCharCount = 0xFFFF;
+  bool              readOnly = false;
+  CArray<wchar_t>   text{128};
+  CtlCaption        hint;
+  CArray<uint32_t>  highlights{64};
+  FramePoint        dragPoint = {0, 0};
+
+  uint32_t Styles() const { return FrameTestStyles(frame, 0xFFFFFFFF); }
+  uint32_t Length() const { return text.Count() - 1; }
+  uint32_t SelMin() const { return cursor < anchor ? cursor : anchor; }
+  uint32_t SelMax() const { return cursor < anchor ? anchor : cursor; }
+  uint32_t SelLength() const { return SelMax() - SelMin(); }
+  int64_t  Room() const { return (int64_t)maxCharCount + SelLength() - text.Count(); }
+  bool     HasFocus() const { return s_focusedEdit == frame; }
+  const wchar_t* ShownHint() const { return Length() == 0 && !composing ? hint.Shown() : nullptr; }
+
+  void CheckInvariants() const {
+    ASSERTMSG(text.Count() >= 1 && text[text.Count() - 1] == 0, "m_text.Count() >= 1");
+    ASSERTMSG(text.Count() <= maxCharCount, "m_text.Count() <= m_maxCharCount");
+    ASSERTMSG(cursor < text.Count() && anchor < text.Count(), "cursor < m_text.Count()");
+    ASSERTMSG(SelLength() < text.Count(), "selLength < m_text.Count()");
+  }
+
+  void DeleteRange(uint32_t a, uint32_t b) {
+    uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
+    ASSERTMSG(hi <= Length(), "clip.max <= length");
+    if (hi > lo)
+      text.Remove(lo, hi - lo);
+    cursor = anchor = lo;
+  }
+  void DeleteSelection() { DeleteRange(cursor, anchor); }
+
+  void Insert(const wchar_t* chars, uint32_t count) {
+    ASSERTMSG(cursor <= Length(), "index <= sourceLen");
+    wchar_t* at = text.InsertNew(cursor, count);
+    for (uint32_t i = 0; i < count; ++i)
+      at[i] = chars[i];
+    cursor += count;
+    anchor = cursor;
+  }
+
+  // Refilters, cuts to the maximum count and clamps the indices.
+  void LimitStep(Refilter refilter) {
+    uint32_t styles = Styles();
+    if (!composing && refilter != REFILTER_NONE &&
+        (refilter == REFILTER_ALL ||
+         (styles & (CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_LOWER | CTL_EDIT_STYLE_UPPER)))) {
+      uint32_t length = Length(), out = 0, newCursor = cursor, newAnchor = anchor;
+      wchar_t  last = 0;
+      for (uint32_t i = 0; i < length; ++i) {
+        wchar_t ch = Filter(styles, text[i], last, text[i + 1]);
+        if (!ch) {
+          if (i < cursor)
+            --newCursor;
+          if (i < anchor)
+            --newAnchor;
+          continue;
+        }
+        text[out++] = last = ch;
+      }
+      text[out] = 0;
+      text.SetCount(out + 1);
+      cursor = newCursor;
+      anchor = newAnchor;
+    }
+    uint32_t count = text.Count() - (composing ? SelLength() : 0);
+    if (count > maxCharCount) {
+      // Cut before a surrogate pair rather than through it: a lone high
+      // surrogate would go on into names and chat lines.
+      uint32_t length = maxCharCount - 1;
+      if (length && IsHighSurrogate(text[length - 1]))
+        --length;
+      text[length] = 0;
+      text.SetCount(length + 1);
+    }
+    if (cursor > Length())
+      cursor = Length();
+    if (anchor > Length())
+      anchor = Length();
+  }
+
+  void Invalidate() {
+    FrameInvalidate(frame);
+    FrameInvalidateLayout(frame);
+  }
+
+  // The hint while it is shown, else the selected characters; false when
+  // nothing went to the clipboard.
+  bool Copy() {
+    if (Styles() & CTL_EDIT_STYLE_PASSWORD)
+      return false;
+    if (const wchar_t* shown = ShownHint()) {
+      ClipboardSetText(shown);
+      return true;
+    }
+    if (!SelLength())
+      return false;
+    CArray<wchar_t> copy;
+    copy.Add(SelLength(), text.Ptr() + SelMin());
+    copy.Add(0);
+    ClipboardSetText(copy.Ptr());
+    return true;
+  }
+
+  // True when anything changed.
+  bool Paste() {
+    if (readOnly || (Styles() & CTL_EDIT_STYLE_NO_PASTE))
+      return false;
+    int64_t room = Room();
+    if (room <= 0)
+      return false;
+    CArray<wchar_t> clip;
+    ClipboardGetText((unsigned)(room + 1), &clip);
+    uint32_t count = 0;
+    while (count < clip.Count() && clip[count])
+      ++count;
+    if (count > room)
+      count = (uint32_t)room;
+    // A pair cut by the room is not taken in halves.
+    if (count && IsHighSurrogate(clip[count - 1]))
+      --count;
+    DeleteSelection();
+    ASSERTMSG(Length() + count < maxCharCount, "(sourceLen + insertLen) < maxCharCount");
+    Insert(clip.Ptr(), count);
+    LimitStep(REFILTER_ALL);
+    return true;
+  }
+
+  // Index of a point: the nearest character boundary of its line.
+  bool PlaceCursor(FramePoint point) {
+    float    lineHeight = FrameGetFontHeight(frame);
+    uint32_t lineStart = 0, length = Length();
+    if (multiLine && lineHeight > 0) {
+      int32_t line = point.y > 0 ? (int32_t)(point.y / lineHeight) : 0;
+      for (; line > 0; --line) {
+        uint32_t i = lineStart;
+        while (i < length && text[i] != 10)
+          ++i;
+        if (i >= length)
+          break;
+        lineStart = i + 1;
+      }
+    }
+    uint32_t lineEnd = lineStart;
+    while (lineEnd < length && !(multiLine && text[lineEnd] == 10))
+      ++lineEnd;
+    float    x = point.x + (multiLine ? 0 : scrollX);
+    uint32_t best = lineStart;
+    float    bestDistance = x < 0 ? -x : x;
+    MathRect rect = {0, 0, 1e6f, 1e6f};
+    for (uint32_t i = lineStart + 1; i <= lineEnd; ++i) {
+      float width = ShownWidth(lineStart, i - lineStart, rect);
+      float d = width > x ? width - x : x - width;
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = i;
+      }
+    }
+    cursor = best;
+    return true;
+  }
+
+  float ShownWidth(uint32_t start, uint32_t count, const MathRect& rect) {
+    if (Styles() & CTL_EDIT_STYLE_PASSWORD) {
+      CArray<wchar_t> stars;
+      for (uint32_t i = 0; i < count; ++i)
+        stars.Add(L'*');
+      return FrameMeasureText(frame, stars.Ptr(), count, rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0,
+                              nullptr)
+          .x;
+    }
+    return FrameMeasureText(frame, text.Ptr() + start, count, rect, FRAME_TEXT_SINGLE_LINE,
+                            FRAME_TEXT_STYLE_DEFAULT, 0, nullptr)
+        .x;
+  }
+
+  // The text as shown: the hint, stars for a password, or the text.
+  const wchar_t* Shown(CArray<wchar_t>* stars) {
+    if (const wchar_t* shown = ShownHint())
+      return shown;
+    if (!(Styles() & CTL_EDIT_STYLE_PASSWORD))
+      return text.Ptr();
+    stars->SetCount(0);
+    for (uint32_t i = 0; i < Length(); ++i)
+      stars->Add(L'*');
+    stars->Add(0);
+    return stars->Ptr();
+  }
+};
+
+CtlEdit* Instance(const FrameMsgHdr* hdr) { return reinterpret_cast<CtlEdit*>(*hdr->param); }
+uint32_t Value(const void* data) { return (uint32_t)reinterpret_cast<uintptr_t>(data); }
+
+// Start of the word reached from i going left.
+uint32_t WordStart(const CtlEdit* edit, uint32_t i) {
+  if (i > 0)
+    while (i > 0 && IsWhite(edit->text[i - 1]))
+      --i;
+  while (i > 0 && !IsWhite(edit->text[i - 1]))
+    --i;
+  return i;
+}
+
+// Start of the next word from i, or the end.
+uint32_t NextWordStart(const CtlEdit* edit, uint32_t i) {
+  uint32_t length = edit->Length();
+  while (i < length && !IsWhite(edit->text[i]))
+    ++i;
+  while (i < length && IsWhite(edit->text[i]))
+    ++i;
+  return i;
+}
+
+// Notifies the parent; false when the edit is gone afterwards.
+bool Notify(FrameId frameId, uint32_t notifyId) {
+  FrameNotify(frameId, notifyId, 0, nullptr);
+  return FrameIsValid(frameId);
+}
+
+// Notifies a change and redraws; false when the edit is gone.
+bool Changed(CtlEdit* edit) {
+  FrameId frameId = edit->frame;
+  if (!Notify(frameId, CTL_EDIT_NOTIFY_CHANGED))
+    return false;
+  edit->Invalidate();
+  return true;
+}
+
+// Returns 1 when the message ends with the edit.
+int OnChar(CtlEdit* edit, const FrameCharRecord* rec) {
+  if (edit->readOnly)
+    return 0;
+  int64_t room = edit->Room();
+  wchar_t typed = (wchar_t)rec->ch;
+  // The high half of a pair needs room for the low half.
+  if (room <= 0 || (IsHighSurrogate(typed) && room < 2))
+    return 0;
+  wchar_t prev = edit->SelMin() ? edit->text[edit->SelMin() - 1] : 0;
+  // The low half stays with its high half: alone it is refused.
+  if (IsLowSurrogate(typed) && !IsHighSurrogate(prev))
+    return 0;
+  wchar_t next = edit->text[edit->SelMax()];
+  wchar_t ch = Filter(edit->Styles(), typed, prev, next);
+  if (!ch)
+    return 0;
+  edit->DeleteSelection();
+  ASSERTMSG(edit->Length() + 1 < edit->maxCharCount, "(sourceLen + 1) < maxCharCount");
+  edit->Insert(&ch, 1);
+  edit->LimitStep(REFILTER_CASE);
+  return Changed(edit) ? 0 : 1;
+}
+
+int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
+  uint32_t mods = rec->modifiers;
+  if (mods & MOD_ALT)
+    return 0;
+  bool     shift = (mods & MOD_SHIFT) != 0, ctrl = (mods & MOD_CTRL) != 0;
+  FrameId  frameId = edit->frame;
+  uint32_t length = edit->Length();
+  bool     moved = false;
+  switch (rec->key) {
+    case KEY_CAPS_LOCK:
+      edit->Invalidate();
+      return 0;
+    case KEY_ESCAPE:
+      return Notify(frameId, CTL_EDIT_NOTIFY_ESCAPE) ? 0 : 1;
+    case KEY_BACKSPACE:
+    case KEY_DELETE:
+      if (edit->readOnly)
+        return 0;
+      if (edit->SelLength())
+        edit->DeleteSelection();
+      else if (rec->key == KEY_BACKSPACE && edit->cursor > 0)
+        edit->DeleteRange(edit->cursor - 1, edit->cursor);
+      else if (rec->key == KEY_DELETE && edit->cursor < length)
+        edit->DeleteRange(edit->cursor, edit->cursor + 1);
+      edit->LimitStep(REFILTER_NONE);
+      return Changed(edit) ? 0 : 1;
+    case KEY_ENTER:
+    case KEY_PAD_ENTER:
+      if (edit->multiLine && !edit->readOnly) {
+        FrameCharRecord newline = {10, 0, 0};
+        return OnChar(edit, &newline);
+      }
+      return Notify(frameId, CTL_EDIT_NOTIFY_ENTER) ? 0 : 1;
+    case KEY_TAB:
+      return Notify(frameId, CTL_EDIT_NOTIFY_TAB) ? 0 : 1;
+    case KEY_END:
+      edit->cursor = length;
+      moved = true;
+      break;
+    case KEY_HOME:
+      edit->cursor = 0;
+      moved = true;
+      break;
+    case KEY_LEFT:
+      if (ctrl) {
+        // At 0 there is no word before the cursor to walk to.
+        if (edit->cursor > 0)
+          edit->cursor = WordStart(edit, edit->cursor - 1);
+      } else if (edit->SelLength() && !shift) {
+        edit->cursor = edit->SelMin();
+      } else if (edit->cursor > 0) {
+        --edit->cursor;
+      }
+      moved = true;
+      break;
+    case KEY_RIGHT:
+      if (ctrl) {
+        if (edit->cursor < length)
+          edit->cursor = NextWordStart(edit, edit->cursor + 1);
+      } else if (edit->SelLength() && !shift) {
+        edit->cursor = edit->SelMax();
+      } else if (edit->cursor < length) {
+        ++edit->cursor;
+      }
+      moved = true;
+      break;
+    case KEY_A:
+      if (!ctrl)
+        return 0;
+      edit->cursor = length;
+      edit->anchor = 0;
+      edit->Invalidate();
+      return 0;
+    case KEY_C:
+      if (ctrl)
+        edit->Copy();
+      return 0;
+    case KEY_V:
+      if (ctrl && edit->Paste())
+        return Changed(edit) ? 0 : 1;
+      return 0;
+    case KEY_X:
+      if (!ctrl || edit->readOnly || !edit->Copy())
+        return 0;
+      if (!edit->SelLength())
+        return 0;  // the hint was copied: nothing to cut
+      edit->DeleteSelection();
+      edit->LimitStep(REFILTER_NONE);
+      return Changed(edit) ? 0 : 1;
+    default:
+      return 0;
+  }
+  if (moved) {
+    if (!shift)
+      edit->anchor = edit->cursor;
+    edit->Invalidate();
+  }
+  return 0;
+}
+
+void OnMouseDown(CtlEdit* edit, const FrameMouseMsg* rec) {
+  if (edit->composing)
+    return;
+  if (rec->button != 0)
+    return;
+  edit->dragPoint = FramePoint{rec->x, rec->y};
+  if (rec->doubleClick & 1) {
+    uint32_t at = edit->cursor;
+    edit->anchor = WordStart(edit, at);
+    edit->cursor = NextWordStart(edit, at);
+  } else {
+    if (!edit->PlaceCursor(edit->dragPoint))
+      return;
+    if (!(rec->modifiers & MOD_SHIFT))
+      edit->anchor = edit->cursor;
+  }
+  edit->Invalidate();
+}
+
+void OnMouseMove(CtlEdit* edit, const FrameMouseMsg* rec) {
+  if (edit->composing || !(rec->buttonState & 1))
+    return;
+  float dx = rec->x - edit->dragPoint.x, dy = rec->y - edit->dragPoint.y;
+  if (dx * dx + dy * dy <= 1.0f / (1 << 23))
+    return;
+  edit->dragPoint = FramePoint{rec->x, rec->y};
+  edit->PlaceCursor(edit->dragPoint);
+  FrameInvalidate(edit->frame);
+}
+
+// Returns 1 when the edit is gone.
+int OnFocus(CtlEdit* edit, bool gained) {
+  FrameId  frameId = edit->frame;
+  uint32_t styles = edit->Styles();
+  if (gained) {
+    s_focusedEdit = frameId;
+    if (!edit->readOnly && !(styles & CTL_EDIT_STYLE_KEEP_SELECTION)) {
+      edit->anchor = 0;
+      edit->cursor = edit->Length();
+    }
+    edit->Invalidate();
+    return Notify(frameId, CTL_EDIT_NOTIFY_FOCUS) ? 0 : 1;
+  }
+  if (s_focusedEdit == frameId)
+    s_focusedEdit = 0;
+  if (!(styles & CTL_EDIT_STYLE_KEEP_SELECTION))
+    edit->anchor = edit->cursor;
+  edit->Invalidate();
+  return Notify(frameId, CTL_EDIT_NOTIFY_BLUR) ? 0 : 1;
+}
+
+void SetText(CtlEdit* edit, const wchar_t* text) {
+  ASSERTMSG(text, "text");
+  uint32_t length = StrLen(text);
+  edit->text.SetCount(0);
+  edit->text.Add(length, text);
+  edit->text.Add(0);
+  edit->cursor = edit->anchor = edit->multiLine ? 0 : edit->Length();
+  edit->LimitStep(REFILTER_ALL);
+  edit->Invalidate();
+}
+
+void Build(CtlEdit* edit, const FrameBuildRecord* request) {
+  if (!(request->layers & CTLTEXT_LAYER_MASK))
+    return;
+  CArray<wchar_t> stars;
+  const wchar_t*  shown = edit->Shown(&stars);
+  MathRect        rect = {-(edit->multiLine ? 0 : edit->scrollX), 0, request->clientWidth, request->clientHeight};
+  FrameAddText(edit->frame, shown, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect,
+               edit->multiLine ? 0u : (uint32_t)FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0, 0xFFFFFFFF, nullptr,
+               nullptr, EDIT_TEXT_LAYER);
+}
+
+}  // namespace
+
+int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE: {
+      FrameBaseQuery* query = static_cast<FrameBaseQuery*>(data);
+      uint32_t        styles = *query->styles;
+      ASSERTMSG(!((styles & CTL_EDIT_STYLE_ENABLE_IME) && (styles & CTL_EDIT_STYLE_PASSWORD)),
+                "!( (*msg.styles & CTL_EDIT_STYLE_ENABLE_IME) && (*msg.styles & CTL_EDIT_STYLE_PASSWORD) )");
+      ASSERTMSG(!((styles & CTL_EDIT_STYLE_MULTIWORD) && !(styles & (CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_NUMERIC))),
+                "!( (*msg.styles & CTL_EDIT_STYLE_MULTIWORD) && !(*msg.styles & (CTL_EDIT_STYLE_ALPHA | "
+                "CTL_EDIT_STYLE_NUMERIC)) )");
+      ASSERTMSG(!((styles & CTL_EDIT_STYLE_MULTIWORD) && (styles & CTL_EDIT_STYLE_NO_WHITESPACE)),
+                "!( (*msg.styles & CTL_EDIT_STYLE_MULTIWORD) && (*msg.styles & CTL_EDIT_STYLE_NO_WHITESPACE) )");
+      *query->styles |= CTL_STYLE_TAB_STOP;
+      *query->baseProc = CtlDefProc;
+      return 1;
+    }
+    case FRAME_MSG_CLASS_INIT:
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      return 0;
+    case FRAME_MSG_CREATE:
+      ASSERTMSG(!*hdr->param, "!obj");
+      *hdr->param = reinterpret_cast<uintptr_t>(
+          new CtlEdit(frameId, FrameTestStyles(frameId, CTL_EDIT_STYLE_MULTILINE) != 0));
+      return 0;
+    case FRAME_MSG_DESTROY:
+      ASSERTMSG(Instance(hdr), "obj");
+      if (s_focusedEdit == frameId)
+        s_focusedEdit = 0;
+      delete Instance(hdr);
+      *hdr->param = 0;
+      return 0;
+    default:
+      break;
+  }
+  CtlEdit* edit = Instance(hdr);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CHAR:
+      if (OnChar(edit, static_cast<const FrameCharRecord*>(data)))
+        return 1;
+      break;
+    case FRAME_MSG_BUILD_CONTENT:
+      Build(edit, static_cast<const FrameBuildRecord*>(data));
+      break;
+    case FRAME_MSG_GET_INSETS: {
+      ASSERTMSG(result, "param");
+      *static_cast<MathRect*>(result) = {4, 4, 4, 4};
+      return 1;
+    }
+    case FRAME_MSG_KEY_DOWN:
+      if (OnKey(edit, static_cast<const FrameKeyRecord*>(data)))
+        return 1;
+      break;
+    case FRAME_MSG_FOCUS:
+      if (OnFocus(edit, Value(data) == 1))
+        return 1;
+      break;
+    case FRAME_MSG_MOUSE_DOWN:
+      OnMouseDown(edit, static_cast<const FrameMouseMsg*>(data));
+      break;
+    case FRAME_MSG_MOUSE_MOVE:
+      OnMouseMove(edit, static_cast<const FrameMouseMsg*>(data));
+      break;
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      CArray<wchar_t>     stars;
+      MathRect            rect = {0, 0, measure->availWidth, measure->availHeight};
+      FramePoint          size = FrameMeasureText(frameId, edit->Shown(&stars), FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect,
+                                                  edit->multiLine ? 0u : (uint32_t)FRAME_TEXT_SINGLE_LINE,
+                                                  FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
+      float line = FrameGetFontHeight(frameId);
+      measure->size[0] = size.x;
+      measure->size[1] = size.y > line ? size.y : line;
+      return 1;
+    }
+    case FRAME_MSG_TEXT_STYLE:
+      edit->Invalidate();
+      break;
+    case FRAME_MSG_DECODED_TEXT:
+      if (edit->hint.OnDecoded(static_cast<const FrameDecodedText*>(data)) && !edit->Length())
+        FrameInvalidate(frameId);
+      break;
+    case FRAME_MSG_SCALE_CHANGED:
+      edit->hint.Redecode(frameId, 0);
+      break;
+    case CTL_EDIT_MSG_GET_READONLY:
+      ASSERTMSG(result, "readOnly");
+      *static_cast<uint32_t*>(result) = edit->readOnly;
+      return 1;
+    case CTL_EDIT_MSG_GET_TEXT: {
+      ASSERTMSG(result, "text");
+      uint32_t capacity = Value(data);
+      wchar_t* out = static_cast<wchar_t*>(result);
+      if (!capacity)
+        return 1;
+      StrCopy(out, edit->text.Ptr(), capacity);
+      uint32_t length = edit->Length();
+      if ((edit->Styles() & CTL_EDIT_STYLE_MULTIWORD) && length && IsWhite(edit->text[length - 1]) &&
+          length - 1 < capacity)
+        out[length - 1] = 0;
+      return 1;
+    }
+    case CTL_EDIT_MSG_GET_TEXT_LENGTH: {
+      ASSERTMSG(result, "textLen");
+      ASSERTMSG(edit->text.Count(), "m_text.Count()");
+      uint32_t length = edit->Length();
+      if ((edit->Styles() & CTL_EDIT_STYLE_MULTIWORD) && length && IsWhite(edit->text[length - 1]))
+        --length;
+      *static_cast<uint32_t*>(result) = length;
+      return 1;
+    }
+    case CTL_EDIT_MSG_SET_HIGHLIGHTS: {
+      const CtlEditHighlights* in = static_cast<const CtlEditHighlights*>(data);
+      uint32_t                 count = in ? in->count : 0;
+      bool same = count == edit->highlights.Count();
+      for (uint32_t i = 0; same && i < count; ++i)
+        same = edit->highlights[i] == in->kinds[i];
+      if (same)
+        return 1;
+      edit->highlights.SetCount(0);
+      if (count)
+        edit->highlights.Add(count, in->kinds);
+      FrameInvalidate(frameId);
+      return 1;
+    }
+    case CTL_EDIT_MSG_SET_MAX_CHARS: {
+      uint32_t charCount = Value(data);
+      ASSERTMSG(charCount >= 1, "charCount >= 1");
+      edit->maxCharCount = charCount;
+      if (edit->text.Count() > charCount) {
+        edit->LimitStep(REFILTER_NONE);
+        edit->Invalidate();
+      }
+      return 1;
+    }
+    case CTL_EDIT_MSG_SET_READONLY:
+      edit->readOnly = Value(data) != 0;
+      edit->Invalidate();
+      return 1;
+    case CTL_EDIT_MSG_SET_HINT: {
+      const wchar_t* coded = static_cast<const wchar_t*>(data);
+      if (coded && *coded) {
+        FrameRegisterMessage(frameId, FRAME_MSG_SCALE_CHANGED);
+        edit->hint.SetCoded(frameId, coded);
+      } else {
+        edit->hint.Clear();
+      }
+      edit->Invalidate();
+      return 1;
+    }
+    case CTL_EDIT_MSG_SET_SELECTION: {
+      const CtlEditSelection* sel = static_cast<const CtlEditSelection*>(data);
+      ASSERTMSG(sel->cursorIndex < edit->text.Count(), "selection.cursorIndex < m_text.Count()");
+      ASSERTMSG(sel->selectionTermIndex < edit->text.Count(), "selection.selectionTermIndex < m_text.Count()");
+      edit->cursor = sel->cursorIndex;
+      edit->anchor = sel->selectionTermIndex;
+      edit->Invalidate();
+      return 1;
+    }
+    case CTL_EDIT_MSG_GET_RECORD:
+      *static_cast<void**>(result) = edit;
+      return 1;
+    case CTL_EDIT_MSG_SET_TEXT:
+      SetText(edit, static_cast<const wchar_t*>(data));
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+bool CtlSendMsg70Get(FrameId frameId) {
+  uint32_t readOnly = 0;
+  FrameSendMessage(frameId, CTL_EDIT_MSG_GET_READONLY, nullptr, &readOnly);
+  return readOnly != 0;
+}
+
+void CtlEditGetText(FrameId frameId, uint32_t capacity, wchar_t* text) {
+  ASSERTMSG(text, "text");
+  FrameSendMessage(frameId, CTL_EDIT_MSG_GET_TEXT, reinterpret_cast<void*>((uintptr_t)capacity), text);
+}
+
+uint32_t CtlEditGetTextLength(FrameId frameId) {
+  uint32_t length = 0;
+  FrameSendMessage(frameId, CTL_EDIT_MSG_GET_TEXT_LENGTH, nullptr, &length);
+  return length;
+}
+
+void CtlEditSetSelection(FrameId frameId, uint32_t cursor, uint32_t anchor) {
+  CtlEditSelection sel = {cursor, anchor};
+  FrameSendMessage(frameId, CTL_EDIT_MSG_SET_SELECTION, &sel, nullptr);
+}
+
+void CtlEditSetTextEx(FrameId frameId, const wchar_t* text) {
+  ASSERTMSG(text, "text");
+  FrameSendMessage(frameId, CTL_EDIT_MSG_SET_TEXT, const_cast<wchar_t*>(text), nullptr);
+}
+
+namespace {
+CtlEdit* Find(FrameId frameId) {
+  void* record = nullptr;
+  if (FrameIsValid(frameId) && FrameHasClass(frameId, CtlEditProc))
+    FrameSendMessage(frameId, CTL_EDIT_MSG_GET_RECORD, nullptr, &record);
+  return static_cast<CtlEdit*>(record);
+}
+}  // namespace
+
+bool CtlEditGetState(FrameId frameId, CtlEditState* state) {
+  CtlEdit* edit = Find(frameId);
+  if (!edit)
+    return false;
+  *state = {edit->text.Ptr(), edit->text.Count(), edit->cursor, edit->anchor, edit->maxCharCount, edit->composing};
+  return true;
+}
+
+void CtlEditCheck(FrameId frameId) {
+  if (CtlEdit* edit = Find(frameId))
+    edit->CheckInvariants();
+}
