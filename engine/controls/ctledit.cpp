@@ -1,13 +1,20 @@
 // The edit control: a wide-character text with a cursor and a selection,
 // filtered by the style bits, bounded by a maximum count, edited with the
 // keys, the mouse and the clipboard, reporting changes to its parent.
+#include <cmath>
+
+#include "base/os/ime.h"
+#include "base/os/input.h"
 #include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/str.h"
 #include "base/services/chars.h"
 #include "base/services/clipboard.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctlcaption.h"
 #include "engine/controls/ctledit.h"
+#include "engine/event/event.h"
+#include "engine/gr/gr.h"
 
 namespace {
 
@@ -82,6 +89,19 @@ wchar_t Filter(uint32_t styles, wchar_t ch, wchar_t prev, wchar_t next) {
   return 0;
 }
 
+struct Clause {
+  uint32_t min, max, attribute;
+};
+
+void DeviceCommand(uint32_t command) { GrDeviceCommand(nullptr, command, 0, 0); }
+
+void RecordImeState(uint32_t mode, uint32_t state) {
+  OsInputRecord record = {};
+  record.a = mode;
+  record.b = state;
+  EventSetImeState(&record);
+}
+
 struct CtlEdit {
   explicit CtlEdit(FrameId id, bool multi) : frame(id), multiLine(multi) { text.Add(0); }
 
@@ -89,8 +109,13 @@ struct CtlEdit {
   bool              multiLine;
   uint32_t          cursor = 0;
   uint32_t          anchor = 0;
+  CArray<Clause>    clauses{21};
   bool              composing = false;
   bool              imeOpen = false;
+  bool              caretInClause = false;
+  uint32_t          imeLanguage = 0;
+  uint32_t          imeMode = 0;
+  FramePoint        candidatePos = {0, 0};
   float             scrollX = 0;
   uint32_t          maxCharCount = 0xFFFF;
   bool              readOnly = false;
@@ -110,7 +135,9 @@ struct CtlEdit {
 
   void CheckInvariants() const {
     ASSERTMSG(text.Count() >= 1 && text[text.Count() - 1] == 0, "m_text.Count() >= 1");
-    ASSERTMSG(text.Count() <= maxCharCount, "m_text.Count() <= m_maxCharCount");
+    ASSERTMSG(text.Count() - (composing ? SelLength() : 0) <= maxCharCount, "m_text.Count() <= m_maxCharCount");
+    for (const Clause& clause : clauses)
+      ASSERTMSG(clause.min <= clause.max && clause.max <= Length(), "clause.max <= length");
     ASSERTMSG(cursor < text.Count() && anchor < text.Count(), "cursor < m_text.Count()");
     ASSERTMSG(SelLength() < text.Count(), "selLength < m_text.Count()");
   }
@@ -171,6 +198,70 @@ struct CtlEdit {
       cursor = Length();
     if (anchor > Length())
       anchor = Length();
+    ClampClauses();
+    TellText();
+    TellSelection();
+  }
+
+  void ClampClauses() {
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < clauses.Count(); ++i) {
+      Clause clause = clauses[i];
+      if (clause.min > clause.max)
+        continue;
+      if (clause.max > Length())
+        clause.max = Length();
+      if (clause.min > clause.max)
+        clause.min = clause.max;
+      clauses[out++] = clause;
+    }
+    clauses.SetCount(out);
+  }
+
+  bool ImeTold() const { return HasFocus() && (Styles() & CTL_EDIT_STYLE_ENABLE_IME); }
+
+  void TellSelection() const {
+    if (ImeTold())
+      ImeSetSelection((int32_t)cursor, (int32_t)cursor, (int32_t)anchor);
+  }
+  void TellText() const {
+    if (!ImeTold())
+      return;
+    CArray<uint16_t> units;
+    for (wchar_t ch : text)
+      units.Add((uint16_t)ch);
+    ImeSetText(units.Ptr(), units.Count());
+  }
+  // Typing, pasting and the like first complete a composition in progress.
+  void CompleteComposition() const {
+    if (HasFocus() && imeOpen && composing)
+      DeviceCommand(IME_CMD_COMPLETE_COMPOSITION);
+  }
+  void ImeStart() {
+    if (!(Styles() & CTL_EDIT_STYLE_ENABLE_IME))
+      return;
+    if (!imeOpen) {
+      imeOpen = true;
+      DeviceCommand(IME_CMD_ENABLE);
+      RecordImeState(imeMode, 5);
+    }
+    TellText();
+    TellSelection();
+  }
+  // True when the input method was open.
+  bool ImeEnd() {
+    if (!imeOpen)
+      return false;
+    if (composing) {
+      DeviceCommand(IME_CMD_CANCEL_COMPOSITION);
+      composing = false;
+      clauses.SetCount(0);
+    }
+    DeviceCommand(IME_CMD_CLOSE_CANDIDATES);
+    imeOpen = false;
+    DeviceCommand(IME_CMD_DISABLE);
+    RecordImeState(imeMode, 0);
+    return true;
   }
 
   void Invalidate() {
@@ -213,6 +304,7 @@ struct CtlEdit {
     // A pair cut by the room is not taken in halves.
     if (count && IsHighSurrogate(clip[count - 1]))
       --count;
+    CompleteComposition();
     DeleteSelection();
     ASSERTMSG(Length() + count < maxCharCount, "(sourceLen + insertLen) < maxCharCount");
     Insert(clip.Ptr(), count);
@@ -337,6 +429,7 @@ int OnChar(CtlEdit* edit, const FrameCharRecord* rec) {
   wchar_t ch = Filter(edit->Styles(), typed, prev, next);
   if (!ch)
     return 0;
+  edit->CompleteComposition();
   edit->DeleteSelection();
   ASSERTMSG(edit->Length() + 1 < edit->maxCharCount, "(sourceLen + 1) < maxCharCount");
   edit->Insert(&ch, 1);
@@ -416,6 +509,7 @@ int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
       edit->cursor = length;
       edit->anchor = 0;
       edit->Invalidate();
+      edit->TellSelection();
       return 0;
     case KEY_C:
       if (ctrl)
@@ -440,13 +534,16 @@ int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
     if (!shift)
       edit->anchor = edit->cursor;
     edit->Invalidate();
+    edit->TellSelection();
   }
   return 0;
 }
 
 void OnMouseDown(CtlEdit* edit, const FrameMouseMsg* rec) {
-  if (edit->composing)
+  if (edit->composing) {
+    edit->CompleteComposition();
     return;
+  }
   if (rec->button != 0)
     return;
   edit->dragPoint = FramePoint{rec->x, rec->y};
@@ -461,6 +558,7 @@ void OnMouseDown(CtlEdit* edit, const FrameMouseMsg* rec) {
       edit->anchor = edit->cursor;
   }
   edit->Invalidate();
+  edit->TellSelection();
 }
 
 void OnMouseMove(CtlEdit* edit, const FrameMouseMsg* rec) {
@@ -472,9 +570,11 @@ void OnMouseMove(CtlEdit* edit, const FrameMouseMsg* rec) {
   edit->dragPoint = FramePoint{rec->x, rec->y};
   edit->PlaceCursor(edit->dragPoint);
   FrameInvalidate(edit->frame);
+  edit->TellSelection();
 }
 
-// Returns 1 when the edit is gone.
+// Returns 1 when the edit is gone. The input-method steps come before the
+// notifications: a parent may destroy the edit in any of them.
 int OnFocus(CtlEdit* edit, bool gained) {
   FrameId  frameId = edit->frame;
   uint32_t styles = edit->Styles();
@@ -485,14 +585,50 @@ int OnFocus(CtlEdit* edit, bool gained) {
       edit->cursor = edit->Length();
     }
     edit->Invalidate();
+    edit->ImeStart();
     return Notify(frameId, CTL_EDIT_NOTIFY_FOCUS) ? 0 : 1;
   }
+  bool wasOpen = edit->ImeEnd();
   if (s_focusedEdit == frameId)
     s_focusedEdit = 0;
   if (!(styles & CTL_EDIT_STYLE_KEEP_SELECTION))
     edit->anchor = edit->cursor;
   edit->Invalidate();
+  if (wasOpen && !Notify(frameId, CTL_EDIT_NOTIFY_CHANGED))
+    return 1;
   return Notify(frameId, CTL_EDIT_NOTIFY_BLUR) ? 0 : 1;
+}
+
+// The input method's composition: its text, selection and clauses, bounded
+// by the text it brings. Returns 1 when the edit is gone.
+int OnComposition(CtlEdit* edit, const FrameImeCompositionRecord* rec) {
+  if (edit->readOnly || !edit->imeLanguage || !edit->HasFocus())
+    return 0;
+  edit->text.SetCount(0);
+  if (rec->text)
+    edit->text.Add(rec->length, rec->text);
+  edit->text.Add(0);
+  edit->cursor = rec->header[0] < edit->Length() ? rec->header[0] : edit->Length();
+  edit->anchor = rec->header[1] < edit->Length() ? rec->header[1] : edit->Length();
+  edit->composing = rec->header[3] != 0;
+  edit->caretInClause = rec->header[4] != 0;
+  edit->clauses.SetCount(0);
+  const Clause* clauses = static_cast<const Clause*>(rec->extra);
+  for (uint32_t i = 0; clauses && i < rec->extraFlag; ++i)
+    edit->clauses.Add(clauses[i]);
+  edit->ClampClauses();
+  edit->LimitStep(REFILTER_NONE);
+  edit->Invalidate();
+  return Notify(edit->frame, CTL_EDIT_NOTIFY_CHANGED) ? 0 : 1;
+}
+
+// The input method moves the selection.
+void OnImeSelect(CtlEdit* edit, const FrameImeNoticeRecord* rec) {
+  uint32_t length = edit->Length();
+  uint32_t cursor = rec->words[0], anchor = rec->words[2] == cursor ? rec->words[1] : rec->words[2];
+  edit->cursor = cursor < length ? cursor : length;
+  edit->anchor = anchor < length ? anchor : length;
+  edit->Invalidate();
 }
 
 void SetText(CtlEdit* edit, const wchar_t* text) {
@@ -502,6 +638,7 @@ void SetText(CtlEdit* edit, const wchar_t* text) {
   edit->text.Add(length, text);
   edit->text.Add(0);
   edit->cursor = edit->anchor = edit->multiLine ? 0 : edit->Length();
+  edit->CompleteComposition();
   edit->LimitStep(REFILTER_ALL);
   edit->Invalidate();
 }
@@ -546,6 +683,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 0;
     case FRAME_MSG_DESTROY:
       ASSERTMSG(Instance(hdr), "obj");
+      Instance(hdr)->ImeEnd();
       if (s_focusedEdit == frameId)
         s_focusedEdit = 0;
       delete Instance(hdr);
@@ -581,6 +719,23 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_MOUSE_MOVE:
       OnMouseMove(edit, static_cast<const FrameMouseMsg*>(data));
+      break;
+    case FRAME_MSG_IME_STATE: {
+      const FrameImeStateRecord* state = static_cast<const FrameImeStateRecord*>(data);
+      if (state->state != edit->imeMode || state->language != edit->imeLanguage) {
+        edit->imeMode = state->state;
+        edit->imeLanguage = state->language;
+        FrameInvalidate(frameId);
+      }
+      break;
+    }
+    case FRAME_MSG_IME_NOTICE:
+      if (edit->HasFocus())
+        OnImeSelect(edit, static_cast<const FrameImeNoticeRecord*>(data));
+      break;
+    case FRAME_MSG_IME_COMPOSITION:
+      if (OnComposition(edit, static_cast<const FrameImeCompositionRecord*>(data)))
+        return 1;
       break;
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
@@ -656,6 +811,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case CTL_EDIT_MSG_SET_READONLY:
       edit->readOnly = Value(data) != 0;
+      edit->CompleteComposition();
       edit->Invalidate();
       return 1;
     case CTL_EDIT_MSG_SET_HINT: {
@@ -676,6 +832,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       edit->cursor = sel->cursorIndex;
       edit->anchor = sel->selectionTermIndex;
       edit->Invalidate();
+      edit->TellSelection();
       return 1;
     }
     case CTL_EDIT_MSG_GET_RECORD:

@@ -2,6 +2,8 @@
 // focus and hint, and the notifications a parent sees.
 #include "engine/controls/ctledit.h"
 #include "engine/controls/ctltest.h"
+#include "engine/event/event.h"
+#include "base/os/ime.h"
 
 namespace {
 
@@ -250,6 +252,95 @@ TEST_F(EditTest, FocusSelectsAndNotifies) {
   DestroyOn() = CTL_EDIT_NOTIFY_CHANGED;
   Type(edit, L"x");
   EXPECT_FALSE(FrameIsValid(edit));
+}
+
+// An input-method edit with the focus, its language reported.
+class EditImeTest : public EditTest {
+ protected:
+  FrameId FocusedIme(uint32_t language = IME_LANG_JPN) {
+    FrameId edit = Edit(CTL_EDIT_STYLE_ENABLE_IME);
+    FrameSetFocus(edit);
+    FrameImeStateRecord state = {1, language};
+    Send(edit, FRAME_MSG_IME_STATE, &state);
+    CtlTesting::ImeLog().clear();
+    Notes().clear();
+    return edit;
+  }
+  static void Compose(FrameId edit, const std::wstring& text, uint32_t cursor, uint32_t anchor, bool composing,
+                      std::vector<uint32_t> clauses = {}) {
+    FrameImeCompositionRecord rec = {{cursor, anchor, 0, composing ? 1u : 0u, 0}, text.c_str(),
+                                     (uint32_t)text.size(), clauses.data(), (uint32_t)clauses.size() / 3};
+    Send(edit, FRAME_MSG_IME_COMPOSITION, &rec);
+    CtlEditCheck(edit);
+  }
+};
+
+TEST_F(EditImeTest, FocusSwitchesTheInputMethod) {
+  FrameId edit = Edit(CTL_EDIT_STYLE_ENABLE_IME);
+  CtlEditSetTextEx(edit, L"ab");
+  FrameSetFocus(edit);
+  EXPECT_EQ(CtlTesting::ImeLog(), (std::vector<std::string>{"command 1 0", "text ab", "selection 2 2 0"}));
+  EXPECT_EQ(EventGetImeState(), 5u);
+  // Losing the focus while composing cancels the composition, then
+  // reports the change before the blur.
+  FrameImeStateRecord state = {1, IME_LANG_JPN};
+  Send(edit, FRAME_MSG_IME_STATE, &state);
+  Compose(edit, L"ab\x304B", 3, 2, true);
+  CtlTesting::ImeLog().clear();
+  Notes().clear();
+  FrameSetFocus(0);
+  EXPECT_EQ(CtlTesting::ImeLog(), (std::vector<std::string>{"command 5 0", "command 2 0", "command 0 0"}));
+  EXPECT_EQ(Notes(), (NoteList{{edit, 6, 0}, {edit, 8, 0}}));
+  EXPECT_EQ(EventGetImeState(), 0u);
+  // A parent destroying the edit on the focus notification: the input
+  // method was switched on before, and nothing touches the freed record.
+  FrameId doomed = Edit(CTL_EDIT_STYLE_ENABLE_IME);
+  DestroyOn() = CTL_EDIT_NOTIFY_FOCUS;
+  CtlTesting::ImeLog().clear();
+  FrameSetFocus(doomed);
+  EXPECT_FALSE(FrameIsValid(doomed));
+  EXPECT_EQ(CtlTesting::ImeLog().front(), "command 1 0");
+  EXPECT_EQ(CtlTesting::ImeLog().back(), "command 0 0");
+}
+
+TEST_F(EditImeTest, CompositionRecords) {
+  // Without a language nothing changes.
+  FrameId quiet = FocusedIme(0);
+  Compose(quiet, L"\x304B", 1, 0, true);
+  EXPECT_EQ(Text(quiet), L"");
+  EXPECT_TRUE(Notes().empty());
+  FrameId edit = FocusedIme();
+  Compose(edit, L"x\x304B\x306A", 3, 1, true, {1, 3, 1});
+  EXPECT_EQ(Text(edit), L"x\x304B\x306A");
+  EXPECT_EQ(Sel(edit), std::make_pair(3u, 1u));
+  EXPECT_EQ(Notes(), (NoteList{{edit, 6, 0}}));
+  // Typing completes the composition first.
+  CtlTesting::ImeLog().clear();
+  Type(edit, L"y");
+  EXPECT_EQ(CtlTesting::ImeLog().front(), "command 6 0");
+  // Indices past the text and inverted clauses from the input method are
+  // bounded by the text.
+  struct Case {
+    uint32_t              cursor, anchor;
+    std::vector<uint32_t> clauses;
+    uint32_t              wantCursor, wantAnchor;
+  } cases[] = {
+      {0xFFFFFFFF, 7, {0, 2, 1}, 2, 2},
+      {1, 0, {5, 9, 3, 2, 1, 0, 0, 0xFFFFFFFF, 6}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Compose(edit, L"ab", c.cursor, c.anchor, true, c.clauses);
+    EXPECT_EQ(Sel(edit), std::make_pair(c.wantCursor, c.wantAnchor));
+  }
+  // Selection moves from the input method are bounded too.
+  FrameImeNoticeRecord move = {{9, 1, 9}};
+  Send(edit, FRAME_MSG_IME_NOTICE, &move);
+  CtlEditCheck(edit);
+  EXPECT_EQ(Sel(edit), std::make_pair(2u, 1u));
+  // A finished composition longer than the maximum is cut.
+  SetMax(edit, 3);
+  Compose(edit, L"abcd", 4, 4, false);
+  EXPECT_EQ(Text(edit), L"ab");
 }
 
 }  // namespace

@@ -14,5 +14,8 @@ unsigned LiveLights();
 void Reset();
 // The clipboard's text (the edit tests' stand-in for the system's).
 std::wstring& Clipboard();
+// The edit's input-method commands and calls: "command N V", "text ...",
+// "selection C S E", "rect L T R B".
+std::vector<std::string>& ImeLog();
 
 }  // namespace CtlTesting

@@ -16,6 +16,7 @@ std::vector<std::string>& GrLog() {
 void Reset() {
   GrLog().clear();
   Clipboard().clear();
+  ImeLog().clear();
 }
 
 }  // namespace CtlTesting
