@@ -135,7 +135,7 @@ struct CtlEdit {
 
   void CheckInvariants() const {
     ASSERTMSG(text.Count() >= 1 && text[text.Count() - 1] == 0, "m_text.Count() >= 1");
-    ASSERTMSG(text.Count() - (composing ? SelLength() : 0) <= maxCharCount, "m_text.Count() <= m_maxCharCount");
+    ASSERTMSG(text.Count() <= maxCharCount, "m_text.Count() <= m_maxCharCount");
     for (const Clause& clause : clauses)
       ASSERTMSG(clause.min <= clause.max && clause.max <= Length(), "clause.max <= length");
     ASSERTMSG(cursor < text.Count() && anchor < text.Count(), "cursor < m_text.Count()");
@@ -184,8 +184,9 @@ struct CtlEdit {
       cursor = newCursor;
       anchor = newAnchor;
     }
-    uint32_t count = text.Count() - (composing ? SelLength() : 0);
-    if (count > maxCharCount) {
+    // A composition is held to the maximum as well: the text never grows
+    // past it, whatever the input method brings.
+    if (text.Count() > maxCharCount) {
       // Cut before a surrogate pair rather than through it: a lone high
       // surrogate would go on into names and chat lines.
       uint32_t length = maxCharCount - 1;

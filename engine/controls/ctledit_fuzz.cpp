@@ -1,7 +1,7 @@
 // The edit control under random streams of characters, keys with modifiers,
-// clicks, pastes and messages 74, 77 and 78 on single- and multi-line
-// edits of every filter style: the text model's invariants hold after every
-// step.
+// clicks, pastes, messages 74, 77 and 78 and input-method records with
+// arbitrary indices, on single- and multi-line edits of many filter styles:
+// the text model's invariants hold after every step.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at < size) {
     CtlEditState state;
     CtlEditGetState(edit, &state);
-    switch (byte() % 9) {
+    switch (byte() % 12) {
       case 0:
       case 1: {
         // Mostly letters, spaces and controls; sometimes any unit.
@@ -106,6 +106,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Send(edit, FRAME_MSG_MOUSE_DOWN, &rec);
         rec.x += 20;
         Send(edit, FRAME_MSG_MOUSE_MOVE, &rec);
+        break;
+      }
+      case 9: {
+        FrameImeStateRecord rec = {byte(), byte() % 5};
+        Send(edit, FRAME_MSG_IME_STATE, &rec);
+        break;
+      }
+      case 10: {
+        // A composition with arbitrary indices and clauses.
+        std::wstring text;
+        for (uint32_t n = byte() % 12; n; --n)
+          text.push_back((wchar_t)(0x3040 + byte()));
+        uint32_t clauses[12];
+        uint32_t clauseCount = byte() % 5;
+        for (uint32_t i = 0; i < clauseCount * 3; ++i)
+          clauses[i] = byte() >= 0xF0 ? 0xFFFFFFF0u + byte() % 16 : data[at - 1] % 16;
+        FrameImeCompositionRecord rec = {{byte() % 20, byte() % 20, 0, byte() & 1, byte() & 1}, text.c_str(),
+                                         (uint32_t)text.size(), clauses, clauseCount};
+        Send(edit, FRAME_MSG_IME_COMPOSITION, &rec);
+        break;
+      }
+      case 11: {
+        FrameImeNoticeRecord rec = {{byte() % 40, byte() % 40, byte() >= 0x80 ? 0xFFFFFFFFu : data[at - 1] % 40}};
+        Send(edit, FRAME_MSG_IME_NOTICE, &rec);
         break;
       }
       default:
