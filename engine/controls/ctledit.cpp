@@ -313,8 +313,13 @@ struct CtlEdit {
     return true;
   }
 
-  // Index of a point: the nearest character boundary of its line.
+  // Index of a point: the nearest character boundary of its line; 0 while
+  // the hint is shown.
   bool PlaceCursor(FramePoint point) {
+    if (ShownHint()) {
+      cursor = 0;
+      return true;
+    }
     float    lineHeight = FrameGetFontHeight(frame);
     uint32_t lineStart = 0, length = Length();
     if (multiLine && lineHeight > 0) {
@@ -331,9 +336,13 @@ struct CtlEdit {
     uint32_t lineEnd = lineStart;
     while (lineEnd < length && !(multiLine && text[lineEnd] == 10))
       ++lineEnd;
-    float    x = point.x + (multiLine ? 0 : scrollX);
+    float x = point.x - (multiLine ? 0 : scrollX);
+    if (x <= 0) {
+      cursor = lineStart;
+      return true;
+    }
     uint32_t best = lineStart;
-    float    bestDistance = x < 0 ? -x : x;
+    float    bestDistance = x;
     MathRect rect = {0, 0, 1e6f, 1e6f};
     for (uint32_t i = lineStart + 1; i <= lineEnd; ++i) {
       float width = ShownWidth(lineStart, i - lineStart, rect);
@@ -342,6 +351,8 @@ struct CtlEdit {
         bestDistance = d;
         best = i;
       }
+      if (width > x)
+        break;
     }
     cursor = best;
     return true;
@@ -644,15 +655,186 @@ void SetText(CtlEdit* edit, const wchar_t* text) {
   edit->Invalidate();
 }
 
+// Width of the first count characters of a text on one line.
+float PrefixWidth(FrameId frameId, const wchar_t* text, uint32_t count) {
+  if (!count)
+    return 0;
+  MathRect rect = {0, 0, 1e7f, 1e7f};
+  return FrameMeasureText(frameId, text, count, rect, FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr)
+      .x;
+}
+
+// Where the caret and the selection stand in the display text, and which
+// two positions scrolling keeps in view.
+struct ShownIndices {
+  uint32_t cursor, anchor;
+  uint32_t primary, secondary;
+  bool     blink, caret;
+};
+
+ShownIndices Indices(const CtlEdit* edit, uint32_t shownLength, bool hintShown) {
+  ShownIndices shown = {edit->cursor, edit->anchor, edit->cursor, edit->cursor, false,
+                        !edit->readOnly && edit->cursor == edit->anchor};
+  if (hintShown) {
+    if (edit->HasFocus())
+      shown = {shownLength, 0, 0, 0, false, shown.caret};
+    else
+      shown = {0, 0, 0, 0, false, shown.caret};
+  } else if (edit->composing && edit->caretInClause) {
+    shown = {edit->anchor, edit->cursor, edit->anchor, edit->cursor, true, false};
+  } else if (edit->composing) {
+    const Clause* first = nullptr;
+    const Clause* last = nullptr;
+    for (const Clause& clause : edit->clauses)
+      if (clause.attribute == 1 || clause.attribute == 3) {
+        if (!first)
+          first = &clause;
+        last = &clause;
+      }
+    if (first) {
+      shown.cursor = first->min;
+      shown.anchor = last->max;
+    }
+    shown.primary = shown.cursor;
+    shown.secondary = shown.anchor;
+  }
+  if (shown.cursor > shownLength)
+    shown.cursor = shownLength;
+  if (shown.anchor > shownLength)
+    shown.anchor = shownLength;
+  if (shown.primary > shownLength)
+    shown.primary = shownLength;
+  if (shown.secondary > shownLength)
+    shown.secondary = shownLength;
+  return shown;
+}
+
+// Keeps position p in view, stepping by 80 units.
+void ScrollTo(CtlEdit* edit, float xp, float width, float reserve, bool primary) {
+  float c = edit->scrollX + xp;
+  if (c - width > 0)
+    edit->scrollX -= std::ceil((c - width) / 80) * 80;
+  else if (reserve - c > 0)
+    edit->scrollX += (primary ? std::ceil((reserve - c) / 80) : std::floor((reserve - c) / 80)) * 80;
+}
+
+// Rectangles of a character range on the single line.
+void AddRange(FrameId frameId, float scrollX, float x0, float x1, float width, float height, uint32_t kind,
+              uint32_t layer, float grow, float shrink) {
+  MathRect rect = {scrollX + x0 + shrink, -grow, scrollX + x1 - shrink, height + grow};
+  if (rect.x0 < 0)
+    rect.x0 = 0;
+  if (rect.x1 > width)
+    rect.x1 = width;
+  if (rect.x1 > rect.x0)
+    FrameAddRect(frameId, kind, 0, rect, layer, nullptr);
+}
+
 void Build(CtlEdit* edit, const FrameBuildRecord* request) {
-  if (!(request->layers & CTLTEXT_LAYER_MASK))
-    return;
+  FrameId         frameId = edit->frame;
   CArray<wchar_t> stars;
   const wchar_t*  shown = edit->Shown(&stars);
-  MathRect        rect = {-(edit->multiLine ? 0 : edit->scrollX), 0, request->clientWidth, request->clientHeight};
-  FrameAddText(edit->frame, shown, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect,
-               edit->multiLine ? 0u : (uint32_t)FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0, 0xFFFFFFFF, nullptr,
-               nullptr, EDIT_TEXT_LAYER);
+  bool            hintShown = edit->ShownHint() != nullptr;
+  uint32_t        length = StrLen(shown);
+  float           width = request->clientWidth, height = request->clientHeight;
+  float           fontHeight = FrameGetFontHeight(frameId);
+  float           reserve = edit->imeLanguage ? 1.2f * fontHeight : 0;
+  ShownIndices    idx = Indices(edit, length, hintShown);
+  auto            x = [&](uint32_t i) { return PrefixWidth(frameId, shown, i); };
+
+  float total = x(length);
+  if (total >= width - reserve) {
+    ScrollTo(edit, x(idx.secondary), width, reserve, false);
+    ScrollTo(edit, x(idx.primary), width, reserve, true);
+    if (edit->scrollX < width - total)
+      edit->scrollX = width - total;
+    if (edit->scrollX > reserve)
+      edit->scrollX = reserve;
+  } else {
+    edit->scrollX = reserve;
+  }
+  if (request->layers & CTLTEXT_LAYER_MASK) {
+    MathRect rect = {edit->scrollX, 0, width, height};
+    FrameSendTextMessage(frameId, CTL_EDIT_MSG_DRAW_TEXT, shown, length, rect,
+                         FRAME_TEXT_SINGLE_LINE | FRAME_TEXT_CENTER_V, 0, 0, nullptr, nullptr);
+    if (!FrameIsValid(frameId))
+      return;
+  }
+  float cursorX = x(idx.cursor);
+  if (idx.cursor != idx.anchor) {
+    float    ax = x(idx.anchor);
+    uint32_t layer = idx.blink ? 7 : 8;
+    if (request->layers & (1u << layer))
+      AddRange(frameId, edit->scrollX, cursorX < ax ? cursorX : ax, cursorX < ax ? ax : cursorX, width, height, 13,
+               layer, 0, 0);
+  }
+  if (idx.caret && (request->layers & (1u << 7))) {
+    float    scale = FrameGetUiScale();
+    MathRect caret = {edit->scrollX + cursorX - scale, 0, edit->scrollX + cursorX + scale, height};
+    if (caret.x0 < 0) {
+      caret.x0 += scale;
+      caret.x1 += scale;
+    } else if (caret.x1 > width) {
+      caret.x0 -= scale;
+      caret.x1 -= scale;
+    }
+    FrameAddRect(frameId, 1, 0, caret, 7, nullptr);
+  }
+  if (edit->imeLanguage) {
+    float h = 16 * FrameGetUiScale();
+    if (h < fontHeight)
+      h = fontHeight;
+    if (request->layers & (1u << 9))
+      FrameAddRect(frameId, 12, 0, MathRect{1, (height - h) / 2, 1 + h, (height + h) / 2}, 9, nullptr);
+    edit->candidatePos = FramePoint{edit->scrollX + cursorX, 0};
+  }
+  if (request->layers & (1u << 4)) {
+    // Highlight runs of equal values, then the composition's clauses.
+    uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
+    for (uint32_t i = 0; i < count;) {
+      uint32_t v = edit->highlights[i], j = i + 1;
+      while (j < count && edit->highlights[j] == v)
+        ++j;
+      if (v)
+        AddRange(frameId, edit->scrollX, x(i), x(j), width, height, v + 2, 4, 1, 0);
+      i = j;
+    }
+    for (const Clause& clause : edit->clauses)
+      if (clause.max <= length && clause.attribute <= 5)
+        AddRange(frameId, edit->scrollX, x(clause.min), x(clause.max), width, height, clause.attribute + 5, 4, 1, 1);
+  }
+}
+
+// Colours of the edit's own rectangles; 0 for none.
+uint32_t RectColor(const CtlEdit* edit, uint32_t kind) {
+  switch (kind) {
+    case 0: return edit->HasFocus() && !edit->readOnly ? 0xFF555555 : 0xFF464646;
+    case 1: return 0xFFF0F0F0;
+    case 3: return 0x80FA3232;
+    case 5: return 0x80C8C832;
+    case 6: return 0xFF64C864;
+    case 7: return 0x8064C864;
+    case 8: return 0xFF32C8C8;
+    case 9: return 0x80FA3232;
+    case 10: return 0x4032C8C8;
+    case 11: return 0x40C8C832;
+    case 13: return 0x60A096DC;
+    default: return 0;
+  }
+}
+
+int AddRect(FrameId frameId, const CtlEdit* edit, const FrameAddRectRecord* record) {
+  ASSERTMSG(record->force != 2, "kind != 2");
+  uint32_t argb = RectColor(edit, record->force);
+  if (!argb)
+    return 0;
+  MathRect rect = record->rect;
+  if (record->force == 0)
+    rect = {rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1};
+  HGrMaterial sprite = GrBuildSpriteColored(&argb, 0x3E0, 0);
+  FrameAddMaterial(frameId, rect, sprite, FramePoint{1, 1}, FramePoint{0, 0}, record->layer, record->outModel);
+  HandleClose(sprite);
+  return 1;
 }
 
 }  // namespace
@@ -695,6 +877,14 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
   CtlEdit* edit = Instance(hdr);
   switch (hdr->msgId) {
+    case FRAME_MSG_ADD_RECT:
+      return AddRect(frameId, edit, static_cast<const FrameAddRectRecord*>(data));
+    case CTL_EDIT_MSG_DRAW_TEXT: {
+      const FrameTextMessage* text = static_cast<const FrameTextMessage*>(data);
+      FrameAddText(frameId, text->text, text->length, text->rect, text->words[0], FRAME_TEXT_STYLE_DEFAULT, 0,
+                   0xFFFFFFFF, nullptr, nullptr, EDIT_TEXT_LAYER);
+      break;
+    }
     case FRAME_MSG_CHAR:
       if (OnChar(edit, static_cast<const FrameCharRecord*>(data)))
         return 1;
@@ -741,13 +931,16 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
       CArray<wchar_t>     stars;
-      MathRect            rect = {0, 0, measure->availWidth, measure->availHeight};
-      FramePoint          size = FrameMeasureText(frameId, edit->Shown(&stars), FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect,
-                                                  edit->multiLine ? 0u : (uint32_t)FRAME_TEXT_SINGLE_LINE,
-                                                  FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
-      float line = FrameGetFontHeight(frameId);
+      const wchar_t*      shown = edit->Shown(&stars);
+      if (!*shown) {
+        measure->size[0] = measure->size[1] = FrameGetFontHeight(frameId);
+        return 1;
+      }
+      MathRect   rect = {0, 0, measure->availWidth, measure->availHeight};
+      FramePoint size = FrameMeasureText(frameId, shown, FRAME_TEXT_LENGTH_ZERO_TERMINATED, rect,
+                                         FRAME_TEXT_SINGLE_LINE, FRAME_TEXT_STYLE_DEFAULT, 0, nullptr);
       measure->size[0] = size.x;
-      measure->size[1] = size.y > line ? size.y : line;
+      measure->size[1] = size.y;
       return 1;
     }
     case FRAME_MSG_TEXT_STYLE:
@@ -888,7 +1081,8 @@ bool CtlEditGetState(FrameId frameId, CtlEditState* state) {
   CtlEdit* edit = Find(frameId);
   if (!edit)
     return false;
-  *state = {edit->text.Ptr(), edit->text.Count(), edit->cursor, edit->anchor, edit->maxCharCount, edit->composing};
+  *state = {edit->text.Ptr(), edit->text.Count(), edit->cursor, edit->anchor, edit->maxCharCount, edit->composing,
+            edit->scrollX};
   return true;
 }
 

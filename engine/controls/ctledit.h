@@ -12,6 +12,7 @@ struct CtlEditState {
   uint32_t       cursor, anchor;
   uint32_t       maxCharCount;
   bool           composing;
+  float          scrollX;  // single-line
 };
 
 // False when the frame is not an edit.

@@ -134,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       default:
         FrameSetFocus(byte() & 1 ? edit : parent);
+        // A content pass draws what the step left.
+        FrameLayoutPass();
+        IFrame::ContentStep(0.02f);
         break;
     }
     CtlEditCheck(edit);

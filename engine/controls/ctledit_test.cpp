@@ -343,4 +343,61 @@ TEST_F(EditImeTest, CompositionRecords) {
   EXPECT_EQ(Text(edit), L"ab");
 }
 
+// The rectangles the edit asks for: {kind, rect}.
+std::vector<std::pair<uint32_t, MathRect>> g_rects;
+int RectsProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_ADD_RECT) {
+    auto* record = static_cast<const FrameAddRectRecord*>(data);
+    g_rects.push_back({record->force, record->rect});
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(EditTest, SingleLineScrollsByEighties) {
+  FrameId edit = Edit();
+  FrameSubclass(edit, RectsProc, 0);
+  // 72 characters: 504 units in a client area narrower than that.
+  CtlEditSetTextEx(edit, std::wstring(72, L'm').c_str());
+  Step();
+  float width = 200 - 8;  // the insets of 4 on either side
+  auto scrollX = [&] {
+    CtlEditState state;
+    CtlEditGetState(edit, &state);
+    return state.scrollX;
+  };
+  // Cursor at the end: scrolled left by whole steps of 80, but never past
+  // the text's end.
+  float t = 72 * kCtlChar;
+  EXPECT_FLOAT_EQ(scrollX(), std::max(-std::ceil((t - width) / 80) * 80, width - t));
+  Keys(edit, K_HOME);
+  Step();
+  EXPECT_FLOAT_EQ(scrollX(), 0);
+  // Cursor at 40 (x 280): one step right of the area's edge needs two steps.
+  CtlEditSetSelection(edit, 40, 40);
+  Step();
+  EXPECT_FLOAT_EQ(scrollX(), -std::ceil((40 * kCtlChar - width) / 80) * 80);
+  // A fitting text stays at the reserve; its caret at 0 moves right by the
+  // UI scale to stay inside.
+  CtlEditSetTextEx(edit, L"abc");
+  CtlEditSetSelection(edit, 0, 0);
+  g_rects.clear();
+  Step();
+  EXPECT_FLOAT_EQ(scrollX(), 0);
+  float s = FrameGetUiScale();
+  bool  caret = false;
+  for (auto& [kind, rect] : g_rects)
+    if (kind == 1) {
+      caret = true;
+      EXPECT_FLOAT_EQ(rect.x0, 0);
+      EXPECT_FLOAT_EQ(rect.x1, 2 * s);
+    }
+  EXPECT_TRUE(caret);
+  // A click on a scrolled text lands on the character under the point.
+  CtlEditSetTextEx(edit, std::wstring(72, L'm').c_str());
+  FrameSetFocus(edit);
+  Step();
+  Press(edit, {3 * kCtlChar, 5});
+  EXPECT_EQ(Sel(edit).first, (uint32_t)std::lround((3 * kCtlChar - scrollX()) / kCtlChar));
+}
+
 }  // namespace
