@@ -741,6 +741,14 @@ void Build(CtlEdit* edit, const FrameBuildRecord* request) {
   float           reserve = edit->imeLanguage ? 1.2f * fontHeight : 0;
   ShownIndices    idx = Indices(edit, length, hintShown);
   auto            x = [&](uint32_t i) { return PrefixWidth(frameId, shown, i); };
+  if (edit->multiLine) {
+    // The text wraps in the whole area; the scrolled view with its
+    // scroll bar is not built yet.
+    if (request->layers & CTLTEXT_LAYER_MASK)
+      FrameSendTextMessage(frameId, CTL_EDIT_MSG_DRAW_TEXT, shown, length, MathRect{reserve, 0, width, height}, 0, 0,
+                           0, nullptr, nullptr);
+    return;
+  }
 
   float total = x(length);
   if (total >= width - reserve) {

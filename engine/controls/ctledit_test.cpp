@@ -16,6 +16,11 @@ enum : uint32_t {
 
 class EditTest : public CtlFixture {
  protected:
+  void SetUp() override {
+    CtlFixture::SetUp();
+    CtlTesting::Clipboard().clear();
+    CtlTesting::ImeLog().clear();
+  }
   FrameId Edit(uint32_t styles = 0) {
     if (!m_parent)
       m_parent = Parent();

@@ -13,11 +13,7 @@ std::vector<std::string>& GrLog() {
   return s_grLog;
 }
 
-void Reset() {
-  GrLog().clear();
-  Clipboard().clear();
-  ImeLog().clear();
-}
+void Reset() { GrLog().clear(); }
 
 }  // namespace CtlTesting
 
