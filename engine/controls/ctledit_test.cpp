@@ -259,6 +259,15 @@ TEST_F(EditTest, FocusSelectsAndNotifies) {
   EXPECT_FALSE(FrameIsValid(edit));
 }
 
+// The expected input-method log: Windows programs call the platform's own
+// text and selection operations, which the log does not see.
+std::vector<std::string> Platform(std::vector<std::string> lines) {
+#ifdef _WIN32
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("command", 0) != 0; });
+#endif
+  return lines;
+}
+
 // An input-method edit with the focus, its language reported.
 class EditImeTest : public EditTest {
  protected:
@@ -284,7 +293,7 @@ TEST_F(EditImeTest, FocusSwitchesTheInputMethod) {
   FrameId edit = Edit(CTL_EDIT_STYLE_ENABLE_IME);
   CtlEditSetTextEx(edit, L"ab");
   FrameSetFocus(edit);
-  EXPECT_EQ(CtlTesting::ImeLog(), (std::vector<std::string>{"command 1 0", "text ab", "selection 2 2 0"}));
+  EXPECT_EQ(CtlTesting::ImeLog(), Platform({"command 1 0", "text ab", "selection 2 2 0"}));
   EXPECT_EQ(EventGetImeState(), 5u);
   // Losing the focus while composing cancels the composition, then
   // reports the change before the blur.

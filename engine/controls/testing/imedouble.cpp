@@ -1,19 +1,10 @@
-// Recording doubles of the graphics device's input-method commands and the
-// platform's input-method calls the edit control makes.
+// Recording doubles of the platform's input-method calls the edit control
+// makes (host only: Windows programs link the platform's own, which do
+// nothing without an input method attached).
 #include <cstdio>
 
 #include "base/os/ime.h"
 #include "engine/controls/testing/ctltesting.h"
-#include "engine/gr/gr.h"
-
-namespace CtlTesting {
-
-std::vector<std::string>& ImeLog() {
-  static std::vector<std::string> s_log;
-  return s_log;
-}
-
-}  // namespace CtlTesting
 
 namespace {
 void Log(const char* format, int a, int b = 0, int c = 0, int d = 0) {
@@ -22,11 +13,6 @@ void Log(const char* format, int a, int b = 0, int c = 0, int d = 0) {
   CtlTesting::ImeLog().push_back(line);
 }
 }  // namespace
-
-bool GrDeviceCommand(HGrDevice, unsigned command, uint32_t a, uint32_t) {
-  Log("command %d %d", (int)command, (int)a);
-  return true;
-}
 
 void ImeSetText(const uint16_t* chars, uint32_t count) {
   std::string line = "text ";
