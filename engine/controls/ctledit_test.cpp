@@ -414,4 +414,29 @@ TEST_F(EditTest, SingleLineScrollsByEighties) {
   EXPECT_EQ(Sel(edit).first, (uint32_t)std::lround((3 * kCtlChar - scrollX()) / kCtlChar));
 }
 
+TEST_F(EditTest, HintAndMessages) {
+  FrameId      edit = Edit();
+  std::wstring coded = Coded(L"Name");
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_HINT, (void*)coded.c_str(), nullptr);
+  TextDouble::CompleteAll();
+  EXPECT_FLOAT_EQ(Measure(edit).x, 4 * kCtlChar + 8);
+  // Typed text replaces the hint in the measure; emptied, the hint is back.
+  Type(edit, L"ab");
+  EXPECT_FLOAT_EQ(Measure(edit).x, 2 * kCtlChar + 8);
+  Keys(edit, K_BACKSPACE);
+  Keys(edit, K_BACKSPACE);
+  EXPECT_FLOAT_EQ(Measure(edit).x, 4 * kCtlChar + 8);
+  // A scale change decodes the hint again; until then none is shown.
+  FrameSetFontScale(0, 1 | 2);
+  EXPECT_FLOAT_EQ(Measure(edit).x, kCtlLine + 8);
+  TextDouble::CompleteAll();
+  EXPECT_FLOAT_EQ(Measure(edit).x, 4 * kCtlChar + 8);
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_HINT, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(Measure(edit).x, kCtlLine + 8);
+  // Passwords measure as stars, one per UTF-16 unit.
+  FrameId password = Edit(CTL_EDIT_STYLE_PASSWORD);
+  CtlEditSetTextEx(password, L"\xD83D\xDE00x");
+  EXPECT_FLOAT_EQ(Measure(password).x, 3 * kCtlChar + 8);
+}
+
 }  // namespace
