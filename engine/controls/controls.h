@@ -530,3 +530,66 @@ void CtlTextGetDecodedText(FrameId frameId, CArray<wchar_t>* decodedText);
 void CtlTextSetColor(FrameId frameId, const uint32_t* color);
 void CtlTextSetCodedText(FrameId frameId, const wchar_t* codedText);
 void CtlTextSetText(FrameId frameId, const wchar_t* text);
+
+// Edit control: single- and multi-line text entry.
+enum : uint32_t {
+  CTL_EDIT_STYLE_ALPHA          = 0x2000,
+  CTL_EDIT_STYLE_LOWER          = 0x4000,
+  CTL_EDIT_STYLE_UPPER          = 0x8000,  // with LOWER: capitalise words
+  CTL_EDIT_STYLE_NO_PASTE       = 0x10000,
+  CTL_EDIT_STYLE_ENABLE_IME     = 0x20000,
+  CTL_EDIT_STYLE_HIDE_SCROLL    = 0x40000,
+  CTL_EDIT_STYLE_MULTILINE      = 0x80000,
+  CTL_EDIT_STYLE_MULTIWORD      = 0x100000,
+  CTL_EDIT_STYLE_NO_NEWLINE     = 0x200000,
+  CTL_EDIT_STYLE_NO_WHITESPACE  = 0x400000,
+  CTL_EDIT_STYLE_NUMERIC        = 0x800000,
+  CTL_EDIT_STYLE_PASSWORD       = 0x1000000,
+  CTL_EDIT_STYLE_KEEP_SELECTION = 0x2000000,
+};
+enum {
+  CTL_EDIT_MSG_GET_READONLY = FRAME_MSG_EX,  // result: uint32_t
+  CTL_EDIT_MSG_GET_TEXT,                     // data: capacity, result: wchar_t buffer
+  CTL_EDIT_MSG_GET_TEXT_LENGTH,              // result: uint32_t
+  CTL_EDIT_MSG_SET_HIGHLIGHTS,               // data: const CtlEditHighlights*
+  CTL_EDIT_MSG_SET_MAX_CHARS,                // data: count with the terminator
+  CTL_EDIT_MSG_SET_READONLY,                 // data: boolean
+  CTL_EDIT_MSG_SET_HINT,                     // data: coded string or null
+  CTL_EDIT_MSG_SET_SELECTION,                // data: const CtlEditSelection*
+  CTL_EDIT_MSG_SET_TEXT,                     // data: wide string
+  CTL_EDIT_MSG_DRAW_TEXT,                    // hook, data: FrameTextMessage
+  CTL_EDIT_MSG_CAPS_INDICATOR,               // hook, result: CtlEditCapsIndicator
+  CTL_EDIT_MSG_IME_PROCS,                    // hook, result: CtlEditImeProcs
+};
+enum {
+  CTL_EDIT_NOTIFY_CHANGED = FRAME_NOTIFY_EX,
+  CTL_EDIT_NOTIFY_FOCUS,
+  CTL_EDIT_NOTIFY_BLUR,
+  CTL_EDIT_NOTIFY_ENTER,
+  CTL_EDIT_NOTIFY_ESCAPE,
+  CTL_EDIT_NOTIFY_TAB,
+};
+struct CtlEditSelection {
+  uint32_t cursorIndex;
+  uint32_t selectionTermIndex;  // the anchor
+};
+struct CtlEditHighlights {
+  uint32_t        count;
+  const uint32_t* kinds;
+};
+struct CtlEditCapsIndicator {
+  uintptr_t createParam;
+  FrameProc proc;
+};
+struct CtlEditImeProcs {
+  FrameProc candidateProc;
+  FrameProc readingProc;
+  FrameProc scrollProc;
+};
+
+int      CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+bool     CtlSendMsg70Get(FrameId frameId);
+void     CtlEditGetText(FrameId frameId, uint32_t capacity, wchar_t* text);
+uint32_t CtlEditGetTextLength(FrameId frameId);
+void     CtlEditSetSelection(FrameId frameId, uint32_t cursor, uint32_t anchor);
+void     CtlEditSetTextEx(FrameId frameId, const wchar_t* text);

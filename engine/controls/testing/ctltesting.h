@@ -12,5 +12,11 @@ std::vector<std::string>& GrLog();
 // Light zones and lights alive.
 unsigned LiveLights();
 void Reset();
+// The clipboard's text (the edit tests' stand-in for the system's; in its
+// own object so that programs with the real clipboard do not link it).
+std::wstring& Clipboard();
+// The edit's input-method commands and calls: "command N V", "text ...",
+// "selection C S E", "rect L T R B".
+std::vector<std::string>& ImeLog();
 
 }  // namespace CtlTesting

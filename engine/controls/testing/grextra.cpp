@@ -15,6 +15,11 @@ std::vector<std::string>& GrLog() {
 
 void Reset() { GrLog().clear(); }
 
+std::vector<std::string>& ImeLog() {
+  static std::vector<std::string> s_log;
+  return s_log;
+}
+
 }  // namespace CtlTesting
 
 // Records the slot and the texture transform it takes.
@@ -98,3 +103,11 @@ void GrDevicePushHaze(HGrDevice) { Add("push haze"); }
 void GrDevicePopHaze(HGrDevice) { Add("pop haze"); }
 
 unsigned CtlTesting::LiveLights() { return s_liveLights; }
+
+// The graphics device's input-method commands go to the input-method log.
+bool GrDeviceCommand(HGrDevice, unsigned command, uint32_t a, uint32_t) {
+  char line[48];
+  std::snprintf(line, sizeof(line), "command %u %u", command, a);
+  CtlTesting::ImeLog().push_back(line);
+  return true;
+}
