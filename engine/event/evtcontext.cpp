@@ -343,7 +343,7 @@ EventContext* EventContextCreatePlayback(EventHandler createHandler, const wchar
   ASSERTMSG(playbackFilename, "filename");
   unsigned error = 0;
   uint64_t size  = 0;
-  ExeFile* file  = ExeFileOpen(playbackFilename, nullptr, &error, EXE_FILE_OPEN_READ_ONLY, 0, nullptr, &size, nullptr);
+  ExeFile* file  = EventLogOpen(playbackFilename, EXE_FILE_OPEN_READ_ONLY, &error, &size);
   if (!file) {
     LogMsgW(2, L"Failed to open playback file '%s'", playbackFilename);
     return nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/os/exe.h"
+#include "base/os/folder.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
@@ -79,10 +80,22 @@ void EventLogBytes(const EvtRecorder* recorder, uint8_t* out) {
   }
 }
 
+static void NoNotify(ExeFile*, unsigned, ExeFileRequest*, void*) {}
+
+ExeFile* EventLogOpen(const wchar_t* filename, unsigned flags, unsigned* error, uint64_t* size) {
+  // The file layer takes full paths only; a name that has none is refused.
+  wchar_t full[260];
+  if (!PathFromString(full, filename, 260)) {
+    *error = FILE_ERROR_INVALID;
+    return nullptr;
+  }
+  return ExeFileOpen(full, NoNotify, error, flags, 0, nullptr, size, nullptr);
+}
+
 bool EventLogWrite(const EvtRecorder* recorder, const wchar_t* filename) {
   ASSERTMSG(filename, "filename");
   unsigned error = 0;
-  ExeFile* file  = ExeFileOpen(filename, nullptr, &error, EXE_FILE_OPEN_WRITE, 0, nullptr, nullptr, nullptr);
+  ExeFile* file  = EventLogOpen(filename, EXE_FILE_OPEN_WRITE, &error, nullptr);
   if (!file) {
     LogMsgW(2, L"Event log '%s' not written: open failed (error %u)", filename, error);
     return false;

@@ -47,6 +47,11 @@ void EventLogBytes(const EvtRecorder* recorder, uint8_t* out);  // recorder->tot
 // Writes the file through the platform file layer; false (logged) on failure.
 bool EventLogWrite(const EvtRecorder* recorder, const wchar_t* filename);
 
+// Opens a log file by a name relative to the current folder, through the
+// platform file layer (wide names throughout).
+struct ExeFile;
+ExeFile* EventLogOpen(const wchar_t* filename, unsigned flags, unsigned* error, uint64_t* size);
+
 // Reads the 8-byte header: false when short or the magic differs; the build
 // number is stored when the magic matches.
 bool EventLogReadHeader(const uint8_t** ptr, const uint8_t* term, uint32_t* buildId);
