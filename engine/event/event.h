@@ -120,6 +120,10 @@ enum : uint32_t {
 typedef uint32_t (*EventIdleProcType)(uint32_t now, uint32_t workerNumber);
 EventContext* EventContextCreate(EventHandler createHandler, uint32_t createBytes, const void* createData,
                                  const wchar_t* recordFilename);
+// A context replaying an event log file: none, logged, when the file cannot
+// be read, is not an event log, comes from another build or exceeds 64 MiB;
+// the caller then ends with a non-zero status.
+EventContext* EventContextCreatePlayback(EventHandler createHandler, const wchar_t* playbackFilename);
 EventContext* EventContextGetActive();
 bool          EventIsPlayback();
 void          EventSetMapId(uint32_t mapId);

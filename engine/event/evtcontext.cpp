@@ -14,6 +14,7 @@
 #include "engine/event/win32/evtwin32.h"
 #endif
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
@@ -181,6 +182,7 @@ void* EvtContextAllocHook() {
   EvtQueueInit(&context->input);
   EvtQueueInit(&context->stream);
   EvtTimersInit(&context->timers);
+  CritSectInit(&context->wait.lock);
   context->maxWait = EVT_MAX_WAIT;
   const EvtEnv* env = EvtGetEnv();
   CCritSectScope scope(&s_lock);
@@ -213,6 +215,13 @@ void EvtContextFreeHook(void* p) {
       s_queue.Unlink(context);
   }
   EvtTimersDestroy(&context->timers);
+  EvtPlayerDestroy(context);
+  if (context->recorder) {
+    EvtRecorderReset(context->recorder);
+    delete context->recorder;
+    context->recorder = nullptr;
+  }
+  CritSectDestroy(&context->wait.lock);
   EvtQueueDestroy(&context->stream);
   EvtQueueDestroy(&context->input);
   EvtDispatchDestroy(context->handler);
@@ -257,8 +266,9 @@ EventContext* EventContextCreate(EventHandler createHandler, uint32_t createByte
   EvtQueueSetSource(&context->input, true);
   context->due = context->now;
   context->seq = NextSeq();
-  if (recordFilename) {
-    // Recording to an event log is not built; the name is kept for reports.
+  if (recordFilename && *recordFilename) {
+    context->recorder        = new EvtRecorder;
+    context->recorder->limit = EVENT_LOG_RECORD_LIMIT;
     size_t n = 0;
     for (; recordFilename[n] && n + 1 < arrsize(context->recordFilename); ++n)
       context->recordFilename[n] = recordFilename[n];
@@ -275,6 +285,86 @@ EventContext* EventContextCreate(EventHandler createHandler, uint32_t createByte
       QueueInsert(context, BY_SEQ);
   }
   env->propSet(previous);
+  return context;
+}
+
+EventContext* EvtContextCreatePlaybackBytes(EventHandler createHandler, const void* data, size_t bytes,
+                                            const wchar_t* name) {
+  ASSERT(createHandler);
+  const uint8_t* curr = static_cast<const uint8_t*>(data);
+  uint32_t       build;
+  if (!EventLogReadHeader(&curr, curr + bytes, &build)) {
+    LogMsgW(2, L"Invalid playback file '%s'", name);
+    return nullptr;
+  }
+  if (build != EVENT_LOG_BUILD) {
+    LogMsgW(2, L"Incorrect build id for playback file '%s': found %u, expected %u", name, build,
+            EVENT_LOG_BUILD);
+    return nullptr;
+  }
+  const EvtEnv* env = EvtGetEnv();
+  ASSERTMSG(!env->propGet(), "!PropContextGet()");
+  void* prop = env->propCreate();
+  ASSERTMSG(prop, "property");
+  EventContext* context = env->propEvent(prop);
+  ASSERT(context);
+  void* previous = env->propGet();
+  env->propSet(prop);
+
+  context->prop     = prop;
+  context->maxWait  = EVT_MAX_WAIT;
+  // The program's own input still arrives, as non-source events; replayed
+  // updates run without waiting for real time.
+  context->flags    = CONTEXT_INTERACTIVE | CONTEXT_PLAYBACK | CONTEXT_UNPACED;
+  context->playback = true;
+  context->now = context->startTime = env->getMs();
+  EvtQueueSetSource(&context->input, false);
+  context->due = context->now;
+  context->seq = NextSeq();
+  EvtPlayer* player = new EvtPlayer;
+  const size_t rest = bytes - 8;
+  player->data      = (uint8_t*)MemAlloc(rest ? rest : 1, 0, __FILE__, __LINE__);
+  if (rest)
+    memcpy(player->data, curr, rest);
+  player->curr    = player->data;
+  player->term    = player->data + rest;
+  context->player = player;
+  EventSetHandler(EVENT_START, createHandler, 0);
+  {
+    CCritSectScope scope(&s_lock);
+    if (!s_quit.load())
+      QueueInsert(context, BY_SEQ);
+  }
+  env->propSet(previous);
+  return context;
+}
+
+EventContext* EventContextCreatePlayback(EventHandler createHandler, const wchar_t* playbackFilename) {
+  ASSERTMSG(playbackFilename, "filename");
+  unsigned error = 0;
+  uint64_t size  = 0;
+  ExeFile* file  = EventLogOpen(playbackFilename, EXE_FILE_OPEN_READ_ONLY, &error, &size);
+  if (!file) {
+    LogMsgW(2, L"Failed to open playback file '%s'", playbackFilename);
+    return nullptr;
+  }
+  if (size > EVENT_LOG_FILE_LIMIT) {
+    LogMsgW(2, L"Playback file '%s' refused: %llu bytes (at most %llu)", playbackFilename, (unsigned long long)size,
+            (unsigned long long)EVENT_LOG_FILE_LIMIT);
+    ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+    return nullptr;
+  }
+  uint8_t*      data   = (uint8_t*)MemAlloc(size ? (size_t)size : 1, 0, __FILE__, __LINE__);
+  ExeFileStatus status = {};
+  if (size)
+    ExeFileRead(file, 0, data, (uint32_t)size, EXE_FILE_IMMEDIATE, 0, &status);
+  ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+  EventContext* context = nullptr;
+  if (size && (status.result != FILE_SUCCESS || status.transferred != size))
+    LogMsgW(2, L"Failed to read playback file '%s' (error %u)", playbackFilename, status.result);
+  else
+    context = EvtContextCreatePlaybackBytes(createHandler, data, (size_t)size, playbackFilename);
+  MemFree(data);
   return context;
 }
 
@@ -348,7 +438,48 @@ int EventPost(EventContext* context, uint32_t code, uint32_t key, const void* da
 
 void EventSignal(EventContext* context, uint32_t value) {
   ASSERT(context);
-  EvtQueueAppend(&context->input, EVENT_SIGNAL, sizeof(value), &value);
+  if (!context->playback) {
+    EvtQueueAppend(&context->input, EVENT_SIGNAL, sizeof(value), &value);
+    return;
+  }
+  bool wake;
+  {
+    CCritSectScope     scope(&context->wait.lock);
+    CArray<uint32_t>&  set = context->wait.values;
+    uint32_t           lo = 0, hi = set.Count();
+    while (lo < hi) {
+      uint32_t mid = lo + (hi - lo) / 2;
+      if (set[mid] < value)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == set.Count() || set[lo] != value)
+      set.Insert(lo, value);
+    wake = context->wait.awaiting && context->wait.awaited == value;
+  }
+  if (wake)
+    EventContextWake(context);
+}
+
+bool EventWaitSatisfied(EventContext* context, uint32_t value) {
+  CCritSectScope          scope(&context->wait.lock);
+  const CArray<uint32_t>& set = context->wait.values;
+  uint32_t                lo = 0, hi = set.Count();
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (set[mid] < value)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < set.Count() && set[lo] == value) {
+    context->wait.awaiting = false;
+    return true;
+  }
+  context->wait.awaiting = true;
+  context->wait.awaited  = value;
+  return false;
 }
 
 int EventContextTick(EventContext* context, uint32_t now) {
@@ -368,14 +499,17 @@ int EventContextTick(EventContext* context, uint32_t now) {
   if (s_quit.load()) {
     EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
   } else if (context->playback) {
-    // Playback contexts are not built: a recording is always exhausted.
-    EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
+    // With the file played (or refused) the context quits.
+    if (!EvtPlaybackStep(context))
+      EventDispatch(context, EVENT_QUIT, 0, nullptr, false, source);
   } else if (context->flags & CONTEXT_STARTED) {
     const uint32_t ms = (uint32_t)elapsed;
     EventDispatch(context, EVENT_UPDATE, sizeof(ms), &ms, false, source);
     EventDispatchQueued(context);
-    if (!(context->flags & CONTEXT_QUITTING))
+    if (!(context->flags & CONTEXT_QUITTING)) {
       EventDispatch(context, EVENT_FRAME, sizeof(ms), &ms, false, source);
+      EvtRecord(context, EVENT_FRAME_SAMPLE, sizeof(context->frameSample), context->frameSample, source);
+    }
   } else {
     EventDispatchQueued(context);
   }
@@ -388,6 +522,8 @@ int EventContextTick(EventContext* context, uint32_t now) {
 }
 
 void EventContextDiscard(EventContext* context) {
+  if (context->recorder && context->recordFilename[0])
+    EventLogWrite(context->recorder, context->recordFilename);
   EvtGetEnv()->propDestroy(context->prop);
 }
 

@@ -9,6 +9,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/list.h"
 #include "engine/event/event.h"
+#include "engine/event/evtlog.h"
 #include "engine/event/evtqueue.h"
 
 // Context flags.
@@ -56,6 +57,24 @@ struct EvtTimers {
   uint32_t seq = 0;
 };
 
+// The playback file of a playback context, read whole.
+struct EvtPlayer {
+  uint8_t*         data = nullptr;
+  const uint8_t*   curr = nullptr;
+  const uint8_t*   term = nullptr;
+  bool             first = true;  // the next record is the file's first
+  CArray<uint32_t> scratch;       // an aligned copy of the payload being dispatched
+};
+
+// Values signalled to a playback context: a sorted set, so that any value
+// costs one entry; the awaited value is kept apart from "none".
+struct EvtWaitBits {
+  CCritSect        lock;
+  CArray<uint32_t> values;
+  uint32_t         awaited  = 0;
+  bool             awaiting = false;
+};
+
 // Allocated zeroed and constructed in place by the property slot's hook.
 struct EventContext {
   // Written by the thread that runs the context while other threads post,
@@ -81,7 +100,9 @@ struct EventContext {
   uint64_t startGameTime;
   uint64_t lastFrameCounter;
   uint32_t mapId;
-  void* player;
+  EvtPlayer* player;
+  EvtRecorder* recorder;  // while recording
+  EvtWaitBits wait;
   uint32_t boundWorker;
   wchar_t recordFilename[260];
 };
@@ -147,6 +168,17 @@ void EvtOsReset();  // tests: forget all input state
 // The text of the crash report's "Game Context" section.
 void EvtFormatGameContext(char* text, size_t chars, uint32_t mapId, uint32_t flags, uint32_t elapsedMs);
 
+// Playback from a file's bytes (copied): none, logged, when the header is
+// bad or the build differs. `name` appears in the log lines.
+EventContext* EvtContextCreatePlaybackBytes(EventHandler createHandler, const void* data, size_t bytes,
+                                            const wchar_t* name);
+// Recording and playback steps of a tick.
+void EvtRecord(EventContext* context, uint32_t id, uint32_t bytes, const void* data, bool source);
+bool EvtPlaybackStep(EventContext* context);  // false when nothing is left to play
+void EvtPlayerDestroy(EventContext* context);
+// Whether a playback context has seen the value signalled; when not, the
+// value becomes the awaited one.
+bool EventWaitSatisfied(EventContext* context, uint32_t value);
 // Scheduler internals for tests.
 uint32_t EvtSchedulerContextCount();
 bool EvtSchedulerQuitRequested();

@@ -211,6 +211,7 @@ void EventKillTimer(EventHandler handler, uint32_t tag) {
 
 void EventDispatch(EventContext* context, uint32_t id, uint32_t bytes, const void* data, bool replayed,
                    bool source) {
+  EvtRecord(context, id, bytes, data, source);
   EvtOsTrackState(id, data);
   void* extra = nullptr;
   switch (id) {

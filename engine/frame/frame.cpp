@@ -214,6 +214,9 @@ void FrameInit(HGrDevice device) {
   s_device = device;
   EvtGrAttachDevice(device);
   RegisterEventHandlers();
+  // A replayed session moves no real pointer: the cursor stays hidden.
+  if (EventIsPlayback())
+    FrameShowCursor(false);
   // The window's size event may have come before the handler above.
   uint32_t width = 0, height = 0;
   EventGetClientSize(&width, &height);

@@ -454,6 +454,35 @@ void     FrameSetScrollOffset(FrameId frameId, const FramePoint& offset);
 void     FrameSetScrollOffsetFromData(FrameId frameId, const FramePoint& offset);
 void     FrameSetPerspective(FrameId frameId, float fov, float zFar, EGrPerspectiveType type);
 bool     FrameWindowHasArea();
+
+// ---------------------------------------------------------------------------
+// Forms: design-time layouts. A form file is a profile: one section per form,
+// "DefSize = w, h" and one key per control "x, y, w, h, flags, minW, minH",
+// flags a string of B, L, R, T and S (empty: centred on both axes).
+
+enum {
+  FRAME_FORM_BOTTOM = 0x01,
+  FRAME_FORM_LEFT   = 0x02,
+  FRAME_FORM_RIGHT  = 0x04,
+  FRAME_FORM_TOP    = 0x08,
+  FRAME_FORM_SCREEN = 0x10,        // relative to the screen, not the parent
+  FRAME_FORM_CODE   = 0x80000000,  // defined by code: the key is a child code
+};
+
+// A control of a form defined by code; only the low 16 bits are stored.
+struct FrameFormControl {
+  uint32_t childCode;
+  uint32_t x, y, width, height, flags, minWidth, minHeight;
+};
+
+struct HandleRec;  // HProfile
+void FrameLoadForms(const wchar_t* fileName);
+void FrameLoadFormsFromProfile(HandleRec* profile);
+// frameId 0: the root. An unknown form changes nothing.
+void FrameApplyForm(FrameId frameId, const wchar_t* formName);
+// Defines the form unless one of that name exists, and applies it.
+void FrameDefineForm(FrameId frameId, const wchar_t* formName, const uint32_t designSize[2], uint32_t controlCount,
+                     const FrameFormControl* controls);
 // Drawing transforms: an orthographic projection filling the viewport with
 // the rectangle; a frame's clip (or its parent's) as projection with the
 // view moved to its client origin, snapped to pixels.

@@ -134,6 +134,13 @@ struct CursorArt {
 
 struct TipRecord;
 
+// The control spec that places the frame and the form applied to it.
+struct FormPart {
+  int32_t  m_ctlSpec = -1;
+  uint32_t m_dlgSpec = 0;  // name hash, valid with hasForm
+  bool     hasForm   = false;
+};
+
 }  // namespace IFrame
 
 struct Frame {
@@ -151,6 +158,7 @@ struct Frame {
   IFrame::TimerList    timers;     // newest first
   CListLink            popupLink;
   CListLink            overlayLink;
+  IFrame::FormPart     form;
   // Rectangle part.
   CListLink            layoutLink;
   FramePlacement       m_placement = {FRAME_PLACE_FORM, 0, 0, 0, 0};
@@ -229,6 +237,15 @@ void   ParentPropagation(Frame* frame);
 void   ClientSize(const Frame* frame, float* w, float* h);
 void   ScreenRect(MathRect* out);
 void   LayoutReset();
+
+// Forms: queries of the rectangle code; (0, 0) without a form or spec.
+void   FormDesignSize(const Frame* frame, int32_t out[2]);
+void   FormMinSize(const Frame* frame, int32_t out[2]);
+void   FormControlSize(const Frame* frame, int32_t pw, int32_t ph, int32_t out[2]);
+// Position in top-down units relative to the parent; false without a spec.
+bool   FormControlPos(const Frame* frame, int32_t originX, int32_t originY, int32_t pw, int32_t ph, int32_t w,
+                      int32_t h, int32_t out[2]);
+void   FormShutdown();  // forgets every form (tests)
 
 // Anchors.
 void   AnchorsArrange(Frame* frame, float width, float height);

@@ -67,6 +67,7 @@ void Fixture::TearDown() {
   for (Hook& h : g_hooks)
     h = nullptr;
   FrameShutdown();
+  IFrame::FormShutdown();
   IFrame::ReleaseFreedIds();
   FrameSetUiScale(0);
   IFrame::FontsClearRegistry();

@@ -1,6 +1,7 @@
 // Frame messages, class procedures and broadcasts.
 
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "engine/frame/frameint.h"
 
 using namespace IFrame;
@@ -30,6 +31,28 @@ struct RegEntry {
 
 enum { REG_BUCKETS = 256 };
 RegEntry* s_regTable[REG_BUCKETS];
+
+// At exit the registration table is freed. A frame still registered for a
+// broadcast is a leak in the frame's owner, but the workers have stopped by
+// now: a log line, not an assertion, so a normal exit stays normal.
+struct RegTableExit {
+  constexpr RegTableExit() = default;
+  ~RegTableExit() {
+    for (RegEntry*& bucket : s_regTable) {
+      while (RegEntry* e = bucket) {
+        bucket = e->next;
+        if (e->list.Head())
+          LogMsg(1, "Frame: broadcast %u still has registered frames at exit", (unsigned)e->id);
+        while (Registration* r = e->list.Head()) {
+          r->entryLink.Unlink();
+          r->frameLink.Unlink();
+          delete r;
+        }
+        delete e;
+      }
+    }
+  }
+} s_regTableExit;
 
 uint32_t RegBucket(uint32_t id) { return (id * 2654435761u) >> 24; }
 

@@ -235,8 +235,17 @@ void RectCompute(Frame* frame, MathRect* out) {
   MathRect R;
   RectPlacementRect(frame, &R);
   float w = R.x1 - R.x0, h = R.y1 - R.y0;
+  float pw, ph;
+  ClientSize(parent, &pw, &ph);
   if (w == 0 || h == 0) {
-    // No form control supplies a size here; measure the rest.
+    int32_t formSize[2];
+    FormControlSize(frame, (int32_t)lroundf(pw), (int32_t)lroundf(ph), formSize);
+    if (w == 0)
+      w = (float)formSize[0];
+    if (h == 0)
+      h = (float)formSize[1];
+  }
+  if (w == 0 || h == 0) {
     FramePoint measured;
     FrameId    id = frame->msg.frameId;
     FrameMeasure(&measured, id, FramePoint{w ? w : s_screenDims.x, h ? h : s_screenDims.y});
@@ -247,14 +256,23 @@ void RectCompute(Frame* frame, MathRect* out) {
     if (h == 0)
       h = measured.y;
   }
-  w = fmaxf(w, (float)frame->m_minSize[0]);
-  h = fmaxf(h, (float)frame->m_minSize[1]);
+  uint32_t minSize[2];
+  FrameGetMinSize(minSize, frame->msg.frameId);
+  w = fmaxf(w, (float)minSize[0]);
+  h = fmaxf(h, (float)minSize[1]);
   float x = 0, y = 0;
   if (!(frame->m_placement.flags & FRAME_PLACE_FORM)) {
     x = R.x0;
     y = R.y0;
     if ((frame->m_placement.flags & FRAME_PLACE_TOP) && R.y1 == R.y0)
       y = R.y0 - h;
+  } else {
+    int32_t pos[2];
+    if (FormControlPos(frame, (int32_t)lroundf(P.x0), (int32_t)lroundf(s_screenDims.y - P.y1), (int32_t)lroundf(pw),
+                       (int32_t)lroundf(ph), (int32_t)lroundf(w), (int32_t)lroundf(h), pos)) {
+      x = (float)pos[0];
+      y = (P.y1 - P.y0) - (float)pos[1] - h;
+    }
   }
   if ((frame->styles & (FRAME_STYLE_MODAL | FRAME_STYLE_POPUP)) == (FRAME_STYLE_MODAL | FRAME_STYLE_POPUP)) {
     out->x0 = s_screenDims.x / 2 - w / 2;
@@ -485,6 +503,13 @@ void FrameGetMinSize(uint32_t out[2], FrameId frameId) {
   // A negative stored minimum means no minimum, not a huge one.
   out[0] = frame->m_minSize[0] > 0 ? (uint32_t)frame->m_minSize[0] : 0;
   out[1] = frame->m_minSize[1] > 0 ? (uint32_t)frame->m_minSize[1] : 0;
+  // A zero minimum is the form control spec's.
+  int32_t form[2];
+  FormMinSize(frame, form);
+  if (!frame->m_minSize[0])
+    out[0] = (uint32_t)form[0];
+  if (!frame->m_minSize[1])
+    out[1] = (uint32_t)form[1];
 }
 
 void FrameGetMaxSize(int32_t out[2], FrameId frameId) {
@@ -638,7 +663,9 @@ void FrameInvalidateLayout(FrameId frameId) {
     return;
   MathRect R;
   RectPlacementRect(frame, &R);
-  if (R.x1 - R.x0 == 0 || R.y1 - R.y0 == 0)
+  int32_t form[2];
+  FormControlSize(frame, 0, 0, form);
+  if ((R.x1 - R.x0 == 0 && !form[0]) || (R.y1 - R.y0 == 0 && !form[1]))
     RectQueue(frame, false);
 }
 
@@ -664,7 +691,14 @@ void FrameMeasure(FramePoint* out, FrameId frameId, const FramePoint& available)
     return;
   }
   if (size[0] == 0 || size[1] == 0) {
-    // No dialog supplies a size; the anchored children do.
+    int32_t design[2];
+    FormDesignSize(frame, design);
+    if (size[0] == 0)
+      size[0] = fminf(aw, (float)design[0]);
+    if (size[1] == 0)
+      size[1] = fminf(ah, (float)design[1]);
+  }
+  if (size[0] == 0 || size[1] == 0) {
     FramePoint anchored;
     AnchorsMeasure(frame, aw, ah, &anchored);
     if (size[0] == 0)
