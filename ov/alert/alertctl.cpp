@@ -32,7 +32,7 @@ void AlertDrawTextIn(CAlertHost* host, const AlertRect& rect, uint32_t argb, uin
   unsigned font = AlertFontIndex(fontFlags);
   unsigned placement = fontFlags & 0x1F;
   if (!(fontFlags & ALERT_TEXT_WRAP)) {
-    host->DrawText(font, argb, rect, placement, text, nullptr);
+    host->DrawLine(font, argb, rect, placement, text, nullptr);
     return;
   }
   int step = host->LineHeight(font) + host->LineSpacing(font);
@@ -41,7 +41,7 @@ void AlertDrawTextIn(CAlertHost* host, const AlertRect& rect, uint32_t argb, uin
   AlertRect line = rect;
   while (text && *text && line.top < line.bottom) {
     const char* rest = nullptr;
-    host->DrawText(font, argb, line, placement, text, &rest);
+    host->DrawLine(font, argb, line, placement, text, &rest);
     if (!rest || rest == text)
       break;  // nothing taken: the line would never end
     text = rest;

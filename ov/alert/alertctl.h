@@ -39,7 +39,7 @@ class CAlertHost {
  public:
   virtual AlertSurface Surface() = 0;
   // One line of text (placement flags 1, 2, 4, 8, 0x10); *rest gets the rest.
-  virtual void DrawText(unsigned font, uint32_t argb, const AlertRect& rect, unsigned flags, const char* text,
+  virtual void DrawLine(unsigned font, uint32_t argb, const AlertRect& rect, unsigned flags, const char* text,
                         const char** rest) = 0;
   virtual int LineHeight(unsigned font) = 0;
   virtual int LineSpacing(unsigned font) = 0;

@@ -18,7 +18,7 @@ struct Host : CAlertHost {
   int repaints = 0;
 
   AlertSurface Surface() override { return {bytes.data(), 600, 200, 600 * 3}; }
-  void DrawText(unsigned font, uint32_t, const AlertRect& rect, unsigned flags, const char* text,
+  void DrawLine(unsigned font, uint32_t, const AlertRect& rect, unsigned flags, const char* text,
                 const char** rest) override {
     // Ten characters a line, to see the alert's line stepping.
     std::string s(text);
