@@ -768,7 +768,7 @@ int CtlListProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MOUSE_HOVER:
-      if (!data || !*static_cast<const uint32_t*>(data)) {
+      if (!(uintptr_t)data) {
         if (!SetHover(list, {kNone, kNone}, FramePoint{0, 0}))
           return 1;
       }
