@@ -593,3 +593,173 @@ void     CtlEditGetText(FrameId frameId, uint32_t capacity, wchar_t* text);
 uint32_t CtlEditGetTextLength(FrameId frameId);
 void     CtlEditSetSelection(FrameId frameId, uint32_t cursor, uint32_t anchor);
 void     CtlEditSetTextEx(FrameId frameId, const wchar_t* text);
+
+// The multi-column list: rows of cells in fixed columns, an optional header
+// row, a vertical scroll bar (child 0) and one selected row.
+enum : uint32_t {
+  CTL_LIST_STYLE_HEADER         = 0x2000,
+  CTL_LIST_STYLE_SCROLL_ON_LEFT = 0x4000,
+  CTL_LIST_STYLE_NO_SELECT      = 0x8000,
+  CTL_LIST_STYLE_ORIGIN_BOTTOM  = 0x10000,
+  CTL_LIST_STYLE_OWNER_DRAW     = 0x20000,
+  CTL_LIST_STYLE_SHOW_SCROLL    = 0x40000,
+};
+enum : uint32_t { CTL_LIST_INDEX_NULL = 0xFFFFFFFFu, CTL_LIST_INDEX_HEADER = 0 };
+// Fields of a cell and of the item record.
+enum : uint32_t {
+  CTL_LIST_FIELD_DATA   = 0x1,
+  CTL_LIST_FIELD_STYLE  = 0x2,
+  CTL_LIST_FIELD_IMAGES = 0x4,
+  CTL_LIST_FIELD_INDEX  = 0x8,
+  CTL_LIST_FIELD_VALUE  = 0x10,
+  CTL_LIST_FIELD_TEXT   = 0x20,
+  CTL_LIST_FIELD_COLOR  = 0x40,
+};
+// Cell styles: a disabled first cell makes its row unselectable.
+enum : uint32_t { CTL_LIST_ITEM_DISABLED = 1, CTL_LIST_ITEM_ONE_LINE = 2 };
+enum {
+  CTL_LIST_MSG_INSERT = FRAME_MSG_EX,  // data: CtlListItemMsg[columns] (index and column written)
+  CTL_LIST_MSG_CLEAR,                  // every row but the header
+  CTL_LIST_MSG_REMOVE,                 // data: row or CTL_LIST_INDEX_NULL for the selection
+  CTL_LIST_MSG_REBUILD,                // data: const CtlListCell* ({row, column}, each -1 for all)
+  CTL_LIST_MSG_FIND,                   // data: CtlListItemMsg* (index written, -1 none)
+  CTL_LIST_MSG_HIT_TEST,               // data: const FramePoint*, result: CtlListCell
+  CTL_LIST_MSG_GET_ITEM,               // data: CtlListItemMsg*
+  CTL_LIST_MSG_GET_COUNT,              // result: uint32_t, the header included
+  CTL_LIST_MSG_GET_METRICS,            // hook, result: CtlListMetrics
+  CTL_LIST_MSG_GET_FIRST,              // result: uint32_t
+  CTL_LIST_MSG_GET_SELECTION,          // result: int32_t
+  CTL_LIST_MSG_ACTIVATE,               // data: const CtlListActivate*
+  CTL_LIST_MSG_MOVE,                   // data: const CtlListMove*
+  CTL_LIST_MSG_ACTIVATE_ALT,           // data: const CtlListActivate*
+  CTL_LIST_MSG_SET_IMAGE_LIST,         // data: HFrameImageList or null
+  CTL_LIST_MSG_SET_ITEM,               // data: const CtlListItemMsg*
+  CTL_LIST_MSG_SCROLL_TO,              // data: row
+  CTL_LIST_MSG_SUBCLASS_SCROLL,        // data: FrameProc
+  CTL_LIST_MSG_SELECT,                 // data: row or CTL_LIST_INDEX_NULL; no notification
+  CTL_LIST_MSG_DRAW_TEXT,              // hooks, data: FrameTextMessage
+  CTL_LIST_MSG_DRAW_DISABLED_TEXT,
+  CTL_LIST_MSG_DRAW_SELECTED_TEXT,
+};
+// Notifications; the value is the row (17: the selection).
+enum {
+  CTL_LIST_NOTIFY_DOUBLE_CLICK = FRAME_NOTIFY_EX,  // data: CtlListNotify
+  CTL_LIST_NOTIFY_REMOVING,                        // a row holding data or values goes
+  CTL_LIST_NOTIFY_CLICK,                           // data: CtlListNotify
+  CTL_LIST_NOTIFY_BUILD_CELL,                      // owner-drawn, data: CtlListOwnerCell
+  CTL_LIST_NOTIFY_ACTIVATE,                        // data: CtlListActivate (point in the parent)
+  CTL_LIST_NOTIFY_MEASURE_CELL,                    // owner-drawn, data: CtlListOwnerCell
+  CTL_LIST_NOTIFY_DRAG_END,                        // 12..15, data: CtlListNotify
+  CTL_LIST_NOTIFY_DRAG_FEEDBACK,
+  CTL_LIST_NOTIFY_DROP,
+  CTL_LIST_NOTIFY_DRAG_OVER,
+  CTL_LIST_NOTIFY_ACTIVATE_ALT,                    // data: CtlListActivate
+  CTL_LIST_NOTIFY_SELECTED,
+  CTL_LIST_NOTIFY_ENTER,                           // data: CtlListNotify
+  CTL_LIST_NOTIFY_LEAVE,
+};
+struct CtlListItemMsg {
+  uint32_t    fieldMask;
+  uint32_t    dataBytes;
+  void*       data;
+  uint32_t    style;
+  uint32_t    imageCount;
+  uint32_t*   images;
+  uint32_t    index;
+  uint32_t    column;
+  uint32_t    value;
+  uint32_t    textCapacity;  // of the buffer for CTL_LIST_MSG_GET_ITEM
+  wchar_t*    text;
+  uint32_t    color[2];
+};
+struct CtlListCreate {
+  uint32_t        columns;
+  const float*    widths;       // columns - 1 fractions of the width; the last column takes the rest
+  CtlListItemMsg* headerItems;  // one per column with CTL_LIST_STYLE_HEADER
+};
+struct CtlListCell {
+  uint32_t row, column;
+};
+struct CtlListActivate {
+  uint32_t   row;
+  FramePoint point;
+};
+struct CtlListMove {
+  uint32_t srcIndex, dstIndex;
+};
+struct CtlListMetrics {
+  FrameProc scrollProc;
+  float     leftBorder, bottomBorder, rightBorder, topBorder;
+  float     rowGap, columnGap;
+};
+struct CtlListNotify {
+  uint32_t   row, column, value;
+  FramePoint point;      // in the parent
+  FramePoint cellPoint;  // relative to the cell
+  float      cellWidth, cellHeight;
+  uint32_t   buttons, modifiers;
+};
+struct CtlListOwnerCell {
+  uint32_t          row, column;
+  MathRect          rect;
+  FramePoint        avail;
+  CArray<HGrModel>* models;  // build: null, the parent adds the cell's content to the list's layers
+  FramePoint*       size;    // measure: to write
+};
+int CtlListProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The drop list: a field showing the selected item of a list of coded-text
+// items, which a popup list (child 0) under it offers to choose from.
+enum : int32_t { CTL_DROPLIST_LIST = 0 };
+enum : uint32_t {
+  CTL_DROPLIST_INDEX_NULL = 0xFFFFFFFFu,
+  CTL_DROPLIST_STYLE_ONE_LINE = 0x2000,  // the popup's rows do not wrap
+};
+enum {
+  CTL_DROPLIST_MSG_ADD_ITEM = FRAME_MSG_EX,  // data: const CtlDropListItemParam*
+  CTL_DROPLIST_MSG_ADD_DISABLED_ITEM,        // data: const CtlDropListItemParam*
+  CTL_DROPLIST_MSG_CLEAR,
+  CTL_DROPLIST_MSG_CLOSE,
+  CTL_DROPLIST_MSG_GET_COUNT,                // result: uint32_t
+  CTL_DROPLIST_MSG_GET_METRICS,              // hook, result: CtlDropListMetrics
+  CTL_DROPLIST_MSG_GET_SELECTION,            // result: int32_t
+  CTL_DROPLIST_MSG_GET_TEXT,                 // data: const CtlDropListText*
+  CTL_DROPLIST_MSG_GET_DATA,                 // data: CtlDropListData*
+  CTL_DROPLIST_MSG_OPEN,
+  CTL_DROPLIST_MSG_SET_MAX_HEIGHT,           // data: const float*
+  CTL_DROPLIST_MSG_SET_SELECTION,            // data: index or CTL_DROPLIST_INDEX_NULL for the last; no notification
+  CTL_DROPLIST_MSG_SET_SORT,                 // data: CtlDropListSortFunc or null
+  CTL_DROPLIST_MSG_SET_DATA,                 // data: const CtlDropListData*
+  CTL_DROPLIST_MSG_DRAW_TEXT,                // hook, data: FrameTextMessage
+};
+enum {
+  CTL_DROPLIST_NOTIFY_SELECTED = FRAME_NOTIFY_EX,  // value: the new index
+  CTL_DROPLIST_NOTIFY_CLOSED,
+  CTL_DROPLIST_NOTIFY_OPENED,
+};
+// True when the first item belongs after the second.
+typedef bool (*CtlDropListSortFunc)(const wchar_t* text1, uint32_t data1, const wchar_t* text2, uint32_t data2);
+struct CtlDropListItemParam {
+  const wchar_t* text;  // coded
+  uint32_t       data;
+};
+struct CtlDropListText {
+  uint32_t index, capacity;
+  wchar_t* buffer;
+};
+struct CtlDropListData {
+  uint32_t index, data;
+};
+struct CtlDropListMetrics {
+  FrameProc popupProc;  // null: the default
+  float     xOffset, extraWidth, gapBelow, gapAbove;
+};
+int     CtlDropListProc(const FrameMsgHdr* hdr, void* data, void* result);
+void    CtlDropListAddItem(FrameId frameId, const wchar_t* codedText, uint32_t data);
+void    CtlDropListAddDisabledItem(FrameId frameId, const wchar_t* codedText, uint32_t data);
+void    CtlDropListClose(FrameId frameId);
+void    CtlDropListOpen(FrameId frameId);
+bool    CtlDropListIsOpen(FrameId frameId);
+int32_t CtlDropListGetSelection(FrameId frameId);
+void    CtlDropListSetSelection(FrameId frameId, uint32_t index);
+uint32_t CtlDropListGetItemData(FrameId frameId, uint32_t index);
