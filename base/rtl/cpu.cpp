@@ -34,6 +34,16 @@ uint32_t Detect() {
       f |= CPU_BMI2;
     if (b & (1u << 19))
       f |= CPU_ADX;
+    // AVX-512F and VPCLMULQDQ, with the OS saving the mask, upper and zmm registers.
+    bool osAvx512 = false;
+    unsigned a1, b1, c1, d1;
+    if (__get_cpuid(1, &a1, &b1, &c1, &d1) && (c1 & (1u << 27))) {
+      unsigned lo, hi;
+      __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      osAvx512 = (lo & 0xE6) == 0xE6;
+    }
+    if (osAvx512 && (b & (1u << 16)) && (c & (1u << 10)) && (f & CPU_PCLMUL))
+      f |= CPU_VPCLMUL512;
   }
 #endif
   return f;
@@ -42,13 +52,17 @@ uint32_t Detect() {
 // Bit 31 marks the value as read.
 std::atomic<uint32_t> s_features{0};
 
-}  // namespace
-
-bool CpuHas(uint32_t features) {
+uint32_t Features() {
   uint32_t f = s_features.load(std::memory_order_relaxed);
   if (!f) {
     f = Detect() | 0x80000000u;
     s_features.store(f, std::memory_order_relaxed);
   }
-  return (f & features) == features;
+  return f;
 }
+
+}  // namespace
+
+bool CpuHas(uint32_t features) { return (Features() & features) == features; }
+
+void CpuDisable(uint32_t features) { s_features.store(Features() & ~features, std::memory_order_relaxed); }

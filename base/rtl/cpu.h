@@ -13,7 +13,12 @@ enum ECpuFeature : uint32_t {
   CPU_SHA = 1u << 3,  // SHA-1 and SHA-256 instructions
   CPU_BMI2 = 1u << 4,
   CPU_ADX = 1u << 5,
+  CPU_VPCLMUL512 = 1u << 6,  // AVX-512 with 512-bit carry-less multiplication, saved by the OS
 };
 
 // True when every feature of the mask is present and not turned off.
 bool CpuHas(uint32_t features);
+
+// Turns the features off for the rest of the process, so that a test can run
+// the narrower paths too.
+void CpuDisable(uint32_t features);

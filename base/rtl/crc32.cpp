@@ -50,24 +50,44 @@ uint32_t CrcTablesRun(uint32_t crc, const uint8_t* p, size_t bytes) {
 
 #ifdef CRC_CLMUL
 // One 128-bit lane advanced by 128 bits onto the next data.
-__attribute__((target("sse2,pclmul"))) inline __m128i Fold(__m128i acc, __m128i next, __m128i k) {
+__attribute__((target("sse2,pclmul"), always_inline)) inline __m128i Fold(__m128i acc, __m128i next, __m128i k) {
   __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
   __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
   return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
+}
+
+// The last 16-byte blocks folded into x1, then 128 -> 64 bits and a Barrett
+// reduction to the 32-bit remainder.
+__attribute__((target("sse2,pclmul"), always_inline)) inline uint32_t FinishRun(__m128i x1, const uint8_t* p,
+                                                                                 size_t bytes) {
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);  // x^(128-32), x^(128+32)
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);                // x^64
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);  // Barrett mu, P
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  for (; bytes >= 16; bytes -= 16, p += 16)
+    x1 = Fold(x1, _mm_loadu_si128((const __m128i*)p), k3k4);
+  __m128i t = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+  t = _mm_srli_si128(x1, 4);
+  x1 = _mm_and_si128(x1, low32);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), t);
+  t = _mm_and_si128(x1, low32);
+  t = _mm_clmulepi64_si128(t, poly, 0x10);
+  t = _mm_and_si128(t, low32);
+  t = _mm_clmulepi64_si128(t, poly, 0x00);
+  x1 = _mm_xor_si128(x1, t);
+  return (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(x1, 4));
 }
 
 // Folding by carry-less multiplication: four 128-bit lanes advance 64 bytes
 // per round; each lane is multiplied by x^(512±32) mod P and added to the next
 // data, then the lanes fold into one, the one into 64 bits, and a Barrett
 // reduction gives the 32-bit remainder. The constants are powers of x modulo
-// the bit-reflected polynomial, shifted by one for the reflected product.
-// `bytes` is a multiple of 16, at least 64.
+// the bit-reflected polynomial, shifted by one for the reflected product
+// (gen_crcfold.py prints them). `bytes` is a multiple of 16, at least 64.
 __attribute__((target("sse2,pclmul"))) uint32_t CrcClmulRun(uint32_t crc, const uint8_t* p, size_t bytes) {
-  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);  // x^(4*128+32), x^(4*128-32)
-  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);  // x^(128+32), x^(128-32)
-  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);                // x^64
-  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);  // Barrett mu, P
-  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);  // x^(4*128-32), x^(4*128+32)
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);  // x^(128-32), x^(128+32)
 
   __m128i x1 = _mm_loadu_si128((const __m128i*)p);
   __m128i x2 = _mm_loadu_si128((const __m128i*)(p + 16));
@@ -93,22 +113,53 @@ __attribute__((target("sse2,pclmul"))) uint32_t CrcClmulRun(uint32_t crc, const 
   x1 = Fold(x1, x2, k3k4);
   x1 = Fold(x1, x3, k3k4);
   x1 = Fold(x1, x4, k3k4);
-  for (; bytes >= 16; bytes -= 16, p += 16)
-    x1 = Fold(x1, _mm_loadu_si128((const __m128i*)p), k3k4);
+  return FinishRun(x1, p, bytes);
+}
 
-  // 128 -> 64 bits.
-  __m128i t = _mm_clmulepi64_si128(x1, k3k4, 0x10);
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
-  t = _mm_srli_si128(x1, 4);
-  x1 = _mm_and_si128(x1, low32);
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), t);
-  // Barrett reduction to 32 bits.
-  t = _mm_and_si128(x1, low32);
-  t = _mm_clmulepi64_si128(t, poly, 0x10);
-  t = _mm_and_si128(t, low32);
-  t = _mm_clmulepi64_si128(t, poly, 0x00);
-  x1 = _mm_xor_si128(x1, t);
-  return (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(x1, 4));
+// The same folding sixteen 128-bit lanes wide in four 512-bit registers: 256
+// bytes a round, each lane moved by x^(2048±32). The four registers fold into
+// one by x^(512±32), its four lanes into one by x^(384±32), x^(256±32) and
+// x^(128±32), and the rest goes as above. Everything stays in registers (the
+// 64-bit Windows compiler cannot align spilled 512-bit values).
+// `bytes` is a multiple of 16, at least 256.
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) uint32_t CrcClmul512Run(uint32_t crc,
+                                                                                      const uint8_t* p,
+                                                                                      size_t bytes) {
+  const __m512i k2048 = _mm512_set_epi64(0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a, 0x01322d1430,
+                                         0x011542778a, 0x01322d1430, 0x011542778a);
+  const __m512i k512 = _mm512_set_epi64(0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4, 0x01c6e41596,
+                                        0x0154442bd4, 0x01c6e41596, 0x0154442bd4);
+  __m512i x0 = _mm512_loadu_si512((const void*)p);
+  __m512i x1 = _mm512_loadu_si512((const void*)(p + 64));
+  __m512i x2 = _mm512_loadu_si512((const void*)(p + 128));
+  __m512i x3 = _mm512_loadu_si512((const void*)(p + 192));
+  x0 = _mm512_xor_si512(x0, _mm512_zextsi128_si512(_mm_cvtsi32_si128((int)crc)));
+  p += 256;
+  bytes -= 256;
+  // 0x96: the exclusive or of all three operands.
+#define CRC_FOLD512(x, k, next)                                                                     \
+  _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), \
+                            next, 0x96)
+  while (bytes >= 256) {
+    x0 = CRC_FOLD512(x0, k2048, _mm512_loadu_si512((const void*)p));
+    x1 = CRC_FOLD512(x1, k2048, _mm512_loadu_si512((const void*)(p + 64)));
+    x2 = CRC_FOLD512(x2, k2048, _mm512_loadu_si512((const void*)(p + 128)));
+    x3 = CRC_FOLD512(x3, k2048, _mm512_loadu_si512((const void*)(p + 192)));
+    p += 256;
+    bytes -= 256;
+  }
+  x0 = CRC_FOLD512(x0, k512, x1);
+  x0 = CRC_FOLD512(x0, k512, x2);
+  x0 = CRC_FOLD512(x0, k512, x3);
+  for (; bytes >= 64; bytes -= 64, p += 64)
+    x0 = CRC_FOLD512(x0, k512, _mm512_loadu_si512((const void*)p));
+#undef CRC_FOLD512
+  // The first lane moves by 384 bits onto the last, the second by 256, the third by 128.
+  __m128i x = _mm512_maskz_extracti32x4_epi32(0xF, x0, 3);
+  x = Fold(_mm512_maskz_extracti32x4_epi32(0xF, x0, 0), x, _mm_set_epi64x(0x0174359406, 0x003db1ecdc));
+  x = Fold(_mm512_maskz_extracti32x4_epi32(0xF, x0, 1), x, _mm_set_epi64x(0x015a546366, 0x00f1da05aa));
+  x = Fold(_mm512_maskz_extracti32x4_epi32(0xF, x0, 2), x, _mm_set_epi64x(0x00ccaa009e, 0x01751997d0));
+  return FinishRun(x, p, bytes);
 }
 #endif
 
@@ -119,7 +170,12 @@ uint32_t CrcCompute(uint32_t crc, const void* data, size_t bytes) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   crc = ~crc;
 #ifdef CRC_CLMUL
-  if (bytes >= 64 && CpuHas(CPU_PCLMUL)) {
+  if (bytes >= 256 && CpuHas(CPU_VPCLMUL512)) {
+    size_t run = bytes & ~(size_t)15;
+    crc = CrcClmul512Run(crc, p, run);
+    p += run;
+    bytes -= run;
+  } else if (bytes >= 64 && CpuHas(CPU_PCLMUL)) {
     size_t run = bytes & ~(size_t)15;
     crc = CrcClmulRun(crc, p, run);
     p += run;

@@ -1,5 +1,7 @@
 #include "base/rtl/crc32.h"
 
+#include "base/rtl/cpu.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -29,20 +31,27 @@ TEST(Crc32, CheckValueAndEmpty) {
   EXPECT_EQ(CrcCompute(0, "The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
 }
 
+// Run once with every feature the processor has, and once more without the
+// widest path, so that each path of this machine is checked.
 TEST(Crc32, RandomDataAnyAlignmentAndSplit) {
-  std::mt19937 rng(7);
-  std::vector<uint8_t> buf(4099);
-  for (uint8_t& b : buf)
-    b = (uint8_t)rng();
-  for (size_t start : {0u, 1u, 3u, 7u}) {
-    for (size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 100u, 127u, 128u, 129u,
-                       191u, 1024u, 4091u}) {
-      const uint8_t* p = buf.data() + start;
-      uint32_t want = RefCrc(p, len);
-      ASSERT_EQ(CrcCompute(0, p, len), want) << start << "+" << len;
-      for (size_t split : {size_t(0), len / 3, len / 2, len}) {
-        uint32_t c = CrcCompute(0, p, split);
-        ASSERT_EQ(CrcCompute(c, p + split, len - split), want) << start << "+" << len << "/" << split;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass)
+      CpuDisable(CPU_VPCLMUL512);
+    std::mt19937 rng(7);
+    std::vector<uint8_t> buf(4099);
+    for (uint8_t& b : buf)
+      b = (uint8_t)rng();
+    for (size_t start : {0u, 1u, 3u, 7u}) {
+      for (size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 100u, 127u, 128u, 129u,
+                         191u, 255u, 256u, 257u, 320u, 336u, 511u, 512u, 528u, 1024u, 2000u, 4091u}) {
+        const uint8_t* p = buf.data() + start;
+        uint32_t want = RefCrc(p, len);
+        ASSERT_EQ(CrcCompute(0, p, len), want) << start << "+" << len;
+        for (size_t split : {size_t(0), len / 3, len / 2, len}) {
+          uint32_t c = CrcCompute(0, p, split);
+          ASSERT_EQ(CrcCompute(c, p + split, len - split), want) << start << "+" << len << "/" << split;
+        }
       }
     }
   }

@@ -1,6 +1,11 @@
 // Host stand-in for the platform's file requests (tests only): POSIX files,
 // one worker thread that carries out queued requests in order and calls the
-// completion procedure, immediate requests on the calling thread.
+// completion procedure, immediate requests on the calling thread. A caller
+// that waits without a time limit for a queued request carries out the
+// requests up to its own itself when no request is under way: a read issued
+// and waited for at once then costs no thread hand-off (two sleeps and
+// wake-ups, long on a busy machine). One request at a time is carried out, in
+// queue order, whichever thread does it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +43,8 @@ std::deque<Req>& s_queue = *new std::deque<Req>;
 uint32_t s_nextKey = 1;
 uint32_t s_doneKey = 0;
 bool s_started;
-ExeFile* s_busy;  // the file of the request the worker carries out
+ExeFile* s_busy;  // the file of the request being carried out
+bool s_running;   // a request is being carried out
 
 std::string Narrow(const wchar_t* path) {
   std::string s;
@@ -76,49 +82,53 @@ ExeFileStatus Perform(ExeFile* f, unsigned kind, uint64_t offset, void* buffer, 
   return status;
 }
 
+// Carries out the queue's first request; called and returns with the lock
+// held, which it leaves while it works.
+void RunFirst(std::unique_lock<std::mutex>& lock) {
+  Req r = s_queue.front();
+  s_queue.pop_front();
+  s_busy = r.file;
+  s_running = true;
+  lock.unlock();
+  ExeFileRequest& q = r.request;
+  if (r.kind == 4) {
+    if (q.truncateSize != IO_FILE_DONT_TRUNCATE && ftruncate(r.file->fd, (off_t)q.truncateSize) != 0)
+      q.result = ErrorFromErrno(errno);
+    close(r.file->fd);
+    delete r.file;
+  } else {
+    if (r.kind == NOTIFY_FILE_FLUSH && q.truncateSize != IO_FILE_DONT_TRUNCATE &&
+        ftruncate(r.file->fd, (off_t)q.truncateSize) != 0)
+      q.result = ErrorFromErrno(errno);
+    ExeFileStatus status = Perform(r.file, r.kind, q.offset, q.buffer, q.bytes);
+    if (r.kind == NOTIFY_FILE_READ || r.kind == NOTIFY_FILE_WRITE) {
+      q.result = status.result;
+      q.transferred = status.transferred;
+    }
+    if (r.notify) {
+      // The request is carried out: a caller that this completion releases
+      // may close the file at once.
+      ExeFileNotifyProc proc = r.file->proc;
+      void* param = r.file->param;
+      {
+        std::lock_guard<std::mutex> busyLock(s_mutex);
+        s_busy = nullptr;
+      }
+      proc(r.file, r.kind, &q, param);
+    }
+  }
+  lock.lock();
+  s_doneKey = q.key;
+  s_busy = nullptr;
+  s_running = false;
+  s_cv.notify_all();
+}
+
 void WorkerProc() {
+  std::unique_lock<std::mutex> lock(s_mutex);
   for (;;) {
-    Req r;
-    {
-      std::unique_lock<std::mutex> lock(s_mutex);
-      s_cv.wait(lock, [] { return !s_queue.empty(); });
-      r = s_queue.front();
-      s_queue.pop_front();
-      s_busy = r.file;
-    }
-    ExeFileRequest& q = r.request;
-    if (r.kind == 4) {
-      if (q.truncateSize != IO_FILE_DONT_TRUNCATE && ftruncate(r.file->fd, (off_t)q.truncateSize) != 0)
-        q.result = ErrorFromErrno(errno);
-      close(r.file->fd);
-      delete r.file;
-    } else {
-      if (r.kind == NOTIFY_FILE_FLUSH && q.truncateSize != IO_FILE_DONT_TRUNCATE &&
-          ftruncate(r.file->fd, (off_t)q.truncateSize) != 0)
-        q.result = ErrorFromErrno(errno);
-      ExeFileStatus status = Perform(r.file, r.kind, q.offset, q.buffer, q.bytes);
-      if (r.kind == NOTIFY_FILE_READ || r.kind == NOTIFY_FILE_WRITE) {
-        q.result = status.result;
-        q.transferred = status.transferred;
-      }
-      if (r.notify) {
-        // The request is carried out: a caller that this completion releases
-        // may close the file at once.
-        ExeFileNotifyProc proc = r.file->proc;
-        void* param = r.file->param;
-        {
-          std::lock_guard<std::mutex> lock(s_mutex);
-          s_busy = nullptr;
-        }
-        proc(r.file, r.kind, &q, param);
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(s_mutex);
-      s_doneKey = q.key;
-      s_busy = nullptr;
-    }
-    s_cv.notify_all();
+    s_cv.wait(lock, [] { return !s_queue.empty() && !s_running; });
+    RunFirst(lock);
   }
 }
 
@@ -236,7 +246,12 @@ unsigned ExeFileWait(ExeFile*, uint32_t key, unsigned ms) {
   std::unique_lock<std::mutex> lock(s_mutex);
   auto done = [key] { return (int32_t)(s_doneKey - key) >= 0; };
   if (ms == 0xFFFFFFFF) {
-    s_cv.wait(lock, done);
+    while (!done()) {
+      if (!s_running && !s_queue.empty() && (int32_t)(key - s_queue.front().request.key) >= 0)
+        RunFirst(lock);
+      else
+        s_cv.wait(lock);
+    }
     return 1;
   }
   return s_cv.wait_for(lock, std::chrono::milliseconds(ms), done) ? 1 : 0;
