@@ -1,13 +1,18 @@
 # Build helpers shared by every module folder.
 #
-#   ov_module(name [HOST] [PORTABLE] [DEPS ...] [WIN32_DEPS ...] [HOST_DEPS ...] [TEST_DEPS ...])
+#   ov_module(name [HOST] [PORTABLE] [DEPS ...] [WIN32_DEPS ...] [HOST_DEPS ...] [TEST_DEPS ...]
+#             [TIMEOUT s] [SHARDS n])
 #     The usual form for a module folder: the library `name` from every *.cpp
 #     of the folder, one test program `name_test` from its *_test.cpp files
 #     and one benchmark program per *_bench.cpp file. PORTABLE: the code
 #     chooses processor features at run time (base/rtl/cpu.h); its tests and
 #     fuzz targets run a second time with the portable paths forced.
 #   ov_library(name [HOST] SOURCES ... [DEPS ...] [WIN32_DEPS ...])
-#   ov_test(name [HOST] [DISPLAY] SOURCES ... [DEPS ...] [TIMEOUT s])
+#   ov_test(name [HOST] [DISPLAY] SOURCES ... [DEPS ...] [TIMEOUT s] [SHARDS n])
+#     SHARDS: a long program runs as n tests (name_shard1 ... name_shardn),
+#     each with its share of the cases (GoogleTest's sharding) in a folder of
+#     its own, so that ctest -j runs them side by side and each stays far
+#     below its time limit.
 #   ov_bench(name [HOST] SOURCES ... [DEPS ...])
 #
 # HOST marks code that includes no Windows header: it is built in the host
@@ -81,7 +86,7 @@ endfunction()
 set(OV_HOST_PLATFORM ov_host_platform)
 
 function(ov_test name)
-  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN;PORTABLE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN;PORTABLE" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT OV_TESTS OR (OV_HOST AND NOT A_HOST))
     return()
   endif()
@@ -99,7 +104,6 @@ function(ov_test name)
     # Death-test children report without the crash dialog (base/os/win32/testhost).
     target_link_libraries(${name} PRIVATE ov_testhost)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(labels unit)
   if(A_DISPLAY)
     list(APPEND labels display)
@@ -107,11 +111,38 @@ function(ov_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  if(A_SHARDS GREATER 1)
+    _ov_sharded_test(${name} ${A_SHARDS} "" "")
+    if(A_PORTABLE)
+      _ov_sharded_test(${name} ${A_SHARDS} _portable OV_CPU=portable)
+    endif()
+    foreach(i RANGE 1 ${A_SHARDS})
+      set_tests_properties(${name}_shard${i} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+      if(A_PORTABLE)
+        set_tests_properties(${name}_portable_shard${i} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+      endif()
+    endforeach()
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
   if(A_PORTABLE)
     _ov_portable_test(${name} --gtest_brief=1)
     set_tests_properties(${name}_portable PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
   endif()
+endfunction()
+
+# The program as `shards` tests NAME[SUFFIX]_shardI, each from a folder of its
+# own (the program's files folder lies in its working folder).
+function(_ov_sharded_test name shards suffix env)
+  foreach(i RANGE 1 ${shards})
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/shards/${name}${suffix}_${i})
+    file(MAKE_DIRECTORY ${dir})
+    math(EXPR index "${i} - 1")
+    add_test(NAME ${name}${suffix}_shard${i} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${dir})
+    set_tests_properties(${name}${suffix}_shard${i} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${env}")
+  endforeach()
 endfunction()
 
 # The same program again with every processor feature turned off, from a
@@ -138,7 +169,7 @@ function(ov_bench name)
 endfunction()
 
 function(ov_module name)
-  cmake_parse_arguments(A "HOST;DISPLAY;PORTABLE" "TIMEOUT" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;PORTABLE" "TIMEOUT;SHARDS" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(host)
   if(A_HOST)
     set(host HOST)
@@ -174,6 +205,9 @@ function(ov_module name)
     endif()
     if(A_TIMEOUT)
       list(APPEND extra TIMEOUT ${A_TIMEOUT})
+    endif()
+    if(A_SHARDS)
+      list(APPEND extra SHARDS ${A_SHARDS})
     endif()
     ov_test(${name}_test ${host} ${extra} SOURCES ${test_sources} DEPS ${name} ${A_TEST_DEPS})
   endif()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/os/clock.h"
+#include "base/os/host/file_host.h"
 #include "base/os/host/sock_host.h"
 #include "base/os/host/timer_host.h"
 #include "base/rtl/crc32.h"
@@ -100,8 +101,12 @@ class FileCliRealm : public ::testing::Test {
     RealmConnDestroy(b->realm);
   }
   // One round: lookups, connects, bytes both ways, timers; the clock moves
-  // on by a second.
+  // on by a second. The archive's reads and writes run on the file worker in
+  // real time: a round lets it finish what is queued before and after, so
+  // that a busy machine cannot make the rounds (and with them the clock)
+  // outrun the disk.
   void Round() {
+    HostFileDrain();
     for (const HostLookup& l : HostLookupPending()) {
       std::wstring name(l.name.data());
       std::vector<ExeAddr> addrs;
@@ -146,6 +151,7 @@ class FileCliRealm : public ::testing::Test {
         Finish(b);
     }
     HostTimerRun(nullptr);
+    HostFileDrain();
     g_now += 1000;
   }
   bool RunUntil(const std::function<bool()>& done, int rounds = 400) {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "base/os/exe.h"
+#include "base/os/host/file_host.h"
 
 struct ExeFile {
   int fd;
@@ -261,3 +262,8 @@ bool ExeFileDelete(const wchar_t* path) { return unlink(Narrow(path).c_str()) ==
 
 void ExeSleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 bool ExeCanWait() { return true; }
+
+void HostFileDrain() {
+  std::unique_lock<std::mutex> lock(s_mutex);
+  s_cv.wait(lock, [] { return s_doneKey == s_nextKey - 1; });
+}

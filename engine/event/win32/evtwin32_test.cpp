@@ -80,15 +80,16 @@ TEST_F(Win32Fixture, SixtyFramesPerSecondUnderTheCap) {
   RunFor(500);  // settle
   // The cap is never exceeded. A busy machine may take frames away, so the
   // lower side only checks that the loop is not held back far below the cap;
-  // the rate itself is measured by evt_bench.
+  // the rate itself is measured by evt_bench. A loaded machine starves the
+  // loop for seconds at a time, so it has up to ten windows to show it.
   uint32_t best = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
     s_frames = 0;
     RunFor(2000);
     const uint32_t frames = s_frames.load();
     EXPECT_LE(frames, 124u);
     best = frames > best ? frames : best;
-    if (best >= 116)
+    if (best >= 90)
       break;
   }
   EXPECT_GE(best, 90u);
