@@ -156,7 +156,8 @@ HRESULT IDxDeviceCreate(CDxContext* context, DWORD behaviour, D3DPRESENT_PARAMET
   return args.result;
 }
 
-void IDxDeviceReleaseResources(CDxContext* context, bool) {
+void IDxDeviceReleaseResources(CDxContext* context, bool all) {
+  IDxTextureReleaseDeviceTextures(context, all);
   IDxFvfReleaseDeclarations(context);
   IDxBufferDestroyAll(context);
   if (context->cursor) {

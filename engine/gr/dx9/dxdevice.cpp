@@ -514,6 +514,7 @@ bool IDxDeviceReset(CDxContext* context) {
   for (IDirect3DSurface9*& s : context->scratch)
     d->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr);
   IDxDeviceSetGamma(context);
+  IDxTextureRecreate(context);
   PublishCaps(context);
   if (existed) {
     OsInputRecordMessage(context->devWindow, OS_MSG_DEVICE_RESET, 0, 0);
@@ -606,6 +607,7 @@ int IDxDevicePresent(CDxContext* context, uint32_t skip) {
       context->lastPresent = now;
     }
   }
+  IDxTextureBudget(context, bytes);
   if (!++context->frameCounter)
     context->frameCounter = 1;
   context->resourceBytes = 0;

@@ -33,6 +33,7 @@ int Create(uint32_t deviceIndex, const uint8_t* record) {
   memcpy(&g_dxCallbacks, DdiPtr<const DdiCallbacks>(c.callbacks), sizeof(DdiCallbacks));
   CDxContext* context = static_cast<CDxContext*>(ALLOCZERO(sizeof(CDxContext)));
   new (&context->clipPlaneArray) CArray<float>(16);
+  new (&context->texArray) CArray<CDxTexture*>(64);
   s_contexts[deviceIndex] = context;
   context->deviceIndex    = deviceIndex;
   int result              = IDxDeviceInit(context, c.createValue);
@@ -47,6 +48,7 @@ void Destroy(uint32_t deviceIndex) {
     return;
   IDxDeviceDestroy(context);
   context->clipPlaneArray.~CArray<float>();
+  context->texArray.~CArray<CDxTexture*>();
   FREE(context);
   s_contexts[deviceIndex] = nullptr;
   TrimTable();
@@ -130,13 +132,17 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_DESTROY_WINDOW:
       return IDxDeviceDestroyWindow(context);
     case DDI_CMD_COPY_TO_TEXTURE:
-      return IDxDeviceCopyToTexture(context, DdiRead<DdiCmdReleaseId>(record).type);
-    case DDI_CMD_CURSOR:
+      return IDxDeviceCopyToTexture(context, DdiRead<DdiCmdCopyToTexture>(record).textureId);
+    case DDI_CMD_CURSOR: {
       if (!(context->adapter.devCaps & DX_CAPS_HARDWARE))
         return DDI_NOT_POSSIBLE;
-      context->cursorTexture = DdiRead<DdiCmdReleaseId>(record).type;
+      DdiCmdCursor c            = DdiRead<DdiCmdCursor>(record);
+      context->cursorTexture    = c.textureId;
+      context->cursorHotSpot[0] = c.hotSpotX;
+      context->cursorHotSpot[1] = c.hotSpotY;
       IDxDeviceUpdateCursor(context);
       return DDI_OK;
+    }
     case DDI_CMD_DESTROY:
       Destroy(deviceIndex);
       return DDI_OK;
@@ -165,8 +171,8 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_SETTINGS:
       return IDxDeviceApplySettings(context, DdiRead<DdiCmdSettings>(record).mask);
     case DDI_CMD_RENDER_TARGET: {
-      DdiCmdReleaseId c = DdiRead<DdiCmdReleaseId>(record);
-      return IDxDeviceSetRenderTarget(context, c.type, c.id);
+      DdiCmdRenderTarget c = DdiRead<DdiCmdRenderTarget>(record);
+      return IDxDeviceSetRenderTarget(context, c.textureId, c.withDepth);
     }
     case DDI_CMD_VIEWPORT:
       return IDxDeviceSetViewport(context, record);
@@ -190,8 +196,11 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
         case DDI_ID_GEOSET:
         case DDI_ID_PERF_GRAPH:
         case DDI_ID_SHADER:
-        case DDI_ID_TEXTURE_DATA:
           return DDI_OK;  // no device copies are made yet
+        case DDI_ID_TEXTURE_DATA:
+          if (context)
+            IDxTextureDelete(context, c.id);
+          return DDI_OK;
         default:
           ASSERT_NO_DEFAULT(cmd.type);
       }
@@ -205,8 +214,19 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
         return DDI_NO_DEVICE;
       return context->devLost ? DDI_LOST : DDI_NOT_POSSIBLE;
     case DDI_CMD_PRELOAD_TEXTURES:
-    case DDI_CMD_TEXTURE_DIRTY:
+      if (context && context->device && !context->devLost)
+        IDxTextureMarkUsed(context, record);
       return DDI_OK;
+    case DDI_CMD_TEXTURE_DIRTY: {
+      if (!context || !context->device)
+        return DDI_OK;
+      DdiCmdTextureRegion c = DdiRead<DdiCmdTextureRegion>(record);
+      if (context->devLost)
+        IDxTextureDelete(context, c.textureId);
+      else
+        IDxTextureUpdateRect(context, c.textureId, c.rect);
+      return DDI_OK;
+    }
     default:
       return DDI_FAILED;
   }

@@ -1,6 +1,7 @@
 // Operations on the device as a whole within a frame: clear, clip planes,
 // render target, viewport, read-back, capability changes and gamma.
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/rtl/err.h"
@@ -100,7 +101,12 @@ int IDxDeviceSetViewport(CDxContext* context, const uint8_t* record) {
 }
 
 int IDxDeviceApplyViewport(CDxContext* context) {
-  float w = (float)context->backBufferDesc.Width, h = (float)context->backBufferDesc.Height;
+  float    w = (float)context->backBufferDesc.Width, h = (float)context->backBufferDesc.Height;
+  uint32_t target[2];
+  if (context->devRenderTarget != DDI_INVALID_ID && IDxTextureGetSize(context, context->devRenderTarget, target)) {
+    w = (float)target[0];
+    h = (float)target[1];
+  }
   // Rows count down on the device, up in the graphics layer.
   DWORD top    = (DWORD)lroundf(h * (1 - context->viewport[3]));
   DWORD bottom = (DWORD)lroundf(h * (1 - context->viewport[1]));
@@ -120,9 +126,25 @@ int IDxDeviceReadFrame(CDxContext* context, const uint8_t* record) {
     return DDI_LOST;
   IDxDeviceEndScene(context);
   if (context->devRenderTarget != DDI_INVALID_ID) {
-    // Texture targets arrive with the texture layer: nothing to read yet.
-    proc(user, c.format, dest, 0, GR_FORMAT_ARGB_8888, dest, nullptr);
-    return DDI_NOT_POSSIBLE;
+    uint32_t           format, dims[2];
+    IDirect3DSurface9* surface = nullptr;
+    int result = IDxTextureGetSurface(context, context->devRenderTarget, true, false, &format, dims, &surface);
+    if (result != DDI_OK || !dims[0] || !dims[1]) {
+      if (surface)
+        surface->Release();
+      proc(user, c.format, dest, 0, GR_FORMAT_ARGB_8888, dest, nullptr);
+      return result;
+    }
+    D3DLOCKED_RECT locked;
+    if (!surface || FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      proc(user, c.format, dest, 0, format, dims, nullptr);
+    } else {
+      proc(user, c.format, dest, locked.Pitch, format, dims, locked.pBits);
+      DX_CHECK(surface->UnlockRect());
+    }
+    if (surface)
+      surface->Release();
+    return DDI_OK;
   }
   uint32_t width = context->backBufferDesc.Width, height = context->backBufferDesc.Height;
   if (!width || !height)
@@ -191,29 +213,109 @@ int IDxDeviceReadFrame(CDxContext* context, const uint8_t* record) {
   return DDI_OK;
 }
 
-int IDxDeviceSetRenderTarget(CDxContext* context, uint32_t textureId, uint32_t) {
+uint32_t IDxDeviceGetRenderTarget(const CDxContext* context) { return context->devRenderTarget; }
+
+D3DFORMAT IDxDeviceGetBackBufferFormat(CDxContext* context) { return context->backBufferDesc.Format; }
+
+int IDxDeviceSetRenderTarget(CDxContext* context, uint32_t textureId, uint32_t withDepth) {
   if (context->devLost)
     return DDI_LOST;
-  if (textureId != DDI_INVALID_ID)
-    return DDI_NOT_POSSIBLE;  // texture targets arrive with the texture layer
   IDirect3DDevice9* d = context->device;
   if (!context->backBuffer)
     DX_CHECK(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &context->backBuffer));
   if (!context->autoDepth)
     d->GetDepthStencilSurface(&context->autoDepth);
-  context->devRenderTarget = DDI_INVALID_ID;
-  context->depthDisabled   = 0;
-  d->SetRenderTarget(0, context->backBuffer);
-  d->SetDepthStencilSurface(context->autoDepth);
-  IDxDeviceApplyViewport(context);
-  return DDI_OK;
+  if (textureId == DDI_INVALID_ID) {
+    context->devRenderTarget = DDI_INVALID_ID;
+    context->depthDisabled   = 0;
+    d->SetRenderTarget(0, context->backBuffer);
+    d->SetDepthStencilSurface(context->autoDepth);
+    IDxDeviceApplyViewport(context);
+    return DDI_OK;
+  }
+  uint32_t           format, dims[2];
+  IDirect3DSurface9* surface = nullptr;
+  int                result  = IDxTextureGetSurface(context, textureId, false, true, &format, dims, &surface);
+  if (!surface)
+    return result != DDI_OK ? result : DDI_NOT_POSSIBLE;
+  context->devRenderTarget = textureId;
+  context->depthDisabled   = !withDepth;
+  IDirect3DSurface9* depth = nullptr;
+  result                   = DDI_OK;
+  if (withDepth || (context->adapter.compatFlags & 0x800000)) {
+    if (dims[0] > context->backBufferDesc.Width || dims[1] > context->backBufferDesc.Height ||
+        context->multisampleType) {
+      if (context->targetDepth &&
+          (context->targetDepthSize[0] < dims[0] || context->targetDepthSize[1] < dims[1])) {
+        uint32_t w = std::max(context->targetDepthSize[0], dims[0]);
+        uint32_t h = std::max(context->targetDepthSize[1], dims[1]);
+        context->targetDepth->Release();
+        context->targetDepth = nullptr;
+        dims[0] = w, dims[1] = h;
+      }
+      if (!context->targetDepth) {
+        d->EvictManagedResources();
+        HRESULT hr = d->CreateDepthStencilSurface(dims[0], dims[1], (D3DFORMAT)context->depthFormat,
+                                                  D3DMULTISAMPLE_NONE, 0, TRUE, &context->targetDepth, nullptr);
+        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+          context->targetDepth = nullptr;
+          result               = DDI_OUT_OF_VIDMEM;
+        } else {
+          DX_CHECK(hr);
+          context->targetDepthSize[0] = dims[0];
+          context->targetDepthSize[1] = dims[1];
+        }
+      }
+      depth = context->targetDepth;
+    } else {
+      depth = context->autoDepth;
+    }
+  }
+  if (d->SetRenderTarget(0, surface) == D3DERR_DRIVERINTERNALERROR) {
+    surface->Release();
+    IDxDeviceRequestReset(context);
+    return DDI_RESET_WANTED;
+  }
+  d->SetDepthStencilSurface(depth);
+  surface->Release();
+  return result;
 }
 
-int IDxDeviceCopyToTexture(CDxContext* context, uint32_t) {
+int IDxDeviceCopyToTexture(CDxContext* context, uint32_t textureId) {
+  ASSERTMSG(context->device, "context->device");
   if (context->devLost)
     return DDI_LOST;
   IDxDeviceEndScene(context);
-  return DDI_NOT_POSSIBLE;  // textures arrive with the texture layer
+  if (context->devRenderTarget != DDI_INVALID_ID) {
+    LogMsg(2, "Copy to texture %u while texture %u is the render target: refused\n", textureId,
+           context->devRenderTarget);
+    return DDI_NOT_POSSIBLE;
+  }
+  IDirect3DSurface9* bb = nullptr;
+  DX_CHECK(context->device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb));
+  uint32_t           format, dims[2];
+  IDirect3DSurface9* surface = nullptr;
+  IDxTextureGetSurface(context, textureId, false, false, &format, dims, &surface);
+  D3DSURFACE_DESC bbDesc;
+  bb->GetDesc(&bbDesc);
+  int result = DDI_NOT_POSSIBLE;
+  if (surface && dims[0] == bbDesc.Width && dims[1] == bbDesc.Height) {
+    HRESULT hr = context->device->StretchRect(bb, nullptr, surface, nullptr, D3DTEXF_NONE);
+    if (hr == D3DERR_DEVICELOST) {
+      result = DDI_LOST;
+    } else if (FAILED(hr)) {
+      D3DSURFACE_DESC desc;
+      surface->GetDesc(&desc);
+      LogMsg(2, "Failed to copy %u to %u.\n", (unsigned)bbDesc.Format, (unsigned)desc.Format);
+      DX_CHECK(hr);
+    } else {
+      result = DDI_OK;
+    }
+  }
+  if (surface)
+    surface->Release();
+  bb->Release();
+  return result;
 }
 
 int IDxDeviceDisableCaps(CDxContext* context, uint32_t bits) {
@@ -255,5 +357,41 @@ void IDxDeviceUpdateCursor(CDxContext* context) {
     DestroyCursor(context->cursor);
     context->cursor = nullptr;
   }
-  // Cursor images come from textures, which arrive with the texture layer.
+  if (context->devWindow)
+    SetClassLongPtrW(context->devWindow, GCLP_HCURSOR, 0);
+  SetCursor(nullptr);
+  auto blt = DdiSlot<DdiTextureBltProc>(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT);
+  if (context->cursorTexture == DDI_INVALID_ID || !blt)
+    return;
+  D3DFORMAT f     = context->deviceMode.Format;
+  bool      deep  = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_R8G8B8;
+  static uint8_t  s_alpha[32 * 32];
+  static uint32_t s_color[32 * 32];
+  blt(context->cursorTexture, s_alpha, GR_FORMAT_A_8, 32, 0);
+  blt(context->cursorTexture, s_color, deep ? GR_FORMAT_ARGB_8888 : GR_FORMAT_RGB_565, deep ? 128 : 64, 0);
+  uint8_t mask[32 * 4] = {};
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t x = 0; x < 32; ++x) {
+      uint32_t i = y * 32 + x;
+      if (s_alpha[i] >= 128)
+        continue;
+      if (deep)
+        s_color[i] = 0;
+      else
+        reinterpret_cast<uint16_t*>(s_color)[i] = 0;
+      mask[y * 4 + x / 8] |= (uint8_t)(0x80 >> (x & 7));
+    }
+  ICONINFO info{};
+  info.fIcon    = FALSE;
+  info.xHotspot = (DWORD)context->cursorHotSpot[0];
+  info.yHotspot = (DWORD)context->cursorHotSpot[1];
+  info.hbmMask  = CreateBitmap(32, 32, 1, 1, mask);
+  info.hbmColor = CreateBitmap(32, 32, 1, deep ? 32 : 16, s_color);
+  context->cursor = CreateIconIndirect(&info);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  if (context->cursor) {
+    SetCursor(context->cursor);
+    SetClassLongPtrW(context->devWindow, GCLP_HCURSOR, (LONG_PTR)context->cursor);
+  }
 }

@@ -33,6 +33,8 @@ struct DxAdapter {
 
 enum : uint32_t {
   DX_CAPS_CUBE_MIP         = 0x1,
+  DX_CAPS_RENDER_TARGETS   = 0x80000,
+  DX_CAPS_RT_ALPHA         = 0x100000,
   DX_CAPS_LINEAR_MIP       = 0x10,
   DX_CAPS_GAMMA            = 0x20,
   DX_CAPS_HARDWARE         = 0x40,
@@ -118,6 +120,18 @@ struct CDxContext {
   uint32_t           deferredBits;
   void*              declarations;     // vertex declaration cache, made on first need
   void*              bufferAllocator;  // vertex and index buffer allocator, made on first use
+  // Device textures by texture id, and their list, least recently used first.
+  CArray<struct CDxTexture*> texArray;
+  struct CDxTexture*         texFirst;
+  struct CDxTexture*         texLast;
+  uint32_t                   texDetail;        // levels skipped at the top by the detail setting
+  uint32_t                   texCoarseCount;   // textures coarser than the setting
+  uint32_t                   texLastReduction; // frame of the last budget reduction
+  uint32_t                   texBoundCount;
+  uint32_t                   texBound[8];
+  uint32_t                   texSupportedFormats;        // bit = pixel format
+  uint32_t                   texSupportedRenderTargets;  // bit = pixel format
+  uint32_t                   driverError;                // a read-back met a driver internal error
 };
 
 // The graphics layer's callbacks, copied from the create record.
@@ -191,9 +205,34 @@ IDirect3DVertexDeclaration9* IDxFvfCreateDeclaration(CDxContext* context, uint32
 void                         IDxFvfReleaseDeclarations(CDxContext* context);
 unsigned                     IDxFvfDeclarationCount(const CDxContext* context);
 
+// Device textures.
+enum : uint32_t { DX_SAMPLERS = 7 };
+uint32_t IDxFormatBitsPerPixel(uint32_t d3dFormat);
+uint64_t IDxSurfaceBytes(const D3DSURFACE_DESC& desc);
+void     IDxTextureDelete(CDxContext* context, uint32_t textureId);
+void     IDxTextureMarkUsed(CDxContext* context, const uint8_t* record);
+void     IDxTextureBind(CDxContext* context, uint32_t samplerCount, const uint32_t* textureIds, float priority);
+void     IDxTextureUnbindAll(CDxContext* context);
+int      IDxTextureUpdateRect(CDxContext* context, uint32_t textureId, const DdiRect& rect);
+int      IDxTextureGetSurface(CDxContext* context, uint32_t textureId, bool readBack, bool renderTargetsOnly,
+                              uint32_t* format, uint32_t dims[2], IDirect3DSurface9** surface);
+int      IDxTextureGetSize(CDxContext* context, uint32_t textureId, uint32_t dims[2]);
+void     IDxTextureSetDetail(CDxContext* context, uint32_t detail);
+void     IDxTextureBudget(CDxContext* context, uint64_t surfaceBytes);
+void     IDxTextureReleaseDeviceTextures(CDxContext* context, bool all);
+void     IDxTextureRecreate(CDxContext* context);
+void     IDxTextureCheckFormats(CDxContext* context);
+uint32_t IDxDeviceGetRenderTarget(const CDxContext* context);
+D3DFORMAT IDxDeviceGetBackBufferFormat(CDxContext* context);
+
 // The context of a device index, or none (tests).
 CDxContext* IDxContextGet(uint32_t deviceIndex);
 
 // Tests only: wraps every Direct3D device the back end creates.
 typedef IDirect3DDevice9* (*DxDeviceHook)(IDirect3DDevice9* device);
 void IDxSetDeviceHook(DxDeviceHook hook);
+
+// Tests only: a device texture's Direct3D texture, memory size and detail offset.
+IDirect3DBaseTexture9* IDxTextureGetD3D(CDxContext* context, uint32_t textureId);
+uint64_t               IDxTextureMemorySize(CDxContext* context, uint32_t textureId);
+uint32_t               IDxTextureDetailOffset(CDxContext* context, uint32_t textureId);
