@@ -88,6 +88,15 @@ enum : int {
   DDI_FAILED         = 9,
 };
 
+// Texture kinds and the texture flags the back end reads.
+enum : uint32_t {
+  DDI_TEXTURE_2D              = 0,
+  DDI_TEXTURE_CUBE            = 2,
+  DDI_TEXTURE_RENDER_TARGET   = 0x10000,
+  DDI_TEXTURE_TRANSFER_DEVICE = 0x20000,
+  DDI_TEXTURE_FACES           = 6,
+};
+
 // Clear flags of DDI_CMD_CLEAR.
 enum : uint32_t { DDI_CLEAR_COLOR = 1, DDI_CLEAR_DEPTH = 2, DDI_CLEAR_STENCIL = 4 };
 
@@ -168,6 +177,27 @@ struct DdiCmdClipPlanes {
 struct DdiCmdDisableCaps {
   uint32_t size, code, mask;
 };
+struct DdiCmdCopyToTexture {
+  uint32_t size, code, textureId;
+};
+struct DdiCmdCursor {
+  uint32_t size, code, textureId;
+  int32_t  hotSpotX, hotSpotY;
+};
+struct DdiCmdRenderTarget {
+  uint32_t size, code, textureId, withDepth;
+};
+// Followed by wordCount 32-bit masks: bit b of word w names texture 32 w + b.
+struct DdiCmdTextureUsage {
+  uint32_t size, code, wordCount;
+};
+struct DdiRect {
+  int32_t x0, y0, x1, y1;
+};
+struct DdiCmdTextureRegion {
+  uint32_t size, code, textureId;
+  DdiRect  rect;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdCreate) == 16, "create record");
@@ -175,6 +205,8 @@ static_assert(sizeof(void*) != 4 || sizeof(DdiCmdGetWindow) == 12, "window recor
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdReadFrame) == 28, "read-back record");
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdAdapterInfo) == 28, "adapter record");
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdEnumMode) == 32, "mode record");
+static_assert(sizeof(DdiCmdCursor) == 20 && sizeof(DdiCmdRenderTarget) == 16 && sizeof(DdiCmdTextureRegion) == 28,
+              "texture records");
 static_assert(sizeof(DdiCmdViewport) == 28 && sizeof(DdiCmdHaze) == 24 && sizeof(DdiCmdFade) == 20, "records");
 
 // Records are only 4-byte aligned: read and write them by copy.
@@ -235,3 +267,47 @@ struct DdiCallbacks {
   DdiProc material[21];                                                          // 23-43
 };
 static_assert(sizeof(DdiCallbacks) == DDI_CALLBACKS * sizeof(void*), "44 slots");
+
+// The texture entries among slots 23-43, each taking a texture data id (id
+// kind 10). Pitches are in bytes; levels count from the largest.
+enum : uint32_t {
+  DDI_SLOT_TEXTURE_TRANSFERRED = 30,
+  DDI_SLOT_TEXTURE_BLT         = 31,
+  DDI_SLOT_TEXTURE_BLT_RECT    = 32,
+  DDI_SLOT_TEXTURE_CUBE_BLT    = 33,
+  DDI_SLOT_TEXTURE_GET_DESC    = 34,
+  DDI_SLOT_TEXTURE_GET_FORMAT  = 35,
+  DDI_SLOT_TEXTURE_GET_TYPE    = 36,
+  DDI_SLOT_TEXTURE_IS_VALID    = 37,
+};
+// The device holds its own copy now: the graphics layer may drop its memory copy.
+typedef void (*DdiTextureTransferredProc)(uint32_t textureId);
+// One level of a 2-D texture, converted to `format`, written at `dest` rows
+// `pitch` bytes apart.
+typedef void (*DdiTextureBltProc)(uint32_t textureId, void* dest, uint32_t format, int32_t pitch, uint32_t level);
+// The rectangle (of level 0; halved per level, at least one texel) of every
+// level: levelBits and pitches hold levelCount entries; dims is level 0's size.
+typedef void (*DdiTextureBltRectProc)(uint32_t textureId, void* const* levelBits, uint32_t format,
+                                      const int32_t* pitches, const uint32_t dims[2], const DdiRect* rect,
+                                      uint32_t levelCount);
+// One level of one face (0-5) of a cube texture; destLevels holds the
+// destination of each level, of which `level` is written.
+typedef void (*DdiTextureCubeBltProc)(uint32_t textureId, uint32_t face, void* const* destLevels, uint32_t format,
+                                      int32_t pitch, uint32_t level);
+typedef void (*DdiTextureGetDescProc)(uint32_t textureId, uint32_t dims[2], uint32_t* levels, uint32_t* flags);
+// Alternative `index` of the texture's formats: 1 with a format, 0 past the
+// last one (format 23 and 0 bits then).
+typedef int (*DdiTextureGetFormatProc)(uint32_t textureId, uint32_t index, uint32_t* format,
+                                       uint32_t* bitsPerPixel);
+typedef uint32_t (*DdiTextureGetTypeProc)(uint32_t textureId);  // DDI_TEXTURE_2D or DDI_TEXTURE_CUBE
+typedef int (*DdiTextureIsValidProc)(uint32_t textureId);
+
+// A typed entry of slots 23-43, or null when the slot is empty.
+template <class Proc>
+inline Proc DdiSlot(const DdiCallbacks& table, uint32_t slot) {
+  return reinterpret_cast<Proc>(table.material[slot - 23]);
+}
+template <class Proc>
+inline void DdiSetSlot(DdiCallbacks& table, uint32_t slot, Proc proc) {
+  table.material[slot - 23] = reinterpret_cast<DdiProc>(proc);
+}
