@@ -10,6 +10,7 @@
 #include "engine/gr/img/img.h"
 
 DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
+DECLARE_HANDLE_TYPE(HGrTextureCube);  // 'grtx'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
@@ -403,6 +404,24 @@ void        GrModelSetTextureTransform(HGrModel model, unsigned slot);
 void        GrModelUnqueueRender(unsigned count, const HGrModel* models);
 
 // Textures and images.
+enum : uint32_t {
+  GR_TEXTURE_TRANSFER_OWNERSHIP = 0x1,    // take over the given bits (never stored)
+  GR_TEXTURE_BLIT_SOURCE        = 0x2,
+  GR_TEXTURE_CURSOR             = 0x4,
+  GR_TEXTURE_NO_MIPS            = 0x20,   // one level only
+  GR_TEXTURE_ENABLE_MODIFICATION = 0x40,
+  GR_TEXTURE_FORCE_MIP_LEVELS   = 0x100,  // the given level count, not the full chain
+};
+// Cube textures: six faces in the image library's face order. Faces are six
+// level tables (with GR_TEXTURE_TRANSFER_OWNERSHIP a cube block of the image
+// library, taken over when it has the full chain's layout).
+HGrTextureCube GrTextureCubeCreate(void* const* const* faces, unsigned pixelFormat, const GrDims& dims,
+                                   unsigned levels, uint32_t flags);
+// A DDS cube file (path or archive file name), read over the following
+// frames; missing or bad files give a transparent 4 x 4 cube and a log line.
+HGrTextureCube GrTextureCubeLoad(const wchar_t* fileName, uint32_t flags);
+// Per-frame loading of pending cube files (the device's end of frame).
+void           GrTextureCubePoll();
 HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims& dims, unsigned levels,
                            uint32_t flags);
 HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t flags);
