@@ -67,7 +67,7 @@ Coord2u LevelDims(const Coord2u& d, unsigned level) {
 class CIGrTextureCubeData : public CIGrTextureData {
  public:
   explicit CIGrTextureCubeData(uint32_t flags) {
-    if (flags & (GR_TEXTURE_CURSOR | DDI_TEXTURE_RENDER_TARGET))
+    if (flags & ((uint32_t)GR_TEXTURE_CURSOR | (uint32_t)DDI_TEXTURE_RENDER_TARGET))
       flags |= GR_TEXTURE_NO_MIPS;
     if (flags & GR_TEXTURE_NO_MIPS)
       flags |= 0x10;
