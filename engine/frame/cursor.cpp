@@ -141,7 +141,8 @@ void SetActiveArt(CursorArt* art) {
 }
 
 void CreateResources() {
-  HGrTexture arrow = GrTextureCreate(kArrow, GR_FORMAT_DXT1, GrDims{CURSOR_PIXELS, CURSOR_PIXELS}, 1,
+  const void* arrowLevels[1] = {kArrow};
+  HGrTexture  arrow          = GrTextureCreate(arrowLevels, GR_FORMAT_DXT1, GrDims{CURSOR_PIXELS, CURSOR_PIXELS}, 1,
                                      CURSOR_TEXTURE_FLAGS);
   ASSERTMSG(arrow, "texture");
   for (CursorArt& art : s_sysArt)

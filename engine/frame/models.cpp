@@ -123,10 +123,11 @@ HGrModel ModelArtQuad(const MathRect& r, const wchar_t* artFilename, const Frame
 
 HGrModel ModelBorder(const MathRect& r, uint32_t argb, uint32_t pattern) {
   GrDims    dims = {32, 32};
-  uint32_t* bits = (uint32_t*)GrImageAlloc(GR_FORMAT_ARGB_8888, dims, 1, nullptr);
+  void**    bits   = (void**)GrImageAlloc(GR_FORMAT_ARGB_8888, dims, 1, nullptr);
+  uint32_t* texels = (uint32_t*)bits[0];
   for (unsigned y = 0; y < 32; ++y)
     for (unsigned i = 0; i < 32; ++i)
-      bits[y * 32 + i] = (pattern >> i) & 1 ? argb : 0;
+      texels[y * 32 + i] = (pattern >> i) & 1 ? argb : 0;
   HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_ARGB_8888, dims, 1, 0x30);
   ASSERTMSG(texture, "texture");
   GrImageFree(bits);

@@ -10,6 +10,7 @@
 #include "engine/gr/img/img.h"
 
 DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
+DECLARE_HANDLE_TYPE(HGrTextureCube);  // 'grtx'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
@@ -403,6 +404,24 @@ void        GrModelSetTextureTransform(HGrModel model, unsigned slot);
 void        GrModelUnqueueRender(unsigned count, const HGrModel* models);
 
 // Textures and images.
+enum : uint32_t {
+  GR_TEXTURE_TRANSFER_OWNERSHIP = 0x1,    // take over the given bits (never stored)
+  GR_TEXTURE_BLIT_SOURCE        = 0x2,
+  GR_TEXTURE_CURSOR             = 0x4,
+  GR_TEXTURE_NO_MIPS            = 0x20,   // one level only
+  GR_TEXTURE_ENABLE_MODIFICATION = 0x40,
+  GR_TEXTURE_FORCE_MIP_LEVELS   = 0x100,  // the given level count, not the full chain
+};
+// Cube textures: six faces in the image library's face order. Faces are six
+// level tables (with GR_TEXTURE_TRANSFER_OWNERSHIP a cube block of the image
+// library, taken over when it has the full chain's layout).
+HGrTextureCube GrTextureCubeCreate(void* const* const* faces, unsigned pixelFormat, const GrDims& dims,
+                                   unsigned levels, uint32_t flags);
+// A DDS cube file (path or archive file name), read over the following
+// frames; missing or bad files give a transparent 4 x 4 cube and a log line.
+HGrTextureCube GrTextureCubeLoad(const wchar_t* fileName, uint32_t flags);
+// Per-frame loading of pending cube files (the device's end of frame).
+void           GrTextureCubePoll();
 HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims& dims, unsigned levels,
                            uint32_t flags);
 HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t flags);
@@ -412,25 +431,56 @@ HGrTexture GrTextureGetHandle(HGrTexture texture);
 void       GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
                         uint32_t passValue, uint32_t flags);
 void       GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend);
+// Images: blocks of the image library (a table of level pointers, level 0
+// the largest, then the levels; a palette of 256 ARGB 8888 entries for
+// paletted formats). Sides of decoded files are 1 to IMG_MAX_SIDE.
 void*      GrImageAlloc(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t* outBytes);
 void       GrImageFree(void* bits);
-void       GrImageBlt(void* destBits, const void* destPalette, unsigned destFormat, const void* sourceBits,
-                      const void* sourcePalette, unsigned sourceFormat, const GrDims& dims, unsigned levels,
-                      uint32_t flags);
-bool       GrImageWriteFile(const wchar_t* path, const void* bits, const void* palette, unsigned pixelFormat,
-                            const GrDims& dims, unsigned levelLimit);
+unsigned   GrImageCalcLevels(const GrDims& dims);
 // Decodes an image file held in memory (texture container, DDS, BMP, DCX,
-// PCX, PSD, TGA) into new image bits of the full chain; outLevels is the
-// number of levels the file holds.
+// PCX, PSD, TGA) into new image bits with room for the full chain;
+// outLevels is the number of levels the file holds. A paletted image is
+// flattened to RGB 888 (ARGB 8888 when its palette has alpha) unless its
+// palette is asked for. False, with no image, when no reader accepts it.
 bool       GrImageDecode(uint32_t byteCount, const void* bytes, void** outBits, uint32_t** outPalette,
                          unsigned* outFormat, GrDims* outDims, unsigned* outLevels);
+// Reads a whole file (a path or an archive file name) and decodes it.
+bool       GrImageLoad(const wchar_t* fileName, void** outBits, uint32_t** outPalette, unsigned* outFormat,
+                       GrDims* outDims, unsigned* outLevels);
+// DDS cube maps only: a cube block of six faces with room for the full chain.
+bool       GrImageDecodeCube(uint32_t byteCount, const void* bytes, void** outBits, unsigned* outFormat,
+                             GrDims* outDims, unsigned* outLevels);
+// Hands an 'ATEX' container to the conversion job (see ImgAtexConvertStep);
+// 0 for anything else.
+int        GrImageConvertContainer(uint32_t byteCount, const void* bytes, CArray<uint8_t>* out, void** job);
+// Encodes min(full chain, maxLevels (0: all)) levels into out with the
+// writer of the name's extension (atex, attx, bmp, dcx, dds, jpg, pcx, psd,
+// raw, rle, tga; case ignored; a name without a dot is the extension).
+bool       GrImageEncode(CArray<uint8_t>* out, const wchar_t* fileName, const void* bits, const void* palette,
+                         unsigned pixelFormat, const GrDims& dims, unsigned maxLevels);
+bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bits, const void* palette,
+                       unsigned pixelFormat, const GrDims& dims, unsigned levels);
+// Encodes and writes a file; false without a writer or when it cannot be opened.
+bool       GrImageSave(const wchar_t* fileName, const void* bits, const void* palette, unsigned pixelFormat,
+                       const GrDims& dims, unsigned maxLevels);
+// Converts whole levels: the full chain of dims, at most maxLevels (0: all).
+void       GrImageBlt(void* destBits, const void* destPalette, unsigned destFormat, const void* sourceBits,
+                      const void* sourcePalette, unsigned sourceFormat, const GrDims& dims, unsigned maxLevels,
+                      uint32_t flags);
+// Converts sourceRect of every level to destPos (dimensions powers of two,
+// edges on the destination format's blocks).
+void       GrImageBltRect(void* destBits, const void* destPalette, unsigned destFormat, const GrDims& destPos,
+                          const GrDims& destDims, const void* sourceBits, const void* sourcePalette,
+                          unsigned sourceFormat, const ImgRect& sourceRect, const GrDims& sourceDims,
+                          unsigned maxLevels, uint32_t flags);
+// Makes levels levelsProvided .. levelsWanted - 1 (0: full chain), each the
+// cubic scaling of the one above with the filter parameter.
+void       GrImageGenerateMips(void* bits, const void* palette, unsigned format, const GrDims& dims,
+                               unsigned levelsProvided, unsigned levelsWanted, float filter);
 // Scales one level (pixel data) to other dimensions with the cubic scaler.
 void       GrImageScale(void* destBits, const void* destPalette, unsigned destFormat, const GrDims& destDims,
                         const void* sourceBits, const void* sourcePalette, unsigned sourceFormat,
                         const GrDims& sourceDims, float sharpness);
-// Encodes an image into out with the writer of the name's extension.
-bool       GrImageSave(CArray<uint8_t>* out, const wchar_t* name, const void* bits, const void* palette,
-                       unsigned pixelFormat, const GrDims& dims, unsigned levels);
 
 // Transforms: GR_TRANSFORMS stacks of at most 96 matrices and 30 marks. A
 // multiplying operation post-multiplies the top (new top = top x N) into the

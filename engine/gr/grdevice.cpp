@@ -9,6 +9,7 @@
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grtexture.h"
 
 namespace {
 
@@ -175,6 +176,12 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.perfGraphGetDesc           = DdiPerfGraphGetDesc;
   t.perfGraphSetToggles        = DdiPerfGraphSetToggles;
   t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_TRANSFERRED, DdiTextureTransferred);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_CUBE_BLT, DdiTextureCubeBlt);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_DESC, DdiTextureGetDesc);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_FORMAT, DdiTextureGetFormat);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_TYPE, DdiTextureGetType);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_IS_VALID, DdiTextureIsValid);
   return t;
 }();
 
@@ -573,6 +580,7 @@ void GrDeviceEndFrame(HGrDevice device) {
   d->m_inFrame = 0;
   GrLightReleaseAllSlots();
   GrLightPerfFlush();
+  GrTextureCubePoll();
   IGrPerfFrame();
 }
 

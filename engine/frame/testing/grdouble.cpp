@@ -345,11 +345,13 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
                            uint32_t flags) {
   ASSERT(bits && Pow2AtLeast4(dims.width) && Pow2AtLeast4(dims.height) && levels >= 1);
   HGrTexture texture = NewTexture(pixelFormat, dims, flags);
+  // bits is a table of level pointers; the double keeps level 0.
+  const void* level0 = *(const void* const*)bits;
   if (pixelFormat == GR_FORMAT_ARGB_8888) {
-    const uint32_t* p = (const uint32_t*)bits;
+    const uint32_t* p = (const uint32_t*)level0;
     GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
   } else if (pixelFormat == GR_FORMAT_DXT1) {
-    const uint8_t* p = (const uint8_t*)bits;
+    const uint8_t* p = (const uint8_t*)level0;
     GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
   }
   return texture;
@@ -400,15 +402,6 @@ void GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source
   GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{src.serial, destPos, all, 0, blend});
 }
 
-void* GrImageAlloc(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t* outBytes) {
-  ASSERT(pixelFormat == GR_FORMAT_ARGB_8888 && levels == 1);
-  uint32_t bytes = dims.width * dims.height * 4;
-  if (outBytes)
-    *outBytes = bytes;
-  return new uint32_t[dims.width * dims.height]();
-}
-
-void GrImageFree(void* bits) { delete[] (uint32_t*)bits; }
 
 // ---------------------------------------------------------------------------
 // Fonts
