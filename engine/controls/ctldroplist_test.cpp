@@ -54,7 +54,7 @@ TEST_F(DropListTest, SetSelectionTakesMinusOneAsTheLastItem) {
   EXPECT_EQ(CtlDropListGetSelection(dl), 2);
   EXPECT_EQ(CtlDropListGetItemData(dl, 2), 7u);
   EXPECT_TRUE(Notes().empty());
-  EXPECT_DEATH(CtlDropListSetSelection(dl, 3), "selection < prop->items.Count()");
+  EXPECT_DEATH(CtlDropListSetSelection(dl, 3), "selection < prop->items.Count");
 }
 
 TEST_F(DropListTest, DownOpensThenMovesAndStaysAtTheLast) {
