@@ -5,6 +5,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/gr/img/imgdxt.h"
+#include "engine/gr/img/imgsingle.h"
 #include "engine/gr/img/imgfmt.h"
 
 namespace {
@@ -159,25 +160,16 @@ void DecodeRle(const uint8_t* p, size_t n, size_t at, uint8_t* level, const Coor
 }  // namespace
 
 bool ImgBmpProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels) {
-  Layout l;
-  if (!Examine(static_cast<const uint8_t*>(bytes), byteCount, &l))
-    return false;
-  *outFormat = l.format;
-  *outDims = l.dims;
-  *outLevels = 1;
-  return true;
+  return ImgSingleProbe(Examine, bytes, byteCount, outFormat, outDims, outLevels);
 }
 
 unsigned ImgBmpDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
                       void* const* levelBits, uint32_t* palette) {
-  ASSERT(levels == 1);
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  Layout l;
-  if (!Examine(p, byteCount, &l))
+  Layout         l;
+  uint8_t*       level = ImgSingleDecodeBegin(Examine, bytes, byteCount, format, dims, levels, levelBits, &l);
+  if (!level)
     return 0;
-  ASSERT(format == l.format && dims.x == l.dims.x && dims.y == l.dims.y);
-  uint8_t* level = static_cast<uint8_t*>(levelBits[0]);
-  ASSERT(level);
   if (palette) {
     uint64_t entries = l.paletteBytes / 4;
     entries = entries < 256 ? entries : 256;

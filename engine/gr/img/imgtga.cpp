@@ -5,6 +5,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/gr/img/imgdxt.h"
+#include "engine/gr/img/imgsingle.h"
 #include "engine/gr/img/imgprec.h"
 
 namespace {
@@ -133,25 +134,16 @@ uint32_t MapEntry(const uint8_t* e, unsigned bits) {
 }  // namespace
 
 bool ImgTgaProbe(const void* bytes, size_t byteCount, GrFormat* outFormat, Coord2u* outDims, unsigned* outLevels) {
-  Layout l;
-  if (!Examine(static_cast<const uint8_t*>(bytes), byteCount, &l))
-    return false;
-  *outFormat = l.format;
-  *outDims = l.dims;
-  *outLevels = 1;
-  return true;
+  return ImgSingleProbe(Examine, bytes, byteCount, outFormat, outDims, outLevels);
 }
 
 unsigned ImgTgaDecode(const void* bytes, size_t byteCount, GrFormat format, const Coord2u& dims, unsigned levels,
                       void* const* levelBits, uint32_t* palette) {
-  ASSERT(levels == 1);
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  Layout l;
-  if (!Examine(p, byteCount, &l))
+  Layout         l;
+  uint8_t*       level = ImgSingleDecodeBegin(Examine, bytes, byteCount, format, dims, levels, levelBits, &l);
+  if (!level)
     return 0;
-  ASSERT(format == l.format && dims.x == l.dims.x && dims.y == l.dims.y);
-  uint8_t* level = static_cast<uint8_t*>(levelBits[0]);
-  ASSERT(level);
   if (palette) {
     const unsigned entryBytes = (l.mapEntry + 7) / 8;
     for (unsigned i = 0; i < 256; ++i) {
