@@ -70,6 +70,35 @@ void SafeRelease(T** p) {
   }
 }
 
+// Advises a sink on the source of a framework object; on success *held keeps
+// a reference to the object for the unadvise.
+template <typename T>
+HRESULT SinkAdvise(T* host, REFIID iid, IUnknown* sink, DWORD* cookie, T** held) {
+  ITfSource* source = nullptr;
+  HRESULT    hr = host->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source));
+  if (SUCCEEDED(hr) && source) {
+    hr = source->AdviseSink(iid, sink, cookie);
+    source->Release();
+    if (SUCCEEDED(hr)) {
+      *held = host;
+      host->AddRef();
+    }
+  }
+  return hr;
+}
+
+template <typename T>
+void SinkUnadvise(T** held, DWORD cookie) {
+  if (!*held)
+    return;
+  ITfSource* source = nullptr;
+  if (SUCCEEDED((*held)->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source))) && source) {
+    source->UnadviseSink(cookie);
+    source->Release();
+  }
+  SafeRelease(held);
+}
+
 LANGID CurrentLanguage() {
   LANGID lang = 0;
   if (!m.profiles || FAILED(m.profiles->GetCurrentLanguage(&lang)))
@@ -648,28 +677,9 @@ class TsfTextEditSink : public ITfTextEditSink {
   }
   HRESULT Advise(ITfContext* context) {
     ASSERTMSG(!m_pic, "m_pic == NULL");
-    ITfSource* source = nullptr;
-    HRESULT hr = context->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source));
-    if (SUCCEEDED(hr) && source) {
-      hr = source->AdviseSink(IID_ITfTextEditSink, static_cast<ITfTextEditSink*>(this), &m_cookie);
-      source->Release();
-      if (SUCCEEDED(hr)) {
-        m_pic = context;
-        m_pic->AddRef();
-      }
-    }
-    return hr;
+    return SinkAdvise(context, IID_ITfTextEditSink, static_cast<ITfTextEditSink*>(this), &m_cookie, &m_pic);
   }
-  void Unadvise() {
-    if (!m_pic)
-      return;
-    ITfSource* source = nullptr;
-    if (SUCCEEDED(m_pic->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source))) && source) {
-      source->UnadviseSink(m_cookie);
-      source->Release();
-    }
-    SafeRelease(&m_pic);
-  }
+  void Unadvise() { SinkUnadvise(&m_pic, m_cookie); }
 
  private:
   virtual ~TsfTextEditSink() { ASSERTMSG(!m_pic, "m_pic == NULL"); }
@@ -786,28 +796,9 @@ class TsfUiElementSink : public ITfUIElementSink {
   }
 
   HRESULT Advise(ITfThreadMgr* tm) {
-    ITfSource* source = nullptr;
-    HRESULT hr = tm->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source));
-    if (SUCCEEDED(hr) && source) {
-      hr = source->AdviseSink(IID_ITfUIElementSink, static_cast<ITfUIElementSink*>(this), &m_cookie);
-      source->Release();
-      if (SUCCEEDED(hr)) {
-        m_ptm = tm;
-        m_ptm->AddRef();
-      }
-    }
-    return hr;
+    return SinkAdvise(tm, IID_ITfUIElementSink, static_cast<ITfUIElementSink*>(this), &m_cookie, &m_ptm);
   }
-  void Unadvise() {
-    if (!m_ptm)
-      return;
-    ITfSource* source = nullptr;
-    if (SUCCEEDED(m_ptm->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source))) && source) {
-      source->UnadviseSink(m_cookie);
-      source->Release();
-    }
-    SafeRelease(&m_ptm);
-  }
+  void Unadvise() { SinkUnadvise(&m_ptm, m_cookie); }
 
   // The candidate list being shown, for the controls' requests.
   TsfCandidateListBehavior* CurrentBehavior() {
@@ -967,29 +958,10 @@ class TsfProfileSink : public ITfInputProcessorProfileActivationSink {
     return S_OK;
   }
   HRESULT Advise(ITfThreadMgr* tm) {
-    ITfSource* source = nullptr;
-    HRESULT hr = tm->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source));
-    if (SUCCEEDED(hr) && source) {
-      hr = source->AdviseSink(IID_ITfInputProcessorProfileActivationSink,
-                              static_cast<ITfInputProcessorProfileActivationSink*>(this), &m_cookie);
-      source->Release();
-      if (SUCCEEDED(hr)) {
-        m_ptm = tm;
-        m_ptm->AddRef();
-      }
-    }
-    return hr;
+    return SinkAdvise(tm, IID_ITfInputProcessorProfileActivationSink,
+                      static_cast<ITfInputProcessorProfileActivationSink*>(this), &m_cookie, &m_ptm);
   }
-  void Unadvise() {
-    if (!m_ptm)
-      return;
-    ITfSource* source = nullptr;
-    if (SUCCEEDED(m_ptm->QueryInterface(IID_ITfSource, reinterpret_cast<void**>(&source))) && source) {
-      source->UnadviseSink(m_cookie);
-      source->Release();
-    }
-    SafeRelease(&m_ptm);
-  }
+  void Unadvise() { SinkUnadvise(&m_ptm, m_cookie); }
 
  private:
   virtual ~TsfProfileSink() { ASSERTMSG(!m_ptm, "m_ptm == NULL"); }
