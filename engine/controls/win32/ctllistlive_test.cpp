@@ -18,6 +18,7 @@
 #include "engine/event/evtcontext.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/controls/testing/livetest.h"
 
 namespace {
 
@@ -31,17 +32,15 @@ struct Note {
   uint32_t value;
 };
 
-struct Run {
-  HWND                     window = nullptr;
-  uint32_t                 frames = 0;
-  uint32_t                 step = 0;
-  uint32_t                 wakeAt = 0;
+struct Run : LiveTest::State {
   FrameId                  dialog = 0, drop = 0, list = 0, ml = 0;
   std::vector<Note>        notes;
-  std::vector<std::string> failures;
   std::wstring             texts[3];
-  bool                     done = false;
 } s_live;
+
+using LiveTest::Check;
+using LiveTest::Post;
+using LiveTest::PostKey;
 
 // The text double decodes each unit lowered by 0x100.
 std::wstring Coded(const wchar_t* text) {
@@ -49,11 +48,6 @@ std::wstring Coded(const wchar_t* text) {
   for (; *text; ++text)
     coded.push_back((wchar_t)(*text + 0x100));
   return coded;
-}
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  OsInputRecordMessage(window, message, wParam, lParam);
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 int DialogProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -94,13 +88,6 @@ FramePoint OverRow(FrameId list, uint32_t row) {
     }
   }
   return FramePoint{-100, -100};
-}
-
-void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(s_live.window, message, wParam, lParam); }
-
-void Check(bool ok, const char* what) {
-  if (!ok)
-    s_live.failures.push_back(what);
 }
 
 std::vector<Note> NotesFrom(FrameId child) {
@@ -200,36 +187,7 @@ void Script() {
   ++r.step;
 }
 
-void OnQuit(const EventHdr*, const void*) {
-  FrameShutdown();
-  IFrame::ReleaseFreedIds();
-  TextDouble::Reset();
-  DestroyWindow(s_live.window);
-  EventSetMaxFps(0);
-}
-
-void OnFrame(const EventHdr*, const void*) {
-  ++s_live.frames;
-  TextDouble::CompleteAll();
-  if (s_live.frames >= kMaxFrames) {
-    EventQuit();
-    return;
-  }
-  if (s_live.frames >= s_live.wakeAt)
-    Script();
-}
-
-void OnStart(const EventHdr*, const void*) {
-  EventSetMaxFps(60);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"OvListLive";
-  RegisterClassW(&wc);
-  s_live.window = CreateWindowExW(0, wc.lpszClassName, L"lists", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-  FrameInit(GrDouble::Device());
-  FrameOnSizeEvent(800, 600);
+void Build() {
   Run& r = s_live;
   r.dialog = FrameCreate(0, 0, 0, CtlDefDlgProc, 0, nullptr);
   FrameSubclass(r.dialog, DialogProc, 0);
@@ -252,27 +210,18 @@ void OnStart(const EventHdr*, const void*) {
   std::wstring markup = Coded(L"Read <a=5>the note</a>");
   r.ml = FrameCreate(r.dialog, 0, 3, CtlTextMlProc, (uintptr_t)markup.c_str(), nullptr);
   FrameSetRectOrigin(r.ml, FramePoint{10, 20}, FramePoint{200, 60});
-  EventSetHandler(EVENT_FRAME, OnFrame, -100);
-  EventSetHandler(EVENT_QUIT, OnQuit, 0);
 }
+
+void Quit() { TextDouble::Reset(); }
+
+void EachFrame() { TextDouble::CompleteAll(); }
 
 }  // namespace live
 
 TEST(CtlListLive, DropListListAndLinkTakePostedMouseInput) {
   CtlTesting::Reset();
   TextDouble::Reset();
-  ASSERT_EQ(0u, EvtSchedulerContextCount());
-  EvtSetEnv(nullptr);
-  EvtSchedulerReset();
-  EventContextCreate(live::OnStart, 0, nullptr, nullptr);
-  ExeRun();
-  EXPECT_EQ(0u, EvtSchedulerContextCount());
-  EvtSchedulerReset();
-
-  const live::Run& r = live::s_live;
-  EXPECT_TRUE(r.done) << "stopped at step " << r.step;
-  for (const std::string& failure : r.failures)
-    ADD_FAILURE() << failure;
+  LiveTest::Run({&live::s_live, L"OvListLive", live::kMaxFrames, live::Build, live::Script, live::EachFrame, live::Quit});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/event/evtcontext.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/controls/testing/livetest.h"
 
 namespace {
 
@@ -32,30 +33,23 @@ struct Note {
   double   seconds;
 };
 
-struct Run {
-  HWND              window = nullptr;
-  uint32_t          frames = 0;
-  uint32_t          step = 0;
-  uint32_t          wakeAt = 0;
+struct Run : LiveTest::State {
   FrameId           dialog = 0, ok = 0, cancel = 0, bar = 0, link = 0;
   std::vector<Note> notes;
-  std::vector<std::string> failures;
   std::vector<FrameId>     focus;  // after each Tab
-  bool              done = false;
   size_t            arrowNotes = 0, afterRelease = 0;
   double            firstRepeat = 0;
 } s_live;
+
+using LiveTest::Check;
+using LiveTest::Post;
+using LiveTest::PostKey;
 
 double Now() {
   LARGE_INTEGER c, f;
   QueryPerformanceCounter(&c);
   QueryPerformanceFrequency(&f);
   return (double)c.QuadPart / (double)f.QuadPart;
-}
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  OsInputRecordMessage(window, message, wParam, lParam);
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 int DialogProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -73,18 +67,6 @@ LPARAM At(FramePoint p) {
   FrameGetScreenSize(&screen);
   int x = (int)(p.x * 800 / screen.x), y = (int)(600 - p.y * 600 / screen.y);
   return MAKELPARAM(x, y);
-}
-
-void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(s_live.window, message, wParam, lParam); }
-
-void PostKey(WPARAM vKey, UINT scan) {
-  Post(WM_KEYDOWN, vKey, (LPARAM)(1 | (scan << 16)));
-  Post(WM_KEYUP, vKey, (LPARAM)(1 | (scan << 16) | (1u << 30) | (1u << 31)));
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok)
-    s_live.failures.push_back(what);
 }
 
 size_t NotesOf(FrameId child, uint32_t notifyId) {
@@ -174,34 +156,7 @@ void Script() {
   ++r.step;
 }
 
-void OnQuit(const EventHdr*, const void*) {
-  FrameShutdown();
-  IFrame::ReleaseFreedIds();
-  DestroyWindow(s_live.window);
-  EventSetMaxFps(0);
-}
-
-void OnFrame(const EventHdr*, const void*) {
-  ++s_live.frames;
-  if (s_live.frames >= kMaxFrames) {
-    EventQuit();
-    return;
-  }
-  if (s_live.frames >= s_live.wakeAt)
-    Script();
-}
-
-void OnStart(const EventHdr*, const void*) {
-  EventSetMaxFps(60);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"OvCtlLive";
-  RegisterClassW(&wc);
-  s_live.window = CreateWindowExW(0, wc.lpszClassName, L"controls", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-  FrameInit(GrDouble::Device());
-  FrameOnSizeEvent(800, 600);
+void Build() {
   Run& r = s_live;
   r.dialog = FrameCreate(0, 0, 0, CtlDefDlgProc, 0, nullptr);
   FrameSubclass(r.dialog, DialogProc, 0);
@@ -216,26 +171,14 @@ void OnStart(const EventHdr*, const void*) {
   FrameSetRectOrigin(r.link, FramePoint{190, 10}, FramePoint{40, 30});
   CtlScrollRange range = {0, 99};
   FrameSendMessage(r.bar, CTL_SCROLL_MSG_SET_RANGE, &range, nullptr);
-  EventSetHandler(EVENT_FRAME, OnFrame, -100);
-  EventSetHandler(EVENT_QUIT, OnQuit, 0);
 }
 
 }  // namespace live
 
 TEST(CtlWin32, ControlsInADialogTakePostedWindowInput) {
   CtlTesting::Reset();
-  ASSERT_EQ(0u, EvtSchedulerContextCount());
-  EvtSetEnv(nullptr);
-  EvtSchedulerReset();
-  EventContextCreate(live::OnStart, 0, nullptr, nullptr);
-  ExeRun();
-  EXPECT_EQ(0u, EvtSchedulerContextCount());
-  EvtSchedulerReset();
-
+  LiveTest::Run({&live::s_live, L"OvCtlLive", live::kMaxFrames, live::Build, live::Script});
   const live::Run& r = live::s_live;
-  EXPECT_TRUE(r.done) << "stopped at step " << r.step;
-  for (const std::string& failure : r.failures)
-    ADD_FAILURE() << failure;
   EXPECT_EQ(r.focus, (std::vector<FrameId>{r.cancel, r.ok}));  // Tab, then Shift+Tab
   // The repeat waits half a second after the first step, which came at once.
   EXPECT_GE(r.arrowNotes, 3u);

@@ -17,6 +17,7 @@
 #include "engine/event/evtcontext.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/controls/testing/livetest.h"
 
 namespace {
 
@@ -30,21 +31,14 @@ struct Note {
   uint32_t notifyId;
 };
 
-struct Run {
-  HWND                     window = nullptr;
-  uint32_t                 frames = 0;
-  uint32_t                 step = 0;
-  uint32_t                 wakeAt = 0;
+struct Run : LiveTest::State {
   FrameId                  parent = 0, first = 0, second = 0;
   std::vector<Note>        notes;
-  std::vector<std::string> failures;
-  bool                     done = false;
 } s_live;
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  OsInputRecordMessage(window, message, wParam, lParam);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+using LiveTest::Check;
+using LiveTest::Post;
+using LiveTest::PostKey;
 
 int ParentProc(const FrameMsgHdr* hdr, void* data, void*) {
   if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
@@ -53,18 +47,6 @@ int ParentProc(const FrameMsgHdr* hdr, void* data, void*) {
       s_live.notes.push_back({rec->childId, rec->notifyId});
   }
   return 0;
-}
-
-void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(s_live.window, message, wParam, lParam); }
-
-void PostKey(WPARAM vKey, UINT scan) {
-  Post(WM_KEYDOWN, vKey, (LPARAM)(1 | (scan << 16)));
-  Post(WM_KEYUP, vKey, (LPARAM)(1 | (scan << 16) | (1u << 30) | (1u << 31)));
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok)
-    s_live.failures.push_back(what);
 }
 
 FrameId Open() {
@@ -113,55 +95,16 @@ void Script() {
   ++r.step;
 }
 
-void OnQuit(const EventHdr*, const void*) {
-  FrameShutdown();
-  IFrame::ReleaseFreedIds();
-  DestroyWindow(s_live.window);
-  EventSetMaxFps(0);
-}
-
-void OnFrame(const EventHdr*, const void*) {
-  ++s_live.frames;
-  if (s_live.frames >= kMaxFrames) {
-    EventQuit();
-    return;
-  }
-  if (s_live.frames >= s_live.wakeAt)
-    Script();
-}
-
-void OnStart(const EventHdr*, const void*) {
-  EventSetMaxFps(60);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"OvDlgLive";
-  RegisterClassW(&wc);
-  s_live.window = CreateWindowExW(0, wc.lpszClassName, L"dialogs", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-  FrameInit(GrDouble::Device());
-  FrameOnSizeEvent(800, 600);
+void Build() {
   s_live.parent = FrameCreate(0, 0, 0, ParentProc, 0, nullptr);
   FrameSetRectOrigin(s_live.parent, FramePoint{0, 0}, FramePoint{800, 600});
-  EventSetHandler(EVENT_FRAME, OnFrame, -100);
-  EventSetHandler(EVENT_QUIT, OnQuit, 0);
 }
 
 }  // namespace live
 
 TEST(DlgWin32, MessageBoxesAnsweredByPostedKeys) {
   CtlTesting::Reset();
-  ASSERT_EQ(0u, EvtSchedulerContextCount());
-  EvtSetEnv(nullptr);
-  EvtSchedulerReset();
-  EventContextCreate(live::OnStart, 0, nullptr, nullptr);
-  ExeRun();
-  EXPECT_EQ(0u, EvtSchedulerContextCount());
-  EvtSchedulerReset();
-  const live::Run& r = live::s_live;
-  EXPECT_TRUE(r.done) << "stopped at step " << r.step;
-  for (const std::string& failure : r.failures)
-    ADD_FAILURE() << failure;
+  LiveTest::Run({&live::s_live, L"OvDlgLive", live::kMaxFrames, live::Build, live::Script});
 }
 
 }  // namespace
