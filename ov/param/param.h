@@ -50,8 +50,9 @@ enum : uint32_t {
   PARAM_STRING_PORTALDLL = 45,
   PARAM_STRING_PORTAL    = 46,
 
-  PARAM_VALUE_PORT = 48,
-  PARAM_VALUE_FPS  = 50,
+  PARAM_VALUE_PORT        = 48,
+  PARAM_VALUE_PORTAL_PORT = 49,  // no option sets it: 0 keeps the login library's default port
+  PARAM_VALUE_FPS         = 50,
 };
 
 // Parses the process command line into the stores; a second call does nothing.

@@ -132,6 +132,8 @@ bool GcApiInit(unsigned port) {
   GcGameSetQueue(s_queue);
   GcAuthCmdInit();
   GcGameCmdInit();
+  // Server host names carry the full domain unless "nofqdn" is given.
+  ParamSetFlag(PARAM_FLAG_FQDN, ParamGetFlag(PARAM_FLAG_NOFQDN) ? 0 : 1);
   GcConnInit(port);
   GcSrvRegister();
   GcSrvSetAfterEventProc(GcRunTransactions);

@@ -14,6 +14,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
 #include "net/services/signverify.h"
+#include "ov/param/param.h"
 #include "ov/net/cli/gcportal.h"
 
 namespace {
@@ -173,13 +174,15 @@ bool GcPortalLibLoad(const wchar_t* address, bool* rightsMissing, GcPortalEntrie
   }
   static_assert(sizeof(GcPortalEntries) == sizeof(procs));
   memcpy(&s_entries, procs, sizeof(procs));
+  // The port value replaces the default port when it is given.
+  uint32_t port = ParamGetValue(PARAM_VALUE_PORTAL_PORT);
   if (address && address[0]) {
     LogMsgW(1, L"Using Portal DLL %s with %u, %u, %s", s_path, GC_PORTAL_PROGRAM_ID, 0u, address);
     ExeAddr a = {};
-    ExeAddrParse(&a, address, GC_PORTAL_ADDRESS_PORT);
+    ExeAddrParse(&a, address, port ? port : GC_PORTAL_ADDRESS_PORT);
     s_entries.initializeWithParams(GC_PORTAL_PROGRAM_ID, 0, &a, ExeAddrGetPort(&a), GC_PORTAL_PROGRAM_NAME);
   } else {
-    s_entries.initialize(GC_PORTAL_PORT);
+    s_entries.initialize(port ? port : GC_PORTAL_PORT);
   }
   *entries = s_entries;
   return true;
