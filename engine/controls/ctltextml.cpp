@@ -665,19 +665,19 @@ class Layout final : public CtlTextMl::MarkupSink {
 void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, const wchar_t* tagText, float L) {
   Context        ctx(tagText);
   const wchar_t* context = ctx.text;
-  uint32_t spec = tag.specified;
-  if ((spec & CTL_TEXTML_PARAM_VIEW_SIZE) && !(spec & CTL_TEXTML_PARAM_ART_SIZE))
+  uint32_t given = tag.specified;
+  if ((given & CTL_TEXTML_PARAM_VIEW_SIZE) && !(given & CTL_TEXTML_PARAM_ART_SIZE))
     LogMsgW(2,
             L"CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify a view size without also "
             L"specifying the artwork size. Context: \"%s\".",
             context);
-  if ((spec & CTL_TEXTML_PARAM_VALUE) && (spec & CTL_TEXTML_PARAM_FILE_ID))
+  if ((given & CTL_TEXTML_PARAM_VALUE) && (given & CTL_TEXTML_PARAM_FILE_ID))
     LogMsgW(2,
             L"CtlTextMl::MarkupTagImage() WARNING: It does not make sense to specify both an image index and a "
             L"file ID. Only one will be used. Context: \"%s\".",
             context);
   HGrMaterial material = nullptr;
-  if (spec & CTL_TEXTML_PARAM_VALUE) {
+  if (given & CTL_TEXTML_PARAM_VALUE) {
     if (tag.value >= m_imageCount) {
       LogMsgW(2,
               L"CtlTextMl::MarkupTagImage() ERROR: The image index of an image tag is %u, but only %u image "
@@ -686,7 +686,7 @@ void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, c
       return;
     }
     material = m_images[tag.value];
-  } else if (spec & CTL_TEXTML_PARAM_FILE_ID) {
+  } else if (given & CTL_TEXTML_PARAM_FILE_ID) {
     material = m_pass.fileMaterial ? m_pass.fileMaterial(m_pass.instance, tag.fileId) : nullptr;
     if (!material) {
       LogMsgW(2,
@@ -702,7 +702,7 @@ void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, c
             context);
     return;
   }
-  if (!(spec & CTL_TEXTML_PARAM_SIZE)) {
+  if (!(given & CTL_TEXTML_PARAM_SIZE)) {
     LogMsgW(2,
             L"CtlTextMl::MarkupTagImage() ERROR: The placement size of an image tag must be specified. Example: "
             L"\"size=(32,32)\" Context: \"%s\".",
@@ -710,11 +710,11 @@ void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, c
     return;
   }
   FramePoint size = {tag.size[0], tag.size[1]};
-  FramePoint art = spec & CTL_TEXTML_PARAM_ART_SIZE ? FramePoint{tag.artSize[0], tag.artSize[1]} : size;
-  FramePoint viewPos = spec & CTL_TEXTML_PARAM_VIEW_POS ? FramePoint{tag.viewPos[0], tag.viewPos[1]} : FramePoint{0, 0};
-  FramePoint view = spec & CTL_TEXTML_PARAM_VIEW_SIZE ? FramePoint{tag.viewSize[0], tag.viewSize[1]} : art;
-  uint32_t   halign = spec & CTL_TEXTML_PARAM_HALIGN ? tag.halign : 2;
-  uint32_t   consumeV = spec & CTL_TEXTML_PARAM_CONSUME_V ? tag.consumeV : 0;
+  FramePoint art = given & CTL_TEXTML_PARAM_ART_SIZE ? FramePoint{tag.artSize[0], tag.artSize[1]} : size;
+  FramePoint viewPos = given & CTL_TEXTML_PARAM_VIEW_POS ? FramePoint{tag.viewPos[0], tag.viewPos[1]} : FramePoint{0, 0};
+  FramePoint view = given & CTL_TEXTML_PARAM_VIEW_SIZE ? FramePoint{tag.viewSize[0], tag.viewSize[1]} : art;
+  uint32_t   halign = given & CTL_TEXTML_PARAM_HALIGN ? tag.halign : 2;
+  uint32_t   consumeV = given & CTL_TEXTML_PARAM_CONSUME_V ? tag.consumeV : 0;
   if (!(size.x > 0 && size.y > 0 && art.x > 0 && art.y > 0 && view.x > 0 && view.y > 0)) {
     LogMsgW(2,
             L"CtlTextMl::MarkupTagImage() ERROR: All size parameters must have dimensions greater than zero. "
@@ -741,7 +741,7 @@ void Layout::Image(const CtlTextMlStyle& style, const CtlTextMlTagParams& tag, c
     m_pen = {0, 0};
   }
   if (halign != 1 && m_zoneCount < CTL_TEXTML_MAX_OPEN_TAGS) {
-    uint32_t flow = spec & CTL_TEXTML_PARAM_TEXT_FLOW ? tag.textFlow : 1;
+    uint32_t flow = given & CTL_TEXTML_PARAM_TEXT_FLOW ? tag.textFlow : 1;
     m_zones[m_zoneCount++] = {halign == 3, size.x, bottom, flow};
   }
 }
