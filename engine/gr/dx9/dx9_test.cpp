@@ -212,3 +212,236 @@ TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
 }
+
+// ---- The device window's own messages ----
+
+#include "base/os/ime.h"
+#include "base/os/win32/ime/imeint.h"
+
+namespace {
+
+CDxContext* ContextOf(HWND window) {
+  return reinterpret_cast<CDxContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void DrainInput() {
+  OsInputRecord rec;
+  while (OsInputNext(&rec))
+    FREE(rec.pointer);
+}
+
+// A scripted input method: contexts counted, associations followed.
+namespace script {
+const HIMC kWindowContext = reinterpret_cast<HIMC>(0x1230);
+const HIMC kOwnContext    = reinterpret_cast<HIMC>(0x4560);
+HIMC       s_associated;
+int        s_created, s_destroyed;
+HIMC WINAPI GetContext(HWND window) { return window ? kWindowContext : nullptr; }
+BOOL WINAPI ReleaseContext(HWND, HIMC) { return TRUE; }
+HIMC WINAPI AssociateContext(HWND, HIMC himc) {
+  HIMC previous = s_associated;
+  s_associated  = himc;
+  return previous;
+}
+HIMC WINAPI CreateContext() { return ++s_created, kOwnContext; }
+BOOL WINAPI DestroyContext(HIMC) { return ++s_destroyed, TRUE; }
+BOOL WINAPI GetOpenStatus(HIMC) { return TRUE; }
+std::vector<DWORD> s_notified;
+BOOL WINAPI NotifyIme(HIMC, DWORD action, DWORD index, DWORD value) {
+  s_notified.insert(s_notified.end(), {action, index, value});
+  return TRUE;
+}
+BOOL WINAPI GetConversionStatus(HIMC, DWORD* conversion, DWORD* sentence) {
+  *conversion = IME_CMODE_NATIVE;
+  *sentence   = 0;
+  return TRUE;
+}
+void Install() {
+  s_associated = kWindowContext;
+  s_created = s_destroyed = 0;
+  s_notified.clear();
+  ImeImmTable t{};
+  t.getContext          = GetContext;
+  t.releaseContext      = ReleaseContext;
+  t.associateContext    = AssociateContext;
+  t.createContext       = CreateContext;
+  t.destroyContext      = DestroyContext;
+  t.getOpenStatus       = GetOpenStatus;
+  t.getConversionStatus = GetConversionStatus;
+  t.notifyIME           = NotifyIme;
+  ImeInstallTable(&t);
+}
+}  // namespace script
+
+}  // namespace
+
+TEST(DxWindow, TheInputMethodsServeTheDeviceWindowFromCreationToDestruction) {
+  script::Install();
+  ASSERT_STREQ("none", ImeBackEndName());
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  ASSERT_TRUE(device);
+  EXPECT_STRNE("none", ImeBackEndName());
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 200);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  DrainInput();
+  // A Korean input method becomes active: the message reaches the input
+  // methods through the window procedure and comes out as a state record.
+  SendMessageW(window, WM_INPUTLANGCHANGE, 0, (LPARAM)(intptr_t)(int32_t)0xE0010412);
+  EXPECT_STREQ("IMM32", ImeBackEndName());
+  EXPECT_EQ(1, script::s_created);
+  EXPECT_EQ(nullptr, script::s_associated);  // taken over, input off until enabled
+  OsInputRecord rec;
+  bool          state = false;
+  while (OsInputNext(&rec)) {
+    state |= rec.kind == OS_INPUT_IME_STATE && rec.b == IME_LANG_KOR && rec.a == 1;
+    FREE(rec.pointer);
+  }
+  EXPECT_TRUE(state);
+  // The device's input-method commands act on the window.
+  EXPECT_TRUE(GrDeviceCommand(device, IME_CMD_ENABLE, 0, 0));
+  EXPECT_EQ(script::kOwnContext, script::s_associated);
+  GrDeviceCommand(device, IME_CMD_SELECT_CANDIDATE_PAGE, 1, 12);
+  GrDeviceCommand(device, IME_CMD_COMPLETE_COMPOSITION, 0, 0);
+  EXPECT_EQ((std::vector<DWORD>{NI_SELECTCANDIDATESTR, 1, 12, NI_SETCANDIDATE_PAGESTART, 1, 12, NI_COMPOSITIONSTR,
+                                CPS_COMPLETE, 0}),
+            script::s_notified);
+  GrDeviceCommand(device, IME_CMD_DISABLE, 0, 0);
+  EXPECT_EQ(nullptr, script::s_associated);
+  GrDeviceCommand(device, IME_CMD_ENABLE, 0, 0);
+  HandleClose(device);
+  // The window's destruction shuts the input methods down and gives the
+  // window its context back.
+  EXPECT_STREQ("none", ImeBackEndName());
+  EXPECT_EQ(script::kWindowContext, script::s_associated);
+  EXPECT_EQ(1, script::s_destroyed);
+  DrainInput();
+  ImeInstallTable(nullptr);
+}
+
+namespace {
+int s_shellDestroys, s_shellNcDestroys;
+LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY)
+    return ++s_shellDestroys, 0;
+  if (message == WM_NCDESTROY)
+    return ++s_shellNcDestroys, 0;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+}  // namespace
+
+TEST(DxWindow, TheMediaCentreShellIsHiddenAndToldToGo) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc   = ShellProc;
+  wc.hInstance     = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"MOM Class";
+  RegisterClassW(&wc);
+  HWND shell = CreateWindowExW(0, L"MOM Class", L"shell", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(shell);
+  s_shellDestroys = s_shellNcDestroys = 0;
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  ASSERT_TRUE(device);
+  EXPECT_FALSE(IsWindowVisible(shell));
+  // Device windows of other test programs on the same desktop may tell it too.
+  EXPECT_GE(s_shellDestroys, 1);
+  EXPECT_GE(s_shellNcDestroys, 1);
+  HandleClose(device);
+  DestroyWindow(shell);
+  DrainInput();
+}
+
+TEST_F(Dx9Fixture, AClosedWindowGoesOnceTheGameHasReadTheRequest) {
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  DrainInput();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(window)) << "closed before the game saw it";
+  DrainInput();
+  EXPECT_FALSE(IsWindow(window));
+  // The last device window asks the program to end.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(Dx9Fixture, WithTheCursorCompatibilityBitTheCursorIsLeftAlone) {
+  HWND        window  = static_cast<HWND>(GrDeviceGetWindow(device));
+  CDxContext* context = ContextOf(window);
+  ASSERT_TRUE(context);
+  HCURSOR mine = LoadCursorW(nullptr, IDC_CROSS);
+  SetCursor(mine);
+  context->adapter.compatFlags |= 0x2;
+  EXPECT_EQ(TRUE, SendMessageW(window, WM_SETCURSOR, (WPARAM)window, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(mine, GetCursor());
+  context->adapter.compatFlags &= ~0x2u;
+}
+
+namespace {
+HWND  s_parent;
+void* TestParent(uint32_t) { return s_parent; }
+}  // namespace
+
+TEST_F(Dx9Fixture, UnderAParentWindowTheDeviceWindowIsAFramelessChild) {
+  s_parent = CreateWindowExW(0, L"STATIC", L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(s_parent);
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  auto saved  = g_dxCallbacks.deviceGetParentWindow;
+  g_dxCallbacks.deviceGetParentWindow = TestParent;
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 400);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 300);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(s_parent, GetParent(window));
+  EXPECT_EQ((LONG)WS_CHILD, GetWindowLongW(window, GWL_STYLE) & (WS_CHILD | WS_CAPTION | WS_THICKFRAME));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(400, frame.right - frame.left);
+  EXPECT_EQ(300, frame.bottom - frame.top);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  std::vector<uint32_t> image = Read32(400, 300);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
+  // Without the parent the window is back on the desktop with its frame.
+  g_dxCallbacks.deviceGetParentWindow = saved;
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(nullptr, GetParent(window));
+  EXPECT_EQ((LONG)WS_OVERLAPPEDWINDOW, GetWindowLongW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW);
+  DestroyWindow(s_parent);
+  s_parent = nullptr;
+}
+
+TEST_F(LostFixture, FullScreenThatFailsTriesTheDefaultRateThenKeepsTheWindow) {
+  uint32_t w = 0, h = 0, bits = 0, rate = 0;
+  ASSERT_EQ(1, GrDeviceEnumMode(1, 0, 0, &w, &h, &bits, &rate));
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH, w);
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT, h);
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, 75);
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  // Alt+Enter: both depth formats fail at 75 Hz; the default rate works.
+  DxProxy::Fail(DxProxy::RESET, D3DERR_NOTAVAILABLE, 2);
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_FULLSCREEN, GrDeviceGetMode(device));
+  EXPECT_EQ(0u, GrDeviceGetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE));
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_WINDOWED, GrDeviceGetMode(device));
+  // Both rates fail: back to the window, the chosen rate kept.
+  GrDeviceSetMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, 75);
+  DxProxy::Fail(DxProxy::RESET, D3DERR_NOTAVAILABLE, 4);
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_WINDOWED, GrDeviceGetMode(device));
+  EXPECT_EQ(75u, GrDeviceGetModeMetric(device, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE));
+  // Maximise switches to full screen, and back when that fails.
+  DxProxy::Fail(DxProxy::RESET, D3DERR_NOTAVAILABLE, 2);
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ((unsigned)GR_MODE_WINDOWED, GrDeviceGetMode(device));
+  SendMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ((unsigned)GR_MODE_FULLSCREEN, GrDeviceGetMode(device));
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  std::vector<uint32_t> image = Read32(640, 480);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+}

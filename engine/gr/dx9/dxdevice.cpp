@@ -2,12 +2,15 @@
 // device in step with the device's mode and metrics, reset after loss, and
 // the present with its frame-rate cap.
 
+#include <cstring>
 #include <initializer_list>
 
+#include "base/os/ime.h"
 #include "base/os/input.h"
 #include "base/os/ostime.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "base/rtl/mem.h"
 #include "engine/gr/dx9/dxbuffer.h"
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/gr.h"
@@ -20,6 +23,7 @@ const wchar_t* const CLASS_NAME = L"Tarnwick_Dx_Window_Class";
 
 bool     s_updating;
 unsigned s_shownWindows;
+HWND     s_imeWindow;  // the device window the input methods are bound to
 
 uint64_t Now100ns() {
   FILETIME ft;
@@ -42,6 +46,15 @@ void ReadDisplayMode(CDxContext* context) {
   uint32_t mode;
   if (g_dxCallbacks.deviceGetMode(context->deviceIndex, &mode))
     IDxSetMetric(context, mode, GR_METRIC_DISPLAY_REFRESH, context->displayMode.RefreshRate);
+}
+
+HWND ParentWindow(CDxContext* context) {
+  return static_cast<HWND>(g_dxCallbacks.deviceGetParentWindow(context->deviceIndex));
+}
+
+// A framed window: windowed, on the desktop and not borderless.
+bool HasFrame(CDxContext* context) {
+  return !ParentWindow(context) && !IDxGetMetric(context, GR_METRIC_BORDERLESS, 0);
 }
 
 uint32_t CurrentMode(CDxContext* context) {
@@ -79,7 +92,7 @@ void ComputeWindowRect(CDxContext* context, uint32_t bits) {
     } else if (style == 2) {
       x = monitor.left, y = monitor.top, cx = monitor.right - monitor.left, cy = monitor.bottom - monitor.top;
     } else {
-      int32_t margin   = context->margins.top;
+      int32_t margin   = ParentWindow(context) ? 0 : context->margins.top;
       int32_t maxWidth = work.right - work.left;
       if (context->workArea.right - context->workArea.left > maxWidth)
         maxWidth = context->workArea.right - context->workArea.left;
@@ -109,6 +122,32 @@ void ComputeWindowRect(CDxContext* context, uint32_t bits) {
   IDxSetMetric(context, mode, GR_METRIC_HEIGHT, (uint32_t)cy);
 }
 
+// The window's style and stacking for the mode: a child of the parent
+// window when there is one, else a topmost popup in full screen and a
+// desktop window otherwise. A hidden window keeps its style.
+void SetWindowStyle(CDxContext* context, uint32_t mode) {
+  HWND  window  = context->devWindow;
+  DWORD style   = (DWORD)GetWindowLongW(window, GWL_STYLE);
+  DWORD visible = style & WS_VISIBLE;
+  HWND  parent  = ParentWindow(context);
+  HWND  order   = HWND_NOTOPMOST;
+  if (parent) {
+    style = WS_CHILD;
+  } else if (mode == GR_MODE_FULLSCREEN) {
+    style = WS_POPUP | WS_SYSMENU;
+    order = HWND_TOPMOST;
+  } else if (mode == GR_MODE_WINDOWED) {
+    ClipCursor(nullptr);
+    style = IDxGetMetric(context, GR_METRIC_BORDERLESS, 0) ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+  } else {
+    return;
+  }
+  SetWindowLongW(window, GWL_STYLE, (LONG)(style | visible));
+  if (GetParent(window) != parent)
+    SetParent(window, parent);
+  SetWindowPos(window, order, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
+}
+
 void PlaceWindow(CDxContext* context) {
   const RECT& c = context->client;
   switch (context->devMode) {
@@ -120,7 +159,7 @@ void PlaceWindow(CDxContext* context) {
       return;
     default: {
       RECT r = c;
-      if (!IDxGetMetric(context, GR_METRIC_BORDERLESS, 0)) {
+      if (HasFrame(context)) {
         r.left -= context->margins.left;
         r.top -= context->margins.top;
         r.right += context->margins.right;
@@ -131,18 +170,42 @@ void PlaceWindow(CDxContext* context) {
   }
 }
 
+// A cursor of the system cursor size that shows nothing: the device sets
+// its own cursor image.
+HCURSOR CreateBlankCursor(HINSTANCE instance) {
+  int      cx     = GetSystemMetrics(SM_CXCURSOR);
+  int      cy     = GetSystemMetrics(SM_CYCURSOR);
+  uint32_t stride = ((uint32_t)cx + 31) / 32 * 4;
+  uint32_t bytes  = stride * (uint32_t)cy;
+  uint8_t* andPlane = static_cast<uint8_t*>(ALLOC(bytes * 2));
+  uint8_t* xorPlane = andPlane + bytes;
+  memset(andPlane, 0xFF, bytes);
+  memset(xorPlane, 0, bytes);
+  HCURSOR cursor = CreateCursor(instance, 0, 0, cx, cy, andPlane, xorPlane);
+  FREE(andPlane);
+  return cursor;
+}
+
 bool CreateDxWindow(CDxContext* context) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HICON     icon     = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  HCURSOR   blank    = CreateBlankCursor(instance);
+  // The media-centre shell's window gives way to the game.
+  if (HWND shell = FindWindowW(L"MOM Class", nullptr)) {
+    ShowWindow(shell, SW_HIDE);
+    SendMessageW(shell, WM_DESTROY, 0, 0);
+    SendMessageW(shell, WM_NCDESTROY, 0, 0);
+  }
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   if (!icon)
     icon = LoadIconW(nullptr, IDI_WINLOGO);
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &context->workArea, 0);
+  ImeInitialize();
   WNDCLASSW wc{};
   wc.style         = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc   = IDxDeviceWndProc;
   wc.hInstance     = instance;
   wc.hIcon         = icon;
-  wc.hCursor       = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor       = blank;
   wc.lpszClassName = CLASS_NAME;
   RegisterClassW(&wc);
   const char* title = g_dxCallbacks.deviceGetTitle(context->deviceIndex);
@@ -153,8 +216,12 @@ bool CreateDxWindow(CDxContext* context) {
   const RECT& wa = context->workArea;
   HWND window = CreateWindowExW(0, CLASS_NAME, wide, WS_OVERLAPPEDWINDOW, wa.left, wa.top, wa.right - wa.left,
                                 wa.bottom - wa.top, nullptr, nullptr, instance, context);
+  if (blank)
+    DestroyCursor(blank);
   if (!window)
     return false;
+  ImeAttachWindow(window);
+  s_imeWindow = window;
   RECT client, frame;
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -239,6 +306,45 @@ void PublishCaps(CDxContext* context) {
     IDxSetMetric(context, mode, GR_METRIC_CAPS, context->adapter.devCaps | (context->stencil ? (uint32_t)DX_CAPS_STENCIL : 0u));
 }
 
+// While the game is active the sticky-keys hot key (five Shift presses) is
+// off; the user's setting comes back when it is not. A setting saved once
+// stays saved until it is given back, however often activation repeats.
+void SuspendStickyKeysHotKey(CDxContext* context) {
+  STICKYKEYS keys{};
+  keys.cbSize = sizeof(keys);
+  if (!SystemParametersInfoW(SPI_GETSTICKYKEYS, sizeof(keys), &keys, 0) || !(keys.dwFlags & SKF_HOTKEYACTIVE))
+    return;
+  context->savedStickyKeys = keys;
+  keys.dwFlags &= ~(DWORD)SKF_HOTKEYACTIVE;
+  SystemParametersInfoW(SPI_SETSTICKYKEYS, sizeof(keys), &keys, 0);
+}
+
+void RestoreStickyKeys(CDxContext* context) {
+  if (!(context->savedStickyKeys.dwFlags & SKF_HOTKEYACTIVE))
+    return;
+  SystemParametersInfoW(SPI_SETSTICKYKEYS, sizeof(context->savedStickyKeys), &context->savedStickyKeys, 0);
+  context->savedStickyKeys = STICKYKEYS{};
+}
+
+bool SwitchMode(CDxContext* context, uint32_t mode) {
+  g_dxCallbacks.deviceSetMode(context->deviceIndex, mode, 1);
+  return IDxDeviceUpdate(context, DX_UPDATE_RECOVER);
+}
+
+// Full screen at the chosen refresh rate, else at the default one, else
+// back to the window with the rate the user chose.
+void EnterFullScreen(CDxContext* context) {
+  if (SwitchMode(context, GR_MODE_FULLSCREEN))
+    return;
+  uint32_t rate = 0;
+  g_dxCallbacks.deviceGetMetric(context->deviceIndex, GR_METRIC_REFRESH_RATE, &rate);
+  g_dxCallbacks.deviceSetMetric(context->deviceIndex, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, 0, 1);
+  if (IDxDeviceUpdate(context, DX_UPDATE_RECOVER))
+    return;
+  g_dxCallbacks.deviceSetMetric(context->deviceIndex, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE, rate, 1);
+  SwitchMode(context, GR_MODE_WINDOWED);
+}
+
 }  // namespace
 
 LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -266,6 +372,11 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
           PostQuitMessage(0);
         }
       }
+      if (window == s_imeWindow) {
+        ImeShutdown(window);
+        s_imeWindow = nullptr;
+      }
+      RestoreStickyKeys(context);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       context->devWindow = nullptr;
       context->monitor   = nullptr;
@@ -298,6 +409,11 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       result  = 1;
       break;
     case WM_ACTIVATEAPP:
+      if (wParam) {
+        SuspendStickyKeysHotKey(context);
+      } else {
+        RestoreStickyKeys(context);
+      }
       if (wParam && context->devMode == GR_MODE_FULLSCREEN) {
         RECT r;
         GetClientRect(window, &r);
@@ -305,6 +421,12 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         ClipCursor(&r);
       } else {
         ClipCursor(nullptr);
+      }
+      break;
+    case WM_SETCURSOR:
+      if (context->adapter.compatFlags & 0x2) {
+        handled = true;
+        result  = TRUE;
       }
       break;
     case WM_DISPLAYCHANGE:
@@ -325,17 +447,22 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       break;
     case WM_SYSCOMMAND: {
       uint32_t cmd = wParam & 0xFFF0;
-      if (cmd == SC_KEYMENU) {
+      if (cmd == SC_MAXIMIZE) {
         handled = true;
-        if (lParam == VK_RETURN && context->devMode != GR_MODE_HIDDEN) {
-          uint32_t from = context->devMode;
-          uint32_t to   = from == GR_MODE_FULLSCREEN ? GR_MODE_WINDOWED : GR_MODE_FULLSCREEN;
-          g_dxCallbacks.deviceSetMode(context->deviceIndex, to, 1);
-          if (!IDxDeviceUpdate(context, DX_UPDATE_RECOVER)) {
-            g_dxCallbacks.deviceSetMode(context->deviceIndex, from, 1);
-            IDxDeviceUpdate(context, DX_UPDATE_RECOVER);
-          }
-        }
+        if (IsIconic(window))
+          ShowWindow(window, SW_RESTORE);
+        uint32_t from = context->devMode;
+        if (!SwitchMode(context, GR_MODE_FULLSCREEN))
+          SwitchMode(context, from);
+      } else if (cmd == SC_KEYMENU) {
+        handled = true;
+        // Alt+Enter toggles between the window and full screen.
+        if (lParam != VK_RETURN)
+          break;
+        if (context->devMode == GR_MODE_WINDOWED)
+          EnterFullScreen(context);
+        else if (context->devMode == GR_MODE_FULLSCREEN && !SwitchMode(context, GR_MODE_WINDOWED))
+          SwitchMode(context, GR_MODE_FULLSCREEN);
       }
       break;
     }
@@ -344,8 +471,9 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         SetCursor(context->cursor);
       break;
   }
-  if (!handled && context->devMode != GR_MODE_HIDDEN &&
-      OsInputRecordMessage(window, message, wParam, lParam))
+  // Handled messages are recorded too: the input layer carries out a close
+  // request once the game has seen it.
+  if (context->devMode != GR_MODE_HIDDEN && OsInputRecordMessage(window, message, wParam, lParam))
     handled = true;
   if (!handled)
     result = DefWindowProcW(window, message, wParam, lParam);
@@ -413,16 +541,7 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
   HWND window = context->devWindow;
   if ((bits & DX_UPDATE_RESET_ANY) && !IsIconic(window)) {
     ASSERTMSG(IsWindow(window), "IsWindow(context->devWindow)");
-    DWORD visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
-    if (mode == GR_MODE_FULLSCREEN) {
-      SetWindowLongW(window, GWL_STYLE, WS_POPUP | WS_SYSMENU | visible);
-      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
-    } else if (mode == GR_MODE_WINDOWED) {
-      ClipCursor(nullptr);
-      DWORD style = IDxGetMetric(context, GR_METRIC_BORDERLESS, 0) ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-      SetWindowLongW(window, GWL_STYLE, style | visible);
-      SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
-    }
+    SetWindowStyle(context, mode);
     ComputeWindowRect(context, bits);
     bool ok = IDxDeviceReset(context);
     // After a failed reset the old back buffer says nothing: the requested
@@ -463,6 +582,8 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
     context->trilinear = IDxGetMetric(context, GR_METRIC_SHADER_OPTION, 0) && (context->adapter.devCaps & 0x10);
   if (bits & DX_UPDATE_SHADERS)
     context->metric9 = IDxGetMetric(context, GR_METRIC_SHADER_QUALITY, 3);
+  if (bits & 0x8000)
+    IDxTextureSetDetail(context, IDxGetMetric(context, GR_METRIC_TEXTURE_REDUCE, 0));
   s_updating = false;
   return true;
 }
@@ -470,6 +591,9 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
 bool IDxDeviceReset(CDxContext* context) {
   IDxDeviceReleaseResources(context, false);
   ASSERTMSG(IDxBindGet(), "d3d");
+  // In full screen the input methods' own windows cannot show: the game
+  // draws their user interface.
+  ImeSetProgramDrawsUi(context->devMode == GR_MODE_FULLSCREEN);
   D3DPRESENT_PARAMETERS pp;
   D3DFORMAT             depth   = DepthFormatFirst(context);
   bool                  existed = context->device != nullptr;
@@ -584,6 +708,11 @@ int IDxDevicePresent(CDxContext* context, uint32_t skip) {
                        ? 4
                        : 2;
   uint64_t bytes = (uint64_t)context->deviceMode.Width * context->deviceMode.Height * bpp;
+  for (IDirect3DSurface9* s : {context->backBuffer, context->autoDepth, context->targetDepth}) {
+    D3DSURFACE_DESC desc;
+    if (s && SUCCEEDED(s->GetDesc(&desc)))
+      bytes += IDxSurfaceBytes(desc);
+  }
   g_dxCallbacks.perfAddCounter(GR_COUNTER_VIDMEM_RESOURCES, context->resourceBytes);
   g_dxCallbacks.perfAddCounter(GR_COUNTER_VIDMEM_TOTAL, context->resourceBytes + IDxSaturateVideoMemory(bytes));
   for (IDirect3DSurface9** s : {&context->backBuffer, &context->autoDepth})

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/os/ime.h"
 #include "base/os/ostime.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
@@ -111,9 +112,7 @@ int WindowCommand(CDxContext* context, const uint8_t* record) {
   DdiCmdWindowCommand c = DdiRead<DdiCmdWindowCommand>(record);
   if (!context->devWindow)
     return DDI_OK;
-  if (c.command > 6)
-    ASSERT_NO_DEFAULT(command);
-  // The input-method layer is not built yet: the commands have nothing to act on.
+  ImeCommand(c.command, c.a, c.b);
   return DDI_OK;
 }
 

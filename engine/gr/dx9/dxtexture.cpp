@@ -363,7 +363,15 @@ uint32_t IDxFormatBitsPerPixel(uint32_t f) {
     case 22:
     case 34:
     case 64:
+    case D3DFMT_D32:  // depth surfaces count in a frame's video memory
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
       return 32;
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_D16:
+      return 16;
     case 23:
     case 24:
     case 25:

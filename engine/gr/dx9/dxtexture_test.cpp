@@ -249,7 +249,7 @@ TEST(DxTextureFormat, BitsPerPixelOfDirect3DFormats) {
     uint32_t d3d, bits;
   } cases[] = {{20, 24}, {21, 32}, {22, 32}, {34, 32}, {64, 32}, {23, 16}, {26, 16}, {29, 16}, {30, 16},
                {40, 16}, {60, 16}, {27, 8},  {28, 8},  {50, 0},  {114, 0}, {0x31545844, 4}, {0x35545844, 8},
-               {0x32545844, 8}, {0x36545844, 0}};
+               {0x32545844, 8}, {0x36545844, 0}, {75, 32}, {77, 32}, {71, 32}, {80, 16}, {73, 16}};
   for (const Case& c : cases)
     EXPECT_EQ(c.bits, IDxFormatBitsPerPixel(c.d3d)) << c.d3d;
   D3DSURFACE_DESC desc{};
@@ -334,6 +334,13 @@ TEST_F(DxTextureFixture, MemorySizesDetailAndUseMarks) {
   EXPECT_EQ(0u, IDxTextureDetailOffset(context, 2));  // 4 x 4 ignores detail
   IDxTextureSetDetail(context, 0);
   EXPECT_EQ(349525u, IDxTextureMemorySize(context, 1));
+  // The device's texture-detail setting reaches the textures.
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_TEXTURE_REDUCE, 1);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(1u, IDxTextureDetailOffset(context, 1));
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_TEXTURE_REDUCE, 0);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(0u, IDxTextureDetailOffset(context, 1));
   // A mask record claiming more words than it holds is refused.
   uint32_t bad[4] = {16, DDI_CMD_PRELOAD_TEXTURES, 1000, 0xFFFFFFFF};
   EXPECT_EQ(DDI_OK, Submit(bad));
@@ -446,6 +453,29 @@ TEST_F(DxTextureFixture, RenderTargetDrawnIntoCopiedAndReadBack) {
   s_fakes[7].flags = 0;
   EXPECT_EQ(DDI_NOT_POSSIBLE, Submit(&other));
   GrDeviceEndFrame(device);
+}
+
+TEST_F(DxTextureFixture, AFramesVideoMemoryCountsTheSurfacesHeldForRenderTargets) {
+  // A target larger than the back buffer gets a depth surface of its own.
+  FakeTexture& rt = s_fakes[7];
+  rt.formats      = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888};
+  rt.width = rt.height = 1024;
+  rt.flags             = DDI_TEXTURE_RENDER_TARGET;
+  DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, 7, 1};
+  ASSERT_EQ(DDI_OK, Submit(&to));
+  GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF4080C0);
+  GrDeviceFlush(device);
+  // The display mode's size (a window's device shows in the desktop's), and
+  // the surfaces held while the texture is the target: the 640 x 480 back
+  // buffer's colour and depth and the target's 1024 x 1024 depth.
+  ASSERT_TRUE(context->backBuffer && context->autoDepth && context->targetDepth);
+  const uint64_t depthBytes = context->depthFormat == D3DFMT_D16 ? 2 : 4;
+  const uint64_t desktop    = (uint64_t)GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN);
+  const uint64_t expected   = desktop * 4 + 640 * 480 * (4 + depthBytes) + 1024 * 1024 * depthBytes;
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(expected, GrPerfGetCounter(GR_COUNTER_VIDMEM_TOTAL, GR_PERIOD_LAST_FRAME) -
+                          GrPerfGetCounter(GR_COUNTER_VIDMEM_RESOURCES, GR_PERIOD_LAST_FRAME));
+  Release(7);
 }
 
 TEST_F(DxTextureFixture, ACursorWithAlphaBelowHalfIsTransparent) {
