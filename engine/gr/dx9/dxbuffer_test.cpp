@@ -233,7 +233,12 @@ TEST_F(DxBufferFixture, ProcessorSkinnedGeosetDrawsWhereItsGroupsArePlaced) {
   EXPECT_FALSE(world);
   EXPECT_EQ(fvf, IDxFvfFromGr(0x3));
   DxGeosetDraw cpu = {id, 0, 0, 1, m, nullptr};
-  IDxBufferReleaseGeosetVertices(context, id);
+  // Releasing the geoset's id returns its vertices and indices.
+  DdiCmdReleaseId release{sizeof(release), DDI_CMD_RELEASE_ID, DDI_ID_GEOSET, id};
+  EXPECT_EQ(DDI_OK, DdiSubmit(GrDeviceGetDefaultId(), sizeof(release), &release));
+  DxBufferAllocator* allocator = IDxBufferGetAllocator(context);
+  EXPECT_FALSE(allocator->m_geosetVertices[id].vertex);
+  EXPECT_FALSE(allocator->m_geosetIndices[id].index);
   ASSERT_TRUE(IDxBufferGetGeoset(context, cpu, &world, &fvf, &vb, &ib, &indexCount));
   EXPECT_TRUE(world);
   EXPECT_EQ(fvf, (uint32_t)D3DFVF_XYZ);

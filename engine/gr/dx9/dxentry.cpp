@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "engine/gr/ddiwalk.h"
+#include "engine/gr/dx9/dxbuffer.h"
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/gr.h"
 
@@ -193,6 +194,11 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
       DdiCmdReleaseId c = DdiRead<DdiCmdReleaseId>(record);
       switch (c.type) {
         case DDI_ID_GEOSET:
+          if (context) {
+            IDxBufferReleaseGeosetVertices(context, c.id);
+            IDxBufferReleaseGeosetIndices(context, c.id);
+          }
+          return DDI_OK;
         case DDI_ID_PERF_GRAPH:
         case DDI_ID_SHADER:
           return DDI_OK;  // no device copies are made yet

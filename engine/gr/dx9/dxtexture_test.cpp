@@ -160,6 +160,15 @@ struct DxTextureFixture : testing::Test {
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &FakeGetType);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &FakeIsValid);
   }
+  // A square render-target texture made the target, with depth.
+  void SetTextureTarget(uint32_t id, uint32_t size) {
+    FakeTexture& rt = s_fakes[id];
+    rt.formats      = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888};
+    rt.width = rt.height = size;
+    rt.flags             = DDI_TEXTURE_RENDER_TARGET;
+    DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, id, 1};
+    ASSERT_EQ(DDI_OK, Submit(&to));
+  }
   void TearDown() override {
     if (device)
       HandleClose(device);
@@ -411,12 +420,7 @@ TEST_F(DxTextureFixture, ADirtyRectangleUpdatesOnlyThatRectangle) {
 }
 
 TEST_F(DxTextureFixture, RenderTargetDrawnIntoCopiedAndReadBack) {
-  FakeTexture& rt = s_fakes[7];
-  rt.formats      = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888};
-  rt.width = rt.height = 64;
-  rt.flags             = DDI_TEXTURE_RENDER_TARGET;
-  DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, 7, 1};
-  ASSERT_EQ(DDI_OK, Submit(&to));
+  SetTextureTarget(7, 64);
   EXPECT_EQ(7u, context->devRenderTarget);
   EXPECT_EQ(D3DUSAGE_RENDERTARGET, Level0(7).Usage);
   GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF4080C0);
@@ -457,12 +461,7 @@ TEST_F(DxTextureFixture, RenderTargetDrawnIntoCopiedAndReadBack) {
 
 TEST_F(DxTextureFixture, AFramesVideoMemoryCountsTheSurfacesHeldForRenderTargets) {
   // A target larger than the back buffer gets a depth surface of its own.
-  FakeTexture& rt = s_fakes[7];
-  rt.formats      = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888};
-  rt.width = rt.height = 1024;
-  rt.flags             = DDI_TEXTURE_RENDER_TARGET;
-  DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, 7, 1};
-  ASSERT_EQ(DDI_OK, Submit(&to));
+  SetTextureTarget(7, 1024);
   GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF4080C0);
   GrDeviceFlush(device);
   // The display mode's size (a window's device shows in the desktop's), and
