@@ -211,6 +211,12 @@ TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
   image = Read32(640, 480);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+  // A hidden window ignores it.
+  GrDeviceSetMode(device, GR_MODE_HIDDEN);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_FALSE(IsWindowVisible(window));
+  SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
+  EXPECT_EQ((unsigned)GR_MODE_HIDDEN, GrDeviceGetMode(device));
 }
 
 // ---- The device window's own messages ----
@@ -219,6 +225,17 @@ TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
 #include "base/os/win32/ime/imeint.h"
 
 namespace {
+
+HGrDevice CreateWindowed(uint32_t width, uint32_t height) {
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  if (!device)
+    return nullptr;
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, width);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, height);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  EXPECT_TRUE(GrDeviceValidate(device));
+  return device;
+}
 
 CDxContext* ContextOf(HWND window) {
   return reinterpret_cast<CDxContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -278,13 +295,9 @@ void Install() {
 TEST(DxWindow, TheInputMethodsServeTheDeviceWindowFromCreationToDestruction) {
   script::Install();
   ASSERT_STREQ("none", ImeBackEndName());
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  HGrDevice device = CreateWindowed(320, 200);
   ASSERT_TRUE(device);
   EXPECT_STRNE("none", ImeBackEndName());
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 320);
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 200);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  ASSERT_TRUE(GrDeviceValidate(device));
   HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
   DrainInput();
   // A Korean input method becomes active: the message reaches the input
@@ -356,12 +369,14 @@ TEST(DxWindow, TheMediaCentreShellIsHiddenAndToldToGo) {
 TEST_F(Dx9Fixture, AClosedWindowGoesOnceTheGameHasReadTheRequest) {
   HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
   DrainInput();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }  // left by the devices of earlier tests
   SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window)) << "closed before the game saw it";
   DrainInput();
   EXPECT_FALSE(IsWindow(window));
   // The last device window asks the program to end.
-  MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
@@ -444,4 +459,20 @@ TEST_F(LostFixture, FullScreenThatFailsTriesTheDefaultRateThenKeepsTheWindow) {
   std::vector<uint32_t> image = Read32(640, 480);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
+}
+
+TEST(DxWindow, OnlyTheLastDeviceWindowEndsTheProgramAndTheInputMethods) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }  // left by the devices of earlier tests
+  HGrDevice first  = CreateWindowed(200, 100);
+  HGrDevice second = CreateWindowed(200, 100);
+  ASSERT_TRUE(first && second);
+  HandleClose(first);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_STRNE("none", ImeBackEndName()) << "bound to the second window";
+  HandleClose(second);
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_STREQ("none", ImeBackEndName());
+  DrainInput();
 }
