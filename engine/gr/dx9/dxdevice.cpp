@@ -231,6 +231,14 @@ bool CreateDxWindow(CDxContext* context) {
   return true;
 }
 
+// The dialog-box mode (a lockable back buffer for dialogs over a full-screen
+// device) exists only up to Windows 5.x; later systems ignore the setting.
+uint32_t DialogBoxMode(CDxContext* context) {
+  if (LOBYTE(LOWORD(GetVersion())) > 5)
+    return 0;
+  return IDxGetMetric(context, GR_METRIC_BACKBUFFER_FLAG, 0);
+}
+
 D3DFORMAT DepthFormatFirst(CDxContext* context) {
   return (context->devMode != GR_MODE_FULLSCREEN && (context->adapter.compatFlags & 0x4000)) ? (D3DFORMAT)D3DFMT_D16
                                                                                             : (D3DFORMAT)D3DFMT_D24S8;
@@ -271,6 +279,8 @@ void BuildParams(CDxContext* context, D3DPRESENT_PARAMETERS* pp, D3DFORMAT depth
       pp->MultiSampleType = types[level];
     }
   }
+  if (DialogBoxMode(context))
+    pp->Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   pp->SwapEffect             = D3DSWAPEFFECT_DISCARD;
   pp->hDeviceWindow          = context->devWindow;
   pp->Windowed               = !full;
@@ -623,6 +633,8 @@ bool IDxDeviceReset(CDxContext* context) {
   }
   context->stencil = depth == D3DFMT_D24S8;
   context->devLost = 0;
+  if (context->devMode == GR_MODE_FULLSCREEN)
+    context->device->SetDialogBoxMode(DialogBoxMode(context) != 0);
   DX_CHECK(context->device->GetDisplayMode(0, &context->deviceMode));
   context->depthFormat        = depth;
   context->multisampleType    = pp.MultiSampleType;
