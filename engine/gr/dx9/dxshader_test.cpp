@@ -2,31 +2,13 @@
 
 #include <vector>
 
-#include "engine/gr/dx9/dxint.h"
-#include "engine/gr/gr.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
 
 namespace {
 
 #include "engine/gr/dx9/testdata/lit_quad.inc"
 
-struct DxShaderFixture : testing::Test {
-  HGrDevice   device  = nullptr;
-  CDxContext* context = nullptr;
-
-  void SetUp() override {
-    device = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device) << "no Direct3D 9 device";
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 64);
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 64);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDeviceValidate(device));
-    context = IDxContextGet(GrDeviceGetDefaultId());
-    ASSERT_TRUE(context && context->device);
-  }
-  void TearDown() override {
-    if (device)
-      HandleClose(device);
-  }
+struct DxShaderFixture : DxWindowFixture {
   // 1 made, 0 refused by the device, -1 not generated.
   int Create(uint32_t key, uint32_t fvf, const std::vector<uint32_t>& desc, uint32_t palette = 20) {
     CArray<uint32_t> map;
@@ -45,7 +27,9 @@ struct DxShaderFixture : testing::Test {
   // position and normal vertices and returns the colour in its middle. The
   // world matrix sends every vertex to kPoint with the world normal kNormal,
   // so the shader computes one colour for the whole quad.
-  uint32_t DrawFlat(uint32_t key, const std::vector<uint32_t>& desc, float range) {
+  // `arg`: the colour drawn, D3DTA_DIFFUSE (oD0) or D3DTA_SPECULAR (oD1).
+  uint32_t DrawFlat(uint32_t key, const std::vector<uint32_t>& desc, float range, DWORD arg = D3DTA_DIFFUSE,
+                    const float* ambient = kAmbient) {
     CArray<uint32_t> map;
     IDirect3DVertexShader9* shader =
         IDxShaderCreateGenerated(context, key, 0x12, (uint32_t)desc.size(), desc.data(), 0, &map);
@@ -64,7 +48,10 @@ struct DxShaderFixture : testing::Test {
         case DX_VSC_WORLD_VIEW_PROJ: v = identity; break;
         case DX_VSC_WORLD: v = world; break;
         case DX_VSC_VIEW: v = kView; break;
-        case DX_VSC_LIGHT_AMBIENT: v = kAmbient; break;
+        case DX_VSC_LIGHT_AMBIENT: v = ambient; break;
+        case DX_VSC_DIR_DIR0 + 1: v = kDirDir1; break;
+        case DX_VSC_DIR_DIFFUSE0 + 1: v = kDirDiffuse1; break;
+        case DX_VSC_TEX_TRANS0: v = kTexTrans; break;
         case DX_VSC_DIR_DIR0: v = kDirDir; break;
         case DX_VSC_DIR_DIFFUSE0: v = kDirDiffuse; break;
         case DX_VSC_PT_POS0: v = kPtPos; break;
@@ -82,7 +69,7 @@ struct DxShaderFixture : testing::Test {
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, arg);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -95,20 +82,9 @@ struct DxShaderFixture : testing::Test {
     EXPECT_TRUE(SUCCEEDED(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V))));
     d->SetVertexShader(nullptr);
     shader->Release();
-    std::vector<uint32_t> image(64 * 64, 0x12345678);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{64, 64}, image.data());
-    return image[32 * 64 + 32] & 0xFFFFFF;
+    return ReadFrame()[240 * 640 + 320] & 0xFFFFFF;
   }
 };
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int s = 0; s < 24; s += 8) {
-    int d = (int)(a >> s & 0xFF) - (int)(b >> s & 0xFF);
-    if (d < -1 || d > 1)
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -157,15 +133,25 @@ TEST_F(DxShaderFixture, GeneratedDescriptorsAreAcceptedByTheDevice) {
 TEST_F(DxShaderFixture, LitQuadMatchesTheFormulas) {
   const uint32_t key = 0x100 | 0x400 | 0x800 | 0x1000 | 1 | 1 << 3 | 2 << 6;
   uint32_t       got = DrawFlat(key, {}, kPtDiffuse[3]);
-  EXPECT_TRUE(Near(got, kLitInRange)) << std::hex << got << " want " << kLitInRange;
+  EXPECT_TRUE(DxNearRgb(got, kLitInRange)) << std::hex << got << " want " << kLitInRange;
   got = DrawFlat(key, {}, kShortRange);
-  EXPECT_TRUE(Near(got, kLitOutOfRange)) << std::hex << got << " want " << kLitOutOfRange;
+  EXPECT_TRUE(DxNearRgb(got, kLitOutOfRange)) << std::hex << got << " want " << kLitOutOfRange;
 }
 
 // Derived vectors written to the colour output as 0.5 v + 0.5.
 TEST_F(DxShaderFixture, GeneratedVectorsMatchTheFormulas) {
   for (const auto& v : kVectors) {
     uint32_t got = DrawFlat(2 << 6, {v.descriptor | DX_TEXGEN_COLOR}, 0);
-    EXPECT_TRUE(Near(got, v.colour)) << v.name << ": " << std::hex << got << " want " << v.colour;
+    EXPECT_TRUE(DxNearRgb(got, v.colour)) << v.name << ": " << std::hex << got << " want " << v.colour;
   }
+}
+
+// Both outputs with two directional lights: oD0 = light 0 plus the negative
+// part of oD1 = ambient + light 1.
+TEST_F(DxShaderFixture, DualLightingMatchesTheFormulas) {
+  const uint32_t key = 0x100 | 0x200 | 2 | 2 << 6;
+  uint32_t       got = DrawFlat(key, {}, 0, D3DTA_DIFFUSE, kDualAmbient);
+  EXPECT_TRUE(DxNearRgb(got, kDualD0)) << std::hex << got << " want " << kDualD0;
+  got = DrawFlat(key, {}, 0, D3DTA_SPECULAR, kDualAmbient);
+  EXPECT_TRUE(DxNearRgb(got, kDualD1)) << std::hex << got << " want " << kDualD1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/gr.h"
 
 namespace {
@@ -233,15 +234,6 @@ uint32_t Widen(uint32_t format, uint32_t c) {
   }
 }
 
-bool Near(uint32_t a, uint32_t b) {
-  for (int s = 0; s < 24; s += 8) {
-    int d = (int)(a >> s & 0xFF) - (int)(b >> s & 0xFF);
-    if (d < -1 || d > 1)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(DxTextureFormat, BitsPerPixelOfDirect3DFormats) {
@@ -277,7 +269,7 @@ TEST_F(DxTextureFixture, EachCreatableFormatDrawsAsItsTexels) {
       for (uint32_t x = 0; x < 8; ++x) {
         uint32_t want = Widen(format, Texel(id, 0, format == GR_FORMAT_DXT1 ? x & ~3u : x,
                                             format == GR_FORMAT_DXT1 ? y & ~3u : y));
-        if (!Near(frame[y * 640 + x] & 0xFFFFFF, want) && bad++ < 3)
+        if (!DxNearRgb(frame[y * 640 + x] & 0xFFFFFF, want) && bad++ < 3)
           ADD_FAILURE() << "format " << format << " at " << x << "," << y << ": " << std::hex
                         << frame[y * 640 + x] << " want " << want;
       }

@@ -108,6 +108,7 @@ class CDx9ShaderGen {
   }
   void     Normalise(uint32_t r);
   uint32_t WorldToObject(Src a);  // a carries an identity swizzle; the rows are weighted by its components
+  void     ToTangent(uint32_t r, Src a, bool negate);
   uint32_t NormalSource() const { return m_frame ? m_frameN : V(2); }
   uint32_t TangentSource() const { return m_frame ? m_frameT : V(3); }
   uint32_t BitangentSource() const { return m_frame ? m_frameB : V(4); }
@@ -258,6 +259,18 @@ uint32_t CDx9ShaderGen::WorldToObject(Src a) {
   return o;
 }
 
+// r = the world-space vector a in tangent space (negated with `negate`),
+// normalised.
+void CDx9ShaderGen::ToTangent(uint32_t r, Src a, bool negate) {
+  uint32_t o   = WorldToObject(a);
+  Src      src = negate ? Neg(o) : S(o);
+  Emit(OP_DP3, r, MX, S(TangentSource()), src);
+  Emit(OP_DP3, r, MY, S(BitangentSource()), src);
+  Emit(OP_DP3, r, MZ, S(NormalSource()), src);
+  FreeTemp(o);
+  Normalise(r);
+}
+
 uint32_t CDx9ShaderGen::GetWorldPosition() {
   uint32_t& r = m_temp[T_WORLD_POS];
   if (r != NONE)
@@ -372,12 +385,7 @@ uint32_t CDx9ShaderGen::GetTangentEyeDir() {
     return r;
   uint32_t e = GetWorldEyeDir();
   r          = AllocTemp();
-  uint32_t o = WorldToObject(S(e));
-  Emit(OP_DP3, r, MX, S(TangentSource()), Neg(o));
-  Emit(OP_DP3, r, MY, S(BitangentSource()), Neg(o));
-  Emit(OP_DP3, r, MZ, S(NormalSource()), Neg(o));
-  FreeTemp(o);
-  Normalise(r);
+  ToTangent(r, S(e), true);
   return r;
 }
 
@@ -411,12 +419,7 @@ uint32_t CDx9ShaderGen::GetTangentHalfAngle() {
     return r;
   uint32_t h = GetWorldHalfAngle();
   r          = AllocTemp();
-  uint32_t o = WorldToObject(S(h));
-  Emit(OP_DP3, r, MX, S(TangentSource()), S(o));
-  Emit(OP_DP3, r, MY, S(BitangentSource()), S(o));
-  Emit(OP_DP3, r, MZ, S(NormalSource()), S(o));
-  FreeTemp(o);
-  Normalise(r);
+  ToTangent(r, S(h), false);
   return r;
 }
 
@@ -438,12 +441,7 @@ uint32_t CDx9ShaderGen::GetTangentLightDir() {
   uint32_t l = GetConstant(DX_VSC_DIR_DIR0, 1);
   r          = AllocTemp();
   Emit(OP_MOV, r, MALL, S(l));
-  uint32_t o = WorldToObject(Neg(r));
-  Emit(OP_DP3, r, MX, S(TangentSource()), S(o));
-  Emit(OP_DP3, r, MY, S(BitangentSource()), S(o));
-  Emit(OP_DP3, r, MZ, S(NormalSource()), S(o));
-  FreeTemp(o);
-  Normalise(r);
+  ToTangent(r, Neg(r), false);
   return r;
 }
 

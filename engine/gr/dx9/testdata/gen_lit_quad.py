@@ -27,6 +27,12 @@ DIR_DIR = np.array([0.3, -0.2, 0.9])     # the direction the light shines
 DIR_DIFFUSE = np.array([0.8, 0.6, 0.4, 1.0])
 PT_POS = np.array([1.0, 0.5, -1.5, 2.5])  # w: reciprocal attenuation
 PT_DIFFUSE = np.array([0.9, 0.7, 0.5, 6.0])  # w: range
+DIR_DIR1 = np.array([-0.5, -0.6, 0.4])
+DIR_DIFFUSE1 = np.array([0.3, 0.5, 0.7, 1.0])
+DUAL_AMBIENT = np.array([0.2, -0.6, 0.1, 1.0])  # green goes below zero
+TEX_TRANS = np.array([[0.5, 0.2, 0.0, 0.1],
+                      [-0.3, 0.4, 0.6, -0.2],
+                      [0.1, -0.7, 0.3, 0.25]])  # rows
 VIEW = np.array([[0.8, 0.0, -0.6, 0.1],
                  [0.0, 1.0, 0.0, -0.2],
                  [0.6, 0.0, 0.8, 3.0]])   # rows
@@ -61,6 +67,14 @@ def lit(range_):
     return colour * 0.5
 
 
+def dual():
+    """oD0 = light 0 plus the negative part of oD1 = ambient + light 1."""
+    n = unit(NORMAL)
+    lit0 = max(0.0, n @ -DIR_DIR) * DIR_DIFFUSE[:3]
+    d = DUAL_AMBIENT[:3] + max(0.0, n @ -DIR_DIR1) * DIR_DIFFUSE1[:3]
+    return lit0 + np.minimum(d, 0), d
+
+
 def vectors():
     n = unit(NORMAL)
     e = unit(CAMERA - POINT)
@@ -69,7 +83,8 @@ def vectors():
     refl = 2 * (e @ n) * n - e
     return [('world eye', 0x38, e), ('world normal', 0x3B, n), ('world half-angle', 0x39, h),
             ('view half-angle', 0x29, hv), ('reflected world eye', 0x2038, refl),
-            ('world light', 0x3A, -DIR_DIR)]
+            ('world light', 0x3A, -DIR_DIR),
+            ('world normal by transform 0', 0x3B | 0x10000 | 0x100, TEX_TRANS @ np.append(n, 1.0))]
 
 
 def main():
@@ -77,9 +92,13 @@ def main():
     for name, value in (('kPoint', POINT), ('kNormal', NORMAL), ('kCamera', CAMERA)):
         print('const float %s[3] = {%s};' % (name, ', '.join(flt(v) for v in value)))
     for name, value in (('kAmbient', AMBIENT), ('kDirDir', np.append(DIR_DIR, 0)), ('kDirDiffuse', DIR_DIFFUSE),
-                        ('kPtPos', PT_POS), ('kPtDiffuse', PT_DIFFUSE)):
+                        ('kPtPos', PT_POS), ('kPtDiffuse', PT_DIFFUSE), ('kDirDir1', np.append(DIR_DIR1, 0)),
+                        ('kDirDiffuse1', DIR_DIFFUSE1), ('kDualAmbient', DUAL_AMBIENT)):
         print('const float %s[4] = {%s};' % (name, ', '.join(flt(v) for v in value)))
     print('const float kView[12] = {%s};' % ', '.join(flt(v) for v in VIEW.flatten()))
+    print('const float kTexTrans[12] = {%s};' % ', '.join(flt(v) for v in TEX_TRANS.flatten()))
+    d0, d1 = dual()
+    print('const uint32_t kDualD0 = 0x%06X, kDualD1 = 0x%06X;' % (argb(d0) & 0xFFFFFF, argb(d1) & 0xFFFFFF))
     # In range, and with a range short of the light's distance (about 2.9).
     print('const uint32_t kLitInRange = 0x%06X;' % (argb(lit(PT_DIFFUSE[3])) & 0xFFFFFF))
     print('const float kShortRange = 2.0f;')

@@ -205,6 +205,77 @@ dp4 r9.x, r8, c14
 dp4 r9.y, r8, c15
 mov oT2.xy, r9
 ''', cmap((5, 0, 4), (6, 4, 1), (3, 5, 3), (15, 8, 1), (7, 9, 1), (47, 10, 1), (1, 11, 3), (41, 14, 3))),
+
+    # The clip position kept for the projected depth, and the tangent-,
+    # object- and view-space vectors.
+    ('ProjectedAndTangentSpace', 2 << 6, 0x30112, 0, [13, 0x18, 0x19, 0x1A, 0x0A, 0x28, 0x1B], '''
+def c12, 1, 0, 0, 0
+dcl_position v0
+dcl_normal v2
+dcl_tangent v3
+dcl_binormal v4
+dcl_texcoord0 v7
+m4x4 r0, v0, c0
+mov oPos, r0
+rcp r1.y, r0.w
+mul r1.x, r0.z, r1.y
+mov oT0.xy, r1
+m4x3 r1.xyz, v0, c4
+mov r1.w, c12.x
+add r2.xyz, c7, -r1
+dp3 r2.w, r2, r2
+rsq r2.w, r2.w
+mul r2.xyz, r2, r2.w
+mul r4, r2.x, c4
+mad r4, r2.y, c5, r4
+mad r4, r2.z, c6, r4
+dp3 r3.x, v3, -r4
+dp3 r3.y, v4, -r4
+dp3 r3.z, v2, -r4
+dp3 r3.w, r3, r3
+rsq r3.w, r3.w
+mul r3.xyz, r3, r3.w
+mov oT1.xyz, r3
+add r4.xyz, r2, -c8
+dp3 r4.w, r4, r4
+rsq r4.w, r4.w
+mul r4.xyz, r4, r4.w
+mul r6, r4.x, c4
+mad r6, r4.y, c5, r6
+mad r6, r4.z, c6, r6
+dp3 r5.x, v3, r6
+dp3 r5.y, v4, r6
+dp3 r5.z, v2, r6
+dp3 r5.w, r5, r5
+rsq r5.w, r5.w
+mul r5.xyz, r5, r5.w
+mov oT2.xyz, r5
+mov r6, c8
+mul r7, -r6.x, c4
+mad r7, -r6.y, c5, r7
+mad r7, -r6.z, c6, r7
+dp3 r6.x, v3, r7
+dp3 r6.y, v4, r7
+dp3 r6.z, v2, r7
+dp3 r6.w, r6, r6
+rsq r6.w, r6.w
+mul r6.xyz, r6, r6.w
+mov oT3.xyz, r6
+mov r7, c8
+mul r8, -r7.x, c4
+mad r8, -r7.y, c5, r8
+mad r8, -r7.z, c6, r8
+mov oT4.xyz, r8
+m4x3 r7.xyz, v0, c9
+mov r7.w, c12.x
+dp3 r9.w, r7, r7
+rsq r9.w, r9.w
+mul r9.xyz, -r7, r9.w
+mov oT5.xy, r9
+mov r10.xy, c12.y
+mov r10.zw, c12.x
+mov oT6.xy, r10
+''', cmap((5, 0, 4), (3, 4, 3), (47, 7, 1), (15, 8, 1), (4, 9, 3))),
 ]
 
 
