@@ -135,23 +135,16 @@ uint32_t FakeGetType(uint32_t id) { return s_fakes[id].type; }
 int      FakeIsValid(uint32_t id) { return s_fakes.count(id) ? 1 : 0; }
 void     FakeTransferred(uint32_t) { ++s_transferred; }
 
-struct DxTextureFixture : testing::Test {
-  HGrDevice   device  = nullptr;
-  CDxContext* context = nullptr;
-  uint32_t    index   = 0;
+struct DxTextureFixture : DxWindowFixture {
+  uint32_t index = 0;
 
   void SetUp() override {
     s_fakes.clear();
     s_transferred = 0;
-    device        = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device) << "no Direct3D 9 device";
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDeviceValidate(device));
-    index   = GrDeviceGetDefaultId();
-    context = IDxContextGet(index);
-    ASSERT_TRUE(context && context->device);
+    DxWindowFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    index = GrDeviceGetDefaultId();
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, &FakeTransferred);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &FakeBlt);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, &FakeBltRect);
@@ -160,10 +153,6 @@ struct DxTextureFixture : testing::Test {
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &FakeGetFormat);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &FakeGetType);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &FakeIsValid);
-  }
-  void TearDown() override {
-    if (device)
-      HandleClose(device);
   }
   int Submit(const void* record) { return DdiSubmit(index, *(const uint32_t*)record, record); }
   void Release(uint32_t id) {
@@ -205,11 +194,6 @@ struct DxTextureFixture : testing::Test {
     d->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
     ASSERT_TRUE(SUCCEEDED(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V))));
     IDxTextureUnbindAll(context);
-  }
-  std::vector<uint32_t> ReadFrame() {
-    std::vector<uint32_t> image(640 * 480, 0x12345678);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{640, 480}, image.data());
-    return image;
   }
 };
 
