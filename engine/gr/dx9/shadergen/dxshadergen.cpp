@@ -856,6 +856,19 @@ void CDx9ShaderGen::EmitTexGen(uint32_t count, const uint32_t* descriptors) {
 
 }  // namespace
 
+const char* const g_dxShaderConstantNames[DX_VSC_COUNT] = {
+    "grProjection", "grView", "grViewProj", "grWorld", "grWorldView", "grWorldViewProj", "grLightAmbient",
+    "grLightDirDiffuse0", "grLightDirDiffuse1", "grLightDirDiffuse2", "grLightDirDiffuse3",
+    "grLightDirDiffuse4", "grLightDirDiffuse5", "grLightDirDiffuse6", "grLightDirDiffuse7", "grLightDirDir0",
+    "grLightDirDir1", "grLightDirDir2", "grLightDirDir3", "grLightDirDir4", "grLightDirDir5", "grLightDirDir6",
+    "grLightDirDir7", "grLightPtDiffuse0", "grLightPtDiffuse1", "grLightPtDiffuse2", "grLightPtDiffuse3",
+    "grLightPtDiffuse4", "grLightPtDiffuse5", "grLightPtDiffuse6", "grLightPtDiffuse7", "grLightPtPos0",
+    "grLightPtPos1", "grLightPtPos2", "grLightPtPos3", "grLightPtPos4", "grLightPtPos5", "grLightPtPos6",
+    "grLightPtPos7", "grTexTrans0", "grTexTrans1", "grTexTrans2", "grTexTrans3", "grTexTrans4", "grTexTrans5",
+    "grTexTrans6", "grTexTrans7", "grCameraPosition", "grModelColor", "grTime", "grHazeColor", "grHazeHeight",
+    "grHazeParams", "grBones",
+};
+
 bool IDxShaderGenerate(CArray<uint32_t>* tokens, CArray<uint32_t>* constantMap, uint32_t key, uint32_t fvf,
                        uint32_t descriptorCount, const uint32_t* descriptors, uint32_t paletteSize) {
   CDx9ShaderGen gen(tokens, constantMap, key, fvf, paletteSize);

@@ -82,6 +82,9 @@ enum : uint32_t {
   DX_VS_MAX_REGISTERS    = 512,
 };
 
+// The engine constants' names, by id ("grProjection" to "grBones").
+extern const char* const g_dxShaderConstantNames[DX_VSC_COUNT];
+
 // Writes one complete shader into `tokens` and its constant map, one pair
 // (id, first register | count << 16) per engine constant in order of first
 // use, into `constantMap`. False, logged, when the program cannot be made:

@@ -152,4 +152,20 @@ TEST_F(ShaderGen, KeysAndFormatsOutOfRangeFail) {
   EXPECT_TRUE(Generate(0x100 | 2 << 6, 0x8016, {}, 153).ok);
 }
 
+TEST(ShaderGenNames, EightNamesPerLightAndTransformTable) {
+  EXPECT_STREQ(g_dxShaderConstantNames[DX_VSC_WORLD_VIEW_PROJ], "grWorldViewProj");
+  const struct {
+    uint32_t    first;
+    const char* stem;
+  } tables[] = {{DX_VSC_DIR_DIFFUSE0, "grLightDirDiffuse"}, {DX_VSC_DIR_DIR0, "grLightDirDir"},
+                {DX_VSC_PT_DIFFUSE0, "grLightPtDiffuse"},   {DX_VSC_PT_POS0, "grLightPtPos"},
+                {DX_VSC_TEX_TRANS0, "grTexTrans"}};
+  for (const auto& t : tables)
+    for (uint32_t i = 0; i < 8; ++i)
+      EXPECT_EQ(std::string(t.stem) + std::to_string(i), g_dxShaderConstantNames[t.first + i]);
+  EXPECT_STREQ(g_dxShaderConstantNames[DX_VSC_CAMERA_POSITION], "grCameraPosition");
+  EXPECT_STREQ(g_dxShaderConstantNames[DX_VSC_HAZE_PARAMS], "grHazeParams");
+  EXPECT_STREQ(g_dxShaderConstantNames[DX_VSC_BONES], "grBones");
+}
+
 }  // namespace

@@ -206,6 +206,24 @@ dp4 r9.y, r8, c15
 mov oT2.xy, r9
 ''', cmap((5, 0, 4), (6, 4, 1), (3, 5, 3), (15, 8, 1), (7, 9, 1), (47, 10, 1), (1, 11, 3), (41, 14, 3))),
 
+    # Vertex colours replace lighting: no light constant is requested.
+    ('VertexColourReplacesLighting', 0x101 | 2 << 6, 0x52, 0, [], '''
+dcl_position v0
+dcl_normal v2
+dcl_color v5
+m4x4 oPos, v0, c0
+mov oD0, v5
+''', cmap((5, 0, 4))),
+
+    # Neither normal nor colour: both outputs white.
+    ('NoNormalNoColourIsWhite', 0x303 | 2 << 6, 0x2, 0, [], '''
+def c4, 1, 0, 0, 0
+dcl_position v0
+m4x4 oPos, v0, c0
+mov oD0, c4.x
+mov oD1, c4.x
+''', cmap((5, 0, 4))),
+
     # The clip position kept for the projected depth, and the tangent-,
     # object- and view-space vectors.
     ('ProjectedAndTangentSpace', 2 << 6, 0x30112, 0, [13, 0x18, 0x19, 0x1A, 0x0A, 0x28, 0x1B], '''
