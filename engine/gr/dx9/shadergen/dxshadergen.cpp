@@ -209,7 +209,9 @@ uint32_t CDx9ShaderGen::AllocTemp() {
 void CDx9ShaderGen::FreeTemp(uint32_t reg) {
   ASSERT((reg & REG_TYPE) == REG_TEMP);
   uint32_t bit = 1u << (reg & 31);
-  ASSERTMSG(bit & m_tempRegisters, "bit & m_tempRegisters");
+  // After running out, r0 stands for every failed allocation: the stream is
+  // dropped anyway.
+  ASSERTMSG(m_failed || (bit & m_tempRegisters), "bit & m_tempRegisters");
   m_tempRegisters &= ~bit;
 }
 
