@@ -9,6 +9,8 @@ namespace {
 #include "engine/gr/dx9/testdata/lit_quad.inc"
 
 struct DxShaderFixture : DxWindowFixture {
+  IDirect3DPixelShader9* pixelShader = nullptr;
+
   // 1 made, 0 refused by the device, -1 not generated.
   int Create(uint32_t key, uint32_t fvf, const std::vector<uint32_t>& desc, uint32_t palette = 20) {
     CArray<uint32_t> map;
@@ -76,11 +78,12 @@ struct DxShaderFixture : DxWindowFixture {
     struct V {
       float x, y, z, nx, ny, nz;
     } q[4] = {{-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 0, 1}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1}};
-    d->SetPixelShader(nullptr);
+    d->SetPixelShader(pixelShader);
     d->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     d->SetVertexShader(shader);
     EXPECT_TRUE(SUCCEEDED(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V))));
     d->SetVertexShader(nullptr);
+    d->SetPixelShader(nullptr);
     shader->Release();
     return ReadFrame()[240 * 640 + 320] & 0xFFFFFF;
   }
@@ -154,4 +157,16 @@ TEST_F(DxShaderFixture, DualLightingMatchesTheFormulas) {
   EXPECT_TRUE(DxNearRgb(got, kDualD0)) << std::hex << got << " want " << kDualD0;
   got = DrawFlat(key, {}, 0, D3DTA_SPECULAR, kDualAmbient);
   EXPECT_TRUE(DxNearRgb(got, kDualD1)) << std::hex << got << " want " << kDualD1;
+}
+
+// Texture coordinates of output 0, drawn by a pixel shader that outputs them
+// (texcoord t0; mov r0, t0): red u, green v.
+TEST_F(DxShaderFixture, GeneratedTextureCoordinatesMatchTheFormulas) {
+  const DWORD ps[] = {0xFFFF0101, 64, 0xB00F0000, 1, 0x800F0000, 0xB0E40000, 0x0000FFFF};
+  ASSERT_TRUE(SUCCEEDED(context->device->CreatePixelShader(ps, &pixelShader)));
+  for (const auto& c : kCoords) {
+    uint32_t got = DrawFlat(2 << 6, {c.descriptor}, 0) & 0xFFFF00;
+    EXPECT_TRUE(DxNearRgb(got, c.colour)) << c.name << ": " << std::hex << got << " want " << c.colour;
+  }
+  pixelShader->Release();
 }

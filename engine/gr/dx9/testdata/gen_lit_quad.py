@@ -75,6 +75,14 @@ def dual():
     return lit0 + np.minimum(d, 0), d
 
 
+def coords():
+    """Texture coordinates drawn by a pixel shader as red and green."""
+    e = unit(CAMERA - POINT)
+    uv = np.array([0.5 * e[0] + 0.5, 0.5 - 0.5 * e[1]])
+    t = TEX_TRANS @ np.array([uv[0], uv[1], 1.0, 1.0])
+    return [('mapped world eye', 0x438, uv), ('mapped world eye by transform 0', 0x8438, t[:2])]
+
+
 def vectors():
     n = unit(NORMAL)
     e = unit(CAMERA - POINT)
@@ -98,6 +106,10 @@ def main():
     print('const float kView[12] = {%s};' % ', '.join(flt(v) for v in VIEW.flatten()))
     print('const float kTexTrans[12] = {%s};' % ', '.join(flt(v) for v in TEX_TRANS.flatten()))
     d0, d1 = dual()
+    print('const struct { const char* name; uint32_t descriptor, colour; } kCoords[] = {')
+    for name, desc, uv in coords():
+        print('  {"%s", 0x%X, 0x%06X},' % (name, desc, argb([uv[0], uv[1], 0.0]) & 0xFFFF00))
+    print('};')
     print('const uint32_t kDualD0 = 0x%06X, kDualD1 = 0x%06X;' % (argb(d0) & 0xFFFFFF, argb(d1) & 0xFFFFFF))
     # In range, and with a range short of the light's distance (about 2.9).
     print('const uint32_t kLitInRange = 0x%06X;' % (argb(lit(PT_DIFFUSE[3])) & 0xFFFFFF))
