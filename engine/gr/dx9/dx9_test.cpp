@@ -4,33 +4,14 @@
 #include <vector>
 
 #include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/gr.h"
 
 namespace {
 
 constexpr uint32_t COLOR = 0xFF3366CC;
 
-struct Dx9Fixture : testing::Test {
-  HGrDevice device = nullptr;
-
-  void SetUp() override {
-    device = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device) << "no Direct3D 9 device";
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDeviceValidate(device));
-  }
-  void TearDown() override {
-    if (device)
-      HandleClose(device);
-  }
-  std::vector<uint32_t> Read32(uint32_t w, uint32_t h) {
-    std::vector<uint32_t> image(w * h, 0x12345678);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{w, h}, image.data());
-    return image;
-  }
-};
+using Dx9Fixture = DxWindowFixture;
 
 // Alpha of an X8R8G8B8 back buffer is not defined: compare colour only.
 constexpr uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
@@ -42,7 +23,7 @@ TEST_F(Dx9Fixture, AWindowedClearReadsBackAsTheColourInBothFormats) {
   EXPECT_EQ(480u, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
   EXPECT_TRUE(GrDeviceGetWindow(device));
   GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, COLOR);
-  std::vector<uint32_t> argb = Read32(640, 480);
+  std::vector<uint32_t> argb = ReadFrame(640, 480);
   std::vector<uint16_t> rgb565(640 * 480, 0x1234);
   GrDeviceReadFrame(device, GR_FORMAT_RGB_565, GrDims{640, 480}, rgb565.data());
   GrDeviceEndFrame(device);
@@ -60,7 +41,7 @@ TEST_F(Dx9Fixture, AQuarterViewportClearsExactlyTheLowerLeftQuarter) {
   GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
   GrDeviceSetViewport(device, MathRect{0, 0, 0.5f, 0.5f});
   GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFFFFFFFF);
-  std::vector<uint32_t> image = Read32(640, 480);
+  std::vector<uint32_t> image = ReadFrame(640, 480);
   GrDeviceSetViewport(device, MathRect{0, 0, 1, 1});
   GrDeviceEndFrame(device);
   size_t bad = 0;
@@ -79,7 +60,7 @@ TEST_F(Dx9Fixture, ASizeChangeResetsTheDeviceAndPublishesTheNewSize) {
   EXPECT_EQ(200u, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
   EXPECT_EQ(resets + 1, GrDeviceGetResetCount(device));
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  std::vector<uint32_t> image = Read32(320, 200);
+  std::vector<uint32_t> image = ReadFrame(320, 200);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
   EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
@@ -177,7 +158,7 @@ TEST_F(LostFixture, AFailingResetKeepsTheDeviceLostAndTheSettingsPending) {
   EXPECT_TRUE(GrDeviceValidate(device));  // and goes again
   EXPECT_EQ(600u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  std::vector<uint32_t> image = Read32(600, 480);
+  std::vector<uint32_t> image = ReadFrame(600, 480);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
 }
@@ -192,7 +173,7 @@ TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
   EXPECT_EQ(w, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
   EXPECT_EQ(h, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  std::vector<uint32_t> image = Read32(w, h);
+  std::vector<uint32_t> image = ReadFrame(w, h);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
   EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
@@ -208,7 +189,7 @@ TEST_F(Dx9Fixture, FullScreenInTheReportedModeAndBackAlsoByAltEnter) {
   SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_RETURN);
   EXPECT_EQ((unsigned)GR_MODE_WINDOWED, GrDeviceGetMode(device));
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  image = Read32(640, 480);
+  image = ReadFrame(640, 480);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
   // A hidden window ignores it.
@@ -414,7 +395,7 @@ TEST_F(Dx9Fixture, UnderAParentWindowTheDeviceWindowIsAFramelessChild) {
   EXPECT_EQ(400, frame.right - frame.left);
   EXPECT_EQ(300, frame.bottom - frame.top);
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  std::vector<uint32_t> image = Read32(400, 300);
+  std::vector<uint32_t> image = ReadFrame(400, 300);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
   // Without the parent the window is back on the desktop with its frame.
@@ -456,7 +437,7 @@ TEST_F(LostFixture, FullScreenThatFailsTriesTheDefaultRateThenKeepsTheWindow) {
   GrDeviceSetMode(device, GR_MODE_WINDOWED);
   ASSERT_TRUE(GrDeviceValidate(device));
   GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
-  std::vector<uint32_t> image = Read32(640, 480);
+  std::vector<uint32_t> image = ReadFrame(640, 480);
   GrDeviceEndFrame(device);
   EXPECT_EQ(Rgb(COLOR), Rgb(image[0]));
 }

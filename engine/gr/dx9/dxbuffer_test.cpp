@@ -6,30 +6,14 @@
 #include <vector>
 
 #include "engine/gr/dx9/dxbuffer.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/grgeoset.h"
 
 using namespace IDx9;
 
 namespace {
 
-struct DxBufferFixture : testing::Test {
-  HGrDevice   device  = nullptr;
-  CDxContext* context = nullptr;
-
-  void SetUp() override {
-    device = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device) << "no Direct3D 9 device";
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDeviceValidate(device));
-    context = IDxContextGet(GrDeviceGetDefaultId());
-    ASSERT_TRUE(context && context->device);
-  }
-  void TearDown() override {
-    if (device)
-      HandleClose(device);
-  }
+struct DxBufferFixture : DxWindowFixture {
   DxBufferAllocator* A() { return IDxBufferGetAllocator(context); }
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/rtl/array.h"
 #include "engine/gr/ddi.h"
+#include "engine/gr/dx9/shadergen/dxshadergen.h"
 
 // One adapter as enumerated once per binding.
 struct DxAdapter {
@@ -192,13 +193,9 @@ uint32_t IDxFormatFromD3D(D3DFORMAT format);  // DDI_INVALID_ID for formats with
 uint32_t IDxGetMetric(const CDxContext* context, uint32_t metric, uint32_t otherwise);
 void     IDxSetMetric(const CDxContext* context, uint32_t mode, uint32_t metric, uint32_t value);
 
-// Vertex declarations. Extended FVF codes: three bits of their own over the
-// texture size bits of sets 0 and 1, never given to SetFVF.
-enum : uint32_t {
-  DX_FVF_TANGENT       = 0x10000,
-  DX_FVF_BITANGENT     = 0x20000,
-  DX_FVF_TANGENT_FRAME = 0x40000,
-};
+// Vertex declarations. Extended FVF codes (DX_FVF_TANGENT and the others):
+// three bits of their own over the texture size bits of sets 0 and 1, never
+// given to SetFVF.
 uint32_t                     IDxFvfFromGr(uint32_t grfvf);
 void                         IDxSetVertexFormat(CDxContext* context, uint32_t fvf);
 IDirect3DVertexDeclaration9* IDxFvfCreateDeclaration(CDxContext* context, uint32_t fvf);
@@ -224,6 +221,13 @@ void     IDxTextureRecreate(CDxContext* context);
 void     IDxTextureCheckFormats(CDxContext* context);
 uint32_t IDxDeviceGetRenderTarget(const CDxContext* context);
 D3DFORMAT IDxDeviceGetBackBufferFormat(CDxContext* context);
+
+// Generated vertex shaders: the shader of a key, or none (logged) when the
+// generator or the device refuses it; the constant map receives the engine
+// constants it reads.
+IDirect3DVertexShader9* IDxShaderCreateGenerated(CDxContext* context, uint32_t key, uint32_t fvf,
+                                                 uint32_t descriptorCount, const uint32_t* descriptors,
+                                                 uint32_t paletteSize, CArray<uint32_t>* constantMap);
 
 // The context of a device index, or none (tests).
 CDxContext* IDxContextGet(uint32_t deviceIndex);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/gr.h"
 
 namespace {
@@ -134,23 +135,16 @@ uint32_t FakeGetType(uint32_t id) { return s_fakes[id].type; }
 int      FakeIsValid(uint32_t id) { return s_fakes.count(id) ? 1 : 0; }
 void     FakeTransferred(uint32_t) { ++s_transferred; }
 
-struct DxTextureFixture : testing::Test {
-  HGrDevice   device  = nullptr;
-  CDxContext* context = nullptr;
-  uint32_t    index   = 0;
+struct DxTextureFixture : DxWindowFixture {
+  uint32_t index = 0;
 
   void SetUp() override {
     s_fakes.clear();
     s_transferred = 0;
-    device        = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device) << "no Direct3D 9 device";
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    ASSERT_TRUE(GrDeviceValidate(device));
-    index   = GrDeviceGetDefaultId();
-    context = IDxContextGet(index);
-    ASSERT_TRUE(context && context->device);
+    DxWindowFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    index = GrDeviceGetDefaultId();
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, &FakeTransferred);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &FakeBlt);
     DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, &FakeBltRect);
@@ -168,10 +162,6 @@ struct DxTextureFixture : testing::Test {
     rt.flags             = DDI_TEXTURE_RENDER_TARGET;
     DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, id, 1};
     ASSERT_EQ(DDI_OK, Submit(&to));
-  }
-  void TearDown() override {
-    if (device)
-      HandleClose(device);
   }
   int Submit(const void* record) { return DdiSubmit(index, *(const uint32_t*)record, record); }
   void Release(uint32_t id) {
@@ -214,11 +204,6 @@ struct DxTextureFixture : testing::Test {
     ASSERT_TRUE(SUCCEEDED(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V))));
     IDxTextureUnbindAll(context);
   }
-  std::vector<uint32_t> ReadFrame() {
-    std::vector<uint32_t> image(640 * 480, 0x12345678);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{640, 480}, image.data());
-    return image;
-  }
 };
 
 // What a texel of `format` reads back as in an 8-bit-per-channel back buffer:
@@ -240,15 +225,6 @@ uint32_t Widen(uint32_t format, uint32_t c) {
     default:
       return c & 0xFFFFFF;
   }
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int s = 0; s < 24; s += 8) {
-    int d = (int)(a >> s & 0xFF) - (int)(b >> s & 0xFF);
-    if (d < -1 || d > 1)
-      return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -286,7 +262,7 @@ TEST_F(DxTextureFixture, EachCreatableFormatDrawsAsItsTexels) {
       for (uint32_t x = 0; x < 8; ++x) {
         uint32_t want = Widen(format, Texel(id, 0, format == GR_FORMAT_DXT1 ? x & ~3u : x,
                                             format == GR_FORMAT_DXT1 ? y & ~3u : y));
-        if (!Near(frame[y * 640 + x] & 0xFFFFFF, want) && bad++ < 3)
+        if (!DxNearRgb(frame[y * 640 + x] & 0xFFFFFF, want) && bad++ < 3)
           ADD_FAILURE() << "format " << format << " at " << x << "," << y << ": " << std::hex
                         << frame[y * 640 + x] << " want " << want;
       }
