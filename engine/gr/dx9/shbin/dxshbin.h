@@ -138,3 +138,17 @@ uint32_t DxShbinSamplerArrayWords(const DxShbinChunk& chunk, const DxShbinPass& 
 // anisotropy than the level; that one and the rest stay as they are.
 // Returns the words written.
 uint32_t DxShbinBuildSamplerArray(const DxShbinChunk& chunk, const DxShbinPass& pass, uint32_t level, uint32_t* out);
+
+// What a loaded pass keeps beside its blocks.
+// Cull mode (1 none, 2 clockwise, 3 counter-clockwise): the material's flags
+// 0x4, 0x8, 0x10 win over the pass's flags 0x1 and 0x2.
+uint32_t DxShbinCullMode(uint32_t materialFlags, uint32_t passFlags);
+// A pass's transform word through the material's transform table: -1 stays
+// -1 and so does a slot past the table; 0x100 (perturbation) is kept.
+uint32_t DxShbinTransformWord(uint32_t word, uint32_t tableCount, const uint32_t* table);
+// The key bits of the pass's generated vertex shader, with halved output
+// colours for materials with flag 0x1000.
+uint32_t DxShbinKeyBits(uint32_t passKeyBits, uint32_t materialFlags);
+// The fog colour a pass draws with while haze is on: black, 0xFF7F7F7F or
+// white for pass flags 0x80, 0x100, 0x200, else the haze colour.
+uint32_t DxShbinFogColor(uint32_t passFlags, uint32_t hazeColor);

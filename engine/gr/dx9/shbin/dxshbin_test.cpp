@@ -186,3 +186,27 @@ TEST(DxShbin, StateDefaults) {
   EXPECT_EQ(5u, DxStageStateDefault(5, 11));
   EXPECT_EQ(kDxNoDefault, DxStageStateDefault(0, 12));
 }
+
+TEST(DxShbin, PassEntryWords) {
+  struct Cull {
+    uint32_t material, pass, mode;
+  } culls[] = {{0x4 | 0x8 | 0x10, 0x2, 3}, {0x8 | 0x10, 0x1, 2}, {0x10, 0x1, 1}, {0x1000, 0x1 | 0x2, 3},
+               {0, 0x2, 2},                {0, 0x80, 1}};
+  for (const Cull& c : culls)
+    EXPECT_EQ(c.mode, DxShbinCullMode(c.material, c.pass)) << c.material << " " << c.pass;
+
+  const uint32_t table[] = {7, 12};
+  EXPECT_EQ(0xFFFFFFFFu, DxShbinTransformWord(0xFFFFFFFF, 2, table));
+  EXPECT_EQ(12u, DxShbinTransformWord(1, 2, table));
+  EXPECT_EQ(0x107u, DxShbinTransformWord(0x100, 2, table));
+  EXPECT_EQ(0xFFFFFFFFu, DxShbinTransformWord(0x102, 2, table));
+  EXPECT_EQ(0xFFFFFFFFu, DxShbinTransformWord(0, 0, nullptr));
+
+  EXPECT_EQ(0x13u, DxShbinKeyBits(0x03, 0x1000));
+  EXPECT_EQ(0x03u, DxShbinKeyBits(0x03, 0x0FFF));
+
+  EXPECT_EQ(0u, DxShbinFogColor(0x80 | 0x200, 0xFF123456));
+  EXPECT_EQ(0xFF7F7F7Fu, DxShbinFogColor(0x100 | 0x200, 0xFF123456));
+  EXPECT_EQ(0xFFFFFFFFu, DxShbinFogColor(0x200, 0xFF123456));
+  EXPECT_EQ(0xFF123456u, DxShbinFogColor(0x1 | 0x2, 0xFF123456));
+}

@@ -192,3 +192,37 @@ uint32_t DxShbinBuildSamplerArray(const DxShbinChunk& chunk, const DxShbinPass& 
   }
   return w;
 }
+
+uint32_t DxShbinCullMode(uint32_t materialFlags, uint32_t passFlags) {
+  constexpr uint32_t kNone = 1, kClockwise = 2, kCounterClockwise = 3;
+  if (materialFlags & 0x4)
+    return kCounterClockwise;
+  if (materialFlags & 0x8)
+    return kClockwise;
+  if (materialFlags & 0x10)
+    return kNone;
+  if (passFlags & 0x1)
+    return kCounterClockwise;
+  return passFlags & 0x2 ? kClockwise : kNone;
+}
+
+uint32_t DxShbinTransformWord(uint32_t word, uint32_t tableCount, const uint32_t* table) {
+  uint32_t slot = word & 0xFF;
+  if (word == 0xFFFFFFFF || slot >= tableCount)
+    return 0xFFFFFFFF;
+  return table[slot] | (word & 0x100);
+}
+
+uint32_t DxShbinKeyBits(uint32_t passKeyBits, uint32_t materialFlags) {
+  return materialFlags & 0x1000 ? passKeyBits | 0x10 : passKeyBits;
+}
+
+uint32_t DxShbinFogColor(uint32_t passFlags, uint32_t hazeColor) {
+  if (passFlags & 0x80)
+    return 0;
+  if (passFlags & 0x100)
+    return 0xFF7F7F7F;
+  if (passFlags & 0x200)
+    return 0xFFFFFFFF;
+  return hazeColor;
+}
