@@ -33,7 +33,7 @@ constexpr int8_t s_params1[kLastOpcode + 1] = {
     1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,   // texcoord texkill tex texbem texbeml texreg2ar texreg2gb
                                        // texm3x2pad texm3x2tex texm3x3pad texm3x3tex
     -2,                                // 75 reserved
-    3, 2, 2, 2, 4, 5, 2, 2, 2, 2, 2, 1,// texm3x3spec texm3x3vspec expp logp cnd def texreg2rgb
+    3, 2, 2, 2, 4, 5, 2, 2, 2, 2, 2, 1,// texm3x3 specular, texm3x3 eye-vector specular, expp logp cnd def texreg2rgb
                                        // texdp3tex texm3x2depth texdp3 texm3x3 texdepth
     4, 3,                              // cmp bem
     -1, -1, -1, -1, -1, -1, -1,        // dp2add dsx dsy texldd setp texldl breakp
