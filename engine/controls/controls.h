@@ -594,6 +594,34 @@ uint32_t CtlEditGetTextLength(FrameId frameId);
 void     CtlEditSetSelection(FrameId frameId, uint32_t cursor, uint32_t anchor);
 void     CtlEditSetTextEx(FrameId frameId, const wchar_t* text);
 
+// Input-method candidate window (child 1 of the focused edit) and reading
+// window (child 2). Their data are the frame system's candidate and reading
+// records: header words, then 16-bit zero-terminated strings of as many
+// bytes as the last header word counts.
+enum {
+  CTL_IMECAND_MSG_SHOW = FRAME_MSG_EX,  // data: const FrameImeCandidatesRecord*
+  CTL_IMECAND_MSG_LAYOUT,               // hook, result: CtlImeCandLayout
+};
+enum {
+  CTL_IMECAND_CHILD_NEXT = 0,
+  CTL_IMECAND_CHILD_PREV = 1,
+  CTL_IMECAND_CHILD_FIRST = 2,  // candidate items 2 to 11
+  CTL_IMECAND_CHILD_TERM = 12,
+  CTL_IMECAND_CHILD_SCROLL = 13,
+  CTL_IMECAND_CHILD_COUNTER = 14,
+};
+struct CtlImeCandLayout {
+  FrameProc nextProc, prevProc, itemProc, scrollProc, counterProc;
+  float     prevGap, scrollGap, counterGap;
+  float     numberWidth, verticalMinWidth, verticalNumberWidth;
+};
+enum {
+  CTL_IMEREADING_MSG_SHOW = FRAME_MSG_EX,  // data: const FrameImeReadingRecord*
+  CTL_IMEREADING_MSG_DRAW_TEXT,            // hook, data: FrameTextMessage
+};
+int CtlImeCandProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CtlImeReadingProc(const FrameMsgHdr* hdr, void* data, void* result);
+
 // The multi-column list: rows of cells in fixed columns, an optional header
 // row, a vertical scroll bar (child 0) and one selected row.
 enum : uint32_t {
