@@ -48,6 +48,7 @@ enum : uint32_t {
   CHILD_SCROLL = 0,
   CHILD_CANDIDATES = 1,
   CHILD_READING = 2,
+  CHILD_CAPS = 3,
 };
 
 enum Refilter { REFILTER_NONE, REFILTER_CASE, REFILTER_ALL };
@@ -147,6 +148,7 @@ struct CtlEdit {
   CtlCaption        hint;
   CArray<uint32_t>  highlights{64};
   FramePoint        dragPoint = {0, 0};
+  bool              capsShown = false;
   // The multi-line view, recomputed by every content pass; keys, the wheel
   // and the scroll bar only pick one of its ranges.
   CArray<VisualLine> lines{32};
@@ -472,8 +474,42 @@ bool Changed(CtlEdit* edit) {
   return true;
 }
 
+// A password edit tells the player when Caps Lock is on, if a subclass
+// answers what to show.
+void CapsFadeOut(CtlEdit* edit) {
+  FrameId child = FrameGetChild(edit->frame, CHILD_CAPS);
+  if (child && edit->capsShown)
+    FrameFadeOpacity(child, 1, 0, 0.15f, 0);
+  edit->capsShown = false;
+}
+
+void CapsCheck(CtlEdit* edit) {
+  FrameId frameId = edit->frame;
+  if (!(edit->Styles() & CTL_EDIT_STYLE_PASSWORD))
+    return;
+  if (!FrameIsKeyToggled(KEY_CAPS_LOCK)) {
+    CapsFadeOut(edit);
+    return;
+  }
+  FrameId child = FrameGetChild(frameId, CHILD_CAPS);
+  if (!child) {
+    CtlEditCapsIndicator answer = {0, nullptr};
+    FrameSendMessage(frameId, CTL_EDIT_MSG_CAPS_INDICATOR, nullptr, &answer);
+    if (!FrameIsValid(frameId) || !answer.createParam)
+      return;
+    child = FrameCreate(frameId, 0x120, CHILD_CAPS, CtlTextProc, answer.createParam, nullptr);
+    if (answer.proc)
+      FrameSubclass(child, answer.proc, 0);
+    FrameSetOpacity(child, 0);
+  }
+  if (!edit->capsShown)
+    FrameFadeOpacity(child, 0, 1, 0.15f, 0);
+  edit->capsShown = true;
+}
+
 // Returns 1 when the message ends with the edit.
 int OnChar(CtlEdit* edit, const FrameCharRecord* rec) {
+  CapsFadeOut(edit);
   if (edit->readOnly)
     return 0;
   int64_t room = edit->Room();
@@ -580,6 +616,7 @@ int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
   switch (rec->key) {
     case KEY_CAPS_LOCK:
       edit->Invalidate();
+      CapsCheck(edit);
       return 0;
     case KEY_ESCAPE:
       return Notify(frameId, CTL_EDIT_NOTIFY_ESCAPE) ? 0 : 1;
@@ -714,9 +751,13 @@ int OnFocus(CtlEdit* edit, bool gained) {
     }
     edit->Invalidate();
     edit->ImeStart();
+    CapsCheck(edit);
+    if (!FrameIsValid(frameId))
+      return 1;
     return Notify(frameId, CTL_EDIT_NOTIFY_FOCUS) ? 0 : 1;
   }
   bool wasOpen = edit->ImeEnd(false);
+  CapsFadeOut(edit);
   if (s_focusedEdit == frameId)
     s_focusedEdit = 0;
   if (!(styles & CTL_EDIT_STYLE_KEEP_SELECTION))
@@ -757,6 +798,16 @@ void OnImeSelect(CtlEdit* edit, const FrameImeNoticeRecord* rec) {
   edit->cursor = cursor < length ? cursor : length;
   edit->anchor = anchor < length ? anchor : length;
   edit->Invalidate();
+}
+
+// The caps-lock indicator stands in the top right corner.
+void PlaceCaps(CtlEdit* edit, const FrameArrangeRecord* arrange) {
+  FrameId child = FrameGetChild(edit->frame, CHILD_CAPS);
+  if (!child)
+    return;
+  FramePoint size;
+  FrameMeasure(&size, child, FramePoint{200, 1e6f});
+  FrameSetRectOrigin(child, FramePoint{arrange->rect.x1 - 16 - size.x, arrange->rect.y1 - size.y}, size);
 }
 
 // The procedures of the edit's children, as a subclass may choose them.
@@ -1391,6 +1442,9 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       ImeChild(edit, CHILD_READING, false, nullptr);
       break;
     case FRAME_MSG_ARRANGE:
+      PlaceCaps(edit, static_cast<const FrameArrangeRecord*>(data));
+      if (!FrameIsValid(frameId))
+        return 1;
       PlaceImeChildren(edit, static_cast<const FrameArrangeRecord*>(data)->clientWidth);
       if (!FrameIsValid(frameId))
         return 1;

@@ -4,6 +4,9 @@
 #include "engine/controls/ctltest.h"
 #include "engine/event/event.h"
 #include "base/os/ime.h"
+#ifndef _WIN32
+#include "base/os/host/input_host.h"
+#endif
 
 namespace {
 
@@ -625,5 +628,51 @@ TEST_F(MultiLineTest, ShortenedTextsAndLowBoxes) {
   EXPECT_EQ(Sel(low).first, 4u);
   EXPECT_EQ(Drawn(), L"bb\n");
 }
+
+#ifndef _WIN32
+// A subclass answering the caps-lock hook with the indicator's coded text.
+std::wstring g_capsText;
+int CapsAnswer(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_EDIT_MSG_CAPS_INDICATOR) {
+    static_cast<CtlEditCapsIndicator*>(result)->createParam = (uintptr_t)g_capsText.c_str();
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// Caps Lock on at focus or pressed in a password edit shows the indicator a
+// subclass offers; typing and focus loss fade it out.
+TEST_F(EditTest, CapsLockIndicator) {
+  g_capsText = Coded(L"Caps");
+  OsInputHostSetCapsLock(true);
+  FrameId plain = Edit(CTL_EDIT_STYLE_PASSWORD);
+  FrameSetFocus(plain);
+  EXPECT_FALSE(FrameGetChild(plain, 3));  // nobody answers: nothing shown
+  FrameId edit = Edit(CTL_EDIT_STYLE_PASSWORD);
+  FrameSubclass(edit, CapsAnswer, 0);
+  FrameSetFocus(edit);
+  FrameId caps = FrameGetChild(edit, 3);
+  ASSERT_TRUE(caps);
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 1);
+  Type(edit, L"x");
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 0);
+  Keys(edit, 5);  // Caps Lock, still on
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 1);
+  OsInputHostSetCapsLock(false);
+  Keys(edit, 5);
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 0);
+  // Not a password: never asked.
+  OsInputHostSetCapsLock(true);
+  FrameId text = Edit();
+  FrameSubclass(text, CapsAnswer, 0);
+  FrameSetFocus(text);
+  EXPECT_FALSE(FrameGetChild(text, 3));
+  OsInputHostSetCapsLock(false);
+}
+#endif
 
 }  // namespace
