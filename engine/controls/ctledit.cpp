@@ -1007,6 +1007,24 @@ void Indicator(CtlEdit* edit, const FrameBuildRecord* request, FramePoint candid
   PlaceImeChildren(edit, request->clientWidth);
 }
 
+// Highlight runs of equal values, then the composition's clauses, each as
+// rectangles of a character range.
+template <class AddRangeFn>
+void DrawHighlights(const CtlEdit* edit, uint32_t length, AddRangeFn add) {
+  uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
+  for (uint32_t i = 0; i < count;) {
+    uint32_t v = edit->highlights[i], j = i + 1;
+    while (j < count && edit->highlights[j] == v)
+      ++j;
+    if (v)
+      add(i, j, v + 2, 1, 0);
+    i = j;
+  }
+  for (const Clause& clause : edit->clauses)
+    if (clause.max <= length && clause.attribute <= 5)
+      add(clause.min, clause.max, clause.attribute + 5, 1, 1);
+}
+
 // ---- The multi-line view ----
 
 uint32_t LineEnd(const VisualLine& line) { return line.start + line.consumed; }
@@ -1197,20 +1215,10 @@ bool BuildMultiLine(CtlEdit* edit, const FrameBuildRecord* request, const wchar_
                  MathRect{caretX - 1, line.bottom + edit->lineOffset, caretX + 1, line.top + edit->lineOffset}, 7,
                  nullptr);
   Indicator(edit, request, FramePoint{caretX, cursorShown ? line.top + edit->lineOffset : rect.y1});
-  if (request->layers & (1u << 4)) {
-    uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
-    for (uint32_t i = 0; i < count;) {
-      uint32_t v = edit->highlights[i], j = i + 1;
-      while (j < count && edit->highlights[j] == v)
-        ++j;
-      if (v)
-        AddLineRanges(edit, shown, i, j, v + 2, 4, 1, 0);
-      i = j;
-    }
-    for (const Clause& clause : edit->clauses)
-      if (clause.max <= length && clause.attribute <= 5)
-        AddLineRanges(edit, shown, clause.min, clause.max, clause.attribute + 5, 4, 1, 1);
-  }
+  if (request->layers & (1u << 4))
+    DrawHighlights(edit, length, [&](uint32_t lo, uint32_t hi, uint32_t kind, float grow, float shrink) {
+      AddLineRanges(edit, shown, lo, hi, kind, 4, grow, shrink);
+    });
   if (edit->updateGoalX) {
     edit->goalX = caretX - rect.x0;
     edit->updateGoalX = false;
@@ -1273,21 +1281,10 @@ void Build(CtlEdit* edit, const FrameBuildRecord* request) {
     FrameAddRect(frameId, 1, 0, caret, 7, nullptr);
   }
   Indicator(edit, request, FramePoint{edit->scrollX + cursorX, 0});
-  if (request->layers & (1u << 4)) {
-    // Highlight runs of equal values, then the composition's clauses.
-    uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
-    for (uint32_t i = 0; i < count;) {
-      uint32_t v = edit->highlights[i], j = i + 1;
-      while (j < count && edit->highlights[j] == v)
-        ++j;
-      if (v)
-        AddRange(frameId, edit->scrollX, x(i), x(j), width, height, v + 2, 4, 1, 0);
-      i = j;
-    }
-    for (const Clause& clause : edit->clauses)
-      if (clause.max <= length && clause.attribute <= 5)
-        AddRange(frameId, edit->scrollX, x(clause.min), x(clause.max), width, height, clause.attribute + 5, 4, 1, 1);
-  }
+  if (request->layers & (1u << 4))
+    DrawHighlights(edit, length, [&](uint32_t lo, uint32_t hi, uint32_t kind, float grow, float shrink) {
+      AddRange(frameId, edit->scrollX, x(lo), x(hi), width, height, kind, 4, grow, shrink);
+    });
 }
 
 // Colours of the edit's own rectangles; 0 for none.

@@ -43,16 +43,8 @@ class EditTest : public CtlFixture {
     Key(edit, key, modifiers);
     CtlEditCheck(edit);
   }
-  static std::wstring Text(FrameId edit) {
-    CtlEditState state;
-    EXPECT_TRUE(CtlEditGetState(edit, &state));
-    return std::wstring(state.text, state.count - 1);
-  }
-  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) {
-    CtlEditState state;
-    EXPECT_TRUE(CtlEditGetState(edit, &state));
-    return {state.cursor, state.anchor};
-  }
+  static std::wstring Text(FrameId edit) { return CtlEditText(edit); }
+  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) { return CtlEditSel(edit); }
   static void SetMax(FrameId edit, uint32_t count) {
     FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)count, nullptr);
     CtlEditCheck(edit);

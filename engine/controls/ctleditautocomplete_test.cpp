@@ -28,16 +28,8 @@ class AutoCompleteTest : public CtlFixture {
       CtlEditCheck(edit);
     }
   }
-  static std::wstring Text(FrameId edit) {
-    CtlEditState state;
-    EXPECT_TRUE(CtlEditGetState(edit, &state));
-    return std::wstring(state.text, state.count - 1);
-  }
-  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) {
-    CtlEditState state;
-    CtlEditGetState(edit, &state);
-    return {state.cursor, state.anchor};
-  }
+  static std::wstring Text(FrameId edit) { return CtlEditText(edit); }
+  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) { return CtlEditSel(edit); }
   static FrameId Page(FrameId edit) {
     FrameId list = FrameGetChild(edit, 0), page = 0;
     if (list)
