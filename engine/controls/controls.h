@@ -546,6 +546,7 @@ enum : uint32_t {
   CTL_EDIT_STYLE_NUMERIC        = 0x800000,
   CTL_EDIT_STYLE_PASSWORD       = 0x1000000,
   CTL_EDIT_STYLE_KEEP_SELECTION = 0x2000000,
+  CTL_EDIT_STYLE_SHOW_LIST      = 0x4000000,  // auto-complete: the list opens on focus
 };
 enum {
   CTL_EDIT_MSG_GET_READONLY = FRAME_MSG_EX,  // result: uint32_t
@@ -560,6 +561,8 @@ enum {
   CTL_EDIT_MSG_DRAW_TEXT,                    // hook, data: FrameTextMessage
   CTL_EDIT_MSG_CAPS_INDICATOR,               // hook, result: CtlEditCapsIndicator
   CTL_EDIT_MSG_IME_PROCS,                    // hook, result: CtlEditImeProcs
+  CTL_EDIT_MSG_SET_CANDIDATES,               // auto-complete, data: const CtlEditCandidates*
+  CTL_EDIT_MSG_LIST_LAYOUT,                  // auto-complete hook, result: CtlEditListLayout
 };
 enum {
   CTL_EDIT_NOTIFY_CHANGED = FRAME_NOTIFY_EX,
@@ -587,12 +590,54 @@ struct CtlEditImeProcs {
   FrameProc scrollProc;
 };
 
+// The auto-complete edit's known strings: consecutive zero-terminated
+// strings within a block of `length` characters.
+struct CtlEditCandidates {
+  const wchar_t* strings;
+  uint32_t       word;
+  uint32_t       length;
+};
+// Its list: the procedures, and where it goes relative to the edit.
+struct CtlEditListLayout {
+  FrameProc itemProc, listProc;
+  float     xOffset, extraWidth, gapAbove, gapBelow, maxHeight;
+};
+
 int      CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+int      CtlEditAutoCompleteProc(const FrameMsgHdr* hdr, void* data, void* result);
 bool     CtlSendMsg70Get(FrameId frameId);
 void     CtlEditGetText(FrameId frameId, uint32_t capacity, wchar_t* text);
 uint32_t CtlEditGetTextLength(FrameId frameId);
 void     CtlEditSetSelection(FrameId frameId, uint32_t cursor, uint32_t anchor);
 void     CtlEditSetTextEx(FrameId frameId, const wchar_t* text);
+
+// Input-method candidate window (child 1 of the focused edit) and reading
+// window (child 2). Their data are the frame system's candidate and reading
+// records: header words, then 16-bit zero-terminated strings of as many
+// bytes as the last header word counts.
+enum {
+  CTL_IMECAND_MSG_SHOW = FRAME_MSG_EX,  // data: const FrameImeCandidatesRecord*
+  CTL_IMECAND_MSG_LAYOUT,               // hook, result: CtlImeCandLayout
+};
+enum {
+  CTL_IMECAND_CHILD_NEXT = 0,
+  CTL_IMECAND_CHILD_PREV = 1,
+  CTL_IMECAND_CHILD_FIRST = 2,  // candidate items 2 to 11
+  CTL_IMECAND_CHILD_TERM = 12,
+  CTL_IMECAND_CHILD_SCROLL = 13,
+  CTL_IMECAND_CHILD_COUNTER = 14,
+};
+struct CtlImeCandLayout {
+  FrameProc nextProc, prevProc, itemProc, scrollProc, counterProc;
+  float     prevGap, scrollGap, counterGap;
+  float     numberWidth, verticalMinWidth, verticalNumberWidth;
+};
+enum {
+  CTL_IMEREADING_MSG_SHOW = FRAME_MSG_EX,  // data: const FrameImeReadingRecord*
+  CTL_IMEREADING_MSG_DRAW_TEXT,            // hook, data: FrameTextMessage
+};
+int CtlImeCandProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CtlImeReadingProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // The multi-column list: rows of cells in fixed columns, an optional header
 // row, a vertical scroll bar (child 0) and one selected row.

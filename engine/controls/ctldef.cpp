@@ -1,7 +1,12 @@
 // Default control procedures: focus on click, Tab navigation inside dialogs,
 // and dialogs handing the focus and their enabled state to their controls.
+#include <cstring>
+
 #include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctlint.h"
+#include "engine/gr/gr.h"
 
 namespace {
 
@@ -211,4 +216,28 @@ int CtlDefDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
 
 int CtlSendValue(FrameId frameId, uint32_t msgId, uintptr_t value) {
   return FrameSendMessage(frameId, msgId, reinterpret_cast<void*>(value), nullptr);
+}
+
+void CtlAddSolid(FrameId frameId, const MathRect& rect, uint32_t argb, uint32_t layer, HGrModel* outModel) {
+  HGrMaterial sprite = GrBuildSpriteColored(&argb, 0x3E0, 0);
+  FrameAddMaterial(frameId, rect, sprite, FramePoint{1, 1}, FramePoint{0, 0}, layer, outModel);
+  HandleClose(sprite);
+}
+
+uint32_t CtlImeStrings(const void* block, uint32_t bytes, uint32_t most, CArray<wchar_t>* strings) {
+  const uint8_t* at = static_cast<const uint8_t*>(block);
+  uint32_t       units = block ? bytes / 2 : 0, i = 0, n = 0;
+  for (; n < most && i < units; ++n) {
+    strings[n].SetCount(0);
+    for (; i < units; ++i) {
+      uint16_t unit;
+      memcpy(&unit, at + 2 * i, 2);
+      if (!unit)
+        break;
+      strings[n].Add((wchar_t)unit);
+    }
+    ++i;  // the terminator, or the block's end
+    strings[n].Add(0);
+  }
+  return n;
 }

@@ -2,6 +2,7 @@
 // filtered by the style bits, bounded by a maximum count, edited with the
 // keys, the mouse and the clipboard, reporting changes to its parent.
 #include <cmath>
+#include <initializer_list>
 
 #include "base/os/ime.h"
 #include "base/os/input.h"
@@ -27,8 +28,12 @@ enum : uint32_t {
   KEY_TAB = 22,
   KEY_END = 23,
   KEY_HOME = 24,
+  KEY_PAGE_DOWN = 26,
+  KEY_PAGE_UP = 27,
+  KEY_DOWN = 28,
   KEY_LEFT = 29,
   KEY_RIGHT = 30,
+  KEY_UP = 31,
   KEY_A = 65,
   KEY_C = 67,
   KEY_V = 86,
@@ -40,6 +45,10 @@ enum : uint32_t {
   FILTER_STYLES = CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_NO_NEWLINE |
                   CTL_EDIT_STYLE_NO_WHITESPACE | CTL_EDIT_STYLE_NUMERIC,
   EDIT_TEXT_LAYER = CTLTEXT_LAYER,
+  CHILD_SCROLL = 0,
+  CHILD_CANDIDATES = 1,
+  CHILD_READING = 2,
+  CHILD_CAPS = 3,
 };
 
 enum Refilter { REFILTER_NONE, REFILTER_CASE, REFILTER_ALL };
@@ -102,6 +111,22 @@ void RecordImeState(uint32_t mode, uint32_t state) {
   EventSetImeState(&record);
 }
 
+// A visual line of a multi-line edit: character range in the display text
+// and its top and bottom in the layout, y growing downward as negative
+// values from 0.
+struct VisualLine {
+  uint32_t start, drawn, consumed;
+  float    top, bottom;
+};
+// A view of a multi-line edit: the start of its first line, where Page Down
+// and Page Up put the cursor, and the end of its last line.
+struct ViewRange {
+  uint32_t start, min, max;
+};
+struct Span {
+  uint32_t start, end;
+};
+
 struct CtlEdit {
   explicit CtlEdit(FrameId id, bool multi) : frame(id), multiLine(multi) { text.Add(0); }
 
@@ -123,6 +148,19 @@ struct CtlEdit {
   CtlCaption        hint;
   CArray<uint32_t>  highlights{64};
   FramePoint        dragPoint = {0, 0};
+  bool              capsShown = false;
+  // The multi-line view, recomputed by every content pass; keys, the wheel
+  // and the scroll bar only pick one of its ranges.
+  CArray<VisualLine> lines{32};
+  ViewRange         shown = {}, lineUpView = {}, lineDownView = {}, pageUpView = {}, pageDownView = {};
+  Span              cursorLine = {}, lineAbove = {}, lineBelow = {};
+  int32_t           requestedLine = -1;
+  float             goalX = 0;
+  bool              updateGoalX = false;
+  bool              followCursor = false;  // bring the cursor's line into view
+  MathRect          textRect = {};
+  uint32_t          firstLine = 0, lastLine = 0;
+  float             lineOffset = 0;  // frame y of the layout's 0
 
   uint32_t Styles() const { return FrameTestStyles(frame, 0xFFFFFFFF); }
   uint32_t Length() const { return text.Count() - 1; }
@@ -249,8 +287,9 @@ struct CtlEdit {
     TellText();
     TellSelection();
   }
-  // True when the input method was open.
-  bool ImeEnd() {
+  // True when the input method was open. The candidate and reading windows
+  // go with it (with the edit itself when it is being destroyed).
+  bool ImeEnd(bool destroying) {
     if (!imeOpen)
       return false;
     if (composing) {
@@ -258,7 +297,11 @@ struct CtlEdit {
       composing = false;
       clauses.SetCount(0);
     }
+    if (FrameId candidates = destroying ? 0 : FrameGetChild(frame, CHILD_CANDIDATES))
+      FrameDestroy(candidates);
     DeviceCommand(IME_CMD_CLOSE_CANDIDATES);
+    if (FrameId reading = destroying ? 0 : FrameGetChild(frame, CHILD_READING))
+      FrameDestroy(reading);
     imeOpen = false;
     DeviceCommand(IME_CMD_DISABLE);
     RecordImeState(imeMode, 0);
@@ -314,29 +357,36 @@ struct CtlEdit {
   }
 
   // Index of a point: the nearest character boundary of its line; 0 while
-  // the hint is shown.
+  // the hint is shown. A point below a multi-line edit's last shown line
+  // leaves the cursor where it is.
   bool PlaceCursor(FramePoint point) {
     if (ShownHint()) {
       cursor = 0;
       return true;
     }
-    float    lineHeight = FrameGetFontHeight(frame);
-    uint32_t lineStart = 0, length = Length();
-    if (multiLine && lineHeight > 0) {
-      int32_t line = point.y > 0 ? (int32_t)(point.y / lineHeight) : 0;
-      for (; line > 0; --line) {
-        uint32_t i = lineStart;
-        while (i < length && text[i] != 10)
-          ++i;
-        if (i >= length)
-          break;
-        lineStart = i + 1;
-      }
+    if (multiLine) {
+      for (uint32_t i = firstLine; i <= lastLine && i < lines.Count(); ++i)
+        if (lines[i].bottom + lineOffset <= point.y) {
+          cursor = HitLine(lines[i], point.x - textRect.x0);
+          updateGoalX = true;
+          return true;
+        }
+      return true;
     }
-    uint32_t lineEnd = lineStart;
-    while (lineEnd < length && !(multiLine && text[lineEnd] == 10))
-      ++lineEnd;
-    float x = point.x - (multiLine ? 0 : scrollX);
+    return PlaceInRange(0, Length(), point.x - scrollX);
+  }
+
+  // The character of a visual line nearest to x. The lines may be older
+  // than the text: the range is bounded by it.
+  uint32_t HitLine(const VisualLine& line, float x) {
+    uint32_t length = Length();
+    uint32_t start = line.start < length ? line.start : length;
+    uint32_t end = line.start + line.drawn < length ? line.start + line.drawn : length;
+    PlaceInRange(start, end, x);
+    return cursor;
+  }
+
+  bool PlaceInRange(uint32_t lineStart, uint32_t lineEnd, float x) {
     if (x <= 0) {
       cursor = lineStart;
       return true;
@@ -424,8 +474,42 @@ bool Changed(CtlEdit* edit) {
   return true;
 }
 
+// A password edit tells the player when Caps Lock is on, if a subclass
+// answers what to show.
+void CapsFadeOut(CtlEdit* edit) {
+  FrameId child = FrameGetChild(edit->frame, CHILD_CAPS);
+  if (child && edit->capsShown)
+    FrameFadeOpacity(child, 1, 0, 0.15f, 0);
+  edit->capsShown = false;
+}
+
+void CapsCheck(CtlEdit* edit) {
+  FrameId frameId = edit->frame;
+  if (!(edit->Styles() & CTL_EDIT_STYLE_PASSWORD))
+    return;
+  if (!FrameIsKeyToggled(KEY_CAPS_LOCK)) {
+    CapsFadeOut(edit);
+    return;
+  }
+  FrameId child = FrameGetChild(frameId, CHILD_CAPS);
+  if (!child) {
+    CtlEditCapsIndicator answer = {0, nullptr};
+    FrameSendMessage(frameId, CTL_EDIT_MSG_CAPS_INDICATOR, nullptr, &answer);
+    if (!FrameIsValid(frameId) || !answer.createParam)
+      return;
+    child = FrameCreate(frameId, 0x120, CHILD_CAPS, CtlTextProc, answer.createParam, nullptr);
+    if (answer.proc)
+      FrameSubclass(child, answer.proc, 0);
+    FrameSetOpacity(child, 0);
+  }
+  if (!edit->capsShown)
+    FrameFadeOpacity(child, 0, 1, 0.15f, 0);
+  edit->capsShown = true;
+}
+
 // Returns 1 when the message ends with the edit.
 int OnChar(CtlEdit* edit, const FrameCharRecord* rec) {
+  CapsFadeOut(edit);
   if (edit->readOnly)
     return 0;
   int64_t room = edit->Room();
@@ -445,12 +529,84 @@ int OnChar(CtlEdit* edit, const FrameCharRecord* rec) {
   edit->DeleteSelection();
   ASSERTMSG(edit->Length() + 1 < edit->maxCharCount, "(sourceLen + 1) < maxCharCount");
   edit->Insert(&ch, 1);
+  edit->followCursor = edit->updateGoalX = true;
   edit->LimitStep(REFILTER_CASE);
   return Changed(edit) ? 0 : 1;
 }
 
+// The keys a multi-line edit handles itself, whatever modifiers are held
+// except where Ctrl is named. True when handled; *gone when the edit is gone.
+bool OnMultiLineKey(CtlEdit* edit, const FrameKeyRecord* rec, bool* gone) {
+  bool     shift = (rec->modifiers & MOD_SHIFT) != 0, ctrl = (rec->modifiers & MOD_CTRL) != 0;
+  FrameId  frameId = edit->frame;
+  uint32_t length = edit->Length();
+  *gone = false;
+  switch (rec->key) {
+    case KEY_ENTER:
+    case KEY_PAD_ENTER: {
+      FrameCharRecord newline = {10, 0, 0};
+      *gone = OnChar(edit, &newline) || !Notify(frameId, CTL_EDIT_NOTIFY_ENTER);
+      if (!*gone)
+        edit->Invalidate();
+      return true;
+    }
+    case KEY_END:
+      if (ctrl)
+        return false;
+      edit->goalX = edit->textRect.x1 - edit->textRect.x0;
+      edit->cursor = edit->cursorLine.end;
+      edit->followCursor = true;
+      break;
+    case KEY_HOME:
+      if (ctrl)
+        return false;
+      edit->goalX = 0;
+      edit->cursor = edit->cursorLine.start;
+      edit->followCursor = true;
+      break;
+    case KEY_PAGE_DOWN:
+      if (edit->cursor == length)
+        return true;
+      edit->shown = edit->pageDownView;
+      edit->cursor = edit->pageDownView.min;
+      break;
+    case KEY_PAGE_UP:
+      if (edit->cursor == 0)
+        return true;
+      edit->shown = edit->pageUpView;
+      edit->cursor = edit->pageUpView.min;
+      break;
+    case KEY_DOWN:
+    case KEY_UP: {
+      const Span& span = rec->key == KEY_DOWN ? edit->lineBelow : edit->lineAbove;
+      VisualLine  line = {span.start, span.end - span.start, span.end - span.start, 0, 0};
+      edit->cursor = edit->HitLine(line, edit->goalX);
+      edit->followCursor = true;
+      break;
+    }
+    default:
+      return false;
+  }
+  // Views and spans come from the last content pass: the text may have
+  // become shorter since (a page past an empty last line, say).
+  if (edit->cursor > length)
+    edit->cursor = length;
+  if (!shift)
+    edit->anchor = edit->cursor;
+  edit->Invalidate();
+  edit->TellSelection();
+  return true;
+}
+
 int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
   uint32_t mods = rec->modifiers;
+  if (edit->multiLine) {
+    bool gone = false;
+    if (OnMultiLineKey(edit, rec, &gone))
+      return gone ? 1 : 0;
+    edit->followCursor = true;
+    edit->updateGoalX = true;
+  }
   if (mods & MOD_ALT)
     return 0;
   bool     shift = (mods & MOD_SHIFT) != 0, ctrl = (mods & MOD_CTRL) != 0;
@@ -460,6 +616,7 @@ int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
   switch (rec->key) {
     case KEY_CAPS_LOCK:
       edit->Invalidate();
+      CapsCheck(edit);
       return 0;
     case KEY_ESCAPE:
       return Notify(frameId, CTL_EDIT_NOTIFY_ESCAPE) ? 0 : 1;
@@ -477,10 +634,6 @@ int OnKey(CtlEdit* edit, const FrameKeyRecord* rec) {
       return Changed(edit) ? 0 : 1;
     case KEY_ENTER:
     case KEY_PAD_ENTER:
-      if (edit->multiLine && !edit->readOnly) {
-        FrameCharRecord newline = {10, 0, 0};
-        return OnChar(edit, &newline);
-      }
       return Notify(frameId, CTL_EDIT_NOTIFY_ENTER) ? 0 : 1;
     case KEY_TAB:
       return Notify(frameId, CTL_EDIT_NOTIFY_TAB) ? 0 : 1;
@@ -598,9 +751,13 @@ int OnFocus(CtlEdit* edit, bool gained) {
     }
     edit->Invalidate();
     edit->ImeStart();
+    CapsCheck(edit);
+    if (!FrameIsValid(frameId))
+      return 1;
     return Notify(frameId, CTL_EDIT_NOTIFY_FOCUS) ? 0 : 1;
   }
-  bool wasOpen = edit->ImeEnd();
+  bool wasOpen = edit->ImeEnd(false);
+  CapsFadeOut(edit);
   if (s_focusedEdit == frameId)
     s_focusedEdit = 0;
   if (!(styles & CTL_EDIT_STYLE_KEEP_SELECTION))
@@ -643,6 +800,79 @@ void OnImeSelect(CtlEdit* edit, const FrameImeNoticeRecord* rec) {
   edit->Invalidate();
 }
 
+// The caps-lock indicator stands in the top right corner.
+void PlaceCaps(CtlEdit* edit, const FrameArrangeRecord* arrange) {
+  FrameId child = FrameGetChild(edit->frame, CHILD_CAPS);
+  if (!child)
+    return;
+  FramePoint size;
+  FrameMeasure(&size, child, FramePoint{200, 1e6f});
+  FrameSetRectOrigin(child, FramePoint{arrange->rect.x1 - 16 - size.x, arrange->rect.y1 - size.y}, size);
+}
+
+// The procedures of the edit's children, as a subclass may choose them.
+CtlEditImeProcs Procs(FrameId frameId) {
+  CtlEditImeProcs procs = {CtlImeCandProc, CtlImeReadingProc, CtlScrollProc};
+  FrameSendMessage(frameId, CTL_EDIT_MSG_IME_PROCS, nullptr, &procs);
+  return procs;
+}
+
+// Opens the candidate or reading window when absent and shows the record
+// in it; closes it without one.
+void ImeChild(CtlEdit* edit, int32_t code, bool open, void* record) {
+  FrameId frameId = edit->frame;
+  FrameId child = FrameGetChild(frameId, code);
+  if (!record) {
+    if (child)
+      FrameDestroy(child);
+    return;
+  }
+  if (!child && open) {
+    CtlEditImeProcs procs = Procs(frameId);
+    if (!FrameIsValid(frameId))
+      return;
+    child = FrameCreate(frameId, 0x120, code, code == CHILD_CANDIDATES ? procs.candidateProc : procs.readingProc, 0,
+                        nullptr);
+  }
+  if (child)
+    FrameSendMessage(child, code == CHILD_CANDIDATES ? (uint32_t)CTL_IMECAND_MSG_SHOW : (uint32_t)CTL_IMEREADING_MSG_SHOW, record,
+                     nullptr);
+}
+
+void OnCreated(CtlEdit* edit) {
+  FrameId frameId = edit->frame;
+  FrameSetScrollOffset(frameId, FramePoint{0, 0});
+  if (!edit->multiLine)
+    return;
+  CtlEditImeProcs procs = Procs(frameId);
+  if (!FrameIsValid(frameId))
+    return;
+  FrameId bar = FrameCreate(frameId, 0, CHILD_SCROLL, procs.scrollProc, 0, nullptr);
+  if (FrameTestStyles(frameId, CTL_EDIT_STYLE_HIDE_SCROLL))
+    FrameShow(bar, false);
+  FrameSetAnchor(frameId, 0, FRAME_ANCHOR_PARENT | FRAME_ANCHOR_RIGHT, 0);
+  FrameSetMouseFlags(frameId, FRAME_MOUSE_WHEEL, 0);
+}
+
+// The scroll bar's lines, pages and positions pick a view. True when
+// handled.
+bool OnScrollNotify(CtlEdit* edit, const FrameNotifyRecord* note) {
+  switch (note->notifyId) {
+    case CTL_SCROLL_NOTIFY_LINE_FORWARD: edit->shown = edit->lineDownView; break;
+    case CTL_SCROLL_NOTIFY_LINE_BACK: edit->shown = edit->lineUpView; break;
+    case CTL_SCROLL_NOTIFY_PAGE_FORWARD: edit->shown = edit->pageDownView; break;
+    case CTL_SCROLL_NOTIFY_PAGE_BACK: edit->shown = edit->pageUpView; break;
+    case CTL_SCROLL_NOTIFY_POSITION:
+      ASSERTMSG((int32_t)note->value >= 0, "0<=(int)msg.notifyData");
+      edit->requestedLine = (int32_t)note->value;
+      break;
+    default:
+      return false;
+  }
+  FrameInvalidate(edit->frame);
+  return true;
+}
+
 void SetText(CtlEdit* edit, const wchar_t* text) {
   ASSERTMSG(text, "text");
   uint32_t length = StrLen(text);
@@ -650,6 +880,9 @@ void SetText(CtlEdit* edit, const wchar_t* text) {
   edit->text.Add(length, text);
   edit->text.Add(0);
   edit->cursor = edit->anchor = edit->multiLine ? 0 : edit->Length();
+  edit->goalX = 0;
+  edit->shown = edit->lineUpView = edit->lineDownView = edit->pageUpView = edit->pageDownView = ViewRange{};
+  edit->requestedLine = -1;
   edit->CompleteComposition();
   edit->LimitStep(REFILTER_ALL);
   edit->Invalidate();
@@ -730,6 +963,269 @@ void AddRange(FrameId frameId, float scrollX, float x0, float x1, float width, f
     FrameAddRect(frameId, kind, 0, rect, layer, nullptr);
 }
 
+// The reading window, then the candidate window, hang below the caret
+// side by side within the area; the input method's own composition window
+// goes to the caret's line.
+void PlaceImeChildren(CtlEdit* edit, float areaWidth) {
+  FrameId frameId = edit->frame;
+  float   x = edit->candidatePos.x;
+  for (int32_t code : {CHILD_READING, CHILD_CANDIDATES}) {
+    FrameId child = FrameGetChild(frameId, code);
+    if (!child)
+      continue;
+    FramePoint size;
+    FrameMeasureUnbounded(&size, child);
+    float left = x < areaWidth - size.x ? x : areaWidth - size.x;
+    if (left < 0)
+      left = 0;
+    FrameSetRectOrigin(child, FramePoint{left, edit->candidatePos.y - size.y}, size);
+    if (!FrameIsValid(frameId))
+      return;
+    x = left + size.x;
+  }
+  if (!edit->ImeTold())
+    return;
+  FramePoint low, high, screen;
+  float      s = FrameGetUiScale(), lineHeight = FrameGetFontHeight(frameId);
+  FrameMapPoint(&low, frameId, FramePoint{edit->candidatePos.x, edit->candidatePos.y - lineHeight}, 0);
+  FrameMapPoint(&high, frameId, FramePoint{edit->candidatePos.x, edit->candidatePos.y}, 0);
+  FrameGetScreenSize(&screen);
+  ImeSetTextRect((int32_t)(low.x / s), (int32_t)((screen.y - high.y) / s), (int32_t)(high.x / s),
+                 (int32_t)((screen.y - low.y) / s + 0.5f));
+}
+
+// The input-method indicator on layer 9 and where the candidates go.
+void Indicator(CtlEdit* edit, const FrameBuildRecord* request, FramePoint candidatePos) {
+  if (!edit->imeLanguage)
+    return;
+  float h = 16 * FrameGetUiScale(), fontHeight = FrameGetFontHeight(edit->frame), height = request->clientHeight;
+  if (h < fontHeight)
+    h = fontHeight;
+  if (request->layers & (1u << 9))
+    FrameAddRect(edit->frame, 12, 0, MathRect{1, (height - h) / 2, 1 + h, (height + h) / 2}, 9, nullptr);
+  edit->candidatePos = candidatePos;
+  PlaceImeChildren(edit, request->clientWidth);
+}
+
+// Highlight runs of equal values, then the composition's clauses, each as
+// rectangles of a character range.
+template <class AddRangeFn>
+void DrawHighlights(const CtlEdit* edit, uint32_t length, AddRangeFn add) {
+  uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
+  for (uint32_t i = 0; i < count;) {
+    uint32_t v = edit->highlights[i], j = i + 1;
+    while (j < count && edit->highlights[j] == v)
+      ++j;
+    if (v)
+      add(i, j, v + 2, 1, 0);
+    i = j;
+  }
+  for (const Clause& clause : edit->clauses)
+    if (clause.max <= length && clause.attribute <= 5)
+      add(clause.min, clause.max, clause.attribute + 5, 1, 1);
+}
+
+// ---- The multi-line view ----
+
+uint32_t LineEnd(const VisualLine& line) { return line.start + line.consumed; }
+
+// The last line starting at or before the index.
+uint32_t LineAt(const CtlEdit* edit, uint32_t index) {
+  uint32_t i = 0;
+  while (i + 1 < edit->lines.Count() && edit->lines[i + 1].start <= index)
+    ++i;
+  return i;
+}
+
+bool Fits(const CtlEdit* edit, uint32_t a, uint32_t b, float height) {
+  return edit->lines[a].top - edit->lines[b].bottom <= height + 0.001f;
+}
+
+uint32_t LastFitting(const CtlEdit* edit, uint32_t first, float height) {
+  uint32_t last = first;
+  while (last + 1 < edit->lines.Count() && Fits(edit, first, last + 1, height))
+    ++last;
+  return last;
+}
+
+// The view from a first line. The cursor target lies one past the line's
+// start, inside the line, except on a line holding only its break.
+ViewRange ViewFrom(const CtlEdit* edit, uint32_t first, float height) {
+  const VisualLine& line = edit->lines[first];
+  return {line.start, line.consumed > 1 ? line.start + 1 : line.start,
+          LineEnd(edit->lines[LastFitting(edit, first, height)])};
+}
+
+Span SpanOf(const VisualLine& line) { return {line.start, line.start + line.drawn}; }
+
+// Lays the whole display text out in the text rectangle's width. A text
+// ending in a break (or empty) gets an empty last line for the caret.
+void LayOut(CtlEdit* edit, const wchar_t* shown, uint32_t length, float width) {
+  float fontHeight = FrameGetFontHeight(edit->frame), s = FrameGetUiScale();
+  float tall = ((float)length + 1) * (fontHeight + 2) + fontHeight;
+  if (tall > 4000000)
+    tall = 4000000;
+  CArray<FrameTextLine> out;
+  FrameTextParams       params = {FRAME_TEXT_OUT_LINES, nullptr, nullptr, &out, nullptr};
+  FrameMeasureText(edit->frame, shown, length, MathRect{0, -tall, width, 0}, 0, FRAME_TEXT_STYLE_DEFAULT, 0,
+                   &params);
+  edit->lines.SetCount(0);
+  for (const FrameTextLine& line : out)
+    edit->lines.Add(VisualLine{(uint32_t)(line.text - shown), line.drawn, line.consumed, line.rect.y1, line.rect.y0});
+  uint32_t laid = edit->lines.Count() ? LineEnd(edit->lines[edit->lines.Count() - 1]) : 0;
+  if (!edit->lines.Count() || (laid >= length && shown[length - 1] == 10)) {
+    float top = edit->lines.Count() ? edit->lines[edit->lines.Count() - 1].bottom - 2 * s : 0;
+    edit->lines.Add(VisualLine{length, 0, 0, top, top - fontHeight});
+  }
+}
+
+// Ranges of an earlier pass may lie past a text shortened since.
+void ClampView(CtlEdit* edit, uint32_t length) {
+  for (ViewRange* range : {&edit->shown, &edit->lineUpView, &edit->lineDownView, &edit->pageUpView,
+                           &edit->pageDownView}) {
+    if (range->start > length)
+      range->start = length;
+    if (range->min > length)
+      range->min = length;
+    if (range->max > length)
+      range->max = length;
+  }
+}
+
+// x of an index on a visual line, from the text rectangle's left edge.
+float LineX(const CtlEdit* edit, const wchar_t* shown, const VisualLine& line, uint32_t index) {
+  uint32_t end = line.start + line.drawn;
+  return PrefixWidth(edit->frame, shown + line.start, (index < end ? index : end) - line.start);
+}
+
+// Rectangles of a character range across the shown lines: from its first
+// character's x on its first line, to its last character's x on its last,
+// full width between.
+void AddLineRanges(CtlEdit* edit, const wchar_t* shown, uint32_t lo, uint32_t hi, uint32_t kind, uint32_t layer,
+                   float grow, float shrink) {
+  const MathRect& text = edit->textRect;
+  for (uint32_t i = edit->firstLine; i <= edit->lastLine; ++i) {
+    const VisualLine& line = edit->lines[i];
+    if (hi <= line.start || lo >= LineEnd(line))
+      continue;
+    float x0 = text.x0 + LineX(edit, shown, line, lo > line.start ? lo : line.start);
+    float x1 = hi <= line.start + line.drawn ? text.x0 + LineX(edit, shown, line, hi) : text.x1;
+    MathRect rect = {x0 + shrink, line.bottom + edit->lineOffset - grow, x1 - shrink,
+                     line.top + edit->lineOffset + grow};
+    if (rect.x1 > rect.x0)
+      FrameAddRect(edit->frame, kind, 0, rect, layer, nullptr);
+  }
+}
+
+// Lays out, picks the shown lines and every range the keys, the wheel and
+// the scroll bar may need, then draws. False when the edit is gone.
+bool BuildMultiLine(CtlEdit* edit, const FrameBuildRecord* request, const wchar_t* shown, uint32_t length,
+                    const ShownIndices& idx, float reserve) {
+  FrameId frameId = edit->frame;
+  FrameId bar = FrameGetChild(frameId, 0);
+  ASSERTMSG(bar, "scrollFrameId");
+  float    width = request->clientWidth, height = request->clientHeight;
+  MathRect rect = {reserve < width ? reserve : width, 0, width, height};
+  if (FrameIsShown(bar)) {
+    FramePoint size;
+    FrameMeasureUnbounded(&size, bar);
+    rect.x1 -= size.x + FrameGetFontHeight(frameId) / 4;
+    if (rect.x1 < rect.x0)
+      rect.x1 = rect.x0;
+  }
+  edit->textRect = rect;
+  ClampView(edit, length);
+  LayOut(edit, shown, length, rect.x1 - rect.x0);
+  const CArray<VisualLine>& lines = edit->lines;
+  uint32_t n = lines.Count(), first, last;
+  float    h = rect.y1 - rect.y0;
+  if (Fits(edit, 0, n - 1, h)) {
+    CtlScrollRange range = {0, (int32_t)n - 1};
+    CtlSendValue(bar, CTL_SCROLL_MSG_SET_PAGE_SIZE, n);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, &range, nullptr);
+    CtlSendValue(bar, CTL_SCROLL_MSG_SET_POSITION, 0);
+    first = 0;
+    last = n - 1;
+    edit->requestedLine = -1;
+    edit->shown = edit->lineUpView = edit->lineDownView = edit->pageUpView = edit->pageDownView =
+        ViewRange{0, 0, length};
+  } else {
+    uint32_t f = n - 1;
+    while (f > 0 && Fits(edit, f - 1, n - 1, h))
+      --f;
+    CtlScrollRange range = {0, (int32_t)f};
+    CtlSendValue(bar, CTL_SCROLL_MSG_SET_PAGE_SIZE, 1);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, &range, nullptr);
+    if (edit->requestedLine >= 0)
+      first = (uint32_t)edit->requestedLine < n ? (uint32_t)edit->requestedLine : n - 1;
+    else
+      first = LineAt(edit, edit->shown.start);
+    edit->requestedLine = -1;
+    if (edit->followCursor) {
+      uint32_t line = LineAt(edit, idx.cursor);
+      if (line < first) {
+        first = line;
+      } else if (!Fits(edit, first, line, h)) {
+        first = line;
+        while (first > 0 && Fits(edit, first - 1, line, h))
+          --first;
+      }
+    }
+    if (first > f)
+      first = f;
+    last = LastFitting(edit, first, h);
+    edit->shown = {lines[first].start, lines[first].start, LineEnd(lines[last])};
+    CtlSendValue(bar, CTL_SCROLL_MSG_SET_POSITION, first);
+    edit->lineUpView = first ? ViewFrom(edit, first - 1, h) : edit->shown;
+    edit->lineDownView = last + 1 < n ? ViewFrom(edit, first + 1, h) : edit->shown;
+    uint32_t earliest = first ? first - 1 : 0;
+    while (earliest > 0 && Fits(edit, earliest - 1, first - 1, h))
+      --earliest;
+    edit->pageUpView = first ? ViewFrom(edit, earliest, h) : edit->shown;
+    edit->pageDownView = last + 1 < n ? ViewFrom(edit, last + 1, h) : edit->shown;
+  }
+  edit->followCursor = false;
+  edit->firstLine = first;
+  edit->lastLine = last;
+  edit->lineOffset = rect.y1 - lines[first].top;
+  ASSERTMSG(edit->shown.start <= length, "m_displayedChars.min <= displayText.Count()");
+  ASSERTMSG(edit->shown.max <= length, "m_displayedChars.max <= displayText.Count()");
+  if (request->layers & CTLTEXT_LAYER_MASK) {
+    uint32_t start = lines[first].start;
+    FrameSendTextMessage(frameId, CTL_EDIT_MSG_DRAW_TEXT, shown + start, edit->shown.max - start, rect, 0, 0, 0,
+                         nullptr, nullptr);
+    if (!FrameIsValid(frameId))
+      return false;
+  }
+  if (idx.cursor != idx.anchor) {
+    uint32_t layer = idx.blink ? 7 : 8;
+    if (request->layers & (1u << layer))
+      AddLineRanges(edit, shown, idx.cursor < idx.anchor ? idx.cursor : idx.anchor,
+                    idx.cursor < idx.anchor ? idx.anchor : idx.cursor, 13, layer, 0, 0);
+  }
+  uint32_t          cl = LineAt(edit, idx.cursor);
+  const VisualLine& line = lines[cl];
+  edit->cursorLine = SpanOf(line);
+  edit->lineAbove = SpanOf(lines[cl ? cl - 1 : cl]);
+  edit->lineBelow = SpanOf(lines[cl + 1 < n ? cl + 1 : cl]);
+  float caretX = rect.x0 + LineX(edit, shown, line, idx.cursor);
+  bool  cursorShown = cl >= first && cl <= last;
+  if (idx.caret && cursorShown && (request->layers & (1u << 7)))
+    FrameAddRect(frameId, 1, 0,
+                 MathRect{caretX - 1, line.bottom + edit->lineOffset, caretX + 1, line.top + edit->lineOffset}, 7,
+                 nullptr);
+  Indicator(edit, request, FramePoint{caretX, cursorShown ? line.top + edit->lineOffset : rect.y1});
+  if (request->layers & (1u << 4))
+    DrawHighlights(edit, length, [&](uint32_t lo, uint32_t hi, uint32_t kind, float grow, float shrink) {
+      AddLineRanges(edit, shown, lo, hi, kind, 4, grow, shrink);
+    });
+  if (edit->updateGoalX) {
+    edit->goalX = caretX - rect.x0;
+    edit->updateGoalX = false;
+  }
+  return true;
+}
+
 void Build(CtlEdit* edit, const FrameBuildRecord* request) {
   FrameId         frameId = edit->frame;
   CArray<wchar_t> stars;
@@ -742,11 +1238,7 @@ void Build(CtlEdit* edit, const FrameBuildRecord* request) {
   ShownIndices    idx = Indices(edit, length, hintShown);
   auto            x = [&](uint32_t i) { return PrefixWidth(frameId, shown, i); };
   if (edit->multiLine) {
-    // The text wraps in the whole area; the scrolled view with its
-    // scroll bar is not built yet.
-    if (request->layers & CTLTEXT_LAYER_MASK)
-      FrameSendTextMessage(frameId, CTL_EDIT_MSG_DRAW_TEXT, shown, length, MathRect{reserve, 0, width, height}, 0, 0,
-                           0, nullptr, nullptr);
+    BuildMultiLine(edit, request, shown, length, idx, reserve);
     return;
   }
 
@@ -788,29 +1280,11 @@ void Build(CtlEdit* edit, const FrameBuildRecord* request) {
     }
     FrameAddRect(frameId, 1, 0, caret, 7, nullptr);
   }
-  if (edit->imeLanguage) {
-    float h = 16 * FrameGetUiScale();
-    if (h < fontHeight)
-      h = fontHeight;
-    if (request->layers & (1u << 9))
-      FrameAddRect(frameId, 12, 0, MathRect{1, (height - h) / 2, 1 + h, (height + h) / 2}, 9, nullptr);
-    edit->candidatePos = FramePoint{edit->scrollX + cursorX, 0};
-  }
-  if (request->layers & (1u << 4)) {
-    // Highlight runs of equal values, then the composition's clauses.
-    uint32_t count = edit->highlights.Count() < length ? edit->highlights.Count() : length;
-    for (uint32_t i = 0; i < count;) {
-      uint32_t v = edit->highlights[i], j = i + 1;
-      while (j < count && edit->highlights[j] == v)
-        ++j;
-      if (v)
-        AddRange(frameId, edit->scrollX, x(i), x(j), width, height, v + 2, 4, 1, 0);
-      i = j;
-    }
-    for (const Clause& clause : edit->clauses)
-      if (clause.max <= length && clause.attribute <= 5)
-        AddRange(frameId, edit->scrollX, x(clause.min), x(clause.max), width, height, clause.attribute + 5, 4, 1, 1);
-  }
+  Indicator(edit, request, FramePoint{edit->scrollX + cursorX, 0});
+  if (request->layers & (1u << 4))
+    DrawHighlights(edit, length, [&](uint32_t lo, uint32_t hi, uint32_t kind, float grow, float shrink) {
+      AddRange(frameId, edit->scrollX, x(lo), x(hi), width, height, kind, 4, grow, shrink);
+    });
 }
 
 // Colours of the edit's own rectangles; 0 for none.
@@ -874,7 +1348,7 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 0;
     case FRAME_MSG_DESTROY:
       ASSERTMSG(Instance(hdr), "obj");
-      Instance(hdr)->ImeEnd();
+      Instance(hdr)->ImeEnd(true);
       if (s_focusedEdit == frameId)
         s_focusedEdit = 0;
       delete Instance(hdr);
@@ -891,6 +1365,27 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const FrameTextMessage* text = static_cast<const FrameTextMessage*>(data);
       FrameAddText(frameId, text->text, text->length, text->rect, text->words[0], FRAME_TEXT_STYLE_DEFAULT, 0,
                    0xFFFFFFFF, nullptr, nullptr, EDIT_TEXT_LAYER);
+      break;
+    }
+    case FRAME_MSG_CREATED:
+      OnCreated(edit);
+      break;
+    case FRAME_MSG_MOUSE_WHEEL:
+      if (edit->multiLine) {
+        // A wheel turned toward the player scrolls one line down.
+        bool            down = (static_cast<const FrameMouseMsg*>(data)->button & 0x80000000u) != 0;
+        const ViewRange view = down ? edit->lineDownView : edit->lineUpView;
+        if (view.start != edit->shown.start || view.max != edit->shown.max) {
+          edit->shown = view;
+          FrameInvalidate(frameId);
+        }
+        return 1;
+      }
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (edit->multiLine && note->childCode == 0 && OnScrollNotify(edit, note))
+        return 1;
       break;
     }
     case FRAME_MSG_CHAR:
@@ -928,6 +1423,29 @@ int CtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     }
+    case FRAME_MSG_IME_CANDIDATES:
+    case FRAME_MSG_IME_CANDIDATES_OPEN:
+      if (data)
+        ImeChild(edit, CHILD_CANDIDATES, hdr->msgId == FRAME_MSG_IME_CANDIDATES_OPEN, data);
+      break;
+    case FRAME_MSG_IME_CANDIDATES_CLOSE:
+      ImeChild(edit, CHILD_CANDIDATES, false, nullptr);
+      break;
+    case FRAME_MSG_IME_READING:
+      if (data)
+        ImeChild(edit, CHILD_READING, true, data);
+      break;
+    case FRAME_MSG_IME_READING_CLOSE:
+      ImeChild(edit, CHILD_READING, false, nullptr);
+      break;
+    case FRAME_MSG_ARRANGE:
+      PlaceCaps(edit, static_cast<const FrameArrangeRecord*>(data));
+      if (!FrameIsValid(frameId))
+        return 1;
+      PlaceImeChildren(edit, static_cast<const FrameArrangeRecord*>(data)->clientWidth);
+      if (!FrameIsValid(frameId))
+        return 1;
+      break;
     case FRAME_MSG_IME_NOTICE:
       if (edit->HasFocus())
         OnImeSelect(edit, static_cast<const FrameImeNoticeRecord*>(data));

@@ -1,7 +1,9 @@
 // The edit control under random streams of characters, keys with modifiers,
-// clicks, pastes, messages 74, 77 and 78 and input-method records with
-// arbitrary indices, on single- and multi-line edits of many filter styles:
-// the text model's invariants hold after every step.
+// clicks, pastes, messages 74, 77 and 78, input-method records with
+// arbitrary indices, and the wheel and scroll bar of multi-line edits in
+// boxes from lower than a line to many lines, on single- and multi-line
+// edits of many filter styles: the text model's invariants hold after every
+// step.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   FrameId parent = Parent();
   FrameId edit = FrameCreate(parent, kStyles[data[0] & 7], 0, CtlEditProc, 0, nullptr);
-  FrameSetRectOrigin(edit, FramePoint{0, 0}, FramePoint{200, 60});
+  FrameSetRectOrigin(edit, FramePoint{0, 0}, FramePoint{200, 10 + (float)(data[0] >> 3) * 5});
   size_t at = 1;
   auto byte = [&]() -> uint32_t { return at < size ? data[at++] : 0; };
   auto unit = [&]() -> uint32_t { return byte() | byte() << 8; };
   while (at < size) {
     CtlEditState state;
     CtlEditGetState(edit, &state);
-    switch (byte() % 12) {
+    switch (byte() % 13) {
       case 0:
       case 1: {
         // Mostly letters, spaces and controls; sometimes any unit.
@@ -106,6 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Send(edit, FRAME_MSG_MOUSE_DOWN, &rec);
         rec.x += 20;
         Send(edit, FRAME_MSG_MOUSE_MOVE, &rec);
+        break;
+      }
+      case 8: {
+        FrameId bar = FrameGetChild(edit, 0);
+        if (byte() & 1 || !bar) {
+          FrameMouseMsg rec = {byte() & 1 ? 0x80000000u : 120u, 0, 1, 1, 1, 0, 0};
+          Send(edit, FRAME_MSG_MOUSE_WHEEL, &rec);
+        } else {
+          FrameNotify(bar, CTL_SCROLL_NOTIFY_LINE_FORWARD + byte() % 5, byte(), nullptr);
+        }
         break;
       }
       case 9: {

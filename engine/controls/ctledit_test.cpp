@@ -4,6 +4,9 @@
 #include "engine/controls/ctltest.h"
 #include "engine/event/event.h"
 #include "base/os/ime.h"
+#ifndef _WIN32
+#include "base/os/host/input_host.h"
+#endif
 
 namespace {
 
@@ -11,7 +14,8 @@ using NoteList = std::vector<CtlNote>;
 
 enum : uint32_t {
   K_BACKSPACE = 18, K_DELETE = 19, K_ENTER = 20, K_TAB = 22, K_END = 23, K_HOME = 24, K_LEFT = 29, K_RIGHT = 30,
-  K_A = 65, K_C = 67, K_V = 86, K_X = 88, M_CTRL = 2, M_SHIFT = 4,
+  K_A = 65, K_C = 67, K_V = 86, K_X = 88, M_CTRL = 2, M_SHIFT = 4, K_PAGE_DOWN = 26, K_PAGE_UP = 27, K_DOWN = 28,
+  K_UP = 31,
 };
 
 class EditTest : public CtlFixture {
@@ -39,16 +43,8 @@ class EditTest : public CtlFixture {
     Key(edit, key, modifiers);
     CtlEditCheck(edit);
   }
-  static std::wstring Text(FrameId edit) {
-    CtlEditState state;
-    EXPECT_TRUE(CtlEditGetState(edit, &state));
-    return std::wstring(state.text, state.count - 1);
-  }
-  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) {
-    CtlEditState state;
-    EXPECT_TRUE(CtlEditGetState(edit, &state));
-    return {state.cursor, state.anchor};
-  }
+  static std::wstring Text(FrameId edit) { return CtlEditText(edit); }
+  static std::pair<uint32_t, uint32_t> Sel(FrameId edit) { return CtlEditSel(edit); }
   static void SetMax(FrameId edit, uint32_t count) {
     FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)count, nullptr);
     CtlEditCheck(edit);
@@ -438,5 +434,237 @@ TEST_F(EditTest, HintAndMessages) {
   CtlEditSetTextEx(password, L"\xD83D\xDE00x");
   EXPECT_FLOAT_EQ(Measure(password).x, 3 * kCtlChar + 8);
 }
+
+// The texts the edit draws through its hook: the shown lines.
+std::vector<std::wstring> g_drawn;
+int DrawnProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_EDIT_MSG_DRAW_TEXT) {
+    auto* text = static_cast<const FrameTextMessage*>(data);
+    g_drawn.push_back(std::wstring(text->text, text->length));
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// A multi-line edit with room for the given number of lines of the test
+// font, its scroll bar and what it drew last.
+class MultiLineTest : public EditTest {
+ protected:
+  FrameId MultiLine(float rows, uint32_t styles = 0) {
+    FrameId edit = Edit(CTL_EDIT_STYLE_MULTILINE | styles);
+    float   s = FrameGetUiScale();
+    FrameSetRectOrigin(edit, FramePoint{0, 0}, FramePoint{200, rows * kCtlLine + (rows - 1) * 2 * s + 8});
+    FrameSubclass(edit, DrawnProc, 0);
+    return edit;
+  }
+  static std::wstring Drawn() {
+    g_drawn.clear();
+    Step();
+    return g_drawn.empty() ? L"(none)" : g_drawn.back();
+  }
+  static std::tuple<uint32_t, int32_t, int32_t, int32_t> Bar(FrameId edit) {
+    FrameId        bar = FrameGetChild(edit, 0);
+    uint32_t       page = 0;
+    int32_t        position = -1;
+    CtlScrollRange range = {-1, -1};
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_PAGE_SIZE, nullptr, &page);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, nullptr, &range);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &position);
+    return {page, range.min, range.max, position};
+  }
+  // n lines "aa" joined by line feeds, each starting at 3 i.
+  static std::wstring Rows(uint32_t n, bool trailing = false) {
+    std::wstring text;
+    for (uint32_t i = 0; i < n; ++i)
+      text += i + 1 < n || trailing ? L"aa\n" : L"aa";
+    return text;
+  }
+};
+
+TEST_F(MultiLineTest, ShortTextShowsWhole) {
+  FrameId edit = MultiLine(10);
+  CtlEditSetTextEx(edit, L"a\nb\nc");
+  EXPECT_EQ(Sel(edit), std::make_pair(0u, 0u));  // set text puts the cursor at the start
+  EXPECT_EQ(Drawn(), L"a\nb\nc");
+  EXPECT_EQ(Bar(edit), std::make_tuple(3u, 0, 2, 0));
+  // Everything fits: Page Down puts the cursor at 0, unless at the end.
+  CtlEditSetSelection(edit, 3, 3);
+  Keys(edit, K_PAGE_DOWN);
+  EXPECT_EQ(Sel(edit), std::make_pair(0u, 0u));
+  CtlEditSetSelection(edit, 5, 5);
+  Keys(edit, K_PAGE_DOWN);
+  EXPECT_EQ(Sel(edit), std::make_pair(5u, 5u));
+  // Enter types a line feed, then reports Enter.
+  Notes().clear();
+  Keys(edit, K_ENTER);
+  EXPECT_EQ(Text(edit), L"a\nb\nc\n");
+  EXPECT_EQ(Notes(), (NoteList{{edit, 6, 0}, {edit, 9, 0}}));
+  EXPECT_EQ(Bar(edit), std::make_tuple(3u, 0, 2, 0));  // before the next pass
+  Step();
+  EXPECT_EQ(Bar(edit), std::make_tuple(4u, 0, 3, 0));  // the empty last line counts
+}
+
+TEST_F(MultiLineTest, PagesScrollsAndFollowsTheCursor) {
+  FrameId edit = MultiLine(10);
+  CtlEditSetTextEx(edit, Rows(30).c_str());
+  EXPECT_EQ(Drawn(), Rows(10, true));
+  EXPECT_EQ(Bar(edit), std::make_tuple(1u, 0, 20, 0));  // the last page starts at line 20
+  // Each step: key, then the cursor and first shown line after the pass.
+  struct Case {
+    uint32_t key, modifiers, cursor, first;
+  } cases[] = {
+      {K_PAGE_DOWN, 0, 31, 10}, {K_PAGE_DOWN, 0, 61, 20},
+      {K_PAGE_DOWN, 0, 60, 20},  // the last page: its first line's start
+      {K_PAGE_UP, 0, 31, 10},   {K_PAGE_UP, 0, 1, 0},
+      {K_PAGE_UP, 0, 0, 0},      // the first page: the text's start
+      {K_END, M_CTRL, 89, 20},  {K_HOME, M_CTRL, 0, 0},
+      {K_UP, 0, 0, 0},           // Up on the first line stays on it
+      {K_DOWN, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " to " << c.cursor);
+    Keys(edit, c.key, c.modifiers);
+    EXPECT_EQ(Sel(edit), std::make_pair(c.cursor, c.cursor));
+    Drawn();
+    EXPECT_EQ(std::get<3>(Bar(edit)), (int32_t)c.first);
+  }
+  // Down past the last shown line scrolls one line.
+  CtlEditSetSelection(edit, 27, 27);
+  Drawn();
+  Keys(edit, K_DOWN);
+  EXPECT_EQ(Drawn().substr(0, 2), L"aa");
+  EXPECT_EQ(std::get<3>(Bar(edit)), 1);
+  // The wheel and the scroll bar move the view, not the cursor.
+  FrameMouseMsg wheel = {0x80000000u, 0, 1, 1, 1, 0, 0};
+  Send(edit, FRAME_MSG_MOUSE_WHEEL, &wheel);
+  Drawn();
+  EXPECT_EQ(std::get<3>(Bar(edit)), 2);
+  FrameNotify(FrameGetChild(edit, 0), CTL_SCROLL_NOTIFY_POSITION, 25, nullptr);
+  Drawn();
+  EXPECT_EQ(std::get<3>(Bar(edit)), 20);  // never past the last page
+  FrameNotify(FrameGetChild(edit, 0), CTL_SCROLL_NOTIFY_PAGE_BACK, 0, nullptr);
+  Drawn();
+  EXPECT_EQ(std::get<3>(Bar(edit)), 10);
+  EXPECT_EQ(Sel(edit), std::make_pair(30u, 30u));
+}
+
+// Up and Down keep the caret's column; a click picks line and column.
+TEST_F(MultiLineTest, UpDownKeepTheColumn) {
+  FrameId edit = MultiLine(10);
+  FrameSetFocus(edit);
+  CtlEditSetTextEx(edit, L"abcdef\nab\nabcdef");
+  CtlEditSetSelection(edit, 4, 4);
+  Keys(edit, K_RIGHT);
+  Step();
+  uint32_t expected[] = {9, 15, 9, 5};  // line ends when shorter, else column 5
+  uint32_t keys[] = {K_DOWN, K_DOWN, K_UP, K_UP};
+  for (int i = 0; i < 4; ++i) {
+    Keys(edit, keys[i]);
+    Step();
+    EXPECT_EQ(Sel(edit).first, expected[i]) << i;
+  }
+  Keys(edit, K_END);
+  EXPECT_EQ(Sel(edit).first, 6u);
+  Step();
+  Keys(edit, K_DOWN);
+  EXPECT_EQ(Sel(edit).first, 9u);
+  Step();
+  Keys(edit, K_HOME, M_SHIFT);
+  EXPECT_EQ(Sel(edit), std::make_pair(7u, 9u));
+  // Client y grows upward from the bottom: the second line from the top.
+  MathRect client;
+  FrameGetClientRect(&client, edit);
+  float height = client.y1 - client.y0;
+  Press(edit, {2 * kCtlChar + 1, height - kCtlLine - 2 * FrameGetUiScale() - 3});
+  EXPECT_EQ(Sel(edit), std::make_pair(9u, 9u));
+  Press(edit, {kCtlChar, 1});  // below the last line: unchanged
+  EXPECT_EQ(Sel(edit), std::make_pair(9u, 9u));
+}
+
+// Ranges of a scrolled view outlive a shortened text; a page past an empty
+// last line stops at the text's end; a box lower than a line shows one.
+TEST_F(MultiLineTest, ShortenedTextsAndLowBoxes) {
+  FrameId      edit = MultiLine(10);
+  std::wstring coded = Coded(L"Notes");
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_HINT, (void*)coded.c_str(), nullptr);
+  TextDouble::CompleteAll();
+  CtlEditSetTextEx(edit, Rows(30).c_str());
+  Keys(edit, K_END, M_CTRL);
+  Drawn();
+  Keys(edit, K_A, M_CTRL);
+  Keys(edit, K_DELETE);
+  EXPECT_EQ(Drawn(), L"Notes");
+  EXPECT_EQ(Bar(edit), std::make_tuple(1u, 0, 0, 0));
+  CtlEditSetTextEx(edit, Rows(30).c_str());
+  Keys(edit, K_END, M_CTRL);
+  Drawn();
+  Keys(edit, K_X, M_CTRL);  // nothing selected: nothing cut
+  CtlEditSetSelection(edit, 89, 30);
+  Keys(edit, K_X, M_CTRL);
+  EXPECT_EQ(Drawn(), Rows(9, true));  // the cursor's empty last line in view
+  EXPECT_EQ(CtlTesting::Clipboard(), Rows(20));
+  // Text ending in a line feed: the last Page Down lands on the empty line.
+  CtlEditSetTextEx(edit, Rows(30, true).c_str());
+  for (uint32_t cursor : {31, 61, 90}) {
+    Drawn();
+    Keys(edit, K_PAGE_DOWN);
+    EXPECT_EQ(Sel(edit).first, cursor);
+  }
+  EXPECT_EQ(Drawn(), Rows(9, true));  // lines 21 to 30, the last one empty
+  Keys(edit, K_PAGE_DOWN);
+  EXPECT_EQ(Sel(edit).first, 90u);
+  FrameId low = MultiLine(0.3f);
+  CtlEditSetTextEx(low, L"aa\nbb\ncc");
+  EXPECT_EQ(Drawn(), L"aa\n");
+  EXPECT_EQ(Bar(low), std::make_tuple(1u, 0, 2, 0));
+  Keys(low, K_PAGE_DOWN);
+  EXPECT_EQ(Sel(low).first, 4u);
+  EXPECT_EQ(Drawn(), L"bb\n");
+}
+
+#ifndef _WIN32
+// A subclass answering the caps-lock hook with the indicator's coded text.
+std::wstring g_capsText;
+int CapsAnswer(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_EDIT_MSG_CAPS_INDICATOR) {
+    static_cast<CtlEditCapsIndicator*>(result)->createParam = (uintptr_t)g_capsText.c_str();
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// Caps Lock on at focus or pressed in a password edit shows the indicator a
+// subclass offers; typing and focus loss fade it out.
+TEST_F(EditTest, CapsLockIndicator) {
+  g_capsText = Coded(L"Caps");
+  OsInputHostSetCapsLock(true);
+  FrameId plain = Edit(CTL_EDIT_STYLE_PASSWORD);
+  FrameSetFocus(plain);
+  EXPECT_FALSE(FrameGetChild(plain, 3));  // nobody answers: nothing shown
+  FrameId edit = Edit(CTL_EDIT_STYLE_PASSWORD);
+  FrameSubclass(edit, CapsAnswer, 0);
+  FrameSetFocus(edit);
+  FrameId caps = FrameGetChild(edit, 3);
+  ASSERT_TRUE(caps);
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 1);
+  Type(edit, L"x");
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 0);
+  Keys(edit, 5);  // Caps Lock, still on
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 1);
+  OsInputHostSetCapsLock(false);
+  Keys(edit, 5);
+  IFrame::ContentStep(0.2f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(caps), 0);
+  // Not a password: never asked.
+  OsInputHostSetCapsLock(true);
+  FrameId text = Edit();
+  FrameSubclass(text, CapsAnswer, 0);
+  FrameSetFocus(text);
+  EXPECT_FALSE(FrameGetChild(text, 3));
+  OsInputHostSetCapsLock(false);
+}
+#endif
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/controls/controls.h"
+#include "engine/controls/ctledit.h"
 #include "engine/controls/testing/ctltesting.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -153,3 +154,15 @@ class CtlFixture : public testing::Test {
 
 // The double's default font: lines 14 high, characters half that wide.
 constexpr float kCtlLine = 14, kCtlChar = 7;
+
+// An edit's text and its {cursor, anchor}.
+inline std::wstring CtlEditText(FrameId edit) {
+  CtlEditState state;
+  EXPECT_TRUE(CtlEditGetState(edit, &state));
+  return std::wstring(state.text, state.count - 1);
+}
+inline std::pair<uint32_t, uint32_t> CtlEditSel(FrameId edit) {
+  CtlEditState state;
+  EXPECT_TRUE(CtlEditGetState(edit, &state));
+  return {state.cursor, state.anchor};
+}

@@ -26,3 +26,7 @@ void ImeSetSelection(int32_t caret, int32_t start, int32_t end) { Log("selection
 void ImeSetTextRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   Log("rect %d %d %d %d", left, top, right, bottom);
 }
+
+void ImePageDown() { CtlTesting::ImeLog().push_back("page down"); }
+
+void ImePageUp() { CtlTesting::ImeLog().push_back("page up"); }
