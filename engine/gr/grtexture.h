@@ -24,19 +24,23 @@ class CIGrTextureData : public CIGrIdObject {
   virtual bool             SaveToFile(const wchar_t* fileName)         = 0;
 };
 
-typedef void (*GrTextureReleaseProc)(CIGrTexture* owner, uint32_t user);
+typedef void (*GrTextureReleaseProc)(CIGrTexture* owner, uintptr_t user);
 
 class CIGrTexture : public CHandleObject {
  public:
   ~CIGrTexture() override;
   CIGrTextureData*     m_data    = nullptr;
   GrTextureReleaseProc m_release = nullptr;
-  uint32_t             m_user    = 0;
+  uintptr_t            m_user    = 0;
 };
 
 constexpr uint32_t GR_TEXTURE_KEY = HandleKey("grtx");
 
 CIGrTexture* IGrTextureCreateOwner(CIGrTextureData* data, bool readOnly);
+// Creation flags as stored: ownership transfer dropped, cursors and render
+// targets single-level, single-level textures marked for the back end, and
+// modifiable textures usable as blit sources.
+uint32_t     IGrTextureNormalizeFlags(uint32_t flags);
 CIGrTexture* IGrTextureGet(HGrTexture texture);
 uint32_t     IGrTextureGetType(CIGrTexture* owner);
 uint32_t     IGrTextureGetId(CIGrTexture* owner);
@@ -46,7 +50,7 @@ void         IGrTextureUpdate(CIGrTexture* owner);
 // data it shares in place.
 void         IGrTextureMakeWritable(CIGrTexture* owner);
 unsigned     IGrTextureCloneCount();
-void         GrTextureSetReleaseCallback(CIGrTexture* owner, GrTextureReleaseProc proc, uint32_t user);
+void         GrTextureSetReleaseCallback(CIGrTexture* owner, GrTextureReleaseProc proc, uintptr_t user);
 
 // Alternative `index` of a texture format that a device may use in its
 // place: 0 is the format itself; GR_FORMATS past the last one.
@@ -54,6 +58,9 @@ GrFormat IGrTextureFormatAlternative(GrFormat format, unsigned index);
 
 // The back end's texture entries.
 void     DdiTextureTransferred(uint32_t textureId);
+void     DdiTextureBlt(uint32_t textureId, void* dest, uint32_t format, int32_t pitch, uint32_t level);
+void     DdiTextureBltRect(uint32_t textureId, void* const* levelBits, uint32_t format, const int32_t* pitches,
+                           const uint32_t dims[2], const DdiRect* rect, uint32_t levelCount);
 void     DdiTextureCubeBlt(uint32_t textureId, uint32_t face, void* const* destLevels, uint32_t format, int32_t pitch,
                            uint32_t level);
 void     DdiTextureGetDesc(uint32_t textureId, uint32_t dims[2], uint32_t* levels, uint32_t* flags);

@@ -67,13 +67,7 @@ Coord2u LevelDims(const Coord2u& d, unsigned level) {
 class CIGrTextureCubeData : public CIGrTextureData {
  public:
   explicit CIGrTextureCubeData(uint32_t flags) {
-    if (flags & ((uint32_t)GR_TEXTURE_CURSOR | (uint32_t)DDI_TEXTURE_RENDER_TARGET))
-      flags |= GR_TEXTURE_NO_MIPS;
-    if (flags & GR_TEXTURE_NO_MIPS)
-      flags |= 0x10;
-    if (flags & GR_TEXTURE_ENABLE_MODIFICATION)
-      flags |= GR_TEXTURE_BLIT_SOURCE;
-    m_flags = flags & ~GR_TEXTURE_TRANSFER_OWNERSHIP;
+    m_flags = IGrTextureNormalizeFlags(flags);
     TakeId(DDI_ID_TEXTURE_DATA);
     ++s_textureCubeCount;
   }
