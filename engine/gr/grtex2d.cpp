@@ -12,118 +12,12 @@
 #include "base/rtl/str.h"
 #include "engine/gr/grtex2d.h"
 
-struct GrTexFile {
-  wchar_t*           name;
-  uint32_t           hash;  // of the case-folded name, XOR the mip key
-  uint32_t           mipKey;
-  uint32_t           stamp;  // frame of the last look
-  CIGrTexture2dData* data;
-  HFile              file;
-  bool               pending;
-  bool               hashed;  // found by later loads of the name
-};
-
 namespace {
-
-enum : uint32_t {
-  POLL_INTERVAL = 10,      // frames between two looks at one pending file
-  POLL_BUDGET   = 0xFFFF,  // bytes of texture files taken in one frame, beyond the file that crosses it
-};
 
 // Transparent black: both colours 0xFFFF (three-colour mode), every index 3.
 const uint8_t kTransparentBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-unsigned            s_count;
-uint32_t            s_frame;
-CArray<GrTexFile*>  s_files;    // every hashed request
-CArray<GrTexFile*>  s_pending;  // requests still to load, next to look at first
-
-void RemoveFrom(CArray<GrTexFile*>* list, GrTexFile* record) {
-  for (uint32_t i = 0; i < list->Count(); ++i) {
-    if ((*list)[i] == record) {
-      memmove(list->Ptr() + i, list->Ptr() + i + 1, (list->Count() - i - 1) * sizeof(GrTexFile*));
-      list->SetCount(list->Count() - 1);
-      return;
-    }
-  }
-}
-
-void Unhash(GrTexFile* record) {
-  if (record->hashed)
-    RemoveFrom(&s_files, record);
-  record->hashed = false;
-}
-
-void LeavePending(GrTexFile* record) {
-  if (record->pending)
-    RemoveFrom(&s_pending, record);
-  record->pending = false;
-}
-
-void DeleteRecord(GrTexFile* record) {
-  Unhash(record);
-  LeavePending(record);
-  if (record->file)
-    FileClose(record->file);
-  FREE(record->name);
-  delete record;
-}
-
-// The reason sides are refused, or none.
-const char* CheckDimsError(const Coord2u& dims) {
-  if (dims.x <= 3 || dims.y <= 3)
-    return "dimensions too small";
-  if (!MathIsPow2(dims.x) || !MathIsPow2(dims.y))
-    return "dimensions not a power of two";
-  if (dims.x > IMG_MAX_SIDE || dims.y > IMG_MAX_SIDE)
-    return "format unrecognized";
-  return nullptr;
-}
-
-// One look at a request's file: opens it, and takes and decodes it once the
-// read is complete (or at once when waiting). False only when a path cannot
-// be opened; an archive file that is not there yet is tried again later.
-bool LoadStep(GrTexFile* record, bool wait, uint32_t* bytesTaken) {
-  if (!record->pending)
-    return true;
-  if (!record->file) {
-    const uint32_t id = ExtractArchiveFileId(record->name);
-    record->file = id ? FileOpenId(id, FILE_OPEN_READ, nullptr) : FileOpenPath(record->name, FILE_OPEN_READ, nullptr);
-    if (!record->file) {
-      if (id)
-        return true;
-      LeavePending(record);
-      record->data->Fail("file not found", record->name);
-      return false;
-    }
-    RemoveFrom(&s_pending, record);
-    s_pending.Add(record);
-  }
-  if (!wait && !FileIsReadComplete(record->file))
-    return true;
-  uint32_t    n     = 0;
-  const void* bytes = FileReadAll(record->file, &n);
-  *bytesTaken += n;
-  void*    bits   = nullptr;
-  unsigned format = GR_FORMATS, levels = 0;
-  GrDims   dims   = {0, 0};
-  const bool ok   = GrImageDecode(n, bytes, &bits, nullptr, &format, &dims, &levels);
-  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
-  FileFreeBuffer(record->file, bytes);
-  FileClose(record->file);
-  record->file = nullptr;
-  LeavePending(record);
-  CIGrTexture2dData* data = record->data;
-  const Coord2u      d    = {dims.width, dims.height};
-  const char*        err  = ok ? CheckDimsError(d) : "format unrecognized";
-  if (err) {
-    FREE(bits);
-    data->Fail(err, record->name);
-  } else {
-    data->SetBits(static_cast<void**>(bits), (GrFormat)format, d, levels, levels, true);
-  }
-  return true;
-}
+unsigned s_count;
 
 CIGrTexture2dData* Data2d(uint32_t textureId) {
   CIGrTextureData* data = static_cast<CIGrTextureData*>(IGrIdLookup(DDI_ID_TEXTURE_DATA, textureId));
@@ -139,7 +33,7 @@ HGrTexture Wrap(CIGrTexture* owner) {
 void CheckCreate(unsigned format, const GrDims& dims, unsigned levels) {
   ASSERTMSG(format < GR_FORMATS, "format < GR_FORMATS");
   ASSERTMSG(!(ImgFmtClassify((GrFormat)format) & IMG_FMT_PALETTED), "!(ImgFmtClassify(format) & IMG_FMT_PALETTED)");
-  ASSERTMSG(!CheckDimsError(Coord2u{dims.width, dims.height}), "!CIGrTexture2dData::CheckDimsError(dims)");
+  ASSERTMSG(!IGrTextureCheckDims(Coord2u{dims.width, dims.height}), "!CIGrTexture2dData::CheckDimsError(dims)");
   ASSERTMSG(levels, "levels");
 }
 
@@ -156,7 +50,7 @@ CIGrTexture2dData::~CIGrTexture2dData() {
   IGrTextureLeaveLists(this);
   FREE(m_bits);
   if (m_file)
-    DeleteRecord(m_file);
+    IGrTexFileDelete(m_file);
   ASSERTMSG(s_count, "s_textureCount");
   --s_count;
 }
@@ -234,9 +128,9 @@ bool CIGrTexture2dData::PrepareForModification() {
     return false;
   if (m_file) {
     if (m_file->pending) {
-      Unhash(m_file);  // later loads of the name get a texture of their own
+      IGrTexFileUnhash(m_file);  // later loads of the name get a texture of their own
     } else {
-      DeleteRecord(m_file);
+      IGrTexFileDelete(m_file);
       m_file = nullptr;
     }
   }
@@ -294,13 +188,7 @@ void CIGrTexture2dData::SetBits(void** bits, GrFormat format, const Coord2u& dim
   IGrTextureProcessChain(this, true);
 }
 
-void CIGrTexture2dData::Fail(const char* message, const wchar_t* name) {
-  wchar_t  shown[32];
-  uint32_t id = ExtractArchiveFileId(name);
-  if (id) {
-    StrPrintf(shown, 32, L"%#08x", id);
-    name = shown;
-  }
+void CIGrTexture2dData::FileFailed(const char* message, const wchar_t* name) {
   LogMsgW(2, L"Texture '%s' %S", name, message);
   FREE(m_bits);
   m_bits    = nullptr;
@@ -318,9 +206,25 @@ void CIGrTexture2dData::FinishLoad() {
   if (!m_file || !m_file->pending)
     return;
   uint32_t bytes = 0;
-  if (!LoadStep(m_file, true, &bytes)) {
-    DeleteRecord(m_file);
+  if (!IGrTexFileStep(m_file, true, &bytes)) {
+    IGrTexFileDelete(m_file);
     m_file = nullptr;
+  }
+}
+
+void CIGrTexture2dData::FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) {
+  void*    bits   = nullptr;
+  unsigned format = GR_FORMATS, levels = 0;
+  GrDims   dims   = {0, 0};
+  const bool ok   = GrImageDecode(byteCount, bytes, &bits, nullptr, &format, &dims, &levels);
+  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
+  const Coord2u d   = {dims.width, dims.height};
+  const char*   err = ok ? IGrTextureCheckDims(d) : "format unrecognized";
+  if (err) {
+    FREE(bits);
+    FileFailed(err, name);
+  } else {
+    SetBits(static_cast<void**>(bits), (GrFormat)format, d, levels, levels, true);
   }
 }
 
@@ -331,10 +235,7 @@ void CIGrTexture2dData::RestoreBits() {
   if (!m_file || !m_valid)
     return;
   m_ready = false;
-  if (!m_file->pending) {
-    m_file->pending = true;
-    s_pending.Add(m_file);
-  }
+  IGrTexFileRequeue(m_file);
   FinishLoad();
 }
 
@@ -383,17 +284,11 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
   ASSERTMSG(fileName, "filename");
   ASSERTMSG(!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP), "!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP)");
   const uint32_t mipKey = (flags & GR_TEXTURE_NO_MIPS) ? 0 : 1;
-  const uint32_t hash   = StrHash(fileName) ^ mipKey;
-  GrTexFile*     record = nullptr;
-  for (GrTexFile* r : s_files)
-    if (r->hash == hash && r->mipKey == mipKey && !StrCmpI(r->name, fileName)) {
-      record = r;
-      break;
-    }
+  GrTexFile*     record = IGrTexFileFind(GR_TEXFILE_2D, fileName, mipKey);
   CIGrTexture2dData* data;
   bool               created = false;
   if (record) {
-    data = record->data;
+    data = static_cast<CIGrTexture2dData*>(record->data);
     if ((data->m_flags & DDI_TEXTURE_TRANSFER_DEVICE) &&
         (flags & (GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_ENABLE_MODIFICATION))) {
       data->RestoreBits();
@@ -401,10 +296,8 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
     }
     data->m_flags = IGrTextureNormalizeFlags(data->m_flags | flags);
   } else {
-    data   = new CIGrTexture2dData(flags);
-    record = new GrTexFile{StrDup(fileName), hash, mipKey, s_frame, data, nullptr, true, true};
-    s_files.Add(record);
-    s_pending.Add(record);
+    data    = new CIGrTexture2dData(flags);
+    record  = IGrTexFileCreate(GR_TEXFILE_2D, fileName, mipKey, data);
     created = true;
   }
   CIGrTexture* owner = data->m_readOnlyTexture;
@@ -412,13 +305,8 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
     owner = IGrTextureCreateOwner(data, !(data->m_flags & GR_TEXTURE_ENABLE_MODIFICATION));
   HGrTexture handle = Wrap(owner);
   if (created) {
-    uint32_t bytes = 0;
-    if (LoadStep(record, false, &bytes)) {
-      ASSERTMSG(!data->m_file, "!m_file");
-      data->m_file = record;
-    } else {
-      DeleteRecord(record);
-    }
+    ASSERTMSG(!data->m_file, "!m_file");
+    data->m_file = IGrTexFileStart(record);
   }
   return handle;
 }
@@ -452,24 +340,7 @@ unsigned GrTextureSampleAlpha(HGrTexture texture, float u, float v, unsigned lev
 }
 
 void IGrTextureUpdateFrame() {
-  ++s_frame;
-  uint32_t bytes = 0;
-  while (s_pending.Count()) {
-    GrTexFile* record = s_pending[0];
-    if (s_frame - record->stamp < POLL_INTERVAL)
-      break;
-    record->stamp = s_frame;
-    RemoveFrom(&s_pending, record);
-    s_pending.Add(record);
-    if (!LoadStep(record, false, &bytes)) {
-      // The file went away since it was first found (a reload): the
-      // placeholder is in place and the request goes.
-      record->data->m_file = nullptr;
-      DeleteRecord(record);
-    }
-    if (bytes > POLL_BUDGET)
-      break;
-  }
+  IGrTexFilePoll(GR_TEXFILE_2D);
   IGrTextureUpdateModifications();
 }
 

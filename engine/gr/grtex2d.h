@@ -4,7 +4,6 @@
 
 #include "engine/gr/grtexture.h"
 
-struct GrTexFile;
 struct GrTexMod;
 
 // Flags the graphics layer stores and passes to the back end.
@@ -30,6 +29,10 @@ class CIGrTexture2dData : public CIGrTextureData {
   bool             IsReady() override { return m_ready && !m_modHead; }
   bool             PrepareForModification() override;
   bool             SaveToFile(const wchar_t* fileName) override;
+  void             FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) override;
+  // A load that failed: logged, not valid, transparent placeholder.
+  void             FileFailed(const char* message, const wchar_t* name) override;
+  void             FileForget() override { m_file = nullptr; }
 
   // Internal references (modification records, chain processing); the data
   // goes when the last owner and the last reference are gone.
@@ -40,8 +43,6 @@ class CIGrTexture2dData : public CIGrTextureData {
   // Levels from the given image: adopted when take is set and the block has
   // exactly this layout, else converted (and a given block freed).
   void SetBits(void** bits, GrFormat format, const Coord2u& dims, unsigned given, unsigned wanted, bool take);
-  // A load that failed: logged, not valid, transparent placeholder.
-  void Fail(const char* message, const wchar_t* name);
   // Dropped bits come back from the file (waiting for the read).
   void RestoreBits();
   // Completes a pending file read, waiting for it.

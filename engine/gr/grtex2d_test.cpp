@@ -24,13 +24,6 @@ void Sink(int severity, const wchar_t* text) {
     s_log.push_back(text);
 }
 
-bool Logged(const wchar_t* text) {
-  for (const std::wstring& line : s_log)
-    if (line.find(text) != std::wstring::npos)
-      return true;
-  return false;
-}
-
 struct GrTex2d : GrFixture {
   std::vector<std::string> files;
   HArchive                 archive = nullptr;

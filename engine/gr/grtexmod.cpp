@@ -51,16 +51,6 @@ CArray<CIGrTexture2dData*>        s_pendingMods;  // textures with a chain, olde
 CArray<CIGrTexture2dData*>        s_dirty;        // textures with an unsent rectangle
 uint8_t                           s_slowNoted[2][GR_FORMATS][GR_FORMATS];
 
-void RemoveFrom(CArray<CIGrTexture2dData*>* list, CIGrTexture2dData* data) {
-  for (uint32_t i = 0; i < list->Count(); ++i) {
-    if ((*list)[i] == data) {
-      memmove(list->Ptr() + i, list->Ptr() + i + 1, (list->Count() - i - 1) * sizeof(data));
-      list->SetCount(list->Count() - 1);
-      return;
-    }
-  }
-}
-
 bool Contains(const CArray<CIGrTexture2dData*>& list, const CIGrTexture2dData* data) {
   for (CIGrTexture2dData* d : list)
     if (d == data)
@@ -80,7 +70,7 @@ void Append(CIGrTexture2dData* data, GrTexMod* r, GrTexLink& link) {
     data->m_modHead = r;
   data->m_modTail = r;
   if (data->m_inPendingList)
-    RemoveFrom(&s_pendingMods, data);
+    IGrArrayRemove(&s_pendingMods, data);
   s_pendingMods.Add(data);
   data->m_inPendingList = true;
 }
@@ -325,7 +315,7 @@ void CIGrTexture2dData::MarkChanged() {
     return;
   m_changed = true;
   if (m_inDirtyList) {
-    RemoveFrom(&s_dirty, this);
+    IGrArrayRemove(&s_dirty, this);
     m_inDirtyList = false;
   }
   IGrIdForget(m_type, m_id);
@@ -356,9 +346,9 @@ void IGrTextureFlushDirtyRects() {
 
 void IGrTextureLeaveLists(CIGrTexture2dData* data) {
   if (data->m_inDirtyList)
-    RemoveFrom(&s_dirty, data);
+    IGrArrayRemove(&s_dirty, data);
   if (data->m_inPendingList)
-    RemoveFrom(&s_pendingMods, data);
+    IGrArrayRemove(&s_pendingMods, data);
   data->m_inDirtyList = data->m_inPendingList = false;
 }
 
@@ -402,7 +392,7 @@ void IGrTextureProcessChain(CIGrTexture2dData* first, bool budget) {
       if (r)
         blocked.Add(t);
       if (!t->m_modHead && t->m_inPendingList) {
-        RemoveFrom(&s_pendingMods, t);
+        IGrArrayRemove(&s_pendingMods, t);
         t->m_inPendingList = false;
       }
       stack.SetCount(stack.Count() - 1);
@@ -434,7 +424,7 @@ void IGrTextureDiscardUnseen(CIGrTexture2dData* data) {
     Discard(r, nullptr);
   }
   if (!data->m_modHead && data->m_inPendingList) {
-    RemoveFrom(&s_pendingMods, data);
+    IGrArrayRemove(&s_pendingMods, data);
     data->m_inPendingList = false;
   }
 }

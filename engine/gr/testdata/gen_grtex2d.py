@@ -8,38 +8,29 @@ beside this script:
 
     /usr/bin/python3 engine/gr/testdata/gen_grtex2d.py   (Debian python3-pil)
 """
-import io
 import os
 import random
 import struct
+import sys
 
 from PIL import Image
 
+sys.dont_write_bytecode = True
+import gen_grimage as common  # its file writers, pointed at this script's seeds
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEEDS = os.path.join(HERE, "grtex2d_fuzz")
+common.SEEDS = SEEDS
 rng = random.Random(6111)
-FILES = []
+FILES = common.FILES
 
 
-def argb_words(img):
-    rgba = img.convert("RGBA")
-    return [(a << 24) | (r << 16) | (g << 8) | b for (r, g, b, a) in rgba.getdata()]
-
-
-def save(name, data):
-    FILES.append((name, data))
-    with open(os.path.join(SEEDS, name), "wb") as f:
-        f.write(data)
+save = common.save
 
 
 def pillow_file(img, fmt, name):
-    buf = io.BytesIO()
-    img.save(buf, fmt)
-    data = buf.getvalue()
-    save(name, data)
-    back = Image.open(io.BytesIO(data))
-    back.load()
-    return back
+    """Pillow's decode of the file it wrote."""
+    return common.pillow_file(img, fmt, name)[1]
 
 
 def dds_argb(side_x, side_y, levels, level_words):
@@ -76,7 +67,7 @@ def main():
     # A 32-bit TGA of 16 x 16 with one level: the others are generated.
     rgba = Image.new("RGBA", (16, 16))
     rgba.putdata([tuple(rng.randrange(256) for _ in range(4)) for _ in range(256)])
-    words("kTga16Texels", argb_words(pillow_file(rgba, "TGA", "rgba16.tga")))
+    words("kTga16Texels", common.argb_words(pillow_file(rgba, "TGA", "rgba16.tga")))
 
     # A 256 x 64 BMP (its texels are not compared), and the bad sides.
     pillow_file(Image.new("L", (256, 64), 77), "BMP", "wide256x64.bmp")
