@@ -212,20 +212,8 @@ void CIGrTexture2dData::FinishLoad() {
   }
 }
 
-void CIGrTexture2dData::FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) {
-  void*    bits   = nullptr;
-  unsigned format = GR_FORMATS, levels = 0;
-  GrDims   dims   = {0, 0};
-  const bool ok   = GrImageDecode(byteCount, bytes, &bits, nullptr, &format, &dims, &levels);
-  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
-  const Coord2u d   = {dims.width, dims.height};
-  const char*   err = ok ? IGrTextureCheckDims(d) : "format unrecognized";
-  if (err) {
-    FREE(bits);
-    FileFailed(err, name);
-  } else {
-    SetBits(static_cast<void**>(bits), (GrFormat)format, d, levels, levels, true);
-  }
+void CIGrTexture2dData::FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) {
+  SetBits(static_cast<void**>(bits), format, dims, levels, levels, true);  // a block not adopted is copied
 }
 
 void CIGrTexture2dData::RestoreBits() {

@@ -29,7 +29,7 @@ class CIGrTexture2dData : public CIGrTextureData {
   bool             IsReady() override { return m_ready && !m_modHead; }
   bool             PrepareForModification() override;
   bool             SaveToFile(const wchar_t* fileName) override;
-  void             FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) override;
+  void             FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) override;
   // A load that failed: logged, not valid, transparent placeholder.
   void             FileFailed(const char* message, const wchar_t* name) override;
   void             FileForget() override { m_file = nullptr; }

@@ -108,9 +108,22 @@ bool IGrTexFileStep(GrTexFile* record, bool wait, uint32_t* bytesTaken) {
   *bytesTaken += n;
   record->file = nullptr;
   LeavePending(record);
-  record->data->FileLoaded(n, bytes, id ? shown : record->name);
+  void*      bits   = nullptr;
+  unsigned   format = GR_FORMATS, levels = 0;
+  GrDims     dims   = {0, 0};
+  const bool ok     = record->kind == GR_TEXFILE_CUBE ? GrImageDecodeCube(n, bytes, &bits, &format, &dims, &levels)
+                                                      : GrImageDecode(n, bytes, &bits, nullptr, &format, &dims, &levels);
+  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
   FileFreeBuffer(file, bytes);
   FileClose(file);
+  const Coord2u d   = {dims.width, dims.height};
+  const char*   err = ok ? IGrTextureCheckDims(d) : "format unrecognized";
+  if (err) {
+    FREE(bits);
+    record->data->FileFailed(err, id ? shown : record->name);
+  } else {
+    record->data->FileDecoded(bits, (GrFormat)format, d, levels);
+  }
   return true;
 }
 

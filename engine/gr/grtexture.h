@@ -26,11 +26,11 @@ class CIGrTextureData : public CIGrIdObject {
   virtual bool             PrepareForModification()                    = 0;
   virtual bool             SaveToFile(const wchar_t* fileName)         = 0;
 
-  // Textures read from files: the whole file arrived (decode it), the file
-  // cannot be loaded (message and the name as logged), and the request is
-  // going away.
-  virtual void FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) {
-    (void)byteCount, (void)bytes, (void)name;
+  // Textures read from files: the file's image with sides fit for a texture
+  // (a block of the image library to take over), the file cannot be loaded
+  // (message and the name as logged), and the request is going away.
+  virtual void FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) {
+    (void)bits, (void)format, (void)dims, (void)levels;
   }
   virtual void FileFailed(const char* message, const wchar_t* shownName) { (void)message, (void)shownName; }
   virtual void FileForget() {}
@@ -68,7 +68,7 @@ GrTexFile* IGrTexFileStart(GrTexFile* record);
 // The per-frame look at the pending files of a kind: each at most every ten
 // frames, and no more than about 64 KiB a frame.
 void       IGrTexFilePoll(unsigned kind);
-// The reason file sides are refused, or none.
+// The reason sides are refused, or none.
 const char* IGrTextureCheckDims(const Coord2u& dims);
 
 template <class T>

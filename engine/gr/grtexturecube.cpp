@@ -74,7 +74,7 @@ class CIGrTextureCubeData : public CIGrTextureData {
   // not adopted (it is then copied and freed).
   bool SetBits(void* const* const* faces, GrFormat format, const Coord2u& dims, unsigned available,
                unsigned wanted, bool take);
-  void FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) override;
+  void FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) override;
   // A transparent 4 x 4 cube in place of a file that cannot be loaded.
   void FileFailed(const char* message, const wchar_t* name) override;
   void FileForget() override { m_file = nullptr; }
@@ -149,21 +149,8 @@ void CIGrTextureCubeData::FileFailed(const char* message, const wchar_t* name) {
   NoteChange();
 }
 
-void CIGrTextureCubeData::FileLoaded(uint32_t byteCount, const void* bytes, const wchar_t* name) {
-  void*    bits   = nullptr;
-  unsigned format = GR_FORMATS, levels = 0;
-  GrDims   dims   = {0, 0};
-  bool     ok     = GrImageDecodeCube(byteCount, bytes, &bits, &format, &dims, &levels);
-  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
-  const Coord2u d   = {dims.width, dims.height};
-  const char*   err = ok ? IGrTextureCheckDims(d) : "format unrecognized";
-  if (err) {
-    FREE(bits);
-    FileFailed(err, name);
-  } else {
-    // A block the image library does not adopt is copied.
-    SetBits(static_cast<void***>(bits), (GrFormat)format, d, levels, levels, true);
-  }
+void CIGrTextureCubeData::FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) {
+  SetBits(static_cast<void***>(bits), format, dims, levels, levels, true);  // a block not adopted is copied
 }
 
 CIGrTextureCubeData* CubeData(uint32_t textureId) {

@@ -135,6 +135,20 @@ uint32_t FakeGetType(uint32_t id) { return s_fakes[id].type; }
 int      FakeIsValid(uint32_t id) { return s_fakes.count(id) ? 1 : 0; }
 void     FakeTransferred(uint32_t) { ++s_transferred; }
 
+// The back end's texture entries (slots 30 to 37).
+void SetTextureSlots(DdiTextureTransferredProc transferred, DdiTextureBltProc blt, DdiTextureBltRectProc bltRect,
+                     DdiTextureCubeBltProc cubeBlt, DdiTextureGetDescProc getDesc, DdiTextureGetFormatProc getFormat,
+                     DdiTextureGetTypeProc getType, DdiTextureIsValidProc isValid) {
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, transferred);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, blt);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, bltRect);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_CUBE_BLT, cubeBlt);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, getDesc);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, getFormat);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, getType);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, isValid);
+}
+
 struct DxTextureFixture : testing::Test {
   HGrDevice   device  = nullptr;
   CDxContext* context = nullptr;
@@ -152,14 +166,8 @@ struct DxTextureFixture : testing::Test {
     index   = GrDeviceGetDefaultId();
     context = IDxContextGet(index);
     ASSERT_TRUE(context && context->device);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, &FakeTransferred);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &FakeBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, &FakeBltRect);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_CUBE_BLT, &FakeCubeBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, &FakeGetDesc);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &FakeGetFormat);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &FakeGetType);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &FakeIsValid);
+    SetTextureSlots(&FakeTransferred, &FakeBlt, &FakeBltRect, &FakeCubeBlt, &FakeGetDesc, &FakeGetFormat,
+                    &FakeGetType, &FakeIsValid);
   }
   void TearDown() override {
     if (device)
@@ -247,14 +255,8 @@ bool Near(uint32_t a, uint32_t b) {
 struct DxTex2d : DxTextureFixture {
   void SetUp() override {
     DxTextureFixture::SetUp();
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, &DdiTextureTransferred);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &DdiTextureBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, &DdiTextureBltRect);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_CUBE_BLT, &DdiTextureCubeBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, &DdiTextureGetDesc);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &DdiTextureGetFormat);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &DdiTextureGetType);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &DdiTextureIsValid);
+    SetTextureSlots(&DdiTextureTransferred, &DdiTextureBlt, &DdiTextureBltRect, &DdiTextureCubeBlt,
+                    &DdiTextureGetDesc, &DdiTextureGetFormat, &DdiTextureGetType, &DdiTextureIsValid);
   }
   static uint32_t Id(HGrTexture t) { return IGrTextureGetId(IGrTextureGet(t)); }
   // Marks the texture as used this frame, so that the device builds it.

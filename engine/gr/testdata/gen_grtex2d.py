@@ -76,12 +76,7 @@ def main():
     # A header claiming 8192 x 8192 texels with no body behind it.
     save("huge8192.dds", dds_argb(8192, 8192, 1, [[]]))
 
-    for name, data in FILES:
-        ident = "kFile_" + name.replace(".", "_")
-        out.append("static const uint8_t %s[] = {" % ident)
-        for i in range(0, len(data), 16):
-            out.append("    " + ", ".join("%d" % b for b in data[i:i + 16]) + ",")
-        out.append("};")
+    common.file_arrays(out)
 
     with open(os.path.join(HERE, "gr_tex2d.inc"), "w") as f:
         f.write("\n".join(out) + "\n")
