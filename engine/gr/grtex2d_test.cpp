@@ -402,7 +402,11 @@ TEST_F(GrTex2d, BadBlitsAndLevelRemovalsLog) {
   GrTextureRemoveLevel(t, true);
   EXPECT_EQ(GetDesc(t).dims[0], 4u);
   EXPECT_EQ(GetDesc(t).levels, 3u);
-  for (HGrTexture h : {s, t, dxt})
+  // A forced level count beyond the full chain is cut to it.
+  HGrTexture forced = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{8, 8}, 40, GR_TEXTURE_FORCE_MIP_LEVELS);
+  GrTextureBltAll(forced, GrPoint2{0, 0}, s, 0);
+  EXPECT_EQ(GetDesc(forced).levels, 4u);
+  for (HGrTexture h : {s, t, dxt, forced})
     HandleClose(h);
 }
 
