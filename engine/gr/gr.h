@@ -11,6 +11,7 @@
 
 DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
 DECLARE_HANDLE_TYPE(HGrTextureCube);  // 'grtx'
+DECLARE_HANDLE_TYPE(HGrTextureSheet);  // 'grts'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
@@ -431,6 +432,32 @@ HGrTexture GrTextureGetHandle(HGrTexture texture);
 void       GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
                         uint32_t passValue, uint32_t flags);
 void       GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend);
+// Changes of textures made with GR_TEXTURE_ENABLE_MODIFICATION (a handle
+// that shares its texture gets a copy first). Blits, colour changes and
+// alpha unpacking are limited per frame (60 units, a blending blit of a
+// source above 64 texels counting 10) unless the limit is lifted; what does
+// not fit, or waits for a texture still loading, runs in a later frame.
+void       GrTextureAdjustColor(HGrTexture texture, float brightness, float contrast, float hue, float saturation,
+                                float value);
+void       GrTextureRemoveLevel(HGrTexture texture, bool notify);
+// half 1 doubles alpha 0-127, half 0 maps 128-255 to 0-254.
+void       GrTextureUnpackAlpha(HGrTexture texture, unsigned half);
+void       GrTextureSetModificationLimit(bool throttle);
+// The alpha (0-255) at u, v (taken into 0..1) of a level (at most the last);
+// 0 for a texture without an image.
+unsigned   GrTextureSampleAlpha(HGrTexture texture, float u, float v, unsigned level);
+// Render targets: one level, no image in memory; the back end draws into
+// them. Resizing makes every device rebuild its copy.
+HGrTexture GrTextureCreateRenderTarget(const GrDims& dims, bool alpha);
+HGrTexture GrTextureCreateRenderTargetEx(const GrDims& dims, unsigned pixelFormat, bool extra);
+void       GrTextureResizeRenderTarget(HGrTexture texture, const GrDims& dims, unsigned pixelFormat);
+// Texture sheets: one texture cut at run time into rectangles, each handed
+// out as a texture handle whose release gives the rectangle back.
+HGrTextureSheet GrTextureSheetCreate(const GrDims& dims);
+HGrTexture      GrTextureSheetAlloc(HGrTextureSheet sheet, const GrDims& dims, ImgRect* outRect);
+bool            GrTextureSheetCanAlloc(HGrTextureSheet sheet, const GrDims& dims);
+bool            GrTextureSheetIsFull(HGrTextureSheet sheet);
+HGrTexture      GrTextureSheetGetTexture(HGrTextureSheet sheet);
 // Images: blocks of the image library (a table of level pointers, level 0
 // the largest, then the levels; a palette of 256 ARGB 8888 entries for
 // paletted formats). Sides of decoded files are 1 to IMG_MAX_SIDE.

@@ -9,7 +9,7 @@
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
-#include "engine/gr/grtexture.h"
+#include "engine/gr/grtex2d.h"
 
 namespace {
 
@@ -177,6 +177,8 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.perfGraphSetToggles        = DdiPerfGraphSetToggles;
   t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_TRANSFERRED, DdiTextureTransferred);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_BLT, DdiTextureBlt);
+  DdiSetSlot(t, DDI_SLOT_TEXTURE_BLT_RECT, DdiTextureBltRect);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_CUBE_BLT, DdiTextureCubeBlt);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_DESC, DdiTextureGetDesc);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_FORMAT, DdiTextureGetFormat);
@@ -266,6 +268,7 @@ void* CIGrDevice::Alloc(unsigned queue, uint32_t bytes) {
 
 bool CIGrDevice::FlushQueues() {
   ASSERTMSG(m_queueFlushing == GR_QUEUES, "m_queueFlushing == GR_QUEUES");
+  IGrTextureFlushDirtyRects();
   IGrIdFrameSend(m_id);
   bool ok = true;
   for (unsigned q = 0; q < GR_QUEUES; ++q) {
@@ -580,6 +583,8 @@ void GrDeviceEndFrame(HGrDevice device) {
   d->m_inFrame = 0;
   GrLightReleaseAllSlots();
   GrLightPerfFlush();
+  IGrTextureResetModificationCount();
+  IGrTextureUpdateFrame();
   GrTextureCubePoll();
   IGrPerfFrame();
 }

@@ -29,6 +29,17 @@ CIGrTexture* IGrTextureCreateOwner(CIGrTextureData* data, bool readOnly) {
   return owner;
 }
 
+uint32_t IGrTextureNormalizeFlags(uint32_t flags) {
+  flags &= ~(uint32_t)GR_TEXTURE_TRANSFER_OWNERSHIP;
+  if (flags & ((uint32_t)GR_TEXTURE_CURSOR | (uint32_t)DDI_TEXTURE_RENDER_TARGET))
+    flags |= GR_TEXTURE_NO_MIPS;
+  if (flags & GR_TEXTURE_NO_MIPS)
+    flags |= 0x10;
+  if (flags & GR_TEXTURE_ENABLE_MODIFICATION)
+    flags |= GR_TEXTURE_BLIT_SOURCE;
+  return flags;
+}
+
 CIGrTexture* IGrTextureGet(HGrTexture texture) { return HandleGet<CIGrTexture>(texture, GR_TEXTURE_KEY); }
 
 HGrTexture GrTextureGetHandle(HGrTexture texture) {
@@ -58,7 +69,7 @@ void IGrTextureMakeWritable(CIGrTexture* owner) {
 
 unsigned IGrTextureCloneCount() { return s_cloneCount; }
 
-void GrTextureSetReleaseCallback(CIGrTexture* owner, GrTextureReleaseProc proc, uint32_t user) {
+void GrTextureSetReleaseCallback(CIGrTexture* owner, GrTextureReleaseProc proc, uintptr_t user) {
   owner->m_release = proc;
   owner->m_user    = user;
 }

@@ -216,7 +216,7 @@ TEST_F(GrTexture, ReleaseCallbackRunsWhenTheOwnerGoes) {
   FREE(faces);
   static uint32_t s_released;
   s_released = 0;
-  GrTextureSetReleaseCallback(IGrTextureGet(cube), [](CIGrTexture*, uint32_t user) { s_released = user; }, 77);
+  GrTextureSetReleaseCallback(IGrTextureGet(cube), [](CIGrTexture*, uintptr_t user) { s_released = (uint32_t)user; }, 77);
   HGrTexture again = GrTextureGetHandle(cube);
   HandleClose(cube);
   EXPECT_EQ(s_released, 0u);

@@ -12,53 +12,12 @@
 
 namespace {
 
-enum : uint32_t {
-  POLL_INTERVAL = 10,       // frames between two looks at one pending file
-  POLL_BUDGET   = 0x10000,  // bytes of cube files decoded in one frame
-  FACES         = DDI_TEXTURE_FACES,
-};
+enum : uint32_t { FACES = DDI_TEXTURE_FACES };
 
 // Transparent black: both colours 0xFFFF (three-colour mode), every index 3.
 const uint8_t kTransparentBlock[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 unsigned s_textureCubeCount;
-uint32_t s_frame;
-
-class CIGrTextureCubeData;
-
-// One per file name and mip choice.
-struct CubeFile {
-  wchar_t*             name;
-  uint32_t             hash;  // of the case-folded name, XOR the mip key
-  uint32_t             mipKey;
-  uint32_t             polled;
-  CIGrTextureCubeData* data;
-  HFile                file;
-  bool                 pending;
-};
-
-CArray<CubeFile*> s_files;    // every record, for the name lookup
-CArray<CubeFile*> s_pending;  // records still to load, oldest first
-
-void RemoveFrom(CArray<CubeFile*>* list, CubeFile* record) {
-  for (uint32_t i = 0; i < list->Count(); ++i) {
-    if ((*list)[i] == record) {
-      memmove(list->Ptr() + i, list->Ptr() + i + 1, (list->Count() - i - 1) * sizeof(CubeFile*));
-      list->SetCount(list->Count() - 1);
-      return;
-    }
-  }
-}
-
-void DestroyRecord(CubeFile* record) {
-  RemoveFrom(&s_files, record);
-  if (record->pending)
-    RemoveFrom(&s_pending, record);
-  if (record->file)
-    FileClose(record->file);
-  FREE(record->name);
-  delete record;
-}
 
 Coord2u LevelDims(const Coord2u& d, unsigned level) {
   return {d.x >> level ? d.x >> level : 1, d.y >> level ? d.y >> level : 1};
@@ -67,20 +26,14 @@ Coord2u LevelDims(const Coord2u& d, unsigned level) {
 class CIGrTextureCubeData : public CIGrTextureData {
  public:
   explicit CIGrTextureCubeData(uint32_t flags) {
-    if (flags & ((uint32_t)GR_TEXTURE_CURSOR | (uint32_t)DDI_TEXTURE_RENDER_TARGET))
-      flags |= GR_TEXTURE_NO_MIPS;
-    if (flags & GR_TEXTURE_NO_MIPS)
-      flags |= 0x10;
-    if (flags & GR_TEXTURE_ENABLE_MODIFICATION)
-      flags |= GR_TEXTURE_BLIT_SOURCE;
-    m_flags = flags & ~GR_TEXTURE_TRANSFER_OWNERSHIP;
+    m_flags = IGrTextureNormalizeFlags(flags);
     TakeId(DDI_ID_TEXTURE_DATA);
     ++s_textureCubeCount;
   }
   ~CIGrTextureCubeData() override {
     FREE(m_bits);
     if (m_file)
-      DestroyRecord(m_file);
+      IGrTexFileDelete(m_file);
     ASSERTMSG(s_textureCubeCount, "s_textureCubeCount");
     --s_textureCubeCount;
   }
@@ -121,7 +74,10 @@ class CIGrTextureCubeData : public CIGrTextureData {
   // not adopted (it is then copied and freed).
   bool SetBits(void* const* const* faces, GrFormat format, const Coord2u& dims, unsigned available,
                unsigned wanted, bool take);
-  void Fallback(const char* message, const wchar_t* name);
+  void FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) override;
+  // A transparent 4 x 4 cube in place of a file that cannot be loaded.
+  void FileFailed(const char* message, const wchar_t* name) override;
+  void FileForget() override { m_file = nullptr; }
   void NoteChange() {
     if (m_changeNoted)
       return;
@@ -132,7 +88,7 @@ class CIGrTextureCubeData : public CIGrTextureData {
 
   void***      m_bits            = nullptr;
   Coord2u      m_dims            = {0, 0};
-  CubeFile*    m_file            = nullptr;
+  GrTexFile*   m_file            = nullptr;
   uint32_t     m_flags           = 0;
   GrFormat     m_format          = GR_FORMATS;
   unsigned     m_levels          = 0;
@@ -174,16 +130,8 @@ bool CIGrTextureCubeData::SetBits(void* const* const* faces, GrFormat format, co
   return adopt || !take;
 }
 
-void CIGrTextureCubeData::Fallback(const char* message, const wchar_t* name) {
-  wchar_t  shown[32];
-  uint32_t id = ExtractArchiveFileId(name);
-  if (id) {
-    StrPrintf(shown, 32, L"%#08x", id);
-    name = shown;
-  }
-  wchar_t format[96];
-  StrPrintf(format, 96, L"Cube texture '%%s' %S", message);
-  LogMsgW(2, format, name);
+void CIGrTextureCubeData::FileFailed(const char* message, const wchar_t* name) {
+  LogMsgW(2, L"Cube texture '%s' %S", name, message);
   ASSERTMSG(!m_bits, "!m_bits");
   const Coord2u dims   = {4, 4};
   const unsigned levels = (m_flags & GR_TEXTURE_NO_MIPS) ? 1 : ImgCalcLevelCount(dims);
@@ -201,51 +149,8 @@ void CIGrTextureCubeData::Fallback(const char* message, const wchar_t* name) {
   NoteChange();
 }
 
-// Reads and decodes a record's file; false when the file does not exist.
-bool LoadRecord(CubeFile* record, bool forced, uint32_t* bytesRead) {
-  if (!record->pending)
-    return true;
-  if (!record->file) {
-    uint32_t id  = ExtractArchiveFileId(record->name);
-    record->file = id ? FileOpenId(id, FILE_OPEN_READ, nullptr) : FileOpenPath(record->name, FILE_OPEN_READ, nullptr);
-    if (!record->file) {
-      if (id)
-        return true;  // not downloaded yet: tried again later
-      RemoveFrom(&s_pending, record);
-      record->pending = false;
-      record->data->Fallback("file not found", record->name);
-      return false;
-    }
-  }
-  if (!forced && !FileIsReadComplete(record->file))
-    return true;
-  uint32_t    n     = 0;
-  const void* bytes = FileReadAll(record->file, &n);
-  *bytesRead += n;
-  void*    bits   = nullptr;
-  unsigned format = GR_FORMATS, levels = 0;
-  GrDims   dims   = {0, 0};
-  bool     ok     = GrImageDecodeCube(n, bytes, &bits, &format, &dims, &levels);
-  ASSERTMSG(ok == (bits != nullptr), "result == (bits != NULL)");
-  FileFreeBuffer(record->file, bytes);
-  FileClose(record->file);
-  record->file = nullptr;
-  RemoveFrom(&s_pending, record);
-  record->pending = false;
-  CIGrTextureCubeData* data = record->data;
-  if (!ok) {
-    data->Fallback("format unrecognized", record->name);
-  } else if (dims.width <= 3 || dims.height <= 3) {
-    FREE(bits);
-    data->Fallback("dimensions too small", record->name);
-  } else if (!MathIsPow2(dims.width) || !MathIsPow2(dims.height)) {
-    FREE(bits);
-    data->Fallback("dimensions not a power of two", record->name);
-  } else {
-    // A block the image library does not adopt is copied.
-    data->SetBits(static_cast<void***>(bits), format, Coord2u{dims.width, dims.height}, levels, levels, true);
-  }
-  return true;
+void CIGrTextureCubeData::FileDecoded(void* bits, GrFormat format, const Coord2u& dims, unsigned levels) {
+  SetBits(static_cast<void***>(bits), format, dims, levels, levels, true);  // a block not adopted is copied
 }
 
 CIGrTextureCubeData* CubeData(uint32_t textureId) {
@@ -257,7 +162,7 @@ CIGrTextureCubeData* CubeData(uint32_t textureId) {
 void CIGrTextureCubeData::GetDesc(uint32_t dims[2], uint32_t* levels, uint32_t* flags) {
   if (!m_ready && m_file && m_file->file) {
     uint32_t bytes = 0;
-    LoadRecord(m_file, true, &bytes);
+    IGrTexFileStep(m_file, true, &bytes);
   }
   m_changeNoted = false;
   if (m_bits || (m_flags & DDI_TEXTURE_RENDER_TARGET)) {
@@ -324,57 +229,27 @@ HGrTextureCube GrTextureCubeLoad(const wchar_t* fileName, uint32_t flags) {
   ASSERTMSG(!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP), "!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP)");
   ASSERTMSG(!(flags & GR_TEXTURE_ENABLE_MODIFICATION), "!(flags & GR_TEXTURE_ENABLE_MODIFICATION)");
   const uint32_t mipKey = (flags & GR_TEXTURE_NO_MIPS) ? 0 : 1;
-  const uint32_t hash   = StrHash(fileName) ^ mipKey;
-  CubeFile*      record = nullptr;
-  for (CubeFile* r : s_files)
-    if (r->hash == hash && r->mipKey == mipKey && !StrCmpI(r->name, fileName)) {
-      record = r;
-      break;
-    }
+  GrTexFile*     record = IGrTexFileFind(GR_TEXFILE_CUBE, fileName, mipKey);
   CIGrTextureCubeData* data;
   bool                 created = false;
   if (record) {
-    data = record->data;
+    data = static_cast<CIGrTextureCubeData*>(record->data);
     data->m_flags |= flags;
   } else {
-    data            = new CIGrTextureCubeData(flags);
-    record          = new CubeFile{StrDup(fileName), hash, mipKey, 0, data, nullptr, true};
-    s_files.Add(record);
-    s_pending.Add(record);
+    data    = new CIGrTextureCubeData(flags);
+    record  = IGrTexFileCreate(GR_TEXFILE_CUBE, fileName, mipKey, data);
     created = true;
   }
   CIGrTexture* owner = data->m_readOnlyTexture;
   HGrTextureCube handle = owner ? Wrap(owner) : Wrap(IGrTextureCreateOwner(data, true));
   if (created) {
-    uint32_t bytes = 0;
-    if (LoadRecord(record, false, &bytes)) {
-      ASSERTMSG(!data->m_file, "!m_file");
-      data->m_file = record;
-    } else {
-      DestroyRecord(record);
-    }
+    ASSERTMSG(!data->m_file, "!m_file");
+    data->m_file = IGrTexFileStart(record);
   }
   return handle;
 }
 
-void GrTextureCubePoll() {
-  ++s_frame;
-  uint32_t bytes = 0;
-  while (s_pending.Count() && bytes < POLL_BUDGET) {
-    CubeFile* record = s_pending[0];
-    if (record->polled && s_frame - record->polled < POLL_INTERVAL)
-      break;
-    record->polled = s_frame;
-    RemoveFrom(&s_pending, record);
-    s_pending.Add(record);
-    if (!LoadRecord(record, false, &bytes)) {
-      // The file went away since it was first found: the fallback is in place.
-      CIGrTextureCubeData* data = record->data;
-      data->m_file              = nullptr;
-      DestroyRecord(record);
-    }
-  }
-}
+void GrTextureCubePoll() { IGrTexFilePoll(GR_TEXFILE_CUBE); }
 
 void DdiTextureCubeBlt(uint32_t textureId, uint32_t face, void* const* destLevels, uint32_t format, int32_t pitch,
                        uint32_t level) {

@@ -1,5 +1,6 @@
 // Texture uploads through the back end (create on first bind, fill every
-// level through the texture entries, bind, release), beside a plain
+// level through the texture entries, bind, release), with a stand-in for the
+// texture entries and with the graphics layer's own textures, beside a plain
 // Direct3D 9 loop of CreateTexture, LockRect and memcpy of the same levels,
 // for 256 x 256 ARGB 8888 and DXT5 with full mip chains.
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/grtexture.h"
 
 namespace {
 
@@ -53,6 +55,28 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Uploads per second of the textures `ids` (each bound, then released).
+double Uploads(CDxContext* context, uint32_t index, const uint32_t* ids, unsigned count) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < TEXTURES; ++i) {
+    uint32_t id = ids[i % count];
+    IDxTextureBind(context, 1, &id, 1.0f);
+    IDxTextureUnbindAll(context);
+    DdiCmdReleaseId release{sizeof(release), DDI_CMD_RELEASE_ID, DDI_ID_TEXTURE_DATA, id};
+    DdiSubmit(index, sizeof(release), &release);
+  }
+  return TEXTURES / Seconds(start);
+}
+
+void SetSlots(DdiTextureBltProc blt, DdiTextureGetDescProc getDesc, DdiTextureGetFormatProc getFormat,
+              DdiTextureGetTypeProc getType, DdiTextureIsValidProc isValid) {
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, blt);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, getDesc);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, getFormat);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, getType);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, isValid);
+}
+
 }  // namespace
 
 int main() {
@@ -68,11 +92,6 @@ int main() {
   uint32_t          index   = GrDeviceGetDefaultId();
   CDxContext*       context = IDxContextGet(index);
   IDirect3DDevice9* d       = context->device;
-  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &Blt);
-  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, &GetDesc);
-  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &GetFormat);
-  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &GetType);
-  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &IsValid);
 
   printf("256 x 256 textures with 9 levels uploaded per second (create, fill, first bind):\n");
   fflush(stdout);
@@ -84,18 +103,26 @@ int main() {
       continue;
     }
     IDxDeviceBeginScene(context);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < TEXTURES; ++i) {
-      uint32_t id = 1 + i % 8;
-      IDxTextureBind(context, 1, &id, 1.0f);
-      IDxTextureUnbindAll(context);
-      DdiCmdReleaseId release{sizeof(release), DDI_CMD_RELEASE_ID, DDI_ID_TEXTURE_DATA, id};
-      DdiSubmit(index, sizeof(release), &release);
+    SetSlots(&Blt, &GetDesc, &GetFormat, &GetType, &IsValid);
+    const uint32_t standInIds[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    double         backEnd       = Uploads(context, index, standInIds, 8);
+    // The graphics layer's textures holding the same levels.
+    SetSlots(&DdiTextureBlt, &DdiTextureGetDesc, &DdiTextureGetFormat, &DdiTextureGetType, &DdiTextureIsValid);
+    const void* levels[LEVELS];
+    for (uint32_t l = 0; l < LEVELS; ++l)
+      levels[l] = s_levels[l].data();
+    HGrTexture textures[8];
+    uint32_t   ids[8];
+    for (int i = 0; i < 8; ++i) {
+      textures[i] = GrTextureCreate(levels, format, GrDims{SIDE, SIDE}, LEVELS, 0);
+      ids[i]      = IGrTextureGetId(IGrTextureGet(textures[i]));
     }
-    double backEnd = TEXTURES / Seconds(start);
+    double layer = Uploads(context, index, ids, 8);
+    for (HGrTexture t : textures)
+      HandleClose(t);
 
     D3DFORMAT d3d = format == GR_FORMAT_DXT5 ? (D3DFORMAT)MAKEFOURCC('D', 'X', 'T', '5') : D3DFMT_A8R8G8B8;
-    start         = std::chrono::steady_clock::now();
+    auto start    = std::chrono::steady_clock::now();
     for (int i = 0; i < TEXTURES; ++i) {
       IDirect3DTexture9* t = nullptr;
       if (FAILED(d->CreateTexture(SIDE, SIDE, LEVELS, 0, d3d, D3DPOOL_MANAGED, &t, nullptr)))
@@ -112,7 +139,8 @@ int main() {
       t->Release();
     }
     double plain = TEXTURES / Seconds(start);
-    printf("  %-9s  back end %8.0f   plain Direct3D 9 loop %8.0f\n", name, backEnd, plain);
+    printf("  %-9s  back end %8.0f   graphics layer textures %8.0f   plain Direct3D 9 loop %8.0f\n", name, backEnd,
+           layer, plain);
     fflush(stdout);
     GrDeviceEndFrame(device);
   }

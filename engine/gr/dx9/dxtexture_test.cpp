@@ -7,6 +7,7 @@
 #include "engine/gr/dx9/dxint.h"
 #include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/grtexture.h"
 
 namespace {
 
@@ -135,6 +136,20 @@ uint32_t FakeGetType(uint32_t id) { return s_fakes[id].type; }
 int      FakeIsValid(uint32_t id) { return s_fakes.count(id) ? 1 : 0; }
 void     FakeTransferred(uint32_t) { ++s_transferred; }
 
+// The back end's texture entries (slots 30 to 37).
+void SetTextureSlots(DdiTextureTransferredProc transferred, DdiTextureBltProc blt, DdiTextureBltRectProc bltRect,
+                     DdiTextureCubeBltProc cubeBlt, DdiTextureGetDescProc getDesc, DdiTextureGetFormatProc getFormat,
+                     DdiTextureGetTypeProc getType, DdiTextureIsValidProc isValid) {
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, transferred);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, blt);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, bltRect);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_CUBE_BLT, cubeBlt);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, getDesc);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, getFormat);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, getType);
+  DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, isValid);
+}
+
 struct DxTextureFixture : DxWindowFixture {
   uint32_t index = 0;
 
@@ -145,14 +160,8 @@ struct DxTextureFixture : DxWindowFixture {
     if (HasFatalFailure())
       return;
     index = GrDeviceGetDefaultId();
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_TRANSFERRED, &FakeTransferred);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &FakeBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT_RECT, &FakeBltRect);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_CUBE_BLT, &FakeCubeBlt);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, &FakeGetDesc);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &FakeGetFormat);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_TYPE, &FakeGetType);
-    DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_IS_VALID, &FakeIsValid);
+    SetTextureSlots(&FakeTransferred, &FakeBlt, &FakeBltRect, &FakeCubeBlt, &FakeGetDesc, &FakeGetFormat,
+                    &FakeGetType, &FakeIsValid);
   }
   // A square render-target texture made the target, with depth.
   void SetTextureTarget(uint32_t id, uint32_t size) {
@@ -226,6 +235,38 @@ uint32_t Widen(uint32_t format, uint32_t c) {
       return c & 0xFFFFFF;
   }
 }
+
+// The texture entries of the graphics layer itself in place of the stand-in.
+struct DxTex2d : DxTextureFixture {
+  void SetUp() override {
+    DxTextureFixture::SetUp();
+    SetTextureSlots(&DdiTextureTransferred, &DdiTextureBlt, &DdiTextureBltRect, &DdiTextureCubeBlt,
+                    &DdiTextureGetDesc, &DdiTextureGetFormat, &DdiTextureGetType, &DdiTextureIsValid);
+  }
+  static uint32_t Id(HGrTexture t) { return IGrTextureGetId(IGrTextureGet(t)); }
+  // Marks the texture as used this frame, so that the device builds it.
+  void Use(uint32_t id) {
+    std::vector<uint32_t> rec = {0, DDI_CMD_PRELOAD_TEXTURES, id / 32 + 1};
+    rec.resize(3 + id / 32 + 1, 0);
+    rec.back() = 1u << (id % 32);
+    rec[0]     = (uint32_t)(rec.size() * 4);
+    ASSERT_EQ(DDI_OK, Submit(rec.data()));
+  }
+  std::vector<uint32_t> Level0(uint32_t id, uint32_t w, uint32_t h) {
+    std::vector<uint32_t> out;
+    auto*                 t = static_cast<IDirect3DTexture9*>(IDxTextureGetD3D(context, id));
+    EXPECT_TRUE(t);
+    if (!t)
+      return out;
+    D3DLOCKED_RECT locked;
+    EXPECT_TRUE(SUCCEEDED(t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        out.push_back(((const uint32_t*)((const uint8_t*)locked.pBits + y * locked.Pitch))[x]);
+    t->UnlockRect(0);
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -562,4 +603,47 @@ TEST_F(DxTextureFixture, ResetRebuildsRenderTargetsAndKeepsManagedTextures) {
   EXPECT_EQ(managed, IDxTextureGetD3D(context, 1));
   ASSERT_TRUE(IDxTextureGetD3D(context, 2));
   EXPECT_EQ(D3DUSAGE_RENDERTARGET, Level0(2).Usage);
+}
+
+TEST_F(DxTex2d, ABlitReachesTheDeviceAsADirtyRectangle) {
+  std::vector<uint32_t> base(16 * 16, 0xFF102030), patch(4 * 4, 0xFFA0B0C0);
+  const void*           baseLevels[1]  = {base.data()};
+  const void*           patchLevels[1] = {patch.data()};
+  HGrTexture            t = GrTextureCreate(baseLevels, GR_FORMAT_ARGB_8888, GrDims{16, 16}, 1,
+                                            GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPS);
+  HGrTexture            s = GrTextureCreate(patchLevels, GR_FORMAT_ARGB_8888, GrDims{4, 4}, 1, GR_TEXTURE_NO_MIPS);
+  Use(Id(t));
+  EXPECT_EQ(Level0(Id(t), 16, 16), base);
+  GrTextureBlt(t, GrPoint2{5, 2}, s, MathRect{0, 0, 3, 4}, 0, 0);
+  ASSERT_TRUE(GrDeviceFlush(device));
+  std::vector<uint32_t> got = Level0(Id(t), 16, 16);
+  ASSERT_EQ(got.size(), 256u);
+  int bad = 0;
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x)
+      bad += got[y * 16 + x] != ((x >= 5 && x < 8 && y >= 2 && y < 6) ? 0xFFA0B0C0u : 0xFF102030u);
+  EXPECT_EQ(0, bad);
+  HandleClose(s);
+  HandleClose(t);
+  GrDeviceEndFrame(device);
+}
+
+TEST_F(DxTex2d, ARenderTargetIsDrawnIntoAndReadBack) {
+  HGrTexture rt = GrTextureCreateRenderTarget(GrDims{64, 64}, true);
+  DdiCmdRenderTarget to{sizeof(to), DDI_CMD_RENDER_TARGET, Id(rt), 1};
+  ASSERT_EQ(DDI_OK, Submit(&to));
+  EXPECT_EQ(Id(rt), context->devRenderTarget);
+  GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF4080C0);
+  std::vector<uint32_t> image(64 * 64, 0);
+  GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{64, 64}, image.data());
+  size_t bad = 0;
+  for (uint32_t p : image)
+    bad += (p & 0xFFFFFF) != 0x4080C0;
+  EXPECT_EQ(0u, bad) << std::hex << image[0];
+  // Resized, the target is released: drawing goes back to the back buffer.
+  GrTextureResizeRenderTarget(rt, GrDims{32, 32}, GR_FORMAT_ARGB_8888);
+  ASSERT_TRUE(GrDeviceFlush(device));
+  EXPECT_EQ(DDI_INVALID_ID, context->devRenderTarget);
+  HandleClose(rt);
+  GrDeviceEndFrame(device);
 }

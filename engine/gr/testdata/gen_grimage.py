@@ -34,6 +34,16 @@ def save(name, data):
         f.write(data)
 
 
+def file_arrays(out):
+    """The bytes of every saved file as C arrays kFile_<name>."""
+    for name, data in FILES:
+        ident = "kFile_" + name.replace(".", "_")
+        out.append("static const uint8_t %s[] = {" % ident)
+        for i in range(0, len(data), 16):
+            out.append("    " + ", ".join("%d" % b for b in data[i:i + 16]) + ",")
+        out.append("};")
+
+
 def pillow_file(img, fmt, name):
     buf = io.BytesIO()
     img.save(buf, fmt)
@@ -105,12 +115,7 @@ def main():
     odd = [[[rng.randrange(1 << 32) for _ in range(8 * 6)]] for _ in range(6)]
     save("cube8x6.dds", dds_cube(8, 6, 1, odd))
 
-    for name, data in FILES:
-        ident = "kFile_" + name.replace(".", "_")
-        out.append("static const uint8_t %s[] = {" % ident)
-        for i in range(0, len(data), 16):
-            out.append("    " + ", ".join("%d" % b for b in data[i:i + 16]) + ",")
-        out.append("};")
+    file_arrays(out)
 
     with open(os.path.join(HERE, "gr_image.inc"), "w") as f:
         f.write("\n".join(out) + "\n")
