@@ -370,10 +370,13 @@ bool ReadStrings(Cursor* c, uint32_t location) {
   return true;
 }
 
+// {8-bit n; n bytes of present bits by key}.
+bool ReadPresent(Cursor* c, uint32_t* n, const uint8_t** present) { return c->U8(n) && c->Bytes(*n, present); }
+
 bool ReadValues(Cursor* c, uint32_t location) {
   uint32_t n;
   const uint8_t* present;
-  if (!c->U8(&n) || !c->Bytes(n, &present))
+  if (!ReadPresent(c, &n, &present))
     return false;
   BitReaderRec reader;
   BitReaderInitBytes(&reader, c->p, c->Left());
@@ -400,7 +403,7 @@ bool ReadValues(Cursor* c, uint32_t location) {
 bool ReadWindows(Cursor* c, uint32_t location) {
   uint32_t n;
   const uint8_t* present;
-  if (!c->U8(&n) || !c->Bytes(n, &present))
+  if (!ReadPresent(c, &n, &present))
     return false;
   for (uint32_t key = 0; key < 8 * n; ++key) {
     if (!Bit(present, key))
@@ -535,7 +538,7 @@ bool Acct3(size_t size, const uint8_t* data, void*, CArray<uint8_t>* out) {
     } else if (tag == TAG_WINDOWS) {
       // Windows 44 to 72 start hidden.
       const uint8_t* present;
-      if (!c.U8(&n) || !c.Bytes(n, &present))
+      if (!ReadPresent(&c, &n, &present))
         return false;
       uint32_t start = BeginRecord(out, TAG_WINDOWS);
       Put8(out, n);
@@ -617,7 +620,7 @@ bool Char4(size_t size, const uint8_t* data, void*, CArray<uint8_t>* out) {
         return false;
     } else if (tag == TAG_WINDOWS) {
       const uint8_t* bits;
-      if (!c.U8(&n) || !c.Bytes(n, &bits))
+      if (!ReadPresent(&c, &n, &bits))
         return false;
       for (uint32_t key = 0; key < 8 * n; ++key)
         if (Bit(bits, key) && (!c.Left() || !c.Bytes(WindowRecordBytes(c.p[0]), &body)))

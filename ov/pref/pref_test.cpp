@@ -2,6 +2,11 @@
 // placements, graphics detection and the mapped stored forms.
 #include "ov/pref/prtest.h"
 
+#include <string>
+
+#include "engine/frame/frame.h"
+#include "engine/frame/testing/doubles.h"
+
 using namespace PrefTest;
 
 namespace {
@@ -113,6 +118,44 @@ TEST_F(PrefValues, WindowsAndPlacements) {
   EXPECT_TRUE(PrefGetWindowShown(51));
   PrefResetWindow(51);
   EXPECT_TRUE(PrefIsWindowDefault(51));
+}
+
+// What a window of the UI hears: "kind id value" per message.
+std::vector<std::string> s_heard;
+int Listener(const FrameMsgHdr* hdr, void* data, void*) {
+  const uint32_t* words = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case PREF_MSG_ENUM: s_heard.push_back("enum " + std::to_string(words[0]) + " " + std::to_string(words[1])); break;
+    case PREF_MSG_FLAG: s_heard.push_back("flag " + std::to_string(words[0]) + " " + std::to_string(words[1])); break;
+    case PREF_MSG_VALUE: s_heard.push_back("value " + std::to_string(words[0]) + " " + std::to_string(words[1])); break;
+    case PREF_MSG_WINDOW: {
+      const PrefWindowMsg* m = static_cast<const PrefWindowMsg*>(data);
+      s_heard.push_back("window " + std::to_string(m->id) + " " + std::to_string(m->window->flags));
+      break;
+    }
+  }
+  return 0;
+}
+
+TEST_F(PrefValues, ChangesAreAnnouncedToTheUi) {
+  GrDouble::Reset();
+  FrameInit(GrDouble::Device());
+  FrameId frame = FrameCreate(0, 0, 0, Listener, 0, nullptr);
+  for (uint32_t msg : {PREF_MSG_ENUM, PREF_MSG_FLAG, PREF_MSG_VALUE, PREF_MSG_WINDOW})
+    FrameRegisterMessage(frame, msg);
+  s_heard.clear();
+  PrefSetEnum(PREF_ENUM_FPS_LIMIT, 2);
+  PrefSetEnum(PREF_ENUM_FPS_LIMIT, 2);        // unchanged: silent
+  PrefSetFlag(0, 1);
+  PrefSetValue(PREF_VALUE_CAMERA_FOV, 120);   // the stored value
+  PrefSetValue(PREF_VALUE_CAMERA_FOV, 50);    // every call, changed or not
+  PrefSetString(PREF_STRING_EMAIL, L"x");     // strings are not announced
+  PrefSetWindowShown(51, true);
+  PrefSetValueQuiet(PREF_VALUE_CAMERA_FOV, 60, false);  // loading: silent
+  PrefSetFlagQuiet(1, 1, false);                        // loading: still announced
+  EXPECT_EQ(s_heard, (std::vector<std::string>{"enum 7 2", "flag 0 1", "value 36 50", "value 36 50",
+                                               "window 51 3", "flag 1 1"}));
+  FrameShutdown();
 }
 
 TEST(PrefGraphicsDetect, FromCapsMemoryAndShaderLevels) {
