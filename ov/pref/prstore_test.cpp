@@ -143,7 +143,7 @@ TEST_F(PrefStore, FailedLocalWriteStaysDirtyAndIsRetried) {
   Seconds(3);
   EXPECT_EQ(log.Count(L"Failed to write preferences file to archive."), 1u);
   EXPECT_EQ(PrefGetDirtyFlags(), LOCAL_BIT);
-  OpenArchive(false);
+  OpenArchive();
   std::vector<uint32_t> dirty = Seconds(30);
   EXPECT_EQ(dirty[28], LOCAL_BIT);
   EXPECT_EQ(dirty[29], 0u);  // 30 s after the failure
@@ -152,7 +152,7 @@ TEST_F(PrefStore, FailedLocalWriteStaysDirtyAndIsRetried) {
   CloseArchive();
   PrefSetValue(LOCAL_VALUE, 61);
   Seconds(3);
-  OpenArchive(false);
+  OpenArchive();
   PrefSave();
   EXPECT_EQ(PrefGetDirtyFlags(), 0u);
   EXPECT_EQ(StoredKey(L"CameraFov"), L"61");

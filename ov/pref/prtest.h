@@ -71,10 +71,13 @@ struct Fixture : EventFixture {
   HArchive archive = nullptr;
   std::wstring archivePath;
 
-  // Opens the test's archive; tests that need the local file keep it.
-  void OpenArchive(bool fresh) {
-    if (archivePath.empty() || fresh)
-      archivePath = TempPath((std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".dat").c_str());
+  // Opens a new archive for the test (a second one gets its own file, so
+  // that it never waits for the first one's close).
+  std::vector<std::wstring> archivePaths;
+  void OpenArchive() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    archivePath = TempPath((name + std::to_string(archivePaths.size()) + ".dat").c_str());
+    archivePaths.push_back(archivePath);
     EvtPropSet(nullptr);  // the default archive belongs to the default property context
     archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     FileSetDefaultArchive(archive);
@@ -93,7 +96,8 @@ struct Fixture : EventFixture {
   void SetUp() override {
     EventFixture::SetUp();
     ctx = nullptr;
-    OpenArchive(true);
+    archivePaths.clear();
+    OpenArchive();
     ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
     EvtPropSet(ctx->prop);
     EventContextTick(ctx, FakeEnv::ms);  // the start event
@@ -115,7 +119,8 @@ struct Fixture : EventFixture {
     EventContextTick(context, FakeEnv::ms);
     EventFixture::TearDown();
     TimeSourceSetPlatform();
-    remove(std::string(archivePath.begin(), archivePath.end()).c_str());
+    for (const std::wstring& path : archivePaths)
+      remove(std::string(path.begin(), path.end()).c_str());
   }
   // Advances the context clock by ms in one tick.
   void Tick(uint32_t ms) {
