@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/str.h"
 
 void DiagAppendf(DiagReport* report, const char* format, ...) {
@@ -38,6 +39,17 @@ void DiagReportFileBytes(const DiagReport& report, CArray<uint8_t>* out) {
       out->Add((uint8_t)c);
     }
   }
+}
+
+bool DiagReportWrite(const DiagReport& report, const wchar_t* path) {
+  HFile file = FileOpenPath(path, FILE_OPEN_WRITE, nullptr);
+  if (!file)
+    return false;
+  CArray<uint8_t> bytes;
+  DiagReportFileBytes(report, &bytes);
+  bool written = FileWriteAll(file, bytes.Ptr(), bytes.Count());
+  FileClose(file);
+  return written;
 }
 
 uint32_t DiagOsClass(uint32_t platform, uint32_t major, uint32_t minor) {

@@ -41,6 +41,10 @@ void DiagReaderFilled(DiagReader* reader, uint32_t count, DiagReaderSink sink, v
 // At the end of the pipe: what is left.
 void DiagReaderFinish(DiagReader* reader, DiagReaderSink sink, void* user);
 
+// Writes the report's file form as the whole file at path; false when the
+// file cannot be created (nothing is written then).
+bool DiagReportWrite(const DiagReport& report, const wchar_t* path);
+
 // The web reply, kept to 64 KiB.
 enum : uint32_t { DIAG_WEB_MAX = 64 * 1024 };
 // Appends what fits; the bytes past the limit are dropped.

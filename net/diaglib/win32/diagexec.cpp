@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/os/addr.h"
 #include "base/os/thread.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -176,4 +177,26 @@ void* NetDiagExecAsync(const char* commandLine, DiagReport* report, void* waitHa
   e->report = report;
   e->waitHandle = waitHandle;
   return ExeThreadCreate(ExecProc, e, L"Exec");
+}
+
+void NetDiagRouteTest(DiagReport* report, unsigned count, const ExeAddr* addrs, const char* command,
+                      void* waitHandle) {
+  struct Trace {
+    DiagReport report;
+    void*      thread;
+  };
+  Trace* traces = new Trace[count];
+  for (unsigned i = 0; i < count; ++i) {
+    wchar_t address[32];
+    ExeAddrToString(&addrs[i], address, 32, 0);
+    char line[520];
+    StrPrintfA(line, sizeof(line), "%s %S", command, address);
+    traces[i].thread = NetDiagExecAsync(line, &traces[i].report, waitHandle);
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    ExeThreadJoin(traces[i].thread);
+    if (traces[i].report.Count())
+      DiagAppendf(report, "%s", traces[i].report.Ptr());
+  }
+  delete[] traces;
 }

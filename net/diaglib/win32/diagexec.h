@@ -13,3 +13,9 @@ enum : unsigned { NET_DIAG_READER_GRACE_MS = 2000 };
 void NetDiagExec(const char* commandLine, DiagReport* report, void* waitHandle);
 // The same on a thread "Exec" of its own; the thread handle to join.
 void* NetDiagExecAsync(const char* commandLine, DiagReport* report, void* waitHandle);
+
+struct ExeAddr;
+// Traces the route to each address at once ("command address"), each into a
+// report of its own; appends them in address order when all have ended.
+void NetDiagRouteTest(DiagReport* report, unsigned count, const ExeAddr* addrs, const char* command,
+                      void* waitHandle);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/os/addr.h"
 #include "base/os/thread.h"
 
 namespace {
@@ -66,6 +67,35 @@ TEST(NetDiagExec, PipesHeldByTheToolsChildDoNotHoldTheReport) {
   EXPECT_NE(Text(report).find("held"), std::string::npos);
   SetEvent(release);
   CloseHandle(release);
+}
+
+TEST(NetDiagExec, RouteTracesRunTogetherAndReportInAddressOrder) {
+  ExeAddr addrs[3];
+  const wchar_t* texts[] = {L"127.0.0.9", L"127.0.0.3", L"127.0.0.5"};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(ExeAddrParse(&addrs[i], texts[i], 80));
+  DiagReport report;
+  DiagAppendf(&report, "before\n");
+  // The tool ends with the address's first number as its code.
+  NetDiagRouteTest(&report, 3, addrs, "diagchild.exe exit", nullptr);
+  std::string expected = "before\n";
+  for (const char* a : {"127.0.0.9", "127.0.0.3", "127.0.0.5"})
+    expected += std::string("*--> diagchild.exe exit ") + a + " <--*\n'diagchild.exe exit " + a + "' exit code 127\n";
+  EXPECT_EQ(Text(report), expected);
+}
+
+TEST(NetDiagExec, ReportFileHasCrLfLineEndsOnly) {
+  DiagReport report;
+  NetDiagExec("diagchild.exe line 10", &report, nullptr);
+  DiagReportWrite(report, L"NetworkDiag.log");
+  FILE* f = fopen("NetworkDiag.log", "rb");
+  ASSERT_TRUE(f);
+  std::string bytes;
+  for (int c; (c = fgetc(f)) != EOF;)
+    bytes += (char)c;
+  fclose(f);
+  remove("NetworkDiag.log");
+  EXPECT_EQ(bytes, "*--> diagchild.exe line 10 <--*\r\nxxxxxxxxxx\r\n" + std::string(bytes.find("oops") < bytes.find("end") ? "oops\r\nend" : "endoops\r\n"));
 }
 
 }  // namespace
