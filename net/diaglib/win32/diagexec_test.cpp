@@ -29,8 +29,9 @@ TEST(NetDiagExec, OutputAndErrorInWholeLines) {
   size_t x = text.find('x'), lastX = text.rfind('x');
   std::string between = text.substr(x, lastX - x + 1);
   size_t oops = between.find("oops");
-  if (oops != std::string::npos)
+  if (oops != std::string::npos) {
     EXPECT_EQ(oops % 8192, 0u);
+  }
   EXPECT_EQ(text.find("exit code"), std::string::npos);
 }
 
@@ -95,7 +96,12 @@ TEST(NetDiagExec, ReportFileHasCrLfLineEndsOnly) {
     bytes += (char)c;
   fclose(f);
   remove("NetworkDiag.log");
-  EXPECT_EQ(bytes, "*--> diagchild.exe line 10 <--*\r\nxxxxxxxxxx\r\n" + std::string(bytes.find("oops") < bytes.find("end") ? "oops\r\nend" : "endoops\r\n"));
+  // The output and error lines come in either order, each whole.
+  EXPECT_EQ(bytes.find("*--> diagchild.exe line 10 <--*\r\n"), 0u);
+  EXPECT_NE(bytes.find("xxxxxxxxxx\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("oops\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("end"), std::string::npos);
+  EXPECT_EQ(bytes.size(), 33u + 12 + 6 + 3);
 }
 
 }  // namespace
