@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/services/url.h"
+#include "net/diaglib/win32/diagtest.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ bool WaitForText(HWND dialog, int id, const wchar_t* text) {
   return false;
 }
 
-std::string ReadFile(const char* path) {
-  std::string bytes;
-  if (FILE* f = fopen(path, "rb")) {
-    for (int c; (c = fgetc(f)) != EOF;)
-      bytes += (char)c;
-    fclose(f);
-  }
-  return bytes;
-}
-
 const char* const kWait[] = {"OvDiagDlgWait", nullptr};
 const char* const kZero[] = {"0", nullptr};
 const NetDiagRow kLong[] = {{0, NET_DIAG_COMMAND, "diagchild.exe wait", kWait}};
@@ -100,7 +91,7 @@ TEST_F(NetDiagDialog, CancelEndsTheRunningToolAndTheDialog) {
   PostMessageW(dialog, WM_COMMAND, 2, 0);
   run.join();
   EXPECT_TRUE(s_opened.empty());
-  std::string report = ReadFile("NetworkDiag.log");
+  std::string report = DiagTest::TakeFile("NetworkDiag.log");
   EXPECT_NE(report.find("= Gathering adapter settings\r\n"), std::string::npos);
   EXPECT_NE(report.find("Test canceled\r\n<EOF>\r\n"), std::string::npos);
 }
@@ -117,7 +108,7 @@ TEST_F(NetDiagDialog, AfterTheRunClosingOpensTheReport) {
   PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   run.join();
   EXPECT_EQ(s_opened, L"NetworkDiag.log");
-  EXPECT_NE(ReadFile("NetworkDiag.log").find("Test complete\r\n<EOF>\r\n"), std::string::npos);
+  EXPECT_NE(DiagTest::TakeFile("NetworkDiag.log").find("Test complete\r\n<EOF>\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // error captured in whole lines, long lines in buffer pieces, exit codes,
 // cancelling, and pipes a tool's own child keeps open.
 #include "net/diaglib/win32/diagexec.h"
+#include "net/diaglib/win32/diagtest.h"
 
 #include <windows.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::string Text(const DiagReport& r) { return r.Count() ? std::string(r.Ptr()) : std::string(); }
+using DiagTest::Text;
 
 TEST(NetDiagExec, OutputAndErrorInWholeLines) {
   DiagReport report;
@@ -88,14 +89,8 @@ TEST(NetDiagExec, RouteTracesRunTogetherAndReportInAddressOrder) {
 TEST(NetDiagExec, ReportFileHasCrLfLineEndsOnly) {
   DiagReport report;
   NetDiagExec("diagchild.exe line 10", &report, nullptr);
-  DiagReportWrite(report, L"NetworkDiag.log");
-  FILE* f = fopen("NetworkDiag.log", "rb");
-  ASSERT_TRUE(f);
-  std::string bytes;
-  for (int c; (c = fgetc(f)) != EOF;)
-    bytes += (char)c;
-  fclose(f);
-  remove("NetworkDiag.log");
+  ASSERT_TRUE(DiagReportWrite(report, L"NetworkDiag.log"));
+  std::string bytes = DiagTest::TakeFile("NetworkDiag.log");
   // The output and error lines come in either order, each whole.
   EXPECT_EQ(bytes.find("*--> diagchild.exe line 10 <--*\r\n"), 0u);
   EXPECT_NE(bytes.find("xxxxxxxxxx\r\n"), std::string::npos);

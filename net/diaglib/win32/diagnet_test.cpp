@@ -2,6 +2,7 @@
 // the test: the reply's body, a peer that never closes, a cancel, and one
 // probe line per connect.
 #include "net/diaglib/win32/diagnet.h"
+#include "net/diaglib/win32/diagtest.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::string Text(const DiagReport& r) { return r.Count() ? std::string(r.Ptr()) : std::string(); }
+using DiagTest::Text;
 
 // A loopback listener on an ephemeral port that answers one connection.
 struct Peer {

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "net/diaglib/win32/diagnet.h"
+#include "net/diaglib/win32/diagtest.h"
 
 namespace {
 
-std::string Text(const DiagReport& r) { return r.Count() ? std::string(r.Ptr()) : std::string(); }
+using DiagTest::Text;
 
 struct Marks {
   std::vector<std::pair<uint32_t, uint32_t>> seen;
@@ -61,13 +62,7 @@ TEST_F(NetDiagRun, RowsUnderTheirHeadingsThenTheResult) {
   EXPECT_EQ(result + line.size() * 2 + 32, text.size());  // nothing after the result
   // The file: CR LF line ends only, no NUL.
   ASSERT_TRUE(DiagReportWrite(report, L"NetworkDiag.log"));
-  FILE* f = fopen("NetworkDiag.log", "rb");
-  ASSERT_TRUE(f);
-  std::string bytes;
-  for (int c; (c = fgetc(f)) != EOF;)
-    bytes += (char)c;
-  fclose(f);
-  remove("NetworkDiag.log");
+  std::string bytes = DiagTest::TakeFile("NetworkDiag.log");
   EXPECT_EQ(bytes.find('\0'), std::string::npos);
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
