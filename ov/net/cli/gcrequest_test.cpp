@@ -347,14 +347,27 @@ TEST_F(GcRequestTest, AccountRequestsPostTheirRecords) {
 }
 
 TEST_F(GcRequestTest, ServerDataReplacesThePreferenceBlock) {
-  Connect();
   std::vector<uint8_t> data(1025);
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = (uint8_t)(i * 7);
-  GcApiSetAuthData(data.data(), (uint32_t)data.size());
+  // Before the login delivered the server's block nothing may replace it.
+  const uint8_t* kept = nullptr;
+  uint32_t keptBytes = 1;
+  EXPECT_EQ(GcApiGetAuthData(&kept, &keptBytes), GC_PENDING);
+  EXPECT_EQ(keptBytes, 0u);
+  EXPECT_FALSE(GcApiSetAuthData(data.data(), (uint32_t)data.size()));
+  LogIn();
+  EXPECT_TRUE(GcApiSetAuthData(data.data(), (uint32_t)data.size()));
   Pump();
   EXPECT_EQ(U32(Last(GC_RECORD_AUTH_DATA), 0), 0u);
   EXPECT_EQ(RealmAcctPrefs(), data);
+  // The same block again: no transaction.
+  EXPECT_TRUE(GcApiSetAuthData(data.data(), (uint32_t)data.size()));
+  Pump();
+  EXPECT_EQ(Records(GC_RECORD_AUTH_DATA).size(), 1u);
+  EXPECT_EQ(Seen(33), 1u);
+  EXPECT_EQ(GcApiGetAuthData(&kept, &keptBytes), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(kept, kept + keptBytes), data);
 }
 
 TEST_F(GcRequestTest, ImmediateMessagesNeedAnOpenConnection) {

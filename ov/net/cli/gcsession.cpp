@@ -48,6 +48,8 @@ void (*s_noticePost)(uint32_t, const void*, uint32_t);
 
 bool AuthOpen() { return GcAuthGetMsgConn() != nullptr; }
 
+void (*s_authDataResult)(uint32_t result);
+
 void Adjust() {
   uint32_t account[2] = {(uint32_t)s_session.masks[0], (uint32_t)(s_session.masks[0] >> 32)};
   uint32_t feature[2] = {(uint32_t)s_session.masks[1], (uint32_t)(s_session.masks[1] >> 32)};
@@ -356,12 +358,13 @@ struct AuthDataTrans : GcTrans {
   AuthDataTrans() : GcTrans(0x07, 3) {}
   void Send() override { GcAuthSendServerData(m_id, data, bytes); }
   void Complete() override {
-    if (!m_error) {
-      memcpy(s_session.authData, data, bytes);
-      s_session.authDataBytes = bytes;
-      s_session.authDataStatus = 0;
-    }
+    // After a logout the block is the next login's to deliver.
+    bool loggedIn = s_session.authDataStatus != GC_PENDING;
+    if (loggedIn)
+      s_session.authDataStatus = m_error;
     GcTransPost(GC_RECORD_AUTH_DATA, &m_error, 4);
+    if (loggedIn && s_authDataResult)
+      s_authDataResult(m_error);
   }
 };
 
@@ -479,20 +482,36 @@ void GcApiSubmitLoginCode(const wchar_t* code) {
   GcTransQueue(t);
 }
 
-void GcApiSetAuthData(const void* data, uint32_t bytes) {
+bool GcApiSetAuthData(const void* data, uint32_t bytes) {
   ASSERTMSG(bytes <= GC_AUTH_DATA_MAX, "bytes <= sizeof(trans->m_authData)");
+  if (s_session.authDataStatus == GC_PENDING)
+    return false;
+  if (s_session.authDataStatus == 0 && bytes == s_session.authDataBytes &&
+      (!bytes || memcmp(data, s_session.authData, bytes) == 0))
+    return true;
   AuthDataTrans* t = new AuthDataTrans;
-  if (bytes)
+  if (bytes) {
     memcpy(t->data, data, bytes);
+    memcpy(s_session.authData, data, bytes);
+  }
   t->bytes = bytes;
+  s_session.authDataBytes = bytes;
   GcTransQueue(t);
+  GcRunTransactions();
+  return true;
 }
 
 uint32_t GcApiGetAuthData(const uint8_t** data, uint32_t* bytes) {
   *data = s_session.authData;
-  *bytes = s_session.authDataStatus ? 0 : s_session.authDataBytes;
+  *bytes = s_session.authDataStatus == GC_PENDING ? 0 : s_session.authDataBytes;
+  if (s_session.authDataStatus == GC_PENDING)
+    LogMsg(1, "GcApi: no preference data from the login; the defaults stay");
   return s_session.authDataStatus;
 }
+
+void GcApiSetAuthDataResultProc(void (*proc)(uint32_t result)) { s_authDataResult = proc; }
+
+bool GcApiIsAuthOpen() { return AuthOpen(); }
 
 // ---------------------------------------------------------------------------
 // Messages without a transaction.

@@ -95,10 +95,18 @@ void GcApiResetPassword(const wchar_t* email);
 void GcApiChangePassword(const wchar_t* oldPassword, const wchar_t* newPassword);
 void GcApiGetAccountContent();
 void GcApiSubmitLoginCode(const wchar_t* code);
-// The server-held preference data (at most 2,048 bytes).
-void GcApiSetAuthData(const void* data, uint32_t bytes);
-// The data received at login; GC_PENDING until then.
+// Stores the server-held preference data (at most 2,048 bytes) and keeps it
+// as the server's block. True without traffic when the block equals the kept
+// one after a good store or the login; false while the login has not
+// delivered the server's block (it must not be overwritten).
+bool GcApiSetAuthData(const void* data, uint32_t bytes);
+// The block kept since the login and its status: GC_PENDING (an empty block,
+// logged) until the login delivered it, then the result of the last store.
 uint32_t GcApiGetAuthData(const uint8_t** data, uint32_t* bytes);
+// Called with the result of every store made while logged in.
+void GcApiSetAuthDataResultProc(void (*proc)(uint32_t result));
+// Whether the connection to the authentication server is open.
+bool GcApiIsAuthOpen();
 
 void GcApiSendLoginChoice(uint8_t choice);
 void GcApiSendCommValue(const wchar_t* text);

@@ -1,0 +1,12 @@
+// The character client is not built yet: no character preference block is sent.
+#include "ov/char/charcli.h"
+
+#include "base/rtl/log.h"
+
+void CharCliSendPrefs(uint32_t, const void*) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "CharCli: not built");
+  }
+}
