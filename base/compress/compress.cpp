@@ -239,7 +239,7 @@ public:
     m_lit = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
     m_dist = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
     m_head = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
-    m_prev = static_cast<int32_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(int32_t)));
+    m_prev = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
     for (unsigned i = 0; i < WINDOW_SIZE; ++i)
       m_head[i] = EMPTY_WINDOW_HEAD;
     if (delta) {
@@ -401,10 +401,10 @@ private:
         if (len == MAX_LENGTH || cur + best >= m_n)
           break;
       }
-      int32_t next = m_prev[(uint32_t)cand & WINDOW_MASK];
-      if (next >= cand)
+      uint32_t step = m_prev[(uint32_t)cand & WINDOW_MASK];
+      if (!step)
         break;
-      cand = next;
+      cand -= (int32_t)step;
     }
     return m;
   }
@@ -483,7 +483,10 @@ private:
     int64_t stop = std::min<int64_t>((int64_t)cur + count, (int64_t)m_n - 3);
     for (int64_t p = cur; p < stop; ++p) {
       uint32_t h = Hash3(m_src + p);
-      m_prev[p & WINDOW_MASK] = m_head[h];
+      // The step back to the previous position with the hash; 0 when that
+      // one lies beyond the reach of any later search.
+      int64_t step = p - m_head[h];
+      m_prev[p & WINDOW_MASK] = (uint16_t)(step < (int64_t)WINDOW_SIZE ? step : 0);
       m_head[h] = (int32_t)p;
     }
   }
@@ -630,7 +633,7 @@ private:
   uint32_t m_matches = 0, m_lastCheck = 0;
 
   int32_t* m_head = nullptr;
-  int32_t* m_prev = nullptr;
+  uint16_t* m_prev = nullptr;  // steps back along each hash chain: half the cache lines
   // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
   uint32_t* m_dstart = nullptr;
   bool m_packed = false;
