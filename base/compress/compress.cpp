@@ -244,8 +244,8 @@ public:
     m_dist = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
     m_head = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
     m_prev = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
-    m_order = static_cast<uint32_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint32_t)));
-    m_inserted = static_cast<uint32_t*>(ALLOCZERO(WINDOW_SIZE * sizeof(uint32_t)));
+    m_order = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
+    m_inserted = static_cast<uint16_t*>(ALLOCZERO(WINDOW_SIZE * sizeof(uint16_t)));
     m_longHead = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
     m_longPrev = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
     for (unsigned i = 0; i < WINDOW_SIZE; ++i)
@@ -437,7 +437,7 @@ private:
     const uint8_t* s = m_src + cur;
     const uint64_t head = Load64(s);
     const uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
-    const uint32_t firstOrder = m_order[(uint32_t)first & WINDOW_MASK];
+    const uint16_t firstOrder = m_order[(uint32_t)first & WINDOW_MASK];
     for (;;) {
       uint32_t step = m_longPrev[(uint32_t)cand & WINDOW_MASK];
       if (!step)
@@ -448,7 +448,8 @@ private:
       const uint8_t* c = m_src + cand;
       if (Load64(c) != head)
         continue;  // a key collision: fewer than LONG_KEY bytes agree
-      unsigned at = firstOrder - m_order[(uint32_t)cand & WINDOW_MASK] + 1;
+      // Counts modulo 2^16: both positions lie within the window.
+      unsigned at = (uint16_t)(firstOrder - m_order[(uint32_t)cand & WINDOW_MASK]) + 1u;
       // The full walk stops at its limit, or at a multiple of 64 on the way
       // when its best is long.
       if (at >= CHAIN_LIMIT || (best > 9 && at / 64 > count / 64))
@@ -701,8 +702,8 @@ private:
   uint16_t* m_prev = nullptr;  // steps back along each hash chain: half the cache lines
   // Per position its insertion count within its hash's chain, and per hash
   // the positions inserted; chains of the first LONG_KEY bytes.
-  uint32_t* m_order = nullptr;
-  uint32_t* m_inserted = nullptr;
+  uint16_t* m_order = nullptr;
+  uint16_t* m_inserted = nullptr;
   int32_t* m_longHead = nullptr;
   uint16_t* m_longPrev = nullptr;
   // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
