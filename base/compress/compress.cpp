@@ -407,11 +407,7 @@ private:
         len = MatchLength(c, s, 3, limit);
       }
       if (len > best) {
-        best = len;
-        m.length = len;
-        m.from = cur - (uint32_t)cand - 1;
-        // Longest possible, or no longer match fits.
-        if (len == MAX_LENGTH || cur + best >= m_n)
+        if (TakeWindow(m, best, len, cur, cand))
           break;
         if (best >= LONG_KEY) {
           FollowLongChain(cur, first, cand, count, best, m);
@@ -458,14 +454,18 @@ private:
       if (Load64(c + best - 7) != Load64(s + best - 7))
         continue;
       uint32_t len = MatchLength(c, s, 8, limit);
-      if (len > best) {
-        best = len;
-        m.length = len;
-        m.from = cur - (uint32_t)cand - 1;
-        if (len == MAX_LENGTH || cur + best >= m_n)
-          return;
-      }
+      if (len > best && TakeWindow(m, best, len, cur, cand))
+        return;
     }
+  }
+
+  // Takes a longer window match; true when it is the longest possible or no
+  // longer match fits.
+  bool TakeWindow(Match& m, uint32_t& best, uint32_t len, uint32_t cur, int32_t cand) const {
+    best = len;
+    m.length = len;
+    m.from = cur - (uint32_t)cand - 1;
+    return len == MAX_LENGTH || cur + best >= m_n;
   }
 
   Match FindDelta(uint32_t cur) const {
