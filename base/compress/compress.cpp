@@ -21,6 +21,7 @@ enum : unsigned {
   CUT_MATCHES      = 5120,
   MAX_POSSIBLE_BITS = 48,
   CHAIN_LIMIT      = 256,  // the 256th candidate is never examined
+  LONG_KEY         = 8,    // bytes of the second chains' key
 };
 constexpr int32_t EMPTY_WINDOW_HEAD = -(int32_t)WINDOW_SIZE - 1;  // always out of reach
 
@@ -49,6 +50,9 @@ constexpr HashTable s_hash;
 
 inline uint32_t Hash3(const uint8_t* p) {
   return (s_hash.t[p[0]] + s_hash.t[p[1]] + s_hash.t[p[2]]) & WINDOW_HASH_MASK;
+}
+inline uint32_t LongHash(uint64_t bytes) {
+  return (uint32_t)((bytes * 0x9E3779B97F4A7C15ull) >> 49);  // 15 bits
 }
 inline uint32_t Hash6(const uint8_t* p) {
   return (s_hash.t[p[0]] + s_hash.t[p[1]] + s_hash.t[p[2]] + s_hash.t[p[3]] + s_hash.t[p[4]] +
@@ -239,9 +243,13 @@ public:
     m_lit = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
     m_dist = static_cast<uint16_t*>(ALLOC(listEntries * sizeof(uint16_t)));
     m_head = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
-    m_prev = static_cast<int32_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(int32_t)));
+    m_prev = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
+    m_order = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
+    m_inserted = static_cast<uint16_t*>(ALLOCZERO(WINDOW_SIZE * sizeof(uint16_t)));
+    m_longHead = static_cast<int32_t*>(ALLOC(WINDOW_SIZE * sizeof(int32_t)));
+    m_longPrev = static_cast<uint16_t*>(ALLOC(std::min<uint32_t>(WINDOW_SIZE, n) * sizeof(uint16_t)));
     for (unsigned i = 0; i < WINDOW_SIZE; ++i)
-      m_head[i] = EMPTY_WINDOW_HEAD;
+      m_head[i] = m_longHead[i] = EMPTY_WINDOW_HEAD;
     if (delta) {
       // The old source's index: each bucket's positions side by side, the
       // latest first (the order of a chain built by inserting in rising
@@ -286,6 +294,10 @@ public:
     FREE(m_dist);
     FREE(m_head);
     FREE(m_prev);
+    FREE(m_order);
+    FREE(m_inserted);
+    FREE(m_longHead);
+    FREE(m_longPrev);
     FREE(m_offs);
     FREE(m_dstart);
     FREE(m_dpacked);
@@ -378,6 +390,7 @@ private:
     int32_t cand = m_head[Hash3(s)];
     if (cur + best >= m_n)
       return m;
+    const int32_t first = cand;
     for (unsigned count = 1; (int64_t)cur - cand <= WINDOW_SIZE; ++count) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 9))
         break;
@@ -394,19 +407,65 @@ private:
         len = MatchLength(c, s, 3, limit);
       }
       if (len > best) {
-        best = len;
-        m.length = len;
-        m.from = cur - (uint32_t)cand - 1;
-        // Longest possible, or no longer match fits.
-        if (len == MAX_LENGTH || cur + best >= m_n)
+        if (TakeWindow(m, best, len, cur, cand))
           break;
+        if (best >= LONG_KEY) {
+          FollowLongChain(cur, first, cand, count, best, m);
+          break;
+        }
       }
-      int32_t next = m_prev[(uint32_t)cand & WINDOW_MASK];
-      if (next >= cand)
+      uint32_t step = m_prev[(uint32_t)cand & WINDOW_MASK];
+      if (!step)
         break;
-      cand = next;
+      cand -= (int32_t)step;
     }
     return m;
+  }
+
+  // Goes on with the search of FindWindow once the best match has at least
+  // LONG_KEY bytes: every candidate that could still improve shares them, so
+  // the chain of positions with the same first LONG_KEY bytes holds all of
+  // them, in the same order. Each one's place in the full chain (from the
+  // insertion counts) keeps the full walk's limits, so the same candidate
+  // wins as when every position with the same hash is compared.
+  void FollowLongChain(uint32_t cur, int32_t first, int32_t cand, unsigned count, uint32_t best,
+                       Match& m) const {
+    const uint8_t* s = m_src + cur;
+    const uint64_t head = Load64(s);
+    const uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
+    const uint16_t firstOrder = m_order[(uint32_t)first & WINDOW_MASK];
+    for (;;) {
+      uint32_t step = m_longPrev[(uint32_t)cand & WINDOW_MASK];
+      if (!step)
+        return;
+      cand -= (int32_t)step;
+      if ((int64_t)cur - cand > WINDOW_SIZE)
+        return;
+      const uint8_t* c = m_src + cand;
+      if (Load64(c) != head)
+        continue;  // a key collision: fewer than LONG_KEY bytes agree
+      // Counts modulo 2^16: both positions lie within the window.
+      unsigned at = (uint16_t)(firstOrder - m_order[(uint32_t)cand & WINDOW_MASK]) + 1u;
+      // The full walk stops at its limit, or at a multiple of 64 on the way
+      // when its best is long.
+      if (at >= CHAIN_LIMIT || (best > 9 && at / 64 > count / 64))
+        return;
+      count = at;
+      if (Load64(c + best - 7) != Load64(s + best - 7))
+        continue;
+      uint32_t len = MatchLength(c, s, 8, limit);
+      if (len > best && TakeWindow(m, best, len, cur, cand))
+        return;
+    }
+  }
+
+  // Takes a longer window match; true when it is the longest possible or no
+  // longer match fits.
+  bool TakeWindow(Match& m, uint32_t& best, uint32_t len, uint32_t cur, int32_t cand) const {
+    best = len;
+    m.length = len;
+    m.from = cur - (uint32_t)cand - 1;
+    return len == MAX_LENGTH || cur + best >= m_n;
   }
 
   Match FindDelta(uint32_t cur) const {
@@ -483,8 +542,18 @@ private:
     int64_t stop = std::min<int64_t>((int64_t)cur + count, (int64_t)m_n - 3);
     for (int64_t p = cur; p < stop; ++p) {
       uint32_t h = Hash3(m_src + p);
-      m_prev[p & WINDOW_MASK] = m_head[h];
+      // The step back to the previous position with the hash; 0 when that
+      // one lies beyond the reach of any later search.
+      int64_t step = p - m_head[h];
+      m_prev[p & WINDOW_MASK] = (uint16_t)(step < (int64_t)WINDOW_SIZE ? step : 0);
       m_head[h] = (int32_t)p;
+      m_order[p & WINDOW_MASK] = m_inserted[h]++;
+      if (p + LONG_KEY <= m_n) {
+        uint32_t k = LongHash(Load64(m_src + p));
+        step = p - m_longHead[k];
+        m_longPrev[p & WINDOW_MASK] = (uint16_t)(step < (int64_t)WINDOW_SIZE ? step : 0);
+        m_longHead[k] = (int32_t)p;
+      }
     }
   }
 
@@ -630,7 +699,13 @@ private:
   uint32_t m_matches = 0, m_lastCheck = 0;
 
   int32_t* m_head = nullptr;
-  int32_t* m_prev = nullptr;
+  uint16_t* m_prev = nullptr;  // steps back along each hash chain: half the cache lines
+  // Per position its insertion count within its hash's chain, and per hash
+  // the positions inserted; chains of the first LONG_KEY bytes.
+  uint16_t* m_order = nullptr;
+  uint16_t* m_inserted = nullptr;
+  int32_t* m_longHead = nullptr;
+  uint16_t* m_longPrev = nullptr;
   // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
   uint32_t* m_dstart = nullptr;
   bool m_packed = false;

@@ -387,7 +387,12 @@ void BignumDivide(const CBignum& numerator, const CBignum& denominator,
     return;
   }
   unsigned shift = kValBits - 1 - HighBitPos(denominator.Data()[denominator.Count() - 1]);
-  CBignum num, den;
+  // Operands of up to a few thousand bits are shifted into stack storage: no
+  // allocation per division.
+  constexpr unsigned kStackWords = 272;
+  Val numStore[kStackWords], denStore[kStackWords];
+  CBignum num = numerator.Count() + 2 <= kStackWords ? CBignum(numStore, kStackWords) : CBignum();
+  CBignum den = denominator.Count() + 1 <= kStackWords ? CBignum(denStore, kStackWords) : CBignum();
   BignumShl(&den, denominator, shift);
   BignumShl(&num, numerator, shift);
   unsigned n = num.Count(), m = den.Count();
@@ -574,8 +579,11 @@ void ModExpMont(CBignum* result, const CBignum& base, const CBignum& exponent, c
   const unsigned window = bits > 671 ? 6 : bits > 239 ? 5 : bits > 79 ? 4 : bits > 23 ? 3 : 1;
   const unsigned powers = 1u << (window - 1);
 
-  // One block for every temporary: modulus, scratch, R^2, x, one, powers.
-  Limb* block = (Limb*)ALLOC((size_t)(6 + powers) * (n + 2) * sizeof(Limb));
+  // One block for every temporary: modulus, scratch, R^2, x, one, powers; on
+  // the stack up to 2048-bit moduli with the widest window.
+  Limb stack[16384 / sizeof(Limb)];
+  const size_t limbs = (size_t)(6 + powers) * (n + 2);
+  Limb* block = limbs <= arrsize(stack) ? stack : (Limb*)ALLOC(limbs * sizeof(Limb));
   Limb* m = block;
   Limb* scratch = m + (n + 2);
   Limb* r2 = scratch + 2 * (n + 2);
@@ -590,7 +598,10 @@ void ModExpMont(CBignum* result, const CBignum& base, const CBignum& exponent, c
     inv *= 2 - m[0] * inv;
   Mont mt{m, n, (Limb)(0 - inv), scratch};
 
-  CBignum tmp;
+  // R^2 mod m, then base mod m.
+  Val tmpStore[2 * 64 + 2];
+  const unsigned tmpWords = 2 * n * kWordsPerLimb + 1;
+  CBignum tmp = tmpWords <= arrsize(tmpStore) ? CBignum(tmpStore, arrsize(tmpStore)) : CBignum();
   BignumSetBitRange(&tmp, 2 * n * kLimbBits, 1);
   BignumDivide(tmp, modulus, &tmp, nullptr);
   ToLimbs(r2, n, tmp);
@@ -635,7 +646,8 @@ void ModExpMont(CBignum* result, const CBignum& base, const CBignum& exponent, c
   }
   MontMul(mt, x, x, one);
   FromLimbs(result, x, n);
-  FREE(block);
+  if (block != stack)
+    FREE(block);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/rtl/cmdline.h"
 #include "base/rtl/propctx.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -237,6 +238,35 @@ TEST(File, ArchiveStreams) {
   FileClose(a);
   // The archive was cut to its used space.
   EXPECT_EQ(ReadDiskWhen(path, [](const Bytes& b) { return b.size() % 512 == 0; }).size() % 512, 0u);
+}
+
+// Released read buffers serve later reads: each read sees exactly its own
+// bytes followed by zero bytes, and a buffer still held is never handed out.
+TEST(File, ReusedBuffersHoldOnlyTheirOwnRead) {
+  std::wstring path = TempPath("file_test_reuse.dat");
+  unsigned error = 0;
+  HArchive a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
+  ASSERT_TRUE(a) << error;
+  const Bytes big = Random(300000, 11), smaller = Random(200001, 12), other = Random(190000, 13);
+  ASSERT_TRUE(WriteId(a, 1, 0, big));
+  ASSERT_TRUE(WriteId(a, 2, 0, smaller));
+  ASSERT_TRUE(WriteId(a, 3, 0, other));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ReadId(a, 1), big);
+    HFile held = FileOpenIdStream(a, 2, 0, FILE_OPEN_READ, &error);
+    ASSERT_TRUE(held);
+    uint32_t bytes = 0;
+    const uint8_t* data = static_cast<const uint8_t*>(FileReadAll(held, &bytes));
+    ASSERT_EQ(bytes, smaller.size());
+    EXPECT_TRUE(std::equal(smaller.begin(), smaller.end(), data));
+    EXPECT_EQ(data[bytes] | data[bytes + 1] | data[bytes + 2], 0) << round;
+    EXPECT_EQ(ReadId(a, 3), other);
+    EXPECT_TRUE(std::equal(smaller.begin(), smaller.end(), data));
+    FileFreeBuffer(held, data);
+    FileClose(held);
+  }
+  FileClose(a);
+  FileDeletePath(path.c_str(), nullptr);
 }
 
 TEST(File, CorruptStreamIsEmptyAndDroppedAtNextOpen) {

@@ -4,6 +4,15 @@
 
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define OV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define OV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define OV_POISON(p, n) ((void)(p), (void)(n))
+#define OV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 #include "base/compress/cmp.h"
 #include "base/os/codepage.h"
 #include "base/os/critsect.h"
@@ -34,7 +43,7 @@ struct FileBuffer {
   int lockCount;
   uint32_t totalBytes;
   int op;
-  uint32_t pad;
+  uint32_t blockBytes;  // the block's size, header included
   // then totalBytes bytes of data and three zero bytes: text of an odd byte
   // count (untrusted files) is still followed by a whole zero unit
 
@@ -46,9 +55,63 @@ FileBuffer* BufferOf(const void* data) {
   return reinterpret_cast<FileBuffer*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(data))) - 1;
 }
 
+// Released blocks kept for the next buffers. Memory fresh from the heap costs
+// a page fault per page on first touch (tens of microseconds each under Wine
+// on a busy machine), which reading streams one after another would pay again
+// for every stream. Large blocks come in whole steps so that one serves the
+// later buffers of about its size; a spare serves a buffer of at least half
+// its size. Blocks above kSpareMax are not kept.
+constexpr size_t kSpareMin = 64 << 10;
+constexpr size_t kSpareStep = 64 << 10;
+constexpr size_t kSpareMax = 2 << 20;
+constexpr unsigned kSpareCount = 4;
+FileBuffer* s_spares[kSpareCount];  // under s_lock
+unsigned s_spareNext;               // the slot to fill next, oldest first
+
+FileBuffer* SpareTake(size_t blockBytes) {
+  unsigned best = kSpareCount;
+  for (unsigned i = 0; i < kSpareCount; ++i) {
+    FileBuffer* b = s_spares[i];
+    if (b && b->blockBytes >= blockBytes && b->blockBytes / 2 <= blockBytes &&
+        (best == kSpareCount || b->blockBytes < s_spares[best]->blockBytes))
+      best = i;
+  }
+  if (best == kSpareCount)
+    return nullptr;
+  FileBuffer* b = s_spares[best];
+  s_spares[best] = nullptr;
+  OV_UNPOISON(b->Data(), b->blockBytes - sizeof(FileBuffer));
+  return b;
+}
+
+void SparePut(FileBuffer* b) {
+  if (b->blockBytes < kSpareMin || b->blockBytes > kSpareMax) {
+    FREE(b);
+    return;
+  }
+  FileBuffer*& slot = s_spares[s_spareNext];
+  s_spareNext = (s_spareNext + 1) % kSpareCount;
+  FREE(slot);
+  slot = b;
+  // Data read through a pointer kept after the buffer's release still fault
+  // under the address sanitizer.
+  OV_POISON(b->Data(), b->blockBytes - sizeof(FileBuffer));
+}
+
 FileBuffer* BufferNew(uint32_t bytes) {
-  FileBuffer* b = (FileBuffer*)ALLOC(sizeof(FileBuffer) + (size_t)bytes + 3);
+  size_t blockBytes = sizeof(FileBuffer) + (size_t)bytes + 3;
+  FileBuffer* b = nullptr;
+  if (blockBytes >= kSpareMin && blockBytes <= kSpareMax) {
+    blockBytes = (blockBytes + kSpareStep - 1) / kSpareStep * kSpareStep;
+    b = SpareTake(blockBytes);
+  }
+  if (!b) {
+    b = (FileBuffer*)ALLOC(blockBytes);
+    b->blockBytes = (uint32_t)blockBytes;
+  }
+  blockBytes = b->blockBytes;
   *b = FileBuffer{};
+  b->blockBytes = (uint32_t)blockBytes;
   b->refCount = 1;
   b->totalBytes = bytes;
   b->Data()[bytes] = 0;
@@ -60,7 +123,7 @@ FileBuffer* BufferNew(uint32_t bytes) {
 void BufferRelease(FileBuffer* b) {
   if (b && --b->refCount == 0) {
     ASSERT(b->op == OP_READY && !b->lockCount);
-    FREE(b);
+    SparePut(b);
   }
 }
 

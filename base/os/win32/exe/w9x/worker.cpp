@@ -198,18 +198,25 @@ void W9xOpRelease(CW9xAsyncOp* op) {
     delete op;
 }
 
-// Takes the first pending item and runs it; false when none was pending.
-static bool RunOneItem() {
+// Whether the calling thread is carrying out an item (a waiter may, too).
+static thread_local bool t_runningItem;
+
+// Takes the first pending item and runs it; false when none was pending or,
+// with a key, when the item with that key is no longer pending.
+static bool RunOneItem(uint32_t upTo = 0) {
   CritSectEnter(&s_workerLock);  // worker lock: take the item; Run releases it
   WorkItem* item = s_pending.first;
-  if (!item) {
+  if (!item || (upTo && !s_pending.Find(upTo))) {
     CritSectLeave(&s_workerLock);
     return false;
   }
   s_pending.Unlink(item);
   s_running.Append(item);
+  const bool outer = !t_runningItem;
+  t_runningItem = true;
   item->op->Run(item->request, &s_workerLock, item->key);
   item->op->FreeRequest(item->request);
+  t_runningItem = !outer;
   {
     CCritSectScope scope(&s_workerLock);  // worker lock: finish the item
     s_running.Unlink(item);
@@ -314,8 +321,9 @@ void W9xQuit() {
 void W9xSleep(unsigned ms) { Sleep(ms); }
 
 void W9xThreadDestroy(unsigned ms) {
-  // A worker that ends the process cannot wait for its own item.
-  const bool self = W9xIsWorkerThread();
+  // A thread that ends the process while it carries out an item (a full
+  // disk), or a worker, cannot wait for the items.
+  const bool self = W9xIsWorkerThread() || t_runningItem;
   const DWORD start = GetTickCount();
   CritSectEnter(&s_workerLock);  // worker lock: drain the lists
   while (!self && (!s_pending.Empty() || !s_running.Empty()) &&
@@ -345,7 +353,16 @@ void W9xThreadDestroy(unsigned ms) {
   }
 }
 
+// A caller that waits without a time limit carries out the requests queued up
+// to its own itself, in queue order: a read issued and waited for at once then
+// costs no hand-off to a worker and back (two thread wake-ups, each long under
+// Wine and on a busy machine). It waits for a worker only when the request is
+// already under way.
 unsigned W9xFileWait(ExeFile*, uint32_t key, unsigned ms) {
+  if (ms == INFINITE) {
+    while (RunOneItem(key)) {
+    }
+  }
   Waiter waiter{};
   {
     CCritSectScope scope(&s_workerLock);  // worker lock: find the item, add the waiter
