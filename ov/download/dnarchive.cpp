@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/os/codepage.h"
 #include "base/os/exe.h"
 #include "base/os/install.h"
 #include "base/os/ostime.h"
@@ -141,11 +142,8 @@ int DnArchiveOpen(bool open) {
       return 0;
   }
   if (!archive) {
-    char narrow[MAX_PATH * 3];
-    size_t n = 0;
-    for (const wchar_t* c = path; *c && n + 1 < sizeof(narrow); ++c)
-      narrow[n++] = *c < 0x80 ? (char)*c : '?';
-    narrow[n] = 0;
+    char narrow[MAX_PATH * 3] = {};
+    OsStrToNarrow(narrow, path, sizeof(narrow));
     char message[2048];
     snprintf(message, sizeof(message), ConstTxtEmbGet(10), narrow);
     DnErrorShow(message);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/os/clock.h"
+#include "base/os/codepage.h"
 #include "base/os/exe.h"
 #include "base/os/install.h"
 #include "base/os/window.h"
@@ -203,11 +204,8 @@ class CInstallWindow : public CDnDialog {
     m_lastProgress = ~0u;
   }
   void ShowFolder() {
-    char folder[MAX_PATH * 3];
-    size_t n = 0;
-    for (const wchar_t* c = s_installFolder; *c && n + 1 < sizeof(folder); ++c)
-      folder[n++] = *c < 0x80 ? (char)*c : '?';
-    folder[n] = 0;
+    char folder[MAX_PATH * 3] = {};
+    OsStrToNarrow(folder, s_installFolder, sizeof(folder));
     CAlertCtl* controls[] = {new CAlertBackground(0, {40, 232, 404, 254}, kWhite),
                              new CAlertStatic(0, {42, 234, 402, 252}, kBlack, 0, folder),
                              new CAlertButton(2, {417, 230, 496, 254}, kButton, kBlack, 0, ConstTxtEmbGet(12), 0x11),
@@ -276,6 +274,12 @@ EFileCliState Ask(EFileCliState state, EFileCliState (*ask)(uint32_t), uint32_t 
   return state;
 }
 
+// The step after polling a request: 6 when it failed, next when it is done.
+int NextStep(uint32_t request, int step, int next) {
+  EFileCliState state = Ask(FileCliGetState(request), FileCliGetState, request);
+  return state >= FILECLI_STATE_CONNECT_FAILURE ? 6 : state == FILECLI_STATE_DONE ? next : step;
+}
+
 uint32_t s_programFileId;
 EFileCliState AskProgramId(uint32_t) { return FileCliGetProgramFileId(&s_programFileId); }
 
@@ -315,11 +319,10 @@ int DnSplashRun(bool installMode, bool imageFlag, bool discFlag, uint32_t spare)
   bool requested = false;
   for (;;) {
     int was = step;
-    EFileCliState state = FILECLI_STATE_LOOKUP;
     switch (step) {
-      case 0:
+      case 0: {
         FcArchivePump();
-        state = Ask(FileCliGetProgramFileId(&s_programFileId), AskProgramId, 0);
+        EFileCliState state = Ask(FileCliGetProgramFileId(&s_programFileId), AskProgramId, 0);
         if (state >= FILECLI_STATE_CONNECT_FAILURE) {
           step = 6;
         } else if (state == FILECLI_STATE_DONE) {
@@ -333,16 +336,13 @@ int DnSplashRun(bool installMode, bool imageFlag, bool discFlag, uint32_t spare)
           step = !installMode && current ? 3 : 1;
         }
         break;
+      }
       case 1:
         if (!requested) {
           request = FileCliRequestProgram();
           requested = true;
         }
-        state = Ask(FileCliGetState(request), FileCliGetState, request);
-        if (state >= FILECLI_STATE_CONNECT_FAILURE)
-          step = 6;
-        else if (state == FILECLI_STATE_DONE)
-          step = 2;
+        step = NextStep(request, step, 2);
         break;
       case 3:
         if (discFlag || installMode) {
@@ -359,14 +359,9 @@ int DnSplashRun(bool installMode, bool imageFlag, bool discFlag, uint32_t spare)
           request = FileCliRequest(ids, count, imageFlag ? 0x42 : 2);
           requested = true;
         }
-        state = Ask(FileCliGetState(request), FileCliGetState, request);
-        if (state >= FILECLI_STATE_CONNECT_FAILURE)
-          step = 6;
-        else if (state == FILECLI_STATE_DONE)
-          step = 5;
+        step = NextStep(request, step, 5);
         break;
       default:
-        state = step == 6 ? FILECLI_STATE_CONNECT_FAILURE : FILECLI_STATE_DONE;
         break;
     }
     if (step != was)
@@ -400,11 +395,9 @@ int DnSplashRun(bool installMode, bool imageFlag, bool discFlag, uint32_t spare)
 }
 
 int DnSplashRunInstall(const wchar_t* installedFolder, bool questionOnly, bool cafe) {
-  char folder[MAX_PATH * 3];
-  size_t n = 0;
-  for (const wchar_t* c = installedFolder; c && *c && n + 1 < sizeof(folder); ++c)
-    folder[n++] = *c < 0x80 ? (char)*c : '?';
-  folder[n] = 0;
+  char folder[MAX_PATH * 3] = {};
+  if (installedFolder)
+    OsStrToNarrow(folder, installedFolder, sizeof(folder));
   class CChoice : public CDnDialog {
    public:
     void Command(uint32_t id) override {
