@@ -22,7 +22,6 @@ namespace {
 CDnDialog* s_repair;
 
 constexpr uint32_t kWhite = 0xffffffff;
-constexpr uint32_t kFace = 0xff202020;
 constexpr uint32_t kBar = 0xff464646;
 constexpr uint32_t kButtonFace = 0xffd4d0c8;
 constexpr uint32_t kBlack = 0xff000000;
@@ -40,8 +39,7 @@ class CDnPageDialog : public CDnDialog {
 bool OpenWindow(CDnDialog* dialog) {
   if (!DnDialogCreate(dialog, "Orvanta", 512, 360, true))
     return false;
-  CAlertCtl* controls[] = {new CAlertBackground(0, {0, 0, 512, 360}, kFace), nullptr};
-  AlertAddControls(dialog, controls);
+  DnDialogAddBase(dialog);
   return true;
 }
 
@@ -85,8 +83,8 @@ class CDiscUi : public IDnDiscUi {
 
   void ShowCopyPage() {
     DnDialogClearControls(&window);
-    CAlertCtl* controls[] = {new CAlertBackground(0, {0, 0, 512, 360}, kFace),
-                             new CAlertStatic(0, {28, 200, 484, 224}, kWhite, 0x20, ConstTxtEmbGet(24)),
+    DnDialogAddBase(&window);
+    CAlertCtl* controls[] = {new CAlertStatic(0, {28, 200, 484, 224}, kWhite, 0x20, ConstTxtEmbGet(24)),
                              new CAlertStatic(0, {28, 290, 484, 310}, kWhite, 0, ConstTxtEmbGet(26)),
                              new CDnPercentBar(2, {28, 254, 484, 278}, kBar, 0xffe0e0e0), nullptr};
     AlertAddControls(&window, controls);
@@ -95,8 +93,8 @@ class CDiscUi : public IDnDiscUi {
     char text[256];
     snprintf(text, sizeof(text), ConstTxtEmbGet(25), disc);
     DnDialogClearControls(&window);
-    CAlertCtl* controls[] = {new CAlertBackground(0, {0, 0, 512, 360}, kFace),
-                             new CAlertStatic(0, {36, 162, 476, 250}, kWhite, 0x30, text),
+    DnDialogAddBase(&window);
+    CAlertCtl* controls[] = {new CAlertStatic(0, {36, 162, 476, 250}, kWhite, 0x30, text),
                              new CAlertButton(1, {388, 258, 468, 282}, kButtonFace, kBlack, 0x4, ConstTxtEmbGet(13),
                                               0x11),
                              nullptr};

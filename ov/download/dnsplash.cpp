@@ -17,11 +17,11 @@
 #include "ov/download/dnapi.h"
 #include "ov/download/dnarchive.h"
 #include "ov/download/dndlg.h"
+#include "ov/download/dnpictures.h"
 #include "ov/download/dnprogram.h"
 
 namespace {
 
-constexpr uint32_t kFace = 0xff202020;
 constexpr uint32_t kGrey = 0xff464646;
 constexpr uint32_t kLight = 0xffe0e0e0;
 constexpr uint32_t kWhite = 0xffffffff;
@@ -38,8 +38,7 @@ CDnDialog* s_dlg;
 
 void AddPage(CDnDialog* dialog, CAlertCtl* const* controls) {
   DnDialogClearControls(dialog);
-  CAlertCtl* background[] = {new CAlertBackground(0, {0, 0, 512, 360}, kFace), nullptr};
-  AlertAddControls(dialog, background);
+  DnDialogAddBase(dialog);
   AlertAddControls(dialog, controls);
   OsWindowRedraw(dialog);
 }
@@ -199,15 +198,18 @@ class CInstallWindow : public CDnDialog {
   }
   void ShowDownload() {
     CAlertCtl* controls[] = {new CAlertStatic(0, {60, 298, 502, 326}, kGrey, 256, ConstTxtEmbGet(16)),
-                             new CDnBar(5, {80, 330, 404, 334}, kGrey), nullptr};
+                             new CDnBar(5, {80, 330, 404, 334}, kGrey),
+                             new CDnPicture(0, {415, 292, 495, 356}, kDnPictureEmblem, DN_PICTURE_COPY), nullptr};
     AddPage(this, controls);
     m_lastProgress = ~0u;
   }
   void ShowFolder() {
     char folder[MAX_PATH * 3] = {};
     OsStrToNarrow(folder, s_installFolder, sizeof(folder));
-    CAlertCtl* controls[] = {new CAlertBackground(0, {40, 232, 404, 254}, kWhite),
+    CAlertCtl* controls[] = {new CDnPicture(0, {0, 200, 512, 284}, kDnPictureBand, DN_PICTURE_SHADE),
+                             new CAlertBackground(0, {40, 232, 404, 254}, kWhite),
                              new CAlertStatic(0, {42, 234, 402, 252}, kBlack, 0, folder),
+                             new CDnPicture(0, {22, 234, 38, 250}, kDnPictureFolder, DN_PICTURE_COPY),
                              new CAlertButton(2, {417, 230, 496, 254}, kButton, kBlack, 0, ConstTxtEmbGet(12), 0x11),
                              new CAlertButton(3, {417, 258, 496, 282}, kButton, kBlack, 0x4, ConstTxtEmbGet(13), 0x11),
                              nullptr};
@@ -408,8 +410,9 @@ int DnSplashRunInstall(const wchar_t* installedFolder, bool questionOnly, bool c
   CChoice choice;
   if (!DnDialogCreate(&choice, "Orvanta", 512, 360, true))
     return 3;
-  CAlertCtl* top[] = {new CAlertBackground(0, {0, 0, 512, 360}, kFace),
-                      new CAlertStatic(0, {28, 180, 502, 204}, kWhite, 0, ConstTxtEmbGet(0)),
+  DnDialogAddBase(&choice);
+  CAlertCtl* top[] = {new CAlertStatic(0, {28, 180, 502, 204}, kWhite, 0, ConstTxtEmbGet(0)),
+                      new CDnPicture(0, {61, 208, 77, 224}, kDnPictureFolder, DN_PICTURE_COPY),
                       new CAlertStatic(0, {81, 208, 464, 226}, kWhite, 0, folder), nullptr};
   AlertAddControls(&choice, top);
   if (questionOnly) {
