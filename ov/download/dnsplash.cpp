@@ -113,7 +113,6 @@ class CNormalWindow : public CDnDialog {
 class CInstallWindow : public CDnDialog {
  public:
   int Update(uint32_t state, const void* progress) override {
-    (void)progress;
     switch (m_page) {
       case -1:
       case 0:
