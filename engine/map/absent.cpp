@@ -1,5 +1,7 @@
 // The world map core is not built yet: no partition is ever made, so light
-// zones keep every light in their plain lists.
+// zones keep every light in their plain lists, and received maps are
+// refused as not expandable.
+#include "engine/map/map.h"
 #include "engine/map/partition.h"
 
 #include "base/rtl/log.h"
@@ -40,4 +42,13 @@ unsigned PartitionResultEntries(const IPartition*, unsigned, IPartitionEntry* co
 uint32_t PartitionNextQuery(IPartition*) {
   NotBuilt();
   return 0;
+}
+
+bool MapRebloat(uint32_t, uint32_t, const void*) {
+  NotBuilt();
+  return false;
+}
+bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
+  NotBuilt();
+  return false;
 }

@@ -1,4 +1,5 @@
-// The models are not built yet: no model is made and none animates.
+// The models are not built yet: no model is made and none animates, and
+// received model files are refused as not expandable.
 #include "engine/model/model.h"
 
 #include "base/rtl/log.h"
@@ -19,3 +20,13 @@ HModel ModelCreate(const wchar_t*, const GrPoint3&, uint32_t, uint32_t) {
 }
 void ModelAnimate(HModel, float, CArray<HGrModel>*, uint32_t) { NotBuilt(); }
 void ModelStopAction(HModel, uint32_t, uint32_t) { NotBuilt(); }
+bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
+  NotBuilt();
+  if (state)
+    *state = nullptr;
+  return false;
+}
+void MdlBloatAbort(void** state) {
+  if (state)
+    *state = nullptr;
+}

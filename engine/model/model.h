@@ -16,3 +16,10 @@ HModel ModelCreate(const wchar_t* source, const GrPoint3& position, uint32_t par
 void   ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint32_t flags);
 // Ends or changes the model's current action.
 void   ModelStopAction(HModel model, uint32_t value, uint32_t action);
+
+// Expands a received model file into its archive streams (2 and 11). With a
+// state the work may take several calls: it is unfinished while *state is
+// set afterwards. False on failure (the file is corrupt; no state is left).
+bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** state);
+// Frees an unfinished expansion's state and clears it.
+void   MdlBloatAbort(void** state);

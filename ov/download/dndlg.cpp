@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/rtl/err.h"
+#include "ov/download/dnpictures.h"
 
 bool DnDialogCreate(CDnDialog* dialog, const char* title, unsigned width, unsigned height, bool modal) {
   dialog->m_modal = modal;
@@ -36,4 +37,13 @@ uint8_t* DnDialogPixelAt(CDnDialog* dialog, int x, int y, int* stride) {
   ASSERTMSG(s.bits, "m_bits");
   *stride = s.stride;
   return s.bits + (intptr_t)y * s.stride + (intptr_t)x * 3;
+}
+
+void DnDialogAddBase(CDnDialog* dialog) {
+  // Two dark greys alternating: a fine vertical ribbing.
+  static const uint8_t kColours[8] = {0x20, 0x20, 0x20, 0, 0x28, 0x26, 0x24, 0};
+  AlertRect logo = DnControlCentre({28, 50, 488, 186}, (int)kDnPictureLogo.width, (int)kDnPictureLogo.height, 512, 360);
+  CAlertCtl* controls[] = {new CDnPattern(0, {0, 0, 512, 360}, kColours, 2),
+                           new CDnPicture(0, logo, kDnPictureLogo, DN_PICTURE_COPY), nullptr};
+  AlertAddControls(dialog, controls);
 }

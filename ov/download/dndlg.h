@@ -34,5 +34,8 @@ void  DnDialogSetControlValue(CDnDialog* dialog, uint32_t id, uint32_t value);
 void  DnDialogClearControls(CDnDialog* dialog);
 // Deletes the controls and destroys the platform window.
 void  DnDialogDestroyControls(CDnDialog* dialog);
+// The page every download window starts with: the background pattern over
+// the whole window and the logo centred in (28, 50)-(488, 186).
+void  DnDialogAddBase(CDnDialog* dialog);
 // A pixel of the surface while painting, with the row stride.
 uint8_t* DnDialogPixelAt(CDnDialog* dialog, int x, int y, int* stride);

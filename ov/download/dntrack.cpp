@@ -1,7 +1,10 @@
 #include "ov/download/dntrack.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "ov/const/const.h"
 
 namespace {
 
@@ -136,4 +139,46 @@ void DnTrackStatusAt(DnTrack* t, EFileCliState state, const FileCliProgress& p, 
   }
   out->change = out->status * 0x400000u + ((g * 819200u) & 0xFE000000u) + out->bytes + out->speed +
                 (uint32_t)out->filesLeft;
+}
+
+uint32_t DnConnectBarValue(uint32_t elapsed) {
+  int64_t e = elapsed;
+  int64_t c = 4000;
+  uint32_t i = 0;
+  while (i < 4096) {
+    e = std::max<int64_t>(e - c / 4096, 0);
+    ++i;
+    c += c / 1024;
+    if (e * 4096 / c == 0)
+      break;
+  }
+  return i;
+}
+
+void DnProgressTexts(const DnTrackStatus& s, char* text, unsigned textBytes, char* files, unsigned filesBytes) {
+  uint32_t speedKb = (uint32_t)(((uint64_t)s.speed + 512) / 1024);
+  switch (s.status) {
+    case DN_STATUS_CONNECTING:
+      snprintf(text, textBytes, "%s", ConstTxtEmbGet(14));
+      break;
+    case DN_STATUS_DOWNLOADING:
+      if (s.bytes < 1024000)
+        snprintf(text, textBytes, ConstTxtEmbGet(18), s.bytes / 1024, speedKb);
+      else
+        snprintf(text, textBytes, ConstTxtEmbGet(17), s.bytes / 1024000, (s.bytes / 102400) % 10, speedKb);
+      break;
+    case DN_STATUS_DECOMPRESSING:
+      snprintf(text, textBytes, "%s", ConstTxtEmbGet(19));
+      break;
+    case DN_STATUS_COMPLETE:
+      snprintf(text, textBytes, "%s", ConstTxtEmbGet(20));
+      break;
+    default:
+      snprintf(text, textBytes, "%s", ConstTxtEmbGet(21));
+      break;
+  }
+  if (s.filesLeft < 0)
+    snprintf(files, filesBytes, "%s", "");
+  else
+    snprintf(files, filesBytes, ConstTxtEmbGet(s.filesLeft == 1 ? 22 : 23), (unsigned)s.filesLeft);
 }

@@ -55,3 +55,10 @@ uint32_t DnTrackFractionAt(DnTrack* track, const FileCliProgress& progress, uint
 // state: the file client's state. Downloads disabled: complete at once.
 void     DnTrackStatusAt(DnTrack* track, EFileCliState state, const FileCliProgress& progress, uint32_t now,
                          bool downloadsDisabled, DnTrackStatus* out);
+
+// The install window's connecting bar (0..4096) after the ms since the first
+// call: a curve that slows down.
+uint32_t DnConnectBarValue(uint32_t elapsed);
+// The normal update window's status and files texts for the status.
+void     DnProgressTexts(const DnTrackStatus& status, char* text, unsigned textBytes, char* files,
+                         unsigned filesBytes);

@@ -58,3 +58,40 @@ TEST(DnTrack, CountersReadApartNeverWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DnTrack, ConnectingBarFollowsTheModel) {
+  for (const auto& row : kConnectBar)
+    EXPECT_EQ(row[1], DnConnectBarValue(row[0])) << row[0] << " ms";
+}
+
+TEST(DnTrack, ProgressTexts) {
+  struct Case {
+    uint32_t status, bytes, speed;
+    int32_t files;
+    const char* text;
+    const char* filesText;
+  } cases[] = {
+      {DN_STATUS_CONNECTING, 0, 0, -1, "Connecting to Tarnwick", ""},
+      {DN_STATUS_DOWNLOADING, 1023999, 511, 1, "Downloading 999KB (0KB/sec)", "1 file remaining"},
+      {DN_STATUS_DOWNLOADING, 1024000, 512, 2, "Downloading 1.0MB (1KB/sec)", "2 files remaining"},
+      {DN_STATUS_DOWNLOADING, 2457599, 0xFFFFFFFF, 0, "Downloading 2.3MB (4194304KB/sec)", "0 files remaining"},
+      {DN_STATUS_DECOMPRESSING, 0, 0, 7, "Decompressing", "7 files remaining"},
+      {DN_STATUS_COMPLETE, 0, 0, 0, "Loading", "0 files remaining"},
+      {DN_STATUS_FAILED, 0, 0, -1, "Download failed!", ""},
+  };
+  for (const Case& c : cases) {
+    DnTrackStatus s = {};
+    s.status = c.status;
+    s.bytes = c.bytes;
+    s.speed = c.speed;
+    s.filesLeft = c.files;
+    char text[128], files[64];
+    DnProgressTexts(s, text, sizeof(text), files, sizeof(files));
+    EXPECT_STREQ(c.text, text);
+    EXPECT_STREQ(c.filesText, files);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "ov/download/dnpictures.h"
+
+#include "ov/download/dnpictures.inc"
