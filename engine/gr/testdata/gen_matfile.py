@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Material file fixtures and expected conversions, standard library only.
 
-Writes the fuzz seeds (grmatfile_fuzz/*.amat) and gr_matfile.inc beside this
-script: the layer flag conversion of random file flag words, the operation
+Writes the fuzz seeds (grmatfile_fuzz/*.amat here, and the same files for the
+stage program compiler's fuzz target in dx9/stage/testdata/dxstage_fuzz) and
+gr_matfile.inc beside this script: the layer flag conversion of random file flag words, the operation
 map and the sort order of every class, each worked out here from the rules
 as stated, bit by bit, without the client's tables:
 
@@ -13,7 +14,7 @@ import random
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = os.path.join(HERE, "grmatfile_fuzz")
+SEEDS = [os.path.join(HERE, "grmatfile_fuzz"), os.path.join(HERE, "..", "dx9", "stage", "testdata", "dxstage_fuzz")]
 rnd = random.Random(105)
 
 # File bit -> layer bit; anything else is dropped.
@@ -96,10 +97,12 @@ def seeds():
 
 
 def main():
-    os.makedirs(SEEDS, exist_ok=True)
-    for name, data in seeds().items():
-        with open(os.path.join(SEEDS, name), "wb") as f:
-            f.write(data)
+    files = seeds()
+    for folder in SEEDS:
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
     words = [0, 0xFFFFFFFF, 0x200000, 0x100000, 0x1 | 0x4 | 0x10, 0x2 | 0x8, 0x1 | 0x2]
     words += [rnd.getrandbits(32) for _ in range(40)]
     words += [rnd.getrandbits(24) & 0x13F7FF for _ in range(40)]
