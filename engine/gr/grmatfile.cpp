@@ -27,6 +27,20 @@ const uint8_t* LayerArray(const GrMaterialChunk& chunk, unsigned k, uint32_t n) 
   return data + at;
 }
 
+// The chunk with its fixed part of `bytes`; logged when missing or short.
+bool FindSized(const uint8_t* data, size_t size, uint32_t id, uint32_t bytes, const char* what,
+               GrMaterialChunk* chunk) {
+  if (!IGrMaterialFindChunk(data, size, id, chunk)) {
+    LogMsg(2, "Failed to load material: no %s chunk.", what);
+    return false;
+  }
+  if (chunk->size < bytes) {
+    LogMsg(2, "Failed to load material: %s chunk too short.", what);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* IGrMaterialFileCheck(const uint8_t* data, size_t size) {
@@ -83,14 +97,8 @@ uint32_t IGrMaterialHeaderShaderFlags(uint32_t f) {
 
 bool IGrMaterialReadHeader(const uint8_t* data, size_t size, GrMaterialHeader* out) {
   GrMaterialChunk chunk;
-  if (!IGrMaterialFindChunk(data, size, AMAT_CHUNK_HEADER, &chunk)) {
-    Fail("no header chunk");
+  if (!FindSized(data, size, AMAT_CHUNK_HEADER, HEADER_BYTES, "header", &chunk))
     return false;
-  }
-  if (chunk.size < HEADER_BYTES) {
-    Fail("header chunk too short");
-    return false;
-  }
   const uint8_t* p = chunk.start;
   GrMaterialHeader h{};
   h.texArrayRange     = p[8];
@@ -153,14 +161,8 @@ uint32_t IGrMaterialLayerFlags(uint32_t w) {
 
 bool IGrMaterialReadLayers(const uint8_t* data, size_t size, GrMaterialLayers* out) {
   GrMaterialChunk chunk;
-  if (!IGrMaterialFindChunk(data, size, AMAT_CHUNK_LAYERS, &chunk)) {
-    Fail("no layer chunk");
+  if (!FindSized(data, size, AMAT_CHUNK_LAYERS, LAYERS_BYTES, "layer", &chunk))
     return false;
-  }
-  if (chunk.size < LAYERS_BYTES) {
-    Fail("layer chunk too short");
-    return false;
-  }
   uint32_t n = Word(chunk.start + CHUNK_HEAD);
   if (!n || n > GR_STAGE_MAX_LAYERS) {
     Fail("bad layer count");

@@ -144,9 +144,31 @@ uint32_t Source(uint32_t flags, uint32_t texture, uint32_t diffuse, uint32_t fac
     return TA_TFACTOR;
   return stage ? TA_CURRENT : TA_DIFFUSE;
 }
-uint32_t Second(uint32_t flags, uint32_t diffuse, uint32_t factor, uint32_t complement, unsigned stage) {
-  uint32_t a = (flags & diffuse) ? TA_DIFFUSE : (flags & factor) ? TA_TFACTOR : stage ? TA_CURRENT : TA_DIFFUSE;
-  return (flags & complement) ? a | TA_COMPLEMENT : a;
+
+// The stage flags of one channel's arguments: first argument from texture,
+// diffuse or factor, complemented; second from diffuse or factor,
+// complemented; the channel's operation state (its two arguments follow).
+struct ArgBits {
+  uint32_t texture, diffuse, factor, complement, secondDiffuse, secondFactor, secondComplement, opState;
+};
+constexpr ArgBits COLOR_BITS{0x1, 0x10, 0x4, 0x40, 0x400, 0x100, 0x1000, TSS_COLOROP};
+constexpr ArgBits ALPHA_BITS{0x2, 0x20, 0x8, 0x80, 0x800, 0x200, 0x2000, TSS_ALPHAOP};
+
+// False when the operation has no fixed-function form.
+bool SetOperation(Block* tss, uint32_t op, uint32_t args, const ArgBits& b, unsigned stage) {
+  const Op& o = s_ops[op];
+  if (o.top == TOP_DISABLE)
+    return false;
+  uint32_t a1 = Source(args, b.texture, b.diffuse, b.factor, stage);
+  if (!(args & b.complement) != !o.complement)
+    a1 |= TA_COMPLEMENT;
+  uint32_t a2 = Source(args, 0, b.secondDiffuse, b.secondFactor, stage);
+  if (args & b.secondComplement)
+    a2 |= TA_COMPLEMENT;
+  tss->Set(b.opState, o.top);
+  tss->Set(b.opState + 1, o.swap ? a2 : a1);
+  tss->Set(b.opState + 2, o.swap ? a1 : a2);
+  return true;
 }
 
 uint32_t FloatBits(float f) {
@@ -168,29 +190,13 @@ DxStageResult CompileStage(CArray<uint32_t>* words, unsigned i, const GrStage& s
   if (bump && (device.compatFlags & 0x400))
     return DX_STAGE_RETRY;
   Block tss, sampler;
-  const Op& c = s_ops[colorOp];
-  if (c.top == TOP_DISABLE)
+  if (!SetOperation(&tss, colorOp, args, COLOR_BITS, i))
     return DX_STAGE_RETRY;
-  uint32_t a1 = Source(args, 0x1, 0x10, 0x4, i);
-  if (!(args & 0x40) != !c.complement)
-    a1 |= TA_COMPLEMENT;
-  uint32_t a2 = Second(args, 0x400, 0x100, 0x1000, i);
-  tss.Set(TSS_COLOROP, c.top);
-  tss.Set(TSS_COLORARG1, c.swap ? a2 : a1);
-  tss.Set(TSS_COLORARG2, c.swap ? a1 : a2);
   if (alphaOp == GR_TEXOP_FIRST_EFFECT) {
     tss.Set(TSS_ALPHAOP, TOP_SELECTARG2);
   } else {
-    const Op& a = s_ops[alphaOp];
-    if (a.top == TOP_DISABLE)
+    if (!SetOperation(&tss, alphaOp, args, ALPHA_BITS, i))
       return DX_STAGE_RETRY;
-    uint32_t b1 = Source(args, 0x2, 0x20, 0x8, i);
-    if (!(args & 0x80) != !a.complement)
-      b1 |= TA_COMPLEMENT;
-    uint32_t b2 = Second(args, 0x800, 0x200, 0x2000, i);
-    tss.Set(TSS_ALPHAOP, a.top);
-    tss.Set(TSS_ALPHAARG1, a.swap ? b2 : b1);
-    tss.Set(TSS_ALPHAARG2, a.swap ? b1 : b2);
     *alphaRef = (texFlags & 0x40000) != 0;
   }
   sampler.Set(SS_MAGFILTER, TEXF_LINEAR);
