@@ -242,7 +242,7 @@ void GrDeviceEndFrame(HGrDevice device) {
 }
 
 HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,
-                             const uint32_t* textureFlags, const void*, const void*, uint32_t materialFlags,
+                             const uint32_t* textureFlags, const int32_t*, const int32_t*, uint32_t materialFlags,
                              unsigned sortOrder) {
   ASSERT(layers >= 1 && textures && textureOps);
   ASSERT(sortOrder < GR_SORTS);
