@@ -729,6 +729,19 @@ void IGrMaterialFrame() {
 unsigned IGrMaterialPendingCount() { return (unsigned)s_pending.size(); }
 unsigned IGrMaterialCount() { return (unsigned)s_materials.size(); }
 
+void IGrMaterialDescribe(HGrMaterial material, unsigned* textureCount, CIGrTexture* const** textures,
+                         const uint32_t** ops, const uint32_t** texFlags, uint32_t* flags, unsigned* sortOrder) {
+  const CIGrMaterial* m      = Get(material);
+  const CIGrShader*   s      = m->m_shader;
+  bool                layers = s->m_kind == SHADER_LAYERS;
+  *textureCount              = (unsigned)m->m_layers->m_textures.size();
+  *textures                  = m->m_layers->m_textures.data();
+  *ops                       = layers ? s->m_layers.ops : nullptr;
+  *texFlags                  = layers ? s->m_layers.flags : nullptr;
+  *flags                     = m->m_flags;
+  *sortOrder                 = m->m_sortOrder;
+}
+
 void IGrMaterialMarkPreload(HGrMaterial material, uint32_t deviceId, unsigned quality, float depth) {
   ASSERTMSG(depth >= 0, "depth >= 0");
   CIGrMaterial* m    = Get(material);

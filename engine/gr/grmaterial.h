@@ -8,6 +8,8 @@
 #include "engine/gr/grint.h"
 #include "engine/gr/grstage.h"
 
+class CIGrTexture;
+
 // Material flags GrMaterialLoad refuses.
 enum : uint32_t { GR_MATERIAL_LOAD_INVALID_FLAGS = 0x718418 };
 
@@ -42,3 +44,8 @@ int DdiShaderIsBinary(uint32_t shaderId);
 
 // Live material objects (tests).
 unsigned IGrMaterialCount();
+// What a material was made of, as it stands (tests): the textures of its
+// layer set; for layered materials the kept layers' operations and flags
+// (null otherwise); its flags and sort order.
+void IGrMaterialDescribe(HGrMaterial material, unsigned* textureCount, CIGrTexture* const** textures,
+                         const uint32_t** ops, const uint32_t** texFlags, uint32_t* flags, unsigned* sortOrder);
