@@ -12,7 +12,7 @@ void ExpectPoint(const FramePoint& p, float x, float y) {
 }
 
 TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
-  HFrameImageList list = FrameImageListCreateFromArt(GR_FORMAT_ARGB_8888, 3, 0x4, GrDims{64, 64},
+  HFrameImageList list = FrameImageListCreateFromArt(GR_FORMAT_ARGB_8888, 3, 0x24, GrDims{64, 64},
                                                      GrDims{256, 256}, L"icons.tga", 20);
   EXPECT_EQ(GrDouble::TextureLoads(L"icons.tga"), 1u);
   FramePoint  dims, pos;
@@ -23,7 +23,7 @@ TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
   ASSERT_EQ(info.textures.size(), 1u);
   EXPECT_EQ(GrDouble::Texture(info.textures[0]).flags, 0x70u);
   EXPECT_EQ(info.textureOps[0], 3u);
-  EXPECT_EQ(info.textureFlags[0], 0x184u);
+  EXPECT_EQ(info.textureFlags[0], 0x1A4u);
   EXPECT_EQ(info.materialFlags, 0x3E0u);
   // One material per page, shared by its images.
   HGrMaterial again = FrameImageListGetImage(list, 15, &dims, &pos);
@@ -66,7 +66,7 @@ TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst)
   EXPECT_EQ(page.blits[0].flags, 1u);
 
   // A layer-1 page drops the page's material: the next draw has two layers.
-  EXPECT_EQ(FrameImageListAddLayer(list, GR_FORMAT_ARGB_8888, 5, 0x1), 0x181u);
+  EXPECT_EQ(FrameImageListAddLayer(list, GR_FORMAT_ARGB_8888, 5, 0x11), 0x191u);
   FrameImageListBlt(list, 2, FramePoint{0, 0}, src, MathRect{0, 0, 40, 40}, 0, 2);
   HGrMaterial two = FrameImageListGetImage(list, 2, &dims, &pos);
   EXPECT_EQ(GrDouble::Material(two).textures.size(), 2u);

@@ -86,7 +86,7 @@ TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
   EXPECT_EQ(ma.textureFlags[0], 0x180u | 0x12u);
   EXPECT_EQ(mb.textureFlags[0], 0x100180u);
   EXPECT_EQ(ma.materialFlags, 0x3E0u);
-  EXPECT_EQ(ma.sortOrder, 0u);
+  EXPECT_EQ(ma.sortOrder, 11u);  // the default order of a translucent layer
   EXPECT_EQ(mb.sortOrder, 12u);
   EXPECT_EQ(mb.textureOps[0], 14u);
 

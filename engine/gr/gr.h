@@ -13,6 +13,7 @@ DECLARE_HANDLE_TYPE(HGrTexture);   // 'grtx'
 DECLARE_HANDLE_TYPE(HGrTextureCube);  // 'grtx'
 DECLARE_HANDLE_TYPE(HGrTextureSheet);  // 'grts'
 DECLARE_HANDLE_TYPE(HGrMaterial);  // 'grmt'
+DECLARE_HANDLE_TYPE(HGrMaterialProgram);  // 'grmp'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrDynaset);   // 'grgm'
@@ -342,9 +343,46 @@ void         GrPerfGraphAddSample(HGrPerfGraph graph, const uint32_t* values);
 // engine/event/evtgr/evtgr.h.
 
 // Materials, geosets and models.
+// Materials are shared: equal creation arguments give the same object.
+// Layered: one texture operation per layer (below 16), optional per-layer
+// flags, texture indices and texture transforms (missing ones read as 0).
 HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,
-                             const uint32_t* textureFlags, const void* reserved0, const void* reserved1,
+                             const uint32_t* textureFlags, const int32_t* texArray, const int32_t* texTransform,
                              uint32_t materialFlags, unsigned sortOrder);
+// Explicit passes of stages: bufferOp and stageCount per pass, the other
+// arrays per stage. A null texture leaves its stage without one.
+HGrMaterial GrMaterialCreatePasses(unsigned passCount, const unsigned* bufferOp, const unsigned* stageCount,
+                                   unsigned stageTotalCount, const HGrTexture* textures, const uint32_t* argMask,
+                                   const unsigned* colorOp, const unsigned* alphaOp, const uint32_t* texFlags,
+                                   const int32_t* texArray, const int32_t* texTransform, uint32_t materialFlags,
+                                   unsigned sortOrder);
+// Material programs, one pass each: textureCount per program, the textures
+// of every program in order, one frame blend per program.
+HGrMaterial GrMaterialCreateProgram(unsigned programCount, const HGrMaterialProgram* pixelPrograms,
+                                    const HGrMaterialProgram* secondPrograms, const unsigned* textureCount,
+                                    const HGrTexture* textures, const uint32_t* texFlags, const int32_t* texArray,
+                                    const int32_t* texTransform, const unsigned* frameBlend, uint32_t materialFlags,
+                                    unsigned sortOrder);
+// A material file (path or archive file name) read in the background; its
+// header is applied when the material is first drawn or asked for its sort
+// order. A missing or bad file leaves the material disabled.
+HGrMaterial GrMaterialLoad(const wchar_t* fileName, unsigned textureCount, const HGrTexture* textures,
+                           unsigned texTransformCount, const int32_t* texTransforms, uint32_t materialFlags);
+// The same for a material file image in memory (copied); applied at once.
+HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, unsigned textureCount,
+                                     const HGrTexture* textures, unsigned texTransformCount,
+                                     const int32_t* texTransforms, uint32_t materialFlags);
+// A compiled pixel program (kind 0 or 1) with its named constants; equal
+// programs are shared.
+HGrMaterialProgram GrMaterialProgramCreate(unsigned kind, uint32_t size, const void* data, unsigned constantCount,
+                                           const char* const* constantNames);
+// False for a disabled material, or one whose textures or file are not
+// loaded yet.
+bool        GrMaterialIsRenderable(HGrMaterial material);
+// What the back end draws the material with (ids given on first use); any
+// output may be null.
+void        GrMaterialGetSortOrder(HGrMaterial material, uint32_t* outShaderId, uint32_t* outShaderFlags,
+                                   uint32_t* outLayerSetId, uint32_t* outFlags, unsigned* outSortOrder);
 HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags);
 // Geosets: triangles over vertices stored sorted by group. Flags: the geoset
 // takes over the index or vertex block (from MemAlloc) instead of copying.

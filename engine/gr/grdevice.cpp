@@ -9,7 +9,9 @@
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
+#include "engine/gr/grmaterial.h"
 #include "engine/gr/grtex2d.h"
+#include "engine/gr/grtexture.h"
 
 namespace {
 
@@ -175,7 +177,13 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.perfAddCounter             = IGrPerfAddCounter;
   t.perfGraphGetDesc           = DdiPerfGraphGetDesc;
   t.perfGraphSetToggles        = DdiPerfGraphSetToggles;
+  t.materialGetLayers          = reinterpret_cast<DdiProc>(DdiMaterialGetLayers);
   t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
+  DdiSetSlot(t, 23, DdiShaderGetPass);
+  DdiSetSlot(t, 26, DdiShaderGetFileChunk);
+  DdiSetSlot(t, 27, DdiProgramGet);
+  DdiSetSlot(t, 28, DdiProgramGet1);
+  DdiSetSlot(t, 29, DdiShaderIsBinary);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_TRANSFERRED, DdiTextureTransferred);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_BLT, DdiTextureBlt);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_BLT_RECT, DdiTextureBltRect);
@@ -576,6 +584,7 @@ void GrDeviceEndFrame(HGrDevice device) {
   }
   d->Queue2(DdiCmdPresent{sizeof(DdiCmdPresent), DDI_CMD_PRESENT, d->m_resetFlag});
   d->m_resetFlag = 0;
+  IGrMaterialFrame();
   if (d->InSubFrame()) {
     d->FlushQueues();
     d->CloseSubFrame();

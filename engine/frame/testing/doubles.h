@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/gr/gr.h"
+
+class CIGrTexture;
 #include "engine/text/text.h"
 
 namespace GrDouble {
@@ -58,9 +60,10 @@ struct GeosetInfo {
 };
 GeosetInfo& Geoset(HGrGeoset geoset);
 
-// Materials hold handles of their own to their textures.
+// What a material of the graphics layer was made of: its textures, the kept
+// layers' operations and flags, its flags and resolved sort order.
 struct MaterialInfo {
-  std::vector<HGrTexture> textures;
+  std::vector<CIGrTexture*> textures;
   std::vector<unsigned>   textureOps;
   std::vector<uint32_t>   textureFlags;
   uint32_t                materialFlags = 0;
@@ -84,9 +87,11 @@ struct TextureInfo {
   std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
   std::vector<uint8_t>  dxt1;   // bits given in DXT1
   unsigned              copyOf = 0;  // GrTextureGetHandle's copy: the source's serial
+  bool                  sprite = false;  // GrBuildSpriteColored's (not counted as live)
   std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
 };
 TextureInfo& Texture(HGrTexture texture);
+TextureInfo& Texture(CIGrTexture* owner);
 // Number of GrTextureLoad calls for a file name since the last reset.
 unsigned TextureLoads(const wchar_t* fileName);
 // Objects alive now, by kind: "model", "geoset", "material", "texture", "font".

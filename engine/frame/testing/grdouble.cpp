@@ -6,6 +6,8 @@
 #include "base/rtl/err.h"
 #include "engine/event/evtgr/evtgr.h"
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/grmaterial.h"
+#include "engine/gr/grtexture.h"
 #include "engine/frame/testing/doubles.h"
 
 namespace {
@@ -20,7 +22,7 @@ struct Counted : CHandleObject {
   Counted() { ++s_live[KIND]; }
   ~Counted() override { --s_live[KIND]; }
 };
-constexpr char MODEL[] = "model", MATERIAL[] = "material", TEXTURE[] = "texture", FONT[] = "font";
+constexpr char MODEL[] = "model", FONT[] = "font";
 
 struct CGrDevice : CHandleObject {};
 struct CGrModel : Counted<MODEL> {
@@ -32,26 +34,64 @@ struct CGrModel : Counted<MODEL> {
       HandleRelease(m);
   }
 };
-struct CGrMaterial : Counted<MATERIAL> {
-  GrDouble::MaterialInfo info;
-  ~CGrMaterial() override {
-    for (HGrTexture t : info.textures)
-      HandleRelease(t);
-  }
-};
-struct CGrTexture : Counted<TEXTURE> {
-  GrDouble::TextureInfo info;
-};
 struct CGrFont : Counted<FONT> {
   GrDouble::FontInfo info;
 };
 
 namespace {
 
+// The textures are the graphics layer's own owners over data of the
+// double's; each owner has its info. An owner added to data that has one
+// already is a copy (GrTextureGetHandle of a modifiable texture) and gets
+// data of its own.
+std::map<CIGrTexture*, GrDouble::TextureInfo> s_textures;
+
+struct CGrTextureData : CIGrTextureData {
+  unsigned     format;
+  GrDims       dims;
+  uint32_t     flags;
+  CIGrTexture* owner = nullptr;  // one each: an owner added beside it is a copy with data of its own
+  CGrTextureData(unsigned f, GrDims d, uint32_t fl) : format(f), dims(d), flags(fl) { TakeId(DDI_ID_TEXTURE_DATA); }
+  void AddOwner(CIGrTexture* added, bool) override {
+    GrDouble::TextureInfo& info = s_textures[added];
+    if (owner) {
+      info        = s_textures[owner];
+      info.copyOf = info.serial;
+      CGrTextureData* copy = new CGrTextureData(format, dims, flags);
+      copy->owner          = added;
+      added->m_data        = copy;
+    } else {
+      owner       = added;
+      info.format = format;
+      info.dims   = dims;
+      info.flags  = flags;
+    }
+    info.serial = ++s_textureSerial;
+  }
+  void RemoveOwner(CIGrTexture* removed) override {
+    s_textures.erase(removed);
+    delete this;
+  }
+  void             TransferToDevice() override {}
+  CIGrTextureData* Clone(uint32_t) override { return nullptr; }
+  void             Update() override {}
+  void             GetDesc(uint32_t d[2], uint32_t* levels, uint32_t* f) override {
+    d[0]    = dims.width;
+    d[1]    = dims.height;
+    *levels = 1;
+    *f      = flags;
+  }
+  uint32_t GetFlags() override { return flags; }
+  GrFormat GetFormat() override { return (GrFormat)format; }
+  uint32_t GetType() override { return DDI_TEXTURE_2D; }
+  bool     IsReady() override { return true; }
+  bool     PrepareForModification() override { return true; }
+  bool     SaveToFile(const wchar_t*) override { return false; }
+};
+
 constexpr uint32_t KEY_DEVICE   = HandleKey("grdv");
 constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
-constexpr uint32_t KEY_TEXTURE  = HandleKey("grtx");
 constexpr uint32_t KEY_FONT     = HandleKey("grfo");
 
 // The default device lives as long as the test program.
@@ -125,8 +165,26 @@ GeosetInfo& Geoset(HGrGeoset geoset) {
   info.indices.assign(d.m_indices, d.m_indices + d.m_indexCount);
   return info;
 }
-MaterialInfo& Material(HGrMaterial material) { return HandleGet<CGrMaterial>(material, KEY_MATERIAL)->info; }
-TextureInfo& Texture(HGrTexture texture) { return HandleGet<CGrTexture>(texture, KEY_TEXTURE)->info; }
+// Materials are the graphics layer's own; what they were made of is read back.
+MaterialInfo& Material(HGrMaterial material) {
+  static std::map<CHandleObject*, MaterialInfo> s_seen;
+  MaterialInfo&   info = s_seen[HandleGetObject(material, KEY_MATERIAL)];
+  unsigned        count;
+  CIGrTexture* const* textures;
+  const uint32_t *ops, *flags;
+  IGrMaterialDescribe(material, &count, &textures, &ops, &flags, &info.materialFlags, &info.sortOrder);
+  info.textures.assign(textures, textures + count);
+  info.textureOps.assign(ops, ops ? ops + count : ops);
+  info.textureFlags.assign(flags, flags ? flags + count : flags);
+  info.spriteColor = count && Texture(textures[0]).sprite ? Texture(textures[0]).argb[0] : 0;
+  return info;
+}
+TextureInfo& Texture(HGrTexture texture) { return Texture(IGrTextureGet(texture)); }
+TextureInfo& Texture(CIGrTexture* owner) {
+  auto it = s_textures.find(owner);
+  ASSERTMSG(it != s_textures.end(), "a texture of the double");
+  return it->second;
+}
 
 FontInfo& Font(HGrFont font) { return HandleGet<CGrFont>(font, KEY_FONT)->info; }
 
@@ -146,6 +204,14 @@ unsigned Live(const char* kind) {
     unsigned count = 0;
     for (uint32_t id = 1; id < 65536; ++id)
       count += IdManagerIsValid(DDI_ID_GEOSET, id);
+    return count;
+  }
+  if (!strcmp(kind, "material"))
+    return IGrMaterialCount();
+  if (!strcmp(kind, "texture")) {
+    unsigned count = 0;
+    for (const auto& t : s_textures)
+      count += !t.second.sprite;
     return count;
   }
   auto it = s_live.find(kind);
@@ -241,31 +307,14 @@ void GrDeviceEndFrame(HGrDevice device) {
   Add("endframe");
 }
 
-HGrMaterial GrMaterialCreate(unsigned layers, const HGrTexture* textures, const unsigned* textureOps,
-                             const uint32_t* textureFlags, const void*, const void*, uint32_t materialFlags,
-                             unsigned sortOrder) {
-  ASSERT(layers >= 1 && textures && textureOps);
-  ASSERT(sortOrder < GR_SORTS);
-  CGrMaterial* material = new CGrMaterial;
-  for (unsigned i = 0; i < layers; ++i) {
-    ASSERT(i == 0 || textureOps[i] < 16);
-    GrDouble::Texture(textures[i]);
-    material->info.textures.push_back(HandleDuplicate(textures[i]));
-    material->info.textureOps.push_back(textureOps[i]);
-    material->info.textureFlags.push_back(textureFlags ? textureFlags[i] : 0);
-  }
-  material->info.materialFlags = materialFlags;
-  material->info.sortOrder     = sortOrder;
-  return HandleCreate(material, "HGrMaterial", KEY_MATERIAL);
-}
-
+// A sprite of one colour: a layer over a solid texture of the colour.
 HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags) {
-  CGrMaterial* material        = new CGrMaterial;
-  material->info.materialFlags = materialFlags;
-  material->info.spriteColor   = *argb;
-  material->info.textureOps.push_back((*argb >> 24) == 255 ? 0 : 7);
-  material->info.textureFlags.push_back(textureFlags);
-  return HandleCreate(material, "HGrMaterial", KEY_MATERIAL);
+  HGrTexture texture                  = GrTextureCreateSolidColor(*argb, 0);
+  GrDouble::Texture(texture).sprite   = true;
+  unsigned    op                      = (*argb >> 24) == 255 ? 0 : 7;
+  HGrMaterial material = GrMaterialCreate(1, &texture, &op, &textureFlags, nullptr, nullptr, materialFlags, 0);
+  HandleClose(texture);
+  return material;
 }
 
 HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
@@ -273,7 +322,7 @@ HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const
   CGrModel* model = new CGrModel;
   for (unsigned i = 0; i < pairCount; ++i) {
     IGrGeosetGet(geosets[i]);
-    HandleGet<CGrMaterial>(materials[i], KEY_MATERIAL);
+    HandleGetObject(materials[i], KEY_MATERIAL);
     model->info.geosets.push_back(HandleDuplicate(geosets[i]));
     model->info.materials.push_back(HandleDuplicate(materials[i]));
   }
@@ -285,7 +334,7 @@ HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const
 void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
   GrDouble::ModelInfo& info = GrDouble::Model(model);
   ASSERT(part < info.materials.size());
-  HandleGet<CGrMaterial>(material, KEY_MATERIAL);
+  HandleGetObject(material, KEY_MATERIAL);
   HandleRelease(info.materials[part]);
   info.materials[part] = HandleDuplicate(material);
 }
@@ -331,12 +380,8 @@ void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
 
 static HGrTexture NewTexture(unsigned format, GrDims dims, uint32_t flags) {
   ASSERT(format < GR_FORMATS);
-  CGrTexture* texture   = new CGrTexture;
-  texture->info.serial  = ++s_textureSerial;
-  texture->info.format  = format;
-  texture->info.dims    = dims;
-  texture->info.flags   = flags;
-  return HandleCreate(texture, "HGrTexture", KEY_TEXTURE);
+  CIGrTexture* owner = IGrTextureCreateOwner(new CGrTextureData(format, dims, flags), false);
+  return HandleCreate(owner, "HGrTexture", GR_TEXTURE_KEY);
 }
 
 static bool Pow2AtLeast4(uint32_t v) { return v >= 4 && !(v & (v - 1)); }
@@ -374,20 +419,6 @@ HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
   HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
   GrDouble::Texture(texture).file = fileName;
   return texture;
-}
-
-// A texture whose image may not be shared (flag 0x40) is copied.
-HGrTexture GrTextureGetHandle(HGrTexture texture) {
-  const GrDouble::TextureInfo& src = GrDouble::Texture(texture);
-  if (!(src.flags & 0x40))
-    return HandleDuplicate(texture);
-  HGrTexture            copy = NewTexture(src.format, src.dims, src.flags);
-  GrDouble::TextureInfo& dst = GrDouble::Texture(copy);
-  unsigned              serial = dst.serial;
-  dst                          = src;
-  dst.serial                   = serial;
-  dst.copyOf                   = src.serial;
-  return copy;
 }
 
 void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
