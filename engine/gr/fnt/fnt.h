@@ -145,3 +145,87 @@ bool     FontHistogram(const uint8_t* data, uint32_t size, uint32_t histogram[25
 uint32_t FontHistogramMode(const uint32_t histogram[256], uint32_t first, uint32_t last);
 uint32_t FontHistogramPercentile(const uint32_t histogram[256], uint32_t first, uint32_t last, uint32_t percent);
 
+// ---- Text bands and glyph pages ----
+
+struct FontVec2 {
+  float x, y;
+};
+
+struct FontRect {
+  float x0, y0, x1, y1;
+};
+
+struct FontPixelRect {
+  uint32_t x0, y0, x1, y1;
+};
+
+struct FontBandRect {
+  uint32_t start;    // first column of the band's text
+  uint32_t end;
+  uint32_t width;    // band width (power of two)
+  int32_t  clipX0;   // start − 1; the clip's rows are the visible rows
+  int32_t  clipX1;   // end
+  uint32_t restart;  // where the next band's text starts
+};
+
+// The strip of a string rasterised at once, and the visible pixel rectangle
+// of the whole string (rows from the top).
+struct FontBand {
+  uint32_t        m_bandDims[2] = {0, 0};
+  FontPixelRect   m_visible = {0, 0, 0, 0};
+  CArray<uint8_t> m_coverage;
+
+  // height in world units, origin o (world y up), clip c, extents {W, H} in
+  // font pixels. False when nothing is visible (the band is then empty).
+  bool     Build(float height, FontVec2 origin, const FontRect& clip, uint32_t extentX, uint32_t extentY);
+  bool     Rect(uint32_t index, FontBandRect* rect) const;
+  void     PagePosition(uint32_t index, uint32_t* page, uint32_t* x, uint32_t* y) const;
+  uint32_t BandsPerPage() const;
+  uint32_t BandCount() const;
+  // Page count and the size of the last page (all others are 256 x 256).
+  uint32_t PageLayout(uint32_t* lastWidth, uint32_t* lastHeight) const;
+  // A zeroed coverage buffer of the band's dimensions.
+  void     Clear();
+};
+
+// ---- Colour ramps ----
+
+enum : uint32_t {
+  FONT_RAMP_NORMAL        = 0,
+  FONT_RAMP_BLENDED_BLACK = 256,
+  FONT_RAMP_ENTRIES       = 256 + 16 * 256,
+  FONT_RAMP_MAX_AGE       = 6000,
+};
+
+struct FontColorRamp {
+  GrFormat       format;
+  uint32_t       color;
+  uint8_t        levels[4];
+  uint32_t       age;
+  FontColorRamp* next;
+  uint32_t       m_ramp[FONT_RAMP_ENTRIES];
+};
+
+// The ramp of the key, built on first use; its age starts again at 0.
+// Null for a format that packs no colour.
+const FontColorRamp* FontColorRampGet(GrFormat format, uint32_t color, const uint8_t levels[4]);
+// all: frees every ramp; otherwise ages each ramp and frees those unused for
+// more than FONT_RAMP_MAX_AGE purges.
+void                 FontColorRampPurge(bool all);
+uint32_t             FontColorRampCount();
+
+// ---- Effect converters ----
+
+typedef void (*FontConvertProc)(void* dest, uint32_t pitch, const uint8_t* coverage, uint32_t cx, uint32_t cy,
+                                const FontColorRamp* ramp);
+
+enum : uint32_t { FONT_EFFECT_MASK = 0x7D };
+
+// The converter for (bytes per pixel, effect bits), or null.
+FontConvertProc FontConverterFind(uint32_t bytesPerPixel, uint32_t effects);
+// Writes the band's levels into the destination levels at (x, y) (level l at
+// (x >> l, y >> l)). A missing effect converter logs once and the plain one
+// serves.
+void FontConvert(void* const* destLevels, uint32_t x, uint32_t y, uint32_t destWidth,
+                 const uint8_t* const* coverageLevels, const uint32_t bandDims[2], uint32_t levelCount,
+                 uint32_t effects, const FontColorRamp* ramp, uint32_t bytesPerPixel);

@@ -122,7 +122,8 @@ def tdiv(a, b):
 def pack(fmt, a, r, g, b):
     if fmt == 0:  # ARGB 8888
         return (a << 24) | (r << 16) | (g << 8) | b
-    n = lambda v: min(range(16), key=lambda k: abs(17 * k - v))  # nearest 4-bit level
+    # The image library narrows 8-bit channels to 4 bits as (v - v / 16 + 8) / 16.
+    n = lambda v: (v - (v >> 4) + 8) >> 4
     return (n(a) << 12) | (n(r) << 8) | (n(g) << 4) | n(b)
 
 
