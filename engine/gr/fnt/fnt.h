@@ -229,3 +229,22 @@ FontConvertProc FontConverterFind(uint32_t bytesPerPixel, uint32_t effects);
 void FontConvert(void* const* destLevels, uint32_t x, uint32_t y, uint32_t destWidth,
                  const uint8_t* const* coverageLevels, const uint32_t bandDims[2], uint32_t levelCount,
                  uint32_t effects, const FontColorRamp* ramp, uint32_t bytesPerPixel);
+
+// ---- Quads of a rasterised string ----
+
+struct FontVec3 {
+  float x, y, z;
+};
+
+// 20 bytes: position, then texture coordinates.
+struct FontVertex {
+  float x, y, z, u, v;
+};
+static_assert(sizeof(FontVertex) == 20, "text vertex");
+
+// One quad per band (4 vertices, 6 indices), left to right from the clipped
+// left edge; pageStarts gets page count + 1 entries, the first vertex of each
+// page's quads. False (and empty arrays) when the band shows nothing.
+bool FontBuildGeometry(float height, FontVec3 origin, const FontRect& clip, uint32_t extentY, const FontBand& band,
+                       uint32_t bandCount, CArray<FontVertex>* vertices, CArray<uint16_t>* indices,
+                       CArray<uint32_t>* pageStarts);

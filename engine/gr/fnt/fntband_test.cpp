@@ -184,3 +184,65 @@ TEST(FontConvert, MissingConverterLogsOnceAndFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontBuildGeometry, QuadsOfSixHundredPixels) {
+  // One world unit per pixel: the three bands of 255, 255 and 91 columns
+  // meet edge to edge; the page is 256 x 128 with bands at rows 0, 32, 64.
+  FontBand band;
+  ASSERT_TRUE(band.Build(31.0f, FontVec2{0, 0}, kWide, 600, 31));
+  CArray<FontVertex> vertices;
+  CArray<uint16_t> indices;
+  CArray<uint32_t> pageStarts;
+  ASSERT_TRUE(FontBuildGeometry(31.0f, FontVec3{0, 0, 5}, kWide, 31, band, 3, &vertices, &indices, &pageStarts));
+  ASSERT_EQ(12u, vertices.Count());
+  const FontVertex want[12] = {
+      {0, 31, 5, 0, 0},       {254, 31, 5, 255 / 256.0f, 0},
+      {0, 0, 5, 0, 31 / 128.0f},  {254, 0, 5, 255 / 256.0f, 31 / 128.0f},
+      {254, 31, 5, 0, 32 / 128.0f}, {508, 31, 5, 255 / 256.0f, 32 / 128.0f},
+      {254, 0, 5, 0, 63 / 128.0f},  {508, 0, 5, 255 / 256.0f, 63 / 128.0f},
+      {508, 31, 5, 0, 64 / 128.0f}, {598, 31, 5, 91 / 256.0f, 64 / 128.0f},
+      {508, 0, 5, 0, 95 / 128.0f},  {598, 0, 5, 91 / 256.0f, 95 / 128.0f},
+  };
+  for (unsigned i = 0; i < 12; ++i) {
+    EXPECT_FLOAT_EQ(want[i].x, vertices[i].x) << i;
+    EXPECT_FLOAT_EQ(want[i].y, vertices[i].y) << i;
+    EXPECT_FLOAT_EQ(want[i].z, vertices[i].z) << i;
+    EXPECT_FLOAT_EQ(want[i].u, vertices[i].u) << i;
+    EXPECT_FLOAT_EQ(want[i].v, vertices[i].v) << i;
+  }
+  const uint16_t wantIndices[18] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11};
+  ASSERT_EQ(18u, indices.Count());
+  for (unsigned i = 0; i < 18; ++i)
+    EXPECT_EQ(wantIndices[i], indices[i]) << i;
+  ASSERT_EQ(2u, pageStarts.Count());
+  EXPECT_EQ(0u, pageStarts[0]);
+  EXPECT_EQ(12u, pageStarts[1]);
+  // Nothing visible: no quads.
+  FontBand none;
+  EXPECT_FALSE(none.Build(10, FontVec2{1e30f, 0}, kWide, 100, 10));
+  EXPECT_FALSE(FontBuildGeometry(10, FontVec3{1e30f, 0, 0}, kWide, 10, none, 1, &vertices, &indices, &pageStarts));
+  EXPECT_EQ(0u, vertices.Count());
+}
+
+TEST(FontBuildGeometry, BandsOnSeveralPagesRestartTheirIndices) {
+  // Bands 128 rows high, two a page: five pages for 2100 columns.
+  FontBand band;
+  ASSERT_TRUE(band.Build(100.0f, FontVec2{0, 0}, kWide, 2100, 100));
+  CArray<FontVertex> vertices;
+  CArray<uint16_t> indices;
+  CArray<uint32_t> pageStarts;
+  ASSERT_TRUE(FontBuildGeometry(100.0f, FontVec3{0, 0, 0}, kWide, 100, band, 9, &vertices, &indices, &pageStarts));
+  ASSERT_EQ(6u, pageStarts.Count());
+  const uint32_t starts[6] = {0, 8, 16, 24, 32, 36};
+  for (unsigned p = 0; p < 6; ++p)
+    EXPECT_EQ(starts[p], pageStarts[p]) << p;
+  EXPECT_EQ(4, indices[6 * 3]);   // the second band of page 1
+  EXPECT_EQ(0, indices[6 * 8]);   // the last band, alone on page 4
+  // It runs from column 2040 to 2101 on a page 128 wide.
+  EXPECT_FLOAT_EQ(61 / 128.0f, vertices[4 * 8 + 1].u);
+  EXPECT_FLOAT_EQ(100 / 128.0f, vertices[4 * 8 + 2].v);
+}
+
+}  // namespace
