@@ -6,6 +6,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "engine/gr/fnt/fnt.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
@@ -229,6 +230,7 @@ CIGrDevice::~CIGrDevice() {
     FlushQueues();
   }
   IGrIdDeviceReset(m_id);
+  FontColorRampPurge(true);
   HandleRelease(m_frameGraph);
   delete[] m_title;
   if (s_default == this)
@@ -580,6 +582,7 @@ void GrDeviceEndFrame(HGrDevice device) {
   d->m_inFrame = 0;
   GrLightReleaseAllSlots();
   GrLightPerfFlush();
+  FontColorRampPurge(false);
   GrTextureCubePoll();
   IGrPerfFrame();
 }
