@@ -6,6 +6,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "engine/gr/fnt/fnt.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
@@ -239,6 +240,7 @@ CIGrDevice::~CIGrDevice() {
     FlushQueues();
   }
   IGrIdDeviceReset(m_id);
+  FontColorRampPurge(true);
   HandleRelease(m_frameGraph);
   delete[] m_title;
   if (s_default == this)
@@ -594,6 +596,7 @@ void GrDeviceEndFrame(HGrDevice device) {
   GrLightPerfFlush();
   IGrTextureResetModificationCount();
   IGrTextureUpdateFrame();
+  FontColorRampPurge(false);
   GrTextureCubePoll();
   IGrPerfFrame();
 }

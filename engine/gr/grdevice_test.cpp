@@ -1,6 +1,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/gr/fnt/fnt.h"
 #include "engine/gr/grtest.h"
 
 using Codes = std::vector<uint32_t>;
@@ -168,6 +169,21 @@ TEST_F(GrFixture, AnEmptyFramePresentsAndEveryFramePresentsOnce) {
   GrDeviceEndFrame(device);
   EXPECT_EQ(Codes({DDI_CMD_GRAPH_SAMPLE, DDI_CMD_PRESENT}), DdiRec::Codes());
   EXPECT_EQ(0u, DdiRec::Records()[1].words[2]);
+}
+
+TEST_F(GrFixture, FramesAgeColourRampsAndDestructionFreesThem) {
+  Create();
+  const uint8_t levels[4] = {10, 100, 150, 200};
+  FontColorRampGet(GR_FORMAT_ARGB_4444, 0xFFFFFFFF, levels);
+  for (uint32_t i = 0; i < FONT_RAMP_MAX_AGE; ++i)
+    FontColorRampPurge(false);
+  EXPECT_EQ(1u, FontColorRampCount());
+  GrDeviceEndFrame(device);  // one frame past the age limit
+  EXPECT_EQ(0u, FontColorRampCount());
+  FontColorRampGet(GR_FORMAT_ARGB_4444, 0xFFFFFFFF, levels);
+  HandleClose(device);
+  device = nullptr;
+  EXPECT_EQ(0u, FontColorRampCount());
 }
 
 TEST_F(GrFixture, FlushSubmitsQueuesInOrderAndAnyRefusalFailsIt) {

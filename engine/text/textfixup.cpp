@@ -4,6 +4,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
+#include "engine/gr/fnt/fntfixup.h"
 #include "engine/text/textint.h"
 
 enum { SPAN_TYPE_FIXUP = 0, SPAN_TYPE_TAG = 1, SPAN_TYPE_WORD = 2, SPAN_TYPE_TEXT = 3 };
@@ -147,16 +148,30 @@ bool IsVowel(uint32_t ch) {
   }
 }
 
+bool RowServes(unsigned i, const wchar_t* name, unsigned length, uint32_t hash, uint32_t language, unsigned position) {
+  const Row& row = kRows[i];
+  return Hashes().hash[i] == hash && StrLen(row.name) == length && !StrCmpI(row.name, name, length) &&
+         (row.language == language || row.language == LANG_ANY) &&
+         (row.position == position || row.position == POS_EITHER);
+}
+
+// Words of the rule table get the row of the rule it picks for the language
+// and position (the row's name must be the word, not another of its hash).
+// Words the table does not hold (bracket names of this pass's own choosing)
+// are matched against the rows alone.
 int FindRow(const wchar_t* name, unsigned length, uint32_t hash, uint32_t language, unsigned position) {
-  const RowHashes& hashes = Hashes();
-  for (unsigned i = 0; i < kRowCount; ++i) {
-    const Row& row = kRows[i];
-    if (hashes.hash[i] != hash || StrLen(row.name) != length || StrCmpI(row.name, name, length))
-      continue;
-    if ((row.language == language || row.language == LANG_ANY) &&
-        (row.position == position || row.position == POS_EITHER))
-      return (int)i;
+  if (TextFixupFindRule(hash, TEXT_FIXUP_ANY_LANGUAGE, TEXT_FIXUP_ANY_POSITION)) {
+    const TextFixupRule* rule = TextFixupFindRule(hash, language, position);
+    if (!rule)
+      return -1;
+    for (unsigned i = 0; i < kRowCount; ++i)
+      if (kRows[i].type == rule->kind && RowServes(i, name, length, hash, rule->language, rule->position))
+        return (int)i;
+    return -1;
   }
+  for (unsigned i = 0; i < kRowCount; ++i)
+    if (RowServes(i, name, length, hash, language, position))
+      return (int)i;
   return -1;
 }
 
