@@ -147,6 +147,7 @@ struct CDxContext {
   struct CDxShaderCache*     shaderCache;
   IDirect3DPixelShader9*     pixelShader;
   IDirect3DVertexShader9*    vertexShader;
+  uint32_t                   vertexFormat;  // the extended FVF code last set for drawing
   // Shader objects by shader id, and their list.
   CArray<class CDxShader*>   shaderArray;
   class CDxShader*           shaderFirst;
@@ -304,6 +305,23 @@ void IDxShaderReleaseAll(CDxContext* context);
 // is loaded: false, logged, for a pass that could break the device's states.
 bool IDxShaderCheckBinaryTechnique(CDxContext* context, uint32_t shaderId, const DxShbinChunk& chunk,
                                    const DxShbinTechnique& technique);
+// A material constant of a draw: {index, four floats}, lists sorted by index.
+struct DxMaterialConstant {
+  uint32_t index;
+  float    value[4];
+};
+// Sets the vertex shader of a pass and fills `registers` with the register
+// word (register | count << 16) of each engine constant it reads, -1 for the
+// others; its material constants are sent from `constants`, else from the
+// graphics device's array. False when no vertex shader exists for the pass
+// (the device refused even the simplest key): the draw is skipped.
+bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_t itemFlags, uint32_t pass,
+                                 uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
+                                 const DxMaterialConstant* constants, uint32_t constantCount,
+                                 uint32_t registers[DX_VSC_COUNT]);
+// Item flags the vertex shader choice reads.
+enum : uint32_t { DX_ITEM_HALF_LAMBERT = 0x800, DX_ITEM_NO_HAZE = 0x100 };
+
 // The device's limits for binary passes.
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context);
 

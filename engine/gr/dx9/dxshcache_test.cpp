@@ -199,4 +199,49 @@ TEST_F(DxShaderCacheFixture, VariantsAreFoundByKeyAndDieWithTheirBinaryShader) {
   EXPECT_EQ(a, Find(0, 1, {map0}));  // generated variants stay
 }
 
+// A shader object whose one pass draws with a registered binary vertex shader.
+struct BinaryShader : CDxShader {
+  uint32_t vertexShader;
+  BinaryShader(CDxContext* c, uint32_t id, uint32_t vs) : CDxShader(c, id), vertexShader(vs) {}
+  bool     BeginPass(uint32_t, DxPassData*) override { return true; }
+  uint32_t GetPassCount() override { return 1; }
+  void     GetPassVertexInfo(uint32_t, uint32_t* id, uint32_t* key, uint32_t* count, const uint32_t**) override {
+    *id = vertexShader, *key = 0, *count = 0;
+  }
+  bool IsValid() override { return true; }
+};
+
+TEST_F(DxShaderCacheFixture, MaterialConstantsReachTheirRegistersOnlyWhenChanged) {
+  // The context's own cache, made again with the registry in its callback slot.
+  g_dxCallbacks.material[24 - 23] = reinterpret_cast<DdiProc>(&Register);
+  IDxShaderReleaseAll(context);
+  IDxShaderResetStates(context);
+  std::vector<uint8_t> v  = Blob(Tokens(false), {{"grWorldViewProj", 0x40000}, {"tint", 0x10004}, {"far", 0x10040}});
+  uint32_t             id = IDxShaderCacheRegister(context->shaderCache, v.data());
+  new BinaryShader(context, 3, id);
+  const float distant[4] = {1, 2, 3, 4};
+  GrDeviceSetMaterialConstant(device, 1, distant);  // "far": not in the draw's list, taken from the device
+  DxMaterialConstant list[] = {{0, {0.5f, 0.5f, 0.5f, 1}}, {7, {9, 9, 9, 9}}};
+  uint32_t           registers[DX_VSC_COUNT];
+  DxProxy::ClearCounts();
+  ASSERT_TRUE(IDxShaderSelectVertexShader(context, 3, 0, 0, D3DFVF_XYZ, 0, 0, list, 2, registers));
+  EXPECT_EQ(0x40000u, registers[DX_VSC_WORLD_VIEW_PROJ]);
+  EXPECT_EQ(2u, DxProxy::Count(DxProxy::SET_VS_CONSTANT_F));
+  float value[4] = {};
+  context->device->GetVertexShaderConstantF(64, value, 1);
+  EXPECT_EQ(std::vector<float>(distant, distant + 4), std::vector<float>(value, value + 4));
+  // The same values again: register 4 is shadowed, register 64 lies past the
+  // shadow and is sent every time.
+  ASSERT_TRUE(IDxShaderSelectVertexShader(context, 3, 0, 0, D3DFVF_XYZ, 0, 0, list, 2, registers));
+  EXPECT_EQ(3u, DxProxy::Count(DxProxy::SET_VS_CONSTANT_F));
+  list[0].value[0] = 0.25f;
+  ASSERT_TRUE(IDxShaderSelectVertexShader(context, 3, 0, 0, D3DFVF_XYZ, 0, 0, list, 2, registers));
+  EXPECT_EQ(5u, DxProxy::Count(DxProxy::SET_VS_CONSTANT_F));
+  context->device->GetVertexShaderConstantF(4, value, 1);
+  EXPECT_EQ(0.25f, value[0]);
+  EXPECT_EQ(1u, DxProxy::Count(DxProxy::SET_VERTEX_SHADER));
+  delete IDxShaderFind(context, 3);
+  IDxShaderCacheRelease(context->shaderCache, id);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Shader objects and the device states they record: state blocks applied
 // through the context's shadows, so that a state is sent only when its value
 // changes.
+#include <algorithm>
 #include <cstring>
 
 #include "base/rtl/err.h"
@@ -143,6 +144,7 @@ void IDxShaderResetStates(CDxContext* context) {
   }
   context->pixelShader  = nullptr;
   context->vertexShader = nullptr;
+  context->vertexFormat = 0xFFFFFFFF;
   DX_CHECK(d->SetPixelShaderConstantF(0, context->psConstants[0], 8));
   DX_CHECK(d->SetVertexShaderConstantF(0, context->vsConstants[0], 53));
 }
@@ -216,6 +218,79 @@ void IDxShaderReleaseAll(CDxContext* context) {
   }
   context->pixelShader  = nullptr;
   context->vertexShader = nullptr;
+  context->vertexFormat = 0xFFFFFFFF;
+}
+
+namespace {
+
+// A material constant's value: the draw's own, else the graphics device's.
+const float* MaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list, uint32_t count) {
+  const DxMaterialConstant* found = std::lower_bound(
+      list, list + count, index, [](const DxMaterialConstant& c, uint32_t i) { return c.index < i; });
+  if (found != list + count && found->index == index)
+    return found->value;
+  uint32_t     deviceCount = 0;
+  const float* values      = nullptr;
+  if (g_dxCallbacks.deviceGetMaterialConstants)
+    g_dxCallbacks.deviceGetMaterialConstants(context->deviceIndex, &deviceCount, &values);
+  return index < deviceCount && values ? values + 4 * (size_t)index : nullptr;
+}
+
+}  // namespace
+
+bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_t itemFlags, uint32_t pass,
+                                 uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
+                                 const DxMaterialConstant* constants, uint32_t constantCount,
+                                 uint32_t registers[DX_VSC_COUNT]) {
+  ASSERTMSG(shaderId < context->shaderArray.Count(), "shaderId < context->shaderArray.Count()");
+  CDxShader* shader = context->shaderArray[shaderId];
+  ASSERTMSG(shader, "shader");
+  uint32_t        vsId = 0, keyBits = 0, genCount = 0;
+  const uint32_t* genWords = nullptr;
+  shader->GetPassVertexInfo(pass, &vsId, &keyBits, &genCount, &genWords);
+  if (itemFlags & DX_ITEM_HALF_LAMBERT)
+    keyBits += 8;
+  uint32_t haze = !context->hazeOn || (itemFlags & DX_ITEM_NO_HAZE) ? 2 : context->hazeHeightOn ? 1 : 0;
+  uint32_t key  = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | (pointLights & 7) << DX_VSKEY_POINT_SHIFT |
+                 (dirLights & 7);
+  uint32_t maxBones = (context->adapter.devCaps & DX_CAPS_VS11) && context->adapter.vsConstants > 53
+                          ? (context->adapter.vsConstants - 53) / 3
+                          : 0;
+  const uint32_t          noGen[1] = {0};
+  const CArray<uint32_t>* map      = nullptr;
+  IDirect3DVertexShader9* vs = IDxShaderCacheFind(context->shaderCache, &map, vsId, key, fvf, genCount,
+                                                  genWords ? genWords : noGen, maxBones);
+  if (!vs)
+    return false;
+  if (vs != context->vertexShader) {
+    DX_CHECK(context->device->SetVertexShader(vs));
+    context->vertexShader = vs;
+  }
+  if (fvf != context->vertexFormat) {
+    IDxSetVertexFormat(context, fvf);
+    context->vertexFormat = fvf;
+  }
+  for (uint32_t i = 0; i < DX_VSC_COUNT; ++i)
+    registers[i] = 0xFFFFFFFF;
+  for (uint32_t i = 0; i + 1 < map->Count(); i += 2) {
+    uint32_t id = (*map)[i], word = (*map)[i + 1];
+    if (id < DX_VSC_COUNT) {
+      registers[id] = word;
+      continue;
+    }
+    const float* value = MaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
+    if (!value)
+      continue;
+    uint32_t reg = word & 0xFFFF;
+    // Registers past the named ones lie outside the shadow: sent every time.
+    if (reg < 53) {
+      if (!memcmp(context->vsConstants[reg], value, sizeof(context->vsConstants[reg])))
+        continue;
+      memcpy(context->vsConstants[reg], value, sizeof(context->vsConstants[reg]));
+    }
+    DX_CHECK(context->device->SetVertexShaderConstantF(reg, value, 1));
+  }
+  return true;
 }
 
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context) {

@@ -172,6 +172,15 @@ struct TestShader : CDxShader {
   bool IsValid() override { return passes != 0; }
 };
 
+// A shader object whose one pass asks for a generated vertex shader.
+struct GeneratedShader : TestShader {
+  using TestShader::TestShader;
+  void GetPassVertexInfo(uint32_t, uint32_t* id, uint32_t* key, uint32_t* count, const uint32_t** words) override {
+    static const uint32_t kEye[] = {DX_TEXGEN_EYE | DX_TEXGEN_VIEW};
+    *id = 0xFFFFFFFF, *key = 0, *count = 1, *words = kEye;
+  }
+};
+
 TEST_F(DxStateFixture, ShaderObjectsLiveInTheirSlotsUntilDeletedOrReleased) {
   int destroyed = 0;
   new TestShader(context, 5, 2, &destroyed);
@@ -205,6 +214,39 @@ TEST_F(DxStateFixture, ShaderObjectsLiveInTheirSlotsUntilDeletedOrReleased) {
     EXPECT_EQ(nullptr, context->shaderArray[i]) << i;
   IDxShaderResetStates(context);  // a reset makes the cache again
   EXPECT_NE(nullptr, context->shaderCache);
+}
+
+TEST_F(DxStateFixture, APassWithoutVertexShaderIsSkippedAndConstantsFollowTheirShadow) {
+  int destroyed = 0;
+  new GeneratedShader(context, 4, 1, &destroyed);
+  context->hazeOn = 0;
+  uint32_t registers[DX_VSC_COUNT];
+  DxProxy::ClearCounts();
+  // Two lights of each kind, no haze: every key down to the simplest refused.
+  DxProxy::Fail(DxProxy::CREATE_VERTEX_SHADER, D3DERR_INVALIDCALL, 0xFFFFFFFF);
+  EXPECT_FALSE(IDxShaderSelectVertexShader(context, 4, 0, 0, D3DFVF_XYZ | D3DFVF_NORMAL, 2, 2, nullptr, 0,
+                                           registers));
+  EXPECT_EQ(5u, DxProxy::Count(DxProxy::CREATE_VERTEX_SHADER));  // 2 1 0 points, 1 0 directional
+  EXPECT_EQ(0u, DxProxy::Count(DxProxy::SET_VERTEX_SHADER));
+  DxProxy::Fail(DxProxy::CREATE_VERTEX_SHADER, S_OK, 0);
+
+  // Half-Lambert lighting through the item flags; the eye vector reads the
+  // camera position and the transforms, no material constant.
+  EXPECT_TRUE(IDxShaderSelectVertexShader(context, 4, DX_ITEM_HALF_LAMBERT, 0, D3DFVF_XYZ | D3DFVF_NORMAL, 1, 0,
+                                          nullptr, 0, registers));
+  EXPECT_TRUE(IDxShaderSelectVertexShader(context, 4, DX_ITEM_HALF_LAMBERT, 0, D3DFVF_XYZ | D3DFVF_NORMAL, 1, 0,
+                                          nullptr, 0, registers));
+  EXPECT_EQ(1u, DxProxy::Count(DxProxy::SET_VERTEX_SHADER));  // unchanged: set once
+  CArray<uint32_t> tokens, map;
+  ASSERT_TRUE(IDxShaderGenerate(&tokens, &map, DX_VSKEY_HALF_LAMBERT | 2 << DX_VSKEY_HAZE_SHIFT | 1,
+                                D3DFVF_XYZ | D3DFVF_NORMAL, 1, std::vector<uint32_t>{DX_TEXGEN_EYE | DX_TEXGEN_VIEW}.data(),
+                                0));
+  std::vector<uint32_t> expected(DX_VSC_COUNT, 0xFFFFFFFF);
+  for (uint32_t i = 0; i + 1 < map.Count(); i += 2)
+    expected[map[i]] = map[i + 1];
+  EXPECT_EQ(expected, std::vector<uint32_t>(registers, registers + DX_VSC_COUNT));
+  EXPECT_EQ(0xFFFFFFFFu, registers[DX_VSC_PT_POS0]);
+  IDxShaderReleaseAll(context);
 }
 
 TEST_F(DxStateFixture, BinaryPassesThatWouldBreakTheShadowsAreRefusedAtLoad) {

@@ -117,6 +117,13 @@ HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DDevice9* self, IDirect3DVerte
   return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, IDirect3DVertexShader9*)>(SET_VERTEX_SHADER)(
       self, shader);
 }
+HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(IDirect3DDevice9* self, UINT reg, const float* v, UINT count) {
+  HRESULT r;
+  if (Inject(SET_VS_CONSTANT_F, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, const float*, UINT)>(SET_VS_CONSTANT_F)(
+      self, reg, v, count);
+}
 HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DDevice9* self, IDirect3DPixelShader9* shader) {
   HRESULT r;
   if (Inject(SET_PIXEL_SHADER, &r))
@@ -139,6 +146,7 @@ IDirect3DDevice9* Hook(IDirect3DDevice9* device) {
   s_table[SET_SAMPLER_STATE]      = reinterpret_cast<void*>(SetSamplerState);
   s_table[CREATE_VERTEX_SHADER]   = reinterpret_cast<void*>(CreateVertexShader);
   s_table[SET_VERTEX_SHADER]      = reinterpret_cast<void*>(SetVertexShader);
+  s_table[SET_VS_CONSTANT_F]      = reinterpret_cast<void*>(SetVertexShaderConstantF);
   s_table[CREATE_PIXEL_SHADER]    = reinterpret_cast<void*>(CreatePixelShader);
   s_table[SET_PIXEL_SHADER]       = reinterpret_cast<void*>(SetPixelShader);
   *reinterpret_cast<void***>(device) = s_table;

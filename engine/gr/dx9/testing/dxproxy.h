@@ -22,6 +22,7 @@ enum Method : unsigned {
   SET_SAMPLER_STATE      = 69,
   CREATE_VERTEX_SHADER   = 91,
   SET_VERTEX_SHADER      = 92,
+  SET_VS_CONSTANT_F      = 94,
   CREATE_PIXEL_SHADER    = 106,
   SET_PIXEL_SHADER       = 107,
   METHODS                = 119,
