@@ -4,9 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/testing/dxbench.h"
 #include "engine/gr/dx9/testing/dxproxy.h"
-#include "engine/gr/gr.h"
 
 namespace {
 
@@ -72,17 +71,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main() {
   DxProxy::Install();
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  if (!device) {
-    printf("no Direct3D 9 device\n");
+  CDxContext* context = nullptr;
+  HGrDevice   device  = DxBenchOpenDevice(&context);
+  if (!device)
     return 0;
-  }
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  GrDeviceValidate(device);
-  CDxContext*       context = IDxContextGet(GrDeviceGetDefaultId());
-  IDirect3DDevice9* d       = context->device;
+  IDirect3DDevice9* d     = context->device;
 
   printf("%d applications of two alternating materials' state blocks:\n", APPLICATIONS);
   DxProxy::ClearCounts();

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/gr/dx9/dxint.h"
-#include "engine/gr/gr.h"
+#include "engine/gr/dx9/testing/dxbench.h"
 
 namespace {
 
@@ -56,18 +55,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main() {
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  if (!device) {
-    printf("no Direct3D 9 device\n");
+  CDxContext* context = nullptr;
+  HGrDevice   device  = DxBenchOpenDevice(&context);
+  if (!device)
     return 0;
-  }
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  GrDeviceValidate(device);
-  uint32_t          index   = GrDeviceGetDefaultId();
-  CDxContext*       context = IDxContextGet(index);
-  IDirect3DDevice9* d       = context->device;
+  uint32_t          index = GrDeviceGetDefaultId();
+  IDirect3DDevice9* d     = context->device;
   DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_BLT, &Blt);
   DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_DESC, &GetDesc);
   DdiSetSlot(g_dxCallbacks, DDI_SLOT_TEXTURE_GET_FORMAT, &GetFormat);
