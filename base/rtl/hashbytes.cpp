@@ -9,9 +9,10 @@ const uint32_t kTable[256] = {
 
 }  // namespace
 
-uint32_t HashBytes(const void* data, size_t bytes) {
+uint32_t HashBytes(const void* data, size_t bytes) { return HashBytesFrom(kHashBytesStart, data, bytes); }
+
+uint32_t HashBytesFrom(uint32_t h, const void* data, size_t bytes) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  uint32_t h = 0x325D1EAE;
   for (size_t i = 0; i < bytes; ++i)
     h += kTable[h >> 24] ^ kTable[p[i]] ^ (h >> 6);
   return h;

@@ -20,4 +20,11 @@ TEST(HashBytes, EqualsTheScript) {
   EXPECT_EQ(HashDword(0x12345678), HashBytes("\x78\x56\x34\x12", 4));
 }
 
+TEST(HashBytes, ContinuesAcrossPieces) {
+  for (const Vector& v : kVectors)
+    for (size_t cut = 0; cut <= v.bytes; cut += 3)
+      EXPECT_EQ(HashBytesFrom(HashBytesFrom(kHashBytesStart, v.data, cut), v.data + cut, v.bytes - cut), v.hash)
+          << v.bytes << " cut " << cut;
+}
+
 }  // namespace

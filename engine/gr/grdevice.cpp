@@ -11,6 +11,7 @@
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grmaterial.h"
+#include "engine/gr/grstage.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/grtexture.h"
 
@@ -181,6 +182,9 @@ const DdiCallbacks s_ddiCallbacks = [] {
   t.materialGetLayers          = reinterpret_cast<DdiProc>(DdiMaterialGetLayers);
   t.material[38 - 23]          = reinterpret_cast<DdiProc>(DdiTransformStateGetMatrices);
   DdiSetSlot(t, 23, DdiShaderGetPass);
+  // The named material constants: name to index (registering) and index to name.
+  DdiSetSlot(t, 24, GrMatConstRegister);
+  DdiSetSlot(t, 25, GrMatConstGetName);
   DdiSetSlot(t, 26, DdiShaderGetFileChunk);
   DdiSetSlot(t, 27, DdiProgramGet);
   DdiSetSlot(t, 28, DdiProgramGet1);

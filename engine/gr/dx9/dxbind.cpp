@@ -157,6 +157,8 @@ HRESULT IDxDeviceCreate(CDxContext* context, DWORD behaviour, D3DPRESENT_PARAMET
 }
 
 void IDxDeviceReleaseResources(CDxContext* context, bool all) {
+  if (all)
+    IDxShaderReleaseAll(context);
   IDxTextureReleaseDeviceTextures(context, all);
   IDxFvfReleaseDeclarations(context);
   IDxBufferDestroyAll(context);

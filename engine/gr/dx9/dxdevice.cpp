@@ -649,6 +649,7 @@ bool IDxDeviceReset(CDxContext* context) {
   DX_CHECK(d->SetMaterial(&material));
   for (IDirect3DSurface9*& s : context->scratch)
     d->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr);
+  IDxShaderResetStates(context);
   IDxDeviceSetGamma(context);
   IDxTextureRecreate(context);
   PublishCaps(context);

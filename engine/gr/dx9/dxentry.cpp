@@ -36,6 +36,7 @@ int Create(uint32_t deviceIndex, const uint8_t* record) {
   CDxContext* context = static_cast<CDxContext*>(ALLOCZERO(sizeof(CDxContext)));
   new (&context->clipPlaneArray) CArray<float>(16);
   new (&context->texArray) CArray<CDxTexture*>(64);
+  new (&context->shaderArray) CArray<CDxShader*>(64);
   s_contexts[deviceIndex] = context;
   context->deviceIndex    = deviceIndex;
   int result              = IDxDeviceInit(context, c.createValue);
@@ -51,6 +52,7 @@ void Destroy(uint32_t deviceIndex) {
   IDxDeviceDestroy(context);
   context->clipPlaneArray.~CArray<float>();
   context->texArray.~CArray<CDxTexture*>();
+  context->shaderArray.~CArray<CDxShader*>();
   FREE(context);
   s_contexts[deviceIndex] = nullptr;
   TrimTable();

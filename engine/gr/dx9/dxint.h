@@ -10,6 +10,7 @@
 #include "base/rtl/array.h"
 #include "engine/gr/ddi.h"
 #include "engine/gr/dx9/shadergen/dxshadergen.h"
+#include "engine/gr/dx9/shbin/dxshbin.h"
 
 // One adapter as enumerated once per binding.
 struct DxAdapter {
@@ -133,6 +134,23 @@ struct CDxContext {
   uint32_t                   texSupportedFormats;        // bit = pixel format
   uint32_t                   texSupportedRenderTargets;  // bit = pixel format
   uint32_t                   driverError;                // a read-back met a driver internal error
+  // Device state shadows: per space, a mask of the states away from their
+  // default and their values.
+  uint32_t                   rsMask[2];
+  uint32_t                   rsValue[64];
+  uint32_t                   samplerMask[7];
+  uint32_t                   samplerValue[7][32];
+  uint32_t                   stageMask[7];
+  uint32_t                   stageValue[7][32];
+  float                      vsConstants[53][4];
+  float                      psConstants[8][4];
+  struct CDxShaderCache*     shaderCache;
+  IDirect3DPixelShader9*     pixelShader;
+  IDirect3DVertexShader9*    vertexShader;
+  uint32_t                   vertexFormat;  // the extended FVF code last set for drawing
+  // Shader objects by shader id, and their list.
+  CArray<class CDxShader*>   shaderArray;
+  class CDxShader*           shaderFirst;
 };
 
 // The graphics layer's callbacks, copied from the create record.
@@ -228,6 +246,84 @@ D3DFORMAT IDxDeviceGetBackBufferFormat(CDxContext* context);
 IDirect3DVertexShader9* IDxShaderCreateGenerated(CDxContext* context, uint32_t key, uint32_t fvf,
                                                  uint32_t descriptorCount, const uint32_t* descriptors,
                                                  uint32_t paletteSize, CArray<uint32_t>* constantMap);
+
+// State blocks: mask words (two for render states, one otherwise), then one
+// value per set bit in ascending order. A state outside the mask stands for
+// its default. Applying a block sends only the states that differ from the
+// shadows, and returns the states of the previous block to their defaults.
+enum : uint32_t { DX_RS_COUNT = 64, DX_SAMPLER_STATE_COUNT = 32, DX_TSS_COUNT = 32, DX_STATE_UNITS = 7 };
+void IDxShaderApplyRenderStates(CDxContext* context, uint32_t count, const uint32_t* block);
+void IDxShaderApplySamplerStates(CDxContext* context, uint32_t sampler, uint32_t count, const uint32_t* block);
+void IDxShaderApplyStageStates(CDxContext* context, uint32_t stage, uint32_t count, const uint32_t* block);
+// One render state through the same shadow.
+void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value);
+// After device creation or reset: every state with a default set, the
+// shadows emptied, the constant shadows sent again.
+void IDxShaderResetStates(CDxContext* context);
+// Before the device draws its own overlays: alpha blending, point sampling
+// and texture times diffuse on stage 0, no pixel shader.
+void IDxShaderSetDefaultStates(CDxContext* context);
+
+// What a pass hands the draw code.
+struct DxPassData {
+  const CArray<uint32_t>* pixelConstants;  // (id, register word) pairs, or none
+  uint32_t                samplerCount;
+  const uint32_t*         samplerLayers;
+  uint32_t                coordCount;
+  const uint32_t*         coordInfo;
+  const uint32_t*         coordGeneration;
+  uint32_t                flags;
+};
+// A material's shader on the device: a binary material shader or a stage
+// program. Linked into its context's list and held in its shaderArray slot.
+class CDxShader {
+ public:
+  CDxShader(CDxContext* context, uint32_t shaderId);
+  virtual ~CDxShader();
+  // Applies the pass's states; false when the pass cannot be drawn.
+  virtual bool     BeginPass(uint32_t pass, DxPassData* out) = 0;
+  virtual uint32_t GetPassCount() = 0;
+  // Vertex shader id (-1 asks for a generated shader), key bits and the
+  // texture-coordinate generation words of a pass.
+  virtual void GetPassVertexInfo(uint32_t pass, uint32_t* vertexShaderId, uint32_t* keyBits, uint32_t* genCount,
+                                 const uint32_t** genWords) = 0;
+  virtual bool IsValid() = 0;
+
+  CDxContext* m_context;
+  uint32_t    m_id;
+  CDxShader*  m_prev;
+  CDxShader*  m_next;
+};
+// The shader object of an id, or none.
+CDxShader* IDxShaderFind(CDxContext* context, uint32_t shaderId);
+// Applies the pass: false when the shader has no pass; sets *lastPass.
+bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, DxPassData* out, bool* lastPass);
+void IDxShaderDelete(CDxContext* context, uint32_t shaderId);
+// Every shader object, then the shader cache.
+void IDxShaderReleaseAll(CDxContext* context);
+// The checks of a binary shader's technique against this device, made when it
+// is loaded: false, logged, for a pass that could break the device's states.
+bool IDxShaderCheckBinaryTechnique(CDxContext* context, uint32_t shaderId, const DxShbinChunk& chunk,
+                                   const DxShbinTechnique& technique);
+// A material constant of a draw: {index, four floats}, lists sorted by index.
+struct DxMaterialConstant {
+  uint32_t index;
+  float    value[4];
+};
+// Sets the vertex shader of a pass and fills `registers` with the register
+// word (register | count << 16) of each engine constant it reads, -1 for the
+// others; its material constants are sent from `constants`, else from the
+// graphics device's array. False when no vertex shader exists for the pass
+// (the device refused even the simplest key): the draw is skipped.
+bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_t itemFlags, uint32_t pass,
+                                 uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
+                                 const DxMaterialConstant* constants, uint32_t constantCount,
+                                 uint32_t registers[DX_VSC_COUNT]);
+// Item flags the vertex shader choice reads.
+enum : uint32_t { DX_ITEM_HALF_LAMBERT = 0x800, DX_ITEM_NO_HAZE = 0x100 };
+
+// The device's limits for binary passes.
+DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context);
 
 // The context of a device index, or none (tests).
 CDxContext* IDxContextGet(uint32_t deviceIndex);

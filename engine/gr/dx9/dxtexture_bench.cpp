@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/gr/dx9/dxint.h"
-#include "engine/gr/gr.h"
+#include "engine/gr/dx9/testing/dxbench.h"
 #include "engine/gr/grtexture.h"
 
 namespace {
@@ -80,18 +79,12 @@ void SetSlots(DdiTextureBltProc blt, DdiTextureGetDescProc getDesc, DdiTextureGe
 }  // namespace
 
 int main() {
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  if (!device) {
-    printf("no Direct3D 9 device\n");
+  CDxContext* context = nullptr;
+  HGrDevice   device  = DxBenchOpenDevice(&context);
+  if (!device)
     return 0;
-  }
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
-  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  GrDeviceValidate(device);
-  uint32_t          index   = GrDeviceGetDefaultId();
-  CDxContext*       context = IDxContextGet(index);
-  IDirect3DDevice9* d       = context->device;
+  uint32_t          index = GrDeviceGetDefaultId();
+  IDirect3DDevice9* d     = context->device;
 
   printf("256 x 256 textures with 9 levels uploaded per second (create, fill, first bind):\n");
   fflush(stdout);

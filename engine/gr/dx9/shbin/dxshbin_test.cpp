@@ -3,48 +3,9 @@
 #include <vector>
 
 #include "engine/gr/dx9/shbin/dxshbin.h"
+#include "engine/gr/dx9/shbin/testdata/dxshbin_cases.h"
 
 namespace {
-
-struct TokenCase {
-  const char*     name;
-  const uint32_t* tokens;
-  uint32_t        count;
-  DxShbinResult   result;
-  bool            pixel;
-  uint32_t        version;
-};
-struct ChunkCase {
-  const char*     name;
-  const uint8_t*  chunk;
-  size_t          size;
-  const uint32_t* patch;  // (position, byte) pairs applied to the chunk
-  uint32_t        changes;
-  uint32_t        given;  // bytes handed to the check
-  DxShbinResult   result;
-};
-struct PassCase {
-  const char*         name;
-  const uint8_t*      chunk;
-  size_t              size;
-  DxShbinDeviceLimits device;
-  DxShbinResult       result;
-};
-struct ChoiceCase {
-  const char*    name;
-  const uint8_t* chunk;
-  size_t         size;
-  uint32_t       detail, vsVersion, psVersion;
-  int32_t        technique;
-  bool           badName;
-};
-struct UpgradeCase {
-  const uint8_t*  chunk;
-  size_t          size;
-  uint32_t        pass, level;
-  const uint32_t* expected;
-  uint32_t        words;
-};
 
 #include "engine/gr/dx9/shbin/testdata/dxshbin_cases.inc"
 

@@ -7,14 +7,17 @@
 namespace DxProxy {
 namespace {
 
-// Methods of the device: 119 entries in the real table.
-constexpr unsigned VTABLE_ENTRIES = 119;
+// Methods of the device.
+constexpr unsigned VTABLE_ENTRIES = METHODS;
 
 void*    s_original[VTABLE_ENTRIES];
 void*    s_table[VTABLE_ENTRIES];
 unsigned s_counts[METHODS];
 HRESULT  s_result[METHODS];
 uint32_t s_times[METHODS];
+constexpr unsigned MAX_CALLS = 4096;
+StateCall s_calls[MAX_CALLS];
+unsigned  s_callCount;
 
 bool Inject(Method m, HRESULT* out) {
   ++s_counts[m];
@@ -65,6 +68,70 @@ HRESULT STDMETHODCALLTYPE Clear(IDirect3DDevice9* self, DWORD n, const D3DRECT* 
                                               DWORD)>(CLEAR)(self, n, rects, flags, color, z, stencil);
 }
 
+HRESULT RecordState(IDirect3DDevice9* self, Method m, uint32_t unit, uint32_t state, uint32_t value) {
+  HRESULT r;
+  if (s_callCount < MAX_CALLS)
+    s_calls[s_callCount++] = StateCall{m, unit, state, value};
+  if (Inject(m, &r))
+    return r;
+  if (m == SET_RENDER_STATE)
+    return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DRENDERSTATETYPE, DWORD)>(m)(
+        self, (D3DRENDERSTATETYPE)state, value);
+  if (m == SET_STAGE_STATE)
+    return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, DWORD, D3DTEXTURESTAGESTATETYPE, DWORD)>(m)(
+        self, unit, (D3DTEXTURESTAGESTATETYPE)state, value);
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, DWORD, D3DSAMPLERSTATETYPE, DWORD)>(m)(
+      self, unit, (D3DSAMPLERSTATETYPE)state, value);
+}
+HRESULT STDMETHODCALLTYPE SetRenderState(IDirect3DDevice9* self, D3DRENDERSTATETYPE state, DWORD value) {
+  return RecordState(self, SET_RENDER_STATE, 0, state, value);
+}
+HRESULT STDMETHODCALLTYPE SetTextureStageState(IDirect3DDevice9* self, DWORD stage, D3DTEXTURESTAGESTATETYPE state,
+                                               DWORD value) {
+  return RecordState(self, SET_STAGE_STATE, stage, state, value);
+}
+HRESULT STDMETHODCALLTYPE SetSamplerState(IDirect3DDevice9* self, DWORD sampler, D3DSAMPLERSTATETYPE state,
+                                          DWORD value) {
+  return RecordState(self, SET_SAMPLER_STATE, sampler, state, value);
+}
+HRESULT STDMETHODCALLTYPE CreateVertexShader(IDirect3DDevice9* self, const DWORD* tokens,
+                                             IDirect3DVertexShader9** shader) {
+  HRESULT r;
+  if (Inject(CREATE_VERTEX_SHADER, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, const DWORD*, IDirect3DVertexShader9**)>(
+      CREATE_VERTEX_SHADER)(self, tokens, shader);
+}
+HRESULT STDMETHODCALLTYPE CreatePixelShader(IDirect3DDevice9* self, const DWORD* tokens,
+                                            IDirect3DPixelShader9** shader) {
+  HRESULT r;
+  if (Inject(CREATE_PIXEL_SHADER, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, const DWORD*, IDirect3DPixelShader9**)>(
+      CREATE_PIXEL_SHADER)(self, tokens, shader);
+}
+HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DDevice9* self, IDirect3DVertexShader9* shader) {
+  HRESULT r;
+  if (Inject(SET_VERTEX_SHADER, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, IDirect3DVertexShader9*)>(SET_VERTEX_SHADER)(
+      self, shader);
+}
+HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(IDirect3DDevice9* self, UINT reg, const float* v, UINT count) {
+  HRESULT r;
+  if (Inject(SET_VS_CONSTANT_F, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, const float*, UINT)>(SET_VS_CONSTANT_F)(
+      self, reg, v, count);
+}
+HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DDevice9* self, IDirect3DPixelShader9* shader) {
+  HRESULT r;
+  if (Inject(SET_PIXEL_SHADER, &r))
+    return r;
+  return Original<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, IDirect3DPixelShader9*)>(SET_PIXEL_SHADER)(self,
+                                                                                                           shader);
+}
+
 IDirect3DDevice9* Hook(IDirect3DDevice9* device) {
   void** vptr = *reinterpret_cast<void***>(device);
   memcpy(s_original, vptr, sizeof(s_original));
@@ -74,6 +141,14 @@ IDirect3DDevice9* Hook(IDirect3DDevice9* device) {
   s_table[PRESENT]                = reinterpret_cast<void*>(Present);
   s_table[BEGIN_SCENE]            = reinterpret_cast<void*>(BeginScene);
   s_table[CLEAR]                  = reinterpret_cast<void*>(Clear);
+  s_table[SET_RENDER_STATE]       = reinterpret_cast<void*>(SetRenderState);
+  s_table[SET_STAGE_STATE]        = reinterpret_cast<void*>(SetTextureStageState);
+  s_table[SET_SAMPLER_STATE]      = reinterpret_cast<void*>(SetSamplerState);
+  s_table[CREATE_VERTEX_SHADER]   = reinterpret_cast<void*>(CreateVertexShader);
+  s_table[SET_VERTEX_SHADER]      = reinterpret_cast<void*>(SetVertexShader);
+  s_table[SET_VS_CONSTANT_F]      = reinterpret_cast<void*>(SetVertexShaderConstantF);
+  s_table[CREATE_PIXEL_SHADER]    = reinterpret_cast<void*>(CreatePixelShader);
+  s_table[SET_PIXEL_SHADER]       = reinterpret_cast<void*>(SetPixelShader);
   *reinterpret_cast<void***>(device) = s_table;
   ClearCounts();
   return device;
@@ -87,7 +162,12 @@ void Remove() {
   memset(s_times, 0, sizeof(s_times));
 }
 unsigned Count(Method method) { return s_counts[method]; }
-void     ClearCounts() { memset(s_counts, 0, sizeof(s_counts)); }
+void     ClearCounts() {
+  memset(s_counts, 0, sizeof(s_counts));
+  s_callCount = 0;
+}
+unsigned         StateCallCount() { return s_callCount; }
+const StateCall* StateCalls() { return s_calls; }
 void     Fail(Method method, HRESULT result, uint32_t times) {
   s_result[method] = result;
   s_times[method]  = times;

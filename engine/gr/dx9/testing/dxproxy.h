@@ -17,7 +17,24 @@ enum Method : unsigned {
   PRESENT                = 17,
   BEGIN_SCENE            = 41,
   CLEAR                  = 43,
-  METHODS                = 44,
+  SET_RENDER_STATE       = 57,
+  SET_STAGE_STATE        = 67,
+  SET_SAMPLER_STATE      = 69,
+  CREATE_VERTEX_SHADER   = 91,
+  SET_VERTEX_SHADER      = 92,
+  SET_VS_CONSTANT_F      = 94,
+  CREATE_PIXEL_SHADER    = 106,
+  SET_PIXEL_SHADER       = 107,
+  METHODS                = 119,
+};
+
+// One recorded state call: the method, the stage or sampler (0 for render
+// states), the state and the value.
+struct StateCall {
+  Method   method;
+  uint32_t unit;
+  uint32_t state;
+  uint32_t value;
 };
 
 // Wraps every device the back end creates from now on (until Remove).
@@ -29,5 +46,8 @@ void     ClearCounts();
 // The next `times` calls of the method return `result` without running
 // (times 0xFFFFFFFF: until changed).
 void Fail(Method method, HRESULT result, uint32_t times);
+// The state calls since ClearCounts, at most the first 4096.
+unsigned         StateCallCount();
+const StateCall* StateCalls();
 
 }  // namespace DxProxy
