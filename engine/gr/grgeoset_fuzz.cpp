@@ -5,33 +5,10 @@
 #include <cstring>
 
 #include "engine/gr/grgeoset.h"
-
-namespace {
-
-struct Reader {
-  const uint8_t* p;
-  size_t         left;
-  uint32_t Word() {
-    uint32_t v = 0;
-    size_t   n = left < 4 ? left : 4;
-    if (n)
-      memcpy(&v, p, n);
-    p += n;
-    left -= n;
-    return v;
-  }
-  float Float() {
-    uint32_t w = Word();
-    float    f;
-    memcpy(&f, &w, 4);
-    return f;
-  }
-};
-
-}  // namespace
+#include "engine/gr/testing/grfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader   r{data, size};
+  GrFuzzReader r{data, size};
   uint32_t head        = r.Word();
   uint32_t form        = r.Word();
   // Mostly sound formats; now and then any word.
