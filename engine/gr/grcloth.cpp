@@ -389,7 +389,8 @@ void CIGrCloth::Relax(ClothPositionSet& c, const GrClothPose& pose) {
       }
     }
   }
-  memcpy(p, c.lockedWorld.Ptr(), c.lockedWorld.Bytes());
+  if (c.lockedWorld.Count())
+    memcpy(p, c.lockedWorld.Ptr(), c.lockedWorld.Bytes());
 }
 
 void CIGrCloth::ComputeNormals() {
