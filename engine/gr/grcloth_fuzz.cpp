@@ -8,28 +8,12 @@
 
 #include "base/rtl/err.h"
 #include "engine/gr/grcloth.h"
+#include "engine/gr/testing/grfuzzread.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t         left;
-  uint32_t Word() {
-    uint32_t v = 0;
-    size_t   n = left < 4 ? left : 4;
-    if (n)
-      memcpy(&v, p, n);
-    p += n;
-    left -= n;
-    return v;
-  }
+struct Reader : GrFuzzReader {
   uint32_t Small(uint32_t limit) { return Word() % limit; }
-  float    Float() {
-    uint32_t w = Word();
-    float    f;
-    memcpy(&f, &w, 4);
-    return f;
-  }
   // Mostly tame values, sometimes raw bits (infinities, NaN, huge).
   float Value() {
     uint32_t w = Word();
@@ -55,7 +39,7 @@ GrMatrix Matrix(Reader& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader   r{data, size};
+  Reader   r{{data, size}};
   // Mostly descriptions that hold, so that the steps and outputs run; a
   // quarter of them with counts and indices from anywhere.
   bool     wild     = r.Word() % 4 == 0;

@@ -5,30 +5,9 @@
 #include <cstring>
 
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/testing/grfuzzread.h"
 
-namespace {
-
-struct Reader {
-  const uint8_t* p;
-  size_t         left;
-  uint32_t Word() {
-    uint32_t v = 0;
-    size_t   n = left < 4 ? left : 4;
-    if (n)
-      memcpy(&v, p, n);
-    p += n;
-    left -= n;
-    return v;
-  }
-  float Float() {
-    uint32_t w = Word();
-    float    f;
-    memcpy(&f, &w, 4);
-    return f;
-  }
-};
-
-}  // namespace
+using Reader = GrFuzzReader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader   r{data, size};
