@@ -50,12 +50,12 @@ float SourcePeriod(float period) { return period >= MIN_PERIOD ? period : MIN_PE
 
 uint32_t ExistingMask(uint32_t count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
 
-void Grow(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p) {
+}  // namespace
+
+void GrEffectGrowBox(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p) {
   lo->x = fminf(lo->x, p.x), lo->y = fminf(lo->y, p.y), lo->z = fminf(lo->z, p.z);
   hi->x = fmaxf(hi->x, p.x), hi->y = fmaxf(hi->y, p.y), hi->z = fmaxf(hi->z, p.z);
 }
-
-}  // namespace
 
 float GrRangeRandom(const GrRange& r) {
   if (r.span == 0)
@@ -218,8 +218,8 @@ bool CIGrLightning::Update(float dt, uint32_t sourceMask, uint32_t targetMask) {
       m_bolts.RemoveUnordered(i);  // the moved bolt is examined next
       continue;
     }
-    Grow(&lo, &hi, b.start);
-    Grow(&lo, &hi, b.end);
+    GrEffectGrowBox(&lo, &hi, b.start);
+    GrEffectGrowBox(&lo, &hi, b.end);
     ++i;
   }
   if (m_bolts.Count())

@@ -85,6 +85,8 @@ class CIGrLightning : public CIGrDynamicSource {
 
 // The bolt end of a shape at position, turned toward direction d.
 GrPoint3 GrLightningEndPoint(const LightningEnd& end, const GrPoint3& d);
+// Grows the box lo-hi to hold p.
+void     GrEffectGrowBox(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p);
 // A random vector of a range: uniform in the ball of radius span when min is
 // 0, else a uniform direction times a random length.
 GrPoint3 GrRandomVector(const GrRange& r);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gr/greffecttest.h"
 #include "engine/gr/grrand.h"
 
 namespace {
@@ -43,20 +44,8 @@ HGrLightning Make(uint32_t segments, float flicker = 0) {
   return GrLightningCreate(0, kLife, flicker, segments, 0, 1, 0.5f, 0.3f, 0);
 }
 
-struct Output {
-  std::vector<GrEffectVertex> v;
-  std::vector<uint16_t>       i;
-};
-Output Draw(CIGrLightning* l, const GrMatrix* view = nullptr) {
-  Output   o;
-  uint32_t transformed = 7;
-  o.v.resize(l->GetVertexCount());
-  o.i.resize(l->GetIndexCount());
-  EXPECT_TRUE(l->OutputVertices(o.v.size(), o.v.data(), 0x109, o.i.size(), o.i.data(), nullptr, view, &transformed,
-                                0));
-  EXPECT_EQ(transformed, 0u);
-  return o;
-}
+using Output = EffectOutput;
+Output Draw(CIGrLightning* l, const GrMatrix* view = nullptr) { return EffectDraw(l, view); }
 
 }  // namespace
 
@@ -84,19 +73,9 @@ TEST(GrLightning, UpdatesAndRibbonMatchTheScript) {
   memcpy(view.m, kBoltView, sizeof(view.m));
   view.flags = GR_MATRIX_ROTATION;
   Output o   = Draw(l.operator->(), &view);
-  ASSERT_EQ(o.v.size(), std::size(kBoltVertices));
+  // The width direction is normalised by the fast approximation.
+  EffectExpectVertices(o.v, kBoltVertices, std::size(kBoltVertices), 2e-3f);
   ASSERT_EQ(o.i.size(), std::size(kBoltIndices));
-  for (size_t k = 0; k < o.v.size(); ++k) {
-    const GrEffectVertex &got = o.v[k], &want = kBoltVertices[k];
-    // The width direction is normalised by the fast approximation.
-    EXPECT_NEAR(got.x, want.x, 2e-3) << k;
-    EXPECT_NEAR(got.y, want.y, 2e-3) << k;
-    EXPECT_NEAR(got.z, want.z, 2e-3) << k;
-    EXPECT_NEAR(got.u, want.u, 1e-4) << k;
-    EXPECT_EQ(got.v, want.v) << k;
-    for (int shift = 0; shift < 32; shift += 8)
-      EXPECT_NEAR(got.color >> shift & 0xFF, want.color >> shift & 0xFF, 1) << k;
-  }
   EXPECT_EQ(0, memcmp(o.i.data(), kBoltIndices, sizeof(kBoltIndices)));
 }
 

@@ -27,11 +27,6 @@ GrPoint3 Curve(float t, const GrPoint3& p0, const GrPoint3& p1, const GrPoint3& 
   return {w0 * p0.x + w1 * p1.x + w2 * p2.x, w0 * p0.y + w1 * p1.y + w2 * p2.y, w0 * p0.z + w1 * p1.z + w2 * p2.z};
 }
 
-void Grow(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p) {
-  lo->x = fminf(lo->x, p.x), lo->y = fminf(lo->y, p.y), lo->z = fminf(lo->z, p.z);
-  hi->x = fmaxf(hi->x, p.x), hi->y = fmaxf(hi->y, p.y), hi->z = fmaxf(hi->z, p.z);
-}
-
 bool Finite(const GrPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 float Unit(float x) { return x > 0 ? (x < 1 ? x : 1) : 0; }
@@ -73,8 +68,8 @@ void StreakEmitter::Step(float dt, const GrPoint3& A, const GrPoint3& vA, const 
     p.life = p.life > dec ? p.life - dec : 0;
     p.a    = Mad(p.a, p.velocityA, dt);
     p.b    = Mad(p.b, p.velocityB, dt);
-    Grow(&boundsMin, &boundsMax, p.a);
-    Grow(&boundsMin, &boundsMax, p.b);
+    GrEffectGrowBox(&boundsMin, &boundsMax, p.a);
+    GrEffectGrowBox(&boundsMin, &boundsMax, p.b);
     ++i;
   }
 
@@ -103,8 +98,8 @@ void StreakEmitter::Step(float dt, const GrPoint3& A, const GrPoint3& vA, const 
   A2 = A1, A1 = A;
   B2 = B1, B1 = B;
   Append({A, B, vA, vB, 1, clock + timer});
-  Grow(&boundsMin, &boundsMax, A);
-  Grow(&boundsMin, &boundsMax, B);
+  GrEffectGrowBox(&boundsMin, &boundsMax, A);
+  GrEffectGrowBox(&boundsMin, &boundsMax, B);
 }
 
 CIGrStreak::~CIGrStreak() {
@@ -239,8 +234,8 @@ void GrStreakUpdateBounds(HGrStreak streak) {
   CIGrStreak* s  = Streak(streak);
   GrPoint3    lo = {INFINITY, INFINITY, INFINITY}, hi = {-INFINITY, -INFINITY, -INFINITY};
   for (StreakEmitter* e : s->m_emitters) {
-    Grow(&lo, &hi, e->boundsMin);
-    Grow(&lo, &hi, e->boundsMax);
+    GrEffectGrowBox(&lo, &hi, e->boundsMin);
+    GrEffectGrowBox(&lo, &hi, e->boundsMax);
   }
   s->SetBounds(lo, hi);
 }

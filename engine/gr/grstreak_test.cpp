@@ -1,5 +1,7 @@
 #include "engine/gr/grstreak.h"
 
+#include "engine/gr/greffecttest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,20 +18,8 @@ struct Trail {
   CIGrStreak* operator->() const { return static_cast<CIGrStreak*>(IGrDynamicGet(h)); }
 };
 
-struct Output {
-  std::vector<GrEffectVertex> v;
-  std::vector<uint16_t>       i;
-};
-Output Draw(CIGrStreak* s, uint32_t renderFlags = 0) {
-  Output   o;
-  uint32_t transformed = 7;
-  o.v.resize(s->GetVertexCount());
-  o.i.resize(s->GetIndexCount());
-  EXPECT_TRUE(s->OutputVertices(o.v.size(), o.v.data(), 0x109, o.i.size(), o.i.data(), nullptr, nullptr,
-                                &transformed, renderFlags));
-  EXPECT_EQ(transformed, 0u);
-  return o;
-}
+using Output = EffectOutput;
+Output Draw(CIGrStreak* s, uint32_t renderFlags = 0) { return EffectDraw(s, nullptr, renderFlags); }
 
 const GrPoint3 kStill = {0, 0, 0}, kUp = {0, 1, 0};
 
@@ -51,17 +41,7 @@ TEST(GrStreak, DropsOnTheCurveMatchTheScript) {
   for (const Step& st : steps)
     ASSERT_TRUE(GrStreakUpdateEmitter(s.h, 0, st.dt, st.a, st.va, st.b, st.vb));
   Output o = Draw(s.operator->());
-  ASSERT_EQ(o.v.size(), std::size(kStreakVertices));
-  for (size_t k = 0; k < o.v.size(); ++k) {
-    const GrEffectVertex &got = o.v[k], &want = kStreakVertices[k];
-    EXPECT_NEAR(got.x, want.x, 1e-5) << k;
-    EXPECT_NEAR(got.y, want.y, 1e-5) << k;
-    EXPECT_NEAR(got.z, want.z, 1e-5) << k;
-    EXPECT_NEAR(got.u, want.u, 1e-5) << k;
-    EXPECT_EQ(got.v, want.v) << k;
-    EXPECT_NEAR(got.color >> 24, want.color >> 24, 1) << k;
-    EXPECT_EQ(got.color & 0xFFFFFF, want.color & 0xFFFFFF) << k;
-  }
+  EffectExpectVertices(o.v, kStreakVertices, std::size(kStreakVertices), 1e-5f);
   uint32_t n = o.v.size() / 2;
   ASSERT_EQ(o.i.size(), 6 * n - 6);
   for (uint32_t k = 0; k + 1 < n; ++k) {
