@@ -53,12 +53,19 @@ void Draw(CIGrDynamicSource* s, uint32_t renderFlags) {
 }
 
 void Lightning(Reader& r) {
-  float    life[2]  = {r.Float(), r.Float()};
-  uint32_t segments = r.Word() >> 31 ? r.Word() : r.Word() % 40;
+  uint32_t head = r.Word();
+  // Mostly sound lifetimes and segment counts, now and then anything.
+  float    life[2]  = {(float)(head & 0xF) / 8, (float)(head >> 4 & 0xF) / 4};
+  if (head >> 31)
+    life[0] = r.Float(), life[1] = r.Float();
+  uint32_t segments = head >> 30 & 1 ? r.Word() : (head >> 8 & 0x3F);
   HGrLightning h    = GrLightningCreate(0, life, r.Float(), segments, r.Float(), r.Float(), r.Float(), r.Float(),
-                                        r.Word());
+                                        head >> 16);
   if (!h)
     return;
+  float size[2] = {0, (float)(head >> 20 & 3)}, from[3] = {0, 0, 0}, to[3] = {5, 1, (float)(head >> 22 & 7)};
+  GrLightningAddTarget(h, head >> 25 & 3, size, to);
+  GrLightningAddSource(h, head >> 27 & 3, (float)(head >> 14 & 3) / 8, size, from, ~0u);
   CIGrLightning* l = static_cast<CIGrLightning*>(IGrDynamicGet(h));
   for (int op = 0; op < 24 && r.left; ++op) {
     uint32_t w = r.Word();
@@ -74,7 +81,7 @@ void Lightning(Reader& r) {
         GrLightningSetColorRamp(h, w >> 8 & 3, times, colors);
         break;
       }
-      case 5: GrLightningUpdate(h, r.Float(), r.Word(), r.Word()); break;
+      case 5: GrLightningUpdate(h, r.Float(), w >> 8 & 1 ? ~0u : r.Word(), w >> 9 & 1 ? ~0u : r.Word()); break;
       default: Draw(l, w); break;
     }
   }

@@ -194,3 +194,30 @@ TEST(GrLightning, MovingEndsDragsLiveBoltsAndOneSegmentRibbon) {
   GrLightningUpdate(l.h, 0.6f, 1, 1);
   EXPECT_EQ(l->m_freePaths.Count(), 0u);
 }
+
+TEST(GrLightning, EndShapesTurnTowardTheOtherEndAndRejectionEnds) {
+  // 8192 gives each coordinate -0.5; 0 gives -1 in every coordinate, which
+  // the direction sampler never accepts.
+  const float unit[2] = {1, 1};
+  struct Case {
+    uint32_t shape;
+    int      draw;
+    float    x, z;
+  } cases[] = {
+      {GR_LIGHTNING_SHAPE_HEMISPHERE, 8192, 0.577f, 0.577f},  // turned toward the target
+      {GR_LIGHTNING_SHAPE_BALL, 8192, -0.577f, -0.577f},
+      {GR_LIGHTNING_SHAPE_BALL, 0, 0, 1},                    // gives up: straight up
+      {GR_LIGHTNING_SHAPE_RING, 8192, 0.0f, 0},               // r 1 at a quarter turn
+  };
+  for (const Case& c : cases) {
+    Script script(c.draw);
+    Bolts  l(Make(1));
+    GrLightningAddTarget(l.h, GR_LIGHTNING_SHAPE_BALL, kZero, kFar);
+    GrLightningAddSource(l.h, c.shape, 0.5f, unit, kOrigin, 1);
+    GrLightningUpdate(l.h, 1, 1, 1);
+    ASSERT_GE(l->m_bolts.Count(), 1u);
+    const GrPoint3& s = l->m_bolts[0].start;
+    EXPECT_NEAR(s.x, c.x, 5e-3) << c.shape << " " << c.draw;
+    EXPECT_NEAR(s.z, c.z, 5e-3) << c.shape << " " << c.draw;
+  }
+}
