@@ -50,20 +50,13 @@ float SourcePeriod(float period) { return period >= MIN_PERIOD ? period : MIN_PE
 
 uint32_t ExistingMask(uint32_t count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
 
-}  // namespace
-
-void GrEffectGrowBox(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p) {
-  lo->x = fminf(lo->x, p.x), lo->y = fminf(lo->y, p.y), lo->z = fminf(lo->z, p.z);
-  hi->x = fmaxf(hi->x, p.x), hi->y = fmaxf(hi->y, p.y), hi->z = fmaxf(hi->z, p.z);
-}
-
-float GrRangeRandom(const GrRange& r) {
+float RangeRandom(const LightningRange& r) {
   if (r.span == 0)
     return r.min;
   return r.min + (float)GrRand() * r.span / 32767.0f;
 }
 
-GrPoint3 GrRandomVector(const GrRange& r) {
+GrPoint3 RandomVector(const LightningRange& r) {
   if (r.min == 0) {
     if (r.span == 0)
       return {0, 0, 0};
@@ -91,28 +84,28 @@ GrPoint3 GrRandomVector(const GrRange& r) {
       break;
     }
   }
-  return Scale(dir, GrRangeRandom(r));
+  return Scale(dir, RangeRandom(r));
 }
 
-GrPoint3 GrLightningEndPoint(const LightningEnd& end, const GrPoint3& d) {
+GrPoint3 EndPoint(const LightningEnd& end, const GrPoint3& d) {
   switch (end.shape) {
     case GR_LIGHTNING_SHAPE_RING: {
-      float r     = GrRangeRandom(end.size);
+      float r     = RangeRandom(end.size);
       float theta = 6.28318531f * (float)GrRand() / 32767.0f;
       return {end.position.x + r * cosf(theta), end.position.y + r * sinf(theta), end.position.z};
     }
     case GR_LIGHTNING_SHAPE_HEMISPHERE: {
-      GrPoint3 v = GrRandomVector(end.size);
+      GrPoint3 v = RandomVector(end.size);
       if (Dot(v, d) < 0)
         v = Scale(v, -1);
       return Add(end.position, v);
     }
     default:
-      return Add(end.position, GrRandomVector(end.size));
+      return Add(end.position, RandomVector(end.size));
   }
 }
 
-void GrBakeColorRamp(uint32_t* out, uint32_t entries, float rate, uint32_t keyCount, const float* times,
+void BakeColorRamp(uint32_t* out, uint32_t entries, float rate, uint32_t keyCount, const float* times,
                      const uint32_t* colors) {
   uint32_t k = 0;
   for (uint32_t j = 0; j < entries; ++j) {
@@ -141,6 +134,13 @@ void GrBakeColorRamp(uint32_t* out, uint32_t entries, float rate, uint32_t keyCo
     }
     out[j] = c;
   }
+}
+
+}  // namespace
+
+void GrEffectGrowBox(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p) {
+  lo->x = fminf(lo->x, p.x), lo->y = fminf(lo->y, p.y), lo->z = fminf(lo->z, p.z);
+  hi->x = fmaxf(hi->x, p.x), hi->y = fmaxf(hi->y, p.y), hi->z = fmaxf(hi->z, p.z);
 }
 
 CIGrLightning::CIGrLightning(uint32_t group, const LightningParams& params)
@@ -189,10 +189,10 @@ void CIGrLightning::Birth(uint32_t sourceIndex, uint32_t targets) {
   GrPoint3      d = Sub(t.position, s.position);
   b.age           = 0;
   b.source        = sourceIndex;
-  b.end           = GrLightningEndPoint(t, Scale(d, -1));
+  b.end           = EndPoint(t, Scale(d, -1));
   b.target        = targetIndex;
-  b.lifetime      = GrRangeRandom({m_params.lifetime[0], m_params.lifetime[1] - m_params.lifetime[0]});
-  b.start         = GrLightningEndPoint(s, d);
+  b.lifetime      = RangeRandom(LightningRange{m_params.lifetime[0], m_params.lifetime[1] - m_params.lifetime[0]});
+  b.start         = EndPoint(s, d);
   if (m_freePaths.Count()) {
     b.path = *m_freePaths.Top();
     m_freePaths.RemoveUnordered(m_freePaths.Count() - 1);
@@ -436,7 +436,7 @@ bool GrLightningSetColorRamp(HGrLightning lightning, uint32_t count, const float
   uint32_t entries = steps >= MAX_RAMP - 1 ? MAX_RAMP : (uint32_t)steps + 1;
   l->m_rampRate    = (float)(entries - 1) / life;
   l->m_colorRamp.SetCount(entries);
-  GrBakeColorRamp(l->m_colorRamp.Ptr(), entries, l->m_rampRate, count, times, colors);
+  BakeColorRamp(l->m_colorRamp.Ptr(), entries, l->m_rampRate, count, times, colors);
   return true;
 }
 

@@ -17,10 +17,9 @@ struct GrEffectVertex {
 };
 
 // A range of random values: min + GrRand() * span / 32767.
-struct GrRange {
+struct LightningRange {
   float min, span;
 };
-float GrRangeRandom(const GrRange& r);
 
 struct LightningParams {
   float    lifetime[2];  // min, max
@@ -36,7 +35,7 @@ struct LightningParams {
 struct LightningEnd {
   GrPoint3 position;
   uint32_t shape;
-  GrRange  size;
+  LightningRange size;
 };
 
 struct LightningSource : LightningEnd {
@@ -83,13 +82,5 @@ class CIGrLightning : public CIGrDynamicSource {
   float                   m_flickerOffset = 0;
 };
 
-// The bolt end of a shape at position, turned toward direction d.
-GrPoint3 GrLightningEndPoint(const LightningEnd& end, const GrPoint3& d);
 // Grows the box lo-hi to hold p.
 void     GrEffectGrowBox(GrPoint3* lo, GrPoint3* hi, const GrPoint3& p);
-// A random vector of a range: uniform in the ball of radius span when min is
-// 0, else a uniform direction times a random length.
-GrPoint3 GrRandomVector(const GrRange& r);
-// Colours between keys, per 8-bit channel to the nearest integer.
-void     GrBakeColorRamp(uint32_t* out, uint32_t entries, float rate, uint32_t keyCount, const float* times,
-                         const uint32_t* colors);
