@@ -17,6 +17,8 @@ DECLARE_HANDLE_TYPE(HGrMaterialProgram);  // 'grmp'
 DECLARE_HANDLE_TYPE(HGrModel);     // 'grmd'
 DECLARE_HANDLE_TYPE(HGrGeoset);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrDynaset);   // 'grgm'
+DECLARE_HANDLE_TYPE(HGrLightning); // 'grgm'
+DECLARE_HANDLE_TYPE(HGrStreak);    // 'grgm'
 DECLARE_HANDLE_TYPE(HGrFont);      // 'grfo'
 DECLARE_HANDLE_TYPE(HGrPerfGraph); // 'grpg'
 DECLARE_HANDLE_TYPE(HGrLight);     // 'grlt'
@@ -424,6 +426,49 @@ uint16_t*   GrDynasetLockIndices(HGrDynaset dynaset, unsigned count);
 void        GrDynasetUnlock(HGrDynaset dynaset);
 // Count 0 frees the indices; the lock is neither tested nor changed.
 void        GrDynasetSetIndices(HGrDynaset dynaset, unsigned count, const uint16_t* indices);
+// Lightning: bolts fired from sources at their periods toward a random
+// eligible target (target mask bit i), zigzagged and flickering, coloured
+// over their age. Sizes are {min, max}; positions three floats. Unusable
+// effect data is refused (null, -1 or false, logged): a lifetime whose max is
+// not above 0, no segments, unknown shapes, values not finite, a 33rd target.
+// Source periods are at least 0.01 s; bolts stop being born while their
+// vertices would pass 16-bit indices; a source without an eligible target
+// fires nothing. An update covers at most 1 s; true while bolts live.
+enum : uint32_t {
+  GR_LIGHTNING_SHAPE_RING       = 0,
+  GR_LIGHTNING_SHAPE_HEMISPHERE = 1,
+  GR_LIGHTNING_SHAPE_BALL       = 2,
+  GR_LIGHTNING_PHASE            = 1,  // flag: each bolt's own texture phase
+};
+HGrLightning GrLightningCreate(uint32_t group, const float* lifetime, float flickerRate, uint32_t numSegments,
+                               float scrollRate, float textureLength, float width, float jitter, uint32_t flags);
+int          GrLightningAddSource(HGrLightning lightning, uint32_t shape, float period, const float* size,
+                                  const float* position, uint32_t targetMask);
+int          GrLightningAddTarget(HGrLightning lightning, uint32_t shape, const float* size, const float* position);
+// Moving a source or target drags the ends of its live bolts along.
+bool         GrLightningSetSource(HGrLightning lightning, uint32_t index, uint32_t shape, float period,
+                                  const float* size, const float* position, uint32_t targetMask);
+bool         GrLightningSetTarget(HGrLightning lightning, uint32_t index, uint32_t shape, const float* size,
+                                  const float* position);
+bool         GrLightningSetColorRamp(HGrLightning lightning, uint32_t count, const float* times,
+                                     const uint32_t* colors);
+bool         GrLightningUpdate(HGrLightning lightning, float elapsed, uint32_t sourceMask, uint32_t targetMask);
+// Streaks: emitters following an edge A-B drop copies of it at a period of
+// time (or of the distance A travels) that move on with their velocities and
+// fade over the lifetime. An emitter's ring holds at most 16,384 points; an
+// emitter whose points would pass 16-bit indices is not drawn. Unusable values
+// are refused (-1 or false, logged).
+enum : uint32_t {
+  GR_STREAK_NO_FADE          = 1,
+  GR_STREAK_ABSOLUTE_TEXTURE = 2,
+  GR_STREAK_DISTANCE_CLOCK   = 4,
+};
+HGrStreak GrStreakCreate(uint32_t group);
+int       GrStreakAddEmitter(HGrStreak streak, float lifeTime, float period, float textureScale, uint32_t flags);
+bool      GrStreakUpdateEmitter(HGrStreak streak, uint32_t emitter, float elapsed, const GrPoint3& A,
+                                const GrPoint3& velocityA, const GrPoint3& B, const GrPoint3& velocityB);
+bool      GrStreakSetEmitterColor(HGrStreak streak, uint32_t emitter, uint32_t color);
+void      GrStreakUpdateBounds(HGrStreak streak);
 HGrModel    GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                                 const void* reserved0, const void* reserved1);
 void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);
