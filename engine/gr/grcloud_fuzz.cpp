@@ -8,21 +8,12 @@
 #include "base/rtl/err.h"
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grrand.h"
+#include "engine/gr/testing/grfuzz.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* p;
-  size_t         left;
-  uint32_t U32() {
-    uint32_t v = 0;
-    size_t   n = left < 4 ? left : 4;
-    if (n)
-      memcpy(&v, p, n);
-    p += n;
-    left -= n;
-    return v;
-  }
+struct Input : GrFuzzReader {
+  uint32_t U32() { return Word(); }
   uint8_t Byte() { return (uint8_t)U32(); }
   // Mostly ordinary values, now and then any bit pattern.
   float F() {

@@ -7,21 +7,11 @@
 
 #include "engine/gr/grrand.h"
 #include "engine/gr/grstreak.h"
+#include "engine/gr/testing/grfuzz.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t         left;
-  uint32_t Word() {
-    uint32_t v = 0;
-    size_t   n = left < 4 ? left : 4;
-    if (n)
-      memcpy(&v, p, n);
-    p += n;
-    left -= n;
-    return v;
-  }
+struct Reader : GrFuzzReader {
   // Mostly small values; now and then any bit pattern.
   float Float() {
     uint32_t w = Word();
