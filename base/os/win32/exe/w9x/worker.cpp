@@ -200,18 +200,26 @@ void W9xOpRelease(CW9xAsyncOp* op) {
 
 // Whether the calling thread is carrying out an item (a waiter may, too).
 static thread_local bool t_runningItem;
+// Items being carried out by waiting callers. Items finish in queue order, so
+// a worker starts none meanwhile, and a caller starts none while a worker's
+// item is under way.
+static unsigned s_callerItems;
 
 // Takes the first pending item and runs it; false when none was pending or,
-// with a key, when the item with that key is no longer pending.
+// with a key (a waiting caller), when the item with that key is no longer
+// pending or another thread's item is under way.
 static bool RunOneItem(uint32_t upTo = 0) {
   CritSectEnter(&s_workerLock);  // worker lock: take the item; Run releases it
   WorkItem* item = s_pending.first;
-  if (!item || (upTo && !s_pending.Find(upTo))) {
+  const bool busy = upTo ? !t_runningItem && !s_running.Empty() : s_callerItems != 0;
+  if (!item || busy || (upTo && !s_pending.Find(upTo))) {
     CritSectLeave(&s_workerLock);
     return false;
   }
   s_pending.Unlink(item);
   s_running.Append(item);
+  if (upTo)
+    ++s_callerItems;
   const bool outer = !t_runningItem;
   t_runningItem = true;
   item->op->Run(item->request, &s_workerLock, item->key);
@@ -220,6 +228,9 @@ static bool RunOneItem(uint32_t upTo = 0) {
   {
     CCritSectScope scope(&s_workerLock);  // worker lock: finish the item
     s_running.Unlink(item);
+    // A worker that found the queue taken by a caller waits for a signal.
+    if (upTo && --s_callerItems == 0 && !s_pending.Empty())
+      SetEvent(s_signalEvent);
     while (Waiter* waiter = item->waiters) {
       item->waiters = waiter->next;
       if (waiter->next)
