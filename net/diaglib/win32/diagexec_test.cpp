@@ -22,12 +22,19 @@ TEST(NetDiagExec, OutputAndErrorInWholeLines) {
   NetDiagExec("diagchild.exe line 20000", &report, nullptr);
   std::string text = Text(report);
   EXPECT_EQ(text.find("*--> diagchild.exe line 20000 <--*\n"), 0u);
-  EXPECT_NE(text.find(std::string(20000, 'x')), std::string::npos) << text.size();
+  // The error line may fall between two pieces of the long line: without it
+  // the line is whole.
+  std::string output = text;
+  if (size_t o = output.find("oops\r\n"); o != std::string::npos)
+    output.erase(o, 6);
+  EXPECT_NE(output.find(std::string(20000, 'x')), std::string::npos) << text.size();
   EXPECT_NE(text.find("end"), std::string::npos);  // no final line end: still there
   EXPECT_NE(text.find("oops\r\n"), std::string::npos);  // the tool writes text mode
   // "oops" never lands inside the long line: the output's pieces are whole
-  // buffers or whole lines.
-  size_t x = text.find('x'), lastX = text.rfind('x');
+  // buffers or whole lines. (The header's "diagchild.exe" holds an x too:
+  // the long line starts at the first run of them.)
+  size_t x = text.find(std::string(16, 'x')), lastX = text.rfind('x');
+  ASSERT_NE(x, std::string::npos);
   std::string between = text.substr(x, lastX - x + 1);
   size_t oops = between.find("oops");
   if (oops != std::string::npos) {
