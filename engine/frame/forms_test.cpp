@@ -124,7 +124,7 @@ TEST_F(Forms, CollidingNamesKeepTheFirstAndAreLogged) {
   FrameId q = Parent(10, 10), k1 = Child(q, first.c_str());
   FrameApplyForm(q, L"Keys");
   FrameLayoutPass();
-  EXPECT_FLOAT_EQ(Rect(k1).x0 - Rect(q).x0, 1);  // the first key's spec
+  EXPECT_FLOAT_EQ(Rect(k1).x0 - Rect(q).x0, 1);  // the first key's control entry
 }
 
 TEST_F(Forms, MissingDesignSizeWarnsPerAxis) {

@@ -134,7 +134,7 @@ struct CursorArt {
 
 struct TipRecord;
 
-// The control spec that places the frame and the form applied to it.
+// The form control entry that places the frame and the form applied to it.
 struct FormPart {
   int32_t  m_ctlSpec = -1;
   uint32_t m_dlgSpec = 0;  // name hash, valid with hasForm
@@ -238,11 +238,11 @@ void   ClientSize(const Frame* frame, float* w, float* h);
 void   ScreenRect(MathRect* out);
 void   LayoutReset();
 
-// Forms: queries of the rectangle code; (0, 0) without a form or spec.
+// Forms: queries of the rectangle code; (0, 0) without a form or control entry.
 void   FormDesignSize(const Frame* frame, int32_t out[2]);
 void   FormMinSize(const Frame* frame, int32_t out[2]);
 void   FormControlSize(const Frame* frame, int32_t pw, int32_t ph, int32_t out[2]);
-// Position in top-down units relative to the parent; false without a spec.
+// Position in top-down units relative to the parent; false without a control entry.
 bool   FormControlPos(const Frame* frame, int32_t originX, int32_t originY, int32_t pw, int32_t ph, int32_t w,
                       int32_t h, int32_t out[2]);
 void   FormShutdown();  // forgets every form (tests)

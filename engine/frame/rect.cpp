@@ -503,7 +503,7 @@ void FrameGetMinSize(uint32_t out[2], FrameId frameId) {
   // A negative stored minimum means no minimum, not a huge one.
   out[0] = frame->m_minSize[0] > 0 ? (uint32_t)frame->m_minSize[0] : 0;
   out[1] = frame->m_minSize[1] > 0 ? (uint32_t)frame->m_minSize[1] : 0;
-  // A zero minimum is the form control spec's.
+  // A zero minimum is the form control entry's.
   int32_t form[2];
   FormMinSize(frame, form);
   if (!frame->m_minSize[0])
