@@ -198,6 +198,40 @@ struct DdiCmdTextureRegion {
   uint32_t size, code, textureId;
   DdiRect  rect;
 };
+// A draw batch: the header, then nested records up to `end` bytes from the
+// header's start (the first nested record starts at the header's own size):
+// layer-set (material) records, shader records and draw records.
+struct DdiCmdDrawBatch {
+  uint32_t size, code;
+  uint32_t ambient;  // D3DCOLOR; the global ambient colour, 0
+  uint32_t end;
+};
+struct DdiCmdBatchLayers {
+  uint32_t size, code, layerSetId;
+  float    priority;  // nearest view depth of the layer set this pass
+};
+struct DdiCmdBatchShader {
+  uint32_t size, code, shaderId, shaderFlags;
+};
+// One of a draw's material constants; a draw's list is sorted by index.
+struct DdiMatConst {
+  uint32_t index;
+  float    value[4];
+};
+// Draw of a dynamic geometry source (DDI_CMD_DRAW_DYNAMIC) or of a geoset
+// (DDI_CMD_DRAW_GEOSET).
+struct DdiCmdDraw {
+  uint32_t  size, code;
+  uint32_t  modelId, submodel;
+  uint32_t  sourceId;       // dynamic source id or geoset id
+  uint32_t  transformState;
+  uint32_t  itemFlags;      // the material flags
+  uint32_t  color;          // D3DCOLOR
+  uint32_t  run;            // draws of one run may be regrouped by vertex format
+  uint32_t  lightMask;      // bit n: light slot n
+  uintptr_t constants;      // const DdiMatConst*
+  uint32_t  constantCount;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdCreate) == 16, "create record");
@@ -207,6 +241,10 @@ static_assert(sizeof(void*) != 4 || sizeof(DdiCmdAdapterInfo) == 28, "adapter re
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdEnumMode) == 32, "mode record");
 static_assert(sizeof(DdiCmdCursor) == 20 && sizeof(DdiCmdRenderTarget) == 16 && sizeof(DdiCmdTextureRegion) == 28,
               "texture records");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdDraw) == 48, "draw record");
+static_assert(sizeof(DdiCmdDrawBatch) == 16 && sizeof(DdiCmdBatchLayers) == 16 && sizeof(DdiCmdBatchShader) == 16 &&
+                  sizeof(DdiMatConst) == 20,
+              "batch records");
 static_assert(sizeof(DdiCmdViewport) == 28 && sizeof(DdiCmdHaze) == 24 && sizeof(DdiCmdFade) == 20, "records");
 
 // Records are only 4-byte aligned: read and write them by copy.
