@@ -1,4 +1,5 @@
-// The agents are not built yet: their services do nothing.
+// The agents and composite models are not built yet: their services do
+// nothing.
 #include "engine/agent/agent.h"
 
 #include "base/rtl/log.h"
@@ -15,3 +16,5 @@ void NotBuilt() {
 
 void AgentsClear(bool) { NotBuilt(); }
 void AgentSetConnection(MsgConn*) { NotBuilt(); }
+void CompositeStartup() { NotBuilt(); }
+void CompositeShutdown() { NotBuilt(); }

@@ -9,3 +9,8 @@ void AgentsClear(bool advanceTimeFirst);
 // Hands the game-server message connection to the agent module; none once
 // it has closed.
 void AgentSetConnection(MsgConn* connection);
+
+// The composite-model layer: start-up reads its data file; shut-down
+// flushes its cache and frees its handles (also when never started).
+void CompositeStartup();
+void CompositeShutdown();

@@ -1,5 +1,6 @@
-// The models are not built yet: no model is made and none animates, and
-// received model files are refused as not expandable.
+// The models are not built yet: no model is made and none animates,
+// received model files are refused as not expandable, and start-up's
+// settings and shut-down do nothing.
 #include "engine/model/model.h"
 
 #include "base/rtl/log.h"
@@ -30,3 +31,7 @@ void MdlBloatAbort(void** state) {
   if (state)
     *state = nullptr;
 }
+void ModelSetKeepUnused(bool) { NotBuilt(); }
+void ModelPushRenderMode(int) { NotBuilt(); }
+void ModelPushMaxDetail(int) { NotBuilt(); }
+void ModelShutdown() { NotBuilt(); }

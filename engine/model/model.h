@@ -23,3 +23,13 @@ void   ModelStopAction(HModel model, uint32_t value, uint32_t action);
 bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** state);
 // Frees an unfinished expansion's state and clears it.
 void   MdlBloatAbort(void** state);
+
+// Start-up and shut-down.
+// While set, released model builds are kept for reuse.
+void   ModelSetKeepUnused(bool keep);
+// Counters (+1 or -1): while the maximum-detail count is not 0 models use
+// their highest level of detail.
+void   ModelPushRenderMode(int delta);
+void   ModelPushMaxDetail(int delta);
+// Frees all models and the texture cache; accepts models never started.
+void   ModelShutdown();

@@ -96,6 +96,7 @@ struct RealmConn {
   void*          user = nullptr;
   void         (*userFree)(void*) = nullptr;
   RealmFileConn* file = nullptr;
+  char           peer[48] = {};
 };
 
 namespace {
@@ -563,6 +564,12 @@ bool RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes) {
 }
 
 uint32_t RealmConnGetKind(const RealmConn* conn) { return conn->kind; }
+
+void RealmConnSetPeer(RealmConn* conn, const char* address) {
+  snprintf(conn->peer, sizeof(conn->peer), "%s", address ? address : "");
+}
+
+const char* RealmConnGetPeer(const RealmConn* conn) { return conn->peer; }
 
 void RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void*)) {
   if (conn->userFree && conn->user != user)

@@ -69,6 +69,10 @@ struct RealmConn;
 typedef void (*RealmWriteProc)(void* param, const void* data, uint32_t bytes);
 
 RealmConn* RealmConnCreate(RealmWriteProc writeProc, void* param, uint32_t number);
+// The caller's address as text ("127.0.0.1"), set by the loop that accepted
+// the connection; empty when unknown.
+void        RealmConnSetPeer(RealmConn* conn, const char* address);
+const char* RealmConnGetPeer(const RealmConn* conn);
 void       RealmConnDestroy(RealmConn* conn);
 // Feeds received bytes; false when the connection must be closed.
 bool       RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes);
@@ -85,5 +89,9 @@ void       RealmSetStreamProc(uint32_t kind, RealmStreamProc proc);
 // Per-connection state of a server module, freed with the connection.
 void       RealmConnSetUser(RealmConn* conn, void* user, void (*freeProc)(void* user));
 void*      RealmConnGetUser(const RealmConn* conn);
+// The diagnostics' web page (realmweb.cpp): "GET /index.html" answered with
+// the caller's address in the body and "Connection: close".
+void       RealmWebRegister();
+void       RealmWebUnregister();
 // Sends a message of the connection's protocol (MsgSend form) at once.
 void       RealmSend(RealmConn* conn, uint32_t bytes, const void* msg);

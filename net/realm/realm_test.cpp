@@ -258,6 +258,49 @@ TEST_F(RealmTest, FirstBytesChooseTheKind) {
   }
 }
 
+// The diagnostics' web page: the caller's address in the body, an answer
+// that asks the client to close, and the connection closed after it; a
+// request may arrive in pieces and is bounded.
+TEST_F(RealmTest, WebPageShowsTheCallersAddressAndCloses) {
+  RealmWebRegister();
+  struct Case {
+    std::string request;
+    bool split;
+    std::string answer;  // empty: closed without one
+  } cases[] = {
+      {"GET /index.html HTTP/1.1\r\nHost: Diag.orvanta.example\r\nConnection: close\r\n\r\n", false,
+       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 35\r\nConnection: close\r\n\r\n"
+       "<html><body>127.0.0.9</body></html>"},
+      {"GET /index.html HTTP/1.0\r\n\r\n", true,
+       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 35\r\nConnection: close\r\n\r\n"
+       "<html><body>127.0.0.9</body></html>"},
+      {"GET /other.html HTTP/1.1\r\n\r\n", false,
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"GET /index.html" + std::string(5000, 'x'), false, ""},
+  };
+  for (const Case& c : cases) {
+    Pipe p;
+    RealmConn* r = RealmConnCreate(Pipe::RealmWrite, &p, 4);
+    RealmConnSetPeer(r, "127.0.0.9");
+    bool open = true;
+    if (c.split)
+      for (size_t i = 0; i < c.request.size() && open; ++i)
+        open = RealmConnReceive(r, &c.request[i], 1);
+    else
+      open = RealmConnReceive(r, c.request.data(), (uint32_t)c.request.size());
+    EXPECT_FALSE(open) << c.request.substr(0, 20);
+    EXPECT_EQ(std::string(p.toClient.begin(), p.toClient.end()), c.answer) << c.request.substr(0, 20);
+    RealmConnDestroy(r);
+  }
+  // Before its blank line a request stays open.
+  Pipe p;
+  RealmConn* r = RealmConnCreate(Pipe::RealmWrite, &p, 5);
+  EXPECT_TRUE(RealmConnReceive(r, "GET /index.html HTTP/1.1\r\n", 26));
+  EXPECT_TRUE(p.toClient.empty());
+  RealmConnDestroy(r);
+  RealmWebUnregister();
+}
+
 TEST_F(RealmTest, BadKeyExchangePacketsClose) {
   for (std::vector<uint8_t> packet : std::vector<std::vector<uint8_t>>{{1, 22}, {0, 2}, {0, 67}, {0, 3, 0}}) {
     Pipe p;

@@ -1,6 +1,13 @@
-// Ov.exe: the process entry hands over to the platform layer's OsMain.
+// Ov.exe: the process entry hands the client's own services to start-up and
+// runs the platform layer's OsMain.
 #include <windows.h>
 
 #include "base/os/exe.h"
+#include "ov/main/main.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return OsMain(); }
+const MainProcs* MainProductProcs();
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  MainSetProcs(MainProductProcs());
+  return OsMain();
+}

@@ -8,7 +8,6 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
-#include "engine/frame/frame.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/printernal.h"
 #include "ov/ui/uipref.h"
@@ -27,7 +26,12 @@ bool       s_initialized;
 
 void CheckInit() { ASSERTMSG(s_initialized, "s_initialized"); }
 
-void Broadcast(uint32_t msg, void* data) { FrameBroadcastMessage(msg, data, nullptr); }
+const PrefFrameProcs* s_frameProcs;
+
+void Broadcast(uint32_t msg, void* data) {
+  if (s_frameProcs)
+    s_frameProcs->broadcast(msg, data);
+}
 
 void NotifyWindow(uint32_t pref) {
   PrefWindowMsg msg = {pref, &s_windows[pref]};
@@ -83,6 +87,13 @@ bool ValidWindow(uint32_t pref) {
 }
 
 }  // namespace
+
+void PrefSetFrameProcs(const PrefFrameProcs* procs) { s_frameProcs = procs; }
+
+void PrefSetKeyRemapTable(const uint32_t* map) {
+  if (s_frameProcs)
+    s_frameProcs->setKeyRemapTable(PREF_KEYS, map);
+}
 
 bool PrefIsInitialized() { return s_initialized; }
 
@@ -309,7 +320,7 @@ void PrefSetKeyMapQuiet(const uint32_t* map, bool markDirty) {
     return;
   memcpy(s_keyMap, map, sizeof(s_keyMap));
   Mark(PREF_LOCATION_ACCT, PREF_DELAY_SHORT, markDirty);
-  FrameSetKeyRemapTable(PREF_KEYS, s_keyMap);
+  PrefSetKeyRemapTable(s_keyMap);
 }
 
 void PrefSetKeyMap(uint32_t count, const uint32_t* map) {

@@ -66,17 +66,30 @@ enum : uint32_t {
   PREF_ENUM_UI_SCALE        = 6,
   PREF_ENUM_FPS_LIMIT       = 7,
 
-  PREF_FLAG_POST_PROCESS = 44,
+  PREF_FLAG_POST_PROCESS        = 44,
+  PREF_FLAG_SOUND_EAX           = 54,
+  PREF_FLAG_SOUND_GLOBAL_FOCUS  = 55,
+  PREF_FLAG_SOUND_HARDWARE_3D   = 56,
+  PREF_FLAG_SOUND_OPTIMIZE_STEREO = 78,
+  PREF_FLAG_NO_LOD              = 84,
 
   PREF_STRING_EMAIL      = 0,
   PREF_STRING_SLOT_ORDER = 1,
+  PREF_STRING_SECURITY_CHARACTER_NAME = 2,
 
   PREF_VALUE_LANGUAGE       = 10,
   PREF_VALUE_LANGUAGE_AUDIO = 11,
   PREF_VALUE_SCREEN_SIZE_X  = 14,
   PREF_VALUE_SCREEN_SIZE_Y  = 15,
   PREF_VALUE_SOUND_QUALITY  = 19,
+  PREF_VALUE_TERRITORY      = 21,
   PREF_VALUE_TEXTURE_LOD    = 22,
+  PREF_VALUE_VOL_BACKGROUND = 24,
+  PREF_VALUE_VOL_DIALOG     = 25,
+  PREF_VALUE_VOL_EFFECT     = 26,
+  PREF_VALUE_VOL_MUSIC      = 27,
+  PREF_VALUE_VOL_UI         = 28,
+  PREF_VALUE_VOL_MASTER     = 39,
   PREF_VALUE_CAMERA_FOV     = 36,
   PREF_VALUE_CLOCK_MODE     = 40,
 };
@@ -126,6 +139,19 @@ const PrefFlagInfo*   PrefGetFlagInfo(uint32_t pref);
 const PrefStringInfo* PrefGetStringInfo(uint32_t pref);
 const PrefValueInfo*  PrefGetValueInfo(uint32_t pref);
 const PrefWindowInfo* PrefGetWindowInfo(uint32_t pref);
+
+// ---------------------------------------------------------------------------
+// How the UI hears of changes: the change messages as frame broadcasts and
+// the key map as the frame system's key remap table. Without a table (a
+// program with no UI yet) nobody listens and nothing is sent.
+
+struct PrefFrameProcs {
+  void (*broadcast)(uint32_t msg, void* data);
+  void (*setKeyRemapTable)(uint32_t count, const uint32_t* table);
+};
+// The table is kept, not copied; null forgets it.
+void PrefSetFrameProcs(const PrefFrameProcs* procs);
+void PrefSetKeyRemapTable(const uint32_t* map);
 
 // ---------------------------------------------------------------------------
 // Start-up, getters and setters.

@@ -3,6 +3,7 @@
 #include "ov/pref/prtest.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/frame/frame.h"
 #include "engine/frame/testing/doubles.h"
@@ -12,6 +13,31 @@ using namespace PrefTest;
 namespace {
 
 struct PrefValues : Fixture {};
+
+// The ids that modules read by name name those preferences.
+TEST(PrefIds, NamedIdsMatchTheirTableRows) {
+  const std::pair<uint32_t, const wchar_t*> flags[] = {
+      {PREF_FLAG_POST_PROCESS, L"PostProcess"},          {PREF_FLAG_SOUND_EAX, L"SoundEax"},
+      {PREF_FLAG_SOUND_GLOBAL_FOCUS, L"SoundGlobalFocus"}, {PREF_FLAG_SOUND_HARDWARE_3D, L"SoundHardware3d"},
+      {PREF_FLAG_SOUND_OPTIMIZE_STEREO, L"SoundOptimizeStereo"}, {PREF_FLAG_NO_LOD, L"NoLod"},
+  };
+  for (const auto& f : flags)
+    EXPECT_STREQ(PrefGetFlagInfo(f.first)->name, f.second);
+  const std::pair<uint32_t, const wchar_t*> values[] = {
+      {PREF_VALUE_SOUND_QUALITY, L"SoundQuality"}, {PREF_VALUE_TERRITORY, L"Territory"},
+      {PREF_VALUE_TEXTURE_LOD, L"TextureLod"},     {PREF_VALUE_VOL_BACKGROUND, L"VolBackground"},
+      {PREF_VALUE_VOL_DIALOG, L"VolDialog"},       {PREF_VALUE_VOL_EFFECT, L"VolEffect"},
+      {PREF_VALUE_VOL_MUSIC, L"VolMusic"},         {PREF_VALUE_VOL_UI, L"VolUi"},
+      {PREF_VALUE_VOL_MASTER, L"VolMaster"},
+  };
+  for (const auto& v : values)
+    EXPECT_STREQ(PrefGetValueInfo(v.first)->name, v.second);
+  EXPECT_STREQ(PrefGetStringInfo(PREF_STRING_EMAIL)->name, L"Email");
+  EXPECT_STREQ(PrefGetStringInfo(PREF_STRING_SECURITY_CHARACTER_NAME)->name, L"SecurityCharacterName");
+  EXPECT_STREQ(PrefGetEnumInfo(PREF_ENUM_REFLECTIONS)->name, L"Reflections");
+  EXPECT_STREQ(PrefGetEnumInfo(PREF_ENUM_SHADOW_QUALITY)->name, L"ShadowQuality");
+  EXPECT_STREQ(PrefGetEnumInfo(PREF_ENUM_TERRAIN_QUALITY)->name, L"TerrainQuality");
+}
 
 TEST_F(PrefValues, ClampsGiveTheLowBoundForValuesOutsideTheRange) {
   struct Case {

@@ -13,7 +13,6 @@
 #include "base/rtl/time.h"
 #include "base/services/profile.h"
 #include "engine/event/event.h"
-#include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/param/param.h"
@@ -222,7 +221,7 @@ void PrefLoadServer(uint32_t bytes, const void* data) {
   if (!data)
     bytes = 0;
   PrefLoadData(PREF_LOCATION_ACCT, bytes, data);
-  FrameSetKeyRemapTable(PREF_KEYS, PrefGetKeyMap());
+  PrefSetKeyRemapTable(PrefGetKeyMap());
 }
 
 void PrefLoadCharacter(uint32_t bytes, const void* data) {

@@ -13,6 +13,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
 #include "engine/event/evttest.h"
+#include "engine/frame/frame.h"
 #include "ov/param/param.h"
 #include "ov/pref/printernal.h"
 #include "ov/pref/testing/prdouble.h"
@@ -66,6 +67,10 @@ struct LogCapture {
   }
 };
 
+// The frame system hears the preferences as in the program with a UI.
+inline const PrefFrameProcs kFrameProcs = {
+    [](uint32_t msg, void* data) { FrameBroadcastMessage(msg, data, nullptr); }, FrameSetKeyRemapTable};
+
 struct Fixture : EventFixture {
   EventContext* ctx = nullptr;
   HArchive archive = nullptr;
@@ -106,10 +111,12 @@ struct Fixture : EventFixture {
     ParamResetForTest();
     PrefResetForTest();
     PrefDouble::Reset();
+    PrefSetFrameProcs(&kFrameProcs);
     PrefInit();
   }
   void TearDown() override {
     PrefResetForTest();
+    PrefSetFrameProcs(nullptr);
     if (archive)
       CloseArchive();
     EventContext* context = ctx;

@@ -3,6 +3,8 @@
 // probe line per connect.
 #include "net/diaglib/win32/diagnet.h"
 #include "net/diaglib/win32/diagtest.h"
+#include "net/realm/realm.h"
+#include "net/realm/win32/realmwin.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -70,6 +72,19 @@ TEST_F(NetDiag, WebReplyBody) {
   NetDiagWebTest(&report, "127.0.0.1", peer.port);
   EXPECT_EQ(Text(report), "127.0.0.1\n\n");
   EXPECT_EQ(peer.request, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+// The realm's page under the diagnostics' own host name (tools/hosts): the
+// body holds the address the realm saw.
+TEST_F(NetDiag, RealmPageByHostName) {
+  RealmWebRegister();
+  const uint32_t port = RealmStart();
+  ASSERT_NE(0u, port);
+  DiagReport report;
+  NetDiagWebTest(&report, "Diag.orvanta.example", port);
+  RealmStop();
+  RealmWebUnregister();
+  EXPECT_EQ(Text(report), "127.0.0.1\n\n");
 }
 
 TEST_F(NetDiag, PeerThatNeverClosesIsClosedByTheTest) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the realm program on a free port, connects with each first-byte kind
-# and checks that the log names it.
+# and checks that the log names it; fetches the diagnostics' page.
 set -euo pipefail
 realm=$1
 log=$(mktemp)
@@ -27,6 +27,23 @@ send 0100                                  # file protocol
 send 5052544c                              # "PRTL"
 send 47455420                              # "GET "
 send 58595a                                # anything else
+# The diagnostics' page: the caller's address, and the realm closes.
+reply=$(python3 - "$port" <<'PY'
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.settimeout(5)
+s.sendall(b"GET /index.html HTTP/1.1\r\nHost: Diag.orvanta.example\r\nConnection: close\r\n\r\n")
+data = b""
+while True:
+    chunk = s.recv(4096)
+    if not chunk:
+        break
+    data += chunk
+print(data.decode())
+PY
+)
+grep -q "Connection: close" <<<"$reply" && grep -q "<html><body>127.0.0.1</body></html>" <<<"$reply" ||
+  { echo "bad web reply: $reply"; cat "$log"; exit 1; }
 sleep 0.3
 for kind in "authentication" "file protocol" "portal" "diagnostics web test" "unknown"; do
   grep -q "Realm: connection [0-9]*: $kind" "$log" || { echo "no '$kind' in the log"; cat "$log"; exit 1; }

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   RealmAuthRegister();
   RealmGameRegister();
   RealmPortalRegister();
+  RealmWebRegister();
   // The table names every file given; the hello names the table.
   if (files)
     RealmFileBuildTable(0x1F000);
@@ -164,11 +165,16 @@ int main(int argc, char** argv) {
       break;
     }
     if (fds[0].revents & POLLIN) {
-      int fd = accept(listener, nullptr, nullptr);
+      sockaddr_in peer{};
+      socklen_t peerLength = sizeof(peer);
+      int fd = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength);
       if (fd >= 0) {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         Client* c = new Client{fd, nullptr, false};
         c->conn = RealmConnCreate(WriteToSocket, c, ++number);
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof(address));
+        RealmConnSetPeer(c->conn, address);
         clients.push_back(c);
         LogMsg(1, "Realm: connection %u accepted", number);
       }

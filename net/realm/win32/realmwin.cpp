@@ -108,12 +108,15 @@ void Loop() {
     for (uint32_t h = 0; h < kHosts; ++h) {
       if (s_listeners[h] == INVALID_SOCKET || !FD_ISSET(s_listeners[h], &r))
         continue;
-      SOCKET fd = accept(s_listeners[h], nullptr, nullptr);
+      sockaddr_in peer{};
+      int peerLength = sizeof(peer);
+      SOCKET fd = accept(s_listeners[h], reinterpret_cast<sockaddr*>(&peer), &peerLength);
       if (fd != INVALID_SOCKET && clients.size() < FD_SETSIZE - 1 - kHosts) {
         BOOL on = TRUE;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         Client* c = new Client{fd, nullptr, false};
         c->conn = RealmConnCreate(WriteToSocket, c, ++number);
+        RealmConnSetPeer(c->conn, inet_ntoa(peer.sin_addr));
         clients.push_back(c);
         ++s_accepted;
         ++s_acceptedOn[h];

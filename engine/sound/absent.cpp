@@ -1,0 +1,22 @@
+// Sound is not built yet: the program runs silent.
+#include "engine/sound/snd.h"
+
+#include "base/rtl/log.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Sound: not built");
+  }
+}
+}  // namespace
+
+void SndSetSystem(uint32_t) { NotBuilt(); }
+void SndScriptSetVar(uint32_t, uint32_t) { NotBuilt(); }
+void SndLoadCategories() { NotBuilt(); }
+void SndLoadReverb() { NotBuilt(); }
+void SndInit(uint32_t) { NotBuilt(); }
+void SndShutdown() { NotBuilt(); }
+void SndSetAppActive(bool) { NotBuilt(); }

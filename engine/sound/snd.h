@@ -1,0 +1,31 @@
+#pragma once
+// Sound: what start-up and the application-active state use of it.
+
+#include <cstdint>
+
+enum : uint32_t {
+  SND_SYSTEM_AUTO = 0,
+  SND_SYSTEM_AUDIO_KIT = 1,
+  SND_SYSTEM_DSOUND = 2,
+  SND_SYSTEM_SILENT = 3,
+  SND_SYSTEM_NONE = 4,
+};
+
+// Sound-script variables set from the options, keyed by the sound engine's
+// name hashes.
+enum : uint32_t {
+  SND_VAR_ASIO = 0x30027BEA,
+  SND_VAR_WINMM = 0x30311CD0,
+  SND_VAR_FAST_BUFFER = 0x636FFF0F,
+};
+
+// Chosen before SndInit.
+void SndSetSystem(uint32_t system);
+void SndScriptSetVar(uint32_t nameHash, uint32_t value);
+// The sound-category and reverb profiles from their archive files.
+void SndLoadCategories();
+void SndLoadReverb();
+void SndInit(uint32_t flags);
+// Accepts a sound system that was never started.
+void SndShutdown();
+void SndSetAppActive(bool active);
