@@ -1,12 +1,18 @@
 // Opening "Ov.dat" beside the program on the Windows platform: a damaged
 // archive is repaired behind the repair window, which is gone once done, and
-// its files are kept.
+// its files are kept. The disc copy from the install's disc folder, with the
+// disc window's prompts answered by clicks.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
@@ -14,11 +20,13 @@
 #include "base/rtl/path.h"
 #include "base/rtl/propctx.h"
 #include "ov/download/dnarchive.h"
+#include "ov/download/dnwine_test.h"
 
 namespace {
 
 std::vector<std::wstring> s_created;  // titles of top-level windows made meanwhile
 std::vector<std::wstring> s_log;
+std::mutex s_mutex;
 
 LRESULT CALLBACK Created(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND) {
@@ -28,7 +36,10 @@ LRESULT CALLBACK Created(int code, WPARAM wParam, LPARAM lParam) {
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
-void Sink(int, const wchar_t* text) { s_log.push_back(text); }
+void Sink(int, const wchar_t* text) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_log.push_back(text);
+}
 
 std::wstring ArchivePath() {
   wchar_t dir[MAX_PATH], path[MAX_PATH];
@@ -93,6 +104,105 @@ TEST(DnArchiveWine, DamagedArchiveIsRepairedBehindTheRepairWindow) {
   DnArchiveClose();
   EXPECT_FALSE(DnArchiveGetOpened());
   DeleteFileW(path.c_str());
+}
+
+// Two folder "discs" of a series of chapter 3, put in turn into the drive
+// folder that the install names as its disc.
+class DnDiscWine : public testing::Test {
+ protected:
+  std::filesystem::path root = std::filesystem::absolute("dndisc_wine");
+  HKEY m_key = nullptr;
+
+  void SetUp() override {
+    DnWineSetupInstall();
+    std::filesystem::remove_all(root);
+    for (int disc = 1; disc <= 2; ++disc) {
+      std::filesystem::path dir = root / ("disc" + std::to_string(disc));
+      std::filesystem::create_directories(dir / "Data");
+      std::ofstream(dir / "CDROM.ini") << "[CDROM]\nBytes=" << (disc == 1 ? 600 : 400) << ",1000\nDisc=" << disc
+                                       << ",2\nChapter=3\n";
+      std::wstring name = (dir / "Data" / (disc == 1 ? "Ov.dat" : "Ov2.dat")).wstring();
+      HArchive a = ArchiveFileOpen(name.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+      ASSERT_TRUE(a);
+      HFile f = FileOpenIdStream(a, 100 + disc, 0, FILE_OPEN_WRITE, nullptr);
+      std::string content = Content(100 + disc);
+      ASSERT_TRUE(FileWriteAll(f, content.data(), (uint32_t)content.size()));
+      FileClose(f);
+      FileClose(a);
+    }
+    // The install, per user: its program path and its disc folder.
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Tarnwick\\Orvanta", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &m_key, nullptr));
+    SetValue(L"Path", (root / "Ov.exe").wstring());
+    SetValue(L"CD", (root / "drive" / "Data").wstring());
+  }
+  void TearDown() override {
+    if (m_key)
+      RegCloseKey(m_key);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Tarnwick\\Orvanta");
+    std::filesystem::remove_all(root);
+  }
+  void SetValue(const wchar_t* name, const std::wstring& value) {
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                            (DWORD)((value.size() + 1) * sizeof(wchar_t))));
+  }
+  void Insert(int disc) {
+    std::filesystem::remove_all(root / "drive");
+    std::filesystem::copy(root / ("disc" + std::to_string(disc)), root / "drive",
+                          std::filesystem::copy_options::recursive);
+  }
+};
+
+TEST_F(DnDiscWine, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
+  Insert(2);
+  std::wstring dest = (root / "Ov.dat").wstring();
+  HArchive archive = ArchiveFileOpen(dest.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  DnArchiveAddRef(false);
+  DnArchiveSetOpened(archive);
+  s_log.clear();
+  LogSinkRegister(Sink);
+  // Each refusal is logged right before its prompt, whose page is the next
+  // to take input: one click on its OK per refusal, after a disc went in
+  // (the wrong one again for the first).
+  std::atomic<bool> stop{false};
+  std::vector<int> asked;
+  std::thread presser([&] {
+    size_t seen = 0;
+    for (int waited = 0; !stop; waited += 50) {
+      Sleep(50);
+      std::wstring line;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        for (; seen < s_log.size() && line.empty(); ++seen)
+          if (s_log[seen].find(L"is not disc") != std::wstring::npos)
+            line = s_log[seen];
+      }
+      HWND window = FindWindowW(nullptr, L"Orvanta");
+      if (window && waited >= 120000)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      if (line.empty() || !window)
+        continue;
+      int disc = (int)wcstol(line.c_str() + line.find(L"is not disc") + 12, nullptr, 10);
+      asked.push_back(disc);
+      Insert(asked.size() == 1 ? 2 : disc);
+      PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(428, 270));
+      PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(428, 270));
+    }
+  });
+  int copied = DnArchiveInstallFromDisc();
+  stop = true;
+  presser.join();
+  LogSinkUnregister(Sink);
+  EXPECT_EQ(1, copied);
+  EXPECT_EQ((std::vector<int>{1, 1, 2}), asked);
+  EXPECT_EQ(Content(101), Read(archive, 101));
+  EXPECT_EQ(Content(102), Read(archive, 102));
+  wchar_t chapter[8] = {};
+  DWORD bytes = sizeof(chapter);
+  EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(m_key, nullptr, L"Chapter 3", RRF_RT_REG_SZ, nullptr, chapter, &bytes));
+  EXPECT_STREQ(L"1", chapter);
+  DnArchiveClose();
 }
 
 }  // namespace

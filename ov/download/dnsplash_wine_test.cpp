@@ -29,6 +29,15 @@
 #include "ov/const/const.h"
 #include "ov/download/dnbloat.h"
 #include "ov/download/dnsplash.h"
+#include "ov/download/dnwine_test.h"
+
+void DnWineSetupInstall() {
+  static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
+  static bool s_setup;
+  if (!s_setup)
+    InSetup(kStrings, InGameId{});
+  s_setup = true;
+}
 
 namespace {
 
@@ -134,11 +143,7 @@ class DnSplashWine : public testing::Test {
     return data;
   }
   void SetUp() override {
-    static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
-    static bool s_setup;
-    if (!s_setup)
-      InSetup(kStrings, InGameId{});
-    s_setup = true;
+    DnWineSetupInstall();
     s_log.clear();
     s_patched.clear();
     s_patches = 0;
