@@ -62,6 +62,7 @@ enum : uint32_t {
   KEEPALIVE_MS = 300000,
   SILENCE_MS = 360000,
   SILENCE_BUSY_MS = 30000,
+  HELLO_MS = 30000,  // a connection with no hello by then is dropped
   LOOKUP_MS = 30000,
   GROUP_ATTEMPT_MS = 5000,
   SERVER_ATTEMPT_MS = 10000,
@@ -752,6 +753,16 @@ int Timer(uint32_t) {
         Select(&out);
       }
     } else if (!s_shutting) {
+      // A server that took the connection but never says hello would keep
+      // the client connecting for ever.
+      for (const auto& entry : s_bySerial) {
+        FcSrv* srv = entry.second;
+        if (srv->socket && !srv->closing && !(srv->flags & SRV_READY) &&
+            Since(srv->lastAttempt) >= (int32_t)HELLO_MS) {
+          LogServer("no hello from", srv);
+          Disconnect(srv);
+        }
+      }
       Lookup(false);
       Connect(GROUP_ALL);
       Select(&out);

@@ -400,6 +400,22 @@ TEST_F(FcSrvTest, ServersRefusingOnBothPortsAreAFailureUntilOneAnswers) {
   EXPECT_EQ(FcSrvGetState(), FILECLI_STATE_CONNECTED);
 }
 
+TEST_F(FcSrvTest, AConnectionWithoutHelloIsDroppedAfterThirtySeconds) {
+  Start();
+  Resolve(1, 1);
+  for (const HostLookup& l : HostLookupPending())
+    HostLookupComplete(l.id, {});
+  ExeSocket* s = HostSockCompleteConnect(HostSockPendingConnects()[0].id, true);
+  g_now += 29999;
+  HostTimerRun(nullptr);
+  EXPECT_TRUE(HostSockIsOpen(s));
+  g_now += 2;
+  HostTimerRun(nullptr);
+  EXPECT_FALSE(HostSockIsOpen(s));
+  HostSockPeerClose(s);  // the close that follows
+  EXPECT_EQ(FcSrvGetState(), FILECLI_STATE_CONNECTING);  // the other port is still to try
+}
+
 TEST_F(FcSrvTest, PortComesFromTheProfileAndIsWrittenBackKeepingTheRest) {
   remove("fcsrv_test.dat");
   m_archive = ArchiveFileOpen(L"fcsrv_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
