@@ -44,6 +44,16 @@ TEST(GrRegistrations, VertexConvertersAreTheFortyFourInOrder) {
   }
 }
 
+// A converter that drops the group index without the transform would skip
+// the skinning that every such conversion needs.
+TEST(GrRegistrations, DroppingGroupsWithoutTransformIsRefused) {
+  struct CDropsGroups : CGrFvfConverter {
+    CDropsGroups() : CGrFvfConverter(0x101, 0x103, 0) {}
+    void Convert(uint8_t*, uint8_t*, const uint8_t*, unsigned, const GrMatrix*) const override {}
+  };
+  EXPECT_DEATH(CDropsGroups(), "sourceFvf & GR_FVF_GROUP");
+}
+
 TEST(GrRegistrations, GlyphConvertersAreThirteenKeysThreeRegisteredTwice) {
   // {bytes per pixel, effect bits}.
   const std::vector<Key> distinct = {{1, 0, 0},    {2, 0, 0},    {4, 0, 0},    {2, 0x1, 0},  {1, 0x4, 0},
