@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,7 +19,7 @@
 #include "base/rtl/path.h"
 #include "base/rtl/propctx.h"
 #include "ov/download/dnarchive.h"
-#include "ov/download/dnwine_test.h"
+#include "ov/download/dntest.h"
 
 namespace {
 
@@ -49,18 +48,6 @@ std::wstring ArchivePath() {
 }
 
 std::string Content(uint32_t id) { return "file " + std::to_string(id) + std::string(5000 + id, (char)id); }
-
-std::string Read(HArchive archive, uint32_t id) {
-  HFile f = FileOpenIdStream(archive, id, 0, FILE_OPEN_READ, nullptr);
-  if (!f)
-    return "";
-  uint32_t bytes = 0;
-  const void* data = FileReadAll(f, &bytes);
-  std::string text(static_cast<const char*>(data), bytes);
-  FileFreeBuffer(f, data);
-  FileClose(f);
-  return text;
-}
 
 TEST(DnArchiveWine, DamagedArchiveIsRepairedBehindTheRepairWindow) {
   std::wstring path = ArchivePath();
@@ -100,7 +87,7 @@ TEST(DnArchiveWine, DamagedArchiveIsRepairedBehindTheRepairWindow) {
     repaired |= line.find(L"Repairing") != std::wstring::npos;
   EXPECT_TRUE(repaired);
   for (uint32_t id = 100; id < 103; ++id)
-    EXPECT_EQ(Content(id), Read(DnArchiveGetInterface(), id)) << id;
+    EXPECT_EQ(Content(id), DnTestRead(DnArchiveGetInterface(), id)) << id;
   DnArchiveClose();
   EXPECT_FALSE(DnArchiveGetOpened());
   DeleteFileW(path.c_str());
@@ -116,20 +103,7 @@ class DnDiscWine : public testing::Test {
   void SetUp() override {
     DnWineSetupInstall();
     std::filesystem::remove_all(root);
-    for (int disc = 1; disc <= 2; ++disc) {
-      std::filesystem::path dir = root / ("disc" + std::to_string(disc));
-      std::filesystem::create_directories(dir / "Data");
-      std::ofstream(dir / "CDROM.ini") << "[CDROM]\nBytes=" << (disc == 1 ? 600 : 400) << ",1000\nDisc=" << disc
-                                       << ",2\nChapter=3\n";
-      std::wstring name = (dir / "Data" / (disc == 1 ? "Ov.dat" : "Ov2.dat")).wstring();
-      HArchive a = ArchiveFileOpen(name.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-      ASSERT_TRUE(a);
-      HFile f = FileOpenIdStream(a, 100 + disc, 0, FILE_OPEN_WRITE, nullptr);
-      std::string content = Content(100 + disc);
-      ASSERT_TRUE(FileWriteAll(f, content.data(), (uint32_t)content.size()));
-      FileClose(f);
-      FileClose(a);
-    }
+    ASSERT_TRUE(DnTestMakeDiscs(root));
     // The install, per user: its program path and its disc folder.
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Tarnwick\\Orvanta", 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &m_key, nullptr));
@@ -146,11 +120,7 @@ class DnDiscWine : public testing::Test {
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                             (DWORD)((value.size() + 1) * sizeof(wchar_t))));
   }
-  void Insert(int disc) {
-    std::filesystem::remove_all(root / "drive");
-    std::filesystem::copy(root / ("disc" + std::to_string(disc)), root / "drive",
-                          std::filesystem::copy_options::recursive);
-  }
+  void Insert(int disc) { DnTestInsertDisc(root, disc); }
 };
 
 TEST_F(DnDiscWine, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
@@ -196,8 +166,8 @@ TEST_F(DnDiscWine, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
   LogSinkUnregister(Sink);
   EXPECT_EQ(1, copied);
   EXPECT_EQ((std::vector<int>{1, 1, 2}), asked);
-  EXPECT_EQ(Content(101), Read(archive, 101));
-  EXPECT_EQ(Content(102), Read(archive, 102));
+  EXPECT_EQ("disc 1", DnTestRead(archive, 101));
+  EXPECT_EQ("disc 2", DnTestRead(archive, 102));
   wchar_t chapter[8] = {};
   DWORD bytes = sizeof(chapter);
   EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(m_key, nullptr, L"Chapter 3", RRF_RT_REG_SZ, nullptr, chapter, &bytes));

@@ -29,7 +29,7 @@
 #include "ov/const/const.h"
 #include "ov/download/dnbloat.h"
 #include "ov/download/dnsplash.h"
-#include "ov/download/dnwine_test.h"
+#include "ov/download/dntest.h"
 
 void DnWineSetupInstall() {
   static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
@@ -130,17 +130,8 @@ class DnSplashWine : public testing::Test {
     FileCliStart(m_archive, 0, DnBloatGetExpander());
   }
   Bytes Stored(uint32_t fileId) {
-    Bytes data;
-    HFile f = FileOpenIdStream(m_archive, fileId, 0, FILE_OPEN_READ, nullptr);
-    if (!f)
-      return data;
-    uint32_t bytes = 0;
-    const void* p = FileReadAll(f, &bytes);
-    if (p)
-      data.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + bytes);
-    FileFreeBuffer(f, p);
-    FileClose(f);
-    return data;
+    std::string data = DnTestRead(m_archive, fileId);
+    return Bytes(data.begin(), data.end());
   }
   void SetUp() override {
     DnWineSetupInstall();
