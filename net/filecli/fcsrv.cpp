@@ -62,11 +62,15 @@ enum : uint32_t {
   KEEPALIVE_MS = 300000,
   SILENCE_MS = 360000,
   SILENCE_BUSY_MS = 30000,
+  HELLO_MS = 30000,  // a connection with no hello by then is dropped
   LOOKUP_MS = 30000,
   GROUP_ATTEMPT_MS = 5000,
   SERVER_ATTEMPT_MS = 10000,
   PORT_COUNTDOWN = 17,
   STOP_LIMIT_MS = 10000,
+  // Failed attempts in a row (one on each port) after which a server no
+  // longer counts as reachable; it is still tried again.
+  GIVE_UP_FAILURES = 2,
 };
 
 const uint32_t s_dns2dc[NAME_COUNT] = {0, 1, 2, 0, 0, 0, 2, 2, 2, 1, 1, 1};
@@ -85,6 +89,7 @@ struct FcSrv {
   uint32_t latency = 0;
   uint32_t pendingConnect = 0;
   uint32_t lastAttempt;
+  uint32_t failures = 0;  // attempts in a row that ended before a hello
   ExeSocket* socket = nullptr;
   bool     closing = false;  // closed by this side; the socket's close is to come
   uint32_t unacked = 0;
@@ -433,6 +438,7 @@ PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) 
       srv->hello[1] = table;
       srv->hello[2] = spare;
       srv->flags |= SRV_READY;
+      srv->failures = 0;
       srv->latency = Now() - srv->lastAttempt;
       Select(out);
       return PACKET_OK;
@@ -577,6 +583,7 @@ void ConnectFailed(FcSrv* srv, Outbox* out) {
   --s_connects;
   --s_groupConnects[srv->group];
   srv->flags |= SRV_SWITCH_PORT;
+  ++srv->failures;
   Connect(srv->group);
   Select(out);
 }
@@ -628,8 +635,10 @@ uint32_t FcSrvNotify(ExeSocket* socket, unsigned code, void* record, uintptr_t* 
         LogServer("closed", srv);
         srv->socket = nullptr;
         srv->closing = false;
-        if (!(srv->flags & SRV_READY))
+        if (!(srv->flags & SRV_READY)) {
           srv->flags |= SRV_SWITCH_PORT;
+          ++srv->failures;
+        }
         --s_groupConnects[srv->group];
         std::vector<uint8_t>().swap(srv->reasm);
         srv->reasmFill = 0;
@@ -744,6 +753,16 @@ int Timer(uint32_t) {
         Select(&out);
       }
     } else if (!s_shutting) {
+      // A server that took the connection but never says hello would keep
+      // the client connecting for ever.
+      for (const auto& entry : s_bySerial) {
+        FcSrv* srv = entry.second;
+        if (srv->socket && !srv->closing && !(srv->flags & SRV_READY) &&
+            Since(srv->lastAttempt) >= (int32_t)HELLO_MS) {
+          LogServer("no hello from", srv);
+          Disconnect(srv);
+        }
+      }
       Lookup(false);
       Connect(GROUP_ALL);
       Select(&out);
@@ -831,8 +850,16 @@ uint32_t FcSrvGetState() {
   CCritSectScope lock(Lock());
   if (s_curr)
     return FILECLI_STATE_CONNECTED;
-  if (!s_bySerial.empty())
+  // Known servers that all refused on both ports are a failure, not an
+  // endless wait: callers that show the connection must be able to give up.
+  bool reachable = false;
+  for (const auto& entry : s_bySerial)
+    if (entry.second->failures < GIVE_UP_FAILURES)
+      reachable = true;
+  if (reachable)
     return FILECLI_STATE_CONNECTING;
+  if (!s_bySerial.empty())
+    return FILECLI_STATE_CONNECT_FAILURE;
   return s_lookupPending ? FILECLI_STATE_LOOKUP : FILECLI_STATE_CONNECT_FAILURE;
 }
 

@@ -372,6 +372,50 @@ TEST_F(FcSrvTest, AServerAnsweringIn150MsIsTakenAtOnce) {
   EXPECT_EQ(g_servers[0].a, 0x9001u);
 }
 
+TEST_F(FcSrvTest, ServersRefusingOnBothPortsAreAFailureUntilOneAnswers) {
+  Start();
+  Resolve(1, 1);
+  Resolve(2, 2);
+  for (const HostLookup& l : HostLookupPending())
+    HostLookupComplete(l.id, {});
+  // Server 1 refuses; server 2 takes the connection and closes it before any
+  // hello. Each is tried again 10 s later on the other port.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto connects = HostSockPendingConnects();
+    ASSERT_EQ(connects.size(), 2u);
+    for (const HostConnect& c : connects) {
+      if (ntohl(c.addr.addr) == 0x7F000001u)
+        HostSockCompleteConnect(c.id, false);
+      else
+        HostSockPeerClose(HostSockCompleteConnect(c.id, true));
+    }
+    EXPECT_EQ(FcSrvGetState(), round ? FILECLI_STATE_CONNECT_FAILURE : FILECLI_STATE_CONNECTING);
+    g_now += 10001;
+    HostTimerRun(nullptr);
+  }
+  // Still tried: an answer makes it current again.
+  ExeSocket* s = Accept(1);
+  Send(s, Hello(0xF1, 1, 2));
+  EXPECT_EQ(FcSrvGetState(), FILECLI_STATE_CONNECTED);
+}
+
+TEST_F(FcSrvTest, AConnectionWithoutHelloIsDroppedAfterThirtySeconds) {
+  Start();
+  Resolve(1, 1);
+  for (const HostLookup& l : HostLookupPending())
+    HostLookupComplete(l.id, {});
+  ExeSocket* s = HostSockCompleteConnect(HostSockPendingConnects()[0].id, true);
+  g_now += 29999;
+  HostTimerRun(nullptr);
+  EXPECT_TRUE(HostSockIsOpen(s));
+  g_now += 2;
+  HostTimerRun(nullptr);
+  EXPECT_FALSE(HostSockIsOpen(s));
+  HostSockPeerClose(s);  // the close that follows
+  EXPECT_EQ(FcSrvGetState(), FILECLI_STATE_CONNECTING);  // the other port is still to try
+}
+
 TEST_F(FcSrvTest, PortComesFromTheProfileAndIsWrittenBackKeepingTheRest) {
   remove("fcsrv_test.dat");
   m_archive = ArchiveFileOpen(L"fcsrv_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);

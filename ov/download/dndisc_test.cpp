@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/rtl/exe/filemgr.h"
 #include "ov/download/dnarchive.h"
+#include "ov/download/dntest.h"
 
 namespace {
 
@@ -68,28 +68,11 @@ class DnDiscCopyTest : public testing::Test, public IDnDiscUi {
   void SetUp() override {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "drive" / "Data");
-    for (int disc = 1; disc <= 2; ++disc) {
-      std::filesystem::path dir = root / ("disc" + std::to_string(disc));
-      std::filesystem::create_directories(dir / "Data");
-      std::ofstream(dir / "CDROM.ini") << "[CDROM]\nBytes=" << (disc == 1 ? 600 : 400) << ",1000\nDisc=" << disc
-                                       << ",2\nChapter=3\n";
-      std::wstring name = (dir / "Data" / (disc == 1 ? "Ov.dat" : "Ov2.dat")).wstring();
-      HArchive a = ArchiveFileOpen(name.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-      ASSERT_TRUE(a);
-      HFile f = FileOpenIdStream(a, 100 + disc, 0, FILE_OPEN_WRITE, nullptr);
-      std::string content = "disc " + std::to_string(disc);
-      ASSERT_TRUE(FileWriteAll(f, content.data(), (uint32_t)content.size()));
-      FileClose(f);
-      FileClose(a);
-    }
+    ASSERT_TRUE(DnTestMakeDiscs(root));
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  void Insert(int disc) {
-    std::filesystem::remove_all(root / "drive");
-    std::filesystem::copy(root / ("disc" + std::to_string(disc)), root / "drive",
-                          std::filesystem::copy_options::recursive);
-  }
+  void Insert(int disc) { DnTestInsertDisc(root, disc); }
   bool Prompt(uint32_t disc) override {
     prompts.push_back(disc);
     if (prompts.size() > inserted.size() || !inserted[prompts.size() - 1])
@@ -101,17 +84,6 @@ class DnDiscCopyTest : public testing::Test, public IDnDiscUi {
     EXPECT_GE(percent, last);
     EXPECT_LE(percent, 100.0f);
     last = percent;
-  }
-  std::string Read(HArchive a, uint32_t id) {
-    HFile f = FileOpenIdStream(a, id, 0, FILE_OPEN_READ, nullptr);
-    if (!f)
-      return "";
-    uint32_t bytes = 0;
-    const void* data = FileReadAll(f, &bytes);
-    std::string text(static_cast<const char*>(data), bytes);
-    FileFreeBuffer(f, data);
-    FileClose(f);
-    return text;
   }
 };
 
@@ -125,8 +97,8 @@ TEST_F(DnDiscCopyTest, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
   EXPECT_TRUE(DnDiscCopy((root / "drive" / "Data").wstring().c_str(), a, this, &chapter));
   EXPECT_EQ(3u, chapter);
   EXPECT_EQ((std::vector<uint32_t>{1, 2, 2}), prompts);
-  EXPECT_EQ("disc 1", Read(a, 101));
-  EXPECT_EQ("disc 2", Read(a, 102));
+  EXPECT_EQ("disc 1", DnTestRead(a, 101));
+  EXPECT_EQ("disc 2", DnTestRead(a, 102));
   EXPECT_FLOAT_EQ(100.0f, last);
   FileClose(a);
 }

@@ -43,6 +43,15 @@ void AddPage(CDnDialog* dialog, CAlertCtl* const* controls) {
   OsWindowRedraw(dialog);
 }
 
+// Logs the heading (first line) of the message a failure page shows.
+void LogFailurePage(unsigned text) {
+  const char* message = ConstTxtEmbGet(text);
+  const char* end = message;
+  while (*end && *end != '\n')
+    ++end;
+  LogMsg(2, "Update: failure page: %.*s", (int)(end - message), message);
+}
+
 int PumpOnce(CDnDialog* dialog) {
   if (!OsWindowGetHandle(dialog) || !OsWindowPump(false) || !OsWindowGetHandle(dialog))
     return 0;
@@ -84,6 +93,7 @@ class CNormalWindow : public CDnDialog {
       m_page = 3;
   }
   void ShowFailure() {
+    LogFailurePage(8);
     CAlertCtl* controls[] = {new CDnFrame(0, {20, 180, 490, 338}, 0xffc02040),
                              new CAlertBackground(0, {22, 182, 488, 336}, 0xc0c02040),
                              new CAlertStatic(0, {24, 184, 470, 334}, 0xffffffe0, 48, ConstTxtEmbGet(8)),
@@ -183,6 +193,7 @@ class CInstallWindow : public CDnDialog {
     }
   }
   void ShowMessage(unsigned text) {
+    LogFailurePage(text);
     CAlertCtl* controls[] = {new CAlertStatic(0, {36, 162, 458, 290}, kWhite, 48, ConstTxtEmbGet(text)),
                              new CAlertButton(4, {388, 258, 468, 282}, kButton, kBlack, 0x4, ConstTxtEmbGet(13), 0x11),
                              nullptr};

@@ -2,7 +2,10 @@
 // (a thread of this process on 127.0.0.1 to .3, File1/2/3.orvanta.example
 // through tools/with-hosts): a newer program served with the project's
 // signature reaches the patcher byte for byte; one with a bad or missing
-// signature shows the failure page and nothing is handed on or written.
+// signature shows the failure page and nothing is handed on or written. A
+// current program goes on to the start-up manifest (every file with the
+// image flag); no reachable server shows the connect failure; the install
+// window installs into the chosen folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +26,18 @@
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
 #include "net/realm/win32/realmwin.h"
+#include "ov/const/const.h"
 #include "ov/download/dnbloat.h"
 #include "ov/download/dnsplash.h"
+#include "ov/download/dntest.h"
+
+void DnWineSetupInstall() {
+  static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
+  static bool s_setup;
+  if (!s_setup)
+    InSetup(kStrings, InGameId{});
+  s_setup = true;
+}
 
 namespace {
 
@@ -45,7 +59,14 @@ void Patch(const void* image, unsigned bytes, const wchar_t*, bool) {
   s_patched.assign(static_cast<const uint8_t*>(image), static_cast<const uint8_t*>(image) + bytes);
   ++s_patches;
 }
-unsigned Install(const void*, unsigned, const wchar_t*, bool) { return 0; }
+Bytes s_installed;
+std::wstring s_installTarget;
+unsigned s_installResult;
+unsigned Install(const void* image, unsigned bytes, const wchar_t* target, bool) {
+  s_installed.assign(static_cast<const uint8_t*>(image), static_cast<const uint8_t*>(image) + bytes);
+  s_installTarget = target;
+  return s_installResult;
+}
 const DnSplashInstallProcs kProcs = {Patch, Install};
 
 Bytes Image() {
@@ -55,21 +76,42 @@ Bytes Image() {
   return image;
 }
 
+struct Served {
+  uint32_t fileId, baseId;
+  Bytes data;
+};
+
 class DnSplashWine : public testing::Test {
  protected:
   HArchive m_archive = nullptr;
   PropContext* m_context = nullptr;
 
-  void Serve(const Bytes& program) {
+  // The realm serves the files on 127.0.0.1 with a hello naming the program
+  // file id; the client's archive points at its port.
+  void Serve(uint32_t helloProgram, const std::vector<Served>& files) {
     RealmFileReset();
-    RealmFileAdd(kProgramId, 4102, program);
+    for (const Served& f : files)
+      RealmFileAdd(f.fileId, f.baseId, f.data);
     RealmFileBuildTable(kTableId);
-    RealmFileSetHello(kProgramId, kTableId, 0);
+    RealmFileSetHello(helloProgram, kTableId, 0);
     uint32_t port = RealmStart();
     ASSERT_NE(port, 0u);
     for (uint32_t h = 2; h <= 3; ++h)
       ASSERT_TRUE(RealmSetHostUp(h, false));
     ASSERT_TRUE(RealmSetHostUp(1, true));
+    StartClient(port);
+  }
+  void Serve(const Bytes& program) { Serve(kProgramId, {{kProgramId, 4102, program}}); }
+  // Every file-server address refuses connections.
+  void ServeNothing() {
+    RealmFileReset();
+    uint32_t port = RealmStart();
+    ASSERT_NE(port, 0u);
+    for (uint32_t h = 1; h <= 3; ++h)
+      ASSERT_TRUE(RealmSetHostUp(h, false));
+    StartClient(port);
+  }
+  void StartClient(uint32_t port) {
     DeleteFileW(L"dnsplash_wine.dat");
     m_archive = ArchiveFileOpen(L"dnsplash_wine.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     ASSERT_TRUE(m_archive);
@@ -87,15 +129,18 @@ class DnSplashWine : public testing::Test {
     PropContextSet(m_context);
     FileCliStart(m_archive, 0, DnBloatGetExpander());
   }
+  Bytes Stored(uint32_t fileId) {
+    std::string data = DnTestRead(m_archive, fileId);
+    return Bytes(data.begin(), data.end());
+  }
   void SetUp() override {
-    static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
-    static bool s_setup;
-    if (!s_setup)
-      InSetup(kStrings, InGameId{});
-    s_setup = true;
+    DnWineSetupInstall();
     s_log.clear();
     s_patched.clear();
     s_patches = 0;
+    s_installed.clear();
+    s_installTarget.clear();
+    s_installResult = 1;
     LogSinkRegister(Sink);
     DnSplashSetInstallProcs(&kProcs);
   }
@@ -108,10 +153,12 @@ class DnSplashWine : public testing::Test {
     PropContextSet(nullptr);
     if (m_context)
       PropContextDestroy(m_context);
+    m_context = nullptr;
     RealmStop();
     FileSetDefaultArchive(nullptr);
     if (m_archive)
       HandleClose(m_archive);
+    m_archive = nullptr;
     DeleteFileW(L"dnsplash_wine.dat");
     DnSplashSetInstallProcs(nullptr);
     LogSinkUnregister(Sink);
@@ -123,27 +170,36 @@ class DnSplashWine : public testing::Test {
         return true;
     return false;
   }
-  // Runs the update window; once the refusal is logged, presses the failure
-  // page's OK.
-  int RunPressingOk() {
+  // Runs the update window; once `trigger` is logged (at once when null),
+  // clicks at (x, y) every 50 ms while the window is up. A window still up
+  // after two minutes is closed, so a run that never gets there fails
+  // instead of hanging.
+  int RunClicking(bool installMode, bool imageFlag, const wchar_t* trigger, int x, int y) {
     std::atomic<bool> stop{false};
     std::thread presser([&] {
-      while (!stop) {
+      for (int waited = 0; !stop; waited += 50) {
         Sleep(50);
-        if (!Logged(L"not signed with the project key"))
-          continue;
         HWND window = FindWindowW(nullptr, L"Orvanta");
-        if (window) {
-          PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(440, 320));
-          PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(440, 320));
-        }
+        if (window && waited >= 120000)
+          PostMessageW(window, WM_CLOSE, 0, 0);
+        if (!window || (trigger && !Logged(trigger)))
+          continue;
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
       }
     });
-    int result = DnSplashRun(false, false, false, 0);
+    int result = DnSplashRun(installMode, imageFlag, false, 0);
     stop = true;
     presser.join();
     return result;
   }
+  // The normal window's failure page: OK at (400, 308)-(484, 332).
+  int RunPressingOk(const wchar_t* trigger = L"not signed with the project key") {
+    return RunClicking(false, false, trigger, 440, 320);
+  }
+  // The install window: (440, 270) is the folder page's OK and the OK of its
+  // failure and install-error pages.
+  int RunInstall(const wchar_t* trigger = nullptr) { return RunClicking(true, false, trigger, 440, 270); }
   std::vector<std::filesystem::path> TemporaryCopies() {
     std::vector<std::filesystem::path> found;
     wchar_t exe[MAX_PATH];
@@ -178,6 +234,80 @@ TEST_F(DnSplashWine, MissingSignatureShowsTheFailurePageAndRunsNothing) {
   EXPECT_EQ(0, RunPressingOk());
   EXPECT_EQ(0, s_patches);
   EXPECT_TRUE(TemporaryCopies().empty());
+}
+
+// Files of the start-up manifest and one beyond it.
+std::vector<Served> ManifestFiles() {
+  uint32_t count = 0;
+  const uint32_t* ids = ConstManifestGet(0, &count);
+  std::set<uint32_t> manifest(ids, ids + count);
+  uint32_t other = 10000;
+  while (manifest.count(other))
+    ++other;
+  std::vector<Served> files;
+  for (uint32_t base : {ids[0], ids[count / 2], ids[count - 1], other}) {
+    Bytes data(3000 + 1000 * files.size());
+    for (size_t i = 0; i < data.size(); ++i)
+      data[i] = (uint8_t)(base * 7 + i * 13 + (i >> 7));
+    files.push_back({0x21000u + (uint32_t)files.size(), base, data});
+  }
+  return files;
+}
+
+TEST_F(DnSplashWine, CurrentProgramDownloadsTheStartUpManifestAndGoesOn) {
+  std::vector<Served> files = ManifestFiles();
+  Serve(CONST_SPLASH_FILE_ID, files);
+  EXPECT_EQ(1, DnSplashRun(false, false, false, 0));
+  EXPECT_EQ(0, s_patches);
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Stored(files[i].fileId) == (i < 3 ? files[i].data : Bytes()));
+  }
+}
+
+TEST_F(DnSplashWine, ImageRunFetchesEveryFileAndQuits) {
+  std::vector<Served> files = ManifestFiles();
+  Serve(CONST_SPLASH_FILE_ID, files);
+  EXPECT_EQ(0, DnSplashRun(false, true, false, 0));
+  for (const Served& f : files)
+    EXPECT_TRUE(Stored(f.fileId) == f.data) << f.baseId;
+}
+
+TEST_F(DnSplashWine, NoServerShowsTheConnectFailurePage) {
+  for (bool install : {false, true}) {
+    SCOPED_TRACE(install);
+    if (install) {
+      TearDown();
+      SetUp();
+    }
+    ServeNothing();
+    EXPECT_EQ(0, install ? RunInstall(L"failure page: Unable To Connect")
+                         : RunPressingOk(L"failure page: Unable To Connect"));
+    EXPECT_TRUE(Logged(L"failure page: Unable To Connect"));
+    EXPECT_EQ(0, s_patches);
+    EXPECT_TRUE(s_installed.empty());
+  }
+}
+
+TEST_F(DnSplashWine, InstallWindowInstallsTheSignedProgramIntoTheFolder) {
+  Bytes image = Image();
+  Serve(RealmSign(image.data(), (uint32_t)image.size()));
+  EXPECT_EQ(0, RunInstall());
+  EXPECT_TRUE(s_installed == image) << s_installed.size() << " bytes handed on";
+  wchar_t folder[MAX_PATH];
+  InFolderGetDefaultDirectory(MAX_PATH, folder);
+  EXPECT_EQ(std::wstring(folder) + L"\\Ov.exe", s_installTarget);
+  EXPECT_EQ(0, s_patches);
+}
+
+TEST_F(DnSplashWine, InstallWindowShowsTheInstallErrorWhenTheInstallFails) {
+  Bytes image = Image();
+  Serve(RealmSign(image.data(), (uint32_t)image.size()));
+  s_installResult = 0;
+  EXPECT_EQ(0, RunInstall());
+  EXPECT_TRUE(Logged(L"failure page: Unable To Install"));
+  EXPECT_TRUE(s_installed == image);
+  EXPECT_EQ(0, s_patches);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "base/rtl/array.h"
 #include "engine/gr/img/img.h"
 
+class IGrRegistry;
+class IGrRegistryEntry;
+
 // Coverage of the sixteen level indices of type 1 spans.
 extern const uint8_t g_fontCoverage[16];
 
@@ -223,6 +226,9 @@ enum : uint32_t { FONT_EFFECT_MASK = 0x7D };
 
 // The converter for (bytes per pixel, effect bits), or null.
 FontConvertProc FontConverterFind(uint32_t bytesPerPixel, uint32_t effects);
+// The converters' registry, and the routine of one of its entries.
+IGrRegistry&    FontConverterRegistry();
+FontConvertProc FontConverterProc(const IGrRegistryEntry* entry);
 // Writes the band's levels into the destination levels at (x, y) (level l at
 // (x >> l, y >> l)). A missing effect converter logs once and the plain one
 // serves.

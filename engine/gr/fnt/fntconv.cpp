@@ -99,12 +99,23 @@ const FontConverter s_converters[] = {
     {4, 0x10, Convert<uint32_t, ShadowUpLeft>},
     {2, 0x20, Convert<uint16_t, ShadowDownRight>},
     {2, 0x40, Convert<uint16_t, Glow>},
+    // Registered a second time with the same routine: the first entry of a
+    // key is the one found, so these never serve.
+    {4, 0, Convert<uint32_t, Plain>},
+    {4, 4, Convert<uint32_t, Inverse>},
+    {4, 0x10, Convert<uint32_t, ShadowUpLeft>},
 };
 
 // Effect values already reported missing, one bit each.
 uint32_t s_reported[(FONT_EFFECT_MASK + 32) / 32];
 
 }  // namespace
+
+IGrRegistry& FontConverterRegistry() { return Registry(); }
+
+FontConvertProc FontConverterProc(const IGrRegistryEntry* entry) {
+  return static_cast<const FontConverter*>(entry)->m_proc;
+}
 
 FontConvertProc FontConverterFind(uint32_t bytesPerPixel, uint32_t effects) {
   const FontConverter* conv = static_cast<const FontConverter*>(Registry().Find(bytesPerPixel, effects));
