@@ -299,11 +299,15 @@ HGrFont GrFontCreate(uint32_t automaticLevels, const GrPoint2& cellExtents) {
 HGrFont GrFontCreateDefault() {
   ASSERTMSG(PropIsInteractive(), "PropIsInteractive()");
   CIGrFont* font = new CIGrFont(false, 18, 21);
-  FontRange* r = font->AddRange(0x21, 0x7F);
-  FontRangeLoadData(r, k_fontDefaultRange, sizeof(k_fontDefaultRange), true);
-  ASSERTMSG(r->state == FONT_RANGE_BUILT_IN, "built-in range");
-  font->m_dirty = 1;
+  bool ok = IGrFontLoadMemoryRange(font, 0x21, k_fontDefaultRange, sizeof(k_fontDefaultRange));
+  ASSERTMSG(ok, "built-in range");
   return HandleCreate(font, "HGrFont", GR_FONT_KEY);
+}
+
+bool IGrFontLoadMemoryRange(CIGrFont* font, uint32_t first, const uint8_t* data, uint32_t bytes) {
+  FontRange* r = font->AddRange(first, first + 1);
+  font->m_dirty = 1;
+  return FontRangeLoadData(r, data, bytes, true);
 }
 
 void GrFontAddRange(HGrFont font, unsigned firstChar, unsigned lastChar, const wchar_t* fileName) {

@@ -83,6 +83,10 @@ class CIGrFont : public CHandleObject {
   CListLink             m_link;
 };
 
+// Appends a range held in memory (built in, never unloaded): records until
+// the data ends; false (and a failed range) when they do not parse.
+bool IGrFontLoadMemoryRange(CIGrFont* font, uint32_t first, const uint8_t* data, uint32_t bytes);
+
 // The font of a handle; null or another kind is fatal.
 CIGrFont* IGrFontGet(HGrFont font);
 

@@ -17,7 +17,7 @@ the definitions of the layout, the bands and the ramps.
 
 Run: /usr/bin/python3 gen_fnt_vectors.py   (writes fnt_vectors.inc,
 fnt_text_vectors.inc and the
-fuzz seeds in fnt_fuzz/ beside this script, and ../fntdefault.inc)
+fuzz seeds in fnt_fuzz/ and fntfont_fuzz/ beside this script, and ../fntdefault.inc)
 """
 import os
 import random
@@ -498,8 +498,9 @@ def main():
         glyphs = [render(font, chr(c), aa) for c in range(FIRST, LAST + 1)]
         glyph_sets[name] = glyphs
         data = b''.join(encode(t, q) for t, q in glyphs)
-        with open(os.path.join(HERE, 'fnt_fuzz', name + '.fnr'), 'wb') as f:
-            f.write(data)
+        for folder in ('fnt_fuzz', 'fntfont_fuzz'):
+            with open(os.path.join(HERE, folder, name + '.fnr'), 'wb') as f:
+                f.write(data)
         expect = bytearray()
         for t, q in glyphs:
             expect += bytes([t, q.shape[1], q.shape[0]]) + q.tobytes()
