@@ -21,21 +21,18 @@ namespace {
 
 const MathRect kWide = {-1e6f, -1e6f, 1e6f, 1e6f};
 
-const FntRangeVector& Range(const char* name) {
-  for (const FntRangeVector& v : k_ranges)
-    if (!strcmp(v.name, name))
-      return v;
+// The script's entry of a range by name.
+template <class T, size_t N>
+const T& Named(const T (&list)[N], const char* name) {
+  for (const T& entry : list)
+    if (!strcmp(entry.name, name))
+      return entry;
   ADD_FAILURE() << name;
-  return k_ranges[0];
+  return list[0];
 }
 
-const FntTextFont& Metrics(const char* name) {
-  for (const FntTextFont& f : k_textFonts)
-    if (!strcmp(f.name, name))
-      return f;
-  ADD_FAILURE() << name;
-  return k_textFonts[0];
-}
+const FntRangeVector& Range(const char* name) { return Named(k_ranges, name); }
+const FntTextFont& Metrics(const char* name) { return Named(k_textFonts, name); }
 
 std::vector<std::string> ReadLog(LogQueue* queue) {
   std::vector<std::string> lines;
@@ -67,15 +64,19 @@ struct FontTest : GrFixture {
     files.push_back(name);
     return std::wstring(name.begin(), name.end());
   }
-  CIGrFont* Font(const char* range, bool automatic) {
+  // A font over one of the script's range files ('!' to '~'), of the
+  // glyphs' cell height unless another is given.
+  HGrFont NewFont(const char* range, bool automatic, uint32_t height = 0) {
     const FntRangeVector& v = Range(range);
     const FntTextFont& m = Metrics(range);
-    std::wstring path = Write(std::string("fnt_") + range + ".fnr", v.data, v.dataBytes);
-    HGrFont font = GrFontCreate(automatic, GrPoint2{(float)m.maxWidth, (float)m.height});
+    path = Write(std::string("fnt_") + range + ".fnr", v.data, v.dataBytes);
+    HGrFont font = GrFontCreate(automatic, GrPoint2{(float)m.maxWidth, (float)(height ? height : m.height)});
     GrFontAddRange(font, 0x21, 0x7E, path.c_str());
     fonts.push_back(font);
-    return IGrFontGet(font);
+    return font;
   }
+  CIGrFont* Font(const char* range, bool automatic) { return IGrFontGet(NewFont(range, automatic)); }
+  std::wstring path;  // of the last range file written
   HGrFont Default() {
     fonts.push_back(GrFontCreateDefault());
     return fonts.back();
@@ -193,10 +194,10 @@ TEST_F(FontTest, MissingOrMalformedRangesLogOnceAndDrawAsSpaces) {
       {"more glyphs than characters", v.data, v.dataBytes, 0x70},
   };
   for (const Case& c : cases) {
-    std::wstring path = c.data ? Write("fnt_bad.fnr", c.data, c.bytes) : L"fnt_no_such_range.fnr";
+    std::wstring file = c.data ? Write("fnt_bad.fnr", c.data, c.bytes) : L"fnt_no_such_range.fnr";
     HGrFont font = GrFontCreate(0, GrPoint2{11, 14});
     fonts.push_back(font);
-    GrFontAddRange(font, 0x20, c.last, path.c_str());
+    GrFontAddRange(font, 0x20, c.last, file.c_str());
     CIGrFont* f = IGrFontGet(font);
     LogQueue* queue = LogQueueCreate(0);
     EXPECT_EQ(2u * 4u, Width(f, L"AB")) << c.what;
@@ -244,11 +245,7 @@ TEST_F(FontTest, IdleRangesUnloadAndLoadAgain) {
 TEST_F(FontTest, RangesServeTheirOwnCharacters) {
   // Two ranges over one file: lookups move between them through the
   // two-range cache and each keeps its glyphs.
-  const FntRangeVector& v = Range("sans_11");
-  std::wstring path = Write("fnt_two.fnr", v.data, v.dataBytes);
-  HGrFont font = GrFontCreate(0, GrPoint2{11, 14});
-  fonts.push_back(font);
-  GrFontAddRange(font, 0x21, 0x7E, path.c_str());
+  HGrFont font = NewFont("sans_11", false);
   GrFontAddRange(font, 0x121, 0x17E, path.c_str());
   CIGrFont* f = IGrFontGet(font);
   CIGrFont* one = Font("sans_11", false);
@@ -353,11 +350,7 @@ TEST_F(FontTest, TextBuildsAGeosetAndMaterialPerPageOnSharedSheets) {
 TEST_F(FontTest, LongTextSpreadsOverBandsAndPages) {
   // A cell of 100 rows: bands 128 high, two a page, and an odd band count:
   // the last page holds one band and is narrower than the bands.
-  const FntRangeVector& v = Range("serif_bold_19");
-  std::wstring path = Write("fnt_tall.fnr", v.data, v.dataBytes);
-  HGrFont font = GrFontCreate(0, GrPoint2{23, 100});
-  fonts.push_back(font);
-  GrFontAddRange(font, 0x21, 0x7E, path.c_str());
+  HGrFont font = NewFont("serif_bold_19", false, 100);
   CIGrFont* f = IGrFontGet(font);
   std::wstring text = L"Bands of glyphs, ";
   uint32_t W = 0, bands = 0;
@@ -388,6 +381,28 @@ TEST_F(FontTest, LongTextSpreadsOverBandsAndPages) {
     if (p + 1 < pages.pages) {
       EXPECT_EQ(0xFFFFu, px[50 * w + w - 2]) << p;
     }
+  }
+}
+
+TEST_F(FontTest, DeviceFramesAndDestructionReturnReleasedPages) {
+  Create();
+  HGrFont font = Default();
+  const MathRect clip = kWide;
+  for (int pass = 0; pass < 2; ++pass) {
+    {
+      FontTextParts parts;
+      ASSERT_TRUE(IGrFontBuildText(font, L"Frame", L"Frame" + 5, 21, GrPoint3{0, 0, 0}, clip, ~0u, 0, &parts));
+    }
+    EXPECT_EQ(1u, IGrFontAllocationCount());
+    GrClock::ms += 5000;
+    if (pass == 0) {
+      GrDeviceEndFrame(device);
+    } else {
+      HandleClose(device);
+      device = nullptr;
+    }
+    EXPECT_EQ(0u, IGrFontAllocationCount()) << pass;
+    EXPECT_EQ(GrClock::ms, IGrFontFrameTime()) << pass;
   }
 }
 
