@@ -19,7 +19,11 @@ HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wcha
                                        nullptr);
   if (model) {
     GrModelSetSortKey(model, 6);
+    // Slot 0 takes the current world transform: an identity one.
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
   }
   // The model holds its own references to the parts.
   return model;
