@@ -686,6 +686,10 @@ void    GrFontMeasure(HGrFont font, const wchar_t* text, unsigned count, float a
 HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
                               const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb,
                               uint32_t fontFlags);
+// Frees the glyphs of ranges unused for five minutes (the UI, periodically).
+void    GrFontUnloadIdleRanges();
+// End of frame and device destruction: glyph page housekeeping.
+void    GrFontUpdate();
 
 // ---------------------------------------------------------------------------
 // The light zone the models are lit from, or none.

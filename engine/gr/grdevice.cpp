@@ -244,6 +244,7 @@ CIGrDevice::~CIGrDevice() {
     FlushQueues();
   }
   IGrIdDeviceReset(m_id);
+  GrFontUpdate();
   FontColorRampPurge(true);
   HandleRelease(m_frameGraph);
   delete[] m_title;
@@ -600,6 +601,7 @@ void GrDeviceEndFrame(HGrDevice device) {
   GrLightPerfFlush();
   IGrTextureResetModificationCount();
   IGrTextureUpdateFrame();
+  GrFontUpdate();
   FontColorRampPurge(false);
   GrTextureCubePoll();
   IGrPerfFrame();

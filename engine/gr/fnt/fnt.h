@@ -117,6 +117,7 @@ enum : uint32_t {
   FONT_RANGE_FAILED    = 1,
   FONT_RANGE_UNLOADED  = 2,
   FONT_RANGE_BUILT_IN  = 3,
+  FONT_RANGE_IDLE      = 4,  // unloaded after idling; loads again on use
 };
 
 // The glyph data of one character range and its hash.
@@ -125,6 +126,8 @@ struct FontRange {
   uint32_t        termChar = 0;  // one past the last character
   uint32_t        state = FONT_RANGE_UNLOADED;
   uint32_t        index = 0;     // in the owning font
+  uint32_t        lastUse = 0;  // frame time (ms) of the last lookup
+  CArray<wchar_t> fileName;     // with its terminating zero; empty when built in
   CArray<uint8_t> data;
   FontGlyphHash   hash;
 };

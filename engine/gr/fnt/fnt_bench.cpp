@@ -1,7 +1,11 @@
 // Glyph benchmark: glyphs decoded a second from the test range files beside
 // FreeType rendering the same characters of the same fonts at the same sizes
 // (host build, Debian libfreetype-dev); then colour ramps built and band
-// pixels converted a second.
+// pixels converted a second; then text: 100 mixed strings of the default
+// font rasterised (glyphs a second, beside FreeType rendering the same
+// glyphs from the font the built-in range came from, DejaVu Sans at 17
+// pixels) and built into geosets and materials on glyph sheets (strings a
+// second).
 //
 //   build/host/engine/gr/fnt/fnt_bench
 //   tools/wine-run build/win64/engine/gr/fnt/fnt_bench.exe
@@ -9,7 +13,10 @@
 #include <vector>
 
 #include "base/rtl/bench.h"
+#include <string>
+
 #include "engine/gr/fnt/fnt.h"
+#include "engine/gr/fnt/fntfont.h"
 #include "engine/gr/fnt/fnttest.h"
 
 #if OV_FNT_BENCH_FREETYPE
@@ -48,7 +55,50 @@ unsigned DecodeAll(const FontRange& range) {
   return sum;
 }
 
+// 100 strings of words, numbers and punctuation, 3 to 60 characters.
+std::vector<std::wstring> MixedStrings() {
+  static const wchar_t* const kWords[] = {L"Inventory", L"the", L"Quest", L"log:", L"12,345", L"gold", L"(x3)",
+                                          L"AVAWAY", L"_File", L"fj", L"Ready!", L"[Guild]", L"over", L"99%"};
+  std::vector<std::wstring> out;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 100; ++i) {
+    std::wstring s;
+    unsigned words = 1 + i % 9;
+    for (unsigned w = 0; w < words; ++w) {
+      seed = seed * 1103515245 + 12345;
+      if (w)
+        s += L" ";
+      s += kWords[(seed >> 16) % (sizeof(kWords) / sizeof(kWords[0]))];
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+unsigned GlyphCount(const std::vector<std::wstring>& strings) {
+  unsigned n = 0;
+  for (const std::wstring& s : strings)
+    for (wchar_t c : s)
+      n += c > 0x20 && c < 0x7F;
+  return n;
+}
+
 #if OV_FNT_BENCH_FREETYPE
+double FreeTypeStringGlyphsPerSecond(FT_Library library, const std::vector<std::wstring>& strings) {
+  FT_Face face;
+  if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face))
+    return 0;
+  FT_Set_Pixel_Sizes(face, 0, 17);
+  double seconds = BenchTime([&] {
+    for (const std::wstring& s : strings)
+      for (wchar_t c : s)
+        if (c > 0x20 && !FT_Load_Char(face, c, FT_LOAD_RENDER))
+          s_sink += face->glyph->bitmap.rows;
+  });
+  FT_Done_Face(face);
+  return GlyphCount(strings) / seconds;
+}
+
 double FreeTypeGlyphsPerSecond(FT_Library library, const Source& source) {
   FT_Face face;
   if (FT_New_Face(library, source.file, 0, &face))
@@ -115,6 +165,41 @@ int main() {
     double s = BenchTime([&] { FontConvert(dest, 0, 0, 256, cov, dims, 1, effects, ramp, 2); });
     printf("band pixels/s, 0x%02x %9s %14.0f\n", effects, "", 256 * 32 / s);
   }
+  FontColorRampPurge(true);
+
+  std::vector<std::wstring> strings = MixedStrings();
+  HGrFont font = GrFontCreateDefault();
+  CIGrFont* f = IGrFontGet(font);
+  const MathRect clip = {-1e6f, -1e6f, 1e6f, 1e6f};
+  double rasterSeconds = BenchTime([&] {
+    for (const std::wstring& t : strings) {
+      FontTextPages pages;
+      IGrFontRasterise(f, t.c_str(), t.c_str() + t.size(), 14.0f, GrPoint3{0, 0, 0}, clip, 0xFFFFFFFF, 0, &pages);
+      s_sink += pages.extentX;
+    }
+  });
+  double reference = 0;
+#if OV_FNT_BENCH_FREETYPE
+  if (!FT_Init_FreeType(&library)) {
+    reference = FreeTypeStringGlyphsPerSecond(library, strings);
+    FT_Done_FreeType(library);
+  }
+#endif
+  if (reference > 0)
+    printf("%-24s %14.0f %14.0f\n", "text glyphs/s", GlyphCount(strings) / rasterSeconds, reference);
+  else
+    printf("%-24s %14.0f %14s\n", "text glyphs/s", GlyphCount(strings) / rasterSeconds, "-");
+  double buildSeconds = BenchTime([&] {
+    for (const std::wstring& t : strings) {
+      FontTextParts parts;
+      IGrFontBuildText(font, t.c_str(), t.c_str() + t.size(), 14.0f, GrPoint3{0, 0, 0}, clip, 0xFFFFFFFF, 0, &parts);
+      s_sink += parts.geosets.Count();
+    }
+    GrFontUpdate();
+  });
+  printf("%-24s %14.0f\n", "strings built/s", 100 / buildSeconds);
+  HandleClose(font);
+  GrFontUpdate();
   FontColorRampPurge(true);
   return s_sink == 12345 ? 2 : 0;
 }

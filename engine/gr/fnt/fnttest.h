@@ -35,3 +35,33 @@ struct FntConvertVector {
 };
 
 #include "engine/gr/fnt/testdata/fnt_vectors.inc"
+
+// Fonts over the ranges above (cell height from the glyphs, levels the
+// script derived automatically), strings rasterised into one glyph page
+// and measurements.
+struct FntTextFont {
+  const char* name;
+  uint32_t    maxWidth, height;
+  uint8_t     levels[4];
+};
+
+struct FntTextVector {
+  const char*     range;
+  uint32_t        automatic;
+  const wchar_t*  text;
+  uint32_t        flags;
+  uint32_t        argb;
+  uint32_t        width;  // measured, font pixels
+  uint32_t        pageWidth, pageHeight;
+  const uint16_t* page;
+};
+
+struct FntMeasureVector {
+  const char*    range;
+  const wchar_t* text;
+  uint32_t       flags;
+  uint32_t       limit;
+  uint32_t       width, count;
+};
+
+#include "engine/gr/fnt/testdata/fnt_text_vectors.inc"
