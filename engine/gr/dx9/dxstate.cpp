@@ -105,20 +105,35 @@ void IDxShaderApplyStageStates(CDxContext* context, uint32_t stage, uint32_t cou
   ApplyBlock(context, StageSpace(context, stage), count, block);
 }
 
-void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
-  ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
+namespace {
+
+// One state through a space's shadow: a value equal to the default leaves
+// the mask, so that the next block need not return it.
+void SetOne(CDxContext* context, const StateSpace& space, uint32_t state, uint32_t value) {
   uint32_t word = state >> 5, bit = 1u << (state & 31);
-  uint32_t def     = DxRenderStateDefault(state);
-  uint32_t current = (context->rsMask[word] & bit) ? context->rsValue[state] : def;
+  uint32_t def     = DefaultOrDie(space, state);
+  uint32_t current = (space.mask[word] & bit) ? space.value[state] : def;
   if (current == value)
     return;
-  SendRender(context->device, 0, state, value);
+  space.send(context->device, space.unit, state, value);
   if (value == def) {
-    context->rsMask[word] &= ~bit;
+    space.mask[word] &= ~bit;
   } else {
-    context->rsMask[word] |= bit;
-    context->rsValue[state] = value;
+    space.mask[word] |= bit;
+    space.value[state] = value;
   }
+}
+
+}  // namespace
+
+void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
+  ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
+  SetOne(context, RenderSpace(context), state, value);
+}
+
+void IDxShaderSetStageState(CDxContext* context, uint32_t stage, uint32_t state, uint32_t value) {
+  ASSERTMSG(state < DX_TSS_COUNT, "state < SHADER_TSS_COUNT");
+  SetOne(context, StageSpace(context, stage), state, value);
 }
 
 void IDxShaderResetStates(CDxContext* context) {
@@ -221,10 +236,8 @@ void IDxShaderReleaseAll(CDxContext* context) {
   context->vertexFormat = 0xFFFFFFFF;
 }
 
-namespace {
-
-// A material constant's value: the draw's own, else the graphics device's.
-const float* MaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list, uint32_t count) {
+const float* IDxMaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list,
+                                 uint32_t count) {
   const DxMaterialConstant* found = std::lower_bound(
       list, list + count, index, [](const DxMaterialConstant& c, uint32_t i) { return c.index < i; });
   if (found != list + count && found->index == index)
@@ -235,8 +248,6 @@ const float* MaterialConstant(CDxContext* context, uint32_t index, const DxMater
     g_dxCallbacks.deviceGetMaterialConstants(context->deviceIndex, &deviceCount, &values);
   return index < deviceCount && values ? values + 4 * (size_t)index : nullptr;
 }
-
-}  // namespace
 
 bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_t itemFlags, uint32_t pass,
                                  uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
@@ -253,9 +264,7 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
   uint32_t haze = !context->hazeOn || (itemFlags & DX_ITEM_NO_HAZE) ? 2 : context->hazeHeightOn ? 1 : 0;
   uint32_t key  = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | (pointLights & 7) << DX_VSKEY_POINT_SHIFT |
                  (dirLights & 7);
-  uint32_t maxBones = (context->adapter.devCaps & DX_CAPS_VS11) && context->adapter.vsConstants > 53
-                          ? (context->adapter.vsConstants - 53) / 3
-                          : 0;
+  uint32_t maxBones = IDxShaderMaxBones(context);
   const uint32_t          noGen[1] = {0};
   const CArray<uint32_t>* map      = nullptr;
   IDirect3DVertexShader9* vs = IDxShaderCacheFind(context->shaderCache, &map, vsId, key, fvf, genCount,
@@ -278,7 +287,7 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
       registers[id] = word;
       continue;
     }
-    const float* value = MaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
+    const float* value = IDxMaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
     if (!value)
       continue;
     uint32_t reg = word & 0xFFFF;
@@ -291,6 +300,12 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
     DX_CHECK(context->device->SetVertexShaderConstantF(reg, value, 1));
   }
   return true;
+}
+
+uint32_t IDxShaderMaxBones(const CDxContext* context) {
+  return (context->adapter.devCaps & DX_CAPS_VS11) && context->adapter.vsConstants > 53
+             ? (context->adapter.vsConstants - 53) / 3
+             : 0;
 }
 
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context) {
