@@ -89,7 +89,7 @@ void LogOnce(bool* logged, const char* text, uint32_t a = 0, uint32_t b = 0) {
   LogMsg(2, text, a, b);
 }
 bool s_loggedBadRecord, s_loggedNoShader, s_loggedPasses, s_loggedLayer, s_loggedLightType, s_loggedClipPlanes,
-    s_loggedNoTransforms, s_loggedBones, s_loggedCoords, s_loggedPerturb, s_loggedNoVertices;
+    s_loggedNoTransforms, s_loggedBones, s_loggedCoords, s_loggedPerturb;
 
 uint32_t Bits(float f) {
   uint32_t u;
@@ -600,7 +600,7 @@ void DrawEntry(CDxContext* context, const Entry& e, uint32_t pass, Walk* w) {
     ColorToFloats(e.draw.color, color);
     SetNamed(context, DX_VSC_MODEL_COLOR, color);
   }
-  uint32_t fog = (item & (ITEM_NO_FOG | ITEM_NO_MULTISAMPLE)) | (context->hazeOn ? 0 : ITEM_NO_FOG);
+  uint32_t fog = (item & (ITEM_NO_FOG | ITEM_NO_MULTISAMPLE)) | (context->hazeOn ? 0u : (uint32_t)ITEM_NO_FOG);
   if (fog != st.fogFlags) {
     uint32_t changed = fog ^ st.fogFlags;
     st.fogFlags      = fog;
@@ -833,4 +833,12 @@ bool DxMatrixInverse(float out[16], const float m[16]) {
   for (int i = 0; i < 16; ++i)
     out[i] = inv[i] * k;
   return true;
+}
+
+uint32_t IDxDrawGetOrder(const uint8_t** items, uint32_t max) {
+  uint32_t n = 0;
+  for (int32_t i = s_first; i >= 0; i = s_entries[(uint32_t)i].next)
+    if (n < max)
+      items[n++] = s_entries[(uint32_t)i].item;
+  return n;
 }

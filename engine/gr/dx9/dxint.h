@@ -360,6 +360,8 @@ uint32_t IDxShaderMaxBones(const CDxContext* context);
 int  IDxDrawBatch(CDxContext* context, const uint8_t* batch, uint32_t bytes);
 // Places the batch's draws and orders them; tests read the order.
 void IDxDrawBuildList(CDxContext* context, const uint8_t* batch, uint32_t bytes);
+// Tests only: the draw records of the last list in draw order.
+uint32_t IDxDrawGetOrder(const uint8_t** items, uint32_t max);
 // Device reset: every draw shadow back to its default.
 void IDxDrawResetState(CDxContext* context);
 // After a present or a read-back: the next draw sets its vertex format again.

@@ -62,7 +62,9 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
   for (uint32_t w = 0; w < space.maskWords; ++w)
     for (uint32_t left = space.mask[w] & ~block[w]; left; left &= left - 1) {
       uint32_t state = w * 32 + (uint32_t)__builtin_ctz(left);
-      space.send(context->device, space.unit, state, DefaultOrDie(space, state));
+      uint32_t def   = DefaultOrDie(space, state);
+      if (space.value[state] != def)
+        space.send(context->device, space.unit, state, def);
     }
   const uint32_t* values = block + space.maskWords;
   for (uint32_t w = 0; w < space.maskWords; ++w) {
@@ -71,7 +73,9 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
       uint32_t bit   = (uint32_t)__builtin_ctz(set);
       uint32_t state = w * 32 + bit;
       uint32_t value = *values++;
-      if (!(oldMask >> bit & 1) || space.value[state] != value)
+      // Outside the old mask the device holds the default.
+      uint32_t current = (oldMask >> bit & 1) ? space.value[state] : DefaultOrDie(space, state);
+      if (current != value)
         space.send(context->device, space.unit, state, value);
       space.value[state] = value;
     }
@@ -262,8 +266,10 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
   if (itemFlags & DX_ITEM_HALF_LAMBERT)
     keyBits += 8;
   uint32_t haze = !context->hazeOn || (itemFlags & DX_ITEM_NO_HAZE) ? 2 : context->hazeHeightOn ? 1 : 0;
-  uint32_t key  = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | (pointLights & 7) << DX_VSKEY_POINT_SHIFT |
-                 (dirLights & 7);
+  // The key counts at most 7 lights of each kind; an eighth is dropped, not
+  // wrapped to none.
+  uint32_t key = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | std::min(pointLights, 7u) << DX_VSKEY_POINT_SHIFT |
+                 std::min(dirLights, 7u);
   uint32_t maxBones = IDxShaderMaxBones(context);
   const uint32_t          noGen[1] = {0};
   const CArray<uint32_t>* map      = nullptr;
