@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/gr/dx9/testing/dxdrawkit.h"
@@ -371,6 +372,34 @@ TEST_F(DxDrawFixture, BadPassesLayersPalettesAndPerturbationsAreBounded) {
     std::vector<float> t = Translation((float)i, 0, 0);
     bones.insert(bones.end(), t.begin(), t.end());
   }
+  // Perturbation matrices: an unset one is the identity, elements beyond
+  // -1..1 are clamped; coordinates without the perturbation bit are left.
+  const uint32_t unset = 0xFFFFFFFF;
+  float          unsetFloat;
+  memcpy(&unsetFloat, &unset, 4);
+  layer.perturb = {unsetFloat, 0, 0, 0, 3, -2, 0.5f, 0, 0.25f, 0, 0, 0.25f};
+  TestShader::Pass bump;
+  bump.flags      = 0x400;
+  bump.generation = {0x100, 0x100, 0};
+  Batch perturbed;
+  perturbed.Shader(AddShader({bump}));
+  perturbed.Draw(source, model, state);
+  DxProxy::ClearCounts();
+  EXPECT_EQ(Submit(perturbed), DDI_OK);
+  std::vector<std::tuple<uint32_t, uint32_t, float>> bumps;
+  for (unsigned i = 0; i < DxProxy::StateCallCount(); ++i) {
+    const DxProxy::StateCall& c = DxProxy::StateCalls()[i];
+    float                     v;
+    memcpy(&v, &c.value, 4);
+    if (c.method == DxProxy::SET_STAGE_STATE && c.state >= D3DTSS_BUMPENVMAT00 && c.state <= D3DTSS_BUMPENVMAT11)
+      bumps.emplace_back(c.unit, c.state, v);
+  }
+  EXPECT_EQ(bumps, (std::vector<std::tuple<uint32_t, uint32_t, float>>{{0, D3DTSS_BUMPENVMAT00, 1.0f},
+                                                                       {0, D3DTSS_BUMPENVMAT11, 1.0f},
+                                                                       {1, D3DTSS_BUMPENVMAT00, 1.0f},
+                                                                       {1, D3DTSS_BUMPENVMAT01, -1.0f},
+                                                                       {1, D3DTSS_BUMPENVMAT10, 0.5f}}));
+
   Batch skinned;
   skinned.Shader(AddShader({{}}));
   skinned.Draw(Zeros(GR_FVF_POSITION | GR_FVF_GROUP), layer.AddModel(bones), state);

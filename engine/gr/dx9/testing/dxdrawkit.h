@@ -234,6 +234,7 @@ class TestShader : public CDxShader {
     std::vector<uint32_t> render{0, 0};  // a render-state block
     uint32_t              flags = 0;
     std::vector<uint32_t> layers;
+    std::vector<uint32_t> generation;  // texture-coordinate generation words
     const CArray<uint32_t>* pixelConstants = nullptr;
   };
   TestShader(CDxContext* context, uint32_t id, std::vector<Pass> passes, uint32_t reported = 0)
@@ -245,7 +246,13 @@ class TestShader : public CDxShader {
     static const uint32_t kStage[] = {1u << D3DTSS_COLOROP | 1u << D3DTSS_ALPHAOP, D3DTOP_SELECTARG2,
                                       D3DTOP_SELECTARG2};
     IDxShaderApplyStageStates(m_context, 0, 3, kStage);
-    *out = DxPassData{p.pixelConstants, (uint32_t)p.layers.size(), p.layers.data(), 0, nullptr, nullptr, p.flags};
+    *out = DxPassData{p.pixelConstants,
+                      (uint32_t)p.layers.size(),
+                      p.layers.data(),
+                      (uint32_t)p.generation.size(),
+                      nullptr,
+                      p.generation.data(),
+                      p.flags};
     return true;
   }
   uint32_t GetPassCount() override { return m_reported; }
