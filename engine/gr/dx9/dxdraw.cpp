@@ -186,7 +186,7 @@ bool PlaceDraw(CDxContext* context, Entry* e, uint32_t* fvf) {
 }  // namespace
 
 void IDxDrawBuildList(CDxContext* context, const uint8_t* batch, uint32_t bytes) {
-  s_entries.Clear();
+  s_entries.SetCount(0);  // the storage stays for the next batch
   s_first                 = -1;
   DdiCmdDrawBatch header  = DdiRead<DdiCmdDrawBatch>(batch);
   uint32_t        end     = std::min(header.end, bytes);

@@ -27,6 +27,7 @@ struct View {
 // The stand-in graphics layer, one at a time.
 struct Layer {
   std::vector<Source>                source;
+  std::vector<Source>                geoset;
   std::vector<View>                  state;
   std::vector<std::vector<float>>    model;  // 4 x 4 row-vector transforms per model id
   std::vector<std::vector<uint32_t>> layerSet;
@@ -52,6 +53,19 @@ struct Layer {
         memcpy(indices, s.indices.data(), 2 * s.indices.size());
       *transformed = 0;
       return 1;
+    };
+    t.idMarkKnown      = [](uint32_t, uint32_t, uint32_t) {};
+    t.geosetGetIndices = [](uint32_t id, uint32_t* count, const uint16_t** indices, uint32_t* active) {
+      const Source& g = Current()->geoset[id];
+      *count          = (uint32_t)g.indices.size();
+      *indices        = g.indices.data();
+      *active         = g.count;
+    };
+    t.geosetGetVertices = [](uint32_t id, uint32_t* count, const void** vertices, uint32_t* fvf) {
+      const Source& g = Current()->geoset[id];
+      *count          = g.count;
+      *vertices       = g.vertices.data();
+      *fvf            = g.fvf;
     };
     t.materialGetLayers = reinterpret_cast<DdiProc>(+[](uint32_t id, uint32_t* count, const uint32_t** ids) {
       const std::vector<uint32_t>& set = Current()->layerSet[id];
@@ -205,6 +219,10 @@ struct Batch {
     d.constants      = (uintptr_t)constants;
     d.constantCount  = count;
     Put(d);
+  }
+  void Geoset(uint32_t geoset, uint32_t model, uint32_t state, uint32_t color = 0xFFFFFFFF) {
+    Draw(geoset, model, state, color);
+    words[words.size() - sizeof(DdiCmdDraw) / 4 + 1] = DDI_CMD_DRAW_GEOSET;
   }
   uint32_t       Bytes() const { return (uint32_t)(4 * words.size()); }
   const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(words.data()); }
