@@ -173,9 +173,10 @@ bool PlaceDraw(CDxContext* context, Entry* e, uint32_t* fvf) {
   if (d.itemFlags & DX_SORT_MASK)
     if (auto proc = Slot<DxDepthPlanesProc>(DX_SLOT_DEPTH_PLANES))
       proc(d.transformState, d.modelId, d.submodel, &planes);
+  // Without the view's depth planes the triangles keep their order.
   DxGeosetDraw g{d.sourceId,
                  e->shaderRecord.shaderFlags,
-                 d.itemFlags,
+                 planes ? d.itemFlags : d.itemFlags & ~DX_SORT_MASK,
                  IDxShaderMaxBones(context),
                  records,
                  reinterpret_cast<const GrPlane*>(planes)};

@@ -471,9 +471,15 @@ TEST_F(DxDrawFixture, OpaqueBoxesUnderAPerspectiveCamera) {
     for (int f = 0; f < 6; ++f)
       faces[f] = 0xFF000000 | (uint32_t)(40 * (b + 1)) << 16 | (uint32_t)(30 * (f + 1)) << 8 | (uint32_t)(17 * f);
     Box(centers[b], 1, faces, false, &tris);
-    const float origin[3] = {0, 0, 0};
-    batch.Draw(layer.AddSource(Box(origin, 1, faces, false)),
-               layer.AddModel(Translation(centers[b][0], centers[b][1], centers[b][2])), state);
+    // The middle box is a static geoset, the others dynamic sources.
+    const float    origin[3] = {0, 0, 0};
+    const uint32_t model     = layer.AddModel(Translation(centers[b][0], centers[b][1], centers[b][2]));
+    if (b == 1) {
+      layer.geoset.push_back(Box(origin, 1, faces, false));
+      batch.Geoset((uint32_t)layer.geoset.size() - 1, model, state);
+    } else {
+      batch.Draw(layer.AddSource(Box(origin, 1, faces, false)), model, state);
+    }
   }
   Clear(0x101820);
   ASSERT_EQ(Submit(batch), DDI_OK);
