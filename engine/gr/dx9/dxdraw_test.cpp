@@ -597,3 +597,29 @@ TEST_F(DxDrawFixture, MirroredViewClipsWherePlaneSays) {
     EXPECT_FRAME(r, frame);
   }
 }
+
+TEST_F(DxDrawFixture, DriverErrorEndsTheBatchAndSkipsTheSceneUntilPresent) {
+  const uint32_t source = Zeros(GR_FVF_POSITION | GR_FVF_DIFFUSE), model = Identity(), state = Camera();
+  Batch          batch;
+  batch.Shader(AddShader({{}}));
+  batch.Draw(source, model, state);
+  batch.Draw(source, model, state);
+  Clear(0);
+  DxProxy::ClearCounts();
+  DxProxy::Fail(DxProxy::DRAW_PRIMITIVE, D3DERR_DRIVERINTERNALERROR, 1);
+  EXPECT_EQ(IDxDrawBatch(context, batch.Data(), batch.Bytes()), DDI_RESET_WANTED);
+  EXPECT_EQ(DxProxy::DrawCount(), 1u);  // the batch ended after the failed draw
+  // Later batches of the scene are skipped by the dispatcher, then drawn
+  // again after the present.
+  EXPECT_EQ(Submit(batch), DDI_OK);
+  EXPECT_EQ(DxProxy::DrawCount(), 1u);
+  ASSERT_EQ(IDxDevicePresent(context, 0), DDI_OK);
+  Clear(0);
+  EXPECT_EQ(Submit(batch), DDI_OK);
+  EXPECT_EQ(DxProxy::DrawCount(), 3u);
+  // Nothing draws on a lost device.
+  context->devLost = 1;
+  EXPECT_EQ(Submit(batch), DDI_OK);
+  EXPECT_EQ(DxProxy::DrawCount(), 3u);
+  context->devLost = 0;
+}
