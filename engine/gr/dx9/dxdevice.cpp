@@ -650,6 +650,7 @@ bool IDxDeviceReset(CDxContext* context) {
   for (IDirect3DSurface9*& s : context->scratch)
     d->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s, nullptr);
   IDxShaderResetStates(context);
+  IDxDrawResetState(context);
   IDxDeviceSetGamma(context);
   IDxTextureRecreate(context);
   PublishCaps(context);
@@ -750,6 +751,8 @@ int IDxDevicePresent(CDxContext* context, uint32_t skip) {
     }
   }
   IDxTextureBudget(context, bytes);
+  IDxDrawInvalidateFormat(context);
+  context->driverError = 0;
   if (!++context->frameCounter)
     context->frameCounter = 1;
   context->resourceBytes = 0;

@@ -123,7 +123,6 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
   uint32_t    deviceIndex = *static_cast<uint32_t*>(param);
   CDxContext* context     = Context(deviceIndex);
   uint32_t    code        = DdiRead<DdiCmdHeader>(record).code;
-  (void)bytes;
   switch (code) {
     case DDI_CMD_CLEAR: {
       DdiCmdClear c = DdiRead<DdiCmdClear>(record);
@@ -179,8 +178,13 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_VIEWPORT:
       return IDxDeviceSetViewport(context, record);
     case DDI_CMD_DRAW_BATCH:
-      // Draw batches arrive with the model renderer.
-      return DDI_OK;
+      if (!context || !context->device)
+        return DDI_NO_DEVICE;
+      // Nothing draws while the device is lost, nor in a scene that met a
+      // driver error: the next present resets it.
+      if (context->devLost || (context->driverError && context->inScene))
+        return DDI_OK;
+      return IDxDrawBatch(context, record, bytes);
     case DDI_CMD_BATCH_LAYERS:
     case DDI_CMD_DRAW_DYNAMIC:
     case DDI_CMD_DRAW_GEOSET:

@@ -72,6 +72,9 @@ int IDxDeviceSetClipPlanes(CDxContext* context, const uint8_t* record) {
 int IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix) {
   uint32_t count      = context->clipPlaneArray.Count() / 4;
   context->clipPlanes = count;
+  // Planes given anew: the next draw places them for its transform state.
+  if (!matrix)
+    context->draw.transformState = DDI_INVALID_ID;
   if (context->adapter.compatFlags & 0x1)
     return DDI_OK;
   if (!matrix)
@@ -88,6 +91,13 @@ int IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix) {
   ok &= SUCCEEDED(context->device->SetRenderState(D3DRS_CLIPPLANEENABLE, (1u << count) - 1));
   return ok ? DDI_OK : DDI_NOT_POSSIBLE;
 }
+
+int IDxDeviceSetClipFrustum(CDxContext* context, const float* matrix, uint32_t frustumId) {
+  context->clipFrustum = matrix ? frustumId : DDI_INVALID_ID;
+  return IDxDeviceApplyClipPlanes(context, matrix);
+}
+
+uint32_t IDxDeviceGetClipFrustum(const CDxContext* context) { return context->clipFrustum; }
 
 int IDxDeviceSetViewport(CDxContext* context, const uint8_t* record) {
   DdiCmdViewport c     = DdiRead<DdiCmdViewport>(record);
@@ -125,6 +135,7 @@ int IDxDeviceReadFrame(CDxContext* context, const uint8_t* record) {
   if (context->devLost)
     return DDI_LOST;
   IDxDeviceEndScene(context);
+  IDxDrawInvalidateFormat(context);
   if (context->devRenderTarget != DDI_INVALID_ID) {
     uint32_t           format, dims[2];
     IDirect3DSurface9* surface = nullptr;
@@ -286,6 +297,7 @@ int IDxDeviceCopyToTexture(CDxContext* context, uint32_t textureId) {
   if (context->devLost)
     return DDI_LOST;
   IDxDeviceEndScene(context);
+  IDxDrawInvalidateFormat(context);
   if (context->devRenderTarget != DDI_INVALID_ID) {
     LogMsg(2, "Copy to texture %u while texture %u is the render target: refused\n", textureId,
            context->devRenderTarget);

@@ -65,6 +65,25 @@ enum : uint32_t {
   DX_UPDATE_DESKTOP    = 0x2005,
 };
 
+// The draw code's state on a device: what is set for the current draw, and
+// shadows of the states and constants only the draw code sets.
+struct DxDrawState {
+  float          camera[4];
+  const uint8_t* material;  // the current layer-set record, or none
+  uint32_t       colorWrite, textureFactor, depthBias, zFunc, zWrite, zEnable;
+  uint32_t       transformState;
+  uint32_t       ambientColor;  // D3DRS_AMBIENT
+  const uint8_t* item;          // the current draw record
+  float          ambient[4];
+  uint32_t       dirCount, dir[8], pointCount, point[8];
+  uint32_t       fogFlags;  // item flags 0x100 and 0x200 as last applied
+  float          projection[16], view[16], viewProj[16];
+  uint32_t       pass;
+  const uint8_t* shader;  // the current shader record
+  uint32_t       samplerCount, texCoordCount;
+  uint32_t       registers[54];  // per engine constant: register | count << 16, or -1
+};
+
 struct CDxContext {
   uint32_t           clipPlanes;
   uint32_t           deviceIndex;
@@ -151,6 +170,7 @@ struct CDxContext {
   // Shader objects by shader id, and their list.
   CArray<class CDxShader*>   shaderArray;
   class CDxShader*           shaderFirst;
+  DxDrawState                draw;
 };
 
 // The graphics layer's callbacks, copied from the create record.
@@ -203,6 +223,11 @@ int  IDxDeviceReadFrame(CDxContext* context, const uint8_t* record);
 int  IDxDeviceSetRenderTarget(CDxContext* context, uint32_t textureId, uint32_t withDepth);
 int  IDxDeviceCopyToTexture(CDxContext* context, uint32_t textureId);
 int  IDxDeviceDisableCaps(CDxContext* context, uint32_t bits);
+// The device's clip planes in clip space for a transform state: `matrix`
+// takes world planes there (row vectors); frustum id -1 with no matrix sets
+// them untransformed.
+int      IDxDeviceSetClipFrustum(CDxContext* context, const float* matrix, uint32_t frustumId);
+uint32_t IDxDeviceGetClipFrustum(const CDxContext* context);
 void IDxDeviceSetGamma(CDxContext* context);
 void IDxDeviceUpdateCursor(CDxContext* context);
 uint32_t IDxFormatFromD3D(D3DFORMAT format);  // DDI_INVALID_ID for formats without a pixel format
@@ -255,8 +280,9 @@ enum : uint32_t { DX_RS_COUNT = 64, DX_SAMPLER_STATE_COUNT = 32, DX_TSS_COUNT = 
 void IDxShaderApplyRenderStates(CDxContext* context, uint32_t count, const uint32_t* block);
 void IDxShaderApplySamplerStates(CDxContext* context, uint32_t sampler, uint32_t count, const uint32_t* block);
 void IDxShaderApplyStageStates(CDxContext* context, uint32_t stage, uint32_t count, const uint32_t* block);
-// One render state through the same shadow.
+// One render or stage state through the same shadows.
 void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value);
+void IDxShaderSetStageState(CDxContext* context, uint32_t stage, uint32_t state, uint32_t value);
 // After device creation or reset: every state with a default set, the
 // shadows emptied, the constant shadows sent again.
 void IDxShaderResetStates(CDxContext* context);
@@ -310,6 +336,10 @@ struct DxMaterialConstant {
   uint32_t index;
   float    value[4];
 };
+// A material constant's four floats: the draw's own (found by binary search),
+// else the graphics device's when the index is below its count, else none.
+const float* IDxMaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list,
+                                 uint32_t count);
 // Sets the vertex shader of a pass and fills `registers` with the register
 // word (register | count << 16) of each engine constant it reads, -1 for the
 // others; its material constants are sent from `constants`, else from the
@@ -321,6 +351,55 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
                                  uint32_t registers[DX_VSC_COUNT]);
 // Item flags the vertex shader choice reads.
 enum : uint32_t { DX_ITEM_HALF_LAMBERT = 0x800, DX_ITEM_NO_HAZE = 0x100 };
+
+// Bones a generated vertex shader may hold on this device: 0 without vertex
+// shaders; geosets with more groups are skinned on the processor.
+uint32_t IDxShaderMaxBones(const CDxContext* context);
+
+// Draw batches.
+int  IDxDrawBatch(CDxContext* context, const uint8_t* batch, uint32_t bytes);
+// Places the batch's draws and orders them; tests read the order.
+void IDxDrawBuildList(CDxContext* context, const uint8_t* batch, uint32_t bytes);
+// Tests only: the draw records of the last list in draw order.
+uint32_t IDxDrawGetOrder(const uint8_t** items, uint32_t max);
+// Device reset: every draw shadow back to its default.
+void IDxDrawResetState(CDxContext* context);
+// After a present or a read-back: the next draw sets its vertex format again.
+void IDxDrawInvalidateFormat(CDxContext* context);
+// Vertex constants by register word (register | count << 16) and pixel
+// constants, sent only when they differ from the shadows.
+void IDxSetVertexConstant(CDxContext* context, uint32_t registerWord, const float value[4]);
+void IDxSetVertexConstants(CDxContext* context, uint32_t registerWord, const float* values);
+void IDxSetPixelConstant(CDxContext* context, uint32_t reg, const float value[4]);
+// 4 x 4 matrices, row vectors: out = a x b; transpose in place; inverse by
+// cofactors on the determinant's magnitude (mirrored matrices invert too),
+// false and the zero matrix when it is at most 1e-8.
+void DxMatrixMultiply(float out[16], const float a[16], const float b[16]);
+void DxMatrixTranspose(float m[16]);
+bool DxMatrixInverse(float out[16], const float m[16]);
+
+// The graphics layer's slots for transforms, models and layer sets.
+enum : uint32_t {
+  DX_SLOT_STATE_MATRICES   = 38,
+  DX_SLOT_DEPTH_PLANES     = 39,
+  DX_SLOT_MODEL_RECORDS    = 40,
+  DX_SLOT_MODEL_TRANSFORMS = 41,
+  DX_SLOT_PERTURB          = 42,
+  DX_SLOT_TEXTURE_MATRICES = 43,
+};
+typedef void (*DxLayerSetProc)(uint32_t layerSetId, uint32_t* count, const uint32_t** textureIds);  // slot 0
+typedef void (*DxStateMatricesProc)(uint32_t stateId, float view[16], float projection[16], float eye[3]);
+// One 4-float depth row per transform of the submodel.
+typedef void (*DxDepthPlanesProc)(uint32_t stateId, uint32_t modelId, uint32_t submodel, const float** planes);
+// The submodel's transform records (for vertices transformed on the processor).
+typedef void (*DxModelRecordsProc)(uint32_t modelId, uint32_t submodel, const GrMatrix** records);
+// The submodel's transforms as row-vector 4 x 4 matrices.
+typedef void (*DxModelTransformsProc)(uint32_t modelId, uint32_t submodel, uint32_t* count, const float** matrices);
+// Four floats per texture coordinate whose word is not -1.
+typedef void (*DxPerturbProc)(uint32_t modelId, uint32_t count, const uint32_t* words, const float** out);
+// Sixteen floats per texture coordinate whose word is not -1.
+typedef void (*DxTextureMatricesProc)(uint32_t modelId, uint32_t count, const uint32_t* words,
+                                      const uint32_t* threeD, const float** out);
 
 // The device's limits for binary passes.
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context);

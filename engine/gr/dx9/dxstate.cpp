@@ -62,7 +62,9 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
   for (uint32_t w = 0; w < space.maskWords; ++w)
     for (uint32_t left = space.mask[w] & ~block[w]; left; left &= left - 1) {
       uint32_t state = w * 32 + (uint32_t)__builtin_ctz(left);
-      space.send(context->device, space.unit, state, DefaultOrDie(space, state));
+      uint32_t def   = DefaultOrDie(space, state);
+      if (space.value[state] != def)
+        space.send(context->device, space.unit, state, def);
     }
   const uint32_t* values = block + space.maskWords;
   for (uint32_t w = 0; w < space.maskWords; ++w) {
@@ -71,7 +73,9 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
       uint32_t bit   = (uint32_t)__builtin_ctz(set);
       uint32_t state = w * 32 + bit;
       uint32_t value = *values++;
-      if (!(oldMask >> bit & 1) || space.value[state] != value)
+      // Outside the old mask the device holds the default.
+      uint32_t current = (oldMask >> bit & 1) ? space.value[state] : DefaultOrDie(space, state);
+      if (current != value)
         space.send(context->device, space.unit, state, value);
       space.value[state] = value;
     }
@@ -105,20 +109,35 @@ void IDxShaderApplyStageStates(CDxContext* context, uint32_t stage, uint32_t cou
   ApplyBlock(context, StageSpace(context, stage), count, block);
 }
 
-void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
-  ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
+namespace {
+
+// One state through a space's shadow: a value equal to the default leaves
+// the mask, so that the next block need not return it.
+void SetOne(CDxContext* context, const StateSpace& space, uint32_t state, uint32_t value) {
   uint32_t word = state >> 5, bit = 1u << (state & 31);
-  uint32_t def     = DxRenderStateDefault(state);
-  uint32_t current = (context->rsMask[word] & bit) ? context->rsValue[state] : def;
+  uint32_t def     = DefaultOrDie(space, state);
+  uint32_t current = (space.mask[word] & bit) ? space.value[state] : def;
   if (current == value)
     return;
-  SendRender(context->device, 0, state, value);
+  space.send(context->device, space.unit, state, value);
   if (value == def) {
-    context->rsMask[word] &= ~bit;
+    space.mask[word] &= ~bit;
   } else {
-    context->rsMask[word] |= bit;
-    context->rsValue[state] = value;
+    space.mask[word] |= bit;
+    space.value[state] = value;
   }
+}
+
+}  // namespace
+
+void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
+  ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
+  SetOne(context, RenderSpace(context), state, value);
+}
+
+void IDxShaderSetStageState(CDxContext* context, uint32_t stage, uint32_t state, uint32_t value) {
+  ASSERTMSG(state < DX_TSS_COUNT, "state < SHADER_TSS_COUNT");
+  SetOne(context, StageSpace(context, stage), state, value);
 }
 
 void IDxShaderResetStates(CDxContext* context) {
@@ -221,10 +240,8 @@ void IDxShaderReleaseAll(CDxContext* context) {
   context->vertexFormat = 0xFFFFFFFF;
 }
 
-namespace {
-
-// A material constant's value: the draw's own, else the graphics device's.
-const float* MaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list, uint32_t count) {
+const float* IDxMaterialConstant(CDxContext* context, uint32_t index, const DxMaterialConstant* list,
+                                 uint32_t count) {
   const DxMaterialConstant* found = std::lower_bound(
       list, list + count, index, [](const DxMaterialConstant& c, uint32_t i) { return c.index < i; });
   if (found != list + count && found->index == index)
@@ -235,8 +252,6 @@ const float* MaterialConstant(CDxContext* context, uint32_t index, const DxMater
     g_dxCallbacks.deviceGetMaterialConstants(context->deviceIndex, &deviceCount, &values);
   return index < deviceCount && values ? values + 4 * (size_t)index : nullptr;
 }
-
-}  // namespace
 
 bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_t itemFlags, uint32_t pass,
                                  uint32_t fvf, uint32_t dirLights, uint32_t pointLights,
@@ -251,11 +266,11 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
   if (itemFlags & DX_ITEM_HALF_LAMBERT)
     keyBits += 8;
   uint32_t haze = !context->hazeOn || (itemFlags & DX_ITEM_NO_HAZE) ? 2 : context->hazeHeightOn ? 1 : 0;
-  uint32_t key  = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | (pointLights & 7) << DX_VSKEY_POINT_SHIFT |
-                 (dirLights & 7);
-  uint32_t maxBones = (context->adapter.devCaps & DX_CAPS_VS11) && context->adapter.vsConstants > 53
-                          ? (context->adapter.vsConstants - 53) / 3
-                          : 0;
+  // The key counts at most 7 lights of each kind; an eighth is dropped, not
+  // wrapped to none.
+  uint32_t key = keyBits << 8 | haze << DX_VSKEY_HAZE_SHIFT | std::min(pointLights, 7u) << DX_VSKEY_POINT_SHIFT |
+                 std::min(dirLights, 7u);
+  uint32_t maxBones = IDxShaderMaxBones(context);
   const uint32_t          noGen[1] = {0};
   const CArray<uint32_t>* map      = nullptr;
   IDirect3DVertexShader9* vs = IDxShaderCacheFind(context->shaderCache, &map, vsId, key, fvf, genCount,
@@ -278,7 +293,7 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
       registers[id] = word;
       continue;
     }
-    const float* value = MaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
+    const float* value = IDxMaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
     if (!value)
       continue;
     uint32_t reg = word & 0xFFFF;
@@ -291,6 +306,12 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
     DX_CHECK(context->device->SetVertexShaderConstantF(reg, value, 1));
   }
   return true;
+}
+
+uint32_t IDxShaderMaxBones(const CDxContext* context) {
+  return (context->adapter.devCaps & DX_CAPS_VS11) && context->adapter.vsConstants > 53
+             ? (context->adapter.vsConstants - 53) / 3
+             : 0;
 }
 
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context) {

@@ -85,7 +85,8 @@ TEST_F(DxStateFixture, SamplerAndStageBlocksKeepTheirOwnShadows) {
                                         {SS, 2, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC}}));
 
   // Stage defaults depend on the stage: its own coordinate set, and
-  // modulate / select on stage 0 only.
+  // modulate / select on stage 0 only. A value the device holds already (a
+  // default outside the shadow's mask) is not sent.
   const uint32_t stage[] = {1u << D3DTSS_COLOROP | 1u << D3DTSS_ALPHAOP | 1u << D3DTSS_TEXCOORDINDEX,
                             D3DTOP_ADD, D3DTOP_ADD, 0};
   const uint32_t empty[] = {0};
@@ -95,10 +96,8 @@ TEST_F(DxStateFixture, SamplerAndStageBlocksKeepTheirOwnShadows) {
   }
   EXPECT_EQ(Calls(), (std::vector<Call>{{TSS, 0, D3DTSS_COLOROP, D3DTOP_ADD},
                                         {TSS, 0, D3DTSS_ALPHAOP, D3DTOP_ADD},
-                                        {TSS, 0, D3DTSS_TEXCOORDINDEX, 0},
                                         {TSS, 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
                                         {TSS, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-                                        {TSS, 0, D3DTSS_TEXCOORDINDEX, 0},
                                         {TSS, 3, D3DTSS_COLOROP, D3DTOP_ADD},
                                         {TSS, 3, D3DTSS_ALPHAOP, D3DTOP_ADD},
                                         {TSS, 3, D3DTSS_TEXCOORDINDEX, 0},
@@ -137,20 +136,16 @@ TEST_F(DxStateFixture, ResetSetsEveryDefaultAndForgetsTheShadows) {
   EXPECT_EQ(Calls(), (std::vector<Call>{{RS, 0, D3DRS_CULLMODE, D3DCULL_NONE}}));
 
   // The device's own drawing: source-alpha blending, point sampling, texture
-  // times diffuse.
+  // times diffuse. Point sampling, modulate and the texture arguments are
+  // the defaults the device holds: not sent again.
   IDxShaderSetDefaultStates(context);
   calls = Calls();
   EXPECT_EQ(calls, (std::vector<Call>{{RS, 0, D3DRS_CULLMODE, D3DCULL_CCW},
                                       {RS, 0, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
                                       {RS, 0, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
                                       {RS, 0, D3DRS_ALPHABLENDENABLE, TRUE},
-                                      {SS, 0, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
-                                      {SS, 0, D3DSAMP_MINFILTER, D3DTEXF_POINT},
-                                      {TSS, 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-                                      {TSS, 0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
                                       {TSS, 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-                                      {TSS, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-                                      {TSS, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}}));
+                                      {TSS, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}}));
 }
 
 // A shader object of a given pass count that applies one render block per pass.

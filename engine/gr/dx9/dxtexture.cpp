@@ -465,8 +465,9 @@ void IDxTextureBind(CDxContext* c, uint32_t n, const uint32_t* ids, float priori
 }
 
 void IDxTextureUnbindAll(CDxContext* c) {
+  // Samplers that hold no texture are left alone.
   for (uint32_t i = c->texBoundCount; i-- > 0;)
-    if (c->device)
+    if (c->device && c->texBound[i] != DDI_INVALID_ID)
       c->device->SetTexture(i, nullptr);
   c->texBoundCount = 0;
 }

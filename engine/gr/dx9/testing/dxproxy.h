@@ -19,12 +19,20 @@ enum Method : unsigned {
   CLEAR                  = 43,
   SET_RENDER_STATE       = 57,
   SET_STAGE_STATE        = 67,
+  SET_TEXTURE            = 65,
   SET_SAMPLER_STATE      = 69,
+  DRAW_PRIMITIVE         = 81,
+  DRAW_INDEXED_PRIMITIVE = 82,
+  SET_VERTEX_DECLARATION = 87,
+  SET_FVF                = 89,
   CREATE_VERTEX_SHADER   = 91,
   SET_VERTEX_SHADER      = 92,
   SET_VS_CONSTANT_F      = 94,
   CREATE_PIXEL_SHADER    = 106,
+  SET_STREAM_SOURCE      = 100,
+  SET_INDICES            = 104,
   SET_PIXEL_SHADER       = 107,
+  SET_PS_CONSTANT_F      = 109,
   METHODS                = 119,
 };
 
@@ -46,6 +54,16 @@ void     ClearCounts();
 // The next `times` calls of the method return `result` without running
 // (times 0xFFFFFFFF: until changed).
 void Fail(Method method, HRESULT result, uint32_t times);
+// Set calls (states, textures, shaders, streams, indices, declarations and
+// constants) since ClearCounts whose value the device already held from an
+// earlier call; forgotten at a reset.
+unsigned Redundant(Method method);
+// The first such call since ClearCounts: method, unit or register, state, value.
+StateCall FirstRedundant();
+// The draws since ClearCounts, at most the first 4096: the method, the start
+// vertex (or base vertex), the primitive count, and the vertex count.
+unsigned         DrawCount();
+const StateCall* Draws();
 // The state calls since ClearCounts, at most the first 4096.
 unsigned         StateCallCount();
 const StateCall* StateCalls();
