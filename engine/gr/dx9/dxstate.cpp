@@ -37,6 +37,8 @@ void SendStage(IDirect3DDevice9* device, uint32_t stage, uint32_t state, uint32_
 
 // The graphics layer's material constant registry, callback slot 24.
 constexpr uint32_t kSlotRegisterConstant = 24;
+// Whether a material shader's passes come from binary data, slot 29.
+constexpr uint32_t kSlotIsBinary = 29;
 uint32_t RegisterConstant(const char* name, uint32_t registers) {
   return reinterpret_cast<DxConstantRegisterProc>(g_dxCallbacks.material[kSlotRegisterConstant - 23])(name,
                                                                                                      registers);
@@ -62,7 +64,8 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
   for (uint32_t w = 0; w < space.maskWords; ++w)
     for (uint32_t left = space.mask[w] & ~block[w]; left; left &= left - 1) {
       uint32_t state = w * 32 + (uint32_t)__builtin_ctz(left);
-      space.send(context->device, space.unit, state, DefaultOrDie(space, state));
+      space.value[state] = DefaultOrDie(space, state);
+      space.send(context->device, space.unit, state, space.value[state]);
     }
   const uint32_t* values = block + space.maskWords;
   for (uint32_t w = 0; w < space.maskWords; ++w) {
@@ -108,17 +111,25 @@ void IDxShaderApplyStageStates(CDxContext* context, uint32_t stage, uint32_t cou
 void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
   ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
   uint32_t word = state >> 5, bit = 1u << (state & 31);
-  uint32_t def     = DxRenderStateDefault(state);
-  uint32_t current = (context->rsMask[word] & bit) ? context->rsValue[state] : def;
-  if (current == value)
+  // The shadow holds the device's value of every state with a default; a
+  // state without one is known only while its mask bit is set.
+  uint32_t def   = DxRenderStateDefault(state);
+  bool     known = (context->rsMask[word] & bit) || def != kDxNoDefault;
+  if (known && context->rsValue[state] == value)
     return;
   SendRender(context->device, 0, state, value);
-  if (value == def) {
+  context->rsValue[state] = value;
+  if (value == def)
     context->rsMask[word] &= ~bit;
-  } else {
+  else
     context->rsMask[word] |= bit;
-    context->rsValue[state] = value;
-  }
+}
+
+void IDxShaderSetFogColor(CDxContext* context, uint32_t color) {
+  if (context->rsValue[D3DRS_FOGCOLOR] == color)
+    return;
+  SendRender(context->device, 0, D3DRS_FOGCOLOR, color);
+  context->rsValue[D3DRS_FOGCOLOR] = color;
 }
 
 void IDxShaderResetStates(CDxContext* context) {
@@ -131,8 +142,10 @@ void IDxShaderResetStates(CDxContext* context) {
   memset(context->rsValue, 0, sizeof(context->rsValue));
   IDirect3DDevice9* d = context->device;
   for (uint32_t s = 0; s < DX_RS_COUNT; ++s)
-    if (DxRenderStateDefault(s) != kDxNoDefault)
-      SendRender(d, 0, s, DxRenderStateDefault(s));
+    if (DxRenderStateDefault(s) != kDxNoDefault) {
+      context->rsValue[s] = DxRenderStateDefault(s);
+      SendRender(d, 0, s, context->rsValue[s]);
+    }
   // The device has eight stages and samplers; the eighth is only reset.
   for (uint32_t unit = 0; unit < 8; ++unit) {
     for (uint32_t s = 0; s < DX_SAMPLER_STATE_COUNT; ++s)
@@ -203,6 +216,24 @@ bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, D
     return false;
   *lastPass = count == pass + 1;
   return shader->BeginPass(pass, out);
+}
+
+CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId) {
+  if (CDxShader* shader = IDxShaderFind(context, shaderId))
+    return shader;
+  auto isBinary = DdiSlot<int (*)(uint32_t)>(g_dxCallbacks, kSlotIsBinary);
+  if (isBinary && isBinary(shaderId)) {
+    CDxShader* shader = IDxShaderBinaryCreate(context, shaderId);
+    if (shader->GetPassCount())
+      return shader;
+    delete shader;
+    ASSERTMSG(!IDxShaderFind(context, shaderId), "!shader");
+  }
+  return IDxStageProgramCreate(context, shaderId);
+}
+
+int IDxShaderValidate(CDxContext* context, uint32_t shaderId) {
+  return IDxShaderGet(context, shaderId)->IsValid() ? DDI_OK : DDI_NOT_POSSIBLE;
 }
 
 void IDxShaderDelete(CDxContext* context, uint32_t shaderId) {
