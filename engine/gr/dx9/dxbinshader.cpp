@@ -92,20 +92,15 @@ class CDxBinaryShader : public CDxShader {
     if (!IDxShaderCheckBinaryTechnique(context, shaderId, chunk, t))
       return;
     Load(chunk, t, materialFlags, transformCount, reinterpret_cast<const uint32_t*>(transforms));
+    if (!DeviceTakesShaders()) {
+      LogMsg(2, "Invalid shader data for %u: the device refused its shaders.\n", shaderId);
+      ReleasePasses();
+    }
     if (!m_passes.empty() && g_dxCallbacks.idMarkKnown)
       g_dxCallbacks.idMarkKnown(context->deviceIndex, DDI_ID_SHADER, shaderId);
   }
 
-  ~CDxBinaryShader() override {
-    CDxShaderCache* cache = m_context->shaderCache;
-    if (!cache)
-      return;
-    for (const Pass& p : m_passes) {
-      IDxShaderCacheRelease(cache, p.pixelId);
-      if (p.vertexId != kNone)
-        IDxShaderCacheRelease(cache, p.vertexId);
-    }
-  }
+  ~CDxBinaryShader() override { ReleasePasses(); }
 
   bool BeginPass(uint32_t index, DxPassData* out) override {
     if (index >= m_passes.size())
@@ -182,6 +177,32 @@ class CDxBinaryShader : public CDxShader {
                        ? IDxShaderCacheRegister(cache, DxShbinGetShader(chunk, d.vertexShader).blob)
                        : kNone;
     }
+  }
+
+  // The pass shaders made now: a shader the device refuses would leave the
+  // material undrawn, where the stage program can draw it.
+  bool DeviceTakesShaders() {
+    CDxShaderCache* cache = m_context->shaderCache;
+    for (const Pass& p : m_passes) {
+      const CArray<uint32_t>* map = nullptr;
+      if (!IDxShaderCacheGetPixelShader(cache, p.pixelId, &map))
+        return false;
+      const uint32_t none = 0;
+      if (p.vertexId != kNone && !IDxShaderCacheFind(cache, &map, p.vertexId, 0, 0, 0, &none, 0))
+        return false;
+    }
+    return true;
+  }
+
+  void ReleasePasses() {
+    CDxShaderCache* cache = m_context->shaderCache;
+    if (cache)
+      for (const Pass& p : m_passes) {
+        IDxShaderCacheRelease(cache, p.pixelId);
+        if (p.vertexId != kNone)
+          IDxShaderCacheRelease(cache, p.vertexId);
+      }
+    m_passes.clear();
   }
 
   std::vector<Pass> m_passes;

@@ -297,28 +297,34 @@ TEST_F(DxMatShaderFixture, BinaryPassDrawsItsColourAndSendsItsStates) {
   context->metric9 = 3;
 }
 
-// Chunks the checks refuse never reach the device: the material is drawn
-// by its stage program.
+// Chunks the checks refuse never reach the device, and shaders the device
+// refuses are not drawn: the material is drawn by its stage program.
 TEST_F(DxMatShaderFixture, RefusedChunksFallBackToTheStageProgram) {
   std::vector<uint8_t> huge(kBinaryChunk, kBinaryChunk + sizeof(kBinaryChunk));
   huge[4] = huge[5] = huge[6] = huge[7] = 0xFF;  // a size that wraps
   const struct {
-    const char*    name;
-    const uint8_t* chunk;
-    uint32_t       bytes;
+    const char*       name;
+    const uint8_t*    chunk;
+    uint32_t          bytes;
+    DxProxy::Method   refused;  // a shader creation the device refuses
+    unsigned          created;  // shaders created
   } cases[] = {
-      {"constant word 0x0000000C", kBinaryChunkBadConstant, sizeof(kBinaryChunkBadConstant)},
-      {"one byte short", kBinaryChunk, sizeof(kBinaryChunk) - 1},
-      {"size wraps", huge.data(), (uint32_t)huge.size()},
+      {"constant word 0x0000000C", kBinaryChunkBadConstant, sizeof(kBinaryChunkBadConstant), DxProxy::METHODS, 0},
+      {"one byte short", kBinaryChunk, sizeof(kBinaryChunk) - 1, DxProxy::METHODS, 0},
+      {"size wraps", huge.data(), (uint32_t)huge.size(), DxProxy::METHODS, 0},
+      {"pixel shader refused", kBinaryChunk, sizeof(kBinaryChunk), DxProxy::CREATE_PIXEL_SHADER, 1},
+      {"vertex shader refused", kBinaryChunk, sizeof(kBinaryChunk), DxProxy::CREATE_VERTEX_SHADER, 2},
   };
   for (const auto& c : cases) {
     UseBinaryMaterials(c.chunk, c.bytes);
     if (c.chunk == huge.data())
       s_chunkBytes = 0xFFFFFFFF;
     DxProxy::ClearCounts();
+    if (c.refused != DxProxy::METHODS)
+      DxProxy::Fail(c.refused, D3DERR_INVALIDCALL, 1);
     EXPECT_EQ(DDI_OK, IDxShaderValidate(context, 401)) << c.name;
-    EXPECT_EQ(0u, DxProxy::Count(DxProxy::CREATE_PIXEL_SHADER)) << c.name;
-    EXPECT_EQ(0u, DxProxy::Count(DxProxy::CREATE_VERTEX_SHADER)) << c.name;
+    EXPECT_EQ(c.created, DxProxy::Count(DxProxy::CREATE_PIXEL_SHADER) + DxProxy::Count(DxProxy::CREATE_VERTEX_SHADER))
+        << c.name;
     uint32_t vsId = 0, key = 0, genCount = 0;
     const uint32_t* gen = nullptr;
     IDxShaderFind(context, 401)->GetPassVertexInfo(0, &vsId, &key, &genCount, &gen);
