@@ -206,6 +206,9 @@ TEST_F(DxMatShaderFixture, ValidationAndReleaseGoThroughTheCommands) {
   HGrMaterial good;
   uint32_t    id = StageMaterial(3, &good);
   EXPECT_TRUE(GrDeviceValidateMaterial(device, good));
+  // Without a device.
+  const DdiCmdValidateMaterial validate{sizeof(DdiCmdValidateMaterial), DDI_CMD_VALIDATE_MATERIAL, id};
+  EXPECT_EQ(DDI_NO_DEVICE, DdiSubmit(GrDeviceGetDefaultId() + 1, sizeof(validate), &validate));
   EXPECT_NE(nullptr, IDxShaderFind(context, id));
   HandleClose(good);
   EXPECT_TRUE(GrDeviceFlush(device));
