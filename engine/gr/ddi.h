@@ -164,6 +164,9 @@ struct DdiCmdEnumMode {
 struct DdiCmdReleaseId {
   uint32_t size, code, type, id;
 };
+struct DdiCmdValidateMaterial {
+  uint32_t size, code, shaderId;
+};
 struct DdiCmdWindowCommand {
   uint32_t size, code, command, a, b;
 };

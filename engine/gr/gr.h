@@ -295,6 +295,8 @@ void     GrDeviceSetMetric(HGrDevice device, unsigned mode, unsigned metric, uin
 unsigned GrDeviceGetMode(HGrDevice device);
 void     GrDeviceSetMode(HGrDevice device, unsigned mode);
 bool     GrDeviceValidate(HGrDevice device);
+// Whether the back end can draw the material; outside a sub-frame.
+bool     GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material);
 void     GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb);
 void     GrDeviceSetViewport(HGrDevice device, const MathRect& rect);
 void     GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags);

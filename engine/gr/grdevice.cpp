@@ -472,6 +472,18 @@ bool GrDeviceValidate(HGrDevice device) {
   return d->SendPending();
 }
 
+bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
+  CIGrDevice* d = Get(device);
+  ASSERTMSG(material, "materialPtr");
+  ASSERTMSG(!d->InSubFrame(), "!devicePtr->InSubFrame()");
+  if (d->InSubFrame())
+    return false;
+  uint32_t shaderId = DDI_INVALID_ID;
+  GrMaterialGetSortOrder(material, &shaderId, nullptr, nullptr, nullptr, nullptr);
+  d->Queue2(DdiCmdValidateMaterial{sizeof(DdiCmdValidateMaterial), DDI_CMD_VALIDATE_MATERIAL, shaderId});
+  return d->FlushQueues();
+}
+
 void GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb) {
   CIGrDevice* d = Get(device);
   d->OpenSubFrame();

@@ -537,6 +537,9 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
     ++s_shownWindows;
   if (mode == GR_MODE_WINDOWED || (bits & 0x880))
     ReadDisplayMode(context);
+  // Shader objects bake in the shader detail: they are made again on use.
+  if (bits & DX_UPDATE_SHADERS)
+    IDxShaderReleaseAll(context);
   if (bits & DX_UPDATE_TITLE) {
     wchar_t wide[256];
     if (MultiByteToWideChar(CP_UTF8, 0, g_dxCallbacks.deviceGetTitle(context->deviceIndex), -1, wide, 256)) {
@@ -574,9 +577,13 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
     }
     PlaceWindow(context);
     ShowWindow(window, mode == GR_MODE_HIDDEN ? SW_HIDE : SW_SHOW);
-  } else if (bits & DX_UPDATE_POSITION) {
-    ComputeWindowRect(context, bits);
-    PlaceWindow(context);
+  } else {
+    if (bits & DX_UPDATE_POSITION) {
+      ComputeWindowRect(context, bits);
+      PlaceWindow(context);
+    }
+    if ((bits & DX_UPDATE_SHADERS) && context->device && !context->devLost)
+      IDxShaderResetStates(context);
   }
   if (!context->devLost && context->device) {
     if (bits & 0x2082)
@@ -588,8 +595,13 @@ bool IDxDeviceUpdate(CDxContext* context, uint32_t bits) {
     if (bits & 0x42080)
       IDxDeviceApplyViewport(context);
   }
-  if (bits & 0x24000)
+  if (bits & DX_UPDATE_FILTERING) {
+    // Stage programs bake in the filtering.
     context->trilinear = IDxGetMetric(context, GR_METRIC_SHADER_OPTION, 0) && (context->adapter.devCaps & 0x10);
+    IDxShaderReleaseAll(context);
+    if (context->device && !context->devLost)
+      IDxShaderResetStates(context);
+  }
   if (bits & DX_UPDATE_SHADERS)
     context->metric9 = IDxGetMetric(context, GR_METRIC_SHADER_QUALITY, 3);
   if (bits & 0x8000)

@@ -206,8 +206,11 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
           }
           return DDI_OK;
         case DDI_ID_PERF_GRAPH:
+          return DDI_OK;  // no performance display keeps graphs yet
         case DDI_ID_SHADER:
-          return DDI_OK;  // no device copies are made yet
+          if (context)
+            IDxShaderDelete(context, c.id);
+          return DDI_OK;
         case DDI_ID_TEXTURE_DATA:
           if (context)
             IDxTextureDelete(context, c.id);
@@ -223,7 +226,9 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_VALIDATE_MATERIAL:
       if (!context || !context->device)
         return DDI_NO_DEVICE;
-      return context->devLost ? DDI_LOST : DDI_NOT_POSSIBLE;
+      if (context->devLost)
+        return DDI_LOST;
+      return IDxShaderValidate(context, DdiRead<DdiCmdValidateMaterial>(record).shaderId);
     case DDI_CMD_PRELOAD_TEXTURES:
       if (context && context->device && !context->devLost)
         IDxTextureMarkUsed(context, record);

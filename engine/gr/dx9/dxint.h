@@ -60,6 +60,7 @@ enum : uint32_t {
   DX_UPDATE_RECOVER    = 0x80,
   DX_UPDATE_POSITION   = 0x400,
   DX_UPDATE_SHADERS    = 0x1000,
+  DX_UPDATE_FILTERING  = 0x24000,  // texture filter (metric 12) and trilinear (metric 14)
   DX_UPDATE_TITLE      = 0x10000,
   DX_UPDATE_RESET_ANY  = 0x2b8d,
   DX_UPDATE_DESKTOP    = 0x2005,
@@ -290,14 +291,18 @@ void IDxShaderResetStates(CDxContext* context);
 // and texture times diffuse on stage 0, no pixel shader.
 void IDxShaderSetDefaultStates(CDxContext* context);
 
+// The fog colour through the render-state shadow, outside its mask: blocks
+// that leave the fog colour out keep it.
+void IDxShaderSetFogColor(CDxContext* context, uint32_t color);
+
 // What a pass hands the draw code.
 struct DxPassData {
   const CArray<uint32_t>* pixelConstants;  // (id, register word) pairs, or none
   uint32_t                samplerCount;
-  const uint32_t*         samplerLayers;
+  const uint32_t*         samplerLayers;    // the material layer each sampler reads
   uint32_t                coordCount;
-  const uint32_t*         coordInfo;
-  const uint32_t*         coordGeneration;
+  const uint32_t*         coordInfo;        // coordinate descriptors (0x10000: 3-D transform)
+  const uint32_t*         coordGeneration;  // transform words: -1 none, 0x100 perturbation
   uint32_t                flags;
 };
 // A material's shader on the device: a binary material shader or a stage
@@ -322,6 +327,16 @@ class CDxShader {
 };
 // The shader object of an id, or none.
 CDxShader* IDxShaderFind(CDxContext* context, uint32_t shaderId);
+// The shader object of an id, made on first use: a binary material shader
+// when the material has usable binary data, else a stage program.
+CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId);
+// The answer to a material validation: DDI_OK when the shader can be drawn,
+// else DDI_NOT_POSSIBLE.
+int IDxShaderValidate(CDxContext* context, uint32_t shaderId);
+// The two kinds of shader objects; a binary shader without passes is left
+// for the caller to delete.
+CDxShader* IDxStageProgramCreate(CDxContext* context, uint32_t shaderId);
+CDxShader* IDxShaderBinaryCreate(CDxContext* context, uint32_t shaderId);
 // Applies the pass: false when the shader has no pass; sets *lastPass.
 bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, DxPassData* out, bool* lastPass);
 void IDxShaderDelete(CDxContext* context, uint32_t shaderId);

@@ -37,6 +37,8 @@ void SendStage(IDirect3DDevice9* device, uint32_t stage, uint32_t state, uint32_
 
 // The graphics layer's material constant registry, callback slot 24.
 constexpr uint32_t kSlotRegisterConstant = 24;
+// Whether a material shader's passes come from binary data, slot 29.
+constexpr uint32_t kSlotIsBinary = 29;
 uint32_t RegisterConstant(const char* name, uint32_t registers) {
   return reinterpret_cast<DxConstantRegisterProc>(g_dxCallbacks.material[kSlotRegisterConstant - 23])(name,
                                                                                                      registers);
@@ -65,6 +67,7 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
       uint32_t def   = DefaultOrDie(space, state);
       if (space.value[state] != def)
         space.send(context->device, space.unit, state, def);
+      space.value[state] = def;
     }
   const uint32_t* values = block + space.maskWords;
   for (uint32_t w = 0; w < space.maskWords; ++w) {
@@ -73,9 +76,10 @@ void ApplyBlock(CDxContext* context, const StateSpace& space, uint32_t count, co
       uint32_t bit   = (uint32_t)__builtin_ctz(set);
       uint32_t state = w * 32 + bit;
       uint32_t value = *values++;
-      // Outside the old mask the device holds the default.
-      uint32_t current = (oldMask >> bit & 1) ? space.value[state] : DefaultOrDie(space, state);
-      if (current != value)
+      // The shadow holds the device's value of every state with a default; a
+      // state without one is known only while it was in the old block.
+      bool known = (oldMask >> bit & 1) || space.defaultOf(space.unit, state) != kDxNoDefault;
+      if (!known || space.value[state] != value)
         space.send(context->device, space.unit, state, value);
       space.value[state] = value;
     }
@@ -115,20 +119,28 @@ namespace {
 // the mask, so that the next block need not return it.
 void SetOne(CDxContext* context, const StateSpace& space, uint32_t state, uint32_t value) {
   uint32_t word = state >> 5, bit = 1u << (state & 31);
-  uint32_t def     = DefaultOrDie(space, state);
-  uint32_t current = (space.mask[word] & bit) ? space.value[state] : def;
-  if (current == value)
+  // The shadow holds the device's value of every state with a default; a
+  // state without one is known only while its mask bit is set.
+  uint32_t def   = space.defaultOf(space.unit, state);
+  bool     known = (space.mask[word] & bit) || def != kDxNoDefault;
+  if (known && space.value[state] == value)
     return;
   space.send(context->device, space.unit, state, value);
-  if (value == def) {
+  space.value[state] = value;
+  if (value == def)
     space.mask[word] &= ~bit;
-  } else {
+  else
     space.mask[word] |= bit;
-    space.value[state] = value;
-  }
 }
 
 }  // namespace
+
+void IDxShaderSetFogColor(CDxContext* context, uint32_t color) {
+  if (context->rsValue[D3DRS_FOGCOLOR] == color)
+    return;
+  SendRender(context->device, 0, D3DRS_FOGCOLOR, color);
+  context->rsValue[D3DRS_FOGCOLOR] = color;
+}
 
 void IDxShaderSetRenderState(CDxContext* context, uint32_t state, uint32_t value) {
   ASSERTMSG(state < DX_RS_COUNT, "renderState < SHADER_RS_COUNT");
@@ -150,16 +162,24 @@ void IDxShaderResetStates(CDxContext* context) {
   memset(context->rsValue, 0, sizeof(context->rsValue));
   IDirect3DDevice9* d = context->device;
   for (uint32_t s = 0; s < DX_RS_COUNT; ++s)
-    if (DxRenderStateDefault(s) != kDxNoDefault)
-      SendRender(d, 0, s, DxRenderStateDefault(s));
+    if (DxRenderStateDefault(s) != kDxNoDefault) {
+      context->rsValue[s] = DxRenderStateDefault(s);
+      SendRender(d, 0, s, context->rsValue[s]);
+    }
   // The device has eight stages and samplers; the eighth is only reset.
   for (uint32_t unit = 0; unit < 8; ++unit) {
     for (uint32_t s = 0; s < DX_SAMPLER_STATE_COUNT; ++s)
-      if (DxSamplerStateDefault(s) != kDxNoDefault)
+      if (DxSamplerStateDefault(s) != kDxNoDefault) {
+        if (unit < DX_STATE_UNITS)
+          context->samplerValue[unit][s] = DxSamplerStateDefault(s);
         SendSampler(d, unit, s, DxSamplerStateDefault(s));
+      }
     for (uint32_t s = 0; s < DX_TSS_COUNT; ++s)
-      if (DxStageStateDefault(unit, s) != kDxNoDefault)
+      if (DxStageStateDefault(unit, s) != kDxNoDefault) {
+        if (unit < DX_STATE_UNITS)
+          context->stageValue[unit][s] = DxStageStateDefault(unit, s);
         SendStage(d, unit, s, DxStageStateDefault(unit, s));
+      }
   }
   context->pixelShader  = nullptr;
   context->vertexShader = nullptr;
@@ -222,6 +242,24 @@ bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, D
     return false;
   *lastPass = count == pass + 1;
   return shader->BeginPass(pass, out);
+}
+
+CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId) {
+  if (CDxShader* shader = IDxShaderFind(context, shaderId))
+    return shader;
+  auto isBinary = DdiSlot<int (*)(uint32_t)>(g_dxCallbacks, kSlotIsBinary);
+  if (isBinary && isBinary(shaderId)) {
+    CDxShader* shader = IDxShaderBinaryCreate(context, shaderId);
+    if (shader->GetPassCount())
+      return shader;
+    delete shader;
+    ASSERTMSG(!IDxShaderFind(context, shaderId), "!shader");
+  }
+  return IDxStageProgramCreate(context, shaderId);
+}
+
+int IDxShaderValidate(CDxContext* context, uint32_t shaderId) {
+  return IDxShaderGet(context, shaderId)->IsValid() ? DDI_OK : DDI_NOT_POSSIBLE;
 }
 
 void IDxShaderDelete(CDxContext* context, uint32_t shaderId) {

@@ -12,7 +12,7 @@ namespace {
 
 #include "engine/gr/dx9/shbin/testdata/dxshbin_cases.inc"
 
-using Call = std::tuple<unsigned, uint32_t, uint32_t, uint32_t>;  // method, unit, state, value
+using Call = DxProxy::Call;
 constexpr unsigned RS  = DxProxy::SET_RENDER_STATE;
 constexpr unsigned SS  = DxProxy::SET_SAMPLER_STATE;
 constexpr unsigned TSS = DxProxy::SET_STAGE_STATE;
@@ -28,15 +28,7 @@ struct DxStateFixture : DxWindowFixture {
     DxProxy::Remove();
   }
   // The state calls since the last look.
-  static std::vector<Call> Calls() {
-    std::vector<Call> calls;
-    for (unsigned i = 0; i < DxProxy::StateCallCount(); ++i) {
-      const DxProxy::StateCall& c = DxProxy::StateCalls()[i];
-      calls.emplace_back(c.method, c.unit, c.state, c.value);
-    }
-    DxProxy::ClearCounts();
-    return calls;
-  }
+  static std::vector<Call> Calls() { return DxProxy::TakeStateCalls(); }
   void Render(std::vector<uint32_t> block) {
     IDxShaderApplyRenderStates(context, (uint32_t)block.size(), block.data());
   }

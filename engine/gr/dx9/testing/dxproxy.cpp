@@ -299,6 +299,13 @@ unsigned         DrawCount() { return s_drawCount; }
 const StateCall* Draws() { return s_draws; }
 unsigned         StateCallCount() { return s_callCount; }
 const StateCall* StateCalls() { return s_calls; }
+std::vector<Call> TakeStateCalls() {
+  std::vector<Call> calls;
+  for (unsigned i = 0; i < s_callCount; ++i)
+    calls.emplace_back(s_calls[i].method, s_calls[i].unit, s_calls[i].state, s_calls[i].value);
+  ClearCounts();
+  return calls;
+}
 void     Fail(Method method, HRESULT result, uint32_t times) {
   s_result[method] = result;
   s_times[method]  = times;

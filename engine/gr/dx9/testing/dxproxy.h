@@ -8,6 +8,8 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 namespace DxProxy {
 
@@ -67,5 +69,9 @@ const StateCall* Draws();
 // The state calls since ClearCounts, at most the first 4096.
 unsigned         StateCallCount();
 const StateCall* StateCalls();
+// The state calls since the last look as (method, unit, state, value);
+// clears the counts.
+using Call = std::tuple<unsigned, uint32_t, uint32_t, uint32_t>;
+std::vector<Call> TakeStateCalls();
 
 }  // namespace DxProxy
