@@ -225,6 +225,8 @@ void            IDxPerfDisplayCycle(CDxPerfDisplay* display, bool backwards);
 void            IDxPerfDisplayToggleKey(CDxPerfDisplay* display, wchar_t key);
 // The graph id of the page shown, 0 when none (tests).
 uint32_t        IDxPerfDisplayPage(const CDxContext* context);
+// Grid value i of 1..10 as the display labels it.
+void            IDxPerfFormatValue(float minimum, float maximum, unsigned i, wchar_t out[32]);
 
 // Vertex declarations. Extended FVF codes (DX_FVF_TANGENT and the others):
 // three bits of their own over the texture size bits of sets 0 and 1, never

@@ -67,7 +67,8 @@ uint32_t Pow2AtLeast(uint32_t v) {
 void MakeText(CDxContext* context, TextBlock* block, uint32_t count, const wchar_t* const* lines) {
   block->lines  = count < MAX_LINES ? count : MAX_LINES;
   block->height = Pow2AtLeast(LINE * (block->lines ? block->lines : 1));
-  if (FAILED(context->device->CreateTexture(TEXT_WIDTH, block->height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+  if (!context->device ||
+      FAILED(context->device->CreateTexture(TEXT_WIDTH, block->height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                             &block->texture, nullptr))) {
     block->texture = nullptr;
     return;
@@ -255,6 +256,14 @@ void IDxPerfDisplayToggleKey(CDxPerfDisplay* display, wchar_t key) {
   g_dxCallbacks.perfGraphSetToggles(page->id, page->toggleMask);
 }
 
+void IDxPerfFormatValue(float minimum, float maximum, unsigned i, wchar_t out[32]) {
+  // Whole numbers when the range is a whole multiple of 10.
+  const float  span  = maximum - minimum;
+  const double off   = span / 10.0 - floor(span / 10.0 + 0.5);
+  const bool   whole = off > -0.01 && off < 0.01;
+  swprintf(out, 32, whole ? L"%0.0f" : L"%0.2f", (double)(minimum + (float)i / 10 * span));
+}
+
 int IDxPerfGraphSample(CDxContext* context, const uint8_t* record) {
   CDxPerfDisplay* display = context ? context->perfDisplay : nullptr;
   if (!display)
@@ -287,14 +296,10 @@ int IDxPerfGraphSample(CDxContext* context, const uint8_t* record) {
       MakeText(context, &page->toggles, toggleCount, toggleNames);
     const wchar_t* const headerLines[3] = {title, L"Legend", L"Toggles"};
     MakeText(context, &page->header, 3, headerLines);
-    // Ten grid values: whole numbers when the range is a whole multiple of 10.
-    const float    span   = page->maximum - page->minimum;
-    const double   off    = span / 10.0 - floor(span / 10.0 + 0.5);
-    const bool     whole  = off > -0.01 && off < 0.01;
     wchar_t        text[10][32];
     const wchar_t* valueLines[10];
     for (uint32_t i = 1; i <= 10; ++i) {
-      swprintf(text[i - 1], 32, whole ? L"%0.0f" : L"%0.2f", (double)(page->minimum + (float)i / 10 * span));
+      IDxPerfFormatValue(page->minimum, page->maximum, i, text[i - 1]);
       valueLines[i - 1] = text[i - 1];
     }
     MakeText(context, &page->values, 10, valueLines);

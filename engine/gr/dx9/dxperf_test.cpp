@@ -130,7 +130,8 @@ TEST_F(DxPerf, TabCyclesAndAltFlipsToggles) {
 }
 
 // A wider back buffer lays the page out again: the frame's right edge moves
-// to W - 188 and the plots restart at the bottom.
+// to W - 188 and the plots restart at the bottom. Below 196 pixels there is
+// no room for a plot.
 TEST_F(DxPerf, AResizeLaysOutAgain) {
   GrDeviceSetDebugMode(device, 1);
   const uint32_t colors[1] = {RED};
@@ -157,4 +158,32 @@ TEST_F(DxPerf, AResizeLaysOutAgain) {
   }
   EXPECT_TRUE(edge);
   GrDeviceEndFrame(device);
+
+  // Too narrow for two samples: no plot at all.
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 150);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  ASSERT_EQ(GrDeviceGetMetric(device, GR_METRIC_WIDTH), 150u);
+  GrPerfGraphAddSample(a, &high);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  size_t                red    = 0;
+  std::vector<uint32_t> narrow = ReadFrame(150, 480);
+  for (size_t i = 380 * 150; i < 389 * 150; ++i)  // the bottom rows (the legend's name is red too)
+    red += (narrow[i] & 0xFFFFFF) == 0xFF0000;
+  EXPECT_EQ(red, 0u);
+  GrDeviceEndFrame(device);
+}
+
+// Whole numbers when the range is a whole multiple of 10, else two places.
+TEST(DxPerfLabels, GridValues) {
+  struct Case {
+    float          lo, hi;
+    unsigned       i;
+    const wchar_t* text;
+  } cases[] = {{0, 100, 1, L"10"},   {0, 100, 10, L"100"}, {0, 1, 1, L"0.10"},     {0, 1, 10, L"1.00"},
+               {20, 100, 1, L"28"},  {-50, 50, 5, L"0"},   {0, 25, 3, L"7.50"},    {5, 5, 10, L"5"}};
+  for (const Case& c : cases) {
+    wchar_t out[32];
+    IDxPerfFormatValue(c.lo, c.hi, c.i, out);
+    EXPECT_STREQ(out, c.text) << c.lo << ".." << c.hi << " " << c.i;
+  }
 }
