@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/rtl/log.h"
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmaterial.h"
@@ -17,22 +16,8 @@
 namespace {
 #include "engine/gr/testdata/gr_build.inc"
 
-std::vector<std::wstring> s_log;
-void Sink(int severity, const wchar_t* text) {
-  if (severity == 2)
-    s_log.push_back(text);
-}
-
 struct GrBuild : GrFixture {
-  void SetUp() override {
-    GrFixture::SetUp();
-    s_log.clear();
-    LogSinkRegister(Sink);
-  }
-  void TearDown() override {
-    LogSinkUnregister(Sink);
-    GrFixture::TearDown();
-  }
+  GrLogCapture log;
 };
 
 HGrGeoset Build(const BuildCase& c) {
@@ -129,14 +114,14 @@ TEST_F(GrBuild, SegmentLimits) {
   g = IGrBuildDiscGeoset(GrPoint3{0, 0, 0}, 1, 65535, 0);  // 65,536 vertices
   ASSERT_TRUE(g);
   HandleRelease(g);
-  EXPECT_TRUE(s_log.empty());
+  EXPECT_TRUE(log.lines.empty());
 
   EXPECT_FALSE(GrBuildCylinderGeoset(GrPoint2{0, 0}, 1, 0, 1, 16383));
   EXPECT_FALSE(GrBuildCylinderGeoset(GrPoint2{0, 0}, 1, 0, 1, 0x40000000));
   EXPECT_FALSE(IGrBuildDiscGeoset(GrPoint3{0, 0, 0}, 1, 65536, 0));
   EXPECT_FALSE(IGrBuildDiscGeoset(GrPoint3{0, 0, 0}, 1, 0xFFFFFFFF, 0));
-  ASSERT_EQ(s_log.size(), 4u);
-  EXPECT_EQ(s_log[0], L"Cylinder of 16383 segments refused: too many vertices.\n");
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_EQ(log.lines[0], L"Cylinder of 16383 segments refused: too many vertices.\n");
 }
 
 // The texture's format follows the alpha; three levels of the one block;
