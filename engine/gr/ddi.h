@@ -124,6 +124,9 @@ struct DdiCmdPresent {
 struct DdiCmdSettings {
   uint32_t size, code, mask;
 };
+struct DdiCmdDebug {
+  uint32_t size, code, showPerfDisplay;
+};
 struct DdiCmdViewport {
   uint32_t size, code;
   float    x0, y0, x1, y1;

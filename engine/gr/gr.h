@@ -512,6 +512,25 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
                            uint32_t flags);
 HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned levels, uint32_t flags);
 HGrTexture GrTextureCreateSolidColor(uint32_t argb, uint32_t flags);
+// Ready-made geometry (vertex format POSITION | NORMAL | one texture set)
+// and one-colour textures and materials. A texture of one colour is a 4 x 4
+// DXT1 block (opaque or fully transparent) or DXT5 block in three levels;
+// GR_TEXTURE_TRANSFER_OWNERSHIP is ignored. Mapping 1 puts texture
+// coordinates in 0..1, any other value in -1..1. Discs and cylinders need
+// at least 3 segments and give none when their vertices would not fit
+// 16-bit indices.
+HGrTexture     GrTextureCreateColor(uint32_t argb);
+HGrTextureCube GrTextureCubeCreateSolidColor(uint32_t argb, uint32_t flags);
+HGrMaterial    GrMaterialCreateFromColor(uint32_t argb);
+HGrMaterial    GrMaterialCreateFromColorEx(uint32_t argb, uint32_t materialFlags, uint32_t textureFlags);
+HGrGeoset      GrBuildBox(const GrPoint3& minPoint, const GrPoint3& maxPoint);
+HGrModel       GrBuildDisc(const GrPoint3& centre, float radius, unsigned segments, unsigned mapping,
+                           HGrMaterial material);
+HGrGeoset      GrBuildCylinderGeoset(const GrPoint2& centre, float radius, float z0, float z1, unsigned segments);
+HGrModel       GrBuildCylinder(const GrPoint2& centre, float radius, float z0, float z1, unsigned segments,
+                               HGrMaterial material);
+HGrGeoset      GrBuildQuadGeoset(const MathRect& rect, float z, unsigned mapping);
+HGrModel       GrBuildQuad(const MathRect& rect, float z, unsigned mapping, HGrMaterial material);
 HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags);
 HGrTexture GrTextureGetHandle(HGrTexture texture);
 void       GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,

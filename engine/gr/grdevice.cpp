@@ -7,6 +7,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
 #include "engine/gr/fnt/fnt.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
@@ -54,6 +55,7 @@ class CIGrDevice : public CIGrIdObject {
   void RaiseMetric(unsigned mode, unsigned metric);
 
   unsigned        m_debugMode  = 0;
+  CIGrDebug*      m_debug      = nullptr;
   uint32_t        m_resetFlag  = 0;
   CArray<Haze>    m_haze;
   uint32_t        m_inFrame    = 0;
@@ -245,6 +247,8 @@ CIGrDevice::~CIGrDevice() {
   }
   IGrIdDeviceReset(m_id);
   GrFontUpdate();
+  if (m_debug)
+    m_debug->Release();
   FontColorRampPurge(true);
   HandleRelease(m_frameGraph);
   delete[] m_title;
@@ -487,6 +491,8 @@ bool GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material) {
 void GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb) {
   CIGrDevice* d = Get(device);
   d->OpenSubFrame();
+  if (d->m_debug)
+    IGrDebugHookClear(d->m_debug, &clearFlags, &argb);
   d->Queue2(DdiCmdClear{sizeof(DdiCmdClear), DDI_CMD_CLEAR, clearFlags, argb});
 }
 
@@ -646,8 +652,13 @@ uint32_t GrDeviceGetResetCount(HGrDevice device) { return Get(device)->m_resetCo
 
 void GrDeviceSetDebugMode(HGrDevice device, unsigned debugMode) {
   ASSERTMSG(debugMode < GR_DEBUGS, "debugMode < GR_DEBUGS");
-  Get(device)->m_debugMode = debugMode;
+  CIGrDevice* d = Get(device);
+  if (d->m_debug)
+    d->m_debug->Release();
+  d->m_debug     = IGrDebugCreate(debugMode);
+  d->m_debugMode = debugMode;
 }
+CIGrDebug* IGrDeviceGetDebug(uint32_t deviceId) { return ById(deviceId)->m_debug; }
 unsigned GrDeviceGetDebugMode(HGrDevice device) { return Get(device)->m_debugMode; }
 
 void GrDeviceSetTitle(HGrDevice device, const wchar_t* title) {

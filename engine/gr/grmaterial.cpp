@@ -446,17 +446,16 @@ HGrMaterial CreateFileMaterial(MatFile* f, unsigned textureCount, const HGrTextu
   return CreateMaterial(layers, Share(s), flags, 2, true);
 }
 
-}  // namespace
-
-HGrMaterial GrMaterialCreate(unsigned layerCount, const HGrTexture* textures, const unsigned* textureOps,
-                             const uint32_t* texFlags, const int32_t* texArray, const int32_t* texTransform,
-                             uint32_t materialFlags, unsigned sortOrder) {
+// A layered material; with trim the layers below the last load are dropped.
+HGrMaterial CreateLayered(unsigned layerCount, const HGrTexture* textures, const unsigned* textureOps,
+                          const uint32_t* texFlags, const int32_t* texArray, const int32_t* texTransform,
+                          uint32_t materialFlags, unsigned sortOrder, bool trim) {
   ASSERTMSG(layerCount, "layerCount");
   ASSERTMSG(textures, "texture");
   ASSERTMSG(textureOps, "texOp");
   ASSERTMSG(sortOrder < GR_SORTS, "sortOrder < GR_SORTS");
   ASSERTMSG(layerCount <= GR_STAGE_MAX_LAYERS, "layerCount <= GR_STAGE_MAX_LAYERS");
-  unsigned    first = IGrMaterialFirstLayer(layerCount, textureOps);
+  unsigned    first = trim ? IGrMaterialFirstLayer(layerCount, textureOps) : 0;
   CIGrShader* s     = new CIGrShader;
   s->m_kind         = SHADER_LAYERS;
   GrMaterialLayers& L = s->m_layers;
@@ -493,6 +492,21 @@ HGrMaterial GrMaterialCreate(unsigned layerCount, const HGrTexture* textures, co
   LayerShaderFlags(s);
   CIGrLayerSet* layers = LayerSet(L.count, textures + first);
   return CreateMaterial(layers, Share(s), materialFlags, sortOrder, false);
+}
+
+}  // namespace
+
+HGrMaterial GrMaterialCreate(unsigned layerCount, const HGrTexture* textures, const unsigned* textureOps,
+                             const uint32_t* texFlags, const int32_t* texArray, const int32_t* texTransform,
+                             uint32_t materialFlags, unsigned sortOrder) {
+  return CreateLayered(layerCount, textures, textureOps, texFlags, texArray, texTransform, materialFlags, sortOrder,
+                       true);
+}
+
+HGrMaterial IGrMaterialCreateLayerPasses(unsigned layerCount, const HGrTexture* textures, const unsigned* textureOps,
+                                         const uint32_t* texFlags, const int32_t* texTransform,
+                                         uint32_t materialFlags) {
+  return CreateLayered(layerCount, textures, textureOps, texFlags, nullptr, texTransform, materialFlags, 0, false);
 }
 
 HGrMaterial GrMaterialCreatePasses(unsigned passCount, const unsigned* bufferOp, const unsigned* stageCount,

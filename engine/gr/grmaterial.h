@@ -42,6 +42,11 @@ void DdiProgramGet1(uint32_t programId, uint32_t* bytes, const void** data, uint
 // 29: 1 for a file shader.
 int DdiShaderIsBinary(uint32_t shaderId);
 
+// A layered material that keeps every layer (no layer replaces those before
+// it); layers with GR_TEXFLAG_NEW_PASS open passes of their own.
+HGrMaterial IGrMaterialCreateLayerPasses(unsigned layerCount, const HGrTexture* textures, const unsigned* textureOps,
+                                         const uint32_t* texFlags, const int32_t* texTransform,
+                                         uint32_t materialFlags);
 // Live material objects (tests).
 unsigned IGrMaterialCount();
 // What a material was made of, as it stands (tests): the textures of its

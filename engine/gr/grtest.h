@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/testing/ddirec.h"
 
@@ -45,4 +49,18 @@ struct GrFixture : testing::Test {
         masks.push_back(r.words[2]);
     return masks;
   }
+};
+
+// The severity-2 log lines written while it lives.
+struct GrLogCapture {
+  static inline std::vector<std::wstring> lines;
+  static void Sink(int severity, const wchar_t* text) {
+    if (severity == 2)
+      lines.push_back(text);
+  }
+  GrLogCapture() {
+    lines.clear();
+    LogSinkRegister(Sink);
+  }
+  ~GrLogCapture() { LogSinkUnregister(Sink); }
 };

@@ -260,14 +260,6 @@ HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsign
   return Wrap(owner);
 }
 
-HGrTexture GrTextureCreateSolidColor(uint32_t argb, uint32_t flags) {
-  uint32_t texels[16];
-  for (uint32_t& t : texels)
-    t = argb;
-  const void* levels[1] = {texels};
-  return GrTextureCreate(levels, GR_FORMAT_ARGB_8888, GrDims{4, 4}, 1, flags & ~(uint32_t)GR_TEXTURE_TRANSFER_OWNERSHIP);
-}
-
 HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
   ASSERTMSG(fileName, "filename");
   ASSERTMSG(!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP), "!(flags & GR_TEXTURE_TRANSFER_OWNERSHIP)");

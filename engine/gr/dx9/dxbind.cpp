@@ -184,6 +184,10 @@ void IDxDeviceReleaseSurfaces(CDxContext* context, bool withDevice) {
       (*s)->Release();
       *s = nullptr;
     }
+  if (withDevice) {
+    IDxPerfDisplayDestroy(context->perfDisplay);
+    context->perfDisplay = nullptr;
+  }
   if (withDevice && context->device) {
     context->device->Release();
     context->device = nullptr;

@@ -480,6 +480,14 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       if (context->cursor)
         SetCursor(context->cursor);
       break;
+    case WM_CHAR:
+      if (wParam == L'\t' && context->perfDisplay)
+        IDxPerfDisplayCycle(context->perfDisplay, GetKeyState(VK_SHIFT) < 0);
+      break;
+    case WM_SYSCHAR:
+      if (context->perfDisplay)
+        IDxPerfDisplayToggleKey(context->perfDisplay, (wchar_t)wParam);
+      break;
   }
   // Handled messages are recorded too: the input layer carries out a close
   // request once the game has seen it.
@@ -746,6 +754,7 @@ int IDxDevicePresent(CDxContext* context, uint32_t skip) {
       (*s)->Release();
       *s = nullptr;
     }
+  IDxPerfDisplayRender(context);
   if (!skip && context->device && !context->devLost) {
     HRESULT hr = context->device->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST)

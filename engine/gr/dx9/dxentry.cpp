@@ -164,7 +164,7 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_RESET:
       return IDxDeviceForceReset(context);
     case DDI_CMD_DEBUG:
-      return context->devLost ? DDI_LOST : DDI_OK;
+      return IDxDeviceShowPerfDisplay(context, DdiRead<DdiCmdDebug>(record).showPerfDisplay);
     case DDI_CMD_PRESENT:
       return IDxDevicePresent(context, DdiRead<DdiCmdPresent>(record).skip);
     case DDI_CMD_READ_FRAME:
@@ -206,7 +206,8 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
           }
           return DDI_OK;
         case DDI_ID_PERF_GRAPH:
-          return DDI_OK;  // no performance display keeps graphs yet
+          IDxPerfGraphRelease(context, c.id);
+          return DDI_OK;
         case DDI_ID_SHADER:
           if (context)
             IDxShaderDelete(context, c.id);
@@ -222,7 +223,7 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_LIGHTS:
       return SetLight(context, record);
     case DDI_CMD_GRAPH_SAMPLE:
-      return DDI_OK;
+      return IDxPerfGraphSample(context, record);
     case DDI_CMD_VALIDATE_MATERIAL:
       if (!context || !context->device)
         return DDI_NO_DEVICE;

@@ -135,6 +135,7 @@ int IDxDeviceReadFrame(CDxContext* context, const uint8_t* record) {
   if (context->devLost)
     return DDI_LOST;
   IDxDeviceEndScene(context);
+  IDxPerfDisplayRender(context);
   IDxDrawInvalidateFormat(context);
   if (context->devRenderTarget != DDI_INVALID_ID) {
     uint32_t           format, dims[2];

@@ -172,6 +172,7 @@ struct CDxContext {
   CArray<class CDxShader*>   shaderArray;
   class CDxShader*           shaderFirst;
   DxDrawState                draw;
+  struct CDxPerfDisplay*     perfDisplay;  // made when first shown, gone with the device
 };
 
 // The graphics layer's callbacks, copied from the create record.
@@ -236,6 +237,22 @@ uint32_t IDxFormatFromD3D(D3DFORMAT format);  // DDI_INVALID_ID for formats with
 // A metric of the device's current mode, or `otherwise` when it is not set.
 uint32_t IDxGetMetric(const CDxContext* context, uint32_t metric, uint32_t otherwise);
 void     IDxSetMetric(const CDxContext* context, uint32_t mode, uint32_t metric, uint32_t value);
+
+// The performance display: one page per performance graph, drawn over the
+// frame before present and read-back while shown.
+CDxPerfDisplay* IDxPerfDisplayCreate(CDxContext* context);
+void            IDxPerfDisplayDestroy(CDxPerfDisplay* display);
+int             IDxDeviceShowPerfDisplay(CDxContext* context, uint32_t show);
+int             IDxPerfGraphSample(CDxContext* context, const uint8_t* record);
+void            IDxPerfGraphRelease(CDxContext* context, uint32_t graphId);
+void            IDxPerfDisplayRender(CDxContext* context);
+// Tab (backwards with Shift) and Alt with a digit or letter.
+void            IDxPerfDisplayCycle(CDxPerfDisplay* display, bool backwards);
+void            IDxPerfDisplayToggleKey(CDxPerfDisplay* display, wchar_t key);
+// The graph id of the page shown, 0 when none (tests).
+uint32_t        IDxPerfDisplayPage(const CDxContext* context);
+// Grid value i of 1..10 as the display labels it.
+void            IDxPerfFormatValue(float minimum, float maximum, unsigned i, wchar_t out[32]);
 
 // Vertex declarations. Extended FVF codes (DX_FVF_TANGENT and the others):
 // three bits of their own over the texture size bits of sets 0 and 1, never
