@@ -49,6 +49,17 @@ enum { GR_QUEUES = 3, GR_QUEUE_GROW = 65536 };
 void* IGrDeviceQueueAlloc(uint32_t deviceId, unsigned queue, uint32_t bytes);
 uint32_t IGrDeviceGetCurrentId();
 unsigned IGrDeviceGetCount();
+// The model render pass's view of a device, whose sub-frame it opens: its
+// id, its triangle totals per model layer (32) and whether a debug mode is
+// on.
+struct GrRenderDevice {
+  uint32_t id;
+  float*   layerTriangles;
+  bool     debug;
+};
+GrRenderDevice IGrDeviceBeginRender(HGrDevice device);
+// The current mode's shader quality, 3 when unset.
+unsigned IGrDeviceGetShaderQuality(uint32_t deviceId);
 
 // Performance counters: the end-of-frame step, and the back end's slots.
 void IGrPerfFrame();

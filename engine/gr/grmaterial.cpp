@@ -716,6 +716,13 @@ void GrMaterialGetSortOrder(HGrMaterial material, uint32_t* outShaderId, uint32_
     *outSortOrder = m->m_sortOrder;
 }
 
+void IGrMaterialGetModelNeeds(HGrMaterial material, unsigned* transformCount, unsigned* texCoordCount) {
+  CIGrMaterial* m = Get(material);
+  Resolve(m);
+  *transformCount = (unsigned)m->m_shader->m_transforms.size();
+  *texCoordCount  = m->m_shader->m_texArrayRange;
+}
+
 void IGrMaterialFrame() {
   std::vector<MatFile*> pending = s_pending;
   for (MatFile* f : pending)
