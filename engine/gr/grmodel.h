@@ -88,6 +88,11 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* model, float* layerTriang
 void IGrModelEndRender(uint32_t deviceId);
 enum { GR_LAYERS = 32 };
 
+// The render pass's first half: queues and bins the models, orders each
+// sort group and returns the groups chained in ascending order.
+const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
+                                                 const HGrModel* models, unsigned flags);
+
 // Back-end reads by model id (callback slots 19 and 39 to 43, and the
 // direct 3 x 4 read declared in ddi.h).
 uint32_t DdiModelGetTag(uint32_t modelId);

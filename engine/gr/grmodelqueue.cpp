@@ -62,7 +62,7 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
   IGrTransformStateGetCullData(m->m_frustum, &stateId, &planes, &depth, &occluderCount, &occluders);
   unsigned quality = IGrDeviceGetShaderQuality(deviceId);
 
-  uint32_t drawn = 0;
+  uint32_t drawn = 0, triangleSum = 0, vertexSum = 0;
   for (unsigned i = 0; i < m->m_submodelCount; ++i) {
     CIGrSubmodel& s = m->m_submodel[i];
     if (!s.enabled || !GrMaterialIsRenderable(s.material))
@@ -87,9 +87,11 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
     ++drawn;
     IGrMaterialMarkPreload(s.material, deviceId, quality, s.viewDepth);
     layerTriangles[m->m_layer & 31] += (float)triangles;
-    IGrPerfAdd(GR_COUNTER_TRIANGLES, triangles);
-    IGrPerfAdd(GR_COUNTER_VERTICES, vertices);
+    triangleSum += triangles;
+    vertexSum += vertices;
   }
+  IGrPerfAdd(GR_COUNTER_TRIANGLES, triangleSum);
+  IGrPerfAdd(GR_COUNTER_VERTICES, vertexSum);
   IGrPerfAdd(GR_COUNTER_SUBMODELS, m->m_submodelCount);
   IGrPerfAdd(GR_COUNTER_SUBMODELS_DRAWN, drawn);
   IGrPerfAdd(GR_COUNTER_TRANSFORMS, m->m_textureTransforms.Count() + m->m_combiner.GetWorldCount());

@@ -119,16 +119,14 @@ void RecordBatch(uint32_t deviceId, size_t first, size_t last, uint32_t byteCoun
 
 }  // namespace
 
-void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
-  GrRenderDevice dev = IGrDeviceBeginRender(device);
-  IGrPerfAdd(GR_COUNTER_RENDER_CALLS, 1);
-  IGrPerfAdd(GR_COUNTER_MODELS, count);
+const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
+                                                 const HGrModel* models, unsigned flags) {
   for (CArray<CIGrSubmodel*>& g : s_groups) {
     g.SetGrowStep(64);
     g.SetCount(0);
   }
   for (unsigned i = 0; i < count; ++i)
-    IGrModelQueueRender(dev.id, IGrModelGet(models[i]), dev.layerTriangles, 0xFFFFFFFF, flags & 0xFF, s_groups);
+    IGrModelQueueRender(deviceId, IGrModelGet(models[i]), layerTriangles, 0xFFFFFFFF, flags & 0xFF, s_groups);
 
   // Nearest depths per layer set and per shader.
   if (!(flags & 1)) {
@@ -156,6 +154,14 @@ void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* mode
     SortGroup(g);
     s_stream.Add(s_groups[g].Count(), s_groups[g].Ptr());
   }
+  return s_stream;
+}
+
+void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
+  GrRenderDevice dev = IGrDeviceBeginRender(device);
+  IGrPerfAdd(GR_COUNTER_RENDER_CALLS, 1);
+  IGrPerfAdd(GR_COUNTER_MODELS, count);
+  IGrRenderBinAndSort(dev.id, dev.layerTriangles, count, models, flags);
 
   // Batches: each ends before the submodel whose lights no longer fit the
   // device's slots beside those the batch already uses.
