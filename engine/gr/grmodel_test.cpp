@@ -264,6 +264,48 @@ TEST_F(GrModels, DrawRecordFields) {
   EXPECT_EQ(IGrModelGet(a)->m_frustum->m_id, d[0].transformState);
 }
 
+// Pass flag 1 keeps the nearest depths of the previous pass.
+TEST_F(GrModels, KeptDepthTables) {
+  HGrGeoset        q     = Quad();
+  HGrMaterial      m2    = Material(2);
+  HGrModel         nearM = At(q, m2, GrPoint3{0, 0, 3}), farM = At(q, m2, GrPoint3{0, 0, 300});
+  std::vector<Rec> r     = Draw({nearM});
+  float            nearDepth = DdiRead<DdiCmdBatchLayers>(r[2].w.data()).priority;
+  r                          = Draw({farM}, 1);
+  ASSERT_EQ(Codes({B, S, L, G}), CodesOf(r));
+  EXPECT_EQ(nearDepth, DdiRead<DdiCmdBatchLayers>(r[2].w.data()).priority);
+  r = Draw({farM});
+  EXPECT_LT(nearDepth, DdiRead<DdiCmdBatchLayers>(r[2].w.data()).priority);
+}
+
+// New geometry keeps the world transforms; the draws name the new geoset.
+TEST_F(GrModels, NewGeometryKeepsTransforms) {
+  HGrGeoset   g[2] = {Quad(), Quad()};
+  HGrMaterial m[2] = {Material(2), Material(2)};
+  HGrModel    model = GrModelCreateSimple(2, g, m, nullptr, nullptr);
+  models.push_back(model);
+  Place(model, GrPoint3{0, 0, 7});
+  GrModelCaptureTransforms(model);
+  HGrGeoset other = Quad(2);
+  GrModelSetGeoset(model, 1, other);
+  HGrGeoset both[1] = {other};
+  GrModelSetGeosets(model, 1, both);
+  std::vector<DdiCmdDraw> d = Draws(Draw({model}));
+  ASSERT_EQ(2u, d.size());
+  for (const DdiCmdDraw& draw : d)
+    EXPECT_EQ(IGrGeosetGet(other)->m_id, draw.sourceId);
+  uint32_t        count;
+  const GrMatrix* records;
+  DdiModelGetTransformRecords(ModelId(model), 1, &count, &records);
+  EXPECT_EQ(7, records[0].m[2][3]);
+  // The model answers to the current light zone when asked.
+  HGrLightZone zone = Own(GrLightZoneCreate(0));
+  GrLightZoneSetCurrent(zone);
+  GrModelArraySetCurrentLightZone(1, &model);
+  GrLightZoneResetCurrent();
+  EXPECT_EQ(HandleGetObject(zone, HandleKey("grlz")), HandleGetObject(IGrModelGet(model)->m_lightZone, HandleKey("grlz")));
+}
+
 // Culling and binning.
 TEST_F(GrModels, BinningCases) {
   HGrGeoset   q     = Quad();
