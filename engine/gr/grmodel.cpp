@@ -4,6 +4,7 @@
 // reads of them by id.
 #include "engine/gr/grmodel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -161,13 +162,7 @@ void CIGrModel::SetMaterial(unsigned index, HGrMaterial material) {
 }
 
 CIGrModel* IGrModelGet(HGrModel model) {
-  CIGrIdObject* ptr = HandleGet<CIGrIdObject>(model, KEY_MODEL);
-  ASSERTMSG(ptr, "ptr");
-  if (ptr->m_type != DDI_ID_MODEL) {
-    LogMsg(2, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_ID_MODEL, ptr->m_type);
-    ASSERTMSG(ptr->m_type == DDI_ID_MODEL, "ptr->m_type == type");
-  }
-  return static_cast<CIGrModel*>(ptr);
+  return static_cast<CIGrModel*>(IGrIdFromHandle(model, KEY_MODEL, DDI_ID_MODEL));
 }
 
 static HGrModel Finish(CIGrModel* m) {
@@ -277,7 +272,7 @@ HGrModel GrModelClone(HGrModel model) {
   m->m_secondaryTransforms.SetCount(0);
   m->m_secondaryTransforms.Add(src->m_secondaryTransforms.Count(), src->m_secondaryTransforms.Ptr());
   if (src->m_frustum) {
-    __atomic_add_fetch(&src->m_frustum->m_refCount, 1, __ATOMIC_SEQ_CST);
+    IGrAddRef(src->m_frustum);
     m->m_frustum = src->m_frustum;
   }
   if (src->m_lightZone)
@@ -330,19 +325,22 @@ void GrModelSetGeosets(HGrModel model, unsigned count, const HGrGeoset* geosets)
   m->BuildProgram(true);
 }
 
-void GrModelSetGeoset(HGrModel model, unsigned part, HGrGeoset geoset) {
+// A model whose submodel may change: the index within, not queued.
+static CIGrModel* Changeable(HGrModel model, unsigned part) {
   CIGrModel* m = IGrModelGet(model);
   Part(m, part);
   RequireIdle(m);
+  return m;
+}
+
+void GrModelSetGeoset(HGrModel model, unsigned part, HGrGeoset geoset) {
+  CIGrModel* m = Changeable(model, part);
   m->SetGeometry(part, geoset);
   m->BuildProgram(true);
 }
 
 void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
-  CIGrModel* m = IGrModelGet(model);
-  Part(m, part);
-  RequireIdle(m);
-  m->SetMaterial(part, material);
+  Changeable(model, part)->SetMaterial(part, material);
 }
 
 void GrModelSetAllMaterials(HGrModel model, HGrMaterial material) {
@@ -380,17 +378,11 @@ void GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value) {
 
 void GrModelSetTexture(HGrModel model, unsigned part, uint32_t constantIndex, const float value[4]) {
   std::vector<DdiMatConst>& list = Part(IGrModelGet(model), part).constants;
-  size_t lo = 0, hi = list.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (list[mid].index < constantIndex)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo == list.size() || list[lo].index != constantIndex)
-    list.insert(list.begin() + (ptrdiff_t)lo, DdiMatConst{constantIndex, {0, 0, 0, 0}});
-  memcpy(list[lo].value, value, sizeof(list[lo].value));
+  auto at = std::lower_bound(list.begin(), list.end(), constantIndex,
+                             [](const DdiMatConst& c, uint32_t index) { return c.index < index; });
+  if (at == list.end() || at->index != constantIndex)
+    at = list.insert(at, DdiMatConst{constantIndex, {0, 0, 0, 0}});
+  memcpy(at->value, value, sizeof(at->value));
 }
 
 void GrModelSetUserValue(HGrModel model, uint32_t value) { IGrModelGet(model)->m_tag = value; }
@@ -401,7 +393,7 @@ void GrModelCaptureTransforms(HGrModel model) {
   CIGrModel* m = IGrModelGet(model);
   RequireIdle(m);
   CIGrTransformState* s = IGrTransformGetState();
-  __atomic_add_fetch(&s->m_refCount, 1, __ATOMIC_SEQ_CST);
+  IGrAddRef(s);
   if (m->m_frustum)
     IGrTransformReleaseState(m->m_frustum);
   m->m_frustum = s;

@@ -15,13 +15,6 @@ namespace {
 // One row per device id; rows and their storage are reused every frame.
 std::vector<std::vector<CIGrModel*>> s_rows;
 
-void AddRef(CIGrModel* m) { __atomic_add_fetch(&m->m_refCount, 1, __ATOMIC_SEQ_CST); }
-void Release(CIGrModel* m) {
-  int32_t prevCount = __atomic_fetch_sub(&m->m_refCount, 1, __ATOMIC_SEQ_CST);
-  ASSERTMSG(prevCount, "prevCount");
-  if (prevCount == 1)
-    delete m;
-}
 
 // Triangles and vertices a submodel draws now.
 void Counts(const CIGrSubmodel& s, uint32_t* triangles, uint32_t* vertices) {
@@ -45,7 +38,7 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
     s_rows.resize(deviceId + 1);
   // The row's reference keeps the model alive until the flush even when its
   // owner closes it first.
-  AddRef(m);
+  IGrAddRef(m);
   ++m->m_renderRefCount;
   s_rows[deviceId].push_back(m);
 
@@ -107,7 +100,7 @@ void IGrModelEndRender(uint32_t deviceId) {
     CIGrModel* m = row[i];
     ASSERTMSG(m->m_renderRefCount, "m_renderRefCount");
     --m->m_renderRefCount;
-    Release(m);
+    IGrRelease(m);
   }
   row.clear();
 }
