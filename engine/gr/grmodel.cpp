@@ -295,6 +295,12 @@ void GrModelSetTransform(HGrModel model, unsigned slot) {
     m->m_combiner.SetTransform(slot, *GrTransformGetMatrix(GR_TRANSFORM_WORLD), m->m_tag);
 }
 
+void IGrModelResetTransform(HGrModel model, unsigned world) {
+  CIGrModel* m = IGrModelGet(model);
+  ASSERTMSG(m->m_built, "m_built");
+  m->m_combiner.ResetTransform(world);
+}
+
 void GrModelPushTransform(HGrModel model, unsigned slot) {
   CIGrModel* m = IGrModelGet(model);
   ASSERTMSG(m->m_built && slot < m->m_combiner.GetWorldCount(), "index < m_worldToCombined.Count()");

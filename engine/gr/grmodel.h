@@ -78,6 +78,8 @@ class CIGrModel : public CIGrIdObject {
 
 // The model of a handle (tag and kind checked).
 CIGrModel* IGrModelGet(HGrModel model);
+// Sets a world transform to the identity (text models).
+void IGrModelResetTransform(HGrModel model, unsigned world);
 
 // The render queue. Queuing holds a reference on the model and raises its
 // render count until the device's next flush (IGrModelEndRender); visible

@@ -550,6 +550,10 @@ TEST_F(GrModels, ClothPose) {
   EXPECT_EQ(2, pose.palette[0].m[1][3]);
   ASSERT_EQ(1u, pose.boneCount);
   EXPECT_EQ(3, pose.bones[0].m[2][3]);
+  IGrModelResetTransform(model, 0);
+  ASSERT_TRUE(IGrModelGetClothPose(model, 0, &pose));
+  EXPECT_EQ(0, pose.bones[0].m[2][3]);
+  EXPECT_EQ(1, pose.palette[0].m[0][0]);
   EXPECT_FALSE(IGrModelGetClothPose(model, 1, &pose));
 }
 
