@@ -130,11 +130,13 @@ bool CIGrModel::BuildProgram(bool keepTransforms) {
 
 void CIGrModel::SetGeometry(unsigned index, HandleRec* handle) {
   CIGrSubmodel& s = m_submodel[index];
-  CIGrIdObject* g = Geometry(handle);
+  CIGrIdObject* g      = Geometry(handle);
+  HandleRec*    render = HandleDuplicate(handle);
+  HandleRec*    hit    = g->m_type == DDI_ID_GEOSET ? HandleDuplicate(handle) : nullptr;
   ReleaseGeometry(&s, &m_partData[index]);
-  s.render = HandleDuplicate(handle);
+  s.render = render;
+  s.hit    = hit;
   if (g->m_type == DDI_ID_GEOSET) {
-    s.hit       = HandleDuplicate(handle);
     s.geosetId  = g->m_id;
     s.dynamicId = DDI_INVALID_ID;
     s.lit       = true;
