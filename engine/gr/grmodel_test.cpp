@@ -405,7 +405,7 @@ TEST_F(GrModels, Refusals) {
   EXPECT_DEATH(GrModelSetGeoset(a, 0, q), "m_renderRefCount == 0");
   GrDeviceFlush(device);
   GrModelSetMaterial(a, 0, m2);
-  EXPECT_DEATH(GrModelSetMaterial(a, 1, m2), "index < m_submodel.Count()");
+  EXPECT_DEATH(GrModelSetMaterial(a, 1, m2), "index < m_submodel.Count");
   EXPECT_DEATH(
       {
         HGrModel c = GrModelClone(a);
