@@ -349,6 +349,12 @@ TEST_F(GrModels, BinningCases) {
   EXPECT_EQ(2u, GrPerfGetCounter(GR_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - before);
   // The device keeps a triangle total for every one of the 32 layers.
   EXPECT_EQ(layer31 + 2, IGrDeviceBeginRender(device).layerTriangles[31]);
+  // Indices left over a refused vertex lock: nothing drawn, nothing fatal.
+  const uint16_t tri[3] = {0, 1, 2};
+  GrDynasetSetIndices(dyn, 3, tri);
+  EXPECT_EQ(nullptr, GrDynasetLockVertices(dyn, 6000000));
+  GrDynasetUnlockVertices(dyn, GrPoint3{0, 0, 0}, GrPoint3{2, 2, 2});
+  EXPECT_TRUE(Draws(Draw({dm})).empty());
 }
 
 // Queued models are held until the device flushes.

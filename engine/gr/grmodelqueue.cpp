@@ -69,9 +69,10 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
       continue;
     uint32_t triangles, vertices;
     Counts(s, &triangles, &vertices);
-    if (!triangles)
+    // A dynaset whose vertex lock was refused keeps its indices but has no
+    // vertices (logged by the dynaset): nothing to draw.
+    if (!triangles || !vertices)
       continue;
-    ASSERTMSG(vertices, "vertexCount");
     s.transformState = stateId;
     s.lightZone      = m->m_lightZone;
     s.bound          = bound;
