@@ -355,3 +355,36 @@ template <class Proc>
 inline void DdiSetSlot(DdiCallbacks& table, uint32_t slot, Proc proc) {
   table.material[slot - 23] = reinterpret_cast<DdiProc>(proc);
 }
+
+// Model entries, by model id (id kind 5) and submodel index. Each answers
+// from a buffer of its own, valid until its next call. Index words of -1
+// leave their entry unwritten; a word whose low byte reaches the model's
+// list is logged and gives zeros (perturbation) or the identity (texture).
+enum : uint32_t {
+  DDI_SLOT_MODEL_DEPTH_PLANES  = 39,
+  DDI_SLOT_MODEL_TRANSFORMS    = 40,
+  DDI_SLOT_MODEL_TRANSFORMS_4X4 = 41,
+  DDI_SLOT_MODEL_PERTURB       = 42,
+  DDI_SLOT_MODEL_TEXTURE       = 43,
+};
+// Slot 19: the model's tag.
+typedef uint32_t (*DdiModelGetTagProc)(uint32_t modelId);
+// One row per transform of the submodel: its product with (local point, 1)
+// is the projection depth under the transform state (id kind 3).
+typedef void (*DdiModelGetDepthPlanesProc)(uint32_t stateId, uint32_t modelId, uint32_t submodel,
+                                           const float** out);
+// The submodel's transforms as matrix records (one per vertex group).
+typedef void (*DdiModelGetTransformsProc)(uint32_t modelId, uint32_t submodel, uint32_t* count,
+                                          const GrMatrix** out);
+// The same as device 4 x 4 matrices (row vectors).
+typedef void (*DdiModelGetTransforms4x4Proc)(uint32_t modelId, uint32_t submodel, uint32_t* count,
+                                             const float** out);
+// Four floats (m00, m10, m01, m11) per word, from the model's perturbation
+// matrix (word & 0xFF).
+typedef void (*DdiModelGetPerturbProc)(uint32_t modelId, uint32_t count, const uint32_t* words, const float** out);
+// 16 floats per word from the model's texture matrix (word & 0xFF): the
+// device form when its flag is set, else the 2-D form.
+typedef void (*DdiModelGetTextureProc)(uint32_t modelId, uint32_t count, const uint32_t* words,
+                                       const uint32_t* flags, const float** out);
+// Called directly: the submodel's transforms, 12 floats each (three rows).
+void DdiModelGetTransforms3x4(uint32_t modelId, uint32_t submodel, uint32_t* count, const float** out);

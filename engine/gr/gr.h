@@ -471,22 +471,66 @@ bool      GrStreakUpdateEmitter(HGrStreak streak, uint32_t emitter, float elapse
                                 const GrPoint3& velocityA, const GrPoint3& B, const GrPoint3& velocityB);
 bool      GrStreakSetEmitterColor(HGrStreak streak, uint32_t emitter, uint32_t color);
 void      GrStreakUpdateBounds(HGrStreak streak);
+// Models: submodels pairing geometry (a geoset, or a dynamic source such as a
+// dynaset) with a material, placed by the model's world transforms. Models
+// are held by the device from drawing until its next flush; while held,
+// their geometry, materials, captured transforms and light zone must not
+// change. Creation refuses (null, logged) geometry whose groups no model can
+// combine.
 HGrModel    GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
-                                const void* reserved0, const void* reserved1);
-void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);
-void        GrModelSetUserValue(HGrModel model, uint32_t value);
-void        GrModelSetSortKey(HGrModel model, uint32_t value);
+                                const uint32_t* enabled, const uint32_t* colors);
+// One submodel of the geosets (each of at most one group) merged under
+// their world transforms (x, y, z rows per geoset) and texture transforms
+// (u' = a u + b v + c; x and y rows per geoset). Texture instruction nibble k
+// fills set k: 1 with the geoset's world translation x, y; 2 with zeros.
+// Null, logged, when the merged vertices pass 65,536.
+HGrModel    GrModelCreate(unsigned count, const HGrGeoset* geosets, HGrMaterial material, const float (*xWorld)[4],
+                          const float (*yWorld)[4], const float (*zWorld)[4], const float (*xTexture)[3],
+                          const float (*yTexture)[3], uint32_t texInstructions);
+// Copies every submodel and transform; tag, layer and hold counts start at 0.
+HGrModel    GrModelClone(HGrModel model);
+// World transform slot from the current matrix of transform 2 (a matrix that
+// is not finite, sheared or translated by 1,000,000 or more becomes the
+// identity, logged), and back onto transform 2.
 void        GrModelSetTransform(HGrModel model, unsigned slot);
+void        GrModelPushTransform(HGrModel model, unsigned slot);
+// Stores the current matrix of transform stack 3 (4 for the secondary ones)
+// in the model's texture transform slot.
+void        GrModelSetTextureTransform(HGrModel model, unsigned slot);
+void        GrModelSetSecondaryTextureTransform(HGrModel model, unsigned slot);
+void        GrModelSetGeoset(HGrModel model, unsigned part, HGrGeoset geoset);
+void        GrModelSetGeosets(HGrModel model, unsigned count, const HGrGeoset* geosets);
+void        GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material);
+void        GrModelSetAllMaterials(HGrModel model, HGrMaterial material);
+// The colour of every submodel (or of one); the alpha alone sets its top byte.
+void        GrModelSetSubmodelColor(HGrModel model, uint32_t argb);
+void        GrModelSetSubmodelValue(HGrModel model, unsigned part, uint32_t argb);
+void        GrModelSetAlpha(HGrModel model, uint8_t alpha);
+// Shows (1) or hides (0) one or every submodel.
+void        GrModelSetSubmodelFlags(HGrModel model, unsigned part, uint32_t enabled);
+void        GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value);
+// A material constant of one submodel, given to the back end with its draws.
+void        GrModelSetTexture(HGrModel model, unsigned part, uint32_t constantIndex, const float value[4]);
+void        GrModelSetUserValue(HGrModel model, uint32_t value);
+// The layer (0 to 31) whose triangle counter the model adds to; the sort
+// key is the same value.
+void        GrModelSetLayer(HGrModel model, uint32_t layer);
+void        GrModelSetSortKey(HGrModel model, uint32_t value);
+// The current transform state (view and projection) the model is culled
+// and drawn with; a model is drawn only after a capture.
 void        GrModelCaptureTransforms(HGrModel model);
 void        GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models);
-// The colour of every submodel; the alpha alone sets its top byte.
-void        GrModelSetSubmodelColor(HGrModel model, uint32_t argb);
-void        GrModelSetAlpha(HGrModel model, uint8_t alpha);
-void        GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value);
+void        GrModelArraySetCurrentLightZone(unsigned count, const HGrModel* models);
+// The nearest hit of the model's submodels along a unit direction (a cone
+// of that spread), nearer than *dist, which becomes its distance; non-zero
+// when hit. Flag 1 skips submodels whose material asks hit tests to.
+int         GrModelRayTest(HGrModel model, const GrPoint3& origin, const GrPoint3& dir, float spread, float* dist,
+                           uint32_t flags);
+// Holds for cached frame content: a cached model must be uncached before its
+// last handle is closed. Uncache returns the last model's new count.
+void        GrModelArrayCache(unsigned count, const HGrModel* models);
+unsigned    GrModelArrayUncache(unsigned count, const HGrModel* models);
 void        GrModelQueueRender(unsigned count, const HGrModel* models);
-// Stores the current matrix of transform stack 3 in the model's texture
-// transform slot.
-void        GrModelSetTextureTransform(HGrModel model, unsigned slot);
 void        GrModelUnqueueRender(unsigned count, const HGrModel* models);
 
 // Textures and images.

@@ -353,7 +353,7 @@ TEST(GrCloth, RefusesWhatDoesNotFit) {
   uint32_t t;
   std::vector<float> out(4 * 8);
   EXPECT_FALSE(fresh.c->OutputVertices(4, out.data(), fresh.c->GetVertexFvf(), 0, nullptr, &id, nullptr, &t, 0));
-  // The graphics models give no pose yet.
+  // Without a model there is no pose.
   EXPECT_FALSE(GrClothUpdate(cloth.handle, 0.1f, 1, nullptr, 0, nullptr, 1));
 }
 

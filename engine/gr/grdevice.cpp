@@ -12,6 +12,7 @@
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grint.h"
 #include "engine/gr/grmaterial.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grstage.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/grtexture.h"
@@ -73,6 +74,7 @@ class CIGrDevice : public CIGrIdObject {
   uint64_t        m_lastFrame     = 0;
   HGrPerfGraph    m_frameGraph    = nullptr;
   bool            m_created       = false;
+  float           m_layerTriangles[GR_LAYERS] = {};
 };
 
 CArray<CIGrDevice*> s_devices;  // live devices
@@ -158,6 +160,16 @@ void CbNotifyReset(uint32_t deviceId) {
   d->m_resetFlag = 1;
 }
 
+// Model entries: slot 19, 39 to 43.
+void SetModelSlots(DdiCallbacks& t) {
+  t.modelGetTag = reinterpret_cast<DdiProc>(static_cast<DdiModelGetTagProc>(DdiModelGetTag));
+  DdiSetSlot<DdiModelGetDepthPlanesProc>(t, DDI_SLOT_MODEL_DEPTH_PLANES, DdiModelGetDepthPlanes);
+  DdiSetSlot<DdiModelGetTransformsProc>(t, DDI_SLOT_MODEL_TRANSFORMS, DdiModelGetTransformRecords);
+  DdiSetSlot<DdiModelGetTransforms4x4Proc>(t, DDI_SLOT_MODEL_TRANSFORMS_4X4, DdiModelGetTransforms4x4);
+  DdiSetSlot<DdiModelGetPerturbProc>(t, DDI_SLOT_MODEL_PERTURB, DdiModelGetPerturbMatrices);
+  DdiSetSlot<DdiModelGetTextureProc>(t, DDI_SLOT_MODEL_TEXTURE, DdiModelGetTextureMatrices);
+}
+
 const DdiCallbacks s_ddiCallbacks = [] {
   DdiCallbacks t{};
   t.nop                        = CbNop;
@@ -199,6 +211,7 @@ const DdiCallbacks s_ddiCallbacks = [] {
   DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_FORMAT, DdiTextureGetFormat);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_GET_TYPE, DdiTextureGetType);
   DdiSetSlot(t, DDI_SLOT_TEXTURE_IS_VALID, DdiTextureIsValid);
+  SetModelSlots(t);
   return t;
 }();
 
@@ -245,6 +258,7 @@ CIGrDevice::~CIGrDevice() {
     memcpy(Alloc(2, sizeof(destroy)), &destroy, sizeof(destroy));
     FlushQueues();
   }
+  IGrModelEndRender(m_id);
   IGrIdDeviceReset(m_id);
   GrFontUpdate();
   if (m_debug)
@@ -302,6 +316,8 @@ bool CIGrDevice::FlushQueues() {
   }
   m_queueFlushing = GR_QUEUES;
   IGrIdFrameClear(m_id);
+  // The back end has read every draw: the models drawn may go.
+  IGrModelEndRender(m_id);
   return ok;
 }
 
@@ -333,6 +349,19 @@ void CIGrDevice::RaiseMetric(unsigned mode, unsigned metric) {
 
 void* IGrDeviceQueueAlloc(uint32_t deviceId, unsigned queue, uint32_t bytes) {
   return ById(deviceId)->Alloc(queue, bytes);
+}
+
+GrRenderDevice IGrDeviceBeginRender(HGrDevice device) {
+  CIGrDevice* d = Get(device);
+  d->OpenSubFrame();
+  return GrRenderDevice{d->m_id, d->m_layerTriangles, d->m_debugMode != 0};
+}
+
+unsigned IGrDeviceGetShaderQuality(uint32_t deviceId) {
+  const CIGrDevice* d = ById(deviceId);
+  if (d->m_mode < GR_MODES && (d->m_metricValid[d->m_mode] >> GR_METRIC_SHADER_QUALITY & 1))
+    return d->m_metrics[d->m_mode][GR_METRIC_SHADER_QUALITY];
+  return 3;
 }
 
 uint32_t IGrDeviceGetCurrentId() { return s_default ? s_default->m_id : DDI_INVALID_ID; }

@@ -96,13 +96,7 @@ bool CIGrDynaset::OutputVertices(uint32_t vertexCount, void* vertices, uint32_t 
 }
 
 CIGrDynamicSource* IGrDynamicGet(HandleRec* handle) {
-  CIGrIdObject* ptr = HandleGet<CIGrIdObject>(handle, KEY_DYNASET);
-  ASSERTMSG(ptr, "ptr");
-  if (ptr->m_type != DDI_ID_DYNAMIC) {
-    LogMsg(2, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_ID_DYNAMIC, ptr->m_type);
-    ASSERTMSG(ptr->m_type == DDI_ID_DYNAMIC, "ptr->m_type == type");
-  }
-  return static_cast<CIGrDynamicSource*>(ptr);
+  return static_cast<CIGrDynamicSource*>(IGrIdFromHandle(handle, KEY_DYNASET, DDI_ID_DYNAMIC));
 }
 
 CIGrDynamicSource* IGrDynamicLookup(uint32_t id) {

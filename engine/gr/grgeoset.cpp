@@ -241,13 +241,7 @@ CIGrGeoset::CIGrGeoset(CIGrGeosetData* data) : m_data(data) {
 CIGrGeoset::~CIGrGeoset() { m_data->Release(); }
 
 CIGrGeoset* IGrGeosetGet(HGrGeoset geoset) {
-  CIGrIdObject* ptr = HandleGet<CIGrIdObject>(geoset, KEY_GEOSET);
-  ASSERTMSG(ptr, "ptr");
-  if (ptr->m_type != DDI_ID_GEOSET) {
-    LogMsg(2, "Unexpected type on id object.  Expected %u, got %u.\n", DDI_ID_GEOSET, ptr->m_type);
-    ASSERTMSG(ptr->m_type == DDI_ID_GEOSET, "ptr->m_type == type");
-  }
-  return static_cast<CIGrGeoset*>(ptr);
+  return static_cast<CIGrGeoset*>(IGrIdFromHandle(geoset, KEY_GEOSET, DDI_ID_GEOSET));
 }
 
 HGrGeoset GrGeosetCreate(unsigned vertexCount, uint32_t vertexFormat, const void* vertices, unsigned indexCount,

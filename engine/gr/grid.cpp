@@ -138,6 +138,25 @@ CIGrIdObject* IGrIdLookup(uint32_t type, uint32_t id) {
   return ptr;
 }
 
+void IGrRelease(CHandleObject* o) {
+  if (!o)
+    return;
+  int32_t prevCount = __atomic_fetch_sub(&o->m_refCount, 1, __ATOMIC_SEQ_CST);
+  ASSERTMSG(prevCount, "prevCount");
+  if (prevCount == 1)
+    delete o;
+}
+
+CIGrIdObject* IGrIdFromHandle(HandleRec* handle, uint32_t accessKey, uint32_t type) {
+  CIGrIdObject* ptr = HandleGet<CIGrIdObject>(handle, accessKey);
+  ASSERTMSG(ptr, "ptr");
+  if (ptr->m_type != type) {
+    LogMsg(2, "Unexpected type on id object.  Expected %u, got %u.\n", type, ptr->m_type);
+    ASSERTMSG(ptr->m_type == type, "ptr->m_type == type");
+  }
+  return ptr;
+}
+
 void CIGrIdObject::TakeId(uint32_t type) {
   ASSERTMSG(m_id == DDI_INVALID_ID, "m_id == DDI_INVALID_ID");
   ASSERTMSG(m_type == DDI_IDS, "m_type == DDI_IDS");

@@ -32,6 +32,13 @@ CIGrIdObject* IdManagerGet(uint32_t type, uint32_t id);
 bool          IdManagerIsValid(uint32_t type, uint32_t id);
 // The live object of that kind; a dead id or another kind is fatal.
 CIGrIdObject* IGrIdLookup(uint32_t type, uint32_t id);
+// References held inside the graphics layer; the last release deletes the
+// object, and releasing none does nothing.
+inline void IGrAddRef(CHandleObject* o) { __atomic_add_fetch(&o->m_refCount, 1, __ATOMIC_SEQ_CST); }
+void        IGrRelease(CHandleObject* o);
+// The object of a handle with that tag, which must be of that kind (logged,
+// then fatal).
+CIGrIdObject* IGrIdFromHandle(HandleRec* handle, uint32_t accessKey, uint32_t type);
 
 // Which ids each device holds a copy of, and the ids it uses this flush.
 void DdiIdMarkKnown(uint32_t deviceId, uint32_t type, uint32_t id);
@@ -49,6 +56,17 @@ enum { GR_QUEUES = 3, GR_QUEUE_GROW = 65536 };
 void* IGrDeviceQueueAlloc(uint32_t deviceId, unsigned queue, uint32_t bytes);
 uint32_t IGrDeviceGetCurrentId();
 unsigned IGrDeviceGetCount();
+// The model render pass's view of a device, whose sub-frame it opens: its
+// id, its triangle totals per model layer (32) and whether a debug mode is
+// on.
+struct GrRenderDevice {
+  uint32_t id;
+  float*   layerTriangles;
+  bool     debug;
+};
+GrRenderDevice IGrDeviceBeginRender(HGrDevice device);
+// The current mode's shader quality, 3 when unset.
+unsigned IGrDeviceGetShaderQuality(uint32_t deviceId);
 
 // Performance counters: the end-of-frame step, and the back end's slots.
 void IGrPerfFrame();

@@ -26,13 +26,6 @@ struct LightEntry : IPartitionEntry {
   CIGrLight* light;
 };
 
-void AddRef(CHandleObject* o) { __atomic_add_fetch(&o->m_refCount, 1, __ATOMIC_SEQ_CST); }
-void Release(CHandleObject* o) {
-  int32_t prevCount = __atomic_fetch_sub(&o->m_refCount, 1, __ATOMIC_SEQ_CST);
-  ASSERTMSG(prevCount, "prevCount");
-  if (prevCount == 1)
-    delete o;
-}
 
 }  // namespace
 
@@ -119,7 +112,7 @@ CIGrLightZone* NewZone(uint32_t flags) {
 CIGrLightZone* DefaultZone() {
   if (!s_defaultZone) {
     s_defaultZone = NewZone(0);
-    AddRef(s_defaultZone);  // the module's
+    IGrAddRef(s_defaultZone);  // the module's
     if (!s_currentZone)
       s_currentZone = s_defaultZone;
   }
@@ -298,7 +291,7 @@ HGrLight CreateIn(CIGrLightZone* zone, unsigned type, const uint8_t color[3], fl
 CIGrLight::CIGrLight(CIGrLightZone* zone, bool ownedByZone) : m_zone(zone), m_ownedByZone(ownedByZone) {
   m_entry.light = this;
   if (!ownedByZone)
-    AddRef(zone);
+    IGrAddRef(zone);
 }
 
 CIGrLight::~CIGrLight() {
@@ -310,7 +303,7 @@ CIGrLight::~CIGrLight() {
   if (m_zone->m_partition)
     PartitionRemove(m_zone->m_partition, &m_entry);
   if (!m_ownedByZone)
-    Release(m_zone);
+    IGrRelease(m_zone);
 }
 
 CIGrLightZone::~CIGrLightZone() {
@@ -321,7 +314,7 @@ CIGrLightZone::~CIGrLightZone() {
   for (CIGrLight* light : m_owned) {
     light->m_enabled = 0;
     UpdateZone(light);
-    Release(light);
+    IGrRelease(light);
   }
   if (m_partition)
     PartitionFree(m_partition);
@@ -480,7 +473,7 @@ HGrLightZone GrLightZoneClone(HGrLightZone h) {
   AllPartitionLights(source, &lights);
   for (CIGrLight* from : lights) {
     CIGrLight* light = new CIGrLight(zone, true);
-    AddRef(light);
+    IGrAddRef(light);
     zone->m_owned.Add(light);
     light->m_type = from->m_type;
     memcpy(light->m_color, from->m_color, sizeof(light->m_color));

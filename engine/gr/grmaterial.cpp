@@ -20,15 +20,6 @@ namespace {
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt"), KEY_PROGRAM = HandleKey("grmp");
 constexpr int32_t  NONE = 0x7FFFFFFF;
 
-void AddRef(CHandleObject* o) { __atomic_add_fetch(&o->m_refCount, 1, __ATOMIC_SEQ_CST); }
-void Release(CHandleObject* o) {
-  if (!o)
-    return;
-  int32_t prevCount = __atomic_fetch_sub(&o->m_refCount, 1, __ATOMIC_SEQ_CST);
-  ASSERTMSG(prevCount, "prevCount");
-  if (prevCount == 1)
-    delete o;
-}
 
 // Sharing keys are the raw bytes of what makes two objects equal.
 template <class T>
@@ -73,7 +64,7 @@ void EndPending(MatFile* f) {
   for (size_t i = 0; i < s_pending.size(); ++i)
     if (s_pending[i] == f) {
       s_pending.erase(s_pending.begin() + (ptrdiff_t)i);
-      Release(f);
+      IGrRelease(f);
       return;
     }
 }
@@ -125,7 +116,7 @@ std::map<std::vector<CIGrTexture*>, CIGrLayerSet*> s_layerSets;
 CIGrLayerSet::~CIGrLayerSet() {
   s_layerSets.erase(m_textures);
   for (CIGrTexture* t : m_textures)
-    Release(t);
+    IGrRelease(t);
 }
 
 // The shared layer set of the non-null textures, one reference for the caller.
@@ -143,14 +134,14 @@ CIGrLayerSet* LayerSet(unsigned count, const HGrTexture* textures) {
     set->m_textures = list;
     set->m_ids.resize(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      AddRef(list[i]);
+      IGrAddRef(list[i]);
       if (i < 32 && IGrTextureGetType(list[i]) == DDI_TEXTURE_CUBE)
         set->m_cubeMask |= 1u << i;
     }
     set->Refresh();
     s_layerSets[list] = set;
   }
-  AddRef(set);
+  IGrAddRef(set);
   return set;
 }
 
@@ -186,8 +177,8 @@ std::map<std::string, CIGrShader*> s_shaders;
 CIGrShader::~CIGrShader() {
   s_shaders.erase(m_key);
   for (CIGrMatProgram* p : m_programs)
-    Release(p);
-  Release(m_file);
+    IGrRelease(p);
+  IGrRelease(m_file);
 }
 
 // The shared equal shader (the candidate is dropped) or the candidate, with
@@ -214,7 +205,7 @@ CIGrShader* Share(CIGrShader* s) {
   } else {
     s_shaders[k] = s;
   }
-  AddRef(s);
+  IGrAddRef(s);
   return s;
 }
 
@@ -238,9 +229,9 @@ std::map<std::string, CIGrMaterial*> s_materials;
 
 CIGrMaterial::~CIGrMaterial() {
   s_materials.erase(m_key);
-  Release(m_layers);
-  Release(m_shader);
-  Release(m_keyShader);
+  IGrRelease(m_layers);
+  IGrRelease(m_shader);
+  IGrRelease(m_keyShader);
 }
 
 CIGrMaterial* Get(HGrMaterial material) {
@@ -273,14 +264,14 @@ HGrMaterial CreateMaterial(CIGrLayerSet* layers, CIGrShader* shader, uint32_t fl
   CIGrMaterial* m;
   if (it != s_materials.end()) {
     m = it->second;
-    Release(layers);
-    Release(shader);
+    IGrRelease(layers);
+    IGrRelease(shader);
   } else {
     m              = new CIGrMaterial;
     m->m_layers    = layers;
     m->m_shader    = shader;
     m->m_keyShader = shader;
-    AddRef(shader);
+    IGrAddRef(shader);
     m->m_flags     = flags;
     m->m_given     = given;
     m->m_sortOrder = order;
@@ -319,10 +310,10 @@ void Resolve(CIGrMaterial* m) {
     s->m_textureCount     = old->m_textureCount;
     s->m_texArrayRange    = h.texArrayRange;
     s->m_file             = old->m_file;
-    AddRef(s->m_file);
+    IGrAddRef(s->m_file);
     s->m_transforms = old->m_transforms;
     s               = Share(s);
-    Release(m->m_shader);
+    IGrRelease(m->m_shader);
     m->m_shader = s;
   }
   m->m_flags = KeptFlags(m->m_given, m->m_shader->m_flags);
@@ -441,7 +432,7 @@ HGrMaterial CreateFileMaterial(MatFile* f, unsigned textureCount, const HGrTextu
   s->m_flags           = shaderFlags;
   s->m_textureCount    = textureCount;
   s->m_file            = f;
-  AddRef(f);
+  IGrAddRef(f);
   s->m_transforms.assign(texTransforms, texTransforms + texTransformCount);
   return CreateMaterial(layers, Share(s), flags, 2, true);
 }
@@ -589,7 +580,7 @@ HGrMaterial GrMaterialCreateProgram(unsigned programCount, const HGrMaterialProg
         secondPrograms && secondPrograms[p] ? HandleGet<CIGrMatProgram>(secondPrograms[p], KEY_PROGRAM) : nullptr;
     for (CIGrMatProgram* prog : {first, second}) {
       if (prog)
-        AddRef(prog);
+        IGrAddRef(prog);
       s->m_programs.push_back(prog);
     }
     for (unsigned i = 0; i < textureCount[p]; ++i, ++t) {
@@ -623,17 +614,17 @@ HGrMaterial GrMaterialLoad(const wchar_t* fileName, unsigned textureCount, const
     f->name      = fileName;
     f->archiveId = ExtractArchiveFileId(fileName);
     f->pending   = true;
-    AddRef(f);
+    IGrAddRef(f);
     s_pending.push_back(f);
     s_files[f->name] = f;
     fresh            = true;
   }
-  AddRef(f);  // held while the material is made
+  IGrAddRef(f);  // held while the material is made
   HGrMaterial m = CreateFileMaterial(f, textureCount, textures, texTransformCount, texTransforms,
                                      FileShaderFlags(materialFlags), materialFlags);
   if (fresh)
     LoadFile(f, false);
-  Release(f);
+  IGrRelease(f);
   return m;
 }
 
@@ -655,10 +646,10 @@ HGrMaterial GrMaterialCreateFromData(uint32_t bytes, const void* data, unsigned 
       f->data.assign(image.begin(), image.end());
     s_images[image] = f;
   }
-  AddRef(f);
+  IGrAddRef(f);
   HGrMaterial m = CreateFileMaterial(f, textureCount, textures, texTransformCount, texTransforms,
                                      FileShaderFlags(materialFlags & 0xFFFFFF), materialFlags);
-  Release(f);
+  IGrRelease(f);
   Resolve(Get(m));
   return m;
 }
@@ -730,13 +721,20 @@ void GrMaterialGetSortOrder(HGrMaterial material, uint32_t* outShaderId, uint32_
     *outSortOrder = m->m_sortOrder;
 }
 
+void IGrMaterialGetModelNeeds(HGrMaterial material, unsigned* transformCount, unsigned* texCoordCount) {
+  CIGrMaterial* m = Get(material);
+  Resolve(m);
+  *transformCount = (unsigned)m->m_shader->m_transforms.size();
+  *texCoordCount  = m->m_shader->m_texArrayRange;
+}
+
 void IGrMaterialFrame() {
   std::vector<MatFile*> pending = s_pending;
   for (MatFile* f : pending)
-    AddRef(f);
+    IGrAddRef(f);
   for (MatFile* f : pending) {
     LoadFile(f, false);
-    Release(f);
+    IGrRelease(f);
   }
 }
 

@@ -23,6 +23,10 @@ unsigned IGrMaterialPendingCount();
 // shader quality (its metric, 3 when unset) for file shaders.
 void IGrMaterialMarkPreload(HGrMaterial material, uint32_t deviceId, unsigned quality, float depth);
 
+// What the material's shader reads of its model: texture transforms and
+// texture-coordinate sets.
+void IGrMaterialGetModelNeeds(HGrMaterial material, unsigned* transformCount, unsigned* texCoordCount);
+
 // Callback slots.
 // 0: the texture ids of a layer set, re-read every call.
 void DdiMaterialGetLayers(uint32_t layerSetId, uint32_t* count, const uint32_t** textureIds);

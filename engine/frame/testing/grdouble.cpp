@@ -318,7 +318,7 @@ HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, u
 }
 
 HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
-                             const void*, const void*) {
+                             const uint32_t*, const uint32_t*) {
   CGrModel* model = new CGrModel;
   for (unsigned i = 0; i < pairCount; ++i) {
     IGrGeosetGet(geosets[i]);

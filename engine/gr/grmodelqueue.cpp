@@ -1,0 +1,107 @@
+// The model render queue: each device holds the models drawn on it until it
+// flushes, and a queued model's visible submodels are culled against the
+// transform state it captured and binned by sort group.
+#include <cmath>
+#include <vector>
+
+#include "base/rtl/err.h"
+#include "engine/gr/grdynaset.h"
+#include "engine/gr/grgeoset.h"
+#include "engine/gr/grmaterial.h"
+#include "engine/gr/grmodel.h"
+
+namespace {
+
+// One row per device id; rows and their storage are reused every frame.
+std::vector<std::vector<CIGrModel*>> s_rows;
+
+
+// Triangles and vertices a submodel draws now.
+void Counts(const CIGrSubmodel& s, uint32_t* triangles, uint32_t* vertices) {
+  if (s.dynamicId != DDI_INVALID_ID) {
+    CIGrDynamicSource* d = IGrDynamicLookup(s.dynamicId);
+    uint32_t           i = d->GetIndexCount();
+    *vertices            = d->GetVertexCount();
+    *triangles           = (i ? i : *vertices) / 3;
+  } else {
+    const CIGrGeosetData& d = *static_cast<CIGrGeoset*>(IGrIdLookup(DDI_ID_GEOSET, s.geosetId))->m_data;
+    *triangles              = d.m_indexCount / 3;
+    *vertices               = d.m_activeVertexCount;
+  }
+}
+
+}  // namespace
+
+void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles, uint32_t layerMask,
+                         uint32_t passFlags, CArray<CIGrSubmodel*>* groups) {
+  if (deviceId >= s_rows.size())
+    s_rows.resize(deviceId + 1);
+  // The row's reference keeps the model alive until the flush even when its
+  // owner closes it first.
+  IGrAddRef(m);
+  ++m->m_renderRefCount;
+  s_rows[deviceId].push_back(m);
+
+  if (!(layerMask >> (m->m_layer & 31) & 1))
+    return;
+  if (!m->Combine(true))
+    return;
+  ASSERTMSG(m->m_frustum, "m_frustum");
+  uint32_t       stateId;
+  const GrPlane* planes;
+  const GrPlane* occluders;
+  float          depth;
+  unsigned       occluderCount;
+  IGrTransformStateGetCullData(m->m_frustum, &stateId, &planes, &depth, &occluderCount, &occluders);
+  unsigned quality = IGrDeviceGetShaderQuality(deviceId);
+
+  uint32_t drawn = 0, triangleSum = 0, vertexSum = 0;
+  for (unsigned i = 0; i < m->m_submodelCount; ++i) {
+    CIGrSubmodel& s = m->m_submodel[i];
+    if (!s.enabled || !GrMaterialIsRenderable(s.material))
+      continue;
+    const GrBound& bound = m->m_combiner.GetBound(i);
+    float          viewDepth;
+    if (!GrBoundCull(bound, planes, depth, occluderCount, occluders, &viewDepth))
+      continue;
+    s.viewDepth = viewDepth > 0 ? viewDepth : 0;  // NaN too
+    if ((passFlags & 2) ? s.sortOrder != 16 : s.sortOrder == 16)
+      continue;
+    uint32_t triangles, vertices;
+    Counts(s, &triangles, &vertices);
+    // A dynaset whose vertex lock was refused keeps its indices but has no
+    // vertices (logged by the dynaset): nothing to draw.
+    if (!triangles || !vertices)
+      continue;
+    s.transformState = stateId;
+    s.lightZone      = m->m_lightZone;
+    s.bound          = bound;
+    ASSERTMSG(s.sortOrder < GR_SORTS, "submodel->sortOrder < GR_SORTS");
+    groups[s.sortOrder].Add(&s);
+    ++drawn;
+    IGrMaterialMarkPreload(s.material, deviceId, quality, s.viewDepth);
+    layerTriangles[m->m_layer & 31] += (float)triangles;
+    triangleSum += triangles;
+    vertexSum += vertices;
+  }
+  IGrPerfAdd(GR_COUNTER_TRIANGLES, triangleSum);
+  IGrPerfAdd(GR_COUNTER_VERTICES, vertexSum);
+  IGrPerfAdd(GR_COUNTER_SUBMODELS, m->m_submodelCount);
+  IGrPerfAdd(GR_COUNTER_SUBMODELS_DRAWN, drawn);
+  IGrPerfAdd(GR_COUNTER_TRANSFORMS, m->m_textureTransforms.Count() + m->m_combiner.GetWorldCount());
+}
+
+void IGrModelEndRender(uint32_t deviceId) {
+  if (deviceId >= s_rows.size())
+    return;
+  std::vector<CIGrModel*>& row = s_rows[deviceId];
+  // A model whose last reference this was is destroyed here; its
+  // destructor may queue records but never queues models.
+  for (size_t i = 0; i < row.size(); ++i) {
+    CIGrModel* m = row[i];
+    ASSERTMSG(m->m_renderRefCount, "m_renderRefCount");
+    --m->m_renderRefCount;
+    IGrRelease(m);
+  }
+  row.clear();
+}
