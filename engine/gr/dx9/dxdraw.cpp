@@ -161,8 +161,11 @@ void Flush(FormatSlot slots[4], int32_t* tail) {
 bool PlaceDraw(CDxContext* context, Entry* e, uint32_t* fvf) {
   const DdiCmdDraw& d       = e->draw;
   const GrMatrix*   records = nullptr;
-  if (auto proc = Slot<DxModelRecordsProc>(DX_SLOT_MODEL_RECORDS))
-    proc(d.modelId, d.submodel, &records);
+  uint32_t          recordCount = 0;
+  if (auto proc = Slot<DdiModelGetTransformsProc>(DDI_SLOT_MODEL_TRANSFORMS))
+    proc(d.modelId, d.submodel, &recordCount, &records);
+  if (!recordCount)
+    records = nullptr;
   e->indices = nullptr;
   if (d.code == DDI_CMD_DRAW_DYNAMIC) {
     uint32_t count;
@@ -171,7 +174,7 @@ bool PlaceDraw(CDxContext* context, Entry* e, uint32_t* fvf) {
   }
   const float* planes = nullptr;
   if (d.itemFlags & DX_SORT_MASK)
-    if (auto proc = Slot<DxDepthPlanesProc>(DX_SLOT_DEPTH_PLANES))
+    if (auto proc = Slot<DdiModelGetDepthPlanesProc>(DDI_SLOT_MODEL_DEPTH_PLANES))
       proc(d.transformState, d.modelId, d.submodel, &planes);
   // Without the view's depth planes the triangles keep their order.
   DxGeosetDraw g{d.sourceId,
@@ -407,7 +410,7 @@ void SetTransforms(CDxContext* context, const Entry& e) {
   if (!e.worldSpace) {
     uint32_t     count    = 0;
     const float* matrices = nullptr;
-    if (auto proc = Slot<DxModelTransformsProc>(DX_SLOT_MODEL_TRANSFORMS))
+    if (auto proc = Slot<DdiModelGetTransforms4x4Proc>(DDI_SLOT_MODEL_TRANSFORMS_4X4))
       proc(e.draw.modelId, e.draw.submodel, &count, &matrices);
     if (!count || !matrices) {
       LogOnce(&s_loggedNoTransforms, "Model %u, submodel %u has no transforms: drawn untransformed\n",
@@ -497,7 +500,7 @@ void SetTextureCoordinates(CDxContext* context, const Entry& e) {
     for (uint32_t i = 0; i < count; ++i)
       threeD[i] = s_pass.coordInfo ? s_pass.coordInfo[i] >> 16 & 1 : 0;
     const float* out = nullptr;
-    if (auto proc = Slot<DxTextureMatricesProc>(DX_SLOT_TEXTURE_MATRICES))
+    if (auto proc = Slot<DdiModelGetTextureProc>(DDI_SLOT_MODEL_TEXTURE))
       proc(e.draw.modelId, count, gen, threeD, &out);
     for (uint32_t i = 0; out && i < count; ++i)
       if (gen[i] != kNone)
@@ -505,7 +508,7 @@ void SetTextureCoordinates(CDxContext* context, const Entry& e) {
   }
   if (s_pass.flags & PASS_PERTURB) {
     const float* out = nullptr;
-    if (auto proc = Slot<DxPerturbProc>(DX_SLOT_PERTURB))
+    if (auto proc = Slot<DdiModelGetPerturbProc>(DDI_SLOT_MODEL_PERTURB))
       proc(e.draw.modelId, count, gen, &out);
     for (uint32_t i = 0; i < count; ++i) {
       if (gen[i] == kNone || !(gen[i] & GEN_PERTURB))

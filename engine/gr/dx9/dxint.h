@@ -410,28 +410,13 @@ void DxMatrixMultiply(float out[16], const float a[16], const float b[16]);
 void DxMatrixTranspose(float m[16]);
 bool DxMatrixInverse(float out[16], const float m[16]);
 
-// The graphics layer's slots for transforms, models and layer sets.
+// The graphics layer's slots for transform states and layer sets; the model
+// slots (39-43) are declared with the records in ddi.h.
 enum : uint32_t {
-  DX_SLOT_STATE_MATRICES   = 38,
-  DX_SLOT_DEPTH_PLANES     = 39,
-  DX_SLOT_MODEL_RECORDS    = 40,
-  DX_SLOT_MODEL_TRANSFORMS = 41,
-  DX_SLOT_PERTURB          = 42,
-  DX_SLOT_TEXTURE_MATRICES = 43,
+  DX_SLOT_STATE_MATRICES = 38,
 };
 typedef void (*DxLayerSetProc)(uint32_t layerSetId, uint32_t* count, const uint32_t** textureIds);  // slot 0
 typedef void (*DxStateMatricesProc)(uint32_t stateId, float view[16], float projection[16], float eye[3]);
-// One 4-float depth row per transform of the submodel.
-typedef void (*DxDepthPlanesProc)(uint32_t stateId, uint32_t modelId, uint32_t submodel, const float** planes);
-// The submodel's transform records (for vertices transformed on the processor).
-typedef void (*DxModelRecordsProc)(uint32_t modelId, uint32_t submodel, const GrMatrix** records);
-// The submodel's transforms as row-vector 4 x 4 matrices.
-typedef void (*DxModelTransformsProc)(uint32_t modelId, uint32_t submodel, uint32_t* count, const float** matrices);
-// Four floats per texture coordinate whose word is not -1.
-typedef void (*DxPerturbProc)(uint32_t modelId, uint32_t count, const uint32_t* words, const float** out);
-// Sixteen floats per texture coordinate whose word is not -1.
-typedef void (*DxTextureMatricesProc)(uint32_t modelId, uint32_t count, const uint32_t* words,
-                                      const uint32_t* threeD, const float** out);
 
 // The device's limits for binary passes.
 DxShbinDeviceLimits IDxShaderDeviceLimits(const CDxContext* context);

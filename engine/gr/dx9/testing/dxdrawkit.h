@@ -78,14 +78,18 @@ struct Layer {
       memcpy(projection, v.projection, 64);
       memcpy(eye, v.eye, 12);
     });
-    DdiSetSlot(t, DX_SLOT_MODEL_TRANSFORMS,
+    DdiSetSlot<DdiModelGetTransforms4x4Proc>(t, DDI_SLOT_MODEL_TRANSFORMS_4X4,
                +[](uint32_t id, uint32_t, uint32_t* count, const float** matrices) {
                  const std::vector<float>& m = Current()->model[id];
                  *count                      = (uint32_t)(m.size() / 16);
                  *matrices                   = m.data();
                });
-    DdiSetSlot(t, DX_SLOT_MODEL_RECORDS, +[](uint32_t, uint32_t, const GrMatrix** records) { *records = nullptr; });
-    DdiSetSlot(t, DX_SLOT_PERTURB, +[](uint32_t, uint32_t, const uint32_t*, const float** out) {
+    DdiSetSlot<DdiModelGetTransformsProc>(t, DDI_SLOT_MODEL_TRANSFORMS,
+                                           +[](uint32_t, uint32_t, uint32_t* count, const GrMatrix** records) {
+                                             *count   = 0;
+                                             *records = nullptr;
+                                           });
+    DdiSetSlot<DdiModelGetPerturbProc>(t, DDI_SLOT_MODEL_PERTURB, +[](uint32_t, uint32_t, const uint32_t*, const float** out) {
       *out = Current()->perturb.data();
     });
   }
