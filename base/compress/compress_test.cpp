@@ -60,6 +60,14 @@ Bytes Words(size_t n, unsigned seed) {
   return b;
 }
 
+// Random letters a and b: every string recurs, with matches of every length.
+Bytes TwoLetters(size_t n, unsigned seed) {
+  Bytes b = RandomBytes(n, seed);
+  for (uint8_t& x : b)
+    x = 'a' + (x & 1);
+  return b;
+}
+
 Bytes Runs(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   Bytes b;
@@ -309,6 +317,8 @@ TEST(CmpCompress, OutputIsPinned) {
       {"random pieces of a random source", rnew, rold, 36436, 0x0F738351},
       {"runs against unrelated runs", Runs(300000, 47), Runs(200000, 48), 1424, 0xC80E8EB3},
       {"mixed against text", mixed, Text(250000, 49), 141132, 0xC1607B98},
+      {"two letters against two letters", TwoLetters(200000, 50), TwoLetters(150000, 51), 33704, 0x316DDC36},
+      {"two letters against more of them", TwoLetters(150000, 52), TwoLetters(250000, 53), 25000, 0xB0B83EA8},
   };
   // Both forms of the old source's index give the same output.
   const uint32_t limit = g_packedIndexLimit;
