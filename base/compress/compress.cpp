@@ -230,6 +230,14 @@ struct PackedEntry {
   uint32_t Pos() const { return v >> 8; }
   uint32_t TagOf() const { return v & 0xFF; }
 };
+// A place of a sorted bucket.
+struct ViewEntry {
+  uint64_t key;    // eight bytes after those the bucket's places share
+  uint32_t pos;    // in the old source
+  uint16_t lcp;    // bytes in common with the place before
+  uint8_t place;   // within the bucket
+  uint8_t unused;
+};
 struct Match {
   uint32_t length = 0;  // 0: none
   uint32_t from = 0;    // window: coded distance; delta: old-source position
@@ -333,10 +341,7 @@ public:
     FREE(m_dwide);
     FREE(m_seen);
     FREE(m_bucketState);
-    FREE(m_viewOrder);
-    FREE(m_viewLcp);
-    FREE(m_viewShared);
-    FREE(m_viewKey);
+    FREE(m_view);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -553,7 +558,7 @@ private:
       BuildView(bucket, (uint32_t)(end - bucket), m_dstart[h]);
       state = STATE_VIEW;
     }
-    return ViewSearch(cur, bucket, (uint32_t)(end - bucket), m_dstart[h]);
+    return ViewSearch(cur, (uint32_t)(end - bucket), m_dstart[h]);
   }
 
   // The walk along a bucket from e, count being e's place + 1, up to stop;
@@ -619,43 +624,34 @@ private:
   }
   uint32_t OldBytes(uint32_t pos) const { return std::min<uint32_t>(m_oldN - pos, MAX_DELTA_LENGTH); }
 
-  // Sorts the k places of a bucket (by place within the bucket) by the bytes
-  // a match can take, ties in bucket order, with each one's bytes in common
-  // with the one before.
+  // Sorts the k places of a bucket by the bytes a match can take, ties in
+  // bucket order, each with its bytes in common with the one before and,
+  // high byte first, its eight bytes after those that all places share, so
+  // that most steps of a search compare these instead of the old data (0 for
+  // a place whose bytes end before).
   template <class Entry>
   void BuildView(const Entry* bucket, uint32_t k, uint32_t at) {
-    if (!m_viewOrder) {
+    if (!m_view) {
       uint32_t kept = m_dstart[DELTA_HASH_SIZE];
-      m_viewOrder = static_cast<uint8_t*>(ALLOC(kept));
-      m_viewLcp = static_cast<uint16_t*>(ALLOC(kept * sizeof(uint16_t)));
-      m_viewShared = static_cast<uint16_t*>(ALLOC(kept * sizeof(uint16_t)));
-      m_viewKey = static_cast<uint64_t*>(ALLOC(kept * sizeof(uint64_t)));
+      m_view = static_cast<ViewEntry*>(ALLOC(kept * sizeof(ViewEntry)));
     }
-    uint8_t* order = m_viewOrder + at;
-    uint16_t* lcp = m_viewLcp + at;
+    ViewEntry* v = m_view + at;
     for (uint32_t i = 0; i < k; ++i)
-      order[i] = (uint8_t)i;
-    std::sort(order, order + k, [&](uint8_t a, uint8_t b) {
-      uint32_t pa = bucket[a].Pos(), pb = bucket[b].Pos(), common;
-      int c = CompareBytes(m_old + pa, OldBytes(pa), m_old + pb, OldBytes(pb), &common);
-      return c ? c < 0 : a < b;
+      v[i] = ViewEntry{0, bucket[i].Pos(), 0, (uint8_t)i, 0};
+    std::sort(v, v + k, [&](const ViewEntry& a, const ViewEntry& b) {
+      uint32_t common;
+      int c = CompareBytes(m_old + a.pos, OldBytes(a.pos), m_old + b.pos, OldBytes(b.pos), &common);
+      return c ? c < 0 : a.place < b.place;
     });
-    lcp[0] = 0;
     uint32_t shared = MAX_DELTA_LENGTH;
     for (uint32_t i = 1; i < k; ++i) {
-      uint32_t pa = bucket[order[i - 1]].Pos(), pb = bucket[order[i]].Pos();
-      lcp[i] = (uint16_t)MatchLength(m_old + pa, m_old + pb, 0, std::min(OldBytes(pa), OldBytes(pb)));
-      shared = std::min<uint32_t>(shared, lcp[i]);
+      uint32_t pa = v[i - 1].pos, pb = v[i].pos;
+      v[i].lcp = (uint16_t)MatchLength(m_old + pa, m_old + pb, 0, std::min(OldBytes(pa), OldBytes(pb)));
+      shared = std::min<uint32_t>(shared, v[i].lcp);
     }
-    // Every place's eight bytes after those all share, high byte first, so
-    // that most steps of a search compare these instead of the old data;
-    // 0 for a place whose bytes end before.
-    m_viewShared[at] = (uint16_t)shared;
-    uint64_t* key = m_viewKey + at;
-    for (uint32_t i = 0; i < k; ++i) {
-      uint32_t p = bucket[order[i]].Pos();
-      key[i] = OldBytes(p) >= shared + 8 ? __builtin_bswap64(Load64(m_old + p + shared)) : 0;
-    }
+    v[0].lcp = (uint16_t)shared;  // the first has none before it
+    for (uint32_t i = 0; i < k; ++i)
+      v[i].key = OldBytes(v[i].pos) >= shared + 8 ? __builtin_bswap64(Load64(m_old + v[i].pos + shared)) : 0;
   }
 
   // The walk's result from the sorted places. The walk takes, among the
@@ -665,20 +661,17 @@ private:
   // walk would. A place's match with the searched bytes is the least of the
   // bytes in common along the sorted order, so each side is followed only
   // while it can still change the result.
-  template <class Entry>
-  Match ViewSearch(uint32_t cur, const Entry* bucket, uint32_t k, uint32_t at) const {
+  Match ViewSearch(uint32_t cur, uint32_t k, uint32_t at) const {
     const uint8_t* s = m_src + cur;
     const uint32_t sBytes = std::min<uint32_t>(m_n - cur, MAX_DELTA_LENGTH);
     const uint32_t shorter = std::min(m_oldN, m_n);
-    const uint8_t* order = m_viewOrder + at;
-    const uint16_t* lcp = m_viewLcp + at;
+    const ViewEntry* v = m_view + at;
     // The searched bytes against the bytes all places share: outside them
     // the searched bytes come before or after every place.
-    const uint32_t shared = m_viewShared[at];
-    const uint64_t* key = m_viewKey + at;
+    const uint32_t shared = v[0].lcp;
     uint32_t lo = 0, hi = k, common, leftCommon = 0, rightCommon = 0;
     {
-      uint32_t p = bucket[order[0]].Pos();
+      uint32_t p = v[0].pos;
       uint32_t within = std::min(shared, sBytes);
       common = MatchLength(m_old + p, s, 0, within);
       if (common < within) {
@@ -694,13 +687,13 @@ private:
     const uint64_t sKey = keyed ? __builtin_bswap64(Load64(s + shared)) : 0;
     while (lo < hi) {
       uint32_t mid = (lo + hi) / 2;
+      uint64_t key = v[mid].key;
       int c;
-      if (keyed && key[mid] && key[mid] != sKey) {
-        uint64_t diff = key[mid] ^ sKey;
-        common = shared + (uint32_t)__builtin_clzll(diff) / 8;
-        c = key[mid] < sKey ? -1 : 1;
+      if (keyed && key && key != sKey) {
+        common = shared + (uint32_t)__builtin_clzll(key ^ sKey) / 8;
+        c = key < sKey ? -1 : 1;
       } else {
-        uint32_t p = bucket[order[mid]].Pos();
+        uint32_t p = v[mid].pos;
         c = CompareBytes(m_old + p, OldBytes(p), s, sBytes, &common);
       }
       if (c < 0)
@@ -709,16 +702,15 @@ private:
         hi = mid, rightCommon = common;
     }
     enum { QUARTERS = 4 };
-    uint32_t qBest[QUARTERS], qPlace[QUARTERS];
+    uint32_t qBest[QUARTERS], qPlace[QUARTERS], qPos[QUARTERS];
     for (unsigned q = 0; q < QUARTERS; ++q)
-      qBest[q] = MIN_DELTA_LENGTH - 1, qPlace[q] = 0;
-    auto consider = [&](uint32_t place, uint32_t len) {
-      uint32_t pos = bucket[place].Pos();
-      if (pos + MIN_DELTA_LENGTH - 1 >= shorter)
+      qBest[q] = MIN_DELTA_LENGTH - 1, qPlace[q] = 0, qPos[q] = 0;
+    auto consider = [&](const ViewEntry& e, uint32_t len) {
+      if (e.pos + MIN_DELTA_LENGTH - 1 >= shorter)
         return;  // passed by for any best
-      unsigned q = (place + 1) / 64;
-      if (len > qBest[q] || (len == qBest[q] && place < qPlace[q]))
-        qBest[q] = len, qPlace[q] = place;
+      unsigned q = (e.place + 1u) / 64;
+      if (len > qBest[q] || (len == qBest[q] && e.place < qPlace[q]))
+        qBest[q] = len, qPlace[q] = e.place, qPos[q] = e.pos;
     };
     // Whether places matching at most `bound` bytes can still change the result.
     auto over = [&](uint32_t bound) {
@@ -742,18 +734,19 @@ private:
       for (uint32_t i = lo; i-- > 0;) {
         if (over(common))
           break;
-        consider(order[i], common);
-        common = std::min<uint32_t>(common, lcp[i]);
+        consider(v[i], common);
+        if (i)
+          common = std::min<uint32_t>(common, v[i].lcp);
       }
     }
     if (lo < k) {
       common = rightCommon;
       for (uint32_t i = lo; i < k; ++i) {
         if (i > lo)
-          common = std::min<uint32_t>(common, lcp[i]);
+          common = std::min<uint32_t>(common, v[i].lcp);
         if (over(common))
           break;
-        consider(order[i], common);
+        consider(v[i], common);
       }
     }
     Match m;
@@ -762,7 +755,7 @@ private:
       if (qBest[q] > best) {
         best = qBest[q];
         m.length = best;
-        m.from = bucket[qPlace[q]].Pos();
+        m.from = qPos[q];
         m.delta = true;
       }
       if (best > 12)
@@ -955,12 +948,10 @@ private:
   uint64_t* m_seen = nullptr;
   unsigned m_seenShift = 0;
   // Per bucket: searches that walked it, or STATE_WALK / STATE_VIEW; and the
-  // sorted places of buckets searched often, at the bucket's own offsets.
+  // sorted places of buckets searched often, at the bucket's own offsets
+  // (the first one's bytes in common: those all share).
   uint8_t* m_bucketState = nullptr;
-  uint8_t* m_viewOrder = nullptr;
-  uint16_t* m_viewLcp = nullptr;
-  uint16_t* m_viewShared = nullptr;  // at each bucket's first place
-  uint64_t* m_viewKey = nullptr;
+  ViewEntry* m_view = nullptr;
   PackedEntry* m_dpacked = nullptr;
   WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last
