@@ -355,8 +355,9 @@ public:
     Match pending;
     uint32_t cur = 0;
     while (cur < m_n && !m_overflow) {
-      Match w = FindWindow(cur);
+      // A delta match longer than any window match leaves nothing to find.
       Match d = m_delta ? FindDelta(cur) : Match();
+      Match w = d.length > MAX_LENGTH ? Match() : FindWindow(cur);
       const Match& found = d.length > w.length ? d : w;
       if (!pending.length) {
         if (!found.length)
@@ -531,6 +532,15 @@ private:
       const Entry* last = index + m_dstart[ahead + 1];
       for (unsigned k = 0; k < 4 && first + 64 / sizeof(Entry) * k < last; ++k)
         __builtin_prefetch(first + 64 / sizeof(Entry) * k);
+      if (m_bucketState[ahead] == STATE_VIEW) {
+        // The first steps of the sorted search.
+        const ViewEntry* v = m_view + m_dstart[ahead];
+        uint32_t k = (uint32_t)(last - first);
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + k / 2);
+        __builtin_prefetch(v + k / 4);
+        __builtin_prefetch(v + 3 * k / 4);
+      }
     }
     // Every candidate that can match agrees in its first six bytes.
     if (!Seen(s))
