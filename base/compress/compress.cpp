@@ -648,11 +648,7 @@ private:
     ViewEntry* v = m_view + at;
     for (uint32_t i = 0; i < k; ++i)
       v[i] = ViewEntry{0, bucket[i].Pos(), 0, (uint8_t)i, 0};
-    std::sort(v, v + k, [&](const ViewEntry& a, const ViewEntry& b) {
-      uint32_t common;
-      int c = CompareBytes(m_old + a.pos, OldBytes(a.pos), m_old + b.pos, OldBytes(b.pos), &common);
-      return c ? c < 0 : a.place < b.place;
-    });
+    SortPlaces(v, k, 0);
     uint32_t shared = MAX_DELTA_LENGTH;
     for (uint32_t i = 1; i < k; ++i) {
       uint32_t pa = v[i - 1].pos, pb = v[i].pos;
@@ -662,6 +658,41 @@ private:
     v[0].lcp = (uint16_t)shared;  // the first has none before it
     for (uint32_t i = 0; i < k; ++i)
       v[i].key = OldBytes(v[i].pos) >= shared + 8 ? __builtin_bswap64(Load64(m_old + v[i].pos + shared)) : 0;
+  }
+
+  // Sorts places whose first `depth` bytes agree by their next eight bytes
+  // (those past a place's end count as below any byte, a place that ends
+  // first comes first), then each run that agrees in all eight by the eight
+  // after them; places that agree to their ends keep bucket order. Most
+  // steps compare keys in the cache instead of reading the old data.
+  void SortPlaces(ViewEntry* v, uint32_t k, uint32_t depth) const {
+    for (uint32_t i = 0; i < k; ++i) {
+      uint32_t bytes = OldBytes(v[i].pos);
+      uint32_t n = bytes > depth ? std::min<uint32_t>(bytes - depth, 8) : 0;
+      const uint8_t* p = m_old + v[i].pos + depth;
+      uint64_t key = 0;
+      if (n == 8) {
+        key = __builtin_bswap64(Load64(p));
+      } else {
+        for (uint32_t j = 0; j < n; ++j)
+          key |= (uint64_t)p[j] << (56 - 8 * j);
+      }
+      v[i].key = key;
+      v[i].lcp = (uint16_t)n;  // bytes of the key that the place has
+    }
+    std::sort(v, v + k, [](const ViewEntry& a, const ViewEntry& b) {
+      if (a.key != b.key)
+        return a.key < b.key;
+      return a.lcp != b.lcp ? a.lcp < b.lcp : a.place < b.place;
+    });
+    for (uint32_t first = 0; first < k;) {
+      uint32_t last = first + 1;
+      while (last < k && v[last].key == v[first].key && v[last].lcp == v[first].lcp)
+        ++last;
+      if (last - first > 1 && v[first].lcp == 8)
+        SortPlaces(v + first, last - first, depth + 8);
+      first = last;
+    }
   }
 
   // The walk's result from the sorted places. The walk takes, among the
