@@ -22,6 +22,11 @@ enum : unsigned {
   MAX_POSSIBLE_BITS = 48,
   CHAIN_LIMIT      = 256,  // the 256th candidate is never examined
   LONG_KEY         = 8,    // bytes of the second chains' key
+  WALK_FIRST       = 2,    // old-source places walked before anything else
+  WALK_LONGER      = 24,   // buckets this small are always walked
+  VIEW_AFTER       = 4,    // walks of a bucket before it is sorted
+  STATE_WALK       = 0xFE,
+  STATE_VIEW       = 0xFF,
 };
 constexpr int32_t EMPTY_WINDOW_HEAD = -(int32_t)WINDOW_SIZE - 1;  // always out of reach
 
@@ -225,6 +230,14 @@ struct PackedEntry {
   uint32_t Pos() const { return v >> 8; }
   uint32_t TagOf() const { return v & 0xFF; }
 };
+// A place of a sorted bucket.
+struct ViewEntry {
+  uint64_t key;    // eight bytes after those the bucket's places share
+  uint32_t pos;    // in the old source
+  uint16_t lcp;    // bytes in common with the place before
+  uint8_t place;   // within the bucket
+  uint8_t unused;
+};
 struct Match {
   uint32_t length = 0;  // 0: none
   uint32_t from = 0;    // window: coded distance; delta: old-source position
@@ -255,37 +268,61 @@ public:
       // latest first (the order of a chain built by inserting in rising
       // order), each with a tag of its first four bytes, so that a search
       // reads one run of memory and touches the old data only for likely
-      // matches. Sources below 16 MiB pack position and tag in one word.
+      // matches. Sources below 16 MiB pack position and tag in one word. A
+      // search never looks past a bucket's first CHAIN_LIMIT - 1 places, so
+      // only those are kept.
       m_offs = static_cast<int32_t*>(ALLOC(listEntries * sizeof(int32_t)));
       m_dstart = static_cast<uint32_t*>(ALLOCZERO((DELTA_HASH_SIZE + 1) * sizeof(uint32_t)));
       uint32_t indexed = oldN > 6 ? oldN - 6 : 0;
       m_packed = oldN < g_packedIndexLimit;
-      uint32_t* hashes = static_cast<uint32_t*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(uint32_t)));
-      // The sum over six bytes rolls: one byte enters and one leaves.
+      // The sum over six bytes rolls: one byte enters and one leaves, forward
+      // to count the buckets and backward to fill them.
       uint32_t sum = indexed ? s_hash.t[old[0]] + s_hash.t[old[1]] + s_hash.t[old[2]] + s_hash.t[old[3]] +
                                    s_hash.t[old[4]] + s_hash.t[old[5]]
                              : 0;
       for (uint32_t i = 0; i < indexed; ++i) {
-        hashes[i] = sum & (DELTA_HASH_SIZE - 1);
-        ++m_dstart[hashes[i] + 1];
+        ++m_dstart[(sum & (DELTA_HASH_SIZE - 1)) + 1];
         sum += s_hash.t[old[i + 6]] - s_hash.t[old[i]];
       }
       for (unsigned h = 0; h < DELTA_HASH_SIZE; ++h)
-        m_dstart[h + 1] += m_dstart[h];
-      // Filled from each bucket's end: the last position inserted comes first.
+        m_dstart[h + 1] = m_dstart[h] + std::min<uint32_t>(m_dstart[h + 1], CHAIN_LIMIT - 1);
+      uint32_t kept = m_dstart[DELTA_HASH_SIZE];
+      // Which six-byte strings the kept places begin with, as bits of a
+      // table about eight times their count: most searches in unrelated data
+      // end at one bit.
+      m_seenShift = 64 - 16;
+      while (m_seenShift > 64 - 30 && (1ull << (64 - m_seenShift)) < 8ull * kept)
+        --m_seenShift;
+      m_seen = static_cast<uint64_t*>(ALLOCZERO(((1ull << (64 - m_seenShift)) / 64) * sizeof(uint64_t)));
+      m_bucketState = static_cast<uint8_t*>(ALLOCZERO(DELTA_HASH_SIZE));
+      // Filled from the latest position down, each bucket from its start.
       uint32_t* fill = static_cast<uint32_t*>(ALLOC(DELTA_HASH_SIZE * sizeof(uint32_t)));
-      memcpy(fill, m_dstart + 1, DELTA_HASH_SIZE * sizeof(uint32_t));
-      if (m_packed) {
-        m_dpacked = static_cast<PackedEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(PackedEntry)));
-        for (uint32_t i = 0; i < indexed; ++i)
-          m_dpacked[--fill[hashes[i]]] = PackedEntry::Make(i, Load32(old + i));
-      } else {
-        m_dwide = static_cast<WideEntry*>(ALLOC((size_t)(indexed ? indexed : 1) * sizeof(WideEntry)));
-        for (uint32_t i = 0; i < indexed; ++i)
-          m_dwide[--fill[hashes[i]]] = WideEntry::Make(i, Load32(old + i));
+      memcpy(fill, m_dstart, DELTA_HASH_SIZE * sizeof(uint32_t));
+      if (m_packed)
+        m_dpacked = static_cast<PackedEntry*>(ALLOC((size_t)(kept ? kept : 1) * sizeof(PackedEntry)));
+      else
+        m_dwide = static_cast<WideEntry*>(ALLOC((size_t)(kept ? kept : 1) * sizeof(WideEntry)));
+      for (uint32_t i = indexed; i--;) {
+        sum += s_hash.t[old[i]] - s_hash.t[old[i + 6]];
+        uint32_t h = sum & (DELTA_HASH_SIZE - 1);
+        if (fill[h] == m_dstart[h + 1])
+          continue;
+        if (m_packed)
+          m_dpacked[fill[h]++] = PackedEntry::Make(i, Load32(old + i));
+        else
+          m_dwide[fill[h]++] = WideEntry::Make(i, Load32(old + i));
+        uint32_t bit = SeenBit(old + i);
+        m_seen[bit / 64] |= 1ull << (bit % 64);
+      }
+      // With less new data than old, a candidate at or past the new data's
+      // size less the best length so far is passed by; that best changes
+      // during a search, so buckets holding places that near keep the plain
+      // walk (places past it are always passed by).
+      if (n < oldN) {
+        for (uint32_t i = n > MAX_DELTA_LENGTH ? n - MAX_DELTA_LENGTH : 0; i < indexed && i + MIN_DELTA_LENGTH - 1 < n; ++i)
+          m_bucketState[Hash6(old + i)] = STATE_WALK;
       }
       FREE(fill);
-      FREE(hashes);
     }
     ClearBlock();
   }
@@ -302,6 +339,9 @@ public:
     FREE(m_dstart);
     FREE(m_dpacked);
     FREE(m_dwide);
+    FREE(m_seen);
+    FREE(m_bucketState);
+    FREE(m_view);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -315,8 +355,9 @@ public:
     Match pending;
     uint32_t cur = 0;
     while (cur < m_n && !m_overflow) {
-      Match w = FindWindow(cur);
+      // A delta match longer than any window match leaves nothing to find.
       Match d = m_delta ? FindDelta(cur) : Match();
+      Match w = d.length > MAX_LENGTH ? Match() : FindWindow(cur);
       const Match& found = d.length > w.length ? d : w;
       if (!pending.length) {
         if (!found.length)
@@ -468,43 +509,86 @@ private:
     return len == MAX_LENGTH || cur + best >= m_n;
   }
 
-  Match FindDelta(uint32_t cur) const {
+  Match FindDelta(uint32_t cur) {
     return m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
   }
 
   template <class Entry>
-  Match FindDeltaIn(uint32_t cur, const Entry* index) const {
+  Match FindDeltaIn(uint32_t cur, const Entry* index) {
     Match m;
     if (cur + MIN_DELTA_LENGTH > m_n)
       return m;
     const uint8_t* s = m_src + cur;
-    uint32_t best = MIN_DELTA_LENGTH - 1;
-    uint32_t shorter = std::min(m_oldN, m_n);
-    uint32_t h = Hash6(s);
-    // The index is far larger than the caches: fetch the buckets of the
-    // positions ahead, the start offset first and its entries a step later.
-    if (cur + 32 + MIN_DELTA_LENGTH <= m_n)
+    // The tables are far larger than the caches: fetch what the positions
+    // ahead need, their bits first and their buckets a step later.
+    if (cur + 32 + MIN_DELTA_LENGTH <= m_n) {
+      uint32_t bit = SeenBit(s + 32);
+      __builtin_prefetch(m_seen + bit / 64);
       __builtin_prefetch(m_dstart + Hash6(s + 32));
-    if (cur + 16 + MIN_DELTA_LENGTH <= m_n) {
+    }
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n && Seen(s + 16)) {
       uint32_t ahead = Hash6(s + 16);
       const Entry* first = index + m_dstart[ahead];
       const Entry* last = index + m_dstart[ahead + 1];
       for (unsigned k = 0; k < 4 && first + 64 / sizeof(Entry) * k < last; ++k)
         __builtin_prefetch(first + 64 / sizeof(Entry) * k);
+      if (m_bucketState[ahead] == STATE_VIEW) {
+        // The first steps of the sorted search.
+        const ViewEntry* v = m_view + m_dstart[ahead];
+        uint32_t k = (uint32_t)(last - first);
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + k / 2);
+        __builtin_prefetch(v + k / 4);
+        __builtin_prefetch(v + 3 * k / 4);
+      }
     }
+    // Every candidate that can match agrees in its first six bytes.
+    if (!Seen(s))
+      return m;
+    uint32_t h = Hash6(s);
     const Entry* e = index + m_dstart[h];
     const Entry* end = index + m_dstart[h + 1];
+    unsigned count = 1;
+    uint32_t best = MIN_DELTA_LENGTH - 1;
+    // A few places first: data much like the old source find their longest
+    // match there.
+    if (Walk(cur, e, std::min(end, e + WALK_FIRST), end, count, best, m))
+      return m;
+    uint8_t& state = m_bucketState[h];
+    if (state == STATE_WALK || end - e + count - 1 <= WALK_LONGER || state < VIEW_AFTER) {
+      if (state < VIEW_AFTER)
+        ++state;
+      Walk(cur, e, end, end, count, best, m);
+      return m;
+    }
+    // Searched often: the bucket's places sorted by their bytes answer with
+    // the same candidate as the walk.
+    const Entry* bucket = index + m_dstart[h];
+    if (state != STATE_VIEW) {
+      BuildView(bucket, (uint32_t)(end - bucket), m_dstart[h]);
+      state = STATE_VIEW;
+    }
+    return ViewSearch(cur, (uint32_t)(end - bucket), m_dstart[h]);
+  }
+
+  // The walk along a bucket from e, count being e's place + 1, up to stop;
+  // true when the search is over (the walk's end or one of its limits).
+  template <class Entry>
+  bool Walk(uint32_t cur, const Entry*& e, const Entry* stop, const Entry* end, unsigned& count,
+            uint32_t& best, Match& m) const {
+    const uint8_t* s = m_src + cur;
+    const uint32_t shorter = std::min(m_oldN, m_n);
     const uint32_t head = Load32(s);
     const uint32_t tag = Entry::Tag(head);
     const bool words = cur + 8 <= m_n;
     const uint64_t head8 = words ? Load64(s) : 0;
-    for (unsigned count = 1; e < end; ++count, ++e) {
+    for (; e < stop; ++count, ++e) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 12))
-        break;
+        return true;
       if (cur + best >= m_n)
-        break;
-      // The candidates a few entries on are read from memory meanwhile.
-      if (e + 8 < end)
+        return true;
+      // The likely candidates a few entries on are read from memory meanwhile.
+      if (e + 8 < end && e[8].TagOf() == tag)
         __builtin_prefetch(m_old + e[8].Pos() + best);
       // The same candidates pass as when comparing byte by byte: only one
       // that agrees in every byte up to `best` can improve.
@@ -532,10 +616,202 @@ private:
         m.from = cand;
         m.delta = true;
         if (len == MAX_DELTA_LENGTH)
-          break;
+          return true;
       }
     }
+    return e == end;
+  }
+
+  // Orders old-source strings of up to `la` and `lb` bytes; *common gets the
+  // bytes they share.
+  static int CompareBytes(const uint8_t* a, uint32_t la, const uint8_t* b, uint32_t lb, uint32_t* common) {
+    uint32_t shortest = std::min(la, lb);
+    uint32_t l = MatchLength(a, b, 0, shortest);
+    *common = l;
+    if (l == shortest)
+      return la < lb ? -1 : la > lb;
+    return a[l] < b[l] ? -1 : 1;
+  }
+  uint32_t OldBytes(uint32_t pos) const { return std::min<uint32_t>(m_oldN - pos, MAX_DELTA_LENGTH); }
+
+  // Sorts the k places of a bucket by the bytes a match can take, ties in
+  // bucket order, each with its bytes in common with the one before and,
+  // high byte first, its eight bytes after those that all places share, so
+  // that most steps of a search compare these instead of the old data (0 for
+  // a place whose bytes end before).
+  template <class Entry>
+  void BuildView(const Entry* bucket, uint32_t k, uint32_t at) {
+    if (!m_view) {
+      uint32_t kept = m_dstart[DELTA_HASH_SIZE];
+      m_view = static_cast<ViewEntry*>(ALLOC(kept * sizeof(ViewEntry)));
+    }
+    ViewEntry* v = m_view + at;
+    for (uint32_t i = 0; i < k; ++i)
+      v[i] = ViewEntry{0, bucket[i].Pos(), 0, (uint8_t)i, 0};
+    SortPlaces(v, k, 0);
+    uint32_t shared = MAX_DELTA_LENGTH;
+    for (uint32_t i = 1; i < k; ++i) {
+      uint32_t pa = v[i - 1].pos, pb = v[i].pos;
+      v[i].lcp = (uint16_t)MatchLength(m_old + pa, m_old + pb, 0, std::min(OldBytes(pa), OldBytes(pb)));
+      shared = std::min<uint32_t>(shared, v[i].lcp);
+    }
+    v[0].lcp = (uint16_t)shared;  // the first has none before it
+    for (uint32_t i = 0; i < k; ++i)
+      v[i].key = OldBytes(v[i].pos) >= shared + 8 ? __builtin_bswap64(Load64(m_old + v[i].pos + shared)) : 0;
+  }
+
+  // Sorts places whose first `depth` bytes agree by their next eight bytes
+  // (those past a place's end count as below any byte, a place that ends
+  // first comes first), then each run that agrees in all eight by the eight
+  // after them; places that agree to their ends keep bucket order. Most
+  // steps compare keys in the cache instead of reading the old data.
+  void SortPlaces(ViewEntry* v, uint32_t k, uint32_t depth) const {
+    for (uint32_t i = 0; i < k; ++i) {
+      uint32_t bytes = OldBytes(v[i].pos);
+      uint32_t n = bytes > depth ? std::min<uint32_t>(bytes - depth, 8) : 0;
+      const uint8_t* p = m_old + v[i].pos + depth;
+      uint64_t key = 0;
+      if (n == 8) {
+        key = __builtin_bswap64(Load64(p));
+      } else {
+        for (uint32_t j = 0; j < n; ++j)
+          key |= (uint64_t)p[j] << (56 - 8 * j);
+      }
+      v[i].key = key;
+      v[i].lcp = (uint16_t)n;  // bytes of the key that the place has
+    }
+    std::sort(v, v + k, [](const ViewEntry& a, const ViewEntry& b) {
+      if (a.key != b.key)
+        return a.key < b.key;
+      return a.lcp != b.lcp ? a.lcp < b.lcp : a.place < b.place;
+    });
+    for (uint32_t first = 0; first < k;) {
+      uint32_t last = first + 1;
+      while (last < k && v[last].key == v[first].key && v[last].lcp == v[first].lcp)
+        ++last;
+      if (last - first > 1 && v[first].lcp == 8)
+        SortPlaces(v + first, last - first, depth + 8);
+      first = last;
+    }
+  }
+
+  // The walk's result from the sorted places. The walk takes, among the
+  // places it reaches, the first of the longest matches; it stops at each
+  // 64th count once its best is longer than 12 bytes. So each quarter's
+  // first longest match is found, and the quarters are taken in order as the
+  // walk would. A place's match with the searched bytes is the least of the
+  // bytes in common along the sorted order, so each side is followed only
+  // while it can still change the result.
+  Match ViewSearch(uint32_t cur, uint32_t k, uint32_t at) const {
+    const uint8_t* s = m_src + cur;
+    const uint32_t sBytes = std::min<uint32_t>(m_n - cur, MAX_DELTA_LENGTH);
+    const uint32_t shorter = std::min(m_oldN, m_n);
+    const ViewEntry* v = m_view + at;
+    // The searched bytes against the bytes all places share: outside them
+    // the searched bytes come before or after every place.
+    const uint32_t shared = v[0].lcp;
+    uint32_t lo = 0, hi = k, common, leftCommon = 0, rightCommon = 0;
+    {
+      uint32_t p = v[0].pos;
+      uint32_t within = std::min(shared, sBytes);
+      common = MatchLength(m_old + p, s, 0, within);
+      if (common < within) {
+        if (m_old[p + common] < s[common])
+          lo = k, leftCommon = common;
+        else
+          hi = 0, rightCommon = common;
+      } else if (common < shared) {
+        hi = 0, rightCommon = common;  // the searched bytes end first
+      }
+    }
+    const bool keyed = lo < hi && sBytes >= shared + 8;
+    const uint64_t sKey = keyed ? __builtin_bswap64(Load64(s + shared)) : 0;
+    while (lo < hi) {
+      uint32_t mid = (lo + hi) / 2;
+      uint64_t key = v[mid].key;
+      int c;
+      if (keyed && key && key != sKey) {
+        common = shared + (uint32_t)__builtin_clzll(key ^ sKey) / 8;
+        c = key < sKey ? -1 : 1;
+      } else {
+        uint32_t p = v[mid].pos;
+        c = CompareBytes(m_old + p, OldBytes(p), s, sBytes, &common);
+      }
+      if (c < 0)
+        lo = mid + 1, leftCommon = common;
+      else
+        hi = mid, rightCommon = common;
+    }
+    enum { QUARTERS = 4 };
+    uint32_t qBest[QUARTERS], qPlace[QUARTERS], qPos[QUARTERS];
+    for (unsigned q = 0; q < QUARTERS; ++q)
+      qBest[q] = MIN_DELTA_LENGTH - 1, qPlace[q] = 0, qPos[q] = 0;
+    auto consider = [&](const ViewEntry& e, uint32_t len) {
+      if (e.pos + MIN_DELTA_LENGTH - 1 >= shorter)
+        return;  // passed by for any best
+      unsigned q = (e.place + 1u) / 64;
+      if (len > qBest[q] || (len == qBest[q] && e.place < qPlace[q]))
+        qBest[q] = len, qPlace[q] = e.place, qPos[q] = e.pos;
+    };
+    // Whether places matching at most `bound` bytes can still change the result.
+    auto over = [&](uint32_t bound) {
+      if (bound < MIN_DELTA_LENGTH)
+        return true;
+      if (qBest[0] > 12 && bound < qBest[0])
+        return true;
+      if (bound > 12)
+        return false;
+      uint32_t prefix = MIN_DELTA_LENGTH - 1;
+      for (unsigned q = 0; q < QUARTERS; ++q) {
+        prefix = std::max(prefix, qBest[q]);
+        if (prefix > 12)
+          break;
+      }
+      return bound < prefix;
+    };
+    // The last steps of the search met both neighbours of the searched bytes.
+    if (lo > 0) {
+      common = leftCommon;
+      for (uint32_t i = lo; i-- > 0;) {
+        if (over(common))
+          break;
+        consider(v[i], common);
+        if (i)
+          common = std::min<uint32_t>(common, v[i].lcp);
+      }
+    }
+    if (lo < k) {
+      common = rightCommon;
+      for (uint32_t i = lo; i < k; ++i) {
+        if (i > lo)
+          common = std::min<uint32_t>(common, v[i].lcp);
+        if (over(common))
+          break;
+        consider(v[i], common);
+      }
+    }
+    Match m;
+    uint32_t best = MIN_DELTA_LENGTH - 1;
+    for (unsigned q = 0; q < QUARTERS; ++q) {
+      if (qBest[q] > best) {
+        best = qBest[q];
+        m.length = best;
+        m.from = qPos[q];
+        m.delta = true;
+      }
+      if (best > 12)
+        break;
+    }
     return m;
+  }
+
+  uint32_t SeenBit(const uint8_t* p) const {
+    uint64_t six = Load32(p) | (uint64_t)p[4] << 32 | (uint64_t)p[5] << 40;
+    return (uint32_t)((six * 0x9E3779B97F4A7C15ull) >> m_seenShift);
+  }
+  bool Seen(const uint8_t* p) const {
+    uint32_t bit = SeenBit(p);
+    return (m_seen[bit / 64] >> (bit % 64)) & 1;
   }
 
   void Insert(uint32_t cur, uint32_t count) {
@@ -709,6 +985,14 @@ private:
   // Bucket h holds entries m_dstart[h] to m_dstart[h + 1] - 1.
   uint32_t* m_dstart = nullptr;
   bool m_packed = false;
+  // Bits of the six-byte strings that kept places begin with.
+  uint64_t* m_seen = nullptr;
+  unsigned m_seenShift = 0;
+  // Per bucket: searches that walked it, or STATE_WALK / STATE_VIEW; and the
+  // sorted places of buckets searched often, at the bucket's own offsets
+  // (the first one's bytes in common: those all share).
+  uint8_t* m_bucketState = nullptr;
+  ViewEntry* m_view = nullptr;
   PackedEntry* m_dpacked = nullptr;
   WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last

@@ -40,6 +40,34 @@ Bytes Text(size_t n, unsigned seed) {
   return b;
 }
 
+// Text over a few thousand made-up words: fewer repeats than Text, so delta
+// searches meet many short matches and few long ones.
+Bytes Words(size_t n, unsigned seed) {
+  std::mt19937 rng(99);
+  std::vector<std::string> vocabulary(3000);
+  for (std::string& w : vocabulary)
+    for (unsigned k = 2 + rng() % 9; k; --k)
+      w.push_back((char)('a' + rng() % 26));
+  rng.seed(seed);
+  Bytes b;
+  while (b.size() < n) {
+    unsigned r = rng() % 1000;
+    const std::string& w = vocabulary[(r * r / 1000) * vocabulary.size() / 1000];
+    b.insert(b.end(), w.begin(), w.end());
+    b.push_back(rng() % 13 ? ' ' : '\n');
+  }
+  b.resize(n);
+  return b;
+}
+
+// Random letters a and b: every string recurs, with matches of every length.
+Bytes TwoLetters(size_t n, unsigned seed) {
+  Bytes b = RandomBytes(n, seed);
+  for (uint8_t& x : b)
+    x = 'a' + (x & 1);
+  return b;
+}
+
 Bytes Runs(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   Bytes b;
@@ -260,6 +288,19 @@ TEST(CmpCompress, OutputIsPinned) {
   Bytes mixed = RandomBytes(200000, 13);
   for (size_t i = 0; i < mixed.size(); i += 1000)
     std::fill(mixed.begin() + i, mixed.begin() + std::min(mixed.size(), i + 300), (uint8_t)(i / 1000));
+  // An old source larger than the new data that holds the new data's second
+  // half near its end, where candidates past the new data's size are passed by.
+  Bytes tail = Text(200000, 41), longer = Text(150000, 42);
+  longer.insert(longer.end(), tail.begin() + 100000, tail.end());
+  longer.insert(longer.end(), tail.begin(), tail.begin() + 50000);
+  // Random pieces of a random source between random bytes.
+  Bytes rold = RandomBytes(150000, 43), rnew;
+  for (std::mt19937 r(44); rnew.size() < 120000;) {
+    size_t from = r() % (rold.size() - 300);
+    rnew.insert(rnew.end(), rold.begin() + from, rold.begin() + from + r() % 300);
+    for (unsigned k = r() % 40; k; --k)
+      rnew.push_back((uint8_t)r());
+  }
   struct Case {
     const char* name;
     Bytes src, old;
@@ -271,6 +312,13 @@ TEST(CmpCompress, OutputIsPinned) {
       {"edited text against the original", edited, text, 22436, 0xB7592D47},
       {"text against unrelated text", Text(400000, 15), Text(500000, 16), 74980, 0xB8C9D31D},
       {"random against unrelated random", RandomBytes(100000, 17), RandomBytes(120000, 18), 100000, 0xB59798CD},
+      {"words against unrelated words", Words(300000, 45), Words(350000, 46), 94532, 0xFE61FD99},
+      {"text against a larger old source", tail, longer, 28716, 0x5DF29B7A},
+      {"random pieces of a random source", rnew, rold, 36436, 0x0F738351},
+      {"runs against unrelated runs", Runs(300000, 47), Runs(200000, 48), 1424, 0xC80E8EB3},
+      {"mixed against text", mixed, Text(250000, 49), 141132, 0xC1607B98},
+      {"two letters against two letters", TwoLetters(200000, 50), TwoLetters(150000, 51), 33704, 0x316DDC36},
+      {"two letters against more of them", TwoLetters(150000, 52), TwoLetters(250000, 53), 25000, 0xB0B83EA8},
   };
   // Both forms of the old source's index give the same output.
   const uint32_t limit = g_packedIndexLimit;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/crc32.h"
 #include "base/rtl/exe/file.h"
 
 #ifdef _WIN32
@@ -114,7 +115,8 @@ int main() {
     };
     std::string narrow(rawPath.begin(), rawPath.end());
     std::vector<uint8_t> buffer(*std::max_element(sizes.begin(), sizes.end()));
-    auto readRaw = [&] {
+    uint32_t crcs = 0;
+    auto readRawLoop = [&](bool crc) {
       FILE* f = fopen(narrow.c_str(), "rb");
       if (!f) {
         failed = true;
@@ -124,15 +126,23 @@ int main() {
       for (uint32_t bytes : sizes) {
         if (fread(buffer.data(), 1, bytes, f) != bytes)
           failed = true;
+        if (crc)
+          crcs ^= CrcCompute(0, buffer.data(), bytes);
       }
       fclose(f);
     };
+    auto readRaw = [&] { readRawLoop(false); };
     readArchive();  // warm the cache
     readRaw();
     double ours = Best(readArchive), theirs = Best(readRaw);
     printf("%-40s | %7.3f s | raw read loop %9.3f s | %5.2f\n",
            kind ? "archive, every stream, compressed text" : "archive, every stream, plain", ours, theirs,
            ours / theirs);
+    // The least a checked read can cost: the same loop with each piece's
+    // CRC-32 while it is still in the cache.
+    double checked = Best([&] { readRawLoop(true); });
+    printf("%-40s | %7.3f s | raw read loop %9.3f s | %5.2f\n", "  raw read loop with CRC-32 of each piece",
+           checked, theirs, checked / theirs);
     FileClose(a);
     FileDeletePath(archivePath.c_str(), nullptr);
     FileDeletePath(rawPath.c_str(), nullptr);

@@ -89,10 +89,17 @@ void SparePut(FileBuffer* b) {
     FREE(b);
     return;
   }
-  FileBuffer*& slot = s_spares[s_spareNext];
-  s_spareNext = (s_spareNext + 1) % kSpareCount;
-  FREE(slot);
-  slot = b;
+  // An empty slot first (one whose block a buffer took): replacing a kept
+  // block instead would leave the next buffers of its size to fresh memory.
+  unsigned i = 0;
+  while (i < kSpareCount && s_spares[i])
+    ++i;
+  if (i == kSpareCount) {
+    i = s_spareNext;
+    s_spareNext = (s_spareNext + 1) % kSpareCount;
+    FREE(s_spares[i]);
+  }
+  s_spares[i] = b;
   // Data read through a pointer kept after the buffer's release still fault
   // under the address sanitizer.
   OV_POISON(b->Data(), b->blockBytes - sizeof(FileBuffer));
