@@ -231,7 +231,7 @@ TEST(File, ArchiveStreams) {
   FileClose(a);
 
   a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, &error, nullptr);
-  ASSERT_TRUE(a);
+  ASSERT_TRUE(a) << error;
   EXPECT_EQ(ReadId(a, 800), noise);
   EXPECT_EQ(ReadId(a, 501, 3), noise);
   EXPECT_EQ(ReadId(a, 700).size(), 50u);
