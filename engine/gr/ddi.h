@@ -160,6 +160,14 @@ struct DdiCmdAdapterInfo {
   uint32_t  size, code, adapter, nameChars;
   uintptr_t outName, outCaps, outVideoMemory;  // wchar_t*, uint32_t*, uint32_t*
 };
+// The adapter's vendor name (at most maxChars characters with the
+// terminator) and a flag that is 1 when the adapter's driver is trusted.
+struct DdiCmdAdapterName {
+  uint32_t  size, code;
+  uintptr_t outFlag;  // uint32_t*
+  uint32_t  maxChars;
+  uintptr_t outName;  // wchar_t*
+};
 struct DdiCmdEnumMode {
   uint32_t  size, code, adapter, index;
   uintptr_t outWidth, outHeight, outColorBits, outRefreshRate;  // uint32_t* each
@@ -245,6 +253,7 @@ static_assert(sizeof(void*) != 4 || sizeof(DdiCmdGetWindow) == 12, "window recor
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdReadFrame) == 28, "read-back record");
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdAdapterInfo) == 28, "adapter record");
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdEnumMode) == 32, "mode record");
+static_assert(sizeof(void*) != 4 || sizeof(DdiCmdAdapterName) == 20, "adapter name record");
 static_assert(sizeof(DdiCmdCursor) == 20 && sizeof(DdiCmdRenderTarget) == 16 && sizeof(DdiCmdTextureRegion) == 28,
               "texture records");
 static_assert(sizeof(void*) != 4 || sizeof(DdiCmdDraw) == 48, "draw record");

@@ -1,5 +1,7 @@
 // Debug render modes on Direct3D 9 under Wine.
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 #include "engine/gr/dx9/testing/dxwindow.h"
 
@@ -22,4 +24,21 @@ TEST_F(DxWindowFixture, DebugMode2ClearsToBlue80) {
     bad += (p & 0xFFFFFF) != 0x3366CC;
   EXPECT_EQ(bad, 0u);
   GrDeviceEndFrame(device);
+}
+
+// Operation 7: the vendor name of the adapter's compatibility row, cut to
+// the caller's buffer with its terminator, and the trusted-driver flag.
+TEST_F(DxWindowFixture, AdapterNameIsCutToTheBuffer) {
+  wchar_t  full[32];
+  wchar_t  cut[4] = {L'x', L'x', L'x', L'x'};
+  uint32_t flag   = 7;
+  for (auto [buffer, chars] : {std::pair<wchar_t*, uint32_t>{full, 32}, {cut, 3}}) {
+    DdiCmdAdapterName c{sizeof(DdiCmdAdapterName), DDI_CMD_ADAPTER_NAME, reinterpret_cast<uintptr_t>(&flag), chars,
+                        reinterpret_cast<uintptr_t>(buffer)};
+    ASSERT_EQ(DdiSubmit(GrDeviceGetDefaultId(), sizeof(c), &c), DDI_OK);
+  }
+  EXPECT_EQ(flag, (context->adapter.compatFlags & 0x400000) ? 0u : 1u);
+  EXPECT_EQ(std::wstring(full), std::wstring(context->adapter.vendorName));
+  EXPECT_EQ(std::wstring(cut), std::wstring(full).substr(0, 2));
+  EXPECT_EQ(cut[3], L'x');
 }

@@ -189,6 +189,13 @@ int Dispatch(void* param, const uint8_t* record, uint32_t bytes) {
     case DDI_CMD_DRAW_DYNAMIC:
     case DDI_CMD_DRAW_GEOSET:
       FATAL("Encountered draw command outside of draw batch");
+    case DDI_CMD_ADAPTER_NAME: {
+      if (!context)
+        return DDI_NO_DEVICE;
+      DdiCmdAdapterName c = DdiRead<DdiCmdAdapterName>(record);
+      IDxDeviceGetAdapterName(context, DdiPtr<uint32_t>(c.outFlag), c.maxChars, DdiPtr<wchar_t>(c.outName));
+      return DDI_OK;
+    }
     case DDI_CMD_ADAPTER_INFO: {
       int result = IDxEnumGetAdapterInfo(record);
       TrimTable();

@@ -408,3 +408,17 @@ void IDxDeviceUpdateCursor(CDxContext* context) {
     SetClassLongPtrW(context->devWindow, GCLP_HCURSOR, (LONG_PTR)context->cursor);
   }
 }
+
+void IDxDeviceGetAdapterName(CDxContext* context, uint32_t* flag, uint32_t maxChars, wchar_t* name) {
+  const DxAdapter& a = context->adapter;
+  if (flag)
+    *flag = (a.compatFlags & 0x400000) ? 0 : 1;
+  if (!name || !maxChars)
+    return;
+  uint32_t n = 0;
+  while (n + 1 < maxChars && n < 31 && a.vendorName[n]) {
+    name[n] = a.vendorName[n];
+    ++n;
+  }
+  name[n] = 0;
+}

@@ -205,6 +205,10 @@ uint32_t IDxSaturateVideoMemory(uint64_t bytes);
 
 // Device window, modes, reset and present.
 int  IDxDeviceInit(CDxContext* context, uint32_t adapter);
+// The adapter's vendor name from the compatibility table, cut to maxChars
+// with its terminator, and 1 in the flag when compatibility bit 0x400000 is
+// clear.
+void IDxDeviceGetAdapterName(CDxContext* context, uint32_t* flag, uint32_t maxChars, wchar_t* name);
 int  IDxDeviceApplySettings(CDxContext* context, uint32_t bits);
 bool IDxDeviceUpdate(CDxContext* context, uint32_t bits);
 bool IDxDeviceReset(CDxContext* context);
