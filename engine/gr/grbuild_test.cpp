@@ -9,6 +9,7 @@
 #include "engine/gr/grbuild.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmaterial.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/grtest.h"
 #include "engine/gr/grtexture.h"
@@ -178,4 +179,32 @@ TEST_F(GrBuild, ColorTexturesAndMaterials) {
   }
   // The textures went with the materials.
   EXPECT_EQ(IGrTexture2dCount(), 0u);
+}
+
+// The model builders give one submodel over the built geoset, in the
+// material's sort group, and hold the geoset themselves.
+TEST_F(GrBuild, ModelsOfOneSubmodel) {
+  HGrMaterial opaque = GrMaterialCreateFromColor(0xFF3C78B4), clear = GrMaterialCreateFromColor(0x80FF0000);
+  for (HGrMaterial material : {opaque, clear}) {
+    unsigned sort;
+    uint32_t shaderId, shaderFlags, layerSetId, flags;
+    GrMaterialGetSortOrder(material, &shaderId, &shaderFlags, &layerSetId, &flags, &sort);
+    const HGrModel models[3] = {GrBuildDisc(GrPoint3{0, 0, 1}, 1, 4, 1, material),
+                                GrBuildCylinder(GrPoint2{0, 0}, 1, 0, 2, 3, material),
+                                GrBuildQuad(MathRect{0, 0, 1, 1}, 0, 1, material)};
+    const uint32_t vertices[3] = {5, 18, 4};
+    for (unsigned i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(models[i]);
+      const CIGrModel* m = IGrModelGet(models[i]);
+      ASSERT_EQ(1u, m->m_submodelCount);
+      EXPECT_EQ(sort, m->m_submodel[0].sortOrder);
+      EXPECT_EQ(shaderId, m->m_submodel[0].shaderId);
+      const auto* g = static_cast<CIGrGeoset*>(IGrIdLookup(DDI_ID_GEOSET, m->m_submodel[0].geosetId));
+      EXPECT_EQ(vertices[i], g->m_data->m_activeVertexCount);
+      HandleRelease(models[i]);
+    }
+  }
+  HandleRelease(opaque);
+  HandleRelease(clear);
 }

@@ -29,6 +29,9 @@ struct CIGrSubmodel {
   uint32_t     sortOrder;            // 1 to 16
   float        viewDepth;            // written while binning, never negative
   uint32_t     shaderId, shaderFlags, layerSetId, materialFlags;
+  // The values this pass draws with, written while binning: the material's,
+  // or those of the device's debug mode standing in for it.
+  uint32_t     drawShaderId, drawShaderFlags, drawLayerSetId, drawFlags;
   uint32_t     transformState;       // DDI_INVALID_ID until binned
   uint32_t     color;                // ARGB
   HGrLightZone lightZone;            // the model's, copied while binning

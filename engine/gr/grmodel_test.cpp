@@ -8,6 +8,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/gr/grcloth.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
@@ -276,6 +277,45 @@ TEST_F(GrModels, KeptDepthTables) {
   EXPECT_EQ(nearDepth, DdiRead<DdiCmdBatchLayers>(r[2].w.data()).priority);
   r = Draw({farM});
   EXPECT_LT(nearDepth, DdiRead<DdiCmdBatchLayers>(r[2].w.data()).priority);
+}
+
+// A debug mode draws every submodel with the state of the debug material
+// chosen from its own flags; leaving the mode restores the material's.
+TEST_F(GrModels, DebugModeSubstitutesState) {
+  HGrGeoset   q     = Quad();
+  HGrMaterial plain = Material(2), second = Material(2, 0x80);
+  HGrModel    a = At(q, plain, GrPoint3{0, 0, 5}), b = At(q, second, GrPoint3{0, 0, 9});
+  GrDeviceSetDebugMode(device, 5);
+  const CIGrDebug* debug = IGrDeviceGetDebug(IGrDeviceGetCurrentId());
+  ASSERT_TRUE(debug);
+  std::vector<Rec> r = Draw({a, b});
+  std::vector<uint32_t> shaders, layers, flags;
+  for (const Rec& rec : r)
+    if (rec.code == S)
+      shaders.push_back(DdiRead<DdiCmdBatchShader>(rec.w.data()).shaderId);
+    else if (rec.code == L)
+      layers.push_back(DdiRead<DdiCmdBatchLayers>(rec.w.data()).layerSetId);
+  for (const DdiCmdDraw& d : Draws(r))
+    flags.push_back(d.itemFlags);
+  const CIGrDebug::Entry e0 = debug->m_entries[0], e1 = debug->m_entries[1];  // the mode's object goes below
+  ASSERT_EQ(2u, flags.size());
+  EXPECT_EQ((std::vector<uint32_t>{e0.flags, e1.flags}), flags);
+  std::vector<uint32_t> wantShaders{e0.shaderId}, wantLayers{e0.layerSetId};
+  if (e1.shaderId != e0.shaderId)
+    wantShaders.push_back(e1.shaderId);
+  if (e1.layerSetId != e0.layerSetId)
+    wantLayers.push_back(e1.layerSetId);
+  EXPECT_EQ(wantShaders, shaders);
+  EXPECT_EQ(wantLayers, layers);
+
+  GrDeviceSetDebugMode(device, 0);
+  GrDeviceFlush(device);
+  r = Draw({a});
+  ASSERT_EQ(Codes({B, S, L, G}), CodesOf(r));
+  const CIGrSubmodel& s = IGrModelGet(a)->m_submodel[0];
+  EXPECT_EQ(s.shaderId, DdiRead<DdiCmdBatchShader>(r[1].w.data()).shaderId);
+  EXPECT_EQ(s.layerSetId, DdiRead<DdiCmdBatchLayers>(r[2].w.data()).layerSetId);
+  EXPECT_NE(e0.layerSetId, s.layerSetId);
 }
 
 // New geometry keeps the world transforms; the draws name the new geoset.

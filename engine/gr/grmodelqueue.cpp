@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/rtl/err.h"
+#include "engine/gr/grdebug.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmaterial.h"
@@ -53,7 +54,8 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
   float          depth;
   unsigned       occluderCount;
   IGrTransformStateGetCullData(m->m_frustum, &stateId, &planes, &depth, &occluderCount, &occluders);
-  unsigned quality = IGrDeviceGetShaderQuality(deviceId);
+  unsigned   quality = IGrDeviceGetShaderQuality(deviceId);
+  CIGrDebug* debug   = IGrDeviceGetDebug(deviceId);
 
   uint32_t drawn = 0, triangleSum = 0, vertexSum = 0;
   for (unsigned i = 0; i < m->m_submodelCount; ++i) {
@@ -76,6 +78,12 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
     s.transformState = stateId;
     s.lightZone      = m->m_lightZone;
     s.bound          = bound;
+    s.drawShaderId    = s.shaderId;
+    s.drawShaderFlags = s.shaderFlags;
+    s.drawLayerSetId  = s.layerSetId;
+    s.drawFlags       = s.materialFlags;
+    if (debug)
+      IGrDebugSubstitute(debug, &s.drawShaderId, &s.drawShaderFlags, &s.drawLayerSetId, &s.drawFlags);
     ASSERTMSG(s.sortOrder < GR_SORTS, "submodel->sortOrder < GR_SORTS");
     groups[s.sortOrder].Add(&s);
     ++drawn;

@@ -32,26 +32,26 @@ void Lower(CArray<float>* table, uint32_t id, float depth) {
 }
 
 bool StateLess(const CIGrSubmodel* a, const CIGrSubmodel* b) {
-  if (a->shaderId != b->shaderId)
-    return a->shaderId < b->shaderId;
-  if (a->layerSetId != b->layerSetId)
-    return a->layerSetId < b->layerSetId;
+  if (a->drawShaderId != b->drawShaderId)
+    return a->drawShaderId < b->drawShaderId;
+  if (a->drawLayerSetId != b->drawLayerSetId)
+    return a->drawLayerSetId < b->drawLayerSetId;
   return a->transformState < b->transformState;
 }
 
 // Shaders front to back by their nearest submodel, within a shader layer
 // sets front to back, then by transform state.
 bool NearShaderLess(const CIGrSubmodel* a, const CIGrSubmodel* b) {
-  float sa = s_shaderDepth[a->shaderId], sb = s_shaderDepth[b->shaderId];
+  float sa = s_shaderDepth[a->drawShaderId], sb = s_shaderDepth[b->drawShaderId];
   if (sa != sb)
     return sa < sb;
-  if (a->shaderId != b->shaderId)
-    return a->shaderId < b->shaderId;
-  float la = s_layerDepth[a->layerSetId], lb = s_layerDepth[b->layerSetId];
+  if (a->drawShaderId != b->drawShaderId)
+    return a->drawShaderId < b->drawShaderId;
+  float la = s_layerDepth[a->drawLayerSetId], lb = s_layerDepth[b->drawLayerSetId];
   if (la != lb)
     return la < lb;
-  if (a->layerSetId != b->layerSetId)
-    return a->layerSetId < b->layerSetId;
+  if (a->drawLayerSetId != b->drawLayerSetId)
+    return a->drawLayerSetId < b->drawLayerSetId;
   return a->transformState < b->transformState;
 }
 
@@ -86,15 +86,15 @@ void RecordBatch(uint32_t deviceId, size_t first, size_t last, uint32_t byteCoun
   uint32_t lastShader = DDI_INVALID_ID, lastLayers = DDI_INVALID_ID, lastGroup = 0, run = 0;
   for (size_t i = first; i < last; ++i) {
     const CIGrSubmodel* s = s_stream[i];
-    if (s->shaderId != lastShader) {
-      DdiCmdBatchShader r{sizeof(r), DDI_CMD_BATCH_SHADER, s->shaderId, s->shaderFlags};
+    if (s->drawShaderId != lastShader) {
+      DdiCmdBatchShader r{sizeof(r), DDI_CMD_BATCH_SHADER, s->drawShaderId, s->drawShaderFlags};
       memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(r)), &r, sizeof(r));
-      lastShader = s->shaderId;
+      lastShader = s->drawShaderId;
     }
-    if (s->layerSetId != lastLayers) {
-      DdiCmdBatchLayers r{sizeof(r), DDI_CMD_BATCH_LAYERS, s->layerSetId, s_layerDepth[s->layerSetId]};
+    if (s->drawLayerSetId != lastLayers) {
+      DdiCmdBatchLayers r{sizeof(r), DDI_CMD_BATCH_LAYERS, s->drawLayerSetId, s_layerDepth[s->drawLayerSetId]};
       memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(r)), &r, sizeof(r));
-      lastLayers = s->layerSetId;
+      lastLayers = s->drawLayerSetId;
     }
     if (s->sortOrder != lastGroup || s_sortType[s->sortOrder] == SORT_STATE)
       ++run;
@@ -107,8 +107,8 @@ void RecordBatch(uint32_t deviceId, size_t first, size_t last, uint32_t byteCoun
     d.submodel       = s->index;
     d.sourceId       = dynamic ? s->dynamicId : s->geosetId;
     d.transformState = s->transformState;
-    d.itemFlags      = s->materialFlags;
-    d.color          = s->materialFlags & GR_MATERIAL_HALF_COLOR ? (s->color >> 1) & 0x7F7F7F7F : s->color;
+    d.itemFlags      = s->drawFlags;
+    d.color          = s->drawFlags & GR_MATERIAL_HALF_COLOR ? (s->color >> 1) & 0x7F7F7F7F : s->color;
     d.run            = run;
     d.lightMask      = s->lightMask;
     d.constants      = s->constants.empty() ? 0 : (uintptr_t)s->constants.data();
@@ -136,14 +136,14 @@ const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layer
       d = INFINITY;
     for (unsigned g = GR_SORTS; g-- > 1;)
       for (const CIGrSubmodel* s : s_groups[g]) {
-        Lower(&s_layerDepth, s->layerSetId, s->viewDepth);
-        Lower(&s_shaderDepth, s->shaderId, s->viewDepth);
+        Lower(&s_layerDepth, s->drawLayerSetId, s->viewDepth);
+        Lower(&s_shaderDepth, s->drawShaderId, s->viewDepth);
       }
   } else {
     for (unsigned g = GR_SORTS; g-- > 1;)
       for (const CIGrSubmodel* s : s_groups[g]) {
-        Cover(&s_layerDepth, s->layerSetId, 0);
-        Cover(&s_shaderDepth, s->shaderId, 0);
+        Cover(&s_layerDepth, s->drawLayerSetId, 0);
+        Cover(&s_shaderDepth, s->drawShaderId, 0);
       }
   }
   ASSERTMSG(!s_groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
@@ -173,18 +173,18 @@ void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* mode
     for (; last < n; ++last) {
       CIGrSubmodel* s = s_stream[last];
       s->lightMask    = 0;
-      if ((dev.debug || (s->shaderFlags & GR_SUBMODEL_NEEDS_LIGHTS)) && s->lit) {
+      if ((dev.debug || (s->drawShaderFlags & GR_SUBMODEL_NEEDS_LIGHTS)) && s->lit) {
         uint32_t mask = 0;
         if (!GrLightSelect(dev.id, s->lightZone, nullptr, s->bound, true, &mask, &used) && last > first)
           break;
         s->lightMask = mask;
       }
-      if (s->shaderId != lastShader)
+      if (s->drawShaderId != lastShader)
         bytes += sizeof(DdiCmdBatchShader);
-      if (s->layerSetId != lastLayers)
+      if (s->drawLayerSetId != lastLayers)
         bytes += sizeof(DdiCmdBatchLayers);
-      lastShader = s->shaderId;
-      lastLayers = s->layerSetId;
+      lastShader = s->drawShaderId;
+      lastLayers = s->drawLayerSetId;
       bytes += sizeof(DdiCmdDraw);
     }
     RecordBatch(dev.id, first, last, bytes);

@@ -563,7 +563,10 @@ void DrawEntry(CDxContext* context, const Entry& e, uint32_t pass, Walk* w) {
     w->newPass = false;
     st.shader  = e.shader;
     bool last  = true;
-    w->passOk  = IDxShaderBeginPass(context, e.shaderRecord.shaderId, pass, &s_pass, &last);
+    // The shader object is made on its first draw.
+    if (!pass)
+      IDxShaderGet(context, e.shaderRecord.shaderId);
+    w->passOk = IDxShaderBeginPass(context, e.shaderRecord.shaderId, pass, &s_pass, &last);
     if (w->passOk && !last && pass + 1 >= kMaxPasses) {
       LogOnce(&s_loggedPasses, "Shader %u has more than %u passes: the rest are not drawn\n",
               e.shaderRecord.shaderId, kMaxPasses);
