@@ -563,6 +563,9 @@ void DrawEntry(CDxContext* context, const Entry& e, uint32_t pass, Walk* w) {
     w->newPass = false;
     st.shader  = e.shader;
     bool last  = true;
+    // A material nobody validated, or whose shader object a setting
+    // released, gets its object on its first draw.
+    IDxShaderGet(context, e.shaderRecord.shaderId);
     w->passOk  = IDxShaderBeginPass(context, e.shaderRecord.shaderId, pass, &s_pass, &last);
     if (w->passOk && !last && pass + 1 >= kMaxPasses) {
       LogOnce(&s_loggedPasses, "Shader %u has more than %u passes: the rest are not drawn\n",
