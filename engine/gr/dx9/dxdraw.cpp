@@ -563,7 +563,8 @@ void DrawEntry(CDxContext* context, const Entry& e, uint32_t pass, Walk* w) {
     w->newPass = false;
     st.shader  = e.shader;
     bool last  = true;
-    // The shader object is made on its first draw.
+    // A material nobody validated, or whose shader object a setting
+    // released, gets its object on its first draw.
     if (!pass)
       IDxShaderGet(context, e.shaderRecord.shaderId);
     w->passOk = IDxShaderBeginPass(context, e.shaderRecord.shaderId, pass, &s_pass, &last);
