@@ -22,6 +22,10 @@ struct DxWindowFixture : testing::Test {
     ASSERT_TRUE(GrDeviceValidate(device));
     context = IDxContextGet(GrDeviceGetDefaultId());
     ASSERT_TRUE(context && context->device);
+    // The transform stacks outlive a test: every test starts from identity.
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
   }
   void TearDown() override {
     if (device)
