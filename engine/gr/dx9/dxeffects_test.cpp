@@ -4,6 +4,8 @@
 // vertices under the same camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "engine/gr/dx9/testing/dxraster.h"
 #include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/gr/greffecttest.h"
+#include "engine/gr/grcloud.h"
 #include "engine/gr/grdynaset.h"
+#include "engine/gr/grrand.h"
 #include "engine/gr/grstreak.h"
 
 using namespace DxDrawKit;
@@ -20,6 +24,27 @@ using namespace DxDrawKit;
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+// A scripted random source: a fixed linear congruential sequence.
+int ScriptRand(void* param) {
+  uint32_t& state = *static_cast<uint32_t*>(param);
+  state           = state * 1103515245u + 12345u;
+  return (int)(state >> 16 & 0x7FFF);
+}
+
+// A camera turned about y by `yaw` and moved by (tx, ty, tz) after the turn:
+// its view as the graphics layer's matrix and as the rasteriser's.
+void TurnedCamera(float yaw, float tx, float ty, float tz, GrMatrix* layerView, View* raster) {
+  const float c = cosf(yaw), s = sinf(yaw);
+  const float r0[4] = {c, 0, -s, tx}, r1[4] = {0, 1, 0, ty}, r2[4] = {s, 0, c, tz};
+  GrMatrixSetRows(layerView, r0, r1, r2);
+  *raster = Perspective(60 * kPi / 180, 4.0f / 3, 1, 100);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col)
+      raster->view[(col == 3 ? 3 : col) * 4 + row] = col == 3 ? 0 : layerView->m[row][col];
+  for (int row = 0; row < 3; ++row)
+    raster->view[12 + row] = layerView->m[row][3];
+}
 
 struct DxEffects : DxWindowFixture {
   Layer                       layer;
@@ -103,5 +128,67 @@ TEST_F(DxEffects, StreakRibbonsMatchTheRasteriser) {
     }
   EXPECT_GT(red, 500u);
   EXPECT_GT(blue, 500u);
+  HandleRelease(h);
+}
+
+// A cloud of camera-facing quads born on a ring with scripted random
+// velocities, its colour ramp giving each particle one colour by its age,
+// seen by a turned camera: the quads the cloud wrote for that view land
+// where the rasteriser puts them.
+TEST_F(DxEffects, CloudQuadsFaceATurnedCameraAndMatchTheRasteriser) {
+  uint32_t seed = 46;
+  GrRandSetSource(&ScriptRand, &seed);
+  const float zero[3] = {0, 0, 0}, velocity[3] = {0.6f, 0.4f, 0.2f};
+  HGrCloud    h = GrCloudCreate(0, 0.5f, zero, zero, 0, {3, 3}, 0, nullptr, GR_CLOUD_QUAD_GEOMETRY);
+  ASSERT_TRUE(h);
+  ASSERT_EQ(GrCloudAddEmitter(h, GR_CLOUD_SHAPE_RING, 0.15f, {0.5f, 1.0f}, velocity, {0, 0}, {0.5f, 1},
+                              {0.2f, 0.6f}, {1, 1}),
+            0u);
+  const float    keys[3]   = {0, 1, 2};
+  const uint32_t colors[3] = {0xFFF0D040, 0xFF40C060, 0xFF6040E0};
+  GrCloudSetColorRamp(h, 3, keys, colors);
+  GrMatrix place;
+  const float r0[4] = {1, 0, 0, -1}, r1[4] = {0, 1, 0, -0.5f}, r2[4] = {0, 0, 1, 7};
+  GrMatrixSetRows(&place, r0, r1, r2);
+  GrTransformLoadMatrix(GR_TRANSFORM_WORLD, place);
+  GrCloudSetEmitterTransform(h, 0);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  const uint32_t on = 1;
+  for (int k = 0; k < 10; ++k)
+    GrCloudUpdate(h, 0.25f, 0, 1, &on);
+  CIGrCloud* cloud = IGrCloudGet(h);
+  ASSERT_GE(cloud->m_particleArray.Count(), 10u);
+
+  GrMatrix layerView;
+  View     camera;
+  TurnedCamera(0.3f, 0.5f, 0.2f, 1.0f, &layerView, &camera);
+  EffectOutput out;
+  out.v.resize(cloud->GetVertexCount());
+  out.i.resize(cloud->GetIndexCount());
+  uint32_t transformed = 0;
+  ASSERT_TRUE(cloud->OutputVertices((uint32_t)out.v.size(), out.v.data(), GrEffectVertex::Fvf,
+                                    (uint32_t)out.i.size(), out.i.data(), nullptr, &layerView, &transformed, 0));
+  GrRandSetSource(nullptr, nullptr);
+
+  std::vector<Triangle> tris;
+  Batch                 batch;
+  batch.Shader(100);
+  batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
+  ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0x000000), DDI_OK);
+  ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
+  Raster r(0x000000);
+  r.Draw(tris, camera, Raster::SOLID, true);
+  std::vector<uint32_t> frame = ReadFrame();
+  EXPECT_FRAME(r, frame);
+  // Particles of several ages, and a frame that is not empty.
+  std::vector<uint32_t> seen;
+  for (const GrEffectVertex& v : out.v)
+    if (std::find(seen.begin(), seen.end(), v.color) == seen.end())
+      seen.push_back(v.color);
+  EXPECT_GE(seen.size(), 3u);
+  size_t lit = 0;
+  for (size_t at = 0; at < frame.size(); ++at)
+    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, 2000u);
   HandleRelease(h);
 }
