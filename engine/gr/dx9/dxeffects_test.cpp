@@ -16,6 +16,7 @@
 #include "engine/gr/greffecttest.h"
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grdynaset.h"
+#include "engine/gr/grlightning.h"
 #include "engine/gr/grrand.h"
 #include "engine/gr/grstreak.h"
 
@@ -190,5 +191,48 @@ TEST_F(DxEffects, CloudQuadsFaceATurnedCameraAndMatchTheRasteriser) {
   for (size_t at = 0; at < frame.size(); ++at)
     lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0;
   EXPECT_GT(lit, 2000u);
+  HandleRelease(h);
+}
+
+// Bolts from a ball to a ring with scripted jitter, each of one colour by
+// its age, their ribbons turned to a turned camera's eye: the frame matches
+// the rasteriser fed the bolts' own vertices.
+TEST_F(DxEffects, LightningBoltsMatchTheRasteriser) {
+  uint32_t seed = 7;
+  GrRandSetSource(&ScriptRand, &seed);
+  const float  life[2] = {2, 2}, ball[2] = {0.3f, 0.3f}, ring[2] = {0.6f, 0.6f};
+  const float  from[3] = {-3, -1.5f, 8}, to[3] = {2, 1.5f, 9};
+  HGrLightning h = GrLightningCreate(0, life, 0, 8, 0, 1, 0.35f, 0.6f, 0);
+  ASSERT_TRUE(h);
+  const float    times[2]  = {0, 1};
+  const uint32_t colors[2] = {0xFFFFF0C0, 0xFF4060FF};
+  ASSERT_TRUE(GrLightningSetColorRamp(h, 2, times, colors));
+  ASSERT_EQ(GrLightningAddTarget(h, GR_LIGHTNING_SHAPE_RING, ring, to), 0);
+  ASSERT_EQ(GrLightningAddSource(h, GR_LIGHTNING_SHAPE_BALL, 0.5f, ball, from, 1), 0);
+  for (float dt : {0.5f, 0.5f, 0.5f})
+    ASSERT_TRUE(GrLightningUpdate(h, dt, ~0u, ~0u));
+  auto* bolts = static_cast<CIGrLightning*>(IGrDynamicGet(h));
+  ASSERT_GE(bolts->m_bolts.Count(), 2u);
+
+  GrMatrix layerView;
+  View     camera;
+  TurnedCamera(-0.2f, -0.3f, 0.1f, 0.5f, &layerView, &camera);
+  EffectOutput out = EffectDraw(bolts, &layerView);
+  GrRandSetSource(nullptr, nullptr);
+
+  std::vector<Triangle> tris;
+  Batch                 batch;
+  batch.Shader(100);
+  batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
+  ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0x080808), DDI_OK);
+  ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
+  Raster r(0x080808);
+  r.Draw(tris, camera, Raster::SOLID, true);
+  std::vector<uint32_t> frame = ReadFrame();
+  EXPECT_FRAME(r, frame);
+  size_t lit = 0;
+  for (size_t at = 0; at < frame.size(); ++at)
+    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0x080808;
+  EXPECT_GT(lit, 500u);
   HandleRelease(h);
 }
