@@ -171,6 +171,18 @@ TEST_F(DxEffects, CloudQuadsFaceATurnedCameraAndMatchTheRasteriser) {
                                     (uint32_t)out.i.size(), out.i.data(), nullptr, &layerView, &transformed, 0));
   GrRandSetSource(nullptr, nullptr);
 
+  // Under the rasteriser's view every quad lies at one depth: the two views
+  // are the same turn.
+  for (size_t q = 0; q < out.v.size() / 4; ++q) {
+    float z[4];
+    for (int k = 0; k < 4; ++k) {
+      const GrEffectVertex& v = out.v[4 * q + k];
+      z[k] = v.x * camera.view[2] + v.y * camera.view[6] + v.z * camera.view[10] + camera.view[14];
+    }
+    ASSERT_NEAR(z[0], z[2], 1e-3f) << q;
+    ASSERT_NEAR(z[1], z[3], 1e-3f) << q;
+    ASSERT_NEAR(z[0], z[1], 1e-3f) << q;
+  }
   std::vector<Triangle> tris;
   Batch                 batch;
   batch.Shader(100);
