@@ -17,6 +17,7 @@
 #include "engine/gr/grcloud.h"
 #include "engine/gr/grdynaset.h"
 #include "engine/gr/grlightning.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grrand.h"
 #include "engine/gr/grstreak.h"
 
@@ -25,6 +26,21 @@ using namespace DxDrawKit;
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+// An effect's indexed triangles for the rasteriser: each takes its
+// vertices' one colour.
+void AddTriangles(const EffectOutput& o, std::vector<Triangle>* tris) {
+  for (size_t k = 0; k + 2 < o.i.size(); k += 3) {
+    Triangle t;
+    for (int j = 0; j < 3; ++j) {
+      const GrEffectVertex& v = o.v[o.i[k + j]];
+      t.p[j][0] = v.x, t.p[j][1] = v.y, t.p[j][2] = v.z;
+      EXPECT_EQ(v.color, o.v[o.i[k]].color) << "triangle " << k / 3 << " is not of one colour";
+    }
+    t.color = o.v[o.i[k]].color;
+    tris->push_back(t);
+  }
+}
 
 // A scripted random source: a fixed linear congruential sequence.
 int ScriptRand(void* param) {
@@ -61,8 +77,7 @@ struct DxEffects : DxWindowFixture {
     layer.Remove();
     DxWindowFixture::TearDown();
   }
-  // The effect's output as a dynamic source, and its triangles for the
-  // rasteriser: each triangle takes its vertices' one colour.
+  // The effect's output as a dynamic source, and its triangles.
   uint32_t AddOutput(const EffectOutput& o, std::vector<Triangle>* tris) {
     Source s;
     s.fvf = GrEffectVertex::Fvf;
@@ -70,28 +85,13 @@ struct DxEffects : DxWindowFixture {
     memcpy(s.vertices.data(), o.v.data(), s.vertices.size());
     s.indices = o.i;
     s.count   = (uint32_t)o.v.size();
-    for (size_t k = 0; k + 2 < o.i.size(); k += 3) {
-      Triangle t;
-      for (int j = 0; j < 3; ++j) {
-        const GrEffectVertex& v = o.v[o.i[k + j]];
-        t.p[j][0] = v.x, t.p[j][1] = v.y, t.p[j][2] = v.z;
-        EXPECT_EQ(v.color, o.v[o.i[k]].color) << "triangle " << k / 3 << " is not of one colour";
-      }
-      t.color = o.v[o.i[k]].color;
-      tris->push_back(t);
-    }
+    AddTriangles(o, tris);
     return layer.AddSource(std::move(s));
   }
 };
 
-}  // namespace
-
-// Two emitters without fading, each dragged along its own curve: every
-// ribbon segment lands where the rasteriser puts it, in its emitter's colour.
-TEST_F(DxEffects, StreakRibbonsMatchTheRasteriser) {
-  HGrStreak h = GrStreakCreate(0);
-  ASSERT_TRUE(h);
-  auto* streak = static_cast<CIGrStreak*>(IGrDynamicGet(h));
+// Two emitters without fading, each dragged along its own curve.
+void MakeStreak(HGrStreak h) {
   ASSERT_EQ(GrStreakAddEmitter(h, 10, 0.25f, 1, GR_STREAK_NO_FADE), 0);
   ASSERT_EQ(GrStreakAddEmitter(h, 10, 0.2f, 1, GR_STREAK_NO_FADE), 1);
   ASSERT_TRUE(GrStreakSetEmitterColor(h, 0, 0xFFE04020));
@@ -106,6 +106,19 @@ TEST_F(DxEffects, StreakRibbonsMatchTheRasteriser) {
     const GrPoint3 b1 = {a1.x + 0.3f, a1.y - 0.9f + 0.2f * t, a1.z + 0.3f};
     ASSERT_TRUE(GrStreakUpdateEmitter(h, 1, 0.25f, a1, still, b1, still));
   }
+}
+
+}  // namespace
+
+// Two emitters without fading, each dragged along its own curve: every
+// ribbon segment lands where the rasteriser puts it, in its emitter's colour.
+TEST_F(DxEffects, StreakRibbonsMatchTheRasteriser) {
+  HGrStreak h = GrStreakCreate(0);
+  ASSERT_TRUE(h);
+  auto* streak = static_cast<CIGrStreak*>(IGrDynamicGet(h));
+  MakeStreak(h);
+  if (HasFatalFailure())
+    return;
   EffectOutput out = EffectDraw(streak);
   ASSERT_GE(out.i.size(), 2 * 6u * 6);  // several segments in each ribbon
 
@@ -246,5 +259,104 @@ TEST_F(DxEffects, LightningBoltsMatchTheRasteriser) {
   for (size_t at = 0; at < frame.size(); ++at)
     lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0x080808;
   EXPECT_GT(lit, 500u);
+  HandleRelease(h);
+}
+
+// The streak as a model through the graphics layer's render pass: a
+// material of one stage taking the vertex colour, the camera's transforms,
+// and the back end asking the streak for its vertices itself. The vertices
+// and the transform state of that call feed the rasteriser.
+struct DxEffectModel : DxWindowFixture {
+  struct Call {
+    std::vector<uint8_t>  vertices;
+    std::vector<uint16_t> indices;
+    uint32_t              fvf = 0, state = 0, transformed = 0;
+  };
+  static std::vector<Call>& Calls() {
+    static std::vector<Call> s_calls;
+    return s_calls;
+  }
+  static inline decltype(DdiCallbacks::dynamicOutputVertices) s_output = nullptr;
+  DdiCallbacks saved{};
+
+  void SetUp() override {
+    DxWindowFixture::SetUp();
+    saved    = g_dxCallbacks;
+    s_output = g_dxCallbacks.dynamicOutputVertices;
+    Calls().clear();
+    g_dxCallbacks.dynamicOutputVertices = [](uint32_t vertexCount, void* vertices, uint32_t fvf, uint32_t indexCount,
+                                             uint16_t* indices, uint32_t id, uint32_t state,
+                                             const GrMatrix* transforms, uint32_t* transformed,
+                                             uint32_t passThrough) -> int {
+      int ok = s_output(vertexCount, vertices, fvf, indexCount, indices, id, state, transforms, transformed,
+                        passThrough);
+      Call c;
+      c.vertices.assign((const uint8_t*)vertices,
+                        (const uint8_t*)vertices + (size_t)vertexCount * GrFvfGetVertexSize(fvf));
+      if (indices)
+        c.indices.assign(indices, indices + indexCount);
+      c.fvf = fvf, c.state = state, c.transformed = *transformed;
+      Calls().push_back(std::move(c));
+      return ok;
+    };
+    IGrTransformResetForTest();
+  }
+  void TearDown() override {
+    g_dxCallbacks = saved;
+    IGrTransformResetForTest();
+    DxWindowFixture::TearDown();
+  }
+};
+
+TEST_F(DxEffectModel, StreakModelMatchesTheRasteriser) {
+  HGrStreak h = GrStreakCreate(0);
+  ASSERT_TRUE(h);
+  MakeStreak(h);
+  GrStreakUpdateBounds(h);
+  const unsigned   mode = 0, one = 1, colorOp = 0, alphaOp = 0;
+  const uint32_t   args = 0x30, texFlags = 0;
+  const int32_t    texArray = 0, transform = -1;
+  const HGrTexture texture  = nullptr;
+  HGrMaterial material = GrMaterialCreatePasses(1, &mode, &one, 1, &texture, &args, &colorOp, &alphaOp, &texFlags,
+                                                &texArray, &transform, 0x80, 2);  // two-sided
+  ASSERT_TRUE(material);
+  ASSERT_TRUE(GrDeviceValidateMaterial(device, material));
+  GrTransformLookAt(GR_TRANSFORM_VIEW, GrPoint3{0.4f, 0.3f, -1}, GrPoint3{0, 0, 8}, GrPoint3{0, 1, 0});
+  GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 100, 4.0f / 3, GR_PERSPECTIVE_VERTICAL);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  HGrModel model = GrModelCreateSimple(1, &h, &material, nullptr, nullptr);
+  ASSERT_TRUE(model);
+  GrModelSetTransform(model, 0);
+  GrModelCaptureTransforms(model);
+
+  GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF102030);
+  GrDeviceRenderModels(device, 1, &model, 0);
+  ASSERT_TRUE(GrDeviceFlush(device));
+  std::vector<uint32_t> frame = ReadFrame();
+  GrDeviceEndFrame(device);
+
+  ASSERT_EQ(Calls().size(), 1u);
+  const Call& c = Calls()[0];
+  ASSERT_EQ(c.fvf, (uint32_t)GrEffectVertex::Fvf);
+  EXPECT_EQ(c.transformed, 0u);
+  EffectOutput out;
+  out.v.resize(c.vertices.size() / sizeof(GrEffectVertex));
+  memcpy(out.v.data(), c.vertices.data(), c.vertices.size());
+  out.i = c.indices;
+  ASSERT_GE(out.i.size(), 2 * 6u * 6);
+  View camera{};
+  DdiSlot<void (*)(uint32_t, float*, float*, float*)>(g_dxCallbacks, DX_SLOT_STATE_MATRICES)(
+      c.state, camera.view, camera.projection, camera.eye);
+  std::vector<Triangle> tris;
+  AddTriangles(out, &tris);
+  Raster r(0x102030);
+  r.Draw(tris, camera, Raster::SOLID, true);
+  EXPECT_FRAME(r, frame);
+  size_t lit = 0;
+  for (size_t at = 0; at < frame.size(); ++at)
+    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0x102030;
+  EXPECT_GT(lit, 1000u);
+  HandleRelease(model);
+  HandleClose(material);
   HandleRelease(h);
 }
