@@ -42,6 +42,14 @@ void AddTriangles(const EffectOutput& o, std::vector<Triangle>* tris) {
   }
 }
 
+// Interior pixels of the frame off the background.
+size_t Covered(const Raster& r, const std::vector<uint32_t>& frame, uint32_t background) {
+  size_t n = 0;
+  for (size_t at = 0; at < frame.size(); ++at)
+    n += !r.edge[at] && (frame[at] & 0xFFFFFF) != background;
+  return n;
+}
+
 // A scripted random source: a fixed linear congruential sequence.
 int ScriptRand(void* param) {
   uint32_t& state = *static_cast<uint32_t*>(param);
@@ -88,6 +96,19 @@ struct DxEffects : DxWindowFixture {
     AddTriangles(o, tris);
     return layer.AddSource(std::move(s));
   }
+  // Draws the output on the device over the raster's background, reads the
+  // frame back and compares it with the raster of the same triangles.
+  void DrawAndCompare(const EffectOutput& out, const View& camera, Raster* r, std::vector<uint32_t>* frame) {
+    std::vector<Triangle> tris;
+    Batch                 batch;
+    batch.Shader(100);
+    batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
+    ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, r->image[0]), DDI_OK);
+    ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
+    r->Draw(tris, camera, Raster::SOLID, true);
+    *frame = ReadFrame();
+    EXPECT_FRAME(*r, *frame);
+  }
 };
 
 // Two emitters without fading, each dragged along its own curve.
@@ -123,16 +144,11 @@ TEST_F(DxEffects, StreakRibbonsMatchTheRasteriser) {
   ASSERT_GE(out.i.size(), 2 * 6u * 6);  // several segments in each ribbon
 
   const View            camera = Perspective(60 * kPi / 180, 4.0f / 3, 1, 100);
-  std::vector<Triangle> tris;
-  Batch                 batch;
-  batch.Shader(100);
-  batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
-  ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0x102030), DDI_OK);
-  ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
-  Raster r(0x102030);
-  r.Draw(tris, camera, Raster::SOLID, true);
-  std::vector<uint32_t> frame = ReadFrame();
-  EXPECT_FRAME(r, frame);
+  Raster                r(0x102030);
+  std::vector<uint32_t> frame;
+  DrawAndCompare(out, camera, &r, &frame);
+  if (HasFatalFailure())
+    return;
   // Not an empty scene: both colours cover interior pixels.
   size_t red = 0, blue = 0;
   for (size_t at = 0; at < frame.size(); ++at)
@@ -196,26 +212,18 @@ TEST_F(DxEffects, CloudQuadsFaceATurnedCameraAndMatchTheRasteriser) {
     ASSERT_NEAR(z[1], z[3], 1e-3f) << q;
     ASSERT_NEAR(z[0], z[1], 1e-3f) << q;
   }
-  std::vector<Triangle> tris;
-  Batch                 batch;
-  batch.Shader(100);
-  batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
-  ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0x000000), DDI_OK);
-  ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
-  Raster r(0x000000);
-  r.Draw(tris, camera, Raster::SOLID, true);
-  std::vector<uint32_t> frame = ReadFrame();
-  EXPECT_FRAME(r, frame);
+  Raster                r(0x000000);
+  std::vector<uint32_t> frame;
+  DrawAndCompare(out, camera, &r, &frame);
+  if (HasFatalFailure())
+    return;
   // Particles of several ages, and a frame that is not empty.
   std::vector<uint32_t> seen;
   for (const GrEffectVertex& v : out.v)
     if (std::find(seen.begin(), seen.end(), v.color) == seen.end())
       seen.push_back(v.color);
   EXPECT_GE(seen.size(), 3u);
-  size_t lit = 0;
-  for (size_t at = 0; at < frame.size(); ++at)
-    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0;
-  EXPECT_GT(lit, 2000u);
+  EXPECT_GT(Covered(r, frame, 0x000000), 2000u);
   HandleRelease(h);
 }
 
@@ -245,20 +253,12 @@ TEST_F(DxEffects, LightningBoltsMatchTheRasteriser) {
   EffectOutput out = EffectDraw(bolts, &layerView);
   GrRandSetSource(nullptr, nullptr);
 
-  std::vector<Triangle> tris;
-  Batch                 batch;
-  batch.Shader(100);
-  batch.Draw(AddOutput(out, &tris), layer.AddModel(Translation(0, 0, 0)), layer.AddState(camera));
-  ASSERT_EQ(IDxDeviceClear(context, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0x080808), DDI_OK);
-  ASSERT_EQ(DdiSubmit(context->deviceIndex, batch.Bytes(), batch.Data()), DDI_OK);
-  Raster r(0x080808);
-  r.Draw(tris, camera, Raster::SOLID, true);
-  std::vector<uint32_t> frame = ReadFrame();
-  EXPECT_FRAME(r, frame);
-  size_t lit = 0;
-  for (size_t at = 0; at < frame.size(); ++at)
-    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0x080808;
-  EXPECT_GT(lit, 500u);
+  Raster                r(0x080808);
+  std::vector<uint32_t> frame;
+  DrawAndCompare(out, camera, &r, &frame);
+  if (HasFatalFailure())
+    return;
+  EXPECT_GT(Covered(r, frame, 0x080808), 500u);
   HandleRelease(h);
 }
 
@@ -352,10 +352,7 @@ TEST_F(DxEffectModel, StreakModelMatchesTheRasteriser) {
   Raster r(0x102030);
   r.Draw(tris, camera, Raster::SOLID, true);
   EXPECT_FRAME(r, frame);
-  size_t lit = 0;
-  for (size_t at = 0; at < frame.size(); ++at)
-    lit += !r.edge[at] && (frame[at] & 0xFFFFFF) != 0x102030;
-  EXPECT_GT(lit, 1000u);
+  EXPECT_GT(Covered(r, frame, 0x102030), 1000u);
   HandleRelease(model);
   HandleClose(material);
   HandleRelease(h);
