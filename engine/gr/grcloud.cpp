@@ -2,11 +2,15 @@
 #include "engine/gr/grcloud.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/math.h"
 #include "base/rtl/propctx.h"
+#include "engine/gr/grgeoset.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grrand.h"
 
 namespace {
@@ -145,6 +149,10 @@ uint32_t CIGrCloud::GetVertexCount() {
 }
 
 float CIGrCloud::Stop() {
+  for (CloudEmitter& e : m_emitters) {
+    HandleRelease(e.model);
+    delete[] e.submodels;
+  }
   m_emitters.Clear();
   float remaining = 0;
   for (const CloudParticle& p : m_particleArray)
@@ -216,6 +224,31 @@ void CIGrCloud::AdvanceFrom(uint32_t first, float dt, GrPoint3* min, GrPoint3* m
   }
 }
 
+namespace {
+
+// Position-and-normal pairs of a random submodel of the emitter's model,
+// skinned through the submodel's transforms; empty without geoset vertices.
+void ModelSurface(const CloudEmitter& e, std::vector<float>* out) {
+  if (!e.model || !e.submodelCount)
+    return;
+  CIGrModel* m   = IGrModelGet(e.model);
+  uint32_t   sub = e.submodels[(uint32_t)GrRand() % e.submodelCount];
+  if (sub >= m->m_submodelCount || m->m_submodel[sub].geosetId == DDI_INVALID_ID || !m->Combine(false))
+    return;
+  unsigned        paletteCount;
+  const GrMatrix* palette;
+  m->m_combiner.GetRange(sub, &paletteCount, &palette);
+  uint32_t    count = 0, fvf = 0;
+  const void* vertices = nullptr;
+  DdiGeosetGetVertices(m->m_submodel[sub].geosetId, &count, &vertices, &fvf);
+  if (!count || !vertices || !paletteCount)
+    return;
+  out->resize(6 * (size_t)count);
+  ConvertFvf(out->data(), 0, GR_FVF_POSITION | GR_FVF_NORMAL, vertices, fvf, count, palette, true);
+}
+
+}  // namespace
+
 void CIGrCloud::Births(CloudEmitter* e, float dt, GrPoint3* min, GrPoint3* max) {
   if (e->timer + dt < e->period) {
     e->timer += dt;
@@ -231,6 +264,12 @@ void CIGrCloud::Births(CloudEmitter* e, float dt, GrPoint3* min, GrPoint3* max) 
   GrPoint3        a1 = m0;
   GrPoint3        rowX = {m.m[0][0], m.m[0][1], m.m[0][2]};
   GrPoint3        rowY = {m.m[1][0], m.m[1][1], m.m[1][2]};
+  // The model-surface shape: one submodel's skinned vertices serve every
+  // birth of this pass.
+  static std::vector<float> s_surface;
+  s_surface.clear();
+  if (e->shape == GR_CLOUD_SHAPE_MODEL)
+    ModelSurface(*e, &s_surface);
 
   // Births whose particles would already be dead are skipped; the remainder
   // is exact, so no count of skipped births is ever formed.
@@ -269,9 +308,17 @@ void CIGrCloud::Births(CloudEmitter* e, float dt, GrPoint3* min, GrPoint3* max) 
         case GR_CLOUD_SHAPE_BALL:
           dir = RandVector(e->shapeSize);
           break;
-        default:  // the model surface: no model vertices, the path point
+        default:  // the model surface, placed below
           break;
       }
+    }
+    if (!s_surface.empty()) {
+      // A random vertex, offset to its normal's side.
+      const float* v = &s_surface[6 * ((size_t)GrRand() % (s_surface.size() / 6))];
+      point          = {v[0], v[1], v[2]};
+      dir            = RandVector(e->shapeSize);
+      if (Dot(dir, GrPoint3{v[3], v[4], v[5]}) < 0)
+        dir = Mul(dir, -1);
     }
     CloudParticle p;
     p.position = Add(point, dir);
@@ -546,15 +593,19 @@ uint32_t GrCloudAddEmitter(HGrCloud cloud, uint32_t shape, float period, const G
 void GrCloudSetEmitterModel(HGrCloud cloud, uint32_t emitter, HGrModel model, uint32_t submodelCount,
                             const uint32_t* submodels) {
   CIGrCloud* c = IGrCloudGet(cloud);
-  (void)submodelCount;
-  (void)submodels;
-  if (emitter >= c->m_emitters.Count() || !model)
+  ASSERTMSG(!model || IGrModelGet(model), "!model || modelPtr");
+  ASSERTMSG(emitter != (uint32_t)-1, "emitter != (unsigned)-1");
+  ASSERTMSG(!model || (submodelCount && submodels), "submodelCount && submodel");
+  if (emitter >= c->m_emitters.Count())
     return;
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    LogMsg(2, "Cloud emitters on model surfaces: the model records are not built; the emitter path is used.\n");
-  }
+  CloudEmitter& e = c->m_emitters[emitter];
+  HandleRelease(e.model);
+  delete[] e.submodels;
+  e.model         = model ? HandleDuplicate(model) : nullptr;
+  e.submodelCount = model ? submodelCount : 0;
+  e.submodels     = e.submodelCount ? new uint32_t[e.submodelCount] : nullptr;
+  if (e.submodelCount)
+    memcpy(e.submodels, submodels, e.submodelCount * sizeof(uint32_t));
 }
 
 void GrCloudSetEmitterTransform(HGrCloud cloud, uint32_t emitter) {

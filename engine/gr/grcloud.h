@@ -93,6 +93,10 @@ struct CloudEmitter {
   GrPoint3         prevPosition{};
   GrPoint3         prevVelocity{};
   GrMatrix         matrix;
+  // The model-surface shape's model (a handle of its own) and submodels.
+  HGrModel         model         = nullptr;
+  uint32_t*        submodels     = nullptr;
+  uint32_t         submodelCount = 0;
 };
 
 struct CloudParticle {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/gr/grbuild.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grrand.h"
+#include "engine/gr/grtest.h"
 
 namespace {
 
@@ -329,15 +332,64 @@ TEST_F(GrCloudTest, BadParametersAreRefusedAndLogged) {
   EXPECT_TRUE(GrCloudSetObstacles(c.h, 1, plane, types, friction));
   EXPECT_FALSE(GrCloudSetObstacles(c.h, 2, plane, types, friction));
   EXPECT_EQ(c->m_obstacles.Count(), 1u);
-  // The model shape without model records births at the emitter's path.
+  // The model shape without a model births at the emitter's path.
   EXPECT_EQ(Emitter(c.h, 0.5f, v, GR_CLOUD_SHAPE_MODEL, {1, 2}), 0u);
-  GrCloudSetEmitterModel(c.h, 0, reinterpret_cast<HGrModel>(&c), 0, nullptr);
   Place(c.h, 0, 3, 4, 5);
   const uint32_t on = 1;
   GrCloudUpdate(c.h, 0.25f, 0, 1, &on);
   ASSERT_EQ(c->m_particleArray.Count(), 1u);
   EXPECT_FLOAT_EQ(c->m_particleArray[0].position.x, 3);
   EXPECT_FLOAT_EQ(c->m_particleArray[0].position.y, 4);
+}
+
+// The model shape births on a vertex of one of the emitter's submodels,
+// placed by the model's transform, offset to the vertex normal's side; the
+// emitter holds the model until the cloud stops.
+struct GrCloudModel : GrFixture {
+  void TearDown() override {
+    GrRandSetSource(nullptr, nullptr);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrFixture::TearDown();
+  }
+};
+
+TEST_F(GrCloudModel, ModelSurfaceBirthsOnTheModelsVertices) {
+  using T = GrCloudTest;
+  HGrGeoset   box      = GrBuildBox(GrPoint3{1, 2, 0}, GrPoint3{3, 4, 5});
+  HGrMaterial material = GrMaterialCreateFromColor(0xFF3C78B4);
+  HGrModel    model    = GrModelCreateSimple(1, &box, &material, nullptr, nullptr);
+  HandleRelease(box);
+  HandleRelease(material);
+  ASSERT_TRUE(model);
+  GrMatrix moved;
+  GrMatrixIdentity(&moved);
+  moved.m[0][3] = 10;
+  GrTransformLoadMatrix(GR_TRANSFORM_WORLD, moved);
+  GrModelSetTransform(model, 0);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+
+  uint32_t seed = 0;
+  GrRandSetSource(&ScriptRand, &seed);
+  for (GrCloudRange offset : {GrCloudRange{0, 0}, GrCloudRange{0.5f, 0.5f}}) {
+    SCOPED_TRACE(offset.min);
+    Cloud c(T::Plain());
+    ASSERT_EQ(T::Emitter(c.h, 0.01f, kZero, GR_CLOUD_SHAPE_MODEL, offset), 0u);
+    const uint32_t submodel = 0;
+    GrCloudSetEmitterModel(c.h, 0, model, 1, &submodel);
+    T::Place(c.h, 0, 100, 100, 100);
+    const uint32_t on = 1;
+    GrCloudUpdate(c.h, 0.1f, 0, 1, &on);
+    ASSERT_GT(c->m_particleArray.Count(), 5u);
+    for (const CloudParticle& p : c->m_particleArray) {
+      // Inside the moved box grown by the offset, never at the path.
+      float grow = offset.min + 1e-4f;
+      EXPECT_TRUE(p.position.x >= 11 - grow && p.position.x <= 13 + grow && p.position.y >= 2 - grow &&
+                  p.position.y <= 4 + grow && p.position.z >= -grow && p.position.z <= 5 + grow)
+          << p.position.x << " " << p.position.y << " " << p.position.z;
+    }
+    GrCloudStop(c.h);
+  }
+  HandleRelease(model);
 }
 
 // A range whose square underflows never accepts a sample: the sampler gives
