@@ -29,7 +29,8 @@ class CW9xFileOp : public CW9xAsyncOp {
   }
   ~CW9xFileOp() override {
     ASSERT(!m_refCount);
-    CloseHandle(m_handle);
+    if (m_handle != INVALID_HANDLE_VALUE)
+      CloseHandle(m_handle);
     CritSectDestroy(&m_lock);
   }
   void Run(void* request, CCritSect* workerLock, uint32_t key) override;
@@ -235,15 +236,21 @@ static uint32_t Queue(ExeFile* file, unsigned kind, bool notify, uint32_t value,
 static void W9xFileClose(ExeFile* file, uint64_t truncateSize) {
   CW9xFileOp* op = Op(file);
   CCritSectScope scope(W9xWorkerLock());  // worker lock: the item lists and the reference
-  if (truncateSize != IO_FILE_DONT_TRUNCATE) {
-    if (W9xWorkHasItems(op)) {
-      // Cut after the requests queued before, not under a worker still writing.
+  if (W9xWorkHasPendingItems(op)) {
+    // Cut after the requests queued before; the handle closes with the last
+    // request.
+    if (truncateSize != IO_FILE_DONT_TRUNCATE)
       Queue(file, NOTIFY_FILE_FLUSH, false, 0, 0, nullptr, 0, truncateSize);
-    } else {
-      CCritSectScope fileScope(&op->m_lock);  // file lock, inside the worker lock
-      if (!Truncate(op->m_handle, truncateSize))
-        LogMsg(2, "W9xFile: truncation to %llu failed (%u)", (unsigned long long)truncateSize, ExeErrorFromWin32());
-    }
+  } else {
+    // The file lock waits for a running request to finish with the handle.
+    CCritSectScope fileScope(&op->m_lock);  // file lock, inside the worker lock
+    if (truncateSize != IO_FILE_DONT_TRUNCATE && !Truncate(op->m_handle, truncateSize))
+      LogMsg(2, "W9xFile: truncation to %llu failed (%u)", (unsigned long long)truncateSize, ExeErrorFromWin32());
+    // No request is queued or using the handle: close it now, not when a
+    // worker that has just finished drops its reference, so that the file
+    // can be deleted or opened again as soon as this returns.
+    CloseHandle(op->m_handle);
+    op->m_handle = INVALID_HANDLE_VALUE;
   }
   W9xOpRelease(op);
 }

@@ -50,13 +50,16 @@ struct Done {
   CRITICAL_SECTION lock;
   std::vector<ExeFileRequest> records;
   std::vector<unsigned> kinds;
-  HANDLE gate = nullptr;
+  HANDLE gate    = nullptr;
+  HANDLE entered = nullptr;  // set when a completion starts, before the gate
   Done() { InitializeCriticalSection(&lock); }
   ~Done() { DeleteCriticalSection(&lock); }
 };
 
 void Notify(ExeFile*, unsigned kind, ExeFileRequest* request, void* param) {
   Done* done = static_cast<Done*>(param);
+  if (done->entered)
+    SetEvent(done->entered);
   if (done->gate)
     WaitForSingleObject(done->gate, INFINITE);
   EnterCriticalSection(&done->lock);
@@ -213,6 +216,38 @@ TEST(W9xFile, ReadResults) {
   EXPECT_EQ(done.records[1].value, 43u);
   EXPECT_NE(done.records[1].result, FILE_SUCCESS);
   EXPECT_EQ(done.records[1].transferred, 0u);
+}
+
+// A worker still in a request's completion no longer uses the handle: the
+// close shuts it at once, so the file can be deleted straight away.
+TEST(W9xFile, CloseDuringACompletionFreesTheFile) {
+  TempPath path(L"closing");
+  path.Fill("0123456789");
+  Done done;
+  done.gate    = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  done.entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  unsigned error;
+  ExeFile* file = Open(path.path, 0, &error, &done);
+  ASSERT_TRUE(file);
+  char buf[4];
+  uint32_t key = ExeFileRead(file, 0, buf, sizeof(buf), EXE_FILE_NOTIFY, 7);
+  ASSERT_EQ(WaitForSingleObject(done.entered, 10000), WAIT_OBJECT_0);
+  ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+  EXPECT_TRUE(DeleteFileW(path.path)) << GetLastError();
+  SetEvent(done.gate);
+  for (int i = 0; i < 1000; ++i) {
+    EnterCriticalSection(&done.lock);
+    size_t n = done.records.size();
+    LeaveCriticalSection(&done.lock);
+    if (n)
+      break;
+    Sleep(5);
+  }
+  ASSERT_EQ(done.records.size(), 1u);
+  EXPECT_EQ(done.records[0].key, key);
+  EXPECT_EQ(done.records[0].result, FILE_SUCCESS);
+  CloseHandle(done.gate);
+  CloseHandle(done.entered);
 }
 
 TEST(W9xFile, WriteFailureIsReported) {

@@ -27,6 +27,9 @@ CCritSect* W9xWorkerLock();
 uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request);
 // With the worker lock held: whether a pending or running item is for the object.
 bool W9xWorkHasItems(CW9xAsyncOp* op);
+// Only the requests not yet started. A running request has taken its
+// operation's own lock already when the caller holds the worker lock.
+bool W9xWorkHasPendingItems(CW9xAsyncOp* op);
 // With the worker lock held: drops one reference, deleting the object at 0.
 void W9xOpRelease(CW9xAsyncOp* op);
 

@@ -182,6 +182,14 @@ void W9xWorkSetKeyCounter(uint32_t value) {
   s_keyCounter = value;
 }
 
+bool W9xWorkHasPendingItems(CW9xAsyncOp* op) {
+  for (WorkItem* item = s_pending.first; item; item = item->next) {
+    if (item->op == op)
+      return true;
+  }
+  return false;
+}
+
 bool W9xWorkHasItems(CW9xAsyncOp* op) {
   for (const ItemList* list : {&s_pending, &s_running}) {
     for (WorkItem* item = list->first; item; item = item->next) {
