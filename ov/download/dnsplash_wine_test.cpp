@@ -265,6 +265,21 @@ TEST_F(DnSplashWine, CurrentProgramDownloadsTheStartUpManifestAndGoesOn) {
   }
 }
 
+// The realm's data set: the program and the login library, both signed. The
+// start-up download brings the library, which the client loads next.
+TEST_F(DnSplashWine, StartUpDownloadFetchesTheLoginLibrary) {
+  Bytes program = Image(), library(40000);
+  for (size_t i = 0; i < library.size(); ++i)
+    library[i] = (uint8_t)("MZ login "[i % 9] + (i >> 9));
+  Bytes signedProgram = RealmSign(program.data(), (uint32_t)program.size());
+  Bytes signedLibrary = RealmSign(library.data(), (uint32_t)library.size());
+  Serve(CONST_SPLASH_FILE_ID, {{CONST_SPLASH_FILE_ID, 4102, signedProgram},
+                               {0x5C123, REALM_FILE_LOGIN_BASE, signedLibrary}});
+  EXPECT_EQ(1, DnSplashRun(false, false, false, 0));
+  EXPECT_EQ(0, s_patches);
+  EXPECT_TRUE(Stored(0x5C123) == signedLibrary);
+}
+
 TEST_F(DnSplashWine, ImageRunFetchesEveryFileAndQuits) {
   std::vector<Served> files = ManifestFiles();
   Serve(CONST_SPLASH_FILE_ID, files);

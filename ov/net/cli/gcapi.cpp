@@ -24,6 +24,10 @@ namespace {
 constexpr uint32_t kFlushMs = 16;
 
 EventContext* s_context;
+// The "authsrv" server: named on the main thread before the connections
+// start, applied again when they do.
+bool s_authServerSet;
+ExeAddr s_authServer;
 MsgQueue*     s_queue;
 
 uint32_t Field32(const void* msg, uint32_t offset) {
@@ -113,6 +117,13 @@ void PortalEventProc(const EventHdr* hdr, const void* data) {
   GcRunTransactions();
 }
 
+// Each frame sends what the servers' connections queued once the flush
+// interval has passed.
+void FlushDue(const EventHdr*, const void*) {
+  if (s_queue && MsgQueueTimeToFlush(s_queue) <= 0)
+    MsgQueueFlush(s_queue);
+}
+
 }  // namespace
 
 void GcApiInstallBinders() {
@@ -135,10 +146,13 @@ bool GcApiInit(unsigned port) {
   // Server host names carry the full domain unless "nofqdn" is given.
   ParamSetFlag(PARAM_FLAG_FQDN, ParamGetFlag(PARAM_FLAG_NOFQDN) ? 0 : 1);
   GcConnInit(port);
+  if (s_authServerSet)
+    GcConnSetExplicitServer(&s_authServer);
   GcSrvRegister();
   GcSrvSetAfterEventProc(GcRunTransactions);
   GcSessionSetNoticePost(PostToContext);
   EventSetHandler(EVENT_APP, PortalEventProc, 1);
+  EventSetHandler(EVENT_UPDATE, FlushDue, 0);
   bool rightsMissing = false;
   if (!GcPortalLoad(ParamGetString(PARAM_STRING_PORTAL), &rightsMissing)) {
     if (rightsMissing) {
@@ -167,6 +181,7 @@ void GcApiDestroy() {
   GcAuthSetQueue(nullptr);
   GcGameSetQueue(nullptr);
   EventRemoveHandler(EVENT_APP, PortalEventProc);
+  EventRemoveHandler(EVENT_UPDATE, FlushDue);
   GcSessionSetNoticePost(nullptr);
   GcPortalUnload();
   GcSessionReset();
@@ -178,8 +193,10 @@ void GcApiDestroy() {
 
 void GcApiSetAuthServer(const wchar_t* host) {
   ExeAddr address;
-  if (host && ExeAddrParse(&address, host, 6112)) {
+  s_authServerSet = host && ExeAddrParse(&address, host, 6112);
+  if (s_authServerSet) {
     LogMsgW(1, L"AuthSrv (%s)", host);
+    s_authServer = address;
     GcConnSetExplicitServer(&address);
   } else {
     GcConnSetExplicitServer(nullptr);

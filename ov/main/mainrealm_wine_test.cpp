@@ -1,0 +1,159 @@
+// The program's start-up and shut-down against the realm in this process:
+// the run program (mainrealm_run.cpp) downloads the realm's data set, loads
+// the signed login library from its archive, logs the test account in,
+// changes preferences and quits; the local ones reach archive file 3, the
+// account's the realm.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/services/profile.h"
+#include "net/realm/realmauth.h"
+#include "net/realm/realmfile.h"
+#include "net/realm/win32/realmwin.h"
+#include "ov/const/const.h"
+
+namespace {
+
+constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::vector<uint8_t> out;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f)
+    return out;
+  uint8_t buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+    out.insert(out.end(), buffer, buffer + n);
+  fclose(f);
+  return out;
+}
+
+// Runs the program with the options; its exit code, or -1 when it did not end
+// within a minute.
+// The realm's log lines, shown when the test fails.
+void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text); }
+
+int RunProgram(const std::filesystem::path& program, const std::wstring& options) {
+  std::wstring line = L"\"" + program.wstring() + L"\" " + options;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      program.parent_path().c_str(), &si, &pi))
+    return -2;
+  DWORD code = (DWORD)-1;
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(pi.hProcess, &code);
+  } else {
+    TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, 10000);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return (int)code;
+}
+
+// The run program is the installed copy while it lives: the update window
+// then downloads the data set instead of offering to install it.
+struct InstalledAs {
+  explicit InstalledAs(const std::filesystem::path& program) {
+    std::wstring path = L"Z:" + program.wstring();
+    for (wchar_t& c : path)
+      if (c == L'/')
+        c = L'\\';
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Path", REG_SZ, path.c_str(), (DWORD)((path.size() + 1) * sizeof(wchar_t)));
+  }
+  ~InstalledAs() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"Path"); }
+  static constexpr const wchar_t* kKey = L"Software\\Tarnwick\\Orvanta";
+};
+
+TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
+  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+  for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"realmrun.log"})
+    std::filesystem::remove(folder / name);
+
+  // The realm's data set: the program (current) and the login library, both
+  // signed, and the table naming them.
+  std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB);
+  ASSERT_GT(image.size(), 1000u);
+  ASSERT_GT(library.size(), 1000u);
+  LogSinkRegister(PrintLog);
+  RealmFileReset();
+  RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
+  const std::vector<uint8_t> signedLibrary = RealmSign(library.data(), (uint32_t)library.size());
+  RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, signedLibrary);
+  RealmFileBuildTable(kTableId);
+  RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
+  RealmAuthReset();
+  RealmAcctReset();
+  RealmAuthRegister();
+  RealmPortalRegister();
+  const uint32_t port = RealmStart();
+  ASSERT_NE(port, 0u);
+  for (uint32_t h = 2; h <= 3; ++h)
+    ASSERT_TRUE(RealmSetHostUp(h, false));
+  ASSERT_TRUE(RealmSetHostUp(1, true));
+
+  // The archive beside the program knows the file servers' port.
+  const std::wstring archivePath = (folder / L"Ov.dat").wstring();
+  HArchive archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  HProfile profile = ProfileCreate();
+  ProfileSetUnsigned(profile, L"File", L"ClientPort", port);
+  CArray<uint8_t> text;
+  ProfileWrite(profile, &text);
+  HandleClose(profile);
+  HFile f = FileOpenIdStream(archive, 1, 0, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
+  FileClose(f);
+  FileClose(archive);
+
+  InstalledAs installed(program);
+  const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
+  EXPECT_EQ(0, RunProgram(program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret"))
+      << "its log:\n" << std::string(reinterpret_cast<const char*>(ReadBytes(folder / L"realmrun.log").data()),
+                                     ReadBytes(folder / L"realmrun.log").size());
+  const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
+  RealmStop();
+  RealmPortalUnregister();
+  RealmAuthUnregister();
+  LogSinkUnregister(PrintLog);
+
+  // No leak was reported.
+  std::error_code error;
+  const auto leaks = std::filesystem::file_size(folder / L"MemLeak.log", error);
+  EXPECT_TRUE(error || leaks == 0) << "MemLeak.log holds " << leaks << " bytes";
+  // The library came with the start-up download and was loaded from the
+  // archive: its copy beside the program is the signed file's content.
+  bool libraryRequested = false;
+  for (const RealmFileRequestSeen& r : requests)
+    for (uint32_t id : r.fileIds)
+      libraryRequested |= id == kLoginFileId;
+  EXPECT_TRUE(libraryRequested);
+  EXPECT_TRUE(ReadBytes(folder / L"OvLoginClient.dll") == library);
+  // The local preference is in archive file 3, the account's on the realm.
+  archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  FileSetDefaultArchive(archive);
+  wchar_t local[3];
+  FileIdToName(3, local);
+  profile = ProfileCreate();
+  ASSERT_TRUE(ProfileAddFile(profile, local));
+  EXPECT_STREQ(ProfileGetString(profile, L"Prefs", L"VolMaster", L""), L"37");
+  HandleClose(profile);
+  FileSetDefaultArchive(nullptr);
+  FileClose(archive);
+  EXPECT_FALSE(RealmAcctPrefs().empty());
+}
+
+}  // namespace
