@@ -31,8 +31,9 @@ struct GcConn {
   uint32_t             pendingConnect = 0;
   ExeSocket*           socket = nullptr;
   uint32_t             retries = 0;
-  bool                 cancelled = false;
-  bool                 closed = false;  // the socket stays named for its server record  // a cancelled connect is neither retried nor reported
+  bool                 cancelled = false;  // a cancelled connect is neither retried nor reported
+  bool                 closed = false;     // the socket stays named for its server record
+  bool                 settled = false;    // the platform is done with it: no callback follows
   ExeAddr              address{};
   uint8_t              preamble[GC_MAX_PREAMBLE_BYTES];
   uint32_t             preambleBytes = 0;
@@ -78,12 +79,22 @@ uint32_t NextSerial() {
   }
 }
 
+// The platform's last callback for a connection: waiting for idle counts
+// only what the platform still owes, not the server records' references,
+// which are given back after the wait.
+void Settle(GcConn* conn) {
+  if (conn->settled)
+    return;
+  conn->settled = true;
+  --s_outstanding;
+}
+
 void Release(GcConn* conn) {
   if (--conn->refs)
     return;
+  Settle(conn);
   s_conns.Remove(conn);
   delete conn;
-  --s_outstanding;
 }
 
 uint32_t GcConnNotify(ExeSocket* socket, unsigned code, void* record, uintptr_t* owner);
@@ -183,6 +194,7 @@ uint32_t ConnectFailed(GcConn* conn) {
     GcConnPost(GC_EVENT_CONNECT_FAILED, 0, payload, 4);
   }
   memset(&s_preferred, 0, sizeof(s_preferred));
+  Settle(conn);
   Release(conn);
   return 0;
 }
@@ -212,6 +224,7 @@ uint32_t Closed(GcConn* conn) {
   conn->closed = true;
   if (s_context)
     GcConnPost(GC_EVENT_DISCONNECTED, conn->serial, nullptr, 0);
+  Settle(conn);
   Release(conn);
   return 0;
 }

@@ -64,7 +64,8 @@ void GcConnOpen(uint32_t protocol, const ExeAddr* address, const void* preamble,
 void GcConnDisconnect(uint32_t protocol);
 int32_t GcConnGetStatus();
 void GcConnShutdown();
-// Waits (at most 10 s) until no connection record or lookup is left.
+// Waits (at most 10 s) until the platform has delivered its last callback of
+// every connection and lookup.
 void GcConnWaitIdle();
 // The socket of a serial's connection, none when it has none.
 ExeSocket* GcConnGetSocket(uint32_t serial);

@@ -192,6 +192,25 @@ TEST_F(GcConnTest, ConnectionRecordsArriveInOrder) {
   EXPECT_EQ(HostSockPendingConnects().size(), 1u);
 }
 
+// Quitting waits for the platform's callbacks only: a server record still
+// holding its connection (destroyed after the wait) does not hold it up.
+TEST_F(GcConnTest, WaitIdleDoesNotWaitForServerRecords) {
+  ExeAddr a = Addr(L"127.0.0.2");
+  GcConnSetExplicitServer(&a);
+  GcConnSelect(0, nullptr);
+  ExeSocket* socket = HostSockCompleteConnect(OnlyConnect().id, true);
+  ASSERT_TRUE(socket);
+  Drain();
+  ASSERT_EQ(GcSrvCount(), 1u);
+  GcSrvDisconnectAll();
+  GcConnShutdown();
+  HostSockPeerClose(socket);  // the platform reports the disconnected socket closed
+  GcConnWaitIdle();
+  for (const std::wstring& line : s_log)
+    EXPECT_EQ(line.find(L"left after"), std::wstring::npos) << line;
+  EXPECT_EQ(GcSrvCount(), 1u);
+}
+
 TEST_F(GcConnTest, RecordsOfUnknownSerialsAreDropped) {
   for (uint32_t code : {GC_EVENT_DISCONNECTED, GC_EVENT_CLOSE, GC_EVENT_DATA}) {
     uint8_t byte = 1;
