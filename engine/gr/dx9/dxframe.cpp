@@ -88,7 +88,10 @@ int IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix) {
                         : p[j];
     ok &= SUCCEEDED(context->device->SetClipPlane(i, plane));
   }
-  ok &= SUCCEEDED(context->device->SetRenderState(D3DRS_CLIPPLANEENABLE, (1u << count) - 1));
+  // The enable mask has a bit per plane; the device refuses planes past its
+  // own limit above, and a count of 32 or more must not shift past the word.
+  uint32_t mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+  ok &= SUCCEEDED(context->device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask));
   return ok ? DDI_OK : DDI_NOT_POSSIBLE;
 }
 
