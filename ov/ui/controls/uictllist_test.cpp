@@ -150,6 +150,23 @@ TEST_F(ListLooksTest, SuggestionListAboveItsEditFlips) {
   }
 }
 
+TEST_F(ListLooksTest, AutoCompleteEditWearsTheEditLook) {
+  FrameId edit = FrameCreate(Parent(), 0, 1, UiCtlAutoCompleteProc, 0, nullptr);
+  EXPECT_TRUE(FrameHasClass(edit, UiCtlEditBoxProc));
+  EXPECT_TRUE(FrameHasClass(edit, CtlEditAutoCompleteProc));
+}
+
+TEST_F(ListLooksTest, PageCaptionInsets) {
+  FrameId parent = Parent();
+  FrameId plain  = FrameCreate(parent, 0, 1, UiCtlPageCaptionProc, 0, nullptr);
+  FrameId spaced = FrameCreate(parent, CTLTEXT_STYLE_LAYOUT_4, 2, UiCtlPageCaptionProc, 0, nullptr);
+  EXPECT_EQ(FrameGetTextStyle(plain), 8u);
+  EXPECT_EQ(Insets(plain), (MathRect{0, 0, 0, 0}));
+  float half = FrameGetFontHeight(spaced) / 2;
+  EXPECT_GT(half, 0);
+  EXPECT_EQ(Insets(spaced), (MathRect{0, half, 0, half}));
+}
+
 TEST_F(ListLooksTest, TabPagesWearTheGameLook) {
   FrameId parent = Parent();
   FrameId pages  = FrameCreate(parent, 0, 1, UiCtlPageProc, 0, nullptr);

@@ -64,6 +64,20 @@ TEST_F(PanelTest, TipColourChoosesTheArtAndFillsTheBody) {
   EXPECT_EQ(Bounds(fill), (MathRect{-7 + 2, -9 + 2, 200 - 7 - 2, 100 - 9 - 2}));
 }
 
+TEST_F(PanelTest, BannerLabel) {
+  std::wstring text  = Coded(L"Banner");
+  FrameId      label = FrameCreate(Parent(), 0, 1, UiCtlTipTextProc, (uintptr_t)text.c_str(), nullptr);
+  FrameSetRectOrigin(label, FramePoint{10, 10}, FramePoint{300, 40});
+  EXPECT_EQ(Insets(label), (MathRect{12, 8, 12, 8}));
+  EXPECT_EQ(FrameGetTextStyle(label), 8u);
+  TextDouble::CompleteAll();
+  Step();
+  std::vector<HGrModel> banner = WithArt(label, 2, 164469);
+  ASSERT_EQ(banner.size(), 1u);
+  EXPECT_EQ(Bounds(banner[0]), (MathRect{-12, -8, 300 - 12, 40 - 8}));
+  EXPECT_EQ(TextColours(label), std::vector<uint32_t>{0xFFFFFFFF});
+}
+
 TEST_F(PanelTest, HintFlagsChooseArtAndCloseList) {
   FrameId parent = Parent();
   for (const HintArtCase& c : kHintArtCases) {
