@@ -125,6 +125,22 @@ def main():
             for y in ys:
                 w('    {%s, %s, %s, %d},' % ('true' if hint else 'false', f(x), f(y), hit(W, H, x, y, offsets)))
     w('};')
+    # Close box image: the tip frame's 3 images (normal, hover, pressed) of a
+    # 64 x 16 art, the hint box's 2 (normal, hover or pressed) of 32 x 16.
+    w('// Close box image by {tracked, clicked} element (2: the close box): index and')
+    w('// the image\'s left texture coordinate.')
+    w('struct CloseStateCase { bool hint; uint32_t track, click, index; float u; };')
+    w('const CloseStateCase kCloseStateCases[] = {')
+    for hint in (False, True):
+        for track in (0, 2):
+            for click in (0, 2):
+                if hint:
+                    index, art_width = (1 if track == 2 or click == 2 else 0), 32
+                else:
+                    index, art_width = (0 if track != 2 else (2 if click == 2 else 1)), 64
+                w('    {%s, %d, %d, %d, %s},' % ('true' if hint else 'false', track, click, index,
+                                             f((index * 16 + 0.5) / art_width)))
+    w('};')
     w('// The tip-framed button: the tip frame insets less 2 on every side.')
     w('const float kTipBtnInsets[4] = {%s};' % ', '.join(f(v - 2) for v in tip_insets(False)))
     w('')

@@ -239,14 +239,10 @@ int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int UiCtlTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (ClassMessage(hdr, data, CtlTextProc))
+    return hdr->msgId == FRAME_MSG_QUERY_BASE;
   FrameId frameId = hdr->frameId;
   switch (hdr->msgId) {
-    case FRAME_MSG_QUERY_BASE:
-      *static_cast<FrameBaseQuery*>(data)->baseProc = CtlTextProc;
-      return 1;
-    case FRAME_MSG_CLASS_INIT:
-    case FRAME_MSG_CLASS_SHUTDOWN:
-      return 0;
     case FRAME_MSG_CREATE: {
       uint32_t white = 0xFFFFFFFF;
       CtlTextSetColor(frameId, &white);

@@ -45,6 +45,33 @@ TEST_F(PanelTest, TipAndHintGeometry) {
   }
 }
 
+// Stands in for the frame system's non-client state: the tracked and
+// clicked elements of the next content rebuild.
+uint32_t s_track, s_click;
+int NonclientProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId != FRAME_MSG_BUILD_CONTENT)
+    return FrameCallNextProc(hdr, data, result);
+  FrameBuildRecord build = *static_cast<FrameBuildRecord*>(data);
+  build.nonclientTrack   = s_track;
+  build.nonclientClick   = s_click;
+  return FrameCallNextProc(hdr, &build, result);
+}
+
+TEST_F(PanelTest, CloseBoxImageFollowsTrackAndClick) {
+  FrameId parent = Parent();
+  for (const CloseStateCase& c : kCloseStateCases) {
+    SCOPED_TRACE(testing::Message() << c.hint << " " << c.track << " " << c.click);
+    FrameId frame = Bare(parent, 0, c.hint ? UiCtlHintProc : UiCtlTipProc, 1);
+    FrameSubclass(frame, NonclientProc, 0);
+    s_track = c.track;
+    s_click = c.click;
+    Step();
+    ASSERT_EQ(Layer(frame, 2).Count(), 1u);
+    EXPECT_FLOAT_EQ(Bounds(Layer(frame, 2)[0], true).x0, c.u);
+    FrameDestroy(frame);
+  }
+}
+
 TEST_F(PanelTest, TipColourChoosesTheArtAndFillsTheBody) {
   FrameId frame = Bare(Parent(), 0, UiCtlTipProc, 0);
   Step();
