@@ -18,7 +18,6 @@ TEST_F(ListLooksTest, DropListArtFollowsEnabledAndOpen) {
     if (c.open)
       CtlDropListOpen(dl);
     TextDouble::CompleteAll();
-    FrameInvalidate(dl);
     Step();
     EXPECT_EQ(Arts(dl, 0), std::vector<uint32_t>{c.art});
     EXPECT_EQ(Insets(dl), (MathRect{14, 9, 36, 11}));
@@ -36,12 +35,19 @@ TEST_F(ListLooksTest, DropListArtFollowsEnabledAndOpen) {
   }
 }
 
-TEST_F(ListLooksTest, DropListHoverAddsTheGlow) {
+TEST_F(ListLooksTest, DropListRedrawsOnOpenAndHover) {
   FrameId      parent = Parent();
   std::wstring items  = Coded(L"one");
   items.push_back(0);
   FrameId dl = FrameCreate(parent, 0, 1, UiCtlDropListProc, (uintptr_t)items.c_str(), nullptr);
   FrameSetRectOrigin(dl, FramePoint{10, 400}, FramePoint{160, 32});
+  Step();
+  EXPECT_EQ(Arts(dl, 0), std::vector<uint32_t>{134713});
+  // Opening and closing redraw the field.
+  CtlDropListOpen(dl);
+  Step();
+  EXPECT_EQ(Arts(dl, 0), std::vector<uint32_t>{134715});
+  CtlDropListClose(dl);
   Step();
   EXPECT_EQ(Arts(dl, 0), std::vector<uint32_t>{134713});
   uint32_t entered = 1;
