@@ -57,6 +57,9 @@ TEST_F(ListLooksTest, DropListRedrawsOnOpenAndHover) {
   std::vector<HGrModel> glow = WithArt(dl, 0, 134700);
   ASSERT_EQ(glow.size(), 1u);
   EXPECT_EQ(Bounds(glow[0]), (MathRect{-14 + 3, -9 + 3, 160 - 14 - 3, 32 - 9 - 3}));
+  GrDouble::MaterialInfo& material = GrDouble::Material(GrDouble::Model(glow[0]).materials[0]);
+  EXPECT_EQ(material.textureOps[0], 14u);
+  EXPECT_TRUE(material.textureFlags[0] & 0x100000);
 }
 
 TEST_F(ListLooksTest, RecordsHandedToTheEngine) {
