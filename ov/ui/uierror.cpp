@@ -59,6 +59,16 @@ const FrameNotifyRecord* DialogNote(const FrameMsgHdr* hdr, void* data) {
   return rec->childCode == kDialogCode ? rec : nullptr;
 }
 
+// Closes the box on the dialog's answer: `confirm` tells the parent 7,
+// `cancel` tells it 6.
+bool Answered(const FrameMsgHdr* hdr, void* data, uint32_t confirm, uint32_t cancel) {
+  const FrameNotifyRecord* rec = DialogNote(hdr, data);
+  if (!rec || (rec->notifyId != confirm && rec->notifyId != cancel))
+    return false;
+  Close(hdr->frameId, rec->notifyId == confirm ? UI_ERROR_NOTIFY_CONFIRM : UI_ERROR_NOTIFY_CLOSED);
+  return true;
+}
+
 const wchar_t* CreateText(void* data) {
   return reinterpret_cast<const wchar_t*>(static_cast<FrameCreateRecord*>(data)->createParam);
 }
@@ -113,16 +123,8 @@ int UiErrorQuestionProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     return 0;
   }
-  if (const FrameNotifyRecord* rec = DialogNote(hdr, data)) {
-    if (rec->notifyId == DLG_MSG_NOTIFY_OK) {
-      Close(box, UI_ERROR_NOTIFY_CONFIRM);
-      return 1;
-    }
-    if (rec->notifyId == DLG_MSG_NOTIFY_CANCEL) {
-      Close(box, UI_ERROR_NOTIFY_CLOSED);
-      return 1;
-    }
-  }
+  if (Answered(hdr, data, DLG_MSG_NOTIFY_OK, DLG_MSG_NOTIFY_CANCEL))
+    return 1;
   return FrameCallNextProc(hdr, data, result);
 }
 
@@ -132,16 +134,8 @@ int UiErrorReauthProc(const FrameMsgHdr* hdr, void* data, void* result) {
     CreateDialog(box, REAUTH_DIALOG, AccountAuthDialog, nullptr);
     return 0;
   }
-  if (const FrameNotifyRecord* rec = DialogNote(hdr, data)) {
-    if (rec->notifyId == REAUTH_DONE) {
-      Close(box, UI_ERROR_NOTIFY_CONFIRM);
-      return 1;
-    }
-    if (rec->notifyId == REAUTH_CANCEL) {
-      Close(box, UI_ERROR_NOTIFY_CLOSED);
-      return 1;
-    }
-  }
+  if (Answered(hdr, data, REAUTH_DONE, REAUTH_CANCEL))
+    return 1;
   return FrameCallNextProc(hdr, data, result);
 }
 
