@@ -141,6 +141,16 @@ TEST_F(UiErrorTest, LinksOpenTheirPagesAndKeepTheBox) {
   EXPECT_TRUE(Notes().empty());
 }
 
+TEST_F(UiErrorTest, ActivatedBoxPutsItsDialogInFront) {
+  FrameId parent = Parent();
+  FrameId box    = UiErrorCreateForCode(parent, 3, 5);
+  FrameId dialog = FrameGetChild(box, 0);
+  FrameId other  = FrameCreate(box, 0, 9, CtlDefProc, 0, nullptr);
+  EXPECT_EQ(other, FrameGetRelative(box, FRAME_REL_CHILD_LAST, 0));
+  FrameBringToFront(box);
+  EXPECT_EQ(dialog, FrameGetRelative(box, FRAME_REL_CHILD_LAST, 0));
+}
+
 TEST_F(UiErrorTest, BoxStylesChooseTheDialogsLook) {
   FrameId parent = Parent();
   struct {
