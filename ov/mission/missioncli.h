@@ -5,3 +5,8 @@
 #include <cstdint>
 
 void MissionCliSetMap(uint32_t mapId);
+
+// Declared here for callers; built with the mission client.
+// The server address of the reconnect record (24 bytes), all zero when there
+// is none.
+void MissionCliGetReconnectAddress(uint8_t out[24]);

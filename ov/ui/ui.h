@@ -14,3 +14,16 @@ bool UiInitialize(LogQueue* logQueue, const void* startupRecord);
 void UiCreateRoot();
 // Accepts a UI that was never started.
 void UiShutdown();
+
+// Declared here for callers; built with UI start-up and shut-down.
+// Opens the web page of a link id (0 < id < 52) for the current language.
+void     UiOpenUrlById(uint32_t urlId);
+// The name text of a territory (0 to 6, -2 international); 100298 (no text)
+// for any other value.
+uint32_t UiGetTerritoryTextId(int32_t territory);
+
+// Declared here for callers; built with the login frame and login dialog.
+struct FrameMsgHdr;
+// The re-authentication dialog: notifies 6 after a successful login, 7 on
+// Cancel.
+int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result);

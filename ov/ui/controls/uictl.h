@@ -96,3 +96,9 @@ int UiCtlArrowBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The game's message dialog (built on the engine's message box): 72 sets the
+// body, 73, 76, 77 and 78 the texts of the buttons that notify 7, 9, 10 and
+// 11; a link of the body notifies 6 with its number.
+int UiCtlMessageDialogProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The game dialog frame procedure that dialogs are subclassed with.
+int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result);

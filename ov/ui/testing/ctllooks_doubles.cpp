@@ -33,9 +33,10 @@ int UiCtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return PassTo(CtlScrollProc, hdr, data, result);
 }
 
-void UiArtDrawHighlight(FrameId frameId, const MathRect& rect, uint32_t kind, bool selected, bool hovered,
+bool UiArtDrawHighlight(FrameId frameId, const MathRect& rect, uint32_t layer, bool selected, bool hovered,
                         HGrModel* outModel) {
-  CtlLooksDoubles::Highlights().push_back({frameId, rect, kind, selected, hovered});
+  CtlLooksDoubles::Highlights().push_back({frameId, rect, layer, selected, hovered});
   if (outModel)
     *outModel = nullptr;
+  return selected || hovered;
 }

@@ -12,7 +12,7 @@ namespace CtlLooksDoubles {
 struct Highlight {
   FrameId  frameId;
   MathRect rect;
-  uint32_t kind;
+  uint32_t layer;
   bool     selected, hovered;
 };
 std::vector<Highlight>& Highlights();
