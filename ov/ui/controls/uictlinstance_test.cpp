@@ -12,13 +12,14 @@ std::vector<std::string>& Log() {
   return log;
 }
 
-// Tokens whose addresses stand for a message's data and result.
-uint32_t s_data, s_result;
+// Tokens whose addresses stand for a message's data and result, large
+// enough for any record.
+alignas(16) unsigned char s_data[128], s_result[128];
 
 std::string Arg(const void* p) {
-  if (p == &s_data)
+  if (p == s_data)
     return "D";
-  if (p == &s_result)
+  if (p == s_result)
     return "R";
   return p ? "?" : "0";
 }
@@ -135,19 +136,19 @@ TEST_F(UiCtlInstanceTest, EachCoveredMessageReachesItsOperationBeforeTheLowerPro
       if (c.msg == msg)
         expected.push_back(c.line);
     bool word = !expected.empty() && expected[0].find('=') != std::string::npos;
-    void* data = word ? reinterpret_cast<void*>(uintptr_t{1}) : &s_data;
+    void* data = word ? reinterpret_cast<void*>(uintptr_t{1}) : s_data;
     Log().clear();
-    EXPECT_EQ(7, Send(frame, msg, data, &s_result)) << msg;
+    EXPECT_EQ(7, Send(frame, msg, data, s_result)) << msg;
     expected.push_back("lower " + std::to_string(msg) + " " + (word ? "?" : "D") + "R");
     EXPECT_EQ(expected, Log()) << "message " << msg;
   }
   // From 70 up: the class's own message stops in the class; another goes on.
   Log().clear();
-  EXPECT_EQ(1, FrameSendMessage(frame, MSG_OWN, &s_data, &s_result));
-  EXPECT_EQ(7, FrameSendMessage(frame, FRAME_MSG_EX + 9, &s_data, &s_result));
-  FrameBroadcastMessage(0x10000083, &s_data, &s_result);  // not registered: nobody hears it
+  EXPECT_EQ(1, FrameSendMessage(frame, MSG_OWN, s_data, s_result));
+  EXPECT_EQ(7, FrameSendMessage(frame, FRAME_MSG_EX + 9, s_data, s_result));
+  FrameBroadcastMessage(0x10000083, s_data, s_result);  // not registered: nobody hears it
   FrameRegisterMessage(frame, 0x10000083);
-  FrameBroadcastMessage(0x10000083, &s_data, &s_result);
+  FrameBroadcastMessage(0x10000083, s_data, s_result);
   EXPECT_EQ((std::vector<std::string>{"own", "lower 79 DR", "lower 268435587 DR"}), Log());
   EXPECT_EQ(1, s_counts.constructed);
   EXPECT_EQ(0, s_counts.destroyed);
@@ -165,13 +166,13 @@ TEST_F(UiCtlInstanceTest, DestroyRunsWithTheFrameStillNamedThenFreesTheHandler) 
 TEST_F(UiCtlInstanceTest, ClassLevelMessagesAreNeitherHandledNorPassedOn) {
   uintptr_t*  none = nullptr;
   FrameMsgHdr hdr = {0, FRAME_MSG_CLASS_INIT, none, 0, 0, 0};
-  EXPECT_EQ(0, RecorderProc(&hdr, &s_data, &s_result));
+  EXPECT_EQ(0, RecorderProc(&hdr, s_data, s_result));
   hdr.msgId = FRAME_MSG_TICK;
-  EXPECT_EQ(0, RecorderProc(&hdr, &s_data, &s_result));
+  EXPECT_EQ(0, RecorderProc(&hdr, s_data, s_result));
   // A class entry without a handler (as after destruction) is left alone too.
   uintptr_t word = 0;
   hdr = {5, FRAME_MSG_TICK, &word, 0, 0, 0};
-  EXPECT_EQ(0, RecorderProc(&hdr, &s_data, &s_result));
+  EXPECT_EQ(0, RecorderProc(&hdr, s_data, s_result));
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(0, s_counts.constructed);
 }
