@@ -3,12 +3,10 @@
 // gen_ctlcore_tables.py works them out, the title text, the highlight, the
 // moved-or-resized report and the cancel key under preference 69.
 #include "engine/dialog/dlgmsg.h"
-#include "engine/event/evttest.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlint.h"
 #include "ov/ui/controls/uictltest.h"
-#include "ov/ui/testing/ctlcore_doubles.h"
 
 namespace {
 
@@ -31,57 +29,12 @@ int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
 // Rectangles are snapped to whole pixels of the 800 x 600 screen.
 constexpr float kSnap = 1.5f;
 
-class UiCtlDlgTest : public CtlFixture {
+class UiCtlDlgTest : public UiCtlEventFixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(0u, EvtSchedulerContextCount());
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtPropSet(ctx->prop);
-    CtlFixture::SetUp();
-    CtlCoreDoubles::Reset();
-    uint32_t size[2] = {800, 600};
-    Dispatch(EVENT_SIZE, size, sizeof(size));
-    FrameGetScreenSize(&screen);
+    UiCtlEventFixture::SetUp();
     s_builds = 0;
     s_reports.clear();
-    parent = Parent();
-  }
-  void TearDown() override {
-    CtlFixture::TearDown();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
-  }
-  void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
-  void Run(uint32_t frames = 1) {
-    uint32_t ms = 16;
-    for (uint32_t i = 0; i < frames; ++i) {
-      Dispatch(EVENT_UPDATE, &ms, sizeof(ms));
-      Dispatch(EVENT_FRAME, nullptr, 0);
-    }
-  }
-  void Mouse(uint32_t id, float x, float y) {
-    EventMouse e = {0, 0, x / screen.x, y / screen.y, held, 0};
-    Dispatch(id, &e, sizeof(e));
-  }
-  void MoveTo(float x, float y) { Mouse(EVENT_MOUSE_MOVE, x, y); }
-  void PressAt(float x, float y) {
-    held |= 1;
-    Mouse(EVENT_MOUSE_DOWN, x, y);
-  }
-  void ReleaseAt(float x, float y) {
-    held &= ~1u;
-    Mouse(EVENT_MOUSE_UP, x, y);
   }
   // A 200 x 150 dialog at (100, 100) of the parent.
   FrameId Dialog(uint32_t flags) {
@@ -99,11 +52,7 @@ class UiCtlDlgTest : public CtlFixture {
     return {r.x0 - c.x0, r.y0 - c.y0, r.x1 - c.x0, r.y1 - c.y0};
   }
 
-  EventContext* ctx = nullptr;
-  FramePoint    screen = {0, 0};
-  uint32_t      held = 0;
-  FrameId       parent = 0;
-  int32_t       code = 1;
+  int32_t code = 1;
 };
 
 TEST_F(UiCtlDlgTest, InsetsFollowTheFlags) {

@@ -8,6 +8,8 @@
 
 #include "base/rtl/exe/file.h"
 #include "engine/controls/ctltest.h"
+#include "engine/event/evttest.h"
+#include "ov/ui/testing/ctlcore_doubles.h"
 
 struct UiDrawn {
   uint32_t     art = 0;          // archive file id of the first texture, 0 for none
@@ -62,6 +64,66 @@ inline std::vector<uint32_t> UiArts(FrameId frameId, uint32_t layer) {
     arts.push_back(d.art);
   return arts;
 }
+
+// The controls' fixture inside an event context on an 800 x 600 screen, so
+// that input and frame timers arrive as the event system delivers them; the
+// preference flags start cleared.
+class UiCtlEventFixture : public CtlFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0u, EvtSchedulerContextCount());
+    FakeEnv::Reset();
+    EvtSetEnv(&FakeEnv::env);
+    EvtSchedulerReset();
+    EvtOsReset();
+#ifndef _WIN32
+    OsInputHostReset();
+#endif
+    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
+    EvtPropSet(ctx->prop);
+    EventContextTick(ctx, FakeEnv::ms);
+    EvtPropSet(ctx->prop);
+    CtlFixture::SetUp();
+    CtlCoreDoubles::Reset();
+    uint32_t size[2] = {800, 600};
+    Dispatch(EVENT_SIZE, size, sizeof(size));
+    FrameGetScreenSize(&screen);
+    parent = Parent();
+  }
+  void TearDown() override {
+    CtlFixture::TearDown();
+    EvtPropSet(nullptr);
+    EventQuit();
+    EventContextTick(ctx, FakeEnv::ms);
+    EvtSetEnv(nullptr);
+  }
+  void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
+  // Rendered frames of the given milliseconds each.
+  void Run(uint32_t frames = 1, uint32_t ms = 16) {
+    for (uint32_t i = 0; i < frames; ++i) {
+      Dispatch(EVENT_UPDATE, &ms, sizeof(ms));
+      Dispatch(EVENT_FRAME, nullptr, 0);
+    }
+  }
+  void Mouse(uint32_t id, float x, float y) {
+    EventMouse e = {0, 0, x / screen.x, y / screen.y, held, 0};
+    Dispatch(id, &e, sizeof(e));
+  }
+  void MoveTo(float x, float y) { Mouse(EVENT_MOUSE_MOVE, x, y); }
+  void PressAt(float x, float y) {
+    held |= 1;
+    Mouse(EVENT_MOUSE_DOWN, x, y);
+  }
+  void ReleaseAt(float x, float y) {
+    held &= ~1u;
+    Mouse(EVENT_MOUSE_UP, x, y);
+  }
+
+  EventContext* ctx = nullptr;
+  FramePoint    screen = {0, 0};
+  uint32_t      held = 0;
+  FrameId       parent = 0;
+};
 
 // The expected tables (testdata/gen_ctlcore_tables.py).
 struct BtnArtCase {
