@@ -62,3 +62,25 @@ inline constexpr FrameProc UiCtlMessageDialogProc = UiCtlMsgDlgProc;
 
 // Declared here for callers; built with the scroll bar skin.
 int UiCtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Not built yet (uictlabsent.cpp): procedures that log once and otherwise
+// pass every message on, and an operation that does nothing.
+
+// The options dialog ("Options", form "UiOptions").
+int  UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Caption text: white text, text style 8, insets 12, 8, 12, 8.
+int  UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The picker's animated selection frame.
+int  UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The hide-interface toggle: notifies 7 when checked, 8 when cleared.
+int  UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The selection highlight drawn on the content message.
+int  UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The expand button (checked = expanded).
+int  UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The promotion banner "Purchase": message 70 takes the promotion flags;
+// notifies 6 when clicked.
+int  UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The key binding page's storing of "FpsLimit" and the frame-rate cap.
+void DlgKeyApplyPrefs();
