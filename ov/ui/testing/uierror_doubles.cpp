@@ -110,7 +110,7 @@ std::string UiDescribeCoded(const wchar_t* coded) {
   return Describe(coded);
 }
 
-int UiCtlMessageDialogProc(const FrameMsgHdr* hdr, void* data, void* result) {
+int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_QUERY_BASE) {
     *static_cast<FrameBaseQuery*>(data)->baseProc = DlgMsgProc;
     return 1;
