@@ -5,7 +5,9 @@
 #include <climits>
 
 #include "engine/controls/ctltest.h"
+#include "base/rtl/exe/file.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlart.h"
 #include "ov/ui/controls/uictlprogress.h"
 
 void IFrameBroadcast(uint32_t msgId, void* data, void* result);
@@ -258,6 +260,60 @@ TEST_F(SkinTest, RateArrows) {
   CtlSendValue(text, CTL_PROGRESS_MSG_SET_CURRENT, 5);
   Step();
   EXPECT_EQ(arrowsAt(), wide);
+}
+
+}  // namespace
+
+namespace {
+
+using ScrollSkinTest = CtlFixture;
+
+// The image an image-list model shows: its left texture coordinate over
+// the 64-wide arrow art, 16 per image.
+int ArrowImage(HGrModel model) {
+  std::vector<float> v = Vertices(model);
+  return (int)std::floor(v[3] * 64 / 16);
+}
+
+std::wstring ArtFile(HGrModel model) {
+  return GrDouble::Texture(TextureOf(GrDouble::Model(model).materials.at(0))).file;
+}
+
+std::wstring ArtName(uint32_t fileId) {
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  return std::wstring(name, 2);
+}
+
+TEST_F(ScrollSkinTest, ArrowsTrackAndThumbPerLook) {
+  for (uint32_t styles : {0u, (uint32_t)CTL_SCROLL_STYLE_HORIZONTAL}) {
+    bool    alt = styles != 0;
+    FrameId bar = FrameCreate(Parent(), styles, 0, UiCtlScrollProc, 0, nullptr);
+    FrameSetRectOrigin(bar, FramePoint{0, 0}, alt ? FramePoint{200, 16} : FramePoint{16, 200});
+    CtlScrollRange range = {0, 99};
+    FrameSendMessage(bar, CTL_SCROLL_MSG_SET_RANGE, &range, nullptr);
+    CtlSendValue(bar, CTL_SCROLL_MSG_SET_PAGE_SIZE, 10);
+    Step();
+    EXPECT_EQ(Measure(bar).x, alt ? 1000.0f : 16.0f);  // the arrow size gives the thickness
+    CArray<HGrModel>& track = Layer(bar, 4);
+    ASSERT_EQ(track.Count(), 3u);
+    EXPECT_EQ(ArtFile(track[0]), ArtName(alt ? UI_CTL_ART_SCROLL_TRACK_ALT : UI_CTL_ART_SCROLL_TRACK));
+    EXPECT_EQ(ArtFile(track[1]), ArtName(alt ? UI_CTL_ART_SCROLL_ARROWS_ALT : UI_CTL_ART_SCROLL_ARROWS));
+    EXPECT_EQ((std::vector<int>{ArrowImage(track[1]), ArrowImage(track[2])}), (std::vector<int>{0, 1}));
+    ASSERT_EQ(Layer(bar, 5).Count(), 1u);
+    EXPECT_EQ(ArtFile(Layer(bar, 5)[0]), ArtName(alt ? UI_CTL_ART_SCROLL_THUMB_ALT : UI_CTL_ART_SCROLL_THUMB));
+    // A pressed arrow shows its pressed image: 2 for the first, 3 for the second.
+    Press(bar, alt ? FramePoint{195, 8} : FramePoint{8, 5});
+    Step();
+    uint32_t pressed = 0;
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_ELEMENT, nullptr, &pressed);
+    ASSERT_TRUE(pressed == 1 || pressed == 2);
+    CArray<HGrModel>& now = Layer(bar, 4);
+    EXPECT_EQ((std::vector<int>{ArrowImage(now[1]), ArrowImage(now[2])}),
+              (std::vector<int>{pressed == 2 ? 2 : 0, pressed == 1 ? 3 : 1}));
+    Release(bar, true, alt ? FramePoint{195, 8} : FramePoint{8, 5});
+    FrameDestroy(bar);
+  }
 }
 
 }  // namespace
