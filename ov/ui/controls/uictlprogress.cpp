@@ -425,9 +425,9 @@ void UiCtlLayerModels::SetAlpha(uint32_t mask, uint8_t alpha) {
 }
 
 void UiCtlLayerModels::TurnBack(uint32_t mask) {
-  // (x, y) was turned into (y, -x): a quarter turn counter-clockwise undoes it.
+  // (x, y) was turned into (y, -x); the turn back maps (u, v) to (-v, u).
   GrTransformIdentity(GR_TRANSFORM_WORLD);
-  GrTransformRotate(GR_TRANSFORM_WORLD, 1.57079633f, GrPoint3{0, 0, 1});
+  GrTransformRotate(GR_TRANSFORM_WORLD, -1.57079633f, GrPoint3{0, 0, 1});
   for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer)
     if (mask & (1u << layer))
       for (HGrModel model : layers[layer])

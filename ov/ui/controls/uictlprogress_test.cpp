@@ -136,6 +136,31 @@ TEST_F(SkinTest, ActionSkinsCrossFadeOnlyBetweenArts) {
   EXPECT_FALSE(HearsTime(bar));
 }
 
+TEST_F(SkinTest, VerticalBarsAreBuiltTurnedAndTurnedBack) {
+  FrameId bar = Bar(UiCtlProgressActionProc, 0, {18, 124});  // client 10 x 120
+  CtlSendValue(bar, CTL_PROGRESS_MSG_SET_CURRENT, 100);
+  Step();
+  for (uint32_t layer : {4u, 8u}) {
+    HGrModel model = Layer(bar, layer)[0];
+    std::vector<float> v = Vertices(model);
+    GrTransformLoadMatrix(GR_TRANSFORM_WORLD, GrDouble::Model(model).world);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (size_t i = 0; i + 4 < v.size(); i += 5) {
+      GrPoint3 p = {v[i], v[i + 1], v[i + 2]};
+      GrTransformPoints(GR_TRANSFORM_WORLD, false, 1, &p);
+      lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+      hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+    }
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    // The fill covers the client rectangle; the border stands out around it.
+    float out = layer == 4 ? 0 : 4;
+    EXPECT_NEAR(lo[0], 0 - out, out + 1e-4f) << layer;
+    EXPECT_NEAR(hi[0], 10 + out, out + 1e-4f) << layer;
+    EXPECT_NEAR(lo[1], 0 - out, out + 1e-4f) << layer;
+    EXPECT_NEAR(hi[1], 120 + out, out + 1e-4f) << layer;
+  }
+}
+
 TEST_F(SkinTest, BorderedColourFadeAndFlashSpring) {
   FrameId bar = Bar(UiCtlProgressBorderProc);
   EXPECT_FALSE(HearsTime(bar));
