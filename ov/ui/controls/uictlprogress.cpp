@@ -350,6 +350,21 @@ HFrameImageList UiCtlProgressCreateFillList(uint32_t width, uint32_t height) {
   return list;
 }
 
+HGrTexture UiCtlProgressLoadArt(uint32_t artId, uint32_t flags) {
+  wchar_t name[3];
+  ArtName(artId, name);
+  return GrTextureLoad(name, flags);
+}
+
+void UiCtlProgressPlaceFillImage(HFrameImageList list, HGrTexture art, uint32_t fillIndex, uint32_t* lut,
+                                 uint32_t* images) {
+  uint32_t image = FrameImageListAllocImage(list);
+  ASSERTMSG(image == *images, "imageIndexToFillSourceIndexLut.Count() == imageIndex");
+  lut[(*images)++] = fillIndex;
+  FrameImageListSetImage(list, image, art, FramePoint{0, 0}, 0, 0);
+  HandleRelease(art);
+}
+
 void UiCtlProgressTakeFillImages(HFrameImageList list, const uint32_t* lut, uint32_t images, UiCtlFillSource* fills,
                                  const UiCtlFillSource& shape) {
   FramePoint size = FrameImageListGetImageDims(list);
@@ -367,16 +382,9 @@ void UiCtlProgressInitActionFills() {
     ASSERTMSG(!fill.material, "!ptr->material");
   HFrameImageList list = UiCtlProgressCreateFillList(256, 16);
   uint32_t        lut[ACTION_FILLS];
-  for (uint32_t row = 0; row < ACTION_FILLS; ++row) {
-    uint32_t image = FrameImageListAllocImage(list);
-    ASSERTMSG(image == row, "imageIndexToFillSourceIndexLut.Count() == imageIndex");
-    lut[image] = row;
-    wchar_t name[3];
-    ArtName(UI_CTL_ART_ACTION_FILL_FIRST + row, name);
-    HGrTexture art = GrTextureLoad(name, 48);
-    FrameImageListSetImage(list, image, art, FramePoint{0, 0}, 0, 0);
-    HandleRelease(art);
-  }
+  uint32_t        images = 0;
+  for (uint32_t row = 0; row < ACTION_FILLS; ++row)
+    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_ACTION_FILL_FIRST + row, 48), row, lut, &images);
   UiCtlFillSource shape = {};
   shape.headStart       = 180;
   shape.headEnd         = 186;

@@ -49,6 +49,11 @@ void     UiCtlProgressReleaseRateArrows();
 // the fill sources taking their images' materials and texture rectangles
 // (image i is fill lut[i]; the head columns from the shape).
 HFrameImageList UiCtlProgressCreateFillList(uint32_t width, uint32_t height);
+HGrTexture UiCtlProgressLoadArt(uint32_t artId, uint32_t flags);
+// Puts the art (the reference is taken) into the list's next image, which
+// shows fill fillIndex: lut[*images] := fillIndex, then *images + 1.
+void     UiCtlProgressPlaceFillImage(HFrameImageList list, HGrTexture art, uint32_t fillIndex, uint32_t* lut,
+                                     uint32_t* images);
 void     UiCtlProgressTakeFillImages(HFrameImageList list, const uint32_t* lut, uint32_t images,
                                      UiCtlFillSource* fills, const UiCtlFillSource& shape);
 // A copy of the art tinted with team colour 1..7's fill parameters.

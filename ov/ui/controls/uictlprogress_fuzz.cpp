@@ -33,8 +33,8 @@ FrameId Parent() {
 
 const FrameProc kSkins[4] = {UiCtlProgressActionProc, UiCtlProgressStatProc, UiCtlProgressBorderProc,
                              UiCtlProgressFlashProc};
-const uint32_t  kStyles[4] = {0, CTL_PROGRESS_STYLE_FRACTION | UI_CTL_PROGRESS_STAT_STYLE_TEXT_ALWAYS,
-                              UI_CTL_PROGRESS_STAT_STYLE_WIDE_FRAME | CTL_PROGRESS_STYLE_PERCENT,
+const uint32_t  kStyles[4] = {0, (uint32_t)CTL_PROGRESS_STYLE_FRACTION | UI_CTL_PROGRESS_STAT_STYLE_TEXT_ALWAYS,
+                              UI_CTL_PROGRESS_STAT_STYLE_WIDE_FRAME | (uint32_t)CTL_PROGRESS_STYLE_PERCENT,
                               UI_CTL_PROGRESS_STAT_STYLE_DIMMED};
 
 struct Reader {

@@ -39,28 +39,13 @@ void InitStatFills() {
   HFrameImageList list = UiCtlProgressCreateFillList(16, 16);
   uint32_t lut[FILL_SOURCE_INDICES];
   uint32_t images = 0;
-  auto     place  = [&](uint32_t fillSourceIndex, HGrTexture art) {
-    ASSERTMSG(fillSourceIndex < FILL_SOURCE_INDICES, "fillSourceIndex < FILL_SOURCE_INDICES");
-    uint32_t image = FrameImageListAllocImage(list);
-    ASSERTMSG(image == images, "imageIndexToFillSourceIndexLut.Count() == imageIndex");
-    lut[images++] = fillSourceIndex;
-    FrameImageListSetImage(list, image, art, FramePoint{0, 0}, 0, 0);
-  };
-  wchar_t name[3];
-  for (uint32_t row = 0; row < STAT_ART_FILLS; ++row) {
-    ArtName(UI_CTL_ART_STAT_FILL_FIRST + row, name);
-    HGrTexture art = GrTextureLoad(name, 48);
-    place(row, art);
-    HandleRelease(art);
-  }
+  for (uint32_t row = 0; row < STAT_ART_FILLS; ++row)
+    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_STAT_FILL_FIRST + row, 48), row, lut, &images);
   // One tinted copy of the team-health art per team colour (colour 0 as 7).
-  ArtName(UI_CTL_ART_STAT_TEAM_HEALTH, name);
-  HGrTexture team = GrTextureLoad(name, 112);
-  for (uint32_t c = 0; c < FILL_SOURCE_INDEX_TEAM_HEALTH_TERM - FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST; ++c) {
-    HGrTexture copy = UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST);
-    place(FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c, copy);
-    HandleRelease(copy);
-  }
+  HGrTexture team = UiCtlProgressLoadArt(UI_CTL_ART_STAT_TEAM_HEALTH, 112);
+  for (uint32_t c = 0; c < FILL_SOURCE_INDEX_TEAM_HEALTH_TERM - FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST; ++c)
+    UiCtlProgressPlaceFillImage(list, UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST),
+                                FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c, lut, &images);
   HandleRelease(team);
   UiCtlFillSource shape = {};
   shape.headStart       = 5;
@@ -251,9 +236,7 @@ struct BorderBar {
 };
 
 void InitBorderFill(UiCtlFillSource* fill, uint32_t artId) {
-  wchar_t name[3];
-  ArtName(artId, name);
-  HGrTexture texture = GrTextureLoad(name, 48);
+  HGrTexture texture = UiCtlProgressLoadArt(artId, 48);
   unsigned   op      = 7;
   uint32_t   flags   = 410;
   fill->material     = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0x3E0, 0);
@@ -294,31 +277,27 @@ void BorderBuild(FrameId frameId, BorderBar* bar, const CtlProgressDrawData* dra
     bar->models.TurnBack(dirty);
 }
 
+// The skin's per-bar object, made on creation and freed on destruction;
+// null for those two messages (and when there is none).
 template <class T>
-T* Instance(const FrameMsgHdr* hdr) {
-  return reinterpret_cast<T*>(*hdr->param);
-}
-
-// Creation and destruction of a skin's per-bar object; true when the message
-// was one of them.
-template <class T>
-bool Lifecycle(const FrameMsgHdr* hdr) {
+T* SkinBar(const FrameMsgHdr* hdr) {
+  T* bar = reinterpret_cast<T*>(*hdr->param);
   if (hdr->msgId == FRAME_MSG_CREATE) {
-    ASSERTMSG(!*hdr->param, "!*hdr.param");
-    T* bar = new T;
-    bar->frame = hdr->frameId;
+    ASSERTMSG(!bar, "!*hdr.param");
+    bar         = new T;
+    bar->frame  = hdr->frameId;
     *hdr->param = reinterpret_cast<uintptr_t>(bar);
-    return true;
+    return nullptr;
   }
   if (hdr->msgId == FRAME_MSG_DESTROY) {
-    if (T* bar = Instance<T>(hdr)) {
+    if (bar) {
       bar->models.Release(~0u);
       delete bar;
       *hdr->param = 0;
     }
-    return true;
+    return nullptr;
   }
-  return false;
+  return bar;
 }
 
 int MeasureFontHeight(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -347,9 +326,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
     default:
       break;
   }
-  if (Lifecycle<StatBar>(hdr))
-    return FrameCallNextProc(hdr, data, result);
-  StatBar* bar = Instance<StatBar>(hdr);
+  StatBar* bar = SkinBar<StatBar>(hdr);
   if (!bar)
     return FrameCallNextProc(hdr, data, result);
   uintptr_t value = reinterpret_cast<uintptr_t>(data);
@@ -455,9 +432,7 @@ int UiCtlProgressBorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
     default:
       break;
   }
-  if (Lifecycle<BorderBar>(hdr))
-    return FrameCallNextProc(hdr, data, result);
-  BorderBar* bar = Instance<BorderBar>(hdr);
+  BorderBar* bar = SkinBar<BorderBar>(hdr);
   if (!bar)
     return FrameCallNextProc(hdr, data, result);
   uintptr_t value = reinterpret_cast<uintptr_t>(data);

@@ -59,7 +59,7 @@ void RunSkins(double* usPerFrame, size_t* vertices) {
                               UiCtlProgressFlashProc};
   std::vector<FrameId> bars;
   for (int i = 0; i < BARS; ++i) {
-    FrameId bar = FrameCreate(parent, i % 4 == 0 ? CTL_PROGRESS_STYLE_FRACTION : 0, i + 1, skins[i % 4], 0, nullptr);
+    FrameId bar = FrameCreate(parent, i % 4 == 0 ? (uint32_t)CTL_PROGRESS_STYLE_FRACTION : 0u, i + 1, skins[i % 4], 0, nullptr);
     FrameSetRectOrigin(bar, FramePoint{(float)(i % 10) * 190, (float)(i / 10) * 10}, FramePoint{WIDTH, HEIGHT});
     bars.push_back(bar);
   }
