@@ -62,7 +62,9 @@ HGrTexture UiCtlProgressTintedCopy(HGrTexture art, uint32_t colorId);
 void     UiCtlProgressInitActionFills();
 void     UiCtlProgressReleaseActionFills();
 const UiCtlFillSource* UiCtlProgressActionFill(uint32_t index);
-// Stat family fills 0..17 (18: none).
+// Stat family fills 0..17 (18: none): ten arts and a team-health art tinted
+// per team colour; the rate arrows are acquired with them.
+void     UiCtlProgressInitStatFills();
 const UiCtlFillSource* UiCtlProgressStatFill(uint32_t index);
 // Layer 4's model for a fill source, or the placeholder without one.
 HGrModel UiCtlProgressFillOrPlaceholder(const MathRect& rect, const UiCtlFillSource* source, uint32_t current,

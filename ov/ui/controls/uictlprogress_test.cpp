@@ -3,9 +3,11 @@
 // the elapsed-time registration. Expected values: gen_uictlprogress.py.
 #include <cstdint>
 #include <climits>
+#include <cwchar>
 
 #include "engine/controls/ctltest.h"
 #include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlart.h"
 #include "ov/ui/controls/uictlprogress.h"
@@ -42,6 +44,12 @@ bool HearsTime(FrameId frameId) {
 
 std::vector<float> Vertices(HGrModel model, unsigned part = 0) {
   return GrDouble::Geoset(GrDouble::Model(model).geosets.at(part)).vertices;
+}
+
+unsigned s_colourLogs;
+void CountColourLogs(int, const wchar_t* text) {
+  if (wcsstr(text, L"team colour"))
+    ++s_colourLogs;
 }
 
 CIGrTexture* TextureOf(HGrMaterial material) { return GrDouble::Material(material).textures.at(0); }
@@ -214,6 +222,7 @@ TEST_F(SkinTest, StatFillsCapAndArrows) {
   };
   // Skin 9 (the initial one): the placeholder's two quads.
   EXPECT_EQ(GrDouble::Model(Layer(bar, UI_CTL_PROGRESS_LAYER_FILL)[0]).geosets.size(), 2u);
+  ASSERT_TRUE(LogSinkRegister(CountColourLogs));
   struct Case {
     uint32_t skin, color, fill;
   } cases[] = {{5, 3, 13}, {5, 8, 5}, {5, 0, 10}, {7, 8, 8}, {8, 8, 9}, {2, 8, 2}, {5, 12, 5}};
@@ -225,6 +234,11 @@ TEST_F(SkinTest, StatFillsCapAndArrows) {
     ASSERT_TRUE(fill);
     EXPECT_EQ(fillTexture(UI_CTL_PROGRESS_LAYER_FILL), TextureOf(fill->material)) << c.skin << " " << c.color;
   }
+  // Unknown team colours from the server are logged once.
+  CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR, 3);
+  CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR, 0xFFFFFFFF);
+  LogSinkUnregister(CountColourLogs);
+  EXPECT_EQ(s_colourLogs, 1u);
   CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN, 9);
   Step();
   EXPECT_EQ(GrDouble::Model(Layer(bar, UI_CTL_PROGRESS_LAYER_FILL)[0]).geosets.size(), 2u);

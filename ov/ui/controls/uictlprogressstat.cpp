@@ -33,30 +33,6 @@ void ArtName(uint32_t fileId, wchar_t name[3]) { FileIdToName(fileId, name); }
 
 const UiCtlFillSource* StatSource(uint32_t fill) { return fill < FILL_SOURCE_INDICES ? &s_statFills[fill] : nullptr; }
 
-void InitStatFills() {
-  for (const UiCtlFillSource& fill : s_statFills)
-    ASSERTMSG(!fill.material, "!ptr->material");
-  HFrameImageList list = UiCtlProgressCreateFillList(16, 16);
-  uint32_t lut[FILL_SOURCE_INDICES];
-  uint32_t images = 0;
-  for (uint32_t row = 0; row < STAT_ART_FILLS; ++row)
-    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_STAT_FILL_FIRST + row, 48), row, lut, &images);
-  // One tinted copy of the team-health art per team colour (colour 0 as 7).
-  HGrTexture team = UiCtlProgressLoadArt(UI_CTL_ART_STAT_TEAM_HEALTH, 112);
-  for (uint32_t c = 0; c < FILL_SOURCE_INDEX_TEAM_HEALTH_TERM - FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST; ++c)
-    UiCtlProgressPlaceFillImage(list, UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST),
-                                FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c, lut, &images);
-  HandleRelease(team);
-  UiCtlFillSource shape = {};
-  shape.headStart       = 5;
-  shape.headEnd         = 4;
-  UiCtlProgressTakeFillImages(list, lut, images, s_statFills, shape);
-  HandleRelease(list);
-  for (const UiCtlFillSource& fill : s_statFills)
-    ASSERTMSG(fill.material, "ptr->material");
-  UiCtlProgressAcquireRateArrows();
-}
-
 void ReleaseFills(UiCtlFillSource* fills, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     HandleRelease(fills[i].material);
@@ -308,6 +284,30 @@ int MeasureFontHeight(const FrameMsgHdr* hdr, void* data, void* result) {
 
 }  // namespace
 
+void UiCtlProgressInitStatFills() {
+  for (const UiCtlFillSource& fill : s_statFills)
+    ASSERTMSG(!fill.material, "!ptr->material");
+  HFrameImageList list = UiCtlProgressCreateFillList(16, 16);
+  uint32_t lut[FILL_SOURCE_INDICES];
+  uint32_t images = 0;
+  for (uint32_t row = 0; row < STAT_ART_FILLS; ++row)
+    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_STAT_FILL_FIRST + row, 48), row, lut, &images);
+  // One tinted copy of the team-health art per team colour (colour 0 as 7).
+  HGrTexture team = UiCtlProgressLoadArt(UI_CTL_ART_STAT_TEAM_HEALTH, 112);
+  for (uint32_t c = 0; c < FILL_SOURCE_INDEX_TEAM_HEALTH_TERM - FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST; ++c)
+    UiCtlProgressPlaceFillImage(list, UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST),
+                                FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c, lut, &images);
+  HandleRelease(team);
+  UiCtlFillSource shape = {};
+  shape.headStart       = 5;
+  shape.headEnd         = 4;
+  UiCtlProgressTakeFillImages(list, lut, images, s_statFills, shape);
+  HandleRelease(list);
+  for (const UiCtlFillSource& fill : s_statFills)
+    ASSERTMSG(fill.material, "ptr->material");
+  UiCtlProgressAcquireRateArrows();
+}
+
 const UiCtlFillSource* UiCtlProgressStatFill(uint32_t index) { return StatSource(index); }
 
 int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -317,7 +317,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
       *static_cast<FrameBaseQuery*>(data)->baseProc = CtlProgressProc;
       return 1;
     case FRAME_MSG_CLASS_INIT:
-      InitStatFills();
+      UiCtlProgressInitStatFills();
       return 0;
     case FRAME_MSG_CLASS_SHUTDOWN:
       ReleaseFills(s_statFills, FILL_SOURCE_INDICES);
