@@ -299,6 +299,16 @@ TEST_F(SkinTest, RateArrows) {
   CtlSendValue(text, CTL_PROGRESS_MSG_SET_CURRENT, 5);
   Step();
   EXPECT_EQ(arrowsAt(), wide);
+
+  // A coded text reaches the stat bar's text layer once decoded.
+  std::wstring coded = Coded(L"Health");
+  FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_CODED, coded.data(), nullptr);
+  TextDouble::CompleteAll();
+  Step();
+  std::wstring shown;
+  for (HGrModel model : Layer(bar, UI_CTL_PROGRESS_LAYER_TOP))
+    shown += GrDouble::Model(model).text;
+  EXPECT_EQ(shown, L"Health");
 }
 
 }  // namespace

@@ -362,6 +362,15 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameInvalidateLayers(frameId, layers);
       return 1;
     }
+    case FRAME_MSG_DECODED_TEXT:
+    case CTL_PROGRESS_MSG_SET_CODED: {
+      // The engine control rebuilds its own text layer; this skin draws the
+      // text over the frame, in layer 8.
+      int answer = FrameCallNextProc(hdr, data, result);
+      if (FrameIsValid(frameId))
+        FrameInvalidateLayers(frameId, 1u << UI_CTL_PROGRESS_LAYER_TOP);
+      return answer;
+    }
     case UI_CTL_PROGRESS_STAT_MSG_STATUS_0:
       StatSetStatus(frameId, bar, 1, value);
       return 1;
