@@ -6,8 +6,9 @@
 #include "engine/controls/controls.h"
 
 // ---------------------------------------------------------------------------
-// Progress bar skins over the engine progress control, and the scroll bar
-// skin over the engine scroll bar.
+// Declared here for callers; built with the progress bar fills, the action,
+// stat, bordered and flash bars, and the scroll bar skin: skins over the
+// engine progress control and the engine scroll bar.
 
 int UiCtlProgressActionProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -8,7 +8,6 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
-#include "base/rtl/log.h"
 #include "engine/gr/img/img.h"
 #include "ov/ui/controls/uictlart.h"
 
@@ -37,8 +36,6 @@ float Fraction(uint32_t current, uint32_t maximum) {
   float f = (float)current / (float)maximum;
   return f < 1 ? f : 1;  // a value above the maximum (mid-update) stays in the bar
 }
-
-void ArtName(uint32_t fileId, wchar_t name[3]) { FileIdToName(fileId, name); }
 
 // ---------------------------------------------------------------------------
 // Action family fills.
@@ -113,14 +110,14 @@ void ActionBuild(FrameId frameId, ActionBar* bar, const CtlProgressDrawData* dra
   wchar_t        name[3];
   if (dirty & (1u << UI_CTL_PROGRESS_LAYER_TOP)) {
     HGrModel model = nullptr;
-    ArtName(UI_CTL_ART_ACTION_BORDER, name);
+    FileIdToName(UI_CTL_ART_ACTION_BORDER, name);
     FrameAddArtGridEx(frameId, grown, borders, name, FramePoint{32, 32}, 7, 26, UI_CTL_PROGRESS_LAYER_TOP, &model);
     if (model)
       bar->models.layers[UI_CTL_PROGRESS_LAYER_TOP].Add(model);
   }
   if ((dirty & (1u << UI_CTL_PROGRESS_LAYER_STATUS)) && bar->pulseState != 2) {
     HGrModel model = nullptr;
-    ArtName(bar->pulseState ? UI_CTL_ART_ACTION_PULSE_1 : UI_CTL_ART_ACTION_PULSE_0, name);
+    FileIdToName(bar->pulseState ? UI_CTL_ART_ACTION_PULSE_1 : UI_CTL_ART_ACTION_PULSE_0, name);
     FrameAddArtGridEx(frameId, grown, borders, name, FramePoint{32, 32}, 4, 26, UI_CTL_PROGRESS_LAYER_STATUS,
                       &model);
     if (model) {
@@ -297,7 +294,7 @@ void UiCtlProgressAcquireRateArrows() {
   }
   ASSERTMSG(!s_rateArrows, "!sm_rateArrowImageList");
   wchar_t name[3];
-  ArtName(UI_CTL_ART_RATE_ARROWS, name);
+  FileIdToName(UI_CTL_ART_RATE_ARROWS, name);
   s_rateArrows = FrameImageListCreateFromArt(GR_FORMAT_ARGB_8888, 7, 18, GrDims{10, 16}, GrDims{32, 16}, name, 2);
 }
 
@@ -352,7 +349,7 @@ HFrameImageList UiCtlProgressCreateFillList(uint32_t width, uint32_t height) {
 
 HGrTexture UiCtlProgressLoadArt(uint32_t artId, uint32_t flags) {
   wchar_t name[3];
-  ArtName(artId, name);
+  FileIdToName(artId, name);
   return GrTextureLoad(name, flags);
 }
 

@@ -29,8 +29,6 @@ UiCtlFillSource s_statFills[FILL_SOURCE_INDICES];
 UiCtlFillSource s_borderBase;
 UiCtlFillSource s_borderMarker;
 
-void ArtName(uint32_t fileId, wchar_t name[3]) { FileIdToName(fileId, name); }
-
 const UiCtlFillSource* StatSource(uint32_t fill) { return fill < FILL_SOURCE_INDICES ? &s_statFills[fill] : nullptr; }
 
 void ReleaseFills(UiCtlFillSource* fills, uint32_t count) {
@@ -90,7 +88,7 @@ void StatChooseFill(FrameId frameId, StatBar* bar) {
 HGrModel AddGrid(FrameId frameId, const MathRect& rect, uint32_t artId, float size, uint32_t layer,
                  CArray<HGrModel>* models) {
   wchar_t name[3];
-  ArtName(artId, name);
+  FileIdToName(artId, name);
   HGrModel model = nullptr;
   FrameAddArtGrid(frameId, rect, name, FramePoint{size, size}, 7, 26, layer, &model);
   if (model)
