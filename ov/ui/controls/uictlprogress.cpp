@@ -449,16 +449,22 @@ void UiCtlProgressClock::Update(FrameId frameId, bool skinRunning) {
   registered = want;
 }
 
-void UiCtlProgressClock::Observe(FrameId frameId, const FrameMsgHdr* hdr, const void* data, bool skinRunning) {
+int UiCtlProgressClock::PassOn(const FrameMsgHdr* hdr, void* data, void* result, bool skinRunning) {
+  FrameId frameId = hdr->frameId;
+  int     answer  = FrameCallNextProc(hdr, data, result);
   if (hdr->msgId == CTL_PROGRESS_MSG_SET_SPEED && data) {
+    // The engine control registers by itself whenever the speed changes.
     baseRunning = *static_cast<const float*>(data) != 0;
-    // The engine control registers by itself when the speed changes.
-    registered  = registered || baseRunning;
+    registered  = true;
   } else if (hdr->msgId == FRAME_MSG_NOTIFY_SELF && data &&
              static_cast<const FrameNotifyRecord*>(data)->notifyId == CTL_PROGRESS_NOTIFY_DONE) {
     baseRunning = false;
-    Update(frameId, skinRunning);
+  } else {
+    return answer;
   }
+  if (FrameIsValid(frameId))
+    Update(frameId, skinRunning);
+  return answer;
 }
 
 // ---------------------------------------------------------------------------
@@ -555,8 +561,7 @@ int UiCtlProgressActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
           return 1;
         }
         default:
-          bar->clock.Observe(frameId, hdr, data, bar->Running());
-          break;
+          return bar->clock.PassOn(hdr, data, result, bar->Running());
       }
       break;
     }

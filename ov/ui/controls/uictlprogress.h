@@ -95,8 +95,9 @@ struct UiCtlProgressClock {
   bool baseRunning = false;
   bool registered  = false;
   void Update(FrameId frameId, bool skinRunning);
-  // Watches a message on its way to the engine control.
-  void Observe(FrameId frameId, const FrameMsgHdr* hdr, const void* data, bool skinRunning);
+  // Passes a message on to the engine control, following its speed changes
+  // and its arrival notification.
+  int  PassOn(const FrameMsgHdr* hdr, void* data, void* result, bool skinRunning);
 };
 
 // The request's rectangle turned horizontal for a vertical bar.

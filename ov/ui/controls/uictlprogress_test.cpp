@@ -263,6 +263,25 @@ TEST_F(SkinTest, StatFillsCapAndArrows) {
   EXPECT_FALSE(HearsTime(bar));
 }
 
+TEST_F(SkinTest, TheEngineRunKeepsTheClockPastTheSkinsFade) {
+  FrameId bar = Bar(UiCtlProgressStatProc);
+  CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN, 0);
+  float speed = 100;  // 40 to 100 in 0.6 s
+  FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_SPEED, &speed, nullptr);
+  CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN, 1);  // a 0.2 s cross-fade
+  for (int i = 0; i < 6; ++i)
+    Elapse(0.05f);
+  uint32_t current = 0;
+  FrameSendMessage(bar, CTL_PROGRESS_MSG_GET_CURRENT, nullptr, &current);
+  EXPECT_EQ(current, 70u);
+  EXPECT_TRUE(HearsTime(bar));
+  for (int i = 0; i < 7; ++i)
+    Elapse(0.05f);
+  FrameSendMessage(bar, CTL_PROGRESS_MSG_GET_CURRENT, nullptr, &current);
+  EXPECT_EQ(current, 100u);
+  EXPECT_FALSE(HearsTime(bar));
+}
+
 TEST_F(SkinTest, RateArrows) {
   // Five falling arrows in a bar too short for them stop at the left edge.
   FrameId bar = Bar(UiCtlProgressStatProc, 0, {64, 18});

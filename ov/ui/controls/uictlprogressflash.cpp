@@ -227,8 +227,7 @@ int UiCtlProgressFlashProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     default:
-      bar->clock.Observe(frameId, hdr, data, bar->Running());
-      break;
+      return bar->clock.PassOn(hdr, data, result, bar->Running());
   }
   return FrameCallNextProc(hdr, data, result);
 }

@@ -412,8 +412,7 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     default:
-      bar->clock.Observe(frameId, hdr, data, bar->fade > 0);
-      break;
+      return bar->clock.PassOn(hdr, data, result, bar->fade > 0);
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -482,8 +481,7 @@ int UiCtlProgressBorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       return 1;
     default:
-      bar->clock.Observe(frameId, hdr, data, bar->Running());
-      break;
+      return bar->clock.PassOn(hdr, data, result, bar->Running());
   }
   return FrameCallNextProc(hdr, data, result);
 }
