@@ -263,6 +263,31 @@ TEST_F(SkinTest, StatFillsCapAndArrows) {
   EXPECT_FALSE(HearsTime(bar));
 }
 
+// Adds arrows over an inverted rectangle and no arrows over a sound one
+// while the stat bar builds its top layer.
+unsigned s_oddArrowModels;
+int OddArrowsProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_PROGRESS_MSG_DRAW_BAR &&
+      (static_cast<CtlProgressDrawData*>(data)->build->layers & (1u << UI_CTL_PROGRESS_LAYER_TOP))) {
+    CArray<HGrModel> models;
+    UiCtlProgressAddRateArrows(hdr->frameId, UI_CTL_PROGRESS_LAYER_TOP, MathRect{50, 0, 10, 14}, 3, 14, 0, &models);
+    UiCtlProgressAddRateArrows(hdr->frameId, UI_CTL_PROGRESS_LAYER_TOP, MathRect{0, 0, 100, 14}, 0, 14, 0, &models);
+    UiCtlProgressAddRateArrows(hdr->frameId, UI_CTL_PROGRESS_LAYER_TOP, MathRect{0, 0, 100, 14}, 3, 0, 0, &models);
+    s_oddArrowModels = models.Count();
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(SkinTest, NoArrowsForAnInvalidRectangleOrNoCount) {
+  FrameId bar = Bar(UiCtlProgressStatProc);
+  FrameSubclass(bar, OddArrowsProc, 0);
+  s_oddArrowModels = 99;
+  FrameInvalidateLayers(bar, 1u << UI_CTL_PROGRESS_LAYER_TOP);
+  Step();
+  EXPECT_EQ(s_oddArrowModels, 0u);
+  EXPECT_EQ(Layer(bar, UI_CTL_PROGRESS_LAYER_TOP).Count(), 0u);
+}
+
 TEST_F(SkinTest, TheEngineRunKeepsTheClockPastTheSkinsFade) {
   FrameId bar = Bar(UiCtlProgressStatProc);
   CtlSendValue(bar, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN, 0);
