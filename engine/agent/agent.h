@@ -14,3 +14,30 @@ void AgentSetConnection(MsgConn* connection);
 // flushes its cache and frees its handles (also when never started).
 void CompositeStartup();
 void CompositeShutdown();
+
+// Declared here for callers; built with the agents, agent view and composites.
+#include <cstdint>
+
+#include "base/rtl/math.h"
+
+void AvInit();
+void AvShutdown();
+void AvActivate();
+void AvDeactivate();
+void AgentSetWorldRect(const MathRect& rect);
+
+enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
+struct CompositeSummaryItem {
+  uint32_t compositeId;
+  uint32_t color;
+  uint32_t third;
+};
+struct CompositeSummary {
+  uint32_t             appearance;
+  uint32_t             itemCount;
+  CompositeSummaryItem items[COMPOSITE_SUMMARY_ITEMS];
+};
+// The player composite's summary; false without one.
+bool CompositeGetSummary(CompositeSummary* out);
+bool CompositeIsValidItem(uint32_t compositeId);
+void CompositeClearPlayer();

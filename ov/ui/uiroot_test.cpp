@@ -1,0 +1,1 @@
+#include "ov/ui/testing/uitest.h"
