@@ -94,6 +94,16 @@ static int Screen(const char* name, const FrameMsgHdr* hdr, void* data, void* re
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
       Call("create %s %d", name, FrameGetChildCode(hdr->frameId));
+      if (!strcmp(name, "charcreate") || !strcmp(name, "answers")) {
+        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_ACTIVE);
+        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_MAP_LEFT);
+      }
+      return 1;
+    case UI_MSG_CHAR_CREATE_ACTIVE:
+      *static_cast<uint32_t*>(data) = s_state.createActive;
+      return 1;
+    case UI_MSG_CHAR_CREATE_MAP_LEFT:
+      *static_cast<uint32_t*>(data) = s_state.createMapLeft;
       return 1;
     case FRAME_MSG_DESTROY:
       return 1;
@@ -114,6 +124,7 @@ static int Screen(const char* name, const FrameMsgHdr* hdr, void* data, void* re
 }
 
 int ScreenProc(const FrameMsgHdr* hdr, void* data, void* result) { return Screen("screen", hdr, data, result); }
+int AnswersProc(const FrameMsgHdr* hdr, void* data, void* result) { return Screen("answers", hdr, data, result); }
 
 }  // namespace UiDoubles
 

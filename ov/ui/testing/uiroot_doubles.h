@@ -77,5 +77,8 @@ void   Reset();
 // The procedure of every absent screen and dialog: records
 // "<name> <frame> msg <id>" for control messages.
 int ScreenProc(const FrameMsgHdr* hdr, void* data, void* result);
+// A frame that answers the character-creation questions as a creation
+// window would.
+int AnswersProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 }  // namespace UiDoubles
