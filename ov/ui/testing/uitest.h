@@ -43,6 +43,15 @@ class UiTest : public testing::Test {
     FrameInit(GrDouble::Device());
     uint32_t size[2] = {1024, 768};
     Dispatch(EVENT_SIZE, size, sizeof(size));
+    // Raw keys 100 to 103 stand for the bound actions of the root.
+    uint32_t remap[FRAME_KEYS];
+    for (uint32_t i = 0; i < FRAME_KEYS; ++i)
+      remap[i] = i;
+    remap[100] = UI_KEY_SCREENSHOT;
+    remap[101] = UI_KEY_ALT_LANGUAGE;
+    remap[102] = UI_KEY_QUIT;
+    remap[103] = UI_KEY_OPTIONS;
+    FrameSetKeyRemapTable(FRAME_KEYS, remap);
     if (CreateRootAtStart())
       CreateRoot();
   }
@@ -74,6 +83,7 @@ class UiTest : public testing::Test {
   virtual bool CreateRootAtStart() { return true; }
   void CreateRoot() {
     root = FrameCreate(0, 0, 0, UiRootProc, 0, L"Root");
+    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1024, 768});  // the form "SCREEN"
     game = FrameGetChild(root, UI_ROOT_CHILD_GAME);
   }
   void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
@@ -85,6 +95,10 @@ class UiTest : public testing::Test {
     }
   }
   void Key(uint32_t key, uint32_t modifiers) {
+    static const uint32_t actions[] = {UI_KEY_SCREENSHOT, UI_KEY_ALT_LANGUAGE, UI_KEY_QUIT, UI_KEY_OPTIONS};
+    for (uint32_t i = 0; i < 4; ++i)
+      if (key == actions[i])
+        key = 100 + i;
     EventKey e = {key, 0, modifiers};
     Dispatch(EVENT_KEY_DOWN, &e, sizeof(e));
     Dispatch(EVENT_KEY_UP, &e, sizeof(e));
