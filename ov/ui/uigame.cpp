@@ -83,6 +83,8 @@ uint32_t         s_instance;
 CharSummary      s_summary;
 
 FrameId Child(FrameId frame, int32_t code) {
+  if (!FrameIsValid(frame))
+    return 0;
   FrameId child = FrameGetChild(frame, code);
   return child && !FrameIsDestroying(child) ? child : 0;
 }
@@ -239,9 +241,7 @@ void OnTravelResult(FrameId frame, const UiMsgTravelResult* result) {
     return;
   DestroyChild(frame, UI_GAME_CHILD_CREATE_CANCEL);
   if ((result->code == 5 || result->code == 187) && ReconnectMatchesCurrent()) {
-    static const UiReconnectParam timed = {1, nullptr};
-    UiReconnectParam param = timed;
-    param.text = TextEncode(47343);
+    UiReconnectParam param = {1, TextEncode(47343)};
     ReplaceChild(frame, UI_GAME_CHILD_RECONNECT, FRAME_STYLE_POPUP, UiReconnectProc, (uintptr_t)&param);
     return;
   }
@@ -581,11 +581,16 @@ void UiGameEnterGame(FrameId frame, uint32_t missionId, const uint32_t* key, uin
   } else if (!CharSummaryHasLocationKey(&s_summary)) {
     uint32_t mission = CharSummaryGetMission(&s_summary);
     if (mission >= UI_GAME_MISSIONS) {
+      LogMsg(2, "UiGame: summary mission %u out of range, mission 0 instead", mission);
       record = UiGameTransitionByMission(0);
     } else {
       int32_t territory = 0, language = 0;
       UiGetDefaultTerritoryLanguage(mission, &territory, &language);
-      if (GameLibTerritoryCanPlay((int32_t)GcApiGetHomeTerritory(), territory))
+      bool known = (territory >= 0 && territory < (int32_t)UI_TERRITORIES) ||
+                   territory == (int32_t)UI_TERRITORY_INTERNATIONAL;
+      if (!known)
+        LogMsg(2, "UiGame: unknown territory %d, no district chosen", territory);
+      if (known && GameLibTerritoryCanPlay((int32_t)GcApiGetHomeTerritory(), territory))
         record = UiGameTransitionByDistrict(0, language, mission, territory);
       else
         record = UiGameTransitionByMission(mission);
@@ -692,8 +697,7 @@ void UiGameOnMapLeft(FrameId frame, uint32_t result) {
         SetDownloadModeLate(frame, 1);
     }
   } else if (result == 7 && ReconnectMatchesCurrent()) {
-    static UiReconnectParam param;
-    param = {0, TextEncode(47342)};
+    UiReconnectParam param = {0, TextEncode(47342)};
     ReplaceChild(frame, UI_GAME_CHILD_RECONNECT, FRAME_STYLE_POPUP, UiReconnectProc, (uintptr_t)&param);
     return;
   } else if (s_flags & (UI_GAME_FLAG_CREATE_PENDING | UI_GAME_FLAG_QUIT)) {
@@ -746,8 +750,7 @@ void UiGameOnLoginComplete(FrameId frame, const uint8_t* loginRecord) {
     }
   }
   if (MissionCliReconnectMatches(charKey)) {
-    static UiReconnectParam param;
-    param = {0, TextEncode(47344)};
+    UiReconnectParam param = {0, TextEncode(47344)};
     ReplaceChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN, FRAME_STYLE_POPUP, UiReconnectProc, (uintptr_t)&param);
   }
   if (PrefGetFlag(FLAG_SKILL_OFFER_PENDING))

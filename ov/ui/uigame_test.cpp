@@ -234,6 +234,7 @@ TEST_F(UiGameTest, DestinationOfAChosenCharacter) {
   };
   for (const Case& c : cases) {
     UiDoubles::Calls().clear();
+    D().defaultTerritory = 2;
     D().resetMap       = c.resetMap;
     D().summaryDecodes = c.decodes;
     D().summaryHasKey  = c.summaryKey;
@@ -244,6 +245,14 @@ TEST_F(UiGameTest, DestinationOfAChosenCharacter) {
     EXPECT_EQ(std::vector<std::string>{c.travel}, Travels()) << c.mission << " " << c.travel;
     EXPECT_TRUE(UiDoubles::Called("FriendSetStatus 1"));
   }
+  // A default territory outside 0..6 and -2 chooses no district.
+  UiDoubles::Calls().clear();
+  D().summaryHasKey    = false;
+  D().summaryMission   = 7;
+  D().defaultTerritory = 9;
+  UiGameEnterGame(game, 877, nullptr, 0, 6, "x");
+  EXPECT_EQ((std::vector<std::string>{"MissionCliTravel 14 7 -3 0 -1"}), Travels());
+  EXPECT_EQ(1u, Logged(L"unknown territory 9"));
 }
 
 TEST_F(UiGameTest, TravelThroughThePartyMakesNoWaitDialog) {
@@ -329,7 +338,6 @@ TEST_F(UiGameTest, LoginComplete) {
   for (int i = 0; i < 2; ++i)
     Notify(Child(UI_GAME_CHILD_PREGAME), 11, login);
   EXPECT_EQ(L"x@", std::wstring(UiDoubles::Get().email));
-  EXPECT_TRUE(UiDoubles::Called("ErrSetMailFrom x@"));
   EXPECT_TRUE(Child(UI_GAME_CHILD_ACCOUNT_MANAGE));  // the account must be completed
   EXPECT_TRUE(UiDoubles::Called("InSetTerritory -1"));
   EXPECT_EQ(2u, Calls("UiLanguageReset"));

@@ -531,6 +531,8 @@ int UiRootProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CHILD_NOTIFY:
       return UiRootOnChildNotify(frame, static_cast<const FrameNotifyRecord*>(data));
     case FRAME_MSG_ROOT_RELAYOUT:
+      // A new display size comes with every change of the display mode.
+      OnDisplayModeChanged(frame);
       OnDisplaySize();
       return 1;
     case FRAME_MSG_TICK:

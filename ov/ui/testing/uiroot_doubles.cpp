@@ -404,7 +404,10 @@ void PrefResetServer() { Call("PrefResetServer"); }
 uint32_t ParamGetFlag(uint32_t flag) { return flag == PARAM_FLAG_RESETMAP && s_state.resetMap; }
 int InGetTerritory() { return 5; }
 void InSetTerritory(uint32_t territory) { Call("InSetTerritory %d", (int32_t)territory); }
-void ErrSetMailFrom(const wchar_t* address) { Call("ErrSetMailFrom %s", UiDoubles::Narrow(address).c_str()); }
+#ifndef _WIN32
+// The Windows build has the real sender of error reports.
+void ErrSetMailFrom(const wchar_t*) {}
+#endif
 bool GameLibTerritoryCanPlay(int32_t, int32_t) { return s_state.canPlay; }
 void OsSetAppTitle(const char* title, bool flag) { Call("OsSetAppTitle %s %d", title, flag); }
 int OsWindowMinimize(void*) {
