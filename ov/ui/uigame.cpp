@@ -808,7 +808,7 @@ void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
   GcApiUpdateCharacterSummary(MissionCliGetName(), key, count, bytes);
 }
 
-int UiGameProc(const FrameMsgHdr* hdr, void* data, void* result) {
+int UiGameProc(const FrameMsgHdr* hdr, void* data, void*) {
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
@@ -928,7 +928,6 @@ int UiGameProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       return 1;
   }
-  (void)result;
   return 0;
 }
 

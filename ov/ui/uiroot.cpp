@@ -512,7 +512,7 @@ int UiRootRatingProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-int UiRootProc(const FrameMsgHdr* hdr, void* data, void* result) {
+int UiRootProc(const FrameMsgHdr* hdr, void* data, void*) {
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE:

@@ -241,4 +241,40 @@ TEST_F(UiRootTest, PlayTimeReminder) {
   EXPECT_EQ(1u, Calls("ChatLogAddLine 3"));
 }
 
+TEST_F(UiRootTest, LeaveGameQuestion) {
+  CreateRoot();
+  uint32_t ask = 0;
+  Broadcast(UI_MSG_LEAVE_GAME_ASK, &ask);
+  EXPECT_FALSE(RootChild(UI_ROOT_CHILD_LEAVE_GAME));
+  ask = 1;
+  Broadcast(UI_MSG_LEAVE_GAME_ASK, &ask);
+  Broadcast(UI_MSG_LEAVE_GAME_ASK, &ask);
+  EXPECT_EQ(2u, Calls("create msgdlg 9"));
+  ASSERT_TRUE(RootChild(UI_ROOT_CHILD_LEAVE_GAME));
+  Notify(RootChild(UI_ROOT_CHILD_LEAVE_GAME), 10);
+  EXPECT_EQ(UI_GAME_FLAG_LEAVING, UiGameGetFlagsForTest());
+}
+
+TEST_F(UiRootTest, RatingNotice) {
+  D().homeTerritory = 1;
+  D().flags[18]     = 1;
+  CreateRoot();
+  Broadcast(UI_MSG_RATING_START);
+  Broadcast(UI_MSG_RATING_START);
+  Run(60, 20);
+  FrameId notice = RootChild(UI_ROOT_CHILD_RATING);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(1, FrameGetLayer(notice));
+  // Entering the pregame stops the timer: no second notice an hour later.
+  FrameDestroy(notice);
+  Broadcast(UI_MSG_PREGAME_ENTERED);
+  Run(3700, 1000);
+  EXPECT_FALSE(RootChild(UI_ROOT_CHILD_RATING));
+  // Another territory shows none.
+  D().homeTerritory = 0;
+  Broadcast(UI_MSG_RATING_START);
+  Run(60, 20);
+  EXPECT_FALSE(RootChild(UI_ROOT_CHILD_RATING));
+}
+
 }  // namespace
