@@ -17,20 +17,13 @@
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 
-class UiTest : public testing::Test {
+class UiTest : public EventFixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(0u, EvtSchedulerContextCount());
     archive = ArchiveFileOpen(L"ov_ui_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     ASSERT_TRUE(archive);
     FileSetDefaultArchive(archive);
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
+    EventFixture::SetUp();
     ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
     EvtPropSet(ctx->prop);
     EventContextTick(ctx, FakeEnv::ms);
@@ -62,7 +55,7 @@ class UiTest : public testing::Test {
     EvtPropSet(nullptr);
     EventQuit();
     EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
+    EventFixture::TearDown();
     LogSinkUnregister(Sink);
     FileSetDefaultArchive(nullptr);
     FileClose(archive);
