@@ -27,17 +27,14 @@ void AvDeactivate();
 void AgentSetWorldRect(const MathRect& rect);
 
 enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
-struct CompositeSummaryItem {
-  uint32_t compositeId;
-  uint32_t color;
-  uint32_t third;
-};
 struct CompositeSummary {
-  uint32_t             appearance;
-  uint32_t             itemCount;
-  CompositeSummaryItem items[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t appearance;
+  uint32_t itemCount;
+  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
 };
-// The player composite's summary; false without one.
-bool CompositeGetSummary(CompositeSummary* out);
+// A composite's summary (null: the player's); false without one.
+bool CompositeGetSummary(const void* composite, CompositeSummary* out);
 bool CompositeIsValidItem(uint32_t compositeId);
 void CompositeClearPlayer();

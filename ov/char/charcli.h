@@ -13,4 +13,6 @@ uint32_t       CharCliIsPvpCharacter();
 uint32_t       CharCliGetChapter();
 // The controlled agent's secondary profession and level; both 0 without one.
 void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level);
-uint32_t       CharCliGetStatsVisibility();
+bool           CharCliGetStatsVisible(uint32_t bit);
+// A slot of a packed appearance word; slot 3 is the primary profession.
+uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);

@@ -362,7 +362,7 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
       const UiGameCharRecord* chosen = static_cast<const UiGameCharRecord*>(note->data);
       MissionCliSetCharKey(chosen->key);
       MissionCliSetName(chosen->name);
-      UiGameEnterGame(frame, UI_GAME_MISSIONS, nullptr, chosen->status, chosen->summaryKind, chosen->summaryData);
+      UiGameEnterGame(frame, UI_GAME_MISSIONS, nullptr, chosen->status, chosen->summaryBytes, chosen->summaryData);
       break;
     }
     case 13:
@@ -405,7 +405,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
         s_flags &= ~UI_GAME_FLAG_CREATE_PENDING;
         MissionCliSetCharKey(created->key);
         MissionCliSetName(created->name);
-        UiGameEnterGame(frame, created->missionId, nullptr, 4, created->summaryKind, created->summaryData);
+        UiGameEnterGame(frame, created->missionId, nullptr, 4, created->summaryBytes, created->summaryData);
       }
       break;
     case UI_GAME_CHILD_STORE:
@@ -449,7 +449,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
         MissionCliDiscardReconnect();
       } else if (id == 6) {
         FrameDestroy(note->childId);
-        UiCharacterInfo info;
+        CharacterInfo info;
         GcApiGetCharacterInfo(nullptr, &info);
         MissionCliSetCharKey(info.key);
         MissionCliSetName(info.characterName);
@@ -562,10 +562,10 @@ void UiGameChangeState(FrameId frame, const UiGameTransition& record, uint32_t f
 }
 
 void UiGameEnterGame(FrameId frame, uint32_t missionId, const uint32_t* key, uint32_t friendStatus,
-                     uint32_t summaryKind, const void* summaryData) {
+                     uint32_t summaryBytes, const void* summaryData) {
   BroadcastFriendState(1, 0);
   FriendSetStatus(friendStatus == 4 ? 1 : friendStatus);
-  bool decoded = CharSummaryDecode(&s_summary, summaryKind, summaryData);
+  bool decoded = summaryData && CharSummaryDecode(&s_summary, summaryBytes, summaryData, nullptr);
   if (missionId > UI_GAME_MISSIONS) {
     LogMsg(2, "UiGame: mission %u out of range, mission 0 instead", missionId);
     missionId = 0;
@@ -579,7 +579,7 @@ void UiGameEnterGame(FrameId frame, uint32_t missionId, const uint32_t* key, uin
   } else if (ParamGetFlag(PARAM_FLAG_RESETMAP) || !decoded) {
     record = UiGameTransitionByMission(0);
   } else if (!CharSummaryHasLocationKey(&s_summary)) {
-    uint32_t mission = CharSummaryGetMission(&s_summary);
+    uint32_t mission = s_summary.mapId;
     if (mission >= UI_GAME_MISSIONS) {
       LogMsg(2, "UiGame: summary mission %u out of range, mission 0 instead", mission);
       record = UiGameTransitionByMission(0);
@@ -596,9 +596,7 @@ void UiGameEnterGame(FrameId frame, uint32_t missionId, const uint32_t* key, uin
         record = UiGameTransitionByMission(mission);
     }
   } else {
-    uint32_t summaryKey[4];
-    CharSummaryGetLocationKey(&s_summary, summaryKey);
-    record = UiGameTransitionByKey(summaryKey);
+    record = UiGameTransitionByKey(s_summary.locationKey);
   }
   if (record.kind == UI_TRAVEL_MISSION &&
       (record.missionId >= UI_GAME_MISSIONS || UiGameGetMapKind(record.missionId) == MAP_KIND_NO_TRAVEL))
@@ -759,11 +757,11 @@ void UiGameOnLoginComplete(FrameId frame, const uint8_t* loginRecord) {
 
 void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
   CompositeSummary composite;
-  if (!CompositeGetSummary(&composite))
+  if (!CompositeGetSummary(nullptr, &composite))
     return;
-  if (CharAppearanceGetProfession(composite.appearance) >= UI_PROFESSIONS) {
-    LogMsg(2, "UiGame: character summary with profession %u, not sent",
-           CharAppearanceGetProfession(composite.appearance));
+  uint32_t profession = CharCliAppearanceUnpack(3, composite.appearance);
+  if (profession >= UI_PROFESSIONS) {
+    LogMsg(2, "UiGame: character summary with profession %u, not sent", profession);
     return;
   }
   if (composite.itemCount > COMPOSITE_SUMMARY_ITEMS) {
@@ -771,41 +769,33 @@ void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
     return;
   }
   for (uint32_t i = 0; i < composite.itemCount; ++i)
-    if (!CompositeIsValidItem(composite.items[i].compositeId)) {
-      LogMsg(2, "UiGame: character summary item %u invalid, not sent", composite.items[i].compositeId);
+    if (!CompositeIsValidItem(composite.compositeIds[i])) {
+      LogMsg(2, "UiGame: character summary item %u invalid, not sent", composite.compositeIds[i]);
       return;
     }
-  CharSummaryFields fields = {};
-  fields.locationValid = 0;
+  uint32_t locationKey[4] = {};
+  uint32_t locationValid  = 1;
   if (missionId == UI_GAME_MISSIONS) {
     missionId   = MissionCliGetMissionId();
     locationTag = MissionCliGetLocationTag();
     if (missionId >= UI_GAME_MISSIONS)
       return;
-    uint32_t kind        = MissionCliGetMissionKind();
-    fields.locationValid = MissionCliGetMap() != 1 && kind != 0;
+    uint32_t kind = MissionCliGetMissionKind();
+    locationValid = MissionCliGetMap() != 1 && kind != 0;
     if (kind == 4 && GuildCliGetOwnStatus() >= 40 && !GuildCliOwnGuildHasFlag(4))
-      GuildCliGetOwnKey(fields.locationKey);
-  } else {
-    fields.locationValid = 1;
+      GuildCliGetOwnKey(locationKey);
   }
-  fields.pvp         = CharCliIsPvpCharacter();
-  fields.mapId       = missionId;
-  fields.locationTag = locationTag;
-  fields.appearance  = composite.appearance;
-  fields.chapter     = CharCliGetChapter();
-  fields.itemCount   = composite.itemCount;
-  for (uint32_t i = 0; i < composite.itemCount; ++i)
-    fields.items[i] = composite.items[i];
-  CharCliGetSecondaryAndLevel(&fields.secondaryProfession, &fields.level);
-  fields.statsVisible = CharCliGetStatsVisibility();
-  if (!CharSummarySet(&s_summary, fields))
+  uint32_t secondary = 0, level = 0;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  if (!CharSummarySet(&s_summary, CharCliIsPvpCharacter(), locationValid, missionId, locationTag, locationKey,
+                      composite.appearance, CharCliGetChapter(), composite.itemCount, composite.compositeIds,
+                      composite.colors, composite.thirdValues, secondary, level, CharCliGetStatsVisible(3)))
     return;
-  uint8_t  bytes[64];
-  uint32_t count = CharSummaryEncode(&s_summary, bytes, sizeof(bytes));
+  CArray<uint8_t> bytes;
+  CharSummaryEncode(&s_summary, &bytes);
   uint32_t key[4];
   MissionCliGetCharKey(key);
-  GcApiUpdateCharacterSummary(MissionCliGetName(), key, count, bytes);
+  GcApiUpdateCharacterSummary(MissionCliGetName(), key, bytes.Count(), bytes.Ptr());
 }
 
 int UiGameProc(const FrameMsgHdr* hdr, void* data, void*) {

@@ -166,7 +166,7 @@ struct UiGameCharRecord {
   const wchar_t* name;  // 20 characters at most are kept
   uint32_t       missionId;
   uint32_t       status;  // friend status
-  uint32_t       summaryKind;
+  uint32_t       summaryBytes;
   const void*    summaryData;
 };
 // The store's create parameter (pregame notification 10).
@@ -190,7 +190,7 @@ int  UiGameQuestionProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  UiGameProc(const FrameMsgHdr* hdr, void* data, void* result);
 void UiGameChangeState(FrameId frame, const UiGameTransition& record, uint32_t flag);
 void UiGameEnterGame(FrameId frame, uint32_t missionId, const uint32_t* key, uint32_t friendStatus,
-                     uint32_t summaryKind, const void* summaryData);
+                     uint32_t summaryBytes, const void* summaryData);
 void UiGameCreateView(FrameId frame);
 void UiGameEnterPregame(FrameId frame);
 void UiGameReturnToPregame(FrameId frame);

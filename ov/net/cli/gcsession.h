@@ -146,7 +146,7 @@ void GcSessionReset();
 
 // Declared here for callers; built with the character list of the game-server client.
 // One character of the account.
-struct UiCharacterInfo {
+struct CharacterInfo {
   uint32_t pendingDeletion;
   uint32_t summaryBytes;
   uint32_t key[4];
@@ -155,7 +155,7 @@ struct UiCharacterInfo {
   uint32_t status;
 };
 // The named character, or the current one for null; zeroed when none.
-void GcApiGetCharacterInfo(const wchar_t* name, UiCharacterInfo* out);
+void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out);
 void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uint32_t bytes, const uint8_t* summary);
 // The newest round trip and the mean of the last non-zero ones, in ms.
 void GcApiGetPing(uint32_t* newest, uint32_t* average);

@@ -187,30 +187,29 @@ void UiScreenshotRequest(bool withUi) { Call("UiScreenshotRequest %d", withUi); 
 void UiScreenshotTake() { Call("UiScreenshotTake"); }
 
 // Later screens' services.
-bool CharSummaryDecode(CharSummary* summary, uint32_t kind, const void*) {
-  Call("CharSummaryDecode %u", kind);
-  *summary = {};
+void CharSummaryInit(CharSummary* summary) { *summary = {}; }
+bool CharSummaryDecode(CharSummary* summary, uint32_t bytes, const void*, bool*) {
+  Call("CharSummaryDecode %u", bytes);
+  CharSummaryInit(summary);
   summary->mapId = s_state.summaryMission;
   if (s_state.summaryHasKey)
     memcpy(summary->locationKey, s_state.summaryKey, sizeof(summary->locationKey));
   return s_state.summaryDecodes;
 }
-bool CharSummarySet(CharSummary* summary, const CharSummaryFields& fields) {
-  Call("CharSummarySet map %u tag %u valid %u items %u", fields.mapId, fields.locationTag, fields.locationValid,
-       fields.itemCount);
-  summary->mapId = fields.mapId;
+bool CharSummarySet(CharSummary* summary, uint32_t, uint32_t locationValid, uint32_t mapId, uint32_t locationTag,
+                    const uint32_t*, uint32_t, uint32_t, uint32_t itemCount, const uint32_t*, const uint32_t*,
+                    const uint32_t*, uint32_t, uint32_t, uint32_t) {
+  Call("CharSummarySet map %u tag %u valid %u items %u", mapId, locationTag, locationValid, itemCount);
+  summary->mapId = mapId;
   return s_state.summaryChanged;
 }
-uint32_t CharSummaryEncode(const CharSummary*, uint8_t* out, uint32_t capacity) {
-  memset(out, 6, capacity);
-  return 12;
+void CharSummaryEncode(const CharSummary*, CArray<uint8_t>* out) {
+  for (int i = 0; i < 12; ++i)
+    out->Add(6);
 }
 bool CharSummaryHasLocationKey(const CharSummary* s) {
   return (s->locationKey[0] | s->locationKey[1] | s->locationKey[2] | s->locationKey[3]) != 0;
 }
-uint32_t CharSummaryGetMission(const CharSummary* s) { return s->mapId; }
-void CharSummaryGetLocationKey(const CharSummary* s, uint32_t key[4]) { memcpy(key, s->locationKey, 16); }
-uint32_t CharAppearanceGetProfession(uint32_t) { return s_state.profession; }
 void GmApiIconCacheAddRef() { Call("GmApiIconCacheAddRef"); }
 void GmApiIconCacheRelease() { Call("GmApiIconCacheRelease"); }
 void GmApiIconCacheFlush() { Call("GmApiIconCacheFlush"); }
@@ -232,12 +231,12 @@ void AvShutdown() { Call("AvShutdown"); }
 void AvActivate() { Call("AvActivate"); }
 void AvDeactivate() { Call("AvDeactivate"); }
 void AgentSetWorldRect(const MathRect&) { Call("AgentSetWorldRect"); }
-bool CompositeGetSummary(CompositeSummary* out) {
+bool CompositeGetSummary(const void*, CompositeSummary* out) {
   *out            = {};
   out->appearance = s_state.appearance;
   out->itemCount  = s_state.itemCount;
   for (uint32_t i = 0; i < COMPOSITE_SUMMARY_ITEMS; ++i)
-    out->items[i].compositeId = s_state.itemId;
+    out->compositeIds[i] = s_state.itemId;
   return s_state.hasComposite;
 }
 bool CompositeIsValidItem(uint32_t id) { return id != 0; }
@@ -358,10 +357,11 @@ const wchar_t* CharCliGetPlayerName(uint32_t) { return L"\x0150"; }
 uint32_t CharCliIsPvpCharacter() { return 0; }
 uint32_t CharCliGetChapter() { return 1; }
 void CharCliGetSecondaryAndLevel(uint32_t* secondary, uint32_t* level) { *secondary = *level = 0; }
-uint32_t CharCliGetStatsVisibility() { return 0; }
+bool CharCliGetStatsVisible(uint32_t) { return false; }
+uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t) { return slot == 3 ? s_state.profession : 0; }
 
 // Network, download, preferences and platform.
-void GcApiGetCharacterInfo(const wchar_t*, UiCharacterInfo* out) {
+void GcApiGetCharacterInfo(const wchar_t*, CharacterInfo* out) {
   *out        = {};
   out->key[0] = 0x44;
 }
