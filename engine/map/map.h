@@ -21,7 +21,7 @@ uint32_t MapOpen(uint32_t mapFileId);
 void     MapClose();
 bool     MapIsCreated();
 void     MapSetDebugFlag(uint32_t mapId);
-void     MapGetWorldRect(MathRect* out);
+void     MapGetRect(MathRect* out);
 // One update from a camera; the vector the update gives back in *out.
 void     MapUpdate(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& vector, GrPoint3* out);
 void     MapRenderReflection();

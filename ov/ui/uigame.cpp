@@ -217,7 +217,7 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   SndSetMapId(open->mapId);
   SndMusicSetMode(open->musicKind == 0, 0);
   MathRect world;
-  MapGetWorldRect(&world);
+  MapGetRect(&world);
   AgentSetWorldRect(world);
   AvInit();
   // Warm the map up once from the start camera so that the first frame
@@ -726,7 +726,9 @@ void UiGameOnLoginComplete(FrameId frame, const uint8_t* loginRecord) {
   PrefResetServer();
   GuildCliReset();
   SetMailAddress(email);
-  PrefLoadAccountFromServer();
+  CArray<uint8_t> prefs;
+  GcApiGetAccountPrefs(&prefs);
+  PrefLoadServer(prefs.Count(), prefs.Ptr());
   SendPregame(frame, UI_PREGAME_MSG_LOGIN_DONE, const_cast<uint8_t*>(loginRecord));
   if (!FrameIsValid(frame))
     return;

@@ -344,6 +344,7 @@ TEST_F(UiGameTest, LoginComplete) {
   EXPECT_TRUE(Child(UI_GAME_CHILD_RECONNECT_LOGIN));
   EXPECT_TRUE(Child(UI_GAME_CHILD_SKILL_OFFER));
   EXPECT_EQ(2u, Calls("pregame msg 80"));
+  EXPECT_EQ(2u, Calls("PrefLoadServer 1"));
   // The language error beside the options: one child 0 of the root.
   uint32_t errors = 0;
   for (FrameId c = FrameGetRelative(root, FRAME_REL_CHILD_FIRST, 0); c; c = FrameGetRelative(root, FRAME_REL_CHILD_NEXT, c))

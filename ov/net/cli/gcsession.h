@@ -145,6 +145,8 @@ void GcSessionOnFileEnded();
 void GcSessionReset();
 
 // Declared here for callers; built with the character list of the game-server client.
+#include "base/rtl/array.h"
+
 // One character of the account.
 struct CharacterInfo {
   uint32_t pendingDeletion;
@@ -161,5 +163,5 @@ void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uin
 void GcApiGetPing(uint32_t* newest, uint32_t* average);
 // The server context's CPU share (0..1) and tick rate.
 void GcApiGetServerContextLoad(float* cpuShare, uint32_t* tickRate);
-// Loads the account's preference bytes of the login into the preferences.
-void PrefLoadAccountFromServer();
+// The account preference bytes of the login.
+void GcApiGetAccountPrefs(CArray<uint8_t>* out);

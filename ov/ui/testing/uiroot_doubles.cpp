@@ -252,7 +252,7 @@ void MapClose() {
 }
 bool MapIsCreated() { return s_state.mapCreated; }
 void MapSetDebugFlag(uint32_t id) { Call("MapSetDebugFlag %u", id); }
-void MapGetWorldRect(MathRect* out) { *out = {0, 0, 1, 1}; }
+void MapGetRect(MathRect* out) { *out = {0, 0, 1, 1}; }
 void MapUpdate(const GrPoint3&, const GrPoint3&, const GrPoint3&, GrPoint3* out) {
   Call("MapUpdate");
   *out = {0, 1, 0};
@@ -376,7 +376,8 @@ void GcApiGetServerContextLoad(float* cpu, uint32_t* rate) {
   *cpu  = 0.25f;
   *rate = 10;
 }
-void PrefLoadAccountFromServer() { Call("PrefLoadAccountFromServer"); }
+void GcApiGetAccountPrefs(CArray<uint8_t>* out) { out->Add(8); }
+void PrefLoadServer(uint32_t bytes, const void*) { Call("PrefLoadServer %u", bytes); }
 void GcApiLogout() { Call("GcApiLogout"); }
 uint32_t GcApiGetAccountType() { return s_state.accountType; }
 uint32_t GcApiGetHomeTerritory() { return s_state.homeTerritory; }
