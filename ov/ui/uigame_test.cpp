@@ -416,4 +416,60 @@ TEST_F(UiGameTest, MapOpenWarmsTheMapUp) {
   EXPECT_EQ(1u, Calls("loading msg 70"));
 }
 
+TEST_F(UiGameTest, ScreensThePregameAsksFor) {
+  Notify(Child(UI_GAME_CHILD_PREGAME), 6);
+  ASSERT_TRUE(Child(UI_GAME_CHILD_ACCOUNT_CREATE));
+  Notify(Child(UI_GAME_CHILD_ACCOUNT_CREATE), 6);
+  EXPECT_EQ(2u, Calls("pregame msg 83"));
+  Notify(Child(UI_GAME_CHILD_PREGAME), 7);
+  EXPECT_EQ(UI_STATE_ACCOUNT, UiGetState());
+  Notify(Child(UI_GAME_CHILD_ACCOUNT_MANAGE), 7);
+  EXPECT_TRUE(UiDoubles::Called("UiOpenUrlById 48"));
+  FrameDestroy(Child(UI_GAME_CHILD_ACCOUNT_MANAGE));
+
+  UiGameStoreRequest store = {1, 2, 3};
+  Notify(Child(UI_GAME_CHILD_PREGAME), 10, &store);
+  EXPECT_EQ(UI_STATE_STORE, UiGetState());
+  EXPECT_TRUE(UiDoubles::Called("FrameSetStateFlag frame 1000 0"));
+  Notify(Child(UI_GAME_CHILD_STORE), 6);
+  EXPECT_TRUE(UiDoubles::Called("FrameSetStateFlag frame 1000 1"));
+  EXPECT_TRUE(UiDoubles::Called("pregame msg 82"));
+
+  Notify(Child(UI_GAME_CHILD_PREGAME), 13, (void*)L"new@mail");
+  EXPECT_EQ(L"new@mail", D().email);
+}
+
+TEST_F(UiGameTest, ReconnectQuestions) {
+  // The map left with the reconnect record of this character: asked.
+  Screens({CONTROL_GAME_VIEW});
+  D().reconnectMatches = true;
+  MapLeft(7);
+  ASSERT_TRUE(Child(UI_GAME_CHILD_RECONNECT));
+  EXPECT_FALSE(Child(UI_GAME_CHILD_PREGAME));
+  // Yes, but the reconnect fails: logged out, with its error text.
+  Notify(Child(UI_GAME_CHILD_RECONNECT), 6);
+  EXPECT_TRUE(UiDoubles::Called("MissionCliReconnect"));
+  EXPECT_TRUE(UiDoubles::Called("GcApiLogout"));
+  EXPECT_TRUE(Child(UI_GAME_CHILD_PREGAME));
+  EXPECT_TRUE(UiDoubles::Called("UiErrorCreateText 17"));
+  // No: the record is dropped and the player logged out.
+  MapLeft(7);
+  UiDoubles::Calls().clear();
+  Notify(Child(UI_GAME_CHILD_RECONNECT), 7);
+  EXPECT_TRUE(UiDoubles::Called("MissionCliDiscardReconnect"));
+  EXPECT_TRUE(UiDoubles::Called("GcApiLogout"));
+  // The offer after a login: yes reconnects as the character played last.
+  uint8_t login[UI_LOGIN_RECORD_BYTES] = {};
+  Notify(Child(UI_GAME_CHILD_PREGAME), 11, login);
+  ASSERT_TRUE(Child(UI_GAME_CHILD_RECONNECT_LOGIN));
+  UiDoubles::Calls().clear();
+  D().reconnectOk = true;
+  Notify(Child(UI_GAME_CHILD_RECONNECT_LOGIN), 6);
+  EXPECT_FALSE(Child(UI_GAME_CHILD_RECONNECT_LOGIN));
+  // The online state starts the root's chat log.
+  EXPECT_EQ((std::vector<std::string>{"MissionCliSetCharKey 44", "MissionCliSetName ", "CommCliReset",
+                                      "ChatLogStart", "FriendSetStatus 1", "MissionCliReconnect"}),
+            UiDoubles::Calls());
+}
+
 }  // namespace
