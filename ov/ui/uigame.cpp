@@ -30,6 +30,7 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/loading/loading.h"
@@ -64,7 +65,15 @@ enum : uint32_t {
   MAP_KIND_NO_TRAVEL = 21,
   ERROR_KIND_TRAVEL = 29,
   ERROR_KIND_MAP_LEFT = 31,
+  TRAVEL_RECORD_ADDRESS = 56,
+  TRAVEL_RECORD_FLAGS = 80,
+  TRAVEL_RECORD_BYTES = 84,
 };
+
+void PutWord(uint8_t* record, uint32_t offset, uint32_t value) {
+  for (uint32_t i = 0; i < 4; ++i)
+    record[offset + i] = (uint8_t)(value >> (8 * i));
+}
 
 const uint32_t kRegistered[] = {
     UI_MSG_CHAR_RESET,      UI_MSG_AGENT_VIEW_READY, UI_MSG_CINEMATIC_START, UI_MSG_CHAR_CREATE_MAP,
@@ -177,8 +186,7 @@ void CreateTravelCancel(FrameId frame) {
 }
 
 void ShowErrorText(FrameId parent, int32_t code, uint32_t textId) {
-  DestroyChild(parent, code);
-  UiErrorCreateText(parent, code, TextEncode(textId), 0, 0);
+  UiErrorCreateText(parent, code, TextEncode(textId), false, false);
 }
 
 bool ReconnectMatchesCurrent() {
@@ -257,12 +265,13 @@ void OnTravelResult(FrameId frame, const UiMsgTravelResult* result) {
       ShowErrorText(frame, UI_GAME_CHILD_ACCOUNT_ERROR, 1260);
       break;
     default: {
-      UiErrorTravelRecord record = {};
-      record.code  = result->code;
-      record.flags = result->flags;
-      memcpy(record.address, result->address, sizeof(record.address));
-      DestroyChild(frame, UI_GAME_CHILD_TRAVEL_ERROR);
-      UiErrorCreateBox(frame, UI_GAME_CHILD_TRAVEL_ERROR, ERROR_KIND_TRAVEL, &record, sizeof(record));
+      // The result record of a travel request: the code, and the address
+      // and flag word where the error texts read them.
+      uint8_t record[TRAVEL_RECORD_BYTES] = {};
+      PutWord(record, 0, result->code);
+      memcpy(record + TRAVEL_RECORD_ADDRESS, result->address, sizeof(result->address));
+      PutWord(record, TRAVEL_RECORD_FLAGS, result->flags);
+      UiErrorCreateBox(frame, UI_GAME_CHILD_TRAVEL_ERROR, ERROR_KIND_TRAVEL, record, sizeof(record));
       break;
     }
   }
@@ -705,10 +714,9 @@ void UiGameOnMapLeft(FrameId frame, uint32_t result) {
     UiGameReturnToPregame(frame);
   }
   if (result != 0 && result != 1 && FrameIsValid(frame)) {
-    UiErrorTravelRecord record = {};
-    record.code = result;
-    DestroyChild(frame, UI_GAME_CHILD_ERROR);
-    UiErrorCreateBox(frame, UI_GAME_CHILD_ERROR, ERROR_KIND_MAP_LEFT, &record, sizeof(record));
+    uint8_t record[4];
+    PutWord(record, 0, result);
+    UiErrorCreateBox(frame, UI_GAME_CHILD_ERROR, ERROR_KIND_MAP_LEFT, record, sizeof(record));
   }
 }
 
@@ -746,7 +754,7 @@ void UiGameOnLoginComplete(FrameId frame, const uint8_t* loginRecord) {
       FrameId        root = FrameGetParent(frame);
       DestroyChild(root, UI_ROOT_CHILD_OPTIONS);
       const wchar_t* name = TextEncode(LangGetNameText(language));
-      UiErrorCreateText(root, UI_ROOT_CHILD_OPTIONS, TextEncodeF(1382, TEXT_PARAM_SEG1, name, 0), 0, 0);
+      UiErrorCreateText(root, UI_ROOT_CHILD_OPTIONS, TextEncodeF(1382, TEXT_PARAM_SEG1, name, 0), false, false);
     }
   }
   if (MissionCliReconnectMatches(charKey)) {

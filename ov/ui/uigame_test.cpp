@@ -277,10 +277,11 @@ TEST_F(UiGameTest, TravelResults) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_TRAVEL_CANCEL));
   EXPECT_TRUE(FrameIsEnabled(Child(UI_GAME_CHILD_PREGAME)));
 
-  result.code  = 19;
-  result.flags = 1;
+  result.code       = 19;
+  result.flags      = 1;
+  result.address[0] = 2;
   Broadcast(UI_MSG_TRAVEL_RESULT, &result);
-  EXPECT_TRUE(UiDoubles::Called("UiErrorCreateBox 16 kind 29 code 19 flags 1 bytes 32"));
+  EXPECT_TRUE(UiDoubles::Called("UiErrorCreateBox 16 kind 29 code 19 flags 1 address 2 bytes 84"));
   EXPECT_TRUE(UiDoubles::Called("MissionCliDiscardReconnect"));
   // Retry from the error box: the wait dialog again.
   Notify(Child(UI_GAME_CHILD_TRAVEL_ERROR), 7);

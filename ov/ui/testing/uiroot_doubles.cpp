@@ -32,6 +32,7 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/loading/loading.h"
@@ -142,7 +143,7 @@ SCREEN(GmViewProc, "gameview")
 SCREEN(CharCreateProc, "charcreate")
 SCREEN(LdFrameProc, "loading")
 SCREEN(StoreProc, "store")
-SCREEN(UiCtlMessageDialogProc, "msgdlg")
+SCREEN(UiCtlMsgDlgProc, "msgdlg")
 SCREEN(DlgNetCancelProc, "netcancel")
 SCREEN(UiOptionsProc, "options")
 SCREEN(UiArtTitleButtonProc, "titlebutton")
@@ -173,13 +174,15 @@ void UiLanguageReset() { Call("UiLanguageReset"); }
 void UiLanguageUseAlternate() { Call("UiLanguageUseAlternate"); }
 void UiLanguageRestore() { Call("UiLanguageRestore"); }
 void UiDistrictCountsPurge() { Call("UiDistrictCountsPurge"); }
-FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t*, uint32_t, uint32_t) {
+FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t*, bool, bool) {
   Call("UiErrorCreateText %d", code);
   return FrameCreate(parent, 0, code, UiDoubles::ScreenProc, 0, nullptr);
 }
 FrameId UiErrorCreateBox(FrameId parent, int32_t code, uint32_t kind, const void* record, uint32_t bytes) {
-  const UiErrorTravelRecord* r = static_cast<const UiErrorTravelRecord*>(record);
-  Call("UiErrorCreateBox %d kind %u code %u flags %u bytes %u", code, kind, r->code, r->flags, bytes);
+  uint32_t words[21] = {};
+  memcpy(words, record, bytes < sizeof(words) ? bytes : sizeof(words));
+  Call("UiErrorCreateBox %d kind %u code %u flags %u address %u bytes %u", code, kind, words[0], words[20],
+       words[14], bytes);
   return FrameCreate(parent, 0, code, UiDoubles::ScreenProc, 0, nullptr);
 }
 void DnStatEnable(uint32_t flag) { Call("DnStatEnable %u", flag); }
