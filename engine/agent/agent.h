@@ -14,3 +14,27 @@ void AgentSetConnection(MsgConn* connection);
 // flushes its cache and frees its handles (also when never started).
 void CompositeStartup();
 void CompositeShutdown();
+
+// Declared here for callers; built with the agents, agent view and composites.
+#include <cstdint>
+
+#include "base/rtl/math.h"
+
+void AvInit();
+void AvShutdown();
+void AvActivate();
+void AvDeactivate();
+void AgentSetWorldRect(const MathRect& rect);
+
+enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
+struct CompositeSummary {
+  uint32_t appearance;
+  uint32_t itemCount;
+  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
+};
+// A composite's summary (null: the player's); false without one.
+bool CompositeGetSummary(const void* composite, CompositeSummary* out);
+bool CompositeIsValidItem(uint32_t compositeId);
+void CompositeClearPlayer();

@@ -12,3 +12,17 @@ bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data);
 // Converts a terrain texture (data beginning with "ATTX") into *out; its
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
+
+// Declared here for callers; built with the world map core.
+#include "base/rtl/math.h"
+#include "engine/gr/gr.h"
+
+uint32_t MapOpen(uint32_t mapFileId);
+void     MapClose();
+bool     MapIsCreated();
+void     MapSetDebugFlag(uint32_t mapId);
+void     MapGetRect(MathRect* out);
+// One update from a camera; the vector the update gives back in *out.
+void     MapUpdate(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& vector, GrPoint3* out);
+void     MapRenderReflection();
+void     MapRender();

@@ -33,3 +33,7 @@ void   ModelPushRenderMode(int delta);
 void   ModelPushMaxDetail(int delta);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
+
+// Declared here for callers; built with the models.
+void ModelSetTexturePreload(bool on);
+void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);

@@ -29,3 +29,9 @@ void SndInit(uint32_t flags);
 // Accepts a sound system that was never started.
 void SndShutdown();
 void SndSetAppActive(bool active);
+
+// Declared here for callers; built with the sound system.
+void SndUpdate();
+void SndStopAll(uint32_t fadeMs);
+void SndSetMapId(uint32_t mapId);
+void SndMusicSetMode(uint32_t mode, uint32_t value);

@@ -27,3 +27,37 @@ struct FrameMsgHdr;
 // The re-authentication dialog: notifies 6 after a successful login, 7 on
 // Cancel.
 int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Declared here for callers; built with the UI start-up and shut-down.
+struct MainStartupRecord;
+
+// UI states, the answer of UiGetState.
+enum : int32_t {
+  UI_STATE_ACCOUNT = 0,
+  UI_STATE_PREGAME_LOGIN = 1,
+  UI_STATE_PREGAME_CHAR_SELECT = 2,
+  UI_STATE_PREGAME_CHAR_CREATE_PREPARE = 3,
+  UI_STATE_CHAR_CREATE = 4,
+  UI_STATE_PREGAME = 5,
+  UI_STATE_STORE = 6,
+  UI_STATE_LOADING = 7,
+  UI_STATE_GAME = 8,
+  UI_STATE_GAME_LEAVING = 9,
+  UI_STATE_NONE = 10,
+};
+
+struct UiContext {
+  uint32_t accountKey[4];
+  uint32_t startMinute;
+  uint32_t lastReminderMinute;
+};
+
+bool                     UiUrlIsWiki(const char* url);
+const MainStartupRecord* UiGetStartupRecord();
+UiContext*               UiContextGet();
+void                     UiContextSetAccountKey(const uint32_t key[4]);
+void                     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language);
+
+// Built with the game root frame (ov/ui/uigame.cpp): the state the game root
+// answers, UI_STATE_NONE without one.
+int UiGetState();

@@ -1,0 +1,4 @@
+#pragma once
+// Declared here for callers; built with the district counts.
+
+void UiDistrictCountsPurge();

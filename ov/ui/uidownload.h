@@ -1,0 +1,6 @@
+#pragma once
+// Declared here for callers; built with the download status indicator.
+
+#include <cstdint>
+
+void DnStatEnable(uint32_t flag);
