@@ -2,6 +2,8 @@
 // The engine's agents (world entities with movement tracks): what the
 // game-server client and start-up use of them.
 
+#include <cstdint>
+
 struct MsgConn;
 
 // Destroys all agents of both worlds.
@@ -14,3 +16,11 @@ void AgentSetConnection(MsgConn* connection);
 // flushes its cache and frees its handles (also when never started).
 void CompositeStartup();
 void CompositeShutdown();
+
+// Declared here for callers; built with the agent view.
+// Nested: set and clear the active view flag on every agent view.
+void     AvActivate();
+void     AvDeactivate();
+// The shadow preference (index 0).
+void     AvSetShadowPref(uint32_t index, uint32_t value);
+uint32_t AvGetShadowPref(uint32_t index);

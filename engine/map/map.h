@@ -12,3 +12,10 @@ bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data);
 // Converts a terrain texture (data beginning with "ATTX") into *out; its
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
+
+// Declared here for callers; built with the world map core's preferences.
+enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+void     MapSetPref(uint32_t pref, uint32_t value);
+uint32_t MapGetPref(uint32_t pref);
+// Re-applies the terrain preferences.
+void     MapApplyTerrainPrefs();

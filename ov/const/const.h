@@ -138,7 +138,6 @@ enum : unsigned {
   MODEL_NUM_TEX_BLITIDS = 6,
   COMPOSITE_COMPONENTS = 8,
   CONST_COMPOSITE_PART_TYPES = 20,
-  GR_FORMATS = 23,
 };
 
 struct ConstRect {

@@ -5,3 +5,10 @@
 #include <cstdint>
 
 void MissionCliSetMap(uint32_t mapId);
+
+// Declared here for callers; built with the mission client.
+struct ExeAddr;
+// The current game server's address; its first byte is 0 while unknown.
+void     MissionCliGetServerAddress(ExeAddr* addr);
+// Local time plus the server's time offset, as a file time.
+uint64_t MissionCliGetServerTime();
