@@ -10,7 +10,10 @@
 #include "base/rtl/propctx.h"
 #include "base/rtl/str.h"
 #include "engine/controls/ctltest.h"
+#include "base/os/ostime.h"
+#include "ov/const/const.h"
 #include "ov/download/dnapi.h"
+#include "ov/pref/pref.h"
 #include "ov/ui/testing/uistatus_doubles.h"
 #include "ov/ui/uidownload.h"
 #include "ov/ui/uiscreen.h"
@@ -211,3 +214,45 @@ TEST_F(DnStatTest, TheTimerReadsTheLatencyIntoTheIconAndTheTooltip) {
 }
 
 }  // namespace
+
+class StClockTest : public DnStatTest {
+ protected:
+  std::wstring Shown(FrameId clock) {
+    FrameId text = FrameGetChild(clock, 0);
+    if (!FrameIsShown(text))
+      return L"(hidden)";
+    CArray<wchar_t> coded;
+    FrameSendMessage(text, CTLTEXT_MSG_GET_CODED, nullptr, &coded);
+    return coded.Count() ? Coded(coded.Ptr()) : L"";
+  }
+  void SetMode(uint32_t mode) {
+    UiStatusDoubles::Get().clockMode = mode;
+    PrefValueMsg msg = {PREF_VALUE_CLOCK_MODE, mode};
+    FrameBroadcastMessage(PREF_MSG_VALUE, &msg, nullptr);
+  }
+};
+
+TEST_F(StClockTest, TheClockShowsServerTimeEverySecondAndAPreferenceChangeAtOnce) {
+  auto& d = UiStatusDoubles::Get();
+  d.clockMode = UI_CLOCK_SERVER;
+  d.serverTime = 133000000000000000ull;
+  FrameId clock = FrameCreate(Parent(), 0, 0, UiStClockProc, 0, L"StClock");
+  ASSERT_TRUE(FrameGetChild(clock, 0));
+  EXPECT_EQ(11u, FrameGetTextStyle(FrameGetChild(clock, 0)));
+  uint32_t flags = OsTimeGetLocaleFormat() | UI_CLOCK_FLAG_SERVER;
+  Advance(1.0f);
+  EXPECT_EQ(Coded(ConstTimeFormatClock(d.serverTime, flags)), Shown(clock));
+  d.serverTime += 10000000ull * 3600;  // an hour later
+  Advance(0.5f);
+  EXPECT_NE(Coded(ConstTimeFormatClock(d.serverTime, flags)), Shown(clock));  // not yet
+  Advance(0.5f);
+  EXPECT_EQ(Coded(ConstTimeFormatClock(d.serverTime, flags)), Shown(clock));
+
+  SetMode(UI_CLOCK_NONE);
+  Advance(0.02f);
+  EXPECT_EQ(L"(hidden)", Shown(clock));
+  d.serverTime += 10000000ull * 60;
+  SetMode(UI_CLOCK_SERVER);
+  Advance(0.02f);
+  EXPECT_EQ(Coded(ConstTimeFormatClock(d.serverTime, flags)), Shown(clock));
+}

@@ -10,6 +10,7 @@ namespace UiStatusDoubles {
 
 struct State {
   uint32_t ping = 0, pingAverage = 0;
+  uint32_t clockMode = 0;   // the clock preference
   uint32_t frameRate = 60;  // frames per second, on the graphics double
   uint32_t serverAddr = 0;  // network order; 0: unknown
   uint64_t serverTime = 0;
