@@ -104,6 +104,8 @@ void UpdateTip(CDnStat* stat) {
   const wchar_t* coded = text.Ptr();
   unsigned       words = TextCodedLength(coded);
   FrameSetTip(frameId, 0, UiTipTextProc, coded, words * sizeof(wchar_t));
+  if (!FrameIsValid(frameId))  // a shown tooltip was made again
+    return;
   FrameSetTipParams(frameId, TIP_ANCHOR_BOTTOM | TIP_ANCHOR_LEFT, TIP_ANCHOR_RIGHT | TIP_ANCHOR_TOP,
                     FramePoint{0, 0});
 }
@@ -134,6 +136,8 @@ void DnStatCreate(const FrameMsgHdr* hdr) {
     return;
   FrameSetTimer(frameId, TIMER_REFRESH, 1);
   UpdateTip(stat);
+  if (!FrameIsValid(frameId))
+    return;
   stat->BuildLayout(&stat->m_layout);
 }
 
@@ -275,6 +279,8 @@ int UiDnStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSetTimer(frameId, TIMER_REFRESH, 1);
       GcApiGetPing(&stat->latency, &stat->averageLatency);
       UpdateTip(stat);
+      if (!FrameIsValid(frameId))
+        return 0;
       break;
     }
     case FRAME_MSG_TIME_ELAPSED:
