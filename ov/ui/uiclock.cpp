@@ -70,21 +70,11 @@ int UiStClockProc(const FrameMsgHdr* hdr, void* data, void* result) {
       delete static_cast<CStClock*>(CtlInstanceGet(hdr));
       *hdr->param = 0;
       break;
-    case FRAME_MSG_ARRANGE: {
-      const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
-      if (FrameId text = FrameGetChild(frameId, 0)) {
-        MathRect rect = {0, 0, arrange->clientWidth, arrange->clientHeight};
-        FrameMarginsPlace(text, CLOCK_MARGINS, &rect, nullptr);
-      }
+    case FRAME_MSG_ARRANGE:
+      UiStatusArrangeChild(frameId, data, CLOCK_MARGINS);
       break;
-    }
-    case FRAME_MSG_MEASURE: {
-      FrameCallNextProc(hdr, data, result);
-      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      measure->size[0] = measure->availWidth;
-      measure->size[1] = measure->availHeight;
-      return 1;
-    }
+    case FRAME_MSG_MEASURE:
+      return UiStatusMeasure(hdr, data, result, nullptr);
     case FRAME_MSG_TIMER:
       if (static_cast<const FrameTimerMsg*>(data)->timerId == TIMER_REFRESH) {
         ClockRefresh(static_cast<CStClock*>(CtlInstanceGet(hdr)));

@@ -181,6 +181,22 @@ CDnStat* DnStat(const FrameMsgHdr* hdr) { return static_cast<CDnStat*>(CtlInstan
 
 }  // namespace
 
+void UiStatusArrangeChild(FrameId frameId, const void* arrange, uint32_t marginsFlags) {
+  const FrameArrangeRecord* record = static_cast<const FrameArrangeRecord*>(arrange);
+  if (FrameId child = FrameGetChild(frameId, 0)) {
+    MathRect rect = {0, 0, record->clientWidth, record->clientHeight};
+    FrameMarginsPlace(child, marginsFlags, &rect, nullptr);
+  }
+}
+
+int UiStatusMeasure(const FrameMsgHdr* hdr, void* data, void* result, const float* size) {
+  FrameCallNextProc(hdr, data, result);
+  FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+  measure->size[0] = size ? size[0] : measure->availWidth;
+  measure->size[1] = size ? size[1] : measure->availHeight;
+  return 1;
+}
+
 uint32_t UiDnStatBand(uint32_t latency, uint32_t average) {
   if (!latency && !average)
     return UI_DNSTAT_NO_ICON;
@@ -257,20 +273,12 @@ int UiDnStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
       delete DnStat(hdr);
       *hdr->param = 0;
       break;
-    case FRAME_MSG_ARRANGE: {
-      const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
-      if (FrameId picture = FrameGetChild(frameId, 0)) {
-        MathRect rect = {0, 0, arrange->clientWidth, arrange->clientHeight};
-        FrameMarginsPlace(picture, MARGINS_CENTER, &rect, nullptr);
-      }
+    case FRAME_MSG_ARRANGE:
+      UiStatusArrangeChild(frameId, data, MARGINS_CENTER);
       break;
-    }
     case FRAME_MSG_MEASURE: {
-      FrameCallNextProc(hdr, data, result);
-      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      measure->size[0] = ICON_SIZE;
-      measure->size[1] = ICON_SIZE;
-      return 1;
+      const float size[2] = {ICON_SIZE, ICON_SIZE};
+      return UiStatusMeasure(hdr, data, result, size);
     }
     case FRAME_MSG_TIMER: {
       if (static_cast<const FrameTimerMsg*>(data)->timerId != TIMER_REFRESH)

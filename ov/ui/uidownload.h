@@ -9,12 +9,19 @@
 #include <cstdint>
 
 struct FrameMsgHdr;
+typedef uint32_t FrameId;
 
 int  UiDnStatProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  UiStClockProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Turns the indicator's download watch on or off; off stops the progress
 // tracking it started.
 void DnStatEnable(bool enable);
+
+// What both controls answer the same way: frame message 51 places child 0
+// in the client rectangle by the margins flags; 52 is passed on first and
+// answered with the size (null: the whole available size).
+void UiStatusArrangeChild(FrameId frameId, const void* arrange, uint32_t marginsFlags);
+int  UiStatusMeasure(const FrameMsgHdr* hdr, void* data, void* result, const float* size);
 
 // The rules of the indicator and the clock, Windows-free.
 enum : uint32_t {

@@ -25,7 +25,8 @@ bool UiScreenshotMakePath(unsigned chars, wchar_t* path);
 // Reads the frame back and writes it to the path (JPEG), or to the path with
 // ".bmp" appended (the path is changed); false when nothing was written.
 bool UiScreenshotWrite(unsigned chars, wchar_t* path);
-// Tests: the data folder used instead of the user's (null: the user's).
+// Tests: the data folder used instead of the user's (null: the user's); the
+// text is kept, not copied.
 void UiScreenshotSetDataFolder(const wchar_t* folder);
 
 // Windows-free parts.

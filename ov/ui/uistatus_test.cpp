@@ -239,6 +239,9 @@ TEST_F(StClockTest, TheClockShowsServerTimeEverySecondAndAPreferenceChangeAtOnce
   FrameId clock = FrameCreate(Parent(), 0, 0, UiStClockProc, 0, L"StClock");
   ASSERT_TRUE(FrameGetChild(clock, 0));
   EXPECT_EQ(11u, FrameGetTextStyle(FrameGetChild(clock, 0)));
+  FramePoint size = Measure(clock, 300, 40);
+  EXPECT_EQ(300, size.x);
+  EXPECT_EQ(40, size.y);
   uint32_t flags = OsTimeGetLocaleFormat() | UI_CLOCK_FLAG_SERVER;
   Advance(1.0f);
   EXPECT_EQ(Coded(ConstTimeFormatClock(d.serverTime, flags)), Shown(clock));
