@@ -215,6 +215,29 @@ TEST_F(DnStatTest, TheTimerReadsTheLatencyIntoTheIconAndTheTooltip) {
 
 }  // namespace
 
+// The icon is the latency band's image of the 64 x 16 art over the frame.
+TEST_F(DnStatTest, TheIconIsTheBandsImage) {
+  auto&   d = UiStatusDoubles::Get();
+  FrameId stat = Create();
+  FrameSetRectOrigin(stat, FramePoint{0, 0}, FramePoint{16, 16});
+  Step();
+  EXPECT_EQ(0u, FrameGetRecord(stat)->content.layers[0].Count());
+  for (uint32_t ping : {100u, 900u, 300u}) {
+    d.ping = ping;
+    Advance(1.0f);
+    Step();
+    CArray<HGrModel>& layer = FrameGetRecord(stat)->content.layers[0];
+    ASSERT_EQ(1u, layer.Count()) << ping;
+    const std::vector<float>& v = GrDouble::Geoset(GrDouble::Model(layer[0]).geosets[0]).vertices;
+    float band = (float)UiDnStatBand(ping, 0);
+    EXPECT_FLOAT_EQ((band + 0.5f) / 4, (v[3] + v[18]) / 2) << ping;  // the middle of image "band"
+  }
+  d.ping = 0;
+  Advance(1.0f);
+  Step();
+  EXPECT_EQ(0u, FrameGetRecord(stat)->content.layers[0].Count());
+}
+
 class StClockTest : public DnStatTest {
  protected:
   std::wstring Shown(FrameId clock) {
