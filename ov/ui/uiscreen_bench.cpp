@@ -3,7 +3,7 @@
 // and its BMP file (conversion to RGB 888 and the writer). On the host: the
 // reference, libjpeg-turbo encoding the same picture at quality 95, beside
 // the same conversion and BMP writer. Milliseconds per picture, best of the
-// runs; compare the rows of both programs.
+// runs; uiscreen_bench.py prints both programs and Pillow side by side.
 #include <chrono>
 #include <cstdio>
 #include <vector>
