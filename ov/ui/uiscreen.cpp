@@ -34,19 +34,16 @@ void SetTextureReduce(uint32_t value) {
 
 constexpr wchar_t  PATTERN[]     = L"ov???.???";
 constexpr wchar_t  BMP_PATTERN[] = L"ov???.jpg.bmp";
-constexpr unsigned NAME_CHARS    = 9;  // "ov001.jpg"
 
 void PostCoded(const wchar_t* coded) { CommCliPostCoded(UI_SCREENSHOT_CHANNEL, coded); }
 
 // Converts the ARGB 8888 read-back to RGB 888 and writes it with ".bmp"
 // appended to the path; a failed write leaves no file.
 bool WriteBmp(void* argb, const GrDims& dims, unsigned chars, wchar_t* path) {
-  unsigned length = StrLen(path);
-  if (length + 5 > chars) {
+  if (!UiScreenshotBmpPath(chars, path)) {
     LogMsg(2, "Screenshot: no room for the BMP file's name");
     return false;
   }
-  StrCat(path, L".bmp", chars);
   void* rgb = GrImageAlloc(GR_FORMAT_RGB_888, dims, 1, nullptr);
   GrImageBlt(rgb, nullptr, GR_FORMAT_RGB_888, argb, nullptr, GR_FORMAT_ARGB_8888, dims, 1, 0);
   bool ok = GrImageSave(path, rgb, nullptr, GR_FORMAT_RGB_888, dims, 1);
@@ -82,10 +79,7 @@ bool UiScreenshotMakePathIn(const wchar_t* dataFolder, unsigned chars, wchar_t* 
     LogMsg(2, "Screenshot: every number is taken");
     return false;
   }
-  wchar_t name[NAME_CHARS + 1];
-  StrPrintf(name, NAME_CHARS + 1, L"ov%03u.jpg", number);
-  PathCombine(path, folder, name, chars);
-  return true;
+  return UiScreenshotBuildPath(folder, number, chars, path);
 }
 
 void UiScreenshotSetDataFolder(const wchar_t* folder) { s_dataFolder = folder; }

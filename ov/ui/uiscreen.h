@@ -41,6 +41,12 @@ uint32_t UiScreenshotChooseNumber(unsigned count, const wchar_t* const* fileName
 // The "Screens" folder under the data folder; false (logged) for an empty
 // data folder or when the folder and a name with ".bmp" would not fit.
 bool     UiScreenshotFolder(const wchar_t* dataFolder, unsigned chars, wchar_t* folder);
+// The folder and "ov%03u.jpg" of a number of 1 to 999; false when it does
+// not fit.
+bool     UiScreenshotBuildPath(const wchar_t* folder, uint32_t number, unsigned chars, wchar_t* path);
+// Appends ".bmp" (the BMP written in place of the JPEG); false when it does
+// not fit.
+bool     UiScreenshotBmpPath(unsigned chars, wchar_t* path);
 // Makes the folder, lists it and builds the next name into path.
 bool     UiScreenshotMakePathIn(const wchar_t* dataFolder, unsigned chars, wchar_t* path);
 // Whether a frame of these dimensions can be read back and converted: not

@@ -74,6 +74,22 @@ bool UiScreenshotFolder(const wchar_t* dataFolder, unsigned chars, wchar_t* fold
   return true;
 }
 
+bool UiScreenshotBuildPath(const wchar_t* folder, uint32_t number, unsigned chars, wchar_t* path) {
+  if (!number || number > UI_SCREENSHOT_NUMBERS || StrLen(folder) + 1 + NAME_CHARS + 1 > chars)
+    return false;
+  wchar_t name[NAME_CHARS + 1];
+  StrPrintf(name, NAME_CHARS + 1, L"ov%03u.jpg", number);
+  PathCombine(path, folder, name, chars);
+  return true;
+}
+
+bool UiScreenshotBmpPath(unsigned chars, wchar_t* path) {
+  if (StrLen(path) + BMP_CHARS + 1 > chars)
+    return false;
+  StrCat(path, L".bmp", chars);
+  return true;
+}
+
 bool UiScreenshotSizeOk(uint32_t width, uint32_t height) {
   if (!width || !height || width > MAX_SIDE || height > MAX_SIDE)
     return false;

@@ -56,6 +56,19 @@ TEST(UiStatusTables, ScreenshotNumbersAndFolders) {
     if (c.fits)
       EXPECT_EQ(data + L"\\Screens", std::wstring(folder));
   }
+  for (const PathCase& c : kPathCases) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    bool    ok = UiScreenshotFolder(c.data, MAX_PATH, folder) && UiScreenshotBuildPath(folder, c.number, MAX_PATH, path);
+    ASSERT_EQ(c.jpg != nullptr, ok) << c.number;
+    if (!ok)
+      continue;
+    EXPECT_EQ(std::wstring(c.jpg), path);
+    ASSERT_TRUE(UiScreenshotBmpPath(MAX_PATH, path));
+    EXPECT_EQ(std::wstring(c.bmp), path);
+  }
+  wchar_t path[12] = L"ov001.jpg";
+  EXPECT_FALSE(UiScreenshotBmpPath(12, path));  // no room: unchanged
+  EXPECT_STREQ(L"ov001.jpg", path);
   wchar_t folder[MAX_PATH];
   ASSERT_TRUE(UiScreenshotFolder(L"C:\\Users\\me\\Orvanta\\", MAX_PATH, folder));
   EXPECT_STREQ(L"C:\\Users\\me\\Orvanta\\Screens", folder);

@@ -90,6 +90,16 @@ def folder_fits(length):
     return length > 0 and length + 1 + 7 + 1 + 9 + 4 + 1 <= 260
 
 
+def screenshot_path(data, number):
+    """The shot's path and its BMP form, or None."""
+    if not folder_fits(len(data)) or not 1 <= number <= 999:
+        return None
+    folder = data if data[-1] in '\\/' else data + '\\'
+    # The path layer writes every separator it joins with as a backslash.
+    path = (folder + 'Screens' + '\\' + 'ov%03d.jpg' % number).replace('/', '\\')
+    return path, path + '.bmp'
+
+
 def wide(text):
     return 'L"' + text.replace('\\', '\\\\') + '"'
 
@@ -149,6 +159,14 @@ def main():
     out.append('const FolderCase kFolderCases[] = {')
     for length in [0, 1, 100, 236, 237, 238, 259]:
         out.append(f'  {{{length}u, {str(folder_fits(length)).lower()}}},')
+    out.append('};')
+    out.append('struct PathCase { const wchar_t* data; uint32_t number; const wchar_t* jpg; const wchar_t* bmp; };')
+    out.append('const PathCase kPathCases[] = {')
+    for data, number in [('C:\\Users\\me\\Documents\\Orvanta', 1), ('C:\\Data\\', 42), ('D:/x/', 999),
+                         ('C:\\Data', 0), ('C:\\Data', 1000), ('', 1)]:
+        paths = screenshot_path(data, number)
+        jpg, bmp = (wide(paths[0]), wide(paths[1])) if paths else ('nullptr', 'nullptr')
+        out.append(f'  {{{wide(data)}, {number}u, {jpg}, {bmp}}},')
     out.append('};')
     print('\n'.join(out))
 
