@@ -157,6 +157,7 @@ TEST_F(DnStatTest, ThePictureFollowsTheDownloadAndStaysThreeSecondsAfterTheCount
   FrameId stat = Create();
   ASSERT_TRUE(FrameGetChild(stat, 0));
   EXPECT_FALSE(PictureShown(stat));
+  EXPECT_EQ(FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, FrameGetRecord(stat)->mouse.mask);  // hover for the tooltip
   FramePoint size = Measure(stat);
   EXPECT_EQ(16, size.x);
   EXPECT_EQ(16, size.y);
@@ -275,6 +276,7 @@ TEST_F(StClockTest, TheClockShowsServerTimeEverySecondAndAPreferenceChangeAtOnce
   FrameId clock = FrameCreate(Parent(), 0, 0, UiStClockProc, 0, L"StClock");
   ASSERT_TRUE(FrameGetChild(clock, 0));
   EXPECT_EQ(11u, FrameGetTextStyle(FrameGetChild(clock, 0)));
+  EXPECT_EQ(0u, FrameGetRecord(clock)->mouse.mask);  // transparent to the mouse
   FramePoint size = Measure(clock, 300, 40);
   EXPECT_EQ(300, size.x);
   EXPECT_EQ(40, size.y);
