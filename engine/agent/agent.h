@@ -2,6 +2,8 @@
 // The engine's agents (world entities with movement tracks): what the
 // game-server client and start-up use of them.
 
+#include <cstdint>
+
 struct MsgConn;
 
 // Destroys all agents of both worlds.
@@ -38,3 +40,7 @@ struct CompositeSummary {
 bool CompositeGetSummary(const void* composite, CompositeSummary* out);
 bool CompositeIsValidItem(uint32_t compositeId);
 void CompositeClearPlayer();
+// Built with the agent view.
+// The shadow preference (index 0).
+void     AvSetShadowPref(uint32_t index, uint32_t value);
+uint32_t AvGetShadowPref(uint32_t index);

@@ -26,3 +26,9 @@ void     MapGetRect(MathRect* out);
 void     MapUpdate(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& vector, GrPoint3* out);
 void     MapRenderReflection();
 void     MapRender();
+// The world map core's preferences.
+enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+void     MapSetPref(uint32_t pref, uint32_t value);
+uint32_t MapGetPref(uint32_t pref);
+// Re-applies the terrain preferences.
+void     MapApplyTerrainPrefs();

@@ -1,5 +1,6 @@
 #pragma once
-// Declared here for callers; built with the comm client.
+// The communication client: system lines posted to the chat.
+// Declared here for callers; built with the communication client.
 
 #include <cstdint>
 

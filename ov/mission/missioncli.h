@@ -42,3 +42,8 @@ int32_t        MissionCliGetDistrictTerritory();
 uint32_t       MissionCliGetNamedValue(const wchar_t* name, uint32_t defaultValue);
 void           MissionCliStartGameHandler();
 void           MissionCliStopGameHandler();
+struct ExeAddr;
+// The current game server's address; its first byte is 0 while unknown.
+void     MissionCliGetServerAddress(ExeAddr* addr);
+// Local time plus the server's time offset, as a file time.
+uint64_t MissionCliGetServerTime();

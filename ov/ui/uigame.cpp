@@ -304,7 +304,7 @@ void OnLoadingStart(FrameId frame, const UiMsgLoading* loading) {
   if (s_flags & UI_GAME_FLAG_CREATE_PENDING)
     return;
   s_flags = 0;
-  DnStatEnable(0);
+  DnStatEnable(false);
   FrameDestroyChildren(frame);
   UiMsgLoading param = *loading;
   FrameId screen = FrameCreate(frame, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_LOADING, LdFrameProc,
@@ -633,7 +633,7 @@ void UiGameCreateView(FrameId frame) {
              "(s_missionConnectFlags = %u)",
              s_flags, s_missionConnectFlags);
   }
-  DnStatEnable(1);
+  DnStatEnable(true);
   uint32_t kind = MissionCliGetMissionKind();
   if (MissionCliGetMap() != 0 || kind == 4 || kind == 19)
     return;

@@ -376,7 +376,7 @@ void OnCreate(FrameId frame) {
   for (uint32_t msg : kFirstMessages)
     FrameRegisterMessage(frame, msg);
   FrameRegisterMessage(frame, FRAME_MSG_TICK);
-  DnStatEnable(1);
+  DnStatEnable(true);
   UiRootCreateTitleBar(frame);
   FrameId game = FrameCreate(frame, 0, UI_ROOT_CHILD_GAME, UiGameProc, 0, L"Game");
   if (game)

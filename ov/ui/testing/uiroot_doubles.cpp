@@ -185,7 +185,7 @@ FrameId UiErrorCreateBox(FrameId parent, int32_t code, uint32_t kind, const void
        words[14], bytes);
   return FrameCreate(parent, 0, code, UiDoubles::ScreenProc, 0, nullptr);
 }
-void DnStatEnable(uint32_t flag) { Call("DnStatEnable %u", flag); }
+void DnStatEnable(bool enable) { Call("DnStatEnable %u", enable ? 1u : 0u); }
 void UiScreenshotRequest(bool withUi) { Call("UiScreenshotRequest %d", withUi); }
 void UiScreenshotTake() { Call("UiScreenshotTake"); }
 
