@@ -27,3 +27,10 @@ struct FrameMsgHdr;
 // The re-authentication dialog: notifies 6 after a successful login, 7 on
 // Cancel.
 int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Declared here for callers; built with the UI shell's window placement.
+struct FramePoint;
+// The placement flags (FRAME_PLACE_*) that anchor a window at the position
+// and size in a parent of the size; the flag is the window's style 0x800.
+uint32_t UiPlacementFlagsCompute(const FramePoint& position, const FramePoint& size, const FramePoint& parentSize,
+                                 uint32_t flag);
