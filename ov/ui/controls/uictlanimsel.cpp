@@ -18,7 +18,7 @@ enum : uint32_t {
   BAND_MATERIAL      = 0x31A,
   BAND_MATERIAL_TOP  = 0x800,
   BAND_TEXTURE_OP    = 4,
-  BAND_TEXTURE_FLAGS = 480,
+  BAND_TEXTURE_FLAGS = 0,
   BAND_SORT          = 15,
   BAND_VERTICES      = 10,
 };
