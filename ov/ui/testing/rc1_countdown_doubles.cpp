@@ -5,9 +5,27 @@
 #include <cstdlib>
 
 #include "engine/text/text.h"
+#include "ov/ui/testing/rc1_doubles.h"
 #include "ov/ui/uicountdown.h"
 
-void UiCountdownSet(float* countdown, int32_t seconds) { *countdown = (float)seconds; }
+namespace Rc1Doubles {
+
+uint32_t& CountdownSets() {
+  static uint32_t s_sets;
+  return s_sets;
+}
+int32_t& CountdownStart() {
+  static int32_t s_start;
+  return s_start;
+}
+
+}  // namespace Rc1Doubles
+
+void UiCountdownSet(float* countdown, int32_t seconds) {
+  ++Rc1Doubles::CountdownSets();
+  Rc1Doubles::CountdownStart() = seconds;
+  *countdown = (float)seconds;
+}
 
 int32_t UiCountdownGetSeconds(const float* countdown) { return (int32_t)std::floor(*countdown); }
 

@@ -14,4 +14,8 @@ void SetWindow(uint32_t pref, const PrefWindow& window);
 // How often PrefSetWindow stored a changed record.
 uint32_t& WindowStores();
 
+// How often a countdown was set, and the last value it was set to.
+uint32_t& CountdownSets();
+int32_t&  CountdownStart();
+
 }  // namespace Rc1Doubles

@@ -31,6 +31,8 @@ void Reset() {
   for (PrefWindow& window : s_windows)
     window = PrefWindow{};
   s_stores = 0;
+  CountdownSets() = 0;
+  CountdownStart() = 0;
 }
 
 void SetWindow(uint32_t pref, const PrefWindow& window) { s_windows[pref] = window; }
