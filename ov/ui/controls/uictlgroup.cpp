@@ -28,6 +28,24 @@ enum : uint32_t {
 HFrameImageList s_imageList;
 HFrameImageList s_bulletImageList;
 
+// The class-wide image list of a class: made on the class initialisation,
+// released on its shutdown.
+struct ClassList {
+  HFrameImageList* list;
+  const char*      text;
+  uint32_t         art, artWidth, artHeight, imageSize, count, format, op, flags;
+};
+void ClassImageList(uint32_t msgId, const ClassList& c) {
+  if (msgId == FRAME_MSG_CLASS_INIT) {
+    ASSERTMSG(!*c.list, c.text);
+    *c.list = ImageList(c.art, c.artWidth, c.artHeight, c.imageSize, c.imageSize, c.count, c.format, c.op, c.flags);
+    return;
+  }
+  if (*c.list)
+    HandleRelease(*c.list);
+  *c.list = nullptr;
+}
+
 uint32_t Word(const void* data) { return (uint32_t)reinterpret_cast<uintptr_t>(data); }
 
 bool Checked(FrameId frameId) {
@@ -146,13 +164,8 @@ int UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_CLASS_INIT:
-      ASSERTMSG(!s_imageList, "!s_imageList");
-      s_imageList = ImageList(UI_ART_EXPAND, 32, 32, 16, 16, 4, 17, 7, 26);
-      return 0;
     case FRAME_MSG_CLASS_SHUTDOWN:
-      if (s_imageList)
-        HandleRelease(s_imageList);
-      s_imageList = nullptr;
+      ClassImageList(hdr->msgId, {&s_imageList, "!s_imageList", UI_ART_EXPAND, 32, 32, 16, 4, 17, 7, 26});
       return 0;
     case FRAME_MSG_ADD_RECT: {
       const FrameAddRectRecord* request = static_cast<const FrameAddRectRecord*>(data);
@@ -178,13 +191,8 @@ int UiCtlBulletProc(const FrameMsgHdr* hdr, void* data, void* result) {
       *static_cast<FrameBaseQuery*>(data)->baseProc = CtlImageListProc;
       return 1;
     case FRAME_MSG_CLASS_INIT:
-      ASSERTMSG(!s_bulletImageList, "!s_bulletImageList");
-      s_bulletImageList = ImageList(UI_ART_BULLET, 32, 16, 13, 13, 2, 2, 7, 18);
-      return 0;
     case FRAME_MSG_CLASS_SHUTDOWN:
-      if (s_bulletImageList)
-        HandleRelease(s_bulletImageList);
-      s_bulletImageList = nullptr;
+      ClassImageList(hdr->msgId, {&s_bulletImageList, "!s_bulletImageList", UI_ART_BULLET, 32, 16, 13, 2, 2, 7, 18});
       return 0;
     case FRAME_MSG_CREATED: {
       CtlImageListImage image = {s_bulletImageList, 0};

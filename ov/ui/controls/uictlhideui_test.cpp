@@ -6,6 +6,9 @@
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/testing/rc1_doubles.h"
 
+// The frame system's own broadcast, which also carries the hover change.
+void IFrameBroadcast(uint32_t msgId, void* data, void* result);
+
 namespace {
 
 class HideUiTest : public UiCtlEventFixture {
@@ -101,6 +104,26 @@ TEST_F(HideUiTest, NewerButtonReplacesTheOlder) {
   EXPECT_FALSE(FrameIsValid(first));
   EXPECT_TRUE(FrameIsValid(second));
   EXPECT_EQ(before, Handlers());
+}
+
+TEST_F(HideUiTest, ContainerIsTranslucentUntilTheMouseIsNear) {
+  FrameId box   = FrameCreate(parent, 0, 3, UiCtlHideUiContainerProc, 0, nullptr);
+  FrameId inner = FrameCreate(box, 0, 1, UiCtlHideUiProc, 0, nullptr);
+  EXPECT_FLOAT_EQ(0.7f, FrameGetOpacity(box));
+  auto& content = FrameGetRecord(box)->content;
+  auto  hover   = [](FrameId now, FrameId before) {
+    FrameHoverChangedMsg msg = {now, before};
+    IFrameBroadcast(FRAME_MSG_HOVER_CHANGED, &msg, nullptr);
+  };
+  hover(inner, parent);
+  EXPECT_EQ((std::vector<float>{0.7f, 1.0f, 0.2f}),
+            (std::vector<float>{content.fadeSource, content.fadeTarget, content.fadeDuration}));
+  content.fadeDuration = -1;
+  hover(box, inner);
+  EXPECT_EQ(-1.0f, content.fadeDuration);
+  hover(parent, box);
+  EXPECT_EQ((std::vector<float>{1.0f, 0.7f, 0.2f}),
+            (std::vector<float>{content.fadeSource, content.fadeTarget, content.fadeDuration}));
 }
 
 }  // namespace
