@@ -46,7 +46,7 @@ class DropMenuTest : public SmallCtlTest {
       if (a.layer < 3)
         kinds[a.layer] = a.kind;
       if (a.kind == UI_DROPMENU_RECT_ICON_OPEN || a.kind == UI_DROPMENU_RECT_ICON_CLOSED)
-        EXPECT_EQ(9u, a.word);
+        EXPECT_EQ(value, a.word);
     }
     return kinds;
   }
@@ -62,6 +62,7 @@ class DropMenuTest : public SmallCtlTest {
 
   UiDropMenuParam param = {LookProc, 9};
   FrameId         parent = 0, menu = 0, button = 0;
+  uint32_t        value  = 9;
   std::wstring    text = Coded(L"Entry");
 };
 
@@ -116,6 +117,18 @@ TEST_F(DropMenuTest, ClickThatClosedTheListDoesNotReopenIt) {
   Press(button);
   EXPECT_FALSE(List());
   EXPECT_EQ(2u, Kinds()[0]);
+}
+
+TEST_F(DropMenuTest, ClearingEmptiesTheListAndValueReachesTheButton) {
+  Press(button);
+  Add({11, {nullptr, nullptr, 0, text.c_str()}});
+  FrameSendMessage(menu, UI_DROPMENU_MSG_CLEAR, nullptr, nullptr);
+  ASSERT_TRUE(List());
+  EXPECT_EQ(0u, FrameGetRelative(List(), FRAME_REL_CHILD_FIRST, 0));
+  EXPECT_EQ((std::vector<CtlNote>{{menu, 6, 0}, {menu, 6, 0}}), NotesOf(menu));
+  value = 33;
+  CtlSendValue(menu, UI_DROPMENU_MSG_SET_VALUE, value);
+  EXPECT_EQ(4u, Kinds()[1]);
 }
 
 TEST_F(DropMenuTest, DisablingClosesWithoutAChoice) {

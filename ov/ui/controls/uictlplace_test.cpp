@@ -116,6 +116,45 @@ TEST_F(PlaceTest, HitTestFindsHandlesThenTheBody) {
   }
 }
 
+// A window that needs at least 200 x 120.
+int MinSizeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+    measure->size[0] = std::max(200.0f, measure->availWidth);
+    measure->size[1] = std::max(120.0f, measure->availHeight);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(PlaceTest, DraggedEdgesKeepTheOppositeEdgesOfTheTarget) {
+  FrameSubclass(target, MinSizeProc, 0);
+  FrameSetRectOrigin(target, FramePoint{100, 200}, FramePoint{300, 150});
+  Step();
+  FrameId proxy = Proxy();
+  // The proxy dragged down to {150, 250, 250, 310}: the target, 200 x 120
+  // at least, keeps its right edge while a left handle is dragged, its
+  // lower edge while an upper handle is.
+  struct {
+    uint32_t element;
+    MathRect target;
+  } cases[] = {
+      {11, {50, 190, 250, 310}},   // left edge
+      {9, {150, 190, 350, 310}},   // right edge
+      {8, {150, 250, 350, 370}},   // upper edge
+      {4, {50, 250, 250, 370}},    // upper left corner
+      {7, {50, 190, 250, 310}},    // lower left corner
+  };
+  for (const auto& c : cases) {
+    FrameNonclientMsg drag = {0, 1u << c.element, c.element, c.element};
+    Send(proxy, FRAME_MSG_NONCLIENT, &drag);
+    FrameMovedRecord moved = {150, 250, 100, 60, 800, 600};
+    Send(proxy, FRAME_MSG_MOVED, &moved);
+    Step();
+    EXPECT_EQ(c.target, RectOf(target)) << c.element;
+  }
+}
+
 using StatTest = SmallCtlTest;
 
 TEST_F(StatTest, SignedValueShowsItsMagnitude) {
@@ -131,6 +170,28 @@ TEST_F(StatTest, SignedValueShowsItsMagnitude) {
     EXPECT_EQ(expected, std::wstring(coded.Ptr())) << c.value;
   }
   EXPECT_EQ(MathRect({0, 2, 0, 2}), Insets(stat));
+}
+
+TEST_F(StatTest, SmallCompanions) {
+  FrameId parent = Parent();
+  FrameId titled = FrameCreate(parent, 0, 1, UiCtlTitledFrameProc, 0, nullptr);
+  FrameSetRectOrigin(titled, FramePoint{10, 10}, FramePoint{200, 100});
+  Step();
+  std::vector<HGrModel> strip = WithArt(titled, 0, 134732);
+  ASSERT_EQ(1u, strip.size());
+  EXPECT_EQ(MathRect({5, 80, 195, 112}), Bounds(strip[0]));
+  EXPECT_EQ(MathRect({0, 0, 0, 20}), Insets(titled));
+
+  FrameId plus = FrameCreate(parent, 0, 2, UiCtlPlusBtnProc, 0, nullptr);
+  EXPECT_TRUE(FrameTestStyles(plus, UI_BTN_STYLE_BACKGROUND));
+  FrameId bare = FrameCreate(parent, UI_BTN_STYLE_BACKGROUND, 3, UiCtlBtnProc,
+                             (uintptr_t)TextEncodeF(8, TEXT_PARAM_STR1, L"+", 0), nullptr);
+  FrameSetClassFlags(bare, UiCtlBtnProc, UI_BTN_COMPACT, 0);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(Measure(bare).x + 16, Measure(plus).x);
+
+  FrameId small = FrameCreate(parent, 0, 4, UiCtlSmallTextProc, 0, nullptr);
+  EXPECT_EQ(3u, FrameGetTextStyle(small));
 }
 
 }  // namespace
