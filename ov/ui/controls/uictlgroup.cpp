@@ -242,7 +242,7 @@ int UiCtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameInvalidate(frameId);
       break;
     case CTL_SLIDER_MSG_GET_LOOK: {
-      // Thumb width, thumb height, track height.
+      // The art's sizes: track thickness 16, thumb 32 x 32.
       float* look = static_cast<float*>(data);
       look[0] = 16;
       look[1] = 32;

@@ -49,7 +49,7 @@ def main():
         w(f"    {{{enabled}, 1, {134729 if enabled else 205451}}},")
         w(f"    {{{enabled}, 2, {134730 if enabled else 205452}}},")
     w("};")
-    w("// thumb width, thumb height, track height")
+    w("// the slider look: track thickness, thumb height, thumb width (the art's sizes)")
     w("const float kSliderLook[3] = {16, 32, 32};")
     w("")
     # Shy text: entering fades 1.0 -> 0.2 in 0.2 s, leaving 0.2 -> 1.0 in 0.6 s.
