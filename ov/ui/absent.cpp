@@ -4,7 +4,10 @@
 // screens are done.
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
+#include "engine/frame/frame.h"
+#include "engine/text/text.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/uicountdown.h"
 #include "ov/ui/uiframerate.h"
 #include "ov/ui/uipref.h"
 
@@ -34,3 +37,25 @@ bool UiInitialize(LogQueue*, const void*) {
 
 void UiCreateRoot() { NotBuilt(); }
 void UiShutdown() { NotBuilt(); }
+
+// The countdown and the placement flags the game controls use: a countdown
+// that never moves and no placement flags.
+void    UiCountdownSet(float* countdown, int32_t seconds) {
+  NotBuilt();
+  *countdown = (float)seconds;
+}
+void    UiCountdownAdd(float*, float, bool* changed) {
+  NotBuilt();
+  if (changed)
+    *changed = false;
+}
+int32_t UiCountdownGetSeconds(const float* countdown) { return (int32_t)*countdown; }
+const wchar_t* UiCountdownFormat(const float*) {
+  NotBuilt();
+  return TextEncode(0);
+}
+
+uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const FramePoint&, uint32_t) {
+  NotBuilt();
+  return 0;
+}

@@ -61,3 +61,10 @@ void                     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32
 // Built with the game root frame (ov/ui/uigame.cpp): the state the game root
 // answers, UI_STATE_NONE without one.
 int UiGetState();
+
+// Declared here for callers; built with the UI shell's window placement.
+struct FramePoint;
+// The placement flags (FRAME_PLACE_*) that anchor a window at the position
+// and size in a parent of the size; the flag is the window's style 0x800.
+uint32_t UiPlacementFlagsCompute(const FramePoint& position, const FramePoint& size, const FramePoint& parentSize,
+                                 uint32_t flag);

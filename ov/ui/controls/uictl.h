@@ -146,6 +146,123 @@ int UiCtlImeRowNumberProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlArrowBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---------------------------------------------------------------------------
+// Group header, expand button, bullet, slider look and shy text
+
+// Frame styles of UiCtlGroupHeaderProc.
+enum : uint32_t {
+  UI_GROUP_HEADER_STYLE_FIXED      = 0x1000,  // no expand button, the name disabled
+  UI_GROUP_HEADER_STYLE_NAME_INERT = 0x2000,  // the name takes no mouse input
+};
+enum : uint32_t {
+  UI_GROUP_HEADER_MSG_GET_OPEN   = 70,  // result: uint32_t
+  UI_GROUP_HEADER_MSG_GET_NAME   = 71,  // result: CArray<wchar_t>, the decoded name
+  UI_GROUP_HEADER_MSG_SET_OPEN   = 72,  // data: boolean
+  UI_GROUP_HEADER_MSG_SET_NAME   = 73,  // data: coded name
+  UI_GROUP_HEADER_NOTIFY_OPEN    = 6,   // value: 1 opened, 0 closed
+  UI_GROUP_HEADER_NOTIFY_DECODED = 7,   // the name was decoded; value: the slot
+  UI_BULLET_MSG_SET_STATE        = 74,  // data: the state; 0 shows image 1
+  UI_TEXT_SHY_MSG_SET_WATCHED    = 78,  // data: the child code of the watched sibling, -1 none
+};
+// Create parameter: the coded name.
+int UiCtlGroupHeaderProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The expand button (checked = expanded).
+int UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlBulletProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlSliderProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlTextShyProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Drop menu: a toggle button that opens a list of entries below it.
+
+// Create parameter of UiCtlDropMenuProc: the button's procedure (based on
+// UiCtlDropMenuButtonProc, it draws the content kinds below) and its create
+// parameter, which becomes the button's value.
+struct UiDropMenuParam {
+  FrameProc buttonProc;
+  uintptr_t buttonParam;
+};
+// An entry's frame: its procedure (null: UiCtlDropMenuEntryProc), its icon
+// (procedure null: none) and its coded text (null: none).
+struct UiDropMenuItem {
+  FrameProc      entryProc;
+  FrameProc      iconProc;
+  uintptr_t      iconParam;
+  const wchar_t* codedText;
+};
+// Data of the add messages: the value reported when the entry is chosen.
+struct UiDropMenuEntry {
+  uint32_t       value;
+  UiDropMenuItem item;
+};
+enum : uint32_t {
+  UI_DROPMENU_MSG_ADD           = 70,  // data: const UiDropMenuEntry*
+  UI_DROPMENU_MSG_ADD_DISABLED  = 71,  // data: const UiDropMenuEntry*
+  UI_DROPMENU_MSG_ADD_SEPARATOR = 72,  // data: FrameProc, null: UiCtlSeparatorProc
+  UI_DROPMENU_MSG_GET_BUTTON    = 73,  // result: FrameId
+  UI_DROPMENU_MSG_CLEAR         = 74,
+  UI_DROPMENU_MSG_SET_VALUE     = 75,  // data: the button's value
+  UI_DROPMENU_NOTIFY_OPENED     = 6,
+  UI_DROPMENU_NOTIFY_CHOSEN     = 7,   // value: the entry's value
+};
+// The toggle button's messages and the content kinds it asks of itself
+// (FRAME_MSG_ADD_RECT; the word is the value for kinds 4 and 5).
+enum : uint32_t {
+  UI_DROPMENU_BTN_MSG_SET_HOT   = 70,  // data: boolean
+  UI_DROPMENU_BTN_MSG_SET_VALUE = 71,  // data: the value
+  UI_DROPMENU_BTN_MSG_SET_OPEN  = 72,  // data: boolean
+  UI_DROPMENU_BTN_STYLE_INERT   = 0x1000,  // no mouse input, no background
+  UI_DROPMENU_RECT_OPEN         = 1,
+  UI_DROPMENU_RECT_CLOSED       = 2,
+  UI_DROPMENU_RECT_HOT          = 3,
+  UI_DROPMENU_RECT_ICON_OPEN    = 4,
+  UI_DROPMENU_RECT_ICON_CLOSED  = 5,
+  UI_DROPMENU_ENTRY_NOTIFY_CHOSEN = 6,
+  UI_DROPMENU_ICON_MSG_HOT      = 70,  // sent to an entry's icon; data: boolean
+};
+int UiCtlDropMenuProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlDropMenuButtonProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlDropMenuEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Window placement proxy, stat rows and their small companions
+
+// Create parameter of UiCtlPlaceProc.
+struct UiPlaceParam {
+  int32_t  targetCode;  // the target is the proxy's sibling with this code
+  uint32_t windowPref;  // its window position preference
+};
+enum : uint32_t {
+  UI_MSG_PLACE_DESTROY = 0x10000174,
+  UI_MSG_PLACE_SHOW    = 0x10000175,  // data: shown
+  UI_PLACE_STYLE_TARGET_FLAG = 0x800,  // of the target: passed to the placement flags
+};
+enum : uint32_t {
+  UI_STAT_MSG_SET_NAME   = 70,  // data: coded name
+  UI_STAT_MSG_SET_VALUE  = 71,  // data: coded value
+  UI_STAT_MSG_SET_NUMBER = 72,  // data: the value as int32_t
+};
+int UiCtlPlaceProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlStatProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlStatValueProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlTitledFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlPlusBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlSmallTextProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Animated selection frame: a band scrolling around the frame's rectangle.
+
+enum : uint32_t { UI_ANIM_SELECTION_STYLE_NARROW = 0x1000 };  // slower, narrower band
+int UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Hide-UI button: while checked, hides the interface and the cursor after
+// ten seconds without input.
+
+enum : uint32_t { UI_HIDE_UI_MSG_SET_CHECKED = 71 };  // data: boolean, armed like a click
+int UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCtlHideUiContainerProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
 // Progress bar fills, the action, stat, bordered and flash bars, and the
 // scroll bar skin: skins over the engine progress control and the engine
 // scroll bar.
@@ -196,14 +313,8 @@ enum {
 int  UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Caption text: white text, text style 8, insets 12, 8, 12, 8.
 int  UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The picker's animated selection frame.
-int  UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The hide-interface toggle: notifies 7 when checked, 8 when cleared.
-int  UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The selection highlight drawn on the content message.
 int  UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The expand button (checked = expanded).
-int  UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The promotion banner "Purchase": message 70 takes the promotion flags;
 // notifies 6 when clicked.
 int  UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result);

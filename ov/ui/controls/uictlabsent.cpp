@@ -10,18 +10,14 @@ namespace {
 enum {
   OPTIONS,
   CAPTION,
-  ANIM_SELECTION,
-  HIDE_UI,
   SELECTION_HIGHLIGHT,
-  BTN_EXPAND,
   PROMOTION_BANNER,
   KEY_APPLY_PREFS,
   SERVICES,
 };
 
 const char* const kNames[SERVICES] = {
-    "UiOptionsProc",          "UiCtlCaptionProc",    "UiCtlAnimSelectionProc", "UiCtlHideUiProc",
-    "UiCtlSelectionHighlightProc", "UiCtlBtnExpandProc", "UiPromotionBannerProc", "DlgKeyApplyPrefs",
+    "UiOptionsProc", "UiCtlCaptionProc", "UiCtlSelectionHighlightProc", "UiPromotionBannerProc", "DlgKeyApplyPrefs",
 };
 
 void NotBuilt(int service) {
@@ -44,15 +40,8 @@ int Absent(int service, const FrameMsgHdr* hdr, void* data, void* result) {
 
 int UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result) { return Absent(OPTIONS, hdr, data, result); }
 int UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result) { return Absent(CAPTION, hdr, data, result); }
-int UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return Absent(ANIM_SELECTION, hdr, data, result);
-}
-int UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result) { return Absent(HIDE_UI, hdr, data, result); }
 int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return Absent(SELECTION_HIGHLIGHT, hdr, data, result);
-}
-int UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return Absent(BTN_EXPAND, hdr, data, result);
 }
 int UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return Absent(PROMOTION_BANNER, hdr, data, result);

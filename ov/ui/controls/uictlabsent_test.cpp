@@ -22,12 +22,12 @@ int LowerProc(const FrameMsgHdr* hdr, void*, void* result) {
   return 3;
 }
 
-int HideUiOnLowerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+int CaptionOnLowerProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_QUERY_BASE && !hdr->frameId) {
     *static_cast<FrameBaseQuery*>(data)->baseProc = LowerProc;
     return 1;
   }
-  return UiCtlHideUiProc(hdr, data, result);
+  return UiCtlCaptionProc(hdr, data, result);
 }
 
 class UiCtlAbsentTest : public CtlFixture {};
@@ -35,8 +35,8 @@ class UiCtlAbsentTest : public CtlFixture {};
 TEST_F(UiCtlAbsentTest, AbsentControlsLogOnceAndLeavePlainFrames) {
   s_lines.clear();
   LogSinkRegister(Sink);
-  FrameId  a = FrameCreate(Parent(), 0, 1, HideUiOnLowerProc, 0, nullptr);
-  FrameId  b = FrameCreate(Parent(), 0, 2, UiCtlHideUiProc, 0, nullptr);
+  FrameId  a = FrameCreate(Parent(), 0, 1, CaptionOnLowerProc, 0, nullptr);
+  FrameId  b = FrameCreate(Parent(), 0, 2, UiCtlCaptionProc, 0, nullptr);
   uint32_t answer = 0;
   EXPECT_EQ(3, FrameSendMessage(a, FRAME_MSG_EX + 1, nullptr, &answer));
   EXPECT_EQ(0x55u, answer);
@@ -46,7 +46,7 @@ TEST_F(UiCtlAbsentTest, AbsentControlsLogOnceAndLeavePlainFrames) {
   DlgKeyApplyPrefs();
   Step();
   LogSinkUnregister(Sink);
-  EXPECT_EQ(1u, Count(L"UiCtlHideUiProc not built"));
+  EXPECT_EQ(1u, Count(L"UiCtlCaptionProc not built"));
   EXPECT_EQ(1u, Count(L"UiOptionsProc not built"));
   EXPECT_EQ(1u, Count(L"DlgKeyApplyPrefs not built"));
 }
