@@ -12,3 +12,8 @@ bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data);
 // Converts a terrain texture (data beginning with "ATTX") into *out; its
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
+
+// Declared here for callers; built with the world map core.
+// Map preferences: 1 reflections, 2 terrain quality, 3 no level of detail.
+void MapSetPref(uint32_t pref, uint32_t value);
+void MapApplyTerrainPrefs();

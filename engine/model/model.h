@@ -33,3 +33,12 @@ void   ModelPushRenderMode(int delta);
 void   ModelPushMaxDetail(int delta);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
+
+// Declared here for callers; built with the models.
+// The model effects table from a model effects file (archive name).
+bool ModelEffectsInitialize(const wchar_t* fileName);
+void ModelImpostorStart();
+void ModelImpostorStop();
+// Post-processing, when the device can do it; false when it cannot.
+bool PostProcEnable();
+void PostProcShutdown();

@@ -84,6 +84,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LogSinkRegister(WriteLog);
   s_procs = *MainProductProcs();
   s_procs.uiInitialize = LoginScreen;
+  // The login screen stands for the whole UI: no root frame follows it.
+  s_procs.uiCreateRoot = [] {};
   MainSetProcs(&s_procs);
   const int code = OsMain();
   LogSinkUnregister(WriteLog);

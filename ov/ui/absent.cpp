@@ -1,36 +1,11 @@
-// The UI shell is not built yet: it supplies no preference mapping tables,
-// does not change the frame cap, and its start-up fails by closing the game
-// context, so that the program quits cleanly once the download and update
-// screens are done.
+// The root frame and the screens below it are not built yet: creating the
+// root closes the game context, so that the program quits cleanly once the
+// UI has started.
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "ov/ui/ui.h"
-#include "ov/ui/uiframerate.h"
-#include "ov/ui/uipref.h"
 
-namespace {
-void NotBuilt() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Ui: not built");
-  }
-}
-}  // namespace
-
-void UiPrefMapping(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
-  NotBuilt();
-  *table = nullptr;
-  *count = 0;
-}
-
-void UiSetFrameRateCap(uint32_t) { NotBuilt(); }
-
-bool UiInitialize(LogQueue*, const void*) {
-  NotBuilt();
+void UiCreateRoot() {
+  LogMsg(1, "Ui: root frame not built");
   EventContextClose();
-  return false;
 }
-
-void UiCreateRoot() { NotBuilt(); }
-void UiShutdown() { NotBuilt(); }

@@ -1,0 +1,399 @@
+// The UI's start-up and shut-down on the game thread, and the small services
+// every UI window shares.
+#include <cmath>
+#include <initializer_list>
+#include <cstring>
+
+#include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mem.h"
+#include "base/rtl/str.h"
+#include "base/services/url.h"
+#include "engine/agent/agent.h"
+#include "engine/controls/controls.h"
+#include "engine/event/event.h"
+#include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
+#include "engine/map/map.h"
+#include "engine/model/model.h"
+#include "engine/sound/snd.h"
+#include "net/gamelib/gamelib.h"
+#include "ov/mission/missioncli.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/param/param.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/game/gmapi.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uiconst.h"
+#include "ov/ui/uidevice.h"
+#include "ov/ui/uiframerate.h"
+#include "ov/ui/uilang.h"
+
+namespace {
+
+// Preferences by id (their table's order).
+enum : uint32_t {
+  kValueDistrictTerritory = 3,
+  kValueDistrictLanguage = 4,
+  kValueCameraRotationSpeed = 37,
+  kFlagLanguageAudioMatchText = 19,
+};
+
+// The start-up record's fields that the UI reads, by byte offset.
+enum : uint32_t {
+  kAtSoundEax = 4,
+  kAtSoundOptimizeStereo = 8,
+  kAtAllModifiersHeld = 524,
+  kAtPostProcess = 528,
+  kAtSoundGlobalFocus = 532,
+  kAtSoundHardware3d = 536,
+  kAtReflections = 1092,
+  kAtShadowQuality = 1096,
+  kAtTerrainQuality = 1100,
+  kAtTextureLod = 1104,
+  kAtNoLod = 1108,
+  kAtVolMaster = 1112,
+  kAtVolMusic = 1116,
+  kAtVolBackground = 1120,
+  kAtVolDialog = 1124,
+  kAtVolEffect = 1128,
+  kAtVolUi = 1132,
+  kAtSoundQuality = 1136,
+};
+static_assert(kAtSoundQuality + 4 == UI_STARTUP_RECORD_BYTES);
+
+constexpr uint32_t kEventDriverError = EVENT_DEVICE_LOST;
+constexpr uint32_t kShaderDisableMask = 0xC08000;
+constexpr uint32_t kModelEffectsFile = 206255;
+constexpr uint32_t kInlineImageFile = 192402;
+constexpr uint32_t kFormFile = 96337;
+constexpr uint32_t kDefaultFps = 400, kMinFps = 15, kDefaultRefresh = 60;
+
+// How far start-up came: shut-down undoes exactly these.
+enum Stage : uint32_t {
+  STAGE_NONE,
+  STAGE_CONTEXT,     // the UI context (district counts, game-UI context)
+  STAGE_DRIVER,      // the driver-error handler
+  STAGE_FRAME,       // the frame system on the default device
+  STAGE_SOUND,       // the sound system has the device window
+  STAGE_POSTPROCESS, // post-processing and impostors started
+  STAGE_READY,       // inline image set, forms loaded
+};
+
+Stage   s_stage = STAGE_NONE;
+uint8_t s_record[UI_STARTUP_RECORD_BYTES];
+
+uint32_t Field(uint32_t at) {
+  return (uint32_t)s_record[at] | (uint32_t)s_record[at + 1] << 8 | (uint32_t)s_record[at + 2] << 16 |
+         (uint32_t)s_record[at + 3] << 24;
+}
+
+void OnDriverError(const EventHdr*, const void*) {
+  UiGetDeviceProcs().alertShow(UiConstTxtEmb(58), 6);
+  LogMsg(2, "Driver internal error encountered.");
+  EventContextClose();
+}
+
+void RegisterFonts() {
+  uint32_t first[UI_FONT_RANGES], last[UI_FONT_RANGES];
+  UiConstFontRanges(first, last);
+  FrameFontRange charRanges[UI_FONT_RANGES];
+  for (uint32_t i = 0; i < UI_FONT_RANGES; ++i)
+    charRanges[i] = {first[i], last[i]};
+  for (uint32_t i = 0; i < UiConstFontCount(); ++i) {
+    UiFontRow f;
+    UiConstFont(i, &f);
+    FrameRegisterFont(f.face, f.sizeStep, f.variant, f.flag, GrPoint2{(float)f.height, (float)f.heightAlt},
+                      UI_FONT_RANGES, f.files, charRanges);
+  }
+}
+
+void RegisterTextStyles() {
+  for (uint32_t i = 0; i < UiConstTextStyleCount(); ++i) {
+    UiTextStyleRow s;
+    UiConstTextStyle(i, &s);
+    const uint32_t color = 0xFF000000u | (uint32_t)s.red << 16 | (uint32_t)s.green << 8 | s.blue;
+    FrameSetTextStyleData(i, s.font, s.flags, color, s.name);
+  }
+}
+
+void SetInlineImage() {
+  wchar_t name[3];
+  FileIdToName(kInlineImageFile, name);
+  static const float kPairs[8] = {16, 16, 0, 0, 16, 16, 0, 3};
+  CtlTextMlSetInlineImage(name, kPairs);
+}
+
+void ApplySoundSettings() {
+  SndSetMasterVolume((float)Field(kAtVolMaster) / 100.0f);
+  SndSetTypeVolume(3, (float)Field(kAtVolMusic) / 100.0f);
+  SndSetTypeVolume(0, (float)Field(kAtVolBackground) / 100.0f);
+  SndSetTypeVolume(1, (float)Field(kAtVolEffect) / 100.0f);
+  SndSetTypeVolume(4, (float)Field(kAtVolDialog) / 100.0f);
+  SndSetTypeVolume(2, (float)Field(kAtVolUi) / 100.0f);
+  SndSetQuality(Field(kAtSoundQuality));
+  SndSetOptimizeStereo(Field(kAtSoundOptimizeStereo) != 0);
+  SndSetHardware3d(Field(kAtSoundHardware3d) != 0);
+  SndSetEax(Field(kAtSoundEax) != 0);
+  SndSetGlobalFocus(Field(kAtSoundGlobalFocus) != 0);
+}
+
+bool Fail(HGrDevice device) {
+  if (device)
+    UiGetDeviceProcs().release(device);
+  EventContextClose();
+  return false;
+}
+
+bool IsWebLink(const char* address) {
+  return address && (StrCmpIA(address, "http://", 7) == 0 || StrCmpIA(address, "https://", 8) == 0) &&
+         address[address[4] == ':' ? 7 : 8] != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+bool UiInitialize(LogQueue*, const void* startupRecord) {
+  UiContextCreate();
+  s_stage = STAGE_CONTEXT;
+  memcpy(s_record, startupRecord, UI_STARTUP_RECORD_BYTES);
+
+  const UiDeviceProcs& procs = UiGetDeviceProcs();
+  UiDeviceSettings settings;
+  procs.readSettings(&settings);
+  const UiDeviceSettings stored = settings;
+  HGrDevice device = UiDeviceCreate(&settings, Field(kAtAllModifiersHeld) != 0);
+  if (!device) {
+    LogMsg(2, "Ui: no graphics device");
+    procs.alertShow(UiConstTxtEmb(59), 1);
+    procs.writeSettings(stored, settings);
+    return Fail(nullptr);
+  }
+  const bool cardAccepted = UiVideoCardCheck(device, &settings.lastDevice);
+  procs.writeSettings(stored, settings);
+  if (!cardAccepted)
+    return Fail(device);
+
+  EventSetHandler(kEventDriverError, OnDriverError, 0);
+  s_stage = STAGE_DRIVER;
+  procs.setDefault(device);
+  if (ParamGetFlag(PARAM_FLAG_NOSHADERS))
+    procs.disableCaps(device, kShaderDisableMask);
+  FrameInit(device);
+  s_stage = STAGE_FRAME;
+
+  UiLanguageChooseStart(PrefGetValue(PREF_VALUE_LANGUAGE), UI_LANGUAGE_TEXT);
+  const uint32_t audio = PrefGetFlag(kFlagLanguageAudioMatchText) ? PrefGetValue(PREF_VALUE_LANGUAGE)
+                                                                   : PrefGetValue(PREF_VALUE_LANGUAGE_AUDIO);
+  UiLanguageChooseStart(audio, UI_LANGUAGE_AUDIO);
+  UiLanguageRegisterStringFiles();
+  FrameSetUiScale(PrefGetEnum(PREF_ENUM_UI_SCALE));
+
+  SndSetWindow(procs.getWindow(device));
+  s_stage = STAGE_SOUND;
+  procs.release(device);  // the default-device reference keeps it
+
+  if (ParamGetFlag(PARAM_FLAG_NOUI)) {
+    FrameShowUi(false);
+    AvActivate();
+  }
+  FrameSetKeyRemapTable(UiConstKeyCount(), UiConstKeyMap());
+  if (Field(kAtPostProcess))
+    PostProcEnable();
+  s_stage = STAGE_POSTPROCESS;
+  MapSetPref(1, Field(kAtReflections));
+  MapSetPref(2, Field(kAtTerrainQuality));
+  MapSetPref(3, Field(kAtNoLod) != 0);
+  MapApplyTerrainPrefs();
+  GmCamSetFov((float)PrefGetValue(PREF_VALUE_CAMERA_FOV));
+  GmCamSetRotationSpeed((float)PrefGetValue(kValueCameraRotationSpeed) / 100.0f);
+  AvSetShadowPref(0, Field(kAtShadowQuality));
+  ApplySoundSettings();
+  for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})
+    procs.setMetric(nullptr, mode, GR_METRIC_TEXTURE_REDUCE, Field(kAtTextureLod));
+
+  ModelImpostorStart();
+  wchar_t name[3];
+  FileIdToName(kModelEffectsFile, name);
+  ModelEffectsInitialize(name);
+  RegisterFonts();
+  RegisterTextStyles();
+  SetInlineImage();
+  FileIdToName(kFormFile, name);
+  FrameLoadForms(name);
+  s_stage = STAGE_READY;
+  return true;
+}
+
+void UiShutdown() {
+  if (s_stage >= STAGE_READY)
+    CtlTextMlSetInlineImage(nullptr, nullptr);
+  if (s_stage >= STAGE_DRIVER)
+    EventRemoveHandler(kEventDriverError, OnDriverError);
+  if (s_stage >= STAGE_SOUND)
+    SndSetWindow(nullptr);
+  if (s_stage >= STAGE_POSTPROCESS) {
+    PostProcShutdown();
+    ModelImpostorStop();
+  }
+  if (s_stage >= STAGE_FRAME)
+    FrameShutdown();
+  if (s_stage >= STAGE_CONTEXT)
+    UiContextDestroy();
+  s_stage = STAGE_NONE;
+}
+
+const uint8_t* UiGetStartupRecord() { return s_record; }
+
+// ---------------------------------------------------------------------------
+// Frame-rate cap.
+
+uint32_t UiFrameRateCap(uint32_t requested, uint32_t fpsOption, int32_t fpsLimit, bool hasDevice, uint32_t refresh,
+                        bool vsync) {
+  if (requested == 0)
+    requested = kDefaultFps;
+  if (!hasDevice || refresh == 0)
+    refresh = kDefaultRefresh;
+  uint32_t cap = requested;
+  bool limit = true;
+  if (fpsOption) {
+    cap = requested < fpsOption ? requested : fpsOption;
+  } else if (fpsLimit == 1 && requested >= 30) {
+    cap = 30;
+    limit = false;
+  } else if (fpsLimit == 2 && requested >= 60) {
+    cap = 60;
+    limit = false;
+  } else if (fpsLimit == 3) {
+    cap = requested < refresh ? requested : refresh;
+  }
+  if (limit) {
+    if (cap == 0 || cap > kDefaultFps)
+      cap = kDefaultFps;
+    else if (cap < kMinFps)
+      cap = kMinFps;
+  }
+  if (hasDevice && cap >= refresh && vsync)
+    cap = 0;
+  return cap;
+}
+
+void UiSetFrameRateCap(uint32_t requested) {
+  const UiDeviceProcs& procs = UiGetDeviceProcs();
+  const bool hasDevice = procs.isCreated();
+  uint32_t refresh = 0;
+  bool vsync = false;
+  if (hasDevice) {
+    refresh = procs.getMetric(nullptr, GR_METRIC_DISPLAY_REFRESH);
+    vsync = procs.getModeMetric(nullptr, procs.getMode(nullptr), GR_METRIC_VSYNC) != 0;
+  }
+  EventSetMaxFps(UiFrameRateCap(requested, ParamGetValue(PARAM_VALUE_FPS), PrefGetEnum(PREF_ENUM_FPS_LIMIT),
+                                hasDevice, refresh, vsync));
+}
+
+// ---------------------------------------------------------------------------
+// Shared services.
+
+int UiGetState() {
+  int state = UI_STATE_NONE;
+  FrameBroadcastMessage(UI_MSG_GET_STATE, nullptr, &state);
+  return state;
+}
+
+uintptr_t UiPlaySound(const wchar_t* soundName, bool flag) { return SndPlay(soundName, flag ? 0x2062 : 0x2042); }
+
+bool UiOpenUrl(const char* address) {
+  if (!IsWebLink(address)) {
+    LogMsg(2, "Ui: web link refused: \"%.64s\"", address ? address : "");
+    return false;
+  }
+  FrameBroadcastMessage(UI_MSG_OPEN_URL, const_cast<char*>(address), nullptr);
+  return true;
+}
+
+bool UiOpenUrlW(const wchar_t* address) {
+  if (!address || !address[0]) {
+    LogMsg(2, "Ui: empty web link refused");
+    return false;
+  }
+  const unsigned bytes = StrUtf8Bytes(address);
+  char* text = static_cast<char*>(MemAlloc(bytes, 0, __FILE__, __LINE__));
+  StrToUtf8(text, address, bytes);
+  const bool sent = UiOpenUrl(text);
+  MemFree(text);
+  return sent;
+}
+
+bool UiOpenUrlById(uint32_t urlId) {
+  ASSERTMSG(urlId > 0 && urlId < UI_URL_IDS, "urlId && urlId < URL_IDS");
+  wchar_t base[256];
+  UrlBuildBase(urlId, 256, base);
+  char text[256];
+  StrToUtf8(text, base, sizeof(text));
+  return UiOpenUrl(text);
+}
+
+bool UiUrlIsWiki(const char* address) {
+  ASSERT(address);
+  return strstr(address, "wiki.") != nullptr;
+}
+
+uint32_t UiGetTerritoryTextId(int32_t territory) {
+  switch (territory) {
+    case 0: return 2576;
+    case 1: return 2580;
+    case 2: return 2578;
+    case 3: return 2581;
+    case 4: return 2579;
+    case 5:
+    case 6: return 2577;
+    case -2: return 2575;
+    default: return UI_TEXT_NONE;
+  }
+}
+
+void UiGetDefaultTerritoryLanguage(uint32_t mission, int32_t* territory, int32_t* language) {
+  ASSERTMSG(mission != UI_MISSIONS, "MISSIONS != mission");
+  ASSERTMSG(territory, "preferredTerritory");
+  ASSERTMSG(language, "preferredLanguage");
+  int32_t t = (int32_t)PrefGetValue(kValueDistrictTerritory);
+  int32_t l = (int32_t)PrefGetValue(kValueDistrictLanguage);
+  if (t >= 7) {
+    t = (int32_t)GcApiGetTerritory();
+    if (t >= 7)
+      t = (int32_t)GcApiGetHomeTerritory();
+  }
+  if (l >= 11 || (int32_t)GameLibLanguageForTerritory((uint32_t)t, (uint32_t)l) != l)
+    l = (int32_t)GameLibLanguageForTerritory((uint32_t)t, MissionCliGetDistrictLanguage());
+  uint32_t type = 0;
+  if (UiConstMissionType(mission, &type) && type == 19 && GameLibTerritoryCanPlay((int32_t)GcApiGetHomeTerritory(), -2)) {
+    t = -2;
+    l = (int32_t)GameLibLanguageForTerritory((uint32_t)t, (uint32_t)l);
+  }
+  *territory = t;
+  *language = l;
+}
+
+uint32_t UiGetSkillIconFileId(uint32_t skill) {
+  uint32_t icon = 0, iconAlt = 0;
+  if (!UiConstSkillIcons(skill, &icon, &iconAlt))
+    return 0;
+  return MissionCliIsAltContentTerritory() && iconAlt ? iconAlt : icon;
+}
+
+uint32_t UiCalcAnchorFlags(float x, float y, float w, float h, float parentW, float parentH, bool noCentre) {
+  uint32_t flags = 0;
+  const float left = std::fabs(x), right = std::fabs(x + w - parentW);
+  uint32_t horizontal = left > right ? UI_ANCHOR_RIGHT : UI_ANCHOR_LEFT;
+  if (!noCentre && std::fabs(x + w / 2 - parentW / 2) < (left < right ? left : right))
+    horizontal = 0;
+  const float top = std::fabs(y), bottom = std::fabs(y + h - parentH);
+  uint32_t vertical = top > bottom ? UI_ANCHOR_BOTTOM : UI_ANCHOR_TOP;
+  if (!noCentre && std::fabs(y + h / 2 - parentH / 2) < (top < bottom ? top : bottom))
+    vertical = 0;
+  flags = horizontal | vertical;
+  return flags;
+}
