@@ -1,6 +1,6 @@
 // The program's own start-up and shut-down, run by the realm test
-// (mainrealm_wine_test.cpp): the UI's start-up plays the login screen. It
-// logs the account of the start-up record in, and on the login result
+// (mainrealm_wine_test.cpp): the UI starts for real, and the root frame is
+// played by a login screen. It logs the account of the start-up record in, and on the login result
 // changes a local and an account preference and quits. The exit code is the
 // program's, or 4 when the login did not succeed.
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include "ov/main/main.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/ui.h"
 
 const MainProcs* MainProductProcs();
 
@@ -66,15 +67,14 @@ void OnRecord(const EventHdr* hdr, const void* data) {
   EventQuit();
 }
 
-bool LoginScreen(LogQueue*, const void* record) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(record);
+void LoginScreen() {
+  const uint8_t* bytes = UiGetStartupRecord();
   wchar_t email[MAIN_EMAIL_CHARS], password[MAIN_PASSWORD_CHARS];
   ReadText(bytes, kEmailAt, email, MAIN_EMAIL_CHARS);
   ReadText(bytes, kPasswordAt, password, MAIN_PASSWORD_CHARS);
   EventSetHandler(EVENT_APP, OnRecord, 2);
   GcApiLogin(email, password, nullptr);
   SecureZeroMemory(password, sizeof(password));
-  return true;
 }
 
 }  // namespace
@@ -83,9 +83,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_log = _wfopen(L"realmrun.log", L"w");
   LogSinkRegister(WriteLog);
   s_procs = *MainProductProcs();
-  s_procs.uiInitialize = LoginScreen;
-  // The login screen stands for the whole UI: no root frame follows it.
-  s_procs.uiCreateRoot = [] {};
+  s_procs.uiCreateRoot = LoginScreen;
   MainSetProcs(&s_procs);
   const int code = OsMain();
   LogSinkUnregister(WriteLog);

@@ -82,6 +82,9 @@ enum Stage : uint32_t {
 };
 
 Stage   s_stage = STAGE_NONE;
+// The graphics layer's default device holds no reference of its own: the UI
+// keeps the device until it shuts down.
+HGrDevice s_device;
 uint8_t s_record[UI_STARTUP_RECORD_BYTES];
 
 uint32_t Field(uint32_t at) {
@@ -177,6 +180,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   if (!cardAccepted)
     return Fail(device);
 
+  s_device = device;
   EventSetHandler(kEventDriverError, OnDriverError, 0);
   s_stage = STAGE_DRIVER;
   procs.setDefault(device);
@@ -194,7 +198,6 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
 
   SndSetWindow(procs.getWindow(device));
   s_stage = STAGE_SOUND;
-  procs.release(device);  // the default-device reference keeps it
 
   if (ParamGetFlag(PARAM_FLAG_NOUI)) {
     FrameShowUi(false);
@@ -225,6 +228,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   FileIdToName(kFormFile, name);
   FrameLoadForms(name);
   s_stage = STAGE_READY;
+  LogMsg(0, "Ui: started, mode %u, text language %d", procs.getMode(nullptr), UiLanguageGet(UI_LANGUAGE_TEXT));
   return true;
 }
 
@@ -241,6 +245,10 @@ void UiShutdown() {
   }
   if (s_stage >= STAGE_FRAME)
     FrameShutdown();
+  if (s_device) {
+    UiGetDeviceProcs().release(s_device);
+    s_device = nullptr;
+  }
   if (s_stage >= STAGE_CONTEXT)
     UiContextDestroy();
   s_stage = STAGE_NONE;
