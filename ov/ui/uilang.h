@@ -50,5 +50,6 @@ bool UiLanguageRule(uint32_t language, uint32_t use, const UiLanguageFacts& fact
 // Start-up's choice for a use: the candidate when allowed, else the first
 // allowed of 0..10; a use with none allowed gets 0 (logged).
 uint32_t UiLanguageChooseStart(uint32_t candidate, uint32_t use);
+uint32_t UiLanguageChooseStartWith(uint32_t candidate, uint32_t use, const UiLanguageFacts& facts);
 // Forgets the module state (tests).
 void UiLanguageResetForTest();

@@ -163,14 +163,24 @@ bool UiLanguageTrySet(uint32_t language, uint32_t use) {
 }
 
 uint32_t UiLanguageChooseStart(uint32_t candidate, uint32_t use) {
-  if (UiLanguageTrySet(candidate, use))
-    return candidate;
-  for (uint32_t language = 0; language <= kLastTextLanguage; ++language)
-    if (UiLanguageTrySet(language, use))
-      return language;
-  LogMsg(2, "Ui: no language allowed for use %u (stored %u), using 0", use, candidate);
-  UiLanguageSet(0, use);
-  return 0;
+  return UiLanguageChooseStartWith(candidate, use, Facts());
+}
+
+uint32_t UiLanguageChooseStartWith(uint32_t candidate, uint32_t use, const UiLanguageFacts& facts) {
+  uint32_t reason;
+  uint32_t chosen = candidate;
+  if (!UiLanguageRule(candidate, use, facts, &reason)) {
+    chosen = UI_LANGUAGES;
+    for (uint32_t language = 0; language <= kLastTextLanguage && chosen == UI_LANGUAGES; ++language)
+      if (UiLanguageRule(language, use, facts, &reason))
+        chosen = language;
+  }
+  if (chosen == UI_LANGUAGES) {
+    LogMsg(2, "Ui: no language allowed for use %u (stored %u), using 0", use, candidate);
+    chosen = 0;
+  }
+  UiLanguageSet(chosen, use);
+  return chosen;
 }
 
 void UiLanguageReset() {

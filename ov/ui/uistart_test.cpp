@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
 #include "engine/event/evttest.h"
 #include "engine/gr/gr.h"
+#include "engine/text/text.h"
 #include "ov/net/cli/gcmap.h"
+#include "ov/pref/pref.h"
 #include "ov/ui/testing/uistart_doubles.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uidevice.h"
@@ -400,6 +403,73 @@ TEST_F(UiContextTest, AccountKeyResetsDistrictCounts) {
   EXPECT_EQ(minute, UiContextGet()->lastReminderMinute);
   UiContextDestroy();
   UiContextDestroy();
+}
+
+// Languages with the preferences of a fresh installation.
+class UiLanguageTest : public UiContextTest {
+ protected:
+  void SetUp() override {
+    UiContextTest::SetUp();
+    PrefResetForTest();
+    PrefInit();
+    UiLanguageResetForTest();
+    s_logs.clear();
+    LogSinkRegister(Sink);
+  }
+  void TearDown() override {
+    LogSinkUnregister(Sink);
+    UiLanguageResetForTest();
+    PrefResetForTest();
+    UiContextTest::TearDown();
+  }
+  static void Sink(int, const wchar_t* text) { s_logs.push_back(text); }
+  static inline std::vector<std::wstring> s_logs;
+};
+
+// A stored language that is no text language (12, 1000) takes the first
+// allowed one; when none is allowed the use gets 0, logged.
+TEST_F(UiLanguageTest, StartChoice) {
+  const UiLanguageFacts login = {UI_STATE_NONE, 0, false, 0, 0};
+  EXPECT_EQ(3u, UiLanguageChooseStartWith(3, UI_LANGUAGE_TEXT, login));
+  EXPECT_EQ(3, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(3u, PrefGetValue(PREF_VALUE_LANGUAGE));
+  EXPECT_EQ(3u, TextGetLanguage());
+  EXPECT_EQ(1u, Count("mission text 3"));
+  EXPECT_EQ(0u, UiLanguageChooseStartWith(12, UI_LANGUAGE_TEXT, login));
+  EXPECT_EQ(0u, UiLanguageChooseStartWith(1000, UI_LANGUAGE_TEXT, login));
+  EXPECT_EQ(7u, UiLanguageChooseStartWith(7, UI_LANGUAGE_AUDIO, login));
+  EXPECT_EQ(7u, PrefGetValue(PREF_VALUE_LANGUAGE_AUDIO));
+  // Territory 5 at the login screen: its default text language, English
+  // or 7 for speech.
+  const UiLanguageFacts home = {UI_STATE_NONE, 5, false, 0, 8};
+  EXPECT_EQ(8u, UiLanguageChooseStartWith(3, UI_LANGUAGE_TEXT, home));
+  EXPECT_EQ(0u, UiLanguageChooseStartWith(3, UI_LANGUAGE_AUDIO, home));
+  EXPECT_TRUE(s_logs.empty());
+  // After a login in home territory 5 no text language is allowed.
+  const UiLanguageFacts none = {UI_STATE_PREGAME, 0, false, 5, 0};
+  EXPECT_EQ(0u, UiLanguageChooseStartWith(3, UI_LANGUAGE_TEXT, none));
+  EXPECT_EQ(0, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  ASSERT_EQ(1u, s_logs.size());
+  EXPECT_NE(std::wstring::npos, s_logs[0].find(L"no language allowed"));
+}
+
+// The hold-to-switch key shows English over another language and the
+// default over English; releasing it restores the primary.
+TEST_F(UiLanguageTest, HoldToSwitch) {
+  UiLanguageSet(2, UI_LANGUAGE_TEXT);
+  UiLanguageUseAlternate();
+  EXPECT_EQ(0, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(0u, TextGetLanguage());
+  EXPECT_EQ(2, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  UiLanguageRestore();
+  EXPECT_EQ(2, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(2u, TextGetLanguage());
+  UiLanguageSetPair(2, 2, UI_LANGUAGE_TEXT);  // the current primary twice: nothing
+  EXPECT_EQ(2, UiLanguageGet(UI_LANGUAGE_TEXT));
+  UiLanguageSetPair(2, 9, UI_LANGUAGE_TEXT);
+  EXPECT_EQ(9, UiLanguageGet(UI_LANGUAGE_TEXT));
+  UiLanguageSet(4, UI_LANGUAGE_TEXT);  // a new primary drops the alternate
+  EXPECT_EQ(4, UiLanguageGet(UI_LANGUAGE_TEXT));
 }
 
 TEST(UiUrl, RefusesWhatIsNoWebLink) {
