@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/os/exe.h"
+#include "engine/gr/dx9/testing/dxcard.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/uidevice.h"
 
@@ -69,13 +70,7 @@ TEST(UiDeviceWine, CardChild) {
   if (!env)
     GTEST_SKIP() << "run by UiDeviceWine.EachCardInItsOwnProcess";
   const Card& c = kCards[atoi(env)];
-  HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Direct3D", 0, nullptr, 0,
-                                           KEY_SET_VALUE, nullptr, &key, nullptr));
-  DWORD ids[2] = {c.vendor, c.device};
-  RegSetValueExW(key, L"VideoPciVendorID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ids[0]), 4);
-  RegSetValueExW(key, L"VideoPciDeviceID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ids[1]), 4);
-  RegCloseKey(key);
+  DxSetWineCard(c.vendor, c.device);
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   InSetDataFolder((std::wstring(folder) + L"ov_uicard" + std::to_wstring(atoi(env))).c_str());
@@ -103,31 +98,8 @@ TEST(UiDeviceWine, CardChild) {
 TEST(UiDeviceWine, EachCardInItsOwnProcess) {
   if (getenv("OV_UI_CARD"))
     GTEST_SKIP();
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  for (unsigned i = 0; i < sizeof(kCards) / sizeof(kCards[0]); ++i) {
-    char value[8];
-    snprintf(value, sizeof(value), "%u", i);
-    SetEnvironmentVariableA("OV_UI_CARD", value);
-    std::wstring cmd = std::wstring(L"\"") + self + L"\" --gtest_filter=UiDeviceWine.CardChild";
-    STARTUPINFOW si{};
-    PROCESS_INFORMATION pi{};
-    si.cb = sizeof(si);
-    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(0u, code) << "card " << i;
-  }
-  SetEnvironmentVariableA("OV_UI_CARD", nullptr);
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Direct3D", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    for (const wchar_t* name : {L"VideoPciVendorID", L"VideoPciDeviceID"})
-      RegDeleteValueW(key, name);
-    RegCloseKey(key);
-  }
+  DxRunCasesInChildren("OV_UI_CARD", "UiDeviceWine.CardChild", sizeof(kCards) / sizeof(kCards[0]),
+                       {L"VideoPciVendorID", L"VideoPciDeviceID"});
 }
 
 // All modifiers held at start: full screen becomes 800 x 600 at the driver's
