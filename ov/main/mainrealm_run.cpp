@@ -20,7 +20,6 @@ const MainProcs* MainProductProcs();
 
 namespace {
 
-constexpr uint32_t kEmailAt = 12, kPasswordAt = 540;
 constexpr uint32_t kVolMaster = 37, kAccountValue = 5;
 
 MainProcs s_procs;
@@ -33,12 +32,6 @@ void WriteLog(int, const wchar_t* text) {
     fprintf(s_log, "%ls\n", text);
     fflush(s_log);
   }
-}
-
-void ReadText(const uint8_t* record, uint32_t at, wchar_t* out, uint32_t chars) {
-  for (uint32_t i = 0; i < chars; ++i)
-    out[i] = (wchar_t)(record[at + 2 * i] | record[at + 2 * i + 1] << 8);
-  out[chars - 1] = 0;
 }
 
 // The first value preference kept with the account.
@@ -68,13 +61,9 @@ void OnRecord(const EventHdr* hdr, const void* data) {
 }
 
 void LoginScreen() {
-  const uint8_t* bytes = UiGetStartupRecord();
-  wchar_t email[MAIN_EMAIL_CHARS], password[MAIN_PASSWORD_CHARS];
-  ReadText(bytes, kEmailAt, email, MAIN_EMAIL_CHARS);
-  ReadText(bytes, kPasswordAt, password, MAIN_PASSWORD_CHARS);
+  const MainStartupRecord* startup = UiGetStartupRecord();
   EventSetHandler(EVENT_APP, OnRecord, 2);
-  GcApiLogin(email, password, nullptr);
-  SecureZeroMemory(password, sizeof(password));
+  GcApiLogin(startup->email, startup->password, nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 struct LogQueue;
+struct MainStartupRecord;
 
 // UI states, the answer of UiGetState.
-enum : int {
+enum : int32_t {
   UI_STATE_ACCOUNT = 0,
   UI_STATE_PREGAME_LOGIN = 1,
   UI_STATE_PREGAME_CHAR_SELECT = 2,
@@ -46,20 +47,21 @@ void UiCreateRoot();
 void UiShutdown();
 
 // The private copy of the start-up record (all zero before start-up).
-const uint8_t* UiGetStartupRecord();
+const MainStartupRecord* UiGetStartupRecord();
 
+// The state the game root answers; UI_STATE_NONE without one.
 int       UiGetState();
 uintptr_t UiPlaySound(const wchar_t* soundName, bool flag);
 
 // Web links go to the root frame. Empty addresses and any that are not
 // http:// or https:// are refused and logged (false).
-bool UiOpenUrlById(uint32_t urlId);
+void UiOpenUrlById(uint32_t urlId);
 bool UiOpenUrl(const char* address);
 bool UiOpenUrlW(const wchar_t* address);
 bool UiUrlIsWiki(const char* address);
 
 uint32_t UiGetTerritoryTextId(int32_t territory);
-void     UiGetDefaultTerritoryLanguage(uint32_t mission, int32_t* territory, int32_t* language);
+void     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language);
 uint32_t UiGetSkillIconFileId(uint32_t skill);
 
 enum : uint32_t {
@@ -80,4 +82,4 @@ void       UiContextCreate();
 void       UiContextDestroy();
 UiContext* UiContextGet();
 bool       UiContextExists();
-void       UiContextSetAccountKey(const uint8_t key[16]);
+void       UiContextSetAccountKey(const uint32_t key[4]);

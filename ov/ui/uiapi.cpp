@@ -21,11 +21,12 @@
 #include "net/gamelib/gamelib.h"
 #include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcsession.h"
+#include "ov/main/main.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/ui.h"
-#include "ov/ui/uiconst.h"
+#include "ov/ui/uistartconst.h"
 #include "ov/ui/uidevice.h"
 #include "ov/ui/uiframerate.h"
 #include "ov/ui/uilang.h"
@@ -40,28 +41,7 @@ enum : uint32_t {
   kFlagLanguageAudioMatchText = 19,
 };
 
-// The start-up record's fields that the UI reads, by byte offset.
-enum : uint32_t {
-  kAtSoundEax = 4,
-  kAtSoundOptimizeStereo = 8,
-  kAtAllModifiersHeld = 524,
-  kAtPostProcess = 528,
-  kAtSoundGlobalFocus = 532,
-  kAtSoundHardware3d = 536,
-  kAtReflections = 1092,
-  kAtShadowQuality = 1096,
-  kAtTerrainQuality = 1100,
-  kAtTextureLod = 1104,
-  kAtNoLod = 1108,
-  kAtVolMaster = 1112,
-  kAtVolMusic = 1116,
-  kAtVolBackground = 1120,
-  kAtVolDialog = 1124,
-  kAtVolEffect = 1128,
-  kAtVolUi = 1132,
-  kAtSoundQuality = 1136,
-};
-static_assert(kAtSoundQuality + 4 == UI_STARTUP_RECORD_BYTES);
+
 
 constexpr uint32_t kEventDriverError = EVENT_DEVICE_LOST;
 constexpr uint32_t kShaderDisableMask = 0xC08000;
@@ -81,15 +61,46 @@ enum Stage : uint32_t {
   STAGE_READY,       // inline image set, forms loaded
 };
 
-Stage   s_stage = STAGE_NONE;
+Stage             s_stage = STAGE_NONE;
+MainStartupRecord s_record;
 // The graphics layer's default device holds no reference of its own: the UI
 // keeps the device until it shuts down.
 HGrDevice s_device;
-uint8_t s_record[UI_STARTUP_RECORD_BYTES];
 
-uint32_t Field(uint32_t at) {
-  return (uint32_t)s_record[at] | (uint32_t)s_record[at + 1] << 8 | (uint32_t)s_record[at + 2] << 16 |
-         (uint32_t)s_record[at + 3] << 24;
+// The record's 1,140 bytes: 32-bit words and 16-bit text units, little
+// endian, in field order; texts are kept terminated.
+struct RecordReader {
+  const uint8_t* at;
+  uint32_t Word() {
+    const uint32_t v = (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
+    at += 4;
+    return v;
+  }
+  template <size_t N>
+  void Text(wchar_t (&out)[N]) {
+    for (size_t i = 0; i < N; ++i, at += 2)
+      out[i] = (wchar_t)(at[0] | at[1] << 8);
+    out[N - 1] = 0;
+  }
+};
+
+void ReadRecord(const void* bytes, MainStartupRecord* r) {
+  RecordReader in = {static_cast<const uint8_t*>(bytes)};
+  r->flags = in.Word();
+  r->soundEax = in.Word();
+  r->soundOptimizeStereo = in.Word();
+  in.Text(r->email);
+  r->modifierKeys = in.Word();
+  r->postProcess = in.Word();
+  r->soundGlobalFocus = in.Word();
+  r->soundHardware3d = in.Word();
+  in.Text(r->password);
+  in.Text(r->securityCharacterName);
+  for (uint32_t* field : {&r->reflections, &r->shadowQuality, &r->terrainQuality, &r->textureLod, &r->noLod,
+                          &r->volMaster, &r->volMusic, &r->volBackground, &r->volDialog, &r->volEffect, &r->volUi,
+                          &r->soundQuality})
+    *field = in.Word();
+  ASSERT(in.at == static_cast<const uint8_t*>(bytes) + MAIN_STARTUP_RECORD_BYTES);
 }
 
 void OnDriverError(const EventHdr*, const void*) {
@@ -129,17 +140,17 @@ void SetInlineImage() {
 }
 
 void ApplySoundSettings() {
-  SndSetMasterVolume((float)Field(kAtVolMaster) / 100.0f);
-  SndSetTypeVolume(3, (float)Field(kAtVolMusic) / 100.0f);
-  SndSetTypeVolume(0, (float)Field(kAtVolBackground) / 100.0f);
-  SndSetTypeVolume(1, (float)Field(kAtVolEffect) / 100.0f);
-  SndSetTypeVolume(4, (float)Field(kAtVolDialog) / 100.0f);
-  SndSetTypeVolume(2, (float)Field(kAtVolUi) / 100.0f);
-  SndSetQuality(Field(kAtSoundQuality));
-  SndSetOptimizeStereo(Field(kAtSoundOptimizeStereo) != 0);
-  SndSetHardware3d(Field(kAtSoundHardware3d) != 0);
-  SndSetEax(Field(kAtSoundEax) != 0);
-  SndSetGlobalFocus(Field(kAtSoundGlobalFocus) != 0);
+  SndSetMasterVolume((float)s_record.volMaster / 100.0f);
+  SndSetTypeVolume(3, (float)s_record.volMusic / 100.0f);
+  SndSetTypeVolume(0, (float)s_record.volBackground / 100.0f);
+  SndSetTypeVolume(1, (float)s_record.volEffect / 100.0f);
+  SndSetTypeVolume(4, (float)s_record.volDialog / 100.0f);
+  SndSetTypeVolume(2, (float)s_record.volUi / 100.0f);
+  SndSetQuality(s_record.soundQuality);
+  SndSetOptimizeStereo(s_record.soundOptimizeStereo != 0);
+  SndSetHardware3d(s_record.soundHardware3d != 0);
+  SndSetEax(s_record.soundEax != 0);
+  SndSetGlobalFocus(s_record.soundGlobalFocus != 0);
 }
 
 bool Fail(HGrDevice device) {
@@ -162,13 +173,13 @@ bool IsWebLink(const char* address) {
 bool UiInitialize(LogQueue*, const void* startupRecord) {
   UiContextCreate();
   s_stage = STAGE_CONTEXT;
-  memcpy(s_record, startupRecord, UI_STARTUP_RECORD_BYTES);
+  ReadRecord(startupRecord, &s_record);
 
   const UiDeviceProcs& procs = UiGetDeviceProcs();
   UiDeviceSettings settings;
   procs.readSettings(&settings);
   const UiDeviceSettings stored = settings;
-  HGrDevice device = UiDeviceCreate(&settings, Field(kAtAllModifiersHeld) != 0);
+  HGrDevice device = UiDeviceCreate(&settings, s_record.modifierKeys != 0);
   if (!device) {
     LogMsg(2, "Ui: no graphics device");
     procs.alertShow(UiConstTxtEmb(59), 1);
@@ -204,19 +215,19 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
     AvActivate();
   }
   FrameSetKeyRemapTable(UiConstKeyCount(), UiConstKeyMap());
-  if (Field(kAtPostProcess))
+  if (s_record.postProcess)
     PostProcEnable();
   s_stage = STAGE_POSTPROCESS;
-  MapSetPref(1, Field(kAtReflections));
-  MapSetPref(2, Field(kAtTerrainQuality));
-  MapSetPref(3, Field(kAtNoLod) != 0);
+  MapSetPref(1, s_record.reflections);
+  MapSetPref(2, s_record.terrainQuality);
+  MapSetPref(3, s_record.noLod != 0);
   MapApplyTerrainPrefs();
   GmCamSetFov((float)PrefGetValue(PREF_VALUE_CAMERA_FOV));
   GmCamSetRotationSpeed((float)PrefGetValue(kValueCameraRotationSpeed) / 100.0f);
-  AvSetShadowPref(0, Field(kAtShadowQuality));
+  AvSetShadowPref(0, s_record.shadowQuality);
   ApplySoundSettings();
   for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})
-    procs.setMetric(nullptr, mode, GR_METRIC_TEXTURE_REDUCE, Field(kAtTextureLod));
+    procs.setMetric(nullptr, mode, GR_METRIC_TEXTURE_REDUCE, s_record.textureLod);
 
   ModelImpostorStart();
   wchar_t name[3];
@@ -228,7 +239,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   FileIdToName(kFormFile, name);
   FrameLoadForms(name);
   s_stage = STAGE_READY;
-  LogMsg(0, "Ui: started, mode %u, text language %d", procs.getMode(nullptr), UiLanguageGet(UI_LANGUAGE_TEXT));
+  LogMsg(0, "Ui: started, mode %u, text language %u", procs.getMode(nullptr), UiLanguageGet(UI_LANGUAGE_TEXT));
   return true;
 }
 
@@ -254,7 +265,7 @@ void UiShutdown() {
   s_stage = STAGE_NONE;
 }
 
-const uint8_t* UiGetStartupRecord() { return s_record; }
+const MainStartupRecord* UiGetStartupRecord() { return &s_record; }
 
 // ---------------------------------------------------------------------------
 // Frame-rate cap.
@@ -305,12 +316,6 @@ void UiSetFrameRateCap(uint32_t requested) {
 // ---------------------------------------------------------------------------
 // Shared services.
 
-int UiGetState() {
-  int state = UI_STATE_NONE;
-  FrameBroadcastMessage(UI_MSG_GET_STATE, nullptr, &state);
-  return state;
-}
-
 uintptr_t UiPlaySound(const wchar_t* soundName, bool flag) { return SndPlay(soundName, flag ? 0x2062 : 0x2042); }
 
 bool UiOpenUrl(const char* address) {
@@ -335,13 +340,13 @@ bool UiOpenUrlW(const wchar_t* address) {
   return sent;
 }
 
-bool UiOpenUrlById(uint32_t urlId) {
+void UiOpenUrlById(uint32_t urlId) {
   ASSERTMSG(urlId > 0 && urlId < UI_URL_IDS, "urlId && urlId < URL_IDS");
   wchar_t base[256];
   UrlBuildBase(urlId, 256, base);
   char text[256];
   StrToUtf8(text, base, sizeof(text));
-  return UiOpenUrl(text);
+  UiOpenUrl(text);
 }
 
 bool UiUrlIsWiki(const char* address) {

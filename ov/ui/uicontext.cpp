@@ -36,7 +36,7 @@ UiContext* UiContextGet() {
 
 bool UiContextExists() { return s_context != nullptr; }
 
-void UiContextSetAccountKey(const uint8_t key[16]) {
+void UiContextSetAccountKey(const uint32_t key[4]) {
   ASSERTMSG(s_context, "s_context");
   if (memcmp(s_context->accountKey, key, sizeof(s_context->accountKey)) == 0)
     return;

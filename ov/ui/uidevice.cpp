@@ -10,7 +10,7 @@
 #include "engine/gr/gr.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
-#include "ov/ui/uiconst.h"
+#include "ov/ui/uistartconst.h"
 
 namespace {
 

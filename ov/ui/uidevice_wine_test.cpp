@@ -89,8 +89,9 @@ TEST(UiDeviceWine, CardChild) {
   s_calls.clear();
   EXPECT_TRUE(UiVideoCardCheck(device, &last));
   EXPECT_EQ(c.asksSecond, Asks());
-  if (c.asksSecond)
+  if (c.asksSecond) {
     EXPECT_EQ((std::vector<std::string>{"minimize", "ask 2", "restore"}), s_calls);
+  }
   HandleClose(device);
   UiSetDeviceProcs(nullptr);
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         // A record: the head's claimed size, then what bytes remain.
         const uint32_t claimed = next();
-        const uint32_t code = op & 0x80 ? GC_RECORD_DISTRICTS : next();
+        const uint32_t code = op & 0x80 ? (uint32_t)GC_RECORD_DISTRICTS : next();
         const size_t have = size - at < 80 ? size - at : 80;
         std::vector<uint8_t> record(sizeof(EventAppHead) + have);
         const EventAppHead head = {code, 0, claimed};

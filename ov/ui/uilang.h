@@ -21,8 +21,8 @@ enum : uint32_t {
   UI_LANGUAGE_HOME_ONLY_7 = 4,  // home territory 5 or 6 allows only 7 (and 0 for speech)
 };
 
-int32_t  UiLanguageGet(uint32_t use);
-int32_t  UiLanguageGetPrimary(uint32_t use);
+uint32_t UiLanguageGet(uint32_t use);
+uint32_t UiLanguageGetPrimary(uint32_t use);  // 0xFFFFFFFF before start-up
 bool     UiLanguageIsChs(uint32_t language);
 bool     UiLanguageIsAllowed(uint32_t language, uint32_t use, uint32_t* reason);
 uint32_t UiLanguageChooseDefault();

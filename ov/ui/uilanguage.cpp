@@ -13,7 +13,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/ui.h"
-#include "ov/ui/uiconst.h"
+#include "ov/ui/uistartconst.h"
 #include "ov/ui/uilang.h"
 
 namespace {
@@ -113,14 +113,14 @@ bool UiLanguageRule(uint32_t language, uint32_t use, const UiLanguageFacts& fact
   return true;
 }
 
-int32_t UiLanguageGet(uint32_t use) {
+uint32_t UiLanguageGet(uint32_t use) {
   ASSERTMSG(use < UI_LANGUAGE_USES, "(unsigned)use < LANGUAGE_USES");
-  return s_alternate[use] != -1 ? s_alternate[use] : s_primary[use];
+  return (uint32_t)(s_alternate[use] != -1 ? s_alternate[use] : s_primary[use]);
 }
 
-int32_t UiLanguageGetPrimary(uint32_t use) {
+uint32_t UiLanguageGetPrimary(uint32_t use) {
   ASSERTMSG(use < UI_LANGUAGE_USES, "(unsigned)use < LANGUAGE_USES");
-  return s_primary[use];
+  return (uint32_t)s_primary[use];
 }
 
 bool UiLanguageIsChs(uint32_t language) { return language == 7; }
@@ -205,7 +205,7 @@ void UiLanguageSetPair(uint32_t primary, uint32_t alternate, uint32_t use) {
   ASSERTMSG(primary < UI_LANGUAGES, "ValidateLanguage(primaryLanguage)");
   ASSERTMSG(alternate < UI_LANGUAGES, "ValidateLanguage(alternateLanguage)");
   ASSERTMSG(use < UI_LANGUAGE_USES, "(unsigned)use < LANGUAGE_USES");
-  const int32_t current = UiLanguageGet(use);
+  const int32_t current = (int32_t)UiLanguageGet(use);
   const uint32_t target = current != (int32_t)primary ? primary : alternate;
   if ((int32_t)target == current || !Allowed(target, use))
     return;
@@ -224,7 +224,7 @@ void UiLanguageShowDefault() {
 void UiLanguageUseAlternate() {
   const uint32_t shown = UiLanguageChooseDefault();
   ASSERTMSG(shown < UI_LANGUAGES, "ValidateLanguage(language)");
-  const int32_t current = UiLanguageGet(UI_LANGUAGE_TEXT);
+  const int32_t current = (int32_t)UiLanguageGet(UI_LANGUAGE_TEXT);
   const uint32_t target = current != 0 ? 0 : shown;
   if ((int32_t)target == current || !Allowed(target, UI_LANGUAGE_TEXT))
     return;

@@ -13,6 +13,7 @@
 #include "engine/event/evttest.h"
 #include "engine/gr/gr.h"
 #include "engine/text/text.h"
+#include "ov/main/main.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/testing/uistart_doubles.h"
@@ -360,7 +361,9 @@ TEST_F(UiContextTest, FailedStartupShutsDownCleanly) {
   s_fake = &fake;
   UiSetDeviceProcs(&kFakeProcs);
   uint8_t record[UI_STARTUP_RECORD_BYTES] = {};
-  record[12] = 't';
+  record[12] = 't';         // the e-mail's first unit
+  record[1136] = 3;         // the sound quality, the last field
+  record[540 + 510] = 'x';  // the password's last unit: kept terminated
   for (bool cardRefused : {false, true}) {
     UiStartDouble::Reset();
     fake.calls.clear();
@@ -368,7 +371,9 @@ TEST_F(UiContextTest, FailedStartupShutsDownCleanly) {
     fake.valid = {{0, 0}};
     fake.vendor = 0x10DE, fake.device = 0x0020, fake.answer = 0;
     EXPECT_FALSE(UiInitialize(nullptr, record));
-    EXPECT_EQ('t', UiGetStartupRecord()[12]);
+    EXPECT_EQ(L't', UiGetStartupRecord()->email[0]);
+    EXPECT_EQ(3u, UiGetStartupRecord()->soundQuality);
+    EXPECT_EQ(0, UiGetStartupRecord()->password[MAIN_PASSWORD_CHARS - 1]);
     EXPECT_TRUE(UiContextExists());
     EXPECT_TRUE(UiDistrictCountsExists());
     if (cardRefused)
@@ -391,15 +396,15 @@ TEST_F(UiContextTest, AccountKeyResetsDistrictCounts) {
   UiContextCreate();
   const uint32_t minute = UiContextGet()->startMinute;
   UiDistrictCountsRequest(1, 0);
-  uint8_t key[16] = {};
+  uint32_t key[4] = {};
   UiContextSetAccountKey(key);  // unchanged: nothing happens
   EXPECT_EQ(UI_DISTRICT_FRESH, UiDistrictCountsGet(1, 0));
   EXPECT_EQ(0u, Count("gm reset"));
-  key[15] = 1;
+  key[3] = 1;
   UiContextSetAccountKey(key);
   EXPECT_EQ(UI_DISTRICT_NONE, UiDistrictCountsGet(1, 0));
   EXPECT_EQ(1u, Count("gm reset"));
-  EXPECT_EQ(1u, UiContextGet()->accountKey[3] >> 24);
+  EXPECT_EQ(1u, UiContextGet()->accountKey[3]);
   EXPECT_EQ(minute, UiContextGet()->lastReminderMinute);
   UiContextDestroy();
   UiContextDestroy();
@@ -431,7 +436,7 @@ class UiLanguageTest : public UiContextTest {
 TEST_F(UiLanguageTest, StartChoice) {
   const UiLanguageFacts login = {UI_STATE_NONE, 0, false, 0, 0};
   EXPECT_EQ(3u, UiLanguageChooseStartWith(3, UI_LANGUAGE_TEXT, login));
-  EXPECT_EQ(3, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(3u, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
   EXPECT_EQ(3u, PrefGetValue(PREF_VALUE_LANGUAGE));
   EXPECT_EQ(3u, TextGetLanguage());
   EXPECT_EQ(1u, Count("mission text 3"));
@@ -448,7 +453,7 @@ TEST_F(UiLanguageTest, StartChoice) {
   // After a login in home territory 5 no text language is allowed.
   const UiLanguageFacts none = {UI_STATE_PREGAME, 0, false, 5, 0};
   EXPECT_EQ(0u, UiLanguageChooseStartWith(3, UI_LANGUAGE_TEXT, none));
-  EXPECT_EQ(0, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(0u, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
   ASSERT_EQ(1u, s_logs.size());
   EXPECT_NE(std::wstring::npos, s_logs[0].find(L"no language allowed"));
 }
@@ -458,18 +463,18 @@ TEST_F(UiLanguageTest, StartChoice) {
 TEST_F(UiLanguageTest, HoldToSwitch) {
   UiLanguageSet(2, UI_LANGUAGE_TEXT);
   UiLanguageUseAlternate();
-  EXPECT_EQ(0, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(0u, UiLanguageGet(UI_LANGUAGE_TEXT));
   EXPECT_EQ(0u, TextGetLanguage());
-  EXPECT_EQ(2, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(2u, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
   UiLanguageRestore();
-  EXPECT_EQ(2, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(2u, UiLanguageGet(UI_LANGUAGE_TEXT));
   EXPECT_EQ(2u, TextGetLanguage());
   UiLanguageSetPair(2, 2, UI_LANGUAGE_TEXT);  // the current primary twice: nothing
-  EXPECT_EQ(2, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(2u, UiLanguageGet(UI_LANGUAGE_TEXT));
   UiLanguageSetPair(2, 9, UI_LANGUAGE_TEXT);
-  EXPECT_EQ(9, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(9u, UiLanguageGet(UI_LANGUAGE_TEXT));
   UiLanguageSet(4, UI_LANGUAGE_TEXT);  // a new primary drops the alternate
-  EXPECT_EQ(4, UiLanguageGet(UI_LANGUAGE_TEXT));
+  EXPECT_EQ(4u, UiLanguageGet(UI_LANGUAGE_TEXT));
 }
 
 TEST(UiUrl, RefusesWhatIsNoWebLink) {

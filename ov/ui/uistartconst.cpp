@@ -1,4 +1,4 @@
-#include "ov/ui/uiconst.h"
+#include "ov/ui/uistartconst.h"
 
 #include "ov/const/const.h"
 
