@@ -1,15 +1,10 @@
-// The UI's start-up and shut-down on the game thread, and the small services
-// every UI window shares.
-#include <cmath>
+// The UI's start-up and shut-down on the game thread, and its copy of the
+// start-up record.
 #include <initializer_list>
-#include <cstring>
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
-#include "base/rtl/mem.h"
-#include "base/rtl/str.h"
-#include "base/services/url.h"
 #include "engine/agent/agent.h"
 #include "engine/controls/controls.h"
 #include "engine/event/event.h"
@@ -18,25 +13,19 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
-#include "net/gamelib/gamelib.h"
-#include "ov/mission/missioncli.h"
-#include "ov/net/cli/gcsession.h"
 #include "ov/main/main.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/ui.h"
-#include "ov/ui/uistartconst.h"
 #include "ov/ui/uidevice.h"
-#include "ov/ui/uiframerate.h"
 #include "ov/ui/uilang.h"
+#include "ov/ui/uistartconst.h"
 
 namespace {
 
 // Preferences by id (their table's order).
 enum : uint32_t {
-  kValueDistrictTerritory = 3,
-  kValueDistrictLanguage = 4,
   kValueCameraRotationSpeed = 37,
   kFlagLanguageAudioMatchText = 19,
 };
@@ -48,7 +37,6 @@ constexpr uint32_t kShaderDisableMask = 0xC08000;
 constexpr uint32_t kModelEffectsFile = 206255;
 constexpr uint32_t kInlineImageFile = 192402;
 constexpr uint32_t kFormFile = 96337;
-constexpr uint32_t kDefaultFps = 400, kMinFps = 15, kDefaultRefresh = 60;
 
 // How far start-up came: shut-down undoes exactly these.
 enum Stage : uint32_t {
@@ -160,11 +148,6 @@ bool Fail(HGrDevice device) {
   return false;
 }
 
-bool IsWebLink(const char* address) {
-  return address && (StrCmpIA(address, "http://", 7) == 0 || StrCmpIA(address, "https://", 8) == 0) &&
-         address[address[4] == ':' ? 7 : 8] != 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -266,147 +249,3 @@ void UiShutdown() {
 }
 
 const MainStartupRecord* UiGetStartupRecord() { return &s_record; }
-
-// ---------------------------------------------------------------------------
-// Frame-rate cap.
-
-uint32_t UiFrameRateCap(uint32_t requested, uint32_t fpsOption, int32_t fpsLimit, bool hasDevice, uint32_t refresh,
-                        bool vsync) {
-  if (requested == 0)
-    requested = kDefaultFps;
-  if (!hasDevice || refresh == 0)
-    refresh = kDefaultRefresh;
-  uint32_t cap = requested;
-  bool limit = true;
-  if (fpsOption) {
-    cap = requested < fpsOption ? requested : fpsOption;
-  } else if (fpsLimit == 1 && requested >= 30) {
-    cap = 30;
-    limit = false;
-  } else if (fpsLimit == 2 && requested >= 60) {
-    cap = 60;
-    limit = false;
-  } else if (fpsLimit == 3) {
-    cap = requested < refresh ? requested : refresh;
-  }
-  if (limit) {
-    if (cap == 0 || cap > kDefaultFps)
-      cap = kDefaultFps;
-    else if (cap < kMinFps)
-      cap = kMinFps;
-  }
-  if (hasDevice && cap >= refresh && vsync)
-    cap = 0;
-  return cap;
-}
-
-void UiSetFrameRateCap(uint32_t requested) {
-  const UiDeviceProcs& procs = UiGetDeviceProcs();
-  const bool hasDevice = procs.isCreated();
-  uint32_t refresh = 0;
-  bool vsync = false;
-  if (hasDevice) {
-    refresh = procs.getMetric(nullptr, GR_METRIC_DISPLAY_REFRESH);
-    vsync = procs.getModeMetric(nullptr, procs.getMode(nullptr), GR_METRIC_VSYNC) != 0;
-  }
-  EventSetMaxFps(UiFrameRateCap(requested, ParamGetValue(PARAM_VALUE_FPS), PrefGetEnum(PREF_ENUM_FPS_LIMIT),
-                                hasDevice, refresh, vsync));
-}
-
-// ---------------------------------------------------------------------------
-// Shared services.
-
-uintptr_t UiPlaySound(const wchar_t* soundName, bool flag) { return SndPlay(soundName, flag ? 0x2062 : 0x2042); }
-
-bool UiOpenUrl(const char* address) {
-  if (!IsWebLink(address)) {
-    LogMsg(2, "Ui: web link refused: \"%.64s\"", address ? address : "");
-    return false;
-  }
-  FrameBroadcastMessage(UI_MSG_OPEN_URL, const_cast<char*>(address), nullptr);
-  return true;
-}
-
-bool UiOpenUrlW(const wchar_t* address) {
-  if (!address || !address[0]) {
-    LogMsg(2, "Ui: empty web link refused");
-    return false;
-  }
-  const unsigned bytes = StrUtf8Bytes(address);
-  char* text = static_cast<char*>(MemAlloc(bytes, 0, __FILE__, __LINE__));
-  StrToUtf8(text, address, bytes);
-  const bool sent = UiOpenUrl(text);
-  MemFree(text);
-  return sent;
-}
-
-void UiOpenUrlById(uint32_t urlId) {
-  ASSERTMSG(urlId > 0 && urlId < UI_URL_IDS, "urlId && urlId < URL_IDS");
-  wchar_t base[256];
-  UrlBuildBase(urlId, 256, base);
-  char text[256];
-  StrToUtf8(text, base, sizeof(text));
-  UiOpenUrl(text);
-}
-
-bool UiUrlIsWiki(const char* address) {
-  ASSERT(address);
-  return strstr(address, "wiki.") != nullptr;
-}
-
-uint32_t UiGetTerritoryTextId(int32_t territory) {
-  switch (territory) {
-    case 0: return 2576;
-    case 1: return 2580;
-    case 2: return 2578;
-    case 3: return 2581;
-    case 4: return 2579;
-    case 5:
-    case 6: return 2577;
-    case -2: return 2575;
-    default: return UI_TEXT_NONE;
-  }
-}
-
-void UiGetDefaultTerritoryLanguage(uint32_t mission, int32_t* territory, int32_t* language) {
-  ASSERTMSG(mission != UI_MISSIONS, "MISSIONS != mission");
-  ASSERTMSG(territory, "preferredTerritory");
-  ASSERTMSG(language, "preferredLanguage");
-  int32_t t = (int32_t)PrefGetValue(kValueDistrictTerritory);
-  int32_t l = (int32_t)PrefGetValue(kValueDistrictLanguage);
-  if (t >= 7) {
-    t = (int32_t)GcApiGetTerritory();
-    if (t >= 7)
-      t = (int32_t)GcApiGetHomeTerritory();
-  }
-  if (l >= 11 || (int32_t)GameLibLanguageForTerritory((uint32_t)t, (uint32_t)l) != l)
-    l = (int32_t)GameLibLanguageForTerritory((uint32_t)t, MissionCliGetDistrictLanguage());
-  uint32_t type = 0;
-  if (UiConstMissionType(mission, &type) && type == 19 && GameLibTerritoryCanPlay((int32_t)GcApiGetHomeTerritory(), -2)) {
-    t = -2;
-    l = (int32_t)GameLibLanguageForTerritory((uint32_t)t, (uint32_t)l);
-  }
-  *territory = t;
-  *language = l;
-}
-
-uint32_t UiGetSkillIconFileId(uint32_t skill) {
-  uint32_t icon = 0, iconAlt = 0;
-  if (!UiConstSkillIcons(skill, &icon, &iconAlt))
-    return 0;
-  return MissionCliIsAltContentTerritory() && iconAlt ? iconAlt : icon;
-}
-
-uint32_t UiCalcAnchorFlags(float x, float y, float w, float h, float parentW, float parentH, bool noCentre) {
-  uint32_t flags = 0;
-  const float left = std::fabs(x), right = std::fabs(x + w - parentW);
-  uint32_t horizontal = left > right ? UI_ANCHOR_RIGHT : UI_ANCHOR_LEFT;
-  if (!noCentre && std::fabs(x + w / 2 - parentW / 2) < (left < right ? left : right))
-    horizontal = 0;
-  const float top = std::fabs(y), bottom = std::fabs(y + h - parentH);
-  uint32_t vertical = top > bottom ? UI_ANCHOR_BOTTOM : UI_ANCHOR_TOP;
-  if (!noCentre && std::fabs(y + h / 2 - parentH / 2) < (top < bottom ? top : bottom))
-    vertical = 0;
-  flags = horizontal | vertical;
-  return flags;
-}
