@@ -477,6 +477,27 @@ TEST_F(UiLanguageTest, HoldToSwitch) {
   EXPECT_EQ(4u, UiLanguageGet(UI_LANGUAGE_TEXT));
 }
 
+// The last visited district's territory and language, checked against the
+// territory's languages (territory 2 keeps 0, 2, 3, 4, 5, 9, 10; the others
+// only 0); a territory of 7 or more falls back to the session's, then home.
+TEST_F(UiLanguageTest, DefaultTerritoryLanguage) {
+  UiStartDouble::S().territory = 9;
+  UiStartDouble::S().homeTerritory = 1;
+  UiStartDouble::S().districtLanguage = 9;
+  struct {
+    uint32_t t, l;
+    int32_t territory, language;
+  } cases[] = {{2, 3, 2, 3}, {2, 7, 2, 9}, {9, 3, 1, 0}, {0, 12, 0, 0}, {2, 12, 2, 9}, {6, 0, 6, 0}};
+  for (const auto& c : cases) {
+    PrefSetValue(3, c.t);
+    PrefSetValue(4, c.l);
+    int32_t territory = -5, language = -5;
+    UiGetDefaultTerritoryLanguage(900, &territory, &language);  // a map without a row
+    EXPECT_EQ(c.territory, territory) << c.t << "/" << c.l;
+    EXPECT_EQ(c.language, language) << c.t << "/" << c.l;
+  }
+}
+
 TEST(UiUrl, RefusesWhatIsNoWebLink) {
   for (const char* bad : {"", "ftp://x.example", "file:///c:/x", "javascript:alert(1)", "http://", "https://",
                           "www.orvanta.example", "httpx://a"})
