@@ -12,6 +12,7 @@
 #include "base/rtl/time.h"
 #include "engine/event/evttest.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/testing/ddirec.h"
 #include "engine/text/text.h"
 #include "ov/main/main.h"
 #include "ov/net/cli/gcmap.h"
@@ -496,6 +497,71 @@ TEST_F(UiLanguageTest, DefaultTerritoryLanguage) {
     EXPECT_EQ(c.territory, territory) << c.t << "/" << c.l;
     EXPECT_EQ(c.language, language) << c.t << "/" << c.l;
   }
+}
+
+// The whole start-up on the graphics layer's recording back end: all
+// modifiers held give full screen at 800 x 600; a driver error afterwards
+// shows its alert and quits; shut-down undoes everything.
+std::vector<std::string> s_alerts;
+const UiDeviceProcs kGraphicsProcs = {
+    [] { return GrDeviceCreate(0, 0, nullptr); },
+    GrDeviceIsCreated,
+    GrDeviceSetDefault,
+    GrDeviceDisableCaps,
+    GrDeviceGetWindow,
+    GrDeviceGetMode,
+    GrDeviceGetModeMetric,
+    [](unsigned i, uint32_t* w, uint32_t* h, uint32_t* b, uint32_t* r) {
+      return GrDeviceEnumMode(0, 0, i, w, h, b, r) != 0;
+    },
+    GrDeviceSetMetric,
+    GrDeviceGetMetric,
+    GrDeviceSetMode,
+    GrDeviceValidate,
+    GrDeviceSetTitle,
+    [](HGrDevice device) { HandleClose(device); },
+    [](HGrDevice) { s_alerts.push_back("minimize"); },
+    [](HGrDevice) { s_alerts.push_back("restore"); },
+    [](const char* text, unsigned url) { s_alerts.push_back(std::to_string(url) + " " + std::string(text, 16)); },
+    [](const char*, const char*, unsigned url) {
+      s_alerts.push_back("ask " + std::to_string(url));
+      return 1;
+    },
+    UiReadDeviceSettings,
+    UiWriteDeviceSettings,
+};
+
+TEST_F(UiLanguageTest, StartsOnTheDeviceAndQuitsOnDriverError) {
+  DdiRec::Reset();
+  DdiRec::SetModes({{1024, 768, 24, 60}, {800, 600, 24, 60}, {1280, 1024, 24, 75}});
+  UiSetDeviceProcs(&kGraphicsProcs);
+  uint8_t record[UI_STARTUP_RECORD_BYTES] = {};
+  record[524] = 1;  // all modifiers held
+  {
+    s_alerts.clear();
+    s_logs.clear();
+    ASSERT_TRUE(UiInitialize(nullptr, record));
+    ASSERT_TRUE(GrDeviceIsCreated());
+    EXPECT_EQ(800u, GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH));
+    EXPECT_EQ(600u, GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT));
+    EXPECT_EQ(0u, GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_REFRESH_RATE));
+    EXPECT_EQ(0u, UiLanguageGet(UI_LANGUAGE_TEXT));
+    EXPECT_EQ(0u, UiLanguageGet(UI_LANGUAGE_AUDIO));
+    EXPECT_TRUE(s_alerts.empty());
+    EventDispatch(ctx, EVENT_DEVICE_LOST, 0, nullptr, false, true);
+    EXPECT_EQ((std::vector<std::string>{"6 Orvanta has enco"}), s_alerts);
+    bool logged = false;
+    for (const std::wstring& line : s_logs)
+      logged |= line.find(L"Driver internal error encountered.") != std::wstring::npos;
+    EXPECT_TRUE(logged);
+    UiShutdown();
+    EXPECT_FALSE(UiContextExists());
+    EXPECT_FALSE(GrDeviceIsCreated());
+    // Removed with shut-down: a second driver error shows nothing.
+    EventDispatch(ctx, EVENT_DEVICE_LOST, 0, nullptr, false, true);
+    EXPECT_EQ(1u, s_alerts.size());
+  }
+  UiSetDeviceProcs(nullptr);
 }
 
 TEST(UiUrl, RefusesWhatIsNoWebLink) {
