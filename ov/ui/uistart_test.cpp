@@ -501,7 +501,8 @@ TEST_F(UiLanguageTest, DefaultTerritoryLanguage) {
 
 // The whole start-up on the graphics layer's recording back end: all
 // modifiers held give full screen at 800 x 600; a driver error afterwards
-// shows its alert and quits; shut-down undoes everything.
+// shows its alert and quits; shut-down undoes everything. Once per process:
+// fonts and string files register once, as in the program.
 std::vector<std::string> s_alerts;
 const UiDeviceProcs kGraphicsProcs = {
     [] { return GrDeviceCreate(0, 0, nullptr); },
