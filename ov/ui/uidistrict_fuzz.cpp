@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t got = UiDistrictCountsGet(mission, territory);
     ASSERT(got <= UI_DISTRICT_STALE);
     if (got != UI_DISTRICT_NONE)
-      (void)UiDistrictCountsGetCount(mission, territory, next() % UI_DISTRICT_LANGUAGES);
+      (void)UiDistrictCountsGetCount(mission, territory, op % UI_DISTRICT_LANGUAGES);
   }
   UiDistrictCountsDestroy();
   PropContextSet(nullptr);
