@@ -24,9 +24,9 @@ enum : int32_t {
   UI_STATE_NONE = 10,
 };
 
+// The UI messages of the state query and of web links are the game root's
+// (uigame.h); the district counts announce new counts.
 enum : uint32_t {
-  UI_MSG_GET_STATE = 0x10000170,  // out: int state, preset to UI_STATE_NONE
-  UI_MSG_OPEN_URL = 0x1000017B,   // payload: the UTF-8 address
   UI_MSG_DISTRICT_COUNTS = 0x1000016E,  // payload: {mission, territory}
 };
 

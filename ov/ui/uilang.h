@@ -9,7 +9,7 @@ enum : uint32_t {
   UI_LANGUAGE_TEXT = 0,
   UI_LANGUAGE_AUDIO = 1,
   UI_LANGUAGE_USES = 2,
-  UI_LANGUAGES = 18,
+  UI_LANGUAGE_IDS = 18,  // district languages 0..17
 };
 
 // Why a language is refused.

@@ -142,7 +142,7 @@ uint32_t UiLanguageChooseDefault() {
 }
 
 void UiLanguageSet(uint32_t language, uint32_t use) {
-  ASSERTMSG(language < UI_LANGUAGES, "ValidateLanguage(language)");
+  ASSERTMSG(language < UI_LANGUAGE_IDS, "ValidateLanguage(language)");
   ASSERTMSG(use < UI_LANGUAGE_USES, "(unsigned)use < LANGUAGE_USES");
   if ((int32_t)language == s_primary[use])
     return;
@@ -170,12 +170,12 @@ uint32_t UiLanguageChooseStartWith(uint32_t candidate, uint32_t use, const UiLan
   uint32_t reason;
   uint32_t chosen = candidate;
   if (!UiLanguageRule(candidate, use, facts, &reason)) {
-    chosen = UI_LANGUAGES;
-    for (uint32_t language = 0; language <= kLastTextLanguage && chosen == UI_LANGUAGES; ++language)
+    chosen = UI_LANGUAGE_IDS;
+    for (uint32_t language = 0; language <= kLastTextLanguage && chosen == UI_LANGUAGE_IDS; ++language)
       if (UiLanguageRule(language, use, facts, &reason))
         chosen = language;
   }
-  if (chosen == UI_LANGUAGES) {
+  if (chosen == UI_LANGUAGE_IDS) {
     LogMsg(2, "Ui: no language allowed for use %u (stored %u), using 0", use, candidate);
     chosen = 0;
   }
@@ -185,7 +185,7 @@ uint32_t UiLanguageChooseStartWith(uint32_t candidate, uint32_t use, const UiLan
 
 void UiLanguageReset() {
   const uint32_t text = UiLanguageChooseDefault();
-  ASSERTMSG(text < UI_LANGUAGES, "ValidateLanguage(language)");
+  ASSERTMSG(text < UI_LANGUAGE_IDS, "ValidateLanguage(language)");
   if ((int32_t)text != s_primary[UI_LANGUAGE_TEXT]) {
     s_primary[UI_LANGUAGE_TEXT] = (int32_t)text;
     s_alternate[UI_LANGUAGE_TEXT] = -1;
@@ -193,7 +193,7 @@ void UiLanguageReset() {
   }
   const uint32_t primaryText = (uint32_t)s_primary[UI_LANGUAGE_TEXT];
   const uint32_t audio = LangIsValid(primaryText) ? primaryText : LangGetValid(primaryText);
-  ASSERTMSG(audio < UI_LANGUAGES, "ValidateLanguage(language)");
+  ASSERTMSG(audio < UI_LANGUAGE_IDS, "ValidateLanguage(language)");
   if ((int32_t)audio != s_primary[UI_LANGUAGE_AUDIO]) {
     s_primary[UI_LANGUAGE_AUDIO] = (int32_t)audio;
     s_alternate[UI_LANGUAGE_AUDIO] = -1;
@@ -202,8 +202,8 @@ void UiLanguageReset() {
 }
 
 void UiLanguageSetPair(uint32_t primary, uint32_t alternate, uint32_t use) {
-  ASSERTMSG(primary < UI_LANGUAGES, "ValidateLanguage(primaryLanguage)");
-  ASSERTMSG(alternate < UI_LANGUAGES, "ValidateLanguage(alternateLanguage)");
+  ASSERTMSG(primary < UI_LANGUAGE_IDS, "ValidateLanguage(primaryLanguage)");
+  ASSERTMSG(alternate < UI_LANGUAGE_IDS, "ValidateLanguage(alternateLanguage)");
   ASSERTMSG(use < UI_LANGUAGE_USES, "(unsigned)use < LANGUAGE_USES");
   const int32_t current = (int32_t)UiLanguageGet(use);
   const uint32_t target = current != (int32_t)primary ? primary : alternate;
@@ -223,7 +223,7 @@ void UiLanguageShowDefault() {
 
 void UiLanguageUseAlternate() {
   const uint32_t shown = UiLanguageChooseDefault();
-  ASSERTMSG(shown < UI_LANGUAGES, "ValidateLanguage(language)");
+  ASSERTMSG(shown < UI_LANGUAGE_IDS, "ValidateLanguage(language)");
   const int32_t current = (int32_t)UiLanguageGet(UI_LANGUAGE_TEXT);
   const uint32_t target = current != 0 ? 0 : shown;
   if ((int32_t)target == current || !Allowed(target, UI_LANGUAGE_TEXT))
@@ -235,14 +235,14 @@ void UiLanguageUseAlternate() {
 
 void UiLanguageRestore() {
   const int32_t textPrimary = s_primary[UI_LANGUAGE_TEXT];
-  if ((uint32_t)s_alternate[UI_LANGUAGE_TEXT] < UI_LANGUAGES && (uint32_t)textPrimary < UI_LANGUAGES &&
+  if ((uint32_t)s_alternate[UI_LANGUAGE_TEXT] < UI_LANGUAGE_IDS && (uint32_t)textPrimary < UI_LANGUAGE_IDS &&
       Allowed((uint32_t)textPrimary, UI_LANGUAGE_TEXT)) {
     s_alternate[UI_LANGUAGE_TEXT] = -1;
     TextSetLanguage((uint32_t)textPrimary);
     FrameSetFontScale((uint32_t)textPrimary, kFontScaleShown);
   }
   const int32_t audioPrimary = s_primary[UI_LANGUAGE_AUDIO];
-  if ((uint32_t)s_alternate[UI_LANGUAGE_AUDIO] < UI_LANGUAGES && (uint32_t)audioPrimary < UI_LANGUAGES &&
+  if ((uint32_t)s_alternate[UI_LANGUAGE_AUDIO] < UI_LANGUAGE_IDS && (uint32_t)audioPrimary < UI_LANGUAGE_IDS &&
       Allowed((uint32_t)audioPrimary, UI_LANGUAGE_AUDIO))
     s_alternate[UI_LANGUAGE_AUDIO] = -1;
 }

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr uint32_t kMsgOpenUrl = 0x1000017B;  // payload: the UTF-8 address; the root frame opens it
+
 bool IsWebLink(const char* address) {
   return address && (StrCmpIA(address, "http://", 7) == 0 || StrCmpIA(address, "https://", 8) == 0) &&
          address[address[4] == ':' ? 7 : 8] != 0;
@@ -24,7 +26,7 @@ bool UiOpenUrl(const char* address) {
     LogMsg(2, "Ui: web link refused: \"%.64s\"", address ? address : "");
     return false;
   }
-  FrameBroadcastMessage(UI_MSG_OPEN_URL, const_cast<char*>(address), nullptr);
+  FrameBroadcastMessage(kMsgOpenUrl, const_cast<char*>(address), nullptr);
   return true;
 }
 
