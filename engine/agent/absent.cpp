@@ -18,3 +18,5 @@ void AgentsClear(bool) { NotBuilt(); }
 void AgentSetConnection(MsgConn*) { NotBuilt(); }
 void CompositeStartup() { NotBuilt(); }
 void CompositeShutdown() { NotBuilt(); }
+void AvActivate() { NotBuilt(); }
+void AvSetShadowPref(uint32_t, uint32_t) { NotBuilt(); }

@@ -52,3 +52,5 @@ bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
   return false;
 }
+void MapSetPref(uint32_t, uint32_t) { NotBuilt(); }
+void MapApplyTerrainPrefs() { NotBuilt(); }

@@ -35,3 +35,14 @@ void ModelSetKeepUnused(bool) { NotBuilt(); }
 void ModelPushRenderMode(int) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
 void ModelShutdown() { NotBuilt(); }
+bool ModelEffectsInitialize(const wchar_t*) {
+  NotBuilt();
+  return false;
+}
+void ModelImpostorStart() { NotBuilt(); }
+void ModelImpostorStop() { NotBuilt(); }
+bool PostProcEnable() {
+  NotBuilt();
+  return false;
+}
+void PostProcShutdown() { NotBuilt(); }

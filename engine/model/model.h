@@ -37,3 +37,10 @@ void   ModelShutdown();
 // Declared here for callers; built with the models.
 void ModelSetTexturePreload(bool on);
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
+// The model effects table from a model effects file (archive name).
+bool ModelEffectsInitialize(const wchar_t* fileName);
+void ModelImpostorStart();
+void ModelImpostorStop();
+// Post-processing, when the device can do it; false when it cannot.
+bool PostProcEnable();
+void PostProcShutdown();

@@ -47,3 +47,8 @@ struct ExeAddr;
 void     MissionCliGetServerAddress(ExeAddr* addr);
 // Local time plus the server's time offset, as a file time.
 uint64_t MissionCliGetServerTime();
+// Languages 0..10 of texts and speech.
+void     MissionCliSetTextLanguage(uint32_t language);
+void     MissionCliSetAudioLanguage(uint32_t language);
+bool     MissionCliIsAltContentTerritory();
+// The game type of a mission.

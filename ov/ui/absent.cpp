@@ -1,15 +1,12 @@
-// The UI shell is not built yet: it supplies no preference mapping tables,
-// does not change the frame cap, and its start-up fails by closing the game
-// context, so that the program quits cleanly once the download and update
-// screens are done.
+// The UI shell's parts that are not built yet. Creating the root closes the
+// game context, so that the program quits cleanly once the UI has started;
+// the countdown never moves and there are no placement flags.
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uicountdown.h"
-#include "ov/ui/uiframerate.h"
-#include "ov/ui/uipref.h"
 
 namespace {
 void NotBuilt() {
@@ -21,25 +18,11 @@ void NotBuilt() {
 }
 }  // namespace
 
-void UiPrefMapping(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
-  NotBuilt();
-  *table = nullptr;
-  *count = 0;
-}
-
-void UiSetFrameRateCap(uint32_t) { NotBuilt(); }
-
-bool UiInitialize(LogQueue*, const void*) {
-  NotBuilt();
+void UiCreateRoot() {
+  LogMsg(1, "Ui: root frame not built");
   EventContextClose();
-  return false;
 }
 
-void UiCreateRoot() { NotBuilt(); }
-void UiShutdown() { NotBuilt(); }
-
-// The countdown and the placement flags the game controls use: a countdown
-// that never moves and no placement flags.
 void    UiCountdownSet(float* countdown, int32_t seconds) {
   NotBuilt();
   *countdown = (float)seconds;

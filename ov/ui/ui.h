@@ -1,34 +1,12 @@
 #pragma once
-// The UI shell's start-up and shut-down, as the game context's start and
-// quit handlers call them.
+// The UI shell's entry points and the small services every UI window shares:
+// start-up and shut-down on the game thread, the UI state query, UI sounds,
+// web links, territories and languages of a district choice, skill icons,
+// anchor flags and the UI context.
 
 #include <cstdint>
 
 struct LogQueue;
-
-// Copies the start-up record (its 1,140-byte form) and starts the UI; on
-// failure it has shown its own alert and closed the context, and answers
-// false.
-bool UiInitialize(LogQueue* logQueue, const void* startupRecord);
-// The root frame.
-void UiCreateRoot();
-// Accepts a UI that was never started.
-void UiShutdown();
-
-// Declared here for callers; built with UI start-up and shut-down.
-// Opens the web page of a link id (0 < id < 52) for the current language.
-void     UiOpenUrlById(uint32_t urlId);
-// The name text of a territory (0 to 6, -2 international); 100298 (no text)
-// for any other value.
-uint32_t UiGetTerritoryTextId(int32_t territory);
-
-// Declared here for callers; built with the login frame and login dialog.
-struct FrameMsgHdr;
-// The re-authentication dialog: notifies 6 after a successful login, 7 on
-// Cancel.
-int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result);
-
-// Declared here for callers; built with the UI start-up and shut-down.
 struct MainStartupRecord;
 
 // UI states, the answer of UiGetState.
@@ -46,21 +24,71 @@ enum : int32_t {
   UI_STATE_NONE = 10,
 };
 
+// The UI messages of the state query and of web links are the game root's
+// (uigame.h); the district counts announce new counts.
+enum : uint32_t {
+  UI_MSG_DISTRICT_COUNTS = 0x1000016E,  // payload: {mission, territory}
+};
+
+enum : uint32_t {
+  UI_STARTUP_RECORD_BYTES = 1140,
+  UI_URL_IDS = 52,  // 0 is no link
+  UI_TEXT_NONE = 100298,
+  UI_MISSIONS = 877,
+};
+
+// Copies the start-up record (its 1,140-byte form) and starts the UI; on
+// failure it has shown its own alert and closed the context, and answers
+// false. The log queue is the program's; the UI keeps no reference to it.
+bool UiInitialize(LogQueue* logQueue, const void* startupRecord);
+// The root frame.
+void UiCreateRoot();
+// Undoes what start-up reached; accepts a UI that was never started.
+void UiShutdown();
+
+// The private copy of the start-up record (all zero before start-up).
+const MainStartupRecord* UiGetStartupRecord();
+
+// The state the game root answers; UI_STATE_NONE without one.
+int       UiGetState();
+uintptr_t UiPlaySound(const wchar_t* soundName, bool flag);
+
+// Web links go to the root frame. Empty addresses and any that are not
+// http:// or https:// are refused and logged (false).
+void UiOpenUrlById(uint32_t urlId);
+bool UiOpenUrl(const char* address);
+bool UiOpenUrlW(const wchar_t* address);
+bool UiUrlIsWiki(const char* address);
+
+uint32_t UiGetTerritoryTextId(int32_t territory);
+void     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language);
+uint32_t UiGetSkillIconFileId(uint32_t skill);
+
+enum : uint32_t {
+  UI_ANCHOR_LEFT = 2,
+  UI_ANCHOR_TOP = 4,
+  UI_ANCHOR_RIGHT = 8,
+  UI_ANCHOR_BOTTOM = 16,
+};
+uint32_t UiCalcAnchorFlags(float x, float y, float w, float h, float parentW, float parentH, bool noCentre);
+
+// Declared here for callers; built with the login frame and login dialog.
+struct FrameMsgHdr;
+// The re-authentication dialog: notifies 6 after a successful login, 7 on
+// Cancel.
+int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The UI context lives from start-up to shut-down.
 struct UiContext {
   uint32_t accountKey[4];
   uint32_t startMinute;
   uint32_t lastReminderMinute;
 };
-
-bool                     UiUrlIsWiki(const char* url);
-const MainStartupRecord* UiGetStartupRecord();
-UiContext*               UiContextGet();
-void                     UiContextSetAccountKey(const uint32_t key[4]);
-void                     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language);
-
-// Built with the game root frame (ov/ui/uigame.cpp): the state the game root
-// answers, UI_STATE_NONE without one.
-int UiGetState();
+void       UiContextCreate();
+void       UiContextDestroy();
+UiContext* UiContextGet();
+bool       UiContextExists();
+void       UiContextSetAccountKey(const uint32_t key[4]);
 
 // Declared here for callers; built with the UI shell's window placement.
 struct FramePoint;

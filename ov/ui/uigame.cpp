@@ -508,12 +508,6 @@ UiGameTransition UiGameTransitionNone() {
   return t;
 }
 
-int UiGetState() {
-  int32_t state = UI_STATE_NONE;
-  FrameBroadcastMessage(UI_MSG_GET_STATE, &state, nullptr);
-  return state;
-}
-
 static int32_t GameRootState(FrameId frame) {
   if (Child(frame, UI_GAME_CHILD_CHAR_CREATE))
     return UI_STATE_CHAR_CREATE;

@@ -26,9 +26,7 @@
 #include "ov/ui/uiscreen.h"
 
 // The shot hides the cursor and the UI through the frame system's counters;
-// the test starts no frame system (it is not attached to the event loop),
-// and the graphics layer has no hardware-cursor call yet.
-void GrDeviceSetCursor(HGrDevice, HGrTexture, const GrPoint2&) {}
+// the test starts no frame system (it is not attached to the event loop).
 void EvtGrAttachDevice(HGrDevice) { ErrAssert("the test starts no frame system", __FILE__, __LINE__); }
 
 namespace {

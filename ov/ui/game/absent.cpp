@@ -1,0 +1,25 @@
+// The game view is not built yet: there is no game-UI context, the camera
+// settings go nowhere and there are no preference mapping tables.
+#include "base/rtl/log.h"
+#include "ov/ui/game/gmapi.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Game view: not built");
+  }
+}
+}  // namespace
+
+void GmContextCreate() { NotBuilt(); }
+void GmContextDestroy() { NotBuilt(); }
+void GmContextReset() { NotBuilt(); }
+void GmCamSetFov(float) { NotBuilt(); }
+void GmCamSetRotationSpeed(float) { NotBuilt(); }
+void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
+  NotBuilt();
+  *table = nullptr;
+  *count = 0;
+}
