@@ -21,6 +21,10 @@ void     UiOpenUrlById(uint32_t urlId);
 // The name text of a territory (0 to 6, -2 international); 100298 (no text)
 // for any other value.
 uint32_t UiGetTerritoryTextId(int32_t territory);
+// Opens an address (narrow text) in the player's browser.
+void     UiOpenUrl(const char* address);
+// Whether the address (without its scheme) begins with the game wiki's host.
+bool     UiUrlIsWiki(const char* address);
 
 // Declared here for callers; built with the login frame and login dialog.
 struct FrameMsgHdr;

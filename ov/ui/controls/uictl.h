@@ -146,6 +146,43 @@ int UiCtlImeRowNumberProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlArrowBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---------------------------------------------------------------------------
+// Web links and address buttons
+
+// Control messages of UiCtlWebLinkProc. A link's value comes by pointer;
+// a value out of range leaves the link unset (logged).
+enum : uint32_t {
+  UI_WEBLINK_MSG_SET_PAGE       = 70,  // data: const uint32_t*, URL id 1..51
+  UI_WEBLINK_MSG_SET_CHALLENGE  = 71,  // data: const uint32_t*, below 1440
+  UI_WEBLINK_MSG_SET_GUILD      = 72,  // data: const wchar_t*, a non-empty name
+  UI_WEBLINK_MSG_SET_MISSION    = 73,  // data: const UiWebLinkMission*
+  UI_WEBLINK_MSG_SET_SKILL      = 74,  // data: const uint32_t*, below 3433
+  UI_WEBLINK_MSG_SET_PROFESSION = 75,  // data: const uint32_t*, below 11
+  UI_WEBLINK_MSG_GET_TEXT       = 76,  // data: CArray<wchar_t>*, the label's decoded text
+  UI_WEBLINK_MSG_GET_AVAILABLE  = 77,  // data: uint32_t*
+  UI_WEBLINK_MSG_SET_CODED_TEXT = 78,  // data: the label's coded text
+};
+enum : uint32_t {
+  UI_WEBLINK_NOTIFY_AVAILABLE = 6,  // a link was set while the page was not available
+  UI_WEBLINK_NOTIFY_DECODED   = 7,  // the label decoded its text
+};
+// Frame style: 8 more units of measured height.
+enum : uint32_t { UI_WEBLINK_STYLE_TALL = 0x1000 };
+struct UiWebLinkMission {
+  uint32_t missionId;   // below 877
+  uint32_t missionMap;  // 0 outpost or town, 1 game map
+};
+
+int  UiCtlWebLinkProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Writes the link's whole address (narrow text); false, with the buffer
+// empty, for an unset link or an address that does not fit.
+bool UiCtlWebLinkFormat(FrameId link, char* buffer, unsigned chars);
+
+// The address button: a text button whose create parameter is a row of the
+// table of 26 pages; message 81 (data: the row) binds it to another row.
+enum : uint32_t { UI_URL_ROWS = 26, UI_URL_MSG_SET_ROW = 81 };
+int  UiCtlUrlProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
 // Declared here for callers; built with the scroll bar skin.
 int UiCtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
 

@@ -1,0 +1,21 @@
+// The UI shell's address services: opening records the address, the wiki
+// test compares the host prefix without regard to case.
+#include "ov/ui/testing/rc2_doubles.h"
+
+#include "base/rtl/str.h"
+#include "ov/ui/ui.h"
+
+namespace Rc2Doubles {
+
+std::vector<std::string>& OpenedAddresses() {
+  static std::vector<std::string> addresses;
+  return addresses;
+}
+
+void Reset() { OpenedAddresses().clear(); }
+
+}  // namespace Rc2Doubles
+
+void UiOpenUrl(const char* address) { Rc2Doubles::OpenedAddresses().push_back(address ? address : "(null)"); }
+
+bool UiUrlIsWiki(const char* address) { return address && !StrCmpIA(address, "wiki.orvanta.example", 20); }
