@@ -146,6 +146,51 @@ int UiCtlImeRowNumberProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlArrowBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---------------------------------------------------------------------------
+// District chooser
+
+// A district of a map: mission (877 none), territory (0 to 6, -2 the
+// international districts; 7 none), district language (18 none) and number
+// (0 any; (uint32_t)-1 none).
+struct UiDistrict {
+  uint32_t mission;
+  int32_t  territory;
+  uint32_t language;
+  uint32_t instance;
+};
+enum : int32_t { UI_TERRITORY_INTERNATIONAL = -2, UI_TERRITORIES = 7 };
+enum : uint32_t {
+  UI_DISTRICT_LANGUAGES  = 18,
+  UI_DISTRICT_REGIONS    = 6,
+  UI_DISTRICT_NUMBER_MAX = 4095,  // the largest number a list item carries
+};
+// Frame styles of UiCtlDistrictProc.
+enum : uint32_t {
+  UI_DISTRICT_STYLE_FULL_WIDTH = 0x1000,  // the list takes the full width; OK reads text 687
+  UI_DISTRICT_STYLE_TRAVEL     = 0x2000,  // confirms and asks the shell to travel
+};
+enum : uint32_t {
+  // Both procedures: data: const UiDistrict*, the district to show.
+  UI_DISTRICT_MSG_SET = 70,
+  // To the chooser's parent outside travel mode: data: const UiDistrict*.
+  UI_DISTRICT_NOTIFY_CHOSEN = 6,
+  // The selection dialog's notifications; data: const UiDistrict* (70, 72).
+  UI_DISTRICT_DLG_NOTIFY_OK        = 70,
+  UI_DISTRICT_DLG_NOTIFY_CANCEL    = 71,
+  UI_DISTRICT_DLG_NOTIFY_SELECTION = 72,
+  // Broadcast in travel mode: data: const UiDistrict*, where to travel.
+  UI_MSG_DISTRICT_TRAVEL = 0x1000017A,
+};
+// The list item kinds of the chooser's data words.
+enum : uint32_t { UI_DISTRICT_ITEM_ANY = 0, UI_DISTRICT_ITEM_DIALOG = 2, UI_DISTRICT_ITEM_NUMBER = 3 };
+
+int  UiCtlDistrictProc(const FrameMsgHdr* hdr, void* data, void* result);
+int  UiCtlDistrictDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Add an item for a district with any number, or with a number from 1 to
+// 4095 (others are refused, logged).
+void UiCtlDistrictAddAnyItem(FrameId list, int32_t territory, uint32_t language);
+void UiCtlDistrictAddNumberItem(FrameId list, int32_t territory, uint32_t language, uint32_t number);
+
+// ---------------------------------------------------------------------------
 // Web links and address buttons
 
 // Control messages of UiCtlWebLinkProc. A link's value comes by pointer;

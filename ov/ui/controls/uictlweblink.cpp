@@ -434,12 +434,12 @@ int UiCtlUrlProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       if (hdr->param) {
         uintptr_t row = static_cast<FrameCreateRecord*>(data)->createParam;
-        *hdr->param   = row < UI_URL_ROWS ? row : UI_URL_ROWS;
+        *hdr->param   = row < UI_URL_ROWS ? row : (uintptr_t)UI_URL_ROWS;
       }
       return 1;
     case FRAME_MSG_NOTIFY_SELF: {
       const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
-      uintptr_t                row  = hdr->param ? *hdr->param : UI_URL_ROWS;
+      uintptr_t                row  = hdr->param ? *hdr->param : (uintptr_t)UI_URL_ROWS;
       if (note->notifyId == CTL_TEXTBTN_NOTIFY_CLICK && row < UI_URL_ROWS)
         UiOpenUrlById(s_urlInfo[row].urlId);
       break;

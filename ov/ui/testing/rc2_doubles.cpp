@@ -12,7 +12,21 @@ std::vector<std::string>& OpenedAddresses() {
   return addresses;
 }
 
-void Reset() { OpenedAddresses().clear(); }
+Account& AccountState() {
+  static Account account;
+  return account;
+}
+
+Shell& ShellState() {
+  static Shell shell;
+  return shell;
+}
+
+void Reset() {
+  OpenedAddresses().clear();
+  AccountState() = Account();
+  ShellState()   = Shell();
+}
 
 }  // namespace Rc2Doubles
 

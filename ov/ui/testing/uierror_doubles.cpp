@@ -16,7 +16,6 @@
 namespace {
 
 uint8_t               s_reconnect[24];
-int32_t               s_home = -1;
 std::vector<FrameId>  s_authDialogs;
 std::vector<UiErrorDoubles::DialogRecord> s_dialogs;
 
@@ -91,12 +90,11 @@ namespace UiErrorDoubles {
 void Reset() {
   OpenedUrls().clear();
   memset(s_reconnect, 0, sizeof(s_reconnect));
-  s_home = -1;
+  HomeTerritory() = -1;
   s_authDialogs.clear();
   s_dialogs.clear();
 }
 uint8_t*               ReconnectAddress() { return s_reconnect; }
-int32_t&               HomeTerritory() { return s_home; }
 std::vector<FrameId>&  AuthDialogs() { return s_authDialogs; }
 std::vector<DialogRecord>& Dialogs() { return s_dialogs; }
 
@@ -152,5 +150,3 @@ uint32_t UiGetTerritoryTextId(int32_t territory) {
 }
 
 void MissionCliGetReconnectAddress(uint8_t out[24]) { memcpy(out, s_reconnect, sizeof(s_reconnect)); }
-
-uint32_t GcApiGetHomeTerritory() { return (uint32_t)s_home; }
