@@ -247,8 +247,5 @@ int  UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The expand button (checked = expanded).
 int  UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The promotion banner "Purchase": message 70 takes the promotion flags;
-// notifies 6 when clicked.
-int  UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The key binding page's storing of "FpsLimit" and the frame-rate cap.
 void DlgKeyApplyPrefs();

@@ -14,14 +14,13 @@ enum {
   HIDE_UI,
   SELECTION_HIGHLIGHT,
   BTN_EXPAND,
-  PROMOTION_BANNER,
   KEY_APPLY_PREFS,
   SERVICES,
 };
 
 const char* const kNames[SERVICES] = {
     "UiOptionsProc",          "UiCtlCaptionProc",    "UiCtlAnimSelectionProc", "UiCtlHideUiProc",
-    "UiCtlSelectionHighlightProc", "UiCtlBtnExpandProc", "UiPromotionBannerProc", "DlgKeyApplyPrefs",
+    "UiCtlSelectionHighlightProc", "UiCtlBtnExpandProc", "DlgKeyApplyPrefs",
 };
 
 void NotBuilt(int service) {
@@ -53,8 +52,5 @@ int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result
 }
 int UiCtlBtnExpandProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return Absent(BTN_EXPAND, hdr, data, result);
-}
-int UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return Absent(PROMOTION_BANNER, hdr, data, result);
 }
 void DlgKeyApplyPrefs() { NotBuilt(KEY_APPLY_PREFS); }
