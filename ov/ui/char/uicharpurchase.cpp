@@ -15,6 +15,7 @@
 #include "ov/const/const.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlint.h"
 
 namespace {
 
@@ -210,8 +211,6 @@ struct Panel {
   uint32_t flags = FLAGS_UNSET;
 };
 
-Panel* Get(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Panel*>(*hdr->param) : nullptr; }
-
 void SetText(FrameId frameId, int32_t code, const wchar_t* coded) {
   if (FrameId child = FrameGetChild(frameId, code))
     CtlTextSetCodedText(child, coded);
@@ -379,18 +378,16 @@ void Arrange(const Panel* panel, float width, float height) {
 
 int UiCtlPurchasePanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
   FrameId frameId = hdr->frameId;
-  Panel*  panel   = Get(hdr);
+  Panel*  panel   = UiCtlObject<Panel>(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CLASS_INIT:
     case FRAME_MSG_CLASS_SHUTDOWN:
       return 0;
     case FRAME_MSG_CREATE: {
-      if (!hdr->param)
+      panel = UiCtlObjectCreate<Panel>(hdr);
+      if (!panel)
         return 1;
-      panel          = new Panel;
-      panel->frameId = frameId;
-      panel->offer   = ChooseOffer();
-      *hdr->param    = reinterpret_cast<uintptr_t>(panel);
+      panel->offer = ChooseOffer();
       FrameId headline = FrameCreate(frameId, 0x4300, CHILD_HEADLINE, CtlTextProc, 0, nullptr);
       if (headline && FrameIsValid(headline)) {
         FrameSetTextStyle(headline, TEXT_STYLE_HEADLINE);
@@ -408,10 +405,7 @@ int UiCtlPurchasePanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_DESTROY:
-      if (hdr->param) {
-        delete panel;
-        *hdr->param = 0;
-      }
+      UiCtlObjectDestroy<Panel>(hdr);
       return 1;
     case FRAME_MSG_BUILD_CONTENT:
       if (panel)

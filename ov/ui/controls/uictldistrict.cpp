@@ -27,6 +27,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlint.h"
 #include "ov/ui/uidistrict.h"
 #include "ov/ui/uilang.h"
 
@@ -239,10 +240,6 @@ void Reopen(FrameId list, bool* reopening) {
   *reopening = true;
   CtlDropListOpen(list);
   *reopening = false;
-}
-
-Chooser* GetChooser(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<Chooser*>(*hdr->param) : nullptr;
 }
 
 // The chooser of a frame id while that frame lives.
@@ -565,17 +562,15 @@ void UiCtlDistrictAddNumberItem(FrameId list, int32_t territory, uint32_t langua
 
 int UiCtlDistrictProc(const FrameMsgHdr* hdr, void* data, void* result) {
   FrameId  frameId = hdr->frameId;
-  Chooser* ch      = GetChooser(hdr);
+  Chooser* ch      = UiCtlObject<Chooser>(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CLASS_INIT:
     case FRAME_MSG_CLASS_SHUTDOWN:
       return 0;
     case FRAME_MSG_CREATE: {
-      if (!hdr->param)
+      ch = UiCtlObjectCreate<Chooser>(hdr);
+      if (!ch)
         return 1;
-      ch          = new Chooser;
-      ch->frameId = frameId;
-      *hdr->param = reinterpret_cast<uintptr_t>(ch);
       FrameSetMouseFlags(frameId, 0, ~0u);
       FrameId list = FrameCreate(frameId, 0, CHILD_LIST, UiCtlDropListProc, 0, nullptr);
       if (!FrameIsValid(frameId))
@@ -591,10 +586,7 @@ int UiCtlDistrictProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_DESTROY:
-      if (hdr->param) {
-        delete ch;
-        *hdr->param = 0;
-      }
+      UiCtlObjectDestroy<Chooser>(hdr);
       return 1;
     case FRAME_MSG_ENABLE:
       if (ch)
@@ -657,10 +649,6 @@ struct SelectionDialog {
   bool     reopening = false;
   bool     loggedRegion = false;
 };
-
-SelectionDialog* GetDialog(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<SelectionDialog*>(*hdr->param) : nullptr;
-}
 
 // The selected item's data word, or none.
 uint32_t Selected(FrameId list, uint32_t none) {
@@ -994,7 +982,7 @@ void MeasureDialog(SelectionDialog* dlg, float* size) {
 
 int UiCtlDistrictDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
   FrameId          frameId = hdr->frameId;
-  SelectionDialog* dlg     = GetDialog(hdr);
+  SelectionDialog* dlg     = UiCtlObject<SelectionDialog>(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_QUERY_BASE: {
       FrameBaseQuery* query = static_cast<FrameBaseQuery*>(data);
@@ -1007,11 +995,9 @@ int UiCtlDistrictDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CLASS_SHUTDOWN:
       return 0;
     case FRAME_MSG_CREATE: {
-      if (!hdr->param)
+      dlg = UiCtlObjectCreate<SelectionDialog>(hdr);
+      if (!dlg)
         return 1;
-      dlg          = new SelectionDialog;
-      dlg->frameId = frameId;
-      *hdr->param  = reinterpret_cast<uintptr_t>(dlg);
       uint32_t okText = (hdr->styles & UI_DISTRICT_STYLE_FULL_WIDTH) ? TEXT_OK_ALT : TEXT_OK;
       struct {
         int32_t  code;
@@ -1038,10 +1024,7 @@ int UiCtlDistrictDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_DESTROY:
-      if (hdr->param) {
-        delete dlg;
-        *hdr->param = 0;
-      }
+      UiCtlObjectDestroy<SelectionDialog>(hdr);
       return 1;
     case FRAME_MSG_CHILD_NOTIFY:
       if (dlg)

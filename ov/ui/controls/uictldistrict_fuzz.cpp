@@ -6,15 +6,12 @@
 // window while it handles a travel request. Every reported or travelled
 // district is complete and every listed number is at most 4095.
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "base/rtl/propctx.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frameint.h"
-#include "engine/frame/testing/doubles.h"
-#include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlfuzz.h"
 #include "ov/ui/testing/rc2_doubles.h"
 #include "ov/ui/testing/uierror_doubles.h"
 #include "ov/ui/uidistrict.h"
@@ -51,20 +48,7 @@ int ShellProc(const FrameMsgHdr* hdr, void* data, void*) {
 
 FrameId Root() {
   static FrameId s_root = [] {
-    static PropContext* s_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(s_prop);
-    std::atexit([] {
-      FrameShutdown();
-      IFrame::ReleaseFreedIds();
-      TextFreeScratch();
-      PropContextSet(nullptr);
-      PropContextDestroy(s_prop);
-    });
-    GrDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1920, 1080);
-    FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{800, 600});
+    FrameId root  = UiCtlFuzzRoot();
     FrameId shell = FrameCreate(root, 0, 1, ShellProc, 0, nullptr);
     FrameRegisterMessage(shell, UI_MSG_DISTRICT_TRAVEL);
     return root;
@@ -110,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UiErrorDoubles::HomeTerritory() = (int32_t)(byte() % 10) - 1;
   s_destroyOnTravel = false;
   s_window          = FrameCreate(root, 0, 2, WindowProc, 0, nullptr);
-  uint32_t styles   = (byte() & 1) ? UI_DISTRICT_STYLE_TRAVEL : 0;
+  uint32_t styles   = (byte() & 1) ? (uint32_t)UI_DISTRICT_STYLE_TRAVEL : 0u;
   FrameId  ch       = FrameCreate(s_window, styles, 1, UiCtlDistrictProc, 0, nullptr);
   while (at < size && FrameIsValid(ch)) {
     FrameId list   = FrameGetChild(ch, 0);

@@ -55,8 +55,6 @@ struct WebLink {
   uint32_t        missionMap = 0;
 };
 
-WebLink* Get(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<WebLink*>(*hdr->param) : nullptr; }
-
 // The guild's page name: blanks become "_", the UTF-8 form is escaped whole.
 void GuildPageName(const wchar_t* name, CArray<wchar_t>* page) {
   unsigned        units = StrLen(name);
@@ -284,17 +282,15 @@ const char* UiCtlWebLinkTipText(char* address) {
 
 int UiCtlWebLinkProc(const FrameMsgHdr* hdr, void* data, void* result) {
   FrameId  frameId = hdr->frameId;
-  WebLink* link    = Get(hdr);
+  WebLink* link    = UiCtlObject<WebLink>(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CLASS_INIT:
     case FRAME_MSG_CLASS_SHUTDOWN:
       return 0;
     case FRAME_MSG_CREATE: {
-      if (!hdr->param)
+      link = UiCtlObjectCreate<WebLink>(hdr);
+      if (!link)
         return 0;
-      link = new WebLink;
-      link->frameId = frameId;
-      *hdr->param = reinterpret_cast<uintptr_t>(link);
       FrameCreate(frameId, 0x300, CHILD_LABEL, CtlTextBtnProc, (uintptr_t)TextEncode(TEXT_LINK_LABEL), nullptr);
       if (!FrameIsValid(frameId))
         return 1;
@@ -305,10 +301,7 @@ int UiCtlWebLinkProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_DESTROY:
-      if (hdr->param) {
-        delete link;
-        *hdr->param = 0;
-      }
+      UiCtlObjectDestroy<WebLink>(hdr);
       return 1;
     case FRAME_MSG_SCALE_CHANGED:
       if (link)

@@ -4,43 +4,18 @@
 // plain text that fits its buffer or empty, and a click opens exactly the
 // whole address of a set link and nothing for an unset one.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/rtl/propctx.h"
 #include "base/services/url.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frameint.h"
-#include "engine/frame/testing/doubles.h"
-#include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlfuzz.h"
 #include "ov/ui/testing/rc2_doubles.h"
 
 namespace {
-
-FrameId Parent() {
-  static FrameId s_parent = [] {
-    static PropContext* s_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(s_prop);
-    std::atexit([] {
-      FrameShutdown();
-      IFrame::ReleaseFreedIds();
-      TextFreeScratch();
-      PropContextSet(nullptr);
-      PropContextDestroy(s_prop);
-    });
-    UrlSetLanguage(0);
-    GrDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1920, 1080);
-    FrameId parent = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(parent, FramePoint{0, 0}, FramePoint{800, 600});
-    return parent;
-  }();
-  return s_parent;
-}
 
 std::string Whole(FrameId link) {
   std::vector<char> buffer(8192);
@@ -52,7 +27,8 @@ std::string Whole(FrameId link) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FrameId parent = Parent();
+  UrlSetLanguage(0);
+  FrameId parent = UiCtlFuzzRoot();
   FrameId link   = FrameCreate(parent, 0, 0, UiCtlWebLinkProc, 0, nullptr);
   size_t  at     = 0;
   auto    byte   = [&]() -> uint32_t { return at < size ? data[at++] : 0; };
