@@ -152,7 +152,8 @@ uint32_t NumberCount(uint32_t mission, int32_t territory, uint32_t language) {
     return 1;
   uint32_t count = DistrictCounts::QueryRecord(mission, territory, language);
   if (count > UI_DISTRICT_NUMBER_MAX) {
-    LogMsg(2, "UiCtlDistrict: %u districts of map %u capped at %u", count, mission, UI_DISTRICT_NUMBER_MAX);
+    LogMsgAt(2, __FILE__, __LINE__, "UiCtlDistrict: %u districts of map %u capped at %u", count, mission,
+             UI_DISTRICT_NUMBER_MAX);
     return UI_DISTRICT_NUMBER_MAX;
   }
   return count ? count : 1;

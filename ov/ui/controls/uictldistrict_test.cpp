@@ -262,6 +262,23 @@ TEST_F(UiCtlDistrictTest, ChoosingReportsTheDistrictAndTheDialogItemOpensTheDial
   EXPECT_EQ(0x00000000u, SelectedWord(list));
 }
 
+TEST_F(UiCtlDistrictTest, ChoosingInTheOpenListRebuildsItInsideTheListsNotification) {
+  Counts(map, 0, 0, 3);
+  FrameId ch   = Chooser(0, UiDistrict{map, 0, 0, 0});
+  FrameId list = FrameGetChild(ch, LIST);
+  CtlDropListOpen(list);
+  Step();
+  ASSERT_TRUE(CtlDropListIsOpen(list));
+  FrameId popup = FrameGetChild(list, CTL_DROPLIST_LIST);
+  ASSERT_NE(0u, popup);
+  FrameNotify(popup, CTL_LIST_NOTIFY_ACTIVATE, IndexOf(list, 0x00003003), nullptr);
+  Step();
+  ASSERT_EQ(1u, Reports().size());
+  EXPECT_EQ(3u, Reports()[0].district.instance);
+  EXPECT_FALSE(CtlDropListIsOpen(list));
+  EXPECT_EQ(0x00003003u, SelectedWord(list));
+}
+
 TEST_F(UiCtlDistrictTest, OpeningWaitsForCountsAndRebuildsWhenTheyArrive) {
   FrameId ch   = Chooser(0, UiDistrict{map, 2, 0, 0});
   FrameId list = FrameGetChild(ch, LIST);
