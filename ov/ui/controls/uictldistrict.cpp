@@ -405,7 +405,8 @@ void OpenDialog(Chooser* ch, const UiDistrict& d, uint32_t styles) {
     LogMsg(2, "UiCtlDistrict: selection dialog already open");
     return;
   }
-  uint32_t dlgStyles = 0x10 | (styles & UI_DISTRICT_STYLE_FULL_WIDTH);
+  // With style 0x1000 the dialog's OK button reads text 687.
+  uint32_t dlgStyles = (styles & (UI_DISTRICT_STYLE_TRAVEL | UI_DISTRICT_STYLE_FULL_WIDTH)) ? 0x1010u : 0x10u;
   FrameId  dialog    = FrameCreate(ch->frameId, dlgStyles, CHILD_SELECTION_DIALOG, UiCtlDistrictDlgProc, 0, nullptr);
   if (!dialog || !FrameIsValid(dialog))
     return;
