@@ -51,4 +51,4 @@ uint64_t MissionCliGetServerTime();
 void     MissionCliSetTextLanguage(uint32_t language);
 void     MissionCliSetAudioLanguage(uint32_t language);
 bool     MissionCliIsAltContentTerritory();
-// The game type of a mission.
+uint32_t       MissionCliGetDistrictValue();  // the district number

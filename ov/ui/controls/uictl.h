@@ -263,6 +263,88 @@ int UiCtlHideUiProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlHideUiContainerProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---------------------------------------------------------------------------
+// District chooser
+
+// A district of a map: mission (877 none), territory (0 to 6, -2 the
+// international districts; 7 none), district language (18 none) and number
+// (0 any; (uint32_t)-1 none).
+struct UiDistrict {
+  uint32_t mission;
+  int32_t  territory;
+  uint32_t language;
+  uint32_t instance;
+};
+enum : int32_t { UI_CTL_TERRITORY_INTERNATIONAL = -2, UI_CTL_TERRITORIES = 7 };
+enum : uint32_t {
+  UI_CTL_DISTRICT_LANGUAGES  = 18,
+  UI_DISTRICT_REGIONS    = 6,
+  UI_DISTRICT_NUMBER_MAX = 4095,  // the largest number a list item carries
+};
+// Frame styles of UiCtlDistrictProc.
+enum : uint32_t {
+  UI_DISTRICT_STYLE_FULL_WIDTH = 0x1000,  // the list takes the full width; OK reads text 687
+  UI_DISTRICT_STYLE_TRAVEL     = 0x2000,  // confirms and asks the shell to travel
+};
+enum : uint32_t {
+  // Both procedures: data: const UiDistrict*, the district to show.
+  UI_DISTRICT_MSG_SET = 70,
+  // To the chooser's parent outside travel mode: data: const UiDistrict*.
+  UI_DISTRICT_NOTIFY_CHOSEN = 6,
+  // The selection dialog's notifications; data: const UiDistrict* (70, 72).
+  UI_DISTRICT_DLG_NOTIFY_OK        = 70,
+  UI_DISTRICT_DLG_NOTIFY_CANCEL    = 71,
+  UI_DISTRICT_DLG_NOTIFY_SELECTION = 72,
+  // Broadcast in travel mode: data: const UiDistrict*, where to travel.
+  UI_MSG_DISTRICT_TRAVEL = 0x1000017A,
+};
+// The list item kinds of the chooser's data words.
+enum : uint32_t { UI_DISTRICT_ITEM_ANY = 0, UI_DISTRICT_ITEM_DIALOG = 2, UI_DISTRICT_ITEM_NUMBER = 3 };
+
+int  UiCtlDistrictProc(const FrameMsgHdr* hdr, void* data, void* result);
+int  UiCtlDistrictDlgProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Add an item for a district with any number, or with a number from 1 to
+// 4095 (others are refused, logged).
+void UiCtlDistrictAddAnyItem(FrameId list, int32_t territory, uint32_t language);
+void UiCtlDistrictAddNumberItem(FrameId list, int32_t territory, uint32_t language, uint32_t number);
+
+// ---------------------------------------------------------------------------
+// Web links and address buttons
+
+// Control messages of UiCtlWebLinkProc. A link's value comes by pointer;
+// a value out of range leaves the link unset (logged).
+enum : uint32_t {
+  UI_WEBLINK_MSG_SET_PAGE       = 70,  // data: const uint32_t*, URL id 1..51
+  UI_WEBLINK_MSG_SET_CHALLENGE  = 71,  // data: const uint32_t*, below 1440
+  UI_WEBLINK_MSG_SET_GUILD      = 72,  // data: const wchar_t*, a non-empty name
+  UI_WEBLINK_MSG_SET_MISSION    = 73,  // data: const UiWebLinkMission*
+  UI_WEBLINK_MSG_SET_SKILL      = 74,  // data: const uint32_t*, below 3433
+  UI_WEBLINK_MSG_SET_PROFESSION = 75,  // data: const uint32_t*, below 11
+  UI_WEBLINK_MSG_GET_TEXT       = 76,  // data: CArray<wchar_t>*, the label's decoded text
+  UI_WEBLINK_MSG_GET_AVAILABLE  = 77,  // data: uint32_t*
+  UI_WEBLINK_MSG_SET_CODED_TEXT = 78,  // data: the label's coded text
+};
+enum : uint32_t {
+  UI_WEBLINK_NOTIFY_AVAILABLE = 6,  // a link was set while the page was not available
+  UI_WEBLINK_NOTIFY_DECODED   = 7,  // the label decoded its text
+};
+// Frame style: 8 more units of measured height.
+enum : uint32_t { UI_WEBLINK_STYLE_TALL = 0x1000 };
+struct UiWebLinkMission {
+  uint32_t missionId;   // below 877
+  uint32_t missionMap;  // 0 outpost or town, 1 game map
+};
+
+int  UiCtlWebLinkProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Writes the link's whole address (narrow text); false, with the buffer
+// empty, for an unset link or an address that does not fit.
+bool UiCtlWebLinkFormat(FrameId link, char* buffer, unsigned chars);
+
+// The address button: a text button whose create parameter is a row of the
+// table of 26 pages; message 81 (data: the row) binds it to another row.
+enum : uint32_t { UI_URL_ROWS = 26, UI_URL_MSG_SET_ROW = 81 };
+int  UiCtlUrlProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
 // Progress bar fills, the action, stat, bordered and flash bars, and the
 // scroll bar skin: skins over the engine progress control and the engine
 // scroll bar.
@@ -315,8 +397,5 @@ int  UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The selection highlight drawn on the content message.
 int  UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The promotion banner "Purchase": message 70 takes the promotion flags;
-// notifies 6 when clicked.
-int  UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The key binding page's storing of "FpsLimit" and the frame-rate cap.
 void DlgKeyApplyPrefs();

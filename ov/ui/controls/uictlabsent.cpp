@@ -11,13 +11,12 @@ enum {
   OPTIONS,
   CAPTION,
   SELECTION_HIGHLIGHT,
-  PROMOTION_BANNER,
   KEY_APPLY_PREFS,
   SERVICES,
 };
 
 const char* const kNames[SERVICES] = {
-    "UiOptionsProc", "UiCtlCaptionProc", "UiCtlSelectionHighlightProc", "UiPromotionBannerProc", "DlgKeyApplyPrefs",
+    "UiOptionsProc", "UiCtlCaptionProc", "UiCtlSelectionHighlightProc", "DlgKeyApplyPrefs",
 };
 
 void NotBuilt(int service) {
@@ -43,7 +42,5 @@ int UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result) { return 
 int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return Absent(SELECTION_HIGHLIGHT, hdr, data, result);
 }
-int UiPromotionBannerProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return Absent(PROMOTION_BANNER, hdr, data, result);
-}
+
 void DlgKeyApplyPrefs() { NotBuilt(KEY_APPLY_PREFS); }

@@ -15,9 +15,7 @@
 
 namespace {
 
-std::vector<uint32_t> s_urls;
 uint8_t               s_reconnect[24];
-int32_t               s_home = -1;
 std::vector<FrameId>  s_authDialogs;
 std::vector<UiErrorDoubles::DialogRecord> s_dialogs;
 
@@ -90,15 +88,13 @@ std::wstring Copy(const wchar_t* coded) { return coded ? std::wstring(coded, Tex
 namespace UiErrorDoubles {
 
 void Reset() {
-  s_urls.clear();
+  OpenedUrls().clear();
   memset(s_reconnect, 0, sizeof(s_reconnect));
-  s_home = -1;
+  HomeTerritory() = -1;
   s_authDialogs.clear();
   s_dialogs.clear();
 }
-std::vector<uint32_t>& OpenedUrls() { return s_urls; }
 uint8_t*               ReconnectAddress() { return s_reconnect; }
-int32_t&               HomeTerritory() { return s_home; }
 std::vector<FrameId>&  AuthDialogs() { return s_authDialogs; }
 std::vector<DialogRecord>& Dialogs() { return s_dialogs; }
 
@@ -146,8 +142,6 @@ int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-void UiOpenUrlById(uint32_t urlId) { s_urls.push_back(urlId); }
-
 uint32_t UiGetTerritoryTextId(int32_t territory) {
   static const uint32_t kNames[] = {2576, 2580, 2578, 2581, 2579, 2577, 2577};
   if (territory >= 0 && territory < 7)
@@ -156,5 +150,3 @@ uint32_t UiGetTerritoryTextId(int32_t territory) {
 }
 
 void MissionCliGetReconnectAddress(uint8_t out[24]) { memcpy(out, s_reconnect, sizeof(s_reconnect)); }
-
-uint32_t GcApiGetHomeTerritory() { return (uint32_t)s_home; }
