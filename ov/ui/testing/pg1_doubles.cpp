@@ -34,6 +34,9 @@ struct CGrModelDouble : CHandleObject {
   ~CGrModelDouble() override { --s_liveGrModels; }
 };
 
+struct CModelDouble;
+CModelDouble* s_lastModel;
+
 struct CModelDouble : CHandleObject {
   Pg1Doubles::ModelState state;
   std::vector<HGrModel>  grModels;
@@ -43,6 +46,8 @@ struct CModelDouble : CHandleObject {
       grModels.push_back(HandleCreate(new CGrModelDouble, "HGrModel", KEY_GRMODEL));
   }
   ~CModelDouble() override {
+    if (s_lastModel == this)
+      s_lastModel = nullptr;
     for (HGrModel m : grModels)
       HandleClose(m);
     --s_liveModels;
@@ -72,7 +77,8 @@ HModel NewModel(const std::string& source) {
     return nullptr;
   Pg1Doubles::ModelState state = s_next;
   state.source = source;
-  return HandleCreate(new CModelDouble(state), "HModel", KEY_MODEL);
+  s_lastModel = new CModelDouble(state);
+  return HandleCreate(s_lastModel, "HModel", KEY_MODEL);
 }
 
 }  // namespace
@@ -93,6 +99,7 @@ void Reset() {
 bool&                            NoModels() { return s_noModels; }
 ModelState&                      NextModel() { return s_next; }
 ModelState*                      Model(HModel model) { return model ? &State(model) : nullptr; }
+ModelState*                      LastModel() { return s_lastModel ? &s_lastModel->state : nullptr; }
 std::vector<std::string>&        Log() { return s_log; }
 uint32_t                         LiveModels() { return s_liveModels; }
 uint32_t                         LiveComposites() { return s_liveComposites; }

@@ -35,6 +35,8 @@ bool& NoModels();
 // What the next models made start as.
 ModelState& NextModel();
 ModelState* Model(HModel model);
+// The model made last while it lives, else none.
+ModelState* LastModel();
 // "setitem ID COLOR FLAG", "clearitems", "setslot SLOT ITEM COLOR", "link KEY FLAGS", "unlink",
 // "lightzone VALUE", "light R G B INTENSITY", "ambient R G B SCALE", "direction X Y Z", "lightzone set COUNT".
 std::vector<std::string>& Log();
