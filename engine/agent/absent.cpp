@@ -20,3 +20,19 @@ void CompositeStartup() { NotBuilt(); }
 void CompositeShutdown() { NotBuilt(); }
 void AvActivate() { NotBuilt(); }
 void AvSetShadowPref(uint32_t, uint32_t) { NotBuilt(); }
+HCompositePlayer CompositeCreatePlayer(uint32_t, uint32_t, uint32_t, const GrPoint3&, HModel* model, void*) {
+  NotBuilt();
+  if (model)
+    *model = nullptr;
+  return nullptr;
+}
+uint32_t CompositeSetAppearance(HCompositePlayer, uint32_t, float* value) {
+  NotBuilt();
+  if (value)
+    *value = 0.0f;
+  return 0;
+}
+void CompositeSetControlled(HCompositePlayer) { NotBuilt(); }
+void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
+void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }

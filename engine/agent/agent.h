@@ -44,3 +44,21 @@ void CompositeClearPlayer();
 // The shadow preference (index 0).
 void     AvSetShadowPref(uint32_t index, uint32_t value);
 uint32_t AvGetShadowPref(uint32_t index);
+
+// Declared here for callers; built with the composite models.
+#include "base/rtl/handle.h"
+#include "engine/model/model.h"
+
+DECLARE_HANDLE_TYPE(HCompositePlayer);
+// A player composite of the appearance word and the model it builds (both
+// none when it cannot be made).
+HCompositePlayer CompositeCreatePlayer(uint32_t kind, uint32_t flags, uint32_t appearance, const GrPoint3& position,
+                                       HModel* model, void* reserved);
+// Non-zero when the composite (none: the controlled one) took the appearance
+// in place; with an output, the composite's value for that appearance.
+uint32_t         CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value);
+// Makes the composite (or none) the controlled player composite.
+void             CompositeSetControlled(HCompositePlayer composite);
+void             CompositeSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t color, uint32_t flag);
+void             CompositeClearItems(HCompositePlayer composite);
+void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);

@@ -46,3 +46,25 @@ bool PostProcEnable() {
   return false;
 }
 void PostProcShutdown() { NotBuilt(); }
+void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) {
+  NotBuilt();
+  *count = 0;
+  *first = 0;
+}
+bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
+  NotBuilt();
+  *out = {};
+  return false;
+}
+void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
+void     ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
+void     ModelAddId(HModel, uint8_t) { NotBuilt(); }
+void     ModelRemoveId(HModel, uint8_t) { NotBuilt(); }
+void     ModelSetLod(HModel, uint8_t) { NotBuilt(); }
+float    ModelGetScale(HModel) { return 1.0f; }
+float    ModelGetRadiusByKind(HModel, uint32_t) { return 0.0f; }
+uint32_t ModelGetSkeletonValue(HModel) { return 0; }
+uint32_t ModelGetAttachPoints(HModel, uint32_t, GrPoint3*, GrPoint3*, uint32_t) { return 0; }
+void     ModelLink(HModel, uint32_t, HModel, uint32_t) { NotBuilt(); }
+void     ModelUnlink(HModel) { NotBuilt(); }
+bool     ModelGetTexCacheFlag() { return false; }

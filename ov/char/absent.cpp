@@ -10,3 +10,8 @@ void CharCliSendPrefs(uint32_t, const void*) {
     LogMsg(1, "CharCli: not built");
   }
 }
+
+// Without the character client every appearance property reads 0 and
+// packing leaves the word unchanged.
+uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t) { return 0; }
+uint32_t CharCliAppearancePack(uint32_t, uint32_t, uint32_t appearance) { return appearance; }

@@ -16,3 +16,5 @@ void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32
 bool           CharCliGetStatsVisible(uint32_t bit);
 // A slot of a packed appearance word; slot 3 is the primary profession.
 uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);
+// The appearance word with one property (< 8) replaced by the value.
+uint32_t       CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appearance);

@@ -1,6 +1,6 @@
 // The mission client is not built yet: no game master, district language
-// English, no alternative content, game type 0, and language changes go
-// nowhere.
+// English, no alternative content, game type 0, language changes go nowhere,
+// and character summaries neither decode nor encode.
 #include "base/rtl/log.h"
 #include "ov/mission/missioncli.h"
 
@@ -32,4 +32,12 @@ bool MissionCliIsAltContentTerritory() {
 uint32_t MissionGameType(uint32_t, bool) {
   NotBuilt();
   return 0;
+}
+
+void MissionCliSummaryEncode(const MissionCliSummary*, CArray<uint8_t>*) { NotBuilt(); }
+bool MissionCliSummaryDecode(uint32_t, const void*, MissionCliSummary*, bool* stale) {
+  NotBuilt();
+  if (stale)
+    *stale = false;
+  return false;
 }

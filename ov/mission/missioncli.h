@@ -52,3 +52,37 @@ void     MissionCliSetTextLanguage(uint32_t language);
 void     MissionCliSetAudioLanguage(uint32_t language);
 bool     MissionCliIsAltContentTerritory();
 uint32_t       MissionCliGetDistrictValue();  // the district number
+
+// Declared here for callers; built with the mission client's record converters.
+#include "base/rtl/array.h"
+
+enum : uint32_t {
+  MISSION_SUMMARY_ITEMS = 5,
+  MISSION_SUMMARY_VERSION = 6,
+};
+// The character summary's intermediate form, between the stored bytes of
+// any version and the fields the UI keeps.
+struct MissionCliSummaryItem {
+  uint32_t compositeId;
+  uint32_t color;
+  uint32_t third;
+};
+struct MissionCliSummary {
+  uint32_t              appearance;
+  uint32_t              chapter;
+  uint32_t              locationKey[4];
+  uint32_t              itemCount;
+  MissionCliSummaryItem items[MISSION_SUMMARY_ITEMS];
+  uint32_t              level;
+  uint32_t              mapId;
+  uint32_t              locationTag;
+  uint32_t              pvp;
+  uint32_t              secondaryProfession;
+  uint32_t              statsVisibility;
+};
+// Appends the current version's encoding (37 + 5 x item count bytes).
+void MissionCliSummaryEncode(const MissionCliSummary* summary, CArray<uint8_t>* out);
+// Reads versions 3 to 6, upgrading older ones step by step; *stale is set
+// when a step marked the record. False for other versions, more than 5
+// items or too few bytes.
+bool MissionCliSummaryDecode(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* stale);
