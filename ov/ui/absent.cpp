@@ -34,3 +34,8 @@ bool UiInitialize(LogQueue*, const void*) {
 
 void UiCreateRoot() { NotBuilt(); }
 void UiShutdown() { NotBuilt(); }
+
+HandleRec* UiPlaySound(const wchar_t*, uint32_t) {
+  NotBuilt();
+  return nullptr;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct LogQueue;
+struct HandleRec;
 
 // Copies the start-up record (its 1,140-byte form) and starts the UI; on
 // failure it has shown its own alert and closed the context, and answers
@@ -57,6 +58,11 @@ const MainStartupRecord* UiGetStartupRecord();
 UiContext*               UiContextGet();
 void                     UiContextSetAccountKey(const uint32_t key[4]);
 void                     UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language);
+
+// Declared here for callers; built with UI start-up and shut-down.
+// Plays a UI sound (an archive file name); flag non-zero for the second
+// play mode. The sound's handle, none when nothing plays.
+HandleRec* UiPlaySound(const wchar_t* soundName, uint32_t flag);
 
 // Built with the game root frame (ov/ui/uigame.cpp): the state the game root
 // answers, UI_STATE_NONE without one.
