@@ -327,6 +327,15 @@ TEST_F(UiCardTest, CaptionsTakeOnlyTheDecodeTheyWaitFor) {
   uint32_t count = 0;
   UiCardSelectDrawList(frame, &count);
   size_t withCaption = count;
+  EXPECT_GT(count, 4u);
+  // A language or scale change lays the same caption out again.
+  FrameScaleChangedRecord scale = {0, 0};
+  Send(frame, FRAME_MSG_SCALE_CHANGED, &scale);
+  EXPECT_EQ(1u, TextDouble::Pending());
+  TextDouble::CompleteAll();
+  Frames(0.1f);
+  UiCardSelectDrawList(frame, &count);
+  EXPECT_EQ(withCaption, count);
 
   // A decode that arrives after the cards were removed is dropped.
   FrameSendMessage(frame, UI_CARD_MSG_SET_CAPTION, &caption, nullptr);

@@ -539,6 +539,8 @@ class CUiCardSelect : public CUiCtlInstance {
 
   void RequestDecode(uint32_t index) {
     Card& card = *m_cards[index];
+    if (card.decodedStart != UI_CARD_NONE)
+      card.text.SetCount(card.decodedStart);  // back to the coded text and its terminator
     card.decodedStart = UI_CARD_NONE;
     card.awaitingText = true;
     FrameDecodeText(m_frame, card.text.Ptr(), index);
@@ -547,6 +549,7 @@ class CUiCardSelect : public CUiCtlInstance {
   void SetCaption(const UiCardCaptionMsg& msg) {
     Card& card = *m_cards[msg.index];
     card.text.SetCount(0);
+    card.decodedStart = UI_CARD_NONE;
     uint32_t length = 0;
     while (msg.codedText && msg.codedText[length])
       ++length;
@@ -744,7 +747,7 @@ CUiCardSelect* Instance(const FrameMsgHdr* hdr) { return static_cast<CUiCardSele
 int UiCardSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_QUERY_BASE) {
     *static_cast<FrameBaseQuery*>(data)->styles |= FRAME_STYLE_VIEWPORT;
-    return FrameCallNextProc(hdr, data, result);
+    return 1;
   }
   if (hdr->msgId >= FRAME_MSG_EX && hdr->param && *hdr->param && Instance(hdr)->Control(hdr->msgId, data, result))
     return 1;
