@@ -317,6 +317,28 @@ TEST_F(UiCardTest, ALoneCardFadesInAtOnceAndTwoCardsNeverScroll) {
   EXPECT_NEAR(b.m[0][3], GrDouble::Model(Pictures(two)[1]).world.m[0][3], 1e-4f);
 }
 
+TEST_F(UiCardTest, SelectionScrollsTheRowToBringTheCardIntoView) {
+  // Six cards over four positions: cards 1 to 4 show at first.
+  FrameId frame  = Selector({true, true, true, true, true, true});
+  auto    onScreen = [&](uint32_t i) {
+    uint32_t on = 7;
+    FrameSendMessage(frame, UI_CARD_MSG_IS_ON_SCREEN, (void*)(uintptr_t)i, &on);
+    return on;
+  };
+  EXPECT_EQ(0u, onScreen(0));
+  EXPECT_EQ(1u, onScreen(4));
+  Key(frame, 30);  // card 0 moves to where card 2 stood
+  Frames(4.0f);
+  EXPECT_EQ(1u, onScreen(0));  // where card 2 stood
+  EXPECT_EQ(1u, onScreen(1));
+  EXPECT_EQ(0u, onScreen(3));
+  Key(frame, 29);  // wraps to card 5: it moves to where card 1 stands
+  Frames(4.0f);
+  EXPECT_EQ(1u, onScreen(5));
+  EXPECT_EQ(1u, onScreen(4));
+  EXPECT_EQ(0u, onScreen(2));
+}
+
 TEST_F(UiCardTest, CaptionsTakeOnlyTheDecodeTheyWaitFor) {
   FrameId          frame   = Selector({true, true});
   UiCardCaptionMsg caption = {0, 0, 0, L"\x0161\x0162"};
