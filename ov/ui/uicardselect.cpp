@@ -201,6 +201,16 @@ struct Card {
   GrPoint3         captionPos   = {0, 0, 0};
   bool             awaitingText = false;  // a decode was asked for and has not arrived
 
+  // The highlight frame's texture moved along by the phase.
+  void StoreFramePhase() {
+    if (!frame)
+      return;
+    GrTransformPush(GR_TRANSFORM_TEXTURE);
+    GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+    GrTransformTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{-framePhase, 0, 0});
+    GrModelSetTextureTransform(frame, 0);
+    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+  }
   void ReleaseCaptions() {
     for (HGrModel m : captions)
       HandleClose(m);
@@ -457,13 +467,7 @@ class CUiCardSelect : public CUiCtlInstance {
     ++s_cardCount;
     card->picRect = m_innerRect;
     card->frame   = CreateHighlightFrame(m_innerRect);
-    if (card->frame) {
-      GrTransformPush(GR_TRANSFORM_TEXTURE);
-      GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-      GrTransformTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{-card->framePhase, 0, 0});
-      GrModelSetTextureTransform(card->frame, 0);
-      GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
-    }
+    card->StoreFramePhase();
     card->quad      = CreatePictureQuad(m_innerRect, msg.texRect, msg.material);
     card->cardModel = s_cardModel ? GrModelClone(s_cardModel) : nullptr;
     card->flags     = msg.enabled ? (uint32_t)CARD_ENABLED : 0u;
@@ -683,13 +687,7 @@ class CUiCardSelect : public CUiCtlInstance {
       card.scale.target = card.flags & CARD_SELECTED ? 1.2f : card.flags & CARD_HIGHLIGHTED ? 1.1f : 1.0f;
       MathSpringStep1(&card.scale, dt);
       card.framePhase = fmodf(card.framePhase + 0.5f * dt, 1.0f);
-      if (card.frame) {
-        GrTransformPush(GR_TRANSFORM_TEXTURE);
-        GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-        GrTransformTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{-card.framePhase, 0, 0});
-        GrModelSetTextureTransform(card.frame, 0);
-        GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
-      }
+      card.StoreFramePhase();
       GrPoint3 p, tangent;
       UiCardTrackPoint(m_track.Ptr(), m_track.Count(), t, &p, &tangent);
       float lenSq = tangent.x * tangent.x + tangent.y * tangent.y + tangent.z * tangent.z;
