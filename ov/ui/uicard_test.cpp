@@ -317,6 +317,21 @@ TEST_F(UiCardTest, ALoneCardFadesInAtOnceAndTwoCardsNeverScroll) {
   EXPECT_NEAR(b.m[0][3], GrDouble::Model(Pictures(two)[1]).world.m[0][3], 1e-4f);
 }
 
+TEST_F(UiCardTest, TheSelectedCardIsHighlightedWithASoundAfterTheFirstFrame) {
+  FrameId frame = Selector({true, true});
+  Key(frame, 30);
+  Notes().clear();
+  Pg2Doubles::Sounds().clear();
+  Frames(0.02f);  // the first frame after the start of the fade: silent
+  EXPECT_EQ((std::vector<uint32_t>{0}), NotesOf(UI_CARD_NOTIFY_HIGHLIGHT));
+  EXPECT_EQ(0u, std::count(Pg2Doubles::Sounds().begin(), Pg2Doubles::Sounds().end(), Name(175324)));
+  Key(frame, 30);
+  Notes().clear();
+  Frames(0.02f);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1}), NotesOf(UI_CARD_NOTIFY_HIGHLIGHT));
+  EXPECT_EQ(2u, std::count(Pg2Doubles::Sounds().begin(), Pg2Doubles::Sounds().end(), Name(175324)));
+}
+
 TEST_F(UiCardTest, SelectionScrollsTheRowToBringTheCardIntoView) {
   // Six cards over four positions: cards 1 to 4 show at first.
   FrameId frame  = Selector({true, true, true, true, true, true});
@@ -350,6 +365,22 @@ TEST_F(UiCardTest, CaptionsTakeOnlyTheDecodeTheyWaitFor) {
   UiCardSelectDrawList(frame, &count);
   size_t withCaption = count;
   EXPECT_GT(count, 4u);
+  // A disabled card's caption is grey.
+  auto captionColors = [&]() {
+    std::vector<uint32_t> colors;
+    uint32_t              n      = 0;
+    const HGrModel*       models = UiCardSelectDrawList(frame, &n);
+    for (uint32_t i = 0; i < n; ++i)
+      if (!GrDouble::Model(models[i]).text.empty())
+        colors.push_back(GrDouble::Model(models[i]).argb);
+    return colors;
+  };
+  ASSERT_FALSE(captionColors().empty());
+  EXPECT_EQ(0xFFFFFFFFu, captionColors()[0]);
+  Index(frame, UI_CARD_MSG_DISABLE, 0);
+  EXPECT_EQ(0xFFA0A0A0u, captionColors()[0]);
+  Index(frame, UI_CARD_MSG_ENABLE, 0);
+  EXPECT_EQ(0xFFFFFFFFu, captionColors()[0]);
   // A language or scale change lays the same caption out again.
   FrameScaleChangedRecord scale = {0, 0};
   Send(frame, FRAME_MSG_SCALE_CHANGED, &scale);
