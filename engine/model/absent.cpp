@@ -35,3 +35,13 @@ void ModelSetKeepUnused(bool) { NotBuilt(); }
 void ModelPushRenderMode(int) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
 void ModelShutdown() { NotBuilt(); }
+uint32_t ModelGetAttachPoints(HModel, uint32_t, CArray<GrPoint3>*, CArray<GrPoint3>*) {
+  NotBuilt();
+  return 0;
+}
+void ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
+void ModelSetScale(HModel, float) { NotBuilt(); }
+void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
+void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }
+void ModelAdvanceTime(float) { NotBuilt(); }
+void ModelSetWind(const GrPoint3&) { NotBuilt(); }

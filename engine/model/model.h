@@ -37,3 +37,14 @@ void   ModelShutdown();
 // Declared here for callers; built with the models.
 void ModelSetTexturePreload(bool on);
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
+
+// Declared here for callers; built with the models (the pregame scene).
+// The positions and directions of the model's attach points with the key;
+// their count (0 when it has none).
+uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>* directions);
+void     ModelSetPositionDir(HModel model, const GrPoint3& position, const GrPoint3& forward);
+void     ModelSetScale(HModel model, float scale);
+void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
+void     ModelSetTexCacheFlag(uint32_t flag);
+void     ModelAdvanceTime(float seconds);
+void     ModelSetWind(const GrPoint3& wind);

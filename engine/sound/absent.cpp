@@ -20,3 +20,5 @@ void SndLoadReverb() { NotBuilt(); }
 void SndInit(uint32_t) { NotBuilt(); }
 void SndShutdown() { NotBuilt(); }
 void SndSetAppActive(bool) { NotBuilt(); }
+void SndPlay(const wchar_t*, uint32_t) { NotBuilt(); }
+void SndSetListener(const float*, const float*) { NotBuilt(); }

@@ -35,3 +35,7 @@ void SndUpdate();
 void SndStopAll(uint32_t fadeMs);
 void SndSetMapId(uint32_t mapId);
 void SndMusicSetMode(uint32_t mode, uint32_t value);
+
+// Declared here for callers; built with the sound system (the pregame scene).
+void SndPlay(const wchar_t* fileName, uint32_t flags);
+void SndSetListener(const float position[3], const float forward[3]);
