@@ -6,8 +6,6 @@
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
-#include "ov/ui/account/account.h"
-#include "ov/ui/char/charselect.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uicountdown.h"
 #include "ov/ui/uiframerate.h"
@@ -60,16 +58,4 @@ const wchar_t* UiCountdownFormat(const float*) {
 uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const FramePoint&, uint32_t) {
   NotBuilt();
   return 0;
-}
-
-// The login frame and character select: plain frames that pass every
-// message on.
-int AccountLoginFrame(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-void AccountLoginFrameForward(FrameId, const wchar_t*, const wchar_t*, const wchar_t*) { NotBuilt(); }
-int  UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
 }
