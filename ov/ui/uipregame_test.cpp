@@ -3,6 +3,7 @@
 // model view (testing/pg3_doubles.cpp).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -389,6 +390,58 @@ TEST_F(UiPregameTest, WheelIgnoredInTheStoreAndInLoginMode) {
   IFrame::Send(IFrame::Get(pregame), FRAME_MSG_MOUSE_WHEEL, &wheel, nullptr);
   FrameSendMessage(pregame, 73, nullptr, after);
   EXPECT_LT(after[1] - after[0], before[1] - before[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiPregameTest, DragsFollowTheCameraMode) {
+  Create(0);
+  Pg3Doubles::Get().heights[0] = 40;
+  Pg3Doubles::Get().heights[1] = 90;
+  AddEmpty();
+  Notify(1, 8, 0);
+  FrameSendMessage(pregame, 71, nullptr, nullptr);
+  float before[2], after[2];
+  auto drag = [&](uint32_t buttons, float dx, float dy) {
+    FrameMouseMsg look = {2, 0, dx, dy, 0, buttons, 0};
+    IFrame::Send(IFrame::Get(pregame), FRAME_MSG_MOUSE_LOOK_MOVE, &look, nullptr);
+    FrameSendMessage(pregame, 73, nullptr, after);
+  };
+  struct Case {
+    uint32_t mode, buttons;
+    float    dx, dy;
+    bool     moves;
+    int32_t  uiState;
+  } cases[] = {
+      {1, 4, 0, 100, false, UI_STATE_PREGAME},  // mode 1: heading only
+      {1, 4, 100, 0, false, UI_STATE_PREGAME},  // heading turns around the character: same extent
+      {3, 4, 0, 100, true, UI_STATE_PREGAME},   // pitch
+      {3, 2, 0, 0.1f, true, UI_STATE_PREGAME},  // middle button: zoom
+      {3, 4, 0, 100, false, UI_STATE_STORE},    // the store is open
+      {2, 0, 0, 100, false, UI_STATE_PREGAME},  // no button held
+  };
+  for (const Case& c : cases) {
+    FrameSendMessage(pregame, 81, (void*)(uintptr_t)c.mode, nullptr);
+    FrameSendMessage(pregame, 73, nullptr, before);
+    s_uiState = c.uiState;
+    drag(c.buttons, c.dx, c.dy);
+    s_uiState = UI_STATE_PREGAME;
+    // Turning leaves the extent as it was, up to rounding.
+    EXPECT_EQ(c.moves, std::fabs(before[0] - after[0]) + std::fabs(before[1] - after[1]) > 1e-4f)
+        << c.mode << " " << c.buttons;
+  }
+  // Pitch stops at its limits: further drags change nothing.
+  FrameSendMessage(pregame, 81, (void*)3, nullptr);
+  drag(4, 0, -100000);
+  FrameSendMessage(pregame, 73, nullptr, before);
+  drag(4, 0, -100);
+  EXPECT_EQ(before[1], after[1]);
+  drag(4, 0, 100000);
+  FrameSendMessage(pregame, 73, nullptr, before);
+  drag(4, 0, 100);
+  EXPECT_EQ(before[1], after[1]);
 }
 
 }  // namespace
