@@ -113,6 +113,16 @@ struct UiPregameTest : EventFixture {
     HandleClose(view);
   }
   void AddEmpty() { Notify(1, 7, 0, nullptr); }
+  // Character select with one empty slot in which a character of reference
+  // heights 40 and 90 is being made.
+  void CreateWithCharacterBeingMade() {
+    Create(0);
+    Pg3Doubles::Get().heights[0] = 40;
+    Pg3Doubles::Get().heights[1] = 90;
+    AddEmpty();
+    Notify(1, 8, 0);
+    FrameSendMessage(pregame, 71, nullptr, nullptr);
+  }
   static CharSummary Summary(uint32_t appearance = 0, uint32_t chapter = 1) {
     CharSummary s = {};
     s.appearance  = appearance;
@@ -366,12 +376,7 @@ TEST_F(UiPregameTest, CreationTakesAnEmptySlotOrIsRefused) {
 }
 
 TEST_F(UiPregameTest, WheelIgnoredInTheStoreAndInLoginMode) {
-  Create(0);
-  Pg3Doubles::Get().heights[0] = 40;
-  Pg3Doubles::Get().heights[1] = 90;
-  AddEmpty();
-  Notify(1, 8, 0);
-  FrameSendMessage(pregame, 71, nullptr, nullptr);
+  CreateWithCharacterBeingMade();
   FrameSendMessage(pregame, 81, (void*)3, nullptr);
   float before[2], after[2];
   FrameSendMessage(pregame, 73, nullptr, before);
@@ -392,17 +397,8 @@ TEST_F(UiPregameTest, WheelIgnoredInTheStoreAndInLoginMode) {
   EXPECT_LT(after[1] - after[0], before[1] - before[0]);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(UiPregameTest, DragsFollowTheCameraMode) {
-  Create(0);
-  Pg3Doubles::Get().heights[0] = 40;
-  Pg3Doubles::Get().heights[1] = 90;
-  AddEmpty();
-  Notify(1, 8, 0);
-  FrameSendMessage(pregame, 71, nullptr, nullptr);
+  CreateWithCharacterBeingMade();
   float before[2], after[2];
   auto drag = [&](uint32_t buttons, float dx, float dy) {
     FrameMouseMsg look = {2, 0, dx, dy, 0, buttons, 0};
