@@ -1007,6 +1007,6 @@ int UiPregameProc(const FrameMsgHdr* hdr, void* data, void* result) {
     default:
       if (hdr->msgId >= FRAME_MSG_EX && hdr->msgId < 0x10000000)
         return Control(s, hdr->msgId, data, result);
-      return 1;
+      return FrameCallNextProc(hdr, data, result);
   }
 }
