@@ -36,3 +36,18 @@ void CompositeSetControlled(HCompositePlayer) { NotBuilt(); }
 void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
 void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+
+// No composite data: every id is of the out-of-range kind and needs no files.
+uint32_t CompositeGetKind(uint32_t) {
+  NotBuilt();
+  return 20;
+}
+bool CompositeIsItem(uint32_t) {
+  NotBuilt();
+  return false;
+}
+uint32_t CompositeManifest(const uint32_t*, uint32_t, uint32_t*, uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void CompositeUpdate(float) { NotBuilt(); }

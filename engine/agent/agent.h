@@ -62,3 +62,11 @@ void             CompositeSetControlled(HCompositePlayer composite);
 void             CompositeSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t color, uint32_t flag);
 void             CompositeClearItems(HCompositePlayer composite);
 void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);
+// Declared here for callers; built with the composites (the pregame scene).
+// The composite's kind (20 for 0 or out of range); item composites are of
+// kind 14 and above.
+uint32_t CompositeGetKind(uint32_t compositeId);
+bool     CompositeIsItem(uint32_t compositeId);
+// The archive files the composites need; their count (at most the capacity).
+uint32_t CompositeManifest(const uint32_t* compositeIds, uint32_t count, uint32_t* fileIds, uint32_t capacity);
+void     CompositeUpdate(float seconds);

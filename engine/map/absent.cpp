@@ -54,3 +54,14 @@ bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
 }
 void MapSetPref(uint32_t, uint32_t) { NotBuilt(); }
 void MapApplyTerrainPrefs() { NotBuilt(); }
+
+// Post-processing: no effects and no render targets; the scene is not
+// drawn through it.
+void       PostProcResetEffects() { NotBuilt(); }
+void       PostProcSetBloom(float, bool) { NotBuilt(); }
+void       PostProcUpdate(float) { NotBuilt(); }
+HGrTexture PostProcGetRenderTarget(uint32_t) {
+  NotBuilt();
+  return nullptr;
+}
+void PostProcRender(const HGrModel*, uint32_t, const HGrModel*, uint32_t, uint32_t, uint32_t) { NotBuilt(); }

@@ -32,3 +32,11 @@ void     MapSetPref(uint32_t pref, uint32_t value);
 uint32_t MapGetPref(uint32_t pref);
 // Re-applies the terrain preferences.
 void     MapApplyTerrainPrefs();
+
+// Declared here for callers; built with post-processing (the pregame scene).
+void       PostProcResetEffects();
+void       PostProcSetBloom(float level, bool smoothAdd);
+void       PostProcUpdate(float seconds);
+HGrTexture PostProcGetRenderTarget(uint32_t index);
+void       PostProcRender(const HGrModel* scene, uint32_t sceneCount, const HGrModel* backdrop, uint32_t backdropCount,
+                          uint32_t flag, uint32_t clearArgb);

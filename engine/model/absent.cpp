@@ -68,3 +68,12 @@ uint32_t ModelGetAttachPoints(HModel, uint32_t, GrPoint3*, GrPoint3*, uint32_t) 
 void     ModelLink(HModel, uint32_t, HModel, uint32_t) { NotBuilt(); }
 void     ModelUnlink(HModel) { NotBuilt(); }
 bool     ModelGetTexCacheFlag() { return false; }
+uint32_t ModelGetAttachPoints(HModel, uint32_t, CArray<GrPoint3>*, CArray<GrPoint3>*) {
+  NotBuilt();
+  return 0;
+}
+void ModelSetScale(HModel, float) { NotBuilt(); }
+void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
+void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }
+void ModelAdvanceTime(float) { NotBuilt(); }
+void ModelSetWind(const GrPoint3&) { NotBuilt(); }

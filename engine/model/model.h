@@ -76,3 +76,13 @@ bool     ModelGetTexCacheFlag();
 // Graphics layer's, declared here beside its only user so far: the bound of
 // the first model, its bottom and top height; false without one.
 bool     GrBoundTestModel(const HGrModel* models, float* bottom, float* top);
+
+// Declared here for callers; built with the models (the pregame scene).
+// The positions and directions of the model's attach points with the key;
+// their count (0 when it has none).
+uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>* directions);
+void     ModelSetScale(HModel model, float scale);
+void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
+void     ModelSetTexCacheFlag(uint32_t flag);
+void     ModelAdvanceTime(float seconds);
+void     ModelSetWind(const GrPoint3& wind);

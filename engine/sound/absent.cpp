@@ -32,3 +32,4 @@ void SndSetOptimizeStereo(bool) { NotBuilt(); }
 void SndSetHardware3d(bool) { NotBuilt(); }
 void SndSetEax(bool) { NotBuilt(); }
 void SndSetGlobalFocus(bool) { NotBuilt(); }
+void SndSetListener(const float*, const float*) { NotBuilt(); }

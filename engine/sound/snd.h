@@ -48,3 +48,6 @@ void      SndSetOptimizeStereo(bool on);
 void      SndSetHardware3d(bool on);
 void      SndSetEax(bool on);
 void      SndSetGlobalFocus(bool on);
+
+// Declared here for callers; built with the sound system.
+void      SndSetListener(const float position[3], const float forward[3]);

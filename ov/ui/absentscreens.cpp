@@ -1,0 +1,29 @@
+// The login frame and character select are not built yet: plain frames
+// that pass every message on. An object of its own, so that a program that
+// creates no pregame screen does not pull in the frame system for them.
+#include "base/rtl/log.h"
+#include "engine/frame/frame.h"
+#include "ov/ui/account/account.h"
+#include "ov/ui/char/charselect.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Ui: login and character select not built");
+  }
+}
+}  // namespace
+
+// The login frame and character select: plain frames that pass every
+// message on.
+int AccountLoginFrame(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+void AccountLoginFrameForward(FrameId, const wchar_t*, const wchar_t*, const wchar_t*) { NotBuilt(); }
+int  UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
