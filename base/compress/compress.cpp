@@ -24,7 +24,7 @@ enum : unsigned {
   LONG_KEY         = 8,    // bytes of the second chains' key
   WALK_FIRST       = 2,    // old-source places walked before anything else
   WALK_LONGER      = 24,   // buckets this small are always walked
-  VIEW_AFTER       = 4,    // walks of a bucket before it is sorted
+  VIEW_AFTER       = 16,   // walks of a bucket before it is sorted
   STATE_WALK       = 0xFE,
   STATE_VIEW       = 0xFF,
 };
