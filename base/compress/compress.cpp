@@ -25,6 +25,7 @@ enum : unsigned {
   WALK_FIRST       = 2,    // old-source places walked before anything else
   WALK_LONGER      = 24,   // buckets this small are always walked
   VIEW_AFTER       = 16,   // walks of a bucket before it is sorted
+  LONG_DELTA       = 64,   // a match this long: the data is much like the old source
   STATE_WALK       = 0xFE,
   STATE_VIEW       = 0xFF,
 };
@@ -542,7 +543,9 @@ private:
   }
 
   Match FindDelta(uint32_t cur) {
-    return m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+    Match m = m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+    m_lastDeltaLong = m.length >= LONG_DELTA;
+    return m;
   }
 
   template <class Entry>
@@ -559,11 +562,12 @@ private:
     const Entry* end = index + m_dstart[h + 1];
     unsigned count = 1;
     uint32_t best = MIN_DELTA_LENGTH - 1;
-    // A few places first: data much like the old source find their longest
-    // match there.
-    if (Walk(cur, e, std::min(end, e + WALK_FIRST), end, count, best, m))
-      return m;
+    // A few places first while the data is much like the old source: it
+    // finds its longest match there. Else a sorted bucket answers alone.
     uint8_t& state = m_bucketState[h];
+    if ((state != STATE_VIEW || m_lastDeltaLong) &&
+        Walk(cur, e, std::min(end, e + WALK_FIRST), end, count, best, m))
+      return m;
     if (state == STATE_WALK || end - e + count - 1 <= WALK_LONGER || state < VIEW_AFTER) {
       if (state < VIEW_AFTER)
         ++state;
@@ -1055,6 +1059,7 @@ private:
   uint8_t* m_bucketState = nullptr;
   ViewEntry* m_view = nullptr;
   ViewHead* m_viewHead = nullptr;  // per bucket
+  bool m_lastDeltaLong = false;    // the last search found LONG_DELTA bytes or more
   PackedEntry* m_dpacked = nullptr;
   WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last
