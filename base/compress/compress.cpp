@@ -362,13 +362,13 @@ public:
     Match pending;
     uint32_t cur = 0;
     while (cur < m_n && !m_overflow) {
-      if (m_delta) {
-        // The old source's tables are far larger than the caches: fetch
-        // ahead for the searches that likely come next, the bucket of the
-        // next one and the bounds of the one after.
-        uint32_t next = pending.length ? cur - 1 + pending.length : cur + 1;
-        PrefetchBucket(next);
-        PrefetchBounds(next + 1);
+      if (m_delta && pending.length) {
+        // The old source's tables are far larger than the caches: past a
+        // match the searches jump, so fetch ahead for those that likely
+        // come next, the bucket of the next one and the bounds of the one
+        // after. (Step by step, the search fetches ahead itself.)
+        PrefetchBucket(cur - 1 + pending.length);
+        PrefetchBounds(cur + pending.length);
       }
       // A delta match longer than any window match leaves nothing to find.
       Match d = m_delta ? FindDelta(cur) : Match();
@@ -554,6 +554,16 @@ private:
     if (cur + MIN_DELTA_LENGTH > m_n)
       return m;
     const uint8_t* s = m_src + cur;
+    // Through data unlike the old source every position is searched: fetch
+    // what the positions ahead need, their bits first and their buckets a
+    // step later.
+    if (cur + 32 + MIN_DELTA_LENGTH <= m_n) {
+      uint32_t bit = SeenBit(s + 32);
+      __builtin_prefetch(m_seen + bit / 64);
+      __builtin_prefetch(m_dstart + Hash6(s + 32));
+    }
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n)
+      PrefetchBucket(cur + 16);
     // Every candidate that can match agrees in its first six bytes.
     if (!Seen(s))
       return m;
