@@ -15,6 +15,7 @@
 #include "engine/frame/testing/doubles.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/testing/pg3_doubles.h"
+#include "ov/ui/testing/uiframetest.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uipregame.h"
@@ -34,59 +35,20 @@ int StateProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-struct UiPregameTest : EventFixture {
-  void SetUp() override {
-    archive = ArchiveFileOpen(L"ov_uipregame_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-    EventFixture::SetUp();
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtPropSet(ctx->prop);
-    Logs().clear();
-    LogSinkRegister(Sink);
-    GrDouble::Reset();
-    TextDouble::Reset();
+struct UiPregameTest : UiFrameTest {
+  UiPregameTest() : UiFrameTest(L"ov_uipregame_test.dat") {}
+  void ResetDoubles() override {
     Pg3Doubles::Reset();
     s_uiState = UI_STATE_PREGAME;
-    FrameInit(GrDouble::Device());
-    uint32_t size[2] = {1024, 768};
-    Dispatch(EVENT_SIZE, size, sizeof(size));
+  }
+  void SetUp() override {
+    UiFrameTest::SetUp();
     state = FrameCreate(0, FRAME_STYLE_HIDDEN, 9, StateProc, 0, nullptr);
     FrameRegisterMessage(state, UI_MSG_GET_STATE);
   }
   void TearDown() override {
-    FrameShutdown();
-    IFrame::ReleaseFreedIds();
+    UiFrameTest::TearDown();
     EXPECT_EQ(0u, Pg3Doubles::Get().liveModels);
-    TextDouble::Reset();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EventFixture::TearDown();
-    LogSinkUnregister(Sink);
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(L"ov_uipregame_test.dat", nullptr);
-  }
-  static std::vector<std::wstring>& Logs() {
-    static std::vector<std::wstring> logs;
-    return logs;
-  }
-  static void Sink(int, const wchar_t* text) { Logs().push_back(text); }
-  static size_t Logged(const wchar_t* part) {
-    size_t n = 0;
-    for (const std::wstring& line : Logs())
-      n += line.find(part) != std::wstring::npos;
-    return n;
-  }
-  void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
-  void Run(uint32_t frames, uint32_t ms) {
-    for (uint32_t i = 0; i < frames; ++i) {
-      Dispatch(EVENT_UPDATE, &ms, sizeof(ms));
-      Dispatch(EVENT_FRAME, nullptr, 0);
-    }
   }
   void Create(uintptr_t param) {
     pregame = FrameCreate(0, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_PREGAME, UiPregameProc, param, nullptr);

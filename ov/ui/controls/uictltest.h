@@ -72,17 +72,7 @@ class UiCtlEventFixture : public CtlFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(0u, EvtSchedulerContextCount());
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtPropSet(ctx->prop);
+    ctx = EvtTestStartContext();
     CtlFixture::SetUp();
     CtlCoreDoubles::Reset();
     uint32_t size[2] = {800, 600};
@@ -92,10 +82,7 @@ class UiCtlEventFixture : public CtlFixture {
   }
   void TearDown() override {
     CtlFixture::TearDown();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
+    EvtTestStopContext(ctx);
   }
   void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
   // Rendered frames of the given milliseconds each.
