@@ -51,3 +51,22 @@ uint32_t CompositeManifest(const uint32_t*, uint32_t, uint32_t*, uint32_t) {
   return 0;
 }
 void CompositeUpdate(float) { NotBuilt(); }
+
+void AgentSetWorldRect(const MathRect&) { NotBuilt(); }
+void AvDeactivate() { NotBuilt(); }
+uint32_t AvGetShadowPref(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void AvInit() { NotBuilt(); }
+void AvShutdown() { NotBuilt(); }
+void CompositeClearPlayer() { NotBuilt(); }
+bool CompositeGetSummary(const void*, CompositeSummary* out) {
+  NotBuilt();
+  *out = {};
+  return false;
+}
+bool CompositeIsValidItem(uint32_t) {
+  NotBuilt();
+  return false;
+}

@@ -65,3 +65,28 @@ HGrTexture PostProcGetRenderTarget(uint32_t) {
   return nullptr;
 }
 void PostProcRender(const HGrModel*, uint32_t, const HGrModel*, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+
+void MapClose() { NotBuilt(); }
+uint32_t MapGetPref(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void MapGetRect(MathRect* out) {
+  NotBuilt();
+  *out = {};
+}
+bool MapIsCreated() {
+  NotBuilt();
+  return false;
+}
+uint32_t MapOpen(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void MapRender() { NotBuilt(); }
+void MapRenderReflection() { NotBuilt(); }
+void MapSetDebugFlag(uint32_t) { NotBuilt(); }
+void MapUpdate(const GrPoint3& eye, const GrPoint3&, const GrPoint3&, GrPoint3* out) {
+  NotBuilt();
+  *out = eye;
+}

@@ -77,3 +77,12 @@ void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
 void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }
 void ModelAdvanceTime(float) { NotBuilt(); }
 void ModelSetWind(const GrPoint3&) { NotBuilt(); }
+
+void ModelSetTexturePreload(bool) { NotBuilt(); }
+void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }
+bool GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
+  NotBuilt();
+  *bottom = 0;
+  *top = 0;
+  return false;
+}

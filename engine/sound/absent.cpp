@@ -33,3 +33,8 @@ void SndSetHardware3d(bool) { NotBuilt(); }
 void SndSetEax(bool) { NotBuilt(); }
 void SndSetGlobalFocus(bool) { NotBuilt(); }
 void SndSetListener(const float*, const float*) { NotBuilt(); }
+
+void SndMusicSetMode(uint32_t, uint32_t) { NotBuilt(); }
+void SndSetMapId(uint32_t) { NotBuilt(); }
+void SndStopAll(uint32_t) { NotBuilt(); }
+void SndUpdate() { NotBuilt(); }

@@ -1,7 +1,8 @@
 // The program's own start-up and shut-down, run by the realm test
-// (mainrealm_wine_test.cpp): the UI starts for real, and the root frame is
-// played by a login screen. It logs the account of the start-up record in, and on the login result
-// changes a local and an account preference and quits. The exit code is the
+// (mainrealm_wine_test.cpp): the UI starts for real and creates its root
+// frame, and a stand-in for the login screen logs the account of the start-up
+// record in, and on the login result changes a local and an account
+// preference and quits. The exit code is the
 // program's, or 4 when the login did not succeed.
 #include <windows.h>
 
@@ -61,6 +62,7 @@ void OnRecord(const EventHdr* hdr, const void* data) {
 }
 
 void LoginScreen() {
+  UiCreateRoot();
   const MainStartupRecord* startup = UiGetStartupRecord();
   EventSetHandler(EVENT_APP, OnRecord, 2);
   GcApiLogin(startup->email, startup->password, nullptr);

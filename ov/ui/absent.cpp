@@ -1,11 +1,8 @@
-// The UI shell's parts that are not built yet. Creating the root closes the
-// game context, so that the program quits cleanly once the UI has started;
-// the countdown never moves and there are no placement flags.
+// The UI shell's parts that are not built yet: the countdown never moves and
+// there are no placement flags.
 #include "base/rtl/log.h"
-#include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
-#include "ov/ui/ui.h"
 #include "ov/ui/uicountdown.h"
 
 namespace {
@@ -17,11 +14,6 @@ void NotBuilt() {
   }
 }
 }  // namespace
-
-void UiCreateRoot() {
-  LogMsg(1, "Ui: root frame not built");
-  EventContextClose();
-}
 
 void    UiCountdownSet(float* countdown, int32_t seconds) {
   NotBuilt();

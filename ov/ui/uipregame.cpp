@@ -634,8 +634,9 @@ void Update(Scene* s, float dt) {
   if (s->keyLight) {
     const float    e = 0.27830899f;
     const uint8_t  warm[3] = {99, 77, 52}, grey[3] = {70, 73, 80};
-    GrLightSetPosition(s->keyLight, GrPoint3{std::cos(e) * std::cos(1.0f), std::cos(e) * std::sin(1.0f), std::sin(e)},
-                       false);
+    // A directional light has a direction, not a position.
+    GrLightSetDirection(s->keyLight, GrPoint3{std::cos(e) * std::cos(1.0f), std::cos(e) * std::sin(1.0f), std::sin(e)},
+                        false);
     GrLightSetColor(s->keyLight, warm, 0.35f);
     GrLightSetAmbient(s->keyLight, grey, 0.8f);
   }

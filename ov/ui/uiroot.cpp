@@ -603,3 +603,12 @@ int UiRootProc(const FrameMsgHdr* hdr, void* data, void*) {
 
 bool UiRootGraphsOn() { return s_graphsOn; }
 bool UiRootUiHidden() { return s_uiHidden; }
+
+// The UI's first frame, once start-up has finished: the root, whose creation
+// builds the title bar, the game root and through it the first screen. It
+// lives with the root frame's module so that programs that start the UI
+// without a root do not link every screen.
+void UiCreateRoot() {
+  FrameId root = FrameCreate(0, 0, 0, UiRootProc, 0, L"Root");
+  FrameApplyForm(root, L"SCREEN");
+}

@@ -1,6 +1,8 @@
 // The game view is not built yet: there is no game-UI context, the camera
 // settings go nowhere and there are no preference mapping tables.
 #include "base/rtl/log.h"
+#include "ov/ui/game/charcreate/charcreate.h"
+#include "ov/ui/game/game.h"
 #include "ov/ui/game/gmapi.h"
 
 namespace {
@@ -22,4 +24,22 @@ void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* 
   NotBuilt();
   *table = nullptr;
   *count = 0;
+}
+
+int CharCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+void GmApiIconCacheAddRef() { NotBuilt(); }
+void GmApiIconCacheFlush() { NotBuilt(); }
+void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
+void GmApiIconCacheRelease() { NotBuilt(); }
+void GmCamGetStartView(float, float, float, GrPoint3* eye, GrPoint3* target) {
+  NotBuilt();
+  *eye = {};
+  *target = {};
+}
+int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
 }

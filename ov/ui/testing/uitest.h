@@ -38,8 +38,10 @@ class UiTest : public UiFrameTest {
   }
   virtual bool CreateRootAtStart() { return true; }
   void CreateRoot() {
-    root = FrameCreate(0, 0, 0, UiRootProc, 0, L"Root");
-    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1024, 768});  // the form "SCREEN"
+    UiCreateRoot();
+    root = FrameGetChild(0, 0);
+    // The form "SCREEN" is archive data these tests do not load.
+    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1024, 768});
     game = FrameGetChild(root, UI_ROOT_CHILD_GAME);
   }
   void Key(uint32_t key, uint32_t modifiers) {
