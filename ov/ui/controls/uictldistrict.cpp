@@ -266,8 +266,8 @@ void SetWait(Chooser* ch, uint32_t bit, bool on) {
   UpdateEnabled(ch);
 }
 
-// Adds the items of step 6: a national or the international district and
-// the dialog item, when some other district may be played.
+// Adds the items after the shown district: a national or the international
+// district and the dialog item, when some other district may be played.
 void AddFurtherItems(Chooser* ch, FrameId list) {
   const UiDistrict& shown = ch->shown;
   if (shown.mission != MISSIONS) {
