@@ -48,3 +48,8 @@ bool     MotdCalendarActive(uint32_t row, uint32_t seconds);
 // two rotation announcements. The first item starts expanded.
 void     MotdBuild(MotdList* list, const void* bytes, size_t count, int territory, uint32_t language,
                    uint32_t seconds);
+
+// A link clicked in an announcement's body: its target, or its text when it
+// has none, through the UI's web-link opener (http and https only; anything
+// else is refused and logged). False when refused.
+bool     MotdOpenLink(const wchar_t* target, const wchar_t* text);
