@@ -71,3 +71,10 @@ AccountTerritoryChoice AccountLoginTerritoryChoice(uint32_t language, int server
     if (kAccountTerritoryRows[i].territory == wanted) choice.row = i;
   return choice;
 }
+
+AccountSuffixAction AccountSuffixUpkeep(const wchar_t* typed, uint32_t suffixTerritory, bool hasLabel,
+                                        uint32_t labelTerritory, bool force) {
+  if (HasChar(typed, L'@') || suffixTerritory == ACCOUNT_NO_SUFFIX) return ACCOUNT_SUFFIX_REMOVE;
+  const uint32_t shown = hasLabel ? labelTerritory : ACCOUNT_NO_SUFFIX;
+  return shown == suffixTerritory && !force ? ACCOUNT_SUFFIX_KEEP : ACCOUNT_SUFFIX_SET;
+}

@@ -46,3 +46,11 @@ struct AccountTerritoryChoice {
   bool     shown;
 };
 AccountTerritoryChoice AccountLoginTerritoryChoice(uint32_t language, int serverTerritory, int installTerritory);
+
+// What the account-name box does with its suffix label after a change: a
+// name with an at sign or without a suffix territory loses the label; a
+// label already showing the territory stays unless forced; else the label
+// (created when missing, its territory then 7) shows the territory's suffix.
+enum AccountSuffixAction { ACCOUNT_SUFFIX_REMOVE, ACCOUNT_SUFFIX_KEEP, ACCOUNT_SUFFIX_SET };
+AccountSuffixAction AccountSuffixUpkeep(const wchar_t* typed, uint32_t suffixTerritory, bool hasLabel,
+                                        uint32_t labelTerritory, bool force);

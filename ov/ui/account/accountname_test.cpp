@@ -42,6 +42,25 @@ TEST(AccountName, Completeness) {
   EXPECT_FALSE(AccountLoginIsComplete(nullptr, nullptr, nullptr));
 }
 
+TEST(AccountName, SuffixLabelUpkeep) {
+  struct {
+    const wchar_t*      typed;
+    uint32_t            territory;
+    bool                hasLabel;
+    uint32_t            label;
+    bool                force;
+    AccountSuffixAction want;
+  } const cases[] = {
+      {L"me@x", 1, true, 1, false, ACCOUNT_SUFFIX_REMOVE}, {L"me", 7, true, 1, false, ACCOUNT_SUFFIX_REMOVE},
+      {L"me", 1, false, 0, false, ACCOUNT_SUFFIX_SET},     {L"me", 1, true, 1, false, ACCOUNT_SUFFIX_KEEP},
+      {L"me", 1, true, 1, true, ACCOUNT_SUFFIX_SET},       {L"me", 5, true, 1, false, ACCOUNT_SUFFIX_SET},
+      {L"", 6, true, 7, false, ACCOUNT_SUFFIX_SET},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AccountSuffixUpkeep(c.typed, c.territory, c.hasLabel, c.label, c.force), c.want)
+        << c.territory << " " << c.hasLabel << " " << c.label << " " << c.force;
+}
+
 TEST(AccountName, TerritoryDropList) {
   struct {
     uint32_t language;
