@@ -184,3 +184,16 @@ void MotdBuild(MotdList* list, const void* bytes, size_t count, int territory, u
   AddRotation(list, kRotation9, sizeof(kRotation9) / sizeof(kRotation9[0]), ConstCharWeeklyAAt(minutes));
   AddRotation(list, kRotation6, sizeof(kRotation6) / sizeof(kRotation6[0]), ConstCharWeeklyBAt(minutes));
 }
+
+MotdItemLayout MotdLayoutItem(int32_t headerWidth, int32_t headerHeight, int32_t bodyHeight, bool expanded) {
+  MotdItemLayout layout = {};
+  layout.width = headerWidth;
+  layout.height = headerHeight + 20 + (expanded ? bodyHeight + 10 : 0);
+  layout.bodyX = 20;
+  layout.bodyY = 10;
+  layout.headerX = 20;
+  layout.headerY = expanded ? bodyHeight + 20 : 10;
+  layout.buttonX = 0;
+  layout.buttonY = layout.headerY + headerHeight + 3 - MOTD_BUTTON_SIZE;
+  return layout;
+}

@@ -53,3 +53,16 @@ void     MotdBuild(MotdList* list, const void* bytes, size_t count, int territor
 // has none, through the UI's web-link opener (http and https only; anything
 // else is refused and logged). False when refused.
 bool     MotdOpenLink(const wchar_t* target, const wchar_t* text);
+
+// An announcement item's size and its children's places (x, y from the
+// item's lower left corner, y growing upward), from the measured header and
+// body: the body at (20, 10) while expanded, the header above it at x 20,
+// the 16 x 16 expand button at x 0 reaching 3 units above the header.
+struct MotdItemLayout {
+  int32_t width, height;
+  int32_t bodyX, bodyY;
+  int32_t headerX, headerY;
+  int32_t buttonX, buttonY;
+};
+enum : int32_t { MOTD_MEASURE_WIDTH = 310, MOTD_BUTTON_SIZE = 16 };
+MotdItemLayout MotdLayoutItem(int32_t headerWidth, int32_t headerHeight, int32_t bodyHeight, bool expanded);

@@ -121,3 +121,31 @@ TEST(Motd, ItemsCappedAtOneHundred) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motd, ItemLayout) {
+  // {header w, header h, body h, expanded} -> {w, h, header y, button y}
+  struct {
+    int32_t w, hh, bh;
+    bool    expanded;
+    int32_t width, height, headerY, buttonY;
+  } const cases[] = {
+      {200, 14, 60, false, 200, 34, 10, 11},
+      {200, 14, 60, true, 200, 104, 80, 81},
+      {310, 28, 0, true, 310, 58, 20, 35},
+  };
+  for (const auto& c : cases) {
+    const MotdItemLayout l = MotdLayoutItem(c.w, c.hh, c.bh, c.expanded);
+    EXPECT_EQ(l.width, c.width);
+    EXPECT_EQ(l.height, c.height);
+    EXPECT_EQ(l.headerX, 20);
+    EXPECT_EQ(l.headerY, c.headerY);
+    EXPECT_EQ(l.bodyX, 20);
+    EXPECT_EQ(l.bodyY, 10);
+    EXPECT_EQ(l.buttonX, 0);
+    EXPECT_EQ(l.buttonY, c.buttonY);
+  }
+}
+
+}  // namespace
