@@ -354,7 +354,7 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
       DownloadResetTracking();
       SetDownloadModeLate(frame, 2);
       if (FrameId pregame = Pregame(frame)) {
-        FrameSetStateFlag(pregame, 0x1000, false);
+        FrameEnableClientRender(pregame, true);
         ShowPregame(frame, 0);
       }
       if (FrameIsValid(frame))
@@ -420,7 +420,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
     case UI_GAME_CHILD_STORE:
       if (id == 6) {
         if (FrameId pregame = Pregame(frame)) {
-          FrameSetStateFlag(pregame, 0x1000, true);
+          FrameEnableClientRender(pregame, false);
           ShowPregame(frame, 1);
           SendPregame(frame, UI_PREGAME_MSG_STORE_CLOSED, nullptr);
         }
@@ -673,7 +673,7 @@ void UiGameLeave() {
     AvShutdown();
     MapClose();
   }
-  GrFontPurgeCaches(300000);
+  GrFontUnloadIdleRanges();
 }
 
 void UiGameOnMapLeft(FrameId frame, uint32_t result) {
