@@ -268,6 +268,10 @@ class CEmailChange : public CUiCtlInstance {
   }
 
  private:
+  void DestroyChild(int32_t code) {
+    if (FrameId f = FrameGetChild(m_frame, code))
+      FrameDestroy(f);
+  }
   void Label(int32_t code, uint32_t text, const wchar_t* name) {
     FrameId f = FrameCreate(m_frame, 0, code, CtlTextProc, (uintptr_t)TextEncode(text), name);
     const uint32_t color = COLOR_LINK;
@@ -293,14 +297,14 @@ class CEmailChange : public CUiCtlInstance {
     Read(CHILD_EMAIL2, confirm, EMAIL_CHARS);
     uint32_t text = EmailChangeCheck(next, confirm, m_current, marked);
     if (text) {
-      FrameDestroy(FrameGetChild(m_frame, CHILD_ERROR));
+      DestroyChild(CHILD_ERROR);
       const wchar_t* coded =
           text == EMAIL_TEXT_BAD ? TextEncodeF(text, TEXT_PARAM_STR1, marked, 0) : TextEncode(text);
       UiErrorCreateText(m_frame, CHILD_ERROR, coded, false, false);
       FrameEnable(m_frame, false);
       return;
     }
-    FrameDestroy(FrameGetChild(m_frame, CHILD_ERROR));
+    DestroyChild(CHILD_ERROR);
     wchar_t password[EMAIL_PASSWORD_CHARS];
     Read(CHILD_PASS, password, EMAIL_PASSWORD_CHARS);
     FrameEnable(m_frame, false);

@@ -96,7 +96,7 @@ class CEulaDlg : public CUiCtlInstance {
 
   void OnChildNotify(FrameNotifyRecord* notify) override {
     if (notify->notifyId != CTL_BTN_NOTIFY_CLICK ||
-        (notify->childCode != CHILD_ACCEPT && notify->childCode != CHILD_DECLINE))
+        (notify->childCode != CHILD_ACCEPT && notify->childCode != CHILD_DECLINE) || Answered())
       return;
     FrameEnable(FrameGetChild(m_frame, CHILD_ACCEPT), false);
     FrameEnable(FrameGetChild(m_frame, CHILD_DECLINE), false);

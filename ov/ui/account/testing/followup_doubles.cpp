@@ -73,12 +73,14 @@ void UiOpenUrlById(uint32_t urlId) { Get().urls.push_back(urlId); }
 // Boxes: plain frames under the code asked for, replacing one there.
 FrameId UiErrorCreateBox(FrameId parent, int32_t code, uint32_t kind, const void*, uint32_t) {
   Get().errorBoxes.push_back(kind);
-  FrameDestroy(FrameGetChild(parent, code));
+  if (FrameId old = FrameGetChild(parent, code))
+    FrameDestroy(old);
   return FrameCreate(parent, 0, code, PlainProc, 0, nullptr);
 }
 FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t*, bool, bool) {
   Get().errorTexts.push_back(1);
-  FrameDestroy(FrameGetChild(parent, code));
+  if (FrameId old = FrameGetChild(parent, code))
+    FrameDestroy(old);
   return FrameCreate(parent, 0, code, PlainProc, 0, nullptr);
 }
 int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
