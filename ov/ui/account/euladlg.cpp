@@ -61,6 +61,9 @@ class CEulaDlg : public CUiCtlInstance {
   }
 
   void OnScaleChanged(FrameScaleChangedRecord*) override {
+    // The line items point into the text: they go with it.
+    if (FrameId list = List())
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ALL, nullptr, nullptr);
     Release();
     Load();
     FrameInvalidateSize(m_frame);
@@ -77,8 +80,7 @@ class CEulaDlg : public CUiCtlInstance {
   void OnArrange(FrameArrangeRecord* arrange) override {
     if (!m_text)
       return;
-    FrameId list = 0;
-    FrameSendMessage(FrameGetChild(m_frame, CHILD_TEXT), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    FrameId list = List();
     if (!list)
       return;
     FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ALL, nullptr, nullptr);
@@ -133,6 +135,11 @@ class CEulaDlg : public CUiCtlInstance {
       }
       FrameSetTimer(m_frame, RETRY_TIMER, kRetrySeconds);
     }
+  }
+  FrameId List() {
+    FrameId list = 0;
+    FrameSendMessage(FrameGetChild(m_frame, CHILD_TEXT), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
   }
   bool Answered() { return !FrameIsEnabled(FrameGetChild(m_frame, CHILD_DECLINE)); }
   void Release() {
