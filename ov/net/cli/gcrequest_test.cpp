@@ -295,6 +295,16 @@ TEST_F(GcRequestTest, SeveralGameAccountsAreKeptForTheChoice) {
   GcApiChooseGameAccount(L"acct5");
   ASSERT_EQ(s_portal.tokenNames.size(), 1u);
   EXPECT_EQ(s_portal.tokenNames[0], L"acct5");
+  // The token logs the chosen account in.
+  uint8_t token[16];
+  RealmAcctIssueToken(token);
+  uint32_t v[4];
+  memcpy(v, token, 16);
+  Notify(2, 0, v[0], v[1], nullptr, v[2], v[3]);
+  Pump();
+  auto login = Last(GC_RECORD_LOGIN);
+  EXPECT_EQ(U32(login, 0), 0u);
+  EXPECT_EQ(Text(login, GC_LOGIN_AT_EMAIL, 64), "acct5");
   // A record whose name bytes are not whole names is dropped; a new login
   // forgets the list.
   std::vector<uint8_t> odd(GC_PORTAL_NOTICE_BYTES + 3);

@@ -4,6 +4,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/account/account.h"
 #include "ov/ui/account/testing/followup_doubles.h"
+#include "ov/ui/testing/ctllooks_doubles.h"
 
 namespace {
 
@@ -33,6 +34,13 @@ TEST_F(GameAccountDlgTest, ListsSortedSelectsTheFirstAndChoosesOnce) {
   EXPECT_EQ(FrameGetUserData(FrameGetChild(item, 0)), 1u);  // its highlight is on
   FrameId choose = FrameGetChild(dlg, 3);
   EXPECT_TRUE(FrameIsEnabled(choose));
+  // The list's highlight subclass draws the selected look around it.
+  CtlLooksDoubles::Highlights().clear();
+  IFrame::ContentStep(0.02f);
+  bool drawn = false;
+  for (const auto& h : CtlLooksDoubles::Highlights())
+    drawn |= h.frameId == list && h.selected;
+  EXPECT_TRUE(drawn);
   CtlFrameListSelectItem(list, 1);
   EXPECT_EQ(FrameGetUserData(FrameGetChild(item, 0)), 0u);
   Click(choose);
