@@ -70,9 +70,8 @@ class CEulaDlg : public CUiCtlInstance {
   }
 
   void OnTimer(FrameTimerMsg*) override {
-    if (m_text)
-      return;
-    Load();
+    if (!m_text)
+      Load();
     if (m_text)
       FrameInvalidateSize(m_frame);
   }
@@ -133,6 +132,7 @@ class CEulaDlg : public CUiCtlInstance {
         DownloadRequestFiles(1, &id, EULA_DOWNLOAD_FLAGS);
         m_requested = true;
       }
+      FrameKillTimer(m_frame, RETRY_TIMER);
       FrameSetTimer(m_frame, RETRY_TIMER, kRetrySeconds);
     }
   }
