@@ -216,10 +216,14 @@ bool CDlgOptGeneral::Message(const FrameMsgHdr* hdr, void* data, void*, bool*) {
 
 void CDlgOptGeneral::SetNativeName(uint32_t slot, const wchar_t* text) {
   ASSERTMSG(slot < NATIVE_NAMES, "language < arrsize(m_decodedNativeLanguageNames)");
+  // The name goes back into coded text as a literal: units that coded text
+  // reserves (below STRING_CHAR_FIRST) are dropped.
   CArray<wchar_t>& name = m_decodedNativeLanguageNames[slot];
   name.Clear();
-  const wchar_t* source = text ? text : L"";
-  name.Add(StrLen(source) + 1, source);
+  for (const wchar_t* c = text ? text : L""; *c; ++c)
+    if ((uint32_t)*c >= STRING_CHAR_FIRST && (uint32_t)*c <= 0xFFFF)
+      name.Add(*c);
+  name.Add(L'\0');
   bool wasComplete = m_arrived == (1u << NATIVE_NAMES) - 1;
   m_arrived |= 1u << slot;
   // A language without string files decodes empty: its arrival counts all
@@ -367,21 +371,21 @@ void CDlgOptGeneral::Notify(const FrameNotifyRecord& notify) {
 void CDlgOptGeneral::BuildLayout(Ui::CLayout* layout) {
   using L = Ui::CLayout;
   float labelWidth = DlgOptWidest(m_frameId, kLabels, sizeof(kLabels) / sizeof(kLabels[0])) + 10;
-  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, 29, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
+  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, 29, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
   for (uint32_t i = 0; i < sizeof(kLabels) / sizeof(kLabels[0]); ++i) {
-    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, false);
-    CLayoutAddFrame(layout, kLabels[i], L::PLACE_START, L::PLACE_CENTRE, false)
+    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, true);
+    CLayoutAddFrame(layout, kLabels[i], L::PLACE_START, L::PLACE_START, true)
         ->SetDims(labelWidth, 0, L::DIMS_TYPE_MIN);
-    CLayoutAddFrame(layout, kLabelled[i], L::PLACE_FILL, L::PLACE_CENTRE, true);
+    CLayoutAddFrame(layout, kLabelled[i], L::PLACE_FILL, L::PLACE_START, true);
     CLayoutEnd(layout);
   }
   for (int32_t code : kCheckOrder) {
     if (!Child(code))
       continue;
-    CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
-    CLayoutAddFrame(layout, code, L::PLACE_START, L::PLACE_START, false);
+    CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
+    CLayoutAddFrame(layout, code, L::PLACE_START, L::PLACE_START, true);
   }
   CLayoutEnd(layout);
 }

@@ -467,26 +467,26 @@ bool CDlgOptGr::Message(const FrameMsgHdr* hdr, void* data, void*, bool*) {
 
 void CDlgOptGr::BuildLayout(Ui::CLayout* layout) {
   using L = Ui::CLayout;
-  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, 10, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
+  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, 10, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
   const int32_t pairs[][2] = {{1, 2}, {11, 12}, {7, 3}, {15, 13}};
   for (const auto& pair : pairs) {
-    CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
-    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, false);
-    CLayoutAddFrame(layout, pair[0], L::PLACE_START, L::PLACE_CENTRE, false)->SetDims(300, 0, L::DIMS_TYPE_MIN);
-    CLayoutAddFrame(layout, pair[1], L::PLACE_FILL, L::PLACE_CENTRE, true);
+    CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
+    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, true);
+    CLayoutAddFrame(layout, pair[0], L::PLACE_START, L::PLACE_START, true)->SetDims(300, 0, L::DIMS_TYPE_MIN);
+    CLayoutAddFrame(layout, pair[1], L::PLACE_FILL, L::PLACE_START, true);
     CLayoutEnd(layout);
   }
-  CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
-  CLayoutAddFrame(layout, 4, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, 1, L::PLACE_FILL, L::PLACE_START);
-  CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, 5, L::PLACE_START, L::PLACE_CENTRE, true);
-  CLayoutAddFrame(layout, 6, L::PLACE_END, L::PLACE_CENTRE, true);
+  CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, 4, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, 1, L::PLACE_START, L::PLACE_START);
+  CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, 5, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddFrame(layout, 6, L::PLACE_END, L::PLACE_START, true);
   CLayoutEnd(layout);
-  CLayoutAddFrame(layout, DLG_OPT_GR_CHILD_QUALITY, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, DLG_OPT_GR_CHILD_ADVANCED, L::PLACE_FILL, L::PLACE_START, false);
+  CLayoutAddFrame(layout, DLG_OPT_GR_CHILD_QUALITY, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, DLG_OPT_GR_CHILD_ADVANCED, L::PLACE_FILL, L::PLACE_START, true);
   CLayoutEnd(layout);
 }
 

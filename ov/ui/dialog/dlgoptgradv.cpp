@@ -298,24 +298,24 @@ void CDlgOptGrAdv::BuildLayout(Ui::CLayout* layout) {
   float labelWidth = DlgOptWidest(m_frameId, kLabels, sizeof(kLabels) / sizeof(kLabels[0])) + 25;
   if (labelWidth > 300)
     labelWidth = 300;
-  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
-  CLayoutAddFrame(layout, 0, L::PLACE_START, L::PLACE_START, false);
-  Ui::CLayout::SizeNode* inner = CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, false);
+  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, 0, L::PLACE_START, L::PLACE_START, true);
+  Ui::CLayout::SizeNode* inner = CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, true);
   inner->SetMargins(5, 0, 5, 0);
   const int32_t rows[][2] = {{1, 15}, {2, 16}, {3, 17}, {4, 18}, {5, 19}, {6, 20}, {7, 21}};
   for (const auto& row : rows) {
-    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, false);
-    CLayoutAddFrame(layout, row[0], L::PLACE_START, L::PLACE_CENTRE, false)->SetDims(labelWidth, 0, L::DIMS_TYPE_MIN);
-    CLayoutAddFrame(layout, row[1], L::PLACE_FILL, L::PLACE_CENTRE, true);
+    CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, true);
+    CLayoutAddFrame(layout, row[0], L::PLACE_START, L::PLACE_START, true)->SetDims(labelWidth, 0, L::DIMS_TYPE_MIN);
+    CLayoutAddFrame(layout, row[1], L::PLACE_FILL, L::PLACE_START, true);
     CLayoutEnd(layout);
   }
   for (int32_t code : {10, 9, 8, 12, 11, 14}) {
-    CLayoutAddFrame(layout, code, L::PLACE_START, L::PLACE_START, false);
-    CLayoutAddSpace(layout, 3, L::PLACE_FILL, L::PLACE_START);
+    CLayoutAddFrame(layout, code, L::PLACE_START, L::PLACE_START, true);
+    CLayoutAddSpace(layout, 3, L::PLACE_START, L::PLACE_START);
   }
   if (Child(DLG_OPT_ADV_CHILD_INTERFACE))
-    CLayoutAddFrame(layout, DLG_OPT_ADV_CHILD_INTERFACE, L::PLACE_START, L::PLACE_START, false);
+    CLayoutAddFrame(layout, DLG_OPT_ADV_CHILD_INTERFACE, L::PLACE_START, L::PLACE_START, true);
   CLayoutEnd(layout);
   CLayoutEnd(layout);
 }

@@ -199,31 +199,31 @@ void CDlgOptSound::BuildLayout(Ui::CLayout* layout) {
   using L = Ui::CLayout;
   Read();
   float h = FrameGetFontHeight(m_frameId) / 2;
-  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, 0, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
+  CLayoutBeginColumn(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, 0, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
   for (int32_t label = 1; label <= 11; label += 2) {
-    CLayoutAddFrame(layout, label, L::PLACE_FILL, L::PLACE_START, false);
-    CLayoutAddFrame(layout, label + 1, L::PLACE_FILL, L::PLACE_START, false);
-    CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
+    CLayoutAddFrame(layout, label, L::PLACE_FILL, L::PLACE_START, true);
+    CLayoutAddFrame(layout, label + 1, L::PLACE_FILL, L::PLACE_START, true);
+    CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
   }
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_FOCUS, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_FOCUS, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
   for (int32_t code : {14, 15, 16})
-    CLayoutAddFrame(layout, code, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_QUALITY, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_HARDWARE_3D, L::PLACE_START, L::PLACE_START, false);
-  CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddSpace(layout, 20, L::PLACE_START, L::PLACE_FILL);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_EAX, L::PLACE_START, L::PLACE_START, false);
+    CLayoutAddFrame(layout, code, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_QUALITY, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_HARDWARE_3D, L::PLACE_START, L::PLACE_START, true);
+  CLayoutBeginRow(layout, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddSpace(layout, 20, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_EAX, L::PLACE_START, L::PLACE_START, true);
   CLayoutEnd(layout);
-  CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_STEREO, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddSpace(layout, h, L::PLACE_FILL, L::PLACE_START);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_DEVICE, L::PLACE_FILL, L::PLACE_START, false);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_RESTORE, L::PLACE_START, L::PLACE_START, false);
-  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_MUSIC_STATUS, L::PLACE_START, L::PLACE_START, false);
+  CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_STEREO, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddSpace(layout, h, L::PLACE_START, L::PLACE_START);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_DEVICE, L::PLACE_FILL, L::PLACE_START, true);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_RESTORE, L::PLACE_START, L::PLACE_START, true);
+  CLayoutAddFrame(layout, DLG_OPT_SND_CHILD_MUSIC_STATUS, L::PLACE_START, L::PLACE_START, true);
   CLayoutEnd(layout);
 }
 
