@@ -288,6 +288,21 @@ TEST_F(DlgOptTest, GeneralSpeechChoices) {
   EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(DlgOptTest, GeneralScaleChangeRefillsTheLanguagesFromTheTimer) {
+  Open(DlgOptGeneralProc);
+  DecodeAll();
+  FrameId text = Child(DLG_OPT_GEN_CHILD_LANGUAGES);
+  EXPECT_EQ(0, SelectedData(text));
+  // A language change elsewhere announces the scale while its list may
+  // still be on the stack: the page refills only after it returned.
+  S().primary[0] = 4;
+  FrameScaleChangedRecord scale = {0, 0};
+  Send(page, FRAME_MSG_SCALE_CHANGED, &scale);
+  EXPECT_EQ(0, SelectedData(text));
+  Run(2);
+  EXPECT_EQ(4, SelectedData(text));
+}
+
 // ---------------------------------------------------------------------------
 // Advanced graphics page.
 
@@ -320,6 +335,21 @@ TEST_F(DlgOptTest, AdvancedTerrainChangeWritesOnlyTheUngatedSettings) {
                  "terrain apply"}),
             TakeLog());
   EXPECT_EQ(3, PrefGetEnum(5));
+}
+
+TEST_F(DlgOptTest, AdvancedFrameRateListDisabledByTheOptionIsStillWritten) {
+  S().fpsOption = 1;
+  PrefSetEnum(7, 2);
+  Open(DlgOptGrAdvProc);
+  EXPECT_FALSE(FrameIsEnabled(Child(DLG_OPT_ADV_CHILD_FPS)));
+  EXPECT_EQ(2, SelectedData(Child(DLG_OPT_ADV_CHILD_FPS)));
+  Click(DLG_OPT_ADV_CHILD_NO_LOD);
+  Log log = TakeLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ("fps cap 0", log[0]);
+  EXPECT_EQ(2, PrefGetEnum(7));
+  EXPECT_EQ(1u, PrefGetFlag(84));
+  EXPECT_EQ(1u, S().mapPref[3]);
 }
 
 TEST_F(DlgOptTest, AdvancedGammaWritesWhileMovingAndRoundTrips) {
@@ -496,6 +526,21 @@ TEST_F(DlgOptGrTest, ARejectedModeRevertsWithANoticeAndASecondRejectionQuits) {
   Choose(DLG_OPT_GR_CHILD_RESOLUTION, 5);
   EXPECT_EQ(1u, S().alerts);
   EXPECT_TRUE(EvtSchedulerQuitRequested());
+}
+
+TEST_F(DlgOptGrTest, ScaleListFollowsTheDisplaySizeAndWritesTheSetting) {
+  Open(DlgOptGrProc);
+  FrameId scale = Child(DLG_OPT_GR_CHILD_SCALE);
+  EXPECT_TRUE(FrameIsEnabled(scale));
+  EXPECT_EQ((int64_t)(uint32_t)FrameGetUiScaleSetting(), SelectedData(scale));
+  Choose(DLG_OPT_GR_CHILD_SCALE, 2);
+  EXPECT_EQ(1, FrameGetUiScaleSetting());
+  EXPECT_EQ(1, PrefGetEnum(6));
+  S().metrics[GR_MODE_WINDOWED][GR_METRIC_WIDTH] = 800;
+  Send(page, FRAME_MSG_ROOT_RELAYOUT, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(scale));
+  EXPECT_EQ(0, CtlDropListGetSelection(scale));
+  FrameSetUiScale(0);
 }
 
 TEST_F(DlgOptGrTest, WindowStylesAndLockedMultisampling) {
