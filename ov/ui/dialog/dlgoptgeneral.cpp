@@ -97,21 +97,6 @@ const int32_t kLabels[] = {0, 1, 2, 3, 26, 27, 28};
 const int32_t kLabelled[] = {30, 31, 32, 4, 33, 34, 35};
 const int32_t kCheckOrder[] = {5, 7, 8, 23, 6, 21, 24, 14, 13, 25, 19, 20, 22, 10, 11, 12, 15, 16, 17, 18, 9};
 
-uint32_t ItemCount(FrameId list) {
-  uint32_t count = 0;
-  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
-  return count;
-}
-
-// The index of the item whose data is the value, or -1.
-int32_t IndexOfData(FrameId list, uint32_t data) {
-  uint32_t count = ItemCount(list);
-  for (uint32_t i = 0; i < count; ++i)
-    if (CtlDropListGetItemData(list, i) == data)
-      return (int32_t)i;
-  return -1;
-}
-
 class CDlgOptGeneral : public CDlgOptPage {
  public:
   explicit CDlgOptGeneral(FrameId frameId) : CDlgOptPage(frameId, LABEL_LIMIT) {}
@@ -277,7 +262,7 @@ void CDlgOptGeneral::FillLanguages() {
 
 void CDlgOptGeneral::TextLanguageChanged(uint32_t index) {
   FrameId list = Child(DLG_OPT_GEN_CHILD_LANGUAGES);
-  if (index >= ItemCount(list))
+  if (index >= DlgOptItemCount(list))
     return;
   uint32_t old = UiLanguageGetPrimary(UI_LANGUAGE_TEXT);
   uint32_t chosen = CtlDropListGetItemData(list, index);
@@ -289,7 +274,7 @@ void CDlgOptGeneral::TextLanguageChanged(uint32_t index) {
       TrySetLanguage(chosen, UI_LANGUAGE_AUDIO, &reason);
     return;
   }
-  int32_t k = IndexOfData(list, old);
+  int32_t k = DlgOptIndexOfData(list, old);
   if (k < 0)
     return;
   CtlDropListSetSelection(list, (uint32_t)k);
@@ -298,7 +283,7 @@ void CDlgOptGeneral::TextLanguageChanged(uint32_t index) {
 
 void CDlgOptGeneral::SpeechLanguageChanged(uint32_t index) {
   FrameId list = Child(DLG_OPT_GEN_CHILD_LANGUAGES_AUDIO);
-  if (index >= ItemCount(list))
+  if (index >= DlgOptItemCount(list))
     return;
   uint32_t oldSpeech = UiLanguageGetPrimary(UI_LANGUAGE_AUDIO);
   uint32_t data = CtlDropListGetItemData(list, index);
@@ -315,7 +300,7 @@ void CDlgOptGeneral::SpeechLanguageChanged(uint32_t index) {
     return;
   // Refused: speech stays, and so does the choice to follow the text.
   PrefSetFlag(FLAG_MATCH_TEXT, wasMatching ? 1 : 0);
-  int32_t k = wasMatching ? 0 : IndexOfData(list, oldSpeech);
+  int32_t k = wasMatching ? 0 : DlgOptIndexOfData(list, oldSpeech);
   if (k < 0)
     return;
   CtlDropListSetSelection(list, (uint32_t)k);

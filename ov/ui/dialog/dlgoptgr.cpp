@@ -71,17 +71,6 @@ const uint32_t kPresets[QUALITY_LEVELS][8] = {
     {3, 3, 3, 1, 4, 0, 1, 1},
 };
 
-uint32_t ItemCount(FrameId list) {
-  uint32_t count = 0;
-  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
-  return count;
-}
-
-void SetBothModes(uint32_t metric, uint32_t value) {
-  GrDeviceSetMetric(nullptr, GR_MODE_WINDOWED, metric, value);
-  GrDeviceSetMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
-}
-
 bool MultisampleLocked() { return GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_BACKBUFFER_FLAG) != 0; }
 
 class CDlgOptGr : public CDlgOptPage {
@@ -139,7 +128,7 @@ void CDlgOptGr::Create(uintptr_t) {
     m_msListIndex[row.level] = 0;
     if (row.capability && !(caps & row.capability))
       continue;
-    m_msListIndex[row.level] = ItemCount(ms);
+    m_msListIndex[row.level] = DlgOptItemCount(ms);
     CtlDropListAddItem(ms, TextEncode(row.stringId), row.level);
   }
   UpdateScale(true);
@@ -363,7 +352,7 @@ void CDlgOptGr::Revert(bool fromCountdown) {
   for (int32_t code : {DLG_OPT_GR_CHILD_REFRESH, DLG_OPT_GR_CHILD_MULTISAMPLE}) {
     FrameId  list = Child(code);
     uint32_t stored = FrameGetUserData(list);
-    CtlDropListSetSelection(list, stored < ItemCount(list) ? stored : 0);
+    CtlDropListSetSelection(list, stored < DlgOptItemCount(list) ? stored : 0);
   }
   if (Apply() & APPLY_REJECTED) {
     LogMsg(2, "Options: the device rejected the confirmed display settings");
@@ -382,13 +371,13 @@ void CDlgOptGr::SetQuality(uint32_t level) {
   PrefSetEnum(ENUM_TERRAIN, (int32_t)p[0]);
   MapSetPref(MAP_PREF_REFLECTIONS, p[1]);
   PrefSetEnum(ENUM_REFLECTIONS, (int32_t)p[1]);
-  SetBothModes(GR_METRIC_SHADER_QUALITY, p[2]);
+  DlgOptSetBothModes(GR_METRIC_SHADER_QUALITY, p[2]);
   PrefSetEnum(ENUM_SHADER, (int32_t)p[2]);
-  SetBothModes(GR_METRIC_TEXTURE_FILTER, p[3]);
+  DlgOptSetBothModes(GR_METRIC_TEXTURE_FILTER, p[3]);
   PrefSetValue(VALUE_TEX_FILTER, p[3]);
   AvSetShadowPref(0, p[4]);
   PrefSetEnum(ENUM_SHADOWS, (int32_t)p[4]);
-  SetBothModes(GR_METRIC_TEXTURE_REDUCE, p[5]);
+  DlgOptSetBothModes(GR_METRIC_TEXTURE_REDUCE, p[5]);
   PrefSetValue(VALUE_TEXTURE_LOD, p[5]);
   if (p[6])
     PostProcEnable();
@@ -431,7 +420,7 @@ void CDlgOptGr::Notify(const FrameNotifyRecord& notify) {
       break;
     case DLG_OPT_GR_CHILD_SCALE: {
       FrameId list = Child(DLG_OPT_GR_CHILD_SCALE);
-      if (id != CTL_DROPLIST_NOTIFY_SELECTED || notify.value >= ItemCount(list))
+      if (id != CTL_DROPLIST_NOTIFY_SELECTED || notify.value >= DlgOptItemCount(list))
         break;
       int32_t scale = (int32_t)CtlDropListGetItemData(list, notify.value);
       FrameSetUiScale(scale);

@@ -64,11 +64,6 @@ const ListRow kLists[] = {
 #undef ROWS
 const int32_t kLabels[] = {1, 2, 3, 4, 5, 6, 7};
 
-void SetBothModes(uint32_t metric, uint32_t value) {
-  GrDeviceSetMetric(nullptr, GR_MODE_WINDOWED, metric, value);
-  GrDeviceSetMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
-}
-
 // What post-processing asks of the device, and a shader quality to run with.
 bool PostProcessAvailable() {
   uint32_t caps = GrDeviceGetMetric(nullptr, GR_METRIC_CAPS);
@@ -161,7 +156,7 @@ void CDlgOptGrAdv::Apply() {
     UiSetFrameRateCap(0);
   }
   if ((m_dirty & DIRTY_SHADER) && Selected(DLG_OPT_ADV_CHILD_SHADER, &value)) {
-    SetBothModes(GR_METRIC_SHADER_QUALITY, value);
+    DlgOptSetBothModes(GR_METRIC_SHADER_QUALITY, value);
     PrefSetEnum(ENUM_SHADER, (int32_t)value);
   }
   if (Selected(DLG_OPT_ADV_CHILD_SHADOWS, &value)) {
@@ -180,11 +175,11 @@ void CDlgOptGrAdv::Apply() {
   MapSetPref(MAP_PREF_NO_LOD, noLod ? 1 : 0);
   PrefSetFlag(FLAG_NO_LOD, noLod ? 1 : 0);
   if ((m_dirty & DIRTY_TEXTURE) && Selected(DLG_OPT_ADV_CHILD_TEXTURE, &value)) {
-    SetBothModes(GR_METRIC_TEXTURE_REDUCE, value);
+    DlgOptSetBothModes(GR_METRIC_TEXTURE_REDUCE, value);
     PrefSetValue(VALUE_TEXTURE_LOD, value);
   }
   uint32_t filtering = Checked(DLG_OPT_ADV_CHILD_FORCE_FILTERING) ? 1 : 0;
-  SetBothModes(GR_METRIC_TEXTURE_FILTER, filtering);
+  DlgOptSetBothModes(GR_METRIC_TEXTURE_FILTER, filtering);
   PrefSetValue(VALUE_TEX_FILTER, filtering);
   if (m_postProcessAvailable) {
     bool on = Checked(DLG_OPT_ADV_CHILD_POST_PROCESS);

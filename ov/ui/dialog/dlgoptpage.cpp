@@ -7,6 +7,7 @@
 
 #include "base/rtl/err.h"
 #include "engine/controls/controls.h"
+#include "engine/gr/gr.h"
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 
@@ -175,27 +176,35 @@ void DlgOptFillDropList(FrameId list, uint32_t count, const DlgOptListRow* rows)
     CtlDropListAddItem(list, TextEncode(rows[i].stringId), rows[i].data);
 }
 
-namespace {
-uint32_t ItemCount(FrameId list) {
+uint32_t DlgOptItemCount(FrameId list) {
   uint32_t count = 0;
   FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
   return count;
 }
-}  // namespace
+
+int32_t DlgOptIndexOfData(FrameId list, uint32_t data) {
+  uint32_t count = DlgOptItemCount(list);
+  for (uint32_t i = 0; i < count; ++i)
+    if (CtlDropListGetItemData(list, i) == data)
+      return (int32_t)i;
+  return -1;
+}
+
+void DlgOptSetBothModes(uint32_t metric, uint32_t value) {
+  GrDeviceSetMetric(nullptr, GR_MODE_WINDOWED, metric, value);
+  GrDeviceSetMetric(nullptr, GR_MODE_FULLSCREEN, metric, value);
+}
 
 bool DlgOptSelectByData(FrameId list, uint32_t data) {
-  uint32_t count = ItemCount(list);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (CtlDropListGetItemData(list, i) == data) {
-      CtlDropListSetSelection(list, i);
-      return true;
-    }
-  }
-  return false;
+  int32_t index = DlgOptIndexOfData(list, data);
+  if (index < 0)
+    return false;
+  CtlDropListSetSelection(list, (uint32_t)index);
+  return true;
 }
 
 bool DlgOptSelectNearest(FrameId list, uint32_t data) {
-  uint32_t count = ItemCount(list);
+  uint32_t count = DlgOptItemCount(list);
   uint32_t best = 0, bestDistance = 0xFFFFFFFFu;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t item = CtlDropListGetItemData(list, i);
@@ -213,7 +222,7 @@ bool DlgOptSelectNearest(FrameId list, uint32_t data) {
 
 bool DlgOptSelectedData(FrameId list, uint32_t* data) {
   int32_t index = CtlDropListGetSelection(list);
-  if (index < 0 || (uint32_t)index >= ItemCount(list))
+  if (index < 0 || (uint32_t)index >= DlgOptItemCount(list))
     return false;
   *data = CtlDropListGetItemData(list, (uint32_t)index);
   return true;

@@ -58,5 +58,11 @@ void    DlgOptSetChecked(FrameId check, bool checked);
 bool    DlgOptIsChecked(FrameId check);
 // The child's frame by code, 0 when absent.
 FrameId DlgOptChild(FrameId page, int32_t code);
+// A drop list's item count, and the index of its first item with the data
+// (-1 for none).
+uint32_t DlgOptItemCount(FrameId list);
+int32_t  DlgOptIndexOfData(FrameId list, uint32_t data);
+// Sets a device metric of the windowed and the full-screen mode.
+void     DlgOptSetBothModes(uint32_t metric, uint32_t value);
 // The widest unbounded width of the children.
 float   DlgOptWidest(FrameId page, const int32_t* codes, uint32_t count);
