@@ -621,7 +621,12 @@ TEST_F(DlgOptTest, SoundMusicStatusIconOnlyForKnownStates) {
     Open(DlgOptSoundProc);
     FrameId status = Child(DLG_OPT_SND_CHILD_MUSIC_STATUS);
     ASSERT_TRUE(status);
-    EXPECT_EQ(state >= 1 && state <= 3, FrameGetChild(status, 0) != 0) << state;
+    bool shown = state >= 1 && state <= 3;
+    EXPECT_EQ(shown, FrameGetChild(status, 0) != 0) << state;
+    // It measures as its icon, or nothing.
+    FramePoint size = Measure(status);
+    EXPECT_EQ(shown ? 64.0f : 0.0f, size.x) << state;
+    EXPECT_EQ(shown ? 64.0f : 0.0f, size.y) << state;
     FrameDestroy(page);
   }
 }
