@@ -401,6 +401,19 @@ class DlgOptGrTest : public DlgOptTest {
     S().modes = {{1024, 768, 32, 75}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 16, 60},
                  {640, 480, 32, 60},  {1024, 768, 24, 60}, {1600, 1200, 32, 60}};
   }
+  // What the text double decodes a coded text to.
+  static std::wstring Decoded(const wchar_t* coded) {
+    std::wstring text;
+    for (; *coded; ++coded)
+      text.push_back((wchar_t)((*coded & ~WORD_BIT_MORE) - WORD_VALUE_BASE));
+    return text;
+  }
+  static std::wstring ItemText(FrameId list, uint32_t index) {
+    wchar_t         buffer[64] = {};
+    CtlDropListText get = {index, 64, buffer};
+    FrameSendMessage(list, CTL_DROPLIST_MSG_GET_TEXT, &get, nullptr);
+    return buffer;
+  }
   FrameId Countdowns(uint32_t* count) {
     *count = 0;
     FrameId found = 0;
@@ -422,6 +435,13 @@ TEST_F(DlgOptGrTest, ModeListsAreSortedWithTheirRates) {
   EXPECT_FALSE(FrameIsEnabled(Child(DLG_OPT_GR_CHILD_REFRESH)));
   // Multisample levels: 0 and those the device offers.
   EXPECT_EQ((std::vector<uint32_t>{0, 1, 3}), ItemData(Child(DLG_OPT_GR_CHILD_MULTISAMPLE)));
+  // Each full-screen item names its size as a literal of string 1352.
+  TextDouble::CompleteAll();
+  Run(2);
+  EXPECT_EQ(Decoded(TextEncodeF(1352, TEXT_PARAM_STR1, L"1024 x 768", 0)),
+            ItemText(Child(DLG_OPT_GR_CHILD_RESOLUTION), 4));
+  EXPECT_EQ(Decoded(TextEncodeF(1352, TEXT_PARAM_STR1, L"1600 x 1200", 0)),
+            ItemText(Child(DLG_OPT_GR_CHILD_RESOLUTION), 5));
   const uint32_t sizes[3][2] = {{800, 600}, {1024, 768}, {1600, 1200}};
   for (uint32_t i = 0; i < 3; ++i) {
     Choose(DLG_OPT_GR_CHILD_RESOLUTION, 3 + i);
