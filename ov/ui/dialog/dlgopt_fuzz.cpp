@@ -15,7 +15,7 @@
 #include "engine/gr/gr.h"
 #include "ov/pref/printernal.h"
 #include "ov/ui/controls/uictlfuzz.h"
-#include "ov/ui/dialog/dlgopt.h"
+#include "ov/ui/dialog/dlgoptpages.h"
 #include "ov/ui/dialog/testing/dlgopt_doubles.h"
 
 using DlgOptDoubles::S;

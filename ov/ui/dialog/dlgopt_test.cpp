@@ -12,7 +12,7 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictltest.h"
-#include "ov/ui/dialog/dlgopt.h"
+#include "ov/ui/dialog/dlgoptpages.h"
 #include "ov/ui/dialog/testing/dlgopt_doubles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/controls/ctllayout.h"
-#include "ov/ui/dialog/dlgopt.h"
+#include "ov/ui/dialog/dlgoptpages.h"
 
 class CDlgOptPage : public CCtlInstance {
  public:
