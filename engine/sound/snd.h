@@ -51,3 +51,21 @@ void      SndSetGlobalFocus(bool on);
 
 // Declared here for callers; built with the sound system.
 void      SndSetListener(const float position[3], const float forward[3]);
+
+// Declared here for callers; built with the sound system (the sound options).
+float    SndGetTypeVolume(uint32_t type);
+uint32_t SndGetQuality();
+bool     SndGetOptimizeStereo();
+bool     SndGetHardware3d();
+bool     SndGetEax();
+bool     SndGetGlobalFocus();
+// Global focus, hardware 3-D and environmental effects off, quality 2,
+// optimise-for-stereo off, every type volume 0.8.
+void     SndResetSettings();
+// The kind of sound output in use (1..4).
+uint32_t SndGetDeviceKind();
+bool     SndDeviceSupportsEax();
+// More than 15 channels.
+bool     SndDeviceHas3dChannels();
+// The external music service's state: 1, 2 or 3 when there is one.
+uint32_t SndMusicServiceGetState();
