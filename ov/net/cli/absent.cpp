@@ -1,5 +1,7 @@
-// The game-server client's character list, ping and account preferences are not
-// built yet: no characters, no ping, no load and no preference bytes.
+// The game-server client's character list, ping, account preferences and the
+// portal's game account choice are not built yet: no characters, no ping, no
+// load, no preference bytes, and a choice that goes nowhere.
+#include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcsession.h"
 
 #include "base/rtl/log.h"
@@ -33,3 +35,4 @@ void GcApiGetServerContextLoad(float* cpuShare, uint32_t* tickRate) {
   *tickRate = 0;
 }
 void GcApiUpdateCharacterSummary(const wchar_t*, const uint32_t*, uint32_t, const uint8_t*) { NotBuilt(); }
+void GcApiChooseGameAccount(const wchar_t*) { NotBuilt(); }

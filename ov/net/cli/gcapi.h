@@ -19,3 +19,8 @@ void GcApiInstallBinders();
 // The newest round-trip time in ms and the mean of the newest consecutive
 // non-zero samples, at most 10 (0 when there are none).
 void GcApiGetPing(uint32_t* newest, uint32_t* average);
+
+// Declared here for callers; built with the portal's game account choice.
+// Continues the portal login with a game account the portal reported (up to
+// 64 units); another name is refused, logged.
+void GcApiChooseGameAccount(const wchar_t* gameAccount);
