@@ -477,6 +477,7 @@ class CLoginFrame : public CUiCtlInstance {
       FrameSetLayer(bar, -1);
     m_authTerritory   = -1;
     m_localeTerritory = OsGetUserCountry();
+    LogMsg(0, "Login: screen created, locale territory %d", m_localeTerritory);
     FrameRegisterMessage(m_frame, FRAME_MSG_APP);
     m_authTerritory = AccountAuthTerritory();
     UpdateRating();
