@@ -11,6 +11,7 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/controls/uictlpanel.h"
 #include "ov/ui/uilang.h"
 
 namespace {
@@ -31,25 +32,7 @@ enum : uint32_t {
   SUFFIX_GAP = 4,
 };
 
-// The base procedure a class names on the class query; the class
-// messages go no further.
-bool ClassQuery(const FrameMsgHdr* hdr, void* data, FrameProc base, uint32_t styles) {
-  switch (hdr->msgId) {
-    case FRAME_MSG_QUERY_BASE: {
-      FrameBaseQuery* q = static_cast<FrameBaseQuery*>(data);
-      if (base)
-        *q->baseProc = base;
-      if (styles && q->styles)
-        *q->styles |= styles;
-      return true;
-    }
-    case FRAME_MSG_CLASS_INIT:
-    case FRAME_MSG_CLASS_SHUTDOWN:
-      return true;
-    default:
-      return false;
-  }
-}
+using UiCtlLooks::ClassMessage;
 
 uint32_t Word(const void* data) { return (uint32_t)reinterpret_cast<uintptr_t>(data); }
 
@@ -296,8 +279,9 @@ class CLoginControl : public CUiCtlInstance {
 class CLoginPages : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord* create) override {
-    FrameId pages = FrameCreate(m_frame, (uint32_t)STYLE_PAGES | (uint32_t)FRAME_STYLE_FILL_PARENT, 0, CtlPageProc, 0, nullptr);
-    uint32_t styles = FrameTestStyles(m_frame, ACCOUNT_LOGIN_STYLES);
+    const uint32_t style = (uint32_t)STYLE_PAGES | (uint32_t)FRAME_STYLE_FILL_PARENT;
+    FrameId        pages = FrameCreate(m_frame, style, 0, CtlPageProc, 0, nullptr);
+    uint32_t       styles = FrameTestStyles(m_frame, ACCOUNT_LOGIN_STYLES);
     CtlPageAddPage(pages, TextEncode(TEXT_PAGE), styles, 0, AccountLoginLegacyProc, create->createParam);
   }
   void Measure(FrameMeasureRecord* measure) const {
@@ -344,7 +328,9 @@ int AccountAuthTerritory() {
 }
 
 int AccountLoginNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, UiCtlEditProc, BOX_STYLE))
+  if (hdr->msgId == FRAME_MSG_QUERY_BASE && static_cast<FrameBaseQuery*>(data)->styles)
+    *static_cast<FrameBaseQuery*>(data)->styles |= BOX_STYLE;
+  if (ClassMessage(hdr, data, UiCtlEditProc))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   if (!hdr->param)
     return FrameCallNextProc(hdr, data, result);
@@ -367,7 +353,7 @@ int AccountLoginNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int AccountLoginLegacyProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, nullptr, 0))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   if (hdr->param && *hdr->param && hdr->msgId >= ACT_LOGIN_MSG_GET_DATA &&
       hdr->msgId <= ACT_LOGIN_MSG_SET_TERRITORY)
@@ -376,7 +362,7 @@ int AccountLoginLegacyProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int AccountLoginPages(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, nullptr, 0))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   if (hdr->param && *hdr->param && hdr->msgId >= ACT_LOGIN_MSG_GET_DATA &&
       hdr->msgId <= ACT_LOGIN_MSG_SET_TERRITORY)

@@ -24,6 +24,7 @@
 #include "ov/ui/account/loginrecord.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/controls/uictlpanel.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uiart.h"
@@ -70,18 +71,21 @@ enum : uint32_t {
 
 uint32_t Word(const void* data) { return (uint32_t)reinterpret_cast<uintptr_t>(data); }
 
-bool ClassQuery(const FrameMsgHdr* hdr, void* data, FrameProc base) {
-  switch (hdr->msgId) {
-    case FRAME_MSG_QUERY_BASE:
-      if (base)
-        *static_cast<FrameBaseQuery*>(data)->baseProc = base;
-      return true;
-    case FRAME_MSG_CLASS_INIT:
-    case FRAME_MSG_CLASS_SHUTDOWN:
-      return true;
-    default:
-      return false;
-  }
+using UiCtlLooks::ClassMessage;
+
+// The login page's data, terminated whatever the page wrote.
+void ReadLoginData(FrameId pages, LoginData* out) {
+  *out = {};
+  FrameSendMessage(pages, ACT_LOGIN_MSG_GET_DATA, out, nullptr);
+  out->account[ACCOUNT_NAME_CHARS - 1]       = 0;
+  out->password[ACCOUNT_PASSWORD_CHARS - 1] = 0;
+}
+
+// The player cancelled the wait for a login: transactions of kind 1; the
+// dialog stays until the result arrives.
+void CancelWait(FrameId netCancel) {
+  GcApiCancel(1);
+  FrameEnable(netCancel, false);
 }
 
 // A text button in the link style with the marker icon.
@@ -211,10 +215,8 @@ class CLoginDialog : public CUiCtlInstance {
           RunNetDiag();
         break;
       case ACCOUNT_LOGIN_NET_CANCEL:
-        if (n->notifyId == 7) {
-          GcApiCancel(1);
-          FrameEnable(n->childId, false);
-        }
+        if (n->notifyId == 7)
+          CancelWait(n->childId);
         break;
       case ACCOUNT_LOGIN_ERROR:
         if (n->notifyId == 6) {
@@ -267,12 +269,7 @@ class CLoginDialog : public CUiCtlInstance {
  private:
   FrameId Child(int32_t code) const { return FrameGetChild(m_frame, code); }
 
-  void ReadData(LoginData* out) {
-    *out = {};
-    FrameSendMessage(Child(ACCOUNT_LOGIN_PAGES), ACT_LOGIN_MSG_GET_DATA, out, nullptr);
-    out->account[ACCOUNT_NAME_CHARS - 1]       = 0;
-    out->password[ACCOUNT_PASSWORD_CHARS - 1] = 0;
-  }
+  void ReadData(LoginData* out) { ReadLoginData(Child(ACCOUNT_LOGIN_PAGES), out); }
 
   void UpdateLoginButton() {
     uint32_t complete = 0;
@@ -393,17 +390,10 @@ const LogoRow& Logo() {
   return kLogos[0];
 }
 
-void AddArt(FrameId frame, const MathRect& rect, uint32_t art, const FramePoint& dims, const FramePoint& pos,
-            const FramePoint& size, uint32_t layer) {
-  wchar_t name[3];
-  FileIdToName(art, name);
-  FrameAddArt(frame, rect, name, dims, pos, size, ART_TEXTURE_OP, ART_TEXTURE_FLAGS, layer, nullptr);
-}
-
 // The strip along the bottom, drawn with the banner art; it takes no mouse
 // input.
 int BottomBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, nullptr))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
@@ -423,7 +413,7 @@ int BottomBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
 // The rating notice's reason: the left 167 x 128 of the rating art inside
 // insets, with a border around it.
 int RatingReasonProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, nullptr))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   switch (hdr->msgId) {
     case FRAME_MSG_GET_INSETS:
@@ -433,7 +423,8 @@ int RatingReasonProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
       const MathRect&         r     = build->clientRect;
-      AddArt(hdr->frameId, r, RATING_ART, FramePoint{256, 128}, FramePoint{0, 0}, FramePoint{167, 128}, 0);
+      UiCtlLooks::Art(hdr->frameId, r, RATING_ART, FramePoint{256, 128}, FramePoint{0, 0}, FramePoint{167, 128},
+                      ART_TEXTURE_OP, ART_TEXTURE_FLAGS, 0, nullptr);
       MathRect border = {r.x0 - 3, r.y0 - 5, r.x1 + 3, r.y1 + 12};
       FrameAddRect(hdr->frameId, 0, 0, border, 1, nullptr);
       return 1;
@@ -492,8 +483,8 @@ class CLoginFrame : public CUiCtlInstance {
     const LogoRow& logo = Logo();
     const float    w = build->clientWidth, h = build->clientHeight;
     MathRect rect = {w / 2 - logo.width / 2, h - logo.height + logo.offset, w / 2 + logo.width / 2, h + logo.offset};
-    AddArt(m_frame, rect, logo.art, FramePoint{logo.width, logo.height}, FramePoint{0, 0},
-           FramePoint{logo.width, logo.height}, LOGO_LAYER);
+    UiCtlLooks::Art(m_frame, rect, logo.art, FramePoint{logo.width, logo.height}, FramePoint{0, 0},
+                    FramePoint{logo.width, logo.height}, ART_TEXTURE_OP, ART_TEXTURE_FLAGS, LOGO_LAYER, nullptr);
   }
 
   void OnScaleChanged(FrameScaleChangedRecord*) override { FrameInvalidate(m_frame); }
@@ -895,10 +886,8 @@ class CAuthDialog : public CUiCtlInstance {
         break;
       case AUTH_LOGIN:
         if (n->notifyId == 6) {
-          LoginData login = {};
-          FrameSendMessage(Child(AUTH_PAGES), ACT_LOGIN_MSG_GET_DATA, &login, nullptr);
-          login.account[ACCOUNT_NAME_CHARS - 1]       = 0;
-          login.password[ACCOUNT_PASSWORD_CHARS - 1] = 0;
+          LoginData login;
+          ReadLoginData(Child(AUTH_PAGES), &login);
           FrameCreate(m_frame, 0, AUTH_NET_CANCEL, DlgNetCancelProc, 0, nullptr);
           FrameRegisterMessage(m_frame, FRAME_MSG_APP);
           FrameEnable(m_frame, false);
@@ -910,10 +899,8 @@ class CAuthDialog : public CUiCtlInstance {
           FrameNotify(m_frame, 7, 0, nullptr);
         break;
       case AUTH_NET_CANCEL:
-        if (n->notifyId == 7) {
-          GcApiCancel(1);
-          FrameEnable(n->childId, false);
-        }
+        if (n->notifyId == 7)
+          CancelWait(n->childId);
         break;
       case AUTH_BOX_INCOMPLETE:
       case AUTH_BOX_OTHER:
@@ -975,7 +962,7 @@ void AccountSetNetDiag(const wchar_t* (*logName)(), void (*run)(const wchar_t* r
 }
 
 int AccountLoginDialog(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, CtlDefDlgProc))
+  if (ClassMessage(hdr, data, CtlDefDlgProc))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   if (hdr->param && *hdr->param) {
     CLoginDialog* dialog = static_cast<CLoginDialog*>(UiCtlInstanceGet(hdr));
@@ -995,13 +982,13 @@ int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result) {
       *q->styles |= 0x30;
     return 1;
   }
-  if (ClassQuery(hdr, data, CtlDefDlgProc))
+  if (ClassMessage(hdr, data, CtlDefDlgProc))
     return 0;
   return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<CAuthDialog>);
 }
 
 int AccountLoginFrame(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data, CtlDefDlgProc))
+  if (ClassMessage(hdr, data, CtlDefDlgProc))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<CLoginFrame>);
 }

@@ -13,6 +13,7 @@
 #include "ov/ui/account/motd.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/controls/uictlpanel.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uilang.h"
 
@@ -31,17 +32,7 @@ enum : uint32_t {
 };
 constexpr float FADE_SECONDS = 0.25f;
 
-bool ClassQuery(const FrameMsgHdr* hdr, void* data) {
-  switch (hdr->msgId) {
-    case FRAME_MSG_QUERY_BASE:
-    case FRAME_MSG_CLASS_INIT:
-    case FRAME_MSG_CLASS_SHUTDOWN:
-      (void)data;
-      return true;
-    default:
-      return false;
-  }
-}
+using UiCtlLooks::ClassMessage;
 
 const wchar_t* Coded(uint32_t id, const wchar_t* literal) {
   if (id != MOTD_LITERAL_TEXT)
@@ -181,9 +172,7 @@ class CMotd : public CUiCtlInstance {
   void OnContent(FrameBuildRecord* build) override {
     if (!(build->layers & 1))
       return;
-    wchar_t name[3];
-    FileIdToName(GRID_ART, name);
-    FrameAddArtGrid(m_frame, build->frameRect, name, FramePoint{128, 128}, 7, 18, 0, nullptr);
+    UiCtlLooks::ArtGrid(m_frame, build->frameRect, GRID_ART, 128, 128, 7, 18, 0, nullptr);
   }
 
   void OnScaleChanged(FrameScaleChangedRecord*) override { Rebuild(); }
@@ -231,7 +220,7 @@ class CMotd : public CUiCtlInstance {
 }  // namespace
 
 int AccountMotdItemProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   // The item measures and places its children itself.
   if (hdr->param && *hdr->param && hdr->msgId == FRAME_MSG_MEASURE) {
@@ -246,7 +235,7 @@ int AccountMotdItemProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int AccountMotdProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassQuery(hdr, data))
+  if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   if (hdr->msgId == FRAME_MSG_GET_INSETS && result) {
     *static_cast<MathRect*>(result) = MathRect{16, 16, 16, 16};
