@@ -19,6 +19,7 @@
 #include "ov/ui/account/motd.h"
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/testing/login_doubles.h"
+#include "ov/ui/ui.h"
 
 namespace {
 
@@ -549,6 +550,73 @@ TEST_F(LoginTest, ForwardedPasswordLogsInWithTheTypedName) {
   ASSERT_EQ(1u, LoginDoubles::Calls("login").size());
   EXPECT_EQ(L"given@orvanta.example", LoginDoubles::Calls("login")[0].text);
   EXPECT_EQ(L"secret", LoginDoubles::Calls("login")[0].text2);
+}
+
+TEST_F(LoginTest, LogoFollowsTheTextAndUserLanguages) {
+  struct Case {
+    uint32_t text, user, art;
+    float    height, offset;
+  };
+  const Case cases[] = {
+      {0, 0, 134737, 128, -18}, {6, 7, 164309, 256, 0}, {7, 6, 164309, 256, 0}, {0, 7, 199311, 256, 26},
+  };
+  for (const Case& c : cases) {
+    S().textLanguage = c.text;
+    S().userLanguage = c.user;
+    FrameId frame    = LoginFrame();
+    FrameSetRectOrigin(frame, FramePoint{0, 0}, FramePoint{800, 600});
+    FrameInvalidate(frame);
+    Step();
+    std::vector<UiDrawn> drawn = UiDrawing(frame, 5);
+    ASSERT_EQ(1u, drawn.size()) << c.text << " " << c.user;
+    EXPECT_EQ(c.art, drawn[0].art);
+    // Within a pixel: the drawing snaps to pixel centres.
+    EXPECT_NEAR(400 - 256, drawn[0].rect.x0, 1);
+    EXPECT_NEAR(400 + 256, drawn[0].rect.x1, 1);
+    EXPECT_NEAR(600 - c.height + c.offset, drawn[0].rect.y0, 1);
+    EXPECT_NEAR(600 + c.offset, drawn[0].rect.y1, 1);
+    FrameDestroy(frame);
+  }
+}
+
+TEST_F(LoginTest, ReauthenticationKeepsTheAccountAndShowsItsErrors) {
+  S().email     = L"player@orvanta.example";
+  FrameId auth  = FrameCreate(host, 0, 1, AccountAuthDialog, 0, nullptr);
+  FrameId pages = FrameGetChild(FrameGetChild(auth, 1), 0);
+  FrameId page  = CtlPageGetPageFrame(pages, 0);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, ACCOUNT_CTL_EDIT_ACCOUNT)));
+  EXPECT_FALSE(FrameGetChild(page, ACCOUNT_CTL_BTN_REMEMBER));
+  Type(page, ACCOUNT_CTL_EDIT_PASSWORD, L"secret");
+  Click(auth, 2);
+  ASSERT_EQ(1u, LoginDoubles::Calls("login").size());
+  EXPECT_EQ(L"player@orvanta.example", LoginDoubles::Calls("login")[0].text);
+  EXPECT_EQ(L"(null)", LoginDoubles::Calls("login")[0].text3);
+  EXPECT_FALSE(FrameIsEnabled(auth));
+  struct Case {
+    uint32_t result;
+    int32_t  box;
+    uint32_t shown;
+  };
+  const Case cases[] = {{11, 5, 11}, {3039, 6, 247}, {8, 7, 8}, {248, 7, 248}};
+  for (const Case& c : cases) {
+    S().boxes.clear();
+    Click(auth, 2);
+    Deliver(ACCOUNT_APP_LOGIN, Record(c.result));
+    ASSERT_EQ(1u, S().boxes.size()) << c.result;
+    EXPECT_EQ(c.box, S().boxes[0].code);
+    EXPECT_EQ(c.shown, S().boxes[0].result);
+    Click(auth, c.box);
+    EXPECT_TRUE(FrameIsEnabled(auth));
+  }
+  EXPECT_EQ(1u, LoginDoubles::Calls("logout").size());
+  Click(auth, 2);
+  Deliver(ACCOUNT_APP_LOGIN, Record(0));
+  Click(auth, 3);
+  std::vector<uint32_t> ids;
+  for (const HostNote& n : HostNotes())
+    ids.push_back(n.notifyId);
+  EXPECT_EQ((std::vector<uint32_t>{6, 7}), ids);
 }
 
 // ---------------------------------------------------------------------------
