@@ -59,6 +59,8 @@ enum : uint32_t {
   ART_TEXTURE_OP = 7,
   ART_TEXTURE_FLAGS = 18,
   RATING_ART = 106033,
+  FRAMED_ART = 156340,  // the framed panel's art
+  FRAMED_TEXTURE_OP = 4,
   RATING_TERRITORY = 1,
   CHANGE_RECORD_BYTES = GC_CHANGE_EMAIL_BYTES,
   CHANGE_AT_OLD = 4,
@@ -401,7 +403,8 @@ int BottomBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
-      UiArtAddBanner(hdr->frameId, FramePoint{build->clientWidth, build->clientHeight}, 1);
+      if (build->layers & 2)
+        UiArtAddBanner(hdr->frameId, FramePoint{build->clientWidth, build->clientHeight}, 1);
       return 1;
     }
     default:
@@ -423,10 +426,12 @@ int RatingReasonProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
       const MathRect&         r     = build->clientRect;
-      UiCtlLooks::Art(hdr->frameId, r, RATING_ART, FramePoint{256, 128}, FramePoint{0, 0}, FramePoint{167, 128},
-                      ART_TEXTURE_OP, ART_TEXTURE_FLAGS, 0, nullptr);
-      MathRect border = {r.x0 - 3, r.y0 - 5, r.x1 + 3, r.y1 + 12};
-      FrameAddRect(hdr->frameId, 0, 0, border, 1, nullptr);
+      if (build->layers & 1)
+        UiCtlLooks::ArtGrid(hdr->frameId, MathRect{r.x0 - 3, r.y0 - 5, r.x1 + 3, r.y1 + 12}, FRAMED_ART, 32, 32,
+                            FRAMED_TEXTURE_OP, 0, 0, nullptr);
+      if (build->layers & 2)
+        UiCtlLooks::Art(hdr->frameId, r, RATING_ART, FramePoint{256, 128}, FramePoint{0, 0}, FramePoint{167, 128},
+                        ART_TEXTURE_OP, ART_TEXTURE_FLAGS, 1, nullptr);
       return 1;
     }
     default:
@@ -480,6 +485,8 @@ class CLoginFrame : public CUiCtlInstance {
   }
 
   void OnContent(FrameBuildRecord* build) override {
+    if (!(build->layers & (1u << LOGO_LAYER)))
+      return;
     const LogoRow& logo = Logo();
     const float    w = build->clientWidth, h = build->clientHeight;
     MathRect rect = {w / 2 - logo.width / 2, h - logo.height + logo.offset, w / 2 + logo.width / 2, h + logo.offset};
