@@ -681,7 +681,7 @@ TEST_F(LoginTest, MessageOfTheDayFiltersByTerritoryAndLanguageAndRebuilds) {
   EXPECT_EQ(LiteralOf(L"Fresh"), Headers(frame)[0]);
 }
 
-TEST_F(LoginTest, AnnouncementsExpandAndOpenOnlyWebLinks) {
+TEST_F(LoginTest, AnnouncementsExpandAndClose) {
   WriteMotd("[A]\r\nheader=First\r\ntext=x\r\n[B]\r\nheader=Second\r\ntext=y\r\n");
   FrameId frame = LoginFrame();
   FrameId motd  = FrameGetChild(frame, ACCOUNT_FRAME_MOTD);
@@ -700,9 +700,17 @@ TEST_F(LoginTest, AnnouncementsExpandAndOpenOnlyWebLinks) {
   EXPECT_FALSE(FrameIsShown(FrameGetChild(first, MOTD_ITEM_BODY)));
   EXPECT_GT(closed.y, Measure(first).y);
 
-  EXPECT_TRUE(MotdOpenLink(nullptr, L"https://news.orvanta.example"));
+}
+
+TEST_F(LoginTest, BodyLinksReachTheRootOnlyAsWebAddresses) {
+  // What an item does with a clicked body link: its target, else its text,
+  // through the UI's URL opener, which hands web addresses to the root.
   EXPECT_FALSE(MotdOpenLink(L"file:c:/x.exe", L"https://news.orvanta.example"));
-  EXPECT_EQ(std::vector<std::string>{"url https://news.orvanta.example"}, Broadcasts());
+  EXPECT_TRUE(Broadcasts().empty());
+  EXPECT_TRUE(MotdOpenLink(nullptr, L"https://news.orvanta.example"));
+  EXPECT_TRUE(MotdOpenLink(L"http://wiki.orvanta.example/a", L"text"));
+  EXPECT_EQ((std::vector<std::string>{"url https://news.orvanta.example", "url http://wiki.orvanta.example/a"}),
+            Broadcasts());
 }
 
 }  // namespace
