@@ -57,6 +57,16 @@ int HostProc(const FrameMsgHdr* hdr, void* data, void*) {
   return 0;
 }
 
+std::vector<uint32_t>& Highlights() { static std::vector<uint32_t> h; return h; }
+// Sits above the account-name box and keeps the marks it is sent.
+int HighlightSpy(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_EDIT_MSG_SET_HIGHLIGHTS && data) {
+    const CtlEditHighlights* h = static_cast<const CtlEditHighlights*>(data);
+    Highlights().assign(h->kinds, h->kinds + h->count);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
 std::vector<uint8_t> Record(uint32_t result, const wchar_t* email = L"tester@orvanta.example") {
   std::vector<uint8_t> r(LOGIN_RECORD_BYTES, 0);
   LoginRecordSetWord(r.data(), LOGIN_RECORD_AT_RESULT, result);
@@ -223,6 +233,11 @@ TEST_F(LoginTest, PageClearsRemembersAndRefusesBadTerritories) {
 
   FrameSendMessage(control, ACT_LOGIN_MSG_SET_TERRITORY, (void*)(uintptr_t)3, nullptr);
   EXPECT_EQ(1u, Logged(L"territory 3 refused"));
+
+  // Characters an account name may not hold are marked as typed.
+  FrameSubclass(FrameGetChild(control, ACCOUNT_CTL_EDIT_ACCOUNT), HighlightSpy, 0);
+  Type(control, ACCOUNT_CTL_EDIT_ACCOUNT, L"Ab#c;d\\\u00E9");
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 1, 0, 0, 0, 0, 1}), Highlights());
 }
 
 // ---------------------------------------------------------------------------
