@@ -458,6 +458,51 @@ TEST_F(LoginTest, FollowUpsRunInOrderAndCompleteTheLogin) {
   EXPECT_TRUE(LoginDoubles::Calls("logout").empty());
 }
 
+TEST_F(LoginTest, ValidationResendsOrChangesTheAddress) {
+  const int32_t validation = (int32_t)(ACCOUNT_DLG_CHILD_BASE + DLG_VALIDATION_ERROR);
+  const int32_t rename     = (int32_t)(ACCOUNT_DLG_CHILD_BASE + DLG_RENAME);
+  // The mail was sent again: a box naming the account; dismissing it goes on.
+  FrameId frame = LoginFrame();
+  LogIn(frame, L"tester@orvanta.example", L"secret");
+  DeliverWord(ACCOUNT_APP_MAIL_STATUS, NET_MAIL_VALIDATION_REJECTED);
+  Deliver(ACCOUNT_APP_LOGIN, Record(0, L"player@orvanta.example"));
+  Click(frame, validation, 9);
+  EXPECT_FALSE(Dialog(frame, DLG_VALIDATION_ERROR));
+  ASSERT_EQ(1u, S().boxes.size());
+  EXPECT_EQ(ACCOUNT_FRAME_BOX_MAIL_SENT, S().boxes[0].code);
+  EXPECT_EQ(std::wstring(TextEncodeF(338, TEXT_PARAM_STR1, L"player@orvanta.example", 0)), S().boxes[0].coded);
+  EXPECT_TRUE(HostNotes().empty());
+  Click(frame, ACCOUNT_FRAME_BOX_MAIL_SENT);
+  ASSERT_EQ(1u, HostNotes().size());
+  FrameDestroy(frame);
+
+  // The address changed: logged out, the page cleared, both addresses shown.
+  LoginDoubles::Reset();
+  HostNotes().clear();
+  frame = LoginFrame();
+  LogIn(frame, L"tester@orvanta.example", L"secret");
+  DeliverWord(ACCOUNT_APP_MAIL_STATUS, NET_MAIL_VALIDATION_RETURNED);
+  Deliver(ACCOUNT_APP_LOGIN, Record(0));
+  Click(frame, validation, 6);
+  ASSERT_TRUE(Dialog(frame, DLG_RENAME));
+  std::vector<uint8_t> change(GC_CHANGE_EMAIL_BYTES, 0);
+  const wchar_t *before = L"old@orvanta.example", *after = L"new@orvanta.example";
+  for (uint32_t i = 0; before[i]; ++i)
+    change[4 + 2 * i] = (uint8_t)before[i];
+  for (uint32_t i = 0; after[i]; ++i)
+    change[132 + 2 * i] = (uint8_t)after[i];
+  Click(frame, rename, 6, 0, change.data());
+  EXPECT_FALSE(Dialog(frame, DLG_RENAME));
+  EXPECT_EQ(1u, LoginDoubles::Calls("logout").size());
+  EXPECT_STREQ(L"", Data(Dialog(frame, DLG_LOGIN)).account);
+  EXPECT_TRUE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
+  ASSERT_EQ(1u, S().boxes.size());
+  EXPECT_EQ(ACCOUNT_FRAME_BOX_ADDRESS, S().boxes[0].code);
+  EXPECT_EQ(std::wstring(TextEncodeF(315, TEXT_PARAM_STR1, before, TEXT_PARAM_STR1 + 1, after, 0)),
+            S().boxes[0].coded);
+  EXPECT_TRUE(HostNotes().empty());
+}
+
 TEST_F(LoginTest, AgreementStepIsSkippedWhenCurrentUnknownOrOffTheTable) {
   const ConstEula* eula = ConstEulaFind(0);
   ASSERT_TRUE(eula);
