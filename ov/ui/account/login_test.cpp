@@ -556,8 +556,10 @@ TEST_F(LoginTest, RefusedAnswersAndBadChallengesEndTheLogin) {
     Deliver(ACCOUNT_APP_LOGIN, record);
     EXPECT_FALSE(Opened("matrix")) << cell;
     EXPECT_EQ(1u, LoginDoubles::Calls("logout").size());
-    EXPECT_EQ(1u, S().boxes.size());
+    ASSERT_EQ(1u, S().boxes.size());
     EXPECT_TRUE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
+    Click(frame, S().boxes[0].code);
+    EXPECT_EQ(1u, LoginDoubles::Calls("logout").size());
     EXPECT_TRUE(HostNotes().empty());
     FrameDestroy(frame);
   }

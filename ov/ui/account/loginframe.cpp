@@ -546,10 +546,13 @@ class CLoginFrame : public CUiCtlInstance {
         }
         break;
       case ACCOUNT_FRAME_BOX_REFUSED:
+        // A refused challenge logged out when it showed the box.
         if (n->notifyId == 6) {
           FrameDestroy(n->childId);
-          CloseDialog(DLG_MATRIX_CARD);
-          GiveUp();
+          if (Dialog(DLG_MATRIX_CARD)) {
+            CloseDialog(DLG_MATRIX_CARD);
+            GiveUp();
+          }
         }
         break;
       case ACCOUNT_FRAME_BOX_ADDRESS:
