@@ -9,6 +9,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/exe/filemgr.h"
 #include "base/rtl/log.h"
+#include "base/services/url.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
@@ -85,6 +86,7 @@ class LoginTest : public UiCtlEventFixture {
     ASSERT_TRUE(archive);
     FileSetDefaultArchive(archive);
     UiCtlEventFixture::SetUp();
+    UrlSetLanguage(0);
     LoginDoubles::Reset();
     HostNotes().clear();
     Broadcasts().clear();
@@ -599,6 +601,20 @@ TEST_F(LoginTest, FrameButtonsAndTheRatingNotice) {
   EXPECT_EQ(1u, PrefGetFlag(20));
   Click(frame, ACCOUNT_FRAME_OPTIONS);
   EXPECT_EQ(std::vector<std::string>{"options"}, Broadcasts());
+  // "BtnForgot" and "UrlSupport" open their web pages through the root.
+  Broadcasts().clear();
+  Click(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_BTN_FORGOT);
+  Click(FrameGetChild(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_URL_SUPPORT), 0, CTL_TEXTBTN_NOTIFY_CLICK);
+  std::vector<std::string> expected;
+  for (uint32_t url : {11u, 13u}) {
+    wchar_t base[256];
+    UrlBuildBase(url, 256, base);
+    std::string address = "url ";
+    for (const wchar_t* c = base; *c; ++c)
+      address += (char)*c;
+    expected.push_back(address);
+  }
+  EXPECT_EQ(expected, Broadcasts());
   Click(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_BTN_CREATE);
   ASSERT_EQ(1u, HostNotes().size());
   EXPECT_EQ(ACCOUNT_FRAME_NOTIFY_CREATE, HostNotes()[0].notifyId);

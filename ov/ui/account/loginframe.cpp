@@ -54,7 +54,7 @@ enum : uint32_t {
   LINK_COLOR = 0xFFFFEAB8,
   LINK_HOVER_COLOR = 0xFFFFF5DF,
   URL_FORGOT = 11,
-  URL_SUPPORT_ROW = 13,
+  URL_SUPPORT = 13,
   LOGO_LAYER = 5,
   ART_TEXTURE_OP = 7,
   ART_TEXTURE_FLAGS = 18,
@@ -156,9 +156,11 @@ class CLoginDialog : public CUiCtlInstance {
     CreateLink(m_frame, ACCOUNT_LOGIN_BTN_CREATE, TEXT_CREATE, L"BtnCreate");
     CreateLink(m_frame, ACCOUNT_LOGIN_BTN_FORGOT, TEXT_FORGOT, L"BtnForgot");
     CreateLink(m_frame, ACCOUNT_LOGIN_BTN_NETDIAG, TEXT_NETDIAG, L"BtnNetDiag");
-    if (FrameId url = FrameCreate(m_frame, 0, ACCOUNT_LOGIN_URL_SUPPORT, UiCtlUrlProc, URL_SUPPORT_ROW,
-                                  L"UrlSupport"))
+    if (FrameId url = FrameCreate(m_frame, 0, ACCOUNT_LOGIN_URL_SUPPORT, UiCtlWebLinkProc, 0, L"UrlSupport")) {
+      const uint32_t page = URL_SUPPORT;
+      FrameSendMessage(url, UI_WEBLINK_MSG_SET_PAGE, const_cast<uint32_t*>(&page), nullptr);
       FrameSubclass(url, UiArtMarkerProc, 0);
+    }
     UpdateLoginButton();
     FrameApplyForm(m_frame, L"ActDlgLogin");
     FrameRegisterMessage(m_frame, FRAME_MSG_SCALE_CHANGED);
