@@ -615,6 +615,17 @@ TEST_F(LoginTest, FrameButtonsAndTheRatingNotice) {
     expected.push_back(address);
   }
   EXPECT_EQ(expected, Broadcasts());
+  // The network diagnostics write their report into the user's data folder.
+  Click(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_BTN_NETDIAG);
+  EXPECT_EQ(1u, Logged(L"network diagnostics not available"));
+  static std::wstring s_report;
+  AccountSetNetDiag([]() -> const wchar_t* { return L"NetworkDiag.log"; },
+                    [](const wchar_t* path) { s_report = path; });
+  Click(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_BTN_NETDIAG);
+  AccountSetNetDiag(nullptr, nullptr);
+  EXPECT_EQ(L"C:\\Users\\P\\Orvanta\\NetworkDiag.log", s_report);
+  ASSERT_EQ(2u, LoginDoubles::Calls("sound").size());
+  EXPECT_EQ(100u, LoginDoubles::Calls("sound")[0].value);
   Click(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_BTN_CREATE);
   ASSERT_EQ(1u, HostNotes().size());
   EXPECT_EQ(ACCOUNT_FRAME_NOTIFY_CREATE, HostNotes()[0].notifyId);
