@@ -128,8 +128,8 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   const std::vector<uint8_t> log = ReadBytes(folder / L"realmrun.log");
   EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: started"));
   // The root frame was created with the game root below it, which entered
-  // the pregame screen: its login frame, absent so far, says so.
-  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: login and character select not built"));
+  // the pregame screen with its login frame.
+  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Login: screen created"));
   const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
   RealmStop();
   RealmPortalUnregister();

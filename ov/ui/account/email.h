@@ -15,10 +15,9 @@ enum : uint32_t {
   // Transaction kinds: the resend of the validation mail and the change.
   EMAIL_KIND_RESEND = 3,
   EMAIL_KIND_CHANGE = 2,
-  // E-mail status of a login: the validation mail came back or was refused.
-  NET_MAIL_VALIDATION_RETURNED = 2,
-  NET_MAIL_VALIDATION_REJECTED = 3,
 };
+// E-mail status of a login (record 15): the validation mail came back or was refused.
+enum : uint32_t { NET_MAIL_VALIDATION_RETURNED = 2, NET_MAIL_VALIDATION_REJECTED = 3 };
 
 // Submit is offered when all three boxes hold text.
 bool     EmailChangeComplete(const wchar_t* next, const wchar_t* confirm, const wchar_t* password);

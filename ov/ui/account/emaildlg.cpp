@@ -67,10 +67,10 @@ class CValidationDlg : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord* create) override {
     const LoginNotify* notify = reinterpret_cast<const LoginNotify*>(create->createParam);
-    ASSERTMSG(notify->emailStatus == NET_MAIL_VALIDATION_REJECTED ||
-                  notify->emailStatus == NET_MAIL_VALIDATION_RETURNED,
-              "NET_MAIL_VALIDATION_REJECTED == login->emailStatus || NET_MAIL_VALIDATION_RETURNED == "
-              "login->emailStatus");
+    ASSERTMSG(notify->mailStatus == NET_MAIL_VALIDATION_REJECTED ||
+                  notify->mailStatus == NET_MAIL_VALIDATION_RETURNED,
+              "NET_MAIL_VALIDATION_REJECTED == login->mailStatus || NET_MAIL_VALIDATION_RETURNED == "
+              "login->mailStatus");
     wchar_t name[EMAIL_CHARS];
     RecordName(notify->record, name);
     FrameCreate(m_frame, 0x20300, CHILD_ADDRESS, CtlTextProc,
