@@ -38,3 +38,9 @@ void SndMusicSetMode(uint32_t, uint32_t) { NotBuilt(); }
 void SndSetMapId(uint32_t) { NotBuilt(); }
 void SndStopAll(uint32_t) { NotBuilt(); }
 void SndUpdate() { NotBuilt(); }
+void SndSet3dRolloff(float, float, float, float) { NotBuilt(); }
+int32_t SndCategoryGetLevel(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void SndCategorySetLevel(uint32_t, int32_t) { NotBuilt(); }

@@ -17,3 +17,9 @@ void DlgTimeoutStart(FrameId dialog, uint32_t seconds);
 // focused; its one button notifies 7 and leaves it in place for its
 // creator to destroy.
 int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Declared here for callers; built with the general, graphics and sound
+// option pages.
+int DlgOptGeneralProc(const FrameMsgHdr* hdr, void* data, void* result);
+int DlgOptGrProc(const FrameMsgHdr* hdr, void* data, void* result);
+int DlgOptSoundProc(const FrameMsgHdr* hdr, void* data, void* result);
