@@ -12,6 +12,7 @@
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/dialog/dlgoptions.h"
+#include "ov/ui/dialog/dlgplace.h"
 
 namespace {
 
@@ -120,17 +121,7 @@ void WindowChanged(FrameId page, Customize* c, const PrefWindowMsg* msg) {
   FrameEnable(FrameGetChild(page, DLG_CUSTOMIZE_REVERT), AnyChanged(c));
 }
 
-FramePoint Measure(FrameId frame, float width) {
-  FramePoint size = {0, 0};
-  if (frame)
-    FrameMeasure(&size, frame, FramePoint{width, 0});
-  return size;
-}
 
-void Place(FrameId frame, float x, float y, float w, float h) {
-  if (frame)
-    FrameSetRectOrigin(frame, FramePoint{x, y}, FramePoint{std::max(0.0f, w), std::max(0.0f, h)});
-}
 
 void Arrange(FrameId page, const FrameArrangeRecord* arrange) {
   const float W = arrange->clientWidth, H = arrange->clientHeight;
@@ -138,25 +129,25 @@ void Arrange(FrameId page, const FrameArrangeRecord* arrange) {
     return;
   const float font = FrameGetFontHeight(page), h = font / 2;
   FrameId     title = FrameGetChild(page, DLG_CUSTOMIZE_TITLE);
-  const float titleH = Measure(title, W).y;
-  Place(title, 0, H - titleH, W, titleH);
+  const float titleH = DlgMeasure(title, W).y;
+  DlgPlace(title, 0, H - titleH, W, titleH);
   const float top = H - titleH - h;
   const float c = std::max(W - 210, 0.0f);
   const float colX = c + h, colW = W - colX;
   float       y = top;
   for (int32_t code : {DLG_CUSTOMIZE_TEXT_1, DLG_CUSTOMIZE_TEXT_2}) {
     FrameId     text = FrameGetChild(page, code);
-    const float th = Measure(text, colW).y;
-    Place(text, colX, y - th, colW, th);
+    const float th = DlgMeasure(text, colW).y;
+    DlgPlace(text, colX, y - th, colW, th);
     y -= th + font;
   }
   for (int32_t code : {DLG_CUSTOMIZE_RESET, DLG_CUSTOMIZE_REVERT}) {
     FrameId     btn = FrameGetChild(page, code);
-    const float bh = Measure(btn, 140).y;
-    Place(btn, colX + (colW - 140) / 2, y - bh, 140, bh);
+    const float bh = DlgMeasure(btn, 140).y;
+    DlgPlace(btn, colX + (colW - 140) / 2, y - bh, 140, bh);
     y -= bh;
   }
-  Place(FrameGetChild(page, DLG_CUSTOMIZE_LIST), 0, 0, c - h, top);
+  DlgPlace(FrameGetChild(page, DLG_CUSTOMIZE_LIST), 0, 0, c - h, top);
 }
 
 }  // namespace
@@ -254,9 +245,9 @@ int DlgCustomizeListProc(const FrameMsgHdr* hdr, void* data, void*) {
       const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
       float                     y = arrange->clientHeight;
       for (FrameId box = FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0); box; box = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, box)) {
-        FramePoint size = Measure(box, arrange->clientWidth);
+        FramePoint size = DlgMeasure(box, arrange->clientWidth);
         y -= size.y;
-        Place(box, 0, y, arrange->clientWidth, size.y);
+        DlgPlace(box, 0, y, arrange->clientWidth, size.y);
       }
       return 1;
     }

@@ -14,6 +14,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/dialog/dlgoptions.h"
+#include "ov/ui/dialog/dlgplace.h"
 
 namespace {
 
@@ -235,12 +236,6 @@ void Notify(FrameId page, const FrameNotifyRecord* note) {
   }
 }
 
-FramePoint Measure(FrameId frame, float width) {
-  FramePoint size = {0, 0};
-  if (frame)
-    FrameMeasure(&size, frame, FramePoint{width, 0});
-  return size;
-}
 
 float UnboundedWidth(FrameId frame) {
   FramePoint size = {0, 0};
@@ -249,17 +244,13 @@ float UnboundedWidth(FrameId frame) {
   return size.x;
 }
 
-void Place(FrameId frame, float x, float y, float w, float h) {
-  if (frame)
-    FrameSetRectOrigin(frame, FramePoint{x, y}, FramePoint{std::max(0.0f, w), std::max(0.0f, h)});
-}
 
 void Arrange(FrameId page, const FrameArrangeRecord* arrange) {
   const float W = arrange->clientWidth, H = arrange->clientHeight;
   const float f = FrameGetFontHeight(page);
   FrameId     title = Child(page, DLG_KEY_TITLE);
-  const float titleH = Measure(title, W).y;
-  Place(title, 0, H - titleH, W, titleH);
+  const float titleH = DlgMeasure(title, W).y;
+  DlgPlace(title, 0, H - titleH, W, titleH);
   const float top = H - titleH - f;
 
   float widest = 162;
@@ -268,8 +259,8 @@ void Arrange(FrameId page, const FrameArrangeRecord* arrange) {
   const float colX = std::max(0.0f, W - widest), colW = W - colX;
 
   FrameId     keysCaption = Child(page, DLG_KEY_KEYS_CAPTION);
-  const float captionH = Measure(keysCaption, colW).y;
-  Place(keysCaption, colX, top - captionH, colW, captionH);
+  const float captionH = DlgMeasure(keysCaption, colW).y;
+  DlgPlace(keysCaption, colX, top - captionH, colW, captionH);
 
   // The right column from its bottom upward.
   float       y = 0;
@@ -281,29 +272,29 @@ void Arrange(FrameId page, const FrameArrangeRecord* arrange) {
       continue;
     }
     FrameId     btn = Child(page, code);
-    const float h = Measure(btn, 130).y;
-    Place(btn, btnX, y, 130, h);
+    const float h = DlgMeasure(btn, 130).y;
+    DlgPlace(btn, btnX, y, 130, h);
     y += h;
   }
-  Place(Child(page, DLG_KEY_STATUS), colX, y, colW, 2.5f * f);
+  DlgPlace(Child(page, DLG_KEY_STATUS), colX, y, colW, 2.5f * f);
   y += 2.5f * f + f / 2;
   for (int32_t code : {DLG_KEY_CAPTURE, DLG_KEY_CAPTURE_CAPTION}) {
     FrameId     frame = Child(page, code);
-    const float h = Measure(frame, colW).y;
-    Place(frame, colX, y, colW, h);
+    const float h = DlgMeasure(frame, colW).y;
+    DlgPlace(frame, colX, y, colW, h);
     y += h;
   }
   y += f / 2;
-  Place(Child(page, DLG_KEY_KEYS), colX, y, colW, top - captionH - y);
+  DlgPlace(Child(page, DLG_KEY_KEYS), colX, y, colW, top - captionH - y);
 
   // The left part.
   const float leftW = std::max(0.0f, colX - f);
   FrameId     actionCaption = Child(page, DLG_KEY_ACTION_CAPTION);
-  const float actionCaptionH = Measure(actionCaption, leftW).y;
-  Place(actionCaption, 0, top - actionCaptionH, leftW, actionCaptionH);
-  Place(Child(page, DLG_KEY_ACTION_NAME), 0, 0, leftW, 4.5f * f);
+  const float actionCaptionH = DlgMeasure(actionCaption, leftW).y;
+  DlgPlace(actionCaption, 0, top - actionCaptionH, leftW, actionCaptionH);
+  DlgPlace(Child(page, DLG_KEY_ACTION_NAME), 0, 0, leftW, 4.5f * f);
   const float listY = 4.5f * f + f;
-  Place(Child(page, DLG_KEY_ACTIONS), 0, listY, leftW, top - actionCaptionH - listY);
+  DlgPlace(Child(page, DLG_KEY_ACTIONS), 0, listY, leftW, top - actionCaptionH - listY);
 }
 
 }  // namespace
