@@ -81,3 +81,9 @@ uint32_t SndMusicServiceGetState() {
   NotBuilt();
   return 0;
 }
+void SndSet3dRolloff(float, float, float, float) { NotBuilt(); }
+int32_t SndCategoryGetLevel(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void SndCategorySetLevel(uint32_t, int32_t) { NotBuilt(); }

@@ -69,3 +69,11 @@ bool     SndDeviceSupportsEax();
 bool     SndDeviceHas3dChannels();
 // The external music service's state: 1, 2 or 3 when there is one.
 uint32_t SndMusicServiceGetState();
+// Declared here for callers; built with the sound system's distance model
+// and categories.
+// The 3-D distance model: roll-off factor 0..10, the minimum and maximum
+// distances as ratios of the default distance (game units).
+void    SndSet3dRolloff(float rolloff, float minRatio, float maxRatio, float defaultDistance);
+// A sound category's level -4000..0 by its name hash (StrHash).
+int32_t SndCategoryGetLevel(uint32_t nameHash);
+void    SndCategorySetLevel(uint32_t nameHash, int32_t level);

@@ -30,6 +30,7 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/charcreate/charcreate.h"
@@ -1005,7 +1006,7 @@ void UiCreateOptionsDialog(FrameId rootFrame, uint32_t keyCommand) {
     FrameDestroy(options);
     return;
   }
-  FrameId options = FrameCreate(rootFrame, style, UI_ROOT_CHILD_OPTIONS, UiOptionsProc, 0, L"Options");
+  FrameId options = FrameCreate(rootFrame, style, UI_ROOT_CHILD_OPTIONS, DlgOptionsProc, 0, L"Options");
   if (!options)
     return;
   FrameSubclass(options, UiCtlDlgProc, 89);

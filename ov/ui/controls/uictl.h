@@ -397,8 +397,6 @@ int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result
 // Not built yet (uictlabsent.cpp): procedures that log once and otherwise
 // pass every message on, and an operation that does nothing.
 
-// The options dialog ("Options", form "UiOptions").
-int  UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Caption text: white text, text style 8, insets 12, 8, 12, 8.
 int  UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The key binding page's storing of "FpsLimit" and the frame-rate cap.

@@ -29,6 +29,7 @@
 #include "ov/param/param.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
@@ -145,7 +146,7 @@ SCREEN(LdFrameProc, "loading")
 SCREEN(StoreProc, "store")
 SCREEN(UiCtlMsgDlgProc, "msgdlg")
 SCREEN(DlgNetCancelProc, "netcancel")
-SCREEN(UiOptionsProc, "options")
+SCREEN(DlgOptionsProc, "options")
 SCREEN(UiArtTitleButtonProc, "titlebutton")
 
 int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
