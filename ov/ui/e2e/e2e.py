@@ -370,17 +370,19 @@ def title_buttons(picture):
 # says so, to be taken off the list.
 KNOWN_FAULTS = {
     "the title buttons are at the form's place on a full-screen root":
-        "the root takes the form SCREEN's design size (1024 x 768 units at the bottom left), not the screen",
+        "the root measures to the smaller of the screen and the form SCREEN's design size (1024 x 768 units), "
+        "at the bottom left of the screen",
     "the pregame's colour fills the screen":
-        "the pregame's clear reaches Direct3D in the root's viewport, yet the picture stays black",
+        "the pregame clears with flags 2, which the graphics layer and Direct3D take as the depth buffer "
+        "(1 is colour): nothing clears the colour buffer",
     "Shift+F10 shows the network graph":
         "the performance display opens on its frame-time page",
     "Shift+F10 again hides it":
-        "nothing clears the back buffer: what was drawn once stays",
+        "nothing clears the colour buffer: what was drawn once stays",
     "Ctrl+Shift+72 hides the UI":
-        "nothing clears the back buffer: the title buttons stay",
+        "nothing clears the colour buffer: the title buttons stay",
     "Ctrl+Shift+72 again shows it":
-        "nothing clears the back buffer: the performance display stays",
+        "nothing clears the colour buffer: the performance display stays",
 }
 
 
@@ -455,8 +457,18 @@ def first_screen(run, args):
     changed = differing_share(first, graph)
     legend = [colour_share(graph, (0, 0, width, height), rgb(c), 0) * width * height for c in NETWORK_GRAPH]
     check("Shift+F10 shows the performance display", changed > 0.002, "%.4f of the pixels change" % changed)
-    check("Shift+F10 shows the network graph", min(legend) >= 10,
-          "pixels of its legend colours: %d, %d" % tuple(legend))
+    if not check("Shift+F10 shows the network graph", min(legend) >= 10,
+                 "pixels of its legend colours: %d, %d" % tuple(legend)):
+        # Where it is: the display's pages go round with Tab.
+        pages = 0
+        while min(legend) < 10 and pages < 4:
+            run.key("Tab")
+            pages += 1
+            time.sleep(1)
+            paged, _ = run.screenshot("graph-page%d" % pages)
+            legend = [colour_share(paged, (0, 0, width, height), rgb(c), 0) * width * height for c in NETWORK_GRAPH]
+        check("the network graph is a page of the performance display", min(legend) >= 10,
+              "found after %d Tab presses" % pages if min(legend) >= 10 else "not in %d pages" % (pages + 1))
     run.key("shift+F10")
     time.sleep(1.5)
     back, _ = run.screenshot("graph-off")
