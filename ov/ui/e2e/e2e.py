@@ -3,16 +3,21 @@
 
     e2e.py first-screen [--work DIR] [--program EXE] [--update-reference]
 
-The realm (host build) serves the program and the stand-in login library on
-127.0.0.1:6112; the program runs under Wine in a prefix of its own where it is
-the installed copy, with "bmp" so that its screenshots are exact. Everything
-runs in a network namespace of its own when the machine allows one, so that
-port 6112 belongs to this run, on a 24-bit Xvfb screen started here. Input
-goes through xdotool; pictures are the program's own screenshots (the
-screenshot key, 174 in the default key map, is Print Screen) or, before the
-program can take one, the X screen read with xwd. Pictures are checked with
-Pillow. Exit code 0 when every check passes, 1 when one fails, 77 when the
-builds it needs are missing.
+The realm (host build) serves the program, the stand-in login library and the
+UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
+under Wine in a prefix of its own where it is the installed copy, with "bmp"
+so that its screenshots are exact. The program is Ov.exe built with its log
+kept in "Ov.log" beside it (ov_e2e_program), so that what it logs can be
+checked. Everything runs in a network namespace of its own when the machine
+allows one, so that port 6112 belongs to this run, on a 24-bit Xvfb screen
+started here. Input goes through xdotool; pictures are the program's own
+screenshots (the screenshot key, 174 in the default key map, is Print
+Screen), checked against the X screen read with xwd, then with Pillow. With
+reference/first-screen.png the first picture is compared with it;
+--update-reference writes it when every check passes.
+
+Exit code 0 when every check passes (the known faults below are reported on
+each run, not counted), 1 when one fails, 77 when a build it needs is missing.
 """
 import argparse
 import fcntl
@@ -427,7 +432,7 @@ def first_screen(run, args):
     width, height = first.size
     boxes = title_buttons(first)
     form = dict((c[0], c[1:]) for c in dict(gen_uidata.FORMS)["SCREEN"])
-    design_w, design_h = 1024, 768
+    design_w = 1024  # the form's design width
     places = []
     if check("three title buttons", len(boxes) == 3, "%d found: %s" % (len(boxes), boxes)):
         scale = (boxes[2][2] - boxes[0][0]) / (form["BtnExit"][0] + form["BtnExit"][2] - form["BtnMin"][0])
