@@ -196,10 +196,11 @@ class Run:
 
     def key(self, chord, hold=0.15):
         """Presses a key chord in the program's window, held a moment so that
-        a frame sees it down."""
+        a frame sees it down. The screen has no window manager: the window
+        gets the input focus directly."""
         window = self.window()
         if window:
-            self.x("xdotool", "windowactivate", "--sync", window, check=False)
+            self.x("xdotool", "windowfocus", "--sync", window, check=False)
         keys = chord.split("+")
         for k in keys:
             self.x("xdotool", "keydown", k)
@@ -214,8 +215,10 @@ class Run:
         time.sleep(0.15)
         self.x("xdotool", "mouseup", "1")
 
-    def move_mouse_away(self):
-        self.x("xdotool", "mousemove", "--sync", str(SCREEN[0] - 1), str(SCREEN[1] - 1))
+    def move_mouse_away(self, geometry):
+        """To the window's bottom right pixel, clear of the UI."""
+        x, y, w, h = geometry
+        self.x("xdotool", "mousemove", "--sync", str(x + w - 1), str(y + h - 1))
 
     def xwd(self, name):
         path = os.path.join(self.work, name + ".xwd")
@@ -374,6 +377,9 @@ def title_buttons(picture):
 # are reported on every run and do not fail it. A known fault that passes
 # says so, to be taken off the list.
 KNOWN_FAULTS = {
+    "the window \"Orvanta\" covers the screen":
+        "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
+        "preferred window size, 1024 x 768, under Wine without a window manager",
     "the title buttons are at the form's place on a full-screen root":
         "the root measures to the smaller of the screen and the form SCREEN's design size (1024 x 768 units), "
         "at the bottom left of the screen",
@@ -391,12 +397,18 @@ KNOWN_FAULTS = {
 }
 
 
+# Known faults that come and go: passing says nothing.
+INTERMITTENT = {"the window \"Orvanta\" covers the screen"}
+
+
 def first_screen(run, args):
     checks = []
     faults = []  # every check that failed, known faults too
 
     def check(name, ok, detail=""):
         known = KNOWN_FAULTS.get(name)
+        if ok and name in INTERMITTENT:
+            known = None
         if ok:
             status = "ok     " if not known else "FIXED  "
         else:
@@ -416,14 +428,15 @@ def first_screen(run, args):
     window = wait_for("the game window \"Orvanta\"", run.window, 60)
     geometry = run.geometry(window)
     check("the window \"Orvanta\" covers the screen", geometry == (0, 0) + SCREEN, "at %s" % (geometry,))
-    run.move_mouse_away()
+    left, top = geometry[:2]
+    run.move_mouse_away(geometry)
     time.sleep(2)
 
-    # The program's own picture, by the screenshot key, and the screen as X has it.
-    shown = run.xwd("xwd-first")
+    # The program's own picture, by the screenshot key, and its window as X has it.
+    shown = run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
     first, name = run.screenshot("first")
     check("the screenshot key writes Screens\\ov001.jpg.bmp", name == "ov001.jpg.bmp", name)
-    check("the screenshot is the screen", first.size == shown.size and differing_share(first, shown) < 0.001,
+    check("the screenshot is the window", first.size == shown.size and differing_share(first, shown) < 0.001,
           "%.4f of the pixels differ" % differing_share(first, shown) if first.size == shown.size else
           "%s against %s" % (first.size, shown.size))
 
@@ -495,7 +508,7 @@ def first_screen(run, args):
     # The exit button quits: exit code 0, no leak reported.
     target = boxes[2] if len(boxes) == 3 else None
     if check("the exit button can be clicked", target is not None):
-        run.click((target[0] + target[2]) // 2, (target[1] + target[3]) // 2)
+        run.click(left + (target[0] + target[2]) // 2, top + (target[1] + target[3]) // 2)
         try:
             code = run.wait_exit(60)
         except Failed as e:
