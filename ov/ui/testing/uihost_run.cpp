@@ -2,8 +2,10 @@
 // case (variable OV_UIHOST_CASE): the game thread's sequence on the graphics
 // device with the data set's forms, art, strings and fonts, and a case of
 // its own in place of the first screen. Doubles: the modifier keys held at
-// start, the alert windows (recorded), and for "fallback=N" a device whose
-// first N resets fail (the Direct3D fault proxy). What the case sees goes to
+// start, the user data folder (in the run's folder), the alert windows
+// (recorded), and for "fallback=N" a device whose
+// first N resets fail (the Direct3D fault proxy). "screenshot" presses the
+// print-screen key and reads the frame back after. What the case sees goes to
 // "uihost.log" in the working folder as lines beginning "uihost: ".
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/os/exe.h"
 #include "base/os/input.h"
@@ -24,6 +27,7 @@
 #include "ov/ui/uidevice.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
+#include "ov/ui/uiscreen.h"
 
 const MainProcs* MainProductProcs();
 
@@ -40,6 +44,15 @@ void WriteLog(int, const wchar_t* text) {
     fprintf(s_log, "%ls\n", text);
     fflush(s_log);
   }
+}
+
+// The user data folder (log, crash reports, screenshots) stays in the run's
+// folder instead of the Wine prefix's documents, which lead to the home.
+void UserDataInRunFolder(wchar_t* path, unsigned chars) {
+  wchar_t here[MAX_PATH] = L"";
+  GetCurrentDirectoryW(MAX_PATH, here);
+  _snwprintf(path, chars, L"%ls\\userdata", here);
+  path[chars - 1] = 0;
 }
 
 bool AllKeysDown(uint32_t) { return true; }
@@ -101,6 +114,26 @@ void LogFrames() {
   }
 }
 
+// The frame as the device holds it at the end of the next render: written
+// to "readback.raw" ({width, height}, then ARGB rows as read).
+bool s_readBackArmed;
+int ReadBackProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed) {
+    s_readBackArmed = false;
+    const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
+    std::vector<uint32_t> pixels((size_t)dims.width * dims.height);
+    GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, dims, pixels.data());
+    if (FILE* f = _wfopen(L"readback.raw", L"wb")) {
+      fwrite(&dims.width, 4, 1, f);
+      fwrite(&dims.height, 4, 1, f);
+      fwrite(pixels.data(), 4, pixels.size(), f);
+      fclose(f);
+    }
+    LogMsg(1, "uihost: read back %ux%u", dims.width, dims.height);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
 void PressKey(UINT vKey) {
   HWND window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
   PostMessageW(window, WM_KEYDOWN, vKey, 1);
@@ -123,6 +156,8 @@ void OnTick(const EventHdr*, const void*) {
       EventQuit();
       return;
     }
+  } else if (s_ticks == 6 && s_case == "screenshot") {
+    s_readBackArmed = true;
   } else if (s_ticks == 8 && s_case == "screenshot") {
     EventQuit();
     return;
@@ -135,11 +170,14 @@ void OnTick(const EventHdr*, const void*) {
 }
 
 void CreateRoot() {
-  wchar_t folder[MAX_PATH] = L"";
+  static wchar_t folder[MAX_PATH] = L"";
   s_procs.getUserDataPath(folder, MAX_PATH);
+  UiScreenshotSetDataFolder(folder);
   LogMsgW(1, L"uihost: data folder %s", folder);
   UiCreateRoot();
   LogMsg(1, "uihost: root created");
+  if (FrameId reader = FrameCreate(FrameGetChild(0, 0), 0, 100, ReadBackProc, 0, L"UiHostReadBack"))
+    FrameRegisterMessage(reader, FRAME_MSG_RENDER_DONE);
   EventSetTimer(0.5f, OnTick, 0);
 }
 
@@ -154,6 +192,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   s_procs = *MainProductProcs();
   s_procs.uiCreateRoot = CreateRoot;
+  s_procs.getUserDataPath = UserDataInRunFolder;
   s_procs.isKeyDown = s_case == "safe" ? AllKeysDown : NoKeyDown;
   MainSetProcs(&s_procs);
   s_device = *UiProgramDeviceProcs();

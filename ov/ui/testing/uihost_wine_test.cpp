@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// GDI+ reads the pictures; it needs the OLE types that a lean windows.h
+// leaves out.
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include <cstring>
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
@@ -88,8 +94,10 @@ class UiHost : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::filesystem::path program = OV_UIHOST_RUN, folder = program.parent_path();
-    for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log"})
+    for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
       std::filesystem::remove(folder / name);
+    std::error_code error;
+    std::filesystem::remove_all(folder / L"userdata", error);
     const std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB),
                                pack = ReadBytes(OV_UIDATA_PACK);
     ASSERT_GT(image.size(), 1000u);
@@ -195,11 +203,13 @@ class UiHost : public testing::Test {
 
   static uint32_t    s_port;
   static std::string s_log;
+  static std::wstring s_dataFolder;
   static InstalledAs* s_installed;
 };
 
 uint32_t     UiHost::s_port;
 std::string  UiHost::s_log;
+std::wstring UiHost::s_dataFolder;
 InstalledAs* UiHost::s_installed;
 
 // The first run downloads the data set: the forms load, the strings and
@@ -333,6 +343,105 @@ TEST_F(UiHost, DeviceFallbacksThroughTheFaultProxy) {
   EXPECT_EQ(1u, Count(s_log, "uihost: alert 1")) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: root created")) << s_log;
   EXPECT_EQ("14", Field("resets ")) << s_log;
+}
+
+// Pixels of a picture file through GDI+, ARGB rows from the top; empty when
+// it cannot be read.
+std::vector<uint32_t> Pixels(const std::wstring& path, uint32_t* w, uint32_t* h) {
+  std::vector<uint32_t> out;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) == Gdiplus::Ok) {
+    UINT width = 0, height = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);
+    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height);
+    *w = width;
+    *h = height;
+    for (UINT y = 0; y < height; ++y)
+      for (UINT x = 0; x < width; ++x) {
+        Gdiplus::ARGB argb = 0;
+        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, (INT)x, (INT)y, &argb);
+        out.push_back(argb);
+      }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return out;
+}
+
+// The run's read-back: {width, height}, then ARGB rows.
+std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  if (b.size() < 8)
+    return {};
+  memcpy(w, b.data(), 4);
+  memcpy(h, b.data() + 4, 4);
+  std::vector<uint32_t> out((b.size() - 8) / 4);
+  memcpy(out.data(), b.data() + 8, out.size() * 4);
+  return out;
+}
+
+// Colour channels compared without alpha: the largest and the mean
+// difference.
+void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst, double* mean) {
+  *worst = 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int s = 0; s < 24; s += 8) {
+      const int d = std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF));
+      *worst = d > *worst ? d : *worst;
+      sum += d;
+    }
+  *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
+}
+
+// The print-screen key (raw key 16, which the default key map binds to the
+// screenshot command 174) writes Screens/ov001.jpg near the frame read back
+// after it; with "bmp" ov001.jpg.bmp, exactly the frame, title buttons
+// included (a borderless window).
+TEST_F(UiHost, PrintScreenWritesTheFrame) {
+  for (const wchar_t* options : {L"-windowed", L"-windowed -bmp"}) {
+    SetPreferences({{L"Windowed", 1}, {L"ScreenBorderless", 2}});
+    std::error_code error;
+    std::filesystem::path screens;
+    if (!s_dataFolder.empty())
+      std::filesystem::remove_all(std::filesystem::path(s_dataFolder) / L"Screens", error);
+    EXPECT_EQ(0, Run("screenshot", options)) << s_log;
+    const std::string folder = Field("data folder ");
+    s_dataFolder.assign(folder.begin(), folder.end());
+    screens = std::filesystem::path(s_dataFolder) / L"Screens";
+    const bool bmp = wcsstr(options, L"-bmp") != nullptr;
+    const std::filesystem::path shot = screens / (bmp ? L"ov001.jpg.bmp" : L"ov001.jpg");
+    EXPECT_EQ(bmp, !std::filesystem::exists(screens / L"ov001.jpg")) << s_log;
+    uint32_t w = 0, h = 0, rw = 0, rh = 0;
+    const std::vector<uint32_t> picture = Pixels(shot.wstring(), &w, &h);
+    const std::vector<uint32_t> frame = ReadBack(std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"readback.raw",
+                                                 &rw, &rh);
+    ASSERT_FALSE(picture.empty()) << shot << "\n" << s_log;
+    ASSERT_EQ(rw * rh, frame.size()) << s_log;
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(rh, h);
+    int worst;
+    double mean;
+    Compare(picture, frame, &worst, &mean);
+    if (bmp) {
+      EXPECT_EQ(0, worst);
+      // The title buttons show their art (file 143762), whose one colour
+      // gen_uidata.py derives from the id.
+      const uint32_t h = 143762u * 2654435761u;
+      const uint32_t art = (64 + (h >> 8) % 192) << 16 | (64 + (h >> 16) % 192) << 8 | (64 + (h >> 24) % 192);
+      size_t shown = 0;
+      for (uint32_t p : picture)
+        shown += (p & 0xFFFFFF) == art;
+      EXPECT_GE(shown, 3u * 18 * 18);
+    } else {
+      // JPEG rings at the one-colour buttons' edges.
+      EXPECT_LT(mean, 2.0);
+      EXPECT_LT(worst, 96);
+    }
+  }
 }
 
 }  // namespace
