@@ -28,22 +28,13 @@
 #include "net/realm/realmfile.h"
 #include "net/realm/win32/realmwin.h"
 #include "ov/const/const.h"
+#include "ov/main/mainrun_testing.h"
 
 namespace {
 
 constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::vector<uint8_t> out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f)
-    return out;
-  uint8_t buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
-    out.insert(out.end(), buffer, buffer + n);
-  fclose(f);
-  return out;
-}
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
 
 std::string ReadText(const std::filesystem::path& path) {
   const std::vector<uint8_t> b = ReadBytes(path);
@@ -77,19 +68,6 @@ unsigned Count(const std::string& log, const std::string& line) {
 
 void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text); }
 
-// The run program is the installed copy while the tests run.
-struct InstalledAs {
-  explicit InstalledAs(const std::filesystem::path& program) {
-    std::wstring path = L"Z:" + program.wstring();
-    for (wchar_t& c : path)
-      if (c == L'/')
-        c = L'\\';
-    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Path", REG_SZ, path.c_str(), (DWORD)((path.size() + 1) * sizeof(wchar_t)));
-  }
-  ~InstalledAs() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"Path"); }
-  static constexpr const wchar_t* kKey = L"Software\\Tarnwick\\Orvanta";
-};
-
 class UiHost : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -118,18 +96,8 @@ class UiHost : public testing::Test {
     ASSERT_TRUE(RealmSetHostUp(1, true));
 
     // The archive beside the program knows the file servers' port.
-    WithArchive([](HArchive archive) {
-      HProfile profile = ProfileCreate();
-      ProfileSetUnsigned(profile, L"File", L"ClientPort", s_port);
-      CArray<uint8_t> text;
-      ProfileWrite(profile, &text);
-      HandleClose(profile);
-      HFile f = FileOpenIdStream(archive, 1, 0, FILE_OPEN_WRITE, nullptr);
-      ASSERT_TRUE(f);
-      ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
-      FileClose(f);
-    });
-    s_installed = new InstalledAs(program);
+    WithArchive([](HArchive archive) { WriteProfile(archive, 1, L"File", {{L"ClientPort", s_port}}); });
+    s_installed = new MainTestInstalledAs(program);
   }
 
   static void TearDownTestSuite() {
@@ -138,6 +106,21 @@ class UiHost : public testing::Test {
     RealmStop();
     RealmAuthUnregister();
     LogSinkUnregister(PrintLog);
+  }
+
+  // Archive file `id` as a profile of one section with these values.
+  static void WriteProfile(HArchive archive, uint32_t id, const wchar_t* section,
+                           std::initializer_list<std::pair<const wchar_t*, uint32_t>> values) {
+    HProfile profile = ProfileCreate();
+    for (const auto& v : values)
+      ProfileSetUnsigned(profile, section, v.first, v.second);
+    CArray<uint8_t> text;
+    ProfileWrite(profile, &text);
+    HandleClose(profile);
+    HFile f = FileOpenIdStream(archive, id, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
+    FileClose(f);
   }
 
   template <typename F>
@@ -154,18 +137,8 @@ class UiHost : public testing::Test {
   static void SetPreferences(std::initializer_list<std::pair<const wchar_t*, uint32_t>> values = {}) {
     WithArchive([&](HArchive archive) {
       FileDelete(archive, 3);
-      if (!values.size())
-        return;
-      HProfile profile = ProfileCreate();
-      for (const auto& v : values)
-        ProfileSetUnsigned(profile, L"Prefs", v.first, v.second);
-      CArray<uint8_t> text;
-      ProfileWrite(profile, &text);
-      HandleClose(profile);
-      HFile f = FileOpenIdStream(archive, 3, 0, FILE_OPEN_WRITE, nullptr);
-      ASSERT_TRUE(f);
-      ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
-      FileClose(f);
+      if (values.size())
+        WriteProfile(archive, 3, L"Prefs", values);
     });
   }
 
@@ -175,25 +148,10 @@ class UiHost : public testing::Test {
     const std::filesystem::path program = OV_UIHOST_RUN;
     SetEnvironmentVariableA("OV_UIHOST_CASE", name);
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(s_port);
-    std::wstring line = L"\"" + program.wstring() + L"\" -authsrv " + address + L" -portal " + address + L" " + options;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program.parent_path().c_str(), &si,
-                        &pi))
-      return -2;
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
-      GetExitCodeProcess(pi.hProcess, &code);
-    } else {
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const int code = MainTestRunProgram(program, L"-authsrv " + address + L" -portal " + address + L" " + options, 60000);
     SetEnvironmentVariableA("OV_UIHOST_CASE", nullptr);
     s_log = ReadText(program.parent_path() / L"uihost.log");
-    return (int)code;
+    return code;
   }
 
   static std::string Field(const std::string& prefix) {
@@ -204,13 +162,13 @@ class UiHost : public testing::Test {
   static uint32_t    s_port;
   static std::string s_log;
   static std::wstring s_dataFolder;
-  static InstalledAs* s_installed;
+  static MainTestInstalledAs* s_installed;
 };
 
 uint32_t     UiHost::s_port;
 std::string  UiHost::s_log;
 std::wstring UiHost::s_dataFolder;
-InstalledAs* UiHost::s_installed;
+MainTestInstalledAs* UiHost::s_installed;
 
 // The first run downloads the data set: the forms load, the strings and
 // fonts are found, and the UI starts and quits cleanly.
