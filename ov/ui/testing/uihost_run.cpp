@@ -5,7 +5,8 @@
 // start, the user data folder (in the run's folder), the alert windows
 // (recorded), and for "fallback=N" a device whose
 // first N resets fail (the Direct3D fault proxy). "screenshot" presses the
-// print-screen key and reads the frame back after. What the case sees goes to
+// print-screen key and reads the frame back after; "error7" shows a lost
+// connection's box with two addresses. What the case sees goes to
 // "uihost.log" in the working folder as lines beginning "uihost: ".
 #include <windows.h>
 
@@ -22,9 +23,12 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/dx9/testing/dxproxy.h"
 #include "engine/gr/gr.h"
+#include "engine/text/text.h"
 #include "ov/main/main.h"
+#include "ov/mission/missioncli.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uidevice.h"
+#include "ov/ui/uierror.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 #include "ov/ui/uiscreen.h"
@@ -53,6 +57,28 @@ void UserDataInRunFolder(wchar_t* path, unsigned chars) {
   GetCurrentDirectoryW(MAX_PATH, here);
   _snwprintf(path, chars, L"%ls\\userdata", here);
   path[chars - 1] = 0;
+}
+
+// Error 7's two addresses: the request's and the reconnect record's.
+const uint8_t kRequestAddress[24] = {2, 0, 0x17, 0xE0, 10, 1, 2, 3};
+const uint8_t kReconnectAddress[24] = {2, 0, 0, 80, 127, 0, 0, 2};
+
+void OnErrorText(uintptr_t, const wchar_t* text) { LogMsgW(1, L"uihost: error text %s", text); }
+
+// A lost connection (kind 29, code 7) in its box under the root, and its
+// text decoded from the string files.
+void ShowError7(FrameId root) {
+  std::vector<uint8_t> record(84);
+  record[0] = 7;
+  memcpy(record.data() + 56, kRequestAddress, sizeof(kRequestAddress));
+  const FrameId box = UiErrorCreateBox(root, 16, 29, record.data(), (uint32_t)record.size());
+  LogMsg(1, "uihost: error box %s", box && FrameIsValid(box) && FrameGetChild(root, 16) == box ? "shown" : "none");
+  uint32_t code = 0;
+  const wchar_t* coded = UiErrorGetResultText(29, record.data(), (uint32_t)record.size(), &code);
+  wchar_t shown[16];
+  UiErrorFormatCode(code, shown);
+  LogMsgW(1, L"uihost: error code %s", shown);
+  TextDecode(coded, OnErrorText, 0);
 }
 
 bool AllKeysDown(uint32_t) { return true; }
@@ -152,13 +178,15 @@ void OnTick(const EventHdr*, const void*) {
       OsInputRecordMessage(GrDeviceGetWindow(nullptr), OS_MSG_DEVICE_LOST, 0, 0);
     } else if (s_case == "screenshot") {
       PressKey(VK_SNAPSHOT);
+    } else if (s_case == "error7") {
+      ShowError7(FrameGetChild(0, 0));
     } else {
       EventQuit();
       return;
     }
   } else if (s_ticks == 6 && s_case == "screenshot") {
     s_readBackArmed = true;
-  } else if (s_ticks == 8 && s_case == "screenshot") {
+  } else if (s_ticks == 8 && (s_case == "screenshot" || s_case == "error7")) {
     EventQuit();
     return;
   } else if (s_ticks >= 12) {
@@ -182,6 +210,13 @@ void CreateRoot() {
 }
 
 }  // namespace
+
+// The reconnect record's address (the mission client's, absent so far):
+// linked before the absent form, it stands in for it.
+void MissionCliGetReconnectAddress(uint8_t out[24]) {
+  static const uint8_t kNone[24] = {};
+  memcpy(out, s_case == "error7" ? kReconnectAddress : kNone, 24);
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_log = _wfopen(L"uihost.log", L"w");

@@ -303,6 +303,18 @@ TEST_F(UiHost, DeviceFallbacksThroughTheFaultProxy) {
   EXPECT_EQ("14", Field("resets ")) << s_log;
 }
 
+// A lost connection (error 7) with the request's address and a different
+// reconnect address: the box shows under the root, its code as "007", and
+// its text decoded from the data set's strings names both addresses.
+TEST_F(UiHost, Error7ShowsItsCodeAndBothAddresses) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("error7", L"-windowed")) << s_log;
+  EXPECT_EQ("shown", Field("error box ")) << s_log;
+  EXPECT_EQ("007", Field("error code ")) << s_log;
+  EXPECT_EQ("The connection to the server was lost. (10.1.2.3:6112, then 127.0.0.2:80)", Field("error text "))
+      << s_log;
+}
+
 // Pixels of a picture file through GDI+, ARGB rows from the top; empty when
 // it cannot be read.
 std::vector<uint32_t> Pixels(const std::wstring& path, uint32_t* w, uint32_t* h) {
