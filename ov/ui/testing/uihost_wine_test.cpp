@@ -6,10 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-// GDI+ reads the pictures; it needs the OLE types that a lean windows.h
-// leaves out.
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +25,7 @@
 #include "net/realm/win32/realmwin.h"
 #include "ov/const/const.h"
 #include "ov/main/mainrun_testing.h"
+#include "ov/ui/testing/uipicture.h"
 
 namespace {
 
@@ -315,32 +312,6 @@ TEST_F(UiHost, Error7ShowsItsCodeAndBothAddresses) {
       << s_log;
 }
 
-// Pixels of a picture file through GDI+, ARGB rows from the top; empty when
-// it cannot be read.
-std::vector<uint32_t> Pixels(const std::wstring& path, uint32_t* w, uint32_t* h) {
-  std::vector<uint32_t> out;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) == Gdiplus::Ok) {
-    UINT width = 0, height = 0;
-    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);
-    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height);
-    *w = width;
-    *h = height;
-    for (UINT y = 0; y < height; ++y)
-      for (UINT x = 0; x < width; ++x) {
-        Gdiplus::ARGB argb = 0;
-        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, (INT)x, (INT)y, &argb);
-        out.push_back(argb);
-      }
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-  }
-  Gdiplus::GdiplusShutdown(token);
-  return out;
-}
-
 // The run's read-back: {width, height}, then ARGB rows.
 std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
   const std::vector<uint8_t> b = ReadBytes(path);
@@ -386,7 +357,7 @@ TEST_F(UiHost, PrintScreenWritesTheFrame) {
     const std::filesystem::path shot = screens / (bmp ? L"ov001.jpg.bmp" : L"ov001.jpg");
     EXPECT_EQ(bmp, !std::filesystem::exists(screens / L"ov001.jpg")) << s_log;
     uint32_t w = 0, h = 0, rw = 0, rh = 0;
-    const std::vector<uint32_t> picture = Pixels(shot.wstring(), &w, &h);
+    const std::vector<uint32_t> picture = UiTestPicturePixels(shot.wstring(), &w, &h);
     const std::vector<uint32_t> frame = ReadBack(std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"readback.raw",
                                                  &rw, &rh);
     ASSERT_FALSE(picture.empty()) << shot << "\n" << s_log;
