@@ -21,61 +21,16 @@
 #include "net/realm/realmfile.h"
 #include "net/realm/win32/realmwin.h"
 #include "ov/const/const.h"
+#include "ov/main/mainrun_testing.h"
 
 namespace {
 
 constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::vector<uint8_t> out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f)
-    return out;
-  uint8_t buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
-    out.insert(out.end(), buffer, buffer + n);
-  fclose(f);
-  return out;
-}
-
-// Runs the program with the options; its exit code, or -1 when it did not end
-// within a minute.
 // The realm's log lines, shown when the test fails.
 void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text); }
 
-int RunProgram(const std::filesystem::path& program, const std::wstring& options) {
-  std::wstring line = L"\"" + program.wstring() + L"\" " + options;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      program.parent_path().c_str(), &si, &pi))
-    return -2;
-  DWORD code = (DWORD)-1;
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(pi.hProcess, &code);
-  } else {
-    TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, 10000);
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return (int)code;
-}
-
-// The run program is the installed copy while it lives: the update window
-// then downloads the data set instead of offering to install it.
-struct InstalledAs {
-  explicit InstalledAs(const std::filesystem::path& program) {
-    std::wstring path = L"Z:" + program.wstring();
-    for (wchar_t& c : path)
-      if (c == L'/')
-        c = L'\\';
-    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Path", REG_SZ, path.c_str(), (DWORD)((path.size() + 1) * sizeof(wchar_t)));
-  }
-  ~InstalledAs() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"Path"); }
-  static constexpr const wchar_t* kKey = L"Software\\Tarnwick\\Orvanta";
-};
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
 
 TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
@@ -122,9 +77,11 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   FileClose(f);
   FileClose(archive);
 
-  InstalledAs installed(program);
+  MainTestInstalledAs installed(program);
   const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
-  EXPECT_EQ(0, RunProgram(program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret"))
+  EXPECT_EQ(0, MainTestRunProgram(program,
+                                  L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret",
+                                  60000))
       << "its log:\n" << std::string(reinterpret_cast<const char*>(ReadBytes(folder / L"realmrun.log").data()),
                                      ReadBytes(folder / L"realmrun.log").size());
   // The UI started on the graphics device before the login screen ran.

@@ -22,6 +22,7 @@
 #include "engine/map/map.h"
 #include "engine/text/text.h"
 #include "ov/param/param.h"
+#include "ov/ui/testing/uipicture.h"
 #include "ov/ui/testing/uistatus_doubles.h"
 #include "ov/ui/uiscreen.h"
 
@@ -89,25 +90,8 @@ struct UiScreenTest : DxWindowFixture {
   std::wstring Done(const std::wstring& path) { return Coded(TextEncodeF(1862, TEXT_PARAM_STR1, path.c_str(), 0)); }
   std::wstring Failed() { return Coded(TextEncode(1863)); }
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-  // Pixels of a picture file through GDI+, ARGB; empty when it cannot be read.
   static std::vector<uint32_t> Pixels(const std::wstring& path, uint32_t* w, uint32_t* h) {
-    std::vector<uint32_t> out;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok)
-      return out;
-    UINT width = 0, height = 0;
-    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);
-    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height);
-    *w = width;
-    *h = height;
-    for (UINT y = 0; y < height; ++y)
-      for (UINT x = 0; x < width; ++x) {
-        Gdiplus::ARGB argb = 0;
-        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, (INT)x, (INT)y, &argb);
-        out.push_back(argb);
-      }
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return out;
+    return UiTestPicturePixels(path, w, h);
   }
   static int MaxDiff(const std::vector<uint32_t>& pixels, uint32_t color) {
     int worst = 0;

@@ -8,7 +8,8 @@ The pack holds, by base id:
 - stand-in art at the UI's art ids, one colour each, as 32-bit TGA at the
   sizes the UI cuts them with;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
-  wording of ov/const/data/text_en.tsv and text_game_en.tsv;
+  wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
+  for the error box's texts;
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -70,6 +71,17 @@ ART = [
     (8976, 16, 16),     # download picture
 ]
 
+# Stand-in wording of texts the UI shows that the tables have none for: the
+# error box and the server addresses it appends (placeholders %str1%.. take
+# the literal and nested parameters in order).
+STAND_IN_TEXTS = {
+    8: '%str1%',
+    1240: 'Error %str2%: %str1%',
+    1241: '%str1% (%str2%)',
+    1257: 'The connection to the server was lost.',
+    38864: '%str1% (%str2%, then %str3%)',
+}
+
 # Font faces and variants as DejaVu files (stand-ins).
 FACES = ['DejaVuSans', 'DejaVuSerif', 'DejaVuSansMono', 'DejaVuSansCondensed', 'DejaVuSerifCondensed']
 VARIANTS = ['', '-Bold', '-Oblique']
@@ -122,6 +134,8 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
+    for text_id, text in STAND_IN_TEXTS.items():
+        texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
     for n in range(STRING_FILES):

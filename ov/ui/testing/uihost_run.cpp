@@ -1,0 +1,254 @@
+// The program's start-up with the UI for real, run by uihost.exe once per
+// case (variable OV_UIHOST_CASE): the game thread's sequence on the graphics
+// device with the data set's forms, art, strings and fonts, and a case of
+// its own in place of the first screen. Doubles: the modifier keys held at
+// start, the user data folder (in the run's folder), the alert windows
+// (recorded), and for "fallback=N" a device whose
+// first N resets fail (the Direct3D fault proxy). "screenshot" presses the
+// print-screen key and reads the frame back after; "error7" shows a lost
+// connection's box with two addresses. What the case sees goes to
+// "uihost.log" in the working folder as lines beginning "uihost: ".
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/os/exe.h"
+#include "base/os/input.h"
+#include "base/rtl/log.h"
+#include "engine/event/event.h"
+#include "engine/frame/frame.h"
+#include "engine/gr/dx9/testing/dxproxy.h"
+#include "engine/gr/gr.h"
+#include "engine/text/text.h"
+#include "ov/main/main.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uidevice.h"
+#include "ov/ui/uierror.h"
+#include "ov/ui/uigame.h"
+#include "ov/ui/uiroot.h"
+#include "ov/ui/uiscreen.h"
+
+const MainProcs* MainProductProcs();
+
+namespace {
+
+MainProcs     s_procs;
+UiDeviceProcs s_device;
+FILE*         s_log;
+std::string   s_case;
+unsigned      s_ticks;
+
+void WriteLog(int, const wchar_t* text) {
+  if (s_log) {
+    fprintf(s_log, "%ls\n", text);
+    fflush(s_log);
+  }
+}
+
+// The user data folder (log, crash reports, screenshots) stays in the run's
+// folder instead of the Wine prefix's documents, which lead to the home.
+void UserDataInRunFolder(wchar_t* path, unsigned chars) {
+  wchar_t here[MAX_PATH] = L"";
+  GetCurrentDirectoryW(MAX_PATH, here);
+  _snwprintf(path, chars, L"%ls\\userdata", here);
+  path[chars - 1] = 0;
+}
+
+// Error 7's two addresses: the request's and the reconnect record's.
+const uint8_t kRequestAddress[24] = {2, 0, 0x17, 0xE0, 10, 1, 2, 3};
+const uint8_t kReconnectAddress[24] = {2, 0, 0, 80, 127, 0, 0, 2};
+
+void OnErrorText(uintptr_t, const wchar_t* text) { LogMsgW(1, L"uihost: error text %s", text); }
+
+// A lost connection (kind 29, code 7) in its box under the root, and its
+// text decoded from the string files.
+void ShowError7(FrameId root) {
+  std::vector<uint8_t> record(84);
+  record[0] = 7;
+  memcpy(record.data() + 56, kRequestAddress, sizeof(kRequestAddress));
+  const FrameId box = UiErrorCreateBox(root, 16, 29, record.data(), (uint32_t)record.size());
+  LogMsg(1, "uihost: error box %s", box && FrameIsValid(box) && FrameGetChild(root, 16) == box ? "shown" : "none");
+  uint32_t code = 0;
+  const wchar_t* coded = UiErrorGetResultText(29, record.data(), (uint32_t)record.size(), &code);
+  wchar_t shown[16];
+  UiErrorFormatCode(code, shown);
+  LogMsgW(1, L"uihost: error code %s", shown);
+  TextDecode(coded, OnErrorText, 0);
+}
+
+bool AllKeysDown(uint32_t) { return true; }
+bool NoKeyDown(uint32_t) { return false; }
+
+void RecordAlert(const char*, unsigned urlId) { LogMsg(1, "uihost: alert %u", urlId); }
+int RecordQuestion(const char*, const char*, unsigned urlId) {
+  LogMsg(1, "uihost: ask %u", urlId);
+  return 1;
+}
+void RecordMinimize(HGrDevice) { LogMsg(1, "uihost: minimize"); }
+void RecordRestore(HGrDevice) { LogMsg(1, "uihost: restore"); }
+
+// The device with its Direct3D device up (windowed), so that the fault
+// proxy sits between the UI's mode choice and the driver.
+HGrDevice CreateValidated() {
+  HGrDevice device = UiProgramDeviceProcs()->create();
+  if (!device)
+    return nullptr;
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  if (!GrDeviceValidate(device)) {
+    LogMsg(2, "uihost: the windowed device did not validate");
+    return device;
+  }
+  const unsigned fails = (unsigned)atoi(s_case.c_str() + strlen("fallback="));
+  DxProxy::Fail(DxProxy::RESET, D3DERR_NOTAVAILABLE, fails);
+  return device;
+}
+
+void LogDevice() {
+  const unsigned mode = GrDeviceGetMode(nullptr);
+  LogMsg(1, "uihost: mode %u size %ux%u borderless %u fullscreen %ux%u", mode,
+         GrDeviceGetModeMetric(nullptr, mode, GR_METRIC_WIDTH), GrDeviceGetModeMetric(nullptr, mode, GR_METRIC_HEIGHT),
+         GrDeviceGetModeMetric(nullptr, mode, GR_METRIC_BORDERLESS),
+         GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_WIDTH),
+         GrDeviceGetModeMetric(nullptr, GR_MODE_FULLSCREEN, GR_METRIC_HEIGHT));
+  LogMsg(1, "uihost: card %04x:%04x", GrDeviceGetMetric(nullptr, GR_METRIC_VENDOR_ID),
+         GrDeviceGetMetric(nullptr, GR_METRIC_DEVICE_ID));
+}
+
+// The root's children as laid out: shown or not, and their rectangles.
+void LogFrames() {
+  const FrameId root = FrameGetChild(0, 0);
+  if (!root) {
+    LogMsg(1, "uihost: no root");
+    return;
+  }
+  MathRect r;
+  for (int32_t code : {(int32_t)UI_ROOT_CHILD_GAME, (int32_t)UI_ROOT_CHILD_BTN_EXIT, (int32_t)UI_ROOT_CHILD_BTN_RESTORE,
+                       (int32_t)UI_ROOT_CHILD_BTN_MIN}) {
+    const FrameId child = FrameGetChild(root, code);
+    if (!child) {
+      LogMsg(1, "uihost: frame %d none", code);
+      continue;
+    }
+    FrameGetRect(&r, child);
+    LogMsg(1, "uihost: frame %d %s %d %d %d %d", code, FrameIsShown(child) ? "shown" : "hidden", (int)r.x0, (int)r.y0,
+           (int)r.x1, (int)r.y1);
+  }
+}
+
+// The frame as the device holds it at the end of the next render: written
+// to "readback.raw" ({width, height}, then ARGB rows as read).
+bool s_readBackArmed;
+int ReadBackProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed) {
+    s_readBackArmed = false;
+    const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
+    std::vector<uint32_t> pixels((size_t)dims.width * dims.height);
+    GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, dims, pixels.data());
+    if (FILE* f = _wfopen(L"readback.raw", L"wb")) {
+      fwrite(&dims.width, 4, 1, f);
+      fwrite(&dims.height, 4, 1, f);
+      fwrite(pixels.data(), 4, pixels.size(), f);
+      fclose(f);
+    }
+    LogMsg(1, "uihost: read back %ux%u", dims.width, dims.height);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+void PressKey(UINT vKey) {
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+  PostMessageW(window, WM_KEYDOWN, vKey, 1);
+  PostMessageW(window, WM_KEYUP, vKey, (LPARAM)0xC0000001);
+}
+
+// Every half second once the root exists: at the fourth the frames have
+// been laid out; the case acts and ends, or ends by itself by the twelfth.
+void OnTick(const EventHdr*, const void*) {
+  ++s_ticks;
+  if (s_ticks == 4) {
+    LogDevice();
+    LogFrames();
+    if (s_case == "driver") {
+      // What the graphics layer reports on a driver error.
+      OsInputRecordMessage(GrDeviceGetWindow(nullptr), OS_MSG_DEVICE_LOST, 0, 0);
+    } else if (s_case == "screenshot") {
+      PressKey(VK_SNAPSHOT);
+    } else if (s_case == "error7") {
+      ShowError7(FrameGetChild(0, 0));
+    } else {
+      EventQuit();
+      return;
+    }
+  } else if (s_ticks == 6 && s_case == "screenshot") {
+    s_readBackArmed = true;
+  } else if (s_ticks == 8 && (s_case == "screenshot" || s_case == "error7")) {
+    EventQuit();
+    return;
+  } else if (s_ticks >= 12) {
+    LogMsg(1, "uihost: case ended by its timer");
+    EventQuit();
+    return;
+  }
+  EventSetTimer(0.5f, OnTick, 0);
+}
+
+void CreateRoot() {
+  static wchar_t folder[MAX_PATH] = L"";
+  s_procs.getUserDataPath(folder, MAX_PATH);
+  UiScreenshotSetDataFolder(folder);
+  LogMsgW(1, L"uihost: data folder %s", folder);
+  UiCreateRoot();
+  LogMsg(1, "uihost: root created");
+  if (FrameId reader = FrameCreate(FrameGetChild(0, 0), 0, 100, ReadBackProc, 0, L"UiHostReadBack"))
+    FrameRegisterMessage(reader, FRAME_MSG_RENDER_DONE);
+  EventSetTimer(0.5f, OnTick, 0);
+}
+
+}  // namespace
+
+// The reconnect record's address (the mission client's, absent so far):
+// linked before the absent form, it stands in for it.
+void MissionCliGetReconnectAddress(uint8_t out[24]) {
+  static const uint8_t kNone[24] = {};
+  memcpy(out, s_case == "error7" ? kReconnectAddress : kNone, 24);
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  s_log = _wfopen(L"uihost.log", L"w");
+  LogSinkRegister(WriteLog);
+  const char* which = getenv("OV_UIHOST_CASE");
+  s_case = which ? which : "";
+  LogMsg(1, "uihost: case %s", s_case.c_str());
+
+  s_procs = *MainProductProcs();
+  s_procs.uiCreateRoot = CreateRoot;
+  s_procs.getUserDataPath = UserDataInRunFolder;
+  s_procs.isKeyDown = s_case == "safe" ? AllKeysDown : NoKeyDown;
+  MainSetProcs(&s_procs);
+  s_device = *UiProgramDeviceProcs();
+  s_device.alertShow = RecordAlert;
+  s_device.alertAsk = RecordQuestion;
+  s_device.minimize = RecordMinimize;
+  s_device.restore = RecordRestore;
+  if (s_case.rfind("fallback=", 0) == 0) {
+    DxProxy::Install();
+    s_device.create = CreateValidated;
+  }
+  UiSetDeviceProcs(&s_device);
+
+  const int code = OsMain();
+  if (s_case.rfind("fallback=", 0) == 0)
+    LogMsg(1, "uihost: resets %u", DxProxy::Count(DxProxy::RESET));
+  LogMsg(1, "uihost: exit %d", code);
+  UiSetDeviceProcs(nullptr);
+  DxProxy::Remove();
+  LogSinkUnregister(WriteLog);
+  if (s_log)
+    fclose(s_log);
+  return code;
+}

@@ -1,0 +1,388 @@
+// The UI's start-up under Wine on Direct3D 9, the program's own sequence
+// (uihost_run.cpp, one process per run) against the realm in this process,
+// which serves the program, the login library and the UI's files
+// (ov/ui/testdata/gen_uidata.py). The first run downloads them; later runs
+// find them in the archive.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include <cstring>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/services/profile.h"
+#include "engine/gr/dx9/testing/dxcard.h"
+#include "net/realm/realmauth.h"
+#include "net/realm/realmfile.h"
+#include "net/realm/win32/realmwin.h"
+#include "ov/const/const.h"
+#include "ov/main/mainrun_testing.h"
+#include "ov/ui/testing/uipicture.h"
+
+namespace {
+
+constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
+
+std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// The lines of the run's log that begin with the prefix, without it.
+std::vector<std::string> Lines(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos)
+      end = log.size();
+    std::string line = log.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.rfind(prefix, 0) == 0)
+      out.push_back(line.substr(prefix.size()));
+    at = end + 1;
+  }
+  return out;
+}
+
+unsigned Count(const std::string& log, const std::string& line) {
+  unsigned n = 0;
+  for (const std::string& l : Lines(log, line))
+    n += l.empty();
+  return n;
+}
+
+void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text); }
+
+class UiHost : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::filesystem::path program = OV_UIHOST_RUN, folder = program.parent_path();
+    for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
+      std::filesystem::remove(folder / name);
+    std::error_code error;
+    std::filesystem::remove_all(folder / L"userdata", error);
+    const std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB),
+                               pack = ReadBytes(OV_UIDATA_PACK);
+    ASSERT_GT(image.size(), 1000u);
+    ASSERT_GT(library.size(), 1000u);
+    LogSinkRegister(PrintLog);
+    RealmFileReset();
+    RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
+    RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, RealmSign(library.data(), (uint32_t)library.size()));
+    ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+    RealmFileBuildTable(kTableId);
+    RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
+    RealmAuthReset();
+    RealmAuthRegister();
+    s_port = RealmStart();
+    ASSERT_NE(s_port, 0u);
+    for (uint32_t h = 2; h <= 3; ++h)
+      ASSERT_TRUE(RealmSetHostUp(h, false));
+    ASSERT_TRUE(RealmSetHostUp(1, true));
+
+    // The archive beside the program knows the file servers' port.
+    WithArchive([](HArchive archive) { WriteProfile(archive, 1, L"File", {{L"ClientPort", s_port}}); });
+    s_installed = new MainTestInstalledAs(program);
+  }
+
+  static void TearDownTestSuite() {
+    delete s_installed;
+    s_installed = nullptr;
+    RealmStop();
+    RealmAuthUnregister();
+    LogSinkUnregister(PrintLog);
+  }
+
+  // Archive file `id` as a profile of one section with these values.
+  static void WriteProfile(HArchive archive, uint32_t id, const wchar_t* section,
+                           std::initializer_list<std::pair<const wchar_t*, uint32_t>> values) {
+    HProfile profile = ProfileCreate();
+    for (const auto& v : values)
+      ProfileSetUnsigned(profile, section, v.first, v.second);
+    CArray<uint8_t> text;
+    ProfileWrite(profile, &text);
+    HandleClose(profile);
+    HFile f = FileOpenIdStream(archive, id, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
+    FileClose(f);
+  }
+
+  template <typename F>
+  static void WithArchive(F use) {
+    const std::wstring path = (std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"Ov.dat").wstring();
+    HArchive archive = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    use(archive);
+    FileClose(archive);
+  }
+
+  // The local preferences (archive file 3): these values, the rest their
+  // defaults.
+  static void SetPreferences(std::initializer_list<std::pair<const wchar_t*, uint32_t>> values = {}) {
+    WithArchive([&](HArchive archive) {
+      FileDelete(archive, 3);
+      if (values.size())
+        WriteProfile(archive, 3, L"Prefs", values);
+    });
+  }
+
+  // Runs the program for the case with the options; its exit code, or -1
+  // when it did not end within a minute. The log stays in s_log.
+  static int Run(const char* name, const std::wstring& options = L"") {
+    const std::filesystem::path program = OV_UIHOST_RUN;
+    SetEnvironmentVariableA("OV_UIHOST_CASE", name);
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(s_port);
+    const int code = MainTestRunProgram(program, L"-authsrv " + address + L" -portal " + address + L" " + options, 60000);
+    SetEnvironmentVariableA("OV_UIHOST_CASE", nullptr);
+    s_log = ReadText(program.parent_path() / L"uihost.log");
+    return code;
+  }
+
+  static std::string Field(const std::string& prefix) {
+    const std::vector<std::string> lines = Lines(s_log, "uihost: " + prefix);
+    return lines.empty() ? std::string("(none)") : lines.back();
+  }
+
+  static uint32_t    s_port;
+  static std::string s_log;
+  static std::wstring s_dataFolder;
+  static MainTestInstalledAs* s_installed;
+};
+
+uint32_t     UiHost::s_port;
+std::string  UiHost::s_log;
+std::wstring UiHost::s_dataFolder;
+MainTestInstalledAs* UiHost::s_installed;
+
+// The first run downloads the data set: the forms load, the strings and
+// fonts are found, and the UI starts and quits cleanly.
+// The game root covers the root; the title buttons sit at the form's place
+// from the top right (frame rectangles run up from the bottom).
+TEST_F(UiHost, StartsWithTheDataSetsFilesAndQuits) {
+  SetPreferences();
+  EXPECT_EQ(0, Run("start", L"-windowed")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("Ui: started")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: root created")) << s_log;
+  for (const char* fault : {"Failed to load form file", "Failed to load font range", "Invalid text string file"})
+    EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
+  int x0, y0, w, h;
+  ASSERT_EQ(4, sscanf(Field("frame 2 ").c_str(), "shown %d %d %d %d", &x0, &y0, &w, &h)) << s_log;
+  EXPECT_EQ(0, x0);
+  EXPECT_EQ(0, y0);
+  EXPECT_GT(w, 600);
+  EXPECT_GT(h, 400);
+  int b[4];
+  for (const auto& button : {std::make_pair("frame 3 ", 2), {"frame 4 ", 25}, {"frame 5 ", 48}}) {
+    const std::string field = Field(button.first);
+    ASSERT_EQ(4, sscanf(field.substr(field.find(' ') + 1).c_str(), "%d %d %d %d", &b[0], &b[1], &b[2], &b[3]))
+        << s_log;
+    EXPECT_EQ(w - button.second, b[2]) << button.first;
+    EXPECT_EQ(b[2] - 21, b[0]) << button.first;
+    EXPECT_EQ(h - 2, b[3]) << button.first;
+    EXPECT_EQ(h - 23, b[1]) << button.first;
+  }
+}
+
+// The title buttons show where the window has no frame of its own: full
+// screen and borderless windows.
+TEST_F(UiHost, TitleButtonsPerMode) {
+  struct Case {
+    const wchar_t* options;
+    uint32_t windowed, borderless;
+    const char* mode;
+    const char* shown;
+  } cases[] = {
+      {L"-windowed", 1, 0, "2", "hidden"},
+      {L"-windowed", 1, 2, "2", "shown"},
+      {L"", 0, 0, "0", "shown"},
+  };
+  for (const Case& c : cases) {
+    // Full screen at the display's own size (the one Xvfb offers).
+    SetPreferences({{L"Windowed", c.windowed}, {L"ScreenBorderless", c.borderless}, {L"ScreenSizeX", 1280},
+                    {L"ScreenSizeY", 1024}});
+    EXPECT_EQ(0, Run("titles", c.options)) << s_log;
+    EXPECT_EQ(c.mode, Field("mode ").substr(0, 1)) << s_log;
+    for (const char* button : {"frame 3 ", "frame 4 ", "frame 5 "})
+      EXPECT_EQ(c.shown, Field(button).substr(0, Field(button).find(' '))) << button << "\n" << s_log;
+  }
+}
+
+// All modifiers held at start: full screen is 800 x 600 whatever the
+// preferences ask; without them the preferred size where offered.
+TEST_F(UiHost, ModifiersHeldGive800x600) {
+  for (const char* name : {"start", "safe"}) {
+    SetPreferences({{L"Windowed", 1}, {L"ScreenSizeX", 1280}, {L"ScreenSizeY", 1024}});
+    EXPECT_EQ(0, Run(name, L"-windowed")) << s_log;
+    const std::string mode = Field("mode ");
+    const std::string fullscreen = mode.substr(mode.rfind(' ') + 1);
+    if (!strcmp(name, "safe"))
+      EXPECT_EQ("800x600", fullscreen) << s_log;
+    else
+      EXPECT_EQ("1280x1024", fullscreen) << s_log;
+  }
+}
+
+// A driver error shows its alert and ends the program cleanly.
+TEST_F(UiHost, DriverErrorQuits) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("driver", L"-windowed")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: alert 6")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("Driver internal error encountered.")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+}
+
+// Cards known to fall short: asked about on every start, or on the first
+// start with that card (the last card is a preference). Wine reports only
+// the cards it knows: the other vendor's card (asked once, like 0x5333's
+// 0x8A22 in the host tables) is its VMware adapter.
+TEST_F(UiHost, VideoCardQuestionOverTwoStarts) {
+  struct Card {
+    uint32_t vendor, device;
+    unsigned asksFirst, asksSecond;
+  } cards[] = {
+      {0x10DE, 0x0020, 1, 1},
+      {0x8086, 0x2562, 1, 0},
+      {0x15AD, 0x0405, 1, 0},
+      {0x10DE, 0x06CD, 0, 0},
+  };
+  for (const Card& c : cards) {
+    DxSetWineCard(c.vendor, c.device);
+    SetPreferences({{L"Windowed", 1}});
+    for (unsigned asks : {c.asksFirst, c.asksSecond}) {
+      EXPECT_EQ(0, Run("card", L"-windowed")) << s_log;
+      EXPECT_EQ(asks, Count(s_log, "uihost: ask 2")) << std::hex << c.vendor << ":" << c.device << "\n" << s_log;
+    }
+  }
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Direct3D", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueW(key, L"VideoPciVendorID");
+    RegDeleteValueW(key, L"VideoPciDeviceID");
+    RegCloseKey(key);
+  }
+}
+
+// Full screen preferred; resets fail through the device's fault proxy:
+// then the window; when that fails too, the five fallback sizes (each with
+// both depth formats), which Xvfb does not offer: no device, its alert, and
+// the program ends cleanly.
+TEST_F(UiHost, DeviceFallbacksThroughTheFaultProxy) {
+  struct Case {
+    const char* name;
+    const char* mode;
+  } cases[] = {
+      {"fallback=0", "0 size 1280x1024"},
+      {"fallback=2", "2 size"},
+  };
+  for (const Case& c : cases) {
+    SetPreferences({{L"Windowed", 0}, {L"ScreenSizeX", 1280}, {L"ScreenSizeY", 1024}});
+    EXPECT_EQ(0, Run(c.name)) << s_log;
+    EXPECT_EQ(0u, Field("mode ").rfind(c.mode, 0)) << c.name << "\n" << s_log;
+  }
+  SetPreferences({{L"Windowed", 0}, {L"ScreenSizeX", 1280}, {L"ScreenSizeY", 1024}});
+  EXPECT_EQ(0, Run("fallback=4")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("Ui: windowed mode failed, trying fallback resolutions")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("Ui: no graphics device")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: alert 1")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: root created")) << s_log;
+  EXPECT_EQ("14", Field("resets ")) << s_log;
+}
+
+// A lost connection (error 7) with the request's address and a different
+// reconnect address: the box shows under the root, its code as "007", and
+// its text decoded from the data set's strings names both addresses.
+TEST_F(UiHost, Error7ShowsItsCodeAndBothAddresses) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("error7", L"-windowed")) << s_log;
+  EXPECT_EQ("shown", Field("error box ")) << s_log;
+  EXPECT_EQ("007", Field("error code ")) << s_log;
+  EXPECT_EQ("The connection to the server was lost. (10.1.2.3:6112, then 127.0.0.2:80)", Field("error text "))
+      << s_log;
+}
+
+// The run's read-back: {width, height}, then ARGB rows.
+std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  if (b.size() < 8)
+    return {};
+  memcpy(w, b.data(), 4);
+  memcpy(h, b.data() + 4, 4);
+  std::vector<uint32_t> out((b.size() - 8) / 4);
+  memcpy(out.data(), b.data() + 8, out.size() * 4);
+  return out;
+}
+
+// Colour channels compared without alpha: the largest and the mean
+// difference.
+void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst, double* mean) {
+  *worst = 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int s = 0; s < 24; s += 8) {
+      const int d = std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF));
+      *worst = d > *worst ? d : *worst;
+      sum += d;
+    }
+  *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
+}
+
+// The print-screen key (raw key 16, which the default key map binds to the
+// screenshot command 174) writes Screens/ov001.jpg near the frame read back
+// after it; with "bmp" ov001.jpg.bmp, exactly the frame, title buttons
+// included (a borderless window).
+TEST_F(UiHost, PrintScreenWritesTheFrame) {
+  for (const wchar_t* options : {L"-windowed", L"-windowed -bmp"}) {
+    SetPreferences({{L"Windowed", 1}, {L"ScreenBorderless", 2}});
+    std::error_code error;
+    std::filesystem::path screens;
+    if (!s_dataFolder.empty())
+      std::filesystem::remove_all(std::filesystem::path(s_dataFolder) / L"Screens", error);
+    EXPECT_EQ(0, Run("screenshot", options)) << s_log;
+    const std::string folder = Field("data folder ");
+    s_dataFolder.assign(folder.begin(), folder.end());
+    screens = std::filesystem::path(s_dataFolder) / L"Screens";
+    const bool bmp = wcsstr(options, L"-bmp") != nullptr;
+    const std::filesystem::path shot = screens / (bmp ? L"ov001.jpg.bmp" : L"ov001.jpg");
+    EXPECT_EQ(bmp, !std::filesystem::exists(screens / L"ov001.jpg")) << s_log;
+    uint32_t w = 0, h = 0, rw = 0, rh = 0;
+    const std::vector<uint32_t> picture = UiTestPicturePixels(shot.wstring(), &w, &h);
+    const std::vector<uint32_t> frame = ReadBack(std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"readback.raw",
+                                                 &rw, &rh);
+    ASSERT_FALSE(picture.empty()) << shot << "\n" << s_log;
+    ASSERT_EQ(rw * rh, frame.size()) << s_log;
+    EXPECT_EQ(rw, w);
+    EXPECT_EQ(rh, h);
+    int worst;
+    double mean;
+    Compare(picture, frame, &worst, &mean);
+    if (bmp) {
+      EXPECT_EQ(0, worst);
+      // The title buttons show their art (file 143762), whose one colour
+      // gen_uidata.py derives from the id.
+      const uint32_t h = 143762u * 2654435761u;
+      const uint32_t art = (64 + (h >> 8) % 192) << 16 | (64 + (h >> 16) % 192) << 8 | (64 + (h >> 24) % 192);
+      size_t shown = 0;
+      for (uint32_t p : picture)
+        shown += (p & 0xFFFFFF) == art;
+      EXPECT_GE(shown, 3u * 18 * 18);
+    } else {
+      // JPEG rings at the one-colour buttons' edges.
+      EXPECT_LT(mean, 2.0);
+      EXPECT_LT(worst, 96);
+    }
+  }
+}
+
+}  // namespace
