@@ -380,9 +380,6 @@ KNOWN_FAULTS = {
     "the window \"Orvanta\" covers the screen":
         "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
         "preferred window size, 1024 x 768, under Wine without a window manager",
-    "the title buttons are at the form's place on a full-screen root":
-        "the root measures to the smaller of the screen and the form SCREEN's design size (1024 x 768 units), "
-        "at the bottom left of the screen",
     "the pregame's colour fills the screen":
         "the pregame clears only the depth buffer (flags 2); its colour comes from the post-processing pass "
         "(clear flags 1) and the landscape and sky, which are not built: nothing clears the colour buffer",
@@ -444,8 +441,9 @@ def first_screen(run, args):
     # right, as the form places them on a root over the whole screen.
     width, height = first.size
     boxes = title_buttons(first)
-    form = dict((c[0], c[1:]) for c in dict(gen_uidata.FORMS)["SCREEN"])
-    design_w = 1024  # the form's design width
+    screen_form = next(f for f in gen_uidata.FORMS if f[0] == "SCREEN")
+    design_w = screen_form[1][0]
+    form = dict((c[0], c[1:]) for c in screen_form[2])
     places = []
     if check("three title buttons", len(boxes) == 3, "%d found: %s" % (len(boxes), boxes)):
         scale = (boxes[2][2] - boxes[0][0]) / (form["BtnExit"][0] + form["BtnExit"][2] - form["BtnMin"][0])

@@ -31,21 +31,26 @@ FORM_FILE = 96337
 STRINGS_PER_FILE = 1024
 STRING_FILES = 99
 
-# The form file. Design size 1024 x 768. Values: x, y, width, height, anchors
-# (L left, R right, T top, B bottom: both of a pair stretch; none: centred),
-# minimum size.
+# The form file. Values: x, y, width, height, anchors (L left, R right, T top,
+# B bottom: both of a pair stretch; none: centred), minimum size.
+# A frame without a place of its own measures to the smaller of the space
+# it has and its form's design size: the root's forms are larger than any
+# screen, so the root covers the whole screen.
+ROOT_SIZE = 8192
+DESIGN_SIZE = (1024, 768)
 TITLE_BUTTONS = [
-    ('BtnMin', 955, 2, 21, 21, 'RT'),
-    ('BtnRestore', 978, 2, 21, 21, 'RT'),
-    ('BtnExit', 1001, 2, 21, 21, 'RT'),
+    ('BtnMin', ROOT_SIZE - 69, 2, 21, 21, 'RT'),
+    ('BtnRestore', ROOT_SIZE - 46, 2, 21, 21, 'RT'),
+    ('BtnExit', ROOT_SIZE - 23, 2, 21, 21, 'RT'),
 ]
+# Name, design size, controls.
 FORMS = [
-    ('SCREEN', [('Game', 0, 0, 1024, 768, 'LRTB')] + TITLE_BUTTONS),
-    ('UiRoot', [('Game', 0, 0, 1024, 768, 'LRTB')] + TITLE_BUTTONS + [
-        ('RatingKorea', 384, 320, 256, 128, ''),
+    ('SCREEN', (ROOT_SIZE, ROOT_SIZE), [('Game', 0, 0, ROOT_SIZE, ROOT_SIZE, 'LRTB')] + TITLE_BUTTONS),
+    ('UiRoot', (ROOT_SIZE, ROOT_SIZE), [('Game', 0, 0, ROOT_SIZE, ROOT_SIZE, 'LRTB')] + TITLE_BUTTONS + [
+        ('RatingKorea', ROOT_SIZE // 2 - 128, ROOT_SIZE // 2 - 64, 256, 128, ''),
     ]),
-    ('UiPregame', [('DnStat', 1000, 744, 16, 16, 'RB')]),
-    ('UiOptions', [('Options', 256, 160, 512, 448, '')]),
+    ('UiPregame', DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')]),
+    ('UiOptions', DESIGN_SIZE, [('Options', 256, 160, 512, 448, '')]),
 ]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
@@ -90,8 +95,8 @@ FONT_DIR = '/usr/share/fonts/truetype/dejavu/'
 
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
-    for name, controls in FORMS:
-        lines += ['', f'[{name}]', 'DefSize = 1024, 768']
+    for name, (width, height), controls in FORMS:
+        lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
     return ('\r\n'.join(lines) + '\r\n').encode('ascii')
