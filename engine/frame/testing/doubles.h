@@ -68,7 +68,7 @@ struct MaterialInfo {
   std::vector<uint32_t>   textureFlags;
   uint32_t                materialFlags = 0;
   unsigned                sortOrder     = 0;
-  uint32_t                spriteColor   = 0;  // GrBuildSpriteColored's colour
+  uint32_t                spriteColor   = 0;  // the colour of a first layer of one colour (a sprite's), as drawn
 };
 MaterialInfo& Material(HGrMaterial material);
 
@@ -86,8 +86,8 @@ struct TextureInfo {
   std::wstring          file;   // GrTextureLoad's name
   std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
   std::vector<uint8_t>  dxt1;   // bits given in DXT1
+  std::vector<uint8_t>  dxt5;   // bits given in DXT5
   unsigned              copyOf = 0;  // GrTextureGetHandle's copy: the source's serial
-  bool                  sprite = false;  // GrBuildSpriteColored's (not counted as live)
   std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
 };
 TextureInfo& Texture(HGrTexture texture);

@@ -154,31 +154,6 @@ std::vector<RenderTransform>& RenderTransforms() {
   return s_transforms;
 }
 
-// Geosets are the graphics layer's own; their contents are read back.
-GeosetInfo& Geoset(HGrGeoset geoset) {
-  static std::map<HGrGeoset, GeosetInfo> s_seen;
-  const CIGrGeosetData& d    = *IGrGeosetGet(geoset)->m_data;
-  GeosetInfo&           info = s_seen[geoset];
-  info.vertexFormat          = d.m_fvf;
-  const float* v             = (const float*)d.m_vertices;
-  info.vertices.assign(v, v + d.m_vertexCount * d.m_stride / 4);
-  info.indices.assign(d.m_indices, d.m_indices + d.m_indexCount);
-  return info;
-}
-// Materials are the graphics layer's own; what they were made of is read back.
-MaterialInfo& Material(HGrMaterial material) {
-  static std::map<CHandleObject*, MaterialInfo> s_seen;
-  MaterialInfo&   info = s_seen[HandleGetObject(material, KEY_MATERIAL)];
-  unsigned        count;
-  CIGrTexture* const* textures;
-  const uint32_t *ops, *flags;
-  IGrMaterialDescribe(material, &count, &textures, &ops, &flags, &info.materialFlags, &info.sortOrder);
-  info.textures.assign(textures, textures + count);
-  info.textureOps.assign(ops, ops ? ops + count : ops);
-  info.textureFlags.assign(flags, flags ? flags + count : flags);
-  info.spriteColor = count && Texture(textures[0]).sprite ? Texture(textures[0]).argb[0] : 0;
-  return info;
-}
 TextureInfo& Texture(HGrTexture texture) { return Texture(IGrTextureGet(texture)); }
 TextureInfo& Texture(CIGrTexture* owner) {
   auto it = s_textures.find(owner);
@@ -199,20 +174,10 @@ unsigned TextureLoads(const wchar_t* fileName) {
   return it == s_loads.end() ? 0 : it->second;
 }
 
-unsigned Live(const char* kind) {
-  if (!strcmp(kind, "geoset")) {
-    unsigned count = 0;
-    for (uint32_t id = 1; id < 65536; ++id)
-      count += IdManagerIsValid(DDI_ID_GEOSET, id);
-    return count;
-  }
-  if (!strcmp(kind, "material"))
-    return IGrMaterialCount();
+unsigned LiveFake(const char* kind) {
   if (!strcmp(kind, "texture")) {
     unsigned count = 0;
-    for (const auto& t : s_textures)
-      count += !t.second.sprite;
-    return count;
+    return (unsigned)s_textures.size();
   }
   auto it = s_live.find(kind);
   return it == s_live.end() ? 0 : it->second;
@@ -307,16 +272,6 @@ void GrDeviceEndFrame(HGrDevice device) {
   Add("endframe");
 }
 
-// A sprite of one colour: a layer over a solid texture of the colour.
-HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags) {
-  HGrTexture texture                  = GrTextureCreateSolidColor(*argb, 0);
-  GrDouble::Texture(texture).sprite   = true;
-  unsigned    op                      = (*argb >> 24) == 255 ? 0 : 7;
-  HGrMaterial material = GrMaterialCreate(1, &texture, &op, &textureFlags, nullptr, nullptr, materialFlags, 0);
-  HandleClose(texture);
-  return material;
-}
-
 HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
                              const uint32_t*, const uint32_t*) {
   CGrModel* model = new CGrModel;
@@ -398,6 +353,9 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
   } else if (pixelFormat == GR_FORMAT_DXT1) {
     const uint8_t* p = (const uint8_t*)level0;
     GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
+  } else if (pixelFormat == GR_FORMAT_DXT5) {
+    const uint8_t* p = (const uint8_t*)level0;
+    GrDouble::Texture(texture).dxt5.assign(p, p + dims.width * dims.height);
   }
   return texture;
 }
@@ -405,12 +363,6 @@ HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims&
 HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned, uint32_t flags) {
   ASSERT(dims.width && dims.height);
   return NewTexture(pixelFormat, dims, flags);
-}
-
-HGrTexture GrTextureCreateSolidColor(uint32_t argb, uint32_t flags) {
-  HGrTexture texture = NewTexture(GR_FORMAT_ARGB_8888, GrDims{4, 4}, flags);
-  GrDouble::Texture(texture).argb.assign(1, argb);
-  return texture;
 }
 
 HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
