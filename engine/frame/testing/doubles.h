@@ -78,15 +78,17 @@ struct BlitInfo {
   MathRect sourceRect;
   uint32_t passValue, flags;
 };
+// A texture of the graphics layer: its data as the layer holds it now, with
+// what the texture calls told of it.
 struct TextureInfo {
-  unsigned              serial;  // 1, 2, ... in creation order
-  unsigned              format;
-  GrDims                dims;
-  uint32_t              flags;
+  unsigned              serial = 0;  // 1, 2, ... in creation order
+  unsigned              format = 0;
+  GrDims                dims   = {0, 0};
+  uint32_t              flags  = 0;  // as stored (IGrTextureNormalizeFlags)
   std::wstring          file;   // GrTextureLoad's name
-  std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
-  std::vector<uint8_t>  dxt1;   // bits given in DXT1
-  std::vector<uint8_t>  dxt5;   // bits given in DXT5
+  std::vector<uint32_t> argb;   // level 0 in ARGB 8888
+  std::vector<uint8_t>  dxt1;   // level 0 in DXT1
+  std::vector<uint8_t>  dxt5;   // level 0 in DXT5
   unsigned              copyOf = 0;  // GrTextureGetHandle's copy: the source's serial
   std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
 };
@@ -94,7 +96,8 @@ TextureInfo& Texture(HGrTexture texture);
 TextureInfo& Texture(CIGrTexture* owner);
 // Number of GrTextureLoad calls for a file name since the last reset.
 unsigned TextureLoads(const wchar_t* fileName);
-// Objects alive now, by kind: "model", "geoset", "material", "texture", "font".
+// Objects alive now, by kind: "model", "geoset", "material", "texture" (texture
+// data: owners may share one), "font".
 unsigned Live(const char* kind);
 struct FontRange {
   unsigned     first, last;

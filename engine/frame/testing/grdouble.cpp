@@ -12,8 +12,6 @@
 
 namespace {
 std::map<std::string, unsigned> s_live;
-std::map<std::wstring, unsigned> s_loads;
-unsigned                         s_textureSerial;
 }  // namespace
 
 // Counts the objects of one kind that are alive.
@@ -39,55 +37,6 @@ struct CGrFont : Counted<FONT> {
 };
 
 namespace {
-
-// The textures are the graphics layer's own owners over data of the
-// double's; each owner has its info. An owner added to data that has one
-// already is a copy (GrTextureGetHandle of a modifiable texture) and gets
-// data of its own.
-std::map<CIGrTexture*, GrDouble::TextureInfo> s_textures;
-
-struct CGrTextureData : CIGrTextureData {
-  unsigned     format;
-  GrDims       dims;
-  uint32_t     flags;
-  CIGrTexture* owner = nullptr;  // one each: an owner added beside it is a copy with data of its own
-  CGrTextureData(unsigned f, GrDims d, uint32_t fl) : format(f), dims(d), flags(fl) { TakeId(DDI_ID_TEXTURE_DATA); }
-  void AddOwner(CIGrTexture* added, bool) override {
-    GrDouble::TextureInfo& info = s_textures[added];
-    if (owner) {
-      info        = s_textures[owner];
-      info.copyOf = info.serial;
-      CGrTextureData* copy = new CGrTextureData(format, dims, flags);
-      copy->owner          = added;
-      added->m_data        = copy;
-    } else {
-      owner       = added;
-      info.format = format;
-      info.dims   = dims;
-      info.flags  = flags;
-    }
-    info.serial = ++s_textureSerial;
-  }
-  void RemoveOwner(CIGrTexture* removed) override {
-    s_textures.erase(removed);
-    delete this;
-  }
-  void             TransferToDevice() override {}
-  CIGrTextureData* Clone(uint32_t) override { return nullptr; }
-  void             Update() override {}
-  void             GetDesc(uint32_t d[2], uint32_t* levels, uint32_t* f) override {
-    d[0]    = dims.width;
-    d[1]    = dims.height;
-    *levels = 1;
-    *f      = flags;
-  }
-  uint32_t GetFlags() override { return flags; }
-  GrFormat GetFormat() override { return (GrFormat)format; }
-  uint32_t GetType() override { return DDI_TEXTURE_2D; }
-  bool     IsReady() override { return true; }
-  bool     PrepareForModification() override { return true; }
-  bool     SaveToFile(const wchar_t*) override { return false; }
-};
 
 constexpr uint32_t KEY_DEVICE   = HandleKey("grdv");
 constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
@@ -122,6 +71,8 @@ CGrDevice* Dev(HGrDevice device) { return HandleGet<CGrDevice>(device ? device :
 
 namespace GrDouble {
 
+void ResetTextures();  // the inspector's
+
 std::vector<std::string>& Log() { return s_log; }
 void                      ClearLog() {
   s_log.clear();
@@ -131,7 +82,7 @@ void                      ClearLog() {
 HGrDevice                 Device() { return DefaultDevice(); }
 void                      Reset() {
   s_log.clear();
-  s_loads.clear();
+  ResetTextures();
   RenderCalls().clear();
   RenderTransforms().clear();
   s_attached = false;
@@ -154,13 +105,6 @@ std::vector<RenderTransform>& RenderTransforms() {
   return s_transforms;
 }
 
-TextureInfo& Texture(HGrTexture texture) { return Texture(IGrTextureGet(texture)); }
-TextureInfo& Texture(CIGrTexture* owner) {
-  auto it = s_textures.find(owner);
-  ASSERTMSG(it != s_textures.end(), "a texture of the double");
-  return it->second;
-}
-
 FontInfo& Font(HGrFont font) { return HandleGet<CGrFont>(font, KEY_FONT)->info; }
 
 float CharWidth(wchar_t ch, float height) {
@@ -169,26 +113,13 @@ float CharWidth(wchar_t ch, float height) {
   return (unsigned)ch >= 0x1100 ? height : height / 2;
 }
 
-unsigned TextureLoads(const wchar_t* fileName) {
-  auto it = s_loads.find(fileName);
-  return it == s_loads.end() ? 0 : it->second;
-}
-
 unsigned LiveFake(const char* kind) {
-  if (!strcmp(kind, "texture")) {
-    unsigned count = 0;
-    return (unsigned)s_textures.size();
-  }
   auto it = s_live.find(kind);
   return it == s_live.end() ? 0 : it->second;
 }
 
 void SetAdapterFlags(uint32_t flags) { s_adapterFlags = flags; }
 std::vector<std::string>& CursorCalls() { return s_cursorCalls; }
-
-HGrTexture MakeTexture(uint32_t width, uint32_t height) {
-  return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
-}
 
 }  // namespace GrDouble
 
@@ -332,59 +263,6 @@ void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
     --info.cachedCount;
   }
 }
-
-static HGrTexture NewTexture(unsigned format, GrDims dims, uint32_t flags) {
-  ASSERT(format < GR_FORMATS);
-  CIGrTexture* owner = IGrTextureCreateOwner(new CGrTextureData(format, dims, flags), false);
-  return HandleCreate(owner, "HGrTexture", GR_TEXTURE_KEY);
-}
-
-static bool Pow2AtLeast4(uint32_t v) { return v >= 4 && !(v & (v - 1)); }
-
-HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims& dims, unsigned levels,
-                           uint32_t flags) {
-  ASSERT(bits && Pow2AtLeast4(dims.width) && Pow2AtLeast4(dims.height) && levels >= 1);
-  HGrTexture texture = NewTexture(pixelFormat, dims, flags);
-  // bits is a table of level pointers; the double keeps level 0.
-  const void* level0 = *(const void* const*)bits;
-  if (pixelFormat == GR_FORMAT_ARGB_8888) {
-    const uint32_t* p = (const uint32_t*)level0;
-    GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
-  } else if (pixelFormat == GR_FORMAT_DXT1) {
-    const uint8_t* p = (const uint8_t*)level0;
-    GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
-  } else if (pixelFormat == GR_FORMAT_DXT5) {
-    const uint8_t* p = (const uint8_t*)level0;
-    GrDouble::Texture(texture).dxt5.assign(p, p + dims.width * dims.height);
-  }
-  return texture;
-}
-
-HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned, uint32_t flags) {
-  ASSERT(dims.width && dims.height);
-  return NewTexture(pixelFormat, dims, flags);
-}
-
-HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
-  ASSERT(fileName && !(flags & 1));
-  ++s_loads[fileName];
-  HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
-  GrDouble::Texture(texture).file = fileName;
-  return texture;
-}
-
-void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
-                  uint32_t passValue, uint32_t flags) {
-  unsigned serial = GrDouble::Texture(source).serial;
-  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{serial, destPos, sourceRect, passValue, flags});
-}
-
-void GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend) {
-  const GrDouble::TextureInfo& src = GrDouble::Texture(source);
-  MathRect all = {0, 0, (float)src.dims.width, (float)src.dims.height};
-  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{src.serial, destPos, all, 0, blend});
-}
-
 
 // ---------------------------------------------------------------------------
 // Fonts

@@ -1,11 +1,18 @@
 // The tests' view of the real graphics layer's objects: what geosets hold,
-// what materials were made of, and how many objects are alive.
+// what materials were made of, what textures hold and how many objects are
+// alive. The texture entry points are watched on their way to the layer
+// (the linker's wrapping, where the build sets OV_GR_WATCH): loads by name,
+// copies and blits are remembered per texture.
 #include <cstring>
+#include <cwctype>
 #include <map>
 
+#include "base/rtl/exe/file.h"
+#include "base/rtl/propctx.h"
 #include "engine/frame/testing/doubles.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmaterial.h"
+#include "engine/gr/grtex2d.h"
 #include "engine/gr/img/img.h"
 
 namespace GrDouble {
@@ -15,6 +22,35 @@ unsigned LiveFake(const char* kind);  // the kinds the test double still stands 
 namespace {
 
 constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
+
+// What is known of each texture owner; an owner made by a watched call
+// starts afresh, so that a reused address does not inherit.
+std::map<CIGrTexture*, TextureInfo> s_textures;
+std::map<std::wstring, unsigned>    s_loads;
+unsigned                            s_serial;
+
+TextureInfo& Entry(CIGrTexture* owner) {
+  TextureInfo& info = s_textures[owner];
+  if (!info.serial)
+    info.serial = ++s_serial;
+  return info;
+}
+
+// File names match without regard to case, as the layer's lookups do.
+bool SameName(const std::wstring& a, const wchar_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (towlower(a[i]) != towlower(b[i]))
+      return false;
+  return i == a.size() && !b[i];
+}
+
+TextureInfo& Fresh(HGrTexture texture) {
+  TextureInfo& info = s_textures[IGrTextureGet(texture)];
+  info              = TextureInfo{};
+  info.serial       = ++s_serial;
+  return info;
+}
 
 // The colour of a 4 x 4 texture whose texels all decode alike, or 0.
 uint32_t SolidColor(const TextureInfo& t) {
@@ -64,7 +100,71 @@ MaterialInfo& Material(HGrMaterial material) {
   return info;
 }
 
+// Textures: the remembered calls, and the data's state now (its pending
+// changes applied first, as a device would before drawing).
+TextureInfo& Texture(HGrTexture texture) { return Texture(IGrTextureGet(texture)); }
+TextureInfo& Texture(CIGrTexture* owner) {
+  ASSERTMSG(owner, "texture");
+  TextureInfo& info = Entry(owner);
+  info.argb.clear();
+  info.dxt1.clear();
+  info.dxt5.clear();
+  if (owner->m_data->GetType() != DDI_TEXTURE_2D)
+    return info;
+  CIGrTexture2dData* d = static_cast<CIGrTexture2dData*>(owner->m_data);
+  d->Update();
+  info.format = d->m_format;
+  info.dims   = GrDims{d->m_dims.x, d->m_dims.y};
+  info.flags  = d->m_flags;
+  if (d->m_bits && d->m_bits[0]) {
+    const uint32_t texels = d->m_dims.x * d->m_dims.y;
+    if (d->m_format == GR_FORMAT_ARGB_8888) {
+      const uint32_t* p = static_cast<const uint32_t*>(d->m_bits[0]);
+      info.argb.assign(p, p + texels);
+    } else if (d->m_format == GR_FORMAT_DXT1) {
+      const uint8_t* p = static_cast<const uint8_t*>(d->m_bits[0]);
+      info.dxt1.assign(p, p + texels / 2);
+    } else if (d->m_format == GR_FORMAT_DXT5) {
+      const uint8_t* p = static_cast<const uint8_t*>(d->m_bits[0]);
+      info.dxt5.assign(p, p + texels);
+    }
+  }
+  return info;
+}
+
+unsigned TextureLoads(const wchar_t* fileName) {
+  auto it = s_loads.find(fileName);
+  return it == s_loads.end() ? 0 : it->second;
+}
+// Art named by archive file id is read from the default archive: a program
+// that has none gets an empty one of its own (in its working folder, in the
+// build tree), where such art stays pending as it would before arriving.
+void ResetTextures() {
+  s_loads.clear();
+  wchar_t  name[3];
+  unsigned error = 0;
+  FileIdToName(1, name);
+  if (HFile probe = FileOpenPath(name, FILE_OPEN_READ, &error))
+    FileClose(probe);
+  if (error != FILE_ERROR_BAD_ARGUMENT)
+    return;
+  static HArchive s_archive;
+  PropContext*    context = PropContextGet();
+  PropContextSet(nullptr);  // the default archive belongs to the default context
+  if (!s_archive)
+    s_archive = ArchiveFileOpen(L"grinspect.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERTMSG(s_archive, "the tests' archive");
+  FileSetDefaultArchive(s_archive);
+  PropContextSet(context);
+}
+
+HGrTexture MakeTexture(uint32_t width, uint32_t height) {
+  return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
+}
+
 unsigned Live(const char* kind) {
+  if (!strcmp(kind, "texture"))
+    return IGrTexture2dCount();
   if (!strcmp(kind, "geoset")) {
     unsigned count = 0;
     for (uint32_t id = 1; id < 65536; ++id)
@@ -77,3 +177,84 @@ unsigned Live(const char* kind) {
 }
 
 }  // namespace GrDouble
+
+#if OV_GR_WATCH
+// The watched texture entry points: the layer's own, then a note.
+#define OV_GR_STR2(x) #x
+#define OV_GR_STR(x) OV_GR_STR2(x)
+#define OV_GR_WRAP(name) __asm__(OV_GR_STR(__USER_LABEL_PREFIX__) "__wrap_" name)
+#define OV_GR_REAL(name) __asm__(OV_GR_STR(__USER_LABEL_PREFIX__) "__real_" name)
+
+#define OV_SYM_CREATE "_Z15GrTextureCreatePKvjRK6GrDimsjj"
+#define OV_SYM_EMPTY "_Z20GrTextureCreateEmptyjRK6GrDimsjj"
+#define OV_SYM_LOAD "_Z13GrTextureLoadPKwj"
+#define OV_SYM_HANDLE "_Z18GrTextureGetHandleP9HandleRec"
+#define OV_SYM_BLT "_Z12GrTextureBltP9HandleRecRK8GrPoint2S0_RK8MathRectjj"
+#define OV_SYM_BLTALL "_Z15GrTextureBltAllP9HandleRecRK8GrPoint2S0_j"
+
+HGrTexture RealCreate(const void*, unsigned, const GrDims&, unsigned, uint32_t) OV_GR_REAL(OV_SYM_CREATE);
+HGrTexture RealEmpty(unsigned, const GrDims&, unsigned, uint32_t) OV_GR_REAL(OV_SYM_EMPTY);
+HGrTexture RealLoad(const wchar_t*, uint32_t) OV_GR_REAL(OV_SYM_LOAD);
+HGrTexture RealHandle(HGrTexture) OV_GR_REAL(OV_SYM_HANDLE);
+void RealBlt(HGrTexture, const GrPoint2&, HGrTexture, const MathRect&, uint32_t, uint32_t) OV_GR_REAL(OV_SYM_BLT);
+void RealBltAll(HGrTexture, const GrPoint2&, HGrTexture, unsigned) OV_GR_REAL(OV_SYM_BLTALL);
+
+HGrTexture WatchCreate(const void*, unsigned, const GrDims&, unsigned, uint32_t) OV_GR_WRAP(OV_SYM_CREATE);
+HGrTexture WatchEmpty(unsigned, const GrDims&, unsigned, uint32_t) OV_GR_WRAP(OV_SYM_EMPTY);
+HGrTexture WatchLoad(const wchar_t*, uint32_t) OV_GR_WRAP(OV_SYM_LOAD);
+HGrTexture WatchHandle(HGrTexture) OV_GR_WRAP(OV_SYM_HANDLE);
+void WatchBlt(HGrTexture, const GrPoint2&, HGrTexture, const MathRect&, uint32_t, uint32_t) OV_GR_WRAP(OV_SYM_BLT);
+void WatchBltAll(HGrTexture, const GrPoint2&, HGrTexture, unsigned) OV_GR_WRAP(OV_SYM_BLTALL);
+
+HGrTexture WatchCreate(const void* bits, unsigned format, const GrDims& dims, unsigned levels, uint32_t flags) {
+  HGrTexture texture = RealCreate(bits, format, dims, levels, flags);
+  GrDouble::Fresh(texture);
+  return texture;
+}
+
+HGrTexture WatchEmpty(unsigned format, const GrDims& dims, unsigned levels, uint32_t flags) {
+  HGrTexture texture = RealEmpty(format, dims, levels, flags);
+  GrDouble::Fresh(texture);
+  return texture;
+}
+
+// Loads of one name share an owner: it keeps its serial.
+HGrTexture WatchLoad(const wchar_t* fileName, uint32_t flags) {
+  ++GrDouble::s_loads[fileName];
+  HGrTexture            texture = RealLoad(fileName, flags);
+  GrDouble::TextureInfo& info   = GrDouble::s_textures[IGrTextureGet(texture)];
+  if (!info.serial || !GrDouble::SameName(info.file, fileName)) {
+    GrDouble::Fresh(texture);
+    GrDouble::Entry(IGrTextureGet(texture)).file = fileName;
+  }
+  return texture;
+}
+
+// A new owner over the same data (a modifiable texture's) is a copy.
+HGrTexture WatchHandle(HGrTexture texture) {
+  HGrTexture copy = RealHandle(texture);
+  if (IGrTextureGet(copy) != IGrTextureGet(texture)) {
+    const GrDouble::TextureInfo source = GrDouble::Entry(IGrTextureGet(texture));
+    GrDouble::TextureInfo&      info   = GrDouble::Fresh(copy);
+    info.file                          = source.file;
+    info.copyOf                        = source.serial;
+  }
+  return copy;
+}
+
+void WatchBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
+              uint32_t passValue, uint32_t flags) {
+  RealBlt(dest, destPos, source, sourceRect, passValue, flags);
+  GrDouble::Entry(IGrTextureGet(dest))
+      .blits.push_back(GrDouble::BlitInfo{GrDouble::Entry(IGrTextureGet(source)).serial, destPos, sourceRect,
+                                          passValue, flags});
+}
+
+void WatchBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend) {
+  RealBltAll(dest, destPos, source, blend);
+  const GrDims dims = GrDouble::Texture(source).dims;
+  GrDouble::Entry(IGrTextureGet(dest))
+      .blits.push_back(GrDouble::BlitInfo{GrDouble::Entry(IGrTextureGet(source)).serial, destPos,
+                                          MathRect{0, 0, (float)dims.width, (float)dims.height}, 0, blend});
+}
+#endif
