@@ -151,8 +151,10 @@ void ResetTextures() {
   static HArchive s_archive;
   PropContext*    context = PropContextGet();
   PropContextSet(nullptr);  // the default archive belongs to the default context
-  if (!s_archive)
-    s_archive = ArchiveFileOpen(L"grinspect.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  // A name no other running program holds (death tests run a second one).
+  for (unsigned i = 0; !s_archive && i < 64; ++i)
+    s_archive = ArchiveFileOpen((L"grinspect" + std::to_wstring(i) + L".dat").c_str(),
+                                FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
   ASSERTMSG(s_archive, "the tests' archive");
   FileSetDefaultArchive(s_archive);
   PropContextSet(context);
