@@ -194,19 +194,19 @@ unsigned Live(const char* kind) {
 #define OV_SYM_BLT "_Z12GrTextureBltP9HandleRecRK8GrPoint2S0_RK8MathRectjj"
 #define OV_SYM_BLTALL "_Z15GrTextureBltAllP9HandleRecRK8GrPoint2S0_j"
 
-HGrTexture RealCreate(const void*, unsigned, const GrDims&, unsigned, uint32_t) OV_GR_REAL(OV_SYM_CREATE);
-HGrTexture RealEmpty(unsigned, const GrDims&, unsigned, uint32_t) OV_GR_REAL(OV_SYM_EMPTY);
-HGrTexture RealLoad(const wchar_t*, uint32_t) OV_GR_REAL(OV_SYM_LOAD);
-HGrTexture RealHandle(HGrTexture) OV_GR_REAL(OV_SYM_HANDLE);
-void RealBlt(HGrTexture, const GrPoint2&, HGrTexture, const MathRect&, uint32_t, uint32_t) OV_GR_REAL(OV_SYM_BLT);
-void RealBltAll(HGrTexture, const GrPoint2&, HGrTexture, unsigned) OV_GR_REAL(OV_SYM_BLTALL);
+// The layer's entry and the watching one in its place.
+#define OV_GR_PAIR(ret, real, watch, params, sym) \
+  ret real params OV_GR_REAL(sym);                \
+  ret watch params OV_GR_WRAP(sym);
 
-HGrTexture WatchCreate(const void*, unsigned, const GrDims&, unsigned, uint32_t) OV_GR_WRAP(OV_SYM_CREATE);
-HGrTexture WatchEmpty(unsigned, const GrDims&, unsigned, uint32_t) OV_GR_WRAP(OV_SYM_EMPTY);
-HGrTexture WatchLoad(const wchar_t*, uint32_t) OV_GR_WRAP(OV_SYM_LOAD);
-HGrTexture WatchHandle(HGrTexture) OV_GR_WRAP(OV_SYM_HANDLE);
-void WatchBlt(HGrTexture, const GrPoint2&, HGrTexture, const MathRect&, uint32_t, uint32_t) OV_GR_WRAP(OV_SYM_BLT);
-void WatchBltAll(HGrTexture, const GrPoint2&, HGrTexture, unsigned) OV_GR_WRAP(OV_SYM_BLTALL);
+OV_GR_PAIR(HGrTexture, RealCreate, WatchCreate, (const void*, unsigned, const GrDims&, unsigned, uint32_t),
+           OV_SYM_CREATE)
+OV_GR_PAIR(HGrTexture, RealEmpty, WatchEmpty, (unsigned, const GrDims&, unsigned, uint32_t), OV_SYM_EMPTY)
+OV_GR_PAIR(HGrTexture, RealLoad, WatchLoad, (const wchar_t*, uint32_t), OV_SYM_LOAD)
+OV_GR_PAIR(HGrTexture, RealHandle, WatchHandle, (HGrTexture), OV_SYM_HANDLE)
+OV_GR_PAIR(void, RealBlt, WatchBlt, (HGrTexture, const GrPoint2&, HGrTexture, const MathRect&, uint32_t, uint32_t),
+           OV_SYM_BLT)
+OV_GR_PAIR(void, RealBltAll, WatchBltAll, (HGrTexture, const GrPoint2&, HGrTexture, unsigned), OV_SYM_BLTALL)
 
 HGrTexture WatchCreate(const void* bits, unsigned format, const GrDims& dims, unsigned levels, uint32_t flags) {
   HGrTexture texture = RealCreate(bits, format, dims, levels, flags);
