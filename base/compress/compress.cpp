@@ -24,7 +24,8 @@ enum : unsigned {
   LONG_KEY         = 8,    // bytes of the second chains' key
   WALK_FIRST       = 2,    // old-source places walked before anything else
   WALK_LONGER      = 24,   // buckets this small are always walked
-  VIEW_AFTER       = 4,    // walks of a bucket before it is sorted
+  VIEW_AFTER       = 16,   // walks of a bucket before it is sorted
+  LONG_DELTA       = 64,   // a match this long: the data is much like the old source
   STATE_WALK       = 0xFE,
   STATE_VIEW       = 0xFF,
 };
@@ -233,10 +234,15 @@ struct PackedEntry {
 // A place of a sorted bucket.
 struct ViewEntry {
   uint64_t key;    // eight bytes after those the bucket's places share
+  uint64_t key2;   // and the eight after them
   uint32_t pos;    // in the old source
   uint16_t lcp;    // bytes in common with the place before
   uint8_t place;   // within the bucket
   uint8_t unused;
+};
+// The first bytes that a sorted bucket's places share.
+struct ViewHead {
+  uint8_t bytes[8];
 };
 struct Match {
   uint32_t length = 0;  // 0: none
@@ -342,6 +348,7 @@ public:
     FREE(m_seen);
     FREE(m_bucketState);
     FREE(m_view);
+    FREE(m_viewHead);
   }
 
   // The stream's size in bytes, or 0 when it did not fit.
@@ -355,9 +362,22 @@ public:
     Match pending;
     uint32_t cur = 0;
     while (cur < m_n && !m_overflow) {
+      if (m_delta && pending.length) {
+        // The old source's tables are far larger than the caches: past a
+        // match the searches jump, so fetch ahead for those that likely
+        // come next, the bucket of the next one and the bounds of the one
+        // after. (Step by step, the search fetches ahead itself.)
+        PrefetchBucket(cur - 1 + pending.length);
+        PrefetchBounds(cur + pending.length);
+      }
       // A delta match longer than any window match leaves nothing to find.
       Match d = m_delta ? FindDelta(cur) : Match();
-      Match w = d.length > MAX_LENGTH ? Match() : FindWindow(cur);
+      if (d.length && !pending.length)
+        PrefetchBounds(cur + d.length);  // after the next step, unless it finds longer
+      // A window match changes the outcome only when it is as long as the
+      // delta match (it wins ties) and longer than the pending one.
+      uint32_t wanted = std::max(d.length, pending.length + 1);
+      Match w = d.length > MAX_LENGTH ? Match() : FindWindow(cur, wanted);
       const Match& found = d.length > w.length ? d : w;
       if (!pending.length) {
         if (!found.length)
@@ -416,7 +436,9 @@ private:
   }
 
   // --- match search
-  Match FindWindow(uint32_t cur) const {
+  // The longest window match at cur, or any result shorter than `wanted`
+  // when the longest is shorter than that.
+  Match FindWindow(uint32_t cur, uint32_t wanted) const {
     Match m;
     if (cur + MIN_LENGTH > m_n)
       return m;
@@ -432,6 +454,13 @@ private:
     if (cur + best >= m_n)
       return m;
     const int32_t first = cand;
+    if (words && wanted >= LONG_KEY) {
+      // Only a match of LONG_KEY bytes or more matters, and the longest one
+      // of those is on the chain of its first LONG_KEY bytes.
+      if ((int64_t)cur - first <= WINDOW_SIZE)
+        FollowLongChain(cur, first, m_longHead[LongHash(head)], 0, LONG_KEY - 1, m);
+      return m;
+    }
     for (unsigned count = 1; (int64_t)cur - cand <= WINDOW_SIZE; ++count) {
       if (count == CHAIN_LIMIT || ((count & 63) == 0 && best > 9))
         break;
@@ -451,7 +480,7 @@ private:
         if (TakeWindow(m, best, len, cur, cand))
           break;
         if (best >= LONG_KEY) {
-          FollowLongChain(cur, first, cand, count, best, m);
+          FollowLongChain(cur, first, LongPrev(cand), count, best, m);
           break;
         }
       }
@@ -463,23 +492,27 @@ private:
     return m;
   }
 
-  // Goes on with the search of FindWindow once the best match has at least
-  // LONG_KEY bytes: every candidate that could still improve shares them, so
-  // the chain of positions with the same first LONG_KEY bytes holds all of
+  // The position before cand on its chain of the first LONG_KEY bytes, or
+  // one out of reach.
+  int32_t LongPrev(int32_t cand) const {
+    uint32_t step = m_longPrev[(uint32_t)cand & WINDOW_MASK];
+    return step ? cand - (int32_t)step : EMPTY_WINDOW_HEAD;
+  }
+
+  // The search of FindWindow from the candidate cand on, once only matches
+  // of more than `best` >= LONG_KEY - 1 bytes matter: every candidate that
+  // can improve shares the first LONG_KEY bytes, so their chain holds all of
   // them, in the same order. Each one's place in the full chain (from the
   // insertion counts) keeps the full walk's limits, so the same candidate
-  // wins as when every position with the same hash is compared.
+  // wins as when every position with the same hash is compared. count is
+  // the place of the last candidate compared, 0 for none.
   void FollowLongChain(uint32_t cur, int32_t first, int32_t cand, unsigned count, uint32_t best,
                        Match& m) const {
     const uint8_t* s = m_src + cur;
     const uint64_t head = Load64(s);
     const uint32_t limit = std::min<uint32_t>(m_n - cur, MAX_LENGTH);
     const uint16_t firstOrder = m_order[(uint32_t)first & WINDOW_MASK];
-    for (;;) {
-      uint32_t step = m_longPrev[(uint32_t)cand & WINDOW_MASK];
-      if (!step)
-        return;
-      cand -= (int32_t)step;
+    for (;; cand = LongPrev(cand)) {
       if ((int64_t)cur - cand > WINDOW_SIZE)
         return;
       const uint8_t* c = m_src + cand;
@@ -510,7 +543,9 @@ private:
   }
 
   Match FindDelta(uint32_t cur) {
-    return m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+    Match m = m_packed ? FindDeltaIn(cur, m_dpacked) : FindDeltaIn(cur, m_dwide);
+    m_lastDeltaLong = m.length >= LONG_DELTA;
+    return m;
   }
 
   template <class Entry>
@@ -519,29 +554,16 @@ private:
     if (cur + MIN_DELTA_LENGTH > m_n)
       return m;
     const uint8_t* s = m_src + cur;
-    // The tables are far larger than the caches: fetch what the positions
-    // ahead need, their bits first and their buckets a step later.
+    // Through data unlike the old source every position is searched: fetch
+    // what the positions ahead need, their bits first and their buckets a
+    // step later.
     if (cur + 32 + MIN_DELTA_LENGTH <= m_n) {
       uint32_t bit = SeenBit(s + 32);
       __builtin_prefetch(m_seen + bit / 64);
       __builtin_prefetch(m_dstart + Hash6(s + 32));
     }
-    if (cur + 16 + MIN_DELTA_LENGTH <= m_n && Seen(s + 16)) {
-      uint32_t ahead = Hash6(s + 16);
-      const Entry* first = index + m_dstart[ahead];
-      const Entry* last = index + m_dstart[ahead + 1];
-      for (unsigned k = 0; k < 4 && first + 64 / sizeof(Entry) * k < last; ++k)
-        __builtin_prefetch(first + 64 / sizeof(Entry) * k);
-      if (m_bucketState[ahead] == STATE_VIEW) {
-        // The first steps of the sorted search.
-        const ViewEntry* v = m_view + m_dstart[ahead];
-        uint32_t k = (uint32_t)(last - first);
-        __builtin_prefetch(v);
-        __builtin_prefetch(v + k / 2);
-        __builtin_prefetch(v + k / 4);
-        __builtin_prefetch(v + 3 * k / 4);
-      }
-    }
+    if (cur + 16 + MIN_DELTA_LENGTH <= m_n)
+      PrefetchBucket(cur + 16);
     // Every candidate that can match agrees in its first six bytes.
     if (!Seen(s))
       return m;
@@ -550,11 +572,12 @@ private:
     const Entry* end = index + m_dstart[h + 1];
     unsigned count = 1;
     uint32_t best = MIN_DELTA_LENGTH - 1;
-    // A few places first: data much like the old source find their longest
-    // match there.
-    if (Walk(cur, e, std::min(end, e + WALK_FIRST), end, count, best, m))
-      return m;
+    // A few places first while the data is much like the old source: it
+    // finds its longest match there. Else a sorted bucket answers alone.
     uint8_t& state = m_bucketState[h];
+    if ((state != STATE_VIEW || m_lastDeltaLong) &&
+        Walk(cur, e, std::min(end, e + WALK_FIRST), end, count, best, m))
+      return m;
     if (state == STATE_WALK || end - e + count - 1 <= WALK_LONGER || state < VIEW_AFTER) {
       if (state < VIEW_AFTER)
         ++state;
@@ -565,10 +588,42 @@ private:
     // the same candidate as the walk.
     const Entry* bucket = index + m_dstart[h];
     if (state != STATE_VIEW) {
-      BuildView(bucket, (uint32_t)(end - bucket), m_dstart[h]);
+      BuildView(bucket, (uint32_t)(end - bucket), h);
       state = STATE_VIEW;
     }
-    return ViewSearch(cur, (uint32_t)(end - bucket), m_dstart[h]);
+    return ViewSearch(cur, (uint32_t)(end - bucket), h);
+  }
+
+  // What a search at pos reads first: its bit and its bucket's bounds.
+  void PrefetchBounds(uint32_t pos) const {
+    if (pos + MIN_DELTA_LENGTH > m_n)
+      return;
+    const uint8_t* p = m_src + pos;
+    uint32_t h = Hash6(p);
+    __builtin_prefetch(m_seen + SeenBit(p) / 64);
+    __builtin_prefetch(m_dstart + h);
+    __builtin_prefetch(m_bucketState + h);
+  }
+  // Then, once those are in the cache, the bucket's first lines, or the
+  // sorted search's first steps.
+  void PrefetchBucket(uint32_t pos) const {
+    if (pos + MIN_DELTA_LENGTH > m_n || !Seen(m_src + pos))
+      return;
+    uint32_t h = Hash6(m_src + pos);
+    uint32_t first = m_dstart[h], k = m_dstart[h + 1] - first;
+    if (m_bucketState[h] == STATE_VIEW) {
+      const ViewEntry* v = m_view + first;
+      __builtin_prefetch(m_viewHead + h);
+      __builtin_prefetch(v);
+      __builtin_prefetch(v + k / 2);
+      __builtin_prefetch(v + k / 4);
+      __builtin_prefetch(v + 3 * k / 4);
+      return;
+    }
+    const uint8_t* e = m_packed ? (const uint8_t*)(m_dpacked + first) : (const uint8_t*)(m_dwide + first);
+    const uint8_t* end = m_packed ? (const uint8_t*)(m_dpacked + first + k) : (const uint8_t*)(m_dwide + first + k);
+    for (unsigned line = 0; line < 4 && e + 64 * line < end; ++line)
+      __builtin_prefetch(e + 64 * line);
   }
 
   // The walk along a bucket from e, count being e's place + 1, up to stop;
@@ -636,18 +691,19 @@ private:
 
   // Sorts the k places of a bucket by the bytes a match can take, ties in
   // bucket order, each with its bytes in common with the one before and,
-  // high byte first, its eight bytes after those that all places share, so
-  // that most steps of a search compare these instead of the old data (0 for
-  // a place whose bytes end before).
+  // high byte first, its two words of eight bytes after those that all
+  // places share, so that most steps of a search compare these instead of
+  // the old data (0 for a word that the place's bytes end before).
   template <class Entry>
-  void BuildView(const Entry* bucket, uint32_t k, uint32_t at) {
+  void BuildView(const Entry* bucket, uint32_t k, uint32_t h) {
     if (!m_view) {
       uint32_t kept = m_dstart[DELTA_HASH_SIZE];
       m_view = static_cast<ViewEntry*>(ALLOC(kept * sizeof(ViewEntry)));
+      m_viewHead = static_cast<ViewHead*>(ALLOC(DELTA_HASH_SIZE * sizeof(ViewHead)));
     }
-    ViewEntry* v = m_view + at;
+    ViewEntry* v = m_view + m_dstart[h];
     for (uint32_t i = 0; i < k; ++i)
-      v[i] = ViewEntry{0, bucket[i].Pos(), 0, (uint8_t)i, 0};
+      v[i] = ViewEntry{0, 0, bucket[i].Pos(), 0, (uint8_t)i, 0};
     SortPlaces(v, k, 0);
     uint32_t shared = MAX_DELTA_LENGTH;
     for (uint32_t i = 1; i < k; ++i) {
@@ -656,8 +712,15 @@ private:
       shared = std::min<uint32_t>(shared, v[i].lcp);
     }
     v[0].lcp = (uint16_t)shared;  // the first has none before it
-    for (uint32_t i = 0; i < k; ++i)
-      v[i].key = OldBytes(v[i].pos) >= shared + 8 ? __builtin_bswap64(Load64(m_old + v[i].pos + shared)) : 0;
+    ViewHead head = {};
+    memcpy(head.bytes, m_old + v[0].pos, std::min<uint32_t>(shared, sizeof(ViewHead)));
+    m_viewHead[h] = head;
+    for (uint32_t i = 0; i < k; ++i) {
+      const uint8_t* p = m_old + v[i].pos + shared;
+      uint32_t bytes = OldBytes(v[i].pos);
+      v[i].key = bytes >= shared + 8 ? __builtin_bswap64(Load64(p)) : 0;
+      v[i].key2 = bytes >= shared + 16 ? __builtin_bswap64(Load64(p + 8)) : 0;
+    }
   }
 
   // Sorts places whose first `depth` bytes agree by their next eight bytes
@@ -702,11 +765,11 @@ private:
   // walk would. A place's match with the searched bytes is the least of the
   // bytes in common along the sorted order, so each side is followed only
   // while it can still change the result.
-  Match ViewSearch(uint32_t cur, uint32_t k, uint32_t at) const {
+  Match ViewSearch(uint32_t cur, uint32_t k, uint32_t h) const {
     const uint8_t* s = m_src + cur;
     const uint32_t sBytes = std::min<uint32_t>(m_n - cur, MAX_DELTA_LENGTH);
     const uint32_t shorter = std::min(m_oldN, m_n);
-    const ViewEntry* v = m_view + at;
+    const ViewEntry* v = m_view + m_dstart[h];
     // The searched bytes against the bytes all places share: outside them
     // the searched bytes come before or after every place.
     const uint32_t shared = v[0].lcp;
@@ -714,9 +777,20 @@ private:
     {
       uint32_t p = v[0].pos;
       uint32_t within = std::min(shared, sBytes);
-      common = MatchLength(m_old + p, s, 0, within);
+      // The shared bytes' start is kept with the bucket: the old data is
+      // read only past it.
+      const uint8_t* head = m_viewHead[h].bytes;
+      uint32_t near = std::min<uint32_t>(within, sizeof(ViewHead));
+      if (sBytes >= 8) {
+        uint64_t diff = Load64(head) ^ Load64(s);
+        common = diff ? std::min(FirstDifference(diff), near) : near;
+      } else {
+        common = MatchLength(head, s, 0, near);
+      }
+      if (common == sizeof(ViewHead))
+        common = MatchLength(m_old + p, s, common, within);
       if (common < within) {
-        if (m_old[p + common] < s[common])
+        if ((common < sizeof(ViewHead) ? head[common] : m_old[p + common]) < s[common])
           lo = k, leftCommon = common;
         else
           hi = 0, rightCommon = common;
@@ -726,13 +800,18 @@ private:
     }
     const bool keyed = lo < hi && sBytes >= shared + 8;
     const uint64_t sKey = keyed ? __builtin_bswap64(Load64(s + shared)) : 0;
+    const bool keyed2 = keyed && sBytes >= shared + 16;
+    const uint64_t sKey2 = keyed2 ? __builtin_bswap64(Load64(s + shared + 8)) : 0;
     while (lo < hi) {
       uint32_t mid = (lo + hi) / 2;
-      uint64_t key = v[mid].key;
+      uint64_t key = v[mid].key, key2 = v[mid].key2;
       int c;
       if (keyed && key && key != sKey) {
         common = shared + (uint32_t)__builtin_clzll(key ^ sKey) / 8;
         c = key < sKey ? -1 : 1;
+      } else if (keyed2 && key && key2 && key2 != sKey2) {
+        common = shared + 8 + (uint32_t)__builtin_clzll(key2 ^ sKey2) / 8;
+        c = key2 < sKey2 ? -1 : 1;
       } else {
         uint32_t p = v[mid].pos;
         c = CompareBytes(m_old + p, OldBytes(p), s, sBytes, &common);
@@ -746,34 +825,30 @@ private:
     uint32_t qBest[QUARTERS], qPlace[QUARTERS], qPos[QUARTERS];
     for (unsigned q = 0; q < QUARTERS; ++q)
       qBest[q] = MIN_DELTA_LENGTH - 1, qPlace[q] = 0, qPos[q] = 0;
+    // Places matching fewer bytes than `floor` can no longer change the
+    // result: below the first quarter's best once that passes 12 bytes,
+    // else up to 12 bytes once any quarter passes 12, else below the best
+    // so far (and always below the shortest match).
+    uint32_t floor = MIN_DELTA_LENGTH;
     auto consider = [&](const ViewEntry& e, uint32_t len) {
       if (e.pos + MIN_DELTA_LENGTH - 1 >= shorter)
         return;  // passed by for any best
       unsigned q = (e.place + 1u) / 64;
-      if (len > qBest[q] || (len == qBest[q] && e.place < qPlace[q]))
+      if (len > qBest[q] || (len == qBest[q] && e.place < qPlace[q])) {
         qBest[q] = len, qPlace[q] = e.place, qPos[q] = e.pos;
-    };
-    // Whether places matching at most `bound` bytes can still change the result.
-    auto over = [&](uint32_t bound) {
-      if (bound < MIN_DELTA_LENGTH)
-        return true;
-      if (qBest[0] > 12 && bound < qBest[0])
-        return true;
-      if (bound > 12)
-        return false;
-      uint32_t prefix = MIN_DELTA_LENGTH - 1;
-      for (unsigned q = 0; q < QUARTERS; ++q) {
-        prefix = std::max(prefix, qBest[q]);
-        if (prefix > 12)
-          break;
+        if (qBest[0] > 12)
+          floor = qBest[0];
+        else if (len > 12)
+          floor = 13;
+        else
+          floor = std::max(floor, len);
       }
-      return bound < prefix;
     };
     // The last steps of the search met both neighbours of the searched bytes.
     if (lo > 0) {
       common = leftCommon;
       for (uint32_t i = lo; i-- > 0;) {
-        if (over(common))
+        if (common < floor)
           break;
         consider(v[i], common);
         if (i)
@@ -785,7 +860,7 @@ private:
       for (uint32_t i = lo; i < k; ++i) {
         if (i > lo)
           common = std::min<uint32_t>(common, v[i].lcp);
-        if (over(common))
+        if (common < floor)
           break;
         consider(v[i], common);
       }
@@ -993,6 +1068,8 @@ private:
   // (the first one's bytes in common: those all share).
   uint8_t* m_bucketState = nullptr;
   ViewEntry* m_view = nullptr;
+  ViewHead* m_viewHead = nullptr;  // per bucket
+  bool m_lastDeltaLong = false;    // the last search found LONG_DELTA bytes or more
   PackedEntry* m_dpacked = nullptr;
   WideEntry* m_dwide = nullptr;
   // Old-source position the next delta offset is relative to, and the last

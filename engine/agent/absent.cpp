@@ -18,3 +18,55 @@ void AgentsClear(bool) { NotBuilt(); }
 void AgentSetConnection(MsgConn*) { NotBuilt(); }
 void CompositeStartup() { NotBuilt(); }
 void CompositeShutdown() { NotBuilt(); }
+void AvActivate() { NotBuilt(); }
+void AvSetShadowPref(uint32_t, uint32_t) { NotBuilt(); }
+HCompositePlayer CompositeCreatePlayer(uint32_t, uint32_t, uint32_t, const GrPoint3&, HModel* model, void*) {
+  NotBuilt();
+  if (model)
+    *model = nullptr;
+  return nullptr;
+}
+uint32_t CompositeSetAppearance(HCompositePlayer, uint32_t, float* value) {
+  NotBuilt();
+  if (value)
+    *value = 0.0f;
+  return 0;
+}
+void CompositeSetControlled(HCompositePlayer) { NotBuilt(); }
+void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
+void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+
+// No composite data: every id is of the out-of-range kind and needs no files.
+uint32_t CompositeGetKind(uint32_t) {
+  NotBuilt();
+  return 20;
+}
+bool CompositeIsItem(uint32_t) {
+  NotBuilt();
+  return false;
+}
+uint32_t CompositeManifest(const uint32_t*, uint32_t, uint32_t*, uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void CompositeUpdate(float) { NotBuilt(); }
+
+void AgentSetWorldRect(const MathRect&) { NotBuilt(); }
+void AvDeactivate() { NotBuilt(); }
+uint32_t AvGetShadowPref(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void AvInit() { NotBuilt(); }
+void AvShutdown() { NotBuilt(); }
+void CompositeClearPlayer() { NotBuilt(); }
+bool CompositeGetSummary(const void*, CompositeSummary* out) {
+  NotBuilt();
+  *out = {};
+  return false;
+}
+bool CompositeIsValidItem(uint32_t) {
+  NotBuilt();
+  return false;
+}

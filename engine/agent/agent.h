@@ -2,6 +2,8 @@
 // The engine's agents (world entities with movement tracks): what the
 // game-server client and start-up use of them.
 
+#include <cstdint>
+
 struct MsgConn;
 
 // Destroys all agents of both worlds.
@@ -14,3 +16,57 @@ void AgentSetConnection(MsgConn* connection);
 // flushes its cache and frees its handles (also when never started).
 void CompositeStartup();
 void CompositeShutdown();
+
+// Declared here for callers; built with the agents, agent view and composites.
+#include <cstdint>
+
+#include "base/rtl/math.h"
+
+void AvInit();
+void AvShutdown();
+void AvActivate();
+void AvDeactivate();
+void AgentSetWorldRect(const MathRect& rect);
+
+enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
+struct CompositeSummary {
+  uint32_t appearance;
+  uint32_t itemCount;
+  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
+};
+// A composite's summary (null: the player's); false without one.
+bool CompositeGetSummary(const void* composite, CompositeSummary* out);
+bool CompositeIsValidItem(uint32_t compositeId);
+void CompositeClearPlayer();
+// Built with the agent view.
+// The shadow preference (index 0).
+void     AvSetShadowPref(uint32_t index, uint32_t value);
+uint32_t AvGetShadowPref(uint32_t index);
+
+// Declared here for callers; built with the composite models.
+#include "base/rtl/handle.h"
+#include "engine/model/model.h"
+
+DECLARE_HANDLE_TYPE(HCompositePlayer);
+// A player composite of the appearance word and the model it builds (both
+// none when it cannot be made).
+HCompositePlayer CompositeCreatePlayer(uint32_t kind, uint32_t flags, uint32_t appearance, const GrPoint3& position,
+                                       HModel* model, void* reserved);
+// Non-zero when the composite (none: the controlled one) took the appearance
+// in place; with an output, the composite's value for that appearance.
+uint32_t         CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value);
+// Makes the composite (or none) the controlled player composite.
+void             CompositeSetControlled(HCompositePlayer composite);
+void             CompositeSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t color, uint32_t flag);
+void             CompositeClearItems(HCompositePlayer composite);
+void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);
+// Declared here for callers; built with the composites (the pregame scene).
+// The composite's kind (20 for 0 or out of range); item composites are of
+// kind 14 and above.
+uint32_t CompositeGetKind(uint32_t compositeId);
+bool     CompositeIsItem(uint32_t compositeId);
+// The archive files the composites need; their count (at most the capacity).
+uint32_t CompositeManifest(const uint32_t* compositeIds, uint32_t count, uint32_t* fileIds, uint32_t capacity);
+void     CompositeUpdate(float seconds);

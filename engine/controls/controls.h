@@ -808,3 +808,8 @@ bool    CtlDropListIsOpen(FrameId frameId);
 int32_t CtlDropListGetSelection(FrameId frameId);
 void    CtlDropListSetSelection(FrameId frameId, uint32_t index);
 uint32_t CtlDropListGetItemData(FrameId frameId, uint32_t index);
+
+// Declared here for callers; built with the marked-up text control.
+// The inline image of marked-up text: a texture (archive name) with four
+// float pairs; null clears it.
+void CtlTextMlSetInlineImage(const wchar_t* textureName, const float pairs[8]);

@@ -24,17 +24,7 @@ class CtlEvents : public CtlFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(0u, EvtSchedulerContextCount());
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);  // the start event
-    EvtPropSet(ctx->prop);
+    ctx = EvtTestStartContext();
     CtlFixture::SetUp();
     uint32_t size[2] = {800, 600};
     Dispatch(EVENT_SIZE, size, sizeof(size));
@@ -42,10 +32,7 @@ class CtlEvents : public CtlFixture {
   }
   void TearDown() override {
     CtlFixture::TearDown();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
+    EvtTestStopContext(ctx);
   }
   void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
   // Mouse events carry the position as a fraction of the window, y up.

@@ -66,3 +66,30 @@ struct EventFixture : testing::Test {
 
 // Makes a context's property context current (none: no context).
 inline void EvtPropSet(void* prop) { PropContextSet(static_cast<PropContext*>(prop)); }
+
+// An event context on the fake environment with fresh scheduler and input
+// state, its start event handled and its property context current: the
+// fixture of tests that drive frames through the event system's dispatch.
+inline EventContext* EvtTestStartContext() {
+  FakeEnv::Reset();
+  EvtSetEnv(&FakeEnv::env);
+  EvtSchedulerReset();
+  EvtOsReset();
+#ifndef _WIN32
+  OsInputHostReset();
+#endif
+  EventContext* ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
+  EvtPropSet(ctx->prop);
+  EventContextTick(ctx, FakeEnv::ms);  // the start event
+  EvtPropSet(ctx->prop);
+  return ctx;
+}
+
+// Quits the context as the program does and clears the environment.
+inline void EvtTestStopContext(EventContext* ctx) {
+  EvtPropSet(nullptr);
+  EventQuit();
+  EventContextTick(ctx, FakeEnv::ms);
+  EvtSetEnv(nullptr);
+}
+

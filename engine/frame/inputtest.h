@@ -11,25 +11,12 @@ class InputFixture : public Fixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(0u, EvtSchedulerContextCount());
-    FakeEnv::Reset();
-    EvtSetEnv(&FakeEnv::env);
-    EvtSchedulerReset();
-    EvtOsReset();
-#ifndef _WIN32
-    OsInputHostReset();
-#endif
-    ctx = EventContextCreate([](const EventHdr*, const void*) {}, 0, nullptr, nullptr);
-    EvtPropSet(ctx->prop);
-    EventContextTick(ctx, FakeEnv::ms);  // the start event
-    EvtPropSet(ctx->prop);
+    ctx = EvtTestStartContext();
     Fixture::SetUp();
   }
   void TearDown() override {
     Fixture::TearDown();
-    EvtPropSet(nullptr);
-    EventQuit();
-    EventContextTick(ctx, FakeEnv::ms);
-    EvtSetEnv(nullptr);
+    EvtTestStopContext(ctx);
   }
   void Dispatch(uint32_t id, const void* data, uint32_t bytes) { EventDispatch(ctx, id, bytes, data, false, true); }
 

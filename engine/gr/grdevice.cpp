@@ -525,6 +525,18 @@ void GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb) {
   d->Queue2(DdiCmdClear{sizeof(DdiCmdClear), DDI_CMD_CLEAR, clearFlags, argb});
 }
 
+// The hardware cursor: a cursor texture with its hot spot, or none.
+void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot) {
+  CIGrDevice* d = Get(device);
+  uint32_t textureId = DDI_INVALID_ID;
+  if (texture) {
+    CIGrTexture* owner = IGrTextureGet(texture);
+    IGrTextureUpdate(owner);
+    textureId = IGrTextureGetId(owner);
+  }
+  d->Queue2(DdiCmdCursor{sizeof(DdiCmdCursor), DDI_CMD_CURSOR, textureId, (int32_t)hotSpot.x, (int32_t)hotSpot.y});
+}
+
 void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
   CIGrDevice* d = Get(device);
   ASSERTMSG(0 <= r.x0, "0 <= viewport.x0");

@@ -52,3 +52,41 @@ bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
   return false;
 }
+void MapSetPref(uint32_t, uint32_t) { NotBuilt(); }
+void MapApplyTerrainPrefs() { NotBuilt(); }
+
+// Post-processing: no effects and no render targets; the scene is not
+// drawn through it.
+void       PostProcResetEffects() { NotBuilt(); }
+void       PostProcSetBloom(float, bool) { NotBuilt(); }
+void       PostProcUpdate(float) { NotBuilt(); }
+HGrTexture PostProcGetRenderTarget(uint32_t) {
+  NotBuilt();
+  return nullptr;
+}
+void PostProcRender(const HGrModel*, uint32_t, const HGrModel*, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+
+void MapClose() { NotBuilt(); }
+uint32_t MapGetPref(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void MapGetRect(MathRect* out) {
+  NotBuilt();
+  *out = {};
+}
+bool MapIsCreated() {
+  NotBuilt();
+  return false;
+}
+uint32_t MapOpen(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void MapRender() { NotBuilt(); }
+void MapRenderReflection() { NotBuilt(); }
+void MapSetDebugFlag(uint32_t) { NotBuilt(); }
+void MapUpdate(const GrPoint3& eye, const GrPoint3&, const GrPoint3&, GrPoint3* out) {
+  NotBuilt();
+  *out = eye;
+}

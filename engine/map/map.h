@@ -12,3 +12,31 @@ bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data);
 // Converts a terrain texture (data beginning with "ATTX") into *out; its
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
+
+// Declared here for callers; built with the world map core.
+#include "base/rtl/math.h"
+#include "engine/gr/gr.h"
+
+uint32_t MapOpen(uint32_t mapFileId);
+void     MapClose();
+bool     MapIsCreated();
+void     MapSetDebugFlag(uint32_t mapId);
+void     MapGetRect(MathRect* out);
+// One update from a camera; the vector the update gives back in *out.
+void     MapUpdate(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& vector, GrPoint3* out);
+void     MapRenderReflection();
+void     MapRender();
+// The world map core's preferences.
+enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+void     MapSetPref(uint32_t pref, uint32_t value);
+uint32_t MapGetPref(uint32_t pref);
+// Re-applies the terrain preferences.
+void     MapApplyTerrainPrefs();
+
+// Declared here for callers; built with post-processing (the pregame scene).
+void       PostProcResetEffects();
+void       PostProcSetBloom(float level, bool smoothAdd);
+void       PostProcUpdate(float seconds);
+HGrTexture PostProcGetRenderTarget(uint32_t index);
+void       PostProcRender(const HGrModel* scene, uint32_t sceneCount, const HGrModel* backdrop, uint32_t backdropCount,
+                          uint32_t flag, uint32_t clearArgb);

@@ -35,3 +35,54 @@ void ModelSetKeepUnused(bool) { NotBuilt(); }
 void ModelPushRenderMode(int) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
 void ModelShutdown() { NotBuilt(); }
+bool ModelEffectsInitialize(const wchar_t*) {
+  NotBuilt();
+  return false;
+}
+void ModelImpostorStart() { NotBuilt(); }
+void ModelImpostorStop() { NotBuilt(); }
+bool PostProcEnable() {
+  NotBuilt();
+  return false;
+}
+void PostProcShutdown() { NotBuilt(); }
+void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) {
+  NotBuilt();
+  *count = 0;
+  *first = 0;
+}
+bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
+  NotBuilt();
+  *out = {};
+  return false;
+}
+void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
+void     ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
+void     ModelAddId(HModel, uint8_t) { NotBuilt(); }
+void     ModelRemoveId(HModel, uint8_t) { NotBuilt(); }
+void     ModelSetLod(HModel, uint8_t) { NotBuilt(); }
+float    ModelGetScale(HModel) { return 1.0f; }
+float    ModelGetRadiusByKind(HModel, uint32_t) { return 0.0f; }
+uint32_t ModelGetSkeletonValue(HModel) { return 0; }
+uint32_t ModelGetAttachPoints(HModel, uint32_t, GrPoint3*, GrPoint3*, uint32_t) { return 0; }
+void     ModelLink(HModel, uint32_t, HModel, uint32_t) { NotBuilt(); }
+void     ModelUnlink(HModel) { NotBuilt(); }
+bool     ModelGetTexCacheFlag() { return false; }
+uint32_t ModelGetAttachPoints(HModel, uint32_t, CArray<GrPoint3>*, CArray<GrPoint3>*) {
+  NotBuilt();
+  return 0;
+}
+void ModelSetScale(HModel, float) { NotBuilt(); }
+void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
+void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }
+void ModelAdvanceTime(float) { NotBuilt(); }
+void ModelSetWind(const GrPoint3&) { NotBuilt(); }
+
+void ModelSetTexturePreload(bool) { NotBuilt(); }
+void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }
+bool GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
+  NotBuilt();
+  *bottom = 0;
+  *top = 0;
+  return false;
+}

@@ -29,3 +29,25 @@ void SndInit(uint32_t flags);
 // Accepts a sound system that was never started.
 void SndShutdown();
 void SndSetAppActive(bool active);
+
+// Declared here for callers; built with the sound system.
+void SndUpdate();
+void SndStopAll(uint32_t fadeMs);
+void SndSetMapId(uint32_t mapId);
+void SndMusicSetMode(uint32_t mode, uint32_t value);
+// The window the sound device follows (null: none).
+void      SndSetWindow(void* window);
+// Plays a 2-D sound file; its handle (0: none).
+uintptr_t SndPlay(const wchar_t* fileName, uint32_t flags);
+// Volumes 0..1 (the master volume is clamped); types: 0 background,
+// 1 effect, 2 UI, 3 music, 4 dialog.
+void      SndSetMasterVolume(float volume);
+void      SndSetTypeVolume(uint32_t type, float volume);
+void      SndSetQuality(uint32_t quality);
+void      SndSetOptimizeStereo(bool on);
+void      SndSetHardware3d(bool on);
+void      SndSetEax(bool on);
+void      SndSetGlobalFocus(bool on);
+
+// Declared here for callers; built with the sound system.
+void      SndSetListener(const float position[3], const float forward[3]);

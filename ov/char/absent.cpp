@@ -3,10 +3,41 @@
 
 #include "base/rtl/log.h"
 
-void CharCliSendPrefs(uint32_t, const void*) {
+namespace {
+void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
     LogMsg(1, "CharCli: not built");
   }
+}
+}  // namespace
+
+void CharCliSendPrefs(uint32_t, const void*) { NotBuilt(); }
+
+// Without the character client every appearance property reads 0 and
+// packing leaves the word unchanged.
+uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t) { return 0; }
+uint32_t CharCliAppearancePack(uint32_t, uint32_t, uint32_t appearance) { return appearance; }
+
+uint32_t CharCliGetChapter() {
+  NotBuilt();
+  return 0;
+}
+const wchar_t* CharCliGetPlayerName(uint32_t) {
+  NotBuilt();
+  return L"";
+}
+void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
+  NotBuilt();
+  *secondaryProfession = 0;
+  *level = 0;
+}
+bool CharCliGetStatsVisible(uint32_t) {
+  NotBuilt();
+  return false;
+}
+uint32_t CharCliIsPvpCharacter() {
+  NotBuilt();
+  return 0;
 }

@@ -6,3 +6,15 @@
 // Sends the character's preference block when a character is current;
 // does nothing otherwise.
 void CharCliSendPrefs(uint32_t bytes, const void* data);
+
+// Declared here for callers; built with the character client.
+const wchar_t* CharCliGetPlayerName(uint32_t playerId);  // coded
+uint32_t       CharCliIsPvpCharacter();
+uint32_t       CharCliGetChapter();
+// The controlled agent's secondary profession and level; both 0 without one.
+void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level);
+bool           CharCliGetStatsVisible(uint32_t bit);
+// A slot of a packed appearance word; slot 3 is the primary profession.
+uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);
+// The appearance word with one property (< 8) replaced by the value.
+uint32_t       CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appearance);

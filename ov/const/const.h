@@ -260,6 +260,9 @@ bool     ConstCharAppearanceIsValid(uint32_t aspect, uint32_t chapter, uint32_t 
 uint32_t ConstCharGetWeeklyA();
 uint32_t ConstCharGetWeeklyB();
 uint32_t ConstCharWeekNumber(uint32_t minutes);  // weeks since the rotations began; 0 before
+// The values at a time in minutes since 2001-01-01 UTC.
+uint32_t ConstCharWeeklyAAt(uint32_t minutes);
+uint32_t ConstCharWeeklyBAt(uint32_t minutes);
 inline uint32_t ConstWeeklyRotation9() { return ConstCharGetWeeklyA(); }
 inline uint32_t ConstWeeklyRotation6() { return ConstCharGetWeeklyB(); }
 

@@ -1,7 +1,8 @@
 // The program's own start-up and shut-down, run by the realm test
-// (mainrealm_wine_test.cpp): the UI's start-up plays the login screen. It
-// logs the account of the start-up record in, and on the login result
-// changes a local and an account preference and quits. The exit code is the
+// (mainrealm_wine_test.cpp): the UI starts for real and creates its root
+// frame, and a stand-in for the login screen logs the account of the start-up
+// record in, and on the login result changes a local and an account
+// preference and quits. The exit code is the
 // program's, or 4 when the login did not succeed.
 #include <windows.h>
 
@@ -14,12 +15,12 @@
 #include "ov/main/main.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/ui.h"
 
 const MainProcs* MainProductProcs();
 
 namespace {
 
-constexpr uint32_t kEmailAt = 12, kPasswordAt = 540;
 constexpr uint32_t kVolMaster = 37, kAccountValue = 5;
 
 MainProcs s_procs;
@@ -32,12 +33,6 @@ void WriteLog(int, const wchar_t* text) {
     fprintf(s_log, "%ls\n", text);
     fflush(s_log);
   }
-}
-
-void ReadText(const uint8_t* record, uint32_t at, wchar_t* out, uint32_t chars) {
-  for (uint32_t i = 0; i < chars; ++i)
-    out[i] = (wchar_t)(record[at + 2 * i] | record[at + 2 * i + 1] << 8);
-  out[chars - 1] = 0;
 }
 
 // The first value preference kept with the account.
@@ -66,15 +61,11 @@ void OnRecord(const EventHdr* hdr, const void* data) {
   EventQuit();
 }
 
-bool LoginScreen(LogQueue*, const void* record) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(record);
-  wchar_t email[MAIN_EMAIL_CHARS], password[MAIN_PASSWORD_CHARS];
-  ReadText(bytes, kEmailAt, email, MAIN_EMAIL_CHARS);
-  ReadText(bytes, kPasswordAt, password, MAIN_PASSWORD_CHARS);
+void LoginScreen() {
+  UiCreateRoot();
+  const MainStartupRecord* startup = UiGetStartupRecord();
   EventSetHandler(EVENT_APP, OnRecord, 2);
-  GcApiLogin(email, password, nullptr);
-  SecureZeroMemory(password, sizeof(password));
-  return true;
+  GcApiLogin(startup->email, startup->password, nullptr);
 }
 
 }  // namespace
@@ -83,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_log = _wfopen(L"realmrun.log", L"w");
   LogSinkRegister(WriteLog);
   s_procs = *MainProductProcs();
-  s_procs.uiInitialize = LoginScreen;
+  s_procs.uiCreateRoot = LoginScreen;
   MainSetProcs(&s_procs);
   const int code = OsMain();
   LogSinkUnregister(WriteLog);

@@ -1,7 +1,8 @@
 // The program's start-up and shut-down against the realm in this process:
 // the run program (mainrealm_run.cpp) downloads the realm's data set, loads
-// the signed login library from its archive, logs the test account in,
-// changes preferences and quits; the local ones reach archive file 3, the
+// the signed login library from its archive, starts the UI on the graphics
+// device, creates the root frame, logs the test account in, changes
+// preferences and quits; the local ones reach archive file 3, the
 // account's the realm.
 #include <gtest/gtest.h>
 
@@ -123,6 +124,12 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   EXPECT_EQ(0, RunProgram(program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret"))
       << "its log:\n" << std::string(reinterpret_cast<const char*>(ReadBytes(folder / L"realmrun.log").data()),
                                      ReadBytes(folder / L"realmrun.log").size());
+  // The UI started on the graphics device before the login screen ran.
+  const std::vector<uint8_t> log = ReadBytes(folder / L"realmrun.log");
+  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: started"));
+  // The root frame was created with the game root below it, which entered
+  // the pregame screen: its login frame, absent so far, says so.
+  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: login and character select not built"));
   const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
   RealmStop();
   RealmPortalUnregister();

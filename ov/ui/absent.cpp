@@ -1,12 +1,9 @@
-// The UI shell is not built yet: it supplies no preference mapping tables,
-// does not change the frame cap, and its start-up fails by closing the game
-// context, so that the program quits cleanly once the download and update
-// screens are done.
+// The UI shell's parts that are not built yet: the countdown never moves and
+// there are no placement flags.
 #include "base/rtl/log.h"
-#include "engine/event/event.h"
-#include "ov/ui/ui.h"
-#include "ov/ui/uiframerate.h"
-#include "ov/ui/uipref.h"
+#include "engine/frame/frame.h"
+#include "engine/text/text.h"
+#include "ov/ui/uicountdown.h"
 
 namespace {
 void NotBuilt() {
@@ -18,19 +15,22 @@ void NotBuilt() {
 }
 }  // namespace
 
-void UiPrefMapping(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
+void    UiCountdownSet(float* countdown, int32_t seconds) {
   NotBuilt();
-  *table = nullptr;
-  *count = 0;
+  *countdown = (float)seconds;
+}
+void    UiCountdownAdd(float*, float, bool* changed) {
+  NotBuilt();
+  if (changed)
+    *changed = false;
+}
+int32_t UiCountdownGetSeconds(const float* countdown) { return (int32_t)*countdown; }
+const wchar_t* UiCountdownFormat(const float*) {
+  NotBuilt();
+  return TextEncode(0);
 }
 
-void UiSetFrameRateCap(uint32_t) { NotBuilt(); }
-
-bool UiInitialize(LogQueue*, const void*) {
+uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const FramePoint&, uint32_t) {
   NotBuilt();
-  EventContextClose();
-  return false;
+  return 0;
 }
-
-void UiCreateRoot() { NotBuilt(); }
-void UiShutdown() { NotBuilt(); }

@@ -6,3 +6,8 @@
 #include <cstdint>
 
 void UiSetFrameRateCap(uint32_t requestedFps);
+
+// The rule itself. refresh: the display's rate (0 when unknown: 60);
+// vsync: the current mode's vertical sync; both read only with a device.
+uint32_t UiFrameRateCap(uint32_t requestedFps, uint32_t fpsOption, int32_t fpsLimit, bool hasDevice,
+                        uint32_t refresh, bool vsync);

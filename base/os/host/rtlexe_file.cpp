@@ -6,6 +6,13 @@
 // and waited for at once then costs no thread hand-off (two sleeps and
 // wake-ups, long on a busy machine). One request at a time is carried out, in
 // queue order, whichever thread does it.
+//
+// So that the worker is not woken for reads their callers are about to wait
+// for, it looks at the queue every millisecond while requests keep coming
+// (for 100 ms after the last one), and a read queued meanwhile does not wake
+// it: a read nobody waits for is carried out by the worker's next look. Other
+// requests, and reads queued while the worker sleeps without a time limit,
+// wake it at once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,13 +46,20 @@ struct Req {
 
 // Never destroyed: the worker still waits on them while exit runs.
 std::mutex& s_mutex = *new std::mutex;
-std::condition_variable& s_cv = *new std::condition_variable;
+std::condition_variable& s_work = *new std::condition_variable;  // the worker waits for requests
+std::condition_variable& s_done = *new std::condition_variable;  // callers wait for their requests
 std::deque<Req>& s_queue = *new std::deque<Req>;
 uint32_t s_nextKey = 1;
 uint32_t s_doneKey = 0;
 bool s_started;
 ExeFile* s_busy;  // the file of the request being carried out
 bool s_running;   // a request is being carried out
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLook = std::chrono::milliseconds(1);    // the worker's look at the queue
+constexpr auto kLooking = std::chrono::milliseconds(100);  // how long it looks after the last request
+Clock::time_point s_lastQueued;
+bool s_looking;  // the worker wakes within kLook by itself
 
 std::string Narrow(const wchar_t* path) {
   std::string s;
@@ -122,14 +136,25 @@ void RunFirst(std::unique_lock<std::mutex>& lock) {
   s_doneKey = q.key;
   s_busy = nullptr;
   s_running = false;
-  s_cv.notify_all();
+  s_done.notify_all();
+  // The worker may have found this request under way and gone back to sleep.
+  if (!s_queue.empty())
+    s_work.notify_one();
 }
 
 void WorkerProc() {
   std::unique_lock<std::mutex> lock(s_mutex);
   for (;;) {
-    s_cv.wait(lock, [] { return !s_queue.empty() && !s_running; });
-    RunFirst(lock);
+    if (!s_queue.empty() && !s_running) {
+      RunFirst(lock);
+      continue;
+    }
+    s_looking = Clock::now() - s_lastQueued < kLooking;
+    if (s_looking)
+      s_work.wait_for(lock, kLook);
+    else
+      s_work.wait(lock);
+    s_looking = false;
   }
 }
 
@@ -148,7 +173,10 @@ uint32_t Queue(ExeFile* f, unsigned kind, bool notify, uint32_t value, uint64_t 
   r.request.bytes = bytes;
   r.request.truncateSize = truncateSize;
   s_queue.push_back(r);
-  s_cv.notify_all();
+  s_lastQueued = Clock::now();
+  // A read is most often waited for at once, and its caller carries it out.
+  if (!(kind == NOTIFY_FILE_READ && s_looking))
+    s_work.notify_one();
   return r.request.key;
 }
 
@@ -251,11 +279,11 @@ unsigned ExeFileWait(ExeFile*, uint32_t key, unsigned ms) {
       if (!s_running && !s_queue.empty() && (int32_t)(key - s_queue.front().request.key) >= 0)
         RunFirst(lock);
       else
-        s_cv.wait(lock);
+        s_done.wait(lock);
     }
     return 1;
   }
-  return s_cv.wait_for(lock, std::chrono::milliseconds(ms), done) ? 1 : 0;
+  return s_done.wait_for(lock, std::chrono::milliseconds(ms), done) ? 1 : 0;
 }
 
 bool ExeFileDelete(const wchar_t* path) { return unlink(Narrow(path).c_str()) == 0; }
@@ -265,5 +293,6 @@ bool ExeCanWait() { return true; }
 
 void HostFileDrain() {
   std::unique_lock<std::mutex> lock(s_mutex);
-  s_cv.wait(lock, [] { return s_doneKey == s_nextKey - 1; });
+  s_work.notify_one();
+  s_done.wait(lock, [] { return s_doneKey == s_nextKey - 1; });
 }

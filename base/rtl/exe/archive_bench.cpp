@@ -2,7 +2,8 @@
 // stream read whole one at a time through the file API (open, read with the
 // CRC check and, for compressed streams, expansion, free, close) versus a
 // loose file holding the same bytes read in pieces of the stream size into
-// one buffer. Ratio = our time / the reference's; numbers for comparison only.
+// one buffer. Both files are in the cache from being read, not written.
+// Ratio = our time / the reference's; numbers for comparison only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,10 @@
 #ifdef _WIN32
 #include <direct.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "base/os/host/file_host.h"
 #endif
 
 namespace {
@@ -47,6 +51,26 @@ double Best(F fn) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
+}
+
+// Drops a file from the page cache once it is on disk, so that the warm-up
+// reads fill the cache as reading from disk does. A file written in pieces
+// (the archive) otherwise sits in smaller cache pages than one written whole
+// (the loose file), and copying out of them alone costs about 1.4 times as
+// much: the rows would compare how the files were written, not the reads.
+void ColdCache(const std::wstring& path) {
+#ifndef _WIN32
+  HostFileDrain();  // the writes are on the file
+  std::string narrow(path.begin(), path.end());
+  int fd = open(narrow.c_str(), O_RDONLY);
+  if (fd < 0)
+    return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+#else
+  (void)path;
+#endif
 }
 
 bool failed = false;
@@ -91,6 +115,8 @@ int main() {
     HFile raw = FileOpenPath(rawPath.c_str(), FILE_OPEN_WRITE, nullptr);
     FileWriteAll(raw, data.data(), (uint32_t)data.size());
     FileClose(raw);
+    ColdCache(archivePath);
+    ColdCache(rawPath);
 
     a = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ, nullptr, nullptr);
     if (!a)

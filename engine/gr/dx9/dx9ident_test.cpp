@@ -11,6 +11,7 @@
 
 #include "base/os/exe.h"
 #include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/testing/dxcard.h"
 #include "engine/gr/gr.h"
 
 namespace {
@@ -90,12 +91,10 @@ TEST(DxIdentity, Child) {
   if (!env)
     GTEST_SKIP() << "run by DxIdentity.EachCaseInItsOwnProcess";
   const Identity& c = s_cases[atoi(env)];
-  HKEY            key;
+  DxSetWineCard(c.vendor, c.device);
+  HKEY key;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Direct3D", 0, nullptr, 0,
                                            KEY_SET_VALUE, nullptr, &key, nullptr));
-  DWORD ids[2] = {c.vendor, c.device};
-  RegSetValueExW(key, L"VideoPciVendorID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ids[0]), 4);
-  RegSetValueExW(key, L"VideoPciDeviceID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ids[1]), 4);
   wchar_t text[32];
   swprintf(text, 32, L"%u", c.memoryMb);
   SetWineValue(key, L"VideoMemorySize", text);
@@ -130,29 +129,6 @@ TEST(DxIdentity, Child) {
 TEST(DxIdentity, EachCaseInItsOwnProcess) {
   if (getenv("OV_DX_IDENTITY"))
     GTEST_SKIP();
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  for (unsigned i = 0; i < sizeof(s_cases) / sizeof(s_cases[0]); ++i) {
-    char value[8];
-    snprintf(value, sizeof(value), "%u", i);
-    SetEnvironmentVariableA("OV_DX_IDENTITY", value);
-    std::wstring        cmd = std::wstring(L"\"") + self + L"\" --gtest_filter=DxIdentity.Child";
-    STARTUPINFOW        si{};
-    PROCESS_INFORMATION pi{};
-    si.cb = sizeof(si);
-    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(0u, code) << "case " << i;
-  }
-  SetEnvironmentVariableA("OV_DX_IDENTITY", nullptr);
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Direct3D", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    for (const wchar_t* name : {L"VideoPciVendorID", L"VideoPciDeviceID", L"VideoMemorySize"})
-      RegDeleteValueW(key, name);
-    RegCloseKey(key);
-  }
+  DxRunCasesInChildren("OV_DX_IDENTITY", "DxIdentity.Child", sizeof(s_cases) / sizeof(s_cases[0]),
+                       {L"VideoPciVendorID", L"VideoPciDeviceID", L"VideoMemorySize"});
 }

@@ -168,12 +168,15 @@ uint32_t ConstCharWeekNumber(uint32_t minutes) {
   return minutes < kStart ? 0 : (minutes - kStart) / kWeek;
 }
 
-uint32_t ConstCharGetWeeklyA() {
+uint32_t ConstCharWeeklyAAt(uint32_t minutes) {
   static const uint32_t kValues[9] = {12, 130, 25, 24, 131, 129, 23, 132, 128};
-  return kValues[ConstCharWeekNumber(TimeGetMinutes()) % 9];
+  return kValues[ConstCharWeekNumber(minutes) % 9];
 }
 
-uint32_t ConstCharGetWeeklyB() {
+uint32_t ConstCharWeeklyBAt(uint32_t minutes) {
   static const uint32_t kValues[6] = {28, 9, 14, 92, 6, 30};
-  return kValues[ConstCharWeekNumber(TimeGetMinutes()) % 6];
+  return kValues[ConstCharWeekNumber(minutes) % 6];
 }
+
+uint32_t ConstCharGetWeeklyA() { return ConstCharWeeklyAAt(TimeGetMinutes()); }
+uint32_t ConstCharGetWeeklyB() { return ConstCharWeeklyBAt(TimeGetMinutes()); }

@@ -14,3 +14,8 @@ void GcApiCancel(uint32_t kindNumber);
 // The reply binders of the authentication channel and the game layer's
 // hooks (GcApiInit installs them; tests too).
 void GcApiInstallBinders();
+
+// Declared here for callers; built with the game-server connection's ping.
+// The newest round-trip time in ms and the mean of the newest consecutive
+// non-zero samples, at most 10 (0 when there are none).
+void GcApiGetPing(uint32_t* newest, uint32_t* average);

@@ -143,3 +143,25 @@ void GcSessionOnAccess(const void* msg);
 void GcSessionOnFileEnded();
 // The whole session forgotten (module start and end, tests).
 void GcSessionReset();
+
+// Declared here for callers; built with the character list of the game-server client.
+#include "base/rtl/array.h"
+
+// One character of the account.
+struct CharacterInfo {
+  uint32_t pendingDeletion;
+  uint32_t summaryBytes;
+  uint32_t key[4];
+  wchar_t  characterName[20];
+  uint8_t  summary[64];
+  uint32_t status;
+};
+// The named character, or the current one for null; zeroed when none.
+void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out);
+void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uint32_t bytes, const uint8_t* summary);
+// The newest round trip and the mean of the last non-zero ones, in ms.
+void GcApiGetPing(uint32_t* newest, uint32_t* average);
+// The server context's CPU share (0..1) and tick rate.
+void GcApiGetServerContextLoad(float* cpuShare, uint32_t* tickRate);
+// The account preference bytes of the login.
+void GcApiGetAccountPrefs(CArray<uint8_t>* out);

@@ -115,7 +115,7 @@ TEST_F(ListLooksTest, ListRowsAndHighlight) {
   std::sort(colours.begin(), colours.end());
   EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFA0A0A0, 0xFFF0F0F0, 0xFFFFEAB8}));
   ASSERT_EQ(CtlLooksDoubles::Highlights().size(), 1u);
-  EXPECT_EQ(CtlLooksDoubles::Highlights()[0].kind, 4u);
+  EXPECT_EQ(CtlLooksDoubles::Highlights()[0].layer, 4u);
 }
 
 TEST_F(ListLooksTest, SuggestionRowColoursAndHighlight) {
@@ -127,7 +127,7 @@ TEST_F(ListLooksTest, SuggestionRowColoursAndHighlight) {
   Step();
   EXPECT_EQ(TextColours(row), std::vector<uint32_t>{0xFFF0F0F0});
   ASSERT_FALSE(CtlLooksDoubles::Highlights().empty());
-  EXPECT_EQ(CtlLooksDoubles::Highlights().back().kind, 5u);
+  EXPECT_EQ(CtlLooksDoubles::Highlights().back().layer, 5u);
   EXPECT_FALSE(CtlLooksDoubles::Highlights().back().selected);
   FrameSendMessage(row, CTL_TEXTSEL_MSG_SELECT, nullptr, nullptr);
   Step();

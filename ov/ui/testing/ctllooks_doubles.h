@@ -1,7 +1,6 @@
 #pragma once
-// Doubles of the game controls and UI shell services that the control looks
-// use: the game button, view and scroll bar pass everything to the engine's
-// controls, and the highlight frame is recorded.
+// A recording double of the UI shell's highlight frame, for the control
+// looks' tests.
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +11,7 @@ namespace CtlLooksDoubles {
 struct Highlight {
   FrameId  frameId;
   MathRect rect;
-  uint32_t kind;
+  uint32_t layer;
   bool     selected, hovered;
 };
 std::vector<Highlight>& Highlights();

@@ -1,0 +1,17 @@
+// The frame system's state flags and input reset are not built yet.
+#include "engine/frame/frame.h"
+
+#include "base/rtl/log.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Frame: not built");
+  }
+}
+}  // namespace
+
+void FrameResetInput() { NotBuilt(); }
+void FrameSetStateFlag(FrameId, uint32_t, bool) { NotBuilt(); }

@@ -1,0 +1,12 @@
+// The account client is not built yet: no account feature is available.
+#include "base/rtl/log.h"
+#include "ov/account/acctcli.h"
+
+uint32_t AccountCliGetFeatureUnused(uint32_t) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "AccountCli: not built");
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The account client's services that the UI shell uses.
+// Declared here for callers; built with the account client.
+
+#include <cstdint>
+
+// The amount of an account feature still available (granted minus used);
+// 0 when the account has none.
+uint32_t AccountCliGetFeatureUnused(uint32_t feature);

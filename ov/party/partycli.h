@@ -1,0 +1,11 @@
+#pragma once
+// Declared here for callers; built with the party client.
+
+#include <cstdint>
+
+struct UiGameTransition;
+
+void PartyCliTravelToKey(const UiGameTransition* record, uint32_t flag);
+void PartyCliTravelToMission(uint32_t missionId, int32_t territory, uint32_t district, int32_t language,
+                             uint32_t flag);
+void PartyCliTravelToDefault(uint32_t flag);

@@ -1,0 +1,45 @@
+// The game view is not built yet: there is no game-UI context, the camera
+// settings go nowhere and there are no preference mapping tables.
+#include "base/rtl/log.h"
+#include "ov/ui/game/charcreate/charcreate.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/game/gmapi.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Game view: not built");
+  }
+}
+}  // namespace
+
+void GmContextCreate() { NotBuilt(); }
+void GmContextDestroy() { NotBuilt(); }
+void GmContextReset() { NotBuilt(); }
+void GmCamSetFov(float) { NotBuilt(); }
+void GmCamSetRotationSpeed(float) { NotBuilt(); }
+void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
+  NotBuilt();
+  *table = nullptr;
+  *count = 0;
+}
+
+int CharCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+void GmApiIconCacheAddRef() { NotBuilt(); }
+void GmApiIconCacheFlush() { NotBuilt(); }
+void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
+void GmApiIconCacheRelease() { NotBuilt(); }
+void GmCamGetStartView(float, float, float, GrPoint3* eye, GrPoint3* target) {
+  NotBuilt();
+  *eye = {};
+  *target = {};
+}
+int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
