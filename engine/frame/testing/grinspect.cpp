@@ -17,7 +17,7 @@
 
 namespace GrDouble {
 
-unsigned LiveFake(const char* kind);  // the kinds the test double still stands in for
+unsigned LiveFonts();  // the double's
 
 namespace {
 
@@ -167,25 +167,26 @@ HGrTexture MakeTexture(uint32_t width, uint32_t height) {
 unsigned Live(const char* kind) {
   if (!strcmp(kind, "texture"))
     return IGrTexture2dCount();
-  if (!strcmp(kind, "geoset")) {
-    unsigned count = 0;
+  if (!strcmp(kind, "geoset") || !strcmp(kind, "model")) {
+    const uint32_t type  = kind[0] == 'g' ? DDI_ID_GEOSET : DDI_ID_MODEL;
+    unsigned       count = 0;
     for (uint32_t id = 1; id < 65536; ++id)
-      count += IdManagerIsValid(DDI_ID_GEOSET, id);
+      count += IdManagerIsValid(type, id);
     return count;
   }
   if (!strcmp(kind, "material"))
     return IGrMaterialCount();
-  return LiveFake(kind);
+  if (!strcmp(kind, "font"))
+    return LiveFonts();
+  ASSERTMSG(false, "a kind of object");
+  return 0;
 }
 
 }  // namespace GrDouble
 
 #if OV_GR_WATCH
 // The watched texture entry points: the layer's own, then a note.
-#define OV_GR_STR2(x) #x
-#define OV_GR_STR(x) OV_GR_STR2(x)
-#define OV_GR_WRAP(name) __asm__(OV_GR_STR(__USER_LABEL_PREFIX__) "__wrap_" name)
-#define OV_GR_REAL(name) __asm__(OV_GR_STR(__USER_LABEL_PREFIX__) "__real_" name)
+#include "engine/frame/testing/watch.h"
 
 #define OV_SYM_CREATE "_Z15GrTextureCreatePKvjRK6GrDimsjj"
 #define OV_SYM_EMPTY "_Z20GrTextureCreateEmptyjRK6GrDimsjj"
@@ -193,11 +194,6 @@ unsigned Live(const char* kind) {
 #define OV_SYM_HANDLE "_Z18GrTextureGetHandleP9HandleRec"
 #define OV_SYM_BLT "_Z12GrTextureBltP9HandleRecRK8GrPoint2S0_RK8MathRectjj"
 #define OV_SYM_BLTALL "_Z15GrTextureBltAllP9HandleRecRK8GrPoint2S0_j"
-
-// The layer's entry and the watching one in its place.
-#define OV_GR_PAIR(ret, real, watch, params, sym) \
-  ret real params OV_GR_REAL(sym);                \
-  ret watch params OV_GR_WRAP(sym);
 
 OV_GR_PAIR(HGrTexture, RealCreate, WatchCreate, (const void*, unsigned, const GrDims&, unsigned, uint32_t),
            OV_SYM_CREATE)
