@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "base/rtl/err.h"
 #include "engine/event/evtgr/evtgr.h"
@@ -36,15 +37,22 @@ namespace GrDouble {
 void ResetTextures();  // the inspector's
 void ResetWatch();     // the watch's
 
-// The default device lives as long as the test program, windowed; closing
-// the last device frees what the layer keeps for reuse.
+// The default device lives as long as the test program, windowed. It is
+// closed at exit (closing the last device frees what the layer keeps for
+// reuse) when the exit runs on the thread that made it, as the layer's
+// calls must.
+std::thread::id s_deviceThread;
+
 HGrDevice Device() {
   static HGrDevice s_device = [] {
     ReportAdapter();
     HGrDevice device = GrDeviceCreate(0, 0, nullptr);
     ASSERTMSG(device, "the tests' device");
     GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    s_deviceThread = std::this_thread::get_id();
     atexit([] {
+      if (std::this_thread::get_id() != s_deviceThread)
+        return;
       EndFrame();
       HandleClose(Device());
     });
