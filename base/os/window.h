@@ -91,7 +91,3 @@ class COsTextMeasure {
   ~COsTextMeasure() = default;
 };
 unsigned OsWrapLine(const char* text, bool wrap, bool spaceBreaks, COsTextMeasure* measure, const char** rest);
-
-// Declared here for callers; built with the platform layer.
-// The title of the platform layer's windows and dialogs, and a flag.
-void OsSetAppTitle(const char* title, bool flag);

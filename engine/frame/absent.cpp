@@ -1,4 +1,4 @@
-// The frame system's state flags and input reset are not built yet.
+// The frame system's input reset is not built yet.
 #include "engine/frame/frame.h"
 
 #include "base/rtl/log.h"
@@ -14,4 +14,3 @@ void NotBuilt() {
 }  // namespace
 
 void FrameResetInput() { NotBuilt(); }
-void FrameSetStateFlag(FrameId, uint32_t, bool) { NotBuilt(); }

@@ -918,7 +918,5 @@ void FrameFadeOpacity(FrameId frameId, float sourceOpacity, float targetOpacity,
 float FrameGetOpacity(FrameId frameId);
 
 // Declared here for callers; built with the frame input.
-// Sets or clears state bits of a frame.
-void FrameSetStateFlag(FrameId frameId, uint32_t state, bool on);
 // Forgets held keys and buttons.
 void FrameResetInput();

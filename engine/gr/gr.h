@@ -759,7 +759,3 @@ void    GrFontUpdate();
 // ---------------------------------------------------------------------------
 // The light zone the models are lit from, or none.
 void         GrModelLightZoneSet(unsigned count, const HGrModel* models, HGrLightZone zone);
-
-// Declared here for callers; built with the fonts.
-// Frees the glyph pages unused for longer than the milliseconds.
-void GrFontPurgeCaches(uint32_t unusedMs);

@@ -46,6 +46,10 @@ bool PostProcEnable() {
   return false;
 }
 void PostProcShutdown() { NotBuilt(); }
+bool PostProcIsInitialised() {
+  NotBuilt();
+  return false;
+}
 void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) {
   NotBuilt();
   *count = 0;

@@ -38,3 +38,52 @@ void SndMusicSetMode(uint32_t, uint32_t) { NotBuilt(); }
 void SndSetMapId(uint32_t) { NotBuilt(); }
 void SndStopAll(uint32_t) { NotBuilt(); }
 void SndUpdate() { NotBuilt(); }
+
+// The sound options read a silent system: volumes 0, every switch off.
+float SndGetTypeVolume(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+uint32_t SndGetQuality() {
+  NotBuilt();
+  return 0;
+}
+bool SndGetOptimizeStereo() {
+  NotBuilt();
+  return false;
+}
+bool SndGetHardware3d() {
+  NotBuilt();
+  return false;
+}
+bool SndGetEax() {
+  NotBuilt();
+  return false;
+}
+bool SndGetGlobalFocus() {
+  NotBuilt();
+  return false;
+}
+void     SndResetSettings() { NotBuilt(); }
+uint32_t SndGetDeviceKind() {
+  NotBuilt();
+  return 0;
+}
+bool SndDeviceSupportsEax() {
+  NotBuilt();
+  return false;
+}
+bool SndDeviceHas3dChannels() {
+  NotBuilt();
+  return false;
+}
+uint32_t SndMusicServiceGetState() {
+  NotBuilt();
+  return 0;
+}
+void SndSet3dRolloff(float, float, float, float) { NotBuilt(); }
+int32_t SndCategoryGetLevel(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+void SndCategorySetLevel(uint32_t, int32_t) { NotBuilt(); }

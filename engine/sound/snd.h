@@ -51,3 +51,29 @@ void      SndSetGlobalFocus(bool on);
 
 // Declared here for callers; built with the sound system.
 void      SndSetListener(const float position[3], const float forward[3]);
+
+// Declared here for callers; built with the sound system (the sound options).
+float    SndGetTypeVolume(uint32_t type);
+uint32_t SndGetQuality();
+bool     SndGetOptimizeStereo();
+bool     SndGetHardware3d();
+bool     SndGetEax();
+bool     SndGetGlobalFocus();
+// Global focus, hardware 3-D and environmental effects off, quality 2,
+// optimise-for-stereo off, every type volume 0.8.
+void     SndResetSettings();
+// The kind of sound output in use (1..4).
+uint32_t SndGetDeviceKind();
+bool     SndDeviceSupportsEax();
+// More than 15 channels.
+bool     SndDeviceHas3dChannels();
+// The external music service's state: 1, 2 or 3 when there is one.
+uint32_t SndMusicServiceGetState();
+// Declared here for callers; built with the sound system's distance model
+// and categories.
+// The 3-D distance model: roll-off factor 0..10, the minimum and maximum
+// distances as ratios of the default distance (game units).
+void    SndSet3dRolloff(float rolloff, float minRatio, float maxRatio, float defaultDistance);
+// A sound category's level -4000..0 by its name hash (StrHash).
+int32_t SndCategoryGetLevel(uint32_t nameHash);
+void    SndCategorySetLevel(uint32_t nameHash, int32_t level);

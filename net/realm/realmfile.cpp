@@ -278,6 +278,45 @@ void RealmFileAdd(uint32_t fileId, uint32_t baseId, const std::vector<uint8_t>& 
     it = it->first.first == fileId ? s_stored.erase(it) : std::next(it);
 }
 
+bool RealmFileReadPack(const uint8_t* pack, size_t bytes, std::vector<RealmPackFile>* files) {
+  files->clear();
+  if (bytes < 8 || memcmp(pack, "OVUP", 4)) {
+    LogMsg(2, "Realm: not a file pack");
+    return false;
+  }
+  const uint32_t count = Get(pack + 4);
+  size_t at = 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (bytes - at < 8 || Get(pack + at + 4) > bytes - at - 8 || !Get(pack + at)) {
+      LogMsg(2, "Realm: file pack cut or bad at file %u of %u", i, count);
+      files->clear();
+      return false;
+    }
+    const uint32_t size = Get(pack + at + 4);
+    files->push_back({Get(pack + at), std::vector<uint8_t>(pack + at + 8, pack + at + 8 + size)});
+    at += 8 + (size_t)size;
+  }
+  if (at != bytes) {
+    LogMsg(2, "Realm: file pack has %zu bytes past its files", bytes - at);
+    files->clear();
+    return false;
+  }
+  return true;
+}
+
+bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId) {
+  std::vector<RealmPackFile> files;
+  if (!RealmFileReadPack(pack, bytes, &files))
+    return false;
+  std::vector<uint32_t> bases;
+  for (const RealmPackFile& f : files) {
+    RealmFileAdd(f.baseId, f.baseId, f.data);
+    bases.push_back(f.baseId);
+  }
+  RealmFileAdd(groupBaseId, groupBaseId, {'g', 'r', 'o', 'u', 'p'}, bases);
+  return true;
+}
+
 void RealmFileAddOld(uint32_t fileId, const std::vector<uint8_t>& data) {
   CCritSectScope lock(Lock());
   s_old[fileId] = data;

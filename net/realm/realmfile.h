@@ -6,6 +6,7 @@
 // a CRC-32 over the output followed by the file id. A script of faults per
 // file id makes it misbehave.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,9 @@ enum : uint32_t {
   REALM_FILE_TABLE_BASE = 4097,
   REALM_FILE_PROGRAM_BASE = 4102,
   REALM_FILE_LOGIN_BASE = 376457,
+  // A base id of the client's start-up download list with no file of its
+  // own: the realm's stand-in for it needs the files of a pack.
+  REALM_FILE_STARTUP_BASE = 1060000,
 };
 
 enum RealmFileFault : uint32_t {
@@ -46,6 +50,18 @@ std::vector<uint8_t> RealmFileBuildTable(uint32_t tableFileId);
 // dependencies on earlier ones, an old version of every third file, and the
 // table. Base ids start at 10000, file ids at 0x20000.
 void RealmFileGenerate(uint32_t seed, uint32_t count, uint32_t bytes);
+// A pack of archive files (ov/ui/testdata/gen_uidata.py): "OVUP", the file
+// count, then per file {base id, byte count, bytes}, little endian. False
+// (logged) for a malformed pack, which then gives no files.
+struct RealmPackFile {
+  uint32_t baseId;
+  std::vector<uint8_t> data;
+};
+bool RealmFileReadPack(const uint8_t* pack, size_t bytes, std::vector<RealmPackFile>* files);
+// Adds the pack's files (each under its base id as file id) and a small file
+// at groupBaseId that needs them all, so that a request for groupBaseId
+// brings every one. Build the table afterwards.
+bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId);
 // A fault for the next request of a file id (fires once).
 void RealmFileAddFault(uint32_t fileId, uint32_t fault);
 // "ID:crc|duplicate|unsolicited|sequence|length|close|silence".

@@ -16,3 +16,4 @@ void NotBuilt() {
 void FriendCliStart() { NotBuilt(); }
 void FriendCliStop() { NotBuilt(); }
 void FriendSetStatus(uint32_t) { NotBuilt(); }
+void FriendCliReset() { NotBuilt(); }

@@ -6,3 +6,5 @@
 void FriendSetStatus(uint32_t status);
 void FriendCliStart();
 void FriendCliStop();
+// Forgets the friend list before a login.
+void FriendCliReset();

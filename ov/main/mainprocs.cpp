@@ -31,6 +31,7 @@
 #include "ov/net/cli/gcapi.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/account/account.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uiframerate.h"
 
@@ -118,7 +119,11 @@ MainProcs MakeProcs() {
   p.sndLoadCategories = SndLoadCategories;
   p.sndLoadReverb = SndLoadReverb;
   p.sndInit = SndInit;
-  p.uiCreateRoot = UiCreateRoot;
+  p.uiCreateRoot = [] {
+    // The login screen's diagnostics button runs the same diagnostics as "diag".
+    AccountSetNetDiag(NetDiagLogName, NetDiagRun);
+    UiCreateRoot();
+  };
   p.downloadCloseSplash = DownloadCloseSplash;
 
   p.prefSave = PrefSave;

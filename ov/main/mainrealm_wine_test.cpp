@@ -1,9 +1,9 @@
 // The program's start-up and shut-down against the realm in this process:
 // the run program (mainrealm_run.cpp) downloads the realm's data set, loads
 // the signed login library from its archive, starts the UI on the graphics
-// device, creates the root frame, logs the test account in, changes
-// preferences and quits; the local ones reach archive file 3, the
-// account's the realm.
+// device with the UI's files of the data set, creates the root frame, logs
+// the test account in, changes preferences and quits; the local ones reach
+// archive file 3, the account's the realm.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -92,6 +92,9 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
   const std::vector<uint8_t> signedLibrary = RealmSign(library.data(), (uint32_t)library.size());
   RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, signedLibrary);
+  // The UI's forms, art, strings and fonts come with the start-up download.
+  const std::vector<uint8_t> pack = ReadBytes(OV_UIDATA_PACK);
+  ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
   RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
   RealmAuthReset();
@@ -128,8 +131,10 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   const std::vector<uint8_t> log = ReadBytes(folder / L"realmrun.log");
   EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: started"));
   // The root frame was created with the game root below it, which entered
-  // the pregame screen: its login frame, absent so far, says so.
-  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: login and character select not built"));
+  // the pregame screen with its login frame.
+  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Login: screen created"));
+  // The UI's files came with the data set: the forms loaded.
+  EXPECT_EQ(std::string::npos, std::string(log.begin(), log.end()).find("Failed to load form file"));
   const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
   RealmStop();
   RealmPortalUnregister();

@@ -195,6 +195,13 @@ void PrefDetectGraphicsFrom(uint32_t caps, uint64_t videoMemory, uint32_t levelA
                             PrefGraphics* out);
 // Without a device: the first adapter's caps and memory, both levels 1.
 void PrefDetectGraphics(PrefGraphics* out);
+// The settings recommended for the hardware, in the order {forced
+// filtering, post-processing, reflections, shadows, terrain, texture level
+// of detail}: from the default device's metrics when queryDevice is set and
+// a device exists, else as PrefDetectGraphics. Detection recommends no
+// forced filtering.
+enum : uint32_t { PREF_RECOMMENDED_COUNT = 6 };
+void PrefGetRecommended(bool queryDevice, uint32_t out[PREF_RECOMMENDED_COUNT]);
 
 // ---------------------------------------------------------------------------
 // Storage and delayed writing.

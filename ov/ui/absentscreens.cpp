@@ -1,5 +1,5 @@
-// The login frame, character select and the later screens are not built
-// yet: plain frames that pass every message on. An object of its own, so
+// Character select and the later screens are not built yet: plain frames
+// that pass every message on. An object of its own, so
 // that a program that creates no pregame screen does not pull in the frame
 // system for them.
 #include "base/rtl/log.h"
@@ -16,27 +16,17 @@ void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Ui: login and character select not built");
+    LogMsg(1, "Ui: character select not built");
   }
 }
 }  // namespace
 
-// The login frame and character select: plain frames that pass every
-// message on.
-int AccountLoginFrame(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-void AccountLoginFrameForward(FrameId, const wchar_t*, const wchar_t*, const wchar_t*) { NotBuilt(); }
-int  UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
+// Character select: a plain frame that passes every message on.
+int UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
 
-int AccountAuthDialog(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 int AccountCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);

@@ -30,6 +30,7 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/charcreate/charcreate.h"
@@ -354,7 +355,7 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
       DownloadResetTracking();
       SetDownloadModeLate(frame, 2);
       if (FrameId pregame = Pregame(frame)) {
-        FrameSetStateFlag(pregame, 0x1000, false);
+        FrameEnableClientRender(pregame, true);
         ShowPregame(frame, 0);
       }
       if (FrameIsValid(frame))
@@ -420,7 +421,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
     case UI_GAME_CHILD_STORE:
       if (id == 6) {
         if (FrameId pregame = Pregame(frame)) {
-          FrameSetStateFlag(pregame, 0x1000, true);
+          FrameEnableClientRender(pregame, false);
           ShowPregame(frame, 1);
           SendPregame(frame, UI_PREGAME_MSG_STORE_CLOSED, nullptr);
         }
@@ -673,7 +674,7 @@ void UiGameLeave() {
     AvShutdown();
     MapClose();
   }
-  GrFontPurgeCaches(300000);
+  GrFontUnloadIdleRanges();
 }
 
 void UiGameOnMapLeft(FrameId frame, uint32_t result) {
@@ -1005,7 +1006,7 @@ void UiCreateOptionsDialog(FrameId rootFrame, uint32_t keyCommand) {
     FrameDestroy(options);
     return;
   }
-  FrameId options = FrameCreate(rootFrame, style, UI_ROOT_CHILD_OPTIONS, UiOptionsProc, 0, L"Options");
+  FrameId options = FrameCreate(rootFrame, style, UI_ROOT_CHILD_OPTIONS, DlgOptionsProc, 0, L"Options");
   if (!options)
     return;
   FrameSubclass(options, UiCtlDlgProc, 89);

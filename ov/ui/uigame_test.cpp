@@ -5,8 +5,11 @@
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uipregame.h"
+#include "engine/frame/frameint.h"
 
 namespace {
+
+bool RendersClient(FrameId frame) { return !(IFrame::Get(frame)->state & FRAME_STATE_NO_CLIENT_RENDER); }
 
 struct UiGameTest : UiTest {
   // Replaces the game root's children with frames of the given codes.
@@ -431,9 +434,9 @@ TEST_F(UiGameTest, ScreensThePregameAsksFor) {
   UiGameStoreRequest store = {1, 2, 3};
   Notify(Child(UI_GAME_CHILD_PREGAME), 10, &store);
   EXPECT_EQ(UI_STATE_STORE, UiGetState());
-  EXPECT_TRUE(UiDoubles::Called("FrameSetStateFlag frame 1000 0"));
+  EXPECT_TRUE(RendersClient(Child(UI_GAME_CHILD_PREGAME)));
   Notify(Child(UI_GAME_CHILD_STORE), 6);
-  EXPECT_TRUE(UiDoubles::Called("FrameSetStateFlag frame 1000 1"));
+  EXPECT_FALSE(RendersClient(Child(UI_GAME_CHILD_PREGAME)));
   EXPECT_TRUE(UiDoubles::Called("pregame msg 82"));
 
   Notify(Child(UI_GAME_CHILD_PREGAME), 13, (void*)L"new@mail");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/os/ostime.h"
 #include "base/os/window.h"
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
@@ -354,7 +355,7 @@ void AddChatLine(const void* data, uint32_t msg) {
 void OnCreate(FrameId frame) {
   ASSERTMSG(!s_count++, "!s_count++");
   EventSetHandler(EVENT_WINDOW_MOVED, OnWindowMoved, 0);
-  OsSetAppTitle("Orvanta", FileExists(nullptr, 4, 0));
+  OsSetAppInfo("Orvanta", FileExists(nullptr, 4, 0) ? 1 : 0);
   wchar_t name[3];
   FileIdToName(144535, name);
   HFrameImageList images = FrameImageListCreateFromArt(0, 7, 0, GrDims{64, 64}, GrDims{256, 64}, name, 3);

@@ -1,3 +1,4 @@
+#include "base/os/ostime.h"
 #include "base/rtl/time.h"
 #include "ov/ui/testing/uitest.h"
 
@@ -21,6 +22,7 @@ TEST_F(UiRootTest, TitleButtonsShowWhereTheWindowHasNoFrame) {
     bool     shown;
   } cases[] = {{0, 0, true}, {2, 0, false}, {2, 1, true}};
   for (const Case& c : cases) {
+    OsSetAppInfo("", 7);
     D().deviceMode = c.mode;
     GrDeviceSetMetric(nullptr, c.mode, 16, c.borderless);
     CreateRoot();
@@ -29,9 +31,10 @@ TEST_F(UiRootTest, TitleButtonsShowWhereTheWindowHasNoFrame) {
       EXPECT_EQ(c.shown, FrameIsShown(RootChild(code))) << c.mode << " " << c.borderless;
     }
     EXPECT_EQ(c.mode == 2 ? 1u : 0u, D().flags[46]);
+    EXPECT_STREQ("Orvanta", OsGetAppName());
+    EXPECT_EQ(0u, OsGetAppFlags());  // archive file 4 is absent
     FrameDestroy(root);
   }
-  EXPECT_EQ(3u, Calls("OsSetAppTitle Orvanta 0"));  // archive file 4 is absent
 }
 
 TEST_F(UiRootTest, TitleButtons) {

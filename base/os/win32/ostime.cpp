@@ -191,13 +191,3 @@ void OsFileAllowEveryone(const wchar_t* path) {
   SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &descriptor);
 }
 
-static char s_appName[257] = "The application";
-static uint32_t s_appFlags;
-
-void OsSetAppInfo(const char* name, uint32_t flags) {
-  snprintf(s_appName, sizeof(s_appName), "%s", name ? name : "");
-  s_appFlags = flags;
-}
-
-const char* OsGetAppName() { return s_appName; }
-uint32_t OsGetAppFlags() { return s_appFlags; }

@@ -61,10 +61,25 @@ void WriteToSocket(void* param, const void* data, uint32_t bytes) {
   }
 }
 
+// A whole file; false (said) when it cannot be read or is empty.
+bool ReadFile(const char* path, std::vector<uint8_t>* data) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "realm: cannot read '%s'\n", path);
+    return false;
+  }
+  uint8_t buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+    data->insert(data->end(), buffer, buffer + n);
+  fclose(f);
+  return !data->empty();
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
-          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--hello PROGRAM_FILE_ID]\n"
+          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]\n"
+          "             [--hello PROGRAM_FILE_ID]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence]...\n");
   return 2;
 }
@@ -96,19 +111,20 @@ int main(int argc, char** argv) {
         return Usage();
       RealmFileGenerate(seed, count, bytes);
       files = true;
-    } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
-      bool program = !strcmp(argv[i], "--program");
-      FILE* f = fopen(argv[++i], "rb");
-      if (!f) {
-        fprintf(stderr, "realm: cannot read '%s'\n", argv[i]);
+    } else if (!strcmp(argv[i], "--pack") && i + 1 < argc) {
+      std::vector<uint8_t> data;
+      if (!ReadFile(argv[++i], &data))
+        return Usage();
+      // The pack's files come with the client's start-up download.
+      if (!RealmFileAddPack(data.data(), data.size(), REALM_FILE_STARTUP_BASE)) {
+        fprintf(stderr, "realm: bad pack '%s'\n", argv[i]);
         return Usage();
       }
+      files = true;
+    } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
+      bool program = !strcmp(argv[i], "--program");
       std::vector<uint8_t> data;
-      uint8_t buffer[65536];
-      for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
-        data.insert(data.end(), buffer, buffer + n);
-      fclose(f);
-      if (data.empty())
+      if (!ReadFile(argv[++i], &data))
         return Usage();
       // The program under base id 4102 with the hello's program file id; the
       // login library under its own base id. Both go signed.

@@ -1,5 +1,7 @@
-// The game-server client's character list, ping and account preferences are not
-// built yet: no characters, no ping, no load and no preference bytes.
+// The game-server client's character list, ping, account preferences and the
+// portal's game account choice are not built yet: no characters, no ping, no
+// load, no preference bytes, and a choice that goes nowhere.
+#include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcsession.h"
 
 #include "base/rtl/log.h"

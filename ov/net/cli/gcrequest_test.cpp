@@ -271,6 +271,49 @@ TEST_F(GcRequestTest, LibraryFailuresBecomeLoginResults) {
   EXPECT_EQ(Seen(56), 0u);
 }
 
+TEST_F(GcRequestTest, SeveralGameAccountsAreKeptForTheChoice) {
+  Connect();
+  GcApiLogin(L"twin", L"secret", nullptr);
+  // 70 names, one longer than a name may be: 64 are kept, each cut to 63 units.
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 70; ++i)
+    names.push_back(L"acct" + std::to_wstring(i) + (i == 1 ? std::wstring(100, L'x') : L""));
+  std::vector<const wchar_t*> ptrs;
+  for (auto& n : names)
+    ptrs.push_back(n.c_str());
+  Notify(4, 0, 0, 70, ptrs.data());
+  EXPECT_EQ(U32(Last(GC_RECORD_LOGIN), 0), (uint32_t)GC_LOGIN_TOO_MANY_ACCOUNTS);
+  ASSERT_EQ(GcApiGetGameAccountCount(), GC_GAME_ACCOUNTS_MAX);
+  EXPECT_STREQ(GcApiGetGameAccountName(63), L"acct63");
+  EXPECT_EQ(wcslen(GcApiGetGameAccountName(1)), GC_EMAIL_CHARS - 1);
+  EXPECT_EQ(GcApiGetGameAccountName(64), nullptr);
+  EXPECT_EQ(LogCount(L"GcApi: 64 game accounts kept of 70"), 1);
+  // Only an offered name continues the login, with a token for that account.
+  GcApiChooseGameAccount(L"someone");
+  EXPECT_TRUE(s_portal.tokenNames.empty());
+  EXPECT_EQ(LogCount(L"GcApi: game account not offered by the portal refused"), 1);
+  GcApiChooseGameAccount(L"acct5");
+  ASSERT_EQ(s_portal.tokenNames.size(), 1u);
+  EXPECT_EQ(s_portal.tokenNames[0], L"acct5");
+  // The token logs the chosen account in.
+  uint8_t token[16];
+  RealmAcctIssueToken(token);
+  uint32_t v[4];
+  memcpy(v, token, 16);
+  Notify(2, 0, v[0], v[1], nullptr, v[2], v[3]);
+  Pump();
+  auto login = Last(GC_RECORD_LOGIN);
+  EXPECT_EQ(U32(login, 0), 0u);
+  EXPECT_EQ(Text(login, GC_LOGIN_AT_EMAIL, 64), "acct5");
+  // A record whose name bytes are not whole names is dropped; a new login
+  // forgets the list.
+  std::vector<uint8_t> odd(GC_PORTAL_NOTICE_BYTES + 3);
+  GcPortalHandleNotice(odd.data(), (uint32_t)odd.size());
+  EXPECT_EQ(LogCount(L"Portal: notification of 167 bytes dropped"), 1);
+  GcApiLogin(L"twin", L"secret", nullptr);
+  EXPECT_EQ(GcApiGetGameAccountCount(), 0u);
+}
+
 TEST_F(GcRequestTest, CancellingTheLoginCancelsItInTheLibrary) {
   GcApiCancel(1);
   GcApiCancel(2);

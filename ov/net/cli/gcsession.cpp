@@ -45,6 +45,9 @@ Session s_session;
 uint32_t s_motdValue = GC_PENDING;
 uint32_t s_motdStatus = GC_PENDING;
 void (*s_noticePost)(uint32_t, const void*, uint32_t);
+// The game accounts of notification 4 when there were several.
+wchar_t  s_gameAccounts[GC_GAME_ACCOUNTS_MAX][GC_EMAIL_CHARS];
+uint32_t s_gameAccountCount;
 
 bool AuthOpen() { return GcAuthGetMsgConn() != nullptr; }
 
@@ -392,6 +395,7 @@ void GcApiLogin(const wchar_t* account, const wchar_t* password, const wchar_t* 
     PostLoginFailure(GC_LOGIN_NO_LIBRARY, nullptr, false);
     return;
   }
+  s_gameAccountCount = 0;
   s_session.noCharacter = character == nullptr;
   GcCopyText(s_session.requestedName, character ? character : GcSessionGetCharacterName());
   if (!account || !password) {
@@ -414,6 +418,20 @@ void GcApiSelectPortalAccount(const wchar_t* gameAccount) {
 }
 
 uint32_t GcApiGetGameAccountList(uint32_t out[2]) { return GcPortalGetGameAccountList(out); }
+
+uint32_t GcApiGetGameAccountCount() { return s_gameAccountCount; }
+const wchar_t* GcApiGetGameAccountName(uint32_t index) {
+  return index < s_gameAccountCount ? s_gameAccounts[index] : nullptr;
+}
+
+void GcApiChooseGameAccount(const wchar_t* gameAccount) {
+  for (uint32_t i = 0; gameAccount && i < s_gameAccountCount; ++i)
+    if (!StrCmp(s_gameAccounts[i], gameAccount)) {
+      GcApiSelectPortalAccount(s_gameAccounts[i]);
+      return;
+    }
+  LogMsg(2, "GcApi: game account not offered by the portal refused");
+}
 void GcApiLoginSecondaryAuth(uintptr_t a, uintptr_t b) { GcPortalLoginSecondaryAuth(a, b); }
 
 void GcApiLogout() {
@@ -594,7 +612,7 @@ void GcSessionSetNoticePost(void (*post)(uint32_t, const void*, uint32_t)) { s_n
 
 void GcPortalNotifyProc(uint32_t code, uintptr_t, const GcPortalNotifyData* data) {
   // The library's thread: copy what the game thread needs and post it.
-  GcBlock<GC_PORTAL_NOTICE_BYTES> b;
+  GcBlock<GC_PORTAL_NOTICE_MAX> b;
   b.U32(code);
   GcPortalNotifyData none = {};
   if (!data)
@@ -605,12 +623,20 @@ void GcPortalNotifyProc(uint32_t code, uintptr_t, const GcPortalNotifyData* data
   b.U64((uint64_t)(uintptr_t)data->accounts);
   const wchar_t* first = code == 4 && data->values[1] && data->accounts ? data->accounts[0] : nullptr;
   b.Text(first, GC_EMAIL_CHARS);
+  // Several accounts: their names, copied here while the list is the
+  // library's to keep.
+  if (code == 4 && data->values[1] > 1 && data->accounts) {
+    uint32_t n = data->values[1] < GC_GAME_ACCOUNTS_MAX ? data->values[1] : GC_GAME_ACCOUNTS_MAX;
+    for (uint32_t i = 0; i < n; ++i)
+      b.Text(data->accounts[i], GC_EMAIL_CHARS);
+  }
   if (s_noticePost)
     s_noticePost(GC_RECORD_PORTAL_NOTICE, b.b, b.n);
 }
 
 void GcPortalHandleNotice(const void* payload, uint32_t bytes) {
-  if (bytes != GC_PORTAL_NOTICE_BYTES) {
+  uint32_t nameBytes = bytes - GC_PORTAL_NOTICE_BYTES;
+  if (bytes < GC_PORTAL_NOTICE_BYTES || bytes > GC_PORTAL_NOTICE_MAX || nameBytes % (2 * GC_EMAIL_CHARS)) {
     LogMsg(2, "Portal: notification of %u bytes dropped", bytes);
     return;
   }
@@ -659,6 +685,12 @@ void GcPortalHandleNotice(const void* payload, uint32_t bytes) {
         PostLoginFailure(error ? GC_LOGIN_LIST_FAILED : GC_LOGIN_NO_ACCOUNT, detail, true);
       } else {
         LogMsg(2, "Too many Ov1 accounts associated with this portal account (n=%u)", values[1]);
+        s_gameAccountCount = nameBytes / (2 * GC_EMAIL_CHARS);
+        if (values[1] > s_gameAccountCount)
+          LogMsg(2, "GcApi: %u game accounts kept of %u", s_gameAccountCount, values[1]);
+        for (uint32_t i = 0; i < s_gameAccountCount; ++i)
+          GcMsgText(payload, GC_PORTAL_NOTICE_BYTES + 2 * GC_EMAIL_CHARS * i, GC_EMAIL_CHARS, s_gameAccounts[i],
+                    GC_EMAIL_CHARS);
         PostLoginFailure(GC_LOGIN_TOO_MANY_ACCOUNTS, detail, false);
       }
       break;
@@ -698,6 +730,7 @@ void GcSessionOnFileEnded() {
 
 void GcSessionReset() {
   s_session = Session{};
+  s_gameAccountCount = 0;
   GcCharListClear();
   GcSessionSetCharacter(L"", nullptr);
   GcNotesClear();

@@ -41,6 +41,10 @@ constexpr uint32_t GC_CHANGE_EMAIL_BYTES = 260;
 constexpr uint32_t GC_EMAIL_RESULT_BYTES = 132;
 constexpr uint32_t GC_ACCOUNT_CONTENT_BYTES = 76;
 constexpr uint32_t GC_PORTAL_NOTICE_BYTES = 4 + 8 + 16 + 8 + 2 * GC_EMAIL_CHARS;
+// Notification 4 for several game accounts carries their names after the
+// notification: at most GC_GAME_ACCOUNTS_MAX of GC_EMAIL_CHARS units each.
+constexpr uint32_t GC_GAME_ACCOUNTS_MAX = 64;
+constexpr uint32_t GC_PORTAL_NOTICE_MAX = GC_PORTAL_NOTICE_BYTES + GC_GAME_ACCOUNTS_MAX * 2 * GC_EMAIL_CHARS;
 constexpr uint32_t GC_AUTH_DATA_MAX = 2048;
 // The blocks' sizes from their fields.
 static_assert(GC_LOGIN_RESULT_BYTES == 4 + 2 * 64 + 2 * 20 + 24 + 4 + 4 * 2 + 4 * 3 + 16 * 2 + 4 + 8 * 2 + 4 * 2 + 4 * 2 + 4 + 12);
@@ -84,6 +88,14 @@ enum : uint32_t {
 void GcApiLogin(const wchar_t* account, const wchar_t* password, const wchar_t* character);
 void GcApiSelectPortalAccount(const wchar_t* gameAccount);
 uint32_t GcApiGetGameAccountList(uint32_t out[2]);
+// The game accounts the portal reported for a portal account with several
+// (the login then ends with result 245): their count, and name i (null past
+// the end). Forgotten by the next login.
+uint32_t GcApiGetGameAccountCount();
+const wchar_t* GcApiGetGameAccountName(uint32_t index);
+// Continues the portal login with one of those names (any other is refused,
+// logged): keeps it as the account and asks the library for its game token.
+void GcApiChooseGameAccount(const wchar_t* gameAccount);
 void GcApiLoginSecondaryAuth(uintptr_t a, uintptr_t b);
 void GcApiLogout();
 void GcClearSession();

@@ -388,14 +388,16 @@ enum {
 };
 
 // ---------------------------------------------------------------------------
+// Selection highlight: on the content message, the selected item's frame
+// (the hovered look while the pointer is over it) around the frame.
+
+int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
 // Not built yet (uictlabsent.cpp): procedures that log once and otherwise
 // pass every message on, and an operation that does nothing.
 
-// The options dialog ("Options", form "UiOptions").
-int  UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Caption text: white text, text style 8, insets 12, 8, 12, 8.
 int  UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The selection highlight drawn on the content message.
-int  UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The key binding page's storing of "FpsLimit" and the frame-rate cap.
 void DlgKeyApplyPrefs();

@@ -8,15 +8,13 @@
 namespace {
 
 enum {
-  OPTIONS,
   CAPTION,
-  SELECTION_HIGHLIGHT,
   KEY_APPLY_PREFS,
   SERVICES,
 };
 
 const char* const kNames[SERVICES] = {
-    "UiOptionsProc", "UiCtlCaptionProc", "UiCtlSelectionHighlightProc", "DlgKeyApplyPrefs",
+    "UiCtlCaptionProc", "DlgKeyApplyPrefs",
 };
 
 void NotBuilt(int service) {
@@ -37,10 +35,6 @@ int Absent(int service, const FrameMsgHdr* hdr, void* data, void* result) {
 
 }  // namespace
 
-int UiOptionsProc(const FrameMsgHdr* hdr, void* data, void* result) { return Absent(OPTIONS, hdr, data, result); }
 int UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result) { return Absent(CAPTION, hdr, data, result); }
-int UiCtlSelectionHighlightProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return Absent(SELECTION_HIGHLIGHT, hdr, data, result);
-}
 
 void DlgKeyApplyPrefs() { NotBuilt(KEY_APPLY_PREFS); }

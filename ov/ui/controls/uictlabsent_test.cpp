@@ -41,13 +41,11 @@ TEST_F(UiCtlAbsentTest, AbsentControlsLogOnceAndLeavePlainFrames) {
   EXPECT_EQ(3, FrameSendMessage(a, FRAME_MSG_EX + 1, nullptr, &answer));
   EXPECT_EQ(0x55u, answer);
   EXPECT_EQ(0, FrameSendMessage(b, FRAME_MSG_EX + 1, nullptr, &answer));
-  FrameCreate(Parent(), 0, 3, UiOptionsProc, 0, nullptr);
   DlgKeyApplyPrefs();
   DlgKeyApplyPrefs();
   Step();
   LogSinkUnregister(Sink);
   EXPECT_EQ(1u, Count(L"UiCtlCaptionProc not built"));
-  EXPECT_EQ(1u, Count(L"UiOptionsProc not built"));
   EXPECT_EQ(1u, Count(L"DlgKeyApplyPrefs not built"));
 }
 

@@ -341,54 +341,49 @@ void UiCtlProgressAddRateArrows(FrameId frameId, uint32_t layer, const MathRect&
   }
 }
 
-HFrameImageList UiCtlProgressCreateFillList(uint32_t width, uint32_t height) {
-  HFrameImageList list = FrameImageListCreate(GR_FORMAT_ARGB_8888, 7, 18, GrDims{width, height});
-  ASSERTMSG(list, "imageList");
-  return list;
-}
-
 HGrTexture UiCtlProgressLoadArt(uint32_t artId, uint32_t flags) {
   wchar_t name[3];
   FileIdToName(artId, name);
   return GrTextureLoad(name, flags);
 }
 
-void UiCtlProgressPlaceFillImage(HFrameImageList list, HGrTexture art, uint32_t fillIndex, uint32_t* lut,
-                                 uint32_t* images) {
+void UiCtlFillBuilder::Place(HGrTexture art, uint32_t fillIndex) {
   uint32_t image = FrameImageListAllocImage(list);
-  ASSERTMSG(image == *images, "imageIndexToFillSourceIndexLut.Count() == imageIndex");
-  lut[(*images)++] = fillIndex;
+  ASSERTMSG(image == images && images < MAX_FILLS, "imageIndexToFillSourceIndexLut.Count() == imageIndex");
+  lut[images++] = fillIndex;
   FrameImageListSetImage(list, image, art, FramePoint{0, 0}, 0, 0);
   HandleRelease(art);
 }
 
-void UiCtlProgressTakeFillImages(HFrameImageList list, const uint32_t* lut, uint32_t images, UiCtlFillSource* fills,
-                                 const UiCtlFillSource& shape) {
-  FramePoint size = FrameImageListGetImageDims(list);
-  for (uint32_t image = 0; image < images; ++image) {
-    UiCtlFillSource& fill = fills[lut[image]];
-    ASSERTMSG(!fill.material, "!fillSource->material");
+void UiCtlProgressBuildFills(UiCtlFillSource* fills, uint32_t count, uint32_t listWidth, uint32_t artFirst,
+                             uint32_t artRows, float headStart, float headEnd,
+                             void (*more)(UiCtlFillBuilder* builder)) {
+  for (uint32_t i = 0; i < count; ++i)
+    ASSERTMSG(!fills[i].material, "!ptr->material");
+  UiCtlFillBuilder builder;
+  builder.list = FrameImageListCreate(GR_FORMAT_ARGB_8888, 7, 18, GrDims{listWidth, 16});
+  ASSERTMSG(builder.list, "imageList");
+  builder.images = 0;
+  for (uint32_t row = 0; row < artRows; ++row)
+    builder.Place(UiCtlProgressLoadArt(artFirst + row, 48), row);
+  if (more)
+    more(&builder);
+  FramePoint size = FrameImageListGetImageDims(builder.list);
+  for (uint32_t image = 0; image < builder.images; ++image) {
+    uint32_t fillIndex = builder.lut[image];
+    ASSERTMSG(fillIndex < count && !fills[fillIndex].material, "!fillSource->material");
     FramePoint dims, pos;
-    fill = {FrameImageListGetImage(list, image, &dims, &pos), pos.x, pos.y, pos.x + dims.x, pos.y + dims.y,
-            size.x, size.y, shape.headStart, shape.headEnd};
+    fills[fillIndex] = {FrameImageListGetImage(builder.list, image, &dims, &pos), pos.x, pos.y, pos.x + dims.x,
+                        pos.y + dims.y, size.x, size.y, headStart, headEnd};
   }
+  HandleRelease(builder.list);
+  for (uint32_t i = 0; i < count; ++i)
+    ASSERTMSG(fills[i].material, "ptr->material");
 }
 
 void UiCtlProgressInitActionFills() {
-  for (const UiCtlFillSource& fill : s_actionFills)
-    ASSERTMSG(!fill.material, "!ptr->material");
-  HFrameImageList list = UiCtlProgressCreateFillList(256, 16);
-  uint32_t        lut[ACTION_FILLS];
-  uint32_t        images = 0;
-  for (uint32_t row = 0; row < ACTION_FILLS; ++row)
-    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_ACTION_FILL_FIRST + row, 48), row, lut, &images);
-  UiCtlFillSource shape = {};
-  shape.headStart       = 180;
-  shape.headEnd         = 186;
-  UiCtlProgressTakeFillImages(list, lut, ACTION_FILLS, s_actionFills, shape);
-  HandleRelease(list);
-  for (const UiCtlFillSource& fill : s_actionFills)
-    ASSERTMSG(fill.material, "ptr->material");
+  UiCtlProgressBuildFills(s_actionFills, ACTION_FILLS, 256, UI_CTL_ART_ACTION_FILL_FIRST, ACTION_FILLS, 180, 186,
+                          nullptr);
 }
 
 void UiCtlProgressReleaseActionFills() {

@@ -45,17 +45,22 @@ uint32_t UiCtlProgressBlendColor(float remaining, uint32_t from, uint32_t to);
 // The shared rate-arrow image list, counted per skin class.
 void     UiCtlProgressAcquireRateArrows();
 void     UiCtlProgressReleaseRateArrows();
-// A family's image list of fill images (ARGB, 16 x 16 or 256 x 16 ...), and
-// the fill sources taking their images' materials and texture rectangles
-// (image i is fill lut[i]; the head columns from the shape).
-HFrameImageList UiCtlProgressCreateFillList(uint32_t width, uint32_t height);
+// A family's fill sources, built on one image list of ARGB fill images
+// (listWidth x 16): art rows artFirst.. show fills 0.., then `more` may place
+// further images. Each fill takes its image's material and texture rectangle
+// and the family's head columns.
+struct UiCtlFillBuilder {
+  enum : uint32_t { MAX_FILLS = 32 };
+  HFrameImageList list;
+  uint32_t        lut[MAX_FILLS];  // image i shows fill lut[i]
+  uint32_t        images;
+  // Puts the art (the reference is taken) into the next image, showing fill fillIndex.
+  void Place(HGrTexture art, uint32_t fillIndex);
+};
+void UiCtlProgressBuildFills(UiCtlFillSource* fills, uint32_t count, uint32_t listWidth, uint32_t artFirst,
+                             uint32_t artRows, float headStart, float headEnd,
+                             void (*more)(UiCtlFillBuilder* builder));
 HGrTexture UiCtlProgressLoadArt(uint32_t artId, uint32_t flags);
-// Puts the art (the reference is taken) into the list's next image, which
-// shows fill fillIndex: lut[*images] := fillIndex, then *images + 1.
-void     UiCtlProgressPlaceFillImage(HFrameImageList list, HGrTexture art, uint32_t fillIndex, uint32_t* lut,
-                                     uint32_t* images);
-void     UiCtlProgressTakeFillImages(HFrameImageList list, const uint32_t* lut, uint32_t images,
-                                     UiCtlFillSource* fills, const UiCtlFillSource& shape);
 // A copy of the art tinted with team colour 1..7's fill parameters.
 HGrTexture UiCtlProgressTintedCopy(HGrTexture art, uint32_t colorId);
 // Action family fills 0..3 (4: none).

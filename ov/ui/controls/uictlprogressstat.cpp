@@ -282,27 +282,17 @@ int MeasureFontHeight(const FrameMsgHdr* hdr, void* data, void* result) {
 
 }  // namespace
 
-void UiCtlProgressInitStatFills() {
-  for (const UiCtlFillSource& fill : s_statFills)
-    ASSERTMSG(!fill.material, "!ptr->material");
-  HFrameImageList list = UiCtlProgressCreateFillList(16, 16);
-  uint32_t lut[FILL_SOURCE_INDICES];
-  uint32_t images = 0;
-  for (uint32_t row = 0; row < STAT_ART_FILLS; ++row)
-    UiCtlProgressPlaceFillImage(list, UiCtlProgressLoadArt(UI_CTL_ART_STAT_FILL_FIRST + row, 48), row, lut, &images);
-  // One tinted copy of the team-health art per team colour (colour 0 as 7).
+// One tinted copy of the team-health art per team colour (colour 0 as 7).
+static void PlaceTeamFills(UiCtlFillBuilder* builder) {
   HGrTexture team = UiCtlProgressLoadArt(UI_CTL_ART_STAT_TEAM_HEALTH, 112);
   for (uint32_t c = 0; c < FILL_SOURCE_INDEX_TEAM_HEALTH_TERM - FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST; ++c)
-    UiCtlProgressPlaceFillImage(list, UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST),
-                                FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c, lut, &images);
+    builder->Place(UiCtlProgressTintedCopy(team, c ? c : TEAM_COLOR_LAST), FILL_SOURCE_INDEX_TEAM_HEALTH_FIRST + c);
   HandleRelease(team);
-  UiCtlFillSource shape = {};
-  shape.headStart       = 5;
-  shape.headEnd         = 4;
-  UiCtlProgressTakeFillImages(list, lut, images, s_statFills, shape);
-  HandleRelease(list);
-  for (const UiCtlFillSource& fill : s_statFills)
-    ASSERTMSG(fill.material, "ptr->material");
+}
+
+void UiCtlProgressInitStatFills() {
+  UiCtlProgressBuildFills(s_statFills, FILL_SOURCE_INDICES, 16, UI_CTL_ART_STAT_FILL_FIRST, STAT_ART_FILLS, 5, 4,
+                          PlaceTeamFills);
   UiCtlProgressAcquireRateArrows();
 }
 

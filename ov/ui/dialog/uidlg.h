@@ -17,3 +17,4 @@ void DlgTimeoutStart(FrameId dialog, uint32_t seconds);
 // focused; its one button notifies 7 and leaves it in place for its
 // creator to destroy.
 int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result);
+

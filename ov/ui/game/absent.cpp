@@ -43,3 +43,13 @@ int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
+
+// No item highlight; every name compares equal, so lists keep their order.
+int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int VnAcctNameCompare(FrameId, FrameId) {
+  NotBuilt();
+  return 0;
+}

@@ -29,6 +29,7 @@
 #include "ov/param/param.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictl.h"
@@ -145,7 +146,7 @@ SCREEN(LdFrameProc, "loading")
 SCREEN(StoreProc, "store")
 SCREEN(UiCtlMsgDlgProc, "msgdlg")
 SCREEN(DlgNetCancelProc, "netcancel")
-SCREEN(UiOptionsProc, "options")
+SCREEN(DlgOptionsProc, "options")
 SCREEN(UiArtTitleButtonProc, "titlebutton")
 
 int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -223,9 +224,6 @@ void GmCamGetStartView(float x, float y, float, GrPoint3* eye, GrPoint3* target)
 }
 
 // Frame input.
-void FrameSetStateFlag(FrameId frameId, uint32_t state, bool on) {
-  Call("FrameSetStateFlag %s %x %d", frameId ? "frame" : "none", state, on);
-}
 void FrameResetInput() { Call("FrameResetInput"); }
 
 // Agents, composites, map, models, sound, graphics.
@@ -268,7 +266,7 @@ void SndUpdate() { Call("SndUpdate"); }
 void SndStopAll(uint32_t ms) { Call("SndStopAll %u", ms); }
 void SndSetMapId(uint32_t id) { Call("SndSetMapId %u", id); }
 void SndMusicSetMode(uint32_t mode, uint32_t) { Call("SndMusicSetMode %u", mode); }
-void GrFontPurgeCaches(uint32_t ms) { Call("GrFontPurgeCaches %u", ms); }
+void GrFontUnloadIdleRanges() { Call("GrFontUnloadIdleRanges"); }
 unsigned GrDeviceGetMode(HGrDevice) { return s_state.deviceMode; }
 void GrDeviceSetMode(HGrDevice, unsigned mode) {
   Call("GrDeviceSetMode %u", mode);
@@ -413,7 +411,6 @@ void InSetTerritory(uint32_t territory) { Call("InSetTerritory %d", (int32_t)ter
 void ErrSetMailFrom(const wchar_t*) {}
 #endif
 bool GameLibTerritoryCanPlay(int32_t, int32_t) { return s_state.canPlay; }
-void OsSetAppTitle(const char* title, bool flag) { Call("OsSetAppTitle %s %d", title, flag); }
 int OsWindowMinimize(void*) {
   Call("OsWindowMinimize");
   return 1;

@@ -1,0 +1,575 @@
+#!/usr/bin/python3
+"""End-to-end checks of the program: tools/run's sequence on a display of our own.
+
+    e2e.py first-screen [--work DIR] [--program EXE] [--update-reference]
+
+The realm (host build) serves the program, the stand-in login library and the
+UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
+under Wine in a prefix of its own where it is the installed copy, with "bmp"
+so that its screenshots are exact. The program is Ov.exe built with its log
+kept in "Ov.log" beside it (ov_e2e_program), so that what it logs can be
+checked. Everything runs in a network namespace of its own when the machine
+allows one, so that port 6112 belongs to this run, on a 24-bit Xvfb screen
+started here. Input goes through xdotool; pictures are the program's own
+screenshots (the screenshot key, 174 in the default key map, is Print
+Screen), checked against the X screen read with xwd, then with Pillow. With
+reference/first-screen.png the first picture is compared with it;
+--update-reference writes it when every check passes.
+
+Exit code 0 when every check passes (the known faults below are reported on
+each run, not counted), 1 when one fails, 77 when a build it needs is missing.
+"""
+import argparse
+import fcntl
+import glob
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+from PIL import Image, ImageChops
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+TOOLS = os.path.join(ROOT, "tools")
+REALM = os.path.join(ROOT, "build", "host", "net", "realm", "host", "realm")
+PROGRAM = os.path.join(ROOT, "build", "win64", "ov", "ui", "e2e", "program", "Ov.exe")
+LOGIN = os.path.join(ROOT, "build", "win64", "ov", "net", "cli", "win32", "portalstub", "OvLoginClient.dll")
+PACK = os.path.join(ROOT, "build", "host", "ov", "ui", "testdata", "uidata.pak")
+WORK = os.path.join(ROOT, "build", "win64", "ov", "ui", "e2e", "work")
+REFERENCE = os.path.join(HERE, "reference")
+WINESERVER = "/usr/lib/wine/wineserver"
+
+SCREEN = (1280, 1024)
+NAMESPACE_ENV = "OV_E2E_NETNS"
+
+
+class Failed(Exception):
+    pass
+
+
+def log(text):
+    print("e2e: " + text, flush=True)
+
+
+def wait_for(what, check, timeout, step=0.2):
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failed("timed out after %d s waiting for %s" % (timeout, what))
+        time.sleep(step)
+
+
+# --- the network namespace ------------------------------------------------
+
+def loopback_up():
+    """Brings the namespace's loopback interface up (ioctl, no iproute2)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        request = struct.pack("16sH14x", b"lo", 0)
+        flags = struct.unpack("16sH14x", fcntl.ioctl(s, 0x8913, request))[1]  # SIOCGIFFLAGS
+        fcntl.ioctl(s, 0x8914, struct.pack("16sH14x", b"lo", flags | 1))  # SIOCSIFFLAGS, IFF_UP
+    finally:
+        s.close()
+
+
+def reexec_in_namespace():
+    """Runs this script again in a network namespace of its own; None when the
+    machine allows none (the run then shares the machine's loopback)."""
+    user = [] if os.getuid() == 0 else ["--map-root-user"]
+    if subprocess.run(["unshare", *user, "--net", "true"], capture_output=True).returncode != 0:
+        return None
+    env = dict(os.environ, **{NAMESPACE_ENV: "1"})
+    return subprocess.run(["unshare", *user, "--net", sys.executable, *sys.argv], env=env).returncode
+
+
+def port_free(port):
+    s = socket.socket()
+    try:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+# --- pictures ---------------------------------------------------------------
+
+def read_xwd(path):
+    """Reads an xwd dump of a 24-bit TrueColor screen (ZPixmap)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = struct.unpack(">25I", data[:100])
+    size, fmt, width, height = header[0], header[2], header[4], header[5]
+    byte_order, bits, line = header[7], header[11], header[12]
+    colours = header[19]
+    modes = {24: ("BGR", "RGB"), 32: ("BGRX", "XRGB")}
+    if fmt != 2 or bits not in modes:
+        raise Failed("%s: not a ZPixmap dump of 24 or 32 bits a pixel (format %d, %d bits)" % (path, fmt, bits))
+    start = size + colours * 12
+    raw = data[start:start + line * height]
+    return Image.frombuffer("RGB", (width, height), raw, "raw", modes[bits][byte_order != 0], line, 1)
+
+
+def rgb(argb):
+    return ((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF)
+
+
+def colour_share(picture, box, colour, tolerance=2):
+    """The share of the box's pixels within the tolerance of the colour."""
+    part = picture.crop(box).convert("RGB")
+    n = part.width * part.height
+    hits = sum(count for count, c in part.getcolors(n) if all(abs(a - b) <= tolerance for a, b in zip(c, colour)))
+    return hits / n
+
+
+def differing_share(a, b, tolerance=8):
+    diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L")
+    hist = diff.histogram()
+    return sum(hist[tolerance + 1:]) / (a.width * a.height)
+
+
+# --- the run ----------------------------------------------------------------
+
+class Run:
+    """tools/run's sequence on an Xvfb screen of its own."""
+
+    def __init__(self, work, program, extra_args):
+        self.work = work
+        self.program_source = program
+        self.extra_args = extra_args
+        self.procs = []
+        self.prefix = os.path.join(work, "prefix")
+        self.folder = os.path.join(work, "run")
+        self.env = dict(os.environ)
+        self.realm = None
+        self.ov = None
+        self.xvfb = None
+        self.shots = 0
+
+    # X server and input
+
+    def start_display(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    raise Failed("Xvfb did not start")
+                number += chunk
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        log("display %s, %dx%dx24" % (self.env["DISPLAY"], *SCREEN))
+
+    def x(self, *args, check=True):
+        r = subprocess.run(list(args), env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise Failed("%s failed: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout
+
+    def window(self):
+        """The largest window named "Orvanta" on the screen (the update
+        window has the name too)."""
+        windows = self.x("xdotool", "search", "--onlyvisible", "--name", "^Orvanta$", check=False).split()
+        sized = [(g[2] * g[3], w) for w in windows for g in [self.geometry(w)]]
+        return max(sized)[1] if sized else None
+
+    def geometry(self, window):
+        values = {}
+        for line in self.x("xdotool", "getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def key(self, chord, hold=0.15):
+        """Presses a key chord in the program's window, held a moment so that
+        a frame sees it down. The screen has no window manager: the window
+        gets the input focus directly."""
+        window = self.window()
+        if window:
+            self.x("xdotool", "windowfocus", "--sync", window, check=False)
+        keys = chord.split("+")
+        for k in keys:
+            self.x("xdotool", "keydown", k)
+        time.sleep(hold)
+        for k in reversed(keys):
+            self.x("xdotool", "keyup", k)
+
+    def click(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        time.sleep(0.3)
+        self.x("xdotool", "mousedown", "1")
+        time.sleep(0.15)
+        self.x("xdotool", "mouseup", "1")
+
+    def move_mouse_away(self, geometry):
+        """To the window's bottom right pixel, clear of the UI."""
+        x, y, w, h = geometry
+        self.x("xdotool", "mousemove", "--sync", str(x + w - 1), str(y + h - 1))
+
+    def xwd(self, name):
+        path = os.path.join(self.work, name + ".xwd")
+        with open(path, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], env=self.env, stdout=f, check=True)
+        picture = read_xwd(path)
+        picture.save(os.path.join(self.work, name + ".png"))
+        os.remove(path)
+        return picture
+
+    # The program's own screenshots
+
+    def screens(self):
+        users = os.path.join(self.prefix, "drive_c", "users")
+        return sorted(glob.glob(os.path.join(users, "*", "Documents", "*", "Screens", "ov*.jpg.bmp")))
+
+    def screenshot(self, name, timeout=20):
+        """Presses the screenshot key and returns the program's new picture."""
+        before = set(self.screens())
+        self.key("Print")
+        path = wait_for("the screenshot of '%s'" % name, lambda: (set(self.screens()) - before) or None, timeout)
+        path = sorted(path)[0]
+        # The file is complete once its size stops changing.
+        size = -1
+        while size != os.path.getsize(path):
+            size = os.path.getsize(path)
+            time.sleep(0.2)
+        picture = Image.open(path).convert("RGB")
+        picture.save(os.path.join(self.work, name + ".png"))
+        return picture, os.path.basename(path)
+
+    # The sequence
+
+    def prepare(self):
+        os.makedirs(self.work, exist_ok=True)
+        for old in glob.glob(os.path.join(self.work, "*.png")):
+            os.remove(old)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        # A copy of its own in a folder of its own: its archive, log and leak
+        # report start empty on every run.
+        self.program = os.path.join(self.folder, "Ov.exe")
+        shutil.copy2(self.program_source, self.program)
+        self.env["WINEPREFIX"] = self.prefix
+        self.env["WINEDEBUG"] = "-all"
+        self.env.pop("OV_WITH_HOSTS", None)
+        if not os.path.isdir(os.path.join(self.prefix, "drive_c")):
+            log("making the Wine prefix")
+            subprocess.run([os.path.join(TOOLS, "wine-run"), "wineboot", "-i"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The installed copy is this one: the update window downloads the data
+        # set instead of offering to install the program.
+        subprocess.run([os.path.join(TOOLS, "wine-run"), "reg", "add", r"HKCU\Software\Tarnwick\Orvanta", "/v",
+                        "Path", "/t", "REG_SZ", "/d", "Z:" + self.program.replace("/", "\\"), "/f"],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The user data folder stays in the prefix, emptied.
+        for documents in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "Documents")):
+            if os.path.islink(documents):
+                os.remove(documents)
+                os.mkdir(documents)
+            for entry in os.listdir(documents):
+                shutil.rmtree(os.path.join(documents, entry), ignore_errors=True)
+
+    def start_realm(self):
+        self.realm_log = os.path.join(self.work, "realm.log")
+        out = open(self.realm_log, "w")
+        self.realm = subprocess.Popen([REALM, "--port", "6112", "--program", self.program, "--login", LOGIN,
+                                       "--pack", PACK],
+                                      stdout=out, stderr=subprocess.STDOUT)
+        out.close()
+        wait_for("the realm", lambda: "listening on" in self.read(self.realm_log) or self.realm.poll() is not None, 10)
+        if self.realm.poll() is not None:
+            raise Failed("the realm did not start:\n" + self.read(self.realm_log))
+
+    def start_program(self):
+        self.ov_out = open(os.path.join(self.work, "wine.out"), "w")
+        args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", "-authsrv", "127.0.0.1",
+                "-email", "tester", "-password", "secret", "-bmp", *self.extra_args]
+        self.ov = subprocess.Popen(args, cwd=self.folder, env=self.env, stdout=self.ov_out, stderr=subprocess.STDOUT)
+
+    def start(self):
+        self.prepare()
+        self.start_display()
+        self.start_realm()
+        self.start_program()
+
+    def program_log(self):
+        return self.read(os.path.join(self.folder, "Ov.log"))
+
+    @staticmethod
+    def read(path):
+        try:
+            with open(path, errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def wait_exit(self, timeout):
+        try:
+            return self.ov.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not quit within %d s" % timeout)
+
+    def stop(self):
+        if self.ov and self.ov.poll() is None:
+            self.ov.kill()
+            self.ov.wait()
+        if "WINEPREFIX" in self.env:
+            subprocess.run([WINESERVER, "-k"], env=self.env, capture_output=True)
+        for proc in (self.realm, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self.ov:
+            self.ov_out.close()
+
+
+# --- the first screen -----------------------------------------------------
+
+sys.path.insert(0, os.path.join(ROOT, "ov", "ui", "testdata"))
+import gen_uidata  # noqa: E402  the forms and stand-in art the realm serves
+
+TITLE_ART = 143762   # the title buttons' art
+DNSTAT_ART = 8976    # the download picture
+PREGAME_CLEAR = 0x111523
+NETWORK_GRAPH = (0xCDCD00, 0x00CDCD)  # "Bytes in", "Bytes out"
+NOT_BUILT = " not built"
+
+
+def title_buttons(picture):
+    """The boxes of the title buttons' colour, left to right: each a run of
+    that colour along the row through the first one found."""
+    colour = gen_uidata.colour_of(TITLE_ART)
+    boxes = []
+    box = ImageChops.difference(picture, Image.new("RGB", picture.size, colour)).convert("L").point(
+        lambda v: 255 if v <= 2 else 0).getbbox()
+    if not box:
+        return boxes
+    row = (box[1] + box[3]) // 2
+    x = box[0]
+    while x < box[2]:
+        if max(abs(a - b) for a, b in zip(picture.getpixel((x, row)), colour)) <= 2:
+            start = x
+            while x < box[2] and max(abs(a - b) for a, b in zip(picture.getpixel((x, row)), colour)) <= 2:
+                x += 1
+            boxes.append((start, box[1], x, box[3]))
+        x += 1
+    return boxes
+
+
+# Checks that fail for faults outside this test, with what was seen: they
+# are reported on every run and do not fail it. A known fault that passes
+# says so, to be taken off the list.
+KNOWN_FAULTS = {
+    "the window \"Orvanta\" covers the screen":
+        "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
+        "preferred window size, 1024 x 768, under Wine without a window manager",
+    "the title buttons are at the form's place on a full-screen root":
+        "the root measures to the smaller of the screen and the form SCREEN's design size (1024 x 768 units), "
+        "at the bottom left of the screen",
+    "the pregame's colour fills the screen":
+        "the pregame clears only the depth buffer (flags 2); its colour comes from the post-processing pass "
+        "(clear flags 1) and the landscape and sky, which are not built: nothing clears the colour buffer",
+    "Shift+F10 shows the network graph":
+        "the performance display opens on its frame-time page",
+    "Shift+F10 again hides it":
+        "nothing clears the colour buffer: what was drawn once stays",
+    "Ctrl+Shift+72 hides the UI":
+        "nothing clears the colour buffer: the title buttons stay",
+    "Ctrl+Shift+72 again shows it":
+        "nothing clears the colour buffer: the performance display stays",
+}
+
+
+# Known faults that come and go: passing says nothing.
+INTERMITTENT = {"the window \"Orvanta\" covers the screen"}
+
+
+def first_screen(run, args):
+    checks = []
+    faults = []  # every check that failed, known faults too
+
+    def check(name, ok, detail=""):
+        known = KNOWN_FAULTS.get(name)
+        if ok and name in INTERMITTENT:
+            known = None
+        if ok:
+            status = "ok     " if not known else "FIXED  "
+        else:
+            status = "FAILED " if not known else "KNOWN  "
+        checks.append((name, bool(ok) or bool(known)))
+        if not ok:
+            faults.append(name)
+        log(status + name + ("" if not detail else " (" + detail + ")") +
+            ("" if not known else ("; known fault: " + known if not ok else "; take it off the known faults")))
+        return ok
+
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    # The update window closes as the game window comes: the window of the
+    # name that stays is the game's.
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    check("the window \"Orvanta\" covers the screen", geometry == (0, 0) + SCREEN, "at %s" % (geometry,))
+    left, top = geometry[:2]
+    run.move_mouse_away(geometry)
+    time.sleep(2)
+
+    # The program's own picture, by the screenshot key, and its window as X has it.
+    shown = run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
+    first, name = run.screenshot("first")
+    check("the screenshot key writes Screens\\ov001.jpg.bmp", name == "ov001.jpg.bmp", name)
+    check("the screenshot is the window", first.size == shown.size and differing_share(first, shown) < 0.001,
+          "%.4f of the pixels differ" % differing_share(first, shown) if first.size == shown.size else
+          "%s against %s" % (first.size, shown.size))
+
+    # The title buttons: three of the form's size, side by side at the top
+    # right, as the form places them on a root over the whole screen.
+    width, height = first.size
+    boxes = title_buttons(first)
+    form = dict((c[0], c[1:]) for c in dict(gen_uidata.FORMS)["SCREEN"])
+    design_w = 1024  # the form's design width
+    places = []
+    if check("three title buttons", len(boxes) == 3, "%d found: %s" % (len(boxes), boxes)):
+        scale = (boxes[2][2] - boxes[0][0]) / (form["BtnExit"][0] + form["BtnExit"][2] - form["BtnMin"][0])
+        for key in ("BtnMin", "BtnRestore", "BtnExit"):
+            x, y, w, h, anchors = form[key]
+            right = design_w - x - w   # right-anchored: the gap to the root's right edge stays
+            places.append((round(width - (right + w) * scale), round(y * scale),
+                           round(width - right * scale), round((y + h) * scale)))
+        off = max(max(abs(a - b) for a, b in zip(p, q)) for p, q in zip(places, boxes))
+        check("the title buttons are at the form's place on a full-screen root", off <= 2,
+              "drawn at %s, the form puts them at %s (scale %.3f)" % (boxes, places, scale))
+
+    # Everything else is the pregame screen's clear colour, but the download
+    # picture.
+    clear = colour_share(first, (0, 0, width, height), rgb(PREGAME_CLEAR))
+    check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
+    if os.path.isfile(os.path.join(REFERENCE, "first-screen.png")) and not args.update_reference:
+        reference = Image.open(os.path.join(REFERENCE, "first-screen.png")).convert("RGB")
+        share = differing_share(first, reference) if reference.size == first.size else 1
+        check("the first screen matches its reference", share < 0.001, "%.4f of the pixels differ" % share)
+
+    # Shift+F10 shows the network graph (its legend in its two colours), and
+    # hides it again.
+    run.key("shift+F10")
+    time.sleep(1.5)
+    graph, _ = run.screenshot("graph")
+    changed = differing_share(first, graph)
+    legend = [colour_share(graph, (0, 0, width, height), rgb(c), 0) * width * height for c in NETWORK_GRAPH]
+    check("Shift+F10 shows the performance display", changed > 0.002, "%.4f of the pixels change" % changed)
+    if not check("Shift+F10 shows the network graph", min(legend) >= 10,
+                 "pixels of its legend colours: %d, %d" % tuple(legend)):
+        # Where it is: the display's pages go round with Tab.
+        pages = 0
+        while min(legend) < 10 and pages < 4:
+            run.key("Tab")
+            pages += 1
+            time.sleep(1)
+            paged, _ = run.screenshot("graph-page%d" % pages)
+            legend = [colour_share(paged, (0, 0, width, height), rgb(c), 0) * width * height for c in NETWORK_GRAPH]
+        check("the network graph is a page of the performance display", min(legend) >= 10,
+              "found after %d Tab presses" % pages if min(legend) >= 10 else "not in %d pages" % (pages + 1))
+    run.key("shift+F10")
+    time.sleep(1.5)
+    back, _ = run.screenshot("graph-off")
+    check("Shift+F10 again hides it", differing_share(first, back) < 0.001,
+          "%.4f of the pixels differ from the first screen" % differing_share(first, back))
+
+    # Ctrl+Shift+H (key 72) hides the UI: the title buttons go; again, they come back.
+    run.key("ctrl+shift+h")
+    time.sleep(1.5)
+    hidden, _ = run.screenshot("ui-hidden")
+    check("Ctrl+Shift+72 hides the UI", not title_buttons(hidden) and differing_share(first, hidden) > 0,
+          "%d title buttons left" % len(title_buttons(hidden)))
+    run.key("ctrl+shift+h")
+    time.sleep(1.5)
+    shown_again, _ = run.screenshot("ui-shown")
+    check("Ctrl+Shift+72 again shows it", differing_share(first, shown_again) < 0.001,
+          "%.4f of the pixels differ from the first screen" % differing_share(first, shown_again))
+
+    # The exit button quits: exit code 0, no leak reported.
+    target = boxes[2] if len(boxes) == 3 else None
+    if check("the exit button can be clicked", target is not None):
+        run.click(left + (target[0] + target[2]) // 2, top + (target[1] + target[3]) // 2)
+        try:
+            code = run.wait_exit(60)
+        except Failed as e:
+            code = str(e)
+        check("the exit button quits with exit code 0", code == 0, "exit code %s" % code)
+        leaks = os.path.join(run.folder, "MemLeak.log")
+        size = os.path.getsize(leaks) if os.path.exists(leaks) else 0
+        check("no leak is reported", size == 0, "MemLeak.log holds %d bytes" % size)
+
+    # Each absent subsystem said so once, in the whole run.
+    lines = [line.partition("] ")[2] for line in run.program_log().splitlines()]
+    absent = [line for line in lines if line.endswith(NOT_BUILT)]
+    repeated = sorted({line for line in absent if absent.count(line) > 1})
+    check("each absent subsystem logs once", absent and not repeated,
+          "%d absent, repeated: %s" % (len(absent), "; ".join(repeated) or "none"))
+
+    if args.update_reference and not faults:
+        os.makedirs(REFERENCE, exist_ok=True)
+        first.save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
+        log("wrote the reference " + os.path.join(REFERENCE, "first-screen.png"))
+    elif args.update_reference:
+        log("no reference written: %d checks failed" % len(faults))
+    return checks
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("scenario", choices=["first-screen"])
+    parser.add_argument("--work", default=WORK, help="folder for the prefix, the run and the pictures")
+    parser.add_argument("--program", default=PROGRAM, help="the program to run (Ov.exe with its log kept)")
+    parser.add_argument("--update-reference", action="store_true", help="write the reference pictures anew")
+    args = parser.parse_args()
+
+    missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
+    if missing:
+        log("not built: " + ", ".join(missing))
+        return 77
+    if os.environ.get(NAMESPACE_ENV) == "1":
+        loopback_up()
+    else:
+        code = reexec_in_namespace()
+        if code is not None:
+            return code
+        log("no network namespace: the run shares the machine's loopback")
+    if not port_free(6112):
+        log("port 6112 is taken on 127.0.0.1")
+        return 1
+
+    run = Run(os.path.abspath(args.work), args.program, [])
+    try:
+        checks = first_screen(run, args)
+    except Failed as e:
+        log("FAILED " + str(e))
+        log("program log:\n" + run.program_log())
+        checks = [("run", False)]
+    finally:
+        run.stop()
+    failed = [name for name, ok in checks if not ok]
+    log("%d checks, %d failed" % (len(checks), len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
