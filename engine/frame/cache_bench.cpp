@@ -52,12 +52,15 @@ void Run(uint32_t count) {
   for (int r = 0; r < rounds; ++r) {
     FrCacheInvalidateCommands();
     FrCacheRender(0.016f);
+    GrDouble::EndFrame();
   }
   double build = Micros(start) / rounds;
   GrDouble::ClearLog();
   start = std::chrono::steady_clock::now();
-  for (int r = 0; r < rounds; ++r)
+  for (int r = 0; r < rounds; ++r) {
     FrCacheRender(0.016f);
+    GrDouble::EndFrame();
+  }
   double   replay = Micros(start) / rounds;
   size_t   calls  = GrDouble::RenderCalls().size() / rounds;
 

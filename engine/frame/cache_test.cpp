@@ -45,6 +45,7 @@ class FrameCache : public Fixture {
     FrameLayoutPass();
     IFrame::ContentStep(0.02f);
     FrCacheRender(0.02f);
+    GrDouble::EndFrame();
   }
   static const GrDouble::ModelInfo* M(FrameId f, uint32_t layer, uint32_t i = 0) {
     return &GrDouble::Model(FrameGetRecord(f)->content.layers[layer][i]);

@@ -5,6 +5,7 @@
 
 #include "base/os/input.h"
 #include "engine/frame/inputtest.h"
+#include "engine/gr/grtexture.h"
 #include "engine/gr/img/img.h"
 
 using namespace FrameTest;
@@ -92,7 +93,7 @@ TEST_F(FrameCursorArrow, TheBuiltInArrowIsBlackWhiteAndClearWithItsTipOpaque) {
     EXPECT_EQ(tex.format, (unsigned)GR_FORMAT_DXT1);
     EXPECT_EQ(tex.dims.width, 32u);
     EXPECT_EQ(tex.dims.height, 32u);
-    EXPECT_EQ(tex.flags, 68u);
+    EXPECT_EQ(tex.flags, IGrTextureNormalizeFlags(68));
     ASSERT_EQ(tex.dxt1.size(), 512u);
     uint32_t pixels[32][32];
     for (unsigned b = 0; b < 64; ++b) {

@@ -1,4 +1,5 @@
 #include "engine/frame/frametest.h"
+#include "engine/gr/grtexture.h"
 
 using namespace FrameTest;
 
@@ -12,6 +13,7 @@ void ExpectPoint(const FramePoint& p, float x, float y) {
 }
 
 TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
+  const unsigned cursors = GrDouble::Live("texture");  // the system cursors' own
   HFrameImageList list = FrameImageListCreateFromArt(GR_FORMAT_ARGB_8888, 3, 0x24, GrDims{64, 64},
                                                      GrDims{256, 256}, L"icons.tga", 20);
   EXPECT_EQ(GrDouble::TextureLoads(L"icons.tga"), 1u);
@@ -21,7 +23,7 @@ TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
   ExpectPoint(dims, 63.0f / 256, 63.0f / 256);
   GrDouble::MaterialInfo& info = GrDouble::Material(m);
   ASSERT_EQ(info.textures.size(), 1u);
-  EXPECT_EQ(GrDouble::Texture(info.textures[0]).flags, 0x70u);
+  EXPECT_EQ(GrDouble::Texture(info.textures[0]).flags, IGrTextureNormalizeFlags(0x70));
   EXPECT_EQ(info.textureOps[0], 3u);
   EXPECT_EQ(info.textureFlags[0], 0x1A4u);
   EXPECT_EQ(info.materialFlags, 0x3E0u);
@@ -34,10 +36,11 @@ TEST_F(FrameImageLists, ArtListPlacesImagesInRowsAndSamplesInsideTheirEdges) {
   HandleRelease(m);
   HandleRelease(list);
   EXPECT_EQ(GrDouble::Live("material"), 0u);
-  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);  // the system cursors' own
+  EXPECT_EQ(GrDouble::Live("texture"), cursors);
 }
 
 TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst) {
+  const unsigned cursors = GrDouble::Live("texture");  // the system cursors' own
   HFrameImageList list = FrameImageListCreate(GR_FORMAT_ARGB_8888, 0, 0, GrDims{40, 40});
   ASSERT_TRUE(list);
   for (uint32_t i = 0; i < 10; ++i)
@@ -58,7 +61,7 @@ TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst)
   ExpectPoint(dims, 39.0f / 64, 39.0f / 64);
   GrDouble::TextureInfo& page = GrDouble::Texture(GrDouble::Material(m).textures[0]);
   EXPECT_EQ(page.dims.width, 64u);
-  EXPECT_EQ(page.flags, 0x70u);
+  EXPECT_EQ(page.flags, IGrTextureNormalizeFlags(0x70));
   ASSERT_EQ(page.blits.size(), 1u);
   EXPECT_FLOAT_EQ(page.blits[0].sourceRect.x0, 8);
   EXPECT_FLOAT_EQ(page.blits[0].sourceRect.y1, 44);
@@ -84,7 +87,7 @@ TEST_F(FrameImageLists, EmptyListsMakePagesOnDemandAndReuseFreedImagesLastFirst)
   EXPECT_EQ(blits[1].flags, 1u);
   for (HandleRec* h : {(HandleRec*)composite, (HandleRec*)two, (HandleRec*)m, (HandleRec*)src, (HandleRec*)list})
     HandleRelease(h);
-  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);
+  EXPECT_EQ(GrDouble::Live("texture"), cursors);
 }
 
 TEST_F(FrameImageLists, BlitsStayInsideTheirImage) {

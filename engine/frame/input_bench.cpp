@@ -43,6 +43,7 @@ void Build(uint32_t count, std::vector<FrameId>* frames) {
   }
   FrameLayoutPass();
   FrCacheRender(0);
+  GrDouble::EndFrame();
 }
 
 // The topmost frame whose rectangle holds the point, by rectangles alone.

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/frame/frametest.h"
+#include "engine/gr/grtexture.h"
 
 using namespace FrameTest;
 
@@ -49,6 +50,7 @@ class FrameModels : public Fixture {
 };
 
 TEST_F(FrameModels, GeometryMatchesTheReferenceTables) {
+  const unsigned cursors = GrDouble::Live("texture");  // the system cursors' own
   HGrTexture  texture = GrDouble::MakeTexture(16, 16);
   unsigned    op      = 0;
   HGrMaterial material = GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 0, 0);
@@ -69,10 +71,11 @@ TEST_F(FrameModels, GeometryMatchesTheReferenceTables) {
   EXPECT_EQ(GrDouble::Live("model"), 0u);
   EXPECT_EQ(GrDouble::Live("geoset"), 0u);
   EXPECT_EQ(GrDouble::Live("material"), 0u);
-  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS);  // the system cursors' own
+  EXPECT_EQ(GrDouble::Live("texture"), cursors);
 }
 
 TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
+  const unsigned cursors = GrDouble::Live("texture");  // the system cursors' own
   FramePoint dims = {64, 64}, pos = {0, 0};
   HGrModel   a    = IFrame::ModelArtQuad(MathRect{0, 0, 8, 8}, L"Ui\\Button.tga", dims, pos, dims, 3, 0);
   HGrModel   b = IFrame::ModelArtGrid(MathRect{0, 0, 8, 8}, MathRect{1, 1, 1, 1}, L"UI\\BUTTON.TGA", dims, 14,
@@ -82,7 +85,7 @@ TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
   GrDouble::MaterialInfo& ma = GrDouble::Material(GrDouble::Model(a).materials[0]);
   GrDouble::MaterialInfo& mb = GrDouble::Material(GrDouble::Model(b).materials[0]);
   EXPECT_EQ(GrDouble::Texture(ma.textures[0]).serial, GrDouble::Texture(mb.textures[0]).serial);
-  EXPECT_EQ(GrDouble::Texture(ma.textures[0]).flags, 0x30u);
+  EXPECT_EQ(GrDouble::Texture(ma.textures[0]).flags, IGrTextureNormalizeFlags(0x30));
   EXPECT_EQ(ma.textureFlags[0], 0x180u | 0x12u);
   EXPECT_EQ(mb.textureFlags[0], 0x100180u);
   EXPECT_EQ(ma.materialFlags, 0x3E0u);
@@ -92,10 +95,10 @@ TEST_F(FrameModels, ArtFilesLoadOnceUntilTheCacheIsFlushed) {
 
   FrameFlushArtCache();
   // The models keep their texture; the next art model loads the file again.
-  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS + 1);
+  EXPECT_EQ(GrDouble::Live("texture"), cursors + 1);
   HGrModel c = IFrame::ModelArtQuad(MathRect{0, 0, 8, 8}, L"ui\\button.tga", dims, pos, dims, 3, 0);
   EXPECT_EQ(GrDouble::TextureLoads(L"ui\\button.tga"), 1u);
-  EXPECT_EQ(GrDouble::Live("texture"), FRAME_CURSORS + 2);
+  EXPECT_EQ(GrDouble::Live("texture"), cursors + 2);
   for (HGrModel m : {a, b, c})
     HandleRelease(m);
   FrameShutdown();  // flushes the cache

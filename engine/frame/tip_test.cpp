@@ -44,6 +44,7 @@ class FrameTip : public InputFixture {
     FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{w, h});
     FrameLayoutPass();
     FrCacheRender(0);
+    GrDouble::EndFrame();
     return f;
   }
   void Move(float x, float y) {

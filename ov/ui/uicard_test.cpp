@@ -135,8 +135,8 @@ class UiCardTest : public UiFixture {
     return frame;
   }
   // Rendered frames of 20 ms: the selectors' per-frame update, without the
-  // frame system's drawing pass (the graphics double draws queued models
-  // only; the scene step is sent on its own where a test draws).
+  // frame system's drawing pass (the scene step is sent on its own where a
+  // test draws).
   static void Frames(float seconds) {
     for (long left = std::lround(seconds * 1000); left > 0; left -= 20) {
       FrameRenderRecord render = {std::min(left, 20L) / 1000.0f};
@@ -444,9 +444,7 @@ TEST_F(UiPvpPageTest, CardsFadeInOneAfterTheOtherAndAgainWhenShown) {
   Frames(1.0f);
   EXPECT_EQ(2u, Drawn(cards, 0x107).size());
   // The scene step draws them over a cleared viewport.
-  const HGrModel* models = UiCardSelectDrawList(cards, &m_count);
-  for (uint32_t i = 0; i < m_count; ++i)
-    GrDouble::Model(models[i]).cachedCount = 1;  // the double draws queued models only
+  UiCardSelectDrawList(cards, &m_count);
   GrDouble::ClearLog();
   Send(cards, FRAME_MSG_RENDER_CLIENT, nullptr);
   ASSERT_EQ(1u, GrDouble::RenderCalls().size());

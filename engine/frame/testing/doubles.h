@@ -12,14 +12,22 @@ class CIGrTexture;
 
 namespace GrDouble {
 
-// Every device call, in order: "validate", "clear 2 0", "viewport x0 y0 x1 y1",
-// "metric mode metric value",
-// "render n", "endframe", "attach". Transforms are the graphics layer's own
-// stacks.
+// The tests run on the real graphics layer over its recording back end
+// (engine/gr/testing/ddirec.h), on one windowed device. Its calls and those
+// of models are watched on their way to the layer.
+//
+// Every watched device call, in order: "validate", "clear 2 0",
+// "viewport x0 y0 x1 y1", "metric mode metric value", "render n flags",
+// "endframe", "attach". Transforms are the graphics layer's own stacks.
 std::vector<std::string>& Log();
 void                      ClearLog();
 HGrDevice                 Device();
+// Ends a frame the test left open, forgets the watched calls, sets the
+// metrics set since back to 0 and clears the back end's records.
 void                      Reset();
+// Ends the frame drawn, as the program's loop does after drawing (not in
+// the log): models drawn stay held by the device until then.
+void                      EndFrame();
 
 struct ModelInfo {
   std::vector<HGrGeoset>   geosets;
@@ -34,8 +42,9 @@ struct ModelInfo {
   unsigned                 captures      = 0;
   GrMatrix                 world = {};  // the world matrix at GrModelSetTransform
   GrMatrix                 view  = {};  // the view matrix at the last capture
-  unsigned                 renderRefCount = 0;  // inside GrDeviceRenderModels
-  // Text models (GrFontBuildTextModel).
+  unsigned                 renderRefCount = 0;  // drawn, until the device's frame ends
+  // Text models (GrFontBuildTextModel of the font double: a model without
+  // parts).
   std::wstring             text;
   GrPoint3                 origin   = {0, 0, 0};
   MathRect                 lineRect = {0, 0, 0, 0};
@@ -68,7 +77,7 @@ struct MaterialInfo {
   std::vector<uint32_t>   textureFlags;
   uint32_t                materialFlags = 0;
   unsigned                sortOrder     = 0;
-  uint32_t                spriteColor   = 0;  // GrBuildSpriteColored's colour
+  uint32_t                spriteColor   = 0;  // the colour of a first layer of one colour (a sprite's), as drawn
 };
 MaterialInfo& Material(HGrMaterial material);
 
@@ -78,23 +87,27 @@ struct BlitInfo {
   MathRect sourceRect;
   uint32_t passValue, flags;
 };
+// A texture of the graphics layer: its data as the layer holds it now, with
+// what the texture calls told of it.
 struct TextureInfo {
-  unsigned              serial;  // 1, 2, ... in creation order
-  unsigned              format;
-  GrDims                dims;
-  uint32_t              flags;
+  unsigned              serial = 0;  // 1, 2, ... in creation order
+  unsigned              format = 0;
+  GrDims                dims   = {0, 0};
+  uint32_t              flags  = 0;  // as stored (IGrTextureNormalizeFlags)
   std::wstring          file;   // GrTextureLoad's name
-  std::vector<uint32_t> argb;   // bits given in ARGB 8888, or the solid colour
-  std::vector<uint8_t>  dxt1;   // bits given in DXT1
+  std::vector<uint32_t> argb;   // level 0 in ARGB 8888
+  std::vector<uint8_t>  dxt1;   // level 0 in DXT1
+  std::vector<uint8_t>  dxt5;   // level 0 in DXT5
   unsigned              copyOf = 0;  // GrTextureGetHandle's copy: the source's serial
-  bool                  sprite = false;  // GrBuildSpriteColored's (not counted as live)
   std::vector<BlitInfo> blits;  // GrTextureBlt and GrTextureBltAll into this texture
 };
 TextureInfo& Texture(HGrTexture texture);
 TextureInfo& Texture(CIGrTexture* owner);
 // Number of GrTextureLoad calls for a file name since the last reset.
 unsigned TextureLoads(const wchar_t* fileName);
-// Objects alive now, by kind: "model", "geoset", "material", "texture", "font".
+// Objects alive now, by kind: "model" (a model drawn is held until the
+// frame ends), "geoset", "material", "texture" (texture data: owners may
+// share one), "font".
 unsigned Live(const char* kind);
 struct FontRange {
   unsigned     first, last;
@@ -106,13 +119,14 @@ struct FontInfo {
   std::vector<FontRange> ranges;
 };
 FontInfo& Font(HGrFont font);
-// The double's text metrics: a character is half the height wide, a wide
+// Fonts are doubles; their text metrics: a character is half the height wide, a wide
 // East Asian one (U+1100 and up) the whole height, and a control character
 // (below 32) nothing.
 float CharWidth(wchar_t ch, float height);
 
-// Capability flags that GrDeviceGetAdapterInfo reports (Reset keeps them):
-// GR_ADAPTER_HW_CURSOR unless a test sets others.
+// Capability flags that the back end reports for the adapter, through
+// GrDeviceGetAdapterInfo (Reset keeps them): GR_ADAPTER_HW_CURSOR unless a
+// test sets others.
 void SetAdapterFlags(uint32_t flags);
 // Every GrDeviceSetCursor call: "cursor <texture serial> <hot x> <hot y>",
 // or "cursor none".

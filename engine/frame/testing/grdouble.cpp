@@ -1,189 +1,72 @@
-#include <cstdarg>
+// The frame tests' graphics: one device of the real graphics layer over the
+// recording back end, the event layer's attach, and a double of fonts whose
+// metrics the tests can compute (text models are empty models of the layer).
+#include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <map>
+#include <thread>
 
 #include "base/rtl/err.h"
 #include "engine/event/evtgr/evtgr.h"
-#include "engine/gr/grgeoset.h"
-#include "engine/gr/grmaterial.h"
-#include "engine/gr/grtexture.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/testing/ddirec.h"
 
 namespace {
-std::map<std::string, unsigned> s_live;
-std::map<std::wstring, unsigned> s_loads;
-unsigned                         s_textureSerial;
-}  // namespace
 
-// Counts the objects of one kind that are alive.
-template <const char* KIND>
-struct Counted : CHandleObject {
-  Counted() { ++s_live[KIND]; }
-  ~Counted() override { --s_live[KIND]; }
-};
-constexpr char MODEL[] = "model", FONT[] = "font";
+unsigned s_liveFonts;
 
-struct CGrDevice : CHandleObject {};
-struct CGrModel : Counted<MODEL> {
-  GrDouble::ModelInfo info;
-  ~CGrModel() override {
-    for (HGrGeoset g : info.geosets)
-      HandleRelease(g);
-    for (HGrMaterial m : info.materials)
-      HandleRelease(m);
-  }
-};
-struct CGrFont : Counted<FONT> {
+struct CGrFont : CHandleObject {
   GrDouble::FontInfo info;
+  CGrFont() { ++s_liveFonts; }
+  ~CGrFont() override { --s_liveFonts; }
 };
 
-namespace {
+constexpr uint32_t KEY_FONT = HandleKey("grfo");
 
-// The textures are the graphics layer's own owners over data of the
-// double's; each owner has its info. An owner added to data that has one
-// already is a copy (GrTextureGetHandle of a modifiable texture) and gets
-// data of its own.
-std::map<CIGrTexture*, GrDouble::TextureInfo> s_textures;
+bool     s_attached;
+uint32_t s_adapterFlags = GR_ADAPTER_HW_CURSOR;
 
-struct CGrTextureData : CIGrTextureData {
-  unsigned     format;
-  GrDims       dims;
-  uint32_t     flags;
-  CIGrTexture* owner = nullptr;  // one each: an owner added beside it is a copy with data of its own
-  CGrTextureData(unsigned f, GrDims d, uint32_t fl) : format(f), dims(d), flags(fl) { TakeId(DDI_ID_TEXTURE_DATA); }
-  void AddOwner(CIGrTexture* added, bool) override {
-    GrDouble::TextureInfo& info = s_textures[added];
-    if (owner) {
-      info        = s_textures[owner];
-      info.copyOf = info.serial;
-      CGrTextureData* copy = new CGrTextureData(format, dims, flags);
-      copy->owner          = added;
-      added->m_data        = copy;
-    } else {
-      owner       = added;
-      info.format = format;
-      info.dims   = dims;
-      info.flags  = flags;
-    }
-    info.serial = ++s_textureSerial;
-  }
-  void RemoveOwner(CIGrTexture* removed) override {
-    s_textures.erase(removed);
-    delete this;
-  }
-  void             TransferToDevice() override {}
-  CIGrTextureData* Clone(uint32_t) override { return nullptr; }
-  void             Update() override {}
-  void             GetDesc(uint32_t d[2], uint32_t* levels, uint32_t* f) override {
-    d[0]    = dims.width;
-    d[1]    = dims.height;
-    *levels = 1;
-    *f      = flags;
-  }
-  uint32_t GetFlags() override { return flags; }
-  GrFormat GetFormat() override { return (GrFormat)format; }
-  uint32_t GetType() override { return DDI_TEXTURE_2D; }
-  bool     IsReady() override { return true; }
-  bool     PrepareForModification() override { return true; }
-  bool     SaveToFile(const wchar_t*) override { return false; }
-};
-
-constexpr uint32_t KEY_DEVICE   = HandleKey("grdv");
-constexpr uint32_t KEY_MODEL    = HandleKey("grmd");
-constexpr uint32_t KEY_MATERIAL = HandleKey("grmt");
-constexpr uint32_t KEY_FONT     = HandleKey("grfo");
-
-// The default device lives as long as the test program.
-HGrDevice DefaultDevice() {
-  static HGrDevice s_device = HandleCreate(new CGrDevice, "HGrDevice", KEY_DEVICE);
-  return s_device;
-}
-
-bool                     s_attached;
-std::vector<std::string> s_log;
-uint32_t                 s_adapterFlags = GR_ADAPTER_HW_CURSOR;
-std::vector<std::string> s_cursorCalls;
-uint32_t                 s_metrics[GR_MODES][GR_METRICS];
-
-void Add(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Add(const char* format, ...) {
-  char    buf[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  s_log.push_back(buf);
-}
-
-CGrDevice* Dev(HGrDevice device) { return HandleGet<CGrDevice>(device ? device : DefaultDevice(), KEY_DEVICE); }
+// The adapter the recording back end reports: the capability flags a test
+// chose.
+void ReportAdapter() { DdiRec::SetAdapter(s_adapterFlags, 64u << 20, L"Test adapter"); }
 
 }  // namespace
 
 namespace GrDouble {
 
-std::vector<std::string>& Log() { return s_log; }
-void                      ClearLog() {
-  s_log.clear();
-  RenderCalls().clear();
-  RenderTransforms().clear();
+void ResetTextures();  // the inspector's
+void ResetWatch();     // the watch's
+
+// The default device lives as long as the test program, windowed. It is
+// closed at exit (closing the last device frees what the layer keeps for
+// reuse) when the exit runs on the thread that made it, as the layer's
+// calls must.
+std::thread::id s_deviceThread;
+
+HGrDevice Device() {
+  static HGrDevice s_device = [] {
+    ReportAdapter();
+    HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+    ASSERTMSG(device, "the tests' device");
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    s_deviceThread = std::this_thread::get_id();
+    atexit([] {
+      if (std::this_thread::get_id() != s_deviceThread)
+        return;
+      EndFrame();
+      HandleClose(Device());
+    });
+    return device;
+  }();
+  return s_device;
 }
-HGrDevice                 Device() { return DefaultDevice(); }
-void                      Reset() {
-  s_log.clear();
-  s_loads.clear();
-  RenderCalls().clear();
-  RenderTransforms().clear();
+
+void Reset() {
+  Device();
+  ResetWatch();
+  ResetTextures();
+  DdiRec::Clear();
   s_attached = false;
-  s_cursorCalls.clear();
-  memset(s_metrics, 0, sizeof(s_metrics));
-}
-
-ModelInfo& Model(HGrModel model) {
-  ASSERTMSG(model, "model handle");
-  return HandleGet<CGrModel>(model, KEY_MODEL)->info;
-}
-
-std::vector<std::vector<const ModelInfo*>>& RenderCalls() {
-  static std::vector<std::vector<const ModelInfo*>> s_calls;
-  return s_calls;
-}
-
-std::vector<RenderTransform>& RenderTransforms() {
-  static std::vector<RenderTransform> s_transforms;
-  return s_transforms;
-}
-
-// Geosets are the graphics layer's own; their contents are read back.
-GeosetInfo& Geoset(HGrGeoset geoset) {
-  static std::map<HGrGeoset, GeosetInfo> s_seen;
-  const CIGrGeosetData& d    = *IGrGeosetGet(geoset)->m_data;
-  GeosetInfo&           info = s_seen[geoset];
-  info.vertexFormat          = d.m_fvf;
-  const float* v             = (const float*)d.m_vertices;
-  info.vertices.assign(v, v + d.m_vertexCount * d.m_stride / 4);
-  info.indices.assign(d.m_indices, d.m_indices + d.m_indexCount);
-  return info;
-}
-// Materials are the graphics layer's own; what they were made of is read back.
-MaterialInfo& Material(HGrMaterial material) {
-  static std::map<CHandleObject*, MaterialInfo> s_seen;
-  MaterialInfo&   info = s_seen[HandleGetObject(material, KEY_MATERIAL)];
-  unsigned        count;
-  CIGrTexture* const* textures;
-  const uint32_t *ops, *flags;
-  IGrMaterialDescribe(material, &count, &textures, &ops, &flags, &info.materialFlags, &info.sortOrder);
-  info.textures.assign(textures, textures + count);
-  info.textureOps.assign(ops, ops ? ops + count : ops);
-  info.textureFlags.assign(flags, flags ? flags + count : flags);
-  info.spriteColor = count && Texture(textures[0]).sprite ? Texture(textures[0]).argb[0] : 0;
-  return info;
-}
-TextureInfo& Texture(HGrTexture texture) { return Texture(IGrTextureGet(texture)); }
-TextureInfo& Texture(CIGrTexture* owner) {
-  auto it = s_textures.find(owner);
-  ASSERTMSG(it != s_textures.end(), "a texture of the double");
-  return it->second;
 }
 
 FontInfo& Font(HGrFont font) { return HandleGet<CGrFont>(font, KEY_FONT)->info; }
@@ -194,245 +77,22 @@ float CharWidth(wchar_t ch, float height) {
   return (unsigned)ch >= 0x1100 ? height : height / 2;
 }
 
-unsigned TextureLoads(const wchar_t* fileName) {
-  auto it = s_loads.find(fileName);
-  return it == s_loads.end() ? 0 : it->second;
-}
+unsigned LiveFonts() { return s_liveFonts; }
 
-unsigned Live(const char* kind) {
-  if (!strcmp(kind, "geoset")) {
-    unsigned count = 0;
-    for (uint32_t id = 1; id < 65536; ++id)
-      count += IdManagerIsValid(DDI_ID_GEOSET, id);
-    return count;
-  }
-  if (!strcmp(kind, "material"))
-    return IGrMaterialCount();
-  if (!strcmp(kind, "texture")) {
-    unsigned count = 0;
-    for (const auto& t : s_textures)
-      count += !t.second.sprite;
-    return count;
-  }
-  auto it = s_live.find(kind);
-  return it == s_live.end() ? 0 : it->second;
-}
-
-void SetAdapterFlags(uint32_t flags) { s_adapterFlags = flags; }
-std::vector<std::string>& CursorCalls() { return s_cursorCalls; }
-
-HGrTexture MakeTexture(uint32_t width, uint32_t height) {
-  return GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{width, height}, 0, 0);
+void SetAdapterFlags(uint32_t flags) {
+  s_adapterFlags = flags;
+  ReportAdapter();
 }
 
 }  // namespace GrDouble
 
-// The real geosets take typed ids; no back end of the double ever holds one,
-// so no release record is queued.
-void* IGrDeviceQueueAlloc(uint32_t, unsigned, uint32_t) {
-  ErrAssert("the double's devices hold no ids", __FILE__, __LINE__);
-}
-
 void EvtGrAttachDevice(HGrDevice device) {
   ASSERTMSG(!s_attached, "!s_grDevice");
-  Dev(device);
   s_attached = true;
-  Add("attach");
-  if (!GrDeviceValidate(device))
+  GrDouble::Log().push_back("attach");
+  if (!GrDeviceValidate(device ? device : GrDouble::Device()))
     ErrAssert("Failed to validate Gr device", __FILE__, __LINE__);
 }
-
-uint32_t GrDeviceGetModeMetric(HGrDevice device, unsigned mode, unsigned metric) {
-  Dev(device);
-  ASSERT(mode < GR_MODES && metric < GR_METRICS);
-  return s_metrics[mode][metric];
-}
-
-void GrDeviceSetMetric(HGrDevice device, unsigned mode, unsigned metric, uint32_t value) {
-  Dev(device);
-  ASSERT(mode < GR_MODES && metric < GR_METRICS);
-  s_metrics[mode][metric] = value;
-  Add("metric %u %u %u", mode, metric, value);
-}
-
-void GrDeviceGetAdapterInfo(HGrDevice device, uint32_t* outFlags) {
-  Dev(device);
-  *outFlags = s_adapterFlags;
-}
-
-void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot) {
-  Dev(device);
-  if (!texture) {
-    s_cursorCalls.push_back("cursor none");
-    return;
-  }
-  char line[64];
-  snprintf(line, sizeof(line), "cursor %u %g %g", GrDouble::Texture(texture).serial, hotSpot.x, hotSpot.y);
-  s_cursorCalls.push_back(line);
-}
-
-bool GrDeviceValidate(HGrDevice device) {
-  Dev(device);
-  Add("validate");
-  return true;
-}
-
-void GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb) {
-  Dev(device);
-  Add("clear %u %u", clearFlags, argb);
-}
-
-void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
-  Dev(device);
-  ASSERT(0 <= r.x0 && r.x0 <= r.x1 && r.x1 <= 1 && 0 <= r.y0 && r.y0 <= r.y1 && r.y1 <= 1);
-  Add("viewport %g %g %g %g", r.x0, r.y0, r.x1, r.y1);
-}
-
-void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags) {
-  Dev(device);
-  std::vector<const GrDouble::ModelInfo*> call;
-  for (unsigned i = 0; i < count; ++i) {
-    GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
-    ASSERTMSG(info.cachedCount, "m_cachedCount");  // drawn only while queued
-    call.push_back(&info);
-  }
-  GrDouble::RenderCalls().push_back(call);
-  GrDouble::RenderTransforms().push_back(
-      {*GrTransformGetMatrix(GR_TRANSFORM_VIEW), *GrTransformGetMatrix(GR_TRANSFORM_PROJECTION)});
-  Add("render %u %u", count, flags);
-}
-
-void GrDeviceEndFrame(HGrDevice device) {
-  Dev(device);
-  Add("endframe");
-}
-
-// A sprite of one colour: a layer over a solid texture of the colour.
-HGrMaterial GrBuildSpriteColored(const uint32_t* argb, uint32_t materialFlags, uint32_t textureFlags) {
-  HGrTexture texture                  = GrTextureCreateSolidColor(*argb, 0);
-  GrDouble::Texture(texture).sprite   = true;
-  unsigned    op                      = (*argb >> 24) == 255 ? 0 : 7;
-  HGrMaterial material = GrMaterialCreate(1, &texture, &op, &textureFlags, nullptr, nullptr, materialFlags, 0);
-  HandleClose(texture);
-  return material;
-}
-
-HGrModel GrModelCreateSimple(unsigned pairCount, const HGrGeoset* geosets, const HGrMaterial* materials,
-                             const uint32_t*, const uint32_t*) {
-  CGrModel* model = new CGrModel;
-  for (unsigned i = 0; i < pairCount; ++i) {
-    IGrGeosetGet(geosets[i]);
-    HandleGetObject(materials[i], KEY_MATERIAL);
-    model->info.geosets.push_back(HandleDuplicate(geosets[i]));
-    model->info.materials.push_back(HandleDuplicate(materials[i]));
-  }
-  model->info.alpha         = 255;
-  model->info.submodelFlags = 1;
-  return HandleCreate(model, "HGrModel", KEY_MODEL);
-}
-
-void GrModelSetMaterial(HGrModel model, unsigned part, HGrMaterial material) {
-  GrDouble::ModelInfo& info = GrDouble::Model(model);
-  ASSERT(part < info.materials.size());
-  HandleGetObject(material, KEY_MATERIAL);
-  HandleRelease(info.materials[part]);
-  info.materials[part] = HandleDuplicate(material);
-}
-void GrModelSetUserValue(HGrModel model, uint32_t value) { GrDouble::Model(model).userValue = value; }
-void GrModelSetSortKey(HGrModel model, uint32_t value) { GrDouble::Model(model).sortKey = value; }
-void GrModelSetTransform(HGrModel model, unsigned slot) {
-  GrDouble::ModelInfo& info = GrDouble::Model(model);
-  info.transformSlot = slot;
-  info.world = *GrTransformGetMatrix(GR_TRANSFORM_WORLD);
-}
-void GrModelCaptureTransforms(HGrModel model) {
-  GrDouble::ModelInfo& info = GrDouble::Model(model);
-  ASSERTMSG(info.renderRefCount == 0, "m_renderRefCount == 0");
-  ++info.captures;
-  info.view = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
-}
-void GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models) {
-  for (unsigned i = 0; i < count; ++i)
-    GrModelCaptureTransforms(models[i]);
-}
-void GrModelSetSubmodelColor(HGrModel model, uint32_t argb) {
-  GrDouble::ModelInfo& info = GrDouble::Model(model);
-  info.color                = argb;
-  info.alpha                = (uint8_t)(argb >> 24);
-}
-void GrModelSetAlpha(HGrModel model, uint8_t alpha) {
-  GrDouble::ModelInfo& info = GrDouble::Model(model);
-  info.alpha                = alpha;
-  info.color                = (info.color & 0xFFFFFFu) | (uint32_t)alpha << 24;
-}
-void GrModelSetAllSubmodelFlags(HGrModel model, uint32_t value) { GrDouble::Model(model).submodelFlags = value; }
-void GrModelQueueRender(unsigned count, const HGrModel* models) {
-  for (unsigned i = 0; i < count; ++i)
-    ++GrDouble::Model(models[i]).cachedCount;
-}
-void GrModelUnqueueRender(unsigned count, const HGrModel* models) {
-  for (unsigned i = 0; i < count; ++i) {
-    GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
-    ASSERT(info.cachedCount);
-    --info.cachedCount;
-  }
-}
-
-static HGrTexture NewTexture(unsigned format, GrDims dims, uint32_t flags) {
-  ASSERT(format < GR_FORMATS);
-  CIGrTexture* owner = IGrTextureCreateOwner(new CGrTextureData(format, dims, flags), false);
-  return HandleCreate(owner, "HGrTexture", GR_TEXTURE_KEY);
-}
-
-static bool Pow2AtLeast4(uint32_t v) { return v >= 4 && !(v & (v - 1)); }
-
-HGrTexture GrTextureCreate(const void* bits, unsigned pixelFormat, const GrDims& dims, unsigned levels,
-                           uint32_t flags) {
-  ASSERT(bits && Pow2AtLeast4(dims.width) && Pow2AtLeast4(dims.height) && levels >= 1);
-  HGrTexture texture = NewTexture(pixelFormat, dims, flags);
-  // bits is a table of level pointers; the double keeps level 0.
-  const void* level0 = *(const void* const*)bits;
-  if (pixelFormat == GR_FORMAT_ARGB_8888) {
-    const uint32_t* p = (const uint32_t*)level0;
-    GrDouble::Texture(texture).argb.assign(p, p + dims.width * dims.height);
-  } else if (pixelFormat == GR_FORMAT_DXT1) {
-    const uint8_t* p = (const uint8_t*)level0;
-    GrDouble::Texture(texture).dxt1.assign(p, p + dims.width * dims.height / 2);
-  }
-  return texture;
-}
-
-HGrTexture GrTextureCreateEmpty(unsigned pixelFormat, const GrDims& dims, unsigned, uint32_t flags) {
-  ASSERT(dims.width && dims.height);
-  return NewTexture(pixelFormat, dims, flags);
-}
-
-HGrTexture GrTextureCreateSolidColor(uint32_t argb, uint32_t flags) {
-  HGrTexture texture = NewTexture(GR_FORMAT_ARGB_8888, GrDims{4, 4}, flags);
-  GrDouble::Texture(texture).argb.assign(1, argb);
-  return texture;
-}
-
-HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags) {
-  ASSERT(fileName && !(flags & 1));
-  ++s_loads[fileName];
-  HGrTexture texture              = NewTexture(GR_FORMAT_ARGB_8888, GrDims{256, 256}, flags);
-  GrDouble::Texture(texture).file = fileName;
-  return texture;
-}
-
-void GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
-                  uint32_t passValue, uint32_t flags) {
-  unsigned serial = GrDouble::Texture(source).serial;
-  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{serial, destPos, sourceRect, passValue, flags});
-}
-
-void GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend) {
-  const GrDouble::TextureInfo& src = GrDouble::Texture(source);
-  MathRect all = {0, 0, (float)src.dims.width, (float)src.dims.height};
-  GrDouble::Texture(dest).blits.push_back(GrDouble::BlitInfo{src.serial, destPos, all, 0, blend});
-}
-
 
 // ---------------------------------------------------------------------------
 // Fonts
@@ -473,6 +133,8 @@ void GrFontMeasure(HGrFont font, const wchar_t* text, unsigned count, float avai
   *outWidth = width;
 }
 
+// A text model is a model of the layer without parts; what it was built from
+// is kept beside it.
 HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
                               const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb,
                               uint32_t fontFlags) {
@@ -480,12 +142,16 @@ HGrModel GrFontBuildTextModel(HGrFont font, const wchar_t* textStart, const wcha
   GrDouble::Font(font);
   ASSERTMSG(textStart && textEnd >= textStart, "text");
   ASSERTMSG(height > 0, "height > 0");
-  CGrModel* model           = new CGrModel;
-  model->info.text.assign(textStart, textEnd);
-  model->info.origin        = origin;
-  model->info.lineRect      = lineRect;
-  model->info.height        = height;
-  model->info.argb          = *argb;
-  model->info.fontFlags     = fontFlags;
-  return HandleCreate(model, "HGrModel", KEY_MODEL);
+  HGrModel            model = GrModelCreateSimple(0, nullptr, nullptr, nullptr, nullptr);
+  GrDouble::ModelInfo& info  = GrDouble::Model(model);
+  info.text.assign(textStart, textEnd);
+  info.origin    = origin;
+  info.lineRect  = lineRect;
+  info.height    = height;
+  info.argb      = *argb;
+  info.fontFlags = fontFlags;
+  return model;
 }
+
+// The glyph pages the device's frame end updates: the double's fonts have none.
+void GrFontUpdate() {}

@@ -96,10 +96,19 @@ TEST_F(UiCtlDlgTest, BodyArtTitleStripTintAndHighlight) {
       EXPECT_EQ(c.tint ? c.tint : 0xFFFFFFFFu, body[0].color);
       EXPECT_NEAR(art.y1, body[0].rect.y1, kSnap);
     }
-    // The highlight sprite lies on layer 0 inside the body of titled dialogs.
+    // The highlight sprite lies on layer 0 inside the body of titled dialogs;
+    // its texture holds the colour in DXT's steps (5 or 6 bits a channel).
+    auto highlight = [&](uint32_t drawn) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        int d = (int)(drawn >> shift & 0xFF) - (int)(kHighlight >> shift & 0xFF);
+        if (d < -4 || d > 4)
+          return false;
+      }
+      return drawn != 0;
+    };
     bool sprite = false;
     for (const UiDrawn& d : UiDrawing(dlg, 0))
-      if (d.spriteColor == kHighlight) {
+      if (highlight(d.spriteColor)) {
         sprite = true;
         EXPECT_NEAR(art.x0 + 10, d.rect.x0, kSnap);
         EXPECT_NEAR(art.y0 + 14, d.rect.y0, kSnap);

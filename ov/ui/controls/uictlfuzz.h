@@ -1,6 +1,7 @@
 #pragma once
 // The game controls' fuzz targets: one property context and frame system on
-// the recording graphics double for the whole run, torn down at exit.
+// the graphics layer's recording back end for the whole run, torn down at
+// exit.
 #include <cstdlib>
 
 #include "base/rtl/propctx.h"
@@ -11,6 +12,8 @@
 // The root frame, 800 x 600, made on the first call.
 inline FrameId UiCtlFuzzRoot() {
   static FrameId s_root = [] {
+    // The graphics device is closed at exit after the frame system.
+    GrDouble::Device();
     static PropContext* s_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
     PropContextSet(s_prop);
     std::atexit([] {

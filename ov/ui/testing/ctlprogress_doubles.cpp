@@ -15,5 +15,5 @@ std::vector<std::string>& CtlProgressTintLog() {
 HGrTexture UiCtlProgressTintedCopy(HGrTexture art, uint32_t colorId) {
   CtlProgressTintLog().push_back("tint " + std::to_string(GrDouble::Texture(art).serial) + " " +
                                  std::to_string(colorId));
-  return GrTextureCreateEmpty(0, GrDims{16, 16}, 1, 0x70);
+  return GrTextureCreateEmpty(0, GrDims{16, 16}, 0, 0x70);
 }
