@@ -547,6 +547,8 @@ void    FrameDragBegin(FrameId sourceFrameId, uint32_t button, uint32_t endMode,
                        const void* data, uint32_t bytes);
 void    FrameDragEnd();
 bool    FrameIsMouseButtonDown(uint32_t button);
+// Releases every held key and mouse button to the frames holding them.
+void    FrameResetInput();
 
 // ---------------------------------------------------------------------------
 // Mouse cursors and the drag frame
@@ -916,7 +918,3 @@ void FrameInvalidateLayers(FrameId frameId, uint32_t layerFlags);
 void FrameSetOpacity(FrameId frameId, float opacity);
 void FrameFadeOpacity(FrameId frameId, float sourceOpacity, float targetOpacity, float seconds, uint32_t flags);
 float FrameGetOpacity(FrameId frameId);
-
-// Declared here for callers; built with the frame input.
-// Forgets held keys and buttons.
-void FrameResetInput();

@@ -34,6 +34,7 @@ uint32_t     s_dragResult;
 const void*  s_dragData;
 uint8_t*     s_dragCopy;
 MouseNodeList s_held;            // every held button, in press order
+bool         s_nonclientHeld;    // the left button pressed alone is down
 EventMouse   s_last = {0, 0, INFINITY, INFINITY, 0, 0};
 
 // The mask bit a press of the button needs: the events number the middle
@@ -375,6 +376,8 @@ void OnMouseDown(const EventHdr* hdr, const void* data) {
     if (SendAlive(frame, FRAME_MSG_MOUSE_DOWN, &msg))
       Notify(frame, FRAME_NOTIFY_CLICK, 0, &msg);
   }
+  if (event.button == 0)
+    s_nonclientHeld = event.buttons == 1u;
   if (Frame* focus = s_nonclientFocus)
     NonclientPress(focus, event, under && Find(id) == focus ? code : 0);
 }
@@ -390,6 +393,8 @@ void OnMouseUp(const EventHdr* hdr, const void* data) {
   s_dragResult = 0;
   if (s_dragSource)
     DragEndRule(event);
+  if (event.button == 0)
+    s_nonclientHeld = false;
   uint32_t code  = 0;
   Frame*   under = HitTest(event, ButtonMask(event.button), &code);
   FrameId  id    = under ? under->msg.frameId : 0;
@@ -541,6 +546,37 @@ bool FrameIsMouseButtonDown(uint32_t button) {
   return EventIsButtonDown(button);
 }
 
+// Lets go of everything held as a window deactivation does: each held key
+// and button goes up to the frames that took its press, a drag is cancelled
+// and a move or resize of a window ends. The releases the platform sends
+// later find nothing held.
+void FrameResetInput() {
+  for (uint32_t key = 0; key < FRAME_KEYS; ++key)
+    KeyUpEvent(key, 0, 0);
+  EventMouse event = s_last;
+  event.buttons    = 0;
+  event.modifiers  = 0;
+  // The releases go out from a list of their own: a handler that destroys a
+  // frame takes that frame's nodes out of it.
+  MouseNodeList released;
+  released.Splice(&s_held, nullptr, nullptr, LIST_LINK_BEFORE);
+  while (MouseNode* node = released.Head()) {
+    Frame* frame = node->frame;
+    frame->mouse.buttonState &= ~(1u << node->button);
+    event.button = node->button;
+    delete node;
+    FrameMouseMsg msg = MouseMsg(frame, event, 0);
+    Send(frame, FRAME_MSG_MOUSE_UP, &msg, nullptr);
+  }
+  if (s_dragSource)
+    DragFinish(0);
+  if (Frame* focus = s_nonclientFocus; focus && s_nonclientHeld) {
+    s_nonclientHeld = false;
+    event.button    = 0;
+    NonclientRelease(focus, event, 0);
+  }
+}
+
 namespace IFrame {
 
 bool MouseCancelKey() {
@@ -617,6 +653,7 @@ void MouseReset() {
   delete[] s_dragCopy;
   s_dragCopy = nullptr;
   s_held.DeleteAll();
+  s_nonclientHeld = false;
   s_hover = s_nonclientFocus = s_ephemeral = s_dragSource = s_dragTarget = nullptr;
   s_last = EventMouse{0, 0, INFINITY, INFINITY, 0, 0};
 }

@@ -276,6 +276,73 @@ TEST_F(FrameMouse, ExtraButtonsAreKeysAndUnusableEventsAreDropped) {
   EXPECT_EQ(Take(), (Lines{S(f, "hover 1"), S(f, "down 1"), S(f, "look 0")}));
 }
 
+TEST_F(FrameMouse, AnInputResetReleasesHeldKeysAndButtonsOnce) {
+  FrameId a = Box(0, 0, 100, 100), b = Box(200, 0, 100, 100), c = Box(400, 0, 100, 100);
+  FrameSetMouseFlags(a, FRAME_MOUSE_RIGHT, 0);
+  FrameRegisterKey(b, 20, 0);
+  FrameRegisterKey(b, 21, 0);
+  FrameSetFocus(c);
+  Lines keysUp;
+  onMessage = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_KEY_UP)
+      keysUp.push_back(S(hdr->frameId, "key up " + std::to_string(((FrameKeyRecord*)data)->key)));
+    return 0;
+  };
+  Press(50, 50);
+  Press(50, 50, 2);
+  Press(50, 50, 3);  // an extra button: a key, to the focus
+  EventKey k = {20, 0, 0};
+  Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+  FrameSetFocus(0);
+  EventKey k2 = {21, 0, 0};
+  Dispatch(EVENT_KEY_DOWN, &k2, sizeof(k2));
+  FrameDragBegin(a, 0, 0, 0, nullptr, 0);
+  Take();
+  FrameResetInput();
+  EXPECT_EQ(keysUp, (Lines{S(c, "key up 20"), S(b, "key up 21"), S(c, "key up 110")}));
+  EXPECT_EQ(Take(), (Lines{S(a, "up 0"), S(a, "up 0"), S(a, "end 0")}));
+  EXPECT_EQ(FrameGetRecord(a)->mouse.buttonState, 0u);
+  // The platform's later releases find nothing held.
+  keysUp.clear();
+  Dispatch(EVENT_KEY_UP, &k, sizeof(k));
+  Dispatch(EVENT_KEY_UP, &k2, sizeof(k2));
+  Release(50, 50, 3);
+  Release(50, 50, 2);
+  Release(50, 50);
+  EXPECT_TRUE(keysUp.empty());
+  EXPECT_TRUE(Take().empty());
+  // A new press is a press of its own.
+  Press(50, 50);
+  Release(50, 50);
+  EXPECT_EQ(Take(), (Lines{S(a, "down 1"), S(a, "up 1")}));
+}
+
+TEST_F(FrameMouse, AnInputResetSurvivesHandlersDestroyingFrames) {
+  FrameId a = Box(0, 0, 100, 100), b = Box(10, 10, 50, 50, a);
+  FrameSetMouseFlags(b, FRAME_MOUSE_RIGHT, 0);
+  FrameRegisterKey(a, 20, 0);
+  EventKey k = {20, 0, 0};
+  Press(20, 20);
+  Press(20, 20, 2);
+  Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+  // The key's release destroys both frames before their buttons go up.
+  onMessage = [&](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_KEY_UP)
+      FrameDestroy(a);
+    return 0;
+  };
+  Take();
+  FrameResetInput();
+  EXPECT_FALSE(FrameIsValid(a));
+  EXPECT_FALSE(FrameIsValid(b));
+  onMessage = nullptr;
+  Take();
+  Release(20, 20, 2);
+  Release(20, 20);
+  Move(20, 20);
+  EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
+}
+
 // Every handler destroys a frame: the routing must stay clean.
 TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
   for (uint32_t victimMsg : {FRAME_MSG_HIT_TEST, FRAME_MSG_HIT_TEST_CLIENT, FRAME_MSG_MOUSE_HOVER,

@@ -122,6 +122,23 @@ TEST_F(FrameNonclient, TheTitleMovesTheFrameOnlyPastTheThreshold) {
   EXPECT_FALSE(FrameGetRecord(f)->state & FRAME_STATE_MOVING);
 }
 
+TEST_F(FrameNonclient, AnInputResetEndsAMoveAndTheLaterReleaseDoesNothing) {
+  Move(150, 195);
+  Press(150, 195);
+  Move(160, 190);
+  Take();
+  FrameResetInput();
+  EXPECT_EQ(Take(), (Lines{"move end", "nc 4097 0 0"}));
+  EXPECT_FALSE(FrameGetRecord(f)->state & FRAME_STATE_MOVING);
+  Move(180, 190);
+  Release(180, 190);
+  EXPECT_NEAR(Rect().x0, 110, 0.01);
+  // Nothing held: the reset sends nothing.
+  Take();
+  FrameResetInput();
+  EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(FrameNonclient, EdgesResizeWithinTheLimits) {
   // The left edge dragged 250 to the right: width 10, the right edge stays.
   Move(102, 150);

@@ -15,7 +15,9 @@ void GcApiCancel(uint32_t kindNumber);
 // hooks (GcApiInit installs them; tests too).
 void GcApiInstallBinders();
 
-// Declared here for callers; built with the game-server connection's ping.
-// The newest round-trip time in ms and the mean of the newest consecutive
-// non-zero samples, at most 10 (0 when there are none).
+// The game UI's names for the game server's figures (gcapiui.cpp): the
+// newest timing sample in ms and the mean of the newest consecutive non-zero
+// ones, at most 10 (0 when there are none); the server context's CPU share
+// and tick rate as the mission client set them.
 void GcApiGetPing(uint32_t* newest, uint32_t* average);
+void GcApiGetServerContextLoad(float* cpuShare, uint32_t* tickRate);

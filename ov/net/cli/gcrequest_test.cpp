@@ -1,4 +1,6 @@
 #ifndef _WIN32  // host socket doubles carry the bytes to the realm in-process
+#include "ov/net/cli/gcapi.h"
+#include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/net/cli/gcportal.h"
 #include "ov/net/cli/gcsession.h"
@@ -621,6 +623,71 @@ TEST_F(GcRequestTest, TimingSamplesKeepTenOfAtMost5000) {
   GcApiGetGameFigures(&newest, &mean);
   EXPECT_EQ(newest, 120u);
   EXPECT_EQ(mean, (30u + 120u) * 10 / 2 / 10);
+}
+
+// The game UI's names read the same list, data and figures.
+TEST_F(GcRequestTest, TheUiNamesServeTheListPreferencesAndFigures) {
+  CArray<uint8_t> prefs;
+  prefs.Add(1);
+  GcApiGetAccountPrefs(&prefs);
+  EXPECT_EQ(prefs.Count(), 0u);  // nothing from a login yet
+  LogIn();
+  GcApiGetAccountPrefs(&prefs);
+  EXPECT_EQ(std::string((const char*)prefs.Ptr(), prefs.Count()), "prefs");
+
+  CharacterInfo info;
+  GcApiGetCharacterInfo(nullptr, &info);  // the current one
+  EXPECT_EQ(std::wstring(info.characterName), L"Aria");
+  EXPECT_EQ(info.key[0], 0x1C1u);  // identity bytes C1 01 00 00
+  EXPECT_EQ(info.status, 100u);
+  EXPECT_EQ(info.summaryBytes, 64u);
+  EXPECT_EQ(info.summary[63], 63);
+  GcApiGetCharacterInfo(L"Bram", &info);
+  EXPECT_EQ(info.key[0], 0x2C2u);
+  EXPECT_EQ(info.summary[0], 64);
+  GcApiGetCharacterInfo(L"Nobody", &info);
+  EXPECT_EQ(info.key[0] | info.summaryBytes | info.characterName[0] | info.status, 0u);
+
+  // The summary goes out as the creation request; its success updates the entry.
+  const uint32_t key[4] = {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D};
+  const uint8_t summary[3] = {7, 8, 9};
+  GcApiUpdateCharacterSummary(L"Bram", key, 3, summary);
+  Pump();
+  std::vector<uint8_t> r = Last(GC_RECORD_CHAR_CREATE);
+  ASSERT_EQ(r.size(), (size_t)GC_RECORD_CHAR_CREATE_BYTES);
+  EXPECT_EQ(U32(r, 0), 0u);
+  EXPECT_EQ(U32(r, 4), 3u);
+  EXPECT_EQ(Seen(9), 1u);
+  GcCharEntry e;
+  GcApiFindCharacter(L"Bram", &e);
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(e.identity[i], i + 1);
+  GcApiGetCharacterInfo(L"Bram", &info);
+  EXPECT_EQ(info.key[3], key[3]);
+  EXPECT_EQ(info.summaryBytes, 3u);
+  EXPECT_EQ(info.summary[2], 9);
+  EXPECT_EQ(info.pendingDeletion, 0u);
+
+  uint32_t newest = 1, average = 1;
+  GcMapOnSample(30);
+  GcMapOnSample(0);
+  GcMapOnSample(50);
+  GcMapOnSample(70);
+  GcApiGetPing(&newest, &average);
+  EXPECT_EQ(newest, 70u);
+  EXPECT_EQ(average, 60u);  // back to the zero sample
+  float cpu = 1;
+  uint32_t rate = 1;
+  GcApiGetServerContextLoad(&cpu, &rate);
+  EXPECT_EQ(cpu, 0.0f);
+  EXPECT_EQ(rate, 0u);
+  GcApiSetRateFigures(0.25f, 20);
+  GcApiGetServerContextLoad(&cpu, &rate);
+  EXPECT_EQ(cpu, 0.25f);
+  EXPECT_EQ(rate, 20u);
+  GcApiSetRateFigures(0, 0);
+  for (int i = 0; i < 10; ++i)
+    GcMapOnSample(0);
 }
 
 TEST_F(GcRequestTest, CatalogKeeps128Items) {

@@ -156,7 +156,8 @@ void GcSessionOnFileEnded();
 // The whole session forgotten (module start and end, tests).
 void GcSessionReset();
 
-// Declared here for callers; built with the character list of the game-server client.
+// The game UI's names for the character list, the character creation and
+// the server-held preference data (gcapiui.cpp).
 #include "base/rtl/array.h"
 
 // One character of the account.
@@ -170,10 +171,8 @@ struct CharacterInfo {
 };
 // The named character, or the current one for null; zeroed when none.
 void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out);
+// Stores the character's summary (at most 64 bytes) with the server: the
+// creation request, whose success updates the name's entry.
 void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uint32_t bytes, const uint8_t* summary);
-// The newest round trip and the mean of the last non-zero ones, in ms.
-void GcApiGetPing(uint32_t* newest, uint32_t* average);
-// The server context's CPU share (0..1) and tick rate.
-void GcApiGetServerContextLoad(float* cpuShare, uint32_t* tickRate);
-// The account preference bytes of the login.
+// The server-held preference data of the login (empty until it arrived).
 void GcApiGetAccountPrefs(CArray<uint8_t>* out);

@@ -223,9 +223,6 @@ void GmCamGetStartView(float x, float y, float, GrPoint3* eye, GrPoint3* target)
   *target = {x + 1, y, 0};
 }
 
-// Frame input.
-void FrameResetInput() { Call("FrameResetInput"); }
-
 // Agents, composites, map, models, sound, graphics.
 void AvInit() { Call("AvInit"); }
 void AvShutdown() { Call("AvShutdown"); }
