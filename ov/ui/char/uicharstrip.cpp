@@ -15,6 +15,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charsummary.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/uiart.h"
 #include "ov/ui/uicardselect.h"
 
 namespace {
@@ -311,18 +312,7 @@ class CUiCharStrip : public CUiCtlInstance {
       return;
     float vertices[UI_STRIP_BAND_VERTICES][5];
     UiCharStripBand(w, h, vertices);
-    HGrGeoset geoset = GrGeosetCreate(UI_STRIP_BAND_VERTICES, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), vertices,
-                                      UI_STRIP_BAND_INDICES, kUiCharStripBandIndices, 0);
-    HGrModel model = geoset ? GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr) : nullptr;
-    if (model) {
-      GrTransformPush(GR_TRANSFORM_WORLD);
-      GrTransformIdentity(GR_TRANSFORM_WORLD);
-      GrModelSetTransform(model, 0);
-      GrTransformPop(GR_TRANSFORM_WORLD, 1);
-      FrameSetLayerModels(m_frame, 1, &model, BAND_LAYER);
-      HandleRelease(model);
-    }
-    HandleRelease(geoset);
+    UiArtSetBand(m_frame, vertices, material, BAND_LAYER);
     HandleRelease(material);
   }
 
@@ -337,9 +327,6 @@ class CUiCharStrip : public CUiCtlInstance {
 CUiCharStrip* Instance(const FrameMsgHdr* hdr) { return static_cast<CUiCharStrip*>(UiCtlInstanceGet(hdr)); }
 
 }  // namespace
-
-const uint16_t kUiCharStripBandIndices[UI_STRIP_BAND_INDICES] = {0, 2, 3, 0, 3, 1, 2, 4, 5,
-                                                                 2, 5, 3, 4, 6, 7, 4, 7, 5};
 
 int UiCharStripProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId >= FRAME_MSG_EX && hdr->param && *hdr->param && Instance(hdr)->Control(hdr->msgId, data, result))

@@ -53,7 +53,6 @@ uint32_t UiCharStripRegionPicture(uint32_t region);
 uint32_t UiCharStripCardPicture(const CharacterInfo& info);
 
 // The band behind the cards for content of w x h: eight vertices of
-// {x, y, z, u, v} and the triangles over them.
-enum : uint32_t { UI_STRIP_BAND_VERTICES = 8, UI_STRIP_BAND_INDICES = 18 };
+// {x, y, z, u, v}, top and bottom of each edge from left to right.
+enum : uint32_t { UI_STRIP_BAND_VERTICES = 8 };
 void UiCharStripBand(float w, float h, float out[UI_STRIP_BAND_VERTICES][5]);
-extern const uint16_t kUiCharStripBandIndices[UI_STRIP_BAND_INDICES];
