@@ -258,6 +258,34 @@ TEST_F(UiCharStripTest, RendersOnScreenCardsIntoTargetsInTurn) {
   EXPECT_EQ(0u, GrDouble::RenderCalls().size());
 }
 
+TEST_F(UiCharStripTest, CardsShowTheirPictureOrThePlaceholder) {
+  FrameId strip = Strip(CAPS_RENDER_TARGETS);
+  Add(strip, L"Ayla");
+  Add(strip, nullptr);
+  Add(strip, L"Bryn");
+  Frames(60);  // every card flipped up
+  // The picture quads' textures by card: a render target's or the placeholder.
+  auto pictures = [&] {
+    std::vector<std::wstring> out;
+    uint32_t                  count  = 0;
+    const HGrModel*           models = UiCardSelectDrawList(Cards(strip), &count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
+      if (info.geosets.empty() || GrDouble::Geoset(info.geosets[0]).vertexFormat != 0x101 ||
+          GrDouble::Geoset(info.geosets[0]).indices.size() != 6)
+        continue;
+      const GrDouble::TextureInfo& t = GrDouble::Texture(GrDouble::Material(info.materials[0]).textures[0]);
+      out.push_back(t.file.empty() ? L"target" : t.file);
+    }
+    return out;
+  };
+  const std::wstring placeholder = FileName(164398);
+  EXPECT_EQ((std::vector<std::wstring>{L"target", placeholder, L"target"}), pictures());
+  FrameSendMessage(strip, UI_STRIP_MSG_REMOVE, (void*)L"Ayla", nullptr);
+  Frames(1);
+  EXPECT_EQ((std::vector<std::wstring>{placeholder, placeholder, L"target"}), pictures());
+}
+
 TEST_F(UiCharStripTest, WithoutRenderTargetsCardsKeepThePlaceholder) {
   // No capability; the first flush; a target's flush; the back buffer's.
   for (unsigned failing : {0u, 1u, 3u, 10u}) {
