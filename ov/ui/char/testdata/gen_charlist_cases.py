@@ -82,10 +82,6 @@ def c_bytes(values):
     return '{%s}' % ', '.join(str(v) for v in values) if values else '{}'
 
 
-def chars_of(spec):
-    return [(n, k, p) for n, k, p in spec]
-
-
 CASES = [
     # name, characters, slot feature, saved, mode
     ("empty account", [], 0, [], 0),
