@@ -299,6 +299,9 @@ bool     GrDeviceValidate(HGrDevice device);
 bool     GrDeviceValidateMaterial(HGrDevice device, HGrMaterial material);
 void     GrDeviceClear(HGrDevice device, uint32_t clearFlags, uint32_t argb);
 void     GrDeviceSetViewport(HGrDevice device, const MathRect& rect);
+// Draws into a render-target texture from now on, or into the back buffer
+// for null.
+void     GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool withDepth);
 void     GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags);
 void     GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot);
 void     GrDeviceReadFrame(HGrDevice device, unsigned pixelFormat, const GrDims& dims, void* outBits);

@@ -537,6 +537,20 @@ void GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hot
   d->Queue2(DdiCmdCursor{sizeof(DdiCmdCursor), DDI_CMD_CURSOR, textureId, (int32_t)hotSpot.x, (int32_t)hotSpot.y});
 }
 
+// Draws into a render-target texture from now on, or into the back buffer
+// for null.
+void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool withDepth) {
+  CIGrDevice* d = Get(device);
+  d->OpenSubFrame();
+  uint32_t textureId = DDI_INVALID_ID;
+  if (texture) {
+    CIGrTexture* owner = IGrTextureGet(texture);
+    IGrTextureUpdate(owner);
+    textureId = IGrTextureGetId(owner);
+  }
+  d->Queue2(DdiCmdRenderTarget{sizeof(DdiCmdRenderTarget), DDI_CMD_RENDER_TARGET, textureId, withDepth ? 1u : 0u});
+}
+
 void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
   CIGrDevice* d = Get(device);
   ASSERTMSG(0 <= r.x0, "0 <= viewport.x0");

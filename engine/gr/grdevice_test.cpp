@@ -355,3 +355,23 @@ TEST(GrDeviceDeath, SubmittingFromASecondThreadIsFatal) {
       },
       "s_threadId == threadId");
 }
+
+TEST_F(GrFixture, RenderTargetNamesTheTextureOrTheBackBuffer) {
+  Create();
+  HGrTexture target = GrTextureCreateRenderTarget(GrDims{128, 128}, false);
+  ASSERT_TRUE(target);
+  DdiRec::Clear();
+  GrDeviceSetRenderTarget(device, target, true);
+  GrDeviceSetRenderTarget(device, nullptr, false);
+  GrDeviceEndFrame(device);
+  std::vector<std::vector<uint32_t>> sent;
+  for (const DdiRec::Record& r : DdiRec::Records())
+    if (r.code == DDI_CMD_RENDER_TARGET)
+      sent.push_back(r.words);
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(16u, sent[0][0]);
+  EXPECT_NE(DDI_INVALID_ID, sent[0][2]);
+  EXPECT_EQ(1u, sent[0][3]);
+  EXPECT_EQ((std::vector<uint32_t>{16, DDI_CMD_RENDER_TARGET, DDI_INVALID_ID, 0}), sent[1]);
+  HandleClose(target);
+}

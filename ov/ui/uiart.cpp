@@ -114,6 +114,11 @@ void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer
     t[4] = 1.f / 256;
     b[4] = 255.f / 256;
   }
+  UiArtSetBand(frameId, vertices, material, layer);
+  HandleRelease(material);
+}
+
+void UiArtSetBand(FrameId frameId, const float (*vertices)[5], HGrMaterial material, uint32_t layer) {
   static const uint16_t kIndices[] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3, 4, 6, 7, 4, 7, 5};
   HGrGeoset geoset = GrGeosetCreate(8, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), vertices, arrsize(kIndices),
                                     kIndices, 0);
@@ -128,7 +133,6 @@ void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer
   }
   if (geoset)
     HandleRelease(geoset);
-  HandleRelease(material);
 }
 
 HGrGeoset UiArtCreateQuad(const FramePoint& size, uint32_t count, const FramePoint* extents,

@@ -28,6 +28,10 @@ void UiArtAddBanner(FrameId frameId, const FramePoint& size, uint32_t layer);
 // right one mirrored), the middle stretched, 128 units high at the top of
 // the size; the ends share the width when it is below 768.
 void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer);
+// Makes the layer's only model a band of three quads side by side over
+// eight vertices {x, y, z, u, v}, top and bottom of each edge in turn from
+// left to right.
+void UiArtSetBand(FrameId frameId, const float (*vertices)[5], HGrMaterial material, uint32_t layer);
 // A w x h quad with `count` texture-coordinate sets (at most 8), set i from
 // origins[i] over extents[i]; null when the graphics layer refuses it.
 HGrGeoset UiArtCreateQuad(const FramePoint& size, uint32_t count, const FramePoint* extents,
