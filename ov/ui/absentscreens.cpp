@@ -27,10 +27,6 @@ int UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-int AccountCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 int AccountManageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);

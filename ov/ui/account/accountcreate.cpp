@@ -1,0 +1,346 @@
+// The account creation wizard and its e-mail and password page; the panel
+// background the account pages draw.
+#include "ov/ui/account/accountcreate.h"
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
+#include "engine/controls/controls.h"
+#include "engine/text/text.h"
+#include "ov/net/cli/gcapi.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/account/account.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/dialog/uidlg.h"
+#include "ov/ui/uiart.h"
+#include "ov/ui/uierror.h"
+#include "ov/ui/uiinterfacestate.h"
+
+namespace {
+
+enum : uint32_t {
+  STATES = 7,
+  STATE_CREATE = 2,
+  TEXT_CREATE = 447,
+  TEXT_CANCEL = 24,
+  TEXT_TITLE_BAR = 348,
+  TEXT_TITLE_CREATE = 76,
+  TEXT_SUCCESS = 298,
+  ERROR_KIND_CREATE = 13,
+  NET_KIND_CREATE = 0,
+  NET_CANCEL_NOTIFY_CANCEL = 7,
+  STATUS_ART = 157942,
+  FADE_MS = 250,
+};
+
+void Wipe(wchar_t* p, uint32_t chars) {
+  volatile wchar_t* v = p;
+  for (uint32_t i = 0; i < chars; ++i)
+    v[i] = 0;
+}
+
+void ReadEdit(FrameId edit, wchar_t* out, uint32_t chars) {
+  out[0] = 0;
+  FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)chars, out);
+  out[chars - 1] = 0;
+}
+
+uint32_t Word0(const FrameAppRecord* r) {
+  const uint8_t* p = static_cast<const uint8_t*>(r->data);
+  return p && r->bytes >= 4 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24) : 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------
+// E-mail and password page
+
+HFrameImageList s_statusImages;
+uint32_t        s_statusUsers;
+
+class CEmailPage : public CUiCtlInstance {
+ public:
+  void OnCreate(FrameCreateRecord*) override {
+    if (!s_statusUsers++) {
+      wchar_t name[3];
+      FileIdToName(STATUS_ART, name);
+      s_statusImages = FrameImageListCreateFromArt(0, 0, 0, GrDims{32, 32}, GrDims{64, 64}, name, 4);
+    }
+    Text(0, 31429, L"EmailExplain", 0);
+    Text(1, 54, L"EmailPolicyText", 8);
+    Text(2, 79267, L"EmailAgeText", 8);
+    Text(3, 55, L"EmailText", 0);
+    Edit(ACCOUNT_EMAIL_EDIT, 0, ACCOUNT_EMAIL_CHARS + 1, L"EmailEdit");
+    Text(5, 56, L"EmailVerifyText", 0);
+    Edit(ACCOUNT_EMAIL_VERIFY_EDIT, 0, ACCOUNT_EMAIL_CHARS + 1, L"EmailVerifyEdit");
+    Text(7, 172, L"PasswordText", 0);
+    Edit(ACCOUNT_PASSWORD_EDIT, CTL_EDIT_STYLE_PASSWORD, ACCOUNT_NEW_PASSWORD_CHARS, L"PasswordEdit");
+    Text(9, 57, L"PasswordVerifyText", 0);
+    Edit(ACCOUNT_PASSWORD_VERIFY_EDIT, CTL_EDIT_STYLE_PASSWORD, ACCOUNT_NEW_PASSWORD_CHARS, L"PasswordVerifyEdit");
+    if (FrameId border = FrameCreate(m_frame, 0, 11, UiCtlSelectionHighlightProc, 0, L"Border")) {
+      FrameSetMouseFlags(border, 0, 0xFFFFFFFF);
+      FrameSetLayer(border, -1);
+    }
+    static const wchar_t* const kTexts[4] = {L"ErrorEmail", L"ErrorEmailVerify", L"ErrorPassword",
+                                             L"ErrorPasswordVerify"};
+    static const wchar_t* const kImages[4] = {L"ErrorEmailImg", L"ErrorEmailVerifyImg", L"ErrorPasswordImg",
+                                              L"ErrorPasswordVerifyImg"};
+    for (int32_t i = 0; i < 4; ++i) {
+      const wchar_t* coded = i == 2 ? TextEncodeF(297, TEXT_PARAM_NUM1, (uint32_t)ACCOUNT_PASSWORD_MIN, 0)
+                                    : TextEncode(i == 0 ? 52 : i == 1 ? 129 : 53);
+      FrameCreate(m_frame, 0x2000, ACCOUNT_EMAIL_ERROR_TEXT + i, CtlTextBtnProc, (uintptr_t)coded, kTexts[i]);
+      FrameCreate(m_frame, 0x300, ACCOUNT_EMAIL_ERROR_IMG + i, CtlImageListProc, 0, kImages[i]);
+    }
+    FrameApplyForm(m_frame, L"ActCrEmail");
+    FrameSubclass(m_frame, CtlDefDlgProc, 0);
+    FrameSubclass(m_frame, AccountPanelBackgroundProc(4), 0);
+    Check();
+  }
+
+  void OnDestroy() override {
+    if (s_statusUsers && !--s_statusUsers && s_statusImages) {
+      HandleClose(s_statusImages);
+      s_statusImages = nullptr;
+    }
+  }
+
+  void OnChildNotify(FrameNotifyRecord* n) override {
+    if (n->notifyId == CTL_EDIT_NOTIFY_CHANGED && n->childCode >= ACCOUNT_EMAIL_EDIT &&
+        n->childCode <= ACCOUNT_PASSWORD_VERIFY_EDIT && !(n->childCode & 1)) {
+      Check();
+    } else if (n->notifyId == CTL_TEXTBTN_NOTIFY_CLICK && n->childCode >= ACCOUNT_EMAIL_ERROR_TEXT &&
+               n->childCode < ACCOUNT_EMAIL_ERROR_TEXT + 4) {
+      FrameSetFocus(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT + 2 * (n->childCode - ACCOUNT_EMAIL_ERROR_TEXT)));
+    }
+  }
+
+  void GetData(AccountCreateData* out) {
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), out->email, ACCOUNT_EMAIL_CHARS);
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), out->password, ACCOUNT_NEW_PASSWORD_CHARS);
+  }
+
+ private:
+  void Text(int32_t code, uint32_t text, const wchar_t* name, uint32_t style) {
+    FrameId f = FrameCreate(m_frame, 0, code, CtlTextProc, (uintptr_t)TextEncode(text), name);
+    if (f && style)
+      FrameSetTextStyle(f, style);
+  }
+  void Edit(int32_t code, uint32_t style, uint32_t chars, const wchar_t* name) {
+    FrameId f = FrameCreate(m_frame, style, code, UiCtlEditProc, 0, name);
+    CtlSendValue(f, CTL_EDIT_MSG_SET_MAX_CHARS, chars);
+  }
+
+  void Check() {
+    wchar_t email[ACCOUNT_EMAIL_CHARS + 1], emailVerify[ACCOUNT_EMAIL_CHARS + 1];
+    wchar_t password[ACCOUNT_NEW_PASSWORD_CHARS], passwordVerify[ACCOUNT_NEW_PASSWORD_CHARS];
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), email, ACCOUNT_EMAIL_CHARS + 1);
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_VERIFY_EDIT), emailVerify, ACCOUNT_EMAIL_CHARS + 1);
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), password, ACCOUNT_NEW_PASSWORD_CHARS);
+    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_VERIFY_EDIT), passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
+    const AccountEntryChecks c = AccountCheckEntries(email, emailVerify, password, passwordVerify);
+    Wipe(password, ACCOUNT_NEW_PASSWORD_CHARS);
+    Wipe(passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
+    const bool passed[4] = {c.email, c.emailVerify, c.password, c.passwordVerify};
+    for (int32_t i = 0; i < 4; ++i)
+      if (FrameId img = FrameGetChild(m_frame, ACCOUNT_EMAIL_ERROR_IMG + i))
+        CtlImageListSetImage(img, s_statusImages, passed[i] ? ACCOUNT_CELL_PASSED : ACCOUNT_CELL_FAILED);
+    FrameNotify(m_frame, c.All() ? ACCOUNT_PAGE_NOTIFY_VALID : ACCOUNT_PAGE_NOTIFY_INVALID, 0, nullptr);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The creation wizard
+
+struct Row {
+  int32_t        code;
+  const wchar_t* name;
+  FrameProc      proc;
+  uint32_t       styles;
+  uint32_t       text;
+  uint32_t       states;  // bit per state; all bits: always
+  int32_t        layer;
+  bool           focus, needsNext, panel;
+};
+
+int BottomBar(const FrameMsgHdr* hdr, void* data, void* result);
+
+const Row kRows[] = {
+    {ACCOUNT_CREATE_BOTTOM_BAR, L"BottomBar", BottomBar, 0, 0, 0xFFFFFFFFu, -1, false, false, false},
+    {ACCOUNT_CREATE_EMAIL, L"Email", AccountEmailPageProc, 0, 0, 1u << STATE_CREATE, 0, true, false, true},
+    {ACCOUNT_CREATE_BTN_CREATE, L"BtnCreate", UiCtlBtnProc, 0x24000, TEXT_CREATE, 1u << STATE_CREATE, 1, false,
+     true, false},
+    {ACCOUNT_CREATE_TITLE, L"TopBarText", UiCtlCaptionProc, 0x24000, TEXT_TITLE_BAR, 0xFFFFFFFFu, 1, false, false,
+     false},
+    // The way back to the login without an account.
+    {ACCOUNT_CREATE_BTN_CANCEL, L"BtnCancel", UiCtlBtnProc, 0x22000, TEXT_CANCEL, 0xFFFFFFFFu, 1, false, false,
+     false},
+};
+
+int BottomBar(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE)
+    FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
+  if (hdr->msgId == FRAME_MSG_BUILD_CONTENT) {
+    const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+    if (build->layers & 2)
+      UiArtAddBanner(hdr->frameId, FramePoint{build->clientWidth, build->clientHeight}, 1);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class CAccountCreate : public CUiCtlInstance {
+ public:
+  void OnCreate(FrameCreateRecord* create) override {
+    const int32_t territory = (int32_t)(uint32_t)create->createParam;
+    m_territory = territory < 0 ? 0 : territory;
+    FrameRegisterMessage(m_frame, FRAME_MSG_APP);
+    m_state.SetState(STATE_CREATE);
+    Show();
+  }
+
+  void OnChildNotify(FrameNotifyRecord* n) override {
+    switch (n->childCode) {
+      case ACCOUNT_CREATE_EMAIL:
+        if (n->notifyId == ACCOUNT_PAGE_NOTIFY_VALID) {
+          m_state.SetNextState(STATES);
+          Show();
+        } else if (n->notifyId == ACCOUNT_PAGE_NOTIFY_INVALID) {
+          m_state.SetNextState(CUiInterfaceState::NONE);
+          Show();
+        }
+        break;
+      case ACCOUNT_CREATE_BTN_CREATE:
+        if (n->notifyId == CTL_BTN_NOTIFY_CLICK)
+          Create();
+        break;
+      case ACCOUNT_CREATE_BTN_CANCEL:
+        if (n->notifyId == CTL_BTN_NOTIFY_CLICK && !FrameGetChild(m_frame, ACCOUNT_CREATE_NET_CANCEL))
+          Close();
+        break;
+      case ACCOUNT_CREATE_NET_CANCEL:
+        if (n->notifyId == NET_CANCEL_NOTIFY_CANCEL) {
+          FrameEnable(n->childId, false);
+          GcApiCancel(NET_KIND_CREATE);
+        }
+        break;
+      case ACCOUNT_CREATE_ERROR:
+        if (n->notifyId == UI_ERROR_NOTIFY_CLOSED) {
+          FrameDestroy(n->childId);
+          EnableRows(true);
+        }
+        break;
+      case ACCOUNT_CREATE_SUCCESS:
+        if (n->notifyId == 6) {
+          FrameDestroy(n->childId);
+          Close();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnAppRecord(FrameAppRecord* r) override {
+    if (r->code != GC_RECORD_CREATE_ACCOUNT)
+      return;
+    FrameId wait = FrameGetChild(m_frame, ACCOUNT_CREATE_NET_CANCEL);
+    if (!wait)
+      return;
+    FrameDestroy(wait);
+    const uint32_t code = Word0(r);
+    if (code == 0)
+      UiErrorCreateText(m_frame, ACCOUNT_CREATE_SUCCESS, TextEncode(TEXT_SUCCESS), false, false);
+    else if (code == 1)
+      EnableRows(true);
+    else
+      UiErrorCreateBox(m_frame, ACCOUNT_CREATE_ERROR, ERROR_KIND_CREATE, r->data, r->bytes);
+  }
+
+ private:
+  void Show() {
+    const uint32_t state = m_state.GetState();
+    ASSERTMSG(m_state.ValidateState(state), "m_state.ValidateState(state)");
+    const bool hasNext = m_state.GetNextState() != CUiInterfaceState::NONE;
+    for (const Row& row : kRows) {
+      FrameId child = FrameGetChild(m_frame, row.code);
+      if (!(row.states >> state & 1)) {
+        if (child)
+          FrameShow(child, false);
+        continue;
+      }
+      if (!child) {
+        child = FrameCreate(m_frame, row.styles, row.code, row.proc, row.text ? (uintptr_t)TextEncode(row.text) : 0,
+                            row.name);
+        if (!child)
+          continue;
+        if (row.panel)
+          FrameSubclass(child, UiArtPanelProc, 0);
+        FrameSetLayer(child, row.layer);
+      }
+      FrameShow(child, true);
+      if (row.focus) {
+        FrameId focus = FrameGetFocus();
+        if (focus != child && !FrameIsAncestorOf(child, focus))
+          FrameSetFocus(child);
+      }
+      if (row.needsNext)
+        FrameEnable(child, hasNext);
+    }
+    if (FrameId title = FrameGetChild(m_frame, ACCOUNT_CREATE_TITLE))
+      FrameSendMessage(title, CTLTEXT_MSG_SET_CODED, (void*)TextEncode(TEXT_TITLE_CREATE), nullptr);
+    FrameApplyForm(m_frame, L"ActCreate-Base");
+  }
+
+  void EnableRows(bool enabled) {
+    for (const Row& row : kRows)
+      if (FrameId child = FrameGetChild(m_frame, row.code))
+        FrameEnable(child, enabled && (!row.needsNext || m_state.GetNextState() != CUiInterfaceState::NONE));
+  }
+
+  void Create() {
+    if (FrameGetChild(m_frame, ACCOUNT_CREATE_NET_CANCEL))
+      return;
+    AccountCreateData d = {};
+    FrameSendMessage(FrameGetChild(m_frame, ACCOUNT_CREATE_EMAIL), ACCOUNT_PAGE_MSG_GET_DATA, &d, nullptr);
+    d.email[ACCOUNT_EMAIL_CHARS - 1] = 0;
+    d.password[ACCOUNT_NEW_PASSWORD_CHARS - 1] = 0;
+    // The button is only enabled for checked entries; a page that answers
+    // otherwise sends nothing.
+    if (!EmailIsValid(d.email) || !PasswordIsValid(d.password)) {
+      LogMsg(1, "Account: creation refused, the entries do not pass the checks");
+      Wipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
+      return;
+    }
+    EnableRows(false);
+    FrameCreate(m_frame, 0, ACCOUNT_CREATE_NET_CANCEL, DlgNetCancelProc, 0, nullptr);
+    GcApiCreateAccount(d.email, d.password, L"");
+    Wipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
+  }
+
+  // Fades out, tells the root and ends the authentication session.
+  void Close() {
+    if (m_closing)
+      return;
+    m_closing = true;
+    EnableRows(false);
+    FrameFadeOpacity(m_frame, 1, 0, (float)FADE_MS / 1000.0f, 0);
+    FrameNotify(m_frame, ACCOUNT_CREATE_NOTIFY_DONE, 0, nullptr);
+    GcApiLogout();
+  }
+
+  CUiInterfaceState m_state{STATES};
+  int32_t           m_territory = 0;
+  bool              m_closing = false;
+};
+
+}  // namespace
+
+int AccountEmailPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->param && *hdr->param && hdr->msgId == ACCOUNT_PAGE_MSG_GET_DATA) {
+    if (data)
+      static_cast<CEmailPage*>(UiCtlInstanceGet(hdr))->GetData(static_cast<AccountCreateData*>(data));
+    return 1;
+  }
+  return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<CEmailPage>);
+}
+
+int AccountCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<CAccountCreate>);
+}
