@@ -9,6 +9,7 @@
 #include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/account/account.h"
+#include "ov/ui/account/accountwizard.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
 #include "ov/ui/dialog/uidlg.h"
@@ -32,23 +33,6 @@ enum : uint32_t {
   STATUS_ART = 157942,
   FADE_MS = 250,
 };
-
-void Wipe(wchar_t* p, uint32_t chars) {
-  volatile wchar_t* v = p;
-  for (uint32_t i = 0; i < chars; ++i)
-    v[i] = 0;
-}
-
-void ReadEdit(FrameId edit, wchar_t* out, uint32_t chars) {
-  out[0] = 0;
-  FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)chars, out);
-  out[chars - 1] = 0;
-}
-
-uint32_t Word0(const FrameAppRecord* r) {
-  const uint8_t* p = static_cast<const uint8_t*>(r->data);
-  return p && r->bytes >= 4 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24) : 0xFFFFFFFFu;
-}
 
 // ---------------------------------------------------------------------------
 // E-mail and password page
@@ -113,8 +97,8 @@ class CEmailPage : public CUiCtlInstance {
   }
 
   void GetData(AccountCreateData* out) {
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), out->email, ACCOUNT_EMAIL_CHARS);
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), out->password, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), out->email, ACCOUNT_EMAIL_CHARS);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), out->password, ACCOUNT_NEW_PASSWORD_CHARS);
   }
 
  private:
@@ -131,13 +115,13 @@ class CEmailPage : public CUiCtlInstance {
   void Check() {
     wchar_t email[ACCOUNT_EMAIL_CHARS + 1], emailVerify[ACCOUNT_EMAIL_CHARS + 1];
     wchar_t password[ACCOUNT_NEW_PASSWORD_CHARS], passwordVerify[ACCOUNT_NEW_PASSWORD_CHARS];
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), email, ACCOUNT_EMAIL_CHARS + 1);
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_VERIFY_EDIT), emailVerify, ACCOUNT_EMAIL_CHARS + 1);
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), password, ACCOUNT_NEW_PASSWORD_CHARS);
-    ReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_VERIFY_EDIT), passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_EDIT), email, ACCOUNT_EMAIL_CHARS + 1);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_EMAIL_VERIFY_EDIT), emailVerify, ACCOUNT_EMAIL_CHARS + 1);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_EDIT), password, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountReadEdit(FrameGetChild(m_frame, ACCOUNT_PASSWORD_VERIFY_EDIT), passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
     const AccountEntryChecks c = AccountCheckEntries(email, emailVerify, password, passwordVerify);
-    Wipe(password, ACCOUNT_NEW_PASSWORD_CHARS);
-    Wipe(passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountWipe(password, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountWipe(passwordVerify, ACCOUNT_NEW_PASSWORD_CHARS);
     const bool passed[4] = {c.email, c.emailVerify, c.password, c.passwordVerify};
     for (int32_t i = 0; i < 4; ++i)
       if (FrameId img = FrameGetChild(m_frame, ACCOUNT_EMAIL_ERROR_IMG + i))
@@ -149,41 +133,16 @@ class CEmailPage : public CUiCtlInstance {
 // ---------------------------------------------------------------------------
 // The creation wizard
 
-struct Row {
-  int32_t        code;
-  const wchar_t* name;
-  FrameProc      proc;
-  uint32_t       styles;
-  uint32_t       text;
-  uint32_t       states;  // bit per state; all bits: always
-  int32_t        layer;
-  bool           focus, needsNext, panel;
-};
-
-int BottomBar(const FrameMsgHdr* hdr, void* data, void* result);
-
-const Row kRows[] = {
-    {ACCOUNT_CREATE_BOTTOM_BAR, L"BottomBar", BottomBar, 0, 0, 0xFFFFFFFFu, -1, false, false, false},
-    {ACCOUNT_CREATE_EMAIL, L"Email", AccountEmailPageProc, 0, 0, 1u << STATE_CREATE, 0, true, false, true},
-    {ACCOUNT_CREATE_BTN_CREATE, L"BtnCreate", UiCtlBtnProc, 0x24000, TEXT_CREATE, 1u << STATE_CREATE, 1, false,
-     true, false},
-    {ACCOUNT_CREATE_TITLE, L"TopBarText", UiCtlCaptionProc, 0x24000, TEXT_TITLE_BAR, 0xFFFFFFFFu, 1, false, false,
-     false},
+const AccountWizardRow kRows[] = {
+    {ACCOUNT_CREATE_BOTTOM_BAR, L"BottomBar", AccountBottomBarProc, 0, 0, ACCOUNT_ROW_ALL, -1, 0},
+    {ACCOUNT_CREATE_EMAIL, L"Email", AccountEmailPageProc, 0, 0, 1u << STATE_CREATE, 0,
+     ACCOUNT_ROW_FOCUS | ACCOUNT_ROW_PANEL},
+    {ACCOUNT_CREATE_BTN_CREATE, L"BtnCreate", UiCtlBtnProc, 0x24000, TEXT_CREATE, 1u << STATE_CREATE, 1,
+     ACCOUNT_ROW_NEEDS_NEXT},
+    {ACCOUNT_CREATE_TITLE, L"TopBarText", UiCtlCaptionProc, 0x24000, TEXT_TITLE_BAR, ACCOUNT_ROW_ALL, 1, 0},
     // The way back to the login without an account.
-    {ACCOUNT_CREATE_BTN_CANCEL, L"BtnCancel", UiCtlBtnProc, 0x22000, TEXT_CANCEL, 0xFFFFFFFFu, 1, false, false,
-     false},
+    {ACCOUNT_CREATE_BTN_CANCEL, L"BtnCancel", UiCtlBtnProc, 0x22000, TEXT_CANCEL, ACCOUNT_ROW_ALL, 1, 0},
 };
-
-int BottomBar(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CREATE)
-    FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
-  if (hdr->msgId == FRAME_MSG_BUILD_CONTENT) {
-    const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
-    if (build->layers & 2)
-      UiArtAddBanner(hdr->frameId, FramePoint{build->clientWidth, build->clientHeight}, 1);
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
 
 class CAccountCreate : public CUiCtlInstance {
  public:
@@ -244,7 +203,7 @@ class CAccountCreate : public CUiCtlInstance {
     if (!wait)
       return;
     FrameDestroy(wait);
-    const uint32_t code = Word0(r);
+    const uint32_t code = AccountRecordResult(r);
     if (code == 0)
       UiErrorCreateText(m_frame, ACCOUNT_CREATE_SUCCESS, TextEncode(TEXT_SUCCESS), false, false);
     else if (code == 1)
@@ -255,44 +214,10 @@ class CAccountCreate : public CUiCtlInstance {
 
  private:
   void Show() {
-    const uint32_t state = m_state.GetState();
-    ASSERTMSG(m_state.ValidateState(state), "m_state.ValidateState(state)");
-    const bool hasNext = m_state.GetNextState() != CUiInterfaceState::NONE;
-    for (const Row& row : kRows) {
-      FrameId child = FrameGetChild(m_frame, row.code);
-      if (!(row.states >> state & 1)) {
-        if (child)
-          FrameShow(child, false);
-        continue;
-      }
-      if (!child) {
-        child = FrameCreate(m_frame, row.styles, row.code, row.proc, row.text ? (uintptr_t)TextEncode(row.text) : 0,
-                            row.name);
-        if (!child)
-          continue;
-        if (row.panel)
-          FrameSubclass(child, UiArtPanelProc, 0);
-        FrameSetLayer(child, row.layer);
-      }
-      FrameShow(child, true);
-      if (row.focus) {
-        FrameId focus = FrameGetFocus();
-        if (focus != child && !FrameIsAncestorOf(child, focus))
-          FrameSetFocus(child);
-      }
-      if (row.needsNext)
-        FrameEnable(child, hasNext);
-    }
-    if (FrameId title = FrameGetChild(m_frame, ACCOUNT_CREATE_TITLE))
-      FrameSendMessage(title, CTLTEXT_MSG_SET_CODED, (void*)TextEncode(TEXT_TITLE_CREATE), nullptr);
-    FrameApplyForm(m_frame, L"ActCreate-Base");
+    AccountWizardShow(m_frame, kRows, arrsize(kRows), m_state, ACCOUNT_CREATE_TITLE, TEXT_TITLE_CREATE,
+                      L"ActCreate-Base");
   }
-
-  void EnableRows(bool enabled) {
-    for (const Row& row : kRows)
-      if (FrameId child = FrameGetChild(m_frame, row.code))
-        FrameEnable(child, enabled && (!row.needsNext || m_state.GetNextState() != CUiInterfaceState::NONE));
-  }
+  void EnableRows(bool enabled) { AccountWizardEnable(m_frame, kRows, arrsize(kRows), m_state, enabled); }
 
   void Create() {
     if (FrameGetChild(m_frame, ACCOUNT_CREATE_NET_CANCEL))
@@ -305,13 +230,13 @@ class CAccountCreate : public CUiCtlInstance {
     // otherwise sends nothing.
     if (!EmailIsValid(d.email) || !PasswordIsValid(d.password)) {
       LogMsg(1, "Account: creation refused, the entries do not pass the checks");
-      Wipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
+      AccountWipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
       return;
     }
     EnableRows(false);
     FrameCreate(m_frame, 0, ACCOUNT_CREATE_NET_CANCEL, DlgNetCancelProc, 0, nullptr);
     GcApiCreateAccount(d.email, d.password, L"");
-    Wipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
+    AccountWipe(d.password, ACCOUNT_NEW_PASSWORD_CHARS);
   }
 
   // Fades out, tells the root and ends the authentication session.
