@@ -21,9 +21,9 @@ uint32_t AccountEditMenuNext(int32_t button, uint32_t state) {
   switch (button) {
     case ACCOUNT_EDIT_TYPE_NAME_BTN: return state == 17 ? 5 : 11;
     case ACCOUNT_EDIT_TYPE_PASSWORD_BTN:
-      return state == 18 ? 7 : state == 19 ? 6 : state == 20 ? 9 : ACCOUNT_EDIT_STATE_PASSWORD;
+      return state == 18 ? 7 : state == 19 ? 6 : state == 20 ? 9 : (uint32_t)ACCOUNT_EDIT_STATE_PASSWORD;
     case ACCOUNT_EDIT_TYPE_ADDRESS_BTN:
-      return state == 18 ? 7 : state == 19 ? 6 : state == 20 ? 8 : state == 21 ? 10 : ACCOUNT_EDIT_STATE_ADDRESS;
+      return state == 18 ? 7 : state == 19 ? 6 : state == 20 ? 8 : state == 21 ? 10 : (uint32_t)ACCOUNT_EDIT_STATE_ADDRESS;
     default: return 0xFFFFFFFFu;
   }
 }
