@@ -31,7 +31,6 @@ enum : uint32_t {
   NET_KIND_CREATE = 0,
   NET_CANCEL_NOTIFY_CANCEL = 7,
   STATUS_ART = 157942,
-  FADE_MS = 250,
 };
 
 // ---------------------------------------------------------------------------
@@ -245,8 +244,7 @@ class CAccountCreate : public CUiCtlInstance {
       return;
     m_closing = true;
     EnableRows(false);
-    FrameFadeOpacity(m_frame, 1, 0, (float)FADE_MS / 1000.0f, 0);
-    FrameNotify(m_frame, ACCOUNT_CREATE_NOTIFY_DONE, 0, nullptr);
+    AccountWizardFadeOut(m_frame, ACCOUNT_CREATE_NOTIFY_DONE);
     GcApiLogout();
   }
 

@@ -28,7 +28,6 @@ enum : uint32_t {
   ERROR_KIND_RESET = 18,
   ERROR_KIND_CHANGE = 16,
   NET_CANCEL_NOTIFY_CANCEL = 7,
-  FADE_MS = 250,
 };
 
 constexpr uint32_t States(uint32_t first, uint32_t last) {
@@ -460,8 +459,7 @@ class CAccountEdit : public CUiCtlInstance {
       return;
     m_closing = true;
     EnableRows(false);
-    FrameFadeOpacity(m_frame, 1, 0, (float)FADE_MS / 1000.0f, 0);
-    FrameNotify(m_frame, ACCOUNT_EDIT_NOTIFY_DONE, 0, nullptr);
+    AccountWizardFadeOut(m_frame, ACCOUNT_EDIT_NOTIFY_DONE);
   }
 
   CUiInterfaceState m_state{ACCOUNT_EDIT_STATES};

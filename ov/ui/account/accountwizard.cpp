@@ -56,6 +56,11 @@ void AccountWizardEnable(FrameId frame, const AccountWizardRow* rows, size_t cou
       FrameEnable(child, enabled && (!(rows[i].flags & ACCOUNT_ROW_NEEDS_NEXT) || hasNext));
 }
 
+void AccountWizardFadeOut(FrameId frame, uint32_t notifyId) {
+  FrameFadeOpacity(frame, 1, 0, 0.25f, 0);
+  FrameNotify(frame, notifyId, 0, nullptr);
+}
+
 int AccountBottomBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CREATE)
     FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);

@@ -35,6 +35,8 @@ void AccountWizardShow(FrameId frame, const AccountWizardRow* rows, size_t count
 // without a next state).
 void AccountWizardEnable(FrameId frame, const AccountWizardRow* rows, size_t count, const CUiInterfaceState& state,
                          bool enabled);
+// Fades the wizard out (a quarter second) and notifies its parent.
+void AccountWizardFadeOut(FrameId frame, uint32_t notifyId);
 // The strip along the bottom, drawn with the banner art; no mouse input.
 int AccountBottomBarProc(const FrameMsgHdr* hdr, void* data, void* result);
 
