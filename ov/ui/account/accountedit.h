@@ -1,6 +1,7 @@
 #pragma once
 // Account management: the wizard's navigation rules, its pages and frame.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/frame/frame.h"
@@ -84,3 +85,27 @@ int AccountEmailChangePageProc(const FrameMsgHdr* hdr, void* data, void* result)
 int AccountPasswordPageProc(const FrameMsgHdr* hdr, void* data, void* result);
 enum : int32_t { ACCOUNT_PAGE_FIRST_EDIT = 2 };
 enum : uint32_t { ACCOUNT_WEB_NOTIFY_CLOSE = 70, ACCOUNT_WEB_NOTIFY_STATE = 71 };
+
+// The postal address record of the address page, field by field in this
+// order (UTF-16 units, terminated within their sizes).
+struct AccountAddress {
+  uint32_t lead;
+  wchar_t  first[28];
+  wchar_t  last[28];
+  wchar_t  line1[32];
+  wchar_t  line2[32];
+  wchar_t  postal[12];
+  wchar_t  city[28];
+  wchar_t  country[28];
+};
+// Names, city and postal code hold text and at least one address line does.
+bool AccountAddressFieldsValid(const AccountAddress& address);
+// Any country but the "choose one" row's "__".
+bool AccountAddressCountryValid(const wchar_t* code);
+// The country list's order: "__", "CA", "FR", "DE", "IT", "ES", "GB", "US"
+// first, in this order; every other row after them by name, without case.
+struct AccountCountry {
+  const wchar_t* name;
+  const wchar_t* code;
+};
+void AccountCountrySort(AccountCountry* rows, size_t count);

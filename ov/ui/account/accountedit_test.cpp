@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "engine/controls/controls.h"
 #include "ov/net/cli/gcsession.h"
@@ -79,6 +80,35 @@ TEST(AccountEditRules, DataPageChecks) {
   EXPECT_FALSE(AccountPasswordChangeIsValid(L"", L"seven77", L"seven77"));
   EXPECT_FALSE(AccountPasswordChangeIsValid(L"old", L"six666", L"six666"));
   EXPECT_FALSE(AccountPasswordChangeIsValid(L"old", L"seven77", L"Seven77"));
+}
+
+TEST(AccountEditRules, AddressChecks) {
+  AccountAddress a = {};
+  std::wcscpy(a.first, L"Ann");
+  std::wcscpy(a.last, L"Lee");
+  std::wcscpy(a.city, L"Town");
+  std::wcscpy(a.postal, L"12345");
+  EXPECT_FALSE(AccountAddressFieldsValid(a));  // both address lines empty
+  std::wcscpy(a.line1, L"1 Road");
+  EXPECT_TRUE(AccountAddressFieldsValid(a));   // the second line may stay empty
+  a.line1[0] = 0;
+  std::wcscpy(a.line2, L"Flat 2");
+  EXPECT_TRUE(AccountAddressFieldsValid(a));
+  a.postal[0] = 0;
+  EXPECT_FALSE(AccountAddressFieldsValid(a));
+  EXPECT_FALSE(AccountAddressCountryValid(L"__"));
+  EXPECT_FALSE(AccountAddressCountryValid(L""));
+  EXPECT_TRUE(AccountAddressCountryValid(L"NL"));
+}
+
+TEST(AccountEditRules, CountryOrder) {
+  AccountCountry rows[] = {{L"zambia", L"ZM"},  {L"United States", L"US"}, {L"Austria", L"AT"},
+                           {L"Canada", L"CA"},  {L"(choose)", L"__"},      {L"belgium", L"BE"},
+                           {L"Germany", L"DE"}, {L"Albania", L"AL"},       {L"France", L"FR"}};
+  AccountCountrySort(rows, std::size(rows));
+  const wchar_t* const expected[] = {L"__", L"CA", L"FR", L"DE", L"US", L"AL", L"AT", L"BE", L"ZM"};
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_STREQ(rows[i].code, expected[i]) << i;
 }
 
 class AccountEditTest : public FollowupTest {

@@ -1,6 +1,8 @@
 // The navigation rules of account management and its data pages' checks.
 #include "ov/ui/account/accountedit.h"
 
+#include <algorithm>
+
 #include "base/rtl/str.h"
 
 uint32_t AccountEditStartState(uint32_t accountType, uint32_t styles) {
@@ -56,4 +58,26 @@ bool AccountEmailChangeIsValid(const wchar_t* email, const wchar_t* repeat, cons
 
 bool AccountPasswordChangeIsValid(const wchar_t* current, const wchar_t* next, const wchar_t* repeat) {
   return current && current[0] && PasswordIsValid(next) && repeat && !StrCmp(next, repeat);
+}
+
+bool AccountAddressFieldsValid(const AccountAddress& a) {
+  return a.first[0] && a.last[0] && a.city[0] && a.postal[0] && (a.line1[0] || a.line2[0]);
+}
+
+bool AccountAddressCountryValid(const wchar_t* code) { return code && code[0] && StrCmp(code, L"__"); }
+
+void AccountCountrySort(AccountCountry* rows, size_t count) {
+  static const wchar_t* const kFirst[] = {L"__", L"CA", L"FR", L"DE", L"IT", L"ES", L"GB", L"US"};
+  auto rank = [](const AccountCountry& c) -> size_t {
+    for (size_t i = 0; i < sizeof kFirst / sizeof kFirst[0]; ++i)
+      if (c.code && !StrCmp(c.code, kFirst[i]))
+        return i;
+    return sizeof kFirst / sizeof kFirst[0];
+  };
+  std::stable_sort(rows, rows + count, [&](const AccountCountry& x, const AccountCountry& y) {
+    const size_t rx = rank(x), ry = rank(y);
+    if (rx != ry)
+      return rx < ry;
+    return rx == sizeof kFirst / sizeof kFirst[0] && StrCmpI(x.name ? x.name : L"", y.name ? y.name : L"") < 0;
+  });
 }
