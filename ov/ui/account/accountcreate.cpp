@@ -36,17 +36,10 @@ enum : uint32_t {
 // ---------------------------------------------------------------------------
 // E-mail and password page
 
-HFrameImageList s_statusImages;
-uint32_t        s_statusUsers;
-
 class CEmailPage : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord*) override {
-    if (!s_statusUsers++) {
-      wchar_t name[3];
-      FileIdToName(STATUS_ART, name);
-      s_statusImages = FrameImageListCreateFromArt(0, 0, 0, GrDims{32, 32}, GrDims{64, 64}, name, 4);
-    }
+    AccountStatusImagesAcquire();
     Text(0, 31429, L"EmailExplain", 0);
     Text(1, 54, L"EmailPolicyText", 8);
     Text(2, 79267, L"EmailAgeText", 8);
@@ -78,12 +71,7 @@ class CEmailPage : public CUiCtlInstance {
     Check();
   }
 
-  void OnDestroy() override {
-    if (s_statusUsers && !--s_statusUsers && s_statusImages) {
-      HandleClose(s_statusImages);
-      s_statusImages = nullptr;
-    }
-  }
+  void OnDestroy() override { AccountStatusImagesRelease(); }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
     if (n->notifyId == CTL_EDIT_NOTIFY_CHANGED && n->childCode >= ACCOUNT_EMAIL_EDIT &&
@@ -124,7 +112,7 @@ class CEmailPage : public CUiCtlInstance {
     const bool passed[4] = {c.email, c.emailVerify, c.password, c.passwordVerify};
     for (int32_t i = 0; i < 4; ++i)
       if (FrameId img = FrameGetChild(m_frame, ACCOUNT_EMAIL_ERROR_IMG + i))
-        CtlImageListSetImage(img, s_statusImages, passed[i] ? ACCOUNT_CELL_PASSED : ACCOUNT_CELL_FAILED);
+        CtlImageListSetImage(img, AccountStatusImages(), passed[i] ? ACCOUNT_CELL_PASSED : ACCOUNT_CELL_FAILED);
     FrameNotify(m_frame, c.All() ? ACCOUNT_PAGE_NOTIFY_VALID : ACCOUNT_PAGE_NOTIFY_INVALID, 0, nullptr);
   }
 };
@@ -254,6 +242,24 @@ class CAccountCreate : public CUiCtlInstance {
 };
 
 }  // namespace
+
+static HFrameImageList s_statusImages;
+static uint32_t        s_statusUsers;
+
+void AccountStatusImagesAcquire() {
+  if (!s_statusUsers++) {
+    wchar_t name[3];
+    FileIdToName(STATUS_ART, name);
+    s_statusImages = FrameImageListCreateFromArt(0, 0, 0, GrDims{32, 32}, GrDims{64, 64}, name, 4);
+  }
+}
+void AccountStatusImagesRelease() {
+  if (s_statusUsers && !--s_statusUsers && s_statusImages) {
+    HandleClose(s_statusImages);
+    s_statusImages = nullptr;
+  }
+}
+HFrameImageList AccountStatusImages() { return s_statusImages; }
 
 int AccountEmailPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->param && *hdr->param && hdr->msgId == ACCOUNT_PAGE_MSG_GET_DATA) {

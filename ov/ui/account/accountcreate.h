@@ -57,6 +57,11 @@ enum : int32_t {
   ACCOUNT_EMAIL_ERROR_IMG = 12,   // 12..15: one image per check
   ACCOUNT_EMAIL_ERROR_TEXT = 17,  // 17..20: one text per check
 };
+// The status image list all entry pages share: made with the first page,
+// released with the last.
+void            AccountStatusImagesAcquire();
+void            AccountStatusImagesRelease();
+HFrameImageList AccountStatusImages();
 // Cells of the status images.
 enum : uint32_t { ACCOUNT_CELL_PASSED = 1, ACCOUNT_CELL_FAILED = 3 };
 

@@ -166,6 +166,7 @@ int PageProc(const FrameMsgHdr* hdr, void* data, void* result) {
 
 const AccountWizardRow kRows[] = {
     {ACCOUNT_EDIT_WEB, L"AccountEditWeb", AccountWebPageProc, 0, 0, States(4, 10), 0, ACCOUNT_ROW_PANEL},
+    {ACCOUNT_EDIT_ADDRESS, L"Address", AccountAddressPageProc, 0, 0, S(2), 0, ACCOUNT_ROW_FOCUS | ACCOUNT_ROW_PANEL},
     {ACCOUNT_EDIT_BOTTOM_BAR, L"BottomBar", AccountBottomBarProc, 0, 0, ACCOUNT_ROW_ALL, -1, 0},
     {ACCOUNT_EDIT_BTN_CHANGE, L"BtnChange", UiCtlBtnProc, 0x24000, 33, S(2) | S(3) | S(11), 1,
      ACCOUNT_ROW_NEEDS_NEXT},
@@ -253,6 +254,7 @@ class CAccountEdit : public CUiCtlInstance {
         else
           AnswerState(n);
         break;
+      case ACCOUNT_EDIT_ADDRESS:
       case ACCOUNT_EDIT_EMAIL:
       case ACCOUNT_EDIT_PASSWORD:
         if (!AnswerState(n))

@@ -108,4 +108,22 @@ struct AccountCountry {
   const wchar_t* name;
   const wchar_t* code;
 };
+bool AccountCountryBefore(const AccountCountry& x, const AccountCountry& y);
 void AccountCountrySort(AccountCountry* rows, size_t count);
+
+// The postal address page ("ActCrAddress"): ACCOUNT_PAGE_MSG_GET_DATA fills
+// an AccountAddress, ACCOUNT_ADDRESS_MSG_SET takes one. Notifies 6 after a
+// change when all fields and the country are valid, else 7.
+int AccountAddressPageProc(const FrameMsgHdr* hdr, void* data, void* result);
+enum : uint32_t { ACCOUNT_ADDRESS_MSG_SET = 71 };
+enum : int32_t {
+  ACCOUNT_ADDRESS_FIRST = 1,
+  ACCOUNT_ADDRESS_LAST = 3,
+  ACCOUNT_ADDRESS_LINE1 = 6,
+  ACCOUNT_ADDRESS_LINE2 = 8,
+  ACCOUNT_ADDRESS_CITY = 10,
+  ACCOUNT_ADDRESS_POSTAL = 12,
+  ACCOUNT_ADDRESS_COUNTRY = 14,
+  ACCOUNT_ADDRESS_ERROR_IMG = 16,
+  ACCOUNT_ADDRESS_ERROR = 18,
+};

@@ -257,4 +257,44 @@ TEST_F(AccountEditTest, DataPagesAnswerWithCheckedEntries) {
   EXPECT_STREQ(p.next, L"seven77");
 }
 
+TEST_F(AccountEditTest, AddressPage) {
+  FrameId page = Open(AccountAddressPageProc, 0);
+  auto type = [&](int32_t code, const wchar_t* text) {
+    FrameId edit = FrameGetChild(page, code);
+    SetText(edit, text);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  };
+  FrameId list = FrameGetChild(page, ACCOUNT_ADDRESS_COUNTRY);
+  ASSERT_TRUE(list);
+  // The "choose one" row, then every country of the table.
+  uint32_t count = 0;
+  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  EXPECT_EQ(count, 197u);
+  EXPECT_EQ(CtlDropListGetSelection(list), 0);
+  type(ACCOUNT_ADDRESS_FIRST, L"Ann");
+  type(ACCOUNT_ADDRESS_LAST, L"Lee");
+  type(ACCOUNT_ADDRESS_CITY, L"Town");
+  type(ACCOUNT_ADDRESS_POSTAL, L"12345");
+  type(ACCOUNT_ADDRESS_LINE2, L"Flat 2");
+  EXPECT_TRUE(NotesOf(ACCOUNT_PAGE_NOTIFY_VALID).empty());  // no country yet
+  AccountAddress a = {};
+  std::wcscpy(a.first, L"Bo");
+  std::wcscpy(a.last, L"Ng");
+  std::wcscpy(a.line1, L"1 Road");
+  std::wcscpy(a.city, L"Vancouver");
+  std::wcscpy(a.postal, L"V5K");
+  std::wcscpy(a.country, L"ca");  // without case
+  FrameSendMessage(page, ACCOUNT_ADDRESS_MSG_SET, &a, nullptr);
+  AccountAddress got = {};
+  FrameSendMessage(page, ACCOUNT_PAGE_MSG_GET_DATA, &got, nullptr);
+  EXPECT_STREQ(got.first, L"Bo");
+  EXPECT_STREQ(got.line1, L"1 Road");
+  EXPECT_STREQ(got.country, L"CA");
+  // Valid once the player changes something.
+  FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, (uint32_t)CtlDropListGetSelection(list), nullptr);
+  EXPECT_EQ(NotesOf(ACCOUNT_PAGE_NOTIFY_VALID).size(), 1u);
+  type(ACCOUNT_ADDRESS_LINE1, L"");
+  EXPECT_EQ(NotesOf(ACCOUNT_PAGE_NOTIFY_VALID).size(), 1u);
+}
+
 }  // namespace

@@ -66,18 +66,24 @@ bool AccountAddressFieldsValid(const AccountAddress& a) {
 
 bool AccountAddressCountryValid(const wchar_t* code) { return code && code[0] && StrCmp(code, L"__"); }
 
+namespace {
+const wchar_t* const kFirstCountries[] = {L"__", L"CA", L"FR", L"DE", L"IT", L"ES", L"GB", L"US"};
+constexpr size_t     FIRST_COUNTRIES = sizeof kFirstCountries / sizeof kFirstCountries[0];
+size_t CountryRank(const AccountCountry& c) {
+  for (size_t i = 0; i < FIRST_COUNTRIES; ++i)
+    if (c.code && !StrCmp(c.code, kFirstCountries[i]))
+      return i;
+  return FIRST_COUNTRIES;
+}
+}  // namespace
+
+bool AccountCountryBefore(const AccountCountry& x, const AccountCountry& y) {
+  const size_t rx = CountryRank(x), ry = CountryRank(y);
+  if (rx != ry)
+    return rx < ry;
+  return rx == FIRST_COUNTRIES && StrCmpI(x.name ? x.name : L"", y.name ? y.name : L"") < 0;
+}
+
 void AccountCountrySort(AccountCountry* rows, size_t count) {
-  static const wchar_t* const kFirst[] = {L"__", L"CA", L"FR", L"DE", L"IT", L"ES", L"GB", L"US"};
-  auto rank = [](const AccountCountry& c) -> size_t {
-    for (size_t i = 0; i < sizeof kFirst / sizeof kFirst[0]; ++i)
-      if (c.code && !StrCmp(c.code, kFirst[i]))
-        return i;
-    return sizeof kFirst / sizeof kFirst[0];
-  };
-  std::stable_sort(rows, rows + count, [&](const AccountCountry& x, const AccountCountry& y) {
-    const size_t rx = rank(x), ry = rank(y);
-    if (rx != ry)
-      return rx < ry;
-    return rx == sizeof kFirst / sizeof kFirst[0] && StrCmpI(x.name ? x.name : L"", y.name ? y.name : L"") < 0;
-  });
+  std::stable_sort(rows, rows + count, AccountCountryBefore);
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t  at = 0;
   auto    byte = [&]() -> uint32_t { return at < size ? data[at++] : 0; };
   const uint32_t first = byte();
-  FrameId wizard = first & 1 ? FrameCreate(root, first & 2 ? ACCOUNT_EDIT_STYLE_RESET : 0, 1, AccountManageProc, 0,
+  FrameId wizard = first & 1 ? FrameCreate(root, first & 2 ? (uint32_t)ACCOUNT_EDIT_STYLE_RESET : 0u, 1, AccountManageProc, 0,
                                            nullptr)
                              : FrameCreate(root, 0, 1, AccountCreateProc, 0, nullptr);
   FollowupDoubles::Get().accountType = byte();
