@@ -29,7 +29,6 @@ enum : uint32_t {
   TEXT_SUCCESS = 298,
   ERROR_KIND_CREATE = 13,
   NET_KIND_CREATE = 0,
-  NET_CANCEL_NOTIFY_CANCEL = 7,
   STATUS_ART = 157942,
 };
 
@@ -161,10 +160,7 @@ class CAccountCreate : public CUiCtlInstance {
           Close();
         break;
       case ACCOUNT_CREATE_NET_CANCEL:
-        if (n->notifyId == NET_CANCEL_NOTIFY_CANCEL) {
-          FrameEnable(n->childId, false);
-          GcApiCancel(NET_KIND_CREATE);
-        }
+        AccountWizardCancelWait(n, NET_KIND_CREATE);
         break;
       case ACCOUNT_CREATE_ERROR:
         if (n->notifyId == UI_ERROR_NOTIFY_CLOSED) {

@@ -27,7 +27,6 @@ enum : uint32_t {
   TEXT_PASSWORD_CHANGED = 323,
   ERROR_KIND_RESET = 18,
   ERROR_KIND_CHANGE = 16,
-  NET_CANCEL_NOTIFY_CANCEL = 7,
 };
 
 constexpr uint32_t States(uint32_t first, uint32_t last) {
@@ -214,11 +213,7 @@ class CAccountEdit : public CUiCtlInstance {
   void OnChildNotify(FrameNotifyRecord* n) override {
     const int32_t code = n->childCode;
     if (code >= ACCOUNT_EDIT_NET_CANCEL && code <= ACCOUNT_EDIT_NET_CANCEL + 5) {
-      // Only the player's cancel, not the dialog's own frame notifications.
-      if (n->notifyId == NET_CANCEL_NOTIFY_CANCEL) {
-        FrameEnable(n->childId, false);
-        GcApiCancel((uint32_t)(code - ACCOUNT_EDIT_NET_CANCEL));
-      }
+      AccountWizardCancelWait(n, (uint32_t)(code - ACCOUNT_EDIT_NET_CANCEL));
       return;
     }
     switch (code) {

@@ -3,6 +3,7 @@
 
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
+#include "ov/net/cli/gcapi.h"
 #include "ov/ui/uiart.h"
 
 namespace {
@@ -59,6 +60,13 @@ void AccountWizardEnable(FrameId frame, const AccountWizardRow* rows, size_t cou
 void AccountWizardFadeOut(FrameId frame, uint32_t notifyId) {
   FrameFadeOpacity(frame, 1, 0, 0.25f, 0);
   FrameNotify(frame, notifyId, 0, nullptr);
+}
+
+void AccountWizardCancelWait(const FrameNotifyRecord* n, uint32_t kind) {
+  if (n->notifyId != 7)
+    return;
+  FrameEnable(n->childId, false);
+  GcApiCancel(kind);
 }
 
 int AccountBottomBarProc(const FrameMsgHdr* hdr, void* data, void* result) {

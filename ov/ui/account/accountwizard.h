@@ -37,6 +37,9 @@ void AccountWizardEnable(FrameId frame, const AccountWizardRow* rows, size_t cou
                          bool enabled);
 // Fades the wizard out (a quarter second) and notifies its parent.
 void AccountWizardFadeOut(FrameId frame, uint32_t notifyId);
+// The network-wait dialog's cancel (its notification 7 alone, not its own
+// frame notifications) cancels the transactions of the kind.
+void AccountWizardCancelWait(const FrameNotifyRecord* notify, uint32_t kind);
 // The strip along the bottom, drawn with the banner art; no mouse input.
 int AccountBottomBarProc(const FrameMsgHdr* hdr, void* data, void* result);
 
