@@ -136,9 +136,13 @@ class CAccountCreate : public CUiCtlInstance {
     const int32_t territory = (int32_t)(uint32_t)create->createParam;
     m_territory = territory < 0 ? 0 : territory;
     FrameRegisterMessage(m_frame, FRAME_MSG_APP);
+    FrameRegisterMessage(m_frame, FRAME_MSG_SCALE_CHANGED);
     m_state.SetState(STATE_CREATE);
     Show();
   }
+
+  // A new scale lays the state out again.
+  void OnScaleChanged(FrameScaleChangedRecord*) override { Show(); }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
     switch (n->childCode) {

@@ -207,8 +207,12 @@ class CAccountEdit : public CUiCtlInstance {
   void OnCreate(FrameCreateRecord*) override {
     const uint32_t styles = FrameTestStyles(m_frame, ACCOUNT_EDIT_STYLE_RESET);
     m_state.SetState(AccountEditStartState(GcApiGetAccountType(), styles));
+    FrameRegisterMessage(m_frame, FRAME_MSG_SCALE_CHANGED);
     Show();
   }
+
+  // A new scale lays the state out again.
+  void OnScaleChanged(FrameScaleChangedRecord*) override { Show(); }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
     const int32_t code = n->childCode;
