@@ -27,14 +27,6 @@ int UiCharSelectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-int AccountCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int AccountManageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 int LdFrameProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
@@ -48,6 +40,18 @@ int UiReconnectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 int UiSkillOfferProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int UiWizardBtnNextProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int UiWizardBtnPrevProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int StoreBtnCancelProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }

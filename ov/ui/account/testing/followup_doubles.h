@@ -23,6 +23,7 @@ struct State {
   std::vector<uint32_t>     errorTexts;   // count of error texts created
   std::vector<uint32_t>     urls;         // opened URL ids
   std::vector<Note>         notes;
+  uint32_t                  accountType = 0;  // GcApiGetAccountType
 };
 State& Get();
 void   Reset();
