@@ -154,6 +154,7 @@ class UiCharStripTest : public UiFixture {
     for (unsigned i = 0; i < count; ++i) {
       FrameRenderRecord render = {0.02f};
       IFrameBroadcast(FRAME_MSG_RENDER, &render, nullptr);
+      GrDouble::EndFrame();  // as the program's loop ends each frame
     }
   }
   static std::vector<std::string> Targets() {
