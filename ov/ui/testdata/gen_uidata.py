@@ -88,8 +88,11 @@ STAND_IN_TEXTS = {
 }
 
 # Font faces and variants as DejaVu files (stand-ins).
-FACES = ['DejaVuSans', 'DejaVuSerif', 'DejaVuSansMono', 'DejaVuSansCondensed', 'DejaVuSerifCondensed']
-VARIANTS = ['', '-Bold', '-Oblique']
+# Only the files of Debian's fonts-dejavu-core (tools/setup installs it), so
+# the pack is the same on every machine: the condensed faces stand in as
+# their plain ones, oblique as upright.
+FACES = ['DejaVuSans', 'DejaVuSerif', 'DejaVuSansMono', 'DejaVuSans', 'DejaVuSerif']
+VARIANTS = ['', '-Bold', '']
 FONT_DIR = '/usr/share/fonts/truetype/dejavu/'
 
 
@@ -172,8 +175,6 @@ def font_files():
     for row in read_tsv('font.tsv'):
         face, variant, height = int(row['face']), int(row['variant']), int(row['height'])
         path = FONT_DIR + FACES[face % len(FACES)] + VARIANTS[variant % len(VARIANTS)] + '.ttf'
-        if not os.path.exists(path):
-            path = FONT_DIR + FACES[face % len(FACES)] + '.ttf'
         size = max(6, height * 3 // 4)
         if (path, size) not in loaded:
             font = ImageFont.truetype(path, size)
