@@ -208,6 +208,13 @@ TEST_F(UiNameCreator, SingleModeHidesTheListAndTagsHideTheHint) {
   EXPECT_FALSE(FrameIsShown(Child(NAME_CREATOR_CHILD_MODES)));
   EXPECT_FALSE(FrameIsShown(Child(NAME_CREATOR_CHILD_LABEL)));
   EXPECT_TRUE(FrameIsShown(Child(NAME_CREATOR_CHILD_HINT)));
+  // The layout then starts with the edit box at the top.
+  FrameLayoutPass();
+  FrameLayoutPass();
+  MathRect whole, edit;
+  FrameGetRect(&whole, creator);
+  FrameGetRect(&edit, Child(NAME_CREATOR_CHILD_EDIT));
+  EXPECT_FLOAT_EQ(edit.y1, whole.y1);
   FrameDestroy(creator);
   Create(NAME_CREATOR_GUILD_TAG, 3);
   EXPECT_FALSE(FrameIsShown(Child(NAME_CREATOR_CHILD_HINT)));
