@@ -11,6 +11,7 @@
 #include "engine/frame/testing/doubles.h"
 #include "ov/ui/testing/uierror_doubles.h"
 #include "ov/ui/testing/uiframetest.h"
+#include "ov/ui/testing/uinotes.h"
 #include "ov/ui/uinamecreator.h"
 
 namespace {
@@ -107,23 +108,17 @@ TEST(UiNameRules, ContractViolationsAreFatal) {
 }
 
 // The control itself, on the real controls over the frame system's doubles.
-std::vector<uint32_t> g_notes;
-int OwnerProc(const FrameMsgHdr* hdr, void* data, void*) {
-  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && static_cast<const FrameNotifyRecord*>(data)->notifyId >= 6)
-    g_notes.push_back(static_cast<const FrameNotifyRecord*>(data)->notifyId);
-  return 0;
-}
 
 class UiNameCreator : public UiFrameTest {
  protected:
   UiNameCreator() : UiFrameTest(L"ov_uinamecreator_test.dat") {}
   void ResetDoubles() override {
-    g_notes.clear();
+    UiNotes::Received().clear();
     UiErrorDoubles::Reset();
   }
   void SetUp() override {
     UiFrameTest::SetUp();
-    owner = FrameCreate(0, 0, 0, OwnerProc, 0, nullptr);
+    owner = FrameCreate(0, 0, 0, UiNotes::ParentProc, 0, nullptr);
     FrameSetRectOrigin(owner, FramePoint{0, 0}, FramePoint{1024, 768});
   }
   FrameId Create(uint32_t type, int32_t territory) {
@@ -162,18 +157,18 @@ TEST_F(UiNameCreator, ModeChoiceRebuildsTheLinesAndTypingChecks) {
   EXPECT_TRUE(FrameIsShown(Child(NAME_CREATOR_CHILD_HINT)));
   EXPECT_EQ((std::vector<int32_t>{5, 6, 8, 7}), Lines());
   EXPECT_EQ(Valid(), 0u);
-  EXPECT_TRUE(g_notes.empty());  // the first check tells nobody
+  EXPECT_TRUE(UiNotes::Received().empty());  // the first check tells nobody
 
   FrameId list = Child(NAME_CREATOR_CHILD_MODES);
   FrameSendMessage(list, CTL_DROPLIST_MSG_SET_SELECTION, (void*)(uintptr_t)1, nullptr);
   FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, 1, nullptr);
   EXPECT_EQ((std::vector<int32_t>{5, 6, 9, 7}), Lines());
   EXPECT_FALSE(FrameIsShown(Child(8)));
-  EXPECT_EQ((std::vector<uint32_t>{6}), g_notes);
+  EXPECT_EQ((std::vector<uint32_t>{6}), UiNotes::Received());
 
-  g_notes.clear();
+  UiNotes::Received().clear();
   Type(L"Ab Cd");
-  EXPECT_EQ((std::vector<uint32_t>{6}), g_notes);
+  EXPECT_EQ((std::vector<uint32_t>{6}), UiNotes::Received());
   EXPECT_EQ(Valid(), 1u);
   wchar_t text[NAME_CREATOR_CHARS] = {};
   FrameSendMessage(creator, UI_NAME_MSG_GET_TEXT, (void*)(uintptr_t)NAME_CREATOR_CHARS, text);

@@ -8,24 +8,19 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/testing/ctlcore_doubles.h"
 #include "ov/ui/testing/uiframetest.h"
+#include "ov/ui/testing/uinotes.h"
 
 extern std::vector<std::pair<uint32_t, bool>> g_skillDescriptionCalls;
 
 namespace {
 
-std::vector<uint32_t> g_notes;
-int ParentProc(const FrameMsgHdr* hdr, void* data, void*) {
-  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && static_cast<const FrameNotifyRecord*>(data)->notifyId >= 6)
-    g_notes.push_back(static_cast<const FrameNotifyRecord*>(data)->notifyId);
-  return 0;
-}
 
 class UiSkillOffer : public UiFrameTest {
  protected:
   UiSkillOffer() : UiFrameTest(L"ov_uiskilloffer_test.dat") {}
   void ResetDoubles() override {
     CtlCoreDoubles::Reset();
-    g_notes.clear();
+    UiNotes::Received().clear();
     g_skillDescriptionCalls.clear();
   }
 };
@@ -39,8 +34,8 @@ TEST_F(UiSkillOffer, EitherAnswerIsRecordedAndEndsTheOffer) {
     SCOPED_TRACE(c.button);
     PrefSetFlag(37, 1);
     PrefSetFlag(50, 1 - c.concise);
-    g_notes.clear();
-    FrameId parent = FrameCreate(0, 0, 0, ParentProc, 0, nullptr);
+    UiNotes::Received().clear();
+    FrameId parent = FrameCreate(0, 0, 0, UiNotes::ParentProc, 0, nullptr);
     FrameId offer  = FrameCreate(parent, 0, 7, UiSkillOfferProc, 0, nullptr);
     EXPECT_EQ(FrameTestStyles(offer, 0x30), 0x30u);
     EXPECT_EQ((std::vector<std::pair<uint32_t, bool>>{{345, true}, {345, false}}), g_skillDescriptionCalls);
@@ -50,7 +45,7 @@ TEST_F(UiSkillOffer, EitherAnswerIsRecordedAndEndsTheOffer) {
     FrameNotify(FrameGetChild(offer, c.button), 6, 0, nullptr);
     EXPECT_EQ(PrefGetFlag(50), c.concise);
     EXPECT_EQ(PrefGetFlag(37), 0u);
-    EXPECT_EQ((std::vector<uint32_t>{c.note}), g_notes);
+    EXPECT_EQ((std::vector<uint32_t>{c.note}), UiNotes::Received());
     EXPECT_FALSE(FrameIsValid(offer));
     FrameDestroy(parent);
   }
