@@ -1,8 +1,5 @@
 // The small services UI windows share: UI sounds, territory names, the
-// default territory and language of a district choice, skill icons and the
-// anchor flags of a rectangle in its parent.
-#include <cmath>
-
+// default territory and language of a district choice and skill icons.
 #include "base/rtl/err.h"
 #include "engine/sound/snd.h"
 #include "net/gamelib/gamelib.h"
@@ -63,18 +60,4 @@ uint32_t UiGetSkillIconFileId(uint32_t skill) {
   if (!UiConstSkillIcons(skill, &icon, &iconAlt))
     return 0;
   return MissionCliIsAltContentTerritory() && iconAlt ? iconAlt : icon;
-}
-
-uint32_t UiCalcAnchorFlags(float x, float y, float w, float h, float parentW, float parentH, bool noCentre) {
-  uint32_t flags = 0;
-  const float left = std::fabs(x), right = std::fabs(x + w - parentW);
-  uint32_t horizontal = left > right ? UI_ANCHOR_RIGHT : UI_ANCHOR_LEFT;
-  if (!noCentre && std::fabs(x + w / 2 - parentW / 2) < (left < right ? left : right))
-    horizontal = 0;
-  const float top = std::fabs(y), bottom = std::fabs(y + h - parentH);
-  uint32_t vertical = top > bottom ? UI_ANCHOR_BOTTOM : UI_ANCHOR_TOP;
-  if (!noCentre && std::fabs(y + h / 2 - parentH / 2) < (top < bottom ? top : bottom))
-    vertical = 0;
-  flags = horizontal | vertical;
-  return flags;
 }
