@@ -298,11 +298,25 @@ enum : uint32_t {
 
 HFrameImageList s_statusImages;
 
+// A row of a rename dialog: a child, or an image with the text beside it.
+struct LayoutRow {
+  int32_t code;
+  int32_t beside;  // the text beside an image, -1 none
+  float   minWidth;
+};
+
 class CRenameBase : public CUiCtlInstance {
  public:
   explicit CRenameBase(bool paid) : m_paid(paid) {}
 
   void OnEnableChanged(uint32_t) override { Update(); }
+  void OnArrange(FrameArrangeRecord* a) override { Walk(a->clientWidth, a->clientHeight, false); }
+  // Within the given width, at most 450.
+  void OnMeasure(FrameMeasureRecord* m) override {
+    FramePoint used = Walk(Bounded(m->availWidth, 450), 1e6f, true);
+    m->size[0] = used.x;
+    m->size[1] = used.y;
+  }
 
   void OnAppRecord(FrameAppRecord* r) override {
     if (r->code != (m_paid ? GC_RECORD_CHAR_PAID_RENAME : GC_RECORD_CHAR_RENAME))
@@ -368,6 +382,27 @@ class CRenameBase : public CUiCtlInstance {
       GcApiRenameCharacter(m_oldName, m_newName);
   }
   virtual void Update() = 0;
+  // The rows from the top, one line apart, above the buttons.
+  virtual const LayoutRow* Rows(uint32_t* count) const = 0;
+  // Arranges the children, or measures what they take.
+  FramePoint Walk(float width, float height, bool measuring) {
+    CLayout       l(m_frame, width, height, measuring);
+    const int32_t buttons[] = {REN_OK, REN_CANCEL};
+    if (!measuring)
+      l.Buttons(buttons, 2, 100);
+    uint32_t         count = 0;
+    const LayoutRow* rows = Rows(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (rows[i].beside >= 0)
+        l.ImageRow(rows[i].code, rows[i].beside);
+      else
+        l.Row(rows[i].code, MARGINS_ROW, rows[i].minWidth);
+      l.Line();
+    }
+    if (measuring)
+      l.Buttons(buttons, 2, 100);
+    return l.Used();
+  }
 
   wchar_t m_oldName[NAME_BUFFER] = {};
   wchar_t m_newName[NAME_BUFFER] = {};
@@ -406,13 +441,6 @@ class CRename : public CRenameBase {
       OnErrorClosed(n);
   }
 
-  void OnArrange(FrameArrangeRecord* a) override { Walk(a->clientWidth, a->clientHeight, false); }
-  void OnMeasure(FrameMeasureRecord* m) override {
-    FramePoint used = Walk(Bounded(m->availWidth, 450), 1e6f, true);
-    m->size[0] = used.x;
-    m->size[1] = used.y;
-  }
-
  private:
   bool Allowed() {
     wchar_t newName[NAME_BUFFER];
@@ -425,21 +453,10 @@ class CRename : public CRenameBase {
     FrameEnable(FrameGetChild(m_frame, REN_OK), Allowed());
     FrameEnable(Creator(), enabled);
   }
-  FramePoint Walk(float width, float height, bool measuring) {
-    CLayout l(m_frame, width, height, measuring);
-    if (!measuring) {
-      const int32_t buttons[] = {REN_OK, REN_CANCEL};
-      l.Buttons(buttons, 2, 100);
-    }
-    l.Row(REN_OLD_TEXT);
-    l.Line();
-    l.Row(REN_CREATOR, MARGINS_ROW, 250);
-    l.Line();
-    if (measuring) {
-      const int32_t buttons[] = {REN_OK, REN_CANCEL};
-      l.Buttons(buttons, 2, 100);
-    }
-    return l.Used();
+  const LayoutRow* Rows(uint32_t* count) const override {
+    static const LayoutRow kRows[] = {{REN_OLD_TEXT, -1, 0}, {REN_CREATOR, -1, 250}};
+    *count = arrsize(kRows);
+    return kRows;
   }
 };
 
@@ -492,13 +509,6 @@ class CPaidRename : public CRenameBase {
         OnErrorClosed(n);
         break;
     }
-  }
-
-  void OnArrange(FrameArrangeRecord* a) override { Walk(a->clientWidth, a->clientHeight, false); }
-  void OnMeasure(FrameMeasureRecord* m) override {
-    FramePoint used = Walk(Bounded(m->availWidth, 450), 1e6f, true);
-    m->size[0] = used.x;
-    m->size[1] = used.y;
   }
 
  private:
@@ -555,28 +565,13 @@ class CPaidRename : public CRenameBase {
     if (FrameIsValid(dialog))
       FrameSendMessage(dialog, DLG_MSG_MSG_SET_NO_TEXT, (void*)TextEncode(TEXT_NO), nullptr);
   }
-  FramePoint Walk(float width, float height, bool measuring) {
-    CLayout       l(m_frame, width, height, measuring);
-    const int32_t buttons[] = {REN_OK, REN_CANCEL};
-    if (!measuring)
-      l.Buttons(buttons, 2, 100);
-    l.Row(PAID_EXPLAIN);
-    l.Line();
-    l.ImageRow(PAID_LEFT_IMAGE, PAID_LEFT_TEXT);
-    l.Line();
-    l.Row(PAID_TYPE_LABEL);
-    l.Line();
-    l.Row(REN_TYPED, MARGINS_ROW, 250);
-    l.Line();
-    l.ImageRow(PAID_MATCH_IMAGE, PAID_MATCH_TEXT);
-    l.Line();
-    l.Row(PAID_NEW_LABEL);
-    l.Line();
-    l.Row(REN_CREATOR_PAID, MARGINS_ROW, 250);
-    l.Line();
-    if (measuring)
-      l.Buttons(buttons, 2, 100);
-    return l.Used();
+  const LayoutRow* Rows(uint32_t* count) const override {
+    static const LayoutRow kRows[] = {
+        {PAID_EXPLAIN, -1, 0},    {PAID_LEFT_IMAGE, PAID_LEFT_TEXT, 0},   {PAID_TYPE_LABEL, -1, 0},
+        {REN_TYPED, -1, 250},     {PAID_MATCH_IMAGE, PAID_MATCH_TEXT, 0}, {PAID_NEW_LABEL, -1, 0},
+        {REN_CREATOR_PAID, -1, 250}};
+    *count = arrsize(kRows);
+    return kRows;
   }
 };
 
