@@ -112,31 +112,24 @@ class CLayout {
     else
       FrameMarginsPlace(child, flags, &m_margins, minWidth ? &p : nullptr);
   }
-  // An image with its text 32 units to the right and 8 below its line.
+  // An image as a row, with its text 32 units right of and 8 below the
+  // image's line; the image's height is taken.
   void ImageRow(int32_t image, int32_t text) {
     MathRect beside = m_margins;
-    FramePoint ignored = {0, 0};
-    if (FrameId child = FrameGetChild(m_frame, image)) {
-      if (m_measuring)
-        FrameMarginsMeasure(child, MARGINS_BESIDE_IMAGE, &beside, &ignored, nullptr);
-      else
-        FrameMarginsPlace(child, MARGINS_BESIDE_IMAGE, &beside, nullptr);
-    }
+    Row(image);
+    FrameId child = FrameGetChild(m_frame, text);
+    if (!child)
+      return;
     FrameMarginsInset(32, LEFT, &beside);
     FrameMarginsInset(8, TOP, &beside);
-    FramePoint textSize = {0, 0};
-    if (FrameId child = FrameGetChild(m_frame, text)) {
-      if (m_measuring)
-        FrameMarginsMeasure(child, MARGINS_BESIDE_IMAGE, &beside, &textSize, nullptr);
-      else
-        FrameMarginsPlace(child, MARGINS_BESIDE_IMAGE, &beside, nullptr);
-      if (!m_measuring)
-        FrameMeasureUnbounded(&textSize, child);
+    if (!m_measuring) {
+      FrameMarginsPlace(child, MARGINS_BESIDE_IMAGE, &beside, nullptr);
+      return;
     }
-    const float height = 8 + (textSize.y > 24 ? textSize.y : 24);
-    Gap(height);
-    if (m_measuring && 32 + textSize.x > m_used.x)
-      m_used.x = 32 + textSize.x;
+    FramePoint size = {0, 0};
+    FrameMarginsMeasure(child, MARGINS_BESIDE_IMAGE, &beside, &size, nullptr);
+    if (32 + size.x > m_used.x)
+      m_used.x = 32 + size.x;
   }
   void Gap(float distance) {
     if (m_measuring)

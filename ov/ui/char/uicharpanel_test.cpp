@@ -377,4 +377,35 @@ TEST_F(CharPanelTest, PaidRenameNeedsARenameLeftTheTypedNameAndAConfirmation) {
   EXPECT_FALSE(FrameIsValid(dlg));
 }
 
+// Rows from the top one line apart, the texts beside their marks, the
+// buttons side by side at the bottom; measured within 450 units.
+TEST_F(CharPanelTest, PaidRenameLaysOutRowsMarksAndButtons) {
+  s_dialogProc = 2;
+  FrameId    dlg = Open(UiCharPaidRenameProc, L"Ayla Stormwind");
+  FramePoint size = {0, 0};
+  FrameMeasure(&size, dlg, FramePoint{0, 0});
+  EXPECT_GT(size.y, 7 * FrameGetFontHeight(dlg));
+  EXPECT_LE(size.x, 450.0f);
+  FrameSetRectOrigin(dlg, FramePoint{0, 0}, FramePoint{450, 600});
+  FrameLayoutPass();
+  auto rect = [&](int32_t code) {
+    MathRect r;
+    FrameGetRect(&r, FrameGetChild(dlg, code));
+    return r;
+  };
+  MathRect whole;
+  FrameGetRect(&whole, dlg);
+  EXPECT_FLOAT_EQ(32.0f, rect(10).x0 - rect(9).x0);
+  EXPECT_FLOAT_EQ(8.0f, rect(9).y1 - rect(10).y1);
+  EXPECT_FLOAT_EQ(32.0f, rect(12).x0 - rect(11).x0);
+  EXPECT_FLOAT_EQ(whole.y1, rect(6).y1);
+  EXPECT_LT(rect(4).y1, rect(7).y0 + 0.01f);
+  EXPECT_LT(rect(5).y1, rect(8).y0 + 0.01f);
+  EXPECT_FLOAT_EQ(whole.y0, rect(0).y0);
+  EXPECT_FLOAT_EQ(whole.y0, rect(1).y0);
+  EXPECT_FLOAT_EQ(whole.x1, rect(1).x1);
+  EXPECT_LT(rect(0).x1, rect(1).x0 + 0.01f);
+  EXPECT_GE(rect(4).x1 - rect(4).x0, 250.0f);
+}
+
 }  // namespace
