@@ -16,6 +16,7 @@
 #include "engine/dialog/dlgmsg.h"
 #include "engine/text/text.h"
 #include "net/gamelib/gamelib.h"
+#include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselectrules.h"
@@ -31,6 +32,7 @@ namespace {
 enum : uint32_t {
   NAME_BUFFER = CHAR_NAME_CHARS + 1,
   FEATURE_PAID_RENAMES = 89,
+  TRANS_KIND_RENAME = 0x13,  // both renames' transactions
   EDIT_STYLES = 0x2C300,
   TEXT_STYLE_DELETE = 8,
   // The client's code for an answer it cannot use: the generic error text.
@@ -359,9 +361,13 @@ class CRenameBase : public CUiCtlInstance {
   }
   FrameId Creator() const { return FrameGetChild(m_frame, m_paid ? REN_CREATOR_PAID : REN_CREATOR); }
   void    CancelClicked() { Finish(m_frame, UI_CHAR_DLG_NOTIFY_CANCELLED, nullptr); }
-  void    OnErrorClosed(const FrameNotifyRecord* n) {
+  // The error box's closing and the wait's cancel: a rename the server
+  // does not answer can be given up, and its result then reads cancelled.
+  void OnOtherNotify(const FrameNotifyRecord* n) {
     if (n->childCode == REN_ERROR && n->notifyId == UI_ERROR_NOTIFY_CLOSED)
       FrameDestroy(n->childId);
+    else if (n->childCode == REN_WAIT && n->notifyId == DLG_MSG_NOTIFY_CANCEL)
+      GcApiCancel(TRANS_KIND_RENAME);
   }
   void Start() {
     if (FrameGetChild(m_frame, REN_WAIT))
@@ -431,7 +437,7 @@ class CRename : public CRenameBase {
     else if (n->childCode == REN_OK && n->notifyId == CTL_BTN_NOTIFY_CLICK && Allowed())
       Start();
     else
-      OnErrorClosed(n);
+      OnOtherNotify(n);
   }
 
  private:
@@ -499,7 +505,7 @@ class CPaidRename : public CRenameBase {
           Start();
         break;
       default:
-        OnErrorClosed(n);
+        OnOtherNotify(n);
         break;
     }
   }

@@ -306,9 +306,14 @@ TEST_F(CharPanelTest, RenameRunsItsRequestAndTakesOnlyTheAnswerItWaitsFor) {
   ASSERT_EQ(3u, S().boxes.size());
   EXPECT_EQ((uint32_t)GC_RECORD_CHAR_RENAME, S().boxes[2].kind);
   EXPECT_EQ(25u, S().boxes[2].code);
-  // Cancelled: nothing.
+  // The wait's cancel gives the request up; its result reads cancelled and
+  // changes nothing.
   Click(ok);
+  FrameNotify(FrameGetChild(dlg, 2), 7, 0, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>{0x13}, S().cancelled);
   Result(GC_RECORD_CHAR_RENAME, 1, L"Ayla Rainwind", L"Ayla Stormwind");
+  EXPECT_TRUE(FrameIsEnabled(dlg));
+  EXPECT_FALSE(FrameGetChild(dlg, 2));
   EXPECT_EQ(3u, S().boxes.size());
   EXPECT_TRUE(FrameIsValid(dlg));
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcchar.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uierror.h"
@@ -36,6 +37,7 @@ void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out) {
 uint32_t GcApiGetAccountFeatureCount(uint16_t feature) { return feature == 89 ? S().renamesBought : 0; }
 uint32_t GcApiGetRenamesUsed() { return S().renamesUsed; }
 void     GcApiAddRenameUsed() { ++S().renamesUsed; }
+void     GcApiCancel(uint32_t kind) { S().cancelled.push_back(kind); }
 void     GcApiRenameCharacter(const wchar_t* oldName, const wchar_t* newName) {
   S().renames.push_back({false, oldName, newName});
 }

@@ -29,6 +29,7 @@ struct State {
   uint32_t                              renamesBought = 0;  // account feature 89
   uint32_t                              renamesUsed = 0;
   std::vector<Rename>                   renames;
+  std::vector<uint32_t>                 cancelled;  // GcApiCancel's kinds
   std::vector<Box>                      boxes;
   // The name creator's text and the validity of its last check.
   std::wstring                          creatorText;
