@@ -96,18 +96,3 @@ struct FramePoint;
 // and size in a parent of the size; the flag is the window's style 0x800.
 uint32_t UiPlacementFlagsCompute(const FramePoint& position, const FramePoint& size, const FramePoint& parentSize,
                                  uint32_t flag);
-
-// Declared here for callers; built with the name creator.
-// The control in which a new character name, guild name or guild tag is
-// typed and checked against the naming rules; create parameter: the creator
-// type. It notifies its parent 6 after every check the player caused.
-enum : uint32_t {
-  NAME_CREATOR_CHARACTER = 0,
-  NAME_CREATOR_GUILD_NAME = 1,
-  NAME_CREATOR_GUILD_TAG = 2,
-  NAME_CREATOR_MSG_GET_TEXT = 70,         // data: capacity in characters; result: wchar_t buffer
-  NAME_CREATOR_MSG_GET_TEXT_LENGTH = 71,  // result: uint32_t
-  NAME_CREATOR_MSG_GET_VALID = 72,        // result: uint32_t, the last check's validity
-  NAME_CREATOR_NOTIFY_CHECKED = 6,
-};
-int UiNameCreatorProc(const FrameMsgHdr* hdr, void* data, void* result);

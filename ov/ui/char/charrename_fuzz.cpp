@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       S().creatorText = kNames[byte() % 7];
       S().creatorValid = byte() & 1;
       if (FrameId creator = FrameGetChild(dlg, paid ? 5 : 4))
-        FrameNotify(creator, NAME_CREATOR_NOTIFY_CHECKED, 0, nullptr);
+        FrameNotify(creator, UI_NAME_NOTIFY_CHANGED, 0, nullptr);
     } else if (op == 1 && paid) {
       if (FrameId edit = FrameGetChild(dlg, 4)) {
         FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)kNames[byte() % 7], nullptr);

@@ -58,14 +58,14 @@ bool SameName(const wchar_t* a, const wchar_t* b) { return !StrCmp(a, b, CHAR_NA
 void ReadNewName(FrameId creator, wchar_t out[NAME_BUFFER]) {
   out[0] = 0;
   if (creator)
-    FrameSendMessage(creator, NAME_CREATOR_MSG_GET_TEXT, (void*)(uintptr_t)NAME_BUFFER, out);
+    FrameSendMessage(creator, UI_NAME_MSG_GET_TEXT, (void*)(uintptr_t)NAME_BUFFER, out);
   out[CHAR_NAME_CHARS] = 0;
 }
 
 bool NewNameValid(FrameId creator) {
   uint32_t valid = 0;
   if (creator)
-    FrameSendMessage(creator, NAME_CREATOR_MSG_GET_VALID, nullptr, &valid);
+    FrameSendMessage(creator, UI_NAME_MSG_IS_VALID, nullptr, &valid);
   return valid != 0;
 }
 
@@ -430,7 +430,7 @@ class CRename : public CRenameBase {
   }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
-    if (n->childCode == REN_CREATOR && n->notifyId == NAME_CREATOR_NOTIFY_CHECKED)
+    if (n->childCode == REN_CREATOR && n->notifyId == UI_NAME_NOTIFY_CHANGED)
       Update();
     else if (n->childCode == REN_CANCEL && n->notifyId == CTL_BTN_NOTIFY_CLICK)
       CancelClicked();
@@ -488,7 +488,7 @@ class CPaidRename : public CRenameBase {
           Update();
         break;
       case REN_CREATOR_PAID:
-        if (n->notifyId == NAME_CREATOR_NOTIFY_CHECKED)
+        if (n->notifyId == UI_NAME_NOTIFY_CHANGED)
           Update();
         break;
       case REN_CANCEL:

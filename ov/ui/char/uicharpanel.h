@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/ui/uinamecreator.h"
 
 enum : uint32_t {
   CHAR_NAME_CHARS = 20,

@@ -135,7 +135,7 @@ class CharPanelTest : public UiFrameTest {
   static void NewName(FrameId creator, const wchar_t* text, bool valid) {
     S().creatorText = text;
     S().creatorValid = valid;
-    FrameNotify(creator, NAME_CREATOR_NOTIFY_CHECKED, 0, nullptr);
+    FrameNotify(creator, UI_NAME_NOTIFY_CHANGED, 0, nullptr);
   }
   static void Result(uint32_t code, uint32_t result, const wchar_t* newName, const wchar_t* oldName,
                      uint32_t bytes = GC_RECORD_CHAR_RENAME_BYTES) {

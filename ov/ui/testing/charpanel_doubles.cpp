@@ -5,6 +5,7 @@
 #include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcchar.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/uinamecreator.h"
 #include "ov/ui/uierror.h"
 
 namespace CharPanelDoubles {
@@ -56,7 +57,7 @@ FrameId UiErrorCreateForCode(FrameId parent, int32_t code, uint32_t result) { re
 // The name creator: its text and validity are the test's.
 int UiNameCreatorProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
-    case NAME_CREATOR_MSG_GET_TEXT: {
+    case UI_NAME_MSG_GET_TEXT: {
       const size_t capacity = (uintptr_t)data;
       wchar_t*     out = static_cast<wchar_t*>(result);
       size_t       n = S().creatorText.size() < capacity - 1 ? S().creatorText.size() : capacity - 1;
@@ -64,10 +65,10 @@ int UiNameCreatorProc(const FrameMsgHdr* hdr, void* data, void* result) {
       out[n] = 0;
       return 1;
     }
-    case NAME_CREATOR_MSG_GET_TEXT_LENGTH:
+    case UI_NAME_MSG_GET_LENGTH:
       *static_cast<uint32_t*>(result) = (uint32_t)S().creatorText.size();
       return 1;
-    case NAME_CREATOR_MSG_GET_VALID:
+    case UI_NAME_MSG_IS_VALID:
       *static_cast<uint32_t*>(result) = S().creatorValid ? 1 : 0;
       return 1;
     default:
