@@ -102,6 +102,19 @@ struct UiThumbCapeWine : DxWindowFixture {
     PropContextSet(nullptr);
     PropContextDestroy(prop);
   }
+  // A window-sized frame that reads each frame back before it is presented.
+  static FrameId Root() {
+    FrameId root = FrameCreate(0, 0, 0, RootProc, 0, nullptr);
+    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{640, 480});
+    FrameRegisterMessage(root, FRAME_MSG_RENDER_DONE);
+    return root;
+  }
+  // Pixels per frame unit: the screen's size in units over its pixels.
+  static float Scale() {
+    FramePoint screen;
+    FrameGetScreenSize(&screen);
+    return 640 / screen.x;
+  }
   // Frames until the texture changes have run; the last one read back.
   void Draw() {
     uint32_t sample[2] = {};
@@ -114,9 +127,7 @@ struct UiThumbCapeWine : DxWindowFixture {
 
 TEST_F(UiThumbCapeWine, ThumbnailAndCapesDrawWhereTheirRulesPlaceThem) {
   s_striped = false;
-  FrameId root = FrameCreate(0, 0, 0, RootProc, 0, nullptr);
-  FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{640, 480});
-  FrameRegisterMessage(root, FRAME_MSG_RENDER_DONE);
+  FrameId root = Root();
   FrameId thumb = FrameCreate(root, UI_THUMB_STYLE_NO_HIGHLIGHT | UI_THUMB_STYLE_NO_TEXT, 1, UiMissionThumbProc, 12,
                               nullptr);
   FrameSetRectOrigin(thumb, FramePoint{20, 20}, FramePoint{100, 100});
@@ -128,11 +139,8 @@ TEST_F(UiThumbCapeWine, ThumbnailAndCapesDrawWhereTheirRulesPlaceThem) {
   Draw();
   ASSERT_EQ(640u * 480u, s_frame.size());
 
-  // Frame units are pixels scaled by the screen's size in units; frame
-  // rectangles run from the bottom left, the read-back's rows from the top.
-  FramePoint screen;
-  FrameGetScreenSize(&screen);
-  const float k = 640 / screen.x;
+  // Frame rectangles run from the bottom left, the read-back's rows from the top.
+  const float k = Scale();
   std::vector<Rect> expect;
   auto add = [&](float x0, float y0, float x1, float y1, uint32_t argb) {
     expect.push_back({(int)std::lround(x0 * k), (int)std::lround(480 - y1 * k), (int)std::lround(x1 * k),
@@ -168,17 +176,13 @@ TEST_F(UiThumbCapeWine, ThumbnailAndCapesDrawWhereTheirRulesPlaceThem) {
 // columns.
 TEST_F(UiThumbCapeWine, TheCapeTextureIsTurnedByAQuarter) {
   s_striped = true;
-  FrameId root = FrameCreate(0, 0, 0, RootProc, 0, nullptr);
-  FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{640, 480});
-  FrameRegisterMessage(root, FRAME_MSG_RENDER_DONE);
+  FrameId root = Root();
   const UiTabardRequest colour = {6, nullptr};
   FrameId cape = FrameCreate(root, 0, 1, UiTabardProc, (uintptr_t)&colour, nullptr);
   FrameSetRectOrigin(cape, FramePoint{100, 100}, FramePoint{200, 400});
   Draw();
   ASSERT_EQ(640u * 480u, s_frame.size());
-  FramePoint screen;
-  FrameGetScreenSize(&screen);
-  const float k = 640 / screen.x;
+  const float k = Scale();
   auto at = [&](float x, float y) { return s_frame[(int)(480 - y * k) * 640 + (int)(x * k)]; };
   // Quarters of the 200 x 400 cape: left and right differ, top and bottom agree.
   const uint32_t left = at(150, 300), right = at(250, 300), top = at(200, 400), bottom = at(200, 200);
