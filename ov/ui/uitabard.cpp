@@ -18,7 +18,11 @@ constexpr uint32_t LAYER_CAPE = 5;
 constexpr float    MAX_WIDTH = 64;
 
 // The second texture over the cape in one pass, when the device can draw it.
+// The device answers only between its frame's drawing steps: content is
+// rebuilt while a frame is drawn, so what is queued goes out first.
 HGrMaterial TwoTexturePass(HGrTexture cape, HGrTexture overlay) {
+  if (!GrDeviceFlush(nullptr))
+    return nullptr;
   const unsigned   bufferOp = 7, stageCount = 2;
   const HGrTexture textures[2] = {cape, overlay};
   const uint32_t   args[2] = {3, 3}, flags[2] = {STAGE_FLAGS, STAGE_FLAGS};

@@ -197,8 +197,10 @@ TEST_F(ThumbCapeTest, ContentIsCentredHalfWidthAndRenderedAsDescribed) {
   ASSERT_EQ(2u, D::Calls().size());
   EXPECT_EQ(" 0 none 9", D::Calls()[1].substr(D::Calls()[1].find(' ', 7)));
   HandleRelease(material);
-  // The second layer: file 107270 over the cape.
+  // The second layer: file 107270 over the cape, asked of the device also
+  // while a frame's drawing is under way (as when content is rebuilt).
   FrameId layered = Cape(UI_TABARD_STYLE_SECOND_LAYER, &design);
+  GrDeviceClear(GrDouble::Device(), 2, 0);
   material = UiTabardRender(layered);
   ASSERT_TRUE(material);
   const GrDouble::MaterialInfo& two = GrDouble::Material(material);
