@@ -70,3 +70,8 @@ bool CompositeIsValidItem(uint32_t) {
   NotBuilt();
   return false;
 }
+HGrTexture CompositeTabardTextureCreate(uint32_t) {
+  NotBuilt();
+  return nullptr;
+}
+void CompositeTabardTextureRender(HGrTexture, uint32_t, const uint32_t*, uint32_t) { NotBuilt(); }

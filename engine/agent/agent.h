@@ -70,3 +70,14 @@ bool     CompositeIsItem(uint32_t compositeId);
 // The archive files the composites need; their count (at most the capacity).
 uint32_t CompositeManifest(const uint32_t* compositeIds, uint32_t count, uint32_t* fileIds, uint32_t capacity);
 void     CompositeUpdate(float seconds);
+
+// Declared here for callers; built with the composites (guild capes).
+#include "engine/gr/gr.h"
+// An empty modifiable cape texture: 256 x 128 at resolution 0, 128 x 64 at
+// resolution 1; none when it cannot be made.
+HGrTexture CompositeTabardTextureCreate(uint32_t resolution);
+// Composes a cape into the texture from the guild's design (seven words:
+// colours, pattern, trim, emblem, overlay; null for none) or the fill
+// values of the team colour id.
+void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
+                                        uint32_t teamColorId);

@@ -28,3 +28,7 @@ bool GuildCliOwnGuildHasFlag(uint32_t) {
   return false;
 }
 void GuildCliReset() { NotBuilt(); }
+const ConstTabard* GuildCliGetGuildTabard(uint32_t) {
+  NotBuilt();
+  return nullptr;
+}

@@ -8,3 +8,12 @@ void     GuildCliReset();
 uint32_t GuildCliGetOwnStatus();
 bool     GuildCliOwnGuildHasFlag(uint32_t flag);
 void     GuildCliGetOwnKey(uint32_t key[4]);
+
+// Declared here for callers; built with the guild client (guild capes).
+struct ConstTabard;
+enum : uint32_t {
+  UI_MSG_GUILD_UPDATE = 0x100000DE,  // no payload: a guild's data changed
+};
+// The guild's tabard design (0: the own guild); none while the guild's
+// status is below 20.
+const ConstTabard* GuildCliGetGuildTabard(uint32_t guildIndex);
