@@ -40,8 +40,9 @@ TEST(LdRules, ProgressAndFilesTexts) {
     LdText text = LdFilesText(c.left);
     EXPECT_EQ(c.text, text.textId) << c.left;
     ASSERT_EQ(c.count, text.paramCount) << c.left;
-    if (c.count)
+    if (c.count) {
       EXPECT_EQ(c.param, text.params[0]) << c.left;
+    }
   }
 }
 
