@@ -10,15 +10,14 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
-#include "engine/agent/agent.h"
 #include "engine/controls/controls.h"
 #include "engine/gr/gr.h"
-#include "engine/map/map.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/download/dnapi.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/loading/ldpicture.h"
 #include "ov/ui/loading/ldprogress.h"
 #include "ov/ui/uiart.h"
 #include "ov/ui/uigame.h"
@@ -43,8 +42,6 @@ enum : uint32_t {
   TEXT_IDLE    = 680,
   METRIC_FRAME = 3,
   METRIC_FRAME_LOADING = 60,
-  METRIC_WIDTH = 10,
-  METRIC_HEIGHT = 11,
   METRIC_CAPS  = 19,
   CAPS_RENDER_TARGETS = 0x80000,
   MODE_FULLSCREEN = 0,
@@ -58,10 +55,6 @@ enum : uint32_t {
   ART_BAR_LAYER_FLAGS = 274,
   MATERIAL_FLAGS = 992,
   REGION_TEXTURE_FLAGS = 16,
-  PREVIEW_TEXTURE_FLAGS = 48,
-  PICTURE_BUFFER_OP = 7,
-  PICTURE_STAGE_VALUE = 9,
-  PICTURE_STAGE_FLAGS = 0x20612,
   STYLE_SERVER = 0,
   STYLE_PROGRESS = 0x2100,
   STYLE_MISSION = 0x24000,
@@ -75,7 +68,7 @@ enum : uint32_t {
   TEXT_STYLE_STATUS = 8,
 };
 constexpr uint32_t kServerColor = 0xFF7F7F7F, kMissionColor = 0xFFFFFFFF;
-constexpr float    kFadeSeconds = 1.5f, kFieldOfView = 1.308997f, kFarDistance = 48000.0f;
+constexpr float    kFadeSeconds = 1.5f;
 constexpr float    kRegionWidth = 1024, kRegionHeight = 512, kRegionShownHeight = 768;
 constexpr float    kBarHeightShare = 0.13020833f, kProgressWidthShare = 0.8f, kProgressBottomShare = 1.0f / 48;
 
@@ -129,46 +122,6 @@ void SetText(FrameId frame, int32_t code, const LdText& text) {
   CtlTextSetCodedText(FrameGetChild(frame, code), coded);
 }
 
-// A rendered view of the map from its start, read back and scaled to powers
-// of two; null when the device or the map cannot give one.
-HGrTexture RenderPreview(uint32_t* outWidth, uint32_t* outHeight) {
-  if (!MapIsCreated()) {
-    LogMsg(1, "Loading: no map open for the preview, the region's picture is shown");
-    return nullptr;
-  }
-  GrPoint3 eye, target;
-  MapGetMissionStart(&eye, &target);
-  const uint32_t width = GrDeviceGetMetric(nullptr, METRIC_WIDTH), height = GrDeviceGetMetric(nullptr, METRIC_HEIGHT);
-  if (!width || !height)
-    return nullptr;
-  const GrPoint3 up = {0, 0, -1};
-  GrTransformPush(GR_TRANSFORM_PROJECTION);
-  GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-  GrTransformPerspective(GR_TRANSFORM_PROJECTION, kFieldOfView, kFarDistance, (float)width / (float)height,
-                         GR_PERSPECTIVE_DIAGONAL);
-  GrTransformPush(GR_TRANSFORM_VIEW);
-  GrTransformIdentity(GR_TRANSFORM_VIEW);
-  GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
-  AvActivate();
-  MapRenderToTarget(eye, target, up, nullptr);
-  GrDeviceFlush(nullptr);
-  GrTransformPop(GR_TRANSFORM_VIEW, 1);
-  GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-
-  const GrDims read = {width, height}, scaled = LdPreviewDims(width, height);
-  void*        frameBits  = GrImageAlloc(GR_FORMAT_ARGB_8888, read, 1, nullptr);
-  void*        scaledBits = GrImageAlloc(GR_FORMAT_ARGB_8888, scaled, 1, nullptr);
-  GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, read, frameBits);
-  GrImageScale(scaledBits, nullptr, GR_FORMAT_ARGB_8888, scaled, frameBits, nullptr, GR_FORMAT_ARGB_8888, read, 0);
-  HGrTexture texture = GrTextureCreate(scaledBits, GR_FORMAT_ARGB_8888, scaled, 1, PREVIEW_TEXTURE_FLAGS);
-  GrImageFree(frameBits);
-  GrImageFree(scaledBits);
-  AvDeactivate();
-  *outWidth  = width;
-  *outHeight = height;
-  return texture;
-}
-
 void BuildPicture(FrameId frame, uint32_t preview) {
   if (FrameId old = FrameGetChild(frame, CHILD_PICTURE))
     FrameDestroy(old);
@@ -182,7 +135,7 @@ void BuildPicture(FrameId frame, uint32_t preview) {
   HGrTexture        texture = nullptr;
   uint32_t          width = 0, height = 0;
   if (s_ld.mapId != MAP_NO_PREVIEW && preview && (GrDeviceGetMetric(nullptr, METRIC_CAPS) & CAPS_RENDER_TARGETS))
-    texture = RenderPreview(&width, &height);
+    texture = LdRenderPreview(&width, &height);
   if (texture) {
     desc.width  = width;
     desc.height = height;
@@ -203,10 +156,7 @@ void BuildPicture(FrameId frame, uint32_t preview) {
     LogMsg(2, "Loading: no picture texture");
     return;
   }
-  const unsigned bufferOp = PICTURE_BUFFER_OP, stages = 1, colorOp = 0, alphaOp = 0;
-  const uint32_t argMask = PICTURE_STAGE_VALUE, stageFlags = PICTURE_STAGE_FLAGS;
-  HGrMaterial    material = GrMaterialCreatePasses(1, &bufferOp, &stages, 1, &texture, &argMask, &colorOp, &alphaOp,
-                                                   &stageFlags, nullptr, nullptr, MATERIAL_FLAGS, 0);
+  HGrMaterial material = LdPictureMaterial(texture);
   HandleRelease(texture);
   if (!material || !GrDeviceValidateMaterial(nullptr, material)) {
     // Left without a picture rather than drawing what the device refuses.

@@ -63,10 +63,10 @@ bool GrDeviceFlush(HGrDevice) {
 bool GrDeviceValidateMaterial(HGrDevice, HGrMaterial material) { return material && !Get().refuseMaterials; }
 void GrDeviceReadFrame(HGrDevice, unsigned, const GrDims& dims, void* bits) {
   Get().readFrames.push_back(dims);
-  memset(static_cast<void**>(bits)[0], 0x40, (size_t)dims.width * dims.height * 4);
+  memset(bits, 0x40, (size_t)dims.width * dims.height * 4);
 }
 void GrImageScale(void* destBits, const void*, unsigned, const GrDims& destDims, const void*, const void*, unsigned,
                   const GrDims&, float) {
   Get().scaledTo.push_back(destDims);
-  memset(static_cast<void**>(destBits)[0], 0x80, (size_t)destDims.width * destDims.height * 4);
+  memset(destBits, 0x80, (size_t)destDims.width * destDims.height * 4);
 }
