@@ -245,6 +245,40 @@ TEST_F(LoadingTest, ProgressIsRedrawnAtMostEvery100MsForAChangedKey) {
   EXPECT_EQ(std::wstring(TextEncodeF(682, 1, 1, 2, 0, 3, 2, 0)), CodedText(Child(4)));
 }
 
+TEST_F(LoadingTest, LayoutPutsTheBarAtTheBottomWithItsTextsAbove) {
+  Create(MapOfRegion(7));
+  CtlTextSetText(Child(4), L"12 KB");
+  CtlTextSetText(Child(5), L"3 files");
+  TextDouble::CompleteAll();
+  FrameInvalidateSize(screen);
+  Step();
+  const float w = 800, h = 600;
+  MathRect    bar, status, files, art;
+  FrameGetRect(&bar, Child(2));
+  FrameGetRect(&status, Child(4));
+  FrameGetRect(&files, Child(5));
+  FrameGetRect(&art, Child(0));
+  EXPECT_LE(bar.x1 - bar.x0, 0.8f * w);
+  EXPECT_FLOAT_EQ((w - (bar.x1 - bar.x0)) / 2, bar.x0);
+  EXPECT_FLOAT_EQ(h / 48, bar.y0);
+  EXPECT_FLOAT_EQ(bar.x0, status.x0);
+  EXPECT_FLOAT_EQ(bar.y1 + 4, status.y0);
+  EXPECT_GT(status.x1, status.x0);
+  ASSERT_TRUE(FrameIsShown(Child(5)));
+  EXPECT_FLOAT_EQ(bar.x1, files.x1);
+  EXPECT_FLOAT_EQ(status.y0, files.y0);
+  EXPECT_FLOAT_EQ(0, art.x0);
+  EXPECT_FLOAT_EQ(0, art.y0);
+  EXPECT_FLOAT_EQ(w, art.x1);
+  EXPECT_FLOAT_EQ(0.13020833f * h, art.y1);
+  // A description too long to leave room for the files count hides it.
+  CtlTextSetText(Child(4), std::wstring(300, L'x').c_str());
+  TextDouble::CompleteAll();
+  FrameInvalidateSize(screen);
+  Step();
+  EXPECT_FALSE(FrameIsShown(Child(5)));
+}
+
 TEST_F(LoadingTest, TheServerAddressIsShownOnceKnownAndKept) {
   Create(MapOfRegion(7));
   Elapse(16);
