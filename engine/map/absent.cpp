@@ -54,6 +54,12 @@ bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
 }
 void MapSetPref(uint32_t, uint32_t) { NotBuilt(); }
 void MapApplyTerrainPrefs() { NotBuilt(); }
+void MapGetMissionStart(GrPoint3* position, GrPoint3* facing) {
+  NotBuilt();
+  *position = {0, 0, 0};
+  *facing   = {0, 0, 0};
+}
+void MapRenderToTarget(const GrPoint3&, const GrPoint3&, const GrPoint3&, HGrTexture) { NotBuilt(); }
 
 // Post-processing: no effects and no render targets; the scene is not
 // drawn through it.

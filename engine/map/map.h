@@ -32,6 +32,11 @@ void     MapSetPref(uint32_t pref, uint32_t value);
 uint32_t MapGetPref(uint32_t pref);
 // Re-applies the terrain preferences.
 void     MapApplyTerrainPrefs();
+// The current map's start position and the point it faces.
+void     MapGetMissionStart(GrPoint3* position, GrPoint3* facing);
+// Renders the whole map from the camera into the texture (null: the back
+// buffer).
+void     MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, HGrTexture renderTarget);
 
 // Declared here for callers; built with post-processing (the pregame scene).
 void       PostProcResetEffects();

@@ -1,17 +1,14 @@
-// The UI shell's parts and the later screens that are not built yet: the
-// countdown never moves, there are no placement flags, and each screen is a
-// plain frame that passes every message on. Each says once that it is
-// missing. Only the program links this file.
+// The UI shell's parts and the later screens that are not built yet: there
+// are no placement flags, and each screen is a plain frame that passes every
+// message on. Each says once that it is missing. Only the program links
+// this file.
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/ui/account/account.h"
 #include "ov/ui/char/charselect.h"
-#include "ov/ui/loading/loading.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
-#include "ov/ui/uicountdown.h"
-#include "ov/ui/uireconnect.h"
 
 namespace {
 
@@ -22,24 +19,7 @@ void NotBuilt(const char* name, bool* logged) {
   }
 }
 
-bool s_countdownLogged;
-
 }  // namespace
-
-void UiCountdownSet(float* countdown, int32_t seconds) {
-  NotBuilt("countdown", &s_countdownLogged);
-  *countdown = (float)seconds;
-}
-void UiCountdownAdd(float*, float, bool* changed) {
-  NotBuilt("countdown", &s_countdownLogged);
-  if (changed)
-    *changed = false;
-}
-int32_t        UiCountdownGetSeconds(const float* countdown) { return (int32_t)*countdown; }
-const wchar_t* UiCountdownFormat(const float*) {
-  NotBuilt("countdown", &s_countdownLogged);
-  return TextEncode(0);
-}
 
 uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const FramePoint&, uint32_t) {
   static bool s_logged;
@@ -56,9 +36,7 @@ uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const Fra
   }
 
 OV_UI_ABSENT_SCREEN(UiCharSelectProc, "character select")
-OV_UI_ABSENT_SCREEN(LdFrameProc, "loading screen")
 OV_UI_ABSENT_SCREEN(StoreProc, "store")
-OV_UI_ABSENT_SCREEN(UiReconnectProc, "reconnect dialog")
 OV_UI_ABSENT_SCREEN(UiWizardBtnNextProc, "store's next button")
 OV_UI_ABSENT_SCREEN(UiWizardBtnPrevProc, "store's back button")
 OV_UI_ABSENT_SCREEN(StoreBtnCancelProc, "store's cancel button")

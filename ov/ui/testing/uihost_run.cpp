@@ -26,6 +26,7 @@
 #include "engine/text/text.h"
 #include "ov/main/main.h"
 #include "ov/mission/missioncli.h"
+#include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uidevice.h"
 #include "ov/ui/uierror.h"
@@ -170,6 +171,13 @@ void PressKey(UINT vKey) {
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
+  if (const int step = UiHostLoadingStep(s_case.c_str(), s_ticks)) {
+    if (step < 0)
+      EventQuit();
+    else
+      EventSetTimer(0.5f, OnTick, 0);
+    return;
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
