@@ -153,7 +153,7 @@ TEST_F(BtnTest, KeysByStyleAndHotKeys) {
   CtlBtnSetText(btn, L"e_xit");
   TextDouble::CompleteAll();
   EXPECT_EQ(KeysOf(btn), (Keys{{btn, 'X', 0}, {btn, 'X', 3}}));
-  EXPECT_EQ(Measure(btn).x, 5 * kCtlChar + 2 * kInsets);
+  EXPECT_EQ(Measure(btn).x, 5 * kCtlChar + kCtlSpacing + 2 * kInsets);  // "x" follows "_"
   // Scale changes leave a plain caption alone.
   FrameSetFontScale(0, 1 | 2);
   EXPECT_EQ(TextDouble::Pending(), 0u);

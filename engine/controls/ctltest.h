@@ -152,8 +152,10 @@ class CtlFixture : public testing::Test {
   }
 };
 
-// The double's default font: lines 14 high, characters half that wide.
-constexpr float kCtlLine = 14, kCtlChar = 7;
+// The tests' default font (GrDouble::CharWidth): lines 14 high, characters
+// half that wide, spaces a quarter; a letter after a character that is not
+// a letter takes the font's spacing more.
+constexpr float kCtlLine = 14, kCtlChar = 7, kCtlSpace = 3.5f, kCtlSpacing = 0.875f;
 
 // An edit's text and its {cursor, anchor}.
 inline std::wstring CtlEditText(FrameId edit) {

@@ -1,6 +1,8 @@
 // The marked-up text control on the frame system's doubles: links as
 // children, hidden links reported, filtering, and parents that destroy the
 // control from a notification.
+#include <cmath>
+
 #include "engine/controls/ctltest.h"
 #include "engine/controls/ctltextml.h"
 
@@ -101,8 +103,9 @@ TEST_F(TextMlTest, HiddenLinksAreReportedNotShown) {
   EXPECT_EQ(Links()[0].second, L"click here");
   Step();
   EXPECT_TRUE(Children(ml, 2).empty());
-  // Only "Go " and " now" take room: 7 characters of 7.
-  EXPECT_EQ(Measure(ml).x, 7 * kCtlChar);
+  // Only "Go " and " now" take room: five letters and two spaces, the
+  // second piece starting on the pixel after the first.
+  EXPECT_EQ(Measure(ml).x, roundf(2 * kCtlChar + kCtlSpace) + 3 * kCtlChar + kCtlSpace);
 }
 
 TEST_F(TextMlTest, FilterComesFirstAndItsChangesAreShown) {

@@ -285,10 +285,12 @@ void Layout(FrameId frameId, const wchar_t* text, uint32_t length, const MathRec
     if (params.outputFlags & FRAME_TEXT_OUT_LINES)
       params.lineData->Add(FrameTextLine{text + line.start, line.drawn, line.consumed, lineRect});
     if (models) {
+      // A line with nothing to draw (a blank line, one outside the clip) has
+      // no model.
       HGrModel model = GrFontBuildTextModel(font, text + line.start, text + line.start + line.drawn, h,
                                             GrPoint3{x, ly, 0}, lineRect, &color, flags);
-      ASSERTMSG(model, "model");
-      models->Add(model);
+      if (model)
+        models->Add(model);
     }
     y -= h + 2 * s;
   }

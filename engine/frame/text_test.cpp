@@ -108,11 +108,20 @@ TEST_F(FrameText, ContinuedTextMovesALongWordWholeAndPlacesLines) {
   lines = Lines(L"ab cd", MathRect{0, 0, 100, 100}, FRAME_TEXT_RIGHT | FRAME_TEXT_CENTER_H | FRAME_TEXT_BOTTOM |
                                                         FRAME_TEXT_CENTER_V);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_FLOAT_EQ(lines[0].rect.x0, 100 - 35);
+  EXPECT_FLOAT_EQ(lines[0].rect.x0, 69);  // 100 - 31.5 (a space is a quarter of the height), rounded
   EXPECT_FLOAT_EQ(lines[0].rect.y0, 0);
   lines = Lines(L"ab cd", MathRect{0, 0, 100, 100}, FRAME_TEXT_CENTER_H | FRAME_TEXT_CENTER_V);
-  EXPECT_FLOAT_EQ(lines[0].rect.x0, 33);  // 50 - 17.5, rounded to the pixel
+  EXPECT_FLOAT_EQ(lines[0].rect.x0, 34);  // 50 - 15.75, rounded to the pixel
   EXPECT_FLOAT_EQ(lines[0].rect.y0, 43);
+}
+
+TEST_F(FrameText, ALineWithNothingToDrawHasNoModel) {
+  auto lines = Lines(L"a\n\nb", MathRect{0, 0, 100, 100}, 0, nullptr, nullptr, true);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].drawn, 0u);
+  ASSERT_EQ(models.Count(), 2u);
+  EXPECT_EQ(GrDouble::Model(models[0]).text, L"a");
+  EXPECT_EQ(GrDouble::Model(models[1]).text, L"b");
 }
 
 TEST_F(FrameText, StylesFontsColoursAndModels) {
@@ -133,7 +142,8 @@ TEST_F(FrameText, StylesFontsColoursAndModels) {
 
   CArray<HGrModel> out;
   FrameTextParams  none = {};
-  FrameBuildTextModels(frame, L"hi there", FRAME_TEXT_LENGTH_ZERO_TERMINATED, MathRect{0, 0, 40, 100}, 0,
+  // Flag 0x01 widens the spacing by a pixel: "there" is 5 x 9 wide.
+  FrameBuildTextModels(frame, L"hi there", FRAME_TEXT_LENGTH_ZERO_TERMINATED, MathRect{0, 0, 45, 100}, 0,
                        FRAME_TEXT_STYLE_DEFAULT, 0x100, 0, &none, &out);
   ASSERT_EQ(out.Count(), 2u);
   GrDouble::ModelInfo& m = GrDouble::Model(out[0]);

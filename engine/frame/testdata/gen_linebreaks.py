@@ -11,12 +11,20 @@ before the break and consuming one space or control character at it. A word
 longer than the line is cut; a line at indent 0 always takes at least one
 character, and never the half of a surrogate pair.
 
-Metrics are those of the test double: a character is half the line height
-wide, a wide one (U+1100 and up) the whole height, a control character
-nothing.
+Metrics are those of the tests' default font, measured as the graphics
+layer measures (gen_test_font.py beside the fonts' test data): at height 14
+a character is 7 wide, a wide one (U+1100 and up) 14, a space or control
+character 3.5, a letter after a character that is not a letter 0.875 more;
+the width available is rounded to the font's pixels.
 
 Run from this folder: python3 gen_linebreaks.py > linebreaks_expected.inc
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'gr', 'fnt', 'testdata'))
+sys.dont_write_bytecode = True
+import gen_test_font  # noqa: E402
 
 HEIGHT = 14.0
 
@@ -38,12 +46,6 @@ def wide(c):
             or 0xFF00 <= c <= 0xFFDC)
 
 
-def width(c):
-    if c < 32:
-        return 0.0
-    return HEIGHT if c >= 0x1100 else HEIGHT / 2
-
-
 def units(text):
     out = []
     for ch in text:
@@ -57,14 +59,9 @@ def units(text):
 
 
 def fits(u, start, count, avail):
-    total, n = 0.0, 0
-    while n < count:
-        w = width(u[start + n])
-        if total + w > avail + 0.001:
-            break
-        total += w
-        n += 1
-    return n
+    """What the font measures of count units in avail units of width."""
+    limit = max(0, int((gen_test_font.HEIGHT * avail + HEIGHT / 2) / HEIGHT))
+    return gen_test_font.measure(u[start:start + count], limit)[0]
 
 
 def may_break_before(u, line_start, p):

@@ -1,5 +1,5 @@
 #pragma once
-// Recording doubles of the graphics layer and of coded text.
+// The tests' view of the real graphics layer, and a double of coded text.
 
 #include <cstdint>
 #include <string>
@@ -43,8 +43,7 @@ struct ModelInfo {
   GrMatrix                 world = {};  // the world matrix at GrModelSetTransform
   GrMatrix                 view  = {};  // the view matrix at the last capture
   unsigned                 renderRefCount = 0;  // drawn, until the device's frame ends
-  // Text models (GrFontBuildTextModel of the font double: a model without
-  // parts).
+  // What a text model (GrFontBuildTextModel's) was built from.
   std::wstring             text;
   GrPoint3                 origin   = {0, 0, 0};
   MathRect                 lineRect = {0, 0, 0, 0};
@@ -109,6 +108,8 @@ unsigned TextureLoads(const wchar_t* fileName);
 // frame ends), "geoset", "material", "texture" (texture data: owners may
 // share one), "font".
 unsigned Live(const char* kind);
+// Fonts are the layer's own. What a font holds now (ranges by their first
+// and last character and file; isDefault: made by GrFontCreateDefault).
 struct FontRange {
   unsigned     first, last;
   std::wstring file;
@@ -118,11 +119,16 @@ struct FontInfo {
   GrPoint2               cell      = {0, 0};
   std::vector<FontRange> ranges;
 };
+// One entry per font: handles of one font give the same.
 FontInfo& Font(HGrFont font);
-// Fonts are doubles; their text metrics: a character is half the height wide, a wide
-// East Asian one (U+1100 and up) the whole height, and a control character
-// (below 32) nothing.
-float CharWidth(wchar_t ch, float height);
+// GrFontCreateDefault makes the test font (cell 16 x 16; MakeTestFont(true)
+// where the calls are not watched), whose glyphs are
+// blocks: at a text height h a character is h/2 wide, a wide East Asian one
+// (U+1100 and up) h, a space or a control character (the font has none) h/4.
+// A letter straight after a character that is not a letter (a digit, a
+// sign, a wide character) takes h/16 more, the font's spacing.
+HGrFont MakeTestFont(bool asDefault = false);
+float   CharWidth(wchar_t ch, float height);
 
 // Capability flags that the back end reports for the adapter, through
 // GrDeviceGetAdapterInfo (Reset keeps them): GR_ADAPTER_HW_CURSOR unless a

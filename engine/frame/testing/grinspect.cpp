@@ -10,14 +10,13 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/fnt/fntfont.h"
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/img/img.h"
 
 namespace GrDouble {
-
-unsigned LiveFonts();  // the double's
 
 namespace {
 
@@ -177,7 +176,7 @@ unsigned Live(const char* kind) {
   if (!strcmp(kind, "material"))
     return IGrMaterialCount();
   if (!strcmp(kind, "font"))
-    return LiveFonts();
+    return IGrFontCount();
   ASSERTMSG(false, "a kind of object");
   return 0;
 }

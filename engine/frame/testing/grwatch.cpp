@@ -1,6 +1,7 @@
-// The device and model entry points watched on their way to the graphics
-// layer: the frame tests' log of device calls, the models of each render
-// call with the transforms in force, and what each model was given.
+// The device, model and font entry points watched on their way to the
+// graphics layer: the frame tests' log of device calls, the models of each
+// render call with the transforms in force, what each model was given, and
+// the test font as the default one.
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -116,6 +117,11 @@ OV_GR_PAIR(void, RealArrayCapture, WatchArrayCapture, (unsigned, const HGrModel*
 OV_GR_PAIR(void, RealColor, WatchColor, (HGrModel, uint32_t), "_Z23GrModelSetSubmodelColorP9HandleRecj")
 OV_GR_PAIR(void, RealAlpha, WatchAlpha, (HGrModel, uint8_t), "_Z15GrModelSetAlphaP9HandleRech")
 OV_GR_PAIR(void, RealAllFlags, WatchAllFlags, (HGrModel, uint32_t), "_Z26GrModelSetAllSubmodelFlagsP9HandleRecj")
+OV_GR_PAIR(HGrFont, RealCreateDefault, WatchCreateDefault, (), "_Z19GrFontCreateDefaultv")
+OV_GR_PAIR(HGrModel, RealBuildText, WatchBuildText,
+           (HGrFont, const wchar_t*, const wchar_t*, float, const GrPoint3&, const MathRect&, const uint32_t*,
+            uint32_t),
+           "_Z20GrFontBuildTextModelP9HandleRecPKwS2_fRK8GrPoint3RK8MathRectPKjj")
 
 bool WatchValidate(HGrDevice device) {
   Add("validate");
@@ -211,7 +217,7 @@ void WatchArrayCapture(unsigned count, const HGrModel* models) {
   }
 }
 
-// Models without parts (text models) keep their colour here alone.
+// The colour as set, which a model without parts keeps nowhere else.
 void WatchColor(HGrModel model, uint32_t argb) {
   RealColor(model, argb);
   GrDouble::ModelInfo& info = GrDouble::Model(model);
@@ -229,6 +235,25 @@ void WatchAlpha(HGrModel model, uint8_t alpha) {
 void WatchAllFlags(HGrModel model, uint32_t value) {
   RealAllFlags(model, value);
   GrDouble::Model(model).submodelFlags = value;
+}
+
+// The test font stands in for the built-in one.
+HGrFont WatchCreateDefault() { return GrDouble::MakeTestFont(true); }
+
+// A text model keeps what it was built from.
+HGrModel WatchBuildText(HGrFont font, const wchar_t* textStart, const wchar_t* textEnd, float height,
+                        const GrPoint3& origin, const MathRect& lineRect, const uint32_t* argb, uint32_t fontFlags) {
+  HGrModel model = RealBuildText(font, textStart, textEnd, height, origin, lineRect, argb, fontFlags);
+  if (model) {
+    GrDouble::ModelInfo& info = GrDouble::Model(model);
+    info.text.assign(textStart, textEnd);
+    info.origin    = origin;
+    info.lineRect  = lineRect;
+    info.height    = height;
+    info.argb      = *argb;
+    info.fontFlags = fontFlags;
+  }
+  return model;
 }
 #else
 void GrDouble::EndFrame() {

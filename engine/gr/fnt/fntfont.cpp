@@ -61,6 +61,13 @@ CIGrFont* IGrFontGet(HGrFont font) {
   return f;
 }
 
+uint32_t IGrFontCount() {
+  uint32_t n = 0;
+  for (CIGrFont* f = s_fonts.Head(); f; f = s_fonts.Next(f))
+    ++n;
+  return n;
+}
+
 FontRange* CIGrFont::AddRange(uint32_t first, uint32_t termChar) {
   FontRange* r = new FontRange;
   r->first = first;

@@ -89,6 +89,8 @@ bool IGrFontLoadMemoryRange(CIGrFont* font, uint32_t first, const uint8_t* data,
 
 // The font of a handle; null or another kind is fatal.
 CIGrFont* IGrFontGet(HGrFont font);
+// Fonts alive now.
+uint32_t  IGrFontCount();
 
 // One step of the walk over a string.
 struct FontStep {
