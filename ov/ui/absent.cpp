@@ -6,7 +6,7 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/ui/account/account.h"
-#include "ov/ui/char/charselect.h"
+#include "ov/ui/char/uichar.h"
 #include "ov/ui/loading/loading.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
@@ -55,7 +55,10 @@ uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const Fra
     return FrameCallNextProc(hdr, data, result);                          \
   }
 
-OV_UI_ABSENT_SCREEN(UiCharSelectProc, "character select")
+OV_UI_ABSENT_SCREEN(UiCharInfoProc, "character info panel")
+OV_UI_ABSENT_SCREEN(UiCharDeleteProc, "character delete dialog")
+OV_UI_ABSENT_SCREEN(UiCharRenameProc, "character rename dialog")
+OV_UI_ABSENT_SCREEN(UiCharPaidRenameProc, "paid rename dialog")
 OV_UI_ABSENT_SCREEN(LdFrameProc, "loading screen")
 OV_UI_ABSENT_SCREEN(StoreProc, "store")
 OV_UI_ABSENT_SCREEN(UiReconnectProc, "reconnect dialog")

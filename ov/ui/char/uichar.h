@@ -15,3 +15,21 @@ enum : uint32_t {
 int UiCtlPurchasePanelProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The screen knows the panel as the promotion banner "Purchase".
 inline constexpr FrameProc UiPromotionBannerProc = UiCtlPurchasePanelProc;
+
+// Declared here for callers; built with the character info panel and the
+// character delete and rename dialogs.
+//
+// The info panel: create parameter the name (const wchar_t*); message 75
+// shows another character (data: the name).
+enum : uint32_t { UI_CHAR_INFO_MSG_SHOW = 75 };
+int UiCharInfoProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The dialogs: create parameter a pointer to a pointer to the name; they
+// notify 7 when cancelled and 6 when confirmed (delete: the name; renames:
+// {old name, new name}, 20 units each), then destroy themselves.
+enum : uint32_t {
+  UI_CHAR_DLG_NOTIFY_CONFIRMED = 6,
+  UI_CHAR_DLG_NOTIFY_CANCELLED = 7,
+};
+int UiCharDeleteProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCharRenameProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiCharPaidRenameProc(const FrameMsgHdr* hdr, void* data, void* result);
