@@ -623,29 +623,27 @@ class CUiCharSelect : public CUiCtlInstance {
     FrameNotify(m_frame, UI_CHAR_SELECT_NOTIFY_PLAY, 0, &record);
   }
 
-  // Ends the wait of a transaction: false when none of the kind was pending.
-  bool EndWait(bool* pending, int32_t waitChild, uint32_t code) {
+  // Ends the wait of a transaction on its result record: true on success;
+  // a cancel shows nothing, an error its box. A record with no request of
+  // its kind pending ends nothing.
+  bool EndWait(bool* pending, int32_t waitChild, const FrameAppRecord* r) {
     if (!*pending) {
-      LogMsg(2, "CharSelect: result record %u with no request pending ignored", code);
+      LogMsg(2, "CharSelect: result record %u with no request pending ignored", r->code);
       return false;
     }
     *pending = false;
     if (FrameId wait = Child(waitChild))
       FrameDestroy(wait);
     FrameEnable(m_frame, true);
-    return true;
+    uint32_t result = Word(r->data, r->bytes, 0);
+    if (result != GC_RESULT_OK && result != GC_RESULT_CANCELLED)
+      UiErrorCreateBox(m_frame, UI_CHAR_SELECT_CHILD_ERROR, r->code, r->data, r->bytes);
+    return result == GC_RESULT_OK;
   }
 
   void OnDeleteResult(const FrameAppRecord* r) {
-    if (!EndWait(&m_deletePending, UI_CHAR_SELECT_CHILD_DELETE_WAIT, r->code))
+    if (!EndWait(&m_deletePending, UI_CHAR_SELECT_CHILD_DELETE_WAIT, r))
       return;
-    uint32_t result = Word(r->data, r->bytes, 0);
-    if (result == GC_RESULT_CANCELLED)
-      return;
-    if (result != GC_RESULT_OK) {
-      UiErrorCreateBox(m_frame, UI_CHAR_SELECT_CHILD_ERROR, r->code, r->data, r->bytes);
-      return;
-    }
     wchar_t name[CHAR_LIST_NAME_CHARS + 1];
     RecordName(r->data, r->bytes, 4, name);
     if (!name[0] || !SameName(name, m_pendingName) || !m_charCount) {
@@ -685,16 +683,7 @@ class CUiCharSelect : public CUiCtlInstance {
   }
 
   void OnPlayResult(const FrameAppRecord* r) {
-    if (!EndWait(&m_playPending, UI_CHAR_SELECT_CHILD_PLAY_WAIT, r->code))
-      return;
-    uint32_t result = Word(r->data, r->bytes, 0);
-    if (result == GC_RESULT_CANCELLED)
-      return;
-    if (result != GC_RESULT_OK) {
-      UiErrorCreateBox(m_frame, UI_CHAR_SELECT_CHILD_ERROR, r->code, r->data, r->bytes);
-      return;
-    }
-    if (m_selected[0])
+    if (EndWait(&m_playPending, UI_CHAR_SELECT_CHILD_PLAY_WAIT, r) && m_selected[0])
       NotifyPlay();
   }
 

@@ -78,6 +78,15 @@ std::vector<std::string> NotesOf(uint32_t id) {
   return out;
 }
 
+// The slots of the create notifications.
+std::vector<uint32_t> CreateSlots() {
+  std::vector<uint32_t> out;
+  for (const Note& n : s_notes)
+    if (n.id == UI_CHAR_SELECT_NOTIFY_CREATE)
+      out.push_back(n.value);
+  return out;
+}
+
 std::wstring Wide(const uint8_t* bytes) {
   std::wstring out;
   for (; *bytes; ++bytes)
@@ -118,6 +127,11 @@ class UiCharSelectTest : public UiFixture {
     Step();
     return m_screen;
   }
+  // A fresh fixture for the next case of a table.
+  void Again() {
+    TearDown();
+    SetUp();
+  }
   FrameId Child(int32_t code) const { return FrameGetChild(m_screen, code); }
   void    App(uint32_t code, const std::vector<uint8_t>& bytes) {
     FrameOnAppEvent(code, 0, (uint32_t)bytes.size(), bytes.data());
@@ -140,13 +154,9 @@ class UiCharSelectTest : public UiFixture {
 // The slots as the model computes them, for every case of the slot list:
 // names in order to the strip and the pregame screen, the order saved back.
 TEST_F(UiCharSelectTest, SlotsAndSavedOrderOfTheModel) {
-  bool first = true;
   for (const ListCase& c : kListCases) {
-    if (!first) {
-      TearDown();
-      SetUp();
-    }
-    first = false;
+    if (&c != kListCases)
+      Again();
     for (uint32_t i = 0; i < c.charCount; ++i)
       S().records.push_back(Record(c.chars[i].name, c.chars[i].kind, c.chars[i].pending));
     S().features[1] = c.feature;
@@ -185,9 +195,7 @@ TEST_F(UiCharSelectTest, CurrentCharacterIsSelectedUnlessPendingDeletion) {
   EXPECT_EQ(1u, index);
   EXPECT_TRUE(Shown(7) && Enabled(7));
   EXPECT_FALSE(Shown(8));
-  TearDown();
-
-  SetUp();
+  Again();
   Account({Record(L"Ayla"), Record(L"Bryn", 'r', GC_CHARACTER_STATUS_DELETED)});
   S().current = L"Bryn";
   Open();
@@ -215,12 +223,7 @@ TEST_F(UiCharSelectTest, CardsSelectAndDoubleClicksPlayOrCreate) {
   S().stripSelected = 3;
   Chosen(nullptr, 1, 3);
   EXPECT_EQ("(null)", NotesOf(UI_CHAR_SELECT_NOTIFY_SELECTED).back());
-  std::vector<Note> creates;
-  for (const Note& n : s_notes)
-    if (n.id == UI_CHAR_SELECT_NOTIFY_CREATE)
-      creates.push_back(n);
-  ASSERT_EQ(1u, creates.size());
-  EXPECT_EQ(3u, creates[0].value);
+  EXPECT_EQ((std::vector<uint32_t>{3u}), CreateSlots());
   EXPECT_TRUE(Shown(8) && !Shown(7));
 }
 
@@ -245,13 +248,9 @@ TEST_F(UiCharSelectTest, RenameNeedsMoreBoughtThanUsed) {
     uint32_t bought, used;
     bool     left;
   } const cases[] = {{0, 0, false}, {1, 0, true}, {2, 3, false}, {3, 3, false}};
-  bool first = true;
   for (const auto& c : cases) {
-    if (!first) {
-      TearDown();
-      SetUp();
-    }
-    first = false;
+    if (&c != cases)
+      Again();
     Account({Record(L"Ayla")});
     S().current      = L"Ayla";
     S().features[89] = c.bought;
@@ -401,12 +400,7 @@ TEST_F(UiCharSelectTest, DeletingTheLastCharacterGoesToCreation) {
   FrameNotify(S().dialogs[0].frame, 6, 0, (void*)L"Ayla");
   S().records[0].pendingDeletion = GC_CHARACTER_STATUS_DELETED;
   App(GC_RECORD_CHAR_DELETE, NameRecord(0, L"Ayla"));
-  std::vector<Note> creates;
-  for (const Note& n : s_notes)
-    if (n.id == UI_CHAR_SELECT_NOTIFY_CREATE)
-      creates.push_back(n);
-  ASSERT_EQ(1u, creates.size());
-  EXPECT_EQ(0u, creates[0].value);
+  EXPECT_EQ((std::vector<uint32_t>{0u}), CreateSlots());
   EXPECT_EQ(L"", S().slotOrder);
   EXPECT_EQ("select -", Starting(S().strip, "select").back());
   Strings adds = Starting(S().strip, "add");
@@ -441,9 +435,7 @@ TEST_F(UiCharSelectTest, OnePurchaseBannerWhateverTheAnswers) {
   EXPECT_EQ(0u, out[2]);
   FrameNotify(Child(UI_CHAR_SELECT_CHILD_PURCHASE), 6, 0, nullptr);
   EXPECT_EQ((std::vector<uint32_t>{48}), UiErrorDoubles::OpenedUrls());
-  TearDown();
-
-  SetUp();
+  Again();
   S().homeTerritory = 4;
   Account({Record(L"Ayla")});
   Open();

@@ -34,6 +34,8 @@
 #include "ov/ui/uiscreen.h"
 
 const MainProcs* MainProductProcs();
+bool             UiHostCharSelCase(const std::string& name);
+bool             UiHostCharSelTick(const std::string& name, unsigned tick);
 
 namespace {
 
@@ -168,8 +170,14 @@ void PressKey(UINT vKey) {
 
 // Every half second once the root exists: at the fourth the frames have
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
+// Character select's cases run their own course (uihost_charsel_run.cpp).
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
+  if (s_ticks >= 4 && UiHostCharSelCase(s_case)) {
+    if (UiHostCharSelTick(s_case, s_ticks))
+      EventSetTimer(0.5f, OnTick, 0);
+    return;
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
