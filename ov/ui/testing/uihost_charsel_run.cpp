@@ -1,9 +1,10 @@
 // uihost_run's character select cases ("charsel..."): the test account is
 // logged in through the game-server client, the pregame screen shows
-// character select, and the case selects, plays, deletes or asks to play a
-// character that must be renamed first. What the screen shows before and
+// character select, and the case selects, plays, deletes, sorts or asks to
+// play a character that must be renamed first. What the screen shows before and
 // after goes to the log: the UI state, the buttons, the selected card, the
 // saved slot order and the results of the server's records.
+#include <cstring>
 #include <string>
 
 #include "base/rtl/log.h"
@@ -24,6 +25,7 @@ enum : uint32_t { TICKS_MAX = 60, DELETE_BUTTON = 12 };
 
 bool     s_loggedIn;
 unsigned s_shownAt;
+uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
 uint32_t Word0(const FrameAppRecord* r) {
   const uint8_t* p = static_cast<const uint8_t*>(r->data);
@@ -36,14 +38,17 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
     const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
     if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_CHAR_DELETE || r->code == GC_RECORD_SELECT)
       LogMsg(1, "uihost: charsel record %u result %u", r->code, Word0(r));
-    if (r->code == GC_RECORD_LOGIN && Word0(r) == 0)
+    if (r->code == GC_RECORD_LOGIN && Word0(r) == 0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
+      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
       s_loggedIn = true;
+    }
   }
   return FrameCallNextProc(hdr, data, result);
 }
 
+FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
 FrameId Pregame() {
-  FrameId game = FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME);
+  FrameId game = Game();
   return game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
 }
 FrameId Screen() {
@@ -68,6 +73,7 @@ void LogState(const char* when) {
   for (const wchar_t* p = PrefGetString(PREF_STRING_SLOT_ORDER); p && *p; ++p)
     order += (order.empty() ? "" : ",") + std::to_string((unsigned)*p);
   LogMsg(1, "uihost: charsel %s order %s", when, order.empty() ? "-" : order.c_str());
+  LogMsg(1, "uihost: charsel %s sort %d", when, PrefGetEnum(PREF_ENUM_CHAR_SORT_ORDER));
   for (int32_t code : {UI_CHAR_SELECT_CHILD_DELETE_DLG, UI_CHAR_SELECT_CHILD_RENAME, UI_CHAR_SELECT_CHILD_ERROR})
     if (FrameGetChild(screen, code))
       LogMsg(1, "uihost: charsel %s child %d", when, code);
@@ -79,6 +85,10 @@ void Act(const std::string& name) {
     FrameSendMessage(screen, UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
   } else if (name == "charsel-rename") {
     FrameSendMessage(screen, UI_CHAR_SELECT_MSG_PLAY, (void*)L"Cato", nullptr);
+  } else if (name == "charsel-sort") {
+    // The sort box's list: the third mode chosen.
+    FrameId list = FrameGetChild(FrameGetChild(screen, UI_CHAR_SELECT_CHILD_SORT), 0);
+    FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, 2, nullptr);
   } else if (name == "charsel-delete") {
     FrameSendMessage(screen, UI_CHAR_SELECT_MSG_SELECT, (void*)L"Bram", nullptr);
     FrameSendMessage(FrameGetChild(screen, DELETE_BUTTON), CTL_BTN_MSG_CLICK, nullptr, nullptr);
@@ -108,8 +118,10 @@ bool UiHostCharSelTick(const std::string& name, unsigned tick) {
   if (!s_loggedIn)
     return true;
   if (!s_shownAt) {
+    // As the login screen ends a login: the account's preferences load and
+    // character select shows.
     if (!Screen())
-      FrameSendMessage(Pregame(), UI_PREGAME_MSG_LOGIN_DONE, nullptr, nullptr);
+      UiGameOnLoginComplete(Game(), s_loginRecord);
     s_shownAt = tick;
     return true;
   }

@@ -61,12 +61,24 @@ TEST_F(UiHostCharSel, CharacterToRenameOpensTheRenameDialog) {
   EXPECT_EQ(before, Seen(10));
 }
 
-// A deleted character leaves its slot empty; the others keep theirs.
+// A deleted character leaves its slot empty; the others keep theirs, also
+// in the next start (the order is kept with the account).
 TEST_F(UiHostCharSel, DeletionKeepsTheOthersInTheirSlots) {
   ASSERT_EQ(0, Run("charsel-delete", L"-windowed")) << s_log;
   EXPECT_EQ("0", Field("charsel record 33 result ")) << s_log;
   EXPECT_EQ("1,3,4", Field("charsel after order ")) << s_log;
   EXPECT_EQ("shown enabled", Field("charsel after button 10 ")) << s_log;
+  ASSERT_EQ(0, Run("charsel", L"-windowed")) << s_log;
+  EXPECT_EQ("1,3,4", Field("charsel before order ")) << s_log;
+}
+
+// The sort mode chosen stays for the next start.
+TEST_F(UiHostCharSel, SortModeStays) {
+  ASSERT_EQ(0, Run("charsel-sort", L"-windowed")) << s_log;
+  EXPECT_EQ("0", Field("charsel before sort ")) << s_log;
+  EXPECT_EQ("2", Field("charsel after sort ")) << s_log;
+  ASSERT_EQ(0, Run("charsel", L"-windowed")) << s_log;
+  EXPECT_EQ("2", Field("charsel before sort ")) << s_log;
 }
 
 }  // namespace
