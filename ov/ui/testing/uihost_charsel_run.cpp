@@ -1,9 +1,12 @@
 // uihost_run's character select cases ("charsel..."): the test account is
 // logged in through the game-server client, the pregame screen shows
-// character select, and the case selects, plays, deletes, sorts or asks to
-// play a character that must be renamed first. What the screen shows before and
+// character select, and the case selects, plays, deletes, sorts, steps
+// through the cards with the arrow keys or asks to play a character that
+// must be renamed first. What the screen shows before and
 // after goes to the log: the UI state, the buttons, the selected card, the
 // saved slot order and the results of the server's records.
+#include <windows.h>
+
 #include <cstring>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "engine/controls/controls.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
 #include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/net/cli/gcsession.h"
@@ -85,6 +89,15 @@ void Act(const std::string& name) {
     FrameSendMessage(screen, UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
   } else if (name == "charsel-rename") {
     FrameSendMessage(screen, UI_CHAR_SELECT_MSG_PLAY, (void*)L"Cato", nullptr);
+  } else if (name == "charsel-arrows") {
+    // Two steps to the right through the device window, as the player's
+    // keys: the extended key of scan code 0x4D.
+    HWND         window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+    const LPARAM down   = 1 | 0x4D << 16 | 1 << 24;
+    for (int i = 0; i < 2; ++i) {
+      PostMessageW(window, WM_KEYDOWN, VK_RIGHT, down);
+      PostMessageW(window, WM_KEYUP, VK_RIGHT, down | (LPARAM)0xC0000000);
+    }
   } else if (name == "charsel-sort") {
     // The sort box's list: the third mode chosen.
     FrameId list = FrameGetChild(FrameGetChild(screen, UI_CHAR_SELECT_CHILD_SORT), 0);

@@ -44,6 +44,15 @@ TEST_F(UiHostCharSel, ShowsTheAccountWithTheCurrentCharacterSelected) {
   EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
 }
 
+// The arrow keys step through the cards in slot order, selecting their
+// characters.
+TEST_F(UiHostCharSel, ArrowKeysStepThroughTheCards) {
+  ASSERT_EQ(0, Run("charsel-arrows", L"-windowed")) << s_log;
+  EXPECT_EQ("0", Field("charsel before selected ")) << s_log;
+  EXPECT_EQ("2", Field("charsel after selected ")) << s_log;
+  EXPECT_EQ("shown enabled", Field("charsel after button 7 ")) << s_log;
+}
+
 // Play on another character than the current one asks the server for it.
 TEST_F(UiHostCharSel, PlaySendsTheChoiceOfTheCharacter) {
   const unsigned before = Seen(10);
