@@ -24,8 +24,44 @@ std::vector<uint8_t>     s_lastCheckout;
 uint16_t                 s_gamePort = 0;
 
 const uint8_t kAccountId[16] = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-const uint8_t kCharacterIds[2][16] = {{0xC1, 1}, {0xC2, 2}};
-const char* const kCharacters[2] = {"Aria", "Bram"};
+
+// A character of the account: its identity, status value, name and summary.
+struct Character {
+  uint8_t     id[16];
+  uint32_t    value;
+  std::string name;
+  uint32_t    summaryBytes;
+  uint8_t     summary[64];
+};
+bool s_charSelect;  // the character select account
+
+Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_t summaryBytes) {
+  Character c = {{(uint8_t)(0xC1 + index), (uint8_t)(index + 1)}, value, name, summaryBytes, {}};
+  for (int k = 0; k < 64; ++k)
+    c.summary[k] = (uint8_t)(index * 64 + k);
+  return c;
+}
+
+// The test account: two characters. The character select account: four
+// in five slots, one of them to be renamed before it plays (status 107) and
+// one whose summary is cut short, with one of two paid renames used;
+// deletions and renames stay until the realm is reset.
+std::vector<Character> AccountCharacters(bool charSelect) {
+  if (!charSelect)
+    return {MakeCharacter(0, 100, "Aria", 64), MakeCharacter(1, 101, "Bram", 64)};
+  return {MakeCharacter(0, 0, "Aria", 64), MakeCharacter(1, 0, "Bram", 64), MakeCharacter(2, 107, "Cato", 64),
+          MakeCharacter(3, 0, "Dara", 5)};
+}
+std::vector<Character> s_characters = AccountCharacters(false);
+
+void ResetCharacters() { s_characters = AccountCharacters(s_charSelect); }
+
+Character* FindCharacter(const std::string& name) {
+  for (Character& c : s_characters)
+    if (c.name == name)
+      return &c;
+  return nullptr;
+}
 
 uint32_t Field32(const void* msg, uint32_t offset) {
   uint32_t v;
@@ -89,11 +125,8 @@ void Address(Msg& m) {
   m.Raw(a, 24);
 }
 
-void CharacterEntry(RealmConn* conn, uint32_t trans, int i) {
-  uint8_t summary[64];
-  for (int k = 0; k < 64; ++k)
-    summary[k] = (uint8_t)(i * 64 + k);
-  Msg(7).U32(trans).Raw(kCharacterIds[i], 16).U32(100 + i).Text(kCharacters[i], 20).U32(64).Raw(summary, 64).Send(
+void CharacterEntry(RealmConn* conn, uint32_t trans, const Character& c) {
+  Msg(7).U32(trans).Raw(c.id, 16).U32(c.value).Text(c.name.c_str(), 20).U32(c.summaryBytes).Raw(c.summary, 64).Send(
       conn);
 }
 
@@ -101,13 +134,25 @@ void CharacterEntry(RealmConn* conn, uint32_t trans, int i) {
 // character identity, account type, features, renames used, further value}.
 void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId) {
   uint64_t mask1 = 0x0000000100000003ull, mask2 = 0x8000000000000010ull;
-  // Features out of order: the client sorts them.
+  // Features out of order: the client sorts them. The character select
+  // account has three extra slots and two paid renames.
   const uint16_t features[4][2] = {{9, 1}, {2, 5}, {7, 3}, {4, 2}};
+  const uint16_t charSelectFeatures[2][2] = {{89, 2}, {1, 3}};
+  bool           charSelect;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    charSelect = s_charSelect;
+  }
   Msg m(17);
   m.U32(trans).U32(2).U32(0x1234).Raw(&mask1, 8).Raw(&mask2, 8).Raw(kAccountId, 16).Raw(characterId, 16).U32(1);
-  m.U32(sizeof(features)).Raw(features, sizeof(features));
-  m.n += 200 - sizeof(features);
-  m.U32(3).U32(0xF00D);
+  if (charSelect) {
+    m.U32(sizeof(charSelectFeatures)).Raw(charSelectFeatures, sizeof(charSelectFeatures));
+    m.n += 200 - sizeof(charSelectFeatures);
+  } else {
+    m.U32(sizeof(features)).Raw(features, sizeof(features));
+    m.n += 200 - sizeof(features);
+  }
+  m.U32(charSelect ? 1 : 3).U32(0xF00D);
   m.Send(conn);
 }
 
@@ -132,8 +177,15 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
     std::lock_guard<std::mutex> lock(s_mutex);
     Msg(22).U32(trans).U32((uint32_t)s_prefs.size()).Raw(s_prefs.data(), (uint32_t)s_prefs.size()).Send(conn);
   }
-  CharacterEntry(conn, trans, 0);
-  CharacterEntry(conn, trans, 1);
+  {
+    std::vector<Character> characters;
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      characters = s_characters;
+    }
+    for (const Character& c : characters)
+      CharacterEntry(conn, trans, c);
+  }
   static const uint8_t kNone[16] = {};
   LoginData(conn, trans, kNone);
   uint8_t twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -154,17 +206,26 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
 
 void Select(RealmConn* conn, uint32_t trans, const void* msg) {
   std::string name = Text(msg, 8, 20);
-  for (int i = 0; i < 2; ++i)
-    if (name == kCharacters[i]) {
-      CharacterEntry(conn, trans, i);
-      LoginData(conn, trans, kCharacterIds[i]);
-      Msg m8(8);
-      m8.U32(trans).U32(7);
-      Address(m8);
-      m8.U32(0).Send(conn);
-      return;
+  Character   found;
+  bool        known = false;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (const Character* c = FindCharacter(name)) {
+      found = *c;
+      known = true;
     }
-  Done(conn, trans, 20);
+  }
+  LogMsg(1, "Realm: play %s", name.c_str());
+  if (!known) {
+    Done(conn, trans, 20);
+    return;
+  }
+  CharacterEntry(conn, trans, found);
+  LoginData(conn, trans, found.id);
+  Msg m8(8);
+  m8.U32(trans).U32(7);
+  Address(m8);
+  m8.U32(0).Send(conn);
 }
 
 void Catalog(RealmConn* conn, uint32_t trans) {
@@ -213,6 +274,32 @@ void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
 
 }  // namespace
 
+void RealmAcctUseCharSelectAccount(bool on) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_charSelect = on;
+  ResetCharacters();
+}
+
+void RealmAcctOnCharacterChange(uint32_t id, const void* msg) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  const std::string name = Text(msg, 8, 20);
+  if (id == 7) {
+    LogMsg(1, "Realm: delete %s", name.c_str());
+    for (size_t i = 0; i < s_characters.size(); ++i)
+      if (s_characters[i].name == name) {
+        s_characters.erase(s_characters.begin() + (long)i);
+        break;
+      }
+  } else if (id == 42 || id == 55) {
+    const std::string newName = Text(msg, 48, 20);
+    LogMsg(1, "Realm: rename %s to %s", name.c_str(), newName.c_str());
+    if (Character* c = FindCharacter(name)) {
+      c->name  = newName;
+      c->value = 0;
+    }
+  }
+}
+
 void RealmAcctIssueToken(uint8_t token[16]) {
   EntropyGet(16, token);
   std::lock_guard<std::mutex> lock(s_mutex);
@@ -247,6 +334,8 @@ std::vector<uint8_t> RealmAcctPrefs() {
 void RealmAcctReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_tokens.clear();
+  s_charSelect = false;
+  ResetCharacters();
   s_prefs.assign({'p', 'r', 'e', 'f', 's'});
   s_catalogItems = 128;
   s_lastCard.clear();

@@ -116,6 +116,7 @@ uint32_t OnMessage(const void* msg, void* param) {
         hold = s_holdReplies;
       }
       if (!hold) {
+        RealmAcctOnCharacterChange(id, msg);
         Out out;
         out.U32(3).U32(Field32(msg, 4)).U32(0).Send(conn);
       }

@@ -55,6 +55,13 @@ std::vector<uint8_t> RealmAcctLastCheckout();
 // The server-held preference block (sent in message 22, replaced by 33/32).
 std::vector<uint8_t> RealmAcctPrefs();
 void RealmAcctReset();
+// The character select account in place of the test account's two
+// characters (until the next reset): four characters in five slots, one
+// that must be renamed (status 107), one with a short summary, two paid
+// renames of which one is used. Deletions and renames (messages 7, 42, 55)
+// change the listed characters until the realm is reset.
+void RealmAcctUseCharSelectAccount(bool on);
+void RealmAcctOnCharacterChange(uint32_t id, const void* msg);
 
 // The data followed by its signature trailer (net/services/signverify.h).
 std::vector<uint8_t> RealmSign(const void* data, uint32_t bytes);

@@ -79,7 +79,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]\n"
-          "             [--hello PROGRAM_FILE_ID]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence]...\n");
   return 2;
 }
@@ -89,7 +89,7 @@ int Usage() {
 int main(int argc, char** argv) {
   unsigned port = 6112;
   uint32_t programFileId = REALM_FILE_PROGRAM_ID;
-  bool files = false;
+  bool files = false, charSelect = false;
   LogSinkRegister(PrintLog);
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--file-fault") && i + 1 < argc) {
       if (!RealmFileParseFault(argv[++i]))
         return Usage();
+    } else if (!strcmp(argv[i], "--account") && i + 1 < argc && !strcmp(argv[i + 1], "charselect")) {
+      ++i;
+      charSelect = true;
     } else {
       return Usage();
     }
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
   RealmGameRegister();
   RealmPortalRegister();
   RealmWebRegister();
+  RealmAcctUseCharSelectAccount(charSelect);
   // The table names every file given; the hello names the table.
   if (files)
     RealmFileBuildTable(0x1F000);

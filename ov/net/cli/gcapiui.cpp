@@ -11,10 +11,10 @@
 static_assert(sizeof(CharacterInfo::characterName) / sizeof(wchar_t) == GC_NAME_CHARS);
 static_assert(sizeof(CharacterInfo::summary) == GC_CHARACTER_SUMMARY_MAX);
 
+namespace {
+
 // The identity's 16 bytes are the key's four words, little-endian.
-void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out) {
-  GcCharEntry e;
-  GcApiFindCharacter(name, &e);
+void ToInfo(const GcCharEntry& e, CharacterInfo* out) {
   *out = {};
   out->pendingDeletion = e.status;
   out->summaryBytes = e.summaryBytes;
@@ -25,6 +25,25 @@ void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out) {
   memcpy(out->summary, e.summary, sizeof(out->summary));
   out->status = e.value;
 }
+
+}  // namespace
+
+void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out) {
+  GcCharEntry e;
+  GcApiFindCharacter(name, &e);
+  ToInfo(e, out);
+}
+
+bool GcApiGetCharacterSummary(uint32_t index, CharacterInfo* out) {
+  GcCharEntry e;
+  bool        found = GcApiGetCharacterSummary(index, &e);
+  ToInfo(e, out);
+  return found;
+}
+
+void GcApiPlayCharacter(const wchar_t* name) { GcApiSelectCharacter(name); }
+
+void GcApiQueryPromotion() { GcApiQueryPurchaseOffer(); }
 
 void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uint32_t bytes, const uint8_t* summary) {
   uint8_t identity[16];

@@ -690,6 +690,52 @@ TEST_F(GcRequestTest, TheUiNamesServeTheListPreferencesAndFigures) {
     GcMapOnSample(0);
 }
 
+// The character select account: its list by index, the paid renames and
+// slots, play by name, and deletions and renames kept by the server for the
+// next login.
+TEST_F(GcRequestTest, CharacterSelectAccountKeepsItsChanges) {
+  RealmAcctUseCharSelectAccount(true);
+  LogIn();
+  std::vector<std::wstring> names;
+  CharacterInfo info;
+  for (uint32_t i = 0; GcApiGetCharacterSummary(i, &info); ++i)
+    names.push_back(info.characterName);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Aria", L"Bram", L"Cato", L"Dara"}));
+  EXPECT_EQ(info.key[0] | info.characterName[0], 0u);  // zeroed past the end
+  GcApiGetCharacterInfo(L"Cato", &info);
+  EXPECT_EQ(info.status, 107u);
+  GcApiGetCharacterInfo(L"Dara", &info);
+  EXPECT_EQ(info.summaryBytes, 5u);
+  EXPECT_EQ(GcApiGetAccountFeatureCount(1), 3u);
+  EXPECT_EQ(GcApiGetAccountFeatureCount(89), 2u);
+  EXPECT_EQ(GcApiGetRenamesUsed(), 1u);
+
+  GcApiPlayCharacter(L"Bram");
+  Pump();
+  EXPECT_EQ(U32(Last(GC_RECORD_SELECT), 0), 0u);
+  EXPECT_EQ(std::wstring(GcSessionGetCharacterName()), L"Bram");
+  GcApiDeleteCharacter(L"Bram");
+  GcApiRenameCharacter(L"Cato", L"Corin");
+  Pump();
+  EXPECT_EQ(U32(Last(GC_RECORD_CHAR_DELETE), 0), 0u);
+  EXPECT_EQ(U32(Last(GC_RECORD_CHAR_RENAME), 0), 0u);
+  GcApiLogout();
+  Pump();
+  CloseAll();
+  Pump();
+
+  LogIn();
+  names.clear();
+  for (uint32_t i = 0; GcApiGetCharacterSummary(i, &info); ++i)
+    names.push_back(info.characterName);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Aria", L"Corin", L"Dara"}));
+  GcApiGetCharacterInfo(L"Corin", &info);
+  EXPECT_EQ(info.status, 0u);
+  GcApiPlayCharacter(L"Bram");  // gone
+  Pump();
+  EXPECT_EQ(U32(Last(GC_RECORD_SELECT), 0), 20u);
+}
+
 TEST_F(GcRequestTest, CatalogKeeps128Items) {
   Connect();
   GcApiStoreGetCatalog();

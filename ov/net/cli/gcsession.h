@@ -176,3 +176,11 @@ void GcApiGetCharacterInfo(const wchar_t* name, CharacterInfo* out);
 void GcApiUpdateCharacterSummary(const wchar_t* name, const uint32_t key[4], uint32_t bytes, const uint8_t* summary);
 // The server-held preference data of the login (empty until it arrived).
 void GcApiGetAccountPrefs(CArray<uint8_t>* out);
+// The index-th record of the account's character list; false and zeroed
+// past the end.
+bool GcApiGetCharacterSummary(uint32_t index, CharacterInfo* out);
+// Makes the named character the played one (the character choice); result
+// record 35.
+void GcApiPlayCharacter(const wchar_t* name);
+// The promotion query (the purchase offer); result record 193.
+void GcApiQueryPromotion();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/ui/char/uicharpanel.h"
 
 // The purchase panel: an offer of the in-game store chosen by what the
 // account has. Message 70 (data: the flag word itself) chooses a themed
@@ -15,3 +16,4 @@ enum : uint32_t {
 int UiCtlPurchasePanelProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The screen knows the panel as the promotion banner "Purchase".
 inline constexpr FrameProc UiPromotionBannerProc = UiCtlPurchasePanelProc;
+

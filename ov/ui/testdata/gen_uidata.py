@@ -4,7 +4,8 @@
 The pack holds, by base id:
 - the form file 96337: the root's forms "SCREEN" and "UiRoot" (title buttons
   at the top right, the game root over the whole screen), the pregame's
-  "UiPregame" and the options dialog's "UiOptions";
+  "UiPregame", the options dialog's "UiOptions" and character select's
+  "UiCharSelect";
 - stand-in art at the UI's art ids, one colour each, as 32-bit TGA at the
   sizes the UI cuts them with;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
@@ -96,9 +97,56 @@ VARIANTS = ['', '-Bold', '']
 FONT_DIR = '/usr/share/fonts/truetype/dejavu/'
 
 
+# Character select: the screen's form, its art (the card placeholder, the
+# strip's band, the region pictures behind the cards, the info panel's
+# backdrop) and stand-in wording of its buttons, lists and counts.
+CHAR_SELECT_TEXTS = {
+    447: 'Create',
+    448: 'Delete',
+    449: 'Account',
+    450: 'Log Out',
+    451: 'Play',
+    87533: 'Rename',
+    41843: 'Characters: %num2% of %num1%',
+    36213: 'Sort',
+    33901: 'By slot',
+    33903: 'By name',
+    34767: 'By type',
+    71971: 'Online',
+    71968: 'Away',
+    71969: 'Busy',
+    71970: 'Offline',
+}
+REGION_PICTURES = [164400, 164406, 164414, 164418, 164410, 164402, 164422, 164404, 164420, 164408, 164416, 164412,
+                   256676, 256674, 256670, 256672, 256678, 283980, 283986, 283982, 283984, 293931]
+
+
+def char_select_forms():
+    return [('UiCharSelect', DESIGN_SIZE, [
+        ('Selector', 0, 560, 1024, 208, 'LRB'),
+        ('Info', 24, 96, 300, 160, 'LT'),
+        ('CharRename', 96, 512, 150, 36, 'B'),
+        ('CharDelete', 262, 512, 150, 36, 'B'),
+        ('Play', 437, 504, 150, 44, 'B'),
+        ('PlayNoChar', 437, 504, 150, 44, 'B'),
+        ('CharCreate', 612, 512, 150, 36, 'B'),
+        ('CharCreateNoChar', 612, 512, 150, 36, 'B'),
+        ('StatusOverride', 790, 516, 200, 28, 'RB'),
+        ('Logout', 24, 24, 120, 32, 'LT'),
+        ('EditAcct', 152, 24, 150, 32, 'LT'),
+        ('Sort', 760, 96, 240, 28, 'RT'),
+        ('SlotCount', 760, 132, 240, 20, 'RT'),
+        ('Purchase', 760, 160, 240, 120, 'RT'),
+    ])]
+
+
+def char_select_art():
+    return [(164398, 128, 128), (200570, 512, 256), (296984, 128, 128)] + [(base, 64, 64) for base in REGION_PICTURES]
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
-    for name, (width, height), controls in FORMS:
+    for name, (width, height), controls in FORMS + char_select_forms():
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -142,7 +190,7 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
-    for text_id, text in STAND_IN_TEXTS.items():
+    for text_id, text in list(STAND_IN_TEXTS.items()) + list(CHAR_SELECT_TEXTS.items()):
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -187,7 +235,7 @@ def font_files():
 
 def all_files():
     files = [(FORM_FILE, form_file())]
-    files += [(base, tga(w, h, colour_of(base))) for base, w, h in ART]
+    files += [(base, tga(w, h, colour_of(base))) for base, w, h in ART + char_select_art()]
     files += string_files()
     files += font_files()
     ids = [base for base, _ in files]

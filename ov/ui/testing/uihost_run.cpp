@@ -35,6 +35,8 @@
 #include "ov/ui/uiscreen.h"
 
 const MainProcs* MainProductProcs();
+bool             UiHostCharSelCase(const std::string& name);
+bool             UiHostCharSelTick(const std::string& name, unsigned tick);
 
 namespace {
 
@@ -169,12 +171,19 @@ void PressKey(UINT vKey) {
 
 // Every half second once the root exists: at the fourth the frames have
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
+// The loading screen's and character select's cases run their own course
+// (uihost_loading_run.cpp, uihost_charsel_run.cpp).
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
   if (const int step = UiHostLoadingStep(s_case.c_str(), s_ticks)) {
     if (step < 0)
       EventQuit();
     else
+      EventSetTimer(0.5f, OnTick, 0);
+    return;
+  }
+  if (s_ticks >= 4 && UiHostCharSelCase(s_case)) {
+    if (UiHostCharSelTick(s_case, s_ticks))
       EventSetTimer(0.5f, OnTick, 0);
     return;
   }
