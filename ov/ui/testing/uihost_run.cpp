@@ -32,6 +32,7 @@
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 #include "ov/ui/uiscreen.h"
+#include "ov/ui/testing/uihost_cases.h"
 
 const MainProcs* MainProductProcs();
 
@@ -170,6 +171,11 @@ void PressKey(UINT vKey) {
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
+  switch (UiHostAccountCase(s_case.c_str(), s_ticks)) {
+    case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
+    case UIHOST_CASE_DONE: EventQuit(); return;
+    case UIHOST_CASE_NOT_MINE: break;
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
@@ -196,6 +202,13 @@ void OnTick(const EventHdr*, const void*) {
   }
   EventSetTimer(0.5f, OnTick, 0);
 }
+
+}  // namespace
+
+void UiHostPressKey(unsigned vKey) { PressKey(vKey); }
+void UiHostArmReadBack() { s_readBackArmed = true; }
+
+namespace {
 
 void CreateRoot() {
   static wchar_t folder[MAX_PATH] = L"";
