@@ -279,7 +279,7 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     }
     case 5: case 24: case 25:  // e-mail change, password reset, password change
-      Done(conn, trans, RealmAcctAccountRequest(id, msg));
+      Done(conn, trans, RealmAcctAccountRequest(id, id == 24 ? Text(msg, 8, 64) : id == 5 ? Text(msg, 52, 64) : ""));
       return true;
     case 23: case 50: case 29: case 45:
       Done(conn, trans, 0);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/rtl/log.h"
@@ -221,6 +222,15 @@ int ResultProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return HostProc(hdr, data, result);
 }
 
+struct Typed {
+  int32_t        entry;
+  const wchar_t* text;
+};
+void TypeAll(FrameId page, std::initializer_list<Typed> entries) {
+  for (const Typed& e : entries)
+    Type(Entry(page, e.entry), e.text);
+}
+
 bool DataPage(bool email) {
   FrameId page = Subject();
   switch (s_step) {
@@ -231,20 +241,16 @@ bool DataPage(bool email) {
                   email ? L"Email" : L"Password");
       return true;
     case 1:
+      // Entries as the player fills them: a mismatched repeat, then a
+      // 6-character password, each put right afterwards.
       if (email) {
-        Type(Entry(page, 0), L"new@realm.example");
-        Type(Entry(page, 1), L"NEW@realm.example");
-        Type(Entry(page, 2), L"secret");
-        Type(Entry(page, 1), L"new@realm.example");
+        TypeAll(page, {{0, L"new@realm.example"}, {1, L"NEW@realm.example"}, {2, L"secret"},
+                       {1, L"new@realm.example"}});
         AccountCreateData d = {};
         FrameSendMessage(page, ACCOUNT_PAGE_MSG_GET_DATA, &d, nullptr);
         GcApiChangeEmail(d.email, d.password);
       } else {
-        Type(Entry(page, 0), L"secret");
-        Type(Entry(page, 1), L"sixsix");
-        Type(Entry(page, 2), L"sixsix");
-        Type(Entry(page, 1), L"seven77");
-        Type(Entry(page, 2), L"seven77");
+        TypeAll(page, {{0, L"secret"}, {1, L"sixsix"}, {2, L"sixsix"}, {1, L"seven77"}, {2, L"seven77"}});
         AccountPasswordData d = {};
         FrameSendMessage(page, ACCOUNT_PAGE_MSG_GET_DATA, &d, nullptr);
         GcApiChangePassword(d.current, d.next);
