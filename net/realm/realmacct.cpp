@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "net/msg/entropy.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmacctreq.h"
 #include "net/realm/realmauth.h"
 #include "ov/net/cli/gcauthdesc.h"
 
@@ -366,7 +367,10 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       m8.U32(0).Send(conn);
       return true;
     }
-    case 5: case 23: case 24: case 25: case 50: case 29: case 45:
+    case 5: case 24: case 25:  // e-mail change, password reset, password change
+      Done(conn, trans, RealmAcctAccountRequest(id, id == 24 ? Text(msg, 8, 64) : id == 5 ? Text(msg, 52, 64) : ""));
+      return true;
+    case 23: case 50: case 29: case 45:
       Done(conn, trans, 0);
       return true;
     case 21: {

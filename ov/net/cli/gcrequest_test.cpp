@@ -7,6 +7,7 @@
 #include "ov/net/cli/gcsocial.h"
 #include "ov/net/cli/gcstore.h"
 #include "ov/net/cli/gctest_realm.h"
+#include "net/realm/realmacctreq.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,34 @@ TEST_F(GcRequestTest, AccountRequestsPostTheirRecords) {
   EXPECT_EQ(Text(Last(GC_RECORD_CHANGE_EMAIL), 132, 64), "other@realm.example");
   for (uint32_t id : {21u, 23u, 24u, 25u, 5u, 50u})
     EXPECT_EQ(Seen(id), 1u) << id;
+}
+
+// The realm answers a reset by the address: its web-reset addresses with 84
+// (the account web page), others with 0; the record keeps the address sent.
+// The e-mail change carries the new address, the password change none.
+TEST_F(GcRequestTest, AccountRequestsReachTheRealmWithTheirValues) {
+  Connect();
+  struct {
+    const wchar_t* address;
+    uint32_t       result;
+    const char*    seen;
+  } resets[] = {{L"me@realm.example", 0, "24 me@realm.example"}, {L"web@realm.example", 84, "24 web@realm.example"}};
+  for (auto& r : resets) {
+    GcApiResetPassword(r.address);
+    Pump();
+    std::vector<uint8_t> record = Last(GC_RECORD_RESET_PASSWORD);
+    EXPECT_EQ(U32(record, 0), r.result) << r.seen;
+    EXPECT_EQ(Text(record, 4, 64), r.seen + 3);
+    EXPECT_EQ(RealmAcctLastAccountRequest(), r.seen);
+  }
+  GcApiChangeEmail(L"other@realm.example", L"pw");
+  Pump();
+  EXPECT_EQ(U32(Last(GC_RECORD_CHANGE_EMAIL), 0), 0u);
+  EXPECT_EQ(RealmAcctLastAccountRequest(), "5 other@realm.example");
+  GcApiChangePassword(L"old", L"newer77");
+  Pump();
+  EXPECT_EQ(U32(Last(GC_RECORD_CHANGE_PASSWORD), 0), 0u);
+  EXPECT_EQ(RealmAcctLastAccountRequest(), "25 ");
 }
 
 TEST_F(GcRequestTest, ServerDataReplacesThePreferenceBlock) {

@@ -144,9 +144,98 @@ def char_select_art():
     return [(164398, 128, 128), (200570, 512, 256), (296984, 128, 128)] + [(base, 64, 64) for base in REGION_PICTURES]
 
 
+def account_data():
+    """The account screens' forms and the stand-in wording of their texts.
+
+    Account creation ("ActCreate-Base" with its e-mail page "ActCrEmail"),
+    account management ("ActEdit-Base", the menus of the account types and
+    the pages' "ActEditWeb"), as (forms, texts). The wizards' rows share one
+    panel area; their buttons sit in a row along the bottom bar.
+    """
+    panel = (312, 160, 400, 340)
+    bars = [
+        ('TopBarText', 312, 120, 400, 32, ''),
+        ('BottomBar', 312, 520, 400, 64, ''),
+        ('BtnCancel', 328, 536, 96, 32, ''),
+        ('BtnPrev', 440, 536, 96, 32, ''),
+    ]
+    action = (600, 536, 96, 32, '')
+    pages = ['PasswordReset', 'Email', 'Password', 'Address', 'AccountEditWeb']
+    edit_base = bars + [(name, *panel, '') for name in pages] + [
+        (name, *action) for name in ('BtnReset', 'BtnChange', 'BtnNext')]
+    menu = bars + [
+        ('TypeExplainText', 312, 160, 400, 96, ''),
+        ('TypeAccountNameBtn', 362, 272, 300, 32, ''),
+        ('TypePasswordBtn', 362, 316, 300, 32, ''),
+        ('TypeAddressBtn', 362, 360, 300, 32, ''),
+        ('SindrelExplain', 312, 408, 400, 96, ''),
+        ('BtnNext', *action),
+    ]
+    # The pages' entries in one column; a page has some of them.
+    page = [('Title', 0, 0, 400, 32, '')] + [
+        (name, 40, 64 + 48 * i, 320, 24, '') for i, name in enumerate(
+            ['EmailEdit', 'EmailVerifyEdit', 'PasswordEdit', 'NewPasswordEdit', 'NewPasswordVerifyEdit'])]
+    create = bars + [('Email', *panel, ''), ('BtnCreate', *action)]
+    create_email = [
+        ('EmailExplain', 0, 0, 400, 40, ''),
+        ('EmailPolicyText', 0, 40, 400, 20, ''),
+        ('EmailAgeText', 0, 60, 400, 20, ''),
+        ('Border', 140, 84, 256, 168, ''),
+    ]
+    for i, (label, edit) in enumerate([('EmailText', 'EmailEdit'), ('EmailVerifyText', 'EmailVerifyEdit'),
+                                       ('PasswordText', 'PasswordEdit'),
+                                       ('PasswordVerifyText', 'PasswordVerifyEdit')]):
+        y = 96 + 40 * i
+        create_email += [(label, 0, y, 136, 24, ''), (edit, 148, y, 240, 24, '')]
+    for i, name in enumerate(['Email', 'EmailVerify', 'Password', 'PasswordVerify']):
+        create_email += [(f'Error{name}Img', 0, 264 + 18 * i, 16, 16, ''),
+                         (f'Error{name}', 20, 264 + 18 * i, 380, 16, '')]
+    forms = [
+        ('ActCreate-Base', DESIGN_SIZE, create),
+        ('ActCrEmail', (400, 340), create_email),
+        ('ActEdit-Base', DESIGN_SIZE, edit_base),
+        ('ActEditWeb', (400, 340), page),
+    ] + [(name, DESIGN_SIZE, menu) for name in ('ActEdit-TypeDefault', 'ActEdit-TypePellix', 'ActEdit-TypeSindrel')]
+    texts = {
+        24: 'Cancel',
+        31: 'Reset Password',
+        33: 'Change',
+        54: 'We never share your address.',
+        55: 'E-mail address',
+        56: 'E-mail address again',
+        57: 'Password again',
+        80: 'Account',
+        136: 'Choose what to change.',
+        137: 'Change account name',
+        138: 'Change address',
+        140: 'Change password',
+        146: 'Change Password',
+        147: 'Change Address',
+        148: 'Change E-mail Address',
+        149: 'Manage Account',
+        150: 'Manage Account',
+        151: 'Manage Account',
+        152: 'Manage Account',
+        153: 'Manage Account',
+        172: 'Password',
+        484: 'Log in again to go on.',
+        485: 'Log In',
+        31429: 'Your e-mail address is your account name.',
+        41047: 'This account is managed on its own web page.',
+        79267: 'You must be old enough to create an account.',
+        81865: 'Use concise skill text',
+        81866: 'Keep full skill text',
+        81867: 'Skill descriptions can be shown in brief.',
+        81868: 'In brief:',
+        81869: 'In full:',
+        97913: 'This change is made on the account web page.',
+    }
+    return forms, texts
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
-    for name, (width, height), controls in FORMS + char_select_forms():
+    for name, (width, height), controls in FORMS + char_select_forms() + account_data()[0]:
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -190,7 +279,7 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
-    for text_id, text in list(STAND_IN_TEXTS.items()) + list(CHAR_SELECT_TEXTS.items()):
+    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

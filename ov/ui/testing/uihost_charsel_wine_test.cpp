@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace uihost;
+
 class UiHostCharSel : public UiHost {
  protected:
   // The login library's portal serves the login's token.

@@ -1,14 +1,14 @@
 #pragma once
-// The fixture of the uihost programs: the realm in this process serving the
-// program, the login library and the UI's files (ov/ui/testdata/gen_uidata.py),
-// and runs of uihost_run.exe once per case, whose log lines beginning
-// "uihost: " the tests read. The first run downloads the files; later runs
-// find them in the archive.
+// The uihost cases' fixture: the realm in this process serves the program,
+// the login library and the UI's files (ov/ui/testdata/gen_uidata.py) to
+// uihost_run.exe, which runs the program's start-up once per case.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -24,7 +24,9 @@
 #include "ov/const/const.h"
 #include "ov/main/mainrun_testing.h"
 
-constexpr uint32_t kUiHostTableId = 0x1F000, kUiHostLoginFileId = 0x5C000;
+namespace uihost {
+
+inline constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
 
@@ -75,12 +77,13 @@ class UiHost : public testing::Test {
     LogSinkRegister(PrintLog);
     RealmFileReset();
     RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
-    RealmFileAdd(kUiHostLoginFileId, REALM_FILE_LOGIN_BASE, RealmSign(library.data(), (uint32_t)library.size()));
+    RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, RealmSign(library.data(), (uint32_t)library.size()));
     ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
-    RealmFileBuildTable(kUiHostTableId);
-    RealmFileSetHello(CONST_SPLASH_FILE_ID, kUiHostTableId, 0);
+    RealmFileBuildTable(kTableId);
+    RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
     RealmAuthReset();
     RealmAuthRegister();
+    RealmPortalRegister();
     s_port = RealmStart();
     ASSERT_NE(s_port, 0u);
     for (uint32_t h = 2; h <= 3; ++h)
@@ -96,6 +99,7 @@ class UiHost : public testing::Test {
     delete s_installed;
     s_installed = nullptr;
     RealmStop();
+    RealmPortalUnregister();
     RealmAuthUnregister();
     LogSinkUnregister(PrintLog);
   }
@@ -151,8 +155,36 @@ class UiHost : public testing::Test {
     return lines.empty() ? std::string("(none)") : lines.back();
   }
 
-  static inline uint32_t             s_port;
-  static inline std::string          s_log;
-  static inline std::wstring         s_dataFolder;
+  static inline uint32_t    s_port;
+  static inline std::string s_log;
+  static inline std::wstring s_dataFolder;
   static inline MainTestInstalledAs* s_installed;
 };
+
+// The run's read-back: {width, height}, then ARGB rows.
+inline std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  if (b.size() < 8)
+    return {};
+  memcpy(w, b.data(), 4);
+  memcpy(h, b.data() + 4, 4);
+  std::vector<uint32_t> out((b.size() - 8) / 4);
+  memcpy(out.data(), b.data() + 8, out.size() * 4);
+  return out;
+}
+
+// Colour channels compared without alpha: the largest and the mean
+// difference.
+inline void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst, double* mean) {
+  *worst = 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int s = 0; s < 24; s += 8) {
+      const int d = std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF));
+      *worst = d > *worst ? d : *worst;
+      sum += d;
+    }
+  *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
+}
+
+}  // namespace uihost

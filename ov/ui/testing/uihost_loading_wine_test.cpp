@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace uihost;
+
 // A broadcast 0x1000010F brings the loading screen with the region's
 // picture, the progress bar and the game server's address; the game view's
 // arrival (message 70) fades it out, and the fade's end destroys it.

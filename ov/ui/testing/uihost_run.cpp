@@ -171,8 +171,9 @@ void PressKey(UINT vKey) {
 
 // Every half second once the root exists: at the fourth the frames have
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
-// The loading screen's and character select's cases run their own course
-// (uihost_loading_run.cpp, uihost_charsel_run.cpp).
+// The loading screen's, character select's and the account screens' cases
+// run their own course (uihost_loading_run.cpp, uihost_charsel_run.cpp,
+// uihost_account_run.cpp).
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
   if (const int step = UiHostLoadingStep(s_case.c_str(), s_ticks)) {
@@ -186,6 +187,11 @@ void OnTick(const EventHdr*, const void*) {
     if (UiHostCharSelTick(s_case, s_ticks))
       EventSetTimer(0.5f, OnTick, 0);
     return;
+  }
+  switch (UiHostAccountCase(s_case.c_str(), s_ticks)) {
+    case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
+    case UIHOST_CASE_DONE: EventQuit(); return;
+    case UIHOST_CASE_NOT_MINE: break;
   }
   if (s_ticks == 4) {
     LogDevice();
@@ -213,6 +219,13 @@ void OnTick(const EventHdr*, const void*) {
   }
   EventSetTimer(0.5f, OnTick, 0);
 }
+
+}  // namespace
+
+void UiHostPressKey(unsigned vKey) { PressKey(vKey); }
+void UiHostArmReadBack() { s_readBackArmed = true; }
+
+namespace {
 
 void CreateRoot() {
   static wchar_t folder[MAX_PATH] = L"";

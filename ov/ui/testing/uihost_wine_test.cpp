@@ -3,32 +3,14 @@
 // which serves the program, the login library and the UI's files
 // (ov/ui/testdata/gen_uidata.py). The first run downloads them; later runs
 // find them in the archive.
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <initializer_list>
-#include <string>
-#include <vector>
-#include <cstring>
-
-#include "base/rtl/exe/file.h"
-#include "base/rtl/handle.h"
-#include "base/rtl/log.h"
-#include "base/services/profile.h"
-#include "engine/gr/dx9/testing/dxcard.h"
-#include "net/realm/realmauth.h"
-#include "net/realm/realmfile.h"
-#include "net/realm/win32/realmwin.h"
-#include "ov/const/const.h"
-#include "ov/main/mainrun_testing.h"
 #include "ov/ui/testing/uihost_fixture.h"
+
+#include "engine/gr/dx9/testing/dxcard.h"
 #include "ov/ui/testing/uipicture.h"
 
 namespace {
+
+using namespace uihost;
 
 // The first run downloads the data set: the forms load, the strings and
 // fonts are found, and the UI starts and quits cleanly.
@@ -173,32 +155,6 @@ TEST_F(UiHost, Error7ShowsItsCodeAndBothAddresses) {
   EXPECT_EQ("007", Field("error code ")) << s_log;
   EXPECT_EQ("The connection to the server was lost. (10.1.2.3:6112, then 127.0.0.2:80)", Field("error text "))
       << s_log;
-}
-
-// The run's read-back: {width, height}, then ARGB rows.
-std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
-  const std::vector<uint8_t> b = ReadBytes(path);
-  if (b.size() < 8)
-    return {};
-  memcpy(w, b.data(), 4);
-  memcpy(h, b.data() + 4, 4);
-  std::vector<uint32_t> out((b.size() - 8) / 4);
-  memcpy(out.data(), b.data() + 8, out.size() * 4);
-  return out;
-}
-
-// Colour channels compared without alpha: the largest and the mean
-// difference.
-void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst, double* mean) {
-  *worst = 0;
-  double sum = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    for (int s = 0; s < 24; s += 8) {
-      const int d = std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF));
-      *worst = d > *worst ? d : *worst;
-      sum += d;
-    }
-  *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
 }
 
 // The print-screen key (raw key 16, which the default key map binds to the
