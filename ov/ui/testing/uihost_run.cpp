@@ -6,7 +6,8 @@
 // (recorded), and for "fallback=N" a device whose
 // first N resets fail (the Direct3D fault proxy). "screenshot" presses the
 // print-screen key and reads the frame back after; "error7" shows a lost
-// connection's box with two addresses. What the case sees goes to
+// connection's box with two addresses; the login screen's cases are
+// uihost_login.h's. What the case sees goes to
 // "uihost.log" in the working folder as lines beginning "uihost: ".
 #include <windows.h>
 
@@ -32,6 +33,7 @@
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 #include "ov/ui/uiscreen.h"
+#include "ov/ui/testing/uihost_login.h"
 
 const MainProcs* MainProductProcs();
 
@@ -170,6 +172,14 @@ void PressKey(UINT vKey) {
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
+  if (UiHostLoginCase(s_case.c_str())) {
+    if (!UiHostLoginTick(s_ticks)) {
+      EventQuit();
+      return;
+    }
+    EventSetTimer(0.5f, OnTick, 0);
+    return;
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
