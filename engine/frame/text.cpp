@@ -5,6 +5,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/hash.h"
+#include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/frame/frameint.h"
 #include "engine/text/text.h"
@@ -287,8 +288,12 @@ void Layout(FrameId frameId, const wchar_t* text, uint32_t length, const MathRec
     if (models) {
       HGrModel model = GrFontBuildTextModel(font, text + line.start, text + line.start + line.drawn, h,
                                             GrPoint3{x, ly, 0}, lineRect, &color, flags);
-      ASSERTMSG(model, "model");
-      models->Add(model);
+      // A line the font cannot draw (no glyph of it in the font's files, as
+      // server texts may hold) is left out, not fatal.
+      if (model)
+        models->Add(model);
+      else
+        LogMsg(2, "Frame: a text line of %u characters not drawn", line.drawn);
     }
     y -= h + 2 * s;
   }

@@ -102,7 +102,8 @@ struct Msg {
     return *this;
   }
   Msg& Raw(const void* p, uint32_t bytes) {
-    memcpy(b + n, p, bytes);
+    if (bytes)  // an empty block may have no storage
+      memcpy(b + n, p, bytes);
     n += bytes;
     return *this;
   }

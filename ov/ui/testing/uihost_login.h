@@ -16,7 +16,9 @@
 // Cases: "login-screen" (nothing typed), "login" (password, then Log In),
 // "login-cancel" (and cancel the wait), "login-eula-accept",
 // "login-eula-decline", "login-matrix" (keypad 1, 2, 3, then Submit),
-// "login-matrix-cancel", "login-choose" (the first game account).
+// "login-matrix-cancel", "login-choose" (the first game account),
+// "login-validate" (the validation dialog's "continue", then Accept, then
+// the keypad).
 
 // Whether the case is one of these.
 bool UiHostLoginCase(const char* name);

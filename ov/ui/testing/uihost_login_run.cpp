@@ -12,6 +12,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/account/account.h"
@@ -28,8 +29,10 @@ enum : int32_t {
   MATRIX_SUBMIT = 2,
   MATRIX_KEYPAD = 6,
   CHOOSE_BUTTON = 3,
+  VALIDATION_CONTINUE = 3,
 };
 enum : uint32_t { NET_CANCEL_NOTIFY = 7, LAST_TICK = 48 };
+enum : int32_t { LOGIN_BOX_SHOWN_AS_247 = 10, BOXES = 4 };
 
 const char* const kDialogNames[DIALOGS] = {"Eula",           "Login",         "MatrixCard", "Rename",
                                            "ValidationError", "ChooseAccount", "SecondaryAuth"};
@@ -39,7 +42,7 @@ bool        s_started, s_submitted, s_acted, s_ended;
 unsigned    s_endTick;
 bool        s_open[DIALOGS];
 bool        s_netCancelSeen;
-bool        s_boxSeen[3];
+bool        s_boxSeen[4];
 FrameId     s_pictureOf;
 std::string s_pictureName;
 std::vector<std::string> s_pictured;
@@ -162,13 +165,15 @@ void Watch(FrameId login) {
     s_netCancelSeen = true;
     LogMsg(1, "uihost: net cancel shown");
   }
-  // The login dialog's error box, and the frame's refused-answer and
-  // mail-sent boxes.
-  const FrameId boxes[3] = {FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_ERROR),
-                            FrameGetChild(login, ACCOUNT_FRAME_BOX_REFUSED),
-                            FrameGetChild(login, ACCOUNT_FRAME_BOX_MAIL_SENT)};
-  const int32_t codes[3] = {ACCOUNT_LOGIN_ERROR, ACCOUNT_FRAME_BOX_REFUSED, ACCOUNT_FRAME_BOX_MAIL_SENT};
-  for (int i = 0; i < 3; ++i) {
+  // The login dialog's error boxes (the one of result 3039 is child 10),
+  // and the frame's refused-answer and mail-sent boxes.
+  const FrameId boxes[BOXES] = {FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_ERROR),
+                                FrameGetChild(Dialog(DLG_LOGIN), LOGIN_BOX_SHOWN_AS_247),
+                                FrameGetChild(login, ACCOUNT_FRAME_BOX_REFUSED),
+                                FrameGetChild(login, ACCOUNT_FRAME_BOX_MAIL_SENT)};
+  const int32_t codes[BOXES] = {ACCOUNT_LOGIN_ERROR, LOGIN_BOX_SHOWN_AS_247, ACCOUNT_FRAME_BOX_REFUSED,
+                                ACCOUNT_FRAME_BOX_MAIL_SENT};
+  for (int i = 0; i < BOXES; ++i) {
     if (boxes[i] && !s_boxSeen[i]) {
       LogMsg(1, "uihost: box %d shown", codes[i]);
       End();
@@ -201,48 +206,61 @@ void Submit() {
   s_submitted = true;
 }
 
-// The case's own step once the login is under way; each acts once.
+// The case's own steps once the login is under way: one per dialog, each
+// once.
+bool s_actedOn[DIALOGS];
+
+bool Wants(const char* prefix) { return s_case.rfind(prefix, 0) == 0 || s_case == "login-validate"; }
+
 void Act() {
-  const bool cancel = s_case == "login-cancel";
-  if (cancel) {
+  if (s_case == "login-cancel") {
     const FrameId netCancel = FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_NET_CANCEL);
-    if (netCancel && FrameIsShown(netCancel)) {
+    if (netCancel && FrameIsShown(netCancel) && !s_acted) {
       LogMsg(1, "uihost: cancel the wait");
       FrameNotify(netCancel, NET_CANCEL_NOTIFY, 0, nullptr);
       s_acted = true;
     }
-  } else if (s_case.rfind("login-eula-", 0) == 0) {
-    if (FrameId eula = Dialog(DLG_EULA)) {
-      const FrameId accept = FrameGetChild(eula, EULA_ACCEPT);
-      if (!FrameIsEnabled(accept))
-        return;  // the text is still on its way
-      Picture(eula, "eula");
-      if (s_pictureOf)
-        return;
-      const bool yes = s_case == "login-eula-accept";
-      s_acted = Click(yes ? accept : FrameGetChild(eula, EULA_DECLINE), yes ? "accept" : "decline");
+    return;
+  }
+  const FrameId validation = Dialog(DLG_VALIDATION_ERROR);
+  if (s_case == "login-validate" && validation && !s_actedOn[DLG_VALIDATION_ERROR]) {
+    // The "continue" link of the dialog's text.
+    LogMsg(1, "uihost: click continue");
+    FrameNotify(FrameGetChild(validation, VALIDATION_CONTINUE), CTL_TEXTML_NOTIFY_LINK_CLICK, 0, nullptr);
+    s_actedOn[DLG_VALIDATION_ERROR] = s_acted = true;
+  }
+  const FrameId eula = Dialog(DLG_EULA);
+  if (Wants("login-eula-") && eula && !s_actedOn[DLG_EULA]) {
+    const FrameId accept = FrameGetChild(eula, EULA_ACCEPT);
+    if (!FrameIsEnabled(accept))
+      return;  // the text is still on its way
+    Picture(eula, "eula");
+    if (s_pictureOf)
+      return;
+    const bool yes = s_case != "login-eula-decline";
+    s_actedOn[DLG_EULA] = s_acted =
+        Click(yes ? accept : FrameGetChild(eula, EULA_DECLINE), yes ? "accept" : "decline");
+  }
+  const FrameId matrix = Dialog(DLG_MATRIX_CARD);
+  if (Wants("login-matrix") && matrix && !s_actedOn[DLG_MATRIX_CARD]) {
+    Picture(matrix, "matrix");
+    if (s_pictureOf)
+      return;
+    if (s_case == "login-matrix-cancel") {
+      s_actedOn[DLG_MATRIX_CARD] = s_acted = Click(FrameGetChild(matrix, MATRIX_CANCEL), "matrix cancel");
+      return;
     }
-  } else if (s_case.rfind("login-matrix", 0) == 0) {
-    if (FrameId matrix = Dialog(DLG_MATRIX_CARD)) {
-      Picture(matrix, "matrix");
-      if (s_pictureOf)
-        return;
-      if (s_case == "login-matrix-cancel") {
-        s_acted = Click(FrameGetChild(matrix, MATRIX_CANCEL), "matrix cancel");
-        return;
-      }
-      const FrameId keypad = FrameGetChild(matrix, MATRIX_KEYPAD);
-      for (int32_t digit : {1, 2, 3})
-        Click(FrameGetChild(keypad, digit), "digit");
-      s_acted = Click(FrameGetChild(matrix, MATRIX_SUBMIT), "submit");
-    }
-  } else if (s_case == "login-choose") {
-    if (FrameId choose = Dialog(DLG_CHOOSE_ACCOUNT)) {
-      Picture(choose, "choose");
-      if (s_pictureOf)
-        return;
-      s_acted = Click(FrameGetChild(choose, CHOOSE_BUTTON), "choose");
-    }
+    const FrameId keypad = FrameGetChild(matrix, MATRIX_KEYPAD);
+    for (int32_t digit : {1, 2, 3})
+      Click(FrameGetChild(keypad, digit), "digit");
+    s_actedOn[DLG_MATRIX_CARD] = s_acted = Click(FrameGetChild(matrix, MATRIX_SUBMIT), "submit");
+  }
+  const FrameId choose = Dialog(DLG_CHOOSE_ACCOUNT);
+  if (s_case == "login-choose" && choose && !s_actedOn[DLG_CHOOSE_ACCOUNT]) {
+    Picture(choose, "choose");
+    if (s_pictureOf)
+      return;
+    s_actedOn[DLG_CHOOSE_ACCOUNT] = s_acted = Click(FrameGetChild(choose, CHOOSE_BUTTON), "choose");
   }
 }
 
@@ -282,7 +300,7 @@ bool UiHostLoginTick(unsigned tick) {
     Click(FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_BTN_LOGIN), "login");
     return true;
   }
-  if (!s_acted && !s_ended)
+  if (!s_ended)
     Act();
   // Two ticks more once it ended, for what follows to show in the log.
   if (s_ended && !s_pictureOf && ++s_endTick > 2)
