@@ -18,6 +18,14 @@ void RealmAuthUnregister();
 // crc; none (empty) sends nothing.
 void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc);
 
+// A cached file's body: {expanded size, the CRC given, stored content}.
+std::vector<uint8_t> RealmAuthCachedFileBody(const void* content, uint32_t bytes, uint32_t crc);
+// The cached file's content, sent as its body with its own CRC.
+void RealmAuthSetCachedContent(const void* content, uint32_t bytes);
+// The value of the hello (message 1's second word: the server's territory
+// for the message of the day); 0 unless set.
+void RealmAuthSetHelloValue(uint32_t value);
+
 // Requests wait for no reply while held.
 void RealmAuthHoldReplies(bool hold);
 

@@ -10,6 +10,7 @@
 //   net cancel shown                 the network-wait dialog showed
 //   box <code> shown                 a message or error box of the screens
 //   game root notified <id>          the pregame's notifications
+//   motd items <n>                   the message of the day's items, as they change
 //   picture <name> <x0> <y0> <x1> <y1>   dialog <name>'s rectangle, read back
 //                                    into "<name>.raw" ({width, height}, ARGB rows)
 //
@@ -18,7 +19,8 @@
 // "login-eula-decline", "login-matrix" (keypad 1, 2, 3, then Submit),
 // "login-matrix-cancel", "login-choose" (the first game account),
 // "login-validate" (the validation dialog's "continue", then Accept, then
-// the keypad).
+// the keypad), "login-motd" (nothing typed; ends two seconds after the
+// screen showed).
 
 // Whether the case is one of these.
 bool UiHostLoginCase(const char* name);

@@ -42,6 +42,7 @@ bool        s_started, s_submitted, s_acted, s_ended;
 unsigned    s_endTick;
 bool        s_open[DIALOGS];
 bool        s_netCancelSeen;
+int         s_motdItems = -1;
 bool        s_boxSeen[4];
 FrameId     s_pictureOf;
 std::string s_pictureName;
@@ -153,7 +154,21 @@ void Picture(FrameId dialog, const char* name) {
   s_pictureName = name;
 }
 
+// The message of the day's items, logged when their count changes.
+void WatchMotd(FrameId login) {
+  FrameId items = 0;
+  FrameSendMessage(FrameGetChild(FrameGetChild(login, ACCOUNT_FRAME_MOTD), MOTD_CHILD_LIST), CTL_VIEW_MSG_GET_PAGE,
+                   nullptr, &items);
+  int n = 0;
+  while (items && n < 1000 && FrameGetChild(items, n))
+    ++n;
+  if (n != s_motdItems)
+    LogMsg(1, "uihost: motd items %d", n);
+  s_motdItems = n;
+}
+
 void Watch(FrameId login) {
+  WatchMotd(login);
   for (uint32_t d = 0; d < DIALOGS; ++d) {
     const bool open = Dialog(d) != 0;
     if (open != s_open[d])
@@ -284,7 +299,7 @@ bool UiHostLoginTick(unsigned tick) {
     if (s_case == "login-screen") {
       Picture(Dialog(DLG_LOGIN), "login");
       End();
-    } else {
+    } else if (s_case != "login-motd") {
       Submit();
     }
     return true;
@@ -302,6 +317,9 @@ bool UiHostLoginTick(unsigned tick) {
   }
   if (!s_ended)
     Act();
+  // The message of the day: the server's file arrives with the hello.
+  if (s_case == "login-motd" && tick >= 8)
+    End();
   // Two ticks more once it ended, for what follows to show in the log.
   if (s_ended && !s_pictureOf && ++s_endTick > 2)
     return false;

@@ -215,6 +215,38 @@ TEST_F(UiHostLogin, FollowUpsInOrder) {
   EXPECT_EQ(std::vector<std::string>{"123"}, RealmAcctMatrixAnswers());
 }
 
+// The message of the day by the server's territory (the hello's value) and
+// the text language (English): the file's sections for them after the
+// compiled-in announcements, which are the same in each run.
+TEST_F(UiHostLogin, MessageOfTheDayPerTerritory) {
+  const std::string file =
+      "[chatfilter]\nheader = never\n"
+      "[America1]\npartial = LocAmerica\nheader = one\ntext = first\n"
+      "[America2]\npartial = LocAmerica LocKorea\nheader = two\n"
+      "[Europe]\npartial = LocEurope\nheader = three\n"
+      "[German]\nexact = LangGerman\nheader = four\n"
+      "[English]\nexact = LangEnglish\nheader = five\n";
+  struct Case {
+    uint32_t territory;
+    int      shown;  // of the file's sections
+  } cases[] = {{0, 3}, {2, 2}, {1, 2}};
+  int compiledIn = -1;
+  for (const Case& c : cases) {
+    // A cached copy would be kept: each run starts without one.
+    WithArchive([](HArchive archive) { FileDelete(archive, 10); });
+    RealmAuthSetCachedContent(file.data(), (uint32_t)file.size());
+    RealmAuthSetHelloValue(c.territory);
+    EXPECT_EQ(0, Run("login-motd", L"-windowed")) << s_log;
+    const std::vector<std::string> counts = Lines(s_log, "uihost: motd items ");
+    ASSERT_FALSE(counts.empty()) << s_log;
+    const int items = atoi(counts.back().c_str());
+    if (compiledIn < 0)
+      compiledIn = items - c.shown;
+    EXPECT_GE(compiledIn, 2);
+    EXPECT_EQ(compiledIn + c.shown, items) << "territory " << c.territory << "\n" << s_log;
+  }
+}
+
 // Two game accounts on the portal account: the choice lists them and
 // choosing the one selected first logs it in.
 TEST_F(UiHostLogin, TwoPortalAccountsChooseOne) {
