@@ -5,6 +5,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/hash.h"
+#include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/frame/frameint.h"
 #include "engine/text/text.h"
@@ -286,11 +287,14 @@ void Layout(FrameId frameId, const wchar_t* text, uint32_t length, const MathRec
       params.lineData->Add(FrameTextLine{text + line.start, line.drawn, line.consumed, lineRect});
     if (models) {
       // A line with nothing to draw (a blank line, one outside the clip) has
-      // no model.
+      // no model, nor has one the font cannot draw (no glyph of it in the
+      // font's files, as server texts may hold): left out, not fatal.
       HGrModel model = GrFontBuildTextModel(font, text + line.start, text + line.start + line.drawn, h,
                                             GrPoint3{x, ly, 0}, lineRect, &color, flags);
       if (model)
         models->Add(model);
+      else if (line.drawn)
+        LogMsg(2, "Frame: a text line of %u characters not drawn", line.drawn);
     }
     y -= h + 2 * s;
   }

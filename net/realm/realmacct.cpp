@@ -15,8 +15,48 @@
 
 namespace {
 
+// What a log-in of a game account does.
+struct Script {
+  const char* name;
+  uint32_t    card;        // CARD_*
+  uint32_t    answer;      // the matrix answer's result
+  uint32_t    mailStatus;  // message 20
+  uint32_t    home;        // message 8's value: the home territory
+  uint32_t    accepted;    // message 17's further value: the agreement accepted
+  uint32_t    result;      // message 27's result
+};
+enum : uint32_t { CARD_NONE, CARD_VALID, CARD_OFF };
+const Script kScripts[] = {
+    {"tester", CARD_VALID, 0, 1, 4, 0xF00D, 0},
+    {"player@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
+    {"card@realm.example", CARD_VALID, 0, 1, 4, 0, 0},
+    {"refused@realm.example", CARD_VALID, 61, 1, 4, 0, 0},
+    {"badcells@realm.example", CARD_OFF, 0, 1, 4, 0, 0},
+    {"eula@realm.example", CARD_NONE, 0, 1, 0, 0, 0},
+    {"validate@realm.example", CARD_VALID, 0, 3, 0, 0, 0},
+    {"returned@realm.example", CARD_NONE, 0, 2, 4, 0, 0},
+    {"elsewhere@realm.example", CARD_NONE, 0, 1, 4, 0, 8},
+    {"r3039@realm.example", CARD_NONE, 0, 1, 4, 0, 3039},
+    {"r248@realm.example", CARD_NONE, 0, 1, 4, 0, 248},
+    {"twins@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
+};
+
+const Script* FindScript(const char* name) {
+  for (const Script& s : kScripts)
+    if (name && !strcmp(s.name, name))
+      return &s;
+  return nullptr;
+}
+
+struct Issued {
+  std::vector<uint8_t> token;
+  const Script*        script;
+};
+
 std::mutex               s_mutex;
-std::vector<std::vector<uint8_t>> s_tokens;  // issued, not used yet
+std::vector<Issued>      s_tokens;  // issued, not used yet
+const Script*            s_current = &kScripts[0];
+std::vector<std::string> s_answers;
 std::vector<uint8_t>     s_prefs;
 uint32_t                 s_prefsExpected;
 uint32_t                 s_catalogItems = 128;
@@ -99,7 +139,8 @@ struct Msg {
     return *this;
   }
   Msg& Raw(const void* p, uint32_t bytes) {
-    memcpy(b + n, p, bytes);
+    if (bytes)  // an empty block may have no storage
+      memcpy(b + n, p, bytes);
     n += bytes;
     return *this;
   }
@@ -133,7 +174,7 @@ void CharacterEntry(RealmConn* conn, uint32_t trans, const Character& c) {
 
 // Log-in data: {trans, territory, login value, masks, account identity,
 // character identity, account type, features, renames used, further value}.
-void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId) {
+void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId, uint32_t further) {
   uint64_t mask1 = 0x0000000100000003ull, mask2 = 0x8000000000000010ull;
   // Features out of order: the client sorts them. The character select
   // account has three extra slots and two paid renames.
@@ -153,27 +194,43 @@ void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId) {
     m.U32(sizeof(features)).Raw(features, sizeof(features));
     m.n += 200 - sizeof(features);
   }
-  m.U32(charSelect ? 1 : 3).U32(0xF00D);
+  m.U32(charSelect ? 1 : 3).U32(further);
   m.Send(conn);
 }
 
-bool TakeToken(const uint8_t* token) {
+const Script* TakeToken(const uint8_t* token) {
   std::lock_guard<std::mutex> lock(s_mutex);
   for (size_t i = 0; i < s_tokens.size(); ++i)
-    if (!memcmp(s_tokens[i].data(), token, 16)) {
+    if (!memcmp(s_tokens[i].token.data(), token, 16)) {
+      const Script* script = s_tokens[i].script;
       s_tokens.erase(s_tokens.begin() + i);
-      return true;
+      s_current = script;
+      return script;
     }
-  return false;
+  return nullptr;
+}
+
+// The matrix card challenge (message 34): three cell indices.
+void Challenge(RealmConn* conn, uint32_t trans, uint32_t card) {
+  static const uint32_t kValid[3] = {4, 40, 80}, kOff[3] = {3, 81, 0xFFFFFFFF};
+  if (card != CARD_NONE)
+    Msg(34).U32(trans).Raw(card == CARD_VALID ? kValid : kOff, 12).Send(conn);
 }
 
 void Login(RealmConn* conn, uint32_t trans, const void* msg) {
-  if (!TakeToken(static_cast<const uint8_t*>(msg) + 24)) {
+  const Script* script = TakeToken(static_cast<const uint8_t*>(msg) + 24);
+  if (!script) {
     LogMsg(1, "Realm: log-in with an unknown token");
     Done(conn, trans, 5);
     return;
   }
-  Msg(20).U32(trans).U32(1).Send(conn);
+  LogMsg(1, "Realm: log-in of %s, transaction %u", script->name, trans);
+  if (script->result) {
+    Msg(27).U32(trans).U32(0x27A).U32(0x27B).U32(script->result).Send(conn);
+    LogMsg(1, "Realm: log-in answered 27 (result %u)", script->result);
+    return;
+  }
+  Msg(20).U32(trans).U32(script->mailStatus).Send(conn);
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     Msg(22).U32(trans).U32((uint32_t)s_prefs.size()).Raw(s_prefs.data(), (uint32_t)s_prefs.size()).Send(conn);
@@ -188,12 +245,11 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
       CharacterEntry(conn, trans, c);
   }
   static const uint8_t kNone[16] = {};
-  LoginData(conn, trans, kNone);
-  uint8_t twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  Msg(34).U32(trans).Raw(twelve, 12).Send(conn);
+  LoginData(conn, trans, kNone, script->accepted);
+  Challenge(conn, trans, script->card);
   Msg(27).U32(trans).U32(0x27A).U32(0x27B).U32(0).Send(conn);
   Msg m8(8);
-  m8.U32(trans).U32(4);
+  m8.U32(trans).U32(script->home);
   Address(m8);
   m8.U32(0).Send(conn);
   // Two account notes, then their count.
@@ -203,6 +259,7 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
         conn);
   }
   Msg(19).U32(0).Send(conn);
+  LogMsg(1, "Realm: log-in answered 20 22 7 7 17%s 27 8 16 16 19", script->card != CARD_NONE ? " 34" : "");
 }
 
 void Select(RealmConn* conn, uint32_t trans, const void* msg) {
@@ -222,7 +279,7 @@ void Select(RealmConn* conn, uint32_t trans, const void* msg) {
     return;
   }
   CharacterEntry(conn, trans, found);
-  LoginData(conn, trans, found.id);
+  LoginData(conn, trans, found.id, 0xF00D);
   Msg m8(8);
   m8.U32(trans).U32(7);
   Address(m8);
@@ -301,10 +358,25 @@ void RealmAcctOnCharacterChange(uint32_t id, const void* msg) {
   }
 }
 
-void RealmAcctIssueToken(uint8_t token[16]) {
+void RealmAcctIssueToken(uint8_t token[16]) { RealmAcctIssueTokenFor("tester", token); }
+
+void RealmAcctIssueTokenFor(const char* gameAccount, uint8_t token[16]) {
   EntropyGet(16, token);
+  const Script* script = FindScript(gameAccount);
   std::lock_guard<std::mutex> lock(s_mutex);
-  s_tokens.emplace_back(token, token + 16);
+  s_tokens.push_back({std::vector<uint8_t>(token, token + 16), script ? script : &kScripts[0]});
+}
+
+bool RealmAcctIsScripted(const char* gameAccount) { return FindScript(gameAccount) != nullptr; }
+
+std::string RealmAcctLastLogin() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_current->name;
+}
+
+std::vector<std::string> RealmAcctMatrixAnswers() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_answers;
 }
 
 void RealmAcctSetCatalogItems(uint32_t items) {
@@ -341,6 +413,8 @@ void RealmAcctReset() {
   s_catalogItems = 128;
   s_lastCard.clear();
   s_lastCheckout.clear();
+  s_current = &kScripts[0];
+  s_answers.clear();
 }
 
 bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
@@ -370,7 +444,17 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 5: case 24: case 25:  // e-mail change, password reset, password change
       Done(conn, trans, RealmAcctAccountRequest(id, id == 24 ? Text(msg, 8, 64) : id == 5 ? Text(msg, 52, 64) : ""));
       return true;
-    case 23: case 50: case 29: case 45:
+    case 50: {  // the matrix card answer
+      uint32_t result;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_answers.push_back(Text(msg, 8, 10));
+        result = s_current->answer;
+      }
+      Done(conn, trans, result);
+      return true;
+    }
+    case 23: case 29: case 45:
       Done(conn, trans, 0);
       return true;
     case 21: {

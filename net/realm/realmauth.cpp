@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/compress/cmp.h"
+#include "base/rtl/crc32.h"
 #include "base/rtl/log.h"
 #include "net/msg/entropy.h"
 #include "net/realm/realm.h"
@@ -17,6 +19,7 @@ uint32_t                 s_fileCrc;
 std::vector<RealmAuthSeen> s_seen;
 std::vector<RealmAuthSeen> s_gameSeen;
 bool                     s_holdReplies;
+uint32_t                 s_helloValue;
 
 struct Session {
   uint32_t sessionValue = 0;
@@ -92,8 +95,13 @@ uint32_t OnMessage(const void* msg, void* param) {
     }
     case 2: {
       EntropyGet32(&session->sessionValue);
+      uint32_t hello;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        hello = s_helloValue;
+      }
       Out out;
-      out.U32(1).U32(session->sessionValue).U32(0).U32(0).U32(0).Send(conn);
+      out.U32(1).U32(session->sessionValue).U32(hello).U32(0).U32(0).Send(conn);
       break;
     }
     case 35: {
@@ -199,6 +207,28 @@ void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc) {
   s_fileCrc = crc;
 }
 
+std::vector<uint8_t> RealmAuthCachedFileBody(const void* content, uint32_t bytes, uint32_t crc) {
+  std::vector<uint8_t> stored(bytes + 8);
+  uint32_t storedBytes = 0;
+  CmpCompress(stored.data(), &storedBytes, content, bytes, nullptr, 0, 0);
+  std::vector<uint8_t> body(8);
+  memcpy(body.data(), &bytes, 4);
+  memcpy(body.data() + 4, &crc, 4);
+  body.insert(body.end(), stored.begin(), stored.begin() + storedBytes);
+  return body;
+}
+
+void RealmAuthSetCachedContent(const void* content, uint32_t bytes) {
+  const uint32_t crc = CrcCompute(0, content, bytes);
+  const std::vector<uint8_t> body = RealmAuthCachedFileBody(content, bytes, crc);
+  RealmAuthSetCachedFile(body.data(), (uint32_t)body.size(), crc);
+}
+
+void RealmAuthSetHelloValue(uint32_t value) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_helloValue = value;
+}
+
 std::vector<RealmAuthSeen> RealmAuthSeenList() {
   std::lock_guard<std::mutex> lock(s_mutex);
   return s_seen;
@@ -213,6 +243,7 @@ void RealmAuthReset() {
   RealmAcctReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_holdReplies = false;
+  s_helloValue = 0;
   s_seen.clear();
   s_gameSeen.clear();
   s_fileBody.clear();

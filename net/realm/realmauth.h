@@ -18,6 +18,14 @@ void RealmAuthUnregister();
 // crc; none (empty) sends nothing.
 void RealmAuthSetCachedFile(const void* body, uint32_t bytes, uint32_t crc);
 
+// A cached file's body: {expanded size, the CRC given, stored content}.
+std::vector<uint8_t> RealmAuthCachedFileBody(const void* content, uint32_t bytes, uint32_t crc);
+// The cached file's content, sent as its body with its own CRC.
+void RealmAuthSetCachedContent(const void* content, uint32_t bytes);
+// The value of the hello (message 1's second word: the server's territory
+// for the message of the day); 0 unless set.
+void RealmAuthSetHelloValue(uint32_t value);
+
 // Requests wait for no reply while held.
 void RealmAuthHoldReplies(bool hold);
 
@@ -42,8 +50,29 @@ int32_t RealmCardDecrypt(const uint8_t block[256], uint8_t* out, uint32_t capaci
 // The test account (realmacct.cpp): requests other than the connection's
 // own; false for ids it does not serve.
 bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg);
-// A log-in token for message 56 (each is taken once).
+// A log-in token for message 56 (each is taken once), for the test account
+// "tester" or for the portal account named.
 void RealmAcctIssueToken(uint8_t token[16]);
+void RealmAcctIssueTokenFor(const char* account, uint8_t token[16]);
+// The login screen's scripted portal accounts (each logs in with what its
+// name says; any other name logs in as "tester"):
+//   tester                   matrix card challenge on cells 4, 40 and 80
+//   player@realm.example     no card, nothing to do after the login
+//   card@realm.example       cells 4, 40 and 80, any answer accepted
+//   refused@realm.example    cells 4, 40 and 80, the answer refused (61)
+//   badcells@realm.example   cells 3, 81 and 0xFFFFFFFF (off the card)
+//   eula@realm.example       home territory 0, agreement version 0 accepted
+//   validate@realm.example   e-mail status 3, then the agreement, then the card
+//   returned@realm.example   e-mail status 2, no card
+//   elsewhere@realm.example  result 8 (logged in elsewhere)
+//   r3039@realm.example      result 3039
+//   r248@realm.example       result 248
+//   twins@realm.example      two game accounts, alpha@ and beta@realm.example
+bool RealmAcctIsScripted(const char* account);
+// The portal account of the last log-in, and the matrix card answers received
+// (message 50's text), in order.
+std::string RealmAcctLastLogin();
+std::vector<std::string> RealmAcctMatrixAnswers();
 // Catalog items sent for a catalog request (128 unless set).
 void RealmAcctSetCatalogItems(uint32_t items);
 // The port of the game-server address the log-in hands out.

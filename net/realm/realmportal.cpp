@@ -3,8 +3,11 @@
 //   LOGIN <account> <password>  -> OK <user identity, 32 hex> | ERR <code>
 //   LIST <account>              -> ACCOUNTS <n> <name>...
 //   TOKEN <account> <game acct> -> TOKEN <32 hex>, a token message 56 takes
-// Accounts: "tester" (one game account), "twin" (two), "nogame" (none), all
-// with password "secret"; "locked" fails with error 42; anything else 7.
+// Accounts: "tester" (one game account), "twin" (two), "nogame" (none), the
+// login screen's scripted accounts (realmacct.cpp: each its own game
+// account, "twins@realm.example" two), all with password "secret";
+// "locked" fails with error 42; anything else 7. A token logs in with the
+// portal account's script.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +32,13 @@ const char* GameAccounts(const std::string& account) {
     return "2 twinA twinB";
   if (account == "nogame")
     return "0";
+  if (account == "twins@realm.example")
+    return "2 alpha@realm.example beta@realm.example";
+  if (RealmAcctIsScripted(account.c_str())) {
+    static thread_local std::string one;
+    one = "1 " + account;
+    return one.c_str();
+  }
   return nullptr;
 }
 
@@ -49,7 +59,7 @@ std::string Answer(const std::string& line) {
     return std::string("ACCOUNTS ") + GameAccounts(account);
   if (!strcmp(verb, "TOKEN") && n == 3 && GameAccounts(account)) {
     uint8_t token[16];
-    RealmAcctIssueToken(token);
+    RealmAcctIssueTokenFor(a, token);
     std::string out = "TOKEN ";
     for (uint8_t t : token) {
       char hex[3];

@@ -28,6 +28,11 @@ TEST(RealmPortal, AnswersLoginsListsAndTokens) {
   EXPECT_EQ(Ask("LOGIN locked secret\n"), "ERR 42\n");
   EXPECT_EQ(Ask("LIST twin\n"), "ACCOUNTS 2 twinA twinB\n");
   EXPECT_EQ(Ask("LIST nogame\n"), "ACCOUNTS 0\n");
+  // The login screen's scripted accounts: each its own game account.
+  EXPECT_EQ(Ask("LOGIN card@realm.example secret\n"), "OK 00000000000000000000000000000012\n");
+  EXPECT_EQ(Ask("LIST card@realm.example\n"), "ACCOUNTS 1 card@realm.example\n");
+  EXPECT_EQ(Ask("LIST twins@realm.example\n"), "ACCOUNTS 2 alpha@realm.example beta@realm.example\n");
+  EXPECT_EQ(Ask("LOGIN stranger@realm.example secret\n"), "ERR 7\n");
   EXPECT_EQ(Ask("BOGUS\n"), "ERR 9\n");
   std::string token = Ask("TOKEN tester tester\n");
   EXPECT_EQ(token.size(), 6u + 32 + 1);

@@ -174,8 +174,8 @@ TEST_F(GcRequestTest, LoginFillsEveryFieldOfItsResultAndTheSession) {
   EXPECT_EQ(U32(r, GC_LOGIN_AT_VALUES27), 0x27Au);
   EXPECT_EQ(U32(r, GC_LOGIN_AT_VALUES27 + 4), 0x27Bu);
   EXPECT_EQ(U32(r, GC_LOGIN_AT_FLAG34), 1u);
-  EXPECT_EQ(r[GC_LOGIN_AT_BYTES34], 1);
-  EXPECT_EQ(r[GC_LOGIN_AT_BYTES34 + 11], 12);
+  EXPECT_EQ(U32(r, GC_LOGIN_AT_BYTES34), 4u);  // the test account's card cells
+  EXPECT_EQ(U32(r, GC_LOGIN_AT_BYTES34 + 8), 80u);
 
   // The replies in the realm's order, and the account status record.
   EXPECT_EQ(U32(Last(GC_RECORD_ACCOUNT_STATUS), 0), 1u);

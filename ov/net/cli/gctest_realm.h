@@ -2,7 +2,6 @@
 // Test harness of the game-server client (host): posted records, timers and
 // log lines captured, host sockets joined to realm connections in-process.
 #ifndef _WIN32
-#include "base/compress/cmp.h"
 #include "base/os/host/ident_host.h"
 #include "base/os/host/sock_host.h"
 #include "base/rtl/exe/file.h"
@@ -120,15 +119,7 @@ void WriteArchive(uint32_t id, unsigned stream, const std::vector<uint8_t>& byte
 
 // The cached-file body: {expanded size, CRC, stored content}.
 std::vector<uint8_t> FileBody(const std::vector<uint8_t>& content, uint32_t crc) {
-  std::vector<uint8_t> stored(content.size() + 8);
-  uint32_t storedBytes = 0;
-  CmpCompress(stored.data(), &storedBytes, content.data(), (uint32_t)content.size(), nullptr, 0, 0);
-  std::vector<uint8_t> body(8);
-  uint32_t size = (uint32_t)content.size();
-  memcpy(body.data(), &size, 4);
-  memcpy(body.data() + 4, &crc, 4);
-  body.insert(body.end(), stored.begin(), stored.begin() + storedBytes);
-  return body;
+  return RealmAuthCachedFileBody(content.data(), (uint32_t)content.size(), crc);
 }
 
 

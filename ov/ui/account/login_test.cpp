@@ -402,6 +402,10 @@ TEST_F(LoginTest, SeveralPortalAccountsAreChosenAmong) {
   EXPECT_EQ(L"second", LoginDoubles::Calls("choose")[0].text);
   EXPECT_FALSE(Dialog(frame, DLG_CHOOSE_ACCOUNT));
   EXPECT_TRUE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
+  // The chosen account's result completes the login.
+  Deliver(ACCOUNT_APP_LOGIN, Record(0, L"second"));
+  ASSERT_EQ(1u, HostNotes().size());
+  EXPECT_EQ(ACCOUNT_FRAME_NOTIFY_DONE, HostNotes()[0].notifyId);
 }
 
 // ---------------------------------------------------------------------------

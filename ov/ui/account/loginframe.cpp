@@ -360,7 +360,9 @@ class CLoginDialog : public CUiCtlInstance {
       UiErrorCreateBox(m_frame, 10, ERROR_KIND_LOGIN, shown, LOGIN_RECORD_BYTES);
       Reenable();
     } else if (result == GC_LOGIN_TOO_MANY_ACCOUNTS && GameAccounts() >= 2) {
-      // Several game accounts on the portal account: the player chooses.
+      // Several game accounts on the portal account: the player chooses,
+      // and the chosen account's login result comes here again.
+      FrameRegisterMessage(m_frame, FRAME_MSG_APP);
       FrameNotify(m_frame, ACCOUNT_LOGIN_NOTIFY_CHOOSE, 0, nullptr);
     } else {
       UiErrorCreateBox(m_frame, ACCOUNT_LOGIN_ERROR, ERROR_KIND_LOGIN, m_record, LOGIN_RECORD_BYTES);

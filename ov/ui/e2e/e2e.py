@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -15,6 +15,13 @@ screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
 --update-reference writes it when every check passes.
+
+"login" starts the program with a realm account ("-email") and logs in on
+the login screen: a refused password shows the error box and sends no
+log-in, the password and a click on the login button log in (the realm logs
+the log-in transaction and its replies), the login frame goes and the
+screenshot key still writes the program's own picture. A second run with a
+name the login dialog refuses sends nothing to the realm.
 
 Exit code 0 when every check passes (the known faults below are reported on
 each run, not counted), 1 when one fails, 77 when a build it needs is missing.
@@ -143,8 +150,9 @@ def differing_share(a, b, tolerance=8):
 class Run:
     """tools/run's sequence on an Xvfb screen of its own."""
 
-    def __init__(self, work, program, extra_args):
+    def __init__(self, work, program, extra_args, login_args=("-email", "tester", "-password", "secret")):
         self.work = work
+        self.login_args = list(login_args)
         self.program_source = program
         self.extra_args = extra_args
         self.procs = []
@@ -296,7 +304,7 @@ class Run:
     def start_program(self):
         self.ov_out = open(os.path.join(self.work, "wine.out"), "w")
         args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", "-authsrv", "127.0.0.1",
-                "-email", "tester", "-password", "secret", "-bmp", *self.extra_args]
+                *self.login_args, "-bmp", *self.extra_args]
         self.ov = subprocess.Popen(args, cwd=self.folder, env=self.env, stdout=self.ov_out, stderr=subprocess.STDOUT)
 
     def start(self):
@@ -391,6 +399,8 @@ KNOWN_FAULTS = {
         "nothing clears the colour buffer: the title buttons stay",
     "Ctrl+Shift+72 again shows it":
         "nothing clears the colour buffer: the performance display stays",
+    "the login frame goes once logged in":
+        "nothing clears the colour buffer: the faded login frame's last picture stays",
 }
 
 
@@ -398,10 +408,9 @@ KNOWN_FAULTS = {
 INTERMITTENT = {"the window \"Orvanta\" covers the screen"}
 
 
-def first_screen(run, args):
-    checks = []
-    faults = []  # every check that failed, known faults too
-
+def checker(checks, faults):
+    """A check that records its outcome; a known fault is reported and does
+    not fail the run."""
     def check(name, ok, detail=""):
         known = KNOWN_FAULTS.get(name)
         if ok and name in INTERMITTENT:
@@ -416,6 +425,13 @@ def first_screen(run, args):
         log(status + name + ("" if not detail else " (" + detail + ")") +
             ("" if not known else ("; known fault: " + known if not ok else "; take it off the known faults")))
         return ok
+    return check
+
+
+def first_screen(run, args):
+    checks = []
+    faults = []  # every check that failed, known faults too
+    check = checker(checks, faults)
 
     run.start()
     wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
@@ -532,9 +548,122 @@ def first_screen(run, args):
     return checks
 
 
+# --- the login -------------------------------------------------------------
+
+LOGIN_ACCOUNT = "player@realm.example"   # net/realm: no card, nothing after the login
+LOGO_ART = 134737                        # the login frame's logo
+BANNER_ART = 164426                      # the bottom bar
+MARKER_ART = 192402                      # the link buttons' marker icons
+MESSAGE_ICONS_ART = 144535               # the message and error boxes' icons
+
+
+def colour_box(picture, colour, box=None, tolerance=2):
+    """The bounding box of the colour's pixels (within box), or None."""
+    part = picture.crop(box) if box else picture
+    found = ImageChops.difference(part, Image.new("RGB", part.size, colour)).convert("L").point(
+        lambda v: 255 if v <= tolerance else 0).getbbox()
+    if found and box:
+        found = (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+    return found
+
+
+def login_screen(run, name):
+    """Starts the run and waits for the login screen; its picture by xwd."""
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    run.move_mouse_away(geometry)
+    wait_for("the login screen", lambda: "Login: screen created" in run.program_log(), 60)
+    time.sleep(2)
+    left, top, width, height = geometry
+    return run.xwd(name).crop((left, top, left + width, top + height)), geometry
+
+
+def login_button(picture, geometry):
+    """The login button's centre on the X screen: the form "ActDlgLogin"
+    puts it 140 units right of the first link's marker and 45 above it."""
+    markers = colour_box(picture, gen_uidata.colour_of(MARKER_ART))
+    if not markers:
+        return None
+    dialog = {c[0]: c[1:] for c in next(f for f in gen_uidata.login_forms() if f[0] == "ActDlgLogin")[2]}
+    button, link = dialog["BtnLogin"], dialog["BtnCreate"]
+    return (geometry[0] + markers[0] + button[0] + button[2] // 2 - link[0],
+            geometry[1] + markers[1] - (link[1] - button[1] - button[3] // 2))
+
+
+def type_text(run, text):
+    window = run.window()
+    if window:
+        run.x("xdotool", "windowfocus", "--sync", window, check=False)
+    run.x("xdotool", "type", "--delay", "60", text)
+
+
+def login(run, args):
+    checks = []
+    check = checker(checks, [])
+
+    def attempt(account, password, name):
+        """A run of its own: the login screen, the password typed and a click
+        on the login button; the screen before and the run."""
+        attempt_run = run if account == LOGIN_ACCOUNT and password == "secret" else \
+            Run(run.work, run.program_source, [], ("-email", account))
+        shown, geometry = login_screen(attempt_run, name)
+        centre = login_button(shown, geometry)
+        if check("the login dialog shows its links (%s)" % name, centre is not None):
+            type_text(attempt_run, password)
+            attempt_run.click(*centre)
+        return attempt_run, shown, geometry
+
+    # The password and a click on the login button log in.
+    _, shown, geometry = attempt(LOGIN_ACCOUNT, "secret", "login-screen")
+    left, top, width, height = geometry
+    logo = colour_box(shown, gen_uidata.colour_of(LOGO_ART))
+    check("the login screen shows the logo", logo is not None, "at %s" % (logo,))
+    bar = colour_box(shown, gen_uidata.colour_of(BANNER_ART))
+    check("the bottom bar spans the screen's bottom", bar and bar[2] - bar[0] > width // 2 and bar[3] > height * 3 // 4,
+          "at %s" % (bar,))
+    realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
+                     run.read(run.realm_log), 60)
+    check("the realm logs the log-in transaction", "log-in of %s, transaction" % LOGIN_ACCOUNT in realm)
+    check("the realm logs its replies", "log-in answered 20 22 7 7 17 27 8" in realm)
+    time.sleep(3)
+    after = run.xwd("login-done").crop((left, top, left + width, top + height))
+    check("the login frame goes once logged in", colour_box(after, gen_uidata.colour_of(MARKER_ART)) is None)
+    picture, name = run.screenshot("after-login")
+    check("the screenshot key writes the program's picture", picture.size == after.size and
+          differing_share(picture, after) < 0.001, name)
+    run.stop()
+
+    # A refused password: the error box, and no log-in reaches the server.
+    refused, shown, geometry = attempt(LOGIN_ACCOUNT, "wrong", "login-refused-before")
+    try:
+        left, top, width, height = geometry
+        wait_for("the refused login", lambda: "OnAccountLogin err=" in refused.program_log(), 30)
+        time.sleep(2)
+        box = refused.xwd("login-refused").crop((left, top, left + width, top + height))
+        check("a refused password shows the error box",
+              refused.ov.poll() is None and differing_share(shown, box) > 0.002,
+              "%.4f of the pixels change" % differing_share(shown, box))
+        check("a refused password sends no log-in", "log-in of" not in refused.read(refused.realm_log))
+    finally:
+        refused.stop()
+
+    # A name the login dialog refuses: nothing sent.
+    bad, _, _ = attempt("tester", "secret", "login-bad-name")
+    try:
+        time.sleep(3)
+        realm = bad.read(bad.realm_log)
+        check("a bad name sends nothing", "accepted" in realm and "portal" not in realm and "log-in of" not in realm)
+    finally:
+        bad.stop()
+    return checks
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("scenario", choices=["first-screen"])
+    parser.add_argument("scenario", choices=["first-screen", "login"])
     parser.add_argument("--work", default=WORK, help="folder for the prefix, the run and the pictures")
     parser.add_argument("--program", default=PROGRAM, help="the program to run (Ov.exe with its log kept)")
     parser.add_argument("--update-reference", action="store_true", help="write the reference pictures anew")
@@ -555,9 +684,12 @@ def main():
         log("port 6112 is taken on 127.0.0.1")
         return 1
 
-    run = Run(os.path.abspath(args.work), args.program, [])
+    if args.scenario == "login":
+        run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
+    else:
+        run = Run(os.path.abspath(args.work), args.program, [])
     try:
-        checks = first_screen(run, args)
+        checks = login(run, args) if args.scenario == "login" else first_screen(run, args)
     except Failed as e:
         log("FAILED " + str(e))
         log("program log:\n" + run.program_log())

@@ -4,13 +4,16 @@
 The pack holds, by base id:
 - the form file 96337: the root's forms "SCREEN" and "UiRoot" (title buttons
   at the top right, the game root over the whole screen), the pregame's
-  "UiPregame", the options dialog's "UiOptions" and character select's
-  "UiCharSelect";
+  "UiPregame", the options dialog's "UiOptions", character select's
+  "UiCharSelect", the account screens' forms (account_data) and the login
+  screen's forms (login_forms);
 - stand-in art at the UI's art ids, one colour each, as 32-bit TGA at the
   sizes the UI cuts them with;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
   for the error box's texts;
+- the login screen's stand-in wording (login_texts) and the English
+  agreement file of home territory 0 (UTF-16 with its byte-order mark);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -75,6 +78,9 @@ ART = [
     (192402, 16, 16),   # marker icon and inline image
     (277147, 64, 16),   # latency icons: three 16 x 16
     (8976, 16, 16),     # download picture
+    (134737, 512, 128),  # login logo
+    (156340, 128, 128),  # framed panel
+    (192406, 128, 128),  # message of the day background
 ]
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
@@ -233,9 +239,124 @@ def account_data():
     return forms, texts
 
 
+# The login screen: the login frame over the pregame, its dialogs placed by
+# it, and the forms the dialogs apply to their own children.
+def login_forms():
+    return [
+        ('ActFrLogin', DESIGN_SIZE, [
+            ('HideUi', 8, 8, 24, 24, 'LT'),
+            ('Motd', 24, 160, 300, 420, 'LT'),
+            ('OptionsBtn', 900, 730, 100, 24, 'RB'),
+            ('BottomBar', 0, 720, 1024, 48, 'LRB'),
+            ('Login', 362, 400, 300, 230, 'B'),
+            ('Eula', 212, 120, 600, 500, ''),
+            ('MatrixCard', 312, 160, 400, 420, ''),
+            ('Rename', 312, 250, 400, 260, ''),
+            ('ValidationError', 312, 250, 400, 260, ''),
+            ('ChooseAccount', 362, 220, 300, 320, ''),
+            ('RatingKorea', 900, 16, 85, 128, 'RT'),
+            ('RatingKoreaReason', 720, 16, 180, 140, 'RT'),
+            ('RatingKoreaTxt', 720, 160, 280, 40, 'RT'),
+        ]),
+        ('ActDlgLogin', (300, 230), [
+            ('Login', 10, 10, 280, 110, 'LRT'),
+            ('BtnLogin', 100, 124, 100, 26, 'T'),
+            ('TxtTerritory', 10, 156, 120, 20, 'LT'),
+            ('DrpTerritory', 140, 156, 150, 20, 'RT'),
+            ('BtnCreate', 10, 182, 135, 18, 'LT'),
+            ('BtnForgot', 155, 182, 135, 18, 'RT'),
+            ('BtnNetDiag', 10, 204, 135, 18, 'LT'),
+            ('UrlSupport', 155, 204, 135, 18, 'RT'),
+        ]),
+        ('ActCtlLogin', (280, 110), [
+            ('TxtAccount', 0, 0, 200, 20, 'LT'),
+            ('EditAccount', 0, 22, 280, 24, 'LRT'),
+            ('TxtPassword', 0, 52, 200, 20, 'LT'),
+            ('EditPassword', 0, 74, 280, 24, 'LRT'),
+            ('BtnRemember', 210, 0, 70, 20, 'RT'),
+        ]),
+        ('ActDlgAuth', (300, 200), [
+            ('TxtTitle', 10, 10, 280, 20, 'LRT'),
+            ('CtlLogin', 10, 36, 280, 110, 'LRT'),
+            ('BtnLogin', 40, 160, 100, 26, 'B'),
+            ('BtnCancel', 160, 160, 100, 26, 'B'),
+        ]),
+        ('Motd', (300, 420), [
+            ('Announce', 0, 0, 300, 24, 'LRT'),
+            ('List', 0, 28, 300, 392, 'LRTB'),
+        ]),
+        ('ActDlgEula', (600, 500), [
+            ('TxtTitle', 20, 10, 560, 24, 'LRT'),
+            ('TxtEula', 20, 40, 560, 400, 'LRTB'),
+            ('BtnAccept', 170, 456, 120, 28, 'B'),
+            ('BtnDecline', 310, 456, 120, 28, 'B'),
+        ]),
+        ('ActCtlChangeEmail', (400, 260), [
+            ('TxtTitle', 10, 10, 380, 20, 'LRT'),
+            ('TxtEmail1', 10, 40, 380, 18, 'LT'),
+            ('EditEmail1', 10, 60, 380, 24, 'LRT'),
+            ('TxtEmail2', 10, 90, 380, 18, 'LT'),
+            ('EditEmail2', 10, 110, 380, 24, 'LRT'),
+            ('TxtPass', 10, 140, 380, 18, 'LT'),
+            ('EditPass', 10, 160, 380, 24, 'LRT'),
+            ('BtnSubmit', 80, 220, 110, 26, 'B'),
+            ('BtnCancel', 210, 220, 110, 26, 'B'),
+        ]),
+    ]
+
+
+# Stand-in wording of the login screen's texts (the project's string files
+# have none for them yet).
+def login_texts():
+    return {
+        24: 'Cancel',
+        31: 'Submit',
+        33: 'Submit',
+        82: 'License Agreement',
+        83: 'Accept',
+        84: 'Decline',
+        171: 'Account Name',
+        172: 'Password',
+        173: 'Log In',
+        174: 'Create Account',
+        175: 'Remember',
+        177: 'Forgot Password?',
+        310: 'Change the address %str1%',
+        312: 'New e-mail address',
+        313: 'Confirm the address',
+        315: 'The address %str1% was changed to %str2%.',
+        334: 'Your e-mail address %str1% could not be validated.',
+        335: 'Change the address',
+        336: 'Send the validation mail again',
+        337: 'Continue',
+        338: 'A validation mail was sent to %str1%.',
+        1276: 'The account name %str1% is not valid.',
+        1345: 'Options',
+        33250: 'News',
+        47364: 'Region',
+        47368: 'Partner (KR)',
+        47369: 'Orvanta',
+        47759: 'Partner (CN)',
+        58760: 'Matrix Card',
+        58761: 'Type the numbers of the marked cells.',
+        61655: 'Clear',
+        82770: 'Network Diagnostics',
+        88097: 'Choose a game account.',
+    }
+
+
+# The English agreement of home territory 0 (its file of language 0).
+EULA_FILE = 144741
+EULA_TEXT = 'Orvanta License Agreement\n\nThe test realm\'s agreement: accept it to play.'
+
+
+def login_files():
+    return [(EULA_FILE, b'\xff\xfe' + EULA_TEXT.encode('utf-16-le'))]
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
-    for name, (width, height), controls in FORMS + char_select_forms() + account_data()[0]:
+    for name, (width, height), controls in FORMS + char_select_forms() + account_data()[0] + login_forms():
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -279,7 +400,7 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
-    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1]}.items():
+    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts()}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -327,6 +448,7 @@ def all_files():
     files += [(base, tga(w, h, colour_of(base))) for base, w, h in ART + char_select_art()]
     files += string_files()
     files += font_files()
+    files += login_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

@@ -6,7 +6,8 @@
 // (recorded), and for "fallback=N" a device whose
 // first N resets fail (the Direct3D fault proxy). "screenshot" presses the
 // print-screen key and reads the frame back after; "error7" shows a lost
-// connection's box with two addresses. What the case sees goes to
+// connection's box with two addresses; the login screen's cases are
+// uihost_login.h's. What the case sees goes to
 // "uihost.log" in the working folder as lines beginning "uihost: ".
 #include <windows.h>
 
@@ -33,6 +34,7 @@
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 #include "ov/ui/uiscreen.h"
+#include "ov/ui/testing/uihost_login.h"
 
 const MainProcs* MainProductProcs();
 bool             UiHostCharSelCase(const std::string& name);
@@ -171,9 +173,9 @@ void PressKey(UINT vKey) {
 
 // Every half second once the root exists: at the fourth the frames have
 // been laid out; the case acts and ends, or ends by itself by the twelfth.
-// The loading screen's, character select's and the account screens' cases
-// run their own course (uihost_loading_run.cpp, uihost_charsel_run.cpp,
-// uihost_account_run.cpp).
+// The loading screen's, character select's, the account screens' and the
+// login's cases run their own course (uihost_loading_run.cpp,
+// uihost_charsel_run.cpp, uihost_account_run.cpp, uihost_login_run.cpp).
 void OnTick(const EventHdr*, const void*) {
   ++s_ticks;
   if (const int step = UiHostLoadingStep(s_case.c_str(), s_ticks)) {
@@ -192,6 +194,14 @@ void OnTick(const EventHdr*, const void*) {
     case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
     case UIHOST_CASE_DONE: EventQuit(); return;
     case UIHOST_CASE_NOT_MINE: break;
+  }
+  if (UiHostLoginCase(s_case.c_str())) {
+    if (!UiHostLoginTick(s_ticks)) {
+      EventQuit();
+      return;
+    }
+    EventSetTimer(0.5f, OnTick, 0);
+    return;
   }
   if (s_ticks == 4) {
     LogDevice();
