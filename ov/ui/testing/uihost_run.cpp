@@ -26,6 +26,7 @@
 #include "engine/text/text.h"
 #include "ov/main/main.h"
 #include "ov/mission/missioncli.h"
+#include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uidevice.h"
 #include "ov/ui/uierror.h"
@@ -197,6 +198,9 @@ void OnTick(const EventHdr*, const void*) {
   EventSetTimer(0.5f, OnTick, 0);
 }
 
+// Cases kept in files of their own (uihost_cases.h) run themselves.
+bool StartCaseOfItsOwnFile() { return UiHostOptionsStart(s_case) || UiHostPregameStart(s_case); }
+
 void CreateRoot() {
   static wchar_t folder[MAX_PATH] = L"";
   s_procs.getUserDataPath(folder, MAX_PATH);
@@ -206,6 +210,8 @@ void CreateRoot() {
   LogMsg(1, "uihost: root created");
   if (FrameId reader = FrameCreate(FrameGetChild(0, 0), 0, 100, ReadBackProc, 0, L"UiHostReadBack"))
     FrameRegisterMessage(reader, FRAME_MSG_RENDER_DONE);
+  if (StartCaseOfItsOwnFile())
+    return;
   EventSetTimer(0.5f, OnTick, 0);
 }
 
@@ -235,6 +241,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_device.alertAsk = RecordQuestion;
   s_device.minimize = RecordMinimize;
   s_device.restore = RecordRestore;
+  if (UiHostOptionsWantsProxy(s_case))
+    DxProxy::Install();
   if (s_case.rfind("fallback=", 0) == 0) {
     DxProxy::Install();
     s_device.create = CreateValidated;

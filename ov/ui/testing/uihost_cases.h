@@ -1,0 +1,30 @@
+#pragma once
+// uihost_run's cases that live in files of their own (options dialog,
+// pregame scene), and what they share: key presses as the device window
+// gets them, pictures of the frame, the run's clock.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/frame/frame.h"
+
+// Before the graphics device exists: whether the case wants the Direct3D
+// fault proxy between the UI and the driver.
+bool UiHostOptionsWantsProxy(const std::string& name);
+// Once the root exists: starts the case when it is one of the file's (it
+// then ends the program itself); false for another file's case.
+bool UiHostOptionsStart(const std::string& name);
+bool UiHostPregameStart(const std::string& name);
+
+// A key down and up with its scan code, as the keyboard sends it.
+void UiHostPressKey(UINT vKey, bool extended = false);
+// At the end of the next render: the frame's pixels inside the rectangle
+// (frame coordinates; null: all), reduced `step` times in each direction by
+// averaging, written as a 24-bit BMP "NAME.bmp" in the working folder; then
+// logs "uihost: picture NAME".
+void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
+// Calls `next` after `seconds`, once.
+void UiHostAfter(float seconds, void (*next)());
+// The frame system's rectangle of a frame, logged as "uihost: NAME x0 y0 x1 y1".
+void UiHostLogRect(const char* name, FrameId frame);

@@ -1,0 +1,248 @@
+#pragma once
+// The uihost fixture: the realm in this process serving the program, the
+// login library and the UI's files, and one run of uihost_run.exe per case
+// with its log; shared by the uihost test sources.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/services/profile.h"
+#include "net/realm/realmauth.h"
+#include "net/realm/realmfile.h"
+#include "net/realm/win32/realmwin.h"
+#include "ov/const/const.h"
+#include "ov/main/mainrun_testing.h"
+#include "ov/ui/testing/uipicture.h"
+
+namespace uihost {
+
+
+inline constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// The lines of the run's log that begin with the prefix, without it.
+inline std::vector<std::string> Lines(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos)
+      end = log.size();
+    std::string line = log.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.rfind(prefix, 0) == 0)
+      out.push_back(line.substr(prefix.size()));
+    at = end + 1;
+  }
+  return out;
+}
+
+inline unsigned Count(const std::string& log, const std::string& line) {
+  unsigned n = 0;
+  for (const std::string& l : Lines(log, line))
+    n += l.empty();
+  return n;
+}
+
+inline void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text); }
+
+class UiHost : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::filesystem::path program = OV_UIHOST_RUN, folder = program.parent_path();
+    for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
+      std::filesystem::remove(folder / name);
+    std::error_code error;
+    std::filesystem::remove_all(folder / L"userdata", error);
+    const std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB),
+                               pack = ReadBytes(OV_UIDATA_PACK);
+    ASSERT_GT(image.size(), 1000u);
+    ASSERT_GT(library.size(), 1000u);
+    LogSinkRegister(PrintLog);
+    RealmFileReset();
+    RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
+    RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, RealmSign(library.data(), (uint32_t)library.size()));
+    ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+    RealmFileBuildTable(kTableId);
+    RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
+    RealmAuthReset();
+    RealmAuthRegister();
+    s_port = RealmStart();
+    ASSERT_NE(s_port, 0u);
+    for (uint32_t h = 2; h <= 3; ++h)
+      ASSERT_TRUE(RealmSetHostUp(h, false));
+    ASSERT_TRUE(RealmSetHostUp(1, true));
+
+    // The archive beside the program knows the file servers' port.
+    WithArchive([](HArchive archive) { WriteProfile(archive, 1, L"File", {{L"ClientPort", s_port}}); });
+    s_installed = new MainTestInstalledAs(program);
+  }
+
+  static void TearDownTestSuite() {
+    delete s_installed;
+    s_installed = nullptr;
+    RealmStop();
+    RealmAuthUnregister();
+    LogSinkUnregister(PrintLog);
+  }
+
+  // Archive file `id` as a profile of one section with these values.
+  static void WriteProfile(HArchive archive, uint32_t id, const wchar_t* section,
+                           std::initializer_list<std::pair<const wchar_t*, uint32_t>> values) {
+    HProfile profile = ProfileCreate();
+    for (const auto& v : values)
+      ProfileSetUnsigned(profile, section, v.first, v.second);
+    CArray<uint8_t> text;
+    ProfileWrite(profile, &text);
+    HandleClose(profile);
+    HFile f = FileOpenIdStream(archive, id, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
+    FileClose(f);
+  }
+
+  template <typename F>
+  static void WithArchive(F use) {
+    const std::wstring path = (std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"Ov.dat").wstring();
+    HArchive archive = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    use(archive);
+    FileClose(archive);
+  }
+
+  // The local preferences (archive file 3): these values, the rest their
+  // defaults.
+  static void SetPreferences(std::initializer_list<std::pair<const wchar_t*, uint32_t>> values = {}) {
+    WithArchive([&](HArchive archive) {
+      FileDelete(archive, 3);
+      if (values.size())
+        WriteProfile(archive, 3, L"Prefs", values);
+    });
+  }
+
+  // Runs the program for the case with the options; its exit code, or -1
+  // when it did not end within a minute. The log stays in s_log.
+  static int Run(const char* name, const std::wstring& options = L"") {
+    const std::filesystem::path program = OV_UIHOST_RUN;
+    SetEnvironmentVariableA("OV_UIHOST_CASE", name);
+    const std::wstring address = L"127.0.0.1:" + std::to_wstring(s_port);
+    const int code = MainTestRunProgram(program, L"-authsrv " + address + L" -portal " + address + L" " + options, 60000);
+    SetEnvironmentVariableA("OV_UIHOST_CASE", nullptr);
+    s_log = ReadText(program.parent_path() / L"uihost.log");
+    return code;
+  }
+
+  static std::string Field(const std::string& prefix) {
+    const std::vector<std::string> lines = Lines(s_log, "uihost: " + prefix);
+    return lines.empty() ? std::string("(none)") : lines.back();
+  }
+
+  inline static uint32_t    s_port;
+  inline static std::string s_log;
+  inline static std::wstring s_dataFolder;
+  inline static MainTestInstalledAs* s_installed;
+};
+
+
+// The run's read-back: {width, height}, then ARGB rows.
+inline std::vector<uint32_t> ReadBack(const std::filesystem::path& path, uint32_t* w, uint32_t* h) {
+  const std::vector<uint8_t> b = ReadBytes(path);
+  if (b.size() < 8)
+    return {};
+  memcpy(w, b.data(), 4);
+  memcpy(h, b.data() + 4, 4);
+  std::vector<uint32_t> out((b.size() - 8) / 4);
+  memcpy(out.data(), b.data() + 8, out.size() * 4);
+  return out;
+}
+
+// Colour channels compared without alpha: the largest and the mean
+// difference.
+inline void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst, double* mean) {
+  *worst = 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int s = 0; s < 24; s += 8) {
+      const int d = std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF));
+      *worst = d > *worst ? d : *worst;
+      sum += d;
+    }
+  *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
+}
+
+}  // namespace uihost
+
+namespace uihost {
+
+// The run's picture NAME.bmp against the committed one in
+// ov/ui/testing/testdata: same size, and colour channels apart by at most
+// `mean` on average and by more than 48 in at most `outliers` of the pixels.
+// With OV_UIHOST_WRITE_PICTURES=1 in the environment the run's picture
+// replaces the committed one instead:
+//   OV_UIHOST_WRITE_PICTURES=1 tools/with-hosts tools/wine-ctest -R uihost
+inline void ExpectPicture(const std::string& name, double mean, double outliers, const std::string& log) {
+  const std::filesystem::path run = std::filesystem::path(OV_UIHOST_RUN).parent_path() / (name + ".bmp");
+  const std::filesystem::path committed = std::filesystem::path(OV_UIHOST_PICTURES) / (name + ".bmp");
+  ASSERT_TRUE(std::filesystem::exists(run)) << name << "\n" << log;
+  const char* write = getenv("OV_UIHOST_WRITE_PICTURES");
+  if (write && !strcmp(write, "1")) {
+    std::error_code error;
+    std::filesystem::remove(committed, error);
+    std::filesystem::copy_file(run, committed, error);
+    EXPECT_FALSE(error) << committed << ": " << error.message();
+    return;
+  }
+  uint32_t w = 0, h = 0, cw = 0, ch = 0;
+  const std::vector<uint32_t> got = UiTestPicturePixels(run.wstring(), &w, &h);
+  const std::vector<uint32_t> want = UiTestPicturePixels(committed.wstring(), &cw, &ch);
+  ASSERT_FALSE(want.empty()) << committed;
+  ASSERT_EQ(cw, w) << name;
+  ASSERT_EQ(ch, h) << name;
+  int    worst;
+  double average;
+  Compare(got, want, &worst, &average);
+  size_t offCount = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs((int)(got[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF)) > 48) {
+        ++offCount;
+        break;
+      }
+  EXPECT_LE(average, mean) << name;
+  EXPECT_LE((double)offCount, outliers * (double)got.size()) << name << ": " << offCount << " pixels far off";
+}
+
+// The mean colour (r, g, b) of the picture's pixels in the box {x0, y0, x1,
+// y1}, given as fractions of its size from the top left.
+inline void MeanColour(const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h, const float box[4], double rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  const uint32_t x0 = (uint32_t)(box[0] * w), x1 = (uint32_t)(box[2] * w), y0 = (uint32_t)(box[1] * h),
+                 y1 = (uint32_t)(box[3] * h);
+  size_t n = 0;
+  for (uint32_t y = y0; y < y1 && y < h; ++y)
+    for (uint32_t x = x0; x < x1 && x < w; ++x, ++n)
+      for (int c = 0; c < 3; ++c)
+        rgb[c] += pixels[(size_t)y * w + x] >> (16 - 8 * c) & 0xFF;
+  for (int c = 0; c < 3 && n; ++c)
+    rgb[c] /= (double)n;
+}
+
+}  // namespace uihost
