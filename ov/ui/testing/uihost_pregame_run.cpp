@@ -2,9 +2,9 @@
 // pregame's login and character select frames carry doubles of their own
 // (a panel each; character select offers one empty slot), then the PvP or
 // roleplaying page: pictures as its cards fade in, the arrow keys, a
-// double click (as the card selector reports it), Next, the fade replayed
-// when the page shows again, and Back (as their buttons report clicks). What
-// the page chooses reaches the game root as the pregame's notification 14.
+// double click (as the card selector reports it), Next, the page hidden and
+// shown again, and Back (as their buttons report clicks). What the page
+// chooses reaches the game root as the pregame's notification 14.
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
