@@ -148,6 +148,11 @@ bool Fail(HGrDevice device) {
   return false;
 }
 
+// The preferences reach the frame system through these: their broadcasts
+// (window placements, values) and the key map as the key remap table.
+void PrefBroadcast(uint32_t msg, void* data) { FrameBroadcastMessage(msg, data, nullptr); }
+const PrefFrameProcs kPrefFrameProcs = {PrefBroadcast, FrameSetKeyRemapTable};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -181,6 +186,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   if (ParamGetFlag(PARAM_FLAG_NOSHADERS))
     procs.disableCaps(device, kShaderDisableMask);
   FrameInit(device);
+  PrefSetFrameProcs(&kPrefFrameProcs);
   s_stage = STAGE_FRAME;
 
   UiLanguageChooseStart(PrefGetValue(PREF_VALUE_LANGUAGE), UI_LANGUAGE_TEXT);
@@ -237,8 +243,10 @@ void UiShutdown() {
     PostProcShutdown();
     ModelImpostorStop();
   }
-  if (s_stage >= STAGE_FRAME)
+  if (s_stage >= STAGE_FRAME) {
+    PrefSetFrameProcs(nullptr);
     FrameShutdown();
+  }
   if (s_device) {
     UiGetDeviceProcs().release(s_device);
     s_device = nullptr;

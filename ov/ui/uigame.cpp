@@ -521,7 +521,8 @@ static int32_t GameRootState(FrameId frame) {
   if (Child(frame, UI_GAME_CHILD_ACCOUNT_MANAGE))
     return UI_STATE_ACCOUNT;
   if (FrameId pregame = Child(frame, UI_GAME_CHILD_PREGAME)) {
-    // A pregame screen that does not answer counts as the plain pregame.
+    // A pregame screen that does not answer counts as the plain pregame. It
+    // answers through the result.
     int32_t state = UI_STATE_PREGAME;
     FrameSendMessage(pregame, UI_PREGAME_MSG_GET_STATE, nullptr, &state);
     return state;

@@ -35,6 +35,7 @@ namespace {
 
 constexpr uint32_t NONE = 0xFFFFFFFF;
 constexpr uint32_t CLEAR_ARGB = 0xFF111523;
+constexpr uint32_t CLEAR_COLOUR_AND_DEPTH = 3;
 constexpr uint32_t IDLE_ACTION = 0x8985FC38;
 constexpr uint32_t KEY_ANCHOR = 36543, KEY_FOCUS = 39456;
 constexpr uint32_t MUSIC_FILE = 134812, AMBIENCE_FILE = 96693;
@@ -712,7 +713,9 @@ void SceneStep(Scene* s, float dt) {
   if (s->sceneList.Count() > noted)
     GrModelArrayCaptureTransforms(s->sceneList.Count() - noted, s->sceneList.Ptr() + noted);
   GrTransformPop(GR_TRANSFORM_VIEW, 1);
-  GrDeviceClear(nullptr, 2, CLEAR_ARGB);
+  // Colour and depth: until post-processing draws the scene, the 2-D
+  // children stand on the clear colour.
+  GrDeviceClear(nullptr, CLEAR_COLOUR_AND_DEPTH, CLEAR_ARGB);
   PostProcRender(s->sceneList.Ptr(), s->sceneList.Count(), s->backdropList.Ptr(), s->backdropList.Count(), 1,
                  CLEAR_ARGB);
   s->sceneList.SetCount(0);

@@ -271,7 +271,7 @@ TEST_F(UiPregameTest, SceneStepClearsBeforeDrawing) {
   EXPECT_EQ(Count("PostProcRender"), Count("PostProcRender 0 0 1 FF111523"));
   bool cleared = false;
   for (const std::string& line : GrDouble::Log())
-    cleared |= line == "clear 2 4279309603";
+    cleared |= line == "clear 3 4279309603";  // colour and depth
   EXPECT_TRUE(cleared);
   EXPECT_GE(Count("view 1 models"), 1u);
 }

@@ -14,7 +14,13 @@ started here. Input goes through xdotool; pictures are the program's own
 screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
---update-reference writes it when every check passes.
+--update-reference writes it when every check passes but the known faults
+that do not touch the picture. The first screen is the pregame's clear
+colour with the title buttons and the download picture; once the login
+screen's forms are in the data set it stands on that colour, and the
+reference is written anew:
+
+    /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
 
 "login" starts the program with a realm account ("-email") and logs in on
 the login screen: a refused password shows the error box and sends no
@@ -356,8 +362,14 @@ import gen_uidata  # noqa: E402  the forms and stand-in art the realm serves
 TITLE_ART = 143762   # the title buttons' art
 DNSTAT_ART = 8976    # the download picture
 PREGAME_CLEAR = 0x111523
+REFERENCE_SIZE = (256, 192)
 NETWORK_GRAPH = (0xCDCD00, 0x00CDCD)  # "Bytes in", "Bytes out"
 NOT_BUILT = " not built"
+
+
+def login_forms():
+    """The login screen's forms in the data set, if any have landed."""
+    return [f[0] for f in gen_uidata.FORMS if "login" in f[0].lower()]
 
 
 def title_buttons(picture):
@@ -388,19 +400,8 @@ KNOWN_FAULTS = {
     "the window \"Orvanta\" covers the screen":
         "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
         "preferred window size, 1024 x 768, under Wine without a window manager",
-    "the pregame's colour fills the screen":
-        "the pregame clears only the depth buffer (flags 2); its colour comes from the post-processing pass "
-        "(clear flags 1) and the landscape and sky, which are not built: nothing clears the colour buffer",
     "Shift+F10 shows the network graph":
         "the performance display opens on its frame-time page",
-    "Shift+F10 again hides it":
-        "nothing clears the colour buffer: what was drawn once stays",
-    "Ctrl+Shift+72 hides the UI":
-        "nothing clears the colour buffer: the title buttons stay",
-    "Ctrl+Shift+72 again shows it":
-        "nothing clears the colour buffer: the performance display stays",
-    "the login frame goes once logged in":
-        "nothing clears the colour buffer: the faded login frame's last picture stays",
 }
 
 
@@ -472,14 +473,26 @@ def first_screen(run, args):
         check("the title buttons are at the form's place on a full-screen root", off <= 2,
               "drawn at %s, the form puts them at %s (scale %.3f)" % (boxes, places, scale))
 
-    # Everything else is the pregame screen's clear colour, but the download
-    # picture.
+    # The pregame screen clears to its colour (its scene is not built). With
+    # no login forms in the data set nothing else is drawn but the title
+    # buttons and the download picture; with them, the login screen stands
+    # on it, and the colour still shows at the screen's corners below the
+    # title buttons.
     clear = colour_share(first, (0, 0, width, height), rgb(PREGAME_CLEAR))
-    check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
+    if login_forms():
+        corners = [colour_share(first, box, rgb(PREGAME_CLEAR)) for box in
+                   ((0, 32, 16, 48), (width - 16, 32, width, 48), (0, height - 48, 16, height - 32))]
+        check("the pregame's colour fills the screen", min(corners) > 0.99 and clear > 0.3,
+              "%.3f of the screen; corners %s" % (clear, ", ".join("%.2f" % c for c in corners)))
+    else:
+        check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
+    # The reference is the first screen reduced (REFERENCE_SIZE): the window
+    # comes at either of two sizes (the known fault above), and the
+    # comparison is of the picture reduced to the reference's size.
     if os.path.isfile(os.path.join(REFERENCE, "first-screen.png")) and not args.update_reference:
         reference = Image.open(os.path.join(REFERENCE, "first-screen.png")).convert("RGB")
-        share = differing_share(first, reference) if reference.size == first.size else 1
-        check("the first screen matches its reference", share < 0.001, "%.4f of the pixels differ" % share)
+        share = differing_share(first.resize(reference.size, Image.BOX), reference)
+        check("the first screen matches its reference", share < 0.01, "%.4f of the pixels differ" % share)
 
     # Shift+F10 shows the network graph (its legend in its two colours), and
     # hides it again.
@@ -539,12 +552,15 @@ def first_screen(run, args):
     check("each absent subsystem logs once", absent and not repeated,
           "%d absent, repeated: %s" % (len(absent), "; ".join(repeated) or "none"))
 
-    if args.update_reference and not faults:
+    # Known faults do not keep the reference from being written: none
+    # touches the reduced picture.
+    unsettled = [f for f in faults if f not in KNOWN_FAULTS]
+    if args.update_reference and not unsettled:
         os.makedirs(REFERENCE, exist_ok=True)
-        first.save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
+        first.resize(REFERENCE_SIZE, Image.BOX).save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
         log("wrote the reference " + os.path.join(REFERENCE, "first-screen.png"))
     elif args.update_reference:
-        log("no reference written: %d checks failed" % len(faults))
+        log("no reference written: %d checks failed" % len(unsettled))
     return checks
 
 

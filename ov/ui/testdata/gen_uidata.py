@@ -11,9 +11,11 @@ The pack holds, by base id:
   sizes the UI cuts them with;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
-  for the error box's texts;
+  for the error box's texts and the options dialog's;
 - the login screen's stand-in wording (login_texts) and the English
   agreement file of home territory 0 (UTF-16 with its byte-order mark);
+- the options dialog's controls' art and the PvP page's form and card art
+  (options_and_pregame_files);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -352,11 +354,71 @@ EULA_TEXT = 'Orvanta License Agreement\n\nThe test realm\'s agreement: accept it
 
 def login_files():
     return [(EULA_FILE, b'\xff\xfe' + EULA_TEXT.encode('utf-16-le'))]
+# The options dialog: stand-in wording of its title, page tabs and the
+# texts of its compact pages (general, graphics, sound), and its controls'
+# art (dialog body and title, buttons and check marks, sliders).
+OPTIONS_TEXTS = {
+    23: 'OK', 30: 'No',
+    1345: 'Options', 1346: 'Build %num1% %str1%', 38697: 'General', 38698: 'Customize',
+    38699: 'Keys', 38700: 'Graphics', 38701: 'Sound', 38702: 'General',
+    1377: 'Language', 56290: 'Speech', 1378: 'Chat filter', 78873: 'Clock',
+    1379: 'Off', 1380: 'Mild', 1381: 'Strict', 78874: 'None', 78875: '12 hours', 78876: '24 hours',
+    1392: 'Mouse clicks act', 1393: 'Mouse clicks walk', 1394: 'Invert mouse', 1405: 'Highlight target',
+    1415: 'Double-tap to walk', 31686: 'Floater size', 100272: 'Camera view', 100273: 'Camera turn',
+    1349: 'Display', 1350: 'Resolution', 1352: 'Full screen %str1%', 1353: 'Refresh rate',
+    1354: '%num1% Hz', 1355: 'Default', 1356: 'That display mode was refused.', 1357: 'Quality',
+    1358: 'Low', 1359: 'High', 1360: 'None', 1364: 'Antialiasing', 1395: 'Interface size',
+    1396: 'Window', 1398: 'Borderless', 1399: 'Full window', 1373: 'Keep this display mode?',
+    1374: 'Keep', 1366: 'Advanced', 1367: 'Detect', 1368: 'Gamma', 1365: 'Post-processing',
+    1369: 'Vertical sync', 1384: 'Lowest', 1385: 'Low', 1386: 'Medium', 1387: 'High',
+    1389: 'Low', 1390: 'Medium', 1391: 'High', 1401: 'Off', 1402: 'Low', 1403: 'Medium', 1404: 'High',
+    1407: 'High', 1408: 'Medium', 1409: 'Low',
+}
+OPTIONS_ART = [
+    (134699, 64, 16),   # check marks
+    (134700, 64, 32),   # buttons: hover, prominent, disabled, pushed, plain
+    (134702, 64, 32),
+    (134703, 64, 32),
+    (134704, 64, 32),
+    (134705, 64, 32),
+    (134707, 64, 32),   # compact buttons
+    (134708, 64, 32),
+    (134709, 64, 32),
+    (134710, 128, 128),  # dialog bodies
+    (134711, 128, 128),
+    (134712, 128, 128),
+    (134729, 64, 16),   # slider track and thumb
+    (134730, 16, 16),
+    (134731, 128, 32),  # dialog title, title strip, close box
+    (134732, 128, 32),
+    (134733, 32, 32),
+]
+# The PvP or roleplaying page: Back and Next at the bottom corners, the
+# title at the top (in the design size); the cards' two pictures, the card
+# back and the highlight frame.
+PVP_FORM = ('CharCreate-PvpPvm', DESIGN_SIZE, [
+    ('Title', 312, 32, 400, 32, 'T'),
+    ('Back', 16, 720, 128, 32, 'LB'),
+    ('Next', 880, 720, 128, 32, 'RB'),
+])
+PREGAME_ART = [
+    (164471, 128, 128),  # roleplaying
+    (164473, 128, 128),  # PvP
+    (164307, 64, 64),    # card back
+    (164397, 64, 32),    # card highlight frame
+]
+
+
+def options_and_pregame_files():
+    """The forms, texts and art of the options dialog and the PvP page, as
+    additions to FORMS, STAND_IN_TEXTS and ART."""
+    return [PVP_FORM], OPTIONS_TEXTS, OPTIONS_ART + PREGAME_ART
 
 
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
-    for name, (width, height), controls in FORMS + char_select_forms() + account_data()[0] + login_forms():
+    for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
+                                            options_and_pregame_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -400,7 +462,8 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
-    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts()}.items():
+    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
+                          **options_and_pregame_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -445,7 +508,8 @@ def font_files():
 
 def all_files():
     files = [(FORM_FILE, form_file())]
-    files += [(base, tga(w, h, colour_of(base))) for base, w, h in ART + char_select_art()]
+    files += [(base, tga(w, h, colour_of(base)))
+              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2]]
     files += string_files()
     files += font_files()
     files += login_files()

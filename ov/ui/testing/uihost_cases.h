@@ -2,6 +2,12 @@
 // Cases of uihost_run.exe kept in sources of their own. Each is asked on
 // every tick (every half second once the root exists, from tick 1) and
 // answers whether the name is its own and the run goes on.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/frame/frame.h"
 
 // The loading screen and the reconnect dialog: 0: not this file's case (or
 // not yet); 1: the case goes on; -1: it ends.
@@ -13,7 +19,29 @@ enum UiHostCaseStep { UIHOST_CASE_NOT_MINE, UIHOST_CASE_GOES_ON, UIHOST_CASE_DON
 // re-authentication panel ("account-..." cases).
 UiHostCaseStep UiHostAccountCase(const char* name, unsigned tick);
 
-// uihost_run.cpp's own: a key pressed on the device window, and the frame
-// read back into "readback.raw" at the end of the next render.
-void UiHostPressKey(unsigned vKey);
+// uihost_run.cpp's own: the frame read back into "readback.raw" at the end
+// of the next render.
 void UiHostArmReadBack();
+
+// The options dialog's and the pregame scene's cases, and what the cases
+// share (uihost_kit.cpp): key presses as the device window gets them,
+// pictures of the frame, the run's clock.
+// Before the graphics device exists: whether the case wants the Direct3D
+// fault proxy between the UI and the driver.
+bool UiHostOptionsWantsProxy(const std::string& name);
+// Once the root exists: starts the case when it is one of the file's (it
+// then ends the program itself); false for another file's case.
+bool UiHostOptionsStart(const std::string& name);
+bool UiHostPregameStart(const std::string& name);
+
+// A key down and up with its scan code, as the keyboard sends it.
+void UiHostPressKey(UINT vKey, bool extended = false);
+// At the end of the next render: the frame's pixels inside the rectangle
+// (frame coordinates; null: all), reduced `step` times in each direction by
+// averaging, written as a 24-bit BMP "NAME.bmp" in the working folder; then
+// logs "uihost: picture NAME".
+void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
+// Calls `next` after `seconds`, once.
+void UiHostAfter(float seconds, void (*next)());
+// The frame system's rectangle of a frame, logged as "uihost: NAME x0 y0 x1 y1".
+void UiHostLogRect(const char* name, FrameId frame);

@@ -23,6 +23,7 @@
 #include "net/realm/win32/realmwin.h"
 #include "ov/const/const.h"
 #include "ov/main/mainrun_testing.h"
+#include "ov/ui/testing/uipicture.h"
 
 namespace uihost {
 
@@ -185,6 +186,63 @@ inline void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
       sum += d;
     }
   *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
+}
+
+}  // namespace uihost
+
+namespace uihost {
+
+// The run's picture NAME.bmp against the committed one in
+// ov/ui/testing/testdata/uihost: same size, and colour channels apart by at most
+// `mean` on average and by more than 48 in at most `outliers` of the pixels.
+// With OV_UIHOST_WRITE_PICTURES=1 in the environment the run's picture
+// replaces the committed one instead:
+//   OV_UIHOST_WRITE_PICTURES=1 tools/with-hosts tools/wine-ctest -R uihost
+inline void ExpectPicture(const std::string& name, double mean, double outliers, const std::string& log) {
+  const std::filesystem::path run = std::filesystem::path(OV_UIHOST_RUN).parent_path() / (name + ".bmp");
+  const std::filesystem::path committed = std::filesystem::path(OV_UIHOST_PICTURES) / (name + ".bmp");
+  ASSERT_TRUE(std::filesystem::exists(run)) << name << "\n" << log;
+  const char* write = getenv("OV_UIHOST_WRITE_PICTURES");
+  if (write && !strcmp(write, "1")) {
+    std::error_code error;
+    std::filesystem::remove(committed, error);
+    std::filesystem::copy_file(run, committed, error);
+    EXPECT_FALSE(error) << committed << ": " << error.message();
+    return;
+  }
+  uint32_t w = 0, h = 0, cw = 0, ch = 0;
+  const std::vector<uint32_t> got = UiTestPicturePixels(run.wstring(), &w, &h);
+  const std::vector<uint32_t> want = UiTestPicturePixels(committed.wstring(), &cw, &ch);
+  ASSERT_FALSE(want.empty()) << committed;
+  ASSERT_EQ(cw, w) << name;
+  ASSERT_EQ(ch, h) << name;
+  int    worst;
+  double average;
+  Compare(got, want, &worst, &average);
+  size_t offCount = 0;
+  for (size_t i = 0; i < got.size(); ++i)
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs((int)(got[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF)) > 48) {
+        ++offCount;
+        break;
+      }
+  EXPECT_LE(average, mean) << name;
+  EXPECT_LE((double)offCount, outliers * (double)got.size()) << name << ": " << offCount << " pixels far off";
+}
+
+// The mean colour (r, g, b) of the picture's pixels in the box {x0, y0, x1,
+// y1}, given as fractions of its size from the top left.
+inline void MeanColour(const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h, const float box[4], double rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  const uint32_t x0 = (uint32_t)(box[0] * w), x1 = (uint32_t)(box[2] * w), y0 = (uint32_t)(box[1] * h),
+                 y1 = (uint32_t)(box[3] * h);
+  size_t n = 0;
+  for (uint32_t y = y0; y < y1 && y < h; ++y)
+    for (uint32_t x = x0; x < x1 && x < w; ++x, ++n)
+      for (int c = 0; c < 3; ++c)
+        rgb[c] += pixels[(size_t)y * w + x] >> (16 - 8 * c) & 0xFF;
+  for (int c = 0; c < 3 && n; ++c)
+    rgb[c] /= (double)n;
 }
 
 }  // namespace uihost

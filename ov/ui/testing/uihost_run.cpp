@@ -230,9 +230,11 @@ void OnTick(const EventHdr*, const void*) {
   EventSetTimer(0.5f, OnTick, 0);
 }
 
+// Cases kept in files of their own (uihost_cases.h) run themselves.
+bool StartCaseOfItsOwnFile() { return UiHostOptionsStart(s_case) || UiHostPregameStart(s_case); }
+
 }  // namespace
 
-void UiHostPressKey(unsigned vKey) { PressKey(vKey); }
 void UiHostArmReadBack() { s_readBackArmed = true; }
 
 namespace {
@@ -246,6 +248,8 @@ void CreateRoot() {
   LogMsg(1, "uihost: root created");
   if (FrameId reader = FrameCreate(FrameGetChild(0, 0), 0, 100, ReadBackProc, 0, L"UiHostReadBack"))
     FrameRegisterMessage(reader, FRAME_MSG_RENDER_DONE);
+  if (StartCaseOfItsOwnFile())
+    return;
   EventSetTimer(0.5f, OnTick, 0);
 }
 
@@ -275,6 +279,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_device.alertAsk = RecordQuestion;
   s_device.minimize = RecordMinimize;
   s_device.restore = RecordRestore;
+  if (UiHostOptionsWantsProxy(s_case))
+    DxProxy::Install();
   if (s_case.rfind("fallback=", 0) == 0) {
     DxProxy::Install();
     s_device.create = CreateValidated;

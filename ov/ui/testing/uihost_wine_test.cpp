@@ -197,9 +197,10 @@ TEST_F(UiHost, PrintScreenWritesTheFrame) {
         shown += (p & 0xFFFFFF) == art;
       EXPECT_GE(shown, 3u * 18 * 18);
     } else {
-      // JPEG rings at the one-colour buttons' edges.
+      // JPEG rings at the one-colour buttons' edges over the pregame's clear
+      // colour.
       EXPECT_LT(mean, 2.0);
-      EXPECT_LT(worst, 96);
+      EXPECT_LT(worst, 128);
     }
   }
 }

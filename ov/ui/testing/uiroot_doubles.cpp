@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "base/os/err.h"
 #include "base/os/install.h"
 #include "base/os/window.h"
@@ -116,8 +118,14 @@ static int Screen(const char* name, const FrameMsgHdr* hdr, void* data, void* re
   }
   if (hdr->msgId >= FRAME_MSG_EX && hdr->msgId < 0x10000000) {
     Call("%s msg %u", name, hdr->msgId);
-    if (!strcmp(name, "pregame") && hdr->msgId == UI_PREGAME_MSG_GET_STATE && s_state.pregameState >= 0 && result)
-      *static_cast<int32_t*>(result) = s_state.pregameState;
+    // The pregame answers its state through the result, and asserts without
+    // one.
+    if (!strcmp(name, "pregame") && hdr->msgId == UI_PREGAME_MSG_GET_STATE) {
+      if (!result)
+        ADD_FAILURE() << "the pregame's state asked for without a result";
+      else if (s_state.pregameState >= 0)
+        *static_cast<int32_t*>(result) = s_state.pregameState;
+    }
     if (!strcmp(name, "msgdlg") && hdr->msgId == 71 && result)
       *static_cast<uint32_t*>(result) = s_state.checkBox;
     return 1;

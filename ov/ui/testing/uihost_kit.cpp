@@ -1,0 +1,161 @@
+// What uihost_run's cases in files of their own share: keys as the device
+// window gets them, pictures of the frame, a one-shot clock.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "engine/event/event.h"
+#include "engine/gr/gr.h"
+#include "ov/ui/testing/uihost_cases.h"
+
+namespace {
+
+HWND Window() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
+
+// Pixels per unit of the frame system (the UI's scale), across and up.
+void PixelsPerUnit(float* sx, float* sy) {
+  FramePoint screen = {0, 0};
+  FrameGetScreenSize(&screen);
+  *sx = screen.x > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH) / screen.x : 1;
+  *sy = screen.y > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT) / screen.y : 1;
+}
+
+// Pictures asked for, taken at the end of the next render.
+struct Wanted {
+  std::string name;
+  bool        whole;
+  MathRect    rect;
+  uint32_t    step;
+};
+std::vector<Wanted> s_wanted;
+
+void WriteBmp(const Wanted& w, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+  // Frame rectangles run up from the bottom; rows run down from the top.
+  int32_t x0 = 0, y0 = 0, x1 = (int32_t)width, y1 = (int32_t)height;
+  if (!w.whole) {
+    float sx, sy;
+    PixelsPerUnit(&sx, &sy);
+    x0 = (int32_t)(w.rect.x0 * sx + 0.5f);
+    x1 = (int32_t)(w.rect.x1 * sx + 0.5f);
+    y0 = (int32_t)height - (int32_t)(w.rect.y1 * sy + 0.5f);
+    y1 = (int32_t)height - (int32_t)(w.rect.y0 * sy + 0.5f);
+  }
+  x0 = x0 < 0 ? 0 : x0;
+  y0 = y0 < 0 ? 0 : y0;
+  x1 = x1 > (int32_t)width ? (int32_t)width : x1;
+  y1 = y1 > (int32_t)height ? (int32_t)height : y1;
+  const uint32_t step = w.step ? w.step : 1;
+  const int32_t  ow = (x1 - x0) / (int32_t)step, oh = (y1 - y0) / (int32_t)step;
+  if (ow <= 0 || oh <= 0) {
+    LogMsg(2, "uihost: picture %s has no pixels", w.name.c_str());
+    return;
+  }
+  const uint32_t           stride = ((uint32_t)ow * 3 + 3) & ~3u;
+  std::vector<uint8_t>     rows((size_t)stride * (uint32_t)oh);
+  for (int32_t y = 0; y < oh; ++y)
+    for (int32_t x = 0; x < ow; ++x) {
+      uint32_t sum[3] = {0, 0, 0};
+      for (uint32_t dy = 0; dy < step; ++dy)
+        for (uint32_t dx = 0; dx < step; ++dx) {
+          const uint32_t p = pixels[(size_t)(y0 + y * (int32_t)step + (int32_t)dy) * width +
+                                    (uint32_t)(x0 + x * (int32_t)step) + dx];
+          for (int c = 0; c < 3; ++c)
+            sum[c] += p >> (8 * c) & 0xFF;
+        }
+      // BMP rows run up from the bottom, blue first.
+      uint8_t* out = &rows[(size_t)(oh - 1 - y) * stride + (size_t)x * 3];
+      for (int c = 0; c < 3; ++c)
+        out[c] = (uint8_t)((sum[c] + step * step / 2) / (step * step));
+    }
+  const std::string file = w.name + ".bmp";
+  FILE*             f = fopen(file.c_str(), "wb");
+  if (!f)
+    return;
+  const uint32_t imageBytes = (uint32_t)rows.size(), fileBytes = 54 + imageBytes;
+  uint8_t        header[54] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      header[at + i] = (uint8_t)(v >> (8 * i));
+  };
+  put32(2, fileBytes);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)ow);
+  put32(22, (uint32_t)oh);
+  header[26] = 1;
+  header[28] = 24;
+  put32(34, imageBytes);
+  fwrite(header, 1, sizeof(header), f);
+  fwrite(rows.data(), 1, rows.size(), f);
+  fclose(f);
+  LogMsg(1, "uihost: picture %s", w.name.c_str());
+}
+
+int PictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE && !s_wanted.empty()) {
+    const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
+    std::vector<uint32_t> pixels((size_t)dims.width * dims.height);
+    GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, dims, pixels.data());
+    const std::vector<Wanted> wanted = std::move(s_wanted);
+    s_wanted.clear();
+    for (const Wanted& w : wanted)
+      WriteBmp(w, pixels, dims.width, dims.height);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+void (*s_after[16])();
+
+void OnAfter(const EventHdr*, const void*);
+
+}  // namespace
+
+void UiHostPressKey(UINT vKey, bool extended) {
+  const UINT   scan = MapVirtualKeyW(vKey, MAPVK_VK_TO_VSC);
+  const LPARAM down = (LPARAM)(1 | scan << 16 | (extended ? 1u << 24 : 0));
+  PostMessageW(Window(), WM_KEYDOWN, vKey, down);
+  PostMessageW(Window(), WM_KEYUP, vKey, down | (LPARAM)0xC0000000);
+}
+
+void UiHostPicture(const char* name, const MathRect* rect, uint32_t step) {
+  static FrameId s_reader;
+  if (!s_reader || !FrameIsValid(s_reader)) {
+    s_reader = FrameCreate(FrameGetChild(0, 0), 0, 101, PictureProc, 0, L"UiHostPictures");
+    FrameRegisterMessage(s_reader, FRAME_MSG_RENDER_DONE);
+  }
+  s_wanted.push_back(Wanted{name, rect == nullptr, rect ? *rect : MathRect{0, 0, 0, 0}, step});
+}
+
+namespace {
+void OnAfter(const EventHdr*, const void* data) {
+  EventTimer timer;
+  memcpy(&timer, data, sizeof(timer));
+  const uint32_t slot = timer.tag;
+  void (*next)() = slot < 16 ? s_after[slot] : nullptr;
+  if (slot < 16)
+    s_after[slot] = nullptr;
+  if (next)
+    next();
+}
+}  // namespace
+
+void UiHostAfter(float seconds, void (*next)()) {
+  for (uint32_t slot = 0; slot < 16; ++slot)
+    if (!s_after[slot]) {
+      s_after[slot] = next;
+      EventSetTimer(seconds, OnAfter, slot);
+      return;
+    }
+  LogMsg(2, "uihost: too many waits");
+}
+
+void UiHostLogRect(const char* name, FrameId frame) {
+  if (!frame || !FrameIsValid(frame)) {
+    LogMsg(1, "uihost: %s none", name);
+    return;
+  }
+  MathRect r;
+  FrameGetRect(&r, frame);
+  LogMsg(1, "uihost: %s %d %d %d %d", name, (int)r.x0, (int)r.y0, (int)r.x1, (int)r.y1);
+}

@@ -1,0 +1,184 @@
+// uihost_run's pregame case "pregame", started once the root exists: the
+// pregame's login and character select frames carry doubles of their own
+// (a panel each; character select offers one empty slot), then the PvP or
+// roleplaying page: pictures as its cards fade in, the arrow keys, a
+// double click (as the card selector reports it), Next, the page hidden and
+// shown again, and Back (as their buttons report clicks). What the page
+// chooses reaches the game root as the pregame's notification 14.
+#include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
+#include "engine/event/event.h"
+#include "engine/gr/gr.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/uicardselect.h"
+#include "ov/ui/uigame.h"
+#include "ov/ui/uipregame.h"
+#include "ov/ui/uipvppage.h"
+
+namespace {
+
+enum : int32_t { CHILD_LOGIN = 0, CHILD_SELECT = 1, CHILD_PAGE = 2, DOUBLE_CODE = 77 };
+enum : uint32_t {
+  MSG_SELECT_AFTER_LOGIN = 80,  // pregame: login done, character select next
+  MSG_SHOW = 83,                // pregame: show or hide the current sub-state
+  MSG_SUB_STATE = 78,
+  SELECT_NOTIFY_SLOT = 7,
+  SELECT_NOTIFY_CREATE = 8,
+  PREGAME_NOTIFY_CHOSEN = 14,
+};
+constexpr uint32_t kLoginArt = 164437, kSelectArt = 122679;
+
+FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
+FrameId Pregame() { return FrameGetChild(Game(), UI_GAME_CHILD_PREGAME); }
+FrameId Child(int32_t code) { return FrameGetChild(Pregame(), code); }
+FrameId Page() { return Child(CHILD_PAGE); }
+FrameId Cards() { return FrameGetChild(Page(), UI_PVP_PAGE_CARDS); }
+
+// A double: a panel of one art over the middle of its frame.
+int PanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE && hdr->param) {
+    *hdr->param = static_cast<const FrameCreateRecord*>(data)->createParam;
+    return 1;
+  }
+  if (hdr->msgId == FRAME_MSG_BUILD_CONTENT && hdr->param && *hdr->param) {
+    const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+    wchar_t name[3];
+    FileIdToName((uint32_t)*hdr->param, name);
+    const float w = build->clientWidth, h = build->clientHeight;
+    FrameAddArt(hdr->frameId, MathRect{w / 4, h / 4, 3 * w / 4, 3 * h / 4}, name, FramePoint{16, 16},
+                FramePoint{0, 0}, FramePoint{16, 16}, 7, 18, 0, nullptr);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+void AddPanel(FrameId frame, uint32_t art) {
+  if (frame)
+    FrameCreate(frame, FRAME_STYLE_FILL_PARENT, DOUBLE_CODE, PanelProc, art, L"UiHostDouble");
+}
+
+// The game root hears what the page chose.
+int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    if (n->childCode == UI_GAME_CHILD_PREGAME && n->notifyId == PREGAME_NOTIFY_CHOSEN)
+      LogMsg(1, "uihost: chosen %u", n->value);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+void LogState(const char* when) {
+  uint32_t state = 0;
+  FrameSendMessage(Pregame(), MSG_SUB_STATE, nullptr, &state);
+  LogMsg(1, "uihost: state %s %u", when, state);
+}
+
+void LogSelected(const char* when) {
+  uint32_t selected = UI_CARD_NONE;
+  if (Cards())
+    FrameSendMessage(Cards(), UI_CARD_MSG_GET_SELECTED, nullptr, &selected);
+  LogMsg(1, "uihost: selected %s %d", when, (int)selected);
+}
+
+void Step(float seconds, void (*next)()) { UiHostAfter(seconds, next); }
+
+// Back as its button reports a click.
+void Back() {
+  FrameNotify(FrameGetChild(Page(), UI_PVP_PAGE_BACK), 6, 0, nullptr);
+  Step(1, [] {
+    LogState("after back");
+    LogMsg(1, "uihost: page after back %s", Page() ? "shown" : "none");
+    EventQuit();
+  });
+}
+
+void Replay() {
+  FrameSendMessage(Pregame(), MSG_SHOW, nullptr, nullptr);
+  Step(0.5f, [] {
+    FrameSendMessage(Pregame(), MSG_SHOW, (void*)1, nullptr);
+    Step(1, [] {
+      UiHostPicture("pregame-replay-1", nullptr, 16);
+      Step(0.5f, Back);
+    });
+  });
+}
+
+void Choices() {
+  UiHostPressKey(VK_RIGHT, true);
+  Step(0.5f, [] {
+    LogSelected("after right");
+    UiHostPressKey(VK_LEFT, true);
+    Step(0.5f, [] {
+      LogSelected("after left");
+      // A double click on the second card as the selector reports it.
+      UiCardNotify note = {1, 1};
+      FrameSendMessage(Cards(), UI_CARD_MSG_SELECT, (void*)(uintptr_t)1, nullptr);
+      FrameNotify(Cards(), UI_CARD_NOTIFY_SELECTED, 1, &note);
+      Step(0.5f, [] {
+        LogSelected("after double click");
+        // Next, as its button reports a click, gives the selected card.
+        FrameNotify(FrameGetChild(Page(), UI_PVP_PAGE_NEXT), 6, 0, nullptr);
+        Step(0.5f, Replay);
+      });
+    });
+  });
+}
+
+void PvpPage() {
+  // The select double's panel goes first, and the faded login with its
+  // double (the login screen ends itself once faded): the page stands alone.
+  if (FrameId panel = FrameGetChild(Child(CHILD_SELECT), DOUBLE_CODE))
+    FrameDestroy(panel);
+  LogMsg(1, "uihost: login during select %s", Child(CHILD_LOGIN) ? "there" : "gone");
+  if (FrameId login = Child(CHILD_LOGIN))
+    FrameDestroy(login);
+  FrameNotify(Child(CHILD_SELECT), SELECT_NOTIFY_CREATE, 0, nullptr);
+  LogState("page");
+  LogSelected("at first");
+  LogMsg(1, "uihost: select during the page %s", FrameIsShown(Child(CHILD_SELECT)) ? "shown" : "hidden");
+  UiHostPicture("pregame-pvp-0", nullptr, 16);
+  Step(0.25f, [] {
+    UiHostPicture("pregame-pvp-025", nullptr, 16);
+    Step(0.75f, [] {
+      UiHostPicture("pregame-pvp-1", nullptr, 16);
+      Step(1, Choices);
+    });
+  });
+}
+
+void CharSelect() {
+  FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
+  const FrameId select = Child(CHILD_SELECT);
+  AddPanel(select, kSelectArt);
+  // One empty slot: a character to create.
+  UiPregameSlotRecord slot = {nullptr, nullptr};
+  if (select)
+    FrameNotify(select, SELECT_NOTIFY_SLOT, 0, &slot);
+  Step(1, [] {
+    LogState("select");
+    UiHostPicture("pregame-select", nullptr, 16);
+    Step(1, PvpPage);
+  });
+}
+
+}  // namespace
+
+bool UiHostPregameStart(const std::string& name) {
+  if (name != "pregame")
+    return false;
+  Step(2, [] {
+    if (!Pregame()) {
+      LogMsg(1, "uihost: no pregame");
+      EventQuit();
+      return;
+    }
+    FrameSubclass(Game(), GameSpyProc, 0);
+    LogState("start");
+    AddPanel(Child(CHILD_LOGIN), kLoginArt);
+    Step(1, [] {
+      UiHostPicture("pregame-login", nullptr, 16);
+      Step(1, CharSelect);
+    });
+  });
+  return true;
+}
