@@ -154,5 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CtlEditCheck(edit);
   }
   FrameDestroy(edit);
+  // The graphics layer lets go of what the input's frames drew at the end
+  // of a frame, as the program's loop ends each one.
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  GrDouble::EndFrame();
   return 0;
 }

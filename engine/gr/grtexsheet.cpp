@@ -22,6 +22,9 @@ struct SheetNode {
   SheetNode* child[2]   = {nullptr, nullptr};
   uint32_t   used       = 0;
   uint32_t   x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The widest and the highest free leaf below (a free leaf: its own size):
+  // a subtree where either is smaller than a request holds no fitting leaf.
+  uint32_t fitW = 0, fitH = 0;
 
   uint32_t Width() const { return x1 - x0; }
   uint32_t Height() const { return y1 - y0; }
@@ -41,6 +44,8 @@ class CIGrRectangleSheet {
     m_root        = m_pool.New();
     m_root->x1    = width;
     m_root->y1    = height;
+    m_root->fitW  = width;
+    m_root->fitH  = height;
   }
   ~CIGrRectangleSheet() { FreeTree(m_root); }
 
@@ -57,9 +62,12 @@ class CIGrRectangleSheet {
     SheetNode* n = m_pool.New();
     n->parent    = parent;
     n->x0 = x0, n->y0 = y0, n->x1 = x1, n->y1 = y1;
+    n->fitW = x1 - x0, n->fitH = y1 - y0;
     return n;
   }
   void FreeTree(SheetNode* root);
+  // Recomputes the free sizes from node up to the root after it changed.
+  static void Refit(SheetNode* node);
 
   TPool<SheetNode> m_pool;
   SheetNode*       m_root;
@@ -74,6 +82,8 @@ SheetNode* CIGrRectangleSheet::Insert(uint32_t w, uint32_t h, bool trial) {
     SheetNode* node = stack[stack.Count() - 1];
     stack.SetCount(stack.Count() - 1);
     CheckGuard(node);
+    if (w > node->fitW || h > node->fitH)
+      continue;
     if (!node->IsLeaf()) {
       ASSERTMSG(node->child[1], "node->child[1]");
       const bool firstLow = h == node->child[0]->Height();
@@ -99,6 +109,7 @@ SheetNode* CIGrRectangleSheet::Insert(uint32_t w, uint32_t h, bool trial) {
     }
     node->used = 1;
     m_freeTexels -= (uint64_t)w * h;
+    Refit(node);
     return node;
   }
   return nullptr;
@@ -123,6 +134,21 @@ void CIGrRectangleSheet::Release(SheetNode* node) {
     m_pool.Delete(parent->child[1]);
     parent->child[0] = parent->child[1] = nullptr;
     node                                 = parent;
+  }
+  Refit(node);
+}
+
+void CIGrRectangleSheet::Refit(SheetNode* node) {
+  for (; node; node = node->parent) {
+    if (node->IsLeaf()) {
+      node->fitW = node->used ? 0 : node->Width();
+      node->fitH = node->used ? 0 : node->Height();
+    } else {
+      const SheetNode* a = node->child[0];
+      const SheetNode* b = node->child[1];
+      node->fitW         = a->fitW > b->fitW ? a->fitW : b->fitW;
+      node->fitH         = a->fitH > b->fitH ? a->fitH : b->fitH;
+    }
   }
 }
 

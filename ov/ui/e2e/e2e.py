@@ -369,7 +369,7 @@ NOT_BUILT = " not built"
 
 def login_forms():
     """The login screen's forms in the data set, if any have landed."""
-    return [f[0] for f in gen_uidata.FORMS if "login" in f[0].lower()]
+    return [f[0] for f in gen_uidata.FORMS + gen_uidata.login_forms() if "login" in f[0].lower()]
 
 
 def title_buttons(picture):
@@ -476,12 +476,12 @@ def first_screen(run, args):
     # The pregame screen clears to its colour (its scene is not built). With
     # no login forms in the data set nothing else is drawn but the title
     # buttons and the download picture; with them, the login screen stands
-    # on it, and the colour still shows at the screen's corners below the
-    # title buttons.
+    # on it, and the colour still shows at the screen's top corners below the
+    # title buttons and at its left edge above the login's bottom bar.
     clear = colour_share(first, (0, 0, width, height), rgb(PREGAME_CLEAR))
     if login_forms():
         corners = [colour_share(first, box, rgb(PREGAME_CLEAR)) for box in
-                   ((0, 32, 16, 48), (width - 16, 32, width, 48), (0, height - 48, 16, height - 32))]
+                   ((0, 32, 16, 48), (width - 16, 32, width, 48), (0, height // 2, 16, height // 2 + 16))]
         check("the pregame's colour fills the screen", min(corners) > 0.99 and clear > 0.3,
               "%.3f of the screen; corners %s" % (clear, ", ".join("%.2f" % c for c in corners)))
     else:

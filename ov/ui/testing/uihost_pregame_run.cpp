@@ -1,7 +1,7 @@
 // uihost_run's pregame case "pregame", started once the root exists: the
-// pregame's login and character select frames carry doubles of their own
-// (a panel each; character select offers one empty slot), then the PvP or
-// roleplaying page: pictures as its cards fade in, the arrow keys, a
+// pregame's login frame carries a double of its own (a panel), then
+// character select, whose account has no characters (nobody logged in), goes
+// straight on to the PvP or roleplaying page: pictures as its cards fade in, the arrow keys, a
 // double click (as the card selector reports it), Next, the page hidden and
 // shown again, and Back (as their buttons report clicks). What the page
 // chooses reaches the game root as the pregame's notification 14.
@@ -22,11 +22,9 @@ enum : uint32_t {
   MSG_SELECT_AFTER_LOGIN = 80,  // pregame: login done, character select next
   MSG_SHOW = 83,                // pregame: show or hide the current sub-state
   MSG_SUB_STATE = 78,
-  SELECT_NOTIFY_SLOT = 7,
-  SELECT_NOTIFY_CREATE = 8,
   PREGAME_NOTIFY_CHOSEN = 14,
 };
-constexpr uint32_t kLoginArt = 164437, kSelectArt = 122679;
+constexpr uint32_t kLoginArt = 164437;
 
 FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
 FrameId Pregame() { return FrameGetChild(Game(), UI_GAME_CHILD_PREGAME); }
@@ -125,14 +123,11 @@ void Choices() {
 }
 
 void PvpPage() {
-  // The select double's panel goes first, and the faded login with its
-  // double (the login screen ends itself once faded): the page stands alone.
-  if (FrameId panel = FrameGetChild(Child(CHILD_SELECT), DOUBLE_CODE))
-    FrameDestroy(panel);
+  // The faded login with its double goes (the login screen ends itself once
+  // faded): the page stands alone.
   LogMsg(1, "uihost: login during select %s", Child(CHILD_LOGIN) ? "there" : "gone");
   if (FrameId login = Child(CHILD_LOGIN))
     FrameDestroy(login);
-  FrameNotify(Child(CHILD_SELECT), SELECT_NOTIFY_CREATE, 0, nullptr);
   LogState("page");
   LogSelected("at first");
   LogMsg(1, "uihost: select during the page %s", FrameIsShown(Child(CHILD_SELECT)) ? "shown" : "hidden");
@@ -146,19 +141,12 @@ void PvpPage() {
   });
 }
 
+// Character select with an account of no characters (nobody logged in)
+// goes straight on to creation: the pregame's page comes at once.
 void CharSelect() {
   FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
-  const FrameId select = Child(CHILD_SELECT);
-  AddPanel(select, kSelectArt);
-  // One empty slot: a character to create.
-  UiPregameSlotRecord slot = {nullptr, nullptr};
-  if (select)
-    FrameNotify(select, SELECT_NOTIFY_SLOT, 0, &slot);
-  Step(1, [] {
-    LogState("select");
-    UiHostPicture("pregame-select", nullptr, 16);
-    Step(1, PvpPage);
-  });
+  LogState("select");
+  PvpPage();
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The pregame scene under Wine in the program's own start-up (uihost_run's
-// "pregame" case, uihost_pregame_run.cpp): doubles in place of the login
-// and character select screens, then the PvP or roleplaying page with its
+// "pregame" case, uihost_pregame_run.cpp): a double in place of the login
+// screen, then character select and the PvP or roleplaying page with its
 // two cards on the real device; pictures against committed ones
-// (ov/ui/testing/testdata, see ExpectPicture for the command that writes
-// them).
+// (ov/ui/testing/testdata/uihost, see ExpectPicture for the command that
+// writes them).
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -12,8 +12,8 @@ using namespace uihost;
 
 class UiHostPregame : public UiHost {};
 
-// The login double, then the character select double over the pregame's
-// clear colour; the page's cards fade in one after the other (none at
+// The login double over the pregame's clear colour, then character select
+// of an account with no characters, which goes straight on to the page; the page's cards fade in one after the other (none at
 // first, the first card alone at 0.25 s, both at 1 s); the arrows move the
 // selection both ways; a double click and Next report the choice to the
 // game root; hidden and shown again, the page shows both cards by 1 s; Back
@@ -22,7 +22,8 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   SetPreferences({{L"Windowed", 1}});
   EXPECT_EQ(0, Run("pregame", L"-windowed")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: state start 1")) << s_log;
-  EXPECT_EQ(1u, Count(s_log, "uihost: state select 2")) << s_log;
+  // An account of no characters goes straight on to creation.
+  EXPECT_EQ(1u, Count(s_log, "uihost: state select 3")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: state page 3")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected at first 0")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected after right 1")) << s_log;
@@ -67,7 +68,7 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
     EXPECT_EQ(f.second, shows(f.name, 1)) << f.name;
   }
   // The fading pictures differ with the frames' timing: a looser tolerance.
-  for (const char* name : {"pregame-login", "pregame-select", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
+  for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
   ExpectPicture("pregame-pvp-025", 12.0, 0.15, s_log);
 }
