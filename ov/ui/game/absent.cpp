@@ -1,9 +1,12 @@
 // The game view is not built yet: there is no game-UI context, the camera
-// settings go nowhere and there are no preference mapping tables.
+// settings go nowhere, there are no preference mapping tables and every
+// skill description is the stand-in text.
 #include "base/rtl/log.h"
+#include "engine/text/text.h"
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmskill.h"
 
 namespace {
 void NotBuilt() {
@@ -52,4 +55,9 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;
+}
+
+const wchar_t* GmSkillGetDescription(uint32_t, bool) {
+  NotBuilt();
+  return TextEncode(100298);
 }
