@@ -13,45 +13,11 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'base', 'crypt',
                                 'testdata'))
 from rc4 import rc4  # noqa: E402
+from textcode import DIGIT_BASE, MORE, encode, literal_words, value_words  # noqa: E402,F401
 
-DIGIT_BASE = 0x7F00
-MORE = 0x8000
 PACK_TABLE = " etaoinsrhldcumfpgwybvkxjqz.,'-"
 assert len(PACK_TABLE) == 31
 STRINGS_PER_FILE = 16
-
-
-def value_words(v):
-    digits = []
-    while True:
-        digits.append(v % DIGIT_BASE)
-        v //= DIGIT_BASE
-        if not v:
-            break
-    digits.reverse()
-    return [(0x100 + d) | (MORE if i < len(digits) - 1 else 0) for i, d in enumerate(digits)]
-
-
-def literal_words(text):
-    out = []
-    for ch in text:
-        if ch in '[\\]':
-            out.append(0x5C)
-        out.append(ord(ch))
-    return out + [1]
-
-
-def encode(text_id, params=()):
-    words = value_words(text_id)
-    for kind, value in params:
-        words.append(0x100 + kind)
-        if 7 <= kind <= 9:
-            words += literal_words(value)
-        elif 10 <= kind <= 12:
-            words += value[:-1] + [1]
-        else:
-            words += value_words(value)
-    return words + [0]
 
 
 def record(data, base=0, bits=16, size=None):

@@ -11,11 +11,14 @@ profession names are read from the game data tables (ov/const/data).
 import csv
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, '..', '..', '..', 'const', 'data')
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', '..', 'engine', 'text', 'testdata'))
+import textcode  # noqa: E402
+from textcode import concat  # noqa: E402
 
-DIGIT_BASE, MORE = 0x7F00, 0x8000
 NO_MAP = 877
 
 
@@ -30,35 +33,8 @@ CHAPTER_TEXT = {int(r['chapter']): int(r['account']) for r in table('chaptertext
 PROFESSION_NAME = {int(r['index']): int(r['value']) for r in table('chartext.tsv') if r['table'] == 'profession'}
 
 
-# Coded text: ids and numbers as base-0x7F00 digits (0x100 + digit, 0x8000 on
-# all but the last), parameters 0x100 + kind, literal text and nested strings
-# ended by 1, the whole by 0; a concatenation adds 2 and the next piece.
-def value_words(v):
-    digits = []
-    while True:
-        digits.append(v % DIGIT_BASE)
-        v //= DIGIT_BASE
-        if not v:
-            break
-    digits.reverse()
-    return [(0x100 + d) | (MORE if i < len(digits) - 1 else 0) for i, d in enumerate(digits)]
-
-
 def encode(text_id, *params):
-    words = value_words(text_id)
-    for kind, value in params:
-        words.append(0x100 + kind)
-        if 7 <= kind <= 9:
-            words += [ord(c) for c in value] + [1]
-        elif 10 <= kind <= 12:
-            words += value[:-1] + [1]
-        else:
-            words += value_words(value)
-    return words + [0]
-
-
-def concat(first, text_id):
-    return first[:-1] + [2] + encode(text_id)
+    return textcode.encode(text_id, params)
 
 
 # Summaries as the server stores them: version u16, map u16, tag u32,
