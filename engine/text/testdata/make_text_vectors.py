@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'base', 'crypt',
                                 'testdata'))
 from rc4 import rc4  # noqa: E402
-from textcode import DIGIT_BASE, MORE, encode, literal_words, value_words  # noqa: E402,F401
+from textcode import encode, value_words  # noqa: E402
 
 PACK_TABLE = " etaoinsrhldcumfpgwybvkxjqz.,'-"
 assert len(PACK_TABLE) == 31
