@@ -18,9 +18,10 @@ reference/first-screen.png the first picture is compared with it;
 that do not touch the picture. The first screen is the pregame's clear
 colour with the title buttons and the download picture; once the login
 screen's forms are in the data set it stands on that colour, and the
-reference is written anew:
+reference is written anew, from a run whose window covers the screen:
 
     /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
+    OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
 
 "login" starts the program with a realm account ("-email") and logs in on
 the login screen: a refused password shows the error box and sends no
@@ -486,10 +487,14 @@ def first_screen(run, args):
               "%.3f of the screen; corners %s" % (clear, ", ".join("%.2f" % c for c in corners)))
     else:
         check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
-    # The reference is the first screen reduced (REFERENCE_SIZE): the window
-    # comes at either of two sizes (the known fault above), and the
-    # comparison is of the picture reduced to the reference's size.
-    if os.path.isfile(os.path.join(REFERENCE, "first-screen.png")) and not args.update_reference:
+    # The reference is the first screen reduced (REFERENCE_SIZE) at the
+    # screen's size. The login screen's forms lay out by the window's size,
+    # so a window left at the preferred size (the known fault above) draws
+    # another picture: then there is nothing to compare.
+    full = geometry == (0, 0) + SCREEN
+    if not full:
+        log("the reference is not compared: the window is not at the screen's size")
+    elif os.path.isfile(os.path.join(REFERENCE, "first-screen.png")) and not args.update_reference:
         reference = Image.open(os.path.join(REFERENCE, "first-screen.png")).convert("RGB")
         share = differing_share(first.resize(reference.size, Image.BOX), reference)
         check("the first screen matches its reference", share < 0.01, "%.4f of the pixels differ" % share)
@@ -555,7 +560,9 @@ def first_screen(run, args):
     # Known faults do not keep the reference from being written: none
     # touches the reduced picture.
     unsettled = [f for f in faults if f not in KNOWN_FAULTS]
-    if args.update_reference and not unsettled:
+    if args.update_reference and not full:
+        log("no reference written: the window is not at the screen's size")
+    elif args.update_reference and not unsettled:
         os.makedirs(REFERENCE, exist_ok=True)
         first.resize(REFERENCE_SIZE, Image.BOX).save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
         log("wrote the reference " + os.path.join(REFERENCE, "first-screen.png"))
@@ -684,6 +691,8 @@ def main():
     parser.add_argument("--program", default=PROGRAM, help="the program to run (Ov.exe with its log kept)")
     parser.add_argument("--update-reference", action="store_true", help="write the reference pictures anew")
     args = parser.parse_args()
+    # Through ctest: OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
+    args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
     if missing:
