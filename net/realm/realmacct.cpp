@@ -41,6 +41,9 @@ const Script kScripts[] = {
     {"twins@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
 };
 
+// An account made by account creation: no card, nothing after the login.
+const Script kCreated = {"created", CARD_NONE, 0, 1, 4, 0, 0};
+
 const Script* FindScript(const char* name) {
   for (const Script& s : kScripts)
     if (name && !strcmp(s.name, name))
@@ -51,7 +54,23 @@ const Script* FindScript(const char* name) {
 struct Issued {
   std::vector<uint8_t> token;
   const Script*        script;
+  std::string          account;
 };
+
+// The accounts account creation made: the address and the credential hash
+// it sent, kept until the realm is reset.
+struct Created {
+  std::string email;
+  uint8_t     hash[20];
+};
+std::vector<Created> s_created;
+
+const Created* FindCreated(const std::string& email) {
+  for (const Created& c : s_created)
+    if (c.email == email)
+      return &c;
+  return nullptr;
+}
 
 std::mutex               s_mutex;
 std::vector<Issued>      s_tokens;  // issued, not used yet
@@ -198,11 +217,12 @@ void LoginData(RealmConn* conn, uint32_t trans, const uint8_t* characterId, uint
   m.Send(conn);
 }
 
-const Script* TakeToken(const uint8_t* token) {
+const Script* TakeToken(const uint8_t* token, std::string* account) {
   std::lock_guard<std::mutex> lock(s_mutex);
   for (size_t i = 0; i < s_tokens.size(); ++i)
     if (!memcmp(s_tokens[i].token.data(), token, 16)) {
       const Script* script = s_tokens[i].script;
+      *account = script == &kCreated ? s_tokens[i].account : script->name;
       s_tokens.erase(s_tokens.begin() + i);
       s_current = script;
       return script;
@@ -218,13 +238,14 @@ void Challenge(RealmConn* conn, uint32_t trans, uint32_t card) {
 }
 
 void Login(RealmConn* conn, uint32_t trans, const void* msg) {
-  const Script* script = TakeToken(static_cast<const uint8_t*>(msg) + 24);
+  std::string account;
+  const Script* script = TakeToken(static_cast<const uint8_t*>(msg) + 24, &account);
   if (!script) {
     LogMsg(1, "Realm: log-in with an unknown token");
     Done(conn, trans, 5);
     return;
   }
-  LogMsg(1, "Realm: log-in of %s, transaction %u", script->name, trans);
+  LogMsg(1, "Realm: log-in of %s, transaction %u", account.c_str(), trans);
   if (script->result) {
     Msg(27).U32(trans).U32(0x27A).U32(0x27B).U32(script->result).Send(conn);
     LogMsg(1, "Realm: log-in answered 27 (result %u)", script->result);
@@ -364,10 +385,31 @@ void RealmAcctIssueTokenFor(const char* gameAccount, uint8_t token[16]) {
   EntropyGet(16, token);
   const Script* script = FindScript(gameAccount);
   std::lock_guard<std::mutex> lock(s_mutex);
-  s_tokens.push_back({std::vector<uint8_t>(token, token + 16), script ? script : &kScripts[0]});
+  if (!script && gameAccount && FindCreated(gameAccount))
+    script = &kCreated;
+  s_tokens.push_back({std::vector<uint8_t>(token, token + 16), script ? script : &kScripts[0],
+                      gameAccount ? gameAccount : ""});
 }
 
 bool RealmAcctIsScripted(const char* gameAccount) { return FindScript(gameAccount) != nullptr; }
+
+bool RealmAcctIsCreated(const char* account) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return account && FindCreated(account);
+}
+
+bool RealmAcctCreatedPassword(const char* account, const char* password) {
+  std::wstring name, secret;
+  for (const char* c = account; c && *c; ++c)
+    name += (wchar_t)(uint8_t)*c;
+  for (const char* c = password; c && *c; ++c)
+    secret += (wchar_t)(uint8_t)*c;
+  uint8_t hash[20];
+  CredentialHash(name.c_str(), secret.c_str(), hash);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  const Created* created = account ? FindCreated(account) : nullptr;
+  return created && !memcmp(created->hash, hash, 20);
+}
 
 std::string RealmAcctLastLogin() {
   std::lock_guard<std::mutex> lock(s_mutex);
@@ -415,6 +457,7 @@ void RealmAcctReset() {
   s_lastCheckout.clear();
   s_current = &kScripts[0];
   s_answers.clear();
+  s_created.clear();
 }
 
 bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
@@ -426,7 +469,16 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 10:
       Select(conn, trans, msg);
       return true;
-    case 3: {  // account creation
+    case 3: {  // account creation: the account can log in until the realm is reset
+      Created created = {Text(msg, 8, 64), {}};
+      memcpy(created.hash, static_cast<const uint8_t*>(msg) + 136, 20);
+      // A scripted account keeps its script; an empty address is no account.
+      if (!created.email.empty() && !FindScript(created.email.c_str())) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!FindCreated(created.email))
+          s_created.push_back(created);
+      }
+      LogMsg(1, "Realm: account %s created, transaction %u", created.email.c_str(), trans);
       Msg m17(17);
       m17.U32(trans).U32(1).U32(2);
       m17.n += 16 + 32;

@@ -69,6 +69,11 @@ void RealmAcctIssueTokenFor(const char* account, uint8_t token[16]);
 //   r248@realm.example       result 248
 //   twins@realm.example      two game accounts, alpha@ and beta@realm.example
 bool RealmAcctIsScripted(const char* account);
+// The accounts account creation (message 3) made, kept until the reset: such
+// an account logs in with the password it was created with, as
+// player@realm.example does.
+bool RealmAcctIsCreated(const char* account);
+bool RealmAcctCreatedPassword(const char* account, const char* password);
 // The portal account of the last log-in, and the matrix card answers received
 // (message 50's text), in order.
 std::string RealmAcctLastLogin();

@@ -34,7 +34,7 @@ const char* GameAccounts(const std::string& account) {
     return "0";
   if (account == "twins@realm.example")
     return "2 alpha@realm.example beta@realm.example";
-  if (RealmAcctIsScripted(account.c_str())) {
+  if (RealmAcctIsScripted(account.c_str()) || RealmAcctIsCreated(account.c_str())) {
     static thread_local std::string one;
     one = "1 " + account;
     return one.c_str();
@@ -49,7 +49,8 @@ std::string Answer(const std::string& line) {
   if (!strcmp(verb, "LOGIN") && n == 3) {
     if (account == "locked")
       return "ERR 42";
-    if (!GameAccounts(account) || strcmp(b, "secret"))
+    const bool password = RealmAcctIsCreated(a) ? RealmAcctCreatedPassword(a, b) : !strcmp(b, "secret");
+    if (!GameAccounts(account) || !password)
       return "ERR 7";
     char out[64];
     snprintf(out, sizeof(out), "OK %032x", (unsigned)account.size());

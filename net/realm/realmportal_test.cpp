@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "net/msg/entropy.h"
 
 namespace {
 
@@ -40,6 +44,37 @@ TEST(RealmPortal, AnswersLoginsListsAndTokens) {
   // Split requests are gathered; an endless line closes.
   EXPECT_EQ(Ask("LIST tes"), "");
   EXPECT_EQ(Ask(std::string(400, 'x')), "<closed>");
+  RealmPortalUnregister();
+}
+
+// Account creation's message: id, transaction, address (64 units), the
+// credential hash and a text of 26 units.
+std::vector<uint8_t> CreateAccount(const wchar_t* email, const wchar_t* password) {
+  std::vector<uint8_t> msg(8 + 128 + 20 + 52);
+  msg[0] = 3;
+  for (uint32_t i = 0; email[i] && i < 63; ++i)
+    msg[8 + 2 * i] = (uint8_t)email[i];
+  CredentialHash(email, password, msg.data() + 136);
+  return msg;
+}
+
+TEST(RealmPortal, CreatedAccountsLogInWithTheirPasswordUntilTheReset) {
+  RealmPortalRegister();
+  RealmAuthReset();
+  RealmConn* conn = RealmConnCreate(Collect, nullptr, 1);
+  EXPECT_TRUE(RealmAcctOnMessage(conn, 3, CreateAccount(L"new@realm.example", L"hidden7").data()));
+  // A scripted account keeps its script and its password.
+  EXPECT_TRUE(RealmAcctOnMessage(conn, 3, CreateAccount(L"card@realm.example", L"other77").data()));
+  RealmConnDestroy(conn);
+  EXPECT_EQ(Ask("LOGIN new@realm.example hidden7\n"), "OK 00000000000000000000000000000011\n");
+  EXPECT_EQ(Ask("LOGIN new@realm.example secret\n"), "ERR 7\n");
+  EXPECT_EQ(Ask("LOGIN new@realm.example hidden\n"), "ERR 7\n");
+  EXPECT_EQ(Ask("LOGIN card@realm.example secret\n"), "OK 00000000000000000000000000000012\n");
+  EXPECT_EQ(Ask("LOGIN card@realm.example other77\n"), "ERR 7\n");
+  EXPECT_EQ(Ask("LIST new@realm.example\n"), "ACCOUNTS 1 new@realm.example\n");
+  EXPECT_EQ(Ask("TOKEN new@realm.example new@realm.example\n").substr(0, 6), "TOKEN ");
+  RealmAuthReset();
+  EXPECT_EQ(Ask("LOGIN new@realm.example hidden7\n"), "ERR 7\n");
   RealmPortalUnregister();
 }
 

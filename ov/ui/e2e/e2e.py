@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -29,6 +29,13 @@ log-in, the password and a click on the login button log in (the realm logs
 the log-in transaction and its replies), the login frame goes and the
 screenshot key still writes the program's own picture. A second run with a
 name the login dialog refuses sends nothing to the realm.
+
+"account" starts the program with no account named and clicks "BtnCreate"
+on the login dialog: account creation shows; Create sends nothing while the
+repeated password differs and changes its look once every entry passes; the
+realm logs the creation; the success message's OK (Return) closes the wizard
+back to the login, where the new account logs in (the realm remembers it).
+A second run: Cancel returns to the login and nothing reaches the realm.
 
 Exit code 0 when every check passes (the known faults below are reported on
 each run, not counted), 1 when one fails, 77 when a build it needs is missing.
@@ -684,9 +691,181 @@ def login(run, args):
     return checks
 
 
+# --- account creation ---------------------------------------------------------
+
+NEW_ACCOUNT = "made@realm.example"   # not scripted: the realm remembers it once created
+NEW_PASSWORD = "hidden77"
+
+
+def form_of(forms, name):
+    return {c[0]: c[1:] for c in next(f for f in forms if f[0] == name)[2]}
+
+
+def login_dialog_origin(picture, geometry):
+    """The login dialog's top left on the X screen, from its links' markers
+    (the first marker is "BtnCreate"'s), or None."""
+    markers = colour_box(picture, gen_uidata.colour_of(MARKER_ART))
+    if not markers:
+        return None
+    link = form_of(gen_uidata.login_forms(), "ActDlgLogin")["BtnCreate"]
+    return geometry[0] + markers[0] - link[0], geometry[1] + markers[1] - link[1]
+
+
+def login_place(origin, key):
+    """The centre of a login dialog control on the X screen."""
+    x, y, w, h, _ = form_of(gen_uidata.login_forms(), "ActDlgLogin")[key]
+    return origin[0] + x + w // 2, origin[1] + y + h // 2
+
+
+def creation_places(page, geometry):
+    """The creation wizard's controls on the X screen, from its bottom bar
+    (the banner's colour) on the page's picture: "ActCreate-Base" is laid
+    out at a scale of its own, the e-mail page "ActCrEmail" fills its
+    "Email" row. Each a centre and a box."""
+    forms, _ = gen_uidata.account_data()
+    base, page_form = form_of(forms, "ActCreate-Base"), form_of(forms, "ActCrEmail")
+    bar = colour_box(page, gen_uidata.colour_of(BANNER_ART))
+    if not bar:
+        raise Failed("the creation wizard's bottom bar is not shown")
+    scale = (bar[2] - bar[0]) / base["BottomBar"][2]
+    left = geometry[0] + bar[0] - base["BottomBar"][0] * scale
+    top = geometry[1] + bar[1] - base["BottomBar"][1] * scale
+
+    def place(x, y, w, h, *_):
+        box = tuple(round(v) for v in (left + x * scale, top + y * scale, left + (x + w) * scale,
+                                       top + (y + h) * scale))
+        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2, box
+    places = {key: place(*base[key]) for key in ("BtnCreate", "BtnCancel")}
+    ex, ey = base["Email"][:2]
+    for key in ("EmailEdit", "EmailVerifyEdit", "PasswordEdit", "PasswordVerifyEdit"):
+        x, y, w, h, _ = page_form[key]
+        places[key] = place(ex + x, ey + y, w, h)
+    return places
+
+
+def picture_of(run, name, geometry):
+    left, top, width, height = geometry
+    return run.xwd(name).crop((left, top, left + width, top + height))
+
+
+def login_again(run, name, geometry):
+    """Waits for the login dialog's links to show again; the picture."""
+    def shown():
+        picture = picture_of(run, name, geometry)
+        return picture if colour_box(picture, gen_uidata.colour_of(MARKER_ART)) else None
+    time.sleep(1)
+    return wait_for("the login screen again", shown, 30, 0.5)
+
+
+def open_creation(run, name):
+    """The login screen, then a click on "BtnCreate": the creation page."""
+    shown, geometry = login_screen(run, name + "-login")
+    origin = login_dialog_origin(shown, geometry)
+    if origin is None:
+        raise Failed("the login dialog's links are not shown")
+    run.click(*login_place(origin, "BtnCreate"))
+    run.move_mouse_away(geometry)
+    wait_for("the creation page", lambda: differing_share(shown, picture_of(run, name + "-page", geometry)) > 0.01,
+             30, 0.5)
+    time.sleep(1.5)
+    page = picture_of(run, name + "-page", geometry)
+    return shown, page, geometry, origin
+
+
+def account(run, args):
+    checks = []
+    check = checker(checks, [])
+    run.login_args = []   # no account named: the login dialog starts empty
+
+    # "BtnCreate" opens account creation over the login screen.
+    login_shown, page, geometry, origin = open_creation(run, "account")
+    left, top = geometry[:2]
+    check("\"BtnCreate\" opens account creation", colour_box(page, gen_uidata.colour_of(MARKER_ART)) is None and
+          differing_share(login_shown, page) > 0.01,
+          "%.4f of the pixels change" % differing_share(login_shown, page))
+    places = creation_places(page, geometry)
+
+    def region(picture_, key):
+        box = places[key][2]
+        return picture_.crop((box[0] - left, box[1] - top, box[2] - left, box[3] - top))
+
+    # The entries, each typed into its edit; Create stays disabled (a click
+    # sends nothing) until the last one matches.
+    entries = [("EmailEdit", NEW_ACCOUNT), ("EmailVerifyEdit", NEW_ACCOUNT), ("PasswordEdit", NEW_PASSWORD),
+               ("PasswordVerifyEdit", NEW_PASSWORD[:-1])]
+    for key, text in entries:
+        run.click(*places[key][:2])
+        time.sleep(0.3)
+        type_text(run, text)
+    run.move_mouse_away(geometry)
+    time.sleep(1)
+    partial = picture_of(run, "account-partial", geometry)
+    run.click(*places["BtnCreate"][:2])
+    time.sleep(2)
+    check("Create sends nothing while the repeated password differs",
+          "created" not in run.read(run.realm_log))
+    run.click(*places["PasswordVerifyEdit"][:2])
+    type_text(run, NEW_PASSWORD[-1])
+    run.move_mouse_away(geometry)
+    time.sleep(1)
+    complete = picture_of(run, "account-complete", geometry)
+    check("the matching entries enable Create",
+          differing_share(region(partial, "BtnCreate"), region(complete, "BtnCreate")) > 0.02,
+          "%.4f of the button's pixels change" %
+          differing_share(region(partial, "BtnCreate"), region(complete, "BtnCreate")))
+
+    # Create: the realm makes the account; the success message's OK closes
+    # the wizard back to the login.
+    run.click(*places["BtnCreate"][:2])
+    realm = wait_for("the realm's account creation",
+                     lambda: "account " in run.read(run.realm_log) and run.read(run.realm_log), 30)
+    check("the realm creates the account", "account %s created" % NEW_ACCOUNT in realm)
+    run.move_mouse_away(geometry)
+    time.sleep(2)
+    message = picture_of(run, "account-created", geometry)
+    check("the success message shows", differing_share(complete, message) > 0.002,
+          "%.4f of the pixels change" % differing_share(complete, message))
+    run.key("Return")
+    back = login_again(run, "account-back", geometry)
+    check("the success message closes the wizard back to the login",
+          login_dialog_origin(back, geometry) == origin, "dialog at %s, before at %s" %
+          (login_dialog_origin(back, geometry), origin))
+
+    # The new account logs in there: the empty account entry has the focus,
+    # Tab takes it to the password.
+    type_text(run, NEW_ACCOUNT)
+    run.key("Tab")
+    type_text(run, NEW_PASSWORD)
+    run.click(*login_button(back, geometry))
+    realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
+                     run.read(run.realm_log), 60)
+    check("the new account logs in", "log-in of %s, transaction" % NEW_ACCOUNT in realm and
+          "log-in answered 20 22 7 7 17 27 8" in realm)
+    run.stop()
+
+    # Cancel, with an address typed: back to the login, and no request
+    # reaches the realm.
+    cancel = Run(run.work, run.program_source, [], [])
+    try:
+        shown, page, geometry, origin = open_creation(cancel, "cancel")
+        type_text(cancel, NEW_ACCOUNT)
+        before = cancel.read(cancel.realm_log)
+        cancel.click(*creation_places(page, geometry)["BtnCancel"][:2])
+        cancel.move_mouse_away(geometry)
+        back = login_again(cancel, "cancel-back", geometry)
+        check("Cancel returns to the login", login_dialog_origin(back, geometry) == origin)
+        time.sleep(2)
+        after = cancel.read(cancel.realm_log)
+        check("Cancel sends no request", after == before and "created" not in after,
+              after[len(before):].strip() or "")
+    finally:
+        cancel.stop()
+    return checks
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("scenario", choices=["first-screen", "login"])
+    parser.add_argument("scenario", choices=["first-screen", "login", "account"])
     parser.add_argument("--work", default=WORK, help="folder for the prefix, the run and the pictures")
     parser.add_argument("--program", default=PROGRAM, help="the program to run (Ov.exe with its log kept)")
     parser.add_argument("--update-reference", action="store_true", help="write the reference pictures anew")
@@ -714,7 +893,7 @@ def main():
     else:
         run = Run(os.path.abspath(args.work), args.program, [])
     try:
-        checks = login(run, args) if args.scenario == "login" else first_screen(run, args)
+        checks = {"login": login, "account": account}.get(args.scenario, first_screen)(run, args)
     except Failed as e:
         log("FAILED " + str(e))
         log("program log:\n" + run.program_log())
