@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login|account [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account|charselect [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -36,6 +36,18 @@ repeated password differs and changes its look once every entry passes; the
 realm logs the creation; the success message's OK (Return) closes the wizard
 back to the login, where the new account logs in (the realm remembers it).
 A second run: Cancel returns to the login and nothing reaches the realm.
+
+"charselect" logs in to the realm's character select account ("realm
+--account charselect": Aria, Bram, Cato to be renamed, Dara, one empty slot)
+and checks the strip's cards by the data set's art colours (a region
+picture a character, the placeholder an empty slot), the arrow keys' steps
+in slot order by the realm's "play" of each (Cato's Play opens the rename
+dialog instead; Play on the current character sends nothing), the travel's
+network-wait dialog, which waits for the absent mission client until its
+Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
+and Logout back to the login screen. Its pictures are read with xwd: the
+program draws its back buffer unscaled at the window's top left and takes
+the mouse scaled from the window's size to it.
 
 Exit code 0 when every check passes (the known faults below are reported on
 each run, not counted), 1 when one fails, 77 when a build it needs is missing.
@@ -174,6 +186,7 @@ class Run:
         self.folder = os.path.join(work, "run")
         self.env = dict(os.environ)
         self.realm = None
+        self.realm_args = []
         self.ov = None
         self.xvfb = None
         self.shots = 0
@@ -308,7 +321,7 @@ class Run:
         self.realm_log = os.path.join(self.work, "realm.log")
         out = open(self.realm_log, "w")
         self.realm = subprocess.Popen([REALM, "--port", "6112", "--program", self.program, "--login", LOGIN,
-                                       "--pack", PACK],
+                                       "--pack", PACK, *self.realm_args],
                                       stdout=out, stderr=subprocess.STDOUT)
         out.close()
         wait_for("the realm", lambda: "listening on" in self.read(self.realm_log) or self.realm.poll() is not None, 10)
@@ -410,6 +423,9 @@ KNOWN_FAULTS = {
         "preferred window size, 1024 x 768, under Wine without a window manager",
     "Shift+F10 shows the network graph":
         "the performance display opens on its frame-time page",
+    "the screenshot key writes a picture over the rename dialog":
+        "the root's screenshot key, registered with priority, is not eligible while a modal frame is open "
+        "(the frame library's key dispatch): nothing is written",
 }
 
 
@@ -863,9 +879,261 @@ def account(run, args):
     return checks
 
 
+# --- character select ---------------------------------------------------------
+
+PLACEHOLDER_ART = 164398   # an empty slot's card
+STRIP_BAND_ART = 200570    # the strip's band behind the cards
+BUTTON_ART = 134705        # a button's background
+PROMINENT_BUTTON_ART = 134702  # Play's
+# The account of "realm --account charselect": its characters in the slot
+# order a first log-in assigns (by name), in five slots; Aria is selected
+# first and Cato must be renamed before it plays.
+CHARSELECT_NAMES = ["Aria", "Bram", "Cato", "Dara"]
+CHARSELECT_SLOTS = 5
+MUST_RENAME = {"Cato"}
+
+
+def near(picture, colour, tolerance):
+    """A mask of the pixels within the tolerance of the colour in every channel."""
+    bands = ImageChops.difference(picture, Image.new("RGB", picture.size, colour)).split()
+    worst = ImageChops.lighter(ImageChops.lighter(bands[0], bands[1]), bands[2])
+    return worst.point(lambda v: 255 if v <= tolerance else 0)
+
+
+def column_runs(picture, colours, box, tolerance=8, least=4):
+    """The runs of columns of the box holding at least `least` pixels of any
+    of the colours: one a card, the cards standing side by side."""
+    part = picture.crop(box).convert("RGB")
+    hits = Image.new("L", part.size, 0)
+    for colour in colours:
+        hits = ImageChops.lighter(hits, near(part, colour, tolerance))
+    data = hits.load()
+    columns = [sum(1 for y in range(part.height) if data[x, y]) >= least for x in range(part.width)]
+    runs, start = [], None
+    for x, on in enumerate(columns + [False]):
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            if x - start >= 4:
+                runs.append((box[0] + start, box[0] + x))
+            start = None
+    return runs
+
+
+def strip_cards(picture):
+    """The cards on the strip (the form's bottom 208 units): the characters'
+    over their region pictures and the empty slots' placeholders, as column runs."""
+    width, height = picture.size
+    selector = next(c for c in gen_uidata.char_select_forms()[0][2] if c[0] == "Selector")
+    box = (0, height - selector[4] * height // gen_uidata.DESIGN_SIZE[1], width, height)
+    characters = column_runs(picture, [gen_uidata.colour_of(a) for a in gen_uidata.REGION_PICTURES], box)
+    empty = column_runs(picture, [gen_uidata.colour_of(PLACEHOLDER_ART)], box)
+    return characters, empty
+
+
+def button_boxes(picture, art, box):
+    """The boxes of a button art's colour in the box, left to right, one a run
+    along the row through the first found."""
+    found = colour_box(picture, gen_uidata.colour_of(art), box)
+    if not found:
+        return []
+    row = (found[1] + found[3]) // 2
+    runs = column_runs(picture, [gen_uidata.colour_of(art)], (box[0], row, box[2], row + 1), 2, 1)
+    return [(x0, found[1], x1, found[3]) for x0, x1 in runs]
+
+
+def click_picture(run, picture, box):
+    """Clicks the middle of a box of the program's picture: the window takes
+    the mouse scaled from its size to the picture's (the back buffer's)."""
+    left, top, width, height = run.geometry(run.window())
+    x = (box[0] + box[2]) / 2 * width / picture.width
+    y = (box[1] + box[3]) / 2 * height / picture.height
+    run.click(left + round(x), top + round(y))
+    run.move_mouse_away((left, top, width, height))
+
+
+def charselect_screen(run):
+    """Logs in to the character select account and waits for the strip."""
+    run.login_args = ["-email", LOGIN_ACCOUNT]
+    run.realm_args = ["--account", "charselect"]
+    shown, geometry = login_screen(run, "charselect-login")
+    centre = login_button(shown, geometry)
+    if not centre:
+        raise Failed("the login dialog shows no links")
+    type_text(run, "secret")
+    run.click(*centre)
+    wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 60)
+    band = gen_uidata.colour_of(STRIP_BAND_ART)
+    wait_for("the character strip", lambda: colour_box(run.xwd("charselect-wait"), band), 60, 1)
+    run.move_mouse_away(geometry)
+    time.sleep(3)  # the cards fade in
+
+
+def realm_plays(run):
+    return [line.partition("Realm: play ")[2].strip() for line in run.read(run.realm_log).splitlines()
+            if "Realm: play " in line]
+
+
+def charselect(run, args):
+    checks = []
+    check = checker(checks, [])
+    charselect_screen(run)
+    first, _ = run.screenshot("charselect")
+    width, height = first.size
+    shots = [0]
+
+    def shot(name):
+        """The program's picture as X shows it: its back buffer, unscaled at
+        the window's top left."""
+        time.sleep(1.5)
+        shots[0] += 1
+        left, top = run.geometry(run.window())[:2]
+        return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
+
+    def play_button(picture):
+        return colour_box(picture, gen_uidata.colour_of(PROMINENT_BUTTON_ART), (0, height // 2, width, height))
+
+    # One card a slot: the characters over their region pictures, the empty
+    # slots on the placeholder.
+    characters, empty = strip_cards(first)
+    check("one card per slot on the strip", len(characters) + len(empty) == CHARSELECT_SLOTS,
+          "%d character cards at %s, %d empty at %s" % (len(characters), characters, len(empty), empty))
+    check("a card per character and per empty slot",
+          len(characters) == len(CHARSELECT_NAMES) and len(empty) == CHARSELECT_SLOTS - len(CHARSELECT_NAMES),
+          "%d and %d" % (len(characters), len(empty)))
+    order = sorted(characters + empty)
+    check("the characters come first in slot order, the empty slot last",
+          len(order) == CHARSELECT_SLOTS and order[-1] in empty, "%s" % order)
+
+    def cancel(waiting, name):
+        """Escape presses the network-wait dialog's Cancel."""
+        run.key("Escape")
+        back = shot(name)
+        check("the Cancel of %s returns to character select" % name,
+              differing_share(back, waiting) > 0.002 and play_button(back) is not None,
+              "%.4f of the pixels change" % differing_share(back, waiting))
+        return back
+
+    def play(name, sends):
+        """Play on the selected character: the realm's play transaction (or
+        none), then the travel waits for the mission client until Cancel."""
+        before = realm_plays(run)
+        picture = shot("before-play-" + name)
+        button = play_button(picture)
+        if not check("Play shows for %s" % name, button is not None):
+            return None
+        click_picture(run, picture, button)
+        try:
+            sent = wait_for("the play of %s" % name, lambda: realm_plays(run)[len(before):], 10 if sends else 4)
+        except Failed:
+            sent = []
+        if sends:
+            check("Play on %s sends its play transaction" % name, sent == [name], "the realm logs %s" % sent)
+        else:
+            check("Play on the current character %s sends none" % name, not sent, "the realm logs %s" % sent)
+        time.sleep(5)  # the dialog shows after 3 seconds
+        waiting = shot("travel-" + name)
+        check("the travel of %s waits for the mission client" % name,
+              run.ov.poll() is None and play_button(waiting) is None and differing_share(picture, waiting) > 0.002,
+              "%.4f of the pixels change" % differing_share(picture, waiting))
+        cancel(waiting, "travel-" + name)
+        return sent[0] if sent else None
+
+    # Aria is selected first; the arrow keys step on in slot order. Play on
+    # each sends its transaction; Cato opens the rename dialog instead.
+    played = []
+    for name in CHARSELECT_NAMES[1:]:
+        run.key("Right")
+        if name in MUST_RENAME:
+            before = realm_plays(run)
+            picture = shot("before-play-" + name)
+            button = play_button(picture)
+            if check("Play shows for %s" % name, button is not None):
+                click_picture(run, picture, button)
+                time.sleep(2)
+                dialog = shot("rename-" + name)
+                try:
+                    run.screenshot("charselect-rename-key", 10)
+                    key = True
+                except Failed:
+                    key = False
+                check("the screenshot key writes a picture over the rename dialog", key)
+                sent = realm_plays(run)[len(before):]
+                check("Play on %s (status 107) opens the rename dialog and sends nothing" % name,
+                      not sent and differing_share(picture, dialog) > 0.002,
+                      "sent %s; %.4f of the pixels change" % (sent, differing_share(picture, dialog)))
+                run.key("Escape")
+                time.sleep(1)
+            played.append(name)
+            continue
+        played.append(play(name, True))
+    # The empty slot, then round to Aria, not the current character any more.
+    run.key("Right")
+    run.key("Right")
+    played.append(play("Aria", True))
+    check("the arrow keys step through the characters in slot order", played == CHARSELECT_NAMES[1:] + ["Aria"],
+          "played %s" % played)
+    # Aria is now the current character: Play travels at once.
+    play("Aria", False)
+
+    # Back to the empty slot: CharCreate shows the PvP page, whose Next
+    # waits for the mission client until Cancel; Back returns.
+    run.key("Left")
+    picture = shot("before-create")
+    play_box, create = play_button(first), play_button(picture)
+    # On the empty slot Play is disabled and Create is the prominent button.
+    if check("on the empty slot CharCreate is the prominent button", play_box and create and create[0] > play_box[2],
+             "Play at %s, the prominent button at %s" % (play_box, create)):
+        click_picture(run, picture, create)
+        page = shot("pvp")
+        pvp_art = [gen_uidata.colour_of(a) for a, _, _ in gen_uidata.PREGAME_ART[:3]]
+        check("CharCreate shows the PvP page", any(colour_box(page, c) for c in pvp_art) and
+              colour_box(page, gen_uidata.colour_of(STRIP_BAND_ART)) is None,
+              "%.4f of the pixels change" % differing_share(picture, page))
+        # Back at the bottom left, Next (prominent) at the bottom right.
+        bottom = (0, height * 3 // 4, width, height)
+        back_box = colour_box(page, gen_uidata.colour_of(BUTTON_ART), bottom)
+        next_box = colour_box(page, gen_uidata.colour_of(PROMINENT_BUTTON_ART), bottom)
+        if check("the PvP page shows Back and Next", back_box and next_box and back_box[2] < next_box[0],
+                 "Back at %s, Next at %s" % (back_box, next_box)):
+            click_picture(run, page, next_box)
+            time.sleep(5)
+            waiting = shot("pvp-next")
+            check("the PvP page's Next waits for the mission client",
+                  run.ov.poll() is None and differing_share(page, waiting) > 0.002,
+                  "%.4f of the pixels change" % differing_share(page, waiting))
+            run.key("Escape")
+            back = shot("pvp-cancel")
+            check("the Cancel of the PvP page's Next returns to the page", differing_share(back, page) < 0.002,
+                  "%.4f of the pixels differ from the page" % differing_share(back, page))
+            click_picture(run, back, back_box)
+        select = shot("pvp-back")
+        check("the PvP page's Back returns to character select",
+              colour_box(select, gen_uidata.colour_of(STRIP_BAND_ART)) is not None)
+
+    # Logout: the login screen again.
+    picture = shot("before-logout")
+    screens = run.program_log().count("Login: screen created")
+    logout = button_boxes(picture, BUTTON_ART, (0, 0, width // 4, height // 8))
+    if check("Logout shows", logout):
+        click_picture(run, picture, logout[0])
+        try:
+            wait_for("the login screen", lambda: run.program_log().count("Login: screen created") > screens, 20)
+            again = True
+        except Failed:
+            again = False
+        shown = shot("logout")
+        check("Logout returns to the login screen", again and colour_box(shown, gen_uidata.colour_of(LOGO_ART)) and
+              colour_box(shown, gen_uidata.colour_of(STRIP_BAND_ART)) is None)
+    return checks
+
+
+SCENARIOS = {"login": login, "account": account, "charselect": charselect}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("scenario", choices=["first-screen", "login", "account"])
+    parser.add_argument("scenario", choices=["first-screen", *SCENARIOS])
     parser.add_argument("--work", default=WORK, help="folder for the prefix, the run and the pictures")
     parser.add_argument("--program", default=PROGRAM, help="the program to run (Ov.exe with its log kept)")
     parser.add_argument("--update-reference", action="store_true", help="write the reference pictures anew")
@@ -893,7 +1161,7 @@ def main():
     else:
         run = Run(os.path.abspath(args.work), args.program, [])
     try:
-        checks = {"login": login, "account": account}.get(args.scenario, first_screen)(run, args)
+        checks = SCENARIOS.get(args.scenario, first_screen)(run, args)
     except Failed as e:
         log("FAILED " + str(e))
         log("program log:\n" + run.program_log())
