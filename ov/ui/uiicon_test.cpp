@@ -12,6 +12,7 @@
 #include "base/rtl/log.h"
 #include "ov/const/const.h"
 #include "ov/ui/testing/icon_doubles.h"
+#include "ov/ui/testing/uilogs.h"
 #include "ov/ui/uiicon.h"
 #include "ov/ui/uitest.h"
 
@@ -21,17 +22,7 @@ namespace {
 
 namespace D = IconDoubles;
 
-std::vector<std::string> s_logs;
-void KeepLogs(int, const wchar_t* text) {
-  std::string narrow;
-  for (; *text; ++text)
-    narrow.push_back((char)*text);
-  s_logs.push_back(narrow);
-}
-size_t Logged(const char* part) {
-  return (size_t)std::count_if(s_logs.begin(), s_logs.end(),
-                               [&](const std::string& s) { return s.find(part) != s.npos; });
-}
+size_t Logged(const char* part) { return UiLogs::Count(part); }
 
 std::vector<uint32_t> s_iconChanged;
 int ListenerProc(const FrameMsgHdr* hdr, void* data, void*) {
@@ -59,9 +50,8 @@ class IconTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     D::Reset();
-    s_logs.clear();
     s_iconChanged.clear();
-    LogSinkRegister(KeepLogs);
+    UiLogs::Start();
     m_textures = GrDouble::Live("texture");
     m_listener = FrameCreate(0, 0, 0, ListenerProc, 0, nullptr);
     FrameRegisterMessage(m_listener, UI_MSG_ITEM_ICON_CHANGED);
@@ -72,7 +62,7 @@ class IconTest : public UiFixture {
       EXPECT_EQ(0u, UiIconGetCache(c)->Count());
     EXPECT_EQ(m_textures, GrDouble::Live("texture"));  // every icon released
     FrameDestroy(m_listener);
-    LogSinkUnregister(KeepLogs);
+    UiLogs::Stop();
     UiFixture::TearDown();
   }
   static void Close(HGrTexture texture) {
