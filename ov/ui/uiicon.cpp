@@ -44,6 +44,10 @@ class CSkillIconCache : public CUiIconCache {
  public:
   CSkillIconCache() : CUiIconCache(UI_ICON_SKILL_CAPACITY) {}
   HGrTexture LoadIcon(uint32_t skill) override {
+    if (!ConstSkillFind(skill)) {
+      LogMsg(1, "UiIcon: skill %u is beyond the table", skill);
+      return nullptr;
+    }
     const uint32_t fileId = UiGetSkillIconFileId(skill);
     if (!fileId) {
       LogMsg(1, "UiIcon: skill %u has no icon", skill);

@@ -188,6 +188,10 @@ TEST_F(IconTest, ServerIndicesBeyondTheTablesAndUnknownItemsGiveNoIconAndAreLogg
   EXPECT_TRUE(D::Calls().empty());
   for (uint32_t c = 0; c < UI_ICON_CACHES; ++c)
     EXPECT_EQ(0u, UiIconGetCache(c)->Count());
+  // The skill cache alone refuses them too.
+  EXPECT_FALSE(UiIconCacheGet(UiIconGetCache(UI_ICON_CACHE_SKILL), SKILLS + 5));
+  EXPECT_EQ(1u, Logged("skill 3438 is beyond the table"));
+  EXPECT_TRUE(D::Calls().empty());
   // A composite without a picture is cached like any other icon.
   D::NullTextures() = true;
   EXPECT_FALSE(UiIconGetItemTexture(5));
@@ -229,12 +233,13 @@ std::ostream& operator<<(std::ostream& os, const CellBlit& b) {
 }
 
 TEST_F(IconTest, SkillAndFileCellsComposeIconOverlaysAndMarks) {
-  uint32_t plain = 0, elite = 0;
-  for (uint32_t s = 1; s < SKILLS && (!plain || !elite); ++s) {
-    uint32_t& found = (ConstSkillGet(s)->flags & SKILLFLAG_ELITE) ? elite : plain;
+  uint32_t plain = 0, elite = 0, noIcon = 0;
+  for (uint32_t s = 1; s < SKILLS && (!plain || !elite || !noIcon); ++s) {
+    uint32_t& found = (ConstSkillGet(s)->flags & SKILLFLAG_ELITE) ? elite : plain ? noIcon : plain;
     found           = found ? found : s;
   }
-  ASSERT_TRUE(plain && elite);
+  ASSERT_TRUE(plain && elite && noIcon);
+  D::NoIconSkills().insert(noIcon);
   HFrameImageList overlays = UiIconCreateSkillOverlays();
   FramePoint      dims, pos;
   HGrMaterial     art       = FrameImageListGetImage(overlays, 0, &dims, &pos);
@@ -256,6 +261,7 @@ TEST_F(IconTest, SkillAndFileCellsComposeIconOverlaysAndMarks) {
       {"marks", 0, UI_ICON_CELL_MARK_A | UI_ICON_CELL_MARK_B, 0, nullptr, {overlay(1), overlay(4), overlay(3)}},
       {"special", plain, UI_ICON_CELL_SPECIAL, 0, nullptr, {{"special", 0, 0, 0}, overlay(0)}},
       {"beyond the table", SKILLS, 0, 0, nullptr, {overlay(0)}},
+      {"no icon file", noIcon, 0, 0, nullptr, {overlay(0)}},
       {"dimmed", plain, UI_ICON_CELL_DIMMED, 0, nullptr, {icon, other, overlay(0)}},
       {"file", 0, 0, 0, L"cell.tga", {other, overlay(0)}},
   };
@@ -299,7 +305,8 @@ TEST_F(IconTest, SkillAndFileCellsComposeIconOverlaysAndMarks) {
     HandleClose(material);
     HandleClose(list);
   }
-  EXPECT_EQ(1u, Logged("skill 3433"));
+  EXPECT_EQ(1u, Logged("skill 3433 is beyond the table"));
+  EXPECT_EQ(1u, Logged(("skill " + std::to_string(noIcon) + " has no icon").c_str()));
   EXPECT_EQ(1u, GrDouble::TextureLoads(L"cell.tga"));
 }
 
