@@ -22,6 +22,8 @@ class CItemIconCache : public CUiIconCache {
   }
 };
 
+// PvP item and unlock rows: their packed word holds the item flags, the
+// item row's small value the colour byte.
 class CPvpIconCache : public CUiIconCache {
  public:
   CPvpIconCache() : CUiIconCache(UI_ICON_PVP_CAPACITY) {}
