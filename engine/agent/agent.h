@@ -81,3 +81,9 @@ HGrTexture CompositeTabardTextureCreate(uint32_t resolution);
 // values of the team colour id.
 void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
                                         uint32_t teamColorId);
+
+// Declared here for callers; built with the composites (item icons).
+// The UI texture of an item composite by its model file, dyed when the
+// colour is not the identity; the composites' placeholder (logged) when the
+// composite has no picture.
+HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t packedColor, uint32_t colorByte);

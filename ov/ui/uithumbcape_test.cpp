@@ -14,6 +14,7 @@
 #include "ov/guild/guildcli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/testing/thumbcape_doubles.h"
+#include "ov/ui/testing/uilogs.h"
 #include "ov/ui/uimissionthumb.h"
 #include "ov/ui/uitabard.h"
 #include "ov/ui/uitest.h"
@@ -22,16 +23,7 @@ namespace {
 
 namespace D = ThumbCapeDoubles;
 
-std::vector<std::string> s_logs;
-void KeepLogs(int, const wchar_t* text) {
-  std::string narrow;
-  for (; *text; ++text)
-    narrow.push_back((char)*text);
-  s_logs.push_back(narrow);
-}
-bool Logged(const char* part) {
-  return std::any_of(s_logs.begin(), s_logs.end(), [&](const std::string& s) { return s.find(part) != s.npos; });
-}
+bool Logged(const char* part) { return UiLogs::Count(part) > 0; }
 unsigned Count(const char* prefix) {
   return (unsigned)std::count_if(D::Calls().begin(), D::Calls().end(),
                                  [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
@@ -55,14 +47,13 @@ class ThumbCapeTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     D::Reset();
-    s_logs.clear();
-    LogSinkRegister(KeepLogs);
+    UiLogs::Start();
     m_parent = Parent();
   }
   void TearDown() override {
     FrameDestroy(m_parent);
     EXPECT_EQ(0u, UiTabardRecordCount());  // no control left holds a cape
-    LogSinkUnregister(KeepLogs);
+    UiLogs::Stop();
     UiFixture::TearDown();
   }
   FrameId Cape(uint32_t styles, const UiTabardRequest* request, FramePoint size = {100, 100}) {
