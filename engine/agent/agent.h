@@ -81,3 +81,9 @@ HGrTexture CompositeTabardTextureCreate(uint32_t resolution);
 // values of the team colour id.
 void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
                                         uint32_t teamColorId);
+
+// Declared here for callers; built with the composites (character creation).
+// The number of composite parts of a kind for a race and profession: kinds 10
+// and 11 faces (sex 1 and 0), 12 and 13 hair styles (sex 1 and 0); a race
+// without its own parts falls back to the profession's own chapter.
+void CompositeGetCount(uint32_t kind, uint32_t race, uint32_t profession, uint32_t* count);
