@@ -97,9 +97,9 @@ void SetProfessionMusic(const CrContext* ctx) {
   SndMusicSetMode(MUSIC_MODE_PROFESSION, kProfessionMusic[ctx->m_profession]);
 }
 
-// The i-th choice (below count) whose flag word has bit 0 set, counting
-// from the combination's first row; count is replaced by the number of such
-// choices.
+// A random choice (below count) among those whose flag word has bit 0 set;
+// a combination's flags begin at its first row. The number of such choices
+// goes to candidates (0: no choice, and 0 is returned).
 typedef uint32_t (*FlagsProc)(unsigned index);
 uint32_t RandomCandidate(FlagsProc flags, unsigned first, unsigned count, uint32_t draw, uint32_t* candidates) {
   uint32_t n = 0;
