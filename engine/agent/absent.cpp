@@ -79,3 +79,7 @@ HGrTexture LoadUiTexture(uint32_t, uint32_t, uint32_t, uint32_t) {
   NotBuilt();
   return nullptr;
 }
+void CompositeGetCount(uint32_t, uint32_t, uint32_t, uint32_t* count) {
+  NotBuilt();
+  *count = 0;
+}

@@ -87,3 +87,8 @@ void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution,
 // colour is not the identity; the composites' placeholder (logged) when the
 // composite has no picture.
 HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t packedColor, uint32_t colorByte);
+// Declared here for callers; built with the composites (character creation).
+// The number of composite parts of a kind for a race and profession: kinds 10
+// and 11 faces (sex 1 and 0), 12 and 13 hair styles (sex 1 and 0); a race
+// without its own parts falls back to the profession's own chapter.
+void CompositeGetCount(uint32_t kind, uint32_t race, uint32_t profession, uint32_t* count);

@@ -15,10 +15,7 @@ void NotBuilt() {
 
 void CharCliSendPrefs(uint32_t, const void*) { NotBuilt(); }
 
-// Without the character client every appearance property reads 0 and
-// packing leaves the word unchanged.
-uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t) { return 0; }
-uint32_t CharCliAppearancePack(uint32_t, uint32_t, uint32_t appearance) { return appearance; }
+void CharCliSetCreationProfession(uint32_t, uint32_t) { NotBuilt(); }
 
 uint32_t CharCliGetChapter() {
   NotBuilt();

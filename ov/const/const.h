@@ -107,6 +107,10 @@ enum : unsigned {
 // First colour entry of the combination and its count (0 when it has none).
 const ConstColorEntry* ConstColorHairGetInfo(unsigned race, unsigned sex, unsigned profession, unsigned* count);
 const ConstColorEntry* ConstColorSkinGetInfo(unsigned race, unsigned sex, unsigned profession, unsigned* count);
+// Index of the combination's first entry over the whole list (its flags
+// follow from there); both sexes share it.
+unsigned ConstColorHairGetFirst(unsigned race, unsigned profession);
+unsigned ConstColorSkinGetFirst(unsigned race, unsigned profession);
 // Flags word of an entry index; both sexes share it.
 uint32_t ConstColorHairGetFlags(unsigned index);
 uint32_t ConstColorSkinGetFlags(unsigned index);

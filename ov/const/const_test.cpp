@@ -173,6 +173,20 @@ TEST(ConstColor, HairAndSkinCountsEqualTheAppearanceChoices) {
   EXPECT_DEATH(ConstColorSkinGetInfo(0, 0, 11, &n), "profession < arrsize\\(s_colorInfo\\[0\\]\\)");
 }
 
+TEST(ConstColor, FirstEntryIndexMatchesTheCombinationsEntries) {
+  unsigned n;
+  for (unsigned p = 1; p < CHAR_PROFESSIONS; ++p) {
+    EXPECT_EQ(ConstColorHairGetInfo(0, 1, p, &n) - ConstColorHairGetInfo(0, 1, 1, &n),
+              (ptrdiff_t)ConstColorHairGetFirst(0, p) - (ptrdiff_t)ConstColorHairGetFirst(0, 1));
+    EXPECT_EQ(ConstColorSkinGetInfo(0, 0, p, &n) - ConstColorSkinGetInfo(0, 0, 1, &n),
+              (ptrdiff_t)ConstColorSkinGetFirst(0, p) - (ptrdiff_t)ConstColorSkinGetFirst(0, 1));
+  }
+  EXPECT_EQ(ConstColorHairGetFirst(0, 2), 24u);
+  EXPECT_EQ(ConstColorSkinGetFirst(0, 10), 144u);
+  EXPECT_DEATH(ConstColorHairGetFirst(4, 1), "race < arrsize\\(s_colorInfo\\)");
+  EXPECT_DEATH(ConstColorSkinGetFirst(0, 11), "profession < arrsize\\(s_colorInfo\\[0\\]\\)");
+}
+
 }  // namespace
 
 #ifdef _WIN32

@@ -34,6 +34,12 @@ const ConstColorEntry* ConstColorHairGetInfo(unsigned race, unsigned sex, unsign
   return &kHairColors[sex ? 1 : 0][info.first];
 }
 
+unsigned ConstColorHairGetFirst(unsigned race, unsigned profession) {
+  ASSERTMSG(race < arrsize(kHairInfo), "race < arrsize(s_colorInfo)");
+  ASSERTMSG(profession < arrsize(kHairInfo[0]), "profession < arrsize(s_colorInfo[0])");
+  return kHairInfo[race][profession].first;
+}
+
 uint32_t ConstColorHairGetFlags(unsigned index) {
   ASSERTMSG(index < arrsize(kHairFlags), "index < arrsize(s_flags)");
   return kHairFlags[index];

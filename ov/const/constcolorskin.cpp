@@ -10,6 +10,12 @@ const ConstColorEntry* ConstColorSkinGetInfo(unsigned race, unsigned sex, unsign
   return &kSkinColors[sex ? 1 : 0][info.first];
 }
 
+unsigned ConstColorSkinGetFirst(unsigned race, unsigned profession) {
+  ASSERTMSG(race < arrsize(kSkinInfo), "race < arrsize(s_colorInfo)");
+  ASSERTMSG(profession < arrsize(kSkinInfo[0]), "profession < arrsize(s_colorInfo[0])");
+  return kSkinInfo[race][profession].first;
+}
+
 uint32_t ConstColorSkinGetFlags(unsigned index) {
   ASSERTMSG(index < arrsize(kSkinFlags), "index < arrsize(s_flags)");
   return kSkinFlags[index];

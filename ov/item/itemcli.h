@@ -18,3 +18,15 @@ struct ItemCliData {
 bool               ItemCliValidate(uint32_t itemId);
 // The item's data; the item must be valid.
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+
+// Declared here for callers; built with the item client.
+// Asks the server to dye the player's item in an equipment slot (< 9) with a
+// colour (< ITEM_COLORS).
+void     ItemCliSetEquipColor(uint32_t equipSlot, uint32_t color);
+// The equipment slot an item is worn in; ITEM_EQUIP_SLOTS when not worn.
+uint32_t ItemCliGetEquippedSlot(uint32_t itemId);
+// The player's inventory agent; 0 when there is none.
+uint32_t ItemCliGetInventoryAgent();
+// The item an inventory agent wears in an equipment slot (0: none) and its
+// flags.
+uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t equipSlot, uint32_t* flags);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/const/const.h"
 
 enum : uint32_t {
   CREATE_STATE_CHAPTER    = 0,
@@ -16,17 +17,14 @@ enum : uint32_t {
   CREATE_STATES           = 6,  // also "no state yet"
 };
 
-// Properties of the packed appearance word.
+// Properties of the packed appearance word; the constant tables name the
+// others (CHAR_APPEARANCE_FACE, _HAIR_COLOR, _HAIR_STYLE, _SKIN_COLOR and
+// CHAR_APPEARANCES).
 enum : uint32_t {
-  CHAR_APPEARANCE_FACE        = 0,
-  CHAR_APPEARANCE_HAIR_COLOR  = 1,
-  CHAR_APPEARANCE_HAIR_STYLE  = 2,
   CHAR_APPEARANCE_PROFESSION  = 3,
   CHAR_APPEARANCE_RACE        = 4,
   CHAR_APPEARANCE_BODY_SCALE  = 5,
   CHAR_APPEARANCE_SEX         = 6,
-  CHAR_APPEARANCE_SKIN_COLOR  = 7,
-  CHAR_APPEARANCES            = 8,
 };
 
 enum : uint32_t {
