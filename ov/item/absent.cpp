@@ -17,3 +17,8 @@ const ItemCliData* ItemCliGetData(uint32_t itemId) {
   ASSERTMSG(ItemCliValidate(itemId), "ItemCliValidate(itemId)");
   return nullptr;
 }
+
+uint32_t ItemCliGetProfession(uint32_t itemId) {
+  ItemCliValidate(itemId);
+  return 0;
+}

@@ -4,6 +4,7 @@
 
 // Declared here for callers; built with the item client.
 enum : uint32_t {
+  ITEM_FLAG_COMPOSITE = 0x4,  // the model file id is a composite id
   ITEM_FLAG_TWO_HANDED = 0x200000,
   ITEM_EQUIP_SLOTS = 9,
 };
@@ -18,3 +19,5 @@ struct ItemCliData {
 bool               ItemCliValidate(uint32_t itemId);
 // The item's data; the item must be valid.
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+// The item's profession (0: none or unknown).
+uint32_t           ItemCliGetProfession(uint32_t itemId);

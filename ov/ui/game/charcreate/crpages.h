@@ -1,0 +1,141 @@
+#pragma once
+// The appearance, doll, body-scale and equipment colour pages of the
+// character-creation wizard: their inner frame procedures, control
+// messages and the layout rules the tests check.
+#include <cstdint>
+
+#include "engine/frame/frame.h"
+#include "ov/ui/game/charcreate/crcontext.h"
+
+// ---------------------------------------------------------------------------
+// Appearance page and its value pickers
+
+enum : uint32_t {
+  CR_PICK_PORTRAITS  = 16,   // most choices a picker shows
+  CR_PICK_COLUMNS    = 4,
+  CR_PICK_CELL       = 73,
+  CR_PICK_WIDTH      = 308,
+  CR_PICK_CHILD_BACKGROUND = 0,
+  CR_PICK_CHILD_LABEL      = 1,
+  CR_PICK_CHILD_SELECTION  = 2,
+  CR_PICK_CHILD_FACE       = 3,  // portraits 3..18
+};
+
+// Control messages of a picker and its portraits.
+enum : uint32_t {
+  CR_PICK_MSG_OPEN      = 70,  // data: non-zero opens, 0 closes
+  CR_FACE_MSG_SELECTED  = 84,  // data: boolean
+  CR_FACE_MSG_FADE      = 85,  // data: const CrFade*
+};
+
+struct CrPickParam {
+  CrContext* ctx;
+  uint32_t   property;
+  uint32_t   framing;  // the doll's framing of the portraits
+};
+struct CrFaceParam {
+  CrContext* ctx;
+  uint32_t   property;
+  uint32_t   choice;
+};
+struct CrFade {
+  float from, to, seconds;
+};
+
+// Cell i's origin in a picker of the height, from its bottom-left corner.
+FramePoint CrPickCellOrigin(uint32_t cell, float pickerHeight);
+// The size a picker of n choices measures.
+FramePoint CrPickSize(uint32_t choices);
+// The choice an arrow key (28 down, 29 left, 30 right, 31 up) moves to from
+// choice c of n (n > 0, c < n); another key keeps c.
+uint32_t   CrPickKeyChoice(uint32_t key, uint32_t current, uint32_t choices);
+// The property's choice count of the context's current word, at most 16
+// (more is logged once per caller's flag), and its current choice (one not
+// among them counts as 0).
+uint32_t   CrPickChoiceCount(const CrContext* ctx, uint32_t property, bool* capLogged);
+uint32_t   CrPickCurrentChoice(const CrContext* ctx, uint32_t property, uint32_t choices);
+// The word a portrait of choice i shows: the current word with the
+// property's value of the choice and the body scale's field all ones.
+uint32_t   CrPortraitAppearance(const CrContext* ctx, uint32_t property, uint32_t choice);
+
+int CrAppearancePickProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CrAppearanceFaceProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The picker's background art.
+int CrPickBackgroundProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The label art behind a picker's and a colour slot's label (a subclass).
+int CrLabelArtProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Doll and download indicator
+
+// The pregame screen's messages about the character being created.
+enum : uint32_t {
+  CR_PREGAME_MSG_EXTENT     = 73,  // result: float[2] {bottom, top}, -1..1
+  CR_PREGAME_MSG_APPEARANCE = 74,  // data: the appearance word
+  CR_PREGAME_MSG_ITEM       = 75,  // data: const uint32_t[2] {item, equipment slot}
+  CR_PREGAME_MSG_SHOW       = 76,  // data: boolean, focus the character
+};
+enum : uint32_t {
+  CR_DOWNLOAD_MSG_WAIT = 70,  // data: the equipment slot whose files are missing
+  CR_DOWNLOAD_MSG_DONE = 71,  // data: the equipment slot
+  CR_DOWNLOAD_ICON_STEP = 28,
+};
+int CrDownloadProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The indicator's image of an equipment slot; -1 for none.
+int32_t CrDownloadSlotImage(uint32_t equipSlot);
+
+// ---------------------------------------------------------------------------
+// Body-scale page
+
+enum : uint32_t { CR_BODY_SCALE_MSG_THUMB = 71 };  // data: HGrModel, a handle of the page's own
+struct CrBodyScaleLayout {
+  MathRect slider;  // origin and far corner, from the parent's bottom-left
+  MathRect marker;
+  FramePoint label;
+};
+// Where the slider, its marker and its label go for the character's screen
+// extent (bottom, top in the parent's units) and the root's width.
+CrBodyScaleLayout CrBodyScaleLayoutFor(float bottom, float top, float rootWidth);
+// Whether a new top y1 of the character differs enough from the one used
+// last (y1Used) to lay the slider out again; a used top of 0 always does.
+bool              CrBodyScaleMoved(float y1, float y1Used, float sliderOpacity);
+int CrBodyScaleSliderProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CrSliderMarkerProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---------------------------------------------------------------------------
+// Equipment colour page
+
+enum : uint32_t {
+  CR_COLOR_SLOTS = 5,  // head, torso, legs, hands, feet
+  CR_SLOT_MSG_COLOR        = 70,  // data: the colour id
+  CR_SLOT_MSG_ITEM         = 71,  // data: the item id
+  CR_SLOT_MSG_REFRESH_ICON = 72,
+  CR_SLOT_NOTIFY_HEADGEAR  = 6,   // value: on
+  CR_SLOT_NOTIFY_COLOR     = 7,   // data: const uint32_t[2] {colour slot, choice}
+  CR_SLOT_CHILD_SHOW_HEAD  = 0,
+  CR_SLOT_CHILD_ICON       = 1,
+  CR_SLOT_CHILD_COLORS     = 2,
+};
+// Professions whose head slot takes no colour.
+bool        CrNoHelmColor(uint32_t profession);
+// The slot highlighted first for the profession.
+uint32_t    CrItemColorActiveSlot(uint32_t profession);
+const wchar_t* CrItemColorGroupForm(uint32_t profession);
+int CrItemColorSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CrShowHeadProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Sounds and art of the pages (archive files).
+enum : uint32_t {
+  CR_ART_FACE_FRAME      = 297010,  // 64 x 64
+  CR_ART_PICK_BACKGROUND = 297011,  // 128 x 128
+  CR_ART_LABEL           = 297012,  // 256 x 64
+  CR_SOUND_PICK          = 297013,
+  CR_ART_DOWNLOAD_ICONS  = 297014,  // 128 x 64, eight 32 x 32 images
+  CR_TEX_BODY_STRIP      = 297015,
+  CR_TEX_BODY_THUMB      = 297016,
+  CR_ART_SLIDER_MARKER   = 297017,  // 32 x 32
+  CR_SOUND_SLIDER        = 297018,
+  CR_SOUND_ITEM_COLOR    = 297019,
+};
+// Plays an archive sound of the pages.
+void CrPlaySound(uint32_t fileId);
