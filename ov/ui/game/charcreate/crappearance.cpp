@@ -163,7 +163,8 @@ void PickCreate(Pick* p, const CrPickParam& param) {
   for (const PickerRow& row : kPickers)
     if (row.property == p->property)
       labelText = row.labelText;
-  FrameId label = FrameCreate(p->frame, 0, CR_PICK_CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(labelText), L"Label");
+  FrameId label =
+      FrameCreate(p->frame, 0, CR_PICK_CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(labelText), L"Label");
   FrameSetTextStyle(label, LABEL_STYLE);
   CtlTextSetColor(label, &LABEL_COLOR);
   CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
@@ -194,7 +195,8 @@ void PickCreate(Pick* p, const CrPickParam& param) {
   FrameId selection = FrameCreate(p->frame, 0, CR_PICK_CHILD_SELECTION, UiCtlAnimSelectionProc, 0, L"Selection");
   FrameSetOpacity(selection, 0);
   FrameSetLayer(selection, 4);
-  for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED, CR_MSG_PROFESSION_CHANGED, CR_MSG_STATE_CHANGED})
+  for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
+                                                      CR_MSG_PROFESSION_CHANGED, CR_MSG_STATE_CHANGED})
     FrameRegisterMessage(p->frame, msg);
   FrameApplyForm(p->frame, L"CharCreate-AppearancePick");
   FrameSendMessage(Face(p, 0), CR_FACE_MSG_SELECTED, (void*)(uintptr_t)1, nullptr);

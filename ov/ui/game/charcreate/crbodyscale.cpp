@@ -160,7 +160,8 @@ int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
     p->frame = hdr->frameId;
     p->ctx   = reinterpret_cast<CrContext*>(static_cast<FrameCreateRecord*>(data)->createParam);
     *hdr->param = reinterpret_cast<uintptr_t>(p);
-    FrameId label = FrameCreate(p->frame, 0x24000, CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(TEXT_LABEL), L"Label");
+    FrameId label =
+        FrameCreate(p->frame, 0x24000, CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(TEXT_LABEL), L"Label");
     FrameSetTextStyle(label, LABEL_STYLE);
     CtlTextSetColor(label, &LABEL_COLOR);
     CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
@@ -171,8 +172,8 @@ int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
     FrameSetMouseFlags(marker, 0, 0xFFFFFFFF);
     SetSliderFromContext(p);
     FrameApplyForm(p->frame, L"CharCreate-AppearanceBodyScale");
-    for (uint32_t msg : std::initializer_list<uint32_t>{(uint32_t)FRAME_MSG_RENDER, CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
-                         CR_MSG_PROFESSION_CHANGED})
+    for (uint32_t msg : std::initializer_list<uint32_t>{FRAME_MSG_RENDER, CR_MSG_APPEARANCE_CHANGED,
+                                                        CR_MSG_SEX_CHANGED, CR_MSG_PROFESSION_CHANGED})
       FrameRegisterMessage(p->frame, msg);
     return FrameCallNextProc(hdr, data, result);
   }

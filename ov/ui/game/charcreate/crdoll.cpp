@@ -310,8 +310,9 @@ int CrAppearanceDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
     *hdr->param = reinterpret_cast<uintptr_t>(d);
     GrTextureSetModificationLimit(false);
     FrameCreate(d->frame, 0, 0, CrDownloadProc, 0, L"Download");
-    for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED, CR_MSG_SLOT_ITEM_CHANGED,
-                         CR_MSG_DISPLAY_FLAGS_CHANGED, CR_MSG_STATE_CHANGED, (uint32_t)FRAME_MSG_RENDER})
+    for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
+                                                        CR_MSG_SLOT_ITEM_CHANGED, CR_MSG_DISPLAY_FLAGS_CHANGED,
+                                                        CR_MSG_STATE_CHANGED, FRAME_MSG_RENDER})
       FrameRegisterMessage(d->frame, msg);
     SendAppearance(d);
     CheckHeadgear(d);

@@ -84,8 +84,8 @@ void PageCreate(Page* p) {
     SendItemAndColor(p, s);
     SetOpacityByRule(p, s);
   }
-  for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_SEX_CHANGED, CR_MSG_SLOT_ITEM_CHANGED, CR_MSG_PROFESSION_CHANGED,
-                       (uint32_t)FRAME_MSG_HOVER_CHANGED})
+  for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_SEX_CHANGED, CR_MSG_SLOT_ITEM_CHANGED,
+                                                      CR_MSG_PROFESSION_CHANGED, FRAME_MSG_HOVER_CHANGED})
     FrameRegisterMessage(p->frame, msg);
   FrameApplyForm(p->frame, CrItemColorGroupForm(CrContextGetProfession(p->ctx)));
 }

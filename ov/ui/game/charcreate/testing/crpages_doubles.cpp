@@ -188,7 +188,8 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CREATE) {
-    const GmColorPickParam* p = reinterpret_cast<const GmColorPickParam*>(static_cast<FrameCreateRecord*>(data)->createParam);
+    const GmColorPickParam* p =
+        reinterpret_cast<const GmColorPickParam*>(static_cast<FrameCreateRecord*>(data)->createParam);
     // The swatches as one message per colour (message 0x7000).
     for (uint32_t i = 0; p && i < p->count; ++i)
       GmMsgs().push_back({hdr->frameId, 0x7000, p->colors[i], 0});
