@@ -370,6 +370,11 @@ uint32_t CrPortraitAppearance(const CrContext* ctx, uint32_t property, uint32_t 
   return CharCliAppearancePack(PROPERTY_BODY_SCALE, (uint32_t)-1, word);
 }
 
+int CrSendPregame(const CrContext* ctx, uint32_t msg, void* data, void* result) {
+  FrameId pregame = CrContextGetPregameFrame(ctx);
+  return pregame && FrameIsValid(pregame) ? FrameSendMessage(pregame, msg, data, result) : 0;
+}
+
 void CrPlaySound(uint32_t fileId) {
   wchar_t name[3];
   FileIdToName(fileId, name);

@@ -52,7 +52,7 @@ void SetSliderFromContext(const Page* p) {
 
 bool Extent(const Page* p, float* y0, float* y1) {
   float extent[2] = {0, 0};
-  FrameSendMessage(CrContextGetPregameFrame(p->ctx), CR_PREGAME_MSG_EXTENT, nullptr, extent);
+  CrSendPregame(p->ctx, CR_PREGAME_MSG_EXTENT, nullptr, extent);
   *y0 = extent[0];
   *y1 = extent[1];
   return !((*y0 == 0 && *y1 == 0) || *y1 > 1 || *y0 < -1);
@@ -247,8 +247,10 @@ int CrBodyScaleSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
                                      w - 87, r.y0, 0, mid,   1 / 64.0f, w - 87, r.y1, 0, mid,   63 / 64.0f,
                                      r.x1,   r.y0, 0, 1 - e, 1 / 64.0f, r.x1,   r.y1, 0, 1 - e, 63 / 64.0f};
       const uint16_t indices[12] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3};
+      // On the thumb's own layer, which is rebuilt with it (a layer left
+      // standing would keep every older thumb).
       HGrModel model = MakeModel(6, vertices, 12, indices, CR_TEX_BODY_THUMB, THUMB_LAYER_FLAGS);
-      FrameSetLayerModels(hdr->frameId, model ? 1 : 0, &model, 1);
+      FrameSetLayerModels(hdr->frameId, model ? 1 : 0, &model, part->layer);
       if (model)
         FrameSendMessage(FrameGetParent(hdr->frameId), CR_BODY_SCALE_MSG_THUMB, HandleDuplicate(model), nullptr);
       HandleRelease(model);

@@ -118,12 +118,11 @@ struct Doll {
   bool       showHeadgear = false;
 };
 
-FrameId Pregame(const Doll* d) { return CrContextGetPregameFrame(d->ctx); }
 FrameId Indicator(const Doll* d) { return FrameGetChild(d->frame, 0); }
 
 void SendItem(const Doll* d, uint32_t item, uint32_t equipSlot) {
   uint32_t pair[2] = {item, equipSlot};
-  FrameSendMessage(Pregame(d), CR_PREGAME_MSG_ITEM, pair, nullptr);
+  CrSendPregame(d->ctx, CR_PREGAME_MSG_ITEM, pair, nullptr);
 }
 
 void Apply(Doll* d, uint32_t equipSlot, uint32_t item) {
@@ -175,7 +174,7 @@ void CheckHeadgear(Doll* d) {
 }
 
 void SendAppearance(const Doll* d) {
-  FrameSendMessage(Pregame(d), CR_PREGAME_MSG_APPEARANCE, (void*)(uintptr_t)CrContextGetAppearance(d->ctx), nullptr);
+  CrSendPregame(d->ctx, CR_PREGAME_MSG_APPEARANCE, (void*)(uintptr_t)CrContextGetAppearance(d->ctx), nullptr);
 }
 
 void AppearanceChanged(Doll* d) {
@@ -332,7 +331,7 @@ int CrAppearanceDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return rc;
     }
     case FRAME_MSG_SHOW:
-      FrameSendMessage(Pregame(d), CR_PREGAME_MSG_SHOW, (void*)(uintptr_t)(Word(data) != 0), nullptr);
+      CrSendPregame(d->ctx, CR_PREGAME_MSG_SHOW, (void*)(uintptr_t)(Word(data) != 0), nullptr);
       break;
     case FRAME_MSG_RENDER: Render(d, static_cast<const FrameRenderRecord*>(data)->elapsed); break;
     case CR_MSG_APPEARANCE_CHANGED:

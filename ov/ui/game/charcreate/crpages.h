@@ -75,6 +75,8 @@ enum : uint32_t {
   CR_PREGAME_MSG_ITEM       = 75,  // data: const uint32_t[2] {item, equipment slot}
   CR_PREGAME_MSG_SHOW       = 76,  // data: boolean, focus the character
 };
+// Sends a message to the context's pregame screen; nothing without one.
+int CrSendPregame(const CrContext* ctx, uint32_t msg, void* data, void* result);
 enum : uint32_t {
   CR_DOWNLOAD_MSG_WAIT = 70,  // data: the equipment slot whose files are missing
   CR_DOWNLOAD_MSG_DONE = 71,  // data: the equipment slot

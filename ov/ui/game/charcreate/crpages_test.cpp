@@ -496,6 +496,13 @@ TEST_F(CrPagesTest, BodyScaleFollowsTheCharacter) {
   Broadcast(CR_MSG_PROFESSION_CHANGED);
   FrameSendMessage(slider, CTL_SLIDER_MSG_GET_VALUE, nullptr, &value);
   EXPECT_EQ(-8, value);
+  // The thumb's model is drawn once however often the thumb moves.
+  Step();
+  Broadcast(CR_MSG_SEX_CHANGED);
+  m_ctx.appearance = CrPagesDoubles::Pack(CHAR_APPEARANCE_BODY_SCALE, 5, 0);
+  Broadcast(CR_MSG_SEX_CHANGED);
+  Step();
+  EXPECT_EQ(1u, Layer(slider, 5).Count());
 }
 
 // ---------------------------------------------------------------------------
