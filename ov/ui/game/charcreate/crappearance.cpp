@@ -39,11 +39,6 @@ constexpr PickerRow kPickers[4] = {
 };
 enum : int32_t { PICK_HAIR_STYLE = 0, PICK_HAIR_COLOR = 1, PICK_FACE = 2, PICK_SKIN = 3 };
 
-template <class T>
-T* StateOf(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
-}
-
 using UiCtlLooks::ClassMessage;
 
 uint32_t Word(const void* data) { return (uint32_t)reinterpret_cast<uintptr_t>(data); }
@@ -163,12 +158,7 @@ void PickCreate(Pick* p, const CrPickParam& param) {
   for (const PickerRow& row : kPickers)
     if (row.property == p->property)
       labelText = row.labelText;
-  FrameId label =
-      FrameCreate(p->frame, 0, CR_PICK_CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(labelText), L"Label");
-  FrameSetTextStyle(label, LABEL_STYLE);
-  CtlTextSetColor(label, &LABEL_COLOR);
-  CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
-  FrameSubclass(label, CrLabelArtProc, 0);
+  CrCreateLabel(p->frame, 0, CR_PICK_CHILD_LABEL, labelText, L"Label", true);
   for (uint32_t i = 0; i < CR_PICK_PORTRAITS; ++i) {
     wchar_t name[8] = L"Face";
     uint32_t number = i + 1, at = 4;
@@ -370,6 +360,17 @@ uint32_t CrPortraitAppearance(const CrContext* ctx, uint32_t property, uint32_t 
   return CharCliAppearancePack(PROPERTY_BODY_SCALE, (uint32_t)-1, word);
 }
 
+FrameId CrCreateLabel(FrameId parent, uint32_t styles, int32_t code, uint32_t textId, const wchar_t* name,
+                      bool art) {
+  FrameId label = FrameCreate(parent, styles, code, CtlTextProc, (uintptr_t)TextEncode(textId), name);
+  FrameSetTextStyle(label, LABEL_STYLE);
+  CtlTextSetColor(label, &LABEL_COLOR);
+  CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
+  if (art)
+    FrameSubclass(label, CrLabelArtProc, 0);
+  return label;
+}
+
 int CrSendPregame(const CrContext* ctx, uint32_t msg, void* data, void* result) {
   FrameId pregame = CrContextGetPregameFrame(ctx);
   return pregame && FrameIsValid(pregame) ? FrameSendMessage(pregame, msg, data, result) : 0;
@@ -446,91 +447,63 @@ int CrAppearanceProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
-int CrAppearancePickProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Pick* p  = new Pick;
-    p->frame = hdr->frameId;
-    *hdr->param = reinterpret_cast<uintptr_t>(p);
-    PickCreate(p, *reinterpret_cast<const CrPickParam*>(static_cast<FrameCreateRecord*>(data)->createParam));
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Pick* p = StateOf<Pick>(hdr);
-  if (!p)
-    return FrameCallNextProc(hdr, data, result);
+namespace {
+
+void PickCreated(Pick* p, uintptr_t param) { PickCreate(p, *reinterpret_cast<const CrPickParam*>(param)); }
+
+bool PickMessage(Pick* p, const FrameMsgHdr* hdr, void* data, void* result, int* rc) {
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete p;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_KEY_DOWN: {
       uint32_t key = static_cast<const FrameKeyRecord*>(data)->key;
-      if (key >= KEY_DOWN && key <= KEY_UP) {
-        PickKey(p, key);
-        return 1;
-      }
-      break;
+      if (key < KEY_DOWN || key > KEY_UP)
+        return false;
+      PickKey(p, key);
+      *rc = 1;
+      return true;
     }
-    case FRAME_MSG_ARRANGE: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      uint32_t n = Count(p);
-      PlaceSelection(p, CrPickCurrentChoice(p->ctx, p->property, n));
-      return rc;
-    }
+    case FRAME_MSG_ARRANGE:
+      *rc = FrameCallNextProc(hdr, data, result);
+      PlaceSelection(p, CrPickCurrentChoice(p->ctx, p->property, Count(p)));
+      return true;
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      FramePoint size = CrPickSize(Count(p));
-      measure->size[0] = size.x;
-      measure->size[1] = size.y;
+      FramePoint          size    = CrPickSize(Count(p));
+      measure->size[0]            = size.x;
+      measure->size[1]            = size.y;
       FrameSetRectOrigin(FrameGetChild(p->frame, CR_PICK_CHILD_BACKGROUND), FramePoint{0, 0}, size);
-      return 1;
+      *rc = 1;
+      return true;
     }
     case FRAME_MSG_TIMER:
       if (static_cast<const FrameTimerMsg*>(data)->timerId == 0)
         FillOne(p);
-      break;
-    case CR_PICK_MSG_OPEN: Open(p, Word(data) ? 1 : 0); return 1;
+      return false;
+    case CR_PICK_MSG_OPEN:
+      Open(p, Word(data) ? 1 : 0);
+      *rc = 1;
+      return true;
     case CR_MSG_APPEARANCE_CHANGED:
     case CR_MSG_SEX_CHANGED:
     case CR_MSG_PROFESSION_CHANGED:
-    case CR_MSG_STATE_CHANGED: PickWizardMessage(p, hdr->msgId, data); break;
-    default: break;
+    case CR_MSG_STATE_CHANGED: PickWizardMessage(p, hdr->msgId, data); return false;
+    default: return false;
   }
-  return FrameCallNextProc(hdr, data, result);
 }
 
-int CrAppearanceFaceProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, GmDollProc))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    // The doll first: the portrait's appearance goes to it.
-    int rc = FrameCallNextProc(hdr, data, result);
-    const CrFaceParam* param =
-        reinterpret_cast<const CrFaceParam*>(static_cast<FrameCreateRecord*>(data)->createParam);
-    FaceState* f = new FaceState;
-    f->frame     = hdr->frameId;
-    f->ctx       = param->ctx;
-    f->property  = param->property;
-    f->choice    = param->choice;
-    *hdr->param  = reinterpret_cast<uintptr_t>(f);
-    FrameSendMessage(f->frame, GM_DOLL_MSG_APPEARANCE,
-                     (void*)(uintptr_t)CrPortraitAppearance(f->ctx, f->property, f->choice), nullptr);
-    FrameRegisterMessage(f->frame, FRAME_MSG_TIME_ELAPSED);
-    return rc;
-  }
-  FaceState* f = StateOf<FaceState>(hdr);
-  if (!f)
-    return FrameCallNextProc(hdr, data, result);
+// After the doll's own creation: the portrait's appearance goes to it.
+void FaceCreated(FaceState* f, uintptr_t param) {
+  const CrFaceParam* face = reinterpret_cast<const CrFaceParam*>(param);
+  f->ctx                  = face->ctx;
+  f->property             = face->property;
+  f->choice               = face->choice;
+  FrameSendMessage(f->frame, GM_DOLL_MSG_APPEARANCE,
+                   (void*)(uintptr_t)CrPortraitAppearance(f->ctx, f->property, f->choice), nullptr);
+  FrameRegisterMessage(f->frame, FRAME_MSG_TIME_ELAPSED);
+}
+
+bool FaceMessage(FaceState* f, const FrameMsgHdr* hdr, void* data, void*, int* rc) {
+  *rc = 1;
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete f;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
       if (build->layers & 1) {
@@ -539,62 +512,75 @@ int CrAppearanceFaceProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameAddArt(f->frame, MathRect{-2.5f, -2.5f, build->clientWidth + 2.5f, build->clientHeight + 2.5f}, art,
                     FramePoint{64, 64}, FramePoint{0, 0}, FramePoint{64, 64}, 7, 18, 0, nullptr);
       }
-      break;
+      return false;
     }
     case FRAME_MSG_MOUSE_DOWN:
       CrContextSetAppearance(f->ctx, f->property, (int32_t)f->choice);
       CrPlaySound(CR_SOUND_PICK);
-      break;
+      return false;
     case FRAME_MSG_MOUSE_HOVER:
       f->hover = Word(data) != 0;
       if (!f->selected)
         Raise(f, f->hover);
-      break;
-    case FRAME_MSG_MOUSE_WHEEL: return 1;  // the portrait does not zoom
-    case FRAME_MSG_TIME_ELAPSED: FaceElapsed(f, static_cast<const FrameElapsedRecord*>(data)->elapsed); break;
+      return false;
+    case FRAME_MSG_MOUSE_WHEEL: return true;  // the portrait does not zoom
+    case FRAME_MSG_TIME_ELAPSED: FaceElapsed(f, static_cast<const FrameElapsedRecord*>(data)->elapsed); return false;
     case FRAME_MSG_TIMER:
-      if (static_cast<const FrameTimerMsg*>(data)->timerId == 0) {
-        FaceTimer(f, static_cast<const FrameTimerMsg*>(data)->elapsed);
-        return 1;
-      }
-      break;
+      if (static_cast<const FrameTimerMsg*>(data)->timerId != 0)
+        return false;
+      FaceTimer(f, static_cast<const FrameTimerMsg*>(data)->elapsed);
+      return true;
     case CR_FACE_MSG_SELECTED: {
       bool selected = Word(data) != 0;
       if (selected != f->selected) {
         f->selected = selected;
         Raise(f, selected);
       }
-      return 1;
+      return true;
     }
-    case CR_FACE_MSG_FADE: FaceFade(f, *static_cast<const CrFade*>(data)); return 1;
-    default: break;
+    case CR_FACE_MSG_FADE: FaceFade(f, *static_cast<const CrFade*>(data)); return true;
+    default: return false;
   }
-  return FrameCallNextProc(hdr, data, result);
 }
 
-// The picker's background: a 3 x 3 grid of art, insets inside it.
-int CrPickBackgroundProc(const FrameMsgHdr* hdr, void* data, void* result) {
+}  // namespace
+
+int CrAppearancePickProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return CrStateProc<Pick>(hdr, data, result, nullptr, PickCreated, PickMessage);
+}
+
+int CrAppearanceFaceProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return CrStateProc<FaceState>(hdr, data, result, GmDollProc, FaceCreated, FaceMessage, true);
+}
+
+int CrArtGridProc(const FrameMsgHdr* hdr, void* data, void* result, const CrArtGrid& grid) {
   if (ClassMessage(hdr, data, nullptr))
     return hdr->msgId == FRAME_MSG_QUERY_BASE;
   switch (hdr->msgId) {
     case FRAME_MSG_GET_INSETS:
       if (result)
-        *static_cast<MathRect*>(result) = MathRect{13, 10, 11, 13};
+        *static_cast<MathRect*>(result) = grid.insets;
       return 1;
     case FRAME_MSG_HIT_TEST: return 1;
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
-      if (build->layers & 1) {
+      if (build->layers & (1u << grid.layer)) {
         wchar_t art[3];
-        ArtName(CR_ART_PICK_BACKGROUND, art);
-        FrameAddArtGrid(hdr->frameId, MathRect{0, 0, build->clientWidth, build->clientHeight}, art,
-                        FramePoint{128, 128}, 7, 18, 0, nullptr);
+        ArtName(grid.artFile, art);
+        FrameAddArtGrid(hdr->frameId, MathRect{0, 0, build->clientWidth, build->clientHeight}, art, grid.artSize, 7,
+                        18, grid.layer, nullptr);
       }
       break;
     }
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+// The picker's background.
+int CrPickBackgroundProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  static const CrArtGrid kGrid = {CR_ART_PICK_BACKGROUND, {128, 128}, {13, 10, 11, 13}, 0};
+  return CrArtGridProc(hdr, data, result, kGrid);
 }
 
 int CrLabelArtProc(const FrameMsgHdr* hdr, void* data, void* result) {

@@ -17,7 +17,7 @@ namespace {
 
 using UiCtlLooks::ClassMessage;
 
-constexpr uint32_t TEXT_LABEL = 418, LABEL_COLOR = 0xFFFFEAB8, LABEL_STYLE = 8, LABEL_EFFECTS = 16;
+constexpr uint32_t TEXT_LABEL = 418;
 constexpr uint32_t TEXTURE_FLAGS = 48, TEXTURE_OP = 7, MATERIAL_FLAGS = 992, THUMB_LAYER_FLAGS = 2048;
 constexpr int32_t  SCALE_MIN = -8, SCALE_MAX = 7;
 enum : int32_t { CHILD_LABEL = 0, CHILD_SLIDER = 1, CHILD_MARKER = 2 };
@@ -29,6 +29,7 @@ struct Page {
   float      y0Used = 1, y1Used = 1;
   HGrModel   thumb = nullptr;
   float      phase = 0;
+  ~Page() { HandleRelease(thumb); }
 };
 
 FrameId Slider(const Page* p) { return FrameGetChild(p->frame, CHILD_SLIDER); }
@@ -152,42 +153,25 @@ bool CrBodyScaleMoved(float y1, float y1Used, float sliderOpacity) {
   return t > 0.1f || t < -0.1f;
 }
 
-int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Page* p  = new Page;
-    p->frame = hdr->frameId;
-    p->ctx   = reinterpret_cast<CrContext*>(static_cast<FrameCreateRecord*>(data)->createParam);
-    *hdr->param = reinterpret_cast<uintptr_t>(p);
-    FrameId label =
-        FrameCreate(p->frame, 0x24000, CHILD_LABEL, CtlTextProc, (uintptr_t)TextEncode(TEXT_LABEL), L"Label");
-    FrameSetTextStyle(label, LABEL_STYLE);
-    CtlTextSetColor(label, &LABEL_COLOR);
-    CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
-    FrameSetMouseFlags(label, 0, 0xFFFFFFFF);
-    const CtlSliderRange range = {SCALE_MIN, SCALE_MAX};
-    FrameCreate(p->frame, 0, CHILD_SLIDER, CrBodyScaleSliderProc, (uintptr_t)&range, L"ScaleSlider");
-    FrameId marker = FrameCreate(p->frame, 0, CHILD_MARKER, CrSliderMarkerProc, 0, L"SliderMarker");
-    FrameSetMouseFlags(marker, 0, 0xFFFFFFFF);
-    SetSliderFromContext(p);
-    FrameApplyForm(p->frame, L"CharCreate-AppearanceBodyScale");
-    for (uint32_t msg : std::initializer_list<uint32_t>{FRAME_MSG_RENDER, CR_MSG_APPEARANCE_CHANGED,
-                                                        CR_MSG_SEX_CHANGED, CR_MSG_PROFESSION_CHANGED})
-      FrameRegisterMessage(p->frame, msg);
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Page* p = hdr->param ? reinterpret_cast<Page*>(*hdr->param) : nullptr;
-  if (!p)
-    return FrameCallNextProc(hdr, data, result);
+namespace {
+
+void PageCreate(Page* p, uintptr_t param) {
+  p->ctx = reinterpret_cast<CrContext*>(param);
+  FrameId label = CrCreateLabel(p->frame, 0x24000, CHILD_LABEL, TEXT_LABEL, L"Label", false);
+  FrameSetMouseFlags(label, 0, 0xFFFFFFFF);
+  const CtlSliderRange range = {SCALE_MIN, SCALE_MAX};
+  FrameCreate(p->frame, 0, CHILD_SLIDER, CrBodyScaleSliderProc, (uintptr_t)&range, L"ScaleSlider");
+  FrameId marker = FrameCreate(p->frame, 0, CHILD_MARKER, CrSliderMarkerProc, 0, L"SliderMarker");
+  FrameSetMouseFlags(marker, 0, 0xFFFFFFFF);
+  SetSliderFromContext(p);
+  FrameApplyForm(p->frame, L"CharCreate-AppearanceBodyScale");
+  for (uint32_t msg : std::initializer_list<uint32_t>{FRAME_MSG_RENDER, CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
+                                                      CR_MSG_PROFESSION_CHANGED})
+    FrameRegisterMessage(p->frame, msg);
+}
+
+bool PageMessage(Page* p, const FrameMsgHdr* hdr, void* data, void*, int* rc) {
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      HandleRelease(p->thumb);
-      delete p;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_BUILD_CONTENT: Content(p, static_cast<const FrameBuildRecord*>(data)); break;
     case FRAME_MSG_CHILD_NOTIFY: {
       const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
@@ -205,6 +189,7 @@ int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     case FRAME_MSG_ARRANGE: {
+      // The right half of the root.
       p->y0Used = p->y1Used = 1;
       FramePoint root;
       FrameGetMetrics(0, nullptr, &root, nullptr, nullptr);
@@ -215,13 +200,20 @@ int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case CR_BODY_SCALE_MSG_THUMB:
       HandleRelease(p->thumb);
       p->thumb = reinterpret_cast<HGrModel>(data);
-      return 1;
+      *rc      = 1;
+      return true;
     case CR_MSG_APPEARANCE_CHANGED:
     case CR_MSG_SEX_CHANGED:
     case CR_MSG_PROFESSION_CHANGED: SetSliderFromContext(p); break;
     default: break;
   }
-  return FrameCallNextProc(hdr, data, result);
+  return false;
+}
+
+}  // namespace
+
+int CrBodyScaleProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return CrStateProc<Page>(hdr, data, result, nullptr, PageCreate, PageMessage);
 }
 
 int CrBodyScaleSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -269,25 +261,6 @@ int CrBodyScaleSliderProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int CrSliderMarkerProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  switch (hdr->msgId) {
-    case FRAME_MSG_GET_INSETS:
-      if (result)
-        *static_cast<MathRect*>(result) = MathRect{1, 3, 1, 3};
-      return 1;
-    case FRAME_MSG_HIT_TEST: return 1;
-    case FRAME_MSG_BUILD_CONTENT: {
-      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
-      if (build->layers & 2) {
-        wchar_t art[3];
-        FileIdToName(CR_ART_SLIDER_MARKER, art);
-        FrameAddArtGrid(hdr->frameId, MathRect{0, 0, build->clientWidth, build->clientHeight}, art,
-                        FramePoint{32, 32}, 7, 18, 1, nullptr);
-      }
-      break;
-    }
-    default: break;
-  }
-  return FrameCallNextProc(hdr, data, result);
+  static const CrArtGrid kGrid = {CR_ART_SLIDER_MARKER, {32, 32}, {1, 3, 1, 3}, 1};
+  return CrArtGridProc(hdr, data, result, kGrid);
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-using UiCtlLooks::ClassMessage;
 
 constexpr uint32_t TEXT_DOWNLOADING = 684;
 constexpr uint32_t ITEM_MANIFEST_MAX = 64;
@@ -116,6 +115,7 @@ struct Doll {
   uint32_t   profession = 0, race = 3, sex = 2;  // changed on the first check
   uint32_t   pendingSlots = 0;
   bool       showHeadgear = false;
+  ~Doll() { GrTextureSetModificationLimit(true); }
 };
 
 FrameId Indicator(const Doll* d) { return FrameGetChild(d->frame, 0); }
@@ -297,39 +297,24 @@ int32_t CrDownloadSlotImage(uint32_t equipSlot) {
   return equipSlot < 9 ? kImages[equipSlot] : -1;
 }
 
-int CrAppearanceDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CLASS_SHUTDOWN)
-    ReleaseWatches();
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Doll* d  = new Doll;
-    d->frame = hdr->frameId;
-    d->ctx   = reinterpret_cast<CrContext*>(static_cast<FrameCreateRecord*>(data)->createParam);
-    *hdr->param = reinterpret_cast<uintptr_t>(d);
-    GrTextureSetModificationLimit(false);
-    FrameCreate(d->frame, 0, 0, CrDownloadProc, 0, L"Download");
-    for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
-                                                        CR_MSG_SLOT_ITEM_CHANGED, CR_MSG_DISPLAY_FLAGS_CHANGED,
-                                                        CR_MSG_STATE_CHANGED, FRAME_MSG_RENDER})
-      FrameRegisterMessage(d->frame, msg);
-    SendAppearance(d);
-    CheckHeadgear(d);
-    RefreshAll(d);
-    FrameApplyForm(d->frame, L"CharCreate-Doll");
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Doll* d = hdr->param ? reinterpret_cast<Doll*>(*hdr->param) : nullptr;
-  if (!d)
-    return FrameCallNextProc(hdr, data, result);
+namespace {
+
+void DollCreate(Doll* d, uintptr_t param) {
+  d->ctx = reinterpret_cast<CrContext*>(param);
+  GrTextureSetModificationLimit(false);
+  FrameCreate(d->frame, 0, 0, CrDownloadProc, 0, L"Download");
+  for (uint32_t msg : std::initializer_list<uint32_t>{CR_MSG_APPEARANCE_CHANGED, CR_MSG_SEX_CHANGED,
+                                                      CR_MSG_SLOT_ITEM_CHANGED, CR_MSG_DISPLAY_FLAGS_CHANGED,
+                                                      CR_MSG_STATE_CHANGED, FRAME_MSG_RENDER})
+    FrameRegisterMessage(d->frame, msg);
+  SendAppearance(d);
+  CheckHeadgear(d);
+  RefreshAll(d);
+  FrameApplyForm(d->frame, L"CharCreate-Doll");
+}
+
+bool DollMessage(Doll* d, const FrameMsgHdr* hdr, void* data, void*, int*) {
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      GrTextureSetModificationLimit(true);
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete d;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_SHOW:
       CrSendPregame(d->ctx, CR_PREGAME_MSG_SHOW, (void*)(uintptr_t)(Word(data) != 0), nullptr);
       break;
@@ -344,52 +329,26 @@ int CrAppearanceDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case CR_MSG_STATE_CHANGED: RefreshAll(d); break;
     default: break;
   }
-  return FrameCallNextProc(hdr, data, result);
+  return false;
 }
 
-int CrDownloadProc(const FrameMsgHdr* hdr, void* data, void* result) {
+void DownloadCreate(Download* w, uintptr_t) {
+  FrameId text = FrameCreate(w->frame, 0x22000, 0, CtlTextProc, (uintptr_t)TextEncode(TEXT_DOWNLOADING), L"Text");
+  FrameSetOpacity(text, 0);
+  FrameRegisterMessage(w->frame, FRAME_MSG_RENDER);
+}
+
+bool DownloadMessage(Download* w, const FrameMsgHdr* hdr, void* data, void* result, int* rc) {
+  *rc = 1;
   switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_INIT: {
-      wchar_t art[3];
-      FileIdToName(CR_ART_DOWNLOAD_ICONS, art);
-      s_imageList = FrameImageListCreateFromArt(17, 7, 18, GrDims{32, 32}, GrDims{128, 64}, art, 8);
-      return 0;
-    }
-    case FRAME_MSG_CLASS_SHUTDOWN:
-      HandleRelease(s_imageList);
-      s_imageList = nullptr;
-      return 0;
-    default: break;
-  }
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Download* w = new Download;
-    w->frame    = hdr->frameId;
-    *hdr->param = reinterpret_cast<uintptr_t>(w);
-    FrameId text = FrameCreate(w->frame, 0x22000, 0, CtlTextProc, (uintptr_t)TextEncode(TEXT_DOWNLOADING), L"Text");
-    FrameSetOpacity(text, 0);
-    FrameRegisterMessage(w->frame, FRAME_MSG_RENDER);
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Download* w = hdr->param ? reinterpret_cast<Download*>(*hdr->param) : nullptr;
-  if (!w)
-    return FrameCallNextProc(hdr, data, result);
-  switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete w;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_ARRANGE: {
-      int rc = FrameCallNextProc(hdr, data, result);
+      *rc = FrameCallNextProc(hdr, data, result);
       const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
       w->available = FramePoint{arrange->clientWidth, arrange->clientHeight};
       FrameSetRectOrigin(Text(w), FramePoint{0, 0}, FramePoint{TextWidth(w), w->available.y});
       for (const Entry& e : w->entries)
         PlaceIcon(w, e);
-      return rc;
+      return true;
     }
     case FRAME_MSG_RENDER: {
       float t = static_cast<const FrameRenderRecord*>(data)->elapsed;
@@ -399,11 +358,31 @@ int CrDownloadProc(const FrameMsgHdr* hdr, void* data, void* result) {
           e.progress = 1;
         PlaceIcon(w, e);
       }
-      break;
+      return false;
     }
-    case CR_DOWNLOAD_MSG_WAIT: Wait(w, Word(data)); return 1;
-    case CR_DOWNLOAD_MSG_DONE: Done(w, Word(data)); return 1;
-    default: break;
+    case CR_DOWNLOAD_MSG_WAIT: Wait(w, Word(data)); return true;
+    case CR_DOWNLOAD_MSG_DONE: Done(w, Word(data)); return true;
+    default: return false;
   }
-  return FrameCallNextProc(hdr, data, result);
+}
+
+}  // namespace
+
+int CrAppearanceDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  // The watched files stay until the last doll is gone.
+  if (hdr->msgId == FRAME_MSG_CLASS_SHUTDOWN)
+    ReleaseWatches();
+  return CrStateProc<Doll>(hdr, data, result, nullptr, DollCreate, DollMessage);
+}
+
+int CrDownloadProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CLASS_INIT) {
+    wchar_t art[3];
+    FileIdToName(CR_ART_DOWNLOAD_ICONS, art);
+    s_imageList = FrameImageListCreateFromArt(17, 7, 18, GrDims{32, 32}, GrDims{128, 64}, art, 8);
+  } else if (hdr->msgId == FRAME_MSG_CLASS_SHUTDOWN) {
+    HandleRelease(s_imageList);
+    s_imageList = nullptr;
+  }
+  return CrStateProc<Download>(hdr, data, result, nullptr, DownloadCreate, DownloadMessage);
 }

@@ -24,7 +24,6 @@ namespace {
 
 using UiCtlLooks::ClassMessage;
 
-constexpr uint32_t LABEL_COLOR = 0xFFFFEAB8, LABEL_STYLE = 8, LABEL_EFFECTS = 16;
 constexpr uint32_t TEXT_SHOW_HEAD = 409, TEXT_FIRST_LABEL = 385;
 constexpr float    FADE_SECONDS = 0.25f, DIMMED = 0.1f;
 constexpr uint32_t SWATCHES_MAX = 8;  // the table's length
@@ -75,12 +74,7 @@ void PageCreate(Page* p) {
   for (uint32_t s = 0; s < CR_COLOR_SLOTS; ++s) {
     FrameId slot = FrameCreate(p->frame, 0, (int32_t)s, CrItemColorSlotProc, s, kSlots[s].name);
     FrameSubclass(slot, UiCtlTipProc, 0);
-    FrameId label = FrameCreate(p->frame, 0, (int32_t)(s + CR_COLOR_SLOTS), CtlTextProc,
-                                (uintptr_t)TextEncode(TEXT_FIRST_LABEL + s), kSlots[s].label);
-    FrameSetTextStyle(label, LABEL_STYLE);
-    CtlTextSetColor(label, &LABEL_COLOR);
-    CtlSendValue(label, CTLTEXT_MSG_SET_EFFECTS, LABEL_EFFECTS);
-    FrameSubclass(label, CrLabelArtProc, 0);
+    CrCreateLabel(p->frame, 0, (int32_t)(s + CR_COLOR_SLOTS), TEXT_FIRST_LABEL + s, kSlots[s].label, true);
     SendItemAndColor(p, s);
     SetOpacityByRule(p, s);
   }
@@ -215,28 +209,16 @@ const wchar_t* CrItemColorGroupForm(uint32_t profession) {
   return CrNoHelmColor(profession) ? L"CharCreate-ItemColorGroupNoHelmColor" : L"CharCreate-ItemColorGroup";
 }
 
-int CrItemColorProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Page* p  = new Page;
-    p->frame = hdr->frameId;
-    p->ctx   = reinterpret_cast<CrContext*>(static_cast<FrameCreateRecord*>(data)->createParam);
-    ASSERTMSG(p->ctx, "m_context");
-    *hdr->param = reinterpret_cast<uintptr_t>(p);
-    PageCreate(p);
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Page* p = hdr->param ? reinterpret_cast<Page*>(*hdr->param) : nullptr;
-  if (!p)
-    return FrameCallNextProc(hdr, data, result);
+namespace {
+
+void PageCreated(Page* p, uintptr_t param) {
+  p->ctx = reinterpret_cast<CrContext*>(param);
+  ASSERTMSG(p->ctx, "m_context");
+  PageCreate(p);
+}
+
+bool PageMessage(Page* p, const FrameMsgHdr* hdr, void* data, void*, int*) {
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete p;
-      *hdr->param = 0;
-      return rc;
-    }
     case FRAME_MSG_CHILD_NOTIFY: ChildNotify(p, static_cast<const FrameNotifyRecord*>(data)); break;
     case FRAME_MSG_HOVER_CHANGED: Hover(p, static_cast<const FrameHoverChangedMsg*>(data)->newHover); break;
     case CR_MSG_SEX_CHANGED:
@@ -254,44 +236,40 @@ int CrItemColorProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case CR_MSG_PROFESSION_CHANGED: ProfessionChanged(p); break;
     default: break;
   }
-  return FrameCallNextProc(hdr, data, result);
+  return false;
 }
 
-int CrItemColorSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (ClassMessage(hdr, data, nullptr))
-    return hdr->msgId == FRAME_MSG_QUERY_BASE;
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    Slot* s  = new Slot;
-    s->frame = hdr->frameId;
-    s->slot  = (uint32_t)static_cast<FrameCreateRecord*>(data)->createParam;
-    ASSERTMSG(s->slot < EQUIPMENT_SLOTS, "m_slot < EQUIPMENT_SLOTS");
-    *hdr->param = reinterpret_cast<uintptr_t>(s);
-    SlotCreate(s);
-    return FrameCallNextProc(hdr, data, result);
-  }
-  Slot* s = hdr->param ? reinterpret_cast<Slot*>(*hdr->param) : nullptr;
-  if (!s)
-    return FrameCallNextProc(hdr, data, result);
+void SlotCreated(Slot* s, uintptr_t param) {
+  s->slot = (uint32_t)param;
+  ASSERTMSG(s->slot < EQUIPMENT_SLOTS, "m_slot < EQUIPMENT_SLOTS");
+  SlotCreate(s);
+}
+
+bool SlotMessage(Slot* s, const FrameMsgHdr* hdr, void* data, void*, int* rc) {
+  *rc = 1;
   switch (hdr->msgId) {
-    case FRAME_MSG_DESTROY: {
-      int rc = FrameCallNextProc(hdr, data, result);
-      delete s;
-      *hdr->param = 0;
-      return rc;
-    }
-    case FRAME_MSG_CHILD_NOTIFY: SlotChildNotify(s, static_cast<const FrameNotifyRecord*>(data)); break;
-    case CR_SLOT_MSG_COLOR: SlotColor(s, Word(data)); return 1;
-    case CR_SLOT_MSG_ITEM: SlotItem(s, Word(data)); return 1;
-    case UI_MSG_MISSION_ENDED: SlotItem(s, 0); break;
+    case FRAME_MSG_CHILD_NOTIFY: SlotChildNotify(s, static_cast<const FrameNotifyRecord*>(data)); return false;
+    case CR_SLOT_MSG_COLOR: SlotColor(s, Word(data)); return true;
+    case CR_SLOT_MSG_ITEM: SlotItem(s, Word(data)); return true;
+    case UI_MSG_MISSION_ENDED: SlotItem(s, 0); return false;
     case CR_SLOT_MSG_REFRESH_ICON: {
       FrameId icon = FrameGetChild(s->frame, CR_SLOT_CHILD_ICON);
       ASSERTMSG(icon, "itemIcon");
       FrameInvalidate(icon);
-      return 1;
+      return true;
     }
-    default: break;
+    default: return false;
   }
-  return FrameCallNextProc(hdr, data, result);
+}
+
+}  // namespace
+
+int CrItemColorProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return CrStateProc<Page>(hdr, data, result, nullptr, PageCreated, PageMessage);
+}
+
+int CrItemColorSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return CrStateProc<Slot>(hdr, data, result, nullptr, SlotCreated, SlotMessage);
 }
 
 int CrShowHeadProc(const FrameMsgHdr* hdr, void* data, void* result) {

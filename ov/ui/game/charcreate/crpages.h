@@ -5,7 +5,56 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/ui/controls/uictlpanel.h"
 #include "ov/ui/game/charcreate/crcontext.h"
+
+// ---------------------------------------------------------------------------
+// The procedures' per-frame state
+
+// A procedure's state T (with a member `FrameId frame`) lives as long as its
+// frame: `create` fills it from the create parameter (after the lower
+// classes have been created when baseFirst), `message` sees every later
+// message and returns true, with the result in *rc, when it answered it
+// itself; the state is freed once the lower classes have seen the destroy
+// message.
+template <class T>
+int CrStateProc(const FrameMsgHdr* hdr, void* data, void* result, FrameProc base, void (*create)(T*, uintptr_t),
+                bool (*message)(T*, const FrameMsgHdr*, void*, void*, int*), bool baseFirst = false) {
+  if (UiCtlLooks::ClassMessage(hdr, data, base))
+    return hdr->msgId == FRAME_MSG_QUERY_BASE;
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    T* state     = new T;
+    state->frame = hdr->frameId;
+    *hdr->param  = reinterpret_cast<uintptr_t>(state);
+    uintptr_t param = static_cast<FrameCreateRecord*>(data)->createParam;
+    int       rc    = baseFirst ? FrameCallNextProc(hdr, data, result) : 0;
+    create(state, param);
+    return baseFirst ? rc : FrameCallNextProc(hdr, data, result);
+  }
+  T* state = hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
+  if (!state)
+    return FrameCallNextProc(hdr, data, result);
+  if (hdr->msgId == FRAME_MSG_DESTROY) {
+    int rc = FrameCallNextProc(hdr, data, result);
+    delete state;
+    *hdr->param = 0;
+    return rc;
+  }
+  int rc = 0;
+  if (message(state, hdr, data, result, &rc))
+    return rc;
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// A frame drawn as a 3 x 3 grid of an art file, with insets, that takes no
+// hit of its own.
+struct CrArtGrid {
+  uint32_t   artFile;
+  FramePoint artSize;
+  MathRect   insets;
+  uint32_t   layer;
+};
+int CrArtGridProc(const FrameMsgHdr* hdr, void* data, void* result, const CrArtGrid& grid);
 
 // ---------------------------------------------------------------------------
 // Appearance page and its value pickers
@@ -139,5 +188,9 @@ enum : uint32_t {
   CR_SOUND_SLIDER        = 297018,
   CR_SOUND_ITEM_COLOR    = 297019,
 };
+// A label of the pages: a text control with its coded text, text style 8,
+// colour 0xFFFFEAB8 and text effects 16, with the label art when asked.
+FrameId CrCreateLabel(FrameId parent, uint32_t styles, int32_t code, uint32_t textId, const wchar_t* name,
+                      bool art);
 // Plays an archive sound of the pages.
 void CrPlaySound(uint32_t fileId);
