@@ -24,7 +24,6 @@
 
 namespace {
 
-
 constexpr uint32_t TEXT_DOWNLOADING = 684;
 constexpr uint32_t ITEM_MANIFEST_MAX = 64;
 constexpr float    FADE_SECONDS = 0.5f;

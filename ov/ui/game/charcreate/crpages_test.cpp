@@ -297,6 +297,34 @@ TEST_F(CrAppearanceTest, ChangesRebuildPortraitsOnlyWhereNeeded) {
   EXPECT_GE(count71(skin), skinBefore + 6);
 }
 
+TEST_F(CrAppearanceTest, FadesContinueAndOtherStatesKeepThePickers) {
+  FrameId page = Page(CrAppearanceProc, CHAR_CREATE_CHILD_APPEARANCE);
+  FrameId hair = Picker(page, L"HairStyle"), face = Picker(page, L"FaceType");
+  Frames(0.24f);
+  float half = FrameGetOpacity(Face(hair, 0));
+  EXPECT_GT(half, 0.3f);
+  EXPECT_LT(half, 0.7f);
+  // Closing half-way fades out from where the portrait stands, not from 1.
+  Hover(page, face);
+  Frames(0.02f);
+  EXPECT_LE(FrameGetOpacity(Face(hair, 0)), half);
+  Frames(0.3f);
+  EXPECT_FLOAT_EQ(0, FrameGetOpacity(Face(hair, 0)));
+  // Outside the appearance state a picker neither opens nor closes; back in
+  // it, it shows what it was last told.
+  m_ctx.state = CREATE_STATE_BODY;
+  Broadcast(CR_MSG_STATE_CHANGED);
+  Hover(page, hair);
+  Frames(0.6f);
+  EXPECT_FLOAT_EQ(0.1f, Opacity(hair, CR_PICK_CHILD_BACKGROUND));
+  EXPECT_FLOAT_EQ(1, Opacity(face, CR_PICK_CHILD_BACKGROUND));
+  m_ctx.state = CREATE_STATE_APPEARANCE;
+  Broadcast(CR_MSG_STATE_CHANGED);
+  Frames(0.6f);
+  EXPECT_FLOAT_EQ(1, Opacity(face, CR_PICK_CHILD_BACKGROUND));
+  EXPECT_FLOAT_EQ(1, FrameGetOpacity(Face(face, 0)));
+}
+
 TEST_F(CrAppearanceTest, ChoicesBeyondThePortraitsAndUnmatchedValues) {
   CrPagesDoubles::ChoiceCounts()[CHAR_APPEARANCE_HAIR_STYLE] = 20;
   m_ctx.appearance = CrPagesDoubles::Pack(CHAR_APPEARANCE_HAIR_STYLE, 40, kPortraitBase);  // no such choice
