@@ -531,6 +531,16 @@ TEST_F(CrPagesTest, BodyScaleFollowsTheCharacter) {
   Broadcast(CR_MSG_SEX_CHANGED);
   Step();
   EXPECT_EQ(1u, Layer(slider, 5).Count());
+  // Its geometry: a strip cut 87 units before its right end.
+  const GrDouble::GeosetInfo& thumb = GrDouble::Geoset(GrDouble::Model(Layer(slider, 5)[0]).geosets.at(0));
+  ASSERT_EQ(6u * 5u, thumb.vertices.size());
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(kThumbVertices[i][0], thumb.vertices[i * 5 + 0], 1e-3f) << i;
+    EXPECT_NEAR(kThumbVertices[i][1], thumb.vertices[i * 5 + 3], 1e-6f) << i;
+    EXPECT_NEAR(kThumbVertices[i][2], thumb.vertices[i * 5 + 4], 1e-6f) << i;
+  }
+  EXPECT_EQ(std::vector<uint16_t>(kThumbIndices, kThumbIndices + 12), thumb.indices);
+  EXPECT_EQ(32, thumb.vertices[1 * 5 + 1] - thumb.vertices[0 * 5 + 1]);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,8 @@ Written from the rules of the pages, independently of the code:
 - the doll's item per equipment slot in states 3, 4 and 5 with the headgear
   shown or not;
 - the download indicator's icon offsets after its text;
-- the body-scale page's layout for a few character extents;
+- the body-scale page's layout for a few character extents and its slider
+  thumb's model;
 - the colour page's forms and first highlighted slot per profession.
 
 Run: /usr/bin/python3 gen_crpages.py > crpages_cases.inc
@@ -147,6 +148,17 @@ def main():
         f = lambda v: ', '.join(repr(float(x)) + 'f' for x in v)  # noqa: E731
         out.append(f'    {{{y0}f, {y1}f, {height}f, {root_width}f, {{{f(s)}}}, {{{f(m)}}}, {{{f(lab)}}}}},')
     out.append('};')
+
+    # The slider thumb's model: x and texture coordinates of its six vertices
+    # for a thumb as wide as the slider (half the root's width, 960).
+    w = 960.0
+    xs = [0.0, 0.0, w - 87, w - 87, w, w]
+    us = [0.5 / w, 0.5 / w, 0.8300781, 0.8300781, 1 - 0.5 / w, 1 - 0.5 / w]
+    vs = [1 / 64, 63 / 64] * 3
+    out.append('// {x, u, v} per vertex; rows alternate the thumb\'s bottom and top.')
+    out.append('const float kThumbVertices[6][3] = {' +
+               ', '.join(f'{{{x!r}f, {u!r}f, {v!r}f}}' for x, u, v in zip(xs, us, vs)) + '};')
+    out.append('const uint16_t kThumbIndices[12] = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3};')
 
     out.append('struct ColorFormCase { uint32_t profession; const wchar_t* group; uint32_t active; '
                'const wchar_t* head; };')
