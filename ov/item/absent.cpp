@@ -42,3 +42,8 @@ uint32_t ItemCliGetEquippedItem(uint32_t, uint32_t, uint32_t* flags) {
     *flags = 0;
   return 0;
 }
+
+uint32_t ItemCliGetProfession(uint32_t) {
+  NotBuilt();
+  return 0;
+}

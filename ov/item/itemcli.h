@@ -4,6 +4,7 @@
 
 // Declared here for callers; built with the item client.
 enum : uint32_t {
+  ITEM_FLAG_COMPOSITE = 0x4,  // the model file id is a composite id
   ITEM_FLAG_TWO_HANDED = 0x200000,
   ITEM_EQUIP_SLOTS = 9,
 };
@@ -30,3 +31,5 @@ uint32_t ItemCliGetInventoryAgent();
 // The item an inventory agent wears in an equipment slot (0: none) and its
 // flags.
 uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t equipSlot, uint32_t* flags);
+// The item's profession (0: none or unknown).
+uint32_t           ItemCliGetProfession(uint32_t itemId);

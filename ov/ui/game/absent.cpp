@@ -52,6 +52,20 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
+// The doll, the item image and the colour picker are plain frames: nothing
+// is drawn and no swatch is ever picked.
+int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  NotBuilt();
+  return FrameCallNextProc(hdr, data, result);
+}
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;

@@ -16,6 +16,8 @@ The pack holds, by base id:
   agreement file of home territory 0 (UTF-16 with its byte-order mark);
 - the options dialog's controls' art and the PvP page's form and card art
   (options_and_pregame_files);
+- character creation's appearance, doll, body-scale and colour pages' forms,
+  stand-in wording and art (char_create_pages2);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -415,10 +417,69 @@ def options_and_pregame_files():
     return [PVP_FORM], OPTIONS_TEXTS, OPTIONS_ART + PREGAME_ART
 
 
+# Character creation's appearance, doll, body-scale and equipment colour
+# pages: their forms (the pickers, the body-scale slider and the download
+# icons are placed by code), stand-in wording and art.
+def char_create_pages2():
+    """The forms, texts and art of the appearance, doll, body-scale and colour
+    pages, as additions to FORMS, STAND_IN_TEXTS and ART."""
+    picker = (308, 173)
+    slot = (300, 64)
+    forms = [
+        ('CharCreate-AppearanceGroup', DESIGN_SIZE, [
+            ('HairStyle', 20, 36, 308, 173, 'LT'),
+            ('HairColor', 20, 249, 308, 173, 'LT'),
+            ('FaceType', 696, 36, 308, 173, 'RT'),
+            ('SkinColor', 696, 249, 308, 173, 'RT'),
+        ]),
+        ('CharCreate-AppearancePick', picker, [('Label', 10, 2, 288, 20, 'LRT')]),
+        ('CharCreate-Doll', DESIGN_SIZE, [('Download', 16, 712, 400, 24, 'LB')]),
+        ('CharCreate-AppearanceBodyScale', DESIGN_SIZE, [('Label', 368, 600, 144, 20, 'B')]),
+        ('CharCreate-ItemColorPick', slot, [
+            ('ItemIcon', 4, 8, 48, 48, 'LT'),
+            ('Colors', 60, 16, 236, 32, 'LRT'),
+        ]),
+        ('CharCreate-ItemColorPickHead', slot, [
+            ('ItemIcon', 4, 8, 48, 48, 'LT'),
+            ('Colors', 60, 4, 236, 32, 'LRT'),
+            ('ShowHead', 60, 40, 236, 20, 'LT'),
+        ]),
+        ('CharCreate-ItemColorNoHelmColor', slot, [
+            ('ItemIcon', 4, 8, 48, 48, 'LT'),
+            ('ShowHead', 60, 22, 236, 20, 'LT'),
+        ]),
+    ]
+    for name in ('CharCreate-ItemColorGroup', 'CharCreate-ItemColorGroupNoHelmColor'):
+        rows = []
+        for i, key in enumerate(('Head', 'Torso', 'Legs', 'Hands', 'Feet')):
+            top = 40 + i * 96
+            rows += [(key + 'Label', 24, top, 300, 20, 'RT'), (key, 24, top + 22, slot[0], slot[1], 'RT')]
+        forms.append((name, (348, 520), rows))
+    texts = {
+        409: 'Show headgear',
+        415: 'Hair Style',
+        416: 'Hair Color',
+        417: 'Skin Color',
+        418: 'Height',
+        419: 'Face',
+        684: 'Downloading',
+    }
+    art = [
+        (297010, 64, 64),    # portrait frame
+        (297011, 128, 128),  # picker background
+        (297012, 256, 64),   # label
+        (297014, 128, 64),   # download icons
+        (297015, 16, 512),   # body-scale strip
+        (297016, 256, 64),   # body-scale thumb
+        (297017, 32, 32),    # slider marker
+    ]
+    return forms, texts, art
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
-                                            options_and_pregame_files()[0]):
+                                            options_and_pregame_files()[0] + char_create_pages2()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -463,7 +524,7 @@ def string_files():
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
-                          **options_and_pregame_files()[1]}.items():
+                          **options_and_pregame_files()[1], **char_create_pages2()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -509,7 +570,7 @@ def font_files():
 def all_files():
     files = [(FORM_FILE, form_file())]
     files += [(base, tga(w, h, colour_of(base)))
-              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2]]
+              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2]]
     files += string_files()
     files += font_files()
     files += login_files()

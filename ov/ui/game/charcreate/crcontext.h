@@ -41,7 +41,8 @@ enum : uint32_t {
   CR_DISPLAY_PVP      = 1u << 1,
 };
 
-// The wizard's UI messages, broadcast to the frames that registered.
+// The wizard's UI messages, broadcast to the frames that registered; a
+// value travels as a pointer to it.
 enum : uint32_t {
   CR_MSG_APPEARANCE_CHANGED    = 0x20000000,  // data: uint32_t property
   CR_MSG_SEX_CHANGED           = 0x20000001,
