@@ -10,27 +10,62 @@
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/testing/uihost_pregame.h"
 #include "ov/ui/uicardselect.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uipregame.h"
 #include "ov/ui/uipvppage.h"
 
-namespace {
-
-enum : int32_t { CHILD_LOGIN = 0, CHILD_SELECT = 1, CHILD_PAGE = 2, DOUBLE_CODE = 77 };
-enum : uint32_t {
-  MSG_SELECT_AFTER_LOGIN = 80,  // pregame: login done, character select next
-  MSG_SHOW = 83,                // pregame: show or hide the current sub-state
-  MSG_SUB_STATE = 78,
-  PREGAME_NOTIFY_CHOSEN = 14,
-};
-constexpr uint32_t kLoginArt = 164437;
+namespace uihost_pregame {
 
 FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
 FrameId Pregame() { return FrameGetChild(Game(), UI_GAME_CHILD_PREGAME); }
 FrameId Child(int32_t code) { return FrameGetChild(Pregame(), code); }
 FrameId Page() { return Child(CHILD_PAGE); }
 FrameId Cards() { return FrameGetChild(Page(), UI_PVP_PAGE_CARDS); }
+
+namespace {
+
+// The game root hears what the page chose.
+int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    if (n->childCode == UI_GAME_CHILD_PREGAME && n->notifyId == PREGAME_NOTIFY_CHOSEN)
+      LogMsg(1, "uihost: chosen %u", n->value);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+}  // namespace
+
+void SpyOnGame() { FrameSubclass(Game(), GameSpyProc, 0); }
+
+void LogState(const char* when) {
+  uint32_t state = 0;
+  FrameSendMessage(Pregame(), MSG_SUB_STATE, nullptr, &state);
+  LogMsg(1, "uihost: state %s %u", when, state);
+}
+
+void LogSelected(const char* when) {
+  uint32_t selected = UI_CARD_NONE;
+  if (Cards())
+    FrameSendMessage(Cards(), UI_CARD_MSG_GET_SELECTED, nullptr, &selected);
+  LogMsg(1, "uihost: selected %s %d", when, (int)selected);
+}
+
+void EnterPage() {
+  FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
+  LogState("select");
+}
+
+}  // namespace uihost_pregame
+
+namespace {
+
+using namespace uihost_pregame;
+
+enum : int32_t { DOUBLE_CODE = 77 };
+constexpr uint32_t kLoginArt = 164437;
 
 // A double: a panel of one art over the middle of its frame.
 int PanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -53,29 +88,6 @@ int PanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
 void AddPanel(FrameId frame, uint32_t art) {
   if (frame)
     FrameCreate(frame, FRAME_STYLE_FILL_PARENT, DOUBLE_CODE, PanelProc, art, L"UiHostDouble");
-}
-
-// The game root hears what the page chose.
-int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
-    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
-    if (n->childCode == UI_GAME_CHILD_PREGAME && n->notifyId == PREGAME_NOTIFY_CHOSEN)
-      LogMsg(1, "uihost: chosen %u", n->value);
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-
-void LogState(const char* when) {
-  uint32_t state = 0;
-  FrameSendMessage(Pregame(), MSG_SUB_STATE, nullptr, &state);
-  LogMsg(1, "uihost: state %s %u", when, state);
-}
-
-void LogSelected(const char* when) {
-  uint32_t selected = UI_CARD_NONE;
-  if (Cards())
-    FrameSendMessage(Cards(), UI_CARD_MSG_GET_SELECTED, nullptr, &selected);
-  LogMsg(1, "uihost: selected %s %d", when, (int)selected);
 }
 
 void Step(float seconds, void (*next)()) { UiHostAfter(seconds, next); }
@@ -144,8 +156,7 @@ void PvpPage() {
 // Character select with an account of no characters (nobody logged in)
 // goes straight on to creation: the pregame's page comes at once.
 void CharSelect() {
-  FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
-  LogState("select");
+  EnterPage();
   PvpPage();
 }
 
@@ -160,7 +171,7 @@ bool UiHostPregameStart(const std::string& name) {
       EventQuit();
       return;
     }
-    FrameSubclass(Game(), GameSpyProc, 0);
+    SpyOnGame();
     LogState("start");
     AddPanel(Child(CHILD_LOGIN), kLoginArt);
     Step(1, [] {
