@@ -26,8 +26,13 @@ FrameId Cards();
 void LogState(const char* when);
 // "uihost: selected WHEN N" with the card selector's selected card.
 void LogSelected(const char* when);
-// Subclasses the game root: what the page chose is logged "uihost: chosen N".
-void SpyOnGame();
+// Two seconds on (the pregame stands by then): `then`, with what the page
+// chooses logged as the game root hears it ("uihost: chosen N"); without a
+// pregame the run ends.
+void StartWithPregame(void (*then)());
+// Pictures NAME-0, NAME-025 and NAME-1 at once, 0.25 s and 1 s later (a
+// fade-in's course), then `then` half a second after the last.
+void FadePictures(const char* name, void (*then)());
 // Character select after login, for an account of no characters: the
 // pregame's page comes at once.
 void EnterPage();

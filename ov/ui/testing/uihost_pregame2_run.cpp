@@ -5,7 +5,7 @@
 // choice, creation started and cancelled shows the page again with its
 // cards fading in anew (pictures at 0, 0.25 and 1 s), and Back returns to
 // character select. The pregame's own show message hides and shows the page
-// too, with the same fade (pictures at 0 and 0.25 s).
+// too, with the same fade.
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
@@ -107,11 +107,7 @@ void HiddenAndShown() {
   FrameSendMessage(Pregame(), MSG_SHOW, nullptr, nullptr);
   Step(0.5f, [] {
     FrameSendMessage(Pregame(), MSG_SHOW, (void*)1, nullptr);
-    UiHostPicture("pregame-mouse-shown-0", nullptr, 16);
-    Step(0.25f, [] {
-      UiHostPicture("pregame-mouse-shown-025", nullptr, 16);
-      Step(1, Back);
-    });
+    FadePictures("pregame-mouse-shown", Back);
   });
 }
 
@@ -125,14 +121,7 @@ void CreationStartsAndEnds() {
   LogMsg(1, "uihost: page during creation %s", FrameIsShown(Page()) ? "shown" : "hidden");
   Step(0.5f, [] {
     FrameSendMessage(Pregame(), MSG_CREATION_ENDED, nullptr, nullptr);
-    UiHostPicture("pregame-mouse-again-0", nullptr, 16);
-    Step(0.25f, [] {
-      UiHostPicture("pregame-mouse-again-025", nullptr, 16);
-      Step(0.75f, [] {
-        UiHostPicture("pregame-mouse-again-1", nullptr, 16);
-        Step(0.5f, HiddenAndShown);
-      });
-    });
+    FadePictures("pregame-mouse-again", HiddenAndShown);
   });
 }
 
@@ -164,14 +153,8 @@ void ClicksOnThePage() {
 bool UiHostPregame2Start(const std::string& name) {
   if (name != "pregame-mouse")
     return false;
-  Step(2, [] {
-    if (!Pregame()) {
-      LogMsg(1, "uihost: no pregame");
-      EventQuit();
-      return;
-    }
+  StartWithPregame([] {
     GetCursorPos(&s_pointerBefore);
-    SpyOnGame();
     EnterPage();
     if (FrameId login = Child(CHILD_LOGIN))
       FrameDestroy(login);

@@ -32,21 +32,15 @@ TEST_F(UiHostPregame2, TheMouseHighlightsSelectsAndChoosesCardsAndShowingThePage
 
   // Cards judged against the first picture after showing the page again,
   // in which none has faded in yet (it is itself compared below).
-  const struct {
-    const char* name;
-    bool        first, second;
-  } fades[] = {
-      {"pregame-mouse-again-025", true, false},
-      {"pregame-mouse-again-1", true, true},
-      {"pregame-mouse-shown-0", false, false},
-      {"pregame-mouse-shown-025", true, false},
-  };
-  for (const auto& f : fades) {
-    EXPECT_EQ(f.first, PregameCardShows(f.name, "pregame-mouse-again-0", 0)) << f.name;
-    EXPECT_EQ(f.second, PregameCardShows(f.name, "pregame-mouse-again-0", 1)) << f.name;
-  }
+  ExpectPregameFades({{"pregame-mouse-again-025", true, false},
+                      {"pregame-mouse-again-1", true, true},
+                      {"pregame-mouse-shown-0", false, false},
+                      {"pregame-mouse-shown-025", true, false},
+                      {"pregame-mouse-shown-1", true, true}},
+                     "pregame-mouse-again-0");
   // The fading pictures differ with the frames' timing: a looser tolerance.
-  for (const char* name : {"pregame-mouse-again-0", "pregame-mouse-again-1", "pregame-mouse-shown-0"})
+  for (const char* name :
+       {"pregame-mouse-again-0", "pregame-mouse-again-1", "pregame-mouse-shown-0", "pregame-mouse-shown-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
   for (const char* name : {"pregame-mouse-again-025", "pregame-mouse-shown-025"})
     ExpectPicture(name, 12.0, 0.15, s_log);

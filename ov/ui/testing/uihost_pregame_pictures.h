@@ -3,6 +3,7 @@
 // roleplaying page's cards stand.
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ inline bool PregameCardShows(const char* name, const char* before, int card) {
   for (int c = 0; c < 3; ++c)
     off += std::abs(rgb[c] - base[c]);
   return off > 60;
+}
+
+struct PregameFade {
+  const char* name;
+  bool        first, second;  // whether each card shows
+};
+
+inline void ExpectPregameFades(std::initializer_list<PregameFade> fades, const char* before) {
+  for (const PregameFade& f : fades) {
+    EXPECT_EQ(f.first, PregameCardShows(f.name, before, 0)) << f.name;
+    EXPECT_EQ(f.second, PregameCardShows(f.name, before, 1)) << f.name;
+  }
 }
 
 }  // namespace uihost

@@ -5,6 +5,8 @@
 // double click (as the card selector reports it), Next, the page hidden and
 // shown again, and Back (as their buttons report clicks). What the page
 // chooses reaches the game root as the pregame's notification 14.
+#include <string>
+
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
@@ -36,9 +38,22 @@ int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
+void (*s_start)();
+
 }  // namespace
 
-void SpyOnGame() { FrameSubclass(Game(), GameSpyProc, 0); }
+void StartWithPregame(void (*then)()) {
+  s_start = then;
+  UiHostAfter(2, [] {
+    if (!Pregame()) {
+      LogMsg(1, "uihost: no pregame");
+      EventQuit();
+      return;
+    }
+    FrameSubclass(Game(), GameSpyProc, 0);
+    s_start();
+  });
+}
 
 void LogState(const char* when) {
   uint32_t state = 0;
@@ -56,6 +71,24 @@ void LogSelected(const char* when) {
 void EnterPage() {
   FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
   LogState("select");
+}
+
+namespace {
+std::string s_fadeName;
+void (*s_afterFade)();
+}  // namespace
+
+void FadePictures(const char* name, void (*then)()) {
+  s_fadeName  = name;
+  s_afterFade = then;
+  UiHostPicture((s_fadeName + "-0").c_str(), nullptr, 16);
+  UiHostAfter(0.25f, [] {
+    UiHostPicture((s_fadeName + "-025").c_str(), nullptr, 16);
+    UiHostAfter(0.75f, [] {
+      UiHostPicture((s_fadeName + "-1").c_str(), nullptr, 16);
+      UiHostAfter(0.5f, s_afterFade);
+    });
+  });
 }
 
 }  // namespace uihost_pregame
@@ -143,14 +176,7 @@ void PvpPage() {
   LogState("page");
   LogSelected("at first");
   LogMsg(1, "uihost: select during the page %s", FrameIsShown(Child(CHILD_SELECT)) ? "shown" : "hidden");
-  UiHostPicture("pregame-pvp-0", nullptr, 16);
-  Step(0.25f, [] {
-    UiHostPicture("pregame-pvp-025", nullptr, 16);
-    Step(0.75f, [] {
-      UiHostPicture("pregame-pvp-1", nullptr, 16);
-      Step(1, Choices);
-    });
-  });
+  FadePictures("pregame-pvp", Choices);
 }
 
 // Character select with an account of no characters (nobody logged in)
@@ -165,13 +191,7 @@ void CharSelect() {
 bool UiHostPregameStart(const std::string& name) {
   if (name != "pregame")
     return false;
-  Step(2, [] {
-    if (!Pregame()) {
-      LogMsg(1, "uihost: no pregame");
-      EventQuit();
-      return;
-    }
-    SpyOnGame();
+  StartWithPregame([] {
     LogState("start");
     AddPanel(Child(CHILD_LOGIN), kLoginArt);
     Step(1, [] {

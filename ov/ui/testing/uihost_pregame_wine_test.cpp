@@ -36,18 +36,8 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
 
   // A card shows where the picture differs from the page's first, before
   // any card faded in (the picture itself is compared below).
-  const struct {
-    const char* name;
-    bool first, second;
-  } fades[] = {
-      {"pregame-pvp-025", true, false},
-      {"pregame-pvp-1", true, true},
-      {"pregame-replay-1", true, true},
-  };
-  for (const auto& f : fades) {
-    EXPECT_EQ(f.first, PregameCardShows(f.name, "pregame-pvp-0", 0)) << f.name;
-    EXPECT_EQ(f.second, PregameCardShows(f.name, "pregame-pvp-0", 1)) << f.name;
-  }
+  ExpectPregameFades({{"pregame-pvp-025", true, false}, {"pregame-pvp-1", true, true}, {"pregame-replay-1", true, true}},
+                     "pregame-pvp-0");
   // The fading pictures differ with the frames' timing: a looser tolerance.
   for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
