@@ -45,9 +45,16 @@ enum : uint32_t { GR_GEOSET_MAX_BYTES = 64u << 20 };
 // The geoset of a handle; a handle of another kind is fatal.
 CIGrGeoset* IGrGeosetGet(HGrGeoset geoset);
 
+// A direction counts as a unit vector when its squared length is within
+// this of 1: pick rays are normalised with the approximate reciprocal square
+// root, which is off by up to about half a percent.
+constexpr float GR_UNIT_DIR_TOLERANCE = 0.02f;
+
 // Hit queries in the space that placements map to: one matrix for all
 // groups, or, with perGroup, matrix g for group g. Each returns 1 when it
-// lowered *dist. Not re-entrant: they share the module's scratch arrays.
+// lowered *dist. A direction within GR_UNIT_DIR_TOLERANCE is made exactly
+// unit; any other finds nothing. Not re-entrant: they share the module's
+// scratch arrays.
 int  IGrGeosetRayTest(const CIGrGeosetData& data, const GrMatrix* placements, bool perGroup, const GrPoint3& origin,
                       const GrPoint3& dir, float spread, float* dist);
 int  IGrGeosetCylinderTest(const CIGrGeosetData& data, const GrMatrix* placements, bool perGroup,

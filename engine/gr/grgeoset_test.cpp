@@ -128,6 +128,13 @@ TEST(GrGeoset, ClosedMeshFacesAndSides) {
   dist          = 100;
   EXPECT_TRUE(IGrGeosetRayTest(cube.Data(), &place, false, {0.5f, 0.5f, 0}, {0, 0, 1}, 0, &dist));
   EXPECT_NEAR(dist, 15, 1e-5);
+  // A direction a little off unit length (an approximately normalised pick
+  // ray) measures along the exact unit direction; further off finds nothing.
+  dist = 100;
+  EXPECT_TRUE(IGrGeosetRayTest(cube.Data(), &place, false, {0.5f, 0.5f, 0}, {0, 0, 0.995f}, 0, &dist));
+  EXPECT_NEAR(dist, 15, 1e-5);
+  dist = 100;
+  EXPECT_FALSE(IGrGeosetRayTest(cube.Data(), &place, false, {0.5f, 0.5f, 0}, {0, 0, 1.05f}, 0, &dist));
   // Directions that are no unit vector find nothing.
   dist = 100;
   EXPECT_FALSE(IGrGeosetRayTest(cube.Data(), &place, false, {0.5f, 0.5f, 0}, {0, 0, 0}, 0, &dist));

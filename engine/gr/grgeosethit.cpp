@@ -196,11 +196,14 @@ void RaySpace(const GrPoint3& o, const GrPoint3& d, float r[3][4]) {
 // vertex shares an outcode bit (or there is nothing to test).
 bool Prepare(const CIGrGeosetData& d, const GrMatrix* placements, bool perGroup, const GrPoint3& origin,
              const GrPoint3& dir, const Solid& s, float dist, uint32_t* outCount) {
+  // Depths are measured along an exact unit direction.
   float dl = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
-  if (!(fabsf(dl - 1) < 1e-3f) || !d.m_indexCount)
+  if (!(fabsf(dl - 1) < GR_UNIT_DIR_TOLERANCE) || !d.m_indexCount)
     return false;
-  float r[3][4];
-  RaySpace(origin, dir, r);
+  const float    k    = 1 / sqrtf(dl);
+  const GrPoint3 unit = {dir.x * k, dir.y * k, dir.z * k};
+  float          r[3][4];
+  RaySpace(origin, unit, r);
   uint32_t count = 0;
   for (uint32_t g = 0; g < d.m_activeGroupCount; ++g)
     count += d.m_groupVertexCount[g];

@@ -434,7 +434,7 @@ int GrModelRayTest(HGrModel model, const GrPoint3& origin, const GrPoint3& dir, 
                    uint32_t flags) {
   CIGrModel* m = IGrModelGet(model);
   float      q = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
-  if (!(fabsf(q - 1) < 0.02f)) {
+  if (!(fabsf(q - 1) < GR_UNIT_DIR_TOLERANCE)) {
     LogMsg(2, "(%g, %g, %g) magnitude %g", dir.x, dir.y, dir.z, q);
     ASSERTMSG(false, "Invalid unit vector");
   }

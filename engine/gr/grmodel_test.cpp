@@ -585,6 +585,35 @@ TEST_F(GrModels, RayTests) {
   EXPECT_EQ(0, GrModelRayTest(model, GrPoint3{0, 0, 0}, GrPoint3{0, 0, 1}, 0, &dist, 0));
 }
 
+// A click's pick ray (normalised only approximately) finds the quad under
+// it at its distance, as the exact ray through the near and far points does.
+TEST_F(GrModels, PickRaysFindTheQuadUnderTheMouse) {
+  HGrModel quad = At(Quad(2), Material(2), GrPoint3{0, 0, 0});
+  unsigned hits = 0;
+  for (int i = -8; i <= 8; ++i)
+    for (int j = -8; j <= 8; ++j) {
+      const float x = 0.03f * (float)i, y = 0.037f * (float)j;
+      GrPoint3    nearPoint, farPoint, dir;
+      GrTransformUnprojectPoint(&nearPoint, x, y, false);
+      GrTransformUnprojectPoint(&farPoint, x, y, true);
+      GrTransformGetPickRay(&dir, x, y);
+      // Where the exact ray meets the quad's plane z = 0.
+      const double dx = farPoint.x - nearPoint.x, dy = farPoint.y - nearPoint.y, dz = farPoint.z - nearPoint.z;
+      const double t = -nearPoint.z / dz, len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const double px = nearPoint.x + t * dx, py = nearPoint.y + t * dy;
+      const bool   inside = std::fabs(px) < 1.9 && std::fabs(py) < 1.9;
+      if (!inside && std::fabs(px) < 2.1 && std::fabs(py) < 2.1)
+        continue;  // too near the edge to call
+      float dist = 1000;
+      EXPECT_EQ(inside, GrModelRayTest(quad, nearPoint, dir, 0, &dist, 0) != 0) << x << ", " << y;
+      if (inside) {
+        ++hits;
+        EXPECT_NEAR(t * len, dist, 1e-3) << x << ", " << y;
+      }
+    }
+  EXPECT_GT(hits, 100u);
+}
+
 // Cloth reads the submodel's transforms and the model's world transforms.
 TEST_F(GrModels, ClothPose) {
   HGrModel model = At(Quad(), Material(2), GrPoint3{1, 2, 3});

@@ -33,6 +33,7 @@ bool UiHostOptionsWantsProxy(const std::string& name);
 // then ends the program itself); false for another file's case.
 bool UiHostOptionsStart(const std::string& name);
 bool UiHostPregameStart(const std::string& name);
+bool UiHostPregame2Start(const std::string& name);
 
 // A key down and up with its scan code, as the keyboard sends it.
 void UiHostPressKey(UINT vKey, bool extended = false);

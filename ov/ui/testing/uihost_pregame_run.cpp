@@ -5,32 +5,100 @@
 // double click (as the card selector reports it), Next, the page hidden and
 // shown again, and Back (as their buttons report clicks). What the page
 // chooses reaches the game root as the pregame's notification 14.
+#include <string>
+
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/testing/uihost_pregame.h"
 #include "ov/ui/uicardselect.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uipregame.h"
 #include "ov/ui/uipvppage.h"
 
-namespace {
-
-enum : int32_t { CHILD_LOGIN = 0, CHILD_SELECT = 1, CHILD_PAGE = 2, DOUBLE_CODE = 77 };
-enum : uint32_t {
-  MSG_SELECT_AFTER_LOGIN = 80,  // pregame: login done, character select next
-  MSG_SHOW = 83,                // pregame: show or hide the current sub-state
-  MSG_SUB_STATE = 78,
-  PREGAME_NOTIFY_CHOSEN = 14,
-};
-constexpr uint32_t kLoginArt = 164437;
+namespace uihost_pregame {
 
 FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
 FrameId Pregame() { return FrameGetChild(Game(), UI_GAME_CHILD_PREGAME); }
 FrameId Child(int32_t code) { return FrameGetChild(Pregame(), code); }
 FrameId Page() { return Child(CHILD_PAGE); }
 FrameId Cards() { return FrameGetChild(Page(), UI_PVP_PAGE_CARDS); }
+
+namespace {
+
+// The game root hears what the page chose.
+int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    if (n->childCode == UI_GAME_CHILD_PREGAME && n->notifyId == PREGAME_NOTIFY_CHOSEN)
+      LogMsg(1, "uihost: chosen %u", n->value);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+void (*s_start)();
+
+}  // namespace
+
+void StartWithPregame(void (*then)()) {
+  s_start = then;
+  UiHostAfter(2, [] {
+    if (!Pregame()) {
+      LogMsg(1, "uihost: no pregame");
+      EventQuit();
+      return;
+    }
+    FrameSubclass(Game(), GameSpyProc, 0);
+    s_start();
+  });
+}
+
+void LogState(const char* when) {
+  uint32_t state = 0;
+  FrameSendMessage(Pregame(), MSG_SUB_STATE, nullptr, &state);
+  LogMsg(1, "uihost: state %s %u", when, state);
+}
+
+void LogSelected(const char* when) {
+  uint32_t selected = UI_CARD_NONE;
+  if (Cards())
+    FrameSendMessage(Cards(), UI_CARD_MSG_GET_SELECTED, nullptr, &selected);
+  LogMsg(1, "uihost: selected %s %d", when, (int)selected);
+}
+
+void EnterPage() {
+  FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
+  LogState("select");
+}
+
+namespace {
+std::string s_fadeName;
+void (*s_afterFade)();
+}  // namespace
+
+void FadePictures(const char* name, void (*then)()) {
+  s_fadeName  = name;
+  s_afterFade = then;
+  UiHostPicture((s_fadeName + "-0").c_str(), nullptr, 16);
+  UiHostAfter(0.25f, [] {
+    UiHostPicture((s_fadeName + "-025").c_str(), nullptr, 16);
+    UiHostAfter(0.75f, [] {
+      UiHostPicture((s_fadeName + "-1").c_str(), nullptr, 16);
+      UiHostAfter(0.5f, s_afterFade);
+    });
+  });
+}
+
+}  // namespace uihost_pregame
+
+namespace {
+
+using namespace uihost_pregame;
+
+enum : int32_t { DOUBLE_CODE = 77 };
+constexpr uint32_t kLoginArt = 164437;
 
 // A double: a panel of one art over the middle of its frame.
 int PanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -53,29 +121,6 @@ int PanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
 void AddPanel(FrameId frame, uint32_t art) {
   if (frame)
     FrameCreate(frame, FRAME_STYLE_FILL_PARENT, DOUBLE_CODE, PanelProc, art, L"UiHostDouble");
-}
-
-// The game root hears what the page chose.
-int GameSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
-    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
-    if (n->childCode == UI_GAME_CHILD_PREGAME && n->notifyId == PREGAME_NOTIFY_CHOSEN)
-      LogMsg(1, "uihost: chosen %u", n->value);
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-
-void LogState(const char* when) {
-  uint32_t state = 0;
-  FrameSendMessage(Pregame(), MSG_SUB_STATE, nullptr, &state);
-  LogMsg(1, "uihost: state %s %u", when, state);
-}
-
-void LogSelected(const char* when) {
-  uint32_t selected = UI_CARD_NONE;
-  if (Cards())
-    FrameSendMessage(Cards(), UI_CARD_MSG_GET_SELECTED, nullptr, &selected);
-  LogMsg(1, "uihost: selected %s %d", when, (int)selected);
 }
 
 void Step(float seconds, void (*next)()) { UiHostAfter(seconds, next); }
@@ -131,21 +176,13 @@ void PvpPage() {
   LogState("page");
   LogSelected("at first");
   LogMsg(1, "uihost: select during the page %s", FrameIsShown(Child(CHILD_SELECT)) ? "shown" : "hidden");
-  UiHostPicture("pregame-pvp-0", nullptr, 16);
-  Step(0.25f, [] {
-    UiHostPicture("pregame-pvp-025", nullptr, 16);
-    Step(0.75f, [] {
-      UiHostPicture("pregame-pvp-1", nullptr, 16);
-      Step(1, Choices);
-    });
-  });
+  FadePictures("pregame-pvp", Choices);
 }
 
 // Character select with an account of no characters (nobody logged in)
 // goes straight on to creation: the pregame's page comes at once.
 void CharSelect() {
-  FrameSendMessage(Pregame(), MSG_SELECT_AFTER_LOGIN, nullptr, nullptr);
-  LogState("select");
+  EnterPage();
   PvpPage();
 }
 
@@ -154,13 +191,7 @@ void CharSelect() {
 bool UiHostPregameStart(const std::string& name) {
   if (name != "pregame")
     return false;
-  Step(2, [] {
-    if (!Pregame()) {
-      LogMsg(1, "uihost: no pregame");
-      EventQuit();
-      return;
-    }
-    FrameSubclass(Game(), GameSpyProc, 0);
+  StartWithPregame([] {
     LogState("start");
     AddPanel(Child(CHILD_LOGIN), kLoginArt);
     Step(1, [] {

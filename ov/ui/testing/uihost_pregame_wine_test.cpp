@@ -5,6 +5,7 @@
 // (ov/ui/testing/testdata/uihost, see ExpectPicture for the command that
 // writes them).
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_pregame_pictures.h"
 
 namespace {
 
@@ -33,40 +34,10 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   EXPECT_EQ(1u, Count(s_log, "uihost: state after back 2")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: page after back none")) << s_log;
 
-  // Where the cards stand (fractions of the picture): the first at the
-  // left, the second at the right, both about the middle in height. A card
-  // shows where the picture there differs from the page's first, before
+  // A card shows where the picture differs from the page's first, before
   // any card faded in (the picture itself is compared below).
-  const float cardBoxes[2][4] = {{0.12f, 0.4f, 0.36f, 0.6f}, {0.64f, 0.4f, 0.88f, 0.6f}};
-  auto picture = [](const char* name, uint32_t* w, uint32_t* h) {
-    return UiTestPicturePixels(
-        (std::filesystem::path(OV_UIHOST_RUN).parent_path() / (std::string(name) + ".bmp")).wstring(), w, h);
-  };
-  uint32_t sw = 0, sh = 0;
-  const std::vector<uint32_t> before = picture("pregame-pvp-0", &sw, &sh);
-  auto shows = [&](const char* name, int card) {
-    uint32_t w = 0, h = 0;
-    const std::vector<uint32_t> pixels = picture(name, &w, &h);
-    double rgb[3], first[3];
-    MeanColour(pixels, w, h, cardBoxes[card], rgb);
-    MeanColour(before, sw, sh, cardBoxes[card], first);
-    double off = 0;
-    for (int c = 0; c < 3; ++c)
-      off += std::abs(rgb[c] - first[c]);
-    return off > 60;
-  };
-  const struct {
-    const char* name;
-    bool first, second;
-  } fades[] = {
-      {"pregame-pvp-025", true, false},
-      {"pregame-pvp-1", true, true},
-      {"pregame-replay-1", true, true},
-  };
-  for (const auto& f : fades) {
-    EXPECT_EQ(f.first, shows(f.name, 0)) << f.name;
-    EXPECT_EQ(f.second, shows(f.name, 1)) << f.name;
-  }
+  ExpectPregameFades({{"pregame-pvp-025", true, false}, {"pregame-pvp-1", true, true}, {"pregame-replay-1", true, true}},
+                     "pregame-pvp-0");
   // The fading pictures differ with the frames' timing: a looser tolerance.
   for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
