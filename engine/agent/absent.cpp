@@ -75,3 +75,4 @@ HGrTexture CompositeTabardTextureCreate(uint32_t) {
   return nullptr;
 }
 void CompositeTabardTextureRender(HGrTexture, uint32_t, const uint32_t*, uint32_t) { NotBuilt(); }
+void CompositeReleaseCaches() { NotBuilt(); }

@@ -81,3 +81,13 @@ HGrTexture CompositeTabardTextureCreate(uint32_t resolution);
 // values of the team colour id.
 void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
                                         uint32_t teamColorId);
+
+// Declared here for callers; built with the agents and composites.
+enum : uint32_t { UI_MSG_AGENT_PROFESSIONS = 0x1000004E };  // data: const AgentProfessions*
+struct AgentProfessions {
+  uint32_t agent;
+  uint32_t primary;
+  uint32_t secondary;
+};
+// Empties the composite caches and releases the loaded composite handles.
+void CompositeReleaseCaches();

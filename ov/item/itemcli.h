@@ -18,3 +18,12 @@ struct ItemCliData {
 bool               ItemCliValidate(uint32_t itemId);
 // The item's data; the item must be valid.
 const ItemCliData* ItemCliGetData(uint32_t itemId);
+
+// Declared here for callers; built with the item client. Each carries
+// {item} (const uint32_t*).
+enum : uint32_t {
+  UI_MSG_ITEM_CHANGED  = 0x100000F5,
+  UI_MSG_ITEM_ADDED    = 0x100000F6,
+  UI_MSG_ITEM_REMOVED  = 0x100000F7,
+  UI_MSG_ITEM_REPLACED = 0x100000F9,
+};

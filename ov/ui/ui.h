@@ -96,3 +96,10 @@ struct FramePoint;
 // and size in a parent of the size; the flag is the window's style 0x800.
 uint32_t UiPlacementFlagsCompute(const FramePoint& position, const FramePoint& size, const FramePoint& parentSize,
                                  uint32_t flag);
+
+// Declared here for callers; built with the icon cache.
+struct HandleRec;
+// The skill overlays' image list (an HFrameImageList); one user at a time.
+HandleRec* UiIconCreateSkillOverlays();
+// Releases the overlays and empties every icon cache.
+void       UiIconShutdown();
