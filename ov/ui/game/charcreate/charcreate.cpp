@@ -432,19 +432,11 @@ class CCameraHelp : public CUiCtlInstance {
 
  private:
   static void SetPicture(FrameId image) {
-    wchar_t name[3];
-    FileIdToName(HELP_ART, name);
-    HGrTexture texture = GrTextureLoad(name, HELP_TEXTURE_FLAGS);
-    if (!texture) {
+    HGrMaterial material = UiArtLoadMaterial(HELP_ART, HELP_TEXTURE_FLAGS, HELP_OP, HELP_LAYER_FLAGS, HELP_SORT);
+    if (!material) {
       LogMsg(2, "CharCreate: camera help picture missing");
       return;
     }
-    const unsigned op       = HELP_OP;
-    const uint32_t flags    = HELP_LAYER_FLAGS;
-    HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, HELP_SORT, 0);
-    HandleRelease(texture);
-    if (!material)
-      return;
     CtlImgDescription desc = {material, 1, 1, 0, 0, HELP_WIDTH, HELP_HEIGHT};
     CtlImgSetImage(image, &desc);
     HandleRelease(material);

@@ -81,24 +81,22 @@ TEST(CharCreateSlotOrder, NeverMoreThan255Bytes) {
     names.push_back(std::wstring(L"N") + (wchar_t)(L'A' + i / 26) + (wchar_t)(L'a' + i % 26));
   for (const std::wstring& n : names)
     records.push_back(CrWinDoubles::Character(n.c_str(), 0));
-  CArray<uint8_t> saved;
-  for (uint32_t i = 0; i < 255; ++i)
-    saved.Add((uint8_t)(i + 1));
-  saved.Add(0);
-  // First by name: its byte, then the first 254 old ones.
-  ASSERT_TRUE(CharListOrderAfterCreate(records.data(), 255, L"Ada", 9, &saved));
-  ASSERT_EQ(256u, saved.Count());
-  EXPECT_EQ(10, saved[0]);
-  EXPECT_EQ(1, saved[1]);
-  EXPECT_EQ(254, saved[254]);
-  // Last by name: no room left for it.
-  CArray<uint8_t> full;
-  for (uint32_t i = 0; i < 255; ++i)
-    full.Add((uint8_t)(i + 1));
-  full.Add(0);
-  ASSERT_TRUE(CharListOrderAfterCreate(records.data(), 255, L"Zed", 9, &full));
-  ASSERT_EQ(256u, full.Count());
-  EXPECT_EQ(255, full[254]);
+  // A full order: 255 bytes of 1 to 255.
+  for (const wchar_t* name : {L"Ada", L"Zed"}) {
+    CArray<uint8_t> saved;
+    for (uint32_t i = 0; i < 255; ++i)
+      saved.Add((uint8_t)(i + 1));
+    saved.Add(0);
+    ASSERT_TRUE(CharListOrderAfterCreate(records.data(), 255, name, 9, &saved));
+    ASSERT_EQ(256u, saved.Count());
+    if (name[0] == L'A') {  // first by name: its byte, then the first 254 old ones
+      EXPECT_EQ(10, saved[0]);
+      EXPECT_EQ(1, saved[1]);
+      EXPECT_EQ(254, saved[254]);
+    } else {  // last by name: no room left for it
+      EXPECT_EQ(255, saved[254]);
+    }
+  }
 }
 
 TEST(CharCreateStateBar, StripVertices) {

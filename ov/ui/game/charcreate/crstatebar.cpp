@@ -116,15 +116,8 @@ class CStateFrame : public CUiCtlInstance {
   }
 
   void Strip(float w, float h) {
-    wchar_t name[3];
-    FileIdToName(CR_STATE_BAR_STRIP_ART, name);
-    HGrTexture texture = GrTextureLoad(name, STRIP_TEXTURE_FLAGS);
-    if (!texture)
-      return;
-    const unsigned op       = STRIP_OP;
-    const uint32_t flags    = STRIP_LAYER_FLAGS;
-    HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, STRIP_SORT, 0);
-    HandleRelease(texture);
+    HGrMaterial material =
+        UiArtLoadMaterial(CR_STATE_BAR_STRIP_ART, STRIP_TEXTURE_FLAGS, STRIP_OP, STRIP_LAYER_FLAGS, STRIP_SORT);
     if (!material)
       return;
     float vertices[8][5];
