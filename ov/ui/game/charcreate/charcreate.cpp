@@ -227,8 +227,10 @@ class CCharCreate : public CUiCtlInstance {
     switch (msg) {
       case CR_MSG_STATE_CHANGED: TablePass(); return true;
       case CR_MSG_CAN_CREATE_CHANGED:
+        // Not while a creation request is in flight or its character is
+        // being committed: a second request would cross the first's answer.
         if (FrameId create = FrameGetChild(m_frame, CHAR_CREATE_CHILD_CREATE))
-          FrameEnable(create, CrContextCanCreate(m_context));
+          FrameEnable(create, CrContextCanCreate(m_context) && !m_requestPending && !(m_flags & FLAG_COMMITTING));
         return true;
       case UI_MSG_AGENT_PROFESSIONS: {
         const AgentProfessions* p = static_cast<const AgentProfessions*>(data);

@@ -365,6 +365,9 @@ TEST_F(CharCreateTest, CreationRequestAndTheFirstAndSecondStage) {
   EXPECT_EQ(std::wstring(L"\x3\x5\x1"), CrWinDoubles::Get().slotOrder);
   EXPECT_FALSE(FrameIsEnabled(Child(CHAR_CREATE_CHILD_STATE)));
   EXPECT_FALSE(FrameIsEnabled(Child(CHAR_CREATE_CHILD_CREATE)));
+  // The context's news keeps Create disabled while the request is in flight.
+  FrameBroadcastMessage(CR_MSG_CAN_CREATE_CHANGED, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(Child(CHAR_CREATE_CHILD_CREATE)));
 
   CreatedAnswer(L"Cid", 4);
   EXPECT_EQ(std::wstring(L"Cid"), CrWinDoubles::Get().security);
@@ -372,6 +375,8 @@ TEST_F(CharCreateTest, CreationRequestAndTheFirstAndSecondStage) {
   EXPECT_TRUE(Child(CHAR_CREATE_CHILD_NET_CANCEL));
   EXPECT_TRUE(Called("play Cid"));
   EXPECT_EQ(1u, Ask(UI_MSG_CHAR_CREATE_IS_COMMITTING));
+  FrameBroadcastMessage(CR_MSG_CAN_CREATE_CHANGED, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(Child(CHAR_CREATE_CHILD_CREATE)));
   // A second answer, or a late failure, changes nothing.
   CreatedAnswer(L"Cid", 4);
   Failed(25);
