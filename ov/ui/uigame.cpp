@@ -381,7 +381,8 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
       ReplaceChild(frame, UI_GAME_CHILD_CREATE_CANCEL, 0, DlgNetCancelProc, 0);
       EnableScreens(frame, false);
       s_flags |= UI_GAME_FLAG_CREATE_PENDING;
-      if (note->data)
+      // The PvP page's choice comes as the value (1: PvP); a record as data.
+      if (note->data || note->value)
         s_flags |= UI_GAME_FLAG_CREATE_RECORD;
       else
         s_flags &= ~UI_GAME_FLAG_CREATE_RECORD;

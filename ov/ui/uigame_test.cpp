@@ -124,6 +124,13 @@ TEST_F(UiGameTest, CharacterCreationRequestAndCancel) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_CHAR_CREATE));
   EXPECT_EQ(1u, Logged(L"without a pending request"));
 
+  // The PvP page's choice as the value: PvP carries the flag, roleplaying not.
+  for (uint32_t choice : {1u, 0u}) {
+    FrameNotify(Child(UI_GAME_CHILD_PREGAME), 14, choice, nullptr);
+    EXPECT_EQ(choice ? 3u : 1u, UiGameGetFlagsForTest()) << choice;
+    Notify(Child(UI_GAME_CHILD_CREATE_CANCEL), 7);
+  }
+
   // A map for a pending request opens character creation, unless the
   // pregame is not preparing it.
   RequestCharCreate();
