@@ -83,3 +83,4 @@ void CompositeGetCount(uint32_t, uint32_t, uint32_t, uint32_t* count) {
   NotBuilt();
   *count = 0;
 }
+void CompositeReleaseCaches() { NotBuilt(); }

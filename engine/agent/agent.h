@@ -92,3 +92,12 @@ HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t pack
 // and 11 faces (sex 1 and 0), 12 and 13 hair styles (sex 1 and 0); a race
 // without its own parts falls back to the profession's own chapter.
 void CompositeGetCount(uint32_t kind, uint32_t race, uint32_t profession, uint32_t* count);
+// Declared here for callers; built with the agents and composites.
+enum : uint32_t { UI_MSG_AGENT_PROFESSIONS = 0x1000004E };  // data: const AgentProfessions*
+struct AgentProfessions {
+  uint32_t agent;
+  uint32_t primary;
+  uint32_t secondary;
+};
+// Empties the composite caches and releases the loaded composite handles.
+void CompositeReleaseCaches();

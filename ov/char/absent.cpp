@@ -38,3 +38,7 @@ uint32_t CharCliIsPvpCharacter() {
   NotBuilt();
   return 0;
 }
+uint32_t CharCliGetPlayerAgentId() {
+  NotBuilt();
+  return 0;
+}

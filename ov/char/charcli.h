@@ -27,3 +27,5 @@ uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);
 // The appearance word with one property replaced by the value (cut to the
 // property's width).
 uint32_t       CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appearance);
+// The agent id of the player's character; 0 without one.
+uint32_t       CharCliGetPlayerAgentId();

@@ -33,3 +33,11 @@ uint32_t ItemCliGetInventoryAgent();
 uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t equipSlot, uint32_t* flags);
 // The item's profession (0: none or unknown).
 uint32_t           ItemCliGetProfession(uint32_t itemId);
+// Declared here for callers; built with the item client. Each carries
+// {item} (const uint32_t*).
+enum : uint32_t {
+  UI_MSG_ITEM_CHANGED  = 0x100000F5,
+  UI_MSG_ITEM_ADDED    = 0x100000F6,
+  UI_MSG_ITEM_REMOVED  = 0x100000F7,
+  UI_MSG_ITEM_REPLACED = 0x100000F9,
+};

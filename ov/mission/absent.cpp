@@ -129,3 +129,4 @@ bool MissionCliTravelsWithParty() {
   NotBuilt();
   return false;
 }
+void MissionCliCreateCharacter(const wchar_t*, const uint32_t*) { NotBuilt(); }

@@ -86,3 +86,22 @@ void MissionCliSummaryEncode(const MissionCliSummary* summary, CArray<uint8_t>* 
 // when a step marked the record. False for other versions, more than 5
 // items or too few bytes.
 bool MissionCliSummaryDecode(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* stale);
+
+// Declared here for callers; built with the mission client (the creation
+// instance).
+enum : uint32_t {
+  UI_MSG_CHAR_CREATED       = 0x10000094,  // data: const MissionCliCharCreated*
+  UI_MSG_CHAR_CREATE_FAILED = 0x10000095,  // data: const uint32_t*, the error code
+  MISSION_CREATE_NAME_CHARS = 20,
+};
+// The server's answer to a creation request: the new character.
+struct MissionCliCharCreated {
+  uint32_t       key[4];
+  const wchar_t* name;  // terminated; at most 20 units are taken
+  uint32_t       mapId;
+  uint32_t       summaryBytes;
+  const void*    summary;
+};
+// Sends game message 137 {name (20 units), words[0] (the appearance word),
+// words[1]}.
+void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]);

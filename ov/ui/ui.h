@@ -96,3 +96,4 @@ struct FramePoint;
 // and size in a parent of the size; the flag is the window's style 0x800.
 uint32_t UiPlacementFlagsCompute(const FramePoint& position, const FramePoint& size, const FramePoint& parentSize,
                                  uint32_t flag);
+

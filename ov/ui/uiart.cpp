@@ -82,14 +82,8 @@ void UiArtAddBanner(FrameId frameId, const FramePoint& size, uint32_t layer) {
 }
 
 void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer) {
-  ArtName    art(ART_LOADING_BAR);
-  HGrTexture texture = GrTextureLoad(art.name, BAR_TEXTURE_FLAGS);
-  if (!texture)
-    return;
-  const unsigned ops[]   = {TEXTURE_OP};
-  const uint32_t flags[] = {TEXTURE_FLAGS};
-  HGrMaterial material = GrMaterialCreate(1, &texture, ops, flags, nullptr, nullptr, BAR_MATERIAL_FLAGS, 0);
-  HandleRelease(texture);
+  HGrMaterial material = UiArtLoadMaterial(ART_LOADING_BAR, BAR_TEXTURE_FLAGS, TEXTURE_OP, TEXTURE_FLAGS,
+                                           BAR_MATERIAL_FLAGS);
   if (!material)
     return;
   float w = size.x, h = size.y;
@@ -116,6 +110,17 @@ void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer
   }
   UiArtSetBand(frameId, vertices, material, layer);
   HandleRelease(material);
+}
+
+HGrMaterial UiArtLoadMaterial(uint32_t fileId, uint32_t textureFlags, unsigned textureOp, uint32_t layerFlags,
+                              uint32_t materialFlags) {
+  ArtName    art(fileId);
+  HGrTexture texture = GrTextureLoad(art.name, textureFlags);
+  if (!texture)
+    return nullptr;
+  HGrMaterial material = GrMaterialCreate(1, &texture, &textureOp, &layerFlags, nullptr, nullptr, materialFlags, 0);
+  HandleRelease(texture);
+  return material;
 }
 
 void UiArtSetBand(FrameId frameId, const float (*vertices)[5], HGrMaterial material, uint32_t layer) {

@@ -32,6 +32,11 @@ void UiArtDrawLoadingBar(FrameId frameId, const FramePoint& size, uint32_t layer
 // eight vertices {x, y, z, u, v}, top and bottom of each edge in turn from
 // left to right.
 void UiArtSetBand(FrameId frameId, const float (*vertices)[5], HGrMaterial material, uint32_t layer);
+// The archive texture of the file id (loaded with the texture flags) in a
+// one-layer material (texture op, layer flags, material flags); null when
+// either cannot be made.
+HGrMaterial UiArtLoadMaterial(uint32_t fileId, uint32_t textureFlags, unsigned textureOp, uint32_t layerFlags,
+                              uint32_t materialFlags);
 // A w x h quad with `count` texture-coordinate sets (at most 8), set i from
 // origins[i] over extents[i]; null when the graphics layer refuses it.
 HGrGeoset UiArtCreateQuad(const FramePoint& size, uint32_t count, const FramePoint* extents,

@@ -196,8 +196,6 @@ bool ReconnectMatchesCurrent() {
   return MissionCliReconnectMatches(key);
 }
 
-// A character-creation window that holds a created character answers
-// UI_MSG_CHAR_CREATE_ACTIVE.
 void Reconnect(FrameId frame, bool fromLogin) {
   if (MissionCliReconnect())
     return;
@@ -294,7 +292,7 @@ void OnCharCreateMap(FrameId frame) {
   FrameSendMessage(pregame, UI_PREGAME_MSG_CREATE_START, nullptr, nullptr);
   if (!FrameIsValid(frame) || !FrameIsValid(pregame))
     return;
-  UiGameCharCreateParam param = {(s_flags & UI_GAME_FLAG_CREATE_RECORD) ? 1u : 0u, pregame};
+  CharCreateCreateParam param = {(s_flags & UI_GAME_FLAG_CREATE_RECORD) ? 1u : 0u, pregame};
   FrameId create = FrameCreate(frame, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_CHAR_CREATE, CharCreateProc,
                                (uintptr_t)&param, nullptr);
   if (create)
@@ -383,7 +381,8 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
       ReplaceChild(frame, UI_GAME_CHILD_CREATE_CANCEL, 0, DlgNetCancelProc, 0);
       EnableScreens(frame, false);
       s_flags |= UI_GAME_FLAG_CREATE_PENDING;
-      if (note->data)
+      // The PvP page's choice comes as the value (1: PvP); a record as data.
+      if (note->data || note->value)
         s_flags |= UI_GAME_FLAG_CREATE_RECORD;
       else
         s_flags &= ~UI_GAME_FLAG_CREATE_RECORD;
@@ -411,11 +410,18 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
         UiMsgLeaveGame leave = {0, 0};
         FrameBroadcastMessage(UI_MSG_LEAVE_GAME, &leave, nullptr);
       } else if (id == 8 && note->data) {
-        const UiGameCharRecord* created = static_cast<const UiGameCharRecord*>(note->data);
+        const CharCreateResult* created = static_cast<const CharCreateResult*>(note->data);
         s_flags &= ~UI_GAME_FLAG_CREATE_PENDING;
+        constexpr uint32_t units = sizeof(created->name) / sizeof(wchar_t);
+        wchar_t            name[units];
+        for (uint32_t i = 0; i < units; ++i)
+          name[i] = i + 1 < units ? created->name[i] : 0;
         MissionCliSetCharKey(created->key);
-        MissionCliSetName(created->name);
-        UiGameEnterGame(frame, created->missionId, nullptr, 4, created->summaryBytes, created->summaryData);
+        MissionCliSetName(name);
+        UiGameEnterGame(frame, created->mapId, nullptr, 4,
+                        created->summaryBytes < NET_CHARACTER_SUMMARY_MAX ? created->summaryBytes
+                                                                          : NET_CHARACTER_SUMMARY_MAX,
+                        created->summary);
       }
       break;
     case UI_GAME_CHILD_STORE:
@@ -668,7 +674,8 @@ void UiGameLogout(FrameId frame) {
 }
 
 void UiGameLeave() {
-  if (!(s_flags & UI_GAME_FLAG_CREATE_PENDING) && !AskCharCreate(UI_MSG_CHAR_CREATE_ACTIVE))
+  // A window whose player cancelled leaves no character to check.
+  if (!(s_flags & UI_GAME_FLAG_CREATE_PENDING) && !AskCharCreate(UI_MSG_CHAR_CREATE_IS_CANCELLED))
     UiGameCheckCharSummary(UI_GAME_MISSIONS, 0);
   CompositeClearPlayer();
   if (MapIsCreated()) {
@@ -683,15 +690,17 @@ void UiGameOnMapLeft(FrameId frame, uint32_t result) {
   GmApiIconCacheFlush();
   UiDistrictCountsPurge();
   UiGameLeave();
-  if (AskCharCreate(UI_MSG_CHAR_CREATE_MAP_LEFT) || !FrameIsValid(frame))
+  // A created character being committed: the play's result decides.
+  if (AskCharCreate(UI_MSG_CHAR_CREATE_IS_COMMITTING) || !FrameIsValid(frame))
     return;
   if (MissionCliIsTravelling())
     return;
-  if (AskCharCreate(UI_MSG_CHAR_CREATE_ACTIVE)) {
+  // The player cancelled creation: back to the pregame.
+  if (AskCharCreate(UI_MSG_CHAR_CREATE_IS_CANCELLED)) {
     FrameId create  = Child(frame, UI_GAME_CHILD_CHAR_CREATE);
     FrameId pregame = Pregame(frame);
     if (!create || !pregame) {
-      LogMsg(2, "UiGame: map left with a created character but no creation (%u) or pregame (%u) screen", create,
+      LogMsg(2, "UiGame: map left after a cancelled creation but no creation (%u) or pregame (%u) screen", create,
              pregame);
     } else {
       FrameDestroy(create);

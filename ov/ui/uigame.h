@@ -46,8 +46,6 @@ enum : uint32_t {
   UI_MSG_ICON_PRELOAD        = 0x10000111,
   UI_MSG_QUESTION            = 0x1000013C,
   UI_MSG_PREGAME_ENTERED     = 0x10000143,
-  UI_MSG_CHAR_CREATE_ACTIVE  = 0x10000167,
-  UI_MSG_CHAR_CREATE_MAP_LEFT = 0x10000168,
   UI_MSG_OPTIONS_QUIT        = 0x1000016C,
   UI_MSG_OPTIONS_SHOW        = 0x1000016D,
   UI_MSG_GET_STATE           = 0x10000170,
@@ -159,8 +157,7 @@ struct UiMsgQuestion {  // UI_MSG_QUESTION
   uint32_t    unused;
   const void* param;
 };
-// The character record of pregame notification 12 and of a created
-// character (character creation's notification 8).
+// The character record of pregame notification 12.
 struct UiGameCharRecord {
   uint32_t       key[4];
   const wchar_t* name;  // 20 characters at most are kept
@@ -178,11 +175,6 @@ struct UiGameAutoLogin {
   const wchar_t* email;
   const wchar_t* password;
   const wchar_t* characterName;
-};
-// Character creation's create parameter.
-struct UiGameCharCreateParam {
-  uint32_t withRecord;
-  FrameId  pregame;
 };
 
 int  UiGameDialog11Proc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -124,6 +124,13 @@ TEST_F(UiGameTest, CharacterCreationRequestAndCancel) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_CHAR_CREATE));
   EXPECT_EQ(1u, Logged(L"without a pending request"));
 
+  // The PvP page's choice as the value: PvP carries the flag, roleplaying not.
+  for (uint32_t choice : {1u, 0u}) {
+    FrameNotify(Child(UI_GAME_CHILD_PREGAME), 14, choice, nullptr);
+    EXPECT_EQ(choice ? 3u : 1u, UiGameGetFlagsForTest()) << choice;
+    Notify(Child(UI_GAME_CHILD_CREATE_CANCEL), 7);
+  }
+
   // A map for a pending request opens character creation, unless the
   // pregame is not preparing it.
   RequestCharCreate();
@@ -139,6 +146,15 @@ TEST_F(UiGameTest, CharacterCreationRequestAndCancel) {
   Broadcast(UI_MSG_CHAR_CREATE_MAP);  // twice: logged, the window stays
   EXPECT_EQ(2u, Logged(L"character-creation map in UI state"));
   EXPECT_EQ(UI_STATE_CHAR_CREATE, UiGetState());
+
+  // The created character (notification 8) enters the game.
+  UiDoubles::Calls().clear();
+  CharCreateResult created = {{0xA, 0, 0, 0}, L"Abcdefghijklmnopqrst", 7, 3, {6, 1, 2}};
+  Notify(Child(UI_GAME_CHILD_CHAR_CREATE), 8, &created);
+  EXPECT_TRUE(UiDoubles::Called("MissionCliSetCharKey a"));
+  EXPECT_TRUE(UiDoubles::Called("MissionCliSetName Abcdefghijklmnopqrst"));
+  EXPECT_EQ(0u, UiGameGetFlagsForTest() & UI_GAME_FLAG_CREATE_PENDING);
+  EXPECT_FALSE(Travels().empty());
 }
 
 TEST_F(UiGameTest, PlayLoadEnterAndLeaveTheGame) {
@@ -193,11 +209,11 @@ TEST_F(UiGameTest, ServerOrderThatDoesNotFitIsLoggedAndIgnored) {
   Broadcast(UI_MSG_AGENT_VIEW_READY);
   EXPECT_FALSE(Child(CONTROL_GAME_VIEW));
   EXPECT_EQ(2u, Logged(L"while a character-creation request runs"));
-  // The map left with a created character: back to the pregame; a second
-  // report finds no creation window and returns to the pregame.
+  // The map left after the player cancelled creation: back to the pregame;
+  // a second report finds no creation window and returns to the pregame.
   Screens({UI_GAME_CHILD_PREGAME, UI_GAME_CHILD_CHAR_CREATE});
   FrameCreate(game, 0, CONTROL_GAME_VIEW, UiDoubles::ScreenProc, 0, nullptr);
-  D().createActive = 1;
+  D().createCancelled = 1;
   UiDoubles::Calls().clear();
   MapLeft(0);
   EXPECT_FALSE(Child(UI_GAME_CHILD_CHAR_CREATE));
@@ -207,7 +223,7 @@ TEST_F(UiGameTest, ServerOrderThatDoesNotFitIsLoggedAndIgnored) {
   // An answer without a creation window is logged.
   FrameCreate(root, 0, 20, UiDoubles::AnswersProc, 0, nullptr);
   MapLeft(0);
-  EXPECT_EQ(1u, Logged(L"map left with a created character"));
+  EXPECT_EQ(1u, Logged(L"map left after a cancelled creation"));
   EXPECT_EQ(UI_STATE_PREGAME, UiGetState());
 }
 

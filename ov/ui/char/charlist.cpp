@@ -177,3 +177,28 @@ void CharListOrderAfterDelete(const CharacterInfo* records, uint32_t count, cons
     }
   CharListSaveOrder(list, saved);
 }
+
+bool CharListOrderAfterCreate(const CharacterInfo* records, uint32_t count, const wchar_t* newName, uint32_t slot,
+                              CArray<uint8_t>* saved) {
+  if (slot >= CHAR_LIST_MAX) {
+    LogMsg(2, "CharList: new character in slot %u, the order is kept", slot);
+    return false;
+  }
+  CArray<CharListEntry> list;
+  uint32_t              chars = 0;
+  CharListBuild(records, count, nullptr, 0, &list, &chars);
+  uint32_t at = 0;
+  while (at < chars && CharListNameCompare(list[at].info.characterName, newName) <= 0)
+    ++at;
+  const uint32_t  length = SavedLength(*saved);
+  CArray<uint8_t> order;
+  for (uint32_t i = 0; i < length && i < at && order.Count() < CHAR_LIST_MAX; ++i)
+    order.Add((*saved)[i]);
+  if (order.Count() < CHAR_LIST_MAX)
+    order.Add((uint8_t)(slot + 1));
+  for (uint32_t i = at; i < length && order.Count() < CHAR_LIST_MAX; ++i)
+    order.Add((*saved)[i]);
+  order.Add(0);
+  saved->Swap(&order);
+  return true;
+}

@@ -43,6 +43,13 @@ bool CharListApplyOrder(CArray<CharListEntry>* list, const uint8_t* saved, uint3
 // The order to save: a byte per character up to the first empty entry, then
 // a terminating 0.
 void CharListSaveOrder(const CArray<CharListEntry>& list, CArray<uint8_t>* saved);
+// The order to save after a character of the name was created in the
+// pregame slot: its byte (slot + 1) enters at its place by name among the
+// account's counted characters (those pending deletion left out), between
+// the saved bytes that exist; at most CHAR_LIST_MAX bytes. False, and the
+// order unchanged, for a slot a byte cannot hold (CHAR_LIST_MAX and up).
+bool CharListOrderAfterCreate(const CharacterInfo* records, uint32_t count, const wchar_t* newName, uint32_t slot,
+                              CArray<uint8_t>* saved);
 // Sorts a list built in name order by the mode. By slot (and for any other
 // mode) the saved order is applied and, when it did not apply cleanly,
 // rewritten; *saved is the stored string (terminated or not, length bytes).
@@ -51,3 +58,10 @@ void CharListSort(CArray<CharListEntry>* list, uint32_t mode, CArray<uint8_t>* s
 // account's records that no longer hold it: the others keep their slots.
 void CharListOrderAfterDelete(const CharacterInfo* records, uint32_t count, const wchar_t* deletedName,
                               uint32_t slotTotal, CArray<uint8_t>* saved);
+
+// The saved order in the "SlotOrder" preference (slotorderpref.cpp): read a
+// byte per unit, terminated; stored up to its first 0.
+void CharListLoadSavedOrder(CArray<uint8_t>* saved);
+void CharListStoreSavedOrder(const CArray<uint8_t>& saved);
+// The account's character records from the game-server client.
+void CharListGetAccountRecords(CArray<CharacterInfo>* records);

@@ -136,38 +136,6 @@ void CopyName(wchar_t* out, const wchar_t* name, uint32_t chars) {
 
 bool SameName(const wchar_t* a, const wchar_t* b) { return CharListNameCompare(a, b) == 0; }
 
-// The saved slot order: a byte per unit of the string preference; a unit
-// above 255 ends it (the rest is assigned afresh and the order rewritten).
-void LoadSlotOrder(CArray<uint8_t>* saved) {
-  saved->Clear();
-  const wchar_t* text = PrefGetString(PREF_STRING_SLOT_ORDER);
-  for (uint32_t i = 0; text && text[i] && i + 1 < PREF_STRING_CHARS; ++i) {
-    if ((uint32_t)text[i] > 0xFF) {
-      LogMsg(2, "CharSelect: saved slot order cut at unit %u", i);
-      break;
-    }
-    saved->Add((uint8_t)text[i]);
-  }
-  saved->Add(0);
-}
-
-// Stores the order, bounded by the preference's buffer.
-void StoreSlotOrder(const CArray<uint8_t>& saved) {
-  wchar_t  text[PREF_STRING_CHARS];
-  uint32_t n = 0;
-  for (; n + 1 < PREF_STRING_CHARS && n < saved.Count() && saved[n]; ++n)
-    text[n] = (wchar_t)saved[n];
-  text[n] = 0;
-  PrefSetString(PREF_STRING_SLOT_ORDER, text);
-}
-
-// The account's characters, as the game-server client lists them.
-void AccountRecords(CArray<CharacterInfo>* records) {
-  records->Clear();
-  CharacterInfo info;
-  for (uint32_t i = 0; GcApiGetCharacterSummary(i, &info); ++i)
-    records->Add(info);
-}
 
 uint32_t SlotTotal() { return CharListSlotTotal(GcApiGetAccountFeatureCount(FEATURE_SLOTS)); }
 
@@ -356,14 +324,14 @@ class CUiCharSelect : public CUiCtlInstance {
   // is rewritten when it did not apply cleanly.
   void BuildList(uint32_t mode, CArray<CharListEntry>* list) {
     CArray<CharacterInfo> records;
-    AccountRecords(&records);
+    CharListGetAccountRecords(&records);
     m_slotTotal = SlotTotal();
     CharListBuild(records.Ptr(), records.Count(), nullptr, m_slotTotal, list, &m_charCount);
     SetSlotCount();
     CArray<uint8_t> saved;
-    LoadSlotOrder(&saved);
+    CharListLoadSavedOrder(&saved);
     CharListSort(list, mode, &saved);
-    StoreSlotOrder(saved);
+    CharListStoreSavedOrder(saved);
   }
 
   void Refresh(uint32_t mode) {
@@ -663,11 +631,11 @@ class CUiCharSelect : public CUiCtlInstance {
     UpdateButtons();
     HideInfo();
     CArray<CharacterInfo> records;
-    AccountRecords(&records);
+    CharListGetAccountRecords(&records);
     CArray<uint8_t> saved;
-    LoadSlotOrder(&saved);
+    CharListLoadSavedOrder(&saved);
     CharListOrderAfterDelete(records.Ptr(), records.Count(), name, m_slotTotal, &saved);
-    StoreSlotOrder(saved);
+    CharListStoreSavedOrder(saved);
     --m_charCount;
     if (!m_charCount) {
       m_selected[0] = 0;

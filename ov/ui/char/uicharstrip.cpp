@@ -301,13 +301,8 @@ class CUiCharStrip : public CUiCtlInstance {
   }
 
   void AddBand(float w, float h) {
-    HGrTexture texture = LoadTexture(BAND_FILE, BAND_TEXTURE_FLAGS);
-    if (!texture)
-      return;
-    const unsigned op       = BAND_OP;
-    const uint32_t flags    = BAND_LAYER_FLAGS;
-    HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, BAND_MATERIAL_FLAGS, 0);
-    HandleRelease(texture);
+    HGrMaterial material = UiArtLoadMaterial(BAND_FILE, BAND_TEXTURE_FLAGS, BAND_OP, BAND_LAYER_FLAGS,
+                                             BAND_MATERIAL_FLAGS);
     if (!material)
       return;
     float vertices[UI_STRIP_BAND_VERTICES][5];

@@ -3,7 +3,6 @@
 // skill description is the stand-in text.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
-#include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmskill.h"
@@ -29,10 +28,6 @@ void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* 
   *count = 0;
 }
 
-int CharCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 void GmApiIconCacheAddRef() { NotBuilt(); }
 void GmApiIconCacheFlush() { NotBuilt(); }
 void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }

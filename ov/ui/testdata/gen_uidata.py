@@ -18,6 +18,8 @@ The pack holds, by base id:
   (options_and_pregame_files);
 - character creation's appearance, doll, body-scale and colour pages' forms,
   stand-in wording and art (char_create_pages2);
+- character creation's state forms, camera help form, texts and art
+  (char_create_files);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -411,6 +413,50 @@ PREGAME_ART = [
 ]
 
 
+# Character creation: one layout for every state's form (the rows a state
+# does not show are hidden), the camera help's form, the state bar's icons
+# and strip and the camera help's picture.
+CHAR_CREATE_CONTROLS = [
+    ('StateTitle', 312, 16, 400, 40, 'T'),
+    ('State', 112, 64, 800, 40, 'T'),
+    ('Chapter', 112, 160, 800, 440, ''),
+    ('Profession', 112, 160, 800, 440, ''),
+    ('Sex', 112, 160, 800, 440, ''),
+    ('Appearance', 24, 160, 300, 440, 'L'),
+    ('BodyScale', 24, 160, 300, 200, 'L'),
+    ('ItemColor', 24, 380, 300, 220, 'L'),
+    ('Name', 24, 160, 340, 160, 'L'),
+    ('CameraHelp', 24, 340, 200, 180, 'L'),
+    ('Doll', 700, 160, 300, 440, 'R'),
+    ('StateCancel', 16, 720, 128, 32, 'LB'),
+    ('StatePrev', 16, 720, 128, 32, 'LB'),
+    ('StateNext', 880, 720, 128, 32, 'RB'),
+    ('StateCreate', 880, 720, 128, 32, 'RB'),
+]
+CHAR_CREATE_STATES = ['StateChapterSelection', 'StateProfession', 'StateSex', 'StateAppearance', 'StateBody',
+                      'StateName']
+CHAR_CREATE_TEXTS = {
+    438: 'Drag to turn the character; the wheel zooms.',
+    447: 'Create',
+}
+CHAR_CREATE_ART = [
+    (205460, 64, 64),   # state icons and check mark
+    (205462, 64, 64),   # highlight strip
+    (205464, 64, 128),  # camera help picture
+]
+
+
+def char_create_files():
+    """The creation window's forms, texts and art, as additions to FORMS,
+    STAND_IN_TEXTS and ART."""
+    forms = [(f'CharCreate-{state}', DESIGN_SIZE, CHAR_CREATE_CONTROLS) for state in CHAR_CREATE_STATES]
+    forms.append(('CharCreate-CameraHelp', (200, 180), [
+        ('TxtHelp', 8, 8, 184, 40, 'LT'),
+        ('ImgHelp', 68, 48, 64, 128, 'T'),
+    ]))
+    return forms, CHAR_CREATE_TEXTS, CHAR_CREATE_ART
+
+
 def options_and_pregame_files():
     """The forms, texts and art of the options dialog and the PvP page, as
     additions to FORMS, STAND_IN_TEXTS and ART."""
@@ -479,7 +525,8 @@ def char_create_pages2():
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
-                                            options_and_pregame_files()[0] + char_create_pages2()[0]):
+                                            options_and_pregame_files()[0] + char_create_pages2()[0] +
+                                            char_create_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -524,7 +571,8 @@ def string_files():
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
-                          **options_and_pregame_files()[1], **char_create_pages2()[1]}.items():
+                          **options_and_pregame_files()[1], **char_create_pages2()[1],
+                          **char_create_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -570,7 +618,8 @@ def font_files():
 def all_files():
     files = [(FORM_FILE, form_file())]
     files += [(base, tga(w, h, colour_of(base)))
-              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2]]
+              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
+              char_create_files()[2]]
     files += string_files()
     files += font_files()
     files += login_files()

@@ -34,6 +34,8 @@ bool UiHostOptionsWantsProxy(const std::string& name);
 bool UiHostOptionsStart(const std::string& name);
 bool UiHostPregameStart(const std::string& name);
 bool UiHostPregame2Start(const std::string& name);
+// The character-creation window's case (uihost_charcreate_run.cpp).
+bool UiHostCharCreateStart(const std::string& name);
 
 // A key down and up with its scan code, as the keyboard sends it.
 void UiHostPressKey(UINT vKey, bool extended = false);

@@ -231,7 +231,10 @@ void OnTick(const EventHdr*, const void*) {
 }
 
 // Cases kept in files of their own (uihost_cases.h) run themselves.
-bool StartCaseOfItsOwnFile() { return UiHostOptionsStart(s_case) || UiHostPregameStart(s_case) || UiHostPregame2Start(s_case); }
+bool StartCaseOfItsOwnFile() {
+  return UiHostOptionsStart(s_case) || UiHostPregameStart(s_case) || UiHostPregame2Start(s_case) ||
+         UiHostCharCreateStart(s_case);
+}
 
 }  // namespace
 

@@ -99,15 +99,15 @@ static int Screen(const char* name, const FrameMsgHdr* hdr, void* data, void* re
     case FRAME_MSG_CREATE:
       Call("create %s %d", name, FrameGetChildCode(hdr->frameId));
       if (!strcmp(name, "charcreate") || !strcmp(name, "answers")) {
-        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_ACTIVE);
-        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_MAP_LEFT);
+        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_IS_CANCELLED);
+        FrameRegisterMessage(hdr->frameId, UI_MSG_CHAR_CREATE_IS_COMMITTING);
       }
       return 1;
-    case UI_MSG_CHAR_CREATE_ACTIVE:
-      *static_cast<uint32_t*>(data) = s_state.createActive;
+    case UI_MSG_CHAR_CREATE_IS_CANCELLED:
+      *static_cast<uint32_t*>(data) = s_state.createCancelled;
       return 1;
-    case UI_MSG_CHAR_CREATE_MAP_LEFT:
-      *static_cast<uint32_t*>(data) = s_state.createMapLeft;
+    case UI_MSG_CHAR_CREATE_IS_COMMITTING:
+      *static_cast<uint32_t*>(data) = s_state.createCommitting;
       return 1;
     case FRAME_MSG_DESTROY:
       return 1;

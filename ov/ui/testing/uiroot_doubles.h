@@ -35,8 +35,8 @@ struct State {
   int32_t      districtTerritory = 0;
   std::wstring email;
   // Answers of the character-creation window to 0x10000167 and 0x10000168.
-  uint32_t     createActive = 0;
-  uint32_t     createMapLeft = 0;
+  uint32_t     createCancelled = 0;
+  uint32_t     createCommitting = 0;
   // Answer of the pregame screen to its state query; -1: no answer.
   int32_t      pregameState = -1;
   // Summary decoding.
