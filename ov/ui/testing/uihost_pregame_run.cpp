@@ -186,6 +186,22 @@ void CharSelect() {
   PvpPage();
 }
 
+// The login double's art comes from the file server with the start-up's
+// downloads: the panel is drawn once it is in the archive (on a busy machine
+// that takes longer than a second), so the picture shows the art.
+int s_artPolls;
+void WaitForLoginArt() {
+  if (!FileExists(nullptr, kLoginArt, 0) && ++s_artPolls < 120) {
+    Step(0.25f, WaitForLoginArt);
+    return;
+  }
+  AddPanel(Child(CHILD_LOGIN), kLoginArt);
+  Step(1, [] {
+    UiHostPicture("pregame-login", nullptr, 16);
+    Step(1, CharSelect);
+  });
+}
+
 }  // namespace
 
 bool UiHostPregameStart(const std::string& name) {
@@ -193,11 +209,7 @@ bool UiHostPregameStart(const std::string& name) {
     return false;
   StartWithPregame([] {
     LogState("start");
-    AddPanel(Child(CHILD_LOGIN), kLoginArt);
-    Step(1, [] {
-      UiHostPicture("pregame-login", nullptr, 16);
-      Step(1, CharSelect);
-    });
+    WaitForLoginArt();
   });
   return true;
 }
