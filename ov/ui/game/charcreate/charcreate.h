@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/ui/char/charsummary.h"  // NET_CHARACTER_SUMMARY_MAX
 
 // The window's create parameter.
 struct CharCreateCreateParam {
   uint32_t pvp;           // 1: the new character is a PvP character
   FrameId  pregameFrame;  // target of the model and camera messages
 };
-
-enum : uint32_t { NET_CHARACTER_SUMMARY_MAX = 64 };
 
 // Handed to the game root with notification 8.
 struct CharCreateResult {
@@ -74,3 +73,6 @@ int CrNameProc(const FrameMsgHdr* hdr, void* data, void* result);            // 
 int CrProfessionRowProc(const FrameMsgHdr* hdr, void* data, void* result);   // "Profession"
 int CrSexRowProc(const FrameMsgHdr* hdr, void* data, void* result);          // "Sex"
 int CrStateProcRow(const FrameMsgHdr* hdr, void* data, void* result);        // "State"
+// The panels behind the rows that take some wizard messages themselves.
+int CrProfessionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CrSexProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/const/const.h"  // CHAR_APPEARANCES and the pickers' properties
 
 enum : uint32_t {
   CREATE_STATE_CHAPTER    = 0,
@@ -16,17 +17,13 @@ enum : uint32_t {
   CREATE_STATES           = 6,  // also "no state yet"
 };
 
-// Properties of the packed appearance word.
+// Properties of the packed appearance word: the constant tables' face (0),
+// hair colour (1), hair style (2) and skin colour (7), and these.
 enum : uint32_t {
-  CHAR_APPEARANCE_FACE        = 0,
-  CHAR_APPEARANCE_HAIR_COLOR  = 1,
-  CHAR_APPEARANCE_HAIR_STYLE  = 2,
   CHAR_APPEARANCE_PROFESSION  = 3,
   CHAR_APPEARANCE_RACE        = 4,
   CHAR_APPEARANCE_BODY_SCALE  = 5,
   CHAR_APPEARANCE_SEX         = 6,
-  CHAR_APPEARANCE_SKIN_COLOR  = 7,
-  CHAR_APPEARANCES            = 8,
 };
 
 enum : uint32_t {
