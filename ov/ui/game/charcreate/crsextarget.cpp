@@ -4,11 +4,10 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
-#include "ov/ui/game/charcreate/crpage.h"
 
 namespace {
 
-constexpr uint32_t TARGET_MATERIAL_FLAGS = 384;
+constexpr uint32_t TARGET_LAYER_FLAGS = 384, TARGET_MATERIAL_FLAGS = 384;
 
 HGrTexture  s_target[CR_SEXES];
 HGrMaterial s_material[CR_SEXES];
@@ -35,8 +34,11 @@ bool CrSexTargetsMake() {
       if (!GrDeviceFlush(nullptr))
         return Refused("the render target cannot be drawn into");
     }
-    if (!s_material[s])
-      s_material[s] = CrPageMaterial(s_target[s], TARGET_MATERIAL_FLAGS, 0);
+    if (!s_material[s]) {
+      const unsigned op    = 0;
+      const uint32_t flags = TARGET_LAYER_FLAGS;
+      s_material[s] = GrMaterialCreate(1, &s_target[s], &op, &flags, nullptr, nullptr, TARGET_MATERIAL_FLAGS, 0);
+    }
     // A device lost meanwhile refuses the material: not drawable, not fatal.
     if (!s_material[s] || !GrDeviceValidateMaterial(nullptr, s_material[s]))
       return Refused("the render target's material is refused");

@@ -1,0 +1,118 @@
+// The sex page's render targets on a real Direct3D 9 device: made and
+// accepted, drawn into and shown by their materials; a lost device refuses
+// them without harm, and they come back once the device does.
+#include <vector>
+
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "engine/gr/dx9/testing/dxproxy.h"
+#include "engine/gr/dx9/testing/dxwindow.h"
+#include "ov/ui/game/charcreate/crsextarget.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFE01020, kBlue = 0xFF2040D0, kBlack = 0xFF000000;
+
+std::vector<std::wstring>& Logs() {
+  static std::vector<std::wstring> logs;
+  return logs;
+}
+void Sink(int, const wchar_t* text) { Logs().push_back(text); }
+
+struct CrSexTargetTest : DxWindowFixture {
+  void SetUp() override {
+    DxProxy::Install();
+    DxWindowFixture::SetUp();
+    Logs().clear();
+    LogSinkRegister(Sink);
+  }
+  void TearDown() override {
+    LogSinkUnregister(Sink);
+    CrSexTargetsRelease();
+    DxWindowFixture::TearDown();
+    DxProxy::Remove();
+  }
+  void Fill(uint32_t sex, uint32_t argb) {
+    GrDeviceSetRenderTarget(device, CrSexTarget(sex), true);
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, argb);
+    GrDeviceSetRenderTarget(device, nullptr, true);
+    GrDeviceFlush(device);
+  }
+  // The material drawn over the whole frame on black: the frame's middle.
+  uint32_t Middle(HGrMaterial material) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{0, 0, 640, 480}, 2);
+    GrTransformTranslate(GR_TRANSFORM_VIEW, GrPoint3{0, 0, 1});
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, kBlack);
+    HGrModel quad = GrBuildQuad(MathRect{0, 0, 640, 480}, 0, 1, material);
+    EXPECT_TRUE(quad);
+    if (!quad)
+      return 0;
+    GrModelSetTransform(quad, 0);
+    GrModelCaptureTransforms(quad);
+    GrDeviceRenderModels(device, 1, &quad, 0);
+    GrDeviceFlush(device);
+    std::vector<uint32_t> frame = ReadFrame();
+    GrDeviceEndFrame(device);
+    HandleClose(quad);
+    return frame[240 * 640 + 320];
+  }
+  // The device is lost and stays lost until Recover.
+  void Lose() {
+    GrDeviceClear(device, DDI_CLEAR_COLOR, kBlack);
+    DxProxy::Fail(DxProxy::PRESENT, D3DERR_DEVICELOST, 1);
+    GrDeviceEndFrame(device);
+    DxProxy::Fail(DxProxy::RESET, D3DERR_DEVICELOST, 0xFFFFFFFF);
+    // A pending setting makes every check of the device try the reset.
+    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 600);
+  }
+  void Recover() { DxProxy::Fail(DxProxy::RESET, S_OK, 0); }
+};
+
+TEST_F(CrSexTargetTest, TheTargetsAreAcceptedAndTheirMaterialsShowWhatWasDrawn) {
+  ASSERT_TRUE(GrDeviceGetMetric(device, GR_METRIC_CAPS) & (1u << 19)) << "no render targets";
+  ASSERT_TRUE(CrSexTargetsMake());
+  ASSERT_TRUE(CrSexTarget(0) && CrSexTarget(1));
+  EXPECT_NE(CrSexTarget(0), CrSexTarget(1));
+  EXPECT_TRUE(GrDeviceValidateMaterial(device, CrSexTargetMaterial(0)));
+  Fill(0, kRed);
+  Fill(1, kBlue);
+  EXPECT_TRUE(DxNearRgb(kRed, Middle(CrSexTargetMaterial(0)))) << std::hex << Middle(CrSexTargetMaterial(0));
+  EXPECT_TRUE(DxNearRgb(kBlue, Middle(CrSexTargetMaterial(1))));
+  // Making them again keeps the ones that exist.
+  HGrTexture first = CrSexTarget(0);
+  ASSERT_TRUE(CrSexTargetsMake());
+  EXPECT_EQ(first, CrSexTarget(0));
+  EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(CrSexTargetTest, ALostDeviceRefusesTheTargetsAndTheyComeBackWithIt) {
+  Lose();
+  EXPECT_FALSE(CrSexTargetsMake());
+  EXPECT_EQ(nullptr, CrSexTarget(0));
+  EXPECT_EQ(nullptr, CrSexTargetMaterial(0));
+  EXPECT_EQ(nullptr, CrSexTarget(1));
+  ASSERT_FALSE(Logs().empty());
+  EXPECT_NE(std::wstring::npos, Logs().back().find(L"sex cards show their pictures"));
+
+  Recover();
+  ASSERT_TRUE(GrDeviceValidate(device));
+  ASSERT_TRUE(CrSexTargetsMake());
+  Fill(0, kRed);
+  EXPECT_TRUE(DxNearRgb(kRed, Middle(CrSexTargetMaterial(0))));
+}
+
+TEST_F(CrSexTargetTest, ADeviceLostAfterTheTargetsWereMadeRefusesThemOnTheNextMake) {
+  ASSERT_TRUE(CrSexTargetsMake());
+  Lose();
+  CrSexTargetsRelease();  // as the page does after a reset
+  EXPECT_FALSE(CrSexTargetsMake());
+  EXPECT_EQ(nullptr, CrSexTarget(0));
+  Recover();
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_TRUE(CrSexTargetsMake());
+}
+
+}  // namespace
