@@ -40,7 +40,8 @@ FrameId CrPageCreateCards(FrameId page, float cardWidth, float cardHeight, float
   if (FrameId old = CrPageCards(page))
     FrameDestroy(old);
   const UiCardSelectParams params = {cardWidth, cardHeight, nearDepth, farDepth, 1.0f, visibleCards};
-  FrameId cards = FrameCreate(page, FRAME_STYLE_FILL_PARENT, CHILD_CARDS, UiCardSelectProc, (uintptr_t)&params, nullptr);
+  FrameId cards =
+      FrameCreate(page, FRAME_STYLE_FILL_PARENT, CHILD_CARDS, UiCardSelectProc, (uintptr_t)&params, nullptr);
   FrameSetTextStyle(cards, CARDS_TEXT_STYLE);
   return cards;
 }

@@ -5,9 +5,9 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
-#include "engine/gr/dx9/testing/dxproxy.h"
 #include "engine/gr/dx9/testing/dxwindow.h"
 #include "ov/ui/game/charcreate/crsextarget.h"
+#include "ov/ui/game/charcreate/testing/crlostdevice.h"
 
 namespace {
 
@@ -59,16 +59,7 @@ struct CrSexTargetTest : DxWindowFixture {
     HandleClose(quad);
     return frame[240 * 640 + 320];
   }
-  // The device is lost and stays lost until Recover.
-  void Lose() {
-    GrDeviceClear(device, DDI_CLEAR_COLOR, kBlack);
-    DxProxy::Fail(DxProxy::PRESENT, D3DERR_DEVICELOST, 1);
-    GrDeviceEndFrame(device);
-    DxProxy::Fail(DxProxy::RESET, D3DERR_DEVICELOST, 0xFFFFFFFF);
-    // A pending setting makes every check of the device try the reset.
-    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 600);
-  }
-  void Recover() { DxProxy::Fail(DxProxy::RESET, S_OK, 0); }
+  void Lose() { CrLoseDevice(device); }
 };
 
 TEST_F(CrSexTargetTest, TheTargetsAreAcceptedAndTheirMaterialsShowWhatWasDrawn) {
@@ -97,7 +88,7 @@ TEST_F(CrSexTargetTest, ALostDeviceRefusesTheTargetsAndTheyComeBackWithIt) {
   ASSERT_FALSE(Logs().empty());
   EXPECT_NE(std::wstring::npos, Logs().back().find(L"sex cards show their pictures"));
 
-  Recover();
+  CrRecoverDevice();
   ASSERT_TRUE(GrDeviceValidate(device));
   ASSERT_TRUE(CrSexTargetsMake());
   Fill(0, kRed);
@@ -110,7 +101,7 @@ TEST_F(CrSexTargetTest, ADeviceLostAfterTheTargetsWereMadeRefusesThemOnTheNextMa
   CrSexTargetsRelease();  // as the page does after a reset
   EXPECT_FALSE(CrSexTargetsMake());
   EXPECT_EQ(nullptr, CrSexTarget(0));
-  Recover();
+  CrRecoverDevice();
   ASSERT_TRUE(GrDeviceValidate(device));
   EXPECT_TRUE(CrSexTargetsMake());
 }

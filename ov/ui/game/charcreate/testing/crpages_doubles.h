@@ -1,7 +1,9 @@
 #pragma once
-// Doubles for the creation pages' tests: the device's render-target support,
-// flushes, material checks and resets the frame system's graphics double
-// leaves out, character model views and the character lights.
+// Doubles for the creation pages' tests: character model views, the
+// character lights and the models' view (crview_doubles.cpp, also on a real
+// device), and the device's render-target support, flushes, material checks
+// and resets that the frame system's graphics double leaves out
+// (crpages_doubles.cpp).
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 
 namespace CrPagesDoubles {
 
+// Everything; ResetViews: the calls, views and lights only.
 void Reset();
+void ResetViews();
 // Device metric 19.
 uint32_t& Caps();
 uint32_t& ResetCount();
@@ -22,6 +26,8 @@ bool&     RefuseMaterials();
 // "target back <depth>", "validate material", "view <appearance>",
 // "dress <chapter> <colour>", "lights <model count>".
 std::vector<std::string>& Calls();
+// Records a call (printf format, two numbers).
+void Record(const char* format, uint32_t a = 0, uint32_t b = 0);
 // Calls that start with the text.
 size_t                    CallsOf(const std::string& prefix);
 // The views made so far, in order; each draws the models given to it.
