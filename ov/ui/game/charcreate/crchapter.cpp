@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t s_chapterTexture[] = {171001, 171003, 171005};
 constexpr uint32_t CHAPTERS = sizeof(s_chapterTexture) / sizeof(s_chapterTexture[0]);
-constexpr uint32_t CARD_MATERIAL_FLAGS = 256, NOTIFY_CONFIRMED = 6;
+constexpr uint32_t CARD_MATERIAL_FLAGS = 256;
 
 class CrChapterPage : public CUiCtlInstance {
  public:
@@ -24,13 +24,12 @@ class CrChapterPage : public CUiCtlInstance {
   }
 
   void OnChildNotify(FrameNotifyRecord* notify) override {
-    if (notify->childId != CrPageCards(m_frame) || notify->notifyId != UI_CARD_NOTIFY_SELECTED || !notify->data)
+    const UiCardNotify* card = CrPageChoice(m_frame, notify);
+    if (!card)
       return;
-    const UiCardNotify* card = static_cast<const UiCardNotify*>(notify->data);
     ASSERTMSG(card->index != UI_CARD_NONE, "chapter");
     CrContextSetChapter(m_context, card->index + 1);
-    if (card->flag)
-      FrameNotify(m_frame, NOTIFY_CONFIRMED, 0, nullptr);
+    CrPageConfirm(m_frame, card);
   }
 
   void OnShowChanged(uint32_t shown) override {

@@ -6,7 +6,7 @@
 #include "ov/ui/uicardselect.h"
 
 namespace {
-constexpr uint32_t CARD_LAYER_FLAGS = 384, CARDS_TEXT_STYLE = 9;
+constexpr uint32_t CARD_LAYER_FLAGS = 384, CARDS_TEXT_STYLE = 9, NOTIFY_CONFIRMED = 6;
 constexpr int32_t  CHILD_CARDS      = 0;
 }  // namespace
 
@@ -51,4 +51,15 @@ FrameId CrPageCards(FrameId page) { return FrameGetChild(page, CHILD_CARDS); }
 void CrPageRestartFade(FrameId page) {
   if (FrameId cards = CrPageCards(page))
     FrameSendMessage(cards, UI_CARD_MSG_RESTART_FADE, nullptr, nullptr);
+}
+
+const UiCardNotify* CrPageChoice(FrameId page, const FrameNotifyRecord* notify) {
+  if (notify->childId != CrPageCards(page) || notify->notifyId != UI_CARD_NOTIFY_SELECTED)
+    return nullptr;
+  return static_cast<const UiCardNotify*>(notify->data);
+}
+
+void CrPageConfirm(FrameId page, const UiCardNotify* choice) {
+  if (choice->flag)
+    FrameNotify(page, NOTIFY_CONFIRMED, 0, nullptr);
 }

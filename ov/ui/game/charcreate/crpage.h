@@ -6,6 +6,8 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
 
+struct UiCardNotify;
+
 // A one-layer material over the picture of an archive file; null when the
 // picture cannot be loaded.
 HGrMaterial CrPagePictureMaterial(uint32_t fileId, uint32_t textureFlags, uint32_t materialFlags, uint32_t sort);
@@ -21,3 +23,8 @@ FrameId CrPageCreateCards(FrameId page, float cardWidth, float cardHeight, float
                           uint32_t visibleCards);
 FrameId CrPageCards(FrameId page);
 void    CrPageRestartFade(FrameId page);
+// The card selector's choice among the page's child notifications; null
+// for every other notification.
+const UiCardNotify* CrPageChoice(FrameId page, const FrameNotifyRecord* notify);
+// A confirmed choice advances the wizard: the page notifies the window 6.
+void CrPageConfirm(FrameId page, const UiCardNotify* choice);

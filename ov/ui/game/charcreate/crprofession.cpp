@@ -21,7 +21,7 @@ constexpr uint32_t kCardPicture[PROFESSIONS] = {171011, 171013, 171015, 171017, 
                                                 171021, 171023, 171025, 171027, 171029};
 constexpr uint32_t kDescription[PROFESSIONS] = {425, 428, 429, 430, 431, 432, 426, 427, 31546, 31547};
 
-constexpr uint32_t CARD_TEXTURE_FLAGS = 32, CARD_MATERIAL_FLAGS = 384, NOTIFY_CONFIRMED = 6;
+constexpr uint32_t CARD_TEXTURE_FLAGS = 32, CARD_MATERIAL_FLAGS = 384;
 constexpr uint32_t DESCRIPTION_STYLES = 0x24100, NAME_STYLES = 0x24000, NAME_TEXT_STYLE = 8;
 constexpr int32_t  CHILD_DESCRIPTION = 1, CHILD_NAME = 2;
 constexpr float    DESCRIPTION_Y = 68;
@@ -54,13 +54,12 @@ class CrProfessionPage : public CUiCtlInstance {
   void OnScaleChanged(FrameScaleChangedRecord* scale) override { ApplyLanguage(scale->fontSet); }
 
   void OnChildNotify(FrameNotifyRecord* notify) override {
-    if (notify->childId != CrPageCards(m_frame) || notify->notifyId != UI_CARD_NOTIFY_SELECTED || !notify->data)
+    const UiCardNotify* card = CrPageChoice(m_frame, notify);
+    if (!card)
       return;
-    const UiCardNotify* card = static_cast<const UiCardNotify*>(notify->data);
     ASSERTMSG(card->index < m_professions.Count(), "index < m_professions.Count()");
     CrContextRequestProfession(m_context, m_professions[card->index]);
-    if (card->flag)
-      FrameNotify(m_frame, NOTIFY_CONFIRMED, 0, nullptr);
+    CrPageConfirm(m_frame, card);
   }
 
   void OnShowChanged(uint32_t shown) override {

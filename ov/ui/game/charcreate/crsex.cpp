@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kBackground[CR_SEXES]  = {171041, 171043};
 constexpr uint32_t kCardText[CR_SEXES]    = {421, 422};
-constexpr uint32_t BACKGROUND_MATERIAL_FLAGS = 448, BACKGROUND_SORT = 1, NOTIFY_CONFIRMED = 6;
+constexpr uint32_t BACKGROUND_MATERIAL_FLAGS = 448, BACKGROUND_SORT = 1;
 constexpr uint32_t METRIC_CAPS = 19, CAPS_RENDER_TARGETS = 1u << 19;
 constexpr uint32_t ATTACH_KEY = 36543, ATTACH_POINTS = 1, CLEAR_COLOR = 2;
 constexpr float    CARD_WIDTH = 0.4f, CARD_HEIGHT = 0.4f * (float)CR_SEX_TARGET_HEIGHT / (float)CR_SEX_TARGET_WIDTH;
@@ -68,12 +68,11 @@ class CrSexPage : public CUiCtlInstance {
   }
 
   void OnChildNotify(FrameNotifyRecord* notify) override {
-    if (notify->childId != CrPageCards(m_frame) || notify->notifyId != UI_CARD_NOTIFY_SELECTED || !notify->data)
+    const UiCardNotify* card = CrPageChoice(m_frame, notify);
+    if (!card)
       return;
-    const UiCardNotify* card = static_cast<const UiCardNotify*>(notify->data);
     CrContextSetSex(m_context, card->index);
-    if (card->flag)
-      FrameNotify(m_frame, NOTIFY_CONFIRMED, 0, nullptr);
+    CrPageConfirm(m_frame, card);
   }
 
   void OnShowChanged(uint32_t shown) override {

@@ -7,11 +7,11 @@
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/testing/dxwindow.h"
 #include "ov/ui/game/charcreate/crsextarget.h"
-#include "ov/ui/game/charcreate/testing/crlostdevice.h"
+#include "ov/ui/game/charcreate/testing/crsexwine.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFE01020, kBlue = 0xFF2040D0, kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFE01020, kBlue = 0xFF2040D0;
 
 std::vector<std::wstring>& Logs() {
   static std::vector<std::wstring> logs;
@@ -38,27 +38,7 @@ struct CrSexTargetTest : DxWindowFixture {
     GrDeviceSetRenderTarget(device, nullptr, true);
     GrDeviceFlush(device);
   }
-  // The material drawn over the whole frame on black: the frame's middle.
-  uint32_t Middle(HGrMaterial material) {
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{0, 0, 640, 480}, 2);
-    GrTransformTranslate(GR_TRANSFORM_VIEW, GrPoint3{0, 0, 1});
-    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, kBlack);
-    HGrModel quad = GrBuildQuad(MathRect{0, 0, 640, 480}, 0, 1, material);
-    EXPECT_TRUE(quad);
-    if (!quad)
-      return 0;
-    GrModelSetTransform(quad, 0);
-    GrModelCaptureTransforms(quad);
-    GrDeviceRenderModels(device, 1, &quad, 0);
-    GrDeviceFlush(device);
-    std::vector<uint32_t> frame = ReadFrame();
-    GrDeviceEndFrame(device);
-    HandleClose(quad);
-    return frame[240 * 640 + 320];
-  }
+  uint32_t Middle(HGrMaterial material) { return CrShownMiddle(device, material); }
   void Lose() { CrLoseDevice(device); }
 };
 

@@ -16,7 +16,7 @@
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/game/charcreate/crsextarget.h"
 #include "ov/ui/game/charcreate/testing/crcontext_double.h"
-#include "ov/ui/game/charcreate/testing/crlostdevice.h"
+#include "ov/ui/game/charcreate/testing/crsexwine.h"
 #include "ov/ui/game/charcreate/testing/crpages_doubles.h"
 
 // The test drives the frame system's events itself, silently.
@@ -26,7 +26,6 @@ uintptr_t UiPlaySound(const wchar_t*, bool) { return 0; }
 namespace {
 
 constexpr uint32_t kPicture[2] = {0xFFC03020, 0xFF2050B0};  // by sex
-constexpr uint32_t kBlack      = 0xFF000000;
 
 // A 32-bit TGA of one colour, rows from the top.
 std::vector<uint8_t> Tga(uint32_t width, uint32_t height, uint32_t argb) {
@@ -85,33 +84,7 @@ struct CrSexPageWine : DxWindowFixture {
       FrameOnFrameEvent(sample);
     }
   }
-  // The material drawn over the whole frame on black: the frame's middle.
-  uint32_t Shown(HGrMaterial material) {
-    GrTransformPush(GR_TRANSFORM_PROJECTION);
-    GrTransformPush(GR_TRANSFORM_VIEW);
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{0, 0, 640, 480}, 2);
-    GrTransformTranslate(GR_TRANSFORM_VIEW, GrPoint3{0, 0, 1});
-    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, kBlack);
-    HGrModel quad = GrBuildQuad(MathRect{0, 0, 640, 480}, 0, 1, material);
-    uint32_t middle = 0;
-    if (quad) {
-      GrModelSetTransform(quad, 0);
-      GrModelCaptureTransforms(quad);
-      GrDeviceRenderModels(device, 1, &quad, 0);
-      GrDeviceFlush(device);
-      middle = ReadFrame()[240 * 640 + 320];
-      HandleClose(quad);
-    }
-    GrDeviceEndFrame(device);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
-    GrTransformPop(GR_TRANSFORM_VIEW, 1);
-    GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
-    return middle;
-  }
+  uint32_t Shown(HGrMaterial material) { return CrShownMiddle(device, material); }
 
   FrameId root = 0;
 };
