@@ -6,7 +6,6 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/ui/account/account.h"
-#include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
 
@@ -39,9 +38,3 @@ OV_UI_ABSENT_SCREEN(StoreProc, "store")
 OV_UI_ABSENT_SCREEN(UiWizardBtnNextProc, "store's next button")
 OV_UI_ABSENT_SCREEN(UiWizardBtnPrevProc, "store's back button")
 OV_UI_ABSENT_SCREEN(StoreBtnCancelProc, "store's cancel button")
-
-// The character-creation pages not built yet.
-OV_UI_ABSENT_SCREEN(CrChapterProc, "creation chapter page")
-OV_UI_ABSENT_SCREEN(CrNameProc, "creation name page")
-OV_UI_ABSENT_SCREEN(CrProfessionRowProc, "creation profession page")
-OV_UI_ABSENT_SCREEN(CrSexRowProc, "creation sex page")

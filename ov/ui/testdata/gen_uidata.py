@@ -20,6 +20,8 @@ The pack holds, by base id:
   stand-in wording and art (char_create_pages2);
 - character creation's state forms, camera help form, texts and art
   (char_create_files);
+- character creation's pages' form, card art and stand-in wording
+  (char_create_pages_files);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -457,6 +459,42 @@ def char_create_files():
     return forms, CHAR_CREATE_TEXTS, CHAR_CREATE_ART
 
 
+# Character creation's chapter, profession, sex and name pages: the
+# profession page's form (its name line above the description the page
+# places itself), the cards' pictures and stand-in wording of the sex cards
+# and the professions' descriptions (the profession's name as %str1%).
+CHAR_CREATE_PAGES_FORMS = [
+    ('CharCreate-Profession', DESIGN_SIZE, [
+        ('Name', 312, 604, 400, 28, 'B'),
+    ]),
+]
+CHAR_CREATE_PAGES_TEXTS = {
+    421: 'Male',
+    422: 'Female',
+    425: 'The %str1% fights at the front in heavy armour.',
+    426: 'The %str1% strikes from the shadows.',
+    427: 'The %str1% calls on the spirits of the land.',
+    428: 'The %str1% strikes from afar with a bow.',
+    429: 'The %str1% heals and protects the party.',
+    430: 'The %str1% commands the dead.',
+    431: 'The %str1% bends the minds of foes.',
+    432: 'The %str1% wields the elements.',
+    31546: 'The %str1% leads allies with a spear.',
+    31547: 'The %str1% reaps foes with a scythe.',
+}
+CHAR_CREATE_PAGES_ART = (
+    [(base, 128, 128) for base in (171001, 171003, 171005)]                    # chapter cards
+    + [(171011 + 2 * p, 128, 128) for p in range(10)]                          # profession cards
+    + [(171041, 128, 256), (171043, 128, 256)]                                 # sex card backgrounds
+)
+
+
+def char_create_pages_files():
+    """The forms, texts and art of the creation pages, as additions to FORMS,
+    STAND_IN_TEXTS and ART."""
+    return CHAR_CREATE_PAGES_FORMS, CHAR_CREATE_PAGES_TEXTS, CHAR_CREATE_PAGES_ART
+
+
 def options_and_pregame_files():
     """The forms, texts and art of the options dialog and the PvP page, as
     additions to FORMS, STAND_IN_TEXTS and ART."""
@@ -526,7 +564,8 @@ def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
-                                            char_create_files()[0]):
+                                            char_create_files()[0] +
+                                            char_create_pages_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -572,7 +611,7 @@ def string_files():
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
-                          **char_create_files()[1]}.items():
+                          **char_create_files()[1], **char_create_pages_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -619,7 +658,7 @@ def all_files():
     files = [(FORM_FILE, form_file())]
     files += [(base, tga(w, h, colour_of(base)))
               for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-              char_create_files()[2]]
+              char_create_files()[2] + char_create_pages_files()[2]]
     files += string_files()
     files += font_files()
     files += login_files()

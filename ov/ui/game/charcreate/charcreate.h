@@ -73,3 +73,6 @@ int CrNameProc(const FrameMsgHdr* hdr, void* data, void* result);            // 
 int CrProfessionRowProc(const FrameMsgHdr* hdr, void* data, void* result);   // "Profession"
 int CrSexRowProc(const FrameMsgHdr* hdr, void* data, void* result);          // "Sex"
 int CrStateProcRow(const FrameMsgHdr* hdr, void* data, void* result);        // "State"
+// The panels behind the rows that take some wizard messages themselves.
+int CrProfessionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int CrSexProc(const FrameMsgHdr* hdr, void* data, void* result);
