@@ -74,6 +74,7 @@ void ColdCache(const std::wstring& path) {
 }
 
 bool failed = false;
+volatile uint32_t crcSink;  // keeps the CRC-32 rows' work
 
 }  // namespace
 
@@ -169,6 +170,18 @@ int main() {
     double checked = Best([&] { readRawLoop(true); });
     printf("%-40s | %7.3f s | raw read loop %9.3f s | %5.2f\n", "  raw read loop with CRC-32 of each piece",
            checked, theirs, checked / theirs);
+    // The CRC-32 alone over the same pieces, every one in the cache: what the
+    // check adds to a read that copies into a buffer. With carry-less
+    // multiplication it is bound by the multiplications, not by memory (as fast
+    // over a piece in the level-2 cache as in the level-1 one), so checking in
+    // smaller pieces gains nothing.
+    double crcOnly = Best([&] {
+      for (uint32_t bytes : sizes)
+        crcs ^= CrcCompute(0, buffer.data(), bytes);
+    });
+    printf("%-40s | %7.3f s | raw read loop %9.3f s | %5.2f\n", "  CRC-32 of each piece alone, in cache", crcOnly,
+           theirs, crcOnly / theirs);
+    crcSink = crcs;
     FileClose(a);
     FileDeletePath(archivePath.c_str(), nullptr);
     FileDeletePath(rawPath.c_str(), nullptr);

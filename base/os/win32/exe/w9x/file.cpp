@@ -230,7 +230,7 @@ static uint32_t Queue(ExeFile* file, unsigned kind, bool notify, uint32_t value,
   req->record.buffer = buffer;
   req->record.bytes = bytes;
   req->record.truncateSize = truncateSize;
-  return W9xWorkQueue(Op(file), req);
+  return W9xWorkQueue(Op(file), req, kind == NOTIFY_FILE_READ);
 }
 
 static void W9xFileClose(ExeFile* file, uint64_t truncateSize) {

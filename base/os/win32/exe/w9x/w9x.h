@@ -23,8 +23,10 @@ class CW9xAsyncOp {
 // and every waiter list. It may be held while an object's own lock is taken,
 // never the reverse.
 CCritSect* W9xWorkerLock();
-// Queues a request on the object; returns its key (never 0).
-uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request);
+// Queues a request on the object; returns its key (never 0). A lazy request
+// (one its caller most often waits for at once) wakes no worker that is about
+// to look at the queue anyway.
+uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request, bool lazy = false);
 // With the worker lock held: whether a pending or running item is for the object.
 bool W9xWorkHasItems(CW9xAsyncOp* op);
 // Only the requests not yet started. A running request has taken its

@@ -1,6 +1,13 @@
 // Worker threads "W9xWorker": two workers share one idle token. The holder
 // runs the idle procedures (the event scheduler); the other performs the
 // queued work items (file requests), one at a time in arrival order.
+//
+// So that a worker is not woken for reads their callers are about to wait for
+// (and carry out themselves), a worker with nothing to do looks at the queue
+// every millisecond while items keep coming (for 100 ms after the last one),
+// and a read queued meanwhile does not signal it: the look carries it out if
+// nobody waits for it. Other items, and reads queued while no worker looks,
+// wake a worker at once.
 #include "base/os/win32/exe/w9x/w9x.h"
 
 #include <initializer_list>
@@ -66,7 +73,7 @@ struct ItemList {
 }  // namespace
 
 static HANDLE s_destroyEvent;   // manual reset: the workers must stop
-static HANDLE s_signalEvent;    // auto reset: one per queued item, and ExeRun
+static HANDLE s_signalEvent;    // auto reset: a queued item (see above), and ExeRun
 static HANDLE s_shutdownEvent;  // manual reset: set by ExeQuit
 static HANDLE s_workers[2];
 static DWORD  s_workerIds[2];
@@ -77,6 +84,10 @@ static ItemList s_pending;
 static ItemList s_running;
 static uint32_t s_keyCounter;
 static bool     s_destroying;
+static unsigned s_lookers;     // workers in a timed look that ends by carrying out the queue
+static DWORD    s_lastQueued;  // tick count of the last queued item
+constexpr DWORD kLookMs = 1;
+constexpr DWORD kLookingMs = 100;
 
 // Idle procedures, under their own lock.
 __attribute__((init_priority(200))) static CStaticCritSect s_idleLock;
@@ -159,11 +170,12 @@ unsigned ExeIdleProcsRun(unsigned now, unsigned worker) {
 // ---------------------------------------------------------------------------
 // Work items
 
-uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request) {
+uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request, bool lazy) {
   WorkItem* item = static_cast<WorkItem*>(ALLOCZERO(sizeof(WorkItem)));
   item->op = op;
   item->request = request;
   uint32_t key;
+  bool signal;
   {
     CCritSectScope scope(&s_workerLock);  // worker lock: queue the item
     ASSERT(!s_destroying);
@@ -172,8 +184,11 @@ uint32_t W9xWorkQueue(CW9xAsyncOp* op, void* request) {
       s_keyCounter = 1;
     key = item->key = s_keyCounter;
     s_pending.Append(item);
+    s_lastQueued = GetTickCount();
+    signal = !lazy || !s_lookers;
   }
-  SetEvent(s_signalEvent);
+  if (signal)
+    SetEvent(s_signalEvent);
   return key;
 }
 
@@ -282,8 +297,32 @@ static unsigned W9xWorkerProc(ExeThread* thread) {
       if (WaitForSingleObject(s_destroyEvent, 0) == WAIT_OBJECT_0)
         break;
     } else {
+      bool look = false;
+      if (wait > kLookMs) {
+        CCritSectScope scope(&s_workerLock);  // worker lock: start a look
+        if (GetTickCount() - s_lastQueued < kLookingMs) {
+          look = true;
+          ++s_lookers;
+          wait = kLookMs;
+        }
+      }
       HANDLE events[2] = {s_destroyEvent, s_signalEvent};
-      if (WaitForMultipleObjects(2, events, FALSE, wait) == WAIT_OBJECT_0)
+      const bool destroy = WaitForMultipleObjects(2, events, FALSE, wait) == WAIT_OBJECT_0;
+      // A look ends only with the queue empty, or taken by a waiting caller
+      // (which signals when it leaves items behind): no read queued during it
+      // unsignalled is left.
+      while (look) {
+        {
+          CCritSectScope scope(&s_workerLock);  // worker lock: end the look
+          if (destroy || s_pending.Empty() || s_callerItems) {
+            --s_lookers;
+            look = false;
+          }
+        }
+        if (look)
+          RunOneItem();
+      }
+      if (destroy)
         break;
     }
   }

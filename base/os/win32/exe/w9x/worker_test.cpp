@@ -146,3 +146,36 @@ TEST_F(W9xWorker, KeyAfterMaxIsOne) {
   ASSERT_EQ(done.records.size(), 3u);
   EXPECT_EQ(done.records[1].key, 1u);
 }
+
+// A read that nobody waits for is carried out by a worker, whether it is
+// queued while the workers look at the queue (just after another request; it
+// signals none) or once they have gone back to sleep (it wakes one).
+TEST_F(W9xWorker, ReadsNobodyWaitsForComplete) {
+  TempFile temp(L"lazy");
+  Completions done;
+  ExeFile* file = OpenTemp(temp, &done);
+  ExeFileStatus status{};
+  ExeFileWrite(file, 0, "abcdef", 6, EXE_FILE_IMMEDIATE, 0, &status);
+  ASSERT_EQ(status.result, FILE_SUCCESS);
+  char buf[2][5] = {};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    uint32_t before = ExeFileQueueNotify(file, true, 100 + i);
+    EXPECT_EQ(ExeFileWait(file, before, INFINITE), 1u);
+    if (i)
+      Sleep(300);  // past the look
+    ASSERT_NE(ExeFileRead(file, 1, buf[i], 4, EXE_FILE_NOTIFY, i), 0u);
+    bool finished = false;
+    for (int ms = 0; ms < 10000 && !finished; ++ms) {
+      EnterCriticalSection(&done.lock);
+      finished = done.values.back() == i;
+      LeaveCriticalSection(&done.lock);
+      if (!finished)
+        Sleep(1);
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_STREQ(buf[i], "bcde");
+    EXPECT_NE(done.threads.back(), GetCurrentThreadId());
+  }
+  ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+}
