@@ -70,33 +70,6 @@ void CHashTableBase::HashTableAdd(void* node, uint32_t hash) {
   m_slotListArray[slot].ListLink(node, LIST_LINK_BEFORE, nullptr);
 }
 
-void CHashTableBase::HashTableRemove(void* node) {
-  CHashLink* link = LinkOf(node);
-  link->m_linkToFull.Unlink();
-  link->m_linkToSlot.Unlink();
-}
-
-void* CHashTableBase::HashTableFirst(uint32_t hash) const {
-  if (!m_slotMask)
-    return nullptr;
-  const CListBase& slot = m_slotListArray[hash & m_slotMask];
-  for (void* node = slot.ListHead(); node; node = slot.ListNext(node)) {
-    if (LinkOf(node)->m_hash == hash)
-      return node;
-  }
-  return nullptr;
-}
-
-void* CHashTableBase::HashTableNextSame(const void* node) const {
-  uint32_t hash = LinkOf(node)->m_hash;
-  const CListBase& slot = m_slotListArray[hash & m_slotMask];
-  for (void* next = slot.ListNext(node); next; next = slot.ListNext(next)) {
-    if (LinkOf(next)->m_hash == hash)
-      return next;
-  }
-  return nullptr;
-}
-
 void* CHashTableBase::HashTableFindStrI(const CHashStrKey& key, ptrdiff_t keyOffset) const {
   uint32_t hash = key.Hash();
   for (void* node = HashTableFirst(hash); node; node = HashTableNextSame(node)) {

@@ -63,10 +63,31 @@ class CHashTableBase {
   void     HashTableSetMaxSlotCount(uint32_t maxSlots) { m_maxSlots = maxSlots; }
   uint32_t HashTableSlotCount() const { return m_slotMask ? m_slotMask + 1 : 0; }
   void     HashTableAdd(void* node, uint32_t hash);
-  void     HashTableRemove(void* node);
+  void     HashTableRemove(void* node) {
+    CHashLink* link = LinkOf(node);
+    link->m_linkToFull.Unlink();
+    link->m_linkToSlot.Unlink();
+  }
   // Nodes with the hash, in insertion order.
-  void*    HashTableFirst(uint32_t hash) const;
-  void*    HashTableNextSame(const void* node) const;
+  void* HashTableFirst(uint32_t hash) const {
+    if (!m_slotMask)
+      return nullptr;
+    const CListBase& slot = m_slotListArray[hash & m_slotMask];
+    for (void* node = slot.ListHead(); node; node = slot.ListNext(node)) {
+      if (LinkOf(node)->m_hash == hash)
+        return node;
+    }
+    return nullptr;
+  }
+  void* HashTableNextSame(const void* node) const {
+    uint32_t         hash = LinkOf(node)->m_hash;
+    const CListBase& slot = m_slotListArray[hash & m_slotMask];
+    for (void* next = slot.ListNext(node); next; next = slot.ListNext(next)) {
+      if (LinkOf(next)->m_hash == hash)
+        return next;
+    }
+    return nullptr;
+  }
   // Every node in insertion order.
   void*    HashTableHead() const { return m_fullList.ListHead(); }
   void*    HashTableNext(const void* node) const { return m_fullList.ListNext(node); }

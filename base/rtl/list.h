@@ -41,6 +41,40 @@ class CListLink {
   uintptr_t  m_nextNode;  // next node, or (terminator - offset) | 1
 };
 
+// The link operations shared by lists and links; inline, as every list
+// lookup and relink goes through them.
+namespace IList {
+inline bool      TermCheck(uintptr_t nextNode) { return nextNode & 1; }
+inline uintptr_t TermStrip(uintptr_t nextNode) { return nextNode & ~(uintptr_t)1; }
+
+// Offset of a linked link inside its node: the previous link's next-node
+// word addresses this link's node.
+inline int32_t CalcLinkOffset(const CListLink* link) {
+  uintptr_t node = TermStrip(link->m_prevLink->m_nextNode);
+  return (int32_t)(reinterpret_cast<uintptr_t>(link) - node);
+}
+
+inline void ResetLink(CListLink* link, int32_t linkOffset) {
+  link->m_prevLink = link;
+  link->m_nextNode = (reinterpret_cast<uintptr_t>(link) - (uintptr_t)(intptr_t)linkOffset) | 1;
+}
+
+// Takes a linked link out of its chain; the link itself is left as it was.
+inline void Detach(CListLink* link, int32_t linkOffset) {
+  CListLink* next = reinterpret_cast<CListLink*>(TermStrip(link->m_nextNode) + (uintptr_t)(intptr_t)linkOffset);
+  link->m_prevLink->m_nextNode = link->m_nextNode;
+  next->m_prevLink = link->m_prevLink;
+}
+}  // namespace IList
+
+inline void CListLink::Unlink() {
+  if (!IsLinked())
+    return;
+  int32_t linkOffset = IList::CalcLinkOffset(this);
+  IList::Detach(this, linkOffset);
+  IList::ResetLink(this, linkOffset);
+}
+
 // The non-template core shared by every list.
 class CListBase {
  public:
@@ -54,21 +88,73 @@ class CListBase {
   bool    IsEmpty() const { return m_terminator.m_nextNode & 1; }
 
   // Node-level operations (the template below wraps them with types).
-  void* ListHead() const;
-  void* ListTail() const;
-  void* ListNext(const void* node) const;
-  void* ListPrev(const void* node) const;
-  void  ListLink(void* node, int linkType, void* existingNode);
-  void  ListUnlink(void* node);
-  void  ListUnlinkAll();
-  void  ListSplice(CListBase* source, void* firstNode, void* stopNode, int linkType, void* existingNode);
-  bool  ListIsLinked(const void* node) const;
+  void* ListHead() const {
+    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+    uintptr_t next = m_terminator.m_nextNode;
+    return IList::TermCheck(next) ? nullptr : reinterpret_cast<void*>(next);
+  }
+  void* ListTail() const {
+    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+    const CListLink* last = m_terminator.m_prevLink;
+    return last == &m_terminator ? nullptr : NodeOf(last);
+  }
+  void* ListNext(const void* node) const {
+    uintptr_t next = LinkOf(node)->m_nextNode;
+    return IList::TermCheck(next) ? nullptr : reinterpret_cast<void*>(next);
+  }
+  void* ListPrev(const void* node) const {
+    const CListLink* prev = LinkOf(node)->m_prevLink;
+    if (prev == &m_terminator || prev == LinkOf(node))
+      return nullptr;
+    return NodeOf(prev);
+  }
+  void ListLink(void* node, int linkType, void* existingNode) {
+    ASSERT(node);
+    ASSERT(node != existingNode);
+    ASSERT((linkType == LIST_LINK_AFTER) || (linkType == LIST_LINK_BEFORE));
+    ListUnlink(node);
+    CListLink* link = LinkOf(node);
+    CListLink* existing = existingNode ? LinkOf(existingNode) : &m_terminator;
+    if (linkType == LIST_LINK_AFTER)
+      InsertBefore(link, NextLink(existing));
+    else
+      InsertBefore(link, existing);
+  }
+  void ListUnlink(void* node) {
+    ASSERT(node);
+    CListLink* link = LinkOf(node);
+    if (!link->IsLinked())
+      return;
+    int32_t linkOffset = m_linkOffset;
+    ASSERT(linkOffset == IList::CalcLinkOffset(link));
+    IList::Detach(link, linkOffset);
+    IList::ResetLink(link, linkOffset);
+  }
+  void ListUnlinkAll();
+  void ListSplice(CListBase* source, void* firstNode, void* stopNode, int linkType, void* existingNode);
+  bool ListIsLinked(const void* node) const { return LinkOf(node)->IsLinked(); }
 
  protected:
-  CListLink* LinkOf(const void* node) const;
-  void*      NodeOf(const CListLink* link) const;
-  CListLink* NextLink(const CListLink* link) const;
-  void       InsertBefore(CListLink* link, CListLink* before);
+  CListLink* LinkOf(const void* node) const {
+    ASSERT(m_linkOffset != LINK_OFFSET_UNINIT);
+    ASSERT(!((uintptr_t)node & 3));
+    return reinterpret_cast<CListLink*>(reinterpret_cast<uintptr_t>(node) + (uintptr_t)(intptr_t)m_linkOffset);
+  }
+  void* NodeOf(const CListLink* link) const {
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(link) - (uintptr_t)(intptr_t)m_linkOffset);
+  }
+  CListLink* NextLink(const CListLink* link) const {
+    return reinterpret_cast<CListLink*>(IList::TermStrip(link->m_nextNode) + (uintptr_t)(intptr_t)m_linkOffset);
+  }
+  // Links an unlinked link before the given link (the terminator: at the
+  // tail).
+  void InsertBefore(CListLink* link, CListLink* before) {
+    CListLink* prev = before->m_prevLink;
+    link->m_prevLink = prev;
+    link->m_nextNode = prev->m_nextNode;
+    prev->m_nextNode = reinterpret_cast<uintptr_t>(NodeOf(link));
+    before->m_prevLink = link;
+  }
 
   int32_t   m_linkOffset;
   CListLink m_terminator;

@@ -110,7 +110,8 @@ class CUiIconCache {
 
  private:
   Entry*     Find(uint32_t key) const;
-  HGrTexture Lookup(uint32_t key, bool pair, uint32_t index, uint32_t value);
+  HGrTexture Touch(Entry* entry);
+  HGrTexture Load(uint32_t key, bool pair, uint32_t index, uint32_t value);
   void       Delete(Entry* entry);
 
   uint32_t                        m_maxCount;
