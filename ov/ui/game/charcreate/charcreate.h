@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "ov/ui/char/charsummary.h"
 
 // The window's create parameter.
 struct CharCreateCreateParam {
   uint32_t pvp;           // 1: the new character is a PvP character
   FrameId  pregameFrame;  // target of the model and camera messages
 };
-
-enum : uint32_t { NET_CHARACTER_SUMMARY_MAX = 64 };
 
 // Handed to the game root with notification 8.
 struct CharCreateResult {
