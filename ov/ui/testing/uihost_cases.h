@@ -34,6 +34,8 @@ bool UiHostOptionsWantsProxy(const std::string& name);
 bool UiHostOptionsStart(const std::string& name);
 bool UiHostPregameStart(const std::string& name);
 
+// Pixels per unit of the frame system (the UI's scale), across and up.
+void UiHostPixelsPerUnit(float* sx, float* sy);
 // A key down and up with its scan code, as the keyboard sends it.
 void UiHostPressKey(UINT vKey, bool extended = false);
 // At the end of the next render: the frame's pixels inside the rectangle
