@@ -55,7 +55,8 @@ void End();
 // uihost_login2_run.cpp's cases: "login-secondary" (the code 246810, then
 // Submit), "login-secondary-wrong" (the code 000000), "login-secondary-cancel"
 // (Cancel), "login-resend" (the validation mail again, then OK and on),
-// "login-change" (a new address), "login-keys" (F9 before and after the
+// "login-change" (a new address), "login-choose-cancel" (the choice of game
+// account cancelled), "login-keys" (F9 before and after the
 // login), "login-controls" (the hide-interface toggle and the support link;
 // no login), "login-motd-links" (a web link and a "file:" link of the
 // message of the day; no login), "login-motd-late" (until the file arrives

@@ -30,6 +30,7 @@ enum : int32_t {
   SECONDARY_CODE = 3,
   SECONDARY_SUBMIT = 5,
   SECONDARY_CANCEL = 6,
+  CHOOSE_CANCEL = 2,
   VALIDATION_CHANGE = 1,
   VALIDATION_RESEND = 2,
   CHANGE_EMAIL1 = 1,
@@ -50,6 +51,7 @@ const Case kCases[] = {
     {"login-secondary", true}, {"login-secondary-wrong", true}, {"login-secondary-cancel", true},
     {"login-resend", true},    {"login-change", true},          {"login-keys", true},
     {"login-controls", false}, {"login-motd-links", false},     {"login-motd-late", false},
+    {"login-choose-cancel", true},
 };
 
 const Case* Find(const std::string& name) {
@@ -222,6 +224,30 @@ bool Validation(const std::string& name, unsigned tick) {
   }
 }
 
+// The choice of game account cancelled: the login dialog takes input again.
+bool ChooseCancel(unsigned tick) {
+  const FrameId choose = Dialog(DLG_CHOOSE_ACCOUNT);
+  switch (s_step) {
+    case 0:
+      if (!choose)
+        return tick < GIVE_UP_TICKS;
+      Click(FrameGetChild(choose, CHOOSE_CANCEL), "choose cancel");
+      Next(tick);
+      return true;
+    case 1: {
+      if (tick < s_heldSince + 2)
+        return true;
+      const FrameId login = Dialog(DLG_LOGIN);
+      LogMsg(1, "uihost: login dialog %s after the choice", Shown(login));
+      LogMsg(1, "uihost: login page %s after the choice",
+             FrameIsEnabledRecursive(FrameGetChild(login, ACCOUNT_LOGIN_PAGES)) ? "enabled" : "disabled");
+      return Finish(tick, 0);
+    }
+    default:
+      return false;
+  }
+}
+
 // F9 before the login (the program's key map: F9 is itself) and after it
 // (the account's key map: the screenshot).
 bool Keys(unsigned tick) {
@@ -323,6 +349,8 @@ bool UiHostLogin2Step(const std::string& name, unsigned tick) {
     return Validation(name, tick);
   if (name == "login-keys")
     return Keys(tick);
+  if (name == "login-choose-cancel")
+    return ChooseCancel(tick);
   if (name == "login-controls")
     return Controls(tick);
   if (name == "login-motd-links")

@@ -116,6 +116,19 @@ TEST_F(UiHostLogin2, ChangeOfAddress) {
   ExpectPicture("rename");
 }
 
+// The choice of game account cancelled: the login dialog shows and takes
+// input again; no game account logs in.
+TEST_F(UiHostLogin2, ChoiceOfGameAccountCancelled) {
+  EXPECT_EQ(0, Login("login-choose-cancel", L"twins@realm.example")) << s_log;
+  EXPECT_TRUE(Has("record 14 245")) << s_log;
+  EXPECT_TRUE(Has("click choose cancel")) << s_log;
+  EXPECT_TRUE(Has("dialog ChooseAccount closed")) << s_log;
+  EXPECT_TRUE(Has("login dialog shown after the choice")) << s_log;
+  EXPECT_TRUE(Has("login page enabled after the choice")) << s_log;
+  EXPECT_EQ(0u, Seen(56).size()) << s_log;
+  EXPECT_FALSE(Has("game root notified 11")) << s_log;
+}
+
 // The account's key map comes with the login: F9 does nothing before it and
 // takes the screenshot (command 174) after it.
 TEST_F(UiHostLogin2, AccountKeyMapTakesTheScreenshot) {
