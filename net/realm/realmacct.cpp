@@ -24,6 +24,7 @@ struct Script {
   uint32_t    home;        // message 8's value: the home territory
   uint32_t    accepted;    // message 17's further value: the agreement accepted
   uint32_t    result;      // message 27's result
+  bool        keyMap = false;  // message 22 binds F9 to the screenshot
 };
 enum : uint32_t { CARD_NONE, CARD_VALID, CARD_OFF };
 const Script kScripts[] = {
@@ -39,7 +40,13 @@ const Script kScripts[] = {
     {"r3039@realm.example", CARD_NONE, 0, 1, 4, 0, 3039},
     {"r248@realm.example", CARD_NONE, 0, 1, 4, 0, 248},
     {"twins@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
+    {"second@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
+    {"keys@realm.example", CARD_NONE, 0, 1, 4, 0, 0, true},
 };
+
+// The account preference block of "keys@realm.example": version 8, one key
+// record ('K', 6 bytes) of one binding: F9 (key 40) to the screenshot (174).
+const uint8_t kKeyMapPrefs[] = {8, 0, 'K', 6, 0, 1, 0, 40, 0, 174, 0};
 
 // An account made by account creation: no card, nothing after the login.
 const Script kCreated = {"created", CARD_NONE, 0, 1, 4, 0, 0};
@@ -252,7 +259,9 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
     return;
   }
   Msg(20).U32(trans).U32(script->mailStatus).Send(conn);
-  {
+  if (script->keyMap) {
+    Msg(22).U32(trans).U32(sizeof(kKeyMapPrefs)).Raw(kKeyMapPrefs, sizeof(kKeyMapPrefs)).Send(conn);
+  } else {
     std::lock_guard<std::mutex> lock(s_mutex);
     Msg(22).U32(trans).U32((uint32_t)s_prefs.size()).Raw(s_prefs.data(), (uint32_t)s_prefs.size()).Send(conn);
   }

@@ -241,6 +241,7 @@ void RealmAuthHoldReplies(bool hold) {
 
 void RealmAuthReset() {
   RealmAcctReset();
+  RealmPortalReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_holdReplies = false;
   s_helloValue = 0;

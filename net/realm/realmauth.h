@@ -68,6 +68,9 @@ void RealmAcctIssueTokenFor(const char* account, uint8_t token[16]);
 //   r3039@realm.example      result 3039
 //   r248@realm.example       result 248
 //   twins@realm.example      two game accounts, alpha@ and beta@realm.example
+//   second@realm.example     the portal asks twice for a secondary code
+//                            (realmportal.cpp), then no card
+//   keys@realm.example       its preference block binds F9 to the screenshot
 bool RealmAcctIsScripted(const char* account);
 // The accounts account creation (message 3) made, kept until the reset: such
 // an account logs in with the password it was created with, as
@@ -103,3 +106,7 @@ std::vector<uint8_t> RealmSign(const void* data, uint32_t bytes);
 // The portal endpoint of the stand-in login library (realmportal.cpp).
 void RealmPortalRegister();
 void RealmPortalUnregister();
+// The secondary codes the portal received, "<code> <remember>" in order;
+// cleared by RealmAuthReset.
+std::vector<std::string> RealmPortalSecondaryCodes();
+void RealmPortalReset();

@@ -3,6 +3,10 @@
 //   LOGIN <account> <password>  -> OK <user identity, 32 hex> | ERR <code>
 //   LIST <account>              -> ACCOUNTS <n> <name>...
 //   TOKEN <account> <game acct> -> TOKEN <32 hex>, a token message 56 takes
+//   SECOND <account> <code> <remember> -> OK <user identity> | ERR 7
+// "second@realm.example" answers its LOGIN with "SECOND 4 2": the portal asks
+// twice for a secondary code of request kind 4; the code 246810 completes
+// the login, any other is refused.
 // Accounts: "tester" (one game account), "twin" (two), "nogame" (none), the
 // login screen's scripted accounts (realmacct.cpp: each its own game
 // account, "twins@realm.example" two), all with password "secret";
@@ -10,7 +14,9 @@
 // portal account's script.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
@@ -20,6 +26,11 @@
 namespace {
 
 constexpr size_t kMaxLine = 300;
+constexpr const char* kSecondAccount = "second@realm.example";
+constexpr const char* kSecondCode = "246810";
+
+std::mutex               s_mutex;
+std::vector<std::string> s_codes;  // the secondary codes received: "<code> <remember>"
 
 struct Portal {
   std::string line;
@@ -51,6 +62,21 @@ std::string Answer(const std::string& line) {
       return "ERR 42";
     const bool password = RealmAcctIsCreated(a) ? RealmAcctCreatedPassword(a, b) : !strcmp(b, "secret");
     if (!GameAccounts(account) || !password)
+      return "ERR 7";
+    if (account == kSecondAccount)
+      return "SECOND 4 2";
+    char out[64];
+    snprintf(out, sizeof(out), "OK %032x", (unsigned)account.size());
+    return out;
+  }
+  if (!strcmp(verb, "SECOND") && n >= 3 && account == kSecondAccount) {
+    char remember[16] = {};
+    sscanf(line.c_str(), "%*15s %*127s %*127s %15s", remember);
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      s_codes.push_back(std::string(b) + " " + remember);
+    }
+    if (strcmp(b, kSecondCode))
       return "ERR 7";
     char out[64];
     snprintf(out, sizeof(out), "OK %032x", (unsigned)account.size());
@@ -99,3 +125,13 @@ bool Receive(RealmConn* conn, const void* data, uint32_t bytes) {
 
 void RealmPortalRegister() { RealmSetStreamProc(REALM_KIND_PORTAL, Receive); }
 void RealmPortalUnregister() { RealmSetStreamProc(REALM_KIND_PORTAL, nullptr); }
+
+std::vector<std::string> RealmPortalSecondaryCodes() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_codes;
+}
+
+void RealmPortalReset() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_codes.clear();
+}

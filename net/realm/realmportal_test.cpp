@@ -47,6 +47,21 @@ TEST(RealmPortal, AnswersLoginsListsAndTokens) {
   RealmPortalUnregister();
 }
 
+// The account that needs a secondary code: the portal asks twice, takes
+// 246810 only and records every code with the check box's state.
+TEST(RealmPortal, SecondaryCodeAccount) {
+  RealmPortalRegister();
+  RealmAuthReset();
+  EXPECT_EQ(Ask("LOGIN second@realm.example secret\n"), "SECOND 4 2\n");
+  EXPECT_EQ(Ask("SECOND second@realm.example 000000 1\n"), "ERR 7\n");
+  EXPECT_EQ(Ask("SECOND second@realm.example 246810 0\n"), "OK 00000000000000000000000000000014\n");
+  EXPECT_EQ(Ask("SECOND card@realm.example 246810 1\n"), "ERR 9\n");
+  EXPECT_EQ(RealmPortalSecondaryCodes(), (std::vector<std::string>{"000000 1", "246810 0"}));
+  RealmAuthReset();
+  EXPECT_TRUE(RealmPortalSecondaryCodes().empty());
+  RealmPortalUnregister();
+}
+
 // Account creation's message: id, transaction, address (64 units), the
 // credential hash and a text of 26 units.
 std::vector<uint8_t> CreateAccount(const wchar_t* email, const wchar_t* password) {

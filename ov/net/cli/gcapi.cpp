@@ -212,8 +212,10 @@ void GcFlushInterval(uint32_t milliseconds) {
 }
 
 void GcApiCancel(uint32_t kindNumber) {
-  if ((kindNumber & 0xFFFF) == 1)
+  if ((kindNumber & 0xFFFF) == 1) {
     GcPortalCancelLogin();
+    GcSessionCancelPortalLogin();
+  }
   GcCancelTransactions(kindNumber & 0xFFFF);
   GcRunTransactions();
 }

@@ -321,6 +321,29 @@ TEST_F(GcRequestTest, CancellingTheLoginCancelsItInTheLibrary) {
   GcApiCancel(1);
   GcApiCancel(2);
   EXPECT_EQ(s_portal.cancels, 1);
+  // Nothing was asked of the library: no result.
+  EXPECT_TRUE(Records(GC_RECORD_LOGIN).empty());
+}
+
+// A login cancelled while the library still has it (here: waiting for the
+// secondary code) ends with result 1 at once, only once; once the token came
+// the login transaction reports its own cancellation.
+TEST_F(GcRequestTest, CancellingBeforeTheTokenEndsTheLogin) {
+  Connect();
+  GcApiLogin(L"tester", L"secret", nullptr);
+  Notify(1, 0, 4);
+  GcApiCancel(1);
+  GcApiCancel(1);
+  ASSERT_EQ(Records(GC_RECORD_LOGIN).size(), 1u);
+  EXPECT_EQ(U32(Last(GC_RECORD_LOGIN), 0), 1u);
+  EXPECT_EQ(s_portal.cancels, 2);
+  // A failure the library reported ends it as well: a cancel adds nothing.
+  s_txRecords.clear();
+  GcApiLogin(L"tester", L"secret", nullptr);
+  Notify(0, 17);
+  GcApiCancel(1);
+  ASSERT_EQ(Records(GC_RECORD_LOGIN).size(), 1u);
+  EXPECT_EQ(U32(Last(GC_RECORD_LOGIN), 0), 17u);
 }
 
 TEST_F(GcRequestTest, LoginWithoutTheLibraryFailsAtOnce) {

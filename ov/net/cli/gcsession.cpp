@@ -89,8 +89,12 @@ void SendOnlineStatus(uint32_t status) {
   GcAuthSend(words, 2);
 }
 
+// The login is in the library's hands: asked for, no game token yet.
+bool s_portalPending;
+
 // A login result outside the login transaction.
 void PostLoginFailure(uint32_t result, const uint16_t* detail, bool withEmail) {
+  s_portalPending = false;
   GcBlock<GC_LOGIN_RESULT_BYTES> b;
   b.U32(result);
   if (withEmail)
@@ -398,6 +402,7 @@ void GcApiLogin(const wchar_t* account, const wchar_t* password, const wchar_t* 
   s_gameAccountCount = 0;
   s_session.noCharacter = character == nullptr;
   GcCopyText(s_session.requestedName, character ? character : GcSessionGetCharacterName());
+  s_portalPending = true;
   if (!account || !password) {
     GcPortalRequestGameToken(GC_PORTAL_PROGRAM_NAME);
     return;
@@ -413,6 +418,7 @@ void GcApiLogin(const wchar_t* account, const wchar_t* password, const wchar_t* 
 }
 
 void GcApiSelectPortalAccount(const wchar_t* gameAccount) {
+  s_portalPending = true;
   GcCopyText(s_session.account, gameAccount);
   GcPortalRequestGameToken(s_session.account);
 }
@@ -662,6 +668,8 @@ void GcPortalHandleNotice(const void* payload, uint32_t bytes) {
       break;
     case 2:
       if (!error) {
+        // From here on the login is a transaction of kind 1.
+        s_portalPending = false;
         LoginTrans* t = new LoginTrans;
         GcPortalGetUserId(t->userId);
         for (int i = 0; i < 4; ++i)
@@ -728,7 +736,16 @@ void GcSessionOnFileEnded() {
   GcTransPost(GC_RECORD_FILE_ENDED, nullptr, 0);
 }
 
+bool GcSessionCancelPortalLogin() {
+  if (!s_portalPending)
+    return false;
+  const uint16_t none[4] = {};
+  PostLoginFailure(1, none, false);
+  return true;
+}
+
 void GcSessionReset() {
+  s_portalPending = false;
   s_session = Session{};
   s_gameAccountCount = 0;
   GcCharListClear();

@@ -146,6 +146,10 @@ const uint8_t* GcSessionGetAccountId();
 void GcPortalNotifyProc(uint32_t code, uintptr_t user, const GcPortalNotifyData* data);
 // The game-thread side of record 206 (the payload bytes).
 void GcPortalHandleNotice(const void* payload, uint32_t bytes);
+// A login still in the library's hands (before its game token) ends as
+// cancelled: record 14 with result 1, as a cancelled login transaction
+// reports. False when none is.
+bool GcSessionCancelPortalLogin();
 // Where record 206 goes (the game context's post; tests set their own).
 void GcSessionSetNoticePost(void (*post)(uint32_t code, const void* data, uint32_t bytes));
 

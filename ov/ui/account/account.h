@@ -40,7 +40,7 @@ enum : int32_t {
   ACCOUNT_FRAME_RATING_REASON = 3,
   ACCOUNT_FRAME_MOTD = 4,
   ACCOUNT_FRAME_OPTIONS = 5,
-  ACCOUNT_FRAME_BOX_ADDRESS = 0,     // message box: the address was changed
+  ACCOUNT_FRAME_BOX_ADDRESS = 8,     // message box: the address was changed
   ACCOUNT_FRAME_BOX_MAIL_SENT = 6,   // message box: validation mail sent
   ACCOUNT_FRAME_BOX_REFUSED = 7,     // message box: matrix card answer refused
   ACCOUNT_FRAME_RATING_TEXT = 9,
@@ -218,6 +218,7 @@ int EmailChangeProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GameAccountChooseProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The secondary authentication; create parameter the portal's request kind
 // (record 205). Notifications: 6 cancelled by the player (cancel the portal
-// login), 8 ended by a login result (close it, cancel nothing).
+// login), 8 ended by a login result, value: the result (close it, cancel
+// nothing; after a failure the login dialog shows again with its error).
 enum : uint32_t { SECONDARY_AUTH_NOTIFY_CANCEL = 6, SECONDARY_AUTH_NOTIFY_FINISHED = 8 };
 int GameAccountSecondaryAuthProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -199,6 +199,7 @@ class CChooseAccount : public CUiCtlInstance {
 
 class CSecondaryAuth : public CUiCtlInstance {
   enum : int32_t { CHILD_NOTE, CHILD_LINK, CHILD_LABEL, CHILD_CODE, CHILD_REMEMBER, CHILD_SUBMIT, CHILD_CANCEL };
+  static constexpr float WIDTH = 400, HEIGHT = 200;
 
  public:
   void OnCreate(FrameCreateRecord* create) override {
@@ -218,6 +219,9 @@ class CSecondaryAuth : public CUiCtlInstance {
     FrameCreate(m_frame, 0x24100, CHILD_SUBMIT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CHOOSE), nullptr);
     FrameCreate(m_frame, 0x22100, CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), nullptr);
     FrameRegisterMessage(m_frame, FRAME_MSG_APP);
+    // No form places it: it keeps its size in the middle of its parent,
+    // whatever that parent's size.
+    FrameSetPlacement(m_frame, FramePlacement{0, WIDTH / 2, HEIGHT / 2, WIDTH / 2, HEIGHT / 2});
   }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
@@ -239,17 +243,20 @@ class CSecondaryAuth : public CUiCtlInstance {
   }
 
   // A login result ends the dialog without cancelling anything: the login
-  // went on (or failed) by itself.
+  // went on (or failed) by itself. Its result goes with the notification.
   void OnAppRecord(FrameAppRecord* r) override {
     if (r->code != GC_RECORD_LOGIN)
       return;
     FrameUnregisterMessage(m_frame, FRAME_MSG_APP);
-    FrameNotify(m_frame, SECONDARY_AUTH_NOTIFY_FINISHED, 0, nullptr);
+    const uint8_t* p = static_cast<const uint8_t*>(r->data);
+    const uint32_t result = p && r->bytes >= 4 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24)
+                                               : GC_LOGIN_UNEXPECTED;
+    FrameNotify(m_frame, SECONDARY_AUTH_NOTIFY_FINISHED, result, nullptr);
   }
 
   void OnMeasure(FrameMeasureRecord* m) override {
-    m->size[0] = 400;
-    m->size[1] = 200;
+    m->size[0] = WIDTH;
+    m->size[1] = HEIGHT;
   }
 
   void OnArrange(FrameArrangeRecord* a) override {

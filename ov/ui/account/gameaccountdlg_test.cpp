@@ -71,16 +71,34 @@ TEST_F(GameAccountDlgTest, SecondaryCodeAndItsEnds) {
   Click(FrameGetChild(dlg, 5));
   EXPECT_EQ(D().calls, (std::vector<std::string>{"secondary 123456 1"}));
   EXPECT_FALSE(FrameIsEnabled(FrameGetChild(dlg, 5)));
-  // A login result ends it without the cancel the login frame gives 6.
-  uint8_t record[304] = {};
+  // A login result ends it without the cancel the login frame gives 6,
+  // handing on the result.
+  uint8_t record[304] = {7};
   App(GC_RECORD_LOGIN, record, sizeof(record));
   EXPECT_TRUE(NotesOf(SECONDARY_AUTH_NOTIFY_CANCEL).empty());
-  EXPECT_EQ(NotesOf(SECONDARY_AUTH_NOTIFY_FINISHED).size(), 1u);
+  ASSERT_EQ(NotesOf(SECONDARY_AUTH_NOTIFY_FINISHED).size(), 1u);
+  EXPECT_EQ(NotesOf(SECONDARY_AUTH_NOTIFY_FINISHED)[0].value, 7u);
   App(GC_RECORD_LOGIN, record, sizeof(record));
   EXPECT_EQ(NotesOf(SECONDARY_AUTH_NOTIFY_FINISHED).size(), 1u);
   Click(FrameGetChild(dlg, 6));
   EXPECT_EQ(NotesOf(SECONDARY_AUTH_NOTIFY_CANCEL).size(), 1u);
   EXPECT_FALSE(FrameIsEnabled(FrameGetChild(dlg, 6)));
+}
+
+// Without a form of its own the dialog takes its measured size in the
+// middle of its parent.
+TEST_F(GameAccountDlgTest, SecondaryCodeDialogSitsInTheMiddle) {
+  Open(GameAccountSecondaryAuthProc, 4);
+  FrameId dlg = FrameCreate(parent, 0, 101, GameAccountSecondaryAuthProc, 4, nullptr);
+  FrameLayoutPass();
+  MathRect p, d;
+  FrameGetRect(&p, parent);
+  FrameGetRect(&d, dlg);
+  ASSERT_GT(p.x1 - p.x0, 400.0f);
+  EXPECT_FLOAT_EQ(d.x1 - d.x0, 400.0f);
+  EXPECT_FLOAT_EQ(d.y1 - d.y0, 200.0f);
+  EXPECT_FLOAT_EQ(d.x0 + d.x1, p.x0 + p.x1);
+  EXPECT_FLOAT_EQ(d.y0 + d.y1, p.y0 + p.y1);
 }
 
 }  // namespace

@@ -486,6 +486,9 @@ TEST_F(LoginTest, ValidationResendsOrChangesTheAddress) {
   LoginDoubles::Reset();
   HostNotes().clear();
   frame = LoginFrame();
+  // A box replaces the frame's child of its code: none of the frame's own.
+  for (int32_t box : {ACCOUNT_FRAME_BOX_ADDRESS, ACCOUNT_FRAME_BOX_MAIL_SENT, ACCOUNT_FRAME_BOX_REFUSED})
+    EXPECT_FALSE(FrameGetChild(frame, box)) << box;
   LogIn(frame, L"tester@orvanta.example", L"secret");
   DeliverWord(ACCOUNT_APP_MAIL_STATUS, NET_MAIL_VALIDATION_RETURNED);
   Deliver(ACCOUNT_APP_LOGIN, Record(0));
@@ -584,6 +587,33 @@ TEST_F(LoginTest, RepeatedPortalRequestsReplaceTheirDialog) {
   EXPECT_FALSE(Dialog(frame, DLG_SECONDARY_AUTH));
   EXPECT_TRUE(LoginDoubles::Calls("cancel").empty());
   EXPECT_EQ(1u, HostNotes().size());
+  FrameDestroy(frame);
+
+  // A refused code: the dialog ends with the failed result, and the login
+  // dialog shows again with its error box instead of staying hidden.
+  LoginDoubles::Reset();
+  HostNotes().clear();
+  frame = LoginFrame();
+  LogIn(frame, L"tester@orvanta.example", L"secret");
+  DeliverWord(ACCOUNT_APP_SECONDARY_AUTH, 4);
+  EXPECT_FALSE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
+  Deliver(ACCOUNT_APP_LOGIN, Record(7));
+  Click(frame, (int32_t)(ACCOUNT_DLG_CHILD_BASE + DLG_SECONDARY_AUTH), SECONDARY_AUTH_NOTIFY_FINISHED, 7);
+  EXPECT_FALSE(Dialog(frame, DLG_SECONDARY_AUTH));
+  EXPECT_TRUE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
+  EXPECT_TRUE(FrameGetChild(Dialog(frame, DLG_LOGIN), ACCOUNT_LOGIN_ERROR));
+  EXPECT_TRUE(LoginDoubles::Calls("cancel").empty());
+  EXPECT_TRUE(HostNotes().empty());
+  FrameDestroy(frame);
+
+  // Its end by a successful result leaves the follow-ups hidden as they are.
+  LoginDoubles::Reset();
+  frame = LoginFrame();
+  LogIn(frame, L"tester@orvanta.example", L"secret");
+  DeliverWord(ACCOUNT_APP_SECONDARY_AUTH, 4);
+  Click(frame, (int32_t)(ACCOUNT_DLG_CHILD_BASE + DLG_SECONDARY_AUTH), SECONDARY_AUTH_NOTIFY_FINISHED, 0);
+  EXPECT_FALSE(Dialog(frame, DLG_SECONDARY_AUTH));
+  EXPECT_FALSE(FrameIsShown(Dialog(frame, DLG_LOGIN)));
 }
 
 TEST_F(LoginTest, FrameButtonsAndTheRatingNotice) {
@@ -785,11 +815,20 @@ TEST_F(LoginTest, AnnouncementsExpandAndClose) {
   EXPECT_TRUE(FrameIsShown(FrameGetChild(first, MOTD_ITEM_BODY)));
   EXPECT_FALSE(FrameIsShown(FrameGetChild(second, MOTD_ITEM_BODY)));
   EXPECT_TRUE(LoginDoubles::Calls("play").empty());
-  Click(second, MOTD_ITEM_BUTTON, CTL_BTN_NOTIFY_CLICK);
+  // The expand button's own click: it checks itself and reports that, then
+  // the click; the item opens once and the button shows it.
+  auto press = [](FrameId item) {
+    FrameId button = FrameGetChild(item, MOTD_ITEM_BUTTON);
+    FrameSendMessage(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    uint32_t checked = 2;
+    FrameSendMessage(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+    return checked;
+  };
+  EXPECT_EQ(1u, press(second));
   EXPECT_TRUE(FrameIsShown(FrameGetChild(second, MOTD_ITEM_BODY)));
   EXPECT_EQ(1u, LoginDoubles::Calls("play").size());
   FramePoint closed = Measure(first);
-  Click(first, MOTD_ITEM_BUTTON, CTL_BTN_NOTIFY_CLICK);
+  EXPECT_EQ(0u, press(first));
   EXPECT_FALSE(FrameIsShown(FrameGetChild(first, MOTD_ITEM_BODY)));
   EXPECT_GT(closed.y, Measure(first).y);
 

@@ -841,10 +841,16 @@ class CLoginFrame : public CUiCtlInstance {
         }
         break;
       case DLG_SECONDARY_AUTH:
-        if (id == 6) {
+        if (id == SECONDARY_AUTH_NOTIFY_CANCEL) {
           CloseDialog(DLG_SECONDARY_AUTH);
           GcApiCancel(1);
           ShowLogin();
+        } else if (id == SECONDARY_AUTH_NOTIFY_FINISHED) {
+          // A failed login shows its error on the login dialog; a successful
+          // one goes on with its follow-ups.
+          CloseDialog(DLG_SECONDARY_AUTH);
+          if (n->value != 0)
+            ShowLogin();
         }
         break;
       default:

@@ -68,8 +68,9 @@ class CMotdItem : public CUiCtlInstance {
   void OnChildNotify(FrameNotifyRecord* n) override {
     switch (n->childCode) {
       case MOTD_ITEM_BUTTON:
-        if (n->notifyId == CTL_BTN_NOTIFY_CLICK || n->notifyId == CTL_BTN_NOTIFY_CHECKED ||
-            n->notifyId == CTL_BTN_NOTIFY_UNCHECKED)
+        // The check button reports its new state, then the click itself:
+        // one toggle per click.
+        if (n->notifyId == CTL_BTN_NOTIFY_CHECKED || n->notifyId == CTL_BTN_NOTIFY_UNCHECKED)
           Toggle(true);
         break;
       case MOTD_ITEM_HEADER:

@@ -350,6 +350,13 @@ def login_texts():
         61655: 'Clear',
         82770: 'Network Diagnostics',
         88097: 'Choose a game account.',
+        3: 'Support',
+        50513: 'Hide interface',
+        88922: 'Type the code the portal sent you.',
+        99707: 'Type the code of your authenticator.',
+        100276: 'Code',
+        100277: 'Remember this computer',
+        100278: 'See <a=1 text="%str1%">the help</a>.',
     }
 
 

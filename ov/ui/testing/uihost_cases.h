@@ -37,6 +37,8 @@ bool UiHostPregame2Start(const std::string& name);
 // The character-creation window's case (uihost_charcreate_run.cpp).
 bool UiHostCharCreateStart(const std::string& name);
 
+// Pixels per unit of the frame system (the UI's scale), across and up.
+void UiHostPixelsPerUnit(float* sx, float* sy);
 // A key down and up with its scan code, as the keyboard sends it.
 void UiHostPressKey(UINT vKey, bool extended = false);
 // At the end of the next render: the frame's pixels inside the rectangle

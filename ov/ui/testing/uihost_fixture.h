@@ -246,3 +246,88 @@ inline void MeanColour(const std::vector<uint32_t>& pixels, uint32_t w, uint32_t
 }
 
 }  // namespace uihost
+
+namespace uihost {
+
+// The login screen's cases (uihost_login.h): each logs a realm account in
+// (net/realm/realmauth.h's scripted accounts) with the password as typed.
+class UiHostLogin : public UiHost {
+ protected:
+  static void SetUpTestSuite() {
+    UiHost::SetUpTestSuite();
+    RealmPortalRegister();
+  }
+  static void TearDownTestSuite() {
+    RealmPortalUnregister();
+    UiHost::TearDownTestSuite();
+  }
+  void SetUp() override {
+    RealmAuthHoldReplies(false);
+    RealmAuthReset();
+    SetPreferences({{L"Windowed", 1}});
+  }
+
+  // Runs the case for the account; the password is "secret" unless given.
+  static int Login(const char* name, const wchar_t* account, const char* password = "secret") {
+    SetEnvironmentVariableA("OV_UIHOST_PASSWORD", password);
+    const int code = Run(name, std::wstring(L"-windowed -email ") + account);
+    SetEnvironmentVariableA("OV_UIHOST_PASSWORD", nullptr);
+    return code;
+  }
+
+  static bool Has(const std::string& line) { return Count(s_log, "uihost: " + line) > 0; }
+
+  // The dialog's picture the run read back, cut to its rectangle (frame
+  // units are pixels here, y up), against testdata/uihost/<name>.png: the
+  // same size, colours within JPEG-free tolerance of the fonts' rendering.
+  static void ExpectPicture(const char* name) {
+    int r[4];
+    ASSERT_EQ(4, sscanf(Field(std::string("picture ") + name + " ").c_str(), "%d %d %d %d", &r[0], &r[1], &r[2], &r[3]))
+        << s_log;
+    uint32_t w = 0, h = 0, rw = 0, rh = 0;
+    const std::vector<uint32_t> frame =
+        ReadBack(std::filesystem::path(OV_UIHOST_RUN).parent_path() / (std::string(name) + ".raw"), &w, &h);
+    ASSERT_EQ((size_t)w * h, frame.size());
+    ASSERT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] <= (int)w && r[3] <= (int)h && r[0] < r[2] && r[1] < r[3]);
+    std::vector<uint32_t> cut;
+    for (int y = (int)h - r[3]; y < (int)h - r[1]; ++y)
+      for (int x = r[0]; x < r[2]; ++x)
+        cut.push_back(frame[(size_t)y * w + x]);
+    // The cut as read ({width, height}, ARGB rows) beside the run, from
+    // which a new reference is made.
+    const std::filesystem::path folder = std::filesystem::path(OV_UIHOST_RUN).parent_path();
+    if (FILE* f = _wfopen((folder / (std::string(name) + "-cut.raw")).wstring().c_str(), L"wb")) {
+      const uint32_t size[2] = {(uint32_t)(r[2] - r[0]), (uint32_t)(r[3] - r[1])};
+      fwrite(size, 4, 2, f);
+      fwrite(cut.data(), 4, cut.size(), f);
+      fclose(f);
+    }
+    const std::wstring reference = std::wstring(OV_UIHOST_PICTURES L"/") +
+                                   std::wstring(name, name + strlen(name)) + L".png";
+    // With OV_UIHOST_WRITE_PICTURES=1 the cut becomes the reference.
+    const char* write = getenv("OV_UIHOST_WRITE_PICTURES");
+    if (write && !strcmp(write, "1")) {
+      EXPECT_TRUE(UiTestWritePng(reference, cut, (uint32_t)(r[2] - r[0]), (uint32_t)(r[3] - r[1]))) << name;
+      return;
+    }
+    const std::vector<uint32_t> expected = UiTestPicturePixels(reference, &rw, &rh);
+    ASSERT_FALSE(expected.empty()) << "no reference picture " << name;
+    ASSERT_EQ((uint32_t)(r[2] - r[0]), rw) << name;
+    ASSERT_EQ((uint32_t)(r[3] - r[1]), rh) << name;
+    int worst;
+    double mean;
+    Compare(cut, expected, &worst, &mean);
+    EXPECT_LT(mean, 1.0) << name;
+  }
+
+  // The authentication messages the realm received of an id.
+  static std::vector<RealmAuthSeen> Seen(uint32_t id) {
+    std::vector<RealmAuthSeen> out;
+    for (const RealmAuthSeen& s : RealmAuthSeenList())
+      if (s.id == id)
+        out.push_back(s);
+    return out;
+  }
+};
+
+}  // namespace uihost

@@ -13,14 +13,6 @@ namespace {
 
 HWND Window() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
 
-// Pixels per unit of the frame system (the UI's scale), across and up.
-void PixelsPerUnit(float* sx, float* sy) {
-  FramePoint screen = {0, 0};
-  FrameGetScreenSize(&screen);
-  *sx = screen.x > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH) / screen.x : 1;
-  *sy = screen.y > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT) / screen.y : 1;
-}
-
 // Pictures asked for, taken at the end of the next render.
 struct Wanted {
   std::string name;
@@ -35,7 +27,7 @@ void WriteBmp(const Wanted& w, const std::vector<uint32_t>& pixels, uint32_t wid
   int32_t x0 = 0, y0 = 0, x1 = (int32_t)width, y1 = (int32_t)height;
   if (!w.whole) {
     float sx, sy;
-    PixelsPerUnit(&sx, &sy);
+    UiHostPixelsPerUnit(&sx, &sy);
     x0 = (int32_t)(w.rect.x0 * sx + 0.5f);
     x1 = (int32_t)(w.rect.x1 * sx + 0.5f);
     y0 = (int32_t)height - (int32_t)(w.rect.y1 * sy + 0.5f);
@@ -110,6 +102,13 @@ void (*s_after[16])();
 void OnAfter(const EventHdr*, const void*);
 
 }  // namespace
+
+void UiHostPixelsPerUnit(float* sx, float* sy) {
+  FramePoint screen = {0, 0};
+  FrameGetScreenSize(&screen);
+  *sx = screen.x > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH) / screen.x : 1;
+  *sy = screen.y > 0 ? (float)GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT) / screen.y : 1;
+}
 
 void UiHostPressKey(UINT vKey, bool extended) {
   const UINT   scan = MapVirtualKeyW(vKey, MAPVK_VK_TO_VSC);

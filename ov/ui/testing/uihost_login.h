@@ -27,3 +27,47 @@ bool UiHostLoginCase(const char* name);
 // Acts at each half-second tick from the fourth on; false once the case has
 // ended.
 bool UiHostLoginTick(unsigned tick);
+
+#include <string>
+
+#include "engine/frame/frame.h"
+
+// What uihost_login_run.cpp's cases share with those of
+// uihost_login2_run.cpp, which run in the same course.
+namespace uihost_login {
+FrameId LoginFrame();
+FrameId Dialog(uint32_t dialog);
+// The message of the day's list of items (item n is its child n).
+FrameId MotdItems();
+// A click as the player's: only on a shown and enabled button.
+bool Click(FrameId button, const char* what);
+// Text put into an edit box as typed.
+void Type(FrameId edit, const wchar_t* text);
+// The dialog's picture at the end of the next render, once per name; true
+// while one is pending.
+void Picture(FrameId dialog, const char* name);
+bool PicturePending();
+// The case's course has ended: the run stops two ticks later unless a step
+// still holds it.
+void End();
+}  // namespace uihost_login
+
+// uihost_login2_run.cpp's cases: "login-secondary" (the code 246810, then
+// Submit), "login-secondary-wrong" (the code 000000), "login-secondary-cancel"
+// (Cancel), "login-resend" (the validation mail again, then OK and on),
+// "login-change" (a new address), "login-choose-cancel" (the choice of game
+// account cancelled), "login-keys" (F9 before and after the
+// login), "login-controls" (the hide-interface toggle and the support link;
+// no login), "login-motd-links" (a web link and a "file:" link of the
+// message of the day; no login), "login-motd-late" (until the file arrives
+// and two ticks more; no login). Lines (after "uihost: "):
+//   open <address>              an address the shell was asked to open
+//   web link asked              the root asked before opening a link
+//   box address shown           the box of the changed address
+//   bottom bar shown|none       the login frame's bottom bar
+//   login dialog visible|hidden after the secondary code's dialog closed
+bool UiHostLogin2Case(const std::string& name);
+// Whether the case logs in (types the password and clicks Log In).
+bool UiHostLogin2LogsIn(const std::string& name);
+// Each tick once the screen showed; true while the case still acts.
+bool UiHostLogin2Step(const std::string& name, unsigned tick);

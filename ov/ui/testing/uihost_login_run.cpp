@@ -16,6 +16,7 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/account/account.h"
+#include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uiroot.h"
 
@@ -50,13 +51,19 @@ std::vector<std::string> s_pictured;
 
 FrameId Root() { return FrameGetChild(0, 0); }
 FrameId Game() { return FrameGetChild(Root(), UI_ROOT_CHILD_GAME); }
+
+}  // namespace
+
+namespace uihost_login {
+
 FrameId LoginFrame() { return FrameGetChild(FrameGetChild(Game(), UI_GAME_CHILD_PREGAME), PREGAME_CHILD_LOGIN); }
 FrameId Dialog(uint32_t dialog) { return FrameGetChild(LoginFrame(), (int32_t)(dialog + ACCOUNT_DLG_CHILD_BASE)); }
 
-// The account and password control inside the login dialog's page.
-FrameId LoginControl() {
-  FrameId pages = FrameGetChild(FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_PAGES), 0);
-  return pages ? CtlPageGetPageFrame(pages, 0) : 0;
+FrameId MotdItems() {
+  FrameId items = 0;
+  FrameSendMessage(FrameGetChild(FrameGetChild(LoginFrame(), ACCOUNT_FRAME_MOTD), MOTD_CHILD_LIST),
+                   CTL_VIEW_MSG_GET_PAGE, nullptr, &items);
+  return items;
 }
 
 void End() {
@@ -66,7 +73,6 @@ void End() {
   }
 }
 
-// A click as the player's: only on a button that shows and takes input.
 bool Click(FrameId button, const char* what) {
   if (!button || !FrameIsVisible(button) || !FrameIsEnabledRecursive(button)) {
     LogMsg(1, "uihost: %s not clickable", what);
@@ -77,11 +83,45 @@ bool Click(FrameId button, const char* what) {
   return true;
 }
 
+// The box takes the text as typed and tells its parent it changed.
+void Type(FrameId edit, const wchar_t* text) {
+  if (!edit)
+    return;
+  FrameSetFocus(edit);
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, const_cast<wchar_t*>(text), nullptr);
+  FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+}
+
+void Picture(FrameId dialog, const char* name) {
+  for (const std::string& done : s_pictured)
+    if (done == name)
+      return;
+  s_pictured.push_back(name);
+  s_pictureOf = dialog;
+  s_pictureName = name;
+}
+
+bool PicturePending() { return s_pictureOf != 0; }
+
+}  // namespace uihost_login
+
+namespace {
+
+using namespace uihost_login;
+
+// The account and password control inside the login dialog's page.
+FrameId LoginControl() {
+  FrameId pages = FrameGetChild(FrameGetChild(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_PAGES), 0);
+  return pages ? CtlPageGetPageFrame(pages, 0) : 0;
+}
+
+
 // Application records the screens take, and the frames' read-back.
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP) {
     const FrameAppRecord* app = static_cast<const FrameAppRecord*>(data);
-    if (app->code == 10 || app->code == 14 || app->code == 15 || app->code == 51 || app->code == 191) {
+    if (app->code == 10 || app->code == 14 || app->code == 15 || app->code == 16 || app->code == 17 ||
+        app->code == 51 || app->code == 191 || app->code == 205) {
       uint32_t first = 0;
       if (app->data && app->bytes >= 4)
         memcpy(&first, app->data, 4);
@@ -109,9 +149,13 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       fwrite(pixels.data(), 4, pixels.size(), f);
       fclose(f);
     }
+    // The dialog's rectangle in pixels of the frame read back (y up).
     MathRect r;
     FrameGetRect(&r, of);
-    LogMsg(1, "uihost: picture %s %d %d %d %d", s_pictureName.c_str(), (int)r.x0, (int)r.y0, (int)r.x1, (int)r.y1);
+    float sx, sy;
+    UiHostPixelsPerUnit(&sx, &sy);
+    LogMsg(1, "uihost: picture %s %d %d %d %d", s_pictureName.c_str(), (int)(r.x0 * sx + 0.5f),
+           (int)(r.y0 * sy + 0.5f), (int)(r.x1 * sx + 0.5f), (int)(r.y1 * sy + 0.5f));
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -144,21 +188,9 @@ void Start(FrameId login) {
   LogMsgW(1, L"uihost: account %s", data.account);
 }
 
-// Reads back the next frame for the dialog's picture, once per name.
-void Picture(FrameId dialog, const char* name) {
-  for (const std::string& done : s_pictured)
-    if (done == name)
-      return;
-  s_pictured.push_back(name);
-  s_pictureOf = dialog;
-  s_pictureName = name;
-}
-
 // The message of the day's items, logged when their count changes.
-void WatchMotd(FrameId login) {
-  FrameId items = 0;
-  FrameSendMessage(FrameGetChild(FrameGetChild(login, ACCOUNT_FRAME_MOTD), MOTD_CHILD_LIST), CTL_VIEW_MSG_GET_PAGE,
-                   nullptr, &items);
+void WatchMotd() {
+  const FrameId items = MotdItems();
   int n = 0;
   while (items && n < 1000 && FrameGetChild(items, n))
     ++n;
@@ -168,7 +200,7 @@ void WatchMotd(FrameId login) {
 }
 
 void Watch(FrameId login) {
-  WatchMotd(login);
+  WatchMotd();
   for (uint32_t d = 0; d < DIALOGS; ++d) {
     const bool open = Dialog(d) != 0;
     if (open != s_open[d])
@@ -210,14 +242,11 @@ void Submit() {
     End();
     return;
   }
-  // The box takes the text as typed and tells its control it changed.
-  FrameSetFocus(password);
   const char*  typed = getenv("OV_UIHOST_PASSWORD");
   std::wstring text;
   for (const char* c = typed ? typed : ""; *c; ++c)
     text += (wchar_t)(unsigned char)*c;
-  FrameSendMessage(password, CTL_EDIT_MSG_SET_TEXT, const_cast<wchar_t*>(text.c_str()), nullptr);
-  FrameNotify(password, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  Type(password, text.c_str());
   s_submitted = true;
 }
 
@@ -290,7 +319,11 @@ bool UiHostLoginTick(unsigned tick) {
   if (tick < 4)
     return true;
   const FrameId login = LoginFrame();
+  const bool    second = UiHostLogin2Case(s_case);
   if (!login) {
+    // Past the login screen a case of uihost_login2_run.cpp may go on.
+    if (s_started && second && UiHostLogin2Step(s_case, tick))
+      return true;
     LogMsg(1, "uihost: no login frame");
     return false;
   }
@@ -299,9 +332,11 @@ bool UiHostLoginTick(unsigned tick) {
     if (s_case == "login-screen") {
       Picture(Dialog(DLG_LOGIN), "login");
       End();
-    } else if (s_case != "login-motd") {
+    } else if (s_case != "login-motd" && UiHostLogin2LogsIn(s_case)) {
       Submit();
     }
+    if (second)
+      UiHostLogin2Step(s_case, tick);
     return true;
   }
   Watch(login);
@@ -317,11 +352,12 @@ bool UiHostLoginTick(unsigned tick) {
   }
   if (!s_ended)
     Act();
+  const bool stepping = second && UiHostLogin2Step(s_case, tick);
   // The message of the day: the server's file arrives with the hello.
   if (s_case == "login-motd" && tick >= 8)
     End();
   // Two ticks more once it ended, for what follows to show in the log.
-  if (s_ended && !s_pictureOf && ++s_endTick > 2)
+  if (s_ended && !s_pictureOf && !stepping && ++s_endTick > 2)
     return false;
   if (tick >= LAST_TICK) {
     LogMsg(1, "uihost: case ended by its timer");

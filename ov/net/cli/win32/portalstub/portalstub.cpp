@@ -3,7 +3,9 @@
 // realm's portal endpoint ("PRTL", then one request line and one answer
 // line per connection). Requests run on the library's own thread, which
 // also delivers every notification: 0 after the log-in, 4 with the game
-// accounts, 2 with a game token.
+// accounts, 2 with a game token; 1 with the request kind when the portal
+// asks for a secondary code ("SECOND <kind> <times>", each time once), 0
+// after the code when the portal takes it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum Op { OP_LOGIN, OP_LIST, OP_TOKEN, OP_STOP };
+enum Op { OP_LOGIN, OP_SECOND, OP_LIST, OP_TOKEN, OP_STOP };
 struct Job {
   Op   op;
   char a[128], b[128];
@@ -107,6 +109,22 @@ void Run(const Job& j) {
   switch (j.op) {
     case OP_LOGIN: {
       snprintf(line, sizeof(line), "LOGIN %s %s", j.a, j.b);
+      unsigned kind = 0, times = 0;
+      const bool answered = Ask(line, answer, sizeof(answer));
+      if (answered && !strncmp(answer, "OK ", 3)) {
+        Hex(answer + 3, s_userId);
+        Notify(0, 0, nullptr, nullptr);
+      } else if (answered && sscanf(answer, "SECOND %u %u", &kind, &times) == 2) {
+        const uint32_t values[4] = {kind, 0, 0, 0};
+        for (unsigned i = 0; i < times && i < 4; ++i)
+          Notify(1, 0, values, nullptr);
+      } else {
+        Notify(0, ErrorOf(answer), nullptr, nullptr);
+      }
+      break;
+    }
+    case OP_SECOND: {
+      snprintf(line, sizeof(line), "SECOND %s %s", j.a, j.b);
       if (Ask(line, answer, sizeof(answer)) && !strncmp(answer, "OK ", 3)) {
         Hex(answer + 3, s_userId);
         Notify(0, 0, nullptr, nullptr);
@@ -232,7 +250,13 @@ PORTAL_API void PortalLogin(const wchar_t* account, const wchar_t* password, con
   Push(OP_LOGIN, a, p);
 }
 
-PORTAL_API void PortalLoginSecondaryAuth(uintptr_t, uintptr_t) {}
+// The code (wide text) and the check box's state.
+PORTAL_API void PortalLoginSecondaryAuth(uintptr_t code, uintptr_t remember) {
+  char c[128], b[128];
+  Narrow(c, reinterpret_cast<const wchar_t*>(code));
+  snprintf(b, sizeof(b), "%s %u", c[0] ? c : "-", remember ? 1u : 0u);
+  Push(OP_SECOND, s_account, b);
+}
 
 PORTAL_API void PortalGetUserId(uint8_t out[16]) { memcpy(out, s_userId, 16); }
 
