@@ -166,36 +166,10 @@ enum : uint32_t { FAILURE = 31 };
 // faces' and hair styles' from the models, absent here).
 enum : int32_t { PICK_HAIR_STYLE = 0, PICK_HAIR_COLOR = 1, SLOT_HEAD = 0 };
 
-HWND DeviceWindow() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
+HWND  DeviceWindow() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
+POINT ScreenPoint(FrameId frame, float fx, float fy) { return UiHostScreenPoint(frame, fx, fy); }
+void  SendMouse(DWORD flags, POINT p) { UiHostMouse(flags, p); }
 
-// A point of the frame, as fractions of its rectangle across and up, on the
-// screen in pixels.
-POINT ScreenPoint(FrameId frame, float fx, float fy) {
-  MathRect   r      = {0, 0, 0, 0};
-  FramePoint screen = {0, 0};
-  RECT       client = {0, 0, 0, 0};
-  FrameGetRect(&r, frame);
-  FrameGetScreenSize(&screen);
-  GetClientRect(DeviceWindow(), &client);
-  const float sx = screen.x > 0 ? (float)client.right / screen.x : 1;
-  const float sy = screen.y > 0 ? (float)client.bottom / screen.y : 1;
-  const float x = r.x0 + fx * (r.x1 - r.x0), y = r.y0 + fy * (r.y1 - r.y0);
-  // Frame rectangles run up from the bottom; the window's rows run down.
-  POINT p = {(LONG)(x * sx), (LONG)((float)client.bottom - y * sy)};
-  ClientToScreen(DeviceWindow(), &p);
-  return p;
-}
-
-void SendMouse(DWORD flags, POINT p) {
-  INPUT in = {};
-  in.type  = INPUT_MOUSE;
-  // Absolute positions run from 0 to 65535 across the primary screen.
-  in.mi.dx      = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy      = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  if (SendInput(1, &in, sizeof(in)) != 1)
-    LogMsg(2, "uihost: mouse input refused (%lu)", GetLastError());
-}
 void MoveTo(FrameId frame) { SendMouse(0, ScreenPoint(frame, 0.5f, 0.5f)); }
 void Click(FrameId frame) {
   const POINT p = ScreenPoint(frame, 0.5f, 0.5f);
@@ -424,14 +398,24 @@ void ConfirmTry() {
   });
 }
 
+constexpr float kSexAcross = 0.37f;
+
 void Confirm(int32_t page, float across, const char* rows, void (*next)()) {
   s_confirm = {page, across, rows, next, 0, s_changes};
   ConfirmTry();
 }
 
+// The sex is drawn at random: a click on the left card chooses the first
+// one for the picture.
 void Sex() {
-  Picture(CREATE_STATE_SEX);
-  UiHostAfter(0.5f, [] { Confirm(CHAR_CREATE_CHILD_SEX, 0.37f, "sex", Appearance); });
+  const POINT p = ScreenPoint(FrameGetChild(0, 0), kSexAcross, 0.5f);
+  SendMouse(0, p);
+  SendMouse(MOUSEEVENTF_LEFTDOWN, p);
+  SendMouse(MOUSEEVENTF_LEFTUP, p);
+  UiHostAfter(1.0f, [] {
+    Picture(CREATE_STATE_SEX);
+    UiHostAfter(0.5f, [] { Confirm(CHAR_CREATE_CHILD_SEX, kSexAcross, "sex", Appearance); });
+  });
 }
 
 void Profession() {
