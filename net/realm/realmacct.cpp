@@ -361,8 +361,9 @@ void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
 
 void RealmAcctAddCharacter(const char* name) {
   std::lock_guard<std::mutex> lock(s_mutex);
+  const size_t index = s_characters.size() + s_createdCharacters.size();
   if (!FindCharacter(name))
-    s_createdCharacters.push_back(MakeCharacter((uint8_t)(s_characters.size() + s_createdCharacters.size()), 0, name, 64));
+    s_createdCharacters.push_back(MakeCharacter((uint8_t)index, 0, name, 64));
 }
 
 void RealmAcctUseCharSelectAccount(bool on) {

@@ -4,12 +4,16 @@
 // and the mission client's answer (UI message 0x10000093, broadcast here)
 // opens the creation window. Next walks the wizard to the name state, Back
 // walks it back, and Cancel ends creation. Each state logs the table rows
-// it shows; the pages not built yet are plain frames.
+// it shows.
 //
-// "charcreate-create" plays the servers a character is created with: the
-// answers the creation character's server side would broadcast, the mission
-// client's creation message recorded at its call, the creation's failure
-// and success, and the play transaction through the realm.
+// "charcreate-create" creates a character with the system's mouse and
+// keyboard input: cards confirmed by double clicks, a picker opened by the
+// mouse over it and set by an arrow key and a click, a swatch, the state
+// bar, the name typed and Create. The case plays the servers: the character
+// and item clients' requests are answered with the UI messages their
+// servers' answers bring, the mission client's creation message (137) is
+// recorded at its call, then answered by a failure and, after the retry, by
+// the new character; the play transaction goes to the realm.
 #include <string>
 
 #include "base/rtl/log.h"
@@ -166,7 +170,6 @@ enum : uint32_t { FAILURE = 31 };
 // faces' and hair styles' from the models, absent here).
 enum : int32_t { PICK_HAIR_STYLE = 0, PICK_HAIR_COLOR = 1, SLOT_HEAD = 0 };
 
-HWND  DeviceWindow() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
 POINT ScreenPoint(FrameId frame, float fx, float fy) { return UiHostScreenPoint(frame, fx, fy); }
 void  SendMouse(DWORD flags, POINT p) { UiHostMouse(flags, p); }
 
@@ -278,21 +281,19 @@ void Fail() {
 void Name() {
   LogRows("name");
   LogMsg(1, "uihost: create button before the name %s", CreateButton());
-  // Typed into the name creator's edit box.
+  // A click in the name creator's (the page's child 1) edit box, then the
+  // name typed as the keyboard sends characters.
   Click(FrameGetChild(FrameGetChild(Page(CHAR_CREATE_CHILD_NAME), 1), NAME_CREATOR_CHILD_EDIT));
   UiHostAfter(0.3f, [] {
-    for (const wchar_t* c = kName; *c; ++c)
-      PostMessageW(DeviceWindow(), WM_CHAR, *c, 1);
-  });
-  UiHostAfter(0.6f, [] {
-    FrameId edit = FrameGetChild(FrameGetChild(Page(CHAR_CREATE_CHILD_NAME), 1), NAME_CREATOR_CHILD_EDIT);
-    uint32_t length = 0;
-    FrameSendMessage(edit, CTL_EDIT_MSG_GET_TEXT_LENGTH, nullptr, &length);
-    LogMsg(1, "uihost: create typed %u", length);
-    if (!length) {
-      // The edit box's change, as it tells its creator.
-      FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)kName, nullptr);
-      FrameNotify(edit, 6, 0, nullptr);
+    for (const wchar_t* c = kName; *c; ++c) {
+      INPUT in[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        in[k].type       = INPUT_KEYBOARD;
+        in[k].ki.wScan   = *c;
+        in[k].ki.dwFlags = KEYEVENTF_UNICODE | (k ? KEYEVENTF_KEYUP : 0);
+      }
+      if (SendInput(2, in, sizeof(INPUT)) != 2)
+        LogMsg(2, "uihost: key input refused (%lu)", GetLastError());
     }
   });
   UiHostAfter(1.0f, [] {

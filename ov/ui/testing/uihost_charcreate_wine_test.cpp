@@ -1,7 +1,9 @@
 // The character-creation window under Wine in the program's own start-up
-// (uihost_run's "charcreate" case, uihost_charcreate_run.cpp): opened by the
+// (uihost_run's "charcreate" cases, uihost_charcreate_run.cpp): opened by the
 // mission client's message after the PvP page's Next, walked with Next and
-// Back, left with Cancel.
+// Back, left with Cancel; and a character created with the system's mouse
+// and keyboard input, the servers played by the case and the realm, with a
+// picture of every state.
 #include "net/realm/realmauth.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -68,9 +70,9 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
   EXPECT_EQ(1u, Count(s_log, "uihost: create ShowHead before a swatch 0")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: create ShowHead after a swatch 1")) << s_log;
 
-  // The name enables Create; its click sends message 137 with the name and
-  // the appearance word the scene shows; a failure brings error box 17 and
-  // its retry sends it again.
+  // The name typed enables Create; its click sends message 137 with the
+  // name and the appearance word the scene shows; a failure brings error
+  // box 17, whose retry sends it again.
   EXPECT_EQ("6a54", Field("create rows name ")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: create button before the name disabled")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: create button after the name \"Nova Star\" enabled")) << s_log;
