@@ -121,12 +121,18 @@ std::vector<Character> AccountCharacters(bool charSelect) {
 }
 std::vector<Character> s_characters = AccountCharacters(false);
 
-void ResetCharacters() { s_characters = AccountCharacters(s_charSelect); }
+std::vector<Character> s_createdCharacters;  // created in the game after the log-in
+
+void ResetCharacters() {
+  s_characters = AccountCharacters(s_charSelect);
+  s_createdCharacters.clear();
+}
 
 Character* FindCharacter(const std::string& name) {
-  for (Character& c : s_characters)
-    if (c.name == name)
-      return &c;
+  for (std::vector<Character>* list : {&s_characters, &s_createdCharacters})
+    for (Character& c : *list)
+      if (c.name == name)
+        return &c;
   return nullptr;
 }
 
@@ -361,6 +367,13 @@ void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
 }
 
 }  // namespace
+
+void RealmAcctAddCharacter(const char* name) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  const size_t index = s_characters.size() + s_createdCharacters.size();
+  if (!FindCharacter(name))
+    s_createdCharacters.push_back(MakeCharacter((uint8_t)index, 0, name, 64));
+}
 
 void RealmAcctUseCharSelectAccount(bool on) {
   std::lock_guard<std::mutex> lock(s_mutex);

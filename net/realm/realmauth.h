@@ -98,6 +98,10 @@ void RealmAcctReset();
 // renames of which one is used. Deletions and renames (messages 7, 42, 55)
 // change the listed characters until the realm is reset.
 void RealmAcctUseCharSelectAccount(bool on);
+// A character the game server creates on the account while the client is
+// logged in: not in the log-in's list, but it plays like the listed ones
+// (a play of an unknown name fails with 20) until the realm is reset.
+void RealmAcctAddCharacter(const char* name);
 void RealmAcctOnCharacterChange(uint32_t id, const void* msg);
 
 // The data followed by its signature trailer (net/services/signverify.h).

@@ -41,6 +41,12 @@ bool UiHostCharCreateStart(const std::string& name);
 void UiHostPixelsPerUnit(float* sx, float* sy);
 // A key down and up with its scan code, as the keyboard sends it.
 void UiHostPressKey(UINT vKey, bool extended = false);
+// A point of the frame, as fractions of its rectangle across and up, on the
+// screen in pixels.
+POINT UiHostScreenPoint(FrameId frame, float fx, float fy);
+// The mouse moved to the screen point with the MOUSEEVENTF_ flags, as the
+// system sends it (SendInput through Wine's hardware input).
+void  UiHostMouse(DWORD flags, POINT p);
 // At the end of the next render: the frame's pixels inside the rectangle
 // (frame coordinates; null: all), reduced `step` times in each direction by
 // averaging, written as a 24-bit BMP "NAME.bmp" in the working folder; then

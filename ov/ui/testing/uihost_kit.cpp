@@ -117,6 +117,33 @@ void UiHostPressKey(UINT vKey, bool extended) {
   PostMessageW(Window(), WM_KEYUP, vKey, down | (LPARAM)0xC0000000);
 }
 
+POINT UiHostScreenPoint(FrameId frame, float fx, float fy) {
+  MathRect   r      = {0, 0, 0, 0};
+  FramePoint screen = {0, 0};
+  RECT       client = {0, 0, 0, 0};
+  FrameGetRect(&r, frame);
+  FrameGetScreenSize(&screen);
+  GetClientRect(Window(), &client);
+  const float sx = screen.x > 0 ? (float)client.right / screen.x : 1;
+  const float sy = screen.y > 0 ? (float)client.bottom / screen.y : 1;
+  const float x = r.x0 + fx * (r.x1 - r.x0), y = r.y0 + fy * (r.y1 - r.y0);
+  // Frame rectangles run up from the bottom; the window's rows run down.
+  POINT p = {(LONG)(x * sx), (LONG)((float)client.bottom - y * sy)};
+  ClientToScreen(Window(), &p);
+  return p;
+}
+
+void UiHostMouse(DWORD flags, POINT p) {
+  INPUT in = {};
+  in.type  = INPUT_MOUSE;
+  // Absolute positions run from 0 to 65535 across the primary screen.
+  in.mi.dx      = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy      = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  if (SendInput(1, &in, sizeof(in)) != 1)
+    LogMsg(2, "uihost: mouse input refused (%lu)", GetLastError());
+}
+
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step) {
   static FrameId s_reader;
   if (!s_reader || !FrameIsValid(s_reader)) {

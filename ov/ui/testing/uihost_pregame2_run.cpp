@@ -19,43 +19,16 @@ namespace {
 
 using namespace uihost_pregame;
 
-HWND Window() { return static_cast<HWND>(GrDeviceGetWindow(nullptr)); }
-
 void Step(float seconds, void (*next)()) { UiHostAfter(seconds, next); }
 
-// A point of the frame, as fractions of its rectangle across and up, on the
-// screen in pixels.
-POINT ScreenPoint(FrameId frame, float fx, float fy) {
-  MathRect   r      = {0, 0, 0, 0};
-  FramePoint screen = {0, 0};
-  RECT       client = {0, 0, 0, 0};
-  FrameGetRect(&r, frame);
-  FrameGetScreenSize(&screen);
-  GetClientRect(Window(), &client);
-  const float sx = screen.x > 0 ? (float)client.right / screen.x : 1;
-  const float sy = screen.y > 0 ? (float)client.bottom / screen.y : 1;
-  const float x = r.x0 + fx * (r.x1 - r.x0), y = r.y0 + fy * (r.y1 - r.y0);
-  // Frame rectangles run up from the bottom; the window's rows run down.
-  POINT p = {(LONG)(x * sx), (LONG)((float)client.bottom - y * sy)};
-  ClientToScreen(Window(), &p);
-  return p;
-}
+POINT ScreenPoint(FrameId frame, float fx, float fy) { return UiHostScreenPoint(frame, fx, fy); }
 
 // Where the cards stand in the selector (fractions of its rectangle): the
 // first left of the middle, the second right of it.
 POINT CardPoint(uint32_t card) { return ScreenPoint(Cards(), card ? 0.75f : 0.25f, 0.5f); }
 POINT ButtonPoint(int32_t code) { return ScreenPoint(FrameGetChild(Page(), code), 0.5f, 0.5f); }
 
-void Send(DWORD flags, POINT p) {
-  INPUT in = {};
-  in.type  = INPUT_MOUSE;
-  // Absolute positions run from 0 to 65535 across the primary screen.
-  in.mi.dx      = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy      = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  if (SendInput(1, &in, sizeof(in)) != 1)
-    LogMsg(2, "uihost: mouse input refused (%lu)", GetLastError());
-}
+void Send(DWORD flags, POINT p) { UiHostMouse(flags, p); }
 void MoveTo(POINT p) { Send(0, p); }
 void Click(POINT p) {
   Send(0, p);
