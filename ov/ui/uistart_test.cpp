@@ -15,6 +15,7 @@
 #include "engine/gr/testing/ddirec.h"
 #include "engine/text/text.h"
 #include "ov/main/main.h"
+#include "ov/const/const.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/testing/uistart_doubles.h"
@@ -29,6 +30,20 @@ namespace {
 #include "ov/ui/testdata/uistart_tables.inc"
 
 using UiStartDouble::Count;
+
+// Skill ids come from the server: those beyond the table have no icon
+// instead of failing the table's assertion.
+TEST(UiRules, SkillIconsOfUnknownSkillsAreNone) {
+  for (uint32_t skill : {(uint32_t)SKILLS, (uint32_t)SKILLS + 1, 0xFFFFFFFFu})
+    EXPECT_EQ(0u, UiGetSkillIconFileId(skill)) << skill;
+  uint32_t known = 0;
+  while (known < SKILLS && !ConstSkillGet(known)->icon)
+    ++known;
+  ASSERT_LT(known, (uint32_t)SKILLS);
+  const ConstSkill* row = ConstSkillGet(known);
+  const uint32_t    got = UiGetSkillIconFileId(known);
+  EXPECT_TRUE(got == row->icon || got == row->iconAlt);
+}
 
 TEST(UiRules, FrameRateCap) {
   for (const CapCase& c : kCapCases)

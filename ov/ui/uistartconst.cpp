@@ -33,8 +33,9 @@ const uint32_t* UiConstKeyMap() { return ConstKeyGetDefaultMap(); }
 
 const wchar_t* const* UiConstTextFiles(uint32_t language) { return ConstTextGetFileIds(language); }
 
+// Skill ids come from the server: one beyond the table has no icons.
 bool UiConstSkillIcons(uint32_t skill, uint32_t* icon, uint32_t* iconAlt) {
-  const ConstSkill* row = ConstSkillGet(skill);
+  const ConstSkill* row = ConstSkillFind(skill);
   if (!row)
     return false;
   *icon = row->icon;

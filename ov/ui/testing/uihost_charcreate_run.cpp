@@ -29,6 +29,7 @@
 #include "ov/ui/game/charcreate/crpages.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/testing/uinarrow.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uipregame.h"
@@ -122,12 +123,7 @@ void Open() {
 
 // The mission client's creation message as the window sends it, and the name
 // the game root hands it on entering the game.
-std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text && *text; ++text)
-    out += *text < 0x80 ? (char)*text : '?';
-  return out;
-}
+std::string Narrow(const wchar_t* text) { return UiTestNarrow(text); }
 
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/charcreate/charcreate.h"
+#include "ov/ui/testing/uinarrow.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/loading/loading.h"
 #include "ov/ui/store/store.h"
@@ -87,12 +88,7 @@ void Call(const char* format, ...) {
   s_calls.push_back(line);
 }
 
-static std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; text && *text; ++text)
-    out.push_back(*text < 0x80 ? (char)*text : '?');
-  return out;
-}
+static std::string Narrow(const wchar_t* text) { return UiTestNarrow(text); }
 
 static int Screen(const char* name, const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {

@@ -39,7 +39,18 @@ inline void DxRunCasesInChildren(const char* variable, const char* filter, unsig
     STARTUPINFOW si{};
     PROCESS_INFORMATION pi{};
     si.cb = sizeof(si);
-    ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // Under Wine on a loaded machine a start occasionally fails; a case that
+    // cannot start after a few tries is a failure.
+    bool  started = false;
+    DWORD error   = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+      if (!started) {
+        error = GetLastError();
+        Sleep(1000);
+      }
+    }
+    ASSERT_TRUE(started) << "case " << i << " did not start, error " << error;
     WaitForSingleObject(pi.hProcess, 120000);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);

@@ -16,6 +16,7 @@
 #include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uiicon.h"
+#include "ov/ui/testing/uinarrow.h"
 #include "ov/ui/uierror.h"
 
 namespace CrWinDoubles {
@@ -24,12 +25,7 @@ State s_state;
 }
 State& Get() { return s_state; }
 void   Reset() { s_state = State{}; }
-std::string Narrow(const wchar_t* text) {
-  std::string s;
-  for (; text && *text; ++text)
-    s += *text < 0x80 ? (char)*text : '?';
-  return s;
-}
+std::string Narrow(const wchar_t* text) { return UiTestNarrow(text); }
 bool Called(const std::string& call) {
   return std::find(s_state.calls.begin(), s_state.calls.end(), call) != s_state.calls.end();
 }
