@@ -38,6 +38,17 @@
 
 namespace {
 
+// Where the pointer was before the case: the mouse case puts it back, so
+// later cases on the same display find it there again.
+POINT s_pointerBefore;
+bool  s_pointerSaved;
+
+void Quit() {
+  if (s_pointerSaved)
+    UiHostMouse(0, s_pointerBefore);
+  EventQuit();
+}
+
 enum : int32_t { CHILD_PAGE = 2 };
 enum : uint32_t { MSG_SELECT_AFTER_LOGIN = 80, STEPS = 5 };
 
@@ -75,7 +86,7 @@ void Cancel() {
     uint32_t cancelled = 0;
     FrameBroadcastMessage(UI_MSG_CHAR_CREATE_IS_CANCELLED, &cancelled, nullptr);
     LogMsg(1, "uihost: create cancelled %u", cancelled);
-    EventQuit();
+    Quit();
   });
 }
 
@@ -106,7 +117,7 @@ void Open() {
   UiHostAfter(0.5f, [] {
     LogMsg(1, "uihost: create state %d window %s", UiGetState(), Window() ? "there" : "none");
     if (!Window()) {
-      EventQuit();
+      Quit();
       return;
     }
     if (s_create) {
@@ -247,7 +258,7 @@ void AwaitPlay() {
     return;
   }
   LogMsg(1, "uihost: create entered state %d window %s", UiGetState(), Window() ? "there" : "none");
-  EventQuit();
+  Quit();
 }
 
 void Succeed() {
@@ -375,7 +386,7 @@ void ConfirmTry() {
   FrameId cards = FrameGetChild(Page(s_confirm.page), 0);
   if (!cards || s_confirm.tries >= sizeof(kAlong) / sizeof(kAlong[0])) {
     LogMsg(1, "uihost: create card not confirmed");
-    EventQuit();
+    Quit();
     return;
   }
   // Across the screen: the selectors fill the window.
@@ -435,10 +446,11 @@ bool UiHostCharCreateStart(const std::string& name) {
   if (name != "charcreate" && name != "charcreate-create")
     return false;
   s_create = name == "charcreate-create";
+  s_pointerSaved = GetCursorPos(&s_pointerBefore) != 0;
   UiHostAfter(2, [] {
     if (!Pregame()) {
       LogMsg(1, "uihost: no pregame");
-      EventQuit();
+      Quit();
       return;
     }
     // No characters: character select goes straight on to the page.

@@ -843,7 +843,7 @@ class TsfUiElementSink : public ITfUIElementSink {
     }
   }
 
-  static const uint32_t MAX_PAGES = 4096;
+  static constexpr uint32_t MAX_PAGES = 4096;
 
   // The element's page index array; false when it cannot be read.
   static bool Pages(TsfCandidateListElement* list, UINT* pages, UINT* pageCount) {
