@@ -84,8 +84,9 @@ TEST_F(NetDiagDialog, CancelEndsTheRunningToolAndTheDialog) {
   });
   HWND dialog = WaitForDialog();
   ASSERT_TRUE(dialog);
+  // Its controls exist before its initialisation fills them in.
+  EXPECT_TRUE(WaitForText(dialog, 2005, L"Running DirectX diagnostic"));
   EXPECT_EQ(ItemText(dialog, 2000), L"Gathering adapter settings");
-  EXPECT_EQ(ItemText(dialog, 2005), L"Running DirectX diagnostic");
   EXPECT_TRUE(WaitForText(dialog, 3000, L"Testing..."));
   EXPECT_EQ(ItemText(dialog, 2), L"&Cancel");
   PostMessageW(dialog, WM_COMMAND, 2, 0);
