@@ -203,6 +203,11 @@ void OnTick(const EventHdr*, const void*) {
     EventSetTimer(0.5f, OnTick, 0);
     return;
   }
+  if (s_ticks == 3 && s_case == "screenshot") {
+    // The caret blinks on its own clock: without a focused edit box the
+    // screenshot and the frame read back a second later agree exactly.
+    FrameSetFocus(0);
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
