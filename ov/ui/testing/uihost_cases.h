@@ -47,6 +47,10 @@ POINT UiHostScreenPoint(FrameId frame, float fx, float fy);
 // The mouse moved to the screen point with the MOUSEEVENTF_ flags, as the
 // system sends it (SendInput through Wine's hardware input).
 void  UiHostMouse(DWORD flags, POINT p);
+// A mouse case keeps the pointer's place at its start and puts it back at
+// its end, so that later cases on the same display find it there again.
+void UiHostPointerKeep();
+void UiHostPointerRestore();
 // At the end of the next render: the frame's pixels inside the rectangle
 // (frame coordinates; null: all), reduced `step` times in each direction by
 // averaging, written as a 24-bit BMP "NAME.bmp" in the working folder; then

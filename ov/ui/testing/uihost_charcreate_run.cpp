@@ -38,14 +38,8 @@
 
 namespace {
 
-// Where the pointer was before the case: the mouse case puts it back, so
-// later cases on the same display find it there again.
-POINT s_pointerBefore;
-bool  s_pointerSaved;
-
 void Quit() {
-  if (s_pointerSaved)
-    UiHostMouse(0, s_pointerBefore);
+  UiHostPointerRestore();
   EventQuit();
 }
 
@@ -446,7 +440,7 @@ bool UiHostCharCreateStart(const std::string& name) {
   if (name != "charcreate" && name != "charcreate-create")
     return false;
   s_create = name == "charcreate-create";
-  s_pointerSaved = GetCursorPos(&s_pointerBefore) != 0;
+  UiHostPointerKeep();
   UiHostAfter(2, [] {
     if (!Pregame()) {
       LogMsg(1, "uihost: no pregame");

@@ -144,6 +144,18 @@ void UiHostMouse(DWORD flags, POINT p) {
     LogMsg(2, "uihost: mouse input refused (%lu)", GetLastError());
 }
 
+namespace {
+POINT s_pointerKept;
+bool  s_pointerIsKept;
+}  // namespace
+
+void UiHostPointerKeep() { s_pointerIsKept = GetCursorPos(&s_pointerKept) != 0; }
+
+void UiHostPointerRestore() {
+  if (s_pointerIsKept)
+    UiHostMouse(0, s_pointerKept);
+}
+
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step) {
   static FrameId s_reader;
   if (!s_reader || !FrameIsValid(s_reader)) {

@@ -60,16 +60,12 @@ void CancelWait() {
     FrameNotify(wait, 7, 0, nullptr);
 }
 
-// Where the pointer was before the case: later cases on the same display
-// find it there again.
-POINT s_pointerBefore;
-
 void Back() {
   Click(ButtonPoint(UI_PVP_PAGE_BACK));
   Step(1, [] {
     LogState("after back");
     LogMsg(1, "uihost: page after back %s", Page() ? "shown" : "none");
-    MoveTo(s_pointerBefore);
+    UiHostPointerRestore();
     EventQuit();
   });
 }
@@ -127,7 +123,7 @@ bool UiHostPregame2Start(const std::string& name) {
   if (name != "pregame-mouse")
     return false;
   StartWithPregame([] {
-    GetCursorPos(&s_pointerBefore);
+    UiHostPointerKeep();
     EnterPage();
     if (FrameId login = Child(CHILD_LOGIN))
       FrameDestroy(login);
