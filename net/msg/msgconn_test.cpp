@@ -354,6 +354,20 @@ TEST_F(MsgConnTest, HandshakePackets) {
     EXPECT_FALSE(c.Receive({2, 7, 21, 0, 0, 0, 0xFF}));
     EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{21});
     EXPECT_FALSE(c.Receive(Packet1(22)));
+    s_handshakeCodes.clear();
+  }
+  {
+    // A refusal with code 0 is a refusal too: the procedure sees 0 with the
+    // connection still unkeyed, so that it cannot take it for the key, and a
+    // refusal shorter than its code ends the connection without the procedure.
+    Client c;
+    EXPECT_FALSE(c.Receive({2, 6, 0, 0, 0, 0}));
+    EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{0});
+    EXPECT_EQ(MsgConnGetMode(c.mc), MSGCONN_MODE_KEY_EXCHANGE);
+    Client d;
+    EXPECT_FALSE(d.Receive({2, 5, 21, 0, 0}));
+    EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{0});
+    EXPECT_EQ(MsgConnGetMode(d.mc), MSGCONN_MODE_KEY_EXCHANGE);
   }
   {
     // Packet 1 split in three pieces is gathered.
