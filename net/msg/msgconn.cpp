@@ -735,7 +735,9 @@ bool MsgConnReceive(MsgConn* msgConn, const void* data, uint32_t bytes, void* pa
       ok = false;
       break;
     }
-    if (mc->handshakeBytes < length)
+    // A length that cannot be right fails at the header: no waiting for its body.
+    bool wrongLength = type == MSG_HANDSHAKE_KEY ? length != MSG_HANDSHAKE_KEY_BYTES : length < 6;
+    if (mc->handshakeBytes < length && !wrongLength)
       continue;
     mc->handshakeBytes = 0;
     if (type == MSG_HANDSHAKE_KEY)

@@ -340,6 +340,12 @@ TEST_F(MsgConnTest, HandshakePackets) {
     Client c;
     EXPECT_FALSE(c.Receive({0, 4, 1, 2}));  // type 0 comes from clients only
   }
+  for (std::vector<uint8_t> header : std::vector<std::vector<uint8_t>>{{1, 200}, {1, 3}, {2, 5}, {2, 2}}) {
+    // A length that cannot be right fails with the header, before any body.
+    Client c;
+    EXPECT_FALSE(c.Receive(header)) << (int)header[0] << " " << (int)header[1];
+    EXPECT_TRUE(s_handshakeCodes.empty());
+  }
   {
     Client c;
     EXPECT_FALSE(c.Receive({3, 2}));
