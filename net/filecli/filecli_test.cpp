@@ -19,6 +19,7 @@
 #include "base/os/host/sock_host.h"
 #include "base/os/host/timer_host.h"
 #include "base/rtl/crc32.h"
+#include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmfile.h"
@@ -46,6 +47,7 @@ struct Bridge {
   Bytes toClient;
   size_t seen = 0;
   bool done = false;
+  bool refused = false;  // the client closed it on bytes it was given
   uint32_t host = 0;
 };
 
@@ -146,6 +148,7 @@ class FileCliRealm : public ::testing::Test {
         Bytes out;
         out.swap(b->toClient);
         clientOpen = HostSockDeliver(b->socket, out.data(), (uint32_t)out.size()) != 0;
+        b->refused = !clientOpen;
       }
       if (!realmOpen || !clientOpen)
         Finish(b);
@@ -271,6 +274,70 @@ TEST_F(FileCliRealm, DuplicateAndUnsolicitedFilesCloseTheConnection) {
     ExpectPresent(i);
     EXPECT_GT(m_connects.size(), connectsBefore);
   }
+}
+
+std::vector<std::wstring> g_errors;  // log lines of severity 2 and above
+void ErrorSink(int severity, const wchar_t* text) {
+  if (severity >= 2)
+    g_errors.push_back(text);
+}
+
+// Malformed packets of a server that answers: each closes its connection with
+// one logged line naming the file server and what was wrong, and the file
+// then comes from a connection without the fault.
+TEST_F(FileCliRealm, MalformedPacketsCloseWithOneLoggedLine) {
+  struct Case {
+    uint32_t fileFault;      // a fault of the file's request, or
+    const char* connFault;   // one of every connection (cleared after the first close)
+    const wchar_t* logged;
+  } cases[] = {
+      {REALM_FILE_FAULT_DATA_ALONE, nullptr, L"file data packet of 5 bytes with no transfer under way"},
+      {REALM_FILE_FAULT_LONG_DATA_ALONE, nullptr, L"file data packet of 2004 bytes with no transfer under way"},
+      {REALM_FILE_FAULT_SHORT_HEADER, nullptr, L"file header of 19 bytes, shorter than 20"},
+      {~0u, "file:connect:shorthello=28", L"hello of 28 bytes, shorter than 32"},
+      {~0u, "file:connect:shorthello=4", L"hello of 4 bytes, shorter than 32"},
+  };
+  LogSinkRegister(ErrorSink);
+  uint32_t i = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ++i;
+    if (c.connFault) {
+      // It reaches new connections: the open ones close first.
+      RealmFault f;
+      ASSERT_TRUE(RealmParseFault(c.connFault, &f));
+      RealmAddFault(f);
+      for (auto& b : m_bridges)
+        if (!b->done)
+          Finish(b.get());
+    } else {
+      RealmFileAddFault(FileId(i), c.fileFault);
+    }
+    Round();  // the closes above are seen
+    g_errors.clear();
+    size_t refusedBefore = 0;
+    for (auto& b : m_bridges)
+      refusedBefore += b->refused;
+    if (!m_started)
+      Start();
+    uint32_t seq = Request({BaseId(i)}, 1 | FILECLI_REQUEST_NO_DEPS);
+    if (c.connFault) {
+      ASSERT_TRUE(RunUntil([&] { return !g_errors.empty(); }));
+      RealmClearFaults();
+    }
+    ASSERT_TRUE(Finished(seq));
+    ExpectPresent(i);
+    size_t refused = 0;
+    for (auto& b : m_bridges)
+      refused += b->refused;
+    ASSERT_GE(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors.size(), refused - refusedBefore);
+    for (const std::wstring& line : g_errors) {
+      EXPECT_EQ(line.find(L"FcSrv: file server 127.0.0."), 0u) << line;
+      EXPECT_NE(line.find(c.logged), std::wstring::npos) << line;
+    }
+  }
+  LogSinkUnregister(ErrorSink);
 }
 
 TEST_F(FileCliRealm, LosingTheServerMidFileAsksTheOtherServer) {

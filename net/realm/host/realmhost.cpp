@@ -80,7 +80,8 @@ int Usage() {
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]\n"
           "             [--hello PROGRAM_FILE_ID] [--account charselect]\n"
-          "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence]...\n");
+          "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
+          "                           data|longdata|shortheader]...\n");
   return 2;
 }
 
