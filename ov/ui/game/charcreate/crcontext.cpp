@@ -115,8 +115,10 @@ uint32_t Candidate(FlagsProc flags, unsigned count, uint32_t k) {
 }
 
 // A random appearance of a race, profession and sex. When any property has
-// no choice (its data not downloaded yet) the word is 0 and nothing is drawn;
-// otherwise five numbers are drawn in a fixed order.
+// no choice (its data not downloaded yet) nothing is drawn and the word holds
+// only the race, profession and sex: the creation request sends this word,
+// and a bare 0 would create the character with sex 0 whatever was chosen.
+// Otherwise five numbers are drawn in a fixed order.
 uint32_t RandomAppearance(uint32_t race, uint32_t profession, uint32_t sex) {
   const uint32_t faces = CrAppearanceChoiceCount(race, sex, profession, CHAR_APPEARANCE_FACE);
   const uint32_t styles = CrAppearanceChoiceCount(race, sex, profession, CHAR_APPEARANCE_HAIR_STYLE);
@@ -127,26 +129,26 @@ uint32_t RandomAppearance(uint32_t race, uint32_t profession, uint32_t sex) {
   }
   const uint32_t hairCandidates = CandidateCount(ConstColorHairGetFlags, hairCount);
   const uint32_t skinCandidates = CandidateCount(ConstColorSkinGetFlags, skinCount);
+  uint32_t word = CharCliAppearancePack(CHAR_APPEARANCE_RACE, race, 0);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_PROFESSION, profession, word);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_SEX, sex, word);
   if (!faces || !styles || !hairCandidates || !skinCandidates)
-    return 0;
+    return word;
 
   const uint32_t face = RandGet() % faces;
   const uint32_t style = RandGet() % styles;
   const uint32_t hairChoice = Candidate(ConstColorHairGetFlags, hairCount, RandGet() % hairCandidates);
   const uint32_t skinChoice = Candidate(ConstColorSkinGetFlags, skinCount, RandGet() % skinCandidates);
   const int32_t bodyScale = (int32_t)(RandGet() & 15) - 8;
-  uint32_t word = CharCliAppearancePack(CHAR_APPEARANCE_BODY_SCALE, (uint32_t)bodyScale, 0);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_BODY_SCALE, (uint32_t)bodyScale, word);
   word = CharCliAppearancePack(CHAR_APPEARANCE_SKIN_COLOR,
                                CrAppearanceValue(CHAR_APPEARANCE_SKIN_COLOR, skinChoice, race, sex, profession), word);
   word = CharCliAppearancePack(CHAR_APPEARANCE_HAIR_COLOR,
                                CrAppearanceValue(CHAR_APPEARANCE_HAIR_COLOR, hairChoice, race, sex, profession), word);
   word = CharCliAppearancePack(CHAR_APPEARANCE_HAIR_STYLE,
                                CrAppearanceValue(CHAR_APPEARANCE_HAIR_STYLE, style, race, sex, profession), word);
-  word = CharCliAppearancePack(CHAR_APPEARANCE_FACE, CrAppearanceValue(CHAR_APPEARANCE_FACE, face, race, sex, profession),
-                               word);
-  word = CharCliAppearancePack(CHAR_APPEARANCE_RACE, race, word);
-  word = CharCliAppearancePack(CHAR_APPEARANCE_PROFESSION, profession, word);
-  return CharCliAppearancePack(CHAR_APPEARANCE_SEX, sex, word);
+  return CharCliAppearancePack(CHAR_APPEARANCE_FACE,
+                               CrAppearanceValue(CHAR_APPEARANCE_FACE, face, race, sex, profession), word);
 }
 
 // One dye colour of the item colour table, for every slot.

@@ -35,15 +35,8 @@ void Check(const CrContext* ctx, bool* shown, bool ticked) {
   ASSERT(ctx->m_profession >= 1 && ctx->m_profession < CR_PROFESSIONS);
   ASSERT(ctx->m_queuedProfession >= 1 && ctx->m_queuedProfession <= CR_PROFESSION_NONE);
   ASSERT(ctx->m_race < CR_RACES && ctx->m_sex <= 1 && ctx->m_chapter < 4);
-  // A word rolled from data names its race, sex and profession; one made
-  // without data is 0 apart from the choices and the race set since.
-  const uint32_t word = CrContextGetAppearance(ctx);
-  if (CharCliAppearanceUnpack(CHAR_APPEARANCE_PROFESSION, word)) {
-    ASSERT(CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, word) == ctx->m_race);
-    ASSERT(CharCliAppearanceUnpack(CHAR_APPEARANCE_SEX, word) == ctx->m_sex);
-  } else {
-    ASSERT(!CharCliAppearanceUnpack(CHAR_APPEARANCE_SEX, word));
-  }
+  ASSERT(CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, CrContextGetAppearance(ctx)) == ctx->m_race);
+  ASSERT(CharCliAppearanceUnpack(CHAR_APPEARANCE_SEX, CrContextGetAppearance(ctx)) == ctx->m_sex);
   if (ticked && ctx->m_netRequestPending && !ctx->m_created)
     ASSERT(CrDoubles::Now() - ctx->m_requestTime < CR_REQUEST_EXPIRY_MS);
   for (uint32_t slot = 0; slot < EQUIPMENT_SLOTS; ++slot)

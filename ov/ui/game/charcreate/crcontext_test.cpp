@@ -126,8 +126,8 @@ TEST(CrAppearance, ChoiceValuesAndIndicesPerRace) {
 }
 
 // The script's words: a combination without faces, hair styles or flagged
-// hair or skin colours gets word 0 and no draws; the colour flags are read
-// at the choice's own index.
+// hair or skin colours draws nothing and keeps only its race, profession and
+// sex; the colour flags are read at the choice's own index.
 TEST_F(CrContextTest, NewContextRollsTheScriptsWords) {
   for (const RandomContextCase& c : kRandomContexts) {
     CrDoubles::Take();
@@ -144,9 +144,15 @@ TEST_F(CrContextTest, NewContextRollsTheScriptsWords) {
     EXPECT_EQ(CrContextGetProfession(ctx), 1u);
     EXPECT_EQ(CrContextGetPregameFrame(ctx), 77u);
     const uint32_t* words = &ctx->m_appearance[0][0][0];
-    for (unsigned i = 0; i < arrsize(c.words); ++i)
+    for (unsigned i = 0; i < arrsize(c.words); ++i) {
       EXPECT_EQ(words[i], c.words[i]) << "seed " << c.seed0 << " race " << i / 22 << " sex " << i / 11 % 2
                                       << " profession " << i % 11;
+      // Every word, with data or without, names its own race, sex and
+      // profession (the creation request sends it).
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, words[i]), i / 22) << i;
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_SEX, words[i]), i / 11 % 2) << i;
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_PROFESSION, words[i]), i % 11) << i;
+    }
     for (uint32_t slot = 0; slot < EQUIPMENT_SLOTS; ++slot)
       EXPECT_EQ(CrContextGetSlotColor(ctx, slot), c.color);
     EXPECT_EQ(CrContextGetAppearance(ctx), c.words[c.sex * 11 + 1]);

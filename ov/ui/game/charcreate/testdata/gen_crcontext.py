@@ -157,21 +157,22 @@ def random_appearance(rng, race, prof, sex):
     ok = 1 <= prof < PROFESSIONS
     hair = candidates(hair_count(race, prof), hair_flags) if ok else []
     skin = candidates(skin_count(race, prof), skin_flags) if ok else []
-    # Missing data: the word is 0 and nothing is drawn.
+    identity = pack(SEX, sex, pack(PROFESSION, prof, pack(RACE, race)))
+    # Missing data: nothing is drawn. The rule makes the word 0; it keeps the
+    # race, profession and sex here, as the creation request sends this word.
     if not (faces and styles and hair and skin):
-        return 0
+        return identity
     # Five numbers in this order.
     face = rng.get() % faces
     style = rng.get() % styles
     hair_choice = hair[rng.get() % len(hair)]
     skin_choice = skin[rng.get() % len(skin)]
     body = (rng.get() & 15) - 8
-    word = pack(BODY, body)
+    word = pack(BODY, body, identity)
     word = pack(SKIN, value(SKIN, skin_choice, race, sex, prof), word)
     word = pack(HAIR_COLOR, value(HAIR_COLOR, hair_choice, race, sex, prof), word)
     word = pack(HAIR_STYLE, value(HAIR_STYLE, style, race, sex, prof), word)
-    word = pack(FACE, value(FACE, face, race, sex, prof), word)
-    return pack(SEX, sex, pack(PROFESSION, prof, pack(RACE, race, word)))
+    return pack(FACE, value(FACE, face, race, sex, prof), word)
 
 
 def new_context(seed0, seed1):
