@@ -330,6 +330,10 @@ void   TimerRelease(Frame* frame);
 void   CacheFrameCreated();
 void   CacheFrameDestroyed();
 void   CacheStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+// Changes whenever the draw order is invalidated (every creation and
+// destruction among them): while it stays, the draw list's frames are the
+// same frames in the same order.
+uint32_t CacheOrderSerial();
 
 // Handlers of the event system's update, frame, application and size events.
 void   RegisterEventHandlers();

@@ -90,8 +90,8 @@ void Run(uint32_t count) {
     EventDispatch(ctx, EVENT_KEY_UP, sizeof(up), &up, true, false);
   });
 
-  printf("%6u frames: move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s)\n", count, move * 1e6,
-         key * 1e6, scan * 1e6, hit ? "hit" : "miss");
+  printf("%6u frames: move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s) | move / scan %6.2f\n",
+         count, move * 1e6, key * 1e6, scan * 1e6, hit ? "hit" : "miss", move / scan);
   FrameShutdown();
   IFrame::ReleaseFreedIds();
 }

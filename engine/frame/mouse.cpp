@@ -88,14 +88,22 @@ bool SendAlive(Frame* frame, uint32_t msgId, void* data) {
   return Find(id) == frame;
 }
 
-uint32_t TestOne(Frame* frame, const FramePoint& p) {
-  MathRect bounds;
-  Frame*   parent = Parent(frame);
-  if (!parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK))
-    ScreenRect(&bounds);
+// The rectangle a frame's hits must lie in: its parent's clip rectangle
+// snapped outward, or the screen for the root and top-level frames.
+void HitBounds(const Frame* parent, MathRect* bounds) {
+  if (!parent)
+    ScreenRect(bounds);
   else
-    bounds = parent->m_clipRect;
-  RectSnapOutward(&bounds);
+    *bounds = parent->m_clipRect;
+  RectSnapOutward(bounds);
+}
+
+const Frame* BoundsParent(const Frame* frame) {
+  return frame->styles & FRAME_STYLE_TOP_LEVEL_MASK ? nullptr : Parent(frame);
+}
+
+// The frame's answer for p, with bounds its hit bounds (HitBounds).
+uint32_t TestOneIn(Frame* frame, const FramePoint& p, const MathRect& bounds) {
   if (!Contains(bounds, p))
     return 0;
   uint32_t        code = Contains(frame->m_rect, p) ? 1 : 0;
@@ -112,36 +120,138 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
   return code;
 }
 
+uint32_t TestOne(Frame* frame, const FramePoint& p) {
+  MathRect bounds;
+  HitBounds(BoundsParent(frame), &bounds);
+  return TestOneIn(frame, p, bounds);
+}
+
+// Hit bounds kept from one frame to the next: they are made again only
+// when the rectangle they come from, the pixel size or the screen changed.
+struct BoundsCache {
+  const Frame* parent = nullptr;
+  bool         valid  = false;
+  MathRect     source = {};
+  float        pixel  = 0;
+  MathRect     bounds = {};
+
+  const MathRect& For(const Frame* of) {
+    MathRect from;
+    if (of)
+      from = of->m_clipRect;
+    else
+      ScreenRect(&from);
+    if (!valid || parent != of || pixel != s_pixelSize || memcmp(&from, &source, sizeof(from))) {
+      parent = of;
+      source = from;
+      pixel  = s_pixelSize;
+      bounds = from;
+      RectSnapOutward(&bounds);
+      valid = true;
+    }
+    return bounds;
+  }
+};
+
+// The draw order as the hit test walks it, kept while the order and the
+// mouse masks stay: one compact entry per frame, so that a walk over
+// thousands of frames reads contiguous memory and skips a frame whose
+// bounds miss the point without touching it.
+struct HitEntry {
+  Frame*       frame;
+  const Frame* boundsParent;  // null: the screen
+  FrameId      id;
+  uint32_t     mask;
+  bool         modal;
+};
+struct HitOrder {
+  CArray<HitEntry> entries;
+  uint32_t         orderSerial = 0, maskSerial = 0;
+  bool             built       = false;
+  bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
+};
+HitOrder s_hitOrder;
+uint32_t s_maskSerial;  // changes with every mouse mask change and every frame linked in or out
+
+void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
+  order->entries.SetCount(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    Frame* f          = list[i];
+    order->entries[i] = HitEntry{f, BoundsParent(f), f->msg.frameId, f->mouse.mask,
+                                 (f->styles & FRAME_STYLE_MODAL) != 0};
+  }
+  order->orderSerial = CacheOrderSerial();
+  order->maskSerial  = s_maskSerial;
+  order->built       = true;
+}
+
 // The topmost frame under the event taking every bit of the mask.
 Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
   *outCode = 0;
   FramePoint p;
   if (!ScreenPoint(event, &p))
     return nullptr;
-  // Handlers may change the tree while frames are tested: walk a copy of
-  // the order by id.
-  uint32_t        count = 0;
-  Frame* const*   list  = FrCacheGetDrawList(&count);
-  CArray<FrameId> ids;
-  ids.SetCount(count);
-  for (uint32_t i = 0; i < count; ++i)
-    ids[i] = list[i]->msg.frameId;
+  uint32_t      count = 0;
+  Frame* const* list  = FrCacheGetDrawList(&count);
+  // Handlers may change the tree while frames are tested: the walk goes on
+  // over the order as it was, each frame found again by id, once anything
+  // changed.
+  HitOrder  own;
+  HitOrder* order = s_hitOrder.walking ? &own : &s_hitOrder;
+  if (!order->built || order->orderSerial != CacheOrderSerial() || order->maskSerial != s_maskSerial ||
+      order->entries.Count() != count)
+    BuildHitOrder(order, list, count);
+  order->walking = true;
+  const uint32_t orderSerial = order->orderSerial, maskSerial = order->maskSerial;
+  bool           same        = true;  // nothing changed since the entries were made
+  BoundsCache    bounds;
+  Frame*         hit = nullptr;
   for (uint32_t i = count; i--;) {
-    Frame* frame = Find(ids[i]);
-    if (!frame)
-      continue;
-    bool modal = frame->styles & FRAME_STYLE_MODAL;
-    if ((frame->mouse.mask & mask) == mask) {
-      uint32_t code = TestOne(frame, p);
-      if (code && Find(ids[i]) == frame) {
-        *outCode = code;
-        return frame;
+    const HitEntry& e = order->entries[i];
+    Frame*          frame;
+    bool            modal;
+    if (same) {
+      // Most frames get the messages: fetch the parts they read a few
+      // frames ahead, so that walking thousands of them overlaps the loads.
+      if (i >= 8) {
+        const Frame* ahead = order->entries[i - 8].frame;
+        __builtin_prefetch(&ahead->msg);
+        __builtin_prefetch(&ahead->m_rect);
+        __builtin_prefetch(&ahead->styles);
+      }
+      frame = e.frame;
+      modal = e.modal;
+      if ((e.mask & mask) == mask) {
+        const MathRect& g = bounds.For(e.boundsParent);
+        if (Contains(g, p)) {
+          uint32_t code = TestOneIn(frame, p, g);
+          same          = CacheOrderSerial() == orderSerial && s_maskSerial == maskSerial;
+          if (code && Find(e.id) == frame) {
+            *outCode = code;
+            hit      = frame;
+            break;
+          }
+        }
+      }
+    } else {
+      frame = Find(e.id);
+      if (!frame)
+        continue;
+      modal = frame->styles & FRAME_STYLE_MODAL;
+      if ((frame->mouse.mask & mask) == mask) {
+        uint32_t code = TestOne(frame, p);
+        if (code && Find(e.id) == frame) {
+          *outCode = code;
+          hit      = frame;
+          break;
+        }
       }
     }
     if (modal)
       break;
   }
-  return nullptr;
+  order->walking = false;
+  return hit;
 }
 
 Frame* EnabledOrNone(Frame* frame) { return frame && InputEnabled(frame) ? frame : nullptr; }
@@ -506,6 +616,7 @@ void Release(Frame* frame) {
 void FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear) {
   Frame* frame      = Get(frameId);
   frame->mouse.mask = set | (frame->mouse.mask & ~clear);
+  ++s_maskSerial;
 }
 
 FrameId FrameGetMouseOver() { return s_hover ? s_hover->msg.frameId : 0; }
@@ -592,6 +703,7 @@ bool MouseCancelKey() {
 }
 
 void MouseLinkIn(Frame* frame) {
+  ++s_maskSerial;
   IFrameSetHoverDirty();
   if (!(frame->styles & FRAME_STYLE_EPHEMERAL))
     return;
@@ -601,6 +713,7 @@ void MouseLinkIn(Frame* frame) {
 }
 
 void MouseUnlink(Frame* frame) {
+  ++s_maskSerial;
   Release(frame);
   if (frame == s_ephemeral) {
     s_ephemeral = nullptr;
@@ -613,6 +726,7 @@ void MouseUnlink(Frame* frame) {
 }
 
 void MouseRelease(Frame* frame) {
+  ++s_maskSerial;
   // Handlers run by the unlinking may have pointed at the dying frame again:
   // it leaves silently.
   while (MouseNode* node = frame->mouse.dispatchList.Head())
