@@ -216,6 +216,7 @@ bool FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bo
   uint32_t ch = range->first, offset = 0;
   bool ok = limit <= 0x10000 && ch < limit;
   wchar_t why[96];
+  StrPrintf(why, 96, L"its glyphs do not fit the range's table");
   if (!ok)
     StrPrintf(why, 96, L"its characters are out of bounds");
   else if (!size)
