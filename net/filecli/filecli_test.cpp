@@ -413,4 +413,45 @@ TEST_F(FileCliRealm, CancellingTheLastTaskSendsOneCancel) {
   EXPECT_EQ(FileCliGetState(seq), FILECLI_STATE_DONE);
 }
 
+// A file that was written sound and later fails its CRC on disk (found so by
+// a reader during the run): the next request, even of another file, deletes
+// it and downloads it again whole, and it reads back as the server's.
+TEST_F(FileCliRealm, AStoredFileFailingItsCrcIsDownloadedAgainInTheSameRun) {
+  Start();
+  uint32_t seq = Request({BaseId(4)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(Finished(seq));
+  ExpectPresent(4);
+  const Bytes sound = Read(BaseId(4));
+  ASSERT_GT(sound.size(), 100u);
+  uint64_t offset = 0;
+  uint32_t stored = 0;
+  std::vector<ArchiveEnumRecord> records;
+  ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(m_archive)), &records);
+  for (const ArchiveEnumRecord& r : records)
+    if (r.highId == FileId(4) && r.stream == 0) {
+      offset = r.offset;
+      stored = r.bytes;
+    }
+  ASSERT_GT(stored, 16u);
+  HostFileDrain();
+  FILE* f = fopen("filecli_test.dat", "r+b");
+  ASSERT_TRUE(f);
+  uint8_t byte = 0;
+  ASSERT_EQ(fseek(f, (long)(offset + stored / 2), SEEK_SET), 0);
+  ASSERT_EQ(fread(&byte, 1, 1, f), 1u);
+  byte ^= 0x40;
+  ASSERT_EQ(fseek(f, (long)(offset + stored / 2), SEEK_SET), 0);
+  ASSERT_EQ(fwrite(&byte, 1, 1, f), 1u);
+  fclose(f);
+  EXPECT_TRUE(Read(BaseId(4)).empty());  // corrupt: read as nothing
+  uint32_t requests = RealmFileRequestCount();
+  seq = Request({BaseId(5)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(Finished(seq));
+  ASSERT_TRUE(RunUntil([&] { return FileCliGetState(0) == FILECLI_STATE_DONE; }));
+  EXPECT_GT(RealmFileRequestCount(), requests);
+  ExpectPresent(4);
+  ExpectPresent(5);
+  EXPECT_EQ(Read(BaseId(4)), sound);
+}
+
 }  // namespace

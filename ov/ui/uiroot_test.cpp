@@ -37,6 +37,21 @@ TEST_F(UiRootTest, TitleButtonsShowWhereTheWindowHasNoFrame) {
   }
 }
 
+// A root whose screen's form start-up could not load shows an error box
+// with the form file's id; with its form, none.
+TEST_F(UiRootTest, MissingScreenFormShowsAnErrorBox) {
+  for (bool missing : {false, true}) {
+    D().formsMissing = missing;
+    size_t before = Calls("UiErrorCreateText 11");
+    CreateRoot();
+    EXPECT_EQ(Calls("UiErrorCreateText 11") - before, missing ? 1u : 0u);
+    EXPECT_EQ(RootChild(UI_ROOT_CHILD_FORM_ERROR) != 0, missing);
+    EXPECT_TRUE(RootChild(UI_ROOT_CHILD_GAME));
+    FrameDestroy(root);
+  }
+  D().formsMissing = false;
+}
+
 TEST_F(UiRootTest, TitleButtons) {
   D().deviceMode = 0;
   CreateRoot();

@@ -163,6 +163,7 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
 void UiOpenUrlById(uint32_t urlId) { Call("UiOpenUrlById %u", urlId); }
 bool UiUrlIsWiki(const char* url) { return strstr(url, "wiki.") != nullptr; }
 const MainStartupRecord* UiGetStartupRecord() { return &UiDoubles::s_startup; }
+bool UiFormsMissing() { return UiDoubles::Get().formsMissing; }
 UiContext* UiContextGet() { return &UiDoubles::s_context; }
 void UiContextSetAccountKey(const uint32_t key[4]) { Call("UiContextSetAccountKey %x", key[0]); }
 void UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language) {

@@ -70,6 +70,8 @@ struct State {
   std::map<uint32_t, int32_t>  enums;
   // The check box of the web-link dialog.
   uint32_t     checkBox = 0;
+  // Start-up could not load the screen's form.
+  bool         formsMissing = false;
 };
 State& Get();
 void   Reset();
