@@ -172,3 +172,41 @@ TEST_F(MapLoadTest, PlaybackKeepsTheLogQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapCurrentDeathTest, StartPointTypeIsBelowThree) {
+  EXPECT_DEATH(MapGetStartPointCount(3), "type < MAP_MISSION_START_TYPES");
+  EXPECT_DEATH(MapGetStartPoint(3, 0), "type < MAP_MISSION_START_TYPES");
+}
+
+TEST(MapCurrent, AccessorsReadTheOpenMap) {
+  PropContext* previous = PropContextGet();
+  PropContext* context  = PropContextCreate(0);
+  PropContextSet(context);
+  MathRect rect;
+  MapGetRect(&rect);
+  EXPECT_EQ(rect.x1, 0.0f);  // none open
+  std::vector<uint8_t> bloat = WorldgenRead("maps/coast.bloat");
+  MapData* map = MapDataLoad(MAP_TYPE_CLIENT, L"c", (uint32_t)bloat.size(), bloat.data(), nullptr);
+  ASSERT_TRUE(map);
+  PropSet(PROP_SLOT_MAP, map);
+  MapGetRect(&rect);
+  EXPECT_EQ(rect.x0, -3072.0f);
+  EXPECT_EQ(rect.x1, 6144.0f);
+  GrPoint3 position, facing;
+  MapGetMissionStart(&position, &facing);
+  EXPECT_EQ(position.x, 100.0f);
+  EXPECT_EQ(facing.y, 1.0f);
+  EXPECT_EQ(MapGetStartPointCount(0), 3u);
+  EXPECT_EQ(MapGetStartPointCount(2), 1u);
+  ASSERT_TRUE(MapGetStartPoint(2, 0));
+  EXPECT_EQ(MapGetStartPoint(2, 0)->y, -2.5f);
+  EXPECT_FALSE(MapGetStartPoint(1, 1));
+  PropSet(PROP_SLOT_MAP, nullptr);
+  MapDataDestroy(map);
+  PropContextSet(previous);
+  PropContextDestroy(context);
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ def chunk_id(kind, ctype, stage):
 def write_deps(names, signature=DEPS_SIGNATURE):
     out = bytearray(struct.pack('<IB', signature, 1))
     for name in names:
-        out += name.encode('utf-16-le') + b'\0\0'
+        out += name.encode('utf-16-le', 'surrogatepass') + b'\0\0'
     return bytes(out)
 
 
