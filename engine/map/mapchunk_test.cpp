@@ -33,8 +33,9 @@ TEST(MapChunk, ReadHeaderBoundsEveryLength) {
                                 c.stage == MAP_STAGE_STRIP ? nullptr : &length);
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ((size_t)(cursor - start), c.consumed) << c.what;
-    if (c.consumed)
+    if (c.consumed) {
       EXPECT_EQ(tag, 7u) << c.what;
+    }
   }
 }
 

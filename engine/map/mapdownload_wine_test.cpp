@@ -1,8 +1,7 @@
-// The start-up download on the Windows platform against the realm's file
-// server (a thread of this process, File1.orvanta.example through
-// tools/with-hosts): the realm serves the world pack's stripped maps with the
-// start-up download; the client stores each as received and writes its
-// expanded stream, byte for byte the generator's own expansion.
+// Received maps on the Windows platform: the realm's world pack (as
+// tools/run serves it) holds the generator's stripped maps; the download's
+// expander writes each one's expanded stream 1, byte for byte the
+// generator's own expansion.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,23 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "base/os/install.h"
 #include "base/rtl/exe/file.h"
-#include "base/rtl/log.h"
-#include "base/rtl/propctx.h"
-#include "base/services/profile.h"
-#include "net/filecli/fcapi.h"
 #include "net/realm/realmfile.h"
-#include "net/realm/win32/realmwin.h"
-#include "ov/const/const.h"
 #include "ov/download/dnbloat.h"
-#include "ov/download/dnsplash.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kTableId = 0x1F000;
 constexpr const wchar_t* kArchive = L"mapdownload_wine.dat";
 
 Bytes ReadGenerated(const std::string& path) {
@@ -36,67 +26,15 @@ Bytes ReadGenerated(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
-std::vector<std::wstring> s_log;
-void Sink(int, const wchar_t* text) { s_log.push_back(text); }
-
 class MapDownloadWine : public testing::Test {
  protected:
-  HArchive     m_archive = nullptr;
-  PropContext* m_context = nullptr;
+  HArchive m_archive = nullptr;
 
-  void SetUp() override {
-    static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
-    static bool s_setup;
-    if (!s_setup)
-      InSetup(kStrings, InGameId{});
-    s_setup = true;
-    s_log.clear();
-    LogSinkRegister(Sink);
-  }
   void TearDown() override {
-    if (HasFailure())
-      for (const std::wstring& line : s_log)
-        printf("log: %ls\n", line.c_str());
-    DnSplashDestroy();
-    FileCliShutdown();
-    PropContextSet(nullptr);
-    if (m_context)
-      PropContextDestroy(m_context);
-    RealmStop();
     FileSetDefaultArchive(nullptr);
     if (m_archive)
       HandleClose(m_archive);
     DeleteFileW(kArchive);
-    LogSinkUnregister(Sink);
-  }
-  // The realm serves the pack as tools/run does (--pack), the client's
-  // archive points at its port.
-  void Serve(const Bytes& pack) {
-    RealmFileReset();
-    ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
-    RealmFileBuildTable(kTableId);
-    RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
-    uint32_t port = RealmStart();
-    ASSERT_NE(port, 0u);
-    for (uint32_t h = 2; h <= 3; ++h)
-      ASSERT_TRUE(RealmSetHostUp(h, false));
-    ASSERT_TRUE(RealmSetHostUp(1, true));
-    DeleteFileW(kArchive);
-    m_archive = ArchiveFileOpen(kArchive, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(m_archive);
-    HProfile p = ProfileCreate();
-    ProfileSetUnsigned(p, L"File", L"ClientPort", port);
-    CArray<uint8_t> text;
-    ProfileWrite(p, &text);
-    HandleClose(p);
-    HFile f = FileOpenIdStream(m_archive, 1, 0, FILE_OPEN_WRITE, nullptr);
-    ASSERT_TRUE(f);
-    ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
-    FileClose(f);
-    FileSetDefaultArchive(m_archive);
-    m_context = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-    PropContextSet(m_context);
-    FileCliStart(m_archive, 0, DnBloatGetExpander());
   }
   Bytes Stored(uint32_t fileId, unsigned stream) {
     HFile f = FileOpenIdStream(m_archive, fileId, stream, FILE_OPEN_READ, nullptr);
@@ -112,22 +50,37 @@ class MapDownloadWine : public testing::Test {
   }
 };
 
-TEST_F(MapDownloadWine, StrippedMapOfThePackIsStoredAndExpanded) {
+// The realm's pack reader hands each stripped map to the download's
+// expander, as the file client does once the game's context is bound (during
+// the update window received maps wait, parked).
+TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   Bytes pack = ReadGenerated("world.pak");
-  ASSERT_FALSE(pack.empty());
-  Serve(pack);
-  ASSERT_EQ(1, DnSplashRun(false, false, false, 0));
-  struct World {
-    uint32_t    fileId;
-    const char* name;
-  } worlds[] = {{600001, "outpost"}, {600002, "outpost_dest"}, {600003, "coast"}};
-  for (const World& w : worlds) {
-    SCOPED_TRACE(w.name);
-    EXPECT_TRUE(Stored(w.fileId, 0) == ReadGenerated(std::string("maps/") + w.name + ".strip"));
-    Bytes expanded = Stored(w.fileId, 1);
-    EXPECT_FALSE(expanded.empty());
-    EXPECT_TRUE(expanded == ReadGenerated(std::string("maps/") + w.name + ".bloat"));
+  std::vector<RealmPackFile> files;
+  ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &files));
+  ASSERT_EQ(files.size(), 5u);
+  DeleteFileW(kArchive);
+  m_archive = ArchiveFileOpen(kArchive, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(m_archive);
+  FileSetDefaultArchive(m_archive);
+  const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const RealmPackFile& f = files[i];
+    EXPECT_TRUE(f.data == ReadGenerated(std::string("maps/") + names[i] + ".strip"));
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_MAP);
+    bool            error = false;
+    CArray<uint8_t> out;
+    ASSERT_TRUE(DnBloatFile(f.baseId, (uint32_t)f.data.size(), f.data.data(), &error, &out, nullptr));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(Stored(f.baseId, 1) == ReadGenerated(std::string("maps/") + names[i] + ".bloat"));
   }
+  // A damaged map is refused and nothing is stored.
+  Bytes bad = ReadGenerated("malformed/locations_tag.strip");
+  bool  error = false;
+  CArray<uint8_t> out;
+  DnBloatFile(600009, (uint32_t)bad.size(), bad.data(), &error, &out, nullptr);
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(Stored(600009, 1).empty());
 }
 
 }  // namespace

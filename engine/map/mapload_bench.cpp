@@ -1,6 +1,8 @@
 // Loading and converting the 63 x 63-chunk world beside a plain walk of the
-// same chunk container (open, lock and unlock every chunk): the container's
-// own work should stay within twice the walk's.
+// same chunk container (open, lock and unlock every chunk; and the same
+// walk reading every byte): the container's own work should stay within
+// twice the walk's. The chunk kinds' own parsing (30,000 locations, 2,000
+// collision shapes) comes on top.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -38,9 +40,29 @@ void Walk(const std::vector<uint8_t>& file) {
   s_sink = sum;
 }
 
-void Row(const char* name, double seconds, double reference) {
-  printf("%-34s %10.3f ms   walk %8.3f ms   ratio %5.2f\n", name, seconds * 1e3, reference * 1e3,
-         seconds / reference);
+// The same walk reading every byte of every chunk: what any reader of the
+// chunks' contents pays at least.
+void WalkBytes(const std::vector<uint8_t>& file) {
+  HRiff  riff = RiffOpen(RIFF_CREATE_BORROW, file.size(), file.data());
+  size_t sum  = 0;
+  for (size_t at = RIFF_HEADER_BYTES; at + 8 <= file.size();) {
+    uint32_t id   = MapGet32(&file[at]);
+    uint32_t size = MapGet32(&file[at + 4]);
+    size_t   bytes;
+    if (const uint8_t* p = RiffChunkLock(riff, id, &bytes)) {
+      for (size_t i = 0; i < bytes; ++i)
+        sum += p[i];
+      RiffChunkUnlock(riff, id);
+    }
+    at += 8 + (size_t)size;
+  }
+  HandleClose(riff);
+  s_sink = sum;
+}
+
+void Row(const char* name, double seconds, double walk, double walkBytes) {
+  printf("%-28s %9.3f ms   walk %7.3f ms (x %7.1f)   walk reading every byte %7.3f ms (x %5.1f)\n", name,
+         seconds * 1e3, walk * 1e3, seconds / walk, walkBytes * 1e3, seconds / walkBytes);
 }
 
 }  // namespace
@@ -54,6 +76,8 @@ int main() {
   printf("63 x 63-chunk world: stripped %zu bytes, expanded %zu bytes\n", strip.size(), bloat.size());
   const double walkBloat = BenchTime([&] { Walk(bloat); });
   const double walkStrip = BenchTime([&] { Walk(strip); });
+  const double bytesBloat = BenchTime([&] { WalkBytes(bloat); });
+  const double bytesStrip = BenchTime([&] { WalkBytes(strip); });
   const double load      = BenchTime([&] {
     MapData* map = MapDataLoad(MAP_TYPE_CLIENT, L"wide.map", (uint32_t)bloat.size(), bloat.data(), nullptr);
     s_sink       = map != nullptr;
@@ -65,7 +89,7 @@ int main() {
     s_sink = MapDataConvert(L"wide.map", (uint32_t)strip.size(), strip.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
                             nullptr, &out);
   });
-  Row("MapDataLoad (expanded)", load, walkBloat);
-  Row("MapDataConvert (stripped)", convert, walkStrip);
+  Row("MapDataLoad (expanded)", load, walkBloat, bytesBloat);
+  Row("MapDataConvert (stripped)", convert, walkStrip, bytesStrip);
   return 0;
 }
