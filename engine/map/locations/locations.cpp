@@ -39,6 +39,7 @@ LocationSet* LocationsCreateFromData(uint32_t bytes, const void* data) {
       break;
     const uint8_t*          r    = cursor + 2;
     CArray<LocationRecord>& list = set->lists[tag];
+    list.Reserve(list.Count() + count, list.Count());
     for (uint32_t i = 0; i < count; ++i, r += LOCATIONS_BLOAT_RECORD)
       list.Add(LocationRecord{MapGetFloat(r), MapGetFloat(r + 4), MapGetFloat(r + 8), MapGetFloat(r + 12)});
     list.Trim();
@@ -72,6 +73,7 @@ bool LocationsBloat(uint32_t bytes, const void* data, CArray<uint8_t>* buffer) {
     if ((size_t)(end - cursor) < (size_t)count * LOCATIONS_STRIP_RECORD)
       break;
     MapPut16(buffer, count);
+    buffer->Reserve(buffer->Count() + count * LOCATIONS_BLOAT_RECORD, buffer->Count());
     for (uint32_t i = 0; i < count; ++i, cursor += LOCATIONS_STRIP_RECORD) {
       buffer->Add(8, cursor);  // x and y as their bytes
       MapPutFloat(buffer, (float)MapGet16(cursor + 9) * 0.99998474f);
