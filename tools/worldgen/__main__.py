@@ -35,6 +35,16 @@ def main():
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))
     inc.append('};')
     for name, data in worlds.malformed().items():
+        # The expander refuses each as the client's conversion must (a bad
+        # header version goes through the conversion, copied, and fails the
+        # load).
+        try:
+            expand.expand(data)
+            if name not in worlds.LOAD_ONLY:
+                sys.exit('worldgen: the expander accepts the malformed map %s' % name)
+        except expand.ExpandError:
+            if name in worlds.LOAD_ONLY:
+                sys.exit('worldgen: the expander refuses %s' % name)
         _write(os.path.join(out, 'malformed', name + '.strip'), data)
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')

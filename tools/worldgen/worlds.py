@@ -93,6 +93,10 @@ def _rect_params(rect):
     return params.write(rect, 0x03000000, guid_of(OUTPOST), strhash.archive_name(OUTPOST))
 
 
+# Malformed maps whose damage only the load finds.
+LOAD_ONLY = {'header_version'}
+
+
 def malformed():
     """{name: stripped bytes} of maps the client must refuse."""
     base = mapfile.write_stripped(world(OUTPOST, 2, 2, 1))
