@@ -78,7 +78,7 @@ bool ReadFile(const char* path, std::vector<uint8_t>* data) {
 int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
-          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]\n"
+          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
           "             [--hello PROGRAM_FILE_ID] [--account charselect]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   unsigned port = 6112;
   uint32_t programFileId = REALM_FILE_PROGRAM_ID;
   bool files = false, charSelect = false;
+  std::vector<uint32_t> packBases;
   LogSinkRegister(PrintLog);
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -116,11 +117,18 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> data;
       if (!ReadFile(argv[++i], &data))
         return Usage();
-      // The pack's files come with the client's start-up download.
-      if (!RealmFileAddPack(data.data(), data.size(), REALM_FILE_STARTUP_BASE)) {
+      // Every pack's files come with the client's start-up download: one
+      // group of them all.
+      std::vector<RealmPackFile> more;
+      if (!RealmFileReadPack(data.data(), data.size(), &more)) {
         fprintf(stderr, "realm: bad pack '%s'\n", argv[i]);
         return Usage();
       }
+      for (const RealmPackFile& f : more) {
+        RealmFileAdd(f.baseId, f.baseId, f.data);
+        packBases.push_back(f.baseId);
+      }
+      RealmFileAdd(REALM_FILE_STARTUP_BASE, REALM_FILE_STARTUP_BASE, {'g', 'r', 'o', 'u', 'p'}, packBases);
       files = true;
     } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
       bool program = !strcmp(argv[i], "--program");
