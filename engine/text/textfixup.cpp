@@ -211,23 +211,65 @@ class Fixer {
         uint32_t j = i + 1;
         while (Ch(j) != TERM_FINAL && !IsPieceWord(Ch(j)) && Ch(j) != close && !(ch == '[' && Ch(j) == '['))
           ++j;
-        if (Ch(j) == close) {
-          m_spans.Add(TextSpan{i, j, (uint8_t)(ch == '[' ? SPAN_TYPE_FIXUP : SPAN_TYPE_TAG), false, -1});
-          i = j + 1;
-        } else {
+        if (Ch(j) != close) {
           AddSpan(i, i, SPAN_TYPE_TEXT, false);
           ++i;
+        } else if (ch == '[') {
+          m_spans.Add(TextSpan{i, j, SPAN_TYPE_FIXUP, false, -1});
+          i = j + 1;
+        } else {
+          CutTag(i, j);
+          i = j + 1;
         }
         continue;
       }
-      if (ch == '\\' && Ch(i + 1) != TERM_FINAL && !IsPieceWord(Ch(i + 1))) {
-        AddSpan(i, i + 1, SPAN_TYPE_TEXT, true);
-        i += 2;
+      if (ch == '\\') {
+        // A backslash makes the next character literal and is not written,
+        // nor is one that ends its piece.
+        if (Ch(i + 1) != TERM_FINAL && !IsPieceWord(Ch(i + 1))) {
+          AddSpan(i, i + 1, SPAN_TYPE_TEXT, true);
+          i += 2;
+        } else {
+          ++i;
+        }
         continue;
       }
       AddSpan(i, i, (IsPieceWord(ch) || IsSeparator(ch)) ? SPAN_TYPE_TEXT : SPAN_TYPE_WORD, false);
       ++i;
     }
+  }
+
+  // A tag from first ('<') to last ('>'): its characters pass through, but
+  // the fix-ups that close inside it are resolved ("[nosep]" before a value)
+  // and escapes are undone.
+  void CutTag(uint32_t first, uint32_t last) {
+    uint32_t run = first;
+    uint32_t k = first + 1;
+    while (k < last) {
+      uint32_t c = Ch(k);
+      if (c == '[') {
+        uint32_t m = k + 1;
+        while (m < last && Ch(m) != ']' && Ch(m) != '[')
+          ++m;
+        if (m < last && Ch(m) == ']') {
+          if (run < k)
+            m_spans.Add(TextSpan{run, k - 1, SPAN_TYPE_TAG, false, -1});
+          m_spans.Add(TextSpan{k, m, SPAN_TYPE_FIXUP, false, -1});
+          k = m + 1;
+          run = k;
+          continue;
+        }
+      } else if (c == '\\' && k + 1 < last) {
+        if (run < k)
+          m_spans.Add(TextSpan{run, k - 1, SPAN_TYPE_TAG, false, -1});
+        m_spans.Add(TextSpan{k, k + 1, SPAN_TYPE_TAG, true, -1});
+        k += 2;
+        run = k;
+        continue;
+      }
+      ++k;
+    }
+    m_spans.Add(TextSpan{run, last, SPAN_TYPE_TAG, false, -1});
   }
 
   void Resolve() {
@@ -525,7 +567,8 @@ class Fixer {
       return 2;
     if (IsVowel(c0) || c0 == 'h' || c0 == 'y')
       return 1;
-    if ((c0 == 's' && c1 && !IsVowel(c1)) || c0 == 'z' || c0 == 'x' || (c0 == 'g' && c1 == 'n') ||
+    // s before a consonant or alone ("s" as a one-letter word).
+    if ((c0 == 's' && !IsVowel(c1)) || c0 == 'z' || c0 == 'x' || (c0 == 'g' && c1 == 'n') ||
         (c0 == 'p' && (c1 == 'n' || c1 == 's')))
       return 2;
     return 0;
