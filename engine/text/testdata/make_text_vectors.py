@@ -318,6 +318,9 @@ coded = {
     'keyed': [0x101] + value_words(KEY | (1 << 63)) + [2] + encode(6),
     'literal': [0x101, 3, ord('x'), 1, 0],
 }
+coded_deep = {'deepest': nested(MAX_NESTING, encode(5)), 'deep': nested(MAX_NESTING - 1, encode(4, [(7, 'ab')]))}
+for name, words in list(coded.items()) + list(coded_deep.items()):
+    write_seed('textwrap_fuzz', name, words_bytes(words))
 for name, words in coded.items():
     write_seed('textdecode_fuzz', name, words_bytes(words))
     write_seed('textresolve_fuzz', name, bytes([1, 12]) + words_bytes(words))
