@@ -141,6 +141,7 @@ const wchar_t* TextEncodeFromCodedF(const wchar_t* codedString, ...) {
   TextWords* buffer = TextScratchTake();
   // The id, then the key when the next word carries the continuation bit.
   const wchar_t* data = codedString;
+  uint64_t textId = 0;
   for (unsigned value = 0; value < 2; ++value) {
     if (value && !(TextWord(*data) & WORD_BIT_MORE))
       break;
@@ -148,13 +149,15 @@ const wchar_t* TextEncodeFromCodedF(const wchar_t* codedString, ...) {
       uint32_t w = TextWord(*data++);
       ASSERTMSG(TextIsValueWord(w), "(value & ~WORD_BIT_MORE) >= WORD_VALUE_BASE");
       buffer->Add((wchar_t)w);
+      if (!value)
+        textId = textId * WORD_DIGIT_BASE + ((w & ~(uint32_t)WORD_BIT_MORE) - WORD_VALUE_BASE);
       if (!(w & WORD_BIT_MORE))
         break;
     }
   }
   va_list args;
   va_start(args, codedString);
-  AppendParams(buffer, 0, &args);
+  AppendParams(buffer, (uint32_t)textId, &args);
   va_end(args);
   ClosePiece(buffer);
   return buffer->Ptr();

@@ -15,6 +15,12 @@ struct TextSpan {
   uint8_t  type;
   bool     escaped;  // a backslash and the character it makes literal
   int16_t  row;      // fix-up row, -1 for none
+  // What the scans over the spans before and after find, gathered in one
+  // pass each way so that a text of many fix-ups costs linear time.
+  bool     pluralBehind = false;
+  bool     sepSuppressed = false;
+  int32_t  nextWord = -1;       // the first word span after this one
+  uint32_t prevWordChar = 0;    // the last character of the last word span before
 };
 
 namespace {
@@ -183,6 +189,7 @@ class Fixer {
   void Run() {
     Cut();
     Resolve();
+    Gather();
     for (uint32_t k = 0; k < m_spans.Count(); ++k)
       Write(k);
     m_dest->Add((wchar_t)0);
@@ -314,8 +321,9 @@ class Fixer {
       head[n++] = m_src[i];
     head[n] = 0;
     LogMsg(2, "Invalid text fixup %S hash %u language %u position %u", head, hash, m_language, position);
+    // The log keeps no more of a message than this.
     CArray<wchar_t> whole;
-    for (uint32_t i = 0; Ch(i) != TERM_FINAL; ++i)
+    for (uint32_t i = 0; Ch(i) != TERM_FINAL && whole.Count() < 1024; ++i)
       if (!IsPieceWord(Ch(i)))
         whole.Add(m_src[i]);
     whole.Add(0);
@@ -349,18 +357,44 @@ class Fixer {
   }
   bool NoArticleAhead(uint32_t k) const { return MarkerAhead(k, C_DEF) || MarkerAhead(k, C_U); }
 
-  bool PluralBehind(uint32_t k) const {
-    for (uint32_t j = k; j--;) {
+  // The backward scans (plural behind, the digit separator's, previous
+  // word) and the forward one for the next word, for every span; and the
+  // word-form choice of the whole text.
+  void Gather() {
+    bool     plural = false;
+    bool     suppressed = false;
+    uint32_t prevChar = 0;
+    m_form = -1;
+    for (uint32_t j = 0; j < m_spans.Count(); ++j) {
+      TextSpan& span = m_spans[j];
+      span.pluralBehind = plural;
+      span.sepSuppressed = suppressed;
+      span.prevWordChar = prevChar;
+      int code = CodeAt(j);
       if (Stops(j))
-        return false;
-      switch (CodeAt(j)) {
-        case C_PN: case C_PF: case C_PLUR: case C_P: case C_PM: return true;
-        case C_SING: return false;
-        default: break;
-      }
+        plural = false;
+      else if (code == C_PN || code == C_PF || code == C_PLUR || code == C_P || code == C_PM)
+        plural = true;
+      else if (code == C_SING)
+        plural = false;
+      if (span.type == SPAN_TYPE_TEXT || code == C_BREAK)
+        suppressed = false;
+      else if (code == C_NOSEP)
+        suppressed = true;
+      if (span.type == SPAN_TYPE_WORD)
+        prevChar = Ch(span.last);
+      if (m_form < 0 && (code == C_ALT || code == C_BASE))
+        m_form = code == C_ALT;
     }
-    return false;
+    int32_t next = -1;
+    for (uint32_t j = m_spans.Count(); j--;) {
+      m_spans[j].nextWord = next;
+      if (m_spans[j].type == SPAN_TYPE_WORD)
+        next = (int32_t)j;
+    }
   }
+
+  bool PluralBehind(uint32_t k) const { return m_spans[k].pluralBehind; }
 
   bool PluralAhead(uint32_t k) const {
     bool nonDigitWord = false;
@@ -431,18 +465,8 @@ class Fixer {
   }
 
   // The first word span after k, or -1.
-  int NextWord(uint32_t k) const {
-    for (uint32_t j = k + 1; j < m_spans.Count(); ++j)
-      if (m_spans[j].type == SPAN_TYPE_WORD)
-        return (int)j;
-    return -1;
-  }
-  uint32_t PrevWordLast(uint32_t k) const {
-    for (uint32_t j = k; j--;)
-      if (m_spans[j].type == SPAN_TYPE_WORD)
-        return Ch(m_spans[j].last);
-    return 0;
-  }
+  int NextWord(uint32_t k) const { return m_spans[k].nextWord; }
+  uint32_t PrevWordLast(uint32_t k) const { return m_spans[k].prevWordChar; }
 
   void SkipSpace(uint32_t k) {
     if (k + 1 >= m_spans.Count())
@@ -489,31 +513,17 @@ class Fixer {
   }
 
   void WriteSep(uint32_t k) {
-    for (uint32_t j = k; j--;) {
-      const TextSpan& span = m_spans[j];
-      if (span.type == SPAN_TYPE_TEXT)
-        break;
-      int code = CodeAt(j);
-      if (code == C_NOSEP)
-        return;
-      if (code == C_BREAK)
-        break;
-    }
+    // Scanning back over words, tags and fix-ups to a text span or a break,
+    // a "[nosep]" met suppresses the separator.
+    if (m_spans[k].sepSuppressed)
+      return;
     bool dot = m_language == TEXT_LANG_FRENCH || m_language == TEXT_LANG_GERMAN ||
                m_language == TEXT_LANG_ITALIAN || m_language == TEXT_LANG_SPANISH;
     m_dest->Add(dot ? L'.' : L',');
   }
 
-  bool AlternativeForm() const {
-    for (uint32_t j = 0; j < m_spans.Count(); ++j) {
-      int code = CodeAt(j);
-      if (code == C_ALT)
-        return true;
-      if (code == C_BASE)
-        return false;
-    }
-    return m_sex == 1;
-  }
+  // The first base-form or alternative-form marker decides, else the sex.
+  bool AlternativeForm() const { return m_form >= 0 ? m_form == 1 : m_sex == 1; }
 
   void WriteGerman(uint32_t k, Code code) {
     static const wchar_t* const kForms[4][4] = {
@@ -760,6 +770,7 @@ class Fixer {
   uint32_t          m_language;
   uint32_t          m_sex;
   unsigned          m_koreanClass = 0;
+  int               m_form = -1;  // 1 alternative, 0 base, -1 no marker
 };
 
 }  // namespace
