@@ -96,9 +96,10 @@ const wchar_t* TextResolveParams(const wchar_t* codedString, unsigned firstKind,
                                  TextResolveFunc callback);
 
 // Untrusted text (from servers, files, the player) made fit to be a literal
-// parameter: characters below 32 other than the line feed (which coded text
-// cannot carry, or which make the decoded text invalid) become spaces, units
-// beyond UTF-16 '?'. Null gives the empty text. A scratch result.
+// parameter: a tab becomes a space, other characters below 32 but the line
+// feed (which coded text cannot carry, or which make the decoded text
+// invalid) and units beyond UTF-16 become '?'. Null gives the empty text. A
+// scratch result.
 const wchar_t* TextCleanLiteral(const wchar_t* text);
 
 // True when the string is display-ready and well formed: the check for

@@ -243,10 +243,10 @@ const wchar_t* TextCleanLiteral(const wchar_t* text) {
   TextWords* buffer = TextScratchTake();
   for (; text && *text; ++text) {
     uint32_t ch = TextWord(*text);
-    if (ch > 0xFFFF)
-      buffer->Add(L'?');
-    else if (ch < 32 && ch != 10)
+    if (ch == 9)
       buffer->Add(L' ');
+    else if (ch > 0xFFFF || (ch < 32 && ch != 10))
+      buffer->Add(L'?');
     else
       buffer->Add(*text);
   }

@@ -180,8 +180,8 @@ TEST_F(TextEncodeTest, CleanLiterals) {
   } cases[] = {
       {L"plain [text]", L"plain [text]"},
       {L"a\tb", L"a b"},
-      {L"line\r\nnext", L"line \nnext"},
-      {FromWords({'x', 1, 9, 31, 32, 0x7F, 0xFFFD}), FromWords({'x', ' ', ' ', ' ', ' ', 0x7F, 0xFFFD})},
+      {L"line\r\nnext", L"line?\nnext"},
+      {FromWords({'x', 1, 9, 31, 32, 0x7F, 0xFFFD}), FromWords({'x', '?', ' ', '?', ' ', 0x7F, 0xFFFD})},
       {L"", L""},
   };
   for (const Case& c : cases) {
@@ -301,6 +301,23 @@ TEST_F(TextEncodeTest, Fixups) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].compare(0, 25, "Invalid text fixup [zz] h"), 0) << logged[0];
   EXPECT_EQ(logged[1], "in text string \"x [zz] y\"");
+}
+
+// A text of many unknown fix-ups logs the first few and counts the rest.
+TEST_F(TextEncodeTest, UnknownFixupsAreLoggedBounded) {
+  std::wstring source = FromWords({CONCAT_LITERAL}) + L"[z1][z2][z3][z4][z5][z6]" + FromWords({TERM_INTERMEDIATE, 0});
+  Logged();
+  TextWords out;
+  TextFixup(&out, source.c_str(), TEXT_LANG_ENGLISH, 0);
+  EXPECT_EQ(std::wstring(out.Ptr()), L"[z1][z2][z3][z4][z5][z6]");
+  std::vector<std::string> logged = Logged();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged[0].compare(0, 23, "Invalid text fixup [z1]"), 0) << logged[0];
+  EXPECT_EQ(logged.back(), "Invalid text fixups: 2 more in that text string");
+  unsigned heads = 0;
+  for (const std::string& line : logged)
+    heads += line.compare(0, 20, "Invalid text fixup [") == 0;
+  EXPECT_EQ(heads, 4u);
 }
 
 }  // namespace

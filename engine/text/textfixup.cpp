@@ -312,9 +312,15 @@ class Fixer {
       }
       span.row = (int16_t)row;
     }
+    if (m_unknown > kUnknownLogged)
+      LogMsg(2, "Invalid text fixups: %u more in that text string", m_unknown - kUnknownLogged);
   }
 
+  // The first few unknown fix-ups of a text are logged, the rest counted: a
+  // text of thousands would flood the log.
   void LogUnknown(const TextSpan& span, uint32_t hash, unsigned position) {
+    if (++m_unknown > kUnknownLogged)
+      return;
     wchar_t head[16];
     unsigned n = 0;
     for (uint32_t i = span.first; i <= span.last && n < 15; ++i)
@@ -771,6 +777,8 @@ class Fixer {
   uint32_t          m_sex;
   unsigned          m_koreanClass = 0;
   int               m_form = -1;  // 1 alternative, 0 base, -1 no marker
+  uint32_t          m_unknown = 0;
+  static constexpr uint32_t kUnknownLogged = 4;
 };
 
 }  // namespace

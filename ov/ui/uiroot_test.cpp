@@ -254,12 +254,12 @@ TEST_F(UiRootTest, ChatLinesCleanTheirSenderAndTag) {
   UiMsgChatMessage tagged  = {4, message, L"Al\tice", L"T\x01g"};
   Broadcast(UI_MSG_CHAT_TAGGED, &tagged);
   EXPECT_EQ(std::wstring(TextEncodeF(1643, TEXT_PARAM_SEG1, TextEncodeF(2067, TEXT_PARAM_STR1, L"Al ice",
-                                                                        TEXT_PARAM_STR1 + 1, L"T g", 0),
+                                                                        TEXT_PARAM_STR1 + 1, L"T?g", 0),
                                      TEXT_PARAM_SEG1 + 1, message, 0)),
             UiDoubles::Get().chatLine);
   UiMsgChatMessage plain = {4, message, L"Bob\r\n", nullptr};
   Broadcast(UI_MSG_CHAT_TAGGED, &plain);
-  EXPECT_EQ(std::wstring(TextEncodeF(1643, TEXT_PARAM_STR1, L"Bob \n", TEXT_PARAM_SEG1 + 1, message, 0)),
+  EXPECT_EQ(std::wstring(TextEncodeF(1643, TEXT_PARAM_STR1, L"Bob?\n", TEXT_PARAM_SEG1 + 1, message, 0)),
             UiDoubles::Get().chatLine);
   const wchar_t* deep = TextEncode(5);
   for (int i = 0; i < TEXT_MAX_NESTING; ++i)
