@@ -290,7 +290,7 @@ void Arrive(TextContext* context, DecodeRec* rec, const StringEntry* e) {
            e->id);
     rec->cutLogged = true;
   }
-  rec->work += source.Count() + dest.Count();
+  rec->work += (uint64_t)source.Count() + dest.Count() + text.Count();
   if (rec->work > kWorkWords) {
     LogMsg(2, "Text: decoding took more than %u words of work at string %u; the text is cut", (unsigned)kWorkWords,
            e->id);

@@ -469,6 +469,11 @@ const wchar_t* ResolveString(const wchar_t* data, unsigned first, unsigned last,
 void FormatText(const wchar_t* text, const wchar_t* params, TextWords* dest, CharRoom* room) {
   const wchar_t* p = text;
   while (*p) {
+    // Nothing more can be written: the rest of a long text is not read.
+    if (room->used >= room->limit) {
+      room->cut = true;
+      return;
+    }
     if (*p != L'%') {
       if (room->Take())
         dest->Add(*p);
