@@ -31,6 +31,8 @@
 //   parameter twice doubles with every level of nesting.
 // - Fix-ups inside markup tags are resolved like those outside, so that
 //   "[nosep]" keeps a number in a tag's value free of digit separators.
+// - Of the unknown fix-ups of one text the first four are logged and the
+//   rest counted: a text of thousands would flood the log.
 
 #include <cstdarg>
 #include <cstdint>
