@@ -36,6 +36,8 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
   for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"realmrun.log"})
     std::filesystem::remove(folder / name);
+  const std::filesystem::path patchCopy = std::filesystem::path(program).replace_extension(L".tmp");
+  std::filesystem::remove(patchCopy);
 
   // The realm's data set: the program (current) and the login library, both
   // signed, and the table naming them.
@@ -98,6 +100,8 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   RealmAuthUnregister();
   LogSinkUnregister(PrintLog);
 
+  // A clean start and quit leaves no temporary copy of the program beside it.
+  EXPECT_FALSE(std::filesystem::exists(patchCopy));
   // No leak was reported.
   std::error_code error;
   const auto leaks = std::filesystem::file_size(folder / L"MemLeak.log", error);
