@@ -40,6 +40,7 @@ uint32_t StartRealm(const std::filesystem::path& program, std::vector<uint8_t>* 
   const std::filesystem::path folder = program.parent_path();
   for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"realmrun.log"})
     std::filesystem::remove(folder / name);
+  std::filesystem::remove(std::filesystem::path(program).replace_extension(L".tmp"));
   std::vector<uint8_t> image = ReadBytes(program);
   *library = ReadBytes(OV_PORTAL_STUB);
   EXPECT_GT(image.size(), 1000u);
@@ -132,6 +133,8 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
   StopRealm();
 
+  // A clean start and quit leaves no temporary copy of the program beside it.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(program).replace_extension(L".tmp")));
   // No leak was reported.
   std::error_code error;
   const auto leaks = std::filesystem::file_size(folder / L"MemLeak.log", error);

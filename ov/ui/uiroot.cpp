@@ -334,11 +334,11 @@ void AddChatLine(const void* data, uint32_t msg) {
       const UiMsgChatMessage* m = static_cast<const UiMsgChatMessage*>(data);
       const wchar_t*          line;
       if (m->tag && m->tag[0]) {
-        const wchar_t* sender =
-            TextEncodeF(2067, TEXT_PARAM_STR1, m->sender, TEXT_PARAM_STR1 + 1, m->tag, 0);
+        const wchar_t* sender = TextEncodeF(2067, TEXT_PARAM_STR1, TextCleanLiteral(m->sender), TEXT_PARAM_STR1 + 1,
+                                            TextCleanLiteral(m->tag), 0);
         line = TextEncodeF(1643, TEXT_PARAM_SEG1, sender, TEXT_PARAM_SEG1 + 1, m->message, 0);
       } else {
-        line = TextEncodeF(1643, TEXT_PARAM_STR1, m->sender, TEXT_PARAM_SEG1 + 1, m->message, 0);
+        line = TextEncodeF(1643, TEXT_PARAM_STR1, TextCleanLiteral(m->sender), TEXT_PARAM_SEG1 + 1, m->message, 0);
       }
       ChatLogAddLine(line, m->kind);
       break;

@@ -346,7 +346,10 @@ void FriendCliStart() { Call("FriendCliStart"); }
 void FriendCliStop() { Call("FriendCliStop"); }
 void ChatLogClear() { Call("ChatLogClear"); }
 void ChatLogStart() { Call("ChatLogStart"); }
-void ChatLogAddLine(const wchar_t*, uint32_t kind) { Call("ChatLogAddLine %u", kind); }
+void ChatLogAddLine(const wchar_t* line, uint32_t kind) {
+  s_state.chatLine = line ? line : L"";
+  Call("ChatLogAddLine %u", kind);
+}
 void ChatLogGameViewStarted() { Call("ChatLogGameViewStarted"); }
 void ChatLogGameViewEnded() { Call("ChatLogGameViewEnded"); }
 void ChatEditRefresh() { Call("ChatEditRefresh"); }

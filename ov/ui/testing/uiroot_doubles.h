@@ -34,6 +34,8 @@ struct State {
   uint32_t     districtLanguage = 0;
   int32_t      districtTerritory = 0;
   std::wstring email;
+  // The last line handed to the chat log.
+  std::wstring chatLine;
   // Answers of the character-creation window to 0x10000167 and 0x10000168.
   uint32_t     createCancelled = 0;
   uint32_t     createCommitting = 0;
