@@ -51,8 +51,8 @@ class MapDownloadWine : public testing::Test {
 };
 
 // The realm's pack reader hands each stripped map to the download's
-// expander, as the file client does once the game's context is bound (during
-// the update window received maps wait, parked).
+// expander, as the file client does on the game's context (the update
+// window's thread) when a map arrives.
 TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   Bytes pack = ReadGenerated("world.pak");
   std::vector<RealmPackFile> files;

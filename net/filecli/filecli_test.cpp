@@ -389,6 +389,46 @@ TEST_F(FileCliRealm, ThresholdParksAndAParkedFileIsWrittenWithoutDownload) {
   EXPECT_EQ(Read(FileId(6)), data);
 }
 
+// Files of class 1 (maps) are written only on the game's context. Received
+// while none is bound, a map is parked once and waits there: it is not read
+// back, classified and parked again and again, nothing is written, and the
+// task that wants it waits. Another file of the same task is written.
+uint32_t g_classified;
+uint32_t ClassifyMap(uint32_t fileId, uint32_t, const void*, uint32_t) {
+  if (fileId != FileId(3))
+    return 0;
+  ++g_classified;
+  return 3;
+}
+uint32_t StoreAsReceived(uint32_t, uint32_t, const void*, uint32_t, void**, bool, CArray<uint8_t>*) { return 0; }
+void NoState(void*) {}
+
+TEST_F(FileCliRealm, AMapReceivedWithoutTheGameContextStaysParked) {
+  static const FileCliExpander expander = {ClassifyMap, StoreAsReceived, NoState};
+  g_classified = 0;
+  FileCliStart(m_archive, 0, &expander);
+  m_started = true;
+  uint32_t seq = Request({BaseId(3), BaseId(4)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(RunUntil([&] { return FileExists(m_archive, FileId(3), 255) && FileExists(m_archive, FileId(4), 0); }));
+  uint32_t requests = RealmFileRequestCount();
+  for (int i = 0; i < 20; ++i)
+    Round();
+  EXPECT_EQ(g_classified, 1u);
+  EXPECT_FALSE(FileExists(m_archive, FileId(3), 0));
+  EXPECT_TRUE(FileExists(m_archive, FileId(3), 255));
+  ExpectPresent(4);
+  EXPECT_EQ(RealmFileRequestCount(), requests);
+  EXPECT_TRUE(std::find(g_signals.begin(), g_signals.end(), seq) == g_signals.end());
+  FileCliProgress progress = {};
+  FileCliGetProgress(&progress);
+  EXPECT_EQ(progress.totalFileCount - progress.bloatIndex, 1u);
+  // At shut-down it stays parked for the next start.
+  FileCliShutdown();
+  m_started = false;
+  EXPECT_TRUE(FileExists(m_archive, FileId(3), 255));
+  EXPECT_FALSE(FileExists(m_archive, FileId(3), 0));
+}
+
 TEST_F(FileCliRealm, BadParkedTrailersAreAskedAgain) {
   Write(FileId(7), 255, Bytes(12, 0));                        // no room for data
   Write(FileId(8), 255, {1, 2, 3, 4, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0});  // L 9 past the file

@@ -1,6 +1,7 @@
 // The realm's file server.
 #include "net/realm/realmfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,10 +322,19 @@ bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId) {
   std::vector<RealmPackFile> files;
   if (!RealmFileReadPack(pack, bytes, &files))
     return false;
+  // A group given before keeps its files: packs added one after another
+  // all come with one request.
   std::vector<uint32_t> bases;
+  {
+    CCritSectScope lock(Lock());
+    auto group = s_files.find(groupBaseId);
+    if (group != s_files.end())
+      bases = group->second.deps;
+  }
   for (const RealmPackFile& f : files) {
     RealmFileAdd(f.baseId, f.baseId, f.data);
-    bases.push_back(f.baseId);
+    if (std::find(bases.begin(), bases.end(), f.baseId) == bases.end())
+      bases.push_back(f.baseId);
   }
   RealmFileAdd(groupBaseId, groupBaseId, {'g', 'r', 'o', 'u', 'p'}, bases);
   return true;

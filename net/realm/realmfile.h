@@ -63,7 +63,8 @@ struct RealmPackFile {
 bool RealmFileReadPack(const uint8_t* pack, size_t bytes, std::vector<RealmPackFile>* files);
 // Adds the pack's files (each under its base id as file id) and a small file
 // at groupBaseId that needs them all, so that a request for groupBaseId
-// brings every one. Build the table afterwards.
+// brings every one; a later pack with the same group joins it. Build the
+// table afterwards.
 bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId);
 // A fault for the next request of a file id (fires once).
 void RealmFileAddFault(uint32_t fileId, uint32_t fault);

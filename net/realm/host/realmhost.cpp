@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
   unsigned port = 6112;
   uint32_t programFileId = REALM_FILE_PROGRAM_ID;
   bool files = false, charSelect = false;
-  std::vector<uint32_t> packBases;
   LogSinkRegister(PrintLog);
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -119,16 +118,13 @@ int main(int argc, char** argv) {
         return Usage();
       // Every pack's files come with the client's start-up download: one
       // group of them all.
-      std::vector<RealmPackFile> more;
-      if (!RealmFileReadPack(data.data(), data.size(), &more)) {
+      if (!RealmFileAddPack(data.data(), data.size(), REALM_FILE_STARTUP_BASE)) {
         fprintf(stderr, "realm: bad pack '%s'\n", argv[i]);
         return Usage();
       }
-      for (const RealmPackFile& f : more) {
-        RealmFileAdd(f.baseId, f.baseId, f.data);
-        packBases.push_back(f.baseId);
-      }
-      RealmFileAdd(REALM_FILE_STARTUP_BASE, REALM_FILE_STARTUP_BASE, {'g', 'r', 'o', 'u', 'p'}, packBases);
+      std::vector<RealmPackFile> more;
+      RealmFileReadPack(data.data(), data.size(), &more);
+      printf("realm: pack %s, %zu files\n", argv[i], more.size());
       files = true;
     } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
       bool program = !strcmp(argv[i], "--program");
