@@ -115,8 +115,13 @@ void ComputeWindowRect(CDxContext* context, uint32_t bits) {
       D3DDISPLAYMODE mode;
       if ((IDxBindGet()->GetAdapterMonitor(adapter) == context->monitor ||
            (adapter == D3DADAPTER_DEFAULT && (info.dwFlags & MONITORINFOF_PRIMARY))) &&
-          SUCCEEDED(IDxBindGet()->GetAdapterDisplayMode(adapter, &mode)))
+          SUCCEEDED(IDxBindGet()->GetAdapterDisplayMode(adapter, &mode))) {
         IDxFitMonitorToMode(&monitor, &work, mode.Width, mode.Height);
+        if (!EqualRect(&monitor, &info.rcMonitor))
+          LogMsg(1, "Dx: the monitor reports %ld x %ld, its adapter %u x %u: the window takes the adapter's size\n",
+                 info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top, mode.Width,
+                 mode.Height);
+      }
     }
     if (style == 1) {
       x = work.left, y = work.top, cx = work.right - work.left, cy = work.bottom - work.top;
