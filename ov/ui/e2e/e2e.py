@@ -14,10 +14,11 @@ started here. Input goes through xdotool; pictures are the program's own
 screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
---update-reference writes it when every check passes. The first screen is the pregame's clear
-colour with the title buttons and the download picture; once the login
-screen's forms are in the data set it stands on that colour, and the
-reference is written anew, from a run whose window covers the screen:
+--update-reference writes it when every check passes. The first screen is
+the pregame's clear colour with the title buttons and the download picture;
+once the login screen's forms are in the data set it stands on that colour,
+and the reference is written anew, from a run whose window covers the
+screen:
 
     /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
     OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
