@@ -215,6 +215,9 @@ void IDxDeviceGetAdapterName(CDxContext* context, uint32_t* flag, uint32_t maxCh
 int  IDxDeviceApplySettings(CDxContext* context, uint32_t bits);
 bool IDxDeviceUpdate(CDxContext* context, uint32_t bits);
 bool IDxDeviceReset(CDxContext* context);
+// The monitor's rectangle and work area made to agree with the display mode
+// of the adapter that drives that monitor (width x height).
+void IDxFitMonitorToMode(RECT* monitor, RECT* work, uint32_t width, uint32_t height);
 int  IDxDeviceDestroyWindow(CDxContext* context);
 int  IDxDeviceForceReset(CDxContext* context);
 int  IDxDevicePresent(CDxContext* context, uint32_t skip);

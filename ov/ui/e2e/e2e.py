@@ -14,11 +14,11 @@ started here. Input goes through xdotool; pictures are the program's own
 screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
---update-reference writes it when every check passes but the known faults
-that do not touch the picture. The first screen is the pregame's clear
-colour with the title buttons and the download picture; once the login
-screen's forms are in the data set it stands on that colour, and the
-reference is written anew, from a run whose window covers the screen:
+--update-reference writes it when every check passes. The first screen is
+the pregame's clear colour with the title buttons and the download picture;
+once the login screen's forms are in the data set it stands on that colour,
+and the reference is written anew, from a run whose window covers the
+screen:
 
     /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
     OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
@@ -49,8 +49,9 @@ and Logout back to the login screen. Its pictures are read with xwd: the
 program draws its back buffer unscaled at the window's top left and takes
 the mouse scaled from the window's size to it.
 
-Exit code 0 when every check passes (the known faults below are reported on
-each run, not counted), 1 when one fails, 77 when a build it needs is missing.
+Exit code 0 when every check passes, 1 when one fails. A build or tool it
+needs that is missing skips the case (exit code 77) on a developer's machine
+and fails it under CI (CI=true), where everything it needs is there.
 """
 import argparse
 import fcntl
@@ -76,6 +77,10 @@ PACK = os.path.join(ROOT, "build", "host", "ov", "ui", "testdata", "uidata.pak")
 WORK = os.path.join(ROOT, "build", "win64", "ov", "ui", "e2e", "work")
 REFERENCE = os.path.join(HERE, "reference")
 WINESERVER = "/usr/lib/wine/wineserver"
+
+# The programs a run starts besides the builds: the X server, input, the
+# screen's read-back and Wine.
+TOOLS_NEEDED = ("Xvfb", "xdotool", "xwd", "unshare", WINESERVER, "/usr/lib/wine/wine64")
 
 SCREEN = (1280, 1024)
 NAMESPACE_ENV = "OV_E2E_NETNS"
@@ -414,48 +419,20 @@ def title_buttons(picture):
     return boxes
 
 
-# Checks that fail for faults outside this test, with what was seen: they
-# are reported on every run and do not fail it. A known fault that passes
-# says so, to be taken off the list.
-KNOWN_FAULTS = {
-    "the window \"Orvanta\" covers the screen":
-        "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
-        "preferred window size, 1024 x 768, under Wine without a window manager",
-    "Shift+F10 shows the network graph":
-        "the performance display opens on its frame-time page",
-    "the screenshot key writes a picture over the rename dialog":
-        "the root's screenshot key, registered with priority, is not eligible while a modal frame is open "
-        "(the frame library's key dispatch): nothing is written",
-}
-
-
-# Known faults that come and go: passing says nothing.
-INTERMITTENT = {"the window \"Orvanta\" covers the screen"}
-
-
 def checker(checks, faults):
-    """A check that records its outcome; a known fault is reported and does
-    not fail the run."""
+    """A check that records its outcome; every failed one fails the run."""
     def check(name, ok, detail=""):
-        known = KNOWN_FAULTS.get(name)
-        if ok and name in INTERMITTENT:
-            known = None
-        if ok:
-            status = "ok     " if not known else "FIXED  "
-        else:
-            status = "FAILED " if not known else "KNOWN  "
-        checks.append((name, bool(ok) or bool(known)))
+        checks.append((name, bool(ok)))
         if not ok:
             faults.append(name)
-        log(status + name + ("" if not detail else " (" + detail + ")") +
-            ("" if not known else ("; known fault: " + known if not ok else "; take it off the known faults")))
+        log(("ok     " if ok else "FAILED ") + name + ("" if not detail else " (" + detail + ")"))
         return ok
     return check
 
 
 def first_screen(run, args):
     checks = []
-    faults = []  # every check that failed, known faults too
+    faults = []  # every check that failed
     check = checker(checks, faults)
 
     run.start()
@@ -470,8 +447,18 @@ def first_screen(run, args):
     run.move_mouse_away(geometry)
     time.sleep(2)
 
-    # The program's own picture, by the screenshot key, and its window as X has it.
-    shown = run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
+    # The program's own picture, by the screenshot key, and its window as X
+    # has it once the art has loaded (on a busy machine that takes a while).
+    def window_picture():
+        return run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
+    shown = window_picture()
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        time.sleep(1)
+        again = window_picture()
+        if differing_share(shown, again) < 0.001:  # the caret may blink
+            break
+        shown = again
     first, name = run.screenshot("first")
     check("the screenshot key writes Screens\\ov001.jpg.bmp", name == "ov001.jpg.bmp", name)
     check("the screenshot is the window", first.size == shown.size and differing_share(first, shown) < 0.001,
@@ -512,8 +499,8 @@ def first_screen(run, args):
         check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
     # The reference is the first screen reduced (REFERENCE_SIZE) at the
     # screen's size. The login screen's forms lay out by the window's size,
-    # so a window left at the preferred size (the known fault above) draws
-    # another picture: then there is nothing to compare.
+    # so a window of another size (its check above fails) draws another
+    # picture: then there is nothing to compare.
     full = geometry == (0, 0) + SCREEN
     if not full:
         log("the reference is not compared: the window is not at the screen's size")
@@ -580,17 +567,14 @@ def first_screen(run, args):
     check("each absent subsystem logs once", absent and not repeated,
           "%d absent, repeated: %s" % (len(absent), "; ".join(repeated) or "none"))
 
-    # Known faults do not keep the reference from being written: none
-    # touches the reduced picture.
-    unsettled = [f for f in faults if f not in KNOWN_FAULTS]
     if args.update_reference and not full:
         log("no reference written: the window is not at the screen's size")
-    elif args.update_reference and not unsettled:
+    elif args.update_reference and not faults:
         os.makedirs(REFERENCE, exist_ok=True)
         first.resize(REFERENCE_SIZE, Image.BOX).save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
         log("wrote the reference " + os.path.join(REFERENCE, "first-screen.png"))
     elif args.update_reference:
-        log("no reference written: %d checks failed" % len(unsettled))
+        log("no reference written: %d checks failed" % len(faults))
     return checks
 
 
@@ -1142,8 +1126,12 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
+    missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
-        log("not built: " + ", ".join(missing))
+        log("missing: " + ", ".join(missing))
+        if os.environ.get("CI") == "true":
+            log("FAILED: under CI a missing build or tool fails the case")
+            return 1
         return 77
     if os.environ.get(NAMESPACE_ENV) == "1":
         loopback_up()
