@@ -127,15 +127,20 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
 }
 
 // Hit bounds kept from one frame to the next: they are made again only
-// when the rectangle they come from, the pixel size or the screen changed.
+// when the rectangle they come from, the pixel size or the screen changed
+// (each of which changes s_hitSerial).
 struct BoundsCache {
   const Frame* parent = nullptr;
   bool         valid  = false;
+  uint32_t     serial = 0;
   MathRect     source = {};
   float        pixel  = 0;
   MathRect     bounds = {};
 
   const MathRect& For(const Frame* of) {
+    if (valid && parent == of && serial == s_hitSerial)
+      return bounds;
+    serial = s_hitSerial;
     MathRect from;
     if (of)
       from = of->m_clipRect;
@@ -153,40 +158,121 @@ struct BoundsCache {
   }
 };
 
-// The draw order as the hit test walks it, kept while the order and the
-// mouse masks stay: one compact entry per frame, so that a walk over
-// thousands of frames reads contiguous memory and skips a frame whose
-// bounds miss the point without touching it.
+// The draw order as the hit test walks it, kept while nothing it holds
+// changes (s_hitSerial): one compact entry of a cache line per frame, so
+// that a walk over thousands of frames reads contiguous memory, skips a
+// frame whose bounds miss the point without touching it, and calls the
+// class that takes the frame's messages without looking through the
+// frame's classes.
+enum : uint16_t { HIT_INDEX_FAR = 0xFFFF };  // class index too large to keep: sent the ordinary way
 struct HitEntry {
+  MathRect     rect;          // m_rect
   Frame*       frame;
   const Frame* boundsParent;  // null: the screen
+  FrameProc    proc;          // the class sent messages reach; null: none
+  uintptr_t*   param;
   FrameId      id;
-  uint32_t     mask;
-  bool         modal;
+  uint32_t     styles;
+  uint32_t     classFlags;
+  uint16_t     mask;          // the mouse mask bits a hit test can ask for
+  uint16_t     classIndex;
 };
+static_assert(sizeof(HitEntry) <= 64, "one hit entry per cache line");
+enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
 struct HitOrder {
   CArray<HitEntry> entries;
-  uint32_t         orderSerial = 0, maskSerial = 0;
+  uint32_t         orderSerial = 0, hitSerial = 0;
   bool             built       = false;
   bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
 };
 HitOrder s_hitOrder;
-uint32_t s_maskSerial;  // changes with every mouse mask change and every frame linked in or out
+
+// The frame system's default class passes a hit test on to the classes
+// below it: with no procedure below, nothing answers but the rectangle, and
+// the message need not be sent.
+bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index) {
+  if (target->proc != FrameDefProc)
+    return false;
+  for (uint32_t i = 0; i < index; ++i)
+    if (frame->msg.m_classes[i]->proc)
+      return false;
+  return true;
+}
 
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
   order->entries.SetCount(count);
   for (uint32_t i = 0; i < count; ++i) {
-    Frame* f          = list[i];
-    order->entries[i] = HitEntry{f, BoundsParent(f), f->msg.frameId, f->mouse.mask,
-                                 (f->styles & FRAME_STYLE_MODAL) != 0};
+    Frame*      f     = list[i];
+    uint32_t    index = 0;
+    ClassEntry* c     = DispatchTarget(f, &index);
+    HitEntry&   e     = order->entries[i];
+    e.rect            = f->m_rect;
+    e.frame           = f;
+    e.boundsParent    = BoundsParent(f);
+    e.proc            = c && !AnswersAsRect(f, c, index) ? c->proc : nullptr;
+    e.param           = c ? &c->param : nullptr;
+    e.id              = f->msg.frameId;
+    e.styles          = f->styles;
+    e.classFlags      = c ? c->flags : 0;
+    e.mask            = (uint16_t)(f->mouse.mask & HIT_MASK_KEPT);
+    e.classIndex      = index < HIT_INDEX_FAR ? (uint16_t)index : (uint16_t)HIT_INDEX_FAR;
   }
   order->orderSerial = CacheOrderSerial();
-  order->maskSerial  = s_maskSerial;
+  order->hitSerial   = s_hitSerial;
   order->built       = true;
+}
+
+// Sends a hit-test message as Send does, to the class the entry holds.
+void SendHit(const HitEntry& e, uint32_t msgId, FrameHitTestMsg* test) {
+  FrameMsgHdr hdr = {e.id, msgId, e.param, e.styles, e.classFlags, e.classIndex};
+  e.proc(&hdr, test, nullptr);
+}
+
+// TestOneIn for the frame of an entry that is still exact (nothing changed
+// since it was made), p inside its bounds. Once a handler changes anything
+// *exact turns false and the rest goes the ordinary way.
+uint32_t TestEntryIn(const HitEntry& e, const FramePoint& p, const MathRect& bounds, bool* exact) {
+  Frame* frame = e.frame;
+  if (e.classIndex == HIT_INDEX_FAR) {
+    uint32_t code = TestOneIn(frame, p, bounds);
+    *exact        = false;
+    return code;
+  }
+  const MathRect& r    = e.rect;
+  uint32_t        code = Contains(r, p) ? 1 : 0;
+  if (!e.proc)
+    return code;  // no class takes messages: the answer stays the rectangle's
+  const uint32_t  serial = s_hitSerial;
+  FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
+  SendHit(e, FRAME_MSG_HIT_TEST, &test);
+  if (s_hitSerial != serial) {
+    *exact = false;
+    if (Find(e.id) != frame)
+      return 0;
+    if (code == 1) {
+      const MathRect& c = frame->m_clientRect;
+      test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+      if (!SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test))
+        return 0;
+    }
+    return code;
+  }
+  if (code == 1) {
+    const MathRect& c = frame->m_clientRect;
+    test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+    SendHit(e, FRAME_MSG_HIT_TEST_CLIENT, &test);
+    if (s_hitSerial != serial) {
+      *exact = false;
+      if (Find(e.id) != frame)
+        return 0;
+    }
+  }
+  return code;
 }
 
 // The topmost frame under the event taking every bit of the mask.
 Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
+  ASSERT(mask <= HIT_MASK_KEPT);
   *outCode = 0;
   FramePoint p;
   if (!ScreenPoint(event, &p))
@@ -198,12 +284,11 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
   // changed.
   HitOrder  own;
   HitOrder* order = s_hitOrder.walking ? &own : &s_hitOrder;
-  if (!order->built || order->orderSerial != CacheOrderSerial() || order->maskSerial != s_maskSerial ||
+  if (!order->built || order->orderSerial != CacheOrderSerial() || order->hitSerial != s_hitSerial ||
       order->entries.Count() != count)
     BuildHitOrder(order, list, count);
   order->walking = true;
-  const uint32_t orderSerial = order->orderSerial, maskSerial = order->maskSerial;
-  bool           same        = true;  // nothing changed since the entries were made
+  bool        same = true;  // nothing changed since the entries were made
   BoundsCache    bounds;
   Frame*         hit = nullptr;
   for (uint32_t i = count; i--;) {
@@ -211,22 +296,13 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
     Frame*          frame;
     bool            modal;
     if (same) {
-      // Most frames get the messages: fetch the parts they read a few
-      // frames ahead, so that walking thousands of them overlaps the loads.
-      if (i >= 8) {
-        const Frame* ahead = order->entries[i - 8].frame;
-        __builtin_prefetch(&ahead->msg);
-        __builtin_prefetch(&ahead->m_rect);
-        __builtin_prefetch(&ahead->styles);
-      }
       frame = e.frame;
-      modal = e.modal;
+      modal = e.styles & FRAME_STYLE_MODAL;
       if ((e.mask & mask) == mask) {
         const MathRect& g = bounds.For(e.boundsParent);
         if (Contains(g, p)) {
-          uint32_t code = TestOneIn(frame, p, g);
-          same          = CacheOrderSerial() == orderSerial && s_maskSerial == maskSerial;
-          if (code && Find(e.id) == frame) {
+          uint32_t code = TestEntryIn(e, p, g, &same);
+          if (code && (same || Find(e.id) == frame)) {
             *outCode = code;
             hit      = frame;
             break;
@@ -616,7 +692,7 @@ void Release(Frame* frame) {
 void FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear) {
   Frame* frame      = Get(frameId);
   frame->mouse.mask = set | (frame->mouse.mask & ~clear);
-  ++s_maskSerial;
+  ++s_hitSerial;
 }
 
 FrameId FrameGetMouseOver() { return s_hover ? s_hover->msg.frameId : 0; }
@@ -690,6 +766,8 @@ void FrameResetInput() {
 
 namespace IFrame {
 
+uint32_t s_hitSerial;
+
 bool MouseCancelKey() {
   if (s_dragSource) {
     DragFinish(0);
@@ -703,7 +781,7 @@ bool MouseCancelKey() {
 }
 
 void MouseLinkIn(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   IFrameSetHoverDirty();
   if (!(frame->styles & FRAME_STYLE_EPHEMERAL))
     return;
@@ -713,7 +791,7 @@ void MouseLinkIn(Frame* frame) {
 }
 
 void MouseUnlink(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   Release(frame);
   if (frame == s_ephemeral) {
     s_ephemeral = nullptr;
@@ -726,7 +804,7 @@ void MouseUnlink(Frame* frame) {
 }
 
 void MouseRelease(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   // Handlers run by the unlinking may have pointed at the dying frame again:
   // it leaves silently.
   while (MouseNode* node = frame->mouse.dispatchList.Head())
