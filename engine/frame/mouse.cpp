@@ -126,38 +126,6 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
   return TestOneIn(frame, p, bounds);
 }
 
-// Hit bounds kept from one frame to the next: they are made again only
-// when the rectangle they come from, the pixel size or the screen changed
-// (each of which changes s_hitSerial).
-struct BoundsCache {
-  const Frame* parent = nullptr;
-  bool         valid  = false;
-  uint32_t     serial = 0;
-  MathRect     source = {};
-  float        pixel  = 0;
-  MathRect     bounds = {};
-
-  const MathRect& For(const Frame* of) {
-    if (valid && parent == of && serial == s_hitSerial)
-      return bounds;
-    serial = s_hitSerial;
-    MathRect from;
-    if (of)
-      from = of->m_clipRect;
-    else
-      ScreenRect(&from);
-    if (!valid || parent != of || pixel != s_pixelSize || memcmp(&from, &source, sizeof(from))) {
-      parent = of;
-      source = from;
-      pixel  = s_pixelSize;
-      bounds = from;
-      RectSnapOutward(&bounds);
-      valid = true;
-    }
-    return bounds;
-  }
-};
-
 // The draw order as the hit test walks it, kept while nothing it holds
 // changes (s_hitSerial): one compact entry of a cache line per frame, so
 // that a walk over thousands of frames reads contiguous memory, skips a
@@ -177,10 +145,12 @@ struct HitEntry {
   uint16_t     mask;          // the mouse mask bits a hit test can ask for
   uint16_t     classIndex;
 };
-static_assert(sizeof(HitEntry) <= 64, "one hit entry per cache line");
+static_assert(sizeof(HitEntry) == 64, "one hit entry per cache line");
 enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
 struct HitOrder {
-  CArray<HitEntry> entries;
+  CArray<uint8_t>  storage;            // the entries, from a cache line boundary on
+  HitEntry*        entries = nullptr;
+  uint32_t         count   = 0;
   uint32_t         orderSerial = 0, hitSerial = 0;
   bool             built       = false;
   bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
@@ -200,7 +170,9 @@ bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index)
 }
 
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
-  order->entries.SetCount(count);
+  order->storage.SetCount((count + 1) * (uint32_t)sizeof(HitEntry));
+  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + sizeof(HitEntry) - 1) & ~(uintptr_t)(sizeof(HitEntry) - 1));
+  order->count   = count;
   for (uint32_t i = 0; i < count; ++i) {
     Frame*      f     = list[i];
     uint32_t    index = 0;
@@ -229,8 +201,9 @@ void SendHit(const HitEntry& e, uint32_t msgId, FrameHitTestMsg* test) {
 }
 
 // TestOneIn for the frame of an entry that is still exact (nothing changed
-// since it was made), p inside its bounds. Once a handler changes anything
-// *exact turns false and the rest goes the ordinary way.
+// since it was made) and has a class to ask, p inside its bounds. Once a
+// handler changes anything *exact turns false and the rest goes the
+// ordinary way.
 uint32_t TestEntryIn(const HitEntry& e, const FramePoint& p, const MathRect& bounds, bool* exact) {
   Frame* frame = e.frame;
   if (e.classIndex == HIT_INDEX_FAR) {
@@ -238,10 +211,8 @@ uint32_t TestEntryIn(const HitEntry& e, const FramePoint& p, const MathRect& bou
     *exact        = false;
     return code;
   }
-  const MathRect& r    = e.rect;
-  uint32_t        code = Contains(r, p) ? 1 : 0;
-  if (!e.proc)
-    return code;  // no class takes messages: the answer stays the rectangle's
+  const MathRect& r      = e.rect;
+  uint32_t        code   = Contains(r, p) ? 1 : 0;
   const uint32_t  serial = s_hitSerial;
   FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
   SendHit(e, FRAME_MSG_HIT_TEST, &test);
@@ -285,42 +256,55 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
   HitOrder  own;
   HitOrder* order = s_hitOrder.walking ? &own : &s_hitOrder;
   if (!order->built || order->orderSerial != CacheOrderSerial() || order->hitSerial != s_hitSerial ||
-      order->entries.Count() != count)
+      order->count != count)
     BuildHitOrder(order, list, count);
   order->walking = true;
-  bool        same = true;  // nothing changed since the entries were made
-  BoundsCache    bounds;
-  Frame*         hit = nullptr;
-  for (uint32_t i = count; i--;) {
-    const HitEntry& e = order->entries[i];
-    Frame*          frame;
-    bool            modal;
-    if (same) {
-      frame = e.frame;
-      modal = e.styles & FRAME_STYLE_MODAL;
-      if ((e.mask & mask) == mask) {
-        const MathRect& g = bounds.For(e.boundsParent);
-        if (Contains(g, p)) {
-          uint32_t code = TestEntryIn(e, p, g, &same);
-          if (code && (same || Find(e.id) == frame)) {
-            *outCode = code;
-            hit      = frame;
-            break;
-          }
-        }
+  Frame*   hit  = nullptr;
+  uint32_t i    = count;
+  bool     done = false;
+  // While nothing changes, the entries hold the truth: the bounds of the
+  // frames of one parent are made once, and a frame that no class answers
+  // for is decided by its rectangle alone.
+  bool         same       = true;
+  bool         haveBounds = false;
+  const Frame* boundsOf   = nullptr;
+  MathRect     g          = {};
+  while (i && same) {
+    const HitEntry& e = order->entries[--i];
+    if ((e.mask & mask) == mask) {
+      if (!haveBounds || e.boundsParent != boundsOf) {
+        HitBounds(e.boundsParent, &g);
+        boundsOf   = e.boundsParent;
+        haveBounds = true;
       }
-    } else {
-      frame = Find(e.id);
-      if (!frame)
-        continue;
-      modal = frame->styles & FRAME_STYLE_MODAL;
-      if ((frame->mouse.mask & mask) == mask) {
-        uint32_t code = TestOne(frame, p);
-        if (code && Find(e.id) == frame) {
+      if (Contains(g, p)) {
+        uint32_t code = e.proc ? TestEntryIn(e, p, g, &same) : Contains(e.rect, p) ? 1 : 0;
+        if (code && (same || Find(e.id) == e.frame)) {
           *outCode = code;
-          hit      = frame;
+          hit      = e.frame;
+          done     = true;
           break;
         }
+      }
+    }
+    if (e.styles & FRAME_STYLE_MODAL) {
+      done = true;
+      break;
+    }
+  }
+  // Once a handler changed anything, each frame is found again by id.
+  while (!done && i) {
+    const HitEntry& e     = order->entries[--i];
+    Frame*          frame = Find(e.id);
+    if (!frame)
+      continue;
+    bool modal = frame->styles & FRAME_STYLE_MODAL;
+    if ((frame->mouse.mask & mask) == mask) {
+      uint32_t code = TestOne(frame, p);
+      if (code && Find(e.id) == frame) {
+        *outCode = code;
+        hit      = frame;
+        break;
       }
     }
     if (modal)
