@@ -127,30 +127,37 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
 }
 
 // The draw order as the hit test walks it, kept while nothing it holds
-// changes (s_hitSerial): one compact entry of a cache line per frame, so
-// that a walk over thousands of frames reads contiguous memory, skips a
-// frame whose bounds miss the point without touching it, and calls the
-// class that takes the frame's messages without looking through the
-// frame's classes.
-enum : uint16_t { HIT_INDEX_FAR = 0xFFFF };  // class index too large to keep: sent the ordinary way
+// changes (s_hitSerial): compact entries in contiguous memory, so that a
+// walk over thousands of frames skips a frame whose bounds miss the point
+// and decides one that no class answers for without touching the frame,
+// and calls the class that takes a frame's messages without looking
+// through the frame's classes. What only the calls need is kept apart.
+enum : uint16_t {
+  HIT_MODAL = 1,  // nothing below the frame is hit
+  HIT_ASK   = 2,  // a class answers the hit test: it is sent
+};
 struct HitEntry {
   MathRect     rect;          // m_rect
-  Frame*       frame;
   const Frame* boundsParent;  // null: the screen
-  FrameProc    proc;          // the class sent messages reach; null: none
-  uintptr_t*   param;
   FrameId      id;
-  uint32_t     styles;
-  uint32_t     classFlags;
   uint16_t     mask;          // the mouse mask bits a hit test can ask for
-  uint16_t     classIndex;
+  uint16_t     bits;
 };
-static_assert(sizeof(HitEntry) == 64, "one hit entry per cache line");
+static_assert(sizeof(HitEntry) == 32, "two hit entries per cache line");
+struct HitClass {
+  Frame*     frame;
+  FrameProc  proc;  // the class sent messages reach
+  uintptr_t* param;
+  uint32_t   styles;
+  uint32_t   classFlags;
+  uint32_t   classIndex;
+};
 enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
 struct HitOrder {
-  CArray<uint8_t>  storage;            // the entries, from a cache line boundary on
+  CArray<uint8_t>  storage;  // the entries, from a cache line boundary on
   HitEntry*        entries = nullptr;
-  uint32_t         count   = 0;
+  CArray<HitClass> classes;  // beside each entry
+  uint32_t         count       = 0;
   uint32_t         orderSerial = 0, hitSerial = 0;
   bool             built       = false;
   bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
@@ -170,24 +177,24 @@ bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index)
 }
 
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
-  order->storage.SetCount((count + 1) * (uint32_t)sizeof(HitEntry));
-  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + sizeof(HitEntry) - 1) & ~(uintptr_t)(sizeof(HitEntry) - 1));
-  order->count   = count;
+  const uintptr_t line = 64;
+  order->storage.SetCount((count + 2) * (uint32_t)sizeof(HitEntry));
+  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + line - 1) & ~(line - 1));
+  order->classes.SetCount(count);
+  order->count = count;
   for (uint32_t i = 0; i < count; ++i) {
     Frame*      f     = list[i];
     uint32_t    index = 0;
     ClassEntry* c     = DispatchTarget(f, &index);
+    bool        ask   = c && !AnswersAsRect(f, c, index);
     HitEntry&   e     = order->entries[i];
     e.rect            = f->m_rect;
-    e.frame           = f;
     e.boundsParent    = BoundsParent(f);
-    e.proc            = c && !AnswersAsRect(f, c, index) ? c->proc : nullptr;
-    e.param           = c ? &c->param : nullptr;
     e.id              = f->msg.frameId;
-    e.styles          = f->styles;
-    e.classFlags      = c ? c->flags : 0;
     e.mask            = (uint16_t)(f->mouse.mask & HIT_MASK_KEPT);
-    e.classIndex      = index < HIT_INDEX_FAR ? (uint16_t)index : (uint16_t)HIT_INDEX_FAR;
+    e.bits            = (uint16_t)((f->styles & FRAME_STYLE_MODAL ? HIT_MODAL : 0) | (ask ? HIT_ASK : 0));
+    order->classes[i] = HitClass{f, ask ? c->proc : nullptr, c ? &c->param : nullptr, f->styles, c ? c->flags : 0,
+                                 index};
   }
   order->orderSerial = CacheOrderSerial();
   order->hitSerial   = s_hitSerial;
@@ -195,27 +202,22 @@ void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
 }
 
 // Sends a hit-test message as Send does, to the class the entry holds.
-void SendHit(const HitEntry& e, uint32_t msgId, FrameHitTestMsg* test) {
-  FrameMsgHdr hdr = {e.id, msgId, e.param, e.styles, e.classFlags, e.classIndex};
-  e.proc(&hdr, test, nullptr);
+void SendHit(const HitEntry& e, const HitClass& c, uint32_t msgId, FrameHitTestMsg* test) {
+  FrameMsgHdr hdr = {e.id, msgId, c.param, c.styles, c.classFlags, c.classIndex};
+  c.proc(&hdr, test, nullptr);
 }
 
 // TestOneIn for the frame of an entry that is still exact (nothing changed
 // since it was made) and has a class to ask, p inside its bounds. Once a
 // handler changes anything *exact turns false and the rest goes the
 // ordinary way.
-uint32_t TestEntryIn(const HitEntry& e, const FramePoint& p, const MathRect& bounds, bool* exact) {
-  Frame* frame = e.frame;
-  if (e.classIndex == HIT_INDEX_FAR) {
-    uint32_t code = TestOneIn(frame, p, bounds);
-    *exact        = false;
-    return code;
-  }
+uint32_t TestEntryIn(const HitEntry& e, const HitClass& k, const FramePoint& p, bool* exact) {
+  Frame*          frame  = k.frame;
   const MathRect& r      = e.rect;
   uint32_t        code   = Contains(r, p) ? 1 : 0;
   const uint32_t  serial = s_hitSerial;
   FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
-  SendHit(e, FRAME_MSG_HIT_TEST, &test);
+  SendHit(e, k, FRAME_MSG_HIT_TEST, &test);
   if (s_hitSerial != serial) {
     *exact = false;
     if (Find(e.id) != frame)
@@ -231,7 +233,7 @@ uint32_t TestEntryIn(const HitEntry& e, const FramePoint& p, const MathRect& bou
   if (code == 1) {
     const MathRect& c = frame->m_clientRect;
     test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
-    SendHit(e, FRAME_MSG_HIT_TEST_CLIENT, &test);
+    SendHit(e, k, FRAME_MSG_HIT_TEST_CLIENT, &test);
     if (s_hitSerial != serial) {
       *exact = false;
       if (Find(e.id) != frame)
@@ -278,16 +280,16 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
         haveBounds = true;
       }
       if (Contains(g, p)) {
-        uint32_t code = e.proc ? TestEntryIn(e, p, g, &same) : Contains(e.rect, p) ? 1 : 0;
-        if (code && (same || Find(e.id) == e.frame)) {
+        uint32_t code = e.bits & HIT_ASK ? TestEntryIn(e, order->classes[i], p, &same) : Contains(e.rect, p) ? 1 : 0;
+        if (code && (same || Find(e.id) == order->classes[i].frame)) {
           *outCode = code;
-          hit      = e.frame;
+          hit      = order->classes[i].frame;
           done     = true;
           break;
         }
       }
     }
-    if (e.styles & FRAME_STYLE_MODAL) {
+    if (e.bits & HIT_MODAL) {
       done = true;
       break;
     }
