@@ -143,7 +143,7 @@ struct HitEntry {
   uint16_t     mask;          // the mouse mask bits a hit test can ask for
   uint16_t     bits;
 };
-static_assert(sizeof(HitEntry) == 32, "two hit entries per cache line");
+static_assert(sizeof(HitEntry) <= 32, "at least two hit entries per cache line");
 struct HitClass {
   Frame*     frame;
   FrameProc  proc;  // the class sent messages reach
@@ -178,7 +178,7 @@ bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index)
 
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
   const uintptr_t line = 64;
-  order->storage.SetCount((count + 2) * (uint32_t)sizeof(HitEntry));
+  order->storage.SetCount(count * (uint32_t)sizeof(HitEntry) + (uint32_t)line);
   order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + line - 1) & ~(line - 1));
   order->classes.SetCount(count);
   order->count = count;
