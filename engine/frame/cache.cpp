@@ -328,6 +328,7 @@ void FrCacheInvalidateOrder() {
   s_drawCount  = 0;
   s_hoverDirty = true;
   ++s_orderSerial;
+  ++IFrame::s_hitSerial;
 }
 
 uint32_t IFrame::CacheOrderSerial() { return s_orderSerial; }

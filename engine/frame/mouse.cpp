@@ -126,67 +126,126 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
   return TestOneIn(frame, p, bounds);
 }
 
-// Hit bounds kept from one frame to the next: they are made again only
-// when the rectangle they come from, the pixel size or the screen changed.
-struct BoundsCache {
-  const Frame* parent = nullptr;
-  bool         valid  = false;
-  MathRect     source = {};
-  float        pixel  = 0;
-  MathRect     bounds = {};
-
-  const MathRect& For(const Frame* of) {
-    MathRect from;
-    if (of)
-      from = of->m_clipRect;
-    else
-      ScreenRect(&from);
-    if (!valid || parent != of || pixel != s_pixelSize || memcmp(&from, &source, sizeof(from))) {
-      parent = of;
-      source = from;
-      pixel  = s_pixelSize;
-      bounds = from;
-      RectSnapOutward(&bounds);
-      valid = true;
-    }
-    return bounds;
-  }
+// The draw order as the hit test walks it, kept while nothing it holds
+// changes (s_hitSerial): compact entries in contiguous memory, so that a
+// walk over thousands of frames skips a frame whose bounds miss the point
+// and decides one that no class answers for without touching the frame,
+// and calls the class that takes a frame's messages without looking
+// through the frame's classes. What only the calls need is kept apart.
+enum : uint16_t {
+  HIT_MODAL = 1,  // nothing below the frame is hit
+  HIT_ASK   = 2,  // a class answers the hit test: it is sent
 };
-
-// The draw order as the hit test walks it, kept while the order and the
-// mouse masks stay: one compact entry per frame, so that a walk over
-// thousands of frames reads contiguous memory and skips a frame whose
-// bounds miss the point without touching it.
 struct HitEntry {
-  Frame*       frame;
+  MathRect     rect;          // m_rect
   const Frame* boundsParent;  // null: the screen
   FrameId      id;
-  uint32_t     mask;
-  bool         modal;
+  uint16_t     mask;          // the mouse mask bits a hit test can ask for
+  uint16_t     bits;
 };
+static_assert(sizeof(HitEntry) <= 32, "at least two hit entries per cache line");
+struct HitClass {
+  Frame*     frame;
+  FrameProc  proc;  // the class sent messages reach
+  uintptr_t* param;
+  uint32_t   styles;
+  uint32_t   classFlags;
+  uint32_t   classIndex;
+};
+enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
 struct HitOrder {
-  CArray<HitEntry> entries;
-  uint32_t         orderSerial = 0, maskSerial = 0;
+  CArray<uint8_t>  storage;  // the entries, from a cache line boundary on
+  HitEntry*        entries = nullptr;
+  CArray<HitClass> classes;  // beside each entry
+  uint32_t         count       = 0;
+  uint32_t         orderSerial = 0, hitSerial = 0;
   bool             built       = false;
   bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
 };
 HitOrder s_hitOrder;
-uint32_t s_maskSerial;  // changes with every mouse mask change and every frame linked in or out
+
+// The frame system's default class passes a hit test on to the classes
+// below it: with no procedure below, nothing answers but the rectangle, and
+// the message need not be sent.
+bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index) {
+  if (target->proc != FrameDefProc)
+    return false;
+  for (uint32_t i = 0; i < index; ++i)
+    if (frame->msg.m_classes[i]->proc)
+      return false;
+  return true;
+}
 
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
-  order->entries.SetCount(count);
+  const uintptr_t line = 64;
+  order->storage.SetCount(count * (uint32_t)sizeof(HitEntry) + (uint32_t)line);
+  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + line - 1) & ~(line - 1));
+  order->classes.SetCount(count);
+  order->count = count;
   for (uint32_t i = 0; i < count; ++i) {
-    Frame* f          = list[i];
-    order->entries[i] = HitEntry{f, BoundsParent(f), f->msg.frameId, f->mouse.mask,
-                                 (f->styles & FRAME_STYLE_MODAL) != 0};
+    Frame*      f     = list[i];
+    uint32_t    index = 0;
+    ClassEntry* c     = DispatchTarget(f, &index);
+    bool        ask   = c && !AnswersAsRect(f, c, index);
+    HitEntry&   e     = order->entries[i];
+    e.rect            = f->m_rect;
+    e.boundsParent    = BoundsParent(f);
+    e.id              = f->msg.frameId;
+    e.mask            = (uint16_t)(f->mouse.mask & HIT_MASK_KEPT);
+    e.bits            = (uint16_t)((f->styles & FRAME_STYLE_MODAL ? HIT_MODAL : 0) | (ask ? HIT_ASK : 0));
+    order->classes[i] = HitClass{f, ask ? c->proc : nullptr, c ? &c->param : nullptr, f->styles, c ? c->flags : 0,
+                                 index};
   }
   order->orderSerial = CacheOrderSerial();
-  order->maskSerial  = s_maskSerial;
+  order->hitSerial   = s_hitSerial;
   order->built       = true;
+}
+
+// Sends a hit-test message as Send does, to the class the entry holds.
+void SendHit(const HitEntry& e, const HitClass& c, uint32_t msgId, FrameHitTestMsg* test) {
+  FrameMsgHdr hdr = {e.id, msgId, c.param, c.styles, c.classFlags, c.classIndex};
+  c.proc(&hdr, test, nullptr);
+}
+
+// TestOneIn for the frame of an entry that is still exact (nothing changed
+// since it was made) and has a class to ask, p inside its bounds. Once a
+// handler changes anything *exact turns false and the rest goes the
+// ordinary way.
+uint32_t TestEntryIn(const HitEntry& e, const HitClass& k, const FramePoint& p, bool* exact) {
+  Frame*          frame  = k.frame;
+  const MathRect& r      = e.rect;
+  uint32_t        code   = Contains(r, p) ? 1 : 0;
+  const uint32_t  serial = s_hitSerial;
+  FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
+  SendHit(e, k, FRAME_MSG_HIT_TEST, &test);
+  if (s_hitSerial != serial) {
+    *exact = false;
+    if (Find(e.id) != frame)
+      return 0;
+    if (code == 1) {
+      const MathRect& c = frame->m_clientRect;
+      test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+      if (!SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test))
+        return 0;
+    }
+    return code;
+  }
+  if (code == 1) {
+    const MathRect& c = frame->m_clientRect;
+    test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+    SendHit(e, k, FRAME_MSG_HIT_TEST_CLIENT, &test);
+    if (s_hitSerial != serial) {
+      *exact = false;
+      if (Find(e.id) != frame)
+        return 0;
+    }
+  }
+  return code;
 }
 
 // The topmost frame under the event taking every bit of the mask.
 Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
+  ASSERT(mask <= HIT_MASK_KEPT);
   *outCode = 0;
   FramePoint p;
   if (!ScreenPoint(event, &p))
@@ -198,53 +257,56 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
   // changed.
   HitOrder  own;
   HitOrder* order = s_hitOrder.walking ? &own : &s_hitOrder;
-  if (!order->built || order->orderSerial != CacheOrderSerial() || order->maskSerial != s_maskSerial ||
-      order->entries.Count() != count)
+  if (!order->built || order->orderSerial != CacheOrderSerial() || order->hitSerial != s_hitSerial ||
+      order->count != count)
     BuildHitOrder(order, list, count);
   order->walking = true;
-  const uint32_t orderSerial = order->orderSerial, maskSerial = order->maskSerial;
-  bool           same        = true;  // nothing changed since the entries were made
-  BoundsCache    bounds;
-  Frame*         hit = nullptr;
-  for (uint32_t i = count; i--;) {
-    const HitEntry& e = order->entries[i];
-    Frame*          frame;
-    bool            modal;
-    if (same) {
-      // Most frames get the messages: fetch the parts they read a few
-      // frames ahead, so that walking thousands of them overlaps the loads.
-      if (i >= 8) {
-        const Frame* ahead = order->entries[i - 8].frame;
-        __builtin_prefetch(&ahead->msg);
-        __builtin_prefetch(&ahead->m_rect);
-        __builtin_prefetch(&ahead->styles);
+  Frame*   hit  = nullptr;
+  uint32_t i    = count;
+  bool     done = false;
+  // While nothing changes, the entries hold the truth: the bounds of the
+  // frames of one parent are made once, and a frame that no class answers
+  // for is decided by its rectangle alone.
+  bool         same       = true;
+  bool         haveBounds = false;
+  const Frame* boundsOf   = nullptr;
+  MathRect     g          = {};
+  while (i && same) {
+    const HitEntry& e = order->entries[--i];
+    if ((e.mask & mask) == mask) {
+      if (!haveBounds || e.boundsParent != boundsOf) {
+        HitBounds(e.boundsParent, &g);
+        boundsOf   = e.boundsParent;
+        haveBounds = true;
       }
-      frame = e.frame;
-      modal = e.modal;
-      if ((e.mask & mask) == mask) {
-        const MathRect& g = bounds.For(e.boundsParent);
-        if (Contains(g, p)) {
-          uint32_t code = TestOneIn(frame, p, g);
-          same          = CacheOrderSerial() == orderSerial && s_maskSerial == maskSerial;
-          if (code && Find(e.id) == frame) {
-            *outCode = code;
-            hit      = frame;
-            break;
-          }
-        }
-      }
-    } else {
-      frame = Find(e.id);
-      if (!frame)
-        continue;
-      modal = frame->styles & FRAME_STYLE_MODAL;
-      if ((frame->mouse.mask & mask) == mask) {
-        uint32_t code = TestOne(frame, p);
-        if (code && Find(e.id) == frame) {
+      if (Contains(g, p)) {
+        uint32_t code = e.bits & HIT_ASK ? TestEntryIn(e, order->classes[i], p, &same) : Contains(e.rect, p) ? 1 : 0;
+        if (code && (same || Find(e.id) == order->classes[i].frame)) {
           *outCode = code;
-          hit      = frame;
+          hit      = order->classes[i].frame;
+          done     = true;
           break;
         }
+      }
+    }
+    if (e.bits & HIT_MODAL) {
+      done = true;
+      break;
+    }
+  }
+  // Once a handler changed anything, each frame is found again by id.
+  while (!done && i) {
+    const HitEntry& e     = order->entries[--i];
+    Frame*          frame = Find(e.id);
+    if (!frame)
+      continue;
+    bool modal = frame->styles & FRAME_STYLE_MODAL;
+    if ((frame->mouse.mask & mask) == mask) {
+      uint32_t code = TestOne(frame, p);
+      if (code && Find(e.id) == frame) {
+        *outCode = code;
+        hit      = frame;
+        break;
       }
     }
     if (modal)
@@ -616,7 +678,7 @@ void Release(Frame* frame) {
 void FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear) {
   Frame* frame      = Get(frameId);
   frame->mouse.mask = set | (frame->mouse.mask & ~clear);
-  ++s_maskSerial;
+  ++s_hitSerial;
 }
 
 FrameId FrameGetMouseOver() { return s_hover ? s_hover->msg.frameId : 0; }
@@ -690,6 +752,8 @@ void FrameResetInput() {
 
 namespace IFrame {
 
+uint32_t s_hitSerial;
+
 bool MouseCancelKey() {
   if (s_dragSource) {
     DragFinish(0);
@@ -703,7 +767,7 @@ bool MouseCancelKey() {
 }
 
 void MouseLinkIn(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   IFrameSetHoverDirty();
   if (!(frame->styles & FRAME_STYLE_EPHEMERAL))
     return;
@@ -713,7 +777,7 @@ void MouseLinkIn(Frame* frame) {
 }
 
 void MouseUnlink(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   Release(frame);
   if (frame == s_ephemeral) {
     s_ephemeral = nullptr;
@@ -726,7 +790,7 @@ void MouseUnlink(Frame* frame) {
 }
 
 void MouseRelease(Frame* frame) {
-  ++s_maskSerial;
+  ++s_hitSerial;
   // Handlers run by the unlinking may have pointed at the dying frame again:
   // it leaves silently.
   while (MouseNode* node = frame->mouse.dispatchList.Head())
