@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login|account|charselect [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account|charselect|run [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -48,6 +48,14 @@ Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
 and Logout back to the login screen. Its pictures are read with xwd: the
 program draws its back buffer unscaled at the window's top left and takes
 the mouse scaled from the window's size to it.
+
+"run" runs the program with exactly tools/run's arguments (tools/run-args):
+it logs in by itself and shows character select with the account's two
+characters; Play on a character whose status keeps it from playing shows
+the error box in the middle of the screen, and OK (Return) closes it. The
+README names the account. Its pictures are compared with
+reference/run-charselect.png and reference/run-play.png, written with
+--update-reference (OV_E2E_UPDATE_REFERENCE=1 ... -R ov_e2e_run).
 
 Exit code 0 when every check passes, 1 when one fails. A build or tool it
 needs that is missing skips the case (exit code 77) on a developer's machine
@@ -1112,7 +1120,116 @@ def charselect(run, args):
     return checks
 
 
-SCENARIOS = {"login": login, "account": account, "charselect": charselect}
+# --- tools/run's command ---------------------------------------------------------
+
+RUN_ARGS = os.path.join(TOOLS, "run-args")
+README = os.path.join(ROOT, "README.md")
+RUN_CHARACTERS = ["Aria", "Bram"]   # net/realm: the test account's, status 100 and 101
+RUN_REFERENCES = ("run-charselect", "run-play")
+
+
+def tools_run_args():
+    """Ov.exe's arguments in tools/run, read as it reads them: every line of
+    tools/run-args but those starting with '#'."""
+    with open(RUN_ARGS) as f:
+        return [line.rstrip("\n") for line in f if not line.startswith("#")]
+
+
+class ToolsRun(Run):
+    """The run with exactly tools/run's arguments for Ov.exe."""
+
+    def start_program(self):
+        self.ov_out = open(os.path.join(self.work, "wine.out"), "w")
+        args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", *tools_run_args()]
+        log("Ov.exe " + " ".join(args[3:]))
+        self.ov = subprocess.Popen(args, cwd=self.folder, env=self.env, stdout=self.ov_out, stderr=subprocess.STDOUT)
+
+
+def run_command(run, args):
+    """tools/run as the README tells it: the program logs in by itself with
+    tools/run's account and shows character select with the account's two
+    characters; Play on a character whose status keeps it from playing shows
+    the error box of that code in the middle of the screen; OK closes it."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    arguments = tools_run_args()
+    account = arguments[arguments.index("-email") + 1]
+    with open(README) as f:
+        readme = " ".join(f.read().split())
+    check("the README names tools/run's account", account in readme and "tools/run-args" in readme,
+          "looked for %s" % account)
+
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    left, top, width, height = geometry
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    run.move_mouse_away(geometry)
+    wait_for("the login screen", lambda: "Login: screen created" in run.program_log(), 60)
+    realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
+                     run.read(run.realm_log), 60)
+    check("the program logs in by itself with tools/run's account",
+          "log-in of %s, transaction" % account in realm, realm.strip().splitlines()[-1])
+    band = gen_uidata.colour_of(STRIP_BAND_ART)
+    wait_for("the character strip", lambda: colour_box(picture_of(run, "run-wait", geometry), band), 60, 1)
+    run.move_mouse_away(geometry)
+    time.sleep(3)  # the cards fade in
+    select = picture_of(run, "run-charselect", geometry)
+    characters, empty = strip_cards(select)
+    check("character select shows the account's two characters", len(characters) == len(RUN_CHARACTERS),
+          "%d character cards at %s, %d empty slots" % (len(characters), characters, len(empty)))
+
+    # Play on the selected character (status 100): no play reaches the realm,
+    # the error box shows in the middle of the screen, its icon at its top left.
+    play = colour_box(select, gen_uidata.colour_of(PROMINENT_BUTTON_ART), (0, height // 2, width, height))
+    error = None
+    if check("Play shows", play is not None):
+        run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
+        run.move_mouse_away(geometry)
+        time.sleep(2)
+        error = picture_of(run, "run-play", geometry)
+        icon = colour_box(error, gen_uidata.colour_of(MESSAGE_ICONS_ART))
+        check("Play on a character that cannot play sends nothing", not realm_plays(run), "%s" % realm_plays(run))
+        # The dialog, at least 330 x 130, is centred: its icon lies in the
+        # left half of the screen's middle, within the dialog's reach.
+        check("the error box shows in the middle of the screen", icon is not None and
+              width // 2 - 330 <= icon[0] < width // 2 and height // 2 - 130 <= icon[1] < height // 2,
+              "icon at %s on a %dx%d screen" % (icon, width, height))
+        run.key("Return")
+        time.sleep(1.5)
+        closed = picture_of(run, "run-closed", geometry)
+        check("OK closes the error box back to character select",
+              colour_box(closed, gen_uidata.colour_of(MESSAGE_ICONS_ART)) is None and
+              differing_share(closed, select) < 0.002,
+              "%.4f of the pixels differ from character select" % differing_share(closed, select))
+
+    # The pictures against their references (reduced), at the screen's size.
+    pictures = dict(zip(RUN_REFERENCES, (select, error)))
+    unsettled = list(faults)
+    for name, picture in pictures.items():
+        path = os.path.join(REFERENCE, name + ".png")
+        if picture is None or not full:
+            log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
+        elif args.update_reference:
+            if unsettled:
+                log("no reference %s written: %d checks failed" % (name, len(unsettled)))
+            else:
+                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                log("wrote the reference " + path)
+        elif os.path.isfile(path):
+            reference = Image.open(path).convert("RGB")
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+        else:
+            check("%s has a reference" % name, False, path)
+    return checks
+
+
+SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command}
 
 
 def main():
@@ -1146,6 +1263,8 @@ def main():
 
     if args.scenario == "login":
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
+    elif args.scenario == "run":
+        run = ToolsRun(os.path.abspath(args.work), args.program, [])
     else:
         run = Run(os.path.abspath(args.work), args.program, [])
     try:
