@@ -35,6 +35,3 @@ uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const Fra
   }
 
 OV_UI_ABSENT_SCREEN(StoreProc, "store")
-OV_UI_ABSENT_SCREEN(UiWizardBtnNextProc, "store's next button")
-OV_UI_ABSENT_SCREEN(UiWizardBtnPrevProc, "store's back button")
-OV_UI_ABSENT_SCREEN(StoreBtnCancelProc, "store's cancel button")

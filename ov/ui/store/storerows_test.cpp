@@ -1,0 +1,102 @@
+// The wizard buttons and the store's text rows on the real frame system and
+// the recording graphics double: the base class, the added styles with the
+// keys they bring, the caption, and the press reported to the parent.
+#include <gtest/gtest.h>
+
+#include "base/rtl/propctx.h"
+#include "engine/controls/ctltest.h"
+#include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/store/store.h"
+
+namespace {
+
+class StoreRowsTest : public CtlFixture {
+ protected:
+  void SetUp() override {
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    CtlFixture::SetUp();
+  }
+  void TearDown() override {
+    CtlFixture::TearDown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  PropContext* m_prop = nullptr;
+  // A row's class query as the frame system asks it, with a caller's
+  // create parameter.
+  struct Query {
+    FrameProc base = nullptr;
+    uint32_t  styles = 0, flags = 0;
+    uintptr_t param = 0;
+  };
+  static Query Ask(FrameProc proc, uintptr_t createParam) {
+    Query     q;
+    FrameBaseQuery data = {0, &q.styles, createParam, &q.base, &q.flags, &q.param};
+    FrameMsgHdr    hdr  = {0, FRAME_MSG_QUERY_BASE, nullptr, 0, 0, 0};
+    EXPECT_EQ(1, proc(&hdr, &data, nullptr));
+    return q;
+  }
+};
+
+TEST_F(StoreRowsTest, EachRowNamesItsBaseStylesAndCaption) {
+  const struct {
+    FrameProc proc;
+    FrameProc base;
+    uint32_t  styles, text;
+  } rows[] = {{UiWizardBtnNextProc, UiCtlBtnProc, 0x4000 | 0x20000, 28},
+              {UiWizardBtnPrevProc, UiCtlBtnProc, 0x2000 | 0x20000, 27},
+              {StoreBtnCancelProc, UiCtlBtnProc, 0x2000 | 0x20000, 24},
+              {StoreBtnCheckoutNextProc, UiCtlBtnProc, 0x4000 | 0x20000, 37736},
+              {StoreWarningProc, CtlTextProc, 0, 40542}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    // Character creation hands its context as the create parameter: the
+    // caption is the row's own all the same.
+    for (uintptr_t createParam : {uintptr_t(0), uintptr_t(0x1234)}) {
+      Query q = Ask(r.proc, createParam);
+      EXPECT_EQ(r.base, q.base);
+      EXPECT_EQ(r.styles, q.styles);
+      ASSERT_NE(0u, q.param);
+      EXPECT_STREQ(TextEncode(r.text), reinterpret_cast<const wchar_t*>(q.param));
+    }
+  }
+}
+
+TEST_F(StoreRowsTest, NextTakesTheDefaultKeysBackAndCancelTheCancelKey) {
+  FrameId parent = Parent();
+  const struct {
+    FrameProc proc;
+    uint32_t  key;
+  } rows[] = {{UiWizardBtnNextProc, 20}, {UiWizardBtnNextProc, 105}, {UiWizardBtnNextProc, 21},
+              {UiWizardBtnPrevProc, 9},  {StoreBtnCancelProc, 9}};
+  for (const auto& r : rows) {
+    FrameId btn = FrameCreate(parent, 0, 1, r.proc, 0, nullptr);
+    bool    found = false;
+    for (const auto& k : KeysOf(btn))
+      found = found || std::get<1>(k) == r.key;
+    EXPECT_TRUE(found) << "key " << r.key;
+    FrameDestroy(btn);
+  }
+}
+
+TEST_F(StoreRowsTest, APressNotifiesTheParentSix) {
+  for (FrameProc proc : {UiWizardBtnNextProc, UiWizardBtnPrevProc, StoreBtnCancelProc, StoreBtnCheckoutNextProc}) {
+    Notes().clear();
+    FrameId parent = Parent();
+    FrameId btn    = FrameCreate(parent, 0, 3, proc, 0, nullptr);
+    TextDouble::CompleteAll();
+    FrameSetRectOrigin(btn, FramePoint{10, 10}, FramePoint{120, 30});
+    Step();
+    Press(btn);
+    Release(btn, true);
+    ASSERT_EQ(1u, Notes().size());
+    EXPECT_EQ(btn, Notes()[0].child);
+    EXPECT_EQ(6u, Notes()[0].notifyId);
+    FrameDestroy(parent);
+  }
+}
+
+}  // namespace
