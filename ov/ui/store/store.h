@@ -14,6 +14,17 @@ enum : uint32_t {
   STORE_TEXT_WARNING       = 40542,
 };
 
+// The data of the store window's create message: the open argument sent
+// with the store-open request, the open flags the cart keeps, and 1 to show
+// the promotion page with the first catalog.
+struct StoreCreateRecord {
+  uint32_t openArgument;
+  uint32_t openFlags;
+  uint32_t promoFlag;
+};
+
+// The store window (the game root's child 4, frame style 0x40); it tells
+// the root with notification 6 when it closes.
 int StoreProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // The wizard buttons of the store's pages, also used by account
@@ -28,3 +39,22 @@ int StoreBtnCancelProc(const FrameMsgHdr* hdr, void* data, void* result);
 // (text 40542) of the checkout, phone and shop pages.
 int StoreBtnCheckoutNextProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreWarningProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The store's own rows: the logo strip and the top bar.
+int StoreLogoProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreTopBarProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The border the framed pages get.
+int StorePanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The pages of buying in the store and of store browsing.
+int StoreCategoriesProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCheckoutProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreLinkExistingProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePromoProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreNavBarProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreShopProc(const FrameMsgHdr* hdr, void* data, void* result);

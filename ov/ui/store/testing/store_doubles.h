@@ -1,0 +1,15 @@
+#pragma once
+// The store window's requests in its host tests, in call order.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/frame/frame.h"
+#include <vector>
+
+namespace StoreDoubles {
+std::vector<std::string>& Requests();
+// Error boxes made: {child code, record code}.
+std::vector<std::pair<int32_t, uint32_t>>& Boxes();
+int PlainProc(const FrameMsgHdr* hdr, void* data, void* result);  // "open 7", "catalog", "catalog unlinked", "close"
+}
