@@ -283,7 +283,8 @@ class CStore : public CUiCtlInstance {
   void OnCatalog(const FrameAppRecord* r) {
     // Shorter records read as zero past their end.
     StoreCatalogMsg* msg = new StoreCatalogMsg();
-    memcpy(msg, r->data, r->bytes < sizeof(*msg) ? r->bytes : sizeof(*msg));
+    if (r->bytes)
+      memcpy(msg, r->data, r->bytes < sizeof(*msg) ? r->bytes : sizeof(*msg));
     if (msg->result == 0 && (r->bytes < 16 || !StoreCatalogIsValid(msg))) {
       LogMsg(1, "Store: catalog refused: %u bytes, currency %u, discount %u, %u items", r->bytes, msg->currency,
              msg->discount, msg->itemCount);
@@ -318,7 +319,8 @@ class CStore : public CUiCtlInstance {
 
   void OnPurchaseReply(const FrameAppRecord* r) {
     StorePurchaseReply reply = {};
-    memcpy(&reply, r->data, r->bytes < sizeof(reply) ? r->bytes : sizeof(reply));
+    if (r->bytes)
+      memcpy(&reply, r->data, r->bytes < sizeof(reply) ? r->bytes : sizeof(reply));
     if (r->bytes < sizeof(reply)) {
       LogOnce(&m_loggedShort, "short purchase reply of bytes", r->bytes);
       reply.result = reply.result ? reply.result : 0xFFFFFFFFu;

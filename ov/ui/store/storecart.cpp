@@ -328,12 +328,18 @@ void StoreCartApplyRegion(StoreCart* cart, uint32_t region) {
       const uint32_t newCode = (*p)->id;
       uint32_t       other   = StoreCartIndexOf(cart, newCode);
       if (other != 0xFFFFFFFFu && other != i) {
-        // Both variants were in the cart: one entry holds them.
+        // Both variants were in the cart: one entry holds them, within the
+        // product's limit.
         LogMsg(1, "Store: product %u joins its region variant %u", oldCode, newCode);
-        cart->entries[other].quantity += e.quantity;
+        const uint32_t limit = (*p)->limit ? (*p)->limit : 1;
+        const uint32_t sum   = cart->entries[other].quantity + e.quantity;
+        cart->entries[other].quantity = sum < limit ? sum : limit;
         RemoveAt(cart, i--);
       } else {
-        e.product = *p;
+        // Variants may differ in their limit: the quantity keeps within it.
+        const uint32_t limit = (*p)->limit ? (*p)->limit : 1;
+        e.product            = *p;
+        e.quantity           = e.quantity < limit ? e.quantity : limit;
       }
       if (cart->primaryProduct == oldCode)
         cart->primaryProduct = newCode;

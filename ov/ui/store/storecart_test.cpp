@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -311,6 +312,23 @@ TEST_F(StoreCartTest, RegionVariantsPerTerritoryAndLanguage) {
   StoreCartApplyRegion(cart.get(), 4);
   StoreCartApplyRegion(cart.get(), 4);
   EXPECT_EQ((std::vector<Sent>{{0x2000000E, 38, 41}, {0x2000000E, 0, 0}, {0x2000000F, 0, 0}}), S().sent);
+}
+
+TEST_F(StoreCartTest, ARegionVariantKeepsItsQuantityWithinItsOwnLimit) {
+  // Products 41 (region 4) and 40 (region 3) are variants of one server
+  // product whose limits differ in the product table; 39 and 42 become 41
+  // together in region 4.
+  S().access = 1;
+  Add({41});
+  StoreCartSetQuantity(cart.get(), 41, 2);
+  ASSERT_EQ(std::min<uint32_t>(2, Limit(41)), StoreCartGetQuantity(cart.get(), 41));
+  StoreCartApplyRegion(cart.get(), 3);
+  EXPECT_EQ(std::min<uint32_t>(2, Limit(40)), StoreCartGetQuantity(cart.get(), 40));
+  StoreCartInit(cart.get());
+  Add({39, 42});
+  StoreCartApplyRegion(cart.get(), 4);
+  ASSERT_EQ(1u, cart->count);
+  EXPECT_EQ(std::min<uint32_t>(2, Limit(41)), StoreCartGetQuantity(cart.get(), 41));
 }
 
 TEST_F(StoreCartTest, BitCountAndListing) {

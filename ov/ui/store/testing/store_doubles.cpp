@@ -11,6 +11,14 @@ std::vector<std::pair<int32_t, uint32_t>>& Boxes() {
   return b;
 }
 int PlainProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint64_t& Access() {
+  static uint64_t a = 1;
+  return a;
+}
+uint64_t& Extra() {
+  static uint64_t x;
+  return x;
+}
 std::vector<std::string>& Requests() {
   static std::vector<std::string> r;
   return r;
@@ -23,8 +31,8 @@ void GcApiStoreOpen(uint32_t value) { Requests().push_back("open " + std::to_str
 void GcApiStoreClose() { Requests().push_back("close"); }
 void GcApiStoreGetCatalog() { Requests().push_back("catalog"); }
 void GcApiStoreGetCatalogAlt() { Requests().push_back("catalog unlinked"); }
-uint64_t GcApiGetAccessMask(uint32_t) { return 1; }
-uint64_t GcApiGetExtraAccessMask(uint32_t) { return 0; }
+uint64_t GcApiGetAccessMask(uint32_t) { return StoreDoubles::Access(); }
+uint64_t GcApiGetExtraAccessMask(uint32_t) { return StoreDoubles::Extra(); }
 uint32_t GcApiGetAccountFeatureCount(uint16_t) { return 0; }
 
 // Error boxes and the network-cancel dialog: plain frames of their codes,

@@ -11,5 +11,8 @@ namespace StoreDoubles {
 std::vector<std::string>& Requests();
 // Error boxes made: {child code, record code}.
 std::vector<std::pair<int32_t, uint32_t>>& Boxes();
+// The account's access masks (1 and 0 at start).
+uint64_t& Access();
+uint64_t& Extra();
 int PlainProc(const FrameMsgHdr* hdr, void* data, void* result);  // "open 7", "catalog", "catalog unlinked", "close"
 }
