@@ -8,6 +8,7 @@
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/store/store.h"
+#include "ov/ui/store/storectl.h"
 
 namespace {
 
@@ -97,6 +98,33 @@ TEST_F(StoreRowsTest, APressNotifiesTheParentSix) {
     EXPECT_EQ(6u, Notes()[0].notifyId);
     FrameDestroy(parent);
   }
+}
+
+// Price texts: the digits as the price shows them, in the currency's text.
+TEST_F(StoreRowsTest, PriceTextsPerCurrencyAndWasPrice) {
+  auto amount = [](uint32_t id, const wchar_t* digits) {
+    return std::wstring(TextEncodeF(id, TEXT_PARAM_STR1, digits, 0));
+  };
+  EXPECT_EQ(amount(34889, L"7,50"), StoreFormatAmount(2, 7.5f));
+  EXPECT_EQ(amount(33142, L"7.50"), StoreFormatAmount(1, 7.5f));
+  EXPECT_EQ(amount(34891, L"7.50"), StoreFormatAmount(3, 7.5f));
+  EXPECT_EQ(amount(33142, L"0.00"), StoreFormatAmount(0, 0));
+
+  const struct {
+    StorePriceRecord record;
+    std::wstring     text;
+  } cases[] = {
+      {{{1, 2.5f, 3, 4}, 1, 0}, amount(33142, L"2.50")},
+      {{{1, 2.5f, 3, 4}, 1, 4.99f},
+       std::wstring(TextEncodeF(78936, TEXT_PARAM_SEG1, amount(33142, L"4.99").c_str(), TEXT_PARAM_SEG1 + 1,
+                                amount(33142, L"2.50").c_str(), 0))},
+      {{{1, 2.5f, 6.74f, 4}, 2, 0}, amount(34889, L"6,74")},
+      // Currency 0: both amounts, also with a was price.
+      {{{1, 2, 8.5f, 4.25f}, 0, 9.99f},
+       std::wstring(TextConcatF(TextConcat(amount(34889, L"8,50").c_str(), 2), 34891, TEXT_PARAM_STR1, L"4.25", 0))},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, StoreFormatPrice(&c.record)) << c.record.currency;
 }
 
 }  // namespace
