@@ -1,6 +1,9 @@
 // The store's price texts.
 #include "ov/ui/store/storectl.h"
 
+#include <vector>
+
+#include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/ui/store/storestate.h"
 
@@ -27,4 +30,34 @@ const wchar_t* StoreFormatPrice(const StorePriceRecord* r) {
   StoreFormatAmountDigits(3, r->prices[3], second);
   const wchar_t* text = TextConcat(StoreFormatAmount(2, r->prices[2]), STORE_TEXT_BOTH_JOINER);
   return TextConcatF(text, STORE_TEXT_AMOUNT_CUR3, TEXT_PARAM_STR1, second, 0);
+}
+
+namespace {
+bool Refused(wchar_t ch) { return ch == L'<' || ch == L'>'; }
+}  // namespace
+
+int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHAR && data && Refused((wchar_t)static_cast<const FrameCharRecord*>(data)->ch))
+    return 1;
+  // Pasted text and input-method results do not come as characters: every
+  // change is cleaned as well, and only the clean text is reported.
+  if (hdr->msgId == FRAME_MSG_NOTIFY_SELF && data &&
+      static_cast<const FrameNotifyRecord*>(data)->notifyId == CTL_EDIT_NOTIFY_CHANGED) {
+    const uint32_t       length = CtlEditGetTextLength(hdr->frameId);
+    std::vector<wchar_t> buffer(length + 1);
+    wchar_t*             text = buffer.data();
+    {
+      CtlEditGetText(hdr->frameId, length + 1, text);
+      text[length] = 0;
+      uint32_t out = 0;
+      for (uint32_t i = 0; text[i]; ++i)
+        if (!Refused(text[i]))
+          text[out++] = text[i];
+      if (text[out]) {
+        text[out] = 0;
+        CtlEditSetTextEx(hdr->frameId, text);
+      }
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

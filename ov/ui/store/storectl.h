@@ -2,6 +2,7 @@
 // The store's controls and price texts.
 #include <cstdint>
 
+#include "engine/frame/frame.h"
 #include "ov/ui/store/storecart.h"
 
 // A price as the price text and the price pages take it: one price per
@@ -26,3 +27,7 @@ const wchar_t* StoreFormatAmount(uint32_t currency, float amount);
 // price beside it when there is one; currency 0 shows the amounts of
 // currencies 2 and 3 together and no was price.
 const wchar_t* StoreFormatPrice(const StorePriceRecord* record);
+
+// The quantity field's filter (a subclass of the edit control): the
+// characters '<' and '>' never enter the text, typed, pasted or composed.
+int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);

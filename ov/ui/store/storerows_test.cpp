@@ -127,4 +127,31 @@ TEST_F(StoreRowsTest, PriceTextsPerCurrencyAndWasPrice) {
     EXPECT_EQ(c.text, StoreFormatPrice(&c.record)) << c.record.currency;
 }
 
+// Typed '<' and '>' change nothing; pasted or composed text loses them too.
+TEST_F(StoreRowsTest, QuantityFieldRefusesAngleBrackets) {
+  FrameId parent = Parent();
+  FrameId edit   = FrameCreate(parent, 0, 0, CtlEditProc, 0, nullptr);
+  FrameSetRectOrigin(edit, FramePoint{0, 0}, FramePoint{200, 22});
+  FrameSubclass(edit, StoreQuantityFilterProc, 0);
+  auto text = [&] {
+    wchar_t t[64];
+    CtlEditGetText(edit, 64, t);
+    return std::wstring(t);
+  };
+  for (wchar_t ch : std::wstring(L"1<2>")) {
+    FrameCharRecord rec = {(uint32_t)ch, 0, 0};
+    Send(edit, FRAME_MSG_CHAR, &rec);
+  }
+  EXPECT_EQ(L"12", text());
+  // Pasted with Ctrl+V: the parent hears of the clean text only.
+  Notes().clear();
+  CtlTesting::Clipboard() = L"<3>4<";
+  Key(edit, 86, 2);
+  EXPECT_EQ(L"1234", text());
+  ASSERT_FALSE(Notes().empty());
+  CtlTesting::Clipboard() = L"5";
+  Key(edit, 86, 2);
+  EXPECT_EQ(L"12345", text());
+}
+
 }  // namespace
