@@ -3,6 +3,8 @@
 // the replies' checks, amounts' digits and the totals' rows.
 #include "ov/ui/store/storestate.h"
 
+#include "ov/ui/uirect.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -176,6 +178,14 @@ TEST(StoreState, TotalsHideRowsAtZeroOrBelow) {
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(c.shown[i], shown[i]) << "value child " << i;
   }
+}
+
+TEST(StoreState, RectFromPositionAndSize) {
+  const MathRect r = RectFromPosSize(FramePoint{10, -5}, FramePoint{30, 2.5f});
+  EXPECT_EQ(10.0f, r.x0);
+  EXPECT_EQ(-5.0f, r.y0);
+  EXPECT_EQ(40.0f, r.x1);
+  EXPECT_EQ(-2.5f, r.y1);
 }
 
 }  // namespace
