@@ -13,10 +13,12 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
 #include "ov/ui/dialog/uidlg.h"
+#include "ov/ui/store/storeart.h"
 #include "ov/ui/store/storecart.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uiinterfacestate.h"
+#include "ov/ui/uilang.h"
 
 namespace {
 
@@ -64,7 +66,24 @@ class CStore : public CUiCtlInstance {
     RequestOpen();
   }
 
-  void OnDestroy() override { GcApiStoreClose(); }
+  void OnDestroy() override {
+    StoreArtClear();
+    GcApiStoreClose();
+  }
+
+  // The product region follows the text language.
+  void OnScaleChanged(FrameScaleChangedRecord*) override { StoreCartApplyRegion(&m_cart, Region()); }
+
+  // The art of the categories shown, on every render step.
+  void PrefetchArt() {
+    const uint32_t state = m_state.GetState();
+    if (state == STORE_STATE_START_PAGE) {
+      for (uint32_t c = 0; c < 2; ++c)
+        StoreArtPrefetchCategory(ConstStoreFindCategory(c), Region());
+    } else if (IsShop(state)) {
+      StoreArtPrefetchCategory(ConstStoreFindCategory(state - STORE_STATE_STORE_START), Region());
+    }
+  }
 
   void OnAppRecord(FrameAppRecord* r) override {
     if (!r->data && r->bytes)
@@ -224,6 +243,7 @@ class CStore : public CUiCtlInstance {
 
  private:
   bool Valid() const { return FrameIsValid(m_frame); }
+  static uint32_t Region() { return ConstStoreGetRegion(GcApiGetHomeTerritory(), UiLanguageGet(0)); }
 
   void RequestOpen() {
     if (FrameId old = FrameGetChild(m_frame, STORE_CHILD_NET_CANCEL))
@@ -535,8 +555,10 @@ int StoreProc(const FrameMsgHdr* hdr, void* data, void* result) {
       store->Close();
       return 1;
     }
-    if (hdr->msgId == 67)
+    if (hdr->msgId == 67) {
+      store->PrefetchArt();
       return 1;
+    }
     if (hdr->msgId >= STORE_MSG_ADDED && hdr->msgId <= STORE_MSG_LINK_PAGE_SHOWN &&
         store->OnStoreMessage(hdr->msgId, data))
       return 1;

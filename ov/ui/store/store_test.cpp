@@ -111,6 +111,11 @@ TEST_F(StoreWindowTest, TheCatalogBringsTheStartPageWithoutLogo) {
   float prices[4];
   StoreGetListPrices(9, prices);
   EXPECT_EQ(4.99f, prices[1]);
+  // Each render step prefetches the art of both categories in the region of
+  // home territory 2 and text language 4 (region 4).
+  Requests().clear();
+  Send(store, 67, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"prefetch 0 4", "prefetch 1 4"}), Requests());
   // A product in the cart: the start page's next link leads to checkout.
   StoreCartAdd(Cart(), 9);
   EXPECT_EQ(1u, Cart()->count);

@@ -4,6 +4,8 @@
 #include "ov/net/cli/gcstore.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/uierror.h"
+#include "ov/ui/uilang.h"
+#include "ov/ui/store/storeart.h"
 
 namespace StoreDoubles {
 std::vector<std::pair<int32_t, uint32_t>>& Boxes() {
@@ -42,3 +44,11 @@ FrameId UiErrorCreateBox(FrameId parent, int32_t childCode, uint32_t kind, const
   return FrameCreate(parent, 0, childCode, StoreDoubles::PlainProc, 0, nullptr);
 }
 int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint32_t GcApiGetHomeTerritory() { return 2; }
+uint32_t UiLanguageGet(uint32_t) { return 4; }
+// The art cache: the prefetches asked, by category and region.
+void StoreArtPrefetchCategory(const ConstStoreCategory* category, uint32_t region) {
+  StoreDoubles::Requests().push_back("prefetch " + std::to_string(category == ConstStoreFindCategory(1)) + " " +
+                                     std::to_string(region));
+}
+void StoreArtClear() {}
