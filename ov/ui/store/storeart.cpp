@@ -16,32 +16,31 @@ struct StoreArtNode {
   CHashLink link;
 };
 
-CHashTable<StoreArtNode, &StoreArtNode::link>& Table() {
-  static CHashTable<StoreArtNode, &StoreArtNode::link> table;
-  return table;
-}
+// Both categories' art is a few hundred files: slots for them from the
+// start, so that a lookup seldom walks a chain.
+constexpr uint32_t ART_SLOTS = 1024;
+
+CHashTable<StoreArtNode, &StoreArtNode::link> s_table;
+inline CHashTable<StoreArtNode, &StoreArtNode::link>& Table() { return s_table; }
 uint32_t s_openFiles;
 
-// A 32-bit mix of the file id (ids are dense: the low bits alone would
-// crowd the slots).
-uint32_t HashId(uint32_t id) {
-  id ^= id >> 16;
-  id *= 0x7FEB352Du;
-  id ^= id >> 15;
-  id *= 0x846CA68Bu;
-  id ^= id >> 16;
-  return id;
-}
+// The file id times an odd constant: a bijection on the low bits the table
+// indexes by, so dense ids spread over the slots, for one multiplication.
+inline uint32_t HashId(uint32_t id) { return id * 0x9E3779B1u; }
 
-StoreArtNode* Find(uint32_t fileId, uint32_t hash) {
+inline StoreArtNode* Find(uint32_t fileId, uint32_t hash) {
   for (StoreArtNode* n = Table().FindFirst(hash); n; n = Table().FindNext(n))
     if (n->fileId == fileId)
       return n;
   return nullptr;
 }
 
-void RequestArt(uint32_t fileId) {
-  if (fileId)
+// The prefetch's step: a ready file costs one lookup.
+inline void RequestArt(uint32_t fileId) {
+  if (!fileId)
+    return;
+  const StoreArtNode* node = Find(fileId, HashId(fileId));
+  if (!node || !node->ready)
     StoreArtRequest(fileId, false);
 }
 
@@ -54,6 +53,8 @@ bool StoreArtRequest(uint32_t fileId, bool /*closeWhenReady*/) {
   StoreArtNode*  node = Find(fileId, hash);
   if (!node) {
     DownloadRequestFiles(1, &fileId, 16);
+    if (!Table().Head())
+      Table().SetSlotCount(ART_SLOTS);
     node = new StoreArtNode{fileId, nullptr, 0, {}};
     Table().Add(node, hash);
   }
