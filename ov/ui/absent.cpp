@@ -6,7 +6,6 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/ui/account/account.h"
-#include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
 
 namespace {
@@ -34,7 +33,3 @@ uint32_t UiPlacementFlagsCompute(const FramePoint&, const FramePoint&, const Fra
     return FrameCallNextProc(hdr, data, result);                          \
   }
 
-OV_UI_ABSENT_SCREEN(StoreProc, "store")
-OV_UI_ABSENT_SCREEN(UiWizardBtnNextProc, "store's next button")
-OV_UI_ABSENT_SCREEN(UiWizardBtnPrevProc, "store's back button")
-OV_UI_ABSENT_SCREEN(StoreBtnCancelProc, "store's cancel button")

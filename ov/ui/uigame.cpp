@@ -346,20 +346,11 @@ void OnPregameNotify(FrameId frame, const FrameNotifyRecord* note) {
     case 9:
       CreateAccountManagement(frame, 0x2000);
       break;
-    case 10: {
+    case 10:
       if (!note->data)
         return;
-      UiGameStoreRequest request = *static_cast<const UiGameStoreRequest*>(note->data);
-      DownloadResetTracking();
-      SetDownloadModeLate(frame, 2);
-      if (FrameId pregame = Pregame(frame)) {
-        FrameEnableClientRender(pregame, true);
-        ShowPregame(frame, 0);
-      }
-      if (FrameIsValid(frame))
-        ReplaceChild(frame, UI_GAME_CHILD_STORE, FRAME_STYLE_VIEWPORT, StoreProc, (uintptr_t)&request);
+      UiGameCreateStore(frame, *static_cast<const UiGameStoreRequest*>(note->data));
       break;
-    }
     case 11:
       if (note->data)
         UiGameOnLoginComplete(frame, static_cast<const uint8_t*>(note->data));
@@ -1088,4 +1079,16 @@ int UiQuitOptionsProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+void UiGameCreateStore(FrameId frame, const UiGameStoreRequest& record) {
+  UiGameStoreRequest request = record;
+  DownloadResetTracking();
+  SetDownloadModeLate(frame, 2);
+  if (FrameId pregame = Pregame(frame)) {
+    FrameEnableClientRender(pregame, true);
+    ShowPregame(frame, 0);
+  }
+  if (FrameIsValid(frame))
+    ReplaceChild(frame, UI_GAME_CHILD_STORE, FRAME_STYLE_VIEWPORT, StoreProc, (uintptr_t)&request);
 }

@@ -170,6 +170,9 @@ struct UiGameCharRecord {
 struct UiGameStoreRequest {
   uint32_t a, b, c;
 };
+// Opens the in-game store as the game root's child 4 (the store's create
+// record: open argument, open flags, promotion flag), over the pregame.
+void UiGameCreateStore(FrameId frame, const UiGameStoreRequest& record);
 // The pregame's automatic login (its message UI_PREGAME_MSG_AUTO_LOGIN).
 struct UiGameAutoLogin {
   const wchar_t* email;

@@ -454,6 +454,14 @@ TEST_F(UiGameTest, ScreensThePregameAsksFor) {
   Notify(Child(UI_GAME_CHILD_STORE), 6);
   EXPECT_FALSE(RendersClient(Child(UI_GAME_CHILD_PREGAME)));
   EXPECT_TRUE(UiDoubles::Called("pregame msg 82"));
+  // Opened directly, the store takes the same road.
+  FrameDestroy(Child(UI_GAME_CHILD_STORE));
+  UiGameCreateStore(game, UiGameStoreRequest{4, 5, 6});
+  EXPECT_EQ(UI_STATE_STORE, UiGetState());
+  EXPECT_TRUE(Child(UI_GAME_CHILD_STORE));
+  EXPECT_TRUE(RendersClient(Child(UI_GAME_CHILD_PREGAME)));
+  Notify(Child(UI_GAME_CHILD_STORE), 6);
+  EXPECT_FALSE(RendersClient(Child(UI_GAME_CHILD_PREGAME)));
 
   Notify(Child(UI_GAME_CHILD_PREGAME), 13, (void*)L"new@mail");
   EXPECT_EQ(L"new@mail", D().email);

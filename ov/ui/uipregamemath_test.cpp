@@ -34,10 +34,18 @@ TEST(UiPregameMath, SpringsMatchTheScript) {
     // The two-value spring steps both values with the shared factor; its
     // second value runs the mirrored case.
     MathSpring2 two = {c.t, {c.value, -c.value}, {c.target, -c.target}, {c.velocity, -c.velocity}};
+    // The three-axis spring: the case, mirrored, and the case moved by 100.
+    MathSpring3 three = {c.t, {c.value, -c.value, c.value + 100}, {c.target, -c.target, c.target + 100},
+                         {c.velocity, -c.velocity, c.velocity}};
     for (int s = 0; s < c.steps; ++s) {
       MathSpringStep1(&one, c.dt);
       MathSpringStep2(&two, c.dt);
+      MathSpringStep(&three, c.dt);
     }
+    Near(c.expectValue, three.value[0], "red", i);
+    Near(-c.expectValue, three.value[1], "green", i);
+    EXPECT_NEAR(c.expectValue + 100, three.value[2], 1e-3f + 1e-4f * std::fabs(c.expectValue + 100)) << i;
+    Near(-c.expectVelocity, three.velocity[1], "velocity green", i);
     Near(c.expectValue, one.value, "value", i);
     Near(c.expectVelocity, one.velocity, "velocity", i);
     Near(c.expectValue, two.value[0], "x", i);

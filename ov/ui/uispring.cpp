@@ -28,3 +28,10 @@ void MathSpringStep2(MathSpring2* s, float dt) {
   for (int i = 0; i < 2; ++i)
     StepValue(omega, k, dt, &s->value[i], s->target[i], &s->velocity[i]);
 }
+
+void MathSpringStep(MathSpring3* s, float dt) {
+  float omega = 2.0f / s->T;
+  float k = Factor(omega, dt);
+  for (int i = 0; i < 3; ++i)
+    StepValue(omega, k, dt, &s->value[i], s->target[i], &s->velocity[i]);
+}

@@ -45,7 +45,9 @@ in slot order by the realm's "play" of each (Cato's Play opens the rename
 dialog instead; Play on the current character sends nothing), the travel's
 network-wait dialog, which waits for the absent mission client until its
 Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
-and Logout back to the login screen. Its pictures are read with xwd: the
+account management from "EditAcct" (its wizard buttons: Cancel shown, no
+Back on the menu, Next enabled by a choice and asking about the account's
+web page, Cancel closing it) and Logout back to the login screen. Its pictures are read with xwd: the
 program draws its back buffer unscaled at the window's top left and takes
 the mouse scaled from the window's size to it.
 
@@ -966,6 +968,72 @@ def realm_plays(run):
             if "Realm: play " in line]
 
 
+def account_management(run, check, shot, first):
+    """Account management from "EditAcct" (beside Logout): its menu over
+    character select with the wizard's buttons. Next with nothing chosen
+    stays; the password entry chosen, Next asks about the account's web
+    page (Escape keeps the menu); Back has no page to return to; Cancel
+    returns to character select."""
+    width, height = first.size
+    picture = shot("before-account")
+    # The button art's runs along the row: Logout's and "EditAcct"'s, each
+    # split by its caption; the form places them side by side.
+    top_left = button_boxes(picture, BUTTON_ART, (0, 0, width // 4, height // 8))
+    if not check("\"EditAcct\" shows beside Logout", len(top_left) >= 2, "buttons at %s" % top_left):
+        return
+    row = {c[0]: c for c in gen_uidata.char_select_forms()[0][2]}
+    logout, edit = row["Logout"], row["EditAcct"]
+    unit = (top_left[-1][2] - top_left[0][0]) / (edit[1] + edit[3] - logout[1])
+    edit_box = (round(top_left[0][0] + (edit[1] - logout[1]) * unit), top_left[0][1],
+                round(top_left[0][0] + (edit[1] + edit[3] - logout[1]) * unit), top_left[0][3])
+    click_picture(run, picture, edit_box)
+    menu = shot("account-menu")
+    bar = colour_box(menu, gen_uidata.colour_of(BANNER_ART))
+    if not check("\"EditAcct\" opens account management", bar is not None and differing_share(picture, menu) > 0.01,
+                 "%.4f of the pixels change" % differing_share(picture, menu)):
+        return
+    forms, _ = gen_uidata.account_data()
+    base = form_of(forms, "ActEdit-TypeDefault")
+    scale = (bar[2] - bar[0]) / base["BottomBar"][2]
+    left, top = bar[0] - base["BottomBar"][0] * scale, bar[1] - base["BottomBar"][1] * scale
+
+    def box(key):
+        x, y, w, h, _ = base[key]
+        return tuple(round(v) for v in (left + x * scale, top + y * scale, left + (x + w) * scale,
+                                        top + (y + h) * scale))
+    # The wizard's buttons are game buttons: Cancel with its art; Back only
+    # where there is a page to return to.
+    check("account management shows Cancel as a game button",
+          colour_box(menu.crop(box("BtnCancel")), gen_uidata.colour_of(BUTTON_ART)) is not None)
+    check("the menu shows no Back", colour_box(menu.crop(box("BtnPrev")), gen_uidata.colour_of(BUTTON_ART)) is None)
+    click_picture(run, menu, box("BtnNext"))
+    unchosen = shot("account-next-unchosen")
+    check("Next with nothing chosen keeps the menu", differing_share(menu, unchosen) < 0.002,
+          "%.4f of the pixels change" % differing_share(menu, unchosen))
+    click_picture(run, unchosen, box("TypePasswordBtn"))
+    chosen = shot("account-chosen")
+    check("choosing an entry enables Next",
+          differing_share(unchosen.crop(box("BtnNext")), chosen.crop(box("BtnNext"))) > 0.05,
+          "%.4f of the button's pixels change" %
+          differing_share(unchosen.crop(box("BtnNext")), chosen.crop(box("BtnNext"))))
+    click_picture(run, chosen, box("BtnPrev"))
+    back = shot("account-back")
+    check("Back on the menu has no page to return to", differing_share(chosen, back) < 0.002,
+          "%.4f of the pixels change" % differing_share(chosen, back))
+    click_picture(run, back, box("BtnNext"))
+    asked = shot("account-next")
+    check("Next on the chosen entry asks about the account's web page", differing_share(back, asked) > 0.002,
+          "%.4f of the pixels change" % differing_share(back, asked))
+    run.key("Escape")
+    kept = shot("account-next-escape")
+    check("the question's Escape keeps the menu", differing_share(back, kept) < 0.002,
+          "%.4f of the pixels differ from the menu" % differing_share(back, kept))
+    click_picture(run, kept, box("BtnCancel"))
+    closed = shot("account-cancel")
+    check("Cancel returns to character select", colour_box(closed, gen_uidata.colour_of(BANNER_ART)) is None and
+          colour_box(closed, gen_uidata.colour_of(STRIP_BAND_ART)) is not None)
+
+
 def charselect(run, args):
     checks = []
     check = checker(checks, [])
@@ -1102,6 +1170,9 @@ def charselect(run, args):
         select = shot("pvp-back")
         check("the PvP page's Back returns to character select",
               colour_box(select, gen_uidata.colour_of(STRIP_BAND_ART)) is not None)
+
+    # Account management from "EditAcct", then back.
+    account_management(run, check, shot, first)
 
     # Logout: the login screen again.
     picture = shot("before-logout")

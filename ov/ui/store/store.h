@@ -1,13 +1,60 @@
 #pragma once
-// Declared here for callers; built with the in-game store.
+// The in-game store: the store window (the game root's child 4), its rows,
+// and the wizard buttons that account management and character creation use.
+#include <cstdint>
 
 #include "engine/frame/frame.h"
 
+// Caption and label texts of the rows.
+enum : uint32_t {
+  STORE_TEXT_CANCEL        = 24,
+  STORE_TEXT_BACK          = 27,
+  STORE_TEXT_NEXT          = 28,
+  STORE_TEXT_CHECKOUT_NEXT = 37736,
+  STORE_TEXT_WARNING       = 40542,
+};
+
+// The data of the store window's create message: the open argument sent
+// with the store-open request, the open flags the cart keeps, and 1 to show
+// the promotion page with the first catalog.
+struct StoreCreateRecord {
+  uint32_t openArgument;
+  uint32_t openFlags;
+  uint32_t promoFlag;
+};
+
+// The store window (the game root's child 4, frame style 0x40); it tells
+// the root with notification 6 when it closes.
 int StoreProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // The wizard buttons of the store's pages, also used by account
-// management: Next (text 28), Back (text 27) and Cancel (text 24); each
-// notifies its parent 6 when pressed.
+// management and character creation: Next (text 28, the default button's
+// keys), Back (text 27) and Cancel (text 24, both the cancel key), on the
+// game button with its standard art; each notifies its parent 6 when
+// pressed.
 int UiWizardBtnNextProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiWizardBtnPrevProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreBtnCancelProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The checkout page's purchase button (text 37736) and the warning line
+// (text 40542) of the checkout, phone and shop pages.
+int StoreBtnCheckoutNextProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreWarningProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The store's own rows: the logo strip and the top bar.
+int StoreLogoProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreTopBarProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The border the framed pages get.
+int StorePanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The pages of buying in the store and of store browsing.
+int StoreCategoriesProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCheckoutProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreLinkExistingProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePromoProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreNavBarProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreShopProc(const FrameMsgHdr* hdr, void* data, void* result);

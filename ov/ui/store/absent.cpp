@@ -1,0 +1,37 @@
+// The store's pages that are not built yet: each is a plain frame that
+// passes every message on and says once that it is missing.
+#include "base/rtl/log.h"
+#include "ov/ui/store/store.h"
+
+namespace {
+
+void NotBuilt(const char* name, bool* logged) {
+  if (!*logged) {
+    *logged = true;
+    LogMsg(1, "Store: %s not built", name);
+  }
+}
+
+}  // namespace
+
+#define OV_STORE_ABSENT_ROW(proc, name)                        \
+  int proc(const FrameMsgHdr* hdr, void* data, void* result) { \
+    static bool s_logged;                                      \
+    NotBuilt(name, &s_logged);                                 \
+    return FrameCallNextProc(hdr, data, result);               \
+  }
+
+OV_STORE_ABSENT_ROW(StoreCategoriesProc, "category tabs")
+OV_STORE_ABSENT_ROW(StoreCheckoutProc, "checkout page")
+OV_STORE_ABSENT_ROW(StoreConfirmProc, "order confirmation")
+OV_STORE_ABSENT_ROW(StoreCreateLoginProc, "payment account login page")
+OV_STORE_ABSENT_ROW(StoreCreateNewProc, "payment account details page")
+OV_STORE_ABSENT_ROW(StoreLinkExistingProc, "payment account link page")
+OV_STORE_ABSENT_ROW(StorePhoneProc, "phone payment page")
+OV_STORE_ABSENT_ROW(StorePromoProc, "promotion page")
+OV_STORE_ABSENT_ROW(StoreNavBarProc, "navigation bar")
+OV_STORE_ABSENT_ROW(StoreStartPageProc, "start page")
+OV_STORE_ABSENT_ROW(StoreShopProc, "shop page")
+OV_STORE_ABSENT_ROW(StoreLogoProc, "logo strip")
+OV_STORE_ABSENT_ROW(StoreTopBarProc, "top bar")
+OV_STORE_ABSENT_ROW(StorePanelBorderProc, "panel border")

@@ -1,0 +1,191 @@
+// The store window on the frame system's graphics and text doubles: the
+// open request, the replies as application records, the rows each page
+// shows, the cart's broadcasts and closing; the requests are doubles.
+#include "ov/ui/store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ov/net/cli/gcstore.h"
+#include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storestate.h"
+#include "ov/ui/store/testing/store_doubles.h"
+#include "base/rtl/propctx.h"
+#include "engine/controls/ctltest.h"
+#include "engine/text/text.h"
+
+namespace {
+
+using StoreDoubles::Requests;
+
+class StoreWindowTest : public CtlFixture {
+ protected:
+  void SetUp() override {
+    if (!m_prop) {
+      m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+      PropContextSet(m_prop);
+      CtlFixture::SetUp();
+    }
+    Requests().clear();
+    StoreDoubles::Boxes().clear();
+    parent = Parent();
+    StoreCreateRecord record = {7, 0x10, 0};
+    store = FrameCreate(parent, 0x40, 4, StoreProc, (uintptr_t)&record, L"Store");
+    ASSERT_NE(0u, store);
+  }
+  void Record(uint32_t code, const void* data, uint32_t bytes) {
+    FrameAppRecord r = {};
+    r.code           = code;
+    r.bytes          = bytes;
+    r.data           = const_cast<void*>(data);
+    Send(store, FRAME_MSG_APP, &r);
+  }
+  void Result(uint32_t code, uint32_t result) { Record(code, &result, 4); }
+  std::unique_ptr<StoreCatalogMsg> Catalog(uint32_t result = 0) {
+    auto msg        = std::make_unique<StoreCatalogMsg>();
+    *msg            = {};
+    msg->result     = result;
+    msg->currency   = 1;
+    msg->itemCount  = 1;
+    msg->itemIds[0] = 2;
+    msg->pricesA[1][0] = 4.99f;
+    return msg;
+  }
+  bool Child(int32_t code) { return FrameIsValid(store) && FrameGetChild(store, code) != 0; }
+  StoreCart* Cart() {
+    StoreCart* cart = nullptr;
+    FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
+    return cart;
+  }
+  void TearDown() override {
+    CtlFixture::TearDown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  PropContext* m_prop = nullptr;
+  FrameId parent = 0, store = 0;
+};
+
+TEST_F(StoreWindowTest, OpensUnderTheNetworkCancelDialogAndShowsNothingYet) {
+  EXPECT_EQ((std::vector<std::string>{"open 7"}), Requests());
+  EXPECT_TRUE(Child(STORE_CHILD_NET_CANCEL));
+  for (int32_t row = 0; row < (int32_t)STORE_ROWS; ++row)
+    EXPECT_FALSE(Child(row)) << row;
+  EXPECT_NE(0u, FrameTestStyles(store, 0x80));
+  ASSERT_NE(nullptr, Cart());
+  EXPECT_EQ(0x10u, StoreCartTestOpenFlags(Cart(), 0xFFFFFFFF));
+}
+
+TEST_F(StoreWindowTest, OpenRepliesByResult) {
+  const struct {
+    uint32_t    result;
+    const char* request;
+    int32_t     box;
+  } cases[] = {{0, "catalog", -1}, {176, "catalog unlinked", -1}, {11, nullptr, 30}, {5, nullptr, 27}};
+  for (const auto& c : cases) {
+    SetUp();
+    Result(GC_RECORD_STORE, c.result);
+    EXPECT_FALSE(Child(STORE_CHILD_NET_CANCEL)) << c.result;
+    if (c.request)
+      EXPECT_EQ(c.request, Requests().back()) << c.result;
+    else
+      EXPECT_EQ("open 7", Requests().back()) << c.result;
+    if (c.box >= 0)
+      EXPECT_TRUE(Child(c.box)) << c.result;
+  }
+}
+
+TEST_F(StoreWindowTest, TheCatalogBringsTheStartPageWithoutLogo) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  for (int32_t row = 0; row < (int32_t)STORE_ROWS; ++row)
+    EXPECT_EQ(StoreRowShown(row, STORE_STATE_START_PAGE), Child(row)) << row;
+  EXPECT_FALSE(Child(STORE_CHILD_LOGO));
+  // Rows fade in from 0.
+  EXPECT_LT(FrameGetOpacity(FrameGetChild(store, STORE_CHILD_START_PAGE)), 0.5f);
+  float prices[4];
+  StoreGetListPrices(9, prices);
+  EXPECT_EQ(4.99f, prices[1]);
+  // Each render step prefetches the art of both categories in the region of
+  // home territory 2 and text language 4 (region 4).
+  Requests().clear();
+  Send(store, 67, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"prefetch 0 4", "prefetch 1 4"}), Requests());
+  // A product in the cart: the start page's next link leads to checkout.
+  StoreCartAdd(Cart(), 9);
+  EXPECT_EQ(1u, Cart()->count);
+}
+
+TEST_F(StoreWindowTest, FailedAndRefusedCatalogsShowTheCatalogErrorBox) {
+  const struct {
+    uint32_t result, currency, discount, items, bytes;
+  } cases[] = {{3, 1, 0, 1, STORE_CATALOG_BYTES}, {0, 4, 0, 1, STORE_CATALOG_BYTES},
+               {0, 0, 4, 1, STORE_CATALOG_BYTES}, {0, 0, 0, 79, STORE_CATALOG_BYTES},
+               {0, 0, 0, 128, STORE_CATALOG_BYTES}, {0, 0, 0, 0, 12}};
+  for (const auto& c : cases) {
+    SetUp();
+    Result(GC_RECORD_STORE, 0);
+    auto msg       = Catalog(c.result);
+    msg->currency  = c.currency;
+    msg->discount  = c.discount;
+    msg->itemCount = c.items;
+    Record(GC_RECORD_CATALOG, msg.get(), c.bytes);
+    EXPECT_TRUE(Child(STORE_CHILD_ERROR_CATALOG)) << c.result << " " << c.currency << " " << c.items;
+    EXPECT_FALSE(Child(STORE_CHILD_START_PAGE));
+    // Its dismissal closes the store.
+    FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_CATALOG), 6, 0, nullptr);
+    EXPECT_TRUE(!FrameIsValid(store) || !FrameIsEnabled(store));
+  }
+}
+
+TEST_F(StoreWindowTest, PurchaseRepliesConfirmOrShowTheirBox) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  std::vector<uint32_t> done;
+  struct Listener {
+    static int Proc(const FrameMsgHdr* hdr, void* data, void*) {
+      if (hdr->msgId == STORE_MSG_PURCHASE_DONE)
+        Done().push_back(*static_cast<uint32_t*>(data));
+      return 0;
+    }
+    static std::vector<uint32_t>& Done() {
+      static std::vector<uint32_t> d;
+      return d;
+    }
+  };
+  Listener::Done().clear();
+  FrameId listener = FrameCreate(parent, 0, 9, Listener::Proc, 0, nullptr);
+  FrameRegisterMessage(listener, STORE_MSG_PURCHASE_DONE);
+  StorePurchaseReply failed = {7, 0, 1, 0, {}};
+  Record(GC_RECORD_CHECKOUT, &failed, sizeof(failed));
+  EXPECT_TRUE(Child(STORE_CHILD_ERROR_PURCHASE));
+  EXPECT_FALSE(Child(STORE_CHILD_CONFIRM));
+  // A success in a currency the store does not know still confirms.
+  StorePurchaseReply ok = {0, 0, 4, 1234, {1, 2, 3, 4, 5}};
+  Record(GC_RECORD_PHONE_CHECKOUT, &ok, sizeof(ok));
+  EXPECT_TRUE(Child(STORE_CHILD_CONFIRM));
+  EXPECT_EQ(1u, Cart()->replyAmountSeen);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1}), Listener::Done());
+}
+
+TEST_F(StoreWindowTest, TheNetworkCancelDialogClosesTheStore) {
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NET_CANCEL), 7, 0, nullptr);
+  ASSERT_TRUE(FrameIsValid(store));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  const bool toldParent = std::any_of(Notes().begin(), Notes().end(),
+                                      [&](const CtlNote& n) { return n.child == store && n.notifyId == 6; });
+  EXPECT_TRUE(toldParent);
+  // The closing fade of 0.25 s destroys the window.
+  for (int i = 0; i < 30 && FrameIsValid(store); ++i)
+    Step();
+  EXPECT_FALSE(FrameIsValid(store));
+  EXPECT_EQ("close", Requests().back());
+}
+
+}  // namespace

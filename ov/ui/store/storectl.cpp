@@ -1,0 +1,63 @@
+// The store's price texts.
+#include "ov/ui/store/storectl.h"
+
+#include <vector>
+
+#include "engine/controls/controls.h"
+#include "engine/text/text.h"
+#include "ov/ui/store/storestate.h"
+
+const wchar_t* StoreFormatAmount(uint32_t currency, float amount) {
+  wchar_t digits[128];
+  StoreFormatAmountDigits(currency, amount, digits);
+  const uint32_t id = currency == 2 ? STORE_TEXT_AMOUNT_CUR2 : currency == 3 ? STORE_TEXT_AMOUNT_CUR3 : STORE_TEXT_AMOUNT;
+  return TextEncodeF(id, TEXT_PARAM_STR1, digits, 0);
+}
+
+const wchar_t* StoreFormatPrice(const StorePriceRecord* r) {
+  const uint32_t c = r->currency;
+  if (c >= STORE_CURRENCIES)
+    return StoreFormatAmount(c, 0);
+  if (c != 0) {
+    const wchar_t* amount = StoreFormatAmount(c, r->prices[c]);
+    if (r->wasPrice > 0)
+      return TextEncodeF(STORE_TEXT_SALE, TEXT_PARAM_SEG1, StoreFormatAmount(c, r->wasPrice), TEXT_PARAM_SEG1 + 1,
+                         amount, 0);
+    return amount;
+  }
+  // Both amounts at once; the second keeps its decimal point.
+  wchar_t second[128];
+  StoreFormatAmountDigits(3, r->prices[3], second);
+  const wchar_t* text = TextConcat(StoreFormatAmount(2, r->prices[2]), STORE_TEXT_BOTH_JOINER);
+  return TextConcatF(text, STORE_TEXT_AMOUNT_CUR3, TEXT_PARAM_STR1, second, 0);
+}
+
+namespace {
+bool Refused(wchar_t ch) { return ch == L'<' || ch == L'>'; }
+}  // namespace
+
+int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHAR && data && Refused((wchar_t)static_cast<const FrameCharRecord*>(data)->ch))
+    return 1;
+  // Pasted text and input-method results do not come as characters: every
+  // change is cleaned as well, and only the clean text is reported.
+  if (hdr->msgId == FRAME_MSG_NOTIFY_SELF && data &&
+      static_cast<const FrameNotifyRecord*>(data)->notifyId == CTL_EDIT_NOTIFY_CHANGED) {
+    const uint32_t       length = CtlEditGetTextLength(hdr->frameId);
+    std::vector<wchar_t> buffer(length + 1);
+    wchar_t*             text = buffer.data();
+    {
+      CtlEditGetText(hdr->frameId, length + 1, text);
+      text[length] = 0;
+      uint32_t out = 0;
+      for (uint32_t i = 0; text[i]; ++i)
+        if (!Refused(text[i]))
+          text[out++] = text[i];
+      if (text[out]) {
+        text[out] = 0;
+        CtlEditSetTextEx(hdr->frameId, text);
+      }
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The store's controls and price texts.
+#include <cstdint>
+
+#include "engine/frame/frame.h"
+#include "ov/ui/store/storecart.h"
+
+// A price as the price text and the price pages take it: one price per
+// currency index, the currency shown, and a was price (0: none).
+struct StorePriceRecord {
+  float    prices[STORE_CURRENCIES];
+  uint32_t currency;
+  float    wasPrice;
+};
+
+enum : uint32_t {
+  STORE_TEXT_AMOUNT       = 33142,  // any currency but 2 and 3; parameter 7
+  STORE_TEXT_AMOUNT_CUR2  = 34889,
+  STORE_TEXT_AMOUNT_CUR3  = 34891,
+  STORE_TEXT_SALE         = 78936,  // was price 10, price 11
+  STORE_TEXT_BOTH_JOINER  = 2,
+};
+
+// Coded text of one amount in the currency (scratch text).
+const wchar_t* StoreFormatAmount(uint32_t currency, float amount);
+// Coded text of a price record: the amount in its currency, with the was
+// price beside it when there is one; currency 0 shows the amounts of
+// currencies 2 and 3 together and no was price.
+const wchar_t* StoreFormatPrice(const StorePriceRecord* record);
+
+// The quantity field's filter (a subclass of the edit control): the
+// characters '<' and '>' never enter the text, typed, pasted or composed.
+int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);

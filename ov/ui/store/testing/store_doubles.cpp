@@ -1,0 +1,54 @@
+#include "ov/ui/store/testing/store_doubles.h"
+
+#include "ov/net/cli/gcsession.h"
+#include "ov/net/cli/gcstore.h"
+#include "ov/ui/dialog/uidlg.h"
+#include "ov/ui/uierror.h"
+#include "ov/ui/uilang.h"
+#include "ov/ui/store/storeart.h"
+
+namespace StoreDoubles {
+std::vector<std::pair<int32_t, uint32_t>>& Boxes() {
+  static std::vector<std::pair<int32_t, uint32_t>> b;
+  return b;
+}
+int PlainProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint64_t& Access() {
+  static uint64_t a = 1;
+  return a;
+}
+uint64_t& Extra() {
+  static uint64_t x;
+  return x;
+}
+std::vector<std::string>& Requests() {
+  static std::vector<std::string> r;
+  return r;
+}
+}  // namespace StoreDoubles
+
+using StoreDoubles::Requests;
+
+void GcApiStoreOpen(uint32_t value) { Requests().push_back("open " + std::to_string(value)); }
+void GcApiStoreClose() { Requests().push_back("close"); }
+void GcApiStoreGetCatalog() { Requests().push_back("catalog"); }
+void GcApiStoreGetCatalogAlt() { Requests().push_back("catalog unlinked"); }
+uint64_t GcApiGetAccessMask(uint32_t) { return StoreDoubles::Access(); }
+uint64_t GcApiGetExtraAccessMask(uint32_t) { return StoreDoubles::Extra(); }
+uint32_t GcApiGetAccountFeatureCount(uint16_t) { return 0; }
+
+// Error boxes and the network-cancel dialog: plain frames of their codes,
+// each box remembering its record code.
+FrameId UiErrorCreateBox(FrameId parent, int32_t childCode, uint32_t kind, const void*, uint32_t) {
+  StoreDoubles::Boxes().push_back({childCode, kind});
+  return FrameCreate(parent, 0, childCode, StoreDoubles::PlainProc, 0, nullptr);
+}
+int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint32_t GcApiGetHomeTerritory() { return 2; }
+uint32_t UiLanguageGet(uint32_t) { return 4; }
+// The art cache: the prefetches asked, by category and region.
+void StoreArtPrefetchCategory(const ConstStoreCategory* category, uint32_t region) {
+  StoreDoubles::Requests().push_back("prefetch " + std::to_string(category == ConstStoreFindCategory(1)) + " " +
+                                     std::to_string(region));
+}
+void StoreArtClear() {}

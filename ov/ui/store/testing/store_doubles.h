@@ -1,0 +1,18 @@
+#pragma once
+// The store window's requests in its host tests, in call order.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/frame/frame.h"
+#include <vector>
+
+namespace StoreDoubles {
+std::vector<std::string>& Requests();
+// Error boxes made: {child code, record code}.
+std::vector<std::pair<int32_t, uint32_t>>& Boxes();
+// The account's access masks (1 and 0 at start).
+uint64_t& Access();
+uint64_t& Extra();
+int PlainProc(const FrameMsgHdr* hdr, void* data, void* result);  // "open 7", "catalog", "catalog unlinked", "close"
+}
