@@ -168,3 +168,5 @@ void AvRemoveCharView(uint32_t agent);  // broadcasts 0x10000008
 void AvReleasePlayerAgent(uint32_t agent);
 void AvSetFocusAgent(uint32_t agent);  // broadcasts 0x10000022
 void AvSetRelation(uint32_t agent, uint32_t relation);
+// A player's agent was assigned: two words of the player's class data.
+void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);

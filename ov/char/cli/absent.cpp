@@ -28,3 +28,7 @@ void CharCliCharOnTimer(CharCliChar*) {
   static bool s_logged;
   NotBuilt(&s_logged, "walking");
 }
+void CharCliDropAgent(uint32_t) {
+  static bool s_logged;
+  NotBuilt(&s_logged, "agent drop");
+}

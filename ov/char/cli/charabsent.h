@@ -13,3 +13,5 @@ uint32_t CharCliGetAgentRelation(uint32_t agent);
 void     CharCliCharOnMoveEnded(CharCliChar* c);
 void     CharCliCharOnLegReached(CharCliChar* c, uint32_t sequence);
 void     CharCliCharOnTimer(CharCliChar* c);
+// Drops an agent that left the game (its display record, NPC membership...).
+void     CharCliDropAgent(uint32_t agent);

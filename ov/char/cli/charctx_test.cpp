@@ -9,6 +9,8 @@
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/str.h"
+#include "ov/char/charcli.h"
+#include "ov/char/chardata.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/testing/agentdouble.h"
 
@@ -300,5 +302,190 @@ TEST_F(CharCtx, RecordsOutliveTheContextAndGoWithTheirAgents) {
   EXPECT_EQ(Char(100)->next, nullptr);
   agentdouble::Destroy(100);  // freed without a context: no leak, no access
   agentdouble::Destroy(101);
+}
+
+// The model of players, classes and display records.
+using CharModel = CharCtx;
+
+size_t Broadcasts(uint32_t id) {
+  char prefix[32];
+  snprintf(prefix, sizeof(prefix), "Broadcast %#x ", id);
+  return std::count_if(g_calls.begin(), g_calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+TEST_F(CharModel, TheControlledAgentFollowsTheLocalPlayer) {
+  EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+  agentdouble::g_localPlayerId = 40000;
+  EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+  EXPECT_EQ(ctx->players.Count(), 0u);  // reading grows nothing
+  const uint32_t words[8] = {1, 2, 3, 4, 0x800, 6, 7, 8};
+  CharCliOnPlayer(40000, 12, words, L"Hero");
+  EXPECT_EQ(CharCliAgentGetControlled(), 12u);
+  CharCliOnPlayerInfo(40000, L"Hero");
+  EXPECT_EQ(CharCliAgentGetControlled(), 0u);
+}
+
+TEST_F(CharModel, PlayersFromInfoThenFromTheFullRecord) {
+  CharCliOnPlayerInfo(3, L"Ann");
+  EXPECT_EQ(CharCliGetPlayerAgent(3), 0u);
+  EXPECT_EQ(CharCliGetPlayerData(3)[4], 0u);
+  EXPECT_STREQ(CharCliGetPlayerCharName(3), L"Ann");
+  EXPECT_STREQ(CharCliGetPlayerName(3), L"<2729:Ann>");
+  const uint32_t words[8] = {1, 2, 0x00A00000, 4, 0x100, 55, 66, 8};
+  g_calls.clear();
+  CharCliOnPlayer(3, 9, words, L"Ann");
+  EXPECT_EQ(CharCliGetPlayerAgent(3), 9u);
+  EXPECT_EQ(CharCliGetPlayerData(3)[4], 0x108u);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"AvSetPlayerData 9 55 66"}));
+  CharCliOnPlayer(4, 0, words, L"Bob");  // no agent: the view is not told
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(CharDataAppearanceUnpack(3, CharCliGetPlayerData(3)[2]), 10u);
+  EXPECT_EQ(CharCliAppearanceUnpack(3, 0x00A00000), 10u);
+  EXPECT_EQ(CharDataAppearancePack(3, 10), 0x00A00000u);
+}
+
+TEST_F(CharModel, ARemovedPlayerKeepsOnlyItsNames) {
+  const uint32_t words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  CharCliOnPlayer(5, 14, words, L"Cid");
+  CharCliOnPlayerValue(5, 99);
+  CharCliOnPlayerRemove(5);
+  EXPECT_EQ(CharCliGetPlayerAgent(5), 0u);
+  EXPECT_EQ(CharCliGetPlayerData(5)[0], 0u);
+  EXPECT_EQ(CharCliGetPlayerValue(5), 0u);
+  EXPECT_STREQ(CharCliGetPlayerCharName(5), L"Cid");
+  EXPECT_STREQ(CharCliGetPlayerName(5), L"<2729:Cid>");
+}
+
+TEST_F(CharModel, NamesOfPlayers) {
+  CharCliOnPlayerInfo(0, L"Dup");  // id 0 is never found by name
+  CharCliOnPlayerInfo(7, L"Dup");
+  CharCliOnPlayerInfo(4, L"Dup");
+  CharCliOnPlayerInfo(2, L"Dupe");
+  EXPECT_EQ(CharCliFindPlayerByName(L"Dup"), 4u);
+  EXPECT_EQ(CharCliFindPlayerByName(L"Du"), 0u);
+  EXPECT_EQ(CharCliFindPlayerByName(nullptr), 0u);
+  EXPECT_EQ(CharCliGetPlayerName(100), nullptr);
+  EXPECT_EQ(CharCliGetPlayerCharName(100), nullptr);
+  EXPECT_STREQ(CharCliGetPlayerWhisperName(7), L"Dup");
+  // The local player's name is the controlled name once it is set.
+  agentdouble::g_localPlayerId = 7;
+  EXPECT_STREQ(CharCliGetPlayerName(7), L"<2729:Dup>");
+  CharCliOnControlledName(L"<me>");
+  EXPECT_STREQ(CharCliGetPlayerName(7), L"<me>");
+  EXPECT_STREQ(CharCliGetPlayerName(4), L"<2729:Dup>");
+  CharCliOnControlledName(L"");
+  EXPECT_EQ(ctx->controlledName, nullptr);
+}
+
+TEST_F(CharModel, PvpCharacterIsTheOwnPlayersFlag) {
+  EXPECT_EQ(CharCliIsPvpCharacter(), 0u);
+  const uint32_t words[8] = {0, 0, 0, 0, 0x800, 0, 0, 0};
+  CharCliOnPlayer(6, 0, words, L"P");
+  EXPECT_EQ(CharCliIsPvpCharacter(), 0u);
+  ctx->ownPlayerId = 6;
+  EXPECT_EQ(CharCliIsPvpCharacter(), 1u);
+}
+
+TEST_F(CharModel, PackedAppearanceOfAgents) {
+  const uint32_t words[8] = {0, 0, 0x12345678, 0, 0, 0, 0, 0};
+  CharCliOnMonsterClass(2, words, L"Wolf");
+  CharCliOnPlayer(3, 0, words, L"P");
+  agentdouble::Create(10, Monster(2));
+  agentdouble::Create(11, Player(3));
+  EXPECT_EQ(CharCliGetAgentPackedAppearance(10), 0x12345678u);
+  CharCliOnAgentPackedAppearance(10, 0x00FFFFFF);  // highest byte 0: ignored
+  EXPECT_EQ(CharCliGetAgentPackedAppearance(10), 0x12345678u);
+  CharCliOnAgentPackedAppearance(10, 0x01000000);
+  EXPECT_EQ(CharCliGetAgentPackedAppearance(10), 0x01000000u);
+  CharCliOnAgentPackedAppearance(11, 0x01000000);  // players use their own word
+  EXPECT_EQ(CharCliGetAgentPackedAppearance(11), 0x12345678u);
+}
+
+TEST_F(CharModel, MonsterClassesAndTheirComposites) {
+  const uint32_t words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const uint32_t ids[3]   = {100, 200, 300};
+  CharCliOnMonsterClass(4, words, L"Bear");
+  CharCliOnMonsterClassComposites(4, 3, ids);
+  ASSERT_EQ(ctx->monsterClasses.Count(), 5u);
+  EXPECT_EQ(ctx->monsterClasses[4].compositeCount, 3u);
+  EXPECT_EQ(ctx->monsterClasses[4].compositeIds[2], 300u);
+  CharCliOnMonsterClass(4, words, L"Bear2");  // a new class empties the list
+  EXPECT_EQ(ctx->monsterClasses[4].compositeCount, 0u);
+  EXPECT_STREQ(ctx->monsterClasses[4].name, L"Bear2");
+  EXPECT_EQ(CharCliClassDataFind(Monster(4))[6], 7u);
+}
+
+TEST_F(CharModel, AgentNamesOfNpcMembersAreAnnounced) {
+  ctx->npcMembers.Add({8, 0, Monster(1)});
+  CharCliOnAgentName(8, L"Mhenlo");
+  CharCliOnAgentName(8, L"Mhenlo");
+  CharCliOnAgentName(8, L"Cynn");
+  CharCliOnAgentName(9, L"Other");
+  EXPECT_EQ(Broadcasts(CHAR_UI_NPC_NAME), 2u);
+  EXPECT_STREQ(ctx->displays[9].name, L"Other");
+}
+
+TEST_F(CharModel, AccountNameValuesAndPlayerValues) {
+  const uint32_t values[6] = {1, 2, 3, 4, 5, 6};
+  CharCliOnAccountName(L"Acct", values);
+  ASSERT_NE(CharCliGetAccountNameData(), nullptr);
+  EXPECT_STREQ(CharCliGetAccountNameData()->displayName, L"Acct");
+  CharCliOnAccountNameChange(L"Renamed");
+  EXPECT_STREQ(CharCliGetAccountNameData()->displayName, L"Renamed");
+  const uint32_t values2[6] = {6, 5, 4, 3, 2, 1};
+  CharCliOnAccountValues(values2);
+  EXPECT_EQ(CharCliGetAccountNameData()->values[0], 6u);
+  CharCliOnPlayerValue(3, 17);
+  EXPECT_EQ(CharCliGetPlayerValue(3), 17u);
+  EXPECT_EQ(CharCliGetPlayerValue(50), 0u);
+  CharCliOnClientFlags(CHAR_CLIENT_FLAG_SYNTH);
+  EXPECT_EQ(CharCliGetClientFlags(), (uint32_t)CHAR_CLIENT_FLAG_SYNTH);
+  EXPECT_EQ(Broadcasts(CHAR_UI_ACCOUNT_NAME) + Broadcasts(CHAR_UI_ACCOUNT_RENAMED) +
+                Broadcasts(CHAR_UI_ACCOUNT_VALUES) + Broadcasts(CHAR_UI_PLAYER_VALUE),
+            4u);
+}
+
+// A second account name replaced nothing but asserted, and a rename before
+// it asserted: the server's order is not the client's to trust.
+TEST_F(CharModel, AccountNameTwiceReplacesAndAnEarlyRenameIsIgnored) {
+  const uint32_t values[6] = {};
+  CharCliOnAccountNameChange(L"Early");
+  CharCliOnAccountValues(values);
+  EXPECT_EQ(CharCliGetAccountNameData(), nullptr);
+  EXPECT_EQ(s_log.size(), 2u);
+  EXPECT_EQ(Broadcasts(CHAR_UI_ACCOUNT_RENAMED) + Broadcasts(CHAR_UI_ACCOUNT_VALUES), 0u);
+  CharCliOnAccountName(L"First", values);
+  CharCliOnAccountName(L"Second", values);
+  EXPECT_STREQ(CharCliGetAccountNameData()->displayName, L"Second");
+  EXPECT_EQ(Broadcasts(CHAR_UI_ACCOUNT_NAME), 2u);
+}
+
+// Ids the server names are bounded: one message used to grow an array to
+// any 32-bit index. Ids with class bits used to assert inside the handlers.
+TEST_F(CharModel, OutOfRangeIdsFromTheServerAreLoggedAndDropped) {
+  const uint32_t words[8] = {};
+  const uint32_t ids[1]   = {1};
+  CharCliOnPlayerInfo(65536, L"Big");
+  CharCliOnPlayer(0x7FFFFFFF & ~CHAR_CLASS_BASE_MASK, 1, words, L"Big");
+  CharCliOnPlayer(1, 0xFFFFFFF0, words, L"Big");
+  CharCliOnPlayerValue(0xFFFFFF, 1);
+  CharCliOnPlayerRemove(1u << 20);
+  CharCliOnPlayerInfo(Player(5), L"Classy");
+  CharCliOnPlayerValue(Monster(5), 1);
+  CharCliOnMonsterClass(0x0FFFFFFF, words, L"Big");
+  CharCliOnMonsterClassComposites(65536, 1, ids);
+  CharCliOnMonsterClassComposites(1, 9, ids);
+  CharCliOnAgentPackedAppearance(0xFFFFFFFF, 0x01000000);
+  CharCliOnAgentName(65536, L"Big");
+  EXPECT_EQ(s_log.size(), 12u);
+  EXPECT_EQ(ctx->players.Count() + ctx->monsterClasses.Count() + ctx->displays.Count(), 0u);
+  EXPECT_TRUE(g_calls.empty());
+  // The largest ids in range are kept.
+  CharCliOnPlayerValue(65535, 1);
+  CharCliOnAgentName(65535, L"Last");
+  EXPECT_EQ(ctx->players.Count(), 65536u);
+  EXPECT_EQ(ctx->displays.Count(), 65536u);
+  // Callers that pass a class id for a player id are in error.
+  EXPECT_DEATH(CharCliGetPlayerAgent(Player(1)), "CHAR_CLASS_BASE_MASK");
 }
 }  // namespace

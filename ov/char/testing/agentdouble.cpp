@@ -1,5 +1,6 @@
 #include "ov/char/testing/agentdouble.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -98,3 +99,23 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetPlayerId() { return g_localPlayerId; }
+void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6) {
+  Call("AvSetPlayerData %u %u %u", agent, word5, word6);
+}
+
+// Coded texts as "<id:param>" for the tests to read.
+const wchar_t* TextEncodeF(uint32_t textId, ...) {
+  static std::wstring s_text;
+  va_list             args;
+  va_start(args, textId);
+  s_text = L"<" + std::to_wstring(textId);
+  for (uint32_t kind; (kind = va_arg(args, uint32_t)) != 0;) {
+    if (kind >= 7 && kind <= 12)
+      s_text += L":" + std::wstring(va_arg(args, const wchar_t*));
+    else
+      s_text += L":" + std::to_wstring(va_arg(args, uint32_t));
+  }
+  va_end(args);
+  s_text += L">";
+  return s_text.c_str();
+}
