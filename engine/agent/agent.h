@@ -101,3 +101,72 @@ struct AgentProfessions {
 };
 // Empties the composite caches and releases the loaded composite handles.
 void CompositeReleaseCaches();
+
+// Declared here for callers; built with the agents and agent view (the
+// character client's records of character agents).
+// A point on the path map: position, plane and trapezoid; {+inf, +inf, 0, 0}
+// where none is known.
+struct PathPoint {
+  float    x, y;
+  uint32_t plane, trapezoid;
+};
+struct AgentVec2 {
+  float x, y;
+};
+enum : uint32_t {
+  OV_AGENTDEF_CHAR   = 1,
+  OV_AGENTDEF_GADGET = 2,
+};
+// Codes of agent notifications.
+enum : uint32_t {
+  NOTIFY_CREATE       = 0,
+  NOTIFY_DESTROY      = 1,  // the owner data frees itself
+  NOTIFY_CONTROL      = 2,  // value bit 0: became the controlled agent; bit 1: control state reset
+  NOTIFY_RELATION     = 3,
+  NOTIFY_MOVE_ENDED   = 4,
+  NOTIFY_LEG_REACHED  = 5,  // value: the leg's sequence number
+  NOTIFY_TURN_ENDED   = 6,
+};
+struct AgentNotification {
+  uint32_t code;
+  uint32_t targetAgent;
+  void*    owner;
+  uint32_t value;
+};
+typedef void (*AgentNotifyProc)(const AgentNotification& notification);
+struct AgentOwner {
+  void*           owner;
+  AgentNotifyProc notify;
+};
+// Called for every new agent of a definition kind with (agent, class id).
+typedef AgentOwner (*AgentCreateHook)(uint32_t agent, uint32_t classId);
+void      AgentSetDefinition(uint32_t kind, AgentCreateHook hook);
+bool      AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner);
+bool      AgentIsValid(uint32_t agent);
+PathPoint AgentGetPosition(uint32_t agent);
+AgentVec2 AgentGetFacing(uint32_t agent);
+uint32_t  AgentGetTeamToken(uint32_t agent);
+uint32_t  AgentGetTime();  // ms on the agent clock
+// A timer of the agent module's queue; its owner embeds it first and gives
+// the two behaviours.
+struct AgentTimer;
+struct AgentTimerOps {
+  void (*destroy)(AgentTimer* timer, bool freeMemory);
+  void (*fired)(AgentTimer* timer);
+};
+struct AgentTimer {
+  const AgentTimerOps* ops;
+  uint32_t             due;
+  int32_t              queueIndex;  // -1 while not queued
+};
+void AgentTimerSet(AgentTimer* timer, uint32_t due);
+
+// Character views of the agent view.
+void AvCreateMonsterView(uint32_t agent, uint32_t classId);
+void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId);
+void AvRemoveCharView(uint32_t agent);  // broadcasts 0x10000008
+void AvReleasePlayerAgent(uint32_t agent);
+void AvSetFocusAgent(uint32_t agent);  // broadcasts 0x10000022
+void AvSetRelation(uint32_t agent, uint32_t relation);
+// A player's agent was assigned: two words of the player's class data.
+void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);

@@ -29,3 +29,60 @@ uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);
 uint32_t       CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appearance);
 // The agent id of the player's character; 0 without one.
 uint32_t       CharCliGetPlayerAgentId();
+
+// The character client's model of players, monster classes and per-agent
+// display records (filled by the server's character messages). Player ids
+// and agents are bounded at 65,536: larger ones from the server are logged
+// and dropped, and read as unknown.
+struct CharCliAccountName;
+// The controlled agent: the agent of the mission client's local player; 0
+// without one.
+uint32_t        CharCliAgentGetControlled();
+uint32_t        CharCliGetPlayerAgent(uint32_t playerId);
+// The player's eight class data words (zeros for an unknown player).
+const uint32_t* CharCliGetPlayerData(uint32_t playerId);
+// CharCliGetPlayerName (above): the controlled name for the local player
+// when set, else the player's coded name; null for an unknown player.
+// The plain character name; null for an unknown player.
+const wchar_t*  CharCliGetPlayerCharName(uint32_t playerId);
+const wchar_t*  CharCliGetPlayerWhisperName(uint32_t playerId);
+// The lowest player id (from 1) of that character name; 0 when none.
+uint32_t        CharCliFindPlayerByName(const wchar_t* name);
+uint32_t        CharCliGetPlayerValue(uint32_t playerId);
+// CharCliIsPvpCharacter (above): non-zero when the controlled character is
+// a PvP character.
+uint32_t        CharCliGetAgentPackedAppearance(uint32_t agent);
+const CharCliAccountName* CharCliGetAccountNameData();
+uint32_t        CharCliGetClientFlags();
+uint32_t        CharCliGetOwnPlayerId();
+
+// Message bodies.
+void CharCliOnAccountName(const wchar_t* name, const uint32_t values[6]);
+void CharCliOnAccountNameChange(const wchar_t* name);
+void CharCliOnAccountValues(const uint32_t values[6]);
+void CharCliOnMonsterClass(uint32_t index, const uint32_t words[8], const wchar_t* name);
+void CharCliOnMonsterClassComposites(uint32_t index, uint32_t count, const uint32_t* ids);
+void CharCliOnPlayerInfo(uint32_t playerId, const wchar_t* name);
+void CharCliOnPlayer(uint32_t playerId, uint32_t agent, const uint32_t words[8], const wchar_t* name);
+void CharCliOnPlayerRemove(uint32_t playerId);
+void CharCliOnClientFlags(uint32_t flags);
+void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word);
+void CharCliOnAgentName(uint32_t agent, const wchar_t* name);
+void CharCliOnControlledName(const wchar_t* name);
+void CharCliOnPlayerValue(uint32_t playerId, uint32_t value);
+
+// UI messages of the model.
+enum : uint32_t {
+  CHAR_UI_NPC_NAME          = 0x1000001E,  // {agent, name}
+  CHAR_UI_ACCOUNT_NAME      = 0x1000002A,  // the account name record
+  CHAR_UI_ACCOUNT_RENAMED   = 0x1000002B,
+  CHAR_UI_ACCOUNT_VALUES    = 0x1000002C,
+  CHAR_UI_PLAYER_VALUE      = 0x10000064,  // {player id, value}
+};
+struct CharCliNpcNameMsg {
+  uint32_t       agent;
+  const wchar_t* name;
+};
+struct CharCliPlayerValueMsg {
+  uint32_t playerId, value;
+};

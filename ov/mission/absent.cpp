@@ -76,6 +76,10 @@ uint32_t MissionCliGetMap() {
   NotBuilt();
   return 0;
 }
+uint32_t MissionCliGetPlayerId() {
+  NotBuilt();
+  return 0;
+}
 uint32_t MissionCliGetMissionId() {
   NotBuilt();
   return 0;

@@ -105,3 +105,5 @@ struct MissionCliCharCreated {
 // Sends game message 137 {name (20 units), words[0] (the appearance word),
 // words[1]}.
 void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]);
+// The local player's id; 0 while unknown.
+uint32_t MissionCliGetPlayerId();

@@ -1,0 +1,157 @@
+#pragma once
+// The character client's context and its records of character agents.
+
+#include <cstdint>
+
+#include "base/rtl/array.h"
+#include "engine/agent/agent.h"
+
+enum : uint32_t {
+  CHAR_CLASS_BASE_MASK    = 0xF0000000,
+  CHAR_CLASS_MONSTER_BASE = 0x20000000,
+  CHAR_CLASS_PLAYER_BASE  = 0x30000000,
+  CHAR_CLIENT_FLAG_SYNTH  = 2,
+  CHAR_STATUS_DEAD        = 0x10,
+  ITEM_EQUIP_SLOTS        = 9,
+  CHAR_WEAPON_TYPE_NONE   = 46,
+  CHAR_PATH_ENTRIES       = 8,
+  // Players and classes: message fields carry player ids in 16 bits; agents
+  // likewise. Larger ids from the server are logged and dropped.
+  CHAR_MAX_PLAYERS        = 65536,
+  CHAR_MAX_CLASSES        = 65536,
+  CHAR_MAX_AGENTS         = 65536,
+};
+
+// m_flags bits of a character record.
+enum : uint32_t {
+  CHAR_FLAG_FROZEN        = 1u << 0,
+  CHAR_FLAG_CONTROLLED    = 1u << 1,
+  CHAR_FLAG_CAMERA_FACING = 1u << 2,
+  CHAR_FLAG_CLASS_10      = 1u << 3,  // monster class flag 0x10
+  CHAR_FLAG_CLASS_20      = 1u << 4,  // monster class flag 0x20
+  CHAR_FLAG_CLASS_1000    = 1u << 5,  // monster class flag 0x1000
+  CHAR_FLAG_NPC_MEMBER    = 1u << 6,
+};
+
+// UI messages of the character records.
+enum : uint32_t {
+  CHAR_UI_CONTROL_RESET = 0x10000013,
+  CHAR_UI_CONTROLLED    = 0x10000021,  // data word: the player id
+};
+
+struct CharCliChar {
+  AgentTimer  timer;
+  uint32_t    m_agent;
+  uint32_t    classId;
+  uint32_t    displayClassId;
+  uint32_t    event13Value;
+  uint32_t    equipment[ITEM_EQUIP_SLOTS];
+  uint32_t    weaponType;
+  AgentVec2   facing;
+  AgentVec2   heading;
+  uint32_t    directionCode;
+  uint32_t    walkToPoint;
+  uint32_t    m_flags;
+  uint32_t    moveSequence;
+  float       speedFactor;
+  PathPoint   m_path[CHAR_PATH_ENTRIES];
+  PathPoint   sourceSnapshot;
+  float       turnInput;
+  float       sentFacing[2];
+  uint32_t    m_status;
+  uint32_t    timerBits;
+  uint32_t    timerDue[2];
+  uint32_t    snapshotTime;
+  uint32_t    lastFacingChange;
+  float       eventValue;
+  uint32_t    hiddenComposites;
+  CharCliChar* prev;
+  CharCliChar* next;
+};
+
+struct CharCliMonsterClass {
+  uint32_t  classData[8];
+  wchar_t*  name;
+  uint32_t* compositeIds;
+  uint32_t  compositeCount;
+};
+
+struct CharCliPlayer {
+  uint32_t agentId;
+  uint32_t classData[8];
+  wchar_t* displayName;
+  wchar_t* charName;
+  uint32_t observedPlayer;
+  uint32_t playerValue;
+};
+
+struct CharCliAgentDisplay {
+  uint32_t appearance;
+  uint32_t slotValueA[5];
+  uint32_t slotValueB[5];
+  uint32_t shownValue;
+  uint32_t packedAppearance;
+  wchar_t* name;
+};
+
+struct CharCliAccountName {
+  const wchar_t* displayName;
+  uint32_t       values[6];
+  uint32_t       zero;
+  wchar_t*       name;
+};
+
+struct CharCliAgentPools {
+  uint32_t status;  // status flags of messages 239, 240
+};
+
+struct CharCliNpcMember {
+  uint32_t agent, teamId, classId;
+};
+
+struct CharCliMissionEntry {
+  uint32_t words[3];
+};
+
+struct CharCliContext {
+  CharCliAccountName*        acctNameData = nullptr;
+  CArray<CharCliAgentPools>  agentPools;
+  CArray<CharCliNpcMember>   npcMembers;  // sorted by agent
+  PathPoint                  serverPosition;
+  // The character list, in creation order; the records belong to the agents.
+  CharCliChar*               charHead = nullptr;
+  CharCliChar*               charTail = nullptr;
+  uint32_t                   clientFlags = 0;
+  CArray<CharCliMissionEntry> missionEntries;
+  uint32_t                   ownPlayerId = 0;
+  CharCliChar*               playerControlledChar = nullptr;
+  wchar_t*                   controlledName = nullptr;
+  PathPoint                  lastReportedPosition;
+  uint32_t                   playerTeamToken = 0;
+  CArray<CharCliAgentDisplay> displays{4};
+  CArray<CharCliMonsterClass> monsterClasses{5};
+  CArray<CharCliPlayer>       players{3};
+};
+
+// The current context's character client (slot 11).
+CharCliContext* CharCliGetContext();
+// Slot hooks.
+void* CharCliContextCreate();
+void  CharCliContextDestroy(void* context);
+// Leaving the game server.
+void  CharCliReset();
+
+// The record of a character agent; null when the agent is none or no
+// character.
+CharCliChar* CharCliCharFind(uint32_t agent);
+// The NPC member entry of an agent; null when it is not in the set.
+const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent);
+
+// Character records (also the agent module's creation hook and callback).
+AgentOwner CharCliCharCreateHook(uint32_t agent, uint32_t classId);
+void       CharCliCharNotify(const AgentNotification& notification);
+
+// Model of players, classes and display records.
+const uint32_t* CharCliClassDataFind(uint32_t classId);  // null when unknown
+void            CharCliDisplayClear(uint32_t agent);
+void            CharCliModelReset(CharCliContext* context);

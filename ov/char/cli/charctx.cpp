@@ -1,0 +1,62 @@
+// The character client's context: one per property context (slot 11).
+#include <cmath>
+
+#include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
+#include "ov/char/cli/charcliint.h"
+
+namespace {
+constexpr PathPoint kNoPoint = {INFINITY, INFINITY, 0, 0};
+}  // namespace
+
+CharCliContext* CharCliGetContext() { return static_cast<CharCliContext*>(PropGet(PROP_SLOT_CHAR)); }
+
+void* CharCliContextCreate() {
+  CharCliContext* context       = new CharCliContext;
+  context->serverPosition       = kNoPoint;
+  context->lastReportedPosition = kNoPoint;
+  AgentSetDefinition(OV_AGENTDEF_CHAR, CharCliCharCreateHook);
+  return context;
+}
+
+void CharCliContextDestroy(void* value) {
+  CharCliContext* context = static_cast<CharCliContext*>(value);
+  if (!context)
+    return;
+  CharCliModelReset(context);
+  // The records stay with their agents; they only leave the list.
+  for (CharCliChar* c = context->charHead; c;) {
+    CharCliChar* next = c->next;
+    c->prev = c->next = nullptr;
+    c = next;
+  }
+  delete context;
+}
+
+void CharCliReset() {
+  CharCliContext* context = CharCliGetContext();
+  CharCliModelReset(context);
+  context->agentPools.Clear();
+  context->npcMembers.Clear();
+  context->serverPosition = kNoPoint;
+  context->clientFlags    = 0;
+  context->missionEntries.Clear();
+  context->lastReportedPosition = kNoPoint;
+  context->ownPlayerId          = 0;
+  context->playerControlledChar = nullptr;
+  context->playerTeamToken      = 0;
+  // Kept: the character list (its records belong to the agents).
+}
+
+const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent) {
+  const CharCliContext* context = CharCliGetContext();
+  uint32_t              lo = 0, hi = context->npcMembers.Count();
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (context->npcMembers[mid].agent < agent)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < context->npcMembers.Count() && context->npcMembers[lo].agent == agent ? &context->npcMembers[lo] : nullptr;
+}

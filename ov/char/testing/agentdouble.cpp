@@ -1,0 +1,121 @@
+#include "ov/char/testing/agentdouble.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+namespace agentdouble {
+std::vector<std::string> g_calls;
+uint32_t                 g_map;
+uint32_t                 g_time;
+uint32_t                 g_localPlayerId;
+
+namespace {
+std::map<uint32_t, Agent>           s_agents;
+std::map<uint32_t, AgentCreateHook> s_hooks;
+
+void Call(const char* format, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
+  char text[128];
+  snprintf(text, sizeof(text), format, a, b, c);
+  g_calls.push_back(text);
+}
+}  // namespace
+
+void Reset() {
+  s_agents.clear();
+  s_hooks.clear();
+  g_calls.clear();
+  g_map           = 0;
+  g_time          = 0;
+  g_localPlayerId = 0;
+}
+
+bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken, uint32_t kind) {
+  auto hook = s_hooks.find(kind);
+  if (hook == s_hooks.end())
+    return false;
+  Agent& a    = s_agents[agent];
+  a.kind      = kind;
+  a.classId   = classId;
+  a.facing    = {0.6f, 0.8f};
+  a.position  = {10.0f * agent, 20.0f, 0, 0};
+  a.teamToken = teamToken;
+  a.owner     = hook->second(agent, classId);
+  Notify(agent, NOTIFY_CREATE);
+  return true;
+}
+
+void Notify(uint32_t agent, uint32_t code, uint32_t value) {
+  Agent& a = s_agents.at(agent);
+  a.owner.notify({code, agent, a.owner.owner, value});
+}
+
+void Destroy(uint32_t agent) {
+  Notify(agent, NOTIFY_DESTROY);
+  s_agents.erase(agent);
+}
+
+void DestroyAll() {
+  while (!s_agents.empty())
+    Destroy(s_agents.begin()->first);
+}
+
+Agent* Find(uint32_t agent) {
+  auto it = s_agents.find(agent);
+  return it == s_agents.end() ? nullptr : &it->second;
+}
+}  // namespace agentdouble
+
+using namespace agentdouble;
+
+void AgentSetDefinition(uint32_t kind, AgentCreateHook hook) { s_hooks[kind] = hook; }
+bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
+  const Agent* a = Find(agent);
+  if (!a)
+    return false;
+  *kind  = a->kind;
+  *owner = a->owner.owner;
+  return true;
+}
+bool      AgentIsValid(uint32_t agent) { return Find(agent) != nullptr; }
+PathPoint AgentGetPosition(uint32_t agent) { return Find(agent) ? Find(agent)->position : PathPoint{}; }
+AgentVec2 AgentGetFacing(uint32_t agent) { return Find(agent) ? Find(agent)->facing : AgentVec2{}; }
+uint32_t  AgentGetTeamToken(uint32_t agent) { return Find(agent) ? Find(agent)->teamToken : 0; }
+uint32_t  AgentGetTime() { return g_time; }
+void      AgentTimerSet(AgentTimer* timer, uint32_t due) { timer->due = due; }
+
+void AvCreateMonsterView(uint32_t agent, uint32_t classId) { Call("AvCreateMonsterView %u %#x", agent, classId); }
+void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) {
+  Call("AvCreatePlayerView %u %#x %u", agent, classId, playerId);
+}
+void AvRemoveCharView(uint32_t agent) { Call("AvRemoveCharView %u", agent); }
+void AvReleasePlayerAgent(uint32_t agent) { Call("AvReleasePlayerAgent %u", agent); }
+void AvSetFocusAgent(uint32_t agent) { Call("AvSetFocusAgent %u", agent); }
+void AvSetRelation(uint32_t agent, uint32_t relation) { Call("AvSetRelation %u %u", agent, relation); }
+
+void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
+  Call("Broadcast %#x %u", msgId, (uint32_t)(uintptr_t)data);
+}
+void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
+uint32_t MissionCliGetMap() { return g_map; }
+uint32_t MissionCliGetPlayerId() { return g_localPlayerId; }
+void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6) {
+  Call("AvSetPlayerData %u %u %u", agent, word5, word6);
+}
+
+// Coded texts as "<id:param>" for the tests to read.
+const wchar_t* TextEncodeF(uint32_t textId, ...) {
+  static std::wstring s_text;
+  va_list             args;
+  va_start(args, textId);
+  s_text = L"<" + std::to_wstring(textId);
+  for (uint32_t kind; (kind = va_arg(args, uint32_t)) != 0;) {
+    if (kind >= 7 && kind <= 12)
+      s_text += L":" + std::wstring(va_arg(args, const wchar_t*));
+    else
+      s_text += L":" + std::to_wstring(va_arg(args, uint32_t));
+  }
+  va_end(args);
+  s_text += L">";
+  return s_text.c_str();
+}

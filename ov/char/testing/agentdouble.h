@@ -1,0 +1,39 @@
+#pragma once
+// An agent module and agent view for the character client's tests: agents
+// made and destroyed by the test through the registered creation hook, their
+// notifications, and a record of what the client told the view and the UI.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/agent/agent.h"
+
+namespace agentdouble {
+struct Agent {
+  uint32_t   kind;
+  uint32_t   classId;
+  AgentOwner owner;
+  AgentVec2  facing;
+  PathPoint  position;
+  uint32_t   teamToken;
+};
+// Calls, in order, as text ("AvCreatePlayerView 5 0x30000007 7", "Broadcast
+// 0x10000021 7", "TextSetPlayerSex 1"...).
+extern std::vector<std::string> g_calls;
+extern uint32_t                 g_map;  // MissionCliGetMap
+extern uint32_t                 g_time;
+extern uint32_t                 g_localPlayerId;  // MissionCliGetPlayerId
+
+// Forgets every agent, the hooks and the calls.
+void Reset();
+// Makes an agent of the kind through its creation hook, then notifies it
+// of its creation; false when the kind has no hook.
+bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken = 0, uint32_t kind = OV_AGENTDEF_CHAR);
+void Notify(uint32_t agent, uint32_t code, uint32_t value = 0);
+// Notification 1, then the agent is gone.
+void Destroy(uint32_t agent);
+// Destroys every agent, as clearing the world does.
+void DestroyAll();
+Agent* Find(uint32_t agent);
+}  // namespace agentdouble
