@@ -37,7 +37,16 @@ else()
   set(OV_WINDOWS OFF)
   # OV_TSAN: ThreadSanitizer instead of AddressSanitizer and UBSan (they do
   # not combine), for the threaded host tests (tools/build tsan).
-  if(OV_TSAN)
+  # OV_FUZZ: clang with libFuzzer's coverage on every library, under ASan
+  # and UBSan (tools/build fuzz, run by tools/fuzz); the fuzz targets link
+  # libFuzzer's own driver, and a failed assertion aborts so that libFuzzer
+  # keeps the input as a reproducer.
+  if(OV_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-sanitize=vptr -fno-omit-frame-pointer)
+    add_compile_definitions(OV_FUZZING=1)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(OV_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
   elseif(OV_SANITIZE)
@@ -222,22 +231,63 @@ function(ov_module name)
 endfunction()
 
 # A fuzz target (*_fuzz.cpp defining LLVMFuzzerTestOneInput) runs in the host
-# configuration as a test: a bounded, deterministic run under the sanitizers,
-# seeded with the files of the folder testdata/NAME when it exists.
+# configuration as a test: a bounded, deterministic run under the sanitizers
+# (RUNS mutations, 20000 by default), seeded with the files of the folder
+# testdata/NAME when it exists. In the fuzz configuration it is a libFuzzer
+# program instead, listed with its seed folder in fuzz_targets.txt of the
+# build tree for tools/fuzz.
 function(ov_fuzz name)
-  cmake_parse_arguments(A "PORTABLE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "PORTABLE" "RUNS" "SOURCES;DEPS" ${ARGN})
   if(NOT OV_HOST OR NOT OV_TESTS)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES} ${OV_ROOT}/cmake/fuzz_driver.cpp)
+  set(seed_dir ${CMAKE_CURRENT_SOURCE_DIR}/testdata/${name})
+  if(OV_FUZZ)
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${A_SOURCES} ${OV_ROOT}/cmake/fuzz_driver.cpp)
+  endif()
   target_compile_options(${name} PRIVATE ${OV_WARNINGS})
   target_include_directories(${name} PRIVATE ${OV_ROOT})
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${OV_HOST_PLATFORM})
-  file(GLOB seeds CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testdata/${name}/*)
-  add_test(NAME ${name} COMMAND ${name} --runs 20000 ${seeds})
+  if(OV_FUZZ)
+    set_property(GLOBAL APPEND PROPERTY OV_FUZZ_TARGETS ${name})
+    set_property(TARGET ${name} PROPERTY OV_SEED_DIR ${seed_dir})
+    return()
+  endif()
+  if(NOT A_RUNS)
+    set(A_RUNS 20000)
+  endif()
+  file(GLOB seeds CONFIGURE_DEPENDS ${seed_dir}/*)
+  add_test(NAME ${name} COMMAND ${name} --runs ${A_RUNS} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   if(A_PORTABLE)
-    _ov_portable_test(${name} --runs 20000 ${seeds})
+    _ov_portable_test(${name} --runs ${A_RUNS} ${seeds})
     set_tests_properties(${name}_portable PROPERTIES LABELS fuzz TIMEOUT 600)
   endif()
 endfunction()
+
+# Fuzz configuration: the target `fuzz_targets` builds every fuzz target and
+# the assertion probe, and fuzz_targets.txt lists the targets one per line:
+# name, program, seed folder.
+function(_ov_fuzz_manifest)
+  get_property(targets GLOBAL PROPERTY OV_FUZZ_TARGETS)
+  add_custom_target(fuzz_targets)
+  set(lines)
+  foreach(t IN LISTS targets)
+    add_dependencies(fuzz_targets ${t})
+    get_property(seed_dir TARGET ${t} PROPERTY OV_SEED_DIR)
+    string(APPEND lines "${t} $<TARGET_FILE:${t}> ${seed_dir}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${lines}")
+  # The probe whose failed assertion tools/fuzz selftest expects as a crash.
+  add_executable(fuzz_assert_probe EXCLUDE_FROM_ALL ${OV_ROOT}/cmake/fuzz_assert_probe.cpp)
+  target_include_directories(fuzz_assert_probe PRIVATE ${OV_ROOT})
+  target_link_options(fuzz_assert_probe PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_assert_probe PRIVATE ov_rtl ${OV_HOST_PLATFORM})
+  add_dependencies(fuzz_targets fuzz_assert_probe)
+endfunction()
+if(OV_FUZZ)
+  cmake_language(DEFER CALL _ov_fuzz_manifest)
+endif()

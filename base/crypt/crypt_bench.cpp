@@ -1,8 +1,11 @@
 // Modular exponentiation at the key sizes of the key exchange (512 bits) and
 // of the store's public-key encryption (2048 bits), and SHA-1 / SHA-256 over
 // 16 MiB, side by side with OpenSSL where the build has it (the host release
-// tree). Run with OPENSSL_ia32cap=:~0x20000000 to mask OpenSSL's SHA
-// extensions. Ratio = our time / OpenSSL's; results are checked against it.
+// tree). The digests are compared like with like, in two rows each: both
+// sides with the processor's SHA extensions, and both without them (ours with
+// OV_CPU=portable, OpenSSL with OPENSSL_ia32cap=:~0x20000000), the second row
+// measured in a child run of this program, since OpenSSL reads its mask once
+// at start. Ratio = our time / OpenSSL's; results are checked against it.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +14,15 @@
 #include "base/crypt/bignum.h"
 #include "base/crypt/crypt.h"
 #include "base/rtl/bench.h"
+#include "base/rtl/cpu.h"
 
 #ifdef OV_BENCH_OPENSSL
 #include <openssl/bn.h>
 #include <openssl/sha.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 #endif
 
 namespace {
@@ -23,10 +31,10 @@ bool failed = false;
 
 void Row(const char* what, const char* unit, double ours, double oursValue, double theirs, double theirsValue) {
   if (theirs > 0)
-    printf("%-30s | ours %10.3f %-4s | OpenSSL %10.3f %-4s | ratio %5.2f\n", what, oursValue, unit, theirsValue, unit,
+    printf("%-34s | ours %10.3f %-4s | OpenSSL %10.3f %-4s | ratio %5.2f\n", what, oursValue, unit, theirsValue, unit,
            ours / theirs);
   else
-    printf("%-30s | ours %10.3f %-4s |\n", what, oursValue, unit);
+    printf("%-34s | ours %10.3f %-4s |\n", what, oursValue, unit);
 }
 
 void BenchModExp(unsigned bits) {
@@ -66,6 +74,11 @@ void BenchModExp(unsigned bits) {
   Row(what, "ms", ours, ours * 1e3, theirs, theirs * 1e3);
 }
 
+// The digest rows' label: which code both sides run.
+const char* DigestMode() {
+  return CpuHas(CPU_SHA | CPU_SSE41 | CPU_SSSE3) ? "SHA extensions" : "portable";
+}
+
 void BenchDigest(unsigned algorithm) {
   std::vector<uint8_t> data(16 << 20);
   uint32_t x = 1;
@@ -74,7 +87,9 @@ void BenchDigest(unsigned algorithm) {
   uint8_t ours[32] = {};
   double to = BenchTime([&] { CryptHash(algorithm, ours, data.size(), data.data()); });
   double tt = 0;
-  const char* what = algorithm == CRYPT_ALGORITHM_SHA1 ? "SHA-1, 16 MiB" : "SHA-256, 16 MiB";
+  char what[64];
+  snprintf(what, sizeof(what), "%s, 16 MiB, %s", algorithm == CRYPT_ALGORITHM_SHA1 ? "SHA-1" : "SHA-256",
+           DigestMode());
 #ifdef OV_BENCH_OPENSSL
   uint8_t theirs[32] = {};
   if (algorithm == CRYPT_ALGORITHM_SHA1) {
@@ -95,12 +110,46 @@ void BenchDigest(unsigned algorithm) {
   Row(what, "MB/s", to, data.size() / to / 1e6, tt, tt > 0 ? data.size() / tt / 1e6 : 0);
 }
 
-}  // namespace
-
-int main() {
-  BenchModExp(512);
-  BenchModExp(2048);
+void BenchDigests() {
   BenchDigest(CRYPT_ALGORITHM_SHA1);
   BenchDigest(CRYPT_ALGORITHM_SHA256);
+}
+
+// The digest rows without SHA extensions on both sides.
+bool BenchDigestsPortable() {
+#ifdef OV_BENCH_OPENSSL
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) {
+    printf("  cannot find this program to run the portable rows\n");
+    return false;
+  }
+  self[n] = 0;
+  fflush(stdout);
+  std::string command = "OV_CPU=portable OPENSSL_ia32cap=:~0x20000000 '" + std::string(self) + "' --digests";
+  return system(command.c_str()) == 0;
+#else
+  CpuDisable(CPU_SHA);
+  BenchDigests();
+  return true;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The child run: only the digests, under the environment it was given.
+  if (argc > 1 && !strcmp(argv[1], "--digests")) {
+    BenchDigests();
+    return failed ? 1 : 0;
+  }
+  BenchModExp(512);
+  BenchModExp(2048);
+  if (CpuHas(CPU_SHA | CPU_SSE41 | CPU_SSSE3))
+    BenchDigests();
+  else
+    printf("(no SHA extensions on this processor: portable rows only)\n");
+  if (!BenchDigestsPortable())
+    failed = true;
   return failed ? 1 : 0;
 }

@@ -219,7 +219,10 @@ struct Anchor : LayoutItem {
           w = m.x;
         if (h == 0)
           h = m.y;
-        K->styles |= FRAME_STYLE_REMEASURE_PARENT | FRAME_STYLE_RELAYOUT_PARENT;
+        if (~K->styles & (FRAME_STYLE_REMEASURE_PARENT | FRAME_STYLE_RELAYOUT_PARENT)) {
+          K->styles |= FRAME_STYLE_REMEASURE_PARENT | FRAME_STYLE_RELAYOUT_PARENT;
+          ++s_hitSerial;  // the hit test keeps a copy of the styles
+        }
       }
       if (f & FRAME_ANCHOR_MIN_SIZE) {
         w = fmaxf(w, v1.x);

@@ -39,6 +39,7 @@ struct Bins {
 CArray<Frame*>  s_popups;
 CArray<Frame*>  s_overlays;
 bool            s_hoverDirty;
+uint32_t        s_orderSerial;
 bool            s_viewportLogged;  // an invalid viewport was logged since the build
 
 bool Drawn(Frame* frame) { return !(frame->state & FRAME_STATE_INVISIBLE_MASK); }
@@ -326,7 +327,11 @@ void FrCacheInvalidateCommands() { ResetCommands(); }
 void FrCacheInvalidateOrder() {
   s_drawCount  = 0;
   s_hoverDirty = true;
+  ++s_orderSerial;
+  ++IFrame::s_hitSerial;
 }
+
+uint32_t IFrame::CacheOrderSerial() { return s_orderSerial; }
 
 Frame* const* FrCacheGetDrawList(uint32_t* outCount) {
   ASSERTMSG(outCount, "count");

@@ -2,7 +2,9 @@
 // form's control specs place the children bound to them, scaled from the
 // design size to the parent's actual size.
 #include <cmath>
+#include <string>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -31,6 +33,24 @@ struct CtlSpec {
 // Zero-initialised: usable before any constructor runs.
 CArray<CtlSpec>  s_ctlSpecs;
 CArray<FormSpec> s_forms;
+// Unknown forms already reported, so that a form applied every frame logs once.
+CArray<uint32_t> s_unknownLogged;
+
+// A control line as the file held it, for the log: "key = v1, v2, ...".
+std::wstring LineText(HProfile profile, const wchar_t* section, const wchar_t* key) {
+  std::wstring line = key;
+  line += L" =";
+  for (unsigned i = 0; i < 7; ++i) {
+    const wchar_t* v = ProfileGetString(profile, section, key, nullptr, i);
+    line += i ? L", " : L" ";
+    line += v ? v : L"";
+  }
+  while (line.size() > 2 && (line.back() == L' ' || line.back() == L','))
+    line.pop_back();
+  if (line.size() > 120)
+    line.resize(120);
+  return line;
+}
 
 // Index of the form with the hash, or where it would be inserted.
 uint32_t LowerBound(uint32_t hash) {
@@ -139,7 +159,7 @@ class HashSet {
   uint32_t m_count = 0;
 };
 
-void LoadSection(HProfile profile, const wchar_t* section) {
+void LoadSection(HProfile profile, const wchar_t* section, const wchar_t* fileName) {
   uint32_t h = StrHash(section);
   if (FindForm(h)) {
     LogMsgW(2, L"Frame: Form '%s' hashes to same value as an existing form.", section);
@@ -160,6 +180,14 @@ void LoadSection(HProfile profile, const wchar_t* section) {
               key, section);
       continue;
     }
+    // A line cut short (a damaged or truncated file) places its control at
+    // zeros: reported with the line, the control stays.
+    unsigned given = 0;
+    while (given < 4 && ProfileGetString(profile, section, key, nullptr, given))
+      ++given;
+    if (given < 4)
+      LogMsgW(2, L"Frame: Form file %s, form '%s': control line '%s' has %u of its 4 place values; the rest read 0",
+              fileName, section, LineText(profile, section, key).c_str(), given);
     // Values are read 64 bits wide so that out-of-range ones clamp instead of wrapping.
     CtlSpec s;
     s.key       = k;
@@ -183,10 +211,49 @@ void LoadSection(HProfile profile, const wchar_t* section) {
   FindForm(h)->count = s_ctlSpecs.Count() - first;
 }
 
-void Apply(FrameId frameId, uint32_t hash) {
-  const FormSpec* form = FindForm(hash);
-  if (!form)
+void LoadProfile(HProfile profile, const wchar_t* fileName) {
+  HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
+  while (const wchar_t* section = ProfileSectionEnumNext(sections))
+    LoadSection(profile, section, fileName);
+  HandleClose(sections);
+}
+
+// A file whose last line has no line end was cut off: its last line (and
+// any form after it) is missing or short. Reports the line's number and text.
+void CheckEnd(const uint8_t* p, uint32_t bytes, const wchar_t* fileName) {
+  bool wide = bytes >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF));
+  bool big  = wide && p[0] == 0xFE;
+  uint32_t step = wide ? 2 : 1, start = wide ? 2 : 0, units = (bytes - start) / step;
+  auto unit = [&](uint32_t i) -> wchar_t {
+    const uint8_t* q = p + start + i * step;
+    return wide ? (wchar_t)(big ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0])) : (wchar_t)q[0];
+  };
+  if (!units || unit(units - 1) == L'\n' || unit(units - 1) == L'\r')
     return;
+  uint32_t line = 1, lineStart = 0;
+  for (uint32_t i = 0; i < units; ++i)
+    if (unit(i) == L'\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  std::wstring text;
+  for (uint32_t i = lineStart; i < units && text.size() < 120; ++i)
+    text += unit(i) < 0x20 ? L'?' : unit(i);
+  LogMsgW(2, L"Frame: Form file %s is cut off inside line %u: '%s'", fileName, line, text.c_str());
+}
+
+void Apply(FrameId frameId, uint32_t hash, const wchar_t* name) {
+  const FormSpec* form = FindForm(hash);
+  if (!form) {
+    bool logged = false;
+    for (uint32_t i = 0; i < s_unknownLogged.Count() && !logged; ++i)
+      logged = s_unknownLogged[i] == hash;
+    if (!logged && s_unknownLogged.Count() < 256) {
+      s_unknownLogged.Add(hash);
+      LogMsgW(2, L"Frame: Form '%s' is not loaded; its controls keep no place", name);
+    }
+    return;
+  }
   Frame* frame            = Resolve(frameId);
   frame->form.hasForm     = true;
   frame->form.m_dlgSpec   = hash;
@@ -211,28 +278,47 @@ const CtlSpec* SpecOf(const Frame* frame) {
 
 }  // namespace
 
-void FrameLoadForms(const wchar_t* fileName) {
+bool FrameLoadForms(const wchar_t* fileName) {
   ASSERTMSG(fileName, "filename");
-  HProfile profile = ProfileCreate();
-  if (!ProfileAddFile(profile, fileName)) {
-    LogMsgW(2, L"Frame: Failed to load form file %s", fileName);
-    HandleClose(profile);
-    return;
+  wchar_t  display[16];
+  uint32_t id = ExtractArchiveFileId(fileName);
+  if (id)
+    StrPrintf(display, 16, L"%#08x", id);
+  const wchar_t* shown = id ? display : fileName;
+  HFile file = FileOpenPath(fileName, FILE_OPEN_READ, nullptr);
+  if (!file) {
+    LogMsgW(2, L"Frame: Failed to load form file %s", shown);
+    return false;
   }
-  FrameLoadFormsFromProfile(profile);
-  HandleClose(profile);
+  uint32_t    bytes = 0;
+  // UTF-16 with its byte-order mark, ANSI text converted.
+  const void* data  = FileReadAllZ(file, &bytes);
+  bool        read  = data && bytes > 2;
+  if (!read) {
+    // An empty stream: the archive found it corrupt (and says so), or it was stored empty.
+    LogMsgW(2, L"Frame: Failed to load form file %s: it is empty or unreadable", shown);
+  } else {
+    CheckEnd((const uint8_t*)data, bytes, shown);
+    HProfile profile = ProfileCreate();
+    if (ProfileAddBytes(profile, bytes, data))
+      LoadProfile(profile, shown);
+    else
+      read = false;
+    HandleClose(profile);
+  }
+  if (data)
+    FileFreeBuffer(file, data);
+  FileClose(file);
+  return read;
 }
 
-void FrameLoadFormsFromProfile(HProfile profile) {
-  HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
-  while (const wchar_t* section = ProfileSectionEnumNext(sections))
-    LoadSection(profile, section);
-  HandleClose(sections);
-}
+void FrameLoadFormsFromProfile(HProfile profile) { LoadProfile(profile, L"(text)"); }
+
+bool FrameFormExists(const wchar_t* formName) { return FindForm(StrHash(formName)) != nullptr; }
 
 void FrameApplyForm(FrameId frameId, const wchar_t* formName) {
   ASSERTMSG(formName, "formName");
-  Apply(frameId, StrHash(formName));
+  Apply(frameId, StrHash(formName), formName);
 }
 
 void FrameDefineForm(FrameId frameId, const wchar_t* formName, const uint32_t designSize[2], uint32_t controlCount,
@@ -259,7 +345,7 @@ void FrameDefineForm(FrameId frameId, const wchar_t* formName, const uint32_t de
     }
     FindForm(h)->count = controlCount;
   }
-  Apply(frameId, h);
+  Apply(frameId, h, formName);
 }
 
 namespace IFrame {
@@ -356,6 +442,7 @@ bool FormControlPos(const Frame* frame, int32_t originX, int32_t originY, int32_
 void FormShutdown() {
   s_ctlSpecs.Clear();
   s_forms.Clear();
+  s_unknownLogged.Clear();
 }
 
 }  // namespace IFrame

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -166,6 +168,55 @@ TEST_F(Forms, UnknownFormsAndMissingFilesChangeNothing) {
   FrameApplyForm(p, L"Nothing");
   EXPECT_FALSE(Get(p)->form.hasForm);
   EXPECT_EQ(Get(c)->form.m_ctlSpec, -1);
+}
+
+// Damaged form files: what is readable loads, and each fault is logged with
+// the file and the line; a file that reads empty loads nothing and says so.
+TEST_F(Forms, DamagedFilesAreLoggedWithTheFileAndTheLine) {
+  struct Case {
+    const char*    text;
+    bool           loaded;
+    const wchar_t* logged;  // null: nothing but loading
+    const wchar_t* form;    // a form that must exist
+  };
+  const Case cases[] = {
+      {"[A]\r\nDefSize = 100, 100\r\nc = 1, 2, 3, 4, LT, 0, 0\r\n", true, nullptr, L"A"},
+      {"[A]\r\nDefSize = 100, 100\r\nc = 1, 2, 3, 4, LT, 0, 0\r\n[B]\r\nDefSize = 10", true,
+       L"forms_test_damaged.ini is cut off inside line 5: 'DefSize = 10'", L"A"},
+      {"[A]\nDefSize = 100, 100\nc = 1, 2\n", true,
+       L"forms_test_damaged.ini, form 'A': control line 'c = 1, 2' has 2 of its 4 place values", L"A"},
+      {"[A]\nDefSize = 100, 100\nc = 1, 2, 3\n[B]\nd = 5, 6, 7, 8\n", true,
+       L"form 'A': control line 'c = 1, 2, 3' has 3 of its 4 place values", L"B"},
+      {"", false, L"Failed to load form file", nullptr},
+  };
+  const char* path = "forms_test_damaged.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FILE* f = fopen(path, "wb");
+    ASSERT_TRUE(f);
+    fwrite(c.text, 1, strlen(c.text), f);
+    fclose(f);
+    IFrame::FormShutdown();
+    LogCapture log;
+    EXPECT_EQ(FrameLoadForms(L"forms_test_damaged.ini"), c.loaded);
+    size_t frameLines = log.Count(L"Frame: ");
+    if (c.logged) {
+      EXPECT_EQ(log.Count(c.logged), 1u);
+      EXPECT_EQ(frameLines, 1u);
+    } else {
+      EXPECT_EQ(frameLines, 0u);
+    }
+    if (c.form)
+      EXPECT_TRUE(FrameFormExists(c.form));
+    EXPECT_FALSE(FrameFormExists(L"Z"));
+  }
+  remove(path);
+  // A form that was not loaded is reported once when applied.
+  LogCapture log;
+  FrameId p = Parent(100, 100);
+  FrameApplyForm(p, L"Missing");
+  FrameApplyForm(p, L"Missing");
+  EXPECT_EQ(log.Count(L"Frame: Form 'Missing' is not loaded"), 1u);
 }
 
 TEST_F(Forms, CodeDefinedFormsBindChildCodesAndAreDefinedOnce) {

@@ -476,8 +476,12 @@ struct FrameFormControl {
 };
 
 struct HandleRec;  // HProfile
-void FrameLoadForms(const wchar_t* fileName);
+// Loads the forms of a form file; false when the file could not be read
+// (absent, empty or corrupt). A file cut off inside a line and control lines
+// short of their place values are logged with the file and the line.
+bool FrameLoadForms(const wchar_t* fileName);
 void FrameLoadFormsFromProfile(HandleRec* profile);
+bool FrameFormExists(const wchar_t* formName);
 // frameId 0: the root. An unknown form changes nothing.
 void FrameApplyForm(FrameId frameId, const wchar_t* formName);
 // Defines the form unless one of that name exists, and applies it.

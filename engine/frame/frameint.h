@@ -201,6 +201,14 @@ void BuildClassChain(Frame* frame, FrameProc proc, uintptr_t createParam, FrameI
 void CreateClasses(Frame* frame);
 void DestroyClasses(Frame* frame);
 void MsgRelease(Frame* frame);  // frees registrations; last frame shuts classes down
+// The class that receives messages sent to the frame (the most derived
+// dispatchable one) and its index, or null when no class takes them.
+ClassEntry* DispatchTarget(const Frame* frame, uint32_t* index);
+
+// Changes with everything the hit test's copy of the draw order holds: the
+// order, frames linked in or out, mouse masks, styles, rectangles and every
+// frame's classes (procedures, class flags, dispatchable bits).
+extern uint32_t s_hitSerial;
 void UnregisterAll(Frame* frame);
 
 // Relations.
@@ -330,6 +338,10 @@ void   TimerRelease(Frame* frame);
 void   CacheFrameCreated();
 void   CacheFrameDestroyed();
 void   CacheStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
+// Changes whenever the draw order is invalidated (every creation and
+// destruction among them): while it stays, the draw list's frames are the
+// same frames in the same order.
+uint32_t CacheOrderSerial();
 
 // Handlers of the event system's update, frame, application and size events.
 void   RegisterEventHandlers();

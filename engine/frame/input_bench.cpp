@@ -2,7 +2,9 @@
 // the draw order and changes the hover frame, a key press and release routed
 // by focus and registrations, and a pass over 10,000 timers; beside them a
 // plain linear scan of the draw list for the frame under a point (the work
-// a hit test cannot avoid).
+// a hit test cannot avoid). The frames have a procedure of their own, which
+// every hit test must ask, or only the frame system's default class, whose
+// answer the hit test knows without asking.
 #include <cstdio>
 
 #include "base/rtl/bench.h"
@@ -28,15 +30,15 @@ EventContext* Context() {
 }
 
 // Groups of 100 frames side by side, each a box of 10 x 10 children.
-void Build(uint32_t count, std::vector<FrameId>* frames) {
+void Build(uint32_t count, FrameProc proc, std::vector<FrameId>* frames) {
   FrameId group = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (i % 100 == 0) {
-      group = FrameCreate(0, 0, (int32_t)i, Proc, 0, nullptr);
+      group = FrameCreate(0, 0, (int32_t)i, proc, 0, nullptr);
       FrameSetRectOrigin(group, FramePoint{(float)(i / 100 % 16) * 110, (float)(i / 1600 % 10) * 100},
                          FramePoint{100, 90});
     } else {
-      FrameId f = FrameCreate(group, 0, (int32_t)i, Proc, 0, nullptr);
+      FrameId f = FrameCreate(group, 0, (int32_t)i, proc, 0, nullptr);
       FrameSetRectOrigin(f, FramePoint{(float)(i % 10) * 9, (float)(i % 100 / 10) * 9}, FramePoint{8, 8});
       frames->push_back(f);
     }
@@ -58,13 +60,13 @@ Frame* Scan(const FramePoint& p) {
   return nullptr;
 }
 
-void Run(uint32_t count) {
+void Run(uint32_t count, FrameProc proc, const char* kind) {
   EventContext* ctx = Context();
   GrDouble::Reset();
   FrameInit(GrDouble::Device());
   FrameOnSizeEvent(1920, 1080);
   std::vector<FrameId> frames;
-  Build(count, &frames);
+  Build(count, proc, &frames);
   FramePoint screen;
   FrameGetScreenSize(&screen);
 
@@ -90,8 +92,8 @@ void Run(uint32_t count) {
     EventDispatch(ctx, EVENT_KEY_UP, sizeof(up), &up, true, false);
   });
 
-  printf("%6u frames: move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s)\n", count, move * 1e6,
-         key * 1e6, scan * 1e6, hit ? "hit" : "miss");
+  printf("%6u frames (%s): move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s) | move / scan %6.2f\n",
+         count, kind, move * 1e6, key * 1e6, scan * 1e6, hit ? "hit" : "miss", move / scan);
   FrameShutdown();
   IFrame::ReleaseFreedIds();
 }
@@ -102,7 +104,7 @@ void RunTimers() {
   FrameInit(GrDouble::Device());
   FrameOnSizeEvent(1920, 1080);
   std::vector<FrameId> frames;
-  Build(1000, &frames);
+  Build(1000, Proc, &frames);
   for (uint32_t i = 0; i < 10000; ++i)
     FrameSetTimer(frames[i % frames.size()], i, 1e9f);
   double pass = BenchTime([] { IFrame::TimerPass(0.016f); });
@@ -114,8 +116,10 @@ void RunTimers() {
 }  // namespace
 
 int main() {
-  for (uint32_t count : {1000u, 10000u})
-    Run(count);
+  for (uint32_t count : {1000u, 10000u}) {
+    Run(count, Proc, "own procedure");
+    Run(count, FrameDefProc, "default class");
+  }
   RunTimers();
   PropContextSet(nullptr);
   return 0;

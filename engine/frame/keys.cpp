@@ -68,7 +68,13 @@ bool Enabled(const Frame* frame) {
   return true;
 }
 
-bool Eligible(Frame* frame) {
+// Whether the frame may receive keys now. A modal frame narrows that to its
+// own subtree, except for the priority key registrations of the frames it
+// lies in: those are the hot keys of the whole screen under the dialog (the
+// root's screenshot, graphs, UI hiding and language keys), which a dialog
+// does not take away. Its own frames still win a key they register too, as
+// they are drawn later.
+bool Eligible(Frame* frame, uint32_t flags = 0) {
   if (!frame || !Visible(frame) || !Enabled(frame))
     return false;
   if (frame == s_focus || !s_modalStack.Count())
@@ -77,14 +83,19 @@ bool Eligible(Frame* frame) {
   for (Frame* f = frame; f; f = Parent(f))
     if (f == modal)
       return true;
+  const uint32_t hotKey = FRAME_KEY_REGISTERED | FRAME_KEY_PRIORITY;
+  if ((flags & hotKey) == hotKey)
+    for (Frame* f = modal ? Parent(modal) : nullptr; f; f = Parent(f))
+      if (f == frame)
+        return true;
   return false;
 }
 
 // Whether the new candidate wins over the current one for the key.
 bool Wins(const Candidate& current, const Candidate& next, uint32_t key) {
-  if (!Eligible(next.frame))
+  if (!Eligible(next.frame, next.flags))
     return false;
-  if (!Eligible(current.frame))
+  if (!Eligible(current.frame, current.flags))
     return true;
   uint32_t d = current.flags ^ next.flags;
   if (key >= KEY_F1 && key <= KEY_F12 && (d & FRAME_KEY_REGISTERED))

@@ -246,6 +246,57 @@ TEST_F(FrameKeys, ModalFramesShieldKeysAndRestoreTheFocus) {
   EXPECT_TRUE(FrameSetFocus(b));
 }
 
+// Under a modal frame the priority hot keys of the frames it lies in still
+// arrive (the root's screenshot key); their other registrations, and every
+// registration of frames beside it, do not. A key the dialog registers too
+// stays the dialog's, and a modal frame opened beside them shuts them out.
+TEST_F(FrameKeys, PriorityHotKeysOfTheModalFramesAncestorsStayEligible) {
+  FrameId root = Frame(), beside = Frame();
+  FrameRegisterKey(root, 60, FRAME_KEY_PRIORITY | FRAME_KEY_ANY_MODIFIERS);
+  FrameRegisterKey(root, 61, 0);
+  FrameRegisterKey(root, 63, FRAME_KEY_PRIORITY);
+  FrameRegisterKey(beside, 62, FRAME_KEY_PRIORITY);
+  FrameRegisterChars(root, FRAME_KEY_PRIORITY);
+  FrameId dialog = Frame(Frame(root), FRAME_STYLE_MODAL);
+  FrameId edit   = Frame(dialog);
+  FrameRegisterKey(edit, 63, FRAME_KEY_PRIORITY);
+  FrameSetFocus(edit);
+  Take();
+  struct Case {
+    uint32_t    key, modifiers;
+    FrameId     to;
+  } cases[] = {
+      {60, 0, root}, {60, MODIFIER_SHIFT, root},  // the hot key, with any modifiers
+      {61, 0, edit},                              // not a priority registration: the focus
+      {62, 0, edit},                              // beside the dialog: the focus
+      {63, 0, edit},                              // the dialog's own registration wins
+  };
+  for (const Case& c : cases) {
+    Down(c.key, c.modifiers);
+    Up(c.key, c.modifiers);
+    EXPECT_EQ(Take(), (Lines{S(c.to, ("down " + std::to_string(c.key)).c_str()),
+                             S(c.to, ("up " + std::to_string(c.key) + " 0 " + std::to_string(c.modifiers)).c_str())}))
+        << "key " << c.key << " modifiers " << c.modifiers;
+  }
+  // A character registration is no hot key: the character is the focus's.
+  Down(65);
+  Char(L'a');
+  Up(65);
+  EXPECT_EQ(Take(), (Lines{S(edit, "down 65"), S(edit, "char 97"), S(edit, "up 65 0 0")}));
+  // A modal frame that is not inside the root shuts its keys out.
+  FrameId other = Frame(0, FRAME_STYLE_MODAL);
+  Take();
+  Down(60);
+  EXPECT_EQ(Take(), Lines{});
+  Up(60);
+  FrameDestroy(other);
+  FrameDestroy(dialog);
+  Take();
+  Down(60);
+  Up(60);
+  EXPECT_EQ(Take(), (Lines{S(root, "down 60"), S(root, "up 60 0 0")}));
+}
+
 TEST_F(FrameKeys, HiddenDisabledAndDestroyedFramesLoseFocusAndPresses) {
   FrameId p = Frame(), c = Frame(p);
   FrameSetFocus(c);

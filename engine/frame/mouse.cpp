@@ -88,14 +88,22 @@ bool SendAlive(Frame* frame, uint32_t msgId, void* data) {
   return Find(id) == frame;
 }
 
-uint32_t TestOne(Frame* frame, const FramePoint& p) {
-  MathRect bounds;
-  Frame*   parent = Parent(frame);
-  if (!parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK))
-    ScreenRect(&bounds);
+// The rectangle a frame's hits must lie in: its parent's clip rectangle
+// snapped outward, or the screen for the root and top-level frames.
+void HitBounds(const Frame* parent, MathRect* bounds) {
+  if (!parent)
+    ScreenRect(bounds);
   else
-    bounds = parent->m_clipRect;
-  RectSnapOutward(&bounds);
+    *bounds = parent->m_clipRect;
+  RectSnapOutward(bounds);
+}
+
+const Frame* BoundsParent(const Frame* frame) {
+  return frame->styles & FRAME_STYLE_TOP_LEVEL_MASK ? nullptr : Parent(frame);
+}
+
+// The frame's answer for p, with bounds its hit bounds (HitBounds).
+uint32_t TestOneIn(Frame* frame, const FramePoint& p, const MathRect& bounds) {
   if (!Contains(bounds, p))
     return 0;
   uint32_t        code = Contains(frame->m_rect, p) ? 1 : 0;
@@ -112,36 +120,200 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
   return code;
 }
 
+uint32_t TestOne(Frame* frame, const FramePoint& p) {
+  MathRect bounds;
+  HitBounds(BoundsParent(frame), &bounds);
+  return TestOneIn(frame, p, bounds);
+}
+
+// The draw order as the hit test walks it, kept while nothing it holds
+// changes (s_hitSerial): compact entries in contiguous memory, so that a
+// walk over thousands of frames skips a frame whose bounds miss the point
+// and decides one that no class answers for without touching the frame,
+// and calls the class that takes a frame's messages without looking
+// through the frame's classes. What only the calls need is kept apart.
+enum : uint16_t {
+  HIT_MODAL = 1,  // nothing below the frame is hit
+  HIT_ASK   = 2,  // a class answers the hit test: it is sent
+};
+struct HitEntry {
+  MathRect     rect;          // m_rect
+  const Frame* boundsParent;  // null: the screen
+  FrameId      id;
+  uint16_t     mask;          // the mouse mask bits a hit test can ask for
+  uint16_t     bits;
+};
+static_assert(sizeof(HitEntry) <= 32, "at least two hit entries per cache line");
+struct HitClass {
+  Frame*     frame;
+  FrameProc  proc;  // the class sent messages reach
+  uintptr_t* param;
+  uint32_t   styles;
+  uint32_t   classFlags;
+  uint32_t   classIndex;
+};
+enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
+struct HitOrder {
+  CArray<uint8_t>  storage;  // the entries, from a cache line boundary on
+  HitEntry*        entries = nullptr;
+  CArray<HitClass> classes;  // beside each entry
+  uint32_t         count       = 0;
+  uint32_t         orderSerial = 0, hitSerial = 0;
+  bool             built       = false;
+  bool             walking     = false;  // a walk reads it (a handler's hit test builds its own)
+};
+HitOrder s_hitOrder;
+
+// The frame system's default class passes a hit test on to the classes
+// below it: with no procedure below, nothing answers but the rectangle, and
+// the message need not be sent.
+bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index) {
+  if (target->proc != FrameDefProc)
+    return false;
+  for (uint32_t i = 0; i < index; ++i)
+    if (frame->msg.m_classes[i]->proc)
+      return false;
+  return true;
+}
+
+void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
+  const uintptr_t line = 64;
+  order->storage.SetCount(count * (uint32_t)sizeof(HitEntry) + (uint32_t)line);
+  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + line - 1) & ~(line - 1));
+  order->classes.SetCount(count);
+  order->count = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    Frame*      f     = list[i];
+    uint32_t    index = 0;
+    ClassEntry* c     = DispatchTarget(f, &index);
+    bool        ask   = c && !AnswersAsRect(f, c, index);
+    HitEntry&   e     = order->entries[i];
+    e.rect            = f->m_rect;
+    e.boundsParent    = BoundsParent(f);
+    e.id              = f->msg.frameId;
+    e.mask            = (uint16_t)(f->mouse.mask & HIT_MASK_KEPT);
+    e.bits            = (uint16_t)((f->styles & FRAME_STYLE_MODAL ? HIT_MODAL : 0) | (ask ? HIT_ASK : 0));
+    order->classes[i] = HitClass{f, ask ? c->proc : nullptr, c ? &c->param : nullptr, f->styles, c ? c->flags : 0,
+                                 index};
+  }
+  order->orderSerial = CacheOrderSerial();
+  order->hitSerial   = s_hitSerial;
+  order->built       = true;
+}
+
+// Sends a hit-test message as Send does, to the class the entry holds.
+void SendHit(const HitEntry& e, const HitClass& c, uint32_t msgId, FrameHitTestMsg* test) {
+  FrameMsgHdr hdr = {e.id, msgId, c.param, c.styles, c.classFlags, c.classIndex};
+  c.proc(&hdr, test, nullptr);
+}
+
+// TestOneIn for the frame of an entry that is still exact (nothing changed
+// since it was made) and has a class to ask, p inside its bounds. Once a
+// handler changes anything *exact turns false and the rest goes the
+// ordinary way.
+uint32_t TestEntryIn(const HitEntry& e, const HitClass& k, const FramePoint& p, bool* exact) {
+  Frame*          frame  = k.frame;
+  const MathRect& r      = e.rect;
+  uint32_t        code   = Contains(r, p) ? 1 : 0;
+  const uint32_t  serial = s_hitSerial;
+  FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
+  SendHit(e, k, FRAME_MSG_HIT_TEST, &test);
+  if (s_hitSerial != serial) {
+    *exact = false;
+    if (Find(e.id) != frame)
+      return 0;
+    if (code == 1) {
+      const MathRect& c = frame->m_clientRect;
+      test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+      if (!SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test))
+        return 0;
+    }
+    return code;
+  }
+  if (code == 1) {
+    const MathRect& c = frame->m_clientRect;
+    test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+    SendHit(e, k, FRAME_MSG_HIT_TEST_CLIENT, &test);
+    if (s_hitSerial != serial) {
+      *exact = false;
+      if (Find(e.id) != frame)
+        return 0;
+    }
+  }
+  return code;
+}
+
 // The topmost frame under the event taking every bit of the mask.
 Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
+  ASSERT(mask <= HIT_MASK_KEPT);
   *outCode = 0;
   FramePoint p;
   if (!ScreenPoint(event, &p))
     return nullptr;
-  // Handlers may change the tree while frames are tested: walk a copy of
-  // the order by id.
-  uint32_t        count = 0;
-  Frame* const*   list  = FrCacheGetDrawList(&count);
-  CArray<FrameId> ids;
-  ids.SetCount(count);
-  for (uint32_t i = 0; i < count; ++i)
-    ids[i] = list[i]->msg.frameId;
-  for (uint32_t i = count; i--;) {
-    Frame* frame = Find(ids[i]);
+  uint32_t      count = 0;
+  Frame* const* list  = FrCacheGetDrawList(&count);
+  // Handlers may change the tree while frames are tested: the walk goes on
+  // over the order as it was, each frame found again by id, once anything
+  // changed.
+  HitOrder  own;
+  HitOrder* order = s_hitOrder.walking ? &own : &s_hitOrder;
+  if (!order->built || order->orderSerial != CacheOrderSerial() || order->hitSerial != s_hitSerial ||
+      order->count != count)
+    BuildHitOrder(order, list, count);
+  order->walking = true;
+  Frame*   hit  = nullptr;
+  uint32_t i    = count;
+  bool     done = false;
+  // While nothing changes, the entries hold the truth: the bounds of the
+  // frames of one parent are made once, and a frame that no class answers
+  // for is decided by its rectangle alone.
+  bool         same       = true;
+  bool         haveBounds = false;
+  const Frame* boundsOf   = nullptr;
+  MathRect     g          = {};
+  while (i && same) {
+    const HitEntry& e = order->entries[--i];
+    if ((e.mask & mask) == mask) {
+      if (!haveBounds || e.boundsParent != boundsOf) {
+        HitBounds(e.boundsParent, &g);
+        boundsOf   = e.boundsParent;
+        haveBounds = true;
+      }
+      if (Contains(g, p)) {
+        uint32_t code = e.bits & HIT_ASK ? TestEntryIn(e, order->classes[i], p, &same) : Contains(e.rect, p) ? 1 : 0;
+        if (code && (same || Find(e.id) == order->classes[i].frame)) {
+          *outCode = code;
+          hit      = order->classes[i].frame;
+          done     = true;
+          break;
+        }
+      }
+    }
+    if (e.bits & HIT_MODAL) {
+      done = true;
+      break;
+    }
+  }
+  // Once a handler changed anything, each frame is found again by id.
+  while (!done && i) {
+    const HitEntry& e     = order->entries[--i];
+    Frame*          frame = Find(e.id);
     if (!frame)
       continue;
     bool modal = frame->styles & FRAME_STYLE_MODAL;
     if ((frame->mouse.mask & mask) == mask) {
       uint32_t code = TestOne(frame, p);
-      if (code && Find(ids[i]) == frame) {
+      if (code && Find(e.id) == frame) {
         *outCode = code;
-        return frame;
+        hit      = frame;
+        break;
       }
     }
     if (modal)
       break;
   }
-  return nullptr;
+  order->walking = false;
+  return hit;
 }
 
 Frame* EnabledOrNone(Frame* frame) { return frame && InputEnabled(frame) ? frame : nullptr; }
@@ -506,6 +678,7 @@ void Release(Frame* frame) {
 void FrameSetMouseFlags(FrameId frameId, uint32_t set, uint32_t clear) {
   Frame* frame      = Get(frameId);
   frame->mouse.mask = set | (frame->mouse.mask & ~clear);
+  ++s_hitSerial;
 }
 
 FrameId FrameGetMouseOver() { return s_hover ? s_hover->msg.frameId : 0; }
@@ -579,6 +752,8 @@ void FrameResetInput() {
 
 namespace IFrame {
 
+uint32_t s_hitSerial;
+
 bool MouseCancelKey() {
   if (s_dragSource) {
     DragFinish(0);
@@ -592,6 +767,7 @@ bool MouseCancelKey() {
 }
 
 void MouseLinkIn(Frame* frame) {
+  ++s_hitSerial;
   IFrameSetHoverDirty();
   if (!(frame->styles & FRAME_STYLE_EPHEMERAL))
     return;
@@ -601,6 +777,7 @@ void MouseLinkIn(Frame* frame) {
 }
 
 void MouseUnlink(Frame* frame) {
+  ++s_hitSerial;
   Release(frame);
   if (frame == s_ephemeral) {
     s_ephemeral = nullptr;
@@ -613,6 +790,7 @@ void MouseUnlink(Frame* frame) {
 }
 
 void MouseRelease(Frame* frame) {
+  ++s_hitSerial;
   // Handlers run by the unlinking may have pointed at the dying frame again:
   // it leaves silently.
   while (MouseNode* node = frame->mouse.dispatchList.Head())

@@ -343,6 +343,129 @@ TEST_F(FrameMouse, AnInputResetSurvivesHandlersDestroyingFrames) {
   EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
 }
 
+// The topmost frame whose answer is non-zero wins: a frame may claim points
+// outside its rectangle, or refuse points inside it, by its answer to either
+// hit-test message; each gets the point relative to its own origin.
+TEST_F(FrameMouse, FramesAnswerTheHitTestForThemselves) {
+  FrameId    below   = Box(100, 0, 100, 100);
+  FrameId    claimer = Box(0, 0, 50, 50);  // drawn above below
+  FrameId    root    = IFrame::Root()->msg.frameId;
+  uint32_t   frameAnswer = 0, clientAnswer = 1;  // 0: keep the code as it came
+  FramePoint point = {-1, -1}, size = {-1, -1};
+  onMessage = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    FrameHitTestMsg* test = (FrameHitTestMsg*)data;
+    if (hdr->frameId != claimer)
+      return 0;
+    if (hdr->msgId == FRAME_MSG_HIT_TEST) {
+      point = test->point;
+      size  = test->size;
+      if (frameAnswer)
+        *test->code = frameAnswer == 9 ? 0 : frameAnswer;
+    } else if (hdr->msgId == FRAME_MSG_HIT_TEST_CLIENT && !clientAnswer) {
+      *test->code = 0;
+    }
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    uint32_t    frameAnswer, clientAnswer;
+    float       x, y;
+    FrameId     hover;
+  };
+  const Case cases[] = {
+      {"the rectangle decides", 0, 1, 25, 25, claimer},
+      {"the rectangle decides below", 0, 1, 150, 50, below},
+      {"a claim outside the rectangle", 1, 1, 150, 50, claimer},
+      {"a claim outside everything", 1, 1, 400, 300, claimer},
+      {"a refusal inside the rectangle", 9, 1, 25, 25, root},
+      {"a refusal of the client area", 0, 0, 25, 25, root},
+      {"a claim refused as client area", 1, 0, 150, 50, below},
+      {"a non-client element: hit, not hovered", 2, 1, 150, 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frameAnswer  = c.frameAnswer;
+    clientAnswer = c.clientAnswer;
+    Move(c.x, c.y);
+    EXPECT_EQ(FrameGetMouseOver(), c.hover);
+    EXPECT_EQ(point.x, c.x);
+    EXPECT_EQ(point.y, c.y);
+    EXPECT_EQ(size.x, 50);
+    EXPECT_EQ(size.y, 50);
+  }
+}
+
+// The hit test follows every change of a frame's classes, class flags and
+// rectangle, also one made by a handler during the hit test itself; a frame
+// with the default class alone answers by its rectangle, and the default
+// class passes the test on to a class below it.
+TEST_F(FrameMouse, HitTestsFollowClassesFlagsAndRectangles) {
+  FrameId  below = Box(100, 0, 100, 100);
+  FrameId  plain = FrameCreate(0, 0, 0, FrameDefProc, 0, nullptr);
+  FrameSetRectOrigin(plain, FramePoint{0, 0}, FramePoint{50, 50});
+  FrameLayoutPass();
+  uint32_t seenFlags = 0, seenIndex = 99;
+  auto     claim     = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId == FRAME_MSG_HIT_TEST) {
+      *((FrameHitTestMsg*)data)->code = 1;
+      seenFlags                       = hdr->classFlags;
+      seenIndex                       = hdr->reserved;
+    }
+    return 0;
+  };
+  Move(25, 25);
+  EXPECT_EQ(FrameGetMouseOver(), plain);
+  Move(150, 50);
+  EXPECT_EQ(FrameGetMouseOver(), below);
+
+  g_hooks[1] = claim;
+  uint32_t index = FrameSubclass(plain, ProcB, 0x5);
+  Move(150, 40);
+  EXPECT_EQ(FrameGetMouseOver(), plain);
+  EXPECT_EQ(seenFlags, 0x5u | CLASS_FLAG_DISPATCHABLE);
+  EXPECT_EQ(seenIndex, index);
+  FrameSetClassFlags(plain, ProcB, 0x30, 0x4);
+  Move(150, 50);
+  EXPECT_EQ(seenFlags, 0x31u | CLASS_FLAG_DISPATCHABLE);
+  FrameUnsubclass(plain, index);
+  Move(150, 40);
+  EXPECT_EQ(FrameGetMouseOver(), below);
+
+  FrameSetRectOrigin(plain, FramePoint{0, 200}, FramePoint{50, 50});
+  FrameLayoutPass();
+  Move(25, 25);
+  EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
+  Move(25, 225);
+  EXPECT_EQ(FrameGetMouseOver(), plain);
+
+  // The topmost frame's handler gives a lower frame a claiming class: the
+  // same walk asks the new class.
+  FrameId top = Box(300, 300, 10, 10);
+  g_hooks[2]  = claim;
+  bool given  = false;
+  onMessage   = [&](const FrameMsgHdr* hdr, void*, void*) {
+    if (hdr->msgId == FRAME_MSG_HIT_TEST && hdr->frameId == top && !given) {
+      given = true;
+      FrameSubclass(plain, ProcC, 0);
+    }
+    return 0;
+  };
+  Move(150, 60);
+  EXPECT_TRUE(given);
+  EXPECT_EQ(FrameGetMouseOver(), plain);
+  onMessage = nullptr;
+
+  // The default class on top of a claiming class passes the test down.
+  FrameId stacked = FrameCreate(0, 0, 0, ProcD, 0, nullptr);
+  FrameSetRectOrigin(stacked, FramePoint{400, 0}, FramePoint{10, 10});
+  FrameLayoutPass();
+  g_hooks[3] = claim;
+  FrameSubclass(stacked, FrameDefProc, 0);
+  Move(500, 500);
+  EXPECT_EQ(FrameGetMouseOver(), stacked);
+  EXPECT_EQ(seenIndex, 0u);  // the class below the default one answered
+}
+
 // Every handler destroys a frame: the routing must stay clean.
 TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
   for (uint32_t victimMsg : {FRAME_MSG_HIT_TEST, FRAME_MSG_HIT_TEST_CLIENT, FRAME_MSG_MOUSE_HOVER,

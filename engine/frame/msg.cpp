@@ -107,20 +107,19 @@ bool SendDestroy(Frame* frame, ClassEntry* entry) {
   if (Find(id) != frame)
     return false;
   entry->flags &= ~CLASS_FLAG_DISPATCHABLE;
+  ++s_hitSerial;
   return true;
 }
 
 int Dispatch(Frame* frame, uint32_t msgId, void* data, void* result) {
   ASSERTMSG(msgId != FRAME_MSG_CREATE, "msgId != FRAME_MSG_CREATE");
   ASSERTMSG(msgId != FRAME_MSG_DESTROY, "msgId != FRAME_MSG_DESTROY");
-  CArray<ClassEntry*>& classes = frame->msg.m_classes;
-  for (uint32_t i = classes.Count(); i--;) {
-    ClassEntry* entry = classes[i];
-    if (entry->proc && (entry->flags & CLASS_FLAG_DISPATCHABLE))
-      return CallProc(entry->proc, frame->msg.frameId, msgId, &entry->param, frame->styles, entry->flags, i, data,
-                      result);
-  }
-  return 0;
+  uint32_t    index;
+  ClassEntry* entry = DispatchTarget(frame, &index);
+  if (!entry)
+    return 0;
+  return CallProc(entry->proc, frame->msg.frameId, msgId, &entry->param, frame->styles, entry->flags, index, data,
+                  result);
 }
 
 // Classes stay as they are while the frame's classes are being destroyed.
@@ -143,6 +142,7 @@ void InstallAt(Frame* frame, uint32_t index, FrameProc proc, uint32_t flags) {
   entry->proc        = proc;
   entry->flags       = flags | CLASS_FLAG_DISPATCHABLE;
   entry->destroySent = false;
+  ++s_hitSerial;
   if (proc) {
     KnowProc(proc);
     if (Find(id) != frame || index >= frame->msg.m_classes.Count() || frame->msg.m_classes[index] != entry)
@@ -152,12 +152,25 @@ void InstallAt(Frame* frame, uint32_t index, FrameProc proc, uint32_t flags) {
     if (Find(id) != frame || index >= frame->msg.m_classes.Count() || frame->msg.m_classes[index] != entry)
       return;
     entry->flags |= CLASS_FLAG_DISPATCHABLE;
+    ++s_hitSerial;
   }
 }
 
 }  // namespace
 
 namespace IFrame {
+
+ClassEntry* DispatchTarget(const Frame* frame, uint32_t* index) {
+  const CArray<ClassEntry*>& classes = frame->msg.m_classes;
+  for (uint32_t i = classes.Count(); i--;) {
+    ClassEntry* entry = classes[i];
+    if (entry->proc && (entry->flags & CLASS_FLAG_DISPATCHABLE)) {
+      *index = i;
+      return entry;
+    }
+  }
+  return nullptr;
+}
 
 int Send(Frame* frame, uint32_t msgId, void* data, void* result) { return Dispatch(frame, msgId, data, result); }
 
@@ -211,6 +224,7 @@ void BuildClassChain(Frame* frame, FrameProc proc, uintptr_t createParam, FrameI
   }
   for (uint32_t i = 0; i < n; ++i)
     classes[i]->param = params[n - 1 - i];
+  ++s_hitSerial;
 }
 
 void CreateClasses(Frame* frame) {
@@ -227,6 +241,7 @@ void CreateClasses(Frame* frame) {
     uint32_t          flags  = entry->flags;
     FrameCreateRecord record = {params[i]};
     entry->flags |= CLASS_FLAG_DISPATCHABLE;
+    ++s_hitSerial;
     CallProc(entry->proc, frame->msg.frameId, FRAME_MSG_CREATE, &entry->param, frame->styles, flags, 0, &record,
              nullptr);
   }
@@ -241,6 +256,7 @@ void DestroyClasses(Frame* frame) {
     delete entry;
   classes.Clear();
   classes.Trim();
+  ++s_hitSerial;
 }
 
 void UnregisterAll(Frame* frame) {
@@ -307,6 +323,7 @@ uint32_t FrameSubclass(FrameId frameId, FrameProc proc, uint32_t classFlags) {
   AssertChainOpen(frame);
   uint32_t index = frame->msg.m_classes.Count();
   frame->msg.m_classes.Add(NewEntry(nullptr, 0));
+  ++s_hitSerial;
   InstallAt(frame, index, proc, classFlags);
   return index;
 }
@@ -321,6 +338,7 @@ void FrameUnsubclass(FrameId frameId, uint32_t index) {
   ASSERTMSG(index + 1 == frame->msg.m_classes.Count(), "index == m_classes.Count() - 1");
   delete frame->msg.m_classes[index];
   frame->msg.m_classes.Remove(index);
+  ++s_hitSerial;
 }
 
 void FrameSetClassFlags(FrameId frameId, FrameProc proc, uint32_t setMask, uint32_t clearMask) {
@@ -331,6 +349,7 @@ void FrameSetClassFlags(FrameId frameId, FrameProc proc, uint32_t setMask, uint3
   for (ClassEntry* entry : frame->msg.m_classes)
     if (entry->proc == proc)
       entry->flags = setMask | (entry->flags & ~clearMask);
+  ++s_hitSerial;
 }
 
 bool FrameHasClass(FrameId frameId, FrameProc proc) {

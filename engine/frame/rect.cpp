@@ -185,6 +185,7 @@ void RectQueue(Frame* frame, bool dirty) {
 void RectResetTree(Frame* frame) {
   ChangeState(frame, 0, FRAME_STATE_LAID_OUT, 0);
   frame->m_rect = frame->m_clientRect = frame->m_clipRect = MathRect{0, 0, 0, 0};
+  ++s_hitSerial;  // the hit test keeps a copy of the rectangle
   RectQueue(frame, false);
   for (CRelation* r = frame->relation.m_childList.Head(); r; r = frame->relation.m_childList.Next(r))
     if (r->owner)
@@ -307,6 +308,7 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
     const MathRect& old = frame->m_rect;
     rectKeptSize = Near(rect.x1 - rect.x0, old.x1 - old.x0) && Near(rect.y1 - rect.y0, old.y1 - old.y0);
     frame->m_rect = rect;
+    ++s_hitSerial;  // the hit test keeps a copy of the rectangle
   }
 
   bool     topLevel = !parent || (frame->styles & FRAME_STYLE_TOP_LEVEL_MASK);
@@ -353,8 +355,10 @@ void RectApply(Frame* frame, const MathRect& rectIn) {
   clip.x0          = fminf(clip.x0, clip.x1);
   clip.y0          = fminf(clip.y0, clip.y1);
   bool clipChanged = !NearlyEqual(clip, frame->m_clipRect);
-  if (clipChanged)
+  if (clipChanged) {
     frame->m_clipRect = clip;
+    ++s_hitSerial;  // the hit test keeps bounds made from clip rectangles
+  }
 
   ContentGeometry(frame, !rectChanged || rectKeptSize ? 3 : 2, 0);
   if (clientSizeChanged)
@@ -424,6 +428,7 @@ void FrameSetScreenSize(uint32_t w, uint32_t h) {
   s_pixelSize    = 1.0f / c;
   s_screenDims.x = sw * s_pixelSize;
   s_screenDims.y = sh * s_pixelSize;
+  ++s_hitSerial;  // the hit test keeps bounds made from the screen
   if (w != s_windowPixels[0] || h != s_windowPixels[1]) {
     s_windowPixels[0] = w;
     s_windowPixels[1] = h;

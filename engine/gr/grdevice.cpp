@@ -287,9 +287,11 @@ void* CIGrDevice::Alloc(unsigned queue, uint32_t bytes) {
     queue = (queue + 1) % GR_QUEUES;
   ::Queue& q = m_queues[queue];
   if (q.bytes + bytes > q.capacity) {
-    uint32_t capacity = q.capacity;
+    // Doubling keeps a frame of many thousands of draws from copying its
+    // queue over and over while it grows.
+    uint32_t capacity = q.capacity > (uint32_t)GR_QUEUE_GROW ? q.capacity : (uint32_t)GR_QUEUE_GROW;
     while (capacity < q.bytes + bytes)
-      capacity += GR_QUEUE_GROW;
+      capacity *= 2;
     q.data     = static_cast<uint8_t*>(REALLOC(q.data, capacity));
     q.capacity = capacity;
   }

@@ -869,4 +869,8 @@ void DdiProgramGet1(uint32_t programId, uint32_t* bytes, const void** data, uint
   ProgramGet(DDI_ID_PROGRAM_1, programId, bytes, data, constantCount, constantNames);
 }
 
-int DdiShaderIsBinary(uint32_t shaderId) { return LookupShader(shaderId)->m_kind == SHADER_FILE; }
+int DdiShaderIsBinary(uint32_t shaderId) {
+  if (!IdManagerIsValid(DDI_ID_SHADER, shaderId))
+    return -1;
+  return LookupShader(shaderId)->m_kind == SHADER_FILE;
+}

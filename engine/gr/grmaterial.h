@@ -43,7 +43,7 @@ void DdiProgramGet(uint32_t programId, uint32_t* bytes, const void** data, uint3
                    const char* const** constantNames);
 void DdiProgramGet1(uint32_t programId, uint32_t* bytes, const void** data, uint32_t* constantCount,
                     const char* const** constantNames);
-// 29: 1 for a file shader.
+// 29: 1 for a file shader, 0 for another, -1 for an id that names no shader.
 int DdiShaderIsBinary(uint32_t shaderId);
 
 // A layered material that keeps every layer (no layer replaces those before

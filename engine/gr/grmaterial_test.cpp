@@ -371,6 +371,9 @@ TEST_F(GrMaterial, ProgramsAreSharedAndMadeIntoPasses) {
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(memcmp(s.data(), expect, sizeof(expect)), 0);
   EXPECT_EQ(DdiShaderIsBinary(o.shaderId), 0);
+  // An id that names no shader is told apart for the back end to refuse.
+  EXPECT_EQ(DdiShaderIsBinary(o.shaderId + 1000), -1);
+  EXPECT_EQ(DdiShaderIsBinary(DDI_INVALID_ID), -1);
   for (HGrMaterialProgram h : {p, q, r})
     HandleClose(h);
 }

@@ -31,89 +31,122 @@ void Lower(CArray<float>* table, uint32_t id, float depth) {
     (*table)[id] = depth;
 }
 
-bool StateLess(const CIGrSubmodel* a, const CIGrSubmodel* b) {
-  if (a->drawShaderId != b->drawShaderId)
-    return a->drawShaderId < b->drawShaderId;
-  if (a->drawLayerSetId != b->drawLayerSetId)
-    return a->drawLayerSetId < b->drawLayerSetId;
-  return a->transformState < b->transformState;
+// A submodel's sort keys copied beside it: the sorts compare these
+// contiguous entries instead of reaching into submodels scattered over the
+// heap, so that sorting thousands of them stays in the cache.
+struct SortEntry {
+  float         depth;       // the submodel's, or its shader's nearest
+  uint32_t      shader;
+  float         layerDepth;  // its layer set's nearest
+  uint32_t      layers;
+  uint32_t      state;
+  CIGrSubmodel* submodel;
+};
+CArray<SortEntry> s_sortEntries(256);
+
+bool StateLess(const SortEntry& a, const SortEntry& b) {
+  if (a.shader != b.shader)
+    return a.shader < b.shader;
+  if (a.layers != b.layers)
+    return a.layers < b.layers;
+  return a.state < b.state;
 }
 
 // Shaders front to back by their nearest submodel, within a shader layer
 // sets front to back, then by transform state.
-bool NearShaderLess(const CIGrSubmodel* a, const CIGrSubmodel* b) {
-  float sa = s_shaderDepth[a->drawShaderId], sb = s_shaderDepth[b->drawShaderId];
-  if (sa != sb)
-    return sa < sb;
-  if (a->drawShaderId != b->drawShaderId)
-    return a->drawShaderId < b->drawShaderId;
-  float la = s_layerDepth[a->drawLayerSetId], lb = s_layerDepth[b->drawLayerSetId];
-  if (la != lb)
-    return la < lb;
-  if (a->drawLayerSetId != b->drawLayerSetId)
-    return a->drawLayerSetId < b->drawLayerSetId;
-  return a->transformState < b->transformState;
+bool NearShaderLess(const SortEntry& a, const SortEntry& b) {
+  if (a.depth != b.depth)
+    return a.depth < b.depth;
+  if (a.shader != b.shader)
+    return a.shader < b.shader;
+  if (a.layerDepth != b.layerDepth)
+    return a.layerDepth < b.layerDepth;
+  if (a.layers != b.layers)
+    return a.layers < b.layers;
+  return a.state < b.state;
 }
 
-bool FarFirstLess(const CIGrSubmodel* a, const CIGrSubmodel* b) {
-  if (a->viewDepth != b->viewDepth)
-    return a->viewDepth > b->viewDepth;
+bool FarFirstLess(const SortEntry& a, const SortEntry& b) {
+  if (a.depth != b.depth)
+    return a.depth > b.depth;
   return StateLess(a, b);
 }
 
-void SortGroup(unsigned group) {
-  CArray<CIGrSubmodel*>& g = s_groups[group];
-  switch (s_sortType[group]) {
+// Sorts the group's entries e[0, count) by the group's rule.
+void SortGroup(unsigned group, SortEntry* e, unsigned count) {
+  const uint8_t type = s_sortType[group];
+  // The same comparisons on the same sequence as sorting the pointers, so
+  // the order (of equal keys too) is the same.
+  switch (type) {
     case SORT_NEAR_SHADER:
-      std::sort(g.begin(), g.end(), NearShaderLess);
+      for (unsigned i = 0; i < count; ++i) {
+        e[i].depth      = s_shaderDepth[e[i].shader];
+        e[i].layerDepth = s_layerDepth[e[i].layers];
+      }
+      std::sort(e, e + count, NearShaderLess);
       break;
     case SORT_STATE:
-      std::sort(g.begin(), g.end(), StateLess);
+      std::sort(e, e + count, StateLess);
       break;
     case SORT_FAR_FIRST:
-      std::sort(g.begin(), g.end(), FarFirstLess);
+      std::sort(e, e + count, FarFirstLess);
       break;
     default:
       ASSERTMSG(false, "No valid case for switch variable 's_sortType[sortGroup]'");
   }
 }
 
-// Records stream[first, last) as one batch of byteCount bytes.
-void RecordBatch(uint32_t deviceId, size_t first, size_t last, uint32_t byteCount) {
+// A submodel's draw as the batch records it, gathered while the batch is
+// measured so that recording it reads contiguous memory.
+struct DrawItem {
+  DdiCmdDraw draw;
+  uint32_t   shader, shaderFlags, layers, sortOrder;
+};
+CArray<DrawItem> s_drawItems(256);
+
+void GatherDraw(const CIGrSubmodel* s, DrawItem* item) {
+  bool        dynamic = s->dynamicId != DDI_INVALID_ID;
+  DdiCmdDraw& d       = item->draw;
+  d                   = DdiCmdDraw{};  // packed: no padding left unset
+  d.size              = sizeof(d);
+  d.code              = dynamic ? DDI_CMD_DRAW_DYNAMIC : DDI_CMD_DRAW_GEOSET;
+  d.modelId           = s->modelId;
+  d.submodel          = s->index;
+  d.sourceId          = dynamic ? s->dynamicId : s->geosetId;
+  d.transformState    = s->transformState;
+  d.itemFlags         = s->drawFlags;
+  d.color             = s->drawFlags & GR_MATERIAL_HALF_COLOR ? (s->color >> 1) & 0x7F7F7F7F : s->color;
+  d.lightMask         = s->lightMask;
+  d.constants         = s->constants.empty() ? 0 : (uintptr_t)s->constants.data();
+  d.constantCount     = (uint32_t)s->constants.size();
+  item->shader        = s->drawShaderId;
+  item->shaderFlags   = s->drawShaderFlags;
+  item->layers        = s->drawLayerSetId;
+  item->sortOrder     = s->sortOrder;
+}
+
+// Records the gathered draws as one batch of byteCount bytes.
+void RecordBatch(uint32_t deviceId, uint32_t byteCount) {
   uint8_t* header = static_cast<uint8_t*>(IGrDeviceQueueAlloc(deviceId, 2, sizeof(DdiCmdDrawBatch)));
   DdiCmdDrawBatch batch{sizeof(DdiCmdDrawBatch), DDI_CMD_DRAW_BATCH, GrLightGetGlobalAmbient(), byteCount};
   memcpy(header, &batch, sizeof(batch));
   uint32_t lastShader = DDI_INVALID_ID, lastLayers = DDI_INVALID_ID, lastGroup = 0, run = 0;
-  for (size_t i = first; i < last; ++i) {
-    const CIGrSubmodel* s = s_stream[i];
-    if (s->drawShaderId != lastShader) {
-      DdiCmdBatchShader r{sizeof(r), DDI_CMD_BATCH_SHADER, s->drawShaderId, s->drawShaderFlags};
+  for (DrawItem& item : s_drawItems) {
+    if (item.shader != lastShader) {
+      DdiCmdBatchShader r{sizeof(r), DDI_CMD_BATCH_SHADER, item.shader, item.shaderFlags};
       memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(r)), &r, sizeof(r));
-      lastShader = s->drawShaderId;
+      lastShader = item.shader;
     }
-    if (s->drawLayerSetId != lastLayers) {
-      DdiCmdBatchLayers r{sizeof(r), DDI_CMD_BATCH_LAYERS, s->drawLayerSetId, s_layerDepth[s->drawLayerSetId]};
+    if (item.layers != lastLayers) {
+      DdiCmdBatchLayers r{sizeof(r), DDI_CMD_BATCH_LAYERS, item.layers, s_layerDepth[item.layers]};
       memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(r)), &r, sizeof(r));
-      lastLayers = s->drawLayerSetId;
+      lastLayers = item.layers;
     }
-    if (s->sortOrder != lastGroup || s_sortType[s->sortOrder] == SORT_STATE)
+    if (item.sortOrder != lastGroup || s_sortType[item.sortOrder] == SORT_STATE)
       ++run;
-    lastGroup = s->sortOrder;
-    bool       dynamic = s->dynamicId != DDI_INVALID_ID;
-    DdiCmdDraw d{};
-    d.size           = sizeof(d);
-    d.code           = dynamic ? DDI_CMD_DRAW_DYNAMIC : DDI_CMD_DRAW_GEOSET;
-    d.modelId        = s->modelId;
-    d.submodel       = s->index;
-    d.sourceId       = dynamic ? s->dynamicId : s->geosetId;
-    d.transformState = s->transformState;
-    d.itemFlags      = s->drawFlags;
-    d.color          = s->drawFlags & GR_MATERIAL_HALF_COLOR ? (s->color >> 1) & 0x7F7F7F7F : s->color;
-    d.run            = run;
-    d.lightMask      = s->lightMask;
-    d.constants      = s->constants.empty() ? 0 : (uintptr_t)s->constants.data();
-    d.constantCount  = (uint32_t)s->constants.size();
-    memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(d)), &d, sizeof(d));
+    lastGroup      = item.sortOrder;
+    item.draw.run  = run;
+    memcpy(IGrDeviceQueueAlloc(deviceId, 2, sizeof(item.draw)), &item.draw, sizeof(item.draw));
   }
 }
 
@@ -127,32 +160,44 @@ const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layer
   }
   for (unsigned i = 0; i < count; ++i)
     IGrModelQueueRender(deviceId, IGrModelGet(models[i]), layerTriangles, 0xFFFFFFFF, flags & 0xFF, s_groups);
+  ASSERTMSG(!s_groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
 
-  // Nearest depths per layer set and per shader.
+  // One walk over the binned submodels takes the nearest depths per layer
+  // set and per shader and copies the sort keys, group after group.
+  uint32_t binned = 0;
+  for (unsigned g = 1; g < GR_SORTS; ++g)
+    binned += s_groups[g].Count();
+  s_sortEntries.SetCount(binned);
   if (!(flags & 1)) {
     for (float& d : s_layerDepth)
       d = INFINITY;
     for (float& d : s_shaderDepth)
       d = INFINITY;
-    for (unsigned g = GR_SORTS; g-- > 1;)
-      for (const CIGrSubmodel* s : s_groups[g]) {
+  }
+  SortEntry* e = s_sortEntries.Ptr();
+  for (unsigned g = 1; g < GR_SORTS; ++g)
+    for (CIGrSubmodel* s : s_groups[g]) {
+      if (!(flags & 1)) {
         Lower(&s_layerDepth, s->drawLayerSetId, s->viewDepth);
         Lower(&s_shaderDepth, s->drawShaderId, s->viewDepth);
-      }
-  } else {
-    for (unsigned g = GR_SORTS; g-- > 1;)
-      for (const CIGrSubmodel* s : s_groups[g]) {
+      } else {
         Cover(&s_layerDepth, s->drawLayerSetId, 0);
         Cover(&s_shaderDepth, s->drawShaderId, 0);
       }
-  }
-  ASSERTMSG(!s_groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
-  s_stream.SetCount(0);
+      *e++ = SortEntry{s->viewDepth, s->drawShaderId, 0, s->drawLayerSetId, s->transformState, s};
+    }
+
+  s_stream.SetCount(binned);
+  e = s_sortEntries.Ptr();
   for (unsigned g = 1; g < GR_SORTS; ++g) {
-    if (!s_groups[g].Count())
+    const unsigned n = s_groups[g].Count();
+    if (!n)
       continue;
-    SortGroup(g);
-    s_stream.Add(s_groups[g].Count(), s_groups[g].Ptr());
+    SortGroup(g, e, n);
+    CIGrSubmodel** out = s_stream.Ptr() + (e - s_sortEntries.Ptr());
+    for (unsigned i = 0; i < n; ++i)
+      out[i] = e[i].submodel;
+    e += n;
   }
   return s_stream;
 }
@@ -170,6 +215,7 @@ void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* mode
     uint32_t used = 0, bytes = sizeof(DdiCmdDrawBatch);
     uint32_t lastShader = DDI_INVALID_ID, lastLayers = DDI_INVALID_ID;
     size_t   last = first;
+    s_drawItems.SetCount(0);
     for (; last < n; ++last) {
       CIGrSubmodel* s = s_stream[last];
       s->lightMask    = 0;
@@ -186,8 +232,10 @@ void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* mode
       lastShader = s->drawShaderId;
       lastLayers = s->drawLayerSetId;
       bytes += sizeof(DdiCmdDraw);
+      s_drawItems.SetCount(s_drawItems.Count() + 1);
+      GatherDraw(s, &s_drawItems[s_drawItems.Count() - 1]);
     }
-    RecordBatch(dev.id, first, last, bytes);
+    RecordBatch(dev.id, bytes);
     first = last;
   }
 }

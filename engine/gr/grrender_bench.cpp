@@ -1,7 +1,8 @@
 // Model render pass throughput for 1,000 and 10,000 boxes of 10 materials:
 // binning and sorting per submodel beside a plain loop that culls the same
 // bounds, bins them by group and sorts each group by the same keys; then the
-// whole pass with its flush to the recording back end.
+// whole pass with its flush to the recording back end, and how it grows from
+// 1,000 to 10,000 boxes beside linear growth (10x).
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,7 +51,8 @@ int main() {
     textures.push_back(t);
     materials.push_back(GrMaterialCreate(1, &t, &op, nullptr, nullptr, nullptr, 0, k < 5 ? 2 : 5));
   }
-  float tris[GR_LAYERS] = {};
+  float  tris[GR_LAYERS] = {};
+  double passTime[2]     = {};
   for (unsigned n : {1000u, 10000u}) {
     std::vector<HGrModel> models;
     std::vector<Plain>    plain;
@@ -104,13 +106,16 @@ int main() {
       GrDeviceFlush(device);
       DdiRec::Clear();
     });
-    printf("%6u boxes: bin and sort %7.1f ns/submodel (%6.2f M/s)   plain loop %7.1f ns/submodel (%6.2f M/s)\n", n,
-           ours / n * 1e9, n / ours / 1e6, loop / n * 1e9, n / loop / 1e6);
+    passTime[n > 1000] = pass;
+    printf("%6u boxes: bin and sort %7.1f ns/submodel (%6.2f M/s)   plain loop %7.1f ns/submodel (%6.2f M/s)"
+           "   ratio %5.2f\n",
+           n, ours / n * 1e9, n / ours / 1e6, loop / n * 1e9, n / loop / 1e6, ours / loop);
     printf("%6u boxes: whole pass and flush to the recorder %8.3f ms/frame, %6.2f M submodels/s\n", n, pass * 1e3,
            n / pass / 1e6);
     for (HGrModel h : models)
       HandleClose(h);
   }
+  printf("whole pass, 10000 boxes against 1000: %5.2fx   (linear: 10x)\n", passTime[1] / passTime[0]);
   for (HGrMaterial m : materials)
     HandleClose(m);
   for (HGrTexture t : textures)

@@ -1,6 +1,5 @@
-// The world map core is not built yet: no partition is ever made, so light
-// zones keep every light in their plain lists, and received maps are
-// refused as not expandable.
+// The parts of the world map core not built yet: no partition is ever made,
+// so light zones keep every light in their plain lists; no map is opened.
 #include "engine/map/map.h"
 #include "engine/map/partition.h"
 
@@ -44,21 +43,12 @@ uint32_t PartitionNextQuery(IPartition*) {
   return 0;
 }
 
-bool MapRebloat(uint32_t, uint32_t, const void*) {
-  NotBuilt();
-  return false;
-}
 bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
   return false;
 }
 void MapSetPref(uint32_t, uint32_t) { NotBuilt(); }
 void MapApplyTerrainPrefs() { NotBuilt(); }
-void MapGetMissionStart(GrPoint3* position, GrPoint3* facing) {
-  NotBuilt();
-  *position = {0, 0, 0};
-  *facing   = {0, 0, 0};
-}
 void MapRenderToTarget(const GrPoint3&, const GrPoint3&, const GrPoint3&, HGrTexture) { NotBuilt(); }
 
 // Post-processing: no effects and no render targets; the scene is not
@@ -76,10 +66,6 @@ void MapClose() { NotBuilt(); }
 uint32_t MapGetPref(uint32_t) {
   NotBuilt();
   return 0;
-}
-void MapGetRect(MathRect* out) {
-  NotBuilt();
-  *out = {};
 }
 bool MapIsCreated() {
   NotBuilt();

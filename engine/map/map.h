@@ -7,8 +7,11 @@
 #include "base/rtl/array.h"
 
 // Expands a received map and writes its expanded stream into the archive
-// itself; false on failure (the map is corrupt).
-bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data);
+// itself; false on failure (the map is corrupt). buffer (or a scratch one)
+// receives the expanded file; callback (or none) the progress.
+typedef void (*MsProgressProc)(uint32_t zero, void* user, float value);
+bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data, CArray<uint8_t>* buffer = nullptr,
+                MsProgressProc callback = nullptr, void* user = nullptr);
 // Converts a terrain texture (data beginning with "ATTX") into *out; its
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);

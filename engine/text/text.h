@@ -10,6 +10,29 @@
 // 0x100 + digit, most significant first, 0x8000 on every word but the last.
 // Parameter words 0x101 to 0x10F: kinds 1-6 and 13-15 numbers, 7-9 literal
 // text, 10-12 nested coded strings.
+//
+// Where this module is stricter than the coded-text format by itself, on
+// purpose (strings and string files come from servers and the archive):
+// - Values wider than their field (ids and numbers past 32 bits, keys past
+//   64) are refused by the walks: truncated, they would name another text.
+// - Segment parameters nest at most TEXT_MAX_NESTING deep: the walks recurse
+//   per level, and a deeper string would exhaust the stack. The encoder
+//   refuses to nest a string that is already that deep (a logged error,
+//   text 0 in its place), so every string the check accepts can be wrapped.
+// - Ids beyond the current language's string files (or the count of text
+//   ids) fail the lenient check, and a decode that meets one ends with the
+//   empty text and a log line instead of an assertion: a server may name
+//   any id.
+// - Invalid string-file data ends the decodes that wait for its strings with
+//   the empty text (logged): a file that stays bad would keep them waiting,
+//   and their records alive, for ever.
+// - A decode's text is cut at TEXT_MAX_DECODED characters and its
+//   substitution work is bounded (logged): a text that holds its own
+//   parameter twice doubles with every level of nesting.
+// - Fix-ups inside markup tags are resolved like those outside, so that
+//   "[nosep]" keeps a number in a tag's value free of digit separators.
+// - Of the unknown fix-ups of one text the first four are logged and the
+//   rest counted: a text of thousands would flood the log.
 
 #include <cstdarg>
 #include <cstdint>
@@ -34,6 +57,8 @@ enum {
   LANGUAGES         = 18,
   // Segment parameters nest at most this deep; deeper strings are refused.
   TEXT_MAX_NESTING  = 32,
+  // Characters of a decoded text, before its fix-ups; the rest is cut.
+  TEXT_MAX_DECODED  = 65536,
 };
 
 enum {
@@ -71,6 +96,13 @@ const wchar_t* TextConcatCoded(const wchar_t* existing, const wchar_t* codedStri
 typedef const wchar_t* (*TextResolveFunc)(uint32_t value);
 const wchar_t* TextResolveParams(const wchar_t* codedString, unsigned firstKind, unsigned lastKind,
                                  TextResolveFunc callback);
+
+// Untrusted text (from servers, files, the player) made fit to be a literal
+// parameter: a tab becomes a space, other characters below 32 but the line
+// feed (which coded text cannot carry, or which make the decoded text
+// invalid) and units beyond UTF-16 become '?'. Null gives the empty text. A
+// scratch result.
+const wchar_t* TextCleanLiteral(const wchar_t* text);
 
 // True when the string is display-ready and well formed: the check for
 // strings from outside (servers) before they are used.

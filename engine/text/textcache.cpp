@@ -44,6 +44,10 @@ struct DecodeRec {
   uint32_t             m_pendingCount = 0;
   uint32_t             liveIndex = 0;
   bool                 failed = false;
+  // Substitution stopped (work bound): the literal pieces so far are shown.
+  bool                 stopped = false;
+  bool                 cutLogged = false;
+  uint64_t             work = 0;
   DecodeRec*           nextFree = nullptr;
 };
 
@@ -52,6 +56,10 @@ namespace {
 constexpr uint32_t kIdleMs = 60000;
 constexpr uint32_t kMaxFreesPerStep = 128;
 constexpr uint32_t kHeaderBytes = 6;
+// Words read and written by the substitution steps of one decode; a text
+// that doubles with each level of nesting reaches the character bound in
+// a few steps, and this bounds the steps that follow.
+constexpr uint64_t kWorkWords = 256ull * TEXT_MAX_DECODED;
 
 uint32_t Le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 
@@ -169,6 +177,8 @@ void Release(TextContext* context, DecodeRec* rec) {
   context->pool = rec;
 }
 
+const wchar_t* Term(TextWords& buffer) { return buffer.Ptr() + buffer.Count(); }
+
 // Below `limit`, except the line feed.
 bool HasBadCharacters(const wchar_t* text, uint32_t count, uint32_t limit) {
   for (uint32_t i = 0; i < count; ++i) {
@@ -185,6 +195,14 @@ void Finish(TextContext* context, DecodeRec* rec) {
     return;
   const wchar_t* text = L"";
   if (!rec->failed) {
+    if (rec->stopped) {
+      // Coded pieces still waiting are left out.
+      TextWords& source = rec->buffer[rec->cur];
+      rec->cur ^= 1;
+      TextWords& dest = rec->buffer[rec->cur];
+      dest.SetCount(0);
+      CParser::Literals(source.Ptr(), Term(source), &dest);
+    }
     TextWords& source = rec->buffer[rec->cur];
     rec->cur ^= 1;
     TextWords& dest = rec->buffer[rec->cur];
@@ -238,11 +256,9 @@ void RequestCollected(TextContext* context, DecodeRec* rec) {
   context->decodeIdArray.SetCount(0);
 }
 
-const wchar_t* Term(TextWords& buffer) { return buffer.Ptr() + buffer.Count(); }
-
 // The text of id arrives for a waiting decode.
 void Arrive(TextContext* context, DecodeRec* rec, const StringEntry* e) {
-  if (rec->failed) {
+  if (rec->failed || rec->stopped) {
     Finish(context, rec);
     return;
   }
@@ -265,9 +281,22 @@ void Arrive(TextContext* context, DecodeRec* rec, const StringEntry* e) {
     return;
   }
   ASSERTMSG(!context->decodeIdArray.Count(), "!context->decodeIdArray.Count()");
-  CParser::Substitute(source.Ptr(), Term(source), e->id, text.Ptr(), &dest, &context->decodeIdArray);
+  bool whole = CParser::Substitute(source.Ptr(), Term(source), e->id, text.Ptr(), &dest, &context->decodeIdArray,
+                                   TEXT_MAX_DECODED);
   ASSERTMSG(CParser::Validate(dest.Ptr(), Term(dest), true) == Term(dest),
             "CParser::Validate(destBuffer.Ptr(), destBuffer.Term(), true ) == destBuffer.Term()");
+  if (!whole && !rec->cutLogged) {
+    LogMsg(2, "Text: decoded text longer than %u characters at string %u; the rest is cut", (unsigned)TEXT_MAX_DECODED,
+           e->id);
+    rec->cutLogged = true;
+  }
+  rec->work += (uint64_t)source.Count() + dest.Count() + text.Count();
+  if (rec->work > kWorkWords) {
+    LogMsg(2, "Text: decoding took more than %u words of work at string %u; the text is cut", (unsigned)kWorkWords,
+           e->id);
+    rec->stopped = true;
+    context->decodeIdArray.SetCount(0);
+  }
   RequestCollected(context, rec);
   Finish(context, rec);
 }
@@ -505,6 +534,9 @@ DecodeRec* TextDecodeStart(TextContext* context, const wchar_t* codedString, Tex
   ASSERTMSG(!rec->m_pendingCount, "!m_pendingCount");
   rec->cur = 0;
   rec->failed = false;
+  rec->stopped = false;
+  rec->cutLogged = false;
+  rec->work = 0;
   TextWords& buffer = rec->buffer[0];
   buffer.SetCount(0);
   buffer.Add(TextCodedLength(codedString), codedString);

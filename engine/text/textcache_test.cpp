@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "base/rtl/crc32.h"
 #include "base/rtl/exe/file.h"
 #include "engine/text/texttest.h"
 
@@ -96,6 +97,71 @@ TEST_F(TextCacheTest, ParametersAndFixups) {
   EXPECT_EQ(DecodeWait(TextConcat(TextEncode(1), 1)), L"HelloHello");
   EXPECT_EQ(DecodeWait(TextEncodeF(23, 7, L"b", 0)), L"Nested <b>");
   EXPECT_EQ(DecodeWait(TextEncodeF(16, 1, 1234u, 0), TEXT_LANG_GERMAN), L"");  // German has a bad file
+}
+
+uint32_t Utf16Crc(const std::wstring& text) {
+  std::vector<uint8_t> bytes;
+  for (wchar_t ch : text) {
+    bytes.push_back((uint8_t)ch);
+    bytes.push_back((uint8_t)((uint32_t)ch >> 8));
+  }
+  return CrcCompute(0, bytes.data(), bytes.size());
+}
+
+// Fix-ups inside a markup tag: "[nosep]" keeps the number parseable.
+TEST_F(TextCacheTest, FixupsInsideTags) {
+  SetFixtureFiles();
+  EXPECT_EQ(DecodeWait(TextEncodeF(24, 1, kTagNumber1234.value, 0)), Wide(kTagNumber1234.text));
+  EXPECT_EQ(DecodeWait(TextEncodeF(24, 1, kTagNumber1234567.value, 0)), Wide(kTagNumber1234567.text));
+}
+
+// A string from outside at the deepest nesting decodes.
+TEST_F(TextCacheTest, DeepestNestingDecodes) {
+  SetFixtureFiles();
+  std::wstring deepest(kNestedDeepest, kNestedDeepest + std::size(kNestedDeepest));
+  ASSERT_TRUE(TextValidateCoded(deepest.c_str()));
+  EXPECT_EQ(DecodeWait(deepest.c_str()), L"Hello");
+}
+
+// Text 25 holds its parameter twice: nested, it doubles with every level,
+// and the decode keeps the first TEXT_MAX_DECODED characters.
+TEST_F(TextCacheTest, DoublingTextsAreCut) {
+  SetFixtureFiles();
+  for (const auto& d : kDoubling) {
+    const wchar_t* coded = TextEncodeF(25, 7, L"x", 0);
+    for (unsigned i = 0; i < d.levels; ++i)
+      coded = TextEncodeF(25, 10, coded, 0);
+    Logged();
+    std::wstring text = DecodeWait(coded);
+    EXPECT_EQ(text.size(), d.length) << d.levels;
+    EXPECT_EQ(Utf16Crc(text), d.crc) << d.levels;
+    EXPECT_EQ(LoggedStartsWith("Text: decoded text longer than 65536 characters at string 25"), d.cut) << d.levels;
+    TextFreeScratch();
+  }
+}
+
+// Many pieces of one id: every arrival rewrites the string, so the steps
+// after the first are bounded; the text is cut at TEXT_MAX_DECODED.
+TEST_F(TextCacheTest, DecodeWorkIsBounded) {
+  SetFixtureFiles();
+  std::wstring coded(1, (wchar_t)0x101);
+  for (unsigned i = 1; i < kManyPieces.pieces; ++i)
+    coded += FromWords({CONCAT_CODED, 0x101});
+  coded.push_back(TERM_FINAL);
+  ASSERT_TRUE(TextValidateCoded(coded.c_str()));
+  Logged();
+  std::wstring text = DecodeWait(coded.c_str());
+  EXPECT_EQ(text.size(), kManyPieces.length);
+  EXPECT_EQ(Utf16Crc(text), kManyPieces.crc);
+  std::vector<std::string> logged = Logged();
+  auto has = [&](const char* prefix) {
+    for (const std::string& line : logged)
+      if (line.compare(0, strlen(prefix), prefix) == 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Text: decoded text longer than 65536 characters at string 1"));
+  EXPECT_TRUE(has("Text: decoding took more than"));
 }
 
 TEST_F(TextCacheTest, CachedDecodesEndInsideTextDecode) {

@@ -45,7 +45,7 @@ uint32_t CheckSecured(uint32_t textId) {
   return textId;
 }
 
-void AppendParams(TextWords* buffer, va_list* args) {
+void AppendParams(TextWords* buffer, uint32_t textId, va_list* args) {
   for (;;) {
     unsigned kind = va_arg(*args, unsigned);
     if (!kind)
@@ -64,7 +64,17 @@ void AppendParams(TextWords* buffer, va_list* args) {
     } else if (TextIsParamSegment(kind)) {
       const wchar_t* coded = va_arg(*args, const wchar_t*);
       ASSERTMSG(coded, "codedString");
-      buffer->Add(TextCodedLength(coded) - 1, coded);
+      unsigned length = TextCodedLength(coded);
+      // A string from outside may already be as deep as strings go: nesting
+      // it once more is refused, and text 0 stands in its place.
+      unsigned depth = CParser::Depth(coded, coded + length);
+      if (depth >= TEXT_MAX_NESTING) {
+        LogMsg(2, "Text: A coded string nested %u deep cannot be nested in text %u; text 0 stands in its place.",
+               depth, textId);
+        TextAppendValue(buffer, 0);
+      } else {
+        buffer->Add(length - 1, coded);
+      }
       buffer->Add((wchar_t)TERM_INTERMEDIATE);
     } else {
       TextAppendValue(buffer, va_arg(*args, unsigned));
@@ -84,7 +94,7 @@ const wchar_t* EncodePiece(TextWords* buffer, uint32_t textId, va_list* args) {
   OpenForPiece(buffer);
   TextAppendValue(buffer, CheckSecured(textId));
   if (args)
-    AppendParams(buffer, args);
+    AppendParams(buffer, textId, args);
   ClosePiece(buffer);
   return buffer->Ptr();
 }
@@ -131,6 +141,7 @@ const wchar_t* TextEncodeFromCodedF(const wchar_t* codedString, ...) {
   TextWords* buffer = TextScratchTake();
   // The id, then the key when the next word carries the continuation bit.
   const wchar_t* data = codedString;
+  uint64_t textId = 0;
   for (unsigned value = 0; value < 2; ++value) {
     if (value && !(TextWord(*data) & WORD_BIT_MORE))
       break;
@@ -138,13 +149,15 @@ const wchar_t* TextEncodeFromCodedF(const wchar_t* codedString, ...) {
       uint32_t w = TextWord(*data++);
       ASSERTMSG(TextIsValueWord(w), "(value & ~WORD_BIT_MORE) >= WORD_VALUE_BASE");
       buffer->Add((wchar_t)w);
+      if (!value)
+        textId = textId * WORD_DIGIT_BASE + ((w & ~(uint32_t)WORD_BIT_MORE) - WORD_VALUE_BASE);
       if (!(w & WORD_BIT_MORE))
         break;
     }
   }
   va_list args;
   va_start(args, codedString);
-  AppendParams(buffer, &args);
+  AppendParams(buffer, (uint32_t)textId, &args);
   va_end(args);
   ClosePiece(buffer);
   return buffer->Ptr();
@@ -223,5 +236,20 @@ const wchar_t* TextResolveParams(const wchar_t* codedString, unsigned firstKind,
   buffer->SetCount(0);
   TextAppendValue(buffer, 0);
   buffer->Add((wchar_t)TERM_FINAL);
+  return buffer->Ptr();
+}
+
+const wchar_t* TextCleanLiteral(const wchar_t* text) {
+  TextWords* buffer = TextScratchTake();
+  for (; text && *text; ++text) {
+    uint32_t ch = TextWord(*text);
+    if (ch == 9)
+      buffer->Add(L' ');
+    else if (ch > 0xFFFF || (ch < 32 && ch != 10))
+      buffer->Add(L'?');
+    else
+      buffer->Add(*text);
+  }
+  buffer->Add(0);
   return buffer->Ptr();
 }

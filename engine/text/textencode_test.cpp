@@ -113,6 +113,11 @@ TEST_F(TextEncodeTest, LenientValidation) {
     const wchar_t* term = start + c.words.size();
     EXPECT_EQ(CParser::Validate(start, term, false) == term, c.valid) << c.name;
   }
+  // A walk that ends at a TERM_INTERMEDIATE before term returns where it stopped.
+  std::wstring early = FromWords({0x105, 1, 0x105, 0});
+  EXPECT_EQ(CParser::Validate(early.c_str(), early.c_str() + early.size(), false), early.c_str() + 2);
+  EXPECT_EQ(CParser::Validate(early.c_str(), early.c_str() + early.size(), true), early.c_str() + 2);
+  EXPECT_FALSE(TextValidateCoded(early.c_str()));
   EXPECT_FALSE(TextValidateCoded(FromWords({3, 'a', 1, 0}).c_str()));
   EXPECT_FALSE(TextValidateCoded(nullptr));
   // Ids beyond the count of text ids are refused once it is known.
@@ -127,19 +132,69 @@ TEST_F(TextEncodeDeathTest, StrictFaultsAreFatal) {
   std::wstring bad = FromWords({0x105, 3, 'a', 5, 1, 0});
   EXPECT_EXIT(CParser::Validate(bad.c_str(), bad.c_str() + bad.size(), true), testing::ExitedWithCode(1),
               "STRING_CHAR_FIRST");
-  // The encoder refuses a nesting past the cap.
-  EXPECT_EXIT(
-      {
-        const wchar_t* s = TextEncode(5);
-        for (int i = 0; i < 33; ++i)
-          s = TextEncodeF(1, 10, s, 0);
-      },
-      testing::ExitedWithCode(1), "TEXT_MAX_NESTING");
+  // Characters below 10 cannot be carried: untrusted text is cleaned first.
+  EXPECT_EXIT(TextEncodeF(8, 7, L"a\tb", 0), testing::ExitedWithCode(1), "STRING_CHAR_FIRST");
   CArray<wchar_t> open;
   open.Add(L'\x105');
   EXPECT_EXIT(TextAppendTo(&open, 3), testing::ExitedWithCode(1), "data < term");
   TextSetStringCount(10, nullptr);
   EXPECT_EXIT(TextSetStringCount(11, nullptr), testing::ExitedWithCode(1), "strCount");
+}
+
+std::wstring FromArray(const uint16_t* words, size_t count) { return std::wstring(words, words + count); }
+
+// A string from outside as deep as strings go passes the check; nesting it
+// once more (as the chat line does) puts text 0 in its place with a log line,
+// and one level less nests as it is.
+TEST_F(TextEncodeTest, NestingPastTheCapIsRefusedWithALogLine) {
+  std::wstring message = FromArray(kNestedMessage, std::size(kNestedMessage));
+  struct Case {
+    std::wstring inner, line;
+    bool         refused;
+  } cases[] = {
+      {FromArray(kNestedDeepest, std::size(kNestedDeepest)),
+       FromArray(kNestedDeepestLine, std::size(kNestedDeepestLine)), true},
+      {FromArray(kNestedDeep, std::size(kNestedDeep)), FromArray(kNestedDeepLine, std::size(kNestedDeepLine)),
+       false},
+  };
+  for (const Case& c : cases) {
+    Logged();
+    EXPECT_TRUE(TextValidateCoded(c.inner.c_str()));
+    const wchar_t* line = TextEncodeF(1643, 10, c.inner.c_str(), 11, message.c_str(), 0);
+    EXPECT_EQ(Words(line), Words(c.line.c_str())) << c.refused;
+    EXPECT_TRUE(TextValidateCoded(line));
+    EXPECT_EQ(LoggedStartsWith("Text: A coded string nested 32 deep cannot be nested in text 1643"), c.refused);
+  }
+  // Wrapping again and again never fails.
+  const wchar_t* s = TextEncode(5);
+  for (int i = 0; i < 40; ++i) {
+    s = TextEncodeF(1, 10, s, 0);
+    ASSERT_TRUE(TextValidateCoded(s)) << i;
+  }
+}
+
+// Untrusted text becomes a literal parameter only through the cleaning.
+TEST_F(TextEncodeTest, CleanLiterals) {
+  struct Case {
+    std::wstring text, clean;
+  } cases[] = {
+      {L"plain [text]", L"plain [text]"},
+      {L"a\tb", L"a b"},
+      {L"line\r\nnext", L"line?\nnext"},
+      {FromWords({'x', 1, 9, 31, 32, 0x7F, 0xFFFD}), FromWords({'x', '?', ' ', '?', ' ', 0x7F, 0xFFFD})},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    const wchar_t* clean = TextCleanLiteral(c.text.c_str());
+    EXPECT_EQ(std::wstring(clean), c.clean);
+    EXPECT_TRUE(TextValidateCoded(TextEncodeF(8, 7, clean, 8, clean, 0)));
+  }
+  EXPECT_EQ(std::wstring(TextCleanLiteral(nullptr)), L"");
+  if (sizeof(wchar_t) > 2) {
+    // Only where wchar_t is wider than a UTF-16 unit.
+    std::wstring wide = FromWords({'a', 0x10061u, 'b'});
+    EXPECT_EQ(std::wstring(TextCleanLiteral(wide.c_str())), L"a?b");
+  }
 }
 
 TEST_F(TextEncodeTest, NumbersFormatWithMarkers) {
@@ -246,6 +301,23 @@ TEST_F(TextEncodeTest, Fixups) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0].compare(0, 25, "Invalid text fixup [zz] h"), 0) << logged[0];
   EXPECT_EQ(logged[1], "in text string \"x [zz] y\"");
+}
+
+// A text of many unknown fix-ups logs the first few and counts the rest.
+TEST_F(TextEncodeTest, UnknownFixupsAreLoggedBounded) {
+  std::wstring source = FromWords({CONCAT_LITERAL}) + L"[z1][z2][z3][z4][z5][z6]" + FromWords({TERM_INTERMEDIATE, 0});
+  Logged();
+  TextWords out;
+  TextFixup(&out, source.c_str(), TEXT_LANG_ENGLISH, 0);
+  EXPECT_EQ(std::wstring(out.Ptr()), L"[z1][z2][z3][z4][z5][z6]");
+  std::vector<std::string> logged = Logged();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged[0].compare(0, 23, "Invalid text fixup [z1]"), 0) << logged[0];
+  EXPECT_EQ(logged.back(), "Invalid text fixups: 2 more in that text string");
+  unsigned heads = 0;
+  for (const std::string& line : logged)
+    heads += line.compare(0, 20, "Invalid text fixup [") == 0;
+  EXPECT_EQ(heads, 4u);
 }
 
 }  // namespace

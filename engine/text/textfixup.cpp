@@ -15,6 +15,12 @@ struct TextSpan {
   uint8_t  type;
   bool     escaped;  // a backslash and the character it makes literal
   int16_t  row;      // fix-up row, -1 for none
+  // What the scans over the spans before and after find, gathered in one
+  // pass each way so that a text of many fix-ups costs linear time.
+  bool     pluralBehind = false;
+  bool     sepSuppressed = false;
+  int32_t  nextWord = -1;       // the first word span after this one
+  uint32_t prevWordChar = 0;    // the last character of the last word span before
 };
 
 namespace {
@@ -183,6 +189,7 @@ class Fixer {
   void Run() {
     Cut();
     Resolve();
+    Gather();
     for (uint32_t k = 0; k < m_spans.Count(); ++k)
       Write(k);
     m_dest->Add((wchar_t)0);
@@ -211,23 +218,65 @@ class Fixer {
         uint32_t j = i + 1;
         while (Ch(j) != TERM_FINAL && !IsPieceWord(Ch(j)) && Ch(j) != close && !(ch == '[' && Ch(j) == '['))
           ++j;
-        if (Ch(j) == close) {
-          m_spans.Add(TextSpan{i, j, (uint8_t)(ch == '[' ? SPAN_TYPE_FIXUP : SPAN_TYPE_TAG), false, -1});
-          i = j + 1;
-        } else {
+        if (Ch(j) != close) {
           AddSpan(i, i, SPAN_TYPE_TEXT, false);
           ++i;
+        } else if (ch == '[') {
+          m_spans.Add(TextSpan{i, j, SPAN_TYPE_FIXUP, false, -1});
+          i = j + 1;
+        } else {
+          CutTag(i, j);
+          i = j + 1;
         }
         continue;
       }
-      if (ch == '\\' && Ch(i + 1) != TERM_FINAL && !IsPieceWord(Ch(i + 1))) {
-        AddSpan(i, i + 1, SPAN_TYPE_TEXT, true);
-        i += 2;
+      if (ch == '\\') {
+        // A backslash makes the next character literal and is not written,
+        // nor is one that ends its piece.
+        if (Ch(i + 1) != TERM_FINAL && !IsPieceWord(Ch(i + 1))) {
+          AddSpan(i, i + 1, SPAN_TYPE_TEXT, true);
+          i += 2;
+        } else {
+          ++i;
+        }
         continue;
       }
       AddSpan(i, i, (IsPieceWord(ch) || IsSeparator(ch)) ? SPAN_TYPE_TEXT : SPAN_TYPE_WORD, false);
       ++i;
     }
+  }
+
+  // A tag from first ('<') to last ('>'): its characters pass through, but
+  // the fix-ups that close inside it are resolved ("[nosep]" before a value)
+  // and escapes are undone.
+  void CutTag(uint32_t first, uint32_t last) {
+    uint32_t run = first;
+    uint32_t k = first + 1;
+    while (k < last) {
+      uint32_t c = Ch(k);
+      if (c == '[') {
+        uint32_t m = k + 1;
+        while (m < last && Ch(m) != ']' && Ch(m) != '[')
+          ++m;
+        if (m < last && Ch(m) == ']') {
+          if (run < k)
+            m_spans.Add(TextSpan{run, k - 1, SPAN_TYPE_TAG, false, -1});
+          m_spans.Add(TextSpan{k, m, SPAN_TYPE_FIXUP, false, -1});
+          k = m + 1;
+          run = k;
+          continue;
+        }
+      } else if (c == '\\' && k + 1 < last) {
+        if (run < k)
+          m_spans.Add(TextSpan{run, k - 1, SPAN_TYPE_TAG, false, -1});
+        m_spans.Add(TextSpan{k, k + 1, SPAN_TYPE_TAG, true, -1});
+        k += 2;
+        run = k;
+        continue;
+      }
+      ++k;
+    }
+    m_spans.Add(TextSpan{run, last, SPAN_TYPE_TAG, false, -1});
   }
 
   void Resolve() {
@@ -263,17 +312,24 @@ class Fixer {
       }
       span.row = (int16_t)row;
     }
+    if (m_unknown > kUnknownLogged)
+      LogMsg(2, "Invalid text fixups: %u more in that text string", m_unknown - kUnknownLogged);
   }
 
+  // The first few unknown fix-ups of a text are logged, the rest counted: a
+  // text of thousands would flood the log.
   void LogUnknown(const TextSpan& span, uint32_t hash, unsigned position) {
+    if (++m_unknown > kUnknownLogged)
+      return;
     wchar_t head[16];
     unsigned n = 0;
     for (uint32_t i = span.first; i <= span.last && n < 15; ++i)
       head[n++] = m_src[i];
     head[n] = 0;
     LogMsg(2, "Invalid text fixup %S hash %u language %u position %u", head, hash, m_language, position);
+    // The log keeps no more of a message than this.
     CArray<wchar_t> whole;
-    for (uint32_t i = 0; Ch(i) != TERM_FINAL; ++i)
+    for (uint32_t i = 0; Ch(i) != TERM_FINAL && whole.Count() < 1024; ++i)
       if (!IsPieceWord(Ch(i)))
         whole.Add(m_src[i]);
     whole.Add(0);
@@ -307,18 +363,44 @@ class Fixer {
   }
   bool NoArticleAhead(uint32_t k) const { return MarkerAhead(k, C_DEF) || MarkerAhead(k, C_U); }
 
-  bool PluralBehind(uint32_t k) const {
-    for (uint32_t j = k; j--;) {
+  // The backward scans (plural behind, the digit separator's, previous
+  // word) and the forward one for the next word, for every span; and the
+  // word-form choice of the whole text.
+  void Gather() {
+    bool     plural = false;
+    bool     suppressed = false;
+    uint32_t prevChar = 0;
+    m_form = -1;
+    for (uint32_t j = 0; j < m_spans.Count(); ++j) {
+      TextSpan& span = m_spans[j];
+      span.pluralBehind = plural;
+      span.sepSuppressed = suppressed;
+      span.prevWordChar = prevChar;
+      int code = CodeAt(j);
       if (Stops(j))
-        return false;
-      switch (CodeAt(j)) {
-        case C_PN: case C_PF: case C_PLUR: case C_P: case C_PM: return true;
-        case C_SING: return false;
-        default: break;
-      }
+        plural = false;
+      else if (code == C_PN || code == C_PF || code == C_PLUR || code == C_P || code == C_PM)
+        plural = true;
+      else if (code == C_SING)
+        plural = false;
+      if (span.type == SPAN_TYPE_TEXT || code == C_BREAK)
+        suppressed = false;
+      else if (code == C_NOSEP)
+        suppressed = true;
+      if (span.type == SPAN_TYPE_WORD)
+        prevChar = Ch(span.last);
+      if (m_form < 0 && (code == C_ALT || code == C_BASE))
+        m_form = code == C_ALT;
     }
-    return false;
+    int32_t next = -1;
+    for (uint32_t j = m_spans.Count(); j--;) {
+      m_spans[j].nextWord = next;
+      if (m_spans[j].type == SPAN_TYPE_WORD)
+        next = (int32_t)j;
+    }
   }
+
+  bool PluralBehind(uint32_t k) const { return m_spans[k].pluralBehind; }
 
   bool PluralAhead(uint32_t k) const {
     bool nonDigitWord = false;
@@ -389,18 +471,8 @@ class Fixer {
   }
 
   // The first word span after k, or -1.
-  int NextWord(uint32_t k) const {
-    for (uint32_t j = k + 1; j < m_spans.Count(); ++j)
-      if (m_spans[j].type == SPAN_TYPE_WORD)
-        return (int)j;
-    return -1;
-  }
-  uint32_t PrevWordLast(uint32_t k) const {
-    for (uint32_t j = k; j--;)
-      if (m_spans[j].type == SPAN_TYPE_WORD)
-        return Ch(m_spans[j].last);
-    return 0;
-  }
+  int NextWord(uint32_t k) const { return m_spans[k].nextWord; }
+  uint32_t PrevWordLast(uint32_t k) const { return m_spans[k].prevWordChar; }
 
   void SkipSpace(uint32_t k) {
     if (k + 1 >= m_spans.Count())
@@ -447,31 +519,17 @@ class Fixer {
   }
 
   void WriteSep(uint32_t k) {
-    for (uint32_t j = k; j--;) {
-      const TextSpan& span = m_spans[j];
-      if (span.type == SPAN_TYPE_TEXT)
-        break;
-      int code = CodeAt(j);
-      if (code == C_NOSEP)
-        return;
-      if (code == C_BREAK)
-        break;
-    }
+    // Scanning back over words, tags and fix-ups to a text span or a break,
+    // a "[nosep]" met suppresses the separator.
+    if (m_spans[k].sepSuppressed)
+      return;
     bool dot = m_language == TEXT_LANG_FRENCH || m_language == TEXT_LANG_GERMAN ||
                m_language == TEXT_LANG_ITALIAN || m_language == TEXT_LANG_SPANISH;
     m_dest->Add(dot ? L'.' : L',');
   }
 
-  bool AlternativeForm() const {
-    for (uint32_t j = 0; j < m_spans.Count(); ++j) {
-      int code = CodeAt(j);
-      if (code == C_ALT)
-        return true;
-      if (code == C_BASE)
-        return false;
-    }
-    return m_sex == 1;
-  }
+  // The first base-form or alternative-form marker decides, else the sex.
+  bool AlternativeForm() const { return m_form >= 0 ? m_form == 1 : m_sex == 1; }
 
   void WriteGerman(uint32_t k, Code code) {
     static const wchar_t* const kForms[4][4] = {
@@ -525,7 +583,8 @@ class Fixer {
       return 2;
     if (IsVowel(c0) || c0 == 'h' || c0 == 'y')
       return 1;
-    if ((c0 == 's' && c1 && !IsVowel(c1)) || c0 == 'z' || c0 == 'x' || (c0 == 'g' && c1 == 'n') ||
+    // s before a consonant or alone ("s" as a one-letter word).
+    if ((c0 == 's' && !IsVowel(c1)) || c0 == 'z' || c0 == 'x' || (c0 == 'g' && c1 == 'n') ||
         (c0 == 'p' && (c1 == 'n' || c1 == 's')))
       return 2;
     return 0;
@@ -717,6 +776,9 @@ class Fixer {
   uint32_t          m_language;
   uint32_t          m_sex;
   unsigned          m_koreanClass = 0;
+  int               m_form = -1;  // 1 alternative, 0 base, -1 no marker
+  uint32_t          m_unknown = 0;
+  static constexpr uint32_t kUnknownLogged = 4;
 };
 
 }  // namespace

@@ -86,11 +86,19 @@ const wchar_t* Validate(const wchar_t* start, const wchar_t* term, bool strict);
 // after the string's end word.
 void     Collect(const wchar_t* start, const wchar_t* term, CArray<uint32_t>* ids);
 uint64_t FindKey(const wchar_t* start, const wchar_t* term, uint32_t textId);
-void     Substitute(const wchar_t* start, const wchar_t* term, uint32_t textId, const wchar_t* text,
-                    TextWords* dest, CArray<uint32_t>* ids);
+// False when the literal characters of dest reached charLimit and the rest
+// of the text was left out.
+bool     Substitute(const wchar_t* start, const wchar_t* term, uint32_t textId, const wchar_t* text,
+                    TextWords* dest, CArray<uint32_t>* ids, uint32_t charLimit = ~(uint32_t)0);
 void     Format(const wchar_t* text, const wchar_t* params, const wchar_t* term, TextWords* dest);
 void     Resolve(const wchar_t* start, const wchar_t* term, unsigned first, unsigned last,
                  TextResolveFunc callback, TextWords* dest);
+// The deepest nesting of segment parameters in a well-formed string (0 for
+// none, and for a string that does not validate leniently).
+unsigned Depth(const wchar_t* start, const wchar_t* term);
+// The top-level literal pieces of a validated string, then TERM_FINAL: what
+// is left of a decode whose substitution stopped part way.
+void     Literals(const wchar_t* start, const wchar_t* term, TextWords* dest);
 }  // namespace CParser
 
 // Logs the words in lines of eight as "%04x ".

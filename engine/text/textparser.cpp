@@ -50,9 +50,10 @@ void DumpAndFail(const char* text) {
 // Values of at most 32 bits (ids, numbers) or 64 bits (keys); null at a
 // fault, which the strict walk makes fatal.
 struct Walker {
-  const wchar_t* term;
-  bool           strict;
-  uint64_t       idLimit;  // ids at or above are refused (lenient only)
+  const wchar_t*   term;
+  bool             strict;
+  uint64_t         idLimit;  // ids at or above are refused (lenient only)
+  mutable unsigned deepest = 0;  // the deepest nesting met
 
   const wchar_t* Fault(const char* text) const {
     if (strict)
@@ -101,6 +102,8 @@ struct Walker {
   const wchar_t* String(const wchar_t* data, unsigned depth) const {
     if (depth > TEXT_MAX_NESTING)
       return Fault("depth <= TEXT_MAX_NESTING");
+    if (depth > deepest)
+      deepest = depth;
     for (;;) {
       if (data >= term)
         return Fault("data < term");
@@ -280,11 +283,29 @@ void CopyWords(TextWords* dest, const wchar_t* from, const wchar_t* to) {
   dest->Add((uint32_t)(to - from), from);
 }
 
+// Characters of the literal pieces written so far, against their limit.
+struct CharRoom {
+  uint32_t used;
+  uint32_t limit;
+  bool     cut;
+  bool Take() {
+    if (used >= limit) {
+      cut = true;
+      return false;
+    }
+    ++used;
+    return true;
+  }
+};
+
+void FormatText(const wchar_t* text, const wchar_t* params, TextWords* dest, CharRoom* room);
+
 struct SubstState {
   uint32_t          id;
   const wchar_t*    text;
   TextWords*        dest;
   CArray<uint32_t>* ids;
+  CharRoom*         room;
 };
 
 // One level of substitution; returns past the end word (copied).
@@ -298,6 +319,8 @@ const wchar_t* SubstString(const SubstState& s, const wchar_t* data, bool* allRe
     if (w == CONCAT_LITERAL) {
       const wchar_t* end = SkipLiteral(data + 1);
       CopyWords(s.dest, data, end);
+      uint32_t chars = (uint32_t)(end - data) - 2;
+      s.room->used = chars > s.room->limit - s.room->used ? s.room->limit : s.room->used + chars;
       data = end;
       continue;
     }
@@ -307,7 +330,7 @@ const wchar_t* SubstString(const SubstState& s, const wchar_t* data, bool* allRe
     const wchar_t* params = ReadPieceHead(data, &id, &key);
     if (id == s.id && PieceReady(params)) {
       s.dest->Add((wchar_t)CONCAT_LITERAL);
-      CParser::Format(s.text, params, nullptr, s.dest);
+      FormatText(s.text, params, s.dest, s.room);
       s.dest->Add((wchar_t)TERM_INTERMEDIATE);
       *replacedAny = true;
       data = SkipParams(params);
@@ -339,7 +362,12 @@ const wchar_t* SubstString(const SubstState& s, const wchar_t* data, bool* allRe
   }
 }
 
-void AppendNumber(TextWords* dest, uint32_t value) {
+void Put(TextWords* dest, CharRoom* room, const wchar_t* text) {
+  for (; *text && room->Take(); ++text)
+    dest->Add(*text);
+}
+
+void AppendNumber(TextWords* dest, CharRoom* room, uint32_t value) {
   wchar_t digits[16];
   unsigned count = 0;
   do {
@@ -348,18 +376,12 @@ void AppendNumber(TextWords* dest, uint32_t value) {
   } while (value);
   bool one = count == 1 && digits[0] == L'1';
   for (unsigned i = count; i--;) {
-    dest->Add(digits[i]);
-    if (i && i % 3 == 0) {
-      static const wchar_t kSep[] = L"[sep]";
-      dest->Add(5, kSep);
-    }
+    wchar_t digit[2] = {digits[i], 0};
+    Put(dest, room, digit);
+    if (i && i % 3 == 0)
+      Put(dest, room, L"[sep]");
   }
-  static const wchar_t kSing[] = L"[sing]";
-  static const wchar_t kPlur[] = L"[plur]";
-  if (one)
-    dest->Add(6, kSing);
-  else
-    dest->Add(6, kPlur);
+  Put(dest, room, one ? L"[sing]" : L"[plur]");
 }
 
 // The placeholder kinds: 1-6 numbers, 7-9 texts; 0 unknown.
@@ -444,56 +466,23 @@ const wchar_t* ResolveString(const wchar_t* data, unsigned first, unsigned last,
   }
 }
 
-}  // namespace
-
-namespace CParser {
-
-const wchar_t* Validate(const wchar_t* start, const wchar_t* term, bool strict) {
-  ASSERTMSG(start, "data");
-  ASSERTMSG(term, "term");
-  DebugSpan span(start, term);
-  Walker walker{term, strict, strict ? ~(uint64_t)0 : IdLimit(TextGetContext())};
-  const wchar_t* end = walker.String(start, 0);
-  if (end && end != term)
-    end = walker.Fault("data + 1 == term");
-  return end;
-}
-
-void Collect(const wchar_t* start, const wchar_t* term, CArray<uint32_t>* ids) {
-  DebugSpan span(start, term);
-  CollectString(start, nullptr, ids);
-}
-
-uint64_t FindKey(const wchar_t* start, const wchar_t* term, uint32_t textId) {
-  DebugSpan span(start, term);
-  uint64_t result = 0;
-  FindKeyString(start, textId, &result);
-  return result;
-}
-
-void Substitute(const wchar_t* start, const wchar_t* term, uint32_t textId, const wchar_t* text, TextWords* dest,
-                CArray<uint32_t>* ids) {
-  TextContext* context = TextGetContext();
-  DebugSpan span(start, term);
-  context->substId = textId;
-  context->substText = text;
-  SubstState s{textId, text, dest, ids};
-  bool all = true;
-  bool any = false;
-  SubstString(s, start, &all, &any);
-  context->substText = nullptr;
-  context->substId = 0;
-}
-
-void Format(const wchar_t* text, const wchar_t* params, const wchar_t*, TextWords* dest) {
+void FormatText(const wchar_t* text, const wchar_t* params, TextWords* dest, CharRoom* room) {
   const wchar_t* p = text;
   while (*p) {
+    // Nothing more can be written: the rest of a long text is not read.
+    if (room->used >= room->limit) {
+      room->cut = true;
+      return;
+    }
     if (*p != L'%') {
-      dest->Add(*p++);
+      if (room->Take())
+        dest->Add(*p);
+      ++p;
       continue;
     }
     if (p[1] == L'%') {
-      dest->Add(L'%');
+      if (room->Take())
+        dest->Add(L'%');
       p += 2;
       continue;
     }
@@ -519,20 +508,94 @@ void Format(const wchar_t* text, const wchar_t* params, const wchar_t*, TextWord
       continue;
     unsigned k = TextWord(*param++) - 0x100;
     if (TextIsParamNumeric(k)) {
-      AppendNumber(dest, (uint32_t)ReadValue(&param));
+      AppendNumber(dest, room, (uint32_t)ReadValue(&param));
     } else if (TextIsParamLiteral(k)) {
-      while (TextWord(*param) != TERM_INTERMEDIATE)
-        dest->Add(*param++);
+      for (; TextWord(*param) != TERM_INTERMEDIATE; ++param)
+        if (room->Take())
+          dest->Add(*param);
     } else {
       while (TextWord(*param) != TERM_INTERMEDIATE) {
         ASSERTMSG(TextWord(*param) == CONCAT_LITERAL, "*data == CONCAT_LITERAL");
-        ++param;
-        while (TextWord(*param) != TERM_INTERMEDIATE)
-          dest->Add(*param++);
+        for (++param; TextWord(*param) != TERM_INTERMEDIATE; ++param)
+          if (room->Take())
+            dest->Add(*param);
         ++param;
       }
     }
   }
+}
+
+}  // namespace
+
+namespace CParser {
+
+const wchar_t* Validate(const wchar_t* start, const wchar_t* term, bool strict) {
+  ASSERTMSG(start, "data");
+  ASSERTMSG(term, "term");
+  DebugSpan span(start, term);
+  Walker walker{term, strict, strict ? ~(uint64_t)0 : IdLimit(TextGetContext())};
+  // A string that ends in TERM_INTERMEDIATE before term stops there; the
+  // caller compares the position with term.
+  return walker.String(start, 0);
+}
+
+unsigned Depth(const wchar_t* start, const wchar_t* term) {
+  DebugSpan span(start, term);
+  Walker walker{term, false, ~(uint64_t)0};
+  return walker.String(start, 0) == term ? walker.deepest : 0;
+}
+
+void Literals(const wchar_t* start, const wchar_t* term, TextWords* dest) {
+  DebugSpan span(start, term);
+  const wchar_t* data = start;
+  for (;;) {
+    uint32_t w = TextWord(*data);
+    if (w == TERM_FINAL || w == TERM_INTERMEDIATE)
+      break;
+    if (w == CONCAT_LITERAL) {
+      const wchar_t* end = SkipLiteral(data + 1);
+      CopyWords(dest, data, end);
+      data = end;
+      continue;
+    }
+    uint32_t id;
+    uint64_t key;
+    data = SkipParams(ReadPieceHead(data, &id, &key));
+  }
+  dest->Add((wchar_t)TERM_FINAL);
+}
+
+void Collect(const wchar_t* start, const wchar_t* term, CArray<uint32_t>* ids) {
+  DebugSpan span(start, term);
+  CollectString(start, nullptr, ids);
+}
+
+uint64_t FindKey(const wchar_t* start, const wchar_t* term, uint32_t textId) {
+  DebugSpan span(start, term);
+  uint64_t result = 0;
+  FindKeyString(start, textId, &result);
+  return result;
+}
+
+bool Substitute(const wchar_t* start, const wchar_t* term, uint32_t textId, const wchar_t* text, TextWords* dest,
+                CArray<uint32_t>* ids, uint32_t charLimit) {
+  TextContext* context = TextGetContext();
+  DebugSpan span(start, term);
+  context->substId = textId;
+  context->substText = text;
+  CharRoom room{0, charLimit, false};
+  SubstState s{textId, text, dest, ids, &room};
+  bool all = true;
+  bool any = false;
+  SubstString(s, start, &all, &any);
+  context->substText = nullptr;
+  context->substId = 0;
+  return !room.cut;
+}
+
+void Format(const wchar_t* text, const wchar_t* params, const wchar_t*, TextWords* dest) {
+  CharRoom room{0, ~(uint32_t)0, false};
+  FormatText(text, params, dest, &room);
 }
 
 void Resolve(const wchar_t* start, const wchar_t* term, unsigned first, unsigned last, TextResolveFunc callback,

@@ -332,6 +332,57 @@ void FailCorruptLocked(uint32_t fileId, uint32_t baseId, uint32_t code) {
     task->files[0]->flags |= FILE_NO_DELTA;
 }
 
+// A file the server sent was found corrupt: it is asked for again, whole,
+// and a second time from another server.
+void ReportCorruptLocked(uint32_t fileId, uint32_t baseId) {
+  FileCliFile* file = FileFind(fileId);
+  if (file && (file->flags & FILE_NO_DELTA))
+    FcSrvDrop();
+  else if (file)
+    file->flags |= FILE_NO_DELTA;
+  FileCliTask* task = RequestFileId(fileId, baseId);
+  if (!file && !task->files.empty() && task->files[0])
+    task->files[0]->flags |= FILE_NO_DELTA;
+}
+
+// Stored files that proved corrupt when read (the archive keeps their ids)
+// are deleted and downloaded again, as files the server sent corrupt are.
+// Only files the dependency table names come from the server; the table
+// must be loaded to know them, so the ids wait in the archive until then.
+void RepairStoredLocked() {
+  if (!s_archive || !(s_flags & MODULE_TABLE) || !PropContextGet())
+    return;
+  std::vector<uint32_t> ids;
+  FileTakeCorrupt(s_archive, &ids);
+  for (uint32_t id : ids) {
+    uint32_t lowest = 0, highest = 0;
+    if (!FileGetIdRange(s_archive, id, &lowest, &highest))
+      continue;  // gone since
+    if ((lowest | highest) & 0x80000000) {
+      // A kept old version: useless as a delta base.
+      LogMsg(2, "FileCli: saved file %#x:%#x is corrupt; deleted", highest, lowest);
+      FileDelete(s_archive, highest);
+      if (lowest != highest)
+        FileDelete(s_archive, lowest);
+      continue;
+    }
+    CArray<FcDepPair> list;
+    list.Add({0, lowest});
+    if (!FcDepClosure(&list, &s_closureSet, true) || list.Count() != 1 || !list[0].fileId) {
+      LogMsg(2, "FileCli: file %#x:%#x is corrupt and is not one the file server sends", highest, lowest);
+      continue;
+    }
+    uint32_t fileId = list[0].fileId, baseId = lowest;
+    LogMsg(2, "FileCli: file %#x:%#x is corrupt in the archive; downloading it again", fileId, baseId);
+    FileDelete(s_archive, highest);
+    if (lowest != highest)
+      FileDelete(s_archive, lowest);
+    if (fileId != highest)
+      FileDelete(s_archive, fileId);
+    ReportCorruptLocked(fileId, baseId);
+  }
+}
+
 int StartProc(uint32_t) {
   CCritSectScope lock(Lock());
   if (s_depsFileId) {
@@ -348,6 +399,7 @@ int StartProc(uint32_t) {
         s_flags |= MODULE_PURGED;
         FcArchivePurge();
         s_flags |= MODULE_TABLE | MODULE_PURGED;
+        RepairStoredLocked();
       } else {
         FailCorruptLocked(s_depsFileId, FILECLI_BASE_DEPS, code);
       }
@@ -454,6 +506,7 @@ uint32_t FileCliRequest(const uint32_t* baseIds, uint32_t count, uint32_t flags)
   if (flags & FILECLI_REQUEST_ALL_FILES)
     task->flags |= TASK_ALL_FILES;
   uint32_t sequence = task->sequence;
+  RepairStoredLocked();
   Dispatch();
   Complete(false);
   return sequence;
@@ -617,6 +670,7 @@ uint32_t FileCliLoadDependencies(const void* data, uint32_t bytes) {
     FcArchivePurge();
   }
   s_flags |= MODULE_TABLE;
+  RepairStoredLocked();
   Dispatch();
   return 0;
 }
@@ -625,14 +679,7 @@ void FileCliReportCorrupt(uint32_t fileId, uint32_t baseId) {
   if (!PropContextGet())
     return;
   CCritSectScope lock(Lock());
-  FileCliFile* file = FileFind(fileId);
-  if (file && (file->flags & FILE_NO_DELTA))
-    FcSrvDrop();
-  else if (file)
-    file->flags |= FILE_NO_DELTA;
-  FileCliTask* task = RequestFileId(fileId, baseId);
-  if (!file && !task->files.empty() && task->files[0])
-    task->files[0]->flags |= FILE_NO_DELTA;
+  ReportCorruptLocked(fileId, baseId);
   Dispatch();
   Complete(false);
 }
@@ -646,6 +693,7 @@ void FileCliFailCorrupt(uint32_t fileId, uint32_t baseId, uint32_t code) {
 
 void FileCliUpdate(uint32_t finished) {
   CCritSectScope lock(Lock());
+  RepairStoredLocked();
   Dispatch();
   if (finished)
     Complete(false);

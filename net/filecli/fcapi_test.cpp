@@ -386,6 +386,55 @@ TEST_F(FileCli, CorruptFilesAreAskedWholeThenFromAnotherServer) {
   PropContextDestroy(context);
 }
 
+// Stored files whose read proves corrupt during the run: those the table
+// names are deleted and downloaded again whole; others stay and are logged.
+TEST_F(FileCli, StoredFilesFoundCorruptAreDeletedAndDownloadedAgain) {
+  PutTable(Table(100, 2));
+  // Stored with a malformed trailer (a size record 4 bytes long): every read
+  // of it proves corrupt.
+  const uint8_t bad[] = {1, 2, 3, 4, 0x04, 0x00, 0x01, 0x80};
+  CExeFileArchive* arc = static_cast<CExeFileArchive*>(FileGetManagerObject(m_archive));
+  for (uint32_t id : {0x10000u + 100, 3u})
+    ASSERT_TRUE(ExeArchiveStreamWriteStored(arc, id, 0, bad, sizeof(bad), 4));
+  ASSERT_TRUE(FileLink(m_archive, 100, 0x10000 + 100));
+  g_arc.present = {0x10000 + 100, 0x10000 + 101};
+  g_arc.deltaFor[0x10000 + 100] = 0x10000 + 1;
+  Hello();
+  uint32_t bases[] = {100, 101};
+  uint32_t seq = Request(bases, 2, 0);
+  EXPECT_EQ(FileCliGetState(seq), FILECLI_STATE_DONE);
+  EXPECT_TRUE(g_srv.batches.empty());
+  PropContext* context = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
+  PropContextSet(context);
+  for (uint32_t id : {100u, 3u}) {
+    HFile f = FileOpenIdStream(m_archive, id, 0, FILE_OPEN_READ, nullptr);
+    ASSERT_TRUE(f);
+    uint32_t bytes = 1;
+    const void* data = FileReadAll(f, &bytes);
+    EXPECT_EQ(bytes, 0u);
+    FileFreeBuffer(f, data);
+    FileClose(f);
+  }
+  g_arc.present.erase(0x10000 + 100);  // the archive side looks at the archive
+  FileCliUpdate(0);
+  EXPECT_FALSE(FileExists(m_archive, 100, 0));
+  EXPECT_FALSE(FileExists(m_archive, 0x10000 + 100, 0));
+  EXPECT_TRUE(FileExists(m_archive, 3, 0));  // not the server's: kept
+  // Asked whole, though an old version would serve as a delta base.
+  EXPECT_EQ(g_srv.batches, (std::vector<Batch>{{{0x10000 + 100, 0}}}));
+  // A request of the file while it is on its way shares the download.
+  seq = Request(bases, 1, 0);
+  EXPECT_EQ(g_srv.batches.size(), 1u);
+  Receive(0x10000 + 100);
+  Write(0x10000 + 100);
+  EXPECT_EQ(FileCliGetState(seq), FILECLI_STATE_DONE);
+  // Taken once: nothing more is asked.
+  FileCliUpdate(0);
+  EXPECT_EQ(g_srv.batches.size(), 1u);
+  PropContextSet(nullptr);
+  PropContextDestroy(context);
+}
+
 TEST_F(FileCli, ACorruptTableIsDeletedAndAskedAgainUntilEveryServerFailed) {
   std::vector<uint8_t> corrupt = Table(100, 1);
   corrupt[0] = 1;  // version 1

@@ -7,6 +7,8 @@
 // the lock again, so that they keep their order with the packets around them.
 #include "net/filecli/fcsrv.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -254,6 +256,18 @@ void LogServer(const char* what, const FcSrv* srv) {
   LogMsg(1, "FcSrv: %s %ls (group %u)", what, text, srv->group);
 }
 
+// A protocol fault of a server's connection, which then closes.
+void LogFault(const FcSrv* srv, const char* format, ...) {
+  char what[160];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof(what), format, args);
+  va_end(args);
+  wchar_t text[64];
+  ExeAddrToString(&srv->addr, text, 64, 1);
+  LogMsg(2, "FcSrv: file server %ls: %s; closing", text, what);
+}
+
 void Disconnect(FcSrv* srv) {
   if (srv->socket && !srv->closing) {
     srv->closing = true;
@@ -421,17 +435,28 @@ PacketResult FinishTransfer(FcSrv* srv) {
 PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) {
   uint32_t type = p[1];
   bool current = srv == s_curr;
+  // Packets of the current server only.
+  if (!current && (type == PKT_HEADER || type == PKT_DATA || type == PKT_IGNORED_CURRENT || type == PKT_CANCEL)) {
+    LogFault(srv, "packet of type %u from a server that is not the current one", type);
+    return PACKET_CLOSE;
+  }
   switch (type) {
     case PKT_IGNORED:
-      return length >= 8 ? PACKET_OK : PACKET_CLOSE;
-    case PKT_HELLO: {
-      if (length < 32)
+      if (length < 8) {
+        LogFault(srv, "packet of type %u of %u bytes, shorter than 8", type, length);
         return PACKET_CLOSE;
+      }
+      return PACKET_OK;
+    case PKT_HELLO: {
+      if (length < 32) {
+        LogFault(srv, "hello of %u bytes, shorter than 32", length);
+        return PACKET_CLOSE;
+      }
       uint32_t spare = GetWord(p + 4), table = GetWord(p + 8), program = GetWord(p + 12);
       if (GetWord(p + 28))
         program = GetWord(p + 28);
       if (!program || !table || ((program | table) & 0x80000000)) {
-        LogMsg(2, "FcSrv: hello names file ids %#x and %#x", program, table);
+        LogFault(srv, "hello names file ids %#x and %#x", program, table);
         return PACKET_CLOSE;
       }
       srv->hello[0] = program;
@@ -444,16 +469,18 @@ PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) 
       return PACKET_OK;
     }
     case PKT_HEADER: {
-      if (!current || length < 20)
+      if (length < 20) {
+        LogFault(srv, "file header of %u bytes, shorter than 20", length);
         return PACKET_CLOSE;
+      }
       if (s_transfer.active) {
-        LogMsg(2, "FcSrv: file header during the transfer of file %#x", s_transfer.fileId);
+        LogFault(srv, "file header during the transfer of file %#x", s_transfer.fileId);
         return PACKET_CLOSE;
       }
       uint32_t fileId = GetWord(p + 4), output = GetWord(p + 8), compressed = GetWord(p + 12);
       if (!fileId || (fileId & 0x80000000) || !output || output > FCARCHIVE_MAX_BYTES || !compressed ||
           compressed > FCARCHIVE_MAX_BYTES) {
-        LogMsg(2, "FcSrv: bad file header %#x (%u, %u bytes)", fileId, output, compressed);
+        LogFault(srv, "bad file header %#x (%u, %u bytes)", fileId, output, compressed);
         return PACKET_CLOSE;
       }
       s_transfer.active = true;
@@ -466,11 +493,17 @@ PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) 
       return PACKET_OK;
     }
     case PKT_DATA: {
-      if (!current || length < 5 || !s_transfer.active)
+      if (length < 5) {
+        LogFault(srv, "file data packet of %u bytes, shorter than 5", length);
         return PACKET_CLOSE;
+      }
+      if (!s_transfer.active) {
+        LogFault(srv, "file data packet of %u bytes with no transfer under way", length);
+        return PACKET_CLOSE;
+      }
       uint32_t n = length - HEADER_BYTES;
       if (n > s_transfer.compressedBytes - s_transfer.received) {
-        LogMsg(2, "FcSrv: data past the size of file %#x", s_transfer.fileId);
+        LogFault(srv, "data past the size of file %#x", s_transfer.fileId);
         return PACKET_CLOSE;
       }
       memcpy(s_transfer.data + s_transfer.received, p + HEADER_BYTES, n);
@@ -495,10 +528,12 @@ PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) 
       return PACKET_OK;
     }
     case PKT_IGNORED_CURRENT:
-      return current ? PACKET_OK : PACKET_CLOSE;
+      return PACKET_OK;
     case PKT_CANCEL: {
-      if (!current || length < 8)
+      if (length < 8) {
+        LogFault(srv, "cancel reply of %u bytes, shorter than 8", length);
         return PACKET_CLOSE;
+      }
       uint32_t fileId = GetWord(p + 4);
       ExeSocket* socket = srv->socket;
       CritSectLeave(Lock());
@@ -507,7 +542,7 @@ PacketResult Packet(FcSrv* srv, const uint8_t* p, uint32_t length, Outbox* out) 
       return srv == s_curr && srv->socket == socket && !srv->closing ? PACKET_OK : PACKET_GONE;
     }
     default:
-      LogMsg(2, "FcSrv: packet type %u", type);
+      LogFault(srv, "packet type %u", type);
       return PACKET_CLOSE;
   }
 }
@@ -536,7 +571,7 @@ bool Receive(FcSrv* srv, const uint8_t* data, uint32_t bytes, uint32_t* consumed
     const uint8_t* p = data + pos;
     if (p[0] != srv->recvSeq) {
       if (p[0] != (uint8_t)(srv->recvSeq + 1)) {
-        LogMsg(2, "FcSrv: sequence %u, expected %u", p[0], srv->recvSeq);
+        LogFault(srv, "sequence %u, expected %u", p[0], srv->recvSeq);
         r = PACKET_CLOSE;
         break;
       }
@@ -544,7 +579,7 @@ bool Receive(FcSrv* srv, const uint8_t* data, uint32_t bytes, uint32_t* consumed
     }
     uint32_t length = (uint32_t)p[2] | (uint32_t)p[3] << 8;
     if (length < HEADER_BYTES || length > MAX_PACKET) {
-      LogMsg(2, "FcSrv: packet length %u", length);
+      LogFault(srv, "packet length %u", length);
       r = PACKET_CLOSE;
       break;
     }

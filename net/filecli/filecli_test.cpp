@@ -19,6 +19,7 @@
 #include "base/os/host/sock_host.h"
 #include "base/os/host/timer_host.h"
 #include "base/rtl/crc32.h"
+#include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmfile.h"
@@ -46,6 +47,7 @@ struct Bridge {
   Bytes toClient;
   size_t seen = 0;
   bool done = false;
+  bool refused = false;  // the client closed it on bytes it was given
   uint32_t host = 0;
 };
 
@@ -146,6 +148,7 @@ class FileCliRealm : public ::testing::Test {
         Bytes out;
         out.swap(b->toClient);
         clientOpen = HostSockDeliver(b->socket, out.data(), (uint32_t)out.size()) != 0;
+        b->refused = !clientOpen;
       }
       if (!realmOpen || !clientOpen)
         Finish(b);
@@ -273,6 +276,70 @@ TEST_F(FileCliRealm, DuplicateAndUnsolicitedFilesCloseTheConnection) {
   }
 }
 
+std::vector<std::wstring> g_errors;  // log lines of severity 2 and above
+void ErrorSink(int severity, const wchar_t* text) {
+  if (severity >= 2)
+    g_errors.push_back(text);
+}
+
+// Malformed packets of a server that answers: each closes its connection with
+// one logged line naming the file server and what was wrong, and the file
+// then comes from a connection without the fault.
+TEST_F(FileCliRealm, MalformedPacketsCloseWithOneLoggedLine) {
+  struct Case {
+    uint32_t fileFault;      // a fault of the file's request, or
+    const char* connFault;   // one of every connection (cleared after the first close)
+    const wchar_t* logged;
+  } cases[] = {
+      {REALM_FILE_FAULT_DATA_ALONE, nullptr, L"file data packet of 5 bytes with no transfer under way"},
+      {REALM_FILE_FAULT_LONG_DATA_ALONE, nullptr, L"file data packet of 2004 bytes with no transfer under way"},
+      {REALM_FILE_FAULT_SHORT_HEADER, nullptr, L"file header of 19 bytes, shorter than 20"},
+      {~0u, "file:connect:shorthello=28", L"hello of 28 bytes, shorter than 32"},
+      {~0u, "file:connect:shorthello=4", L"hello of 4 bytes, shorter than 32"},
+  };
+  LogSinkRegister(ErrorSink);
+  uint32_t i = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ++i;
+    if (c.connFault) {
+      // It reaches new connections: the open ones close first.
+      RealmFault f;
+      ASSERT_TRUE(RealmParseFault(c.connFault, &f));
+      RealmAddFault(f);
+      for (auto& b : m_bridges)
+        if (!b->done)
+          Finish(b.get());
+    } else {
+      RealmFileAddFault(FileId(i), c.fileFault);
+    }
+    Round();  // the closes above are seen
+    g_errors.clear();
+    size_t refusedBefore = 0;
+    for (auto& b : m_bridges)
+      refusedBefore += b->refused;
+    if (!m_started)
+      Start();
+    uint32_t seq = Request({BaseId(i)}, 1 | FILECLI_REQUEST_NO_DEPS);
+    if (c.connFault) {
+      ASSERT_TRUE(RunUntil([&] { return !g_errors.empty(); }));
+      RealmClearFaults();
+    }
+    ASSERT_TRUE(Finished(seq));
+    ExpectPresent(i);
+    size_t refused = 0;
+    for (auto& b : m_bridges)
+      refused += b->refused;
+    ASSERT_GE(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors.size(), refused - refusedBefore);
+    for (const std::wstring& line : g_errors) {
+      EXPECT_EQ(line.find(L"FcSrv: file server 127.0.0."), 0u) << line;
+      EXPECT_NE(line.find(c.logged), std::wstring::npos) << line;
+    }
+  }
+  LogSinkUnregister(ErrorSink);
+}
+
 TEST_F(FileCliRealm, LosingTheServerMidFileAsksTheOtherServer) {
   RealmFileAddFault(FileId(4), REALM_FILE_FAULT_CLOSE);
   Start();
@@ -322,6 +389,46 @@ TEST_F(FileCliRealm, ThresholdParksAndAParkedFileIsWrittenWithoutDownload) {
   EXPECT_EQ(Read(FileId(6)), data);
 }
 
+// Files of class 1 (maps) are written only on the game's context. Received
+// while none is bound, a map is parked once and waits there: it is not read
+// back, classified and parked again and again, nothing is written, and the
+// task that wants it waits. Another file of the same task is written.
+uint32_t g_classified;
+uint32_t ClassifyMap(uint32_t fileId, uint32_t, const void*, uint32_t) {
+  if (fileId != FileId(3))
+    return 0;
+  ++g_classified;
+  return 3;
+}
+uint32_t StoreAsReceived(uint32_t, uint32_t, const void*, uint32_t, void**, bool, CArray<uint8_t>*) { return 0; }
+void NoState(void*) {}
+
+TEST_F(FileCliRealm, AMapReceivedWithoutTheGameContextStaysParked) {
+  static const FileCliExpander expander = {ClassifyMap, StoreAsReceived, NoState};
+  g_classified = 0;
+  FileCliStart(m_archive, 0, &expander);
+  m_started = true;
+  uint32_t seq = Request({BaseId(3), BaseId(4)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(RunUntil([&] { return FileExists(m_archive, FileId(3), 255) && FileExists(m_archive, FileId(4), 0); }));
+  uint32_t requests = RealmFileRequestCount();
+  for (int i = 0; i < 20; ++i)
+    Round();
+  EXPECT_EQ(g_classified, 1u);
+  EXPECT_FALSE(FileExists(m_archive, FileId(3), 0));
+  EXPECT_TRUE(FileExists(m_archive, FileId(3), 255));
+  ExpectPresent(4);
+  EXPECT_EQ(RealmFileRequestCount(), requests);
+  EXPECT_TRUE(std::find(g_signals.begin(), g_signals.end(), seq) == g_signals.end());
+  FileCliProgress progress = {};
+  FileCliGetProgress(&progress);
+  EXPECT_EQ(progress.totalFileCount - progress.bloatIndex, 1u);
+  // At shut-down it stays parked for the next start.
+  FileCliShutdown();
+  m_started = false;
+  EXPECT_TRUE(FileExists(m_archive, FileId(3), 255));
+  EXPECT_FALSE(FileExists(m_archive, FileId(3), 0));
+}
+
 TEST_F(FileCliRealm, BadParkedTrailersAreAskedAgain) {
   Write(FileId(7), 255, Bytes(12, 0));                        // no room for data
   Write(FileId(8), 255, {1, 2, 3, 4, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0});  // L 9 past the file
@@ -344,6 +451,47 @@ TEST_F(FileCliRealm, CancellingTheLastTaskSendsOneCancel) {
     Round();
   EXPECT_EQ(RealmFileCancelCount(), 1u);
   EXPECT_EQ(FileCliGetState(seq), FILECLI_STATE_DONE);
+}
+
+// A file that was written sound and later fails its CRC on disk (found so by
+// a reader during the run): the next request, even of another file, deletes
+// it and downloads it again whole, and it reads back as the server's.
+TEST_F(FileCliRealm, AStoredFileFailingItsCrcIsDownloadedAgainInTheSameRun) {
+  Start();
+  uint32_t seq = Request({BaseId(4)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(Finished(seq));
+  ExpectPresent(4);
+  const Bytes sound = Read(BaseId(4));
+  ASSERT_GT(sound.size(), 100u);
+  uint64_t offset = 0;
+  uint32_t stored = 0;
+  std::vector<ArchiveEnumRecord> records;
+  ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(m_archive)), &records);
+  for (const ArchiveEnumRecord& r : records)
+    if (r.highId == FileId(4) && r.stream == 0) {
+      offset = r.offset;
+      stored = r.bytes;
+    }
+  ASSERT_GT(stored, 16u);
+  HostFileDrain();
+  FILE* f = fopen("filecli_test.dat", "r+b");
+  ASSERT_TRUE(f);
+  uint8_t byte = 0;
+  ASSERT_EQ(fseek(f, (long)(offset + stored / 2), SEEK_SET), 0);
+  ASSERT_EQ(fread(&byte, 1, 1, f), 1u);
+  byte ^= 0x40;
+  ASSERT_EQ(fseek(f, (long)(offset + stored / 2), SEEK_SET), 0);
+  ASSERT_EQ(fwrite(&byte, 1, 1, f), 1u);
+  fclose(f);
+  EXPECT_TRUE(Read(BaseId(4)).empty());  // corrupt: read as nothing
+  uint32_t requests = RealmFileRequestCount();
+  seq = Request({BaseId(5)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(Finished(seq));
+  ASSERT_TRUE(RunUntil([&] { return FileCliGetState(0) == FILECLI_STATE_DONE; }));
+  EXPECT_GT(RealmFileRequestCount(), requests);
+  ExpectPresent(4);
+  ExpectPresent(5);
+  EXPECT_EQ(Read(BaseId(4)), sound);
 }
 
 }  // namespace

@@ -154,6 +154,13 @@ class FileCliWine : public ::testing::Test {
   bool Finished(uint32_t seq, uint32_t ms = 90000) {
     return WaitFor([&] { return Signalled(seq); }, ms);
   }
+  size_t CountLogged(const wchar_t* text) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    size_t n = 0;
+    for (const std::wstring& line : s_log)
+      n += line.find(text) != std::wstring::npos;
+    return n;
+  }
   bool Logged(const wchar_t* text) {
     std::lock_guard<std::mutex> lock(s_mutex);
     for (const std::wstring& line : s_log)
@@ -394,6 +401,36 @@ TEST_F(FileCliWine, DuplicateAndUnsolicitedFilesCloseTheConnection) {
     // The second copy comes while the first is held or after it was
     // written: refused either way, and the connection closed.
     EXPECT_TRUE(Logged(L"arrived twice") || Logged(L"without being asked for"));
+    EXPECT_TRUE(WaitFor([&] { return Selections().size() > selections; }));
+    ++i;
+  }
+}
+
+// Over real sockets: file data with no transfer under way (handled in place
+// and reassembled) and a header shorter than 20 bytes each close the
+// connection with one logged line; the file then comes on a new connection.
+TEST_F(FileCliWine, MalformedPacketsCloseWithOneLoggedLine) {
+  OnlyFirstHost();
+  Start();
+  uint32_t seq = Request({BaseId(16)}, 1 | FILECLI_REQUEST_NO_DEPS);
+  ASSERT_TRUE(Finished(seq));
+  struct Case {
+    uint32_t fault;
+    const wchar_t* logged;
+  } cases[] = {
+      {REALM_FILE_FAULT_DATA_ALONE, L"file data packet of 5 bytes with no transfer under way; closing"},
+      {REALM_FILE_FAULT_LONG_DATA_ALONE, L"file data packet of 2004 bytes with no transfer under way; closing"},
+      {REALM_FILE_FAULT_SHORT_HEADER, L"file header of 19 bytes, shorter than 20; closing"},
+  };
+  uint32_t i = 21;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    RealmFileAddFault(FileId(i), c.fault);
+    size_t selections = Selections().size();
+    seq = Request({BaseId(i)}, 1 | FILECLI_REQUEST_NO_DEPS);
+    ASSERT_TRUE(Finished(seq));
+    ExpectPresent(i);
+    EXPECT_EQ(CountLogged(c.logged), 1u);
     EXPECT_TRUE(WaitFor([&] { return Selections().size() > selections; }));
     ++i;
   }

@@ -68,7 +68,8 @@ struct MsgConn {
   HCryptKey recvCipher = nullptr;
   HCryptKey sendCipher = nullptr;
 
-  // A handshake packet split across pieces waits here; its length byte bounds it.
+  // A handshake packet split across pieces waits here (TCP keeps no packet
+  // boundaries); its length byte bounds it.
   uint8_t  handshake[256];
   uint32_t handshakeBytes = 0;
 
@@ -116,9 +117,21 @@ void Output(MsgConn* mc, const void* data, uint32_t bytes) {
     mc->outputProc(mc->outputParam, data, bytes);
 }
 
+// The connection's kind for log lines.
+const char* KindName(const MsgConn* mc) {
+  switch (mc->channelKey) {
+    case MSG_CHANNEL_GAME: return "game";
+    case MSG_CHANNEL_AUTH: return "authentication";
+    default: return "other";
+  }
+}
+
 bool HandshakeKey(MsgConn* mc, const uint8_t* packet, uint32_t length, void* param) {
-  if (mc->mode != MSGCONN_MODE_KEY_EXCHANGE || length != MSG_HANDSHAKE_KEY_BYTES)
+  if (length != MSG_HANDSHAKE_KEY_BYTES) {
+    LogMsg(2, "MsgConn: %s connection: key packet of %u bytes, not %u", KindName(mc), length,
+           MSG_HANDSHAKE_KEY_BYTES);
     return false;
+  }
   uint8_t sessionKey[MSG_DH_SESSION_KEY_BYTES];
   for (unsigned i = 0; i < sizeof(sessionKey); ++i)
     sessionKey[i] = mc->key[i] ^ packet[2 + i];
@@ -126,9 +139,17 @@ bool HandshakeKey(MsgConn* mc, const uint8_t* packet, uint32_t length, void* par
   return mc->handshakeProc ? mc->handshakeProc(param, 0) != 0 : true;
 }
 
+// Always ends the connection. The procedure sees the code, which may be 0:
+// whether the exchange ended keyed is the connection's mode, not the code.
 bool HandshakeRefused(MsgConn* mc, const uint8_t* packet, uint32_t length, void* param) {
-  if (mc->mode == MSGCONN_MODE_KEY_EXCHANGE && length >= 6 && mc->handshakeProc)
-    mc->handshakeProc(param, LoadLe32(packet + 2));
+  if (length < 6) {
+    LogMsg(2, "MsgConn: %s connection: refusal packet of %u bytes, shorter than 6", KindName(mc), length);
+    return false;
+  }
+  uint32_t code = LoadLe32(packet + 2);
+  LogMsg(2, "MsgConn: %s connection: key exchange refused with code %u", KindName(mc), code);
+  if (mc->handshakeProc)
+    mc->handshakeProc(param, code);
   return false;
 }
 
@@ -401,7 +422,7 @@ UnpackResult MsgConnUnpack(MsgConn* mc, void* param) {
         return UNPACK_MORE;
       mc->recvMsg = MsgChannelGetRecvMsg(mc->channel, id);
       if (!mc->recvMsg) {
-        LogMsg(2, "MsgConn: unknown message id %u on channel %u", id, mc->channelKey);
+        LogMsg(2, "MsgConn: %s connection: unknown message id %u", KindName(mc), id);
         return UNPACK_FAIL;
       }
       ASSERT(!mc->recvFieldOffset);
@@ -705,16 +726,18 @@ bool MsgConnReceive(MsgConn* msgConn, const void* data, uint32_t bytes, void* pa
     uint8_t type = mc->handshake[0];
     uint32_t length = mc->handshake[1];
     if (type != MSG_HANDSHAKE_KEY && type != MSG_HANDSHAKE_REFUSED) {
-      LogMsg(2, "MsgConn: handshake packet of type %u", type);
+      LogMsg(2, "MsgConn: %s connection: handshake packet of type %u", KindName(mc), type);
       ok = false;
       break;
     }
     if (length < 2) {
-      LogMsg(2, "MsgConn: handshake packet of length %u", length);
+      LogMsg(2, "MsgConn: %s connection: handshake packet of length %u", KindName(mc), length);
       ok = false;
       break;
     }
-    if (mc->handshakeBytes < length)
+    // A length that cannot be right fails at the header: no waiting for its body.
+    bool wrongLength = type == MSG_HANDSHAKE_KEY ? length != MSG_HANDSHAKE_KEY_BYTES : length < 6;
+    if (mc->handshakeBytes < length && !wrongLength)
       continue;
     mc->handshakeBytes = 0;
     if (type == MSG_HANDSHAKE_KEY)

@@ -34,8 +34,10 @@ enum : uint8_t {
 };
 constexpr uint32_t MSG_HANDSHAKE_KEY_BYTES = 22;
 
-// Called when the key exchange ends (code 0) or the server refuses it (its
-// code); for code 0 its result is the handshake's.
+// Called when the key exchange ends (code 0, the connection is encrypted) or
+// the server refuses it (its code, which may be 0 too: the connection then
+// stays in key exchange and closes whatever the result). For the end of the
+// key exchange the result is the handshake's.
 typedef uint32_t (*MsgHandshakeProc)(void* param, uint32_t code);
 // Where a connection without a socket writes its enciphered bytes.
 typedef void (*MsgOutputProc)(void* param, const void* data, uint32_t bytes);

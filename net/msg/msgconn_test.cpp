@@ -340,6 +340,12 @@ TEST_F(MsgConnTest, HandshakePackets) {
     Client c;
     EXPECT_FALSE(c.Receive({0, 4, 1, 2}));  // type 0 comes from clients only
   }
+  for (std::vector<uint8_t> header : std::vector<std::vector<uint8_t>>{{1, 200}, {1, 3}, {2, 5}, {2, 2}}) {
+    // A length that cannot be right fails with the header, before any body.
+    Client c;
+    EXPECT_FALSE(c.Receive(header)) << (int)header[0] << " " << (int)header[1];
+    EXPECT_TRUE(s_handshakeCodes.empty());
+  }
   {
     Client c;
     EXPECT_FALSE(c.Receive({3, 2}));
@@ -354,6 +360,20 @@ TEST_F(MsgConnTest, HandshakePackets) {
     EXPECT_FALSE(c.Receive({2, 7, 21, 0, 0, 0, 0xFF}));
     EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{21});
     EXPECT_FALSE(c.Receive(Packet1(22)));
+    s_handshakeCodes.clear();
+  }
+  {
+    // A refusal with code 0 is a refusal too: the procedure sees 0 with the
+    // connection still unkeyed, so that it cannot take it for the key, and a
+    // refusal shorter than its code ends the connection without the procedure.
+    Client c;
+    EXPECT_FALSE(c.Receive({2, 6, 0, 0, 0, 0}));
+    EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{0});
+    EXPECT_EQ(MsgConnGetMode(c.mc), MSGCONN_MODE_KEY_EXCHANGE);
+    Client d;
+    EXPECT_FALSE(d.Receive({2, 5, 21, 0, 0}));
+    EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{0});
+    EXPECT_EQ(MsgConnGetMode(d.mc), MSGCONN_MODE_KEY_EXCHANGE);
   }
   {
     // Packet 1 split in three pieces is gathered.

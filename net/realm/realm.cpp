@@ -93,6 +93,9 @@ struct RealmConn {
   bool           closeNow = false;
   bool           closeAfterWrite = false;
   uint32_t       faultsFired = 0;  // bit per fault index
+  uint32_t       keyAnswer = ~0u;  // the fault action that answers the key exchange, if any
+  uint32_t       keyAnswerValue = 0;
+  uint32_t       helloBytes = 0;   // 0: the file server's whole hello
   void*          user = nullptr;
   void         (*userFree)(void*) = nullptr;
   RealmFileConn* file = nullptr;
@@ -191,7 +194,15 @@ void ApplyAction(RealmConn* conn, const RealmFault& f) {
       conn->garbleBytes = f.actionValue ? f.actionValue : 1;
       break;
     case REALM_ACTION_REFUSE_HANDSHAKE:
-      break;  // read where the key exchange answers
+    case REALM_ACTION_KEY_LENGTH:
+    case REALM_ACTION_SHORT_REFUSAL:
+    case REALM_ACTION_SPLIT_KEY:
+      conn->keyAnswer = f.action;  // read where the key exchange answers
+      conn->keyAnswerValue = f.actionValue;
+      break;
+    case REALM_ACTION_SHORT_HELLO:
+      conn->helloBytes = f.actionValue < 4 ? 4 : f.actionValue;
+      break;
     case REALM_ACTION_COUNT_BEYOND_MAX:
       SendCountBeyondMax(conn, f.actionValue);
       break;
@@ -209,9 +220,8 @@ void ApplyAction(RealmConn* conn, const RealmFault& f) {
   }
 }
 
-// Runs the faults whose trigger is met now; returns the refusal fault, if any.
-const RealmFault* CheckFaults(RealmConn* conn, uint32_t trigger, uint32_t value) {
-  const RealmFault* refusal = nullptr;
+// Runs the faults whose trigger is met now.
+void CheckFaults(RealmConn* conn, uint32_t trigger, uint32_t value) {
   CCritSectScope lock(Lock());
   for (uint32_t i = 0; i < s_faultCount; ++i) {
     const RealmFault& f = s_faults[i];
@@ -226,11 +236,8 @@ const RealmFault* CheckFaults(RealmConn* conn, uint32_t trigger, uint32_t value)
     if (!met)
       continue;
     conn->faultsFired |= 1u << i;
-    if (f.action == REALM_ACTION_REFUSE_HANDSHAKE)
-      refusal = &f;
     ApplyAction(conn, f);
   }
-  return refusal;
 }
 
 uint32_t Dispatch(const void* msg, void* param) {
@@ -252,11 +259,20 @@ uint32_t Dispatch(const void* msg, void* param) {
   return proc ? proc(msg, param) : 1;
 }
 
-bool Refuse(RealmConn* conn, uint32_t code) {
-  uint8_t packet[6] = {MSG_HANDSHAKE_REFUSED, 6, (uint8_t)code, (uint8_t)(code >> 8), (uint8_t)(code >> 16),
-                       (uint8_t)(code >> 24)};
-  Write(conn, packet, sizeof(packet));
-  LogMsg(1, "Realm: connection %u: key exchange refused with %u", conn->number, code);
+// A refusal of bytes bytes (6: whole); the connection then closes.
+bool Refuse(RealmConn* conn, uint32_t code, uint32_t bytes) {
+  uint8_t packet[6] = {MSG_HANDSHAKE_REFUSED, (uint8_t)bytes, (uint8_t)code, (uint8_t)(code >> 8),
+                       (uint8_t)(code >> 16), (uint8_t)(code >> 24)};
+  Write(conn, packet, bytes);
+  LogMsg(1, "Realm: connection %u: key exchange refused with %u in %u bytes (script)", conn->number, code, bytes);
+  return false;
+}
+
+// A key packet of bytes bytes, its length byte saying so; the connection then closes.
+bool WrongKeyLength(RealmConn* conn, uint32_t bytes) {
+  uint8_t packet[255] = {MSG_HANDSHAKE_KEY, (uint8_t)bytes};
+  Write(conn, packet, bytes);
+  LogMsg(1, "Realm: connection %u: key packet of %u bytes (script)", conn->number, bytes);
   return false;
 }
 
@@ -294,7 +310,11 @@ bool AnswerKeyExchange(RealmConn* conn) {
     return false;
   }
   MsgConnSetOutput(conn->msgConn, MsgOutput, conn);
-  Write(conn, packet, sizeof(packet));
+  uint32_t first = sizeof(packet);
+  if (conn->keyAnswer == REALM_ACTION_SPLIT_KEY)
+    first = conn->keyAnswerValue < 1 ? 1 : conn->keyAnswerValue > 21 ? 21 : conn->keyAnswerValue;
+  Write(conn, packet, first);
+  Write(conn, packet + first, sizeof(packet) - first);
   return true;
 }
 
@@ -330,14 +350,12 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
         if (conn->kind == REALM_KIND_PENDING)
           continue;
         LogMsg(1, "Realm: connection %u: %s", conn->number, RealmKindName(conn->kind));
-        const RealmFault* refusal = CheckFaults(conn, REALM_TRIGGER_CONNECT, 0);
+        CheckFaults(conn, REALM_TRIGGER_CONNECT, 0);
         if (conn->closeNow)
           return false;
         if (conn->kind == REALM_KIND_AUTH || conn->kind == REALM_KIND_GAME) {
           conn->channelKey = conn->kind == REALM_KIND_AUTH ? MSG_CHANNEL_AUTH : MSG_CHANNEL_GAME;
           conn->state = STATE_PREAMBLE;
-          if (refusal)
-            conn->faultsFired |= 0x80000000u;  // refuse once packet 0 is in
           continue;
         }
         if (conn->kind == REALM_KIND_FILE) {
@@ -374,14 +392,13 @@ bool ReceiveSteps(RealmConn* conn, const uint8_t* data, uint32_t bytes) {
           }
           continue;
         }
-        if (conn->faultsFired & 0x80000000u) {
-          uint32_t code = 0;
-          CCritSectScope lock(Lock());
-          for (uint32_t i = 0; i < s_faultCount; ++i)
-            if ((conn->faultsFired & (1u << i)) && s_faults[i].action == REALM_ACTION_REFUSE_HANDSHAKE)
-              code = s_faults[i].actionValue;
-          return Refuse(conn, code);
-        }
+        if (conn->keyAnswer == REALM_ACTION_REFUSE_HANDSHAKE)
+          return Refuse(conn, conn->keyAnswerValue, 6);
+        if (conn->keyAnswer == REALM_ACTION_SHORT_REFUSAL)
+          return Refuse(conn, 0, conn->keyAnswerValue < 2 ? 2 : conn->keyAnswerValue > 5 ? 5 : conn->keyAnswerValue);
+        if (conn->keyAnswer == REALM_ACTION_KEY_LENGTH)
+          return WrongKeyLength(conn, conn->keyAnswerValue < 2 ? 2 : conn->keyAnswerValue > 255 ? 255
+                                                                                                 : conn->keyAnswerValue);
         if (!AnswerKeyExchange(conn))
           return false;
         conn->state = STATE_MESSAGES;
@@ -449,8 +466,9 @@ void RealmClearFaults() {
 bool RealmParseFault(const char* text, RealmFault* fault) {
   static const char* const kKinds[] = {"any", "file", "auth", "game", "portal", "web", "unknown"};
   static const char* const kTriggers[] = {"connect", "message", "id", "offset", "file"};
-  static const char* const kActions[] = {"close", "delay", "garble", "refuse", "beyond", "unknownid",
-                                         "truncate", "onebyte"};
+  static const char* const kActions[] = {"close",   "delay",     "garble",      "refuse",   "beyond",
+                                         "unknownid", "truncate", "onebyte",   "keylength", "shortrefuse",
+                                         "splitkey", "shorthello"};
   char copy[128];
   if (!text || strlen(text) >= sizeof(copy))
     return false;
@@ -586,6 +604,7 @@ void RealmSetStreamProc(uint32_t kind, RealmStreamProc proc) {
     s_streamProcs[kind] = proc;
 }
 void RealmConnWrite(RealmConn* conn, const void* data, uint32_t bytes) { Write(conn, data, bytes); }
+uint32_t RealmConnHelloBytes(const RealmConn* conn) { return conn->helloBytes; }
 
 const uint8_t* RealmConnGetPreamble(const RealmConn* conn, uint32_t* bytes) {
   *bytes = conn->preambleBytes;

@@ -40,6 +40,12 @@ enum RealmAction : uint32_t {
   REALM_ACTION_UNKNOWN_ID,        // send a message id without a row
   REALM_ACTION_TRUNCATE,          // send value bytes of the next message, then close
   REALM_ACTION_ONE_BYTE_WRITES,   // write every byte on its own
+  // The answer to the key exchange (read where the key exchange answers):
+  REALM_ACTION_KEY_LENGTH,        // a key packet of value bytes (its length byte too), then close
+  REALM_ACTION_SHORT_REFUSAL,     // a refusal packet of value bytes (2 to 5), then close
+  REALM_ACTION_SPLIT_KEY,         // the key packet in two writes, the first of value bytes
+  // The file server's hello of value bytes (4 to 31), read where it is sent.
+  REALM_ACTION_SHORT_HELLO,
 };
 struct RealmFault {
   uint32_t protocol;
@@ -51,7 +57,9 @@ struct RealmFault {
 void RealmAddFault(const RealmFault& fault);
 void RealmClearFaults();
 // "protocol:trigger[=n]:action[=n]", e.g. "auth:connect:refuse=21",
-// "game:message=2:close", "any:connect:onebyte". False on a malformed text.
+// "game:message=2:close", "any:connect:onebyte", "game:connect:keylength=23",
+// "auth:connect:shortrefuse=5", "auth:connect:splitkey=9",
+// "file:connect:shorthello=28". False on a malformed text.
 bool RealmParseFault(const char* text, RealmFault* fault);
 
 // Tests: fixed key material of handshake packet 1 (none: random).

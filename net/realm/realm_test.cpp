@@ -189,6 +189,39 @@ TEST_F(RealmTest, RefusalCodeReachesTheHandshakeProcedure) {
   EXPECT_EQ(s_codes, std::vector<uint32_t>{21});
 }
 
+// The script's answers to the key exchange, as bytes and writes.
+TEST_F(RealmTest, KeyExchangeAnswersOfTheScript) {
+  std::vector<uint8_t> key = {1, 22};
+  key.insert(key.end(), kDhServerMaterial, kDhServerMaterial + 20);
+  struct Case {
+    const char* text;
+    std::vector<uint8_t> answer;  // what the client is sent first (a prefix for the wrong length)
+    std::vector<uint32_t> writes;
+    bool realmOpen;
+  } cases[] = {
+      {"auth:connect:refuse=0", {2, 6, 0, 0, 0, 0}, {6}, false},
+      {"auth:connect:shortrefuse=5", {2, 5, 0, 0, 0}, {5}, false},
+      {"auth:connect:keylength=23", {1, 23, 0, 0}, {23}, false},
+      {"auth:connect:splitkey=9", key, {9, 13}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RealmClearFaults();
+    RealmConnDestroy(realm);
+    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
+    pipe = Pipe();
+    RealmFault f;
+    ASSERT_TRUE(RealmParseFault(c.text, &f));
+    RealmAddFault(f);
+    std::vector<uint8_t> in(kAuthPreamble, kAuthPreamble + 16);
+    in.insert(in.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
+    EXPECT_EQ(RealmConnReceive(realm, in.data(), (uint32_t)in.size()), c.realmOpen);
+    ASSERT_GE(pipe.toClient.size(), c.answer.size());
+    EXPECT_EQ(std::vector<uint8_t>(pipe.toClient.begin(), pipe.toClient.begin() + c.answer.size()), c.answer);
+    EXPECT_EQ(pipe.realmWriteSizes, c.writes);
+  }
+}
+
 TEST_F(RealmTest, MessageFaultsCloseTheClient) {
   for (const char* text : {"auth:message=1:unknownid", "auth:id=1:beyond=2", "auth:message=1:garble=4"}) {
     RealmClearFaults();
@@ -321,6 +354,12 @@ TEST(RealmFaultText, Parse) {
       {"game:message=2:close", true, {REALM_KIND_GAME, REALM_TRIGGER_MESSAGE, 2, REALM_ACTION_CLOSE, 0}},
       {"any:offset=0x10:truncate=3", true, {REALM_KIND_PENDING, REALM_TRIGGER_BYTE_OFFSET, 16, REALM_ACTION_TRUNCATE, 3}},
       {"file:file=7:delay=100", true, {REALM_KIND_FILE, REALM_TRIGGER_FILE_ID, 7, REALM_ACTION_DELAY, 100}},
+      {"game:connect:keylength=23", true, {REALM_KIND_GAME, REALM_TRIGGER_CONNECT, 0, REALM_ACTION_KEY_LENGTH, 23}},
+      {"auth:connect:shortrefuse=5", true,
+       {REALM_KIND_AUTH, REALM_TRIGGER_CONNECT, 0, REALM_ACTION_SHORT_REFUSAL, 5}},
+      {"auth:connect:splitkey=9", true, {REALM_KIND_AUTH, REALM_TRIGGER_CONNECT, 0, REALM_ACTION_SPLIT_KEY, 9}},
+      {"file:connect:shorthello=28", true,
+       {REALM_KIND_FILE, REALM_TRIGGER_CONNECT, 0, REALM_ACTION_SHORT_HELLO, 28}},
       {"auth:connect", false, {}},
       {"auth:connect:close:x", false, {}},
       {"mail:connect:close", false, {}},

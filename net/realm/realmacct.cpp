@@ -109,10 +109,11 @@ Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_
   return c;
 }
 
-// The test account: two characters. The character select account: four
-// in five slots, one of them to be renamed before it plays (status 107) and
-// one whose summary is cut short, with one of two paid renames used;
-// deletions and renames stay until the realm is reset.
+// The test account: two characters whose status values (100, 101) keep
+// them from playing (Play shows the error box of the code). The character
+// select account: four in five slots, one of them to be renamed before it
+// plays (status 107) and one whose summary is cut short, with one of two
+// paid renames used; deletions and renames stay until the realm is reset.
 std::vector<Character> AccountCharacters(bool charSelect) {
   if (!charSelect)
     return {MakeCharacter(0, 100, "Aria", 64), MakeCharacter(1, 101, "Bram", 64)};

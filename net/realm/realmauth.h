@@ -57,7 +57,8 @@ void RealmAcctIssueTokenFor(const char* account, uint8_t token[16]);
 // The login screen's scripted portal accounts (each logs in with what its
 // name says; any other name logs in as "tester"):
 //   tester                   matrix card challenge on cells 4, 40 and 80
-//   player@realm.example     no card, nothing to do after the login
+//   player@realm.example     no card, nothing to do after the login (the
+//                            account tools/run logs in with)
 //   card@realm.example       cells 4, 40 and 80, any answer accepted
 //   refused@realm.example    cells 4, 40 and 80, the answer refused (61)
 //   badcells@realm.example   cells 3, 81 and 0xFFFFFFFF (off the card)

@@ -1,6 +1,7 @@
 // The realm's file server.
 #include "net/realm/realmfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,19 @@ bool StartNext(RealmFileConn* f) {
       }
       case REALM_FILE_FAULT_CLOSE: f->closeAt = true; break;
       case REALM_FILE_FAULT_SILENCE: f->silent = true; return true;
+      case REALM_FILE_FAULT_DATA_ALONE:
+      case REALM_FILE_FAULT_LONG_DATA_ALONE:
+        // The client closes on it; the file follows for a client that would not.
+        Packet(f, 6, std::vector<uint8_t>(fault == REALM_FILE_FAULT_DATA_ALONE ? 1 : 2000, 0x5A));
+        break;
+      case REALM_FILE_FAULT_SHORT_HEADER: {
+        std::vector<uint8_t> h;
+        Put(&h, fileId);
+        Put(&h, (uint32_t)data.size());
+        Put(&h, storedBytes);
+        Packet(f, 5, std::vector<uint8_t>(h.begin(), h.begin() + 15));
+        break;
+      }
       default: break;
     }
     std::vector<uint8_t> h;
@@ -308,10 +322,19 @@ bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId) {
   std::vector<RealmPackFile> files;
   if (!RealmFileReadPack(pack, bytes, &files))
     return false;
+  // A group given before keeps its files: packs added one after another
+  // all come with one request.
   std::vector<uint32_t> bases;
+  {
+    CCritSectScope lock(Lock());
+    auto group = s_files.find(groupBaseId);
+    if (group != s_files.end())
+      bases = group->second.deps;
+  }
   for (const RealmPackFile& f : files) {
     RealmFileAdd(f.baseId, f.baseId, f.data);
-    bases.push_back(f.baseId);
+    if (std::find(bases.begin(), bases.end(), f.baseId) == bases.end())
+      bases.push_back(f.baseId);
   }
   RealmFileAdd(groupBaseId, groupBaseId, {'g', 'r', 'o', 'u', 'p'}, bases);
   return true;
@@ -374,7 +397,8 @@ void RealmFileAddFault(uint32_t fileId, uint32_t fault) {
 }
 
 bool RealmFileParseFault(const char* text) {
-  static const char* const kNames[] = {"crc", "duplicate", "unsolicited", "sequence", "length", "close", "silence"};
+  static const char* const kNames[] = {"crc",     "duplicate", "unsolicited", "sequence",   "length",
+                                       "close",   "silence",   "data",        "longdata", "shortheader"};
   char* end = nullptr;
   unsigned long id = strtoul(text, &end, 0);
   if (end == text || *end != ':')
@@ -435,6 +459,9 @@ bool RealmFileConnReceive(RealmFileConn* f, const uint8_t* data, uint32_t bytes)
         body[4 + i] = (uint8_t)(hello[1] >> (8 * i));
         body[8 + i] = (uint8_t)(hello[0] >> (8 * i));
       }
+      uint32_t helloBytes = RealmConnHelloBytes(f->conn);
+      if (helloBytes && helloBytes < 4 + body.size())
+        body.resize(helloBytes - 4);
       Packet(f, 2, body);
     }
   }

@@ -31,6 +31,9 @@ enum RealmFileFault : uint32_t {
   REALM_FILE_FAULT_LENGTH,       // a packet of length 3 instead of the header
   REALM_FILE_FAULT_CLOSE,        // the connection closes in the middle of the file
   REALM_FILE_FAULT_SILENCE,      // nothing more is sent on the connection
+  REALM_FILE_FAULT_DATA_ALONE,   // a file data packet of 5 bytes before the header
+  REALM_FILE_FAULT_LONG_DATA_ALONE,  // one of 2,004 bytes (past the in-place size) before it
+  REALM_FILE_FAULT_SHORT_HEADER,     // a header of 19 bytes before the header
 };
 
 // The program and the login library are served signed (RealmSign,
@@ -60,11 +63,13 @@ struct RealmPackFile {
 bool RealmFileReadPack(const uint8_t* pack, size_t bytes, std::vector<RealmPackFile>* files);
 // Adds the pack's files (each under its base id as file id) and a small file
 // at groupBaseId that needs them all, so that a request for groupBaseId
-// brings every one. Build the table afterwards.
+// brings every one; a later pack with the same group joins it. Build the
+// table afterwards.
 bool RealmFileAddPack(const uint8_t* pack, size_t bytes, uint32_t groupBaseId);
 // A fault for the next request of a file id (fires once).
 void RealmFileAddFault(uint32_t fileId, uint32_t fault);
-// "ID:crc|duplicate|unsolicited|sequence|length|close|silence".
+// "ID:crc|duplicate|unsolicited|sequence|length|close|silence|data|longdata|
+// shortheader".
 bool RealmFileParseFault(const char* text);
 // Files sent so far (header count) and requests received.
 uint32_t RealmFileSentCount();
@@ -89,3 +94,5 @@ bool           RealmFileConnReceive(RealmFileConn* file, const uint8_t* data, ui
 
 // The realm core's writer for a connection.
 void RealmConnWrite(RealmConn* conn, const void* data, uint32_t bytes);
+// The length of the hello the connection's fault script asks for (0: whole).
+uint32_t RealmConnHelloBytes(const RealmConn* conn);

@@ -50,6 +50,26 @@ TEST(RealmPack, FilesAndTheirGroupReachTheTable) {
   RealmFileReset();
 }
 
+// A second pack (the realm's --pack given twice) joins the first one's group:
+// the group needs the files of both, each once.
+TEST(RealmPack, PacksAddedOneAfterAnotherShareTheirGroup) {
+  const std::vector<uint8_t> ui = Pack({{96337, {'[', 'A', ']'}}, {8957, {1, 2, 3}}});
+  const std::vector<uint8_t> world = Pack({{600001, {'m', '1'}}, {8957, {4, 5}}, {600002, {'m', '2'}}});
+  RealmFileReset();
+  ASSERT_TRUE(RealmFileAddPack(ui.data(), ui.size(), REALM_FILE_STARTUP_BASE));
+  ASSERT_TRUE(RealmFileAddPack(world.data(), world.size(), REALM_FILE_STARTUP_BASE));
+  // A file in both packs is the later pack's, in its first place.
+  EXPECT_EQ(Words(RealmFileBuildTable(0x1F000)),
+            (std::vector<uint32_t>{0, 96337, 96337, 0, 8957, 8957, 0, REALM_FILE_STARTUP_BASE,
+                                   REALM_FILE_STARTUP_BASE, 96337, 8957, 600001, 600002, 0, 600001, 600001, 0,
+                                   600002, 600002, 0}));
+  // A malformed pack leaves the group as it was.
+  const std::vector<uint8_t> bad = {'O', 'V', 'U', 'P', 1, 0, 0, 0};
+  EXPECT_FALSE(RealmFileAddPack(bad.data(), bad.size(), REALM_FILE_STARTUP_BASE));
+  EXPECT_EQ(Words(RealmFileBuildTable(0x1F000)).size(), 20u);
+  RealmFileReset();
+}
+
 TEST(RealmPack, MalformedPacksGiveNoFiles) {
   std::vector<uint8_t> good = Pack({{5, {7, 7}}, {6, {8}}});
   std::vector<uint8_t> longer = good, shorter = good, badMagic = good, zeroId = good, hugeSize = good,

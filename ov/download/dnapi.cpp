@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/os/clock.h"
+#include "base/os/exe.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "ov/const/const.h"
@@ -147,6 +148,24 @@ uint32_t DownloadRequest(uint32_t count, const uint32_t* baseIds, uint32_t flags
   uint32_t sequence = s_procs.request(baseIds, count, cli);
   s_busy = true;
   return sequence;
+}
+
+bool DownloadWaitFiles(uint32_t count, const uint32_t* baseIds, uint32_t timeoutMs) {
+  if (!count || s_disabled)
+    return false;
+  uint32_t sequence = DownloadRequest(count, baseIds, DOWNLOAD_FLAG_HIGH_PRIORITY);
+  uint32_t start = s_procs.now();
+  for (;;) {
+    EFileCliState state = s_procs.getState(sequence);
+    if (state == FILECLI_STATE_DONE)
+      return true;
+    if (state == FILECLI_STATE_CONNECT_FAILURE || s_procs.now() - start >= timeoutMs) {
+      LogMsg(2, "Download: %u file(s) from %u on could not be had (state %u)", count, baseIds[0], (unsigned)state);
+      s_procs.cancel(sequence);
+      return false;
+    }
+    ExeSleep(10);
+  }
 }
 
 uint32_t DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags) {

@@ -34,6 +34,11 @@ void     DownloadSetEnabled(bool enabled);
 bool     DownloadIsEnabled();
 uint32_t DownloadRequest(uint32_t count, const uint32_t* baseIds, uint32_t flags);
 uint32_t DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flags);
+// Asks for the files at high priority and waits on the calling thread until
+// they are in the archive (true), or the file servers cannot be reached or
+// timeoutMs passed (false, logged, the request cancelled). For files that
+// the program cannot go on without, such as one found corrupt.
+bool     DownloadWaitFiles(uint32_t count, const uint32_t* baseIds, uint32_t timeoutMs);
 // Mode 0..4: the file client's mode word (threshold, throttle, window mode).
 void     DownloadSetMode(uint32_t mode);
 void     DownloadBlock(bool block);

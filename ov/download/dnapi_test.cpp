@@ -193,4 +193,41 @@ TEST_F(DownloadApi, DisabledDownloadsAreCompleteAtOnce) {
   EXPECT_EQ(DN_STATUS_COMPLETE, status.status);
 }
 
+// Waiting for files the program cannot go on without: done, unreachable
+// servers and a timeout, each with the request made at high priority.
+TEST_F(DownloadApi, WaitingForFilesEndsWhenDoneUnreachableOrTimedOut) {
+  static uint32_t s_now;
+  static int s_statesLeft;
+  static EFileCliState s_final;
+  const DownloadProcs procs = {Req, Cancel,
+                               [](uint32_t) { return --s_statesLeft > 0 ? FILECLI_STATE_CONNECTED : s_final; },
+                               Progress, Mode, Pump, Commit, [] { return s_now += 1000; }};
+  DownloadSetProcs(&procs);
+  struct Case {
+    int polls;
+    EFileCliState final;
+    bool arrived;
+    size_t cancels;
+  } const cases[] = {
+      {3, FILECLI_STATE_DONE, true, 0},
+      {2, FILECLI_STATE_CONNECT_FAILURE, false, 1},
+      {1000, FILECLI_STATE_DONE, false, 1},  // 30 s pass first
+  };
+  const uint32_t id = 96337;
+  for (const Case& c : cases) {
+    s_requests.clear();
+    s_cancelled.clear();
+    s_statesLeft = c.polls;
+    s_final = c.final;
+    EXPECT_EQ(DownloadWaitFiles(1, &id, 30000), c.arrived) << c.polls;
+    ASSERT_EQ(s_requests.size(), 1u);
+    EXPECT_EQ(s_requests[0].ids, std::vector<uint32_t>{id});
+    EXPECT_EQ(s_requests[0].flags, 2u);
+    EXPECT_EQ(s_cancelled.size(), c.cancels);
+  }
+  DownloadSetEnabled(false);
+  EXPECT_FALSE(DownloadWaitFiles(1, &id, 30000));
+  DownloadSetEnabled(true);
+}
+
 }  // namespace

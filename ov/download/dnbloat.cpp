@@ -16,7 +16,9 @@ int Texture(uint32_t bytes, const void* data, CArray<uint8_t>* out, void** state
   return GrImageConvertContainer(bytes, data, out, state);
 }
 
-const DnBloatConverters kConverters = {Texture, ImgAtexConvertAbort, MapRebloat, MapConvertTexture, MdlBloatFile,
+bool Map(uint32_t fileId, uint32_t bytes, const void* data) { return MapRebloat(fileId, bytes, data); }
+
+const DnBloatConverters kConverters = {Texture, ImgAtexConvertAbort, Map, MapConvertTexture, MdlBloatFile,
                                        MdlBloatAbort};
 DnBloatConverters s_converters = kConverters;
 

@@ -331,9 +331,12 @@ int DnSplashRun(bool installMode, bool imageFlag, bool discFlag, uint32_t spare)
   bool requested = false;
   for (;;) {
     int was = step;
+    // Files that must be written on this thread (maps, expanded on arrival
+    // into their streams) wait in the foreground work: run it on every pass,
+    // or the start-up download could never finish.
+    FcArchivePump();
     switch (step) {
       case 0: {
-        FcArchivePump();
         EFileCliState state = Ask(FileCliGetProgramFileId(&s_programFileId), AskProgramId, 0);
         if (state >= FILECLI_STATE_CONNECT_FAILURE) {
           step = 6;

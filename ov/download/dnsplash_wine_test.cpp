@@ -5,13 +5,17 @@
 // signature shows the failure page and nothing is handed on or written. A
 // current program goes on to the start-up manifest (every file with the
 // image flag); no reachable server shows the connect failure; the install
-// window installs into the chosen folder.
+// window installs into the chosen folder. Run on the game's own context, a
+// start-up download holding the world's stripped maps finishes, each map
+// expanded into its stream 1 as the world generator expands it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -85,6 +89,7 @@ class DnSplashWine : public testing::Test {
  protected:
   HArchive m_archive = nullptr;
   PropContext* m_context = nullptr;
+  bool m_gameContext = false;
 
   // The realm serves the files on 127.0.0.1 with a hello naming the program
   // file id; the client's archive points at its port.
@@ -125,13 +130,27 @@ class DnSplashWine : public testing::Test {
     ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
     FileClose(f);
     FileSetDefaultArchive(m_archive);
-    m_context = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
+    // The game's context holds an event context, which the file client binds
+    // as the thread to write maps on; the plain one has none.
+    m_context = PropContextCreate(m_gameContext ? PROP_CONTEXT_INTERACTIVE : PROP_CONTEXT_NO_HOOKS);
     PropContextSet(m_context);
     FileCliStart(m_archive, 0, DnBloatGetExpander());
   }
   Bytes Stored(uint32_t fileId) {
     std::string data = DnTestRead(m_archive, fileId);
     return Bytes(data.begin(), data.end());
+  }
+  Bytes StoredStream(uint32_t fileId, unsigned stream) {
+    HFile f = FileOpenIdStream(m_archive, fileId, stream, FILE_OPEN_READ, nullptr);
+    if (!f)
+      return {};
+    uint32_t bytes = 0;
+    const void* data = FileReadAll(f, &bytes);
+    Bytes out(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+    if (data)
+      FileFreeBuffer(f, data);
+    FileClose(f);
+    return out;
   }
   void SetUp() override {
     DnWineSetupInstall();
@@ -278,6 +297,48 @@ TEST_F(DnSplashWine, StartUpDownloadFetchesTheLoginLibrary) {
   EXPECT_EQ(1, DnSplashRun(false, false, false, 0));
   EXPECT_EQ(0, s_patches);
   EXPECT_TRUE(Stored(0x5C123) == signedLibrary);
+}
+
+Bytes ReadGenerated(const std::string& path) {
+  std::ifstream f(std::string(OV_WORLDGEN_DIR) + "/" + path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+// The realm serves the world's pack (tools/run's) with the start-up download.
+// On the game's context each map is expanded on arrival on the window's
+// thread, so the window goes on (a window still up after two minutes is
+// closed and the run answers 0); stream 1 of each is the generator's own
+// expansion, stream 0 the stripped map as served.
+TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
+  const Bytes pack = ReadGenerated("world.pak");
+  std::vector<RealmPackFile> maps;
+  ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &maps));
+  ASSERT_EQ(maps.size(), 5u);
+  RealmFileReset();
+  ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+  RealmFileBuildTable(kTableId);
+  RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
+  uint32_t port = RealmStart();
+  ASSERT_NE(port, 0u);
+  for (uint32_t h = 2; h <= 3; ++h)
+    ASSERT_TRUE(RealmSetHostUp(h, false));
+  ASSERT_TRUE(RealmSetHostUp(1, true));
+  m_gameContext = true;
+  StartClient(port);
+  ASSERT_FALSE(HasFatalFailure());
+
+  EXPECT_EQ(1, RunClicking(false, false, L"(no clicks)", 0, 0));
+  const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
+  for (size_t i = 0; i < maps.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const Bytes strip = ReadGenerated(std::string("maps/") + names[i] + ".strip");
+    const Bytes bloat = ReadGenerated(std::string("maps/") + names[i] + ".bloat");
+    ASSERT_FALSE(bloat.empty());
+    EXPECT_TRUE(maps[i].data == strip);
+    EXPECT_TRUE(StoredStream(maps[i].baseId, 0) == strip);
+    EXPECT_TRUE(StoredStream(maps[i].baseId, 1) == bloat);
+    EXPECT_FALSE(FileExists(m_archive, maps[i].baseId, 255));
+  }
 }
 
 TEST_F(DnSplashWine, ImageRunFetchesEveryFileAndQuits) {

@@ -12,6 +12,7 @@
 #include "base/os/exe.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
+#include "engine/frame/frame.h"
 #include "ov/main/main.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
@@ -63,6 +64,7 @@ void OnRecord(const EventHdr* hdr, const void* data) {
 
 void LoginScreen() {
   UiCreateRoot();
+  LogMsg(1, "Realm run: the screen's form is %s", FrameFormExists(L"SCREEN") ? "loaded" : "missing");
   const MainStartupRecord* startup = UiGetStartupRecord();
   EventSetHandler(EVENT_APP, OnRecord, 2);
   GcApiLogin(startup->email, startup->password, nullptr);

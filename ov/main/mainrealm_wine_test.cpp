@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,24 +33,28 @@ void PrintLog(int, const wchar_t* text) { fprintf(stderr, "realm: %ls\n", text);
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
 
-TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
-  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+// Starts the realm with the data set: the program (current) and the login
+// library, both signed, the UI's pack and the table naming them; file
+// server 1 up. Clears what an earlier run left beside the program.
+uint32_t StartRealm(const std::filesystem::path& program, std::vector<uint8_t>* library) {
+  const std::filesystem::path folder = program.parent_path();
   for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"realmrun.log"})
     std::filesystem::remove(folder / name);
-
-  // The realm's data set: the program (current) and the login library, both
-  // signed, and the table naming them.
-  std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB);
-  ASSERT_GT(image.size(), 1000u);
-  ASSERT_GT(library.size(), 1000u);
+  std::filesystem::remove(std::filesystem::path(program).replace_extension(L".tmp"));
+  std::vector<uint8_t> image = ReadBytes(program);
+  *library = ReadBytes(OV_PORTAL_STUB);
+  EXPECT_GT(image.size(), 1000u);
+  EXPECT_GT(library->size(), 1000u);
+  if (image.size() <= 1000 || library->size() <= 1000)
+    return 0;
   LogSinkRegister(PrintLog);
   RealmFileReset();
   RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
-  const std::vector<uint8_t> signedLibrary = RealmSign(library.data(), (uint32_t)library.size());
+  const std::vector<uint8_t> signedLibrary = RealmSign(library->data(), (uint32_t)library->size());
   RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, signedLibrary);
   // The UI's forms, art, strings and fonts come with the start-up download.
   const std::vector<uint8_t> pack = ReadBytes(OV_UIDATA_PACK);
-  ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+  EXPECT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
   RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
   RealmAuthReset();
@@ -57,47 +62,79 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   RealmAuthRegister();
   RealmPortalRegister();
   const uint32_t port = RealmStart();
-  ASSERT_NE(port, 0u);
+  EXPECT_NE(port, 0u);
   for (uint32_t h = 2; h <= 3; ++h)
-    ASSERT_TRUE(RealmSetHostUp(h, false));
-  ASSERT_TRUE(RealmSetHostUp(1, true));
+    EXPECT_TRUE(RealmSetHostUp(h, false));
+  EXPECT_TRUE(RealmSetHostUp(1, true));
+  return port;
+}
 
-  // The archive beside the program knows the file servers' port.
-  const std::wstring archivePath = (folder / L"Ov.dat").wstring();
-  HArchive archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-  ASSERT_TRUE(archive);
+void StopRealm() {
+  RealmStop();
+  RealmPortalUnregister();
+  RealmAuthUnregister();
+  LogSinkUnregister(PrintLog);
+}
+
+// The archive beside the program, knowing the file servers' port.
+HArchive OpenArchive(const std::wstring& path, uint32_t port) {
+  HArchive archive = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  EXPECT_TRUE(archive);
+  if (!archive)
+    return nullptr;
   HProfile profile = ProfileCreate();
   ProfileSetUnsigned(profile, L"File", L"ClientPort", port);
   CArray<uint8_t> text;
   ProfileWrite(profile, &text);
   HandleClose(profile);
   HFile f = FileOpenIdStream(archive, 1, 0, FILE_OPEN_WRITE, nullptr);
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
-  FileClose(f);
-  FileClose(archive);
+  EXPECT_TRUE(f);
+  if (f) {
+    EXPECT_TRUE(FileWriteAll(f, text.Ptr(), text.Count()));
+    FileClose(f);
+  }
+  return archive;
+}
 
+int RunProgram(const std::filesystem::path& program, uint32_t port) {
   MainTestInstalledAs installed(program);
   const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
-  EXPECT_EQ(0, MainTestRunProgram(program,
-                                  L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret",
-                                  60000))
-      << "its log:\n" << std::string(reinterpret_cast<const char*>(ReadBytes(folder / L"realmrun.log").data()),
-                                     ReadBytes(folder / L"realmrun.log").size());
-  // The UI started on the graphics device before the login screen ran.
+  return MainTestRunProgram(program,
+                            L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret",
+                            60000);
+}
+
+std::string RunLog(const std::filesystem::path& folder) {
   const std::vector<uint8_t> log = ReadBytes(folder / L"realmrun.log");
-  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Ui: started"));
+  return std::string(log.begin(), log.end());
+}
+
+TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
+  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+  std::vector<uint8_t> library;
+  const uint32_t port = StartRealm(program, &library);
+  ASSERT_FALSE(HasFailure());
+
+  const std::wstring archivePath = (folder / L"Ov.dat").wstring();
+  HArchive archive = OpenArchive(archivePath, port);
+  ASSERT_TRUE(archive);
+  FileClose(archive);
+
+  EXPECT_EQ(0, RunProgram(program, port)) << "its log:\n" << RunLog(folder);
+  // The UI started on the graphics device before the login screen ran.
+  const std::string log = RunLog(folder);
+  EXPECT_NE(std::string::npos, log.find("Ui: started"));
   // The root frame was created with the game root below it, which entered
   // the pregame screen with its login frame.
-  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("Login: screen created"));
+  EXPECT_NE(std::string::npos, log.find("Login: screen created"));
   // The UI's files came with the data set: the forms loaded.
-  EXPECT_EQ(std::string::npos, std::string(log.begin(), log.end()).find("Failed to load form file"));
+  EXPECT_EQ(std::string::npos, log.find("Failed to load form file"));
+  EXPECT_NE(std::string::npos, log.find("Realm run: the screen's form is loaded"));
   const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
-  RealmStop();
-  RealmPortalUnregister();
-  RealmAuthUnregister();
-  LogSinkUnregister(PrintLog);
+  StopRealm();
 
+  // A clean start and quit leaves no temporary copy of the program beside it.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(program).replace_extension(L".tmp")));
   // No leak was reported.
   std::error_code error;
   const auto leaks = std::filesystem::file_size(folder / L"MemLeak.log", error);
@@ -116,13 +153,100 @@ TEST(MainRealm, DownloadsLogsInSavesPreferencesAndQuitsCleanly) {
   FileSetDefaultArchive(archive);
   wchar_t local[3];
   FileIdToName(3, local);
-  profile = ProfileCreate();
+  HProfile profile = ProfileCreate();
   ASSERT_TRUE(ProfileAddFile(profile, local));
   EXPECT_STREQ(ProfileGetString(profile, L"Prefs", L"VolMaster", L""), L"37");
   HandleClose(profile);
   FileSetDefaultArchive(nullptr);
   FileClose(archive);
   EXPECT_FALSE(RealmAcctPrefs().empty());
+}
+
+// A form file already in the archive whose stored bytes were damaged on disk
+// (its CRC fails when the UI reads it): the file client deletes it and
+// downloads it again in the same run, the UI reads it again, and the root
+// gets its screen's form and the login screen.
+TEST(MainRealm, ACorruptFormFileIsDownloadedAgainInTheSameRun) {
+  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+  std::vector<uint8_t> library;
+  const uint32_t port = StartRealm(program, &library);
+  ASSERT_FALSE(HasFailure());
+  constexpr uint32_t kFormFile = 96337;  // the pack's form file, served under its base id
+  std::vector<RealmPackFile> files;
+  const std::vector<uint8_t> pack = ReadBytes(OV_UIDATA_PACK);
+  ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &files));
+  const std::vector<uint8_t>* forms = nullptr;
+  for (const RealmPackFile& f : files)
+    if (f.baseId == kFormFile)
+      forms = &f.data;
+  ASSERT_TRUE(forms);
+
+  // The form file as an earlier run stored it: present, so the start-up
+  // download does not fetch it.
+  const std::wstring archivePath = (folder / L"Ov.dat").wstring();
+  HArchive archive = OpenArchive(archivePath, port);
+  ASSERT_TRUE(archive);
+  HFile f = FileOpenIdStream(archive, kFormFile, 0, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(FileWriteAll(f, forms->data(), (uint32_t)forms->size()));
+  FileClose(f);
+  uint64_t offset = 0;
+  uint32_t stored = 0;
+  std::vector<ArchiveEnumRecord> records;
+  ExeArchiveEnumerate(static_cast<CExeFileArchive*>(FileGetManagerObject(archive)), &records);
+  for (const ArchiveEnumRecord& r : records)
+    if (r.lowId == kFormFile) {
+      offset = r.offset;
+      stored = r.bytes;
+    }
+  FileClose(archive);
+  ASSERT_GT(stored, 16u);
+  // Damage a byte inside the stored data once the archive is on disk.
+  std::vector<uint8_t> image;
+  for (int i = 0; i < 500; ++i) {
+    image = ReadBytes(folder / L"Ov.dat");
+    if (image.size() % 512 == 0 && image.size() >= offset + stored)
+      break;
+    Sleep(10);
+  }
+  ASSERT_GE(image.size(), offset + stored);
+  image[offset + stored / 2] ^= 0x40;
+  {
+    FILE* out = _wfopen((folder / L"Ov.dat").c_str(), L"wb");
+    ASSERT_TRUE(out);
+    fwrite(image.data(), 1, image.size(), out);
+    fclose(out);
+  }
+
+  EXPECT_EQ(0, RunProgram(program, port)) << "its log:\n" << RunLog(folder);
+  const std::string log = RunLog(folder);
+  // Read, found corrupt, downloaded again and read again.
+  EXPECT_NE(std::string::npos, log.find("File 0x17851 stream 0x0 is corrupt")) << log;
+  EXPECT_NE(std::string::npos, log.find("FileCli: file 0x17851:0x17851 is corrupt in the archive")) << log;
+  EXPECT_NE(std::string::npos, log.find("Ui: form file 0x17851 downloaded again")) << log;
+  // The screen shows: the root has its form and the login screen came up.
+  EXPECT_NE(std::string::npos, log.find("Realm run: the screen's form is loaded")) << log;
+  EXPECT_NE(std::string::npos, log.find("Login: screen created")) << log;
+  EXPECT_EQ(std::string::npos, log.find("the screen's form is missing")) << log;
+  const std::vector<RealmFileRequestSeen> requests = RealmFileRequests();
+  StopRealm();
+  size_t formRequests = 0;
+  for (const RealmFileRequestSeen& r : requests)
+    for (uint32_t id : r.fileIds)
+      formRequests += id == kFormFile;
+  EXPECT_EQ(formRequests, 1u);
+  // The archive holds the sound file again.
+  archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  f = FileOpenIdStream(archive, kFormFile, 0, FILE_OPEN_READ, nullptr);
+  ASSERT_TRUE(f);
+  uint32_t bytes = 0;
+  const void* data = FileReadAll(f, &bytes);
+  EXPECT_EQ(bytes, forms->size());
+  EXPECT_TRUE(bytes == forms->size() && memcmp(data, forms->data(), bytes) == 0);
+  FileFreeBuffer(f, data);
+  FileClose(f);
+  FileClose(archive);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The mission client is not built yet: no game master, district language
 // English, no alternative content, game type 0, language changes go nowhere,
-// and character summaries neither decode nor encode.
+// and character summaries neither decode nor encode. The account's e-mail
+// address is kept as set: the pregame's automatic login reads it back.
 #include <cstring>
 
 #include "base/os/addr.h"
 #include "base/rtl/log.h"
+#include "base/rtl/str.h"
 #include "ov/mission/missioncli.h"
 
 namespace {
@@ -15,6 +17,7 @@ void NotBuilt() {
     LogMsg(1, "MissionCli: not built");
   }
 }
+wchar_t s_accountEmail[65];  // 64 characters and the terminator
 }  // namespace
 
 void MissionCliSetMap(uint32_t) { NotBuilt(); }
@@ -52,10 +55,7 @@ bool MissionCliAllowsBuildChange() {
 void MissionCliCancelTravel() { NotBuilt(); }
 void MissionCliDiscardReconnect() { NotBuilt(); }
 void MissionCliDisconnect() { NotBuilt(); }
-const wchar_t* MissionCliGetAccountEmail() {
-  NotBuilt();
-  return L"";
-}
+const wchar_t* MissionCliGetAccountEmail() { return s_accountEmail; }
 void MissionCliGetCharKey(uint32_t key[4]) {
   NotBuilt();
   memset(key, 0, 4 * sizeof(key[0]));
@@ -118,7 +118,7 @@ bool MissionCliReconnectMatches(const uint32_t*) {
 }
 void MissionCliRequestCharCreateMap(const void*) { NotBuilt(); }
 void MissionCliRetryTravel() { NotBuilt(); }
-void MissionCliSetAccountEmail(const wchar_t*) { NotBuilt(); }
+void MissionCliSetAccountEmail(const wchar_t* email) { StrCopy(s_accountEmail, email ? email : L"", 65); }
 void MissionCliSetCharKey(const uint32_t*) { NotBuilt(); }
 void MissionCliSetName(const wchar_t*) { NotBuilt(); }
 void MissionCliStartGameHandler() { NotBuilt(); }

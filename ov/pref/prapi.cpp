@@ -263,6 +263,27 @@ void PrefSetValue(uint32_t pref, uint32_t value) {
   Broadcast(PREF_MSG_VALUE, &msg);
 }
 
+bool PrefStoredIsValid(uint32_t pref, uint32_t stored) {
+  const PrefValueInfo* info = PrefGetValueInfo(pref);
+  uint32_t value = stored;
+  if (info->mapped) {
+    const UiPrefMappingPair* table;
+    uint32_t count;
+    Mapping(pref, &table, &count);
+    if (count) {
+      bool found = false;
+      for (uint32_t i = 0; i < count && !found; ++i)
+        if (table[i].stored == stored) {
+          value = table[i].value;
+          found = true;
+        }
+      if (!found)
+        return false;
+    }
+  }
+  return !info->clamp || info->clamp(value, info->low, info->high) == value;
+}
+
 void PrefSetValueByStored(uint32_t pref, uint32_t stored, bool markDirty) {
   const PrefValueInfo* info = PrefGetValueInfo(pref);
   uint32_t value = stored;

@@ -144,7 +144,10 @@ uint32_t ClampLanguageAudio(uint32_t value, uint32_t, uint32_t) {
   return LangIsValid(value) ? value : LangGetValid(OsGetUserLanguage());
 }
 
-constexpr uint32_t CHK = PREF_VALUE_CHECKED, MAX = 0xFFFFFFFFu;
+constexpr uint32_t CHK = PREF_VALUE_CHECKED;
+// Screen and window sizes: no display mode or window is wider or taller, and
+// a size from a damaged file (say 4294967295) must not reach the device.
+constexpr uint32_t MAX_SIZE = 16384;
 
 const PrefValueInfo s_valueInfo[PREF_VALUES] = {
     {L"AutoTournPartySort", 0, 27, A, nullptr, 0, 0, true},
@@ -161,8 +164,8 @@ const PrefValueInfo s_valueInfo[PREF_VALUES] = {
     {L"LanguageAudio", CHK, 20, L, ClampLanguageAudio, 0, 0, false},
     {L"LastDevice", CHK, 13, L, ClampRange, 0, 0xFFFF, false},
     {L"Refresh", 0, 1, L, nullptr, 0, 0, false},
-    {L"ScreenSizeX", 0, 2, L, ClampRange, 640, MAX, false},
-    {L"ScreenSizeY", 0, 3, L, ClampRange, 480, MAX, false},
+    {L"ScreenSizeX", 0, 2, L, ClampRange, 640, MAX_SIZE, false},
+    {L"ScreenSizeY", 0, 3, L, ClampRange, 480, MAX_SIZE, false},
     {L"SkillListFilterRarity", 0, 24, A, nullptr, 0, 0, true},
     {L"SkillListSortMethod", 0, 25, A, nullptr, 0, 0, true},
     {L"SkillListViewMode", 0, 26, A, nullptr, 0, 0, true},
@@ -179,8 +182,8 @@ const PrefValueInfo s_valueInfo[PREF_VALUES] = {
     {L"Vote", 0, 33, A, nullptr, 0, 0, false},
     {L"WindowPosX", 0, 5, L, ClampRange, 0, 0x7FFFFFFF, false},
     {L"WindowPosY", 0, 6, L, ClampRange, 0, 0x7FFFFFFF, false},
-    {L"WindowSizeX", 0, 7, L, ClampRange, 20, MAX, false},
-    {L"WindowSizeY", 0, 8, L, ClampRange, 20, MAX, false},
+    {L"WindowSizeX", 0, 7, L, ClampRange, 20, MAX_SIZE, false},
+    {L"WindowSizeY", 0, 8, L, ClampRange, 20, MAX_SIZE, false},
     {L"SealedSeed", 0, 34, L, nullptr, 0, 0, false},
     {L"SealedCount", 0, 35, L, nullptr, 0, 0, false},
     {L"CameraFov", 0, 36, L, ClampRange, 50, 100, false},

@@ -26,6 +26,9 @@ void PrefSetKeyMapQuiet(const uint32_t* map, bool markDirty);
 // A value from its stored form (mapped rows go back through the table).
 void PrefSetValueByStored(uint32_t pref, uint32_t stored, bool markDirty);
 uint32_t PrefGetValueStored(uint32_t pref);
+// Whether a stored form read from a file names a value in the row's range
+// (for a mapped row: one of its table's stored forms).
+bool PrefStoredIsValid(uint32_t pref, uint32_t stored);
 // The constant tables' key map.
 const uint32_t* PrefDefaultKeyMap();
 void PrefDefaultWindow(uint32_t pref, PrefWindow* out);

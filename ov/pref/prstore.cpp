@@ -124,24 +124,60 @@ void PrefLoadLocal() {
     return;
   wchar_t name[3];
   LocalFileName(name);
+  HFile file = FileOpenPath(name, FILE_OPEN_READ, nullptr);
+  if (!file)
+    return;  // none yet: the defaults stand
+  // The file is untrusted: an empty (or corrupt) one, a value that does not
+  // parse or is out of its range is logged and the preference keeps its
+  // default, so that a later write puts a sound value back.
+  uint32_t bytes = 0;
+  const void* data = FileReadAllZ(file, &bytes);
   HProfile profile = ProfileCreate();
-  if (!ProfileAddFile(profile, name)) {
+  bool read = data && bytes > 2 && ProfileAddBytes(profile, bytes, data);
+  if (data)
+    FileFreeBuffer(file, data);
+  FileClose(file);
+  if (!read) {
+    LogMsg(2, "Pref: local preferences file %#x is empty or unreadable; the defaults stand", kLocalFileId);
     HandleClose(profile);
     return;
   }
+  HProfKeyEnum keys = ProfileKeyEnumCreate(profile, kSection);
+  bool any = ProfileKeyEnumNext(keys) != nullptr;
+  HandleClose(keys);
+  if (!any)
+    LogMsgW(2, L"Pref: local preferences file %#x has no section [%s]; the defaults stand", kLocalFileId, kSection);
+  auto bad = [](const wchar_t* key, uint32_t value, const wchar_t* what, uint32_t kept) {
+    LogMsgW(2, L"Pref: local preferences file %#x: %s = %u is %s; kept the default %u", kLocalFileId, key, value,
+            what, kept);
+  };
   for (uint32_t i = 0; i < PREF_FLAGS; ++i) {
     const PrefFlagInfo* info = PrefGetFlagInfo(i);
-    if (info->location == PREF_LOCATION_LOCAL)
-      PrefSetFlagQuiet(i, ProfileGetUnsigned(profile, kSection, info->name, PrefGetFlag(i)), false);
+    if (info->location != PREF_LOCATION_LOCAL)
+      continue;
+    uint32_t value = ProfileGetUnsigned(profile, kSection, info->name, PrefGetFlag(i));
+    if (value > 1)
+      bad(info->name, value, L"neither 0 nor 1", PrefGetFlag(i));
+    else
+      PrefSetFlagQuiet(i, value, false);
   }
   for (uint32_t i = 0; i < PREF_ENUMS; ++i) {
     const PrefEnumInfo* info = PrefGetEnumInfo(i);
-    PrefSetEnumIndexQuiet(i, ProfileGetUnsigned(profile, kSection, info->name, PrefGetEnumIndex(i)), false);
+    uint32_t index = ProfileGetUnsigned(profile, kSection, info->name, PrefGetEnumIndex(i));
+    if (index >= info->valueCount)
+      bad(info->name, index, L"past the enum's values", PrefGetEnumIndex(i));
+    else
+      PrefSetEnumIndexQuiet(i, index, false);
   }
   for (uint32_t i = 0; i < PREF_VALUES; ++i) {
     const PrefValueInfo* info = PrefGetValueInfo(i);
-    if (info->location == PREF_LOCATION_LOCAL)
-      PrefSetValueByStored(i, ProfileGetUnsigned(profile, kSection, info->name, PrefGetValueStored(i)), false);
+    if (info->location != PREF_LOCATION_LOCAL)
+      continue;
+    uint32_t stored = ProfileGetUnsigned(profile, kSection, info->name, PrefGetValueStored(i));
+    if (!PrefStoredIsValid(i, stored))
+      bad(info->name, stored, L"out of range", PrefGetValueStored(i));
+    else
+      PrefSetValueByStored(i, stored, false);
   }
   for (uint32_t i = 0; i < PREF_STRINGS; ++i) {
     const PrefStringInfo* info = PrefGetStringInfo(i);

@@ -1,5 +1,8 @@
 // Delayed writing with the context clock driven: when each location is
 // written, the local profile file, and changes that must not be lost.
+#include <cstring>
+#include <cwchar>
+
 #include "base/services/profile.h"
 #include "ov/pref/prtest.h"
 
@@ -112,6 +115,61 @@ TEST_F(PrefStore, LocalProfileHoldsTheLocalPreferencesOnly) {
   EXPECT_EQ(PrefGetDirtyFlags(), 0u);
 }
 
+// A damaged local file: each fault is logged with the file, the preference
+// keeps its default, and the next write puts the default back in the file.
+TEST_F(PrefStore, DamagedLocalFilesAreLoggedAndKeepTheDefaults) {
+  const uint32_t screenX = PrefGetValue(PREF_VALUE_SCREEN_SIZE_X), fov = PrefGetValue(LOCAL_VALUE);
+  const uint32_t post = PrefGetFlag(PREF_FLAG_POST_PROCESS), volUi = PrefGetValue(PREF_VALUE_VOL_UI);
+  const uint32_t scale = PrefGetEnumIndex(PREF_ENUM_UI_SCALE);
+  struct Case {
+    const char* text;  // null: a stream that reads corrupt
+    std::vector<const wchar_t*> logged;
+    uint32_t fovAfter;
+  } const cases[] = {
+      {"", {L"Pref: local preferences file 0x3 is empty or unreadable"}, fov},
+      {nullptr, {L"Pref: local preferences file 0x3 is empty or unreadable"}, fov},
+      {"[Other]\r\nCameraFov = 90\r\n", {L"Pref: local preferences file 0x3 has no section [Prefs]"}, fov},
+      {"[Prefs]\r\nScreenSizeX = 4294967295\r\nCameraFov = 90\r\n",
+       {L"0x3: ScreenSizeX = 4294967295 is out of range; kept the default"}, 90},
+      {"[Prefs]\r\nPostProcess = 7\r\nUiScale = 9\r\nVolUi = 101\r\nCameraFov = 101\r\n",
+       {L"0x3: PostProcess = 7 is neither 0 nor 1", L"0x3: UiScale = 9 is past the enum's values",
+        L"0x3: VolUi = 101 is out of range", L"0x3: CameraFov = 101 is out of range"},
+       fov},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(corrupt stream)");
+    ASSERT_TRUE(FileDelete(archive, 3) || !FileExists(archive, 3, 0));
+    if (c.text) {
+      HFile f = FileOpenId(3, FILE_OPEN_WRITE, nullptr);
+      ASSERT_TRUE(f);
+      ASSERT_TRUE(FileWriteAll(f, c.text, (uint32_t)strlen(c.text)));
+      FileClose(f);
+    } else {
+      // Stored with a malformed trailer: the read proves it corrupt.
+      const uint8_t bad[] = {'[', 'P', ']', '\n', 0x04, 0x00, 0x01, 0x80};
+      ASSERT_TRUE(ExeArchiveStreamWriteStored(static_cast<CExeFileArchive*>(FileGetManagerObject(archive)), 3, 0,
+                                              bad, sizeof(bad), 4));
+    }
+    LogCapture log;
+    Restart();
+    size_t prefLines = log.Count(L"Pref: ");
+    EXPECT_EQ(prefLines, c.logged.size());
+    for (const wchar_t* line : c.logged)
+      EXPECT_EQ(log.Count(line), 1u) << std::string(line, line + wcslen(line));
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_SCREEN_SIZE_X), screenX);
+    EXPECT_EQ(PrefGetValue(LOCAL_VALUE), c.fovAfter);
+    EXPECT_EQ(PrefGetFlag(PREF_FLAG_POST_PROCESS), post);
+    EXPECT_EQ(PrefGetValue(PREF_VALUE_VOL_UI), volUi);
+    EXPECT_EQ(PrefGetEnumIndex(PREF_ENUM_UI_SCALE), scale);
+    EXPECT_EQ(PrefGetDirtyFlags(), 0u);
+  }
+  // Not saved back: the next write holds the defaults.
+  PrefSetValue(LOCAL_VALUE, 91);
+  Seconds(30);
+  EXPECT_EQ(StoredKey(L"ScreenSizeX"), std::to_wstring(screenX));
+  EXPECT_EQ(StoredKey(L"UiScale"), std::to_wstring(scale));
+}
+
 TEST_F(PrefStore, ResetLocalOptionKeepsTheDefaultsAndTheFile) {
   PrefSetValue(LOCAL_VALUE, 90);
   Seconds(3);
@@ -133,7 +191,7 @@ TEST_F(PrefStore, EnumIndexesPastTheTableAreIgnored) {
   Restart();
   EXPECT_EQ(PrefGetEnumIndex(PREF_ENUM_UI_SCALE), 0u);
   EXPECT_EQ(PrefGetEnumIndex(PREF_ENUM_FPS_LIMIT), 2u);
-  EXPECT_EQ(log.Count(L"UiScale index 4 out of range"), 1u);
+  EXPECT_EQ(log.Count(L"UiScale = 4 is past the enum's values"), 1u);
 }
 
 TEST_F(PrefStore, FailedLocalWriteStaysDirtyAndIsRetried) {

@@ -43,6 +43,9 @@ enum : uint32_t {
 bool UiInitialize(LogQueue* logQueue, const void* startupRecord);
 // The root frame.
 void UiCreateRoot();
+// Start-up could not load the screen's form (its form file is absent, or
+// corrupt and not downloaded again): the root then shows an error box.
+bool UiFormsMissing();
 // Undoes what start-up reached; accepts a UI that was never started.
 void UiShutdown();
 

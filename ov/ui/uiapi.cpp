@@ -13,6 +13,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "ov/download/dnapi.h"
 #include "ov/main/main.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
@@ -151,6 +152,26 @@ bool Fail(HGrDevice device) {
 // The preferences reach the frame system through these: their broadcasts
 // (window placements, values) and the key map as the key remap table.
 void PrefBroadcast(uint32_t msg, void* data) { FrameBroadcastMessage(msg, data, nullptr); }
+
+// The forms of the form file. A file that cannot be read (absent, or found
+// corrupt in the archive, which hands it to the file client to download
+// again) is fetched from the file server while start-up waits, then read
+// again; without it the root shows an error box (UiCreateRoot).
+bool s_formsMissing;
+
+void LoadForms(const wchar_t* name) {
+  s_formsMissing = false;
+  if (FrameLoadForms(name) && FrameFormExists(L"SCREEN"))
+    return;
+  constexpr uint32_t kWaitMs = 60000;
+  if (!DownloadIsEnabled() || !DownloadWaitFiles(1, &kFormFile, kWaitMs)) {
+    LogMsg(2, "Ui: form file %#x could not be downloaded", kFormFile);
+  } else {
+    LogMsg(1, "Ui: form file %#x downloaded again", kFormFile);
+    FrameLoadForms(name);
+  }
+  s_formsMissing = !FrameFormExists(L"SCREEN");
+}
 const PrefFrameProcs kPrefFrameProcs = {PrefBroadcast, FrameSetKeyRemapTable};
 
 }  // namespace
@@ -226,7 +247,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   RegisterTextStyles();
   SetInlineImage();
   FileIdToName(kFormFile, name);
-  FrameLoadForms(name);
+  LoadForms(name);
   s_stage = STAGE_READY;
   LogMsg(0, "Ui: started, mode %u, text language %u", procs.getMode(nullptr), UiLanguageGet(UI_LANGUAGE_TEXT));
   return true;
@@ -257,3 +278,5 @@ void UiShutdown() {
 }
 
 const MainStartupRecord* UiGetStartupRecord() { return &s_record; }
+
+bool UiFormsMissing() { return s_formsMissing; }

@@ -12,12 +12,17 @@
 
 namespace {
 
+// The dialogs of the boxes are modal popups, as the re-authentication
+// dialog's style says outright and the message dialog's class adds: the frame
+// system centres such a frame on the screen, whatever the box's parent.
+constexpr uint32_t kCentred = FRAME_STYLE_MODAL | FRAME_STYLE_POPUP;
+
 enum : uint32_t {
   BOX_STYLES        = 0xA0,
   REAUTH_BOX_STYLES = 0x80,
-  TEXT_DIALOG       = DLG_MSG_STYLE_KEEP_OPEN | DLG_MSG_STYLE_IMAGE_0 | DLG_MSG_STYLE_BTN_OK,
-  QUESTION_DIALOG   = DLG_MSG_STYLE_IMAGE_1 | DLG_MSG_STYLE_BTN_OK | DLG_MSG_STYLE_BTN_CANCEL,
-  REAUTH_DIALOG     = 0x30,
+  TEXT_DIALOG       = DLG_MSG_STYLE_KEEP_OPEN | DLG_MSG_STYLE_IMAGE_0 | DLG_MSG_STYLE_BTN_OK | kCentred,
+  QUESTION_DIALOG   = DLG_MSG_STYLE_IMAGE_1 | DLG_MSG_STYLE_BTN_OK | DLG_MSG_STYLE_BTN_CANCEL | kCentred,
+  REAUTH_DIALOG     = kCentred,
   TEXT_ERROR        = 1240,
   TEXT_OK           = 23,
   TEXT_CANCEL       = 24,

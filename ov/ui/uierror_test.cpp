@@ -108,7 +108,7 @@ TEST_F(UiErrorTest, BoxForLostConnectionShowsCodeAndBothAddresses) {
   EXPECT_EQ(0xA0u, Styles(box));
   const UiErrorDoubles::DialogRecord& d = Dialog(box);
   EXPECT_EQ("1240(10=38864(10=1257,11=8(7='10.1.2.3:6112'),12=8(7='127.0.0.2:80')),8='007')", Text(d.text));
-  EXPECT_EQ(0x188000u, Styles(d.frameId));
+  EXPECT_EQ(0x188030u, Styles(d.frameId));
   EXPECT_EQ("23", Text(d.captions.at(DLG_MSG_MSG_SET_OK_TEXT)));
   EXPECT_TRUE(FrameHasClass(d.frameId, UiCtlDlgProc));
   Click(d.frameId, DLG_MSG_CHILD_OK);
@@ -151,16 +151,18 @@ TEST_F(UiErrorTest, ActivatedBoxPutsItsDialogInFront) {
   EXPECT_EQ(dialog, FrameGetRelative(box, FRAME_REL_CHILD_LAST, 0));
 }
 
+// The dialogs' styles: the look the box asks for, and modal popup (0x30),
+// which the frame system centres on the screen.
 TEST_F(UiErrorTest, BoxStylesChooseTheDialogsLook) {
   FrameId parent = Parent();
   struct {
     FrameId  box;
     uint32_t boxStyles, dialogStyles;
   } cases[] = {
-      {UiErrorCreateText(parent, 1, Coded(L"a").c_str(), false, false), 0xA0, 0x188000},
-      {UiErrorCreateText(parent, 2, Coded(L"b").c_str(), true, false), 0x10A0, 0x108000},
-      {UiErrorCreateText(parent, 3, Coded(L"c").c_str(), true, true), 0x30A0, 0x508000},
-      {UiErrorCreateForCode(parent, 4, 227), 0x20A0, 0x588000},
+      {UiErrorCreateText(parent, 1, Coded(L"a").c_str(), false, false), 0xA0, 0x188030},
+      {UiErrorCreateText(parent, 2, Coded(L"b").c_str(), true, false), 0x10A0, 0x108030},
+      {UiErrorCreateText(parent, 3, Coded(L"c").c_str(), true, true), 0x30A0, 0x508030},
+      {UiErrorCreateForCode(parent, 4, 227), 0x20A0, 0x588030},
   };
   for (auto& c : cases) {
     EXPECT_EQ(c.boxStyles, Styles(c.box));
@@ -176,7 +178,7 @@ TEST_F(UiErrorTest, QuestionBoxAnswersConfirmOrClose) {
     FrameId box = UiErrorCreateForCode(parent, 17, 104);
     const UiErrorDoubles::DialogRecord& d = Dialog(box);
     EXPECT_EQ("1246", Text(d.text));
-    EXPECT_EQ(0x49000u, Styles(d.frameId));
+    EXPECT_EQ(0x49030u, Styles(d.frameId));
     EXPECT_EQ("23", Text(d.captions.at(DLG_MSG_MSG_SET_OK_TEXT)));
     EXPECT_EQ("24", Text(d.captions.at(DLG_MSG_MSG_SET_CANCEL_TEXT)));
     Click(d.frameId, button);
@@ -211,7 +213,7 @@ TEST_F(UiErrorTest, CharacterCreationNamesTheName) {
   EXPECT_EQ("1240(10=1274(7='Tess?\\['),8='029')", Text(Dialog(box).text));
   box = UiErrorCreateCharCreate(parent, 17, 104, L"Tess");
   EXPECT_EQ("1240(10=1246,8='104')", Text(Dialog(box).text));
-  EXPECT_EQ(0x49000u, Styles(Dialog(box).frameId));
+  EXPECT_EQ(0x49030u, Styles(Dialog(box).frameId));
 }
 
 TEST_F(UiErrorTest, SecondBoxOfOneCodeReplacesTheFirst) {

@@ -237,13 +237,10 @@ const wchar_t* AppendDetail(const wchar_t* text, const Record& rec) {
 const wchar_t* UiErrorNamedText(uint32_t textId, const wchar_t* name) {
   wchar_t safe[NAME_CHARS_MAX + 1];
   uint32_t n = 0;
-  for (; name && name[n] && n < NAME_CHARS_MAX; ++n) {
-    // Wide text holds UTF-16 units; anything else is not a character.
-    uint32_t unit = (uint32_t)name[n];
-    safe[n] = unit < STRING_CHAR_FIRST || (unit >> 16) ? L'?' : name[n];
-  }
+  for (; name && name[n] && n < NAME_CHARS_MAX; ++n)
+    safe[n] = name[n];
   safe[n] = 0;
-  return TextEncodeF(textId, TEXT_PARAM_STR1, safe, 0);
+  return TextEncodeF(textId, TEXT_PARAM_STR1, TextCleanLiteral(safe), 0);
 }
 
 void UiErrorFormatCode(uint32_t code, wchar_t out[16]) { StrPrintf(out, 16, L"%03u", code); }

@@ -11,6 +11,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/str.h"
 #include "base/rtl/time.h"
 #include "base/services/url.h"
 #include "engine/agent/agent.h"
@@ -32,6 +33,7 @@
 #include "ov/ui/ui.h"
 #include "ov/ui/uiart.h"
 #include "ov/ui/uidownload.h"
+#include "ov/ui/uierror.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/uilang.h"
 #include "ov/ui/uiscreen.h"
@@ -332,11 +334,11 @@ void AddChatLine(const void* data, uint32_t msg) {
       const UiMsgChatMessage* m = static_cast<const UiMsgChatMessage*>(data);
       const wchar_t*          line;
       if (m->tag && m->tag[0]) {
-        const wchar_t* sender =
-            TextEncodeF(2067, TEXT_PARAM_STR1, m->sender, TEXT_PARAM_STR1 + 1, m->tag, 0);
+        const wchar_t* sender = TextEncodeF(2067, TEXT_PARAM_STR1, TextCleanLiteral(m->sender), TEXT_PARAM_STR1 + 1,
+                                            TextCleanLiteral(m->tag), 0);
         line = TextEncodeF(1643, TEXT_PARAM_SEG1, sender, TEXT_PARAM_SEG1 + 1, m->message, 0);
       } else {
-        line = TextEncodeF(1643, TEXT_PARAM_STR1, m->sender, TEXT_PARAM_SEG1 + 1, m->message, 0);
+        line = TextEncodeF(1643, TEXT_PARAM_STR1, TextCleanLiteral(m->sender), TEXT_PARAM_SEG1 + 1, m->message, 0);
       }
       ChatLogAddLine(line, m->kind);
       break;
@@ -612,4 +614,16 @@ bool UiRootUiHidden() { return s_uiHidden; }
 void UiCreateRoot() {
   FrameId root = FrameCreate(0, 0, 0, UiRootProc, 0, L"Root");
   FrameApplyForm(root, L"SCREEN");
+  // The forms could not be had (start-up logged why): say so in a box
+  // instead of leaving the window without a layout. The box shows the form
+  // file's id as its code.
+  if (UiFormsMissing()) {
+    constexpr uint32_t kFormFile = 96337, kTextError = 1240, kTextUnknown = 1272;
+    LogMsg(2, "Ui: the screen's form is missing (form file %#x); showing an error", kFormFile);
+    wchar_t shown[16];
+    StrPrintf(shown, 16, L"%u", kFormFile);
+    UiErrorCreateText(root, UI_ROOT_CHILD_FORM_ERROR,
+                      TextEncodeF(kTextError, TEXT_PARAM_SEG1, TextEncode(kTextUnknown), TEXT_PARAM_STR1 + 1, shown, 0),
+                      false, false);
+  }
 }

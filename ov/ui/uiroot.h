@@ -16,6 +16,7 @@ enum : int32_t {
   UI_ROOT_CHILD_RATING      = 6,
   UI_ROOT_CHILD_WEB_LINK    = 8,
   UI_ROOT_CHILD_LEAVE_GAME  = 9,
+  UI_ROOT_CHILD_FORM_ERROR  = 11,  // the screen's form could not be had
 };
 
 // Key commands of the root.

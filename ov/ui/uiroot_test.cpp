@@ -37,6 +37,21 @@ TEST_F(UiRootTest, TitleButtonsShowWhereTheWindowHasNoFrame) {
   }
 }
 
+// A root whose screen's form start-up could not load shows an error box
+// with the form file's id; with its form, none.
+TEST_F(UiRootTest, MissingScreenFormShowsAnErrorBox) {
+  for (bool missing : {false, true}) {
+    D().formsMissing = missing;
+    size_t before = Calls("UiErrorCreateText 11");
+    CreateRoot();
+    EXPECT_EQ(Calls("UiErrorCreateText 11") - before, missing ? 1u : 0u);
+    EXPECT_EQ(RootChild(UI_ROOT_CHILD_FORM_ERROR) != 0, missing);
+    EXPECT_TRUE(RootChild(UI_ROOT_CHILD_GAME));
+    FrameDestroy(root);
+  }
+  D().formsMissing = false;
+}
+
 TEST_F(UiRootTest, TitleButtons) {
   D().deviceMode = 0;
   CreateRoot();
@@ -242,6 +257,33 @@ TEST_F(UiRootTest, PlayTimeReminder) {
   UiMsgChatLine line = {3, L"\x0150"};
   Broadcast(UI_MSG_CHAT_LINE, &line);
   EXPECT_EQ(1u, Calls("ChatLogAddLine 3"));
+}
+
+// Sender and tag of a chat line come from outside: cleaned into literal
+// parameters; a message as deep as strings go is still wrapped.
+TEST_F(UiRootTest, ChatLinesCleanTheirSenderAndTag) {
+  CreateRoot();
+  UiMsgFriendState online = {1, 0};
+  Broadcast(UI_MSG_FRIEND_STATE, &online);
+  const wchar_t*   message = TextEncode(5);
+  UiMsgChatMessage tagged  = {4, message, L"Al\tice", L"T\x01g"};
+  Broadcast(UI_MSG_CHAT_TAGGED, &tagged);
+  EXPECT_EQ(std::wstring(TextEncodeF(1643, TEXT_PARAM_SEG1, TextEncodeF(2067, TEXT_PARAM_STR1, L"Al ice",
+                                                                        TEXT_PARAM_STR1 + 1, L"T?g", 0),
+                                     TEXT_PARAM_SEG1 + 1, message, 0)),
+            UiDoubles::Get().chatLine);
+  UiMsgChatMessage plain = {4, message, L"Bob\r\n", nullptr};
+  Broadcast(UI_MSG_CHAT_TAGGED, &plain);
+  EXPECT_EQ(std::wstring(TextEncodeF(1643, TEXT_PARAM_STR1, L"Bob?\n", TEXT_PARAM_SEG1 + 1, message, 0)),
+            UiDoubles::Get().chatLine);
+  const wchar_t* deep = TextEncode(5);
+  for (int i = 0; i < TEXT_MAX_NESTING; ++i)
+    deep = TextEncodeF(1, TEXT_PARAM_SEG1, deep, 0);
+  ASSERT_TRUE(TextValidateCoded(deep));
+  UiMsgChatMessage deepest = {4, deep, L"Eve", L"x"};
+  Broadcast(UI_MSG_CHAT_TAGGED, &deepest);
+  EXPECT_TRUE(TextValidateCoded(UiDoubles::Get().chatLine.c_str()));
+  EXPECT_EQ(3u, Calls("ChatLogAddLine 4"));
 }
 
 TEST_F(UiRootTest, LeaveGameQuestion) {

@@ -9,5 +9,11 @@ void ErrAssert(const char* expr, const char* file, unsigned line) {
     file = "base/os/win32/exe/errdump/ederror";
   fprintf(stderr, "Assertion: %s\n%s(%u)\n", expr ? expr : "", file, line);
   fflush(stderr);
+#ifdef OV_FUZZING
+  // libFuzzer sees an exit without atexit handlers as a clean end and keeps
+  // nothing; an abort is a crash, whose input it saves as a reproducer.
+  abort();
+#else
   _Exit(1);
+#endif
 }

@@ -335,6 +335,10 @@ bool FileGetIdRange(HArchive archive, uint32_t id, uint32_t* lowest, uint32_t* h
   return ExeArchiveGetIdRange(ArchiveOrDefault(archive), id, lowest, highest);
 }
 
+void FileTakeCorrupt(HArchive archive, std::vector<uint32_t>* ids) {
+  ExeArchiveTakeCorrupt(ArchiveOrDefault(archive), ids);
+}
+
 void FileSetAutoCommit(HArchive archive, bool on) { ExeArchiveSetAutoCommit(ArchiveOrDefault(archive), on); }
 
 void FileNoteFatalExit() { ExeHeapSkipLeakReport(); }

@@ -52,6 +52,8 @@ bool FileDelete(HArchive archive, uint32_t id);
 bool FileDeletePath(const wchar_t* path, unsigned* error);
 bool FileLink(HArchive archive, uint32_t linkId, uint32_t existingId);
 bool FileGetIdRange(HArchive archive, uint32_t id, uint32_t* lowest, uint32_t* highest);
+// Takes the ids whose stream 0 proved corrupt when read since the last take.
+void FileTakeCorrupt(HArchive archive, std::vector<uint32_t>* ids);
 void FileSetAutoCommit(HArchive archive, bool on);
 void FileNoteFatalExit();
 

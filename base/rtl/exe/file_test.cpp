@@ -292,8 +292,22 @@ TEST(File, CorruptStreamIsEmptyAndDroppedAtNextOpen) {
   ASSERT_TRUE(a);
   EXPECT_TRUE(FileExists(a, 21, 0));
   EXPECT_TRUE(FileExists(a, 20, 0));
+  std::vector<uint32_t> corrupt;
+  FileTakeCorrupt(a, &corrupt);
+  EXPECT_TRUE(corrupt.empty());
   EXPECT_EQ(ReadId(a, 21).size(), 0u);  // corrupt: 0 bytes, logged
+  EXPECT_EQ(ReadId(a, 21).size(), 0u);
   EXPECT_EQ(ReadId(a, 20), good);
+  // Each corrupt id is handed over once for the file client to fetch again;
+  // a later read of it hands it over again.
+  FileTakeCorrupt(a, &corrupt);
+  EXPECT_EQ(corrupt, std::vector<uint32_t>{21});
+  corrupt.clear();
+  FileTakeCorrupt(a, &corrupt);
+  EXPECT_TRUE(corrupt.empty());
+  EXPECT_EQ(ReadId(a, 21).size(), 0u);
+  FileTakeCorrupt(a, &corrupt);
+  EXPECT_EQ(corrupt, std::vector<uint32_t>{21});
   FileClose(a);
   a = ArchiveFileOpen(path.c_str(), FILE_OPEN_READ, nullptr, nullptr);
   ASSERT_TRUE(a);

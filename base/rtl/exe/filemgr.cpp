@@ -2,6 +2,7 @@
 // the archive object with its open streams, compression and expansion.
 #include "base/rtl/exe/filemgr.h"
 
+#include <algorithm>
 #include <map>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -191,6 +192,9 @@ struct CExeFileArchive : CExeFile {
   unsigned flags = 0;
   bool modified = false;
   std::map<uint32_t, CExeStreamRecord*> records;
+  // Ids whose stream 0 proved corrupt when read, oldest first, each once,
+  // until the file client takes them to download them again.
+  std::vector<uint32_t> corruptIds;
   ~CExeFileArchive() override;
   void Completion(unsigned kind, bool succeeded) override;
 };
@@ -813,6 +817,11 @@ namespace {
 const void* Corrupt(CExeFileArchive* a, CExeStreamRecord* r, FileBuffer* b, uint32_t* bytes) {
   LogMsg(2, "File 0x%x stream 0x%x is corrupt", r->fileId, r->stream);
   BufferMarkCorrupt(b);
+  // Bounded: a damaged archive must not grow the list without end.
+  constexpr size_t kMaxCorruptIds = 1024;
+  std::vector<uint32_t>& ids = a->corruptIds;
+  if (r->stream == 0 && ids.size() < kMaxCorruptIds && std::find(ids.begin(), ids.end(), r->fileId) == ids.end())
+    ids.push_back(r->fileId);
   if (a->engine && ArchiveIsWritable(a->engine))
     ArchiveMarkVerify(a->engine);
   *bytes = 0;
@@ -1026,6 +1035,12 @@ bool ExeArchiveLinkFile(CExeFileArchive* a, uint32_t linkFileId, uint32_t existi
   bool done = ArchiveLink(a->engine, linkFileId, existingFileId);
   DetachFreedRecords(a);
   return done;
+}
+
+void ExeArchiveTakeCorrupt(CExeFileArchive* a, std::vector<uint32_t>* fileIds) {
+  CCritSectScope scope(&s_lock);
+  fileIds->insert(fileIds->end(), a->corruptIds.begin(), a->corruptIds.end());
+  a->corruptIds.clear();
 }
 
 bool ExeArchiveGetIdRange(CExeFileArchive* a, uint32_t fileId, uint32_t* lowest, uint32_t* highest) {

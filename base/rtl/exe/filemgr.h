@@ -80,6 +80,9 @@ bool ExeArchiveStreamReadStored(CExeFileArchive* archive, CExeStreamRecord* reco
 bool ExeArchiveFileExists(CExeFileArchive* archive, uint32_t fileId, unsigned stream);
 bool ExeArchiveDeleteFile(CExeFileArchive* archive, uint32_t fileId);
 bool ExeArchiveLinkFile(CExeFileArchive* archive, uint32_t linkFileId, uint32_t existingFileId);
+// Takes (appends and forgets) the ids whose stream 0 was found corrupt when
+// read since the last take, each once, in the order found.
+void ExeArchiveTakeCorrupt(CExeFileArchive* archive, std::vector<uint32_t>* fileIds);
 bool ExeArchiveGetIdRange(CExeFileArchive* archive, uint32_t fileId, uint32_t* lowest, uint32_t* highest);
 void ExeArchiveSetAutoCommit(CExeFileArchive* archive, bool on);
 void ExeArchiveEnumerate(CExeFileArchive* archive, std::vector<ArchiveEnumRecord>* records);

@@ -457,3 +457,69 @@ TEST(DxWindow, OnlyTheLastDeviceWindowEndsTheProgramAndTheInputMethods) {
   EXPECT_STREQ("none", ImeBackEndName());
   DrainInput();
 }
+
+// A monitor whose rectangle disagrees with its adapter's display mode (Wine
+// answers 1,024 x 768 until its display devices are set up) takes the mode's
+// size; the work area keeps its distances to the right and bottom edges,
+// within the monitor.
+TEST(DxWindow, AMonitorTakesTheSizeOfItsAdaptersDisplayMode) {
+  struct Case {
+    RECT     monitor, work;
+    uint32_t width, height;
+    RECT     fitMonitor, fitWork;
+  } cases[] = {
+      {{0, 0, 1024, 768}, {0, 0, 1024, 768}, 1280, 1024, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+      {{0, 0, 1024, 768}, {0, 0, 1024, 728}, 1280, 1024, {0, 0, 1280, 1024}, {0, 0, 1280, 984}},  // a taskbar
+      {{1280, 0, 2304, 768}, {1280, 0, 2304, 768}, 1920, 1080, {1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}},
+      {{0, 0, 1280, 1024}, {0, 30, 1280, 1024}, 1280, 1024, {0, 0, 1280, 1024}, {0, 30, 1280, 1024}},  // agrees
+      {{0, 0, 1280, 1024}, {0, 0, 1280, 994}, 800, 600, {0, 0, 800, 600}, {0, 0, 800, 570}},             // smaller
+      {{0, 0, 1024, 768}, {0, 700, 1024, 768}, 640, 400, {0, 0, 640, 400}, {0, 0, 640, 400}},  // work area gone
+      {{0, 0, 1024, 768}, {0, 0, 1024, 768}, 0, 0, {0, 0, 1024, 768}, {0, 0, 1024, 768}},      // no mode
+      {{0, 0, 1024, 768}, {0, 0, 1024, 768}, 0x10000, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+  };
+  for (const Case& c : cases) {
+    RECT monitor = c.monitor, work = c.work;
+    IDxFitMonitorToMode(&monitor, &work, c.width, c.height);
+    EXPECT_TRUE(EqualRect(&monitor, &c.fitMonitor))
+        << c.width << "x" << c.height << ": " << monitor.left << "," << monitor.top << "," << monitor.right << ","
+        << monitor.bottom;
+    EXPECT_TRUE(EqualRect(&work, &c.fitWork))
+        << c.width << "x" << c.height << ": " << work.left << "," << work.top << "," << work.right << ","
+        << work.bottom;
+  }
+}
+
+// Borderless style 2 fills the monitor: the window and the back buffer take
+// the adapter's display mode, as Direct3D reports it; style 1 fills the work
+// area (no larger than the monitor); style 0 brings the frame back.
+TEST_F(Dx9Fixture, ABorderlessWindowFillsTheMonitorOfItsAdapter) {
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(D3D_OK, IDxBindGet()->GetAdapterDisplayMode(context->adapter.ordinal, &mode));
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 2);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(mode.Width, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+  EXPECT_EQ(mode.Height, GrDeviceGetMetric(device, GR_METRIC_HEIGHT));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ((LONG)mode.Width, frame.right - frame.left);
+  EXPECT_EQ((LONG)mode.Height, frame.bottom - frame.top);
+  EXPECT_EQ(0, GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+  GrDeviceClear(device, DDI_CLEAR_COLOR, COLOR);
+  std::vector<uint32_t> image = ReadFrame(mode.Width, mode.Height);
+  GrDeviceEndFrame(device);
+  EXPECT_EQ(Rgb(COLOR), Rgb(image.back()));
+
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 1);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_GT(GrDeviceGetMetric(device, GR_METRIC_WIDTH), 0u);
+  EXPECT_LE(GrDeviceGetMetric(device, GR_METRIC_WIDTH), mode.Width);
+  EXPECT_LE(GrDeviceGetMetric(device, GR_METRIC_HEIGHT), mode.Height);
+
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, 0);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  EXPECT_EQ(640u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+  EXPECT_EQ((LONG)WS_OVERLAPPEDWINDOW, GetWindowLongW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW);
+}

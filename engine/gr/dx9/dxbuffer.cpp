@@ -3,6 +3,7 @@
 // are recycled at the end of a frame and dropped after 600 idle frames.
 #include "engine/gr/dx9/dxbuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -430,10 +431,22 @@ bool IDxBufferGetGeoset(CDxContext* context, const DxGeosetDraw& draw, uint32_t*
     uint32_t out = OutputFvf(grfvf, draw.shaderFlags);
     bool     cpu = false;
     if ((grfvf & GR_FVF_GROUP) && (out & GR_FVF_GROUP) && storedCount) {
-      uint32_t highest;
-      memcpy(&highest, (const uint8_t*)verts + (size_t)(storedCount - 1) * GrFvfGetVertexSize(grfvf) + 12, 4);
+      // Every vertex's group counts: nothing keeps the highest one last.
+      uint32_t       size    = GrFvfGetVertexSize(grfvf), highest = 0, matrix = 0;
+      const uint8_t* group   = (const uint8_t*)verts + 12;
+      for (uint32_t i = 0; i < storedCount; ++i, group += size) {
+        uint32_t word;
+        memcpy(&word, group, 4);
+        highest = std::max(highest, word);
+        matrix  = std::max(matrix, word & 0xFF);  // the processor path reads the low byte
+      }
       if ((context->adapter.compatFlags & COMPAT_SOFTWARE_SKIN) || highest >= draw.maxBones) {
-        ASSERTMSG(draw.transforms, "dynamicVertices");
+        // Skinned here: every group needs its transform record.
+        if (!draw.transforms || matrix >= draw.transformCount) {
+          LogMsg(2, "Geoset %u: group %u of %u transform records: not drawn\n", id, matrix,
+                 draw.transforms ? draw.transformCount : 0);
+          return false;
+        }
         cpu = true;
         out &= ~GR_FVF_GROUP;
       }

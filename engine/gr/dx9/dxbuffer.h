@@ -126,7 +126,8 @@ struct DxGeosetDraw {
   uint32_t        shaderFlags;
   uint32_t        itemFlags;
   uint32_t        maxBones;
-  const GrMatrix* transforms;
+  const GrMatrix* transforms;      // the model's transform records (slot 40)
+  uint32_t        transformCount;  // how many there are
   const GrPlane*  planes;
 };
 bool IDxBufferGetGeoset(CDxContext* context, const DxGeosetDraw& draw, uint32_t* worldSpace, uint32_t* fvf,

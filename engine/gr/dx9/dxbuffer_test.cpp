@@ -212,11 +212,11 @@ TEST_F(DxBufferFixture, ProcessorSkinnedGeosetDrawsWhereItsGroupsArePlaced) {
                    {{{1, 0, 0, 0.5f}, {0, 1, 0, -0.5f}, {0, 0, 1, 0}}, 0}};
   uint32_t       id = IGrGeosetGet(g)->m_id, world, fvf, indexCount;
   DxBufferAlloc *vb, *ib;
-  DxGeosetDraw   hardware = {id, 0, 0, 2, m, nullptr};
+  DxGeosetDraw   hardware = {id, 0, 0, 2, m, 2, nullptr};
   ASSERT_TRUE(IDxBufferGetGeoset(context, hardware, &world, &fvf, &vb, &ib, &indexCount));
   EXPECT_FALSE(world);
   EXPECT_EQ(fvf, IDxFvfFromGr(0x3));
-  DxGeosetDraw cpu = {id, 0, 0, 1, m, nullptr};
+  DxGeosetDraw cpu = {id, 0, 0, 1, m, 2, nullptr};
   // Releasing the geoset's id returns its vertices and indices.
   DdiCmdReleaseId release{sizeof(release), DDI_CMD_RELEASE_ID, DDI_ID_GEOSET, id};
   EXPECT_EQ(DDI_OK, DdiSubmit(GrDeviceGetDefaultId(), sizeof(release), &release));
@@ -264,6 +264,63 @@ TEST_F(DxBufferFixture, ProcessorSkinnedGeosetDrawsWhereItsGroupsArePlaced) {
   HandleClose(g);
 }
 
+// The highest group of any vertex decides processor skinning, wherever it
+// lies, and a geoset skinned here without a transform record for each of its
+// groups is refused (nothing drawn, nothing stored) rather than read past the
+// records. The geoset comes straight through the callbacks, groups falling.
+TEST_F(DxBufferFixture, ProcessorSkinningLooksAtEveryGroupAndRefusesMissingTransforms) {
+  struct V {
+    float    p[3];
+    uint32_t g;
+  };
+  static const V        v[6]   = {{{0, 0, 0}, 1}, {{1, 0, 0}, 1}, {{0, 1, 0}, 1},
+                                  {{0, 0, 0}, 0}, {{1, 0, 0}, 0}, {{0, 1, 0}, 0}};
+  static const uint16_t tri[6] = {0, 1, 2, 3, 4, 5};
+  const DdiCallbacks    saved  = g_dxCallbacks;
+  g_dxCallbacks.geosetGetIndices = [](uint32_t, uint32_t* count, const uint16_t** indices, uint32_t* active) {
+    *count   = 6;
+    *indices = tri;
+    *active  = 6;
+  };
+  g_dxCallbacks.geosetGetVertices = [](uint32_t, uint32_t* count, const void** vertices, uint32_t* fvf) {
+    *count    = 6;
+    *vertices = v;
+    *fvf      = GR_FVF_POSITION | GR_FVF_GROUP;
+  };
+  g_dxCallbacks.idMarkKnown = [](uint32_t, uint32_t, uint32_t) {};
+  GrMatrix m[2] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, 0}};
+  const uint32_t id = 900;
+  struct Case {
+    const char*     name;
+    uint32_t        maxBones;
+    const GrMatrix* transforms;
+    uint32_t        transformCount;
+    bool            drawn, world;
+  } cases[] = {
+      {"group 1 fits a palette of 2", 2, m, 2, true, false},
+      {"group 1 of the first vertex is past a palette of 1", 1, m, 2, true, true},
+      {"skinned here without transform records", 1, nullptr, 0, false, false},
+      {"skinned here with one record for two groups", 1, m, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxGeosetDraw   draw = {id, 0, 0, c.maxBones, c.transforms, c.transformCount, nullptr};
+    uint32_t       world = 7, fvf = 0, indexCount = 0;
+    DxBufferAlloc *vb = nullptr, *ib = nullptr;
+    EXPECT_EQ(IDxBufferGetGeoset(context, draw, &world, &fvf, &vb, &ib, &indexCount), c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(world, c.world ? 1u : 0u);
+      EXPECT_EQ(fvf, c.world ? (uint32_t)D3DFVF_XYZ : IDxFvfFromGr(0x3));
+    }
+    // Only the palette-skinned build is kept; release it for the next case.
+    DxBufferAllocator* allocator = IDxBufferGetAllocator(context);
+    EXPECT_EQ(allocator->m_geosetVertices[id].vertex != nullptr, c.drawn && !c.world);
+    IDxBufferReleaseGeosetVertices(context, id);
+    IDxBufferReleaseGeosetIndices(context, id);
+  }
+  g_dxCallbacks = saved;
+}
+
 // A reset takes every buffer; a geoset stored before it is rebuilt.
 TEST_F(DxBufferFixture, GeosetsRebuildAfterAReset) {
   float     v[9]   = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -271,7 +328,7 @@ TEST_F(DxBufferFixture, GeosetsRebuildAfterAReset) {
   HGrGeoset g      = GrGeosetCreate(3, GR_FVF_POSITION, v, 3, tri, 0);
   uint32_t  id = IGrGeosetGet(g)->m_id, world, fvf, indexCount;
   DxBufferAlloc *vb, *ib, *vb2, *ib2;
-  DxGeosetDraw draw = {id, 0, 0, 16, nullptr, nullptr};
+  DxGeosetDraw draw = {id, 0, 0, 16, nullptr, 0, nullptr};
   ASSERT_TRUE(IDxBufferGetGeoset(context, draw, &world, &fvf, &vb, &ib, &indexCount));
   ASSERT_TRUE(IDxBufferGetGeoset(context, draw, &world, &fvf, &vb2, &ib2, &indexCount));
   EXPECT_EQ(vb2, vb);  // stored
@@ -284,7 +341,7 @@ TEST_F(DxBufferFixture, GeosetsRebuildAfterAReset) {
   EXPECT_EQ(indexCount, 3u);
   // A depth-sorted draw builds a per-frame index list each time.
   GrPlane plane = {0, 0, 1, 0};
-  DxGeosetDraw sorted = {id, 0, DX_SORT_FARTHEST, 16, nullptr, &plane};
+  DxGeosetDraw sorted = {id, 0, DX_SORT_FARTHEST, 16, nullptr, 0, &plane};
   ASSERT_TRUE(IDxBufferGetGeoset(context, sorted, &world, &fvf, &vb2, &ib2, &indexCount));
   EXPECT_EQ(vb2, vb);
   EXPECT_NE(ib2, ib);

@@ -63,6 +63,30 @@ uint32_t CurrentMode(CDxContext* context) {
   return mode;
 }
 
+}  // namespace
+
+// Wine, until its display devices are set up, answers for a default monitor
+// of 1,024 x 768 whatever the screen's size, and no message tells the window
+// when that changes; the adapter's display mode, which Direct3D reads from
+// the screen itself, is right from the start. So on the monitor of the
+// device's adapter the monitor is the display mode's size, and the work area
+// keeps its distances to the monitor's right and bottom edges (within it).
+void IDxFitMonitorToMode(RECT* monitor, RECT* work, uint32_t width, uint32_t height) {
+  if (!width || !height || width > 0x7FFF || height > 0x7FFF)
+    return;
+  const LONG dx = (LONG)width - (monitor->right - monitor->left);
+  const LONG dy = (LONG)height - (monitor->bottom - monitor->top);
+  if (!dx && !dy)
+    return;
+  monitor->right += dx;
+  monitor->bottom += dy;
+  RECT fitted = {work->left, work->top, work->right + dx, work->bottom + dy};
+  if (!IntersectRect(work, &fitted, monitor))
+    *work = *monitor;
+}
+
+namespace {
+
 void ComputeWindowRect(CDxContext* context, uint32_t bits) {
   int32_t x = 0, y = 0, cx = 256, cy = 256;
   if (context->devMode == GR_MODE_FULLSCREEN) {
@@ -86,6 +110,18 @@ void ComputeWindowRect(CDxContext* context, uint32_t bits) {
     if (context->monitor && GetMonitorInfoW(context->monitor, &info)) {
       monitor = info.rcMonitor;
       work    = info.rcWork;
+      // The default adapter drives the primary monitor.
+      const UINT     adapter = context->adapter.ordinal;
+      D3DDISPLAYMODE mode;
+      if ((IDxBindGet()->GetAdapterMonitor(adapter) == context->monitor ||
+           (adapter == D3DADAPTER_DEFAULT && (info.dwFlags & MONITORINFOF_PRIMARY))) &&
+          SUCCEEDED(IDxBindGet()->GetAdapterDisplayMode(adapter, &mode))) {
+        IDxFitMonitorToMode(&monitor, &work, mode.Width, mode.Height);
+        if (!EqualRect(&monitor, &info.rcMonitor))
+          LogMsg(1, "Dx: the monitor reports %ld x %ld, its adapter %u x %u: the window takes the adapter's size\n",
+                 info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top, mode.Width,
+                 mode.Height);
+      }
     }
     if (style == 1) {
       x = work.left, y = work.top, cx = work.right - work.left, cy = work.bottom - work.top;

@@ -182,6 +182,7 @@ bool PlaceDraw(CDxContext* context, Entry* e, uint32_t* fvf) {
                  planes ? d.itemFlags : d.itemFlags & ~DX_SORT_MASK,
                  IDxShaderMaxBones(context),
                  records,
+                 recordCount,
                  reinterpret_cast<const GrPlane*>(planes)};
   uint32_t indexCount;
   return IDxBufferGetGeoset(context, g, &e->worldSpace, fvf, &e->vertices, &e->indices, &indexCount);

@@ -453,6 +453,49 @@ TEST_F(DxDrawFixture, MirroredViewClipsWherePlaneSays) {
   }
 }
 
+// A shader record naming an id the graphics layer never made, or no id at
+// all, draws nothing and gets no shader object; the batch goes on.
+TEST_F(DxDrawFixture, UnknownShaderIdsAreRefused) {
+  const uint32_t source = Zeros(GR_FVF_POSITION | GR_FVF_DIFFUSE), model = Identity(), state = Camera();
+  for (uint32_t id : {5000u, 0x7FFFFFFFu, (uint32_t)DDI_INVALID_ID}) {
+    SCOPED_TRACE(id);
+    Batch batch;
+    batch.Shader(id);
+    batch.Draw(source, model, state);
+    batch.Shader(AddShader({{}}));
+    batch.Draw(source, model, state);
+    Clear(0);
+    DxProxy::ClearCounts();
+    EXPECT_EQ(Submit(batch), DDI_OK);
+    EXPECT_EQ(DxProxy::DrawCount(), 1u);
+    EXPECT_EQ(IDxShaderFind(context, id), nullptr);
+    EXPECT_EQ(IDxShaderValidate(context, id), DDI_NOT_POSSIBLE);
+    EXPECT_LE(context->shaderArray.Count(), 1000u);
+  }
+}
+
+// Clip planes beyond the device's 32-bit enable word are refused and the
+// planes in force stay; 32 planes enable every bit.
+TEST_F(DxDrawFixture, ClipPlaneCountsPastTheEnableWordAreRefused) {
+  std::vector<std::array<float, 4>> planes(33, std::array<float, 4>{0, 0, 1, 0});
+  context->adapter.compatFlags &= ~1u;  // the planes reach the device
+  ASSERT_EQ(Submit(ClipPlanes({{1, 0, 0, 0}})), DDI_OK);
+  EXPECT_EQ(Submit(ClipPlanes(planes)), DDI_FAILED);
+  EXPECT_EQ(context->clipPlaneArray.Count(), 4u);
+  EXPECT_EQ(context->clipPlanes, 1u);
+  planes.pop_back();
+  DxProxy::ClearCounts();
+  Submit(ClipPlanes(planes));  // the device may refuse planes past its own limit
+  EXPECT_EQ(context->clipPlanes, 32u);
+  bool allEnabled = false;
+  for (uint32_t i = 0; i < DxProxy::StateCallCount(); ++i)
+    allEnabled |= DxProxy::StateCalls()[i].state == (uint32_t)D3DRS_CLIPPLANEENABLE &&
+                  DxProxy::StateCalls()[i].value == 0xFFFFFFFFu;
+  EXPECT_TRUE(allEnabled);
+  ASSERT_EQ(Submit(ClipPlanes({})), DDI_OK);
+  EXPECT_EQ(context->clipPlanes, 0u);
+}
+
 TEST_F(DxDrawFixture, DriverErrorEndsTheBatchAndSkipsTheSceneUntilPresent) {
   const uint32_t source = Zeros(GR_FVF_POSITION | GR_FVF_DIFFUSE), model = Identity(), state = Camera();
   Batch          batch;

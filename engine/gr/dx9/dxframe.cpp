@@ -61,6 +61,11 @@ int IDxDeviceSetClipPlanes(CDxContext* context, const uint8_t* record) {
     LogMsg(2, "Clip planes: %u planes in a record of %u bytes\n", c.count, size);
     return DDI_FAILED;
   }
+  // The device's enable word has a bit per plane.
+  if (c.count > DX_MAX_CLIP_PLANES) {
+    LogMsg(2, "Clip planes: %u planes, more than %u: refused\n", c.count, DX_MAX_CLIP_PLANES);
+    return DDI_FAILED;
+  }
   context->clipPlaneArray.SetCount(4 * c.count);
   if (c.count)
     memcpy(context->clipPlaneArray.Ptr(), record + sizeof(DdiCmdClipPlanes), 16 * c.count);
@@ -70,7 +75,12 @@ int IDxDeviceSetClipPlanes(CDxContext* context, const uint8_t* record) {
 }
 
 int IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix) {
-  uint32_t count      = context->clipPlaneArray.Count() / 4;
+  uint32_t count = context->clipPlaneArray.Count() / 4;
+  if (count > DX_MAX_CLIP_PLANES) {
+    LogMsg(2, "Clip planes: %u planes, more than %u: none applied\n", count, DX_MAX_CLIP_PLANES);
+    context->clipPlaneArray.SetCount(0);
+    count = 0;
+  }
   context->clipPlanes = count;
   // Planes given anew: the next draw places them for its transform state.
   if (!matrix)
@@ -89,8 +99,8 @@ int IDxDeviceApplyClipPlanes(CDxContext* context, const float* matrix) {
     ok &= SUCCEEDED(context->device->SetClipPlane(i, plane));
   }
   // The enable mask has a bit per plane; the device refuses planes past its
-  // own limit above, and a count of 32 or more must not shift past the word.
-  uint32_t mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+  // own limit above, and a full word must not come from a shift by 32.
+  uint32_t mask = count == DX_MAX_CLIP_PLANES ? 0xFFFFFFFFu : (1u << count) - 1;
   ok &= SUCCEEDED(context->device->SetRenderState(D3DRS_CLIPPLANEENABLE, mask));
   return ok ? DDI_OK : DDI_NOT_POSSIBLE;
 }

@@ -85,6 +85,9 @@ struct DxDrawState {
   uint32_t       registers[54];  // per engine constant: register | count << 16, or -1
 };
 
+// Clip planes a device can enable: one bit each in its enable word.
+enum : uint32_t { DX_MAX_CLIP_PLANES = 32 };
+
 struct CDxContext {
   uint32_t           clipPlanes;
   uint32_t           deviceIndex;
@@ -212,6 +215,9 @@ void IDxDeviceGetAdapterName(CDxContext* context, uint32_t* flag, uint32_t maxCh
 int  IDxDeviceApplySettings(CDxContext* context, uint32_t bits);
 bool IDxDeviceUpdate(CDxContext* context, uint32_t bits);
 bool IDxDeviceReset(CDxContext* context);
+// The monitor's rectangle and work area made to agree with the display mode
+// of the adapter that drives that monitor (width x height).
+void IDxFitMonitorToMode(RECT* monitor, RECT* work, uint32_t width, uint32_t height);
 int  IDxDeviceDestroyWindow(CDxContext* context);
 int  IDxDeviceForceReset(CDxContext* context);
 int  IDxDevicePresent(CDxContext* context, uint32_t skip);
@@ -349,7 +355,8 @@ class CDxShader {
 // The shader object of an id, or none.
 CDxShader* IDxShaderFind(CDxContext* context, uint32_t shaderId);
 // The shader object of an id, made on first use: a binary material shader
-// when the material has usable binary data, else a stage program.
+// when the material has usable binary data, else a stage program; none
+// (logged) for an id that names no shader.
 CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId);
 // The answer to a material validation: DDI_OK when the shader can be drawn,
 // else DDI_NOT_POSSIBLE.

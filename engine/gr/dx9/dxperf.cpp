@@ -159,7 +159,26 @@ struct CDxPerfDisplay {
   CDxContext*                context;
   std::vector<CDxPerfGraph*> pages;  // by graph id; entry 0 stays empty
   bool                       enabled = true;
+  bool                       picked  = false;  // a page was chosen with Tab since the display was shown
 };
+
+namespace {
+
+// Until a page is chosen with Tab, the display shows the page of the highest
+// graph id. Ids grow as graphs are made (a released graph's id is used again
+// first), so that is the graph made last: whoever turns the display on makes
+// the graphs it wants to see then, while the device's own frame-time graph
+// is made with the device, though sampled at every frame's end its page may
+// well come first.
+void ShowNewest(CDxPerfDisplay* display) {
+  for (uint32_t i = (uint32_t)display->pages.size(); i-- > 1;)
+    if (display->pages[i]) {
+      display->current = i;
+      return;
+    }
+}
+
+}  // namespace
 
 void CDxPerfGraph::Layout(uint32_t w, uint32_t h) {
   layoutWidth = w, layoutHeight = h, dirty = false;
@@ -224,13 +243,16 @@ int IDxDeviceShowPerfDisplay(CDxContext* context, uint32_t show) {
       context->perfDisplay = IDxPerfDisplayCreate(context);
     else
       context->perfDisplay->enabled = true;
+    context->perfDisplay->picked = false;
   } else if (context->perfDisplay) {
     context->perfDisplay->enabled = false;
   }
   return context->devLost ? DDI_LOST : DDI_OK;
 }
 
-void IDxPerfDisplayCycle(CDxPerfDisplay* display, bool backwards) {
+namespace {
+
+void Step(CDxPerfDisplay* display, bool backwards) {
   const uint32_t count = (uint32_t)display->pages.size();
   const uint32_t start = display->current;
   uint32_t       i     = start;
@@ -238,6 +260,17 @@ void IDxPerfDisplayCycle(CDxPerfDisplay* display, bool backwards) {
     i = backwards ? (i ? i - 1 : count - 1) : (i + 1) % count;
   } while (!display->pages[i] && i != start);
   display->current = i;
+}
+
+}  // namespace
+
+// Tab: from the page shown to the next (the previous with Shift), which
+// then stays chosen.
+void IDxPerfDisplayCycle(CDxPerfDisplay* display, bool backwards) {
+  if (!display->picked)
+    ShowNewest(display);
+  Step(display, backwards);
+  display->picked = true;
 }
 
 void IDxPerfDisplayToggleKey(CDxPerfDisplay* display, wchar_t key) {
@@ -327,15 +360,17 @@ void IDxPerfGraphRelease(CDxContext* context, uint32_t graphId) {
   delete display->pages[graphId];
   display->pages[graphId] = nullptr;
   if (display->current == graphId)
-    IDxPerfDisplayCycle(display, false);
+    Step(display, false);
 }
 
 void IDxPerfDisplayRender(CDxContext* context) {
   CDxPerfDisplay* display = context->perfDisplay;
   if (!display || !display->enabled || context->devLost || !context->device)
     return;
+  if (!display->picked)
+    ShowNewest(display);
   if (!display->current)
-    IDxPerfDisplayCycle(display, false);
+    Step(display, false);
   CDxPerfGraph* page = display->pages[display->current];
   if (!page)
     return;

@@ -2,6 +2,7 @@
 // cycling and toggles through the device window, layout after a resize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/gr/dx9/testing/dxwindow.h"
@@ -66,13 +67,14 @@ TEST_F(DxPerf, SamplesPlotOnTheGridEdges) {
   EXPECT_TRUE(Near(frame, 640, 384, 8, 24, GREEN));
   EXPECT_TRUE(Near(frame, 640, 96, 100, 400, 0xFFFFFFFF));  // the frame beyond the samples
 
-  // Before the end of the frame: the device's own graph has no page yet.
+  // Nothing was chosen with Tab: the page of the highest graph id shows.
   const uint32_t flat = BLUE, value = 7;
   HGrPerfGraph   b    = Graph(1, &flat, 5, 5, 0);
   GrPerfGraphAddSample(b, &value);
   ReadFrame();
-  EXPECT_EQ(IDxPerfDisplayPage(context), Id(a));
-  SendMessageW((HWND)GrDeviceGetWindow(device), WM_CHAR, L'\t', 0);
+  EXPECT_EQ(IDxPerfDisplayPage(context), std::max(Id(a), Id(b)));
+  if (IDxPerfDisplayPage(context) != Id(b))
+    SendMessageW((HWND)GrDeviceGetWindow(device), WM_CHAR, L'\t', 0);
   ASSERT_EQ(IDxPerfDisplayPage(context), Id(b));
   Plot(b, &value);
   GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, 0xFF000000);
@@ -103,12 +105,18 @@ TEST_F(DxPerf, TabCyclesAndAltFlipsToggles) {
   ReadFrame();
   GrPerfGraphAddSample(b, sample);
   ReadFrame();
-  ASSERT_EQ(IDxPerfDisplayPage(context), Id(a));
+  // The page of the highest id shows first (ids of released graphs are used
+  // again, so that may be either).
+  const uint32_t high = std::max(Id(a), Id(b)), low = std::min(Id(a), Id(b));
+  ASSERT_EQ(IDxPerfDisplayPage(context), high);
   HWND window = (HWND)GrDeviceGetWindow(device);
+  SendMessageW(window, WM_CHAR, L'\t', 0);  // no other page: round to the first
+  EXPECT_EQ(IDxPerfDisplayPage(context), low);
   SendMessageW(window, WM_CHAR, L'\t', 0);
-  EXPECT_EQ(IDxPerfDisplayPage(context), Id(b));
-  SendMessageW(window, WM_CHAR, L'\t', 0);  // no other page: back to the first
-  EXPECT_EQ(IDxPerfDisplayPage(context), Id(a));
+  EXPECT_EQ(IDxPerfDisplayPage(context), high);
+  if (IDxPerfDisplayPage(context) != Id(a))
+    SendMessageW(window, WM_CHAR, L'\t', 0);
+  ASSERT_EQ(IDxPerfDisplayPage(context), Id(a));
 
   auto mask = [](HGrPerfGraph g) {
     const wchar_t*        title;
@@ -126,6 +134,50 @@ TEST_F(DxPerf, TabCyclesAndAltFlipsToggles) {
   SendMessageW(window, WM_SYSCHAR, L'b', 0);  // bit 11
   EXPECT_EQ(mask(a), before ^ 0x805u);
   EXPECT_EQ(mask(b), other);
+  GrDeviceEndFrame(device);
+}
+
+// The display opens on the graph made last, the one whoever turned it on
+// made with it, even when the device's own frame-time graph, made with the
+// device and sampled at every frame's end, got its page first; a page chosen
+// with Tab stays until the display is shown again.
+TEST_F(DxPerf, OpensOnTheNewestGraphUntilTabChooses) {
+  GrDeviceSetDebugMode(device, 1);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  GrDeviceEndFrame(device);  // the frame-time graph's first sample
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  ReadFrame();
+  const uint32_t frameTime = IDxPerfDisplayPage(context);
+  ASSERT_NE(frameTime, 0u);
+  // In the program the device's graph is the first one made; here the ids
+  // of the tests before are used again first.
+  const uint32_t colors[2] = {RED, GREEN};
+  HGrPerfGraph   a         = Graph(2, colors, 0, 100, 0);
+  while (Id(a) < frameTime)
+    a = Graph(2, colors, 0, 100, 0);
+  const uint32_t sample[2] = {50, 50};
+  GrPerfGraphAddSample(a, sample);
+  ReadFrame();
+  EXPECT_EQ(IDxPerfDisplayPage(context), Id(a));
+  GrDeviceEndFrame(device);
+
+  SendMessageW((HWND)GrDeviceGetWindow(device), WM_CHAR, L'\t', 0);
+  EXPECT_EQ(IDxPerfDisplayPage(context), frameTime);
+  GrPerfGraphAddSample(a, sample);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  ReadFrame();
+  EXPECT_EQ(IDxPerfDisplayPage(context), frameTime);
+  GrDeviceEndFrame(device);
+
+  GrDeviceSetDebugMode(device, 0);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  ReadFrame();
+  EXPECT_EQ(IDxPerfDisplayPage(context), 0u);
+  GrDeviceEndFrame(device);
+  GrDeviceSetDebugMode(device, 1);
+  GrDeviceClear(device, DDI_CLEAR_COLOR, 0xFF000000);
+  ReadFrame();
+  EXPECT_EQ(IDxPerfDisplayPage(context), Id(a));
   GrDeviceEndFrame(device);
 }
 

@@ -247,8 +247,15 @@ bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, D
 CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId) {
   if (CDxShader* shader = IDxShaderFind(context, shaderId))
     return shader;
+  // The graphics layer answers an id that names no shader with a negative
+  // value; such an id gets no object (and no slot in the shader array).
   auto isBinary = DdiSlot<int (*)(uint32_t)>(g_dxCallbacks, kSlotIsBinary);
-  if (isBinary && isBinary(shaderId)) {
+  int  binary   = shaderId == DDI_INVALID_ID ? -1 : isBinary ? isBinary(shaderId) : 0;
+  if (binary < 0) {
+    LogMsg(2, "Shader %u is unknown: nothing is drawn with it\n", shaderId);
+    return nullptr;
+  }
+  if (binary) {
     CDxShader* shader = IDxShaderBinaryCreate(context, shaderId);
     if (shader->GetPassCount())
       return shader;
@@ -259,7 +266,8 @@ CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId) {
 }
 
 int IDxShaderValidate(CDxContext* context, uint32_t shaderId) {
-  return IDxShaderGet(context, shaderId)->IsValid() ? DDI_OK : DDI_NOT_POSSIBLE;
+  CDxShader* shader = IDxShaderGet(context, shaderId);
+  return shader && shader->IsValid() ? DDI_OK : DDI_NOT_POSSIBLE;
 }
 
 void IDxShaderDelete(CDxContext* context, uint32_t shaderId) {

@@ -137,7 +137,11 @@ struct FontRange {
 // Any fault logs "Failed to load font range" and leaves the range failed and
 // empty. A built-in range (builtIn) takes records until the data ends and
 // sets termChar past its last glyph.
-bool             FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bool builtIn);
+// The log line names the font (font: its description, null for "a font"),
+// the range's file and what is wrong.
+bool             FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bool builtIn,
+                                   const wchar_t* font = nullptr);
+void             FontRangeLogFailure(const FontRange* range, const wchar_t* font, const wchar_t* why);
 // The glyph of ch when the range holds it.
 const FontGlyph* FontRangeFind(const FontRange& range, uint32_t ch);
 

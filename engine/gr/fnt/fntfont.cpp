@@ -8,6 +8,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
+#include "base/rtl/str.h"
 #include "engine/gr/fnt/fntfont.h"
 #include "engine/gr/grint.h"
 
@@ -83,9 +84,12 @@ void CIGrFont::LoadRange(FontRange* range) {
   range->lastUse = IGrFontFrameTime();
   if (range->state != FONT_RANGE_UNLOADED && range->state != FONT_RANGE_IDLE)
     return;
+  // The font as the log names it: fonts have no name of their own.
+  wchar_t font[64];
+  StrPrintf(font, 64, L"font %u (cell %u x %u)", m_serial, m_maxGlyphWidth, m_height);
   HFile file = OpenRangeFile(range->fileName.Ptr());
   if (!file) {
-    LogMsg(2, "Failed to load font range 0x%x - 0x%x", range->first, range->termChar);
+    FontRangeLogFailure(range, font, L"the file is missing");
     range->state = FONT_RANGE_FAILED;
     return;
   }
@@ -93,7 +97,7 @@ void CIGrFont::LoadRange(FontRange* range) {
   const void* data = FileReadAll(file, &bytes);
   // A range that does not parse is logged and fails; its characters draw as
   // spaces from then on.
-  if (FontRangeLoadData(range, static_cast<const uint8_t*>(data), data ? bytes : 0, false))
+  if (FontRangeLoadData(range, static_cast<const uint8_t*>(data), data ? bytes : 0, false, font))
     m_dirty = 1;
   if (data)
     FileFreeBuffer(file, data);

@@ -186,12 +186,14 @@ TEST_F(FontTest, MissingOrMalformedRangesLogOnceAndDrawAsSpaces) {
     const uint8_t* data;
     size_t bytes;
     unsigned last;
+    const char* why;  // the reason the line gives
   } cases[] = {
-      {"missing", nullptr, 0, 0x7E},
-      {"truncated", v.data, v.dataBytes - 1, 0x7E},
-      {"unknown coding type", badType.data(), badType.size(), 0x7E},
-      {"endless run", endless.data(), endless.size(), 0x7E},
-      {"more glyphs than characters", v.data, v.dataBytes, 0x70},
+      {"missing", nullptr, 0, 0x7E, "the file is missing"},
+      {"empty (a corrupt archive stream reads so)", v.data, 0, 0x7E, "the file is empty or unreadable"},
+      {"truncated", v.data, v.dataBytes - 1, 0x7E, "is malformed or cut off"},
+      {"unknown coding type", badType.data(), badType.size(), 0x7E, "the glyph of 0x20 at byte 0 of"},
+      {"endless run", endless.data(), endless.size(), 0x7E, "the glyph of 0x20 at byte 0 of 400"},
+      {"more glyphs than characters", v.data, v.dataBytes, 0x70, "more than the range's 81 glyphs"},
   };
   for (const Case& c : cases) {
     std::wstring file = c.data ? Write("fnt_bad.fnr", c.data, c.bytes) : L"fnt_no_such_range.fnr";
@@ -206,8 +208,13 @@ TEST_F(FontTest, MissingOrMalformedRangesLogOnceAndDrawAsSpaces) {
     LogQueueDestroy(queue);
     ASSERT_EQ(1u, lines.size()) << c.what;
     char want[64];
-    snprintf(want, sizeof(want), "Failed to load font range 0x20 - 0x%x", c.last + 1);
+    snprintf(want, sizeof(want), "Failed to load font range 0x20 - 0x%x of font ", c.last + 1);
     EXPECT_NE(std::string::npos, lines[0].find(want)) << c.what << ": " << lines[0];
+    // The line names the font by its cell and the file by its name.
+    EXPECT_NE(std::string::npos, lines[0].find("(cell 11 x 14) from file '")) << c.what << ": " << lines[0];
+    std::string narrow(file.begin(), file.end());
+    EXPECT_NE(std::string::npos, lines[0].find(narrow + "': ")) << c.what << ": " << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find(c.why)) << c.what << ": " << lines[0];
     EXPECT_EQ(FONT_RANGE_FAILED, f->m_ranges[0]->state) << c.what;
     EXPECT_EQ(0u, f->m_ranges[0]->data.Count()) << c.what;
   }

@@ -1,8 +1,10 @@
 // Run-length glyph records, the glyph hash, range loading, ink profiles and
 // coverage histograms.
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
+#include "base/rtl/str.h"
 #include "engine/gr/fnt/fnt.h"
 
 const uint8_t g_fontCoverage[16] = {0, 102, 121, 141, 151, 165, 175, 189, 198, 206, 214, 222, 231, 239, 247, 255};
@@ -192,7 +194,20 @@ uint32_t FontRangeMask(uint32_t count) {
   return size - 1;
 }
 
-bool FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bool builtIn) {
+void FontRangeLogFailure(const FontRange* range, const wchar_t* font, const wchar_t* why) {
+  wchar_t file[32];
+  const wchar_t* name = range->fileName.Count() ? range->fileName.Ptr() : L"";
+  uint32_t id = *name ? ExtractArchiveFileId(name) : 0;
+  if (id)
+    StrPrintf(file, 32, L"archive file %#08x", id);
+  else if (!*name)
+    StrPrintf(file, 32, L"built-in data");
+  LogMsgW(2, L"Failed to load font range 0x%x - 0x%x of %s from %s%s%s: %s", range->first, range->termChar,
+          font ? font : L"a font", id || !*name ? file : L"file '", id || !*name ? L"" : name,
+          id || !*name ? L"" : L"'", why);
+}
+
+bool FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bool builtIn, const wchar_t* font) {
   ASSERT(range);
   range->data.SetCountExact(0);
   range->data.Add(size, bytes);
@@ -200,9 +215,20 @@ bool FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bo
   uint32_t limit = builtIn ? 0x10000 : range->termChar;
   uint32_t ch = range->first, offset = 0;
   bool ok = limit <= 0x10000 && ch < limit;
+  wchar_t why[96];
+  StrPrintf(why, 96, L"its glyphs do not fit the range's table");
+  if (!ok)
+    StrPrintf(why, 96, L"its characters are out of bounds");
+  else if (!size)
+    StrPrintf(why, 96, L"the file is empty or unreadable");  // an archive stream found corrupt reads empty
+  ok = ok && size;
   while (ok && offset < size) {
     uint32_t bytesUsed = FontGlyphRecordSize(bytes, size, offset);
     if (!bytesUsed || ch >= limit) {
+      if (!bytesUsed)
+        StrPrintf(why, 96, L"the glyph of 0x%x at byte %u of %u is malformed or cut off", ch, offset, size);
+      else
+        StrPrintf(why, 96, L"the file holds more than the range's %u glyphs", limit - range->first);
       ok = false;
       break;
     }
@@ -214,7 +240,7 @@ bool FontRangeLoadData(FontRange* range, const uint8_t* bytes, uint32_t size, bo
     ++ch;
   }
   if (!ok) {
-    LogMsg(2, "Failed to load font range 0x%x - 0x%x", range->first, range->termChar);
+    FontRangeLogFailure(range, font, why);
     range->data.SetCountExact(0);
     range->hash.Reset(range->hash.Mask());
     range->state = FONT_RANGE_FAILED;

@@ -159,6 +159,24 @@ TEST(ImgMip, Unpacking) {
   EXPECT_EQ(memcmp(blocks + 24, before + 24, 8), 0);
 }
 
+// The block test looks at the first four bytes only: with both end points 0
+// and the first index bits 0, later texels of code 7 still decode to 255, yet
+// neither unpacker touches the block (the high half would make them 254).
+TEST(ImgMip, Dxt5UnpackSkipsBlocksStartingWithFourZeroBytes) {
+  const uint8_t block[16] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8};
+  uint32_t alphas[16] = {};
+  ImgDxtDecodeAlpha(alphas, block);
+  ASSERT_EQ(alphas[15] >> 24, 255u);  // visible alpha in the block
+  for (unsigned half : {0u, 1u}) {
+    uint8_t level[16];
+    memcpy(level, block, 16);
+    void* levels[1] = {level};
+    Coord2u dims = {4, 4};
+    ImgUnpack(levels, GR_FORMAT_DXT5, &dims, 1, half);
+    EXPECT_EQ(memcmp(level, block, 16), 0) << "half " << half;
+  }
+}
+
 TEST(ImgMipDeathTest, CallerErrors) {
   uint8_t buf[64] = {};
   void* levels[4] = {buf, buf, buf, buf};

@@ -33,17 +33,15 @@ class Dxt5Unpacker : public ImgUnpacker {
     size_t count = (size_t)((dims->x + 3) / 4) * ((dims->y + 3) / 4);
     for (size_t i = 0; i < count; ++i) {
       uint8_t* block = level + 16 * i;
+      // A block whose two end points and first index bits are zero is left
+      // as it is, without decoding it.
+      if (!(block[0] | block[1] | block[2] | block[3]))
+        continue;
       uint32_t texels[16] = {};
       ImgDxtDecodeAlpha(texels, block);
-      // A block that is transparent throughout stays as it is; a block with
-      // a0 = 0 may still hold visible alpha through its other codes.
-      bool any = false;
-      for (uint32_t& t : texels) {
-        any = any || (t >> 24);
+      for (uint32_t& t : texels)
         t = (uint32_t)Stretch(t >> 24, m_half) << 24;
-      }
-      if (any)
-        ImgDxtEncodeAlpha(block, texels);
+      ImgDxtEncodeAlpha(block, texels);
     }
   }
 

@@ -1,5 +1,7 @@
 #include "engine/gr/testing/ddirec.h"
 
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -8,6 +10,7 @@
 namespace {
 
 std::vector<DdiRec::Record>                   s_records;
+std::vector<std::vector<uint32_t>>            s_spare;  // word storage of cleared records
 std::vector<DdiRec::Submission>               s_submissions;
 std::map<uint32_t, int>                       s_results;
 std::map<uint32_t, const DdiCallbacks*>       s_callbacks;
@@ -24,13 +27,25 @@ int Result(uint32_t code) {
 }
 
 int Dispatch(void* param, const uint8_t* rec, uint32_t bytes) {
-  uint32_t       deviceId = *static_cast<uint32_t*>(param);
-  DdiRec::Record r{deviceId, DdiRead<DdiCmdHeader>(rec).code, std::vector<uint32_t>(bytes / 4)};
-  memcpy(r.words.data(), rec, bytes);
-  s_records.push_back(r);
+  uint32_t deviceId = *static_cast<uint32_t*>(param);
+  // The words are copied once, into storage kept from earlier records: a
+  // draw batch of thousands of draws is one record.
+  std::vector<uint32_t> words;
+  size_t                fit = s_spare.size();
+  for (size_t i = 0; i < s_spare.size(); ++i)
+    if (s_spare[i].capacity() >= bytes / 4 && (fit == s_spare.size() || s_spare[i].capacity() < s_spare[fit].capacity()))
+      fit = i;
+  if (fit < s_spare.size()) {
+    words = std::move(s_spare[fit]);
+    s_spare.erase(s_spare.begin() + (std::ptrdiff_t)fit);
+  }
+  words.resize(bytes / 4);
+  memcpy(words.data(), rec, bytes);
+  const uint32_t code = DdiRead<DdiCmdHeader>(rec).code;
+  s_records.push_back({deviceId, code, std::move(words)});
   if (s_hook)
-    s_hook(r);
-  switch (r.code) {
+    s_hook(s_records.back());
+  switch (code) {
     case DDI_CMD_CREATE:
       s_callbacks[deviceId] = DdiPtr<const DdiCallbacks>(DdiRead<DdiCmdCreate>(rec).callbacks);
       break;
@@ -41,7 +56,7 @@ int Dispatch(void* param, const uint8_t* rec, uint32_t bytes) {
       break;
     case DDI_CMD_ADAPTER_INFO: {
       DdiCmdAdapterInfo c = DdiRead<DdiCmdAdapterInfo>(rec);
-      if (Result(r.code) != DDI_OK)
+      if (Result(code) != DDI_OK)
         break;
       if (c.adapter)
         return DDI_NO_DEVICE;
@@ -81,7 +96,7 @@ int Dispatch(void* param, const uint8_t* rec, uint32_t bytes) {
       break;
     }
   }
-  return Result(r.code);
+  return Result(code);
 }
 
 }  // namespace
@@ -106,6 +121,10 @@ std::vector<uint32_t> Codes() {
 }
 std::vector<Submission>& Submissions() { return s_submissions; }
 void                     Clear() {
+  // The largest word stores are kept for the next records.
+  for (Record& r : s_records)
+    if (r.words.capacity() >= 1024)
+      s_spare.push_back(std::move(r.words));
   s_records.clear();
   s_submissions.clear();
 }

@@ -14,6 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
                                 'testdata'))
 from rc4 import rc4  # noqa: E402
 from textcode import encode, value_words  # noqa: E402
+from fixupref import fixup  # noqa: E402
+import zlib  # noqa: E402
 
 PACK_TABLE = " etaoinsrhldcumfpgwybvkxjqz.,'-"
 assert len(PACK_TABLE) == 31
@@ -79,7 +81,8 @@ files.append(('lang0_0.str', 0, b''.join(recs), texts0))
 
 # Language 0, file 1: texts with placeholders and fix-ups; ends early.
 texts1 = {16: '%num1% sword[s]', 17: 'You got %str1%.', 18: '[an] %str1%', 19: 'Line\nfeed',
-          20: 'Tab\there', 21: 'C:\\', 22: '%str1% and %str2%', 23: 'Nested <%str1%>'}
+          20: 'Tab\there', 21: 'C:\\', 22: '%str1% and %str2%', 23: 'Nested <%str1%>',
+          24: '<w=[nosep]%num1%>', 25: '(%str1%|%str1%)'}
 files.append(('lang0_1.str', 0, b''.join(plain(texts1[i]) for i in sorted(texts1)), texts1))
 
 # Faulty files, one language each.
@@ -131,11 +134,18 @@ out.append('static const struct { const char* name; uint32_t language; const uin
 for n, (name, lang, data, texts) in enumerate(files):
     out.append('  {"%s", %d, kFixture%d, %d},' % (name, lang, n, len(data)))
 out.append('};')
-out.append('// Texts of the fixtures by language and id; null: the decode ends empty with a log line.')
+out.append('// Texts of the fixtures by language and id, as shown where they hold no parameter or fix-up;')
+out.append('// null: the decode ends empty with a log line.')
 out.append('static const struct { uint32_t language; uint32_t id; const char16_t* text; } kFixtureTexts[] = {')
+
+
+def shown(text):
+    return text if '%' in text or '[' in text else fixup([text])
+
+
 for name, lang, data, texts in files:
     for i in sorted(texts):
-        out.append('  {%d, %d, %s},' % (lang, i, c_string(texts[i]) if texts[i] is not None else 'nullptr'))
+        out.append('  {%d, %d, %s},' % (lang, i, c_string(shown(texts[i])) if texts[i] is not None else 'nullptr'))
 out.append('};')
 # Fix-ups: (language, player sex, pieces of literal text, expected display text).
 EN, KO, FR, DE, IT, ES = 0, 1, 2, 3, 4, 5
@@ -165,7 +175,7 @@ FIXUPS = [
     (EN, 0, ['he[wf"she"] came'], 'he came'),
     (EN, 0, ['[alt]he[wf"she"]'], 'she'),
     (EN, 1, ['[base]he[wf"she"]'], 'he'),
-    (EN, 0, ['end\\', 'next'], 'end\\next'),
+    (EN, 0, ['end\\', 'next'], fixup(['end\\', 'next'])),
     (EN, 0, ['a [', 'b]'], 'a [b]'),
     (EN, 0, ['x [zz] y'], 'x [zz] y'),
     (EN, 0, ['You got ', 'an ', '[an] ', 'egg'], 'You got an an egg'),
@@ -211,10 +221,81 @@ FIXUPS = [
     (KO, 0, ['2[keun]'], '2\ub294'),
     (KO, 0, ['[the] x'], 'the x'),
 ]
+# Cases whose display text the reference of the fix-ups gives: Italian
+# articles before "s" alone and other s-words, backslashes that end a piece,
+# and fix-ups inside markup tags.
+REFERENCE_FIXUPS = [
+    (IT, ['[il] [m]s']), (IT, ['[un] [pm]s']), (IT, ['[un] [m]s']), (IT, ['[il] [pm]s']),
+    (IT, ['[il] [m]sa']), (IT, ['[un] [pm]sport']), (IT, ['[il] [m]', 's']),
+    (EN, ['x\\']), (EN, ['\\']), (EN, ['a\\\\b\\']), (EN, ['a\\', '\\b']),
+    (EN, ['<w=[nosep]1[sep]234>']), (EN, ['<w=1[sep]234>']), (DE, ['<w=1[sep]234>']),
+    (EN, ['<a=x\\[y\\]>z']), (EN, ['<a=[lb]1[rb]>']), (EN, ['<a=[nosep]1[sep]000[plur]>[an] egg']),
+    (EN, ['<a=[b>c]']), (EN, ['<a=[nosep][nosep]1[sep]2>']),
+]
+FIXUPS += [(lang, 0, pieces, fixup(pieces, lang)) for lang, pieces in REFERENCE_FIXUPS]
 out.append('static const struct { uint32_t language; uint32_t sex; const char16_t* pieces[4]; const char16_t* text; } kFixupVectors[] = {')
 for lang, sex, pieces, expected in FIXUPS:
     out.append('  {%d, %d, {%s}, %s},' % (lang, sex, ', '.join(c_string(p) for p in pieces), c_string(expected)))
 out.append('};')
+
+
+# Nesting: strings whose segment parameters nest `depth` deep.
+def nested(depth, inner):
+    words = inner
+    for _ in range(depth):
+        words = encode(1, [(10, words)])
+    return words
+
+
+MAX_NESTING = 32
+message = encode(7, [(7, 'hi')])
+out.append('// Strings nested %d and %d deep, and the chat line (text 1643) that wraps each with a message:' %
+           (MAX_NESTING, MAX_NESTING - 1))
+out.append('// the deeper one cannot be nested again and text 0 stands in its place.')
+for name, depth, wrapped in [('Deepest', MAX_NESTING, encode(0)), ('Deep', MAX_NESTING - 1, None)]:
+    inner = nested(depth, encode(5))
+    line = encode(1643, [(10, wrapped if wrapped else inner), (11, message)])
+    out.append('static const uint16_t kNested%s[] = %s;' % (name, c_words(inner)))
+    out.append('static const uint16_t kNested%sLine[] = %s;' % (name, c_words(line)))
+out.append('static const uint16_t kNestedMessage[] = %s;' % c_words(message))
+
+# Text 25, "(%str1%|%str1%)", holding itself `levels` deep around a literal
+# "x": the text doubles with every level, and a decode keeps its first
+# TEXT_MAX_DECODED characters.
+MAX_DECODED = 65536
+
+
+def doubled(levels):
+    text = '(x|x)'
+    for _ in range(levels):
+        text = ('(' + text + '|' + text + ')')[:MAX_DECODED]
+    return fixup([text])
+
+
+def utf16_crc(text):
+    return zlib.crc32(text.encode('utf-16-le'))
+
+
+out.append('// Text 25 nested `levels` deep: the length and CRC-32 (UTF-16LE) of the text shown, and whether it is cut.')
+out.append('static const struct { unsigned levels; uint32_t length; uint32_t crc; bool cut; } kDoubling[] = {')
+for levels in [0, 10, MAX_NESTING]:
+    text = doubled(levels)
+    full = 5 * 2 ** levels + 3 * (2 ** levels - 1)
+    out.append('  {%d, %d, 0x%08xu, %s},' % (levels, len(text), utf16_crc(text), 'true' if full > MAX_DECODED else 'false'))
+out.append('};')
+# Text 1 ("Hello") as many pieces of one string: the first arrival replaces
+# them all, but the text is cut, and the steps of the other arrivals are
+# bounded.
+MANY_PIECES = 20000
+many = fixup([('Hello' * MANY_PIECES)[:MAX_DECODED]])
+out.append('static const struct { unsigned pieces; uint32_t length; uint32_t crc; } kManyPieces = {%d, %d, 0x%08xu};' %
+           (MANY_PIECES, len(many), utf16_crc(many)))
+# Text 24, "<w=[nosep]%num1%>": the number keeps no separator inside the tag.
+for value in [1234, 1234567]:
+    groups = '{:,}'.format(value).replace(',', '[sep]')
+    plural = '[sing]' if value == 1 else '[plur]'
+    out.append('static const struct { uint32_t value; const char16_t* text; } kTagNumber%d = {%du, %s};' %
+               (value, value, c_string(fixup(['<w=[nosep]' + groups + plural + '>']))))
 print('\n'.join(out))
 
 
@@ -237,6 +318,9 @@ coded = {
     'keyed': [0x101] + value_words(KEY | (1 << 63)) + [2] + encode(6),
     'literal': [0x101, 3, ord('x'), 1, 0],
 }
+coded_deep = {'deepest': nested(MAX_NESTING, encode(5)), 'deep': nested(MAX_NESTING - 1, encode(4, [(7, 'ab')]))}
+for name, words in list(coded.items()) + list(coded_deep.items()):
+    write_seed('textwrap_fuzz', name, words_bytes(words))
 for name, words in coded.items():
     write_seed('textdecode_fuzz', name, words_bytes(words))
     write_seed('textresolve_fuzz', name, bytes([1, 12]) + words_bytes(words))

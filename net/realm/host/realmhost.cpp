@@ -78,9 +78,10 @@ bool ReadFile(const char* path, std::vector<uint8_t>* data) {
 int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
-          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]\n"
+          "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
           "             [--hello PROGRAM_FILE_ID] [--account charselect]\n"
-          "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence]...\n");
+          "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
+          "                           data|longdata|shortheader]...\n");
   return 2;
 }
 
@@ -115,11 +116,15 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> data;
       if (!ReadFile(argv[++i], &data))
         return Usage();
-      // The pack's files come with the client's start-up download.
+      // Every pack's files come with the client's start-up download: one
+      // group of them all.
       if (!RealmFileAddPack(data.data(), data.size(), REALM_FILE_STARTUP_BASE)) {
         fprintf(stderr, "realm: bad pack '%s'\n", argv[i]);
         return Usage();
       }
+      std::vector<RealmPackFile> more;
+      RealmFileReadPack(data.data(), data.size(), &more);
+      printf("realm: pack %s, %zu files\n", argv[i], more.size());
       files = true;
     } else if ((!strcmp(argv[i], "--program") || !strcmp(argv[i], "--login")) && i + 1 < argc) {
       bool program = !strcmp(argv[i], "--program");

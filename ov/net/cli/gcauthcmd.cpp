@@ -304,7 +304,9 @@ uint32_t Dispatch(const void* msg, void* param) {
 
 uint32_t HandshakeDone(void* param, uint32_t code) {
   GcAuthConn* conn = static_cast<GcAuthConn*>(param);
-  if (code)
+  // A refusal (whatever its code, 0 included) leaves the connection unkeyed;
+  // the message connection has logged it and closes.
+  if (code || MsgConnGetMode(conn->msgConn) != MSGCONN_MODE_ENCRYPTED)
     return 0;
   wchar_t user[32], computer[32];
   OsGetUserName(32, user);

@@ -208,6 +208,40 @@ TEST_F(GcConnWinTest, RefusalReachesTheHandshakeProcedure) {
   EXPECT_EQ(s_handshakeCodes, std::vector<uint32_t>{21});
 }
 
+// Over real sockets: a refused or malformed key exchange closes the
+// connection with one line of the message connection, whatever the code.
+TEST_F(GcConnWinTest, KeyExchangeFaultsCloseWithOneLoggedLine) {
+  struct Case {
+    const char* fault;
+    const wchar_t* logged;
+  } cases[] = {
+      {"auth:connect:refuse=0", L"MsgConn: authentication connection: key exchange refused with code 0"},
+      {"auth:connect:keylength=23", L"MsgConn: authentication connection: key packet of 23 bytes, not 22"},
+      {"auth:connect:shortrefuse=5", L"MsgConn: authentication connection: refusal packet of 5 bytes, shorter than 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    RealmClearFaults();
+    RealmFault f;
+    ASSERT_TRUE(RealmParseFault(c.fault, &f));
+    RealmAddFault(f);
+    s_codes.clear();
+    {
+      std::lock_guard<std::mutex> lock(s_logMutex);
+      s_log.clear();
+    }
+    ConnectExplicit(port);
+    ASSERT_TRUE(DrainUntil([] { return !s_codes.empty() && s_codes.back() == GC_EVENT_CLOSE; }));
+    EXPECT_EQ(GcSrvCount(), 0u);
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    std::vector<std::wstring> lines;
+    for (const auto& line : s_log)
+      if (line.find(L"MsgConn: ") == 0)
+        lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::wstring>{c.logged});
+  }
+}
+
 TEST_F(GcConnWinTest, FailedConnectRetriesOnceThenReports) {
   EXPECT_EQ(GcConnGetStatus(), GC_STATUS_NO_ADDRESS);
   ConnectExplicit(1);  // nothing listens there

@@ -71,8 +71,20 @@ uint32_t Dispatch(const void* msg, void*) {
 }
 
 uint32_t HandshakeDone(void*, uint32_t code) {
-  if (code || !s_hooks.replyDone || !s_hooks.replyDone(s_transId, code))
+  if (MsgConnGetMode(s_msgConn) != MSGCONN_MODE_ENCRYPTED) {
+    // A refusal, logged by the message connection, which closes. Its code is
+    // the connect's result; a refusal without one (code 0) must not read as
+    // success: the connection could not be made.
+    if (!code)
+      SetReason(GC_GAME_REASON_CONNECT_FAILED);
+    else if (s_hooks.replyDone)
+      s_hooks.replyDone(s_transId, code);
     return 0;
+  }
+  if (code || !s_hooks.replyDone || !s_hooks.replyDone(s_transId, code)) {
+    LogMsg(2, "GcGame: game connection: no connect awaits the key exchange (transaction %u); closing", s_transId);
+    return 0;
+  }
   MsgConnSetNagle(s_msgConn, false);
   if (s_queue)
     MsgConnSetQueue(s_msgConn, s_queue);

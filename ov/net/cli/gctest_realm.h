@@ -82,7 +82,7 @@ struct Link {
   RealmConn* realm = nullptr;
   ExeSocket* socket = nullptr;
   size_t taken = 0;
-  std::vector<uint8_t> toClient;
+  std::deque<std::vector<uint8_t>> toClient;  // one read per write of the realm
   bool realmOpen = true;
   bool peerClosed = false;
 };
@@ -96,7 +96,7 @@ void Close(Link& l) {
 void RealmWrite(void* param, const void* data, uint32_t bytes) {
   Link* link = static_cast<Link*>(param);
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  link->toClient.insert(link->toClient.end(), p, p + bytes);
+  link->toClient.emplace_back(p, p + bytes);
 }
 
 std::vector<uint8_t> ReadArchive(uint32_t id, unsigned stream) {
@@ -159,21 +159,20 @@ struct RealmLinks {
           std::vector<uint8_t> piece(sent.begin() + l.taken, sent.end());
           l.taken = sent.size();
           l.realmOpen = RealmConnReceive(l.realm, piece.data(), (uint32_t)piece.size());
-          if (!l.realmOpen)
-            Close(l);
           moved = true;
         }
-        if (!l.toClient.empty() && HostSockIsOpen(l.socket)) {
-          std::vector<uint8_t> piece;
-          piece.swap(l.toClient);
+        // What the realm wrote arrives before its close, as over TCP.
+        while (!l.toClient.empty() && HostSockIsOpen(l.socket)) {
+          std::vector<uint8_t> piece = std::move(l.toClient.front());
+          l.toClient.pop_front();
           HostSockDeliver(l.socket, piece.data(), (uint32_t)piece.size());
           moved = true;
-        } else if (!HostSockIsOpen(l.socket)) {
+        }
+        if (!HostSockIsOpen(l.socket))
           l.toClient.clear();
-          if (!l.peerClosed) {
-            Close(l);
-            moved = true;
-          }
+        if ((!l.realmOpen || !HostSockIsOpen(l.socket)) && !l.peerClosed) {
+          Close(l);
+          moved = true;
         }
       }
       if (!s_posted.empty())

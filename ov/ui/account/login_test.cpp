@@ -804,6 +804,15 @@ TEST_F(LoginTest, MessageOfTheDayFiltersByTerritoryAndLanguageAndRebuilds) {
   EXPECT_EQ(LiteralOf(L"Fresh"), Headers(frame)[0]);
 }
 
+// Control characters of the file (a tab) reach the texts cleaned.
+TEST_F(LoginTest, MessageOfTheDayTextsAreCleaned) {
+  WriteMotd("[Tab]\r\nheader=Tab\there\r\ntext=a\tb\r\n");
+  FrameId frame = LoginFrame();
+  std::vector<std::wstring> headers = Headers(frame);
+  ASSERT_GE(headers.size(), 1u);
+  EXPECT_EQ(LiteralOf(L"Tab here"), headers[0]);
+}
+
 TEST_F(LoginTest, AnnouncementsExpandAndClose) {
   WriteMotd("[A]\r\nheader=First\r\ntext=x\r\n[B]\r\nheader=Second\r\ntext=y\r\n");
   FrameId frame = LoginFrame();

@@ -793,8 +793,8 @@ class CLoginFrame : public CUiCtlInstance {
           FrameSendMessage(Dialog(DLG_LOGIN), ACCOUNT_LOGIN_MSG_CLEAR_ALL, nullptr, nullptr);
           ShowLogin();
           UiErrorCreateText(m_frame, ACCOUNT_FRAME_BOX_ADDRESS,
-                            TextEncodeF(TEXT_ADDRESS_CHANGED, TEXT_PARAM_STR1, oldAddress, TEXT_PARAM_STR1 + 1,
-                                        newAddress, 0),
+                            TextEncodeF(TEXT_ADDRESS_CHANGED, TEXT_PARAM_STR1, TextCleanLiteral(oldAddress),
+                                        TEXT_PARAM_STR1 + 1, TextCleanLiteral(newAddress), 0),
                             false, false);
         } else if (id == 7) {
           CloseDialog(DLG_RENAME);
@@ -822,7 +822,8 @@ class CLoginFrame : public CUiCtlInstance {
             wchar_t email[ACCOUNT_NAME_CHARS + 1];
             LoginRecordEmail(m_record, email);
             UiErrorCreateText(m_frame, ACCOUNT_FRAME_BOX_MAIL_SENT,
-                              TextEncodeF(TEXT_MAIL_SENT, TEXT_PARAM_STR1, email, 0), false, false);
+                              TextEncodeF(TEXT_MAIL_SENT, TEXT_PARAM_STR1, TextCleanLiteral(email), 0), false,
+                              false);
             break;
           }
           default:

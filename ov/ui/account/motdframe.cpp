@@ -37,7 +37,7 @@ using UiCtlLooks::ClassMessage;
 const wchar_t* Coded(uint32_t id, const wchar_t* literal) {
   if (id != MOTD_LITERAL_TEXT)
     return TextEncode(id);
-  return TextEncodeF(TEXT_LITERAL, TEXT_PARAM_STR1, literal ? literal : L"", 0);
+  return TextEncodeF(TEXT_LITERAL, TEXT_PARAM_STR1, TextCleanLiteral(literal), 0);
 }
 
 // ---------------------------------------------------------------------------

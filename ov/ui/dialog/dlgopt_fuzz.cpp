@@ -135,7 +135,7 @@ void Step(FrameId page, Input* in) {
       }
       break;
     case 4: {
-      FrameDecodedText decoded = {in->Byte() % 11, L"\x01Nom\x0105"};
+      FrameDecodedText decoded = {in->Byte() % 11u, L"\x01Nom\x0105"};
       if (FrameHasClass(page, DlgOptGeneralProc))
         IFrame::Send(IFrame::Get(page), FRAME_MSG_DECODED_TEXT, &decoded, nullptr);
       break;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login|account|charselect [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account|charselect|run [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -14,11 +14,11 @@ started here. Input goes through xdotool; pictures are the program's own
 screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
---update-reference writes it when every check passes but the known faults
-that do not touch the picture. The first screen is the pregame's clear
-colour with the title buttons and the download picture; once the login
-screen's forms are in the data set it stands on that colour, and the
-reference is written anew, from a run whose window covers the screen:
+--update-reference writes it when every check passes. The first screen is
+the pregame's clear colour with the title buttons and the download picture;
+once the login screen's forms are in the data set it stands on that colour,
+and the reference is written anew, from a run whose window covers the
+screen:
 
     /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
     OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
@@ -49,8 +49,17 @@ and Logout back to the login screen. Its pictures are read with xwd: the
 program draws its back buffer unscaled at the window's top left and takes
 the mouse scaled from the window's size to it.
 
-Exit code 0 when every check passes (the known faults below are reported on
-each run, not counted), 1 when one fails, 77 when a build it needs is missing.
+"run" runs the program with exactly tools/run's arguments (tools/run-args):
+it logs in by itself and shows character select with the account's two
+characters; Play on a character whose status keeps it from playing shows
+the error box in the middle of the screen, and OK (Return) closes it. The
+README names the account. Its pictures are compared with
+reference/run-charselect.png and reference/run-play.png, written with
+--update-reference (OV_E2E_UPDATE_REFERENCE=1 ... -R ov_e2e_run).
+
+Exit code 0 when every check passes, 1 when one fails. A build or tool it
+needs that is missing skips the case (exit code 77) on a developer's machine
+and fails it under CI (CI=true), where everything it needs is there.
 """
 import argparse
 import fcntl
@@ -76,6 +85,10 @@ PACK = os.path.join(ROOT, "build", "host", "ov", "ui", "testdata", "uidata.pak")
 WORK = os.path.join(ROOT, "build", "win64", "ov", "ui", "e2e", "work")
 REFERENCE = os.path.join(HERE, "reference")
 WINESERVER = "/usr/lib/wine/wineserver"
+
+# The programs a run starts besides the builds: the X server, input, the
+# screen's read-back and Wine.
+TOOLS_NEEDED = ("Xvfb", "xdotool", "xwd", "unshare", WINESERVER, "/usr/lib/wine/wine64")
 
 SCREEN = (1280, 1024)
 NAMESPACE_ENV = "OV_E2E_NETNS"
@@ -414,48 +427,20 @@ def title_buttons(picture):
     return boxes
 
 
-# Checks that fail for faults outside this test, with what was seen: they
-# are reported on every run and do not fail it. A known fault that passes
-# says so, to be taken off the list.
-KNOWN_FAULTS = {
-    "the window \"Orvanta\" covers the screen":
-        "now and then the borderless window (\"ScreenBorderless\" 2: the monitor's rectangle) keeps the "
-        "preferred window size, 1024 x 768, under Wine without a window manager",
-    "Shift+F10 shows the network graph":
-        "the performance display opens on its frame-time page",
-    "the screenshot key writes a picture over the rename dialog":
-        "the root's screenshot key, registered with priority, is not eligible while a modal frame is open "
-        "(the frame library's key dispatch): nothing is written",
-}
-
-
-# Known faults that come and go: passing says nothing.
-INTERMITTENT = {"the window \"Orvanta\" covers the screen"}
-
-
 def checker(checks, faults):
-    """A check that records its outcome; a known fault is reported and does
-    not fail the run."""
+    """A check that records its outcome; every failed one fails the run."""
     def check(name, ok, detail=""):
-        known = KNOWN_FAULTS.get(name)
-        if ok and name in INTERMITTENT:
-            known = None
-        if ok:
-            status = "ok     " if not known else "FIXED  "
-        else:
-            status = "FAILED " if not known else "KNOWN  "
-        checks.append((name, bool(ok) or bool(known)))
+        checks.append((name, bool(ok)))
         if not ok:
             faults.append(name)
-        log(status + name + ("" if not detail else " (" + detail + ")") +
-            ("" if not known else ("; known fault: " + known if not ok else "; take it off the known faults")))
+        log(("ok     " if ok else "FAILED ") + name + ("" if not detail else " (" + detail + ")"))
         return ok
     return check
 
 
 def first_screen(run, args):
     checks = []
-    faults = []  # every check that failed, known faults too
+    faults = []  # every check that failed
     check = checker(checks, faults)
 
     run.start()
@@ -470,8 +455,18 @@ def first_screen(run, args):
     run.move_mouse_away(geometry)
     time.sleep(2)
 
-    # The program's own picture, by the screenshot key, and its window as X has it.
-    shown = run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
+    # The program's own picture, by the screenshot key, and its window as X
+    # has it once the art has loaded (on a busy machine that takes a while).
+    def window_picture():
+        return run.xwd("xwd-first").crop((left, top, left + geometry[2], top + geometry[3]))
+    shown = window_picture()
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        time.sleep(1)
+        again = window_picture()
+        if differing_share(shown, again) < 0.001:  # the caret may blink
+            break
+        shown = again
     first, name = run.screenshot("first")
     check("the screenshot key writes Screens\\ov001.jpg.bmp", name == "ov001.jpg.bmp", name)
     check("the screenshot is the window", first.size == shown.size and differing_share(first, shown) < 0.001,
@@ -512,8 +507,8 @@ def first_screen(run, args):
         check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
     # The reference is the first screen reduced (REFERENCE_SIZE) at the
     # screen's size. The login screen's forms lay out by the window's size,
-    # so a window left at the preferred size (the known fault above) draws
-    # another picture: then there is nothing to compare.
+    # so a window of another size (its check above fails) draws another
+    # picture: then there is nothing to compare.
     full = geometry == (0, 0) + SCREEN
     if not full:
         log("the reference is not compared: the window is not at the screen's size")
@@ -580,17 +575,14 @@ def first_screen(run, args):
     check("each absent subsystem logs once", absent and not repeated,
           "%d absent, repeated: %s" % (len(absent), "; ".join(repeated) or "none"))
 
-    # Known faults do not keep the reference from being written: none
-    # touches the reduced picture.
-    unsettled = [f for f in faults if f not in KNOWN_FAULTS]
     if args.update_reference and not full:
         log("no reference written: the window is not at the screen's size")
-    elif args.update_reference and not unsettled:
+    elif args.update_reference and not faults:
         os.makedirs(REFERENCE, exist_ok=True)
         first.resize(REFERENCE_SIZE, Image.BOX).save(os.path.join(REFERENCE, "first-screen.png"), optimize=True)
         log("wrote the reference " + os.path.join(REFERENCE, "first-screen.png"))
     elif args.update_reference:
-        log("no reference written: %d checks failed" % len(unsettled))
+        log("no reference written: %d checks failed" % len(faults))
     return checks
 
 
@@ -1128,7 +1120,116 @@ def charselect(run, args):
     return checks
 
 
-SCENARIOS = {"login": login, "account": account, "charselect": charselect}
+# --- tools/run's command ---------------------------------------------------------
+
+RUN_ARGS = os.path.join(TOOLS, "run-args")
+README = os.path.join(ROOT, "README.md")
+RUN_CHARACTERS = ["Aria", "Bram"]   # net/realm: the test account's, status 100 and 101
+RUN_REFERENCES = ("run-charselect", "run-play")
+
+
+def tools_run_args():
+    """Ov.exe's arguments in tools/run, read as it reads them: every line of
+    tools/run-args but those starting with '#'."""
+    with open(RUN_ARGS) as f:
+        return [line.rstrip("\n") for line in f if not line.startswith("#")]
+
+
+class ToolsRun(Run):
+    """The run with exactly tools/run's arguments for Ov.exe."""
+
+    def start_program(self):
+        self.ov_out = open(os.path.join(self.work, "wine.out"), "w")
+        args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", *tools_run_args()]
+        log("Ov.exe " + " ".join(args[3:]))
+        self.ov = subprocess.Popen(args, cwd=self.folder, env=self.env, stdout=self.ov_out, stderr=subprocess.STDOUT)
+
+
+def run_command(run, args):
+    """tools/run as the README tells it: the program logs in by itself with
+    tools/run's account and shows character select with the account's two
+    characters; Play on a character whose status keeps it from playing shows
+    the error box of that code in the middle of the screen; OK closes it."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    arguments = tools_run_args()
+    account = arguments[arguments.index("-email") + 1]
+    with open(README) as f:
+        readme = " ".join(f.read().split())
+    check("the README names tools/run's account", account in readme and "tools/run-args" in readme,
+          "looked for %s" % account)
+
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    left, top, width, height = geometry
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    run.move_mouse_away(geometry)
+    wait_for("the login screen", lambda: "Login: screen created" in run.program_log(), 60)
+    realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
+                     run.read(run.realm_log), 60)
+    check("the program logs in by itself with tools/run's account",
+          "log-in of %s, transaction" % account in realm, realm.strip().splitlines()[-1])
+    band = gen_uidata.colour_of(STRIP_BAND_ART)
+    wait_for("the character strip", lambda: colour_box(picture_of(run, "run-wait", geometry), band), 60, 1)
+    run.move_mouse_away(geometry)
+    time.sleep(3)  # the cards fade in
+    select = picture_of(run, "run-charselect", geometry)
+    characters, empty = strip_cards(select)
+    check("character select shows the account's two characters", len(characters) == len(RUN_CHARACTERS),
+          "%d character cards at %s, %d empty slots" % (len(characters), characters, len(empty)))
+
+    # Play on the selected character (status 100): no play reaches the realm,
+    # the error box shows in the middle of the screen, its icon at its top left.
+    play = colour_box(select, gen_uidata.colour_of(PROMINENT_BUTTON_ART), (0, height // 2, width, height))
+    error = None
+    if check("Play shows", play is not None):
+        run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
+        run.move_mouse_away(geometry)
+        time.sleep(2)
+        error = picture_of(run, "run-play", geometry)
+        icon = colour_box(error, gen_uidata.colour_of(MESSAGE_ICONS_ART))
+        check("Play on a character that cannot play sends nothing", not realm_plays(run), "%s" % realm_plays(run))
+        # The dialog, at least 330 x 130, is centred: its icon lies in the
+        # left half of the screen's middle, within the dialog's reach.
+        check("the error box shows in the middle of the screen", icon is not None and
+              width // 2 - 330 <= icon[0] < width // 2 and height // 2 - 130 <= icon[1] < height // 2,
+              "icon at %s on a %dx%d screen" % (icon, width, height))
+        run.key("Return")
+        time.sleep(1.5)
+        closed = picture_of(run, "run-closed", geometry)
+        check("OK closes the error box back to character select",
+              colour_box(closed, gen_uidata.colour_of(MESSAGE_ICONS_ART)) is None and
+              differing_share(closed, select) < 0.002,
+              "%.4f of the pixels differ from character select" % differing_share(closed, select))
+
+    # The pictures against their references (reduced), at the screen's size.
+    pictures = dict(zip(RUN_REFERENCES, (select, error)))
+    unsettled = list(faults)
+    for name, picture in pictures.items():
+        path = os.path.join(REFERENCE, name + ".png")
+        if picture is None or not full:
+            log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
+        elif args.update_reference:
+            if unsettled:
+                log("no reference %s written: %d checks failed" % (name, len(unsettled)))
+            else:
+                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                log("wrote the reference " + path)
+        elif os.path.isfile(path):
+            reference = Image.open(path).convert("RGB")
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+        else:
+            check("%s has a reference" % name, False, path)
+    return checks
+
+
+SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command}
 
 
 def main():
@@ -1142,8 +1243,12 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
+    missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
-        log("not built: " + ", ".join(missing))
+        log("missing: " + ", ".join(missing))
+        if os.environ.get("CI") == "true":
+            log("FAILED: under CI a missing build or tool fails the case")
+            return 1
         return 77
     if os.environ.get(NAMESPACE_ENV) == "1":
         loopback_up()
@@ -1158,6 +1263,8 @@ def main():
 
     if args.scenario == "login":
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
+    elif args.scenario == "run":
+        run = ToolsRun(os.path.abspath(args.work), args.program, [])
     else:
         run = Run(os.path.abspath(args.work), args.program, [])
     try:

@@ -11,7 +11,7 @@ The pack holds, by base id:
   sizes the UI cuts them with;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
-  for the error box's texts and the options dialog's;
+  for every error box's texts (error_texts) and the options dialog's;
 - the login screen's stand-in wording (login_texts) and the English
   agreement file of home territory 0 (UTF-16 with its byte-order mark);
 - the options dialog's controls' art and the PvP page's form and card art
@@ -101,6 +101,146 @@ STAND_IN_TEXTS = {
     1257: 'The connection to the server was lost.',
     38864: '%str1% (%str2%, then %str3%)',
 }
+
+# Stand-in wording of every text an error box can show (the ids of
+# gen_uierror.text_ids: the code table, the per-request cases, suspensions,
+# territories and the sub-coded errors) and of the other texts the UI shows
+# in error boxes. %str1%..%str3% take the literal and nested parameters in
+# order, %num1% the number.
+ERROR_TEXTS = {
+    17: 'Please contact customer support if this problem continues.',
+    23: 'OK',
+    24: 'Cancel',
+    1243: 'The server is too busy to accept your request. Please try again in a few minutes.',
+    1244: 'The server is down for maintenance. Please try again later.',
+    1245: 'This version of the game is out of date. Please restart the game to update it.',
+    1246: 'Another request is still in progress. Do you want to cancel it?',
+    1247: 'The request timed out before the server answered.',
+    1248: 'Your account has no access to this part of the game.',
+    1249: 'Your account is not allowed to log in from this location.',
+    1250: 'Your account has not been activated yet.',
+    1251: 'Your account has been closed.',
+    1252: 'That character cannot be used for this request.',
+    1253: 'The game server you were sent to is no longer available.',
+    1254: 'Your account is in use somewhere else.',
+    1255: 'The server refused the connection.',
+    1256: 'The server did not answer in time.',
+    1257: 'The connection to the server was lost.',
+    1258: 'A network error kept the request from reaching the server.',
+    1259: 'Your play time for today has been used up.',
+    1260: 'Your account cannot be managed at the moment. Please try again later.',
+    1261: 'Too many log-in attempts have failed. Please wait a few minutes before you try again.',
+    1262: 'The server could not complete your request. Please try again later.',
+    1263: 'The server is full. Please try again later.',
+    1264: 'That name is not allowed.',
+    1265: 'The account name or password is not correct.',
+    1266: 'You have no free character slots.',
+    1267: 'That character could not be found.',
+    1268: 'That character is already in use.',
+    1269: 'That character has already been deleted.',
+    1270: 'The name %str1% is already taken.',
+    1271: 'Your account has been suspended.',
+    1272: 'An unexpected error occurred.',
+    1273: 'The name %str1% is already taken. Please choose another one.',
+    1274: 'The name %str1% is not allowed. Please choose another one.',
+    1275: 'The name %str1% is not valid: names need two words of letters only.',
+    1277: 'The account %str1% is not valid.',
+    1278: 'The character %str1% is still a member of a guild.',
+    1279: 'The password is not correct.',
+    1280: 'Your account has been locked because of too many failed log-ins.',
+    1281: 'That e-mail address is already in use.',
+    1282: 'That e-mail address is not valid.',
+    1283: 'The server is not available. Please try again later.',
+    1284: 'Your account must accept the latest license agreement first.',
+    1288: 'That request is not allowed right now.',
+    1289: 'The district you chose is full.',
+    1290: 'The district you chose is full; a friend of yours could not be joined.',
+    1291: 'The district you chose does not exist any more.',
+    1295: 'This account belongs to the %str1% territory. %str2%',
+    1296: 'This account belongs to the %str1% territory (server %str2%). %str3%',
+    1297: 'Your account has no access to this campaign.',
+    1298: 'Your account has no access to this area.',
+    1299: 'The trial period of your account has ended.',
+    1300: 'Your account needs a game key for this request.',
+    1302: 'The security character name is not correct.',
+    1305: 'Your game key is not valid.',
+    1306: 'That game key is already in use.',
+    1307: 'Your account has been closed for cheating.',
+    1308: 'Your account has been closed for abuse of the game.',
+    1309: 'Your account has been closed for a payment problem.',
+    1310: 'Your account has been closed.',
+    1311: 'Your account has been closed for harassing other players.',
+    1312: 'Your account has been closed for an offensive name.',
+    1313: 'Your account has been closed for selling game items for money.',
+    1314: 'Your account has been closed for sharing the account.',
+    1315: 'Your account has been closed for use of a stolen card.',
+    1316: 'Your account is suspended for %num1% hour(s) for cheating.',
+    1317: 'Your account is suspended for %num1% hour(s) for abuse of the game.',
+    1318: 'Your account is suspended for %num1% hour(s) for a payment problem.',
+    1319: 'Your account is suspended for %num1% hour(s) for offensive chat.',
+    1320: 'Your account is suspended for %num1% hour(s) for spamming.',
+    1321: 'Your account is suspended for %num1% hour(s) for offensive language.',
+    1322: 'Your account is suspended for %num1% hour(s) for use of a stolen card.',
+    1323: 'Your account is suspended for %num1% hour(s).',
+    1324: 'Your account is suspended for %num1% hour(s) for leaving matches.',
+    1325: 'Your account is suspended for %num1% hour(s) for exploiting a bug.',
+    1326: 'Your account is suspended for %num1% hour(s) for unfair play.',
+    1327: 'Your account is suspended for %num1% hour(s) for scamming.',
+    1328: 'Your account is suspended for %num1% hour(s) for harassing other players.',
+    1329: 'Your account is suspended for %num1% hour(s) for an offensive name.',
+    1330: 'Your account is suspended for %num1% hour(s) for selling game items for money.',
+    1331: 'Your account is suspended for %num1% hour(s) for sharing the account.',
+    1333: 'Your account is suspended for %num1% hour(s) for using a bot.',
+    1334: 'Your account is suspended for %num1% hour(s) for impersonating staff.',
+    1382: 'The language %str1% is available only in its home territory.',
+    2575: 'International',
+    2576: 'America',
+    2577: 'China',
+    2578: 'Europe',
+    2579: 'Japan',
+    2580: 'Korea',
+    2581: 'Taiwan',
+    31412: 'the account page',
+    31413: 'This request needs a verified account. Please verify it on %str1%.',
+    38529: 'The payment was declined.',
+    40825: 'The store is not available at the moment.',
+    40930: 'The language %str1% is not available in the store of your territory.',
+    41252: 'The purchase could not be completed. Your account has not been charged.',
+    41983: 'That guild name is already taken.',
+    47358: 'The game could not be entered: the map is not available.',
+    59815: 'Your account has been moved to another territory.',
+    61773: 'That guild tag is already taken.',
+    79423: 'Your account is suspended for %num1% hour(s). %str1%',
+    81475: 'The party is full.',
+    81862: 'the support page',
+    81864: 'the account page',
+    81870: 'Your account has been closed at your request.',
+    81871: 'Your account has been disabled. Please contact customer support.',
+    81872: 'Your account needs attention before you can log in. Please see %str1%.',
+    81873: 'Your password must be changed before you can log in. Please see %str1%.',
+    81874: 'Your account has been closed for fraud.',
+    81875: 'Your account has been closed for a chargeback.',
+    81877: 'Please read the message sent to your e-mail address.',
+    82873: 'Your account is not available in your country.',
+    85985: 'Your account is suspended for %num1% hour(s) while it is reviewed.',
+    87738: 'The character %str1% cannot be created in this campaign.',
+    88053: 'Your account has been suspended for a security review.',
+    88054: 'The name %str1% is reserved.',
+    89055: 'Your account must be linked to a new log-in before you can play. Please follow the '
+           'instructions on the account page.',
+    99707: 'The log-in service is not available. Please try again later.',
+    99708: 'The game account %str1% is not linked to this log-in.',
+}
+
+
+def error_texts():
+    """ERROR_TEXTS and a stand-in for each sub-coded error's text."""
+    import gen_uierror  # noqa: E402  the error texts' tables, written from the rules
+    texts = dict(ERROR_TEXTS)
+    for sub, text_id in gen_uierror.SUB.items():
+        texts.setdefault(text_id, 'The service refused the request (reason %d).' % sub)
+    return texts
+
 
 # Font faces and variants as DejaVu files (stand-ins).
 # Only the files of Debian's fonts-dejavu-core (tools/setup installs it), so
@@ -277,11 +417,12 @@ def login_forms():
             ('UrlSupport', 155, 204, 135, 18, 'RT'),
         ]),
         ('ActCtlLogin', (280, 110), [
-            ('TxtAccount', 0, 0, 200, 20, 'LT'),
+            ('TxtAccount', 0, 0, 160, 20, 'LT'),
             ('EditAccount', 0, 22, 280, 24, 'LRT'),
             ('TxtPassword', 0, 52, 200, 20, 'LT'),
             ('EditPassword', 0, 74, 280, 24, 'LRT'),
-            ('BtnRemember', 210, 0, 70, 20, 'RT'),
+            # The check box with its whole label, "Remember".
+            ('BtnRemember', 170, 0, 110, 20, 'RT'),
         ]),
         ('ActDlgAuth', (300, 200), [
             ('TxtTitle', 10, 10, 280, 20, 'LRT'),
@@ -616,7 +757,7 @@ def string_files():
     for name in ('text_game_en.tsv', 'text_en.tsv'):
         for row in read_tsv(name):
             texts[int(row['id'])] = unescape(row['text'])
-    for text_id, text in {**STAND_IN_TEXTS, **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
+    for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
                           **char_create_files()[1], **char_create_pages_files()[1]}.items():
         texts.setdefault(text_id, text)

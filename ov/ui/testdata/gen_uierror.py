@@ -308,8 +308,56 @@ def c_text(s):
     return '"' + s.replace('\\', '\\\\').replace('\n', '\\n').replace('"', '\\"') + '"'
 
 
-out = sys.stdout
-out.write('// Written by gen_uierror.py: {kind, record (hex), reconnect address (hex), home territory,\n'
-          '// expected text, expected code}.\n')
-for kind, data, reconnect, home, text, code in CASES:
-    out.write('{%d, %s, %s, %d, %s, %du},\n' % (kind, c_bytes(data), c_bytes(reconnect), home, c_text(text), code))
+def text_ids():
+    """Every text id an error box can show: the ids in the tables above and
+    in the texts of every case (a described text's ids: the leading number of
+    each piece and of each nested text, parameters 10 to 12)."""
+    ids = {UNKNOWN, 1240, 23, 24, 8, 17, 1241, 38864, 1295, 1296, 1271, 1310, 1323, 79423, 81877,
+           81872, 81862, 31413, 31412}
+    ids |= set(GENERIC.values()) | set(SUB.values()) | set(TERRITORY_NAMES.values())
+    ids |= set(PERMANENT.values()) | set(TIMED.values())
+
+    def walk(s, i):
+        j = i
+        while j < len(s) and s[j].isdigit():
+            j += 1
+        ids.add(int(s[i:j]))
+        if j < len(s) and s[j] == '(':
+            j += 1
+            while s[j] != ')':
+                k = s.index('=', j)
+                key = int(s[j:k])
+                j = k + 1
+                if s[j] == "'":
+                    j += 1
+                    while s[j] != "'":
+                        j += 2 if s[j] == '\\' else 1
+                    j += 1
+                elif key >= 10:
+                    j = walk(s, j)
+                else:
+                    while s[j].isdigit() or s[j] == '-':
+                        j += 1
+                if s[j] == ',':
+                    j += 1
+            j += 1
+        if j < len(s) and s[j] == '+':
+            return walk(s, j + 1)
+        return j
+
+    for _, _, _, _, text, _ in CASES:
+        assert walk(text, 0) == len(text), text
+    ids.discard(100298)  # the id that stands for no text
+    return ids
+
+
+def main():
+    out = sys.stdout
+    out.write('// Written by gen_uierror.py: {kind, record (hex), reconnect address (hex), home territory,\n'
+              '// expected text, expected code}.\n')
+    for kind, data, reconnect, home, text, code in CASES:
+        out.write('{%d, %s, %s, %d, %s, %du},\n' % (kind, c_bytes(data), c_bytes(reconnect), home, c_text(text), code))
+
+
+if __name__ == '__main__':
+    main()

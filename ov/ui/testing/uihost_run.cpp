@@ -6,7 +6,8 @@
 // (recorded), and for "fallback=N" a device whose
 // first N resets fail (the Direct3D fault proxy). "screenshot" presses the
 // print-screen key and reads the frame back after; "error7" shows a lost
-// connection's box with two addresses; the login screen's cases are
+// connection's box with two addresses, "errorbox" two boxes under parents
+// of different places; the login screen's cases are
 // uihost_login.h's. What the case sees goes to
 // "uihost.log" in the working folder as lines beginning "uihost: ".
 #include <windows.h>
@@ -84,6 +85,42 @@ void ShowError7(FrameId root) {
   UiErrorFormatCode(code, shown);
   LogMsgW(1, L"uihost: error code %s", shown);
   TextDecode(coded, OnErrorText, 0);
+}
+
+// Error boxes as character select and the login dialog open them: code 100
+// (a character that cannot play) under a frame over the whole root, and the
+// refused password's code 7 under a small frame at the root's bottom left.
+// Their dialogs, once laid out, and the first one's text decoded from the
+// string files.
+FrameId s_errorParents[2];
+
+void ShowErrorBoxes(FrameId root) {
+  s_errorParents[0] = FrameCreate(root, FRAME_STYLE_FILL_PARENT, 17, CtlDefProc, 0, nullptr);
+  s_errorParents[1] = FrameCreate(root, 0, 18, CtlDefProc, 0, nullptr);
+  FrameSetRect(s_errorParents[1], FramePoint{0, 0}, FramePoint{300, 230}, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+  UiErrorCreateForCode(s_errorParents[0], 26, 100);
+  UiErrorCreateForCode(s_errorParents[1], 12, 7);
+  wchar_t shown[16];
+  UiErrorFormatCode(100, shown);
+  TextDecode(TextEncodeF(1240, TEXT_PARAM_SEG1, UiErrorGetCodeText(100, nullptr, nullptr), TEXT_PARAM_STR1 + 1,
+                         shown, 0),
+             OnErrorText, 0);
+}
+
+void LogErrorBoxes() {
+  // The screen in UI units: the root covers it.
+  MathRect screen = {};
+  FrameGetRect(&screen, FrameGetChild(0, 0));
+  LogMsg(1, "uihost: screen %d %d", (int)(screen.x1 - screen.x0), (int)(screen.y1 - screen.y0));
+  for (int i = 0; i < 2; ++i) {
+    const FrameId box = FrameGetChild(s_errorParents[i], i ? 12 : 26);
+    const FrameId dialog = box ? FrameGetChild(box, 0) : 0;
+    MathRect r = {};
+    if (dialog)
+      FrameGetRect(&r, dialog);
+    LogMsg(1, "uihost: error dialog %d %s %d %d %d %d", i, dialog && FrameIsShown(dialog) ? "shown" : "none",
+           (int)r.x0, (int)r.y0, (int)r.x1, (int)r.y1);
+  }
 }
 
 bool AllKeysDown(uint32_t) { return true; }
@@ -218,13 +255,17 @@ void OnTick(const EventHdr*, const void*) {
       PressKey(VK_SNAPSHOT);
     } else if (s_case == "error7") {
       ShowError7(FrameGetChild(0, 0));
+    } else if (s_case == "errorbox") {
+      ShowErrorBoxes(FrameGetChild(0, 0));
     } else {
       EventQuit();
       return;
     }
   } else if (s_ticks == 6 && s_case == "screenshot") {
     s_readBackArmed = true;
-  } else if (s_ticks == 8 && (s_case == "screenshot" || s_case == "error7")) {
+  } else if (s_ticks == 6 && s_case == "errorbox") {
+    LogErrorBoxes();
+  } else if (s_ticks == 8 && (s_case == "screenshot" || s_case == "error7" || s_case == "errorbox")) {
     EventQuit();
     return;
   } else if (s_ticks >= 12) {

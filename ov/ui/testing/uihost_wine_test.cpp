@@ -157,6 +157,30 @@ TEST_F(UiHost, Error7ShowsItsCodeAndBothAddresses) {
       << s_log;
 }
 
+// Error boxes are centred on the screen whatever their parent's place: a
+// parent over the whole root (character select's) and a small one at the
+// root's bottom left (the login dialog's). The character's status code 100
+// reads from the data set's strings as the unknown error's text.
+TEST_F(UiHost, ErrorBoxesAreCentredWithTheirText) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("errorbox", L"-windowed")) << s_log;
+  unsigned sw = 0, sh = 0;
+  ASSERT_EQ(2, sscanf(Field("screen ").c_str(), "%u %u", &sw, &sh)) << s_log;
+  for (const char* which : {"error dialog 0 ", "error dialog 1 "}) {
+    int r[4];
+    char shown[8] = "";
+    ASSERT_EQ(5, sscanf(Field(which).c_str(), "%7s %d %d %d %d", shown, &r[0], &r[1], &r[2], &r[3]))
+        << which << "\n" << s_log;
+    EXPECT_STREQ("shown", shown) << which;
+    // At least the message dialog's smallest size, its middle at the screen's.
+    EXPECT_GE(r[2] - r[0], 330) << which;
+    EXPECT_GE(r[3] - r[1], 130) << which;
+    EXPECT_NEAR((r[0] + r[2]) / 2.0, sw / 2.0, 1.0) << which << "\n" << s_log;
+    EXPECT_NEAR((r[1] + r[3]) / 2.0, sh / 2.0, 1.0) << which << "\n" << s_log;
+  }
+  EXPECT_EQ("Error 100: An unexpected error occurred.", Field("error text ")) << s_log;
+}
+
 // The print-screen key (raw key 16, which the default key map binds to the
 // screenshot command 174) writes Screens/ov001.jpg near the frame read back
 // after it; with "bmp" ov001.jpg.bmp, exactly the frame, title buttons

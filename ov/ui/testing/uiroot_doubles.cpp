@@ -163,6 +163,7 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
 void UiOpenUrlById(uint32_t urlId) { Call("UiOpenUrlById %u", urlId); }
 bool UiUrlIsWiki(const char* url) { return strstr(url, "wiki.") != nullptr; }
 const MainStartupRecord* UiGetStartupRecord() { return &UiDoubles::s_startup; }
+bool UiFormsMissing() { return UiDoubles::Get().formsMissing; }
 UiContext* UiContextGet() { return &UiDoubles::s_context; }
 void UiContextSetAccountKey(const uint32_t key[4]) { Call("UiContextSetAccountKey %x", key[0]); }
 void UiGetDefaultTerritoryLanguage(uint32_t missionId, int32_t* territory, int32_t* language) {
@@ -345,7 +346,10 @@ void FriendCliStart() { Call("FriendCliStart"); }
 void FriendCliStop() { Call("FriendCliStop"); }
 void ChatLogClear() { Call("ChatLogClear"); }
 void ChatLogStart() { Call("ChatLogStart"); }
-void ChatLogAddLine(const wchar_t*, uint32_t kind) { Call("ChatLogAddLine %u", kind); }
+void ChatLogAddLine(const wchar_t* line, uint32_t kind) {
+  s_state.chatLine = line ? line : L"";
+  Call("ChatLogAddLine %u", kind);
+}
 void ChatLogGameViewStarted() { Call("ChatLogGameViewStarted"); }
 void ChatLogGameViewEnded() { Call("ChatLogGameViewEnded"); }
 void ChatEditRefresh() { Call("ChatEditRefresh"); }

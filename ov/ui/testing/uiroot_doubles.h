@@ -34,6 +34,8 @@ struct State {
   uint32_t     districtLanguage = 0;
   int32_t      districtTerritory = 0;
   std::wstring email;
+  // The last line handed to the chat log.
+  std::wstring chatLine;
   // Answers of the character-creation window to 0x10000167 and 0x10000168.
   uint32_t     createCancelled = 0;
   uint32_t     createCommitting = 0;
@@ -70,6 +72,8 @@ struct State {
   std::map<uint32_t, int32_t>  enums;
   // The check box of the web-link dialog.
   uint32_t     checkBox = 0;
+  // Start-up could not load the screen's form.
+  bool         formsMissing = false;
 };
 State& Get();
 void   Reset();

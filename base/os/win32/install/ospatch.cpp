@@ -243,7 +243,24 @@ unsigned OsPatchFinish() {
   } else {
     wchar_t path[MAX_PATH];
     PathAddExtension(path, self, L".tmp", MAX_PATH);
-    OsPatch(path, nullptr, 0, 0);
+    // The temporary copy goes; the one that started this program may take a
+    // moment to end, and one that still runs then is moved aside under a
+    // numbered name (removed below, or at a later start).
+    DWORD attributes = OsGetFileAttributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      OsSetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    for (unsigned waited = 0; !OsDeleteFile(path); waited += 50) {
+      DWORD error = GetLastError();
+      if (!Exists(path))
+        break;
+      if (!IsHeld(error) || waited >= 2000) {
+        wchar_t aside[MAX_PATH];
+        if (!IOsPatchMoveAside(path, aside, MAX_PATH))
+          LogMsgW(2, L"OsPatch: the patch file %s stays", path);
+        break;
+      }
+      Sleep(50);
+    }
     // Every moved-aside file goes, not only those before a gap.
     for (unsigned i = 0; i < 100; ++i) {
       WithNumber(path, self, i, MAX_PATH);

@@ -137,9 +137,46 @@ TEST(SelfPatch, AProgramReplacesItself) {
   EXPECT_NE(std::wstring::npos, finalLine.find(L"\" launch -email x -image")) << doneText;
   EXPECT_EQ(0u, finalLine.find(L"\"" + exe + L"\""));
   EXPECT_EQ(original + "PATCHED-IMAGE", Read(exe));
-  EXPECT_EQ("", Read(tmp));
+  // The temporary copy is gone, not left empty.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(tmp.c_str()));
   EXPECT_EQ(0u, Numbered(exe));
   for (const std::wstring& f : {exe, tmp, done})
     DeleteFileW(f.c_str());
   RemoveDirectoryW(L"patch");
+}
+
+// A plain start and quit removes the leftover patch files beside the
+// program: the temporary copy (read-only too) and the moved-aside ones, and
+// leaves no empty copy behind.
+TEST(SelfPatch, AStartRemovesLeftoverPatchFiles) {
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring source(module);
+  source = source.substr(0, source.find_last_of(L"\\/") + 1) + L"patchchild.exe";
+  CreateDirectoryW(L"leftover", nullptr);
+  std::wstring exe = Full(L"leftover\\Pt.exe"), tmp = Full(L"leftover\\Pt.tmp"), done = Full(L"leftover\\done.txt");
+  ASSERT_TRUE(CopyFileW(source.c_str(), exe.c_str(), FALSE));
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    DeleteFileW(done.c_str());
+    Write(tmp, "old copy");
+    if (readOnly)
+      SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_READONLY);
+    Write(Full(L"leftover\\Pt.003"), "moved aside");
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+    EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_NE("<none>", Read(done));  // it ran to its end
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(tmp.c_str()));
+    EXPECT_EQ(0u, Numbered(exe));
+  }
+  for (const std::wstring& f : {exe, tmp, done})
+    DeleteFileW(f.c_str());
+  RemoveDirectoryW(L"leftover");
 }

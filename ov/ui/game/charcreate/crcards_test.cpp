@@ -184,6 +184,30 @@ TEST_F(CrProfessionTest, EachChapterOffersItsProfessions) {
   }
 }
 
+// Each card's picture: one layer with texture op 0 and layer flags 384, and
+// the sort value 384 in the material's flag word (the sort order itself,
+// below 17, stays the default).
+TEST_F(CrProfessionTest, CardPicturesUseOneLayerWithFlagsAndSort384) {
+  C::S().chapter = 3;
+  FrameId page   = Profession();
+  Frames(1.5f);
+  uint32_t        count  = 0;
+  const HGrModel* models = UiCardSelectDrawList(Cards(page), &count);
+  unsigned        pictures = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const GrDouble::ModelInfo& info = GrDouble::Model(models[i]);
+    if (info.geosets.empty() || GrDouble::Geoset(info.geosets[0]).vertexFormat != 0x101 ||
+        GrDouble::Geoset(info.geosets[0]).indices.size() != 6 || info.materials.empty())
+      continue;
+    const GrDouble::MaterialInfo& m = GrDouble::Material(info.materials[0]);
+    ++pictures;
+    EXPECT_EQ(m.textureOps, std::vector<unsigned>{0}) << i;
+    EXPECT_EQ(m.textureFlags, std::vector<uint32_t>{384}) << i;
+    EXPECT_EQ(m.materialFlags, 384u) << i;
+  }
+  EXPECT_EQ(pictures, 8u);
+}
+
 TEST_F(CrProfessionTest, ConfirmingACardRequestsItAndAdvances) {
   C::S().chapter = 2;
   FrameId page   = Profession();

@@ -97,61 +97,58 @@ void SetProfessionMusic(const CrContext* ctx) {
   SndMusicSetMode(MUSIC_MODE_PROFESSION, kProfessionMusic[ctx->m_profession]);
 }
 
-// A random choice (below count) among those whose flag word has bit 0 set;
-// a combination's flags begin at its first row. The number of such choices
-// goes to candidates (0: no choice, and 0 is returned).
+// The choices below count whose flag word has bit 0 set: how many, and the
+// k-th of them. The flags are read at the choice's own index.
 typedef uint32_t (*FlagsProc)(unsigned index);
-uint32_t RandomCandidate(FlagsProc flags, unsigned first, unsigned count, uint32_t draw, uint32_t* candidates) {
+uint32_t CandidateCount(FlagsProc flags, unsigned count) {
   uint32_t n = 0;
   for (unsigned i = 0; i < count; ++i)
-    n += flags(first + i) & 1;
-  *candidates = n;
-  if (!n)
-    return 0;
-  uint32_t pick = draw % n;
+    n += flags(i) & 1;
+  return n;
+}
+
+uint32_t Candidate(FlagsProc flags, unsigned count, uint32_t k) {
   for (unsigned i = 0; i < count; ++i)
-    if ((flags(first + i) & 1) && pick-- == 0)
+    if ((flags(i) & 1) && k-- == 0)
       return i;
   return 0;
 }
 
-// A random appearance of a race, profession and sex. Five numbers are drawn
-// always; when any property has no choice (its data not downloaded yet) the
-// four choices are 0, while race, profession, sex and body scale stay.
+// A random appearance of a race, profession and sex. When any property has
+// no choice (its data not downloaded yet) nothing is drawn and the word holds
+// only the race, profession and sex: the creation request sends this word,
+// and a bare 0 would create the character with sex 0 whatever was chosen.
+// Otherwise five numbers are drawn in a fixed order.
 uint32_t RandomAppearance(uint32_t race, uint32_t profession, uint32_t sex) {
   const uint32_t faces = CrAppearanceChoiceCount(race, sex, profession, CHAR_APPEARANCE_FACE);
   const uint32_t styles = CrAppearanceChoiceCount(race, sex, profession, CHAR_APPEARANCE_HAIR_STYLE);
-  unsigned hairCount = 0, skinCount = 0, hairFirst = 0, skinFirst = 0;
+  unsigned hairCount = 0, skinCount = 0;
   if (IsProfession(profession)) {
     ConstColorHairGetInfo(race, sex, profession, &hairCount);
     ConstColorSkinGetInfo(race, sex, profession, &skinCount);
-    hairFirst = ConstColorHairGetFirst(race, profession);
-    skinFirst = ConstColorSkinGetFirst(race, profession);
   }
-  const uint32_t faceDraw = RandGet();
-  const uint32_t styleDraw = RandGet();
-  const uint32_t hairDraw = RandGet();
-  const uint32_t skinDraw = RandGet();
-  const int32_t bodyScale = (int32_t)(RandGet() & 15) - 8;
-  uint32_t hairCandidates, skinCandidates;
-  const uint32_t hair = RandomCandidate(ConstColorHairGetFlags, hairFirst, hairCount, hairDraw, &hairCandidates);
-  const uint32_t skin = RandomCandidate(ConstColorSkinGetFlags, skinFirst, skinCount, skinDraw, &skinCandidates);
-
-  uint32_t word = CharCliAppearancePack(CHAR_APPEARANCE_BODY_SCALE, (uint32_t)bodyScale, 0);
-  if (faces && styles && hairCandidates && skinCandidates) {
-    const uint32_t values[4][2] = {
-        {CHAR_APPEARANCE_SKIN_COLOR, CrAppearanceValue(CHAR_APPEARANCE_SKIN_COLOR, skin, race, sex, profession)},
-        {CHAR_APPEARANCE_HAIR_COLOR, CrAppearanceValue(CHAR_APPEARANCE_HAIR_COLOR, hair, race, sex, profession)},
-        {CHAR_APPEARANCE_HAIR_STYLE,
-         CrAppearanceValue(CHAR_APPEARANCE_HAIR_STYLE, styleDraw % styles, race, sex, profession)},
-        {CHAR_APPEARANCE_FACE, CrAppearanceValue(CHAR_APPEARANCE_FACE, faceDraw % faces, race, sex, profession)},
-    };
-    for (const auto& v : values)
-      word = CharCliAppearancePack(v[0], v[1], word);
-  }
-  word = CharCliAppearancePack(CHAR_APPEARANCE_RACE, race, word);
+  const uint32_t hairCandidates = CandidateCount(ConstColorHairGetFlags, hairCount);
+  const uint32_t skinCandidates = CandidateCount(ConstColorSkinGetFlags, skinCount);
+  uint32_t word = CharCliAppearancePack(CHAR_APPEARANCE_RACE, race, 0);
   word = CharCliAppearancePack(CHAR_APPEARANCE_PROFESSION, profession, word);
-  return CharCliAppearancePack(CHAR_APPEARANCE_SEX, sex, word);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_SEX, sex, word);
+  if (!faces || !styles || !hairCandidates || !skinCandidates)
+    return word;
+
+  const uint32_t face = RandGet() % faces;
+  const uint32_t style = RandGet() % styles;
+  const uint32_t hairChoice = Candidate(ConstColorHairGetFlags, hairCount, RandGet() % hairCandidates);
+  const uint32_t skinChoice = Candidate(ConstColorSkinGetFlags, skinCount, RandGet() % skinCandidates);
+  const int32_t bodyScale = (int32_t)(RandGet() & 15) - 8;
+  word = CharCliAppearancePack(CHAR_APPEARANCE_BODY_SCALE, (uint32_t)bodyScale, word);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_SKIN_COLOR,
+                               CrAppearanceValue(CHAR_APPEARANCE_SKIN_COLOR, skinChoice, race, sex, profession), word);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_HAIR_COLOR,
+                               CrAppearanceValue(CHAR_APPEARANCE_HAIR_COLOR, hairChoice, race, sex, profession), word);
+  word = CharCliAppearancePack(CHAR_APPEARANCE_HAIR_STYLE,
+                               CrAppearanceValue(CHAR_APPEARANCE_HAIR_STYLE, style, race, sex, profession), word);
+  return CharCliAppearancePack(CHAR_APPEARANCE_FACE,
+                               CrAppearanceValue(CHAR_APPEARANCE_FACE, face, race, sex, profession), word);
 }
 
 // One dye colour of the item colour table, for every slot.

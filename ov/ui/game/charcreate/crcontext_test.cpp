@@ -53,7 +53,7 @@ class CrContextTest : public testing::Test {
   // A context in chapter 1 whose profession the server confirmed, with items
   // 101 and 102 worn in colour slots 0 and 1 (equipment slots 4 and 2).
   void MakeIdle(bool pvp) {
-    RandSeed(3, 4);  // dye colour 8
+    RandSeed(5, 6);  // dye colour 9
     m_ctx = CrContextCreate(77);
     pvp ? CrContextSetPvp(m_ctx) : CrContextSetRoleplay(m_ctx);
     CrContextSetChapter(m_ctx, 1);
@@ -125,11 +125,17 @@ TEST(CrAppearance, ChoiceValuesAndIndicesPerRace) {
   EXPECT_EQ(CrAppearanceIndex(CHAR_APPEARANCE_FACE, 9, 1, 0, 11), 9u);
 }
 
+// The script's words: a combination without faces, hair styles or flagged
+// hair or skin colours draws nothing and keeps only its race, profession and
+// sex; the colour flags are read at the choice's own index.
 TEST_F(CrContextTest, NewContextRollsTheScriptsWords) {
   for (const RandomContextCase& c : kRandomContexts) {
     CrDoubles::Take();
     RandSeed(c.seed0, c.seed1);
     CrContext* ctx = CrContextCreate(77);
+    // Combinations without data draw nothing: the generator is exactly as
+    // far on as the script's.
+    EXPECT_EQ(RandGet(), c.next) << "seed " << c.seed0;
     const Calls expected = {"PrefSetFlag 13 1", "PrefSetFlag 15 0", "PrefSetFlag 16 0",
                             "TextSetPlayerSex " + std::to_string(c.sex)};
     EXPECT_EQ(CrDoubles::Take(), expected);
@@ -138,9 +144,15 @@ TEST_F(CrContextTest, NewContextRollsTheScriptsWords) {
     EXPECT_EQ(CrContextGetProfession(ctx), 1u);
     EXPECT_EQ(CrContextGetPregameFrame(ctx), 77u);
     const uint32_t* words = &ctx->m_appearance[0][0][0];
-    for (unsigned i = 0; i < arrsize(c.words); ++i)
+    for (unsigned i = 0; i < arrsize(c.words); ++i) {
       EXPECT_EQ(words[i], c.words[i]) << "seed " << c.seed0 << " race " << i / 22 << " sex " << i / 11 % 2
                                       << " profession " << i % 11;
+      // Every word, with data or without, names its own race, sex and
+      // profession (the creation request sends it).
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, words[i]), i / 22) << i;
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_SEX, words[i]), i / 11 % 2) << i;
+      EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_PROFESSION, words[i]), i % 11) << i;
+    }
     for (uint32_t slot = 0; slot < EQUIPMENT_SLOTS; ++slot)
       EXPECT_EQ(CrContextGetSlotColor(ctx, slot), c.color);
     EXPECT_EQ(CrContextGetAppearance(ctx), c.words[c.sex * 11 + 1]);

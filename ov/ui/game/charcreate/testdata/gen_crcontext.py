@@ -145,25 +145,34 @@ class Rand:
         return (((self.s1 & 0xFFFF) << 16) + self.s0) & 0xFFFFFFFF
 
 
-def candidates(count, first, flags):
-    return [i for i in range(count) if flags(first + i) & 1]
+def candidates(count, flags):
+    # The flag table is read at the choice's own index i (not at the row where
+    # the combination's choices begin plus i).
+    return [i for i in range(count) if flags(i) & 1]
 
 
 def random_appearance(rng, race, prof, sex):
     faces = choice_count(race, sex, prof, FACE)
     styles = choice_count(race, sex, prof, HAIR_STYLE)
     ok = 1 <= prof < PROFESSIONS
-    hair = candidates(hair_count(race, prof), HAIR_FIRST[race, prof], hair_flags) if ok else []
-    skin = candidates(skin_count(race, prof), SKIN_FIRST[race, prof], skin_flags) if ok else []
-    # Five numbers in this order, always.
-    face_r, style_r, hair_r, skin_r, body_r = (rng.get() for _ in range(5))
-    word = pack(BODY, (body_r & 15) - 8)
-    if faces and styles and hair and skin:
-        word = pack(SKIN, value(SKIN, skin[skin_r % len(skin)], race, sex, prof), word)
-        word = pack(HAIR_COLOR, value(HAIR_COLOR, hair[hair_r % len(hair)], race, sex, prof), word)
-        word = pack(HAIR_STYLE, value(HAIR_STYLE, style_r % styles, race, sex, prof), word)
-        word = pack(FACE, value(FACE, face_r % faces, race, sex, prof), word)
-    return pack(SEX, sex, pack(PROFESSION, prof, pack(RACE, race, word)))
+    hair = candidates(hair_count(race, prof), hair_flags) if ok else []
+    skin = candidates(skin_count(race, prof), skin_flags) if ok else []
+    identity = pack(SEX, sex, pack(PROFESSION, prof, pack(RACE, race)))
+    # Missing data: nothing is drawn. The rule makes the word 0; it keeps the
+    # race, profession and sex here, as the creation request sends this word.
+    if not (faces and styles and hair and skin):
+        return identity
+    # Five numbers in this order.
+    face = rng.get() % faces
+    style = rng.get() % styles
+    hair_choice = hair[rng.get() % len(hair)]
+    skin_choice = skin[rng.get() % len(skin)]
+    body = (rng.get() & 15) - 8
+    word = pack(BODY, body, identity)
+    word = pack(SKIN, value(SKIN, skin_choice, race, sex, prof), word)
+    word = pack(HAIR_COLOR, value(HAIR_COLOR, hair_choice, race, sex, prof), word)
+    word = pack(HAIR_STYLE, value(HAIR_STYLE, style, race, sex, prof), word)
+    return pack(FACE, value(FACE, face, race, sex, prof), word)
 
 
 def new_context(seed0, seed1):
@@ -171,10 +180,24 @@ def new_context(seed0, seed1):
     sex = rng.get() & 1
     words = [random_appearance(rng, r, p, s) for r in range(RACES) for s in range(2) for p in range(PROFESSIONS)]
     color = ITEM_COLORS[rng.get() % len(ITEM_COLORS)]
-    return sex, words, color
+    # The generator's next number shows how many were drawn.
+    return sex, words, color, rng.get()
+
+
+def check_tables_tell_the_rules_apart():
+    """The doubles' tables must make both rules visible: some combinations
+    without data, and some whose candidates differ between reading the flags
+    at i and at the combination's first row plus i."""
+    missing = sum(1 for r in range(RACES) for s in range(2) for p in range(1, PROFESSIONS)
+                  if not (choice_count(r, s, p, FACE) and choice_count(r, s, p, HAIR_STYLE)))
+    shifted = sum(1 for r in range(RACES) for p in range(1, PROFESSIONS)
+                  if candidates(hair_count(r, p), hair_flags) !=
+                  [i for i in range(hair_count(r, p)) if hair_flags(HAIR_FIRST[r, p] + i) & 1])
+    assert missing and shifted, (missing, shifted)
 
 
 def main():
+    check_tables_tell_the_rules_apart()
     out = []
     w = out.append
     w("// Written by testdata/gen_crcontext.py.")
@@ -213,12 +236,13 @@ def main():
         w("  },")
     w("};")
     # New contexts: seeds, the rolled sex, the 66 words [race][sex][profession], the dye colour.
-    w("struct RandomContextCase {\n  uint32_t seed0, seed1, sex;\n  uint32_t words[%d];\n  uint32_t color;\n};"
+    w("struct RandomContextCase {\n  uint32_t seed0, seed1, sex;\n  uint32_t words[%d];\n  uint32_t color, next;\n};"
       % (RACES * 2 * PROFESSIONS))
     w("const RandomContextCase kRandomContexts[] = {")
     for seed0, seed1 in ((0, 0), (0x00012345, 0x0BADF00D), (7, 0xFFFFFFFF)):
-        sex, words, color = new_context(seed0, seed1)
-        w("  {0x%08X, 0x%08X, %d, {%s}, %d}," % (seed0, seed1, sex, ", ".join("0x%08X" % x for x in words), color))
+        sex, words, color, following = new_context(seed0, seed1)
+        w("  {0x%08X, 0x%08X, %d, {%s}, %d, 0x%08X}," % (seed0, seed1, sex, ", ".join("0x%08X" % x for x in words),
+                                                         color, following))
     w("};")
     with open(sys.argv[1], "w") as f:
         f.write("\n".join(out) + "\n")

@@ -1,0 +1,38 @@
+// Water, environment, lights, shore, map sounds, cube maps, vis data and occluders are not built yet: no object is made and chunks of the kind do not load.
+#include "base/rtl/log.h"
+#include "engine/map/mapkinds.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "World map chunk kinds: not built");
+  }
+}
+}  // namespace
+
+
+MapWater* MapWaterCreate(const MathRect&) { NotBuilt(); return nullptr; }
+MapWater* MapWaterCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
+void MapWaterDestroy(MapWater*) { NotBuilt(); }
+EnvState* EnvCreate(const MathRect&, TrnTerrain*) { NotBuilt(); return nullptr; }
+EnvState* EnvLoad(uint32_t, const void*, TrnTerrain*, MapWater*) { NotBuilt(); return nullptr; }
+void EnvDestroy(EnvState*) { NotBuilt(); }
+MapLight* MapLightCreate() { NotBuilt(); return nullptr; }
+bool MapLightLoad(MapLight*, uint32_t, const void*) { NotBuilt(); return false; }
+void MapLightDestroy(MapLight*) { NotBuilt(); }
+MapShore* ShoreCreate(const MathRect&) { NotBuilt(); return nullptr; }
+MapShore* ShoreCreateFromData(const MathRect&, uint32_t, const void*) { NotBuilt(); return nullptr; }
+void ShoreDestroy(MapShore*) { NotBuilt(); }
+MapSound* MapSoundCreate(const MathRect&, EnvState*) { NotBuilt(); return nullptr; }
+MapSound* MapSoundCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
+void MapSoundDestroy(MapSound*) { NotBuilt(); }
+CubeMapSet* CubeMapCreate() { NotBuilt(); return nullptr; }
+CubeMapSet* CubeMapCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
+void CubeMapDestroy(CubeMapSet*) { NotBuilt(); }
+MapVisData* MapVisDataCreate(uint32_t, const void*) { NotBuilt(); return nullptr; }
+void MapVisDataDestroy(MapVisData*) { NotBuilt(); }
+Occluders* OccludersCreate() { NotBuilt(); return nullptr; }
+Occluders* OccludersCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
+void OccludersDestroy(Occluders*) { NotBuilt(); }

@@ -1,0 +1,28 @@
+// The props are not built yet: no object is made and chunks of the kind do not load.
+#include "base/rtl/log.h"
+#include "engine/map/props.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Props: not built");
+  }
+}
+}  // namespace
+
+
+Props* PropsCreate(const MathRect&) {
+  NotBuilt();
+  return nullptr;
+}
+Props* PropsCreateFromData(const MathRect&, uint32_t, const void*, const wchar_t*, bool) {
+  NotBuilt();
+  return nullptr;
+}
+bool PropsBloat(uint32_t, const void*, const wchar_t*, CMsProgress*, CArray<uint8_t>*) {
+  NotBuilt();
+  return false;
+}
+void PropsDestroy(Props*) { NotBuilt(); }

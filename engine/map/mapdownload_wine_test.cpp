@@ -1,0 +1,86 @@
+// Received maps on the Windows platform: the realm's world pack (as
+// tools/run serves it) holds the generator's stripped maps; the download's
+// expander writes each one's expanded stream 1, byte for byte the
+// generator's own expansion.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "net/realm/realmfile.h"
+#include "ov/download/dnbloat.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const wchar_t* kArchive = L"mapdownload_wine.dat";
+
+Bytes ReadGenerated(const std::string& path) {
+  std::ifstream f(std::string(OV_WORLDGEN_DIR) + "/" + path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+class MapDownloadWine : public testing::Test {
+ protected:
+  HArchive m_archive = nullptr;
+
+  void TearDown() override {
+    FileSetDefaultArchive(nullptr);
+    if (m_archive)
+      HandleClose(m_archive);
+    DeleteFileW(kArchive);
+  }
+  Bytes Stored(uint32_t fileId, unsigned stream) {
+    HFile f = FileOpenIdStream(m_archive, fileId, stream, FILE_OPEN_READ, nullptr);
+    if (!f)
+      return {};
+    uint32_t    bytes = 0;
+    const void* data  = FileReadAll(f, &bytes);
+    Bytes out(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+    if (data)
+      FileFreeBuffer(f, data);
+    FileClose(f);
+    return out;
+  }
+};
+
+// The realm's pack reader hands each stripped map to the download's
+// expander, as the file client does on the game's context (the update
+// window's thread) when a map arrives.
+TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
+  Bytes pack = ReadGenerated("world.pak");
+  std::vector<RealmPackFile> files;
+  ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &files));
+  ASSERT_EQ(files.size(), 5u);
+  DeleteFileW(kArchive);
+  m_archive = ArchiveFileOpen(kArchive, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  ASSERT_TRUE(m_archive);
+  FileSetDefaultArchive(m_archive);
+  const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const RealmPackFile& f = files[i];
+    EXPECT_TRUE(f.data == ReadGenerated(std::string("maps/") + names[i] + ".strip"));
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_MAP);
+    bool            error = false;
+    CArray<uint8_t> out;
+    ASSERT_TRUE(DnBloatFile(f.baseId, (uint32_t)f.data.size(), f.data.data(), &error, &out, nullptr));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(Stored(f.baseId, 1) == ReadGenerated(std::string("maps/") + names[i] + ".bloat"));
+  }
+  // A damaged map is refused and nothing is stored.
+  Bytes bad = ReadGenerated("malformed/locations_tag.strip");
+  bool  error = false;
+  CArray<uint8_t> out;
+  DnBloatFile(600009, (uint32_t)bad.size(), bad.data(), &error, &out, nullptr);
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(Stored(600009, 1).empty());
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The current map's mission start (kept apart: the loading screen's test
+// doubles supply their own).
+#include "base/rtl/err.h"
+#include "base/rtl/propctx.h"
+#include "engine/map/map.h"
+#include "engine/map/mapdata.h"
+
+void MapGetMissionStart(GrPoint3* position, GrPoint3* facing) {
+  const MapData* map = static_cast<const MapData*>(PropGet(PROP_SLOT_MAP));
+  ASSERTMSG(map, "map");
+  *position = GrPoint3{map->mission.position[0], map->mission.position[1], map->mission.position[2]};
+  *facing   = GrPoint3{map->mission.facing[0], map->mission.facing[1], map->mission.facing[2]};
+}

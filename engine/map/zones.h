@@ -1,0 +1,27 @@
+#pragma once
+// The ground-cover zones' map chunk operations, as the map container calls
+// them. Until the zones are built: no zone set is made and their chunks do
+// not load.
+
+#include <cstdint>
+
+#include "base/rtl/array.h"
+#include "base/rtl/math.h"
+
+struct ZoneSet;
+struct TrnTerrain;
+struct EnvState;
+struct MapConvertState;
+
+ZoneSet* ZonesCreate(const MathRect& mapRect, uint32_t flags);
+ZoneSet* ZonesCreateFromData(const MathRect& mapRect, uint32_t flags, uint32_t dataLength, const void* data,
+                             const wchar_t* deps);
+// Appends the expanded chunk of a stripped one; the record gives the map's
+// rectangle and flags.
+bool     ZonesBloat(const MapConvertState* state, uint32_t stripDataLength, const void* stripData,
+                    CArray<uint8_t>* buffer);
+void     ZonesDestroy(ZoneSet* zones);
+// The terrain that population queries; the container calls it after
+// creating the terrain.
+void     ZonesSetTerrain(ZoneSet* zones, TrnTerrain* terrain);
+void     ZonesSetEnvironment(ZoneSet* zones, EnvState* environment);

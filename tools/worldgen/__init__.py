@@ -1,0 +1,2 @@
+"""World and model test data: map files, their chunks, an independent
+expander and the packs the realm serves."""

@@ -1,0 +1,1 @@
+"""One module per chunk kind: the writers of its forms."""

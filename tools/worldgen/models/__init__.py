@@ -1,0 +1,1 @@
+"""Model files: each model issue adds its writers and files here."""

@@ -1,0 +1,120 @@
+"""Named worlds of the test data, each a stripped client map, and malformed
+variants that the loaders must refuse (seeds of the fuzz targets too).
+
+A world carries a chunk kind once the client converts that kind: here the
+header, parameters, mission, collision and locations."""
+import math
+import struct
+
+import numpy as np
+
+from . import mapfile, strhash
+from .chunks import collision, header, locations, mission, params
+
+# Archive file ids of the named worlds.
+OUTPOST = 600001
+OUTPOST_DEST = 600002
+COAST = 600003
+ZONES = 600004
+WIDE = 600005
+
+
+def guid_of(file_id):
+    return [(0x4F560000 | file_id & 0xFFFF), 0x6D617000 + file_id % 256, 0x12345678 ^ file_id, 0xA5A5A5A5]
+
+
+def _locations(rng, count, rect):
+    x0, y0, x1, y1 = rect
+    lists = {}
+    for tag in (0, 1):
+        n = count if tag == 0 else count // 2
+        xs = rng.uniform(x0, x1, n).astype(np.float32)
+        ys = rng.uniform(y0, y1, n).astype(np.float32)
+        lists[tag] = [(float(x), float(y), int(a), int(v))
+                      for x, y, a, v in zip(xs, ys, rng.integers(0, 256, n), rng.integers(0, 65536, n))]
+    return lists
+
+
+def _shapes(rng, count, rect):
+    x0, y0, x1, y1 = rect
+    shapes = []
+    for _ in range(count):
+        cx, cy = int(rng.integers(int(x0) + 200, int(x1) - 200)), int(rng.integers(int(y0) + 200, int(y1) - 200))
+        n = int(rng.integers(3, 9))
+        pts = []
+        for i in range(n):
+            t = 2 * math.pi * i / n
+            pts.append((cx + int(150 * math.cos(t)), cy + int(150 * math.sin(t)), int(rng.integers(0, 4))))
+        shapes.append(pts)
+    return shapes
+
+
+def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None):
+    """The chunks of a stripped world of cx x cy terrain chunks."""
+    rng = np.random.default_rng(seed)
+    rect = params.centred_rect(cx, cy)
+    name = strhash.archive_name(file_id)
+    starts = [(int(rng.integers(-2000, 2000)), int(rng.integers(-2000, 2000)), int(rng.integers(-127, 128)),
+               int(rng.integers(0, 1 << 32))) for _ in range(3)]
+    loc = locations.write_stripped(_locations(rng, locs, rect))
+    chunks = {
+        mapfile.HEADER: header.write(),
+        mapfile.PARAMS: params.write(rect, flags, guid_of(file_id), name),
+        mapfile.COLLISION: collision.write(_shapes(rng, shapes, rect)),
+        mapfile.MISSION: mission.write((100.0, -200.0, -50.0), (0.0, 1.0, 0.0), starts, starts[:1], [(1.5, -2.5)]),
+        mapfile.LOCATIONS: loc if deps is None else (loc, deps),
+    }
+    return chunks
+
+
+def named_worlds():
+    """{name: (file id, stripped bytes)}"""
+    return {
+        'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1))),
+        'outpost_dest': (OUTPOST_DEST, mapfile.write_stripped(world(OUTPOST_DEST, 2, 2, 2, deps=['Dest\\Marks']))),
+        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40))),
+        'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12))),
+        'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
+    }
+
+
+def _variant(**changes):
+    chunks = world(OUTPOST, 2, 2, 1)
+    for kind, value in changes.items():
+        k = getattr(mapfile, kind.upper())
+        if value is None:
+            chunks.pop(k, None)
+        else:
+            chunks[k] = value
+    return mapfile.write_stripped(chunks)
+
+
+def _rect_params(rect):
+    return params.write(rect, 0x03000000, guid_of(OUTPOST), strhash.archive_name(OUTPOST))
+
+
+# Malformed maps whose damage only the load finds.
+LOAD_ONLY = {'header_version'}
+
+
+def malformed():
+    """{name: stripped bytes} of maps the client must refuse."""
+    base = mapfile.write_stripped(world(OUTPOST, 2, 2, 1))
+    nan = float('nan')
+    return {
+        'empty': b'',
+        'cut': base[:len(base) // 2],
+        'no_header': _variant(header=None),
+        'header_version': _variant(header=header.write(version=2)),
+        'no_params': _variant(params=None),
+        'params_nan': _variant(params=_rect_params((nan, -3072.0, 3072.0, 3072.0))),
+        'params_inf': _variant(params=_rect_params((-3072.0, -3072.0, float('inf'), 3072.0))),
+        'params_inverted': _variant(params=_rect_params((3072.0, -3072.0, -3072.0, 3072.0))),
+        'params_partial': _variant(params=_rect_params((-3072.0, -3072.0, 3000.0, 3072.0))),
+        'params_huge': _variant(params=_rect_params((0.0, 0.0, 64 * 3072.0, 3072.0))),
+        'locations_tag': _variant(locations=locations.header() + mapfile.field(mapfile.STRIP, 2, b'\0\0')),
+        'locations_cut': _variant(locations=locations.write_stripped({0: [(1.0, 2.0, 3, 4)]})[:-3]),
+        'deps_long_name': _variant(locations=(locations.write_stripped({}), ['x' * 260])),
+        'deps_signature': _variant(locations=(locations.write_stripped({}), [])).replace(
+            struct.pack('<I', mapfile.DEPS_SIGNATURE), struct.pack('<I', 0x12345678)),
+    }
