@@ -1,0 +1,229 @@
+// The decoder over the generated corpus: stream handling cases and the
+// comparison with libmpg123 (frame counts).
+#include "engine/sound/mp3/mp3.h"
+
+#include <gtest/gtest.h>
+#include <mpg123.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& name) {
+  std::ifstream f(std::string(MP3_CORPUS_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(f.good()) << name;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Decoded {
+  int opened = 0;
+  Mp3WaveFormat fmt{};
+  int frames = 0;
+  int framesNoPcm = 0;
+  bool endsInFrame = false;  // the data ends inside the last frame
+  std::vector<int16_t> pcm;
+};
+
+Decoded DecodeAll(const std::vector<uint8_t>& data) {
+  Mp3Init();
+  static Mp3Stream mp;
+  Decoded d;
+  d.opened = Mp3Open(&mp, data.data(), (uint32_t)data.size(), &d.fmt);
+  if (!d.opened)
+    return d;
+  uint8_t buf[4608];
+  for (;;) {
+    uint8_t* p = buf;
+    uint32_t left = sizeof(buf);
+    int r = Mp3Decode(&mp, &p, &left);
+    if (r == 0)
+      break;
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sizeof(buf) - left, Mp3FrameBytes(d.fmt.samplesPerSec, d.fmt.channels, 2));
+    ++d.frames;
+    d.pcm.insert(d.pcm.end(), (int16_t*)buf, (int16_t*)p);
+    if (d.frames > 100000)
+      break;
+  }
+  d.framesNoPcm = (int)mp.framesNoPcm;
+  d.endsInFrame = mp.readPos == data.size() && mp.readPos < mp.frameOffset + mp.frameLength;
+  return d;
+}
+
+struct Oracle {
+  int frames = 0;
+  long rate = 0;
+  int channels = 0;
+  std::vector<float> pcm;
+};
+
+Oracle DecodeOracle(const std::vector<uint8_t>& data) {
+  Oracle o;
+  mpg123_init();
+  int err = 0;
+  mpg123_handle* h = mpg123_new(nullptr, &err);
+  EXPECT_TRUE(h);
+  mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_QUIET, 0);
+  mpg123_open_feed(h);
+  mpg123_feed(h, data.data(), data.size());
+  for (;;) {
+    off_t num;
+    unsigned char* audio;
+    size_t bytes;
+    int r = mpg123_decode_frame(h, &num, &audio, &bytes);
+    if (r == MPG123_NEW_FORMAT) {
+      int enc;
+      mpg123_getformat(h, &o.rate, &o.channels, &enc);
+      continue;
+    }
+    if (r != MPG123_OK)
+      break;
+    if (bytes) {
+      ++o.frames;
+      o.pcm.insert(o.pcm.end(), (float*)audio, (float*)(audio + bytes));
+    }
+  }
+  mpg123_delete(h);
+  return o;
+}
+
+std::vector<std::string> CorpusNames() {
+  std::ifstream f(std::string(MP3_CORPUS_DIR) + "/corpus.txt");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(f, line))
+    if (!line.empty())
+      names.push_back(line);
+  return names;
+}
+
+}  // namespace
+
+// Every stream of the corpus opens with libmpg123's format and yields as many
+// frames of PCM. libmpg123 gives PCM for frames whose reservoir data is
+// missing (after a cut), where this decoder gives none; and it drops a frame
+// that the data ends in, which this decoder completes with zeros.
+TEST(Mp3Corpus, FrameCountsMatchLibmpg123) {
+  std::vector<std::string> names = CorpusNames();
+  ASSERT_GT(names.size(), 30u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> data = ReadFile(name);
+    Decoded d = DecodeAll(data);
+    Oracle o = DecodeOracle(data);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.fmt.samplesPerSec, (uint32_t)o.rate);
+    EXPECT_EQ(d.fmt.channels, o.channels);
+    EXPECT_EQ(d.frames + d.framesNoPcm, o.frames + d.endsInFrame);
+    EXPECT_EQ(d.pcm.size() / d.frames, o.pcm.size() / o.frames);
+  }
+}
+
+TEST(Mp3Stream, FrameBytes) {
+  EXPECT_EQ(Mp3FrameBytes(44100, 2, 2), 4608u);
+  EXPECT_EQ(Mp3FrameBytes(22050, 1, 2), 1152u);
+  EXPECT_EQ(Mp3FrameBytes(8000, 2, 2), 2304u);
+}
+
+// Up to 4,096 leading bytes of junk the first frame is found; 4,097 no more.
+// A false sync inside the junk does not become the reference.
+TEST(Mp3Stream, LeadingJunk) {
+  int base = DecodeAll(ReadFile("r44100_joint_cbr.mp3")).frames;
+  ASSERT_GT(base, 10);
+  EXPECT_EQ(DecodeAll(ReadFile("junk4096.mp3")).frames, base);
+  EXPECT_EQ(DecodeAll(ReadFile("junk4097.mp3")).opened, 0);
+  EXPECT_EQ(DecodeAll(ReadFile("falsesync.mp3")).frames, base);
+}
+
+// A header that differs in rate is no header: the 48 kHz frames after the
+// 44.1 kHz ones end the stream.
+TEST(Mp3Stream, RateSwitchEndsStream) {
+  int base = DecodeAll(ReadFile("r44100_joint_cbr.mp3")).frames;
+  Decoded d = DecodeAll(ReadFile("rateswitch.mp3"));
+  EXPECT_EQ(d.fmt.samplesPerSec, 44100u);
+  EXPECT_EQ(d.frames, base);
+}
+
+// A protected stream decodes like an unprotected one, a wrong CRC too.
+TEST(Mp3Stream, CrcIgnored) {
+  Decoded plain = DecodeAll(ReadFile("nocrc_44100.mp3"));
+  std::vector<uint8_t> data = ReadFile("crc_44100.mp3");
+  ASSERT_EQ(data[1] & 1, 0);
+  Decoded crc = DecodeAll(data);
+  EXPECT_EQ(crc.frames, plain.frames);
+  EXPECT_EQ(crc.pcm, plain.pcm);
+  data[4] ^= 0xFF;  // the first frame's CRC
+  data[5] ^= 0x5A;
+  Decoded wrong = DecodeAll(data);
+  EXPECT_EQ(wrong.pcm, crc.pcm);
+}
+
+TEST(Mp3Stream, MonoFormat) {
+  Decoded d = DecodeAll(ReadFile("r22050_mono_cbr.mp3"));
+  ASSERT_TRUE(d.opened);
+  EXPECT_EQ(d.fmt.formatTag, 1);
+  EXPECT_EQ(d.fmt.channels, 1);
+  EXPECT_EQ(d.fmt.samplesPerSec, 22050u);
+  EXPECT_EQ(d.fmt.avgBytesPerSec, 44100u);
+  EXPECT_EQ(d.fmt.blockAlign, 2);
+  EXPECT_EQ(d.fmt.bitsPerSample, 16);
+  EXPECT_EQ(d.fmt.cbSize, 0);
+}
+
+// Layer I and II headers are never accepted, nor the reserved version code.
+TEST(Mp3Stream, OnlyLayerThree) {
+  std::vector<uint8_t> data = ReadFile("r44100_joint_cbr.mp3");
+  ASSERT_TRUE(DecodeAll(data).opened);
+  struct Case {
+    uint8_t mask, bits;
+  } cases[] = {{0x06, 0x04}, {0x06, 0x06}, {0x06, 0x00}, {0x18, 0x08}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> d = data;
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+      if (d[i] == 0xFF && (d[i + 1] & 0xE0) == 0xE0)
+        d[i + 1] = (uint8_t)((d[i + 1] & ~c.mask) | c.bits);
+    EXPECT_EQ(DecodeAll(d).frames, 0) << (int)c.bits;
+  }
+}
+
+// Free format: headers with bitrate index 0 are accepted; the frames bring no
+// main data.
+TEST(Mp3Stream, FreeFormat) {
+  std::vector<uint8_t> data = ReadFile("freeformat_44100.mp3");
+  ASSERT_EQ(data[2] >> 4, 0);
+  Mp3Init();
+  static Mp3Stream mp;
+  ASSERT_EQ(Mp3Open(&mp, data.data(), (uint32_t)data.size(), nullptr), 1);
+  EXPECT_EQ(mp.bitrate, 0u);
+  EXPECT_EQ(mp.mainDataLength, 0u);
+  Decoded d = DecodeAll(data);
+  EXPECT_LE(d.frames, 1);
+}
+
+// The first frame of a stream cut from the middle produces no PCM; the
+// decoder goes on with the next one.
+TEST(Mp3Stream, CutMidStream) {
+  Decoded d = DecodeAll(ReadFile("cut_mid.mp3"));
+  ASSERT_TRUE(d.opened);
+  EXPECT_GT(d.frames, 10);
+  EXPECT_GE(d.framesNoPcm, 1);
+}
+
+// A destination too small for a frame: -2, nothing copied.
+TEST(Mp3Stream, DestinationTooSmall) {
+  std::vector<uint8_t> data = ReadFile("r44100_joint_cbr.mp3");
+  Mp3Init();
+  static Mp3Stream mp;
+  ASSERT_EQ(Mp3Open(&mp, data.data(), (uint32_t)data.size(), nullptr), 1);
+  uint8_t buf[4607];
+  uint8_t* p = buf;
+  uint32_t left = sizeof(buf);
+  EXPECT_EQ(Mp3Decode(&mp, &p, &left), -2);
+  EXPECT_EQ(p, buf);
+  EXPECT_EQ(left, sizeof(buf));
+}
