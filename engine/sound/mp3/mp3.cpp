@@ -29,6 +29,8 @@ uint32_t ReadBytes(Mp3Stream* mp, void* dst, uint32_t bytes) {
   uint32_t avail = mp->readPos < mp->dataSize ? mp->dataSize - mp->readPos : 0;
   if (bytes > avail)
     bytes = avail;
+  if (!bytes)
+    return 0;
   memcpy(dst, mp->data + mp->readPos, bytes);
   mp->readPos += bytes;
   return bytes;

@@ -113,7 +113,8 @@ bool Mp3L3DecodeFrame(Mp3Stream* mp) {
   {
     uint32_t avail = mp->readPos < mp->dataSize ? mp->dataSize - mp->readPos : 0;
     got = mp->mainDataLength < avail ? mp->mainDataLength : avail;
-    memcpy(dst, mp->data + mp->readPos, got);
+    if (got)
+      memcpy(dst, mp->data + mp->readPos, got);
     mp->readPos += got;
   }
   // A short read is completed with zeros.
