@@ -74,7 +74,6 @@ def main():
         corpus.append(encode(out, "r%d_ms_cbr" % rate, kinds[(i + 3) % 4], rate, 2, ["-m", "f", "-b", kb], seed=i))
     corpus.append(encode(out, "crc_44100", "sweep", 44100, 2, ["-m", "j", "-b", "128", "-p"]))
     corpus.append(encode(out, "fullsine_44100", "fullsine", 44100, 2, ["-m", "s", "-b", "192"]))
-    encode(out, "nocrc_44100", "sweep", 44100, 2, ["-m", "j", "-b", "128"])
     encode(out, "freeformat_44100", "tone", 44100, 2, ["-m", "j", "-b", "128", "--freeformat"])
     encode(out, "long_48000", "chord", 48000, 2, ["-m", "j", "-b", "128"], seconds=2.0)
 
