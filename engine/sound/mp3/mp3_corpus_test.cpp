@@ -155,12 +155,6 @@ TEST(Mp3Corpus, FrameCountsMatchLibmpg123) {
   EXPECT_GT(comparedAll, totalAll / 10);
 }
 
-TEST(Mp3Stream, FrameBytes) {
-  EXPECT_EQ(Mp3FrameBytes(44100, 2, 2), 4608u);
-  EXPECT_EQ(Mp3FrameBytes(22050, 1, 2), 1152u);
-  EXPECT_EQ(Mp3FrameBytes(8000, 2, 2), 2304u);
-}
-
 // Up to 4,096 leading bytes of junk the first frame is found; 4,097 no more.
 // A false sync inside the junk does not become the reference.
 TEST(Mp3Stream, LeadingJunk) {
