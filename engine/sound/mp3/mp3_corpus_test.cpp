@@ -252,3 +252,82 @@ TEST(Mp3Stream, DestinationTooSmall) {
   EXPECT_EQ(p, buf);
   EXPECT_EQ(left, sizeof(buf));
 }
+
+namespace {
+
+// Writes `bits` of v MSB first at bit offset `pos` of p.
+void PutBits(uint8_t* p, uint32_t pos, uint32_t bits, uint32_t v) {
+  for (uint32_t i = 0; i < bits; ++i, ++pos) {
+    uint8_t mask = (uint8_t)(0x80 >> (pos & 7));
+    if (v >> (bits - 1 - i) & 1)
+      p[pos >> 3] |= mask;
+    else
+      p[pos >> 3] &= (uint8_t)~mask;
+  }
+}
+
+// Applies the edit to the side information of every frame (found by walking
+// the frame lengths of the undamaged stream).
+std::vector<uint8_t> EditFrames(const std::vector<uint8_t>& data, uint32_t bitPos, uint32_t bits, uint32_t v) {
+  static const int kRate1[3] = {44100, 48000, 32000}, kRate2[3] = {22050, 24000, 16000};
+  static const int kBr1[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  static const int kBr2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  std::vector<uint8_t> out = data;
+  size_t pos = 0;
+  while (pos + 40 <= out.size() && out[pos] == 0xFF) {
+    bool mpeg1 = out[pos + 1] >> 3 & 1;
+    int rate = (mpeg1 ? kRate1 : kRate2)[out[pos + 2] >> 2 & 3];
+    int br = (mpeg1 ? kBr1 : kBr2)[out[pos + 2] >> 4] * 1000;
+    size_t len = (size_t)(br * (mpeg1 ? 144 : 72) / rate + (out[pos + 2] >> 1 & 1));
+    PutBits(out.data() + pos + 4 + ((out[pos + 1] & 1) ? 0 : 2), bitPos, bits, v);
+    if (!len)
+      break;
+    pos += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Damaged side information decodes every frame to full PCM without reading
+// past the reservoir or the band tables (the sanitizers watch): a
+// part2_3_length past the held bits, region counts past the band table, huge
+// big_values, MPEG-2 scalefac_compress at its largest, intensity stereo on
+// streams whose right channel was not coded for it.
+TEST(Mp3Damaged, SideInformation) {
+  struct Case {
+    const char* file;
+    uint32_t bitPos, bits, value;
+    const char* what;
+  } cases[] = {
+      {"r44100_mono_cbr.mp3", 18, 12, 4095, "part2_3_length 4095"},
+      {"r44100_mono_cbr.mp3", 30, 9, 511, "big_values 511"},
+      // window_switching 0, tables 1 1 1, region0_count 15, region1_count 7
+      {"r44100_mono_cbr.mp3", 51, 1 + 15 + 7, (1u << 10 | 1u << 5 | 1u) << 7 | 0x7F, "regions 15 and 7"},
+      {"r22050_mono_cbr.mp3", 9, 12, 4095, "MPEG-2 part2_3_length 4095"},
+      {"r22050_mono_cbr.mp3", 38, 9, 511, "MPEG-2 scalefac_compress 511"},
+      {"r22050_joint_cbr.mp3", 10 + 59 + 29, 9, 511, "MPEG-2 right scalefac_compress 511"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> data = ReadFile(c.file);
+    Decoded base = DecodeAll(data);
+    Decoded d = DecodeAll(EditFrames(data, c.bitPos, c.bits, c.value));
+    EXPECT_TRUE(d.opened);
+    EXPECT_EQ(d.frames, base.frames);
+  }
+  // Intensity stereo switched on in every joint frame (mode extension 1 or 3)
+  // on streams at each version.
+  for (const char* file : {"r44100_joint_cbr.mp3", "r22050_joint_cbr.mp3", "r8000_joint_cbr.mp3"}) {
+    for (uint8_t ext : {0x10, 0x30}) {
+      SCOPED_TRACE(testing::Message() << file << " mode extension " << (ext >> 4));
+      std::vector<uint8_t> data = ReadFile(file);
+      Decoded base = DecodeAll(data);
+      for (size_t i = 0; i + 3 < data.size(); ++i)
+        if (data[i] == 0xFF && (data[i + 1] & 0xE6) == 0xE2 && (data[i + 3] >> 6) == 1)
+          data[i + 3] = (uint8_t)((data[i + 3] & 0xCF) | ext);
+      Decoded d = DecodeAll(data);
+      EXPECT_EQ(d.frames, base.frames);
+    }
+  }
+}
