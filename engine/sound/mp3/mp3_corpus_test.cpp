@@ -274,7 +274,8 @@ std::vector<uint8_t> EditFrames(const std::vector<uint8_t>& data, uint32_t bitPo
   static const int kBr2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
   std::vector<uint8_t> out = data;
   size_t pos = 0;
-  while (pos + 40 <= out.size() && out[pos] == 0xFF) {
+  while (pos + 40 <= out.size() && out[pos] == 0xFF && (out[pos + 1] & 0xE6) == 0xE2 &&
+         (out[pos + 2] >> 2 & 3) != 3 && (out[pos + 2] >> 4) != 15) {
     bool mpeg1 = out[pos + 1] >> 3 & 1;
     int rate = (mpeg1 ? kRate1 : kRate2)[out[pos + 2] >> 2 & 3];
     int br = (mpeg1 ? kBr1 : kBr2)[out[pos + 2] >> 4] * 1000;
@@ -306,7 +307,7 @@ TEST(Mp3Damaged, SideInformation) {
       {"r44100_mono_cbr.mp3", 51, 1 + 15 + 7, (1u << 10 | 1u << 5 | 1u) << 7 | 0x7F, "regions 15 and 7"},
       {"r22050_mono_cbr.mp3", 9, 12, 4095, "MPEG-2 part2_3_length 4095"},
       {"r22050_mono_cbr.mp3", 38, 9, 511, "MPEG-2 scalefac_compress 511"},
-      {"r22050_joint_cbr.mp3", 10 + 59 + 29, 9, 511, "MPEG-2 right scalefac_compress 511"},
+      {"r22050_joint_cbr.mp3", 10 + 63 + 29, 9, 511, "MPEG-2 right scalefac_compress 511"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
