@@ -530,7 +530,9 @@ void FileCliCancel(uint32_t sequence) {
   if (!task)
     return;
   TaskDestroy(task);
-  if (s_tasks.empty()) {
+  // The cancel marker tells the file server to drop what it still sends;
+  // a client that was never started has no server and nobody to free it.
+  if (s_tasks.empty() && s_archive) {
     FileCliFile* marker = new FileCliFile;
     FileAddRef(marker);
     FileSetInFlight(marker);

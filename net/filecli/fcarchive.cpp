@@ -673,6 +673,9 @@ void FcArchiveSetMode(uint32_t threshold, bool throttle) {
 
 void FcArchiveResetPriorities() {
   CCritSectScope lock(Lock());
+  // Before the first start the lists hold no markers to move.
+  if (s_lists[0].empty())
+    return;
   for (uint32_t l = 0; l < 2; ++l) {
     for (Rec* rec : s_lists[l])
       if (rec->fileId)
