@@ -29,6 +29,7 @@ struct Decoded {
   int framesNoPcm = 0;
   bool endsInFrame = false;  // the data ends inside the last frame
   std::vector<int16_t> pcm;
+  int tableUse[32] = {};  // granule regions coded with each big-value table
 };
 
 Decoded DecodeAll(const std::vector<uint8_t>& data) {
@@ -48,6 +49,10 @@ Decoded DecodeAll(const std::vector<uint8_t>& data) {
     EXPECT_EQ(r, 1);
     EXPECT_EQ(sizeof(buf) - left, Mp3FrameBytes(d.fmt.samplesPerSec, d.fmt.channels, 2));
     ++d.frames;
+    for (uint32_t gr = 0; gr < mp.granules; ++gr)
+      for (uint32_t ch = 0; ch < d.fmt.channels; ++ch)
+        for (uint8_t t : mp.si.gr[gr][ch].tableSelect)
+          ++d.tableUse[t & 31];
     d.pcm.insert(d.pcm.end(), (int16_t*)buf, (int16_t*)p);
     if (d.frames > 100000)
       break;
@@ -116,12 +121,15 @@ std::vector<std::string> CorpusNames() {
 TEST(Mp3Corpus, MatchesLibmpg123) {
   std::vector<std::string> names = CorpusNames();
   ASSERT_GT(names.size(), 30u);
+  int use24 = 0;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> data = ReadFile(name);
     Decoded d = DecodeAll(data);
     Oracle o = DecodeOracle(data);
     ASSERT_TRUE(d.opened);
+    for (int t = 24; t < 32; ++t)
+      use24 += d.tableUse[t];
     EXPECT_EQ(d.fmt.samplesPerSec, (uint32_t)o.rate);
     EXPECT_EQ(d.fmt.channels, o.channels);
     EXPECT_EQ(d.frames + d.framesNoPcm, o.frames + d.endsInFrame);
@@ -148,6 +156,9 @@ TEST(Mp3Corpus, MatchesLibmpg123) {
     }
     EXPECT_EQ(bad, 0u) << name << " first at sample " << firstBad << " of " << n << " (frame " << firstBad / per << ")";
   }
+  // The second code set with linbits (tables 24-31) is well covered.
+  printf("regions coded with tables 24-31: %d\n", use24);
+  EXPECT_GT(use24, 1000);
 }
 
 // Up to 4,096 leading bytes of junk the first frame is found; 4,097 no more.
