@@ -115,8 +115,6 @@ struct Mp3Stream {
 
   // Frames passed over because they produced no PCM.
   uint32_t framesNoPcm;
-  // The last frame used a Huffman code set that is not built.
-  uint32_t frameTableAbsent;
 
   // Where the next header search starts; -1 goes on from the read position.
   int32_t restart;

@@ -29,7 +29,7 @@ struct Decoded {
   int framesNoPcm = 0;
   bool endsInFrame = false;  // the data ends inside the last frame
   std::vector<int16_t> pcm;
-  std::vector<uint8_t> t24;
+  int tableUse[32] = {};  // granule regions coded with each big-value table
 };
 
 Decoded DecodeAll(const std::vector<uint8_t>& data) {
@@ -49,7 +49,10 @@ Decoded DecodeAll(const std::vector<uint8_t>& data) {
     EXPECT_EQ(r, 1);
     EXPECT_EQ(sizeof(buf) - left, Mp3FrameBytes(d.fmt.samplesPerSec, d.fmt.channels, 2));
     ++d.frames;
-    d.t24.push_back((uint8_t)mp.frameTableAbsent);
+    for (uint32_t gr = 0; gr < mp.granules; ++gr)
+      for (uint32_t ch = 0; ch < d.fmt.channels; ++ch)
+        for (uint8_t t : mp.si.gr[gr][ch].tableSelect)
+          ++d.tableUse[t & 31];
     d.pcm.insert(d.pcm.end(), (int16_t*)buf, (int16_t*)p);
     if (d.frames > 100000)
       break;
@@ -110,49 +113,52 @@ std::vector<std::string> CorpusNames() {
 }  // namespace
 
 // Every stream of the corpus opens with libmpg123's format, yields as many
-// frames of PCM and the same samples within 1 LSB. libmpg123 gives PCM for frames whose reservoir data is
-// missing (after a cut), where this decoder gives none; and it drops a frame
-// that the data ends in, which this decoder completes with zeros.
-TEST(Mp3Corpus, FrameCountsMatchLibmpg123) {
+// frames of PCM and the same samples within 1 LSB; beyond full scale (the
+// sine encoded at twice full scale) the samples saturate instead of wrapping.
+// libmpg123 gives PCM for frames whose reservoir data is missing (after a
+// cut), where this decoder gives none; and it drops a frame that the data
+// ends in, which this decoder completes with zeros.
+TEST(Mp3Corpus, MatchesLibmpg123) {
   std::vector<std::string> names = CorpusNames();
   ASSERT_GT(names.size(), 30u);
-  size_t comparedAll = 0, totalAll = 0;
+  int use24 = 0;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> data = ReadFile(name);
     Decoded d = DecodeAll(data);
     Oracle o = DecodeOracle(data);
     ASSERT_TRUE(d.opened);
+    for (int t = 24; t < 32; ++t)
+      use24 += d.tableUse[t];
     EXPECT_EQ(d.fmt.samplesPerSec, (uint32_t)o.rate);
     EXPECT_EQ(d.fmt.channels, o.channels);
     EXPECT_EQ(d.frames + d.framesNoPcm, o.frames + d.endsInFrame);
     ASSERT_GT(d.frames, 0);
     ASSERT_EQ(d.pcm.size() / d.frames, o.pcm.size() / o.frames);
-    // Samples within 1 LSB of libmpg123's float output scaled and rounded,
-    // frame by frame after the frames that libmpg123 alone produced.
+    // Samples within 1 LSB of libmpg123's float output scaled, rounded and
+    // clamped to 16 bits, after the frames that libmpg123 alone produced.
     size_t per = d.pcm.size() / d.frames;
     size_t skip = per * d.framesNoPcm;
     size_t n = std::min(d.pcm.size(), o.pcm.size() - skip);
-    size_t bad = 0, firstBad = 0, compared = 0;
+    EXPECT_GE(n + per, d.pcm.size());
+    size_t bad = 0, firstBad = 0, clipped = 0;
     for (size_t i = 0; i < n; ++i) {
       double ref = std::nearbyint(o.pcm[skip + i] * 32767.0);
-      if (ref > 32767 || ref < -32768)
-        continue;
-      // Frames that used the code set not built yet, and the two after them
-      // (their overlap and synthesis history), are not compared.
-      size_t fr = i / per;
-      if (d.t24[fr] || (fr && d.t24[fr - 1]) || (fr > 1 && d.t24[fr - 2]))
-        continue;
-      ++compared;
+      if (ref > 32767 || ref < -32768) {
+        ++clipped;
+        ref = std::clamp(ref, -32768.0, 32767.0);
+      }
       if (std::abs(d.pcm[i] - ref) > 1 && !bad++)
         firstBad = i;
     }
-    comparedAll += compared;
-    totalAll += n;
+    if (name.rfind("overscale", 0) == 0) {
+      EXPECT_GT(clipped, n / 10);
+    }
     EXPECT_EQ(bad, 0u) << name << " first at sample " << firstBad << " of " << n << " (frame " << firstBad / per << ")";
   }
-  printf("compared %zu of %zu samples\n", comparedAll, totalAll);
-  EXPECT_GT(comparedAll, totalAll / 10);
+  // The second code set with linbits (tables 24-31) is well covered.
+  printf("regions coded with tables 24-31: %d\n", use24);
+  EXPECT_GT(use24, 1000);
 }
 
 // Up to 4,096 leading bytes of junk the first frame is found; 4,097 no more.

@@ -80,5 +80,5 @@ TEST(Mp3Tables, HuffmanCodesDecode) {
     }
     EXPECT_DOUBLE_EQ(kraft, 1.0) << "table " << n;
   }
-  EXPECT_EQ(built, 1 + 2 + 2 + 10 + 8 + 2);  // 1-15 but 4/14 shared, 16-23, A and B
+  EXPECT_EQ(built, 1 + 2 + 2 + 10 + 8 + 8 + 2);  // 1-15 but 4/14 shared, 16-31, A and B
 }

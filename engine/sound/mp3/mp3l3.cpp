@@ -122,8 +122,6 @@ void Mp3L3ParseSideInfo(Mp3Stream* mp) {
 
 namespace {
 
-bool s_loggedAbsent;
-
 // Scale-factor band boundaries: [MPEG-1 44.1, 48, 32; MPEG-2 22.05, 24, 16;
 // MPEG-2.5 8].
 const uint16_t kSfbLong[7][23] = {
@@ -331,13 +329,6 @@ void HuffmanDecode(Mp3Stream* mp, BitReader& br, uint32_t end, const Mp3GranuleI
       regionEnd = bigEnd;
     uint32_t tn = g.tableSelect[region];
     const Mp3HuffTree* t = g_mp3HuffTrees[tn];
-    if (tn && !t) {
-      // A code set that is not built (24-31): the rest of the granule is
-      // silent, as its bits cannot be followed.
-      mp->frameTableAbsent = 1;
-      mp->nonzero[0] = i;
-      return;
-    }
     if (!t) {
       i = regionEnd > i ? regionEnd : i;
       continue;
@@ -689,13 +680,8 @@ bool Mp3L3DecodeFrame(Mp3Stream* mp) {
     return true;
   mp->resBitPos = (prevFill - mp->si.mainDataBegin) * 8;
   mp->resBitEnd = mp->resFill * 8;
-  mp->frameTableAbsent = 0;
   for (uint32_t gr = 0; gr < mp->granules; ++gr)
     DecodeGranule(mp, gr);
-  if (mp->frameTableAbsent && !s_loggedAbsent) {
-    s_loggedAbsent = true;
-    LogMsg(2, "Mp3: Huffman code set 24 is not built; granules using tables 24-31 decode silent from there");
-  }
   mp->pcmWrite = mp->granules * 576 * mp->channels * 2;
   return true;
 }

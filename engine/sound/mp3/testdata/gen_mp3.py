@@ -74,6 +74,8 @@ def main():
         corpus.append(encode(out, "r%d_ms_cbr" % rate, kinds[(i + 3) % 4], rate, 2, ["-m", "f", "-b", kb], seed=i))
     corpus.append(encode(out, "crc_44100", "sweep", 44100, 2, ["-m", "j", "-b", "128", "-p"]))
     corpus.append(encode(out, "fullsine_44100", "fullsine", 44100, 2, ["-m", "s", "-b", "192"]))
+    # Encoded at twice full scale: the decoded peaks lie far beyond 16 bits.
+    corpus.append(encode(out, "overscale_44100", "fullsine", 44100, 2, ["-m", "s", "-b", "192", "--scale", "2"]))
     encode(out, "freeformat_44100", "tone", 44100, 2, ["-m", "j", "-b", "128", "--freeformat"])
     encode(out, "long_48000", "chord", 48000, 2, ["-m", "j", "-b", "128"], seconds=2.0)
 
