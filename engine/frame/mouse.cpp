@@ -102,6 +102,17 @@ const Frame* BoundsParent(const Frame* frame) {
   return frame->styles & FRAME_STYLE_TOP_LEVEL_MASK ? nullptr : Parent(frame);
 }
 
+// The client part of a hit: a frame that took the point (code 1) is asked
+// again with the point in its client rectangle. False when the frame went
+// away during the message.
+bool TestClient(Frame* frame, const FramePoint& p, uint32_t* code) {
+  if (*code != 1)
+    return true;
+  const MathRect& c = frame->m_clientRect;
+  FrameHitTestMsg test = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, code};
+  return SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test);
+}
+
 // The frame's answer for p, with bounds its hit bounds (HitBounds).
 uint32_t TestOneIn(Frame* frame, const FramePoint& p, const MathRect& bounds) {
   if (!Contains(bounds, p))
@@ -109,14 +120,8 @@ uint32_t TestOneIn(Frame* frame, const FramePoint& p, const MathRect& bounds) {
   uint32_t        code = Contains(frame->m_rect, p) ? 1 : 0;
   const MathRect& r    = frame->m_rect;
   FrameHitTestMsg test = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
-  if (!SendAlive(frame, FRAME_MSG_HIT_TEST, &test))
+  if (!SendAlive(frame, FRAME_MSG_HIT_TEST, &test) || !TestClient(frame, p, &code))
     return 0;
-  if (code == 1) {
-    const MathRect& c = frame->m_clientRect;
-    test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
-    if (!SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test))
-      return 0;
-  }
   return code;
 }
 
@@ -220,14 +225,8 @@ uint32_t TestEntryIn(const HitEntry& e, const HitClass& k, const FramePoint& p, 
   SendHit(e, k, FRAME_MSG_HIT_TEST, &test);
   if (s_hitSerial != serial) {
     *exact = false;
-    if (Find(e.id) != frame)
+    if (Find(e.id) != frame || !TestClient(frame, p, &code))
       return 0;
-    if (code == 1) {
-      const MathRect& c = frame->m_clientRect;
-      test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
-      if (!SendAlive(frame, FRAME_MSG_HIT_TEST_CLIENT, &test))
-        return 0;
-    }
     return code;
   }
   if (code == 1) {
