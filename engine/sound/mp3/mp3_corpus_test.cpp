@@ -275,16 +275,18 @@ void PutBits(uint8_t* p, uint32_t pos, uint32_t bits, uint32_t v) {
 // Applies the edit to the side information of every frame (found by walking
 // the frame lengths of the undamaged stream).
 std::vector<uint8_t> EditFrames(const std::vector<uint8_t>& data, uint32_t bitPos, uint32_t bits, uint32_t v) {
-  static const int kRate1[3] = {44100, 48000, 32000}, kRate2[3] = {22050, 24000, 16000};
-  static const int kBr1[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-  static const int kBr2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  // [MPEG-1][index]: two-dimensional tables, because GCC's bounds sanitizer
+  // checks `(c ? a : b)[i]` against a wrong index now and then.
+  static const int kRate[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+  static const int kBr[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                 {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
   std::vector<uint8_t> out = data;
   size_t pos = 0;
   while (pos + 40 <= out.size() && out[pos] == 0xFF && (out[pos + 1] & 0xE6) == 0xE2 &&
          (out[pos + 2] >> 2 & 3) != 3 && (out[pos + 2] >> 4) != 15) {
-    bool mpeg1 = out[pos + 1] >> 3 & 1;
-    int rate = (mpeg1 ? kRate1 : kRate2)[out[pos + 2] >> 2 & 3];
-    int br = (mpeg1 ? kBr1 : kBr2)[out[pos + 2] >> 4] * 1000;
+    int mpeg1 = out[pos + 1] >> 3 & 1;
+    int rate = kRate[mpeg1][out[pos + 2] >> 2 & 3];
+    int br = kBr[mpeg1][out[pos + 2] >> 4] * 1000;
     size_t len = (size_t)(br * (mpeg1 ? 144 : 72) / rate + (out[pos + 2] >> 1 & 1));
     PutBits(out.data() + pos + 4 + ((out[pos + 1] & 1) ? 0 : 2), bitPos, bits, v);
     if (!len)
