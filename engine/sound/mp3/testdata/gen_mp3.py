@@ -4,7 +4,10 @@
 
 Usage: gen_mp3.py OUTDIR
 Writes OUTDIR/*.mp3 and OUTDIR/corpus.txt (one file name a line: the streams
-that the comparison with libmpg123 covers)."""
+that the comparison with libmpg123 covers).
+Usage: gen_mp3.py --bench OUTDIR
+Writes the benchmark's 60-second streams: 44.1 kHz stereo at 128 kbit/s and
+22.05 kHz mono at 64 kbit/s."""
 import os
 import subprocess
 import sys
@@ -29,6 +32,13 @@ def signal(kind, rate, seconds, channels, seed):
         x = 0.3 * rng.standard_normal(n).clip(-3, 3) / 3
     elif kind == "chord":
         x = sum(0.2 * np.sin(2 * np.pi * min(f, top) * t) for f in (261.6, 329.6, 392.0, 523.3))
+    elif kind == "music":
+        # Chords changing every half second over a slow sweep and some noise.
+        roots = 110.0 * 2 ** (rng.integers(0, 24, int(seconds * 2) + 1) / 12)
+        f0 = roots[(t * 2).astype(int)]
+        x = sum(0.12 * np.sin(2 * np.pi * np.cumsum(f0 * m) / rate) for m in (1, 1.25, 1.5, 2, 3))
+        f = 100.0 * (top / 100.0) ** ((t % 10) / 10)
+        x += 0.1 * np.sin(2 * np.pi * np.cumsum(f) / rate) + 0.05 * rng.standard_normal(n).clip(-3, 3) / 3
     elif kind == "fullsine":
         x = np.sin(2 * np.pi * 1000.0 * t)
     else:
@@ -59,7 +69,16 @@ def encode(out, name, kind, rate, channels, args, seconds=1.0, seed=1):
     return name + ".mp3"
 
 
+def bench(out):
+    os.makedirs(out, exist_ok=True)
+    encode(out, "bench_44100_stereo_128", "music", 44100, 2, ["-m", "j", "-b", "128"], seconds=60.0, seed=11)
+    encode(out, "bench_22050_mono_64", "music", 22050, 1, ["-m", "m", "-b", "64"], seconds=60.0, seed=12)
+
+
 def main():
+    if sys.argv[1] == "--bench":
+        bench(sys.argv[2])
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     corpus = []
