@@ -455,7 +455,9 @@ void Stereo(Mp3Stream* mp, uint32_t gr, const GranuleCtx& ctx) {
     bool shortBlk = g.windowSwitching && g.blockType == 2;
     const uint8_t* sl = mp->scalefacL[gr][1];
     const uint8_t (*ss)[3] = mp->scalefacS[gr][1];
-    auto legal = [&](uint32_t p, uint32_t max) { return mpeg1 ? p != 7 : p != max; };
+    // MPEG-1 positions 0..6 (7 and the values above it that 4-bit scale
+    // factors can hold are no intensity); MPEG-2 below 2^slen - 1.
+    auto legal = [&](uint32_t p, uint32_t max) { return mpeg1 ? p < 7 : p < max; };
     if (!shortBlk) {
       int last = 575;
       while (last >= 0 && r[last] == 0)
@@ -472,8 +474,10 @@ void Stereo(Mp3Stream* mp, uint32_t gr, const GranuleCtx& ctx) {
       }
     } else {
       for (uint32_t w = 0; w < 3; ++w) {
+        // The last non-zero line of the window among the bands with scale
+        // factors: the top band takes band 11's position whatever it holds.
         int last = -1;
-        for (int f = 191; f >= 0; --f)
+        for (int f = (int)ctx.sfbS[12] - 1; f >= 0; --f)
           if (r[3 * f + w] != 0) {
             last = f;
             break;

@@ -39,6 +39,11 @@ def signal(kind, rate, seconds, channels, seed):
         x = sum(0.12 * np.sin(2 * np.pi * np.cumsum(f0 * m) / rate) for m in (1, 1.25, 1.5, 2, 3))
         f = 100.0 * (top / 100.0) ** ((t % 10) / 10)
         x += 0.1 * np.sin(2 * np.pi * np.cumsum(f) / rate) + 0.05 * rng.standard_normal(n).clip(-3, 3) / 3
+    elif kind == "clicks":
+        # Decaying noise bursts every 50 ms over a quiet tone.
+        x = 0.05 * np.sin(2 * np.pi * min(300.0, top) * t)
+        burst = (t % 0.05) < 0.004
+        x += np.where(burst, 0.8 * rng.standard_normal(n).clip(-3, 3) / 3 * np.exp(-(t % 0.05) * 800), 0)
     elif kind == "fullsine":
         x = np.sin(2 * np.pi * 1000.0 * t)
     else:
@@ -69,6 +74,84 @@ def encode(out, name, kind, rate, channels, args, seconds=1.0, seed=1):
     return name + ".mp3"
 
 
+BITRATES = {1: [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+            0: [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]}
+FRAME_RATES = {3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000]}
+
+
+def frames(data):
+    """Offsets of the frames of an undamaged stream, walking frame lengths."""
+    pos = 0
+    while pos + 4 <= len(data) and data[pos] == 0xFF and (data[pos + 1] & 0xE0) == 0xE0:
+        ver = data[pos + 1] >> 3 & 3
+        mpeg1 = 1 if ver == 3 else 0
+        br = BITRATES[mpeg1][data[pos + 2] >> 4] * 1000
+        rate = FRAME_RATES[ver][data[pos + 2] >> 2 & 3]
+        length = br * (144 if mpeg1 else 72) // rate + (data[pos + 2] >> 1 & 1)
+        if not length:
+            return
+        yield pos
+        pos += length
+
+
+def side_fields(data, pos):
+    """Bit offsets (from the side information's start) of the fields edited
+    here: scfsi per channel (MPEG-1), and per granule and channel the
+    window_switching flag, block_type and mixed_block_flag."""
+    mpeg1 = (data[pos + 1] >> 3 & 3) == 3
+    nch = 1 if data[pos + 3] >> 6 == 3 else 2
+    bit = (9 + (5 if nch == 1 else 3)) if mpeg1 else (8 + nch)
+    scfsi = []
+    if mpeg1:
+        for ch in range(nch):
+            scfsi.append(bit)
+            bit += 4
+    grans = []
+    for gr in range(2 if mpeg1 else 1):
+        for ch in range(nch):
+            ws = bit + 12 + 9 + 8 + (4 if mpeg1 else 9)
+            grans.append({"ws": ws, "block_type": ws + 1, "mixed": ws + 3})
+            bit = ws + 1 + 22 + (3 if mpeg1 else 2)
+    return scfsi, grans
+
+
+def edit_side(data, edit):
+    """Applies edit(bits, scfsi, granules) to the side information of every
+    frame (an unprotected stream: no CRC follows the header)."""
+    out = bytearray(data)
+    for pos in frames(data):
+        assert out[pos + 1] & 1, "protected stream"
+        scfsi, grans = side_fields(out, pos)
+        side = np.unpackbits(np.frombuffer(bytes(out[pos + 4:pos + 4 + 32]), dtype=np.uint8))
+        edit(side, scfsi, grans)
+        out[pos + 4:pos + 4 + 32] = np.packbits(side).tobytes()
+    return bytes(out)
+
+
+def field(bits, at, n):
+    return int("".join(str(b) for b in bits[at:at + n]), 2)
+
+
+def short_granules(data):
+    count = [0]
+
+    def look(bits, scfsi, grans):
+        count[0] += sum(1 for g in grans if bits[g["ws"]] and field(bits, g["block_type"], 2) == 2)
+
+    edit_side(data, look)
+    return count[0]
+
+
+def intensity(data, ext):
+    """Mode extension `ext` (1: intensity, 3: with mid/side) in every joint
+    stereo frame."""
+    out = bytearray(data)
+    for pos in frames(data):
+        if out[pos + 3] >> 6 == 1:
+            out[pos + 3] = (out[pos + 3] & 0xCF) | ext << 4
+    return bytes(out)
+
+
 def bench(out):
     os.makedirs(out, exist_ok=True)
     encode(out, "bench_44100_stereo_128", "music", 44100, 2, ["-m", "j", "-b", "128"], seconds=60.0, seed=11)
@@ -95,6 +178,11 @@ def main():
     corpus.append(encode(out, "fullsine_44100", "fullsine", 44100, 2, ["-m", "s", "-b", "192"]))
     # Encoded at twice full scale: the decoded peaks lie far beyond 16 bits.
     corpus.append(encode(out, "overscale_44100", "fullsine", 44100, 2, ["-m", "s", "-b", "192", "--scale", "2"]))
+    # Clicks: lame codes the transients with short blocks (its --allshort is
+    # a developer switch that release builds ignore).
+    for rate in (44100, 22050, 8000):
+        corpus.append(encode(out, "clicks_%d" % rate, "clicks", rate, 2,
+                             ["-m", "j", "-b", "128" if rate > 32000 else "64"], seed=rate))
     encode(out, "freeformat_44100", "tone", 44100, 2, ["-m", "j", "-b", "128", "--freeformat"])
     encode(out, "long_48000", "chord", 48000, 2, ["-m", "j", "-b", "128"], seconds=2.0)
 
@@ -106,6 +194,9 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
         return name
+
+    for rate in (44100, 22050, 8000):
+        assert short_granules(read("clicks_%d.mp3" % rate)) > 20, rate
 
     base = read("r44100_joint_cbr.mp3")
     # Junk of bytes that hold no sync (0x00..0x7F).
@@ -121,6 +212,12 @@ def main():
     corpus.append(write("cut_mid.mp3", base[len(base) // 3:]))
     corpus.append(write("truncated.mp3", base[: len(base) * 2 // 3]))
     write("rateswitch.mp3", base + read("long_48000.mp3"))
+
+    # Intensity stereo switched on in every joint frame of MPEG-1 streams
+    # (their scale-factor layout stays as coded, so the positions are the
+    # right channel's scale factors).
+    for rate in (44100, 32000):
+        corpus.append(write("intensity_%d.mp3" % rate, intensity(read("r%d_joint_cbr.mp3" % rate), 1)))
 
     with open(os.path.join(out, "corpus.txt"), "w") as f:
         f.write("\n".join(corpus) + "\n")
