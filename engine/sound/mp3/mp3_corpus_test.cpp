@@ -4,7 +4,9 @@
 #include "engine/sound/mp3/mp3tables.h"
 
 #include <gtest/gtest.h>
+#ifndef MP3_REF_DIR
 #include <mpg123.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +72,24 @@ struct Oracle {
   std::vector<float> pcm;
 };
 
-Oracle DecodeOracle(const std::vector<uint8_t>& data) {
+#ifdef MP3_REF_DIR
+// libmpg123's output for the stream, written at build time on the host.
+Oracle DecodeOracle(const std::string& name, const std::vector<uint8_t>&) {
+  Oracle o;
+  std::ifstream f(std::string(MP3_REF_DIR) + "/" + name + ".ref", std::ios::binary);
+  int32_t head[4] = {};
+  f.read((char*)head, sizeof(head));
+  EXPECT_TRUE(f.good()) << name;
+  o.frames = head[0];
+  o.rate = head[1];
+  o.channels = head[2];
+  o.pcm.resize(f.good() && head[3] > 0 ? (size_t)head[3] : 0);
+  f.read((char*)o.pcm.data(), (std::streamsize)(o.pcm.size() * sizeof(float)));
+  EXPECT_TRUE(f.good()) << name;
+  return o;
+}
+#else
+Oracle DecodeOracle(const std::string&, const std::vector<uint8_t>& data) {
   Oracle o;
   mpg123_init();
   int err = 0;
@@ -100,6 +119,7 @@ Oracle DecodeOracle(const std::vector<uint8_t>& data) {
   mpg123_delete(h);
   return o;
 }
+#endif
 
 std::vector<std::string> CorpusNames() {
   std::ifstream f(std::string(MP3_CORPUS_DIR) + "/corpus.txt");
@@ -126,7 +146,7 @@ TEST(Mp3Corpus, MatchesLibmpg123) {
   ASSERT_GT(names.size(), 30u);
   std::vector<Oracle> oracles;
   for (const std::string& name : names)
-    oracles.push_back(DecodeOracle(ReadFile(name)));
+    oracles.push_back(DecodeOracle(name, ReadFile(name)));
   Mp3Init();
   Mp3Kernels sets[MP3_KERNEL_SETS];
   uint32_t setCount = Mp3KernelSets(sets);
