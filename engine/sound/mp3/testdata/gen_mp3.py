@@ -110,7 +110,8 @@ def side_fields(data, pos):
     for gr in range(2 if mpeg1 else 1):
         for ch in range(nch):
             ws = bit + 12 + 9 + 8 + (4 if mpeg1 else 9)
-            grans.append({"ws": ws, "block_type": ws + 1, "mixed": ws + 3})
+            grans.append({"sfc": ws - (4 if mpeg1 else 9), "sfc_bits": 4 if mpeg1 else 9,
+                          "ws": ws, "block_type": ws + 1, "mixed": ws + 3})
             bit = ws + 1 + 22 + (3 if mpeg1 else 2)
     return scfsi, grans
 
@@ -140,6 +141,57 @@ def short_granules(data):
 
     edit_side(data, look)
     return count[0]
+
+
+SLEN1 = [0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4]
+SLEN2 = [0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3]
+
+
+def first_slen(bits, g, right_intensity=False):
+    """The scale-factor length of the first band group (MPEG-1: slen1)."""
+    sfc = field(bits, g["sfc"], g["sfc_bits"])
+    if g["sfc_bits"] == 4:
+        return SLEN1[sfc]
+    assert not right_intensity
+    if sfc < 400:
+        return (sfc >> 4) // 5
+    if sfc < 500:
+        return ((sfc - 400) >> 2) // 5
+    return (sfc - 500) // 3
+
+
+def is_short(bits, g):
+    return bits[g["ws"]] and field(bits, g["block_type"], 2) == 2
+
+
+def make_mixed(stats):
+    """Short-block granules whose first band group takes no scale-factor bits
+    become mixed blocks: the mixed layout reads as many bits, so the stream
+    stays valid, and the first two subbands become long blocks."""
+    def edit(bits, scfsi, grans):
+        for g in grans:
+            if is_short(bits, g) and first_slen(bits, g) == 0:
+                bits[g["mixed"]] = 1
+                stats[0] += 1
+    return edit
+
+
+def make_scfsi(stats):
+    """MPEG-1: in frames of long blocks, the band groups whose second-granule
+    scale factors take no bits take the first granule's instead (still a valid
+    stream)."""
+    def edit(bits, scfsi, grans):
+        nch = len(scfsi)
+        for ch in range(nch):
+            g0, g1 = grans[ch], grans[nch + ch]
+            if is_short(bits, g0) or is_short(bits, g1):
+                continue
+            sfc = field(bits, g1["sfc"], 4)
+            for grp in range(4):
+                if (SLEN1 if grp < 2 else SLEN2)[sfc] == 0 and not bits[scfsi[ch] + grp]:
+                    bits[scfsi[ch] + grp] = 1
+                    stats[0] += 1
+    return edit
 
 
 def intensity(data, ext):
@@ -197,6 +249,18 @@ def main():
 
     for rate in (44100, 22050, 8000):
         assert short_granules(read("clicks_%d.mp3" % rate)) > 20, rate
+    # Valid side-information variants: mixed blocks and shared scale factors
+    # where the layout change takes no bits (each must change something).
+    for src, name in (("clicks_44100", "mixed_44100"), ("clicks_22050", "mixed_22050"),
+                      ("r48000_ms_cbr", "mixed_48000")):
+        stats = [0]
+        corpus.append(write(name + ".mp3", edit_side(read(src + ".mp3"), make_mixed(stats))))
+        assert stats[0] > 0, name
+    for src, name in (("r48000_mono_cbr", "scfsi_48000_mono"), ("r32000_joint_cbr", "scfsi_32000_joint"),
+                      ("fullsine_44100", "scfsi_44100_sine")):
+        stats = [0]
+        corpus.append(write(name + ".mp3", edit_side(read(src + ".mp3"), make_scfsi(stats))))
+        assert stats[0] > 0, name
 
     base = read("r44100_joint_cbr.mp3")
     # Junk of bytes that hold no sync (0x00..0x7F).
