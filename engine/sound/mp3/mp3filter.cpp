@@ -113,17 +113,31 @@ MP3_SSE2 void OverlapSse(const float* z, float* overlap, float* out) {
 
 MP3_SSE2 void ImdctLongSse(const float* in, float* overlap, float* out, uint32_t blockType) {
   const float (*m)[36] = g_mp3Tables.imdctLongWin[blockType];
-  __m128 acc[9];
-  for (int q = 0; q < 9; ++q)
-    acc[q] = _mm_setzero_ps();
+  // Named accumulators: an array of them is kept in memory.
+  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0;
   for (int k = 0; k < 18; ++k) {
     __m128 x = _mm_set1_ps(in[k]);
-    for (int q = 0; q < 9; ++q)
-      acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(x, _mm_load_ps(m[k] + 4 * q)));
+    const float* r = m[k];
+    a0 = _mm_add_ps(a0, _mm_mul_ps(x, _mm_load_ps(r)));
+    a1 = _mm_add_ps(a1, _mm_mul_ps(x, _mm_load_ps(r + 4)));
+    a2 = _mm_add_ps(a2, _mm_mul_ps(x, _mm_load_ps(r + 8)));
+    a3 = _mm_add_ps(a3, _mm_mul_ps(x, _mm_load_ps(r + 12)));
+    a4 = _mm_add_ps(a4, _mm_mul_ps(x, _mm_load_ps(r + 16)));
+    a5 = _mm_add_ps(a5, _mm_mul_ps(x, _mm_load_ps(r + 20)));
+    a6 = _mm_add_ps(a6, _mm_mul_ps(x, _mm_load_ps(r + 24)));
+    a7 = _mm_add_ps(a7, _mm_mul_ps(x, _mm_load_ps(r + 28)));
+    a8 = _mm_add_ps(a8, _mm_mul_ps(x, _mm_load_ps(r + 32)));
   }
   float z[36];
-  for (int q = 0; q < 9; ++q)
-    _mm_storeu_ps(z + 4 * q, acc[q]);
+  _mm_storeu_ps(z, a0);
+  _mm_storeu_ps(z + 4, a1);
+  _mm_storeu_ps(z + 8, a2);
+  _mm_storeu_ps(z + 12, a3);
+  _mm_storeu_ps(z + 16, a4);
+  _mm_storeu_ps(z + 20, a5);
+  _mm_storeu_ps(z + 24, a6);
+  _mm_storeu_ps(z + 28, a7);
+  _mm_storeu_ps(z + 32, a8);
   OverlapSse(z, overlap, out);
 }
 
@@ -148,16 +162,31 @@ MP3_SSE2 void ImdctShortSse(const float* in, float* overlap, float* out) {
 
 MP3_SSE2 void MatrixSse(const float* s, float* v) {
   const float (*m)[MP3_MATRIX_COLS] = g_mp3Tables.synthMatrix;
-  __m128 acc[10];
-  for (int q = 0; q < 10; ++q)
-    acc[q] = _mm_setzero_ps();
+  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0, a9 = a0;
   for (int k = 0; k < 32; ++k) {
     __m128 x = _mm_set1_ps(s[k]);
-    for (int q = 0; q < 10; ++q)
-      acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(x, _mm_load_ps(m[k] + 4 * q)));
+    const float* r = m[k];
+    a0 = _mm_add_ps(a0, _mm_mul_ps(x, _mm_load_ps(r)));
+    a1 = _mm_add_ps(a1, _mm_mul_ps(x, _mm_load_ps(r + 4)));
+    a2 = _mm_add_ps(a2, _mm_mul_ps(x, _mm_load_ps(r + 8)));
+    a3 = _mm_add_ps(a3, _mm_mul_ps(x, _mm_load_ps(r + 12)));
+    a4 = _mm_add_ps(a4, _mm_mul_ps(x, _mm_load_ps(r + 16)));
+    a5 = _mm_add_ps(a5, _mm_mul_ps(x, _mm_load_ps(r + 20)));
+    a6 = _mm_add_ps(a6, _mm_mul_ps(x, _mm_load_ps(r + 24)));
+    a7 = _mm_add_ps(a7, _mm_mul_ps(x, _mm_load_ps(r + 28)));
+    a8 = _mm_add_ps(a8, _mm_mul_ps(x, _mm_load_ps(r + 32)));
+    a9 = _mm_add_ps(a9, _mm_mul_ps(x, _mm_load_ps(r + 36)));
   }
-  for (int q = 0; q < 10; ++q)
-    _mm_storeu_ps(v + 4 * q, acc[q]);
+  _mm_storeu_ps(v, a0);
+  _mm_storeu_ps(v + 4, a1);
+  _mm_storeu_ps(v + 8, a2);
+  _mm_storeu_ps(v + 12, a3);
+  _mm_storeu_ps(v + 16, a4);
+  _mm_storeu_ps(v + 20, a5);
+  _mm_storeu_ps(v + 24, a6);
+  _mm_storeu_ps(v + 28, a7);
+  _mm_storeu_ps(v + 32, a8);
+  _mm_storeu_ps(v + 36, a9);
 }
 
 // Four rows' lane sums: a[i] summed over its lanes, as the four lanes.

@@ -18,6 +18,16 @@ struct BitReader {
   uint32_t pos;
   uint32_t end;
   uint32_t Get(uint32_t n) {
+    // Whole bytes when every bit lies before `end` (up to 4 bytes hold n).
+    if (n && n <= 25 && pos + n <= end) {
+      uint32_t last = pos + n - 1;
+      uint32_t v = 0;
+      for (uint32_t b = pos >> 3; b <= last >> 3; ++b)
+        v = v << 8 | buf[b];
+      v = (v >> (7 - (last & 7))) & ((1u << n) - 1);
+      pos += n;
+      return v;
+    }
     uint32_t v = 0;
     for (uint32_t i = 0; i < n; ++i, ++pos) {
       uint32_t bit = pos < end ? (buf[pos >> 3] >> (7 - (pos & 7))) & 1 : 0;
@@ -395,9 +405,11 @@ void HuffmanDecode(Mp3Stream* mp, BitReader& br, uint32_t end, const Mp3GranuleI
   mp->nonzero[0] = i;  // overwritten by the caller per channel
 }
 
-void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, const GranuleCtx& ctx) {
+// Lines at or above `count` (the values decoded) are zero.
+void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, uint32_t count, const GranuleCtx& ctx) {
   const Mp3GranuleInfo& g = mp->si.gr[gr][ch];
   float* xr = mp->xr[ch];
+  memset(xr, 0, 576 * sizeof(float));
   const float* pw = g_mp3Tables.pow43;
   double global = pow(2.0, 0.25 * ((int)g.globalGain - 210));
   double mult = 0.5 * (1 + g.scalefacScale);
@@ -418,7 +430,7 @@ void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, cons
     if (b > longEnd)
       b = longEnd;
     double f = global * pow(2.0, -mult * (l[sfb] + (g.preflag ? kPretab[sfb] : 0)));
-    for (uint32_t i = a; i < b; ++i)
+    for (uint32_t i = a; i < b && i < count; ++i)
       xr[i] = (float)(val(is[i]) * f);
   }
   if (!shortBlk)
@@ -433,7 +445,8 @@ void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, cons
       double f = global * pow(2.0, -2.0 * g.subblockGain[w]) * pow(2.0, -mult * s[sfb][w]);
       for (uint32_t j = 0; j < width; ++j) {
         uint32_t src = 3 * start + w * width + j;
-        tmp[3 * (start + j) + w] = (float)(val(is[src]) * f);
+        if (src < count)
+          tmp[3 * (start + j) + w] = (float)(val(is[src]) * f);
       }
     }
   }
@@ -599,7 +612,7 @@ void DecodeGranule(Mp3Stream* mp, uint32_t gr) {
       ReadScalefacsMpeg2(mp, br, ch, ctx);
     HuffmanDecode(mp, br, end, g, ctx, is);
     uint32_t count = mp->nonzero[0];
-    Requantize(mp, gr, ch, is, ctx);
+    Requantize(mp, gr, ch, is, count, ctx);
     mp->nonzero[ch] = count;
     mp->resBitPos = end;
   }
