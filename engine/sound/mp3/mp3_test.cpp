@@ -1,13 +1,17 @@
 // The decoder's shared tables against values computed by
-// testdata/gen_mp3_tables.py, and every Huffman code decoding to its value.
+// testdata/gen_mp3_tables.py, every Huffman code decoding to its value, and
+// the filterbank kernel sets against the plain stages.
 #include "engine/sound/mp3/mp3.h"
 #include "engine/sound/mp3/mp3huff.h"
 #include "engine/sound/mp3/mp3tables.h"
+
+#include "base/rtl/cpu.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "mp3_tables_expect.inc"
@@ -166,4 +170,28 @@ TEST(Mp3Kernels, AgreeWithPlain) {
       for (int j = 0; j < 32; ++j)
         EXPECT_EQ(out[j * step], want[j]) << sets[s].name << " step " << step << " value " << in[j];
     }
+}
+
+// The run-time choice: OV_CPU=portable leaves the plain set alone; otherwise
+// every x86-64 processor has SSE2, so at least that set is offered, and the
+// widest one is taken. AVX2 is offered only above SSE2.
+TEST(Mp3Kernels, ChoiceFollowsProcessor) {
+  Mp3Init();
+  Mp3Kernels sets[MP3_KERNEL_SETS];
+  uint32_t n = Mp3KernelSets(sets);
+  const char* mode = getenv("OV_CPU");
+  if (mode && !strcmp(mode, "portable")) {
+    EXPECT_EQ(n, 1u);
+    EXPECT_STREQ(g_mp3Kernels.name, "plain");
+    return;
+  }
+#if defined(__x86_64__)
+  ASSERT_GE(n, 2u);
+  EXPECT_STREQ(sets[1].name, "sse2");
+#endif
+  if (n == 3) {
+    EXPECT_STREQ(sets[2].name, "avx2");
+    EXPECT_TRUE(CpuHas(CPU_AVX2 | CPU_SSE2));
+  }
+  EXPECT_STREQ(g_mp3Kernels.name, sets[n - 1].name);
 }
