@@ -487,10 +487,8 @@ void Stereo(Mp3Stream* mp, uint32_t gr, const GranuleCtx& ctx) {
       }
     } else {
       for (uint32_t w = 0; w < 3; ++w) {
-        // The last non-zero line of the window among the bands with scale
-        // factors: the top band takes band 11's position whatever it holds.
         int last = -1;
-        for (int f = (int)ctx.sfbS[12] - 1; f >= 0; --f)
+        for (int f = 191; f >= 0; --f)
           if (r[3 * f + w] != 0) {
             last = f;
             break;

@@ -277,11 +277,12 @@ def main():
     corpus.append(write("truncated.mp3", base[: len(base) * 2 // 3]))
     write("rateswitch.mp3", base + read("long_48000.mp3"))
 
-    # Intensity stereo switched on in every joint frame of MPEG-1 streams
-    # (their scale-factor layout stays as coded, so the positions are the
-    # right channel's scale factors).
-    for rate in (44100, 32000):
-        corpus.append(write("intensity_%d.mp3" % rate, intensity(read("r%d_joint_cbr.mp3" % rate), 1)))
+    # Intensity stereo switched on in every joint frame of an MPEG-1 stream,
+    # alone and with mid/side (the scale-factor layout stays as coded, so the
+    # positions are the right channel's scale factors).
+    joint = read("r32000_joint_cbr.mp3")
+    corpus.append(write("intensity_32000.mp3", intensity(joint, 1)))
+    corpus.append(write("intensity_ms_32000.mp3", intensity(joint, 3)))
 
     with open(os.path.join(out, "corpus.txt"), "w") as f:
         f.write("\n".join(corpus) + "\n")
