@@ -78,6 +78,18 @@ int DecodeMpg123(const std::vector<uint8_t>& data) {
   return frames;
 }
 
+// The shortest of five timings: the machine is shared, and a slow round says
+// more about the neighbours than about the code.
+template <class F>
+double BestTime(F fn) {
+  double best = BenchTime(fn);
+  for (int i = 1; i < 5; ++i) {
+    double t = BenchTime(fn);
+    best = t < best ? t : best;
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,12 +118,12 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    double ref = BenchTime([&] { DecodeMpg123(data); });
+    double ref = BestTime([&] { DecodeMpg123(data); });
     printf("  %-10s %8.2f ms  %7.1fx real time\n", "libmpg123", ref * 1e3, seconds / ref);
     for (uint32_t k = 0; k < setCount; ++k) {
       g_mp3Kernels = sets[k];
       double got = 0;
-      double t = BenchTime([&] { DecodeOurs(data, &got); });
+      double t = BestTime([&] { DecodeOurs(data, &got); });
       printf("  %-10s %8.2f ms  %7.1fx real time  time / libmpg123 %5.2f%s\n", sets[k].name, t * 1e3, seconds / t,
              t / ref, k == 0 ? "  (portable path)" : "");
     }
