@@ -147,12 +147,12 @@ SLEN1 = [0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4]
 SLEN2 = [0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3]
 
 
-def first_slen(bits, g, right_intensity=False):
-    """The scale-factor length of the first band group (MPEG-1: slen1)."""
+def first_slen(bits, g):
+    """The scale-factor length of the first band group (MPEG-1: slen1; MPEG-2
+    outside the intensity right channel)."""
     sfc = field(bits, g["sfc"], g["sfc_bits"])
     if g["sfc_bits"] == 4:
         return SLEN1[sfc]
-    assert not right_intensity
     if sfc < 400:
         return (sfc >> 4) // 5
     if sfc < 500:
