@@ -19,6 +19,8 @@ uint32_t Detect() {
   unsigned a, b, c, d;
   if (__get_cpuid(1, &a, &b, &c, &d)) {
     bool sse2 = d & (1u << 26);
+    if (sse2)
+      f |= CPU_SSE2;
     if (sse2 && (c & (1u << 1)))
       f |= CPU_PCLMUL;
     if (sse2 && (c & (1u << 9)))
@@ -34,14 +36,18 @@ uint32_t Detect() {
       f |= CPU_BMI2;
     if (b & (1u << 19))
       f |= CPU_ADX;
-    // AVX-512F and VPCLMULQDQ, with the OS saving the mask, upper and zmm registers.
-    bool osAvx512 = false;
-    unsigned a1, b1, c1, d1;
+    // AVX2 with the OS saving the upper registers; AVX-512F and VPCLMULQDQ
+    // with it saving the mask, upper and zmm registers.
+    bool osAvx = false, osAvx512 = false;
+    unsigned a1 = 0, b1 = 0, c1 = 0, d1 = 0;
     if (__get_cpuid(1, &a1, &b1, &c1, &d1) && (c1 & (1u << 27))) {
       unsigned lo, hi;
       __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      osAvx = (lo & 6) == 6;
       osAvx512 = (lo & 0xE6) == 0xE6;
     }
+    if (osAvx && (c1 & (1u << 28)) && (b & (1u << 5)) && (f & CPU_SSE2))
+      f |= CPU_AVX2;
     if (osAvx512 && (b & (1u << 16)) && (c & (1u << 10)) && (f & CPU_PCLMUL))
       f |= CPU_VPCLMUL512;
   }

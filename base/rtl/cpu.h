@@ -14,6 +14,8 @@ enum ECpuFeature : uint32_t {
   CPU_BMI2 = 1u << 4,
   CPU_ADX = 1u << 5,
   CPU_VPCLMUL512 = 1u << 6,  // AVX-512 with 512-bit carry-less multiplication, saved by the OS
+  CPU_SSE2 = 1u << 7,
+  CPU_AVX2 = 1u << 8,  // with the upper registers saved by the OS
 };
 
 // True when every feature of the mask is present and not turned off.

@@ -105,7 +105,8 @@ struct Mp3Stream {
 
   // Filterbank state.
   alignas(16) float overlap[2][32][18];
-  alignas(16) float synth[2][2][16][64];  // [channel][half][slot][value]
+  // [channel][slot parity][value h][ring of 16 slots kept twice]
+  alignas(16) float synth[2][2][17][32];
   uint32_t synthSlot[2];
 
   // Output: the PCM of the last decoded frame.

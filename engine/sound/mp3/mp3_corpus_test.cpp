@@ -1,9 +1,12 @@
 // The decoder over the generated corpus: stream handling cases and the
 // comparison with libmpg123 (frame counts).
 #include "engine/sound/mp3/mp3.h"
+#include "engine/sound/mp3/mp3tables.h"
 
 #include <gtest/gtest.h>
+#ifndef MP3_REF_DIR
 #include <mpg123.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +72,24 @@ struct Oracle {
   std::vector<float> pcm;
 };
 
-Oracle DecodeOracle(const std::vector<uint8_t>& data) {
+#ifdef MP3_REF_DIR
+// libmpg123's output for the stream, written at build time on the host.
+Oracle DecodeOracle(const std::string& name, const std::vector<uint8_t>&) {
+  Oracle o;
+  std::ifstream f(std::string(MP3_REF_DIR) + "/" + name + ".ref", std::ios::binary);
+  int32_t head[4] = {};
+  f.read((char*)head, sizeof(head));
+  EXPECT_TRUE(f.good()) << name;
+  o.frames = head[0];
+  o.rate = head[1];
+  o.channels = head[2];
+  o.pcm.resize(f.good() && head[3] > 0 ? (size_t)head[3] : 0);
+  f.read((char*)o.pcm.data(), (std::streamsize)(o.pcm.size() * sizeof(float)));
+  EXPECT_TRUE(f.good()) << name;
+  return o;
+}
+#else
+Oracle DecodeOracle(const std::string&, const std::vector<uint8_t>& data) {
   Oracle o;
   mpg123_init();
   int err = 0;
@@ -99,6 +119,7 @@ Oracle DecodeOracle(const std::vector<uint8_t>& data) {
   mpg123_delete(h);
   return o;
 }
+#endif
 
 std::vector<std::string> CorpusNames() {
   std::ifstream f(std::string(MP3_CORPUS_DIR) + "/corpus.txt");
@@ -118,47 +139,62 @@ std::vector<std::string> CorpusNames() {
 // libmpg123 gives PCM for frames whose reservoir data is missing (after a
 // cut), where this decoder gives none; and it drops a frame that the data
 // ends in, which this decoder completes with zeros.
+// Each kernel set that the processor runs is compared in turn (only the plain
+// one with OV_CPU=portable).
 TEST(Mp3Corpus, MatchesLibmpg123) {
   std::vector<std::string> names = CorpusNames();
   ASSERT_GT(names.size(), 30u);
-  int use24 = 0;
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    std::vector<uint8_t> data = ReadFile(name);
-    Decoded d = DecodeAll(data);
-    Oracle o = DecodeOracle(data);
-    ASSERT_TRUE(d.opened);
-    for (int t = 24; t < 32; ++t)
-      use24 += d.tableUse[t];
-    EXPECT_EQ(d.fmt.samplesPerSec, (uint32_t)o.rate);
-    EXPECT_EQ(d.fmt.channels, o.channels);
-    EXPECT_EQ(d.frames + d.framesNoPcm, o.frames + d.endsInFrame);
-    ASSERT_GT(d.frames, 0);
-    ASSERT_EQ(d.pcm.size() / d.frames, o.pcm.size() / o.frames);
-    // Samples within 1 LSB of libmpg123's float output scaled, rounded and
-    // clamped to 16 bits, after the frames that libmpg123 alone produced.
-    size_t per = d.pcm.size() / d.frames;
-    size_t skip = per * d.framesNoPcm;
-    size_t n = std::min(d.pcm.size(), o.pcm.size() - skip);
-    EXPECT_GE(n + per, d.pcm.size());
-    size_t bad = 0, firstBad = 0, clipped = 0;
-    for (size_t i = 0; i < n; ++i) {
-      double ref = std::nearbyint(o.pcm[skip + i] * 32767.0);
-      if (ref > 32767 || ref < -32768) {
-        ++clipped;
-        ref = std::clamp(ref, -32768.0, 32767.0);
+  std::vector<Oracle> oracles;
+  for (const std::string& name : names)
+    oracles.push_back(DecodeOracle(name, ReadFile(name)));
+  Mp3Init();
+  Mp3Kernels sets[MP3_KERNEL_SETS];
+  uint32_t setCount = Mp3KernelSets(sets);
+  Mp3Kernels chosen = g_mp3Kernels;
+  for (uint32_t ks = 0; ks < setCount; ++ks) {
+    g_mp3Kernels = sets[ks];
+    printf("kernels: %s\n", sets[ks].name);
+    int use24 = 0;
+    for (size_t ni = 0; ni < names.size(); ++ni) {
+      const std::string& name = names[ni];
+      SCOPED_TRACE(name + " on " + sets[ks].name);
+      std::vector<uint8_t> data = ReadFile(name);
+      Decoded d = DecodeAll(data);
+      const Oracle& o = oracles[ni];
+      ASSERT_TRUE(d.opened);
+      for (int t = 24; t < 32; ++t)
+        use24 += d.tableUse[t];
+      EXPECT_EQ(d.fmt.samplesPerSec, (uint32_t)o.rate);
+      EXPECT_EQ(d.fmt.channels, o.channels);
+      EXPECT_EQ(d.frames + d.framesNoPcm, o.frames + d.endsInFrame);
+      ASSERT_GT(d.frames, 0);
+      ASSERT_EQ(d.pcm.size() / d.frames, o.pcm.size() / o.frames);
+      // Samples within 1 LSB of libmpg123's float output scaled, rounded and
+      // clamped to 16 bits, after the frames that libmpg123 alone produced.
+      size_t per = d.pcm.size() / d.frames;
+      size_t skip = per * d.framesNoPcm;
+      size_t n = std::min(d.pcm.size(), o.pcm.size() - skip);
+      EXPECT_GE(n + per, d.pcm.size());
+      size_t bad = 0, firstBad = 0, clipped = 0;
+      for (size_t i = 0; i < n; ++i) {
+        double ref = std::nearbyint(o.pcm[skip + i] * 32767.0);
+        if (ref > 32767 || ref < -32768) {
+          ++clipped;
+          ref = std::clamp(ref, -32768.0, 32767.0);
+        }
+        if (std::abs(d.pcm[i] - ref) > 1 && !bad++)
+          firstBad = i;
       }
-      if (std::abs(d.pcm[i] - ref) > 1 && !bad++)
-        firstBad = i;
+      if (name.rfind("overscale", 0) == 0) {
+        EXPECT_GT(clipped, n / 10);
+      }
+      EXPECT_EQ(bad, 0u) << name << " first at sample " << firstBad << " of " << n << " (frame " << firstBad / per << ")";
     }
-    if (name.rfind("overscale", 0) == 0) {
-      EXPECT_GT(clipped, n / 10);
-    }
-    EXPECT_EQ(bad, 0u) << name << " first at sample " << firstBad << " of " << n << " (frame " << firstBad / per << ")";
+    // The second code set with linbits (tables 24-31) is well covered.
+    printf("regions coded with tables 24-31: %d\n", use24);
+    EXPECT_GT(use24, 1000);
   }
-  // The second code set with linbits (tables 24-31) is well covered.
-  printf("regions coded with tables 24-31: %d\n", use24);
-  EXPECT_GT(use24, 1000);
+  g_mp3Kernels = chosen;
 }
 
 // Up to 4,096 leading bytes of junk the first frame is found; 4,097 no more.

@@ -18,6 +18,16 @@ struct BitReader {
   uint32_t pos;
   uint32_t end;
   uint32_t Get(uint32_t n) {
+    // Whole bytes when every bit lies before `end` (up to 4 bytes hold n).
+    if (n && n <= 25 && pos + n <= end) {
+      uint32_t last = pos + n - 1;
+      uint32_t v = 0;
+      for (uint32_t b = pos >> 3; b <= last >> 3; ++b)
+        v = v << 8 | buf[b];
+      v = (v >> (7 - (last & 7))) & ((1u << n) - 1);
+      pos += n;
+      return v;
+    }
     uint32_t v = 0;
     for (uint32_t i = 0; i < n; ++i, ++pos) {
       uint32_t bit = pos < end ? (buf[pos >> 3] >> (7 - (pos & 7))) & 1 : 0;
@@ -50,24 +60,48 @@ void Mp3L3InitTables() {
     t.halfStepGain[i] = (float)pow(2.0, -i / 2.0);
     t.subblockGain[i] = (float)pow(2.0, -2.0 * i);
   }
-  // The window's second half mirrors the first with the sign turned.
-  for (int i = 0; i < 512; ++i)
-    t.synthWin[i] = (float)((i <= 256 || i % 64 == 0 ? g_mp3WindowHalf[i <= 256 ? i : 512 - i] : -g_mp3WindowHalf[512 - i]) / 65536.0);
-  for (int i = 0; i < 64; ++i)
-    for (int k = 0; k < 32; ++k)
-      t.matrix[i][k] = (float)cos((16 + i) * (2 * k + 1) * pi / 64);
+  // The window D: its second half mirrors the first with the sign turned
+  // (but at multiples of 64), laid out as the windowing walks it.
+  auto d = [](int i) {
+    return (i <= 256 || i % 64 == 0 ? g_mp3WindowHalf[i <= 256 ? i : 512 - i] : -g_mp3WindowHalf[512 - i]) / 65536.0;
+  };
+  const double scale = 32767.0 / 2;
+  memset(t.synthWin, 0, sizeof(t.synthWin));
+  for (int h = 0; h < MP3_SYNTH_ROWS; ++h)
+    for (int i = 0; i < 8; ++i) {
+      t.synthWin[h][2 * i] = (float)(d(64 * i + h) * scale);
+      t.synthWin[h][2 * i + 1] = (float)(d(64 * i + 32 + h) * scale);
+      if (h > 0 && h < 16) {
+        t.synthWin[h][16 + 2 * i] = (float)(-d(64 * i + 32 - h) * scale);
+        t.synthWin[h][16 + 2 * i + 1] = (float)(d(64 * i + 64 - h) * scale);
+      }
+    }
+  memset(t.synthMatrix, 0, sizeof(t.synthMatrix));
+  for (int k = 0; k < 32; ++k)
+    for (int h = 0; h < 17; ++h) {
+      t.synthMatrix[k][h] = (float)(2 * cos((16 + h) * (2 * k + 1) * pi / 64));
+      t.synthMatrix[k][17 + h] = (float)(2 * cos((48 + h) * (2 * k + 1) * pi / 64));
+    }
   for (int i = 0; i < 36; ++i)
     for (int k = 0; k < 18; ++k)
       t.imdctLong[i][k] = (float)cos(pi / 72 * (2 * i + 1 + 18) * (2 * k + 1));
   for (int i = 0; i < 12; ++i)
     for (int k = 0; k < 6; ++k)
       t.imdctShort[i][k] = (float)cos(pi / 24 * (2 * i + 1 + 6) * (2 * k + 1));
+  for (int b = 0; b < 4; ++b)
+    for (int k = 0; k < 18; ++k)
+      for (int i = 0; i < 36; ++i)
+        t.imdctLongWin[b][k][i] = (float)(cos(pi / 72 * (2 * i + 1 + 18) * (2 * k + 1)) * t.imdctWin[b][i]);
+  for (int k = 0; k < 6; ++k)
+    for (int i = 0; i < 12; ++i)
+      t.imdctShortWin[k][i] = (float)(cos(pi / 24 * (2 * i + 1 + 6) * (2 * k + 1)) * t.imdctWin[2][i]);
   const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
   for (int i = 0; i < 8; ++i) {
     t.aliasCs[i] = (float)(1 / sqrt(1 + c[i] * c[i]));
     t.aliasCa[i] = (float)(c[i] / sqrt(1 + c[i] * c[i]));
   }
   Mp3HuffBuild();
+  Mp3ChooseKernels();
 }
 
 void Mp3L3FreeTables() {
@@ -371,9 +405,11 @@ void HuffmanDecode(Mp3Stream* mp, BitReader& br, uint32_t end, const Mp3GranuleI
   mp->nonzero[0] = i;  // overwritten by the caller per channel
 }
 
-void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, const GranuleCtx& ctx) {
+// Lines at or above `count` (the values decoded) are zero.
+void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, uint32_t count, const GranuleCtx& ctx) {
   const Mp3GranuleInfo& g = mp->si.gr[gr][ch];
   float* xr = mp->xr[ch];
+  memset(xr, 0, 576 * sizeof(float));
   const float* pw = g_mp3Tables.pow43;
   double global = pow(2.0, 0.25 * ((int)g.globalGain - 210));
   double mult = 0.5 * (1 + g.scalefacScale);
@@ -394,7 +430,7 @@ void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, cons
     if (b > longEnd)
       b = longEnd;
     double f = global * pow(2.0, -mult * (l[sfb] + (g.preflag ? kPretab[sfb] : 0)));
-    for (uint32_t i = a; i < b; ++i)
+    for (uint32_t i = a; i < b && i < count; ++i)
       xr[i] = (float)(val(is[i]) * f);
   }
   if (!shortBlk)
@@ -409,7 +445,8 @@ void Requantize(Mp3Stream* mp, uint32_t gr, uint32_t ch, const int32_t* is, cons
       double f = global * pow(2.0, -2.0 * g.subblockGain[w]) * pow(2.0, -mult * s[sfb][w]);
       for (uint32_t j = 0; j < width; ++j) {
         uint32_t src = 3 * start + w * width + j;
-        tmp[3 * (start + j) + w] = (float)(val(is[src]) * f);
+        if (src < count)
+          tmp[3 * (start + j) + w] = (float)(val(is[src]) * f);
       }
     }
   }
@@ -431,7 +468,9 @@ void Stereo(Mp3Stream* mp, uint32_t gr, const GranuleCtx& ctx) {
     bool shortBlk = g.windowSwitching && g.blockType == 2;
     const uint8_t* sl = mp->scalefacL[gr][1];
     const uint8_t (*ss)[3] = mp->scalefacS[gr][1];
-    auto legal = [&](uint32_t p, uint32_t max) { return mpeg1 ? p != 7 : p != max; };
+    // MPEG-1 positions 0..6 (7 and the values above it that 4-bit scale
+    // factors can hold are no intensity); MPEG-2 below 2^slen - 1.
+    auto legal = [&](uint32_t p, uint32_t max) { return mpeg1 ? p < 7 : p < max; };
     if (!shortBlk) {
       int last = 575;
       while (last >= 0 && r[last] == 0)
@@ -527,67 +566,23 @@ void Antialias(float* xr, const Mp3GranuleInfo& g) {
     }
 }
 
-void ImdctLong(const float* in, float* overlap, float* out, const float* win) {
-  const Mp3Tables& t = g_mp3Tables;
-  float z[36];
-  for (int i = 0; i < 36; ++i) {
-    float sum = 0;
-    for (int k = 0; k < 18; ++k)
-      sum += in[k] * t.imdctLong[i][k];
-    z[i] = sum * win[i];
-  }
-  for (int i = 0; i < 18; ++i) {
-    out[i] = z[i] + overlap[i];
-    overlap[i] = z[18 + i];
-  }
-}
-
-void ImdctShort(const float* in, float* overlap, float* out) {
-  const Mp3Tables& t = g_mp3Tables;
-  float z[36] = {};
-  for (int w = 0; w < 3; ++w)
-    for (int i = 0; i < 12; ++i) {
-      float sum = 0;
-      for (int k = 0; k < 6; ++k)
-        sum += in[3 * k + w] * t.imdctShort[i][k];
-      z[6 + 6 * w + i] += sum * t.imdctWin[2][i];
-    }
-  for (int i = 0; i < 18; ++i) {
-    out[i] = z[i] + overlap[i];
-    overlap[i] = z[18 + i];
-  }
-}
-
 // Polyphase synthesis of one time slot of 32 subband samples into 32 PCM
 // samples at `out` with step `step`.
 void Synth(Mp3Stream* mp, uint32_t ch, const float* s, int16_t* out, uint32_t step) {
-  const Mp3Tables& t = g_mp3Tables;
-  float* v = &mp->synth[ch][0][0][0];  // 1024 values, a ring of 16 slots of 64
+  const Mp3Kernels& k = g_mp3Kernels;
   uint32_t slot = mp->synthSlot[ch] = (mp->synthSlot[ch] + 15) & 15;
-  float* vs = v + slot * 64;
-  for (int i = 0; i < 64; ++i) {
-    float sum = 0;
-    for (int k = 0; k < 32; ++k)
-      sum += t.matrix[i][k] * s[k];
-    vs[i] = sum;
+  float v[MP3_MATRIX_COLS];
+  k.matrix(s, v);
+  // Slot `slot` holds A in the history of its parity and B in the other.
+  float (*same)[32] = mp->synth[ch][slot & 1];
+  float (*other)[32] = mp->synth[ch][(slot & 1) ^ 1];
+  for (int h = 0; h < 17; ++h) {
+    same[h][slot] = same[h][slot + 16] = v[h];
+    other[h][slot] = other[h][slot + 16] = v[17 + h];
   }
-  // V[n] of the standard is slot (slot + n / 64) mod 16.
-  for (int j = 0; j < 32; ++j) {
-    float sum = 0;
-    for (int i = 0; i < 8; ++i) {
-      const float* a = v + ((slot + 2 * i) & 15) * 64;
-      const float* b = v + ((slot + 2 * i + 1) & 15) * 64;
-      sum += a[j] * t.synthWin[j + 64 * i];
-      sum += b[32 + j] * t.synthWin[j + 64 * i + 32];
-    }
-    float x = sum * 32767.0f;
-    long q = lrintf(x);
-    if (q > 32767)
-      q = 32767;
-    if (q < -32768)
-      q = -32768;
-    out[j * step] = (int16_t)q;
-  }
+  float pcm[32];
+  k.window(mp->synth[ch][slot & 1], slot, pcm);
+  k.toPcm(pcm, out, step);
 }
 
 void DecodeGranule(Mp3Stream* mp, uint32_t gr) {
@@ -615,7 +610,7 @@ void DecodeGranule(Mp3Stream* mp, uint32_t gr) {
       ReadScalefacsMpeg2(mp, br, ch, ctx);
     HuffmanDecode(mp, br, end, g, ctx, is);
     uint32_t count = mp->nonzero[0];
-    Requantize(mp, gr, ch, is, ctx);
+    Requantize(mp, gr, ch, is, count, ctx);
     mp->nonzero[ch] = count;
     mp->resBitPos = end;
   }
@@ -627,14 +622,26 @@ void DecodeGranule(Mp3Stream* mp, uint32_t gr) {
     Antialias(xr, g);
     float out[32][18];
     bool shortBlk = g.windowSwitching && g.blockType == 2;
-    const float* win = g_mp3Tables.imdctWin[g.windowSwitching ? g.blockType : 0];
+    uint32_t blockType = g.windowSwitching ? g.blockType : 0;
+    // Subbands above the last non-zero line (the aliasing reduction
+    // included) skip the IMDCT: their output is the overlap.
+    int last = 575;
+    while (last >= 0 && xr[last] == 0)
+      --last;
+    uint32_t active = last < 0 ? 0 : (uint32_t)last / 18 + 1;
+    if (active < 2)
+      active = 2;
     for (uint32_t sb = 0; sb < 32; ++sb) {
       float* o = out[sb];
       float* ov = mp->overlap[ch][sb];
-      if (shortBlk && !(g.mixedBlock && sb < 2))
-        ImdctShort(xr + 18 * sb, ov, o);
-      else
-        ImdctLong(xr + 18 * sb, ov, o, shortBlk ? g_mp3Tables.imdctWin[0] : win);
+      if (sb >= active) {
+        memcpy(o, ov, sizeof(out[sb]));
+        memset(ov, 0, sizeof(mp->overlap[ch][sb]));
+      } else if (shortBlk && !(g.mixedBlock && sb < 2)) {
+        g_mp3Kernels.imdctShort(xr + 18 * sb, ov, o);
+      } else {
+        g_mp3Kernels.imdctLong(xr + 18 * sb, ov, o, shortBlk ? 0 : blockType);
+      }
       if (sb & 1)
         for (int i = 1; i < 18; i += 2)
           o[i] = -o[i];
