@@ -15,7 +15,7 @@ import sys
 
 import numpy as np
 
-from . import expand, pack, strhash, worlds
+from . import expand, fastmath, pack, strhash, worlds
 from .chunks import params, terrain
 
 
@@ -96,6 +96,13 @@ def _terrains(out):
         inc.append('    {"%s", {%d, %d}, %r, %r, %r, %r, 0x%04x, %d, %d, {%s}},' % (
             t.name, t.dims[0], t.dims[1], t.view * 3072.0, t.elevation, t.ambient * 2 / 255, t.diffuse * 2 / 255,
             t.color, len(t.types), t.shiny is not None, ', '.join('%r' % v for v in shiny)))
+    inc.append('};')
+    # The runtime's table approximations as fastmath.py computes them.
+    xs = np.array([1.0, 1.5, 2.0, 3.999, 0.3, 7.0, 1234.5, 9216.0, 1e-6, 65535.0], dtype=np.float32)
+    inc.append('struct WorldgenFastMath { float x, recip, recipSqrt, sqrt; };')
+    inc.append('static const WorldgenFastMath kWorldgenFastMath[] = {')
+    for x, r, q, s in zip(xs, fastmath.recip(xs), fastmath.recip_sqrt(xs), fastmath.sqrt(xs)):
+        inc.append('    {%s},' % ', '.join('%.9ef' % v for v in (x, r, q, s)))
     inc.append('};')
     _write(os.path.join(out, 'terrain.inc'), ('\n'.join(inc) + '\n').encode())
 

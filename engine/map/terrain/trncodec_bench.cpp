@@ -96,8 +96,10 @@ void Heights(const char* name, uint32_t dx, uint32_t dy) {
   const uint8_t* start = strip.data() + 19;
   const uint8_t* end   = strip.data() + strip.size();
   const double   samples = (double)dx * dy;
+  // Into an array that keeps its storage, as the slow decoder's does.
+  CArray<float> out;
   const double fast = BenchTime([&] {
-    CArray<float>  out;
+    out.SetCount(0);
     const uint8_t* pos = start;
     TrnHeightDecode(dx, dy, &pos, end, &out);
   });

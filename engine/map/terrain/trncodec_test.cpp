@@ -332,3 +332,26 @@ TEST(TrnShadowStore, RecordsMustLieInsideTheirField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generator computes intensities with its own copy of the runtime's
+// table approximations; both must agree to the bit.
+TEST(TrnGenerator, FastMathMatchesTheRuntime) {
+  auto bits = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  for (const WorldgenFastMath& v : kWorldgenFastMath) {
+    float r = v.x, q = v.x, s = v.x;
+    MathFastRecip(&r);
+    MathFastRecipSqrt(&q);
+    MathFastSqrt(&s);
+    EXPECT_EQ(bits(r), bits(v.recip)) << v.x;
+    EXPECT_EQ(bits(q), bits(v.recipSqrt)) << v.x;
+    EXPECT_EQ(bits(s), bits(v.sqrt)) << v.x;
+  }
+}
+
+}  // namespace

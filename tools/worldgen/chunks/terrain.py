@@ -8,7 +8,8 @@ ray-marched over the height field with their full-shadow masks, and writes:
       per chunk, escapes), bit-packed type and surface lists, run-length
       coded shadows;
   the expanded chunk: 26-byte header and every field plainly, behind 32-bit
-      lengths.
+      lengths, with the intensity of every sample (fastmath.py gives the
+      runtime's reciprocal square root).
 The decoders here (decode_heights, decode_shadow) are the test oracle's own
 and are checked against the encoders when the data is written."""
 import heapq
@@ -16,6 +17,8 @@ import math
 import struct
 
 import numpy as np
+
+from .. import fastmath
 
 MAGIC = 0x87821134
 VERSION = 17
@@ -363,22 +366,31 @@ def chunk_ranges(heights):
 
 
 def intensity(heights, elevation):
-    """One byte a sample: 255 (1 - (1 - t)^4), t the lit share of the summed
-    normals of the four triangles around the sample (exact square roots)."""
-    z = heights.astype(np.float32)
+    """One byte a sample: t = the lit share of the summed unit normals of the
+    four triangles around the sample (up, centre, left), (up, right, centre),
+    (left, centre, down), (centre, right, down), the sum normalised with the
+    runtime's fast reciprocal square root; 255 (1 - (1 - t)^4) rounded.
+    Neighbours beyond the terrain take the centre height. Float32 throughout."""
+    f = np.float32
+    z = heights.astype(f)
     p = np.pad(z, 1, mode='edge')
-    up, down = p[:-2, 1:-1], p[2:, 1:-1]
-    left, right = p[1:-1, :-2], p[1:-1, 2:]
-    d = np.float32(96)
-    # Normals of (up, centre, left), (up, right, centre), (left, centre, down), (centre, right, down),
-    # z positive for flat ground.
-    nx = (left - z) + (z - right) + (left - z) + (z - right)
-    ny = (up - z) + (up - z) + (z - down) + (z - down)
-    nx, ny = nx * d, ny * d
-    nz = np.full_like(z, 4 * d * d)
-    n = np.sqrt(nx * nx + ny * ny + nz * nz)
-    t = np.clip((nx / n) * np.float32(math.cos(elevation)) + (nz / n) * np.float32(math.sin(elevation)), 0, 1)
-    return np.rint(255 * (1 - (1 - t) ** 4)).astype(np.uint8)
+    d = f(96)
+    zero = np.zeros_like(z)
+    pts = {'u': (zero, zero - d, p[:-2, 1:-1]), 'd': (zero, zero + d, p[2:, 1:-1]),
+           'l': (zero - d, zero, p[1:-1, :-2]), 'r': (zero + d, zero, p[1:-1, 2:]), 'c': (zero, zero, z)}
+    total = [zero.copy(), zero.copy(), zero.copy()]
+    for a, b, c in (('u', 'c', 'l'), ('u', 'r', 'c'), ('l', 'c', 'd'), ('c', 'r', 'd')):
+        A, B, C = pts[a], pts[b], pts[c]
+        e = [B[i] - A[i] for i in range(3)]
+        g = [C[i] - A[i] for i in range(3)]
+        n = [e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2], e[0] * g[1] - e[1] * g[0]]
+        length = np.sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])
+        for i in range(3):
+            total[i] = total[i] + n[i] / length
+    scale = fastmath.recip_sqrt(total[0] * total[0] + total[1] * total[1] + total[2] * total[2])
+    lx, lz = np.cos(f(elevation)), np.sin(f(elevation))
+    t = np.clip(total[0] * scale * lx + total[2] * scale * lz, f(0), f(1))
+    return np.rint(f(255) * (f(1) - (f(1) - t) ** 4)).astype(np.uint8)
 
 
 def bit_list(values, width):
