@@ -1,6 +1,7 @@
 #pragma once
-// The terrain's map chunk operations, as the map container calls them. Until
-// the terrain is built: no terrain is made and its chunks do not load.
+// The terrain's map chunk operations, as the map container calls them
+// (engine/map/terrain). The expansion of stripped chunks is not built yet:
+// they do not convert.
 
 #include <cstdint>
 

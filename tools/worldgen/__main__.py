@@ -3,12 +3,20 @@
   malformed/NAME.strip               maps the client must refuse
   world.pak                          the named worlds' stripped maps by file id
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
+  terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
+  terrain/NAME.heights, NAME.ranges  their heights (float32 by rows) and chunk ranges
+  terrain/NAME.variants              their variant maps by rows, 4 samples a byte
+  terrain/NAME.shadows               their chunks' shadow images (272 rows of 34 bytes)
+  terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
+  terrain.inc                        the terrains' names, dims and header values
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
 
-from . import expand, pack, strhash, worlds
-from .chunks import params
+import numpy as np
+
+from . import expand, fastmath, pack, strhash, worlds
+from .chunks import params, terrain
 
 
 def _write(path, data):
@@ -54,6 +62,49 @@ def main():
     inc.append('};')
     _write(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
+    _terrains(out)
+
+
+def _terrains(out):
+    inc = ['// Written by tools/worldgen: the generated terrains.']
+    inc.append('struct WorldgenTerrain { const char* name; uint32_t dims[2]; float view, elevation, ambient, diffuse; '
+               'uint32_t color, tileCount; int shiny; float shinyValues[4]; };')
+    inc.append('static const WorldgenTerrain kWorldgenTerrains[] = {')
+    for t in worlds.terrains():
+        base = os.path.join(out, 'terrain', t.name)
+        strip = t.write(False)
+        _write(base + '.strip', strip)
+        _write(base + '.bloat', t.write(True))
+        _write(base + '.heights', t.heights.astype('<f4').tobytes())
+        _write(base + '.ranges', terrain.chunk_ranges(t.heights).astype('<f4').tobytes())
+        v = t.variants.reshape(t.dims[1], t.dims[0] // 4, 4)
+        _write(base + '.variants', (v[..., 0] | v[..., 1] << 2 | v[..., 2] << 4 | v[..., 3] << 6).tobytes())
+        code = t.height_code()
+        nx, ny = t.dims[0] // 32, t.dims[1] // 32
+        if nx * ny <= 64:
+            # The oracle's decoder reads back what its encoder wrote.
+            h, used = terrain.decode_heights(code, *t.dims)
+            if used != len(code) or not np.array_equal(h, t.heights):
+                sys.exit('worldgen: the height code of %s does not decode' % t.name)
+            for c, img in zip(t.codes, t.shadows):
+                if not np.array_equal(terrain.decode_shadow(c), img):
+                    sys.exit('worldgen: a shadow code of %s does not decode' % t.name)
+            _write(base + '.shadows', b''.join(np.packbits(img, axis=1).tobytes() for img in t.shadows))
+            _write(base + '.hcode', bytes([nx - 1, ny - 1]) + code)
+            _write(base + '.scode', t.codes[len(t.codes) // 2])
+        shiny = t.shiny or (0.0, 0.0, 0.0, 0.0)
+        inc.append('    {"%s", {%d, %d}, %r, %r, %r, %r, 0x%04x, %d, %d, {%s}},' % (
+            t.name, t.dims[0], t.dims[1], t.view * 3072.0, t.elevation, t.ambient * 2 / 255, t.diffuse * 2 / 255,
+            t.color, len(t.types), t.shiny is not None, ', '.join('%r' % v for v in shiny)))
+    inc.append('};')
+    # The runtime's table approximations as fastmath.py computes them.
+    xs = np.array([1.0, 1.5, 2.0, 3.999, 0.3, 7.0, 1234.5, 9216.0, 1e-6, 65535.0], dtype=np.float32)
+    inc.append('struct WorldgenFastMath { float x, recip, recipSqrt, sqrt; };')
+    inc.append('static const WorldgenFastMath kWorldgenFastMath[] = {')
+    for x, r, q, s in zip(xs, fastmath.recip(xs), fastmath.recip_sqrt(xs), fastmath.sqrt(xs)):
+        inc.append('    {%s},' % ', '.join('%.9ef' % v for v in (x, r, q, s)))
+    inc.append('};')
+    _write(os.path.join(out, 'terrain.inc'), ('\n'.join(inc) + '\n').encode())
 
 
 if __name__ == '__main__':

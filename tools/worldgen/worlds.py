@@ -9,7 +9,7 @@ import struct
 import numpy as np
 
 from . import mapfile, strhash
-from .chunks import collision, header, locations, mission, params
+from .chunks import collision, header, locations, mission, params, terrain
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -118,3 +118,21 @@ def malformed():
         'deps_signature': _variant(locations=(locations.write_stripped({}), [])).replace(
             struct.pack('<I', mapfile.DEPS_SIGNATURE), struct.pack('<I', 0x12345678)),
     }
+
+
+def terrains():
+    """Terrain chunks of the named worlds and of worlds of their own: a flat
+    one (DC-only blocks, a single 1-bit code), hills with escapes inside the
+    coefficient range, constant blocks over the whole 16-bit height range,
+    a large one and a long strip."""
+    T = terrain.Terrain
+    return [
+        T('outpost', 64, 64, 1, shadows_per_sample=8, shiny=(1.5, -120.0, 0.25, 0.75)),
+        T('coast', 96, 64, 3, shadows_per_sample=2, n_types=9),
+        T('zones', 128, 128, 4, shadows_per_sample=2, n_types=2),
+        T('flat', 64, 64, 10, kind='flat', shadows_per_sample=8, n_types=1),
+        T('hills', 256, 256, 11, shadows_per_sample=2, escape_values=(7, -3, 200), n_types=63, view=1),
+        T('extremes', 32, 32, 12, dc_extremes=True, elev_code=254),
+        T('big', 2048, 2048, 13),
+        T('strip', 4096, 32, 14, n_types=3, elev_code=30),
+    ]
