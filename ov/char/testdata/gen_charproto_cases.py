@@ -6,6 +6,7 @@ stand-in operations report them ("Op 1 2 \"text\" (x,y,plane,0) [w,w]").
 Each message gets distinct field values; the expected call follows the
 message's own argument mapping, computed here from the field readings.
 Usage: gen_charproto_cases.py OUT.inc
+       gen_charproto_cases.py --seeds FOLDER   (the fuzz target's seeds)
 """
 import struct
 import sys
@@ -467,5 +468,41 @@ def main():
         f.write("\n".join(lines) + "\n")
 
 
+
+
+
+def outpost_session():
+    """The messages of the realm's outpost world, in its order (fuzz seed)."""
+    out = b""
+    out += struct.pack("<HHHH", 15, 1, 1, 0)
+    out += struct.pack("<HHI", 29, 1, 15)
+    out += struct.pack("<HH", 48, 12) + "Realm Player".encode("utf-16-le") + struct.pack("<6I", 1, 2, 3, 4, 5, 6)
+    out += struct.pack("<HI", 90, 0) + struct.pack("<HI", 241, 1)
+    out += struct.pack("<HIIIBII", 88, 1, 100, 0x03020100, 20, 0, 0) + struct.pack("<H", 4) + "Aria".encode("utf-16-le")
+    out += struct.pack("<HIBBB", 182, 100, 0, 0, 1)
+    out += struct.pack("<HIBB", 55, 100, 0, 0) + struct.pack("<HIB", 56, 100, 0) + struct.pack("<HIB", 57, 100, 0)
+    out += struct.pack("<HIH", 58, 100, 0)
+    out += struct.pack("<HIH8IH8IB", 217, 100, 8, *([0] * 8), 8, *([0] * 8), 1)
+    out += struct.pack("<HHI", 218, 1, 1)
+    out += struct.pack("<H15I", 232, *([0] * 15))
+    out += struct.pack("<HB", 365, 0)
+    out += struct.pack("<HIHBIBBIffHBB", 419, 1, 1, 0, 1, 0, 0, 600001, -108.0, 47.0, 0, 65, 0xBB)
+    out += struct.pack("<H", 4) + "Aria".encode("utf-16-le") + bytes(8)
+    return out
+
+
+def write_seeds(folder):
+    """Fuzz seeds: every handler's case in one stream, and the outpost world."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "handlers.bin"), "wb") as f:
+        f.write(b"\0" + b"".join(data for _, data, _ in cases()))
+    with open(os.path.join(folder, "outpost.bin"), "wb") as f:
+        f.write(b"\0" + outpost_session())
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
+        write_seeds(sys.argv[2])
+    else:
+        main()
