@@ -2,6 +2,8 @@
 // nothing.
 #include "engine/agent/agent.h"
 
+#include <cmath>
+
 #include "base/rtl/log.h"
 
 namespace {
@@ -84,3 +86,51 @@ void CompositeGetCount(uint32_t, uint32_t, uint32_t, uint32_t* count) {
   *count = 0;
 }
 void CompositeReleaseCaches() { NotBuilt(); }
+
+// The character client's agent services: no agent ever exists, so no
+// creation hook is called, every agent is invalid and the views get nothing.
+void AgentSetDefinition(uint32_t, AgentCreateHook) { NotBuilt(); }
+bool AgentGetInfo(uint32_t, uint32_t* kind, void** owner) {
+  NotBuilt();
+  if (kind)
+    *kind = 0;
+  if (owner)
+    *owner = nullptr;
+  return false;
+}
+bool AgentIsValid(uint32_t) {
+  NotBuilt();
+  return false;
+}
+PathPoint AgentGetPosition(uint32_t) {
+  NotBuilt();
+  return PathPoint{INFINITY, INFINITY, 0, 0};
+}
+AgentVec2 AgentGetFacing(uint32_t) {
+  NotBuilt();
+  return AgentVec2{1.0f, 0.0f};
+}
+uint32_t AgentGetTeamToken(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+uint32_t AgentGetTime() {
+  NotBuilt();
+  return 0;
+}
+void AgentTimerSet(AgentTimer* timer, uint32_t due) {
+  NotBuilt();
+  timer->due = due;
+}
+void AgentTimerRemove(AgentTimer* timer) {
+  NotBuilt();
+  timer->queueIndex = -1;
+}
+void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
+void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void AvRemoveCharView(uint32_t) { NotBuilt(); }
+void AvReleasePlayerAgent(uint32_t) { NotBuilt(); }
+void AvSetFocusAgent(uint32_t) { NotBuilt(); }
+void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
+void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }

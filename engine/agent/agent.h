@@ -160,6 +160,8 @@ struct AgentTimer {
   int32_t              queueIndex;  // -1 while not queued
 };
 void AgentTimerSet(AgentTimer* timer, uint32_t due);
+// Takes a queued timer out of the queue.
+void AgentTimerRemove(AgentTimer* timer);
 
 // Character views of the agent view.
 void AvCreateMonsterView(uint32_t agent, uint32_t classId);
@@ -170,3 +172,5 @@ void AvSetFocusAgent(uint32_t agent);  // broadcasts 0x10000022
 void AvSetRelation(uint32_t agent, uint32_t relation);
 // A player's agent was assigned: two words of the player's class data.
 void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
+// The agent is shown as another class; 0 restores its own class.
+void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);

@@ -42,6 +42,7 @@ const Script kScripts[] = {
     {"twins@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
     {"second@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
     {"keys@realm.example", CARD_NONE, 0, 1, 4, 0, 0, true},
+    {"outpost@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
 };
 
 // The account preference block of "keys@realm.example": version 8, one key
@@ -101,6 +102,7 @@ struct Character {
   uint8_t     summary[64];
 };
 bool s_charSelect;  // the character select account
+bool s_playable;    // a world runs: the test account's characters play
 
 Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_t summaryBytes) {
   Character c = {{(uint8_t)(0xC1 + index), (uint8_t)(index + 1)}, value, name, summaryBytes, {}};
@@ -115,6 +117,8 @@ Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_
 // plays (status 107) and one whose summary is cut short, with one of two
 // paid renames used; deletions and renames stay until the realm is reset.
 std::vector<Character> AccountCharacters(bool charSelect) {
+  if (!charSelect && s_playable)
+    return {MakeCharacter(0, 0, "Aria", 64), MakeCharacter(1, 0, "Bram", 64)};
   if (!charSelect)
     return {MakeCharacter(0, 100, "Aria", 64), MakeCharacter(1, 101, "Bram", 64)};
   return {MakeCharacter(0, 0, "Aria", 64), MakeCharacter(1, 0, "Bram", 64), MakeCharacter(2, 107, "Cato", 64),
@@ -123,6 +127,7 @@ std::vector<Character> AccountCharacters(bool charSelect) {
 std::vector<Character> s_characters = AccountCharacters(false);
 
 std::vector<Character> s_createdCharacters;  // created in the game after the log-in
+Character              s_played;             // the character of the last play
 
 void ResetCharacters() {
   s_characters = AccountCharacters(s_charSelect);
@@ -311,6 +316,10 @@ void Select(RealmConn* conn, uint32_t trans, const void* msg) {
     }
   }
   LogMsg(1, "Realm: play %s", name.c_str());
+  if (known) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_played = found;
+  }
   if (!known) {
     Done(conn, trans, 20);
     return;
@@ -376,6 +385,12 @@ void RealmAcctAddCharacter(const char* name) {
     s_createdCharacters.push_back(MakeCharacter((uint8_t)index, 0, name, 64));
 }
 
+void RealmAcctUseWorld(bool on) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_playable = on;
+  ResetCharacters();
+}
+
 void RealmAcctUseCharSelectAccount(bool on) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_charSelect = on;
@@ -434,6 +449,15 @@ bool RealmAcctCreatedPassword(const char* account, const char* password) {
   return created && !memcmp(created->hash, hash, 20);
 }
 
+bool RealmAcctPlayedCharacter(std::string* name, uint8_t summary[64]) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  if (s_played.name.empty())
+    return false;
+  *name = s_played.name;
+  memcpy(summary, s_played.summary, 64);
+  return true;
+}
+
 std::string RealmAcctLastLogin() {
   std::lock_guard<std::mutex> lock(s_mutex);
   return s_current->name;
@@ -473,6 +497,8 @@ void RealmAcctReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_tokens.clear();
   s_charSelect = false;
+  s_playable   = false;
+  s_played     = Character{};
   ResetCharacters();
   s_prefs.assign({'p', 'r', 'e', 'f', 's'});
   s_catalogItems = 128;

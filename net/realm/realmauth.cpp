@@ -169,6 +169,8 @@ void OnKeyed(RealmConn* conn) {
   uint32_t result = bytes == 64 && Field32(record, 0) == 0x000C0500 && Field32(record, 4) == 37259 ? 0 : 3;
   Out out;
   out.U32(10).U32(0).U32(result).Send(conn);
+  if (result == 0)
+    RealmWorldOnLogin(conn);
 }
 
 }  // namespace
@@ -178,6 +180,7 @@ void RealmGameRegister() {
                                     {kGameOut14, 5}};
   static const MsgRecvRow recv[] = {{kGameIn8, 1, OnGameMessage}, {kGameIn9, 2, OnGameMessage}};
   RealmRegisterProtocol(MSG_CHANNEL_GAME, send, 5, recv, 2);
+  RealmWorldRegister();
   RealmSetKeyedProc(OnKeyed);
 }
 

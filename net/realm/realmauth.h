@@ -43,6 +43,23 @@ void RealmGameRegister();
 void RealmGameUnregister();
 std::vector<RealmAuthSeen> RealmGameSeenList();
 
+// The game world (realmgame.cpp): the game channel's tables of the game
+// modules, mirrored, and one world script that the game server runs after
+// a character's game login. RealmGameRegister registers the tables.
+void RealmWorldRegister();
+// Selects the world script by name ("outpost"; empty: none); false for a
+// name the realm does not know.
+bool RealmWorldSelect(const char* name);
+// Runs the selected script on a game connection whose login was accepted.
+void RealmWorldOnLogin(RealmConn* conn);
+// The ids of the game modules' messages the client sent, in order.
+std::vector<uint32_t> RealmWorldSeenList();
+void RealmWorldReset();
+// With a world, the test account's characters play (status 0).
+void RealmAcctUseWorld(bool on);
+// The character of the last play: its name and summary; false before one.
+bool RealmAcctPlayedCharacter(std::string* name, uint8_t summary[64]);
+
 // Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
 // SHA-1). Returns the message bytes, -1 when the block does not decode.
 int32_t RealmCardDecrypt(const uint8_t block[256], uint8_t* out, uint32_t capacity);

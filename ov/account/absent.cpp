@@ -1,6 +1,8 @@
 // The account client is not built yet: no account feature is available.
 #include "base/rtl/log.h"
 #include "ov/account/acctcli.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
 
 uint32_t AccountCliGetFeatureUnused(uint32_t) {
   static bool s_logged;
@@ -10,3 +12,5 @@ uint32_t AccountCliGetFeatureUnused(uint32_t) {
   }
   return 0;
 }
+
+void AccountCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_ACCOUNT, GameMsgAcceptNotBuilt); }

@@ -7,3 +7,7 @@
 // The amount of an account feature still available (granted minus used);
 // 0 when the account has none.
 uint32_t AccountCliGetFeatureUnused(uint32_t feature);
+
+// Registers the account client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void AccountCliMsgRegister();

@@ -21,10 +21,6 @@ uint32_t CharCliGetChapter() {
   NotBuilt();
   return 0;
 }
-const wchar_t* CharCliGetPlayerName(uint32_t) {
-  NotBuilt();
-  return L"";
-}
 void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
   NotBuilt();
   *secondaryProfession = 0;
@@ -33,12 +29,4 @@ void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level)
 bool CharCliGetStatsVisible(uint32_t) {
   NotBuilt();
   return false;
-}
-uint32_t CharCliIsPvpCharacter() {
-  NotBuilt();
-  return 0;
-}
-uint32_t CharCliGetPlayerAgentId() {
-  NotBuilt();
-  return 0;
 }

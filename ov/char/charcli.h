@@ -8,8 +8,6 @@
 void CharCliSendPrefs(uint32_t bytes, const void* data);
 
 // Declared here for callers; built with the character client.
-const wchar_t* CharCliGetPlayerName(uint32_t playerId);  // coded
-uint32_t       CharCliIsPvpCharacter();
 uint32_t       CharCliGetChapter();
 // The controlled agent's secondary profession and level; both 0 without one.
 void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level);
@@ -27,13 +25,12 @@ uint32_t       CharCliAppearanceUnpack(uint32_t slot, uint32_t appearance);
 // The appearance word with one property replaced by the value (cut to the
 // property's width).
 uint32_t       CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appearance);
-// The agent id of the player's character; 0 without one.
-uint32_t       CharCliGetPlayerAgentId();
 
 // The character client's model of players, monster classes and per-agent
 // display records (filled by the server's character messages). Player ids
 // and agents are bounded at 65,536: larger ones from the server are logged
-// and dropped, and read as unknown.
+// and dropped, and read as unknown. Without a context (no game context
+// yet) the readers answer as for an unknown id.
 struct CharCliAccountName;
 // The controlled agent: the agent of the mission client's local player; 0
 // without one.
@@ -41,16 +38,17 @@ uint32_t        CharCliAgentGetControlled();
 uint32_t        CharCliGetPlayerAgent(uint32_t playerId);
 // The player's eight class data words (zeros for an unknown player).
 const uint32_t* CharCliGetPlayerData(uint32_t playerId);
-// CharCliGetPlayerName (above): the controlled name for the local player
-// when set, else the player's coded name; null for an unknown player.
+// The controlled name for the local player when set, else the player's
+// coded name; null for an unknown player.
+const wchar_t*  CharCliGetPlayerName(uint32_t playerId);
 // The plain character name; null for an unknown player.
 const wchar_t*  CharCliGetPlayerCharName(uint32_t playerId);
 const wchar_t*  CharCliGetPlayerWhisperName(uint32_t playerId);
 // The lowest player id (from 1) of that character name; 0 when none.
 uint32_t        CharCliFindPlayerByName(const wchar_t* name);
 uint32_t        CharCliGetPlayerValue(uint32_t playerId);
-// CharCliIsPvpCharacter (above): non-zero when the controlled character is
-// a PvP character.
+// Non-zero when the controlled character is a PvP character.
+uint32_t        CharCliIsPvpCharacter();
 uint32_t        CharCliGetAgentPackedAppearance(uint32_t agent);
 const CharCliAccountName* CharCliGetAccountNameData();
 uint32_t        CharCliGetClientFlags();
@@ -60,6 +58,7 @@ uint32_t        CharCliGetOwnPlayerId();
 void CharCliOnAccountName(const wchar_t* name, const uint32_t values[6]);
 void CharCliOnAccountNameChange(const wchar_t* name);
 void CharCliOnAccountValues(const uint32_t values[6]);
+void CharCliOnAccountNotice(const wchar_t* text);
 void CharCliOnMonsterClass(uint32_t index, const uint32_t words[8], const wchar_t* name);
 void CharCliOnMonsterClassComposites(uint32_t index, uint32_t count, const uint32_t* ids);
 void CharCliOnPlayerInfo(uint32_t playerId, const wchar_t* name);
@@ -70,6 +69,19 @@ void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word);
 void CharCliOnAgentName(uint32_t agent, const wchar_t* name);
 void CharCliOnControlledName(const wchar_t* name);
 void CharCliOnPlayerValue(uint32_t playerId, uint32_t value);
+// Message 173: the agent is shown as monster class index (0: its own class).
+void CharCliOnAgentDisplayClass(uint32_t agent, uint32_t index);
+// Message 175: the player's observer value; each observer is told.
+void CharCliOnPlayerAux(uint32_t playerId, uint32_t value);
+// Message 176: the player observes another (0: none); it moves between the
+// two players' observer lists.
+void CharCliOnPlayerObserve(uint32_t playerId, uint32_t observed);
+// Observer lists: the players observing a player (in list order), the
+// value of message 175, the player that a player observes.
+uint32_t        CharCliGetPlayerObserverCount(uint32_t playerId);
+const uint32_t* CharCliGetPlayerObservers(uint32_t playerId);
+uint32_t        CharCliGetPlayerObserverValue(uint32_t playerId);
+uint32_t        CharCliGetPlayerObservedId(uint32_t playerId);
 
 // UI messages of the model.
 enum : uint32_t {
@@ -77,7 +89,9 @@ enum : uint32_t {
   CHAR_UI_ACCOUNT_NAME      = 0x1000002A,  // the account name record
   CHAR_UI_ACCOUNT_RENAMED   = 0x1000002B,
   CHAR_UI_ACCOUNT_VALUES    = 0x1000002C,
+  CHAR_UI_ACCOUNT_NOTICE    = 0x10000028,  // data: the text
   CHAR_UI_PLAYER_VALUE      = 0x10000064,  // {player id, value}
+  CHAR_UI_OBSERVERS         = 0x10000048,  // data word: the player id
 };
 struct CharCliNpcNameMsg {
   uint32_t       agent;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/rtl/log.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
 
 namespace {
 void NotBuilt() {
@@ -32,3 +34,5 @@ const ConstTabard* GuildCliGetGuildTabard(uint32_t) {
   NotBuilt();
   return nullptr;
 }
+
+void GuildCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_GUILD, GameMsgAcceptNotBuilt); }

@@ -17,3 +17,7 @@ enum : uint32_t {
 // The guild's tabard design (0: the own guild); none while the guild's
 // status is below 20.
 const ConstTabard* GuildCliGetGuildTabard(uint32_t guildIndex);
+
+// Registers the guild client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void GuildCliMsgRegister();

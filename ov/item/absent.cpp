@@ -3,6 +3,8 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
 
 namespace {
 void NotBuilt() {
@@ -47,3 +49,5 @@ uint32_t ItemCliGetProfession(uint32_t) {
   NotBuilt();
   return 0;
 }
+
+void ItemCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_ITEM, GameMsgAcceptNotBuilt); }

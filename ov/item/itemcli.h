@@ -41,3 +41,7 @@ enum : uint32_t {
   UI_MSG_ITEM_REMOVED  = 0x100000F7,
   UI_MSG_ITEM_REPLACED = 0x100000F9,
 };
+
+// Registers the item client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void ItemCliMsgRegister();

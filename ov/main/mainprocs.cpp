@@ -27,6 +27,15 @@
 #include "net/filecli/fcapi.h"
 #include "ov/download/dnapi.h"
 #include "ov/download/dnsplash.h"
+#include "ov/account/acctcli.h"
+#include "ov/char/charmsg.h"
+#include "ov/cinematic/cinecli.h"
+#include "ov/gadget/gadgetcli.h"
+#include "ov/guild/guildcli.h"
+#include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
+#include "ov/party/partycli.h"
+#include "ov/trade/tradecli.h"
 #include "ov/main/main.h"
 #include "ov/net/cli/gcapi.h"
 #include "ov/param/param.h"
@@ -112,7 +121,22 @@ MainProcs MakeProcs() {
   p.downloadStart = DownloadStart;
   p.compositeStartup = CompositeStartup;
   p.fileServerPort = [] { return (unsigned)FileCliGetPort(); };
-  p.gcApiInit = GcApiInit;
+  p.gcApiInit = [](unsigned port) {
+    if (!GcApiInit(port))
+      return false;
+    // The game channel's tables, every module's before the first game
+    // connection: an unknown message id would close it.
+    CharCliStartup();
+    AccountCliMsgRegister();
+    CineCliMsgRegister();
+    GadgetCliMsgRegister();
+    GuildCliMsgRegister();
+    ItemCliMsgRegister();
+    MissionCliMsgRegister();
+    PartyCliMsgRegister();
+    TradeCliMsgRegister();
+    return true;
+  };
   p.uiInitialize = UiInitialize;
   p.sndSetSystem = SndSetSystem;
   p.sndScriptSetVar = SndScriptSetVar;

@@ -8,6 +8,8 @@
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "ov/mission/missioncli.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
 
 namespace {
 void NotBuilt() {
@@ -134,3 +136,5 @@ bool MissionCliTravelsWithParty() {
   return false;
 }
 void MissionCliCreateCharacter(const wchar_t*, const uint32_t*) { NotBuilt(); }
+
+void MissionCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_MISSION, GameMsgAcceptNotBuilt); }

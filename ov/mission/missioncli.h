@@ -107,3 +107,7 @@ struct MissionCliCharCreated {
 void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]);
 // The local player's id; 0 while unknown.
 uint32_t MissionCliGetPlayerId();
+
+// Registers the mission client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void MissionCliMsgRegister();

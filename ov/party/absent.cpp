@@ -2,6 +2,8 @@
 #include "ov/party/partycli.h"
 
 #include "base/rtl/log.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
 
 namespace {
 void NotBuilt() {
@@ -16,3 +18,5 @@ void NotBuilt() {
 void PartyCliTravelToDefault(uint32_t) { NotBuilt(); }
 void PartyCliTravelToKey(const UiGameTransition*, uint32_t) { NotBuilt(); }
 void PartyCliTravelToMission(uint32_t, int32_t, uint32_t, int32_t, uint32_t) { NotBuilt(); }
+
+void PartyCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_PARTY, GameMsgAcceptNotBuilt); }

@@ -9,3 +9,7 @@ void PartyCliTravelToKey(const UiGameTransition* record, uint32_t flag);
 void PartyCliTravelToMission(uint32_t missionId, int32_t territory, uint32_t district, int32_t language,
                              uint32_t flag);
 void PartyCliTravelToDefault(uint32_t flag);
+
+// Registers the party client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void PartyCliMsgRegister();

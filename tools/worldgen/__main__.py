@@ -42,6 +42,12 @@ def main():
         rect = ', '.join('%.1ff' % v for v in params.centred_rect(*sizes[name]))
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))
     inc.append('};')
+    inc.append('struct WorldgenStart { const char* name; int32_t x, y, facing; uint32_t value; };')
+    inc.append('static const WorldgenStart kWorldgenStarts[] = {')
+    for name in named:
+        x, y, facing, value = worlds.first_start(worlds.SEEDS[name])
+        inc.append('    {"%s", %d, %d, %d, %uu},' % (name, x, y, facing, value))
+    inc.append('};')
     for name, data in worlds.malformed().items():
         # The expander refuses each as the client's conversion must (a bad
         # header version goes through the conversion, copied, and fails the

@@ -49,13 +49,23 @@ def _shapes(rng, count, rect):
     return shapes
 
 
+def _starts(rng):
+    """Three start points (x, y, facing byte, value): the first draws of a world's generator."""
+    return [(int(rng.integers(-2000, 2000)), int(rng.integers(-2000, 2000)), int(rng.integers(-127, 128)),
+             int(rng.integers(0, 1 << 32))) for _ in range(3)]
+
+
+def first_start(seed):
+    """The first start point of the world of that seed."""
+    return _starts(np.random.default_rng(seed))[0]
+
+
 def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None):
     """The chunks of a stripped world of cx x cy terrain chunks."""
     rng = np.random.default_rng(seed)
     rect = params.centred_rect(cx, cy)
     name = strhash.archive_name(file_id)
-    starts = [(int(rng.integers(-2000, 2000)), int(rng.integers(-2000, 2000)), int(rng.integers(-127, 128)),
-               int(rng.integers(0, 1 << 32))) for _ in range(3)]
+    starts = _starts(rng)
     loc = locations.write_stripped(_locations(rng, locs, rect))
     chunks = {
         mapfile.HEADER: header.write(),
@@ -65,6 +75,10 @@ def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None):
         mapfile.LOCATIONS: loc if deps is None else (loc, deps),
     }
     return chunks
+
+
+# The seeds of the named worlds.
+SEEDS = {'outpost': 1, 'outpost_dest': 2, 'coast': 3, 'zones': 4, 'wide': 5}
 
 
 def named_worlds():

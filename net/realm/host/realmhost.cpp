@@ -79,7 +79,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
-          "             [--hello PROGRAM_FILE_ID] [--account charselect]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
   return 2;
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   unsigned port = 6112;
   uint32_t programFileId = REALM_FILE_PROGRAM_ID;
   bool files = false, charSelect = false;
+  const char* world = nullptr;
   LogSinkRegister(PrintLog);
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--file-fault") && i + 1 < argc) {
       if (!RealmFileParseFault(argv[++i]))
         return Usage();
+    } else if (!strcmp(argv[i], "--world") && i + 1 < argc) {
+      world = argv[++i];
+      if (strcmp(world, "outpost"))
+        return Usage();
     } else if (!strcmp(argv[i], "--account") && i + 1 < argc && !strcmp(argv[i + 1], "charselect")) {
       ++i;
       charSelect = true;
@@ -154,6 +159,8 @@ int main(int argc, char** argv) {
   RealmPortalRegister();
   RealmWebRegister();
   RealmAcctUseCharSelectAccount(charSelect);
+  if (world)
+    RealmWorldSelect(world);
   // The table names every file given; the hello names the table.
   if (files)
     RealmFileBuildTable(0x1F000);

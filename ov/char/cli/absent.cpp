@@ -1,4 +1,7 @@
 // The character client's modules that are not built yet.
+#include <cstdarg>
+#include <cstdio>
+
 #include "base/rtl/log.h"
 #include "ov/char/cli/charabsent.h"
 
@@ -9,7 +12,1222 @@ void NotBuilt(bool* logged, const char* what) {
     LogMsg(1, "CharCli: %s not built", what);
   }
 }
+
+void (*s_trace)(const char* call);
+
+// One call of an operation not built: logged once; with a trace hook its
+// arguments as text.
+class CharCliAbsentCall {
+ public:
+  CharCliAbsentCall(bool* logged, const char* name) {
+    m_text[0] = 0;
+    NotBuilt(logged, name);
+    Add("%s", name);
+  }
+  ~CharCliAbsentCall() {
+    if (s_trace)
+      s_trace(m_text);
+  }
+  CharCliAbsentCall& U(uint32_t v) { return Add(" %u", v); }
+  CharCliAbsentCall& F(float v) { return Add(" %g", (double)v); }
+  CharCliAbsentCall& T(const wchar_t* text) {
+    Add(" \"");
+    for (; text && *text; ++text)
+      Add("%c", *text < 0x80 ? (char)*text : '?');
+    return Add("\"");
+  }
+  CharCliAbsentCall& Pos(const PathPoint& p) { return Add(" (%g,%g,%u,%u)", (double)p.x, (double)p.y, p.plane, p.trapezoid); }
+  CharCliAbsentCall& Words(const uint32_t* words, uint32_t count) {
+    Add(" [");
+    for (uint32_t i = 0; i < count; ++i)
+      Add(i ? ",%u" : "%u", words[i]);
+    return Add("]");
+  }
+  CharCliAbsentCall& Ints(const int32_t* values, uint32_t count) {
+    Add(" [");
+    for (uint32_t i = 0; i < count; ++i)
+      Add(i ? ",%d" : "%d", values[i]);
+    return Add("]");
+  }
+  CharCliAbsentCall& Floats(const float* values, uint32_t count) {
+    Add(" [");
+    for (uint32_t i = 0; i < count; ++i)
+      Add(i ? ",%g" : "%g", (double)values[i]);
+    return Add("]");
+  }
+  CharCliAbsentCall& Bytes(const uint8_t* data, uint32_t count) {
+    Add(" [");
+    for (uint32_t i = 0; i < count; ++i)
+      Add(i ? ",%u" : "%u", data[i]);
+    return Add("]");
+  }
+
+ private:
+  CharCliAbsentCall& Add(const char* format, ...) {
+    if (!s_trace || m_length >= sizeof(m_text) - 1)
+      return *this;
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(m_text + m_length, sizeof(m_text) - m_length, format, args);
+    va_end(args);
+    if (n > 0)
+      m_length = m_length + (uint32_t)n < sizeof(m_text) ? m_length + (uint32_t)n : sizeof(m_text) - 1;
+    return *this;
+  }
+  char     m_text[8192];
+  uint32_t m_length     = 0;
+};
 }  // namespace
+
+void CharCliAbsentSetTrace(void (*trace)(const char* call)) { s_trace = trace; }
+
+void CharCliOnPartyNotice(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPartyNotice");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAgentMotion(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentMotion");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnAttribAck(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribAck");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAttribCreate(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribCreate");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnAttribPointsAvail(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsAvail");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAttribPointsTotal(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsTotal");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAttribSetAll(uint32_t v1, uint32_t count, const uint32_t* first, const uint32_t* second, const uint32_t* third) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetAll");
+  c.U(v1);
+  c.U(count);
+  c.Words(first, count);
+  c.Words(second, count);
+  c.Words(third, count);
+}
+void CharCliOnAttribSetOne(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetOne");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");
+  c.T(text1);
+  c.T(text2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnAgentDropped(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentDropped");
+  c.U(v1);
+}
+void CharCliOnBuffSourceAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffSourceAdd");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnBuffSourceRemove(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffSourceRemove");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnBuffTargetAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetAdd");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnBuffTargetAddTimed(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetAddTimed");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnBuffTargetExtend(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetExtend");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnBuffTargetRemove(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetRemove");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNotice68(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice68");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNotice69(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice69");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnNotice70(float a, float b, const PathPoint& position) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice70");
+  c.F(a);
+  c.F(b);
+  c.Pos(position);
+}
+void CharCliOnAgentNotice71(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentNotice71");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnQuestUpdate(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, const wchar_t* text6, const wchar_t* text7, const wchar_t* text8, uint32_t v9) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestUpdate");
+  c.U(v1);
+  c.Pos(position);
+  c.U(v4);
+  c.U(v5);
+  c.T(text6);
+  c.T(text7);
+  c.T(text8);
+  c.U(v9);
+}
+void CharCliOnQuestFinished(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestFinished");
+  c.U(v1);
+}
+void CharCliOnFinishedQuests(uint32_t bytes, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnFinishedQuests");
+  c.U(bytes);
+  c.Words(words, bytes / 4);
+}
+void CharCliOnQuestTexts(uint32_t v1, const wchar_t* text2, const wchar_t* text3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestTexts");
+  c.U(v1);
+  c.T(text2);
+  c.T(text3);
+}
+void CharCliOnQuestMarkerMoved(uint32_t v1, const PathPoint& position, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestMarkerMoved");
+  c.U(v1);
+  c.Pos(position);
+  c.U(v4);
+}
+void CharCliOnQuestNotice(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestNotice");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnQuestAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, const wchar_t* text4, const wchar_t* text5, uint32_t v6) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestAdd");
+  c.U(v1);
+  c.U(v2);
+  c.T(text3);
+  c.T(text4);
+  c.T(text5);
+  c.U(v6);
+}
+void CharCliOnQuestMarker(uint32_t v1, const PathPoint& position, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestMarker");
+  c.U(v1);
+  c.Pos(position);
+  c.U(v4);
+}
+void CharCliOnQuestRemove(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestRemove");
+  c.U(v1);
+}
+void CharCliOnQuestActivate(uint32_t v1, const PathPoint& position, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestActivate");
+  c.U(v1);
+  c.Pos(position);
+  c.U(v4);
+}
+void CharCliOnQuestText2(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnQuestText2");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnControlledNotice(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnControlledNotice");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliChatAppend(const wchar_t* text1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliChatAppend");
+  c.T(text1);
+}
+void CharCliChatLocal(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliChatLocal");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliChatNamed(uint32_t v1, const wchar_t* text3, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliChatNamed");
+  c.U(v1);
+  c.T(text3);
+  c.U(v2);
+}
+void CharCliChatWhisper(const wchar_t* text2, const wchar_t* text3, uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliChatWhisper");
+  c.T(text2);
+  c.T(text3);
+  c.U(v1);
+}
+void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliChatPlayer");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAiMode(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAiMode");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTargetAgent(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTargetAgent");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnHotKeyFlag(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlag");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnHotKeyFlags(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlags");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnHeroMovePoint(uint32_t v1, const PathPoint& position) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroMovePoint");
+  c.U(v1);
+  c.Pos(position);
+}
+void CharCliOnServerPosition(const PathPoint& position) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
+  c.Pos(position);
+}
+void CharCliOnHotKeyActive(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyActive");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnHotKeyInactive(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyInactive");
+  c.U(v1);
+}
+void CharCliOnRequestFile(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRequestFile");
+  c.U(v1);
+}
+void CharCliOnRating(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRating");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNotice107(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice107");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnEquipment2(uint32_t v1, const uint32_t* pair) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnEquipment2");
+  c.U(v1);
+  c.Words(pair, 2);
+}
+void CharCliOnEquipment9(uint32_t v1, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnEquipment9");
+  c.U(v1);
+  c.Words(words, 9);
+}
+void CharCliOnEquipmentSlot(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnEquipmentSlot");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnValue111(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnValue111");
+  c.U(v1);
+}
+void CharCliOnHenchman(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHenchman");
+  c.U(v1);
+}
+void CharCliOnHeroActivate(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroActivate");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnHeroDataAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6, uint32_t v7, uint32_t v8, const uint32_t* recordA, const uint32_t* recordB, const wchar_t* name) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDataAdd");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+  c.U(v6);
+  c.U(v7);
+  c.U(v8);
+  c.Words(recordA, 5);
+  c.Words(recordB, 5);
+  c.T(name);
+}
+void CharCliOnHeroDeactivate(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDeactivate");
+  c.U(v1);
+}
+void CharCliOnHeroDisable(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDisable");
+  c.U(v1);
+}
+void CharCliOnHeroEnable(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroEnable");
+  c.U(v1);
+}
+void CharCliOnRecordList(uint32_t v1, uint32_t count, const uint32_t* records) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRecordList");
+  c.U(v1);
+  c.U(count);
+  c.Words(records, 30 * count);
+}
+void CharCliOnHeroValue(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHeroValue");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnHint(uint32_t v1, const wchar_t* text2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHint");
+  c.U(v1);
+  c.T(text2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnHintRemove(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHintRemove");
+  c.U(v1);
+}
+void CharCliOnValue123(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnValue123");
+  c.U(v1);
+}
+void CharCliOnValue124(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnValue124");
+  c.U(v1);
+}
+void CharCliOnDialogOffer(const CharCliDialogOfferRec& offer) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnDialogOffer");
+  c.U(offer.kind).T(offer.text).U(offer.a).U(offer.b);
+}
+void CharCliDialogAppend(const wchar_t* text1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliDialogAppend");
+  c.T(text1);
+}
+void CharCliOnDialogText(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnDialogText");
+  c.U(v1);
+}
+void CharCliOnSkillOffer(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillOffer");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnDialogState(const uint32_t* record) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnDialogState");
+  c.Words(record, 3);
+}
+void CharCliOnAccumValues(uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumValues");
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnAccumDone(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumDone");
+  c.U(v1);
+}
+void CharCliOnAccumPairsDone(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumPairsDone");
+  c.U(v1);
+}
+void CharCliOnPreviewModel(uint32_t v1, uint32_t v2, uint32_t v3, const uint32_t* words, const uint32_t* valuesA, const uint32_t* valuesB) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewModel");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.Words(words, 5);
+  c.Words(valuesA, 5);
+  c.Words(valuesB, 5);
+}
+void CharCliOnPreviewClear(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewClear");
+  c.U(v1);
+}
+void CharCliOnPreviewPlace(uint32_t v1, const float* xyz, const float* xy) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewPlace");
+  c.U(v1);
+  c.Floats(xyz, 3);
+  c.Floats(xy, 2);
+}
+void CharCliOnMapBitsData(uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMapBitsData");
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnMapBitsStart(const uint32_t* pair, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMapBitsStart");
+  c.Words(pair, 2);
+  c.U(v3);
+}
+void CharCliOnMapExplore(const uint32_t* pair) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMapExplore");
+  c.Words(pair, 2);
+}
+void CharCliOnMarkerSet(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, uint32_t v6, const wchar_t* text7) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerSet");
+  c.U(v1);
+  c.Pos(position);
+  c.U(v4);
+  c.U(v5);
+  c.U(v6);
+  c.T(text7);
+}
+void CharCliOnMarkerRemove(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerRemove");
+  c.U(v1);
+}
+void CharCliOnMarkerKind(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerKind");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnMarkerValue2(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerValue2");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnMinimapDraw(uint32_t v1, uint32_t v2, uint32_t count, const int32_t* knots) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMinimapDraw");
+  c.U(v1);
+  c.U(v2);
+  c.U(count);
+  c.Ints(knots, 2 * count);
+}
+void CharCliOnMinimapPoint(const int32_t* point, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMinimapPoint");
+  c.Ints(point, 2);
+  c.U(v2);
+}
+void CharCliOnAgentPair(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentPair");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnMissionBits(uint32_t bytes1, const uint32_t* words1, uint32_t bytes2, const uint32_t* words2, uint32_t bytes3, const uint32_t* words3, uint32_t bytes4, const uint32_t* words4, uint32_t bytes5, const uint32_t* words5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionBits");
+  c.U(bytes1);
+  c.Words(words1, bytes1 / 4);
+  c.U(bytes2);
+  c.Words(words2, bytes2 / 4);
+  c.U(bytes3);
+  c.Words(words3, bytes3 / 4);
+  c.U(bytes4);
+  c.Words(words4, bytes4 / 4);
+  c.U(bytes5);
+  c.Words(words5, bytes5 / 4);
+}
+void CharCliOnMissionBit(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionBit");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNotice149(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice149");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnItemAccumDone(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnItemAccumDone");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnItemAccum(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnItemAccum");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnMissionUnlocked(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionUnlocked");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnMorale(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMorale");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAgentPoolRates(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentPoolRates");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnAgentSpeak(uint32_t v1, const wchar_t* text2, const wchar_t* text4, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentSpeak");
+  c.U(v1);
+  c.T(text2);
+  c.T(text4);
+  c.U(v3);
+}
+void CharCliOnAgentValue(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentValue");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnAgentMarkEvent(const PathPoint& position, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentMarkEvent");
+  c.Pos(position);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+  c.U(v6);
+}
+void CharCliOnAgentValueF(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentValueF");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnAgentEvent(uint32_t v1, const PathPoint& position, float value, uint32_t v5, uint32_t v6, uint32_t v7) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentEvent");
+  c.U(v1);
+  c.Pos(position);
+  c.F(value);
+  c.U(v5);
+  c.U(v6);
+  c.U(v7);
+}
+void CharCliOnAgentText(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentText");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnAgentColors(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentColors");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnAgentEvent2(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentEvent2");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnPointSound(const PathPoint& position, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPointSound");
+  c.Pos(position);
+  c.U(v3);
+}
+void CharCliOnAgentSpeech(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentSpeech");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNpcMember(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNpcMember");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnMissionEntriesClear() {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntriesClear");
+}
+void CharCliOnObserveAgent(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnObserveAgent");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnObserveMarker");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnPetAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, uint32_t v4, uint32_t v5, uint32_t v6) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPetAdd");
+  c.U(v1);
+  c.U(v2);
+  c.T(text3);
+  c.U(v4);
+  c.U(v5);
+  c.U(v6);
+}
+void CharCliOnPetRemove(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPetRemove");
+  c.U(v1);
+}
+void CharCliOnPetRename(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPetRename");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccountPrefs");
+  c.U(bytes);
+  c.Bytes(data, bytes);
+}
+void CharCliOnSecondaryBits(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSecondaryBits");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnProfessions(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnProfessions");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnMessageNotice() {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMessageNotice");
+}
+void CharCliOnMessageAdd(const wchar_t* text1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMessageAdd");
+  c.T(text1);
+  c.U(v2);
+}
+void CharCliOnMessagesClear() {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMessagesClear");
+}
+void CharCliOnMissionEntry(uint32_t v1, uint32_t v2, const wchar_t* text3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntry");
+  c.U(v1);
+  c.U(v2);
+  c.T(text3);
+}
+void CharCliOnMissionEntryDone(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntryDone");
+  c.U(v1);
+}
+void CharCliOnMissionEntryText(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntryText");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnAgentRefresh(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentRefresh");
+  c.U(v1);
+}
+void CharCliOnScoreWords(uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnScoreWords");
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnScoreNotice(uint32_t v1, const wchar_t* text4, uint32_t v2, const wchar_t* text5, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnScoreNotice");
+  c.U(v1);
+  c.T(text4);
+  c.U(v2);
+  c.T(text5);
+  c.U(v3);
+}
+void CharCliOnScoresDone(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnScoresDone");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnScoresUpdate(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnScoresUpdate");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTransactValue(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactValue");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTransactPartner(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactPartner");
+  c.U(v1);
+}
+void CharCliOnTransactText(uint32_t v1, const wchar_t* text2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactText");
+  c.U(v1);
+  c.T(text2);
+}
+void CharCliOnTransactNotice(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactNotice");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTransactItems(uint32_t v1, uint32_t v2, uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactItems");
+  c.U(v1);
+  c.U(v2);
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnTransactPair(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactPair");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnTransactByte(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactByte");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTransactRate(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactRate");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTransactSkillList(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactSkillList");
+  c.U(v1);
+}
+void CharCliOnTransactState(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactState");
+  c.U(v1);
+}
+void CharCliOnTradeQuote(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTradeQuote");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnTransactDone(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTransactDone");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAdrenalineGain(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineGain");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAdrenalineClear(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineClear");
+  c.U(v1);
+}
+void CharCliOnAdrenalineSet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSet");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnAdrenalineSpent(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSpent");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnInventoryWords(uint32_t bytes, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnInventoryWords");
+  c.U(bytes);
+  c.Words(words, bytes / 4);
+}
+void CharCliOnAccumSwap() {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumSwap");
+}
+void CharCliOnSkillsNotice() {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillsNotice");
+}
+void CharCliOnSkillSubstitute(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillSubstitute");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnAccumValues2(uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumValues2");
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnHotKeySet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeySet");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnSkillBar(uint32_t v1, uint32_t count, const uint32_t* skills, const uint32_t* copies, uint32_t v7) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBar");
+  c.U(v1);
+  c.U(count);
+  c.Words(skills, count);
+  c.Words(copies, 8);
+  c.U(v7);
+}
+void CharCliOnSkillBits(uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBits");
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnSkillAdd(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillAdd");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnSkillCopies(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillCopies");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnSkillRemove(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRemove");
+  c.U(v1);
+}
+void CharCliOnPrefsReset(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnPrefsReset");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAccumValuesTo(bool both, uint32_t count, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumValuesTo");
+  c.U(both);
+  c.U(count);
+  c.Words(words, count);
+}
+void CharCliOnAccumBothDone(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAccumBothDone");
+  c.U(v1);
+}
+void CharCliOnSkillRelease(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRelease");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnSkillPending(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnSkillPending");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnRechargeStart(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeStart");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+}
+void CharCliOnRechargeClear(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeClear");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnRechargeDisabled(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeDisabled");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnRecharge(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnRecharge");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+  c.U(v4);
+  c.U(v5);
+}
+void CharCliOnStats(const uint32_t* stats) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnStats");
+  c.Words(stats, 15);
+}
+void CharCliOnFactionValue(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnFactionValue");
+  c.U(v1);
+}
+void CharCliOnStatDelta(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnStatDelta");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnDisplayFlags(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnDisplayFlags");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAgentFlags(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentFlags");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnAgentFlags2(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnAgentFlags2");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTeamToken(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTeamToken");
+  c.U(v1);
+}
+void CharCliOnTitleTier(uint32_t v1, const uint32_t* pair, const wchar_t* text4) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTitleTier");
+  c.U(v1);
+  c.Words(pair, 2);
+  c.T(text4);
+}
+void CharCliOnTitleValue(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTitleValue");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnTitle(uint32_t v1, const uint32_t* record, const wchar_t* text10, const wchar_t* text11) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnTitle");
+  c.U(v1);
+  c.Words(record, 8);
+  c.T(text10);
+  c.T(text11);
+}
+void CharCliOnNotice246(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice246");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliRemoveAgent(uint32_t v1) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliRemoveAgent");
+  c.U(v1);
+}
+void CharCliOnLocationBits(uint32_t bytes, const uint32_t* words) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnLocationBits");
+  c.U(bytes);
+  c.Words(words, bytes / 4);
+}
+void CharCliOnLocationBit(uint32_t v1, uint32_t v2, uint32_t v3) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnLocationBit");
+  c.U(v1);
+  c.U(v2);
+  c.U(v3);
+}
+void CharCliOnValues251(uint32_t v1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnValues251");
+  c.U(v1);
+  c.U(v2);
+}
+void CharCliOnNotice252(const wchar_t* text1, uint32_t v2) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliOnNotice252");
+  c.T(text1);
+  c.U(v2);
+}
 
 uint32_t CharCliGetAgentRelation(uint32_t) {
   static bool s_logged;

@@ -83,6 +83,10 @@ struct CharCliPlayer {
   wchar_t* charName;
   uint32_t observedPlayer;
   uint32_t playerValue;
+  // The players that observe this one, and the value of message 175.
+  uint32_t  observerValue;
+  uint32_t* observers;
+  uint32_t  observerCount;
 };
 
 struct CharCliAgentDisplay {

@@ -57,9 +57,14 @@ CharCliAgentDisplay* GrowDisplay(uint32_t agent, const char* what) {
   return &displays[agent];
 }
 
+// Readers answer as for an unknown id while no context exists (the
+// program before the game context, or a client without one).
 const CharCliPlayer* FindPlayer(uint32_t playerId) {
   ASSERT(!(playerId & CHAR_CLASS_BASE_MASK));
-  const CArray<CharCliPlayer>& players = CharCliGetContext()->players;
+  const CharCliContext* context = CharCliGetContext();
+  if (!context)
+    return nullptr;
+  const CArray<CharCliPlayer>& players = context->players;
   return playerId < players.Count() ? &players[playerId] : nullptr;
 }
 
@@ -69,6 +74,7 @@ void FreeMonsterClass(CharCliMonsterClass* mc) {
   MemZero(mc, sizeof(*mc));
 }
 void FreePlayer(CharCliPlayer* p) {
+  FREE(p->observers);
   FREE(p->displayName);
   FREE(p->charName);
   MemZero(p, sizeof(*p));
@@ -78,6 +84,8 @@ void FreePlayer(CharCliPlayer* p) {
 const uint32_t* CharCliClassDataFind(uint32_t classId) {
   const CharCliContext* context = CharCliGetContext();
   const uint32_t        index   = classId & ~CHAR_CLASS_BASE_MASK;
+  if (!context)
+    return nullptr;
   switch (classId & CHAR_CLASS_BASE_MASK) {
     case CHAR_CLASS_MONSTER_BASE:
       return index < context->monsterClasses.Count() ? context->monsterClasses[index].classData : nullptr;
@@ -132,6 +140,8 @@ const uint32_t* CharCliGetPlayerData(uint32_t playerId) {
 
 const wchar_t* CharCliGetPlayerName(uint32_t playerId) {
   const CharCliContext* context = CharCliGetContext();
+  if (!context)
+    return nullptr;
   if (playerId && playerId == MissionCliGetPlayerId() && context->controlledName)
     return context->controlledName;
   const CharCliPlayer* p = FindPlayer(playerId);
@@ -145,9 +155,10 @@ const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) {
 const wchar_t* CharCliGetPlayerWhisperName(uint32_t playerId) { return CharCliGetPlayerCharName(playerId); }
 
 uint32_t CharCliFindPlayerByName(const wchar_t* name) {
-  if (!name)
+  const CharCliContext* context = CharCliGetContext();
+  if (!name || !context)
     return 0;
-  const CArray<CharCliPlayer>& players = CharCliGetContext()->players;
+  const CArray<CharCliPlayer>& players = context->players;
   for (uint32_t id = 1; id < players.Count(); ++id)
     if (players[id].charName && !StrCmp(players[id].charName, name))
       return id;
@@ -161,7 +172,7 @@ uint32_t CharCliGetPlayerValue(uint32_t playerId) {
 
 uint32_t CharCliIsPvpCharacter() {
   const CharCliContext* context = CharCliGetContext();
-  if (!context->ownPlayerId)
+  if (!context || !context->ownPlayerId)
     return 0;
   return (CharCliGetPlayerData(context->ownPlayerId)[4] & 0x800) ? 1 : 0;
 }
@@ -182,9 +193,18 @@ uint32_t CharCliGetAgentPackedAppearance(uint32_t agent) {
   return data ? data[2] : 0;
 }
 
-const CharCliAccountName* CharCliGetAccountNameData() { return CharCliGetContext()->acctNameData; }
-uint32_t                  CharCliGetClientFlags() { return CharCliGetContext()->clientFlags; }
-uint32_t                  CharCliGetOwnPlayerId() { return CharCliGetContext()->ownPlayerId; }
+const CharCliAccountName* CharCliGetAccountNameData() {
+  const CharCliContext* context = CharCliGetContext();
+  return context ? context->acctNameData : nullptr;
+}
+uint32_t CharCliGetClientFlags() {
+  const CharCliContext* context = CharCliGetContext();
+  return context ? context->clientFlags : 0;
+}
+uint32_t CharCliGetOwnPlayerId() {
+  const CharCliContext* context = CharCliGetContext();
+  return context ? context->ownPlayerId : 0;
+}
 
 void CharCliOnAccountName(const wchar_t* name, const uint32_t values[6]) {
   CharCliContext* context = CharCliGetContext();
@@ -221,6 +241,10 @@ void CharCliOnAccountValues(const uint32_t values[6]) {
   }
   MemCopy(record->values, values, sizeof(record->values));
   FrameBroadcastMessage(CHAR_UI_ACCOUNT_VALUES, record, nullptr);
+}
+
+void CharCliOnAccountNotice(const wchar_t* text) {
+  FrameBroadcastMessage(CHAR_UI_ACCOUNT_NOTICE, const_cast<wchar_t*>(text), nullptr);
 }
 
 void CharCliOnMonsterClass(uint32_t index, const uint32_t words[8], const wchar_t* name) {
@@ -289,6 +313,7 @@ void CharCliOnPlayerRemove(uint32_t playerId) {
   // The names of a player who left stay known.
   wchar_t* displayName = p->displayName;
   wchar_t* charName    = p->charName;
+  FREE(p->observers);
   MemZero(p, sizeof(*p));
   p->displayName = displayName;
   p->charName    = charName;
@@ -321,4 +346,78 @@ void CharCliOnPlayerValue(uint32_t playerId, uint32_t value) {
   GrowPlayer(playerId)->playerValue = value;
   CharCliPlayerValueMsg msg         = {playerId, value};
   FrameBroadcastMessage(CHAR_UI_PLAYER_VALUE, &msg, nullptr);
+}
+
+void CharCliOnAgentDisplayClass(uint32_t agent, uint32_t index) {
+  CharCliChar* c = CharCliCharFind(agent);
+  if (!c) {
+    LogMsg(2, "CharCli: display class: agent %u is no character", agent);
+    return;
+  }
+  if (index >= CHAR_MAX_CLASSES) {
+    LogMsg(2, "CharCli: display class: agent %u: class %u out of range", agent, index);
+    return;
+  }
+  c->displayClassId = index ? CHAR_CLASS_MONSTER_BASE + index : 0;
+  AvSetDisplayClass(agent, c->displayClassId);
+}
+
+void CharCliOnPlayerAux(uint32_t playerId, uint32_t value) {
+  if (!PlayerIdOk(playerId, "observer value"))
+    return;
+  CharCliPlayer* p = GrowPlayer(playerId);
+  p->observerValue = value;
+  for (uint32_t i = 0; i < p->observerCount; ++i)
+    FrameBroadcastMessage(CHAR_UI_OBSERVERS, reinterpret_cast<void*>((uintptr_t)p->observers[i]), nullptr);
+}
+
+void CharCliOnPlayerObserve(uint32_t playerId, uint32_t observed) {
+  if (!PlayerIdOk(playerId, "observe player") || !PlayerIdOk(observed, "observe player"))
+    return;
+  CArray<CharCliPlayer>& players = CharCliGetContext()->players;
+  if (observed && observed >= players.Count()) {
+    LogMsg(2, "CharCli: observe player: player %u observes unknown player %u", playerId, observed);
+    return;
+  }
+  CharCliPlayer* p = GrowPlayer(playerId);
+  const uint32_t old = p->observedPlayer;
+  if (old == observed)
+    return;
+  if (old && old < players.Count()) {
+    CharCliPlayer* o = &players[old];
+    for (uint32_t i = 0; i < o->observerCount; ++i) {
+      if (o->observers[i] == playerId) {
+        o->observers[i] = o->observers[--o->observerCount];
+        break;
+      }
+    }
+  }
+  p->observedPlayer = observed;
+  if (observed) {
+    CharCliPlayer* o = &players[observed];
+    uint32_t* grown  = static_cast<uint32_t*>(ALLOC((o->observerCount + 1) * sizeof(uint32_t)));
+    if (o->observerCount)
+      MemCopy(grown, o->observers, o->observerCount * sizeof(uint32_t));
+    FREE(o->observers);
+    o->observers                     = grown;
+    o->observers[o->observerCount++] = playerId;
+  }
+  FrameBroadcastMessage(CHAR_UI_OBSERVERS, reinterpret_cast<void*>((uintptr_t)playerId), nullptr);
+}
+
+uint32_t CharCliGetPlayerObserverCount(uint32_t playerId) {
+  const CharCliPlayer* p = FindPlayer(playerId);
+  return p ? p->observerCount : 0;
+}
+const uint32_t* CharCliGetPlayerObservers(uint32_t playerId) {
+  const CharCliPlayer* p = FindPlayer(playerId);
+  return p ? p->observers : nullptr;
+}
+uint32_t CharCliGetPlayerObserverValue(uint32_t playerId) {
+  const CharCliPlayer* p = FindPlayer(playerId);
+  return p ? p->observerValue : 0;
+}
+uint32_t CharCliGetPlayerObservedId(uint32_t playerId) {
+  const CharCliPlayer* p = FindPlayer(playerId);
+  return p ? p->observedPlayer : 0;
 }

@@ -82,7 +82,15 @@ PathPoint AgentGetPosition(uint32_t agent) { return Find(agent) ? Find(agent)->p
 AgentVec2 AgentGetFacing(uint32_t agent) { return Find(agent) ? Find(agent)->facing : AgentVec2{}; }
 uint32_t  AgentGetTeamToken(uint32_t agent) { return Find(agent) ? Find(agent)->teamToken : 0; }
 uint32_t  AgentGetTime() { return g_time; }
-void      AgentTimerSet(AgentTimer* timer, uint32_t due) { timer->due = due; }
+void      AgentTimerSet(AgentTimer* timer, uint32_t due) {
+  timer->due        = due;
+  timer->queueIndex = 0;
+  Call("AgentTimerSet %u", due);
+}
+void AgentTimerRemove(AgentTimer* timer) {
+  timer->queueIndex = -1;
+  Call("AgentTimerRemove %u", timer->due);
+}
 
 void AvCreateMonsterView(uint32_t agent, uint32_t classId) { Call("AvCreateMonsterView %u %#x", agent, classId); }
 void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) {
@@ -91,6 +99,7 @@ void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) {
 void AvRemoveCharView(uint32_t agent) { Call("AvRemoveCharView %u", agent); }
 void AvReleasePlayerAgent(uint32_t agent) { Call("AvReleasePlayerAgent %u", agent); }
 void AvSetFocusAgent(uint32_t agent) { Call("AvSetFocusAgent %u", agent); }
+void AvSetDisplayClass(uint32_t agent, uint32_t classId) { Call("AvSetDisplayClass %u %#x", agent, classId); }
 void AvSetRelation(uint32_t agent, uint32_t relation) { Call("AvSetRelation %u %u", agent, relation); }
 
 void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {

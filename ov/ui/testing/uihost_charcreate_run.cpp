@@ -148,7 +148,7 @@ void CharCliSetCreationProfession(uint32_t chapter, uint32_t profession) {
   static uint32_t s_asked;
   s_asked = profession;
   UiHostAfter(0.2f, [] {
-    AgentProfessions p = {CharCliGetPlayerAgentId(), s_asked, 0};
+    AgentProfessions p = {CharCliAgentGetControlled(), s_asked, 0};
     FrameBroadcastMessage(UI_MSG_AGENT_PROFESSIONS, &p, nullptr);
   });
 }

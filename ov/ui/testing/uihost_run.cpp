@@ -40,6 +40,8 @@
 const MainProcs* MainProductProcs();
 bool             UiHostCharSelCase(const std::string& name);
 bool             UiHostCharSelTick(const std::string& name, unsigned tick);
+bool             UiHostWorldCase(const std::string& name);
+bool             UiHostWorldTick(const std::string& name, unsigned tick);
 
 namespace {
 
@@ -224,6 +226,11 @@ void OnTick(const EventHdr*, const void*) {
   }
   if (s_ticks >= 4 && UiHostCharSelCase(s_case)) {
     if (UiHostCharSelTick(s_case, s_ticks))
+      EventSetTimer(0.5f, OnTick, 0);
+    return;
+  }
+  if (s_ticks >= 4 && UiHostWorldCase(s_case)) {
+    if (UiHostWorldTick(s_case, s_ticks))
       EventSetTimer(0.5f, OnTick, 0);
     return;
   }

@@ -235,7 +235,7 @@ class CCharCreate : public CUiCtlInstance {
         return true;
       case UI_MSG_AGENT_PROFESSIONS: {
         const AgentProfessions* p = static_cast<const AgentProfessions*>(data);
-        if (p && p->agent == CharCliGetPlayerAgentId())
+        if (p && p->agent == CharCliAgentGetControlled())
           CrContextOnProfessionChanged(m_context, p->primary);
         return true;
       }

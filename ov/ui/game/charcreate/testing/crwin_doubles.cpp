@@ -153,7 +153,7 @@ int DlgNetCancelProc(const FrameMsgHdr* h, void* d, void* r) { return Plain(h, d
 void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]) {
   Call("create %s %08x %u", Narrow(name).c_str(), words[0], words[1]);
 }
-uint32_t CharCliGetPlayerAgentId() { return 7; }
+uint32_t CharCliAgentGetControlled() { return 7; }
 void     CompositeReleaseCaches() { Call("CompositeReleaseCaches"); }
 HFrameImageList UiIconCreateSkillOverlays() {
   Call("UiIconCreateSkillOverlays");

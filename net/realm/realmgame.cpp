@@ -1,0 +1,216 @@
+// The realm's game world: the game modules' tables on the game channel, as
+// the server registers them, and the world script that a game login runs.
+// The "outpost" script: the account's features and skills, the account
+// name, client flags, team token, the player of the played character (its
+// summary's appearance), professions, attributes, skill bar and skills,
+// stats, then the mission messages that place the player in the first
+// generated outpost.
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "ov/char/gamemsgdesc.h"
+#include "worldgen.inc"
+
+namespace {
+using namespace gamemsgdesc;
+
+std::mutex            s_mutex;
+std::string           s_world;
+std::vector<uint32_t> s_seen;
+
+constexpr uint32_t kPlayerId = 1;
+constexpr uint32_t kAgent    = 100;
+
+const MsgSendRow* FindClientIn(uint32_t id) {
+  for (const Module& m : kModules)
+    for (uint32_t i = 0; i < m.inCount; ++i)
+      if (m.in[i].desc[0] == id)
+        return &m.in[i];
+  return nullptr;
+}
+
+// A message the client receives, built field by field in descriptor order
+// at its full unpacked size.
+class GameMsg {
+ public:
+  explicit GameMsg(uint32_t id) : m_row(FindClientIn(id)) {
+    ASSERT(m_row);
+    m_size = MsgDescSize(m_row->desc, m_row->count, MSG_FIELD_LIMIT_LARGE);
+    ASSERT(m_size <= sizeof(m_b));
+    memset(m_b, 0, sizeof(m_b));
+    Put(&id, 4);
+  }
+  GameMsg& U(uint32_t v) {
+    const uint32_t type = MSG_FIELD_TYPE_GET(Next());
+    ASSERT(type == MSG_FIELD_WORD || type == MSG_FIELD_DWORD);
+    return Put(&v, 4);
+  }
+  GameMsg& F2(float x, float y) {
+    ASSERT(MSG_FIELD_TYPE_GET(Next()) == MSG_FIELD_VECTOR2);
+    Put(&x, 4);
+    return Put(&y, 4);
+  }
+  GameMsg& Text(const std::string& text) {
+    const MsgDesc field = Next();
+    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRING);
+    const uint32_t units = MSG_FIELD_COUNT_GET(field);
+    for (uint32_t i = 0; i < units; ++i) {
+      const uint8_t unit[2] = {i + 1 < units && i < text.size() ? (uint8_t)text[i] : (uint8_t)0, 0};
+      Put(unit, 2);
+    }
+    return *this;
+  }
+  GameMsg& Block(const void* data, uint32_t bytes) {
+    const MsgDesc field = Next();
+    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_BYTES && MSG_FIELD_COUNT_GET(field) == bytes);
+    return Put(data, bytes);
+  }
+  GameMsg& Words(const std::vector<uint32_t>& words) {
+    const MsgDesc count = Next();
+    ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 2);
+    ASSERT(words.size() <= MSG_FIELD_COUNT_GET(count));
+    const uint32_t n = (uint32_t)words.size();
+    Put(&n, 4);
+    Next();
+    if (n)
+      memcpy(m_b + m_at, words.data(), 4 * n);
+    m_at += 4 * MSG_FIELD_COUNT_GET(count);
+    return *this;
+  }
+  void Send(RealmConn* conn) {
+    ASSERT(m_field == m_row->count);
+    RealmSend(conn, m_size, m_b);
+  }
+
+ private:
+  MsgDesc Next() {
+    ASSERT(m_field < m_row->count);
+    return m_row->desc[m_field++];
+  }
+  GameMsg& Put(const void* data, uint32_t bytes) {
+    ASSERT(m_at + bytes <= m_size);
+    memcpy(m_b + m_at, data, bytes);
+    m_at += bytes;
+    return *this;
+  }
+  const MsgSendRow* m_row;
+  uint32_t          m_size  = 0;
+  uint32_t          m_at    = 0;
+  uint32_t          m_field = 1;
+  uint8_t           m_b[8192];
+};
+
+uint32_t OnMessage(const void* msg, void*) {
+  uint32_t id;
+  memcpy(&id, msg, 4);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_seen.push_back(id);
+  return 1;
+}
+
+// The server's time as a 64-bit file time (100 ns since 1601).
+void FileTimeNow(uint8_t out[8]) {
+  const uint64_t t = ((uint64_t)time(nullptr) + 11644473600ull) * 10000000ull;
+  memcpy(out, &t, 8);
+}
+
+void RunOutpost(RealmConn* conn) {
+  std::string name = "Aria";
+  uint8_t     summary[64] = {};
+  RealmAcctPlayedCharacter(&name, summary);
+  uint32_t appearance;
+  memcpy(&appearance, summary, 4);
+  const uint32_t primary = appearance >> 20 & 0xF;
+
+  GameMsg(15).U(1).U(1).U(0).Send(conn);
+  GameMsg(29).Words({0x0000000F}).Send(conn);
+  GameMsg(48).Text("Realm Player").U(1).U(2).U(3).U(4).U(5).U(6).Send(conn);
+  GameMsg(90).U(0).Send(conn);
+  GameMsg(241).U(1).Send(conn);
+  GameMsg(88).U(kPlayerId).U(kAgent).U(appearance).U(20).U(0).U(0).Text(name).Send(conn);
+  GameMsg(182).U(kAgent).U(primary).U(0).U(1).Send(conn);
+  GameMsg(55).U(kAgent).U(0).U(0).Send(conn);
+  GameMsg(56).U(kAgent).U(0).Send(conn);
+  GameMsg(57).U(kAgent).U(0).Send(conn);
+  GameMsg(58).U(kAgent).Words({}).Send(conn);
+  GameMsg(217).U(kAgent).Words({0, 0, 0, 0, 0, 0, 0, 0}).Words({0, 0, 0, 0, 0, 0, 0, 0}).U(1).Send(conn);
+  GameMsg(218).Words({0x00000001}).Send(conn);
+  GameMsg s(232);
+  for (int i = 0; i < 15; ++i)
+    s.U(0);
+  s.Send(conn);
+
+  const WorldgenWorld& outpost = kWorldgenWorlds[0];
+  const WorldgenStart& start   = kWorldgenStarts[0];
+  uint8_t              serverTime[8];
+  FileTimeNow(serverTime);
+  GameMsg(365).U(0).Send(conn);
+  GameMsg(419)
+      .U(kPlayerId)
+      .U(1)  // mission
+      .U(0)  // map kind
+      .U(1)  // district
+      .U(0)  // district language
+      .U(0)  // not observing
+      .U(outpost.fileId)
+      .F2((float)start.x, (float)start.y)
+      .U(0)  // plane
+      .U((uint32_t)(uint8_t)start.facing)
+      .U(start.value & 0xFF)
+      .Text(name)
+      .Block(serverTime, 8)
+      .Send(conn);
+  LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
+}
+}  // namespace
+
+void RealmWorldRegister() {
+  std::vector<MsgSendRow> send;
+  std::vector<MsgRecvRow> recv;
+  for (const Module& m : kModules) {
+    for (uint32_t i = 0; i < m.inCount; ++i)
+      send.push_back(m.in[i]);
+    for (uint32_t i = 0; i < m.outCount; ++i)
+      recv.push_back(MsgRecvRow{m.out[i].desc, m.out[i].count, OnMessage});
+  }
+  RealmRegisterProtocol(MSG_CHANNEL_GAME, send.data(), (uint32_t)send.size(), recv.data(), (uint32_t)recv.size());
+}
+
+bool RealmWorldSelect(const char* name) {
+  const std::string world = name ? name : "";
+  if (!world.empty() && world != "outpost")
+    return false;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_world = world;
+  }
+  RealmAcctUseWorld(!world.empty());
+  return true;
+}
+
+void RealmWorldOnLogin(RealmConn* conn) {
+  std::string world;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    world = s_world;
+  }
+  if (world == "outpost")
+    RunOutpost(conn);
+}
+
+std::vector<uint32_t> RealmWorldSeenList() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_seen;
+}
+
+void RealmWorldReset() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_seen.clear();
+}

@@ -1,0 +1,168 @@
+// The game world: a game login with the outpost world selected receives the
+// script in order, through the client's tables of every game module, and
+// what the client sends back is recorded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "net/msg/msgconn.h"
+#include "net/msg/testdata/msg_test_channel.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "ov/char/gamemsgdesc.h"
+
+namespace {
+#include "net/msg/testdata/msg_vectors.inc"
+
+using namespace gamemsgdesc;
+
+struct Got {
+  uint32_t             id;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Got> s_got;
+
+uint32_t Record(const void* msg, void*) {
+  uint32_t id;
+  memcpy(&id, msg, 4);
+  uint32_t bytes = 12;
+  for (const Module& m : kModules)
+    for (uint32_t i = 0; i < m.inCount; ++i)
+      if (m.in[i].desc[0] == id)
+        bytes = MsgDescSize(m.in[i].desc, m.in[i].count, MSG_FIELD_LIMIT_LARGE);
+  const uint8_t* p = static_cast<const uint8_t*>(msg);
+  s_got.push_back({id, std::vector<uint8_t>(p, p + bytes)});
+  return 1;
+}
+uint32_t Handshake(void*, uint32_t) { return 1; }
+
+struct Pipe {
+  std::vector<uint8_t> toClient, toRealm;
+  static void RealmWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
+  }
+  static void ClientWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
+  }
+};
+
+struct RealmWorld : testing::Test {
+  Pipe       pipe;
+  RealmConn* realm  = nullptr;
+  MsgConn*   client = nullptr;
+
+  void SetUp() override {
+    s_got.clear();
+    // The client's side: the game connection's own messages and every
+    // module's tables.
+    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
+                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
+    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
+    static const MsgRecvRow recv[] = {{kIn10, 3, Record}, {kIn11, 2, Record}, {kIn12, 1, Record},
+                                      {kIn13, 2, Record}, {kIn14, 5, Record}};
+    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+    for (const Module& m : kModules) {
+      std::vector<MsgRecvRow> rows;
+      for (uint32_t i = 0; i < m.inCount; ++i)
+        rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Record});
+      MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
+    }
+    RealmAcctReset();
+    RealmWorldReset();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect("outpost"));
+    RealmSetKeyMaterial(kDhServerMaterial);
+    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+  }
+  void TearDown() override {
+    if (client)
+      MsgConnDestroy(client, false, 0);
+    RealmConnDestroy(realm);
+    RealmGameUnregister();
+    RealmWorldSelect("");
+    RealmSetKeyMaterial(nullptr);
+    MsgChannelsFree();
+  }
+  void Connect() {
+    uint32_t    blockBytes;
+    const void* block = MsgDhGetKeyBlock(&blockBytes);
+    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    ASSERT_TRUE(client);
+    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
+    uint8_t record[64] = {};
+    const uint32_t build[2] = {0x000C0500, 37259};
+    memcpy(record, build, 8);
+    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
+    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
+  }
+  void Pump() {
+    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
+      if (!pipe.toRealm.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toRealm);
+        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
+      }
+      if (!pipe.toClient.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toClient);
+        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
+      }
+    }
+  }
+  static uint32_t At(const Got& g, uint32_t offset) {
+    uint32_t v = 0;
+    memcpy(&v, g.bytes.data() + offset, 4);
+    return v;
+  }
+};
+
+TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
+  Connect();
+  Pump();
+  std::vector<uint32_t> ids;
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 15, 29, 48, 90, 241, 88, 182, 55, 56, 57, 58, 217, 218, 232, 365, 419}));
+  ASSERT_EQ(s_got.size(), 17u);
+  EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
+  // 88: player 1 with agent 100; 419: the same player, the outpost's map
+  // file, its first start point, the name of the character (none played:
+  // the first).
+  const Got& player = s_got[6];
+  EXPECT_EQ(At(player, 4), 1u);
+  EXPECT_EQ(At(player, 8), 100u);
+  const Got& enter = s_got[16];
+  EXPECT_EQ(At(enter, 4), 1u);
+  EXPECT_EQ(At(enter, 28), 600001u);  // after w5 i2 i1 i4 i1 i1
+  float x, y;
+  memcpy(&x, enter.bytes.data() + 32, 4);
+  memcpy(&y, enter.bytes.data() + 36, 4);
+  EXPECT_EQ(x, -108.0f);
+  EXPECT_EQ(y, 47.0f);
+  EXPECT_EQ(At(enter, 44), 65u);  // facing byte
+  EXPECT_EQ(enter.bytes[52], 'A');  // "Aria"
+  EXPECT_EQ(enter.bytes[54], 'r');
+
+  // What the client sends is recorded: a character and a mission request.
+  uintptr_t m94[]  = {94, 1, 2};
+  uintptr_t m138[] = {138};
+  MsgConnSendChecked(client, m94, 3);
+  MsgConnSendChecked(client, m138, 1);
+  MsgConnFlush(client);
+  Pump();
+  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{94, 138}));
+}
+
+TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {
+  RealmWorldSelect("");
+  Connect();
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 10u);
+  EXPECT_FALSE(RealmWorldSelect("elsewhere"));
+}
+
+}  // namespace

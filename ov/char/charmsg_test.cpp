@@ -1,0 +1,313 @@
+// The game channel's tables and the character handlers, through the message
+// layer's own packing and unpacking.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/crypt/crypt.h"
+#include "base/rtl/log.h"
+#include "base/rtl/propctx.h"
+#include "net/msg/msgconn.h"
+#include "ov/char/charcli.h"
+#include "ov/char/charmsg.h"
+#include "ov/char/cli/charabsent.h"
+#include "ov/char/cli/charcliint.h"
+#include "ov/char/gamemsgdesc.h"
+#include "ov/char/testing/agentdouble.h"
+
+namespace {
+using namespace gamemsgdesc;
+using agentdouble::g_calls;
+
+std::vector<std::wstring> s_log;
+void LogSink(int severity, const wchar_t* text) {
+  if (severity >= 1)
+    s_log.push_back(text);
+}
+
+// Ids from..to without the listed ones.
+std::set<uint32_t> Range(uint32_t from, uint32_t to, std::set<uint32_t> without = {}) {
+  std::set<uint32_t> ids;
+  for (uint32_t id = from; id <= to; ++id)
+    if (!without.count(id))
+      ids.insert(id);
+  return ids;
+}
+std::set<uint32_t> Ids(const MsgSendRow* rows, uint32_t count) {
+  std::set<uint32_t> ids;
+  for (uint32_t i = 0; i < count; ++i)
+    ids.insert(rows[i].desc[0]);
+  return ids;
+}
+
+uint32_t Accept(const void*, void*) { return 1; }
+
+TEST(GameMsgTables, EachModuleHoldsItsIdRanges) {
+  struct Case {
+    uint32_t           module;
+    std::set<uint32_t> out, in;
+  };
+  std::set<uint32_t> charOut = Range(12, 96, {43});
+  charOut.insert(190);
+  charOut.insert(191);
+  const Case cases[] = {
+      {MODULE_ACCOUNT, {}, Range(15, 29)},
+      {MODULE_CHARACTER, charOut, Range(48, 252, {78, 84, 126})},
+      {MODULE_CINEMATIC, {97}, Range(253, 260)},
+      {MODULE_GADGET, {}, Range(262, 276)},
+      {MODULE_GUILD, Range(177, 189), Range(277, 307)},
+      {MODULE_ITEM, Range(99, 133, {116}), Range(308, 364, {329})},
+      {MODULE_MISSION, Range(134, 148), Range(365, 432)},
+      {MODULE_PARTY, Range(150, 176), Range(433, 484)},
+      {MODULE_TRADE, Range(0, 7), Range(0, 9)},
+  };
+  for (const Case& c : cases) {
+    const Module& m = kModules[c.module];
+    EXPECT_EQ(Ids(m.out, m.outCount), c.out) << m.name;
+    EXPECT_EQ(Ids(m.in, m.inCount), c.in) << m.name;
+    EXPECT_EQ(m.outCount, c.out.size()) << m.name;
+    EXPECT_EQ(m.inCount, c.in.size()) << m.name;
+  }
+  EXPECT_EQ(kModules[MODULE_CHARACTER].inCount, 202u);
+  EXPECT_EQ(kModules[MODULE_CHARACTER].outCount, 86u);
+}
+
+// Registering all nine modules and the game-server client's own messages
+// (a duplicate id is fatal), each descriptor within the layer's bounds.
+TEST(GameMsgTables, AllModulesRegisterTogetherWithinTheLayersBounds) {
+  static const MsgDesc kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4}, kIn12[] = {12},
+                       kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
+  static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
+  static const MsgRecvRow recv[] = {{kIn10, 3, Accept}, {kIn11, 2, Accept}, {kIn12, 1, Accept}, {kIn13, 2, Accept},
+                                    {kIn14, 5, Accept}};
+  MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+  for (uint32_t module = 0; module < MODULE_COUNT; ++module)
+    GameMsgRegisterModule(module, Accept);
+  MsgChannel* channel = MsgChannelAcquire(MSG_CHANNEL_GAME, nullptr, nullptr);
+  ASSERT_NE(channel, nullptr);
+  for (uint32_t module = 0; module < MODULE_COUNT; ++module) {
+    const Module& m = kModules[module];
+    for (uint32_t i = 0; i < m.outCount; ++i) {
+      EXPECT_EQ(MsgChannelGetSendMsg(channel, m.out[i].desc[0])->desc, m.out[i].desc);
+      EXPECT_LE(MsgDescSize(m.out[i].desc, m.out[i].count, MSG_FIELD_LIMIT_SMALL), MSG_MAX_BUFFER_SIZE);
+    }
+    for (uint32_t i = 0; i < m.inCount; ++i) {
+      EXPECT_EQ(MsgChannelGetRecvMsg(channel, m.in[i].desc[0])->desc, m.in[i].desc);
+      EXPECT_LE(MsgDescSize(m.in[i].desc, m.in[i].count, MSG_FIELD_LIMIT_LARGE), MSG_MAX_BUFFER_SIZE);
+    }
+  }
+  MsgChannelRelease(channel);
+  MsgChannelsFree();
+}
+
+// The record sizes the character senders hand to the layer.
+TEST(GameMsgTables, CharacterRecordSizes) {
+  struct Case {
+    uint32_t id, bytes;
+  };
+  const Case cases[] = {{12, 16}, {13, 16}, {14, 144}, {15, 8}, {16, 8}, {17, 4}, {18, 12}, {19, 12}, {20, 12}, {21, 8}, {23, 12}, {24, 20}, {25, 16}, {26, 20}, {27, 16}, {28, 8}, {29, 8}, {30, 8}, {31, 12}, {32, 12}, {33, 12}, {34, 12}, {35, 16}, {36, 12}, {37, 20}, {38, 4}, {39, 8}, {41, 76}, {42, 12}, {44, 4}, {45, 8}, {46, 8}, {47, 12}, {48, 8}, {49, 8}, {50, 32}, {51, 16}, {52, 84}, {54, 36}, {55, 12}, {57, 8}, {58, 8}, {59, 28}, {60, 16}, {61, 12}, {62, 12}, {63, 12}, {64, 8}, {65, 8}, {66, 8}, {67, 264}, {68, 20}, {69, 16}, {70, 16}, {71, 8}, {72, 152}, {73, 8}, {74, 156}, {75, 192}, {76, 252}, {77, 16}, {78, 20}, {79, 12}, {80, 12}, {81, 8}, {83, 8}, {84, 12}, {85, 12}, {86, 8}, {87, 4}, {88, 4}, {89, 8}, {90, 20}, {91, 44}, {92, 24}, {93, 20}, {94, 12}, {190, 72}, {191, 12}};
+  for (const Case& c : cases) {
+    const MsgSendRow* row = nullptr;
+    for (const MsgSendRow& r : kCharOutRows)
+      if (r.desc[0] == c.id)
+        row = &r;
+    ASSERT_NE(row, nullptr) << c.id;
+    EXPECT_EQ(MsgDescSize(row->desc, row->count, MSG_FIELD_LIMIT_SMALL), c.bytes) << c.id;
+  }
+}
+
+// Wire messages through a keyed connection into the real tables and handlers.
+class CharMsg : public testing::Test {
+ protected:
+  void SetUp() override {
+    agentdouble::Reset();
+    s_log.clear();
+    LogSinkRegister(LogSink);
+    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
+    PropContextSet(m_prop);
+    CharCliStartup();
+    for (uint32_t module = 0; module < MODULE_COUNT; ++module)
+      if (module != MODULE_CHARACTER)
+        GameMsgRegisterModule(module, GameMsgAcceptNotBuilt);
+    ctx = CharCliGetContext();
+    static const uint8_t kKey[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    memcpy(m_key, kKey, 20);
+    m_conn = MsgConnCreateKeyed(MSG_CHANNEL_GAME, nullptr, m_key);
+    uint8_t mixed[20];
+    memcpy(mixed, m_key, 20);
+    MsgRc4MixKey(mixed);
+    m_cipher = CryptKeyCreate(CRYPT_ALGORITHM_RC4, 20, mixed);
+  }
+  void TearDown() override {
+    HandleClose(m_cipher);
+    MsgConnDestroy(m_conn, false, 0);
+    agentdouble::DestroyAll();
+    CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
+    PropSet(PROP_SLOT_CHAR, nullptr);
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+    MsgChannelsFree();
+    LogSinkUnregister(LogSink);
+  }
+  // Wire bytes of one message.
+  struct Wire {
+    std::vector<uint8_t> b;
+    explicit Wire(uint32_t id) { U16(id); }
+    Wire& U8(uint32_t v) { b.push_back((uint8_t)v); return *this; }
+    Wire& U16(uint32_t v) { return U8(v).U8(v >> 8); }
+    Wire& U32(uint32_t v) { return U16(v).U16(v >> 16); }
+    Wire& Text(const std::wstring& t) {
+      U16((uint32_t)t.size());
+      for (wchar_t c : t)
+        U16((uint32_t)c);
+      return *this;
+    }
+  };
+  bool Receive(const Wire& w) {
+    std::vector<uint8_t> bytes = w.b;
+    CryptKeyCryptBuffer(m_cipher, bytes.size(), bytes.data());
+    return MsgConnReceive(m_conn, bytes.data(), (uint32_t)bytes.size(), nullptr);
+  }
+
+  PropContext*    m_prop = nullptr;
+  CharCliContext* ctx    = nullptr;
+  MsgConn*        m_conn = nullptr;
+  HCryptKey       m_cipher{};
+  uint8_t         m_key[20];
+};
+
+TEST_F(CharMsg, TextBoundsComeFromTheDescriptor) {
+  // Message 92 carries a text of fewer than 122 units: 121 pass, 122 close.
+  EXPECT_TRUE(Receive(Wire(92).Text(std::wstring(121, L'a'))));
+  EXPECT_FALSE(Receive(Wire(92).Text(std::wstring(122, L'a'))));
+}
+
+TEST_F(CharMsg, AStructArrayOfCountZeroEndsTheMessage) {
+  // Item message 347: i2 then a struct array; then the account name follows.
+  EXPECT_TRUE(Receive(Wire(347).U16(5).U8(0)));
+  EXPECT_TRUE(Receive(Wire(48).Text(L"Acct").U32(1).U32(2).U32(3).U32(4).U32(5).U32(6)));
+  ASSERT_NE(ctx->acctNameData, nullptr);
+  EXPECT_STREQ(ctx->acctNameData->name, L"Acct");
+  EXPECT_EQ(ctx->acctNameData->values[5], 6u);
+}
+
+TEST_F(CharMsg, PlayerRecordFromItsFields) {
+  // 88: player 7, agent 12, appearance with profession 5 in slot 3, i1 9,
+  // i4 0x800, an unused i4, the name.
+  const uint32_t appearance = 5u << 20 | 1;
+  EXPECT_TRUE(Receive(Wire(88).U32(7).U32(12).U32(appearance).U8(9).U32(0x800).U32(0xDEAD).Text(L"Ann")));
+  const uint32_t* data = CharCliGetPlayerData(7);
+  const uint32_t expect[8] = {0, 0, 0, appearance, 0x808, 5, 9, 0};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(data[i], expect[i]) << i;
+  EXPECT_EQ(CharCliGetPlayerAgent(7), 12u);
+  EXPECT_STREQ(CharCliGetPlayerCharName(7), L"Ann");
+  agentdouble::g_localPlayerId = 7;
+  EXPECT_EQ(CharCliAgentGetControlled(), 12u);
+}
+
+TEST_F(CharMsg, MonsterClassRecordPutsZeroBeforeTheLastField) {
+  EXPECT_TRUE(Receive(Wire(85).U32(3).U32(11).U32(12).U32(13).U32(14).U32(15).U8(16).U8(18).Text(L"Imp")));
+  const uint32_t* data = CharCliClassDataFind(CHAR_CLASS_MONSTER_BASE + 3);
+  ASSERT_NE(data, nullptr);
+  const uint32_t expect[8] = {11, 12, 13, 14, 15, 16, 0, 18};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(data[i], expect[i]) << i;
+}
+
+TEST_F(CharMsg, DisplayClassOfACharacterAgent) {
+  ASSERT_TRUE(agentdouble::Create(9, CHAR_CLASS_MONSTER_BASE + 1));
+  g_calls.clear();
+  EXPECT_TRUE(Receive(Wire(173).U32(9).U32(4)));
+  EXPECT_EQ(CharCliCharFind(9)->displayClassId, CHAR_CLASS_MONSTER_BASE + 4);
+  EXPECT_TRUE(Receive(Wire(173).U32(9).U32(0)));
+  EXPECT_EQ(CharCliCharFind(9)->displayClassId, 0u);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"AvSetDisplayClass 9 0x20000004", "AvSetDisplayClass 9 0"}));
+  // An agent without a record, and a class beyond the bound: logged, nothing.
+  s_log.clear();
+  EXPECT_TRUE(Receive(Wire(173).U32(10).U32(4)));
+  EXPECT_TRUE(Receive(Wire(173).U32(9).U32(0x10000)));
+  EXPECT_EQ(s_log.size(), 2u);
+  EXPECT_EQ(CharCliCharFind(9)->displayClassId, 0u);
+}
+
+TEST_F(CharMsg, ObserversMoveBetweenLists) {
+  EXPECT_TRUE(Receive(Wire(87).U32(2).Text(L"A")));
+  EXPECT_TRUE(Receive(Wire(87).U32(3).Text(L"B")));
+  g_calls.clear();
+  EXPECT_TRUE(Receive(Wire(176).U16(5).U16(2)));
+  EXPECT_TRUE(Receive(Wire(176).U16(6).U16(2)));
+  EXPECT_TRUE(Receive(Wire(176).U16(6).U16(2)));  // unchanged: nothing
+  ASSERT_EQ(CharCliGetPlayerObserverCount(2), 2u);
+  EXPECT_TRUE(Receive(Wire(176).U16(5).U16(3)));  // the last entry moves into the freed place
+  ASSERT_EQ(CharCliGetPlayerObserverCount(2), 1u);
+  EXPECT_EQ(CharCliGetPlayerObservers(2)[0], 6u);
+  EXPECT_EQ(CharCliGetPlayerObservedId(5), 3u);
+  EXPECT_TRUE(Receive(Wire(175).U16(2).U8(9)));
+  EXPECT_EQ(CharCliGetPlayerObserverValue(2), 9u);
+  EXPECT_TRUE(Receive(Wire(176).U16(6).U16(0)));
+  EXPECT_EQ(CharCliGetPlayerObserverCount(2), 0u);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
+                                               "Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
+                                               "Broadcast 0x10000048 6"}));
+  // Observing a player with no record is logged and dropped.
+  s_log.clear();
+  EXPECT_TRUE(Receive(Wire(176).U16(5).U16(900)));
+  EXPECT_EQ(s_log.size(), 1u);
+  EXPECT_EQ(CharCliGetPlayerObservedId(5), 3u);
+}
+
+TEST_F(CharMsg, PlayerIdsWithClassBitsAreDroppedNotAsserted) {
+  EXPECT_TRUE(Receive(Wire(87).U32(0x30000002).Text(L"X")));
+  EXPECT_TRUE(Receive(Wire(243).U16(0xFFFF).U32(1)));
+  EXPECT_TRUE(Receive(Wire(89).U32(0x20000001)));
+  EXPECT_EQ(CharCliGetPlayerCharName(2), nullptr);
+}
+
+TEST_F(CharMsg, MessagesOfModulesNotBuiltAreAcceptedAndLoggedOnce) {
+  s_log.clear();
+  EXPECT_TRUE(Receive(Wire(170)));
+  EXPECT_TRUE(Receive(Wire(170)));
+  EXPECT_TRUE(Receive(Wire(365).U8(1)));
+  EXPECT_EQ(s_log.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+std::vector<std::string> s_traced;
+void Trace(const char* call) { s_traced.push_back(call); }
+
+struct WireCase {
+  uint32_t    id;
+  const char* bytes;
+  uint32_t    count;
+  const char* call;
+};
+const WireCase kWireCases[] = {
+#include "charproto_cases.inc"
+};
+
+// Every message whose operation is not built yet: the operation gets the
+// arguments that the message's mapping gives (positions, records, pairs,
+// 58 with 47 words, 145's signed pair, 223's flag, the field-less ones).
+TEST_F(CharMsg, EveryHandlerMapsItsFields) {
+  CharCliAbsentSetTrace(Trace);
+  std::set<uint32_t> ids;
+  for (const WireCase& c : kWireCases) {
+    s_traced.clear();
+    Wire w(0);
+    w.b.assign(reinterpret_cast<const uint8_t*>(c.bytes), reinterpret_cast<const uint8_t*>(c.bytes) + c.count);
+    EXPECT_TRUE(Receive(w)) << c.id;
+    ASSERT_EQ(s_traced.size(), 1u) << c.id;
+    EXPECT_EQ(s_traced[0], c.call) << c.id;
+    ids.insert(c.id);
+  }
+  CharCliAbsentSetTrace(nullptr);
+  // With the model's own messages: all 202.
+  EXPECT_EQ(ids.size() + 17, 202u);
+}
+}  // namespace

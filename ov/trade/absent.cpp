@@ -1,0 +1,6 @@
+// The trade client is not built yet: its messages are accepted and logged.
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
+#include "ov/trade/tradecli.h"
+
+void TradeCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_TRADE, GameMsgAcceptNotBuilt); }

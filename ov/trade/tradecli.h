@@ -1,0 +1,6 @@
+#pragma once
+// The trade client: not built yet.
+
+// Registers the trade client's message tables on the game channel; until the
+// client is built its messages are accepted and logged once.
+void TradeCliMsgRegister();

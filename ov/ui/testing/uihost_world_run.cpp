@@ -1,0 +1,127 @@
+// uihost_run's game world case ("world-play"): the test account logs in,
+// character select plays Bram (not the current one, so the server is
+// asked), the case connects to the game server as the mission client would,
+// and the realm's outpost world arrives on the game connection. A watch
+// frame logs the character client's broadcasts; then the log gets what the
+// character client holds: the account name, the player records, the
+// controlled agent (with the mission client's player id standing in as 1)
+// and whether the game connection is still open.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/rtl/log.h"
+#include "engine/event/event.h"
+#include "engine/frame/frame.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charcliint.h"
+#include "ov/net/cli/gcchar.h"
+#include "ov/net/cli/gcgame.h"
+#include "ov/net/cli/gcmap.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/char/charselect.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+// The mission client's player id: the world's player.
+uint32_t MissionCliGetPlayerId() { return 1; }
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 60 };
+
+bool     s_loggedIn;
+unsigned s_shownAt, s_playAt;
+uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
+
+uint32_t Word0(const FrameAppRecord* r) {
+  const uint8_t* p = static_cast<const uint8_t*>(r->data);
+  return p && r->bytes >= 4 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24) : 0xFFFFFFFF;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text)
+    out += *text < 0x80 ? (char)*text : '?';
+  return text ? out : "(null)";
+}
+
+int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_APP && data) {
+    const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
+    if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_SELECT)
+      LogMsg(1, "uihost: world record %u result %u", r->code, Word0(r));
+    // The mission client (not built) connects to the game server of the
+    // play's address; the case does it in its place.
+    if (r->code == GC_RECORD_SELECT && Word0(r) == 0 && r->bytes >= GC_SELECT_BYTES) {
+      LogMsg(1, "uihost: world connects to the game server");
+      GcApiConnectGame(0, 0, static_cast<const uint8_t*>(r->data) + 4 + 2 * 20 + 16, 0, 0, 0);
+    }
+    if (r->code == GC_RECORD_LOGIN && Word0(r) == 0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
+      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
+      s_loggedIn = true;
+    }
+  } else if (hdr->msgId == CHAR_UI_ACCOUNT_NAME || hdr->msgId == CHAR_UI_OBSERVERS ||
+             hdr->msgId == CHAR_UI_PLAYER_VALUE) {
+    LogMsg(1, "uihost: world broadcast %#x", hdr->msgId);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
+FrameId Screen() {
+  FrameId game    = Game();
+  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
+  return pregame ? FrameGetChild(pregame, 1) : 0;
+}
+
+void LogModel() {
+  const CharCliAccountName* account = CharCliGetAccountNameData();
+  LogMsg(1, "uihost: world account %s", account ? Narrow(account->name).c_str() : "(none)");
+  LogMsg(1, "uihost: world player 1 %s agent %u", Narrow(CharCliGetPlayerCharName(1)).c_str(),
+         CharCliGetPlayerAgent(1));
+  LogMsg(1, "uihost: world controlled %u", CharCliAgentGetControlled());
+  LogMsg(1, "uihost: world connection %s reason %u", GcGetGameConnection() ? "open" : "closed",
+         GcGameGetDisconnectReason());
+}
+
+}  // namespace
+
+bool UiHostWorldCase(const std::string& name) { return name == "world-play"; }
+
+// From the fourth tick; false once the case has ended.
+bool UiHostWorldTick(const std::string&, unsigned tick) {
+  if (tick == 4) {
+    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 102, WatchProc, 0, L"UiHostWorld")) {
+      FrameRegisterMessage(watch, FRAME_MSG_APP);
+      for (uint32_t id : {(uint32_t)CHAR_UI_ACCOUNT_NAME, (uint32_t)CHAR_UI_OBSERVERS, (uint32_t)CHAR_UI_PLAYER_VALUE})
+        FrameRegisterMessage(watch, id);
+    }
+    GcApiLogin(L"tester", L"secret", nullptr);
+    return true;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    EventQuit();
+    return false;
+  }
+  if (!s_loggedIn)
+    return true;
+  if (!s_shownAt) {
+    if (!Screen())
+      UiGameOnLoginComplete(Game(), s_loginRecord);
+    s_shownAt = tick;
+    return true;
+  }
+  if (tick == s_shownAt + 2) {
+    LogMsg(1, "uihost: world asks to play Bram");
+    FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    s_playAt = tick;
+  } else if (s_playAt && tick == s_playAt + 12) {
+    LogModel();
+    EventQuit();
+    return false;
+  }
+  return true;
+}

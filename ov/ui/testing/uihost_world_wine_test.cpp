@@ -1,0 +1,46 @@
+// The game world after "Play" in the program's own start-up under Wine
+// (uihost_run's "world-play" case, uihost_world_run.cpp) against the realm's
+// outpost world: the script arrives through every module's tables, the
+// character client holds the account and the player, and no message closes
+// the connection.
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostWorld : public UiHost {
+ protected:
+  void SetUp() override {
+    RealmPortalRegister();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect("outpost"));
+    RealmAcctSetGamePort((uint16_t)s_port);
+    RealmWorldReset();
+    SetPreferences({{L"Windowed", 1}});
+  }
+  void TearDown() override {
+    RealmWorldSelect("");
+    RealmGameUnregister();
+    RealmPortalUnregister();
+  }
+};
+
+TEST_F(UiHostWorld, PlayReceivesTheOutpostWorld) {
+  ASSERT_EQ(0, Run("world-play", L"-windowed")) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: world asks to play Bram").size()) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: world connects to the game server").size()) << s_log;
+  // The model: the account name, player 1 with its agent, which is the
+  // controlled one with the mission client's player id 1.
+  EXPECT_EQ("Realm Player", Field("world account ")) << s_log;
+  EXPECT_EQ("Bram agent 100", Field("world player 1 ")) << s_log;
+  EXPECT_EQ("100", Field("world controlled ")) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: world broadcast 0x1000002a").size()) << s_log;
+  // Nothing closed the game connection; the mission message reached the
+  // mission client's absent form.
+  EXPECT_EQ("open reason 0", Field("world connection ")) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "GameMsg: message 419: its client is not built").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+}
+
+}  // namespace
