@@ -817,13 +817,13 @@ void MouseStateChanged(Frame* frame, uint32_t newState, uint32_t changed) {
 
 void MouseLookUpLast() { LookUp(s_last); }
 
-void MouseRegisterEventHandlers() {
-  EventSetHandler(EVENT_MOUSE_LOOK_MOVE, OnMouseLookMove, 0);
-  EventSetHandler(EVENT_MOUSE_DOWN, OnMouseDown, 0);
-  EventSetHandler(EVENT_MOUSE_LEAVE, OnMouseLeave, 0);
-  EventSetHandler(EVENT_MOUSE_MOVE, OnMouseMove, 0);
-  EventSetHandler(EVENT_MOUSE_UP, OnMouseUp, 0);
-  EventSetHandler(EVENT_MOUSE_WHEEL, OnMouseWheel, 0);
+void MouseEventHandlers(bool install) {
+  SetEventHandler(EVENT_MOUSE_LOOK_MOVE, OnMouseLookMove, install);
+  SetEventHandler(EVENT_MOUSE_DOWN, OnMouseDown, install);
+  SetEventHandler(EVENT_MOUSE_LEAVE, OnMouseLeave, install);
+  SetEventHandler(EVENT_MOUSE_MOVE, OnMouseMove, install);
+  SetEventHandler(EVENT_MOUSE_UP, OnMouseUp, install);
+  SetEventHandler(EVENT_MOUSE_WHEEL, OnMouseWheel, install);
 }
 
 void MouseReset() {

@@ -504,4 +504,31 @@ TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
   }
 }
 
+// The frame system installs its event handlers at start and removes them at
+// shut-down: after a restart in the same event context each event is handled
+// once, and between a stop and a start by nothing.
+TEST_F(FrameMouse, ARestartInTheSameContextHandlesEachEventOnce) {
+  for (int round = 0; round < 2; ++round) {
+    FrameShutdown();
+    IFrame::ReleaseFreedIds();
+    Move(50, 50);
+    EventKey k = {40, 0, 0};
+    Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+    Dispatch(EVENT_KEY_UP, &k, sizeof(k));
+    GrDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1920, 1080);
+    FrameGetScreenSize(&screen);
+    FrameId f = Box(0, 0, 100, 100);
+    FrameSetFocus(f);
+    Take();
+    Move(50, 50);
+    Move(60, 50);
+    Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+    Dispatch(EVENT_KEY_UP, &k, sizeof(k));
+    EXPECT_EQ(Take(), (Lines{S(f, "hover 1"), S(f, "move 1"), S(f, "move 1"), S(f, "key 40")})) << round;
+    FrameSetFocus(0);
+  }
+}
+
 }  // namespace
