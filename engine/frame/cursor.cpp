@@ -381,7 +381,7 @@ void CursorRebuild() {
   PlaceModel();
 }
 
-void CursorRegisterEventHandlers() { EventSetHandler(EVENT_CURSOR, OnCursorEvent, 0); }
+void CursorEventHandlers(bool install) { SetEventHandler(EVENT_CURSOR, OnCursorEvent, install); }
 
 void CursorReset() {
   s_sysIndex    = 0;

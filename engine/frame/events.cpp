@@ -134,18 +134,44 @@ void OnSizeEvent(const EventHdr* hdr, const void* data) {
   FrameOnSizeEvent(size[0], size[1]);
 }
 
+namespace {
+
+EventContext* s_handlersIn;  // the context the handlers are installed in
+
+void SetHandlers(bool install) {
+  SetEventHandler(EVENT_UPDATE, OnUpdateEvent, install);
+  SetEventHandler(EVENT_FRAME, OnFrameEvent, install);
+  CursorEventHandlers(install);
+  SetEventHandler(EVENT_APP, OnAppEvent, install);
+  SetEventHandler(EVENT_SIZE, OnSizeEvent, install);
+  KeyEventHandlers(install);
+  MouseEventHandlers(install);
+}
+
+EventContext* ActiveContext() { return PropContextGet() ? EventContextGetActive() : nullptr; }
+
+}  // namespace
+
+void SetEventHandler(uint32_t id, EventHandler handler, bool install) {
+  if (install)
+    EventSetHandler(id, handler, 0);
+  else
+    EventRemoveHandler(id, handler);
+}
+
 void RegisterEventHandlers() {
   // Outside an event context (tools, tests) the entry points are called
   // directly.
-  if (!PropContextGet() || !EventContextGetActive())
-    return;
-  EventSetHandler(EVENT_UPDATE, OnUpdateEvent, 0);
-  EventSetHandler(EVENT_FRAME, OnFrameEvent, 0);
-  CursorRegisterEventHandlers();
-  EventSetHandler(EVENT_APP, OnAppEvent, 0);
-  EventSetHandler(EVENT_SIZE, OnSizeEvent, 0);
-  KeyRegisterEventHandlers();
-  MouseRegisterEventHandlers();
+  s_handlersIn = ActiveContext();
+  if (s_handlersIn)
+    SetHandlers(true);
+}
+
+// Handlers left in a context that is no longer the active one go with it.
+void UnregisterEventHandlers() {
+  if (s_handlersIn && s_handlersIn == ActiveContext())
+    SetHandlers(false);
+  s_handlersIn = nullptr;
 }
 
 }  // namespace IFrame

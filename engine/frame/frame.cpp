@@ -248,6 +248,7 @@ void FrameShutdown() {
   LayoutReset();
   void IFrameEventsReset();
   IFrameEventsReset();
+  UnregisterEventHandlers();
 }
 
 HGrDevice IFrameDevice() { return s_device; }

@@ -279,7 +279,7 @@ void   KeyModalSetup(Frame* frame);
 void   KeyUnlink(Frame* frame);
 void   KeyRelease(Frame* frame);
 void   KeyStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
-void   KeyRegisterEventHandlers();
+void   KeyEventHandlers(bool install);
 void   KeyReset();
 // Key events as the platform delivers them (also the mouse's extra buttons).
 void   KeyDownEvent(uint32_t key, uint32_t repeat, uint32_t modifiers);
@@ -295,7 +295,7 @@ void   MouseRelease(Frame* frame);
 void   MouseStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
 bool   MouseCancelKey();
 void   MouseLookUpLast();  // the frame under the mouse, again
-void   MouseRegisterEventHandlers();
+void   MouseEventHandlers(bool install);
 void   MouseReset();
 
 // Non-client elements of the non-client focus frame (code 0: the mouse is
@@ -320,7 +320,7 @@ void   CursorMouseMove(const EventMouse& event);
 void   CursorUpdate();  // after the content step: the hardware cursor
 void   CursorDraw();    // after the render cache: the software cursor
 void   CursorRebuild();  // the window size changed
-void   CursorRegisterEventHandlers();
+void   CursorEventHandlers(bool install);
 void   CursorReset();
 
 // Tooltips: the hover names the active frame; a dying frame's tooltip is
@@ -344,7 +344,12 @@ void   CacheStateChanged(Frame* frame, uint32_t newState, uint32_t changed);
 uint32_t CacheOrderSerial();
 
 // Handlers of the event system's update, frame, application and size events.
+// The frame system's handlers are installed in the active event context at
+// start and removed from it at shut-down, so that a later start does not
+// handle every event twice; SetEventHandler installs or removes one.
 void   RegisterEventHandlers();
+void   UnregisterEventHandlers();
+void   SetEventHandler(uint32_t id, void (*handler)(const EventHdr*, const void*), bool install);
 void   OnUpdateEvent(const EventHdr* hdr, const void* data);
 void   OnFrameEvent(const EventHdr* hdr, const void* data);
 void   OnAppEvent(const EventHdr* hdr, const void* data);

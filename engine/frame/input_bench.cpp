@@ -4,7 +4,10 @@
 // plain linear scan of the draw list for the frame under a point (the work
 // a hit test cannot avoid). The frames have a procedure of their own, which
 // every hit test must ask, or only the frame system's default class, whose
-// answer the hit test knows without asking.
+// answer the hit test knows without asking. The move and the scan are each
+// the best of ten rounds of processor time taken in turn.
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 #include "base/rtl/bench.h"
@@ -48,6 +51,34 @@ void Build(uint32_t count, FrameProc proc, std::vector<FrameId>* frames) {
   GrDouble::EndFrame();
 }
 
+// Processor seconds per call of a and of b (std::clock: the process's
+// processor time where the system keeps it), each the best of rounds of at
+// least 30 ms taken in turn: on a machine busy with other work the least
+// disturbed round counts, and both see the same conditions.
+template <class A, class B>
+void BestOfRounds(A a, B b, double* ta, double* tb) {
+  // Reading the processor time is a system call: it is read after batches
+  // of calls, each twice as long as the one before.
+  auto round = [](auto& fn) {
+    unsigned     runs = 0, batch = 1;
+    std::clock_t start = std::clock();
+    double       elapsed;
+    do {
+      for (unsigned i = 0; i < batch; ++i)
+        fn();
+      runs += batch;
+      batch *= 2;
+      elapsed = (double)(std::clock() - start) / CLOCKS_PER_SEC;
+    } while (elapsed < 0.03);
+    return elapsed / runs;
+  };
+  *ta = *tb = 1e9;
+  for (int i = 0; i < 10; ++i) {
+    *ta = std::min(*ta, round(a));
+    *tb = std::min(*tb, round(b));
+  }
+}
+
 // The topmost frame whose rectangle holds the point, by rectangles alone.
 Frame* Scan(const FramePoint& p) {
   uint32_t      n    = 0;
@@ -72,15 +103,16 @@ void Run(uint32_t count, FrameProc proc, const char* kind) {
 
   // Moves between two children of different groups: each changes the hover.
   FramePoint points[2] = {{4, 4}, {110 + 13, 13}};
-  unsigned   turn      = 0;
-  double     move      = BenchTime([&] {
-    const FramePoint& p = points[turn++ & 1];
-    EventMouse        e = {5, 0, p.x / screen.x, p.y / screen.y, 0, 0};
-    EventDispatch(ctx, EVENT_MOUSE_MOVE, sizeof(e), &e, true, false);
-  });
-  turn        = 0;
-  Frame* hit  = nullptr;
-  double scan = BenchTime([&] { hit = Scan(points[turn++ & 1]); });
+  unsigned   turn = 0, scanTurn = 0;
+  Frame*     hit  = nullptr;
+  double     move, scan;
+  BestOfRounds(
+      [&] {
+        const FramePoint& p = points[turn++ & 1];
+        EventMouse        e = {5, 0, p.x / screen.x, p.y / screen.y, 0, 0};
+        EventDispatch(ctx, EVENT_MOUSE_MOVE, sizeof(e), &e, true, false);
+      },
+      [&] { hit = Scan(points[scanTurn++ & 1]); }, &move, &scan);
 
   // A key registered by every tenth frame, the focus on the last one.
   for (size_t i = 0; i < frames.size(); i += 10)

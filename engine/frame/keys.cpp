@@ -591,19 +591,19 @@ void KeyStateChanged(Frame* frame, uint32_t newState, uint32_t changed) {
     DropPresses(frame);
 }
 
-void KeyRegisterEventHandlers() {
-  EventSetHandler(EVENT_CHAR, OnChar, 0);
-  EventSetHandler(EVENT_IME_CANDIDATE_CHANGE, OnImeCandidates, 0);
-  EventSetHandler(EVENT_IME_CANDIDATE_CLOSE, OnImeCandidatesClose, 0);
-  EventSetHandler(EVENT_IME_CANDIDATE_OPEN, OnImeCandidates, 0);
-  EventSetHandler(EVENT_IME_CHAR, OnImeChar, 0);
-  EventSetHandler(EVENT_IME_STATE, OnImeState, 0);
-  EventSetHandler(EVENT_IME_READING, OnImeReading, 0);
-  EventSetHandler(EVENT_IME_READING_END, OnImeReadingEnd, 0);
-  EventSetHandler(EVENT_IME_SELECTION, OnImeSelection, 0);
-  EventSetHandler(EVENT_IME_COMPOSITION, OnImeComposition, 0);
-  EventSetHandler(EVENT_KEY_DOWN, OnKeyDown, 0);
-  EventSetHandler(EVENT_KEY_UP, OnKeyUp, 0);
+void KeyEventHandlers(bool install) {
+  SetEventHandler(EVENT_CHAR, OnChar, install);
+  SetEventHandler(EVENT_IME_CANDIDATE_CHANGE, OnImeCandidates, install);
+  SetEventHandler(EVENT_IME_CANDIDATE_CLOSE, OnImeCandidatesClose, install);
+  SetEventHandler(EVENT_IME_CANDIDATE_OPEN, OnImeCandidates, install);
+  SetEventHandler(EVENT_IME_CHAR, OnImeChar, install);
+  SetEventHandler(EVENT_IME_STATE, OnImeState, install);
+  SetEventHandler(EVENT_IME_READING, OnImeReading, install);
+  SetEventHandler(EVENT_IME_READING_END, OnImeReadingEnd, install);
+  SetEventHandler(EVENT_IME_SELECTION, OnImeSelection, install);
+  SetEventHandler(EVENT_IME_COMPOSITION, OnImeComposition, install);
+  SetEventHandler(EVENT_KEY_DOWN, OnKeyDown, install);
+  SetEventHandler(EVENT_KEY_UP, OnKeyUp, install);
 }
 
 void KeyReset() {

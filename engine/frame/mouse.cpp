@@ -132,36 +132,36 @@ uint32_t TestOne(Frame* frame, const FramePoint& p) {
 }
 
 // The draw order as the hit test walks it, kept while nothing it holds
-// changes (s_hitSerial): compact entries in contiguous memory, so that a
-// walk over thousands of frames skips a frame whose bounds miss the point
-// and decides one that no class answers for without touching the frame,
-// and calls the class that takes a frame's messages without looking
-// through the frame's classes. What only the calls need is kept apart.
-enum : uint16_t {
-  HIT_MODAL = 1,  // nothing below the frame is hit
-  HIT_ASK   = 2,  // a class answers the hit test: it is sent
+// changes (s_hitSerial). Frames next to each other in the order whose hit
+// bounds are the same rectangle form a run, its bounds made with the copy:
+// a run whose bounds miss the point is passed over whole (up to its topmost
+// modal frame), and a run that no class answers for, without a modal frame
+// and whose frames all take the mask, is a plain scan of an array of
+// rectangles. Otherwise each entry holds what its message needs: the class
+// that takes it and the header ready to send, so that a walk over thousands
+// of frames touches no frame record.
+constexpr uint32_t HIT_MASK_KEPT = 0xFFFF;      // the mouse mask bits a hit test can ask for
+constexpr uint32_t HIT_MODAL     = 1u << 16;    // nothing below the frame is hit
+constexpr uint32_t HIT_ASK       = 1u << 17;    // a class answers the hit test: it is sent
+constexpr uint32_t HIT_NONE      = 0xFFFFFFFF;  // no entry
+struct HitCall {
+  MathRect    rect;   // m_rect
+  FrameMsgHdr hdr;    // the hit-test message's header, ready to send
+  FrameProc   proc;   // the class it reaches; null: none answers
+  uint32_t    flags;  // mask bits and HIT_ bits
 };
-struct HitEntry {
-  MathRect     rect;          // m_rect
-  const Frame* boundsParent;  // null: the screen
-  FrameId      id;
-  uint16_t     mask;          // the mouse mask bits a hit test can ask for
-  uint16_t     bits;
+struct HitRun {
+  MathRect bounds;      // its frames' hit bounds
+  uint32_t begin, end;  // its entries, [begin, end) in drawing order
+  uint32_t maskAll;     // the mask bits every frame of the run takes
+  uint32_t modalTop;    // its topmost modal frame; HIT_NONE without one
+  bool     asks;        // a class answers for one of its frames
 };
-static_assert(sizeof(HitEntry) <= 32, "at least two hit entries per cache line");
-struct HitClass {
-  Frame*     frame;
-  FrameProc  proc;  // the class sent messages reach
-  uintptr_t* param;
-  uint32_t   styles;
-  uint32_t   classFlags;
-  uint32_t   classIndex;
-};
-enum : uint32_t { HIT_MASK_KEPT = 0xFFFF };
 struct HitOrder {
-  CArray<uint8_t>  storage;  // the entries, from a cache line boundary on
-  HitEntry*        entries = nullptr;
-  CArray<HitClass> classes;  // beside each entry
+  CArray<MathRect> rects;  // m_rect
+  CArray<HitCall>  calls;
+  CArray<Frame*>   frames;
+  CArray<HitRun>   runs;
   uint32_t         count       = 0;
   uint32_t         orderSerial = 0, hitSerial = 0;
   bool             built       = false;
@@ -181,65 +181,168 @@ bool AnswersAsRect(const Frame* frame, const ClassEntry* target, uint32_t index)
   return true;
 }
 
+bool SameRect(const MathRect& a, const MathRect& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
 void BuildHitOrder(HitOrder* order, Frame* const* list, uint32_t count) {
-  const uintptr_t line = 64;
-  order->storage.SetCount(count * (uint32_t)sizeof(HitEntry) + (uint32_t)line);
-  order->entries = (HitEntry*)(((uintptr_t)order->storage.Ptr() + line - 1) & ~(line - 1));
-  order->classes.SetCount(count);
-  order->count = count;
+  order->rects.SetCount(count);
+  order->calls.SetCount(count);
+  order->frames.SetCount(count);
+  order->runs.SetCount(0);
+  order->count         = count;
+  const Frame* boundsOf = nullptr;
+  MathRect     g        = {};
+  HitRun*      run      = nullptr;
   for (uint32_t i = 0; i < count; ++i) {
-    Frame*      f     = list[i];
-    uint32_t    index = 0;
-    ClassEntry* c     = DispatchTarget(f, &index);
-    bool        ask   = c && !AnswersAsRect(f, c, index);
-    HitEntry&   e     = order->entries[i];
-    e.rect            = f->m_rect;
-    e.boundsParent    = BoundsParent(f);
-    e.id              = f->msg.frameId;
-    e.mask            = (uint16_t)(f->mouse.mask & HIT_MASK_KEPT);
-    e.bits            = (uint16_t)((f->styles & FRAME_STYLE_MODAL ? HIT_MODAL : 0) | (ask ? HIT_ASK : 0));
-    order->classes[i] = HitClass{f, ask ? c->proc : nullptr, c ? &c->param : nullptr, f->styles, c ? c->flags : 0,
-                                 index};
+    Frame*       f     = list[i];
+    uint32_t     index = 0;
+    ClassEntry*  c     = DispatchTarget(f, &index);
+    bool         ask   = c && !AnswersAsRect(f, c, index);
+    const Frame* bp    = BoundsParent(f);
+    if (!i || bp != boundsOf) {
+      HitBounds(bp, &g);
+      boundsOf = bp;
+    }
+    uint32_t flags = (f->mouse.mask & HIT_MASK_KEPT) | (f->styles & FRAME_STYLE_MODAL ? HIT_MODAL : 0) |
+                     (ask ? HIT_ASK : 0);
+    order->rects[i]  = f->m_rect;
+    order->frames[i] = f;
+    order->calls[i]  = HitCall{f->m_rect, {f->msg.frameId, FRAME_MSG_HIT_TEST, c ? &c->param : nullptr, f->styles,
+                                c ? c->flags : 0, index},
+                               ask ? c->proc : nullptr, flags};
+    if (!run || !SameRect(run->bounds, g))
+      run = order->runs.Add(HitRun{g, i, i, HIT_MASK_KEPT, HIT_NONE, false});
+    run->end = i + 1;
+    run->maskAll &= flags;
+    if (flags & HIT_MODAL)
+      run->modalTop = i;
+    run->asks |= ask;
   }
   order->orderSerial = CacheOrderSerial();
   order->hitSerial   = s_hitSerial;
   order->built       = true;
 }
 
-// Sends a hit-test message as Send does, to the class the entry holds.
-void SendHit(const HitEntry& e, const HitClass& c, uint32_t msgId, FrameHitTestMsg* test) {
-  FrameMsgHdr hdr = {e.id, msgId, c.param, c.styles, c.classFlags, c.classIndex};
-  c.proc(&hdr, test, nullptr);
-}
-
-// TestOneIn for the frame of an entry that is still exact (nothing changed
-// since it was made) and has a class to ask, p inside its bounds. Once a
-// handler changes anything *exact turns false and the rest goes the
-// ordinary way.
-uint32_t TestEntryIn(const HitEntry& e, const HitClass& k, const FramePoint& p, bool* exact) {
-  Frame*          frame  = k.frame;
-  const MathRect& r      = e.rect;
-  uint32_t        code   = Contains(r, p) ? 1 : 0;
-  const uint32_t  serial = s_hitSerial;
-  FrameHitTestMsg test   = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
-  SendHit(e, k, FRAME_MSG_HIT_TEST, &test);
+// The rest of TestOneIn for the frame of an entry that is still exact
+// (nothing changed since it was made) once its class was sent the hit-test
+// message, serial being s_hitSerial before it. Once a handler changes
+// anything *exact turns false and the rest goes the ordinary way.
+uint32_t FinishEntry(const HitCall& k, Frame* frame, const FramePoint& p, uint32_t serial, uint32_t code,
+                     bool* exact) {
   if (s_hitSerial != serial) {
     *exact = false;
-    if (Find(e.id) != frame || !TestClient(frame, p, &code))
+    if (Find(k.hdr.frameId) != frame || !TestClient(frame, p, &code))
       return 0;
     return code;
   }
   if (code == 1) {
-    const MathRect& c = frame->m_clientRect;
-    test              = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
-    SendHit(e, k, FRAME_MSG_HIT_TEST_CLIENT, &test);
+    const MathRect& c   = frame->m_clientRect;
+    FrameMsgHdr     hdr = k.hdr;
+    hdr.msgId           = FRAME_MSG_HIT_TEST_CLIENT;
+    FrameHitTestMsg test = {{p.x - c.x0, p.y - c.y0}, {c.x1 - c.x0, c.y1 - c.y0}, &code};
+    k.proc(&hdr, &test, nullptr);
     if (s_hitSerial != serial) {
       *exact = false;
-      if (Find(e.id) != frame)
+      if (Find(k.hdr.frameId) != frame)
         return 0;
     }
   }
   return code;
+}
+
+// Sends the hit-test message for an entry, p inside its bounds.
+inline __attribute__((always_inline)) void AskEntry(const MathRect& r, const HitCall& k, const FramePoint& p,
+                                                    uint32_t* code) {
+  *code                = Contains(r, p) ? 1 : 0;
+  FrameHitTestMsg test = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, code};
+  k.proc(&k.hdr, &test, nullptr);
+}
+
+// The common case of a walk over frames with classes of their own: from
+// entry top - 1 down to begin, each entry that takes the mask, asks and is
+// not modal is sent the hit-test message while it answers 0 and nothing
+// changes. Returns the index after the entry that ended it, begin when none
+// did; *sent tells whether that entry had its message, *code its answer.
+uint32_t AskWhileMissed(const HitCall* calls, uint32_t begin, uint32_t top, uint32_t mask, const FramePoint& p,
+                        bool* sent, uint32_t* code) {
+  const uint32_t need   = mask | HIT_ASK;
+  const uint32_t serial = s_hitSerial;
+  for (uint32_t j = top; j > begin; --j) {
+    const HitCall& k = calls[j - 1];
+    if ((k.flags & (need | HIT_MODAL)) != need) {
+      *sent = false;
+      return j;
+    }
+    AskEntry(k.rect, k, p, code);
+    if (*code || s_hitSerial != serial) {
+      *sent = true;
+      return j;
+    }
+  }
+  *sent = false;
+  return begin;
+}
+
+// The walk while the copy holds the truth: true when it ended (on a hit, a
+// modal frame or the bottom), false once a handler changed anything, with
+// *below the entries still to walk.
+bool WalkExact(const HitOrder& order, const FramePoint& p, uint32_t mask, uint32_t* below, Frame** hit,
+               uint32_t* outCode) {
+  const MathRect* rects  = order.rects.Ptr();
+  const HitCall*  calls  = order.calls.Ptr();
+  Frame* const*   frames = order.frames.Ptr();
+  const HitRun*   runs   = order.runs.Ptr();
+  for (uint32_t r = order.runs.Count(); r--;) {
+    const HitRun& run = runs[r];
+    if (!Contains(run.bounds, p)) {
+      if (run.modalTop != HIT_NONE)
+        return true;
+      continue;
+    }
+    if (!run.asks && run.modalTop == HIT_NONE && (run.maskAll & mask) == mask) {
+      for (uint32_t j = run.end; j-- > run.begin;)
+        if (Contains(rects[j], p)) {
+          *hit     = frames[j];
+          *outCode = 1;
+          return true;
+        }
+      continue;
+    }
+    for (uint32_t j = run.end; j > run.begin;) {
+      const uint32_t serial = s_hitSerial;
+      bool           sent   = false;
+      uint32_t       code   = 0;
+      if (run.asks) {
+        j = AskWhileMissed(calls, run.begin, j, mask, p, &sent, &code);
+        if (j == run.begin)
+          break;
+      }
+      const HitCall& k = calls[--j];
+      if ((k.flags & mask) == mask) {
+        bool same = true;
+        if (k.flags & HIT_ASK) {
+          if (!sent)
+            AskEntry(k.rect, k, p, &code);
+          code = FinishEntry(k, frames[j], p, serial, code, &same);
+        } else {
+          code = Contains(k.rect, p) ? 1 : 0;
+        }
+        if (code && (same || Find(k.hdr.frameId) == frames[j])) {
+          *hit     = frames[j];
+          *outCode = code;
+          return true;
+        }
+        if (!same && !(k.flags & HIT_MODAL)) {
+          *below = j;
+          return false;
+        }
+      }
+      if (k.flags & HIT_MODAL)
+        return true;
+    }
+  }
+  return true;
 }
 
 // The topmost frame under the event taking every bit of the mask.
@@ -260,56 +363,26 @@ Frame* HitTest(const EventMouse& event, uint32_t mask, uint32_t* outCode) {
       order->count != count)
     BuildHitOrder(order, list, count);
   order->walking = true;
-  Frame*   hit  = nullptr;
-  uint32_t i    = count;
-  bool     done = false;
-  // While nothing changes, the entries hold the truth: the bounds of the
-  // frames of one parent are made once, and a frame that no class answers
-  // for is decided by its rectangle alone.
-  bool         same       = true;
-  bool         haveBounds = false;
-  const Frame* boundsOf   = nullptr;
-  MathRect     g          = {};
-  while (i && same) {
-    const HitEntry& e = order->entries[--i];
-    if ((e.mask & mask) == mask) {
-      if (!haveBounds || e.boundsParent != boundsOf) {
-        HitBounds(e.boundsParent, &g);
-        boundsOf   = e.boundsParent;
-        haveBounds = true;
-      }
-      if (Contains(g, p)) {
-        uint32_t code = e.bits & HIT_ASK ? TestEntryIn(e, order->classes[i], p, &same) : Contains(e.rect, p) ? 1 : 0;
-        if (code && (same || Find(e.id) == order->classes[i].frame)) {
+  Frame*   hit   = nullptr;
+  uint32_t i     = 0;
+  if (!WalkExact(*order, p, mask, &i, &hit, outCode)) {
+    while (i) {
+      FrameId id    = order->calls[--i].hdr.frameId;
+      Frame*  frame = Find(id);
+      if (!frame)
+        continue;
+      bool modal = frame->styles & FRAME_STYLE_MODAL;
+      if ((frame->mouse.mask & mask) == mask) {
+        uint32_t code = TestOne(frame, p);
+        if (code && Find(id) == frame) {
           *outCode = code;
-          hit      = order->classes[i].frame;
-          done     = true;
+          hit      = frame;
           break;
         }
       }
-    }
-    if (e.bits & HIT_MODAL) {
-      done = true;
-      break;
-    }
-  }
-  // Once a handler changed anything, each frame is found again by id.
-  while (!done && i) {
-    const HitEntry& e     = order->entries[--i];
-    Frame*          frame = Find(e.id);
-    if (!frame)
-      continue;
-    bool modal = frame->styles & FRAME_STYLE_MODAL;
-    if ((frame->mouse.mask & mask) == mask) {
-      uint32_t code = TestOne(frame, p);
-      if (code && Find(e.id) == frame) {
-        *outCode = code;
-        hit      = frame;
+      if (modal)
         break;
-      }
     }
-    if (modal)
-      break;
   }
   order->walking = false;
   return hit;
@@ -817,13 +890,13 @@ void MouseStateChanged(Frame* frame, uint32_t newState, uint32_t changed) {
 
 void MouseLookUpLast() { LookUp(s_last); }
 
-void MouseRegisterEventHandlers() {
-  EventSetHandler(EVENT_MOUSE_LOOK_MOVE, OnMouseLookMove, 0);
-  EventSetHandler(EVENT_MOUSE_DOWN, OnMouseDown, 0);
-  EventSetHandler(EVENT_MOUSE_LEAVE, OnMouseLeave, 0);
-  EventSetHandler(EVENT_MOUSE_MOVE, OnMouseMove, 0);
-  EventSetHandler(EVENT_MOUSE_UP, OnMouseUp, 0);
-  EventSetHandler(EVENT_MOUSE_WHEEL, OnMouseWheel, 0);
+void MouseEventHandlers(bool install) {
+  SetEventHandler(EVENT_MOUSE_LOOK_MOVE, OnMouseLookMove, install);
+  SetEventHandler(EVENT_MOUSE_DOWN, OnMouseDown, install);
+  SetEventHandler(EVENT_MOUSE_LEAVE, OnMouseLeave, install);
+  SetEventHandler(EVENT_MOUSE_MOVE, OnMouseMove, install);
+  SetEventHandler(EVENT_MOUSE_UP, OnMouseUp, install);
+  SetEventHandler(EVENT_MOUSE_WHEEL, OnMouseWheel, install);
 }
 
 void MouseReset() {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "base/rtl/log.h"
 #include "engine/frame/inputtest.h"
@@ -466,6 +467,172 @@ TEST_F(FrameMouse, HitTestsFollowClassesFlagsAndRectangles) {
   EXPECT_EQ(seenIndex, 0u);  // the class below the default one answered
 }
 
+// The hit test beside a plain walk of the draw order written here: from the
+// topmost frame down, a frame whose mask holds the test's bit and whose
+// parent's clip rectangle (the screen for top-level frames and the root)
+// holds the point starts with code 1 inside its rectangle, else 0, and is
+// asked when it has a class of its own, which may claim points outside its
+// rectangle, refuse, or answer a non-client element; code 1 is asked again
+// for the client area; the first non-zero code is the hit, and a modal
+// frame ends the walk. Over a generated tree of frames of every kind, some
+// clipped by viewports, popups above them and a modal frame among them, for
+// a grid of points: the frame under the mouse, the frame the wheel reaches,
+// and every frame asked, in order. Points lie 5 units from every edge, so
+// snapping clip rectangles to pixels changes nothing.
+TEST_F(FrameMouse, TheHitTestAgreesWithAPlainWalkOverAGeneratedTree) {
+  enum Kind { PLAIN, ASKS, CLAIMS, REFUSES, NONCLIENT, NO_HOVER, NO_WHEEL, KINDS };
+  std::map<FrameId, Kind> kinds;
+  uint32_t                seed = 2024;
+  auto                    next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const uint32_t both = FRAME_MOUSE_HOVER | FRAME_MOUSE_WHEEL;
+  FrameId        root = IFrame::Root()->msg.frameId;
+  FrameSetMouseFlags(root, both, 0);
+  auto make = [&](FrameId parent, uint32_t styles, float x, float y, float w, float h) {
+    Kind    kind = (Kind)next(KINDS);
+    FrameId f    = FrameCreate(parent, styles, 0, kind == PLAIN ? FrameDefProc : ProcA, 0, nullptr);
+    FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{w, h});
+    FrameSetMouseFlags(f, both, 0);
+    if (kind == NO_HOVER)
+      FrameSetMouseFlags(f, 0, FRAME_MOUSE_HOVER);
+    if (kind == NO_WHEEL)
+      FrameSetMouseFlags(f, 0, FRAME_MOUSE_WHEEL);
+    kinds[f] = kind;
+    return f;
+  };
+  auto ten = [&](uint32_t lo, uint32_t n) { return 10.0f * (float)(lo + next(n)); };
+  FrameId modal = 0;
+  for (int t = 0; t < 6; ++t) {
+    FrameId top = make(root, t % 2 ? FRAME_STYLE_VIEWPORT : 0, ten(0, 50), ten(0, 30), ten(10, 30), ten(10, 20));
+    for (int c = 0; c < 4; ++c) {
+      // Children may reach outside their parent: a viewport clips them.
+      FrameId child = make(top, c == 1 ? FRAME_STYLE_VIEWPORT : 0, ten(0, 20) - 50, ten(0, 15) - 30, ten(3, 15),
+                           ten(3, 10));
+      for (int g = 0; g < 2; ++g)
+        make(child, 0, ten(0, 10) - 20, ten(0, 10) - 20, ten(2, 8), ten(2, 8));
+    }
+    if (t == 3)  // in a viewport: points outside its clip pass it untested
+      modal = make(top, FRAME_STYLE_MODAL, ten(0, 10), ten(0, 10), ten(5, 10), ten(5, 10));
+    if (t == 4)
+      for (int u = 0; u < 2; ++u)
+        make(top, FRAME_STYLE_POPUP, ten(0, 60), ten(0, 40), ten(5, 20), ten(5, 10));
+  }
+  FrameLayoutPass();
+  ASSERT_NE(modal, 0u);
+  for (Kind k = PLAIN; k < KINDS; k = (Kind)(k + 1)) {
+    size_t n = 0;
+    for (const auto& [f, kind] : kinds)
+      n += kind == k;
+    ASSERT_GE(n, 3u) << "kind " << k;
+  }
+
+  Lines asked;
+  onMessage = [&](const FrameMsgHdr* hdr, void* data, void*) {
+    if (hdr->msgId != FRAME_MSG_HIT_TEST && hdr->msgId != FRAME_MSG_HIT_TEST_CLIENT)
+      return 0;
+    FrameHitTestMsg* test = (FrameHitTestMsg*)data;
+    if (hdr->msgId == FRAME_MSG_HIT_TEST_CLIENT) {
+      asked.push_back(S(hdr->frameId, "client"));
+      return 0;
+    }
+    asked.push_back(S(hdr->frameId, "ask"));
+    bool inside = test->point.x >= 0 && test->point.x < test->size.x && test->point.y >= 0 &&
+                  test->point.y < test->size.y;
+    switch (kinds[hdr->frameId]) {
+      case CLAIMS:  // also 30 units right of its rectangle
+        if (test->point.x >= test->size.x && test->point.x < test->size.x + 30 && test->point.y >= 0 &&
+            test->point.y < test->size.y)
+          *test->code = 1;
+        break;
+      case REFUSES: *test->code = 0; break;
+      case NONCLIENT:
+        if (inside)
+          *test->code = 12;
+        break;
+      default: break;
+    }
+    return 0;
+  };
+
+  // The plain walk.
+  auto in = [](const MathRect& r, float x, float y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; };
+  auto walk = [&](float x, float y, uint32_t bit, Lines* expectAsked, uint32_t* code) {
+    uint32_t      count = 0;
+    Frame* const* list  = FrCacheGetDrawList(&count);
+    MathRect      scr   = {0, 0, screen.x, screen.y};
+    *code               = 0;
+    for (uint32_t i = count; i--;) {
+      const Frame* f    = list[i];
+      FrameId      id   = f->msg.frameId;
+      Kind         kind = kinds.count(id) ? kinds[id] : PLAIN;
+      bool takes = !(bit == FRAME_MOUSE_HOVER && kind == NO_HOVER) && !(bit == FRAME_MOUSE_WHEEL && kind == NO_WHEEL);
+      FrameId  parent = FrameGetParent(id);
+      MathRect bounds = !parent || (f->styles & FRAME_STYLE_TOP_LEVEL_MASK) ? scr : FrameGetRecord(parent)->m_clipRect;
+      if (takes && in(bounds, x, y)) {
+        const MathRect& r = f->m_rect;
+        uint32_t        c = in(r, x, y) ? 1 : 0;
+        if (kind != PLAIN && id != root) {
+          expectAsked->push_back(S(id, "ask"));
+          if (kind == CLAIMS && x >= r.x1 && x < r.x1 + 30 && y >= r.y0 && y < r.y1)
+            c = 1;
+          if (kind == REFUSES)
+            c = 0;
+          if (kind == NONCLIENT && c == 1)
+            c = 12;
+          if (c == 1)
+            expectAsked->push_back(S(id, "client"));
+        }
+        if (c) {
+          *code = c;
+          return id;
+        }
+      }
+      if (f->styles & FRAME_STYLE_MODAL)
+        break;
+    }
+    return (FrameId)0;
+  };
+
+  size_t hits[KINDS + 1] = {}, claimed = 0, none = 0;
+  auto   grid = [&] {
+    for (float y = 5; y < 500; y += 20)
+      for (float x = 5; x < 800; x += 20) {
+        SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+        for (uint32_t bit : {FRAME_MOUSE_HOVER, FRAME_MOUSE_WHEEL}) {
+          Lines    expect;
+          uint32_t code  = 0;
+          FrameId  under = walk(x, y, bit, &expect, &code);
+          asked.clear();
+          Take();
+          if (bit == FRAME_MOUSE_HOVER) {
+            Move(x, y);
+            EXPECT_EQ(FrameGetMouseOver(), code == 1 ? under : 0);
+          } else {
+            EventMouse e = At(x, y, 0, 0);
+            Dispatch(EVENT_MOUSE_WHEEL, &e, sizeof(e));
+            EXPECT_EQ(Take(), under && kinds.count(under) && kinds[under] != PLAIN ? Lines{S(under, "wheel 1")}
+                                                                                   : Lines{});
+          }
+          EXPECT_EQ(asked, expect);
+          hits[!under ? KINDS : under == root ? REFUSES : kinds[under]]++;
+          claimed += under && !in(FrameGetRecord(under)->m_rect, x, y);
+          none += !under;
+        }
+      }
+  };
+  grid();
+  EXPECT_GT(none, 0u);  // below the modal frame
+  FrameDestroy(modal);
+  grid();
+  // The grid meets every outcome (a refusing frame is never hit: its slot
+  // counts the root, the last slot no hit at all).
+  for (size_t k = 0; k <= KINDS; ++k)
+    EXPECT_GT(hits[k], 0u) << "kind " << k;
+  EXPECT_GT(claimed, 0u);
+}
+
 // Every handler destroys a frame: the routing must stay clean.
 TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
   for (uint32_t victimMsg : {FRAME_MSG_HIT_TEST, FRAME_MSG_HIT_TEST_CLIENT, FRAME_MSG_MOUSE_HOVER,
@@ -501,6 +668,33 @@ TEST_F(FrameMouse, HandlersDestroyingFramesInsideEveryMessage) {
     FrameDestroy(target);
     Move(500, 500);
     EXPECT_EQ(FrameGetMouseOver(), IFrame::Root()->msg.frameId);
+  }
+}
+
+// The frame system installs its event handlers at start and removes them at
+// shut-down: after a restart in the same event context each event is handled
+// once, and between a stop and a start by nothing.
+TEST_F(FrameMouse, ARestartInTheSameContextHandlesEachEventOnce) {
+  for (int round = 0; round < 2; ++round) {
+    FrameShutdown();
+    IFrame::ReleaseFreedIds();
+    Move(50, 50);
+    EventKey k = {40, 0, 0};
+    Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+    Dispatch(EVENT_KEY_UP, &k, sizeof(k));
+    GrDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1920, 1080);
+    FrameGetScreenSize(&screen);
+    FrameId f = Box(0, 0, 100, 100);
+    FrameSetFocus(f);
+    Take();
+    Move(50, 50);
+    Move(60, 50);
+    Dispatch(EVENT_KEY_DOWN, &k, sizeof(k));
+    Dispatch(EVENT_KEY_UP, &k, sizeof(k));
+    EXPECT_EQ(Take(), (Lines{S(f, "hover 1"), S(f, "move 1"), S(f, "move 1"), S(f, "key 40")})) << round;
+    FrameSetFocus(0);
   }
 }
 

@@ -2,16 +2,41 @@
 // binning and sorting per submodel beside a plain loop that culls the same
 // bounds, bins them by group and sorts each group by the same keys; then the
 // whole pass with its flush to the recording back end, and how it grows from
-// 1,000 to 10,000 boxes beside linear growth (10x).
+// 1,000 to 10,000 boxes beside linear growth (10x). Each time is the best of
+// ten rounds of processor time.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
-#include "base/rtl/bench.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/testing/ddirec.h"
 
 namespace {
+
+// Processor seconds per call of fn (std::clock: the process's processor
+// time where the system keeps it), the best of ten rounds of at least 30 ms:
+// on a machine busy with other work the least disturbed round counts.
+// Reading the processor time is a system call: it is read after batches of
+// calls, each twice as long as the one before.
+template <class F>
+double BestOfRounds(F fn) {
+  double best = 1e9;
+  for (int i = 0; i < 10; ++i) {
+    unsigned     runs = 0, batch = 1;
+    std::clock_t start = std::clock();
+    double       elapsed;
+    do {
+      for (unsigned k = 0; k < batch; ++k)
+        fn();
+      runs += batch;
+      batch *= 2;
+      elapsed = (double)(std::clock() - start) / CLOCKS_PER_SEC;
+    } while (elapsed < 0.03);
+    best = std::min(best, elapsed / runs);
+  }
+  return best;
+}
 
 struct Plain {
   GrBound  bound;
@@ -81,12 +106,12 @@ int main() {
     uint32_t       stateId;
     IGrTransformStateGetCullData(IGrTransformGetState(), &stateId, &planes, &depth, &occluderCount, &occluders);
 
-    double ours = BenchTime([&] {
+    double ours = BestOfRounds([&] {
       IGrRenderBinAndSort(id, tris, n, models.data(), 0);
       IGrModelEndRender(id);
     });
     std::vector<std::vector<Plain*>> groups(GR_SORTS);
-    double                           loop = BenchTime([&] {
+    double                           loop = BestOfRounds([&] {
       for (std::vector<Plain*>& g : groups)
         g.clear();
       for (Plain& p : plain)
@@ -101,7 +126,7 @@ int main() {
           return a->state < b->state;
         });
     });
-    double pass = BenchTime([&] {
+    double pass = BestOfRounds([&] {
       GrDeviceRenderModels(device, n, models.data(), 0);
       GrDeviceFlush(device);
       DdiRec::Clear();
