@@ -95,9 +95,9 @@ class UiHost : public testing::Test {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::equivalent(program, OV_UIHOST_PROGRAM, error)) {
-      ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program,
-                                             std::filesystem::copy_options::overwrite_existing, error))
-          << program << ": " << error.message();
+      // (Under Wine, copy_file does not overwrite: the old copy goes first.)
+      std::filesystem::remove(program, error);
+      ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program, error)) << program << ": " << error.message();
     }
     for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
       std::filesystem::remove(folder / name);
