@@ -13,6 +13,15 @@
 #     each with its share of the cases (GoogleTest's sharding) in a folder of
 #     its own, so that ctest -j runs them side by side and each stays far
 #     below its time limit.
+#     SUITES: the program runs as one test per GoogleTest suite of its
+#     sources (name_Suite for every TEST(Suite, ...) and TEST_F(Suite, ...)
+#     found in them), each from a folder of its own, and name_other with
+#     every case those miss (parameterised or typed tests); a case or a suite
+#     added to the sources lands in a test without a change here.
+#     ALONE (Windows): each of the program's tests runs on a virtual display
+#     and in a Wine prefix of its own (tools/wine-alone), so that tests that
+#     move the system's pointer or change the prefix's registry still run
+#     side by side.
 #   ov_bench(name [HOST] SOURCES ... [DEPS ...])
 #
 # HOST marks code that includes no Windows header: it is built in the host
@@ -95,7 +104,7 @@ endfunction()
 set(OV_HOST_PLATFORM ov_host_platform)
 
 function(ov_test name)
-  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN;PORTABLE" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;NO_MAIN;PORTABLE;SUITES;ALONE" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT OV_TESTS OR (OV_HOST AND NOT A_HOST))
     return()
   endif()
@@ -120,10 +129,19 @@ function(ov_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  if(A_ALONE AND OV_WINDOWS)
+    set(alone ON)
+  else()
+    set(alone OFF)
+  endif()
+  if(A_SUITES)
+    _ov_suite_tests(${name} ${alone} "${labels}" ${A_TIMEOUT} ${A_SOURCES})
+    return()
+  endif()
   if(A_SHARDS GREATER 1)
-    _ov_sharded_test(${name} ${A_SHARDS} "" "")
+    _ov_sharded_test(${name} ${A_SHARDS} "" "" ${alone})
     if(A_PORTABLE)
-      _ov_sharded_test(${name} ${A_SHARDS} _portable OV_CPU=portable)
+      _ov_sharded_test(${name} ${A_SHARDS} _portable OV_CPU=portable ${alone})
     endif()
     foreach(i RANGE 1 ${A_SHARDS})
       set_tests_properties(${name}_shard${i} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
@@ -133,7 +151,13 @@ function(ov_test name)
     endforeach()
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(alone)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/alone/${name})
+    file(MAKE_DIRECTORY ${dir})
+    _ov_add_test(${name} ${name} ${dir} ON "" --gtest_brief=1)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
   if(A_PORTABLE)
     _ov_portable_test(${name} --gtest_brief=1)
@@ -143,14 +167,62 @@ endfunction()
 
 # The program as `shards` tests NAME[SUFFIX]_shardI, each from a folder of its
 # own (the program's files folder lies in its working folder).
-function(_ov_sharded_test name shards suffix env)
+function(_ov_sharded_test name shards suffix env alone)
   foreach(i RANGE 1 ${shards})
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/shards/${name}${suffix}_${i})
     file(MAKE_DIRECTORY ${dir})
     math(EXPR index "${i} - 1")
-    add_test(NAME ${name}${suffix}_shard${i} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${dir})
-    set_tests_properties(${name}${suffix}_shard${i} PROPERTIES
-                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${env}")
+    _ov_add_test(${name} ${name}${suffix}_shard${i} ${dir} ${alone}
+                 "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${env}" --gtest_brief=1)
+  endforeach()
+endfunction()
+
+# The test TEST: the program with the arguments from the folder DIR, with
+# the variables ENV (a list); ALONE: on a display and in a Wine prefix of its
+# own, made in DIR from the tree's base prefix.
+function(_ov_add_test program test dir alone env)
+  if(alone)
+    add_test(NAME ${test} COMMAND ${OV_ROOT}/tools/wine-alone $<TARGET_FILE:${program}> ${ARGN}
+             WORKING_DIRECTORY ${dir})
+    list(APPEND env OV_WINE_BASE=${CMAKE_BINARY_DIR}/wineprefix-base)
+  else()
+    add_test(NAME ${test} COMMAND ${program} ${ARGN} WORKING_DIRECTORY ${dir})
+  endif()
+  list(FILTER env EXCLUDE REGEX "^$")
+  if(env)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# The program as one test NAME_SUITE per GoogleTest suite that the sources
+# declare with TEST or TEST_F, and NAME_other with every other case, each
+# from a folder of its own. The sources are read at configuration; their
+# change configures again, so that a new suite gets its test.
+function(_ov_suite_tests name alone labels timeout)
+  set(suites)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    file(STRINGS ${src} lines REGEX "^[ \t]*TEST(_F)?[ \t]*\\([ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*,")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*TEST(_F)?[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*).*$" "\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(all)
+  foreach(suite IN LISTS suites ITEMS other)
+    if(suite STREQUAL "other")
+      list(JOIN all ":" rest)
+      set(filter "-${rest}")
+    else()
+      set(filter "${suite}.*")
+      list(APPEND all "${suite}.*")
+    endif()
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/suites/${name}_${suite})
+    file(MAKE_DIRECTORY ${dir})
+    _ov_add_test(${name} ${name}_${suite} ${dir} ${alone} "" --gtest_brief=1 --gtest_filter=${filter})
+    set_tests_properties(${name}_${suite} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
   endforeach()
 endfunction()
 
@@ -178,7 +250,7 @@ function(ov_bench name)
 endfunction()
 
 function(ov_module name)
-  cmake_parse_arguments(A "HOST;DISPLAY;PORTABLE" "TIMEOUT;SHARDS" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "HOST;DISPLAY;PORTABLE;ALONE" "TIMEOUT;SHARDS" "DEPS;WIN32_DEPS;HOST_DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   set(host)
   if(A_HOST)
     set(host HOST)
@@ -211,6 +283,9 @@ function(ov_module name)
     set(extra ${portable})
     if(A_DISPLAY)
       set(extra DISPLAY)
+    endif()
+    if(A_ALONE)
+      list(APPEND extra ALONE)
     endif()
     if(A_TIMEOUT)
       list(APPEND extra TIMEOUT ${A_TIMEOUT})

@@ -29,6 +29,30 @@ namespace uihost {
 
 inline constexpr uint32_t kTableId = 0x1F000, kLoginFileId = 0x5C000;
 
+// The run's copy of uihost_run.exe: in the folder "uihost" of the folder the
+// test started in (the test works in its NAME.files below it, removed after
+// the run; the run's log and pictures stay), so that tests of uihost.exe
+// started from folders of their own (one per suite, each in a Wine prefix of
+// its own) run side by side. Started from the build's folder, it is the
+// built program itself. The path leaves out the drive Z: (the machine's
+// root), as the build's own paths do.
+inline const std::filesystem::path& RunProgram() {
+  static const std::filesystem::path program = [] {
+    std::filesystem::path here = std::filesystem::current_path().parent_path();
+    if (here.root_name() == L"Z:" || here.root_name() == L"z:")
+      here = here.root_directory() / here.relative_path();
+    return here / L"uihost" / std::filesystem::path(OV_UIHOST_PROGRAM).filename();
+  }();
+  return program;
+}
+
+}  // namespace uihost
+
+// The cases find the run's program and its files here.
+#define OV_UIHOST_RUN (::uihost::RunProgram())
+
+namespace uihost {
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainTestReadBytes(path); }
 
 inline std::string ReadText(const std::filesystem::path& path) {
@@ -67,9 +91,16 @@ class UiHost : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::filesystem::path program = OV_UIHOST_RUN, folder = program.parent_path();
+    // The built program, copied unless the run is in the build's own folder.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::equivalent(program, OV_UIHOST_PROGRAM, error)) {
+      // (Under Wine, copy_file does not overwrite: the old copy goes first.)
+      std::filesystem::remove(program, error);
+      ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program, error)) << program << ": " << error.message();
+    }
     for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
       std::filesystem::remove(folder / name);
-    std::error_code error;
     std::filesystem::remove_all(folder / L"userdata", error);
     const std::vector<uint8_t> image = ReadBytes(program), library = ReadBytes(OV_PORTAL_STUB),
                                pack = ReadBytes(OV_UIDATA_PACK);
