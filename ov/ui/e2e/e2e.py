@@ -59,9 +59,8 @@ README names the account. Its pictures are compared with
 reference/run-charselect.png and reference/run-play.png, written with
 --update-reference (OV_E2E_UPDATE_REFERENCE=1 ... -R ov_e2e_run).
 
-Exit code 0 when every check passes, 1 when one fails. A build or tool it
-needs that is missing skips the case (exit code 77) on a developer's machine
-and fails it under CI (CI=true), where everything it needs is there.
+Exit code 0 when every check passes, 1 when one fails or when a build or
+tool it needs is missing.
 """
 import argparse
 import fcntl
@@ -1316,11 +1315,8 @@ def main():
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
-        log("missing: " + ", ".join(missing))
-        if os.environ.get("CI") == "true":
-            log("FAILED: under CI a missing build or tool fails the case")
-            return 1
-        return 77
+        log("FAILED: missing: " + ", ".join(missing))
+        return 1
     if os.environ.get(NAMESPACE_ENV) == "1":
         loopback_up()
     else:
