@@ -99,6 +99,7 @@ std::string              s_lastCard;
 std::vector<uint8_t>     s_lastCheckout;
 uint16_t                 s_gamePort = 0;
 uint32_t                 s_storeOpens;  // store-open requests since the log-in
+bool                     s_storeOpenHeld;
 RealmStoreCatalogFault   s_catalogFault;
 uint32_t                 s_orderNumber = REALM_STORE_FIRST_ORDER;
 
@@ -387,6 +388,10 @@ void StoreOpen(RealmConn* conn, uint32_t trans) {
   uint32_t result = 0;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_storeOpenHeld) {
+      LogMsg(1, "Realm: store open held");
+      return;
+    }
     const uint32_t opens = s_storeOpens++;
     if (s_current->store == STORE_UNLINKED)
       result = 176;
@@ -538,6 +543,11 @@ void RealmAcctSetCatalogItems(uint32_t items) {
   s_catalogItems = items;
 }
 
+void RealmAcctHoldStoreOpen(bool hold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_storeOpenHeld = hold;
+}
+
 void RealmAcctSetStoreCatalogFault(RealmStoreCatalogFault fault) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_catalogFault = fault;
@@ -588,6 +598,7 @@ void RealmAcctReset() {
   s_answers.clear();
   s_created.clear();
   s_storeOpens   = 0;
+  s_storeOpenHeld = false;
   s_catalogFault = REALM_STORE_CATALOG_FAILS;
   s_orderNumber  = REALM_STORE_FIRST_ORDER;
 }

@@ -114,6 +114,8 @@ enum RealmStoreCatalogFault : uint32_t {
   REALM_STORE_CATALOG_100_ITEMS,
 };
 void RealmAcctSetStoreCatalogFault(RealmStoreCatalogFault fault);
+// Store-open requests get no answer while held (until the reset).
+void RealmAcctHoldStoreOpen(bool hold);
 // The port of the game-server address the log-in hands out.
 void RealmAcctSetGamePort(uint16_t port);
 // The decrypted card text of the last checkout ("number:code"), and the
