@@ -129,7 +129,9 @@ class CStore : public CUiCtlInstance {
           LeavePromo();
         break;
       case STORE_CHILD_NAV_BAR:
-        if (n->notifyId == 71) {
+        if (n->notifyId == 70)
+          Checkout();
+        else if (n->notifyId == 71) {
           if (m_cart.count)
             AskEmptyCart();
           else
@@ -434,6 +436,24 @@ class CStore : public CUiCtlInstance {
       return;
     SetNext(target);
     Forward();
+  }
+
+  // The navigation bar's checkout: the checkout page with a linked payment
+  // account (a new subtotal), else the payment-account pages.
+  void Checkout() {
+    m_directPurchase = 0;
+    if (m_accountState == 2) {
+      SetNext(STORE_STATE_CHECKOUT);
+      Forward();
+      if (!Valid())
+        return;
+      if (FrameId checkout = FrameGetChild(m_frame, STORE_CHILD_CHECKOUT))
+        FrameSendMessage(checkout, 71, nullptr, nullptr);
+    } else {
+      m_linkReady = 0;
+      SetNext(STORE_STATE_LINK_CHOOSE);
+      Forward();
+    }
   }
 
   void ClearLink() {

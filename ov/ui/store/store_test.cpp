@@ -235,6 +235,37 @@ TEST_F(StoreWindowTest, TheResult11BoxClosesAStoreWithoutAPage) {
   EXPECT_TRUE(Child(STORE_CHILD_START_PAGE));
 }
 
+// The logo row of the shop pages: a left press leaves a shop page for the
+// start page (the logo's notification 6). The navigation bar's checkout
+// with a linked account shows the checkout page; its Back the start page.
+TEST_F(StoreWindowTest, TheLogoLeadsBackToTheStartPage) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  uint32_t category = 1;
+  FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+  ASSERT_TRUE(Child(STORE_CHILD_LOGO));
+  EXPECT_FALSE(Child(STORE_CHILD_START_PAGE) && FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  Press(FrameGetChild(store, STORE_CHILD_LOGO), {1, 1}, 1);  // the right button does nothing
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_LOGO)) &&
+               FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  Press(FrameGetChild(store, STORE_CHILD_LOGO));
+  ASSERT_TRUE(Child(STORE_CHILD_START_PAGE));
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_LOGO)));
+
+  // The navigation bar's checkout with a linked account: the checkout page,
+  // framed, whose Back returns to the start page.
+  StoreCartAdd(Cart(), 9);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  const FrameId link = FrameGetChild(store, STORE_CHILD_CHECKOUT);
+  ASSERT_NE(0u, link);
+  EXPECT_TRUE(FrameIsEnabled(link));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_PREV), 6, 0, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(link));
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+}
+
 TEST_F(StoreWindowTest, TheNetworkCancelDialogClosesTheStore) {
   FrameNotify(FrameGetChild(store, STORE_CHILD_NET_CANCEL), 7, 0, nullptr);
   ASSERT_TRUE(FrameIsValid(store));
