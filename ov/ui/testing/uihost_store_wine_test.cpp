@@ -62,6 +62,20 @@ TEST_F(UiHostStore, TheCatalogBringsTheStartPage) {
               Lines(s_log, "uihost: store child "))
         << c.name;
     EXPECT_EQ(1u, Count(s_log, "uihost: picture store-start")) << c.name << "\n" << s_log;
+    // The picture: the top bar's art along the top row (left of the title
+    // buttons) stands out from the empty middle of the start page.
+    uint32_t w = 0, h = 0;
+    const std::vector<uint32_t> pixels = UiTestPicturePixels(
+        (std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"store-start.bmp").wstring(), &w, &h);
+    ASSERT_FALSE(pixels.empty()) << c.name;
+    const float top[4] = {0, 0, 0.8f, 1.0f / (float)h}, middle[4] = {0.3f, 0.4f, 0.7f, 0.6f};
+    double topRgb[3], middleRgb[3];
+    MeanColour(pixels, w, h, top, topRgb);
+    MeanColour(pixels, w, h, middle, middleRgb);
+    double apart = 0;
+    for (int k = 0; k < 3; ++k)
+      apart += std::abs(topRgb[k] - middleRgb[k]);
+    EXPECT_GT(apart, 60.0) << c.name;
     EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << c.name;
     EXPECT_EQ(1u, Seen(29)) << c.name;
     EXPECT_EQ(1u, Seen(c.catalogMessage)) << c.name;
