@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/ui/store/storestate.h"
 
@@ -30,6 +31,25 @@ const wchar_t* StoreFormatPrice(const StorePriceRecord* r) {
   StoreFormatAmountDigits(3, r->prices[3], second);
   const wchar_t* text = TextConcat(StoreFormatAmount(2, r->prices[2]), STORE_TEXT_BOTH_JOINER);
   return TextConcatF(text, STORE_TEXT_AMOUNT_CUR3, TEXT_PARAM_STR1, second, 0);
+}
+
+int StorePriceTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE: {
+      FrameBaseQuery* q = static_cast<FrameBaseQuery*>(data);
+      *q->baseProc      = CtlTextMlProc;
+      const StorePriceRecord* record = reinterpret_cast<const StorePriceRecord*>(q->createParam);
+      *q->baseParam     = record ? (uintptr_t)StoreFormatPrice(record) : 0;
+      return 1;
+    }
+    case FRAME_MSG_CLASS_INIT:
+    case FRAME_MSG_CLASS_SHUTDOWN: return 1;
+    case STORE_PRICE_MSG_SET:
+      if (data)
+        CtlTextMlSetCodedText(hdr->frameId, StoreFormatPrice(static_cast<const StorePriceRecord*>(data)));
+      return 1;
+    default: return FrameCallNextProc(hdr, data, result);
+  }
 }
 
 namespace {

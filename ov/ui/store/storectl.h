@@ -28,6 +28,12 @@ const wchar_t* StoreFormatAmount(uint32_t currency, float amount);
 // currencies 2 and 3 together and no was price.
 const wchar_t* StoreFormatPrice(const StorePriceRecord* record);
 
+// The price text (a marked-up text control): created with a price record
+// or none, it shows StoreFormatPrice of the record; control message 78 with
+// a record shows that one instead.
+enum : uint32_t { STORE_PRICE_MSG_SET = 78 };
+int StorePriceTextProc(const FrameMsgHdr* hdr, void* data, void* result);
+
 // The quantity field's filter (a subclass of the edit control): the
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);

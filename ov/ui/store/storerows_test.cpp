@@ -5,6 +5,7 @@
 
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/store/store.h"
@@ -125,6 +126,28 @@ TEST_F(StoreRowsTest, PriceTextsPerCurrencyAndWasPrice) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.text, StoreFormatPrice(&c.record)) << c.record.currency;
+}
+
+// The price text control: its first text is the record's price, message
+// 78 replaces it; without a record it starts empty.
+TEST_F(StoreRowsTest, PriceTextShowsItsRecord) {
+  auto coded = [](FrameId f) {
+    CArray<wchar_t> text;
+    FrameSendMessage(f, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+  };
+  auto amount = [](uint32_t id, const wchar_t* digits) {
+    return std::wstring(TextEncodeF(id, TEXT_PARAM_STR1, digits, 0));
+  };
+  const StorePriceRecord euro = {{0, 0, 7.5f, 0}, 2, 0}, dollar = {{0, 7.5f, 0, 0}, 1, 0};
+  FrameId price = FrameCreate(Parent(), 0, 1, StorePriceTextProc, (uintptr_t)&euro, nullptr);
+  ASSERT_NE(0u, price);
+  EXPECT_EQ(amount(34889, L"7,50"), coded(price));
+  FrameSendMessage(price, STORE_PRICE_MSG_SET, const_cast<StorePriceRecord*>(&dollar), nullptr);
+  EXPECT_EQ(amount(33142, L"7.50"), coded(price));
+  FrameId empty = FrameCreate(Parent(), 0, 2, StorePriceTextProc, 0, nullptr);
+  ASSERT_NE(0u, empty);
+  EXPECT_EQ(L"", coded(empty));
 }
 
 // Typed '<' and '>' change nothing; pasted or composed text loses them too.
