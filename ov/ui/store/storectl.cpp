@@ -5,6 +5,7 @@
 
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
+#include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/ui/store/storestate.h"
 
@@ -50,6 +51,55 @@ int StorePriceTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     default: return FrameCallNextProc(hdr, data, result);
   }
+}
+
+namespace {
+
+const uint32_t kTotalsLabels[5] = {34893, 34885, 34880, 34883, 34881};
+// The summary's amount each value child shows.
+const uint32_t kTotalsAmount[5] = {2, 1, 0, 3, 4};
+
+void SetTotals(FrameId pane, const StorePurchaseReply* summary) {
+  if (summary->currency >= STORE_CURRENCIES) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(1, "Store: totals in currency %u not shown", summary->currency);
+    }
+    return;
+  }
+  bool shown[5];
+  StoreTotalsShown(summary, shown);
+  for (int32_t k = 0; k < 5; ++k) {
+    StorePriceRecord record = {};
+    record.currency         = summary->currency;
+    record.prices[summary->currency] = shown[k] ? summary->amounts[kTotalsAmount[k]] : 0;
+    if (FrameId value = FrameGetChild(pane, k)) {
+      FrameSendMessage(value, STORE_PRICE_MSG_SET, &record, nullptr);
+      FrameShow(value, shown[k]);
+    }
+    if (FrameId label = FrameGetChild(pane, k + 5))
+      FrameShow(label, shown[k]);
+  }
+}
+
+}  // namespace
+
+int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      for (int32_t k = 0; k < 5; ++k) {
+        FrameCreate(hdr->frameId, 0, k, StorePriceTextProc, 0, nullptr);
+        FrameCreate(hdr->frameId, 0x8300, k + 5, CtlTextProc, (uintptr_t)TextEncode(kTotalsLabels[k]), nullptr);
+      }
+      break;
+    case STORE_TOTALS_MSG_SET:
+      if (data)
+        SetTotals(hdr->frameId, static_cast<const StorePurchaseReply*>(data));
+      return 1;
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
 }
 
 namespace {
