@@ -25,7 +25,13 @@ struct Script {
   uint32_t    accepted;    // message 17's further value: the agreement accepted
   uint32_t    result;      // message 27's result
   bool        keyMap = false;  // message 22 binds F9 to the screenshot
+  uint32_t    store  = 0;      // STORE_*: what the store's requests answer
 };
+// The store of an account: the test account's plain answers (a catalog of
+// 128 numbered items), or the store's own catalog with a linked or an
+// unlinked payment account, or a store whose first open answers 11 and
+// whose catalog then fails.
+enum : uint32_t { STORE_PLAIN, STORE_LINKED, STORE_UNLINKED, STORE_FAILING };
 enum : uint32_t { CARD_NONE, CARD_VALID, CARD_OFF };
 const Script kScripts[] = {
     {"tester", CARD_VALID, 0, 1, 4, 0xF00D, 0},
@@ -43,6 +49,9 @@ const Script kScripts[] = {
     {"second@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
     {"keys@realm.example", CARD_NONE, 0, 1, 4, 0, 0, true},
     {"outpost@realm.example", CARD_NONE, 0, 1, 4, 0, 0},
+    {"store@realm.example", CARD_NONE, 0, 1, 4, 0, 0, false, STORE_LINKED},
+    {"unlinked@realm.example", CARD_NONE, 0, 1, 4, 0, 0, false, STORE_UNLINKED},
+    {"storeerr@realm.example", CARD_NONE, 0, 1, 4, 0, 0, false, STORE_FAILING},
 };
 
 // The account preference block of "keys@realm.example": version 8, one key
@@ -90,6 +99,10 @@ uint32_t                 s_catalogItems = 128;
 std::string              s_lastCard;
 std::vector<uint8_t>     s_lastCheckout;
 uint16_t                 s_gamePort = 0;
+uint32_t                 s_storeOpens;  // store-open requests since the log-in
+bool                     s_storeOpenHeld;
+RealmStoreCatalogFault   s_catalogFault;
+uint32_t                 s_orderNumber = REALM_STORE_FIRST_ORDER;
 
 const uint8_t kAccountId[16] = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -244,6 +257,7 @@ const Script* TakeToken(const uint8_t* token, std::string* account) {
       *account = script == &kCreated ? s_tokens[i].account : script->name;
       s_tokens.erase(s_tokens.begin() + i);
       s_current = script;
+      s_storeOpens = 0;
       return script;
     }
   return nullptr;
@@ -352,7 +366,87 @@ void Catalog(RealmConn* conn, uint32_t trans) {
   Msg(29).U32(trans).U32(0x29A).U32(0x29B).Send(conn);
 }
 
+// The store's catalog: items `count` of the server ids 1 to 77 in order
+// (past 77 they start again), each with its prices, then the currency and
+// discount kind.
+void StoreCatalog(RealmConn* conn, uint32_t trans, uint32_t count, uint32_t currency) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t id = i % REALM_STORE_SERVER_IDS + 1;
+    Msg m(35);
+    m.U32(trans).U32(id);
+    for (uint32_t block = 0; block < 3; ++block)
+      for (uint32_t c = 0; c < 4; ++c) {
+        const float f = RealmStorePrice(id, block, c);
+        m.Raw(&f, 4);
+      }
+    char text[16];
+    snprintf(text, sizeof(text), "product %u", id);
+    m.Text(text, 16).Send(conn);
+  }
+  Msg(29).U32(trans).U32(currency).U32(0).Send(conn);
+}
+
+uint32_t StoreKind() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_current->store;
+}
+
+// The store-open request: 0 with a linked payment account, 176 without one;
+// the failing store answers its first open after the log-in with 11.
+void StoreOpen(RealmConn* conn, uint32_t trans) {
+  uint32_t result = 0;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_storeOpenHeld) {
+      LogMsg(1, "Realm: store open held");
+      return;
+    }
+    const uint32_t opens = s_storeOpens++;
+    if (s_current->store == STORE_UNLINKED)
+      result = 176;
+    else if (s_current->store == STORE_FAILING && opens == 0)
+      result = 11;
+  }
+  LogMsg(1, "Realm: store open answered %u", result);
+  Done(conn, trans, result);
+}
+
+void CatalogFor(RealmConn* conn, uint32_t trans) {
+  const uint32_t kind = StoreKind();
+  if (kind == STORE_PLAIN) {
+    Catalog(conn, trans);
+    return;
+  }
+  if (kind != STORE_FAILING) {
+    StoreCatalog(conn, trans, REALM_STORE_SERVER_IDS, REALM_STORE_CURRENCY);
+    return;
+  }
+  RealmStoreCatalogFault fault;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    fault = s_catalogFault;
+  }
+  switch (fault) {
+    case REALM_STORE_CATALOG_CURRENCY5: StoreCatalog(conn, trans, REALM_STORE_SERVER_IDS, 5); break;
+    case REALM_STORE_CATALOG_100_ITEMS: StoreCatalog(conn, trans, 100, REALM_STORE_CURRENCY); break;
+    case REALM_STORE_CATALOG_FAILS: Done(conn, trans, REALM_STORE_CATALOG_RESULT); break;
+  }
+}
+
+// The amounts of an order: {word, order number, currency, five amounts};
+// the store's accounts get a new order number each time and the currency
+// of their catalog.
 void Totals(RealmConn* conn, uint32_t trans) {
+  if (StoreKind() != STORE_PLAIN) {
+    uint32_t order;
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      order = s_orderNumber++;
+    }
+    Msg m(30);
+    m.U32(trans).U32(0).U32(order).U32(REALM_STORE_CURRENCY).Raw(kRealmStoreAmounts, 20).Send(conn);
+    return;
+  }
   const float f[5] = {1.0f, 2.0f, 5.0f, 4.0f, 8.0f};
   Msg m(30);
   m.U32(trans).U32(0x30A).U32(0x30B).U32(0x30C).Raw(f, 20).Send(conn);
@@ -372,7 +466,7 @@ void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
     return;
   }
   Totals(conn, trans);
-  Msg(28).U32(trans).U32(0x28A).Send(conn);
+  Msg(28).U32(trans).U32(StoreKind() == STORE_PLAIN ? 0x28A : 0).Send(conn);
   Done(conn, trans, 0);
 }
 
@@ -473,6 +567,28 @@ void RealmAcctSetCatalogItems(uint32_t items) {
   s_catalogItems = items;
 }
 
+void RealmAcctHoldStoreOpen(bool hold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_storeOpenHeld = hold;
+}
+
+void RealmAcctSetStoreCatalogFault(RealmStoreCatalogFault fault) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_catalogFault = fault;
+}
+
+float RealmStorePrice(uint32_t serverId, uint32_t block, uint32_t currency) {
+  static const float kPrices[4][4] = {
+      {4.99f, 9.99f, 14.99f, 24.99f},  // currencies 0 and 1
+      {4.99f, 9.99f, 14.99f, 24.99f},
+      {4.49f, 8.99f, 12.99f, 19.99f},  // currency 2
+      {2.99f, 5.99f, 9.99f, 14.99f},   // currency 3
+  };
+  if (currency >= 4 || block >= 3)
+    return 0;
+  return kPrices[currency][serverId % 4] + (float)block;
+}
+
 void RealmAcctSetGamePort(uint16_t port) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_gamePort = port;
@@ -507,6 +623,10 @@ void RealmAcctReset() {
   s_current = &kScripts[0];
   s_answers.clear();
   s_created.clear();
+  s_storeOpens   = 0;
+  s_storeOpenHeld = false;
+  s_catalogFault = REALM_STORE_CATALOG_FAILS;
+  s_orderNumber  = REALM_STORE_FIRST_ORDER;
 }
 
 bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
@@ -555,7 +675,10 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       Done(conn, trans, result);
       return true;
     }
-    case 23: case 29: case 45:
+    case 29:
+      StoreOpen(conn, trans);
+      return true;
+    case 23: case 45:
       Done(conn, trans, 0);
       return true;
     case 21: {
@@ -616,7 +739,7 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     case 39:
     case 48:
-      Catalog(conn, trans);
+      CatalogFor(conn, trans);
       return true;
     case 36:
     case 31:

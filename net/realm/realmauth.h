@@ -89,6 +89,14 @@ void RealmAcctIssueTokenFor(const char* account, uint8_t token[16]);
 //   second@realm.example     the portal asks twice for a secondary code
 //                            (realmportal.cpp), then no card
 //   keys@realm.example       its preference block binds F9 to the screenshot
+//   store@realm.example      the store opens (0) with a linked payment
+//                            account: the store's catalog
+//   unlinked@realm.example   the store opens with 176 (no payment account):
+//                            the same catalog, unlinked
+//   storeerr@realm.example   the first store open after the log-in answers
+//                            11, later ones 0; its catalog fails (result
+//                            REALM_STORE_CATALOG_RESULT) or, on demand, is
+//                            in currency 5 or has 100 items
 bool RealmAcctIsScripted(const char* account);
 // The accounts account creation (message 3) made, kept until the reset: such
 // an account logs in with the password it was created with, as
@@ -99,8 +107,32 @@ bool RealmAcctCreatedPassword(const char* account, const char* password);
 // (message 50's text), in order.
 std::string RealmAcctLastLogin();
 std::vector<std::string> RealmAcctMatrixAnswers();
-// Catalog items sent for a catalog request (128 unless set).
+// Catalog items sent for the test account's catalog request (128 unless set).
 void RealmAcctSetCatalogItems(uint32_t items);
+// The store's catalog (the store's accounts): the server ids 1 to 77 in
+// order, each with twelve prices (blocks A, B and C, currencies 0 to 3 in
+// each), in currency 1 with discount kind 0. Purchases of these accounts
+// answer order numbers from REALM_STORE_FIRST_ORDER up, in currency 1, with
+// the amounts kRealmStoreAmounts (the third as the server sends it: the
+// client turns its sign).
+enum : uint32_t {
+  REALM_STORE_SERVER_IDS     = 77,
+  REALM_STORE_CURRENCY       = 1,
+  REALM_STORE_CATALOG_RESULT = 9,
+  REALM_STORE_FIRST_ORDER    = 5001,
+};
+inline constexpr float kRealmStoreAmounts[5] = {9.99f, 0.8f, -1.0f, 0.0f, 9.79f};
+// A price of the catalog: server id, block 0..2 (A, B, C), currency 0..3.
+float RealmStorePrice(uint32_t serverId, uint32_t block, uint32_t currency);
+// What storeerr@realm.example's catalog does (until the reset: it fails).
+enum RealmStoreCatalogFault : uint32_t {
+  REALM_STORE_CATALOG_FAILS,
+  REALM_STORE_CATALOG_CURRENCY5,
+  REALM_STORE_CATALOG_100_ITEMS,
+};
+void RealmAcctSetStoreCatalogFault(RealmStoreCatalogFault fault);
+// Store-open requests get no answer while held (until the reset).
+void RealmAcctHoldStoreOpen(bool hold);
 // The port of the game-server address the log-in hands out.
 void RealmAcctSetGamePort(uint16_t port);
 // The decrypted card text of the last checkout ("number:code"), and the

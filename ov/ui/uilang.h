@@ -34,6 +34,12 @@ void     UiLanguageShowDefault();
 void     UiLanguageUseAlternate();
 void     UiLanguageRestore();
 void     UiLanguageRegisterStringFiles();
+// The text language for the current UI state: the primary when it is
+// allowed, else the default shown in its place (the store replaces a
+// language it does not offer) until UiLanguageApplyPending, which shows the
+// primary again when the screen that refused it has gone.
+void     UiLanguageApplyCurrent();
+void     UiLanguageApplyPending();
 
 // The rule of UiLanguageIsAllowed on its inputs. A text language must be
 // one the client has texts for; an installation of territory 5 or 6 at the
@@ -51,5 +57,7 @@ bool UiLanguageRule(uint32_t language, uint32_t use, const UiLanguageFacts& fact
 // allowed of 0..10; a use with none allowed gets 0 (logged).
 uint32_t UiLanguageChooseStart(uint32_t candidate, uint32_t use);
 uint32_t UiLanguageChooseStartWith(uint32_t candidate, uint32_t use, const UiLanguageFacts& facts);
+uint32_t UiLanguageChooseDefaultWith(const UiLanguageFacts& facts);
+void     UiLanguageApplyCurrentWith(const UiLanguageFacts& facts);
 // Forgets the module state (tests).
 void UiLanguageResetForTest();

@@ -26,6 +26,9 @@ constexpr uint32_t kFontScaleShown = 2, kFontScaleEnglish = 3;
 
 int32_t s_primary[UI_LANGUAGE_USES] = {-1, -1};
 int32_t s_alternate[UI_LANGUAGE_USES] = {-1, -1};
+// The text language shown in place of the primary while a screen that does
+// not offer it (the store) is open.
+bool    s_replaced;
 
 bool IsValidFor(uint32_t language, uint32_t use) {
   if (use == UI_LANGUAGE_TEXT)
@@ -129,8 +132,9 @@ bool UiLanguageIsAllowed(uint32_t language, uint32_t use, uint32_t* reason) {
   return UiLanguageRule(language, use, Facts(), reason);
 }
 
-uint32_t UiLanguageChooseDefault() {
-  const UiLanguageFacts facts = Facts();
+uint32_t UiLanguageChooseDefault() { return UiLanguageChooseDefaultWith(Facts()); }
+
+uint32_t UiLanguageChooseDefaultWith(const UiLanguageFacts& facts) {
   uint32_t reason;
   const uint32_t user = OsGetUserLanguage();
   if (UiLanguageRule(user, UI_LANGUAGE_TEXT, facts, &reason))
@@ -148,10 +152,12 @@ void UiLanguageSet(uint32_t language, uint32_t use) {
     return;
   s_primary[use] = (int32_t)language;
   s_alternate[use] = -1;
-  if (use == UI_LANGUAGE_TEXT)
+  if (use == UI_LANGUAGE_TEXT) {
+    s_replaced = false;
     ApplyText(language);
-  else
+  } else {
     ApplyAudio(language);
+  }
 }
 
 bool UiLanguageTrySet(uint32_t language, uint32_t use) {
@@ -247,6 +253,45 @@ void UiLanguageRestore() {
     s_alternate[UI_LANGUAGE_AUDIO] = -1;
 }
 
+void UiLanguageApplyCurrent() { UiLanguageApplyCurrentWith(Facts()); }
+
+void UiLanguageApplyCurrentWith(const UiLanguageFacts& facts) {
+  const int32_t primary = s_primary[UI_LANGUAGE_TEXT];
+  if ((uint32_t)primary >= UI_LANGUAGE_IDS)
+    return;
+  uint32_t reason;
+  uint32_t shown = (uint32_t)primary;
+  if (!UiLanguageRule(shown, UI_LANGUAGE_TEXT, facts, &reason))
+    shown = UiLanguageChooseDefaultWith(facts);
+  if (shown >= UI_LANGUAGE_IDS || !UiLanguageRule(shown, UI_LANGUAGE_TEXT, facts, &reason)) {
+    LogMsg(2, "Ui: no text language allowed in UI state %d, %u kept", facts.uiState, (uint32_t)primary);
+    return;
+  }
+  if ((int32_t)shown == primary) {
+    if (s_alternate[UI_LANGUAGE_TEXT] == -1)
+      return;
+    s_alternate[UI_LANGUAGE_TEXT] = -1;
+    s_replaced = false;
+  } else {
+    s_alternate[UI_LANGUAGE_TEXT] = (int32_t)shown;
+    s_replaced = true;
+  }
+  TextSetLanguage(shown);
+  FrameSetFontScale(shown, FontScaleFlags(shown));
+}
+
+void UiLanguageApplyPending() {
+  if (!s_replaced)
+    return;
+  s_replaced = false;
+  const int32_t primary = s_primary[UI_LANGUAGE_TEXT];
+  s_alternate[UI_LANGUAGE_TEXT] = -1;
+  if ((uint32_t)primary >= UI_LANGUAGE_IDS)
+    return;
+  TextSetLanguage((uint32_t)primary);
+  FrameSetFontScale((uint32_t)primary, kFontScaleShown);
+}
+
 void UiLanguageRegisterStringFiles() {
   TextSetDownloadFunc(DownloadStringFile, kStringsPerFile);
   static const uint32_t kOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 17, 7, 9, 10};
@@ -255,6 +300,7 @@ void UiLanguageRegisterStringFiles() {
 }
 
 void UiLanguageResetForTest() {
+  s_replaced = false;
   for (uint32_t use = 0; use < UI_LANGUAGE_USES; ++use)
     s_primary[use] = s_alternate[use] = -1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/host/system_host.h"
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
@@ -491,6 +492,37 @@ TEST_F(UiLanguageTest, HoldToSwitch) {
   EXPECT_EQ(9u, UiLanguageGet(UI_LANGUAGE_TEXT));
   UiLanguageSet(4, UI_LANGUAGE_TEXT);  // a new primary drops the alternate
   EXPECT_EQ(4u, UiLanguageGet(UI_LANGUAGE_TEXT));
+}
+
+// The store does not offer language 6 nor 17: the user's language (French,
+// 2) is shown in their place while the store is open, the default of 0..10
+// when the user's is refused too; a language it offers stays. The pending
+// change shows the primary again.
+TEST_F(UiLanguageTest, StoreReplacesALanguageItDoesNotOffer) {
+  const UiLanguageFacts store = {UI_STATE_STORE, 0, false, 2, 0};
+  struct Case {
+    uint32_t primary, user, shown;
+  } cases[] = {{6, 2, 2}, {17, 2, 2}, {6, 6, 0}, {3, 2, 3}, {0, 6, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primary);
+    OsHostSetUserLanguage(c.user);
+    UiLanguageSet(c.primary, UI_LANGUAGE_TEXT);
+    UiLanguageApplyCurrentWith(store);
+    EXPECT_EQ(c.shown, UiLanguageGet(UI_LANGUAGE_TEXT));
+    EXPECT_EQ(c.shown, TextGetLanguage());
+    EXPECT_EQ(c.primary, UiLanguageGetPrimary(UI_LANGUAGE_TEXT));
+    UiLanguageApplyPending();
+    EXPECT_EQ(c.primary, UiLanguageGet(UI_LANGUAGE_TEXT));
+    EXPECT_EQ(c.primary, TextGetLanguage());
+    UiLanguageApplyPending();  // once only
+    EXPECT_EQ(c.primary, TextGetLanguage());
+  }
+  // The hold-to-switch key's alternate is not the store's to take back.
+  UiLanguageSet(2, UI_LANGUAGE_TEXT);
+  UiLanguageUseAlternate();
+  UiLanguageApplyPending();
+  EXPECT_EQ(0u, UiLanguageGet(UI_LANGUAGE_TEXT));
+  OsHostSetUserLanguage(0);
 }
 
 // The last visited district's territory and language, checked against the

@@ -124,15 +124,16 @@ struct GcRequestTest : RealmFixture {
     Accept();
   }
   // A whole log-in through the library double.
-  void LogIn(const wchar_t* character = nullptr) {
+  void LogIn(const wchar_t* character = nullptr, const wchar_t* account = L"tester") {
     Select();
     Accept();
-    GcApiLogin(L"tester", L"secret", character);
+    GcApiLogin(account, L"secret", character);
     Notify(0, 0);
-    const wchar_t* names[] = {L"tester"};
+    const wchar_t* names[] = {account};
     Notify(4, 0, 0, 1, names);
     uint8_t token[16];
-    RealmAcctIssueToken(token);
+    const std::string narrow(account, account + wcslen(account));
+    RealmAcctIssueTokenFor(narrow.c_str(), token);
     uint32_t v[4];
     memcpy(v, token, 16);
     Notify(2, 0, v[0], v[1], nullptr, v[2], v[3]);
@@ -809,6 +810,97 @@ TEST_F(GcRequestTest, CatalogKeeps128Items) {
   EXPECT_EQ(U32(c, 0), (uint32_t)GC_STORE_CATALOG_FULL);
   EXPECT_EQ(U32(c, GC_CATALOG_AT_COUNT), 128u);
   EXPECT_EQ(Seen(48), 1u);
+}
+
+// The realm's store accounts: the open's answers, the store's catalog of
+// server ids 1 to 77 in currency 1 and a purchase with its order number;
+// the failing store's answers and its catalogs on demand.
+TEST_F(GcRequestTest, StoreAccountsOfTheRealm) {
+  struct Case {
+    const wchar_t* account;
+    uint32_t       opens[2];
+    uint32_t       catalogResult;
+  } cases[] = {
+      {L"store@realm.example", {0, 0}, 0},
+      {L"unlinked@realm.example", {176, 176}, 0},
+      {L"storeerr@realm.example", {11, 0}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.account, c.account + wcslen(c.account)));
+    LogIn(nullptr, c.account);
+    ASSERT_EQ(U32(Last(GC_RECORD_LOGIN), GC_LOGIN_AT_RESULT), 0u);
+    for (uint32_t open : c.opens) {
+      GcApiStoreOpen(7);
+      Pump();
+      EXPECT_EQ(U32(Last(GC_RECORD_STORE), 0), open);
+    }
+    GcApiStoreGetCatalogAlt();
+    Pump();
+    std::vector<uint8_t> cat = Last(GC_RECORD_CATALOG);
+    ASSERT_EQ(cat.size(), (size_t)GC_CATALOG_BYTES);
+    EXPECT_EQ(U32(cat, 0), c.catalogResult);
+    if (c.catalogResult == 0) {
+      EXPECT_EQ(U32(cat, GC_CATALOG_AT_VALUES), 1u);      // currency
+      EXPECT_EQ(U32(cat, GC_CATALOG_AT_VALUES + 4), 0u);  // discount
+      EXPECT_EQ(U32(cat, GC_CATALOG_AT_COUNT), 77u);
+      for (uint32_t i = 0; i < 77; ++i)
+        EXPECT_EQ(U32(cat, GC_CATALOG_AT_IDS + 4 * i), i + 1);
+      // Block A of currency c at 528 + 512 c, B 2048 bytes on, C 4096.
+      auto price = [&](uint32_t block, uint32_t currency, uint32_t item) {
+        return F32(cat, GC_CATALOG_AT_FLOATS + 2048 * block + 512 * currency + 4 * item);
+      };
+      EXPECT_EQ(price(0, 1, 0), 9.99f);   // server id 1
+      EXPECT_EQ(price(0, 1, 3), 4.99f);   // 4
+      EXPECT_EQ(price(0, 2, 1), 12.99f);  // 2
+      EXPECT_EQ(price(0, 3, 4), 5.99f);   // 5
+      EXPECT_FLOAT_EQ(price(1, 1, 0), 10.99f);
+      EXPECT_FLOAT_EQ(price(2, 3, 3), 4.99f);
+    }
+    GcApiLogout();
+    Pump();
+    CloseAll();
+    Pump();
+  }
+
+  // A purchase of the linked store: the order number and the amounts.
+  LogIn(nullptr, L"store@realm.example");
+  const uint32_t ids[1] = {2}, quantities[1] = {1}, values[5] = {};
+  GcCheckoutTexts card = {L"4111111111111111", L"123", L"1/30", {}};
+  GcApiStoreCheckout(1, ids, quantities, values, &card);
+  GcApiStoreCheckout(1, ids, quantities, values, &card);
+  Pump();
+  const auto replies = Records(GC_RECORD_CHECKOUT);
+  ASSERT_GE(replies.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<uint8_t>& r = replies[replies.size() - 2 + i];
+    EXPECT_EQ(U32(r, 0), 0u);
+    EXPECT_EQ(U32(r, 8), 1u);                      // currency
+    EXPECT_EQ(U32(r, 12), 5001u + (uint32_t)i);    // order number
+    EXPECT_EQ(F32(r, 16), 9.99f);
+    EXPECT_EQ(F32(r, 24), 1.0f);                   // the third amount turned
+    EXPECT_EQ(F32(r, 32), 9.79f);
+  }
+  GcApiLogout();
+  Pump();
+  CloseAll();
+  Pump();
+
+  // The failing store's catalogs on demand: currency 5, then 100 items.
+  struct Fault {
+    RealmStoreCatalogFault fault;
+    uint32_t               currency, count;
+  } faults[] = {{REALM_STORE_CATALOG_CURRENCY5, 5, 77}, {REALM_STORE_CATALOG_100_ITEMS, 1, 100}};
+  LogIn(nullptr, L"storeerr@realm.example");
+  for (const Fault& f : faults) {
+    RealmAcctSetStoreCatalogFault(f.fault);
+    GcApiStoreGetCatalog();
+    Pump();
+    std::vector<uint8_t> cat = Last(GC_RECORD_CATALOG);
+    EXPECT_EQ(U32(cat, 0), 0u);
+    EXPECT_EQ(U32(cat, GC_CATALOG_AT_VALUES), f.currency);
+    EXPECT_EQ(U32(cat, GC_CATALOG_AT_COUNT), f.count);
+    EXPECT_EQ(U32(cat, GC_CATALOG_AT_IDS + 4 * (f.count - 1)), (f.count - 1) % 77 + 1);
+  }
 }
 
 TEST_F(GcRequestTest, StoreRequestsAndTheCardCheckout) {

@@ -18,6 +18,7 @@
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uiinterfacestate.h"
+#include "ov/lang/lang.h"
 #include "ov/ui/uilang.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 constexpr uint32_t STORE_STYLE_CLASS = 0x80;
 constexpr uint32_t UI_MSG_CLOSE_STORE = 0x1000009B;
 constexpr float    FADE_SECONDS       = 0.25f;
+constexpr uint32_t STORE_TEXT_LANGUAGE_REFUSED = 40930;
 
 const FrameProc kRowProcs[STORE_ROWS] = {
     StoreBtnCancelProc,    UiWizardBtnNextProc,   UiWizardBtnPrevProc, UiWizardBtnPrevProc, StoreCategoriesProc,
@@ -64,9 +66,11 @@ class CStore : public CUiCtlInstance {
                          STORE_MSG_REMOVED, STORE_MSG_SHOW_PROMO, STORE_MSG_QUANTITY})
       FrameRegisterMessage(m_frame, msg);
     RequestOpen();
+    CheckLanguage();
   }
 
   void OnDestroy() override {
+    UiLanguageApplyPending();
     StoreArtClear();
     GcApiStoreClose();
   }
@@ -125,7 +129,9 @@ class CStore : public CUiCtlInstance {
           LeavePromo();
         break;
       case STORE_CHILD_NAV_BAR:
-        if (n->notifyId == 71) {
+        if (n->notifyId == 70)
+          Checkout();
+        else if (n->notifyId == 71) {
           if (m_cart.count)
             AskEmptyCart();
           else
@@ -166,9 +172,18 @@ class CStore : public CUiCtlInstance {
           RequestCatalog(m_accountState == 2);
         break;
       case STORE_CHILD_ERROR_PURCHASE:
-      case STORE_CHILD_ERROR_RESULT11:
         if (n->notifyId == 6)
           FrameEnable(m_frame, true);
+        break;
+      case STORE_CHILD_ERROR_RESULT11:
+        // Before the first catalog the store has no page to go on with, and
+        // no catalog is asked after this box: it closes.
+        if (n->notifyId == 6) {
+          if (m_shown)
+            FrameEnable(m_frame, true);
+          else
+            Close();
+        }
         break;
       default: break;
     }
@@ -244,6 +259,24 @@ class CStore : public CUiCtlInstance {
  private:
   bool Valid() const { return FrameIsValid(m_frame); }
   static uint32_t Region() { return ConstStoreGetRegion(GcApiGetHomeTerritory(), UiLanguageGet(0)); }
+
+  // A text language the store does not offer is replaced while it is open
+  // and said so on the root.
+  void CheckLanguage() {
+    const uint32_t language = UiLanguageGetPrimary(0);
+    uint32_t       reason   = 0;
+    if (UiLanguageIsAllowed(language, 0, &reason))
+      return;
+    UiLanguageApplyCurrent();
+    if (reason != UI_LANGUAGE_NOT_IN_STORE)
+      return;
+    const FrameId root = FrameGetChild(0, 0);
+    if (!root)
+      return;
+    const wchar_t* name = TextEncode(LangGetNameText(language));
+    UiErrorCreateText(root, 0, TextEncodeF(STORE_TEXT_LANGUAGE_REFUSED, TEXT_PARAM_SEG1, name, 0),
+                      false, false);
+  }
 
   void RequestOpen() {
     if (FrameId old = FrameGetChild(m_frame, STORE_CHILD_NET_CANCEL))
@@ -403,6 +436,24 @@ class CStore : public CUiCtlInstance {
       return;
     SetNext(target);
     Forward();
+  }
+
+  // The navigation bar's checkout: the checkout page with a linked payment
+  // account (a new subtotal), else the payment-account pages.
+  void Checkout() {
+    m_directPurchase = 0;
+    if (m_accountState == 2) {
+      SetNext(STORE_STATE_CHECKOUT);
+      Forward();
+      if (!Valid())
+        return;
+      if (FrameId checkout = FrameGetChild(m_frame, STORE_CHILD_CHECKOUT))
+        FrameSendMessage(checkout, 71, nullptr, nullptr);
+    } else {
+      m_linkReady = 0;
+      SetNext(STORE_STATE_LINK_CHOOSE);
+      Forward();
+    }
   }
 
   void ClearLink() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -61,6 +62,8 @@ class StoreWindowTest : public CtlFixture {
     return cart;
   }
   void TearDown() override {
+    StoreDoubles::Lang() = {};
+    StoreDoubles::Texts().clear();
     CtlFixture::TearDown();
     TextFreeScratch();
     PropContextSet(nullptr);
@@ -172,6 +175,95 @@ TEST_F(StoreWindowTest, PurchaseRepliesConfirmOrShowTheirBox) {
   EXPECT_TRUE(Child(STORE_CHILD_CONFIRM));
   EXPECT_EQ(1u, Cart()->replyAmountSeen);
   EXPECT_EQ((std::vector<uint32_t>{0, 1}), Listener::Done());
+}
+
+// A text language the store refuses is replaced while it is open; the
+// refusal of reason 3 (not offered by the store) says so in error text 40930
+// on the root's child 0. Closing the store applies the pending change.
+TEST_F(StoreWindowTest, ALanguageTheStoreLacksIsReplacedUntilItCloses) {
+  const struct {
+    bool     allowed;
+    uint32_t reason;
+    bool     replaced, text;
+  } cases[] = {{true, 0, false, false}, {false, 3, true, true}, {false, 4, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    StoreDoubles::Lang() = {6, c.allowed, c.reason};
+    StoreDoubles::Texts().clear();
+    SetUp();
+    const auto replaced = std::count(Requests().begin(), Requests().end(), "language replaced");
+    EXPECT_EQ(c.replaced ? 1 : 0, replaced);
+    if (c.text) {
+      ASSERT_EQ(1u, StoreDoubles::Texts().size());
+      EXPECT_EQ(FrameGetChild(0, 0), StoreDoubles::Texts()[0].first);
+      EXPECT_NE(0u, StoreDoubles::Texts()[0].first);
+      EXPECT_EQ(0, StoreDoubles::Texts()[0].second);
+    } else {
+      EXPECT_TRUE(StoreDoubles::Texts().empty());
+    }
+    FrameDestroy(store);
+    EXPECT_EQ("close", Requests().back());
+    EXPECT_EQ(1, std::count(Requests().begin(), Requests().end(), "language pending"));
+  }
+}
+
+// Result 11's box: before the first catalog the store has no page and asks
+// for no catalog, so the box's dismissal closes it; once a page shows, the
+// dismissal enables the window again.
+TEST_F(StoreWindowTest, TheResult11BoxClosesAStoreWithoutAPage) {
+  Result(GC_RECORD_STORE, 11);
+  ASSERT_TRUE(Child(STORE_CHILD_ERROR_RESULT11));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_RESULT11), 6, 0, nullptr);
+  ASSERT_TRUE(FrameIsValid(store));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  for (int i = 0; i < 30 && FrameIsValid(store); ++i)
+    Step();
+  EXPECT_FALSE(FrameIsValid(store));
+
+  SetUp();
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  Result(GC_RECORD_STORE, 11);
+  ASSERT_TRUE(Child(STORE_CHILD_ERROR_RESULT11));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_RESULT11), 6, 0, nullptr);
+  for (int i = 0; i < 30; ++i)
+    Step();
+  ASSERT_TRUE(FrameIsValid(store));
+  EXPECT_TRUE(FrameIsEnabled(store));
+  EXPECT_TRUE(Child(STORE_CHILD_START_PAGE));
+}
+
+// The logo row of the shop pages: a left press leaves a shop page for the
+// start page (the logo's notification 6). The navigation bar's checkout
+// with a linked account shows the checkout page; its Back the start page.
+TEST_F(StoreWindowTest, TheLogoLeadsBackToTheStartPage) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  uint32_t category = 1;
+  FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+  ASSERT_TRUE(Child(STORE_CHILD_LOGO));
+  EXPECT_FALSE(Child(STORE_CHILD_START_PAGE) && FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  Press(FrameGetChild(store, STORE_CHILD_LOGO), {1, 1}, 1);  // the right button does nothing
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_LOGO)) &&
+               FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  Press(FrameGetChild(store, STORE_CHILD_LOGO));
+  ASSERT_TRUE(Child(STORE_CHILD_START_PAGE));
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_LOGO)));
+
+  // The navigation bar's checkout with a linked account: the checkout page,
+  // framed, whose Back returns to the start page.
+  StoreCartAdd(Cart(), 9);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  const FrameId link = FrameGetChild(store, STORE_CHILD_CHECKOUT);
+  ASSERT_NE(0u, link);
+  EXPECT_TRUE(FrameIsEnabled(link));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_PREV), 6, 0, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(link));
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_START_PAGE)));
 }
 
 TEST_F(StoreWindowTest, TheNetworkCancelDialogClosesTheStore) {

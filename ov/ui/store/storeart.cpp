@@ -20,19 +20,37 @@ struct StoreArtNode {
 // start, so that a lookup seldom walks a chain.
 constexpr uint32_t ART_SLOTS = 1024;
 
-CHashTable<StoreArtNode, &StoreArtNode::link> s_table;
-inline CHashTable<StoreArtNode, &StoreArtNode::link>& Table() { return s_table; }
+// The base hash table with a lookup of its own: the hash is a bijection of
+// the file id, so an equal hash is the same file and the node needs no
+// second comparison; the link is reached at its compile-time place.
+class ArtTable : public CHashTable<StoreArtNode, &StoreArtNode::link> {
+ public:
+  StoreArtNode* FindHash(uint32_t hash) const {
+    if (!m_slotMask)
+      return nullptr;
+    const CListBase& slot = m_slotListArray[hash & m_slotMask];
+    for (void* n = slot.ListHead(); n; n = slot.ListNext(n)) {
+      StoreArtNode* node = static_cast<StoreArtNode*>(n);
+      if (node->link.m_hash == hash)
+        return node;
+    }
+    return nullptr;
+  }
+};
+
+ArtTable s_table;
+inline ArtTable& Table() { return s_table; }
 uint32_t s_openFiles;
 
-// The file id times an odd constant: a bijection on the low bits the table
-// indexes by, so dense ids spread over the slots, for one multiplication.
+// The file id times an odd constant: a bijection of 32-bit values, and on
+// the low bits the table indexes by, so dense ids spread over the slots, for
+// one multiplication.
 inline uint32_t HashId(uint32_t id) { return id * 0x9E3779B1u; }
 
 inline StoreArtNode* Find(uint32_t fileId, uint32_t hash) {
-  for (StoreArtNode* n = Table().FindFirst(hash); n; n = Table().FindNext(n))
-    if (n->fileId == fileId)
-      return n;
-  return nullptr;
+  StoreArtNode* node = Table().FindHash(hash);
+  ASSERT(!node || node->fileId == fileId);
+  return node;
 }
 
 // The prefetch's step: a ready file costs one lookup.

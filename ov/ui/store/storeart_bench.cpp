@@ -1,12 +1,14 @@
 // The store's per-frame art prefetch on the start page (both categories)
 // with every file ready, beside the same lookups in a std::unordered_map of
 // the same nodes: the time of one frame's prefetch and the ratio.
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
-#include "base/rtl/bench.h"
 #include "ov/ui/store/storeart.h"
 #include "ov/ui/store/testing/art_doubles.h"
 
@@ -17,6 +19,38 @@ struct StdNode {
   void*    file;
   uint32_t ready;
 };
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// CPU seconds per call of fn over at least 0.05 s.
+template <class F>
+double CpuTime(F fn) {
+  unsigned     runs  = 0;
+  const double start = CpuSeconds();
+  double       elapsed;
+  do {
+    for (int i = 0; i < 64; ++i)
+      fn();
+    runs += 64;
+    elapsed = CpuSeconds() - start;
+  } while (elapsed < 0.05);
+  return elapsed / runs;
+}
+
+// The shortest of several runs of each, the two taking turns so that both
+// meet the same load of the machine.
+template <class F, class G>
+void Compare(F ours, G theirs, double* oursTime, double* theirsTime) {
+  *oursTime = *theirsTime = 1e9;
+  for (int run = 0; run < 15; ++run) {
+    *oursTime   = std::min(*oursTime, CpuTime(ours));
+    *theirsTime = std::min(*theirsTime, CpuTime(theirs));
+  }
+}
 
 }  // namespace
 
@@ -43,11 +77,12 @@ int main() {
     map.emplace(id, StdNode{id, nullptr, 1});
 
   volatile uint32_t sink = 0;
-  const double ours = BenchTime([&] {
+  double            ours, std_;
+  Compare([&] {
     for (uint32_t c = 0; c < 2; ++c)
       StoreArtPrefetchCategory(ConstStoreGetCategory(c), region);
-  });
-  const double std_ = BenchTime([&] {
+  },
+  [&] {
     uint32_t ready = 0;
     for (uint32_t c = 0; c < 2; ++c) {
       const ConstStoreCategory* category = ConstStoreGetCategory(c);
@@ -63,8 +98,10 @@ int main() {
       }
     }
     sink = sink + ready;
-  });
-  std::printf("%-28s %12s %14s %8s\n", "prefetch, both categories", "files", "ns per frame", "");
+  },
+  &ours, &std_);
+  // CPU time, the shortest of 15 runs of each.
+  std::printf("%-28s %12s %14s\n", "prefetch, both categories", "files", "ns per frame");
   std::printf("%-28s %12zu %14.1f\n", "store art cache", ids.size(), ours * 1e9);
   std::printf("%-28s %12zu %14.1f\n", "std::unordered_map", ids.size(), std_ * 1e9);
   std::printf("ratio (cache / unordered_map): %.2f\n", ours / std_);

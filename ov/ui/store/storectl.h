@@ -28,6 +28,21 @@ const wchar_t* StoreFormatAmount(uint32_t currency, float amount);
 // currencies 2 and 3 together and no was price.
 const wchar_t* StoreFormatPrice(const StorePriceRecord* record);
 
+// The price text (a marked-up text control): created with a price record
+// or none, it shows StoreFormatPrice of the record; control message 78 with
+// a record shows that one instead.
+enum : uint32_t { STORE_PRICE_MSG_SET = 78 };
+int StorePriceTextProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The checkout's totals pane: value children 0 to 4 (price texts) beside
+// their labels 5 to 9 (texts 34893, 34885, 34880, 34883, 34881). Control
+// message 70 with a purchase summary (a StorePurchaseReply) shows its five
+// amounts in its currency: the first and fifth always, the second, third
+// and fourth only above 0 (hidden with their labels otherwise); a summary
+// in an unknown currency shows nothing new (logged).
+enum : uint32_t { STORE_TOTALS_MSG_SET = 70 };
+int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result);
+
 // The quantity field's filter (a subclass of the edit control): the
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -5,10 +5,12 @@
 
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storectl.h"
+#include "ov/ui/store/storestate.h"
 
 namespace {
 
@@ -125,6 +127,63 @@ TEST_F(StoreRowsTest, PriceTextsPerCurrencyAndWasPrice) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.text, StoreFormatPrice(&c.record)) << c.record.currency;
+}
+
+// The price text control: its first text is the record's price, message
+// 78 replaces it; without a record it starts empty.
+TEST_F(StoreRowsTest, PriceTextShowsItsRecord) {
+  auto coded = [](FrameId f) {
+    CArray<wchar_t> text;
+    FrameSendMessage(f, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+  };
+  auto amount = [](uint32_t id, const wchar_t* digits) {
+    return std::wstring(TextEncodeF(id, TEXT_PARAM_STR1, digits, 0));
+  };
+  const StorePriceRecord euro = {{0, 0, 7.5f, 0}, 2, 0}, dollar = {{0, 7.5f, 0, 0}, 1, 0};
+  FrameId price = FrameCreate(Parent(), 0, 1, StorePriceTextProc, (uintptr_t)&euro, nullptr);
+  ASSERT_NE(0u, price);
+  EXPECT_EQ(amount(34889, L"7,50"), coded(price));
+  FrameSendMessage(price, STORE_PRICE_MSG_SET, const_cast<StorePriceRecord*>(&dollar), nullptr);
+  EXPECT_EQ(amount(33142, L"7.50"), coded(price));
+  FrameId empty = FrameCreate(Parent(), 0, 2, StorePriceTextProc, 0, nullptr);
+  ASSERT_NE(0u, empty);
+  EXPECT_EQ(L"", coded(empty));
+}
+
+// The totals pane: the first and fifth amounts always, the others only
+// above 0, each with its label; values in the summary's currency.
+TEST_F(StoreRowsTest, TotalsHideRowsAtZeroWithTheirLabels) {
+  auto coded = [](FrameId f) {
+    CArray<wchar_t> text;
+    FrameSendMessage(f, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+  };
+  auto amount = [](const wchar_t* digits) { return std::wstring(TextEncodeF(34889, TEXT_PARAM_STR1, digits, 0)); };
+  FrameId pane = FrameCreate(Parent(), 0, 1, StoreTotalsProc, 0, nullptr);
+  ASSERT_NE(0u, pane);
+  // Amounts: 9.99, 0 (hidden), 1.5, -2 (hidden), 8.49 in currency 2.
+  StorePurchaseReply summary = {0, 0, 2, 77, {9.99f, 0, 1.5f, -2, 8.49f}};
+  FrameSendMessage(pane, STORE_TOTALS_MSG_SET, &summary, nullptr);
+  const struct {
+    int32_t        value;
+    bool           shown;
+    const wchar_t* digits;
+  } rows[] = {{2, true, L"9,99"}, {1, false, L"0,00"}, {0, true, L"1,50"}, {3, false, L"0,00"}, {4, true, L"8,49"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    FrameId value = FrameGetChild(pane, r.value), label = FrameGetChild(pane, r.value + 5);
+    ASSERT_NE(0u, value);
+    ASSERT_NE(0u, label);
+    EXPECT_EQ(r.shown, FrameIsShown(value));
+    EXPECT_EQ(r.shown, FrameIsShown(label));
+    EXPECT_EQ(amount(r.digits), coded(value));
+  }
+  // An unknown currency changes nothing.
+  StorePurchaseReply unknown = {0, 0, 9, 78, {1, 1, 1, 1, 1}};
+  FrameSendMessage(pane, STORE_TOTALS_MSG_SET, &unknown, nullptr);
+  EXPECT_EQ(amount(L"9,99"), coded(FrameGetChild(pane, 2)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, 1)));
 }
 
 // Typed '<' and '>' change nothing; pasted or composed text loses them too.

@@ -22,6 +22,8 @@ The pack holds, by base id:
   (char_create_files);
 - character creation's pages' form, card art and stand-in wording
   (char_create_pages_files);
+- the store's forms, stand-in wording and art
+  (ov/ui/store/testdata/uidata_store.py);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -708,12 +710,19 @@ def char_create_pages2():
     return forms, texts, art
 
 
+def store_files():
+    """The store's forms, texts and art (ov/ui/store/testdata/uidata_store.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'store', 'testdata'))
+    import uidata_store  # noqa: E402
+    return uidata_store.store_files()
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
                                             char_create_files()[0] +
-                                            char_create_pages_files()[0]):
+                                            char_create_pages_files()[0] + store_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -759,7 +768,7 @@ def string_files():
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
-                          **char_create_files()[1], **char_create_pages_files()[1]}.items():
+                          **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -806,7 +815,7 @@ def all_files():
     files = [(FORM_FILE, form_file())]
     files += [(base, tga(w, h, colour_of(base)))
               for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-              char_create_files()[2] + char_create_pages_files()[2]]
+              char_create_files()[2] + char_create_pages_files()[2] + store_files()[2]]
     files += string_files()
     files += font_files()
     files += login_files()

@@ -23,7 +23,6 @@
 #include "ov/ui/account/account.h"
 #include "ov/ui/account/accountedit.h"
 #include "ov/ui/controls/uictl.h"
-#include "ov/ui/store/store.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uireauth.h"
 #include "ov/ui/uiroot.h"
@@ -338,27 +337,6 @@ bool Step(const std::string& name) {
 }
 
 }  // namespace
-
-// The store's wizard buttons, absent in the program: classes on the UI's
-// button that report a click as the store's do.
-namespace {
-// A wizard's create parameter is no label: one given (character creation's
-// context) is replaced by the button's own text (Next 28, Back 27, Cancel
-// 24); the account wizards give none and keep their empty buttons.
-int WizardButton(uint32_t text, const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_QUERY_BASE) {
-    FrameBaseQuery* q = static_cast<FrameBaseQuery*>(data);
-    *q->baseProc      = UiCtlBtnProc;
-    if (q->createParam)
-      *q->baseParam = (uintptr_t)TextEncode(text);
-    return 1;
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-}  // namespace
-int UiWizardBtnNextProc(const FrameMsgHdr* hdr, void* data, void* result) { return WizardButton(28, hdr, data, result); }
-int UiWizardBtnPrevProc(const FrameMsgHdr* hdr, void* data, void* result) { return WizardButton(27, hdr, data, result); }
-int StoreBtnCancelProc(const FrameMsgHdr* hdr, void* data, void* result) { return WizardButton(24, hdr, data, result); }
 
 UiHostCaseStep UiHostAccountCase(const char* name, unsigned tick) {
   if (strncmp(name, "account-", 8))

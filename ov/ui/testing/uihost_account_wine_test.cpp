@@ -122,7 +122,7 @@ TEST_F(UiHostAccount, PasswordResetOnTheWebPage) {
 
 // The plain account type's menu: Next waits for a choice, then sends it to
 // the account web page (link 17); Back is not offered at the first state;
-// Cancel (the store's button, a stand-in here) closes the wizard.
+// Cancel (the store's wizard button) closes the wizard.
 TEST_F(UiHostAccount, ManagementMenuNextBackCancel) {
   EXPECT_EQ(0, RunCase("account-menu")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"disabled", "enabled"}), Lines(s_log, "uihost: next button ")) << s_log;

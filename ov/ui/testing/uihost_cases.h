@@ -19,6 +19,10 @@ enum UiHostCaseStep { UIHOST_CASE_NOT_MINE, UIHOST_CASE_GOES_ON, UIHOST_CASE_DON
 // re-authentication panel ("account-..." cases).
 UiHostCaseStep UiHostAccountCase(const char* name, unsigned tick);
 
+// The store's cases ("store-...", uihost_store_run.cpp): a store account of
+// the realm logs in and the store opens as the game root opens it.
+UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();

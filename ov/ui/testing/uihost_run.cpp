@@ -234,10 +234,12 @@ void OnTick(const EventHdr*, const void*) {
       EventSetTimer(0.5f, OnTick, 0);
     return;
   }
-  switch (UiHostAccountCase(s_case.c_str(), s_ticks)) {
-    case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
-    case UIHOST_CASE_DONE: EventQuit(); return;
-    case UIHOST_CASE_NOT_MINE: break;
+  for (UiHostCaseStep (*step)(const char*, unsigned) : {UiHostAccountCase, UiHostStoreCase}) {
+    switch (step(s_case.c_str(), s_ticks)) {
+      case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
+      case UIHOST_CASE_DONE: EventQuit(); return;
+      case UIHOST_CASE_NOT_MINE: break;
+    }
   }
   if (UiHostLoginCase(s_case.c_str())) {
     if (!UiHostLoginTick(s_ticks)) {

@@ -21,6 +21,14 @@ uint64_t& Extra() {
   static uint64_t x;
   return x;
 }
+Language& Lang() {
+  static Language l;
+  return l;
+}
+std::vector<std::pair<FrameId, int32_t>>& Texts() {
+  static std::vector<std::pair<FrameId, int32_t>> t;
+  return t;
+}
 std::vector<std::string>& Requests() {
   static std::vector<std::string> r;
   return r;
@@ -46,6 +54,17 @@ FrameId UiErrorCreateBox(FrameId parent, int32_t childCode, uint32_t kind, const
 int DlgNetCancelProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 uint32_t GcApiGetHomeTerritory() { return 2; }
 uint32_t UiLanguageGet(uint32_t) { return 4; }
+uint32_t UiLanguageGetPrimary(uint32_t) { return StoreDoubles::Lang().primary; }
+bool     UiLanguageIsAllowed(uint32_t, uint32_t, uint32_t* reason) {
+  *reason = StoreDoubles::Lang().allowed ? 0 : StoreDoubles::Lang().reason;
+  return StoreDoubles::Lang().allowed;
+}
+void UiLanguageApplyCurrent() { Requests().push_back("language replaced"); }
+void UiLanguageApplyPending() { Requests().push_back("language pending"); }
+FrameId UiErrorCreateText(FrameId parent, int32_t childCode, const wchar_t*, bool, bool) {
+  StoreDoubles::Texts().push_back({parent, childCode});
+  return 0;
+}
 // The art cache: the prefetches asked, by category and region.
 void StoreArtPrefetchCategory(const ConstStoreCategory* category, uint32_t region) {
   StoreDoubles::Requests().push_back("prefetch " + std::to_string(category == ConstStoreFindCategory(1)) + " " +

@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""The store's part of the UI's data set (ov/ui/testdata/gen_uidata.py).
+
+- the forms: "Store-Base" places the store window's 21 rows over the
+  design size (the pages share one panel area, the wizard buttons sit below
+  it, the shop's bars along the top) and the state forms "Store-Checkout",
+  "Store-CreateNew", "Store-Link" and "Store-PhonePay" move the buttons of
+  their states;
+- stand-in wording of the rows' captions (the wizard buttons' Next, Back
+  and Cancel among them), the waiting and question boxes, the price texts,
+  the totals' labels and the badge;
+- the art of the rows and controls at the sizes they are cut with, and the
+  four art files of every product of ov/const/data/store.tsv as small
+  pictures, each its own colour.
+
+store_files() returns (forms, texts, art) as additions to gen_uidata's
+FORMS, STAND_IN_TEXTS and ART.
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STORE_TSV = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'const', 'data', 'store.tsv'))
+
+DESIGN_SIZE = (1024, 768)
+PANEL = (212, 112, 600, 520)
+BACK = (212, 648, 128, 32)
+NEXT = (684, 648, 128, 32)
+
+BASE_ROWS = [
+    ('TopBar', 0, 0, 1024, 8, 'LRT'),
+    ('NavBar', 0, 8, 1024, 48, 'LRT'),
+    ('Categories', 32, 64, 960, 40, 'LRT'),
+    ('Logo', 256, 696, 512, 64, 'B'),
+    ('StartPage', 32, 64, 960, 680, 'LRTB'),
+    ('Store', 32, 112, 960, 520, 'LRTB'),
+    ('Promo', 32, 112, 960, 520, 'LRTB'),
+    ('Checkout', *PANEL, ''),
+    ('Confirm', *PANEL, ''),
+    ('CreateLogin', *PANEL, ''),
+    ('CreateNew', *PANEL, ''),
+    ('LinkExisting', *PANEL, ''),
+    ('PhonePayment', *PANEL, ''),
+    ('BtnCancel', *BACK, 'B'),
+    ('BtnPrev', *BACK, 'B'),
+    ('BtnShopPrev', 32, 648, 128, 32, 'LB'),
+    ('BtnNext', *NEXT, 'B'),
+    ('NewNext', *NEXT, 'B'),
+    ('LoginNext', *NEXT, 'B'),
+    ('CheckoutNext', *NEXT, 'B'),
+    ('Warning', 212, 684, 600, 20, 'B'),
+]
+
+# The state forms: their pages' buttons, placed again after "Store-Base".
+STATE_FORMS = {
+    'Store-Checkout': [('CheckoutNext', 652, 648, 160, 32, 'B')],
+    'Store-CreateNew': [('NewNext', 652, 648, 160, 32, 'B')],
+    'Store-Link': [('LoginNext', 652, 648, 160, 32, 'B'), ('BtnCancel', 212, 648, 128, 32, 'B')],
+    'Store-PhonePay': [('Warning', 212, 684, 600, 20, 'B')],
+}
+
+TEXTS = {
+    24: 'Cancel',
+    25: 'Yes',
+    26: 'No',
+    27: 'Back',
+    28: 'Next',
+    2: ' or ',
+    33141: 'Orvanta Store',
+    33142: '$%str1%',
+    34889: '%str1% EUR',
+    34891: '%str1% GBP',
+    78936: 'Was %str1%, now %str2%',
+    34880: 'Subtotal',
+    34881: 'Total',
+    34883: 'Tax',
+    34885: 'Shipping',
+    34893: 'Discount',
+    37711: 'Check your order and pay.',
+    37736: 'Buy Now',
+    38537: 'Empty the cart and leave the store?',
+    40542: 'Prices include taxes where they apply.',
+    41250: 'Please wait...',
+    80522: 'Sale',
+    88096: 'New',
+}
+
+# Art: base id, width, height. The login logo (134737) is the data set's
+# already; the store's logo row draws it too.
+ROW_ART = [
+    (200563, 256, 8),    # top bar
+    (200541, 128, 128),  # store buttons: five shapes, four 64 x 64 images each
+    (200542, 128, 128),
+    (200543, 128, 128),
+    (200544, 128, 128),
+    (200545, 128, 128),
+    (200546, 128, 128),
+    (200547, 128, 128),
+    (200548, 128, 128),
+    (157942, 64, 64),    # status line: four 32 x 32
+    (200552, 128, 128),  # panel borders
+    (200554, 128, 128),
+    (296963, 32, 32),    # hover highlight
+    (366331, 128, 128),  # badge
+    (200559, 32, 32),    # store icon
+]
+# Product art: small stand-ins of the 256 x 256 pictures (the tiles cut by
+# fractions of the size).
+PRODUCT_ART_SIZE = 32
+
+
+def product_art_ids():
+    ids = []
+    header = None
+    with open(STORE_TSV, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            cells = line.split('\t')
+            if header is None:
+                header = cells
+                continue
+            row = dict(zip(header, cells))
+            for key in ('image', 'art1', 'art2', 'art3'):
+                art = int(row[key])
+                if art and art not in ids:
+                    ids.append(art)
+    return ids
+
+
+def store_files():
+    forms = [('Store-Base', DESIGN_SIZE, BASE_ROWS)]
+    forms += [(name, DESIGN_SIZE, rows) for name, rows in STATE_FORMS.items()]
+    art = ROW_ART + [(art, PRODUCT_ART_SIZE, PRODUCT_ART_SIZE) for art in product_art_ids()]
+    return forms, dict(TEXTS), art

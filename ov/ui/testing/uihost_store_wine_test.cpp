@@ -1,0 +1,124 @@
+// The in-game store under Wine in the program's own start-up (uihost_run's
+// "store-..." cases, uihost_store_run.cpp): the realm's store accounts log
+// in and the store opens as the game root opens it.
+#include "net/realm/realmauth.h"
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostStore : public UiHost {
+ protected:
+  void SetUp() override {
+    RealmAuthReset();
+    SetPreferences({{L"Windowed", 1}});
+  }
+  void TearDown() override { RealmAcctHoldStoreOpen(false); }
+  static int RunCase(const char* name) {
+    const int code = Run(name, L"-windowed");
+    EXPECT_EQ(1u, Count(s_log, "uihost: case done")) << name << "\n" << s_log;
+    EXPECT_EQ(0u, Lines(s_log, "uihost: case gave up").size()) << name << "\n" << s_log;
+    EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << name << "\n" << s_log;
+    return code;
+  }
+  // Requests of an id the realm's authentication server received.
+  static size_t Seen(uint32_t id) {
+    size_t n = 0;
+    for (const RealmAuthSeen& s : RealmAuthSeenList())
+      n += s.id == id;
+    return n;
+  }
+};
+
+// Store states and rows by child code (ov/ui/store/storestate.h): the start
+// page (state 8) shows NavBar 16, StartPage 17 and TopBar 19 and no Logo
+// (13); the UI is in state 6 while the store is open and back in the
+// pregame's after it closes.
+const char* const kStartRows = "16 17 19";
+
+// A linked payment account (open 0): the linked catalog (message 39); an
+// unlinked one (176): the unlinked catalog (48). Either brings the start
+// page; the UI shell's close message closes the store, which tells the
+// server (45).
+TEST_F(UiHostStore, TheCatalogBringsTheStartPage) {
+  const struct {
+    const char* name;
+    uint32_t    open;
+    uint32_t    catalogMessage, otherMessage;
+  } cases[] = {{"store-open", 0, 39, 48}, {"store-unlinked", 176, 48, 39}};
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(0, RunCase(c.name)) << s_log;
+    EXPECT_EQ((std::vector<std::string>{"14 0", std::to_string(55) + " " + std::to_string(c.open), "56 0"}),
+              Lines(s_log, "uihost: store record "))
+        << c.name << "\n" << s_log;
+    EXPECT_EQ((std::vector<std::string>{"6", "6", "1"}), Lines(s_log, "uihost: store state ")) << c.name;
+    EXPECT_EQ((std::vector<std::string>{kStartRows}), Lines(s_log, "uihost: store rows ")) << c.name;
+    EXPECT_EQ(1u, Count(s_log, "uihost: store child 13 none")) << c.name;
+    EXPECT_EQ(1u, Count(s_log, "uihost: store child 17 enabled")) << c.name;
+    // The wait dialog is there (hidden) until the open reply, then gone.
+    EXPECT_EQ((std::vector<std::string>{"25 hidden", "13 none", "17 enabled", "25 none"}),
+              Lines(s_log, "uihost: store child "))
+        << c.name;
+    EXPECT_EQ(1u, Count(s_log, "uihost: picture store-start")) << c.name << "\n" << s_log;
+    // The picture: the top bar's art along the top row (left of the title
+    // buttons) stands out from the empty middle of the start page.
+    uint32_t w = 0, h = 0;
+    const std::vector<uint32_t> pixels = UiTestPicturePixels(
+        (std::filesystem::path(OV_UIHOST_RUN).parent_path() / L"store-start.bmp").wstring(), &w, &h);
+    ASSERT_FALSE(pixels.empty()) << c.name;
+    const float top[4] = {0, 0, 0.8f, 1.0f / (float)h}, middle[4] = {0.3f, 0.4f, 0.7f, 0.6f};
+    double topRgb[3], middleRgb[3];
+    MeanColour(pixels, w, h, top, topRgb);
+    MeanColour(pixels, w, h, middle, middleRgb);
+    double apart = 0;
+    for (int k = 0; k < 3; ++k)
+      apart += std::abs(topRgb[k] - middleRgb[k]);
+    EXPECT_GT(apart, 60.0) << c.name;
+    EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << c.name;
+    EXPECT_EQ(1u, Seen(29)) << c.name;
+    EXPECT_EQ(1u, Seen(c.catalogMessage)) << c.name;
+    EXPECT_EQ(0u, Seen(c.otherMessage)) << c.name;
+    EXPECT_EQ(1u, Seen(45)) << c.name;
+  }
+}
+
+// The realm holds the open reply: the network-cancel dialog shows after
+// its 3 seconds, and its Cancel closes the store.
+TEST_F(UiHostStore, TheNetworkCancelDialogClosesTheStore) {
+  RealmAcctHoldStoreOpen(true);
+  EXPECT_EQ(0, RunCase("store-cancel")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"25 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"6"}), Lines(s_log, "uihost: store state ")) << s_log;
+}
+
+// storeerr@: the first open answers 11, whose box closes the pageless
+// store; opened again, the catalog fails and its box (28) closes the store.
+TEST_F(UiHostStore, FailuresShowTheirBoxesWhichCloseTheStore) {
+  EXPECT_EQ(0, RunCase("store-error")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"14 0", "55 11", "55 0", "56 9"}), Lines(s_log, "uihost: store record "))
+      << s_log;
+  EXPECT_EQ((std::vector<std::string>{"30 shown", "28 shown"}), Lines(s_log, "uihost: store dismiss ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"-", "-"}), Lines(s_log, "uihost: store rows ")) << s_log;
+  EXPECT_EQ(2u, Count(s_log, "uihost: store closed")) << s_log;
+  EXPECT_EQ(1u, Seen(39)) << s_log;
+}
+
+// Text language 6 is not offered by the store: the store shows another
+// (the default), says so in the root's error text, and language 6 returns
+// when the store closes.
+TEST_F(UiHostStore, ALanguageTheStoreLacksReturnsOnClosing) {
+  EXPECT_EQ(0, RunCase("store-language")) << s_log;
+  const std::vector<std::string> languages = Lines(s_log, "uihost: store language ");
+  ASSERT_EQ(3u, languages.size()) << s_log;
+  EXPECT_EQ("6 6", languages[0]);
+  EXPECT_NE("6 6", languages[1]);
+  EXPECT_EQ(" 6", languages[1].substr(languages[1].size() - 2));
+  EXPECT_EQ("6 6", languages[2]);
+  EXPECT_EQ((std::vector<std::string>{"0 enabled"}), Lines(s_log, "uihost: store text ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{kStartRows}), Lines(s_log, "uihost: store rows ")) << s_log;
+}
+
+}  // namespace
