@@ -65,6 +65,7 @@ tool it needs is missing.
 import argparse
 import fcntl
 import glob
+import math
 import os
 import shutil
 import signal
@@ -74,7 +75,8 @@ import subprocess
 import sys
 import time
 
-from PIL import Image, ImageChops
+import numpy
+from PIL import Image, ImageChops, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -290,12 +292,18 @@ class Run:
         self.key("Print")
         path = wait_for("the screenshot of '%s'" % name, lambda: (set(self.screens()) - before) or None, timeout)
         path = sorted(path)[0]
-        # The file is complete once its size stops changing.
-        size = -1
-        while size != os.path.getsize(path):
-            size = os.path.getsize(path)
-            time.sleep(0.2)
-        picture = Image.open(path).convert("RGB")
+        # The file is complete once its size stops changing and it reads
+        # whole (on a busy machine the writer may pause between writes).
+        def whole():
+            size = -1
+            while size != os.path.getsize(path):
+                size = os.path.getsize(path)
+                time.sleep(0.2)
+            try:
+                return Image.open(path).convert("RGB")
+            except (OSError, SyntaxError, ValueError):
+                return None
+        picture = wait_for("the whole screenshot of '%s'" % name, whole, timeout, 0.5)
         picture.save(os.path.join(self.work, name + ".png"))
         return picture, os.path.basename(path)
 
@@ -338,7 +346,9 @@ class Run:
                                        "--pack", PACK, *self.realm_args],
                                       stdout=out, stderr=subprocess.STDOUT)
         out.close()
-        wait_for("the realm", lambda: "listening on" in self.read(self.realm_log) or self.realm.poll() is not None, 10)
+        # A busy machine may take a while to start it.
+        wait_for("the realm", lambda: "listening on" in self.read(self.realm_log) or self.realm.poll() is not None,
+                 60)
         if self.realm.poll() is not None:
             raise Failed("the realm did not start:\n" + self.read(self.realm_log))
 
@@ -408,20 +418,23 @@ def login_forms():
 
 
 def title_buttons(picture):
-    """The boxes of the title buttons' colour, left to right: each a run of
-    that colour along the row through the first one found."""
+    """The body boxes of the title buttons' art, left to right: each a run of
+    its colour along a row clear of the cell's index and corner marks
+    (three quarters down the first one found)."""
     colour = gen_uidata.colour_of(TITLE_ART)
     boxes = []
-    box = ImageChops.difference(picture, Image.new("RGB", picture.size, colour)).convert("L").point(
-        lambda v: 255 if v <= 2 else 0).getbbox()
+    box = art_box(picture, TITLE_ART)
     if not box:
         return boxes
-    row = (box[1] + box[3]) // 2
+    row = box[1] + (box[3] - box[1]) * 3 // 4
+
+    def near_colour(x):
+        return max(abs(a - b) for a, b in zip(picture.getpixel((x, row)), colour)) <= ART_TOLERANCE
     x = box[0]
     while x < box[2]:
-        if max(abs(a - b) for a, b in zip(picture.getpixel((x, row)), colour)) <= 2:
+        if near_colour(x):
             start = x
-            while x < box[2] and max(abs(a - b) for a, b in zip(picture.getpixel((x, row)), colour)) <= 2:
+            while x < box[2] and near_colour(x):
                 x += 1
             boxes.append((start, box[1], x, box[3]))
         x += 1
@@ -492,6 +505,11 @@ def first_screen(run, args):
         off = max(max(abs(a - b) for a, b in zip(p, q)) for p, q in zip(places, boxes))
         check("the title buttons are at the form's place on a full-screen root", off <= 2,
               "drawn at %s, the form puts them at %s (scale %.3f)" % (boxes, places, scale))
+        # Each shows its cell of the art unscaled (exit, restore, minimize:
+        # cells 0, 2 and 4), its corners where the data set has them.
+        for box, key, cell in zip(boxes, ("BtnMin", "BtnRestore", "BtnExit"), (4, 2, 0)):
+            check_art_corners(check, first, TITLE_ART, box, "%s shows cell %d of its art unflipped" % (key, cell),
+                              cell)
 
     # The pregame screen clears to its colour (its scene is not built). With
     # no login forms in the data set nothing else is drawn but the title
@@ -594,6 +612,8 @@ LOGO_ART = 134737                        # the login frame's logo
 BANNER_ART = 164426                      # the bottom bar
 MARKER_ART = 192402                      # the link buttons' marker icons
 MESSAGE_ICONS_ART = 144535               # the message and error boxes' icons
+DIALOG_ART = 134710                      # the body of the login dialog and the message boxes
+TOP_BAR_ART = 164437                     # the wizards' title bar
 
 
 def colour_box(picture, colour, box=None, tolerance=2):
@@ -604,6 +624,195 @@ def colour_box(picture, colour, box=None, tolerance=2):
     if found and box:
         found = (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
     return found
+
+
+# The stand-in art's body runs GRADIENT around its colour (filtering stays
+# within that range): the art is found by it, its outline, bevel, marks and
+# id not counted.
+ART_TOLERANCE = gen_uidata.GRADIENT + 2
+
+
+def art_extent(picture, art, box=None):
+    """The box of an art file drawn stretched whole (within box), or None:
+    its body's box grown by its outline and bevel at the scale it is drawn."""
+    found = art_box(picture, art, box)
+    if not found:
+        return None
+    _, w, h = next(a for a in gen_uidata.all_art() if a[0] == art)
+    fw = gen_uidata.frame_width(w, h)
+    sx, sy = (found[2] - found[0]) / (w - 2 * fw), (found[3] - found[1]) / (h - 2 * fw)
+    return (round(found[0] - fw * sx), round(found[1] - fw * sy), round(found[2] + fw * sx),
+            round(found[3] + fw * sy))
+
+
+def art_mask(picture, colours, tolerance=ART_TOLERANCE):
+    """A mask of the pixels within the tolerance of any of the colours in
+    every channel, opened: areas narrower than five pixels (text's strokes
+    and edges that happen to come near the colour) are left out."""
+    picture = picture.convert("RGB")
+    mask = Image.new("L", picture.size, 0)
+    for colour in colours:
+        mask = ImageChops.lighter(mask, near(picture, colour, tolerance))
+    return mask.filter(ImageFilter.MinFilter(5)).filter(ImageFilter.MaxFilter(5))
+
+
+def art_box(picture, art, box=None):
+    """The bounding box of an art file's body colour (within box), or None."""
+    part = picture.crop(box) if box else picture
+    found = art_mask(part, [gen_uidata.colour_of(art)]).getbbox()
+    if found and box:
+        found = (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+    return found
+
+
+def art_picture(art, cell=None):
+    """An art file's picture as the data set has it, or one of its cells."""
+    base, w, h = next(a for a in gen_uidata.all_art() if a[0] == art)
+    pixels = Image.fromarray(gen_uidata.art_pixels(base, w, h), "RGB")
+    if cell is None:
+        return pixels
+    cw, ch, _ = gen_uidata.CELLS[art]
+    per_row = w // cw
+    x, y = cell % per_row * cw, cell // per_row * ch
+    return pixels.crop((x, y, x + cw, y + ch))
+
+
+def art_array(art, cell=None):
+    """An art file's pixels (rows from the top) as the data set has them, or
+    one of its cells', as a float array."""
+    return numpy.asarray(art_picture(art, cell), dtype=numpy.float64)
+
+
+CORNER_SCALES = [(k / 100, k / 100) for k in range(75, 126)]   # the screen's scales tried
+# Texels a grid's corner may stop short of the picture's edge (filtering
+# kept off the next cell).
+CORNER_INSETS = (0.0, 0.5, 1.0)
+
+
+def corner_window_size(texels):
+    return max(2, int(min(10, texels // 2) * CORNER_SCALES[0][0]) - 1)
+
+
+def corner_fits(picture, texture, corner, points_x, points_y, scale_x, scale_y, inset=0.0):
+    """The mean difference of the picture's pixels near a corner of a drawn
+    quad from the texture drawn there, for every corner point (x from
+    points_x, y from points_y: an array of points_y by points_x) at the
+    scales: the pixels from the corner point inwards that show the corner's
+    texels (its outline, bevel, mark and some gradient), drawn filtered
+    (bilinear) and nearest, the better of the two. A window leaving the
+    picture counts 255."""
+    th, tw = texture.shape[:2]
+    # The same number of pixels for every scale tried (a smaller window
+    # would match more easily): the corner's 10 x 10 texels at the smallest.
+    nx, ny = corner_window_size(tw), corner_window_size(th)
+    left, top = corner in (0, 2), corner in (0, 1)
+    xs, ys = numpy.asarray(points_x, dtype=numpy.float64), numpy.asarray(points_y, dtype=numpy.float64)
+    # Each point's window: the pixels whose middles lie inside the quad.
+    pxs = (numpy.ceil(xs - 0.5)[:, None] + numpy.arange(nx)[None, :] if left else
+           numpy.floor(xs - 0.5)[:, None] - nx + 1 + numpy.arange(nx)[None, :]).astype(int)
+    pys = (numpy.ceil(ys - 0.5)[:, None] + numpy.arange(ny)[None, :] if top else
+           numpy.floor(ys - 0.5)[:, None] - ny + 1 + numpy.arange(ny)[None, :]).astype(int)
+    outside_x = (pxs.min(axis=1) < 0) | (pxs.max(axis=1) >= picture.shape[1])
+    outside_y = (pys.min(axis=1) < 0) | (pys.max(axis=1) >= picture.shape[0])
+    pxs, pys = numpy.clip(pxs, 0, picture.shape[1] - 1), numpy.clip(pys, 0, picture.shape[0] - 1)
+    window = picture[pys[:, :, None, None], pxs[None, None, :, :]]
+    # Texel coordinates of the pixels' middles; a quad's texture
+    # coordinates may stop `inset` texels inside the picture's edge.
+    u = inset + (pxs + 0.5 - xs[:, None]) / scale_x if left else tw - inset - (xs[:, None] - pxs - 0.5) / scale_x
+    v = inset + (pys + 0.5 - ys[:, None]) / scale_y if top else th - inset - (ys[:, None] - pys - 0.5) / scale_y
+    ui = numpy.clip(numpy.floor(u).astype(int), 0, tw - 1)
+    vi = numpy.clip(numpy.floor(v).astype(int), 0, th - 1)
+    nearest = texture[vi[:, :, None, None], ui[None, None, :, :]]
+    best = numpy.abs(nearest - window).mean(axis=(1, 3, 4))
+    uf, vf = numpy.clip(u - 0.5, 0, tw - 1), numpy.clip(v - 0.5, 0, th - 1)
+    u0, v0 = numpy.minimum(uf.astype(int), max(tw - 2, 0)), numpy.minimum(vf.astype(int), max(th - 2, 0))
+    fu, fv = (uf - u0)[None, None, :, :, None], (vf - v0)[:, :, None, None, None]
+    V0, V1, U0, U1 = v0[:, :, None, None], (v0 + 1)[:, :, None, None], u0[None, None, :, :], (u0 + 1)[None, None, :, :]
+    smooth = ((texture[V0, U0] * (1 - fu) + texture[V0, U1] * fu) * (1 - fv) +
+              (texture[V1, U0] * (1 - fu) + texture[V1, U1] * fu) * fv)
+    best = numpy.minimum(best, numpy.abs(smooth - window).mean(axis=(1, 3, 4)))
+    best[outside_y, :] = 255.0
+    best[:, outside_x] = 255.0
+    return best
+
+
+def fit_corner(picture, texture, corner, guess, scales, reach=2.0):
+    """The best showing of the texture's corner drawn with that corner near
+    `guess` (within `reach` pixels, by quarters) at one of the scales (each
+    a pair, across and down): (mean difference, point, scale)."""
+    best = (255.0, guess, scales[0])
+    steps = numpy.arange(-reach, reach + 0.01, 0.25)
+    xs, ys = guess[0] + steps, guess[1] + steps
+    for inset in CORNER_INSETS:
+        for scale in scales:
+            fits = corner_fits(picture, texture, corner, xs, ys, *scale, inset)
+            j, i = numpy.unravel_index(numpy.argmin(fits), fits.shape)
+            if fits[j, i] < best[0]:
+                best = (float(fits[j, i]), (float(xs[i]), float(ys[j])), scale)
+    return best
+
+
+REGION_MATCH = 4.0   # the mean difference of a corner drawn from its art at the screen's scale
+
+
+def art_variants(art, cell=None):
+    """The texture as a faulty drawing would take it: flipped, turned, cut
+    two texels off or from another cell."""
+    texture = art_array(art, cell)
+    variants = {"flipped vertically": texture[::-1], "flipped horizontally": texture[:, ::-1],
+                "turned half round": texture[::-1, ::-1]}
+    if cell is None:
+        whole = texture
+        x0, y0 = 0, 0
+    else:
+        base, w, h = next(a for a in gen_uidata.all_art() if a[0] == art)
+        whole = numpy.asarray(gen_uidata.art_pixels(base, w, h), dtype=numpy.float64)
+        cw, ch, count = gen_uidata.CELLS[art]
+        x0, y0 = cell % (w // cw) * cw, cell // (w // cw) * ch
+        for other in range(count):
+            if other != cell:
+                variants["cell %d" % other] = art_array(art, other)
+    th, tw = texture.shape[:2]
+    # Texture coordinates a few texels off: the picture wraps round.
+    padded = numpy.pad(whole, ((4, 4), (4, 4), (0, 0)), mode="wrap")
+    for dx, dy in ((3, 0), (0, 3), (-3, 0), (0, -3)):
+        variants["cut %+d, %+d texels off" % (dx, dy)] = padded[4 + y0 + dy:4 + y0 + dy + th, 4 + x0 + dx:4 + x0 + dx + tw]
+    return texture, variants
+
+
+def check_art_corners(check, picture, art, box, what, cell=None, corners=(0, 3), scales=None):
+    """Checks the corners of an art file (or its cell) drawn over `box` (the
+    box of its body, found by its colour): each corner's region as the data
+    set's picture has it at the screen's scale, at its place (within two
+    pixels), and the corners together clearly closer to it than to the
+    texture flipped, turned, cut a few texels off or from another cell."""
+    pixels = numpy.asarray(picture.convert("RGB"), dtype=numpy.float64)
+    texture, variants = art_variants(art, cell)
+    th, tw = texture.shape[:2]
+    fw = gen_uidata.frame_width(tw, th)
+    # A grid of nine keeps its corners at the screen's scale.
+    scales = scales or CORNER_SCALES
+    ok = True
+    found = []
+    total, faults = 0.0, dict.fromkeys(variants, 0.0)
+    for corner in corners:
+        left, top = corner in (0, 2), corner in (0, 1)
+        guess = (box[0] if left else box[2], box[1] if top else box[3])
+        diff, at, scale = fit_corner(pixels, texture, corner, guess, scales)
+        total += diff
+        for name, v in variants.items():
+            faults[name] += fit_corner(pixels, v, corner, guess, scales)[0]
+        # The body's box lies the frame inside the quad.
+        edge_x, edge_y = fw * scale[0], fw * scale[1]
+        near_box = abs(at[0] - (box[0] - edge_x if left else box[2] + edge_x)) <= 2 and \
+            abs(at[1] - (box[1] - edge_y if top else box[3] + edge_y)) <= 2
+        ok = ok and diff <= REGION_MATCH and near_box
+        found.append("corner %d at (%.2f, %.2f) scale %.2f x %.2f: %.1f" % (corner, at[0], at[1], scale[0], scale[1],
+                                                                            diff))
+    nearest = min(faults, key=faults.get)
+    ok = ok and total * 2 < faults[nearest]
+    found.append("the nearest fault, %s: %.1f against %.1f" % (nearest, faults[nearest], total))
+    return check(what, ok, "; ".join(found))
 
 
 def login_screen(run, name):
@@ -617,13 +826,22 @@ def login_screen(run, name):
     wait_for("the login screen", lambda: "Login: screen created" in run.program_log(), 60)
     time.sleep(2)
     left, top, width, height = geometry
-    return run.xwd(name).crop((left, top, left + width, top + height)), geometry
+
+    # On a busy machine the art may come a while after the screen's texts:
+    # the picture once the links' markers show (or the last one taken).
+    def shown():
+        picture = run.xwd(name).crop((left, top, left + width, top + height))
+        return picture if art_box(picture, MARKER_ART) else None
+    try:
+        return wait_for("the login dialog's art", shown, 30, 1), geometry
+    except Failed:
+        return run.xwd(name).crop((left, top, left + width, top + height)), geometry
 
 
 def login_button(picture, geometry):
     """The login button's centre on the X screen: the form "ActDlgLogin"
     puts it 140 units right of the first link's marker and 45 above it."""
-    markers = colour_box(picture, gen_uidata.colour_of(MARKER_ART))
+    markers = art_box(picture, MARKER_ART)
     if not markers:
         return None
     dialog = {c[0]: c[1:] for c in next(f for f in gen_uidata.login_forms() if f[0] == "ActDlgLogin")[2]}
@@ -658,9 +876,11 @@ def login(run, args):
     # The password and a click on the login button log in.
     _, shown, geometry = attempt(LOGIN_ACCOUNT, "secret", "login-screen")
     left, top, width, height = geometry
-    logo = colour_box(shown, gen_uidata.colour_of(LOGO_ART))
+    logo = art_box(shown, LOGO_ART)
+    check_art_corners(check, shown, DIALOG_ART, art_box(shown, DIALOG_ART) or (0, 0, 0, 0),
+                      "the login dialog's body shows its art's corners in place")
     check("the login screen shows the logo", logo is not None, "at %s" % (logo,))
-    bar = colour_box(shown, gen_uidata.colour_of(BANNER_ART))
+    bar = art_extent(shown, BANNER_ART)
     check("the bottom bar spans the screen's bottom", bar and bar[2] - bar[0] > width // 2 and bar[3] > height * 3 // 4,
           "at %s" % (bar,))
     realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
@@ -669,7 +889,7 @@ def login(run, args):
     check("the realm logs its replies", "log-in answered 20 22 7 7 17 27 8" in realm)
     time.sleep(3)
     after = run.xwd("login-done").crop((left, top, left + width, top + height))
-    check("the login frame goes once logged in", colour_box(after, gen_uidata.colour_of(MARKER_ART)) is None)
+    check("the login frame goes once logged in", art_box(after, MARKER_ART) is None)
     picture, name = run.screenshot("after-login")
     check("the screenshot key writes the program's picture", picture.size == after.size and
           differing_share(picture, after) < 0.001, name)
@@ -713,7 +933,7 @@ def form_of(forms, name):
 def login_dialog_origin(picture, geometry):
     """The login dialog's top left on the X screen, from its links' markers
     (the first marker is "BtnCreate"'s), or None."""
-    markers = colour_box(picture, gen_uidata.colour_of(MARKER_ART))
+    markers = art_box(picture, MARKER_ART)
     if not markers:
         return None
     link = form_of(gen_uidata.login_forms(), "ActDlgLogin")["BtnCreate"]
@@ -733,7 +953,7 @@ def creation_places(page, geometry):
     "Email" row. Each a centre and a box."""
     forms, _ = gen_uidata.account_data()
     base, page_form = form_of(forms, "ActCreate-Base"), form_of(forms, "ActCrEmail")
-    bar = colour_box(page, gen_uidata.colour_of(BANNER_ART))
+    bar = art_extent(page, BANNER_ART)
     if not bar:
         raise Failed("the creation wizard's bottom bar is not shown")
     scale = (bar[2] - bar[0]) / base["BottomBar"][2]
@@ -761,7 +981,7 @@ def login_again(run, name, geometry):
     """Waits for the login dialog's links to show again; the picture."""
     def shown():
         picture = picture_of(run, name, geometry)
-        return picture if colour_box(picture, gen_uidata.colour_of(MARKER_ART)) else None
+        return picture if art_box(picture, MARKER_ART) else None
     time.sleep(1)
     return wait_for("the login screen again", shown, 30, 0.5)
 
@@ -789,7 +1009,7 @@ def account(run, args):
     # "BtnCreate" opens account creation over the login screen.
     login_shown, page, geometry, origin = open_creation(run, "account")
     left, top = geometry[:2]
-    check("\"BtnCreate\" opens account creation", colour_box(page, gen_uidata.colour_of(MARKER_ART)) is None and
+    check("\"BtnCreate\" opens account creation", art_box(page, MARKER_ART) is None and
           differing_share(login_shown, page) > 0.01,
           "%.4f of the pixels change" % differing_share(login_shown, page))
     places = creation_places(page, geometry)
@@ -836,6 +1056,8 @@ def account(run, args):
           "%.4f of the pixels change" % differing_share(complete, message))
     run.key("Return")
     back = login_again(run, "account-back", geometry)
+    check_art_corners(check, back, DIALOG_ART, art_box(back, DIALOG_ART) or (0, 0, 0, 0),
+                      "back from the wizard, the login dialog's body shows its art's corners in place")
     check("the success message closes the wizard back to the login",
           login_dialog_origin(back, geometry) == origin, "dialog at %s, before at %s" %
           (login_dialog_origin(back, geometry), origin))
@@ -893,13 +1115,14 @@ def near(picture, colour, tolerance):
     return worst.point(lambda v: 255 if v <= tolerance else 0)
 
 
-def column_runs(picture, colours, box, tolerance=8, least=4):
+def column_runs(picture, colours, box, least=4, rows=None):
     """The runs of columns of the box holding at least `least` pixels of any
-    of the colours: one a card, the cards standing side by side."""
-    part = picture.crop(box).convert("RGB")
-    hits = Image.new("L", part.size, 0)
-    for colour in colours:
-        hits = ImageChops.lighter(hits, near(part, colour, tolerance))
+    of the art colours (in the rows from `rows`, relative to the box, when
+    given): one a card, the cards standing side by side."""
+    hits = art_mask(picture.crop(box), colours)
+    if rows:
+        hits = hits.crop((0, rows[0], hits.width, rows[1]))
+    part = hits
     data = hits.load()
     columns = [sum(1 for y in range(part.height) if data[x, y]) >= least for x in range(part.width)]
     runs, start = [], None
@@ -927,11 +1150,11 @@ def strip_cards(picture):
 def button_boxes(picture, art, box):
     """The boxes of a button art's colour in the box, left to right, one a run
     along the row through the first found."""
-    found = colour_box(picture, gen_uidata.colour_of(art), box)
+    found = art_box(picture, art, box)
     if not found:
         return []
-    row = (found[1] + found[3]) // 2
-    runs = column_runs(picture, [gen_uidata.colour_of(art)], (box[0], row, box[2], row + 1), 2, 1)
+    row = (found[1] + found[3]) // 2 - box[1]
+    runs = column_runs(picture, [gen_uidata.colour_of(art)], box, 1, (row, row + 1))
     return [(x0, found[1], x1, found[3]) for x0, x1 in runs]
 
 
@@ -956,8 +1179,7 @@ def charselect_screen(run):
     type_text(run, "secret")
     run.click(*centre)
     wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 60)
-    band = gen_uidata.colour_of(STRIP_BAND_ART)
-    wait_for("the character strip", lambda: colour_box(run.xwd("charselect-wait"), band), 60, 1)
+    wait_for("the character strip", lambda: art_box(run.xwd("charselect-wait"), STRIP_BAND_ART), 60, 1)
     run.move_mouse_away(geometry)
     time.sleep(3)  # the cards fade in
 
@@ -987,10 +1209,12 @@ def account_management(run, check, shot, first):
                 round(top_left[0][0] + (edit[1] + edit[3] - logout[1]) * unit), top_left[0][3])
     click_picture(run, picture, edit_box)
     menu = shot("account-menu")
-    bar = colour_box(menu, gen_uidata.colour_of(BANNER_ART))
+    bar = art_extent(menu, BANNER_ART)
     if not check("\"EditAcct\" opens account management", bar is not None and differing_share(picture, menu) > 0.01,
                  "%.4f of the pixels change" % differing_share(picture, menu)):
         return
+    check_art_corners(check, menu, TOP_BAR_ART, art_box(menu, TOP_BAR_ART) or (0, 0, 0, 0),
+                      "account management's title bar shows its art's corners in place")
     forms, _ = gen_uidata.account_data()
     base = form_of(forms, "ActEdit-TypeDefault")
     scale = (bar[2] - bar[0]) / base["BottomBar"][2]
@@ -1003,8 +1227,8 @@ def account_management(run, check, shot, first):
     # The wizard's buttons are game buttons: Cancel with its art; Back only
     # where there is a page to return to.
     check("account management shows Cancel as a game button",
-          colour_box(menu.crop(box("BtnCancel")), gen_uidata.colour_of(BUTTON_ART)) is not None)
-    check("the menu shows no Back", colour_box(menu.crop(box("BtnPrev")), gen_uidata.colour_of(BUTTON_ART)) is None)
+          art_box(menu.crop(box("BtnCancel")), BUTTON_ART) is not None)
+    check("the menu shows no Back", art_box(menu.crop(box("BtnPrev")), BUTTON_ART) is None)
     click_picture(run, menu, box("BtnNext"))
     unchosen = shot("account-next-unchosen")
     check("Next with nothing chosen keeps the menu", differing_share(menu, unchosen) < 0.002,
@@ -1029,8 +1253,8 @@ def account_management(run, check, shot, first):
           "%.4f of the pixels differ from the menu" % differing_share(back, kept))
     click_picture(run, kept, box("BtnCancel"))
     closed = shot("account-cancel")
-    check("Cancel returns to character select", colour_box(closed, gen_uidata.colour_of(BANNER_ART)) is None and
-          colour_box(closed, gen_uidata.colour_of(STRIP_BAND_ART)) is not None)
+    check("Cancel returns to character select", art_box(closed, BANNER_ART) is None and
+          art_box(closed, STRIP_BAND_ART) is not None)
 
 
 def charselect(run, args):
@@ -1050,7 +1274,7 @@ def charselect(run, args):
         return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
 
     def play_button(picture):
-        return colour_box(picture, gen_uidata.colour_of(PROMINENT_BUTTON_ART), (0, height // 2, width, height))
+        return art_box(picture, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
 
     # One card a slot: the characters over their region pictures, the empty
     # slots on the placeholder.
@@ -1111,6 +1335,8 @@ def charselect(run, args):
                 click_picture(run, picture, button)
                 time.sleep(2)
                 dialog = shot("rename-" + name)
+                check_art_corners(check, dialog, DIALOG_ART, art_box(dialog, DIALOG_ART) or (0, 0, 0, 0),
+                                  "the rename dialog's body shows its art's corners in place")
                 try:
                     run.screenshot("charselect-rename-key", 10)
                     key = True
@@ -1145,14 +1371,13 @@ def charselect(run, args):
              "Play at %s, the prominent button at %s" % (play_box, create)):
         click_picture(run, picture, create)
         page = shot("pvp")
-        pvp_art = [gen_uidata.colour_of(a) for a, _, _ in gen_uidata.PREGAME_ART[:3]]
-        check("CharCreate shows the PvP page", any(colour_box(page, c) for c in pvp_art) and
-              colour_box(page, gen_uidata.colour_of(STRIP_BAND_ART)) is None,
+        check("CharCreate shows the PvP page", any(art_box(page, a) for a, _, _ in gen_uidata.PREGAME_ART[:3]) and
+              art_box(page, STRIP_BAND_ART) is None,
               "%.4f of the pixels change" % differing_share(picture, page))
         # Back at the bottom left, Next (prominent) at the bottom right.
         bottom = (0, height * 3 // 4, width, height)
-        back_box = colour_box(page, gen_uidata.colour_of(BUTTON_ART), bottom)
-        next_box = colour_box(page, gen_uidata.colour_of(PROMINENT_BUTTON_ART), bottom)
+        back_box = art_box(page, BUTTON_ART, bottom)
+        next_box = art_box(page, PROMINENT_BUTTON_ART, bottom)
         if check("the PvP page shows Back and Next", back_box and next_box and back_box[2] < next_box[0],
                  "Back at %s, Next at %s" % (back_box, next_box)):
             click_picture(run, page, next_box)
@@ -1168,7 +1393,7 @@ def charselect(run, args):
             click_picture(run, back, back_box)
         select = shot("pvp-back")
         check("the PvP page's Back returns to character select",
-              colour_box(select, gen_uidata.colour_of(STRIP_BAND_ART)) is not None)
+              art_box(select, STRIP_BAND_ART) is not None)
 
     # Account management from "EditAcct", then back.
     account_management(run, check, shot, first)
@@ -1185,8 +1410,8 @@ def charselect(run, args):
         except Failed:
             again = False
         shown = shot("logout")
-        check("Logout returns to the login screen", again and colour_box(shown, gen_uidata.colour_of(LOGO_ART)) and
-              colour_box(shown, gen_uidata.colour_of(STRIP_BAND_ART)) is None)
+        check("Logout returns to the login screen", again and art_box(shown, LOGO_ART) and
+              art_box(shown, STRIP_BAND_ART) is None)
     return checks
 
 
@@ -1196,6 +1421,7 @@ RUN_ARGS = os.path.join(TOOLS, "run-args")
 README = os.path.join(ROOT, "README.md")
 RUN_CHARACTERS = ["Aria", "Bram"]   # net/realm: the test account's, status 100 and 101
 RUN_REFERENCES = ("run-charselect", "run-play")
+DOCS_PICTURE = os.path.join(ROOT, "docs", "run.png")   # the README's picture of what tools/run shows
 
 
 def tools_run_args():
@@ -1244,8 +1470,7 @@ def run_command(run, args):
                      run.read(run.realm_log), 60)
     check("the program logs in by itself with tools/run's account",
           "log-in of %s, transaction" % account in realm, realm.strip().splitlines()[-1])
-    band = gen_uidata.colour_of(STRIP_BAND_ART)
-    wait_for("the character strip", lambda: colour_box(picture_of(run, "run-wait", geometry), band), 60, 1)
+    wait_for("the character strip", lambda: art_box(picture_of(run, "run-wait", geometry), STRIP_BAND_ART), 60, 1)
     run.move_mouse_away(geometry)
     time.sleep(3)  # the cards fade in
     select = picture_of(run, "run-charselect", geometry)
@@ -1255,14 +1480,16 @@ def run_command(run, args):
 
     # Play on the selected character (status 100): no play reaches the realm,
     # the error box shows in the middle of the screen, its icon at its top left.
-    play = colour_box(select, gen_uidata.colour_of(PROMINENT_BUTTON_ART), (0, height // 2, width, height))
+    play = art_box(select, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
     error = None
     if check("Play shows", play is not None):
         run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
         run.move_mouse_away(geometry)
         time.sleep(2)
         error = picture_of(run, "run-play", geometry)
-        icon = colour_box(error, gen_uidata.colour_of(MESSAGE_ICONS_ART))
+        icon = art_box(error, MESSAGE_ICONS_ART)
+        check_art_corners(check, error, DIALOG_ART, art_box(error, DIALOG_ART) or (0, 0, 0, 0),
+                          "the error box's body shows its art's corners in place")
         check("Play on a character that cannot play sends nothing", not realm_plays(run), "%s" % realm_plays(run))
         # The dialog, at least 330 x 130, is centred: its icon lies in the
         # left half of the screen's middle, within the dialog's reach.
@@ -1273,7 +1500,7 @@ def run_command(run, args):
         time.sleep(1.5)
         closed = picture_of(run, "run-closed", geometry)
         check("OK closes the error box back to character select",
-              colour_box(closed, gen_uidata.colour_of(MESSAGE_ICONS_ART)) is None and
+              art_box(closed, MESSAGE_ICONS_ART) is None and
               differing_share(closed, select) < 0.002,
               "%.4f of the pixels differ from character select" % differing_share(closed, select))
 
@@ -1290,6 +1517,10 @@ def run_command(run, args):
             else:
                 picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
                 log("wrote the reference " + path)
+                if name == "run-charselect":
+                    # The README shows it.
+                    shutil.copyfile(path, DOCS_PICTURE)
+                    log("wrote " + DOCS_PICTURE)
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
             share = differing_share(picture.resize(reference.size, Image.BOX), reference)

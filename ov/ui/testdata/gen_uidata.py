@@ -7,8 +7,10 @@ The pack holds, by base id:
   "UiPregame", the options dialog's "UiOptions", character select's
   "UiCharSelect", the account screens' forms (account_data) and the login
   screen's forms (login_forms);
-- stand-in art at the UI's art ids, one colour each, as 32-bit TGA at the
-  sizes the UI cuts them with;
+- stand-in art at the UI's art ids as 32-bit TGA at the sizes the UI cuts
+  them with, each drawn with a frame, a gradient around its own colour,
+  corner marks that differ per corner and its id (art_pixels); sheets of
+  cells and buttons show their states;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
   for every error box's texts (error_texts) and the options dialog's;
@@ -730,15 +732,133 @@ def form_file():
 
 
 def colour_of(base_id):
-    # One opaque colour per file, far from black so pictures show it.
+    """The picture's dominant colour: its body's gradient runs around it."""
     h = (base_id * 2654435761) & 0xFFFFFFFF
     return 64 + (h >> 8) % 192, 64 + (h >> 16) % 192, 64 + (h >> 24) % 192
 
 
-def tga(width, height, rgb):
-    r, g, b = rgb
+# Sheets of images the UI cuts into cells: base id -> (cell width, cell
+# height, count), cells row by row from the top left. Each cell is drawn as
+# a picture of its own with its index in it, so a wrong cell shows.
+CELLS = {
+    143762: (21, 21, 6),   # title buttons: exit, restore, minimize; each plain then pushed
+    151338: (32, 16, 3),   # small button: plain, lit, disabled
+    144535: (64, 64, 3),   # message icons
+    277147: (16, 16, 3),   # latency icons
+}
+# Cells and whole pictures drawn pushed (the bevel turned in) or disabled
+# (the bevel flat, the body greyed a little): the buttons' states.
+PUSHED_CELLS = {143762: {1, 3, 5}}
+DISABLED_CELLS = {151338: {2}}
+LIT_CELLS = {151338: {1}}
+PUSHED_ART = {134704, 134708, 195338}
+DISABLED_ART = {134703, 134707}
+LIT_ART = {134700}
+
+# The structure every picture has, from the outside in: a one-texel dark
+# outline; where the picture is 32 texels or more each way, a bevel texel
+# (light at the top and left, dark at the bottom and right); a body whose
+# colour runs from GRADIENT above the dominant colour at the top to GRADIENT
+# below it at the bottom (pushed pictures have both the other way round); in each
+# corner of the body a square mark of its own colour (top left, top right,
+# bottom left, bottom right), so a flip or a turn shows; and the id (or the
+# cell's index) in 3 x 5 digits beside the top-left mark, where it fits (so
+# that a grid of nine keeps it unscaled in its corner).
+GRADIENT = 8
+# Greys: a screenshot's JPEG keeps small marks' brightness, not their hue.
+CORNER_MARKS = ((255, 255, 255), (16, 16, 16), (168, 168, 168), (88, 88, 88))
+DIGITS = {
+    '0': '111101101101111', '1': '010110010010111', '2': '111001111100111', '3': '111001111001111',
+    '4': '101101111001001', '5': '111100111001111', '6': '111100111101111', '7': '111001010010010',
+    '8': '111101111101111', '9': '111101111001111',
+}
+
+
+def frame_width(w, h):
+    """Outline and bevel: texels from the edge to the body."""
+    return 2 if min(w, h) >= 32 else 1
+
+
+def mark_size(w, h):
+    return max(2, min(6, min(w, h) // 8))
+
+
+def draw_picture(w, h, rgb, label, state='plain'):
+    """One picture of w x h as rows of (r, g, b) from the top (numpy uint8,
+    h x w x 3). state: 'plain', 'pushed', 'lit' or 'disabled'."""
+    import numpy as np
+    base = np.array(rgb, dtype=np.float64)
+    if state == 'lit':
+        base = base + (255 - base) * 0.25
+    elif state == 'disabled':
+        base = base * 0.75 + base.mean() * 0.25
+    # Pushed: lit from below, so small pictures without a bevel show it too.
+    rows = np.linspace(GRADIENT, -GRADIENT, h) if h > 1 else np.zeros(1)
+    if state == 'pushed':
+        rows = rows[::-1]
+    px = np.clip(base[None, None, :] + rows[:, None, None] + np.zeros((1, w, 1)), 0, 255)
+    fw = frame_width(w, h)
+    light = base + (255 - base) * 0.5
+    dark = base * 0.65
+    if state == 'pushed':
+        light, dark = dark, light
+    if fw == 2:
+        px[1, 1:w - 1] = light
+        px[1:h - 1, 1] = light
+        px[h - 2, 1:w - 1] = dark
+        px[1:h - 1, w - 2] = dark
+        if state == 'disabled':
+            px[1, 1:w - 1] = px[h - 2, 1:w - 1] = base
+            px[1:h - 1, 1] = px[1:h - 1, w - 2] = base
+    outline = base * 0.35
+    px[0, :] = px[h - 1, :] = outline
+    px[:, 0] = px[:, w - 1] = outline
+    m = mark_size(w, h)
+    if w >= 2 * (fw + m) and h >= 2 * (fw + m):
+        for (x, y), mark in zip(((fw, fw), (w - fw - m, fw), (fw, h - fw - m), (w - fw - m, h - fw - m)),
+                                CORNER_MARKS):
+            px[y:y + m, x:x + m] = mark
+    text = str(label)
+    tw, th = 4 * len(text) - 1, 5
+    x0, y0 = fw + m + 2, fw + 1
+    if x0 + tw <= w - fw - m - 1 and y0 + th <= h - fw - m - 1:
+        ink = base * 0.3
+        for n, ch in enumerate(text):
+            bits = DIGITS[ch]
+            for i, bit in enumerate(bits):
+                if bit == '1':
+                    px[y0 + i // 3, x0 + 4 * n + i % 3] = ink
+    return px.round().astype(np.uint8)
+
+
+def art_pixels(base_id, width, height):
+    """The picture of an art file: rows of (r, g, b) from the top."""
+    import numpy as np
+    rgb = colour_of(base_id)
+    cells = CELLS.get(base_id)
+    if not cells:
+        state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
+                 'lit' if base_id in LIT_ART else 'plain')
+        return draw_picture(width, height, rgb, base_id, state)
+    cw, ch, count = cells
+    px = np.zeros((height, width, 3), dtype=np.uint8)
+    px[:, :] = rgb
+    per_row = width // cw
+    for i in range(count):
+        x, y = i % per_row * cw, i // per_row * ch
+        state = ('pushed' if i in PUSHED_CELLS.get(base_id, ()) else
+                 'disabled' if i in DISABLED_CELLS.get(base_id, ()) else
+                 'lit' if i in LIT_CELLS.get(base_id, ()) else 'plain')
+        px[y:y + ch, x:x + cw] = draw_picture(cw, ch, rgb, i, state)
+    return px
+
+
+def tga(width, height, pixels):
+    """32-bit TGA, rows from the top, opaque."""
+    import numpy as np
     header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    return header + bytes([b, g, r, 255]) * (width * height)
+    bgra = np.concatenate([pixels[:, :, ::-1], np.full((height, width, 1), 255, dtype=np.uint8)], axis=2)
+    return header + bgra.tobytes()
 
 
 def read_tsv(name):
@@ -811,11 +931,15 @@ def font_files():
     return files
 
 
+def all_art():
+    """Every art file: (base id, width, height)."""
+    return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
+            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2])
+
+
 def all_files():
     files = [(FORM_FILE, form_file())]
-    files += [(base, tga(w, h, colour_of(base)))
-              for base, w, h in ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-              char_create_files()[2] + char_create_pages_files()[2] + store_files()[2]]
+    files += [(base, tga(w, h, art_pixels(base, w, h))) for base, w, h in all_art()]
     files += string_files()
     files += font_files()
     files += login_files()

@@ -4,6 +4,7 @@
 // and the support link, and the message of the day's links, languages and
 // late file.
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 
 #include "base/services/url.h"
 #include "net/realm/realm.h"
@@ -59,6 +60,7 @@ TEST_F(UiHostLogin2, SecondaryCodeAfterTwoRequests) {
   EXPECT_TRUE(Has("game root notified 11")) << s_log;
   EXPECT_EQ("second@realm.example", RealmAcctLastLogin());
   ExpectPicture("secondary");
+  ExpectRunPictureArt("secondary", {{134710}});
 }
 
 // A refused code ends the login with its error box on the login dialog,
@@ -96,6 +98,7 @@ TEST_F(UiHostLogin2, ValidationMailSentAgain) {
   EXPECT_LT(ok, done) << s_log;
   EXPECT_NE(std::string::npos, done) << s_log;
   ExpectPicture("validation");
+  ExpectRunPictureArt("validation", {{134710}});
 }
 
 // A new address from the validation dialog: the change (message 5 with the
@@ -114,6 +117,7 @@ TEST_F(UiHostLogin2, ChangeOfAddress) {
   EXPECT_EQ(2u, Count(s_log, "uihost: bottom bar shown")) << s_log;
   EXPECT_FALSE(Has("game root notified 11")) << s_log;
   ExpectPicture("rename");
+  ExpectRunPictureArt("rename", {{134710}});
 }
 
 // The choice of game account cancelled: the login dialog shows and takes

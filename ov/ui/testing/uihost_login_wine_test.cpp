@@ -3,6 +3,7 @@
 // each case logs a realm account in (net/realm/realmauth.h's scripted
 // accounts) and follows what the screens do (uihost_login.h).
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ TEST_F(UiHostLogin, ScreenShowsTheAccountOfTheOption) {
     EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
   EXPECT_TRUE(Seen(56).empty());
   ExpectPicture("login");
+  ExpectRunPictureArt("login", {{134710}});
 }
 
 // A plain login: the wait dialog, record 14 with result 0, and the pregame
@@ -88,6 +90,7 @@ TEST_F(UiHostLogin, EulaAcceptAndDecline) {
   EXPECT_EQ(17u, Seen(38)[0].a);
   EXPECT_TRUE(Has("game root notified 11")) << s_log;
   ExpectPicture("eula");
+  ExpectRunPictureArt("eula", {{134710}});
 
   RealmAuthReset();
   EXPECT_EQ(0, Login("login-eula-decline", L"eula@realm.example")) << s_log;

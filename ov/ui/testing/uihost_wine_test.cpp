@@ -4,6 +4,7 @@
 // (ov/ui/testdata/gen_uidata.py). The first run downloads them; later runs
 // find them in the archive.
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 
 #include "engine/gr/dx9/testing/dxcard.h"
 #include "ov/ui/testing/uipicture.h"
@@ -212,16 +213,25 @@ TEST_F(UiHost, PrintScreenWritesTheFrame) {
     Compare(picture, frame, &worst, &mean);
     if (bmp) {
       EXPECT_EQ(0, worst);
-      // The title buttons show their art (file 143762), whose one colour
-      // gen_uidata.py derives from the id.
-      const uint32_t h = 143762u * 2654435761u;
-      const uint32_t art = (64 + (h >> 8) % 192) << 16 | (64 + (h >> 16) % 192) << 8 | (64 + (h >> 24) % 192);
-      size_t shown = 0;
-      for (uint32_t p : picture)
-        shown += (p & 0xFFFFFF) == art;
-      EXPECT_GE(shown, 3u * 18 * 18);
+      // The title buttons show their art's cells (file 143762: six of 21 x
+      // 21, each button's plain then pushed; exit, restore, minimize) at
+      // their places, as the data set has them. Frame units run up from the
+      // bottom; the root covers the picture.
+      int root[4];
+      ASSERT_EQ(4, sscanf(Field("frame 2 ").c_str(), "shown %d %d %d %d", &root[0], &root[1], &root[2], &root[3]))
+          << s_log;
+      const double kx = (double)w / root[2], ky = (double)h / root[3];
+      for (const auto& button : {std::make_pair("frame 3 ", 0), {"frame 4 ", 2}, {"frame 5 ", 4}}) {
+        const std::string field = Field(button.first);
+        int r[4];
+        ASSERT_EQ(4, sscanf(field.substr(field.find(' ') + 1).c_str(), "%d %d %d %d", &r[0], &r[1], &r[2], &r[3]))
+            << s_log;
+        const double box[4] = {r[0] * kx, (root[3] - r[3]) * ky, r[2] * kx, (root[3] - r[1]) * ky};
+        ExpectArtCorners(picture, w, h, ArtCut{143762, 21, 21, 6, button.second}, box,
+                         std::string("title button ") + button.first);
+      }
     } else {
-      // JPEG rings at the one-colour buttons' edges over the pregame's clear
+      // JPEG rings at the buttons' edges and marks over the pregame's clear
       // colour.
       EXPECT_LT(mean, 2.0);
       EXPECT_LT(worst, 128);
