@@ -219,6 +219,35 @@ inline void Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
   *mean = a.empty() ? 0 : sum / (3.0 * (double)a.size());
 }
 
+// The largest difference of a colour channel between the means of the two
+// pictures' `block` x `block` squares (w x h pictures): JPEG's ringing beside
+// sharp marks averages out, a missing or moved piece of the screen does not.
+inline int WorstBlockDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t w, uint32_t h,
+                                uint32_t block, uint32_t* atX = nullptr, uint32_t* atY = nullptr) {
+  int worst = 0;
+  if (a.size() < (size_t)w * h || b.size() < (size_t)w * h)
+    return 256;
+  for (uint32_t y0 = 0; y0 + block <= h; y0 += block)
+    for (uint32_t x0 = 0; x0 + block <= w; x0 += block)
+      for (int s = 0; s < 24; s += 8) {
+        int sa = 0, sb = 0;
+        for (uint32_t y = y0; y < y0 + block; ++y)
+          for (uint32_t x = x0; x < x0 + block; ++x) {
+            sa += (int)(a[(size_t)y * w + x] >> s & 0xFF);
+            sb += (int)(b[(size_t)y * w + x] >> s & 0xFF);
+          }
+        const int d = std::abs(sa - sb) / (int)(block * block);
+        if (d > worst) {
+          worst = d;
+          if (atX)
+            *atX = x0;
+          if (atY)
+            *atY = y0;
+        }
+      }
+  return worst;
+}
+
 }  // namespace uihost
 
 namespace uihost {
