@@ -3,11 +3,13 @@
   malformed/NAME.strip               maps the client must refuse
   world.pak                          the named worlds' stripped maps by file id
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
+  models/                            expanded model files, fixtures and models.inc
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
 
 from . import expand, pack, strhash, worlds
+from .models import expanded
 from .chunks import params
 
 
@@ -53,6 +55,7 @@ def main():
         inc.append('    {{%s}, 0x%08x},' % (units, strhash.str_hash(text)))
     inc.append('};')
     _write(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
+    expanded.write(out, _write)
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
 
 
