@@ -368,6 +368,30 @@ TEST_F(Models, BuildsComponentsLevelsLightsAndSounds) {
   EXPECT_EQ(0x21u, Of(quiet)->detailFlags);
 }
 
+TEST_F(Models, GeosetTheGraphicsLayerRefusesLeavesThePlaceholder) {
+  LogLines log;
+  HModel   m = Make(Path("models/refused_geoset.mdl"));
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(1, log.Count(L"Model: the graphics layer refused a geoset of '" + Path("models/refused_geoset.mdl")));
+  EXPECT_EQ(1u, IGrModelGet(Of(m)->m_grModel)->m_submodelCount);
+}
+
+TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
+  // Every section: one texture animation and a transform entry without a
+  // hash, so the identity matrix is reserved at index 1.
+  LogLines log;
+  HModel   m = Make(Path("models/sink.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  EXPECT_EQ(1, log.Count(L"not drawn yet"));
+  const CArray<GrMatrix>& t = IGrModelGet(Of(m)->m_grModel)->m_textureTransforms;
+  ASSERT_GE(t.Count(), kSinkTexAnims + 1);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(r == c ? 1.0f : 0.0f, t[kSinkTexAnims].m[r][c]) << r << c;
+  EXPECT_TRUE(Of(m)->flags & MDLI_ANIM_MATERIALS);  // binary materials
+  EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
+}
+
 TEST_F(Models, StoredStreamIsExpandedBeforeReading) {
   const wchar_t* kArchive = L"mdl_test.dat";
   FileDeletePath(kArchive, nullptr);

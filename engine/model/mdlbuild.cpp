@@ -283,7 +283,7 @@ HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t c
   MdlGeometry* geom = nullptr;
   MdlSkeleton* skel = nullptr;
   ModelLoad(fileName, &geom, &skel);
-  CModel* m = new CModel(skel ? geom : geom, skel, position, createFlags & 0xFF);
+  CModel* m = new CModel(geom, skel, position, createFlags & 0xFF);
   if (blitTextures)
     for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
       if (blitTextures[i])

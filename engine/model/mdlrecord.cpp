@@ -225,7 +225,6 @@ uint32_t ModelSkeletonLoad(MdlSkeleton* skel, const wchar_t* fileName, HRiff rif
   RiffChunkUnlock(riff, 4001);
   if (code) {
     ModelLoadError(fileName, code);
-    MdlNames lineageNames = std::move(skel->lineageNames);
     skel->Clear();
     skel->ResetCylinders();
     return code;

@@ -617,6 +617,11 @@ def write(out_dir, write_file):
     # Skeleton-only and geometry-only files, and an empty skeleton chunk.
     write_file(os.path.join(out_dir, 'models', 'no_skeleton.mdl'), model_file(geometry(box()['geom']), None, ['b.dds']))
     write_file(os.path.join(out_dir, 'models', 'not_a_model.mdl'), riff.write(3, [(4000, b'x')]))
+    # A geoset the reader accepts and the graphics layer refuses: one group
+    # placed by five transforms.
+    refused = box()
+    refused['geom']['geosets'] = [box_geoset(0, bones=(0, 1, 2, 3, 4))]
+    write_file(os.path.join(out_dir, 'models', 'refused_geoset.mdl'), build(refused))
     inc.append('struct ModelFixture { const char* name; char kind; uint32_t code; };')
     inc.append('static const ModelFixture kModelFixtures[] = {')
     for name, (data, kind, code) in sorted(fixtures().items()):
@@ -631,6 +636,7 @@ def write(out_dir, write_file):
         '{%s, %s, %s}' % tuple(map(_f, c)) for c in cyl))
     inc.append('static const float kBoxCylinders[3][3] = {%s};' % ', '.join(
         '{%s, %s, %s}' % tuple(map(_f, c)) for c in _cyl_expected(box()['skel']['cylinders'])))
+    inc.append('static const uint32_t kSinkTexAnims = %d;' % len(kitchen_sink()['skel']['tex_anims']))
     inc.append('static const uint32_t kFigureKeys[] = {%s};' % ', '.join('0x%x' % k for k in FIGURE_POINTS))
     inc.append('static const uint32_t kFigureLinkKey = 0x%x;' % f['skel']['link_key'])
     inc.append('static const float kFigureScale = %s;' % _f(f['skel']['scale']))
