@@ -389,6 +389,13 @@ TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(r == c ? 1.0f : 0.0f, t[kSinkTexAnims].m[r][c]) << r << c;
   EXPECT_TRUE(Of(m)->flags & MDLI_ANIM_MATERIALS);  // binary materials
+  // Components: the geoset, then the streak with its one emitter.
+  CIGrModel* gm = IGrModelGet(Of(m)->m_grModel);
+  ASSERT_EQ(kSinkGeosets + kSinkStreaks, gm->m_submodelCount);
+  EXPECT_EQ(IGrGeosetGet(Of(m)->m_geom->grGeosets[0][0]), IGrGeosetGet(gm->m_submodel[0].render));
+  ASSERT_EQ(kSinkStreaks, Of(m)->streaks.size());
+  EXPECT_EQ(Of(m)->streaks[0]->object, gm->m_submodel[kSinkGeosets].render->object);
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(kSinkStreakCurves), std::end(kSinkStreakCurves)), Of(m)->streakCurves);
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
 }
 

@@ -24,7 +24,7 @@ void NotBuiltParts() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Model: clouds, cloths, lightnings and streaks are not drawn yet");
+    LogMsg(1, "Model: clouds, cloths and lightnings are not drawn yet");
   }
 }
 
@@ -107,6 +107,30 @@ bool CreateGeosets(MdlGeometry* g) {
   return true;
 }
 
+// One streak per streak record with its emitters; false (logged) when the
+// graphics layer refuses one.
+bool CreateStreaks(CModel* m) {
+  const MdlGeometry* g = m->m_geom;
+  for (const MdlStreak& r : g->streaks) {
+    HGrStreak streak = GrStreakCreate(r.bone == -1 ? g->matrixCount : (uint32_t)r.bone);
+    if (!streak)
+      return false;
+    m->streaks.push_back(streak);
+  }
+  for (const MdlStreakEmitter& e : g->streakEmitters) {
+    if (GrStreakAddEmitter(m->streaks[e.streak], e.lifetime, e.period, e.value, e.flags & 7) < 0)
+      return false;
+    uint32_t curve = 0;
+    for (size_t i = 0; e.curveHash && i < m->m_skel->curves[0].size(); ++i)
+      if (m->m_skel->curves[0][i].hash == e.curveHash) {
+        curve = (uint32_t)i + 1;
+        break;
+      }
+    m->streakCurves.push_back(curve);
+  }
+  return true;
+}
+
 }  // namespace
 
 CModel::CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& pos, uint32_t createFlags) {
@@ -139,6 +163,8 @@ CModel::~CModel() {
   HandleRelease(material);
   for (HGrLight light : lights)
     HandleRelease(light);
+  for (HGrStreak streak : streaks)
+    HandleRelease(streak);
   for (HGrTexture& t : blit)
     HandleRelease(t);
   for (MdlAmbientSound& a : ambient)
@@ -168,8 +194,15 @@ void CModel::Build() {
     valid = false;  // logged: the model shows the placeholder
   if (!material)
     material = GrMaterialCreateFromColor(0xFFFFFFFF);
+  if (valid && !CreateStreaks(this)) {
+    LogMsg(2, "Model: the graphics layer refused a streak of '%S'", ModelDisplayName(m_geom->name.c_str()).c_str());
+    valid = false;
+  }
   if (valid && !m_geom->geosets.empty()) {
-    std::vector<HGrGeoset>   components(m_geom->grGeosets[0]);
+    // Geosets, then streaks (clouds, cloths and lightnings come between
+    // them once they are drawn).
+    std::vector<HandleRec*> components(m_geom->grGeosets[0]);
+    components.insert(components.end(), streaks.begin(), streaks.end());
     std::vector<HGrMaterial> materials(components.size(), material);
     uint32_t                 colour = (opacityCurrent & 0xFF) << 24 |
                       (uint32_t)(int)(255 * materialParams[3][0]) << 16 |
@@ -182,7 +215,7 @@ void CModel::Build() {
       valid = false;
     }
   }
-  if (valid && (!m_geom->clouds.empty() || m_geom->cloths || m_geom->lightnings || !m_geom->streaks.empty()))
+  if (valid && (!m_geom->clouds.empty() || m_geom->cloths || m_geom->lightnings))
     NotBuiltParts();
   if (!valid || !m_grModel) {
     if (!valid)

@@ -315,6 +315,8 @@ class CModel : public CHandleObject {
   uint32_t       linkCount = 0;
   struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
   std::vector<HGrLight>        lights;
+  std::vector<HGrStreak>       streaks;
+  std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
   std::vector<MdlAttachSlot>   m_actionPoints;
   HGrTexture                   blit[MDL_BLIT_IDS] = {};
   uint32_t                     opacityTarget = 255, opacityCurrent = 255;

@@ -394,7 +394,8 @@ def kitchen_sink():
         'geosets': [box_geoset(0)],
         'collision': [{'indices': [0, 1, 2], 'points': [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}],
         'streaks': [{'material': 2, 'bone': -1}],
-        'streak_emitters': [{'flags': 5, 'streak': 0, 'lifetime': 1.0, 'period': 0.1, 'value': 2.0}],
+        'streak_emitters': [{'flags': 5, 'streak': 0, 'lifetime': 1.0, 'period': 0.1, 'value': 2.0, 'curve': 7},
+                            {'flags': 0xFF, 'streak': 0, 'lifetime': 2.0, 'period': 0.5, 'value': 1.0, 'curve': 99}],
         'geometry_tracks': [2],
         'clouds': {'clouds': [{'bone': 0, 'material': 0, 'scale': 1.0, 'emitters': 2, 'keys': 1},
                               {'bone': -1, 'material': 2, 'scale': 0.5, 'emitters': 1, 'keys': 2,
@@ -636,7 +637,15 @@ def write(out_dir, write_file):
         '{%s, %s, %s}' % tuple(map(_f, c)) for c in cyl))
     inc.append('static const float kBoxCylinders[3][3] = {%s};' % ', '.join(
         '{%s, %s, %s}' % tuple(map(_f, c)) for c in _cyl_expected(box()['skel']['cylinders'])))
-    inc.append('static const uint32_t kSinkTexAnims = %d;' % len(kitchen_sink()['skel']['tex_anims']))
+    sink = kitchen_sink()
+    inc.append('static const uint32_t kSinkTexAnims = %d;' % len(sink['skel']['tex_anims']))
+    inc.append('static const uint32_t kSinkGeosets = %d;' % len(sink['geom']['geosets']))
+    inc.append('static const uint32_t kSinkStreaks = %d;' % len(sink['geom']['streaks']))
+    # Each emitter's colour curve: the 1-based position of the skeleton
+    # colour curve with its hash, 0 when none has it.
+    hashes = [c['hash'] for c in sink['skel']['colour_curves']]
+    inc.append('static const uint32_t kSinkStreakCurves[] = {%s};' % ', '.join(
+        str(hashes.index(e['curve']) + 1 if e.get('curve') in hashes else 0) for e in sink['geom']['streak_emitters']))
     inc.append('static const uint32_t kFigureKeys[] = {%s};' % ', '.join('0x%x' % k for k in FIGURE_POINTS))
     inc.append('static const uint32_t kFigureLinkKey = 0x%x;' % f['skel']['link_key'])
     inc.append('static const float kFigureScale = %s;' % _f(f['skel']['scale']))
