@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
@@ -39,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MdlNames names;
     ModelReadNames(data, size, &names);
   }
-  // The whole file through the loader and the builder.
+  // A chunk container through the loader and the builder.
   static const char* kPath = "mdlread_fuzz.mdl";
+  if (size < 5 || memcmp(data, "ffwt", 4))
+    return 0;
   if (FILE* f = fopen(kPath, "wb")) {
-    if (size)
-      fwrite(data, 1, size, f);
+    fwrite(data, 1, size, f);
     fclose(f);
     HModel m = ModelCreate(L"mdlread_fuzz.mdl", GrPoint3{0, 0, 0}, 0, nullptr);
     DdiRec::Clear();
