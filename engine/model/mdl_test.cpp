@@ -399,6 +399,15 @@ TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
 }
 
+TEST_F(Models, ArchiveNameWithoutAnArchiveIsAMissingFile) {
+  LogLines log;
+  wchar_t  name[3];
+  FileIdToName(4321, name);
+  HModel m = Make(name);
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(1, log.Count(L"Model: file '0x0010e1' could not be opened"));
+}
+
 TEST_F(Models, StoredStreamIsExpandedBeforeReading) {
   const wchar_t* kArchive = L"mdl_test.dat";
   FileDeletePath(kArchive, nullptr);

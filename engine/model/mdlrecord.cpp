@@ -88,9 +88,17 @@ bool ReadAll(HFile file, std::vector<uint8_t>* out) {
   return true;
 }
 
+// A stream of the default archive, by name: without an archive it fails
+// (logged by the caller) instead of stopping the program.
+HFile OpenStream(uint32_t fileId, unsigned stream, unsigned* error) {
+  wchar_t name[4];
+  FileIdStreamToName(fileId, stream, name);
+  return FileOpenPath(name, FILE_OPEN_READ, error);
+}
+
 // Writes stream 2 of the file id from its stored form (stream 0).
 void Expand(uint32_t fileId) {
-  HFile stored = FileOpenIdStream(nullptr, fileId, 0, FILE_OPEN_READ, nullptr);
+  HFile stored = OpenStream(fileId, 0, nullptr);
   if (!stored)
     return;
   std::vector<uint8_t> data;
@@ -107,11 +115,11 @@ unsigned TypeOf(const std::vector<uint8_t>& data) {
 HFile Open(const wchar_t* name, uint32_t fileId, unsigned* error) {
   if (!fileId)
     return FileOpenPath(name, FILE_OPEN_READ, error);
-  HFile f = FileOpenIdStream(nullptr, fileId, 2, FILE_OPEN_READ, error);
+  HFile f = OpenStream(fileId, 2, error);
   if (f)
     return f;
   Expand(fileId);
-  return FileOpenIdStream(nullptr, fileId, 2, FILE_OPEN_READ, error);
+  return OpenStream(fileId, 2, error);
 }
 
 uint32_t LoadSkeleton(MdlSkeleton* skel, const wchar_t* name, const std::vector<uint8_t>& data) {
