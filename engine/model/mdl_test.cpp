@@ -399,6 +399,41 @@ TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
 }
 
+// The box's chunks with chunk 4001 replaced: empty (present, 0 bytes) or
+// left out.
+std::vector<uint8_t> BoxWithSkeletonChunk(bool present) {
+  std::vector<uint8_t> in = ReadFile("models/box.mdl"), out(in.begin(), in.begin() + 5);
+  for (size_t at = 5; at + 8 <= in.size();) {
+    uint32_t id, size;
+    memcpy(&id, &in[at], 4);
+    memcpy(&size, &in[at + 4], 4);
+    if (id != 4001)
+      out.insert(out.end(), in.begin() + (long)at, in.begin() + (long)(at + 8 + size));
+    at += 8 + size;
+  }
+  if (present) {
+    const uint8_t empty[8] = {0xA1, 0x0F, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), empty, empty + 8);
+  }
+  return out;
+}
+
+TEST_F(Models, EmptyAndMissingSkeletonChunksReadNothing) {
+  for (bool present : {true, false}) {
+    std::string file = std::string(present ? "empty" : "missing") + "_4001.mdl";
+    std::vector<uint8_t> bytes = BoxWithSkeletonChunk(present);
+    std::string          path  = ::testing::TempDir() + file;
+    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    LogLines log;
+    HModel   m = Make(Wide(path));
+    EXPECT_FALSE(ModelIsValid(m)) << file;  // no sequences
+    EXPECT_EQ(0, log.Count(L"load failed")) << file;
+    EXPECT_EQ(0, log.Count(L"rebloating")) << file;
+    EXPECT_EQ(1u, Of(m)->m_geom->geosets.size()) << file;
+    EXPECT_EQ(36.0f, Of(m)->m_skel->cylinders[0].radius) << file;
+  }
+}
+
 TEST_F(Models, ArchiveNameWithoutAnArchiveIsAMissingFile) {
   LogLines log;
   wchar_t  name[3];
