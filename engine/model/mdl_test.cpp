@@ -244,6 +244,7 @@ TEST_F(Models, LineageSkeletons) {
       {"orphan.mdl", false, 1, 1},
       {"self.mdl", false, 1, 1},
       {"cycle_a.mdl", false, 1, 1},
+      {"growing.mdl", false, 1, 1},
   };
   for (const Case& c : cases) {
     LogLines     log;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr uint32_t EXPIRY_MS = 1000;
+constexpr unsigned MAX_LINEAGE_DEPTH = 8;
 
 std::unordered_multimap<uint32_t, MdlRecord*> s_table;
 MdlRecord*                                    s_unusedHead;
@@ -239,8 +240,11 @@ uint32_t ModelSkeletonLoad(MdlSkeleton* skel, const wchar_t* fileName, HRiff rif
   }
 
   // Lineage skeletons: loaded by name beside this file; one still being
-  // loaded (the file itself, or a cycle) fails as a lineage does.
-  MdlNames names = skel->lineageNames;
+  // loaded (the file itself, or a cycle) fails as a lineage does, and so
+  // does a chain deeper than any the data uses (names that grow with each
+  // step, such as "x\..\" prefixes, never repeat).
+  static unsigned s_depth;
+  MdlNames        names = skel->lineageNames;
   for (const std::wstring& lineageName : names) {
     std::wstring resolved = lineageName;
     bool         ok       = true;
@@ -255,8 +259,12 @@ uint32_t ModelSkeletonLoad(MdlSkeleton* skel, const wchar_t* fileName, HRiff rif
       }
     }
     MdlSkeleton* lineage = nullptr;
+    if (ok && s_depth >= MAX_LINEAGE_DEPTH)
+      ok = false;
     if (ok) {
+      ++s_depth;
       ModelLoad(resolved.c_str(), nullptr, &lineage);
+      --s_depth;
       ok = lineage && !lineage->loading && !lineage->sequences.empty();
     }
     if (!ok) {

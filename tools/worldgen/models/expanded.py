@@ -524,7 +524,10 @@ def lineage_files():
            'orphan.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'], lineage=['empty_base.mdl']),
            'self.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'], lineage=['self.mdl']),
            'cycle_a.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'], lineage=['cycle_b.mdl']),
-           'cycle_b.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'], lineage=['cycle_a.mdl'])}
+           'cycle_b.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'], lineage=['cycle_a.mdl']),
+           # Its lineage name grows by a step that leads back to itself.
+           'growing.mdl': model_file(geometry(geom), skeleton(child), ['x.dds'],
+                                     lineage=['sub\\..\\growing.mdl'])}
     return out
 
 
