@@ -143,8 +143,8 @@ TEST_F(Models, EveryFixtureFailsWithItsCodeAndShowsThePlaceholder) {
     EXPECT_FALSE(ModelIsValid(m)) << f.name;
     std::wstring line = L"Model: load failed on '" + name + L"' (" + std::to_wstring(f.code) + L")";
     EXPECT_GE(log.Count(line), 1) << f.name;
-    if (f.kind == 'S')
-      EXPECT_EQ(1, log.Count(L"Model: rebloating '" + name + L"'")) << f.name;
+    // A skeleton error reads the file a second time; a geometry error does not.
+    EXPECT_EQ(f.kind == 'S' ? 1 : 0, log.Count(L"Model: rebloating '" + name + L"'")) << f.name;
     // The placeholder: one cylinder of 4 sides.
     CIGrModel* gm = IGrModelGet(Of(m)->m_grModel);
     ASSERT_EQ(1u, gm->m_submodelCount) << f.name;

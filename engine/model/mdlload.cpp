@@ -262,7 +262,7 @@ uint32_t MdlCloudEmitter::Kind() const { return Read<uint32_t>(raw + 20); }
 uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* end) {
   if (block == end)
     return 0;
-  if (!block || end - block < GEOMETRY_HEADER)
+  if (!block || end < block || (size_t)(end - block) < GEOMETRY_HEADER)
     return 3;
   const uint8_t* h = block;
   Cursor         c{block + GEOMETRY_HEADER, end};
@@ -525,7 +525,7 @@ bool SkipRecords(Cursor* c, uint32_t count, uint32_t headerBytes, uint32_t count
 uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* end) {
   if (block == end)
     return 0;
-  if (!block || end - block < SKELETON_HEADER)
+  if (!block || end < block || (size_t)(end - block) < SKELETON_HEADER)
     return 3;
   const uint8_t* h = block;
   Cursor         c{block + SKELETON_HEADER, end};
