@@ -47,7 +47,7 @@ class Ctl3dModel : public CCtlInstance {
   void SetModel(const wchar_t* source) {
     if (m_model)
       HandleClose(m_model);
-    m_model = ModelCreate(source, GrPoint3{0, 0, 0}, kModelParameter, 0);
+    m_model = ModelCreate(source, GrPoint3{0, 0, 0}, kModelParameter, nullptr);
     m_models.SetCount(0);
     if (!m_model)
       return;

@@ -75,7 +75,7 @@ TEST_F(View3dTest, DrawsItsModelWithItsOwnCameraAndLight) {
   EXPECT_EQ(GrDouble::Log(), (std::vector<std::string>{"lightzone 1", "light 0 10 20 30 2", "light direction 0 1 0 0",
                                                          "light color 200 100 50 0.5", "light off"}));
   Ctl3dModelSetModel(view, L"hero");
-  EXPECT_EQ(ModelDouble::Log(), (std::vector<std::string>{"create hero 50 0", "animate 0 0"}));
+  EXPECT_EQ(ModelDouble::Log(), (std::vector<std::string>{"create hero 50 null", "animate 0 0"}));
   // The drawing: its own camera, the light only around the render, no haze.
   std::vector<std::string> expected = {"lightzone set 1", "clear 2 0", "light on",   "push haze", "haze 0 0 0",
                                        "fade 0 0",        "render 1 0", "light off", "pop haze"};
@@ -119,7 +119,7 @@ TEST_F(View3dTest, WithoutAModelALightOrGraphicsModelsNothingIsDrawn) {
 TEST_F(View3dTest, ADragModelShowsOneModelOnItsLayer) {
   ModelDouble::GrModelCount() = 2;
   CArray<HGrModel> models;
-  HModel           model = ModelCreate(L"x", GrPoint3{0, 0, 0}, 0, 0);
+  HModel           model = ModelCreate(L"x", GrPoint3{0, 0, 0}, 0, nullptr);
   ModelAnimate(model, 0, &models, 0);
   HGrModel first = models[0];
   FrameId  drag = FrameCreate(Parent(), 0, 0, CtlDragModelProc, (uintptr_t)&first, nullptr);

@@ -1,6 +1,6 @@
-// The models are not built yet: no model is made and none animates,
-// received model files are refused as not expandable, and start-up's
-// settings and shut-down do nothing.
+// What the models do not build yet: no model animates, received model files
+// are refused as not expandable, and the texture, view, impostor and
+// post-processing settings do nothing.
 #include "engine/model/model.h"
 
 #include "base/rtl/log.h"
@@ -15,10 +15,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-HModel ModelCreate(const wchar_t*, const GrPoint3&, uint32_t, uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
 void ModelAnimate(HModel, float, CArray<HGrModel>*, uint32_t) { NotBuilt(); }
 void ModelStopAction(HModel, uint32_t, uint32_t) { NotBuilt(); }
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
@@ -31,10 +27,8 @@ void MdlBloatAbort(void** state) {
   if (state)
     *state = nullptr;
 }
-void ModelSetKeepUnused(bool) { NotBuilt(); }
 void ModelPushRenderMode(int) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
-void ModelShutdown() { NotBuilt(); }
 bool ModelEffectsInitialize(const wchar_t*) {
   NotBuilt();
   return false;
@@ -64,18 +58,8 @@ void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
 void     ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
 void     ModelAddId(HModel, uint8_t) { NotBuilt(); }
 void     ModelRemoveId(HModel, uint8_t) { NotBuilt(); }
-void     ModelSetLod(HModel, uint8_t) { NotBuilt(); }
 float    ModelGetScale(HModel) { return 1.0f; }
-float    ModelGetRadiusByKind(HModel, uint32_t) { return 0.0f; }
-uint32_t ModelGetSkeletonValue(HModel) { return 0; }
-uint32_t ModelGetAttachPoints(HModel, uint32_t, GrPoint3*, GrPoint3*, uint32_t) { return 0; }
-void     ModelLink(HModel, uint32_t, HModel, uint32_t) { NotBuilt(); }
-void     ModelUnlink(HModel) { NotBuilt(); }
 bool     ModelGetTexCacheFlag() { return false; }
-uint32_t ModelGetAttachPoints(HModel, uint32_t, CArray<GrPoint3>*, CArray<GrPoint3>*) {
-  NotBuilt();
-  return 0;
-}
 void ModelSetScale(HModel, float) { NotBuilt(); }
 void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
 void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }

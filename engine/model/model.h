@@ -8,9 +8,61 @@
 
 DECLARE_HANDLE_TYPE(HModel);  // 'mdl '; the last HandleClose frees the model
 
-// A model of the source (a model file's name) at the position; none when
-// it cannot be made.
-HModel ModelCreate(const wchar_t* source, const GrPoint3& position, uint32_t parameter, uint32_t flags);
+// Creation flags of ModelCreate (the low byte); the rest are state bits.
+enum : uint32_t {
+  MODEL_CREATE_KEEP         = 0x1,
+  MODEL_CREATE_NO_IMPOSTOR  = 0x2,
+  MODEL_CREATE_NO_SOUNDS    = 0x4,
+  MODEL_CREATE_SOUND_MODE   = 0x8,
+  MODEL_CREATE_MAX_DETAIL   = 0x10,
+  MODEL_CREATE_DETAIL_20    = 0x20,
+  MODEL_CREATE_IMPOSTOR_40  = 0x40,
+  MODEL_CREATE_TEXTURES_80  = 0x80,
+};
+
+// A model of the file (an archive file-id name or a path) at the position.
+// Never none: a missing or bad file gives an invalid model that draws the
+// placeholder cylinder. blitTextures: null or one handle per blit id
+// (each may be null; 6 ids), duplicated into the model.
+HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t flags,
+                   const HGrTexture* blitTextures);
+HModel ModelCreateFromFile(const wchar_t* fileName, const GrPoint3& position);
+
+// Queries; an invalid model answers its empty values.
+bool     ModelIsValid(HModel model);
+bool     ModelIsPosed(HModel model);
+uint32_t ModelGetFlags(HModel model);          // the geometry header's flag word
+uint32_t ModelGetSkeletonFlags(HModel model);  // the skeleton header's flag word
+// The skeleton's scale; 1 when it has none.
+float    ModelGetSkeletonScale(HModel model);
+// The model's file name, cut to maxChars (terminator included).
+void     ModelGetFileName(HModel model, unsigned maxChars, wchar_t* out);
+// Bound cylinder 0..2 of the skeleton.
+void     ModelGetBoundCylinder(HModel model, unsigned index, float* radius, float* top, float* bottom);
+// Kind 2 only: the single action point with the collision key and cylinder
+// 2's radius; false otherwise.
+bool     ModelGetCollisionRadius(HModel model, uint32_t kind, GrPoint3* centre, float* radius);
+// The key of every action point, in skeleton order.
+void     ModelGetAttachKeys(HModel model, CArray<uint32_t>* keys);
+// The sound file names of the skeleton's sound table with the key.
+void     ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files);
+
+// Link flags of ModelLink.
+enum : uint32_t {
+  MODEL_LINK_REQUIRE_VALID = 0x1,
+  MODEL_LINK_NO_OPACITY    = 0x2,
+  MODEL_LINK_KEEP_4        = 0x4,
+  MODEL_LINK_8             = 0x8,
+  MODEL_LINK_NO_ACTION     = 0x10,
+};
+// The opacity target (0..255); linked children that follow it take it too.
+void ModelSetOpacity(HModel model, uint32_t opacity);
+// The sort key of the model's graphics models.
+void ModelSetRenderFlags(HModel model, uint32_t value);
+
+// Records of model files are shared by name; with keep set they outlive
+// their last model by a second (the game context sets it).
+void ModelSetKeepRecords(uint32_t keep);
 // Advances the model's animation by the seconds and appends its graphics
 // models to the array.
 void   ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint32_t flags);
@@ -25,8 +77,6 @@ bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** st
 void   MdlBloatAbort(void** state);
 
 // Start-up and shut-down.
-// While set, released model builds are kept for reuse.
-void   ModelSetKeepUnused(bool keep);
 // Counters (+1 or -1): while the maximum-detail count is not 0 models use
 // their highest level of detail.
 void   ModelPushRenderMode(int delta);
@@ -62,27 +112,25 @@ void     ModelSetSequenceFlags(HModel model, uint32_t index, uint32_t flags);
 void     ModelSetPositionDir(HModel model, const GrPoint3& position, const GrPoint3& forward);
 void     ModelAddId(HModel model, uint8_t id);
 void     ModelRemoveId(HModel model, uint8_t id);
-// The fade value (0..255) of the model's fading parts.
-void     ModelSetLod(HModel model, uint8_t fade);
 float    ModelGetScale(HModel model);
-// Non-zero when the model has an attachment set of the kind.
-float    ModelGetRadiusByKind(HModel model, uint32_t kind);
+// The key of the parent's action point this model attaches at (0: none).
 uint32_t ModelGetSkeletonValue(HModel model);
 // The attach points of the key, at most capacity of them; their count.
 uint32_t ModelGetAttachPoints(HModel model, uint32_t key, GrPoint3* positions, GrPoint3* directions,
                               uint32_t capacity);
-void     ModelLink(HModel model, uint32_t key, HModel linked, uint32_t flags);
-void     ModelUnlink(HModel linked);
+// Links the child to the parent's first action point with the key.
+void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t flags);
+void     ModelUnlink(HModel parent, uint32_t key, HModel child);
 // The texture-cache mode flag.
 bool     ModelGetTexCacheFlag();
 // Graphics layer's, declared here beside its only user so far: the bound of
 // the first model, its bottom and top height; false without one.
 bool     GrBoundTestModel(const HGrModel* models, float* bottom, float* top);
 
-// Declared here for callers; built with the models (the pregame scene).
-// The positions and directions of the model's attach points with the key;
-// their count (0 when it has none).
+// The positions (and directions) of the model's action points with the key
+// appended; their count (0 when it has none).
 uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>* directions);
+// Declared here for callers; built with the models (the pregame scene).
 void     ModelSetScale(HModel model, float scale);
 void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
 void     ModelSetTexCacheFlag(uint32_t flag);

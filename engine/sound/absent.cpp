@@ -87,3 +87,12 @@ int32_t SndCategoryGetLevel(uint32_t) {
   return 0;
 }
 void SndCategorySetLevel(uint32_t, int32_t) { NotBuilt(); }
+HSound SndPlay3d(const wchar_t*, uint32_t, const float*, float) {
+  NotBuilt();
+  return nullptr;
+}
+void SndSetScriptVar(HSound, uint32_t, uint32_t) { NotBuilt(); }
+bool SndSetPosition(HSound, const float*) {
+  NotBuilt();
+  return false;
+}

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "base/rtl/handle.h"
+
+DECLARE_HANDLE_TYPE(HSound);  // 'asnd'
+
 enum : uint32_t {
   SND_SYSTEM_AUTO = 0,
   SND_SYSTEM_AUDIO_KIT = 1,
@@ -77,3 +81,11 @@ void    SndSet3dRolloff(float rolloff, float minRatio, float maxRatio, float def
 // A sound category's level -4000..0 by its name hash (StrHash).
 int32_t SndCategoryGetLevel(uint32_t nameHash);
 void    SndCategorySetLevel(uint32_t nameHash, int32_t level);
+
+// Positioned sounds. SndPlay3d plays the file at the position (3 floats) with
+// its own minimum distance; none when it cannot. SndSetScriptVar sets a
+// variable of the sound's script (nothing without one). SndSetPosition moves
+// a playing sound: false once it has ended.
+HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3], float minDistance);
+void   SndSetScriptVar(HSound sound, uint32_t key, uint32_t value);
+bool   SndSetPosition(HSound sound, const float position[3]);

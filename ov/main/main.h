@@ -131,7 +131,7 @@ struct MainProcs {
   void (*randSeed)(uint32_t a, uint32_t b);
   void (*textSetStringCount)(uint32_t count, const uint32_t* securedBits);
   const uint32_t* (*securedTextBits)();
-  void (*modelSetKeepUnused)(bool keep);
+  void (*modelSetKeepRecords)(uint32_t keep);
   bool (*isPlayback)();
   void (*modelPushRenderMode)(int delta);
   void (*modelPushMaxDetail)(int delta);

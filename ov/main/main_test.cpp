@@ -157,7 +157,7 @@ MainProcs MakeDoubles() {
     Log("textSetStringCount %u %d", count, bits == kSecured);
   };
   p.securedTextBits = [] { return kSecured; };
-  p.modelSetKeepUnused = [](bool keep) { Log("modelSetKeepUnused %d", keep); };
+  p.modelSetKeepRecords = [](uint32_t keep) { Log("modelSetKeepRecords %u", keep); };
   p.isPlayback = [] { return s_world.playback; };
   p.modelPushRenderMode = [](int delta) { Log("modelPushRenderMode %d", delta); };
   p.modelPushMaxDetail = [](int delta) { Log("modelPushMaxDetail %d", delta); };
@@ -281,7 +281,7 @@ TEST_F(Main, WholeSequenceRunsEachThreadsStepsInOrder) {
       "setMaxFps 60",
       "randSeed",
       "textSetStringCount 100298 1",
-      "modelSetKeepUnused 1",
+      "modelSetKeepRecords 1",
       "downloadStart 1 0 0 0 0",  // no installation: install mode
       "compositeStartup",
       "gcApiInit 6112",

@@ -247,7 +247,7 @@ void MainContextCreate(const EventHdr* hdr, const void* data) {
   p.randSeed(HashWord(a), HashWord(b));
 
   p.textSetStringCount(kTextStringCount, p.securedTextBits());
-  p.modelSetKeepUnused(true);
+  p.modelSetKeepRecords(1);
   if (p.isPlayback())
     p.modelPushRenderMode(1);
   const int territory = p.getTerritory();

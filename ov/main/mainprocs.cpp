@@ -112,7 +112,7 @@ MainProcs MakeProcs() {
   p.getFileTime = TimeGetFileTime;
   p.randSeed = RandSeed;
   p.textSetStringCount = TextSetStringCount;
-  p.modelSetKeepUnused = ModelSetKeepUnused;
+  p.modelSetKeepRecords = ModelSetKeepRecords;
   p.isPlayback = EventIsPlayback;
   p.modelPushRenderMode = ModelPushRenderMode;
   p.modelPushMaxDetail = ModelPushMaxDetail;

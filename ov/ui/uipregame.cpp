@@ -550,7 +550,7 @@ void Create(Scene* s, uintptr_t param) {
   for (uint32_t i = 0; i < SCENE_MODELS; ++i) {
     wchar_t name[3];
     FileIdToName(kSceneFiles[i], name);
-    s->models[i + 1] = ModelCreate(name, GrPoint3{0, 0, 0}, 0, i + 1 == SM_SKY ? 0xA2 : 0x22);
+    s->models[i + 1] = ModelCreate(name, GrPoint3{0, 0, 0}, i + 1 == SM_SKY ? 0xA2 : 0x22, nullptr);
   }
   const float    e = 0.27830899f;
   const GrPoint3 keyDir = {std::cos(e) * std::cos(1.0f), std::cos(e) * std::sin(1.0f), std::sin(e)};

@@ -9,6 +9,7 @@
   terrain/NAME.shadows               their chunks' shadow images (272 rows of 34 bytes)
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
   terrain.inc                        the terrains' names, dims and header values
+  models/                            expanded model files, fixtures and models.inc
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
@@ -17,6 +18,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, worlds
 from .chunks import params, terrain
+from .models import expanded
 
 
 def _write(path, data):
@@ -67,6 +69,7 @@ def main():
         inc.append('    {{%s}, 0x%08x},' % (units, strhash.str_hash(text)))
     inc.append('};')
     _write(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
+    expanded.write(out, _write)
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
     _terrains(out)
 

@@ -25,8 +25,13 @@ void PathGetProgramFile(wchar_t* dst, unsigned dstChars) {
 bool PathFromString(wchar_t* dst, const wchar_t* path, unsigned dstChars) {
   if (!dstChars)
     return false;
+  // As on Windows, either separator.
+  std::wstring given(path);
+  for (wchar_t& ch : given)
+    if (ch == L'\\')
+      ch = L'/';
   std::wstring joined;
-  if (path[0] != L'/') {
+  if (given[0] != L'/') {
     char cwd[2048];
     if (!getcwd(cwd, sizeof(cwd))) {
       dst[0] = 0;
@@ -36,7 +41,7 @@ bool PathFromString(wchar_t* dst, const wchar_t* path, unsigned dstChars) {
       joined += (wchar_t)(unsigned char)*c;
     joined += L'/';
   }
-  joined += path;
+  joined += given;
   std::vector<std::wstring> parts;
   size_t at = 0;
   while (at <= joined.size()) {

@@ -48,11 +48,11 @@ struct CModel : CHandleObject {
 
 }  // namespace
 
-HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t parameter, uint32_t flags) {
+HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t flags, const HGrTexture* blitTextures) {
   std::string name;
   for (const wchar_t* p = source; p && *p; ++p)
     name.push_back((char)*p);
-  s_log.push_back("create " + name + " " + std::to_string(parameter) + " " + std::to_string(flags));
+  s_log.push_back("create " + name + " " + std::to_string(flags) + " " + (blitTextures ? "blit" : "null"));
   return HandleCreate(new CModel, "HModel", KEY_MODEL);
 }
 

@@ -9,7 +9,7 @@
 
 namespace ModelDouble {
 
-// "create SOURCE PARAMETER FLAGS", "animate SECONDS FLAGS",
+// "create SOURCE FLAGS null|blit", "animate SECONDS FLAGS",
 // "action VALUE ACTION", "free", in order.
 std::vector<std::string>& Log();
 // Graphics models of the next models made (1 at first).

@@ -68,8 +68,8 @@ CCharModelView::~CCharModelView() {
     s_active = nullptr;
   }
   CloseCaptured(this);
-  if (m_linked)
-    ModelUnlink(m_linked);
+  if (m_linked && m_model)
+    ModelUnlink(m_model, ModelGetSkeletonValue(m_linked), m_linked);
   HandleRelease(m_composite);
   HandleRelease(m_linked);
   HandleRelease(m_model);
@@ -103,13 +103,20 @@ void Play(CCharModelView* v, uint32_t slot, uint32_t flags) {
   ModelSetSequenceFlags(v->m_model, sequence, flags);
 }
 
+// Whether the model has its one collision point (and a non-zero radius).
+bool HasCollisionRadius(HModel model) {
+  float radius = 0.0f;
+  return ModelGetCollisionRadius(model, ATTACH_KIND, nullptr, &radius) && radius != 0.0f;
+}
+
 // Drops the model the view draws (a composite that could not be built).
 void DropModel(CCharModelView* v) {
   if (s_active == v)
     CompositeSetControlled(nullptr);
   CloseCaptured(v);
   if (v->m_linked) {
-    ModelUnlink(v->m_linked);
+    if (v->m_model)
+      ModelUnlink(v->m_model, ModelGetSkeletonValue(v->m_linked), v->m_linked);
     HandleClose(v->m_linked);
     v->m_linked = nullptr;
   }
@@ -200,7 +207,7 @@ void CharModelViewStep(HCharModelView view, float seconds, CArray<HGrModel>* mod
       v->opacity = v->opacity + delta < v->targetOpacity ? v->opacity + delta : v->targetOpacity;
     else
       v->opacity = v->opacity - delta > v->targetOpacity ? v->opacity - delta : v->targetOpacity;
-    ModelSetLod(v->m_model, (uint8_t)lroundf(v->opacity * 255.0f));
+    ModelSetOpacity(v->m_model, (uint8_t)lroundf(v->opacity * 255.0f));
   }
   v->time += seconds;
   if (v->opacity == 0.0f)
@@ -270,10 +277,10 @@ void CharModelViewLink(HCharModelView view, uint32_t fileId) {
     return;
   wchar_t name[3];
   FileIdToName(fileId, name);
-  HModel linked = ModelCreate(name, v->position, 0, 0);
+  HModel linked = ModelCreate(name, v->position, 0, nullptr);
   if (!linked)
     return;
-  if (ModelGetRadiusByKind(linked, ATTACH_KIND) == 0.0f) {
+  if (!HasCollisionRadius(linked)) {
     HandleClose(linked);
     return;
   }
@@ -296,7 +303,7 @@ void CharModelViewApplyMarker(HCharModelView view) {
 uint32_t CharModelViewGetAttachPoints(HCharModelView view, uint32_t key, GrPoint3* positions, GrPoint3* directions,
                                       uint32_t capacity) {
   CCharModelView* v = Get(view);
-  if (!v->m_model || ModelGetRadiusByKind(v->m_model, ATTACH_KIND) == 0.0f)
+  if (!v->m_model || !HasCollisionRadius(v->m_model))
     return 0;
   return ModelGetAttachPoints(v->m_model, key, positions, directions, capacity);
 }
@@ -306,7 +313,7 @@ CharModelViewHeights CharModelViewGetHeights(HCharModelView view, float* height)
   CharModelViewHeights result = {0.0f, 0.0f};
   if (height)
     *height = 0.0f;
-  if (!v->m_composite || !v->m_model || ModelGetRadiusByKind(v->m_model, ATTACH_KIND) == 0.0f ||
+  if (!v->m_composite || !v->m_model || !HasCollisionRadius(v->m_model) ||
       !v->captured.Count())
     return result;
   float atSmallest = 0.0f, atLargest = 0.0f;

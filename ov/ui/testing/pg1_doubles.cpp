@@ -115,7 +115,7 @@ std::map<uint32_t, ItemCliData>& Items() { return s_items; }
 }  // namespace Pg1Doubles
 
 // Models.
-HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t, uint32_t) {
+HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t, const HGrTexture*) {
   std::string name;
   for (const wchar_t* p = source; p && *p; ++p)
     name += std::to_string((unsigned)*p) + ".";
@@ -149,9 +149,14 @@ void  ModelSetPositionDir(HModel model, const GrPoint3& position, const GrPoint3
 }
 void  ModelAddId(HModel model, uint8_t id) { State(model).ids.push_back(id); }
 void  ModelRemoveId(HModel model, uint8_t id) { State(model).ids.push_back(-(int)id); }
-void  ModelSetLod(HModel model, uint8_t fade) { State(model).lod = fade; }
+void  ModelSetOpacity(HModel model, uint32_t opacity) { State(model).lod = (int)(opacity & 0xFF); }
 float ModelGetScale(HModel model) { return State(model).scale; }
-float ModelGetRadiusByKind(HModel model, uint32_t kind) { return kind == 2 ? State(model).attachRadius : 0.0f; }
+bool  ModelGetCollisionRadius(HModel model, uint32_t kind, GrPoint3* centre, float* radius) {
+  *radius = kind == 2 ? State(model).attachRadius : 0.0f;
+  if (centre)
+    *centre = GrPoint3{0, 0, 0};
+  return kind == 2 && *radius != 0.0f;
+}
 uint32_t ModelGetSkeletonValue(HModel model) { return State(model).skeleton; }
 uint32_t ModelGetAttachPoints(HModel model, uint32_t key, GrPoint3* positions, GrPoint3* directions, uint32_t capacity) {
   State(model);
@@ -167,7 +172,8 @@ void ModelLink(HModel model, uint32_t key, HModel linked, uint32_t flags) {
   State(linked).linked = true;
   Add("link %g %g", key, flags);
 }
-void ModelUnlink(HModel linked) {
+void ModelUnlink(HModel model, uint32_t, HModel linked) {
+  State(model);
   State(linked).linked = false;
   Add("unlink");
 }

@@ -91,7 +91,7 @@ using Pg3Doubles::Call;
 using Pg3Doubles::s_state;
 
 // Models.
-HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t, uint32_t flags) {
+HModel ModelCreate(const wchar_t* source, const GrPoint3&, uint32_t flags, const HGrTexture*) {
   Call("ModelCreate %ls %x", source, flags);
   if (s_state.modelsNone)
     return nullptr;

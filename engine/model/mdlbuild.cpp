@@ -1,0 +1,330 @@
+// Model instances: construction on the shared records, the build of the
+// graphics model (level-of-detail geosets shared by every instance of a
+// geometry, lights, ambient sounds) and, for a missing or bad file, the
+// white placeholder cylinder.
+#include <cmath>
+#include <limits>
+
+#include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
+#include "base/rtl/path.h"
+#include "engine/model/mdlint.h"
+
+namespace {
+
+constexpr float    PLACEHOLDER_RADIUS = 36.0f;
+constexpr float    PLACEHOLDER_HEIGHT = 72.0f;
+constexpr unsigned PLACEHOLDER_SIDES  = 4;
+constexpr uint32_t AMBIENT_SOUND_MODE = 0x811;
+
+unsigned s_live;
+
+void NotBuiltParts() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Model: clouds, cloths and lightnings are not drawn yet");
+  }
+}
+
+// Resolves the animation references of a geometry against the skeleton that
+// first builds on it.
+void Resolve(MdlGeometry* g, const MdlSkeleton* s) {
+  auto colourCurve = [&](uint32_t hash) -> uint32_t {
+    if (!hash)
+      return 0;
+    for (size_t i = 0; i < s->curves[0].size(); ++i)
+      if (s->curves[0][i].hash == hash)
+        return (uint32_t)i + 1;
+    return 0;
+  };
+  auto texAnim = [&](uint32_t hash) -> uint32_t {
+    for (size_t i = 0; i < s->texAnimKeys.size(); ++i)
+      if (s->texAnimKeys[i] == hash)
+        return (uint32_t)i;
+    return 0;
+  };
+  uint32_t identity   = s->texAnimCount;
+  uint32_t projection = identity + ((g->geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) ? 1 : 0);
+  for (MdlPlainMaterial& m : g->plain)
+    m.curveIndex = colourCurve(m.curveHash);
+  for (MdlBinaryMaterial& m : g->binary)
+    m.curveIndex = colourCurve(m.curveHash);
+  for (MdlSlot& slot : g->slots) {
+    if (slot.animHash)
+      slot.matrixIndex = texAnim(slot.animHash);
+    if (slot.texture < 0 && !(slot.stageFlags & 0x800)) {
+      slot.matrixIndex = projection;
+      slot.stageFlags |= 0x800;
+    }
+  }
+  for (MdlConstant& c : g->constants) {
+    unsigned list = (c.kindFlags & 6) == 6 ? 4 : (c.kindFlags & 2) ? 2 : (c.kindFlags & 4) ? 3 : 1;
+    c.curveIndex  = 0;
+    for (size_t i = 0; i < s->curves[list].size(); ++i)
+      if (s->curves[list][i].hash == c.curveHash) {
+        c.curveIndex = (uint32_t)i + 1;
+        break;
+      }
+  }
+  for (MdlTexTransform& t : g->texTransforms) {
+    if (t.animHash)
+      t.matrixIndex = texAnim(t.animHash);
+    else
+      t.matrixIndex = (t.flags & 1) && (g->geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM)
+                          ? projection
+                          : identity;
+  }
+  g->resolved = true;
+}
+
+// The three level-of-detail geosets of every geoset record, once per
+// geometry; false (logged) when the graphics layer refuses one.
+bool CreateGeosets(MdlGeometry* g) {
+  if (!g->grGeosets[0].empty())
+    return true;
+  for (const MdlGeoset& r : g->geosets) {
+    HGrGeoset l0 = GrGeosetCreateGrouped(r.vertexCount, r.grFormat, r.vertices.data(), r.indexCount[0],
+                                         r.indices[0].data(), (unsigned)r.groups.size(), r.groups.data(),
+                                         (unsigned)r.boneIndices.size(), r.boneIndices.data(), 0);
+    HGrGeoset l1 = nullptr, l2 = nullptr;
+    if (l0)
+      l1 = r.indexCount[1] == r.indexCount[0] ? HandleDuplicate(l0)
+                                              : GrGeosetCreateCopy(l0, r.indexCount[1], r.indices[1].data(), 0);
+    if (l1)
+      l2 = r.indexCount[2] == r.indexCount[1] ? HandleDuplicate(l1)
+                                              : GrGeosetCreateCopy(l0, r.indexCount[2], r.indices[2].data(), 0);
+    g->grGeosets[0].push_back(l0);
+    g->grGeosets[1].push_back(l1);
+    g->grGeosets[2].push_back(l2);
+    if (!l0 || !l1 || !l2) {
+      LogMsg(2, "Model: the graphics layer refused a geoset of '%S'", ModelDisplayName(g->name.c_str()).c_str());
+      g->ReleaseGeosets();
+      return false;
+    }
+  }
+  return true;
+}
+
+// One streak per streak record with its emitters; false (logged) when the
+// graphics layer refuses one.
+bool CreateStreaks(CModel* m) {
+  const MdlGeometry* g = m->m_geom;
+  for (const MdlStreak& r : g->streaks) {
+    HGrStreak streak = GrStreakCreate(r.bone == -1 ? g->matrixCount : (uint32_t)r.bone);
+    if (!streak)
+      return false;
+    m->streaks.push_back(streak);
+  }
+  for (const MdlStreakEmitter& e : g->streakEmitters) {
+    if (GrStreakAddEmitter(m->streaks[e.streak], e.lifetime, e.period, e.value, e.flags & 7) < 0)
+      return false;
+    uint32_t curve = 0;
+    for (size_t i = 0; e.curveHash && i < m->m_skel->curves[0].size(); ++i)
+      if (m->m_skel->curves[0][i].hash == e.curveHash) {
+        curve = (uint32_t)i + 1;
+        break;
+      }
+    m->streakCurves.push_back(curve);
+  }
+  return true;
+}
+
+}  // namespace
+
+CModel::CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& pos, uint32_t createFlags) {
+  position = pos;
+  flags    = createFlags | MDLI_DIRTY | MDLI_CREATED;
+  ASSERTMSG(!m_geom, "!m_geom");
+  ++s_live;
+  ModelRecordAddRef(geom);
+  ModelRecordAddRef(skel);
+  m_geom = geom;
+  m_skel = skel;
+  m_actionPoints.resize(skel->actionPoints.size());
+  for (MdlAttachSlot& slot : m_actionPoints)
+    for (int i = 0; i < 3; ++i) {
+      slot.posed[i]     = std::numeric_limits<float>::infinity();
+      slot.direction[i] = 0;
+    }
+  if (!skel->sequences.empty()) {
+    sequenceSlots[0].sequence = 0;
+    sequenceSlots[0].time     = skel->sequences[0].start;
+  }
+  // Impostors are drawn by their own module: only the distance is kept.
+  if ((createFlags & MODEL_CREATE_NO_IMPOSTOR) || !(skel->skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTORS))
+    impostorDistanceSq = std::numeric_limits<float>::infinity();
+  else
+    impostorDistanceSq = skel->impostorDistance * skel->impostorDistance;
+}
+
+CModel::~CModel() {
+  HandleRelease(material);
+  for (HGrLight light : lights)
+    HandleRelease(light);
+  for (HGrStreak streak : streaks)
+    HandleRelease(streak);
+  for (HGrTexture& t : blit)
+    HandleRelease(t);
+  for (MdlAmbientSound& a : ambient)
+    HandleRelease(a.sound);
+  for (size_t i = m_actionPoints.size(); i-- > 0;) {
+    for (HModel child : m_actionPoints[i].children) {
+      CModel* c = ModelGet(child);
+      c->flags &= ~MDLI_LINKED;
+      c->linkParent = nullptr;
+      HandleClose(child);
+    }
+  }
+  HandleRelease(m_grModel);
+  HandleRelease(m_grEffectModel);
+  ModelRecordRelease(m_geom, false);
+  ModelRecordRelease(m_skel, false);
+  if (!--s_live && !ModelGetKeepRecords())
+    ModelRecordFreeUnused();
+}
+
+void CModel::Build() {
+  ASSERTMSG(!m_grModel, "!m_grModel");
+  bool valid = m_geom->PartCount() && !m_skel->sequences.empty();
+  if (valid && !m_geom->resolved)
+    Resolve(m_geom, m_skel);
+  if (valid && !CreateGeosets(m_geom))
+    valid = false;  // logged: the model shows the placeholder
+  if (!material)
+    material = GrMaterialCreateFromColor(0xFFFFFFFF);
+  if (valid && !CreateStreaks(this)) {
+    LogMsg(2, "Model: the graphics layer refused a streak of '%S'", ModelDisplayName(m_geom->name.c_str()).c_str());
+    valid = false;
+  }
+  if (valid && !m_geom->geosets.empty()) {
+    // Geosets, then streaks (clouds, cloths and lightnings come between
+    // them once they are drawn).
+    std::vector<HandleRec*> components(m_geom->grGeosets[0]);
+    components.insert(components.end(), streaks.begin(), streaks.end());
+    std::vector<HGrMaterial> materials(components.size(), material);
+    uint32_t                 colour = (opacityCurrent & 0xFF) << 24 |
+                      (uint32_t)(int)(255 * materialParams[3][0]) << 16 |
+                      (uint32_t)(int)(255 * materialParams[3][1]) << 8 | (uint32_t)(int)(255 * materialParams[3][2]);
+    std::vector<uint32_t> colours(components.size(), colour);
+    m_grModel = GrModelCreateSimple((unsigned)components.size(), components.data(), materials.data(), nullptr,
+                                    colours.data());
+    if (!m_grModel) {
+      LogMsg(2, "Model: the graphics layer refused the model '%S'", ModelDisplayName(m_skel->name.c_str()).c_str());
+      valid = false;
+    }
+  }
+  if (valid && (!m_geom->clouds.empty() || m_geom->cloths || m_geom->lightnings))
+    NotBuiltParts();
+  if (!valid || !m_grModel) {
+    if (!valid)
+      flags &= ~MDLI_VALID;
+    else
+      flags |= MDLI_VALID;
+    HandleRelease(m_grModel);
+    m_grModel = GrBuildCylinder(GrPoint2{0, 0}, PLACEHOLDER_RADIUS, -PLACEHOLDER_HEIGHT, 0.0f, PLACEHOLDER_SIDES,
+                                material);
+    if (!valid)
+      return;
+  } else {
+    flags |= MDLI_VALID;
+  }
+
+  if ((m_skel->skeletonFlags & MODEL_SKELETON_FLAG_ANIMATED) || (m_geom->geometryFlags & MODEL_GEOMETRY_FLAG_ANIMATED) ||
+      !m_geom->lights.empty() || m_geom->animTracks || m_geom->cloths || !m_geom->streakEmitters.empty() ||
+      m_skel->texAnimCount)
+    flags |= MDLI_ANIMATED;
+  if (!m_skel->curves[0].empty())
+    flags |= MDLI_COLOR_CURVES | MDLI_ANIMATED;
+  if (!m_geom->binary.empty())
+    flags |= MDLI_ANIM_MATERIALS | MDLI_ANIMATED;
+
+  detailFlags |= 1;
+  if (flags & MODEL_CREATE_DETAIL_20)
+    detailFlags |= 0x20;
+  uint32_t fileId = ExtractArchiveFileId(m_skel->name.c_str());
+  GrModelSetUserValue(m_grModel, fileId | (m_geom->name.empty() ? 0xE0000000u : 0xF0000000u));
+
+  // Texture matrices after the skeleton's texture animations.
+  unsigned next = m_skel->texAnimCount;
+  if (m_geom->geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM) {
+    GrTransformPush(3);
+    GrTransformIdentity(3);
+    GrModelSetTextureTransform(m_grModel, next++);
+    GrTransformPop(3, 1);
+  }
+  if (m_geom->geometryFlags & MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM) {
+    GrTransformPush(3);
+    GrTransformIdentity(3);
+    GrTransformTranslate(3, GrPoint3{0.5f, 0.5f, 0.0f});
+    GrTransformScale(3, GrPoint3{0.5f, -0.5f, 1.0f});
+    GrModelSetTextureTransform(m_grModel, next);
+    GrTransformPop(3, 1);
+  }
+
+  for (const MdlLight& l : m_geom->lights) {
+    unsigned type  = ModelLightType(l.type);
+    HGrLight light = GrLightCreate(type, l.rgb, l.intensity);
+    if (light && l.farDist != 0)
+      GrLightSetRange(light, l.nearDist, l.farDist);
+    lights.push_back(light);
+  }
+
+  // Ambient sounds: the trailing sounds that belong to no sequence.
+  if (!(flags & MODEL_CREATE_NO_SOUNDS)) {
+    size_t first = m_skel->sounds.size();
+    while (first > 0 && m_skel->soundSequence[first - 1] >= m_skel->sequences.size())
+      --first;
+    GrPoint3 s{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
+               forward.x * up.y - forward.y * up.x};
+    for (size_t i = first; i < m_skel->sounds.size(); ++i) {
+      const MdlSoundRecord& r = m_skel->sounds[i];
+      MdlAmbientSound       a{nullptr, (float)r.x, (float)r.y, (float)r.z};
+      if (r.fileIndex >= m_skel->soundFiles.size()) {
+        LogMsg(2, "Model: sound %u of '%S' names no file", (unsigned)i, ModelDisplayName(m_skel->name.c_str()).c_str());
+        ambient.push_back(a);
+        continue;
+      }
+      std::wstring name = m_skel->soundFiles[r.fileIndex];
+      if (!ExtractArchiveFileId(name.c_str()) && PathIsRelative(name.c_str())) {
+        wchar_t dir[260], full[260];
+        PathGetDir(dir, m_skel->name.c_str(), 260);
+        PathCombine(full, dir, name.c_str(), 260);
+        name = full;
+      }
+      float world[3] = {-s.x * a.x + s.y * a.y - s.z * a.z + position.x,
+                        -forward.x * a.x + forward.y * a.y - forward.z * a.z + position.y,
+                        -up.x * a.x + up.y * a.y - up.z * a.z + position.z};
+      a.sound = SndPlay3d(name.c_str(), AMBIENT_SOUND_MODE, world, r.volume);
+      if (a.sound)
+        for (const auto& var : soundVars)
+          SndSetScriptVar(a.sound, var.first, var.second);
+      ambient.push_back(a);
+    }
+    flags |= MDLI_SOUNDS_STARTED;
+  }
+}
+
+unsigned ModelLiveCount() { return s_live; }
+
+unsigned ModelLightType(uint32_t recordType) { return recordType == 1 ? 0 : 1; }
+
+HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t createFlags,
+                   const HGrTexture* blitTextures) {
+  ASSERTMSG(fileName, "fileName");
+  MdlGeometry* geom = nullptr;
+  MdlSkeleton* skel = nullptr;
+  ModelLoad(fileName, &geom, &skel);
+  CModel* m = new CModel(geom, skel, position, createFlags & 0xFF);
+  if (blitTextures)
+    for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
+      if (blitTextures[i])
+        m->blit[i] = HandleDuplicate(blitTextures[i]);
+  m->Build();
+  return HandleCreate(m, "HModel", MODEL_HANDLE_KEY);
+}
+
+HModel ModelCreateFromFile(const wchar_t* fileName, const GrPoint3& position) {
+  return ModelCreate(fileName, position, 0, nullptr);
+}

@@ -1,0 +1,339 @@
+#pragma once
+// Inside the models: the shared records of a model file (geometry and
+// skeleton), their cache, the file readers and the instance record.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/rtl/array.h"
+#include "engine/gr/gr.h"
+#include "engine/model/model.h"
+#include "engine/sound/snd.h"
+
+struct HandleRec;
+DECLARE_HANDLE_TYPE(HRiff);
+
+// Record kinds.
+enum : uint32_t { MDL_KIND_SKELETON = 0, MDL_KIND_GEOMETRY = 1 };
+
+enum : uint32_t {
+  MODEL_GEOMETRY_FLAG_UNATTACHED                   = 0x1,
+  MODEL_GEOMETRY_FLAG_ANIMATED                     = 0x2,
+  MODEL_GEOMETRY_FLAG_RESERVE_TEX_IDENTITY_TRANSFORM = 0x4,
+  MODEL_GEOMETRY_FLAG_RESERVE_TEX_PROJECTION_TRANSFORM = 0x8,
+  MODEL_GEOMETRY_FLAG_COMBINED_KEEP                = 0x10,
+  MODEL_GEOMETRY_FLAG_HEADER_1000                  = 0x20,
+  MODEL_GEOMETRY_FLAG_LOOSE                        = 0x40,
+};
+enum : uint32_t {
+  MODEL_SKELETON_FLAG_IMPOSTORS  = 0x1,
+  MODEL_SKELETON_FLAG_ANIMATED   = 0x2,
+  MODEL_SKELETON_FLAG_COMPOSITED = 0x4,
+};
+
+// Instance flags above the creation byte.
+enum : uint32_t {
+  MDLI_FOLLOW_OPACITY = 0x2000,
+  MDLI_FOLLOW_ACTION  = 0x4000,
+  MDLI_LINK_8         = 0x8000,
+  MDLI_CREATED        = 0x20000,
+  MDLI_ANIMATED       = 0x40000,
+  MDLI_LINK_VALID     = 0x80000,
+  MDLI_LINK_KEEP_4    = 0x200000,
+  MDLI_SOUNDS_STARTED = 0x400000,
+  MDLI_LINKED         = 0x800000,
+  MDLI_VALID          = 0x1000000,
+  MDLI_POSED          = 0x2000000,
+  MDLI_DIRTY          = 0x4000000,
+  MDLI_IMPOSTOR       = 0x8000000,
+  MDLI_OPACITY_CHANGED = 0x20000000,
+  MDLI_COLOR_CURVES   = 0x40000000,
+  MDLI_ANIM_MATERIALS = 0x80000000,
+};
+
+// A name list chunk: the strings in file order.
+using MdlNames = std::vector<std::wstring>;
+
+// Records of the geometry as the file stores them (little-endian, copied).
+struct MdlLight {
+  uint8_t type, rgb[3];
+  float   intensity, nearDist, farDist;
+  uint8_t rest[12];
+};
+static_assert(sizeof(MdlLight) == 28, "light record");
+
+struct MdlPlainMaterial {
+  uint32_t stateFlags;
+  uint32_t mode;
+  uint32_t slotCount;
+  uint32_t shaderKind;
+  uint32_t curveHash;
+  uint32_t curveIndex;
+  uint32_t pixelShader;
+};
+// One texture slot: the seven words of the builder's view.
+struct MdlSlot {
+  uint32_t addressMode, stageFlags;
+  int32_t  texture;
+  uint32_t animHash, matrixIndex, stageOp, coordSource;
+};
+struct MdlBinaryMaterial {
+  uint32_t stateFlags, mode;
+  uint8_t  kind, byte1;
+  uint32_t curveHash, curveIndex, firstConst, endConst;
+  uint8_t  byte2;
+};
+struct MdlBinaryTexture {
+  uint32_t stageFlags;
+  int32_t  texture;
+  uint32_t addressMode;
+};
+struct MdlConstant {
+  uint32_t    kindFlags, curveHash, curveIndex, grConstId;
+  std::string name;
+};
+struct MdlTexTransform {
+  uint32_t flags, matrixIndex, animHash;
+};
+
+struct MdlGeoset {
+  uint32_t              material;
+  uint32_t              indexCount[3];
+  uint32_t              vertexCount, fileFormat, grFormat;
+  std::vector<uint16_t> indices[3];  // the level's own list, or empty when it shares the one before
+  std::vector<uint8_t>  vertices;
+  std::vector<uint32_t> groups, boneIndices;
+};
+struct MdlStreak {
+  uint32_t word0, material;
+  int32_t  bone;
+  uint32_t word3;
+};
+struct MdlStreakEmitter {
+  uint32_t flags, streak;
+  uint8_t  params[60];
+  float    lifetime, period, value;
+  uint32_t curveHash;
+};
+static_assert(sizeof(MdlStreakEmitter) == 84, "streak emitter record");
+struct MdlCloud {
+  uint32_t word0;
+  int32_t  bone;
+  uint32_t material, scaleHash;
+  float    scale, f20, f24;
+  float    a[3], b[3], c[2];
+  uint32_t flipColumns, flipRows, flipFirst, flipCount;
+  float    flipFps;
+  uint32_t emitterCount, keyCount;
+};
+static_assert(sizeof(MdlCloud) == 88, "cloud record");
+struct MdlCloudEmitter {
+  uint8_t  raw[80];
+  uint32_t cloud, indexInCloud;
+  uint32_t Kind() const;
+  uint8_t  SortByte() const { return raw[16]; }
+};
+
+// The shared records.
+struct MdlRecord {
+  virtual ~MdlRecord() = default;
+  uint32_t     kind = 0;
+  std::wstring name;
+  uint32_t     instanceCount = 0;
+  uint32_t     expiry = 0;
+  bool         unused = false;     // in the unused list
+  bool         inTable = false;
+  bool         loading = false;    // its file is being read (a lineage cycle)
+  MdlRecord*   unusedPrev = nullptr;
+  MdlRecord*   unusedNext = nullptr;
+  virtual void Clear() = 0;
+};
+
+struct MdlGeometry : MdlRecord {
+  MdlGeometry() { kind = MDL_KIND_GEOMETRY; }
+  ~MdlGeometry() override { ReleaseGeosets(); }
+  void ReleaseGeosets();
+  void Clear() override;
+  // Parts that make a model valid.
+  uint32_t PartCount() const {
+    return (uint32_t)(geosets.size() + clouds.size() + cloths + lightnings + streaks.size());
+  }
+
+  uint32_t headerWords[2] = {};
+  uint32_t headerFlags = 0;
+  uint32_t geometryFlags = 0;
+  uint32_t matrixCount = 0;
+  uint32_t baseTextureCount = 0;
+  std::vector<MdlLight>          lights;
+  uint32_t                       animTracks = 0;
+  std::vector<MdlPlainMaterial>  plain;
+  std::vector<MdlSlot>           slots;
+  std::vector<MdlBinaryMaterial> binary;
+  std::vector<MdlBinaryTexture>  binaryTextures;
+  std::vector<MdlConstant>       constants;
+  std::vector<MdlTexTransform>   texTransforms;
+  uint32_t                       cloths = 0, lightnings = 0;
+  std::vector<uint32_t>          clothMaterials, lightningMaterials;
+  std::vector<MdlGeoset>         geosets;
+  uint32_t                       collisionLayers = 0;
+  std::vector<MdlStreak>         streaks;
+  std::vector<MdlStreakEmitter>  streakEmitters;
+  uint32_t                       geometryTracks = 0;
+  std::vector<MdlCloud>          clouds;
+  std::vector<MdlCloudEmitter>   cloudEmitters;
+  std::vector<uint8_t>           cloudKeys;  // 16-byte keys
+  std::vector<uint32_t>          cloudKeyWords[2];
+  MdlNames                       textureNames, names2;
+  // Shared by every instance: built once by the first.
+  bool                           resolved = false;
+  std::vector<HGrGeoset>         grGeosets[3];
+};
+
+struct MdlCylinder {
+  float radius, top, bottom;
+};
+struct MdlSequence {  // 32-byte entry
+  uint32_t id, bank, start, end;
+  float    value;
+  uint32_t loop, keyCount, firstKey;
+};
+static_assert(sizeof(MdlSequence) == 32, "sequence entry");
+struct MdlActionPoint {
+  uint32_t key;
+  float    rest[5];
+};
+static_assert(sizeof(MdlActionPoint) == 24, "action point");
+#pragma pack(push, 1)
+struct MdlSoundRecord {
+  uint32_t word, fileIndex;
+  float    volume;
+  int16_t  x, y, z;
+};
+#pragma pack(pop)
+static_assert(sizeof(MdlSoundRecord) == 18, "sound record");
+struct MdlSoundKey {
+  uint32_t fileIndex, word, key;
+};
+struct MdlCurve {
+  uint32_t             hash, keyCount;
+  std::vector<uint8_t> keys;
+};
+
+struct MdlSkeleton : MdlRecord {
+  MdlSkeleton() { kind = MDL_KIND_SKELETON; }
+  ~MdlSkeleton() override { ReleaseLineage(); }
+  void ReleaseLineage();
+  void Clear() override;
+  void ResetCylinders() {
+    for (MdlCylinder& c : cylinders)
+      c = {36.0f, 72.0f, 0.0f};
+  }
+
+  uint32_t                    headerFlags = 0, headerWords[2] = {}, skeletonWord = 0;
+  uint32_t                    skeletonFlags = 0;
+  MdlCylinder                 cylinders[3] = {{36.0f, 72.0f, 0.0f}, {36.0f, 72.0f, 0.0f}, {36.0f, 72.0f, 0.0f}};
+  std::vector<MdlActionPoint> actionPoints;
+  uint32_t                    linkKey = 0;
+  float                       scale = 0;
+  uint32_t                    boneCount = 0;
+  int32_t                     boneWord = 0;
+  std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
+  std::vector<MdlSequence>    sequences;
+  std::vector<uint32_t>       soundSequence;
+  std::vector<MdlSoundRecord> sounds;
+  std::vector<MdlSoundKey>    soundKeys;
+  uint32_t                    texAnimCount = 0;
+  std::vector<uint32_t>       texAnimKeys;
+  std::vector<MdlCurve>       curves[5];  // colour, float, 8-byte, 5-byte, 20-byte
+  std::vector<uint32_t>       eventKeys;
+  float                       impostorDistance = 0;
+  MdlNames                    soundFiles, lineageNames, names2;
+  std::vector<MdlSkeleton*>   lineage;
+};
+
+// The cache (mdlload).
+void         ModelLoad(const wchar_t* fileName, MdlGeometry** geometry, MdlSkeleton** skeleton);
+void         ModelRecordAddRef(MdlRecord* record);
+void         ModelRecordRelease(MdlRecord* record, bool deleteNow);
+void         ModelRecordSweep();
+bool         ModelIsLoaded(uint32_t kind, const wchar_t* fileName);
+void         ModelRecordFreeUnused();
+// Records in the table and in the unused list (for tests).
+unsigned     ModelRecordCount();
+unsigned     ModelRecordUnusedCount();
+uint32_t     ModelGetKeepRecords();
+// The record cache's millisecond clock (TimeGetMs; tests set their own).
+void         ModelRecordSetClock(uint32_t (*clock)());
+
+// The readers (mdlload); 0 or the error code.
+uint32_t ModelGeometryRead(MdlGeometry* geom, const uint8_t* block, const uint8_t* end);
+uint32_t ModelSkeletonRead(MdlSkeleton* skel, const uint8_t* block, const uint8_t* end);
+uint32_t ModelSkeletonLoad(MdlSkeleton* skel, const wchar_t* fileName, HRiff riff);
+// Reads a name list chunk; false (and nothing) for a short or bad one.
+bool     ModelReadNames(const uint8_t* data, size_t bytes, MdlNames* out);
+void     ModelLoadError(const wchar_t* fileName, uint32_t code);
+// "%#08x" of an archive file id, else the name.
+std::wstring ModelDisplayName(const wchar_t* fileName);
+
+// Code conversions of the material records (mdlload).
+uint32_t ModelConvertShaderKind(uint32_t fileByte);
+uint32_t ModelConvertStageOp(uint32_t fileByte);
+uint32_t ModelConvertAddressMode(uint32_t fileByte, uint32_t coordSource);
+uint32_t ModelConvertStageFlags(uint32_t fileFlags);
+void     ModelConvertMaterialFlags(uint32_t fileFlags, uint32_t* stateFlags, uint32_t* mode);
+
+// Services of the expansion and combining (their own module; formulas here).
+uint32_t MdlFvfToGrFvf(uint32_t fileFormat);
+float    MdlDefaultDistance(const MdlSkeleton* skeleton);
+
+// The instance record (mdlbuild, mdlapi).
+constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
+struct MdlAttachSlot {
+  float                posed[3];
+  float                direction[3];
+  uint32_t             enable = 1, word = 0;
+  std::vector<HModel>  children;  // each holds one reference
+};
+struct MdlAmbientSound {
+  HSound sound;
+  float  x, y, z;
+};
+
+class CModel : public CHandleObject {
+ public:
+  CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& position, uint32_t flags);
+  ~CModel() override;
+  void Build();
+
+  MdlGeometry*   m_geom = nullptr;
+  MdlSkeleton*   m_skel = nullptr;
+  GrPoint3       position{}, forward{0, 1, 0}, up{0, 0, -1};
+  float          scale = 1.0f;
+  HGrModel       m_grModel = nullptr;
+  HGrModel       m_grEffectModel = nullptr;
+  float          impostorDistanceSq = 0;
+  uint32_t       linkCount = 0;
+  struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
+  std::vector<HGrLight>        lights;
+  std::vector<HGrStreak>       streaks;
+  std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
+  std::vector<MdlAttachSlot>   m_actionPoints;
+  HGrTexture                   blit[MDL_BLIT_IDS] = {};
+  uint32_t                     opacityTarget = 255, opacityCurrent = 255;
+  uint32_t                     flags = 0, detailFlags = 0;
+  uint32_t                     visibilityMask = 0xFFFFFFFF;
+  std::vector<std::pair<uint32_t, uint32_t>> soundVars;
+  std::vector<MdlAmbientSound> ambient;
+  float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
+  HGrMaterial                  material = nullptr;  // the one white material of every component
+  CModel*                      linkParent = nullptr;  // while linked
+};
+
+constexpr uint32_t MODEL_HANDLE_KEY = 0x6D646C20;  // 'mdl '
+CModel*  ModelGet(HModel model);  // asserts "iModel"
+// The graphics light type of a light record's type.
+unsigned ModelLightType(uint32_t recordType);
+// Live instances (for tests).
+unsigned ModelLiveCount();
+// Sets the current opacity (what the update pass and impostors do).
+void     ModelSetOpacityCurrent(CModel* m, uint32_t value);

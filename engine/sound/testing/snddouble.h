@@ -1,0 +1,27 @@
+#pragma once
+// A recording double of the positioned-sound functions: every call is kept
+// with its arguments; each played sound is a live handle of its own.
+#include <string>
+#include <vector>
+
+#include "engine/sound/snd.h"
+
+namespace SndDouble {
+
+struct Call {
+  std::string  what;   // "play3d", "var", "position", "close"
+  std::wstring name;   // play3d: the file name
+  uint32_t     flags;  // play3d: flags; var: key
+  uint32_t     value;  // var: value
+  float        position[3];
+  float        distance;
+  unsigned     sound;  // 1-based number of the sound in play order
+};
+std::vector<Call>& Calls();
+// Sounds still open.
+unsigned Live();
+// The next plays answer none while set.
+bool&    Refuse();
+void     Reset();
+
+}  // namespace SndDouble
