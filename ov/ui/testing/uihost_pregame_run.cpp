@@ -194,9 +194,13 @@ void WaitForLoginArt() {
   UiHostWhenArtReady(
       [] {
         AddPanel(Child(CHILD_LOGIN), kLoginArt);
-        UiHostWhenArtReady([] {
-          UiHostPicture("pregame-login", nullptr, 16);
-          Step(1, CharSelect);
+        // A second for the login screen to settle, as before: the page's fade
+        // below is pictured on the real clock.
+        Step(1, [] {
+          UiHostWhenArtReady([] {
+            UiHostPicture("pregame-login", nullptr, 16);
+            Step(1, CharSelect);
+          });
         });
       },
       kLoginArt);
