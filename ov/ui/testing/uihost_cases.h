@@ -62,5 +62,18 @@ void UiHostPointerRestore();
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
 // Calls `next` after `seconds`, once.
 void UiHostAfter(float seconds, void (*next)());
+// Whether the screen's art is in, for a picture taken now: the file client
+// has nothing left to fetch (every file asked for is in the archive), the
+// file `fileId` (0: none) is in the archive too, and since both held the
+// frame has been drawn kUiHostArtFrames times (texture files are taken up
+// within a few frames of their arrival). Asked again until it answers true;
+// the wait then ends. After kUiHostArtWaitMs of asking it logs
+// "uihost: art not in" and answers true, so that the case goes on and its
+// picture shows what is missing.
+inline constexpr unsigned kUiHostArtFrames = 30;
+inline constexpr unsigned kUiHostArtWaitMs = 20000;
+bool UiHostArtReady(uint32_t fileId = 0);
+// Calls `next` once, when UiHostArtReady(fileId) answers true.
+void UiHostWhenArtReady(void (*next)(), uint32_t fileId = 0);
 // The frame system's rectangle of a frame, logged as "uihost: NAME x0 y0 x1 y1".
 void UiHostLogRect(const char* name, FrameId frame);

@@ -345,17 +345,20 @@ void Appearance() {
       LogSelections("hover");
       UiHostAfter(0.6f, [] {
         LogSelections("opened");
-        UiHostPicture("charcreate-picker", nullptr, 8);
-        UiHostPressKey(VK_RIGHT, true);
-        UiHostAfter(0.3f, [] {
-          uint32_t shown = 0;
-          for (int32_t i = 0; i < (int32_t)CR_PICK_PORTRAITS; ++i)
-            shown += FrameIsShown(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + i));
-          LogMsg(1, "uihost: create hair colours %u", shown);
-          Click(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + 3));
+        // The picker's portraits are drawn from art fetched as it opens.
+        UiHostWhenArtReady([] {
+          UiHostPicture("charcreate-picker", nullptr, 8);
+          UiHostPressKey(VK_RIGHT, true);
           UiHostAfter(0.3f, [] {
-            Click(FrameGetChild(Page(CHAR_CREATE_CHILD_STATE), CREATE_STATE_PROFESSION));
-            UiHostAfter(0.5f, Forward);
+            uint32_t shown = 0;
+            for (int32_t i = 0; i < (int32_t)CR_PICK_PORTRAITS; ++i)
+              shown += FrameIsShown(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + i));
+            LogMsg(1, "uihost: create hair colours %u", shown);
+            Click(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + 3));
+            UiHostAfter(0.3f, [] {
+              Click(FrameGetChild(Page(CHAR_CREATE_CHILD_STATE), CREATE_STATE_PROFESSION));
+              UiHostAfter(0.5f, Forward);
+            });
           });
         });
       });

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
+#include "net/filecli/fcapi.h"
 #include "ov/ui/testing/uihost_cases.h"
 
 namespace {
@@ -196,4 +198,81 @@ void UiHostLogRect(const char* name, FrameId frame) {
   MathRect r;
   FrameGetRect(&r, frame);
   LogMsg(1, "uihost: %s %d %d %d %d", name, (int)r.x0, (int)r.y0, (int)r.x1, (int)r.y1);
+}
+
+namespace {
+
+// Frames drawn since the first wait for the art.
+unsigned s_drawn;
+
+int DrawnProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE)
+    ++s_drawn;
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The current wait: when it was first asked, and the count of frames drawn
+// when the art was first found in (none while it is not).
+DWORD    s_askedAt;
+bool     s_asked;
+bool     s_in;
+unsigned s_inAt;
+
+void (*s_whenReady)();
+uint32_t s_whenReadyFile;
+
+void PollArt() {
+  if (!UiHostArtReady(s_whenReadyFile)) {
+    UiHostAfter(0.1f, PollArt);
+    return;
+  }
+  void (*next)() = s_whenReady;
+  s_whenReady = nullptr;
+  if (next)
+    next();
+}
+
+}  // namespace
+
+bool UiHostArtReady(uint32_t fileId) {
+  static FrameId s_counter;
+  if (!s_counter || !FrameIsValid(s_counter)) {
+    s_counter = FrameCreate(FrameGetChild(0, 0), 0, 103, DrawnProc, 0, L"UiHostArtWatch");
+    FrameRegisterMessage(s_counter, FRAME_MSG_RENDER_DONE);
+  }
+  const DWORD now = GetTickCount();
+  if (!s_asked) {
+    s_asked = true;
+    s_askedAt = now;
+    s_in = false;
+  }
+  FileCliProgress progress = {};
+  const bool in = FileCliGetProgress(&progress) == FILECLI_STATE_DONE && (!fileId || FileExists(nullptr, fileId, 0));
+  if (!in) {
+    s_in = false;
+  } else if (!s_in) {
+    s_in = true;
+    s_inAt = s_drawn;
+  }
+  if (s_in && s_drawn - s_inAt >= kUiHostArtFrames) {
+    s_asked = false;
+    return true;
+  }
+  if (now - s_askedAt >= kUiHostArtWaitMs) {
+    LogMsg(2, "uihost: art not in (file client at %u of %u files, file %u %s)", progress.downloadIndex,
+           progress.totalFileCount, fileId, !fileId || FileExists(nullptr, fileId, 0) ? "there" : "missing");
+    s_asked = false;
+    return true;
+  }
+  return false;
+}
+
+void UiHostWhenArtReady(void (*next)(), uint32_t fileId) {
+  if (s_whenReady) {
+    LogMsg(2, "uihost: a wait for the art is already on");
+    return;
+  }
+  s_whenReady = next;
+  s_whenReadyFile = fileId;
+  PollArt();
 }

@@ -47,6 +47,8 @@ void Type(FrameId edit, const wchar_t* text);
 // while one is pending.
 void Picture(FrameId dialog, const char* name);
 bool PicturePending();
+// Whether the application record `code` (one of those logged) came.
+bool RecordSeen(uint32_t code);
 // The case's course has ended: the run stops two ticks later unless a step
 // still holds it.
 void End();

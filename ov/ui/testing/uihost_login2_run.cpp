@@ -41,7 +41,7 @@ enum : int32_t {
   TEXTML_ANCHOR = 2,  // a marked-up text's first link
   WEBLINK_LABEL = 0,
 };
-enum : unsigned { LATE_FILE_TICKS = 14, GIVE_UP_TICKS = 40 };
+enum : unsigned { GIVE_UP_TICKS = 40 };
 
 struct Case {
   const char* name;
@@ -355,7 +355,8 @@ bool UiHostLogin2Step(const std::string& name, unsigned tick) {
     return Controls(tick);
   if (name == "login-motd-links")
     return MotdLinks(tick);
-  if (name == "login-motd-late" && tick >= LATE_FILE_TICKS)
+  // The course ends once the server's file came (record 51), or gives up.
+  if (name == "login-motd-late" && (RecordSeen(51) || tick >= GIVE_UP_TICKS))
     End();
   return false;
 }

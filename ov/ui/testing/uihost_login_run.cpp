@@ -103,6 +103,16 @@ void Picture(FrameId dialog, const char* name) {
 
 bool PicturePending() { return s_pictureOf != 0; }
 
+uint32_t s_recordsSeen[8];
+unsigned s_recordsSeenCount;
+
+bool RecordSeen(uint32_t code) {
+  for (unsigned i = 0; i < s_recordsSeenCount; ++i)
+    if (s_recordsSeen[i] == code)
+      return true;
+  return false;
+}
+
 }  // namespace uihost_login
 
 namespace {
@@ -126,6 +136,8 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (app->data && app->bytes >= 4)
         memcpy(&first, app->data, 4);
       LogMsg(1, "uihost: record %u %u", app->code, first);
+      if (!RecordSeen(app->code) && s_recordsSeenCount < 8)
+        s_recordsSeen[s_recordsSeenCount++] = app->code;
       if (app->code == 14 && app->bytes >= LOGIN_RECORD_AT_EMAIL + 2 * ACCOUNT_NAME_CHARS) {
         const uint8_t* b = static_cast<const uint8_t*>(app->data);
         wchar_t account[ACCOUNT_NAME_CHARS + 1] = {};
@@ -136,7 +148,7 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (app->code == 14 && first == 1)
         End();  // the wait was cancelled
     }
-  } else if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_pictureOf) {
+  } else if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_pictureOf && UiHostArtReady()) {
     const FrameId of = s_pictureOf;
     s_pictureOf = 0;
     const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};

@@ -70,7 +70,7 @@ void NextPage() {
     return;
   }
   CtlSendValue(Pages(), CTL_PAGE_MSG_SELECT, s_page);
-  UiHostAfter(1, Picture);
+  UiHostWhenArtReady(Picture);
 }
 
 void Picture() {

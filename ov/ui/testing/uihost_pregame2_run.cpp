@@ -122,16 +122,20 @@ void ClicksOnThePage() {
 bool UiHostPregame2Start(const std::string& name) {
   if (name != "pregame-mouse")
     return false;
+  // The page comes once the start-up's art is in: its fade is pictured on
+  // the real clock.
   StartWithPregame([] {
-    UiHostPointerKeep();
-    EnterPage();
-    if (FrameId login = Child(CHILD_LOGIN))
-      FrameDestroy(login);
-    if (Page())
-      FrameSubclass(Page(), PageSpyProc, 0);
-    LogSelected("at first");
-    // The cards have faded in by then.
-    Step(1.5f, ClicksOnThePage);
+    UiHostWhenArtReady([] {
+      UiHostPointerKeep();
+      EnterPage();
+      if (FrameId login = Child(CHILD_LOGIN))
+        FrameDestroy(login);
+      if (Page())
+        FrameSubclass(Page(), PageSpyProc, 0);
+      LogSelected("at first");
+      // The cards have faded in by then.
+      Step(1.5f, ClicksOnThePage);
+    });
   });
   return true;
 }

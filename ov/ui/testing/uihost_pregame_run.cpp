@@ -187,19 +187,23 @@ void CharSelect() {
 }
 
 // The login double's art comes from the file server with the start-up's
-// downloads: the panel is drawn once it is in the archive (on a busy machine
-// that takes longer than a second), so the picture shows the art.
-int s_artPolls;
+// downloads: the panel is made once it is in the archive (on a busy machine
+// that takes longer than a second), and the picture is taken once it is
+// drawn. The page's art is in by then too, for its fade's pictures.
 void WaitForLoginArt() {
-  if (!FileExists(nullptr, kLoginArt, 0) && ++s_artPolls < 120) {
-    Step(0.25f, WaitForLoginArt);
-    return;
-  }
-  AddPanel(Child(CHILD_LOGIN), kLoginArt);
-  Step(1, [] {
-    UiHostPicture("pregame-login", nullptr, 16);
-    Step(1, CharSelect);
-  });
+  UiHostWhenArtReady(
+      [] {
+        AddPanel(Child(CHILD_LOGIN), kLoginArt);
+        // A second for the login screen to settle, as before: the page's fade
+        // below is pictured on the real clock.
+        Step(1, [] {
+          UiHostWhenArtReady([] {
+            UiHostPicture("pregame-login", nullptr, 16);
+            Step(1, CharSelect);
+          });
+        });
+      },
+      kLoginArt);
 }
 
 }  // namespace

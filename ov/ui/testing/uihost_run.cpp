@@ -254,6 +254,12 @@ void OnTick(const EventHdr*, const void*) {
     // screenshot and the frame read back a second later agree exactly.
     FrameSetFocus(0);
   }
+  if (s_ticks == 4 && s_case == "screenshot" && !UiHostArtReady()) {
+    // The tick waits until the screen's art is in.
+    --s_ticks;
+    EventSetTimer(0.1f, OnTick, 0);
+    return;
+  }
   if (s_ticks == 4) {
     LogDevice();
     LogFrames();
