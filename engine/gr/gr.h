@@ -579,6 +579,9 @@ HGrModel       GrBuildCylinder(const GrPoint2& centre, float radius, float z0, f
 HGrGeoset      GrBuildQuadGeoset(const MathRect& rect, float z, unsigned mapping);
 HGrModel       GrBuildQuad(const MathRect& rect, float z, unsigned mapping, HGrMaterial material);
 HGrTexture GrTextureLoad(const wchar_t* fileName, uint32_t flags);
+// Texture files loaded in the background whose bytes are there (in the
+// archive, or a named file) but not yet taken into their texture.
+unsigned GrTextureFilesWaiting();
 HGrTexture GrTextureGetHandle(HGrTexture texture);
 void       GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
                         uint32_t passValue, uint32_t flags);

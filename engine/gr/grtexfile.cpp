@@ -127,6 +127,16 @@ bool IGrTexFileStep(GrTexFile* record, bool wait, uint32_t* bytesTaken) {
   return true;
 }
 
+unsigned GrTextureFilesWaiting() {
+  unsigned n = 0;
+  for (const Kind& kind : s_kinds)
+    for (const GrTexFile* r : kind.pending) {
+      const uint32_t id = ExtractArchiveFileId(r->name);
+      n += r->file || !id || FileExists(nullptr, id, 0);
+    }
+  return n;
+}
+
 GrTexFile* IGrTexFileStart(GrTexFile* record) {
   uint32_t bytes = 0;
   if (IGrTexFileStep(record, false, &bytes))

@@ -247,7 +247,8 @@ bool UiHostArtReady(uint32_t fileId) {
     s_in = false;
   }
   FileCliProgress progress = {};
-  const bool in = FileCliGetProgress(&progress) == FILECLI_STATE_DONE && (!fileId || FileExists(nullptr, fileId, 0));
+  const bool in = FileCliGetProgress(&progress) == FILECLI_STATE_DONE && (!fileId || FileExists(nullptr, fileId, 0)) &&
+                  !GrTextureFilesWaiting();
   if (!in) {
     s_in = false;
   } else if (!s_in) {
@@ -259,8 +260,9 @@ bool UiHostArtReady(uint32_t fileId) {
     return true;
   }
   if (now - s_askedAt >= kUiHostArtWaitMs) {
-    LogMsg(2, "uihost: art not in (file client at %u of %u files, file %u %s)", progress.downloadIndex,
-           progress.totalFileCount, fileId, !fileId || FileExists(nullptr, fileId, 0) ? "there" : "missing");
+    LogMsg(2, "uihost: art not in (file client at %u of %u files, file %u %s, %u texture files waiting)",
+           progress.downloadIndex, progress.totalFileCount, fileId,
+           !fileId || FileExists(nullptr, fileId, 0) ? "there" : "missing", GrTextureFilesWaiting());
     s_asked = false;
     return true;
   }
