@@ -151,19 +151,28 @@ bool Reset(const wchar_t* address) {
       LogWizard();
       return true;
     case 1:
+      // The screenshot below is compared with the frame: the wizard's art in
+      // its textures first (the step is taken again until then).
+      if (!UiHostArtReady()) {
+        --s_step;
+        return true;
+      }
       Click(Child(Subject(), ACCOUNT_EDIT_BTN_RESET), "reset");
       Type(Entry(Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET), 0), L"not an address");
       LogChild("reset button", ACCOUNT_EDIT_BTN_RESET);
       Type(Entry(Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET), 0), address);
       LogChild("reset button", ACCOUNT_EDIT_BTN_RESET);
-      // The page as shown: a screenshot now, the frame read back after it.
+      return true;
+    case 2:
+      // The page as shown once the typing is drawn: a screenshot now, the
+      // frame read back after it.
       LogRect("page", Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET));
       UiHostPressKey(VK_SNAPSHOT);
       return true;
-    case 2:
+    case 3:
       UiHostArmReadBack();
       return true;
-    case 3:
+    case 4:
       Click(Child(wizard, ACCOUNT_EDIT_BTN_RESET), "reset");
       LogChild("reset button", ACCOUNT_EDIT_BTN_RESET);
       return true;
