@@ -182,40 +182,38 @@ void MdlSkeleton::ReleaseLineage() {
   lineage.clear();
 }
 
+namespace {
+
+// Empties a record's contents and keeps what the table and the unused list
+// hold of it.
+template <class T>
+void ClearKeepingPlace(T* r) {
+  std::wstring keep = std::move(r->name);
+  uint32_t     count = r->instanceCount, exp = r->expiry;
+  bool         u = r->unused, t = r->inTable, l = r->loading;
+  MdlRecord*   prev = r->unusedPrev;
+  MdlRecord*   next = r->unusedNext;
+  *r = T();
+  r->name = std::move(keep);
+  r->instanceCount = count;
+  r->expiry = exp;
+  r->unused = u;
+  r->inTable = t;
+  r->loading = l;
+  r->unusedPrev = prev;
+  r->unusedNext = next;
+}
+
+}  // namespace
+
 void MdlGeometry::Clear() {
   ReleaseGeosets();
-  std::wstring keep = std::move(name);
-  uint32_t     count = instanceCount, exp = expiry;
-  bool         u = unused, t = inTable, l = loading;
-  MdlRecord*   prev = unusedPrev;
-  MdlRecord*   next = unusedNext;
-  *this = MdlGeometry();
-  name = std::move(keep);
-  instanceCount = count;
-  expiry = exp;
-  unused = u;
-  inTable = t;
-  loading = l;
-  unusedPrev = prev;
-  unusedNext = next;
+  ClearKeepingPlace(this);
 }
 
 void MdlSkeleton::Clear() {
   ReleaseLineage();
-  std::wstring keep = std::move(name);
-  uint32_t     count = instanceCount, exp = expiry;
-  bool         u = unused, t = inTable, l = loading;
-  MdlRecord*   prev = unusedPrev;
-  MdlRecord*   next = unusedNext;
-  *this = MdlSkeleton();
-  name = std::move(keep);
-  instanceCount = count;
-  expiry = exp;
-  unused = u;
-  inTable = t;
-  loading = l;
-  unusedPrev = prev;
-  unusedNext = next;
+  ClearKeepingPlace(this);
 }
 
 uint32_t ModelSkeletonLoad(MdlSkeleton* skel, const wchar_t* fileName, HRiff riff) {
