@@ -290,6 +290,27 @@ TEST(MapVis, NonFiniteCameraKeepsTheLastBits) {
   ExpectFrame(c.frames[1], changed, visible, "next frame");
 }
 
+// A map opened again (and the developer switch, which without visibility
+// data changes nothing) rebuilds the grid from the terrain: the first
+// frame's result once more, after other frames filled the chunk cache.
+TEST(MapVis, ResetRebuilds) {
+  VisCase c;
+  ASSERT_TRUE(ReadCase("hills", &c));
+  ASSERT_GE(c.frames.size(), 9u);
+  VisMap map(c);
+  bool changed, visible;
+  for (size_t i : {0, 7, 8})
+    Update(c.frames[i], &changed, &visible);
+  MapVisReset();
+  Update(c.frames[0], &changed, &visible);
+  ExpectFrame(c.frames[0], changed, visible, "after reset");
+  Update(c.frames[7], &changed, &visible);
+  MapResetVisibility();
+  Update(c.frames[7], &changed, &visible);
+  ExpectFrame(c.frames[7], changed, visible, "after the developer switch");
+  MapResetVisibility();
+}
+
 // Everything drawn: all ten levels full, padding included.
 TEST(MapVis, SetAllVisible) {
   MapVisSetAllVisible();

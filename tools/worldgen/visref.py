@@ -374,6 +374,7 @@ def cases():
         (sx, sy, sg - 300.0, 50.0, spans_all),
         (sx - 5000.0, sy + 4000.0, sg - 3000.0, -2000.0, spans_all),
         (sx, sy, sg - 300.0, -800.0, spans_wedge),
+        (sx, sy, -60000.0, -800.0, spans_all),  # the eye above every top
     ]
     # A map without terrain: flat ground at the zero level.
     flat = (0.0, 0.0, 4 * c, 4 * c)
