@@ -361,16 +361,19 @@ void MapVisUpdate(float x, float y, float z, float reflectionHeight, bool* chang
   MapGetRect(&rect);
   x = std::fmin(std::fmax(x, rect.x0), rect.x1);
   y = std::fmin(std::fmax(y, rect.y0), rect.y1);
-  const int32_t bx = FloorInt((x - rect.x0) / SAMPLE_SPACING);
-  const int32_t by = FloorInt((rect.y1 - y) / SAMPLE_SPACING);
+  const int32_t samplesX = RoundInt((rect.x1 - rect.x0) / SAMPLE_SPACING);
+  const int32_t samplesY = RoundInt((rect.y1 - rect.y0) / SAMPLE_SPACING);
+  // A camera on the right or bottom edge lies past the last sample: kept on
+  // it, or its block would be off the map and every ray would end at once.
+  const int32_t bx = std::max(0, std::min(FloorInt((x - rect.x0) / SAMPLE_SPACING), samplesX - 1));
+  const int32_t by = std::max(0, std::min(FloorInt((rect.y1 - y) / SAMPLE_SPACING), samplesY - 1));
   const int32_t n  = (int32_t)MAP_CHUNK_SIZE;
   const int32_t ox = (bx / n - CAMERA_CHUNK_X) * n, oy = (by / n - CAMERA_CHUNK_Y) * n;
   s_originWorldX = rect.x0 + SAMPLE_SPACING * (float)ox;
   s_originWorldY = rect.y1 - SAMPLE_SPACING * (float)oy;
   const int32_t side = (int32_t)MAP_CX * 2;
   s_intersection = {ox > 0 ? ox : 0, oy > 0 ? oy : 0,
-                    std::min(RoundInt((rect.x1 - rect.x0) / SAMPLE_SPACING), ox + side),
-                    std::min(RoundInt((rect.y1 - rect.y0) / SAMPLE_SPACING), oy + side)};
+                    std::min(samplesX, ox + side), std::min(samplesY, oy + side)};
   if (ox != s_originX || oy != s_originY || s_highestTop == INF) {
     s_originX = ox, s_originY = oy;
     *changed = true;

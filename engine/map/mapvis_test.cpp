@@ -311,6 +311,31 @@ TEST(MapVis, ResetRebuilds) {
   MapResetVisibility();
 }
 
+// A camera beyond the map's right and bottom edges, or on them, is kept on
+// the last sample: it sees the map instead of starting every ray off it.
+TEST(MapVis, CameraOnTheFarEdgesSeesTheMap) {
+  VisCase c;
+  ASSERT_TRUE(ReadCase("hills", &c));
+  ASSERT_GE(c.frames.size(), 12u);
+  VisMap map(c);
+  bool changed, visible;
+  for (size_t i : {10, 11}) {
+    const VisFrame& f = c.frames[i];
+    ASSERT_TRUE(f.x >= c.rect[2] || f.y <= c.rect[1]) << i;
+    Update(f, &changed, &visible);
+    uint32_t seen = 0;
+    const uint32_t* raw = MapVisGetRawBits(0);
+    for (uint32_t w = 0; w < RAW_WORDS; ++w)
+      seen += __builtin_popcount(raw[w]);
+    EXPECT_GT(seen, 10000u) << i;
+    int32_t  origin[2];
+    uint32_t block[2];
+    MapVisGetWindow(origin, block);
+    // The camera's block lies on the map: ground, not an outside block.
+    EXPECT_GT(MapVisGetGrid()[block[1] * MAP_VIS_ROW_BLOCKS + block[0]].top, -FLT_MAX) << i;
+  }
+}
+
 // Everything drawn: all ten levels full, padding included.
 TEST(MapVis, SetAllVisible) {
   MapVisSetAllVisible();

@@ -88,14 +88,17 @@ class Grid:
         x = min(max(F(x), rx0), rx1)
         y = min(max(F(y), ry0), ry1)
         z, refl = F(z), F(refl)
-        bx = int(np.floor(F(x - rx0) / SAMPLE))
-        by = int(np.floor(F(ry1 - y) / SAMPLE))
+        samples_x = int(np.rint(F(rx1 - rx0) / SAMPLE))
+        samples_y = int(np.rint(F(ry1 - ry0) / SAMPLE))
+        # A camera clamped onto the right or bottom edge stays on the last
+        # sample (on the edge itself its block would lie off the map).
+        bx = max(0, min(int(np.floor(F(x - rx0) / SAMPLE)), samples_x - 1))
+        by = max(0, min(int(np.floor(F(ry1 - y) / SAMPLE)), samples_y - 1))
         ox = (bx // 32 - 12) * 32
         oy = (by // 32 - 12) * 32
         origin_x = F(rx0 + F(96.0) * F(ox))
         origin_y = F(ry1 - F(96.0) * F(oy))
-        inter = (max(ox, 0), max(oy, 0), min(int(np.rint(F(rx1 - rx0) / SAMPLE)), ox + 800),
-                 min(int(np.rint(F(ry1 - ry0) / SAMPLE)), oy + 800))
+        inter = (max(ox, 0), max(oy, 0), min(samples_x, ox + 800), min(samples_y, oy + 800))
         changed = 0
         if (ox, oy) != self.origin or self.highest == INF:
             self.origin = (ox, oy)
@@ -290,7 +293,7 @@ def spans_wedge(grid, x, y):
 def cell_origin(grid, x, y):
     rx0, ry0, rx1, ry1 = grid.rect
     x = min(max(F(x), rx0), rx1)
-    bx = int(np.floor(F(x - rx0) / SAMPLE))
+    bx = max(0, min(int(np.floor(F(x - rx0) / SAMPLE)), int(np.rint(F(rx1 - rx0) / SAMPLE)) - 1))
     ox = (bx // 32 - 12) * 32
     return int(np.rint(F(rx0 + F(96.0) * F(ox)) / BLOCK))
 
@@ -361,6 +364,7 @@ def cases():
         (x + 2400.0, y, g - 80.0, g + 900.0, spans_all),  # next block, low
         (x, y - 3 * c, g - 300.0, -400.0, spans_all),   # chunk row down
         (25 * c, -20 * c, -1500.0, -200.0, spans_all),  # outside the rect: clamped to its corner
+        (20 * c, 0.0, -1500.0, -200.0, spans_all),      # on the right edge
         (-10 * c + 100.0, 15 * c, -2500.0, -100.0, spans_all),  # top-left corner
     ]
     # A 6 x 5-chunk map: the window reaches off it everywhere; a margin from
