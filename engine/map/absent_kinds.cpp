@@ -33,6 +33,7 @@ CubeMapSet* CubeMapCreateFromData(uint32_t, const void*) { NotBuilt(); return nu
 void CubeMapDestroy(CubeMapSet*) { NotBuilt(); }
 MapVisData* MapVisDataCreate(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void MapVisDataDestroy(MapVisData*) { NotBuilt(); }
+void MapVisDataApplyHeights(const MapVisData*, uint32_t, uint32_t, MapVisBlock*) { NotBuilt(); }
 Occluders* OccludersCreate() { NotBuilt(); return nullptr; }
 Occluders* OccludersCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void OccludersDestroy(Occluders*) { NotBuilt(); }

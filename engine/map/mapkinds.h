@@ -14,6 +14,7 @@ struct MapShore;
 struct MapSound;
 struct CubeMapSet;
 struct MapVisData;
+struct MapVisBlock;
 struct Occluders;
 struct TrnTerrain;
 
@@ -37,6 +38,9 @@ CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data);
 void        CubeMapDestroy(CubeMapSet* cubeMaps);
 MapVisData* MapVisDataCreate(uint32_t bytes, const void* data);
 void        MapVisDataDestroy(MapVisData* visData);
+// Lowers the tops of chunk (x, y)'s 256 blocks (by rows) where the data holds
+// a higher one; the visibility grid calls it when it reads a chunk.
+void        MapVisDataApplyHeights(const MapVisData* visData, uint32_t x, uint32_t y, MapVisBlock* blocks);
 Occluders*  OccludersCreate();
 Occluders*  OccludersCreateFromData(uint32_t bytes, const void* data);
 void        OccludersDestroy(Occluders* occluders);
