@@ -1,7 +1,12 @@
-// The store's price texts.
+// The store's price texts and its small controls.
 #include "ov/ui/store/storectl.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
+#include "ov/ui/ui.h"
 
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
@@ -83,6 +88,51 @@ void SetTotals(FrameId pane, const StorePurchaseReply* summary) {
   }
 }
 
+// Rows top to bottom: {label, value} child codes.
+const int32_t kTotalsRows[5][2] = {{7, 2}, {6, 1}, {5, 0}, {8, 3}, {9, 4}};
+
+FramePoint MeasureChild(FrameId pane, int32_t code, const FramePoint& available) {
+  FramePoint size = {0, 0};
+  if (FrameId child = FrameGetChild(pane, code))
+    FrameMeasure(&size, child, available);
+  return size;
+}
+
+// Values at the right in a column as wide as the widest, each label at the
+// left of that column; a row below the taller of its two texts and a margin.
+void ArrangeTotals(FrameId pane, const FrameArrangeRecord* arrange) {
+  const float      m     = FrameGetFontHeight(pane) / 2;
+  const FramePoint avail = {arrange->clientWidth, arrange->clientHeight};
+  float            widest = 0;
+  for (const auto& row : kTotalsRows)
+    widest = std::max(widest, MeasureChild(pane, row[1], avail).x);
+  MathRect margins = {0, 0, arrange->clientWidth, arrange->clientHeight};
+  for (const auto& row : kTotalsRows) {
+    const float labelHeight = MeasureChild(pane, row[0], avail).y, valueHeight = MeasureChild(pane, row[1], avail).y;
+    MathRect    label = {margins.x0, margins.y0, arrange->clientWidth - widest - m, margins.y1};
+    MathRect    value = {arrange->clientWidth - widest, margins.y0, arrange->clientWidth, margins.y1};
+    if (FrameId child = FrameGetChild(pane, row[0]))
+      FrameMarginsPlace(child, LEFT | TOP, &label, nullptr);
+    if (FrameId child = FrameGetChild(pane, row[1]))
+      FrameMarginsPlace(child, TOP | FILL_H, &value, nullptr);
+    margins.y1 -= std::max(labelHeight, valueHeight) + m;
+  }
+}
+
+// The widest label-plus-value pair and three margins; each row's taller
+// text and a margin, and one margin more.
+FramePoint MeasureTotals(FrameId pane, const FramePoint& available) {
+  const float m = FrameGetFontHeight(pane) / 2;
+  FramePoint  size = {0, m};
+  for (const auto& row : kTotalsRows) {
+    const FramePoint label = MeasureChild(pane, row[0], available), value = MeasureChild(pane, row[1], available);
+    size.x = std::max(size.x, label.x + value.x);
+    size.y += std::max(label.y, value.y) + m;
+  }
+  size.x += 3 * m;
+  return size;
+}
+
 }  // namespace
 
 int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -97,6 +147,16 @@ int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         SetTotals(hdr->frameId, static_cast<const StorePurchaseReply*>(data));
       return 1;
+    case FRAME_MSG_ARRANGE:
+      ArrangeTotals(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
+      return 1;
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      const FramePoint    size    = MeasureTotals(hdr->frameId, FramePoint{measure->availWidth, measure->availHeight});
+      measure->size[0]            = size.x;
+      measure->size[1]            = size.y;
+      return 1;
+    }
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -128,6 +188,139 @@ int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result) {
         CtlEditSetTextEx(hdr->frameId, text);
       }
     }
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// --- the click, the status line, the hover highlight and the badge
+
+namespace {
+
+enum : uint32_t {
+  ART_STATUS        = 157942,
+  ART_HOVER         = 296963,
+  ART_BADGE         = 366331,
+  TEXT_BADGE        = 88096,
+  TEXT_BADGE_OTHER  = 80522,
+  SOUND_CLICK       = 175328,
+  STATUS_IMAGE      = 1,
+  STATUS_IMAGE_MARK = 3,
+  HOVER_LAYER       = 5,
+  TEXT_MSG_EFFECTS  = 75,  // the text control's effects
+};
+constexpr float kHoverReach = 4, kBadgeInset = 5, kBadgeSize = 128;
+
+HFrameImageList s_statusImages;
+
+}  // namespace
+
+void StorePlayClick() {
+  wchar_t name[3];
+  FileIdToName(SOUND_CLICK, name);
+  UiPlaySound(name, false);
+}
+
+int StoreErrorProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_INIT: {
+      ASSERTMSG(!s_statusImages, "!sm_imageList");
+      wchar_t name[3];
+      FileIdToName(ART_STATUS, name);
+      s_statusImages = FrameImageListCreateFromArt(0, 7, 26, GrDims{32, 32}, GrDims{64, 64}, name, 4);
+      return 1;
+    }
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      HandleRelease(s_statusImages);
+      s_statusImages = nullptr;
+      return 1;
+    case FRAME_MSG_CREATE: {
+      const uint32_t textId = data ? (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam : 0;
+      FrameCreate(frameId, 0, 0, CtlImageListProc, 0, nullptr);
+      FrameCreate(frameId, 0, 1, CtlTextProc, (uintptr_t)TextEncode(textId), nullptr);
+      break;
+    }
+    case STORE_ERROR_MSG_MARK:
+      if (FrameId image = FrameGetChild(frameId, 0))
+        CtlImageListSetImage(image, s_statusImages,
+                             data && *static_cast<const uint32_t*>(data) ? STATUS_IMAGE_MARK : STATUS_IMAGE);
+      return 1;
+    case FRAME_MSG_ARRANGE: {
+      const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+      MathRect                  margins = {0, 0, arrange->clientWidth, arrange->clientHeight};
+      if (FrameId image = FrameGetChild(frameId, 0))
+        FrameMarginsPlace(image, TOP | LEFT | MARGINS_CONSUME_H, &margins, nullptr);
+      margins.x0 += FrameGetFontHeight(frameId) / 2;
+      if (FrameId text = FrameGetChild(frameId, 1))
+        FrameMarginsPlace(text, LEFT | MARGINS_CENTER, &margins, nullptr);
+      return 1;
+    }
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      const FramePoint    avail   = {measure->availWidth, measure->availHeight};
+      const FramePoint    image = MeasureChild(frameId, 0, avail), text = MeasureChild(frameId, 1, avail);
+      measure->size[0] = image.x + FrameGetFontHeight(frameId) / 2 + text.x;
+      measure->size[1] = std::max(image.y, text.y);
+      return 1;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+int StoreHoverHighlightProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_BUILD_CONTENT: {
+      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+      if ((build->layers & 1u << HOVER_LAYER) && FrameIsMouseOver(hdr->frameId)) {
+        const MathRect& r    = build->clientRect;
+        const MathRect  rect = {r.x0 - kHoverReach, r.y0 - kHoverReach, r.x1 + kHoverReach, r.y1 + kHoverReach};
+        wchar_t         name[3];
+        FileIdToName(ART_HOVER, name);
+        FrameAddArtGrid(hdr->frameId, rect, name, FramePoint{32, 32}, 14, 26, HOVER_LAYER, nullptr);
+      }
+      break;
+    }
+    case FRAME_MSG_MOUSE_HOVER: FrameInvalidateLayers(hdr->frameId, 1u << HOVER_LAYER); break;
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+int StoreBadgeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      const bool other = data && static_cast<const FrameCreateRecord*>(data)->createParam;
+      if (FrameId text = FrameCreate(frameId, 0x24000, 0, CtlTextProc,
+                                     (uintptr_t)TextEncode(other ? TEXT_BADGE_OTHER : TEXT_BADGE), nullptr))
+        CtlSendValue(text, TEXT_MSG_EFFECTS, 8);
+      break;
+    }
+    case FRAME_MSG_BUILD_CONTENT: {
+      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+      if (build->layers & 1) {
+        wchar_t name[3];
+        FileIdToName(ART_BADGE, name);
+        FrameAddArt(frameId, build->clientRect, name, FramePoint{kBadgeSize, kBadgeSize}, FramePoint{0, 0},
+                    FramePoint{kBadgeSize, kBadgeSize}, 7, 18, 0, nullptr);
+      }
+      break;
+    }
+    case FRAME_MSG_ARRANGE: {
+      const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+      MathRect margins = {kBadgeInset, kBadgeInset, arrange->clientWidth - kBadgeInset,
+                          arrange->clientHeight - kBadgeInset};
+      if (FrameId text = FrameGetChild(frameId, 0))
+        FrameMarginsPlace(text, FILL_H | FILL_V, &margins, nullptr);
+      return 1;
+    }
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      measure->size[0] = measure->size[1] = kBadgeSize;
+      return 1;
+    }
+    default: break;
   }
   return FrameCallNextProc(hdr, data, result);
 }

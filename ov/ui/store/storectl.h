@@ -34,7 +34,7 @@ const wchar_t* StoreFormatPrice(const StorePriceRecord* record);
 enum : uint32_t { STORE_PRICE_MSG_SET = 78 };
 int StorePriceTextProc(const FrameMsgHdr* hdr, void* data, void* result);
 
-// The checkout's totals pane: value children 0 to 4 (price texts) beside
+// The checkout's totals pane (a margin of half the font height): value children 0 to 4 (price texts) beside
 // their labels 5 to 9 (texts 34893, 34885, 34880, 34883, 34881). Control
 // message 70 with a purchase summary (a StorePurchaseReply) shows its five
 // amounts in its currency: the first and fifth always, the second, third
@@ -46,3 +46,22 @@ int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The quantity field's filter (a subclass of the edit control): the
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Plays the store's click (the UI click sound); every button, tile and row
+// action of the store calls it.
+void StorePlayClick();
+
+// The status line beside a form field: a mark (32 x 32 of art 157942, one
+// image list for the class) and the text of the create parameter's id.
+// Control message 70 with a nonzero word shows the error mark (image 3),
+// with 0 the plain one (image 1).
+enum : uint32_t { STORE_ERROR_MSG_MARK = 70 };
+int StoreErrorProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// A subclass of an image control: while the mouse is over it, the 3 x 3
+// grid art 296963 is drawn 4 units around it on layer 5.
+int StoreHoverHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The badge: art 366331 over the frame with text 88096 (create parameter
+// 0) or 80522 (1) filling it 5 units in; 128 x 128.
+int StoreBadgeProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -3,6 +3,7 @@
 // keys they bring, the caption, and the press reported to the parent.
 #include <gtest/gtest.h>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
 #include "engine/controls/ctltextml.h"
@@ -11,6 +12,7 @@
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storectl.h"
 #include "ov/ui/store/storestate.h"
+#include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
 
@@ -211,6 +213,164 @@ TEST_F(StoreRowsTest, QuantityFieldRefusesAngleBrackets) {
   CtlTesting::Clipboard() = L"5";
   Key(edit, 86, 2);
   EXPECT_EQ(L"12345", text());
+}
+
+// The archive name an art file is loaded by.
+std::wstring ArtName(uint32_t id) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  return name;
+}
+
+// The textures a frame's content layer draws, by file name.
+std::vector<std::wstring> LayerArt(FrameId frame, uint32_t layer) {
+  std::vector<std::wstring> files;
+  CArray<HGrModel>&         models = FrameGetRecord(frame)->content.layers[layer];
+  for (uint32_t i = 0; i < models.Count(); ++i)
+    for (HGrMaterial material : GrDouble::Model(models[i]).materials)
+      for (CIGrTexture* texture : GrDouble::Material(material).textures)
+        files.push_back(GrDouble::Texture(texture).file);
+  return files;
+}
+
+MathRect RectOf(FrameId frame) {
+  MathRect r;
+  FrameGetRect(&r, frame);
+  return r;
+}
+
+// The totals pane: values in one column at the right as wide as the widest,
+// each label left of it; rows top to bottom 7/2, 6/1, 5/0, 8/3, 9/4, each
+// below the taller of its texts and half a font height; the measure is the
+// widest pair and three margins by the rows, their margins and one more.
+TEST_F(StoreRowsTest, TotalsLayOutTheirRowsBelowEachOther) {
+  FrameId pane = FrameCreate(Parent(), 0, 1, StoreTotalsProc, 0, nullptr);
+  ASSERT_NE(0u, pane);
+  StorePurchaseReply summary = {0, 0, 1, 77, {123.25f, 5, 1.5f, 2, 8.49f}};
+  FrameSendMessage(pane, STORE_TOTALS_MSG_SET, &summary, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{400, 300});
+  Step();
+  const float m = FrameGetFontHeight(pane) / 2;
+  ASSERT_GT(m, 0);
+  const int32_t rows[5][2] = {{7, 2}, {6, 1}, {5, 0}, {8, 3}, {9, 4}};
+  float         widest = 0, widestPair = 0, height = m;
+  for (const auto& row : rows) {
+    const FramePoint label = Measure(FrameGetChild(pane, row[0])), value = Measure(FrameGetChild(pane, row[1]));
+    widest     = std::max(widest, value.x);
+    widestPair = std::max(widestPair, label.x + value.x);
+    height += std::max(label.y, value.y) + m;
+  }
+  float top = 300;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[1]);
+    const MathRect label = RectOf(FrameGetChild(pane, row[0])), value = RectOf(FrameGetChild(pane, row[1]));
+    const FramePoint labelSize = Measure(FrameGetChild(pane, row[0])), valueSize = Measure(FrameGetChild(pane, row[1]));
+    EXPECT_FLOAT_EQ(0, label.x0);
+    EXPECT_FLOAT_EQ(top, label.y1);
+    EXPECT_FLOAT_EQ(400 - widest, value.x0);
+    EXPECT_FLOAT_EQ(400, value.x1);
+    EXPECT_FLOAT_EQ(top, value.y1);
+    top -= std::max(labelSize.y, valueSize.y) + m;
+  }
+  const FramePoint size = Measure(pane);
+  EXPECT_FLOAT_EQ(widestPair + 3 * m, size.x);
+  EXPECT_FLOAT_EQ(height, size.y);
+}
+
+// The status line: the mark at the left, the text half a font height
+// beside it; message 70 shows the error mark (3) for nonzero, else 1; the
+// marks come from art 157942 in 32 x 32 images.
+TEST_F(StoreRowsTest, StatusLineMarksAndPlacesItsText) {
+  FrameId line = FrameCreate(Parent(), 0, 1, StoreErrorProc, 34893, nullptr);
+  ASSERT_NE(0u, line);
+  FrameId image = FrameGetChild(line, 0), text = FrameGetChild(line, 1);
+  ASSERT_NE(0u, image);
+  ASSERT_NE(0u, text);
+  CArray<wchar_t> coded;
+  CtlTextGetCodedText(text, &coded);
+  EXPECT_EQ(std::wstring(TextEncode(34893)), std::wstring(coded.Ptr()));
+  const struct {
+    uint32_t mark, image;
+  } marks[] = {{1, 3}, {0, 1}, {0x100, 3}};
+  for (const auto& c : marks) {
+    uint32_t mark = c.mark;
+    FrameSendMessage(line, STORE_ERROR_MSG_MARK, &mark, nullptr);
+    CtlImageListImage shown = {nullptr, 0};
+    CtlImageListGetImage(image, &shown);
+    EXPECT_EQ(c.image, shown.index) << c.mark;
+    ASSERT_NE(nullptr, shown.imageList);
+    EXPECT_EQ(32, FrameImageListGetImageDims(shown.imageList).x);
+    HandleRelease(shown.imageList);
+  }
+  EXPECT_EQ(1u, GrDouble::TextureLoads(ArtName(157942).c_str()));
+  FrameSetRectOrigin(line, FramePoint{0, 0}, FramePoint{300, 40});
+  Step();
+  const float      m = FrameGetFontHeight(line) / 2;
+  const FramePoint imageSize = Measure(image), textSize = Measure(text);
+  EXPECT_FLOAT_EQ(0, RectOf(image).x0);
+  EXPECT_FLOAT_EQ(40, RectOf(image).y1);
+  EXPECT_FLOAT_EQ(imageSize.x + m, RectOf(text).x0);
+  const FramePoint size = Measure(line);
+  EXPECT_FLOAT_EQ(imageSize.x + m + textSize.x, size.x);
+  EXPECT_FLOAT_EQ(std::max(imageSize.y, textSize.y), size.y);
+}
+
+// The hover highlight: the grid art 296963 four units round the image on
+// layer 5 while the mouse is over it, none otherwise.
+TEST_F(StoreRowsTest, HoverHighlightShowsOnlyUnderTheMouse) {
+  FrameId image = FrameCreate(Parent(), 0, 1, CtlImgProc, 0, nullptr);
+  ASSERT_NE(0u, image);
+  FrameSubclass(image, StoreHoverHighlightProc, 0);
+  FrameSetRectOrigin(image, FramePoint{10, 10}, FramePoint{64, 64});
+  Step();
+  EXPECT_TRUE(LayerArt(image, 5).empty());
+  for (bool over : {true, false, true}) {
+    SCOPED_TRACE(over);
+    if (over)
+      FrameGetRecord(image)->state |= FRAME_STATE_MOUSE_OVER;
+    else
+      FrameGetRecord(image)->state &= ~FRAME_STATE_MOUSE_OVER;
+    Send(image, FRAME_MSG_MOUSE_HOVER, (void*)(uintptr_t)over);
+    Step();
+    const std::vector<std::wstring> art = LayerArt(image, 5);
+    EXPECT_EQ(over, !art.empty());
+    for (const std::wstring& file : art)
+      EXPECT_EQ(ArtName(296963), file);
+  }
+}
+
+// The badge: art 366331 over it, text 88096 (parameter 0) or 80522 (1)
+// filling it five units in; 128 x 128 whatever it holds.
+TEST_F(StoreRowsTest, BadgeShowsItsTextOverItsArt) {
+  for (uint32_t parameter : {0u, 1u}) {
+    SCOPED_TRACE(parameter);
+    FrameId badge = FrameCreate(Parent(), 0, 1, StoreBadgeProc, parameter, nullptr);
+    ASSERT_NE(0u, badge);
+    FrameId text = FrameGetChild(badge, 0);
+    ASSERT_NE(0u, text);
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    EXPECT_EQ(std::wstring(TextEncode(parameter ? 80522 : 88096)), std::wstring(coded.Ptr()));
+    FrameSetRectOrigin(badge, FramePoint{0, 0}, FramePoint{100, 60});
+    Step();
+    const MathRect r = RectOf(text);
+    EXPECT_FLOAT_EQ(5, r.x0);
+    EXPECT_FLOAT_EQ(5, r.y0);
+    EXPECT_FLOAT_EQ(95, r.x1);
+    EXPECT_FLOAT_EQ(55, r.y1);
+    EXPECT_EQ(std::vector<std::wstring>{ArtName(366331)}, LayerArt(badge, 0));
+    const FramePoint size = Measure(badge, 30, 30);
+    EXPECT_FLOAT_EQ(128, size.x);
+    EXPECT_FLOAT_EQ(128, size.y);
+    FrameDestroy(badge);
+  }
+}
+
+// The store's click is the UI click sound.
+TEST_F(StoreRowsTest, TheClickPlaysTheUiClick) {
+  StoreSoundDoubles::Played().clear();
+  StorePlayClick();
+  EXPECT_EQ(std::vector<std::wstring>{ArtName(175328)}, StoreSoundDoubles::Played());
 }
 
 }  // namespace
