@@ -2,11 +2,13 @@
 #include "ov/ui/store/storectl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/uispring.h"
 
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
@@ -319,6 +321,306 @@ int StoreBadgeProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
       measure->size[0] = measure->size[1] = kBadgeSize;
       return 1;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// --- the store button
+
+namespace {
+
+enum : uint32_t {
+  BUTTON_IMAGE_GLOW = 3,
+  BUTTON_LISTS      = 5,
+  NOTIFY_PRESSED    = 6,
+  STYLE_LEFT        = 0x1000,
+  STYLE_LEFT_OTHER  = 0x10000,
+  STYLE_RIGHT_A     = 0x4000,
+  STYLE_RIGHT_B     = 0x2000,
+  STYLE_RIGHT_C     = 0x8000,
+  TEXT_STYLE_LEFT   = 7,
+};
+const uint32_t kButtonArt[BUTTON_LISTS] = {200541, 200542, 200543, 200544, 200547};
+HFrameImageList s_buttonImages[BUTTON_LISTS];
+
+struct StoreButton {
+  HGrModel    glow = nullptr;
+  MathSpring1 spring = {0.5f, 0, 1, 0};
+  bool        glowing = false, checked = false;
+};
+
+StoreButton* Button(const FrameMsgHdr* hdr) { return reinterpret_cast<StoreButton*>(*hdr->param); }
+
+void ButtonColour(FrameId frameId) {
+  const uint32_t colour = !FrameIsEnabled(frameId)   ? 0xFF808080
+                          : FrameIsMouseOver(frameId) ? 0xFFFFFFFF
+                                                      : 0xFFDCDCDC;
+  if (FrameId text = FrameGetChild(frameId, 0))
+    CtlTextSetColor(text, &colour);
+}
+
+void GlowOff(FrameId frameId, StoreButton* button) {
+  if (!button->glowing)
+    return;
+  button->glowing = false;
+  FrameUnregisterMessage(frameId, FRAME_MSG_RENDER);
+  HandleRelease(button->glow);
+  button->glow = nullptr;
+  FrameInvalidateLayers(frameId, 2);
+}
+
+void GlowOn(FrameId frameId, StoreButton* button) {
+  if (button->glowing)
+    return;
+  button->glowing = true;
+  button->spring  = MathSpring1{0.5f, 0, 1, 0};
+  FrameRegisterMessage(frameId, FRAME_MSG_RENDER);
+  FrameInvalidateLayers(frameId, 2);
+}
+
+// Position and target go up and down between 0.1 and 0.9; the glow's
+// alpha follows the position.
+void GlowStep(StoreButton* button, float elapsed) {
+  MathSpringStep1(&button->spring, elapsed);
+  if (button->spring.value > 0.9f)
+    button->spring.target = 0;
+  else if (button->spring.value < 0.1f)
+    button->spring.target = 1;
+  if (button->glow)
+    GrModelSetAlpha(button->glow, (uint8_t)std::clamp(button->spring.value * 255.0f, 0.0f, 255.0f));
+}
+
+void Press(FrameId frameId, StoreButton* button) {
+  button->checked = true;
+  FrameNotify(frameId, NOTIFY_PRESSED, 0, nullptr);
+  if (!FrameIsValid(frameId))
+    return;
+  FrameInvalidateLayers(frameId, 1);
+  StorePlayClick();
+}
+
+void ButtonContent(const FrameMsgHdr* hdr, const FrameBuildRecord* build) {
+  StoreButton* button = Button(hdr);
+  uint32_t     list;
+  bool         right;
+  StoreButtonShape(hdr->styles, &list, &right);
+  const float    w = build->clientWidth, h = build->clientHeight, side = std::min(w, h);
+  const MathRect square = right ? MathRect{w - side, h - side, w, h} : MathRect{0, h - side, side, h};
+  if (!s_buttonImages[list])
+    return;
+  if (build->layers & 1) {
+    const bool enabled = FrameIsEnabled(hdr->frameId);
+    HGrModel   model   = nullptr;
+    FrameAddImageListImage(hdr->frameId, square, s_buttonImages[list],
+                           StoreButtonImage(hdr->styles, enabled, FrameIsMouseOver(hdr->frameId), button->checked), 0,
+                           enabled ? nullptr : &model);
+    if (model) {
+      GrModelSetSubmodelColor(model, 0x8F8F8F8F);
+      HandleRelease(model);
+    }
+  }
+  if ((build->layers & 2) && button->glowing) {
+    HandleRelease(button->glow);
+    button->glow = nullptr;
+    FrameAddImageListImage(hdr->frameId, square, s_buttonImages[list], BUTTON_IMAGE_GLOW, 1, &button->glow);
+    if (button->glow)
+      GrModelSetAlpha(button->glow, (uint8_t)std::clamp(button->spring.value * 255.0f, 0.0f, 255.0f));
+  }
+}
+
+}  // namespace
+
+void StoreButtonShape(uint32_t styles, uint32_t* list, bool* right) {
+  const struct {
+    uint32_t style, list;
+    bool     right;
+  } shapes[] = {{STYLE_LEFT, 0, false},
+                {STYLE_LEFT_OTHER, 4, false},
+                {STYLE_RIGHT_A, 2, true},
+                {STYLE_RIGHT_B, 1, true},
+                {STYLE_RIGHT_C, 3, true}};
+  *list  = 0;
+  *right = false;
+  for (const auto& shape : shapes)
+    if (styles & shape.style) {
+      *list  = shape.list;
+      *right = shape.right;
+      return;
+    }
+}
+
+uint32_t StoreButtonImage(uint32_t styles, bool enabled, bool over, bool checked) {
+  if (enabled && over)
+    return 1;
+  if (enabled && checked && (styles & (STYLE_LEFT | STYLE_LEFT_OTHER)))
+    return 2;
+  return 0;
+}
+
+int StoreButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_INIT:
+      for (uint32_t k = 0; k < BUTTON_LISTS; ++k) {
+        wchar_t name[3];
+        FileIdToName(kButtonArt[k], name);
+        s_buttonImages[k] = FrameImageListCreateFromArt(17, 7, 26, GrDims{64, 64}, GrDims{128, 128}, name, 4);
+      }
+      return 1;
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      for (HFrameImageList& list : s_buttonImages) {
+        HandleRelease(list);
+        list = nullptr;
+      }
+      return 1;
+    case FRAME_MSG_CREATE: {
+      *hdr->param            = reinterpret_cast<uintptr_t>(new StoreButton);
+      const uintptr_t caption = data ? static_cast<const FrameCreateRecord*>(data)->createParam : 0;
+      if (FrameId text = FrameCreate(frameId, 0x300, 0, CtlTextProc, caption, nullptr))
+        if (hdr->styles & (STYLE_LEFT | STYLE_LEFT_OTHER))
+          FrameSetTextStyle(text, TEXT_STYLE_LEFT);
+      FrameSetMouseFlags(frameId, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
+      ButtonColour(frameId);
+      break;
+    }
+    case FRAME_MSG_DESTROY:
+      if (StoreButton* button = Button(hdr)) {
+        GlowOff(frameId, button);
+        delete button;
+        *hdr->param = 0;
+      }
+      break;
+    case FRAME_MSG_BUILD_CONTENT: ButtonContent(hdr, static_cast<const FrameBuildRecord*>(data)); break;
+    case FRAME_MSG_ENABLE:
+      ButtonColour(frameId);
+      FrameInvalidateLayers(frameId, 1);
+      break;
+    case FRAME_MSG_MOUSE_HOVER:
+      ButtonColour(frameId);
+      FrameInvalidateLayers(frameId, 1);
+      break;
+    case FRAME_MSG_MOUSE_DOWN:
+      if (data && static_cast<const FrameMouseMsg*>(data)->button == 0) {
+        Press(frameId, Button(hdr));
+        return 1;
+      }
+      break;
+    case STORE_BUTTON_MSG_CLICK: Press(frameId, Button(hdr)); return 1;
+    case STORE_BUTTON_MSG_GLOW:
+      if (data)
+        GlowOn(frameId, Button(hdr));
+      else
+        GlowOff(frameId, Button(hdr));
+      return 1;
+    case STORE_BUTTON_MSG_SET_CHECKED:
+      Button(hdr)->checked = data != nullptr;
+      FrameInvalidateLayers(frameId, 1);
+      return 1;
+    case FRAME_MSG_RENDER:
+      if (data && Button(hdr)->glowing)
+        GlowStep(Button(hdr), static_cast<const FrameRenderRecord*>(data)->elapsed);
+      break;
+    case FRAME_MSG_ARRANGE: {
+      const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+      uint32_t                  list;
+      bool                      right;
+      StoreButtonShape(hdr->styles, &list, &right);
+      MathRect margins = {0, 0, arrange->clientWidth, arrange->clientHeight};
+      if (right)
+        margins.x1 -= arrange->clientHeight;
+      else
+        margins.x0 += arrange->clientHeight;
+      if (FrameId text = FrameGetChild(frameId, 0))
+        FrameMarginsPlace(text, (right ? RIGHT : LEFT) | MARGINS_CENTER, &margins, nullptr);
+      return 1;
+    }
+    case FRAME_MSG_MEASURE: {
+      // The caption beside a square as high as the button (at least the
+      // caption's height).
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      const FramePoint    text    = MeasureChild(frameId, 0, FramePoint{measure->availWidth, measure->availHeight});
+      MathRect            rect;
+      FrameGetRect(&rect, frameId);
+      const float side = std::max(rect.y1 - rect.y0, text.y);
+      measure->size[0] = text.x + side;
+      measure->size[1] = side;
+      return 1;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// --- the flying picture
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct StoreFlyer {
+  StoreFlight flight;
+  wchar_t     art[3];
+  MathSpring1 progress = {0.25f, 0, 1, 0};
+  bool        flying   = true;
+};
+
+StoreFlyer* Flyer(const FrameMsgHdr* hdr) { return reinterpret_cast<StoreFlyer*>(*hdr->param); }
+
+}  // namespace
+
+MathRect StoreFlightPlace(const StoreFlight& f, float t) {
+  const float w = f.startWidth + (f.endSize - f.startWidth) * t;
+  const float h = f.startHeight + (f.endSize - f.startHeight) * t;
+  // One loop round the straight path.
+  const float x = f.startX + (f.endX - f.startX) * t + std::cos(2 * kPi * t + kPi / 2) * f.startWidth / 2;
+  const float y = f.startY + (f.endY - f.startY) * t + std::sin(2 * kPi * t) * f.startHeight / 2;
+  return MathRect{x, y, x + w, y + h};
+}
+
+int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      StoreFlyer* flyer = new StoreFlyer;
+      *hdr->param       = reinterpret_cast<uintptr_t>(flyer);
+      const StoreFlight* flight =
+          data ? reinterpret_cast<const StoreFlight*>(static_cast<const FrameCreateRecord*>(data)->createParam)
+               : nullptr;
+      flyer->flight = flight ? *flight : StoreFlight{};
+      FileIdToName(flyer->flight.fileId, flyer->art);
+      FrameSetMouseFlags(frameId, 0, 0xFFFFFFFF);
+      FrameRegisterMessage(frameId, FRAME_MSG_RENDER);
+      break;
+    }
+    case FRAME_MSG_DESTROY:
+      delete Flyer(hdr);
+      *hdr->param = 0;
+      break;
+    case FRAME_MSG_BUILD_CONTENT: {
+      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+      // Drawn on layer 1, which is rebuilt with its own bit.
+      if ((build->layers & 2) && Flyer(hdr)->flight.fileId)
+        FrameAddArt(frameId, build->clientRect, Flyer(hdr)->art, FramePoint{256, 256}, FramePoint{0, 0},
+                    FramePoint{256, 256}, 7, 18, 1, nullptr);
+      break;
+    }
+    case FRAME_MSG_RENDER: {
+      StoreFlyer* flyer = Flyer(hdr);
+      if (!data || !flyer->flying)
+        break;
+      MathSpringStep1(&flyer->progress, static_cast<const FrameRenderRecord*>(data)->elapsed);
+      const float    t = flyer->progress.value;
+      const MathRect r = StoreFlightPlace(flyer->flight, t);
+      FrameSetRectOrigin(frameId, FramePoint{r.x0, r.y0}, FramePoint{r.x1 - r.x0, r.y1 - r.y0});
+      if (t > 0.98f) {
+        // The fade's end destroys the frame.
+        flyer->flying = false;
+        FrameUnregisterMessage(frameId, FRAME_MSG_RENDER);
+        FrameFadeOpacity(frameId, 1, 0, 0.25f, 1);
+      }
+      break;
     }
     default: break;
   }

@@ -65,3 +65,37 @@ int StoreHoverHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The badge: art 366331 over the frame with text 88096 (create parameter
 // 0) or 80522 (1) filling it 5 units in; 128 x 128.
 int StoreBadgeProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The store button: a square picture at the left or right edge (64 x 64
+// images of a 128 x 128 art file: 0 normal, 1 under the mouse, 2 checked,
+// 3 the glow) beside its caption (the create parameter, coded text). The
+// shape comes from its style: 0x1000 (art 200541) and 0x10000 (200547) at
+// the left, 0x4000 (200543), 0x2000 (200542) and 0x8000 (200544) at the
+// right. A left press or message 70 checks it, notifies the parent 6 and
+// plays the click; 71 switches its pulsing glow on or off, 72 sets checked.
+enum : uint32_t {
+  STORE_BUTTON_MSG_CLICK       = 70,
+  STORE_BUTTON_MSG_GLOW        = 71,
+  STORE_BUTTON_MSG_SET_CHECKED = 72,
+};
+int StoreButtonProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The shape of a button of these styles: its image list (0 to 4) and
+// whether the picture stands at the right.
+void StoreButtonShape(uint32_t styles, uint32_t* list, bool* right);
+// The image a button shows: 1 enabled under the mouse; 2 enabled, checked
+// and of a left shape; else 0.
+uint32_t StoreButtonImage(uint32_t styles, bool enabled, bool over, bool checked);
+
+// The flying picture: a product's art that flies from one place to
+// another in a loop round the straight path, growing or shrinking to a
+// square, then fades out and goes away; it never takes the mouse.
+struct StoreFlight {
+  uint32_t fileId;
+  float    startX, startY, startWidth, startHeight;
+  float    endX, endY;
+  uint32_t unused;
+  float    endSize;
+};
+int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Where the flight is at t (0 to 1): {x, y, x + width, y + height}.
+MathRect StoreFlightPlace(const StoreFlight& flight, float t);

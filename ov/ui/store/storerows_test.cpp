@@ -373,4 +373,161 @@ TEST_F(StoreRowsTest, TheClickPlaysTheUiClick) {
   EXPECT_EQ(std::vector<std::wstring>{ArtName(175328)}, StoreSoundDoubles::Played());
 }
 
+// The store button's shape per style (first match), and its image per
+// state: under the mouse 1 when enabled; checked 2 for the left shapes only.
+TEST_F(StoreRowsTest, StoreButtonShapesAndImages) {
+  const struct {
+    uint32_t styles, list;
+    bool     right;
+  } shapes[] = {{0x1000, 0, false}, {0x10000, 4, false}, {0x4000, 2, true},          {0x2000, 1, true},
+                {0x8000, 3, true},  {0x1000 | 0x4000, 0, false}, {0x4000 | 0x2000, 2, true}, {0x2000 | 0x8000, 1, true}};
+  for (const auto& c : shapes) {
+    uint32_t list = 99;
+    bool     right = false;
+    StoreButtonShape(c.styles, &list, &right);
+    EXPECT_EQ(c.list, list) << std::hex << c.styles;
+    EXPECT_EQ(c.right, right) << std::hex << c.styles;
+  }
+  const struct {
+    uint32_t styles;
+    bool     enabled, over, checked;
+    uint32_t image;
+  } images[] = {
+      {0x1000, true, false, false, 0},  {0x1000, true, true, false, 1},  {0x1000, true, true, true, 1},
+      {0x1000, true, false, true, 2},   {0x10000, true, false, true, 2}, {0x4000, true, false, true, 0},
+      {0x2000, true, true, true, 1},    {0x1000, false, true, true, 0},  {0x1000, false, false, true, 0},
+  };
+  for (const auto& c : images)
+    EXPECT_EQ(c.image, StoreButtonImage(c.styles, c.enabled, c.over, c.checked))
+        << std::hex << c.styles << " " << c.enabled << c.over << c.checked;
+}
+
+// A store button: its caption beside the square (left shapes after it,
+// right shapes before it), text style 7 for the left shapes; the five
+// image lists made once; a press or message 70 notifies 6 and clicks; the
+// caption's colour per state; the glow pulses on layer 1 until switched off.
+TEST_F(StoreRowsTest, StoreButtonPressesGlowsAndPlacesItsCaption) {
+  FrameId parent = Parent();
+  const wchar_t* caption = TextEncode(28);
+  for (uint32_t styles : {0x1000u, 0x10000u, 0x4000u, 0x2000u, 0x8000u}) {
+    SCOPED_TRACE(styles);
+    FrameId btn = FrameCreate(parent, styles, 1, StoreButtonProc, (uintptr_t)caption, nullptr);
+    ASSERT_NE(0u, btn);
+    FrameId text = FrameGetChild(btn, 0);
+    ASSERT_NE(0u, text);
+    FrameSetRectOrigin(btn, FramePoint{0, 0}, FramePoint{200, 40});
+    Step();
+    const bool left = styles == 0x1000 || styles == 0x10000;
+    MathRect   r    = RectOf(text);
+    if (left) {
+      EXPECT_FLOAT_EQ(40, r.x0);
+      EXPECT_EQ(7u, FrameGetTextStyle(text));
+    } else {
+      EXPECT_FLOAT_EQ(160, r.x1);
+    }
+    const FramePoint size = Measure(btn), textSize = Measure(text);
+    EXPECT_FLOAT_EQ(textSize.x + 40, size.x);
+    EXPECT_FLOAT_EQ(40, size.y);
+    FrameDestroy(btn);
+  }
+  for (uint32_t art : {200541u, 200542u, 200543u, 200544u, 200547u})
+    EXPECT_EQ(1u, GrDouble::TextureLoads(ArtName(art).c_str())) << art;
+
+  FrameId btn = FrameCreate(parent, 0x1000, 1, StoreButtonProc, (uintptr_t)caption, nullptr);
+  FrameSetRectOrigin(btn, FramePoint{0, 0}, FramePoint{200, 40});
+  FrameId text = FrameGetChild(btn, 0);
+  auto    colour = [&] {
+    uint32_t c = 0;
+    FrameSendMessage(text, CTLTEXT_MSG_GET_COLOR, nullptr, &c);
+    return c;
+  };
+  EXPECT_EQ(0xFFDCDCDCu, colour());
+  FrameGetRecord(btn)->state |= FRAME_STATE_MOUSE_OVER;
+  Send(btn, FRAME_MSG_MOUSE_HOVER, (void*)1);
+  EXPECT_EQ(0xFFFFFFFFu, colour());
+  FrameGetRecord(btn)->state &= ~FRAME_STATE_MOUSE_OVER;
+  FrameEnable(btn, false);
+  EXPECT_EQ(0xFF808080u, colour());
+  FrameEnable(btn, true);
+  EXPECT_EQ(0xFFDCDCDCu, colour());
+
+  StoreSoundDoubles::Played().clear();
+  Notes().clear();
+  Press(btn);
+  CtlSendValue(btn, STORE_BUTTON_MSG_CLICK, 0);
+  EXPECT_EQ((std::vector<CtlNote>{{btn, 6, 0}, {btn, 6, 0}}), Notes());
+  EXPECT_EQ(2u, StoreSoundDoubles::Played().size());
+
+  // The glow: a model on layer 1 whose alpha rises past 0.9 of full, falls
+  // below 0.1 and rises again; switched off, it goes.
+  Step();
+  EXPECT_EQ(0u, Layer(btn, 1).Count());
+  CtlSendValue(btn, STORE_BUTTON_MSG_GLOW, 1);
+  Step();
+  ASSERT_EQ(1u, Layer(btn, 1).Count());
+  HGrModel glow = Layer(btn, 1)[0];
+  bool     high = false, lowAfter = false, highAgain = false;
+  for (int i = 0; i < 400 && !highAgain; ++i) {
+    Advance(0.02f);
+    const uint8_t alpha = GrDouble::Model(glow).alpha;
+    if (!high)
+      high = alpha > 0.9 * 255;
+    else if (!lowAfter)
+      lowAfter = alpha < 0.1 * 255;
+    else
+      highAgain = alpha > 0.9 * 255;
+  }
+  EXPECT_TRUE(high);
+  EXPECT_TRUE(lowAfter);
+  EXPECT_TRUE(highAgain);
+  CtlSendValue(btn, STORE_BUTTON_MSG_GLOW, 0);
+  Step();
+  EXPECT_EQ(0u, Layer(btn, 1).Count());
+}
+
+// The flight's place: a loop round the straight path (x back by half the
+// start width at a quarter, y up by half the start height), ending at the
+// end point as a square of the end size.
+TEST_F(StoreRowsTest, FlyingPictureLoopsToItsEnd) {
+  const StoreFlight f = {157942, 100, 200, 40, 20, 500, 600, 0, 10};
+  const struct {
+    float t, x, y, w, h;
+  } cases[] = {
+      {0, 100, 200, 40, 20},
+      {0.25f, 100 + 400 * 0.25f - 20, 200 + 400 * 0.25f + 10, 40 - 30 * 0.25f, 20 - 10 * 0.25f},
+      {0.5f, 300, 400, 25, 15},
+      {0.75f, 100 + 400 * 0.75f + 20, 200 + 400 * 0.75f - 10, 40 - 30 * 0.75f, 20 - 10 * 0.75f},
+      {1, 500, 600, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    const MathRect r = StoreFlightPlace(f, c.t);
+    EXPECT_NEAR(c.x, r.x0, 1e-3);
+    EXPECT_NEAR(c.y, r.y0, 1e-3);
+    EXPECT_NEAR(c.w, r.x1 - r.x0, 1e-3);
+    EXPECT_NEAR(c.h, r.y1 - r.y0, 1e-3);
+  }
+  // The frame: no mouse input, its art on layer 1, at its start first and
+  // at its end before it fades out and goes.
+  FrameId fly = FrameCreate(Parent(), 0, 1, StoreFlyingPictureProc, (uintptr_t)&f, nullptr);
+  ASSERT_NE(0u, fly);
+  EXPECT_EQ(0u, FrameGetRecord(fly)->mouse.mask);
+  // Placed by the first render step, laid out and drawn by the next.
+  Advance(0.02f);
+  Advance(0.02f);
+  EXPECT_EQ(std::vector<std::wstring>{ArtName(157942)}, LayerArt(fly, 1));
+  for (int i = 0; i < 200 && FrameIsValid(fly) && FrameGetOpacity(fly) >= 1; ++i)
+    Advance(0.02f);
+  ASSERT_TRUE(FrameIsValid(fly));
+  // Past 0.98 of the way (the loop has about closed).
+  const MathRect end = RectOf(fly), late = StoreFlightPlace(f, 0.98f);
+  EXPECT_LE(late.x0 - 0.5f, end.x0);
+  EXPECT_LE(late.y0 - 0.5f, end.y0);
+  EXPECT_GE(500, end.x0);
+  EXPECT_GE(600, end.y0);
+  for (int i = 0; i < 20; ++i)
+    Advance(0.02f);
+  EXPECT_FALSE(FrameIsValid(fly));
+}
+
 }  // namespace
