@@ -14,6 +14,8 @@
 #include "engine/controls/ctltextml.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/store/storeart.h"
 #include "ov/ui/store/storestate.h"
 
 const wchar_t* StoreFormatAmount(uint32_t currency, float amount) {
@@ -621,6 +623,202 @@ int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameFadeOpacity(frameId, 1, 0, 0.25f, 1);
       }
       break;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// --- the art material, the store icon and the product tile
+
+namespace {
+
+enum : uint32_t {
+  ART_ICON           = 200559,
+  TILE_PICTURE       = 0,
+  TILE_NAME          = 1,
+  TILE_SELECTION     = 2,
+  TILE_ICON          = 3,
+  TILE_NAME_STYLE    = 1,
+  MATERIAL_FLAGS     = 992,  // the UI's sort group, as the other UI pictures
+};
+constexpr float kIconSize = 16, kPictureHeight = 128, kPictureHeightTall = 200;
+
+struct StoreTile {
+  uint32_t                 product = 0;
+  const ConstStoreProduct* row     = nullptr;
+};
+
+StoreTile* Tile(const FrameMsgHdr* hdr) { return reinterpret_cast<StoreTile*>(*hdr->param); }
+
+// The part {0, 0, width, height} of a 256 x 256 art file, or the whole
+// file shown as `size` units.
+void SetArtImage(FrameId image, uint32_t fileId, float width, float height, float size = 0) {
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  HGrMaterial material = StoreCreateArtMaterial(name);
+  if (!material)
+    return;
+  CtlImgDescription desc = {material, width / 256, height / 256, 0, 0, (uint32_t)(size ? size : width),
+                            (uint32_t)(size ? size : height)};
+  CtlImgSetImage(image, &desc);
+  HandleRelease(material);
+}
+
+void TilePicture(FrameId frameId, const StoreTile* tile) {
+  float w, h;
+  StoreTilePicturePart(tile->product, tile->row->kind, &w, &h);
+  if (FrameId image = FrameGetChild(frameId, TILE_PICTURE))
+    SetArtImage(image, tile->row->image, w, h);
+}
+
+void TileSelect(const FrameMsgHdr* hdr, uint32_t code) {
+  if (hdr->styles & STORE_TILE_STYLE_COMPACT)
+    return;
+  const FrameId frameId = hdr->frameId;
+  const FrameId frame   = FrameGetChild(frameId, TILE_SELECTION);
+  if (code == Tile(hdr)->product && !frame) {
+    if (FrameId sel = FrameCreate(frameId, 0x1380, TILE_SELECTION, UiCtlAnimSelectionProc, 0, nullptr))
+      FrameSetLayer(sel, 1);
+  } else if (code != Tile(hdr)->product && frame) {
+    FrameDestroy(frame);
+  }
+  FrameInvalidate(frameId);
+}
+
+void TileCreate(const FrameMsgHdr* hdr, uint32_t product) {
+  const FrameId frameId = hdr->frameId;
+  StoreTile*    tile    = new StoreTile;
+  *hdr->param           = reinterpret_cast<uintptr_t>(tile);
+  tile->product         = product;
+  tile->row             = ConstStoreFindProduct(product);
+  if (!tile->row) {
+    LogMsg(2, "Store: a tile of product %u, which the table lacks", product);
+    return;
+  }
+  if (FrameId name = FrameCreate(frameId, 0x4300, TILE_NAME, CtlTextProc, (uintptr_t)TextEncode(tile->row->name),
+                                 nullptr))
+    FrameSetTextStyle(name, TILE_NAME_STYLE);
+  if (!(hdr->styles & STORE_TILE_STYLE_COMPACT))
+    if (FrameId icon = FrameCreate(frameId, 0, TILE_ICON, CtlImgProc, 0, nullptr))
+      SetArtImage(icon, ART_ICON, 256, 256, kIconSize);
+  if (FrameId picture = FrameCreate(frameId, 0, TILE_PICTURE, CtlImgProc, 0, L"ImgItem")) {
+    FrameSubclass(picture, StoreHoverHighlightProc, 0);
+    FrameSetMouseFlags(picture, FRAME_MOUSE_HOVER, 0);
+  }
+  if (StoreArtIsReady(tile->row->image))
+    TilePicture(frameId, tile);
+  FrameRegisterMessage(frameId, STORE_MSG_ART_READY);
+  FrameRegisterMessage(frameId, STORE_MSG_SELECT_PRODUCT);
+  FrameSetMouseFlags(frameId, FRAME_MOUSE_LEFT, 0);
+}
+
+void TileArrange(const FrameMsgHdr* hdr, const FrameArrangeRecord* arrange) {
+  const FrameId frameId = hdr->frameId;
+  const float   m       = FrameGetFontHeight(frameId) / 2;
+  MathRect      margins = {0, 0, arrange->clientWidth, arrange->clientHeight};
+  FrameMarginsInset(m, LEFT | RIGHT | TOP, &margins);
+  FrameMarginsParams picture = {};
+  picture.inputMask          = FrameMarginsParams::INPUT_HEIGHT;
+  picture.height             = hdr->styles & STORE_TILE_STYLE_TALL ? kPictureHeightTall : kPictureHeight;
+  const FrameId image = FrameGetChild(frameId, TILE_PICTURE), name = FrameGetChild(frameId, TILE_NAME);
+  if (hdr->styles & STORE_TILE_STYLE_COMPACT) {
+    if (image)
+      FrameMarginsPlace(image, 274, &margins, &picture);
+    FrameMarginsInset(m, TOP, &margins);
+    if (name)
+      FrameMarginsPlace(name, 18, &margins, nullptr);
+    return;
+  }
+  if (FrameId icon = FrameGetChild(frameId, TILE_ICON))
+    FrameMarginsPlace(icon, 0x121, &margins, nullptr);
+  FrameMarginsInset(m, LEFT | TOP, &margins);
+  if (image)
+    FrameMarginsPlace(image, 148, &margins, &picture);
+  FrameMarginsInset(m, LEFT, &margins);
+  if (name)
+    FrameMarginsPlace(name, 6, &margins, nullptr);
+}
+
+// Compact: two margins wider than the wider of picture and name, as high as
+// both and three margins. Full: the margins, picture and name side by side
+// above the icon's row.
+FramePoint TileMeasure(const FrameMsgHdr* hdr, const FramePoint& available) {
+  const FrameId frameId = hdr->frameId;
+  const float   m       = FrameGetFontHeight(frameId) / 2;
+  const float   ph      = hdr->styles & STORE_TILE_STYLE_TALL ? kPictureHeightTall : kPictureHeight;
+  FramePoint    picture = MeasureChild(frameId, TILE_PICTURE, available);
+  picture.y             = ph;
+  const FramePoint name = MeasureChild(frameId, TILE_NAME, available);
+  if (hdr->styles & STORE_TILE_STYLE_COMPACT)
+    return FramePoint{std::max(picture.x, name.x) + 2 * m, picture.y + name.y + 3 * m};
+  const FramePoint icon = MeasureChild(frameId, TILE_ICON, available);
+  return FramePoint{4 * m + picture.x + name.x, 2 * m + std::max(picture.y, name.y) + icon.y};
+}
+
+}  // namespace
+
+HGrMaterial StoreCreateArtMaterial(const wchar_t* artName) {
+  HGrTexture texture = GrTextureLoad(artName, 48);
+  if (!texture)
+    return nullptr;
+  const unsigned op = 7;
+  const uint32_t flags = 18;
+  HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, MATERIAL_FLAGS, 0);
+  HandleRelease(texture);
+  return material;
+}
+
+void StoreTilePicturePart(uint32_t product, uint32_t kind, float* width, float* height) {
+  *width = *height = 256;
+  if (product == 54)
+    *width = *height = 230;
+  else if (product == 56)
+    return;
+  else if ((product >= 37 && product <= 42) || kind == 1 || kind == 3)
+    *width = 185;
+}
+
+int StoreProductTileProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frameId = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      TileCreate(hdr, data ? (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam : 0);
+      break;
+    case FRAME_MSG_DESTROY:
+      delete Tile(hdr);
+      *hdr->param = 0;
+      break;
+    case FRAME_MSG_MOUSE_DOWN: {
+      const StoreTile* tile = Tile(hdr);
+      if (!data || static_cast<const FrameMouseMsg*>(data)->button != 0 || !tile->row)
+        break;
+      uint32_t category = tile->row->category, product = tile->product;
+      FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+      FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+      StorePlayClick();
+      return 1;
+    }
+    case STORE_MSG_ART_READY:
+      if (data && Tile(hdr)->row && *static_cast<const uint32_t*>(data) == Tile(hdr)->row->image)
+        TilePicture(frameId, Tile(hdr));
+      break;
+    case STORE_MSG_SELECT_PRODUCT:
+      if (data)
+        TileSelect(hdr, *static_cast<const uint32_t*>(data));
+      break;
+    case STORE_TILE_MSG_SELECT: TileSelect(hdr, (uint32_t)(uintptr_t)data); return 1;
+    case STORE_TILE_MSG_GET_CODE:
+      if (result)
+        *static_cast<uint32_t*>(result) = Tile(hdr)->product;
+      return 1;
+    case FRAME_MSG_ARRANGE: TileArrange(hdr, static_cast<const FrameArrangeRecord*>(data)); return 1;
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+      const FramePoint    size    = TileMeasure(hdr, FramePoint{measure->availWidth, measure->availHeight});
+      measure->size[0]            = size.x;
+      measure->size[1]            = size.y;
+      return 1;
     }
     default: break;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
 #include "ov/ui/store/storecart.h"
 
 // A price as the price text and the price pages take it: one price per
@@ -99,3 +100,26 @@ struct StoreFlight {
 int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Where the flight is at t (0 to 1): {x, y, x + width, y + height}.
 MathRect StoreFlightPlace(const StoreFlight& flight, float t);
+
+// A material of an art file for an image control (one layer, texture
+// operation 7, flags 18, material flags 992); the caller releases it after
+// handing it on. Only the plain form: the modifiable one would queue a fill
+// on the texture, which the graphics layer does not offer.
+HGrMaterial StoreCreateArtMaterial(const wchar_t* artName);
+
+// The product tile: one product (create parameter: its code) of the store's
+// lists with its picture (child 0 "ImgItem", the first art file of the
+// product, under the hover highlight), its name (child 1) and, unless
+// compact (style 0x2000), the store icon (child 3) and the selection frame
+// (child 2) while the product is the one selected. A left press shows the
+// product's category and selects it (broadcasts 0x2000000C and 0x20000007)
+// and clicks. Message 70 answers the code; 71 selects a code.
+enum : uint32_t {
+  STORE_TILE_STYLE_COMPACT = 0x2000,
+  STORE_TILE_STYLE_TALL    = 0x4000,  // a picture 200 high, else 128
+  STORE_TILE_MSG_GET_CODE  = 70,
+  STORE_TILE_MSG_SELECT    = 71,
+};
+int StoreProductTileProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The part of the product's 256 x 256 picture its tile shows.
+void StoreTilePicturePart(uint32_t product, uint32_t kind, float* width, float* height);

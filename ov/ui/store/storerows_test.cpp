@@ -12,6 +12,8 @@
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storectl.h"
 #include "ov/ui/store/storestate.h"
+#include "ov/ui/store/storeart.h"
+#include "ov/ui/store/storecart.h"
 #include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
@@ -528,6 +530,125 @@ TEST_F(StoreRowsTest, FlyingPictureLoopsToItsEnd) {
   for (int i = 0; i < 20; ++i)
     Advance(0.02f);
   EXPECT_FALSE(FrameIsValid(fly));
+}
+
+// The part of the 256 x 256 picture a tile shows: product 54 230 x 230,
+// 56 the whole, 37 to 42 and kinds 1 and 3 185 x 256, the rest the whole.
+TEST_F(StoreRowsTest, TilePicturePartPerProduct) {
+  const struct {
+    uint32_t product, kind;
+    float    w, h;
+  } cases[] = {{54, 1, 230, 230}, {56, 1, 256, 256}, {56, 2, 256, 256}, {37, 2, 185, 256}, {42, 0, 185, 256},
+               {36, 2, 256, 256}, {43, 2, 256, 256}, {9, 1, 185, 256},  {2, 3, 185, 256},  {0, 2, 256, 256},
+               {5, 0, 256, 256}};
+  for (const auto& c : cases) {
+    float w = 0, h = 0;
+    StoreTilePicturePart(c.product, c.kind, &w, &h);
+    EXPECT_EQ(c.w, w) << c.product << " kind " << c.kind;
+    EXPECT_EQ(c.h, h) << c.product << " kind " << c.kind;
+  }
+}
+
+// What the store's broadcasts carried, heard by a frame of the test.
+std::vector<std::pair<uint32_t, uint32_t>>& Heard() {
+  static std::vector<std::pair<uint32_t, uint32_t>> heard;
+  return heard;
+}
+int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if ((hdr->msgId == STORE_MSG_SHOW_CATEGORY || hdr->msgId == STORE_MSG_SELECT_PRODUCT) && data)
+    Heard().push_back({hdr->msgId, *static_cast<const uint32_t*>(data)});
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// A product tile (product 9: name 68071, first art 3200569, category 0):
+// its name, icon and picture under the hover highlight; the picture asked
+// for once and taken when the art is ready, not on another file's news;
+// the selection frame while its product is selected (never when compact);
+// a press shows the category, selects the product and clicks.
+TEST_F(StoreRowsTest, ProductTileShowsItsProductAndSelection) {
+  StoreSoundDoubles::ArtAsked().clear();
+  StoreSoundDoubles::ArtReady().clear();
+  FrameId parent = Parent();
+  FrameId tile   = FrameCreate(parent, 0, 1, StoreProductTileProc, 9, nullptr);
+  ASSERT_NE(0u, tile);
+  FrameId name = FrameGetChild(tile, 1), picture = FrameGetChild(tile, 0);
+  ASSERT_NE(0u, name);
+  ASSERT_NE(0u, picture);
+  EXPECT_NE(0u, FrameGetChild(tile, 3));
+  EXPECT_TRUE(FrameHasClass(picture, StoreHoverHighlightProc));
+  CArray<wchar_t> coded;
+  CtlTextGetCodedText(name, &coded);
+  EXPECT_EQ(std::wstring(TextEncode(68071)), std::wstring(coded.Ptr()));
+  EXPECT_EQ(std::vector<uint32_t>{3200569}, StoreSoundDoubles::ArtAsked());
+  uint32_t code = 0;
+  FrameSendMessage(tile, STORE_TILE_MSG_GET_CODE, nullptr, &code);
+  EXPECT_EQ(9u, code);
+
+  // The picture's art is loaded when its own file is ready.
+  const std::wstring art = ArtName(3200569);
+  uint32_t           other = 3200570, own = 3200569;
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &other, nullptr);
+  EXPECT_EQ(0u, GrDouble::TextureLoads(art.c_str()));
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &own, nullptr);
+  EXPECT_EQ(1u, GrDouble::TextureLoads(art.c_str()));
+
+  // Selection by broadcast or message 71.
+  const struct {
+    bool     broadcast;
+    uint32_t code;
+    bool     selected;
+  } selections[] = {{true, 9, true}, {true, 9, true}, {true, 10, false}, {false, 9, true}, {false, 3, false}};
+  for (const auto& c : selections) {
+    uint32_t selected = c.code;
+    if (c.broadcast)
+      FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &selected, nullptr);
+    else
+      CtlSendValue(tile, STORE_TILE_MSG_SELECT, c.code);
+    EXPECT_EQ(c.selected, FrameGetChild(tile, 2) != 0) << c.broadcast << " " << c.code;
+  }
+
+  // A compact tile: no icon, no selection frame.
+  FrameId compact = FrameCreate(parent, STORE_TILE_STYLE_COMPACT, 2, StoreProductTileProc, 9, nullptr);
+  ASSERT_NE(0u, compact);
+  EXPECT_EQ(0u, FrameGetChild(compact, 3));
+  CtlSendValue(compact, STORE_TILE_MSG_SELECT, 9);
+  EXPECT_EQ(0u, FrameGetChild(compact, 2));
+
+  // A press: the category shown, the product selected, a click.
+  FrameId listener = FrameCreate(parent, 0, 3, ListenerProc, 0, nullptr);
+  FrameRegisterMessage(listener, STORE_MSG_SHOW_CATEGORY);
+  FrameRegisterMessage(listener, STORE_MSG_SELECT_PRODUCT);
+  Heard().clear();
+  StoreSoundDoubles::Played().clear();
+  CtlSendValue(tile, STORE_TILE_MSG_SELECT, 3);
+  Press(tile);
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SHOW_CATEGORY, 0}, {STORE_MSG_SELECT_PRODUCT, 9}}),
+            Heard());
+  EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+  EXPECT_NE(0u, FrameGetChild(tile, 2));
+  // The right button does nothing.
+  Heard().clear();
+  Press(tile, {1, 1}, 2);
+  EXPECT_TRUE(Heard().empty());
+  // A tile whose art is in already shows it at once.
+  StoreSoundDoubles::ArtReady().insert(own);
+  FrameCreate(parent, 0, 4, StoreProductTileProc, 9, nullptr);
+  EXPECT_EQ(2u, GrDouble::TextureLoads(art.c_str()));
+}
+
+// A compact tile is two margins wider than the wider of picture and name
+// and as high as both and three margins (a picture 128 high, 200 when tall).
+TEST_F(StoreRowsTest, CompactTileMeasure) {
+  for (uint32_t tall : {0u, (uint32_t)STORE_TILE_STYLE_TALL}) {
+    FrameId tile = FrameCreate(Parent(), STORE_TILE_STYLE_COMPACT | tall, 1, StoreProductTileProc, 9, nullptr);
+    ASSERT_NE(0u, tile);
+    const float      m = FrameGetFontHeight(tile) / 2, ph = tall ? 200.0f : 128.0f;
+    const FramePoint picture = Measure(FrameGetChild(tile, 0)), name = Measure(FrameGetChild(tile, 1));
+    const FramePoint size = Measure(tile);
+    EXPECT_FLOAT_EQ(std::max(picture.x, name.x) + 2 * m, size.x);
+    EXPECT_FLOAT_EQ(ph + name.y + 3 * m, size.y);
+    FrameDestroy(tile);
+  }
 }
 
 }  // namespace
