@@ -218,6 +218,14 @@ HFrameImageList s_statusImages;
 
 }  // namespace
 
+bool StoreArtName(uint32_t fileId, wchar_t name[3]) {
+  constexpr uint64_t kLastId = 65280ull * 65280ull;  // the archive's two-character names
+  if (!fileId || fileId > kLastId)
+    return false;
+  FileIdToName(fileId, name);
+  return true;
+}
+
 void StorePlayClick() {
   wchar_t name[3];
   FileIdToName(SOUND_CLICK, name);
@@ -591,7 +599,8 @@ int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
           data ? reinterpret_cast<const StoreFlight*>(static_cast<const FrameCreateRecord*>(data)->createParam)
                : nullptr;
       flyer->flight = flight ? *flight : StoreFlight{};
-      FileIdToName(flyer->flight.fileId, flyer->art);
+      if (!StoreArtName(flyer->flight.fileId, flyer->art))
+        flyer->flight.fileId = 0;  // nothing to draw
       FrameSetMouseFlags(frameId, 0, 0xFFFFFFFF);
       FrameRegisterMessage(frameId, FRAME_MSG_RENDER);
       break;
@@ -655,7 +664,8 @@ StoreTile* Tile(const FrameMsgHdr* hdr) { return reinterpret_cast<StoreTile*>(*h
 // file shown as `size` units.
 void SetArtImage(FrameId image, uint32_t fileId, float width, float height, float size = 0) {
   wchar_t name[3];
-  FileIdToName(fileId, name);
+  if (!StoreArtName(fileId, name))
+    return;
   HGrMaterial material = StoreCreateArtMaterial(name);
   if (!material)
     return;

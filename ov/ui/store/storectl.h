@@ -48,6 +48,10 @@ int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// The archive name of an art file; false for 0 or an id past the names
+// (nothing is drawn for it).
+bool StoreArtName(uint32_t fileId, wchar_t name[3]);
+
 // Plays the store's click (the UI click sound); every button, tile and row
 // action of the store calls it.
 void StorePlayClick();

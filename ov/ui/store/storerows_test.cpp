@@ -651,4 +651,42 @@ TEST_F(StoreRowsTest, CompactTileMeasure) {
   }
 }
 
+// Values from outside: a tile of a product the table lacks stays empty
+// (logged) and answers its code, a press broadcasts nothing; a flying
+// picture without its record draws nothing and still goes away.
+TEST_F(StoreRowsTest, UnknownProductTileAndFlightWithoutRecordStayEmpty) {
+  FrameId parent = Parent();
+  FrameId tile   = FrameCreate(parent, 0, 1, StoreProductTileProc, 999, nullptr);
+  ASSERT_NE(0u, tile);
+  for (int32_t code = 0; code < 4; ++code)
+    EXPECT_EQ(0u, FrameGetChild(tile, code)) << code;
+  uint32_t code = 0;
+  FrameSendMessage(tile, STORE_TILE_MSG_GET_CODE, nullptr, &code);
+  EXPECT_EQ(999u, code);
+  FrameId listener = FrameCreate(parent, 0, 3, ListenerProc, 0, nullptr);
+  FrameRegisterMessage(listener, STORE_MSG_SHOW_CATEGORY);
+  Heard().clear();
+  Press(tile);
+  uint32_t ready = 0;
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &ready, nullptr);
+  EXPECT_TRUE(Heard().empty());
+
+  const StoreFlight past = {0xFFFFFFFF, 0, 0, 10, 10, 50, 50, 0, 10};
+  for (const StoreFlight* flight : {(const StoreFlight*)nullptr, &past}) {
+    FrameId fly = FrameCreate(parent, 0, 2, StoreFlyingPictureProc, (uintptr_t)flight, nullptr);
+    ASSERT_NE(0u, fly);
+    Advance(0.02f);
+    Advance(0.02f);
+    EXPECT_TRUE(LayerArt(fly, 1).empty());
+    for (int i = 0; i < 100 && FrameIsValid(fly); ++i)
+      Advance(0.02f);
+    EXPECT_FALSE(FrameIsValid(fly));
+  }
+  wchar_t name[3];
+  EXPECT_FALSE(StoreArtName(0, name));
+  EXPECT_FALSE(StoreArtName(0xFFFFFFFF, name));
+  ASSERT_TRUE(StoreArtName(65281, name));
+  EXPECT_EQ(std::wstring(L"\x100\x101"), std::wstring(name));
+}
+
 }  // namespace
