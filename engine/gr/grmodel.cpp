@@ -76,7 +76,6 @@ CIGrModel::CIGrModel(unsigned submodelCount)
     s.color          = 0xFFFFFFFF;
     s.lightZone      = nullptr;
     GrBoundClear(&s.bound);
-    s.lightMask = 0;
     s.render = s.hit = nullptr;
     s.material       = nullptr;
     s.enabled        = 1;

@@ -410,12 +410,13 @@ TEST_F(GrModels, HoldCounts) {
   EXPECT_EQ(0u, ma->m_renderRefCount);
 
   // Outside the layer mask: queued and held, but nothing binned.
-  CArray<CIGrSubmodel*> groups[GR_SORTS];
-  float                 tris[GR_LAYERS] = {};
-  IGrModelQueueRender(Id(), ma, tris, ~1u, 0, groups);
+  IGrRenderBins bins;
+  float         tris[GR_LAYERS] = {};
+  IGrModelQueueRender(Id(), ma, tris, ~1u, 0, &bins);
   EXPECT_EQ(1u, ma->m_renderRefCount);
-  for (const CArray<CIGrSubmodel*>& g : groups)
+  for (const CArray<IGrQueuedDraw>& g : bins.groups)
     EXPECT_EQ(0u, g.Count());
+  EXPECT_EQ(0u, bins.lights.Count());
   IGrModelEndRender(Id());
   EXPECT_EQ(0u, ma->m_renderRefCount);
 
