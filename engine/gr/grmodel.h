@@ -80,6 +80,11 @@ class CIGrModel : public CIGrIdObject {
 
 // The model of a handle (tag and kind checked).
 CIGrModel* IGrModelGet(HGrModel model);
+// Fetches into the cache what queuing the model reads, in three stages each
+// a few models apart (0: the handle, 1: the model, 2: its first submodel and
+// part bounds), so that a pass over thousands of models does not wait on
+// each in turn.
+void IGrModelPrefetch(HGrModel model, unsigned stage);
 // Sets a world transform to the identity (text models).
 void IGrModelResetTransform(HGrModel model, unsigned world);
 

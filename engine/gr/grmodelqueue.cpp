@@ -126,6 +126,10 @@ void IGrModelEndRender(uint32_t deviceId) {
   // A model whose last reference this was is destroyed here; its
   // destructor may queue records but never queues models.
   for (size_t i = 0; i < row.size(); ++i) {
+    if (i + 8 < row.size()) {
+      __builtin_prefetch(row[i + 8]);
+      __builtin_prefetch(&row[i + 8]->m_renderRefCount);
+    }
     CIGrModel* m = row[i];
     ASSERTMSG(m->m_renderRefCount, "m_renderRefCount");
     --m->m_renderRefCount;

@@ -284,8 +284,15 @@ const CArray<const IGrQueuedDraw*>& IGrRenderBinAndSort(uint32_t deviceId, float
     g.SetCount(0);
   }
   s_bins.lights.SetCount(0);
-  for (unsigned i = 0; i < count; ++i)
+  for (unsigned i = 0; i < count; ++i) {
+    if (i + 12 < count)
+      IGrModelPrefetch(models[i + 12], 0);
+    if (i + 8 < count)
+      IGrModelPrefetch(models[i + 8], 1);
+    if (i + 4 < count)
+      IGrModelPrefetch(models[i + 4], 2);
     IGrModelQueueRender(deviceId, IGrModelGet(models[i]), layerTriangles, 0xFFFFFFFF, flags & 0xFF, &s_bins);
+  }
   ASSERTMSG(!s_bins.groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
 
   // The nearest depths per layer set and per shader.
