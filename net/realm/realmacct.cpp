@@ -589,6 +589,20 @@ float RealmStorePrice(uint32_t serverId, uint32_t block, uint32_t currency) {
   return kPrices[currency][serverId % 4] + (float)block;
 }
 
+void RealmAcctGameAddress(uint8_t out[24]) {
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    port = s_gamePort;
+  }
+  memset(out, 0, 24);
+  out[0] = 2;
+  out[2] = (uint8_t)(port >> 8);
+  out[3] = (uint8_t)port;
+  out[4] = 127;
+  out[7] = 1;
+}
+
 void RealmAcctSetGamePort(uint16_t port) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_gamePort = port;
