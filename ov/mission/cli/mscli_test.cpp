@@ -528,6 +528,13 @@ TEST_F(MissionCli, MissionIdsOutOfRangeAreNone) {
   Msg(400).U(877).Handle();
   Msg(400).U(65535).Handle();
   EXPECT_TRUE(Calls("transfer").empty());
+  // 419 and 420 store none too.
+  uint8_t time[8] = {};
+  Msg(419).U(9).U(65535).U(1).U(1).U(0).U(0).U(600001).F2(0, 0).U(0).U(0).U(0).Text(L"A").Raw(time, 8).Handle();
+  EXPECT_EQ((uint32_t)MISSION_NONE, MissionCliGetMissionId());
+  EXPECT_EQ((uint32_t)MISSION_NONE, S().broadcasts.back().words[1]);
+  Msg(420).Raw(vectors::kAddress, 24).U(4).U(0).U(900).U(1).U(0).Handle();
+  EXPECT_EQ("connect 4 877 2.127 0 77 0", Calls("connect").back());
   // 432 beyond the missions asks for the current one.
   Msg(432).U(900).U(1).U(5).Handle();
   EXPECT_EQ((std::vector<uint32_t>{877, 1, 5}), S().broadcasts.back().words);
