@@ -733,6 +733,17 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     case 41:
     case 37: {
+      // The character select account has no game world: its transfers wait
+      // unanswered until the client cancels them.
+      bool held;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        held = s_charSelect && !s_playable;
+      }
+      if (held) {
+        LogMsg(1, "Realm: transfer held (no world)");
+        return true;
+      }
       Msg m(9);
       m.U32(trans).U32(Field32(msg, 8) + 100).U32(Field32(msg, 12) + 100);
       Address(m);
