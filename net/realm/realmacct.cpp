@@ -589,6 +589,20 @@ float RealmStorePrice(uint32_t serverId, uint32_t block, uint32_t currency) {
   return kPrices[currency][serverId % 4] + (float)block;
 }
 
+void RealmAcctGameAddress(uint8_t out[24]) {
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    port = s_gamePort;
+  }
+  memset(out, 0, 24);
+  out[0] = 2;
+  out[2] = (uint8_t)(port >> 8);
+  out[3] = (uint8_t)port;
+  out[4] = 127;
+  out[7] = 1;
+}
+
 void RealmAcctSetGamePort(uint16_t port) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_gamePort = port;
@@ -719,6 +733,17 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     case 41:
     case 37: {
+      // The character select account has no game world: its transfers wait
+      // unanswered until the client cancels them.
+      bool held;
+      {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        held = s_charSelect && !s_playable;
+      }
+      if (held) {
+        LogMsg(1, "Realm: transfer held (no world)");
+        return true;
+      }
       Msg m(9);
       m.U32(trans).U32(Field32(msg, 8) + 100).U32(Field32(msg, 12) + 100);
       Address(m);

@@ -47,14 +47,17 @@ std::vector<RealmAuthSeen> RealmGameSeenList();
 // modules, mirrored, and one world script that the game server runs after
 // a character's game login. RealmGameRegister registers the tables.
 void RealmWorldRegister();
-// Selects the world script by name ("outpost"; empty: none); false for a
-// name the realm does not know.
+// Selects the world script by name ("outpost"; "redirect": the outpost
+// whose first game login is then sent on by message 420 to the same game
+// server; empty: none); false for a name the realm does not know.
 bool RealmWorldSelect(const char* name);
 // Runs the selected script on a game connection whose login was accepted.
 void RealmWorldOnLogin(RealmConn* conn);
 // The ids of the game modules' messages the client sent, in order.
 std::vector<uint32_t> RealmWorldSeenList();
 void RealmWorldReset();
+// The game server's address record (24 bytes: 127.0.0.1 at the game port).
+void RealmAcctGameAddress(uint8_t out[24]);
 // With a world, the test account's characters play (status 0).
 void RealmAcctUseWorld(bool on);
 // The character of the last play: its name and summary; false before one.

@@ -4,7 +4,11 @@
 // name, client flags, team token, the player of the played character (its
 // summary's appearance), professions, attributes, skill bar and skills,
 // stats, then the mission messages that place the player in the first
-// generated outpost.
+// generated outpost: privileges, location, map entry, a counting mission
+// clock and a notify text. The mission part answers what the client sends:
+// 137 (a creation) with 391, or 394 for the name "Refused"; 142 (the map
+// loaded) with 397 (in the game). Every mission message the client sends
+// (134 to 148) is logged.
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -24,6 +28,7 @@ using namespace gamemsgdesc;
 std::mutex            s_mutex;
 std::string           s_world;
 std::vector<uint32_t> s_seen;
+bool                  s_redirected;  // the "redirect" world sent its 420
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
@@ -72,6 +77,18 @@ class GameMsg {
     ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_BYTES && MSG_FIELD_COUNT_GET(field) == bytes);
     return Put(data, bytes);
   }
+  GameMsg& Bytes(const std::vector<uint8_t>& bytes) {
+    const MsgDesc count = Next();
+    ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 0);
+    ASSERT(bytes.size() <= MSG_FIELD_COUNT_GET(count));
+    const uint32_t n = (uint32_t)bytes.size();
+    Put(&n, 4);
+    Next();
+    if (n)
+      memcpy(m_b + m_at, bytes.data(), n);
+    m_at += MSG_FIELD_COUNT_GET(count);
+    return *this;
+  }
   GameMsg& Words(const std::vector<uint32_t>& words) {
     const MsgDesc count = Next();
     ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 2);
@@ -107,11 +124,58 @@ class GameMsg {
   uint8_t           m_b[8192];
 };
 
-uint32_t OnMessage(const void* msg, void*) {
+uint32_t Field(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+std::string Narrow(const void* msg, uint32_t offset, uint32_t units) {
+  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
+  std::string    s;
+  for (uint32_t i = 0; i + 1 < units && (p[2 * i] | p[2 * i + 1]); ++i)
+    s += p[2 * i + 1] ? '?' : (char)p[2 * i];
+  return s;
+}
+
+// The mission messages the client sends.
+void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
+  switch (id) {
+    case 137: {
+      const std::string name = Narrow(msg, 4, 20);
+      LogMsg(1, "Realm: mission message 137: create %s", name.c_str());
+      if (!conn)
+        return;
+      if (name == "Refused") {
+        GameMsg(394).U(1).Send(conn);
+        return;
+      }
+      uint8_t key[16] = {0x37, 1, 0, 0, 0, 2};
+      GameMsg(391).Block(key, 16).Text(name).U(1).Bytes({}).Send(conn);
+      return;
+    }
+    case 138: LogMsg(1, "Realm: mission message 138: the map was not loaded"); return;
+    case 142:
+      LogMsg(1, "Realm: mission message 142: the map was loaded");
+      if (conn)
+        GameMsg(397).Send(conn);
+      return;
+    case 143:
+      LogMsg(1, "Realm: mission message 143: languages %u and %u", Field(msg, 4), Field(msg, 8));
+      return;
+    default: LogMsg(1, "Realm: mission message %u", id); return;
+  }
+}
+
+uint32_t OnMessage(const void* msg, void* param) {
   uint32_t id;
   memcpy(&id, msg, 4);
-  std::lock_guard<std::mutex> lock(s_mutex);
-  s_seen.push_back(id);
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_seen.push_back(id);
+  }
+  if (id >= 134 && id <= 148)
+    OnMission(static_cast<RealmConn*>(param), id, msg);
   return 1;
 }
 
@@ -152,6 +216,7 @@ void RunOutpost(RealmConn* conn) {
   uint8_t              serverTime[8];
   FileTimeNow(serverTime);
   GameMsg(365).U(0).Send(conn);
+  GameMsg(408).U(kPlayerId).U(1).U(0).U(1).U(0).U(0).Send(conn);
   GameMsg(419)
       .U(kPlayerId)
       .U(1)  // mission
@@ -167,7 +232,20 @@ void RunOutpost(RealmConn* conn) {
       .Text(name)
       .Block(serverTime, 8)
       .Send(conn);
+  GameMsg(383).Text("Outpost").U(0).U(0).U(0).Send(conn);
+  GameMsg(430).Text("Welcome to the ").Send(conn);
+  GameMsg(430).Text("outpost.").Send(conn);
+  GameMsg(378).Send(conn);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
+}
+
+// The first login of the "redirect" world goes on to the same game server
+// (mission 2, an outpost, district unchanged).
+void Redirect(RealmConn* conn) {
+  uint8_t address[24];
+  RealmAcctGameAddress(address);
+  GameMsg(420).Block(address, 24).U(1).U(0xFD).U(2).U(0).U(0x42).Send(conn);
+  LogMsg(1, "Realm: redirect sent");
 }
 }  // namespace
 
@@ -185,11 +263,12 @@ void RealmWorldRegister() {
 
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
-  if (!world.empty() && world != "outpost")
+  if (!world.empty() && world != "outpost" && world != "redirect")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_world = world;
+    s_world      = world;
+    s_redirected = false;
   }
   RealmAcctUseWorld(!world.empty());
   return true;
@@ -197,12 +276,17 @@ bool RealmWorldSelect(const char* name) {
 
 void RealmWorldOnLogin(RealmConn* conn) {
   std::string world;
+  bool        redirect = false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     world = s_world;
+    if (world == "redirect" && !s_redirected)
+      redirect = s_redirected = true;
   }
-  if (world == "outpost")
+  if (world == "outpost" || world == "redirect")
     RunOutpost(conn);
+  if (redirect)
+    Redirect(conn);
 }
 
 std::vector<uint32_t> RealmWorldSeenList() {

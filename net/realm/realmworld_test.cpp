@@ -125,8 +125,9 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   std::vector<uint32_t> ids;
   for (const Got& g : s_got)
     ids.push_back(g.id);
-  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 15, 29, 48, 90, 241, 88, 182, 55, 56, 57, 58, 217, 218, 232, 365, 419}));
-  ASSERT_EQ(s_got.size(), 17u);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 15, 29, 48, 90, 241, 88, 182, 55, 56, 57, 58, 217, 218, 232, 365, 408,
+                                        419, 383, 430, 430, 378}));
+  ASSERT_EQ(s_got.size(), 22u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -134,7 +135,11 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   const Got& player = s_got[6];
   EXPECT_EQ(At(player, 4), 1u);
   EXPECT_EQ(At(player, 8), 100u);
-  const Got& enter = s_got[16];
+  const Got& location = s_got[16];
+  EXPECT_EQ(At(location, 4), 1u);
+  EXPECT_EQ(At(location, 8), 1u);   // mission 1
+  EXPECT_EQ(At(location, 12), 0u);  // an outpost
+  const Got& enter = s_got[17];
   EXPECT_EQ(At(enter, 4), 1u);
   EXPECT_EQ(At(enter, 28), 600001u);  // after w5 i2 i1 i4 i1 i1
   float x, y;
@@ -154,6 +159,59 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   MsgConnFlush(client);
   Pump();
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{94, 138}));
+}
+
+// The mission part answers a creation, a loaded map and logs the rest.
+TEST_F(RealmWorld, MissionRequestsAreAnswered) {
+  Connect();
+  Pump();
+  s_got.clear();
+  auto create = [&](const wchar_t* name) {
+    uint8_t   words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    uintptr_t m137[]   = {137, (uintptr_t)name, (uintptr_t)words};
+    MsgConnSendChecked(client, m137, 3);
+    MsgConnFlush(client);
+    Pump();
+  };
+  create(L"Nova");
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 391u);
+  EXPECT_EQ(s_got[0].bytes[20], 'N');
+  EXPECT_EQ(s_got[0].bytes[22], 'o');
+  EXPECT_EQ(At(s_got[0], 60), 1u);  // the map
+  create(L"Refused");
+  ASSERT_EQ(s_got.size(), 2u);
+
+  EXPECT_EQ(s_got[1].id, 394u);
+  EXPECT_EQ(At(s_got[1], 4), 1u);
+  uintptr_t m142[] = {142, (uintptr_t) "0123456789abcdef"};
+  MsgConnSendChecked(client, m142, 2);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_EQ(s_got.size(), 3u);
+  EXPECT_EQ(s_got[2].id, 397u);
+}
+
+// The redirect world sends the first game login on with 420, once.
+TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
+  ASSERT_TRUE(RealmWorldSelect("redirect"));
+  Connect();
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 420u);
+  EXPECT_EQ(At(s_got.back(), 36), 2u);  // mission 2
+  EXPECT_EQ(s_got.back().bytes[8], 127);
+  // A second login is the outpost alone.
+  MsgConnDestroy(client, false, 0);
+  client = nullptr;
+  RealmConnDestroy(realm);
+  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
+  pipe  = Pipe();
+  s_got.clear();
+  Connect();
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 378u);
 }
 
 TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {

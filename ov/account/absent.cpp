@@ -14,3 +14,13 @@ uint32_t AccountCliGetFeatureUnused(uint32_t) {
 }
 
 void AccountCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_ACCOUNT, GameMsgAcceptNotBuilt); }
+
+// Nothing of the game state is kept yet: both hooks log once.
+void AccountCliGameConnected() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "AccountCli: game connection hooks not built");
+  }
+}
+void AccountCliGameReset() { AccountCliGameConnected(); }

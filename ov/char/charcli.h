@@ -6,6 +6,9 @@
 // Sends the character's preference block when a character is current;
 // does nothing otherwise.
 void CharCliSendPrefs(uint32_t bytes, const void* data);
+// Leaving the game server (the mission client's end-of-connection cleanup):
+// the records of the connection go, the character list stays.
+void CharCliReset();
 
 // Declared here for callers; built with the character client.
 uint32_t       CharCliGetChapter();

@@ -36,3 +36,10 @@ const ConstTabard* GuildCliGetGuildTabard(uint32_t) {
 }
 
 void GuildCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_GUILD, GameMsgAcceptNotBuilt); }
+
+uint32_t GuildCliGetHighWater() {
+  NotBuilt();
+  return 0;
+}
+void GuildCliClearOwnGuild() { NotBuilt(); }
+void GuildCliClearMapGuilds() { NotBuilt(); }

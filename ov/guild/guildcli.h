@@ -21,3 +21,10 @@ const ConstTabard* GuildCliGetGuildTabard(uint32_t guildIndex);
 // Registers the guild client's message tables on the game channel; until the
 // client is built its messages are accepted and logged once.
 void GuildCliMsgRegister();
+
+// The guild client's part of the game connection (mission client): the
+// high-water value sent with a connect, the own guild cleared on connect,
+// the map's guilds cleared at the connection's end.
+uint32_t GuildCliGetHighWater();
+void     GuildCliClearOwnGuild();
+void     GuildCliClearMapGuilds();

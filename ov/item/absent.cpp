@@ -51,3 +51,6 @@ uint32_t ItemCliGetProfession(uint32_t) {
 }
 
 void ItemCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_ITEM, GameMsgAcceptNotBuilt); }
+
+void ItemCliReset() { NotBuilt(); }
+void ItemCliTrackDownloads() { NotBuilt(); }

@@ -45,3 +45,9 @@ enum : uint32_t {
 // Registers the item client's message tables on the game channel; until the
 // client is built its messages are accepted and logged once.
 void ItemCliMsgRegister();
+
+// The item client's part of the game connection (mission client): its reset
+// at the connection's end and the download tracking that message 426
+// switches on.
+void ItemCliReset();
+void ItemCliTrackDownloads();

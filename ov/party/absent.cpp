@@ -20,3 +20,9 @@ void PartyCliTravelToKey(const UiGameTransition*, uint32_t) { NotBuilt(); }
 void PartyCliTravelToMission(uint32_t, int32_t, uint32_t, int32_t, uint32_t) { NotBuilt(); }
 
 void PartyCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_PARTY, GameMsgAcceptNotBuilt); }
+
+void PartyCliReset() { NotBuilt(); }
+uint32_t PartyCliGetOwnPartyId() {
+  NotBuilt();
+  return 0;
+}

@@ -13,3 +13,8 @@ void PartyCliTravelToDefault(uint32_t flag);
 // Registers the party client's message tables on the game channel; until the
 // client is built its messages are accepted and logged once.
 void PartyCliMsgRegister();
+
+// The party client's reset at the end of the game connection and the own
+// party's id (0: none), for the mission client.
+void     PartyCliReset();
+uint32_t PartyCliGetOwnPartyId();

@@ -4,3 +4,6 @@
 #include "ov/trade/tradecli.h"
 
 void TradeCliMsgRegister() { GameMsgRegisterModule(gamemsgdesc::MODULE_TRADE, GameMsgAcceptNotBuilt); }
+
+// No trade is kept yet: nothing to clear.
+void TradeCliClear() {}

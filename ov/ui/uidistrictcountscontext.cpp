@@ -115,7 +115,7 @@ void UiDistrictCountsRequest(uint32_t mission, int32_t territory) {
   // The request needs a session; one the login left open is reused.
   if (!GcApiIsAuthOpen())
     GcApiLogin(nullptr, nullptr, nullptr);
-  GcApiQueryDistricts(MissionGameType(mission, false), mission, (uint32_t)territory);
+  GcApiQueryDistricts(MissionCliGetGameType(mission, false), mission, (uint32_t)territory);
   r->pending = true;
 }
 

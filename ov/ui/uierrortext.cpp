@@ -155,7 +155,7 @@ const wchar_t* AddAddress(uint32_t code, const uint8_t* address, bool used, cons
   const uint8_t* second = nullptr;
   uint8_t        reconnect[UI_ERROR_ADDRESS_BYTES];
   if (code == 7) {
-    MissionCliGetReconnectAddress(reconnect);
+    MissionCliGetRecordAddress(reconnect);
     if (AnyByte(reconnect)) {
       if (!first)
         first = reconnect;

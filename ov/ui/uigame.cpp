@@ -150,7 +150,7 @@ uint32_t AskCharCreate(uint32_t msg) {
 }
 
 void SetMailAddress(const wchar_t* email) {
-  MissionCliSetAccountEmail(email);
+  MissionCliSetAccountName(email);
   ErrSetMailFrom(email);
 }
 
@@ -158,7 +158,7 @@ void CreatePregame(FrameId frame, bool withEmail) {
   s_flags = 0;
   SetDownloadModeLate(frame, 1);
   FrameDestroyChildren(frame);
-  const wchar_t* email   = MissionCliGetAccountEmail();
+  const wchar_t* email   = MissionCliGetAccountName();
   FrameId        pregame = FrameCreate(frame, FRAME_STYLE_FILL_PARENT, UI_GAME_CHILD_PREGAME, UiPregameProc,
                                        withEmail ? (uintptr_t)email : 0, nullptr);
   if (!withEmail || !pregame)
@@ -193,11 +193,11 @@ void ShowErrorText(FrameId parent, int32_t code, uint32_t textId) {
 bool ReconnectMatchesCurrent() {
   uint32_t key[4];
   MissionCliGetCharKey(key);
-  return MissionCliReconnectMatches(key);
+  return MissionCliHasReconnect(key);
 }
 
 void Reconnect(FrameId frame, bool fromLogin) {
-  if (MissionCliReconnect())
+  if (MissionCliResumeFromRecord())
     return;
   if (!fromLogin) {
     ChatLogClear();
@@ -252,7 +252,7 @@ void OnTravelResult(FrameId frame, const UiMsgTravelResult* result) {
     ReplaceChild(frame, UI_GAME_CHILD_RECONNECT, FRAME_STYLE_POPUP, UiReconnectProc, (uintptr_t)&param);
     return;
   }
-  MissionCliDiscardReconnect();
+  MissionCliDeleteReconnect();
   switch (result->code) {
     case 1:
       if (!(s_flags & UI_GAME_FLAG_CREATE_PENDING))
@@ -443,7 +443,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
       break;
     case UI_GAME_CHILD_RECONNECT:
       if (id == 7) {
-        MissionCliDiscardReconnect();
+        MissionCliDeleteReconnect();
         UiGameLogout(frame);
       } else if (id == 6) {
         FrameDestroy(note->childId);
@@ -453,7 +453,7 @@ void OnChildNotify(FrameId frame, const FrameNotifyRecord* note) {
     case UI_GAME_CHILD_RECONNECT_LOGIN:
       if (id == 7) {
         FrameDestroy(note->childId);
-        MissionCliDiscardReconnect();
+        MissionCliDeleteReconnect();
       } else if (id == 6) {
         FrameDestroy(note->childId);
         CharacterInfo info;
@@ -550,15 +550,15 @@ void UiGameChangeState(FrameId frame, const UiGameTransition& record, uint32_t f
     case UI_TRAVEL_MISSION: {
       uint32_t mapKind     = UiGameGetMapKind(record.missionId);
       bool     competitive = mapKind == 2 || mapKind == 14 || mapKind == 18;
-      MissionCliTravel(MissionGameType(record.missionId, competitive), record.missionId, record.territory,
-                       record.district, record.language);
+      MissionCliRequestRedirect(MissionCliGetGameType(record.missionId, competitive), record.missionId,
+                                record.territory, record.district, (uint32_t)record.language);
       break;
     }
     case UI_TRAVEL_KEY:
       MissionCliTravelToKey(2, record.locationKey);
       break;
     case UI_TRAVEL_DEFAULT:
-      MissionCliTravel(1, 0, -3, 0, -1);
+      MissionCliRequestRedirect(1, 0, -3, 0, 0xFFFFFFFF);
       break;
   }
 }
@@ -753,7 +753,7 @@ void UiGameOnLoginComplete(FrameId frame, const uint8_t* loginRecord) {
       UiErrorCreateText(root, UI_ROOT_CHILD_OPTIONS, TextEncodeF(1382, TEXT_PARAM_SEG1, name, 0), false, false);
     }
   }
-  if (MissionCliReconnectMatches(charKey)) {
+  if (MissionCliHasReconnect(charKey)) {
     UiReconnectParam param = {0, TextEncode(47344)};
     ReplaceChild(frame, UI_GAME_CHILD_RECONNECT_LOGIN, FRAME_STYLE_POPUP, UiReconnectProc, (uintptr_t)&param);
   }
@@ -801,7 +801,7 @@ void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
   CharSummaryEncode(&s_summary, &bytes);
   uint32_t key[4];
   MissionCliGetCharKey(key);
-  GcApiUpdateCharacterSummary(MissionCliGetName(), key, bytes.Count(), bytes.Ptr());
+  GcApiUpdateCharacterSummary(MissionCliGetCharName(), key, bytes.Count(), bytes.Ptr());
 }
 
 int UiGameProc(const FrameMsgHdr* hdr, void* data, void*) {
@@ -810,7 +810,7 @@ int UiGameProc(const FrameMsgHdr* hdr, void* data, void*) {
     case FRAME_MSG_CREATE: {
       ASSERTMSG(!s_instance++, "!s_instance++");
       FriendCliStart();
-      MissionCliStartGameHandler();
+      MissionCliAttach();
       ASSERTMSG(!MapIsCreated(), "!MapIsCreated()");
       for (uint32_t msg : kRegistered)
         FrameRegisterMessage(frame, msg);
@@ -823,7 +823,7 @@ int UiGameProc(const FrameMsgHdr* hdr, void* data, void*) {
     case FRAME_MSG_DESTROY:
       ASSERTMSG(!--s_instance, "!--s_instance");
       UiGameLeave();
-      MissionCliStopGameHandler();
+      MissionCliDetach();
       FriendCliStop();
       GmApiIconCacheRelease();
       return 1;

@@ -42,7 +42,8 @@ struct UiGameTest : UiTest {
   std::vector<std::string> Travels() {
     std::vector<std::string> out;
     for (const std::string& call : UiDoubles::Calls())
-      if (call.rfind("MissionCliTravel", 0) == 0 || call.rfind("PartyCli", 0) == 0)
+      if (call.rfind("MissionCliRequestRedirect", 0) == 0 || call.rfind("MissionCliTravelToKey", 0) == 0 ||
+          call.rfind("PartyCli", 0) == 0)
         out.push_back(call);
     return out;
   }
@@ -162,7 +163,7 @@ TEST_F(UiGameTest, PlayLoadEnterAndLeaveTheGame) {
   EXPECT_TRUE(UiDoubles::Called("MissionCliSetName Hero"));
   ASSERT_TRUE(Child(UI_GAME_CHILD_TRAVEL_CANCEL));
   // The summary's mission 0 in the default district.
-  EXPECT_EQ((std::vector<std::string>{"MissionCliTravel 0 0 2 0 3"}), Travels());
+  EXPECT_EQ((std::vector<std::string>{"MissionCliRequestRedirect 0 0 2 0 3"}), Travels());
   Loading();
   EXPECT_TRUE(Child(UI_GAME_CHILD_LOADING));
   EXPECT_FALSE(Child(UI_GAME_CHILD_PREGAME));
@@ -240,15 +241,15 @@ TEST_F(UiGameTest, DestinationOfAChosenCharacter) {
     uint32_t    summaryMission;
     const char* travel;
   } cases[] = {
-      {33, true, true, true, true, true, 7, "MissionCliTravel 66 33 -3 0 -1"},
-      {900, false, false, true, false, true, 7, "MissionCliTravel 0 0 -3 0 -1"},  // out of range: mission 0
-      {kind21, false, false, true, false, true, 7, "MissionCliTravel 0 0 -3 0 -1"},
+      {33, true, true, true, true, true, 7, "MissionCliRequestRedirect 66 33 -3 0 -1"},
+      {900, false, false, true, false, true, 7, "MissionCliRequestRedirect 0 0 -3 0 -1"},  // out of range: mission 0
+      {kind21, false, false, true, false, true, 7, "MissionCliRequestRedirect 0 0 -3 0 -1"},
       {877, true, true, true, false, true, 7, "MissionCliTravelToKey 2 a"},
-      {877, false, true, true, true, true, 7, "MissionCliTravel 0 0 -3 0 -1"},
-      {877, false, false, false, true, true, 7, "MissionCliTravel 0 0 -3 0 -1"},
-      {877, false, false, true, false, true, 7, "MissionCliTravel 14 7 2 0 3"},
-      {877, false, false, true, false, false, 7, "MissionCliTravel 14 7 -3 0 -1"},
-      {877, false, false, true, false, true, 900, "MissionCliTravel 0 0 -3 0 -1"},
+      {877, false, true, true, true, true, 7, "MissionCliRequestRedirect 0 0 -3 0 -1"},
+      {877, false, false, false, true, true, 7, "MissionCliRequestRedirect 0 0 -3 0 -1"},
+      {877, false, false, true, false, true, 7, "MissionCliRequestRedirect 14 7 2 0 3"},
+      {877, false, false, true, false, false, 7, "MissionCliRequestRedirect 14 7 -3 0 -1"},
+      {877, false, false, true, false, true, 900, "MissionCliRequestRedirect 0 0 -3 0 -1"},
       {877, false, false, true, true, true, 7, "MissionCliTravelToKey 2 b"},
   };
   for (const Case& c : cases) {
@@ -270,7 +271,7 @@ TEST_F(UiGameTest, DestinationOfAChosenCharacter) {
   D().summaryMission   = 7;
   D().defaultTerritory = 9;
   UiGameEnterGame(game, 877, nullptr, 0, 6, "x");
-  EXPECT_EQ((std::vector<std::string>{"MissionCliTravel 14 7 -3 0 -1"}), Travels());
+  EXPECT_EQ((std::vector<std::string>{"MissionCliRequestRedirect 14 7 -3 0 -1"}), Travels());
   EXPECT_EQ(1u, Logged(L"unknown territory 9"));
 }
 
@@ -285,7 +286,7 @@ TEST_F(UiGameTest, TravelThroughThePartyMakesNoWaitDialog) {
   UiMsgTravelDistrict district = {12, 2, 3, 4};
   Broadcast(UI_MSG_TRAVEL_DISTRICT, &district);
   EXPECT_TRUE(Child(UI_GAME_CHILD_TRAVEL_CANCEL));
-  EXPECT_EQ((std::vector<std::string>{"MissionCliTravel 24 12 2 4 3"}), Travels());
+  EXPECT_EQ((std::vector<std::string>{"MissionCliRequestRedirect 24 12 2 4 3"}), Travels());
 }
 
 TEST_F(UiGameTest, TravelResults) {
@@ -301,7 +302,7 @@ TEST_F(UiGameTest, TravelResults) {
   result.address[0] = 2;
   Broadcast(UI_MSG_TRAVEL_RESULT, &result);
   EXPECT_TRUE(UiDoubles::Called("UiErrorCreateBox 16 kind 29 code 19 flags 1 address 2 bytes 84"));
-  EXPECT_TRUE(UiDoubles::Called("MissionCliDiscardReconnect"));
+  EXPECT_TRUE(UiDoubles::Called("MissionCliDeleteReconnect"));
   // Retry from the error box: the wait dialog again.
   Notify(Child(UI_GAME_CHILD_TRAVEL_ERROR), 7);
   EXPECT_TRUE(UiDoubles::Called("MissionCliRetryTravel"));
@@ -343,7 +344,7 @@ TEST_F(UiGameTest, RepeatedDialogsReplaceTheirChild) {
   Broadcast(UI_MSG_TRAVEL_HOME);
   UiDoubles::Calls().clear();
   Notify(Child(UI_GAME_CHILD_QUESTION), 11);
-  EXPECT_EQ((std::vector<std::string>{"MissionCliTravel 1098 549 -3 0 -1"}), Travels());
+  EXPECT_EQ((std::vector<std::string>{"MissionCliRequestRedirect 1098 549 -3 0 -1"}), Travels());
 }
 
 TEST_F(UiGameTest, LoginComplete) {
@@ -476,7 +477,7 @@ TEST_F(UiGameTest, ReconnectQuestions) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_PREGAME));
   // Yes, but the reconnect fails: logged out, with its error text.
   Notify(Child(UI_GAME_CHILD_RECONNECT), 6);
-  EXPECT_TRUE(UiDoubles::Called("MissionCliReconnect"));
+  EXPECT_TRUE(UiDoubles::Called("MissionCliResumeFromRecord"));
   EXPECT_TRUE(UiDoubles::Called("GcApiLogout"));
   EXPECT_TRUE(Child(UI_GAME_CHILD_PREGAME));
   EXPECT_TRUE(UiDoubles::Called("UiErrorCreateText 17"));
@@ -484,7 +485,7 @@ TEST_F(UiGameTest, ReconnectQuestions) {
   MapLeft(7);
   UiDoubles::Calls().clear();
   Notify(Child(UI_GAME_CHILD_RECONNECT), 7);
-  EXPECT_TRUE(UiDoubles::Called("MissionCliDiscardReconnect"));
+  EXPECT_TRUE(UiDoubles::Called("MissionCliDeleteReconnect"));
   EXPECT_TRUE(UiDoubles::Called("GcApiLogout"));
   // The offer after a login: yes reconnects as the character played last.
   uint8_t login[UI_LOGIN_RECORD_BYTES] = {};
@@ -496,7 +497,7 @@ TEST_F(UiGameTest, ReconnectQuestions) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_RECONNECT_LOGIN));
   // The online state starts the root's chat log.
   EXPECT_EQ((std::vector<std::string>{"MissionCliSetCharKey 44", "MissionCliSetName ", "CommCliReset",
-                                      "ChatLogStart", "FriendSetStatus 1", "MissionCliReconnect"}),
+                                      "ChatLogStart", "FriendSetStatus 1", "MissionCliResumeFromRecord"}),
             UiDoubles::Calls());
 }
 

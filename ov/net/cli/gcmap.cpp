@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/os/addr.h"
+#include "base/rtl/err.h"
 #include "ov/net/cli/gcauth.h"
 #include "ov/net/cli/gcblock.h"
 #include "ov/net/cli/gcchar.h"
@@ -194,6 +195,13 @@ void GcApiEnterMap(int32_t gameType, int32_t value2, int32_t value3, int32_t ter
   memcpy(t->identity, identity ? identity : kNone, 16);
   memcpy(t->second, secondIdentity ? secondIdentity : kNone, 16);
   GcTransQueue(t);
+}
+
+void GcApiSetDefaultDistrict(int32_t district) { GcApiSetTerritory(district); }
+
+void GcApiGetClientId(uint8_t out[16]) {
+  ASSERTMSG(out, "guid");
+  memcpy(out, GcApiGetMachineId(), 16);
 }
 
 void GcApiEnterMapDefault() { GcApiEnterMap(11, 0, 0, GC_TERRITORY_CURRENT, nullptr, nullptr, nullptr, 0); }

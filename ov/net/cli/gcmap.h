@@ -32,6 +32,10 @@ void GcApiEnterMap(int32_t gameType, int32_t value2, int32_t value3, int32_t ter
                    const uint8_t identity[16], const uint8_t secondIdentity[16], int32_t value5);
 void GcApiEnterMapDefault();
 void GcApiConnectGame(uint32_t a, uint32_t b, const uint8_t address[24], uint32_t c, uint32_t d, uint32_t e);
+// A district other than -3 becomes the one of later requests that name -3.
+void GcApiSetDefaultDistrict(int32_t district);
+// The client identifier (16 bytes) that the game server asks for.
+void GcApiGetClientId(uint8_t out[16]);
 void GcApiQueryDistricts(uint32_t a, uint32_t b, uint32_t c);
 
 void GcApiGetGameFigures(uint32_t* newest, uint32_t* mean);

@@ -149,4 +149,4 @@ uint32_t UiGetTerritoryTextId(int32_t territory) {
   return territory == -2 ? 2575 : 100298;
 }
 
-void MissionCliGetReconnectAddress(uint8_t out[24]) { memcpy(out, s_reconnect, sizeof(s_reconnect)); }
+void MissionCliGetRecordAddress(uint8_t out[24]) { memcpy(out, s_reconnect, sizeof(s_reconnect)); }

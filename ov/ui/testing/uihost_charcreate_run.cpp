@@ -132,7 +132,7 @@ std::string Narrow(const wchar_t* text) { return UiTestNarrow(text); }
 
 }  // namespace
 
-void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]) {
+void MissionCliSendCreate(const wchar_t* name, const uint32_t words[2]) {
   LogMsg(1, "uihost: message 137 %s %08x %08x", Narrow(name).c_str(), words[0], words[1]);
 }
 

@@ -112,4 +112,4 @@ void MissionCliGetServerAddress(ExeAddr* addr) {
   if (IsCase("loading"))
     ExeAddrParse(addr, L"127.0.0.2:6112", 0);
 }
-bool MissionCliReconnectMatches(const uint32_t*) { return IsCase("reconnect"); }
+bool MissionCliHasReconnect(const uint32_t*) { return IsCase("reconnect"); }

@@ -321,7 +321,7 @@ void CreateRoot() {
 
 // The reconnect record's address (the mission client's, absent so far):
 // linked before the absent form, it stands in for it.
-void MissionCliGetReconnectAddress(uint8_t out[24]) {
+void MissionCliGetRecordAddress(uint8_t out[24]) {
   static const uint8_t kNone[24] = {};
   memcpy(out, s_case == "error7" ? kReconnectAddress : kNone, 24);
 }

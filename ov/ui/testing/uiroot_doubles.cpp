@@ -300,28 +300,29 @@ void GrPerfGraphAddSample(HGrPerfGraph graph, const uint32_t* values) {
 }
 
 // Game-logic clients.
-void MissionCliSetAccountEmail(const wchar_t* email) { s_state.email = email ? email : L""; }
-const wchar_t* MissionCliGetAccountEmail() { return s_state.email.c_str(); }
+void MissionCliSetAccountName(const wchar_t* email) { s_state.email = email ? email : L""; }
+const wchar_t* MissionCliGetAccountName() { return s_state.email.c_str(); }
 void MissionCliSetName(const wchar_t* name) { Call("MissionCliSetName %s", UiDoubles::Narrow(name).c_str()); }
-const wchar_t* MissionCliGetName() { return L"Name"; }
+const wchar_t* MissionCliGetCharName() { return L"Name"; }
 void MissionCliSetCharKey(const uint32_t key[4]) { Call("MissionCliSetCharKey %x", key[0]); }
 void MissionCliGetCharKey(uint32_t key[4]) { key[0] = key[1] = key[2] = key[3] = 7; }
 bool MissionCliIsTravelling() { return s_state.travelling; }
 void MissionCliDisconnect() { Call("MissionCliDisconnect"); }
-void MissionCliDiscardReconnect() { Call("MissionCliDiscardReconnect"); }
-bool MissionCliReconnectMatches(const uint32_t*) { return s_state.reconnectMatches; }
-bool MissionCliReconnect() {
-  Call("MissionCliReconnect");
+void MissionCliDeleteReconnect() { Call("MissionCliDeleteReconnect"); }
+bool MissionCliHasReconnect(const uint32_t*) { return s_state.reconnectMatches; }
+bool MissionCliResumeFromRecord() {
+  Call("MissionCliResumeFromRecord");
   return s_state.reconnectOk;
 }
 void MissionCliCancelTravel() { Call("MissionCliCancelTravel"); }
 void MissionCliRequestCharCreateMap(const void* data) { Call("MissionCliRequestCharCreateMap %d", data != nullptr); }
 void MissionCliTravelToKey(uint32_t type, const uint32_t key[4]) { Call("MissionCliTravelToKey %u %x", type, key[0]); }
-void MissionCliTravel(uint32_t type, uint32_t mission, int32_t territory, uint32_t district, int32_t language) {
-  Call("MissionCliTravel %u %u %d %u %d", type, mission, territory, district, language);
+void MissionCliRequestRedirect(uint32_t type, uint32_t mission, int32_t territory, uint32_t district,
+                               uint32_t language) {
+  Call("MissionCliRequestRedirect %u %u %d %u %d", type, mission, territory, district, (int32_t)language);
 }
 void MissionCliRetryTravel() { Call("MissionCliRetryTravel"); }
-uint32_t MissionGameType(uint32_t mission, bool competitive) { return mission * 2 + competitive; }
+uint32_t MissionCliGetGameType(uint32_t mission, bool competitive) { return mission * 2 + competitive; }
 bool MissionCliTravelsWithParty() { return s_state.travelsWithParty; }
 bool MissionCliIsObserver() { return s_state.observer; }
 bool MissionCliAllowsBuildChange() { return s_state.allowsBuildChange; }
@@ -334,8 +335,8 @@ uint32_t MissionCliGetMissionKind() { return s_state.missionKind; }
 uint32_t MissionCliGetDistrictLanguage() { return s_state.districtLanguage; }
 int32_t MissionCliGetDistrictTerritory() { return s_state.districtTerritory; }
 uint32_t MissionCliGetNamedValue(const wchar_t*, uint32_t value) { return value; }
-void MissionCliStartGameHandler() { Call("MissionCliStartGameHandler"); }
-void MissionCliStopGameHandler() { Call("MissionCliStopGameHandler"); }
+void MissionCliAttach() { Call("MissionCliAttach"); }
+void MissionCliDetach() { Call("MissionCliDetach"); }
 void PartyCliTravelToKey(const UiGameTransition*, uint32_t flag) { Call("PartyCliTravelToKey %u", flag); }
 void PartyCliTravelToMission(uint32_t mission, int32_t, uint32_t, int32_t, uint32_t flag) {
   Call("PartyCliTravelToMission %u %u", mission, flag);

@@ -59,7 +59,7 @@ void     MissionCliSetTextLanguage(uint32_t language) { Call("mission text %u", 
 void     MissionCliSetAudioLanguage(uint32_t language) { Call("mission audio %u", language); }
 uint32_t MissionCliGetDistrictLanguage() { return S().districtLanguage; }
 bool     MissionCliIsAltContentTerritory() { return S().altContent; }
-uint32_t MissionGameType(uint32_t mission, bool) { return mission % 7; }
+uint32_t MissionCliGetGameType(uint32_t mission, bool) { return mission % 7; }
 
 uint32_t AccountCliGetFeatureUnused(uint32_t feature) { return feature < 64 ? S().featureUnused[feature] : 0; }
 

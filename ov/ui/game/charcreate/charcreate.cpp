@@ -350,7 +350,7 @@ class CCharCreate : public CUiCtlInstance {
     Enable(false);
     UpdateSlotOrder();
     m_requestPending = true;
-    MissionCliCreateCharacter(m_character.name, words);
+    MissionCliSendCreate(m_character.name, words);
   }
 
   // Only the first answer to a sent request counts.

@@ -150,7 +150,7 @@ int UiCtlCaptionProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int DlgNetCancelProc(const FrameMsgHdr* h, void* d, void* r) { return Plain(h, d, r); }
 
 // Services.
-void MissionCliCreateCharacter(const wchar_t* name, const uint32_t words[2]) {
+void MissionCliSendCreate(const wchar_t* name, const uint32_t words[2]) {
   Call("create %s %08x %u", Narrow(name).c_str(), words[0], words[1]);
 }
 uint32_t CharCliAgentGetControlled() { return 7; }
