@@ -17,6 +17,7 @@
 #include "base/rtl/exe/filemgr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/grlightning.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdlint.h"
@@ -380,24 +381,129 @@ TEST_F(Models, GeosetTheGraphicsLayerRefusesLeavesThePlaceholder) {
 TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
   // Every section: one texture animation and a transform entry without a
   // hash, so the identity matrix is reserved at index 1.
-  LogLines log;
-  HModel   m = Make(Path("models/sink.mdl"));
+  HModel m = Make(Path("models/sink.mdl"));
   ASSERT_TRUE(ModelIsValid(m));
-  EXPECT_EQ(1, log.Count(L"not drawn yet"));
   const CArray<GrMatrix>& t = IGrModelGet(Of(m)->m_grModel)->m_textureTransforms;
   ASSERT_GE(t.Count(), kSinkTexAnims + 1);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(r == c ? 1.0f : 0.0f, t[kSinkTexAnims].m[r][c]) << r << c;
   EXPECT_TRUE(Of(m)->flags & MDLI_ANIM_MATERIALS);  // binary materials
-  // Components: the geoset, then the streak with its one emitter.
+  // Components: the geoset, the clouds, cloths and lightnings, then the
+  // streak with its emitters.
   CIGrModel* gm = IGrModelGet(Of(m)->m_grModel);
-  ASSERT_EQ(kSinkGeosets + kSinkStreaks, gm->m_submodelCount);
+  ASSERT_EQ(kSinkGeosets + kSinkClouds + kSinkCloths + kSinkLightnings + kSinkStreaks, gm->m_submodelCount);
   EXPECT_EQ(IGrGeosetGet(Of(m)->m_geom->grGeosets[0][0]), IGrGeosetGet(gm->m_submodel[0].render));
   ASSERT_EQ(kSinkStreaks, Of(m)->streaks.size());
-  EXPECT_EQ(Of(m)->streaks[0]->object, gm->m_submodel[kSinkGeosets].render->object);
+  EXPECT_EQ(Of(m)->streaks[0]->object,
+            gm->m_submodel[kSinkGeosets + kSinkClouds + kSinkCloths + kSinkLightnings].render->object);
   EXPECT_EQ(std::vector<uint32_t>(std::begin(kSinkStreakCurves), std::end(kSinkStreakCurves)), Of(m)->streakCurves);
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
+}
+
+// What the builder hands the graphics layer for the sink's clouds, cloth
+// and lightning: the record values, converted emitter kinds, each cloud's
+// run of obstacle keys, scale and colour curves, the cloth flags and
+// levels, the lightning's ends at their default places.
+TEST_F(Models, CloudsClothsAndLightningsGetTheirRecords) {
+  // A copy of its own, so that the once-in-10-s log line names a file that
+  // no other test built.
+  std::vector<uint8_t> sink = ReadFile("models/sink.mdl");
+  std::string          copy = std::string(OV_MODELGEN_DIR) + "/models/sink_effects.mdl";
+  std::ofstream(copy, std::ios::binary).write((const char*)sink.data(), (std::streamsize)sink.size());
+  LogLines log;
+  HModel   m  = Make(Path("models/sink_effects.mdl"));
+  CModel*  cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  CIGrModel* gm = IGrModelGet(cm->m_grModel);
+  ASSERT_EQ(kSinkClouds, cm->clouds.size());
+  ASSERT_EQ(kSinkCloths, cm->cloths.size());
+  ASSERT_EQ(kSinkLightnings, cm->lightnings.size());
+  for (unsigned i = 0; i < kSinkClouds; ++i)
+    EXPECT_EQ(cm->clouds[i]->object, gm->m_submodel[kSinkGeosets + i].render->object) << i;
+  EXPECT_EQ(cm->cloths[0]->object, gm->m_submodel[kSinkGeosets + kSinkClouds].render->object);
+  EXPECT_EQ(cm->lightnings[0]->object, gm->m_submodel[kSinkGeosets + kSinkClouds + kSinkCloths].render->object);
+  EXPECT_EQ(std::vector<uint32_t>(kSinkClouds, 1u), cm->cloudFlags);
+
+  // Clouds.
+  std::vector<unsigned> emitters(kSinkClouds, 0);
+  for (const SinkEmitter& e : kSinkCloudEmitters) {
+    CIGrCloud* c = IGrCloudGet(cm->clouds[e.cloud]);
+    ASSERT_LT(emitters[e.cloud], c->m_emitters.Count());
+    EXPECT_EQ(e.shape, c->m_emitters[emitters[e.cloud]++].shape) << e.cloud;
+  }
+  std::vector<unsigned> obstacles(kSinkClouds, 0);
+  for (const SinkObstacle& o : kSinkObstacles) {
+    CIGrCloud*           c = IGrCloudGet(cm->clouds[o.cloud]);
+    ASSERT_LT(obstacles[o.cloud], c->m_obstacles.Count());
+    const CloudObstacle& got = c->m_obstacles[obstacles[o.cloud]++];
+    EXPECT_EQ(o.plane[3], got.plane.d) << o.cloud;
+    EXPECT_EQ(o.plane[2], got.plane.nz) << o.cloud;
+    EXPECT_EQ(o.type, got.type) << o.cloud;
+    EXPECT_EQ(o.friction, got.friction) << o.cloud;
+  }
+  for (unsigned i = 0; i < kSinkClouds; ++i) {
+    CIGrCloud* c = IGrCloudGet(cm->clouds[i]);
+    EXPECT_EQ(emitters[i], c->m_emitters.Count()) << i;
+    EXPECT_EQ(obstacles[i], c->m_obstacles.Count()) << i;
+    EXPECT_EQ(kCloudForce[2], c->m_force.z) << i;
+    EXPECT_EQ(kCloudAcceleration[0], c->m_acceleration.x) << i;
+    EXPECT_EQ(kCloudLifetime[0], c->m_particleLifetime.min) << i;
+  }
+  CIGrCloud* c0 = IGrCloudGet(cm->clouds[0]);
+  CIGrCloud* c1 = IGrCloudGet(cm->clouds[1]);
+  EXPECT_EQ(0.25f, c0->m_drag);
+  EXPECT_EQ(1u, c0->m_flags & GR_CLOUD_QUAD_GEOMETRY);  // the record's first word
+  EXPECT_EQ(kSinkCloudSize0, c0->m_particleSize);       // from the scale curve
+  EXPECT_EQ(kSinkCloudSize1, c1->m_particleSize);       // its curve is missing
+  EXPECT_EQ(1, log.Count(Path("models/sink_effects.mdl") + L": missing cloud scale anim"));
+  EXPECT_EQ(kSinkCloudColour0, c0->m_colorRamp[0]);
+  EXPECT_EQ(0xFFFFFFFFu, c1->m_colorRamp[0]);  // binary material without a curve
+  ASSERT_TRUE(c1->m_texAnim);
+  EXPECT_EQ(kSinkFlipbook[0], c1->m_texAnim->columns);
+  EXPECT_EQ(kSinkFlipbook[1], c1->m_texAnim->rows);
+  EXPECT_EQ(kSinkFlipbook[3], c1->m_texAnim->frameCount);
+  EXPECT_EQ(kSinkFlipFps, c1->m_texAnim->frameRate);
+  EXPECT_FALSE(c0->m_texAnim);
+
+  // Cloth: normals normalised while the device lacks bit 0x100 of metric 19.
+  CIGrCloth* cloth = IGrClothGet(cm->cloths[0]);
+  EXPECT_EQ(kSinkClothFlags | GR_CLOTH_NORMALIZE_NORMALS, cloth->m_flags);
+  EXPECT_EQ(2u, cloth->m_numLodLevels);
+  EXPECT_EQ(kSinkClothLodVertices, cloth->m_lodVertexCount[1]);
+  EXPECT_EQ(kSinkClothConstraints[0], cloth->m_cps[0].constraints.Count());
+  EXPECT_EQ(kSinkClothConstraints[1], cloth->m_cps[1].constraints.Count());
+  EXPECT_EQ(kSinkClothColliders, cloth->m_collisions.Count());
+  EXPECT_EQ(kSinkClothSoftLocks, cloth->m_softLock.Count());
+  GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, 0x100);
+  HModel second = Make(Path("models/sink.mdl"));
+  EXPECT_EQ(kSinkClothFlags, IGrClothGet(Of(second)->cloths[0])->m_flags);
+
+  // Lightning.
+  auto*                  ln = static_cast<CIGrLightning*>(cm->lightnings[0]->object);
+  const LightningParams& p  = ln->m_params;
+  EXPECT_EQ(kLightningLifetime[0], p.lifetime[0]);
+  EXPECT_EQ(kLightningLifetime[1], p.lifetime[1]);
+  EXPECT_EQ(kLightningFloats[0], p.flickerRate);
+  EXPECT_EQ(kLightningSegments, p.numSegments);
+  EXPECT_EQ(kLightningFloats[1], p.scrollRate);
+  EXPECT_EQ(kLightningFloats[2], p.textureLength);
+  EXPECT_EQ(kLightningFloats[3], p.width);
+  EXPECT_EQ(kLightningFloats[4], p.jitter);
+  EXPECT_EQ(kLightningPhase, p.flags);
+  ASSERT_EQ(std::size(kLightningSourceShapes), (size_t)ln->m_sources.Count());
+  for (unsigned i = 0; i < ln->m_sources.Count(); ++i) {
+    EXPECT_EQ(kLightningSourceShapes[i], ln->m_sources[i].shape) << i;
+    EXPECT_EQ(kLightningPeriod, ln->m_sources[i].period) << i;
+    EXPECT_EQ(kLightningSize[0], ln->m_sources[i].size.min) << i;
+    EXPECT_EQ(-100.0f, ln->m_sources[i].position.x) << i;
+  }
+  ASSERT_EQ(std::size(kLightningTargetShapes), (size_t)ln->m_targets.Count());
+  for (unsigned i = 0; i < ln->m_targets.Count(); ++i) {
+    EXPECT_EQ(kLightningTargetShapes[i], ln->m_targets[i].shape) << i;
+    EXPECT_EQ(100.0f, ln->m_targets[i].position.x) << i;
+  }
+  EXPECT_EQ(kSinkCloudColour0, ln->m_colorRamp[0]);
 }
 
 // The box's chunks with chunk 4001 replaced: empty (present, 0 bytes) or

@@ -3,6 +3,7 @@
 // geometry, lights, ambient sounds) and, for a missing or bad file, the
 // white placeholder cylinder.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/rtl/err.h"
@@ -17,16 +18,9 @@ constexpr float    PLACEHOLDER_RADIUS = 36.0f;
 constexpr float    PLACEHOLDER_HEIGHT = 72.0f;
 constexpr unsigned PLACEHOLDER_SIDES  = 4;
 constexpr uint32_t AMBIENT_SOUND_MODE = 0x811;
+constexpr float    TICK_SECONDS       = 0.00001f;
 
 unsigned s_live;
-
-void NotBuiltParts() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Model: clouds, cloths and lightnings are not drawn yet");
-  }
-}
 
 // Resolves the animation references of a geometry against the skeleton that
 // first builds on it.
@@ -107,6 +101,177 @@ bool CreateGeosets(MdlGeometry* g) {
   return true;
 }
 
+// The skeleton colour curve of a material with colour animation (mode bit
+// 0), as the graphics layer takes it: seconds and A, R, G, B colours. False
+// when the material has none.
+bool MaterialColourCurve(const MdlGeometry* g, const MdlSkeleton* s, uint32_t material, std::vector<float>* times,
+                         std::vector<uint32_t>* colours) {
+  uint32_t mode, index;
+  if (material < g->plain.size()) {
+    mode  = g->plain[material].mode;
+    index = g->plain[material].curveIndex;
+  } else {
+    mode  = g->binary[material - g->plain.size()].mode;
+    index = g->binary[material - g->plain.size()].curveIndex;
+  }
+  if (!(mode & 1) || !index || index > s->curves[0].size())
+    return false;
+  const MdlCurve& c = s->curves[0][index - 1];
+  for (uint32_t k = 0; k < c.keyCount; ++k) {
+    const uint8_t* key = c.keys.data() + (size_t)k * 8;
+    uint32_t       ticks;
+    memcpy(&ticks, key, 4);
+    times->push_back((float)ticks * TICK_SECONDS);
+    colours->push_back((uint32_t)key[7] << 24 | (uint32_t)key[4] << 16 | (uint32_t)key[5] << 8 | key[6]);
+  }
+  return !times->empty();
+}
+
+// Graphics shapes of the file's emitter kinds 0..4 (beyond: 4).
+uint32_t EmitterShape(uint32_t kind) {
+  static const uint32_t kShapes[5] = {GR_CLOUD_SHAPE_RING, GR_CLOUD_SHAPE_LINE, GR_CLOUD_SHAPE_MODEL,
+                                      GR_CLOUD_SHAPE_BALL, GR_CLOUD_SHAPE_RECT};
+  return kind < 5 ? kShapes[kind] : GR_CLOUD_SHAPE_BALL;
+}
+
+// One cloud per cloud record with its scale curve, obstacles, flipbook and
+// colour curve, then every emitter added to its cloud; false when the
+// graphics layer refuses one (the caller logs it).
+bool CreateClouds(CModel* m) {
+  const MdlGeometry* g = m->m_geom;
+  const MdlSkeleton* s = m->m_skel;
+  size_t             firstKey = 0;
+  for (const MdlCloud& r : g->clouds) {
+    GrCloudRange life{r.c[0], r.c[1]};
+    HGrCloud     cloud = GrCloudCreate(r.bone < 0 ? g->matrixCount : (uint32_t)r.bone, r.scale, r.a, r.b, r.f24, life,
+                                       0.0f, nullptr, r.word0);
+    if (!cloud)
+      return false;
+    m->clouds.push_back(cloud);
+    m->cloudFlags.push_back(1);
+    if (r.scaleHash) {
+      const MdlCurve* curve = nullptr;
+      for (const MdlCurve& c : s->curves[1])
+        if (c.hash == r.scaleHash) {
+          curve = &c;
+          break;
+        }
+      if (!curve) {
+        LOG_AT(2, "%S: missing cloud scale anim", ModelDisplayName(s->name.c_str()).c_str());
+      } else if (curve->keyCount) {
+        std::vector<float> times(curve->keyCount), values(curve->keyCount);
+        for (uint32_t k = 0; k < curve->keyCount; ++k) {
+          uint32_t ticks;
+          memcpy(&ticks, curve->keys.data() + (size_t)k * 8, 4);
+          memcpy(&values[k], curve->keys.data() + (size_t)k * 8 + 4, 4);
+          times[k] = (float)ticks * TICK_SECONDS;
+        }
+        GrCloudSetScaleRamp(cloud, curve->keyCount, times.data(), values.data());
+      }
+    }
+    // The cloud's run of keys: obstacle planes, with the first word run
+    // their frictions and the second (0..3 since reading) their types.
+    if (r.keyCount) {
+      std::vector<float> frictions(r.keyCount);
+      memcpy(frictions.data(), g->cloudKeyWords[0].data() + firstKey, (size_t)r.keyCount * 4);
+      if (!GrCloudSetObstacles(cloud, r.keyCount, reinterpret_cast<const float(*)[4]>(&g->cloudKeys[firstKey * 4]),
+                               g->cloudKeyWords[1].data() + firstKey, frictions.data()))
+        return false;
+    }
+    firstKey += r.keyCount;
+    if (r.flipColumns &&
+        !GrCloudSetTextureAnimation(cloud, r.flipColumns, r.flipRows, r.flipFirst, r.flipCount, r.flipFps))
+      return false;
+    std::vector<float>    times;
+    std::vector<uint32_t> colours;
+    if (MaterialColourCurve(g, s, r.material, &times, &colours))
+      GrCloudSetColorRamp(cloud, (uint32_t)times.size(), times.data(), colours.data());
+  }
+  for (const MdlCloudEmitter& e : g->cloudEmitters) {
+    float p[14];  // period, then the six parameter blocks
+    memcpy(p, e.raw + 24, sizeof(p));
+    GrCloudRange shapeSize{p[1], p[2]}, inherit{p[6], p[7]}, speed{p[8], p[9]}, random{p[10], p[11]},
+        mass{p[12], p[13]};
+    if (GrCloudAddEmitter(m->clouds[e.cloud], EmitterShape(e.Kind()), p[0], shapeSize, p + 3, inherit, speed, random,
+                          mass) == (uint32_t)-1)
+      return false;
+  }
+  return true;
+}
+
+// One cloth per cloth record: its first level's constraints, the second
+// level unless flag bit 1, the colliders and, with flag bit 6, the soft
+// locks. Flag bit 0 makes it double-sided, bit 6 soft-locked; normals are
+// normalised unless the device reports bit 0x100 of metric 19.
+bool CreateCloths(CModel* m) {
+  uint32_t metric = GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, 19) : 0;
+  for (const MdlCloth& c : m->m_geom->cloths) {
+    uint32_t flags = 0;
+    if (c.flags & 1)
+      flags |= GR_CLOTH_DOUBLE_SIDED;
+    if (c.flags & 0x40)
+      flags |= GR_CLOTH_SOFT_LOCK;
+    if (!(metric & 0x100))
+      flags |= GR_CLOTH_NORMALIZE_NORMALS;
+    HGrCloth cloth = GrClothCreate(c.sets, c.vertexCount, c.vertices.data(), (uint32_t)c.indices.size(),
+                                   c.indices.data(), c.lockCount, c.lockBones.empty() ? nullptr : c.lockBones.data(),
+                                   (uint32_t)c.boneTableA.size(), c.boneTableA.empty() ? nullptr : c.boneTableA.data(),
+                                   (uint32_t)c.boneTableB.size(), c.boneTableB.empty() ? nullptr : c.boneTableB.data(),
+                                   flags);
+    if (!cloth)
+      return false;
+    m->cloths.push_back(cloth);
+    if (!GrClothSetConstraints(cloth, 0, (uint32_t)c.restLengths[0].size(), c.pairs[0].data(),
+                               c.restLengths[0].data()))
+      return false;
+    if (!(c.flags & 2) &&
+        (!GrClothAddLod(cloth, c.lodVertexCount, (uint32_t)c.lodIndices.size(), c.lodIndices.data(),
+                        c.lodWeights.data(), c.lodParents.data()) ||
+         !GrClothSetConstraints(cloth, 1, (uint32_t)c.restLengths[1].size(), c.pairs[1].data(),
+                                c.restLengths[1].data())))
+      return false;
+    for (const MdlClothCollider& k : c.colliders)
+      if (!GrClothAddCollision(cloth, k.type, k.bone, k.center, k.axis, k.radius))
+        return false;
+    if (!c.softLocks.empty() && (c.flags & 0x40) &&
+        !GrClothSetSoftLock(cloth, (uint32_t)c.softLocks.size(), c.softLocks.data()))
+      return false;
+  }
+  return true;
+}
+
+// One lightning per lightning record on the geometry's unattached matrix,
+// its sources at (-100, 0, 0) and targets at (100, 0, 0) until the update
+// places them, and its material's colour curve.
+bool CreateLightnings(CModel* m) {
+  const MdlGeometry* g = m->m_geom;
+  size_t             source = 0, target = 0;
+  for (const MdlLightning& l : g->lightnings) {
+    HGrLightning lightning = GrLightningCreate(g->matrixCount, l.lifetime, l.flickerRate, l.segments, l.scrollRate,
+                                               l.textureLength, l.width, l.jitter, (l.flags >> 2) & 1);
+    if (!lightning)
+      return false;
+    m->lightnings.push_back(lightning);
+    static const float kSourceAt[3] = {-100, 0, 0}, kTargetAt[3] = {100, 0, 0};
+    for (uint32_t k = 0; k < l.sourceCount; ++k, ++source) {
+      const MdlLightningSource& e = g->lightningSources[source];
+      if (GrLightningAddSource(lightning, e.kind <= 2 ? e.kind : 0, e.period, e.size, kSourceAt, e.targetMask) < 0)
+        return false;
+    }
+    for (uint32_t k = 0; k < l.targetCount; ++k, ++target) {
+      const MdlLightningTarget& e = g->lightningTargets[target];
+      if (GrLightningAddTarget(lightning, e.kind <= 2 ? e.kind : 0, e.size, kTargetAt) < 0)
+        return false;
+    }
+    std::vector<float>    times;
+    std::vector<uint32_t> colours;
+    if (MaterialColourCurve(g, m->m_skel, l.material, &times, &colours) &&
+        !GrLightningSetColorRamp(lightning, (uint32_t)times.size(), times.data(), colours.data()))
+      return false;
+  }
+  return true;
+}
+
 // One streak per streak record with its emitters; false (logged) when the
 // graphics layer refuses one.
 bool CreateStreaks(CModel* m) {
@@ -163,8 +328,6 @@ CModel::~CModel() {
   HandleRelease(material);
   for (HGrLight light : lights)
     HandleRelease(light);
-  for (HGrStreak streak : streaks)
-    HandleRelease(streak);
   for (HGrTexture& t : blit)
     HandleRelease(t);
   for (MdlAmbientSound& a : ambient)
@@ -177,12 +340,30 @@ CModel::~CModel() {
       HandleClose(child);
     }
   }
+  ReleaseEffects();
   HandleRelease(m_grModel);
   HandleRelease(m_grEffectModel);
   ModelRecordRelease(m_geom, false);
   ModelRecordRelease(m_skel, false);
   if (!--s_live && !ModelGetKeepRecords())
     ModelRecordFreeUnused();
+}
+
+void CModel::ReleaseEffects() {
+  for (HGrCloth cloth : cloths)
+    HandleRelease(cloth);
+  for (size_t i = clouds.size(); i-- > 0;)
+    HandleRelease(clouds[i]);
+  for (HGrLightning lightning : lightnings)
+    HandleRelease(lightning);
+  for (HGrStreak streak : streaks)
+    HandleRelease(streak);
+  cloths.clear();
+  clouds.clear();
+  cloudFlags.clear();
+  lightnings.clear();
+  streaks.clear();
+  streakCurves.clear();
 }
 
 void CModel::Build() {
@@ -194,14 +375,27 @@ void CModel::Build() {
     valid = false;  // logged: the model shows the placeholder
   if (!material)
     material = GrMaterialCreateFromColor(0xFFFFFFFF);
-  if (valid && !CreateStreaks(this)) {
-    LogMsg(2, "Model: the graphics layer refused a streak of '%S'", ModelDisplayName(m_geom->name.c_str()).c_str());
-    valid = false;
-  }
-  if (valid && !m_geom->geosets.empty()) {
-    // Geosets, then streaks (clouds, cloths and lightnings come between
-    // them once they are drawn).
+  // The effects in component order; a part the graphics layer refuses
+  // leaves the placeholder.
+  static const struct {
+    bool (*create)(CModel*);
+    const char* what;
+  } kParts[] = {{CreateClouds, "cloud"}, {CreateCloths, "cloth"}, {CreateLightnings, "lightning"},
+                {CreateStreaks, "streak"}};
+  for (const auto& part : kParts)
+    if (valid && !part.create(this)) {
+      LogMsg(2, "Model: the graphics layer refused a %s of '%S'", part.what,
+             ModelDisplayName(m_geom->name.c_str()).c_str());
+      valid = false;
+    }
+  if (!valid)
+    ReleaseEffects();
+  if (valid) {
+    // Geosets, clouds, cloths, lightnings, streaks: the submodel order.
     std::vector<HandleRec*> components(m_geom->grGeosets[0]);
+    components.insert(components.end(), clouds.begin(), clouds.end());
+    components.insert(components.end(), cloths.begin(), cloths.end());
+    components.insert(components.end(), lightnings.begin(), lightnings.end());
     components.insert(components.end(), streaks.begin(), streaks.end());
     std::vector<HGrMaterial> materials(components.size(), material);
     uint32_t                 colour = (opacityCurrent & 0xFF) << 24 |
@@ -212,11 +406,10 @@ void CModel::Build() {
                                     colours.data());
     if (!m_grModel) {
       LogMsg(2, "Model: the graphics layer refused the model '%S'", ModelDisplayName(m_skel->name.c_str()).c_str());
+      ReleaseEffects();
       valid = false;
     }
   }
-  if (valid && (!m_geom->clouds.empty() || m_geom->cloths || m_geom->lightnings))
-    NotBuiltParts();
   if (!valid || !m_grModel) {
     if (!valid)
       flags &= ~MDLI_VALID;
@@ -232,7 +425,7 @@ void CModel::Build() {
   }
 
   if ((m_skel->skeletonFlags & MODEL_SKELETON_FLAG_ANIMATED) || (m_geom->geometryFlags & MODEL_GEOMETRY_FLAG_ANIMATED) ||
-      !m_geom->lights.empty() || m_geom->animTracks || m_geom->cloths || !m_geom->streakEmitters.empty() ||
+      !m_geom->lights.empty() || m_geom->animTracks || !m_geom->cloths.empty() || !m_geom->streakEmitters.empty() ||
       m_skel->texAnimCount)
     flags |= MDLI_ANIMATED;
   if (!m_skel->curves[0].empty())

@@ -7,6 +7,8 @@
 
 #include "base/rtl/array.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/grcloth.h"
+#include "engine/gr/grcloud.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 
@@ -127,6 +129,45 @@ struct MdlCloud {
   uint32_t emitterCount, keyCount;
 };
 static_assert(sizeof(MdlCloud) == 88, "cloud record");
+// A cloth as the builder hands it to the graphics layer: the header's counts
+// with the data that follows it.
+struct MdlClothCollider {  // 36 bytes
+  uint32_t type, bone;
+  float    center[3], axis[3], radius;
+};
+static_assert(sizeof(MdlClothCollider) == 36, "cloth collider");
+struct MdlCloth {
+  uint32_t                      material = 0, flags = 0, sets = 0, vertexCount = 0, lockCount = 0;
+  std::vector<uint32_t>         boneTableA, boneTableB, lockBones;
+  std::vector<float>            vertices;  // per vertex: position, then (u, v) per set
+  std::vector<uint16_t>         indices;
+  std::vector<MdlClothCollider> colliders;
+  std::vector<float>            softLocks;
+  std::vector<uint16_t>         pairs[2];  // constraints of levels 0 and 1
+  std::vector<float>            restLengths[2];
+  uint32_t                      lodVertexCount = 0;  // level 1
+  std::vector<uint16_t>         lodIndices, lodParents;
+  std::vector<float>            lodWeights;
+};
+struct MdlLightning {  // 48 bytes
+  uint32_t flags, material;
+  float    lifetime[2], flickerRate;
+  uint32_t segments;
+  float    scrollRate, textureLength, width, jitter;
+  uint32_t sourceCount, targetCount;
+};
+static_assert(sizeof(MdlLightning) == 48, "lightning record");
+struct MdlLightningSource {  // 24 bytes
+  uint32_t point, kind;
+  float    period, size[2];
+  uint32_t targetMask;
+};
+static_assert(sizeof(MdlLightningSource) == 24, "lightning source");
+struct MdlLightningTarget {  // 16 bytes
+  uint32_t point, kind;
+  float    size[2];
+};
+static_assert(sizeof(MdlLightningTarget) == 16, "lightning target");
 struct MdlCloudEmitter {
   uint8_t  raw[80];
   uint32_t cloud, indexInCloud;
@@ -156,7 +197,7 @@ struct MdlGeometry : MdlRecord {
   void Clear() override;
   // Parts that make a model valid.
   uint32_t PartCount() const {
-    return (uint32_t)(geosets.size() + clouds.size() + cloths + lightnings + streaks.size());
+    return (uint32_t)(geosets.size() + clouds.size() + cloths.size() + lightnings.size() + streaks.size());
   }
 
   uint32_t headerWords[2] = {};
@@ -172,8 +213,10 @@ struct MdlGeometry : MdlRecord {
   std::vector<MdlBinaryTexture>  binaryTextures;
   std::vector<MdlConstant>       constants;
   std::vector<MdlTexTransform>   texTransforms;
-  uint32_t                       cloths = 0, lightnings = 0;
-  std::vector<uint32_t>          clothMaterials, lightningMaterials;
+  std::vector<MdlCloth>          cloths;
+  std::vector<MdlLightning>      lightnings;
+  std::vector<MdlLightningSource> lightningSources;
+  std::vector<MdlLightningTarget> lightningTargets;
   std::vector<MdlGeoset>         geosets;
   uint32_t                       collisionLayers = 0;
   std::vector<MdlStreak>         streaks;
@@ -181,8 +224,8 @@ struct MdlGeometry : MdlRecord {
   uint32_t                       geometryTracks = 0;
   std::vector<MdlCloud>          clouds;
   std::vector<MdlCloudEmitter>   cloudEmitters;
-  std::vector<uint8_t>           cloudKeys;  // 16-byte keys
-  std::vector<uint32_t>          cloudKeyWords[2];
+  std::vector<float>             cloudKeys;  // 4 floats a key: an obstacle plane
+  std::vector<uint32_t>          cloudKeyWords[2];  // per key: friction (float bits), obstacle type 0..3
   MdlNames                       textureNames, names2;
   // Shared by every instance: built once by the first.
   bool                           resolved = false;
@@ -304,6 +347,8 @@ class CModel : public CHandleObject {
   CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& position, uint32_t flags);
   ~CModel() override;
   void Build();
+  // Closes the clouds, cloths, lightnings and streaks.
+  void ReleaseEffects();
 
   MdlGeometry*   m_geom = nullptr;
   MdlSkeleton*   m_skel = nullptr;
@@ -315,6 +360,10 @@ class CModel : public CHandleObject {
   uint32_t       linkCount = 0;
   struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
   std::vector<HGrLight>        lights;
+  std::vector<HGrCloud>        clouds;
+  std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0
+  std::vector<HGrCloth>        cloths;
+  std::vector<HGrLightning>    lightnings;
   std::vector<HGrStreak>       streaks;
   std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
   std::vector<MdlAttachSlot>   m_actionPoints;
