@@ -625,6 +625,32 @@ TEST_F(Models, LinkingChildren) {
   ModelUnlink(parent, 0x7777, child);
 }
 
+// A child's mesh emitters (cloud emitters of kind 2) take the parent's
+// geosets while linked.
+TEST_F(Models, LinkedChildEmitsFromTheParentsGeosets) {
+  HModel parent = Make(Path("models/figure.mdl"));
+  HModel child  = Make(Path("models/sink.mdl"));
+  CModel* c     = Of(child);
+  auto    bound = [&]() -> std::vector<const CloudEmitter*> {
+    std::vector<const CloudEmitter*> out;
+    for (const MdlCloudEmitter& e : c->m_geom->cloudEmitters)
+      if (e.Kind() == 2)
+        out.push_back(&IGrCloudGet(c->clouds[e.cloud])->m_emitters[e.indexInCloud]);
+    return out;
+  };
+  ASSERT_EQ(1u, bound().size());
+  EXPECT_FALSE(bound()[0]->model);
+  ModelLink(parent, kFigureKeys[0], child, 0);
+  const CloudEmitter* e = bound()[0];
+  ASSERT_TRUE(e->model);
+  EXPECT_EQ(IGrModelGet(Of(parent)->m_grModel), IGrModelGet(e->model));
+  ASSERT_EQ(std::size(kFigureGeosetMaterials), (size_t)e->submodelCount);
+  for (uint32_t i = 0; i < e->submodelCount; ++i)
+    EXPECT_EQ(i, e->submodels[i]);
+  ModelUnlink(parent, kFigureKeys[0], child);
+  EXPECT_FALSE(bound()[0]->model);
+}
+
 TEST_F(Models, InvalidChildWithFlagOneIsNotLinked) {
   HModel   parent = Make(Path("models/figure.mdl"));
   HModel   bad    = Make(Path("models/none.mdl"));

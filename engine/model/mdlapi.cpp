@@ -44,6 +44,7 @@ void SetTarget(CModel* m, uint32_t value) {
 void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
   HModel  held  = slot->children[index];
   CModel* child = ModelGet(held);
+  ModelBindMeshEmitters(child, parent, false);
   slot->children.erase(slot->children.begin() + (ptrdiff_t)index);
   child->flags &= ~(MDLI_LINKED | MDLI_LINK_VALID | MDLI_LINK_8 | MDLI_FOLLOW_ACTION | MDLI_FOLLOW_OPACITY);
   child->flags |= MDLI_DIRTY;
@@ -53,6 +54,21 @@ void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
 }
 
 }  // namespace
+
+void ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind) {
+  // The parent's geosets are its first submodels; a parent without them
+  // (or showing the placeholder) binds nothing.
+  uint32_t count = (parent->flags & MDLI_VALID) && parent->m_grModel ? (uint32_t)parent->m_geom->geosets.size() : 0;
+  if (!count)
+    return;
+  std::vector<uint32_t> submodels(count);
+  for (uint32_t i = 0; i < count; ++i)
+    submodels[i] = i;
+  for (const MdlCloudEmitter& e : child->m_geom->cloudEmitters)
+    if (e.Kind() == 2 && e.cloud < child->clouds.size())  // the mesh kind
+      GrCloudSetEmitterModel(child->clouds[e.cloud], e.indexInCloud, bind ? parent->m_grModel : nullptr, count,
+                             submodels.data());
+}
 
 CModel* ModelGet(HModel model) {
   CModel* m = HandleGet<CModel>(model, MODEL_HANDLE_KEY);
@@ -189,6 +205,7 @@ void ModelLink(HModel parentModel, uint32_t key, HModel childModel, uint32_t lin
     child->flags |= MDLI_FOLLOW_ACTION;  // the action itself is played by the sequences
   if (linkFlags & MODEL_LINK_8)
     child->flags |= MDLI_LINK_8;
+  ModelBindMeshEmitters(child, parent, true);
   parent->flags |= MDLI_DIRTY;
   if (parent->flags & MODEL_CREATE_MAX_DETAIL)
     child->flags |= MODEL_CREATE_MAX_DETAIL;

@@ -335,6 +335,7 @@ CModel::~CModel() {
   for (size_t i = m_actionPoints.size(); i-- > 0;) {
     for (HModel child : m_actionPoints[i].children) {
       CModel* c = ModelGet(child);
+      ModelBindMeshEmitters(c, this, false);
       c->flags &= ~MDLI_LINKED;
       c->linkParent = nullptr;
       HandleClose(child);
@@ -497,6 +498,11 @@ void CModel::Build() {
     }
     flags |= MDLI_SOUNDS_STARTED;
   }
+
+  // A rebuild binds the linked children's mesh emitters to the new model.
+  for (MdlAttachSlot& slot : m_actionPoints)
+    for (HModel child : slot.children)
+      ModelBindMeshEmitters(ModelGet(child), this, true);
 }
 
 unsigned ModelLiveCount() { return s_live; }

@@ -384,5 +384,8 @@ CModel*  ModelGet(HModel model);  // asserts "iModel"
 unsigned ModelLightType(uint32_t recordType);
 // Live instances (for tests).
 unsigned ModelLiveCount();
+// Binds (or with bind false unbinds) the child's mesh emitters (cloud
+// emitters of kind 2) to the parent's geosets.
+void     ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind);
 // Sets the current opacity (what the update pass and impostors do).
 void     ModelSetOpacityCurrent(CModel* m, uint32_t value);
