@@ -38,6 +38,20 @@ std::vector<uint8_t> ReadFile(const std::string& name) {
 // written to stream 2 as it stands and the call is counted.
 unsigned s_bloats;
 
+// The combining's double: the parts' geosets one after the other, each
+// with its own materials; every call is kept.
+struct CombineCall {
+  std::vector<std::wstring> parts;
+  MdlSkeleton*              skeleton;
+};
+std::vector<CombineCall> s_combines;
+
+// The impostors' and views' doubles: impostor ids while s_impostors is set.
+bool                  s_impostors;
+std::vector<uint32_t> s_impostorsDestroyed;
+std::vector<uint32_t> s_effectBuilds;
+unsigned              s_effectRebuilds;
+
 uint32_t s_now = 5000;
 uint32_t Now() { return s_now; }
 
@@ -79,6 +93,12 @@ struct Models : GrFixture {
   }
   HModel Make(const std::wstring& name, uint32_t flags = 0, GrPoint3 at = {0, 0, 0}) {
     HModel m = ModelCreate(name.c_str(), at, flags, nullptr);
+    EXPECT_TRUE(m);
+    models.push_back(m);
+    return m;
+  }
+  HModel MakeComposite(const std::wstring& name) {
+    HModel m = ModelCreateComposite(name.c_str(), GrPoint3{0, 0, 0}, 0, nullptr);
     EXPECT_TRUE(m);
     models.push_back(m);
     return m;
@@ -672,7 +692,197 @@ TEST_F(Models, ParentKeepsItsChildAlive) {
   EXPECT_EQ(0u, ModelLiveCount());
 }
 
+// Impostor distances: the skeleton's own (squared) at creation, d times |d|
+// when set, 0 for the skeleton's own again; +infinity switches the
+// impostor off. Files or models without impostors keep +infinity.
+TEST_F(Models, ImpostorDistances) {
+  s_impostors = true;
+  s_impostorsDestroyed.clear();
+  HModel  m  = Make(Path("models/statue.mdl"));
+  CModel* cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  EXPECT_EQ(7u, cm->impostor);
+  EXPECT_TRUE(cm->flags & MDLI_IMPOSTOR);
+  EXPECT_EQ(kStatueDistance * kStatueDistance, cm->impostorDistanceSq);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct {
+    float set, squared;
+    bool  impostor;
+  } const kCases[] = {{100, 10000, true}, {0, kStatueDistance * kStatueDistance, true}, {-10, -100, true},
+                      {inf, inf, false}, {50, 2500, true}};
+  for (const auto& c : kCases) {
+    ModelSetImpostorDistance(m, c.set);
+    EXPECT_EQ(c.squared, cm->impostorDistanceSq) << c.set;
+    EXPECT_EQ(c.impostor, (cm->flags & MDLI_IMPOSTOR) != 0) << c.set;
+  }
+  // Creation flag 2: no impostor; the distance may change, the flag stays off.
+  HModel none = Make(Path("models/statue.mdl"), MODEL_CREATE_NO_IMPOSTOR);
+  EXPECT_EQ(0u, Of(none)->impostor);
+  EXPECT_EQ(inf, Of(none)->impostorDistanceSq);
+  ModelSetImpostorDistance(none, 100);
+  EXPECT_FALSE(Of(none)->flags & MDLI_IMPOSTOR);
+  // A file without impostors ignores the distance.
+  HModel box = Make(Path("models/box.mdl"));
+  ModelSetImpostorDistance(box, 100);
+  EXPECT_EQ(inf, Of(box)->impostorDistanceSq);
+  s_impostors = false;
+  HandleClose(m);
+  models.erase(models.begin());
+  EXPECT_EQ(std::vector<uint32_t>{7}, s_impostorsDestroyed);
+}
+
+// The effect model: each kind set builds its view; a rebuild makes it again.
+TEST_F(Models, EffectModelKinds) {
+  s_effectBuilds.clear();
+  s_effectRebuilds = 0;
+  HModel m = Make(Path("models/figure.mdl"));
+  ModelSetEffectModel(m, 3);
+  ModelSetEffectModel(m, 0);
+  ModelSetEffectModel(m, 5);
+  EXPECT_EQ((std::vector<uint32_t>{3, 5}), s_effectBuilds);
+  EXPECT_EQ(5u, Of(m)->effectKind);
+  EXPECT_EQ(0u, s_effectRebuilds);
+}
+
+// A start event spawns a model of its file at once, linked at its link key;
+// an earlier event, or one with a skip word, does not start. A file that
+// spawns itself, directly or through another, is refused, logged.
+TEST_F(Models, StartEventSpawns) {
+  LogLines log;
+  HModel   m  = Make(Path("models/spawner.mdl"));
+  CModel*  cm = Of(m);
+  EXPECT_EQ(2u, ModelLiveCount());
+  ASSERT_EQ(1u, cm->linkCount);
+  ASSERT_EQ(1u, cm->m_actionPoints[1].children.size());
+  CModel* child = Of(cm->m_actionPoints[1].children[0]);
+  EXPECT_EQ(kFigureLinkKey, child->m_skel->linkKey);
+  std::wstring want = Path("models/figure.mdl");  // joined with the system's separator
+  std::replace(want.begin(), want.end(), L'/', L'\\');
+  EXPECT_EQ(want, child->m_skel->name);
+  EXPECT_TRUE(child->flags & MDLI_LINKED);
+  EXPECT_FALSE(child->flags & MDLI_LINK_VALID);  // not a one-shot child
+  HandleClose(m);
+  models.clear();
+  EXPECT_EQ(0u, ModelLiveCount());  // the link held the spawned model
+
+  Make(Path("models/spawn_skipped.mdl"));
+  EXPECT_EQ(1u, ModelLiveCount());
+  for (const char* file : {"models/spawn_self.mdl", "models/spawn_a.mdl"}) {
+    HModel s = Make(Path(file));
+    EXPECT_TRUE(ModelIsValid(s)) << file;
+  }
+  EXPECT_EQ(2, log.Count(L"within its own spawn"));
+}
+
+// The composite route: a private skeleton and an empty geometry show the
+// placeholder until the parts are combined; a missing part keeps it.
+TEST_F(Models, CompositeModelsAreCombinedFromTheirParts) {
+  s_combines.clear();
+  unsigned records = ModelRecordCount();
+  HModel   m       = MakeComposite(Path("models/composite.mdl"));
+  CModel*  cm      = Of(m);
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(records + 1, ModelRecordCount());  // only the file's own skeleton
+  EXPECT_FALSE(ModelIsLoaded(MDL_KIND_GEOMETRY, Path("models/composite.mdl").c_str()));
+  EXPECT_EQ(std::numeric_limits<float>::infinity(), cm->impostorDistanceSq);  // never an impostor
+  EXPECT_TRUE(cm->m_skel->skeletonFlags & MODEL_SKELETON_FLAG_COMPOSITED);
+  EXPECT_EQ(std::size(kFigureKeys), cm->m_actionPoints.size());
+
+  std::wstring   a = Path("models/part_a.mdl"), b = Path("models/part_b.mdl"), gone = Path("models/gone.mdl");
+  const wchar_t* parts[] = {a.c_str(), b.c_str()};
+  uint32_t       out[2]  = {};
+  ModelBuildCombined(m, 2, parts, out);
+  ASSERT_TRUE(ModelIsValid(m));
+  ASSERT_EQ(1u, s_combines.size());
+  EXPECT_EQ((std::vector<std::wstring>{a, b}), s_combines[0].parts);
+  EXPECT_EQ(cm->m_skel, s_combines[0].skeleton);
+  EXPECT_EQ(1u, out[0]);
+  EXPECT_EQ(2u, out[1]);
+  CIGrModel* gm = IGrModelGet(cm->m_grModel);
+  EXPECT_EQ(kPartGeosets[0] + kPartGeosets[1], gm->m_submodelCount);
+  EXPECT_EQ(0xE0000000u, gm->m_tag);  // the combined geometry has no name
+  EXPECT_EQ(1u, gm->m_layer);
+  // The parts' records wait in the unused list.
+  EXPECT_TRUE(ModelIsLoaded(MDL_KIND_GEOMETRY, a.c_str()));
+
+  const wchar_t* missing[] = {a.c_str(), gone.c_str()};
+  ModelBuildCombined(m, 2, missing, nullptr);
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(1u, s_combines.size());
+  EXPECT_EQ(1u, IGrModelGet(cm->m_grModel)->m_submodelCount);  // the placeholder
+}
+
+// Children stay linked across a rebuild where the skeleton keeps their key
+// (the first of two action points of one key keeps its children), and are
+// unlinked where it does not.
+TEST_F(Models, CombinedRebuildKeepsChildrenOfKeptKeys) {
+  HModel         m = MakeComposite(Path("models/composite.mdl"));
+  std::wstring   a = Path("models/part_a.mdl");
+  const wchar_t* parts[] = {a.c_str()};
+  ModelBuildCombined(m, 1, parts, nullptr);
+  ASSERT_TRUE(ModelIsValid(m));
+  HModel kept = Make(Path("models/box.mdl")), dropped = Make(Path("models/box.mdl"));
+  ModelLink(m, 0x2000, kept, 0);
+  ModelLink(m, 0x3000, dropped, 0);
+  // The skeleton file's record loses key 0x3000; the rebuild takes it over.
+  MdlSkeleton* source = nullptr;
+  ModelLoad(Path("models/composite.mdl").c_str(), nullptr, &source);
+  for (MdlActionPoint& p : source->actionPoints)
+    if (p.key == 0x3000)
+      p.key = 0x4444;
+  ModelBuildCombined(m, 1, parts, nullptr);
+  CModel* cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  EXPECT_EQ(1u, cm->linkCount);
+  ASSERT_EQ(1u, cm->m_actionPoints[1].children.size());  // the first slot of 0x2000
+  EXPECT_EQ(Of(kept), Of(cm->m_actionPoints[1].children[0]));
+  EXPECT_TRUE(Of(kept)->flags & MDLI_LINKED);
+  EXPECT_FALSE(Of(dropped)->flags & MDLI_LINKED);
+  for (const MdlAttachSlot& slot : cm->m_actionPoints)
+    if (&slot != &cm->m_actionPoints[1])
+      EXPECT_TRUE(slot.children.empty());
+  // The parent's reference on the kept child is the only one beside ours.
+  HandleClose(m);
+  models.erase(models.begin());
+  EXPECT_FALSE(Of(kept)->flags & MDLI_LINKED);
+}
+
 }  // namespace
+
+void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* parts, MdlSkeleton* skeleton,
+                const HGrTexture*, uint32_t* output) {
+  CombineCall call{{}, skeleton};
+  for (uint32_t i = 0; i < partCount; ++i) {
+    const MdlGeometry* p = parts[i];
+    call.parts.push_back(p->name);
+    uint32_t first = (uint32_t)target->plain.size();
+    target->plain.insert(target->plain.end(), p->plain.begin(), p->plain.end());
+    target->slots.insert(target->slots.end(), p->slots.begin(), p->slots.end());
+    for (MdlGeoset g : p->geosets) {
+      g.material += first;
+      target->geosets.push_back(g);
+    }
+    target->matrixCount = std::max(target->matrixCount, p->matrixCount);
+    target->baseTextureCount += p->baseTextureCount;
+    output[i] = i + 1;
+  }
+  s_combines.push_back(call);
+}
+
+uint32_t ModelImpostorCreate(MdlGeometry*, MdlSkeleton*, const GrPoint3&, GrPoint3, const GrPoint3&, uint32_t,
+                             uint32_t) {
+  return s_impostors ? 7 : 0;
+}
+uint32_t ModelImpostorDestroy(uint32_t id) {
+  if (id)
+    s_impostorsDestroyed.push_back(id);
+  return id != 0;
+}
+bool MdlEffectModelBuild(CModel*, uint32_t kind) {
+  s_effectBuilds.push_back(kind);
+  return false;
+}
+void MdlEffectModelRebuild(CModel*) { ++s_effectRebuilds; }
 
 bool MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** state) {
   ++s_bloats;

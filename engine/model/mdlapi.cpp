@@ -1,6 +1,8 @@
 // The model interface: queries on the shared records, linking children to
 // action points, and the opacity that linked children follow.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "base/rtl/err.h"
@@ -168,8 +170,11 @@ void ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files) {
 }
 
 void ModelLink(HModel parentModel, uint32_t key, HModel childModel, uint32_t linkFlags) {
-  CModel* parent = ModelGet(parentModel);
-  CModel* child  = LinkGet(childModel);
+  ModelLinkTo(ModelGet(parentModel), key, childModel, linkFlags);
+}
+
+void ModelLinkTo(CModel* parent, uint32_t key, HModel childModel, uint32_t linkFlags) {
+  CModel* child = LinkGet(childModel);
   if (child->flags & MDLI_LINKED) {
     LogMsg(2, "ModelLink(): Trying to link model that is already linked");
     return;
@@ -228,6 +233,33 @@ void ModelUnlink(HModel parentModel, uint32_t key, HModel childModel) {
 }
 
 void ModelSetOpacity(HModel model, uint32_t opacity) { SetTarget(ModelGet(model), opacity & 0xFF); }
+
+void ModelSetImpostorDistance(HModel model, float distance) {
+  CModel* m = ModelGet(model);
+  if (!(m->m_skel->skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTORS) || !(m->flags & MDLI_VALID))
+    return;
+  if (distance == 0)
+    distance = m->m_skel->impostorDistance;
+  m->impostorDistanceSq = distance * std::fabs(distance);
+  if (distance == std::numeric_limits<float>::infinity()) {
+    m->flags &= ~MDLI_IMPOSTOR;
+    m->flags |= MDLI_DIRTY;
+  } else if (m->impostor) {
+    m->flags |= MDLI_IMPOSTOR;
+  }
+}
+
+void ModelSetEffectModel(HModel model, uint32_t kind) {
+  CModel* m = ModelGet(model);
+  if (m->effectKind) {
+    HandleRelease(m->m_grEffectModel);
+    m->m_grEffectModel = nullptr;
+    m->flags &= ~MDLI_EFFECT_VERTICES;
+  }
+  m->effectKind = kind;
+  if (kind)
+    MdlEffectModelBuild(m, kind);
+}
 
 void ModelSetOpacityCurrent(CModel* m, uint32_t value) {
   if (!(m->flags & MDLI_VALID))

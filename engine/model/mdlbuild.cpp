@@ -2,6 +2,7 @@
 // graphics model (level-of-detail geosets shared by every instance of a
 // geometry, lights, ambient sounds) and, for a missing or bad file, the
 // white placeholder cylinder.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
+#include "base/rtl/str.h"
 #include "engine/model/mdlint.h"
 
 namespace {
@@ -19,6 +21,11 @@ constexpr float    PLACEHOLDER_HEIGHT = 72.0f;
 constexpr unsigned PLACEHOLDER_SIDES  = 4;
 constexpr uint32_t AMBIENT_SOUND_MODE = 0x811;
 constexpr float    TICK_SECONDS       = 0.00001f;
+constexpr uint32_t START_EVENT        = 0x7FFFFFFF;
+// Spawned models that spawn in turn: a file that spawns itself, directly or
+// through others, would build without end.
+constexpr unsigned MAX_SPAWN_DEPTH    = 8;
+std::vector<std::wstring> s_spawning;  // the files whose spawns are running
 
 unsigned s_live;
 
@@ -317,11 +324,14 @@ CModel::CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& pos, uint32
     sequenceSlots[0].sequence = 0;
     sequenceSlots[0].time     = skel->sequences[0].start;
   }
-  // Impostors are drawn by their own module: only the distance is kept.
-  if ((createFlags & MODEL_CREATE_NO_IMPOSTOR) || !(skel->skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTORS))
+  if ((createFlags & MODEL_CREATE_NO_IMPOSTOR) || !(skel->skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTORS)) {
     impostorDistanceSq = std::numeric_limits<float>::infinity();
-  else
+  } else {
+    impostor = ModelImpostorCreate(geom, skel, position, forward, up, 8, createFlags & MODEL_CREATE_IMPOSTOR_40);
+    if (impostor)
+      flags |= MDLI_IMPOSTOR;
     impostorDistanceSq = skel->impostorDistance * skel->impostorDistance;
+  }
 }
 
 CModel::~CModel() {
@@ -344,6 +354,7 @@ CModel::~CModel() {
   ReleaseEffects();
   HandleRelease(m_grModel);
   HandleRelease(m_grEffectModel);
+  ModelImpostorDestroy(impostor);
   ModelRecordRelease(m_geom, false);
   ModelRecordRelease(m_skel, false);
   if (!--s_live && !ModelGetKeepRecords())
@@ -499,10 +510,17 @@ void CModel::Build() {
     flags |= MDLI_SOUNDS_STARTED;
   }
 
+  if (effectKind)
+    MdlEffectModelRebuild(this);
+
   // A rebuild binds the linked children's mesh emitters to the new model.
   for (MdlAttachSlot& slot : m_actionPoints)
     for (HModel child : slot.children)
       ModelBindMeshEmitters(ModelGet(child), this, true);
+
+  // The start event (last, at the end of time) spawns at once.
+  if (!m_skel->eventKeys.empty() && m_skel->eventKeys.back() == START_EVENT)
+    ModelSpawnEvent(this, m_skel->eventKeys.size() - 1, START_EVENT);
 }
 
 unsigned ModelLiveCount() { return s_live; }
@@ -526,4 +544,173 @@ HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t c
 
 HModel ModelCreateFromFile(const wchar_t* fileName, const GrPoint3& position) {
   return ModelCreate(fileName, position, 0, nullptr);
+}
+
+void ModelSpawnEvent(CModel* m, size_t index, uint32_t time) {
+  const MdlSkeleton*   s = m->m_skel;
+  const MdlEventValue& v = s->eventValues[index];
+  if (v.skip)
+    return;
+  if (v.fileIndex >= s->soundFiles.size()) {
+    LogMsg(2, "Model: event %u of '%S' names no file", (unsigned)index, ModelDisplayName(s->name.c_str()).c_str());
+    return;
+  }
+  std::wstring name = s->soundFiles[v.fileIndex];
+  if (!ExtractArchiveFileId(s->name.c_str())) {
+    wchar_t dir[260], full[260];
+    PathGetDir(dir, s->name.c_str(), 260);
+    PathCombine(full, dir, name.c_str(), 260);
+    name = full;
+  }
+  bool cycle = s_spawning.size() >= MAX_SPAWN_DEPTH;
+  for (const std::wstring& f : s_spawning)
+    cycle = cycle || !StrCmpI(f.c_str(), name.c_str());
+  if (cycle || !StrCmpI(s->name.c_str(), name.c_str())) {
+    LogMsg(2, "Model: '%S' spawns '%S' within its own spawn", ModelDisplayName(s->name.c_str()).c_str(),
+           ModelDisplayName(name.c_str()).c_str());
+    return;
+  }
+  s_spawning.push_back(s->name);
+  HModel child = ModelCreate(name.c_str(), GrPoint3{0, 0, 0}, 0, nullptr);
+  s_spawning.pop_back();
+  uint32_t key = ModelGetSkeletonValue(child);
+  if (key)
+    ModelLinkTo(m, key, child, time == START_EVENT ? 0u : (uint32_t)MODEL_LINK_REQUIRE_VALID);
+  HandleClose(child);
+}
+
+// The composite route.
+
+HModel ModelCreateComposite(const wchar_t* skelFileName, const GrPoint3& position, uint32_t createFlags,
+                            const HGrTexture* blitTextures) {
+  ASSERTMSG(skelFileName, "skelFileName");
+  MdlSkeleton* source = nullptr;
+  ModelLoad(skelFileName, nullptr, &source);
+  MdlSkeleton* skel = ModelDeriveSkeleton(source);
+  MdlGeometry* geom = new MdlGeometry;  // empty name: the combined geometry
+  CModel*      m    = new CModel(geom, skel, position, (createFlags & 0xFF) | MODEL_CREATE_NO_IMPOSTOR);
+  m->composite      = true;
+  if (blitTextures)
+    for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
+      if (blitTextures[i])
+        m->blit[i] = HandleDuplicate(blitTextures[i]);
+  m->Build();
+  return HandleCreate(m, "HModel", MODEL_HANDLE_KEY);
+}
+
+void ModelBuildCombined(HModel model, uint32_t geomCount, const wchar_t* const* geomFileNames, uint32_t* output) {
+  ASSERTMSG(geomCount, "geomCount");
+  ASSERTMSG(geomFileNames, "geomFileNames");
+  CModel* m = ModelGet(model);
+  // Only a composite model owns its records; rebuilding a shared geometry
+  // would change every model of that file.
+  ASSERTMSG(m->composite, "composite");
+  if (!(m->m_skel->skeletonFlags & MODEL_SKELETON_FLAG_COMPOSITED) && !m->m_skel->sequences.empty())
+    LogMsg(1, "Model: '%S' is combined without being marked composite",
+           ModelDisplayName(m->m_skel->name.c_str()).c_str());
+  std::vector<uint32_t> scratch;
+  if (!output) {
+    scratch.resize(geomCount);
+    output = scratch.data();
+  }
+
+  // The earlier build goes: children emit from the new model once built.
+  for (MdlAttachSlot& slot : m->m_actionPoints)
+    for (HModel child : slot.children)
+      ModelBindMeshEmitters(ModelGet(child), m, false);
+  HandleRelease(m->m_grModel);
+  m->m_grModel = nullptr;
+  m->ReleaseEffects();
+  for (HGrLight light : m->lights)
+    HandleRelease(light);
+  m->lights.clear();
+  for (MdlAmbientSound& a : m->ambient)
+    HandleRelease(a.sound);
+  m->ambient.clear();
+  m->flags &= ~MDLI_SOUNDS_STARTED;
+
+  std::vector<uint32_t> oldKeys;
+  for (const MdlActionPoint& p : m->m_skel->actionPoints)
+    oldKeys.push_back(p.key);
+  ModelRefillSkeleton(m->m_skel);
+
+  m->m_geom->Clear();
+  if (m->detailFlags & 0x10)
+    m->flags &= ~MODEL_CREATE_DETAIL_20;
+  m->detailFlags = (m->detailFlags & 0x8FFFFFF9) | 1;
+
+  // The parts: combined only when every one loaded with parts and every
+  // lineage skeleton has sequences.
+  std::vector<MdlGeometry*> parts(geomCount, nullptr);
+  bool                      usable = !m->m_skel->sequences.empty();
+  for (uint32_t i = 0; i < geomCount; ++i) {
+    ModelLoad(geomFileNames[i], &parts[i], nullptr);
+    ModelRecordAddRef(parts[i]);
+    usable = usable && parts[i]->PartCount();
+  }
+  for (const MdlSkeleton* l : m->m_skel->lineage)
+    usable = usable && l && !l->sequences.empty();
+  if (usable)
+    MdlCombine(m->m_geom, geomCount, parts.data(), m->m_skel, m->blit, output);
+  for (MdlGeometry* part : parts)
+    ModelRecordRelease(part, false);
+  if (m->flags & MODEL_CREATE_KEEP)
+    m->m_geom->geometryFlags |= MODEL_GEOMETRY_FLAG_COMBINED_KEEP;
+
+  m->Build();
+  GrModelSetSortKey(m->m_grModel, 1);
+  if (m->m_grEffectModel)
+    GrModelSetSortKey(m->m_grEffectModel, 1);
+
+  // Action points: children move with their key to the new skeleton's first
+  // slot of that key; two old slots of one key append their lists there.
+  std::vector<MdlAttachSlot> old = std::move(m->m_actionPoints);
+  m->m_actionPoints.clear();
+  m->m_actionPoints.resize(m->m_skel->actionPoints.size());
+  for (MdlAttachSlot& slot : m->m_actionPoints)
+    for (int i = 0; i < 3; ++i) {
+      slot.posed[i]     = std::numeric_limits<float>::infinity();
+      slot.direction[i] = 0;
+    }
+  for (size_t i = 0; i < old.size(); ++i) {
+    int to = -1;
+    for (size_t k = 0; oldKeys[i] && k < m->m_skel->actionPoints.size(); ++k)
+      if (m->m_skel->actionPoints[k].key == oldKeys[i]) {
+        to = (int)k;
+        break;
+      }
+    if (to >= 0) {
+      MdlAttachSlot& slot = m->m_actionPoints[(size_t)to];
+      memcpy(slot.posed, old[i].posed, sizeof(slot.posed));
+      memcpy(slot.direction, old[i].direction, sizeof(slot.direction));
+      slot.word   = old[i].word;
+      slot.enable = 1;
+      slot.children.insert(slot.children.end(), old[i].children.begin(), old[i].children.end());
+      continue;
+    }
+    for (HModel child : old[i].children) {
+      CModel* c = ModelGet(child);
+      ModelBindMeshEmitters(c, m, false);
+      c->flags &= ~MDLI_LINKED;
+      c->linkParent = nullptr;
+      --m->linkCount;
+      HandleClose(child);
+    }
+  }
+
+  m->visibilityMask = 0xFFFFFFFF;
+  m->flags |= MDLI_DIRTY;
+  if (m->opacityCurrent != 255)
+    m->flags |= MDLI_OPACITY_CHANGED;
+}
+
+void ModelBuildCombinedById(HModel model, uint32_t geomCount, const uint32_t* fileIds, uint32_t* output) {
+  ASSERTMSG(fileIds, "geomFileNames");
+  std::vector<std::array<wchar_t, 3>> names(geomCount);
+  std::vector<const wchar_t*>         pointers(geomCount);
+  for (uint32_t i = 0; i < geomCount; ++i) {
+    FileIdToName(fileIds[i], names[i].data());
+    pointers[i] = names[i].data();
+  }
+  ModelBuildCombined(model, geomCount, pointers.data(), output);
 }

@@ -38,6 +38,7 @@ enum : uint32_t {
   MDLI_FOLLOW_OPACITY = 0x2000,
   MDLI_FOLLOW_ACTION  = 0x4000,
   MDLI_LINK_8         = 0x8000,
+  MDLI_EFFECT_VERTICES = 0x400,
   MDLI_CREATED        = 0x20000,
   MDLI_ANIMATED       = 0x40000,
   MDLI_LINK_VALID     = 0x80000,
@@ -257,6 +258,9 @@ static_assert(sizeof(MdlSoundRecord) == 18, "sound record");
 struct MdlSoundKey {
   uint32_t fileIndex, word, key;
 };
+struct MdlEventValue {  // a spawn event: never spawned with a skip word
+  uint32_t skip, fileIndex;
+};
 struct MdlCurve {
   uint32_t             hash, keyCount;
   std::vector<uint8_t> keys;
@@ -288,10 +292,12 @@ struct MdlSkeleton : MdlRecord {
   uint32_t                    texAnimCount = 0;
   std::vector<uint32_t>       texAnimKeys;
   std::vector<MdlCurve>       curves[5];  // colour, float, 8-byte, 5-byte, 20-byte
-  std::vector<uint32_t>       eventKeys;
+  std::vector<uint32_t>       eventKeys;  // times in ticks, sorted
+  std::vector<MdlEventValue>  eventValues;
   float                       impostorDistance = 0;
   MdlNames                    soundFiles, lineageNames, names2;
   std::vector<MdlSkeleton*>   lineage;
+  MdlSkeleton*                parent = nullptr;  // a derived (composite) skeleton's source
 };
 
 // The cache (mdlload).
@@ -328,6 +334,26 @@ void     ModelConvertMaterialFlags(uint32_t fileFlags, uint32_t* stateFlags, uin
 // Services of the expansion and combining (their own module; formulas here).
 uint32_t MdlFvfToGrFvf(uint32_t fileFormat);
 float    MdlDefaultDistance(const MdlSkeleton* skeleton);
+// Fills the empty target geometry with the parts combined on the skeleton,
+// one output word per part (absent_combine.cpp until combining is built:
+// the target stays empty).
+void     MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* parts, MdlSkeleton* skeleton,
+                    const HGrTexture* blitTextures, uint32_t* output);
+
+// The composite route (mdlrecord): a private skeleton derived from a cached
+// one (sharing nothing, holding its source), refilled from it on a rebuild.
+MdlSkeleton* ModelDeriveSkeleton(MdlSkeleton* source);
+void         ModelRefillSkeleton(MdlSkeleton* derived);
+
+class CModel;
+// Impostors and debug views (absent_views.cpp until they are built).
+uint32_t ModelImpostorCreate(MdlGeometry* geometry, MdlSkeleton* skeleton, const GrPoint3& position,
+                             GrPoint3 forward, const GrPoint3& up, uint32_t angles, uint32_t flags);
+uint32_t ModelImpostorDestroy(uint32_t id);
+// Builds the view of the effect kind (1..10) as the instance's effect model.
+bool     MdlEffectModelBuild(CModel* model, uint32_t kind);
+// After a rebuild: the view of the instance's kind made again.
+void     MdlEffectModelRebuild(CModel* model);
 
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
@@ -356,7 +382,9 @@ class CModel : public CHandleObject {
   float          scale = 1.0f;
   HGrModel       m_grModel = nullptr;
   HGrModel       m_grEffectModel = nullptr;
+  uint32_t       impostor = 0;  // the impostor's id, 0 none
   float          impostorDistanceSq = 0;
+  uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
   struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
   std::vector<HGrLight>        lights;
@@ -376,6 +404,7 @@ class CModel : public CHandleObject {
   float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
   HGrMaterial                  material = nullptr;  // the one white material of every component
   CModel*                      linkParent = nullptr;  // while linked
+  bool                         composite = false;     // made by ModelCreateComposite
 };
 
 constexpr uint32_t MODEL_HANDLE_KEY = 0x6D646C20;  // 'mdl '
@@ -384,6 +413,11 @@ CModel*  ModelGet(HModel model);  // asserts "iModel"
 unsigned ModelLightType(uint32_t recordType);
 // Live instances (for tests).
 unsigned ModelLiveCount();
+// Links the child at the parent's first action point with the key.
+void     ModelLinkTo(CModel* parent, uint32_t key, HModel child, uint32_t linkFlags);
+// Starts event index of the skeleton (its spawn): a model of the event's
+// file, linked at its link key.
+void     ModelSpawnEvent(CModel* model, size_t index, uint32_t time);
 // Binds (or with bind false unbinds) the child's mesh emitters (cloud
 // emitters of kind 2) to the parent's geosets.
 void     ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind);

@@ -700,7 +700,9 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   s->eventKeys.resize(events);
   if (events)
     memcpy(s->eventKeys.data(), c.Take((uint64_t)events * 4), (size_t)events * 4);
-  c.Take((uint64_t)events * 8);
+  s->eventValues.resize(events);
+  if (events)
+    memcpy(s->eventValues.data(), c.Take((uint64_t)events * 8), (size_t)events * 8);
 
   s->skeletonFlags = 0;
   if (s->headerFlags & 1)

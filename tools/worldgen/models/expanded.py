@@ -374,8 +374,10 @@ def skeleton(desc, sections=None):
                 body += bytes(key_bytes * c['keys'])
         mark(name, s)
     s = len(body)
-    body += b''.join(struct.pack('<I', e) for e in events)
-    body += bytes(8 * len(events))
+    # An event: a time, or (time, skip word, file index).
+    events = [e if isinstance(e, tuple) else (e, 0, 0) for e in events]
+    body += b''.join(struct.pack('<I', e[0]) for e in events)
+    body += b''.join(struct.pack('<II', e[1], e[2]) for e in events)
     mark('events', s)
     return bytes(h) + bytes(body)
 
@@ -512,6 +514,44 @@ def kitchen_sink():
         'events': [0x7FFFFFFE],
     }
     return {'geom': geom, 'skel': skel, 'texture_names': ['sink.dds'], 'sound_files': ['sink.wav']}
+
+
+START_EVENT = 0x7FFFFFFF
+
+
+def spawners():
+    """{name: model}: start events (the last event at the end of time) that
+    spawn a model of the skeleton's file table beside the file. spawner
+    spawns the figure at its link key (an earlier event does not start);
+    spawn_self and spawn_a/spawn_b spawn themselves."""
+    def one(files, events):
+        skel = dict(ONE_SEQUENCE, cylinders=[(0, 14.0, 20.0, 0.0)],
+                    action_points=[{'key': 0x1000}, {'key': figure()['skel']['link_key']}], events=events)
+        return {'geom': box()['geom'], 'skel': skel, 'texture_names': ['box.dds'], 'sound_files': files}
+    return {'spawner': one(['figure.mdl', 'box.mdl'], [(5, 0, 1), (START_EVENT, 0, 0)]),
+            'spawn_skipped': one(['figure.mdl'], [(START_EVENT, 1, 0)]),
+            'spawn_self': one(['spawn_self.mdl'], [(START_EVENT, 0, 0)]),
+            'spawn_a': one(['spawn_b.mdl'], [(START_EVENT, 0, 0)]),
+            'spawn_b': one(['spawn_a.mdl'], [(START_EVENT, 0, 0)])}
+
+
+def statue():
+    """The figure's geometry on a skeleton that allows impostors (header
+    flag 2), 90 units high, with its own impostor distance."""
+    f = figure()
+    skel = dict(f['skel'], header_flags=2, impostor_distance=500.0)
+    return {'geom': f['geom'], 'skel': skel, 'texture_names': ['figure.dds'], 'sound_files': f['sound_files']}
+
+
+def composite():
+    """A composite skeleton (header flag 1, the figure's action points) and
+    two part geometries."""
+    skel = dict(figure()['skel'], header_flags=1)
+    parts = {'part_a': {'geom': {'plain': [plain_material()], 'geosets': [box_geoset(0)]}, 'texture_names': ['a.dds']},
+             'part_b': {'geom': {'plain': [plain_material(), plain_material()],
+                                 'geosets': [box_geoset(1), box_geoset(0, (36, 24, 12))]},
+                        'texture_names': ['b.dds']}}
+    return {'skel': skel, 'sound_files': figure()['sound_files']}, parts
 
 
 def build(m, lineage=None):
@@ -705,7 +745,11 @@ def write(out_dir, write_file):
     models/models.inc under out_dir."""
     import os
     inc = [tables_inc()]
-    named = {'box': box(), 'figure': figure(), 'prop': prop(), 'sink': kitchen_sink()}
+    named = {'box': box(), 'figure': figure(), 'prop': prop(), 'sink': kitchen_sink(), 'statue': statue()}
+    named.update(spawners())
+    comp, parts = composite()
+    named['composite'] = comp
+    named.update(parts)
     for name, m in named.items():
         write_file(os.path.join(out_dir, 'models', name + '.mdl'), build(m))
     # Skeleton-only and geometry-only files, and an empty skeleton chunk.
@@ -793,6 +837,9 @@ def write(out_dir, write_file):
         len(cd['pairs'][0]), len(cd['pairs'][1]), cd['lod_vertices']))
     inc.append('static const uint32_t kSinkClothColliders = %d, kSinkClothSoftLocks = %d;' % (
         len(cd['colliders']), len(cd['soft'])))
+    inc.append('static const uint32_t kPartGeosets[] = {%s};' % ', '.join(
+        str(len(p['geom']['geosets'])) for p in parts.values()))
+    inc.append('static const float kStatueDistance = %s;' % _f(statue()['skel']['impostor_distance']))
     inc.append('static const uint32_t kFigureKeys[] = {%s};' % ', '.join('0x%x' % k for k in FIGURE_POINTS))
     inc.append('static const uint32_t kFigureLinkKey = 0x%x;' % f['skel']['link_key'])
     inc.append('static const float kFigureScale = %s;' % _f(f['skel']['scale']))
