@@ -838,10 +838,12 @@ TEST_F(Models, CombinedRebuildKeepsChildrenOfKeptKeys) {
   EXPECT_EQ(Of(kept), Of(cm->m_actionPoints[1].children[0]));
   EXPECT_TRUE(Of(kept)->flags & MDLI_LINKED);
   EXPECT_FALSE(Of(dropped)->flags & MDLI_LINKED);
-  for (const MdlAttachSlot& slot : cm->m_actionPoints)
-    if (&slot != &cm->m_actionPoints[1])
-      EXPECT_TRUE(slot.children.empty());
-  // The parent's reference on the kept child is the only one beside ours.
+  for (size_t i = 0; i < cm->m_actionPoints.size(); ++i) {
+    if (i != 1) {
+      EXPECT_TRUE(cm->m_actionPoints[i].children.empty()) << i;
+    }
+  }
+  // Closing the parent lets the kept child go.
   HandleClose(m);
   models.erase(models.begin());
   EXPECT_FALSE(Of(kept)->flags & MDLI_LINKED);
