@@ -17,6 +17,7 @@
 #include "base/rtl/exe/filemgr.h"
 #include "base/rtl/log.h"
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/grlightning.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdlint.h"
@@ -36,6 +37,20 @@ std::vector<uint8_t> ReadFile(const std::string& name) {
 // The expansion's double: the stored form is already expanded; it is
 // written to stream 2 as it stands and the call is counted.
 unsigned s_bloats;
+
+// The combining's double: the parts' geosets one after the other, each
+// with its own materials; every call is kept.
+struct CombineCall {
+  std::vector<std::wstring> parts;
+  MdlSkeleton*              skeleton;
+};
+std::vector<CombineCall> s_combines;
+
+// The impostors' and views' doubles: impostor ids while s_impostors is set.
+bool                  s_impostors;
+std::vector<uint32_t> s_impostorsDestroyed;
+std::vector<uint32_t> s_effectBuilds;
+unsigned              s_effectRebuilds;
 
 uint32_t s_now = 5000;
 uint32_t Now() { return s_now; }
@@ -78,6 +93,12 @@ struct Models : GrFixture {
   }
   HModel Make(const std::wstring& name, uint32_t flags = 0, GrPoint3 at = {0, 0, 0}) {
     HModel m = ModelCreate(name.c_str(), at, flags, nullptr);
+    EXPECT_TRUE(m);
+    models.push_back(m);
+    return m;
+  }
+  HModel MakeComposite(const std::wstring& name) {
+    HModel m = ModelCreateComposite(name.c_str(), GrPoint3{0, 0, 0}, 0, nullptr);
     EXPECT_TRUE(m);
     models.push_back(m);
     return m;
@@ -380,24 +401,129 @@ TEST_F(Models, GeosetTheGraphicsLayerRefusesLeavesThePlaceholder) {
 TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
   // Every section: one texture animation and a transform entry without a
   // hash, so the identity matrix is reserved at index 1.
-  LogLines log;
-  HModel   m = Make(Path("models/sink.mdl"));
+  HModel m = Make(Path("models/sink.mdl"));
   ASSERT_TRUE(ModelIsValid(m));
-  EXPECT_EQ(1, log.Count(L"not drawn yet"));
   const CArray<GrMatrix>& t = IGrModelGet(Of(m)->m_grModel)->m_textureTransforms;
   ASSERT_GE(t.Count(), kSinkTexAnims + 1);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c)
       EXPECT_EQ(r == c ? 1.0f : 0.0f, t[kSinkTexAnims].m[r][c]) << r << c;
   EXPECT_TRUE(Of(m)->flags & MDLI_ANIM_MATERIALS);  // binary materials
-  // Components: the geoset, then the streak with its one emitter.
+  // Components: the geoset, the clouds, cloths and lightnings, then the
+  // streak with its emitters.
   CIGrModel* gm = IGrModelGet(Of(m)->m_grModel);
-  ASSERT_EQ(kSinkGeosets + kSinkStreaks, gm->m_submodelCount);
+  ASSERT_EQ(kSinkGeosets + kSinkClouds + kSinkCloths + kSinkLightnings + kSinkStreaks, gm->m_submodelCount);
   EXPECT_EQ(IGrGeosetGet(Of(m)->m_geom->grGeosets[0][0]), IGrGeosetGet(gm->m_submodel[0].render));
   ASSERT_EQ(kSinkStreaks, Of(m)->streaks.size());
-  EXPECT_EQ(Of(m)->streaks[0]->object, gm->m_submodel[kSinkGeosets].render->object);
+  EXPECT_EQ(Of(m)->streaks[0]->object,
+            gm->m_submodel[kSinkGeosets + kSinkClouds + kSinkCloths + kSinkLightnings].render->object);
   EXPECT_EQ(std::vector<uint32_t>(std::begin(kSinkStreakCurves), std::end(kSinkStreakCurves)), Of(m)->streakCurves);
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
+}
+
+// What the builder hands the graphics layer for the sink's clouds, cloth
+// and lightning: the record values, converted emitter kinds, each cloud's
+// run of obstacle keys, scale and colour curves, the cloth flags and
+// levels, the lightning's ends at their default places.
+TEST_F(Models, CloudsClothsAndLightningsGetTheirRecords) {
+  // A copy of its own, so that the once-in-10-s log line names a file that
+  // no other test built.
+  std::vector<uint8_t> sink = ReadFile("models/sink.mdl");
+  std::string          copy = std::string(OV_MODELGEN_DIR) + "/models/sink_effects.mdl";
+  std::ofstream(copy, std::ios::binary).write((const char*)sink.data(), (std::streamsize)sink.size());
+  LogLines log;
+  HModel   m  = Make(Path("models/sink_effects.mdl"));
+  CModel*  cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  CIGrModel* gm = IGrModelGet(cm->m_grModel);
+  ASSERT_EQ(kSinkClouds, cm->clouds.size());
+  ASSERT_EQ(kSinkCloths, cm->cloths.size());
+  ASSERT_EQ(kSinkLightnings, cm->lightnings.size());
+  for (unsigned i = 0; i < kSinkClouds; ++i)
+    EXPECT_EQ(cm->clouds[i]->object, gm->m_submodel[kSinkGeosets + i].render->object) << i;
+  EXPECT_EQ(cm->cloths[0]->object, gm->m_submodel[kSinkGeosets + kSinkClouds].render->object);
+  EXPECT_EQ(cm->lightnings[0]->object, gm->m_submodel[kSinkGeosets + kSinkClouds + kSinkCloths].render->object);
+  EXPECT_EQ(std::vector<uint32_t>(kSinkClouds, 1u), cm->cloudFlags);
+
+  // Clouds.
+  std::vector<unsigned> emitters(kSinkClouds, 0);
+  for (const SinkEmitter& e : kSinkCloudEmitters) {
+    CIGrCloud* c = IGrCloudGet(cm->clouds[e.cloud]);
+    ASSERT_LT(emitters[e.cloud], c->m_emitters.Count());
+    EXPECT_EQ(e.shape, c->m_emitters[emitters[e.cloud]++].shape) << e.cloud;
+  }
+  std::vector<unsigned> obstacles(kSinkClouds, 0);
+  for (const SinkObstacle& o : kSinkObstacles) {
+    CIGrCloud*           c = IGrCloudGet(cm->clouds[o.cloud]);
+    ASSERT_LT(obstacles[o.cloud], c->m_obstacles.Count());
+    const CloudObstacle& got = c->m_obstacles[obstacles[o.cloud]++];
+    EXPECT_EQ(o.plane[3], got.plane.d) << o.cloud;
+    EXPECT_EQ(o.plane[2], got.plane.nz) << o.cloud;
+    EXPECT_EQ(o.type, got.type) << o.cloud;
+    EXPECT_EQ(o.friction, got.friction) << o.cloud;
+  }
+  for (unsigned i = 0; i < kSinkClouds; ++i) {
+    CIGrCloud* c = IGrCloudGet(cm->clouds[i]);
+    EXPECT_EQ(emitters[i], c->m_emitters.Count()) << i;
+    EXPECT_EQ(obstacles[i], c->m_obstacles.Count()) << i;
+    EXPECT_EQ(kCloudForce[2], c->m_force.z) << i;
+    EXPECT_EQ(kCloudAcceleration[0], c->m_acceleration.x) << i;
+    EXPECT_EQ(kCloudLifetime[0], c->m_particleLifetime.min) << i;
+  }
+  CIGrCloud* c0 = IGrCloudGet(cm->clouds[0]);
+  CIGrCloud* c1 = IGrCloudGet(cm->clouds[1]);
+  EXPECT_EQ(0.25f, c0->m_drag);
+  EXPECT_EQ(1u, c0->m_flags & GR_CLOUD_QUAD_GEOMETRY);  // the record's first word
+  EXPECT_EQ(kSinkCloudSize0, c0->m_particleSize);       // from the scale curve
+  EXPECT_EQ(kSinkCloudSize1, c1->m_particleSize);       // its curve is missing
+  EXPECT_EQ(1, log.Count(Path("models/sink_effects.mdl") + L": missing cloud scale anim"));
+  EXPECT_EQ(kSinkCloudColour0, c0->m_colorRamp[0]);
+  EXPECT_EQ(0xFFFFFFFFu, c1->m_colorRamp[0]);  // binary material without a curve
+  ASSERT_TRUE(c1->m_texAnim);
+  EXPECT_EQ(kSinkFlipbook[0], c1->m_texAnim->columns);
+  EXPECT_EQ(kSinkFlipbook[1], c1->m_texAnim->rows);
+  EXPECT_EQ(kSinkFlipbook[3], c1->m_texAnim->frameCount);
+  EXPECT_EQ(kSinkFlipFps, c1->m_texAnim->frameRate);
+  EXPECT_FALSE(c0->m_texAnim);
+
+  // Cloth: normals normalised while the device lacks bit 0x100 of metric 19.
+  CIGrCloth* cloth = IGrClothGet(cm->cloths[0]);
+  EXPECT_EQ(kSinkClothFlags | GR_CLOTH_NORMALIZE_NORMALS, cloth->m_flags);
+  EXPECT_EQ(2u, cloth->m_numLodLevels);
+  EXPECT_EQ(kSinkClothLodVertices, cloth->m_lodVertexCount[1]);
+  EXPECT_EQ(kSinkClothConstraints[0], cloth->m_cps[0].constraints.Count());
+  EXPECT_EQ(kSinkClothConstraints[1], cloth->m_cps[1].constraints.Count());
+  EXPECT_EQ(kSinkClothColliders, cloth->m_collisions.Count());
+  EXPECT_EQ(kSinkClothSoftLocks, cloth->m_softLock.Count());
+  GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, 0x100);
+  HModel second = Make(Path("models/sink.mdl"));
+  EXPECT_EQ(kSinkClothFlags, IGrClothGet(Of(second)->cloths[0])->m_flags);
+
+  // Lightning.
+  auto*                  ln = static_cast<CIGrLightning*>(cm->lightnings[0]->object);
+  const LightningParams& p  = ln->m_params;
+  EXPECT_EQ(kLightningLifetime[0], p.lifetime[0]);
+  EXPECT_EQ(kLightningLifetime[1], p.lifetime[1]);
+  EXPECT_EQ(kLightningFloats[0], p.flickerRate);
+  EXPECT_EQ(kLightningSegments, p.numSegments);
+  EXPECT_EQ(kLightningFloats[1], p.scrollRate);
+  EXPECT_EQ(kLightningFloats[2], p.textureLength);
+  EXPECT_EQ(kLightningFloats[3], p.width);
+  EXPECT_EQ(kLightningFloats[4], p.jitter);
+  EXPECT_EQ(kLightningPhase, p.flags);
+  ASSERT_EQ(std::size(kLightningSourceShapes), (size_t)ln->m_sources.Count());
+  for (unsigned i = 0; i < ln->m_sources.Count(); ++i) {
+    EXPECT_EQ(kLightningSourceShapes[i], ln->m_sources[i].shape) << i;
+    EXPECT_EQ(kLightningPeriod, ln->m_sources[i].period) << i;
+    EXPECT_EQ(kLightningSize[0], ln->m_sources[i].size.min) << i;
+    EXPECT_EQ(-100.0f, ln->m_sources[i].position.x) << i;
+  }
+  ASSERT_EQ(std::size(kLightningTargetShapes), (size_t)ln->m_targets.Count());
+  for (unsigned i = 0; i < ln->m_targets.Count(); ++i) {
+    EXPECT_EQ(kLightningTargetShapes[i], ln->m_targets[i].shape) << i;
+    EXPECT_EQ(100.0f, ln->m_targets[i].position.x) << i;
+  }
+  EXPECT_EQ(kSinkCloudColour0, ln->m_colorRamp[0]);
 }
 
 // The box's chunks with chunk 4001 replaced: empty (present, 0 bytes) or
@@ -519,6 +645,32 @@ TEST_F(Models, LinkingChildren) {
   ModelUnlink(parent, 0x7777, child);
 }
 
+// A child's mesh emitters (cloud emitters of kind 2) take the parent's
+// geosets while linked.
+TEST_F(Models, LinkedChildEmitsFromTheParentsGeosets) {
+  HModel parent = Make(Path("models/figure.mdl"));
+  HModel child  = Make(Path("models/sink.mdl"));
+  CModel* c     = Of(child);
+  auto    bound = [&]() -> std::vector<const CloudEmitter*> {
+    std::vector<const CloudEmitter*> out;
+    for (const MdlCloudEmitter& e : c->m_geom->cloudEmitters)
+      if (e.Kind() == 2)
+        out.push_back(&IGrCloudGet(c->clouds[e.cloud])->m_emitters[e.indexInCloud]);
+    return out;
+  };
+  ASSERT_EQ(1u, bound().size());
+  EXPECT_FALSE(bound()[0]->model);
+  ModelLink(parent, kFigureKeys[0], child, 0);
+  const CloudEmitter* e = bound()[0];
+  ASSERT_TRUE(e->model);
+  EXPECT_EQ(IGrModelGet(Of(parent)->m_grModel), IGrModelGet(e->model));
+  ASSERT_EQ(std::size(kFigureGeosetMaterials), (size_t)e->submodelCount);
+  for (uint32_t i = 0; i < e->submodelCount; ++i)
+    EXPECT_EQ(i, e->submodels[i]);
+  ModelUnlink(parent, kFigureKeys[0], child);
+  EXPECT_FALSE(bound()[0]->model);
+}
+
 TEST_F(Models, InvalidChildWithFlagOneIsNotLinked) {
   HModel   parent = Make(Path("models/figure.mdl"));
   HModel   bad    = Make(Path("models/none.mdl"));
@@ -540,7 +692,199 @@ TEST_F(Models, ParentKeepsItsChildAlive) {
   EXPECT_EQ(0u, ModelLiveCount());
 }
 
+// Impostor distances: the skeleton's own (squared) at creation, d times |d|
+// when set, 0 for the skeleton's own again; +infinity switches the
+// impostor off. Files or models without impostors keep +infinity.
+TEST_F(Models, ImpostorDistances) {
+  s_impostors = true;
+  s_impostorsDestroyed.clear();
+  HModel  m  = Make(Path("models/statue.mdl"));
+  CModel* cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  EXPECT_EQ(7u, cm->impostor);
+  EXPECT_TRUE(cm->flags & MDLI_IMPOSTOR);
+  EXPECT_EQ(kStatueDistance * kStatueDistance, cm->impostorDistanceSq);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct {
+    float set, squared;
+    bool  impostor;
+  } const kCases[] = {{100, 10000, true}, {0, kStatueDistance * kStatueDistance, true}, {-10, -100, true},
+                      {inf, inf, false}, {50, 2500, true}};
+  for (const auto& c : kCases) {
+    ModelSetImpostorDistance(m, c.set);
+    EXPECT_EQ(c.squared, cm->impostorDistanceSq) << c.set;
+    EXPECT_EQ(c.impostor, (cm->flags & MDLI_IMPOSTOR) != 0) << c.set;
+  }
+  // Creation flag 2: no impostor; the distance may change, the flag stays off.
+  HModel none = Make(Path("models/statue.mdl"), MODEL_CREATE_NO_IMPOSTOR);
+  EXPECT_EQ(0u, Of(none)->impostor);
+  EXPECT_EQ(inf, Of(none)->impostorDistanceSq);
+  ModelSetImpostorDistance(none, 100);
+  EXPECT_FALSE(Of(none)->flags & MDLI_IMPOSTOR);
+  // A file without impostors ignores the distance.
+  HModel box = Make(Path("models/box.mdl"));
+  ModelSetImpostorDistance(box, 100);
+  EXPECT_EQ(inf, Of(box)->impostorDistanceSq);
+  s_impostors = false;
+  HandleClose(m);
+  models.erase(models.begin());
+  EXPECT_EQ(std::vector<uint32_t>{7}, s_impostorsDestroyed);
+}
+
+// The effect model: each kind set builds its view; a rebuild makes it again.
+TEST_F(Models, EffectModelKinds) {
+  s_effectBuilds.clear();
+  s_effectRebuilds = 0;
+  HModel m = Make(Path("models/figure.mdl"));
+  ModelSetEffectModel(m, 3);
+  ModelSetEffectModel(m, 0);
+  ModelSetEffectModel(m, 5);
+  EXPECT_EQ((std::vector<uint32_t>{3, 5}), s_effectBuilds);
+  EXPECT_EQ(5u, Of(m)->effectKind);
+  EXPECT_EQ(0u, s_effectRebuilds);
+}
+
+// A start event spawns a model of its file at once, linked at its link key;
+// an earlier event, or one with a skip word, does not start. A file that
+// spawns itself, directly or through another, is refused, logged.
+TEST_F(Models, StartEventSpawns) {
+  LogLines log;
+  HModel   m  = Make(Path("models/spawner.mdl"));
+  CModel*  cm = Of(m);
+  EXPECT_EQ(2u, ModelLiveCount());
+  ASSERT_EQ(1u, cm->linkCount);
+  ASSERT_EQ(1u, cm->m_actionPoints[1].children.size());
+  CModel* child = Of(cm->m_actionPoints[1].children[0]);
+  EXPECT_EQ(kFigureLinkKey, child->m_skel->linkKey);
+  std::wstring want = Path("models/figure.mdl");  // joined with the system's separator
+  std::replace(want.begin(), want.end(), L'/', L'\\');
+  EXPECT_EQ(want, child->m_skel->name);
+  EXPECT_TRUE(child->flags & MDLI_LINKED);
+  EXPECT_FALSE(child->flags & MDLI_LINK_VALID);  // not a one-shot child
+  HandleClose(m);
+  models.clear();
+  EXPECT_EQ(0u, ModelLiveCount());  // the link held the spawned model
+
+  Make(Path("models/spawn_skipped.mdl"));
+  EXPECT_EQ(1u, ModelLiveCount());
+  for (const char* file : {"models/spawn_self.mdl", "models/spawn_a.mdl"}) {
+    HModel s = Make(Path(file));
+    EXPECT_TRUE(ModelIsValid(s)) << file;
+  }
+  EXPECT_EQ(2, log.Count(L"within its own spawn"));
+}
+
+// The composite route: a private skeleton and an empty geometry show the
+// placeholder until the parts are combined; a missing part keeps it.
+TEST_F(Models, CompositeModelsAreCombinedFromTheirParts) {
+  s_combines.clear();
+  unsigned records = ModelRecordCount();
+  HModel   m       = MakeComposite(Path("models/composite.mdl"));
+  CModel*  cm      = Of(m);
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(records + 1, ModelRecordCount());  // only the file's own skeleton
+  EXPECT_FALSE(ModelIsLoaded(MDL_KIND_GEOMETRY, Path("models/composite.mdl").c_str()));
+  EXPECT_EQ(std::numeric_limits<float>::infinity(), cm->impostorDistanceSq);  // never an impostor
+  EXPECT_TRUE(cm->m_skel->skeletonFlags & MODEL_SKELETON_FLAG_COMPOSITED);
+  EXPECT_EQ(std::size(kFigureKeys), cm->m_actionPoints.size());
+
+  std::wstring   a = Path("models/part_a.mdl"), b = Path("models/part_b.mdl"), gone = Path("models/gone.mdl");
+  const wchar_t* parts[] = {a.c_str(), b.c_str()};
+  uint32_t       out[2]  = {};
+  ModelBuildCombined(m, 2, parts, out);
+  ASSERT_TRUE(ModelIsValid(m));
+  ASSERT_EQ(1u, s_combines.size());
+  EXPECT_EQ((std::vector<std::wstring>{a, b}), s_combines[0].parts);
+  EXPECT_EQ(cm->m_skel, s_combines[0].skeleton);
+  EXPECT_EQ(1u, out[0]);
+  EXPECT_EQ(2u, out[1]);
+  CIGrModel* gm = IGrModelGet(cm->m_grModel);
+  EXPECT_EQ(kPartGeosets[0] + kPartGeosets[1], gm->m_submodelCount);
+  EXPECT_EQ(0xE0000000u, gm->m_tag);  // the combined geometry has no name
+  EXPECT_EQ(1u, gm->m_layer);
+  // The parts' records wait in the unused list.
+  EXPECT_TRUE(ModelIsLoaded(MDL_KIND_GEOMETRY, a.c_str()));
+
+  const wchar_t* missing[] = {a.c_str(), gone.c_str()};
+  ModelBuildCombined(m, 2, missing, nullptr);
+  EXPECT_FALSE(ModelIsValid(m));
+  EXPECT_EQ(1u, s_combines.size());
+  EXPECT_EQ(1u, IGrModelGet(cm->m_grModel)->m_submodelCount);  // the placeholder
+}
+
+// Children stay linked across a rebuild where the skeleton keeps their key
+// (the first of two action points of one key keeps its children), and are
+// unlinked where it does not.
+TEST_F(Models, CombinedRebuildKeepsChildrenOfKeptKeys) {
+  HModel         m = MakeComposite(Path("models/composite.mdl"));
+  std::wstring   a = Path("models/part_a.mdl");
+  const wchar_t* parts[] = {a.c_str()};
+  ModelBuildCombined(m, 1, parts, nullptr);
+  ASSERT_TRUE(ModelIsValid(m));
+  HModel kept = Make(Path("models/box.mdl")), dropped = Make(Path("models/box.mdl"));
+  ModelLink(m, 0x2000, kept, 0);
+  ModelLink(m, 0x3000, dropped, 0);
+  // The skeleton file's record loses key 0x3000; the rebuild takes it over.
+  MdlSkeleton* source = nullptr;
+  ModelLoad(Path("models/composite.mdl").c_str(), nullptr, &source);
+  for (MdlActionPoint& p : source->actionPoints)
+    if (p.key == 0x3000)
+      p.key = 0x4444;
+  ModelBuildCombined(m, 1, parts, nullptr);
+  CModel* cm = Of(m);
+  ASSERT_TRUE(ModelIsValid(m));
+  EXPECT_EQ(1u, cm->linkCount);
+  ASSERT_EQ(1u, cm->m_actionPoints[1].children.size());  // the first slot of 0x2000
+  EXPECT_EQ(Of(kept), Of(cm->m_actionPoints[1].children[0]));
+  EXPECT_TRUE(Of(kept)->flags & MDLI_LINKED);
+  EXPECT_FALSE(Of(dropped)->flags & MDLI_LINKED);
+  for (size_t i = 0; i < cm->m_actionPoints.size(); ++i) {
+    if (i != 1) {
+      EXPECT_TRUE(cm->m_actionPoints[i].children.empty()) << i;
+    }
+  }
+  // Closing the parent lets the kept child go.
+  HandleClose(m);
+  models.erase(models.begin());
+  EXPECT_FALSE(Of(kept)->flags & MDLI_LINKED);
+}
+
 }  // namespace
+
+void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* parts, MdlSkeleton* skeleton,
+                const HGrTexture*, uint32_t* output) {
+  CombineCall call{{}, skeleton};
+  for (uint32_t i = 0; i < partCount; ++i) {
+    const MdlGeometry* p = parts[i];
+    call.parts.push_back(p->name);
+    uint32_t first = (uint32_t)target->plain.size();
+    target->plain.insert(target->plain.end(), p->plain.begin(), p->plain.end());
+    target->slots.insert(target->slots.end(), p->slots.begin(), p->slots.end());
+    for (MdlGeoset g : p->geosets) {
+      g.material += first;
+      target->geosets.push_back(g);
+    }
+    target->matrixCount = std::max(target->matrixCount, p->matrixCount);
+    target->baseTextureCount += p->baseTextureCount;
+    output[i] = i + 1;
+  }
+  s_combines.push_back(call);
+}
+
+uint32_t ModelImpostorCreate(MdlGeometry*, MdlSkeleton*, const GrPoint3&, GrPoint3, const GrPoint3&, uint32_t,
+                             uint32_t) {
+  return s_impostors ? 7 : 0;
+}
+uint32_t ModelImpostorDestroy(uint32_t id) {
+  if (id)
+    s_impostorsDestroyed.push_back(id);
+  return id != 0;
+}
+bool MdlEffectModelBuild(CModel*, uint32_t kind) {
+  s_effectBuilds.push_back(kind);
+  return false;
+}
+void MdlEffectModelRebuild(CModel*) { ++s_effectRebuilds; }
 
 bool MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** state) {
   ++s_bloats;

@@ -1,6 +1,8 @@
 // The model interface: queries on the shared records, linking children to
 // action points, and the opacity that linked children follow.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "base/rtl/err.h"
@@ -44,6 +46,7 @@ void SetTarget(CModel* m, uint32_t value) {
 void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
   HModel  held  = slot->children[index];
   CModel* child = ModelGet(held);
+  ModelBindMeshEmitters(child, parent, false);
   slot->children.erase(slot->children.begin() + (ptrdiff_t)index);
   child->flags &= ~(MDLI_LINKED | MDLI_LINK_VALID | MDLI_LINK_8 | MDLI_FOLLOW_ACTION | MDLI_FOLLOW_OPACITY);
   child->flags |= MDLI_DIRTY;
@@ -53,6 +56,21 @@ void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
 }
 
 }  // namespace
+
+void ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind) {
+  // The parent's geosets are its first submodels; a parent without them
+  // (or showing the placeholder) binds nothing.
+  uint32_t count = (parent->flags & MDLI_VALID) && parent->m_grModel ? (uint32_t)parent->m_geom->geosets.size() : 0;
+  if (!count)
+    return;
+  std::vector<uint32_t> submodels(count);
+  for (uint32_t i = 0; i < count; ++i)
+    submodels[i] = i;
+  for (const MdlCloudEmitter& e : child->m_geom->cloudEmitters)
+    if (e.Kind() == 2 && e.cloud < child->clouds.size())  // the mesh kind
+      GrCloudSetEmitterModel(child->clouds[e.cloud], e.indexInCloud, bind ? parent->m_grModel : nullptr, count,
+                             submodels.data());
+}
 
 CModel* ModelGet(HModel model) {
   CModel* m = HandleGet<CModel>(model, MODEL_HANDLE_KEY);
@@ -152,8 +170,11 @@ void ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files) {
 }
 
 void ModelLink(HModel parentModel, uint32_t key, HModel childModel, uint32_t linkFlags) {
-  CModel* parent = ModelGet(parentModel);
-  CModel* child  = LinkGet(childModel);
+  ModelLinkTo(ModelGet(parentModel), key, childModel, linkFlags);
+}
+
+void ModelLinkTo(CModel* parent, uint32_t key, HModel childModel, uint32_t linkFlags) {
+  CModel* child = LinkGet(childModel);
   if (child->flags & MDLI_LINKED) {
     LogMsg(2, "ModelLink(): Trying to link model that is already linked");
     return;
@@ -189,6 +210,7 @@ void ModelLink(HModel parentModel, uint32_t key, HModel childModel, uint32_t lin
     child->flags |= MDLI_FOLLOW_ACTION;  // the action itself is played by the sequences
   if (linkFlags & MODEL_LINK_8)
     child->flags |= MDLI_LINK_8;
+  ModelBindMeshEmitters(child, parent, true);
   parent->flags |= MDLI_DIRTY;
   if (parent->flags & MODEL_CREATE_MAX_DETAIL)
     child->flags |= MODEL_CREATE_MAX_DETAIL;
@@ -211,6 +233,33 @@ void ModelUnlink(HModel parentModel, uint32_t key, HModel childModel) {
 }
 
 void ModelSetOpacity(HModel model, uint32_t opacity) { SetTarget(ModelGet(model), opacity & 0xFF); }
+
+void ModelSetImpostorDistance(HModel model, float distance) {
+  CModel* m = ModelGet(model);
+  if (!(m->m_skel->skeletonFlags & MODEL_SKELETON_FLAG_IMPOSTORS) || !(m->flags & MDLI_VALID))
+    return;
+  if (distance == 0)
+    distance = m->m_skel->impostorDistance;
+  m->impostorDistanceSq = distance * std::fabs(distance);
+  if (distance == std::numeric_limits<float>::infinity()) {
+    m->flags &= ~MDLI_IMPOSTOR;
+    m->flags |= MDLI_DIRTY;
+  } else if (m->impostor) {
+    m->flags |= MDLI_IMPOSTOR;
+  }
+}
+
+void ModelSetEffectModel(HModel model, uint32_t kind) {
+  CModel* m = ModelGet(model);
+  if (m->effectKind) {
+    HandleRelease(m->m_grEffectModel);
+    m->m_grEffectModel = nullptr;
+    m->flags &= ~MDLI_EFFECT_VERTICES;
+  }
+  m->effectKind = kind;
+  if (kind)
+    MdlEffectModelBuild(m, kind);
+}
 
 void ModelSetOpacityCurrent(CModel* m, uint32_t value) {
   if (!(m->flags & MDLI_VALID))

@@ -7,6 +7,8 @@
 
 #include "base/rtl/array.h"
 #include "engine/gr/gr.h"
+#include "engine/gr/grcloth.h"
+#include "engine/gr/grcloud.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 
@@ -36,6 +38,7 @@ enum : uint32_t {
   MDLI_FOLLOW_OPACITY = 0x2000,
   MDLI_FOLLOW_ACTION  = 0x4000,
   MDLI_LINK_8         = 0x8000,
+  MDLI_EFFECT_VERTICES = 0x400,
   MDLI_CREATED        = 0x20000,
   MDLI_ANIMATED       = 0x40000,
   MDLI_LINK_VALID     = 0x80000,
@@ -127,6 +130,45 @@ struct MdlCloud {
   uint32_t emitterCount, keyCount;
 };
 static_assert(sizeof(MdlCloud) == 88, "cloud record");
+// A cloth as the builder hands it to the graphics layer: the header's counts
+// with the data that follows it.
+struct MdlClothCollider {  // 36 bytes
+  uint32_t type, bone;
+  float    center[3], axis[3], radius;
+};
+static_assert(sizeof(MdlClothCollider) == 36, "cloth collider");
+struct MdlCloth {
+  uint32_t                      material = 0, flags = 0, sets = 0, vertexCount = 0, lockCount = 0;
+  std::vector<uint32_t>         boneTableA, boneTableB, lockBones;
+  std::vector<float>            vertices;  // per vertex: position, then (u, v) per set
+  std::vector<uint16_t>         indices;
+  std::vector<MdlClothCollider> colliders;
+  std::vector<float>            softLocks;
+  std::vector<uint16_t>         pairs[2];  // constraints of levels 0 and 1
+  std::vector<float>            restLengths[2];
+  uint32_t                      lodVertexCount = 0;  // level 1
+  std::vector<uint16_t>         lodIndices, lodParents;
+  std::vector<float>            lodWeights;
+};
+struct MdlLightning {  // 48 bytes
+  uint32_t flags, material;
+  float    lifetime[2], flickerRate;
+  uint32_t segments;
+  float    scrollRate, textureLength, width, jitter;
+  uint32_t sourceCount, targetCount;
+};
+static_assert(sizeof(MdlLightning) == 48, "lightning record");
+struct MdlLightningSource {  // 24 bytes
+  uint32_t point, kind;
+  float    period, size[2];
+  uint32_t targetMask;
+};
+static_assert(sizeof(MdlLightningSource) == 24, "lightning source");
+struct MdlLightningTarget {  // 16 bytes
+  uint32_t point, kind;
+  float    size[2];
+};
+static_assert(sizeof(MdlLightningTarget) == 16, "lightning target");
 struct MdlCloudEmitter {
   uint8_t  raw[80];
   uint32_t cloud, indexInCloud;
@@ -156,7 +198,7 @@ struct MdlGeometry : MdlRecord {
   void Clear() override;
   // Parts that make a model valid.
   uint32_t PartCount() const {
-    return (uint32_t)(geosets.size() + clouds.size() + cloths + lightnings + streaks.size());
+    return (uint32_t)(geosets.size() + clouds.size() + cloths.size() + lightnings.size() + streaks.size());
   }
 
   uint32_t headerWords[2] = {};
@@ -172,8 +214,10 @@ struct MdlGeometry : MdlRecord {
   std::vector<MdlBinaryTexture>  binaryTextures;
   std::vector<MdlConstant>       constants;
   std::vector<MdlTexTransform>   texTransforms;
-  uint32_t                       cloths = 0, lightnings = 0;
-  std::vector<uint32_t>          clothMaterials, lightningMaterials;
+  std::vector<MdlCloth>          cloths;
+  std::vector<MdlLightning>      lightnings;
+  std::vector<MdlLightningSource> lightningSources;
+  std::vector<MdlLightningTarget> lightningTargets;
   std::vector<MdlGeoset>         geosets;
   uint32_t                       collisionLayers = 0;
   std::vector<MdlStreak>         streaks;
@@ -181,8 +225,8 @@ struct MdlGeometry : MdlRecord {
   uint32_t                       geometryTracks = 0;
   std::vector<MdlCloud>          clouds;
   std::vector<MdlCloudEmitter>   cloudEmitters;
-  std::vector<uint8_t>           cloudKeys;  // 16-byte keys
-  std::vector<uint32_t>          cloudKeyWords[2];
+  std::vector<float>             cloudKeys;  // 4 floats a key: an obstacle plane
+  std::vector<uint32_t>          cloudKeyWords[2];  // per key: friction (float bits), obstacle type 0..3
   MdlNames                       textureNames, names2;
   // Shared by every instance: built once by the first.
   bool                           resolved = false;
@@ -213,6 +257,9 @@ struct MdlSoundRecord {
 static_assert(sizeof(MdlSoundRecord) == 18, "sound record");
 struct MdlSoundKey {
   uint32_t fileIndex, word, key;
+};
+struct MdlEventValue {  // a spawn event: never spawned with a skip word
+  uint32_t skip, fileIndex;
 };
 struct MdlCurve {
   uint32_t             hash, keyCount;
@@ -245,10 +292,12 @@ struct MdlSkeleton : MdlRecord {
   uint32_t                    texAnimCount = 0;
   std::vector<uint32_t>       texAnimKeys;
   std::vector<MdlCurve>       curves[5];  // colour, float, 8-byte, 5-byte, 20-byte
-  std::vector<uint32_t>       eventKeys;
+  std::vector<uint32_t>       eventKeys;  // times in ticks, sorted
+  std::vector<MdlEventValue>  eventValues;
   float                       impostorDistance = 0;
   MdlNames                    soundFiles, lineageNames, names2;
   std::vector<MdlSkeleton*>   lineage;
+  MdlSkeleton*                parent = nullptr;  // a derived (composite) skeleton's source
 };
 
 // The cache (mdlload).
@@ -285,6 +334,26 @@ void     ModelConvertMaterialFlags(uint32_t fileFlags, uint32_t* stateFlags, uin
 // Services of the expansion and combining (their own module; formulas here).
 uint32_t MdlFvfToGrFvf(uint32_t fileFormat);
 float    MdlDefaultDistance(const MdlSkeleton* skeleton);
+// Fills the empty target geometry with the parts combined on the skeleton,
+// one output word per part (absent_combine.cpp until combining is built:
+// the target stays empty).
+void     MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* parts, MdlSkeleton* skeleton,
+                    const HGrTexture* blitTextures, uint32_t* output);
+
+// The composite route (mdlrecord): a private skeleton derived from a cached
+// one (sharing nothing, holding its source), refilled from it on a rebuild.
+MdlSkeleton* ModelDeriveSkeleton(MdlSkeleton* source);
+void         ModelRefillSkeleton(MdlSkeleton* derived);
+
+class CModel;
+// Impostors and debug views (absent_views.cpp until they are built).
+uint32_t ModelImpostorCreate(MdlGeometry* geometry, MdlSkeleton* skeleton, const GrPoint3& position,
+                             GrPoint3 forward, const GrPoint3& up, uint32_t angles, uint32_t flags);
+uint32_t ModelImpostorDestroy(uint32_t id);
+// Builds the view of the effect kind (1..10) as the instance's effect model.
+bool     MdlEffectModelBuild(CModel* model, uint32_t kind);
+// After a rebuild: the view of the instance's kind made again.
+void     MdlEffectModelRebuild(CModel* model);
 
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
@@ -304,6 +373,8 @@ class CModel : public CHandleObject {
   CModel(MdlGeometry* geom, MdlSkeleton* skel, const GrPoint3& position, uint32_t flags);
   ~CModel() override;
   void Build();
+  // Closes the clouds, cloths, lightnings and streaks.
+  void ReleaseEffects();
 
   MdlGeometry*   m_geom = nullptr;
   MdlSkeleton*   m_skel = nullptr;
@@ -311,10 +382,16 @@ class CModel : public CHandleObject {
   float          scale = 1.0f;
   HGrModel       m_grModel = nullptr;
   HGrModel       m_grEffectModel = nullptr;
+  uint32_t       impostor = 0;  // the impostor's id, 0 none
   float          impostorDistanceSq = 0;
+  uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
   struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
   std::vector<HGrLight>        lights;
+  std::vector<HGrCloud>        clouds;
+  std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0
+  std::vector<HGrCloth>        cloths;
+  std::vector<HGrLightning>    lightnings;
   std::vector<HGrStreak>       streaks;
   std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
   std::vector<MdlAttachSlot>   m_actionPoints;
@@ -327,6 +404,7 @@ class CModel : public CHandleObject {
   float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
   HGrMaterial                  material = nullptr;  // the one white material of every component
   CModel*                      linkParent = nullptr;  // while linked
+  bool                         composite = false;     // made by ModelCreateComposite
 };
 
 constexpr uint32_t MODEL_HANDLE_KEY = 0x6D646C20;  // 'mdl '
@@ -335,5 +413,13 @@ CModel*  ModelGet(HModel model);  // asserts "iModel"
 unsigned ModelLightType(uint32_t recordType);
 // Live instances (for tests).
 unsigned ModelLiveCount();
+// Links the child at the parent's first action point with the key.
+void     ModelLinkTo(CModel* parent, uint32_t key, HModel child, uint32_t linkFlags);
+// Starts event index of the skeleton (its spawn): a model of the event's
+// file, linked at its link key.
+void     ModelSpawnEvent(CModel* model, size_t index, uint32_t time);
+// Binds (or with bind false unbinds) the child's mesh emitters (cloud
+// emitters of kind 2) to the parent's geosets.
+void     ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind);
 // Sets the current opacity (what the update pass and impostors do).
 void     ModelSetOpacityCurrent(CModel* m, uint32_t value);

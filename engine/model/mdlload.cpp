@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
@@ -232,7 +233,9 @@ bool ReadClouds(MdlGeometry* g, Cursor* c, uint32_t size, uint32_t clouds, uint3
   std::vector<uint32_t> running(clouds, 0);
   for (MdlCloudEmitter& e : g->cloudEmitters)
     e.indexInCloud = running[e.cloud]++;
-  g->cloudKeys.assign(p, p + (size_t)keys * 16);
+  g->cloudKeys.resize((size_t)keys * 4);
+  if (keys)
+    memcpy(g->cloudKeys.data(), p, (size_t)keys * 16);
   p += (size_t)keys * 16;
   for (int run = 0; run < 2; ++run) {
     g->cloudKeyWords[run].resize(keys);
@@ -306,9 +309,11 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
     return 11;
   uint32_t materials = MaterialCount(g);
 
-  // Cloths: the tail is the bone tables, vertices, indices, locks,
-  // colliders, soft locks, two constraint runs, the second level's indices
-  // and its data.
+  // Cloths: the tail is the two bone tables, the vertices, the indices,
+  // the lock bones (one per locked vertex, per vertex with soft locks), the
+  // colliders, the soft locks, the constraints of both levels (index pairs,
+  // then rest lengths), the second level's indices and, per vertex that
+  // the second level drops, three weights and three parents.
   if (content & 0x20) {
     if (!c.Has(8))
       return 16;
@@ -317,45 +322,82 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
     for (uint32_t i = 0; i < count; ++i) {
       if (!c.Has(46))
         return 16;
-      const uint8_t* r     = c.Take(46);
-      uint64_t       sets  = r[19];
-      uint64_t       verts = Read<uint16_t>(r + 20), locks = Read<uint32_t>(r + 26);
-      uint64_t       soft  = Read<uint16_t>(r + 34);
-      uint64_t tail = (uint64_t)Read<uint32_t>(r + 0) * 4 + (uint64_t)Read<uint32_t>(r + 4) * 4 +
-                      verts * (12 + 8 * sets) + (uint64_t)Read<uint32_t>(r + 22) * 2 + locks * 2 +
-                      (uint64_t)Read<uint32_t>(r + 30) * 36 + soft * 4 + (uint64_t)Read<uint16_t>(r + 36) * 4 +
-                      (uint64_t)Read<uint16_t>(r + 38) * 4 + (uint64_t)Read<uint16_t>(r + 40) * 2 +
-                      (uint64_t)Read<uint32_t>(r + 42) * 4;
-      uint32_t material = Read<uint32_t>(r + 8);
-      if (!c.Has(tail) || material >= materials || !verts || sets > 8 || locks > verts)
+      const uint8_t* r = c.Take(46);
+      MdlCloth       e;
+      uint64_t       boneA = Read<uint32_t>(r + 0), boneB = Read<uint32_t>(r + 4);
+      e.material         = Read<uint32_t>(r + 8);
+      e.flags            = r[12];
+      e.sets             = r[19];
+      e.vertexCount      = Read<uint16_t>(r + 20);
+      uint64_t indices   = Read<uint32_t>(r + 22);
+      e.lockCount        = Read<uint32_t>(r + 26);
+      uint64_t colliders = Read<uint32_t>(r + 30);
+      uint64_t soft      = Read<uint16_t>(r + 34);
+      uint64_t pairs[2]  = {Read<uint16_t>(r + 36), Read<uint16_t>(r + 38)};
+      e.lodVertexCount   = Read<uint16_t>(r + 40);
+      uint64_t lodIndices = Read<uint32_t>(r + 42);
+      uint64_t verts = e.vertexCount, stride = 3 + 2 * (uint64_t)e.sets;
+      if (e.material >= materials || !verts || e.sets > 8 || e.lockCount > verts)
         return 16;
-      if (soft && (r[12] & 0x40) && soft != verts - locks)
+      if (soft && (e.flags & 0x40) && soft != verts - e.lockCount)
         return 16;
-      c.Take(tail);
-      g->clothMaterials.push_back(material);
+      // Level 1 lies between the locked vertices and level 0, or is absent
+      // with flag bit 1.
+      bool lod = !(e.flags & 2);
+      if (lod ? (e.lodVertexCount > verts || e.lodVertexCount < e.lockCount || !e.lodVertexCount)
+              : (e.lodVertexCount || lodIndices || pairs[1]))
+        return 16;
+      uint64_t locks   = (e.flags & 0x40) ? verts : e.lockCount;
+      uint64_t dropped = lod ? verts - e.lodVertexCount : 0;
+      uint64_t tail = (boneA + boneB) * 4 + verts * stride * 4 + indices * 2 + locks * 4 + colliders * 36 +
+                      soft * 4 + (pairs[0] + pairs[1]) * 8 + lodIndices * 2 + dropped * 18;
+      if (!c.Has(tail))
+        return 16;
+      auto take = [&](auto* out, uint64_t n) {
+        using T = typename std::remove_reference_t<decltype(*out)>::value_type;
+        out->resize((size_t)n);
+        if (n)
+          memcpy(out->data(), c.Take(n * sizeof(T)), (size_t)n * sizeof(T));
+      };
+      take(&e.boneTableA, boneA);
+      take(&e.boneTableB, boneB);
+      take(&e.vertices, verts * stride);
+      take(&e.indices, indices);
+      take(&e.lockBones, locks);
+      take(&e.colliders, colliders);
+      take(&e.softLocks, soft);
+      for (int l = 0; l < 2; ++l) {
+        take(&e.pairs[l], pairs[l] * 2);
+        take(&e.restLengths[l], pairs[l]);
+      }
+      take(&e.lodIndices, lodIndices);
+      take(&e.lodWeights, dropped * 3);
+      take(&e.lodParents, dropped * 3);
+      g->cloths.push_back(std::move(e));
     }
-    g->cloths = count;
   }
 
-  // Lightnings.
+  // Lightnings: the records, then the sources and the targets of all of
+  // them in lightning order.
   if (content & 0x80) {
     uint32_t count = Read<uint16_t>(h + 0x52);
     if (!count || !c.Has((uint64_t)count * 48))
       return 27;
-    const uint8_t* recs = c.Take((uint64_t)count * 48);
-    uint64_t       sources = 0, targets = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t material = Read<uint32_t>(recs + i * 48 + 4);
-      if (material >= materials)
+    g->lightnings.resize(count);
+    memcpy(g->lightnings.data(), c.Take((uint64_t)count * 48), (size_t)count * 48);
+    uint64_t sources = 0, targets = 0;
+    for (const MdlLightning& l : g->lightnings) {
+      if (l.material >= materials)
         return 27;
-      g->lightningMaterials.push_back(material);
-      sources += Read<uint32_t>(recs + i * 48 + 40);
-      targets += Read<uint32_t>(recs + i * 48 + 44);
+      sources += l.sourceCount;
+      targets += l.targetCount;
     }
     if (!sources || !targets || !c.Has(sources * 24 + targets * 16))
       return 27;
-    c.Take(sources * 24 + targets * 16);
-    g->lightnings = count;
+    g->lightningSources.resize((size_t)sources);
+    memcpy(g->lightningSources.data(), c.Take(sources * 24), (size_t)sources * 24);
+    g->lightningTargets.resize((size_t)targets);
+    memcpy(g->lightningTargets.data(), c.Take(targets * 16), (size_t)targets * 16);
     g->geometryFlags |= MODEL_GEOMETRY_FLAG_UNATTACHED;
   }
 
@@ -475,7 +517,7 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
   if (c.p != end)
     return 4;
 
-  if (!g->clouds.empty() || g->cloths || g->lightnings)
+  if (!g->clouds.empty() || !g->cloths.empty() || !g->lightnings.empty())
     g->geometryFlags |= MODEL_GEOMETRY_FLAG_ANIMATED;
   if (g->headerFlags & 0x1000)
     g->geometryFlags |= MODEL_GEOMETRY_FLAG_HEADER_1000;
@@ -658,7 +700,9 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   s->eventKeys.resize(events);
   if (events)
     memcpy(s->eventKeys.data(), c.Take((uint64_t)events * 4), (size_t)events * 4);
-  c.Take((uint64_t)events * 8);
+  s->eventValues.resize(events);
+  if (events)
+    memcpy(s->eventValues.data(), c.Take((uint64_t)events * 8), (size_t)events * 8);
 
   s->skeletonFlags = 0;
   if (s->headerFlags & 1)

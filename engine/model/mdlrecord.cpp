@@ -180,6 +180,9 @@ void MdlSkeleton::ReleaseLineage() {
   for (MdlSkeleton* l : lineage)
     ModelRecordRelease(l, false);
   lineage.clear();
+  if (parent)
+    ModelRecordRelease(parent, false);
+  parent = nullptr;
 }
 
 namespace {
@@ -205,6 +208,47 @@ void ClearKeepingPlace(T* r) {
 }
 
 }  // namespace
+
+MdlSkeleton* ModelDeriveSkeleton(MdlSkeleton* source) {
+  ASSERTMSG(!source->parent, "!m_parent");
+  MdlSkeleton* r = new MdlSkeleton;
+  r->name        = source->name;
+  r->parent      = source;
+  ModelRecordAddRef(source);
+  for (MdlSkeleton* l : source->lineage) {
+    ASSERTMSG(l && !l->parent, "!m_lineage[i]->m_parent");
+    MdlSkeleton* d = ModelDeriveSkeleton(l);
+    ModelRecordAddRef(d);
+    r->lineage.push_back(d);
+  }
+  ModelRefillSkeleton(r);
+  return r;
+}
+
+void ModelRefillSkeleton(MdlSkeleton* r) {
+  ASSERTMSG(r->parent, "m_parent");
+  for (MdlSkeleton* l : r->lineage)
+    ModelRefillSkeleton(l);
+  // The source's data; the record's own place, lineage and source stay.
+  std::vector<MdlSkeleton*> lineage = std::move(r->lineage);
+  MdlSkeleton*              source  = r->parent;
+  std::wstring              name    = std::move(r->name);
+  uint32_t                  count = r->instanceCount, exp = r->expiry;
+  bool                      u = r->unused, t = r->inTable, l = r->loading;
+  MdlRecord*                prev = r->unusedPrev;
+  MdlRecord*                next = r->unusedNext;
+  *r               = *source;
+  r->lineage       = std::move(lineage);
+  r->parent        = source;
+  r->name          = std::move(name);
+  r->instanceCount = count;
+  r->expiry        = exp;
+  r->unused        = u;
+  r->inTable       = t;
+  r->loading       = l;
+  r->unusedPrev    = prev;
+  r->unusedNext    = next;
+}
 
 void MdlGeometry::Clear() {
   ReleaseGeosets();

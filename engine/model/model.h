@@ -27,6 +27,16 @@ enum : uint32_t {
 HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t flags,
                    const HGrTexture* blitTextures);
 HModel ModelCreateFromFile(const wchar_t* fileName, const GrPoint3& position);
+// A model on a private copy of the skeleton file's skeleton and an empty
+// geometry (never an impostor): the placeholder until ModelBuildCombined
+// fills it from part files.
+HModel ModelCreateComposite(const wchar_t* skelFileName, const GrPoint3& position, uint32_t flags,
+                            const HGrTexture* blitTextures);
+// Rebuilds a composite model from its part files combined on its skeleton
+// (output: null or one word per part). A missing or bad part leaves the
+// placeholder. Children stay linked where the skeleton keeps their key.
+void   ModelBuildCombined(HModel model, uint32_t geomCount, const wchar_t* const* geomFileNames, uint32_t* output);
+void   ModelBuildCombinedById(HModel model, uint32_t geomCount, const uint32_t* fileIds, uint32_t* output);
 
 // Queries; an invalid model answers its empty values.
 bool     ModelIsValid(HModel model);
@@ -57,6 +67,11 @@ enum : uint32_t {
 };
 // The opacity target (0..255); linked children that follow it take it too.
 void ModelSetOpacity(HModel model, uint32_t opacity);
+// Beyond the distance the model draws its impostor; 0 the skeleton's own
+// distance, +infinity never. Only for valid models whose file allows them.
+void ModelSetImpostorDistance(HModel model, float distance);
+// The effect model drawn with the model: a view of the kind (0 none).
+void ModelSetEffectModel(HModel model, uint32_t kind);
 // The sort key of the model's graphics models.
 void ModelSetRenderFlags(HModel model, uint32_t value);
 

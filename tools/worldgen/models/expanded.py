@@ -40,6 +40,77 @@ def vertex_size(gr_format):
 
 # --- geometry ---------------------------------------------------------------
 
+# Values of the effect records; the tests expect exactly these handed on.
+CLOUD_FORCE = (1.0, 2.0, 3.0)
+CLOUD_ACCELERATION = (4.0, 5.0, 6.0)
+CLOUD_LIFETIME = (7.0, 8.0)
+# shape size, velocity, inherit, speed, random velocity, particle mass
+EMITTER_PARAMS = (1.0, 2.0, 0.0, 0.0, 1.0, 0.0, 0.5, 1.0, 2.0, 0.0, 1.0, 1.0, 2.0)
+LIGHTNING_LIFETIME = (0.2, 0.5)
+LIGHTNING_FLICKER = 10.0
+LIGHTNING_SEGMENTS = 3
+LIGHTNING_FLOATS = (1.0, 2.0, 3.0, 0.5)  # scroll rate, texture length, width, jitter
+LIGHTNING_PERIOD = 0.1
+LIGHTNING_SIZE = (1.0, 2.0)
+
+
+def lightning_points(spec):
+    """The kinds of a lightning's sources or targets (a count: kind 0)."""
+    return spec if isinstance(spec, list) else [0] * spec
+
+
+def cloth_data(c):
+    """The arrays of a cloth description: a strip of quads, the first
+    'locks' vertices locked, the second level keeping lod_vertices."""
+    v, sets = c['vertices'], c['sets']
+    verts = []
+    for i in range(v):
+        verts += [float(i % 2), float(i // 2), 0.0] + [0.5 * (i % 2), 0.5 * (i // 2)] * sets
+    tris = []
+    for q in range(v // 2 - 1):
+        a = 2 * q
+        tris += [a, a + 1, a + 2, a + 1, a + 3, a + 2]
+    pairs0 = [(i, i + 1) for i in range(v - 1)]
+    lod_v = c.get('lod_vertices', 0 if c['flags'] & 2 else max(c['locks'], v - 1))
+    lod_tris = [0, 1, 2] if lod_v >= 3 else []
+    pairs1 = [(i, i + 1) for i in range(lod_v - 1)] if lod_v else []
+    dropped = v - lod_v if lod_v else 0
+    locks = v if c['flags'] & 0x40 else c['locks']
+    return {'bone_a': [1], 'bone_b': [0], 'vertices': verts, 'indices': tris,
+            'lock_bones': [i % 2 for i in range(locks)],
+            'colliders': [(2, 0, (0.0, 0.0, 0.0), (0.0, 0.0, 1.0), 1.5)],
+            'soft': [0.5] * c.get('soft', 0), 'pairs': [pairs0, pairs1],
+            'rest': [[1.0 + 0.5 * i for i in range(len(pairs0))], [2.0] * len(pairs1)],
+            'lod_vertices': lod_v, 'lod_indices': lod_tris,
+            'lod_weights': [0.25, 0.25, 0.5] * dropped, 'lod_parents': [0, 1, 2] * dropped}
+
+
+def cloth_record(c):
+    d = cloth_data(c)
+    hdr = bytearray(46)
+    struct.pack_into('<III', hdr, 0, len(d['bone_a']), len(d['bone_b']), c['material'])
+    hdr[12] = c['flags']
+    hdr[19] = c['sets']
+    struct.pack_into('<HIIIH', hdr, 20, c['vertices'], len(d['indices']), c['locks'], len(d['colliders']),
+                     len(d['soft']))
+    struct.pack_into('<HHHI', hdr, 36, len(d['pairs'][0]), len(d['pairs'][1]), d['lod_vertices'],
+                     len(d['lod_indices']))
+    out = bytes(hdr)
+    out += struct.pack('<%dI' % len(d['bone_a']), *d['bone_a']) + struct.pack('<%dI' % len(d['bone_b']), *d['bone_b'])
+    out += struct.pack('<%df' % len(d['vertices']), *d['vertices'])
+    out += struct.pack('<%dH' % len(d['indices']), *d['indices'])
+    out += struct.pack('<%dI' % len(d['lock_bones']), *d['lock_bones'])
+    for t, b, ctr, ax, r in d['colliders']:
+        out += struct.pack('<II3f3ff', t, b, *ctr, *ax, r)
+    out += struct.pack('<%df' % len(d['soft']), *d['soft'])
+    for lv in range(2):
+        out += b''.join(struct.pack('<HH', *p) for p in d['pairs'][lv])
+        out += struct.pack('<%df' % len(d['rest'][lv]), *d['rest'][lv])
+    out += struct.pack('<%dH' % len(d['lod_indices']), *d['lod_indices'])
+    out += struct.pack('<%df' % len(d['lod_weights']), *d['lod_weights'])
+    out += struct.pack('<%dH' % len(d['lod_parents']), *d['lod_parents'])
+    return out
+
 def geometry(desc, sections=None):
     """desc: dict with the lists below (missing ones empty). sections, when a
     list, receives (name, start, end) of each body section."""
@@ -123,25 +194,22 @@ def geometry(desc, sections=None):
     if cloths is not None:
         body += struct.pack('<II', 0, len(cloths))
         for c in cloths:
-            v, sets, locks, soft = c['vertices'], c['sets'], c['locks'], c.get('soft', 0)
-            hdr = bytearray(46)
-            struct.pack_into('<III', hdr, 0, 1, 1, c['material'])
-            hdr[12] = c['flags']
-            hdr[19] = sets
-            struct.pack_into('<HIIIH', hdr, 20, v, 3, locks, 1, soft)
-            struct.pack_into('<HHHI', hdr, 36, 1, 1, 1, 1)
-            body += hdr
-            body += bytes(4 + 4 + v * (12 + 8 * sets) + 3 * 2 + locks * 2 + 36 + soft * 4 + 4 + 4 + 2 + 4)
+            body += cloth_record(c)
     mark('cloths', s)
 
     s = len(body)
     if lightnings is not None:
         for ln in lightnings:
-            body += struct.pack('<II8xfI16xII', 4, ln['material'], 1.0, 3, ln['sources'], ln['targets'])
+            body += struct.pack('<II2ffI4fII', ln.get('flags', 4), ln['material'], *LIGHTNING_LIFETIME,
+                                LIGHTNING_FLICKER, LIGHTNING_SEGMENTS, *LIGHTNING_FLOATS,
+                                len(ln['sources']) if isinstance(ln['sources'], list) else ln['sources'],
+                                len(ln['targets']) if isinstance(ln['targets'], list) else ln['targets'])
         for ln in lightnings:
-            body += bytes(24 * ln['sources'])
+            for kind in lightning_points(ln['sources']):
+                body += struct.pack('<II3fI', 0, kind, LIGHTNING_PERIOD, *LIGHTNING_SIZE, 0xFFFFFFFF)
         for ln in lightnings:
-            body += bytes(16 * ln['targets'])
+            for kind in lightning_points(ln['targets']):
+                body += struct.pack('<II2f', 0, kind, *LIGHTNING_SIZE)
         struct.pack_into('<H', h, 0x52, len(lightnings))
     mark('lightnings', s)
 
@@ -191,16 +259,19 @@ def geometry(desc, sections=None):
         block = bytearray()
         cl_list, em_list, keys = clouds['clouds'], clouds['emitters'], clouds['keys']
         for c in cl_list:
-            block += struct.pack('<IiIIfff3f3f2fIIIIfII', 0, c['bone'], c['material'], c.get('scale_hash', 0),
-                                 c['scale'], 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, *c.get('flipbook', (0, 0, 0, 0, 0.0)),
+            block += struct.pack('<IiIIfff3f3f2fIIIIfII', c.get('word', 0), c['bone'], c['material'],
+                                 c.get('scale_hash', 0), c['scale'], 0, c.get('drag', 0.0), *CLOUD_FORCE,
+                                 *CLOUD_ACCELERATION, *CLOUD_LIFETIME, *c.get('flipbook', (0, 0, 0, 0, 0.0)),
                                  c['emitters'], c['keys'])
         for e in em_list:
             rec = bytearray(80)
             rec[16] = e['sort']
-            struct.pack_into('<If', rec, 20, e['kind'], 1.5)
+            struct.pack_into('<If', rec, 20, e['kind'], e.get('period', 1.5))
+            struct.pack_into('<13f', rec, 28, *EMITTER_PARAMS)
             block += rec
-        block += bytes(16 * len(keys))
-        block += b''.join(struct.pack('<I', 7) for _ in keys)
+        for k in range(len(keys)):
+            block += struct.pack('<4f', 0.0, 0.0, 1.0, -float(k))
+        block += b''.join(struct.pack('<f', 0.25 * k) for k in range(len(keys)))
         block += b''.join(struct.pack('<I', k) for k in keys)
         struct.pack_into('<IIII', h, 0x34, len(block), len(cl_list), len(em_list), len(keys))
         body += block
@@ -209,6 +280,15 @@ def geometry(desc, sections=None):
 
 
 # --- skeleton ---------------------------------------------------------------
+
+def colour_key(k):
+    """Key k of a colour curve: time in ticks, then red, green, blue, alpha."""
+    return (50000 * k, 10 * k + 1, 20 * k + 2, 30 * k + 3, 255 - k)
+
+
+def float_key(k):
+    return (50000 * k, 1.0 + k)
+
 
 def skeleton(desc, sections=None):
     cyl = desc.get('cylinders', [])
@@ -285,11 +365,19 @@ def skeleton(desc, sections=None):
                                     (8, 8, 8, 5, 20), curves):
         s = len(body)
         for c in lst:
-            body += struct.pack('<II', c['hash'], c['keys']) + bytes(key_bytes * c['keys'])
+            body += struct.pack('<II', c['hash'], c['keys'])
+            if name == 'colour_curves':
+                body += b''.join(struct.pack('<I4B', *colour_key(k)) for k in range(c['keys']))
+            elif name == 'float_curves':
+                body += b''.join(struct.pack('<If', *float_key(k)) for k in range(c['keys']))
+            else:
+                body += bytes(key_bytes * c['keys'])
         mark(name, s)
     s = len(body)
-    body += b''.join(struct.pack('<I', e) for e in events)
-    body += bytes(8 * len(events))
+    # An event: a time, or (time, skip word, file index).
+    events = [e if isinstance(e, tuple) else (e, 0, 0) for e in events]
+    body += b''.join(struct.pack('<I', e[0]) for e in events)
+    body += b''.join(struct.pack('<II', e[1], e[2]) for e in events)
     mark('events', s)
     return bytes(h) + bytes(body)
 
@@ -384,23 +472,27 @@ def kitchen_sink():
     geom = {
         'lights': [{'type': 0, 'rgb': (1, 2, 3), 'intensity': 1.0, 'near': 0.0, 'far': 0.0}],
         'anim_tracks': [{'counts': (1, 1, 1, 1)}],
-        'plain': [plain_material(), plain_material()],
+        # Material 0 has a colour curve and colour animation (stage bit 0x8).
+        'plain': [dict(plain_material(), curve=7, slots=[{'stage': 0x9, 'texture': 0, 'op': 1, 'coord': 0}]),
+                  plain_material()],
         'binary': [{'flags': 2, 'kind': 1, 'constants': [{'kind': 2, 'hash': 7, 'name': 'Tint'},
                                                          {'kind': 0, 'hash': 0, 'name': 'Glow'}]}],
         'binary_textures': [{'stage': 0x103, 'texture': 0}],
         'tex_transforms': [{'flags': 0, 'hash': 0}],
         'cloths': [{'material': 0, 'flags': 0x41, 'sets': 1, 'vertices': 4, 'locks': 1, 'soft': 3}],
-        'lightnings': [{'material': 1, 'sources': 1, 'targets': 2}],
+        'lightnings': [{'material': 0, 'sources': [5], 'targets': [1, 2]}],
         'geosets': [box_geoset(0)],
         'collision': [{'indices': [0, 1, 2], 'points': [[0, 0, 0], [1, 0, 0], [0, 1, 0]]}],
         'streaks': [{'material': 2, 'bone': -1}],
         'streak_emitters': [{'flags': 5, 'streak': 0, 'lifetime': 1.0, 'period': 0.1, 'value': 2.0, 'curve': 7},
                             {'flags': 0xFF, 'streak': 0, 'lifetime': 2.0, 'period': 0.5, 'value': 1.0, 'curve': 99}],
         'geometry_tracks': [2],
-        'clouds': {'clouds': [{'bone': 0, 'material': 0, 'scale': 1.0, 'emitters': 2, 'keys': 1},
-                              {'bone': -1, 'material': 2, 'scale': 0.5, 'emitters': 1, 'keys': 2,
-                               'flipbook': (4, 4, 0, 16, 10.0)}],
-                   'emitters': [{'sort': 3, 'kind': 0}, {'sort': 1, 'kind': 1}, {'sort': 2, 'kind': 3}],
+        'clouds': {'clouds': [{'bone': 0, 'material': 0, 'scale': 1.0, 'emitters': 3, 'keys': 1, 'scale_hash': 8,
+                               'word': 1, 'drag': 0.25},
+                              {'bone': -1, 'material': 2, 'scale': 0.5, 'emitters': 3, 'keys': 2,
+                               'scale_hash': 0x77, 'flipbook': (4, 4, 0, 16, 10.0)}],
+                   'emitters': [{'sort': 3, 'kind': 0}, {'sort': 1, 'kind': 1}, {'sort': 2, 'kind': 2},
+                                {'sort': 6, 'kind': 3}, {'sort': 4, 'kind': 4}, {'sort': 5, 'kind': 9}],
                    'keys': [0, 2, 9]},
     }
     skel = {
@@ -415,13 +507,51 @@ def kitchen_sink():
         'sound_keys': [{'file': 0, 'key': 1}],
         'tex_anims': [0x99],
         'colour_curves': [{'hash': 7, 'keys': 2}],
-        'float_curves': [{'hash': 8, 'keys': 1}],
+        'float_curves': [{'hash': 8, 'keys': 2}],
         'curves8': [{'hash': 9, 'keys': 1}],
         'curves5': [{'hash': 10, 'keys': 3}],
         'curves20': [{'hash': 11, 'keys': 1}],
         'events': [0x7FFFFFFE],
     }
     return {'geom': geom, 'skel': skel, 'texture_names': ['sink.dds'], 'sound_files': ['sink.wav']}
+
+
+START_EVENT = 0x7FFFFFFF
+
+
+def spawners():
+    """{name: model}: start events (the last event at the end of time) that
+    spawn a model of the skeleton's file table beside the file. spawner
+    spawns the figure at its link key (an earlier event does not start);
+    spawn_self and spawn_a/spawn_b spawn themselves."""
+    def one(files, events):
+        skel = dict(ONE_SEQUENCE, cylinders=[(0, 14.0, 20.0, 0.0)],
+                    action_points=[{'key': 0x1000}, {'key': figure()['skel']['link_key']}], events=events)
+        return {'geom': box()['geom'], 'skel': skel, 'texture_names': ['box.dds'], 'sound_files': files}
+    return {'spawner': one(['figure.mdl', 'box.mdl'], [(5, 0, 1), (START_EVENT, 0, 0)]),
+            'spawn_skipped': one(['figure.mdl'], [(START_EVENT, 1, 0)]),
+            'spawn_self': one(['spawn_self.mdl'], [(START_EVENT, 0, 0)]),
+            'spawn_a': one(['spawn_b.mdl'], [(START_EVENT, 0, 0)]),
+            'spawn_b': one(['spawn_a.mdl'], [(START_EVENT, 0, 0)])}
+
+
+def statue():
+    """The figure's geometry on a skeleton that allows impostors (header
+    flag 2), 90 units high, with its own impostor distance."""
+    f = figure()
+    skel = dict(f['skel'], header_flags=2, impostor_distance=500.0)
+    return {'geom': f['geom'], 'skel': skel, 'texture_names': ['figure.dds'], 'sound_files': f['sound_files']}
+
+
+def composite():
+    """A composite skeleton (header flag 1, the figure's action points) and
+    two part geometries."""
+    skel = dict(figure()['skel'], header_flags=1)
+    parts = {'part_a': {'geom': {'plain': [plain_material()], 'geosets': [box_geoset(0)]}, 'texture_names': ['a.dds']},
+             'part_b': {'geom': {'plain': [plain_material(), plain_material()],
+                                 'geosets': [box_geoset(1), box_geoset(0, (36, 24, 12))]},
+                        'texture_names': ['b.dds']}}
+    return {'skel': skel, 'sound_files': figure()['sound_files']}, parts
 
 
 def build(m, lineage=None):
@@ -496,7 +626,7 @@ def fixtures():
     out['g_cloud_scale'] = variant('G', 15, set_(('geom', 'clouds', 'clouds', 0, 'scale'), -1.0))
     out['g_cloud_material'] = variant('G', 15, set_(('geom', 'clouds', 'clouds', 0, 'material'), 3))
     out['g_cloud_flipbook'] = variant('G', 15, set_(('geom', 'clouds', 'clouds', 0, 'flipbook'), (0, 2, 0, 0, 0.0)))
-    out['g_cloud_emitters'] = variant('G', 15, set_(('geom', 'clouds', 'clouds', 0, 'emitters'), 3))
+    out['g_cloud_emitters'] = variant('G', 15, set_(('geom', 'clouds', 'clouds', 0, 'emitters'), 4))
     # Counts whose 32-bit products wrap: 0x24924925 keys of 7 bytes is 2^32 + 3.
     out['g_wrapping_track'] = variant('G', 20, set_(('geom', 'anim_tracks', 0, 'counts'), (0x24924925, 0, 0, 0)))
     out['s_key_times'] = variant('S', 12, set_(('skel', 'bones', 0, 't'), [0.0, 1.0, 1.0]))
@@ -615,7 +745,11 @@ def write(out_dir, write_file):
     models/models.inc under out_dir."""
     import os
     inc = [tables_inc()]
-    named = {'box': box(), 'figure': figure(), 'prop': prop(), 'sink': kitchen_sink()}
+    named = {'box': box(), 'figure': figure(), 'prop': prop(), 'sink': kitchen_sink(), 'statue': statue()}
+    named.update(spawners())
+    comp, parts = composite()
+    named['composite'] = comp
+    named.update(parts)
     for name, m in named.items():
         write_file(os.path.join(out_dir, 'models', name + '.mdl'), build(m))
     # Skeleton-only and geometry-only files, and an empty skeleton chunk.
@@ -649,6 +783,63 @@ def write(out_dir, write_file):
     hashes = [c['hash'] for c in sink['skel']['colour_curves']]
     inc.append('static const uint32_t kSinkStreakCurves[] = {%s};' % ', '.join(
         str(hashes.index(e['curve']) + 1 if e.get('curve') in hashes else 0) for e in sink['geom']['streak_emitters']))
+    # The effects of the sink as the builder hands them on: emitters sorted by
+    # their sort byte (stable), each added to its cloud with graphics shape
+    # 0, 1, 2, 4, 3 for kinds 0..4 (4 beyond); each cloud's run of keys.
+    cl = sink['geom']['clouds']
+    owner = [i for i, c in enumerate(cl['clouds']) for _ in range(c['emitters'])]
+    order = sorted(range(len(cl['emitters'])), key=lambda i: cl['emitters'][i]['sort'])
+    shapes = [0, 1, 2, 4, 3]
+    inc.append('struct SinkEmitter { uint32_t cloud, shape; };')
+    inc.append('static const SinkEmitter kSinkCloudEmitters[] = {%s};' % ', '.join(
+        '{%d, %d}' % (owner[i], shapes[cl['emitters'][i]['kind']] if cl['emitters'][i]['kind'] < 5 else 4)
+        for i in order))
+    inc.append('struct SinkObstacle { uint32_t cloud; float plane[4]; uint32_t type; float friction; };')
+    obst, k = [], 0
+    for ci, c in enumerate(cl['clouds']):
+        for _ in range(c['keys']):
+            w = cl['keys'][k]
+            obst.append('{%d, {0.0f, 0.0f, 1.0f, %s}, %d, %s}' % (ci, _f(-float(k)), w if w <= 3 else 0, _f(0.25 * k)))
+            k += 1
+    inc.append('static const SinkObstacle kSinkObstacles[] = {%s};' % ', '.join(obst))
+    inc.append('static const uint32_t kSinkClouds = %d, kSinkCloths = %d, kSinkLightnings = %d;' % (
+        len(cl['clouds']), len(sink['geom']['cloths']), len(sink['geom']['lightnings'])))
+    inc.append('static const float kCloudForce[3] = {%s}, kCloudAcceleration[3] = {%s}, kCloudLifetime[2] = {%s};'
+               % (', '.join(map(_f, CLOUD_FORCE)), ', '.join(map(_f, CLOUD_ACCELERATION)),
+                  ', '.join(map(_f, CLOUD_LIFETIME))))
+    # Cloud 0's material has colour curve 1 (hash 7) and colour animation:
+    # its first key as a graphics colour (A, R, G, B); its scale curve
+    # (hash 8) makes the particle size the largest key value.
+    ck = colour_key(0)
+    inc.append('static const uint32_t kSinkCloudColour0 = 0x%02x%02x%02x%02x;' % (ck[4], ck[1], ck[2], ck[3]))
+    fc = next(c for c in sink['skel']['float_curves'] if c['hash'] == 8)
+    inc.append('static const float kSinkCloudSize0 = %s;' % _f(max(float_key(k)[1] for k in range(fc['keys']))))
+    inc.append('static const float kSinkCloudSize1 = %s;' % _f(cl['clouds'][1]['scale']))
+    inc.append('static const uint32_t kSinkFlipbook[4] = {%d, %d, %d, %d}; static const float kSinkFlipFps = %s;' % (
+        *cl['clouds'][1]['flipbook'][:4], _f(cl['clouds'][1]['flipbook'][4])))
+    ln = sink['geom']['lightnings'][0]
+    inc.append('static const float kLightningLifetime[2] = {%s}, kLightningFloats[5] = {%s};' % (
+        ', '.join(map(_f, LIGHTNING_LIFETIME)), ', '.join(map(_f, (LIGHTNING_FLICKER,) + LIGHTNING_FLOATS))))
+    inc.append('static const uint32_t kLightningSegments = %d, kLightningPhase = %d;' % (
+        LIGHTNING_SEGMENTS, (ln.get('flags', 4) >> 2) & 1))
+    inc.append('static const float kLightningPeriod = %s, kLightningSize[2] = {%s};' % (
+        _f(LIGHTNING_PERIOD), ', '.join(map(_f, LIGHTNING_SIZE))))
+    # Kinds 0..2 pass, others become 0.
+    inc.append('static const uint32_t kLightningSourceShapes[] = {%s};' % ', '.join(
+        str(k if k <= 2 else 0) for k in lightning_points(ln['sources'])))
+    inc.append('static const uint32_t kLightningTargetShapes[] = {%s};' % ', '.join(
+        str(k if k <= 2 else 0) for k in lightning_points(ln['targets'])))
+    cd = cloth_data(sink['geom']['cloths'][0])
+    cf = sink['geom']['cloths'][0]['flags']
+    inc.append('static const uint32_t kSinkClothFlags = 0x%x;  // without the normalising bit' % (
+        (cf & 1) | (4 if cf & 0x40 else 0)))
+    inc.append('static const uint32_t kSinkClothConstraints[2] = {%d, %d}, kSinkClothLodVertices = %d;' % (
+        len(cd['pairs'][0]), len(cd['pairs'][1]), cd['lod_vertices']))
+    inc.append('static const uint32_t kSinkClothColliders = %d, kSinkClothSoftLocks = %d;' % (
+        len(cd['colliders']), len(cd['soft'])))
+    inc.append('static const uint32_t kPartGeosets[] = {%s};' % ', '.join(
+        str(len(p['geom']['geosets'])) for p in parts.values()))
+    inc.append('static const float kStatueDistance = %s;' % _f(statue()['skel']['impostor_distance']))
     inc.append('static const uint32_t kFigureKeys[] = {%s};' % ', '.join('0x%x' % k for k in FIGURE_POINTS))
     inc.append('static const uint32_t kFigureLinkKey = 0x%x;' % f['skel']['link_key'])
     inc.append('static const float kFigureScale = %s;' % _f(f['skel']['scale']))
