@@ -3,6 +3,7 @@
 // order, the render passes, preferences, and the queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -117,6 +118,17 @@ TEST_F(MapFacadeTest, OpenReplaceClose) {
   size_t destroyed = MapDoublesGet().calls.size();
   MapClose();  // nothing open: nothing more destroyed
   EXPECT_EQ(MapDoublesGet().calls.size(), destroyed);
+}
+
+TEST_F(MapFacadeTest, MapDiesWithItsContext) {
+  PropContext* other = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+  PropContextSet(other);
+  ASSERT_TRUE(Open("outpost"));
+  MapDoublesGet().calls.clear();
+  PropContextSet(context);
+  EXPECT_FALSE(MapIsCreated());  // the map belongs to the other context
+  PropContextDestroy(other);
+  EXPECT_EQ(std::count(MapDoublesGet().calls.begin(), MapDoublesGet().calls.end(), "TerrainDestroy"), 1);
 }
 
 TEST_F(MapFacadeTest, DamagedFileGivesTheDefaultMap) {
