@@ -16,30 +16,73 @@ bool MapRebloat(uint32_t fileId, uint32_t bytes, const void* data, CArray<uint8_
 // result is not relied on (an empty *out stores the data as received).
 bool MapConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
 
-// Declared here for callers; built with the world map core.
+// The map facade: the current map of the game context (property slot 5),
+// opened, updated and drawn once a frame.
 #include "base/rtl/math.h"
 #include "engine/gr/gr.h"
 
-uint32_t MapOpen(uint32_t mapFileId);
+// Opens the map file (an archive name); a map that cannot be loaded is
+// replaced by an empty 6,144 x 6,144 map. The previous map is destroyed
+// after the new one exists.
+bool     MapOpen(const wchar_t* fileName, MsProgressProc callback, void* user);
 void     MapClose();
 bool     MapIsCreated();
-void     MapSetDebugFlag(uint32_t mapId);
+// The mission id that path diagnostics print.
+void     MapSetMissionId(uint32_t id);
+uint32_t MapGetMissionId();
+// Without an open map: an empty rect, a zero start, water level 0 (logged
+// once).
 void     MapGetRect(MathRect* out);
-// One update from a camera; the vector the update gives back in *out.
-void     MapUpdate(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& vector, GrPoint3* out);
-void     MapRenderReflection();
-void     MapRender();
-// The world map core's preferences.
-enum : uint32_t { MAP_PREF_REFLECTIONS = 1, MAP_PREF_TERRAIN_QUALITY = 2, MAP_PREF_NO_LOD = 3 };
+void     MapGetMissionStart(GrPoint3* position, GrPoint3* facing);
+float    MapGetWaterLevel();
+
+// One frame: the update from the camera (the unit view direction in
+// *direction), the main pass into models (extra: the props' second array;
+// clear and clearColor: whether and with what the caller clears) and the
+// water-reflection pass with the caller's extra models.
+void MapUpdate(float elapsed, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, GrPoint3* direction);
+void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>* extra, uint32_t* clear,
+               uint32_t* clearColor);
+void MapRenderReflection(float elapsed, uint32_t extraCount, const HGrModel* extra);
+// Renders the whole map from the camera into the texture (null: through
+// post-processing to the back buffer).
+void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, HGrTexture renderTarget);
+
+void MapBeginCinematic();
+void MapEndCinematic();
+
+// The world map core's preferences (process-wide).
+enum : uint32_t {
+  MAP_PREF_VIS_DEBUG       = 0,  // the visibility developer view
+  MAP_PREF_REFLECTIONS     = 1,  // 0..3
+  MAP_PREF_TERRAIN_QUALITY = 2,  // 0..4
+  MAP_PREF_NO_LOD          = 3,  // high detail
+  MAP_PREF_REFLECTIONS_TERM  = 4,
+  MAP_PREF_TEX_QUALITY_TERM  = 5,
+  MAP_TERRAIN_BUDGETS        = 3,
+};
 void     MapSetPref(uint32_t pref, uint32_t value);
 uint32_t MapGetPref(uint32_t pref);
-// Re-applies the terrain preferences.
+// Re-applies the terrain preferences to the open map's terrain.
 void     MapApplyTerrainPrefs();
-// The current map's start position and the point it faces.
-void     MapGetMissionStart(GrPoint3* position, GrPoint3* facing);
-// Renders the whole map from the camera into the texture (null: the back
-// buffer).
-void     MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, HGrTexture renderTarget);
+void     MapSetTerrainBudget(uint32_t budget);
+void     MapSetTerrainUpdate(bool on);
+void     MapFlushTerrain();
+// A new handle to the light texture of a terrain chunk, or none.
+HGrTexture MapGetTerrainLight(uint32_t chunkX, uint32_t chunkY);
+bool     MapPathIsInSync();
+
+// Map overlays and cube maps: not built yet (no handle, nothing drawn,
+// logged once).
+struct HMapOverlayRec;
+typedef HMapOverlayRec* HMapOverlay;
+HMapOverlay MapOverlayCreate(float size, uint32_t layerCount, const HGrTexture* textures, const uint32_t* layerFlags);
+HMapOverlay MapOverlayCreateRect(const MathRect& rect, uint32_t layerCount, const HGrTexture* textures,
+                                 const uint32_t* layerFlags);
+void        MapOverlayHide(HMapOverlay overlay);
+void        MapOverlayShow(HMapOverlay overlay);
+HGrTexture  MapGetNearestCubeMap(const GrPoint3& position);
+HGrTexture  MapGetCubeMap(uint32_t kind);
 
 // Declared here for callers; built with post-processing (the pregame scene).
 void       PostProcResetEffects();

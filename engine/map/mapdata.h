@@ -8,6 +8,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 #include "engine/map/mapchunk.h"
 
 struct LocationSet;
@@ -25,6 +26,7 @@ struct MapShore;
 struct MapSound;
 struct MapVisData;
 struct MapWater;
+struct MapOverlayList;
 struct ZoneSet;
 
 constexpr float    MAP_CHUNK_DIMS          = 3072.0f;
@@ -57,6 +59,13 @@ struct MapMission {
   float                   facing[3];
 };
 
+enum : uint32_t {
+  MAP_UPDATE_CAMERA_STORED = 1,
+  MAP_UPDATE_DEVICE_RESET  = 2,
+  MAP_RENDER_OVERLAYS      = 1,
+  MAP_RENDER_REFLECTION    = 2,
+};
+
 struct MapData {
   uint32_t      type = 0;
   MapParams     params{};
@@ -78,6 +87,15 @@ struct MapData {
   MapVisData*   visData    = nullptr;
   MapWater*     water      = nullptr;
   ZoneSet*      zones      = nullptr;
+  MapOverlayList* overlays = nullptr;
+  // The facade's state of the open map.
+  uint32_t         frameCount  = 0;
+  GrPoint3         eye{}, target{}, up{};  // the stored camera
+  bool             cinematic   = false;
+  uint32_t         updateFlags = 0;  // MAP_UPDATE_*
+  bool             walkableShown = false;
+  uint32_t         renderFlags = MAP_RENDER_OVERLAYS;  // MAP_RENDER_*
+  CArray<HGrModel> renderModels{64};  // empty outside the render passes
 };
 
 // Scratch record of one conversion.

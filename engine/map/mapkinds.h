@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 
 struct MapWater;
 struct EnvState;
@@ -44,3 +46,42 @@ void        MapVisDataApplyHeights(const MapVisData* visData, uint32_t x, uint32
 Occluders*  OccludersCreate();
 Occluders*  OccludersCreateFromData(uint32_t bytes, const void* data);
 void        OccludersDestroy(Occluders* occluders);
+
+// What the map facade calls of these modules every frame. Until each is
+// built its map member stays null and the facade skips its steps.
+struct MapOverlayList;
+struct EnvLighting {
+  uint8_t ambientColor[3];
+  float   ambientIntensity;
+  uint8_t sunColor[3];
+  float   sunIntensity;
+  float   sunAngle;
+};
+void     EnvUpdate(EnvState* environment, MapWater* water, float time, const GrPoint3& target,
+                   const GrPoint3& direction);
+float    EnvGetWaterLevel(EnvState* environment);
+void     EnvGetLighting(EnvState* environment, EnvLighting* out);
+void     EnvGetLightDirection(EnvState* environment, GrPoint3* out);
+float    EnvGetDrawDistance(EnvState* environment);
+float    EnvGetPropFade(EnvState* environment);
+void     EnvRender(EnvState* environment, const GrPoint3& eye, CArray<HGrModel>* models);
+void     EnvSelectLightZone(EnvState* environment, uint32_t zone);
+uint32_t EnvGetHazeColor(EnvState* environment);
+bool     EnvGetReflectionFlag(EnvState* environment);
+uint32_t EnvGetWaterFlags(EnvState* environment);
+void     EnvSetHazeScale(EnvState* environment, float scale);
+float    MapWaterGetLevel(MapWater* water);
+void     MapWaterAddToRenderList(MapWater* water, CArray<HGrModel>* models);
+void     MapWaterRenderReflection(MapWater* water, uint32_t count, const HGrModel* models);
+void     ShoreUpdate(MapShore* shore, float time, float waterLevel, const GrPoint3& eye);
+void     ShoreSetLighting(MapShore* shore, const GrPoint3& direction, const uint8_t sunColor[3], float sunIntensity,
+                          const uint8_t ambientColor[3], float ambientIntensity);
+void     ShoreRender(MapShore* shore, CArray<HGrModel>* models);
+void     MapSoundUpdate(MapSound* sound, const GrPoint3& target);
+void     MapSoundSetEnabled(MapSound* sound, uint32_t layer, bool on);  // layer 0 music, 1 ambient
+void     MapOverlayMarkAllDirty(MapOverlayList* overlays);
+void     MapOverlayRenderAll(MapOverlayList* overlays, float time, CArray<HGrModel>* models);
+void     OccludersAddDebugModels(Occluders* occluders, CArray<HGrModel>* models);
+// The occluder quads around the eye (4 points each) into *vertices; the
+// count of quads.
+uint32_t OccludersGather(Occluders* occluders, const GrPoint3& eye, CArray<GrPoint3>* vertices);

@@ -455,3 +455,5 @@ void MapVisGetWindow(int32_t origin[2], uint32_t cameraBlock[2]) {
   origin[0] = s_originX, origin[1] = s_originY;
   cameraBlock[0] = s_cameraX, cameraBlock[1] = s_cameraY;
 }
+
+void MapVisShutdown() { MapVisReset(); }

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
+#include "engine/gr/gr.h"
+
 constexpr uint32_t MAP_CX             = 400;
 constexpr uint32_t MAP_CY             = 400;
 constexpr uint32_t MAP_CX_DWORDS      = 13;
@@ -42,6 +45,14 @@ void MapResetVisibility();
 void MapVisSetHeightMargin(float margin);
 // Every bit of every level set.
 void MapVisSetAllVisible();
+// At map close: the cached chunks dropped, as at a reset.
+void MapVisShutdown();
+// The developer view (map preference 0): the grid's picture and its boxes
+// and quad among the map's models. Absent until the terrain's tile colours
+// exist.
+void MapVisRenderDebug();
+void MapVisAddDebugBoxes(CArray<HGrModel>* models);
+void MapVisAddDebugQuad(CArray<HGrModel>* models);
 
 // Inspection for the tests and the benchmark.
 // The view culling the update asks for the column span of each block row

@@ -6,6 +6,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 #include "engine/map/mapchunk.h"
 
 struct PathState;
@@ -27,3 +28,29 @@ bool       PathCreateFromStrip(uint32_t mapKind, const MathRect& mapRect, uint32
                                const void* stripData, TrnTerrain* terrain, Props* props, ZoneSet* zones,
                                const CollisionSet* collision, CMsProgress* progress, CArray<uint8_t>* buffer);
 void       PathDestroy(PathState* path);
+
+// A point on the walkable surface: plane 0 is the terrain, other planes
+// belong to props.
+struct PathPoint {
+  float    x, y;
+  uint32_t plane;
+  uint32_t trapezoid;
+};
+
+// Queries of the path (not built yet: no path is ever made, so the map
+// queries answer as open ground).
+void     PathMoveDir(PathState* path, const PathPoint& start, const GrPoint2& unitDirection, float length,
+                     uint32_t mode, uint32_t maxCount, uint32_t* count, PathPoint* points);
+void     PathFindPath(PathState* path, const PathPoint& start, const PathPoint& target, float limit,
+                      uint32_t maxCount, uint32_t* count, PathPoint* points);
+bool     PathIsWalkable(PathState* path, const MathRect& mapRect, const PathPoint& point);
+bool     PathFixPoint(PathState* path, PathPoint* point);
+// The reachable-tile map, one byte a 96-unit tile; the caller frees *bytes
+// with MemFree.
+void     PathGetTileMap(PathState* path, uint32_t dims[2], uint8_t** bytes);
+uint32_t PathFindPortal(PathState* path, uint32_t propIndex, uint32_t layer);
+void     PathBlockPortal(PathState* path, uint32_t portal);
+void     PathUnblockPortal(PathState* path, uint32_t portal);
+bool     PathGetProp(PathState* path, uint32_t plane, uint32_t* propIndex, uint32_t* layer);
+bool     PathIsInSync(PathState* path);
+void     PathRenderDebug(PathState* path, CArray<HGrModel>* models);

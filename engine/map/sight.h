@@ -7,6 +7,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 
 struct Sight;
 struct MapConvertState;
@@ -18,3 +19,7 @@ Sight* SightCreateFromData(const MathRect& mapRect, const MathRect& boundsRect, 
 bool   SightBloat(const MapConvertState* state, uint32_t stripDataLength, const void* stripData,
                   CArray<uint8_t>* buffer);
 void   SightDestroy(Sight* sight);
+
+// Line of sight (not built yet: no sight data is ever made).
+bool SightTest(Sight* sight, const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit);
+void SightSetFlags(Sight* sight, uint32_t a, uint32_t b);

@@ -7,6 +7,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 #include "engine/map/mapchunk.h"
 
 struct TrnTerrain;
@@ -20,3 +21,28 @@ void        TerrainDestroy(TrnTerrain* terrain);
 // Appends the expanded chunk of a stripped one to buffer.
 bool        TrnBloat(const MathRect& mapRect, uint32_t stripDataLength, const void* stripData, CMsProgress* progress,
                      CArray<uint8_t>* buffer);
+
+// The terrain's per-frame work, preferences and queries. Not built yet: the
+// terrain draws nothing and every height sample reads 0 (flat ground).
+void       TerrainUpdate(TrnTerrain* terrain, const GrPoint3& eye, const GrPoint3& target, uint32_t flag);
+void       TerrainRender(TrnTerrain* terrain, uint32_t pass, CArray<HGrModel>* models);
+void       TerrainFlush(TrnTerrain* terrain);
+void       TerrainSetBudget(TrnTerrain* terrain, uint32_t budget);
+void       TerrainSetUpdating(TrnTerrain* terrain, bool on);
+void       TerrainSetLodScale(TrnTerrain* terrain, float scale);
+void       TerrainApplyPrefs(TrnTerrain* terrain);
+void       TerrainSetLighting(TrnTerrain* terrain, const uint8_t sunColor[3], float sunIntensity,
+                              const uint8_t ambientColor[3], float ambientIntensity, const GrPoint3& direction);
+void       TerrainSetOverlayTexture(TrnTerrain* terrain, HGrTexture texture);
+void       TerrainShowOverlay(TrnTerrain* terrain, bool on);
+HGrTexture TerrainGetLightTexture(TrnTerrain* terrain, uint32_t chunkX, uint32_t chunkY);
+bool       TerrainConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
+bool       TerrainQueryAltitude(TrnTerrain* terrain, const GrPoint3& point, float* altitude, GrPoint3* normal);
+bool       TerrainIntersect(TrnTerrain* terrain, const GrPoint3& start, const GrPoint3& direction, float* distance);
+bool       TerrainGetTile(TrnTerrain* terrain, const GrPoint2& point, uint32_t* tile);
+uint32_t   TerrainGetTileAttributes(TrnTerrain* terrain, uint32_t tile);
+void       TerrainGetElementSize(GrPoint2* out, uint32_t element);
+// The module-wide preferences: 1 reflections (below 4), 2 texture quality
+// (below 5).
+uint32_t   TerrainGetPref(uint32_t pref);
+void       TerrainSetPref(uint32_t pref, uint32_t value);

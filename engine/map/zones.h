@@ -7,6 +7,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 
 struct ZoneSet;
 struct TrnTerrain;
@@ -25,3 +26,8 @@ void     ZonesDestroy(ZoneSet* zones);
 // creating the terrain.
 void     ZonesSetTerrain(ZoneSet* zones, TrnTerrain* terrain);
 void     ZonesSetEnvironment(ZoneSet* zones, EnvState* environment);
+
+// Per frame (not built yet: no zone set is ever made).
+void ZonesUpdate(ZoneSet* zones, const GrPoint3& eye, const GrPoint3& target);
+void ZonesRender(ZoneSet* zones, uint32_t pass, float time, float fade, uint32_t frame, CArray<HGrModel>* models);
+void ZonesSetStreaming(ZoneSet* zones, bool on);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
@@ -214,13 +215,15 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   FrameUnregisterMessage(frame, FRAME_MSG_TIME_ELAPSED);
   DownloadSetMode(4);
   SndStopAll(500);
-  uint32_t opened = MapOpen(open->mapFile);
+  wchar_t name[3];
+  FileIdToName(open->mapFile, name);
+  uint32_t opened = MapOpen(name, nullptr, 0);
   if (open->result)
     *open->result = opened;
   if (!opened)
     return;
   s_missionConnectFlags = open->connectFlags;
-  MapSetDebugFlag(open->mapId);
+  MapSetMissionId(open->mapId);
   SndSetMapId(open->mapId);
   SndMusicSetMode(open->musicKind == 0, 0);
   MathRect world;
@@ -228,16 +231,17 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   AgentSetWorldRect(world);
   AvInit();
   // Warm the map up once from the start camera so that the first frame
-  // finds its textures and models loaded.
+  // finds its textures and models loaded; the models collected are dropped.
   GrPoint3 eye, target;
   GmCamGetStartView(open->startX, open->startY, open->startAngle, &eye, &target);
   GrPoint3 down = {0, 0, -1}, look;
-  MapUpdate(eye, target, down, &look);
+  MapUpdate(0, eye, target, down, &look);
   ModelSetTexturePreload(true);
-  MapRenderReflection();
+  MapRenderReflection(0, 0, nullptr);
   GrPoint3 back = {-look.x, -look.y, -look.z};
   ModelSetView(eye, back);
-  MapRender();
+  CArray<HGrModel> models;
+  MapRender(0, &models, nullptr, nullptr, nullptr);
   ModelSetTexturePreload(false);
   GrDeviceFlush(nullptr);
 }

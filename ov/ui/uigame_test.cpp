@@ -423,10 +423,10 @@ TEST_F(UiGameTest, MapOpenWarmsTheMapUp) {
   UiDoubles::Calls().clear();
   Broadcast(UI_MSG_MAP_OPEN, &open);
   EXPECT_EQ(1u, result);
-  EXPECT_EQ((std::vector<std::string>{"DownloadSetMode 4", "SndStopAll 500", "MapOpen 40", "MapSetDebugFlag 41",
+  EXPECT_EQ((std::vector<std::string>{"DownloadSetMode 4", "SndStopAll 500", "MapOpen 40", "MapSetMissionId 41",
                                       "SndSetMapId 41", "SndMusicSetMode 1", "AgentSetWorldRect", "AvInit",
-                                      "MapUpdate", "ModelSetTexturePreload 1", "MapRenderReflection",
-                                      "ModelSetView -0 -1 -0", "MapRender", "ModelSetTexturePreload 0",
+                                      "MapUpdate 0", "ModelSetTexturePreload 1", "MapRenderReflection 0 0",
+                                      "ModelSetView -0 -1 -0", "MapRender 0 1", "ModelSetTexturePreload 0",
                                       "GrDeviceFlush"}),
             UiDoubles::Calls());
   // Connect flag 0 set: the loading screen ends with the cinematic.

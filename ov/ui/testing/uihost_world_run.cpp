@@ -8,10 +8,14 @@
 // and whether the game connection is still open.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
+#include "engine/map/map.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
@@ -88,10 +92,58 @@ void LogModel() {
 
 }  // namespace
 
-bool UiHostWorldCase(const std::string& name) { return name == "world-play"; }
+// The map-open cases ("world-map-outpost", "world-map-damaged"): the
+// generator's map (or a damaged one) is stored in the archive and the game
+// root gets the map-open message, as the mission client will send it; the
+// log gets the result, whether a map is open and its rect.
+namespace {
+
+constexpr uint32_t MAP_DAMAGED_ID = 600099;
+
+bool StoreMap(uint32_t id, const char* path) {
+  std::vector<uint8_t> data;
+  if (FILE* f = fopen((std::string(OV_WORLDGEN_DIR "/") + path).c_str(), "rb")) {
+    uint8_t buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+      data.insert(data.end(), buffer, buffer + n);
+    fclose(f);
+  }
+  HFile file = data.empty() ? nullptr : FileOpenIdStream(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
+  bool  ok   = file && FileWriteAll(file, data.data(), (uint32_t)data.size());
+  if (file)
+    FileClose(file);
+  return ok;
+}
+
+bool MapOpenTick(const std::string& name, unsigned tick) {
+  if (tick != 4)
+    return false;
+  bool     damaged = name == "world-map-damaged";
+  uint32_t id      = damaged ? MAP_DAMAGED_ID : 600001;
+  if (!StoreMap(id, damaged ? "malformed/params_nan.strip" : "maps/outpost.strip"))
+    LogMsg(1, "uihost: world map not stored");
+  uint32_t     result = 7;
+  UiMsgMapOpen open   = {id, 41, 0, 100, -50, 0.5f, 0, &result};
+  FrameBroadcastMessage(UI_MSG_MAP_OPEN, &open, nullptr);
+  MathRect rect;
+  MapGetRect(&rect);
+  LogMsg(1, "uihost: world map result %u", result);
+  LogMsg(1, "uihost: world map open %d rect %g %g %g %g", MapIsCreated() ? 1 : 0, rect.x0, rect.y0, rect.x1,
+         rect.y1);
+  EventQuit();
+  return false;
+}
+
+}  // namespace
+
+bool UiHostWorldCase(const std::string& name) {
+  return name == "world-play" || name == "world-map-outpost" || name == "world-map-damaged";
+}
 
 // From the fourth tick; false once the case has ended.
-bool UiHostWorldTick(const std::string&, unsigned tick) {
+bool UiHostWorldTick(const std::string& name, unsigned tick) {
+  if (name != "world-play")
+    return MapOpenTick(name, tick);
   if (tick == 4) {
     if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 102, WatchProc, 0, L"UiHostWorld")) {
       FrameRegisterMessage(watch, FRAME_MSG_APP);

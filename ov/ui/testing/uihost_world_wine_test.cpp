@@ -43,4 +43,25 @@ TEST_F(UiHostWorld, PlayReceivesTheOutpostWorld) {
   EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
 }
 
+// The game root's map open (the message the mission client will send):
+// the outpost opens with its own rect; a damaged map leaves the default
+// 6,144 x 6,144 map open with both log lines. Each warms up and reports
+// success.
+TEST_F(UiHostWorld, MapOpenOpensWarmsUpAndReports) {
+  struct Case {
+    const char* name;
+    const char* rect;
+    bool        damaged;
+  } cases[] = {{"world-map-outpost", "-3072 -3072 3072 3072", false},
+               {"world-map-damaged", "-3072 -3072 3072 3072", true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, Run(c.name, L"-windowed")) << s_log;
+    EXPECT_EQ("1", Field("world map result ")) << c.name << s_log;
+    EXPECT_EQ(std::string("1 rect ") + c.rect, Field("world map open ")) << c.name << s_log;
+    EXPECT_EQ(0u, Lines(s_log, "uihost: world map not stored").size()) << c.name << s_log;
+    EXPECT_EQ(c.damaged ? 1u : 0u, Lines(s_log, "Creating default map").size()) << c.name << s_log;
+    EXPECT_EQ(c.damaged ? 1u : 0u, Lines(s_log, "Map '0x092823' failed to load").size()) << c.name << s_log;
+  }
+}
+
 }  // namespace

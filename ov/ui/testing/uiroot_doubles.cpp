@@ -244,8 +244,8 @@ bool CompositeGetSummary(const void*, CompositeSummary* out) {
 }
 bool CompositeIsValidItem(uint32_t id) { return id != 0; }
 void CompositeClearPlayer() { Call("CompositeClearPlayer"); }
-uint32_t MapOpen(uint32_t file) {
-  Call("MapOpen %u", file);
+bool MapOpen(const wchar_t* file, MsProgressProc, void*) {
+  Call("MapOpen %u", ExtractArchiveFileId(file));
   s_state.mapCreated = s_state.mapOpens;
   return s_state.mapOpens;
 }
@@ -254,14 +254,18 @@ void MapClose() {
   s_state.mapCreated = false;
 }
 bool MapIsCreated() { return s_state.mapCreated; }
-void MapSetDebugFlag(uint32_t id) { Call("MapSetDebugFlag %u", id); }
+void MapSetMissionId(uint32_t id) { Call("MapSetMissionId %u", id); }
 void MapGetRect(MathRect* out) { *out = {0, 0, 1, 1}; }
-void MapUpdate(const GrPoint3&, const GrPoint3&, const GrPoint3&, GrPoint3* out) {
-  Call("MapUpdate");
+void MapUpdate(float elapsed, const GrPoint3&, const GrPoint3&, const GrPoint3&, GrPoint3* out) {
+  Call("MapUpdate %g", elapsed);
   *out = {0, 1, 0};
 }
-void MapRenderReflection() { Call("MapRenderReflection"); }
-void MapRender() { Call("MapRender"); }
+void MapRenderReflection(float elapsed, uint32_t count, const HGrModel*) {
+  Call("MapRenderReflection %g %u", elapsed, count);
+}
+void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>*, uint32_t*, uint32_t*) {
+  Call("MapRender %g %d", elapsed, models != nullptr);
+}
 void ModelSetTexturePreload(bool on) { Call("ModelSetTexturePreload %d", on); }
 void ModelSetView(const GrPoint3&, const GrPoint3& dir) { Call("ModelSetView %g %g %g", dir.x, dir.y, dir.z); }
 void SndUpdate() { Call("SndUpdate"); }

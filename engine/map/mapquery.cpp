@@ -1,0 +1,404 @@
+// The world queries of the current map: the terrain combined with the path,
+// props and sight data. A map without path data answers as open ground: no
+// barrier, every point walkable, straight lengths and moves.
+#include "engine/map/mapquery.h"
+
+#include <cmath>
+
+#include "base/rtl/err.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "base/rtl/mem.h"
+#include "base/rtl/propctx.h"
+#include "engine/gr/img/img.h"
+#include "engine/map/mapdata.h"
+#include "engine/map/props.h"
+#include "engine/map/sight.h"
+#include "engine/map/terrain.h"
+#include "engine/model/model.h"
+
+namespace {
+
+constexpr float    MAP_PATH_REACHED   = 1.1920929e-7f;  // squared horizontal distance
+constexpr uint32_t MAP_LENGTH_POINTS  = 20;
+constexpr float    MAP_LENGTH_SLACK   = 500.0f;
+constexpr uint16_t MAP_WALKABLE_PIXEL = 0x7800;  // red 15 of 31
+
+MapData* Current(const char* what) {
+  MapData* map = static_cast<MapData*>(PropGet(PROP_SLOT_MAP));
+  if (!map) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(2, "Map: %s without an open map", what);
+    }
+  }
+  return map;
+}
+
+float Distance2(const PathPoint& a, const PathPoint& b) {
+  float dx = b.x - a.x, dy = b.y - a.y;
+  return dx * dx + dy * dy;
+}
+
+uint32_t Pow2AtLeast(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v)
+    p <<= 1;
+  return p;
+}
+
+// The terrain's altitude at a point; 0 (flat ground) when it has none.
+bool TerrainAltitude(MapData* map, float x, float y, float z, float* altitude, GrPoint3* normal) {
+  bool found = map->terrain && TerrainQueryAltitude(map->terrain, GrPoint3{x, y, z}, altitude, normal);
+  if (!found) {
+    *altitude = 0;
+    if (normal)
+      *normal = {0, 0, -1};
+  }
+  return found;
+}
+
+}  // namespace
+
+bool MapQueryAltitude(const PathPoint& point, float z, float* altitude, GrPoint3* normal) {
+  float    ignored;
+  float*   out = altitude ? altitude : &ignored;
+  MapData* map = Current("MapQueryAltitude");
+  if (!map) {
+    *out = 0;
+    if (normal)
+      *normal = {0, 0, -1};
+    return false;
+  }
+  const MathRect& r = map->params.rect;
+  float           x = point.x, y = point.y;
+  // Outside the rect (NaN included): logged and clamped; fmaxf/fminf put a
+  // NaN on the low edge.
+  if (!(x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)) {
+    LogMsg(2, "MapQueryAltitude() invalid params point=(%f,%f,%u) mapRect=(%f,%f,%f,%f)", x, y, point.plane, r.x0,
+           r.y0, r.x1, r.y1);
+    float mx = fminf(1.0f, r.x1 - r.x0), my = fminf(1.0f, r.y1 - r.y0);
+    x = fminf(fmaxf(x, r.x0 + mx), r.x1 - mx);
+    y = fminf(fmaxf(y, r.y0 + my), r.y1 - my);
+  }
+  bool found = TerrainAltitude(map, x, y, z, out, normal);
+  if (point.plane == 0)
+    return found;
+  if (normal)
+    *normal = {0, 0, -1};
+  if (!altitude)
+    return found;
+  uint32_t prop = 0, layer = 0;
+  if (!map->path || !map->props || !PathGetProp(map->path, point.plane, &prop, &layer))
+    return found;
+  float propAltitude = 0;
+  if (!PropsQueryAltitude(map->props, prop, layer, GrPoint3{x, y, *out}, z, &propAltitude))
+    return false;
+  *out = fminf(*out, propAltitude);
+  return true;
+}
+
+float MapQueryAltitudeSimple(const PathPoint& point, float z) {
+  float altitude = 0;
+  MapQueryAltitude(point, z, &altitude, nullptr);
+  return altitude;
+}
+
+float MapQueryTerrainAltitude(const GrPoint2& point, float z) {
+  MapData* map      = Current("MapQueryTerrainAltitude");
+  float    altitude = 0;
+  if (map)
+    TerrainAltitude(map, point.x, point.y, z, &altitude, nullptr);
+  return altitude;
+}
+
+void MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal) {
+  *normal      = {0, 0, -1};
+  MapData* map = Current("MapGetGroundNormal");
+  if (!map || point.plane != 0)
+    return;
+  float altitude;
+  TerrainAltitude(map, point.x, point.y, z, &altitude, normal);
+}
+
+bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoint3* hit, uint32_t* portal) {
+  *hit         = {0, 0, 0};
+  *portal      = 0;
+  MapData* map = Current("MapIntersectSegment");
+  if (!map)
+    return false;
+  float    t   = MAP_INTERSECT_RANGE;
+  bool     any = false;
+  uint32_t prop = 0, layer = 0;
+  if (map->props && PropsIntersect(map->props, start, direction, &t, &prop, &layer)) {
+    any     = true;
+    *portal = map->path && layer ? PathFindPortal(map->path, prop, layer - 1) : 0;
+  }
+  if (map->terrain && TerrainIntersect(map->terrain, start, direction, &t)) {
+    any     = true;
+    *portal = 0;
+  }
+  if (any)
+    *hit = {start.x + t * direction.x, start.y + t * direction.y, start.z + t * direction.z};
+  return any;
+}
+
+bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* distance, uint32_t* propIndex) {
+  MapData* map = Current("MapIntersectProps");
+  if (!map || !map->props)
+    return false;
+  bool     hit   = false;
+  uint32_t count = PropsGetCount(map->props);
+  for (uint32_t i = 0; i < count; ++i) {
+    float bounds = *distance;
+    if (!PropsHitBounds(map->props, i, start, direction, &bounds))
+      continue;
+    if (PropsHitModel(map->props, i, start, direction, distance)) {
+      hit        = true;
+      *propIndex = i;
+    }
+  }
+  return hit;
+}
+
+bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float* distance) {
+  MapData* map = Current("MapIntersectTerrain");
+  return map && map->terrain && TerrainIntersect(map->terrain, start, direction, distance);
+}
+
+bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit) {
+  MapData* map = Current("MapSightTest");
+  if (!map || (from.x == to.x && from.y == to.y && from.z == to.z))
+    return false;
+  bool blocked = map->sight && SightTest(map->sight, from, to, flags, distance, limit);
+  if (flags & 0x10) {
+    GrPoint3 d = {to.x - from.x, to.y - from.y, to.z - from.z};
+    float    l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    d          = {d.x / l, d.y / l, d.z / l};
+    float t    = l;
+    if (map->terrain && TerrainIntersect(map->terrain, from, d, &t) && (!blocked || t < *distance)) {
+      *distance = t;
+      return true;
+    }
+  }
+  return blocked;
+}
+
+void MapSightSetFlags(uint32_t a, uint32_t b) {
+  MapData* map = Current("MapSightSetFlags");
+  if (map && map->sight)
+    SightSetFlags(map->sight, a, b);
+}
+
+uint32_t MapGetSurfaceType(const PathPoint& point) {
+  MapData* map = Current("MapGetSurfaceType");
+  if (!map)
+    return 0;
+  if (point.plane != 0) {
+    uint32_t prop = 0, layer = 0;
+    if (!map->path || !map->props || !PathGetProp(map->path, point.plane, &prop, &layer))
+      return 0;
+    HModel model = PropsGetModel(map->props, prop);
+    if (!model)
+      return 0;
+    uint32_t flags = ModelGetFlags(model);
+    HandleClose(model);
+    return flags & 0x100 ? 28 : flags & 0x10 ? 40 : flags & 0x80 ? 12 : 0;
+  }
+  uint32_t tile = 0;
+  if (!map->terrain || !TerrainGetTile(map->terrain, GrPoint2{point.x, point.y}, &tile))
+    return 0;
+  uint32_t code = TerrainGetTileAttributes(map->terrain, tile) & 0x3C;
+  return code ? code : 4;
+}
+
+void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32_t mode, uint32_t maxCount,
+                    uint32_t* count, PathPoint* points) {
+  ASSERTMSG(maxCount, "maxCount");
+  ASSERTMSG(count, "pathCount");
+  ASSERTMSG(points, "pathArray");
+  *count       = 0;
+  MapData* map = Current("MapPathMoveDir");
+  float    l   = std::sqrt(displacement.x * displacement.x + displacement.y * displacement.y);
+  if (!map || !(l > 0)) {
+    points[0] = start;
+    *count    = 1;
+    return;
+  }
+  if (!map->path) {
+    // Open ground: the whole move.
+    points[0] = {start.x + displacement.x, start.y + displacement.y, start.plane, start.trapezoid};
+    *count    = 1;
+    return;
+  }
+  PathMoveDir(map->path, start, GrPoint2{displacement.x / l, displacement.y / l}, l + 0.5f, mode, maxCount, count,
+              points);
+  ASSERTMSG(*count <= maxCount, "*pathCount <= maxCount");
+}
+
+void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLength, uint32_t maxCount,
+                   uint32_t* count, PathPoint* points) {
+  ASSERTMSG(maxCount, "maxCount");
+  ASSERTMSG(count, "pathCount");
+  ASSERTMSG(points, "pathArray");
+  MapData* map = Current("MapPathMoveTo");
+  if (Distance2(start, target) <= MAP_PATH_REACHED || !map || !map->path) {
+    points[0] = target;
+    *count    = 1;
+    return;
+  }
+  float    l = std::sqrt(Distance2(start, target));
+  uint32_t n = 0;
+  PathMoveDir(map->path, start, GrPoint2{(target.x - start.x) / l, (target.y - start.y) / l}, l + 0.5f, 1, maxCount,
+              &n, points);
+  ASSERTMSG(n <= maxCount, "*pathCount <= maxCount");
+  if (n && std::sqrt(Distance2(start, points[n - 1])) >= l && points[n - 1].plane == target.plane &&
+      PathIsWalkable(map->path, map->params.rect, target)) {
+    points[n - 1] = target;
+    while (n >= 2 && points[n - 2].x == target.x && points[n - 2].y == target.y) {
+      --n;
+      points[n - 1].plane = target.plane;
+    }
+    *count = n;
+    return;
+  }
+  PathFindPath(map->path, start, target, maxLength, maxCount, count, points);
+  ASSERTMSG(*count <= maxCount, "*pathCount <= maxCount");
+}
+
+float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool straight) {
+  // One order for both directions: the higher plane, then y, then x starts.
+  bool             aFirst = a.plane != b.plane ? a.plane > b.plane : a.y != b.y ? a.y > b.y : a.x >= b.x;
+  const PathPoint& start  = aFirst ? a : b;
+  const PathPoint& end    = aFirst ? b : a;
+  float            d      = std::sqrt(Distance2(start, end));
+  MapData*         map    = Current("MapGetPathLength");
+  float            length = d;
+  if (map && map->path && !straight && !(start.plane == end.plane && d <= 1.0f)) {
+    PathPoint points[MAP_LENGTH_POINTS];
+    uint32_t  n = 0;
+    PathFindPath(map->path, start, end, limit + MAP_LENGTH_SLACK, MAP_LENGTH_POINTS, &n, points);
+    if (!n || n > MAP_LENGTH_POINTS) {
+      length = limit + 1;
+    } else {
+      length          = 0;
+      PathPoint from  = start;
+      for (uint32_t i = 0; i < n; ++i) {
+        length += std::sqrt(Distance2(from, points[i]));
+        from = points[i];
+      }
+      length += std::sqrt(Distance2(from, end));
+    }
+  }
+  return fminf(length, limit + 1);
+}
+
+bool MapPathIsWalkable(const PathPoint& point) {
+  MapData* map = Current("MapPathIsWalkable");
+  return !map || !map->path || PathIsWalkable(map->path, map->params.rect, point);
+}
+
+bool MapPathFixPoint(PathPoint* point) {
+  MapData* map = Current("MapPathFixPoint");
+  return !map || !map->path || PathFixPoint(map->path, point);
+}
+
+void MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block) {
+  MapData* map = Current("MapPropSetBlocking");
+  if (!map || !map->props || !map->path)
+    return;
+  int32_t index = PropsFindById(map->props, propId);
+  if (index < 0)
+    return;
+  uint32_t portal = PathFindPortal(map->path, (uint32_t)index, layer);
+  if (!portal)
+    return;
+  if (block)
+    PathBlockPortal(map->path, portal);
+  else
+    PathUnblockPortal(map->path, portal);
+}
+
+void MapGetElementSize(GrPoint2* out, uint32_t element) {
+  *out = {0, 0};
+  ASSERTMSG(element < MAP_ELEMENTS, "element < MAP_ELEMENTS");
+  TerrainGetElementSize(out, element);
+}
+
+void MapTileMapTextureDims(uint32_t w, uint32_t h, uint32_t out[2]) {
+  out[0] = out[1] = 0;
+  // Sizes come from the path chunk: a huge one would overflow the rounding
+  // and allocate without limit.
+  if (!w || !h || w > MAP_TILE_MAP_MAX || h > MAP_TILE_MAP_MAX)
+    return;
+  uint32_t pw = Pow2AtLeast(w), ph = Pow2AtLeast(h);
+  out[0]      = pw > ph ? pw : ph;
+  out[1]      = ph;
+}
+
+void MapBlitToPow2(const uint32_t srcDims[2], const uint8_t* tiles, const uint32_t dstDims[2], uint16_t* pixels) {
+  uint32_t w = srcDims[0], h = srcDims[1], W = dstDims[0], H = dstDims[1];
+  ASSERTMSG(W >= w && H >= h, "dstDims.x >= srcDims.x && dstDims.y >= srcDims.y");
+  ASSERTMSG(MathIsPow2(W) && MathIsPow2(H), "MathIsPow2(dstDims.x) && MathIsPow2(dstDims.y)");
+  if (W == w && H == h) {
+    for (uint32_t i = 0; i < w * h; ++i)
+      pixels[i] = tiles[i] ? MAP_WALKABLE_PIXEL : 0;
+    return;
+  }
+  // Positions in units of 1 / W (x) and 1 / H (y) of a tile: destination
+  // pixel X spans [X w, (X + 1) w), tile i spans [i W, (i + 1) W).
+  for (uint32_t Y = 0; Y < H; ++Y)
+    for (uint32_t X = 0; X < W; ++X) {
+      uint64_t sum = 0;
+      uint64_t y0 = (uint64_t)Y * h, y1 = y0 + h;
+      for (uint64_t ty = y0 / H; ty < h && ty * H < y1; ++ty) {
+        uint64_t wy = (y1 < (ty + 1) * H ? y1 : (ty + 1) * H) - (y0 > ty * H ? y0 : ty * H);
+        uint64_t x0 = (uint64_t)X * w, x1 = x0 + w;
+        for (uint64_t tx = x0 / W; tx < w && tx * W < x1; ++tx) {
+          uint64_t wx = (x1 < (tx + 1) * W ? x1 : (tx + 1) * W) - (x0 > tx * W ? x0 : tx * W);
+          if (tiles[ty * w + tx])
+            sum += wx * wy;
+        }
+      }
+      // Mean over the pixel's w x h area, times 15, rounded.
+      uint64_t area  = (uint64_t)w * h;
+      uint64_t red   = (sum * 15 + area / 2) / area;
+      pixels[Y * W + X] = (uint16_t)(red << 11);
+    }
+}
+
+void MapShowWalkableArea() {
+  MapData* map = Current("MapShowWalkableArea");
+  if (!map || !map->terrain)
+    return;
+  if (map->walkableShown) {
+    TerrainShowOverlay(map->terrain, false);
+    map->walkableShown = false;
+    return;
+  }
+  if (!map->path) {
+    LogMsg(2, "MapShowWalkableArea: the map has no path data");
+    return;
+  }
+  uint32_t dims[2] = {0, 0};
+  uint8_t* bytes   = nullptr;
+  PathGetTileMap(map->path, dims, &bytes);
+  uint32_t tex[2];
+  MapTileMapTextureDims(dims[0], dims[1], tex);
+  if (!bytes || !tex[0]) {
+    LogMsg(2, "MapShowWalkableArea: tile map %u x %u refused", dims[0], dims[1]);
+    MemFree(bytes);
+    return;
+  }
+  GrDims dims2 = {tex[0], tex[1]};
+  void*  bits  = GrImageAlloc(GR_FORMAT_RGB_565, dims2, 1, nullptr);
+  ASSERTMSG(bits, "bits");
+  MapBlitToPow2(dims, bytes, tex, static_cast<uint16_t*>(static_cast<void**>(bits)[0]));
+  MemFree(bytes);
+  HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_RGB_565, dims2, 1, GR_TEXTURE_TRANSFER_OWNERSHIP);
+  TerrainSetOverlayTexture(map->terrain, texture);
+  TerrainShowOverlay(map->terrain, true);
+  HandleRelease(texture);
+  map->walkableShown = true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Queries over the ground of the current map: altitude and normals,
+// intersections, surfaces, path moves and lengths, line of sight, terrain
+// data. Up is -z: a flat ground's normal is (0, 0, -1). A map without path
+// data answers as open ground.
+
+#include <cstdint>
+
+#include "base/rtl/array.h"
+#include "base/rtl/math.h"
+#include "engine/gr/gr.h"
+#include "engine/map/path.h"
+
+constexpr float    MAP_INTERSECT_RANGE = 25000.0f;
+constexpr uint32_t MAP_ELEMENTS        = 2;
+// The largest walkable tile map shown, in tiles a side.
+constexpr uint32_t MAP_TILE_MAP_MAX = 4096;
+
+bool  MapQueryAltitude(const PathPoint& point, float z, float* altitude, GrPoint3* normal);
+float MapQueryAltitudeSimple(const PathPoint& point, float z);
+float MapQueryTerrainAltitude(const GrPoint2& point, float z);
+void  MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal);
+
+bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoint3* hit, uint32_t* portal);
+bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* distance, uint32_t* propIndex);
+bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float* distance);
+bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit);
+void MapSightSetFlags(uint32_t a, uint32_t b);
+
+uint32_t MapGetSurfaceType(const PathPoint& point);
+
+void  MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32_t mode, uint32_t maxCount,
+                     uint32_t* count, PathPoint* points);
+void  MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLength, uint32_t maxCount,
+                    uint32_t* count, PathPoint* points);
+float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool straight);
+bool  MapPathIsWalkable(const PathPoint& point);
+bool  MapPathFixPoint(PathPoint* point);
+void  MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block);
+
+void MapGetElementSize(GrPoint2* out, uint32_t element);
+// Toggles a red overlay of the walkable area on the terrain.
+void MapShowWalkableArea();
+// Fills a power-of-two RGB 5:6:5 image from a tile map (one byte a tile).
+void MapBlitToPow2(const uint32_t srcDims[2], const uint8_t* tiles, const uint32_t dstDims[2], uint16_t* pixels);
+// The texture size of a tile map of w x h tiles: {0, 0} when it is refused.
+void MapTileMapTextureDims(uint32_t w, uint32_t h, uint32_t out[2]);

@@ -1,0 +1,142 @@
+// The map viewer: opens worldgen's maps through MapOpen as the game would,
+// runs a scripted camera over them with the facade's update and render
+// passes on a real device, reads each frame back and compares it with the
+// committed picture (OV_WORLDVIEW_WRITE_PICTURES=1 writes them anew).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/propctx.h"
+#include "engine/gr/ddi.h"
+#include "engine/gr/gr.h"
+#include "engine/gr/img/img.h"
+#include "engine/map/map.h"
+#include "engine/map/maptest.h"
+#include "ov/ui/testing/uipicture.h"
+
+namespace {
+
+constexpr uint32_t W = 640, H = 480, BACKGROUND = 0xFF203040;
+
+struct Camera {
+  const char* picture;
+  GrPoint3    eye, target;
+};
+
+class WorldView : public testing::Test {
+ protected:
+  void SetUp() override {
+    device = GrDeviceCreate(0, 0, nullptr);
+    ASSERT_TRUE(device) << "no Direct3D 9 device";
+    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, W);
+    GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    ASSERT_TRUE(GrDeviceValidate(device));
+    FileDeletePath(kPath, nullptr);
+    archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+    previous = PropContextGet();
+    context  = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(context);
+  }
+  void TearDown() override {
+    MapClose();
+    if (context) {
+      PropContextSet(previous);
+      PropContextDestroy(context);
+    }
+    FileSetDefaultArchive(nullptr);
+    if (archive)
+      FileClose(archive);
+    FileDeletePath(kPath, nullptr);
+    if (device)
+      HandleClose(device);
+  }
+  void Store(const char* world) {
+    const WorldgenWorld& w = WorldgenGet(world);
+    for (unsigned stream : {0u, 1u}) {
+      std::vector<uint8_t> data = WorldgenRead(std::string("maps/") + world + (stream ? ".bloat" : ".strip"));
+      ASSERT_FALSE(data.empty()) << world;
+      HFile f = FileOpenIdStream(nullptr, w.fileId, stream, FILE_OPEN_WRITE, nullptr);
+      ASSERT_TRUE(f);
+      ASSERT_TRUE(FileWriteAll(f, data.data(), (uint32_t)data.size()));
+      FileClose(f);
+    }
+  }
+  // One frame as the game view draws it, read back.
+  std::vector<uint32_t> Frame(const Camera& c) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 20000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+    GrPoint3 up = {0, 0, -1}, direction;
+    MapUpdate(1.0f / 30, c.eye, c.target, up, &direction);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, c.target, up);
+    MapRenderReflection(1.0f / 30, 0, nullptr);
+    CArray<HGrModel> models;
+    uint32_t         clear = 0, colour = 0;
+    MapRender(1.0f / 30, &models, nullptr, &clear, &colour);
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, clear ? colour : BACKGROUND);
+    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+    std::vector<uint32_t> image(W * H, 0);
+    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(device);
+    return image;
+  }
+  // The frame against the committed picture: mean channel difference below
+  // 2, at most 1% of the pixels more than 48 off.
+  static void ExpectPicture(const char* name, const std::vector<uint32_t>& frame) {
+    std::wstring path = std::wstring(OV_WORLDVIEW_PICTURES L"/") + std::wstring(name, name + strlen(name)) + L".png";
+    const char*  write = getenv("OV_WORLDVIEW_WRITE_PICTURES");
+    if (write && !strcmp(write, "1")) {
+      EXPECT_TRUE(UiTestWritePng(path, frame, W, H)) << name;
+      return;
+    }
+    uint32_t                    w = 0, h = 0;
+    const std::vector<uint32_t> want = UiTestPicturePixels(path, &w, &h);
+    ASSERT_FALSE(want.empty()) << "no reference picture " << name;
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    double sum = 0;
+    size_t offCount = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+      int worst = 0;
+      for (int s = 0; s < 24; s += 8) {
+        int d = std::abs((int)(frame[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF));
+        sum += d;
+        worst = d > worst ? d : worst;
+      }
+      offCount += worst > 48;
+    }
+    EXPECT_LT(sum / (3.0 * frame.size()), 2.0) << name;
+    EXPECT_LE(offCount, frame.size() / 100) << name;
+  }
+
+  static constexpr const wchar_t* kPath = L"worldview.dat";
+  HGrDevice    device   = nullptr;
+  HArchive     archive  = nullptr;
+  PropContext* previous = nullptr;
+  PropContext* context  = nullptr;
+};
+
+TEST_F(WorldView, OutpostInTheDeveloperView) {
+  Store("outpost");
+  MapSetPref(MAP_PREF_VIS_DEBUG, 1);
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
+  // The scripted camera: from the mission start's side, then from above.
+  const Camera cameras[] = {
+      {"outpost_start", {-1500, -1500, -1200}, {0, 0, 0}},
+      {"outpost_above", {0, -200, -4000}, {0, 0, 0}},
+  };
+  for (const Camera& c : cameras)
+    ExpectPicture(c.picture, Frame(c));
+  MapSetPref(MAP_PREF_VIS_DEBUG, 0);
+}
+
+}  // namespace
