@@ -1,7 +1,5 @@
-// The parts of the world map core not built yet: no partition is ever made,
-// so light zones keep every light in their plain lists; no map is opened.
+// The parts of the world map core not built yet: no map is opened.
 #include "engine/map/map.h"
-#include "engine/map/partition.h"
 
 #include "base/rtl/log.h"
 
@@ -14,34 +12,6 @@ void NotBuilt() {
   }
 }
 }  // namespace
-
-IPartition* PartitionInit() {
-  NotBuilt();
-  return nullptr;
-}
-void            PartitionFree(IPartition*) { NotBuilt(); }
-void            PartitionCreate(IPartition*, const MathRect&, uint32_t) { NotBuilt(); }
-void            PartitionClear(IPartition*) { NotBuilt(); }
-void            PartitionUpdateCircle(IPartition*, IPartitionEntry*, float, float, float) { NotBuilt(); }
-void            PartitionRemove(IPartition*, IPartitionEntry*) { NotBuilt(); }
-IPartitionRange PartitionRectToChunks(const IPartition*, const MathRect&) {
-  NotBuilt();
-  return IPartitionRange{0, 0, 0, 0};
-}
-void     PartitionQueryRect(IPartition*, const IPartitionRange&) { NotBuilt(); }
-unsigned PartitionResultCount(const IPartition*) {
-  NotBuilt();
-  return 0;
-}
-unsigned PartitionResultEntries(const IPartition*, unsigned, IPartitionEntry* const** outEntries) {
-  NotBuilt();
-  *outEntries = nullptr;
-  return 0;
-}
-uint32_t PartitionNextQuery(IPartition*) {
-  NotBuilt();
-  return 0;
-}
 
 bool MapConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
