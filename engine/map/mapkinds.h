@@ -1,7 +1,7 @@
 #pragma once
 // The chunk operations of the world map core's own kinds that are not built
-// yet (water, environment, lights, shore, sound, cube maps, vis data,
-// occluders): until each is, it makes no object and its chunks do not load.
+// yet (water, environment, shore, sound, cube maps, occluders): until each
+// is, it makes no object and its chunks do not load.
 
 #include <cstdint>
 
@@ -9,11 +9,9 @@
 
 struct MapWater;
 struct EnvState;
-struct MapLight;
 struct MapShore;
 struct MapSound;
 struct CubeMapSet;
-struct MapVisData;
 struct Occluders;
 struct TrnTerrain;
 
@@ -23,9 +21,6 @@ void        MapWaterDestroy(MapWater* water);
 EnvState*   EnvCreate(const MathRect& mapRect, TrnTerrain* terrain);
 EnvState*   EnvLoad(uint32_t bytes, const void* data, TrnTerrain* terrain, MapWater* water);
 void        EnvDestroy(EnvState* environment);
-MapLight*   MapLightCreate();
-bool        MapLightLoad(MapLight* light, uint32_t bytes, const void* data);
-void        MapLightDestroy(MapLight* light);
 MapShore*   ShoreCreate(const MathRect& mapRect);
 MapShore*   ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data);
 void        ShoreDestroy(MapShore* shore);
@@ -35,8 +30,6 @@ void        MapSoundDestroy(MapSound* sound);
 CubeMapSet* CubeMapCreate();
 CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data);
 void        CubeMapDestroy(CubeMapSet* cubeMaps);
-MapVisData* MapVisDataCreate(uint32_t bytes, const void* data);
-void        MapVisDataDestroy(MapVisData* visData);
 Occluders*  OccludersCreate();
 Occluders*  OccludersCreateFromData(uint32_t bytes, const void* data);
 void        OccludersDestroy(Occluders* occluders);
