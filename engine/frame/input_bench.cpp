@@ -4,8 +4,14 @@
 // plain linear scan of the draw list for the frame under a point (the work
 // a hit test cannot avoid). The frames have a procedure of their own, which
 // every hit test must ask, or only the frame system's default class, whose
-// answer the hit test knows without asking. The move and the scan are each
-// the best of ten rounds of processor time taken in turn.
+// answer the hit test knows without asking. Frames of their own are sent the
+// hit-test message whenever the point lies within their parent's clip
+// rectangle, in or out of their own (a frame may claim points outside it),
+// and here the parents do not clip: every frame above the hit is asked. So
+// those rows also set the move beside the scan that sends each frame it
+// passes that message, through its procedure as the frame system calls it:
+// the work such a hit test cannot avoid. The move and the scans are each the
+// best of ten rounds of processor time taken in turn.
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -55,8 +61,8 @@ void Build(uint32_t count, FrameProc proc, std::vector<FrameId>* frames) {
 // processor time where the system keeps it), each the best of rounds of at
 // least 30 ms taken in turn: on a machine busy with other work the least
 // disturbed round counts, and both see the same conditions.
-template <class A, class B>
-void BestOfRounds(A a, B b, double* ta, double* tb) {
+template <class A, class B, class C>
+void BestOfRounds(A a, B b, C c, double* ta, double* tb, double* tc) {
   // Reading the processor time is a system call: it is read after batches
   // of calls, each twice as long as the one before.
   auto round = [](auto& fn) {
@@ -72,10 +78,11 @@ void BestOfRounds(A a, B b, double* ta, double* tb) {
     } while (elapsed < 0.03);
     return elapsed / runs;
   };
-  *ta = *tb = 1e9;
+  *ta = *tb = *tc = 1e9;
   for (int i = 0; i < 10; ++i) {
     *ta = std::min(*ta, round(a));
     *tb = std::min(*tb, round(b));
+    *tc = std::min(*tc, round(c));
   }
 }
 
@@ -86,6 +93,28 @@ Frame* Scan(const FramePoint& p) {
   for (uint32_t i = n; i--;) {
     const MathRect& r = list[i]->m_rect;
     if (r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1)
+      return list[i];
+  }
+  return nullptr;
+}
+
+// The same scan sending each frame it passes the hit-test message through
+// the procedure (called through a pointer the compiler cannot see through,
+// as the frame system calls a class), the code starting as the rectangle's
+// answer; the first frame left with a code is hit.
+FrameProc volatile s_scanProc;
+Frame* ScanAsking(const FramePoint& p) {
+  uint32_t      n    = 0;
+  Frame* const* list = FrCacheGetDrawList(&n);
+  FrameProc     proc = s_scanProc;
+  for (uint32_t i = n; i--;) {
+    const Frame*    f    = list[i];
+    const MathRect& r    = f->m_rect;
+    uint32_t        code = r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1 ? 1 : 0;
+    FrameHitTestMsg test = {{p.x - r.x0, p.y - r.y0}, {r.x1 - r.x0, r.y1 - r.y0}, &code};
+    FrameMsgHdr     hdr  = {f->msg.frameId, FRAME_MSG_HIT_TEST, nullptr, f->styles, 0, 0};
+    proc(&hdr, &test, nullptr);
+    if (code)
       return list[i];
   }
   return nullptr;
@@ -103,16 +132,23 @@ void Run(uint32_t count, FrameProc proc, const char* kind) {
 
   // Moves between two children of different groups: each changes the hover.
   FramePoint points[2] = {{4, 4}, {110 + 13, 13}};
-  unsigned   turn = 0, scanTurn = 0;
+  unsigned   turn = 0, scanTurn = 0, askTurn = 0;
   Frame*     hit  = nullptr;
-  double     move, scan;
+  Frame*     asked = nullptr;
+  double     move, scan, askScan;
+  s_scanProc = proc;
   BestOfRounds(
       [&] {
         const FramePoint& p = points[turn++ & 1];
         EventMouse        e = {5, 0, p.x / screen.x, p.y / screen.y, 0, 0};
         EventDispatch(ctx, EVENT_MOUSE_MOVE, sizeof(e), &e, true, false);
       },
-      [&] { hit = Scan(points[scanTurn++ & 1]); }, &move, &scan);
+      [&] { hit = Scan(points[scanTurn++ & 1]); },
+      [&] {
+        if (proc != FrameDefProc)
+          asked = ScanAsking(points[askTurn++ & 1]);
+      },
+      &move, &scan, &askScan);
 
   // A key registered by every tenth frame, the focus on the last one.
   for (size_t i = 0; i < frames.size(); i += 10)
@@ -126,6 +162,9 @@ void Run(uint32_t count, FrameProc proc, const char* kind) {
 
   printf("%6u frames (%s): move %8.2f us, key down+up %8.2f us | draw-list scan %8.2f us (%s) | move / scan %6.2f\n",
          count, kind, move * 1e6, key * 1e6, scan * 1e6, hit ? "hit" : "miss", move / scan);
+  if (proc != FrameDefProc)
+    printf("%6u frames (%s): move %8.2f us | scan asking each frame %8.2f us (%s) | move / scan asking %6.2f\n",
+           count, kind, move * 1e6, askScan * 1e6, asked ? "hit" : "miss", move / askScan);
   FrameShutdown();
   IFrame::ReleaseFreedIds();
 }

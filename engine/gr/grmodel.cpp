@@ -76,7 +76,6 @@ CIGrModel::CIGrModel(unsigned submodelCount)
     s.color          = 0xFFFFFFFF;
     s.lightZone      = nullptr;
     GrBoundClear(&s.bound);
-    s.lightMask = 0;
     s.render = s.hit = nullptr;
     s.material       = nullptr;
     s.enabled        = 1;
@@ -165,6 +164,29 @@ void CIGrModel::SetMaterial(unsigned index, HGrMaterial material) {
 
 CIGrModel* IGrModelGet(HGrModel model) {
   return static_cast<CIGrModel*>(IGrIdFromHandle(model, KEY_MODEL, DDI_ID_MODEL));
+}
+
+void IGrModelPrefetch(HGrModel model, unsigned stage) {
+  // Only a hint: nothing is read but what the stage before brought in, and
+  // only from a handle that holds a model.
+  if (!model)
+    return;
+  if (stage == 0) {
+    __builtin_prefetch(model);
+    return;
+  }
+  if (model->accessKey != KEY_MODEL || !model->object)
+    return;
+  const CIGrModel* m = static_cast<const CIGrModel*>(model->object);
+  if (stage == 1) {
+    for (size_t b = 0; b < sizeof(CIGrModel); b += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(m) + b);
+    return;
+  }
+  if (m->m_submodelCount)
+    for (size_t b = 0; b < sizeof(CIGrSubmodel); b += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(m->m_submodel) + b);
+  __builtin_prefetch(m->m_combiner.m_partBound.Ptr());
 }
 
 static HGrModel Finish(CIGrModel* m) {

@@ -36,7 +36,6 @@ struct CIGrSubmodel {
   uint32_t     color;                // ARGB
   HGrLightZone lightZone;            // the model's, copied while binning
   GrBound      bound;                // copied while binning
-  uint32_t     lightMask;            // written by the render pass
   // Material constants of this submodel, sorted by index.
   std::vector<DdiMatConst> constants;
   HandleRec*   render;    // geoset or dynamic source handle
@@ -81,21 +80,52 @@ class CIGrModel : public CIGrIdObject {
 
 // The model of a handle (tag and kind checked).
 CIGrModel* IGrModelGet(HGrModel model);
+// Fetches into the cache what queuing the model reads, in three stages each
+// a few models apart (0: the handle, 1: the model, 2: its first submodel and
+// part bounds), so that a pass over thousands of models does not wait on
+// each in turn.
+void IGrModelPrefetch(HGrModel model, unsigned stage);
 // Sets a world transform to the identity (text models).
 void IGrModelResetTransform(HGrModel model, unsigned world);
 
+// A binned submodel as the render pass sorts, batches and records it,
+// captured while binning: the pass then walks these contiguous entries and
+// never reads the models' records again, which with thousands of models no
+// longer fit the cache.
+struct IGrQueuedDraw {
+  uint32_t           modelId, submodel, sourceId, transformState, itemFlags, color;  // as drawn
+  const DdiMatConst* constants;
+  uint32_t           constantCount;
+  float              viewDepth;
+  uint32_t           shader, shaderFlags, layers;  // the values this pass draws with
+  uint32_t           light;                        // its entry in the lights, when lit
+  uint8_t            sortOrder;
+  bool               dynamic, lit;
+};
+// What the light layer needs of a lit queued draw, kept apart as most
+// draws never read it.
+struct IGrQueuedLight {
+  HGrLightZone zone;
+  GrBound      bound;
+};
+// The pass's submodels binned by sort group, reused by every pass.
+struct IGrRenderBins {
+  CArray<IGrQueuedDraw>  groups[GR_SORTS];
+  CArray<IGrQueuedLight> lights;
+};
+
 // The render queue. Queuing holds a reference on the model and raises its
 // render count until the device's next flush (IGrModelEndRender); visible
-// submodels are appended to groups[sortOrder]. The device's triangle counter
+// submodels are appended to bins->groups[sortOrder]. The device's triangle counter
 // of the model's layer (32 of them) grows by what is appended.
 void IGrModelQueueRender(uint32_t deviceId, CIGrModel* model, float* layerTriangles, uint32_t layerMask,
-                         uint32_t passFlags, CArray<CIGrSubmodel*>* groups);
+                         uint32_t passFlags, IGrRenderBins* bins);
 void IGrModelEndRender(uint32_t deviceId);
 enum { GR_LAYERS = 32 };
 
 // The render pass's first half: queues and bins the models, orders each
 // sort group and returns the groups chained in ascending order.
-const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
+const CArray<const IGrQueuedDraw*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
                                                  const HGrModel* models, unsigned flags);
 
 // Back-end reads by model id (callback slots 19 and 39 to 43, and the

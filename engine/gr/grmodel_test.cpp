@@ -2,7 +2,10 @@
 // end: creation and merging, hold counts, culling and binning, the order of
 // the sort groups, draw batches cut by the light slots, and the back end's
 // reads of a model.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <cstring>
 #include <vector>
 
@@ -181,6 +184,86 @@ TEST_F(GrModels, RunsAndGroupChain) {
     EXPECT_EQ(runs[i], draws[i].run) << i;
   EXPECT_TRUE(draws[0].modelId == ModelId(c) || draws[0].modelId == ModelId(d));
   EXPECT_TRUE(draws[3].modelId == ModelId(a) || draws[3].modelId == ModelId(b));
+}
+
+// Hundreds of draws over few shaders and layer sets, with many equal keys:
+// each group follows its rule, worked out here from the models' distances
+// (the view depth rises with z for quads facing the eye), and draws whose
+// keys are all equal keep the order their models were given in.
+TEST_F(GrModels, ManyDrawsFollowEachGroupRule) {
+  HGrGeoset q = Quad();
+  // A lit texture gives a shader of its own. Each kind's nearest distance
+  // is its base; the two sets of bases order the shaders of group 2, and the
+  // layer sets of its shared shader, one way and the other, so that one of
+  // them runs against the order of the ids.
+  struct Kind {
+    unsigned sort, op, texFlags;
+    float    base[2];
+  };
+  const Kind kinds[] = {{2, 0, 0, {12, 8}}, {2, 0, 0x21, {6, 14}}, {2, 0, 0, {8, 12}}, {5, 7, 0, {9, 9}},
+                        {5, 7, 0x21, {7, 7}}, {13, 7, 0, {6, 6}},  {13, 7, 0, {5, 5}}, {3, 0, 0, {11, 11}}};
+  std::vector<HGrMaterial> mats;
+  for (const Kind& k : kinds)
+    mats.push_back(Material(k.sort, 0, k.op, k.texFlags));
+  for (unsigned set = 0; set < 2; ++set) {
+    SCOPED_TRACE(set);
+    std::vector<HGrModel>         list;
+    std::map<uint32_t, unsigned>  kindOf;  // model id -> kind
+    std::map<uint32_t, float>     zOf;
+    std::map<uint32_t, unsigned>  given;   // model id -> place in the list
+    uint32_t                      seed = 12345;
+    for (unsigned i = 0; i < 400; ++i) {
+      seed           = seed * 1103515245u + 12345u;
+      unsigned kind  = (seed >> 16) % 8;
+      float    z     = kinds[kind].base[set] + (float)((seed >> 8) % 4) * 8;  // four distances: many ties
+      HGrModel m     = At(q, mats[kind], GrPoint3{(float)(i % 5) - 2, (float)(i / 5 % 5) - 2, z});
+      kindOf[ModelId(m)] = kind;
+      zOf[ModelId(m)]    = z;
+      given[ModelId(m)]  = i;
+      list.push_back(m);
+    }
+    std::vector<Rec> r = Draw(list);
+    // Each draw with the shader and layer set of the records before it.
+    struct Seen {
+      uint32_t model, shader, layers, state;
+    };
+    std::vector<Seen> seen;
+    uint32_t          shader = ~0u, layers = ~0u;
+    for (const Rec& rec : r) {
+      if (rec.code == S)
+        shader = rec.w[2];
+      else if (rec.code == L)
+        layers = rec.w[2];
+      else if (rec.code == G)
+        seen.push_back({rec.w[2], shader, layers, DdiRead<DdiCmdDraw>(rec.w.data()).transformState});
+    }
+    ASSERT_EQ(list.size(), seen.size());
+    // Nearest distance per shader and per layer set over the whole pass.
+    std::map<uint32_t, float> shaderNear, layersNear;
+    for (const Seen& d : seen) {
+      float z    = zOf[d.model];
+      auto  sn   = shaderNear.emplace(d.shader, z).first;
+      sn->second = std::min(sn->second, z);
+      auto ln    = layersNear.emplace(d.layers, z).first;
+      ln->second = std::min(ln->second, z);
+    }
+    // The expected order: a stable sort of the given order by group, then by
+    // the group's rule.
+    std::vector<Seen> expect = seen;
+    std::sort(expect.begin(), expect.end(), [&](const Seen& a, const Seen& b) { return given[a.model] < given[b.model]; });
+    auto key = [&](const Seen& d) {
+      unsigned g = kinds[kindOf[d.model]].sort;
+      float    z = zOf[d.model];
+      if (g == 13)
+        return std::make_tuple(g, -z, 0.0f, d.shader, 0.0f, d.layers, d.state);
+      if (g == 5)
+        return std::make_tuple(g, 0.0f, 0.0f, d.shader, 0.0f, d.layers, d.state);
+      return std::make_tuple(g, 0.0f, shaderNear[d.shader], d.shader, layersNear[d.layers], d.layers, d.state);
+    };
+    std::stable_sort(expect.begin(), expect.end(), [&](const Seen& a, const Seen& b) { return key(a) < key(b); });
+    for (size_t i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(expect[i].model, seen[i].model) << i;
+  }
 }
 
 TEST_F(GrModels, EmptyListCountsOneCallAndRecordsNothing) {
@@ -410,12 +493,13 @@ TEST_F(GrModels, HoldCounts) {
   EXPECT_EQ(0u, ma->m_renderRefCount);
 
   // Outside the layer mask: queued and held, but nothing binned.
-  CArray<CIGrSubmodel*> groups[GR_SORTS];
-  float                 tris[GR_LAYERS] = {};
-  IGrModelQueueRender(Id(), ma, tris, ~1u, 0, groups);
+  IGrRenderBins bins;
+  float         tris[GR_LAYERS] = {};
+  IGrModelQueueRender(Id(), ma, tris, ~1u, 0, &bins);
   EXPECT_EQ(1u, ma->m_renderRefCount);
-  for (const CArray<CIGrSubmodel*>& g : groups)
+  for (const CArray<IGrQueuedDraw>& g : bins.groups)
     EXPECT_EQ(0u, g.Count());
+  EXPECT_EQ(0u, bins.lights.Count());
   IGrModelEndRender(Id());
   EXPECT_EQ(0u, ma->m_renderRefCount);
 

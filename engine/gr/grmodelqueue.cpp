@@ -34,7 +34,7 @@ void Counts(const CIGrSubmodel& s, uint32_t* triangles, uint32_t* vertices) {
 }  // namespace
 
 void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles, uint32_t layerMask,
-                         uint32_t passFlags, CArray<CIGrSubmodel*>* groups) {
+                         uint32_t passFlags, IGrRenderBins* bins) {
   if (deviceId >= s_rows.size())
     s_rows.resize(deviceId + 1);
   // The row's reference keeps the model alive until the flush even when its
@@ -85,7 +85,27 @@ void IGrModelQueueRender(uint32_t deviceId, CIGrModel* m, float* layerTriangles,
     if (debug)
       IGrDebugSubstitute(debug, &s.drawShaderId, &s.drawShaderFlags, &s.drawLayerSetId, &s.drawFlags);
     ASSERTMSG(s.sortOrder < GR_SORTS, "submodel->sortOrder < GR_SORTS");
-    groups[s.sortOrder].Add(&s);
+    IGrQueuedDraw* q  = bins->groups[s.sortOrder].New();
+    q->modelId        = s.modelId;
+    q->submodel       = s.index;
+    q->dynamic        = s.dynamicId != DDI_INVALID_ID;
+    q->sourceId       = q->dynamic ? s.dynamicId : s.geosetId;
+    q->transformState = s.transformState;
+    q->itemFlags      = s.drawFlags;
+    q->color          = s.drawFlags & GR_MATERIAL_HALF_COLOR ? (s.color >> 1) & 0x7F7F7F7F : s.color;
+    q->constants      = s.constants.empty() ? nullptr : s.constants.data();
+    q->constantCount  = (uint32_t)s.constants.size();
+    q->viewDepth      = s.viewDepth;
+    q->shader         = s.drawShaderId;
+    q->shaderFlags    = s.drawShaderFlags;
+    q->layers         = s.drawLayerSetId;
+    q->sortOrder      = (uint8_t)s.sortOrder;
+    q->lit            = s.lit;
+    q->light          = 0;
+    if (s.lit) {
+      q->light = bins->lights.Count();
+      bins->lights.Add(IGrQueuedLight{s.lightZone, bound});
+    }
     ++drawn;
     IGrMaterialMarkPreload(s.material, deviceId, quality, s.viewDepth);
     layerTriangles[m->m_layer & 31] += (float)triangles;
@@ -106,6 +126,10 @@ void IGrModelEndRender(uint32_t deviceId) {
   // A model whose last reference this was is destroyed here; its
   // destructor may queue records but never queues models.
   for (size_t i = 0; i < row.size(); ++i) {
+    if (i + 8 < row.size()) {
+      __builtin_prefetch(row[i + 8]);
+      __builtin_prefetch(&row[i + 8]->m_renderRefCount);
+    }
     CIGrModel* m = row[i];
     ASSERTMSG(m->m_renderRefCount, "m_renderRefCount");
     --m->m_renderRefCount;

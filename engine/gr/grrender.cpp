@@ -4,6 +4,7 @@
 // records are sent only where the shader or layer set changes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/rtl/err.h"
 #include "engine/gr/grmat.h"
@@ -15,8 +16,8 @@ enum : uint32_t { SORT_NEAR_SHADER = 1, SORT_STATE = 2, SORT_FAR_FIRST = 3 };
 constexpr uint8_t s_sortType[GR_SORTS] = {0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 2, 2};
 
 // Game thread only; reused by every call.
-CArray<CIGrSubmodel*> s_groups[GR_SORTS];
-CArray<CIGrSubmodel*> s_stream(256);
+IGrRenderBins                s_bins;
+CArray<const IGrQueuedDraw*> s_stream(256);
 // Nearest view depth of this pass per layer-set id and per shader id.
 CArray<float> s_layerDepth(64), s_shaderDepth(64);
 
@@ -31,98 +32,222 @@ void Lower(CArray<float>* table, uint32_t id, float depth) {
     (*table)[id] = depth;
 }
 
-// A submodel's sort keys copied beside it: the sorts compare these
-// contiguous entries instead of reaching into submodels scattered over the
-// heap, so that sorting thousands of them stays in the cache.
-struct SortEntry {
-  float         depth;       // the submodel's, or its shader's nearest
-  uint32_t      shader;
-  float         layerDepth;  // its layer set's nearest
-  uint32_t      layers;
-  uint32_t      state;
-  CIGrSubmodel* submodel;
-};
-CArray<SortEntry> s_sortEntries(256);
+// Each group is sorted in time linear in its size: each key field's
+// distinct values (a few shaders, layer sets and transform states against
+// thousands of draws) are ranked in the field's order, the ranks packed into
+// one integer key per draw, and the keys put in order by a stable radix sort.
+// Draws with equal keys keep the order they were binned in.
 
-bool StateLess(const SortEntry& a, const SortEntry& b) {
-  if (a.shader != b.shader)
-    return a.shader < b.shader;
-  if (a.layers != b.layers)
-    return a.layers < b.layers;
-  return a.state < b.state;
+// Ids are small indices; one beyond this leaves its group to a comparison
+// sort rather than grow the rank tables.
+constexpr uint32_t RANK_ID_LIMIT = 1u << 20;
+
+// One key field's ranks, indexed by id: rank[id] is valid where stamp[id]
+// is the current stamp.
+struct FieldRanks {
+  CArray<uint32_t> stamp{256}, rank{256};
+  CArray<uint32_t> ids{64};  // the distinct ids of the group being sorted
+  uint32_t         current = 0;
+};
+FieldRanks s_ranks[3];  // shader, layer set, transform state
+
+void GrowZeroed(CArray<uint32_t>* table, uint32_t count) {
+  uint32_t old = table->Count();
+  if (count > old) {
+    table->SetCount(count);
+    memset(table->Ptr() + old, 0, (size_t)(count - old) * sizeof(uint32_t));
+  }
+}
+
+// Bits that hold the ranks 0 to distinct - 1.
+uint32_t RankBits(uint32_t distinct) {
+  uint32_t bits = 0;
+  while (bits < 32 && (1u << bits) < distinct)
+    ++bits;
+  return bits;
+}
+
+// Ranks the distinct values field(e[i]) in the order less gives; false when
+// an id is too large for the tables.
+template <class Field, class Less>
+bool RankField(FieldRanks* r, const IGrQueuedDraw* e, unsigned n, Field field, Less less, uint32_t* bits) {
+  if (!++r->current) {  // the stamps wrapped: start the table afresh
+    memset(r->stamp.Ptr(), 0, r->stamp.Bytes());
+    r->current = 1;
+  }
+  r->ids.SetCount(0);
+  for (unsigned i = 0; i < n; ++i) {
+    uint32_t id = field(e[i]);
+    if (id >= RANK_ID_LIMIT)
+      return false;
+    if (id >= r->stamp.Count()) {
+      GrowZeroed(&r->stamp, id + 1);
+      GrowZeroed(&r->rank, id + 1);
+    }
+    if (r->stamp[id] != r->current) {
+      r->stamp[id] = r->current;
+      r->ids.Add(id);
+    }
+  }
+  std::sort(r->ids.begin(), r->ids.end(), less);
+  for (uint32_t k = 0; k < r->ids.Count(); ++k)
+    r->rank[r->ids[k]] = k;
+  *bits = RankBits(r->ids.Count());
+  return true;
+}
+
+uint32_t Shader(const IGrQueuedDraw& q) { return q.shader; }
+uint32_t Layers(const IGrQueuedDraw& q) { return q.layers; }
+uint32_t State(const IGrQueuedDraw& q) { return q.transformState; }
+bool     IdLess(uint32_t a, uint32_t b) { return a < b; }
+
+// The group's rules on the draws themselves, for groups whose keys do not
+// pack into 64 bits.
+bool StateLess(const IGrQueuedDraw* a, const IGrQueuedDraw* b) {
+  if (a->shader != b->shader)
+    return a->shader < b->shader;
+  if (a->layers != b->layers)
+    return a->layers < b->layers;
+  return a->transformState < b->transformState;
 }
 
 // Shaders front to back by their nearest submodel, within a shader layer
 // sets front to back, then by transform state.
-bool NearShaderLess(const SortEntry& a, const SortEntry& b) {
-  if (a.depth != b.depth)
-    return a.depth < b.depth;
-  if (a.shader != b.shader)
-    return a.shader < b.shader;
-  if (a.layerDepth != b.layerDepth)
-    return a.layerDepth < b.layerDepth;
-  if (a.layers != b.layers)
-    return a.layers < b.layers;
-  return a.state < b.state;
+bool NearShaderLess(const IGrQueuedDraw* a, const IGrQueuedDraw* b) {
+  float da = s_shaderDepth[a->shader], db = s_shaderDepth[b->shader];
+  if (da != db)
+    return da < db;
+  if (a->shader != b->shader)
+    return a->shader < b->shader;
+  float la = s_layerDepth[a->layers], lb = s_layerDepth[b->layers];
+  if (la != lb)
+    return la < lb;
+  if (a->layers != b->layers)
+    return a->layers < b->layers;
+  return a->transformState < b->transformState;
 }
 
-bool FarFirstLess(const SortEntry& a, const SortEntry& b) {
-  if (a.depth != b.depth)
-    return a.depth > b.depth;
+bool FarFirstLess(const IGrQueuedDraw* a, const IGrQueuedDraw* b) {
+  if (a->viewDepth != b->viewDepth)
+    return a->viewDepth > b->viewDepth;
   return StateLess(a, b);
 }
 
-// Sorts the group's entries e[0, count) by the group's rule.
-void SortGroup(unsigned group, SortEntry* e, unsigned count) {
-  const uint8_t type = s_sortType[group];
-  // The same comparisons on the same sequence as sorting the pointers, so
-  // the order (of equal keys too) is the same.
-  switch (type) {
-    case SORT_NEAR_SHADER:
-      for (unsigned i = 0; i < count; ++i) {
-        e[i].depth      = s_shaderDepth[e[i].shader];
-        e[i].layerDepth = s_layerDepth[e[i].layers];
-      }
-      std::sort(e, e + count, NearShaderLess);
-      break;
-    case SORT_STATE:
-      std::sort(e, e + count, StateLess);
-      break;
-    case SORT_FAR_FIRST:
-      std::sort(e, e + count, FarFirstLess);
-      break;
-    default:
-      ASSERTMSG(false, "No valid case for switch variable 's_sortType[sortGroup]'");
+struct Keyed {
+  uint64_t key;
+  uint32_t index;
+};
+CArray<Keyed>    s_keyed(256), s_keyedSwap(256);
+CArray<uint32_t> s_counts(2048);
+
+// Stable least-significant-digit radix sort of the n entries of a by keys
+// of `bits` bits, b being room for as many; returns the one holding them.
+const Keyed* RadixSort(Keyed* a, Keyed* b, uint32_t n, uint32_t bits) {
+  if (!bits)
+    return a;
+  const uint32_t passes = (bits + 10) / 11, digit = (bits + passes - 1) / passes;
+  const uint32_t buckets = 1u << digit;
+  s_counts.SetCount(buckets);
+  uint32_t* count = s_counts.Ptr();
+  for (uint32_t p = 0; p < passes; ++p) {
+    const uint32_t shift = p * digit;
+    memset(count, 0, buckets * sizeof(uint32_t));
+    for (uint32_t i = 0; i < n; ++i)
+      ++count[(a[i].key >> shift) & (buckets - 1)];
+    for (uint32_t d = 0, sum = 0; d < buckets; ++d) {
+      uint32_t c = count[d];
+      count[d]   = sum;
+      sum += c;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+      b[count[(a[i].key >> shift) & (buckets - 1)]++] = a[i];
+    std::swap(a, b);
   }
+  return a;
 }
 
-// A submodel's draw as the batch records it, gathered while the batch is
-// measured so that recording it reads contiguous memory.
+// Orders the group's draws e[0, n) by the group's rule into out[0, n).
+void SortGroup(unsigned group, const IGrQueuedDraw* e, unsigned n, const IGrQueuedDraw** out) {
+  const uint8_t type = s_sortType[group];
+  ASSERTMSG(type == SORT_NEAR_SHADER || type == SORT_STATE || type == SORT_FAR_FIRST,
+            "No valid case for switch variable 's_sortType[sortGroup]'");
+  uint32_t bits[3] = {};
+  bool     packed;
+  if (type == SORT_NEAR_SHADER)
+    packed = RankField(&s_ranks[0], e, n, Shader,
+                       [](uint32_t a, uint32_t b) {
+                         float da = s_shaderDepth[a], db = s_shaderDepth[b];
+                         return da != db ? da < db : a < b;
+                       },
+                       &bits[0]) &&
+             RankField(&s_ranks[1], e, n, Layers,
+                       [](uint32_t a, uint32_t b) {
+                         float da = s_layerDepth[a], db = s_layerDepth[b];
+                         return da != db ? da < db : a < b;
+                       },
+                       &bits[1]);
+  else
+    packed = RankField(&s_ranks[0], e, n, Shader, IdLess, &bits[0]) &&
+             RankField(&s_ranks[1], e, n, Layers, IdLess, &bits[1]);
+  packed = packed && RankField(&s_ranks[2], e, n, State, IdLess, &bits[2]);
+  const uint32_t tail  = bits[0] + bits[1] + bits[2];
+  const uint32_t total = tail + (type == SORT_FAR_FIRST ? 32 : 0);
+  if (!packed || total > 64) {
+    for (unsigned i = 0; i < n; ++i)
+      out[i] = e + i;
+    std::stable_sort(out, out + n,
+                     type == SORT_NEAR_SHADER ? NearShaderLess : type == SORT_STATE ? StateLess : FarFirstLess);
+    return;
+  }
+  const uint32_t* shaderRank = s_ranks[0].rank.Ptr();
+  const uint32_t* layerRank  = s_ranks[1].rank.Ptr();
+  const uint32_t* stateRank  = s_ranks[2].rank.Ptr();
+  s_keyed.SetCount(n);
+  Keyed* k = s_keyed.Ptr();
+  for (unsigned i = 0; i < n; ++i) {
+    const IGrQueuedDraw& q   = e[i];
+    uint64_t             key = ((uint64_t)shaderRank[q.shader] << (bits[1] + bits[2])) |
+                   ((uint64_t)layerRank[q.layers] << bits[2]) | stateRank[q.transformState];
+    if (type == SORT_FAR_FIRST) {
+      // Depths are never negative: their bits rise with them.
+      uint32_t depth;
+      memcpy(&depth, &q.viewDepth, 4);
+      key |= (uint64_t)(0xFFFFFFFFu - depth) << tail;
+    }
+    k[i] = Keyed{key, i};
+  }
+  s_keyedSwap.SetCount(n);
+  const Keyed* sorted = RadixSort(k, s_keyedSwap.Ptr(), n, total);
+  for (unsigned i = 0; i < n; ++i)
+    out[i] = e + sorted[i].index;
+}
+
+// A draw as the batch records it, gathered in stream order while the batch
+// is measured so that recording it reads contiguous memory.
 struct DrawItem {
   DdiCmdDraw draw;
   uint32_t   shader, shaderFlags, layers, sortOrder;
 };
 CArray<DrawItem> s_drawItems(256);
 
-void GatherDraw(const CIGrSubmodel* s, DrawItem* item) {
-  bool        dynamic = s->dynamicId != DDI_INVALID_ID;
-  DdiCmdDraw& d       = item->draw;
-  d                   = DdiCmdDraw{};  // packed: no padding left unset
-  d.size              = sizeof(d);
-  d.code              = dynamic ? DDI_CMD_DRAW_DYNAMIC : DDI_CMD_DRAW_GEOSET;
-  d.modelId           = s->modelId;
-  d.submodel          = s->index;
-  d.sourceId          = dynamic ? s->dynamicId : s->geosetId;
-  d.transformState    = s->transformState;
-  d.itemFlags         = s->drawFlags;
-  d.color             = s->drawFlags & GR_MATERIAL_HALF_COLOR ? (s->color >> 1) & 0x7F7F7F7F : s->color;
-  d.lightMask         = s->lightMask;
-  d.constants         = s->constants.empty() ? 0 : (uintptr_t)s->constants.data();
-  d.constantCount     = (uint32_t)s->constants.size();
-  item->shader        = s->drawShaderId;
-  item->shaderFlags   = s->drawShaderFlags;
-  item->layers        = s->drawLayerSetId;
-  item->sortOrder     = s->sortOrder;
+void GatherDraw(const IGrQueuedDraw* q, uint32_t lightMask, DrawItem* item) {
+  DdiCmdDraw& d     = item->draw;
+  d                 = DdiCmdDraw{};  // packed: no padding left unset
+  d.size            = sizeof(d);
+  d.code            = q->dynamic ? DDI_CMD_DRAW_DYNAMIC : DDI_CMD_DRAW_GEOSET;
+  d.modelId         = q->modelId;
+  d.submodel        = q->submodel;
+  d.sourceId        = q->sourceId;
+  d.transformState  = q->transformState;
+  d.itemFlags       = q->itemFlags;
+  d.color           = q->color;
+  d.lightMask       = lightMask;
+  d.constants       = (uintptr_t)q->constants;
+  d.constantCount   = q->constantCount;
+  item->shader      = q->shader;
+  item->shaderFlags = q->shaderFlags;
+  item->layers      = q->layers;
+  item->sortOrder   = q->sortOrder;
 }
 
 // Records the gathered draws as one batch of byteCount bytes.
@@ -152,52 +277,53 @@ void RecordBatch(uint32_t deviceId, uint32_t byteCount) {
 
 }  // namespace
 
-const CArray<CIGrSubmodel*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
-                                                 const HGrModel* models, unsigned flags) {
-  for (CArray<CIGrSubmodel*>& g : s_groups) {
+const CArray<const IGrQueuedDraw*>& IGrRenderBinAndSort(uint32_t deviceId, float* layerTriangles, unsigned count,
+                                                       const HGrModel* models, unsigned flags) {
+  for (CArray<IGrQueuedDraw>& g : s_bins.groups) {
     g.SetGrowStep(64);
     g.SetCount(0);
   }
-  for (unsigned i = 0; i < count; ++i)
-    IGrModelQueueRender(deviceId, IGrModelGet(models[i]), layerTriangles, 0xFFFFFFFF, flags & 0xFF, s_groups);
-  ASSERTMSG(!s_groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
+  s_bins.lights.SetCount(0);
+  for (unsigned i = 0; i < count; ++i) {
+    if (i + 12 < count)
+      IGrModelPrefetch(models[i + 12], 0);
+    if (i + 8 < count)
+      IGrModelPrefetch(models[i + 8], 1);
+    if (i + 4 < count)
+      IGrModelPrefetch(models[i + 4], 2);
+    IGrModelQueueRender(deviceId, IGrModelGet(models[i]), layerTriangles, 0xFFFFFFFF, flags & 0xFF, &s_bins);
+  }
+  ASSERTMSG(!s_bins.groups[GR_SORT_DEFAULT].Count(), "!array[GR_SORT_DEFAULT].Count()");
 
-  // One walk over the binned submodels takes the nearest depths per layer
-  // set and per shader and copies the sort keys, group after group.
+  // The nearest depths per layer set and per shader.
   uint32_t binned = 0;
   for (unsigned g = 1; g < GR_SORTS; ++g)
-    binned += s_groups[g].Count();
-  s_sortEntries.SetCount(binned);
+    binned += s_bins.groups[g].Count();
   if (!(flags & 1)) {
     for (float& d : s_layerDepth)
       d = INFINITY;
     for (float& d : s_shaderDepth)
       d = INFINITY;
   }
-  SortEntry* e = s_sortEntries.Ptr();
   for (unsigned g = 1; g < GR_SORTS; ++g)
-    for (CIGrSubmodel* s : s_groups[g]) {
+    for (const IGrQueuedDraw& q : s_bins.groups[g]) {
       if (!(flags & 1)) {
-        Lower(&s_layerDepth, s->drawLayerSetId, s->viewDepth);
-        Lower(&s_shaderDepth, s->drawShaderId, s->viewDepth);
+        Lower(&s_layerDepth, q.layers, q.viewDepth);
+        Lower(&s_shaderDepth, q.shader, q.viewDepth);
       } else {
-        Cover(&s_layerDepth, s->drawLayerSetId, 0);
-        Cover(&s_shaderDepth, s->drawShaderId, 0);
+        Cover(&s_layerDepth, q.layers, 0);
+        Cover(&s_shaderDepth, q.shader, 0);
       }
-      *e++ = SortEntry{s->viewDepth, s->drawShaderId, 0, s->drawLayerSetId, s->transformState, s};
     }
 
   s_stream.SetCount(binned);
-  e = s_sortEntries.Ptr();
+  const IGrQueuedDraw** out = s_stream.Ptr();
   for (unsigned g = 1; g < GR_SORTS; ++g) {
-    const unsigned n = s_groups[g].Count();
+    const unsigned n = s_bins.groups[g].Count();
     if (!n)
       continue;
-    SortGroup(g, e, n);
-    CIGrSubmodel** out = s_stream.Ptr() + (e - s_sortEntries.Ptr());
-    for (unsigned i = 0; i < n; ++i)
-      out[i] = e[i].submodel;
-    e += n;
+    SortGroup(g, s_bins.groups[g].Ptr(), n, out);
+    out += n;
   }
   return s_stream;
 }
@@ -217,23 +343,24 @@ void GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* mode
     size_t   last = first;
     s_drawItems.SetCount(0);
     for (; last < n; ++last) {
-      CIGrSubmodel* s = s_stream[last];
-      s->lightMask    = 0;
-      if ((dev.debug || (s->drawShaderFlags & GR_SUBMODEL_NEEDS_LIGHTS)) && s->lit) {
+      const IGrQueuedDraw* q         = s_stream[last];
+      uint32_t             lightMask = 0;
+      if ((dev.debug || (q->shaderFlags & GR_SUBMODEL_NEEDS_LIGHTS)) && q->lit) {
         uint32_t mask = 0;
-        if (!GrLightSelect(dev.id, s->lightZone, nullptr, s->bound, true, &mask, &used) && last > first)
+        const IGrQueuedLight& l = s_bins.lights[q->light];
+        if (!GrLightSelect(dev.id, l.zone, nullptr, l.bound, true, &mask, &used) && last > first)
           break;
-        s->lightMask = mask;
+        lightMask = mask;
       }
-      if (s->drawShaderId != lastShader)
+      if (q->shader != lastShader)
         bytes += sizeof(DdiCmdBatchShader);
-      if (s->drawLayerSetId != lastLayers)
+      if (q->layers != lastLayers)
         bytes += sizeof(DdiCmdBatchLayers);
-      lastShader = s->drawShaderId;
-      lastLayers = s->drawLayerSetId;
+      lastShader = q->shader;
+      lastLayers = q->layers;
       bytes += sizeof(DdiCmdDraw);
       s_drawItems.SetCount(s_drawItems.Count() + 1);
-      GatherDraw(s, &s_drawItems[s_drawItems.Count() - 1]);
+      GatherDraw(q, lightMask, &s_drawItems[s_drawItems.Count() - 1]);
     }
     RecordBatch(dev.id, bytes);
     first = last;

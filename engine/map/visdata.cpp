@@ -10,6 +10,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapvis.h"
 
 namespace {
 
@@ -127,11 +128,11 @@ MapVisData* MapVisDataCreate(const MapParams& params, uint32_t bytes, const void
   return vis;
 }
 
-void MapVisDataApplyHeights(const MapVisData* vis, int32_t chunkX, int32_t chunkY, float* blocks) {
-  if (chunkX < 0 || chunkY < 0 || (uint32_t)chunkX >= vis->width || (uint32_t)chunkY >= vis->height)
+void MapVisDataApplyHeights(const MapVisData* vis, uint32_t x, uint32_t y, MapVisBlock* blocks) {
+  if (x >= vis->width || y >= vis->height)
     return;
   uint32_t at;
-  if (!ChunkAt(vis, (uint32_t)chunkX, (uint32_t)chunkY, &at))
+  if (!ChunkAt(vis, x, y, &at))
     return;
   const uint8_t* d     = vis->heights.Ptr();
   uint32_t       n     = vis->heights.Count();
@@ -141,8 +142,8 @@ void MapVisDataApplyHeights(const MapVisData* vis, int32_t chunkX, int32_t chunk
       return;
     float h = base + (float)v * scale;
     for (uint32_t i = block; i < block + count; ++i)
-      if (h < blocks[2 * i])
-        blocks[2 * i] = h;
+      if (h < blocks[i].top)
+        blocks[i].top = h;
   });
 }
 

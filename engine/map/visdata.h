@@ -1,7 +1,7 @@
 #pragma once
 // Map vis data: per terrain chunk, run-length coded heights that lower the
-// tops of the chunk's 16 x 16 visibility blocks, and a height margin that
-// the visibility grid subtracts from every block's top. The whole chunk is
+// tops of the chunk's 16 x 16 visibility blocks, and the visibility grid's
+// height margin. The whole chunk is
 // checked when it loads; a damaged one gives no vis data.
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "base/rtl/array.h"
 
 struct MapParams;
+struct MapVisBlock;
 
 constexpr uint32_t MAP_VISDATA_SIGNATURE = 0x44534956;  // "VISD"
 constexpr uint32_t MAP_VISDATA_VERSION   = 0;
@@ -24,11 +25,8 @@ struct MapVisData {
 // Reads a VisData chunk and hands its margin to the visibility grid; null
 // (logged) when the chunk is damaged or of another version.
 MapVisData* MapVisDataCreate(const MapParams& params, uint32_t bytes, const void* data);
-// Lowers the tops of one chunk's 256 blocks ({top, bottom} pairs in row
-// order) to its coded heights; a chunk outside the map or without vis data
-// changes nothing.
-void        MapVisDataApplyHeights(const MapVisData* visData, int32_t chunkX, int32_t chunkY, float* blocks);
+// Lowers the tops of chunk (x, y)'s 256 blocks (by rows) to its coded
+// heights; a chunk outside the map or without vis data changes nothing. The
+// visibility grid calls it when it reads a chunk.
+void        MapVisDataApplyHeights(const MapVisData* visData, uint32_t x, uint32_t y, MapVisBlock* blocks);
 void        MapVisDataDestroy(MapVisData* visData);
-
-// The visibility grid's height margin (the visibility module).
-void MapVisSetHeightMargin(float margin);

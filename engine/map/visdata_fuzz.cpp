@@ -1,6 +1,6 @@
 // Fuzz target: a vis data chunk for a map of W x H terrain chunks (the
 // first two bytes, each up to 63; 0 gives a map without a chunk grid),
-// applied to every chunk of the map and a ring beyond it: tops only go down
+// applied to every chunk of the map and chunks beyond it: tops only go down
 // and stay finite. The same bytes also go through the light chunk reader.
 #include <cmath>
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "engine/map/mapdata.h"
 #include "engine/map/maplight.h"
+#include "engine/map/mapvis.h"
 #include "engine/map/visdata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vis) {
     if (vis->width != w || vis->height != h || !std::isfinite(vis->margin))
       abort();
-    float blocks[2 * MAP_VISDATA_BLOCKS];
-    for (int32_t y = -1; y <= (int32_t)h; ++y)
-      for (int32_t x = -1; x <= (int32_t)w; ++x) {
-        for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i) {
-          blocks[2 * i]     = 1000.0f - (float)i;
-          blocks[2 * i + 1] = 5000.0f;
-        }
-        MapVisDataApplyHeights(vis, x, y, blocks);
+    MapVisBlock blocks[MAP_VISDATA_BLOCKS];
+    for (uint32_t y = 0; y <= h + 1; ++y)
+      for (uint32_t x = 0; x <= w + 1; ++x) {
         for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i)
-          if (!(blocks[2 * i] <= 1000.0f - (float)i) || !std::isfinite(blocks[2 * i]) || blocks[2 * i + 1] != 5000.0f)
+          blocks[i] = MapVisBlock{1000.0f - (float)i, 5000.0f};
+        // The ring beyond the map, and far beyond it.
+        uint32_t cx = x == w + 1 ? 0xFFFFFFFFu : x, cy = y == h + 1 ? 1000000u : y;
+        MapVisDataApplyHeights(vis, cx, cy, blocks);
+        for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i)
+          if (!(blocks[i].top <= 1000.0f - (float)i) || !std::isfinite(blocks[i].top) || blocks[i].bottom != 5000.0f)
             abort();
       }
     MapVisDataDestroy(vis);

@@ -11,6 +11,7 @@
 
 #include "engine/map/mapdata.h"
 #include "engine/map/maptest.h"
+#include "engine/map/mapvis.h"
 #include "visdata.inc"
 
 namespace {
@@ -21,19 +22,17 @@ MapParams ParamsOf(float w, float h) {
   return p;
 }
 
-std::vector<float> Blocks() {
-  std::vector<float> b(2 * MAP_VISDATA_BLOCKS);
-  for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i) {
-    b[2 * i]     = kVisInitialTops[i];
-    b[2 * i + 1] = 9000.0f;
-  }
+std::vector<MapVisBlock> Blocks() {
+  std::vector<MapVisBlock> b(MAP_VISDATA_BLOCKS);
+  for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i)
+    b[i] = MapVisBlock{kVisInitialTops[i], 9000.0f};
   return b;
 }
 
-void ExpectTops(const float* expected, const std::vector<float>& blocks, const char* what) {
+void ExpectTops(const float* expected, const std::vector<MapVisBlock>& blocks, const char* what) {
   for (uint32_t i = 0; i < MAP_VISDATA_BLOCKS; ++i) {
-    EXPECT_EQ(expected[i], blocks[2 * i]) << what << " block " << i;
-    EXPECT_EQ(9000.0f, blocks[2 * i + 1]) << what << " block " << i;
+    EXPECT_EQ(expected[i], blocks[i].top) << what << " block " << i;
+    EXPECT_EQ(9000.0f, blocks[i].bottom) << what << " block " << i;
   }
 }
 
@@ -44,22 +43,22 @@ TEST(MapVisData, AppliesTheCodedHeightsOfEachChunk) {
   EXPECT_EQ(2u, vis->height);
   EXPECT_EQ(kVisTestMargin, vis->margin);
   for (int i = 0; i < 4; ++i) {
-    std::vector<float> b = Blocks();
+    std::vector<MapVisBlock> b = Blocks();
     MapVisDataApplyHeights(vis, i % 2, i / 2, b.data());
     ExpectTops(kVisTestTops[i], b, "chunk");
   }
   // Chunk (0, 0) starts 0, 0, 10: twelve blocks skipped, then 7, 7, 3: five
   // blocks at -1000 + 7 x 2.
-  std::vector<float> b = Blocks();
+  std::vector<MapVisBlock> b = Blocks();
   MapVisDataApplyHeights(vis, 0, 0, b.data());
   for (int i = 0; i < 12; ++i)
-    EXPECT_EQ(kVisInitialTops[i], b[2 * i]);
+    EXPECT_EQ(kVisInitialTops[i], b[i].top);
   for (int i = 12; i < 17; ++i)
-    EXPECT_EQ(-986.0f, b[2 * i]);
+    EXPECT_EQ(-986.0f, b[i].top);
   // Chunk (1, 0) has no vis data; outside the map nothing changes either.
-  const int32_t none[][2] = {{1, 0}, {-1, 0}, {2, 0}, {0, 2}, {0, -5}, {1000000, 1}};
+  const uint32_t none[][2] = {{1, 0}, {0xFFFFFFFFu, 0}, {2, 0}, {0, 2}, {0, 0xFFFFFFFBu}, {1000000, 1}};
   for (const auto& c : none) {
-    std::vector<float> n = Blocks();
+    std::vector<MapVisBlock> n = Blocks();
     MapVisDataApplyHeights(vis, c[0], c[1], n.data());
     ExpectTops(kVisInitialTops, n, "unchanged");
   }
@@ -68,7 +67,7 @@ TEST(MapVisData, AppliesTheCodedHeightsOfEachChunk) {
   // An index of -1 only: a record that changes nothing.
   vis = MapVisDataCreate(ParamsOf(6144, 6144), sizeof(kVisEmptyChunk), kVisEmptyChunk);
   ASSERT_TRUE(vis);
-  std::vector<float> e = Blocks();
+  std::vector<MapVisBlock> e = Blocks();
   MapVisDataApplyHeights(vis, 1, 1, e.data());
   ExpectTops(kVisInitialTops, e, "empty");
   MapVisDataDestroy(vis);
@@ -100,7 +99,7 @@ TEST(MapVisData, LoadsWithTheCoastWorld) {
   EXPECT_EQ(2u, map->visData->height);
   EXPECT_EQ(kVisCoastMargin, map->visData->margin);
   for (int i = 0; i < 6; ++i) {
-    std::vector<float> b = Blocks();
+    std::vector<MapVisBlock> b = Blocks();
     MapVisDataApplyHeights(map->visData, i % 3, i / 3, b.data());
     ExpectTops(kVisCoastTops[i], b, "coast");
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/rtl/log.h"
+#include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/net/cli/gcstore.h"
@@ -27,6 +28,9 @@ constexpr uint32_t STORE_STYLE_CLASS = 0x80;
 constexpr uint32_t UI_MSG_CLOSE_STORE = 0x1000009B;
 constexpr float    FADE_SECONDS       = 0.25f;
 constexpr uint32_t STORE_TEXT_LANGUAGE_REFUSED = 40930;
+// The music mode the store's themes set, and the music it leaves behind.
+constexpr uint32_t STORE_MUSIC_MODE  = 4;
+constexpr uint32_t STORE_MUSIC_CLOSE = 0xF1145736;
 
 const FrameProc kRowProcs[STORE_ROWS] = {
     StoreBtnCancelProc,    UiWizardBtnNextProc,   UiWizardBtnPrevProc, UiWizardBtnPrevProc, StoreCategoriesProc,
@@ -70,6 +74,7 @@ class CStore : public CUiCtlInstance {
   }
 
   void OnDestroy() override {
+    SndMusicSetMode(STORE_MUSIC_MODE, STORE_MUSIC_CLOSE);
     UiLanguageApplyPending();
     StoreArtClear();
     GcApiStoreClose();
@@ -210,8 +215,10 @@ class CStore : public CUiCtlInstance {
         return 1;
       }
       case STORE_MSG_SELECT_PRODUCT:
-        if (data)
+        if (data) {
           m_themeProduct = *static_cast<const uint32_t*>(data);
+          ApplyTheme();
+        }
         return 1;
       case STORE_MSG_SHOW_CATEGORY: {
         const uint32_t category = data ? *static_cast<const uint32_t*>(data) : 2;
@@ -575,7 +582,16 @@ class CStore : public CUiCtlInstance {
     FrameApplyForm(m_frame, L"Store-Base");
     if (const wchar_t* form = StoreStateForm(state))
       FrameApplyForm(m_frame, form);
+    ApplyTheme();
     FrameInvalidate(m_frame);
+  }
+
+  // The theme of the selected product or of the page: a themed product's
+  // music plays (the scene's models, colour and overlay are not drawn yet).
+  void ApplyTheme() {
+    const StoreSceneTheme theme = StoreSceneThemeFor(m_themeProduct, m_state.GetState());
+    if (theme.music)
+      SndMusicSetMode(STORE_MUSIC_MODE, theme.music);
   }
 
   StoreCart         m_cart;

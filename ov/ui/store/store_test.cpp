@@ -280,4 +280,36 @@ TEST_F(StoreWindowTest, TheNetworkCancelDialogClosesTheStore) {
   EXPECT_EQ("close", Requests().back());
 }
 
+// The theme's music: a themed product selected on a shop page plays its
+// family's music (product 8 0x41BDBC26, product 16 0xF1145736); the start
+// page keeps the music with a themed product selected; an unthemed product
+// changes nothing; closing sets 0xF1145736 back.
+TEST_F(StoreWindowTest, ThemedProductsSetTheMusicOnShopPages) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  auto music = [] {
+    std::vector<std::string> out;
+    for (const std::string& r : Requests())
+      if (r.rfind("music ", 0) == 0)
+        out.push_back(r);
+    return out;
+  };
+  EXPECT_TRUE(music().empty());
+  uint32_t product = 8;
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+  EXPECT_TRUE(music().empty());  // the start page's own theme
+  uint32_t category = 0;
+  FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"music 4 41bdbc26"}), music());
+  product = 16;
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+  product = 18;
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"music 4 41bdbc26", "music 4 f1145736"}), music());
+  Requests().clear();
+  FrameDestroy(store);
+  EXPECT_EQ((std::vector<std::string>{"music 4 f1145736"}), music());
+}
+
 }  // namespace

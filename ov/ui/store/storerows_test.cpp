@@ -3,6 +3,7 @@
 // keys they bring, the caption, and the press reported to the parent.
 #include <gtest/gtest.h>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
 #include "engine/controls/ctltextml.h"
@@ -11,6 +12,9 @@
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storectl.h"
 #include "ov/ui/store/storestate.h"
+#include "ov/ui/store/storeart.h"
+#include "ov/ui/store/storecart.h"
+#include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
 
@@ -211,6 +215,478 @@ TEST_F(StoreRowsTest, QuantityFieldRefusesAngleBrackets) {
   CtlTesting::Clipboard() = L"5";
   Key(edit, 86, 2);
   EXPECT_EQ(L"12345", text());
+}
+
+// The archive name an art file is loaded by.
+std::wstring ArtName(uint32_t id) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  return name;
+}
+
+// The textures a frame's content layer draws, by file name.
+std::vector<std::wstring> LayerArt(FrameId frame, uint32_t layer) {
+  std::vector<std::wstring> files;
+  CArray<HGrModel>&         models = FrameGetRecord(frame)->content.layers[layer];
+  for (uint32_t i = 0; i < models.Count(); ++i)
+    for (HGrMaterial material : GrDouble::Model(models[i]).materials)
+      for (CIGrTexture* texture : GrDouble::Material(material).textures)
+        files.push_back(GrDouble::Texture(texture).file);
+  return files;
+}
+
+MathRect RectOf(FrameId frame) {
+  MathRect r;
+  FrameGetRect(&r, frame);
+  return r;
+}
+
+// The totals pane: values in one column at the right as wide as the widest,
+// each label left of it; rows top to bottom 7/2, 6/1, 5/0, 8/3, 9/4, each
+// below the taller of its texts and half a font height; the measure is the
+// widest pair and three margins by the rows, their margins and one more.
+TEST_F(StoreRowsTest, TotalsLayOutTheirRowsBelowEachOther) {
+  FrameId pane = FrameCreate(Parent(), 0, 1, StoreTotalsProc, 0, nullptr);
+  ASSERT_NE(0u, pane);
+  StorePurchaseReply summary = {0, 0, 1, 77, {123.25f, 5, 1.5f, 2, 8.49f}};
+  FrameSendMessage(pane, STORE_TOTALS_MSG_SET, &summary, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{400, 300});
+  Step();
+  const float m = FrameGetFontHeight(pane) / 2;
+  ASSERT_GT(m, 0);
+  const int32_t rows[5][2] = {{7, 2}, {6, 1}, {5, 0}, {8, 3}, {9, 4}};
+  float         widest = 0, widestPair = 0, height = m;
+  for (const auto& row : rows) {
+    const FramePoint label = Measure(FrameGetChild(pane, row[0])), value = Measure(FrameGetChild(pane, row[1]));
+    widest     = std::max(widest, value.x);
+    widestPair = std::max(widestPair, label.x + value.x);
+    height += std::max(label.y, value.y) + m;
+  }
+  float top = 300;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[1]);
+    const MathRect label = RectOf(FrameGetChild(pane, row[0])), value = RectOf(FrameGetChild(pane, row[1]));
+    const FramePoint labelSize = Measure(FrameGetChild(pane, row[0])), valueSize = Measure(FrameGetChild(pane, row[1]));
+    EXPECT_FLOAT_EQ(0, label.x0);
+    EXPECT_FLOAT_EQ(top, label.y1);
+    EXPECT_FLOAT_EQ(400 - widest, value.x0);
+    EXPECT_FLOAT_EQ(400, value.x1);
+    EXPECT_FLOAT_EQ(top, value.y1);
+    top -= std::max(labelSize.y, valueSize.y) + m;
+  }
+  const FramePoint size = Measure(pane);
+  EXPECT_FLOAT_EQ(widestPair + 3 * m, size.x);
+  EXPECT_FLOAT_EQ(height, size.y);
+}
+
+// The status line: the mark at the left, the text half a font height
+// beside it; message 70 shows the error mark (3) for nonzero, else 1; the
+// marks come from art 157942 in 32 x 32 images.
+TEST_F(StoreRowsTest, StatusLineMarksAndPlacesItsText) {
+  FrameId line = FrameCreate(Parent(), 0, 1, StoreErrorProc, 34893, nullptr);
+  ASSERT_NE(0u, line);
+  FrameId image = FrameGetChild(line, 0), text = FrameGetChild(line, 1);
+  ASSERT_NE(0u, image);
+  ASSERT_NE(0u, text);
+  CArray<wchar_t> coded;
+  CtlTextGetCodedText(text, &coded);
+  EXPECT_EQ(std::wstring(TextEncode(34893)), std::wstring(coded.Ptr()));
+  const struct {
+    uint32_t mark, image;
+  } marks[] = {{1, 3}, {0, 1}, {0x100, 3}};
+  for (const auto& c : marks) {
+    uint32_t mark = c.mark;
+    FrameSendMessage(line, STORE_ERROR_MSG_MARK, &mark, nullptr);
+    CtlImageListImage shown = {nullptr, 0};
+    CtlImageListGetImage(image, &shown);
+    EXPECT_EQ(c.image, shown.index) << c.mark;
+    ASSERT_NE(nullptr, shown.imageList);
+    EXPECT_EQ(32, FrameImageListGetImageDims(shown.imageList).x);
+    HandleRelease(shown.imageList);
+  }
+  EXPECT_EQ(1u, GrDouble::TextureLoads(ArtName(157942).c_str()));
+  FrameSetRectOrigin(line, FramePoint{0, 0}, FramePoint{300, 40});
+  Step();
+  const float      m = FrameGetFontHeight(line) / 2;
+  const FramePoint imageSize = Measure(image), textSize = Measure(text);
+  EXPECT_FLOAT_EQ(0, RectOf(image).x0);
+  EXPECT_FLOAT_EQ(40, RectOf(image).y1);
+  EXPECT_FLOAT_EQ(imageSize.x + m, RectOf(text).x0);
+  const FramePoint size = Measure(line);
+  EXPECT_FLOAT_EQ(imageSize.x + m + textSize.x, size.x);
+  EXPECT_FLOAT_EQ(std::max(imageSize.y, textSize.y), size.y);
+}
+
+// The hover highlight: the grid art 296963 four units round the image on
+// layer 5 while the mouse is over it, none otherwise.
+TEST_F(StoreRowsTest, HoverHighlightShowsOnlyUnderTheMouse) {
+  FrameId image = FrameCreate(Parent(), 0, 1, CtlImgProc, 0, nullptr);
+  ASSERT_NE(0u, image);
+  FrameSubclass(image, StoreHoverHighlightProc, 0);
+  FrameSetRectOrigin(image, FramePoint{10, 10}, FramePoint{64, 64});
+  Step();
+  EXPECT_TRUE(LayerArt(image, 5).empty());
+  for (bool over : {true, false, true}) {
+    SCOPED_TRACE(over);
+    if (over)
+      FrameGetRecord(image)->state |= FRAME_STATE_MOUSE_OVER;
+    else
+      FrameGetRecord(image)->state &= ~FRAME_STATE_MOUSE_OVER;
+    Send(image, FRAME_MSG_MOUSE_HOVER, (void*)(uintptr_t)over);
+    Step();
+    const std::vector<std::wstring> art = LayerArt(image, 5);
+    EXPECT_EQ(over, !art.empty());
+    for (const std::wstring& file : art)
+      EXPECT_EQ(ArtName(296963), file);
+  }
+}
+
+// The badge: art 366331 over it, text 88096 (parameter 0) or 80522 (1)
+// filling it five units in; 128 x 128 whatever it holds.
+TEST_F(StoreRowsTest, BadgeShowsItsTextOverItsArt) {
+  for (uint32_t parameter : {0u, 1u}) {
+    SCOPED_TRACE(parameter);
+    FrameId badge = FrameCreate(Parent(), 0, 1, StoreBadgeProc, parameter, nullptr);
+    ASSERT_NE(0u, badge);
+    FrameId text = FrameGetChild(badge, 0);
+    ASSERT_NE(0u, text);
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    EXPECT_EQ(std::wstring(TextEncode(parameter ? 80522 : 88096)), std::wstring(coded.Ptr()));
+    FrameSetRectOrigin(badge, FramePoint{0, 0}, FramePoint{100, 60});
+    Step();
+    const MathRect r = RectOf(text);
+    EXPECT_FLOAT_EQ(5, r.x0);
+    EXPECT_FLOAT_EQ(5, r.y0);
+    EXPECT_FLOAT_EQ(95, r.x1);
+    EXPECT_FLOAT_EQ(55, r.y1);
+    EXPECT_EQ(std::vector<std::wstring>{ArtName(366331)}, LayerArt(badge, 0));
+    const FramePoint size = Measure(badge, 30, 30);
+    EXPECT_FLOAT_EQ(128, size.x);
+    EXPECT_FLOAT_EQ(128, size.y);
+    FrameDestroy(badge);
+  }
+}
+
+// The store's click is the UI click sound.
+TEST_F(StoreRowsTest, TheClickPlaysTheUiClick) {
+  StoreSoundDoubles::Played().clear();
+  StorePlayClick();
+  EXPECT_EQ(std::vector<std::wstring>{ArtName(175328)}, StoreSoundDoubles::Played());
+}
+
+// The store button's shape per style (first match), and its image per
+// state: under the mouse 1 when enabled; checked 2 for the left shapes only.
+TEST_F(StoreRowsTest, StoreButtonShapesAndImages) {
+  const struct {
+    uint32_t styles, list;
+    bool     right;
+  } shapes[] = {{0x1000, 0, false}, {0x10000, 4, false}, {0x4000, 2, true},          {0x2000, 1, true},
+                {0x8000, 3, true},  {0x1000 | 0x4000, 0, false}, {0x4000 | 0x2000, 2, true}, {0x2000 | 0x8000, 1, true}};
+  for (const auto& c : shapes) {
+    uint32_t list = 99;
+    bool     right = false;
+    StoreButtonShape(c.styles, &list, &right);
+    EXPECT_EQ(c.list, list) << std::hex << c.styles;
+    EXPECT_EQ(c.right, right) << std::hex << c.styles;
+  }
+  const struct {
+    uint32_t styles;
+    bool     enabled, over, checked;
+    uint32_t image;
+  } images[] = {
+      {0x1000, true, false, false, 0},  {0x1000, true, true, false, 1},  {0x1000, true, true, true, 1},
+      {0x1000, true, false, true, 2},   {0x10000, true, false, true, 2}, {0x4000, true, false, true, 0},
+      {0x2000, true, true, true, 1},    {0x1000, false, true, true, 0},  {0x1000, false, false, true, 0},
+  };
+  for (const auto& c : images)
+    EXPECT_EQ(c.image, StoreButtonImage(c.styles, c.enabled, c.over, c.checked))
+        << std::hex << c.styles << " " << c.enabled << c.over << c.checked;
+}
+
+// A store button: its caption beside the square (left shapes after it,
+// right shapes before it), text style 7 for the left shapes; the five
+// image lists made once; a press or message 70 notifies 6 and clicks; the
+// caption's colour per state; the glow pulses on layer 1 until switched off.
+TEST_F(StoreRowsTest, StoreButtonPressesGlowsAndPlacesItsCaption) {
+  FrameId parent = Parent();
+  const wchar_t* caption = TextEncode(28);
+  for (uint32_t styles : {0x1000u, 0x10000u, 0x4000u, 0x2000u, 0x8000u}) {
+    SCOPED_TRACE(styles);
+    FrameId btn = FrameCreate(parent, styles, 1, StoreButtonProc, (uintptr_t)caption, nullptr);
+    ASSERT_NE(0u, btn);
+    FrameId text = FrameGetChild(btn, 0);
+    ASSERT_NE(0u, text);
+    FrameSetRectOrigin(btn, FramePoint{0, 0}, FramePoint{200, 40});
+    Step();
+    const bool left = styles == 0x1000 || styles == 0x10000;
+    MathRect   r    = RectOf(text);
+    if (left) {
+      EXPECT_FLOAT_EQ(40, r.x0);
+      EXPECT_EQ(7u, FrameGetTextStyle(text));
+    } else {
+      EXPECT_FLOAT_EQ(160, r.x1);
+    }
+    const FramePoint size = Measure(btn), textSize = Measure(text);
+    EXPECT_FLOAT_EQ(textSize.x + 40, size.x);
+    EXPECT_FLOAT_EQ(40, size.y);
+    FrameDestroy(btn);
+  }
+  for (uint32_t art : {200541u, 200542u, 200543u, 200544u, 200547u})
+    EXPECT_EQ(1u, GrDouble::TextureLoads(ArtName(art).c_str())) << art;
+
+  FrameId btn = FrameCreate(parent, 0x1000, 1, StoreButtonProc, (uintptr_t)caption, nullptr);
+  FrameSetRectOrigin(btn, FramePoint{0, 0}, FramePoint{200, 40});
+  FrameId text = FrameGetChild(btn, 0);
+  auto    colour = [&] {
+    uint32_t c = 0;
+    FrameSendMessage(text, CTLTEXT_MSG_GET_COLOR, nullptr, &c);
+    return c;
+  };
+  EXPECT_EQ(0xFFDCDCDCu, colour());
+  FrameGetRecord(btn)->state |= FRAME_STATE_MOUSE_OVER;
+  Send(btn, FRAME_MSG_MOUSE_HOVER, (void*)1);
+  EXPECT_EQ(0xFFFFFFFFu, colour());
+  FrameGetRecord(btn)->state &= ~FRAME_STATE_MOUSE_OVER;
+  FrameEnable(btn, false);
+  EXPECT_EQ(0xFF808080u, colour());
+  FrameEnable(btn, true);
+  EXPECT_EQ(0xFFDCDCDCu, colour());
+
+  StoreSoundDoubles::Played().clear();
+  Notes().clear();
+  Press(btn);
+  CtlSendValue(btn, STORE_BUTTON_MSG_CLICK, 0);
+  EXPECT_EQ((std::vector<CtlNote>{{btn, 6, 0}, {btn, 6, 0}}), Notes());
+  EXPECT_EQ(2u, StoreSoundDoubles::Played().size());
+
+  // The glow: a model on layer 1 whose alpha rises past 0.9 of full, falls
+  // below 0.1 and rises again; switched off, it goes.
+  Step();
+  EXPECT_EQ(0u, Layer(btn, 1).Count());
+  CtlSendValue(btn, STORE_BUTTON_MSG_GLOW, 1);
+  Step();
+  ASSERT_EQ(1u, Layer(btn, 1).Count());
+  HGrModel glow = Layer(btn, 1)[0];
+  bool     high = false, lowAfter = false, highAgain = false;
+  for (int i = 0; i < 400 && !highAgain; ++i) {
+    Advance(0.02f);
+    const uint8_t alpha = GrDouble::Model(glow).alpha;
+    if (!high)
+      high = alpha > 0.9 * 255;
+    else if (!lowAfter)
+      lowAfter = alpha < 0.1 * 255;
+    else
+      highAgain = alpha > 0.9 * 255;
+  }
+  EXPECT_TRUE(high);
+  EXPECT_TRUE(lowAfter);
+  EXPECT_TRUE(highAgain);
+  CtlSendValue(btn, STORE_BUTTON_MSG_GLOW, 0);
+  Step();
+  EXPECT_EQ(0u, Layer(btn, 1).Count());
+}
+
+// The flight's place: a loop round the straight path (x back by half the
+// start width at a quarter, y up by half the start height), ending at the
+// end point as a square of the end size.
+TEST_F(StoreRowsTest, FlyingPictureLoopsToItsEnd) {
+  const StoreFlight f = {157942, 100, 200, 40, 20, 500, 600, 0, 10};
+  const struct {
+    float t, x, y, w, h;
+  } cases[] = {
+      {0, 100, 200, 40, 20},
+      {0.25f, 100 + 400 * 0.25f - 20, 200 + 400 * 0.25f + 10, 40 - 30 * 0.25f, 20 - 10 * 0.25f},
+      {0.5f, 300, 400, 25, 15},
+      {0.75f, 100 + 400 * 0.75f + 20, 200 + 400 * 0.75f - 10, 40 - 30 * 0.75f, 20 - 10 * 0.75f},
+      {1, 500, 600, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    const MathRect r = StoreFlightPlace(f, c.t);
+    EXPECT_NEAR(c.x, r.x0, 1e-3);
+    EXPECT_NEAR(c.y, r.y0, 1e-3);
+    EXPECT_NEAR(c.w, r.x1 - r.x0, 1e-3);
+    EXPECT_NEAR(c.h, r.y1 - r.y0, 1e-3);
+  }
+  // The frame: no mouse input, its art on layer 1, at its start first and
+  // at its end before it fades out and goes.
+  FrameId fly = FrameCreate(Parent(), 0, 1, StoreFlyingPictureProc, (uintptr_t)&f, nullptr);
+  ASSERT_NE(0u, fly);
+  EXPECT_EQ(0u, FrameGetRecord(fly)->mouse.mask);
+  // Placed by the first render step, laid out and drawn by the next.
+  Advance(0.02f);
+  Advance(0.02f);
+  EXPECT_EQ(std::vector<std::wstring>{ArtName(157942)}, LayerArt(fly, 1));
+  for (int i = 0; i < 200 && FrameIsValid(fly) && FrameGetOpacity(fly) >= 1; ++i)
+    Advance(0.02f);
+  ASSERT_TRUE(FrameIsValid(fly));
+  // Past 0.98 of the way (the loop has about closed).
+  const MathRect end = RectOf(fly), late = StoreFlightPlace(f, 0.98f);
+  EXPECT_LE(late.x0 - 0.5f, end.x0);
+  EXPECT_LE(late.y0 - 0.5f, end.y0);
+  EXPECT_GE(500, end.x0);
+  EXPECT_GE(600, end.y0);
+  for (int i = 0; i < 20; ++i)
+    Advance(0.02f);
+  EXPECT_FALSE(FrameIsValid(fly));
+}
+
+// The part of the 256 x 256 picture a tile shows: product 54 230 x 230,
+// 56 the whole, 37 to 42 and kinds 1 and 3 185 x 256, the rest the whole.
+TEST_F(StoreRowsTest, TilePicturePartPerProduct) {
+  const struct {
+    uint32_t product, kind;
+    float    w, h;
+  } cases[] = {{54, 1, 230, 230}, {56, 1, 256, 256}, {56, 2, 256, 256}, {37, 2, 185, 256}, {42, 0, 185, 256},
+               {36, 2, 256, 256}, {43, 2, 256, 256}, {9, 1, 185, 256},  {2, 3, 185, 256},  {0, 2, 256, 256},
+               {5, 0, 256, 256}};
+  for (const auto& c : cases) {
+    float w = 0, h = 0;
+    StoreTilePicturePart(c.product, c.kind, &w, &h);
+    EXPECT_EQ(c.w, w) << c.product << " kind " << c.kind;
+    EXPECT_EQ(c.h, h) << c.product << " kind " << c.kind;
+  }
+}
+
+// What the store's broadcasts carried, heard by a frame of the test.
+std::vector<std::pair<uint32_t, uint32_t>>& Heard() {
+  static std::vector<std::pair<uint32_t, uint32_t>> heard;
+  return heard;
+}
+int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if ((hdr->msgId == STORE_MSG_SHOW_CATEGORY || hdr->msgId == STORE_MSG_SELECT_PRODUCT) && data)
+    Heard().push_back({hdr->msgId, *static_cast<const uint32_t*>(data)});
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// A product tile (product 9: name 68071, first art 3200569, category 0):
+// its name, icon and picture under the hover highlight; the picture asked
+// for once and taken when the art is ready, not on another file's news;
+// the selection frame while its product is selected (never when compact);
+// a press shows the category, selects the product and clicks.
+TEST_F(StoreRowsTest, ProductTileShowsItsProductAndSelection) {
+  StoreSoundDoubles::ArtAsked().clear();
+  StoreSoundDoubles::ArtReady().clear();
+  FrameId parent = Parent();
+  FrameId tile   = FrameCreate(parent, 0, 1, StoreProductTileProc, 9, nullptr);
+  ASSERT_NE(0u, tile);
+  FrameId name = FrameGetChild(tile, 1), picture = FrameGetChild(tile, 0);
+  ASSERT_NE(0u, name);
+  ASSERT_NE(0u, picture);
+  EXPECT_NE(0u, FrameGetChild(tile, 3));
+  EXPECT_TRUE(FrameHasClass(picture, StoreHoverHighlightProc));
+  CArray<wchar_t> coded;
+  CtlTextGetCodedText(name, &coded);
+  EXPECT_EQ(std::wstring(TextEncode(68071)), std::wstring(coded.Ptr()));
+  EXPECT_EQ(std::vector<uint32_t>{3200569}, StoreSoundDoubles::ArtAsked());
+  uint32_t code = 0;
+  FrameSendMessage(tile, STORE_TILE_MSG_GET_CODE, nullptr, &code);
+  EXPECT_EQ(9u, code);
+
+  // The picture's art is loaded when its own file is ready.
+  const std::wstring art = ArtName(3200569);
+  uint32_t           other = 3200570, own = 3200569;
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &other, nullptr);
+  EXPECT_EQ(0u, GrDouble::TextureLoads(art.c_str()));
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &own, nullptr);
+  EXPECT_EQ(1u, GrDouble::TextureLoads(art.c_str()));
+
+  // Selection by broadcast or message 71.
+  const struct {
+    bool     broadcast;
+    uint32_t code;
+    bool     selected;
+  } selections[] = {{true, 9, true}, {true, 9, true}, {true, 10, false}, {false, 9, true}, {false, 3, false}};
+  for (const auto& c : selections) {
+    uint32_t selected = c.code;
+    if (c.broadcast)
+      FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &selected, nullptr);
+    else
+      CtlSendValue(tile, STORE_TILE_MSG_SELECT, c.code);
+    EXPECT_EQ(c.selected, FrameGetChild(tile, 2) != 0) << c.broadcast << " " << c.code;
+  }
+
+  // A compact tile: no icon, no selection frame.
+  FrameId compact = FrameCreate(parent, STORE_TILE_STYLE_COMPACT, 2, StoreProductTileProc, 9, nullptr);
+  ASSERT_NE(0u, compact);
+  EXPECT_EQ(0u, FrameGetChild(compact, 3));
+  CtlSendValue(compact, STORE_TILE_MSG_SELECT, 9);
+  EXPECT_EQ(0u, FrameGetChild(compact, 2));
+
+  // A press: the category shown, the product selected, a click.
+  FrameId listener = FrameCreate(parent, 0, 3, ListenerProc, 0, nullptr);
+  FrameRegisterMessage(listener, STORE_MSG_SHOW_CATEGORY);
+  FrameRegisterMessage(listener, STORE_MSG_SELECT_PRODUCT);
+  Heard().clear();
+  StoreSoundDoubles::Played().clear();
+  CtlSendValue(tile, STORE_TILE_MSG_SELECT, 3);
+  Press(tile);
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SHOW_CATEGORY, 0}, {STORE_MSG_SELECT_PRODUCT, 9}}),
+            Heard());
+  EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+  EXPECT_NE(0u, FrameGetChild(tile, 2));
+  // The right button does nothing.
+  Heard().clear();
+  Press(tile, {1, 1}, 2);
+  EXPECT_TRUE(Heard().empty());
+  // A tile whose art is in already shows it at once.
+  StoreSoundDoubles::ArtReady().insert(own);
+  FrameCreate(parent, 0, 4, StoreProductTileProc, 9, nullptr);
+  EXPECT_EQ(2u, GrDouble::TextureLoads(art.c_str()));
+}
+
+// A compact tile is two margins wider than the wider of picture and name
+// and as high as both and three margins (a picture 128 high, 200 when tall).
+TEST_F(StoreRowsTest, CompactTileMeasure) {
+  for (uint32_t tall : {0u, (uint32_t)STORE_TILE_STYLE_TALL}) {
+    FrameId tile = FrameCreate(Parent(), STORE_TILE_STYLE_COMPACT | tall, 1, StoreProductTileProc, 9, nullptr);
+    ASSERT_NE(0u, tile);
+    const float      m = FrameGetFontHeight(tile) / 2, ph = tall ? 200.0f : 128.0f;
+    const FramePoint picture = Measure(FrameGetChild(tile, 0)), name = Measure(FrameGetChild(tile, 1));
+    const FramePoint size = Measure(tile);
+    EXPECT_FLOAT_EQ(std::max(picture.x, name.x) + 2 * m, size.x);
+    EXPECT_FLOAT_EQ(ph + name.y + 3 * m, size.y);
+    FrameDestroy(tile);
+  }
+}
+
+// Values from outside: a tile of a product the table lacks stays empty
+// (logged) and answers its code, a press broadcasts nothing; a flying
+// picture without its record draws nothing and still goes away.
+TEST_F(StoreRowsTest, UnknownProductTileAndFlightWithoutRecordStayEmpty) {
+  FrameId parent = Parent();
+  FrameId tile   = FrameCreate(parent, 0, 1, StoreProductTileProc, 999, nullptr);
+  ASSERT_NE(0u, tile);
+  for (int32_t code = 0; code < 4; ++code)
+    EXPECT_EQ(0u, FrameGetChild(tile, code)) << code;
+  uint32_t code = 0;
+  FrameSendMessage(tile, STORE_TILE_MSG_GET_CODE, nullptr, &code);
+  EXPECT_EQ(999u, code);
+  FrameId listener = FrameCreate(parent, 0, 3, ListenerProc, 0, nullptr);
+  FrameRegisterMessage(listener, STORE_MSG_SHOW_CATEGORY);
+  Heard().clear();
+  Press(tile);
+  uint32_t ready = 0;
+  FrameBroadcastMessage(STORE_MSG_ART_READY, &ready, nullptr);
+  EXPECT_TRUE(Heard().empty());
+
+  const StoreFlight past = {0xFFFFFFFF, 0, 0, 10, 10, 50, 50, 0, 10};
+  for (const StoreFlight* flight : {(const StoreFlight*)nullptr, &past}) {
+    FrameId fly = FrameCreate(parent, 0, 2, StoreFlyingPictureProc, (uintptr_t)flight, nullptr);
+    ASSERT_NE(0u, fly);
+    Advance(0.02f);
+    Advance(0.02f);
+    EXPECT_TRUE(LayerArt(fly, 1).empty());
+    for (int i = 0; i < 100 && FrameIsValid(fly); ++i)
+      Advance(0.02f);
+    EXPECT_FALSE(FrameIsValid(fly));
+  }
+  wchar_t name[3];
+  EXPECT_FALSE(StoreArtName(0, name));
+  EXPECT_FALSE(StoreArtName(0xFFFFFFFF, name));
+  ASSERT_TRUE(StoreArtName(65281, name));
+  EXPECT_EQ(std::wstring(L"\x100\x101"), std::wstring(name));
 }
 
 }  // namespace

@@ -132,3 +132,43 @@ void StoreTotalsShown(const StorePurchaseReply* summary, bool shown[5]) {
   shown[3] = summary->amounts[3] > 0;
   shown[4] = true;
 }
+
+namespace {
+
+struct ProductTheme {
+  uint32_t first, last;
+  float    colour[3];
+  uint32_t model, music;
+};
+const ProductTheme kProductThemes[] = {
+    {0, 6, {4, 16, 97}, 0, 0xA916DEDA},      {27, 27, {4, 16, 97}, 0, 0xA916DEDA},
+    {31, 36, {4, 16, 97}, 0, 0xA916DEDA},    {43, 48, {4, 16, 97}, 0, 0xA916DEDA},
+    {7, 13, {95, 66, 22}, 1, 0x41BDBC26},    {28, 28, {95, 66, 22}, 1, 0x41BDBC26},
+    {14, 15, {113, 63, 106}, 3, 0x6838B489}, {29, 29, {113, 63, 106}, 3, 0x6838B489},
+    {16, 17, {60, 25, 39}, 2, 0xF1145736},
+};
+// The page theme's model per state.
+const uint32_t kStateModels[STORE_STATES] = {0, 4, 0, 0, 0, 0, 0, 2, 0, 1, 4};
+constexpr float kOverlayCut = 105;
+
+}  // namespace
+
+StoreSceneTheme StoreSceneThemeFor(uint32_t themeProduct, uint32_t state) {
+  if (state != STORE_STATE_START_PAGE)
+    for (const ProductTheme& t : kProductThemes)
+      if (themeProduct >= t.first && themeProduct <= t.last)
+        return StoreSceneTheme{{t.colour[0], t.colour[1], t.colour[2]}, t.model, t.music};
+  return StoreSceneTheme{{0, 0, 0}, state < STORE_STATES ? kStateModels[state] : 0, 0};
+}
+
+bool StoreSceneOverlayQuad(uint32_t state, float windowHeight, float v[4][5]) {
+  if (state == STORE_STATE_PROMO || state == STORE_STATE_START_PAGE || state >= STORE_STATES)
+    return false;
+  const float cut = state >= STORE_STATE_STORE_START ? kOverlayCut : 0;
+  const float b   = windowHeight > 0 ? 1 - cut / windowHeight : 1;
+  const float quad[4][5] = {{0, 0, 0, 0, 1}, {0, b, 0, 0, 0}, {1, 0, 0, 1, 1}, {1, b, 0, 1, 0}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 5; ++k)
+      v[i][k] = quad[i][k];
+  return true;
+}

@@ -107,3 +107,19 @@ void StoreFormatAmountDigits(uint32_t currency, float amount, wchar_t out[128]);
 // The totals pane's value rows shown for a purchase summary, by value child
 // 0 to 4: the first and fifth amounts always, the others when above 0.
 void StoreTotalsShown(const StorePurchaseReply* summary, bool shown[5]);
+
+// The background scene's theme: the clear colour it glides to (0 to 255 a
+// channel), the one of its five models that fades in, and the music to set
+// (0: the music stays). A product of the four themed families brings its
+// own; other products, none (100) and the start page take the state's.
+struct StoreSceneTheme {
+  float    colour[3];
+  uint32_t model;
+  uint32_t music;
+};
+enum : uint32_t { STORE_SCENE_MODELS = 5 };
+StoreSceneTheme StoreSceneThemeFor(uint32_t themeProduct, uint32_t state);
+// The overlay across the window: four vertices {x, y, z, u, v} (units of the
+// window, y up) of a quad that leaves the top 105 units out on the shop
+// pages; false in the states without one (promotion, start page).
+bool StoreSceneOverlayQuad(uint32_t state, float windowHeight, float vertices[4][5]);

@@ -188,4 +188,58 @@ TEST(StoreState, RectFromPositionAndSize) {
   EXPECT_EQ(-2.5f, r.y1);
 }
 
+// The scene's theme: a themed product brings its colour, model and music
+// (product 8: model 1, (95, 66, 22), music 0x41BDBC26); other products, none
+// and the start page take the state's model over black and keep the music.
+TEST(StoreScene, ThemePerProductAndState) {
+  const struct {
+    uint32_t product, state;
+    float    r, g, b;
+    uint32_t model, music;
+  } cases[] = {
+      {8, 9, 95, 66, 22, 1, 0x41BDBC26},   {0, 10, 4, 16, 97, 0, 0xA916DEDA},  {6, 0, 4, 16, 97, 0, 0xA916DEDA},
+      {27, 9, 4, 16, 97, 0, 0xA916DEDA},   {31, 9, 4, 16, 97, 0, 0xA916DEDA},  {36, 9, 4, 16, 97, 0, 0xA916DEDA},
+      {43, 9, 4, 16, 97, 0, 0xA916DEDA},   {48, 9, 4, 16, 97, 0, 0xA916DEDA},  {7, 9, 95, 66, 22, 1, 0x41BDBC26},
+      {13, 9, 95, 66, 22, 1, 0x41BDBC26},  {28, 9, 95, 66, 22, 1, 0x41BDBC26}, {14, 9, 113, 63, 106, 3, 0x6838B489},
+      {15, 9, 113, 63, 106, 3, 0x6838B489}, {29, 9, 113, 63, 106, 3, 0x6838B489}, {16, 9, 60, 25, 39, 2, 0xF1145736},
+      {17, 9, 60, 25, 39, 2, 0xF1145736},
+      // Page themes: model per state 0 to 10, black, no music.
+      {100, 0, 0, 0, 0, 0, 0}, {100, 1, 0, 0, 0, 4, 0}, {100, 2, 0, 0, 0, 0, 0}, {100, 6, 0, 0, 0, 0, 0},
+      {100, 7, 0, 0, 0, 2, 0}, {100, 8, 0, 0, 0, 0, 0}, {100, 9, 0, 0, 0, 1, 0},  {100, 10, 0, 0, 0, 4, 0},
+      {18, 9, 0, 0, 0, 1, 0},  {30, 10, 0, 0, 0, 4, 0}, {37, 1, 0, 0, 0, 4, 0},  {49, 7, 0, 0, 0, 2, 0},
+      // The start page keeps its own theme with a themed product selected.
+      {8, 8, 0, 0, 0, 0, 0},   {16, 8, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const StoreSceneTheme t = StoreSceneThemeFor(c.product, c.state);
+    EXPECT_EQ(c.r, t.colour[0]) << c.product << " in " << c.state;
+    EXPECT_EQ(c.g, t.colour[1]) << c.product << " in " << c.state;
+    EXPECT_EQ(c.b, t.colour[2]) << c.product << " in " << c.state;
+    EXPECT_EQ(c.model, t.model) << c.product << " in " << c.state;
+    EXPECT_EQ(c.music, t.music) << c.product << " in " << c.state;
+  }
+}
+
+// The overlay: none in states 7 and 8; the top 105 units left out in the
+// shop states 9 and 10, nothing in states 0 to 6.
+TEST(StoreScene, OverlayQuadPerState) {
+  const struct {
+    uint32_t state;
+    float    height;
+    bool     has;
+    float    b;
+  } cases[] = {{0, 700, true, 1},  {6, 700, true, 1},  {7, 700, false, 0}, {8, 700, false, 0},
+               {9, 700, true, 0.85f}, {10, 420, true, 0.75f}, {11, 700, false, 0}};
+  for (const auto& c : cases) {
+    float v[4][5] = {};
+    ASSERT_EQ(c.has, StoreSceneOverlayQuad(c.state, c.height, v)) << c.state;
+    if (!c.has)
+      continue;
+    const float want[4][5] = {{0, 0, 0, 0, 1}, {0, c.b, 0, 0, 0}, {1, 0, 0, 1, 1}, {1, c.b, 0, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(want[i][k], v[i][k]) << c.state << " vertex " << i << " " << k;
+  }
+}
+
 }  // namespace

@@ -283,15 +283,17 @@ inline bool ArtBodyBox(const std::vector<uint32_t>& picture, uint32_t pw, uint32
   return true;
 }
 
-// Expects at least one of the arts, found by its colour anywhere in the
-// picture, to show its corners as the data set has them (ArtCornersShow).
+// Expects at least one of the arts, found by its colour within the box
+// {x0, y0, x1, y1} of the picture (the whole picture by default), to show
+// its corners as the data set has them (ArtCornersShow).
 inline void ExpectArtCornersAmong(const std::vector<uint32_t>& picture, uint32_t pw, uint32_t ph,
-                                  const std::vector<ArtCut>& arts, const std::string& what) {
+                                  const std::vector<ArtCut>& arts, const std::string& what,
+                                  const int* within = nullptr) {
   const int   whole[4] = {0, 0, (int)pw, (int)ph};
   std::string report;
   for (const ArtCut& cut : arts) {
     double box[4];
-    if (!ArtBodyBox(picture, pw, ph, cut, whole, box)) {
+    if (!ArtBodyBox(picture, pw, ph, cut, within ? within : whole, box)) {
       report += " art " + std::to_string(cut.fileId) + " not shown;";
       continue;
     }
@@ -301,23 +303,31 @@ inline void ExpectArtCornersAmong(const std::vector<uint32_t>& picture, uint32_t
   ADD_FAILURE() << what << ": no art shows its corners as the data set has them;" << report;
 }
 
-// The same on a picture the run wrote beside it: NAME.bmp, or NAME.raw (its
-// read-back: {width, height}, then ARGB rows from the top).
-inline void ExpectRunPictureArt(const std::string& name, const std::vector<ArtCut>& arts) {
+// A picture the run wrote beside it: NAME.bmp, or NAME.raw (its read-back:
+// {width, height}, then ARGB rows from the top).
+inline std::vector<uint32_t> RunPicture(const std::string& name, uint32_t* w, uint32_t* h) {
   const std::filesystem::path folder = std::filesystem::path(OV_UIHOST_RUN).parent_path();
-  uint32_t                    w = 0, h = 0;
-  std::vector<uint32_t>       pixels = UiTestPicturePixels((folder / (name + ".bmp")).wstring(), &w, &h);
+  std::vector<uint32_t>       pixels = UiTestPicturePixels((folder / (name + ".bmp")).wstring(), w, h);
   if (pixels.empty()) {
     const std::vector<uint8_t> raw = MainTestReadBytes(folder / (name + ".raw"));
     if (raw.size() >= 8) {
-      memcpy(&w, raw.data(), 4);
-      memcpy(&h, raw.data() + 4, 4);
+      memcpy(w, raw.data(), 4);
+      memcpy(h, raw.data() + 4, 4);
       pixels.resize((raw.size() - 8) / 4);
       memcpy(pixels.data(), raw.data() + 8, pixels.size() * 4);
     }
   }
-  ASSERT_FALSE(pixels.empty()) << folder / name;
-  ExpectArtCornersAmong(pixels, w, h, arts, name);
+  return pixels;
+}
+
+// ExpectArtCornersAmong on a picture the run wrote (RunPicture), the arts
+// looked for within the box {x0, y0, x1, y1} of it or anywhere.
+inline void ExpectRunPictureArt(const std::string& name, const std::vector<ArtCut>& arts,
+                                const int* within = nullptr) {
+  uint32_t                    w = 0, h = 0;
+  const std::vector<uint32_t> pixels = RunPicture(name, &w, &h);
+  ASSERT_FALSE(pixels.empty()) << name;
+  ExpectArtCornersAmong(pixels, w, h, arts, name, within);
 }
 
 }  // namespace uihost

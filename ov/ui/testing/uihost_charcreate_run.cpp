@@ -236,6 +236,8 @@ void Spy() {
 void Picture(uint32_t state) {
   const std::string name = "charcreate-state-" + std::to_string(state);
   UiHostPicture(name.c_str(), nullptr, 8);
+  // At full size too, where the art's corner marks show.
+  UiHostPicture((name + "-art").c_str(), nullptr, 1);
 }
 
 void LogSelections(const char* when) {

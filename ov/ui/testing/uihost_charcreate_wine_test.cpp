@@ -6,6 +6,7 @@
 // picture of every state.
 #include "net/realm/realmauth.h"
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 
 namespace {
 
@@ -92,6 +93,13 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
   for (const char* name : {"charcreate-state-0", "charcreate-state-1", "charcreate-state-2", "charcreate-state-3",
                            "charcreate-picker", "charcreate-state-4", "charcreate-state-5", "charcreate-failed"})
     ExpectPicture(name, 3.0, 0.02, s_log);
+  // The state bar's strip is a grid of nine: its corners are drawn
+  // unstretched at the screen's scale and show a texture drawn flipped,
+  // turned or shifted (the buttons' art is stretched whole).
+  const int bar[4] = {0, 0, 1100, 140};
+  for (const char* name : {"charcreate-state-0-art", "charcreate-state-1-art", "charcreate-state-2-art",
+                           "charcreate-state-3-art", "charcreate-state-4-art", "charcreate-state-5-art"})
+    ExpectRunPictureArt(name, {{164426}}, bar);
 }
 
 }  // namespace

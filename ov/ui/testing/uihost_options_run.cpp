@@ -81,6 +81,9 @@ void Picture() {
   FrameGetRect(&r, Dialog());
   UiHostLogRect("dialog", Dialog());
   UiHostPicture(kNames[s_page], &r, 4);
+  // The general page at full size too, where the art's corner marks show.
+  if (s_page == 0)
+    UiHostPicture("options-general-art", &r, 1);
   ++s_page;
   UiHostAfter(0.5f, NextPage);
 }

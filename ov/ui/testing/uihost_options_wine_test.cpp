@@ -4,6 +4,7 @@
 // ExpectPicture for the command that writes them), the full-screen
 // countdown, the fault proxy's rejected mode, and a key bound anew.
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ TEST_F(UiHostOptions, KeyOpensTheDialogAndEveryPageLooksAsCommitted) {
     EXPECT_EQ("shown", Field(std::string("page ") + page + " ")) << page << "\n" << s_log;
   for (const char* name : {"options-general", "options-graphics", "options-sound"})
     ExpectPicture(name, 3.0, 0.01, s_log);
+  // The sliders' thumbs keep their corners at the screen's scale: their
+  // corners show a texture drawn flipped, turned or shifted.
+  ExpectRunPictureArt("options-general-art", {{134730}});
 }
 
 }  // namespace

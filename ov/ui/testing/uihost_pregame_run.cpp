@@ -86,6 +86,9 @@ void FadePictures(const char* name, void (*then)()) {
     UiHostPicture((s_fadeName + "-025").c_str(), nullptr, 16);
     UiHostAfter(0.75f, [] {
       UiHostPicture((s_fadeName + "-1").c_str(), nullptr, 16);
+      // The PvP page at full size too, where the art's corner marks show.
+      if (s_fadeName == "pregame-pvp")
+        UiHostPicture("pregame-pvp-art", nullptr, 1);
       UiHostAfter(0.5f, s_afterFade);
     });
   });

@@ -5,6 +5,7 @@
 // (ov/ui/testing/testdata/uihost, see ExpectPicture for the command that
 // writes them).
 #include "ov/ui/testing/uihost_fixture.h"
+#include "ov/ui/testing/uihost_art.h"
 #include "ov/ui/testing/uihost_pregame_pictures.h"
 
 namespace {
@@ -42,6 +43,12 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
   ExpectPicture("pregame-pvp-025", 12.0, 0.15, s_log);
+  // The exit button at the top right shows its cell of the title buttons'
+  // sheet (143762: six cells of 21 x 21; exit plain is cell 0) unstretched:
+  // a texture drawn flipped, shifted or cut from another cell shows there
+  // (the cards are drawn in perspective, the page's buttons stretched).
+  const int exitButton[4] = {1258, 0, 1280, 40};
+  ExpectRunPictureArt("pregame-pvp-art", {{143762, 21, 21, 6, 0}}, exitButton);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "ov/ui/uierror.h"
 #include "ov/ui/uilang.h"
 #include "ov/ui/store/storeart.h"
+#include "engine/sound/snd.h"
+
+#include <cstdio>
 
 namespace StoreDoubles {
 std::vector<std::pair<int32_t, uint32_t>>& Boxes() {
@@ -71,3 +74,10 @@ void StoreArtPrefetchCategory(const ConstStoreCategory* category, uint32_t regio
                                      std::to_string(region));
 }
 void StoreArtClear() {}
+
+// Music changes join the requests as "music MODE ID" (hexadecimal id).
+void SndMusicSetMode(uint32_t mode, uint32_t value) {
+  char line[40];
+  snprintf(line, sizeof line, "music %u %08x", mode, value);
+  StoreDoubles::Requests().push_back(line);
+}

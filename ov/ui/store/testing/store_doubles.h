@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace StoreDoubles {
-std::vector<std::string>& Requests();
+std::vector<std::string>& Requests();  // also "music MODE ID" of the theme's music
 // Error boxes made: {child code, record code}.
 std::vector<std::pair<int32_t, uint32_t>>& Boxes();
 // The account's access masks (1 and 0 at start).
