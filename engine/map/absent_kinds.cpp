@@ -1,4 +1,4 @@
-// Water, environment, lights, shore, map sounds, cube maps, vis data and occluders are not built yet: no object is made and chunks of the kind do not load.
+// Water, environment, shore, map sounds, cube maps and occluders are not built yet: no object is made and chunks of the kind do not load.
 #include "base/rtl/log.h"
 #include "engine/map/mapkinds.h"
 
@@ -19,9 +19,6 @@ void MapWaterDestroy(MapWater*) { NotBuilt(); }
 EnvState* EnvCreate(const MathRect&, TrnTerrain*) { NotBuilt(); return nullptr; }
 EnvState* EnvLoad(uint32_t, const void*, TrnTerrain*, MapWater*) { NotBuilt(); return nullptr; }
 void EnvDestroy(EnvState*) { NotBuilt(); }
-MapLight* MapLightCreate() { NotBuilt(); return nullptr; }
-bool MapLightLoad(MapLight*, uint32_t, const void*) { NotBuilt(); return false; }
-void MapLightDestroy(MapLight*) { NotBuilt(); }
 MapShore* ShoreCreate(const MathRect&) { NotBuilt(); return nullptr; }
 MapShore* ShoreCreateFromData(const MathRect&, uint32_t, const void*) { NotBuilt(); return nullptr; }
 void ShoreDestroy(MapShore*) { NotBuilt(); }
@@ -31,9 +28,6 @@ void MapSoundDestroy(MapSound*) { NotBuilt(); }
 CubeMapSet* CubeMapCreate() { NotBuilt(); return nullptr; }
 CubeMapSet* CubeMapCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void CubeMapDestroy(CubeMapSet*) { NotBuilt(); }
-MapVisData* MapVisDataCreate(uint32_t, const void*) { NotBuilt(); return nullptr; }
-void MapVisDataDestroy(MapVisData*) { NotBuilt(); }
-void MapVisDataApplyHeights(const MapVisData*, uint32_t, uint32_t, MapVisBlock*) { NotBuilt(); }
 Occluders* OccludersCreate() { NotBuilt(); return nullptr; }
 Occluders* OccludersCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void OccludersDestroy(Occluders*) { NotBuilt(); }

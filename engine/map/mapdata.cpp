@@ -13,11 +13,13 @@
 #include "engine/map/collision/collision.h"
 #include "engine/map/locations/locations.h"
 #include "engine/map/mapkinds.h"
+#include "engine/map/maplight.h"
 #include "engine/map/path.h"
 #include "engine/map/pathengine.h"
 #include "engine/map/props.h"
 #include "engine/map/sight.h"
 #include "engine/map/terrain.h"
+#include "engine/map/visdata.h"
 #include "engine/map/zones.h"
 #include "engine/model/model.h"
 
@@ -416,7 +418,7 @@ void VisKindDestroy(uint32_t, MapData* map) {
 }
 bool VisKindLoad(uint32_t, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t*, CMsProgress*,
                  MapData* map) {
-  map->visData = MapVisDataCreate(bytes, data);
+  map->visData = MapVisDataCreate(map->params, bytes, data);
   return true;
 }
 

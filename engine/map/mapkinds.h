@@ -1,7 +1,7 @@
 #pragma once
 // The chunk operations of the world map core's own kinds that are not built
-// yet (water, environment, lights, shore, sound, cube maps, vis data,
-// occluders): until each is, it makes no object and its chunks do not load.
+// yet (water, environment, shore, sound, cube maps, occluders): until each
+// is, it makes no object and its chunks do not load.
 
 #include <cstdint>
 
@@ -11,12 +11,9 @@
 
 struct MapWater;
 struct EnvState;
-struct MapLight;
 struct MapShore;
 struct MapSound;
 struct CubeMapSet;
-struct MapVisData;
-struct MapVisBlock;
 struct Occluders;
 struct TrnTerrain;
 
@@ -26,9 +23,6 @@ void        MapWaterDestroy(MapWater* water);
 EnvState*   EnvCreate(const MathRect& mapRect, TrnTerrain* terrain);
 EnvState*   EnvLoad(uint32_t bytes, const void* data, TrnTerrain* terrain, MapWater* water);
 void        EnvDestroy(EnvState* environment);
-MapLight*   MapLightCreate();
-bool        MapLightLoad(MapLight* light, uint32_t bytes, const void* data);
-void        MapLightDestroy(MapLight* light);
 MapShore*   ShoreCreate(const MathRect& mapRect);
 MapShore*   ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data);
 void        ShoreDestroy(MapShore* shore);
@@ -38,11 +32,6 @@ void        MapSoundDestroy(MapSound* sound);
 CubeMapSet* CubeMapCreate();
 CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data);
 void        CubeMapDestroy(CubeMapSet* cubeMaps);
-MapVisData* MapVisDataCreate(uint32_t bytes, const void* data);
-void        MapVisDataDestroy(MapVisData* visData);
-// Lowers the tops of chunk (x, y)'s 256 blocks (by rows) where the data holds
-// a higher one; the visibility grid calls it when it reads a chunk.
-void        MapVisDataApplyHeights(const MapVisData* visData, uint32_t x, uint32_t y, MapVisBlock* blocks);
 Occluders*  OccludersCreate();
 Occluders*  OccludersCreateFromData(uint32_t bytes, const void* data);
 void        OccludersDestroy(Occluders* occluders);

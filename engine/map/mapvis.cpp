@@ -16,6 +16,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/mapkinds.h"
+#include "engine/map/visdata.h"
 #include "engine/map/terrain/trnmap.h"
 #include "engine/map/terrain/trnterrain.h"
 

@@ -10,13 +10,14 @@
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
   terrain.inc                        the terrains' names, dims and header values
   models/                            expanded model files, fixtures and models.inc
+  visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
 
 import numpy as np
 
-from . import expand, fastmath, pack, strhash, worlds
+from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import params, terrain
 from .models import expanded
 
@@ -72,6 +73,7 @@ def main():
     expanded.write(out, _write)
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
     _terrains(out)
+    vislight.write(out, _write)
 
 
 def _terrains(out):

@@ -2,14 +2,15 @@
 variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
-header, parameters, mission, collision and locations."""
+header, parameters, mission, collision and locations, and on the coast vis
+data."""
 import math
 import struct
 
 import numpy as np
 
 from . import mapfile, strhash
-from .chunks import collision, header, locations, mission, params, terrain
+from .chunks import collision, header, locations, mission, params, terrain, visdata
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -60,7 +61,7 @@ def first_start(seed):
     return _starts(np.random.default_rng(seed))[0]
 
 
-def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None):
+def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False):
     """The chunks of a stripped world of cx x cy terrain chunks."""
     rng = np.random.default_rng(seed)
     rect = params.centred_rect(cx, cy)
@@ -74,6 +75,8 @@ def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None):
         mapfile.MISSION: mission.write((100.0, -200.0, -50.0), (0.0, 1.0, 0.0), starts, starts[:1], [(1.5, -2.5)]),
         mapfile.LOCATIONS: loc if deps is None else (loc, deps),
     }
+    if vis:
+        chunks[mapfile.VISDATA] = visdata.world_chunk(cx, cy, seed)
     return chunks
 
 
@@ -86,7 +89,7 @@ def named_worlds():
     return {
         'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1))),
         'outpost_dest': (OUTPOST_DEST, mapfile.write_stripped(world(OUTPOST_DEST, 2, 2, 2, deps=['Dest\\Marks']))),
-        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40))),
+        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40, vis=True))),
         'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }

@@ -1,11 +1,10 @@
-// Doubles of the visibility grid and the spatial partition, standing in
-// for the whole of facade_pending.cpp (deleted with it when those land).
+// Recording doubles of the visibility grid: the facade's order tests see
+// its calls; the grid itself is tested against its reference in ov_map_test.
 #include <cstdarg>
 #include <cstdio>
 
 #include "engine/map/mapfacadetest.h"
 #include "engine/map/mapvis.h"
-#include "engine/map/partition.h"
 
 namespace {
 using FacadeDoubles::Get;
@@ -37,19 +36,5 @@ const uint32_t* MapGetVisBits(uint32_t, uint32_t, const uint32_t** end) {
     *end = nullptr;
   return nullptr;
 }
-
-
-IPartition*     PartitionInit() { return nullptr; }
-void            PartitionFree(IPartition*) {}
-void            PartitionCreate(IPartition*, const MathRect&, uint32_t) {}
-void            PartitionClear(IPartition*) {}
-void            PartitionUpdateCircle(IPartition*, IPartitionEntry*, float, float, float) {}
-void            PartitionRemove(IPartition*, IPartitionEntry*) {}
-IPartitionRange PartitionRectToChunks(const IPartition*, const MathRect&) { return IPartitionRange{0, 0, 0, 0}; }
-void            PartitionQueryRect(IPartition*, const IPartitionRange&) {}
-unsigned        PartitionResultCount(const IPartition*) { return 0; }
-unsigned        PartitionResultEntries(const IPartition*, unsigned, IPartitionEntry* const** outEntries) {
-  *outEntries = nullptr;
-  return 0;
-}
-uint32_t PartitionNextQuery(IPartition*) { return 0; }
+// The map's vis data sets it at load; the facade's order does not include it.
+void MapVisSetHeightMargin(float) {}
