@@ -1,6 +1,6 @@
 // The mission client is not built yet: no game master, district language
-// English, no alternative content, game type 0, language changes go nowhere,
-// and character summaries neither decode nor encode. The account's e-mail
+// English, no alternative content, game type 0, language changes go nowhere.
+// The account's e-mail
 // address is kept as set: the pregame's automatic login reads it back.
 #include <cstring>
 
@@ -40,14 +40,6 @@ bool MissionCliIsAltContentTerritory() {
 uint32_t MissionGameType(uint32_t, bool) {
   NotBuilt();
   return 0;
-}
-
-void MissionCliSummaryEncode(const MissionCliSummary*, CArray<uint8_t>*) { NotBuilt(); }
-bool MissionCliSummaryDecode(uint32_t, const void*, MissionCliSummary*, bool* stale) {
-  NotBuilt();
-  if (stale)
-    *stale = false;
-  return false;
 }
 
 bool MissionCliAllowsBuildChange() {

@@ -53,40 +53,6 @@ void     MissionCliSetAudioLanguage(uint32_t language);
 bool     MissionCliIsAltContentTerritory();
 uint32_t       MissionCliGetDistrictValue();  // the district number
 
-// Declared here for callers; built with the mission client's record converters.
-#include "base/rtl/array.h"
-
-enum : uint32_t {
-  MISSION_SUMMARY_ITEMS = 5,
-  MISSION_SUMMARY_VERSION = 6,
-};
-// The character summary's intermediate form, between the stored bytes of
-// any version and the fields the UI keeps.
-struct MissionCliSummaryItem {
-  uint32_t compositeId;
-  uint32_t color;
-  uint32_t third;
-};
-struct MissionCliSummary {
-  uint32_t              appearance;
-  uint32_t              chapter;
-  uint32_t              locationKey[4];
-  uint32_t              itemCount;
-  MissionCliSummaryItem items[MISSION_SUMMARY_ITEMS];
-  uint32_t              level;
-  uint32_t              mapId;
-  uint32_t              locationTag;
-  uint32_t              pvp;
-  uint32_t              secondaryProfession;
-  uint32_t              statsVisibility;
-};
-// Appends the current version's encoding (37 + 5 x item count bytes).
-void MissionCliSummaryEncode(const MissionCliSummary* summary, CArray<uint8_t>* out);
-// Reads versions 3 to 6, upgrading older ones step by step; *stale is set
-// when a step marked the record. False for other versions, more than 5
-// items or too few bytes.
-bool MissionCliSummaryDecode(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* stale);
-
 // Declared here for callers; built with the mission client (the creation
 // instance).
 enum : uint32_t {
@@ -111,3 +77,34 @@ uint32_t MissionCliGetPlayerId();
 // Registers the mission client's message tables on the game channel; until the
 // client is built its messages are accepted and logged once.
 void MissionCliMsgRegister();
+
+// Feats, manifests, observing, progress, summaries, teams and scores
+#include "base/rtl/array.h"
+
+// The character summary: 28 words unpacked, at most 64 bytes packed.
+enum : uint32_t {
+  MISSION_SUMMARY_ITEMS   = 5,
+  MISSION_SUMMARY_VERSION = 6,
+  MISSION_SUMMARY_WORDS   = 28,
+};
+struct MissionCliSummary {
+  uint32_t appearance;              // word 0
+  uint32_t chapter;                 // 1
+  uint32_t locationKey[4];          // 2 to 5
+  uint32_t itemCount;               // 6
+  uint32_t compositeIds[MISSION_SUMMARY_ITEMS];  // 7 to 11
+  uint32_t colors[MISSION_SUMMARY_ITEMS];        // 12 to 16
+  uint32_t thirdValues[MISSION_SUMMARY_ITEMS];   // 17 to 21
+  uint32_t level;                   // 22
+  uint32_t mapId;                   // 23
+  uint32_t locationTag;             // 24
+  uint32_t pvp;                     // 25
+  uint32_t secondaryProfession;     // 26
+  uint32_t statsVisibility;         // 27
+};
+// Appends the version 6 form (37 + 5 x item count bytes; at most 5 items).
+void MissionCliPackSummary(const MissionCliSummary* summary, CArray<uint8_t>* out);
+// Reads versions 3 to 6, raising older ones a version at a time and then
+// setting *converted. False for other versions, more than 5 items or too few
+// bytes.
+bool MissionCliUnpackSummary(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* converted);
