@@ -108,3 +108,42 @@ void MissionCliPackSummary(const MissionCliSummary* summary, CArray<uint8_t>* ou
 // setting *converted. False for other versions, more than 5 items or too few
 // bytes.
 bool MissionCliUnpackSummary(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* converted);
+
+// Teams of the current game. The queries below (but MissionCliValidateTeam)
+// answer "no party" outside a game map.
+// Coded text naming the party (account, guild with tag, or its own name).
+const wchar_t*  MissionCliTeamGetPartyName(uint32_t partyId);
+uint32_t        MissionCliPartyGetColor(uint32_t partyId);  // 0 without a party
+uint32_t        MissionCliTeamGetPartyValue(uint32_t partyId);
+uint32_t        MissionCliTeamGetPartyValue2(uint32_t partyId);
+// The guild tabard's seven words when the party plays under it, else null.
+const uint32_t* MissionCliPartyGetTabard(uint32_t partyId);
+uint32_t        MissionCliTeamGetPartyExtra(uint32_t partyId);  // 7 without a party
+uint32_t        MissionCliTeamGetPartyCount();
+// The id of the n-th party (from 0) of the team, else 0.
+uint32_t        MissionCliTeamGetParty(uint32_t teamToken, uint32_t n);
+// Appends every party's team token, in arrival order.
+void            MissionCliTeamListTokens(CArray<uint32_t>* tokens);
+bool            MissionCliValidateTeam(uint32_t teamToken);
+
+// Score records.
+enum : uint32_t {
+  UI_MSG_SCORE_SET     = 0x100000AF,  // data: const UiMsgScoreSet*
+  UI_MSG_SCORE_REMOVED = 0x100000B0,  // data: const uint32_t*, the index
+};
+// The texts live only during the broadcast.
+struct MissionCliScore {
+  uint32_t       flags;
+  uint32_t       limit;
+  const wchar_t* text1;
+  uint32_t       value2;
+  const wchar_t* text2;
+  uint32_t       values[3];
+};
+struct UiMsgScoreSet {
+  uint32_t               index;
+  const MissionCliScore* score;
+};
+// The timer's milliseconds: elapsed when it counts up, left when it counts
+// down (0 once the limit is reached); 0 without a record or timer.
+uint32_t MissionCliScoreGetTimer(uint32_t index);
