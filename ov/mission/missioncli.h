@@ -147,3 +147,75 @@ struct UiMsgScoreSet {
 // The timer's milliseconds: elapsed when it counts up, left when it counts
 // down (0 once the limit is reached); 0 without a record or timer.
 uint32_t MissionCliScoreGetTimer(uint32_t index);
+
+// Feat boards.
+enum : uint32_t {
+  UI_MSG_FEAT_GROUP_READY = 0x10000084,  // data: const uint32_t[2], {board, group}
+  MISSION_FEAT_NAMES      = 8,
+};
+struct MissionCliFeatEntry {
+  uint32_t       board;
+  uint32_t       value;
+  uint32_t       group;
+  uint32_t       index;
+  uint32_t       value2;
+  const wchar_t* text;
+  uint32_t       nameCount;
+  const wchar_t* names[MISSION_FEAT_NAMES];  // unused ones null
+};
+const MissionCliFeatEntry* MissionCliFeatGetEntry(uint32_t board, uint32_t group, uint32_t index);
+// A group completed less than a minute ago is announced at once; otherwise
+// the server is asked for it (139).
+void MissionCliFeatRequest(uint32_t board, uint32_t group);
+
+// Games that may be observed.
+enum : uint32_t {
+  UI_MSG_OBSERVE_LIST   = 0x1000010D,  // no data
+  MISSION_OBSERVE_TEAMS = 2,
+  MISSION_OBSERVE_NAME_UNITS = 48,
+};
+struct MissionCliObserveTeam {
+  uint32_t       colorId;    // 0 none, 1 to 7 the team colours
+  uint32_t       flag;       // bit 0 of the team's flags
+  uint32_t       hasTabard;  // bit 1
+  uint32_t       tabard[7];
+  const wchar_t* name;
+};
+struct MissionCliObserveRecord {
+  uint32_t              gameKey;
+  uint32_t              missionId;
+  uint32_t              minutes;
+  uint32_t              values[3];
+  uint32_t              teamCount;  // 0 to 2
+  MissionCliObserveTeam teams[MISSION_OBSERVE_TEAMS];  // zeroed when absent
+};
+uint32_t                       MissionCliObserveGetCount();
+const MissionCliObserveRecord* MissionCliObserveGetByIndex(uint32_t index);
+const MissionCliObserveRecord* MissionCliObserveGetByKey(uint32_t gameKey);
+// Asks to observe a listed game (140); an unlisted one is refused, logged.
+void                           MissionCliObserveGame(uint32_t gameKey);
+// Asks for the list (141) at most once in 15 s; sooner the last list is
+// announced again.
+void                           MissionCliRequestObserveList();
+
+// Progress bars 0 to 31.
+enum : uint32_t {
+  UI_MSG_PROGRESS_ADDED   = 0x100000AC,  // data: const uint32_t*, the id
+  UI_MSG_PROGRESS_REMOVED = 0x100000AD,  // before the bar goes
+  UI_MSG_PROGRESS_CHANGED = 0x100000AE,
+  MISSION_PROGRESS_BARS   = 32,
+};
+struct MissionCliProgress {
+  uint32_t       id;
+  const wchar_t* text1;  // null when empty
+  const wchar_t* text2;
+  int32_t        value;
+  float          rate;      // per second
+  float          fraction;  // 0 to 1
+  uint32_t       valueA;
+  uint32_t       valueB;
+};
+// True and the bar, or false and zeros.
+bool MissionCliGetProgress(uint32_t id, MissionCliProgress* out);
+// Advances every bar by its rate over the frame's seconds, within 0 to 1.
+void MissionCliUpdateProgress(float seconds);
