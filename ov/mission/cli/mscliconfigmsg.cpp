@@ -63,9 +63,14 @@ const bool s_computed = [] {
 struct Fields {
   const uint8_t* msg;
   const Layout*  layout;
+  // A number within its field's wire width, whatever the record holds.
   uint32_t U(uint32_t field, uint32_t element = 0) const {
     uint32_t v;
     memcpy(&v, P(field, element), 4);
+    const MsgDesc desc = layout->desc[field];
+    const uint32_t n = MSG_FIELD_COUNT_GET(desc);
+    if ((MSG_FIELD_TYPE_GET(desc) == MSG_FIELD_WORD || MSG_FIELD_TYPE_GET(desc) == MSG_FIELD_WORD_B) && n < 4)
+      v &= (1u << (8 * n)) - 1;
     return v;
   }
   const uint8_t* P(uint32_t field, uint32_t element = 0) const {
