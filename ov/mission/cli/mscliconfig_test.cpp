@@ -708,3 +708,27 @@ TEST_F(MissionCliMoreTest, SkillFilesOfATypeZeroManifestAreAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A language change forgets which missions were seen and stamps the cache
+// now; the end of the connection saves it and clears it in memory.
+TEST_F(MissionCliMoreTest, LanguageChangeForgetsTheSeenMissions) {
+  WriteCache(kCache[0].bytes, kCache[0].size);  // fresh, with a mask
+  MissionCliManifestForgetSeen();
+  std::vector<uint8_t> file = ReadCache();
+  MissionManifestCache c;
+  ASSERT_TRUE(MissionCliManParseCache(file.data(), (uint32_t)file.size(), kCacheNow, &c));
+  EXPECT_EQ(c.stamp, kCacheNow);
+  for (uint8_t b : c.mask)
+    EXPECT_EQ(b, 0u);
+  EXPECT_EQ(memcmp(c.versions, kCache[0].versions, sizeof(c.versions)), 0);
+  // A version recorded afterwards is saved at the end of the connection.
+  Versions({{3, kCache[0].versions[3]}});
+  MissionCliManifestStop();
+  file = ReadCache();
+  ASSERT_TRUE(MissionCliManParseCache(file.data(), (uint32_t)file.size(), kCacheNow, &c));
+  EXPECT_EQ(c.mask[0], 1u << 3);
+}
+
+}  // namespace
