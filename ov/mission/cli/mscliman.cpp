@@ -222,7 +222,7 @@ void MissionCliManifestStart(uint32_t type, uint32_t missionId, uint32_t version
   }
   if (composites.Count()) {
     // The composites' own files, as many as the composite layer names.
-    uint32_t  capacity = composites.Count() * 16;
+    uint32_t  capacity = composites.Count() < kMaxIds / 16 ? composites.Count() * 16 : kMaxIds;
     uint32_t* extra = files.New(capacity);
     uint32_t  added = CompositeManifest(composites.Ptr(), composites.Count(), extra, capacity);
     files.SetCount(files.Count() - capacity + (added < capacity ? added : capacity));
