@@ -15,6 +15,11 @@
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
+#include "net/msg/msgconn.h"
+#include "net/msg/testdata/msg_test_channel.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "ov/char/gamemsgdesc.h"
 #include "mission_vectors.inc"
 #include "ov/const/const.h"
 #include "ov/download/dnapi.h"
@@ -732,3 +737,126 @@ TEST_F(MissionCliMoreTest, LanguageChangeForgetsTheSeenMissions) {
 }
 
 }  // namespace
+
+// The realm's outpost world through the client's tables of every game module
+// and these handlers: the realm's mission parts arrive whole.
+namespace realmmore {
+#include "net/msg/testdata/msg_vectors.inc"
+
+using namespace gamemsgdesc;
+
+std::vector<uint32_t> s_handled;
+
+uint32_t Dispatch(const void* msg, void*) {
+  uint32_t id;
+  memcpy(&id, msg, 4);
+  if (MissionCliHandleMore(msg))
+    s_handled.push_back(id);
+  return 1;
+}
+uint32_t Handshake(void*, uint32_t) { return 1; }
+
+struct Pipe {
+  std::vector<uint8_t> toClient, toRealm;
+  static void RealmWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
+  }
+  static void ClientWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
+  }
+};
+
+class MissionCliRealmTest : public MissionCliMoreTest {
+ protected:
+  void SetUp() override {
+    MissionCliMoreTest::SetUp();
+    s_handled.clear();
+    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
+                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
+    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
+    static const MsgRecvRow recv[] = {{kIn10, 3, Dispatch}, {kIn11, 2, Dispatch}, {kIn12, 1, Dispatch},
+                                      {kIn13, 2, Dispatch}, {kIn14, 5, Dispatch}};
+    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+    for (const Module& m : kModules) {
+      std::vector<MsgRecvRow> rows;
+      for (uint32_t i = 0; i < m.inCount; ++i)
+        rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Dispatch});
+      MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
+    }
+    RealmAcctReset();
+    RealmWorldReset();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect("outpost"));
+    RealmSetKeyMaterial(kDhServerMaterial);
+    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+  }
+  void TearDown() override {
+    if (client)
+      MsgConnDestroy(client, false, 0);
+    RealmConnDestroy(realm);
+    RealmGameUnregister();
+    RealmWorldSelect("");
+    RealmSetKeyMaterial(nullptr);
+    MsgChannelsFree();
+    MissionCliMoreTest::TearDown();
+  }
+  void Connect() {
+    uint32_t    blockBytes;
+    const void* block = MsgDhGetKeyBlock(&blockBytes);
+    client = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    ASSERT_TRUE(client);
+    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
+    uint8_t        record[64] = {};
+    const uint32_t build[2] = {0x000C0500, 37259};
+    memcpy(record, build, 8);
+    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
+    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
+  }
+  void Pump() {
+    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
+      if (!pipe.toRealm.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toRealm);
+        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
+      }
+      if (!pipe.toClient.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toClient);
+        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
+      }
+    }
+  }
+  Pipe       pipe;
+  RealmConn* realm = nullptr;
+  MsgConn*   client = nullptr;
+};
+
+TEST_F(MissionCliRealmTest, OutpostWorldMissionParts) {
+  Connect();
+  Pump();
+  EXPECT_EQ(s_handled, (std::vector<uint32_t>{412, 412, 413, 407, 405, 406, 414, 428, 428, 427, 429, 421, 424, 423,
+                                              421, 422, 415, 417, 418, 415, 416}));
+  ASSERT_EQ(MissionCliObserveGetCount(), 2u);
+  EXPECT_EQ(std::wstring(MissionCliObserveGetByKey(0x0A000001)->teams[1].name), L"Blue Team");
+  EXPECT_EQ(MissionCliObserveGetByIndex(1)->teamCount, 0u);
+  auto downloads = Take("download");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].words, std::vector<uint32_t>{600001});
+  EXPECT_EQ(MissionCliTeamGetParty(0x7E, 1), 2u);
+  EXPECT_EQ(MissionCliTeamGetPartyValue(1), 10u);
+  EXPECT_EQ(MissionCliTeamGetPartyValue2(2), 21u);
+  ASSERT_TRUE(MissionCliPartyGetTabard(2));
+  EXPECT_EQ(MissionCliPartyGetTabard(2)[5], 0x106u);
+  // The timer was stopped at 1,000 ms of 300,000 and resumed.
+  EXPECT_EQ(MissionCliScoreGetTimer(0), 299000u);
+  MissionCliProgress p;
+  ASSERT_TRUE(MissionCliGetProgress(0, &p));
+  EXPECT_EQ(p.value, 3);
+  EXPECT_FLOAT_EQ(p.fraction, 0.25f);
+  EXPECT_EQ(std::wstring(p.text2), L"Shrine");
+  EXPECT_FALSE(MissionCliGetProgress(1, &p));
+}
+
+}  // namespace realmmore
