@@ -88,19 +88,19 @@ enum : uint32_t {
   MISSION_SUMMARY_WORDS   = 28,
 };
 struct MissionCliSummary {
-  uint32_t appearance;              // word 0
-  uint32_t chapter;                 // 1
-  uint32_t locationKey[4];          // 2 to 5
-  uint32_t itemCount;               // 6
+  uint32_t appearance;                           // word 0
+  uint32_t chapter;                              // 1
+  uint32_t locationKey[4];                       // 2 to 5
+  uint32_t itemCount;                            // 6
   uint32_t compositeIds[MISSION_SUMMARY_ITEMS];  // 7 to 11
   uint32_t colors[MISSION_SUMMARY_ITEMS];        // 12 to 16
   uint32_t thirdValues[MISSION_SUMMARY_ITEMS];   // 17 to 21
-  uint32_t level;                   // 22
-  uint32_t mapId;                   // 23
-  uint32_t locationTag;             // 24
-  uint32_t pvp;                     // 25
-  uint32_t secondaryProfession;     // 26
-  uint32_t statsVisibility;         // 27
+  uint32_t level;                                // 22
+  uint32_t mapId;                                // 23
+  uint32_t locationTag;                          // 24
+  uint32_t pvp;                                  // 25
+  uint32_t secondaryProfession;                  // 26
+  uint32_t statsVisibility;                      // 27
 };
 // Appends the version 6 form (37 + 5 x item count bytes; at most 5 items).
 void MissionCliPackSummary(const MissionCliSummary* summary, CArray<uint8_t>* out);
@@ -170,8 +170,8 @@ void MissionCliFeatRequest(uint32_t board, uint32_t group);
 
 // Games that may be observed.
 enum : uint32_t {
-  UI_MSG_OBSERVE_LIST   = 0x1000010D,  // no data
-  MISSION_OBSERVE_TEAMS = 2,
+  UI_MSG_OBSERVE_LIST        = 0x1000010D,  // no data
+  MISSION_OBSERVE_TEAMS      = 2,
   MISSION_OBSERVE_NAME_UNITS = 48,
 };
 struct MissionCliObserveTeam {

@@ -464,8 +464,9 @@ TEST_F(MissionCliMoreTest, PhaseBuffersDecodeAsTheScriptSays) {
     SCOPED_TRACE(v.name);
     CArray<uint32_t> ids;
     EXPECT_EQ(MissionCliManDecodePhase(v.bytes, v.size, &ids, 1u << 20), v.ok);
-    if (v.ok)
+    if (v.ok) {
       EXPECT_EQ(std::vector<uint32_t>(ids.begin(), ids.end()), std::vector<uint32_t>(v.ids, v.ids + v.idCount));
+    }
   }
 }
 

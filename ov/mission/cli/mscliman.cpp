@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t kPhaseNone = 2, kTypes = 4, kTypeNone = 4;
 constexpr uint32_t kMaxPhaseBytes = 1u << 20, kMaxIds = kMaxPhaseBytes;
-constexpr uint32_t kMapOutpost = 0, kMapGame = 1, kMapNone = 2;
+constexpr uint32_t kMapGame = 1, kMapNone = 2;
 constexpr uint32_t kUiSkillFilesReady = 0x10000111;
 
 struct TypeRow {

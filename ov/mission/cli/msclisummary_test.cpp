@@ -23,8 +23,9 @@ TEST(MissionSummary, UnpacksEveryVersion) {
     bool converted = !v.converted;
     ASSERT_EQ(MissionCliUnpackSummary(v.size, v.size ? v.bytes : nullptr, &s, &converted), v.ok);
     EXPECT_EQ(converted, v.converted);
-    if (v.ok)
+    if (v.ok) {
       EXPECT_EQ(Words(s), std::vector<uint32_t>(v.words, v.words + MISSION_SUMMARY_WORDS));
+    }
   }
 }
 
