@@ -733,12 +733,12 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     case 41:
     case 37: {
-      // The character select account has no game world: its transfers wait
-      // unanswered until the client cancels them.
+      // Without a game world a transfer leads nowhere (its game login would
+      // be refused): it waits unanswered until the client cancels it.
       bool held;
       {
         std::lock_guard<std::mutex> lock(s_mutex);
-        held = s_charSelect && !s_playable;
+        held = !s_playable;
       }
       if (held) {
         LogMsg(1, "Realm: transfer held (no world)");

@@ -5,7 +5,8 @@
 // summary's appearance), professions, attributes, skill bar and skills,
 // stats, then the mission messages that place the player in the first
 // generated outpost: privileges, location, map entry, a counting mission
-// clock and a notify text. The mission part answers what the client sends:
+// clock and a notify text, then those of observing, manifests, teams, scores
+// and progress bars. The mission part answers what the client sends:
 // 137 (a creation) with 391, or 394 for the name "Refused"; 142 (the map
 // loaded) with 397 (in the game). Every mission message the client sends
 // (134 to 148) is logged.
@@ -77,6 +78,7 @@ class GameMsg {
     ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_BYTES && MSG_FIELD_COUNT_GET(field) == bytes);
     return Put(data, bytes);
   }
+  // A counted array of bytes (a count of 1-byte elements and its array).
   GameMsg& Bytes(const std::vector<uint8_t>& bytes) {
     const MsgDesc count = Next();
     ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 0);
@@ -87,6 +89,31 @@ class GameMsg {
     if (n)
       memcpy(m_b + m_at, bytes.data(), n);
     m_at += MSG_FIELD_COUNT_GET(count);
+    return *this;
+  }
+  // A struct array: its count, then each element's fields after Element(),
+  // then EndStruct() leaves room for the elements not sent.
+  GameMsg& Struct(uint32_t count) {
+    const MsgDesc field = Next();
+    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRUCT && count <= MSG_FIELD_COUNT_GET(field));
+    m_structMax = MSG_FIELD_COUNT_GET(field);
+    m_structField = m_field;
+    Put(&count, 4);
+    m_structAt = m_at;
+    return *this;
+  }
+  GameMsg& Element() {
+    m_field = m_structField;
+    return *this;
+  }
+  GameMsg& EndStruct() {
+    uint32_t elementBytes = 0;
+    for (uint32_t f = m_structField; f < m_row->count; ++f) {
+      const MsgDesc field = m_row->desc[f];
+      elementBytes += MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRING ? 2 * MSG_FIELD_COUNT_GET(field) : 4;
+    }
+    m_at = m_structAt + m_structMax * elementBytes;
+    m_field = m_row->count;
     return *this;
   }
   GameMsg& Words(const std::vector<uint32_t>& words) {
@@ -103,7 +130,9 @@ class GameMsg {
   }
   void Send(RealmConn* conn) {
     ASSERT(m_field == m_row->count);
-    RealmSend(conn, m_size, m_b);
+    // The fields as laid out (the descriptor's size leaves room for one
+    // element more of a struct array).
+    RealmSend(conn, m_at, m_b);
   }
 
  private:
@@ -121,6 +150,7 @@ class GameMsg {
   uint32_t          m_size  = 0;
   uint32_t          m_at    = 0;
   uint32_t          m_field = 1;
+  uint32_t          m_structField = 0, m_structMax = 0, m_structAt = 0;
   uint8_t           m_b[8192];
 };
 
@@ -185,6 +215,49 @@ void FileTimeNow(uint8_t out[8]) {
   memcpy(out, &t, 8);
 }
 
+// The mission client's smaller parts in the outpost: two observable games,
+// a manifest of the outpost's map file with the mission versions, two
+// parties of one team with their account and guild records, a score box
+// with a timer, and a progress bar.
+void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
+  GameMsg observe(412);
+  observe.U(0x0A000001).U(1).U(12).U(0).U(0).U(0).Struct(2);
+  observe.Element().U(3).U(1).U(1).U(2).U(3).U(4).U(5).U(0x106).U(7).Text("Red Team");
+  observe.Element().U(0).U(2).U(0).U(0).U(0).U(0).U(0).U(0).U(0).Text("Blue Team");
+  observe.EndStruct().Send(conn);
+  GameMsg(412).U(0x0A000002).U(1).U(3).U(1).U(2).U(3).Struct(0).EndStruct().Send(conn);
+  GameMsg(413).Send(conn);
+
+  // Phase 1 holds the map file alone (uint16 count, uint32 first id).
+  const std::vector<uint8_t> files = {1, 0, (uint8_t)mapFileId, (uint8_t)(mapFileId >> 8),
+                                      (uint8_t)(mapFileId >> 16), (uint8_t)(mapFileId >> 24)};
+  GameMsg(407).U(1).Send(conn);
+  GameMsg(405).Bytes(files).Send(conn);
+  GameMsg(406).U(2).U(1).U(1).Send(conn);
+  GameMsg(414).Struct(2).Element().U(1).U(1).Element().U(2).U(7).EndStruct().Send(conn);
+
+  GameMsg(428).U(1).U(0x7E).U(1).U(1).U(0).Text("Realm Party").Send(conn);
+  GameMsg(428).U(2).U(0x7E).U(6).U(1).U(3).Text("Guild Party").Send(conn);
+  GameMsg(427).U(1).U(10).U(11).Text("Realm Account").Send(conn);
+  GameMsg(429).U(2).U(1).U(2).U(3).U(4).U(5).U(0x106).U(7).U(20).U(21).Text("Realm Guild").Text("RG").Send(conn);
+
+  GameMsg(421).U(0).U(2).U(300000).Text("Time left").U(0).Text("").U(0).U(0).U(0).Send(conn);
+  GameMsg(424).U(0).U(1000).Send(conn);
+  GameMsg(423).U(0).U(0).Send(conn);
+  GameMsg(421).U(1).U(0).U(0).Text("Score").U(5).Text("Points").U(1).U(2).U(3).Send(conn);
+  GameMsg(422).U(1).Send(conn);
+
+  const float rate = 0.1f, fraction = 0.25f;
+  uint32_t    rateBits, fractionBits;
+  memcpy(&rateBits, &rate, 4);
+  memcpy(&fractionBits, &fraction, 4);
+  GameMsg(415).U(0).Text("Capture").Text("").U(0xFF).U(rateBits).U(fractionBits).U(1).U(2).Send(conn);
+  GameMsg(417).U(0).U(3).U(rateBits).U(fractionBits).U(1).U(2).Send(conn);
+  GameMsg(418).U(0).Text("Capture").Text("Shrine").Send(conn);
+  GameMsg(415).U(1).Text("Gone").Text("").U(0).U(0).U(0).U(0).U(0).Send(conn);
+  GameMsg(416).U(1).Send(conn);
+}
+
 void RunOutpost(RealmConn* conn) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
@@ -236,6 +309,7 @@ void RunOutpost(RealmConn* conn) {
   GameMsg(430).Text("Welcome to the ").Send(conn);
   GameMsg(430).Text("outpost.").Send(conn);
   GameMsg(378).Send(conn);
+  SendMissionParts(conn, outpost.fileId);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 

@@ -125,9 +125,10 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   std::vector<uint32_t> ids;
   for (const Got& g : s_got)
     ids.push_back(g.id);
-  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 15, 29, 48, 90, 241, 88, 182, 55, 56, 57, 58, 217, 218, 232, 365, 408,
-                                        419, 383, 430, 430, 378}));
-  ASSERT_EQ(s_got.size(), 22u);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10,  15,  29,  48,  90,  241, 88,  182, 55,  56,  57,  58,  217, 218, 232,
+                                         365, 408, 419, 383, 430, 430, 378, 412, 412, 413, 407, 405, 406, 414, 428,
+                                         428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416}));
+  ASSERT_EQ(s_got.size(), 43u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -150,6 +151,22 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   EXPECT_EQ(At(enter, 44), 65u);  // facing byte
   EXPECT_EQ(enter.bytes[52], 'A');  // "Aria"
   EXPECT_EQ(enter.bytes[54], 'r');
+
+  // 412: a game with two teams, the second team's name after the first
+  // team record (9 words and 48 units); 405: the map file's id in phase 1;
+  // 414: two records; 428: the second party of token 0x7E.
+  const Got& game = s_got[22];
+  EXPECT_EQ(At(game, 4), 0x0A000001u);
+  EXPECT_EQ(At(game, 28), 2u);
+  EXPECT_EQ(game.bytes[32 + 132 + 36], 'B');
+  const Got& data = s_got[26];
+  EXPECT_EQ(At(data, 4), 6u);
+  EXPECT_EQ(At(data, 10), 600001u);
+  const Got& versions = s_got[28];
+  EXPECT_EQ(At(versions, 4), 2u);
+  EXPECT_EQ(At(versions, 16), 2u);
+  EXPECT_EQ(At(versions, 20), 7u);
+  EXPECT_EQ(At(s_got[30], 8), 0x7Eu);
 
   // What the client sends is recorded: a character and a mission request.
   uintptr_t m94[]  = {94, 1, 2};
@@ -211,7 +228,9 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   Connect();
   Pump();
   ASSERT_FALSE(s_got.empty());
-  EXPECT_EQ(s_got.back().id, 378u);
+  EXPECT_EQ(s_got.back().id, 416u);  // the outpost script's last
+  for (const Got& g : s_got)
+    EXPECT_NE(g.id, 420u);
 }
 
 TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {

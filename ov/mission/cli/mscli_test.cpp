@@ -671,6 +671,8 @@ TEST_F(MissionCli, LanguagesGoOutOnlyWhileConnected) {
   MissionCliSetAudioLanguage(11);  // beyond 10: ignored
   MissionCliSetAudioLanguage(2);
   EXPECT_EQ((std::vector<std::vector<uint32_t>>{{146, 3}, {147, 2}}), S().sent);
+  // Connected or not, a taken change forgets the seen missions.
+  EXPECT_EQ(std::vector<std::string>(3, "forget seen"), Calls("forget"));
 }
 
 TEST_F(MissionCli, DetachCleansUpAndDeletesTheRecord) {

@@ -84,7 +84,7 @@ void MissionCliContextDestroy(void* context) {
   if (!c)
     return;
   if (PropGet(PROP_SLOT_MISSION) == c) {
-    MissionCliMoreDestroy();
+    MissionCliResetMore();
     PropSet(PROP_SLOT_MISSION, nullptr);
   }
   ClockFree(c);
@@ -111,7 +111,7 @@ void MissionCliContextReset(MissionCliContext* c) {
   c->resultParam      = 0;
   c->text.Clear();
   c->textCapLogged = false;
-  MissionCliMoreReset();
+  MissionCliResetMore();
 }
 
 const ConstMission* MissionCliMissionRow(uint32_t missionId) {

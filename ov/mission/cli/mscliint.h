@@ -137,20 +137,23 @@ void MissionCliRecordBuild(const MissionConnectRecord& connect, const uint32_t k
                            uint32_t minute, uint8_t out[73]);
 bool MissionCliRecordCheck(const uint8_t* bytes, uint32_t count, uint32_t build, uint32_t minute);
 
-// Messages 421 to 429 and the others of the feats, manifests, configuration,
-// observing, progress, teams and scores.
+// The other services: feats, manifests, configuration, observing, progress,
+// teams and scores (their state is their own).
+// Handles the messages of configuration values (386-388), feats (401, 402),
+// manifests (405-407, 414), observing (412, 413), progress bars (415-418),
+// scores (421-424), fireworks (425) and teams (427-429); 1 for each (a
+// handler result of 0 would close the connection), 0 for any other id.
 uint32_t MissionCliHandleMore(const void* msg);
-// End of the connection: stop the manifest download (first of the cleanup).
-void     MissionCliMoreStop();
-// The context's reset and destruction: the other services' state.
-void     MissionCliMoreReset();
-void     MissionCliMoreDestroy();
-// Message 397 in an outpost, not observing: resume the manifest work.
-void     MissionCliMoreResume();
-// A successful game connect (the skill-file set is built once).
-void     MissionCliMoreConnected();
-// Teams of the current game, for the game-result line of 399.
-bool     MissionCliValidateTeam(uint32_t teamToken);
-uint32_t MissionCliTeamGetParty(uint32_t teamToken, uint32_t n);
-uint32_t MissionCliTeamGetPartyCount();
-uint32_t MissionCliPartyGetColor(uint32_t partyId);
+// Empties their state (the context's reset and destruction; the manifest
+// cache and the skill-file set are kept).
+void     MissionCliResetMore();
+// Manifest work: resumed by message 397 on an outpost when not observing;
+// stopped (cache saved and cleared) when the game connection ends, first of
+// the cleanup.
+void     MissionCliManifestResume();
+void     MissionCliManifestStop();
+// Builds the set of files the skills name, once (after a successful connect).
+void     MissionCliBuildSkillFiles();
+// Clears the seen-missions mask of the manifest cache and saves it (a text
+// or second language change).
+void     MissionCliManifestForgetSeen();

@@ -97,7 +97,7 @@ void AfterConnect(MissionCliContext* c) {
 
 // The end of the game connection: every client is reset, in this order.
 void Cleanup(MissionCliContext* c) {
-  MissionCliMoreStop();
+  MissionCliManifestStop();
   MissionCliContextReset(c);
   AccountCliGameReset();
   CinematicCliReset();
@@ -186,7 +186,7 @@ void OnConnectReply(MissionCliContext* c, uint32_t bytes, const uint8_t* d) {
     c->playerFlags |= PLAYER_FLAG_CONNECTED;
     AccountCliGameConnected();
     GuildCliClearOwnGuild();
-    MissionCliMoreConnected();
+    MissionCliBuildSkillFiles();
   }
   FrameBroadcastMessage(UI_MSG_TRAVEL_RESULT, &r, nullptr);
   if (c->flags & MISSION_FLAG_REDIRECT_PENDING) {
@@ -485,7 +485,7 @@ void MissionCliOnBuildChange() {
 void MissionCliOnInGame() {
   MissionCliContext* c = MissionCliContextGet();
   if (c->location.map == MISSION_MAP_OUTPOST && !(c->playerFlags & PLAYER_FLAG_OBSERVER))
-    MissionCliMoreResume();
+    MissionCliManifestResume();
   StopRecordTimer(c);
   c->flags |= MISSION_FLAG_RECONNECT_ARMED;
   MissionCliRecordWrite();
@@ -499,6 +499,7 @@ void MissionCliSetTextLanguage(uint32_t language) {
     const uint32_t m[2] = {146, language};
     MissionCliSend(sizeof(m), m);
   }
+  MissionCliManifestForgetSeen();
 }
 
 void MissionCliSetAudioLanguage(uint32_t language) {
@@ -508,4 +509,5 @@ void MissionCliSetAudioLanguage(uint32_t language) {
     const uint32_t m[2] = {147, language};
     MissionCliSend(sizeof(m), m);
   }
+  MissionCliManifestForgetSeen();
 }

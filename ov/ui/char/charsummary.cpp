@@ -77,7 +77,7 @@ bool CharSummaryDecode(CharSummary* summary, uint32_t byteCount, const void* byt
   }
   MissionCliSummary m;
   bool              wasStale = false;
-  if (!MissionCliSummaryDecode(byteCount, bytes, &m, &wasStale))
+  if (!MissionCliUnpackSummary(byteCount, bytes, &m, &wasStale))
     return Refuse(summary, "undecodable, byte count", byteCount);
   if (m.itemCount > CHAR_SUMMARY_ITEMS)
     return Refuse(summary, "item count", m.itemCount);
@@ -95,9 +95,9 @@ bool CharSummaryDecode(CharSummary* summary, uint32_t byteCount, const void* byt
   summary->itemCount = m.itemCount;
   for (uint32_t i = 0; i < CHAR_SUMMARY_ITEMS; ++i) {
     bool used = i < m.itemCount;
-    summary->compositeIds[i] = used ? m.items[i].compositeId : 0;
-    summary->colors[i] = used ? m.items[i].color : 0;
-    summary->thirdValues[i] = used ? m.items[i].third : 0;
+    summary->compositeIds[i] = used ? m.compositeIds[i] : 0;
+    summary->colors[i] = used ? m.colors[i] : 0;
+    summary->thirdValues[i] = used ? m.thirdValues[i] : 0;
   }
   summary->level = m.level;
   summary->mapId = MapOrNone(m.mapId);
@@ -115,15 +115,18 @@ void CharSummaryEncode(const CharSummary* summary, CArray<uint8_t>* out) {
   m.chapter = summary->chapter;
   MemCopy(m.locationKey, summary->locationKey, sizeof(m.locationKey));
   m.itemCount = summary->itemCount < CHAR_SUMMARY_ITEMS ? summary->itemCount : CHAR_SUMMARY_ITEMS;
-  for (uint32_t i = 0; i < m.itemCount; ++i)
-    m.items[i] = {summary->compositeIds[i], summary->colors[i], summary->thirdValues[i]};
+  for (uint32_t i = 0; i < m.itemCount; ++i) {
+    m.compositeIds[i] = summary->compositeIds[i];
+    m.colors[i] = summary->colors[i];
+    m.thirdValues[i] = summary->thirdValues[i];
+  }
   m.level = summary->level;
   m.mapId = summary->mapId;
   m.locationTag = summary->locationTag;
   m.pvp = summary->pvp;
   m.secondaryProfession = summary->secondaryProfession;
   m.statsVisibility = summary->statsVisibility;
-  MissionCliSummaryEncode(&m, out);
+  MissionCliPackSummary(&m, out);
 }
 
 bool CharSummarySet(CharSummary* summary, uint32_t pvp, uint32_t locationValid, uint32_t mapId, uint32_t locationTag,

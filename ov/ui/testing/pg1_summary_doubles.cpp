@@ -37,7 +37,7 @@ uint32_t CharCliAppearancePack(uint32_t property, uint32_t value, uint32_t appea
   return (appearance & ~mask) | ((value << kAppearanceSlot[property][0]) & mask);
 }
 
-void MissionCliSummaryEncode(const MissionCliSummary* s, CArray<uint8_t>* out) {
+void MissionCliPackSummary(const MissionCliSummary* s, CArray<uint8_t>* out) {
   Write(out, MISSION_SUMMARY_VERSION, 2);
   Write(out, s->mapId, 2);
   Write(out, s->locationTag, 4);
@@ -51,13 +51,13 @@ void MissionCliSummaryEncode(const MissionCliSummary* s, CArray<uint8_t>* out) {
   Write(out, s->itemCount, 1);
   Write(out, 0, 4);
   for (uint32_t i = 0; i < s->itemCount && i < MISSION_SUMMARY_ITEMS; ++i) {
-    Write(out, s->items[i].compositeId, 2);
-    Write(out, s->items[i].color, 2);
-    Write(out, s->items[i].third, 1);
+    Write(out, s->compositeIds[i], 2);
+    Write(out, s->colors[i], 2);
+    Write(out, s->thirdValues[i], 1);
   }
 }
 
-bool MissionCliSummaryDecode(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* stale) {
+bool MissionCliUnpackSummary(uint32_t byteCount, const void* bytes, MissionCliSummary* out, bool* stale) {
   const uint8_t* b = (const uint8_t*)bytes;
   *stale = false;
   if (byteCount < 2 || !b)
@@ -86,7 +86,9 @@ bool MissionCliSummaryDecode(uint32_t byteCount, const void* bytes, MissionCliSu
   out->itemCount = count;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* item = b + 37 + itemBytes * i;
-    out->items[i] = {Read(item, 2), Read(item + 2, 2), itemBytes == 5 ? item[4] : 0u};
+    out->compositeIds[i] = Read(item, 2);
+    out->colors[i] = Read(item + 2, 2);
+    out->thirdValues[i] = itemBytes == 5 ? item[4] : 0u;
   }
   *stale = version == 3;
   return true;

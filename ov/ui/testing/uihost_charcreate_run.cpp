@@ -107,6 +107,10 @@ void Next() {
 }
 
 void Open() {
+  // The creation map's arrival ends the mission client's transfer; the realm
+  // (no world) holds it unanswered, so the case ends it in the arrival's
+  // place: the play after the creation is not queued behind it.
+  MissionCliCancelTravel();
   FrameBroadcastMessage(UI_MSG_CHAR_CREATE_MAP, nullptr, nullptr);
   UiHostAfter(0.5f, [] {
     LogMsg(1, "uihost: create state %d window %s", UiGetState(), Window() ? "there" : "none");

@@ -1,11 +1,13 @@
 // uihost_run's game world case ("world-play"): the test account logs in,
 // character select plays Bram (not the current one, so the server is
-// asked), the case connects to the game server as the mission client would,
-// and the realm's outpost world arrives on the game connection. A watch
-// frame logs the character client's broadcasts; then the log gets what the
-// character client holds: the account name, the player records, the
-// controlled agent (with the mission client's player id standing in as 1)
-// and whether the game connection is still open.
+// asked), the game root hands the play to the mission client, which
+// travels (the transfer's record 29) and connects to the game server of its
+// answer (record 30), and the realm's outpost world arrives on the game
+// connection. A watch frame logs the records and the character client's
+// broadcasts; then the log gets what the character client holds: the
+// account name, the player records, the controlled agent (by the mission
+// client's player id from the world's location), the mission client's map
+// and player, and whether the game connection is still open.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcchar.h"
 #include "ov/net/cli/gcgame.h"
 #include "ov/net/cli/gcmap.h"
@@ -27,9 +30,6 @@
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
-
-// The mission client's player id: the world's player.
-uint32_t MissionCliGetPlayerId() { return 1; }
 
 namespace {
 
@@ -54,14 +54,9 @@ std::string Narrow(const wchar_t* text) {
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP && data) {
     const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
-    if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_SELECT)
+    if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_SELECT || r->code == GC_RECORD_ENTER_MAP ||
+        r->code == GC_RECORD_CONNECT_GAME)
       LogMsg(1, "uihost: world record %u result %u", r->code, Word0(r));
-    // The mission client (not built) connects to the game server of the
-    // play's address; the case does it in its place.
-    if (r->code == GC_RECORD_SELECT && Word0(r) == 0 && r->bytes >= GC_SELECT_BYTES) {
-      LogMsg(1, "uihost: world connects to the game server");
-      GcApiConnectGame(0, 0, static_cast<const uint8_t*>(r->data) + 4 + 2 * 20 + 16, 0, 0, 0);
-    }
     if (r->code == GC_RECORD_LOGIN && Word0(r) == 0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
       memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
       s_loggedIn = true;
@@ -86,6 +81,7 @@ void LogModel() {
   LogMsg(1, "uihost: world player 1 %s agent %u", Narrow(CharCliGetPlayerCharName(1)).c_str(),
          CharCliGetPlayerAgent(1));
   LogMsg(1, "uihost: world controlled %u", CharCliAgentGetControlled());
+  LogMsg(1, "uihost: world mission map %u player %u", MissionCliGetMap(), MissionCliGetPlayerId());
   LogMsg(1, "uihost: world connection %s reason %u", GcGetGameConnection() ? "open" : "closed",
          GcGameGetDisconnectReason());
 }

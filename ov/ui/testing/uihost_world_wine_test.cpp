@@ -29,17 +29,21 @@ class UiHostWorld : public UiHost {
 TEST_F(UiHostWorld, PlayReceivesTheOutpostWorld) {
   ASSERT_EQ(0, Run("world-play", L"-windowed")) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "uihost: world asks to play Bram").size()) << s_log;
-  EXPECT_EQ(1u, Lines(s_log, "uihost: world connects to the game server").size()) << s_log;
+  // The play goes through the mission client: its transfer, then its
+  // connect to the game server of the transfer's answer.
+  EXPECT_EQ(1u, Lines(s_log, "uihost: world record 29 result 0").size()) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: world record 30 result 0").size()) << s_log;
   // The model: the account name, player 1 with its agent, which is the
-  // controlled one with the mission client's player id 1.
+  // controlled one by the mission client's player id 1 (the location's).
   EXPECT_EQ("Realm Player", Field("world account ")) << s_log;
   EXPECT_EQ("Bram agent 100", Field("world player 1 ")) << s_log;
   EXPECT_EQ("100", Field("world controlled ")) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "uihost: world broadcast 0x1000002a").size()) << s_log;
-  // Nothing closed the game connection; the mission message reached the
-  // mission client's absent form.
+  // Nothing closed the game connection; the mission messages reached the
+  // mission client: an outpost, the world's player.
   EXPECT_EQ("open reason 0", Field("world connection ")) << s_log;
-  EXPECT_EQ(1u, Lines(s_log, "GameMsg: message 419: its client is not built").size()) << s_log;
+  EXPECT_EQ("0 player 1", Field("world mission map ")) << s_log;
+  EXPECT_EQ(std::string::npos, s_log.find("message 419: its client is not built")) << s_log;
   EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
 }
 

@@ -196,11 +196,11 @@ uint32_t MissionCliHandleMore(const void* msg) {
   Call("more %u", id);
   return 1;
 }
-void MissionCliMoreStop() { Call("reset manifest"); }
-void MissionCliMoreReset() { Call("reset more"); }
-void MissionCliMoreDestroy() {}
-void MissionCliMoreResume() { Call("resume manifest"); }
-void MissionCliMoreConnected() { Call("skill files"); }
+void MissionCliManifestStop() { Call("reset manifest"); }
+void MissionCliResetMore() { Call("reset more"); }
+void MissionCliManifestResume() { Call("resume manifest"); }
+void MissionCliBuildSkillFiles() { Call("skill files"); }
+void MissionCliManifestForgetSeen() { Call("forget seen"); }
 bool MissionCliValidateTeam(uint32_t token) {
   for (const Team& t : S().teams)
     if (t.token == token)
