@@ -121,6 +121,9 @@ struct MapTypeInfo {
 const MapTypeInfo* MapGetTypeInfo(uint32_t type);
 const char*        MapChunkKindName(uint32_t kind);
 
+// The open map (the game context's); with none, one log line for every
+// caller that needs one, naming the first.
+MapData* MapDataRequired(const char* what);
 MapData* MapDataCreate(uint32_t type, float width, float height, CMsProgress* progress);
 // Null, with the damaged or missing chunk reported, when the bytes are no
 // map of the type.

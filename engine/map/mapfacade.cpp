@@ -42,18 +42,6 @@ void DestroyHook(void* value) {
     MapDataDestroy(static_cast<MapData*>(value));
 }
 
-// The open map, or none with one log line for all callers that need one.
-MapData* Required(const char* what) {
-  MapData* map = Current();
-  if (!map) {
-    static bool s_logged;
-    if (!s_logged) {
-      s_logged = true;
-      LogMsg(2, "Map: %s without an open map", what);
-    }
-  }
-  return map;
-}
 
 bool Finite(const GrPoint3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool Equal(const GrPoint3& a, const GrPoint3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -122,22 +110,22 @@ void MapClose() {
 bool MapIsCreated() { return Current() != nullptr; }
 
 void MapSetMissionId(uint32_t id) {
-  if (MapData* map = Required("MapSetMissionId"))
+  if (MapData* map = MapDataRequired("MapSetMissionId"))
     map->missionId = id;
 }
 
 uint32_t MapGetMissionId() {
-  MapData* map = Required("MapGetMissionId");
+  MapData* map = MapDataRequired("MapGetMissionId");
   return map ? map->missionId : 0;
 }
 
 float MapGetWaterLevel() {
-  MapData* map = Required("MapGetWaterLevel");
+  MapData* map = MapDataRequired("MapGetWaterLevel");
   return map && map->water ? MapWaterGetLevel(map->water) : 0.0f;
 }
 
 void MapUpdate(float elapsed, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, GrPoint3* direction) {
-  MapData* map = Required("MapUpdate");
+  MapData* map = MapDataRequired("MapUpdate");
   if (!map) {
     *direction = {0, 0, 0};
     return;
@@ -221,7 +209,7 @@ void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>* extra,
                uint32_t* clearColor) {
   ASSERTMSG(models, "models");
   ASSERTMSG(!clear || clearColor, "!clear || clearColor");
-  MapData* map = Required("MapRender");
+  MapData* map = MapDataRequired("MapRender");
   if (!map) {
     if (clear)
       *clear = 0;
@@ -278,7 +266,7 @@ void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>* extra,
 }
 
 void MapRenderReflection(float elapsed, uint32_t extraCount, const HGrModel* extra) {
-  MapData* map = Required("MapRenderReflection");
+  MapData* map = MapDataRequired("MapRenderReflection");
   if (!map || !(map->renderFlags & MAP_RENDER_REFLECTION) || !map->environment ||
       !EnvGetReflectionFlag(map->environment))
     return;
@@ -325,7 +313,7 @@ void MapRenderReflection(float elapsed, uint32_t extraCount, const HGrModel* ext
 }
 
 void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, HGrTexture renderTarget) {
-  MapData* map = Required("MapRenderToTarget");
+  MapData* map = MapDataRequired("MapRenderToTarget");
   if (!map)
     return;
   // Only a camera that was stored is restored: a zero camera would make
@@ -368,7 +356,7 @@ void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoin
 }
 
 void MapBeginCinematic() {
-  MapData* map = Required("MapBeginCinematic");
+  MapData* map = MapDataRequired("MapBeginCinematic");
   if (!map)
     return;
   if (map->terrain)
@@ -456,29 +444,41 @@ void MapApplyTerrainPrefs() {
 
 void MapSetTerrainBudget(uint32_t budget) {
   ASSERTMSG(budget < MAP_TERRAIN_BUDGETS, "budget < MAP_TERRAIN_BUDGETS");
-  MapData* map = Required("MapSetTerrainBudget");
+  MapData* map = MapDataRequired("MapSetTerrainBudget");
   if (map && map->terrain)
     TerrainSetBudget(map->terrain, budget);
 }
 
 void MapSetTerrainUpdate(bool on) {
-  MapData* map = Required("MapSetTerrainUpdate");
+  MapData* map = MapDataRequired("MapSetTerrainUpdate");
   if (map && map->terrain)
     TerrainSetUpdating(map->terrain, on);
 }
 
 void MapFlushTerrain() {
-  MapData* map = Required("MapFlushTerrain");
+  MapData* map = MapDataRequired("MapFlushTerrain");
   if (map && map->terrain)
     TerrainFlush(map->terrain);
 }
 
 HGrTexture MapGetTerrainLight(uint32_t chunkX, uint32_t chunkY) {
-  MapData* map = Required("MapGetTerrainLight");
+  MapData* map = MapDataRequired("MapGetTerrainLight");
   return map && map->terrain ? TerrainGetLightTexture(map->terrain, chunkX, chunkY) : nullptr;
 }
 
 bool MapPathIsInSync() {
-  MapData* map = Required("MapPathIsInSync");
+  MapData* map = MapDataRequired("MapPathIsInSync");
   return !map || !map->path || PathIsInSync(map->path);
+}
+
+MapData* MapDataRequired(const char* what) {
+  MapData* map = Current();
+  if (!map) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(2, "Map: %s without an open map", what);
+    }
+  }
+  return map;
 }

@@ -24,17 +24,6 @@ constexpr uint32_t MAP_LENGTH_POINTS  = 20;
 constexpr float    MAP_LENGTH_SLACK   = 500.0f;
 constexpr uint16_t MAP_WALKABLE_PIXEL = 0x7800;  // red 15 of 31
 
-MapData* Current(const char* what) {
-  MapData* map = static_cast<MapData*>(PropGet(PROP_SLOT_MAP));
-  if (!map) {
-    static bool s_logged;
-    if (!s_logged) {
-      s_logged = true;
-      LogMsg(2, "Map: %s without an open map", what);
-    }
-  }
-  return map;
-}
 
 float Distance2(const PathPoint& a, const PathPoint& b) {
   float dx = b.x - a.x, dy = b.y - a.y;
@@ -64,7 +53,7 @@ bool TerrainAltitude(MapData* map, float x, float y, float z, float* altitude, G
 bool MapQueryAltitude(const PathPoint& point, float z, float* altitude, GrPoint3* normal) {
   float    ignored;
   float*   out = altitude ? altitude : &ignored;
-  MapData* map = Current("MapQueryAltitude");
+  MapData* map = MapDataRequired("MapQueryAltitude");
   if (!map) {
     *out = 0;
     if (normal)
@@ -106,7 +95,7 @@ float MapQueryAltitudeSimple(const PathPoint& point, float z) {
 }
 
 float MapQueryTerrainAltitude(const GrPoint2& point, float z) {
-  MapData* map      = Current("MapQueryTerrainAltitude");
+  MapData* map      = MapDataRequired("MapQueryTerrainAltitude");
   float    altitude = 0;
   if (map)
     TerrainAltitude(map, point.x, point.y, z, &altitude, nullptr);
@@ -115,7 +104,7 @@ float MapQueryTerrainAltitude(const GrPoint2& point, float z) {
 
 void MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal) {
   *normal      = {0, 0, -1};
-  MapData* map = Current("MapGetGroundNormal");
+  MapData* map = MapDataRequired("MapGetGroundNormal");
   if (!map || point.plane != 0)
     return;
   float altitude;
@@ -125,7 +114,7 @@ void MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal) {
 bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoint3* hit, uint32_t* portal) {
   *hit         = {0, 0, 0};
   *portal      = 0;
-  MapData* map = Current("MapIntersectSegment");
+  MapData* map = MapDataRequired("MapIntersectSegment");
   if (!map)
     return false;
   float    t   = MAP_INTERSECT_RANGE;
@@ -145,7 +134,7 @@ bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoi
 }
 
 bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* distance, uint32_t* propIndex) {
-  MapData* map = Current("MapIntersectProps");
+  MapData* map = MapDataRequired("MapIntersectProps");
   if (!map || !map->props)
     return false;
   bool     hit   = false;
@@ -163,12 +152,12 @@ bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* 
 }
 
 bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float* distance) {
-  MapData* map = Current("MapIntersectTerrain");
+  MapData* map = MapDataRequired("MapIntersectTerrain");
   return map && map->terrain && TerrainIntersect(map->terrain, start, direction, distance);
 }
 
 bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit) {
-  MapData* map = Current("MapSightTest");
+  MapData* map = MapDataRequired("MapSightTest");
   if (!map || (from.x == to.x && from.y == to.y && from.z == to.z))
     return false;
   bool blocked = map->sight && SightTest(map->sight, from, to, flags, distance, limit);
@@ -186,13 +175,13 @@ bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, floa
 }
 
 void MapSightSetFlags(uint32_t a, uint32_t b) {
-  MapData* map = Current("MapSightSetFlags");
+  MapData* map = MapDataRequired("MapSightSetFlags");
   if (map && map->sight)
     SightSetFlags(map->sight, a, b);
 }
 
 uint32_t MapGetSurfaceType(const PathPoint& point) {
-  MapData* map = Current("MapGetSurfaceType");
+  MapData* map = MapDataRequired("MapGetSurfaceType");
   if (!map)
     return 0;
   if (point.plane != 0) {
@@ -219,7 +208,7 @@ void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32
   ASSERTMSG(count, "pathCount");
   ASSERTMSG(points, "pathArray");
   *count       = 0;
-  MapData* map = Current("MapPathMoveDir");
+  MapData* map = MapDataRequired("MapPathMoveDir");
   float    l   = std::sqrt(displacement.x * displacement.x + displacement.y * displacement.y);
   if (!map || !(l > 0)) {
     points[0] = start;
@@ -242,7 +231,7 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLen
   ASSERTMSG(maxCount, "maxCount");
   ASSERTMSG(count, "pathCount");
   ASSERTMSG(points, "pathArray");
-  MapData* map = Current("MapPathMoveTo");
+  MapData* map = MapDataRequired("MapPathMoveTo");
   if (Distance2(start, target) <= MAP_PATH_REACHED || !map || !map->path) {
     points[0] = target;
     *count    = 1;
@@ -273,7 +262,7 @@ float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool
   const PathPoint& start  = aFirst ? a : b;
   const PathPoint& end    = aFirst ? b : a;
   float            d      = std::sqrt(Distance2(start, end));
-  MapData*         map    = Current("MapGetPathLength");
+  MapData*         map    = MapDataRequired("MapGetPathLength");
   float            length = d;
   if (map && map->path && !straight && !(start.plane == end.plane && d <= 1.0f)) {
     PathPoint points[MAP_LENGTH_POINTS];
@@ -295,17 +284,17 @@ float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool
 }
 
 bool MapPathIsWalkable(const PathPoint& point) {
-  MapData* map = Current("MapPathIsWalkable");
+  MapData* map = MapDataRequired("MapPathIsWalkable");
   return !map || !map->path || PathIsWalkable(map->path, map->params.rect, point);
 }
 
 bool MapPathFixPoint(PathPoint* point) {
-  MapData* map = Current("MapPathFixPoint");
+  MapData* map = MapDataRequired("MapPathFixPoint");
   return !map || !map->path || PathFixPoint(map->path, point);
 }
 
 void MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block) {
-  MapData* map = Current("MapPropSetBlocking");
+  MapData* map = MapDataRequired("MapPropSetBlocking");
   if (!map || !map->props || !map->path)
     return;
   int32_t index = PropsFindById(map->props, propId);
@@ -369,7 +358,7 @@ void MapBlitToPow2(const uint32_t srcDims[2], const uint8_t* tiles, const uint32
 }
 
 void MapShowWalkableArea() {
-  MapData* map = Current("MapShowWalkableArea");
+  MapData* map = MapDataRequired("MapShowWalkableArea");
   if (!map || !map->terrain)
     return;
   if (map->walkableShown) {

@@ -527,6 +527,14 @@ unsigned ModelLiveCount() { return s_live; }
 
 unsigned ModelLightType(uint32_t recordType) { return recordType == 1 ? 0 : 1; }
 
+// The caller's blit textures, each held by the model under its own handle.
+static void TakeBlits(CModel* m, const HGrTexture* blitTextures) {
+  if (blitTextures)
+    for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
+      if (blitTextures[i])
+        m->blit[i] = HandleDuplicate(blitTextures[i]);
+}
+
 HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t createFlags,
                    const HGrTexture* blitTextures) {
   ASSERTMSG(fileName, "fileName");
@@ -534,10 +542,7 @@ HModel ModelCreate(const wchar_t* fileName, const GrPoint3& position, uint32_t c
   MdlSkeleton* skel = nullptr;
   ModelLoad(fileName, &geom, &skel);
   CModel* m = new CModel(geom, skel, position, createFlags & 0xFF);
-  if (blitTextures)
-    for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
-      if (blitTextures[i])
-        m->blit[i] = HandleDuplicate(blitTextures[i]);
+  TakeBlits(m, blitTextures);
   m->Build();
   return HandleCreate(m, "HModel", MODEL_HANDLE_KEY);
 }
@@ -590,10 +595,7 @@ HModel ModelCreateComposite(const wchar_t* skelFileName, const GrPoint3& positio
   MdlGeometry* geom = new MdlGeometry;  // empty name: the combined geometry
   CModel*      m    = new CModel(geom, skel, position, (createFlags & 0xFF) | MODEL_CREATE_NO_IMPOSTOR);
   m->composite      = true;
-  if (blitTextures)
-    for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
-      if (blitTextures[i])
-        m->blit[i] = HandleDuplicate(blitTextures[i]);
+  TakeBlits(m, blitTextures);
   m->Build();
   return HandleCreate(m, "HModel", MODEL_HANDLE_KEY);
 }

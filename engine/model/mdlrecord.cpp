@@ -187,16 +187,16 @@ void MdlSkeleton::ReleaseLineage() {
 
 namespace {
 
-// Empties a record's contents and keeps what the table and the unused list
-// hold of it.
+// Gives a record another record's contents and keeps what the table and the
+// unused list hold of it.
 template <class T>
-void ClearKeepingPlace(T* r) {
+void AssignKeepingPlace(T* r, const T& contents) {
   std::wstring keep = std::move(r->name);
   uint32_t     count = r->instanceCount, exp = r->expiry;
   bool         u = r->unused, t = r->inTable, l = r->loading;
   MdlRecord*   prev = r->unusedPrev;
   MdlRecord*   next = r->unusedNext;
-  *r = T();
+  *r = contents;
   r->name = std::move(keep);
   r->instanceCount = count;
   r->expiry = exp;
@@ -205,6 +205,12 @@ void ClearKeepingPlace(T* r) {
   r->loading = l;
   r->unusedPrev = prev;
   r->unusedNext = next;
+}
+
+// Empties a record's contents and keeps its place.
+template <class T>
+void ClearKeepingPlace(T* r) {
+  AssignKeepingPlace(r, T());
 }
 
 }  // namespace
@@ -232,22 +238,9 @@ void ModelRefillSkeleton(MdlSkeleton* r) {
   // The source's data; the record's own place, lineage and source stay.
   std::vector<MdlSkeleton*> lineage = std::move(r->lineage);
   MdlSkeleton*              source  = r->parent;
-  std::wstring              name    = std::move(r->name);
-  uint32_t                  count = r->instanceCount, exp = r->expiry;
-  bool                      u = r->unused, t = r->inTable, l = r->loading;
-  MdlRecord*                prev = r->unusedPrev;
-  MdlRecord*                next = r->unusedNext;
-  *r               = *source;
-  r->lineage       = std::move(lineage);
-  r->parent        = source;
-  r->name          = std::move(name);
-  r->instanceCount = count;
-  r->expiry        = exp;
-  r->unused        = u;
-  r->inTable       = t;
-  r->loading       = l;
-  r->unusedPrev    = prev;
-  r->unusedNext    = next;
+  AssignKeepingPlace(r, *source);
+  r->lineage = std::move(lineage);
+  r->parent  = source;
 }
 
 void MdlGeometry::Clear() {

@@ -21,19 +21,6 @@ constexpr uint32_t kFirstIn = 48, kLastIn = 252, kMaxFields = 24;
 // Field offsets of the incoming character messages, by id.
 uint16_t s_offsets[kLastIn + 1][kMaxFields + 1];
 
-uint32_t FieldBytes(MsgDesc field, uint32_t arrayBytes) {
-  const uint32_t n = MSG_FIELD_COUNT_GET(field);
-  switch (MSG_FIELD_TYPE_GET(field)) {
-    case MSG_FIELD_VECTOR2: return 8;
-    case MSG_FIELD_VECTOR3: return 12;
-    case MSG_FIELD_BYTES:
-    case MSG_FIELD_BYTES_B: return n;
-    case MSG_FIELD_STRING: return n * 2;
-    case MSG_FIELD_ARRAY:
-    case MSG_FIELD_ARRAY_B: return arrayBytes;
-    default: return 4;
-  }
-}
 
 void ComputeOffsets() {
   for (uint32_t r = 0; r < std::size(kCharInRows); ++r) {
@@ -45,7 +32,7 @@ void ComputeOffsets() {
       const MsgDesc field = row.desc[f];
       if (MSG_FIELD_TYPE_GET(field) == MSG_FIELD_ARRAY_COUNT)
         arrayBytes = MSG_FIELD_COUNT_GET(field) << MSG_FIELD_INDEX_GET(field);
-      offset += FieldBytes(field, arrayBytes);
+      offset += GameMsgFieldBytes(field, arrayBytes);
       if (MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRUCT)
         break;  // the elements follow the count
     }
@@ -149,7 +136,7 @@ uint32_t CharMsgFieldOffset(const uint32_t* desc, uint32_t count, uint32_t index
       return offset;
     if (MSG_FIELD_TYPE_GET(desc[f]) == MSG_FIELD_ARRAY_COUNT)
       arrayBytes = MSG_FIELD_COUNT_GET(desc[f]) << MSG_FIELD_INDEX_GET(desc[f]);
-    offset += FieldBytes(desc[f], arrayBytes);
+    offset += GameMsgFieldBytes(desc[f], arrayBytes);
   }
   return 0;
 }

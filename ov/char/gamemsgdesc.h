@@ -12,6 +12,22 @@
 
 #include "net/msg/msgtable.h"
 
+// The bytes a field of an incoming record takes in the unpacked message;
+// arrayBytes: the size of the array the last count field announced.
+inline uint32_t GameMsgFieldBytes(MsgDesc field, uint32_t arrayBytes) {
+  const uint32_t n = MSG_FIELD_COUNT_GET(field);
+  switch (MSG_FIELD_TYPE_GET(field)) {
+    case MSG_FIELD_VECTOR2: return 8;
+    case MSG_FIELD_VECTOR3: return 12;
+    case MSG_FIELD_BYTES:
+    case MSG_FIELD_BYTES_B: return n;
+    case MSG_FIELD_STRING: return n * 2;
+    case MSG_FIELD_ARRAY:
+    case MSG_FIELD_ARRAY_B: return arrayBytes;
+    default: return 4;
+  }
+}
+
 namespace gamemsgdesc {
 
 constexpr MsgDesc I1 = MsgFieldDesc(MSG_FIELD_WORD, 0, 1);

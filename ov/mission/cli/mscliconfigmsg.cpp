@@ -26,19 +26,6 @@ struct Layout {
 };
 Layout s_layouts[kLast - kFirst + 1];
 
-uint32_t FieldBytes(MsgDesc field, uint32_t arrayBytes) {
-  const uint32_t n = MSG_FIELD_COUNT_GET(field);
-  switch (MSG_FIELD_TYPE_GET(field)) {
-    case MSG_FIELD_VECTOR2: return 8;
-    case MSG_FIELD_VECTOR3: return 12;
-    case MSG_FIELD_BYTES:
-    case MSG_FIELD_BYTES_B: return n;
-    case MSG_FIELD_STRING: return n * 2;
-    case MSG_FIELD_ARRAY:
-    case MSG_FIELD_ARRAY_B: return arrayBytes;
-    default: return 4;
-  }
-}
 
 const bool s_computed = [] {
   for (const MsgSendRow& row : kMissionInRows) {
@@ -51,7 +38,7 @@ const bool s_computed = [] {
       const MsgDesc field = row.desc[f];
       if (MSG_FIELD_TYPE_GET(field) == MSG_FIELD_ARRAY_COUNT)
         arrayBytes = MSG_FIELD_COUNT_GET(field) << MSG_FIELD_INDEX_GET(field);
-      offset += FieldBytes(field, arrayBytes);
+      offset += GameMsgFieldBytes(field, arrayBytes);
       if (MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRUCT)
         structStart = offset;
     }
