@@ -592,6 +592,8 @@ TEST_F(GcRequestTest, NoticesBecomeRecordsAndNotesStopAt1024) {
 }
 
 TEST_F(GcRequestTest, MapEntryDistrictsAndOffer) {
+  // A realm with a world answers transfers (without one they wait).
+  RealmAcctUseWorld(true);
   Connect();
   uint8_t id[16] = {0xC1}, second[16] = {0x5E};
   GcApiEnterMap(34, 1, 2, 5, L"Aria", id, second, 9);
