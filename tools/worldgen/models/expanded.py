@@ -54,9 +54,9 @@ LIGHTNING_PERIOD = 0.1
 LIGHTNING_SIZE = (1.0, 2.0)
 
 
-def lightning_points(spec):
+def lightning_points(points):
     """The kinds of a lightning's sources or targets (a count: kind 0)."""
-    return spec if isinstance(spec, list) else [0] * spec
+    return points if isinstance(points, list) else [0] * points
 
 
 def cloth_data(c):
