@@ -666,7 +666,7 @@ void SetArtImage(FrameId image, uint32_t fileId, float width, float height, floa
   wchar_t name[3];
   if (!StoreArtName(fileId, name))
     return;
-  HGrMaterial material = StoreCreateArtMaterial(name);
+  HGrMaterial material = StoreCreateArtMaterial(name, false);
   if (!material)
     return;
   CtlImgDescription desc = {material, width / 256, height / 256, 0, 0, (uint32_t)(size ? size : width),
@@ -768,10 +768,13 @@ FramePoint TileMeasure(const FrameMsgHdr* hdr, const FramePoint& available) {
 
 }  // namespace
 
-HGrMaterial StoreCreateArtMaterial(const wchar_t* artName) {
-  HGrTexture texture = GrTextureLoad(artName, 48);
+HGrMaterial StoreCreateArtMaterial(const wchar_t* artName, bool modifiable) {
+  HGrTexture texture = GrTextureLoad(artName, modifiable ? 112 : 48);
   if (!texture)
     return nullptr;
+  // The modifiable form is the greyed picture: less colour, a little darker.
+  if (modifiable)
+    GrTextureAdjustColor(texture, 0, 1, 0, 0.3f, 0.8f);
   const unsigned op = 7;
   const uint32_t flags = 18;
   HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, MATERIAL_FLAGS, 0);

@@ -107,9 +107,9 @@ MathRect StoreFlightPlace(const StoreFlight& flight, float t);
 
 // A material of an art file for an image control (one layer, texture
 // operation 7, flags 18, material flags 992); the caller releases it after
-// handing it on. Only the plain form: the modifiable one would queue a fill
-// on the texture, which the graphics layer does not offer.
-HGrMaterial StoreCreateArtMaterial(const wchar_t* artName);
+// handing it on. The modifiable form loads the texture so that it can be
+// changed and queues the greying colour shift on it.
+HGrMaterial StoreCreateArtMaterial(const wchar_t* artName, bool modifiable);
 
 // The product tile: one product (create parameter: its code) of the store's
 // lists with its picture (child 0 "ImgItem", the first art file of the

@@ -549,6 +549,49 @@ TEST_F(StoreRowsTest, TilePicturePartPerProduct) {
   }
 }
 
+// The art material: one texture of the art file; the modifiable form is
+// loaded modifiable and greyed (colour to 0.3, grey level to 0.8 of what
+// it was), the plain form keeps its texels.
+TEST_F(StoreRowsTest, ArtMaterialPlainAndGreyed) {
+  // An 8 x 8 uncompressed 32-bit picture of distinct colours.
+  const char*          file = "storegreyart.tga";
+  std::vector<uint8_t> tga  = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 8};
+  for (uint32_t i = 0; i < 64; ++i)
+    for (uint8_t b : {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 37), uint8_t(255)})
+      tga.push_back(b);  // blue, green, red, alpha
+  FILE* f = fopen(file, "wb");
+  ASSERT_TRUE(f);
+  fwrite(tga.data(), 1, tga.size(), f);
+  fclose(f);
+  std::vector<uint32_t> texels[2];
+  for (int modifiable = 0; modifiable < 2; ++modifiable) {
+    HGrMaterial material = StoreCreateArtMaterial(L"storegreyart.tga", modifiable != 0);
+    ASSERT_NE(nullptr, material);
+    ASSERT_EQ(1u, GrDouble::Material(material).textures.size());
+    CIGrTexture* owner = GrDouble::Material(material).textures[0];
+    for (int frame = 0; frame < 200 && GrDouble::Texture(owner).argb.size() != 64; ++frame)
+      Step();
+    GrDouble::TextureInfo& texture = GrDouble::Texture(owner);
+    EXPECT_EQ(modifiable ? 0x40u : 0u, texture.flags & 0x40u) << modifiable;
+    texels[modifiable] = texture.argb;
+    HandleRelease(material);
+  }
+  remove(file);
+  ASSERT_EQ(64u, texels[0].size());
+  ASSERT_EQ(64u, texels[1].size());
+  // The shift in the basis whose third axis is grey: chroma x 0.3, grey x 0.8.
+  for (size_t i = 0; i < 64; ++i) {
+    const uint32_t p = texels[0][i], q = texels[1][i];
+    const double   c[3] = {double((p >> 16) & 255), double((p >> 8) & 255), double(p & 255)};
+    const double   grey = (c[0] + c[1] + c[2]) / 3;
+    for (int k = 0; k < 3; ++k) {
+      const double want = std::clamp(0.8 * grey + 0.3 * (c[k] - grey), 0.0, 255.0);
+      EXPECT_NEAR(want, double((q >> (16 - 8 * k)) & 255), 1.5) << "texel " << i << " channel " << k;
+    }
+    EXPECT_EQ(p >> 24, q >> 24) << "texel " << i;
+  }
+}
+
 // What the store's broadcasts carried, heard by a frame of the test.
 std::vector<std::pair<uint32_t, uint32_t>>& Heard() {
   static std::vector<std::pair<uint32_t, uint32_t>> heard;
