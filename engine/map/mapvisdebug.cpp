@@ -24,9 +24,11 @@ constexpr uint32_t BOX_HIDDEN      = 0xFFFF0000;
 constexpr uint32_t BOX_CAMERA      = 0xFF0000FF;
 constexpr float    BLOCK_SIZE      = 192.0f;
 constexpr uint32_t BOX_FVF         = GR_FVF_POSITION | GR_FVF_DIFFUSE;
-// Both sides drawn, no fog; the picture also neither tests nor writes depth
-// and sorts after the world's opaque models.
+// Both sides drawn, no fog; the picture neither tests nor writes depth and
+// sorts after the world's opaque models.
 constexpr uint32_t BOX_MATERIAL    = 0x180;
+constexpr unsigned BOX_SORT        = 2;
+constexpr uint32_t STAGE_DIFFUSE   = 0x30;  // colour and alpha from the vertices
 constexpr uint32_t QUAD_MATERIAL   = 0x1E0;
 constexpr unsigned QUAD_SORT       = 14;
 constexpr uint32_t QUAD_LAYER      = 0x180;
@@ -167,7 +169,13 @@ void BuildBoxes(const MapVisWindowState& w) {
       return;
   }
   if (!s_boxModel) {
-    HGrMaterial material = GrMaterialCreateFromColorEx(0xFFFFFFFF, BOX_MATERIAL, 0);
+    // One stage of the vertex colours, no texture.
+    const unsigned   bufferOp = 0, stages = 1, colorOp = 0, alphaOp = 0;
+    const uint32_t   args = STAGE_DIFFUSE, texFlags = 0;
+    const int32_t    texArray = 0, transform = -1;
+    const HGrTexture none     = nullptr;
+    HGrMaterial material = GrMaterialCreatePasses(1, &bufferOp, &stages, 1, &none, &args, &colorOp, &alphaOp,
+                                                  &texFlags, &texArray, &transform, BOX_MATERIAL, BOX_SORT);
     if (!material)
       return;
     s_boxModel = GrModelCreateSimple(1, &s_boxSet, &material, nullptr, nullptr);
