@@ -580,6 +580,38 @@ TEST_F(MapVisDebug, GroundWithoutTileColours) {
   EXPECT_GT(background, 96u * 80u / 2);
 }
 
+// A map wider than its terrain: the samples the terrain does not hold are
+// flat ground at the zero level (here below the water), never read from it.
+TEST_F(MapVisDebug, MapWiderThanItsTerrain) {
+  VisCase   c;
+  DebugCase d;
+  ASSERT_TRUE(ReadCase("small", &c));
+  ASSERT_TRUE(ReadDebugCase("small", c, &d));
+  ASSERT_LT(c.frames[0].reflection, 0.0f);
+  c.rect[2] += 2 * 3072.0f;  // two chunk columns past the terrain's 6
+  s_tileColors     = d.colors.data();
+  s_tileColorCount = (uint32_t)d.colors.size();
+  VisMap map(c, d.tiles);
+  bool changed, visible;
+  Update(c.frames[0], &changed, &visible);
+  MapVisRenderDebug();
+  const uint16_t* got = MapVisGetDebugImage();
+  ASSERT_TRUE(got);
+  MapVisWindowState w;
+  ASSERT_TRUE(MapVisGetWindowState(&w));
+  ASSERT_EQ(w.intersection[2], (int32_t)(c.dims[0] + 64));
+  // The picture holds the window's first 512 samples: 32 of the 64 added.
+  ASSERT_EQ(w.origin[0] + 512, (int32_t)c.dims[0] + 32);
+  uint32_t flat = 0, other = 0;
+  for (int32_t y = w.intersection[1]; y < w.intersection[3]; y += 2)
+    for (int32_t x = (int32_t)c.dims[0]; x < w.origin[0] + 512; x += 2) {
+      const uint16_t p = got[(y - w.origin[1]) / 2 * MAP_VIS_DEBUG_CX + (x - w.origin[0]) / 2];
+      (p == UNDER_WATER || p == UNDER_WATER_DARK || p == UNDER_WATER_DARKER ? flat : other) += 1;
+    }
+  EXPECT_EQ(flat, 16u * 80u);
+  EXPECT_EQ(other, 0u);
+}
+
 // The render passes get one model each once there is a picture; the
 // recording back end draws them; map close releases them.
 TEST_F(MapVisDebug, ModelsInTheRenderPasses) {
