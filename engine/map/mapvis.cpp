@@ -457,4 +457,12 @@ void MapVisGetWindow(int32_t origin[2], uint32_t cameraBlock[2]) {
   cameraBlock[0] = s_cameraX, cameraBlock[1] = s_cameraY;
 }
 
-void MapVisShutdown() { MapVisReset(); }
+bool MapVisGetWindowState(MapVisWindowState* out) {
+  out->origin[0] = s_originX, out->origin[1] = s_originY;
+  out->intersection[0] = s_intersection.x0, out->intersection[1] = s_intersection.y0;
+  out->intersection[2] = s_intersection.x1, out->intersection[3] = s_intersection.y1;
+  out->originWorld[0] = s_originWorldX, out->originWorld[1] = s_originWorldY;
+  out->cameraBlock[0] = s_cameraX, out->cameraBlock[1] = s_cameraY;
+  out->reflectionHeight = s_reflectionHeight;
+  return s_originX != INT32_MIN;
+}

@@ -45,11 +45,17 @@ void MapResetVisibility();
 void MapVisSetHeightMargin(float margin);
 // Every bit of every level set.
 void MapVisSetAllVisible();
-// At map close: the cached chunks dropped, as at a reset.
+// At map close: the developer view's models and buffers released, the
+// cached chunks dropped as at a reset.
 void MapVisShutdown();
-// The developer view (map preference 0): the grid's picture and its boxes
-// and quad among the map's models. Absent until the terrain's tile colours
-// exist.
+// The developer view (map preference 0 set to 1). Once per map update: a
+// 256 x 256 picture of the window's first 256 x 256 blocks (one pixel a
+// block: the terrain tile's colour of the ground, the water colour where the
+// ground lies at or below the reflection height, darkened where a block or
+// a 16 x 16 square is not visible), and boxes from top to bottom of the
+// blocks within 16 of the camera block (green seen, red hidden, blue the
+// camera's). The render pass appends the boxes among the world's models and
+// the picture as a quad in the screen's top-right corner over everything.
 void MapVisRenderDebug();
 void MapVisAddDebugBoxes(CArray<HGrModel>* models);
 void MapVisAddDebugQuad(CArray<HGrModel>* models);
@@ -66,3 +72,19 @@ const MapVisBlock* MapVisGetGrid();
 const uint32_t*    MapVisGetRawBits(uint32_t visType);
 // The window's origin in samples and the camera block.
 void               MapVisGetWindow(int32_t origin[2], uint32_t cameraBlock[2]);
+
+// What the developer view draws from: false before the first update.
+struct MapVisWindowState {
+  int32_t  origin[2];        // samples
+  int32_t  intersection[4];  // the window's part on the map, samples
+  float    originWorld[2];   // the window's top-left corner
+  uint32_t cameraBlock[2];
+  float    reflectionHeight;
+};
+bool               MapVisGetWindowState(MapVisWindowState* out);
+// The developer view's last picture (256 x 256 RGB565, rows from the
+// window's top edge) and the vertex set of its boxes (8 corners a box,
+// position and colour), or none before the first picture.
+constexpr uint32_t MAP_VIS_DEBUG_CX = 256, MAP_VIS_DEBUG_CY = 256;
+const uint16_t*    MapVisGetDebugImage();
+HGrDynaset         MapVisGetDebugBoxes(uint32_t* boxCount);

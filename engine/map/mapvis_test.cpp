@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/rtl/propctx.h"
+#include "engine/gr/grdynaset.h"
 #include "engine/gr/grgridcull.h"
 #include "engine/gr/grtest.h"
 #include "engine/map/mapdata.h"
@@ -47,6 +48,8 @@ struct Reader {
   size_t                      at = 0;
   bool                        ok = true;
   void Get(void* out, size_t n) {
+    if (!n)
+      return;
     if (!ok || at + n > b.size()) {
       ok = false;
       std::memset(out, 0, n);
@@ -99,6 +102,39 @@ bool ReadCase(const std::string& name, VisCase* c) {
   return r.ok && r.at == bytes.size();
 }
 
+// What the developer view must draw for each frame of a case.
+struct DebugBox {
+  float    x0, y0, x1, y1, top, bottom;
+  uint32_t color;
+};
+struct DebugFrame {
+  std::vector<uint16_t> picture;  // 256 x 256
+  std::vector<DebugBox> boxes;
+};
+struct DebugCase {
+  std::vector<uint16_t>   colors;
+  std::vector<uint8_t>    tiles;  // dims y x dims x, or none
+  std::vector<DebugFrame> frames;
+};
+
+bool ReadDebugCase(const std::string& name, const VisCase& c, DebugCase* d) {
+  const std::vector<uint8_t> bytes = WorldgenRead("visref/" + name + ".dbg");
+  Reader r{bytes};
+  if (r.Get<uint32_t>() != 0x44534956 || r.Get<uint32_t>() != 1)
+    return false;
+  r.Get(&d->colors, r.Get<uint32_t>());
+  if (r.Get<uint32_t>())
+    r.Get(&d->tiles, (size_t)c.dims[0] * c.dims[1]);
+  const uint32_t count = r.Get<uint32_t>();
+  for (uint32_t i = 0; i < count && r.ok; ++i) {
+    DebugFrame f;
+    r.Get(&f.picture, MAP_VIS_DEBUG_CX * MAP_VIS_DEBUG_CY);
+    r.Get(&f.boxes, r.Get<uint32_t>());
+    d->frames.push_back(std::move(f));
+  }
+  return r.ok && r.at == bytes.size() && d->frames.size() == c.frames.size();
+}
+
 // The view culling replaced by the frame's spans.
 const VisFrame* s_view;
 int             s_cullCalls;
@@ -117,7 +153,7 @@ bool CullFromFrame(const float step[2], const int32_t range[2], int32_t (*runs)[
 // column), read through the terrain's own walkers.
 class VisMap {
  public:
-  explicit VisMap(const VisCase& c) {
+  explicit VisMap(const VisCase& c, const std::vector<uint8_t>& tiles = {}) {
     map_.params.rect = {c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
     if (c.terrain) {
       map_.terrain       = new TrnTerrain{};
@@ -128,6 +164,12 @@ class VisMap {
         for (uint32_t x = 0; x < c.dims[0]; ++x)
           m.heights.At(x, y) = c.heights[(size_t)y * c.dims[0] + x];
       m.heights.FillBorder();
+      if (!tiles.empty()) {
+        for (uint32_t y = 0; y < c.dims[1]; ++y)
+          for (uint32_t x = 0; x < c.dims[0]; ++x)
+            m.tileIds.At(x, y) = tiles[(size_t)y * c.dims[0] + x];
+        m.tileIds.FillBorder();
+      }
     }
     PropSet(PROP_SLOT_MAP, &map_);
     old_ = MapVisSetCullProc(CullFromFrame);
@@ -223,7 +265,7 @@ TEST_P(MapVisRef, FramesMatchTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MapVisRef, testing::Values("hills", "small", "flat"));
+INSTANTIATE_TEST_SUITE_P(Cases, MapVisRef, testing::Values("hills", "small", "flat", "far"));
 
 // Blocks off the map and on the window's border, and what rays make of them:
 // the border never marked, outside blocks never in normal sight.
@@ -386,4 +428,236 @@ TEST_F(MapVisView, ViewCullingOnlyClears) {
   EXPECT_EQ(behind, 0u);
 }
 
+// The terrain's tile colours as the developer view asks for them (the
+// terrain's texturing is not built: a double serves the case's list).
+const uint16_t* s_tileColors;
+uint32_t        s_tileColorCount;
+int             s_tileColorCalls;
+
+constexpr uint16_t FILL = 0x5555, UNDER_WATER = 0x3391;
+// Both darkened once and twice, by hand from the darkening rule.
+constexpr uint16_t FILL_DARK = 0x3A49, FILL_DARKER = 0x2104, UNDER_WATER_DARK = 0x2986, UNDER_WATER_DARKER = 0x10A2;
+
+class MapVisDebug : public GrFixture {
+ protected:
+  void SetUp() override {
+    GrFixture::SetUp();
+    Create();
+  }
+  void TearDown() override {
+    MapVisShutdown();
+    s_tileColors     = nullptr;
+    s_tileColorCount = 0;
+    GrFixture::TearDown();
+  }
+};
+
+struct BoxVertex {
+  float    x, y, z;
+  uint32_t color;
+};
+
+// The frame's boxes against the reference: count, for each box its eight
+// corners and one colour, triangles closing its surface, and the vertex
+// set's bounds holding every corner.
+void ExpectBoxes(const std::vector<DebugBox>& want, const std::string& where) {
+  SCOPED_TRACE(where);
+  uint32_t   count = 0;
+  HGrDynaset set   = MapVisGetDebugBoxes(&count);
+  ASSERT_EQ(count, want.size());
+  ASSERT_TRUE(set);
+  CIGrDynaset* d = static_cast<CIGrDynaset*>(IGrDynamicGet(set));
+  ASSERT_EQ(d->GetVertexFvf(), (uint32_t)(GR_FVF_POSITION | GR_FVF_DIFFUSE));
+  ASSERT_EQ(GrFvfGetVertexSize(d->GetVertexFvf()), sizeof(BoxVertex));
+  ASSERT_EQ(d->GetVertexCount(), 8 * count);
+  ASSERT_EQ(d->GetIndexCount(), 36 * count);
+  const BoxVertex* v     = reinterpret_cast<const BoxVertex*>(d->m_vertices.Ptr());
+  const uint16_t*  index = d->m_index.Ptr();
+  const GrBound&   b     = d->m_bounds;
+  uint32_t         wrongCorners = 0, wrongColors = 0, wrongSurfaces = 0, outOfBounds = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const DebugBox& w      = want[n];
+    uint32_t        corners = 0;
+    for (uint32_t k = 0; k < 8; ++k) {
+      const BoxVertex& p = v[8 * n + k];
+      const bool       ok = (p.x == w.x0 || p.x == w.x1) && (p.y == w.y0 || p.y == w.y1) &&
+                      (p.z == w.top || p.z == w.bottom);
+      if (ok)
+        corners |= 1u << ((p.x == w.x1) | (p.y == w.y1) << 1 | (p.z == w.bottom) << 2);
+      wrongColors += p.color != w.color;
+      outOfBounds += std::fabs(p.x - b.center.x) > b.m_boxExtent.x * 1.0001f + 1 ||
+                     std::fabs(p.y - b.center.y) > b.m_boxExtent.y * 1.0001f + 1 ||
+                     std::fabs(p.z - b.center.z) > b.m_boxExtent.z * 1.0001f + 1;
+    }
+    wrongCorners += corners != 0xFF;
+    // Twelve triangles of this box whose areas add up to its surface.
+    double area = 0;
+    for (uint32_t t = 0; t < 12; ++t) {
+      const uint16_t* tri = index + 36 * n + 3 * t;
+      if (tri[0] / 8 != n || tri[1] / 8 != n || tri[2] / 8 != n) {
+        area = -1;
+        break;
+      }
+      const BoxVertex &a = v[tri[0]], &p = v[tri[1]], &q = v[tri[2]];
+      const double u[3] = {p.x - a.x, p.y - a.y, (double)p.z - a.z}, e[3] = {q.x - a.x, q.y - a.y, (double)q.z - a.z};
+      const double c[3] = {u[1] * e[2] - u[2] * e[1], u[2] * e[0] - u[0] * e[2], u[0] * e[1] - u[1] * e[0]};
+      area += std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / 2;
+    }
+    const double dx = (double)w.x1 - w.x0, dy = (double)w.y1 - w.y0, dz = (double)w.bottom - w.top;
+    wrongSurfaces += std::fabs(area - 2 * (dx * dy + dx * dz + dy * dz)) > 1e-3 * (dx * dy + dx * dz + dy * dz);
+  }
+  EXPECT_EQ(wrongCorners, 0u);
+  EXPECT_EQ(wrongColors, 0u);
+  EXPECT_EQ(wrongSurfaces, 0u);
+  EXPECT_EQ(outOfBounds, 0u);
+}
+
+testing::AssertionResult SamePicture(const uint16_t* got, const std::vector<uint16_t>& want) {
+  if (!got)
+    return testing::AssertionFailure() << "no picture";
+  uint32_t wrong = 0, first = 0;
+  for (uint32_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i] && !wrong++)
+      first = i;
+  if (!wrong)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong << " pixels differ, first (" << first % 256 << ", " << first / 256
+                                     << "): " << std::hex << got[first] << " for " << want[first];
+}
+
+class MapVisDebugRef : public MapVisDebug, public testing::WithParamInterface<const char*> {};
+
+// Every frame of a case in the developer view against the reference: the
+// picture (tile colours, water, the darkened hidden blocks and squares) and
+// the boxes around the camera (none off the map; far out on a large map
+// still inside their bounds).
+TEST_P(MapVisDebugRef, PictureAndBoxesMatchTheReference) {
+  VisCase   c;
+  DebugCase d;
+  ASSERT_TRUE(ReadCase(GetParam(), &c));
+  ASSERT_TRUE(ReadDebugCase(GetParam(), c, &d)) << "no reference in " << OV_WORLDGEN_DIR;
+  s_tileColors     = d.colors.data();
+  s_tileColorCount = (uint32_t)d.colors.size();
+  VisMap map(c, d.tiles);
+  for (size_t i = 0; i < c.frames.size(); ++i) {
+    const std::string where = std::string(GetParam()) + " frame " + std::to_string(i);
+    bool changed, visible;
+    Update(c.frames[i], &changed, &visible);
+    MapVisRenderDebug();
+    EXPECT_TRUE(SamePicture(MapVisGetDebugImage(), d.frames[i].picture)) << where;
+    ExpectBoxes(d.frames[i].boxes, where);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapVisDebugRef, testing::Values("hills", "small", "flat", "far"));
+
+// Without the terrain's tile colours the ground keeps the background
+// colour; the water and the darkening are drawn as with them.
+TEST_F(MapVisDebug, GroundWithoutTileColours) {
+  VisCase   c;
+  DebugCase d;
+  ASSERT_TRUE(ReadCase("small", &c));
+  ASSERT_TRUE(ReadDebugCase("small", c, &d));
+  VisMap map(c, d.tiles);
+  bool changed, visible;
+  Update(c.frames[0], &changed, &visible);
+  s_tileColorCalls = 0;
+  MapVisRenderDebug();
+  EXPECT_GE(s_tileColorCalls, 1);
+  const uint16_t* got = MapVisGetDebugImage();
+  ASSERT_TRUE(got);
+  uint32_t background = 0, wrong = 0;
+  for (uint32_t i = 0; i < MAP_VIS_DEBUG_CX * MAP_VIS_DEBUG_CY; ++i) {
+    const uint16_t want = d.frames[0].picture[i];
+    if (want == UNDER_WATER || want == UNDER_WATER_DARK || want == UNDER_WATER_DARKER) {
+      wrong += got[i] != want;
+      continue;
+    }
+    background += got[i] == FILL || got[i] == FILL_DARK || got[i] == FILL_DARKER;
+    wrong += !(got[i] == FILL || got[i] == FILL_DARK || got[i] == FILL_DARKER);
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_GT(background, 96u * 80u / 2);
+}
+
+// A map wider than its terrain: the samples the terrain does not hold are
+// flat ground at the zero level (here below the water), never read from it.
+TEST_F(MapVisDebug, MapWiderThanItsTerrain) {
+  VisCase   c;
+  DebugCase d;
+  ASSERT_TRUE(ReadCase("small", &c));
+  ASSERT_TRUE(ReadDebugCase("small", c, &d));
+  ASSERT_LT(c.frames[0].reflection, 0.0f);
+  c.rect[2] += 2 * 3072.0f;  // two chunk columns past the terrain's 6
+  s_tileColors     = d.colors.data();
+  s_tileColorCount = (uint32_t)d.colors.size();
+  VisMap map(c, d.tiles);
+  bool changed, visible;
+  Update(c.frames[0], &changed, &visible);
+  MapVisRenderDebug();
+  const uint16_t* got = MapVisGetDebugImage();
+  ASSERT_TRUE(got);
+  MapVisWindowState w;
+  ASSERT_TRUE(MapVisGetWindowState(&w));
+  ASSERT_EQ(w.intersection[2], (int32_t)(c.dims[0] + 64));
+  // The picture holds the window's first 512 samples: 32 of the 64 added.
+  ASSERT_EQ(w.origin[0] + 512, (int32_t)c.dims[0] + 32);
+  uint32_t flat = 0, other = 0;
+  for (int32_t y = w.intersection[1]; y < w.intersection[3]; y += 2)
+    for (int32_t x = (int32_t)c.dims[0]; x < w.origin[0] + 512; x += 2) {
+      const uint16_t p = got[(y - w.origin[1]) / 2 * MAP_VIS_DEBUG_CX + (x - w.origin[0]) / 2];
+      (p == UNDER_WATER || p == UNDER_WATER_DARK || p == UNDER_WATER_DARKER ? flat : other) += 1;
+    }
+  EXPECT_EQ(flat, 16u * 80u);
+  EXPECT_EQ(other, 0u);
+}
+
+// The render passes get one model each once there is a picture; the
+// recording back end draws them; map close releases them.
+TEST_F(MapVisDebug, ModelsInTheRenderPasses) {
+  VisCase c;
+  ASSERT_TRUE(ReadCase("flat", &c));
+  VisMap           map(c);
+  CArray<HGrModel> models;
+  MapVisAddDebugBoxes(&models);
+  MapVisAddDebugQuad(&models);
+  EXPECT_EQ(models.Count(), 0u);
+  bool changed, visible;
+  Update(c.frames[0], &changed, &visible);
+  MapVisRenderDebug();
+  MapVisAddDebugBoxes(&models);
+  ASSERT_EQ(models.Count(), 1u);
+  GrModelArrayCaptureTransforms(models.Count(), models.Ptr());
+  MapVisAddDebugQuad(&models);
+  ASSERT_EQ(models.Count(), 2u);
+  EXPECT_NE(models[0], models[1]);
+  GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+  GrDeviceEndFrame(device);
+  // The next frame replaces the picture and keeps the models.
+  Update(c.frames[1], &changed, &visible);
+  MapVisRenderDebug();
+  CArray<HGrModel> again;
+  MapVisAddDebugBoxes(&again);
+  MapVisAddDebugQuad(&again);
+  ASSERT_EQ(again.Count(), 2u);
+  EXPECT_EQ(again[0], models[0]);
+  EXPECT_EQ(again[1], models[1]);
+  MapVisShutdown();
+  uint32_t count = 1;
+  EXPECT_FALSE(MapVisGetDebugBoxes(&count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_FALSE(MapVisGetDebugImage());
+  CArray<HGrModel> none;
+  MapVisAddDebugBoxes(&none);
+  MapVisAddDebugQuad(&none);
+  EXPECT_EQ(none.Count(), 0u);
+}
+
 }  // namespace
+
+const uint16_t* TerrainGetTileColors(TrnTerrain* terrain, uint32_t* count) {
+  EXPECT_TRUE(terrain);
+  ++s_tileColorCalls;
+  *count = s_tileColorCount;
+  return s_tileColors;
+}

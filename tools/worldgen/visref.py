@@ -15,6 +15,14 @@ Writes OUTDIR/NAME.vis for each case. Layout (little-endian):
     u32 raw bits[2][400][13]
     u32 levels[2][5200 + 1400 + 400 + 100 + 25]
     u32 has grid; with it f32 top[400][400], f32 bottom[400][400]
+Also OUTDIR/NAME.dbg, what the developer view draws for the same frames:
+  'VISD', u32 version 1
+  u32 tile colour count, u16 colours[count] (RGB565)
+  u32 has tile ids; u8 tile ids[dims y][dims x]
+  u32 frame count, then per frame:
+    u16 picture[256][256] (RGB565, rows from the window's top edge)
+    u32 box count, then per box (rows, then columns, of the window):
+      f32 x0, y0, x1, y1, top, bottom; u32 colour (ARGB)
 Run: python3 visref.py OUTDIR"""
 import os
 import struct
@@ -48,6 +56,9 @@ class Grid:
         self.top = None
         self.bottom = None
         self.raw = np.zeros((2, CX, CX), dtype=bool)
+        self.inter = None
+        self.origin_world = None
+        self.level_bits = [None, None]
 
     def sample_rect(self, x0, y0, x1, y1):
         if self.heights is None:
@@ -99,6 +110,8 @@ class Grid:
         origin_x = F(rx0 + F(96.0) * F(ox))
         origin_y = F(ry1 - F(96.0) * F(oy))
         inter = (max(ox, 0), max(oy, 0), min(samples_x, ox + 800), min(samples_y, oy + 800))
+        self.inter = inter
+        self.origin_world = (origin_x, origin_y)
         changed = 0
         if (ox, oy) != self.origin or self.highest == INF:
             self.origin = (ox, oy)
@@ -237,6 +250,7 @@ class Grid:
             padded = np.zeros((LEVEL_ROWS[level], width), dtype=bool)
             padded[:, :half.shape[1]] = half
             out.append(padded)
+        self.level_bits[kind] = out
         return [pack(b) for b in out]
 
 
@@ -298,7 +312,64 @@ def cell_origin(grid, x, y):
     return int(np.rint(F(rx0 + F(96.0) * F(ox)) / BLOCK))
 
 
-def write_case(path, rect, z, margin, frames):
+FILL = 0x5555          # no sample, or a tile without a colour
+UNDER_WATER = 0x3391   # ground at or below the reflection height
+SEEN, HIDDEN, CAMERA = 0xFF00FF00, 0xFFFF0000, 0xFF0000FF
+
+
+def darker(c):
+    """The developer view's darkening of an RGB565 colour."""
+    r, g, b = c >> 11, (c >> 5) & 63, c & 31
+    return ((g + 4 * r + 2 * b) >> 4) << 11 | ((2 * (g + r + b)) >> 3) << 5 | ((g + 2 * r + 4 * b) >> 4)
+
+
+def debug_picture(grid, tiles, colours):
+    """One pixel a block of the window's first 256 x 256 blocks. Samples are
+    painted row by row, so a pixel shows the last of its 2 x 2 samples."""
+    ox, oy = grid.origin
+    x0, y0 = grid.inter[0], grid.inter[1]
+    x1, y1 = min(grid.inter[2], ox + 512), min(grid.inter[3], oy + 512)
+    img = np.full((256, 256), FILL, dtype=np.int64)
+    if x0 < x1 and y0 < y1:
+        px = np.arange((x0 - ox) // 2, (x1 - ox) // 2)
+        py = np.arange((y0 - oy) // 2, (y1 - oy) // 2)
+        sx, sy = ox + 2 * px + 1, oy + 2 * py + 1
+        if grid.heights is None:
+            h = np.zeros((len(sy), len(sx)), dtype=F)
+        else:
+            h = grid.heights[np.ix_(sy, sx)]
+        table = np.array(list(colours) + [FILL], dtype=np.int64)
+        if tiles is None:
+            t = np.full(h.shape, len(colours))
+        else:
+            t = np.minimum(tiles[np.ix_(sy, sx)].astype(np.int64), len(colours))
+        img[np.ix_(py, px)] = np.where(grid.refl > h, table[t], UNDER_WATER)
+    dark = np.vectorize(darker)
+    hidden0 = ~grid.level_bits[0][0][:256, :256]
+    img[hidden0] = dark(img[hidden0])
+    hidden4 = ~np.repeat(np.repeat(grid.level_bits[0][4][:16, :16], 16, axis=0), 16, axis=1)
+    img[hidden4] = dark(img[hidden4])
+    return img.astype('<u2')
+
+
+def debug_boxes(grid):
+    """Boxes of the blocks within 16 of the camera block that lie on the map."""
+    cx, cy = grid.block
+    ox_w, oy_w = grid.origin_world
+    out = []
+    for i in range(max(cy - 16, 0), min(cy + 16, 399) + 1):
+        for j in range(max(cx - 16, 0), min(cx + 16, 399) + 1):
+            t, b = grid.top[i, j], grid.bottom[i, j]
+            if not (np.isfinite(t) and np.isfinite(b) and t > -FLT_MAX and b > -FLT_MAX):
+                continue
+            x0 = F(ox_w + F(192.0) * F(j))
+            y1 = F(oy_w - F(192.0) * F(i))
+            colour = CAMERA if (j, i) == (cx, cy) else SEEN if grid.raw[0, i, j] else HIDDEN
+            out.append((x0, F(y1 - F(192.0)), F(x0 + F(192.0)), y1, t, b, colour))
+    return out
+
+
+def write_case(path, rect, z, margin, frames, tiles=None, colours=()):
     heights = with_border(z) if z is not None else None
     grid = Grid(rect, heights, margin)
     out = [b'VISR', struct.pack('<I', 1), struct.pack('<4f', *rect), struct.pack('<f', margin),
@@ -307,6 +378,11 @@ def write_case(path, rect, z, margin, frames):
         out.append(struct.pack('<II', z.shape[1], z.shape[0]))
         out.append(z.astype('<f4').tobytes())
     out.append(struct.pack('<I', len(frames)))
+    dbg = [b'VISD', struct.pack('<II', 1, len(colours)), np.array(colours, dtype='<u2').tobytes(),
+           struct.pack('<I', 1 if tiles is not None else 0)]
+    if tiles is not None:
+        dbg.append(tiles.astype(np.uint8).tobytes())
+    dbg.append(struct.pack('<I', len(frames)))
     for x, y, cz, refl, view in frames:
         spans = view(grid, x, y)
         rebuilt_before = grid.top
@@ -324,10 +400,16 @@ def write_case(path, rect, z, margin, frames):
         if has_grid:
             out.append(grid.top.astype('<f4').tobytes())
             out.append(grid.bottom.astype('<f4').tobytes())
-    data = b''.join(out)
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
+        dbg.append(debug_picture(grid, tiles, colours).tobytes())
+        boxes = debug_boxes(grid)
+        dbg.append(struct.pack('<I', len(boxes)))
+        for box in boxes:
+            dbg.append(struct.pack('<6fI', *box))
+    for name, parts in ((path, out), (os.path.splitext(path)[0] + '.dbg', dbg)):
+        data = b''.join(parts)
+        with open(name + '.tmp', 'wb') as f:
+            f.write(data)
+        os.replace(name + '.tmp', name)
 
 
 def ground(z, rect, x, y):
@@ -386,8 +468,19 @@ def cases():
         (2 * c, 2 * c, -180.0, -100.0, spans_all),
         (2 * c + 600.0, 2 * c - 800.0, -10.0, 10.0, spans_all),
     ]
-    return [('hills', rect, z, 240.0, hill_frames), ('small', srect, sz, 100.0, small_frames),
-            ('flat', flat, None, 240.0, flat_frames)]
+    # A large map without terrain, the camera near its right edge: the boxes
+    # lie beyond 90,000 units.
+    far = (-31 * c, -31 * c, 31 * c, 31 * c)
+    far_frames = [(94000.0, 1000.0, -600.0, -100.0, spans_all)]
+    # Tile ids of the terrains, some without a colour.
+    rng = np.random.default_rng(3)
+    colours = [int(v) for v in rng.integers(0, 65536, 9)]
+    hill_tiles = rng.integers(0, 11, z.shape).astype(np.uint8)
+    small_tiles = rng.integers(0, 11, sz.shape).astype(np.uint8)
+    return [('hills', rect, z, 240.0, hill_frames, hill_tiles, colours),
+            ('small', srect, sz, 100.0, small_frames, small_tiles, colours),
+            ('flat', flat, None, 240.0, flat_frames, None, ()),
+            ('far', far, None, 240.0, far_frames, None, ())]
 
 
 def main():
@@ -395,8 +488,8 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for name, rect, z, margin, frames in cases():
-        write_case(os.path.join(out, name + '.vis'), rect, z, margin, frames)
+    for name, rect, z, margin, frames, tiles, colours in cases():
+        write_case(os.path.join(out, name + '.vis'), rect, z, margin, frames, tiles, colours)
 
 
 if __name__ == '__main__':

@@ -37,3 +37,9 @@ void TerrainSetLightColorRgb(TrnTerrain* terrain, uint8_t blue, uint8_t green, u
 void TerrainSetAltMaterials(TrnTerrain* terrain, bool on);
 void TerrainSetShiny(TrnTerrain* terrain, const wchar_t* texture, float strength, float scale, float normalScale,
                      float height);
+
+// The tile colour list: one RGB565 colour per tile texture (the tile's
+// average colour, 0xFFFF for a solid substitute), and its count; the map
+// core's developer view paints the ground with it. Not built yet
+// (absent.cpp): no list, count 0.
+const uint16_t* TerrainGetTileColors(TrnTerrain* terrain, uint32_t* count);

@@ -118,6 +118,21 @@ class WorldView : public testing::Test {
     EXPECT_LE(offCount, frame.size() / 100) << name;
   }
 
+  // What the developer view draws over the flat outpost, whatever the
+  // reference: the boxes of the blocks around the camera, all seen (green),
+  // and the grid's picture in the top-right corner, 256 pixels square.
+  static void ExpectShowsTheDeveloperView(const char* name, const std::vector<uint32_t>& frame) {
+    size_t green = 0;
+    for (uint32_t p : frame)
+      green += (p & 0xFFFFFF) == 0x00FF00;
+    EXPECT_GT(green, frame.size() / 4) << name;
+    const uint32_t inside = frame[(8 + 128) * W + (W - 8 - 128)] & 0xFFFFFF;
+    EXPECT_NE(inside, BACKGROUND & 0xFFFFFF) << name;
+    EXPECT_NE(inside, 0x00FF00u) << name;
+    EXPECT_EQ(frame[(8 + 128) * W + (W - 8 - 256 - 2)] & 0xFFFFFF, frame[(8 + 128) * W + (W - 8 - 256 - 20)] & 0xFFFFFF)
+        << name << ": the picture ends at its edge";
+  }
+
   static constexpr const wchar_t* kPath = L"worldview.dat";
   HGrDevice    device   = nullptr;
   HArchive     archive  = nullptr;
@@ -134,8 +149,11 @@ TEST_F(WorldView, OutpostInTheDeveloperView) {
       {"outpost_start", {-1500, -1500, -1200}, {0, 0, 0}},
       {"outpost_above", {0, -200, -4000}, {0, 0, 0}},
   };
-  for (const Camera& c : cameras)
-    ExpectPicture(c.picture, Frame(c));
+  for (const Camera& c : cameras) {
+    const std::vector<uint32_t> frame = Frame(c);
+    ExpectShowsTheDeveloperView(c.picture, frame);
+    ExpectPicture(c.picture, frame);
+  }
   MapSetPref(MAP_PREF_VIS_DEBUG, 0);
 }
 
