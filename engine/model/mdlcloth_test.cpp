@@ -382,6 +382,35 @@ TEST(MdlCloth, RecordWithoutTransitionLevel) {
   }
 }
 
+// Two triangles on edge (1, 2) with bend set, through the section (the
+// raw adjacency is the reducer's): five edges and the bending pair (0, 3).
+TEST(MdlCloth, BendingThroughTheSection) {
+  Stored s;
+  s.flags     = 0x02;
+  s.bend      = 1;
+  s.verts     = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  s.idx       = {0, 1, 2, 2, 1, 3};
+  s.lockCount = 1;
+  s.third     = {0};
+  std::vector<uint8_t> in = Section({s.Bytes()}), out;
+  size_t               used = 0;
+  ASSERT_TRUE(MdlDecompCloth(in.data(), in.size(), &out, &used));
+  const uint8_t* r = out.data() + 8;
+  uint16_t       count;
+  memcpy(&count, r + 36, 2);
+  ASSERT_EQ(count, 6);
+  size_t                o = 46 + 16 + 48 + 12;  // tables, vertices, indices
+  std::vector<uint16_t> pairs(12);
+  memcpy(pairs.data(), r + o, 24);
+  EXPECT_EQ(pairs, (std::vector<uint16_t>{0, 1, 1, 2, 0, 2, 1, 3, 2, 3, 0, 3}));
+  float lengths[6];
+  memcpy(lengths, r + o + 24, 24);
+  const float kR2 = std::sqrt(2.f), expected[6] = {1, kR2, 1, 1, 1, kR2};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(lengths[i], expected[i], 1e-6f) << i;
+  EXPECT_EQ(o + 48, out.size() - 8);
+}
+
 // Damaged records fail the section, logged, instead of writing past arrays
 // or cutting counts.
 TEST(MdlCloth, DamagedRecords) {
