@@ -411,6 +411,64 @@ TEST(MdlCloth, BendingThroughTheSection) {
   EXPECT_EQ(o + 48, out.size() - 8);
 }
 
+// Two triangles need no collapse (ic / 3 - ic / 6 = 1, halved down to 0), so
+// the transition list is the full one and the renumbering shows alone:
+// locked vertex 0 keeps its number, then 3, 2 and 1 in order of first use.
+// The third table, the vertices and the softness weight move with them.
+TEST(MdlCloth, RenumberingWithoutCollapses) {
+  Stored s;
+  s.flags     = 0x40;
+  s.verts     = {0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 0};
+  s.idx       = {3, 0, 2, 2, 0, 1};
+  s.lockCount = 1;
+  s.third     = {100, 101, 102, 103};
+  s.soft      = {{1, 255}};
+  std::vector<uint8_t> in = Section({s.Bytes()}), out;
+  size_t               used = 0;
+  ASSERT_TRUE(MdlDecompCloth(in.data(), in.size(), &out, &used));
+  const uint8_t* r = out.data() + 8;
+  EXPECT_EQ(r[12], 0x40);
+  uint16_t counts[4];  // soft lock count, constraints of both levels, transition vertices
+  memcpy(counts, r + 34, 8);
+  EXPECT_EQ(counts[0], 3);
+  EXPECT_EQ(counts[1], 5);
+  EXPECT_EQ(counts[2], 5);
+  EXPECT_EQ(counts[3], 4);
+  uint32_t lodIc;
+  memcpy(&lodIc, r + 42, 4);
+  EXPECT_EQ(lodIc, 6u);
+
+  size_t   o = 46 + 12;
+  uint32_t third[4];
+  memcpy(third, r + o, 16);
+  EXPECT_EQ(std::vector<uint32_t>(third, third + 4), (std::vector<uint32_t>{100, 103, 102, 101}));
+  o += 16;
+  float v[12];
+  memcpy(v, r + o, 48);
+  EXPECT_EQ(std::vector<float>(v, v + 12), (std::vector<float>{0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0}));
+  o += 48;
+  uint16_t full[6];
+  memcpy(full, r + o, 12);
+  EXPECT_EQ(std::vector<uint16_t>(full, full + 6), (std::vector<uint16_t>{1, 0, 2, 2, 0, 3}));
+  o += 12;
+  float w[3];
+  memcpy(w, r + o, 12);
+  EXPECT_EQ(std::vector<float>(w, w + 3), (std::vector<float>{0, 0, 1}));
+  o += 12;
+  // Both levels' constraints: (0, 1), (0, 2), (1, 2), (0, 3), (2, 3).
+  const std::vector<uint16_t> pairs = {0, 1, 0, 2, 1, 2, 0, 3, 2, 3};
+  for (int l = 0; l < 2; ++l) {
+    uint16_t p[10];
+    memcpy(p, r + o, 20);
+    EXPECT_EQ(std::vector<uint16_t>(p, p + 10), pairs) << l;
+    o += 20 + 20;
+  }
+  uint16_t lod[6];
+  memcpy(lod, r + o, 12);
+  EXPECT_EQ(std::vector<uint16_t>(lod, lod + 6), (std::vector<uint16_t>{1, 0, 2, 2, 0, 3}));
+  EXPECT_EQ(o + 12, out.size() - 8);
+}
+
 // Damaged records fail the section, logged, instead of writing past arrays
 // or cutting counts.
 TEST(MdlCloth, DamagedRecords) {
