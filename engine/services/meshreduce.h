@@ -37,12 +37,12 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
 // first coordinate pair feeds the texture terms). The locked vertices never
 // move. Refuses, logged, with out empty: the same faults as the adjacency, an
 // adjacency of another mesh, a locked vertex out of range, non-finite
-// limits, weights or texture coordinates, and a result of
-// MESHREDUCE_MAX_INDICES indices or more.
+// limits, weights or texture coordinates, and a result of maxIndices
+// indices or more (16-bit counts by default).
 bool MeshReduce(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                 const uint16_t* indices, uint32_t lockedCount, const uint16_t* locked,
                 const MeshReduceAdjacency& adjacency, float errorLimit, float boundaryWeight, float seamWeight,
-                std::vector<uint16_t>* out);
+                std::vector<uint16_t>* out, uint32_t maxIndices = MESHREDUCE_MAX_INDICES);
 
 // The same with (triangles - targetTriangles) / 2 collapses (none when the
 // target is not below the triangle count), fewer when edges run out or only
@@ -50,7 +50,8 @@ bool MeshReduce(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32
 bool MeshReduceByCount(uint32_t fvf, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                        const uint16_t* indices, uint32_t lockedCount, const uint16_t* locked,
                        const MeshReduceAdjacency& adjacency, uint32_t targetTriangles, float boundaryWeight,
-                       float seamWeight, std::vector<uint16_t>* out);
+                       float seamWeight, std::vector<uint16_t>* out,
+                       uint32_t maxIndices = MESHREDUCE_MAX_INDICES);
 
 // A random point drawn with GrRand: radius {r0, dr}. r0 = 0: uniform in the
 // ball of radius dr (the origin when dr is 0); else a uniform direction
