@@ -379,7 +379,13 @@ def build(d, change=None):
     if flags & 0x04:
         cl = sec['clouds']
         parts.append(('clouds', struct.pack('<IIII', len(cl), *struct.unpack_from('<III', g, 0x38)) + cl))
-    stored = b''.join(change(name, data) for name, data in parts)
+    changed = [(name, change(name, data)) for name, data in parts]
+    stored = b''.join(data for _, data in changed)
+    cloth_stored_at, o = -1, 0
+    for name, data in changed:
+        if name == 'cloth':
+            cloth_stored_at = o
+        o += len(data)
 
     # The expected chunk: splices from the end backwards so earlier offsets hold.
     cloth_at = at['cloths'][0] if flags & 0x20 else -1
@@ -391,9 +397,12 @@ def build(d, change=None):
         cloth_at += shift
     offsets, o = [], at['geosets'][0] + shift
     for gs in d.get('geosets', []):
-        offsets.append(o)
+        offsets.append((o, o + geoset_size(gs)))
         o += geoset_size(gs)
-    return stored, expect, {'class_flags': d.get('header_flags', 0), 'cloth_at': cloth_at, 'geosets': offsets}
+    g0 = [struct.unpack_from('<I', gs, 0)[0] for gs in geosets or []]
+    return stored, expect, {'class_flags': d.get('header_flags', 0), 'cloth_at': cloth_at,
+                            'cloth_stored_at': cloth_stored_at,
+                            'geosets': [(o, t, f) for (o, t), f in zip(offsets, g0)]}
 
 
 def geoset_size(gs):
@@ -403,9 +412,12 @@ def geoset_size(gs):
 
 
 def manifest_bytes(m):
-    """Little-endian: class flags, cloth offset (-1 none), geoset count, offsets."""
-    return struct.pack('<Ii I%dI' % len(m['geosets']), m['class_flags'], m['cloth_at'], len(m['geosets']),
-                       *m['geosets'])
+    """Little-endian 32-bit words: class flags, the cloth section's offset in
+    the expected and in the stored chunk (-1 none), the geoset count, then
+    per geoset its offset and end in the expected chunk and its stored
+    flags g0."""
+    return struct.pack('<IiiI', m['class_flags'], m['cloth_at'], m['cloth_stored_at'], len(m['geosets'])) + \
+        b''.join(struct.pack('<III', *g) for g in m['geosets'])
 
 
 # --- damaged chunks ---------------------------------------------------------
@@ -536,6 +548,37 @@ def damaged():
     return out
 
 
+# The expansion's logged reason for each damaged chunk.
+REASONS = {
+    'binary_255': 'header count past its limit', 'constants_256': 'header count past its limit',
+    'plain_255': 'header count past its limit', 'selector_8': 'header count past its limit',
+    'slots_128': 'header count past its limit', 'xforms_256': 'header count past its limit',
+    'slots_without_plain': 'material parts without materials',
+    'cloth_count_0': 'cloth', 'cloth_size_short': 'cloth',
+    'clouds_a_0': 'clouds', 'clouds_size_past': 'clouds', 'one_short': 'clouds',
+    'collision_a_0': 'collision groups', 'collision_count_wide': 'collision groups',
+    'collision_wrap': 'collision groups', 'geoset_cut': 'collision groups',
+    'geoset_g2_0': 'geoset without indices or vertices', 'geoset_g3_0': 'geoset without indices or vertices',
+    'geoset_group_runs_long': 'vertex group runs do not cover the vertices',
+    'geoset_group_runs_short': 'vertex group runs do not cover the vertices',
+    'geoset_index_past': 'geoset index past its vertices',
+    'geoset_locked_past': "locked vertex past the geoset's vertices",
+    'geoset_normal_long': 'unit vector out of length',
+    'geoset_tex_sets_9': 'geoset with more than 8 texture sets',
+    'geoset_u_runs_short': 'texture coordinate runs do not cover the coordinates',
+    'geoset_v_runs_long': 'texture coordinate runs do not cover the coordinates',
+    'geosets_255': 'more than 254 geosets',
+    'groups400_a_0': 'index groups', 'groups400_count_wide': 'index groups',
+    'gtracks_wrap': 'geometry tracks cut', 'header_only_cut': 'header cut',
+    'lightning_sources_sum': 'lightning point counts differ from the records',
+    'lightning_u_0': 'lightning counts', 'lightning_u_wide': 'lightning counts', 'lightning_v_0': 'lightning counts',
+    'lights_5': 'lights', 'spare_byte': 'bytes after the last section',
+    'streaks_p_0': 'streak counts', 'streaks_p_33': 'streak counts', 'streaks_q_0': 'streak counts',
+    'streaks_q_256': 'streak counts', 'tracks_count_wide': 'light track count past 16 bits',
+    'tracks_wrap': 'light track cut',
+}
+
+
 # --- the codec vectors ------------------------------------------------------
 
 def flit(v):
@@ -621,7 +664,9 @@ def write(out_dir, write_file):
         write_file(os.path.join(base, 'damaged', name + '.stored'), data)
     inc = ['// Written by tools/worldgen/models/stored.py: the generated stored chunks.']
     inc.append('static const char* const kStoredChunks[] = {%s};' % ', '.join('"%s"' % n for n in names))
-    inc.append('static const char* const kDamagedChunks[] = {%s};' % ', '.join('"%s"' % n for n in sorted(bad)))
+    inc.append('struct DamagedChunk { const char* name; const char* reason; };')
+    inc.append('static const DamagedChunk kDamagedChunks[] = {%s};' % ', '.join(
+        '{"%s", "%s"}' % (n, REASONS[n]) for n in sorted(bad)))
     write_file(os.path.join(base, 'stored.inc'), ('\n'.join(inc) + '\n').encode())
     write_file(os.path.join(base, 'codec.inc'), codec_inc().encode())
 
