@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/rtl/crc32.h"
 #include "base/rtl/log.h"
 #include "engine/model/mdlcloth.h"
 #include "engine/model/mdlgeom.h"
@@ -68,7 +70,9 @@ void CheckReduced(const std::string& what, const uint16_t* full, uint32_t fullCo
 }
 
 // Compares the expansion of a generated chunk with its expected bytes.
-void CheckGenerated(const std::string& name) {
+// *reducedCrc: CRC-32 of the chunk's reduced lists in order (0 without any).
+void CheckGenerated(const std::string& name, uint32_t* reducedCrc) {
+  *reducedCrc = 0;
   std::vector<uint8_t> stored = ReadStored(name + ".stored"), expect = ReadStored(name + ".expect"),
                        manifest = ReadStored(name + ".manifest");
   std::vector<uint8_t> out;
@@ -137,19 +141,54 @@ void CheckGenerated(const std::string& name) {
     std::set<uint16_t> locked;
     for (uint32_t i = 0; i < lockedCount; ++i)
       locked.insert(At<uint16_t>(expect, end - 12 * (size_t)(lockedCount - i)));
-    for (int k = 0; k < 2; ++k)
-      if (written[k])
-        CheckReduced(what + (k ? " second list" : " first list"), full.data(), n0, lists[k].data(),
-                     (uint32_t)lists[k].size(), locked);
+    for (int k = 0; k < 2; ++k) {
+      if (!written[k])
+        continue;
+      CheckReduced(what + (k ? " second list" : " first list"), full.data(), n0, lists[k].data(),
+                   (uint32_t)lists[k].size(), locked);
+      *reducedCrc = CrcCompute(*reducedCrc, lists[k].data(), lists[k].size() * 2);
+    }
     same(end - e, "geoset data");
   }
   ASSERT_EQ(expect.size() - e, out.size() - a) << name << ": the rest";
   same(expect.size() - e, "the rest");
 }
 
+// The reduced lists of the generated chunks that have any, pinned: a change
+// of the reduction shows here (their properties are checked above).
+const struct {
+  const char* name;
+  uint32_t    crc;
+} kReducedPins[] = {
+    {"seed02", 0x746224a5},
+    {"seed03", 0xc20a642f},
+    {"seed06", 0xc42868c0},
+    {"seed11", 0x55069a61},
+    {"seed14", 0xbf52c528},
+    {"seed20", 0x9bdc4538},
+    {"seed22", 0x975d2037},
+    {"seed23", 0x235b5fca},
+    {"seed27", 0xf73ebd47},
+    {"seed28", 0x7bdcad5d},
+    {"seed37", 0x417e40dc},
+    {"seed39", 0x361f904e},
+    {"seed40", 0x8ee39ffe},
+    {"seed45", 0xa61be353},
+    {"seed55", 0xec121c5e},
+    {"seed58", 0x72b78e71},
+};
+
 TEST(ModelGeometry, GeneratedChunksGiveTheExpandedBytes) {
-  for (const char* name : kStoredChunks)
-    CheckGenerated(name);
+  std::map<std::string, uint32_t> crcs;
+  for (const char* name : kStoredChunks) {
+    uint32_t crc = 0;
+    CheckGenerated(name, &crc);
+    if (crc)
+      crcs[name] = crc;
+  }
+  for (const auto& pin : kReducedPins)
+    EXPECT_EQ(pin.crc, crcs[pin.name]) << pin.name;
+  EXPECT_EQ(std::size(kReducedPins), crcs.size());
 }
 
 TEST(ModelGeometry, DamagedChunksAreRefused) {
