@@ -65,6 +65,80 @@ def dd_bytes(values):
     return bytes(out)
 
 
+def read_word(data, at, prev):
+    """(value, next offset) of a signed delta word, decoded as the format says."""
+    b0 = data[at]
+    mag, at = b0 & 0x3F, at + 1
+    if b0 & 0x80:
+        b1 = data[at]
+        mag, at = mag | (b1 & 0x7F) << 6, at + 1
+        if b1 & 0x80:
+            assert data[at] <= 7
+            mag, at = mag | data[at] << 13, at + 1
+    return ((prev - mag) if b0 & 0x40 else (prev + mag)) & 0xFFFF, at
+
+
+def read_dd(data, count):
+    """(values, bytes used) of a delta-of-delta stream."""
+    out, at, last, before = [], 0, 0, 0
+    for _ in range(count):
+        b = data[at]
+        add, mag, at, shift, n = b & 0x40, b & 0x3F, at + 1, 6, 1
+        while b & 0x80:
+            b = data[at]
+            at += 1
+            if n == 4:
+                assert b < 32
+                mag |= b << 27
+                break
+            mag |= (b & 0x7F) << shift
+            shift, n = shift + 7, n + 1
+        v = (last + (last - before) + (mag if add else -mag)) & 0xFFFFFFFF
+        assert v >= last
+        out.append(v)
+        before, last = last, v
+    return out, at
+
+
+def trace_quaternion(m):
+    """The trace method on a row-vector matrix, as the format describes it."""
+    t = m[0][0] + m[1][1] + m[2][2]
+    if t > 0:
+        s = np.sqrt(t + 1)
+        return np.array([(m[1][2] - m[2][1]) * 0.5 / s, (m[2][0] - m[0][2]) * 0.5 / s,
+                         (m[0][1] - m[1][0]) * 0.5 / s, 0.5 * s])
+    i = 0 if m[0][0] > m[1][1] and m[0][0] > m[2][2] else (1 if m[1][1] > m[2][2] else 2)
+    j, k = (i + 1) % 3, (i + 2) % 3
+    s = np.sqrt(1 + 2 * m[i][i] - t)
+    q = np.zeros(4)
+    q[i], q[3] = 0.5 * s, (m[j][k] - m[k][j]) * 0.5 / s
+    q[j], q[k] = (m[i][j] + m[j][i]) * 0.5 / s, (m[i][k] + m[k][i]) * 0.5 / s
+    return q
+
+
+def self_check():
+    """The encoders read back by decoders written from the format, and
+    scipy's quaternions against the format's trace method."""
+    rng = np.random.default_rng(5)
+    for _ in range(2000):
+        prev, value = (int(x) for x in rng.integers(0, 65536, 2))
+        data = word_bytes(prev, value)
+        assert read_word(data, 0, prev) == (value, len(data))
+    for _ in range(200):
+        vals = [int(v) for v in np.cumsum(rng.integers(0, int(rng.choice([5, 1 << 12, 1 << 28])), 20))]
+        vals = [v for v in vals if v < 1 << 32]
+        data = dd_bytes(vals)
+        assert read_dd(data, len(vals)) == (vals, len(data))
+    for _ in range(500):
+        codes = [int(x) for x in rng.integers(0, 65536, 3)]
+        a, b, c = (float(angle(k)) for k in codes)
+        ca, sa, cb, sb, cc, sc = np.cos(a), np.sin(a), np.cos(b), np.sin(b), np.cos(c), np.sin(c)
+        m = np.array([[1, 0, 0], [0, ca, sa], [0, -sa, ca]]) @ np.array([[cb, 0, -sb], [0, 1, 0], [sb, 0, cb]]) @ \
+            np.array([[cc, sc, 0], [-sc, cc, 0], [0, 0, 1]])
+        q, r = quaternion(codes), trace_quaternion(m)
+        assert min(np.abs(q - r).max(), np.abs(q + r).max()) < 1e-9, (codes, q, r)
+
+
 def angle(code):
     return F32(code) * ANGLE_FACTOR - PI
 
@@ -644,6 +718,7 @@ def write(out_dir, write_file):
     """models/stored/NAME.{stored,expect,manifest} for the generated chunks,
     models/stored/damaged/NAME.stored, models/stored/codec.inc and
     models/stored/stored.inc (the names)."""
+    self_check()
     base = os.path.join(out_dir, 'models', 'stored')
     names = []
     for seed in range(SEEDS):
