@@ -18,6 +18,7 @@
 #include "base/rtl/log.h"
 #include "engine/model/mdlcloth.h"
 #include "engine/model/mdlgeom.h"
+#include "engine/model/mdlint.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ const struct {
     {"seed45", 0xa61be353},
     {"seed55", 0xec121c5e},
     {"seed58", 0x72b78e71},
+    {"loadable", 0xbf5ba2ba},
 };
 
 TEST(ModelGeometry, GeneratedChunksGiveTheExpandedBytes) {
@@ -189,6 +191,22 @@ TEST(ModelGeometry, GeneratedChunksGiveTheExpandedBytes) {
   for (const auto& pin : kReducedPins)
     EXPECT_EQ(pin.crc, crcs[pin.name]) << pin.name;
   EXPECT_EQ(std::size(kReducedPins), crcs.size());
+}
+
+TEST(ModelGeometry, TheLoaderReadsTheExpansion) {
+  std::vector<uint8_t> stored = ReadStored("loadable.stored");
+  std::vector<uint8_t> out;
+  uint32_t             classFlags;
+  ASSERT_TRUE(MdlDecompGeometry(stored.data(), stored.data() + stored.size(), &out, &classFlags));
+  MdlGeometry geom;
+  geom.textureNames = {L"sink.dds"};  // the sink's one texture
+  EXPECT_EQ(0u, ModelGeometryRead(&geom, out.data(), out.data() + out.size()));
+  ASSERT_EQ(3u, geom.geosets.size());
+  bool reduced = false;
+  for (const MdlGeoset& g : geom.geosets)
+    reduced |= g.indexCount[1] != g.indexCount[0] || g.indexCount[2] != g.indexCount[1];
+  EXPECT_TRUE(reduced);
+  EXPECT_EQ(2u, geom.cloths.size());
 }
 
 TEST(ModelGeometry, DamagedChunksAreRefused) {

@@ -236,19 +236,23 @@ def grid_mesh(rng, nx, ny):
     return pos, idx
 
 
-def random_geoset(rng, group_flag, limits):
-    """(stored geoset bytes, expanded.py geoset description)."""
+def random_geoset(rng, group_flag, limits, loader_ok=False):
+    """(stored geoset bytes, expanded.py geoset description). loader_ok: the
+    group values (bones per vertex group) add up to the bone count, as the
+    model loader requires, and the grid has at least 4 x 4 quads."""
     g0 = 0
     for bit in (0x02, 0x04, 0x08, 0x10, 0x20):
         if rng.random() < 0.3:
             g0 |= bit
-    nx, ny = int(rng.integers(1, 9)), int(rng.integers(1, 9))
+    nx, ny = int(rng.integers(4 if loader_ok else 1, 9)), int(rng.integers(4 if loader_ok else 1, 9))
     pos, idx = grid_mesh(rng, nx, ny)
     v = len(pos)
     sets = int(rng.integers(0, 4))
     a_groups = int(rng.integers(1, min(4, v) + 1))
     bones = [int(x) for x in rng.integers(0, 256, int(rng.integers(1, 4)))]
     group_values = [int(x) for x in rng.integers(0, 256, a_groups)]
+    if loader_ok:
+        group_values, bones = [1] * a_groups, [int(x) for x in rng.integers(0, 256, a_groups)]
     cuts = sorted(int(c) for c in rng.choice(np.arange(1, v), a_groups - 1, replace=False)) if a_groups > 1 else []
     run_lengths = [b - a for a, b in zip([0] + cuts, cuts + [v])]
     normals = unit_codes(rng, v)
@@ -303,7 +307,7 @@ def random_geoset(rng, group_flag, limits):
 
 # --- cloth (stored records; the test compares with the cloth expansion) ------
 
-def cloth_record(rng):
+def cloth_record(rng, material=None):
     """A stored cloth record: a strip of quads, the first vertices locked."""
     sets = int(rng.integers(0, 3))
     quads = int(rng.integers(1, 6))
@@ -320,7 +324,8 @@ def cloth_record(rng):
     flags = int(rng.choice([0, 0x40, 0x02]))
     third = v if flags & 0x40 else locks
     soft = [(int(rng.integers(locks, v)), int(rng.integers(0, 256))) for _ in range(int(rng.integers(0, 3)))]
-    head = struct.pack('<IIIBIBBBHIHBH', 1, 1, int(rng.integers(0, 4)), flags, 7, 10, int(rng.integers(0, 2)), sets,
+    material = int(rng.integers(0, 4)) if material is None else material
+    head = struct.pack('<IIIBIBBBHIHBH', 1, 1, material, flags, 7, 10, int(rng.integers(0, 2)), sets,
                        v, len(idx), locks, 1, len(soft))
     assert len(head) == 31
     out = bytearray(head)
@@ -396,7 +401,7 @@ def build(d, change=None):
     the expected chunk (or -1) and each geoset's offset there."""
     change = change or (lambda name, data: data)
     e = dict(d)
-    for k in ('tracks', 'cloth_records', 'groups400'):
+    for k in ('tracks', 'cloth_records', 'groups400', 'cloths'):
         e.pop(k, None)
     marks = []
     g = bytearray(expanded.geometry(e, marks))
@@ -492,6 +497,26 @@ def manifest_bytes(m):
     flags g0."""
     return struct.pack('<IiiI', m['class_flags'], m['cloth_at'], m['cloth_stored_at'], len(m['geosets'])) + \
         b''.join(struct.pack('<III', *g) for g in m['geosets'])
+
+
+def loadable():
+    """expanded.py's chunk with every section (its sink model) in stored form,
+    its cloth and geosets replaced by stored ones of material 0 and limits
+    that reduce: what the model loader must read after expansion. The light
+    tracks are left out (the loader reads their heads differently)."""
+    d = dict(expanded.kitchen_sink()['geom'])
+    d.pop('anim_tracks')
+    rng = np.random.default_rng(21)
+    d['cloth_records'] = [cloth_record(rng, 0), cloth_record(rng, 0)]
+    d['limits'], d['group_flag'] = [10.0, 100.0], 1
+    d['stored_geosets'], d['geosets'] = [], []
+    while len(d['geosets']) < 3:
+        s, g = random_geoset(rng, 1, d['limits'], True)
+        if g['file_format'] & 0x3000:
+            continue  # the loader's formats have no vector sets
+        d['stored_geosets'].append(s[:4] + struct.pack('<I', struct.unpack_from('<I', s, 4)[0] & 0xFFFF0000) + s[8:])
+        d['geosets'].append(dict(g, material=0))
+    return d
 
 
 # --- damaged chunks ---------------------------------------------------------
@@ -729,6 +754,11 @@ def write(out_dir, write_file):
         write_file(os.path.join(base, name + '.stored'), stored)
         write_file(os.path.join(base, name + '.expect'), expect)
         write_file(os.path.join(base, name + '.manifest'), manifest_bytes(man))
+    stored, expect, man = build(loadable())
+    names.append('loadable')
+    write_file(os.path.join(base, 'loadable.stored'), stored)
+    write_file(os.path.join(base, 'loadable.expect'), expect)
+    write_file(os.path.join(base, 'loadable.manifest'), manifest_bytes(man))
     stored, expect, man = build(base_desc())
     names.append('every_section')
     write_file(os.path.join(base, 'every_section.stored'), stored)
