@@ -217,11 +217,15 @@ class CReducer {
   template <typename F>
   void ForGroup(uint32_t v, F&& f) const;
 
-  // Binary heap of edges by cost, smallest first.
-  bool Less(uint32_t a, uint32_t b) const { return m_edges[a].cost < m_edges[b].cost; }
-  void HeapSet(uint32_t i, uint32_t e) {
-    m_heap[i]         = e;
-    m_edges[e].heap   = i;
+  // Binary heap of edges by cost, smallest first; each entry carries its
+  // edge's cost so that sifting stays within the heap's own array.
+  struct HeapEntry {
+    float    cost;
+    uint32_t edge;
+  };
+  void HeapSet(uint32_t i, const HeapEntry& h) {
+    m_heap[i]            = h;
+    m_edges[h.edge].heap = i;
   }
   void HeapUp(uint32_t i);
   void HeapDown(uint32_t i);
@@ -233,7 +237,7 @@ class CReducer {
   std::vector<uint32_t> m_freeEdges;
   std::vector<Face>     m_faces;
   std::vector<uint16_t> m_groups;
-  std::vector<uint32_t> m_heap;
+  std::vector<HeapEntry> m_heap;
   CKeyTableOf<uint32_t> m_edgeTable;
   bool                  m_tex   = false;
   uint32_t              m_stamp = 0;
@@ -565,41 +569,44 @@ void CReducer::ComputeCost(uint32_t e) {
 }
 
 void CReducer::HeapUp(uint32_t i) {
-  uint32_t e = m_heap[i];
+  HeapEntry h = m_heap[i];
   while (i > 0) {
     uint32_t parent = (i - 1) / 2;
-    if (!Less(e, m_heap[parent]))
+    if (!(h.cost < m_heap[parent].cost))
       break;
     HeapSet(i, m_heap[parent]);
     i = parent;
   }
-  HeapSet(i, e);
+  HeapSet(i, h);
 }
 
 void CReducer::HeapDown(uint32_t i) {
-  uint32_t e = m_heap[i], n = (uint32_t)m_heap.size();
+  HeapEntry h = m_heap[i];
+  uint32_t  n = (uint32_t)m_heap.size();
   for (;;) {
     uint32_t c = 2 * i + 1;
     if (c >= n)
       break;
-    if (c + 1 < n && Less(m_heap[c + 1], m_heap[c]))
+    if (c + 1 < n && m_heap[c + 1].cost < m_heap[c].cost)
       ++c;
-    if (!Less(m_heap[c], e))
+    if (!(m_heap[c].cost < h.cost))
       break;
     HeapSet(i, m_heap[c]);
     i = c;
   }
-  HeapSet(i, e);
+  HeapSet(i, h);
 }
 
 void CReducer::HeapUpdate(uint32_t e) {
+  HeapEntry h{m_edges[e].cost, e};
   if (m_edges[e].heap == NONE) {
-    m_heap.push_back(e);
-    HeapSet((uint32_t)m_heap.size() - 1, e);
+    m_heap.push_back(h);
+    HeapSet((uint32_t)m_heap.size() - 1, h);
     HeapUp(m_edges[e].heap);
     return;
   }
   uint32_t i = m_edges[e].heap;
+  m_heap[i]  = h;
   HeapUp(i);
   HeapDown(m_edges[e].heap);
 }
@@ -609,13 +616,13 @@ void CReducer::HeapRemove(uint32_t e) {
   if (i == NONE)
     return;
   m_edges[e].heap = NONE;
-  uint32_t last   = m_heap.back();
+  HeapEntry last  = m_heap.back();
   m_heap.pop_back();
-  if (last == e)
+  if (last.edge == e)
     return;
   HeapSet(i, last);
   HeapUp(i);
-  HeapDown(m_edges[last].heap);
+  HeapDown(m_edges[last.edge].heap);
 }
 
 void CReducer::Recost(uint32_t v) {
@@ -699,7 +706,7 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
   for (uint32_t e = 0; e < m_edges.size(); ++e)
     if (m_edges[e].alive && m_edges[e].heap == NONE) {
       ComputeCost(e);
-      m_heap.push_back(e);
+      m_heap.push_back({m_edges[e].cost, e});
       m_edges[e].heap = (uint32_t)m_heap.size() - 1;
     }
   for (uint32_t i = (uint32_t)m_heap.size() / 2; i-- > 0;)
@@ -708,9 +715,9 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
   std::vector<uint32_t> twins, touched;
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   while (!m_heap.empty()) {
-    if (collapses == UINT64_MAX ? !(m_edges[m_heap[0]].cost < errorLimit) : done >= collapses)
+    if (collapses == UINT64_MAX ? !(m_heap[0].cost < errorLimit) : done >= collapses)
       break;
-    uint32_t e    = m_heap[0];
+    uint32_t e    = m_heap[0].edge;
     float    cost = m_edges[e].cost;
     if (cost == INF)
       break;
