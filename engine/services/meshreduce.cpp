@@ -19,9 +19,10 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr int   REJECT_TRIES = 64;
 constexpr uint32_t NONE      = 0xFFFFFFFF;
 
-// Open-addressing table from nonzero-free 64-bit keys to 32-bit values, with
-// backward-shift deletion (no tombstones, so probes stay short).
-class CKeyTable {
+// Open-addressing table from keys (all bits set is reserved) to 32-bit
+// values, with backward-shift deletion (no tombstones, so probes stay short).
+template <typename Key>
+class CKeyTableOf {
  public:
   void Init(size_t expected) {
     size_t cap = 16;
@@ -32,7 +33,7 @@ class CKeyTable {
     m_mask  = cap - 1;
     m_count = 0;
   }
-  uint32_t Find(uint64_t key) const {
+  uint32_t Find(Key key) const {
     for (size_t i = Hash(key) & m_mask;; i = (i + 1) & m_mask) {
       if (m_keys[i] == key)
         return m_vals[i];
@@ -41,7 +42,7 @@ class CKeyTable {
     }
   }
   // Inserts when absent; returns the value stored under the key.
-  uint32_t Insert(uint64_t key, uint32_t val) {
+  uint32_t Insert(Key key, uint32_t val) {
     if ((m_count + 1) * 2 > m_keys.size())
       Grow();
     size_t i = Hash(key) & m_mask;
@@ -53,7 +54,7 @@ class CKeyTable {
     ++m_count;
     return val;
   }
-  void Erase(uint64_t key) {
+  void Erase(Key key) {
     size_t i = Hash(key) & m_mask;
     for (;; i = (i + 1) & m_mask) {
       if (m_keys[i] == EMPTY)
@@ -80,7 +81,7 @@ class CKeyTable {
   }
 
  private:
-  static constexpr uint64_t EMPTY = ~0ull;
+  static constexpr Key EMPTY = (Key)~(Key)0;
   static size_t Hash(uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdull;
@@ -88,7 +89,7 @@ class CKeyTable {
     return (size_t)k;
   }
   void Grow() {
-    std::vector<uint64_t> keys;
+    std::vector<Key>      keys;
     std::vector<uint32_t> vals;
     keys.swap(m_keys);
     vals.swap(m_vals);
@@ -97,11 +98,13 @@ class CKeyTable {
       if (keys[i] != EMPTY)
         Insert(keys[i], vals[i]);
   }
-  std::vector<uint64_t> m_keys;
+  std::vector<Key>      m_keys;
   std::vector<uint32_t> m_vals;
   size_t                m_mask  = 0;
   size_t                m_count = 0;
 };
+
+using CKeyTable = CKeyTableOf<uint64_t>;
 
 struct V3 {
   float x, y, z;
@@ -174,12 +177,18 @@ struct Edge {
   uint16_t collapse;  // the vertex that moves
   bool     alive;
   float    cost;
-  uint32_t heap;  // place in the queue, or NONE
+  uint32_t heap;   // place in the queue, or NONE
+  uint32_t stamp;  // the collapse whose recosting reached it last
 };
 
 struct Face {
   uint16_t v[3];
   bool     alive;
+  // Kept for the fold test: the normal (cross product of the edges), its
+  // length by the table root, and the texture-space area.
+  V3       n;
+  float    len;
+  float    tex;
 };
 
 class CReducer {
@@ -191,7 +200,8 @@ class CReducer {
   bool Output(std::vector<uint16_t>* out, uint32_t maxIndices) const;
 
  private:
-  static uint64_t Key(uint32_t a, uint32_t b) { return a < b ? (uint64_t)a << 16 | b : (uint64_t)b << 16 | a; }
+  // The smaller index above the larger: a < b, so never all bits set.
+  static uint32_t Key(uint32_t a, uint32_t b) { return a < b ? a << 16 | b : b << 16 | a; }
   uint32_t EdgeFind(uint32_t a, uint32_t b) const { return m_edgeTable.Find(Key(a, b)); }
   uint32_t EdgeGet(uint32_t a, uint32_t b);
   void     EdgeRemove(uint32_t e);
@@ -207,11 +217,15 @@ class CReducer {
   template <typename F>
   void ForGroup(uint32_t v, F&& f) const;
 
-  // Binary heap of edges by cost, smallest first.
-  bool Less(uint32_t a, uint32_t b) const { return m_edges[a].cost < m_edges[b].cost; }
-  void HeapSet(uint32_t i, uint32_t e) {
-    m_heap[i]         = e;
-    m_edges[e].heap   = i;
+  // Binary heap of edges by cost, smallest first; each entry carries its
+  // edge's cost so that sifting stays within the heap's own array.
+  struct HeapEntry {
+    float    cost;
+    uint32_t edge;
+  };
+  void HeapSet(uint32_t i, const HeapEntry& h) {
+    m_heap[i]            = h;
+    m_edges[h.edge].heap = i;
   }
   void HeapUp(uint32_t i);
   void HeapDown(uint32_t i);
@@ -223,10 +237,19 @@ class CReducer {
   std::vector<uint32_t> m_freeEdges;
   std::vector<Face>     m_faces;
   std::vector<uint16_t> m_groups;
-  std::vector<uint32_t> m_heap;
-  CKeyTable             m_edgeTable;
-  bool                  m_tex = false;
+  std::vector<HeapEntry> m_heap;
+  CKeyTableOf<uint32_t> m_edgeTable;
+  bool                  m_tex   = false;
+  uint32_t              m_stamp = 0;
+  void                  FaceShape(Face* f) const;
 };
+
+void CReducer::FaceShape(Face* f) const {
+  V3 p0 = m_verts[f->v[0]].p;
+  f->n   = Cross(Sub(m_verts[f->v[1]].p, p0), Sub(m_verts[f->v[2]].p, p0));
+  f->len = FastRoot(Dot(f->n, f->n));
+  f->tex = TexArea(*f);
+}
 
 template <typename F>
 void CReducer::ForGroup(uint32_t v, F&& f) const {
@@ -246,7 +269,7 @@ uint32_t CReducer::EdgeGet(uint32_t a, uint32_t b) {
   uint32_t found = m_edgeTable.Insert(Key(a, b), e);
   if (found != e)
     return found;
-  Edge edge{(uint16_t)std::min(a, b), (uint16_t)std::max(a, b), 0, true, INF, NONE};
+  Edge edge{(uint16_t)std::min(a, b), (uint16_t)std::max(a, b), 0, true, INF, NONE, 0};
   if (m_freeEdges.empty())
     m_edges.push_back(edge);
   else {
@@ -356,8 +379,9 @@ bool CReducer::Setup(uint32_t fvf, uint32_t vertexCount, const void* vertices, u
     g += 1 + n;
   }
 
-  m_edgeTable.Init(indexCount);
-  m_edges.reserve(indexCount);
+  // About one edge per two indices on a closed surface.
+  m_edgeTable.Init(indexCount / 2 + 16);
+  m_edges.reserve(indexCount / 2 + 16);
   m_faces.resize(tris);
   std::vector<uint8_t> flags;  // per edge: 2 boundary, 4 seam
   std::vector<float>   areas(tris, 0);
@@ -381,8 +405,9 @@ bool CReducer::Setup(uint32_t fvf, uint32_t vertexCount, const void* vertices, u
         flags[e] |= 4;
       m_verts[c[k]].ring.push_back(t);
     }
-    V3 p0 = m_verts[c[0]].p;
-    V3 n  = Cross(Sub(m_verts[c[1]].p, p0), Sub(m_verts[c[2]].p, p0));
+    FaceShape(&f);
+    V3    p0  = m_verts[c[0]].p;
+    V3    n   = f.n;
     float len = std::sqrt(Dot(n, n));
     // A face of no area adds weight 0 and no plane.
     if (!(len > 0) || !std::isfinite(len))
@@ -484,12 +509,9 @@ bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
   for (uint32_t fi : m_verts[v].ring) {
     const Face& f = m_faces[fi];
     V3          p[3];
-    for (int i = 0; i < 3; ++i)
-      p[i] = m_verts[f.v[i]].p;
-    V3    n  = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
-    float nl = Dot(n, n);
-    oldTotal += FastRoot(nl);
-    oldTex += TexArea(f);
+    V3          n = f.n;
+    oldTotal += f.len;
+    oldTex += f.tex;
     Face moved = f;
     bool skip  = false;
     for (int i = 0; i < 3; ++i)
@@ -547,41 +569,44 @@ void CReducer::ComputeCost(uint32_t e) {
 }
 
 void CReducer::HeapUp(uint32_t i) {
-  uint32_t e = m_heap[i];
+  HeapEntry h = m_heap[i];
   while (i > 0) {
     uint32_t parent = (i - 1) / 2;
-    if (!Less(e, m_heap[parent]))
+    if (!(h.cost < m_heap[parent].cost))
       break;
     HeapSet(i, m_heap[parent]);
     i = parent;
   }
-  HeapSet(i, e);
+  HeapSet(i, h);
 }
 
 void CReducer::HeapDown(uint32_t i) {
-  uint32_t e = m_heap[i], n = (uint32_t)m_heap.size();
+  HeapEntry h = m_heap[i];
+  uint32_t  n = (uint32_t)m_heap.size();
   for (;;) {
     uint32_t c = 2 * i + 1;
     if (c >= n)
       break;
-    if (c + 1 < n && Less(m_heap[c + 1], m_heap[c]))
+    if (c + 1 < n && m_heap[c + 1].cost < m_heap[c].cost)
       ++c;
-    if (!Less(m_heap[c], e))
+    if (!(m_heap[c].cost < h.cost))
       break;
     HeapSet(i, m_heap[c]);
     i = c;
   }
-  HeapSet(i, e);
+  HeapSet(i, h);
 }
 
 void CReducer::HeapUpdate(uint32_t e) {
+  HeapEntry h{m_edges[e].cost, e};
   if (m_edges[e].heap == NONE) {
-    m_heap.push_back(e);
-    HeapSet((uint32_t)m_heap.size() - 1, e);
+    m_heap.push_back(h);
+    HeapSet((uint32_t)m_heap.size() - 1, h);
     HeapUp(m_edges[e].heap);
     return;
   }
   uint32_t i = m_edges[e].heap;
+  m_heap[i]  = h;
   HeapUp(i);
   HeapDown(m_edges[e].heap);
 }
@@ -591,13 +616,13 @@ void CReducer::HeapRemove(uint32_t e) {
   if (i == NONE)
     return;
   m_edges[e].heap = NONE;
-  uint32_t last   = m_heap.back();
+  HeapEntry last  = m_heap.back();
   m_heap.pop_back();
-  if (last == e)
+  if (last.edge == e)
     return;
   HeapSet(i, last);
   HeapUp(i);
-  HeapDown(m_edges[last].heap);
+  HeapDown(m_edges[last.edge].heap);
 }
 
 void CReducer::Recost(uint32_t v) {
@@ -606,8 +631,9 @@ void CReducer::Recost(uint32_t v) {
     for (int i = 0; i < 3; ++i)
       if (f.v[i] != v) {
         uint32_t e = EdgeFind(v, f.v[i]);
-        if (e == NONE)
+        if (e == NONE || m_edges[e].stamp == m_stamp)
           continue;
+        m_edges[e].stamp = m_stamp;
         ComputeCost(e);
         HeapUpdate(e);
       }
@@ -648,6 +674,7 @@ void CReducer::Move(uint32_t from, uint32_t to) {
     for (uint16_t& c : f.v)
       if (c == from)
         c = (uint16_t)to;
+    FaceShape(&f);
     vt.ring.push_back(fi);
   }
   vf.ring.clear();
@@ -677,17 +704,20 @@ void CReducer::Move(uint32_t from, uint32_t to) {
 
 void CReducer::Run(float errorLimit, uint64_t collapses) {
   for (uint32_t e = 0; e < m_edges.size(); ++e)
-    if (m_edges[e].alive) {
+    if (m_edges[e].alive && m_edges[e].heap == NONE) {
       ComputeCost(e);
-      HeapUpdate(e);
+      m_heap.push_back({m_edges[e].cost, e});
+      m_edges[e].heap = (uint32_t)m_heap.size() - 1;
     }
+  for (uint32_t i = (uint32_t)m_heap.size() / 2; i-- > 0;)
+    HeapDown(i);
   uint64_t done = 0;
   std::vector<uint32_t> twins, touched;
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   while (!m_heap.empty()) {
-    if (collapses == UINT64_MAX ? !(m_edges[m_heap[0]].cost < errorLimit) : done >= collapses)
+    if (collapses == UINT64_MAX ? !(m_heap[0].cost < errorLimit) : done >= collapses)
       break;
-    uint32_t e    = m_heap[0];
+    uint32_t e    = m_heap[0].edge;
     float    cost = m_edges[e].cost;
     if (cost == INF)
       break;
@@ -746,6 +776,7 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
         touched.push_back(target);
       }
     }
+    ++m_stamp;
     for (uint32_t v : touched)
       if (m_verts[v].alive)
         Recost(v);
@@ -768,6 +799,41 @@ bool CReducer::Output(std::vector<uint16_t>* out, uint32_t maxIndices) const {
 
 }  // namespace
 
+namespace {
+
+// Directed edges grouped by their first vertex, in triangle order: for each
+// start, its (end, triangle) pairs.
+struct DirectedEdges {
+  std::vector<uint32_t> first;  // per start, the place of its first pair
+  std::vector<uint32_t> end, tri;
+
+  // ids: the start/end number of each index (vertex or weld position).
+  void Build(uint32_t count, const uint32_t* ids, const uint16_t* indices, uint32_t indexCount) {
+    first.assign(count + 1, 0);
+    end.resize(indexCount);
+    tri.resize(indexCount);
+    for (uint32_t i = 0; i < indexCount; ++i)
+      ++first[ids[indices[i]] + 1];
+    for (uint32_t v = 0; v < count; ++v)
+      first[v + 1] += first[v];
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+      uint32_t a = ids[indices[i]], b = ids[indices[i - i % 3 + (i + 1) % 3]];
+      end[fill[a]]   = b;
+      tri[fill[a]++] = i / 3;
+    }
+  }
+  // The first triangle with the edge a->b, or -1.
+  int32_t Find(uint32_t a, uint32_t b) const {
+    for (uint32_t k = first[a]; k < first[a + 1]; ++k)
+      if (end[k] == b)
+        return (int32_t)tri[k];
+    return -1;
+  }
+};
+
+}  // namespace
+
 bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void* vertices, uint32_t indexCount,
                               const uint16_t* indices, float weldTolerance, MeshReduceAdjacency* out) {
   *out = MeshReduceAdjacency{};
@@ -779,45 +845,52 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   }
   const uint8_t* bytes = (const uint8_t*)vertices;
   // Weld: position records filed under a key of the coordinate sum; a new
-  // record goes under its key minus 1, and probes look at keys k - 1, k, k + 1.
-  double   s   = 10.0 * weldTolerance;
-  float    tol2 = weldTolerance * weldTolerance;
+  // record goes under its key minus 1, and probes look at keys k - 1, k and
+  // k + 1 in that order, taking the earliest record of the first key that
+  // has one within tolerance. Within a key, records are also sorted into
+  // cells of x at least the tolerance wide, so only three cells are walked.
+  double s     = 10.0 * weldTolerance;
+  double width = s > 0 ? s : 1;
+  float  tol2  = weldTolerance * weldTolerance;
   struct Record {
     V3       p;
-    uint32_t next;    // next record under the same key
-    std::vector<uint16_t> members;
+    int64_t  key, cell;
+    uint32_t next;   // next record of the same chain
+    uint32_t count;  // vertices taken
   };
   std::vector<Record>   records;
   std::vector<uint32_t> weld(vertexCount);
-  CKeyTable             heads;  // key -> first record of the key's chain
-  std::vector<uint32_t> tails;  // last record of each key's chain, by head
+  CKeyTable             heads;  // (key, cell) -> first record of its chain
+  std::vector<uint32_t> tails;  // last record of each chain, by its first
   heads.Init(vertexCount);
-  // Keys are biased so that no clamped key meets the table's empty mark.
-  auto Bias  = [](int64_t k) { return (uint64_t)k ^ (1ull << 63); };
-  auto KeyOf = [&](const V3& p) -> int64_t {
-    double sum = (double)p.x + (double)p.y + (double)p.z;
-    double k   = s > 0 ? std::trunc(sum / s) : std::trunc(sum);
-    // Finite positions keep the key within range.
-    return (int64_t)std::clamp(k, -4e18, 4e18);
+  auto Clamp = [](double v) { return (int64_t)std::clamp(v, -4e18, 4e18); };
+  // Finite positions keep both within range; the mix never gives the
+  // table's empty mark.
+  auto Mix = [](int64_t key, int64_t cell) {
+    uint64_t h = (uint64_t)key * 0x9E3779B97F4A7C15ull ^ (uint64_t)cell;
+    return h == ~0ull ? h - 1 : h;
   };
   for (uint32_t i = 0; i < vertexCount; ++i) {
     V3       p     = Position(bytes, stride, i);
-    int64_t  k     = KeyOf(p);
+    double   sum   = (double)p.x + (double)p.y + (double)p.z;
+    int64_t  k     = Clamp(s > 0 ? std::trunc(sum / s) : std::trunc(sum));
+    int64_t  cx    = Clamp(std::floor((double)p.x / width));
     uint32_t taken = NONE;
-    for (int64_t probe = k - 1; probe <= k + 1 && taken == NONE; ++probe) {
-      for (uint32_t r = heads.Find(Bias(probe)); r != NONE; r = records[r].next) {
-        V3 d = Sub(records[r].p, p);
-        // A full record (16-bit counts) takes no more members.
-        if (Dot(d, d) <= tol2 && records[r].members.size() < 0xFFFF) {
-          taken = r;
-          break;
+    for (int64_t probe = k - 1; probe <= k + 1 && taken == NONE; ++probe)
+      for (int64_t c = cx - 1; c <= cx + 1; ++c)
+        for (uint32_t r = heads.Find(Mix(probe, c)); r != NONE && r < taken; r = records[r].next) {
+          const Record& rec = records[r];
+          V3            d   = Sub(rec.p, p);
+          // A full record (16-bit counts) takes no more members.
+          if (rec.key == probe && rec.cell == c && Dot(d, d) <= tol2 && rec.count < 0xFFFF) {
+            taken = r;
+            break;
+          }
         }
-      }
-    }
     if (taken == NONE) {
       taken = (uint32_t)records.size();
-      records.push_back({p, NONE, {}});
-      uint32_t head = heads.Insert(Bias(k - 1), taken);
+      records.push_back({p, k - 1, cx, NONE, 0});
+      uint32_t head = heads.Insert(Mix(k - 1, cx), taken);
       if (head == taken) {
         tails.resize(records.size());
         tails[taken] = taken;
@@ -826,37 +899,44 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
         tails[head]               = taken;
       }
     }
-    records[taken].members.push_back((uint16_t)i);
+    ++records[taken].count;
     weld[i] = taken;
   }
-  // Directed edges, welded and raw; the first triangle recording each.
-  uint32_t  tris = indexCount / 3;
-  CKeyTable weldedEdges, rawEdges;
-  weldedEdges.Init(indexCount);
-  rawEdges.Init(indexCount);
-  for (uint32_t t = 0; t < tris; ++t)
-    for (int k = 0; k < 3; ++k) {
-      uint32_t a = indices[3 * t + k], b = indices[3 * t + (k + 1) % 3];
-      uint64_t wk = (uint64_t)weld[a] << 32 | weld[b];
-      if (weldedEdges.Insert(wk, t) != t)
-        out->duplicateEdge = true;
-      rawEdges.Insert((uint64_t)a << 32 | b, t);
-    }
+  // Neighbours: the first triangle recording the reverse edge.
+  uint32_t              tris = indexCount / 3;
+  std::vector<uint32_t> self(vertexCount);
+  for (uint32_t v = 0; v < vertexCount; ++v)
+    self[v] = v;
+  DirectedEdges raw, welded;
+  raw.Build(vertexCount, self.data(), indices, indexCount);
+  welded.Build((uint32_t)records.size(), weld.data(), indices, indexCount);
   out->raw.resize(indexCount);
   out->welded.resize(indexCount);
   for (uint32_t t = 0; t < tris; ++t)
-    for (int k = 0; k < 3; ++k) {
+    for (uint32_t k = 0; k < 3; ++k) {
       uint32_t a = indices[3 * t + k], b = indices[3 * t + (k + 1) % 3];
-      uint32_t w = weldedEdges.Find((uint64_t)weld[b] << 32 | weld[a]);
-      uint32_t r = rawEdges.Find((uint64_t)b << 32 | a);
-      out->welded[3 * t + k] = w == NONE ? -1 : (int32_t)w;
-      out->raw[3 * t + k]    = r == NONE ? -1 : (int32_t)r;
+      out->raw[3 * t + k]    = raw.Find(b, a);
+      out->welded[3 * t + k] = welded.Find(weld[b], weld[a]);
+      if (welded.Find(weld[a], weld[b]) != (int32_t)t)
+        out->duplicateEdge = true;
     }
-  for (const Record& r : records) {
-    if (r.members.size() < 2)
-      continue;
-    out->weldGroups.push_back((uint16_t)r.members.size());
-    out->weldGroups.insert(out->weldGroups.end(), r.members.rbegin(), r.members.rend());
+  // A triangle whose corners all weld together repeats its welded edge.
+  for (uint32_t t = 0; t < tris && !out->duplicateEdge; ++t) {
+    uint32_t w0 = weld[indices[3 * t]], w1 = weld[indices[3 * t + 1]], w2 = weld[indices[3 * t + 2]];
+    out->duplicateEdge = w0 == w1 && w1 == w2;
+  }
+  // Groups in creation order, members most recent first.
+  std::vector<uint32_t> place(records.size() + 1, 0);
+  for (uint32_t r = 0; r < records.size(); ++r)
+    place[r + 1] = place[r] + (records[r].count >= 2 ? 1 + records[r].count : 0);
+  out->weldGroups.resize(place.back());
+  for (uint32_t r = 0; r < records.size(); ++r)
+    if (records[r].count >= 2)
+      out->weldGroups[place[r]] = (uint16_t)records[r].count;
+  for (uint32_t i = vertexCount; i-- > 0;) {
+    const Record& rec = records[weld[i]];
+    if (rec.count >= 2)
+      out->weldGroups[++place[weld[i]]] = (uint16_t)i;
   }
   return true;
 }

@@ -18,6 +18,9 @@
 #ifdef OV_BENCH_MESHOPT
 #include <meshoptimizer.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -126,12 +129,25 @@ void Row(const char* what, double seconds, size_t indices, double worst, double 
 }  // namespace
 
 int main() {
+#ifdef __GLIBC__
+  // Freed memory stays in the process: both sides are timed without the
+  // system's cost of handing fresh pages back in on every run, which on a
+  // virtual machine can outweigh the work itself.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
   std::printf("Mesh reduction to half the triangles (boundary and seam weights 100, weld tolerance 0.1)\n");
   for (int n : {50, 100, 200}) {
     Mesh     m    = Grid(n);
     uint32_t tris = (uint32_t)m.indices.size() / 3, half = tris / 2;
     std::printf("%u triangles, %zu vertices:\n", tris, m.verts.size());
 
+    MeshReduceAdjacency adj;
+    double              tAdj = BenchTime([&] {
+      MeshReduceBuildAdjacency(sizeof(Vert), (uint32_t)m.verts.size(), m.verts.data(), (uint32_t)m.indices.size(),
+                               m.indices.data(), 0.1f, &adj);
+    });
+    std::printf("  adjacency alone %9.2f ms\n", tAdj * 1e3);
     std::vector<uint16_t> byCount;
     double                tCount = BenchTime([&] { ReduceByCount(m, half, &byCount); });
 
