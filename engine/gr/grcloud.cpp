@@ -12,6 +12,7 @@
 #include "engine/gr/grgeoset.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grrand.h"
+#include "engine/services/meshreduce.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ constexpr uint32_t KEY_CLOUD       = HandleKey("grgm");
 constexpr float    BOUND_LIMIT     = 1000000;
 constexpr uint32_t RAMP_MAX        = 256;
 constexpr uint32_t MAX_PER_EMITTER = 128;
-// Rejection sampling gives up after this many draws (a range too small for
-// its square to be represented never accepts).
-constexpr int      REJECT_TRIES    = 64;
 constexpr float    PI              = 3.14159265358979f;
 
 bool Finite3(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -50,36 +48,11 @@ float    Dot(const GrPoint3& a, const GrPoint3& b) { return a.x * b.x + a.y * b.
 float    PlaneAt(const GrPlane& pl, const GrPoint3& p) { return pl.nx * p.x + pl.ny * p.y + pl.nz * p.z + pl.d; }
 
 // A point uniform in the ball of radius span (min 0), else a uniform
-// direction times a length in the range.
+// direction times a length in the range: the mesh services' shell point.
 GrPoint3 RandVector(const CloudRange& r) {
-  if (r.min == 0) {
-    if (r.span == 0)
-      return {0, 0, 0};
-    float scale = 2 * r.span / (float)GR_RAND_MAX, limit = r.span * r.span;
-    for (int i = 0; i < REJECT_TRIES; ++i) {
-      GrPoint3 v;
-      v.x = (float)GrRand() * scale - r.span;
-      v.y = (float)GrRand() * scale - r.span;
-      v.z = (float)GrRand() * scale - r.span;
-      if (Dot(v, v) <= limit)
-        return v;
-    }
-    return {0, 0, 0};
-  }
-  GrPoint3 dir = {0, 0, 1};
-  for (int i = 0; i < REJECT_TRIES; ++i) {
-    GrPoint3 v;
-    v.x = (float)GrRand() * (2.0f / GR_RAND_MAX) - 1;
-    v.y = (float)GrRand() * (2.0f / GR_RAND_MAX) - 1;
-    v.z = (float)GrRand() * (2.0f / GR_RAND_MAX) - 1;
-    float len2 = Dot(v, v);
-    if (len2 > 0 && len2 <= 1) {
-      MathFastSqrt(&len2);
-      dir = Mul(v, 1 / len2);
-      break;
-    }
-  }
-  return Mul(dir, RandIn(r));
+  float radius[2] = {r.min, r.span}, p[3];
+  RandPointInShell(radius, p);
+  return {p[0], p[1], p[2]};
 }
 
 // Age in seconds of ramp entry j of n over the largest lifetime.

@@ -9,6 +9,7 @@
 #include "engine/gr/gr.h"
 #include "engine/gr/grcloth.h"
 #include "engine/gr/grcloud.h"
+#include "engine/model/mdlfvf.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 
@@ -331,9 +332,7 @@ uint32_t ModelConvertAddressMode(uint32_t fileByte, uint32_t coordSource);
 uint32_t ModelConvertStageFlags(uint32_t fileFlags);
 void     ModelConvertMaterialFlags(uint32_t fileFlags, uint32_t* stateFlags, uint32_t* mode);
 
-// Services of the expansion and combining (their own module; formulas here).
-uint32_t MdlFvfToGrFvf(uint32_t fileFormat);
-float    MdlDefaultDistance(const MdlSkeleton* skeleton);
+// Model vertex formats and the default impostor distance (mdlfvf.h).
 // Fills the empty target geometry with the parts combined on the skeleton,
 // one output word per part (absent_combine.cpp until combining is built:
 // the target stays empty).

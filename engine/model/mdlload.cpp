@@ -821,13 +821,3 @@ void ModelConvertMaterialFlags(uint32_t f, uint32_t* stateFlags, uint32_t* mode)
   *stateFlags = s;
   *mode       = ((f >> 2) & 0xC) | (f & 2);
 }
-
-// The formulas of the expansion's services.
-uint32_t MdlFvfToGrFvf(uint32_t v) { return ((v & 0xFF0) << 4) | ((v >> 8) & 0x30) | (v & 0xF); }
-
-float MdlDefaultDistance(const MdlSkeleton* s) {
-  float d = std::max(2 * s->cylinders[0].radius, s->cylinders[0].top) * 5.2083335f / 0.767327f;
-  if (!(d >= 3000))
-    return 3000;
-  return d > 16000 ? 16000 : d;
-}

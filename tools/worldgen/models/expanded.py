@@ -219,8 +219,10 @@ def geometry(desc, sections=None):
         counts = [len(x) for x in lod]
         fmt = g['format']
         verts = np.asarray(g['vertices'], dtype='<f4')
-        body += struct.pack('<H2xIIIIIIII', g['material'], counts[0], counts[1], counts[2], len(verts),
-                            g.get('file_format', file_format(fmt)), len(g['groups']), len(g['bones']), 0)
+        locked = g.get('locked', [])  # 12-byte records
+        body += struct.pack('<HHIIIIIIII', g['material'], g.get('flags', 0), counts[0], counts[1], counts[2],
+                            len(verts), g.get('file_format', file_format(fmt)), len(g['groups']), len(g['bones']),
+                            len(locked))
         body += np.asarray(lod[0], dtype='<u2').tobytes()
         if counts[1] != counts[0]:
             body += np.asarray(lod[1], dtype='<u2').tobytes()
@@ -229,6 +231,7 @@ def geometry(desc, sections=None):
         body += verts.tobytes()
         body += np.asarray(g['groups'], dtype='<u4').tobytes()
         body += np.asarray(g['bones'], dtype='<u4').tobytes()
+        body += b''.join(locked)
     struct.pack_into('<I', h, 0x44, len(geosets))
     mark('geosets', s)
 
