@@ -2,6 +2,7 @@
 #include "engine/services/meshreduce.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -169,7 +170,7 @@ struct Vertex {
   int32_t  group;  // start of its weld group in the group list, or -1
   bool     locked;
   bool     alive;
-  std::vector<uint32_t> ring;  // faces using it
+  std::vector<uint32_t> ring;  // faces using it (removed faces linger until compacted)
 };
 
 struct Edge {
@@ -241,6 +242,14 @@ class CReducer {
   CKeyTableOf<uint32_t> m_edgeTable;
   bool                  m_tex   = false;
   uint32_t              m_stamp = 0;
+  // Work done (faces and group members visited) and the most allowed: a
+  // hostile mesh (a vertex in a million faces, thousands of welded
+  // vertices) stops early instead of running for hours.
+  mutable uint64_t      m_work   = 0;
+  uint64_t              m_budget = 0;
+  bool                  Over() const { return m_work > m_budget; }
+  std::vector<uint32_t> m_mark;  // per vertex: the Move that saw it last
+  uint32_t              m_markStamp = 0;
   void                  FaceShape(Face* f) const;
 };
 
@@ -259,6 +268,7 @@ void CReducer::ForGroup(uint32_t v, F&& f) const {
     return;
   }
   uint32_t n = m_groups[g];
+  m_work += n;
   for (uint32_t i = 0; i < n; ++i)
     if (m_verts[m_groups[g + 1 + i]].alive)
       f(m_groups[g + 1 + i]);
@@ -383,6 +393,8 @@ bool CReducer::Setup(uint32_t fvf, uint32_t vertexCount, const void* vertices, u
   m_edgeTable.Init(indexCount / 2 + 16);
   m_edges.reserve(indexCount / 2 + 16);
   m_faces.resize(tris);
+  m_mark.assign(vertexCount, 0);
+  m_budget = 1000000 + 128 * (uint64_t)indexCount;
   std::vector<uint8_t> flags;  // per edge: 2 boundary, 4 seam
   std::vector<float>   areas(tris, 0);
   std::vector<V3>      normals(tris, V3{0, 0, 0});
@@ -506,8 +518,13 @@ float CReducer::TexArea(const Face& f) const {
 // texture area from shrinking below 0.6 of what it was.
 bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
   float oldTotal = 0, oldTex = 0, newTex = 0;
+  m_work += m_verts[v].ring.size();
+  if (Over())
+    return true;
   for (uint32_t fi : m_verts[v].ring) {
     const Face& f = m_faces[fi];
+    if (!f.alive)
+      continue;
     V3          p[3];
     V3          n = f.n;
     oldTotal += f.len;
@@ -556,13 +573,20 @@ void CReducer::ComputeCost(uint32_t e) {
     gone = edge.b, kept = edge.a, edge.cost = keepQ;
   }
   edge.collapse = (uint16_t)gone;
-  if (edge.cost == INF)
+  // Past the work bound the reduction stops: no tests are worth making.
+  if (edge.cost == INF || Over())
     return;
   bool ok = FoldOk(gone, kept);
-  ForGroup(gone, [&](uint32_t m) {
-    if (ok && m != gone)
-      ok = FoldOk(m, kept);
-  });
+  if (ok && m_verts[gone].group >= 0) {
+    int32_t  g = m_verts[gone].group;
+    uint32_t n = m_groups[g];
+    for (uint32_t i = 0; i < n && ok && !Over(); ++i) {
+      uint32_t m = m_groups[g + 1 + i];
+      ++m_work;
+      if (m != gone && m_verts[m].alive)
+        ok = FoldOk(m, kept);
+    }
+  }
   // A fold is postponed, not forbidden.
   if (!ok)
     edge.cost *= 4;
@@ -626,8 +650,11 @@ void CReducer::HeapRemove(uint32_t e) {
 }
 
 void CReducer::Recost(uint32_t v) {
+  m_work += m_verts[v].ring.size();
   for (uint32_t fi : m_verts[v].ring) {
     const Face& f = m_faces[fi];
+    if (!f.alive)
+      continue;
     for (int i = 0; i < 3; ++i)
       if (f.v[i] != v) {
         uint32_t e = EdgeFind(v, f.v[i]);
@@ -647,12 +674,14 @@ void CReducer::Move(uint32_t from, uint32_t to) {
     return;
   Vertex& vf = m_verts[from];
   Vertex& vt = m_verts[to];
+  m_work += vf.ring.size() + vt.ring.size();
   // Neighbours of from and of the faces that go: their edges are rebuilt.
   std::vector<uint32_t> near;
   for (uint32_t fi : vf.ring)
-    for (uint32_t c : m_faces[fi].v)
-      if (c != from)
-        near.push_back(c);
+    if (m_faces[fi].alive)
+      for (uint32_t c : m_faces[fi].v)
+        if (c != from)
+          near.push_back(c);
   std::sort(near.begin(), near.end());
   near.erase(std::unique(near.begin(), near.end()), near.end());
   for (uint32_t x : near) {
@@ -662,13 +691,11 @@ void CReducer::Move(uint32_t from, uint32_t to) {
   }
   for (uint32_t fi : vf.ring) {
     Face& f = m_faces[fi];
+    if (!f.alive)
+      continue;
+    // Faces on both go; they linger in their other corners' rings.
     if (FaceHas(f, to)) {
       f.alive = false;
-      for (uint32_t c : f.v)
-        if (c != from) {
-          std::vector<uint32_t>& ring = m_verts[c].ring;
-          ring.erase(std::find(ring.begin(), ring.end(), fi));
-        }
       continue;
     }
     for (uint16_t& c : f.v)
@@ -680,17 +707,24 @@ void CReducer::Move(uint32_t from, uint32_t to) {
   vf.ring.clear();
   vf.ring.shrink_to_fit();
   vf.alive = false;
-  // Edges from to: kept while a face uses them.
+  // The corners of to's faces (its ring compacted on the way); an edge from
+  // to is kept while a face uses it.
+  ++m_markStamp;
+  size_t kept = 0;
+  for (uint32_t fi : vt.ring) {
+    const Face& f = m_faces[fi];
+    if (!f.alive)
+      continue;
+    vt.ring[kept++] = fi;
+    for (uint32_t c : f.v)
+      m_mark[c] = m_markStamp;
+  }
+  vt.ring.resize(kept);
   for (uint32_t x : near) {
     if (x == to)
       continue;
-    bool used = false;
-    for (uint32_t fi : vt.ring)
-      if (FaceHas(m_faces[fi], x)) {
-        used = true;
-        break;
-      }
-    uint32_t e = EdgeFind(to, x);
+    bool     used = m_mark[x] == m_markStamp;
+    uint32_t e    = EdgeFind(to, x);
     if (used && e == NONE)
       EdgeGet(to, x);
     else if (!used && e != NONE)
@@ -717,20 +751,36 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
   while (!m_heap.empty()) {
     if (collapses == UINT64_MAX ? !(m_heap[0].cost < errorLimit) : done >= collapses)
       break;
+    if (Over()) {
+      LogMsg(2, "MeshReduce: reduction stopped early after %llu collapses: the mesh needs too much work.\n",
+             (unsigned long long)done);
+      break;
+    }
     uint32_t e    = m_heap[0].edge;
     float    cost = m_edges[e].cost;
     if (cost == INF)
       break;
-    // Twins: the edges between the two welded positions.
+    // Twins: the edges between the two welded positions (found through
+    // the faces around the first position's vertices).
     twins.clear();
     uint32_t a = m_edges[e].a, b = m_edges[e].b;
+    int32_t  gb = m_verts[b].group;
     ForGroup(a, [&](uint32_t x) {
-      ForGroup(b, [&](uint32_t y) {
-        uint32_t t = x != y ? EdgeFind(x, y) : NONE;
-        if (t != NONE)
-          twins.push_back(t);
-      });
+      m_work += m_verts[x].ring.size();
+      for (uint32_t fi : m_verts[x].ring) {
+        if (!m_faces[fi].alive)
+          continue;
+        for (uint32_t y : m_faces[fi].v) {
+          if (y == x || !(y == b || (gb >= 0 && m_verts[y].group == gb)))
+            continue;
+          uint32_t t = EdgeFind(x, y);
+          if (t != NONE)
+            twins.push_back(t);
+        }
+      }
     });
+    std::sort(twins.begin(), twins.end());
+    twins.erase(std::unique(twins.begin(), twins.end()), twins.end());
     float worst = cost;
     for (uint32_t t : twins)
       worst = std::max(worst, m_edges[t].cost);
@@ -801,8 +851,8 @@ bool CReducer::Output(std::vector<uint16_t>* out, uint32_t maxIndices) const {
 
 namespace {
 
-// Directed edges grouped by their first vertex, in triangle order: for each
-// start, its (end, triangle) pairs.
+// Directed edges grouped by their first vertex: for each start, its (end,
+// triangle) pairs sorted by end, then triangle.
 struct DirectedEdges {
   std::vector<uint32_t> first;  // per start, the place of its first pair
   std::vector<uint32_t> end, tri;
@@ -817,18 +867,25 @@ struct DirectedEdges {
     for (uint32_t v = 0; v < count; ++v)
       first[v + 1] += first[v];
     std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    std::vector<uint64_t> pairs(indexCount);
     for (uint32_t i = 0; i < indexCount; ++i) {
       uint32_t a = ids[indices[i]], b = ids[indices[i - i % 3 + (i + 1) % 3]];
-      end[fill[a]]   = b;
-      tri[fill[a]++] = i / 3;
+      pairs[fill[a]++] = (uint64_t)b << 32 | i / 3;
+    }
+    // A vertex in many triangles is searched by halving, not walked.
+    for (uint32_t v = 0; v < count; ++v)
+      if (first[v + 1] - first[v] > 1)
+        std::sort(pairs.begin() + first[v], pairs.begin() + first[v + 1]);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+      end[i] = (uint32_t)(pairs[i] >> 32);
+      tri[i] = (uint32_t)pairs[i];
     }
   }
   // The first triangle with the edge a->b, or -1.
   int32_t Find(uint32_t a, uint32_t b) const {
-    for (uint32_t k = first[a]; k < first[a + 1]; ++k)
-      if (end[k] == b)
-        return (int32_t)tri[k];
-    return -1;
+    auto from = end.begin() + first[a], to = end.begin() + first[a + 1];
+    auto k    = std::lower_bound(from, to, b);
+    return k != to && *k == b ? (int32_t)tri[k - end.begin()] : -1;
   }
 };
 
@@ -847,50 +904,63 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   // Weld: position records filed under a key of the coordinate sum; a new
   // record goes under its key minus 1, and probes look at keys k - 1, k and
   // k + 1 in that order, taking the earliest record of the first key that
-  // has one within tolerance. Within a key, records are also sorted into
-  // cells of x at least the tolerance wide, so only three cells are walked.
-  double s     = 10.0 * weldTolerance;
-  double width = s > 0 ? s : 1;
-  float  tol2  = weldTolerance * weldTolerance;
+  // has one within tolerance. Records are found through cubes as wide as the
+  // tolerance (a record within it lies in one of the 27 around the vertex);
+  // at tolerance 0 only equal positions weld, found by their exact cube.
+  double s    = 10.0 * weldTolerance;
+  float  tol2 = weldTolerance * weldTolerance;
   struct Record {
     V3       p;
-    int64_t  key, cell;
+    int64_t  key;
+    int64_t  cell[3];
     uint32_t next;   // next record of the same chain
     uint32_t count;  // vertices taken
   };
   std::vector<Record>   records;
   std::vector<uint32_t> weld(vertexCount);
-  CKeyTable             heads;  // (key, cell) -> first record of its chain
+  CKeyTable             heads;  // cube -> first record of its chain
   std::vector<uint32_t> tails;  // last record of each chain, by its first
   heads.Init(vertexCount);
+  // Finite positions keep keys and cubes within range.
   auto Clamp = [](double v) { return (int64_t)std::clamp(v, -4e18, 4e18); };
-  // Finite positions keep both within range; the mix never gives the
-  // table's empty mark.
-  auto Mix = [](int64_t key, int64_t cell) {
-    uint64_t h = (uint64_t)key * 0x9E3779B97F4A7C15ull ^ (uint64_t)cell;
+  auto Cube  = [&](const V3& p, int64_t out[3]) {
+    const float c[3] = {p.x, p.y, p.z};
+    for (int i = 0; i < 3; ++i)
+      out[i] = weldTolerance > 0 ? Clamp(std::floor((double)c[i] / weldTolerance)) : (int64_t)std::bit_cast<uint32_t>(c[i] + 0.0f);
+  };
+  // The mix never gives the table's empty mark.
+  auto Mix = [](const int64_t c[3]) {
+    uint64_t h = (uint64_t)c[0] * 0x9E3779B97F4A7C15ull ^ (uint64_t)c[1] * 0xC2B2AE3D27D4EB4Full ^ (uint64_t)c[2];
     return h == ~0ull ? h - 1 : h;
   };
+  int range = weldTolerance > 0 ? 1 : 0;
   for (uint32_t i = 0; i < vertexCount; ++i) {
-    V3       p     = Position(bytes, stride, i);
-    double   sum   = (double)p.x + (double)p.y + (double)p.z;
-    int64_t  k     = Clamp(s > 0 ? std::trunc(sum / s) : std::trunc(sum));
-    int64_t  cx    = Clamp(std::floor((double)p.x / width));
-    uint32_t taken = NONE;
-    for (int64_t probe = k - 1; probe <= k + 1 && taken == NONE; ++probe)
-      for (int64_t c = cx - 1; c <= cx + 1; ++c)
-        for (uint32_t r = heads.Find(Mix(probe, c)); r != NONE && r < taken; r = records[r].next) {
-          const Record& rec = records[r];
-          V3            d   = Sub(rec.p, p);
-          // A full record (16-bit counts) takes no more members.
-          if (rec.key == probe && rec.cell == c && Dot(d, d) <= tol2 && rec.count < 0xFFFF) {
-            taken = r;
-            break;
+    V3      p   = Position(bytes, stride, i);
+    double  sum = (double)p.x + (double)p.y + (double)p.z;
+    int64_t k   = Clamp(s > 0 ? std::trunc(sum / s) : std::trunc(sum));
+    int64_t cube[3];
+    Cube(p, cube);
+    // The earliest record within tolerance for each of the keys k - 1, k, k + 1.
+    uint32_t best[3] = {NONE, NONE, NONE};
+    for (int dx = -range; dx <= range; ++dx)
+      for (int dy = -range; dy <= range; ++dy)
+        for (int dz = -range; dz <= range; ++dz) {
+          int64_t c[3] = {cube[0] + dx, cube[1] + dy, cube[2] + dz};
+          for (uint32_t r = heads.Find(Mix(c)); r != NONE; r = records[r].next) {
+            const Record& rec = records[r];
+            V3            d   = Sub(rec.p, p);
+            int64_t       dk  = rec.key - (k - 1);
+            // A full record (16-bit counts) takes no more members.
+            if (rec.cell[0] == c[0] && rec.cell[1] == c[1] && rec.cell[2] == c[2] && dk >= 0 && dk <= 2 &&
+                Dot(d, d) <= tol2 && rec.count < 0xFFFF && r < best[dk])
+              best[dk] = r;
           }
         }
+    uint32_t taken = best[0] != NONE ? best[0] : best[1] != NONE ? best[1] : best[2];
     if (taken == NONE) {
       taken = (uint32_t)records.size();
-      records.push_back({p, k - 1, cx, NONE, 0});
-      uint32_t head = heads.Insert(Mix(k - 1, cx), taken);
+      records.push_back({p, k - 1, {cube[0], cube[1], cube[2]}, NONE, 0});
+      uint32_t head = heads.Insert(Mix(cube), taken);
       if (head == taken) {
         tails.resize(records.size());
         tails[taken] = taken;

@@ -482,6 +482,50 @@ TEST(MeshReduce, NoReducedListOf0xFFFFIndicesOrMore) {
   }
 }
 
+// Meshes built to make the work explode finish, with whole triangles of
+// input vertices: a vertex in 60,000 triangles, 20,000 vertices at one
+// position, and 20,000 vertices along a line within one weld key.
+TEST(MeshReduce, HostileMeshesFinish) {
+  struct Case {
+    const char* what;
+    int         kind;
+  };
+  const Case cases[] = {{"hub", 0}, {"one position", 1}, {"line in one key", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float>    pos;
+    std::vector<uint16_t> idx;
+    const uint32_t        n = 20000;
+    for (uint32_t i = 0; i < n; ++i) {
+      float a = (float)i * 0.001f;
+      if (c.kind == 0)
+        pos.insert(pos.end(), {i ? std::cos(a) : 0, i ? std::sin(a) : 0, i ? 0 : 0.5f});
+      else if (c.kind == 1)
+        pos.insert(pos.end(), {1, 2, 3});
+      else
+        pos.insert(pos.end(), {0.5f, 0.2f * (float)i, -0.2f * (float)i});
+    }
+    if (c.kind == 0)
+      for (uint32_t t = 0; t < 60000; ++t)
+        idx.insert(idx.end(), {0, (uint16_t)(1 + t % (n - 2)), (uint16_t)(2 + t % (n - 2))});
+    else
+      for (uint32_t i = 0; i + 2 < n; i += 1)
+        idx.insert(idx.end(), {(uint16_t)i, (uint16_t)(i + 1), (uint16_t)(i + 2)});
+    MeshReduceAdjacency adj;
+    ASSERT_TRUE(MeshReduceBuildAdjacency(12, n, pos.data(), (uint32_t)idx.size(), idx.data(), 0.1f, &adj));
+    std::vector<uint16_t> out;
+    MeshReduce(FVF_POS, n, pos.data(), (uint32_t)idx.size(), idx.data(), 0, nullptr, adj, 1e30f, 100, 100, &out,
+               0xFFFFFFFF);
+    EXPECT_LE(out.size(), idx.size());
+    EXPECT_EQ(0u, out.size() % 3);
+    MeshReduceByCount(FVF_POS, n, pos.data(), (uint32_t)idx.size(), idx.data(), 0, nullptr, adj, 0, 100, 100, &out,
+                      0xFFFFFFFF);
+    EXPECT_LE(out.size(), idx.size());
+    for (uint16_t i : out)
+      ASSERT_LT(i, n);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The random point in a shell, from scripted numbers.
 
