@@ -25,8 +25,9 @@ struct SndWaveFormat {
 #pragma pack(pop)
 static_assert(sizeof(SndWaveFormat) == 18, "the wave format is 18 bytes");
 
-// A device sound: opaque, reference counted; what it is belongs to the device.
-struct SndDevSound;
+// A device sound: reference counted; each device's sound record derives
+// from it, and what it is belongs to that device.
+struct SndDevSound {};
 
 struct SndPlayInfo;
 

@@ -123,6 +123,9 @@ void                 SndRequestRefresh();
 // The level of type t plus its user volume, mB.
 int32_t              SndGetTypeAttenuation(uint32_t type);
 void*                SndGetWindow();
+// Tests: the device SndInit and SndReinit take for every setting but none
+// (4) and silent (3); null: the output devices (none are built yet).
+void                 SndSetOutputDeviceOverride(SndDevice* device);
 
 // ---------------------------------------------------------------------------
 // Sound instances (sndsound).

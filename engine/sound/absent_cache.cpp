@@ -1,0 +1,27 @@
+// The sound data cache and the decode thread are not built yet: sounds are
+// asked for and never load (logged once); the decode thread starts empty.
+#include "base/rtl/log.h"
+#include "engine/sound/sndint.h"
+
+namespace {
+void NotBuilt() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Sound: the sound data cache is not built");
+  }
+}
+}  // namespace
+
+void     SndCacheCreateSound(const wchar_t*, CSoundHandle*, uint32_t, const SndPlayInfo&) { NotBuilt(); }
+void     SndCacheSetBudget() {}
+void     SndCacheUpdatePending() {}
+void     SndCacheEvict() {}
+void     SndCacheDropDeviceData() {}
+void     SndCacheFreeAll() {}
+bool     SndDecodeThreadStart() { return true; }
+void     SndDecodeThreadStop() {}
+void     SndDecodeReap() {}
+void     SndDecodeFade(SndDevSound*, uint32_t, int32_t) {}
+uint32_t SndDecodeGetInProgress() { return 0; }
+void     SndDecodeClose(HDecodeTask) {}
