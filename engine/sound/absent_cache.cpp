@@ -1,5 +1,5 @@
-// The sound data cache and the decode thread are not built yet: sounds are
-// asked for and never load (logged once); the decode thread starts empty.
+// The sound data cache is not built yet: sounds are asked for and never load
+// (logged once).
 #include "base/rtl/log.h"
 #include "engine/sound/sndint.h"
 
@@ -19,9 +19,3 @@ void     SndCacheUpdatePending() {}
 void     SndCacheEvict() {}
 void     SndCacheDropDeviceData() {}
 void     SndCacheFreeAll() {}
-bool     SndDecodeThreadStart() { return true; }
-void     SndDecodeThreadStop() {}
-void     SndDecodeReap() {}
-void     SndDecodeFade(SndDevSound*, uint32_t, int32_t) {}
-uint32_t SndDecodeGetInProgress() { return 0; }
-void     SndDecodeClose(HDecodeTask) {}

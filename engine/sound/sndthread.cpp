@@ -390,14 +390,20 @@ class CStreamTask : public CDecodeTask {
     if (!dev->Lock(m_buffer, m_write, c, &p1, &l1, &p2, &l2))
       return true;
     bool more = Read((uint8_t*)p1, l1);
+    bool tailAtStart = false;
     if (p2 && l2) {
-      if (more)
+      if (more) {
         more = Read((uint8_t*)p2, l2);
-      else
+        // The data ended in the wrapped piece: it lies past the buffer's end,
+        // which the buffer would stop at. Go on; the next refill writes
+        // silence and ends the loop once that has played.
+        tailAtStart = !more;
+      } else {
         memset(p2, 0, l2);
+      }
     }
     dev->Unlock(m_buffer, p1, l1, p2, l2);
-    if (more || m_write + c < size) {
+    if (more || tailAtStart || m_write + c < size) {
       m_write = (m_write + c) % size;
       return true;
     }
@@ -600,6 +606,7 @@ void SndDecodeThreadStop() {
 
 HDecodeTask SndDecodeStart(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter) {
   ASSERTMSG(data, "fileDataPtr");
+  Mp3Init();  // done by the thread's start; here for tasks run without it
   CDecodeTask* task;
   if (flags & SND_FLAG_STREAMING)
     task = new CStreamTask(file, data, size, flags, meter);
@@ -730,3 +737,8 @@ uint32_t SndDecodeTaskCount() {
 }
 
 void SndDecodeSetTestDevice(SndDevice* device) { s_testDevice = device; }
+
+uint32_t SndDecodeRunPass() {
+  ASSERT(!s_thread);
+  return Pass();
+}

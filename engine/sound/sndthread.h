@@ -79,3 +79,6 @@ uint32_t SndDecodeTaskCount();
 
 // Tests: tasks use this device instead of the engine's (none: the engine's).
 void SndDecodeSetTestDevice(SndDevice* device);
+// Tests: one pass over the tasks on the calling thread (the thread is not
+// running); the pass's timeout.
+uint32_t SndDecodeRunPass();
