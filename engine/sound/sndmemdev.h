@@ -20,6 +20,7 @@ struct SndMemSound : SndDevSound {
   std::atomic<int32_t> volume{0};
   std::atomic<bool>    locked{false};
   std::atomic<int>     locks{0};
+  std::atomic<bool>    playing{false};
 };
 
 inline SndMemSound* SndMem(SndDevSound* sound) { return static_cast<SndMemSound*>(sound); }
@@ -44,6 +45,7 @@ class SndMemDevice : public SndDevice {
   }
   std::atomic<bool> refuseCreate{false};
   std::atomic<bool> refuseLock{false};
+  std::atomic<bool> refuseDuplicate{false};
   std::atomic<int>  seriousError{0};
   std::atomic<int>  volumeCalls{0};
 
@@ -63,7 +65,13 @@ class SndMemDevice : public SndDevice {
     return s;
   }
   void Shutdown() override {}
-  SndDevSound* DuplicateSound(SndDevSound*) override { return nullptr; }
+  // Duplicates share the sound and its play state, as the silent device's do.
+  SndDevSound* DuplicateSound(SndDevSound* s) override {
+    if (refuseDuplicate.load())
+      return nullptr;
+    SndMem(s)->refs.fetch_add(1);
+    return s;
+  }
   int HasSeriousError() override { return seriousError.load(); }
   int GetHardwareBufferCount() override { return 0; }
   const char* GetDeviceName() override { return "Memory"; }
@@ -96,8 +104,8 @@ class SndMemDevice : public SndDevice {
       *l2 = bytes - first;
     return 1;
   }
-  void Play(const SndPlayInfo&, const SndWaveFormat&, SndDevSound*) override {}
-  int IsPlaying(SndDevSound*) override { return 0; }
+  void Play(const SndPlayInfo&, const SndWaveFormat&, SndDevSound* s) override { SndMem(s)->playing = true; }
+  int IsPlaying(SndDevSound* s) override { return SndMem(s)->playing.load(); }
   void Release(SndDevSound* s) override {
     int32_t prev = SndMem(s)->refs.fetch_sub(1);
     if (prev <= 0)
@@ -109,6 +117,13 @@ class SndMemDevice : public SndDevice {
   void Set3dSettings(float, float, float, float) override {}
   void ClearSeriousError() override {}
   void EndLoop(SndDevSound* s) override { SndMem(s)->looping = false; }
+  // Tests: every sound that plays and does not loop ends.
+  void EndOneShots() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (SndMemSound* s : m_all)
+      if (!s->looping.load())
+        s->playing = false;
+  }
   void Update() override {}
   void SetFrequency(SndDevSound*, uint32_t) override {}
   void UpdateListener(const float*, const float*) override {}

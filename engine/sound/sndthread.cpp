@@ -49,6 +49,30 @@ int32_t FadeLevelToMb(float level) {
 
 class CDecodeHandle;
 
+// A duplicate of the file handle and a lock on its data, which keep the data
+// a task reads alive after its cache entry let go of them.
+class CFileHold {
+ public:
+  explicit CFileHold(HFile file) : m_file(nullptr), m_data(nullptr) {
+    if (!file)
+      return;
+    m_file = HandleDuplicate(file);
+    uint32_t bytes = 0;
+    m_data = FileReadAll(m_file, &bytes);
+  }
+  ~CFileHold() {
+    if (m_data)
+      FileFreeBuffer(m_file, m_data);
+    HandleRelease(m_file);
+  }
+  CFileHold(const CFileHold&) = delete;
+  CFileHold& operator=(const CFileHold&) = delete;
+
+ private:
+  HFile       m_file;
+  const void* m_data;
+};
+
 // The base of every task. Fields the game thread and the decode thread share
 // (owner, done function) are guarded by the list lock; the results (buffer,
 // size, format) are written before `finished` is set and read after it.
@@ -189,7 +213,7 @@ class CFadeTask : public CDecodeTask {
 class CWholeDecodeTask : public CDecodeTask {
  public:
   CWholeDecodeTask(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter)
-      : CDecodeTask(flags, meter), m_file(file ? HandleDuplicate(file) : nullptr), m_pcm(nullptr), m_pcmBytes(0),
+      : CDecodeTask(flags, meter), m_file(file), m_pcm(nullptr), m_pcmBytes(0),
         m_pcmCap(0), m_open(false), m_counted(true), m_delay(0), m_padding(0) {
     s_inProgress.fetch_add(1);
     const uint8_t* bytes = (const uint8_t*)data;
@@ -214,7 +238,6 @@ class CWholeDecodeTask : public CDecodeTask {
   ~CWholeDecodeTask() override {
     Uncount();
     free(m_pcm);
-    HandleRelease(m_file);
   }
 
   int Run() override {
@@ -300,7 +323,7 @@ class CWholeDecodeTask : public CDecodeTask {
     m_finished.store(1);
   }
 
-  HFile     m_file;
+  CFileHold m_file;
   Mp3Stream m_mp;
   uint8_t*  m_pcm;
   size_t    m_pcmBytes;
@@ -317,7 +340,7 @@ class CWholeDecodeTask : public CDecodeTask {
 class CStreamTask : public CDecodeTask {
  public:
   CStreamTask(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter)
-      : CDecodeTask(flags, meter), m_file(file ? HandleDuplicate(file) : nullptr),
+      : CDecodeTask(flags, meter), m_file(file),
         m_data((const uint8_t*)data), m_size(size), m_write(0), m_chunk(0), m_stageRead(0),
         m_stageBytes(0), m_ended(false) {
     if (SndReadAmpHeader(data, size, nullptr)) {
@@ -325,7 +348,6 @@ class CStreamTask : public CDecodeTask {
       m_size -= SND_AMP_HEADER_BYTES;
     }
   }
-  ~CStreamTask() override { HandleRelease(m_file); }
 
   int Run() override {
     bool ok = m_buffer ? Fill() : Open();
@@ -454,7 +476,7 @@ class CStreamTask : public CDecodeTask {
     return !m_ended;
   }
 
-  HFile          m_file;
+  CFileHold      m_file;
   Mp3Stream      m_mp;
   const uint8_t* m_data;
   uint32_t       m_size;
