@@ -711,8 +711,18 @@ bool SndDecodeIsStreamable(const void* data, uint32_t size, uint32_t flags) {
   if (!SndReadAmpHeader(data, size, &header) || (!header.delay && !header.padding))
     return true;
   // A trimmed loop is decoded whole for a gapless loop, unless its PCM would
-  // pass the cap.
-  return (uint64_t)size * 16 > SND_PCM_MAX_BYTES;
+  // pass the cap: frames of the first one's length, each giving its PCM.
+  Mp3Init();
+  Mp3Stream* mp = new Mp3Stream;
+  const uint8_t* body = (const uint8_t*)data + SND_AMP_HEADER_BYTES;
+  uint32_t bodySize = size - SND_AMP_HEADER_BYTES;
+  bool large = false;
+  if (Mp3Open(mp, body, bodySize, nullptr) && mp->frameLength) {
+    uint64_t frames = (bodySize - mp->firstFrame) / mp->frameLength + 1;
+    large = frames * Mp3FrameBytes(mp->sampleRate, mp->channels, 2) > SND_PCM_MAX_BYTES;
+  }
+  delete mp;
+  return large;
 }
 
 void SndDecodeReapNow() {

@@ -62,8 +62,8 @@ void SndDecodeFade(SndDevSound* buffer, uint32_t fadeMs, int32_t baseMb);
 typedef void (*SndDecodeDoneProc)(void* user);
 void SndDecodeSetDoneCallback(HDecodeTask task, SndDecodeDoneProc proc, void* user);
 // Whether the data streams: above 256 KiB, unless the sound loops and its
-// header trims samples (decoded whole for a gapless loop) and its PCM would
-// fit the whole-file cap.
+// header trims samples (decoded whole for a gapless loop) and its PCM, as the
+// first frame's length and rate tell, would fit the whole-file cap.
 bool SndDecodeIsStreamable(const void* data, uint32_t size, uint32_t flags);
 // Deletes finished tasks nobody waits for (at most every 166 ms).
 void SndDecodeReap();

@@ -134,7 +134,7 @@ TEST(DecodeHeader, ReadsAndStreams) {
   std::vector<uint8_t> big(300000, 0), small(200000, 0);
   std::vector<uint8_t> hdr529 = WithHeader(big, 529, 0), hdrPad = WithHeader(big, 0, 700),
                        hdr0 = WithHeader(big, 0, 0), smallHdr = WithHeader(small, 529, 0);
-  std::vector<uint8_t> huge = WithHeader(std::vector<uint8_t>(5 << 20, 0), 529, 100);
+
   SndAmpHeader h;
   ASSERT_TRUE(SndReadAmpHeader(hdr529.data(), (uint32_t)hdr529.size(), &h));
   EXPECT_EQ(h.delay, 529u);
@@ -154,7 +154,6 @@ TEST(DecodeHeader, ReadsAndStreams) {
       {&hdr529, SND_FLAG_LOOPING, false},   // trimmed loop decoded whole
       {&hdrPad, SND_FLAG_TIMED, false},
       {&hdr529, 0, true},                   // not looping
-      {&huge, SND_FLAG_LOOPING, true},      // its PCM would pass the cap
   };
   for (const Row& row : rows)
     EXPECT_EQ(SndDecodeIsStreamable(row.data->data(), (uint32_t)row.data->size(), row.flags), row.streams)
@@ -213,6 +212,29 @@ TEST_F(DecodeTest, TrimCutsWholeFrames) {
     EXPECT_FALSE(r.made);
     EXPECT_EQ(r.size, 0u);
   }
+}
+
+// Decoded PCM stops at 64 MiB: silent frames (MPEG-1 Layer III, 48 kHz
+// stereo at 32 kbit/s: 96 bytes each, 4,608 bytes of PCM) past the cap.
+TEST_F(DecodeTest, LongDataIsCapped) {
+  std::vector<uint8_t> frame(96, 0);
+  frame[0] = 0xFF;
+  frame[1] = 0xFB;
+  frame[2] = 0x14;
+  std::vector<uint8_t> body;
+  const uint32_t frames = 15000;
+  for (uint32_t i = 0; i < frames; ++i)
+    body.insert(body.end(), frame.begin(), frame.end());
+  std::vector<uint8_t> data = WithHeader(body, 0, 0);
+  Result r = Decode(data, SND_FLAG_LOOPING);
+  ASSERT_TRUE(r.made);
+  EXPECT_EQ(r.size, (uint32_t)(SND_PCM_MAX_BYTES / 4608) * 4608);
+  // With a trim such data stream rather than decode whole.
+  std::vector<uint8_t> trimmed = WithHeader(body, 1105, 100);
+  EXPECT_TRUE(SndDecodeIsStreamable(trimmed.data(), (uint32_t)trimmed.size(), SND_FLAG_LOOPING));
+  // Fewer frames decode whole.
+  Result small = Decode(WithHeader(std::vector<uint8_t>(body.begin(), body.begin() + 96 * 100), 0, 0), 0);
+  EXPECT_EQ(small.size, 100u * 4608);
 }
 
 TEST_F(DecodeTest, FailuresGiveNoBuffer) {
