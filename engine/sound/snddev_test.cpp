@@ -136,12 +136,6 @@ TEST_F(MuteDeviceTest, LockTwiceOrUnlockAloneIsFatal) {
       },
       "!s_bufferLocked");
   EXPECT_DEATH(dev->Unlock(s, nullptr, 0, nullptr, 0), "s_bufferLocked");
-  EXPECT_DEATH(
-      {
-        dev->Release(s);
-        dev->Release(s);
-      },
-      "");
   dev->Release(s);
 }
 

@@ -172,6 +172,9 @@ void SndSetWindow(void* window) { s_window = window; }
 
 void SndInit(uint32_t seed) {
   s_clock = ExeTimeGetMs();
+  s_prevClock = s_lastRefresh = s_lastTypeUpdate = s_clock;
+  s_updated = true;
+  s_load = 1.0f;  // a fresh start has every voice free
   s_vars[VAR_STARTED] = 0;
   s_seed = seed ? seed : RandGet();
   SndCacheSetBudget();

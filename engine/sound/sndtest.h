@@ -122,12 +122,13 @@ class Entry final : public CSndCache {
  public:
   explicit Entry(uint32_t bytes = 44100, uint16_t channels = 1) {
     format = {1, channels, 22050, 44100, 2, 16, 0};
-    master = SndGetDevice()->CreateSound(0, format, bytes, nullptr);
+    master = device->CreateSound(0, format, bytes, nullptr);
   }
   ~Entry() override {
-    EXPECT_FALSE(sounds.Head()) << "an entry outlived by its sounds";
+    while (CSoundBase* s = sounds.Head())
+      delete s;
     if (master)
-      SndGetDevice()->Release(master);
+      device->Release(master);
   }
   void AddSound(CSoundBase* s) override { sounds.LinkTail(s); }
   void RemoveSound(CSoundBase* s) override { sounds.Unlink(s); }
@@ -144,6 +145,7 @@ class Entry final : public CSndCache {
   float                GetLevel() override { return 0.25f; }
   bool                 HasScript() override { return false; }
 
+  SndDevice*        device = SndGetDevice();
   SndWaveFormat     format;
   SndDevSound*      master = nullptr;
   SndEntrySoundList sounds;

@@ -1,4 +1,5 @@
 // Sound categories: ids of names, the category file, limits.
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <unordered_map>
@@ -111,7 +112,9 @@ void SndCategoryUpdateLimits(float loadFactor) {
       c->limit = 0;
       continue;
     }
-    int32_t n = (int32_t)std::lround(c->minSounds + (c->maxSounds - c->minSounds) * loadFactor);
+    // In double: the file's values may be any 32-bit numbers.
+    double  v = std::round((double)c->minSounds + ((double)c->maxSounds - c->minSounds) * loadFactor);
+    int32_t n = (int32_t)std::clamp(v, (double)INT32_MIN, (double)INT32_MAX);
     int64_t d = (int64_t)n - c->limit;
     if (d > 1 || d < -1)
       c->limit = n;
