@@ -2,6 +2,7 @@
 // position that the listener update advances by the update's elapsed time,
 // but no sample is ever kept or output. The empty device: every operation
 // does nothing and Init fails; it is the device while sound is off.
+#include <algorithm>
 #include <atomic>
 
 #include "base/os/critsect.h"
@@ -26,6 +27,7 @@ struct CMuteSound : SndDevSound {
   int32_t              looping = 0;
   uint32_t             size = 0;
   uint32_t             position = 0;
+  uint32_t             playClock = 0;  // the sound clock at Play
 
   ~CMuteSound() { ASSERT(!refCount.load()); }
 };
@@ -104,6 +106,7 @@ class MuteDevice final : public SndDevice {
   void Play(const SndPlayInfo&, const SndWaveFormat&, SndDevSound* sound) override {
     Mute(sound)->position = 0;
     Mute(sound)->playing = 1;
+    Mute(sound)->playClock = SndGetClock();
   }
   int  IsPlaying(SndDevSound* sound) override { return Mute(sound)->playing; }
   void Release(SndDevSound* sound) override {
@@ -134,7 +137,9 @@ class MuteDevice final : public SndDevice {
     for (CMuteSound* s = live.sounds.Head(); s; s = live.sounds.Next(s)) {
       if (!s->playing)
         continue;
-      s->position += (uint32_t)((uint64_t)elapsed * s->format.avgBytesPerSec / 1000);
+      // A sound started during this update has played only since then.
+      uint32_t ms = std::min(elapsed, SndGetClock() - s->playClock);
+      s->position += (uint32_t)((uint64_t)ms * s->format.avgBytesPerSec / 1000);
       if (s->position < s->size)
         continue;
       // A looping buffer of no bytes has nowhere to wrap to: it stops.

@@ -22,6 +22,7 @@ class MuteDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseTestClock(5000);
+    SndUpdate();  // the sound clock now
     ASSERT_EQ(SndNullDevice(), SndGetDevice());
     ASSERT_TRUE(dev->Init());
   }
@@ -50,6 +51,27 @@ TEST_F(MuteDeviceTest, PositionAdvancesByTheUpdate) {
     EXPECT_EQ(c.playing, dev->IsPlaying(s)) << c.flags;
     dev->Release(s);
   }
+}
+
+// A sound that starts during an update plays from then on: the update's
+// earlier time does not count for it.
+TEST_F(MuteDeviceTest, StartedSoundsCountFromTheirStart) {
+  SndUpdate();
+  Clock() += 200;
+  SndUpdate();  // an update of 200 ms, and the sound starts in it
+  SndDevSound* s = dev->CreateSound(0, FORMAT_44100, 10000, nullptr);
+  dev->Play(SndPlayInfo{}, FORMAT_44100, s);
+  const float p[3] = {0, 0, 0};
+  dev->UpdateListener(p, p);
+  uint32_t position = 1;
+  dev->GetPlayPosition(s, &position);
+  EXPECT_EQ(0u, position);
+  Clock() += 50;
+  SndUpdate();
+  dev->UpdateListener(p, p);
+  dev->GetPlayPosition(s, &position);
+  EXPECT_EQ(2205u, position);
+  dev->Release(s);
 }
 
 TEST_F(MuteDeviceTest, OnlyPlayingSoundsAdvance) {

@@ -344,9 +344,9 @@ TEST_F(SndMainTest, UiSoundPlaysOnTheSilentDeviceForItsLength) {
     Step(20);
     ms += 20;
   }
-  // Started in the update at `started`, whose 20 ms it already plays, it ends
-  // in the update that reaches 3 s of play and the next one reaps it.
-  EXPECT_EQ(started + 3000, ms);
+  // Started in the update at `started`, it ends in the update that reaches
+  // 3 s of play and the next one reaps it.
+  EXPECT_EQ(started + 3020, ms);
   EXPECT_EQ(0u, SndSoundCount());
   EXPECT_EQ(0u, SndGetStat(0));
   HandleClose(h);
