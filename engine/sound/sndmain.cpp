@@ -435,6 +435,11 @@ void SndUpdate() {
     s_refreshRequested = false;
     s_listenerMoved = false;
     s_lastRefresh = s_clock;
+  } else if (s_device == SndMuteDevice()) {
+    // The silent device's play positions advance by each update's elapsed
+    // time in its listener update: it needs every update, or its sounds
+    // would last as many times longer as updates come between refreshes.
+    s_device->UpdateListener(s_listener, s_forward);
   }
 
   SndSoundEnvelopePass();

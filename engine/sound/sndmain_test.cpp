@@ -1,5 +1,8 @@
 // The sound API: millibels, device choice and lifecycle, settings, type
 // levels and fades, the listener, the load factor, variables and handlers.
+#include <chrono>
+#include <thread>
+
 #include "engine/sound/sndtest.h"
 
 namespace {
@@ -271,6 +274,8 @@ TEST_F(SndMainTest, VariablesMusicAndHandlers) {
   SndUnregisterHandler(0x9F04894D);
   SndInvokeHandler(0x9F04894D);
   EXPECT_EQ(1, calls);
+  SndShutdown();
+  SndMusicSetMode(7, 3);
   SndInit(1);
   EXPECT_EQ(0u, SndGetMusicMode());
 }
@@ -312,6 +317,39 @@ TEST_F(SndMainTest, Stats) {
   EXPECT_EQ(0u, SndGetStat(2));
   EXPECT_EQ(0u, SndGetStat(3));
   EXPECT_EQ(0u, SndGetStat(4));
+}
+
+// A UI sound (type 2, raised priority) played by file name on the silent
+// device: it loads, decodes, takes a voice and is reaped once its length has
+// played. short_hdr trims to 66,150 mono samples at 22,050 Hz: 3 s.
+TEST_F(SndMainTest, UiSoundPlaysOnTheSilentDeviceForItsLength) {
+  StartEngine(nullptr);
+  const std::string  path = std::string(SND_DATA_DIR) + "/short_hdr.mp3";
+  const std::wstring name(path.begin(), path.end());
+  HSound             h = SndPlay(name.c_str(), 0x2002);
+  uint32_t           started = 0, ms = 0;
+  auto               until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!started && std::chrono::steady_clock::now() < until) {
+    Step(20);
+    ms += 20;
+    CSoundBase* s = SndHandleInstance(h);
+    ASSERT_TRUE(s) << ms;
+    if (s->GetBuffer())
+      started = ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(0u, started);
+  EXPECT_EQ(1u, SndGetStat(0));
+  while (SndIsPlaying(h) && ms < started + 10000) {
+    Step(20);
+    ms += 20;
+  }
+  // Started in the update at `started`, whose 20 ms it already plays, it ends
+  // in the update that reaches 3 s of play and the next one reaps it.
+  EXPECT_EQ(started + 3000, ms);
+  EXPECT_EQ(0u, SndSoundCount());
+  EXPECT_EQ(0u, SndGetStat(0));
+  HandleClose(h);
 }
 
 }  // namespace

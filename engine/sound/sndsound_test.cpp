@@ -200,6 +200,22 @@ TEST_F(SoundTest, CheckListReapsFinishedSounds) {
   EXPECT_EQ(0u, SndSoundCount());
 }
 
+// Updates closer than the refresh interval still advance the silent
+// device's positions: a one-second sound ends after one second.
+TEST_F(SoundTest, SilentSoundsLastTheirLength) {
+  StartOn(nullptr, "[default]\n");
+  Entry entry(44100);
+  ASSERT_TRUE(Start(entry, Info(2)));
+  uint32_t ms = 0;
+  while (SndSoundCount() && ms < 5000) {
+    Clock() += 16;
+    SndUpdate();  // the listener never moves: no refresh
+    ms += 16;
+  }
+  // Ends in the update that reaches 1,000 ms; the next one reaps it.
+  EXPECT_EQ(1024u, ms);
+}
+
 TEST_F(SoundTest, EnvelopeKeyedAt500Only) {
   SndEnvelope<int32_t> e;
   ASSERT_TRUE(e.AddKey(-800, 500));
