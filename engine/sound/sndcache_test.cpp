@@ -212,6 +212,25 @@ TEST_F(CacheTest, DecodesInProgressGiveWay) {
   }
 }
 
+// With the level meter flag the entry meters its decoded data; the level
+// is read as the sound plays.
+TEST_F(CacheTest, LevelMeterFollowsThePcm) {
+  std::wstring name = DataPath("short_hdr.mp3");
+  HSound plain = SndPlay(name.c_str(), SND_FLAG_LOOPING);
+  HSound metered = SndPlay(DataPath("short_nohdr.mp3").c_str(), SND_FLAG_LOOPING | SND_FLAG_LEVEL_METER);
+  ASSERT_TRUE(UpdateUntil([&] { return Started(plain) && Started(metered); }));
+  float level = 0;
+  for (int i = 0; i < 20; ++i) {
+    SndTest::Step(20);
+    level = SndGetLevel(metered);
+  }
+  EXPECT_GT(level, 0.01f);
+  EXPECT_LE(level, 0.4f);
+  EXPECT_EQ(SndGetLevel(plain), 0.0f);
+  SndStop(plain, 0);
+  SndStop(metered, 0);
+}
+
 // A sound script file (a chunk file of type 8) is never decoded; until the
 // scripts are built its entry fails.
 TEST_F(CacheTest, ScriptFilesAreNotDecoded) {

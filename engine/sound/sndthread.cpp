@@ -581,7 +581,10 @@ bool SndReadAmpHeader(const void* data, uint32_t size, SndAmpHeader* header) {
 }
 
 bool SndDecodeThreadStart() {
-  ASSERTMSG(!s_thread, "!s_decodeThread");
+  // A start while the thread runs (SndInit again without SndShutdown) keeps
+  // the running thread.
+  if (s_thread)
+    return true;
   Mp3Init();
   s_running.store(true);
   {

@@ -50,6 +50,11 @@ SOUNDS = {
     144759: (0.25, 'click'),    # UI select
     152357: (0.6, 'chime'),     # whisper from a new partner
     175322: (0.5, 'chime_low'),  # notification
+    175324: (0.1, 'click'),     # highlight, name edit
+    175326: (0.3, 'chime_low'),  # fade
+    175328: (0.12, 'click'),    # click
+    175330: (0.2, 'chime'),     # select, toggle
+    96693: (3.0, 'chime_low'),  # pregame ambience
 }
 
 
