@@ -1,5 +1,7 @@
 #pragma once
-// Sound: what start-up and the application-active state use of it.
+// Sound: the engine's face. Start-up chooses the device and calls SndInit,
+// the root frame calls SndUpdate every frame, and the rest of the program
+// plays sounds through HSound handles. Game thread only.
 
 #include <cstdint>
 
@@ -16,76 +18,109 @@ enum : uint32_t {
 };
 
 // Sound-script variables set from the options, keyed by the sound engine's
-// name hashes.
+// name ids.
 enum : uint32_t {
   SND_VAR_ASIO = 0x30027BEA,
   SND_VAR_WINMM = 0x30311CD0,
   SND_VAR_FAST_BUFFER = 0x636FFF0F,
 };
 
+// ---- Lifecycle and settings ----
 // Chosen before SndInit.
 void SndSetSystem(uint32_t system);
-void SndScriptSetVar(uint32_t nameHash, uint32_t value);
-// The sound-category and reverb profiles from their archive files.
-void SndLoadCategories();
+// The sound categories from their archive file (175192).
+void SndCategoryLoad();
+// The reverb environments (a later part of the engine; keeps nothing yet).
 void SndLoadReverb();
-void SndInit(uint32_t flags);
+// Starts the device; seed 0 takes one from the game's random generator.
+void SndInit(uint32_t seed);
 // Accepts a sound system that was never started.
 void SndShutdown();
+void SndReinit();
 void SndSetAppActive(bool active);
-
-// Declared here for callers; built with the sound system.
-void SndUpdate();
-void SndStopAll(uint32_t fadeMs);
-void SndSetMapId(uint32_t mapId);
-void SndMusicSetMode(uint32_t mode, uint32_t value);
 // The window the sound device follows (null: none).
-void      SndSetWindow(void* window);
-// Plays a 2-D sound file; its handle (0: none).
-uintptr_t SndPlay(const wchar_t* fileName, uint32_t flags);
-// Volumes 0..1 (the master volume is clamped); types: 0 background,
-// 1 effect, 2 UI, 3 music, 4 dialog.
-void      SndSetMasterVolume(float volume);
-void      SndSetTypeVolume(uint32_t type, float volume);
-void      SndSetQuality(uint32_t quality);
-void      SndSetOptimizeStereo(bool on);
-void      SndSetHardware3d(bool on);
-void      SndSetEax(bool on);
-void      SndSetGlobalFocus(bool on);
+void  SndSetWindow(void* window);
+// Per-frame step; SndGetClock gives its time.
+void     SndUpdate();
 
-// Declared here for callers; built with the sound system.
-void      SndSetListener(const float position[3], const float forward[3]);
-
-// Declared here for callers; built with the sound system (the sound options).
+// Volumes 0..1; types: 0 background, 1 effect, 2 UI, 3 music, 4 dialog.
+void     SndSetMasterVolume(float volume);
+void     SndSetTypeVolume(uint32_t type, float volume);
 float    SndGetTypeVolume(uint32_t type);
+// Fades the level of a type to scale (0..1) over fadeMs.
+void     SndSetTypeScale(uint32_t type, float scale, uint32_t fadeMs);
+void     SndSetQuality(uint32_t quality);
 uint32_t SndGetQuality();
-bool     SndGetOptimizeStereo();
-bool     SndGetHardware3d();
-bool     SndGetEax();
-bool     SndGetGlobalFocus();
-// Global focus, hardware 3-D and environmental effects off, quality 2,
-// optimise-for-stereo off, every type volume 0.8.
-void     SndResetSettings();
-// The kind of sound output in use (1..4).
+void     SndSetForceStereo(bool on);
+bool     SndGetForceStereo();
+void     SndSetHardwareAcceleration(bool on);
+bool     SndGetHardwareAcceleration();
+void     SndSetEnvironmentEffects(bool on);
+bool     SndGetEnvironmentEffects();
+void     SndSetPlayInBackground(bool on);
+bool     SndGetPlayInBackground();
+// Background play, hardware acceleration and environment effects off,
+// quality 2, force stereo off, every type volume 0.8.
+void     SndRestoreDefaults();
+// The 3-D distance model: roll-off factor 0..10, the minimum and maximum
+// distance scales and the default minimum distance (game units).
+void     SndSetRolloff(float rolloff, float minScale, float maxScale, float minDistance);
+void     SndSetListener(const float position[3], const float forward[3]);
+
+// The kind of sound output in use: 1 audio kit, 2 DirectSound, 3 silent,
+// 4 none.
 uint32_t SndGetDeviceKind();
 bool     SndDeviceSupportsEax();
-// More than 15 channels.
+// More than 15 hardware 3-D channels.
 bool     SndDeviceHas3dChannels();
 // The external music service's state: 1, 2 or 3 when there is one.
 uint32_t SndMusicServiceGetState();
-// Declared here for callers; built with the sound system's distance model
-// and categories.
-// The 3-D distance model: roll-off factor 0..10, the minimum and maximum
-// distances as ratios of the default distance (game units).
-void    SndSet3dRolloff(float rolloff, float minRatio, float maxRatio, float defaultDistance);
-// A sound category's level -4000..0 by its name hash (StrHash).
-int32_t SndCategoryGetLevel(uint32_t nameHash);
-void    SndCategorySetLevel(uint32_t nameHash, int32_t level);
 
-// Positioned sounds. SndPlay3d plays the file at the position (3 floats) with
-// its own minimum distance; none when it cannot. SndSetScriptVar sets a
-// variable of the sound's script (nothing without one). SndSetPosition moves
-// a playing sound: false once it has ended.
+// ---- Play and control ----
+// Plays a 2-D sound file with the play flags; none with the no-handle flag
+// (0x40).
+HSound SndPlay(const wchar_t* fileName, uint32_t flags);
+// Plays the file at the position (3 floats) with its own minimum distance.
 HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3], float minDistance);
-void   SndSetScriptVar(HSound sound, uint32_t key, uint32_t value);
+// Sounds start when created; nothing to do for a sound that plays.
+void   SndStart(HSound sound);
+// Stops the sound (fading over fadeMs, 0 at once); the handle stays open.
+void   SndStop(HSound sound, uint32_t fadeMs);
+void   SndStopAll(uint32_t fadeMs);
+bool   SndIsPlaying(HSound sound);
+void   SndSetVolume(HSound sound, float volume);
+// Moves a playing sound: false once it has ended.
 bool   SndSetPosition(HSound sound, const float position[3]);
+// Sets a variable of the sound's script (nothing without one).
+void   SndSetScriptVar(HSound sound, uint32_t key, uint32_t value);
+// The sound's output level (0 once it has ended).
+float  SndGetLevel(HSound sound);
+// The sound plays on and ends by itself; the handle stays open (HandleClose).
+void   SndDetach(HSound sound);
+
+// ---- Variables, music, handlers ----
+void     SndScriptSetVar(uint32_t key, uint32_t value);
+int32_t  SndScriptGetVar(uint32_t key);
+void     SndMusicSetMode(uint32_t mode, uint32_t stateBits);
+void     SndMusicSetFlag(uint32_t value);
+uint32_t SndGetMusicMode();
+void     SndSetMapId(uint32_t mapId);
+typedef void (*SndHandlerProc)(void* user);
+void     SndRegisterHandler(SndHandlerProc fn, uint32_t id, void* user);
+void     SndUnregisterHandler(uint32_t id);
+void     SndInvokeHandler(uint32_t id);
+// 0 voices in use, 1 streaming voices, 2 scripted sounds, 4 decodes in
+// progress; other indices 0.
+uint32_t SndGetStat(uint32_t index);
+
+// Millibels of a linear volume 0..1 (below 0.01: -10,000) and back.
+int32_t SndVolumeToMb(float volume);
+float   SndMbToVolume(int32_t mb);
+
+// ---- Categories ----
+// The id of a category name (up to seven characters).
+uint32_t SndCategoryIdFromName(const wchar_t* name);
+// Category levels -4000..0 by name hash, for the developer dialog (not kept:
+// 0).
+int32_t  SndCategoryGetLevel(uint32_t nameHash);
+void     SndCategorySetLevel(uint32_t nameHash, int32_t level);

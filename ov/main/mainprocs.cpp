@@ -140,7 +140,7 @@ MainProcs MakeProcs() {
   p.uiInitialize = UiInitialize;
   p.sndSetSystem = SndSetSystem;
   p.sndScriptSetVar = SndScriptSetVar;
-  p.sndLoadCategories = SndLoadCategories;
+  p.sndLoadCategories = SndCategoryLoad;
   p.sndLoadReverb = SndLoadReverb;
   p.sndInit = SndInit;
   p.uiCreateRoot = [] {

@@ -96,12 +96,11 @@ HArchive OpenArchive(const std::wstring& path, uint32_t port) {
   return archive;
 }
 
-int RunProgram(const std::filesystem::path& program, uint32_t port) {
+int RunProgram(const std::filesystem::path& program, uint32_t port, const std::wstring& more = L"") {
   MainTestInstalledAs installed(program);
   const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
-  return MainTestRunProgram(program,
-                            L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret",
-                            60000);
+  return MainTestRunProgram(
+      program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret" + more, 60000);
 }
 
 std::string RunLog(const std::filesystem::path& folder) {
@@ -247,6 +246,31 @@ TEST(MainRealm, ACorruptFormFileIsDownloadedAgainInTheSameRun) {
   FileFreeBuffer(f, data);
   FileClose(f);
   FileClose(archive);
+}
+
+// The sound options: "-mute" starts sound on the silent device, "-nosound"
+// on none, and the log says which.
+TEST(MainRealm, SoundStartsOnTheDeviceTheOptionsChoose) {
+  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+  struct Case {
+    const wchar_t* option;
+    const char*    line;
+  };
+  const Case cases[] = {{L" -mute", "Sound: started on the silent device"},
+                        {L" -nosound", "Sound: no sound (empty device)"}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> library;
+    const uint32_t       port = StartRealm(program, &library);
+    ASSERT_FALSE(HasFailure());
+    HArchive archive = OpenArchive((folder / L"Ov.dat").wstring(), port);
+    ASSERT_TRUE(archive);
+    FileClose(archive);
+    EXPECT_EQ(0, RunProgram(program, port, c.option)) << "its log:\n" << RunLog(folder);
+    StopRealm();
+    const std::string log = RunLog(folder);
+    EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+    EXPECT_EQ(std::string::npos, log.find("Sound: not built")) << log;
+  }
 }
 
 }  // namespace

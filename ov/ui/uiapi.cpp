@@ -136,10 +136,10 @@ void ApplySoundSettings() {
   SndSetTypeVolume(4, (float)s_record.volDialog / 100.0f);
   SndSetTypeVolume(2, (float)s_record.volUi / 100.0f);
   SndSetQuality(s_record.soundQuality);
-  SndSetOptimizeStereo(s_record.soundOptimizeStereo != 0);
-  SndSetHardware3d(s_record.soundHardware3d != 0);
-  SndSetEax(s_record.soundEax != 0);
-  SndSetGlobalFocus(s_record.soundGlobalFocus != 0);
+  SndSetForceStereo(s_record.soundOptimizeStereo != 0);
+  SndSetHardwareAcceleration(s_record.soundHardware3d != 0);
+  SndSetEnvironmentEffects(s_record.soundEax != 0);
+  SndSetPlayInBackground(s_record.soundGlobalFocus != 0);
 }
 
 bool Fail(HGrDevice device) {

@@ -17,7 +17,7 @@ enum : uint32_t {
 };
 }  // namespace
 
-uintptr_t UiPlaySound(const wchar_t* soundName, bool flag) { return SndPlay(soundName, flag ? 0x2062 : 0x2042); }
+uintptr_t UiPlaySound(const wchar_t* soundName, bool flag) { return (uintptr_t)SndPlay(soundName, flag ? 0x2062 : 0x2042); }
 
 uint32_t UiGetTerritoryTextId(int32_t territory) {
   switch (territory) {

@@ -13,3 +13,6 @@ void OsHostSetCodePageLanguage(unsigned group) { s_codePageLanguage = group; }
 
 unsigned OsGetUserLanguage() { return s_userLanguage; }
 unsigned OsGetCodePageLanguage() { return s_codePageLanguage; }
+
+// The sound device's description has no system record to go into here.
+void OsSetSoundDeviceInfo(const char*, const char*, unsigned, unsigned, unsigned) {}

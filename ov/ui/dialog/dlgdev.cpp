@@ -175,7 +175,7 @@ void SoundSliderChanged(FrameId dialog, int32_t control, int32_t value) {
   s->value = std::clamp(value, s->min, s->max);
   ShowValue(dialog, control, s->value);
   const float def = (float)SettingValue(DLG_DEV_SOUND_DEFAULT);
-  SndSet3dRolloff((float)SettingValue(DLG_DEV_SOUND_FALLOFF) / 100, (float)SettingValue(DLG_DEV_SOUND_MIN) / 100,
+  SndSetRolloff((float)SettingValue(DLG_DEV_SOUND_FALLOFF) / 100, (float)SettingValue(DLG_DEV_SOUND_MIN) / 100,
                   (float)SettingValue(DLG_DEV_SOUND_MAX) / 100, def * 12);
 }
 

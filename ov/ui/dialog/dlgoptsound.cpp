@@ -99,28 +99,28 @@ void CDlgOptSound::Read() {
   DlgOptSetSlider(Child(DLG_OPT_SND_CHILD_MASTER), 0, VOLUME_MAX, PrefGetValue(VALUE_MASTER));
   for (const VolumeRow& row : kVolumes)
     DlgOptSetSlider(Child(row.slider), 0, VOLUME_MAX, DlgOptVolumeToPercent(SndGetTypeVolume(row.type)));
-  DlgOptSetChecked(Child(DLG_OPT_SND_CHILD_FOCUS), !SndGetGlobalFocus());
+  DlgOptSetChecked(Child(DLG_OPT_SND_CHILD_FOCUS), !SndGetPlayInBackground());
   DlgOptSetSlider(Child(DLG_OPT_SND_CHILD_QUALITY), 0, QUALITY_MAX, SndGetQuality());
-  bool    hardware3d = SndGetHardware3d();
+  bool    hardware3d = SndGetHardwareAcceleration();
   FrameId check3d = Child(DLG_OPT_SND_CHILD_HARDWARE_3D);
   bool    has3d = SndDeviceHas3dChannels();
   FrameEnable(check3d, has3d);
   DlgOptSetChecked(check3d, hardware3d && has3d);
   FrameId eax = Child(DLG_OPT_SND_CHILD_EAX);
   FrameEnable(eax, hardware3d && SndDeviceSupportsEax());
-  DlgOptSetChecked(eax, hardware3d && SndGetEax());
+  DlgOptSetChecked(eax, hardware3d && SndGetEnvironmentEffects());
   FrameId stereo = Child(DLG_OPT_SND_CHILD_STEREO);
   FrameEnable(stereo, true);
-  DlgOptSetChecked(stereo, SndGetOptimizeStereo());
+  DlgOptSetChecked(stereo, SndGetForceStereo());
 }
 
 void CDlgOptSound::RestoreDefaults() {
-  SndResetSettings();
+  SndRestoreDefaults();
   SndSetMasterVolume(1.0f);
-  PrefSetFlag(FLAG_STEREO, SndGetOptimizeStereo() ? 1 : 0);
-  PrefSetFlag(FLAG_HARDWARE_3D, SndGetHardware3d() ? 1 : 0);
-  PrefSetFlag(FLAG_EAX, SndGetEax() ? 1 : 0);
-  PrefSetFlag(FLAG_GLOBAL_FOCUS, SndGetGlobalFocus() ? 1 : 0);
+  PrefSetFlag(FLAG_STEREO, SndGetForceStereo() ? 1 : 0);
+  PrefSetFlag(FLAG_HARDWARE_3D, SndGetHardwareAcceleration() ? 1 : 0);
+  PrefSetFlag(FLAG_EAX, SndGetEnvironmentEffects() ? 1 : 0);
+  PrefSetFlag(FLAG_GLOBAL_FOCUS, SndGetPlayInBackground() ? 1 : 0);
   PrefSetValue(VALUE_MASTER, VOLUME_MAX);
   for (uint32_t type : {0u, 4u, 1u, 3u, 2u})
     for (const VolumeRow& row : kVolumes)
@@ -151,7 +151,7 @@ void CDlgOptSound::Notify(const FrameNotifyRecord& notify) {
   switch (code) {
     case DLG_OPT_SND_CHILD_FOCUS:
       if (toggled) {
-        SndSetGlobalFocus(!on);
+        SndSetPlayInBackground(!on);
         PrefSetFlag(FLAG_GLOBAL_FOCUS, on ? 0 : 1);
       }
       break;
@@ -164,7 +164,7 @@ void CDlgOptSound::Notify(const FrameNotifyRecord& notify) {
       break;
     case DLG_OPT_SND_CHILD_STEREO:
       if (toggled) {
-        SndSetOptimizeStereo(on);
+        SndSetForceStereo(on);
         PrefSetFlag(FLAG_STEREO, on ? 1 : 0);
       }
       break;
@@ -177,12 +177,12 @@ void CDlgOptSound::Notify(const FrameNotifyRecord& notify) {
         FrameEnable(Child(DLG_OPT_SND_CHILD_EAX), false);
         DlgOptSetChecked(Child(DLG_OPT_SND_CHILD_EAX), false);
       }
-      SndSetHardware3d(on);
+      SndSetHardwareAcceleration(on);
       PrefSetFlag(FLAG_HARDWARE_3D, on ? 1 : 0);
       break;
     case DLG_OPT_SND_CHILD_EAX:
       if (toggled) {
-        SndSetEax(on);
+        SndSetEnvironmentEffects(on);
         PrefSetFlag(FLAG_EAX, on ? 1 : 0);
       }
       break;

@@ -26,6 +26,8 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art
   (ov/ui/store/testdata/uidata_store.py);
+- the UI and game sounds the windows play (MP3 with the trim header, from
+  engine/sound/testdata/gen_sounddata.py, which needs lame);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
   range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
@@ -719,6 +721,13 @@ def store_files():
     return uidata_store.store_files()
 
 
+def sound_files():
+    """The UI and game sounds (engine/sound/testdata/gen_sounddata.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'engine', 'sound', 'testdata'))
+    import gen_sounddata  # noqa: E402
+    return gen_sounddata.sound_files()
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
@@ -943,6 +952,7 @@ def all_files():
     files += string_files()
     files += font_files()
     files += login_files()
+    files += sound_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

@@ -137,9 +137,9 @@ void       PostProcRender(const HGrModel*, uint32_t scene, const HGrModel*, uint
 }
 
 // Sound.
-uintptr_t SndPlay(const wchar_t* name, uint32_t flags) {
+HSound SndPlay(const wchar_t* name, uint32_t flags) {
   Call("SndPlay %s %x", Pg3Doubles::Units(name).c_str(), flags);
-  return 0;
+  return nullptr;
 }
 void SndSetListener(const float*, const float*) { Call("SndSetListener"); }
 void SndStopAll(uint32_t fade) { Call("SndStopAll %u", fade); }

@@ -6,13 +6,20 @@
 //   (reverts) or is confirmed (kept).
 // "options-reject": the same change with the device's next reset failing
 //   through the fault proxy: the page reverts and shows its notice.
+// "options-uisound" (run with "-mute"): the UI's button sound (archive file
+//   91632, 0.15 s) plays on the silent device; the run logs when it has its
+//   voice and when it was reaped, in ms after the play.
 
+#include "base/os/clock.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/event/event.h"
 #include "engine/gr/dx9/testing/dxproxy.h"
 #include "engine/gr/gr.h"
+#include "engine/sound/snd.h"
+#include "engine/sound/sndsound.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/dialog/dlgoptpages.h"
@@ -181,6 +188,43 @@ void ChooseFullScreen() {
   });
 }
 
+// --- "options-uisound"
+
+HSound   s_sound;
+uint32_t s_playedAt;
+bool     s_voiced;
+uint32_t s_lastPosition;
+
+// Polled every frame; times on the sound clock (the updates' clock).
+void WatchSound() {
+  const uint32_t ms = ExeTimeGetMs() - s_playedAt;
+  CSoundBase*    s = SndHandleInstance(s_sound);
+  if (s && s->GetBuffer()) {
+    uint32_t position = 0;
+    SndGetDevice()->GetPlayPosition(s->GetBuffer(), &position);
+    if (!s_voiced)
+      LogMsg(1, "uihost: ui sound voiced %u", SndGetClock());
+    s_voiced = true;
+    s_lastPosition = position;
+  }
+  if (!SndIsPlaying(s_sound) || ms > 10000) {
+    LogMsg(1, "uihost: ui sound reaped %u voiced %u position %u", SndGetClock(), s_voiced ? 1 : 0, s_lastPosition);
+    HandleClose(s_sound);
+    Quit();
+    return;
+  }
+  UiHostAfter(0.005f, WatchSound);
+}
+
+void PlayUiSound() {
+  LogMsg(1, "uihost: sound device %u", SndGetDeviceKind());
+  wchar_t name[3];
+  FileIdToName(91632, name);
+  s_playedAt = ExeTimeGetMs();
+  s_sound = SndPlay(name, 0x2002);  // the UI type with raised priority, as UiPlaySound plays it
+  WatchSound();
+}
+
 }  // namespace
 
 bool UiHostOptionsWantsProxy(const std::string& name) { return name == "options-reject"; }
@@ -189,6 +233,10 @@ bool UiHostOptionsStart(const std::string& name) {
   if (name.rfind("options", 0) != 0)
     return false;
   s_case = name;
+  if (name == "options-uisound") {
+    UiHostAfter(1, PlayUiSound);
+    return true;
+  }
   UiHostAfter(2, [] {
     LogMode("start");
     UiHostPressKey(VK_F11);

@@ -64,4 +64,23 @@ TEST_F(UiHostOptions, FullScreenCountsDownRevertsOrStays) {
   EXPECT_EQ("2 ", Field("mode chosen ").substr(0, 2)) << s_log;
 }
 
+// With "-mute" the engine runs on the silent device: the UI's button sound
+// (0.15 s) loads from the data set, gets its voice and is reaped once its
+// length has played.
+TEST_F(UiHostOptions, UiSoundPlaysOnTheSilentDeviceAndIsReaped) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("options-uisound", L"-windowed -mute")) << s_log;
+  EXPECT_NE(std::string::npos, s_log.find("Sound: started on the silent device")) << s_log;
+  EXPECT_EQ("3", Field("sound device ")) << s_log;
+  // Times on the sound clock: the update that gave the voice, and the one
+  // that reaped the sound: its 150 ms played first.
+  unsigned voiced = 0, reaped = 0, wasVoiced = 0, position = 0;
+  ASSERT_EQ(1, sscanf(Field("ui sound voiced ").c_str(), "%u", &voiced)) << s_log;
+  ASSERT_EQ(3, sscanf(Field("ui sound reaped ").c_str(), "%u voiced %u position %u", &reaped, &wasVoiced, &position))
+      << s_log;
+  EXPECT_EQ(1u, wasVoiced);
+  EXPECT_GE(reaped - voiced, 150u) << s_log;
+  EXPECT_LT(reaped - voiced, 1150u) << s_log;
+}
+
 }  // namespace

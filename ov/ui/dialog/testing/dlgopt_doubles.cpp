@@ -94,27 +94,27 @@ void  SndSetQuality(uint32_t quality) {
   S().quality = quality > 4 ? 4 : quality;
 }
 uint32_t SndGetQuality() { return S().quality; }
-void     SndSetOptimizeStereo(bool on) {
+void     SndSetForceStereo(bool on) {
   Log("stereo %d", on);
   S().stereo = on;
 }
-bool SndGetOptimizeStereo() { return S().stereo; }
-void SndSetHardware3d(bool on) {
+bool SndGetForceStereo() { return S().stereo; }
+void SndSetHardwareAcceleration(bool on) {
   Log("hardware3d %d", on);
   S().hardware3d = on;
 }
-bool SndGetHardware3d() { return S().hardware3d; }
-void SndSetEax(bool on) {
+bool SndGetHardwareAcceleration() { return S().hardware3d; }
+void SndSetEnvironmentEffects(bool on) {
   Log("eax %d", on);
   S().eax = on;
 }
-bool SndGetEax() { return S().eax; }
-void SndSetGlobalFocus(bool on) {
+bool SndGetEnvironmentEffects() { return S().eax; }
+void SndSetPlayInBackground(bool on) {
   Log("focus %d", on);
   S().globalFocus = on;
 }
-bool SndGetGlobalFocus() { return S().globalFocus; }
-void SndResetSettings() {
+bool SndGetPlayInBackground() { return S().globalFocus; }
+void SndRestoreDefaults() {
   Log("sound reset");
   DlgOptDoubles::State& s = S();
   s.globalFocus = s.hardware3d = s.eax = s.stereo = false;

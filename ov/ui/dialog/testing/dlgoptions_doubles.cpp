@@ -70,7 +70,7 @@ void PrefSetWindowShown(uint32_t pref, bool shown) {
   PrefSetWindow(pref, w);
 }
 
-void SndSet3dRolloff(float rolloff, float minRatio, float maxRatio, float defaultDistance) {
+void SndSetRolloff(float rolloff, float minRatio, float maxRatio, float defaultDistance) {
   if (rolloff < 0 || rolloff > 10)
     FATAL("rolloff 0..10");
   s_state.rolloffs.push_back({rolloff, minRatio, maxRatio, defaultDistance});
