@@ -130,7 +130,13 @@ TEST_F(UiHostMission, TravelRedirectEntryAndTheConnectionsEnd) {
     EXPECT_EQ(1u, Realm("Realm: redirect sent").size());
     EXPECT_EQ(1u, Realm("Realm: world outpost sent to Bram").size());
     EXPECT_EQ(1u, Realm("Realm: world mission sent").size());
-    EXPECT_FALSE(Run_("loading ").empty()) << s_log;
+    // The loading screen starts with each connect: first to the transfer's
+    // mission (the realm answers the asked mission 0 as 100), then to the
+    // redirect's.
+    std::vector<std::string> loading;
+    for (const std::string& l : Run_("loading "))
+      loading.push_back(l.substr(0, l.find(' ')));
+    EXPECT_EQ((std::vector<std::string>{"100", "6"}), loading) << s_log;
     // The map opens from the second login's 419 (the outpost, mission 1)
     // and from 404 (the same map, game mission 6).
     EXPECT_EQ((std::vector<std::string>{OutpostOpen(1, 0), OutpostOpen(6, 1)}), Run_("map open ")) << s_log;
