@@ -43,8 +43,8 @@ and checks the strip's cards by the data set's art colours (a region
 picture a character, the placeholder an empty slot), the arrow keys' steps
 in slot order by the realm's "play" of each (Cato's Play opens the rename
 dialog instead; Play on the current character sends nothing), the travel's
-network-wait dialog, which waits for the absent mission client until its
-Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
+network-wait dialog, which waits for the transfer the realm holds (it runs
+no world) until its Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
 account management from "EditAcct" (its wizard buttons: Cancel shown, no
 Back on the menu, Next enabled by a choice and asking about the account's
 web page, Cancel closing it) and Logout back to the login screen. Its pictures are read with xwd: the
@@ -1308,7 +1308,8 @@ def charselect(run, args):
 
     def play(name, sends):
         """Play on the selected character: the realm's play transaction (or
-        none), then the travel waits for the mission client until Cancel."""
+        none), then the travel waits for the transfer the realm holds (no
+        world) until Cancel."""
         before = realm_plays(run)
         picture = shot("before-play-" + name)
         button = play_button(picture)
@@ -1325,7 +1326,7 @@ def charselect(run, args):
             check("Play on the current character %s sends none" % name, not sent, "the realm logs %s" % sent)
         time.sleep(5)  # the dialog shows after 3 seconds
         waiting = shot("travel-" + name)
-        check("the travel of %s waits for the mission client" % name,
+        check("the travel of %s waits for the realm's held transfer" % name,
               run.ov.poll() is None and play_button(waiting) is None and differing_share(picture, waiting) > 0.002,
               "%.4f of the pixels change" % differing_share(picture, waiting))
         cancel(waiting, "travel-" + name)
@@ -1371,7 +1372,8 @@ def charselect(run, args):
     play("Aria", False)
 
     # Back to the empty slot: CharCreate shows the PvP page, whose Next
-    # waits for the mission client until Cancel; Back returns.
+    # waits for the realm's answer (it runs no world) until Cancel; Back
+    # returns.
     run.key("Left")
     picture = shot("before-create")
     play_box, create = play_button(first), play_button(picture)
@@ -1392,7 +1394,7 @@ def charselect(run, args):
             click_picture(run, page, next_box)
             time.sleep(5)
             waiting = shot("pvp-next")
-            check("the PvP page's Next waits for the mission client",
+            check("the PvP page's Next waits for the realm's answer",
                   run.ov.poll() is None and differing_share(page, waiting) > 0.002,
                   "%.4f of the pixels change" % differing_share(page, waiting))
             run.key("Escape")
