@@ -744,6 +744,7 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
         LogMsg(1, "Realm: transfer held (no world)");
         return true;
       }
+      LogMsg(1, "Realm: transfer answered: game type %u, mission %u", Field32(msg, 8), Field32(msg, 12));
       Msg m(9);
       m.U32(trans).U32(Field32(msg, 8) + 100).U32(Field32(msg, 12) + 100);
       Address(m);

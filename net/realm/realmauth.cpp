@@ -167,6 +167,8 @@ void OnKeyed(RealmConn* conn) {
   uint32_t bytes = 0;
   const uint8_t* record = RealmConnGetPreamble(conn, &bytes);
   uint32_t result = bytes == 64 && Field32(record, 0) == 0x000C0500 && Field32(record, 4) == 37259 ? 0 : 3;
+  if (result == 0)
+    RealmWorldBeforeLoginAnswer(conn);
   Out out;
   out.U32(10).U32(0).U32(result).Send(conn);
   if (result == 0)

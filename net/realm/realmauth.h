@@ -49,9 +49,13 @@ std::vector<RealmAuthSeen> RealmGameSeenList();
 void RealmWorldRegister();
 // Selects the world script by name ("outpost"; "redirect": the outpost
 // whose first game login is then sent on by message 420 to the same game
-// server; empty: none); false for a name the realm does not know.
+// server; "mission": the first game login sent on by 420 to game mission 6,
+// then the outpost, mission 6 and the outpost's map entered once more by
+// 404; empty: none); false for a name the realm does not know.
 bool RealmWorldSelect(const char* name);
-// Runs the selected script on a game connection whose login was accepted.
+// Runs the selected script on a game connection whose login was accepted;
+// the "mission" script's redirect goes before the login's answer.
+void RealmWorldBeforeLoginAnswer(RealmConn* conn);
 void RealmWorldOnLogin(RealmConn* conn);
 // The ids of the game modules' messages the client sent, in order.
 std::vector<uint32_t> RealmWorldSeenList();

@@ -6,10 +6,11 @@
 // stats, then the mission messages that place the player in the first
 // generated outpost: privileges, location, map entry, a counting mission
 // clock and a notify text, then those of observing, manifests, teams, scores
-// and progress bars. The mission part answers what the client sends:
-// 137 (a creation) with 391, or 394 for the name "Refused"; 142 (the map
-// loaded) with 397 (in the game). Every mission message the client sends
-// (134 to 148) is logged.
+// and progress bars ("mission": after a redirect into a game mission, then
+// that mission and the map entered once more). The mission part answers
+// what the client sends: 137 (a creation) with 391, or 394 for the name
+// "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
+// message the client sends (134 to 148) is logged.
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -29,7 +30,8 @@ using namespace gamemsgdesc;
 std::mutex            s_mutex;
 std::string           s_world;
 std::vector<uint32_t> s_seen;
-bool                  s_redirected;  // the "redirect" world sent its 420
+bool                  s_redirected;  // the "redirect" or "mission" world sent its 420
+bool                  s_sentOn;      // the "mission" world's 420 went before a login's answer
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
@@ -186,7 +188,8 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
     }
     case 138: LogMsg(1, "Realm: mission message 138: the map was not loaded"); return;
     case 142:
-      LogMsg(1, "Realm: mission message 142: the map was loaded");
+      LogMsg(1, "Realm: mission message 142: the map was loaded, client id %08x %08x %08x %08x", Field(msg, 4),
+             Field(msg, 8), Field(msg, 12), Field(msg, 16));
       if (conn)
         GameMsg(397).Send(conn);
       return;
@@ -313,12 +316,39 @@ void RunOutpost(RealmConn* conn) {
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 
+// The "mission" world sends its first game login on to game mission 6 (a
+// game destination, by 420 before the login's answer, so that the client
+// gets it while its connect waits for that answer); on the next login it
+// goes on from the outpost into that mission and enters the outpost's map
+// once more (404): the client answers the loaded map with 142, and 142's
+// answer (397) arms its reconnect record.
+void RunMission(RealmConn* conn) {
+  const WorldgenWorld& outpost = kWorldgenWorlds[0];
+  const WorldgenStart& start   = kWorldgenStarts[0];
+  uint8_t              serverTime[8];
+  FileTimeNow(serverTime);
+  GameMsg(408).U(kPlayerId).U(6).U(1).U(1).U(0).U(0).Send(conn);
+  GameMsg(404)
+      .U(outpost.fileId)
+      .F2((float)start.x, (float)start.y)
+      .U(0)  // plane
+      .U((uint32_t)(uint8_t)start.facing)
+      .U(start.value & 0xFF)
+      .Block(serverTime, 8)
+      .Send(conn);
+  LogMsg(1, "Realm: world mission sent (map %u)", outpost.fileId);
+}
+
 // The first login of the "redirect" world goes on to the same game server
-// (mission 2, an outpost, district unchanged).
-void Redirect(RealmConn* conn) {
+// (mission 2, an outpost, district unchanged); that of the "mission" world
+// to game mission 6 there, a game destination.
+void Redirect(RealmConn* conn, bool toGame) {
   uint8_t address[24];
   RealmAcctGameAddress(address);
-  GameMsg(420).Block(address, 24).U(1).U(0xFD).U(2).U(0).U(0x42).Send(conn);
+  if (toGame)
+    GameMsg(420).Block(address, 24).U(4).U(0xFD).U(6).U(1).U(0x42).Send(conn);
+  else
+    GameMsg(420).Block(address, 24).U(1).U(0xFD).U(2).U(0).U(0x42).Send(conn);
   LogMsg(1, "Realm: redirect sent");
 }
 }  // namespace
@@ -337,12 +367,13 @@ void RealmWorldRegister() {
 
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
-  if (!world.empty() && world != "outpost" && world != "redirect")
+  if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_world      = world;
     s_redirected = false;
+    s_sentOn     = false;
   }
   RealmAcctUseWorld(!world.empty());
   return true;
@@ -356,11 +387,28 @@ void RealmWorldOnLogin(RealmConn* conn) {
     world = s_world;
     if (world == "redirect" && !s_redirected)
       redirect = s_redirected = true;
+    if (world == "mission" && s_sentOn) {
+      // The login sent on before its answer gets nothing more.
+      s_sentOn = false;
+      return;
+    }
   }
-  if (world == "outpost" || world == "redirect")
+  if (world == "outpost" || world == "redirect" || world == "mission")
     RunOutpost(conn);
+  if (world == "mission")
+    RunMission(conn);
   if (redirect)
-    Redirect(conn);
+    Redirect(conn, false);
+}
+
+void RealmWorldBeforeLoginAnswer(RealmConn* conn) {
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_world != "mission" || s_redirected)
+      return;
+    s_redirected = s_sentOn = true;
+  }
+  Redirect(conn, true);
 }
 
 std::vector<uint32_t> RealmWorldSeenList() {

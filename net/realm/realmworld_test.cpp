@@ -233,6 +233,39 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
     EXPECT_NE(g.id, 420u);
 }
 
+// The mission world: the first login's 420 (to game mission 6, a game
+// destination) comes before the login's answer (10) and nothing after it;
+// the next login gets the outpost, then 408 into mission 6 and 404 for the
+// outpost's map.
+TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
+  ASSERT_TRUE(RealmWorldSelect("mission"));
+  Connect();
+  Pump();
+  ASSERT_EQ(2u, s_got.size());
+  EXPECT_EQ(420u, s_got[0].id);
+  EXPECT_EQ(At(s_got[0], 36), 6u);  // mission 6
+  EXPECT_EQ(At(s_got[0], 40), 1u);  // a game destination
+  EXPECT_EQ(10u, s_got[1].id);
+  MsgConnDestroy(client, false, 0);
+  client = nullptr;
+  RealmConnDestroy(realm);
+  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
+  pipe  = Pipe();
+  s_got.clear();
+  Connect();
+  Pump();
+  ASSERT_GE(s_got.size(), 3u);
+  EXPECT_EQ(10u, s_got[0].id);
+  const Got& location = s_got[s_got.size() - 2];
+  EXPECT_EQ(408u, location.id);
+  EXPECT_EQ(At(location, 8), 6u);  // mission 6
+  EXPECT_EQ(At(location, 12), 1u);  // a game map
+  EXPECT_EQ(404u, s_got.back().id);
+  EXPECT_EQ(At(s_got.back(), 4), 600001u);  // the outpost's map
+  for (const Got& g : s_got)
+    EXPECT_NE(g.id, 420u);
+}
+
 TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {
   RealmWorldSelect("");
   Connect();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login|account|charselect|run [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account|charselect|run|play [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -43,21 +43,30 @@ and checks the strip's cards by the data set's art colours (a region
 picture a character, the placeholder an empty slot), the arrow keys' steps
 in slot order by the realm's "play" of each (Cato's Play opens the rename
 dialog instead; Play on the current character sends nothing), the travel's
-network-wait dialog, which waits for the absent mission client until its
-Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
+network-wait dialog, which waits for the transfer the realm holds (it runs
+no world) until its Cancel, CharCreate's PvP page with its Next waiting likewise and its Back,
 account management from "EditAcct" (its wizard buttons: Cancel shown, no
 Back on the menu, Next enabled by a choice and asking about the account's
 web page, Cancel closing it) and Logout back to the login screen. Its pictures are read with xwd: the
 program draws its back buffer unscaled at the window's top left and takes
 the mouse scaled from the window's size to it.
 
-"run" runs the program with exactly tools/run's arguments (tools/run-args):
-it logs in by itself and shows character select with the account's two
-characters; Play on a character whose status keeps it from playing shows
-the error box in the middle of the screen, and OK (Return) closes it. The
-README names the account. Its pictures are compared with
+"run" runs the program with exactly tools/run's arguments (tools/run-args)
+against the realm without its world: it logs in by itself and shows
+character select with the account's two characters; Play on a character
+whose status keeps it from playing shows the error box in the middle of the
+screen, and OK (Return) closes it. The README names the account. Its pictures are compared with
 reference/run-charselect.png and reference/run-play.png, written with
 --update-reference (OV_E2E_UPDATE_REFERENCE=1 ... -R ov_e2e_run).
+
+"play" is tools/run as it is: the realm with its game world ("--world
+outpost", the generated world's pack), the program with tools/run's
+arguments and "-bmp". Play on the selected character shows the loading
+screen (its bar's art); the realm logs the transfer, the game login, the
+world sent and 143, and no 138 (the outpost's map loads), and the game
+connection stays open; the screenshot key's picture equals the screen.
+Both pictures are compared with reference/play-loading.png and
+reference/play-outpost.png (--update-reference writes them).
 
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
@@ -1299,7 +1308,8 @@ def charselect(run, args):
 
     def play(name, sends):
         """Play on the selected character: the realm's play transaction (or
-        none), then the travel waits for the mission client until Cancel."""
+        none), then the travel waits for the transfer the realm holds (no
+        world) until Cancel."""
         before = realm_plays(run)
         picture = shot("before-play-" + name)
         button = play_button(picture)
@@ -1316,7 +1326,7 @@ def charselect(run, args):
             check("Play on the current character %s sends none" % name, not sent, "the realm logs %s" % sent)
         time.sleep(5)  # the dialog shows after 3 seconds
         waiting = shot("travel-" + name)
-        check("the travel of %s waits for the mission client" % name,
+        check("the travel of %s waits for the realm's held transfer" % name,
               run.ov.poll() is None and play_button(waiting) is None and differing_share(picture, waiting) > 0.002,
               "%.4f of the pixels change" % differing_share(picture, waiting))
         cancel(waiting, "travel-" + name)
@@ -1362,7 +1372,8 @@ def charselect(run, args):
     play("Aria", False)
 
     # Back to the empty slot: CharCreate shows the PvP page, whose Next
-    # waits for the mission client until Cancel; Back returns.
+    # waits for the realm's answer (it runs no world) until Cancel; Back
+    # returns.
     run.key("Left")
     picture = shot("before-create")
     play_box, create = play_button(first), play_button(picture)
@@ -1383,7 +1394,7 @@ def charselect(run, args):
             click_picture(run, page, next_box)
             time.sleep(5)
             waiting = shot("pvp-next")
-            check("the PvP page's Next waits for the mission client",
+            check("the PvP page's Next waits for the realm's answer",
                   run.ov.poll() is None and differing_share(page, waiting) > 0.002,
                   "%.4f of the pixels change" % differing_share(page, waiting))
             run.key("Escape")
@@ -1436,13 +1447,13 @@ class ToolsRun(Run):
 
     def start_program(self):
         self.ov_out = open(os.path.join(self.work, "wine.out"), "w")
-        args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", *tools_run_args()]
+        args = [os.path.join(TOOLS, "with-hosts"), os.path.join(TOOLS, "wine-run"), "./Ov.exe", *tools_run_args(), *self.extra_args]
         log("Ov.exe " + " ".join(args[3:]))
         self.ov = subprocess.Popen(args, cwd=self.folder, env=self.env, stdout=self.ov_out, stderr=subprocess.STDOUT)
 
 
 def run_command(run, args):
-    """tools/run as the README tells it: the program logs in by itself with
+    """tools/run without its world: the program logs in by itself with
     tools/run's account and shows character select with the account's two
     characters; Play on a character whose status keeps it from playing shows
     the error box of that code in the middle of the screen; OK closes it."""
@@ -1530,7 +1541,101 @@ def run_command(run, args):
     return checks
 
 
-SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command}
+WORLD_PACK = os.path.join(ROOT, "build", "host", "worldgen", "world.pak")
+TOOLS_RUN = os.path.join(TOOLS, "run")
+LOADING_BAR_ART = 205455   # the loading screen's bar, across its top
+PLAY_REFERENCES = ("play-loading", "play-outpost")
+
+
+def play_command(run, args):
+    """tools/run with its game world ("realm --world outpost" and the
+    world's pack; "-bmp" added as an extra argument): the program logs in by
+    itself, Play on the selected character travels and the loading screen
+    shows (its bar's art); the realm logs the transfer,
+    the game login and 143, and no 138 (the outpost's map loads); the
+    screenshot key's picture of the outpost follows. Both pictures against
+    their references (reference/play-loading.png, reference/play-outpost.png,
+    written with --update-reference)."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    with open(TOOLS_RUN) as f:
+        check("tools/run starts the realm with the outpost world", "--world outpost" in f.read())
+    with open(README) as f:
+        readme = " ".join(f.read().split())
+    check("the README tells what Play shows with tools/run's world", "--world outpost" in readme and
+          "Play waits" not in readme and "no world is drawn while" not in readme)
+    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    left, top, width, height = geometry
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    run.move_mouse_away(geometry)
+    wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 120)
+    wait_for("the character strip", lambda: art_box(picture_of(run, "play-wait", geometry), STRIP_BAND_ART), 60, 1)
+    run.move_mouse_away(geometry)
+    time.sleep(3)  # the cards fade in
+    select = picture_of(run, "play-charselect", geometry)
+    play = art_box(select, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
+    loading = outpost = None
+    if check("Play shows", play is not None):
+        def loading_shown():
+            picture = picture_of(run, "play-loading", geometry)
+            return picture if art_box(picture, LOADING_BAR_ART) else None
+        # A click while character select still settles may go unseen: Play
+        # again only while character select stands unchanged.
+        for attempt in range(3):
+            run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
+            run.move_mouse_away(geometry)
+            try:
+                loading = wait_for("the loading screen", loading_shown, 20, 0.3)
+                break
+            except Failed:
+                if art_box(picture_of(run, "play-still", geometry), PROMINENT_BUTTON_ART,
+                           (0, height // 2, width, height)) is None:
+                    break
+        check("Play shows the loading screen with its bar", loading is not None)
+        realm = wait_for("the realm's 143", lambda: "mission message 143" in run.read(run.realm_log) and
+                         run.read(run.realm_log), 120)
+        time.sleep(5)  # a 138 would follow the map's open at once
+        realm = run.read(run.realm_log)
+        lines = realm.splitlines()
+        check("the realm answers the transfer", any("Realm: transfer answered" in l for l in lines))
+        check("the program logs in to the game server", any(l.endswith(": game login") for l in lines))
+        check("the realm's outpost world reaches the program", any("world outpost sent to Aria" in l for l in lines))
+        check("the program sends its languages (143)", any("mission message 143" in l for l in lines))
+        check("the outpost's map loads: no 138", not any("mission message 138" in l for l in lines),
+              "\n".join(l for l in lines if "mission message" in l))
+        check("the game connection stays open", not any("connection closed (game login)" in l for l in lines))
+        outpost, _ = run.screenshot("play-outpost", 60)
+        check("the screenshot key's picture is the screen's", outpost.size == (width, height) and
+              differing_share(outpost, picture_of(run, "play-outpost-x", geometry)) < 0.002)
+
+    unsettled = list(faults)
+    for name, picture in zip(PLAY_REFERENCES, (loading, outpost)):
+        path = os.path.join(REFERENCE, name + ".png")
+        if picture is None or not full:
+            log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
+        elif args.update_reference:
+            if unsettled:
+                log("no reference %s written: %d checks failed" % (name, len(unsettled)))
+            else:
+                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                log("wrote the reference " + path)
+        elif os.path.isfile(path):
+            reference = Image.open(path).convert("RGB")
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+        else:
+            check("%s has a reference" % name, False, path)
+    return checks
+
+
+SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command}
 
 
 def main():
@@ -1544,6 +1649,8 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
+    if args.scenario == "play" and not os.path.isfile(WORLD_PACK):
+        missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
         log("FAILED: missing: " + ", ".join(missing))
@@ -1563,6 +1670,9 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
+    elif args.scenario == "play":
+        # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
+        run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:
         run = Run(os.path.abspath(args.work), args.program, [])
     try:

@@ -23,6 +23,10 @@ UiHostCaseStep UiHostAccountCase(const char* name, unsigned tick);
 // the realm logs in and the store opens as the game root opens it.
 UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick);
 
+// The mission client's cases ("mission-...",
+// ov/mission/cli/testing/uihost_mission_run.cpp) against the realm's worlds.
+UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();
