@@ -250,6 +250,8 @@ class CReducer {
   bool                  Over() const { return m_work > m_budget; }
   std::vector<uint32_t> m_mark;  // per vertex: the Move that saw it last
   uint32_t              m_markStamp = 0;
+  // Scratch lists reused by every collapse.
+  std::vector<uint32_t> m_near, m_rest;
   void                  FaceShape(Face* f) const;
 };
 
@@ -676,7 +678,8 @@ void CReducer::Move(uint32_t from, uint32_t to) {
   Vertex& vt = m_verts[to];
   m_work += vf.ring.size() + vt.ring.size();
   // Neighbours of from and of the faces that go: their edges are rebuilt.
-  std::vector<uint32_t> near;
+  std::vector<uint32_t>& near = m_near;
+  near.clear();
   for (uint32_t fi : vf.ring)
     if (m_faces[fi].alive)
       for (uint32_t c : m_faces[fi].v)
@@ -705,7 +708,6 @@ void CReducer::Move(uint32_t from, uint32_t to) {
     vt.ring.push_back(fi);
   }
   vf.ring.clear();
-  vf.ring.shrink_to_fit();
   vf.alive = false;
   // The corners of to's faces (its ring compacted on the way); an edge from
   // to is kept while a face uses it.
@@ -805,7 +807,8 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
     }
     // The rest of the removed position's group follows to the nearest kept
     // member in texture space.
-    std::vector<uint32_t> rest;
+    std::vector<uint32_t>& rest = m_rest;
+    rest.clear();
     ForGroup(gone, [&](uint32_t m) { rest.push_back(m); });
     for (uint32_t m : rest) {
       // A locked member stays where it is.
