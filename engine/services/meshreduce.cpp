@@ -544,8 +544,10 @@ bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
     for (int i = 0; i < 3; ++i)
       p[i] = m_verts[moved.v[i]].p;
     V3    n2 = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
-    float l2 = FastRoot(Dot(n2, n2));
-    if (l2 < 0.001f && oldTotal >= 0.001f)
+    // The table root is within a few parts in a thousand, so a square of
+    // 1e-5 or more never roots below 0.001: no root needed there.
+    float s2 = Dot(n2, n2);
+    if (!(s2 >= 1e-5f) && oldTotal >= 0.001f && FastRoot(s2) < 0.001f)
       return false;
     if (Dot(n, n2) < 0.001f)
       return false;
