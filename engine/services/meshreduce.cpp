@@ -909,9 +909,14 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   // Weld: position records filed under a key of the coordinate sum; a new
   // record goes under its key minus 1, and probes look at keys k - 1, k and
   // k + 1 in that order, taking the earliest record of the first key that
-  // has one within tolerance. Records are found through cubes as wide as the
-  // tolerance (a record within it lies in one of the 27 around the vertex);
-  // at tolerance 0 only equal positions weld, found by their exact cube.
+  // has one within tolerance. Records are found through cubes twice as wide
+  // as the tolerance: a record within it lies, per axis, in the one or two
+  // cubes that the coordinate plus and minus the tolerance (widened a little
+  // for the rounding of the float distance test) fall into. A tolerance
+  // whose square is below the normal floats keeps cubes of its own width and
+  // all 27 around the vertex (the float test then accepts distances whose
+  // squares vanish). At tolerance 0 only equal positions weld, found by
+  // their exact cube.
   double s    = 10.0 * weldTolerance;
   float  tol2 = weldTolerance * weldTolerance;
   struct Record {
@@ -928,29 +933,43 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   heads.Init(vertexCount);
   // Finite positions keep keys and cubes within range.
   auto Clamp = [](double v) { return (int64_t)std::clamp(v, -4e18, 4e18); };
-  auto Cube  = [&](const V3& p, int64_t out[3]) {
+  bool   wide   = weldTolerance > 0 && tol2 >= 1e-30f;
+  double width  = wide ? 2.0 * weldTolerance : weldTolerance;
+  double margin = weldTolerance * (1 + 1e-5);
+  auto   Cube   = [&](const V3& p, int64_t out[3], int64_t lo[3], int64_t hi[3]) {
     const float c[3] = {p.x, p.y, p.z};
-    for (int i = 0; i < 3; ++i)
-      out[i] = weldTolerance > 0 ? Clamp(std::floor((double)c[i] / weldTolerance)) : (int64_t)std::bit_cast<uint32_t>(c[i] + 0.0f);
+    for (int i = 0; i < 3; ++i) {
+      if (!(weldTolerance > 0)) {
+        out[i] = lo[i] = hi[i] = (int64_t)std::bit_cast<uint32_t>(c[i] + 0.0f);
+        continue;
+      }
+      out[i] = Clamp(std::floor((double)c[i] / width));
+      if (wide) {
+        lo[i] = Clamp(std::floor(((double)c[i] - margin) / width));
+        hi[i] = Clamp(std::floor(((double)c[i] + margin) / width));
+      } else {
+        lo[i] = out[i] - 1;
+        hi[i] = out[i] + 1;
+      }
+    }
   };
   // The mix never gives the table's empty mark.
   auto Mix = [](const int64_t c[3]) {
     uint64_t h = (uint64_t)c[0] * 0x9E3779B97F4A7C15ull ^ (uint64_t)c[1] * 0xC2B2AE3D27D4EB4Full ^ (uint64_t)c[2];
     return h == ~0ull ? h - 1 : h;
   };
-  int range = weldTolerance > 0 ? 1 : 0;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     V3      p   = Position(bytes, stride, i);
     double  sum = (double)p.x + (double)p.y + (double)p.z;
     int64_t k   = Clamp(s > 0 ? std::trunc(sum / s) : std::trunc(sum));
-    int64_t cube[3];
-    Cube(p, cube);
+    int64_t cube[3], lo[3], hi[3];
+    Cube(p, cube, lo, hi);
     // The earliest record within tolerance for each of the keys k - 1, k, k + 1.
     uint32_t best[3] = {NONE, NONE, NONE};
-    for (int dx = -range; dx <= range; ++dx)
-      for (int dy = -range; dy <= range; ++dy)
-        for (int dz = -range; dz <= range; ++dz) {
-          int64_t c[3] = {cube[0] + dx, cube[1] + dy, cube[2] + dz};
+    for (int64_t cx = lo[0]; cx <= hi[0]; ++cx)
+      for (int64_t cy = lo[1]; cy <= hi[1]; ++cy)
+        for (int64_t cz = lo[2]; cz <= hi[2]; ++cz) {
+          int64_t c[3] = {cx, cy, cz};
           for (uint32_t r = heads.Find(Mix(c)); r != NONE; r = records[r].next) {
             const Record& rec = records[r];
             V3            d   = Sub(rec.p, p);
