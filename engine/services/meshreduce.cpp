@@ -210,8 +210,7 @@ class CReducer {
   float    KeepCost(const float* q, const float* t, uint32_t keep) const;
   void     ComputeCost(uint32_t e);
   bool     FoldOk(uint32_t v, uint32_t k) const;
-  bool     Coincide(uint32_t a, uint32_t b) const;
-  float    TexArea(const Face& f) const;
+  float    TexArea(uint32_t i0, uint32_t i1, uint32_t i2) const;
   void     Move(uint32_t from, uint32_t to);
   void     Recost(uint32_t v);
   bool     FaceHas(const Face& f, uint32_t v) const { return f.v[0] == v || f.v[1] == v || f.v[2] == v; }
@@ -259,7 +258,7 @@ void CReducer::FaceShape(Face* f) const {
   V3 p0 = m_verts[f->v[0]].p;
   f->n   = Cross(Sub(m_verts[f->v[1]].p, p0), Sub(m_verts[f->v[2]].p, p0));
   f->len = FastRoot(Dot(f->n, f->n));
-  f->tex = TexArea(*f);
+  f->tex = TexArea(f->v[0], f->v[1], f->v[2]);
 }
 
 template <typename F>
@@ -501,25 +500,18 @@ float CReducer::KeepCost(const float* q, const float* t, uint32_t keep) const {
   return total > 0 ? cost / total : 0;
 }
 
-// Welded positions count as one corner.
-bool CReducer::Coincide(uint32_t a, uint32_t b) const {
-  if (a == b)
-    return true;
-  int32_t g = m_verts[a].group;
-  return g >= 0 && g == m_verts[b].group;
-}
-
-float CReducer::TexArea(const Face& f) const {
+float CReducer::TexArea(uint32_t i0, uint32_t i1, uint32_t i2) const {
   if (!m_tex)
     return 0;
-  const Vertex &a = m_verts[f.v[0]], &b = m_verts[f.v[1]], &c = m_verts[f.v[2]];
+  const Vertex &a = m_verts[i0], &b = m_verts[i1], &c = m_verts[i2];
   return std::fabs((b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u));
 }
 
 // Whether moving v onto k keeps the faces around v from folding over and the
 // texture area from shrinking below 0.6 of what it was.
 bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
-  float oldTotal = 0, oldTex = 0, newTex = 0;
+  float   oldTotal = 0, oldTex = 0, newTex = 0;
+  int32_t gk = m_verts[k].group;
   m_work += m_verts[v].ring.size();
   if (Over())
     return true;
@@ -531,18 +523,21 @@ bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
     V3          n = f.n;
     oldTotal += f.len;
     oldTex += f.tex;
-    Face moved = f;
-    bool skip  = false;
-    for (int i = 0; i < 3; ++i)
-      if (moved.v[i] == v)
-        moved.v[i] = (uint16_t)k;
-    for (int i = 0; i < 3; ++i)
-      if (moved.v[i] != k && Coincide(moved.v[i], k))
+    // Faces on k go; a corner welded to k would make the moved face
+    // degenerate in position, so it is not judged.
+    if (FaceHas(f, k))
+      continue;
+    uint32_t c[3];
+    bool     skip = false;
+    for (int i = 0; i < 3; ++i) {
+      c[i] = f.v[i] == v ? k : f.v[i];
+      if (c[i] != k && gk >= 0 && m_verts[c[i]].group == gk)
         skip = true;
-    if (skip || FaceHas(f, k))
+    }
+    if (skip)
       continue;
     for (int i = 0; i < 3; ++i)
-      p[i] = m_verts[moved.v[i]].p;
+      p[i] = m_verts[c[i]].p;
     V3    n2 = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
     // The table root is within a few parts in a thousand, so a square of
     // 1e-5 or more never roots below 0.001: no root needed there.
@@ -551,7 +546,7 @@ bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
       return false;
     if (Dot(n, n2) < 0.001f)
       return false;
-    newTex += TexArea(moved);
+    newTex += TexArea(c[0], c[1], c[2]);
   }
   return !(0.6f * oldTex > newTex);
 }
