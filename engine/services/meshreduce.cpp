@@ -210,8 +210,7 @@ class CReducer {
   float    KeepCost(const float* q, const float* t, uint32_t keep) const;
   void     ComputeCost(uint32_t e);
   bool     FoldOk(uint32_t v, uint32_t k) const;
-  bool     Coincide(uint32_t a, uint32_t b) const;
-  float    TexArea(const Face& f) const;
+  float    TexArea(uint32_t i0, uint32_t i1, uint32_t i2) const;
   void     Move(uint32_t from, uint32_t to);
   void     Recost(uint32_t v);
   bool     FaceHas(const Face& f, uint32_t v) const { return f.v[0] == v || f.v[1] == v || f.v[2] == v; }
@@ -250,6 +249,8 @@ class CReducer {
   bool                  Over() const { return m_work > m_budget; }
   std::vector<uint32_t> m_mark;  // per vertex: the Move that saw it last
   uint32_t              m_markStamp = 0;
+  // Scratch lists reused by every collapse.
+  std::vector<uint32_t> m_near, m_rest;
   void                  FaceShape(Face* f) const;
 };
 
@@ -257,7 +258,7 @@ void CReducer::FaceShape(Face* f) const {
   V3 p0 = m_verts[f->v[0]].p;
   f->n   = Cross(Sub(m_verts[f->v[1]].p, p0), Sub(m_verts[f->v[2]].p, p0));
   f->len = FastRoot(Dot(f->n, f->n));
-  f->tex = TexArea(*f);
+  f->tex = TexArea(f->v[0], f->v[1], f->v[2]);
 }
 
 template <typename F>
@@ -499,25 +500,18 @@ float CReducer::KeepCost(const float* q, const float* t, uint32_t keep) const {
   return total > 0 ? cost / total : 0;
 }
 
-// Welded positions count as one corner.
-bool CReducer::Coincide(uint32_t a, uint32_t b) const {
-  if (a == b)
-    return true;
-  int32_t g = m_verts[a].group;
-  return g >= 0 && g == m_verts[b].group;
-}
-
-float CReducer::TexArea(const Face& f) const {
+float CReducer::TexArea(uint32_t i0, uint32_t i1, uint32_t i2) const {
   if (!m_tex)
     return 0;
-  const Vertex &a = m_verts[f.v[0]], &b = m_verts[f.v[1]], &c = m_verts[f.v[2]];
+  const Vertex &a = m_verts[i0], &b = m_verts[i1], &c = m_verts[i2];
   return std::fabs((b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u));
 }
 
 // Whether moving v onto k keeps the faces around v from folding over and the
 // texture area from shrinking below 0.6 of what it was.
 bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
-  float oldTotal = 0, oldTex = 0, newTex = 0;
+  float   oldTotal = 0, oldTex = 0, newTex = 0;
+  int32_t gk = m_verts[k].group;
   m_work += m_verts[v].ring.size();
   if (Over())
     return true;
@@ -529,25 +523,30 @@ bool CReducer::FoldOk(uint32_t v, uint32_t k) const {
     V3          n = f.n;
     oldTotal += f.len;
     oldTex += f.tex;
-    Face moved = f;
-    bool skip  = false;
-    for (int i = 0; i < 3; ++i)
-      if (moved.v[i] == v)
-        moved.v[i] = (uint16_t)k;
-    for (int i = 0; i < 3; ++i)
-      if (moved.v[i] != k && Coincide(moved.v[i], k))
+    // Faces on k go; a corner welded to k would make the moved face
+    // degenerate in position, so it is not judged.
+    if (FaceHas(f, k))
+      continue;
+    uint32_t c[3];
+    bool     skip = false;
+    for (int i = 0; i < 3; ++i) {
+      c[i] = f.v[i] == v ? k : f.v[i];
+      if (c[i] != k && gk >= 0 && m_verts[c[i]].group == gk)
         skip = true;
-    if (skip || FaceHas(f, k))
+    }
+    if (skip)
       continue;
     for (int i = 0; i < 3; ++i)
-      p[i] = m_verts[moved.v[i]].p;
+      p[i] = m_verts[c[i]].p;
     V3    n2 = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
-    float l2 = FastRoot(Dot(n2, n2));
-    if (l2 < 0.001f && oldTotal >= 0.001f)
+    // The table root is within a few parts in a thousand, so a square of
+    // 1e-5 or more never roots below 0.001: no root needed there.
+    float s2 = Dot(n2, n2);
+    if (!(s2 >= 1e-5f) && oldTotal >= 0.001f && FastRoot(s2) < 0.001f)
       return false;
     if (Dot(n, n2) < 0.001f)
       return false;
-    newTex += TexArea(moved);
+    newTex += TexArea(c[0], c[1], c[2]);
   }
   return !(0.6f * oldTex > newTex);
 }
@@ -676,7 +675,8 @@ void CReducer::Move(uint32_t from, uint32_t to) {
   Vertex& vt = m_verts[to];
   m_work += vf.ring.size() + vt.ring.size();
   // Neighbours of from and of the faces that go: their edges are rebuilt.
-  std::vector<uint32_t> near;
+  std::vector<uint32_t>& near = m_near;
+  near.clear();
   for (uint32_t fi : vf.ring)
     if (m_faces[fi].alive)
       for (uint32_t c : m_faces[fi].v)
@@ -705,7 +705,6 @@ void CReducer::Move(uint32_t from, uint32_t to) {
     vt.ring.push_back(fi);
   }
   vf.ring.clear();
-  vf.ring.shrink_to_fit();
   vf.alive = false;
   // The corners of to's faces (its ring compacted on the way); an edge from
   // to is kept while a face uses it.
@@ -805,7 +804,8 @@ void CReducer::Run(float errorLimit, uint64_t collapses) {
     }
     // The rest of the removed position's group follows to the nearest kept
     // member in texture space.
-    std::vector<uint32_t> rest;
+    std::vector<uint32_t>& rest = m_rest;
+    rest.clear();
     ForGroup(gone, [&](uint32_t m) { rest.push_back(m); });
     for (uint32_t m : rest) {
       // A locked member stays where it is.
@@ -904,9 +904,14 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   // Weld: position records filed under a key of the coordinate sum; a new
   // record goes under its key minus 1, and probes look at keys k - 1, k and
   // k + 1 in that order, taking the earliest record of the first key that
-  // has one within tolerance. Records are found through cubes as wide as the
-  // tolerance (a record within it lies in one of the 27 around the vertex);
-  // at tolerance 0 only equal positions weld, found by their exact cube.
+  // has one within tolerance. Records are found through cubes twice as wide
+  // as the tolerance: a record within it lies, per axis, in the one or two
+  // cubes that the coordinate plus and minus the tolerance (widened a little
+  // for the rounding of the float distance test) fall into. A tolerance
+  // whose square is below the normal floats keeps cubes of its own width and
+  // all 27 around the vertex (the float test then accepts distances whose
+  // squares vanish). At tolerance 0 only equal positions weld, found by
+  // their exact cube.
   double s    = 10.0 * weldTolerance;
   float  tol2 = weldTolerance * weldTolerance;
   struct Record {
@@ -923,29 +928,43 @@ bool MeshReduceBuildAdjacency(uint32_t stride, uint32_t vertexCount, const void*
   heads.Init(vertexCount);
   // Finite positions keep keys and cubes within range.
   auto Clamp = [](double v) { return (int64_t)std::clamp(v, -4e18, 4e18); };
-  auto Cube  = [&](const V3& p, int64_t out[3]) {
+  bool   wide   = weldTolerance > 0 && tol2 >= 1e-30f;
+  double width  = wide ? 2.0 * weldTolerance : weldTolerance;
+  double margin = weldTolerance * (1 + 1e-5);
+  auto   Cube   = [&](const V3& p, int64_t out[3], int64_t lo[3], int64_t hi[3]) {
     const float c[3] = {p.x, p.y, p.z};
-    for (int i = 0; i < 3; ++i)
-      out[i] = weldTolerance > 0 ? Clamp(std::floor((double)c[i] / weldTolerance)) : (int64_t)std::bit_cast<uint32_t>(c[i] + 0.0f);
+    for (int i = 0; i < 3; ++i) {
+      if (!(weldTolerance > 0)) {
+        out[i] = lo[i] = hi[i] = (int64_t)std::bit_cast<uint32_t>(c[i] + 0.0f);
+        continue;
+      }
+      out[i] = Clamp(std::floor((double)c[i] / width));
+      if (wide) {
+        lo[i] = Clamp(std::floor(((double)c[i] - margin) / width));
+        hi[i] = Clamp(std::floor(((double)c[i] + margin) / width));
+      } else {
+        lo[i] = out[i] - 1;
+        hi[i] = out[i] + 1;
+      }
+    }
   };
   // The mix never gives the table's empty mark.
   auto Mix = [](const int64_t c[3]) {
     uint64_t h = (uint64_t)c[0] * 0x9E3779B97F4A7C15ull ^ (uint64_t)c[1] * 0xC2B2AE3D27D4EB4Full ^ (uint64_t)c[2];
     return h == ~0ull ? h - 1 : h;
   };
-  int range = weldTolerance > 0 ? 1 : 0;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     V3      p   = Position(bytes, stride, i);
     double  sum = (double)p.x + (double)p.y + (double)p.z;
     int64_t k   = Clamp(s > 0 ? std::trunc(sum / s) : std::trunc(sum));
-    int64_t cube[3];
-    Cube(p, cube);
+    int64_t cube[3], lo[3], hi[3];
+    Cube(p, cube, lo, hi);
     // The earliest record within tolerance for each of the keys k - 1, k, k + 1.
     uint32_t best[3] = {NONE, NONE, NONE};
-    for (int dx = -range; dx <= range; ++dx)
-      for (int dy = -range; dy <= range; ++dy)
-        for (int dz = -range; dz <= range; ++dz) {
-          int64_t c[3] = {cube[0] + dx, cube[1] + dy, cube[2] + dz};
+    for (int64_t cx = lo[0]; cx <= hi[0]; ++cx)
+      for (int64_t cy = lo[1]; cy <= hi[1]; ++cy)
+        for (int64_t cz = lo[2]; cz <= hi[2]; ++cz) {
+          int64_t c[3] = {cx, cy, cz};
           for (uint32_t r = heads.Find(Mix(c)); r != NONE; r = records[r].next) {
             const Record& rec = records[r];
             V3            d   = Sub(rec.p, p);
