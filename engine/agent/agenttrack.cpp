@@ -85,7 +85,13 @@ void Record(TrackState* s, const CAgent* c) {
   s->lastPoint     = P;
   s->lastTime      = T;
   HistoryRecord* r = Allocate(t);
-  *r = HistoryRecord{t, s->history, c->point, c->vx, c->vy, c->maxSpeed, c->speedFraction, c->facingCode};
+  // The copy's place now (its point may be older than t when recorded anew).
+  PathPoint here = c->point;
+  if (c->IsMoving() && !TimeReached(c->timeStopMovement, t)) {
+    const PathPoint p = PositionAt(c, t);
+    here.x = p.x, here.y = p.y;
+  }
+  *r = HistoryRecord{t, s->history, here, c->vx, c->vy, c->maxSpeed, c->speedFraction, c->facingCode};
   s->history = r;
 }
 
