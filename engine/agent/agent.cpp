@@ -99,7 +99,8 @@ CAgent* AgentCreate(uint32_t world, const CreateRecord& r) {
   a->boundingRadius = r.boundingRadius;
   a->teamToken      = r.teamToken;
   a->teamRadius     = r.teamRadius > r.boundingRadius ? r.boundingRadius : r.teamRadius;
-  a->baseTime       = r.baseTime;
+  // A base time ahead of the clock would extrapolate backwards.
+  a->baseTime       = TimeBefore(c->world[world].queue.Time(), r.baseTime) ? c->world[world].queue.Time() : r.baseTime;
   w.agents[r.index] = a;
   TrackAdd(r.index);
   if (world == WORLD_SYNC) {

@@ -609,6 +609,10 @@ void OnTimer(CAgent* a, uint32_t t) {
       return;
     }
   }
+  // Re-base the motion at each event: a copy whose extrapolated position is
+  // held at the world's edge then moves on from there.
+  if (a->IsMoving() && IsValid(a->point) && !TimeReached(a->timeStopMovement, t))
+    Refresh(a);
   PathPoint p            = PositionAt(a, t);
   bool      segmentEnded = false;
   bool      acted        = false;
