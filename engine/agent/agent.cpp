@@ -15,10 +15,19 @@ void* ContextCreate() {
   return c;
 }
 
+namespace {
+// The context of the current property context, cached: the agents run on
+// one thread and ask for it in every inner loop.
+thread_local PropContext* t_owner;
+thread_local Context*     t_context;
+}  // namespace
+
 void ContextDestroy(void* value) {
   Context* c = static_cast<Context*>(value);
   if (!c)
     return;
+  if (t_context == c)
+    t_owner = nullptr, t_context = nullptr;
   for (uint32_t w = 0; w < WORLD_COUNT; ++w) {
     c->world[w].queue.Clear();
     for (CAgent*& a : c->world[w].agents) {
@@ -40,11 +49,16 @@ const bool s_hooks = [] {
 }  // namespace
 
 Context* Ctx() {
+  PropContext* owner = PropContextGet();
+  if (t_context && owner == t_owner && owner)
+    return t_context;
   void* c = PropGet(PROP_SLOT_AGENT);
   if (!c) {
     c = ContextCreate();
     PropSet(PROP_SLOT_AGENT, c);
   }
+  t_owner   = owner;
+  t_context = owner ? static_cast<Context*>(c) : nullptr;
   return static_cast<Context*>(c);
 }
 

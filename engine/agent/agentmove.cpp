@@ -6,6 +6,7 @@
 // extrapolated. Only the shown copy posts notifications 3 to 7.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "base/rtl/log.h"
 #include "engine/agent/agentint.h"
@@ -367,12 +368,23 @@ void ComputeAgentEvents(CAgent* a, uint32_t t, bool allAgain, bool afterTeleport
     if (!allAgain && a->timeAgentEvent && !TimeBefore(a->timeAgentEvent, t))
       best = (double)(a->timeAgentEvent - t) / 1000.0;
     bool restart = false;
-    const BitSet set = c->querySet2;
+    // Operations on other agents below may query the grid again.
+    thread_local std::deque<BitSet>  t_sets;
+    thread_local uint32_t            t_depth;
+    if (t_sets.size() <= t_depth)
+      t_sets.resize(t_depth + 1);
+    BitSet& set = t_sets[t_depth];
+    set.words.assign(c->querySet2.words.begin(), c->querySet2.words.end());
+    struct Depth {
+      Depth() { ++t_depth; }
+      ~Depth() { --t_depth; }
+    } depth;
     for (size_t wi = 0; wi < set.words.size() && !restart; ++wi) {
       for (uint32_t bits = set.words[wi]; bits && !restart; bits &= bits - 1) {
         const uint32_t j = (uint32_t)wi * 32 + __builtin_ctz(bits);
         CAgent*        b = j == a->index ? nullptr : Find(a->world, j);
-        if (!b || (b->flags & AGENT_FLAG_INVISIBLE) || !IsValid(b->point))
+        if (!b || (b->flags & AGENT_FLAG_INVISIBLE) || !IsValid(b->point) || !(a->flags & AGENT_FLAG_COLLIDE) ||
+            !(b->flags & AGENT_FLAG_COLLIDE))
           continue;
         const PathPoint q  = PositionAt(b, t);
         const float     Dx = q.x - p.x, Dy = q.y - p.y;
