@@ -560,6 +560,11 @@ TEST_F(AgentTest, ServerFaultsAreRefusedOrMadeSound) {
   EXPECT_TRUE(Find(WORLD_SYNC, 1)->IsRotating());
   EXPECT_FLOAT_EQ(Find(WORLD_SYNC, 1)->rotationRate, 0.03141593f);
   Rec(45).U(1).Send();
+  // An angle far out of range is reduced, not stepped without end.
+  Rec(46).U(1).F(-1.3e36f).F(1).Send();
+  EXPECT_TRUE(Find(WORLD_SYNC, 1)->IsRotating());
+  EXPECT_LE(std::fabs(Find(WORLD_SYNC, 1)->targetAngle), PI_F);
+  Rec(45).U(1).Send();
   // Points outside the world are held inside it.
   Rec(41).U(1).F(1e9f).F(-1e9f).U(0).U(0).Send();
   EXPECT_FLOAT_EQ(Find(WORLD_SYNC, 1)->targetPoint.x, 21024);

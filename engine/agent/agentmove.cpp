@@ -149,6 +149,9 @@ bool DetourPoint(CAgent* a, const PathPoint& p, float cx, float cy, float combin
 float WrapAngle(float a) {
   if (!std::isfinite(a))
     return 0;
+  // Far out (a server's angle): reduce first, so that the steps below end.
+  if (a > 4 * TWO_PI || a < -4 * TWO_PI)
+    a = std::fmod(a, TWO_PI);
   while (a > PI_F)
     a -= TWO_PI;
   while (a < -PI_F)
