@@ -1,8 +1,6 @@
-// The agents and composite models are not built yet: their services do
+// The agent view and composite models are not built yet: their services do
 // nothing.
 #include "engine/agent/agent.h"
-
-#include <cmath>
 
 #include "base/rtl/log.h"
 
@@ -11,13 +9,11 @@ void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Agents: not built");
+    LogMsg(1, "Agent view: not built");
   }
 }
 }  // namespace
 
-void AgentsClear(bool) { NotBuilt(); }
-void AgentSetConnection(MsgConn*) { NotBuilt(); }
 void CompositeStartup() { NotBuilt(); }
 void CompositeShutdown() { NotBuilt(); }
 void AvActivate() { NotBuilt(); }
@@ -54,7 +50,6 @@ uint32_t CompositeManifest(const uint32_t*, uint32_t, uint32_t*, uint32_t) {
 }
 void CompositeUpdate(float) { NotBuilt(); }
 
-void AgentSetWorldRect(const MathRect&) { NotBuilt(); }
 void AvDeactivate() { NotBuilt(); }
 uint32_t AvGetShadowPref(uint32_t) {
   NotBuilt();
@@ -87,45 +82,6 @@ void CompositeGetCount(uint32_t, uint32_t, uint32_t, uint32_t* count) {
 }
 void CompositeReleaseCaches() { NotBuilt(); }
 
-// The character client's agent services: no agent ever exists, so no
-// creation hook is called, every agent is invalid and the views get nothing.
-void AgentSetDefinition(uint32_t, AgentCreateHook) { NotBuilt(); }
-bool AgentGetInfo(uint32_t, uint32_t* kind, void** owner) {
-  NotBuilt();
-  if (kind)
-    *kind = 0;
-  if (owner)
-    *owner = nullptr;
-  return false;
-}
-bool AgentIsValid(uint32_t) {
-  NotBuilt();
-  return false;
-}
-PathPoint AgentGetPosition(uint32_t) {
-  NotBuilt();
-  return PathPoint{INFINITY, INFINITY, 0, 0};
-}
-AgentVec2 AgentGetFacing(uint32_t) {
-  NotBuilt();
-  return AgentVec2{1.0f, 0.0f};
-}
-uint32_t AgentGetTeamToken(uint32_t) {
-  NotBuilt();
-  return 0;
-}
-uint32_t AgentGetTime() {
-  NotBuilt();
-  return 0;
-}
-void AgentTimerSet(AgentTimer* timer, uint32_t due) {
-  NotBuilt();
-  timer->due = due;
-}
-void AgentTimerRemove(AgentTimer* timer) {
-  NotBuilt();
-  timer->queueIndex = -1;
-}
 void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
 void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvRemoveCharView(uint32_t) { NotBuilt(); }

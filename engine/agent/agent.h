@@ -4,13 +4,19 @@
 
 #include <cstdint>
 
+#include "engine/map/path.h"
+
 struct MsgConn;
 
-// Destroys all agents of both worlds.
+// Removes every agent of both worlds; with the flag, time advances by 0 ms
+// before and after, so that the removals are delivered and the agents freed.
 void AgentsClear(bool advanceTimeFirst);
-// Hands the game-server message connection to the agent module; none once
-// it has closed.
+// Hands the game-server message connection to the agent module (messages 10
+// and 11 go on it); none once it has closed.
 void AgentSetConnection(MsgConn* connection);
+// Registers the agent messages (30 to 47 in, 10 and 11 out) on the game
+// channel.
+void AgentMsgRegister();
 
 // The composite-model layer: start-up reads its data file; shut-down
 // flushes its cache and frees its handles (also when never started).
@@ -26,7 +32,8 @@ void AvInit();
 void AvShutdown();
 void AvActivate();
 void AvDeactivate();
-void AgentSetWorldRect(const MathRect& rect);
+// The map's rectangle: the agents' world is it widened by 1024 units.
+void AgentSetWorldBounds(float x0, float y0, float x1, float y1);
 
 enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
 struct CompositeSummary {
@@ -104,12 +111,7 @@ void CompositeReleaseCaches();
 
 // Declared here for callers; built with the agents and agent view (the
 // character client's records of character agents).
-// A point on the path map: position, plane and trapezoid; {+inf, +inf, 0, 0}
-// where none is known.
-struct PathPoint {
-  float    x, y;
-  uint32_t plane, trapezoid;
-};
+// Agent positions are path points; {+inf, +inf, 0, 0} where none is known.
 struct AgentVec2 {
   float x, y;
 };
@@ -120,18 +122,20 @@ enum : uint32_t {
 // Codes of agent notifications.
 enum : uint32_t {
   NOTIFY_CREATE       = 0,
-  NOTIFY_DESTROY      = 1,  // the owner data frees itself
-  NOTIFY_CONTROL      = 2,  // value bit 0: became the controlled agent; bit 1: control state reset
-  NOTIFY_RELATION     = 3,
-  NOTIFY_MOVE_ENDED   = 4,
-  NOTIFY_LEG_REACHED  = 5,  // value: the leg's sequence number
-  NOTIFY_TURN_ENDED   = 6,
+  NOTIFY_DESTROY      = 1,  // the owner data frees itself; both copies go after it
+  NOTIFY_CONTROL      = 2,  // the server's value (message 34): bit 0 controlled, bit 1 control state reset
+  NOTIFY_RELATION     = 3,  // value: the new team token
+  NOTIFY_MOVE_ENDED   = 4,  // stopped before the target; value: the move cookie
+  NOTIFY_LEG_REACHED  = 5,  // arrived; value: the move cookie; targetAgent: the agent touched, if any
+  NOTIFY_TURN_ENDED   = 6,  // rotation stopped; value: the rotate cookie
+  NOTIFY_TURN_DONE    = 7,  // rotation reached its angle; value: the rotate cookie
 };
 struct AgentNotification {
   uint32_t code;
-  uint32_t targetAgent;
+  uint32_t targetAgent;  // the other agent, 0 for none
   void*    owner;
   uint32_t value;
+  uint32_t agent;
 };
 typedef void (*AgentNotifyProc)(const AgentNotification& notification);
 struct AgentOwner {
@@ -143,10 +147,31 @@ typedef AgentOwner (*AgentCreateHook)(uint32_t agent, uint32_t classId);
 void      AgentSetDefinition(uint32_t kind, AgentCreateHook hook);
 bool      AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner);
 bool      AgentIsValid(uint32_t agent);
-PathPoint AgentGetPosition(uint32_t agent);
-AgentVec2 AgentGetFacing(uint32_t agent);
+// Queries of the shown copy; an index without a live agent answers the
+// invalid point, facing (1, 0), no velocity and token 0 (logged).
+void      AgentGetPosition(PathPoint* out, uint32_t agent);
+void      AgentGetPosition2d(float* x, float* y, uint32_t agent);
+void      AgentGetDirection(AgentVec2* out, uint32_t agent);
+void      AgentGetVelocity(float* x, float* y, uint32_t agent);
 uint32_t  AgentGetTeamToken(uint32_t agent);
-uint32_t  AgentGetTime();  // ms on the agent clock
+uint32_t  AgentGetTime();  // ms on the server's agent clock
+// Commands steer the shown copy. Moving and facing mark the agent
+// client-controlled until the server disagrees.
+void      AgentSetFacing(uint32_t agent, const AgentVec2& direction, uint32_t facingCode);
+void      AgentMoveTo(uint32_t agent, const PathPoint& target, float speedFraction, uint32_t facingCode,
+                      uint32_t moveCookie);
+// angle: radians in [-pi, pi] or +-infinity (turn without end); rate > 0,
+// held to [pi/100, 20 pi].
+void      AgentRotateTo(uint32_t agent, float angle, float rate, uint32_t rotateCookie);
+void      AgentStop(uint32_t agent, uint32_t moveCookie);
+void      AgentStopRotation(uint32_t agent, uint32_t rotateCookie);
+void      AgentReleaseControl(uint32_t agent);
+void      AgentsRefreshAll();
+// Silences the log of server position checks (the map's path data does not
+// match the server's).
+void      AgentSuppressSyncLog();
+// Advances the shown world by elapsed client milliseconds; returns -1.
+int32_t   AgentAdvanceTime(uint32_t elapsedMs);
 // A timer of the agent module's queue; its owner embeds it first and gives
 // the two behaviours.
 struct AgentTimer;

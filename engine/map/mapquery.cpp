@@ -288,6 +288,14 @@ bool MapPathIsWalkable(const PathPoint& point) {
   return !map || !map->path || PathIsWalkable(map->path, map->params.rect, point);
 }
 
+float MapPathFindObstacle(const PathPoint& position, const GrPoint2&, float, const MathRect&, GrPoint2* obstacleCentre,
+                          float* obstacleRadius) {
+  // The path's barriers come with path finding; until then the ground is open.
+  *obstacleCentre = GrPoint2{position.x, position.y};
+  *obstacleRadius = 0;
+  return HUGE_VALF;
+}
+
 bool MapPathFixPoint(PathPoint* point) {
   MapData* map = MapDataRequired("MapPathFixPoint");
   return !map || !map->path || PathFixPoint(map->path, point);

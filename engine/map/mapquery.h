@@ -35,6 +35,11 @@ void  MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLe
                     uint32_t* count, PathPoint* points);
 float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool straight);
 bool  MapPathIsWalkable(const PathPoint& point);
+// Seconds until a circle of the radius at the point, moving at the velocity,
+// meets the first barrier within the search rectangle (0 when blocked now),
+// with the barrier's centre and radius; a huge value when there is none.
+float MapPathFindObstacle(const PathPoint& position, const GrPoint2& velocity, float radius,
+                          const MathRect& searchRect, GrPoint2* obstacleCentre, float* obstacleRadius);
 bool  MapPathFixPoint(PathPoint* point);
 void  MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block);
 

@@ -1,6 +1,7 @@
 // The realm's core: first-bytes dispatcher, server side of the key
 // exchange, mirrored channels and the fault script.
 #include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -555,9 +556,15 @@ RealmConn* RealmConnCreate(RealmWriteProc writeProc, void* param, uint32_t numbe
   return conn;
 }
 
+void RealmConnPoll(RealmConn* conn) {
+  if (conn && conn->state != STATE_CLOSED && !conn->closeNow)
+    RealmAgentPoll(conn);
+}
+
 void RealmConnDestroy(RealmConn* conn) {
   if (!conn)
     return;
+  RealmAgentConnGone(conn);
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
   if (conn->userFree)

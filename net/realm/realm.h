@@ -82,6 +82,9 @@ RealmConn* RealmConnCreate(RealmWriteProc writeProc, void* param, uint32_t numbe
 void        RealmConnSetPeer(RealmConn* conn, const char* address);
 const char* RealmConnGetPeer(const RealmConn* conn);
 void       RealmConnDestroy(RealmConn* conn);
+// The loops call this for every connection on each turn (timed work: the
+// game world's ticks).
+void       RealmConnPoll(RealmConn* conn);
 // Feeds received bytes; false when the connection must be closed.
 bool       RealmConnReceive(RealmConn* conn, const void* data, uint32_t bytes);
 uint32_t   RealmConnGetKind(const RealmConn* conn);

@@ -11,6 +11,7 @@
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
 // message the client sends (134 to 148) is logged.
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -19,7 +20,9 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "engine/agent/agentmsgdesc.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -209,6 +212,15 @@ uint32_t OnMessage(const void* msg, void* param) {
   }
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
+  // The character client's movement requests: the player's agent walks
+  // to the position asked for.
+  if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
+    float x, y;
+    memcpy(&x, static_cast<const uint8_t*>(msg) + 4, 4);
+    memcpy(&y, static_cast<const uint8_t*>(msg) + 8, 4);
+    if (std::isfinite(x) && std::isfinite(y))
+      RealmAgentMove(static_cast<RealmConn*>(param), kAgent, x, y);
+  }
   return 1;
 }
 
@@ -362,12 +374,17 @@ void RealmWorldRegister() {
     for (uint32_t i = 0; i < m.outCount; ++i)
       recv.push_back(MsgRecvRow{m.out[i].desc, m.out[i].count, OnMessage});
   }
+  // The agents' messages: 30 to 47 sent, 10 and 11 recorded.
+  for (const MsgSendRow& row : agentmsgdesc::kInRows)
+    send.push_back(row);
+  for (const MsgSendRow& row : agentmsgdesc::kOutRows)
+    recv.push_back(MsgRecvRow{row.desc, row.count, OnMessage});
   RealmRegisterProtocol(MSG_CHANNEL_GAME, send.data(), (uint32_t)send.size(), recv.data(), (uint32_t)recv.size());
 }
 
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
-  if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission")
+  if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -393,8 +410,13 @@ void RealmWorldOnLogin(RealmConn* conn) {
       return;
     }
   }
-  if (world == "outpost" || world == "redirect" || world == "mission")
+  if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd") {
     RunOutpost(conn);
+    const WorldgenStart& start = kWorldgenStarts[0];
+    if (world == "crowd" || RealmAgentEnabled())
+      RealmAgentRunWorld(conn, world == "crowd" ? "crowd" : "outpost", (float)start.x, (float)start.y,
+                         0x30000000 | kPlayerId);
+  }
   if (world == "mission")
     RunMission(conn);
   if (redirect)

@@ -127,6 +127,7 @@ MainProcs MakeProcs() {
     // The game channel's tables, every module's before the first game
     // connection: an unknown message id would close it.
     CharCliStartup();
+    AgentMsgRegister();
     AccountCliMsgRegister();
     CineCliMsgRegister();
     GadgetCliMsgRegister();

@@ -228,7 +228,7 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   SndMusicSetMode(open->musicKind == 0, 0);
   MathRect world;
   MapGetRect(&world);
-  AgentSetWorldRect(world);
+  AgentSetWorldBounds(world.x0, world.y0, world.x1, world.y1);
   AvInit();
   // Warm the map up once from the start camera so that the first frame
   // finds its textures and models loaded; the models collected are dropped.

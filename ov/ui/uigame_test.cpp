@@ -424,7 +424,7 @@ TEST_F(UiGameTest, MapOpenWarmsTheMapUp) {
   Broadcast(UI_MSG_MAP_OPEN, &open);
   EXPECT_EQ(1u, result);
   EXPECT_EQ((std::vector<std::string>{"DownloadSetMode 4", "SndStopAll 500", "MapOpen 40", "MapSetMissionId 41",
-                                      "SndSetMapId 41", "SndMusicSetMode 1", "AgentSetWorldRect", "AvInit",
+                                      "SndSetMapId 41", "SndMusicSetMode 1", "AgentSetWorldBounds", "AvInit",
                                       "MapUpdate 0", "ModelSetTexturePreload 1", "MapRenderReflection 0 0",
                                       "ModelSetView -0 -1 -0", "MapRender 0 1", "ModelSetTexturePreload 0",
                                       "GrDeviceFlush"}),

@@ -18,6 +18,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
 
@@ -79,7 +80,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
-          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|crowd] [--fault agent:NAME]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
   return 2;
@@ -100,6 +101,12 @@ int main(int argc, char** argv) {
       if (*end || v > 65535)
         return Usage();
       port = (unsigned)v;
+    } else if (!strcmp(argv[i], "--fault") && i + 1 < argc && !strncmp(argv[i + 1], "agent:", 6)) {
+      // The agents' fault scripts: "agent:NAME".
+      if (!RealmAgentSetFault(argv[++i] + 6)) {
+        fprintf(stderr, "realm: bad fault '%s'\n", argv[i]);
+        return Usage();
+      }
     } else if (!strcmp(argv[i], "--fault") && i + 1 < argc) {
       RealmFault fault;
       if (!RealmParseFault(argv[++i], &fault)) {
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
         return Usage();
     } else if (!strcmp(argv[i], "--world") && i + 1 < argc) {
       world = argv[++i];
-      if (strcmp(world, "outpost"))
+      if (strcmp(world, "outpost") && strcmp(world, "crowd"))
         return Usage();
     } else if (!strcmp(argv[i], "--account") && i + 1 < argc && !strcmp(argv[i + 1], "charselect")) {
       ++i;
@@ -159,6 +166,7 @@ int main(int argc, char** argv) {
   RealmPortalRegister();
   RealmWebRegister();
   RealmAcctUseCharSelectAccount(charSelect);
+  RealmAgentEnable(true);
   if (world)
     RealmWorldSelect(world);
   // The table names every file given; the hello names the table.
@@ -191,7 +199,7 @@ int main(int argc, char** argv) {
     fds.push_back({listener, POLLIN, 0});
     for (Client* c : clients)
       fds.push_back({c->fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 500) < 0) {
+    if (poll(fds.data(), fds.size(), 20) < 0) {
       if (errno == EINTR)
         continue;
       break;
@@ -223,6 +231,9 @@ int main(int argc, char** argv) {
         continue;
       c->failed = true;
     }
+    for (Client* c : clients)
+      if (!c->failed)
+        RealmConnPoll(c->conn);
     for (size_t i = clients.size(); i--;) {
       Client* c = clients[i];
       if (!c->failed)

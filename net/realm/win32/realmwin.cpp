@@ -133,6 +133,9 @@ void Loop() {
         continue;
       c->failed = true;
     }
+    for (Client* c : clients)
+      if (!c->failed)
+        RealmConnPoll(c->conn);
     for (size_t i = clients.size(); i--;) {
       Client* c = clients[i];
       if (!c->failed)

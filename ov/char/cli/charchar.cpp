@@ -59,7 +59,7 @@ void MakeControlled(CharCliContext* context, CharCliChar* c) {
 }
 
 void OnCreate(CharCliContext* context, CharCliChar* c) {
-  c->facing = AgentGetFacing(c->m_agent);
+  AgentGetDirection(&c->facing, c->m_agent);
   if (IsPlayerClass(c->classId)) {
     const uint32_t playerId = PlayerIdOf(c->classId);
     if (playerId && playerId == context->ownPlayerId)

@@ -78,8 +78,8 @@ bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
   return true;
 }
 bool      AgentIsValid(uint32_t agent) { return Find(agent) != nullptr; }
-PathPoint AgentGetPosition(uint32_t agent) { return Find(agent) ? Find(agent)->position : PathPoint{}; }
-AgentVec2 AgentGetFacing(uint32_t agent) { return Find(agent) ? Find(agent)->facing : AgentVec2{}; }
+void      AgentGetPosition(PathPoint* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->position : PathPoint{}; }
+void      AgentGetDirection(AgentVec2* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->facing : AgentVec2{}; }
 uint32_t  AgentGetTeamToken(uint32_t agent) { return Find(agent) ? Find(agent)->teamToken : 0; }
 uint32_t  AgentGetTime() { return g_time; }
 void      AgentTimerSet(AgentTimer* timer, uint32_t due) {

@@ -233,7 +233,7 @@ void AvInit() { Call("AvInit"); }
 void AvShutdown() { Call("AvShutdown"); }
 void AvActivate() { Call("AvActivate"); }
 void AvDeactivate() { Call("AvDeactivate"); }
-void AgentSetWorldRect(const MathRect&) { Call("AgentSetWorldRect"); }
+void AgentSetWorldBounds(float, float, float, float) { Call("AgentSetWorldBounds"); }
 bool CompositeGetSummary(const void*, CompositeSummary* out) {
   *out            = {};
   out->appearance = s_state.appearance;
