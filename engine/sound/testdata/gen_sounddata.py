@@ -16,7 +16,7 @@ one line per case "name bytes header delay padding frames channels rate
 streams" (header 0/1; frames: the input's sample frames; streams: 1 when the
 file is larger than 256 KiB).
 
-As a module: sound_files() gives the UI and game sounds as (archive id,
+As a module: sound_files() gives the UI and game sounds and the category profile as (archive id,
 bytes), which ov/ui/testdata/gen_uidata.py packs for the realm.
 """
 import os
@@ -124,6 +124,13 @@ def encode(pcm, rate, kbps):
     return data[first:], delay, padding
 
 
+# The category profile: every uncategorised sound takes [default], so it
+# must be there (without it such sounds would have a limit of 0).
+CATEGORY_FILE_ID = 175192
+CATEGORY_PROFILE = (b'[default]\r\nVolume=0\r\nMinSounds=8\r\nMaxSounds=16\r\n'
+                    b'[ui]\r\nMinSounds=4\r\nMaxSounds=8\r\n')
+
+
 def sound_file(pcm, rate, kbps, header):
     """The file's bytes and the header's counts (None without a header)."""
     body, delay, padding = encode(pcm, rate, kbps)
@@ -142,6 +149,7 @@ def sound_files():
     for base, (seconds, kind) in sorted(SOUNDS.items()):
         data, _ = sound_file(signal(kind, 22050, seconds, 1), 22050, 64, True)
         files.append((base, data))
+    files.append((CATEGORY_FILE_ID, CATEGORY_PROFILE))
     return files
 
 
