@@ -701,7 +701,12 @@ void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* par
 
   // 5. Visibility tracks: the skeleton's points, then per combo its geoset,
   // cloths and clouds.
-  uint32_t trackCount = ownPoints ? skeleton->visTrackCount : 0;
+  // Tracks up to the last one named (the skeleton's count comes from the
+  // file and sizes nothing).
+  uint32_t trackCount = 0;
+  for (const Point& p : points)
+    if (p.emitter == NONE && Word(p.rec, 0) && p.vis <= skeleton->visTrackCount)
+      trackCount = std::max(trackCount, p.vis);
   for (const Combo& c : t.combos)
     trackCount = std::max(trackCount, c.vis);
   target->visTracks.assign(trackCount, {});
