@@ -11,7 +11,7 @@
 // leaves the target unchanged.
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
+#include <cwchar>
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
@@ -316,7 +316,8 @@ uint32_t ComboSet(Table& t, const MdlGeometry* part, const wchar_t* folder, uint
         c.texPath[i] = (uint32_t)t.blitPath[slot];
       } else {
         std::wstring path = part->textureNames[s.coordSource & 0x7F];
-        if (folder && !ExtractArchiveFileId(path.c_str()) && PathIsRelative(path.c_str())) {
+        if (folder && !ExtractArchiveFileId(path.c_str()) && PathIsRelative(path.c_str()) &&
+            wcslen(folder) + path.size() < 259) {  // a longer join would be cut
           wchar_t full[260];
           PathCombine(full, folder, path.c_str(), 260);
           path = full;
