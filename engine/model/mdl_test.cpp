@@ -421,6 +421,21 @@ TEST_F(Models, TextureMatricesFollowTheTextureAnimations) {
   EXPECT_TRUE(Of(m)->flags & MDLI_COLOR_CURVES);
 }
 
+// What combining reads and the builder does not: the sink's geometry track
+// (two objects), its 12-byte record (one track) and its bone list (one
+// entry) in expanded.py, and one bone header per bone.
+TEST_F(Models, TheReadersKeepWhatCombiningReads) {
+  MdlGeometry* g = nullptr;
+  MdlSkeleton* s = nullptr;
+  ModelLoad(Path("models/sink.mdl").c_str(), &g, &s);
+  ASSERT_EQ(1u, g->visTracks.size());
+  EXPECT_EQ(2u, g->visTracks[0].size());
+  EXPECT_EQ(1u, s->visTrackCount);
+  ASSERT_EQ(1u, s->boneLists.size());
+  EXPECT_EQ(1u, s->boneLists[0].transforms.size());
+  EXPECT_EQ(s->boneCount, s->transforms.size());
+}
+
 // What the builder hands the graphics layer for the sink's clouds, cloth
 // and lightning: the record values, converted emitter kinds, each cloud's
 // run of obstacle keys, scale and colour curves, the cloth flags and

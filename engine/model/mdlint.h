@@ -107,6 +107,12 @@ struct MdlGeoset {
   std::vector<uint16_t> indices[3];  // the level's own list, or empty when it shares the one before
   std::vector<uint8_t>  vertices;
   std::vector<uint32_t> groups, boneIndices;
+  std::vector<uint32_t> seams;  // locked-vertex records: vertex index, seam keys A and B
+};
+// An object of a visibility track: type 0 geoset, 2 cloud, 3 action point,
+// 4 cloth.
+struct MdlVisObject {
+  uint32_t type, index;
 };
 struct MdlStreak {
   uint32_t word0, material;
@@ -229,6 +235,7 @@ struct MdlGeometry : MdlRecord {
   std::vector<float>             cloudKeys;  // 4 floats a key: an obstacle plane
   std::vector<uint32_t>          cloudKeyWords[2];  // per key: friction (float bits), obstacle type 0..3
   MdlNames                       textureNames, names2;
+  std::vector<std::vector<MdlVisObject>> visTracks;  // the geometry tracks' objects
   // Shared by every instance: built once by the first.
   bool                           resolved = false;
   std::vector<HGrGeoset>         grGeosets[3];
@@ -243,6 +250,17 @@ struct MdlSequence {  // 32-byte entry
   uint32_t loop, keyCount, firstKey;
 };
 static_assert(sizeof(MdlSequence) == 32, "sequence entry");
+// A bone header: pivot, a word whose low byte is the parent's number
+// (1-based, 0 a root) and whose top two bits are flags, and a fifth word.
+struct MdlTransform {
+  float    pivot[3];
+  uint32_t word, fifth;
+};
+// A bone list: its head words and transform numbers (1-based).
+struct MdlBoneList {
+  uint32_t              head[3];
+  std::vector<uint32_t> transforms;
+};
 struct MdlActionPoint {
   uint32_t key;
   float    rest[5];
@@ -285,6 +303,10 @@ struct MdlSkeleton : MdlRecord {
   float                       scale = 0;
   uint32_t                    boneCount = 0;
   int32_t                     boneWord = 0;
+  std::vector<MdlTransform>   transforms;  // the bone headers
+  uint32_t                    visTrackCount = 0;
+  std::vector<MdlBoneList>    boneLists;
+  uint32_t                    lastPopCount = 0;  // matrix stack depth left after the last transform
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
   std::vector<uint32_t>       soundSequence;
@@ -333,9 +355,9 @@ uint32_t ModelConvertStageFlags(uint32_t fileFlags);
 void     ModelConvertMaterialFlags(uint32_t fileFlags, uint32_t* stateFlags, uint32_t* mode);
 
 // Model vertex formats and the default impostor distance (mdlfvf.h).
-// Fills the empty target geometry with the parts combined on the skeleton,
-// one output word per part (absent_combine.cpp until combining is built:
-// the target stays empty).
+// Fills the empty target geometry with the parts combined on the skeleton
+// (mdlcombine.cpp), reducing the skeleton's transforms to those the parts
+// use; one class-flags word per part, 0 for a part left out.
 void     MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* parts, MdlSkeleton* skeleton,
                     const HGrTexture* blitTextures, uint32_t* output);
 

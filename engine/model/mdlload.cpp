@@ -448,7 +448,9 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
     memcpy(e.groups.data(), c.Take((uint64_t)groups * 4), (size_t)groups * 4);
     e.boneIndices.resize(bones);
     memcpy(e.boneIndices.data(), c.Take((uint64_t)bones * 4), (size_t)bones * 4);
-    c.Take((uint64_t)third * 12);
+    e.seams.resize((size_t)third * 3);
+    if (third)
+      memcpy(e.seams.data(), c.Take((uint64_t)third * 12), (size_t)third * 12);
     uint64_t groupSum = 0;
     for (uint32_t w : e.groups)
       groupSum += w;
@@ -506,7 +508,10 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
     uint64_t n = c.Get<uint32_t>();
     if (!c.Has(n * 8))
       return 28;
-    c.Take(n * 8);
+    std::vector<MdlVisObject> track((size_t)n);
+    if (n)
+      memcpy(track.data(), c.Take(n * 8), (size_t)n * 8);
+    g->visTracks.push_back(std::move(track));
   }
   g->geometryTracks = geomTracks;
 
@@ -605,7 +610,11 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   s->boneWord  = Read<int32_t>(h + 0x30);
   if (!s->boneCount || !c.Has((uint64_t)s->boneCount * 16))
     return 12;
-  c.Take((uint64_t)s->boneCount * 16);
+  s->transforms.resize(s->boneCount);
+  for (uint32_t i = 0; i < s->boneCount; ++i) {
+    memcpy(&s->transforms[i], c.Take(16), 16);
+    s->transforms[i].fifth = i;  // the bone's key block
+  }
   uint64_t keysOfAll = 0;
   for (uint32_t i = 0; i < s->boneCount; ++i) {
     if (!c.Has(6))
@@ -626,6 +635,7 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   uint32_t records12 = Read<uint32_t>(h + 0x38);
   if (!SkipRecords(&c, records12, 12, 8))
     return 17;
+  s->visTrackCount = records12;
 
   uint32_t seqKeys = Read<uint16_t>(h + 0x3C);
   if (!c.Has((uint64_t)seqKeys * 5))
@@ -662,8 +672,17 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   }
 
   uint32_t records16 = Read<uint16_t>(h + 0x52);
+  const uint8_t* lists16 = c.p;
   if (!SkipRecords(&c, records16, 16, 12))
     return 33;
+  s->boneLists.resize(records16);
+  for (MdlBoneList& list : s->boneLists) {
+    memcpy(list.head, lists16, 12);
+    list.transforms.resize(Read<uint32_t>(lists16 + 12));
+    if (!list.transforms.empty())
+      memcpy(list.transforms.data(), lists16 + 16, list.transforms.size() * 4);
+    lists16 += 16 + list.transforms.size() * 4;
+  }
 
   uint32_t sounds = Read<uint32_t>(h + 0x40), soundKeys = Read<uint32_t>(h + 0x44);
   if (!c.Has((uint64_t)sounds * 22 + (uint64_t)soundKeys * 12))
