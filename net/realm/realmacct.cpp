@@ -11,6 +11,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmacctreq.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmguild.h"
 #include "ov/net/cli/gcauthdesc.h"
 
 namespace {
@@ -285,6 +286,13 @@ void Login(RealmConn* conn, uint32_t trans, const void* msg) {
     return;
   }
   Msg(20).U32(trans).U32(script->mailStatus).Send(conn);
+  bool playable;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    playable = s_playable;
+  }
+  if (playable && RealmGuildEnabled())
+    RealmGuildOnLogin(conn, trans);
   if (script->keyMap) {
     Msg(22).U32(trans).U32(sizeof(kKeyMapPrefs)).Raw(kKeyMapPrefs, sizeof(kKeyMapPrefs)).Send(conn);
   } else {

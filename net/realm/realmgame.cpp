@@ -23,6 +23,7 @@
 #include "engine/agent/agentmsgdesc.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -212,6 +213,8 @@ uint32_t OnMessage(const void* msg, void* param) {
   }
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
+  if (id >= 177 && id <= 189)
+    RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -416,6 +419,8 @@ void RealmWorldOnLogin(RealmConn* conn) {
     if (world == "crowd" || RealmAgentEnabled())
       RealmAgentRunWorld(conn, world == "crowd" ? "crowd" : "outpost", (float)start.x, (float)start.y,
                          0x30000000 | kPlayerId);
+    if (RealmGuildEnabled())
+      RealmGuildRunWorld(conn);
   }
   if (world == "mission")
     RunMission(conn);

@@ -19,6 +19,7 @@
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   RealmWebRegister();
   RealmAcctUseCharSelectAccount(charSelect);
   RealmAgentEnable(true);
+  RealmGuildEnable(true);
   if (world)
     RealmWorldSelect(world);
   // The table names every file given; the hello names the table.

@@ -321,7 +321,7 @@ class CLoginDialog : public CUiCtlInstance {
     }
     FrameCreate(m_frame, 0, ACCOUNT_LOGIN_NET_CANCEL, DlgNetCancelProc, 0, nullptr);
     FrameRegisterMessage(m_frame, FRAME_MSG_APP);
-    FriendCliReset();
+    FriendClear();
     GcApiLogin(source, password, ParamGetString(PARAM_STRING_CHARACTER));
   }
 

@@ -107,7 +107,7 @@ uint32_t GcApiGetMotd(uint32_t* value) {
 uint32_t GcApiGetHomeTerritory() { return (uint32_t)S().homeTerritory; }
 void     GcApiGetEmail(wchar_t* out, uint32_t chars) { StrCopy(out, S().email.c_str(), chars); }
 void     GcApiGetCharacterInfo(const wchar_t*, CharacterInfo* out) { *out = {}; }
-void     FriendCliReset() { Record("friends"); }
+void     FriendClear() { Record("friends"); }
 void     SndStopAll(uint32_t fadeMs) { Record("sound", nullptr, nullptr, nullptr, fadeMs); }
 uintptr_t UiPlaySound(const wchar_t* name, bool) {
   Record("play", name);

@@ -26,6 +26,9 @@ UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick);
 // The mission client's cases ("mission-...",
 // ov/mission/cli/testing/uihost_mission_run.cpp) against the realm's worlds.
 UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick);
+// The guild client's and friend list's cases ("guild-...",
+// ov/guild/cli/testing/uihost_guild_run.cpp).
+UiHostCaseStep UiHostGuildCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

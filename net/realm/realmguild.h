@@ -1,0 +1,25 @@
+#pragma once
+// The test account's social world: its character's guild on the game
+// channel and its friends on the authentication channel. The realm program
+// brings it by default; in process, RealmGuildEnable(true).
+
+#include <cstdint>
+#include <vector>
+
+struct RealmConn;
+
+void RealmGuildEnable(bool on);
+bool RealmGuildEnabled();
+// After a game login's world: the own guild (index 1, status 20 with a
+// tabard) and an allied guild (index 2), roster ready, rank 5, seven
+// members and a pending update, the announcement, an invitation, a history
+// event and two location holders.
+void RealmGuildRunWorld(RealmConn* conn);
+// Guild requests 177 to 189: logged, answered by 305 {request id, 0}.
+void RealmGuildOnRequest(RealmConn* conn, uint32_t id, const void* msg);
+// During a login transaction: the account's friends (10), their status and
+// character names (11) and a location (32).
+void RealmGuildOnLogin(RealmConn* conn, uint32_t trans);
+// The guild requests seen, in order.
+std::vector<uint32_t> RealmGuildRequests();
+void                  RealmGuildReset();

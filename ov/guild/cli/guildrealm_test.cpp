@@ -1,0 +1,160 @@
+// The loopback realm's guild world through the real message layer and the
+// guild client: after the game login of the outpost world the test
+// character's guild, roster, alliance, invitation, history and location
+// holders are in the model, and a request is answered.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/propctx.h"
+#include "base/rtl/time.h"
+#include "net/msg/msgconn.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
+#include "net/realm/realmguild.h"
+#include "ov/char/gamemsg.h"
+#include "ov/char/gamemsgdesc.h"
+#include "ov/guild/cli/guildmsgint.h"
+#include "ov/guild/cli/testing/guild_doubles.h"
+
+namespace {
+#include "net/msg/testdata/msg_vectors.inc"
+
+using namespace gamemsgdesc;
+
+uint32_t Handshake(void*, uint32_t) { return 1; }
+uint32_t Accept(const void*, void*) { return 1; }
+
+struct Pipe {
+  std::vector<uint8_t> toClient, toRealm;
+  static void RealmWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
+  }
+  static void ClientWrite(void* param, const void* data, uint32_t n) {
+    auto* b = static_cast<const uint8_t*>(data);
+    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
+  }
+};
+
+struct GuildRealm : testing::Test {
+  Pipe         pipe;
+  RealmConn*   realm  = nullptr;
+  MsgConn*     client = nullptr;
+  PropContext* prop   = nullptr;
+
+  void SetUp() override {
+    guild_doubles::Reset();
+    TimeSourceSetContext();
+    prop = PropContextCreate(0);
+    PropContextSet(prop);
+    TimeContextStart(130000000000000000ull, 1000);
+    // The game connection's own messages, the guild client's handler and
+    // every other module's messages accepted.
+    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
+                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
+    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
+    static const MsgRecvRow recv[] = {{kIn10, 3, Accept}, {kIn11, 2, Accept}, {kIn12, 1, Accept},
+                                      {kIn13, 2, Accept}, {kIn14, 5, Accept}};
+    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+    for (uint32_t module = 0; module < MODULE_COUNT; ++module)
+      GameMsgRegisterModule(module, module == MODULE_GUILD ? GuildCliHandleMessage : Accept);
+    RealmAcctReset();
+    RealmWorldReset();
+    RealmGuildReset();
+    RealmGameRegister();
+    RealmGuildEnable(true);
+    ASSERT_TRUE(RealmWorldSelect("outpost"));
+    RealmSetKeyMaterial(kDhServerMaterial);
+    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+  }
+  void TearDown() override {
+    if (client)
+      MsgConnDestroy(client, false, 0);
+    RealmConnDestroy(realm);
+    RealmGameUnregister();
+    RealmGuildEnable(false);
+    RealmWorldSelect("");
+    RealmSetKeyMaterial(nullptr);
+    MsgChannelsFree();
+    PropContextSet(nullptr);
+    PropContextDestroy(prop);
+  }
+  void Connect() {
+    uint32_t    blockBytes;
+    const void* block = MsgDhGetKeyBlock(&blockBytes);
+    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    ASSERT_TRUE(client);
+    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
+    uint8_t        record[64] = {};
+    const uint32_t build[2]   = {0x000C0500, 37259};
+    memcpy(record, build, 8);
+    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
+    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
+  }
+  void Pump() {
+    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
+      if (!pipe.toRealm.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toRealm);
+        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
+      }
+      if (!pipe.toClient.empty()) {
+        std::vector<uint8_t> b;
+        b.swap(pipe.toClient);
+        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
+      }
+    }
+  }
+};
+
+TEST_F(GuildRealm, TheTestCharactersGuildArrivesAfterTheGameLogin) {
+  Connect();
+  Pump();
+  EXPECT_TRUE(GuildCliCheckHashes());
+  EXPECT_EQ(GuildCliGetOwnGuildIndex(), 1u);
+  EXPECT_EQ(GuildCliGetOwnRank(), 5u);
+  EXPECT_STREQ(GuildCliGetGuildName(0), L"Realm Guild");
+  EXPECT_STREQ(GuildCliGetGuildTag(0), L"RG");
+  EXPECT_EQ(GuildCliGetOwnStatus(), 20u);
+  const ConstTabard* tabard = GuildCliGetGuildTabard(0);
+  ASSERT_TRUE(tabard);
+  EXPECT_TRUE(ConstTabardIsValid(*tabard));
+  EXPECT_EQ(tabard->emblem, 17u);
+  EXPECT_TRUE(GuildCliIsRosterReady());
+  EXPECT_EQ(guild_doubles::S().guildNotices, 1u);
+  // Seven members, the scout's pending update applied.
+  uint32_t index = 0, members = 0;
+  while (GuildCliEnumMembers(&index))
+    ++members;
+  EXPECT_EQ(members, 7u);
+  EXPECT_STREQ(GuildCliGetMember(7)->displayName, L"Scout");
+  EXPECT_EQ(GuildCliGetMember(7)->rank, 1u);
+  EXPECT_STREQ(GuildCliGetAnnouncementAuthor(), L"Realm Leader");
+  // The allied guild, the invitation, the history and the holders.
+  EXPECT_EQ(GuildCliGetAllianceRole(2), 2u);
+  EXPECT_EQ(GuildCliGetAllianceLeader(), 1u);
+  EXPECT_TRUE(GuildCliIsAllianceLeader());
+  EXPECT_EQ(GuildCliGetInviteCount(1), 1u);
+  EXPECT_STREQ(GuildCliGetEvent(0)->text, L"The guild was founded.");
+  ASSERT_TRUE(GuildCliFindLocationHolder(10));
+  EXPECT_STREQ(GuildCliFindLocationHolder(10)->guildTag, L"ALLY");
+  EXPECT_EQ(GuildCliGetLocationTableValue(), 2u);
+
+  // A request goes out through the real tables and is answered by 305.
+  GuildCliRequest188(41, L"New announcement");
+  ASSERT_EQ(guild_doubles::S().sent.size(), 1u);
+  const std::vector<uint8_t>& record = guild_doubles::S().sent[0];
+  MsgSend(client, (uint32_t)record.size(), record.data());
+  MsgConnFlush(client);
+  guild_doubles::S().broadcasts.clear();
+  Pump();
+  EXPECT_EQ(RealmGuildRequests(), std::vector<uint32_t>{188});
+  ASSERT_EQ(guild_doubles::S().broadcasts.size(), 1u);
+  EXPECT_EQ(guild_doubles::S().broadcasts[0].msg, (uint32_t)UI_MSG_GUILD_RESULT);
+  EXPECT_EQ(guild_doubles::S().broadcasts[0].words[0], 41u);
+  EXPECT_EQ(guild_doubles::S().broadcasts[0].words[1], 0u);
+}
+
+}  // namespace
