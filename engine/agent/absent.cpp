@@ -90,3 +90,7 @@ void AvSetFocusAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }
+bool AvIsCinematic() {
+  NotBuilt();
+  return false;
+}

@@ -76,6 +76,14 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float, uint3
   *count = 1;
 }
 
+void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32_t, uint32_t maxCount, uint32_t* count,
+                    PathPoint* points) {
+  const PathPoint target = {start.x + displacement.x, start.y + displacement.y, start.plane, 0};
+  MapPathMoveTo(start, target, 0, maxCount, count, points);
+}
+
+bool MapPathFixPoint(PathPoint* point) { return MapPathIsWalkable(*point); }
+
 float MapPathFindObstacle(const PathPoint& p, const GrPoint2& v, float radius, const MathRect& search,
                           GrPoint2* centre, float* obstacleRadius) {
   ++s_queries;

@@ -1234,18 +1234,6 @@ uint32_t CharCliGetAgentRelation(uint32_t) {
   NotBuilt(&s_logged, "relations");
   return 0;
 }
-void CharCliCharOnMoveEnded(CharCliChar*) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
-}
-void CharCliCharOnLegReached(CharCliChar*, uint32_t) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
-}
-void CharCliCharOnTimer(CharCliChar*) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
-}
 void CharCliDropAgent(uint32_t) {
   static bool s_logged;
   NotBuilt(&s_logged, "agent drop");
