@@ -94,3 +94,8 @@ bool AvIsCinematic() {
   NotBuilt();
   return false;
 }
+// No view events are queued: the callback runs at once.
+void AvQueueCallback(void (*callback)()) {
+  NotBuilt();
+  callback();
+}

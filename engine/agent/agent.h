@@ -201,3 +201,6 @@ void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
 void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);
 // True while the agent view plays a cinematic.
 bool AvIsCinematic();
+// Runs the callback in order with the agent view's queued events (at once
+// when none are queued).
+void AvQueueCallback(void (*callback)());

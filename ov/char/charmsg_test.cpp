@@ -307,7 +307,8 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
     ids.insert(c.id);
   }
   CharCliAbsentSetTrace(nullptr);
-  // With the model's own messages: all 202.
-  EXPECT_EQ(ids.size() + 17, 202u);
+  // With the built operations' messages (the model's 17, the skill bar's
+  // 24): all 202.
+  EXPECT_EQ(ids.size() + 17 + 24, 202u);
 }
 }  // namespace

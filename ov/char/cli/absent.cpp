@@ -351,19 +351,6 @@ void CharCliOnTargetAgent(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnHotKeyFlag(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlag");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnHotKeyFlags(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlags");
-  c.U(v1);
-  c.U(v2);
-}
 void CharCliOnHeroMovePoint(uint32_t v1, const PathPoint& position) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnHeroMovePoint");
@@ -374,18 +361,6 @@ void CharCliOnServerPosition(const PathPoint& position) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
   c.Pos(position);
-}
-void CharCliOnHotKeyActive(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyActive");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnHotKeyInactive(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyInactive");
-  c.U(v1);
 }
 void CharCliOnRequestFile(uint32_t v1) {
   static bool s_logged;
@@ -976,38 +951,6 @@ void CharCliOnTransactDone(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAdrenalineGain(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineGain");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAdrenalineClear(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineClear");
-  c.U(v1);
-}
-void CharCliOnAdrenalineSet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSet");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnAdrenalineSpent(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSpent");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnInventoryWords(uint32_t bytes, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnInventoryWords");
-  c.U(bytes);
-  c.Words(words, bytes / 4);
-}
 void CharCliOnAccumSwap() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumSwap");
@@ -1016,58 +959,11 @@ void CharCliOnSkillsNotice() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnSkillsNotice");
 }
-void CharCliOnSkillSubstitute(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillSubstitute");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
 void CharCliOnAccumValues2(uint32_t count, const uint32_t* words) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumValues2");
   c.U(count);
   c.Words(words, count);
-}
-void CharCliOnHotKeySet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeySet");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnSkillBar(uint32_t v1, uint32_t count, const uint32_t* skills, const uint32_t* copies, uint32_t v7) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBar");
-  c.U(v1);
-  c.U(count);
-  c.Words(skills, count);
-  c.Words(copies, 8);
-  c.U(v7);
-}
-void CharCliOnSkillBits(uint32_t count, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBits");
-  c.U(count);
-  c.Words(words, count);
-}
-void CharCliOnSkillAdd(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillAdd");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnSkillCopies(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillCopies");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnSkillRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRemove");
-  c.U(v1);
 }
 void CharCliOnPrefsReset(uint32_t v1, uint32_t v2) {
   static bool s_logged;
@@ -1086,51 +982,6 @@ void CharCliOnAccumBothDone(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumBothDone");
   c.U(v1);
-}
-void CharCliOnSkillRelease(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRelease");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnSkillPending(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillPending");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRechargeStart(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeStart");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnRechargeClear(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeClear");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRechargeDisabled(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeDisabled");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRecharge(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRecharge");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
 }
 void CharCliOnStats(const uint32_t* stats) {
   static bool s_logged;
@@ -1197,11 +1048,6 @@ void CharCliOnNotice246(uint32_t v1, uint32_t v2) {
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice246");
   c.U(v1);
   c.U(v2);
-}
-void CharCliRemoveAgent(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliRemoveAgent");
-  c.U(v1);
 }
 void CharCliOnLocationBits(uint32_t bytes, const uint32_t* words) {
   static bool s_logged;

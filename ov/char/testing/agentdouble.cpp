@@ -10,8 +10,10 @@ uint32_t                 g_map;
 uint32_t                 g_time;
 uint32_t                 g_localPlayerId;
 bool                     g_cinematic;
+void (*g_onBroadcast)(uint32_t msgId, const void* data);
 
 namespace {
+std::vector<void (*)()>             s_viewQueue;
 std::map<uint32_t, Agent>           s_agents;
 std::map<uint32_t, AgentCreateHook> s_hooks;
 
@@ -30,7 +32,17 @@ void Reset() {
   g_time          = 0;
   g_localPlayerId = 0;
   g_cinematic     = false;
+  g_onBroadcast   = nullptr;
+  s_viewQueue.clear();
 }
+
+void RunViewQueue() {
+  std::vector<void (*)()> queue;
+  queue.swap(s_viewQueue);
+  for (auto callback : queue)
+    callback();
+}
+size_t ViewQueueLength() { return s_viewQueue.size(); }
 
 bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken, uint32_t kind) {
   auto hook = s_hooks.find(kind);
@@ -132,6 +144,13 @@ void AvSetRelation(uint32_t agent, uint32_t relation) { Call("AvSetRelation %u %
 
 void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
   Call("Broadcast %#x %u", msgId, (uint32_t)(uintptr_t)data);
+  if (g_onBroadcast)
+    g_onBroadcast(msgId, data);
+}
+void AvQueueCallback(void (*callback)()) { s_viewQueue.push_back(callback); }
+void ModelPreload(const wchar_t* name) {
+  // Archive names are two characters of base 0x100 digits.
+  Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
 }
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
 uint32_t MissionCliGetMap() { return g_map; }

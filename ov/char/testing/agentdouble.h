@@ -30,6 +30,13 @@ extern bool                     g_cinematic;      // AvIsCinematic
 // "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
 // "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
 
+// Called with every broadcast's id and payload (none: off).
+extern void (*g_onBroadcast)(uint32_t msgId, const void* data);
+// Callbacks queued through AvQueueCallback, run by RunViewQueue in order;
+// ModelPreload calls are recorded as "ModelPreload <id>" of the file name.
+void RunViewQueue();
+size_t ViewQueueLength();
+
 // Forgets every agent, the hooks and the calls.
 void Reset();
 // Makes an agent of the kind through its creation hook, then notifies it
