@@ -57,6 +57,8 @@ bool MapPathIsWalkable(const PathPoint& p) {
 }
 
 float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool) {
+  if (a.x == b.x && a.y == b.y)
+    return 0;
   // A segment through a barrier has no path within any limit here.
   if (FirstHit(a, b) >= 0)
     return limit + 1;

@@ -10,6 +10,9 @@ uint32_t                 g_map;
 uint32_t                 g_time;
 uint32_t                 g_localPlayerId;
 bool                     g_cinematic;
+uint32_t                 g_missionId;
+uint32_t                 g_chapterMask;
+uint32_t                 g_pvpChapterMask;
 void (*g_onBroadcast)(uint32_t msgId, const void* data);
 
 namespace {
@@ -32,6 +35,8 @@ void Reset() {
   g_time          = 0;
   g_localPlayerId = 0;
   g_cinematic     = false;
+  g_missionId     = 0;
+  g_chapterMask = g_pvpChapterMask = 0;
   g_onBroadcast   = nullptr;
   s_viewQueue.clear();
 }
@@ -155,6 +160,9 @@ void ModelPreload(const wchar_t* name) {
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetPlayerId() { return g_localPlayerId; }
+uint32_t MissionCliGetMissionId() { return g_missionId; }
+uint32_t MissionCliGetChapterMask() { return g_chapterMask; }
+uint32_t MissionCliGetPvpChapterMask() { return g_pvpChapterMask; }
 void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6) {
   Call("AvSetPlayerData %u %u %u", agent, word5, word6);
 }

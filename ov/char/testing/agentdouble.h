@@ -26,6 +26,9 @@ extern uint32_t                 g_map;  // MissionCliGetMap
 extern uint32_t                 g_time;
 extern uint32_t                 g_localPlayerId;  // MissionCliGetPlayerId
 extern bool                     g_cinematic;      // AvIsCinematic
+extern uint32_t                 g_missionId;      // MissionCliGetMissionId
+extern uint32_t                 g_chapterMask;    // MissionCliGetChapterMask
+extern uint32_t                 g_pvpChapterMask;  // MissionCliGetPvpChapterMask
 // The commands steering agents ("AgentMoveTo 5 (30,40,0) 0.5 1 2",
 // "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
 // "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
