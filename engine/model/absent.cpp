@@ -28,7 +28,6 @@ void MdlBloatAbort(void** state) {
     *state = nullptr;
 }
 void ModelPushRenderMode(int) { NotBuilt(); }
-void ModelPreload(const wchar_t*) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
 bool ModelEffectsInitialize(const wchar_t*) {
   NotBuilt();

@@ -9,6 +9,7 @@
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/charcli.h"
 #include "ov/char/chardata.h"

@@ -94,48 +94,6 @@ void CharCliOnAgentMotion(uint32_t v1, uint32_t v2, uint32_t v3) {
   c.U(v2);
   c.U(v3);
 }
-void CharCliOnAttribAck(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribAck");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribCreate(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribCreate");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnAttribPointsAvail(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsAvail");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribPointsTotal(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsTotal");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribSetAll(uint32_t v1, uint32_t count, const uint32_t* first, const uint32_t* second, const uint32_t* third) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetAll");
-  c.U(v1);
-  c.U(count);
-  c.Words(first, count);
-  c.Words(second, count);
-  c.Words(third, count);
-}
-void CharCliOnAttribSetOne(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetOne");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");
@@ -798,20 +756,6 @@ void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
   CharCliAbsentCall c(&s_logged, "CharCliOnAccountPrefs");
   c.U(bytes);
   c.Bytes(data, bytes);
-}
-void CharCliOnSecondaryBits(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSecondaryBits");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnProfessions(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnProfessions");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
 }
 void CharCliOnMessageNotice() {
   static bool s_logged;

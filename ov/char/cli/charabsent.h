@@ -24,12 +24,6 @@ struct CharCliDialogOfferRec {
 // built yet (arguments as the messages give them).
 void CharCliOnPartyNotice(uint32_t v1, uint32_t v2);
 void CharCliOnAgentMotion(uint32_t v1, uint32_t v2, uint32_t v3);
-void CharCliOnAttribAck(uint32_t v1, uint32_t v2);
-void CharCliOnAttribCreate(uint32_t v1, uint32_t v2, uint32_t v3);
-void CharCliOnAttribPointsAvail(uint32_t v1, uint32_t v2);
-void CharCliOnAttribPointsTotal(uint32_t v1, uint32_t v2);
-void CharCliOnAttribSetAll(uint32_t v1, uint32_t count, const uint32_t* first, const uint32_t* second, const uint32_t* third);
-void CharCliOnAttribSetOne(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4);
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4);
 void CharCliOnAgentDropped(uint32_t v1);
 void CharCliOnBuffSourceAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5);
@@ -129,8 +123,6 @@ void CharCliOnPetAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, uint32_t v4
 void CharCliOnPetRemove(uint32_t v1);
 void CharCliOnPetRename(uint32_t v1, const wchar_t* text2);
 void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data);
-void CharCliOnSecondaryBits(uint32_t v1, uint32_t v2);
-void CharCliOnProfessions(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4);
 void CharCliOnMessageNotice();
 void CharCliOnMessageAdd(const wchar_t* text1, uint32_t v2);
 void CharCliOnMessagesClear();

@@ -137,6 +137,8 @@ struct CharCliContext {
   CArray<CharCliPlayer>       players{3};
   // Skill bars, the adrenaline queue and the skill inventory (charskill.cpp).
   struct CharCliSkillState*   skills = nullptr;
+  // Professions and attribute states (charattrib.cpp).
+  struct CharCliAttribState*  attribs = nullptr;
 };
 
 // The current context's character client (slot 11).

@@ -4,6 +4,7 @@
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -26,6 +27,7 @@ void CharCliContextDestroy(void* value) {
     return;
   CharCliModelReset(context);
   CharCliSkillReset(context);
+  CharCliAttribReset(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -48,6 +50,7 @@ void CharCliReset() {
   context->playerControlledChar = nullptr;
   context->playerTeamToken      = 0;
   CharCliSkillReset(context);
+  CharCliAttribReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
@@ -64,4 +67,7 @@ const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent) {
   return lo < context->npcMembers.Count() && context->npcMembers[lo].agent == agent ? &context->npcMembers[lo] : nullptr;
 }
 
-void CharCliRemoveAgent(uint32_t agent) { CharCliSkillRemoveAgent(CharCliGetContext(), agent); }
+void CharCliRemoveAgent(uint32_t agent) {
+  CharCliSkillRemoveAgent(CharCliGetContext(), agent);
+  CharCliAttribRemoveAgent(CharCliGetContext(), agent);
+}

@@ -217,11 +217,11 @@ MESSAGES = [
     (252, "s32 i1", "CharCliOnNotice252"),
 ]
 
-# Operations built (tested on their own), not traced: the model's and the
-# skill bar's.
+# Operations built (tested on their own), not traced: the model's, the
+# skill bar's, the attributes' and professions'.
 MODEL = {48, 49, 50, 51, 85, 86, 87, 88, 89, 90, 153, 154, 173, 174, 175, 176, 243,
          99, 100, 103, 104, 206, 207, 208, 209, 210, 213, 216, 217, 218, 219, 220, 221,
-         225, 226, 227, 228, 229, 230, 231, 247}
+         225, 226, 227, 228, 229, 230, 231, 247, 54, 55, 56, 57, 58, 59, 181, 182}
 
 
 class Field:
