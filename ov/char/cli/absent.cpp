@@ -297,24 +297,6 @@ void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAiMode(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAiMode");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnTargetAgent(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTargetAgent");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnHeroMovePoint(uint32_t v1, const PathPoint& position) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroMovePoint");
-  c.U(v1);
-  c.Pos(position);
-}
 void CharCliOnServerPosition(const PathPoint& position) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
@@ -367,56 +349,12 @@ void CharCliOnHenchman(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnHenchman");
   c.U(v1);
 }
-void CharCliOnHeroActivate(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroActivate");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnHeroDataAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6, uint32_t v7, uint32_t v8, const uint32_t* recordA, const uint32_t* recordB, const wchar_t* name) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDataAdd");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-  c.U(v7);
-  c.U(v8);
-  c.Words(recordA, 5);
-  c.Words(recordB, 5);
-  c.T(name);
-}
-void CharCliOnHeroDeactivate(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDeactivate");
-  c.U(v1);
-}
-void CharCliOnHeroDisable(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDisable");
-  c.U(v1);
-}
-void CharCliOnHeroEnable(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroEnable");
-  c.U(v1);
-}
 void CharCliOnRecordList(uint32_t v1, uint32_t count, const uint32_t* records) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnRecordList");
   c.U(v1);
   c.U(count);
   c.Words(records, 30 * count);
-}
-void CharCliOnHeroValue(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroValue");
-  c.U(v1);
-  c.U(v2);
 }
 void CharCliOnHint(uint32_t v1, const wchar_t* text2, uint32_t v3, uint32_t v4, uint32_t v5) {
   static bool s_logged;
@@ -729,27 +667,6 @@ void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
   CharCliAbsentCall c(&s_logged, "CharCliOnObserveMarker");
   c.U(v1);
   c.U(v2);
-}
-void CharCliOnPetAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, uint32_t v4, uint32_t v5, uint32_t v6) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetAdd");
-  c.U(v1);
-  c.U(v2);
-  c.T(text3);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-}
-void CharCliOnPetRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetRemove");
-  c.U(v1);
-}
-void CharCliOnPetRename(uint32_t v1, const wchar_t* text2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetRename");
-  c.U(v1);
-  c.T(text2);
 }
 void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
   static bool s_logged;

@@ -139,6 +139,8 @@ struct CharCliContext {
   struct CharCliSkillState*   skills = nullptr;
   // Professions and attribute states (charattrib.cpp).
   struct CharCliAttribState*  attribs = nullptr;
+  // Heroes and pets (charhero.cpp).
+  struct CharCliHeroState*    heroes = nullptr;
 };
 
 // The current context's character client (slot 11).

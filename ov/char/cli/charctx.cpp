@@ -5,6 +5,7 @@
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -28,6 +29,7 @@ void CharCliContextDestroy(void* value) {
   CharCliModelReset(context);
   CharCliSkillReset(context);
   CharCliAttribReset(context);
+  CharCliHeroReset(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -51,6 +53,7 @@ void CharCliReset() {
   context->playerTeamToken      = 0;
   CharCliSkillReset(context);
   CharCliAttribReset(context);
+  CharCliHeroReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
@@ -70,4 +73,5 @@ const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent) {
 void CharCliRemoveAgent(uint32_t agent) {
   CharCliSkillRemoveAgent(CharCliGetContext(), agent);
   CharCliAttribRemoveAgent(CharCliGetContext(), agent);
+  CharCliHeroRemoveAgent(CharCliGetContext(), agent);
 }
