@@ -90,3 +90,12 @@ void AvSetFocusAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }
+bool AvIsCinematic() {
+  NotBuilt();
+  return false;
+}
+// No view events are queued: the callback runs at once.
+void AvQueueCallback(void (*callback)()) {
+  NotBuilt();
+  callback();
+}

@@ -199,3 +199,8 @@ void AvSetRelation(uint32_t agent, uint32_t relation);
 void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
 // The agent is shown as another class; 0 restores its own class.
 void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);
+// True while the agent view plays a cinematic.
+bool AvIsCinematic();
+// Runs the callback in order with the agent view's queued events (at once
+// when none are queued).
+void AvQueueCallback(void (*callback)());

@@ -101,6 +101,9 @@ void   ModelShutdown();
 
 // Declared here for callers; built with the models.
 void ModelSetTexturePreload(bool on);
+// Starts loading a model file (archive name) into the model cache; returns
+// at once.
+void ModelPreload(const wchar_t* fileName);
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
 // The model effects table from a model effects file (archive name).
 bool ModelEffectsInitialize(const wchar_t* fileName);

@@ -9,6 +9,9 @@
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charskill.h"
 #include "ov/char/charcli.h"
 #include "ov/char/chardata.h"
 #include "ov/char/gamemsgdesc.h"
@@ -269,8 +272,8 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     case 111: CharCliOnValue111(f.U(1)); break;
     case 112: CharCliOnHenchman(f.U(1)); break;
     case 113: CharCliOnHeroActivate(f.U(1), f.U(2), f.U(3), f.U(4)); break;
-    case 114: CharCliOnHeroDataAdd(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5), f.U(6), f.U(7), f.U(8), kZero5, kZero5, nullptr); break;
-    case 115: CharCliOnHeroDataAdd(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5), f.U(6), f.U(7), f.U(8), Words(w, f, 9, 5), Words(w2, f, 14, 5), f.T(20, text[0])); break;
+    case 114: CharCliOnHeroDataAdd(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5), f.U(6), f.U(7), f.U(8), kZero5, kZero5, 0, nullptr); break;
+    case 115: CharCliOnHeroDataAdd(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5), f.U(6), f.U(7), f.U(8), Words(w, f, 9, 5), Words(w2, f, 14, 5), f.U(19), f.T(20, text[0])); break;
     case 116: CharCliOnHeroDeactivate(f.U(1)); break;
     case 117: CharCliOnHeroDisable(f.U(1)); break;
     case 118: CharCliOnHeroEnable(f.U(1)); break;

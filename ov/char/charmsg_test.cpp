@@ -307,7 +307,9 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
     ids.insert(c.id);
   }
   CharCliAbsentSetTrace(nullptr);
-  // With the model's own messages: all 202.
-  EXPECT_EQ(ids.size() + 17, 202u);
+  // With the built operations' messages (the model's 17, the skill bar's
+  // 24, the attributes' and professions' 8, the heroes' and pets' 13): all
+  // 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13, 202u);
 }
 }  // namespace

@@ -57,6 +57,8 @@ bool MapPathIsWalkable(const PathPoint& p) {
 }
 
 float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool) {
+  if (a.x == b.x && a.y == b.y)
+    return 0;
   // A segment through a barrier has no path within any limit here.
   if (FirstHit(a, b) >= 0)
     return limit + 1;
@@ -75,6 +77,14 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float, uint3
     points[0] = PathPoint{start.x + t * (target.x - start.x), start.y + t * (target.y - start.y), start.plane, 0};
   *count = 1;
 }
+
+void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32_t, uint32_t maxCount, uint32_t* count,
+                    PathPoint* points) {
+  const PathPoint target = {start.x + displacement.x, start.y + displacement.y, start.plane, 0};
+  MapPathMoveTo(start, target, 0, maxCount, count, points);
+}
+
+bool MapPathFixPoint(PathPoint* point) { return MapPathIsWalkable(*point); }
 
 float MapPathFindObstacle(const PathPoint& p, const GrPoint2& v, float radius, const MathRect& search,
                           GrPoint2* centre, float* obstacleRadius) {

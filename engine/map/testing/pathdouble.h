@@ -2,8 +2,9 @@
 // A stand-in for the map's path queries in tests: a flat world where every
 // point is walkable except the inside of circular barriers; obstacle times
 // are the closed-form first contact of a moving circle with a barrier.
-// It defines MapPathIsWalkable, MapGetPathLength, MapPathMoveTo and
-// MapPathFindObstacle (engine/map/mapquery.h).
+// It defines MapPathIsWalkable, MapGetPathLength, MapPathMoveTo,
+// MapPathMoveDir (a move to start + displacement), MapPathFixPoint (false
+// inside a barrier) and MapPathFindObstacle (engine/map/mapquery.h).
 
 #include <cstdint>
 

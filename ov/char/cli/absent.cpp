@@ -94,48 +94,6 @@ void CharCliOnAgentMotion(uint32_t v1, uint32_t v2, uint32_t v3) {
   c.U(v2);
   c.U(v3);
 }
-void CharCliOnAttribAck(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribAck");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribCreate(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribCreate");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnAttribPointsAvail(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsAvail");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribPointsTotal(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribPointsTotal");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAttribSetAll(uint32_t v1, uint32_t count, const uint32_t* first, const uint32_t* second, const uint32_t* third) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetAll");
-  c.U(v1);
-  c.U(count);
-  c.Words(first, count);
-  c.Words(second, count);
-  c.Words(third, count);
-}
-void CharCliOnAttribSetOne(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAttribSetOne");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");
@@ -339,53 +297,10 @@ void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAiMode(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAiMode");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnTargetAgent(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTargetAgent");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnHotKeyFlag(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlag");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnHotKeyFlags(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyFlags");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnHeroMovePoint(uint32_t v1, const PathPoint& position) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroMovePoint");
-  c.U(v1);
-  c.Pos(position);
-}
 void CharCliOnServerPosition(const PathPoint& position) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
   c.Pos(position);
-}
-void CharCliOnHotKeyActive(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyActive");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnHotKeyInactive(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeyInactive");
-  c.U(v1);
 }
 void CharCliOnRequestFile(uint32_t v1) {
   static bool s_logged;
@@ -434,56 +349,12 @@ void CharCliOnHenchman(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnHenchman");
   c.U(v1);
 }
-void CharCliOnHeroActivate(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroActivate");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnHeroDataAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6, uint32_t v7, uint32_t v8, const uint32_t* recordA, const uint32_t* recordB, const wchar_t* name) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDataAdd");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-  c.U(v7);
-  c.U(v8);
-  c.Words(recordA, 5);
-  c.Words(recordB, 5);
-  c.T(name);
-}
-void CharCliOnHeroDeactivate(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDeactivate");
-  c.U(v1);
-}
-void CharCliOnHeroDisable(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroDisable");
-  c.U(v1);
-}
-void CharCliOnHeroEnable(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroEnable");
-  c.U(v1);
-}
 void CharCliOnRecordList(uint32_t v1, uint32_t count, const uint32_t* records) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnRecordList");
   c.U(v1);
   c.U(count);
   c.Words(records, 30 * count);
-}
-void CharCliOnHeroValue(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHeroValue");
-  c.U(v1);
-  c.U(v2);
 }
 void CharCliOnHint(uint32_t v1, const wchar_t* text2, uint32_t v3, uint32_t v4, uint32_t v5) {
   static bool s_logged;
@@ -797,46 +668,11 @@ void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnPetAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, uint32_t v4, uint32_t v5, uint32_t v6) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetAdd");
-  c.U(v1);
-  c.U(v2);
-  c.T(text3);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-}
-void CharCliOnPetRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetRemove");
-  c.U(v1);
-}
-void CharCliOnPetRename(uint32_t v1, const wchar_t* text2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPetRename");
-  c.U(v1);
-  c.T(text2);
-}
 void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccountPrefs");
   c.U(bytes);
   c.Bytes(data, bytes);
-}
-void CharCliOnSecondaryBits(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSecondaryBits");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnProfessions(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnProfessions");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
 }
 void CharCliOnMessageNotice() {
   static bool s_logged;
@@ -976,38 +812,6 @@ void CharCliOnTransactDone(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAdrenalineGain(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineGain");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAdrenalineClear(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineClear");
-  c.U(v1);
-}
-void CharCliOnAdrenalineSet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSet");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnAdrenalineSpent(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAdrenalineSpent");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnInventoryWords(uint32_t bytes, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnInventoryWords");
-  c.U(bytes);
-  c.Words(words, bytes / 4);
-}
 void CharCliOnAccumSwap() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumSwap");
@@ -1016,58 +820,11 @@ void CharCliOnSkillsNotice() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnSkillsNotice");
 }
-void CharCliOnSkillSubstitute(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillSubstitute");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
 void CharCliOnAccumValues2(uint32_t count, const uint32_t* words) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumValues2");
   c.U(count);
   c.Words(words, count);
-}
-void CharCliOnHotKeySet(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHotKeySet");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnSkillBar(uint32_t v1, uint32_t count, const uint32_t* skills, const uint32_t* copies, uint32_t v7) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBar");
-  c.U(v1);
-  c.U(count);
-  c.Words(skills, count);
-  c.Words(copies, 8);
-  c.U(v7);
-}
-void CharCliOnSkillBits(uint32_t count, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillBits");
-  c.U(count);
-  c.Words(words, count);
-}
-void CharCliOnSkillAdd(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillAdd");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnSkillCopies(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillCopies");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnSkillRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRemove");
-  c.U(v1);
 }
 void CharCliOnPrefsReset(uint32_t v1, uint32_t v2) {
   static bool s_logged;
@@ -1086,51 +843,6 @@ void CharCliOnAccumBothDone(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumBothDone");
   c.U(v1);
-}
-void CharCliOnSkillRelease(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillRelease");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnSkillPending(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillPending");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRechargeStart(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeStart");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnRechargeClear(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeClear");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRechargeDisabled(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRechargeDisabled");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRecharge(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRecharge");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
 }
 void CharCliOnStats(const uint32_t* stats) {
   static bool s_logged;
@@ -1198,11 +910,6 @@ void CharCliOnNotice246(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliRemoveAgent(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliRemoveAgent");
-  c.U(v1);
-}
 void CharCliOnLocationBits(uint32_t bytes, const uint32_t* words) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnLocationBits");
@@ -1233,18 +940,6 @@ uint32_t CharCliGetAgentRelation(uint32_t) {
   static bool s_logged;
   NotBuilt(&s_logged, "relations");
   return 0;
-}
-void CharCliCharOnMoveEnded(CharCliChar*) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
-}
-void CharCliCharOnLegReached(CharCliChar*, uint32_t) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
-}
-void CharCliCharOnTimer(CharCliChar*) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "walking");
 }
 void CharCliDropAgent(uint32_t) {
   static bool s_logged;

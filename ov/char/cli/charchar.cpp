@@ -9,6 +9,7 @@
 #include "ov/char/chardata.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charwalk.h"
 #include "ov/mission/missioncli.h"
 
 namespace {

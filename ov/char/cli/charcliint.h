@@ -135,6 +135,12 @@ struct CharCliContext {
   CArray<CharCliAgentDisplay> displays{4};
   CArray<CharCliMonsterClass> monsterClasses{5};
   CArray<CharCliPlayer>       players{3};
+  // Skill bars, the adrenaline queue and the skill inventory (charskill.cpp).
+  struct CharCliSkillState*   skills = nullptr;
+  // Professions and attribute states (charattrib.cpp).
+  struct CharCliAttribState*  attribs = nullptr;
+  // Heroes and pets (charhero.cpp).
+  struct CharCliHeroState*    heroes = nullptr;
 };
 
 // The current context's character client (slot 11).

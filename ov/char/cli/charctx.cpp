@@ -4,6 +4,9 @@
 #include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charskill.h"
 
 namespace {
 constexpr PathPoint kNoPoint = {INFINITY, INFINITY, 0, 0};
@@ -24,6 +27,9 @@ void CharCliContextDestroy(void* value) {
   if (!context)
     return;
   CharCliModelReset(context);
+  CharCliSkillReset(context);
+  CharCliAttribReset(context);
+  CharCliHeroReset(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -45,6 +51,9 @@ void CharCliReset() {
   context->ownPlayerId          = 0;
   context->playerControlledChar = nullptr;
   context->playerTeamToken      = 0;
+  CharCliSkillReset(context);
+  CharCliAttribReset(context);
+  CharCliHeroReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
@@ -59,4 +68,10 @@ const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent) {
       hi = mid;
   }
   return lo < context->npcMembers.Count() && context->npcMembers[lo].agent == agent ? &context->npcMembers[lo] : nullptr;
+}
+
+void CharCliRemoveAgent(uint32_t agent) {
+  CharCliSkillRemoveAgent(CharCliGetContext(), agent);
+  CharCliAttribRemoveAgent(CharCliGetContext(), agent);
+  CharCliHeroRemoveAgent(CharCliGetContext(), agent);
 }

@@ -9,8 +9,14 @@ std::vector<std::string> g_calls;
 uint32_t                 g_map;
 uint32_t                 g_time;
 uint32_t                 g_localPlayerId;
+bool                     g_cinematic;
+uint32_t                 g_missionId;
+uint32_t                 g_chapterMask;
+uint32_t                 g_pvpChapterMask;
+void (*g_onBroadcast)(uint32_t msgId, const void* data);
 
 namespace {
+std::vector<void (*)()>             s_viewQueue;
 std::map<uint32_t, Agent>           s_agents;
 std::map<uint32_t, AgentCreateHook> s_hooks;
 
@@ -28,7 +34,20 @@ void Reset() {
   g_map           = 0;
   g_time          = 0;
   g_localPlayerId = 0;
+  g_cinematic     = false;
+  g_missionId     = 0;
+  g_chapterMask = g_pvpChapterMask = 0;
+  g_onBroadcast   = nullptr;
+  s_viewQueue.clear();
 }
+
+void RunViewQueue() {
+  std::vector<void (*)()> queue;
+  queue.swap(s_viewQueue);
+  for (auto callback : queue)
+    callback();
+}
+size_t ViewQueueLength() { return s_viewQueue.size(); }
 
 bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken, uint32_t kind) {
   auto hook = s_hooks.find(kind);
@@ -40,6 +59,7 @@ bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken, uint32_t kind)
   a.facing    = {0.6f, 0.8f};
   a.position  = {10.0f * agent, 20.0f, 0, 0};
   a.teamToken = teamToken;
+  a.velocity  = {0, 0};
   a.owner     = hook->second(agent, classId);
   Notify(agent, NOTIFY_CREATE);
   return true;
@@ -47,7 +67,7 @@ bool Create(uint32_t agent, uint32_t classId, uint32_t teamToken, uint32_t kind)
 
 void Notify(uint32_t agent, uint32_t code, uint32_t value) {
   Agent& a = s_agents.at(agent);
-  a.owner.notify({code, agent, a.owner.owner, value});
+  a.owner.notify({code, agent, a.owner.owner, value, agent});
 }
 
 void Destroy(uint32_t agent) {
@@ -80,6 +100,31 @@ bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
 bool      AgentIsValid(uint32_t agent) { return Find(agent) != nullptr; }
 void      AgentGetPosition(PathPoint* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->position : PathPoint{}; }
 void      AgentGetDirection(AgentVec2* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->facing : AgentVec2{}; }
+void      AgentGetVelocity(float* x, float* y, uint32_t agent) {
+  const Agent* a = Find(agent);
+  *x             = a ? a->velocity.x : 0;
+  *y             = a ? a->velocity.y : 0;
+}
+void AgentSetFacing(uint32_t agent, const AgentVec2& d, uint32_t code) {
+  char text[128];
+  snprintf(text, sizeof(text), "AgentSetFacing %u (%g,%g) %u", agent, (double)d.x, (double)d.y, code);
+  g_calls.push_back(text);
+}
+void AgentMoveTo(uint32_t agent, const PathPoint& p, float speed, uint32_t code, uint32_t cookie) {
+  char text[160];
+  snprintf(text, sizeof(text), "AgentMoveTo %u (%g,%g,%u) %g %u %u", agent, (double)p.x, (double)p.y, p.plane,
+           (double)speed, code, cookie);
+  g_calls.push_back(text);
+}
+void AgentRotateTo(uint32_t agent, float angle, float rate, uint32_t) {
+  char text[128];
+  snprintf(text, sizeof(text), "AgentRotateTo %u %g %g", agent, (double)angle, (double)rate);
+  g_calls.push_back(text);
+}
+void AgentStop(uint32_t agent, uint32_t cookie) { Call("AgentStop %u %u", agent, cookie); }
+void AgentStopRotation(uint32_t agent, uint32_t) { Call("AgentStopRotation %u", agent); }
+void AgentsRefreshAll() { g_calls.push_back("AgentsRefreshAll"); }
+bool AvIsCinematic() { return g_cinematic; }
 uint32_t  AgentGetTeamToken(uint32_t agent) { return Find(agent) ? Find(agent)->teamToken : 0; }
 uint32_t  AgentGetTime() { return g_time; }
 void      AgentTimerSet(AgentTimer* timer, uint32_t due) {
@@ -104,10 +149,20 @@ void AvSetRelation(uint32_t agent, uint32_t relation) { Call("AvSetRelation %u %
 
 void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
   Call("Broadcast %#x %u", msgId, (uint32_t)(uintptr_t)data);
+  if (g_onBroadcast)
+    g_onBroadcast(msgId, data);
+}
+void AvQueueCallback(void (*callback)()) { s_viewQueue.push_back(callback); }
+void ModelPreload(const wchar_t* name) {
+  // Archive names are two characters of base 0x100 digits.
+  Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
 }
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetPlayerId() { return g_localPlayerId; }
+uint32_t MissionCliGetMissionId() { return g_missionId; }
+uint32_t MissionCliGetChapterMask() { return g_chapterMask; }
+uint32_t MissionCliGetPvpChapterMask() { return g_pvpChapterMask; }
 void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6) {
   Call("AvSetPlayerData %u %u %u", agent, word5, word6);
 }

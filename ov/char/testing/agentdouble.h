@@ -17,6 +17,7 @@ struct Agent {
   AgentVec2  facing;
   PathPoint  position;
   uint32_t   teamToken;
+  AgentVec2  velocity;  // AgentGetVelocity; (0, 0) standing
 };
 // Calls, in order, as text ("AvCreatePlayerView 5 0x30000007 7", "Broadcast
 // 0x10000021 7", "TextSetPlayerSex 1"...).
@@ -24,6 +25,20 @@ extern std::vector<std::string> g_calls;
 extern uint32_t                 g_map;  // MissionCliGetMap
 extern uint32_t                 g_time;
 extern uint32_t                 g_localPlayerId;  // MissionCliGetPlayerId
+extern bool                     g_cinematic;      // AvIsCinematic
+extern uint32_t                 g_missionId;      // MissionCliGetMissionId
+extern uint32_t                 g_chapterMask;    // MissionCliGetChapterMask
+extern uint32_t                 g_pvpChapterMask;  // MissionCliGetPvpChapterMask
+// The commands steering agents ("AgentMoveTo 5 (30,40,0) 0.5 1 2",
+// "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
+// "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
+
+// Called with every broadcast's id and payload (none: off).
+extern void (*g_onBroadcast)(uint32_t msgId, const void* data);
+// Callbacks queued through AvQueueCallback, run by RunViewQueue in order;
+// ModelPreload calls are recorded as "ModelPreload <id>" of the file name.
+void RunViewQueue();
+size_t ViewQueueLength();
 
 // Forgets every agent, the hooks and the calls.
 void Reset();
