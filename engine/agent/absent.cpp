@@ -90,3 +90,11 @@ void AvSetFocusAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }
+
+void AvCreateItemView(uint32_t, uint32_t) { NotBuilt(); }
+void AvItemRelease(uint32_t) { NotBuilt(); }
+void AvItemRefresh(uint32_t) { NotBuilt(); }
+void AvItemMoveToAgent(uint32_t, uint32_t) { NotBuilt(); }
+void AvSetItemState(uint32_t, uint32_t) { NotBuilt(); }
+void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
+void CpsItemChanged(uint32_t) { NotBuilt(); }
