@@ -91,7 +91,8 @@ void OnFilesLoaded() {
     ItemCliBroadcast(UI_MSG_ITEM_FILES_LOADED, &id);
 }
 
-void ResetContext(ItemCliContext* c) {
+// At the context's destruction no window is left to tell.
+void ResetContext(ItemCliContext* c, bool tell) {
   while (!c->inventories.empty())
     ItemCliDestroyInventory(c->inventories.begin()->second);
   for (CBag* bag : c->bags)
@@ -111,7 +112,7 @@ void ResetContext(ItemCliContext* c) {
   c->waiting.clear();
   c->agentItems.clear();
   c->word = 1;
-  ItemCliMarketClear();
+  ItemCliMarketClear(tell);
 }
 
 const bool s_hooks = [] {
@@ -136,7 +137,7 @@ void ItemCliContextDestroy(void* context) {
   // The handlers below find the context through the slot.
   void* previous = PropGet(PROP_SLOT_ITEM);
   PropSet(PROP_SLOT_ITEM, c);
-  ResetContext(c);
+  ResetContext(c, false);
   ItemCliAssignClear();
   PropSet(PROP_SLOT_ITEM, previous == c ? nullptr : previous);
   delete c;
@@ -154,7 +155,7 @@ ItemCliContext* ItemCliContextGet() {
 void ItemCliReset() {
   ItemCliContext* c = static_cast<ItemCliContext*>(PropGet(PROP_SLOT_ITEM));
   if (c)
-    ResetContext(c);
+    ResetContext(c, true);
 }
 
 void ItemCliTrackDownloads() { ItemCliContextGet()->trackDownloads = true; }
@@ -466,13 +467,12 @@ void ItemCliTakeOutOfSets(ItemCliInventory* inv, CItem* item) {
   const uint32_t hand = ItemTypeGet(item->data.type).equipSlot;
   if (hand > 1)
     return;
+  // Only the places that hold the item are emptied, whichever hand it is
+  // in: the item leaves every set it is in.
   for (uint32_t k = 0; k < ITEM_PLAYER_EQUIP_SETS; ++k)
     if (item->equipSetMask >> k & 1) {
       CItem** pair = inv->equipSets[k];
-      if (hand == 0)
-        ItemCliSetWeaponSet(inv, k, nullptr, pair[1]);
-      else
-        ItemCliSetWeaponSet(inv, k, pair[0], nullptr);
+      ItemCliSetWeaponSet(inv, k, pair[0] == item ? nullptr : pair[0], pair[1] == item ? nullptr : pair[1]);
     }
 }
 

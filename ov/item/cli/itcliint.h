@@ -161,7 +161,7 @@ void              ItemCliDestroyInventory(ItemCliInventory* inv);
 void ItemCliMarketAppend(uint32_t item, uint32_t a, uint32_t b, uint32_t age);
 bool ItemCliMarketCommit(uint32_t list, uint32_t value);
 void ItemCliMarketRemoveItem(uint32_t item);
-void ItemCliMarketClear();
+void ItemCliMarketClear(bool tell);
 
 // ---- assignment (itcliassign.cpp)
 void ItemCliAssign(ItemClient::CItem* item, uint32_t state, float seconds);

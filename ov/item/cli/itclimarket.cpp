@@ -49,13 +49,14 @@ void ItemCliMarketRemoveItem(uint32_t item) {
   }
 }
 
-void ItemCliMarketClear() {
+void ItemCliMarketClear(bool tell) {
   ItemCliContext* c = ItemCliContextGet();
   for (uint32_t list = 0; list < ITEM_MARKET_LISTS; ++list)
     if (c->markets[list]) {
       delete c->markets[list];
       c->markets[list] = nullptr;
-      ItemCliBroadcast(UI_MSG_ITEM_MARKET_LIST, &list);
+      if (tell)
+        ItemCliBroadcast(UI_MSG_ITEM_MARKET_LIST, &list);
     }
   std::vector<ItemCliMarketEntry>().swap(c->pending);
 }

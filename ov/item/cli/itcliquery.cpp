@@ -87,7 +87,8 @@ uint32_t ItemCliGetFormulaArg(uint32_t item) {
   const CItem* p = Ptr(item);
   return p->formula == ITEM_FORMULAS ? 0 : p->formulaArg;
 }
-uint32_t ItemCliGetProfession(uint32_t item) { return PtrDetail(item)->profession; }
+// Known from the general info on: no details needed.
+uint32_t ItemCliGetProfession(uint32_t item) { return Ptr(item)->profession; }
 uint32_t ItemCliGetSlot(uint32_t item) { return Ptr(item)->slot; }
 uint32_t ItemCliGetEquipSetMask(uint32_t item) { return Ptr(item)->equipSetMask; }
 uint32_t ItemCliIsCustomized(uint32_t item) { return PtrDetail(item)->customizedFor ? 1 : 0; }
@@ -177,8 +178,12 @@ uint32_t ItemCliGetItemBagSlot(uint32_t item) {
   const CItem* p = Ptr(item);
   return p->bagParent ? p->bagParent->bagSlot : ITEM_BAG_SLOTS;
 }
+// An unknown item is worn nowhere (character creation asks with the ids of
+// its messages as they come).
 uint32_t ItemCliGetEquippedSlot(uint32_t item) {
-  const CItem* p = Ptr(item);
+  const CItem* p = ItemCliFind(item);
+  if (!p)
+    return ITEM_EQUIP_SLOTS;
   return p->bagParent && p->bagParent->bagType == BAG_TYPE_EQUIP ? (uint32_t)p->slot : (uint32_t)ITEM_EQUIP_SLOTS;
 }
 uint32_t ItemCliGetOwnerAgent(uint32_t item) {

@@ -19,6 +19,9 @@
 #include "ov/item/cli/itcliint.h"
 #include "ov/item/cli/testing/itcli_doubles.h"
 
+// The agent module's handler: its clock ticks (message 30) run the timers.
+uint32_t AgentMsgDispatch(const void* msg, void* param);
+
 // No game connection: requests are dropped, logged.
 MsgConn* GcGetGameConnection() { return nullptr; }
 
@@ -216,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (in.p < in.end) {
     const uint32_t pick = in.Byte();
     if (pick >= 250) {
-      AgentAdvanceTime(in.Word() % 10000);
+      const uint32_t tick[2] = {30, in.Word() % 10000};
+      AgentMsgDispatch(tick, nullptr);
     } else if (pick >= 240) {
       // Queries of every item that has its details.
       ItemCliContext* c = ItemCliContextGet();

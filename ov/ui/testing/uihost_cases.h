@@ -27,6 +27,10 @@ UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick);
 // ov/mission/cli/testing/uihost_mission_run.cpp) against the realm's worlds.
 UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick);
 
+// The item client's case ("item-inventory",
+// ov/item/cli/testing/uihost_item_run.cpp) against the realm's outpost world.
+UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();
