@@ -287,6 +287,34 @@ TEST_F(ItemCliTest, ResizeSwapCompactAndBagRemoval) {
   EXPECT_FALSE(ItemCliIsInInventory(11));
 }
 
+// Slots from the server are checked: past the bag's size or taken, the
+// move, swap or unequip is refused and nothing moves.
+TEST_F(ItemCliTest, MovesOutsideTheBagAreRefused) {
+  Inventory();
+  Item(1, 24);
+  Item(2, 24);
+  Item(9, 3);
+  Msg({317, 1, 1, 2, 0});
+  Msg({317, 1, 2, 3, 4});
+  Msg({325, 1, 2, 7, 3, 9});
+  Reset();
+  Msg({330, 1, 1, 3, 5});    // bag 3 has 5 slots
+  Msg({330, 1, 1, 3, 4});    // taken by item 2
+  Msg({330, 1, 1, 99, 0});   // no bag 99
+  Msg({330, 1, 77, 3, 0});   // no item 77
+  Msg({330, 1, 9, 7, 0});    // a bag item into its own bag
+  Msg({337, 1, 1, 77});      // swap with an unknown item
+  Msg({338, 1, 1, 2, 1});    // item 1 forms no bag
+  EXPECT_TRUE(Ids().empty());
+  EXPECT_EQ(0u, ItemCliGetItemBagSlot(1));
+  EXPECT_EQ(0u, ItemCliGetSlot(1));
+  // A valid swap puts each in the other's place.
+  Msg({337, 1, 1, 2});
+  EXPECT_EQ(1u, ItemCliGetItemBagSlot(1));
+  EXPECT_EQ(4u, ItemCliGetSlot(1));
+  EXPECT_EQ(0u, ItemCliGetItemBagSlot(2));
+}
+
 TEST_F(ItemCliTest, Message348) {
   Inventory();
   Item(7, 2);

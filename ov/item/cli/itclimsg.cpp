@@ -4,6 +4,7 @@
 // was and the connection stays open.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
@@ -14,6 +15,9 @@
 #include "ov/item/cli/itcliint.h"
 
 using namespace ItemClient;
+
+static_assert(std::size(gamemsgdesc::kItemOutRows) == 34, "requests 99 to 133 without 116");
+static_assert(std::size(gamemsgdesc::kItemInRows) == 56, "messages 308 to 364 without 329");
 
 namespace {
 
