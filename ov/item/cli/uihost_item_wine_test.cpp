@@ -4,6 +4,7 @@
 // realm's items arrive and the UI messages follow in the order the item
 // messages give them (worked out from net/realm/realmitem.cpp by hand); the
 // starter equipment is worn by the inventory agent; the names decode.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,11 @@ TEST_F(UiHostItem, InventoryArrivesInOrder) {
   EXPECT_EQ("100", Field("item inventory ")) << s_log;
   EXPECT_EQ("1 2 3 4 0 0 0 0 0", Field("item equipped ")) << s_log;
   EXPECT_EQ("1250", Field("item gold ")) << s_log;
-  // Every worn item's name decodes to a text (the stand-in wording).
-  const std::vector<std::string> names = Lines(s_log, "uihost: item name ");
-  ASSERT_EQ(4u, names.size()) << s_log;
-  for (const std::string& n : names)
-    EXPECT_GT(n.size(), 2u) << n;
+  // Every worn item's name decodes to its stand-in wording (the names are
+  // the item type names of the data set's string files).
+  std::vector<std::string> names = Lines(s_log, "uihost: item name ");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"1 Sword", "2 Shield", "3 Helm", "4 Chest Armor"}), names) << s_log;
 }
 
 }  // namespace

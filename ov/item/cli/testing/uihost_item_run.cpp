@@ -1,7 +1,8 @@
 // uihost_run's item client case ("item-inventory"), against the realm in
 // the test's process: the test account logs in, character select plays
 // Bram and the realm's outpost world arrives, its items last. A watch frame
-// logs every item UI message with its words, in order; once the world is in,
+// logs every item UI message with its words, in order; once the last one
+// (the market list) is in,
 // the log gets the equipment of the inventory agent by slot, the gold, and
 // each equipped item's name decoded from its coded text.
 #include <windows.h>
@@ -26,7 +27,7 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 70 };
 
-bool     s_loggedIn;
+bool     s_loggedIn, s_marketSeen;
 unsigned s_shownAt, s_playAt, s_doneAt;
 uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
@@ -54,6 +55,8 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       s_loggedIn = true;
     }
   }
+  if (hdr->msgId == UI_MSG_ITEM_MARKET_LIST)
+    s_marketSeen = true;  // the realm's last item message
   for (const Watched& w : kWatched)
     if (hdr->msgId == w.id && data) {
       std::string line;
@@ -130,13 +133,13 @@ UiHostCaseStep UiHostItemCase(const char* name, unsigned tick) {
     s_playAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
-  if (s_playAt && !s_doneAt && tick == s_playAt + 12) {
+  if (s_playAt && !s_doneAt && s_marketSeen) {
     LogModel();
     s_doneAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
   // The names' string files may come from the realm: a few ticks for them.
-  if (s_doneAt && tick == s_doneAt + 4)
+  if (s_doneAt && tick == s_doneAt + 3)
     return UIHOST_CASE_DONE;
   return UIHOST_CASE_GOES_ON;
 }
