@@ -99,3 +99,11 @@ void AvQueueCallback(void (*callback)()) {
   NotBuilt();
   callback();
 }
+
+void AvCreateItemView(uint32_t, uint32_t) { NotBuilt(); }
+void AvItemRelease(uint32_t) { NotBuilt(); }
+void AvItemRefresh(uint32_t) { NotBuilt(); }
+void AvItemMoveToAgent(uint32_t, uint32_t) { NotBuilt(); }
+void AvSetItemState(uint32_t, uint32_t) { NotBuilt(); }
+void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
+void CpsItemChanged(uint32_t) { NotBuilt(); }

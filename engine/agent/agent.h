@@ -188,6 +188,18 @@ void AgentTimerSet(AgentTimer* timer, uint32_t due);
 // Takes a queued timer out of the queue.
 void AgentTimerRemove(AgentTimer* timer);
 
+// Item agents (definition 4; the class id is the item id) and item views.
+// Declared here for callers; built with the agent view.
+enum : uint32_t { OV_AGENTDEF_ITEM = 4 };
+void AvCreateItemView(uint32_t agent, uint32_t item);
+void AvItemRelease(uint32_t agent);
+void AvItemRefresh(uint32_t agent);
+void AvItemMoveToAgent(uint32_t itemAgent, uint32_t agent);
+void AvSetItemState(uint32_t agent, uint32_t state);
+void AvAttachToAgent(uint32_t agentA, uint32_t agentB);
+// Copies the item's new data into the composites that show it.
+void CpsItemChanged(uint32_t item);
+
 // Character views of the agent view.
 void AvCreateMonsterView(uint32_t agent, uint32_t classId);
 void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId);

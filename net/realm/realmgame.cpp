@@ -6,8 +6,9 @@
 // stats, then the mission messages that place the player in the first
 // generated outpost: privileges, location, map entry, a counting mission
 // clock and a notify text, then those of observing, manifests, teams, scores
-// and progress bars ("mission": after a redirect into a game mission, then
-// that mission and the map entered once more). The mission part answers
+// and progress bars, then the player's items (realmitem.cpp) ("mission":
+// after a redirect into a game mission, then that mission and the map
+// entered once more). The mission part answers
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
 // message the client sends (134 to 148) is logged.
@@ -25,6 +26,7 @@
 #include "net/realm/realmagent.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmitem.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
 
@@ -215,6 +217,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     OnMission(static_cast<RealmConn*>(param), id, msg);
   if (id >= 177 && id <= 189)
     RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
+  if (id >= 99 && id <= 133)
+    RealmItemOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -328,6 +332,7 @@ void RunOutpost(RealmConn* conn) {
   GameMsg(430).Text("outpost.").Send(conn);
   GameMsg(378).Send(conn);
   SendMissionParts(conn, outpost.fileId);
+  RealmItemRunWorld(conn, kAgent);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 

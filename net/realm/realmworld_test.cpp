@@ -127,8 +127,11 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
     ids.push_back(g.id);
   EXPECT_EQ(ids, (std::vector<uint32_t>{10,  15,  29,  48,  90,  241, 88,  182, 55,  56,  57,  58,  217, 218, 232,
                                          365, 408, 419, 383, 430, 430, 378, 412, 412, 413, 407, 405, 406, 414, 428,
-                                         428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416}));
-  ASSERT_EQ(s_got.size(), 43u);
+                                         428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416,
+                                         // the items (realmitem.cpp)
+                                         323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
+                                         317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343}));
+  ASSERT_EQ(s_got.size(), 69u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -228,7 +231,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   Connect();
   Pump();
   ASSERT_FALSE(s_got.empty());
-  EXPECT_EQ(s_got.back().id, 416u);  // the outpost script's last
+  EXPECT_EQ(s_got.back().id, 343u);  // the outpost script's last (its items' market list)
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 420u);
 }

@@ -20,11 +20,11 @@ class UiCharModelTest : public testing::Test {
     this->model = model;
     // Items: 100 a sword (type 2), 101 a bow held in both hands (5), 102 a
     // shield (24), 103 a staff (26), 104 a helmet.
-    Pg1Doubles::Items()[100] = {1, 2, 0, 0, 0};
-    Pg1Doubles::Items()[101] = {1, 5, 0, 0, ITEM_FLAG_TWO_HANDED};
-    Pg1Doubles::Items()[102] = {1, 24, 0, 0, 0};
-    Pg1Doubles::Items()[103] = {1, 26, 0, 0, 0};
-    Pg1Doubles::Items()[104] = {1, 3, 0, 0, 0};
+    Pg1Doubles::Items()[100] = {1, 2, 0, 0, 0, 0, 0};
+    Pg1Doubles::Items()[101] = {1, 5, 0, 0, 0, ITEM_FLAG_TWO_HANDED, 0};
+    Pg1Doubles::Items()[102] = {1, 24, 0, 0, 0, 0, 0};
+    Pg1Doubles::Items()[103] = {1, 26, 0, 0, 0, 0, 0};
+    Pg1Doubles::Items()[104] = {1, 3, 0, 0, 0, 0, 0};
     Log().clear();
   }
   void TearDown() override {

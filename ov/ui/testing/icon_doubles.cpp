@@ -30,7 +30,7 @@ bool&                     NullTextures() { return s_null; }
 bool ItemCliValidate(uint32_t itemId) { return itemId && !s_unknown.count(itemId); }
 
 const ItemCliData* ItemCliGetData(uint32_t itemId) {
-  s_item = {itemId + 7000, 0, (uint8_t)(itemId & 0xFF), (uint16_t)(itemId & 0xFFFF), 0x100};
+  s_item = {itemId + 7000, 0, (uint8_t)(itemId & 0xFF), (uint16_t)(itemId & 0xFFFF), 0, 0x100, 0};
   return &s_item;
 }
 

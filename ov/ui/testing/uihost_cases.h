@@ -30,6 +30,10 @@ UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick);
 // ov/guild/cli/testing/uihost_guild_run.cpp).
 UiHostCaseStep UiHostGuildCase(const char* name, unsigned tick);
 
+// The item client's case ("item-inventory",
+// ov/item/cli/testing/uihost_item_run.cpp) against the realm's outpost world.
+UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();

@@ -111,6 +111,8 @@ const StateLook kStates[CREATE_STATES] = {
 constexpr uint32_t kNameUnits = sizeof(CharCreateResult::name) / sizeof(wchar_t);  // terminator included
 
 uint32_t Word(const void* data) { return data ? *static_cast<const uint32_t*>(data) : 0; }
+// The item of an item placement message {agent, item, bag slot, slot}.
+uint32_t ItemOf(const void* data) { return data ? static_cast<const uint32_t*>(data)[1] : 0; }
 
 uint32_t RecordResult(const FrameAppRecord* r) {
   const uint8_t* p = static_cast<const uint8_t*>(r->data);
@@ -142,7 +144,7 @@ class CCharCreate : public CUiCtlInstance {
     for (uint32_t msg : {(uint32_t)CR_MSG_STATE_CHANGED, (uint32_t)CR_MSG_CAN_CREATE_CHANGED, (uint32_t)FRAME_MSG_TICK,
                          (uint32_t)UI_MSG_AGENT_PROFESSIONS, (uint32_t)UI_MSG_CHAR_CREATE_FAILED,
                          (uint32_t)UI_MSG_CHAR_CREATED, (uint32_t)UI_MSG_ITEM_ADDED, (uint32_t)UI_MSG_ITEM_REMOVED,
-                         (uint32_t)UI_MSG_ITEM_CHANGED, (uint32_t)UI_MSG_ITEM_REPLACED,
+                         (uint32_t)UI_MSG_ITEM_CHANGED,
                          (uint32_t)UI_MSG_CHAR_CREATE_IS_CANCELLED, (uint32_t)UI_MSG_CHAR_CREATE_IS_COMMITTING})
       FrameRegisterMessage(m_frame, msg);
   }
@@ -239,10 +241,10 @@ class CCharCreate : public CUiCtlInstance {
           CrContextOnProfessionChanged(m_context, p->primary);
         return true;
       }
-      case UI_MSG_ITEM_ADDED: CrContextOnItemAdded(m_context, Word(data)); return true;
-      case UI_MSG_ITEM_REMOVED: CrContextOnItemRemoved(m_context, Word(data)); return true;
-      case UI_MSG_ITEM_CHANGED:
-      case UI_MSG_ITEM_REPLACED:
+      // {agent, item, bag slot, slot}
+      case UI_MSG_ITEM_ADDED: CrContextOnItemAdded(m_context, ItemOf(data)); return true;
+      case UI_MSG_ITEM_REMOVED: CrContextOnItemRemoved(m_context, ItemOf(data)); return true;
+      case UI_MSG_ITEM_CHANGED:  // {item}
         CrContextOnItemRemoved(m_context, Word(data));
         CrContextOnItemAdded(m_context, Word(data));
         return true;

@@ -299,15 +299,17 @@ TEST_F(CharCreateTest, ServerMessagesReachTheContext) {
   AgentProfessions other = {3, 5, 0}, player = {7, 6, 2};
   FrameBroadcastMessage(UI_MSG_AGENT_PROFESSIONS, &other, nullptr);
   FrameBroadcastMessage(UI_MSG_AGENT_PROFESSIONS, &player, nullptr);
-  uint32_t item = 41;
-  for (uint32_t msg : {UI_MSG_ITEM_ADDED, UI_MSG_ITEM_REMOVED, UI_MSG_ITEM_CHANGED, UI_MSG_ITEM_REPLACED})
-    FrameBroadcastMessage(msg, &item, nullptr);
+  // Added and removed carry {agent, item, bag slot, slot}, changed {item}.
+  uint32_t placed[4] = {7, 41, 2, 3}, item = 42;
+  FrameBroadcastMessage(UI_MSG_ITEM_ADDED, placed, nullptr);
+  FrameBroadcastMessage(UI_MSG_ITEM_REMOVED, placed, nullptr);
+  FrameBroadcastMessage(UI_MSG_ITEM_CHANGED, &item, nullptr);
   std::vector<std::string> calls;
   for (const std::string& c : CrWinDoubles::Get().calls)
     if (c.rfind("profession", 0) == 0 || c.rfind("item", 0) == 0)
       calls.push_back(c);
-  EXPECT_EQ((std::vector<std::string>{"profession 6", "item added 41", "item removed 41", "item removed 41",
-                                      "item added 41", "item removed 41", "item added 41"}),
+  EXPECT_EQ((std::vector<std::string>{"profession 6", "item added 41", "item removed 41", "item removed 42",
+                                      "item added 42"}),
             calls);
 }
 

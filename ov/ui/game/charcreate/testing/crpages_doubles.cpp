@@ -204,7 +204,7 @@ bool ItemCliValidate(uint32_t itemId) { return Items().count(itemId) != 0; }
 const ItemCliData* ItemCliGetData(uint32_t itemId) {
   static ItemCliData s_data;
   const Item& item = Items().at(itemId);
-  s_data = ItemCliData{item.modelFile, 0, 0, 0, item.flags};
+  s_data = ItemCliData{item.modelFile, 0, 0, 0, 0, item.flags, 0};
   return &s_data;
 }
 uint32_t ItemCliGetProfession(uint32_t itemId) { return Items().count(itemId) ? Items()[itemId].profession : 0; }

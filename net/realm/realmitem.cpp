@@ -1,0 +1,200 @@
+// The realm's items: the item messages a game server sends for the played
+// character after the map is entered, and the answers to its moves.
+//
+// The inventory of the player's agent: the equipment bag (bag 1, 9 slots)
+// with a sword, a shield, a helm and a chest piece (items 1 to 4); the
+// backpack (bag 2, slot 0, 20 slots) with a stack of 5 potions (item 5)
+// and a dye (item 6); a bag item (item 7, in the backpack) forming bag 3 in
+// slot 1 (10 slots) with a scroll (item 8); 1,250 gold; item 9 lying in
+// the world, assigned for 60 s; market list 0 with items 5 and 6.
+#include "net/realm/realmitem.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "net/realm/realm.h"
+
+namespace {
+
+// An unpacked item message: 32-bit words, texts of UTF-16 units, struct
+// arrays with room for their largest count.
+struct Out {
+  std::vector<uint8_t> b;
+  explicit Out(uint32_t id) { U(id); }
+  Out& U(uint32_t v) {
+    const size_t at = b.size();
+    b.resize(at + 4);
+    memcpy(b.data() + at, &v, 4);
+    return *this;
+  }
+  Out& F(float v) {
+    uint32_t w;
+    memcpy(&w, &v, 4);
+    return U(w);
+  }
+  Out& Units(const std::vector<uint16_t>& units, uint32_t room) {
+    const size_t at = b.size();
+    b.resize(at + 2 * room, 0);
+    for (size_t i = 0; i < units.size() && i + 1 < room; ++i) {
+      b[at + 2 * i]     = (uint8_t)units[i];
+      b[at + 2 * i + 1] = (uint8_t)(units[i] >> 8);
+    }
+    return *this;
+  }
+  Out& Words(const std::vector<uint32_t>& words, uint32_t room) {
+    U((uint32_t)words.size());
+    for (uint32_t w : words)
+      U(w);
+    b.resize(b.size() + 4 * (room - words.size()), 0);
+    return *this;
+  }
+  void Send(RealmConn* conn) { RealmSend(conn, (uint32_t)b.size(), b.data()); }
+};
+
+// A coded text of one text id: base-0x7F00 digits, most significant first.
+std::vector<uint16_t> Coded(uint32_t id) {
+  std::vector<uint16_t> digits;
+  do {
+    digits.insert(digits.begin(), (uint16_t)(0x100 + id % 0x7F00));
+    id /= 0x7F00;
+  } while (id);
+  for (size_t i = 0; i + 1 < digits.size(); ++i)
+    digits[i] |= 0x8000;
+  return digits;
+}
+
+uint32_t Mod(uint32_t id, uint32_t arg, uint32_t lo) { return id << 20 | arg << 8 | lo; }
+
+struct Item {
+  uint32_t              id, type, flags, value, quantity, name;
+  std::vector<uint32_t> mods;
+};
+
+// Item names are the item type names of the string files.
+const Item kItems[] = {
+    {1, 2, 0, 100, 1, 37285, {Mod(633, 20, 9), Mod(587, 0, 0), Mod(584, 15, 11) | 0x80000}},  // sword
+    {2, 12, 0, 60, 1, 37294, {Mod(528, 0, 8)}},                                                // shield
+    {3, 7, 0, 30, 1, 37289, {Mod(528, 0, 5)}},                                                 // helm
+    {4, 19, 0, 80, 1, 37311, {Mod(528, 0, 15)}},                                               // chest
+    {5, 9, 0, 10, 5, 37291, {}},                                                               // potions
+    {6, 10, 0, 5, 1, 37292, {Mod(590, 0, 3)}},                                                 // dye
+    {7, 3, 0, 50, 1, 37290, {}},                                                               // a bag item
+    {8, 11, 0, 20, 1, 37293, {}},                                                              // scroll
+    {9, 2, 0, 100, 1, 37285, {}},                                                              // in the world
+};
+
+void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity) {
+  Out m(352);
+  m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(0).U(0).U(0).U(item.flags).U(item.value);
+  m.U(0).U(quantity).Units(Coded(item.name), 64).Words(item.mods, 64).Send(conn);
+}
+
+// Per connection: where each item lies {bag, slot} and the bag sizes.
+struct Inventory {
+  uint32_t                                       agent = 0;
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> at;
+  std::map<uint32_t, uint32_t>                   quantity;
+  std::map<uint32_t, uint32_t>                   bagSize;
+  std::map<uint32_t, const Item*>                kind;
+  uint32_t                                       nextId = 100;
+};
+std::mutex                        s_mutex;
+std::map<RealmConn*, Inventory>   s_inventories;
+
+uint32_t Field(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+bool Taken(const Inventory& inv, uint32_t bag, uint32_t slot) {
+  for (const auto& e : inv.at)
+    if (e.second.first == bag && e.second.second == slot)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
+  Inventory inv;
+  inv.agent = agent;
+  Out(323).U(agent).U(0).Send(conn);
+  for (const Item& item : kItems) {
+    SendItem(conn, item, item.id, item.quantity);
+    inv.quantity[item.id] = item.quantity;
+    inv.kind[item.id]     = &item;
+  }
+  // Bags: {type, slot, bag id, size, bag item}.
+  Out(318).U(agent).U(2).U(0).U(1).U(9).U(0).Send(conn);
+  Out(318).U(agent).U(1).U(0).U(2).U(20).U(0).Send(conn);
+  inv.bagSize = {{1, 9}, {2, 20}, {3, 10}};
+  auto place = [&](uint32_t item, uint32_t bag, uint32_t slot) {
+    Out(317).U(agent).U(item).U(bag).U(slot).Send(conn);
+    inv.at[item] = {bag, slot};
+  };
+  place(1, 1, 0);
+  place(2, 1, 1);
+  place(3, 1, 2);
+  place(4, 1, 3);
+  place(5, 2, 0);
+  place(6, 2, 1);
+  place(7, 2, 2);
+  // The bag item forms a bag of its own in bag slot 1.
+  Out(325).U(agent).U(1).U(3).U(10).U(7).Send(conn);
+  inv.at.erase(7);
+  place(8, 3, 0);
+  Out(319).U(agent).U(1250).Send(conn);
+  Out(308).U(9).U(1).F(60.0f).Send(conn);
+  Out(342).U(5).U(10).U(1).U(0).Send(conn);
+  Out(342).U(6).U(5).U(1).U(30).Send(conn);
+  Out(343).U(0).U(1).Send(conn);
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_inventories[conn] = inv;
+  }
+  LogMsg(1, "Realm: items of agent %u sent", agent);
+}
+
+void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  if (id != 112 && id != 115) {
+    LogMsg(1, "Realm: item message %u", id);
+    return;
+  }
+  const uint32_t item = Field(msg, 4);
+  const uint32_t part = id == 115 ? Field(msg, 8) : 0;
+  const uint32_t at   = id == 115 ? 12 : 8;
+  const uint32_t bag = Field(msg, at) & 0xFFFF, slot = Field(msg, at + 4) & 0xFF;
+  LogMsg(1, "Realm: item message %u: item %u to bag %u slot %u", id, item, bag, slot);
+  if (!conn)
+    return;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return;
+  Inventory& inv  = found->second;
+  auto       size = inv.bagSize.find(bag);
+  if (!inv.quantity.count(item) || size == inv.bagSize.end() || slot >= size->second || Taken(inv, bag, slot)) {
+    LogMsg(1, "Realm: item %u cannot go to bag %u slot %u", item, bag, slot);
+    return;
+  }
+  const uint32_t have = inv.quantity[item];
+  if (id == 115 && part && part < have) {
+    // Part of a stack: a new stack where asked, the rest stays.
+    const uint32_t fresh = inv.nextId++;
+    SendItem(conn, *inv.kind[item], fresh, part);
+    inv.kind[fresh]     = inv.kind[item];
+    inv.quantity[fresh] = part;
+    inv.quantity[item]  = have - part;
+    Out(312).U(item).U(have - part).Send(conn);
+    Out(317).U(inv.agent).U(fresh).U(bag).U(slot).Send(conn);
+    inv.at[fresh] = {bag, slot};
+    return;
+  }
+  Out(330).U(inv.agent).U(item).U(bag).U(slot).Send(conn);
+  inv.at[item] = {bag, slot};
+}

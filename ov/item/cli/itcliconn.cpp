@@ -1,0 +1,18 @@
+// The item client's messages go out on the game connection.
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "net/msg/msgconn.h"
+#include "ov/item/cli/itcliint.h"
+#include "ov/net/cli/gcgame.h"
+
+void ItemCliSend(uint32_t bytes, const void* record) {
+  MsgConn* connection = GcGetGameConnection();
+  if (!connection) {
+    uint32_t id;
+    memcpy(&id, record, 4);
+    LogMsg(2, "ItemCli: message %u without a game connection", id);
+    return;
+  }
+  MsgSend(connection, bytes, record);
+}
