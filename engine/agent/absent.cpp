@@ -90,3 +90,5 @@ void AvSetFocusAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }
+void AvRefreshAgentView(uint32_t) { NotBuilt(); }
+void AvRefreshAllCharViews() { NotBuilt(); }

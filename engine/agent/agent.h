@@ -199,3 +199,7 @@ void AvSetRelation(uint32_t agent, uint32_t relation);
 void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
 // The agent is shown as another class; 0 restores its own class.
 void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);
+// Refreshes an agent's character view, or every character view (a party's
+// members changed).
+void AvRefreshAgentView(uint32_t agent);
+void AvRefreshAllCharViews();

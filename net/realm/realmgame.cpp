@@ -24,6 +24,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmparty.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
 
@@ -212,6 +213,8 @@ uint32_t OnMessage(const void* msg, void* param) {
   }
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
+  if (id >= 150 && id <= 176)
+    RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -325,6 +328,7 @@ void RunOutpost(RealmConn* conn) {
   GameMsg(430).Text("outpost.").Send(conn);
   GameMsg(378).Send(conn);
   SendMissionParts(conn, outpost.fileId);
+  RealmPartyRunWorld(conn, kPlayerId);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 

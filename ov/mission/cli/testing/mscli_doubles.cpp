@@ -248,3 +248,9 @@ bool MissionCliFileIdRange(uint32_t fileId, uint32_t* lowest, uint32_t* highest)
   *highest = it->second.second;
   return true;
 }
+
+// The party client's state that the tournament notice reads.
+bool PartyCliIsTournamentWait() { return S().tournamentWait; }
+bool PartyCliIsWaiting() { return S().partyWaiting; }
+bool PartyCliIsLeader() { return S().partyLeader; }
+const wchar_t* TextCleanLiteral(const wchar_t* text) { return text ? text : L""; }
