@@ -114,6 +114,13 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
       b.text  = c->name;
       break;
     }
+    case UI_MSG_TOURN_NOTICE: {
+      const MissionCliTournNotice* n = static_cast<const MissionCliTournNotice*>(data);
+      b.words                        = {n->code, n->tournamentId, n->seconds};
+      b.text                         = n->text ? n->text : L"";
+      break;
+    }
+    case UI_MSG_TOURN_INSTANCE: b.words = Words(data, 2); break;
     default: break;
   }
   S().broadcasts.push_back(b);
