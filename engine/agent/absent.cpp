@@ -107,3 +107,5 @@ void AvItemMoveToAgent(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetItemState(uint32_t, uint32_t) { NotBuilt(); }
 void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
 void CpsItemChanged(uint32_t) { NotBuilt(); }
+void AvRefreshAgentView(uint32_t) { NotBuilt(); }
+void AvRefreshAllCharViews() { NotBuilt(); }

@@ -216,3 +216,7 @@ bool AvIsCinematic();
 // Runs the callback in order with the agent view's queued events (at once
 // when none are queued).
 void AvQueueCallback(void (*callback)());
+// Refreshes an agent's character view, or every character view (a party's
+// members changed).
+void AvRefreshAgentView(uint32_t agent);
+void AvRefreshAllCharViews();

@@ -27,6 +27,7 @@
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmitem.h"
+#include "net/realm/realmparty.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
 
@@ -219,6 +220,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
   if (id >= 99 && id <= 133)
     RealmItemOnMessage(static_cast<RealmConn*>(param), id, msg);
+  if (id >= 150 && id <= 176)
+    RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -333,6 +336,7 @@ void RunOutpost(RealmConn* conn) {
   GameMsg(378).Send(conn);
   SendMissionParts(conn, outpost.fileId);
   RealmItemRunWorld(conn, kAgent);
+  RealmPartyRunWorld(conn, kPlayerId);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 

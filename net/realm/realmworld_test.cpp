@@ -130,8 +130,12 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416,
                                          // the items (realmitem.cpp)
                                          323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
-                                         317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343}));
-  ASSERT_EQ(s_got.size(), 69u);
+                                         317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343,
+                                         // the parties
+                                         465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 476, 476, 476, 477, 474,
+                                         479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 372, 375, 375,
+                                         376, 367}));
+  ASSERT_EQ(s_got.size(), 101u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -231,7 +235,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   Connect();
   Pump();
   ASSERT_FALSE(s_got.empty());
-  EXPECT_EQ(s_got.back().id, 343u);  // the outpost script's last (its items' market list)
+  EXPECT_EQ(s_got.back().id, 367u);  // the outpost script's last (the parties' tournament batch)
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 420u);
 }
@@ -267,6 +271,28 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
   EXPECT_EQ(At(s_got.back(), 4), 600001u);  // the outpost's map
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 420u);
+}
+
+// The party requests are answered: entering (440, 441), a battle join
+// refused (481), travel by a redirect to the mission asked for (420).
+TEST_F(RealmWorld, PartyRequestsAreAnswered) {
+  Connect();
+  Pump();
+  s_got.clear();
+  uintptr_t m150[] = {150}, m162[] = {162, 1, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  MsgConnSendChecked(client, m150, 1);
+  MsgConnSendChecked(client, m162, 3);
+  MsgConnSendChecked(client, m175, 6);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_EQ(s_got.size(), 4u);
+  EXPECT_EQ(s_got[0].id, 440u);
+  EXPECT_EQ(s_got[1].id, 441u);
+  EXPECT_EQ(s_got[2].id, 481u);
+  EXPECT_EQ(At(s_got[2], 4), 10u);
+  EXPECT_EQ(s_got[3].id, 420u);
+  EXPECT_EQ(At(s_got[3], 36), 549u);
+  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
 }
 
 TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {

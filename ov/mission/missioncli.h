@@ -292,3 +292,76 @@ struct MissionCliProgress {
 bool MissionCliGetProgress(uint32_t id, MissionCliProgress* out);
 // Advances every bar by its rate over the frame's seconds, within 0 to 1.
 void MissionCliUpdateProgress(float seconds);
+
+// Tournaments (cli/msclitourn.cpp): the tournaments the server announces,
+// the party list (the player's entries in them), the brackets of their
+// instances and the next-match notice.
+enum : uint32_t {
+  UI_MSG_TOURN_NOTICE   = 0x1000013B,  // const MissionCliTournNotice*; all zero to remove
+  UI_MSG_TOURN_LIST     = 0x1000015B,  // none
+  UI_MSG_TOURN_INSTANCE = 0x1000015C,  // {tournament id, instance id}
+  MISSION_TOURN_MAX     = 1024,        // tournaments kept
+  MISSION_TOURN_PENDING = 256,         // bracket entries awaiting a commit
+  MISSION_TOURN_PARTIES = 256,         // party-list entries
+  MISSION_TOURN_INSTANCES = 0x10000,   // instance ids travel as 16 bits
+};
+struct MissionCliTournNotice {
+  const wchar_t* text;
+  uint32_t       code;
+  uint32_t       tournamentId;
+  uint32_t       seconds;
+};
+struct MissionCliTournEntry {
+  uint32_t party;
+  wchar_t  name[32];
+  wchar_t  tag[5];
+  int32_t  opponent;  // index of the opposing entry; -1 none
+  uint32_t bytesA[4];
+  uint32_t wordsA[2];  // in swapped order
+  uint32_t bytesB[4];
+  uint32_t wordsB[2];  // in swapped order
+  uint32_t dwords[3];
+  uint32_t number;     // 1-based position in the instance
+  uint32_t last;
+};
+struct MissionCliTournInstance {
+  uint32_t                       id;
+  uint32_t                       time;  // local ms of the last commit or request; 0 none
+  uint32_t                       value;
+  CArray<MissionCliTournEntry*>  entries{64};
+};
+struct MissionCliTournament {
+  uint32_t id;
+  uint32_t type;
+  uint32_t nameText;
+  uint32_t descriptionText;
+  uint32_t time1, time2;
+  uint32_t startTime;  // server seconds
+  uint32_t bytes[5];   // [3] the format, [2] and [4] its text's parameters
+  uint32_t words[5];
+  uint32_t value1;
+  uint32_t ticketCount, ticketType;
+  uint32_t value2;
+  uint32_t period;
+  CArray<MissionCliTournInstance*> instances{64};
+  uint32_t clockOffset;  // local seconds at receipt minus the server's
+};
+struct MissionCliTournParty {
+  uint32_t key;  // tournament id
+  uint32_t value;
+  uint32_t type;
+  wchar_t  name[32];
+};
+const MissionCliTournament* MissionCliGetTournament(uint32_t id);
+const MissionCliTournament* MissionCliTournNext(uint32_t* index);
+uint32_t                    MissionCliTournCount();
+uint32_t                    MissionCliTournGetPartyValue(uint32_t key);
+const MissionCliTournEntry* MissionCliTournGetEntry(uint32_t id, uint32_t instanceId, uint32_t index);
+uint32_t                    MissionCliTournGetEntryCount(uint32_t id, uint32_t instanceId);
+// Asks for an instance's bracket (148); the milliseconds since the last
+// request when that was too recent (nothing sent), else 0.
+uint32_t                    MissionCliTournRequestInstance(uint32_t id, uint32_t instanceId);
+// Recomputes the next-match notice (the party client calls it on 444, 472).
+void                        MissionCliTournUpdateNotice();
+// The format text of a tournament (coded).
+const wchar_t*              ConstTournamentGetFormatText(uint32_t format, uint32_t param1, uint32_t param2);

@@ -538,13 +538,13 @@ void UiGameChangeState(FrameId frame, const UiGameTransition& record, uint32_t f
   if (MissionCliTravelsWithParty() && !MissionCliIsObserver() && !MissionCliAllowsBuildChange()) {
     switch (record.kind) {
       case UI_TRAVEL_KEY:
-        PartyCliTravelToKey(&record, flag);
+        PartyCliJoinByIdentifier(&record, flag);
         break;
       case UI_TRAVEL_MISSION:
-        PartyCliTravelToMission(record.missionId, record.territory, record.district, record.language, flag);
+        PartyCliJoinByLocation(record.missionId, record.territory, record.district, record.language, flag);
         break;
       case UI_TRAVEL_DEFAULT:
-        PartyCliTravelToDefault(flag);
+        PartyCliJoinOther(flag);
         break;
     }
     return;

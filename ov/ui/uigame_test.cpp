@@ -280,7 +280,7 @@ TEST_F(UiGameTest, TravelThroughThePartyMakesNoWaitDialog) {
   Broadcast(UI_MSG_TRAVEL_HOME);
   Broadcast(UI_MSG_TRAVEL_DEFAULT);
   EXPECT_FALSE(Child(UI_GAME_CHILD_TRAVEL_CANCEL));
-  EXPECT_EQ((std::vector<std::string>{"PartyCliTravelToMission 549 1", "PartyCliTravelToDefault 1"}), Travels());
+  EXPECT_EQ((std::vector<std::string>{"PartyCliJoinByLocation 549 1", "PartyCliJoinOther 1"}), Travels());
   D().observer = true;
   UiDoubles::Calls().clear();
   UiMsgTravelDistrict district = {12, 2, 3, 4};

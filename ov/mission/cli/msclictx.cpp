@@ -88,6 +88,7 @@ void MissionCliContextDestroy(void* context) {
     PropSet(PROP_SLOT_MISSION, nullptr);
   }
   ClockFree(c);
+  MissionCliTournFree(c->tourn);
   delete c;
 }
 
@@ -111,6 +112,8 @@ void MissionCliContextReset(MissionCliContext* c) {
   c->resultParam      = 0;
   c->text.Clear();
   c->textCapLogged = false;
+  MissionCliTournFree(c->tourn);
+  c->tourn = nullptr;
   MissionCliResetMore();
 }
 

@@ -89,6 +89,7 @@ struct MissionCliContext {
   wchar_t                accountName[MISSION_ACCOUNT_UNITS];
   bool                   textCapLogged;
   void*                  more;  // the other services' state
+  struct MissionCliTourn* tourn;  // tournaments (msclitourn.cpp)
 };
 
 // The current property context's record (created on first use where the
@@ -136,6 +137,11 @@ bool MissionCliFileIdRange(uint32_t fileId, uint32_t* lowest, uint32_t* highest)
 void MissionCliRecordBuild(const MissionConnectRecord& connect, const uint32_t key[4], uint32_t build,
                            uint32_t minute, uint8_t out[73]);
 bool MissionCliRecordCheck(const uint8_t* bytes, uint32_t count, uint32_t build, uint32_t minute);
+
+// Tournaments: messages 366 to 376 (1 each, 0 for any other id) and the
+// state's release (the context's reset and destruction).
+uint32_t MissionCliTournHandle(const void* msg);
+void     MissionCliTournFree(struct MissionCliTourn* tourn);
 
 // The other services: feats, manifests, configuration, observing, progress,
 // teams and scores (their state is their own).

@@ -321,7 +321,7 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       FrameBroadcastMessage(UI_MSG_CHECK_SUMMARY, &check, nullptr);
       return 1;
     }
-    default: return MissionCliHandleMore(msg);
+    default: return MissionCliTournHandle(msg) || MissionCliHandleMore(msg);
   }
 }
 

@@ -341,11 +341,11 @@ int32_t MissionCliGetDistrictTerritory() { return s_state.districtTerritory; }
 uint32_t MissionCliGetNamedValue(const wchar_t*, uint32_t value) { return value; }
 void MissionCliAttach() { Call("MissionCliAttach"); }
 void MissionCliDetach() { Call("MissionCliDetach"); }
-void PartyCliTravelToKey(const UiGameTransition*, uint32_t flag) { Call("PartyCliTravelToKey %u", flag); }
-void PartyCliTravelToMission(uint32_t mission, int32_t, uint32_t, int32_t, uint32_t flag) {
-  Call("PartyCliTravelToMission %u %u", mission, flag);
+void PartyCliJoinByIdentifier(const UiGameTransition*, uint32_t flag) { Call("PartyCliJoinByIdentifier %u", flag); }
+void PartyCliJoinByLocation(uint32_t mission, int32_t, uint32_t, int32_t, uint32_t flag) {
+  Call("PartyCliJoinByLocation %u %u", mission, flag);
 }
-void PartyCliTravelToDefault(uint32_t flag) { Call("PartyCliTravelToDefault %u", flag); }
+void PartyCliJoinOther(uint32_t flag) { Call("PartyCliJoinOther %u", flag); }
 void FriendSetStatus(uint32_t status) { Call("FriendSetStatus %u", status); }
 void FriendCliStart() { Call("FriendCliStart"); }
 void FriendCliStop() { Call("FriendCliStop"); }

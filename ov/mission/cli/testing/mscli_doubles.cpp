@@ -114,6 +114,13 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
       b.text  = c->name;
       break;
     }
+    case UI_MSG_TOURN_NOTICE: {
+      const MissionCliTournNotice* n = static_cast<const MissionCliTournNotice*>(data);
+      b.words                        = {n->code, n->tournamentId, n->seconds};
+      b.text                         = n->text ? n->text : L"";
+      break;
+    }
+    case UI_MSG_TOURN_INSTANCE: b.words = Words(data, 2); break;
     default: break;
   }
   S().broadcasts.push_back(b);
@@ -248,3 +255,9 @@ bool MissionCliFileIdRange(uint32_t fileId, uint32_t* lowest, uint32_t* highest)
   *highest = it->second.second;
   return true;
 }
+
+// The party client's state that the tournament notice reads.
+bool PartyCliIsTournamentWait() { return S().tournamentWait; }
+bool PartyCliIsWaiting() { return S().partyWaiting; }
+bool PartyCliIsLeader() { return S().partyLeader; }
+const wchar_t* TextCleanLiteral(const wchar_t* text) { return text ? text : L""; }

@@ -37,6 +37,7 @@ struct State {
   uint32_t                              territory = 0, homeTerritory = 0;
   uint8_t                               clientId[16] = {};
   bool                                  noConnection = false;
+  bool                                  tournamentWait = false, partyWaiting = false, partyLeader = false;
 };
 State& S();
 void   Reset();

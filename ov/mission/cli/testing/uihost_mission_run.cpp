@@ -14,6 +14,13 @@
 //                       server (reason 1)
 //   mission-refused     the outpost world; a receiver answers the map's
 //                       open "not loaded"
+//   mission-party       the outpost world; once the own party is known the
+//                       game root travels to mission 2 (the party's 175, the
+//                       realm's redirect), then, connected again, the party
+//                       enters the mission (150; the realm's 440 and 441
+//                       take and release the lock) and joins a battle while
+//                       not entering (refused locally); the party's UI
+//                       messages are logged
 // The outpost's map is stored in the archive first.
 #include <windows.h>
 
@@ -32,11 +39,13 @@
 #include "ov/net/cli/gcgame.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/net/cli/gcsession.h"
+#include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
+#include "engine/text/text.h"
 
 namespace {
 
@@ -44,7 +53,8 @@ enum : uint32_t { TICKS_MAX = 80, MAP_FILE = 600001 };
 
 std::string s_name;
 bool        s_loggedIn, s_connected;
-unsigned    s_shownAt, s_playAt, s_actAt;
+unsigned    s_shownAt, s_playAt, s_actAt, s_travelAt, s_enterAt;
+unsigned    s_ownParties;  // 0x10000112 broadcasts
 uint8_t     s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
 uint32_t Word(const void* data, uint32_t at) {
@@ -65,6 +75,16 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
       s_loggedIn = true;
     }
+  } else if (hdr->msgId == UI_MSG_PARTY_OWN && data) {
+    ++s_ownParties;
+    LogMsg(1, "uihost: mission party own %u leader %u", Word(data, 0), Word(data, 4));
+  } else if (hdr->msgId == UI_MSG_PARTY_LOCK && data) {
+    LogMsg(1, "uihost: mission party lock %u", Word(data, 0));
+  } else if (hdr->msgId == UI_MSG_PARTY_JOIN_NOTICE && data) {
+    const PartyMsgJoinNotice* n = static_cast<const PartyMsgJoinNotice*>(data);
+    const bool                own = n->text && !wcscmp(n->text, TextEncode(2540 + 42));
+    LogMsg(1, "uihost: mission party join notice %u %u %s", n->code, n->second,
+           !n->text ? "no text" : own && TextValidateCoded(n->text) ? "text of 42" : "another text");
   } else if (hdr->msgId == UI_MSG_LOADING_START && data) {
     const UiMsgLoading* l = static_cast<const UiMsgLoading*>(data);
     LogMsg(1, "uihost: mission loading %u %u %u", l->a, l->b, l->c);
@@ -146,6 +166,9 @@ UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick) {
       FrameRegisterMessage(watch, FRAME_MSG_APP);
       FrameRegisterMessage(watch, UI_MSG_LOADING_START);
       FrameRegisterMessage(watch, UI_MSG_MAP_OPEN);
+      FrameRegisterMessage(watch, UI_MSG_PARTY_OWN);
+      FrameRegisterMessage(watch, UI_MSG_PARTY_LOCK);
+      FrameRegisterMessage(watch, UI_MSG_PARTY_JOIN_NOTICE);
     }
     // The outpost's map in the archive: its opens do not wait for a
     // download (the realm of these cases serves the UI's files alone).
@@ -176,6 +199,32 @@ UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick) {
   }
   if (!s_playAt)
     return UIHOST_CASE_GOES_ON;
+  if (s_name == "mission-party") {
+    // Connected with the own party: travel as the party.
+    if (!s_travelAt) {
+      if (!s_ownParties || !MissionCliTravelsWithParty())
+        return UIHOST_CASE_GOES_ON;
+      s_travelAt = tick;
+      LogMsg(1, "uihost: mission party travels");
+      UiGameChangeState(Game(), UiGameTransitionByMission(2), 1);
+      return UIHOST_CASE_GOES_ON;
+    }
+    // The redirect's connection named the own party again.
+    if (!s_enterAt) {
+      if (s_ownParties < 2 || !MissionCliTravelsWithParty())
+        return UIHOST_CASE_GOES_ON;
+      s_enterAt = tick;
+      PartyCliEnterMission();
+      return UIHOST_CASE_GOES_ON;
+    }
+    if (tick == s_enterAt + 4)
+      PartyCliJoinBattle(1, L"go");
+    if (tick == s_enterAt + 8) {
+      LogEnd();
+      return UIHOST_CASE_DONE;
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
   const bool game = s_name == "mission-game-lost" || s_name == "mission-game-leave";
   if (game && !s_actAt) {
     // 397 armed the record: it is in the archive.

@@ -1,0 +1,13 @@
+#pragma once
+// The realm's parties (realmparty.cpp): the party part of the game world
+// and the answers to the client's party requests (messages 150 to 176).
+
+#include <cstdint>
+
+struct RealmConn;
+
+// Sends the world's parties, party search, battles, formation lists and a
+// tournament batch to a connection; the player leads the own party.
+void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId);
+// A party request the client sent (conn is null when it is only recorded).
+void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg);
