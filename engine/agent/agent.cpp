@@ -69,19 +69,7 @@ CAgent* Find(uint32_t world, uint32_t index) {
   return index < agents.size() ? agents[index] : nullptr;
 }
 
-void ClampToWorld(PathPoint* p) {
-  const float* d = Ctx()->worldDims;
-  if (!IsValid(*p))
-    return;
-  if (!(p->x >= d[0]))
-    p->x = std::isnan(p->x) ? d[0] : d[0];
-  if (p->x > d[2])
-    p->x = d[2];
-  if (!(p->y >= d[1]))
-    p->y = d[1];
-  if (p->y > d[3])
-    p->y = d[3];
-}
+void ClampToWorld(PathPoint* p) { ClampToDims(p, Ctx()->worldDims); }
 
 bool InsideWorld(const PathPoint& p) {
   const float* d = Ctx()->worldDims;

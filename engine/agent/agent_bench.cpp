@@ -3,7 +3,9 @@
 // 60 Hz, beside a plain loop that moves the same 1,000 points and tests
 // their neighbours in a flat uniform grid. Prints the time per frame of
 // each and their ratio (aim: within 2x).
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,11 +43,34 @@ struct Rec {
 void       Notify(const AgentNotification&) {}
 AgentOwner Factory(uint32_t agent, uint32_t) { return AgentOwner{reinterpret_cast<void*>((uintptr_t)agent), Notify}; }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The thread's processor time: on a busy machine the wall clock counts
+// other programs' turns too.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-double RunAgents(uint64_t* contacts) {
+// A digest of both copies of every agent: a faster advance must leave it
+// as it was.
+uint64_t Digest() {
+  uint64_t h = 1469598103934665603ull;
+  auto     mix = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+  };
+  for (uint32_t w = 0; w < agent::WORLD_COUNT; ++w)
+    for (uint32_t i = 0; i < kAgents; ++i) {
+      const agent::CAgent* a = agent::Find(w, i + 1);
+      const float          f[] = {a->point.x, a->point.y, a->vx, a->vy, a->targetPoint.x, a->targetPoint.y};
+      const uint32_t       u[] = {a->timeStopMovement, a->baseTime, a->due, a->detourCount, a->flags};
+      mix(f, sizeof(f));
+      mix(u, sizeof(u));
+    }
+  return h;
+}
+
+double RunAgents(uint64_t* contacts, uint64_t* digest) {
   PropContext* ctx = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
   PropContextSet(ctx);
   pathdouble::Reset();
@@ -59,7 +84,7 @@ double RunAgents(uint64_t* contacts) {
         .F(0).U(0).U(0).U(0).U(0).F(0).F(0).F(0).F(0).U(0).U(0).F(0).F(0).U(0).Send();
     Rec(41).U(i + 1).F(pos(rng)).F(pos(rng)).U(0).U(0).Send();
   }
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   uint32_t   next  = 0;
   for (uint32_t frame = 0; frame < kSeconds * 60; ++frame) {
     const uint32_t ms = frame % 3 == 0 ? 16 : 17;
@@ -72,11 +97,12 @@ double RunAgents(uint64_t* contacts) {
     }
     AgentAdvanceTime(ms);
   }
-  const double elapsed = Seconds(start);
+  const double elapsed = CpuSeconds() - start;
   uint64_t     moving  = 0;
   for (uint32_t i = 0; i < kAgents; ++i)
     moving += agent::Find(agent::WORLD_ASYNC, i + 1)->IsMoving();
   *contacts = moving;
+  *digest   = Digest();
   AgentsClear(true);
   PropContextSet(nullptr);
   PropContextDestroy(ctx);
@@ -104,7 +130,7 @@ double RunPlain(uint64_t* contacts) {
   std::vector<std::vector<uint32_t>> grid((size_t)side * side);
   auto              cell = [&](float v) { return std::min(side - 1, std::max(0, (int)((v + kArea) / kCell))); };
   uint64_t          near = 0;
-  const auto        start = std::chrono::steady_clock::now();
+  const double      start = CpuSeconds();
   uint32_t          next  = 0;
   for (uint32_t frame = 0; frame < kSeconds * 60; ++frame) {
     const float dt = (frame % 3 == 0 ? 16 : 17) / 1000.0f;
@@ -135,20 +161,25 @@ double RunPlain(uint64_t* contacts) {
     }
   }
   *contacts = near;
-  return Seconds(start);
+  return CpuSeconds() - start;
 }
 
 }  // namespace
 
 int main() {
-  uint64_t     a = 0, b = 0;
-  const double agents = RunAgents(&a);
-  const double plain  = RunPlain(&b);
+  // The best of three runs of each: the machine's other work only adds.
+  uint64_t a = 0, b = 0, digest = 0;
+  double   agents = 1e9, plain = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    agents = std::min(agents, RunAgents(&a, &digest));
+    plain  = std::min(plain, RunPlain(&b));
+  }
   const double frames = kSeconds * 60.0;
   printf("%-44s %8.3f ms per frame (%llu still walking)\n", "agents: 1,000 walking, 60 Hz, 250 moves/s",
          agents * 1000 / frames, (unsigned long long)a);
   printf("%-44s %8.3f ms per frame (%llu contacts)\n", "reference: plain points in a uniform grid",
          plain * 1000 / frames, (unsigned long long)b);
   printf("%-44s %8.2fx (aim: within 2x)\n", "ratio", agents / plain);
+  printf("%-44s %016llx\n", "state digest", (unsigned long long)digest);
   return 0;
 }

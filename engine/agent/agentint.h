@@ -138,41 +138,44 @@ class TimerQueue {
   bool                m_advancing = false;
 };
 
-struct CAgent {
+struct alignas(64) CAgent {
+  // What the contact tests read of every neighbour comes first: one cache
+  // line holds a copy's place and motion.
+  uint32_t  index      = 0;
+  uint32_t  flags      = 0;
+  uint32_t  def        = 0;
+  uint32_t  timeStopMovement = 0;
+  uint32_t  baseTime     = 0;
+  float     vx = 0, vy = 0;
+  float     boundingRadius = 0;
+  PathPoint point;
+  PathPoint segmentPoint;
+  uint32_t  teamToken    = 0;
+  float     teamRadius   = 0;
+  uint32_t  targetAgent = 0;
+  uint32_t  world      = 0;
+
   // Timer queue part.
   int32_t   heapIndex = -1;
   uint32_t  due       = 0;
 
-  uint32_t  index      = 0;
   uint32_t  classData  = 0;
-  uint32_t  def        = 0;
-  uint32_t  flags      = 0;
-  uint32_t  world      = 0;
   uint32_t  timeRadiusEvent  = 0;
   uint32_t  timeMapEvent     = 0;
   uint32_t  timeAgentEvent   = 0;
-  uint32_t  timeStopMovement = 0;
   uint32_t  timeStopRotation = 0;
   uint32_t  moveCookie   = 0;
   uint32_t  rotateCookie = 0;
-  uint32_t  baseTime     = 0;
   float     maxSpeed      = 0;
   float     speedFraction = 1;
   uint32_t  detourCount   = 0;
   PathPoint lastWalkable;
-  PathPoint point;
-  PathPoint segmentPoint;
-  uint32_t  targetAgent = 0;
   PathPoint targetPoint;
-  float     vx = 0, vy = 0;
   float     facingAngle = INFINITY;
   float     fx = 1, fy = 0;
   uint32_t  facingCode   = 0;
   float     rotationRate = 0;
   float     targetAngle  = 0;
-  float     boundingRadius = 0;
-  uint32_t  teamToken    = 0;
-  float     teamRadius   = 0;
   CellRect  cells[LINKS];
 
   bool IsMoving() const { return timeStopMovement != 0; }
@@ -292,6 +295,50 @@ void    RefreshShownFromServer(uint32_t index, bool takeRotation);
 uint32_t Now(uint32_t world);
 void    ClampToWorld(PathPoint* p);
 bool    InsideWorld(const PathPoint& p);
+
+// A point held inside the world's rectangle (x0, y0, x1, y1); an invalid
+// point stays as it is.
+inline void ClampToDims(PathPoint* p, const float* d) {
+  if (!IsValid(*p))
+    return;
+  if (!(p->x >= d[0]))
+    p->x = d[0];
+  if (p->x > d[2])
+    p->x = d[2];
+  if (!(p->y >= d[1]))
+    p->y = d[1];
+  if (p->y > d[3])
+    p->y = d[3];
+}
+
+// Where a copy is at time t on its segment, held inside the world (`dims`
+// is the context's `worldDims`; the inner loops pass it, PositionAt reads
+// it).
+inline PathPoint PositionAtIn(const CAgent* a, uint32_t t, const float* dims) {
+  if (a->IsMoving() && (int32_t)(t - a->timeStopMovement) >= 0)
+    return a->segmentPoint;
+  if (!IsValid(a->point))
+    return a->point;
+  PathPoint p = a->point;
+  if (a->vx != 0 || a->vy != 0) {
+    const float dt = (float)(int32_t)(t - a->baseTime) / 1000.0f;
+    p.x += a->vx * dt;
+    p.y += a->vy * dt;
+  }
+  ClampToDims(&p, dims);
+  return p;
+}
+
+// The distance at which two copies touch (`spacing`: the definitions'
+// spacings, the context's `def[].spacing`).
+inline float CombinedRadiusIn(const CAgent* a, const CAgent* b, const Definition* defs) {
+  if (a->def == b->def) {
+    if (a->teamToken && a->teamToken == b->teamToken && a->targetAgent != b->index && b->targetAgent != a->index)
+      return 2 * (b->teamRadius < a->teamRadius ? b->teamRadius : a->teamRadius);
+    return a->boundingRadius + b->boundingRadius + defs[a->def].spacing;
+  }
+  return a->boundingRadius + b->boundingRadius;
+}
 
 // agentmove.cpp
 PathPoint PositionAt(const CAgent* a, uint32_t t);

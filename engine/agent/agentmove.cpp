@@ -159,20 +159,7 @@ float WrapAngle(float a) {
   return a;
 }
 
-PathPoint PositionAt(const CAgent* a, uint32_t t) {
-  if (a->IsMoving() && (int32_t)(t - a->timeStopMovement) >= 0)
-    return a->segmentPoint;
-  if (!IsValid(a->point))
-    return a->point;
-  PathPoint p = a->point;
-  if (a->vx != 0 || a->vy != 0) {
-    const float dt = (float)(int32_t)(t - a->baseTime) / 1000.0f;
-    p.x += a->vx * dt;
-    p.y += a->vy * dt;
-  }
-  ClampToWorld(&p);
-  return p;
-}
+PathPoint PositionAt(const CAgent* a, uint32_t t) { return PositionAtIn(a, t, Ctx()->worldDims); }
 
 float AngleAt(const CAgent* a, uint32_t t) {
   float angle = std::isinf(a->facingAngle) ? std::atan2(a->fy, a->fx) : a->facingAngle;
@@ -221,14 +208,7 @@ void SetFacing(CAgent* a, float x, float y, uint32_t code) {
   }
 }
 
-float CombinedRadius(const CAgent* a, const CAgent* b) {
-  if (a->def == b->def) {
-    if (a->teamToken && a->teamToken == b->teamToken && a->targetAgent != b->index && b->targetAgent != a->index)
-      return 2 * std::min(a->teamRadius, b->teamRadius);
-    return a->boundingRadius + b->boundingRadius + Ctx()->def[a->def].spacing;
-  }
-  return a->boundingRadius + b->boundingRadius;
-}
+float CombinedRadius(const CAgent* a, const CAgent* b) { return CombinedRadiusIn(a, b, Ctx()->def); }
 
 bool UpdateGridCells(CAgent* a, const PathPoint& p, uint32_t t) {
   World&   w = Ctx()->world[a->world];
@@ -281,21 +261,28 @@ bool CanWalkStraight(CAgent* a, const PathPoint& from, const PathPoint& to) {
   const float l  = std::sqrt(dx * dx + dy * dy);
   if (!(l > 0))
     return true;
-  const uint32_t now = Now(a->world);
+  const uint32_t now = w.queue.Time();
   CellRect       r   = GridAgentRect(w.grid, from, l + 2 * a->boundingRadius + 2 * DEF_SPACING + 1000);
-  BitSet         set;
+  thread_local BitSet t_set;  // kept: no allocation per check
+  BitSet&             set = t_set;
   GridQuery(w.grid, &set, LINK_COLLISION, r);
+  const float*         dims   = c->worldDims;
+  CAgent* const* const agents = w.agents.data();
+  const size_t         count  = w.agents.size();
   for (size_t wi = 0; wi < set.words.size(); ++wi) {
     for (uint32_t bits = set.words[wi]; bits; bits &= bits - 1) {
       const uint32_t j = (uint32_t)wi * 32 + __builtin_ctz(bits);
-      CAgent*        b = j == a->index ? nullptr : Find(a->world, j);
+      const CAgent*  b = j == a->index || j >= count ? nullptr : agents[j];
       if (!b || (b->flags & AGENT_FLAG_INVISIBLE) || !IsValid(b->point))
         continue;
-      const PathPoint q  = PositionAt(b, now);
-      const float     Dx = q.x - from.x, Dy = q.y - from.y;
-      const float     D  = std::sqrt(Dx * Dx + Dy * Dy);
-      const float     R  = CombinedRadius(a, b);
-      if (D > 0 && D <= R && (Dx * dx + Dy * dy) / (D * l) > 0.5f)
+      const PathPoint q   = PositionAtIn(b, now, dims);
+      const float     Dx  = q.x - from.x, Dy = q.y - from.y;
+      const float     dot = Dx * dx + Dy * dy;
+      const float     D   = std::sqrt(Dx * Dx + Dy * Dy);
+      const float     R   = CombinedRadiusIn(a, b, c->def);
+      // A neighbour in the way: touching and ahead within 60 degrees (the
+      // tests without branches but the last).
+      if (((D > 0) & (D <= R) & (dot > 0)) && dot / (D * l) > 0.5f)
         return false;
     }
   }
@@ -365,7 +352,7 @@ void ComputeAgentEvents(CAgent* a, uint32_t t, bool allAgain, bool afterTeleport
       a->timeAgentEvent = 0;
       return;
     }
-    const PathPoint p = PositionAt(a, t);
+    const PathPoint p = PositionAtIn(a, t, c->worldDims);
     GridQuery(w.grid, &c->querySet2, LINK_COLLISION, a->cells[LINK_VISIBILITY]);
     double best = -1;
     if (!allAgain && a->timeAgentEvent && !TimeBefore(a->timeAgentEvent, t))
@@ -382,26 +369,34 @@ void ComputeAgentEvents(CAgent* a, uint32_t t, bool allAgain, bool afterTeleport
       Depth() { ++t_depth; }
       ~Depth() { --t_depth; }
     } depth;
-    for (size_t wi = 0; wi < set.words.size() && !restart; ++wi) {
+    // A copy that does not collide, or stands, meets nobody: every
+    // neighbour would be passed over.
+    const float          V2     = a->vx * a->vx + a->vy * a->vy;
+    const size_t         words  = (a->flags & AGENT_FLAG_COLLIDE) && V2 > 0 ? set.words.size() : 0;
+    const float*         dims   = c->worldDims;
+    CAgent* const* const agents = w.agents.data();
+    const size_t         count  = w.agents.size();
+    for (size_t wi = 0; wi < words && !restart; ++wi) {
       for (uint32_t bits = set.words[wi]; bits && !restart; bits &= bits - 1) {
         const uint32_t j = (uint32_t)wi * 32 + __builtin_ctz(bits);
-        CAgent*        b = j == a->index ? nullptr : Find(a->world, j);
-        if (!b || (b->flags & AGENT_FLAG_INVISIBLE) || !IsValid(b->point) || !(a->flags & AGENT_FLAG_COLLIDE) ||
-            !(b->flags & AGENT_FLAG_COLLIDE))
+        CAgent*        b = j == a->index || j >= count ? nullptr : agents[j];
+        if (!b || (b->flags & (AGENT_FLAG_INVISIBLE | AGENT_FLAG_COLLIDE)) != AGENT_FLAG_COLLIDE ||
+            !IsValid(b->point))
           continue;
-        const PathPoint q  = PositionAt(b, t);
+        const PathPoint q  = PositionAtIn(b, t, dims);
         const float     Dx = q.x - p.x, Dy = q.y - p.y;
         const float     Wx = b->vx - a->vx, Wy = b->vy - a->vy;
         const float     DW = Dx * Wx + Dy * Wy;
-        if (!(DW <= 0 || afterTeleport))
+        // Only a neighbour that comes closer (or any, after a teleport), not
+        // in the same place, and ahead within 60 degrees of the way counts.
+        // The tests are combined without branches: each is a coin toss.
+        const float ahead = Dx * a->vx + Dy * a->vy;
+        const float D2    = Dx * Dx + Dy * Dy;
+        if (!(((DW <= 0) | afterTeleport) & ((Dx != 0) | (Dy != 0)) & !(ahead <= 0)))
           continue;
-        if (!(a->flags & AGENT_FLAG_COLLIDE) || !(b->flags & AGENT_FLAG_COLLIDE) || (Dx == 0 && Dy == 0))
+        if (ahead / std::sqrt(D2 * V2) <= 0.5f)
           continue;
-        const float D2 = Dx * Dx + Dy * Dy;
-        const float V2 = a->vx * a->vx + a->vy * a->vy;
-        if (!(V2 > 0) || (Dx * a->vx + Dy * a->vy) / std::sqrt(D2 * V2) <= 0.5f)
-          continue;
-        const float R  = CombinedRadius(a, b);
+        const float R  = CombinedRadiusIn(a, b, c->def);
         const float R2 = R * R;
         if (D2 <= R2) {
           if (b->index == a->targetAgent) {

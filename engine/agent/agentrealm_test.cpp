@@ -11,6 +11,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/agent/agent.h"
 #include "engine/agent/agentint.h"
+#include "engine/agent/agentmsgdesc.h"
 #include "engine/map/testing/pathdouble.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/testdata/msg_test_channel.h"
@@ -36,6 +37,16 @@ void     Notify(const AgentNotification& n) {
     s_control.push_back(n.agent << 8 | n.value);
 }
 AgentOwner Factory(uint32_t agent, uint32_t) { return AgentOwner{reinterpret_cast<void*>((uintptr_t)agent), Notify}; }
+
+// The agent messages' ids in the order they arrive, each handed on to the
+// agents' own handler.
+std::vector<uint32_t> s_received;
+uint32_t              Receive(const void* msg, void* param) {
+  uint32_t id;
+  memcpy(&id, msg, 4);
+  s_received.push_back(id);
+  return AgentMsgDispatch(msg, param);
+}
 
 struct Pipe {
   std::vector<uint8_t> toClient, toRealm;
@@ -68,7 +79,12 @@ class AgentRealm : public testing::Test {
         rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Accept});
       MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
     }
-    AgentMsgRegister();
+    std::vector<MsgRecvRow> agentRows;
+    for (uint32_t i = 0; i < agentmsgdesc::kInCount; ++i)
+      agentRows.push_back(MsgRecvRow{agentmsgdesc::kInRows[i].desc, agentmsgdesc::kInRows[i].count, Receive});
+    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, agentmsgdesc::kOutRows, agentmsgdesc::kOutCount, agentRows.data(),
+                        agentmsgdesc::kInCount);
+    s_received.clear();
     AgentSetDefinition(1, Factory);
     AgentSetWorldBounds(-3072, -3072, 3072, 3072);
     RealmAcctReset();
@@ -176,6 +192,32 @@ TEST_F(AgentRealm, OutpostAgentsInBothCopiesAndTheNpcFollowed) {
   RealmAgentMove(realm, 100, 500, 200);
   Pump();
   EXPECT_FLOAT_EQ(Find(WORLD_SYNC, 100)->targetPoint.x, 500);
+}
+
+// The character client's movement requests: the realm answers each with the
+// move (41), then its speed and facing code (43).
+TEST_F(AgentRealm, MovementRequestsAreAnsweredWithTheMoveThenItsSpeed) {
+  Connect();
+  struct Request {
+    uint32_t id, bytes;
+  } requests[] = {{59, 28}, {60, 16}, {69, 16}, {70, 16}};
+  float x = 400;
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.id);
+    uint8_t    record[28] = {};
+    const float y         = -300;
+    x += 25;
+    memcpy(record, &r.id, 4);
+    memcpy(record + 4, &x, 4);
+    memcpy(record + 8, &y, 4);
+    s_received.clear();
+    MsgSend(client, r.bytes, record);
+    Pump();
+    EXPECT_EQ(s_received, (std::vector<uint32_t>{41, 43}));
+    const agent::CAgent* v = Find(WORLD_SYNC, 100);
+    EXPECT_FLOAT_EQ(v->targetPoint.x, x);
+    EXPECT_FLOAT_EQ(v->targetPoint.y, y);
+  }
 }
 
 TEST_F(AgentRealm, WithheldTicksSendTenThenEleven) {

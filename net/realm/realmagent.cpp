@@ -130,8 +130,9 @@ void MoveLocked(RealmConn* conn, World& w, uint32_t agent, float x, float y) {
   a.x = cx, a.y = cy, a.tx = x, a.ty = y;
   a.start  = w.time;
   a.moving = true;
-  Out(43).U(agent).F(1.0f).U(1).Send(conn);
+  // The move, then its speed and facing code, as the server answers a walk.
   Out(41).U(agent).F(x).F(y).U(0).U(0).Send(conn);
+  Out(43).U(agent).F(1.0f).U(1).Send(conn);
 }
 
 // The fault scripts: each sends one kind of broken agent message.

@@ -2,7 +2,7 @@
 // The realm's agents (realmagent.cpp): the server side of the agent
 // messages. Each game connection with a world has a server copy of its
 // agents and a clock that, once set (message 31), ticks every 100 ms
-// (message 30); walking agents are moved by messages 43 and 41 as they
+// (message 30); walking agents are moved by messages 41 and 43 as they
 // arrive. The client's messages 10 and 11 are recorded in the world's seen
 // list.
 
@@ -16,8 +16,8 @@ void RealmAgentStart(RealmConn* conn);
 // maximum speed and flags.
 void RealmAgentCreate(RealmConn* conn, uint32_t agent, uint32_t classData, uint32_t def, float x, float y,
                       float speed, uint32_t flags);
-// Moves the agent toward a point: its speed and facing code (43), then the
-// move (41).
+// Moves the agent toward a point: the move (41), then its speed and facing
+// code (43).
 void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y);
 void RealmAgentTeleport(RealmConn* conn, uint32_t agent, float x, float y);
 void RealmAgentRemove(RealmConn* conn, uint32_t agent);
