@@ -176,7 +176,7 @@ TEST(TrnMap, SmallestTerrainsGridsAndWalkers) {
   EXPECT_EQ(dims.x, 64u);
   EXPECT_TRUE(std::equal(h.begin(), h.end(), copy.Ptr()));
   // The chunk box of chunk (1, 0).
-  const TrnChunkBox box = TrnMapGetChunkBox(&t->mapMgr, t->rect, 1, 0);
+  const TrnChunkBounds box = TrnMapGetChunkBox(&t->mapMgr, t->rect, 1, 0);
   EXPECT_EQ(box.x0, -3072.0f + 3072.0f);
   EXPECT_EQ(box.y1, 3072.0f);
   EXPECT_EQ(box.y0, 0.0f);
