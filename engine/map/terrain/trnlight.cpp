@@ -117,6 +117,23 @@ inline uint32_t Bit(const uint8_t* shadow, uint32_t row, uint32_t col) {
   return (shadow[row * TRN_SHADOW_STRIDE + (col >> 3)] >> (7 - (col & 7))) & 1;
 }
 
+// Whether any bit of rows [r0, r1] and columns [c0, c1] is set.
+bool AnyBits(const uint8_t* shadow, uint32_t r0, uint32_t r1, uint32_t c0, uint32_t c1) {
+  for (uint32_t r = r0; r <= r1; ++r) {
+    const uint8_t* row = shadow + r * TRN_SHADOW_STRIDE;
+    for (uint32_t b = c0 >> 3; b <= c1 >> 3; ++b) {
+      uint32_t mask = 0xFF;
+      if (b == c0 >> 3)
+        mask &= 0xFFu >> (c0 & 7);
+      if (b == c1 >> 3)
+        mask &= 0xFFu << (7 - (c1 & 7));
+      if (row[b] & mask)
+        return true;
+    }
+  }
+  return false;
+}
+
 inline int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Interpolated intensity of pixel (px, py) of a cell with n pixels a side.
@@ -142,6 +159,9 @@ void TrnLightRows(uint32_t level, const uint8_t* in, const uint8_t* fullMask, co
       const int32_t i00 = in[cy * 33 + cx], i10 = in[cy * 33 + cx + 1];
       const int32_t i01 = in[(cy + 1) * 33 + cx], i11 = in[(cy + 1) * 33 + cx + 1];
       const uint32_t br = 8 + 8 * cy, bc = 8 + 8 * cx;  // the cell's first shadow bit
+      // The filters reach two bits past the cell at level 1, one at level 0.
+      const uint32_t reach = n == 4 ? 2 : n == 8 ? 1 : 0;
+      const bool     lit   = !full && !AnyBits(shadow, br - reach, br + 7 + reach, bc - reach, bc + 7 + reach);
       for (int32_t py = 0; py < n; ++py)
         for (int32_t px = 0; px < n; ++px) {
           if (full) {
@@ -149,6 +169,10 @@ void TrnLightRows(uint32_t level, const uint8_t* in, const uint8_t* fullMask, co
             continue;
           }
           const int32_t v = Interp(n, px, py, i00, i10, i01, i11);
+          if (lit) {
+            o[py * pitch + px] = (uint8_t)v;
+            continue;
+          }
           int32_t       k = 0, shift = 0;
           switch (n) {
             case 1:
@@ -222,6 +246,7 @@ uint32_t TrnLightEncode(uint32_t level, uint8_t* buf, uint32_t color, CArray<uin
   ASSERT(level < 4);
   const uint32_t pitch = 256 >> level;
   const uint32_t start = out->Count();
+  out->Reserve(start + TrnLightMapBytes(level), start);
   for (uint32_t s = pitch;; s >>= 1) {
     const uint32_t blocks = s < 4 ? 1 : s / 4;
     for (uint32_t by = 0; by < blocks; ++by)

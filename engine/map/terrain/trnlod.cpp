@@ -275,7 +275,7 @@ void BoxTriangulate(TrnChunk* c, Tiled2dDims counts, CArray<TrnEdgeEntry>* edgeL
     const bool         vertical = d < 2;
     if (i.sideMask & (1u << d)) {
       const TrnChunk* nb = c->m_neighbours[d];
-      if (!ChunkIsBuilt(nb) || nb->FlagTest(CHUNK_FLAG_UNTRIANGULATED | CHUNK_FLAG_DESTROYED))
+      if (!ChunkIsBuilt(nb))
         continue;
       other = &nb->m_newTree;
       cx    = d == DIR_LEFT || d == DIR_TOP ? 31 : 0;

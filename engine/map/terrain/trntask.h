@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "base/rtl/list.h"
 
 enum : int32_t {
   TASK_BUILD       = 0,
@@ -22,8 +23,6 @@ enum : int32_t {
   TASK_NONE        = 5,
   TASKS            = 5,
 };
-
-constexpr uint32_t LINK_OFFSET_UNINIT = 0xFFFFFFFF;
 
 namespace ITerrain {
 struct TaskLink {
@@ -71,7 +70,7 @@ struct TrnTaskPool {
 };
 
 struct TrnTaskQueue {
-  uint32_t m_linkOffset = LINK_OFFSET_UNINIT;
+  int32_t  m_linkOffset = LINK_OFFSET_UNINIT;
   uint32_t tail = 0, head = 0;
   uint32_t count   = 0;
   uint32_t headKey = 0;

@@ -754,11 +754,6 @@ void TrnUpdateReleaseRect(TrnTerrain* t, const TrnChunkRect& r) {
       Unlink(c);
       TrnChunkGridDestroy(&t->chunkGrid, {x, y});
     }
-  // With the last task gone the scheduler is idle.
-  if (!t->taskMgr.m_taskCount) {
-    m->m_generation = 0;
-    m->m_installKey = 0xFFFFFFFF;
-  }
 }
 
 // ---------------------------------------------------------------- work loop
