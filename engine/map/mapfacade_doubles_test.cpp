@@ -60,6 +60,7 @@ void TerrainSetBudget(TrnTerrain*, uint32_t budget) { Call("TerrainSetBudget %u"
 void TerrainEnableUpdate(TrnTerrain*, bool on) { Call("TerrainEnableUpdate %d", on); }
 void TerrainSetDetailScale(TrnTerrain*, float scale) { Call("TerrainSetDetailScale %g", scale); }
 void TerrainSetViewScale(uint32_t scale) { Call("TerrainSetViewScale %u", scale); }
+void TerrainApplyPrefs(TrnTerrain*) {}
 void TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) {
   Call("TerrainSetLighting");
 }

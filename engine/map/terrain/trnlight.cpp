@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/math.h"
 #include "engine/gr/gr.h"
 #include "engine/map/terrain/trnterrain.h"
@@ -269,4 +270,16 @@ uint32_t TrnLightEncode(uint32_t level, uint8_t* buf, uint32_t color, CArray<uin
       break;
   }
   return out->Count() - start;
+}
+
+HGrTexture TerrainGetChunkLight(TrnTerrain* terrain, uint32_t x, uint32_t y, int32_t* level) {
+  ASSERTMSG(terrain, "terrainPtr");
+  ASSERTMSG(terrain->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
+  ASSERTMSG(x < terrain->dims.x && y < terrain->dims.y, "coord.x < terrainPtr->dims.x && coord.y < terrainPtr->dims.y");
+  const TrnChunk* c = TrnChunkGridGet(&terrain->chunkGrid, {x >> 5, y >> 5});
+  if (level)
+    *level = c ? c->m_texLevel : 0;
+  if (!c || !c->m_lightTex)
+    return nullptr;
+  return (HGrTexture)HandleDuplicate(c->m_lightTex);
 }

@@ -34,6 +34,8 @@ void TrnTexDestroy(TrnTexture* tex) {
   tex->m_shadow = tex->m_lightBuf = nullptr;
   tex->m_lightMap.Clear();
   tex->m_lightMap.Trim();
+  tex->m_standIn.Clear();
+  tex->m_standIn.Trim();
   tex->m_hasLightMap = false;
   FREE(tex->shinyTexture);
   tex->shinyTexture = nullptr;

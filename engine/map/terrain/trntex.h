@@ -30,6 +30,7 @@ struct TrnTexture {
   uint8_t*          m_lightBuf = nullptr;  // 256 x 256
   CArray<uint8_t>   m_lightMap;
   bool              m_hasLightMap = false;
+  CArray<uint16_t>  m_standIn;  // the light rows in grey (RGB565) for the stand-in material
 };
 
 void TrnTexInit(TrnTexture* tex);

@@ -291,8 +291,9 @@ bool StepLight(TrnTerrain* t, int64_t* allowance) {
 }
 
 // The texture task: classification, shadow, light rows and encoding, then a
-// stand-in final phase that gives the chunk a one-layer material over its
-// light texture until texturing makes the colour layers.
+// stand-in final phase that gives the chunk its light texture and a
+// one-layer material over its light values in grey, until texturing makes
+// the colour layers.
 constexpr uint32_t kLightRowCost[4]    = {1000, 1000, 210, 125};
 constexpr uint32_t kLightEncodeCost[4] = {1000, 601, 151, 38};
 constexpr uint32_t kFinalCost          = 100;
@@ -363,6 +364,13 @@ bool StepTexture(TrnTerrain* t, int64_t* allowance) {
         if (!Afford(allowance, kLightEncodeCost[L]))
           return false;
         ASSERTMSG(!tex->m_hasLightMap, "!m_lightMap");
+        // The stand-in material shows the light rows in grey.
+        const uint32_t side = 256 >> L;
+        tex->m_standIn.SetCount(side * side);
+        for (uint32_t i = 0; i < side * side; ++i) {
+          const uint32_t v = tex->m_lightBuf[i];
+          tex->m_standIn[i] = (uint16_t)((v >> 3) << 11 | (v >> 2) << 5 | (v >> 3));
+        }
         tex->m_lightMap.Clear();
         TrnLightEncode(L, tex->m_lightBuf, tex->lightColor, &tex->m_lightMap);
         tex->m_hasLightMap = true;
@@ -398,8 +406,12 @@ bool StepTexture(TrnTerrain* t, int64_t* allowance) {
       tex->m_lightMap.Clear();
       if (light) {
         TrnChunkSetLightTex(c, light);
-        HGrMaterial material = StandInMaterial(light, c->FlagTest(CHUNK_FLAG_FULL));
         HandleRelease(light);
+        const void* grey     = tex->m_standIn.Ptr();
+        HGrTexture  shade    = GrTextureCreate(&grey, GR_FORMAT_RGB_565, GrDims{side, side}, 1, GR_TEXTURE_NO_MIPS);
+        HGrMaterial material = shade ? StandInMaterial(shade, c->FlagTest(CHUNK_FLAG_FULL)) : nullptr;
+        if (shade)
+          HandleRelease(shade);
         if (material) {
           TrnChunkSetMaterial(c, material);
           HandleRelease(material);
@@ -816,6 +828,9 @@ void TrnUpdateFlush(TrnTerrain* t) {
   if (Client(t)->taskMgr.m_taskCount)
     TrnUpdateRun(t, 5000);
 }
+
+// The map core's name for the flush.
+void TerrainFlush(TrnTerrain* terrain) { TrnUpdateFlush(terrain); }
 
 void TrnUpdateWaitChunk(TrnTerrain* t, TrnChunk* c, uint32_t override) {
   TrnUpdateMgr*  m     = &Client(t)->updateMgr;

@@ -17,6 +17,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain/trnreftest.h"
+#include "engine/map/terrain/trnlight.h"
 #include "engine/map/terrain/trnterrain.h"
 
 namespace {
@@ -318,6 +319,13 @@ TEST_F(UpdateTest, PreferencesApplyAtOnce) {
       EXPECT_GE(c->m_texLevel, 0);
   // The chunk under the camera becomes full detail.
   Settle(t.get(), eye);
+  int32_t    level = -5;
+  HGrTexture light = TerrainGetChunkLight(t.get(), 32 * 3 + 5, 32 * 3 + 7, &level);
+  EXPECT_NE(light, nullptr);
+  EXPECT_EQ(level, 0);
+  HandleRelease(light);
+  EXPECT_EQ(TerrainGetChunkLight(t.get(), 255, 0, &level), nullptr);  // outside the active chunks
+  EXPECT_EQ(level, 0);
   EXPECT_TRUE(TrnChunkGridGet(&t->chunkGrid, {3, 3})->FlagTest(CHUNK_FLAG_MODEL_FULL));
   // Stored values out of range are refused and logged.
   TerrainSetPref(MAP_PREF_TERRAIN_QUALITY, 9);
