@@ -1,7 +1,6 @@
-// The terrain's per-frame work and queries and the path, props, zones and
-// sight queries are not built yet: the terrain draws nothing and reads flat,
-// no prop, zone, path or sight object is ever made (their map members stay
-// null). The terrain preferences are kept so that the options keep them.
+// The terrain's lighting, overlays and queries and the path, props, zones
+// and sight queries are not built yet: the terrain reads flat, no prop,
+// zone, path or sight object is ever made (their map members stay null).
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
@@ -19,18 +18,8 @@ void NotBuilt() {
     LogMsg(1, "Terrain drawing, path, props, zones and sight: not built");
   }
 }
-uint32_t s_terrainPrefs[3];
 }  // namespace
 
-void       TerrainUpdate(TrnTerrain*, const GrPoint3&, const GrPoint3&, uint32_t) { NotBuilt(); }
-void       TerrainRender(TrnTerrain*, uint32_t, CArray<HGrModel>*) { NotBuilt(); }
-void       TerrainFlush(TrnTerrain*) { NotBuilt(); }
-void       TerrainSetBudget(TrnTerrain*, uint32_t budget) {
-  ASSERTMSG(budget < MAP_TERRAIN_BUDGETS, "budget < MAP_TERRAIN_BUDGETS");
-  NotBuilt();
-}
-void       TerrainSetUpdating(TrnTerrain*, bool) { NotBuilt(); }
-void       TerrainSetLodScale(TrnTerrain*, float) { NotBuilt(); }
 void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
 void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
@@ -58,15 +47,6 @@ uint32_t TerrainGetTileAttributes(TrnTerrain*, uint32_t) { return 0; }
 void     TerrainGetElementSize(GrPoint2* out, uint32_t) {
   NotBuilt();
   *out = {0, 0};
-}
-uint32_t TerrainGetPref(uint32_t pref) { return pref < 3 ? s_terrainPrefs[pref] : 0; }
-void     TerrainSetPref(uint32_t pref, uint32_t value) {
-  ASSERTMSG(pref != MAP_PREF_REFLECTIONS || value < MAP_PREF_REFLECTIONS_TERM,
-            "s_prefs.reflections < MAP_PREF_REFLECTIONS_TERM");
-  ASSERTMSG(pref != MAP_PREF_TERRAIN_QUALITY || value < MAP_PREF_TEX_QUALITY_TERM,
-            "s_prefs.texQuality < MAP_PREF_TEX_QUALITY_TERM");
-  if (pref < 3)
-    s_terrainPrefs[pref] = value;
 }
 
 void PropsUpdate(Props*, const GrPoint3&, const GrPoint3&, float) { NotBuilt(); }

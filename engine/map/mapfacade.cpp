@@ -56,7 +56,8 @@ float Length(const GrPoint3& v) {
 void ApplyHighDetail(MapData* map, bool on) {
   if (map && map->environment)
     EnvSetHazeScale(map->environment, on ? 1.55f : 1.0f);
-  TerrainSetLodScale(map ? map->terrain : nullptr, on ? 10.0f : 1.0f);
+  TerrainSetViewScale(on ? 2 : 1);
+  TerrainSetDetailScale(map ? map->terrain : nullptr, on ? 10.0f : 1.0f);
   ModelPushMaxDetail(on ? 1 : -1);
   ModelPushRenderMode(on ? 1 : -1);
 }
@@ -379,7 +380,7 @@ void MapEndCinematic() {
   map->cinematic = false;
   if (map->terrain) {
     TerrainSetBudget(map->terrain, 0);
-    TerrainSetUpdating(map->terrain, true);
+    TerrainEnableUpdate(map->terrain, true);
   }
   if (map->props)
     PropsSetStreaming(map->props, true);
@@ -452,7 +453,7 @@ void MapSetTerrainBudget(uint32_t budget) {
 void MapSetTerrainUpdate(bool on) {
   MapData* map = MapDataRequired("MapSetTerrainUpdate");
   if (map && map->terrain)
-    TerrainSetUpdating(map->terrain, on);
+    TerrainEnableUpdate(map->terrain, on);
 }
 
 void MapFlushTerrain() {

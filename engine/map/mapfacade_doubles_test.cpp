@@ -57,8 +57,10 @@ void TerrainUpdate(TrnTerrain*, const GrPoint3&, const GrPoint3&, uint32_t flag)
 void TerrainRender(TrnTerrain*, uint32_t pass, CArray<HGrModel>*) { Call("TerrainRender %u", pass); }
 void TerrainFlush(TrnTerrain*) { Call("TerrainFlush"); }
 void TerrainSetBudget(TrnTerrain*, uint32_t budget) { Call("TerrainSetBudget %u", budget); }
-void TerrainSetUpdating(TrnTerrain*, bool on) { Call("TerrainSetUpdating %d", on); }
-void TerrainSetLodScale(TrnTerrain*, float scale) { Call("TerrainSetLodScale %g", scale); }
+void TerrainEnableUpdate(TrnTerrain*, bool on) { Call("TerrainEnableUpdate %d", on); }
+void TerrainSetDetailScale(TrnTerrain*, float scale) { Call("TerrainSetDetailScale %g", scale); }
+void TerrainSetViewScale(uint32_t scale) { Call("TerrainSetViewScale %u", scale); }
+void TerrainApplyPrefs(TrnTerrain*) {}
 void TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) {
   Call("TerrainSetLighting");
 }

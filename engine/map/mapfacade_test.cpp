@@ -242,7 +242,7 @@ TEST_F(MapFacadeTest, CinematicModeSwitchesTheModules) {
   FacadeDoubles::Get().calls.clear();
   MapEndCinematic();
   EXPECT_EQ(FacadeDoubles::Get().calls,
-            (Strings{"TerrainSetBudget 0", "TerrainSetUpdating 1", "PropsSetStreaming 1", "ZonesSetStreaming 1",
+            (Strings{"TerrainSetBudget 0", "TerrainEnableUpdate 1", "PropsSetStreaming 1", "ZonesSetStreaming 1",
                      "MapSoundSetEnabled 0 1", "MapSoundSetEnabled 1 1"}));
 }
 
@@ -336,7 +336,8 @@ TEST_F(MapFacadeTest, HighDetailRaisesTheModelCountersOnce) {
   MapSetPref(MAP_PREF_NO_LOD, 1);
   EXPECT_EQ(FacadeDoubles::Get().renderMode, 1);
   EXPECT_EQ(FacadeDoubles::Get().maxDetail, 1);
-  EXPECT_EQ(FacadeDoubles::Calls("TerrainSetLodScale"), Strings{"TerrainSetLodScale 10"});
+  EXPECT_EQ(FacadeDoubles::Calls("TerrainSetDetailScale"), Strings{"TerrainSetDetailScale 10"});
+  EXPECT_EQ(FacadeDoubles::Calls("TerrainSetViewScale"), Strings{"TerrainSetViewScale 2"});
   EXPECT_EQ(FacadeDoubles::Calls("EnvSetHazeScale"), Strings{"EnvSetHazeScale 1.55"});
   MapSetPref(MAP_PREF_NO_LOD, 0);
   MapSetPref(MAP_PREF_NO_LOD, 0);

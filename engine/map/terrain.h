@@ -22,15 +22,20 @@ void        TerrainDestroy(TrnTerrain* terrain);
 bool        TrnBloat(const MathRect& mapRect, uint32_t stripDataLength, const void* stripData, CMsProgress* progress,
                      CArray<uint8_t>* buffer);
 
-// The terrain's per-frame work, preferences and queries. Not built yet: the
-// terrain draws nothing and every height sample reads 0 (flat ground).
+// The terrain's per-frame work and preferences (engine/map/terrain).
 void       TerrainUpdate(TrnTerrain* terrain, const GrPoint3& eye, const GrPoint3& target, uint32_t flag);
 void       TerrainRender(TrnTerrain* terrain, uint32_t pass, CArray<HGrModel>* models);
 void       TerrainFlush(TrnTerrain* terrain);
 void       TerrainSetBudget(TrnTerrain* terrain, uint32_t budget);
-void       TerrainSetUpdating(TrnTerrain* terrain, bool on);
-void       TerrainSetLodScale(TrnTerrain* terrain, float scale);
+void       TerrainEnableUpdate(TrnTerrain* terrain, bool enable);
+void       TerrainSetDetailScale(TrnTerrain* terrain, float scale);
+void       TerrainSetViewScale(uint32_t scale);
 void       TerrainApplyPrefs(TrnTerrain* terrain);
+// The module-wide preferences: 1 reflections (below 4), 2 texture quality
+// (below 5); a value out of range is refused, logged.
+uint32_t   TerrainGetPref(uint32_t pref);
+void       TerrainSetPref(uint32_t pref, uint32_t value);
+// Lighting, overlays and queries. Not built yet: the terrain reads flat.
 void       TerrainSetLighting(TrnTerrain* terrain, const uint8_t sunColor[3], float sunIntensity,
                               const uint8_t ambientColor[3], float ambientIntensity, const GrPoint3& direction);
 void       TerrainSetOverlayTexture(TrnTerrain* terrain, HGrTexture texture);
@@ -42,7 +47,3 @@ bool       TerrainIntersect(TrnTerrain* terrain, const GrPoint3& start, const Gr
 bool       TerrainGetTile(TrnTerrain* terrain, const GrPoint2& point, uint32_t* tile);
 uint32_t   TerrainGetTileAttributes(TrnTerrain* terrain, uint32_t tile);
 void       TerrainGetElementSize(GrPoint2* out, uint32_t element);
-// The module-wide preferences: 1 reflections (below 4), 2 texture quality
-// (below 5).
-uint32_t   TerrainGetPref(uint32_t pref);
-void       TerrainSetPref(uint32_t pref, uint32_t value);

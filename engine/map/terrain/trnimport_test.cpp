@@ -176,7 +176,7 @@ TEST(TrnMap, SmallestTerrainsGridsAndWalkers) {
   EXPECT_EQ(dims.x, 64u);
   EXPECT_TRUE(std::equal(h.begin(), h.end(), copy.Ptr()));
   // The chunk box of chunk (1, 0).
-  const TrnChunkBox box = TrnMapGetChunkBox(&t->mapMgr, t->rect, 1, 0);
+  const TrnChunkBounds box = TrnMapGetChunkBox(&t->mapMgr, t->rect, 1, 0);
   EXPECT_EQ(box.x0, -3072.0f + 3072.0f);
   EXPECT_EQ(box.y1, 3072.0f);
   EXPECT_EQ(box.y0, 0.0f);
@@ -284,8 +284,8 @@ TEST(TrnImport, LowLevelsAreRaisedAndViewDistancesRounded) {
       {0, 0, 0.005f, 3, 0.01f, 0.01f},
       {4607, 0.2f, 0.3f, 3, 0.2f, 0.3f},
       {3072 * 7.4f, -1, 1, 7, 0.01f, 1},
-      {3072 * 12.6f, 2, 2, 13, 2, 2},
-      {1e30f, 0.5f, 0.5f, 0x3FFFFF, 0.5f, 0.5f},  // huge, but no fault
+      {3072 * 12.6f, 2, 2, 12, 2, 2},  // the radius stays within 3..12
+      {1e30f, 0.5f, 0.5f, 12, 0.5f, 0.5f},  // huge, but no fault
   };
   for (const Case& k : cases) {
     TrnTestChunk c;

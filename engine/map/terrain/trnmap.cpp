@@ -58,11 +58,11 @@ void TrnMapComputeAllRanges(TrnMapMgr* mgr) {
   TrnMapComputeRanges(mgr, 0, 0, mgr->dims.x / CHUNK_SIZE, mgr->dims.y / CHUNK_SIZE);
 }
 
-TrnChunkBox TrnMapGetChunkBox(const TrnMapMgr* mgr, const MathRect& rect, uint32_t cx, uint32_t cy) {
+TrnChunkBounds TrnMapGetChunkBox(const TrnMapMgr* mgr, const MathRect& rect, uint32_t cx, uint32_t cy) {
   const uint32_t nx    = mgr->dims.x / CHUNK_SIZE;
   const uint64_t index = (uint64_t)cy * nx + cx;
   ASSERT(cx < nx && index < mgr->ranges.Count());
-  TrnChunkBox box;
+  TrnChunkBounds box;
   box.x0 = rect.x0 + (float)(CHUNK_SIZE * cx) * XY_DIST;
   box.x1 = box.x0 + CHUNK_SIZE * XY_DIST;
   box.y1 = rect.y1 - (float)(CHUNK_SIZE * cy) * XY_DIST;

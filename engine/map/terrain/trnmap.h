@@ -34,7 +34,7 @@ struct TrnMapMgr {
   uint32_t GetTileCount() const { return tileTypes.Count(); }
 };
 
-struct TrnChunkBox {
+struct TrnChunkBounds {
   float x0, y0, x1, y1, z0, z1;
 };
 
@@ -47,7 +47,7 @@ void TrnMapMgrFree(TrnMapMgr* mgr);
 // samples.
 void TrnMapComputeRanges(TrnMapMgr* mgr, uint32_t cx0, uint32_t cy0, uint32_t cx1, uint32_t cy1);
 void TrnMapComputeAllRanges(TrnMapMgr* mgr);
-TrnChunkBox TrnMapGetChunkBox(const TrnMapMgr* mgr, const MathRect& rect, uint32_t cx, uint32_t cy);
+TrnChunkBounds TrnMapGetChunkBox(const TrnMapMgr* mgr, const MathRect& rect, uint32_t cx, uint32_t cy);
 
 // Walkers over the sample rectangle {x0, y0, x1, y1} (x1, y1 exclusive, at
 // most dims + 1) of the height grid and the tile id grid.

@@ -1,42 +1,10 @@
-// The terrain record's later members as far as the import needs them: the
-// chunk grid, the task queues, the update manager's view radius and the
-// texturing settings. Their work comes with the chunk, update and texturing
-// code.
+// Texturing's settings as the import hands them over. The texturing work
+// itself comes later; the texture task's light phases and a stand-in final
+// phase live with the update manager.
 #include <cmath>
 
 #include "base/rtl/str.h"
 #include "engine/map/terrain/trnterrain.h"
-
-void TrnChunkGridInit(TrnChunkGrid* grid, Tiled2dDims terrainDims) {
-  grid->m_gridDims = {terrainDims.x / CHUNK_SIZE, terrainDims.y / CHUNK_SIZE};
-  grid->chunks.SetCountExact(grid->m_gridDims.x * grid->m_gridDims.y);
-  MemZero(grid->chunks.Ptr(), grid->chunks.Bytes());
-}
-void TrnChunkGridFree(TrnChunkGrid* grid) {
-  grid->chunks.Clear();
-  grid->chunks.Trim();
-  grid->m_gridDims = {0, 0};
-}
-
-void TrnTaskMgrInit(TrnTaskMgr*) {}
-void TrnTaskMgrFree(TrnTaskMgr*) {}
-
-void TrnUpdateInit(TrnUpdateMgr* mgr) { mgr->m_viewRadius = 8; }
-void TrnUpdateFree(TrnUpdateMgr*) {}
-void TrnUpdateFlush(TrnTerrain*) {}
-void TrnUpdateSetViewDistance(TrnTerrain* terrain, float distance) {
-  ASSERT(terrain && distance >= 0);
-  // A distance beyond the conversion's range is as far as any radius goes.
-  float chunks = distance / 3072.0f;
-  if (!(chunks <= 4194303.0f))
-    chunks = 4194303.0f;
-  uint32_t r = MathFloatToFixed22(chunks);
-  terrain->updateMgr.m_viewRadius = r < 3 ? 3 : r;
-}
-void TerrainApplyPrefs(TrnTerrain* terrain) {
-  ASSERTMSG(terrain, "terrainPtr");
-  ASSERTMSG(terrain->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
-}
 
 void TrnTexInit(TrnTexture* tex) {
   tex->m_displayMode = 0;
@@ -61,6 +29,14 @@ static void FreeTileTextures(TrnTexture* tex) {
 }
 
 void TrnTexDestroy(TrnTexture* tex) {
+  FREE(tex->m_shadow);
+  FREE(tex->m_lightBuf);
+  tex->m_shadow = tex->m_lightBuf = nullptr;
+  tex->m_lightMap.Clear();
+  tex->m_lightMap.Trim();
+  tex->m_standIn.Clear();
+  tex->m_standIn.Trim();
+  tex->m_hasLightMap = false;
   FREE(tex->shinyTexture);
   tex->shinyTexture = nullptr;
   FreeTileTextures(tex);

@@ -23,6 +23,14 @@ struct TrnTexture {
   float             shinyScale     = 0.0f;
   float             shinyStrength  = 0.0f;
   CArray<wchar_t*>  tileTextures;
+  // Work of the texture task on one chunk: its shadow bitmap, its light
+  // rows and the encoded light map (from the light phase until the final
+  // phase makes the light texture).
+  uint8_t*          m_shadow   = nullptr;  // 272 rows of 34 bytes
+  uint8_t*          m_lightBuf = nullptr;  // 256 x 256
+  CArray<uint8_t>   m_lightMap;
+  bool              m_hasLightMap = false;
+  CArray<uint16_t>  m_standIn;  // the light rows in grey (RGB565) for the stand-in material
 };
 
 void TrnTexInit(TrnTexture* tex);

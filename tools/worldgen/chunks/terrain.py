@@ -369,7 +369,8 @@ def intensity(heights, elevation):
     """One byte a sample: t = the lit share of the summed unit normals of the
     four triangles around the sample (up, centre, left), (up, right, centre),
     (left, centre, down), (centre, right, down), the sum normalised with the
-    runtime's fast reciprocal square root; 255 (1 - (1 - t)^4) rounded.
+    runtime's fast reciprocal square root; 255 (1 - (1 - t)^4) rounded, the
+    power as two squarings.
     Neighbours beyond the terrain take the centre height. Float32 throughout."""
     f = np.float32
     z = heights.astype(f)
@@ -390,7 +391,10 @@ def intensity(heights, elevation):
     scale = fastmath.recip_sqrt(total[0] * total[0] + total[1] * total[1] + total[2] * total[2])
     lx, lz = np.cos(f(elevation)), np.sin(f(elevation))
     t = np.clip(total[0] * scale * lx + total[2] * scale * lz, f(0), f(1))
-    return np.rint(f(255) * (f(1) - (f(1) - t) ** 4)).astype(np.uint8)
+    # The fourth power as two squarings, as the client takes it (a library
+    # power function may round differently).
+    s = f(1) - t
+    return np.rint(f(255) * (f(1) - (s * s) * (s * s))).astype(np.uint8)
 
 
 def bit_list(values, width):

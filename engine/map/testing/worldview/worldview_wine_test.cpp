@@ -4,6 +4,7 @@
 // committed picture (OV_WORLDVIEW_WRITE_PICTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@
 #include "engine/gr/gr.h"
 #include "engine/gr/img/img.h"
 #include "engine/map/map.h"
+#include "engine/map/mapvis.h"
+#include "engine/map/terrain.h"
+#include "engine/map/terrain/trnimport.h"
 #include "engine/map/maptest.h"
 #include "ov/ui/testing/uipicture.h"
 
@@ -155,6 +159,66 @@ TEST_F(WorldView, OutpostInTheDeveloperView) {
     ExpectPicture(c.picture, frame);
   }
   MapSetPref(MAP_PREF_VIS_DEBUG, 0);
+}
+
+// The generator's hills terrain, built through the terrain's chunk functions
+// (its map chunk does not convert yet) and drawn shaded by its light maps
+// from three cameras, every chunk visible.
+TEST_F(WorldView, HillsTerrainShaded) {
+  Store("outpost");
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
+  std::vector<uint8_t> data = WorldgenRead("terrain/hills.bloat");
+  ASSERT_FALSE(data.empty());
+  CMsProgress progress;
+  MsProgressInit(&progress, nullptr, nullptr);
+  TrnTerrain* t = TerrainCreateFromData(MathRect{0, 0, 24576, 24576}, 0, (uint32_t)data.size(), data.data(), L"",
+                                        &progress);
+  ASSERT_TRUE(t);
+  const Camera cameras[] = {
+      {"hills_south", {12288, 1000, -5000}, {12288, 12288, 0}},
+      {"hills_above", {12288, 12288, -14000}, {12300, 12400, 0}},
+      {"hills_corner", {2000, 22000, -3500}, {9000, 15000, 0}},
+  };
+  for (const Camera& c : cameras) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 40000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+    GrPoint3 up = {0, 0, -1}, direction;
+    // The map's update and render pass set up the frame as the game does;
+    // only the hills' models are drawn.
+    MapUpdate(1.0f / 30, c.eye, c.target, up, &direction);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, c.target, up);
+    CArray<HGrModel> mapModels, models;
+    uint32_t         clear = 0, colour = 0;
+    MapRender(1.0f / 30, &mapModels, nullptr, &clear, &colour);
+    MapVisSetAllVisible();
+    for (int i = 0; i < 4; ++i)
+      TerrainUpdate(t, c.eye, c.target, 1);
+    TerrainRender(t, 0, &models);
+    for (HGrModel m : models)
+      GrModelCaptureTransforms(m);
+    EXPECT_GT(models.Count(), 8u) << c.picture;
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
+    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+    std::vector<uint32_t> image(W * H, 0);
+    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(device);
+    // The ground covers the lower half, and it is shaded, not one colour.
+    std::vector<uint32_t> seen;
+    size_t                ground = 0;
+    for (uint32_t y = H / 2; y < H; ++y)
+      for (uint32_t x = 0; x < W; x += 7) {
+        const uint32_t p = image[y * W + x] & 0xFFFFFF;
+        ground += p != (BACKGROUND & 0xFFFFFF);
+        if (seen.size() < 64 && std::find(seen.begin(), seen.end(), p) == seen.end())
+          seen.push_back(p);
+      }
+    EXPECT_GT(ground, (size_t)(W / 7) * (H / 2) * 9 / 10) << c.picture;
+    EXPECT_GT(seen.size(), 16u) << c.picture;
+    ExpectPicture(c.picture, image);
+  }
+  TerrainDestroy(t);
 }
 
 }  // namespace

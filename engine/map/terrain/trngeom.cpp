@@ -1,0 +1,76 @@
+// Chunk vertices, sample normals and the full-detail quads.
+#include "engine/map/terrain/trngeom.h"
+
+#include "base/rtl/err.h"
+#include "base/rtl/mem.h"
+#include "engine/map/terrain/trnterrain.h"
+
+void TrnSampleNormal(TrnTerrain* terrain, uint32_t sx, uint32_t sy, float out[3]) {
+  const CTiled2d<float>& g = terrain->mapMgr.heights;
+  const float            h = g.At(sx, sy);
+  const float hR = sx < terrain->dims.x ? g.At(sx + 1, sy) : h;
+  const float hL = sx > 0 ? g.At(sx - 1, sy) : h;
+  const float hU = sy > 0 ? g.At(sx, sy - 1) : h;
+  const float hD = sy < terrain->dims.y ? g.At(sx, sy + 1) : h;
+  out[0] = (hR - hL) / 96.0f;
+  out[1] = (hU - hD) / 96.0f;
+  out[2] = -2.0f;
+}
+
+void TrnBuildVertices(TrnUpdateMgr* mgr, TrnTerrain* terrain, TrnChunkCoord coord) {
+  if (mgr->m_vertexCacheCoord[0] == (int32_t)coord.x && mgr->m_vertexCacheCoord[1] == (int32_t)coord.y)
+    return;
+  const TrnBoxTables& t  = TrnBoxTables_();
+  const float         x0 = terrain->rect.x0 + 96.0f * (float)(32 * coord.x);
+  const float         y1 = terrain->rect.y1 - 96.0f * (float)(32 * coord.y);
+  for (uint32_t r = 0; r <= 32; ++r)
+    for (uint32_t i = 0; i <= 32; ++i) {
+      TrnVertex&     v  = mgr->m_vertices[t.xyToId[r * 33 + i]];
+      const uint32_t sx = 32 * coord.x + i, sy = 32 * coord.y + r;
+      v.pos[0] = x0 + 96.0f * (float)i;
+      v.pos[1] = y1 - 96.0f * (float)r;
+      v.pos[2] = terrain->mapMgr.heights.At(sx, sy);
+      TrnSampleNormal(terrain, sx, sy, v.normal);
+      v.uv[0] = t.texCoord[i];
+      v.uv[1] = t.texCoord[r];
+    }
+  mgr->m_vertexCacheCoord[0] = (int32_t)coord.x;
+  mgr->m_vertexCacheCoord[1] = (int32_t)coord.y;
+}
+
+void TrnBuildFullVertices(TrnUpdateMgr* mgr, TrnTerrain* terrain, TrnChunkCoord coord) {
+  FREE(mgr->m_fullVertices);
+  mgr->m_fullVertices = (TrnFullVertex*)ALLOCZERO(sizeof(TrnFullVertex) * TRN_FULL_VERTICES);
+  float          normals[33 * 33][3];
+  const uint32_t sx0 = 32 * coord.x, sy0 = 32 * coord.y;
+  for (uint32_t r = 0; r <= 32; ++r)
+    for (uint32_t i = 0; i <= 32; ++i)
+      TrnSampleNormal(terrain, sx0 + i, sy0 + r, normals[r * 33 + i]);
+  const float    x0 = terrain->rect.x0 + 96.0f * (float)(32 * coord.x);
+  const float    y1 = terrain->rect.y1 - 96.0f * (float)(32 * coord.y);
+  TrnFullVertex* v  = mgr->m_fullVertices;
+  for (uint32_t r = 0; r < 32; ++r)
+    for (uint32_t c = 0; c < 32; ++c)
+      for (uint32_t k = 0; k < 4; ++k, ++v) {
+        const uint32_t i = c + (k & 1), j = r + (k >> 1);
+        v->pos[0] = x0 + 96.0f * (float)i;
+        v->pos[1] = y1 - 96.0f * (float)j;
+        v->pos[2] = terrain->mapMgr.heights.At(sx0 + i, sy0 + j);
+        MemCopy(v->normal, normals[j * 33 + i], sizeof(v->normal));
+        // Until texturing places its layers, they read the chunk's own
+        // coordinates.
+        v->uv[0] = (float)i / 32.0f;
+        v->uv[1] = (float)j / 32.0f;
+        for (uint32_t l = 0; l < 3; ++l)
+          v->layers[2 * l] = v->uv[0], v->layers[2 * l + 1] = v->uv[1];
+      }
+}
+
+void TrnQuadIndicesFill(uint16_t* indices) {
+  for (uint32_t k = 0; k < 1024; ++k) {
+    uint16_t* o = indices + 6 * k;
+    const uint16_t b = (uint16_t)(4 * k);
+    o[0] = b, o[1] = (uint16_t)(b + 1), o[2] = (uint16_t)(b + 2);
+    o[3] = (uint16_t)(b + 2), o[4] = (uint16_t)(b + 1), o[5] = (uint16_t)(b + 3);
+  }
+}
