@@ -231,7 +231,7 @@ void  ModelSetBlitTexture(HModel, uint32_t, HGrTexture) {}
 void  ModelSetTexCacheFlag(uint32_t) {}
 void  ModelAdvanceTime(float) {}
 void  ModelSetWind(const GrPoint3&) {}
-void  ModelSetTexturePreload(bool on) { Call("ModelSetTexturePreload %d", on); }
+void  ModelPushSyncTextures(bool on) { Call("ModelPushSyncTextures %d", on); }
 void  ModelSetView(const GrPoint3& eye, const GrPoint3&) { Call("ModelSetView %g %g %g", eye.x, eye.y, eye.z); }
 bool  GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
   *bottom = *top = 0;

@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/model/mdlint.h"
+#include "engine/model/mdltex.h"
 
 namespace {
 
@@ -265,7 +266,10 @@ void ModelSetOpacityCurrent(CModel* m, uint32_t value) {
   if (!(m->flags & MDLI_VALID))
     return;
   value &= 0xFF;
-  m->opacityCurrent = value;  // one material serves both sets until materials are built
+  bool crossed      = (m->opacityCurrent == 255) != (value == 255);
+  m->opacityCurrent = value;
+  if (crossed)
+    MdlModelApplyMaterials(m);  // the translucent set below 255
   m->flags |= MDLI_OPACITY_CHANGED | MDLI_DIRTY;
   for (MdlAttachSlot& slot : m->m_actionPoints)
     for (HModel child : slot.children) {
@@ -283,4 +287,7 @@ void ModelSetRenderFlags(HModel model, uint32_t value) {
     GrModelSetSortKey(m->m_grEffectModel, value);
 }
 
-void ModelShutdown() { ModelRecordFreeUnused(); }
+void ModelShutdown() {
+  ModelRecordFreeUnused();
+  MdlTexShutdown();
+}

@@ -194,7 +194,10 @@ struct MdlRecord {
 
 struct MdlGeometry : MdlRecord {
   MdlGeometry() { kind = MDL_KIND_GEOMETRY; }
-  ~MdlGeometry() override { ReleaseGeosets(); }
+  ~MdlGeometry() override {
+    ReleaseGeosets();
+    ReleaseTextures();
+  }
   void ReleaseGeosets();
   void Clear() override;
   // Parts that make a model valid.
@@ -232,6 +235,13 @@ struct MdlGeometry : MdlRecord {
   // Shared by every instance: built once by the first.
   bool                           resolved = false;
   std::vector<HGrGeoset>         grGeosets[3];
+  // Textures and material sets (mdltex): one handle per base texture name,
+  // per blit id the shared modifiable copy and its blit source, and the
+  // material sets built on this geometry (held or idle).
+  std::vector<HGrTexture>        baseTexs;
+  HGrTexture                     blitCopies[6] = {}, blitSources[6] = {};
+  std::vector<struct MdlMtlSet*> mtlSets;
+  void                           ReleaseTextures();
 };
 
 struct MdlCylinder {
@@ -401,7 +411,12 @@ class CModel : public CHandleObject {
   std::vector<std::pair<uint32_t, uint32_t>> soundVars;
   std::vector<MdlAmbientSound> ambient;
   float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
-  HGrMaterial                  material = nullptr;  // the one white material of every component
+  HGrMaterial                  material = nullptr;  // the placeholder's white material
+  struct MdlMtlSet*            opaqueSet = nullptr;  // mdltex: the id word's set
+  struct MdlMtlSet*            translucentSet = nullptr;
+  uint8_t                      ids[4] = {};  // largest first, 0 empty
+  uint32_t                     variant = 0;
+  int32_t                      readyTime = 0;  // model clock when the textures were ready, 0 not yet
   CModel*                      linkParent = nullptr;  // while linked
   bool                         composite = false;     // made by ModelCreateComposite
 };

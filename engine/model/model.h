@@ -99,8 +99,17 @@ void   ModelPushMaxDetail(int delta);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
 
+// While pushed (counted), new material sets load their textures at once and
+// every model counts as having its textures.
+void ModelPushSyncTextures(bool push);
+// Ids 0..255 (at most four, sorted) key the model's materials and effects.
+// Variants: 0 normal, 1 mip-level colours, 2 complexity colours (0 for any
+// other value). Material parameters 0..3 (3 the model colour).
+uint32_t ModelSetVariant(HModel model, uint32_t variant);
+void     ModelSetMaterialParam(HModel model, uint32_t index, const float value[4]);
+// A white 4 x 4 DXT1 texture of 3 levels (a stand-in for a texture).
+HGrTexture MdlTexWhite(uint32_t textureFlags);
 // Declared here for callers; built with the models.
-void ModelSetTexturePreload(bool on);
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
 // The model effects table from a model effects file (archive name).
 bool ModelEffectsInitialize(const wchar_t* fileName);

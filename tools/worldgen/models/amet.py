@@ -30,7 +30,7 @@ CONST_VALUES = [(1.0, 0.5, 0.25, 1.0), (0.0, 0.0, 2.0, 0.5)]
 def plain_effects():
     """Per key: flags and layers {op, kind, index, flags, word} (file codes)."""
     return {
-        1: (0, []),                                          # 0 layers
+        1: (1, []),                                          # 0 layers, flags still apply
         2: (1, [(1, 0, 0, 0x1, -1)]),
         3: (2, [(9, 1, 0, 0x9, -2), (8, 0, 2, 0x804, 0)]),
         8: (1, [(1, 2, 0, 0, -3)]),                          # a layer without texture
