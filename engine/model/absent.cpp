@@ -15,7 +15,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void ModelAnimate(HModel, float, CArray<HGrModel>*, uint32_t) { NotBuilt(); }
 void ModelStopAction(HModel, uint32_t, uint32_t) { NotBuilt(); }
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
   NotBuilt();
@@ -51,11 +50,6 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   return false;
 }
 void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
-void     ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
-float    ModelGetScale(HModel) { return 1.0f; }
-void ModelSetScale(HModel, float) { NotBuilt(); }
-void ModelAdvanceTime(float) { NotBuilt(); }
-void ModelSetWind(const GrPoint3&) { NotBuilt(); }
 
 void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }
 bool GrBoundTestModel(const HGrModel*, float* bottom, float* top) {

@@ -58,6 +58,8 @@ void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
 
 }  // namespace
 
+void ModelDetachAt(CModel* parent, size_t slot, size_t index) { Detach(parent, &parent->m_actionPoints[slot], index); }
+
 void ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind) {
   // The parent's geosets are its first submodels; a parent without them
   // (or showing the placeholder) binds nothing.

@@ -277,6 +277,17 @@ struct MdlCurve {
   std::vector<uint8_t> keys;
 };
 
+// A bone: pivot, flags (bits 0-7 the pop count) and its key tracks, whose
+// times and values sit in the skeleton's key arrays from the given index.
+struct MdlBone {
+  float    pivot[3];
+  uint32_t flags;
+  uint32_t count[3];      // translation, rotation, scale keys
+  uint32_t times[3];      // first index in keyTimes
+  uint32_t values[3];     // first index in keyValues
+};
+constexpr unsigned MDL_MAX_BONE_MARKS = 28;  // nesting the transform stack takes
+
 struct MdlSkeleton : MdlRecord {
   MdlSkeleton() { kind = MDL_KIND_SKELETON; }
   ~MdlSkeleton() override { ReleaseLineage(); }
@@ -295,6 +306,9 @@ struct MdlSkeleton : MdlRecord {
   float                       scale = 0;
   uint32_t                    boneCount = 0;
   int32_t                     boneWord = 0;
+  std::vector<MdlBone>        bones;
+  std::vector<int32_t>        keyTimes;   // ticks
+  std::vector<float>          keyValues;
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
   std::vector<uint32_t>       soundSequence;
@@ -364,6 +378,12 @@ bool     MdlEffectModelBuild(CModel* model, uint32_t kind);
 // After a rebuild: the view of the instance's kind made again.
 void     MdlEffectModelRebuild(CModel* model);
 
+// A sequence slot: flags, time (ticks within the bank's time line) and
+// the sequence's index.
+struct MdlSlotState {
+  uint32_t flags, time, sequence;
+};
+
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
 struct MdlAttachSlot {
@@ -395,7 +415,7 @@ class CModel : public CHandleObject {
   float          impostorDistanceSq = 0;
   uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
-  struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
+  MdlSlotState   sequenceSlots[2] = {};  // the primary slot and the blend slot
   std::vector<HGrLight>        lights;
   std::vector<HGrCloud>        clouds;
   std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0
@@ -416,7 +436,11 @@ class CModel : public CHandleObject {
   struct MdlMtlSet*            translucentSet = nullptr;
   uint8_t                      ids[4] = {};  // largest first, 0 empty
   uint32_t                     variant = 0;
-  int32_t                      readyTime = 0;  // model clock when the textures were ready, 0 not yet
+  uint32_t                     readyTime = 0;  // model clock when the textures were ready
+  bool                         readyKnown = false;
+  // Blend state (ticks, the ratio 0..1).
+  int32_t                      blendElapsed = 0, blendDuration = 0, rampIn = 0, rampOut = 0;
+  float                        blendRatio = 0;
   CModel*                      linkParent = nullptr;  // while linked
   bool                         composite = false;     // made by ModelCreateComposite
 };
@@ -435,5 +459,7 @@ void     ModelSpawnEvent(CModel* model, size_t index, uint32_t time);
 // Binds (or with bind false unbinds) the child's mesh emitters (cloud
 // emitters of kind 2) to the parent's geosets.
 void     ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind);
+// Unlinks the child at index of the parent's action-point slot.
+void     ModelDetachAt(CModel* parent, size_t slot, size_t index);
 // Sets the current opacity (what the update pass and impostors do).
 void     ModelSetOpacityCurrent(CModel* m, uint32_t value);

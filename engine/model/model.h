@@ -154,6 +154,17 @@ bool     GrBoundTestModel(const HGrModel* models, float* bottom, float* top);
 // The positions (and directions) of the model's action points with the key
 // appended; their count (0 when it has none).
 uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>* directions);
+// Placement: forward and up are unit vectors (others are logged and give
+// forward (0, 1, 0), up (0, 0, -1)); a position that is not finite is
+// refused, logged. PositionOnly translates without orientation.
+uint32_t ModelSetPosition(HModel model, const GrPoint3& position, const GrPoint3& forward, const GrPoint3& up);
+void     ModelSetPositionOnly(HModel model, const GrPoint3& position);
+// The model matrix rows of a placement, scaled.
+void     ModelComputePlacementRows(const GrPoint3& origin, const GrPoint3& forward, const GrPoint3& up, float scale,
+                                   float row0[4], float row1[4], float row2[4]);
+// Transform stack 2 becomes the model's matrix; with copy also its
+// graphics models' slot 0.
+void     ModelLoadWorldMatrix(HModel model, bool copy);
 // Declared here for callers; built with the models (the pregame scene).
 void     ModelSetScale(HModel model, float scale);
 void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
