@@ -433,12 +433,19 @@ float MdlSequenceStep(CModel* m, int32_t d) {
 
 uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
                       int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity) {
-  // Matrix levels and marks of the walk: the reader bounds the nesting.
-  Mat      levels[MDL_MAX_BONE_MARKS + 1];
-  uint32_t markCount = 0, palette = 0;
-  Mat current;
-  memcpy(current, world, sizeof(Mat));
+  // The marks of the walk point at the matrices they restore: the world's
+  // or a bone's (in the palette, or in scratch for bones without a slot).
+  // The reader bounds the nesting.
+  struct Box {
+    float m[3][4];
+  };
+  static std::vector<Box> scratch;
   size_t bones = std::min({s->bones.size(), bank1->bones.size(), bank2->bones.size()});
+  if (scratch.size() < bones)
+    scratch.resize(bones);
+  const float(*marks[MDL_MAX_BONE_MARKS + 1])[4];
+  uint32_t     markCount = 0, palette = 0;
+  const float(*current)[4] = world;
   for (size_t i = 0; i < bones; ++i) {
     const MdlBone& b   = s->bones[i];
     uint32_t       pop = b.flags & 0xFF;
@@ -446,9 +453,9 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
     // previous bone, 1: its sibling).
     if (pop > markCount || markCount + 1 - pop > MDL_MAX_BONE_MARKS)
       break;  // the reader refuses such skeletons
-    memcpy(levels[markCount++], current, sizeof(Mat));
+    marks[markCount++] = current;
     markCount -= pop;
-    memcpy(current, levels[markCount - 1], sizeof(Mat));
+    current = marks[markCount - 1];
 
     const MdlBone& k1 = bank1->bones[i];
     const MdlBone& k2 = bank2->bones[i];
@@ -475,7 +482,7 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
       memcpy(Q, Q1, sizeof(Q));
     }
     (void)hasT;
-    Mat local, next;
+    Mat local;
     if (hasR) {
       MdlRotationRows(Q, P, local);
     } else {
@@ -489,10 +496,9 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
     // Then back by the pivot.
     for (int r = 0; r < 3; ++r)
       local[r][3] -= local[r][0] * b.pivot[0] + local[r][1] * b.pivot[1] + local[r][2] * b.pivot[2];
-    Mul(current, local, next);
-    memcpy(current, next, sizeof(Mat));
-    if (!(b.flags & (1u << 28)) && palette < capacity)
-      memcpy(out[palette++], current, sizeof(Mat));
+    float(*target)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
+    Mul(current, local, target);
+    current = target;
   }
   return palette;
 }
