@@ -328,7 +328,7 @@ void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoin
   GrPoint3 direction;
   MapUpdate(0, eye, target, up, &direction);
   ModelPushRenderMode(1);
-  ModelSetTexturePreload(true);
+  ModelPushSyncTextures(true);
   MapRenderReflection(0, 0, nullptr);
   ModelSetView(eye, direction);
   uint32_t overlays = map->renderFlags & MAP_RENDER_OVERLAYS;
@@ -337,7 +337,7 @@ void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoin
   MapRender(0, &map->renderModels, nullptr, &clear, &color);
   map->renderFlags |= overlays;
   ModelPushRenderMode(-1);
-  ModelSetTexturePreload(false);
+  ModelPushSyncTextures(false);
   if (renderTarget) {
     GrDeviceSetRenderTarget(nullptr, renderTarget, true);
     GrDeviceClear(nullptr, 3, color);

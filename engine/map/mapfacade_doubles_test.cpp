@@ -192,7 +192,6 @@ void SndSetListener(const float position[3], const float[3]) {
 void SndUpdate() { Call("SndUpdate"); }
 
 // Models: the whole absent set, the counters and view recorded.
-void ModelAnimate(HModel, float, CArray<HGrModel>*, uint32_t) {}
 void ModelStopAction(HModel, uint32_t, uint32_t) {}
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
   if (state)
@@ -211,7 +210,6 @@ void ModelPushMaxDetail(int delta) {
   Get().maxDetail += delta;
   Call("ModelPushMaxDetail %d", delta);
 }
-bool ModelEffectsInitialize(const wchar_t*) { return false; }
 void ModelImpostorStart() {}
 void ModelImpostorStop() {}
 bool PostProcEnable() { return false; }
@@ -223,17 +221,6 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   return false;
 }
 void  ModelSetSequenceFlags(HModel, uint32_t, uint32_t) {}
-void  ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) {}
-void  ModelAddId(HModel, uint8_t) {}
-void  ModelRemoveId(HModel, uint8_t) {}
-float ModelGetScale(HModel) { return 1.0f; }
-bool  ModelGetTexCacheFlag() { return false; }
-void  ModelSetScale(HModel, float) {}
-void  ModelSetBlitTexture(HModel, uint32_t, HGrTexture) {}
-void  ModelSetTexCacheFlag(uint32_t) {}
-void  ModelAdvanceTime(float) {}
-void  ModelSetWind(const GrPoint3&) {}
-void  ModelSetTexturePreload(bool on) { Call("ModelSetTexturePreload %d", on); }
 void  ModelSetView(const GrPoint3& eye, const GrPoint3&) { Call("ModelSetView %g %g %g", eye.x, eye.y, eye.z); }
 bool  GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
   *bottom = *top = 0;

@@ -15,7 +15,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void ModelAnimate(HModel, float, CArray<HGrModel>*, uint32_t) { NotBuilt(); }
 void ModelStopAction(HModel, uint32_t, uint32_t) { NotBuilt(); }
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
   NotBuilt();
@@ -29,10 +28,6 @@ void MdlBloatAbort(void** state) {
 }
 void ModelPushRenderMode(int) { NotBuilt(); }
 void ModelPushMaxDetail(int) { NotBuilt(); }
-bool ModelEffectsInitialize(const wchar_t*) {
-  NotBuilt();
-  return false;
-}
 void ModelImpostorStart() { NotBuilt(); }
 void ModelImpostorStop() { NotBuilt(); }
 bool PostProcEnable() {
@@ -55,18 +50,7 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   return false;
 }
 void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
-void     ModelSetPositionDir(HModel, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
-void     ModelAddId(HModel, uint8_t) { NotBuilt(); }
-void     ModelRemoveId(HModel, uint8_t) { NotBuilt(); }
-float    ModelGetScale(HModel) { return 1.0f; }
-bool     ModelGetTexCacheFlag() { return false; }
-void ModelSetScale(HModel, float) { NotBuilt(); }
-void ModelSetBlitTexture(HModel, uint32_t, HGrTexture) { NotBuilt(); }
-void ModelSetTexCacheFlag(uint32_t) { NotBuilt(); }
-void ModelAdvanceTime(float) { NotBuilt(); }
-void ModelSetWind(const GrPoint3&) { NotBuilt(); }
 
-void ModelSetTexturePreload(bool) { NotBuilt(); }
 void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }
 bool GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
   NotBuilt();

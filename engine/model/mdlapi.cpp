@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/model/mdlint.h"
+#include "engine/model/mdltex.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void Detach(CModel* parent, MdlAttachSlot* slot, size_t index) {
 }
 
 }  // namespace
+
+void ModelDetachAt(CModel* parent, size_t slot, size_t index) { Detach(parent, &parent->m_actionPoints[slot], index); }
 
 void ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind) {
   // The parent's geosets are its first submodels; a parent without them
@@ -265,7 +268,10 @@ void ModelSetOpacityCurrent(CModel* m, uint32_t value) {
   if (!(m->flags & MDLI_VALID))
     return;
   value &= 0xFF;
-  m->opacityCurrent = value;  // one material serves both sets until materials are built
+  bool crossed      = (m->opacityCurrent == 255) != (value == 255);
+  m->opacityCurrent = value;
+  if (crossed)
+    MdlModelApplyMaterials(m);  // the translucent set below 255
   m->flags |= MDLI_OPACITY_CHANGED | MDLI_DIRTY;
   for (MdlAttachSlot& slot : m->m_actionPoints)
     for (HModel child : slot.children) {
@@ -283,4 +289,7 @@ void ModelSetRenderFlags(HModel model, uint32_t value) {
     GrModelSetSortKey(m->m_grEffectModel, value);
 }
 
-void ModelShutdown() { ModelRecordFreeUnused(); }
+void ModelShutdown() {
+  ModelRecordFreeUnused();
+  MdlTexShutdown();
+}

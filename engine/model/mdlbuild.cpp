@@ -13,6 +13,7 @@
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
 #include "engine/model/mdlint.h"
+#include "engine/model/mdltex.h"
 
 namespace {
 
@@ -354,6 +355,7 @@ CModel::~CModel() {
   ReleaseEffects();
   HandleRelease(m_grModel);
   HandleRelease(m_grEffectModel);
+  MdlModelReleaseSets(this);
   ModelImpostorDestroy(impostor);
   ModelRecordRelease(m_geom, false);
   ModelRecordRelease(m_skel, false);
@@ -409,7 +411,14 @@ void CModel::Build() {
     components.insert(components.end(), cloths.begin(), cloths.end());
     components.insert(components.end(), lightnings.begin(), lightnings.end());
     components.insert(components.end(), streaks.begin(), streaks.end());
+    // Materials of the instance's sets (the translucent one while faded).
+    MdlModelBuildSets(this);
+    MdlMtlSet* set = (opacityCurrent < 255 && !(flags & MDLI_KEEP_OPAQUE)) ? translucentSet : opaqueSet;
+    std::vector<uint32_t>    indices = MdlComponentMaterials(m_geom);
     std::vector<HGrMaterial> materials(components.size(), material);
+    for (size_t i = 0; i < materials.size() && i < indices.size(); ++i)
+      if (indices[i] < set->materials.size())
+        materials[i] = set->materials[indices[i]];
     uint32_t                 colour = (opacityCurrent & 0xFF) << 24 |
                       (uint32_t)(int)(255 * materialParams[3][0]) << 16 |
                       (uint32_t)(int)(255 * materialParams[3][1]) << 8 | (uint32_t)(int)(255 * materialParams[3][2]);
@@ -636,6 +645,7 @@ void ModelBuildCombined(HModel model, uint32_t geomCount, const wchar_t* const* 
     oldKeys.push_back(p.key);
   ModelRefillSkeleton(m->m_skel);
 
+  MdlModelReleaseSets(m);
   m->m_geom->Clear();
   if (m->detailFlags & 0x10)
     m->flags &= ~MODEL_CREATE_DETAIL_20;

@@ -200,7 +200,10 @@ struct MdlRecord {
 
 struct MdlGeometry : MdlRecord {
   MdlGeometry() { kind = MDL_KIND_GEOMETRY; }
-  ~MdlGeometry() override { ReleaseGeosets(); }
+  ~MdlGeometry() override {
+    ReleaseGeosets();
+    ReleaseTextures();
+  }
   void ReleaseGeosets();
   void Clear() override;
   // Parts that make a model valid.
@@ -239,6 +242,13 @@ struct MdlGeometry : MdlRecord {
   // Shared by every instance: built once by the first.
   bool                           resolved = false;
   std::vector<HGrGeoset>         grGeosets[3];
+  // Textures and material sets (mdltex): one handle per base texture name,
+  // per blit id the shared modifiable copy and its blit source, and the
+  // material sets built on this geometry (held or idle).
+  std::vector<HGrTexture>        baseTexs;
+  HGrTexture                     blitCopies[6] = {}, blitSources[6] = {};
+  std::vector<struct MdlMtlSet*> mtlSets;
+  void                           ReleaseTextures();
 };
 
 struct MdlCylinder {
@@ -285,6 +295,17 @@ struct MdlCurve {
   std::vector<uint8_t> keys;
 };
 
+// A bone: pivot, flags (bits 0-7 the pop count) and its key tracks, whose
+// times and values sit in the skeleton's key arrays from the given index.
+struct MdlBone {
+  float    pivot[3];
+  uint32_t flags;
+  uint32_t count[3];      // translation, rotation, scale keys
+  uint32_t times[3];      // first index in keyTimes
+  uint32_t values[3];     // first index in keyValues
+};
+constexpr unsigned MDL_MAX_BONE_MARKS = 28;  // nesting the transform stack takes
+
 struct MdlSkeleton : MdlRecord {
   MdlSkeleton() { kind = MDL_KIND_SKELETON; }
   ~MdlSkeleton() override { ReleaseLineage(); }
@@ -307,6 +328,9 @@ struct MdlSkeleton : MdlRecord {
   uint32_t                    visTrackCount = 0;
   std::vector<MdlBoneList>    boneLists;
   uint32_t                    lastPopCount = 0;  // matrix stack depth left after the last transform
+  std::vector<MdlBone>        bones;
+  std::vector<int32_t>        keyTimes;   // ticks
+  std::vector<float>          keyValues;
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
   std::vector<uint32_t>       soundSequence;
@@ -376,6 +400,12 @@ bool     MdlEffectModelBuild(CModel* model, uint32_t kind);
 // After a rebuild: the view of the instance's kind made again.
 void     MdlEffectModelRebuild(CModel* model);
 
+// A sequence slot: flags, time (ticks within the bank's time line) and
+// the sequence's index.
+struct MdlSlotState {
+  uint32_t flags, time, sequence;
+};
+
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
 struct MdlAttachSlot {
@@ -407,7 +437,7 @@ class CModel : public CHandleObject {
   float          impostorDistanceSq = 0;
   uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
-  struct { uint32_t flags, time, sequence; } sequenceSlots[2] = {};
+  MdlSlotState   sequenceSlots[2] = {};  // the primary slot and the blend slot
   std::vector<HGrLight>        lights;
   std::vector<HGrCloud>        clouds;
   std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0
@@ -423,7 +453,16 @@ class CModel : public CHandleObject {
   std::vector<std::pair<uint32_t, uint32_t>> soundVars;
   std::vector<MdlAmbientSound> ambient;
   float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
-  HGrMaterial                  material = nullptr;  // the one white material of every component
+  HGrMaterial                  material = nullptr;  // the placeholder's white material
+  struct MdlMtlSet*            opaqueSet = nullptr;  // mdltex: the id word's set
+  struct MdlMtlSet*            translucentSet = nullptr;
+  uint8_t                      ids[4] = {};  // largest first, 0 empty
+  uint32_t                     variant = 0;
+  uint32_t                     readyTime = 0;  // model clock when the textures were ready
+  bool                         readyKnown = false;
+  // Blend state (ticks, the ratio 0..1).
+  int32_t                      blendElapsed = 0, blendDuration = 0, rampIn = 0, rampOut = 0;
+  float                        blendRatio = 0;
   CModel*                      linkParent = nullptr;  // while linked
   bool                         composite = false;     // made by ModelCreateComposite
 };
@@ -442,5 +481,7 @@ void     ModelSpawnEvent(CModel* model, size_t index, uint32_t time);
 // Binds (or with bind false unbinds) the child's mesh emitters (cloud
 // emitters of kind 2) to the parent's geosets.
 void     ModelBindMeshEmitters(CModel* child, const CModel* parent, bool bind);
+// Unlinks the child at index of the parent's action-point slot.
+void     ModelDetachAt(CModel* parent, size_t slot, size_t index);
 // Sets the current opacity (what the update pass and impostors do).
 void     ModelSetOpacityCurrent(CModel* m, uint32_t value);

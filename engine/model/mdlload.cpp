@@ -53,13 +53,6 @@ constexpr uint32_t MODEL_VERSION   = 38;
 uint32_t MaterialCount(const MdlGeometry* g) { return (uint32_t)(g->plain.size() + g->binary.size()); }
 
 // Strictly increasing float key times (NaN fails).
-bool TimesIncrease(const uint8_t* keys, uint32_t count, uint32_t stride) {
-  for (uint32_t i = 1; i < count; ++i)
-    if (!(Read<float>(keys + (uint64_t)i * stride) > Read<float>(keys + (uint64_t)(i - 1) * stride)))
-      return false;
-  return true;
-}
-
 bool ReadPlainMaterials(MdlGeometry* g, Cursor* c, uint32_t m, uint32_t s, uint32_t mode) {
   uint64_t need = (uint64_t)m * 8 + (uint64_t)s * (2 + 1 + 4 + 1 + 1) + (mode ? s : 0);
   if (!c->Has(need))
@@ -610,24 +603,52 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   s->boneWord  = Read<int32_t>(h + 0x30);
   if (!s->boneCount || !c.Has((uint64_t)s->boneCount * 16))
     return 12;
+  // Each bone restores the level of a mark its pop count back: no deeper
+  // than the marks laid, and no more marks than the transform stack takes.
+  const uint8_t* headers = c.Take((uint64_t)s->boneCount * 16);
+  s->bones.resize(s->boneCount);
   s->transforms.resize(s->boneCount);
+  uint32_t marks = 0;
   for (uint32_t i = 0; i < s->boneCount; ++i) {
-    memcpy(&s->transforms[i], c.Take(16), 16);
-    s->transforms[i].fifth = i;  // the bone's key block
+    MdlBone& b = s->bones[i];
+    memcpy(b.pivot, headers + i * 16, 12);
+    b.flags      = Read<uint32_t>(headers + i * 16 + 12);
+    // The same header as a transform for combining, with its key block.
+    MdlTransform& t = s->transforms[i];
+    memcpy(t.pivot, b.pivot, 12);
+    t.word  = b.flags;
+    t.fifth = i;
+    uint32_t pop = b.flags & 0xFF;
+    if (pop > marks || marks + 1 - pop > MDL_MAX_BONE_MARKS)
+      return 12;
+    marks = marks + 1 - pop;
   }
+  // Key blocks: the counts, then per kind the times (ticks, rising) and the
+  // values (3, 4 and 3 floats).
   uint64_t keysOfAll = 0;
   for (uint32_t i = 0; i < s->boneCount; ++i) {
     if (!c.Has(6))
       return 12;
+    MdlBone& b = s->bones[i];
     uint32_t n[3] = {c.At<uint16_t>(0), c.At<uint16_t>(2), c.At<uint16_t>(4)};
     c.Take(6);
-    const uint32_t stride[3] = {16, 20, 16};
+    const uint32_t floats[3] = {3, 4, 3};
     for (int k = 0; k < 3; ++k) {
-      if (!c.Has((uint64_t)n[k] * stride[k]))
+      if (!c.Has((uint64_t)n[k] * (4 + floats[k] * 4)))
         return 12;
-      const uint8_t* keys = c.Take((uint64_t)n[k] * stride[k]);
-      if (!TimesIncrease(keys, n[k], stride[k]))
-        return 12;
+      const uint8_t* times = c.Take((uint64_t)n[k] * 4);
+      b.count[k]  = n[k];
+      b.times[k]  = (uint32_t)s->keyTimes.size();
+      b.values[k] = (uint32_t)s->keyValues.size();
+      for (uint32_t j = 0; j < n[k]; ++j) {
+        int32_t t = Read<int32_t>(times + j * 4);
+        if (j && t <= s->keyTimes.back())
+          return 12;
+        s->keyTimes.push_back(t);
+      }
+      const uint8_t* values = c.Take((uint64_t)n[k] * floats[k] * 4);
+      for (uint32_t j = 0; j < n[k] * floats[k]; ++j)
+        s->keyValues.push_back(Read<float>(values + j * 4));
       keysOfAll += n[k];
     }
   }

@@ -245,6 +245,7 @@ void ModelRefillSkeleton(MdlSkeleton* r) {
 
 void MdlGeometry::Clear() {
   ReleaseGeosets();
+  ReleaseTextures();
   ClearKeepingPlace(this);
 }
 

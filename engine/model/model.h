@@ -99,8 +99,17 @@ void   ModelPushMaxDetail(int delta);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
 
+// While pushed (counted), new material sets load their textures at once and
+// every model counts as having its textures.
+void ModelPushSyncTextures(bool push);
+// Ids 0..255 (at most four, sorted) key the model's materials and effects.
+// Variants: 0 normal, 1 mip-level colours, 2 complexity colours (0 for any
+// other value). Material parameters 0..3 (3 the model colour).
+uint32_t ModelSetVariant(HModel model, uint32_t variant);
+void     ModelSetMaterialParam(HModel model, uint32_t index, const float value[4]);
+// A white 4 x 4 DXT1 texture of 3 levels (a stand-in for a texture).
+HGrTexture MdlTexWhite(uint32_t textureFlags);
 // Declared here for callers; built with the models.
-void ModelSetTexturePreload(bool on);
 // Starts loading a model file (archive name) into the model cache; returns
 // at once.
 void ModelPreload(const wchar_t* fileName);
@@ -148,6 +157,17 @@ bool     GrBoundTestModel(const HGrModel* models, float* bottom, float* top);
 // The positions (and directions) of the model's action points with the key
 // appended; their count (0 when it has none).
 uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>* directions);
+// Placement: forward and up are unit vectors (others are logged and give
+// forward (0, 1, 0), up (0, 0, -1)); a position that is not finite is
+// refused, logged. PositionOnly translates without orientation.
+uint32_t ModelSetPosition(HModel model, const GrPoint3& position, const GrPoint3& forward, const GrPoint3& up);
+void     ModelSetPositionOnly(HModel model, const GrPoint3& position);
+// The model matrix rows of a placement, scaled.
+void     ModelComputePlacementRows(const GrPoint3& origin, const GrPoint3& forward, const GrPoint3& up, float scale,
+                                   float row0[4], float row1[4], float row2[4]);
+// Transform stack 2 becomes the model's matrix; with copy also its
+// graphics models' slot 0.
+void     ModelLoadWorldMatrix(HModel model, bool copy);
 // Declared here for callers; built with the models (the pregame scene).
 void     ModelSetScale(HModel model, float scale);
 void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);

@@ -236,13 +236,13 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   GmCamGetStartView(open->startX, open->startY, open->startAngle, &eye, &target);
   GrPoint3 down = {0, 0, -1}, look;
   MapUpdate(0, eye, target, down, &look);
-  ModelSetTexturePreload(true);
+  ModelPushSyncTextures(true);
   MapRenderReflection(0, 0, nullptr);
   GrPoint3 back = {-look.x, -look.y, -look.z};
   ModelSetView(eye, back);
   CArray<HGrModel> models;
   MapRender(0, &models, nullptr, nullptr, nullptr);
-  ModelSetTexturePreload(false);
+  ModelPushSyncTextures(false);
   GrDeviceFlush(nullptr);
 }
 

@@ -425,8 +425,8 @@ TEST_F(UiGameTest, MapOpenWarmsTheMapUp) {
   EXPECT_EQ(1u, result);
   EXPECT_EQ((std::vector<std::string>{"DownloadSetMode 4", "SndStopAll 500", "MapOpen 40", "MapSetMissionId 41",
                                       "SndSetMapId 41", "SndMusicSetMode 1", "AgentSetWorldBounds", "AvInit",
-                                      "MapUpdate 0", "ModelSetTexturePreload 1", "MapRenderReflection 0 0",
-                                      "ModelSetView -0 -1 -0", "MapRender 0 1", "ModelSetTexturePreload 0",
+                                      "MapUpdate 0", "ModelPushSyncTextures 1", "MapRenderReflection 0 0",
+                                      "ModelSetView -0 -1 -0", "MapRender 0 1", "ModelPushSyncTextures 0",
                                       "GrDeviceFlush"}),
             UiDoubles::Calls());
   // Connect flag 0 set: the loading screen ends with the cinematic.

@@ -266,7 +266,7 @@ void MapRenderReflection(float elapsed, uint32_t count, const HGrModel*) {
 void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>*, uint32_t*, uint32_t*) {
   Call("MapRender %g %d", elapsed, models != nullptr);
 }
-void ModelSetTexturePreload(bool on) { Call("ModelSetTexturePreload %d", on); }
+void ModelPushSyncTextures(bool on) { Call("ModelPushSyncTextures %d", on); }
 void ModelSetView(const GrPoint3&, const GrPoint3& dir) { Call("ModelSetView %g %g %g", dir.x, dir.y, dir.z); }
 void SndUpdate() { Call("SndUpdate"); }
 void SndStopAll(uint32_t ms) { Call("SndStopAll %u", ms); }

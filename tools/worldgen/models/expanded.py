@@ -330,13 +330,17 @@ def skeleton(desc, sections=None):
         body += struct.pack('<I5f', p['key'], *p.get('rest', (0, 0, 0, 0, 0)))
     mark('action_points', s)
     s = len(body)
-    for _ in bones:
-        body += struct.pack('<fffI', 0, 0, 0, 0)
+    for b in bones:
+        body += struct.pack('<fffI', *b.get('pivot', (0, 0, 0)), b.get('flags', 0))
+    # Key blocks: the counts, then per kind all times (ticks) and all values.
+    # A key is a time in seconds (default values) or (ticks, values).
+    defaults = {'t': (1, 2, 3), 'r': (0, 0, 0, 1), 's': (1, 1, 1)}
     for b in bones:
         body += struct.pack('<HHH', len(b['t']), len(b['r']), len(b['s']))
-        body += b''.join(struct.pack('<ffff', t, 1, 2, 3) for t in b['t'])
-        body += b''.join(struct.pack('<fffff', t, 0, 0, 0, 1) for t in b['r'])
-        body += b''.join(struct.pack('<ffff', t, 1, 1, 1) for t in b['s'])
+        for kind in 't', 'r', 's':
+            keys = [k if isinstance(k, tuple) else (int(round(k * 100000)), defaults[kind]) for k in b[kind]]
+            body += b''.join(struct.pack('<i', k[0]) for k in keys)
+            body += b''.join(struct.pack('<%df' % len(k[1]), *k[1]) for k in keys)
     mark('bones', s)
     s = len(body)
     for n in rec12:

@@ -1,0 +1,54 @@
+#pragma once
+// Inside the models: placement, the model clock, sequence slots and
+// posing (mdlpose), used by the update pass (mdlupdate).
+#include <cstdint>
+
+#include "engine/model/mdlint.h"
+
+constexpr int32_t MDL_TICKS_PER_SECOND = 100000;
+// Seconds to ticks, truncated toward zero (what ModelAnimate and
+// ModelAdvanceTime take).
+int32_t  MdlTicks(float seconds);
+// The model clock (ticks, wrapping at 2^32: take differences modulo 2^32).
+uint32_t MdlClock();
+void     MdlSetClock(uint32_t ticks);  // tests
+
+// Key lookup of interpolated tracks: the lower key and the fraction.
+void  MdlKeyLookup(const int32_t* times, uint32_t count, int32_t t, uint32_t* lo, float* fraction);
+// The index of the last key at or before t (step tracks).
+uint32_t MdlKeyStep(const int32_t* times, uint32_t count, int32_t t);
+// Normalised linear interpolation on the shorter arc.
+void  MdlNlerp(const float q0[4], const float q1[4], float f, float out[4]);
+// The rows of a rotation (x, y, z, w) and a position.
+void  MdlRotationRows(const float q[4], const float p[3], float rows[3][4]);
+// The model matrix's rows of a placement (oriented or translated only),
+// with the scale applied.
+void  MdlPlacementRows(const GrPoint3& p, const GrPoint3& f, const GrPoint3& u, bool oriented, float scale,
+                       float rows[3][4]);
+
+// Key ranges a slot's advance fires: sound keys (sequence-relative ticks)
+// and spawn events (absolute), half open [from, to).
+struct MdlFireSink {
+  virtual void SoundKeys(const MdlSkeleton* s, uint32_t sequence, int32_t from, int32_t to) = 0;
+  virtual void Spawns(const MdlSkeleton* s, int32_t from, int32_t to) = 0;
+};
+// Advances a slot by d ticks; whether it still animates.
+bool  MdlAdvanceSlot(const MdlSkeleton* s, MdlSlotState* slot, int32_t d, MdlFireSink* sink);
+float MdlBlendEnvelope(int32_t elapsed, int32_t duration, int32_t rampIn, int32_t rampOut);
+// The sequence step of a model: the blend weight (0: the primary slot only).
+float MdlSequenceStep(CModel* m, int32_t d);
+// Poses the bones into out (one 3 x 4 matrix per palette slot) from the
+// world rows: with the blend weight, primary slot time t1 and blend slot
+// time t2. Returns the palette count.
+uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
+                      int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity);
+// Poses the model and hands its palette to its graphics models.
+void  MdlPoseModel(CModel* m, float w);
+// The skeleton whose keys a sequence plays (its bank).
+const MdlSkeleton* MdlSequenceBank(const MdlSkeleton* s, uint32_t sequence);
+// Fired ranges (tests replace the sink; null restores the model's own).
+void  MdlSetFireSink(MdlFireSink* sink);
+// The wind vector (cloth and clouds read it).
+GrPoint3 MdlGetWind();
+// The particle life a finished one-shot model waits for (tests replace it).
+void     MdlSetParticleLifeProbe(float (*probe)(CModel*));

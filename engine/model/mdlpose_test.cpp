@@ -1,0 +1,336 @@
+// Model animation and the update pass against numpy (testdata/
+// gen_mdlanim.py): key lookup, nlerp, rotation and model rows, slot
+// advances with their fired ranges, seam smoothing and a posed skeleton;
+// placement checks, the model clock's wrap, and the update pass (queueing,
+// fade-in, null queue, finished one-shot children).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grtest.h"
+#include "engine/model/mdlpose.h"
+#include "engine/model/mdltex.h"
+#include "engine/sound/testing/snddouble.h"
+
+namespace {
+
+#include "mdlanim.inc"
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring AnimPath(const std::string& n) { return Wide(std::string(OV_MODEL_ANIM_DIR) + "/" + n); }
+std::wstring ModelPath(const std::string& n) { return Wide(std::string(OV_MODELGEN_DIR) + "/models/" + n); }
+
+struct Lines {
+  static inline std::vector<std::wstring> lines;
+  static void Sink(int, const wchar_t* text) { lines.push_back(text); }
+  Lines() {
+    lines.clear();
+    LogSinkRegister(Sink);
+  }
+  ~Lines() { LogSinkUnregister(Sink); }
+  int Count(const std::wstring& part) const {
+    int n = 0;
+    for (const std::wstring& l : lines)
+      n += l.find(part) != std::wstring::npos;
+    return n;
+  }
+};
+
+TEST(ModelAnimation, SecondsBecomeTruncatedTicks) {
+  EXPECT_EQ(1600, MdlTicks(0.016f));
+  EXPECT_EQ(100000, MdlTicks(1.0f));
+  EXPECT_EQ(-1600, MdlTicks(-0.016f));
+  EXPECT_EQ(0, MdlTicks(std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_EQ(0, MdlTicks(1e30f));
+}
+
+TEST(ModelAnimation, KeyLookupBeforeBetweenAndAfterKeys) {
+  for (const KeyCase& c : kKeyCases) {
+    uint32_t lo;
+    float    f;
+    MdlKeyLookup(kKeyTimes, 5, c.t, &lo, &f);
+    EXPECT_EQ(c.lo, lo) << c.t;
+    EXPECT_EQ(c.f, f) << c.t;
+  }
+  // Step tracks: the last key at or before the time.
+  EXPECT_EQ(0u, MdlKeyStep(kKeyTimes, 5, -9000));
+  EXPECT_EQ(1u, MdlKeyStep(kKeyTimes, 5, 999));
+  EXPECT_EQ(3u, MdlKeyStep(kKeyTimes, 5, 3000));
+  EXPECT_EQ(4u, MdlKeyStep(kKeyTimes, 5, 3001));
+}
+
+TEST(ModelAnimation, NlerpWithItsNewtonStepAndRows) {
+  for (const NlerpCase& c : kNlerpCases) {
+    float out[4];
+    MdlNlerp(c.q0, c.q1, c.f, out);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(c.out[i], out[i], 2e-6f) << i;
+  }
+  for (const RowsCase& c : kRowsCases) {
+    float r[3][4];
+    MdlRotationRows(c.q, c.p, r);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_NEAR(c.rows[i], r[i / 4][i % 4], 1e-5f * std::max(1.0f, std::fabs(c.rows[i]))) << i;
+  }
+  for (const PlaceCase& c : kPlaceCases) {
+    float r[3][4];
+    MdlPlacementRows(GrPoint3{c.p[0], c.p[1], c.p[2]}, GrPoint3{c.f[0], c.f[1], c.f[2]},
+                     GrPoint3{c.u[0], c.u[1], c.u[2]}, true, c.scale, r);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_NEAR(c.rows[i], r[i / 4][i % 4], 1e-4f * std::max(1.0f, std::fabs(c.rows[i]))) << i;
+  }
+}
+
+// Records the fired ranges.
+struct Recorder : MdlFireSink {
+  std::vector<std::array<int32_t, 3>> ranges;
+  void SoundKeys(const MdlSkeleton*, uint32_t, int32_t from, int32_t to) override { ranges.push_back({0, from, to}); }
+  void Spawns(const MdlSkeleton*, int32_t from, int32_t to) override { ranges.push_back({1, from, to}); }
+};
+
+TEST(ModelAnimation, SlotAdvancesLoopPlayOnceAndHoldWithTheirRanges) {
+  MdlSkeleton s;
+  for (const auto& q : kAdvanceSequences)
+    s.sequences.push_back({1, 0, (uint32_t)q[0], (uint32_t)q[1], 0, (uint32_t)q[2], 0, 0});
+  for (const AdvanceCase& c : kAdvanceCases) {
+    Recorder     r;
+    MdlSlotState slot{c.flags, (uint32_t)c.t, c.sequence};
+    bool         animating = MdlAdvanceSlot(&s, &slot, c.d, &r);
+    SCOPED_TRACE(testing::Message() << c.sequence << " " << c.flags << " " << c.t << " " << c.d);
+    EXPECT_EQ(c.t2, (int32_t)slot.time);
+    EXPECT_EQ(c.animating != 0, animating);
+    // Sound keys first, then spawns, as the oracle lists them.
+    std::vector<std::array<int32_t, 3>> got = r.ranges;
+    std::stable_sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+    ASSERT_EQ(c.rangeCount, got.size());
+    for (uint32_t i = 0; i < c.rangeCount; ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(c.ranges[i][k], got[i][k]) << i;
+  }
+}
+
+TEST(ModelAnimation, BlendEnvelope) {
+  EXPECT_FLOAT_EQ(0.5f, MdlBlendEnvelope(500, 10000, 1000, 2000));
+  EXPECT_FLOAT_EQ(1.0f, MdlBlendEnvelope(5000, 10000, 1000, 2000));
+  EXPECT_FLOAT_EQ(0.25f, MdlBlendEnvelope(9500, 10000, 1000, 2000));
+}
+
+struct Animated : GrFixture {
+  std::vector<HModel> models;
+  void SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    SndDouble::Reset();
+    ModelSetKeepRecords(0);
+    MdlSetClock(1000);
+  }
+  void TearDown() override {
+    for (size_t i = models.size(); i-- > 0;)
+      HandleClose(models[i]);
+    MdlTexSetReadyProbe(nullptr);
+    MdlSetParticleLifeProbe(nullptr);
+    ModelShutdown();
+    GrFixture::TearDown();
+  }
+  HModel Make(const std::wstring& name, uint32_t flags = 0) {
+    HModel m = ModelCreate(name.c_str(), GrPoint3{0, 0, 0}, flags, nullptr);
+    models.push_back(m);
+    return m;
+  }
+};
+
+TEST_F(Animated, SeamSmoothingWithinATenthOfASecond) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel* c = ModelGet(m);
+  for (const SeamCase& k : kSeamCases) {
+    SCOPED_TRACE(testing::Message() << k.start << " " << k.end << " " << k.t);
+    c->m_skel->sequences[0].start = (uint32_t)k.start;
+    c->m_skel->sequences[0].end   = (uint32_t)k.end;
+    c->sequenceSlots[0]           = {0, (uint32_t)k.t, 0};
+    c->sequenceSlots[1]           = {0, 0xDEAD, 0};
+    float w                       = MdlSequenceStep(c, 0);
+    EXPECT_NEAR(k.w, w, 1e-6f);
+    EXPECT_EQ(k.blendTime < 0 ? 0xDEADu : (uint32_t)k.blendTime, c->sequenceSlots[1].time);
+  }
+  c->m_skel->sequences[0].start = 0;
+  c->m_skel->sequences[0].end   = 100000;
+}
+
+TEST_F(Animated, PosedPaletteMatchesNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  const MdlSkeleton* s = ModelGet(m)->m_skel;
+  ASSERT_EQ(4u, s->bones.size());
+  const float* k = kPosePlacement;
+  float        world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  for (const PoseCase& c : kPoseCases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " " << c.t2 << " " << c.w);
+    float    palette[4][3][4];
+    uint32_t n = MdlPoseBones(s, s, c.t1, s, c.t2, c.w, world, palette, 4);
+    ASSERT_EQ(3u, n);  // bone 2 has no palette slot
+    for (uint32_t b = 0; b < 3; ++b)
+      for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(c.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
+  }
+}
+
+TEST_F(Animated, SkeletonsNestedBeyondTheStackAreRefused) {
+  for (const char* name : {"bad_pop.mdl", "too_deep.mdl"}) {
+    Lines  log;
+    HModel m = Make(AnimPath(name));
+    EXPECT_FALSE(ModelIsValid(m)) << name;
+    EXPECT_GE(log.Count(L"(12)"), 1) << name;
+  }
+}
+
+TEST_F(Animated, PlacementChecksItsVectorsAndRefusesNonFinitePositions) {
+  HModel  m = Make(AnimPath("anim.mdl"));
+  CModel* c = ModelGet(m);
+  float   s = std::sqrt(1.005f);
+  {
+    Lines log;
+    ModelSetPosition(m, GrPoint3{1, 2, 3}, GrPoint3{s, 0, 0}, GrPoint3{0, 0, -1});
+    EXPECT_EQ(0, log.Count(L"Invalid"));
+    EXPECT_EQ(s, c->forward.x);
+  }
+  {
+    Lines log;
+    float b = std::sqrt(1.02f);
+    ModelSetPosition(m, GrPoint3{1, 2, 3}, GrPoint3{b, 0, 0}, GrPoint3{0, 0, -1});
+    EXPECT_EQ(1, log.Count(L"ModelSetPosition: Invalid forward("));
+    EXPECT_EQ(0.0f, c->forward.x);
+    EXPECT_EQ(1.0f, c->forward.y);
+    EXPECT_EQ(-1.0f, c->up.z);
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  {
+    Lines log;
+    ModelSetPosition(m, GrPoint3{4, 5, 6}, GrPoint3{nan, 0, 0}, GrPoint3{0, 0, -1});
+    EXPECT_EQ(1, log.Count(L"Invalid forward"));
+    EXPECT_EQ(1.0f, c->forward.y);
+    EXPECT_EQ(4.0f, c->position.x);
+    ModelSetPositionDir(m, GrPoint3{7, 5, 6}, GrPoint3{0, nan, 0});
+    EXPECT_EQ(1.0f, c->forward.y);
+    EXPECT_EQ(7.0f, c->position.x);
+  }
+  {
+    Lines log;
+    ModelSetPosition(m, GrPoint3{nan, 0, 0}, GrPoint3{0, 1, 0}, GrPoint3{0, 0, -1});
+    ModelSetPositionOnly(m, GrPoint3{0, std::numeric_limits<float>::infinity(), 0});
+    EXPECT_EQ(2, log.Count(L"Invalid position"));
+    EXPECT_EQ(7.0f, c->position.x);
+  }
+  ModelSetPositionOnly(m, GrPoint3{8, 9, 10});
+  EXPECT_FALSE(c->flags & MDLI_CREATED);
+  ModelSetScale(m, 1.0f);
+  EXPECT_EQ(1.0f, ModelGetScale(m));
+  EXPECT_DEATH(ModelSetScale(m, 0.0f), "scale>0");
+  EXPECT_DEATH(ModelSetScale(m, 10000.0f), "scale<10000.0f");
+}
+
+TEST_F(Animated, UnchangedModelsOnlyQueueAndANullQueueAdvancesSlotsOnly) {
+  HModel  m = Make(AnimPath("anim.mdl"), MODEL_CREATE_DETAIL_20);
+  CModel* c = ModelGet(m);
+  CArray<HGrModel> queue;
+  // A null queue: the slot moves, nothing is posed or queued.
+  ModelAnimate(m, 0.016f, nullptr, 0);
+  EXPECT_EQ(1600u, c->sequenceSlots[0].time);
+  EXPECT_FALSE(ModelIsPosed(m));
+  ModelAnimate(m, 0.0f, &queue, 0);
+  EXPECT_TRUE(ModelIsPosed(m));
+  EXPECT_EQ(1u, queue.Count());
+  // A box whose one-shot sequence has ended does not change after its
+  // next update: then it is only queued, never advanced.
+  HModel  box = Make(ModelPath("box.mdl"), MODEL_CREATE_DETAIL_20);
+  CModel* b   = ModelGet(box);
+  b->sequenceSlots[0].flags = 0x4;
+  b->sequenceSlots[0].time  = b->m_skel->sequences[0].end;
+  queue.Clear();
+  ModelAnimate(box, 0.016f, &queue, 0);
+  uint32_t time = b->sequenceSlots[0].time;
+  for (int i = 0; i < 3; ++i)
+    ModelAnimate(box, 0.016f, &queue, 0);
+  EXPECT_EQ(4u, queue.Count());
+  EXPECT_EQ(time, b->sequenceSlots[0].time);
+  EXPECT_FALSE(b->flags & 0xFC000000u);
+}
+
+bool s_ready;
+bool Ready(HGrMaterial) { return s_ready; }
+
+TEST_F(Animated, FadeInOverFourTenthsFromTheReadyTimeAcrossTheClocksWrap) {
+  MdlTexSetReadyProbe(Ready);
+  s_ready = false;
+  MdlSetClock(0x7FFFF000u);  // past 2^31 ticks within the fade
+  HModel           m = Make(AnimPath("anim.mdl"));
+  CModel*          c = ModelGet(m);
+  CArray<HGrModel> queue;
+  ModelAnimate(m, 0.0f, &queue, 0);
+  EXPECT_EQ(0u, queue.Count());  // not ready: not drawn
+  s_ready = true;
+  ModelAdvanceTime(0.05f);  // the ready time is the first update that finds them
+  ModelAnimate(m, 0.0f, &queue, 0);
+  EXPECT_EQ(0u, c->opacityCurrent);
+  EXPECT_EQ(0u, queue.Count());  // opacity 0 is not queued
+  // The translucent set draws while fading.
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  uint32_t   expected[] = {63, 127, 191, 255};
+  for (uint32_t step : expected) {
+    ModelAdvanceTime(0.1f);
+    ModelAnimate(m, 0.1f, &queue, 0);
+    EXPECT_EQ(step, c->opacityCurrent);
+    if (step < 255) {
+      EXPECT_EQ(HandleGetObject(c->translucentSet->materials[0], HandleKey("grmt")),
+                HandleGetObject(gm->m_submodel[0].material, HandleKey("grmt")));
+      EXPECT_EQ(step, gm->m_submodel[0].color >> 24);
+    }
+  }
+  EXPECT_EQ(HandleGetObject(c->opaqueSet->materials[0], HandleKey("grmt")),
+            HandleGetObject(gm->m_submodel[0].material, HandleKey("grmt")));
+  EXPECT_FALSE(c->detailFlags & 0x10);
+
+  // Creation flag 0x20: drawn at once, never fades.
+  s_ready    = false;
+  HModel  n  = Make(AnimPath("anim.mdl"), MODEL_CREATE_DETAIL_20);
+  CModel* nc = ModelGet(n);
+  queue.Clear();
+  ModelAnimate(n, 0.0f, &queue, 0);
+  EXPECT_EQ(255u, nc->opacityCurrent);
+  EXPECT_EQ(1u, queue.Count());
+}
+
+int s_lifeCalls;
+float Life(CModel*) { return ++s_lifeCalls < 2 ? 1.0f : 0.0f; }
+
+TEST_F(Animated, AFinishedOneShotChildWithParticlesStaysThenIsUnlinked) {
+  MdlSetParticleLifeProbe(Life);
+  s_lifeCalls      = 0;
+  HModel  parent   = Make(ModelPath("figure.mdl"), MODEL_CREATE_DETAIL_20);
+  HModel  child    = ModelCreate(AnimPath("anim.mdl").c_str(), GrPoint3{0, 0, 0}, MODEL_CREATE_DETAIL_20, nullptr);
+  CModel* p        = ModelGet(parent);
+  CModel* c        = ModelGet(child);
+  uint32_t key     = p->m_skel->actionPoints[0].key;
+  ModelLink(parent, key, child, MODEL_LINK_REQUIRE_VALID);
+  HandleClose(child);  // the parent holds it
+  c->sequenceSlots[0].flags = 0x4;  // play once
+  CArray<HGrModel> queue;
+  ModelAnimate(parent, 0.5f, &queue, 0);
+  EXPECT_EQ(1u, p->linkCount);
+  ModelAnimate(parent, 0.6f, &queue, 0);  // reaches the end: still animating this frame
+  EXPECT_EQ(1u, p->linkCount);
+  ModelAnimate(parent, 0.1f, &queue, 0);  // finished, particles left: hidden, kept
+  EXPECT_EQ(1u, p->linkCount);
+  EXPECT_TRUE(c->flags & 0x100000);
+  ModelAnimate(parent, 0.1f, &queue, 0);  // particles gone: unlinked
+  EXPECT_EQ(0u, p->linkCount);
+}
+
+}  // namespace

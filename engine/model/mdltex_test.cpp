@@ -1,0 +1,334 @@
+// Material sets and their materials on the recording back end: sharing,
+// the idle list and its sweep (across the 32-bit wrap), the texture-cache
+// flag, ids, variants, material parameters, the effects table's layers
+// and fallbacks (tools/worldgen/models/amet.py), the translucent forms in
+// their order and a material file that is not there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "engine/gr/grmaterial.h"
+#include "engine/gr/grmodel.h"
+#include "engine/gr/grtest.h"
+#include "engine/model/mdltex.h"
+#include "engine/sound/testing/snddouble.h"
+
+namespace {
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring ModelPath(const std::string& name) { return Wide(std::string(OV_MODELGEN_DIR) + "/models/" + name); }
+std::wstring AmetPath(const std::string& name) { return Wide(std::string(OV_AMET_DIR) + "/" + name); }
+
+struct Lines {
+  static inline std::vector<std::wstring> lines;
+  static void Sink(int, const wchar_t* text) { lines.push_back(text); }
+  Lines() {
+    lines.clear();
+    LogSinkRegister(Sink);
+  }
+  ~Lines() { LogSinkUnregister(Sink); }
+  int Count(const std::wstring& part) const {
+    int n = 0;
+    for (const std::wstring& l : lines)
+      n += l.find(part) != std::wstring::npos;
+    return n;
+  }
+};
+
+// A material's layers as the graphics layer keeps them.
+struct Described {
+  unsigned        count = 0;
+  const uint32_t* ops = nullptr;
+  const uint32_t* flags = nullptr;
+  uint32_t        materialFlags = 0;
+  unsigned        sortOrder = 0;
+};
+Described Describe(HGrMaterial m) {
+  Described           d;
+  CIGrTexture* const* textures;
+  IGrMaterialDescribe(m, &d.count, &textures, &d.ops, &d.flags, &d.materialFlags, &d.sortOrder);
+  return d;
+}
+CHandleObject* Obj(HGrMaterial m) { return HandleGetObject(m, HandleKey("grmt")); }
+bool IsFallback(HGrMaterial m) {
+  Described d = Describe(m);
+  return d.count == 1 && d.ops[0] == 0 && d.flags[0] == 0x400062 && d.materialFlags == 0x80;
+}
+
+struct MaterialSets : GrFixture {
+  std::vector<HModel> models;
+  HGrTexture          blits[MDL_BLIT_IDS] = {};
+  void SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    SndDouble::Reset();
+    ModelSetKeepRecords(0);
+    MdlMtlSetTickTotal(0);
+  }
+  void TearDown() override {
+    for (HModel m : models)
+      HandleClose(m);
+    ModelSetTexCacheFlag(0);
+    ModelShutdown();
+    EXPECT_EQ(0u, MdlMtlIdleCount());
+    GrFixture::TearDown();
+  }
+  HModel Make(const std::string& name, uint32_t flags = 0) {
+    HModel m = ModelCreate(ModelPath(name).c_str(), GrPoint3{0, 0, 0}, flags, nullptr);
+    models.push_back(m);
+    return m;
+  }
+  // A geometry of plain materials, one per list of stage operations.
+  static void Plain(MdlGeometry* g, const std::vector<std::vector<uint32_t>>& ops,
+                    const std::vector<uint32_t>& stageFlags = {}) {
+    g->textureNames = {L"a.dds"};
+    g->baseTexs.assign(1, nullptr);
+    for (const auto& m : ops) {
+      g->plain.push_back({0, 0, (uint32_t)m.size(), 0, 0, 0, 0});
+      for (uint32_t op : m)
+        g->slots.push_back({6, stageFlags.empty() ? 0x22u : stageFlags[g->slots.size()], 0, 0, 0, op, 0});
+    }
+  }
+};
+
+TEST_F(MaterialSets, InstancesShareASetAndAReleasedSetComesBackWithin10Seconds) {
+  MdlGeometry g;
+  Plain(&g, {{0}, {1}});
+  MdlMtlSet *a = nullptr, *b = nullptr;
+  uint32_t   fa = 0, fb = 0;
+  MdlMtlSetGet(&g, 0, blits, 0, &a, &fa);
+  MdlMtlSetGet(&g, 0, blits, 0, &b, &fb);
+  ASSERT_EQ(a, b);
+  EXPECT_EQ(2u, a->refCount);
+  EXPECT_EQ(2u, a->materials.size());
+  // Another key (the flags of creation flag 0x20) is another set.
+  MdlMtlSet* c  = nullptr;
+  uint32_t   fc = MODEL_CREATE_DETAIL_20;
+  MdlMtlSetGet(&g, 0, blits, 0, &c, &fc);
+  EXPECT_NE(a, c);
+  MdlMtlSetRelease(&g, c);
+
+  MdlMtlSetRelease(&g, a);
+  MdlMtlSetRelease(&g, a);
+  EXPECT_EQ(2u, MdlMtlIdleCount());
+  MdlMtlSetSweep(999999);
+  EXPECT_EQ(2u, MdlMtlIdleCount());
+  MdlMtlSet* again = nullptr;
+  MdlMtlSetGet(&g, 0, blits, 0, &again, &fa);
+  EXPECT_EQ(a, again);
+  EXPECT_EQ(1u, MdlMtlIdleCount());  // c stays idle; its 10 s are up first
+  MdlMtlSetSweep(1);
+  EXPECT_EQ(0u, MdlMtlIdleCount());
+  MdlMtlSetRelease(&g, again);
+  MdlMtlSetSweep(1000000);
+  EXPECT_EQ(0u, MdlMtlIdleCount());
+  EXPECT_TRUE(g.mtlSets.empty());
+}
+
+TEST_F(MaterialSets, TheSweepKeepsIdleSetsAcrossTheClocksWrap) {
+  MdlGeometry g;
+  Plain(&g, {{0}});
+  MdlMtlSetTickTotal(0x7FFF0000u);  // about 5 h 58 min of model time
+  MdlMtlSet* s = nullptr;
+  uint32_t   f = 0;
+  MdlMtlSetGet(&g, 0, blits, 0, &s, &f);
+  MdlMtlSetRelease(&g, s);
+  for (int i = 0; i < 100; ++i)
+    MdlMtlSetSweep(9000);  // across 2^31 ticks
+  EXPECT_EQ(1u, MdlMtlIdleCount());
+  MdlMtlSetSweep(100000);
+  EXPECT_EQ(0u, MdlMtlIdleCount());
+}
+
+TEST_F(MaterialSets, OnlyAChangedTextureCacheFlagFreesIdleSets) {
+  MdlGeometry g;
+  Plain(&g, {{0}});
+  MdlMtlSet* s = nullptr;
+  uint32_t   f = 0;
+  MdlMtlSetGet(&g, 0, blits, 0, &s, &f);
+  MdlMtlSetRelease(&g, s);
+  ModelSetTexCacheFlag(0);
+  EXPECT_EQ(1u, MdlMtlIdleCount());
+  ModelSetTexCacheFlag(1);
+  EXPECT_EQ(0u, MdlMtlIdleCount());
+  EXPECT_TRUE(ModelGetTexCacheFlag());
+  // With the flag a stage word with 0x2 and 0x20 passes 0x4 instead, and
+  // the material gets 0x2000.
+  s = nullptr;
+  MdlMtlSetGet(&g, 0, blits, 0, &s, &f);
+  Described d = Describe(s->materials[0]);
+  ASSERT_EQ(1u, d.count);
+  EXPECT_EQ(0x24u, d.flags[0] & 0x26);
+  EXPECT_TRUE(d.materialFlags & 0x2000);
+  MdlMtlSetRelease(&g, s);
+}
+
+TEST_F(MaterialSets, IdsKeySortedIntoTheIdWordAndAFifthIsIgnored) {
+  HModel m = Make("figure.mdl");
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel* c = ModelGet(m);
+  ModelAddId(m, 10);
+  ModelAddId(m, 3);
+  EXPECT_EQ(0x030Au, MdlModelIdWord(c));
+  EXPECT_EQ(0x030A, c->opaqueSet->type);
+  ModelAddId(m, 10);
+  EXPECT_EQ(0x030Au, MdlModelIdWord(c));
+  ModelAddId(m, 200);
+  ModelAddId(m, 7);
+  EXPECT_EQ(0x03070AC8u, MdlModelIdWord(c));
+  ModelAddId(m, 1);
+  EXPECT_EQ(0x03070AC8u, MdlModelIdWord(c));
+  ModelRemoveId(m, 10);
+  EXPECT_EQ(0x000307C8u, MdlModelIdWord(c));
+  EXPECT_EQ(0x0307C8, c->opaqueSet->type);
+  // The translucent set is drawn below full opacity.
+  ModelSetOpacityCurrent(c, 100);
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  EXPECT_EQ(Obj(c->translucentSet->materials[c->m_geom->geosets[0].material]), Obj(gm->m_submodel[0].material));
+  ModelSetOpacityCurrent(c, 255);
+  EXPECT_EQ(Obj(c->opaqueSet->materials[c->m_geom->geosets[0].material]), Obj(gm->m_submodel[0].material));
+}
+
+TEST_F(MaterialSets, ComplexityColoursOfVariant2) {
+  static const struct {
+    uint32_t parts, argb;
+  } cases[] = {{0, 0xFFFFFFFF}, {3, 0xFF66FF66}, {5, 0xFF00FF00}, {7, 0xFF66FF00},
+               {10, 0xFFFFFF00}, {12, 0xFFFF9900}, {15, 0xFFFF0000}, {20, 0xFFFF0000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.argb, MdlComplexityColour(c.parts)) << c.parts;
+
+  HModel m = Make("figure.mdl");
+  CModel* c = ModelGet(m);
+  EXPECT_EQ(1u, ModelSetVariant(m, 2));
+  EXPECT_EQ(MDL_SET_DEBUG, c->opaqueSet->type);
+  EXPECT_TRUE(c->flags & MDLI_KEEP_OPAQUE);
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  for (unsigned i = 0; i < c->m_geom->geosets.size(); ++i)
+    EXPECT_EQ(MdlComplexityColour(c->m_geom->PartCount()), gm->m_submodel[i].color | 0xFF000000u) << i;
+  EXPECT_EQ(0u, ModelSetVariant(m, 3));
+  EXPECT_EQ(2u, c->variant);
+  EXPECT_EQ(1u, ModelSetVariant(m, 0));
+  EXPECT_EQ(0, c->opaqueSet->type);
+}
+
+TEST_F(MaterialSets, MaterialParameterOneOnlyStores) {
+  HModel     m = Make("figure.mdl");
+  CModel*    c = ModelGet(m);
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  uint32_t   flags = c->flags, colour = gm->m_submodel[0].color;
+  const float v[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+  ModelSetMaterialParam(m, 1, v);
+  EXPECT_EQ(flags, c->flags);
+  EXPECT_EQ(colour, gm->m_submodel[0].color);
+  EXPECT_EQ(0.25f, c->materialParams[1][1]);
+  ModelSetMaterialParam(m, 3, v);
+  EXPECT_TRUE(c->flags & MDLI_OPACITY_CHANGED);
+}
+
+TEST_F(MaterialSets, EffectLayersFromTheTableAndTheirFallbacks) {
+  ASSERT_TRUE(ModelEffectsInitialize(AmetPath("effects_path.amet").c_str()));
+  MdlGeometry g;
+  Plain(&g, {{0}, {3}});
+  MdlMtlSet set;
+  set.geom    = &g;
+  set.effects = MdlEffectsTable(1);
+  // Key 3: the material's layer and the key's two, converted.
+  HGrMaterial m = MdlMtlPlain(&set, 0, 0, 3);
+  Described   d = Describe(m);
+  ASSERT_EQ(3u, d.count);
+  EXPECT_EQ(0u, d.ops[0]);
+  EXPECT_EQ(ModelConvertStageOp(9), d.ops[1]);
+  EXPECT_EQ(ModelConvertStageOp(8), d.ops[2]);
+  EXPECT_TRUE(set.instanceFlags & MDLI_PROJECTION_800);
+  HandleRelease(m);
+  // Key 10 has 17 layers: 16 in all.
+  m = MdlMtlPlain(&set, 0, 0, 10);
+  EXPECT_EQ(16u, Describe(m).count);
+  HandleRelease(m);
+  // Key 1 has no layers but still keeps the opaque set.
+  set.instanceFlags = 0;
+  m                 = MdlMtlPlain(&set, 0, 0, 1);
+  EXPECT_EQ(1u, Describe(m).count);
+  EXPECT_TRUE(set.instanceFlags & MDLI_KEEP_OPAQUE);
+  HandleRelease(m);
+  // A first operation of 3 never takes layers, whatever the key.
+  m = MdlMtlPlain(&set, 1, 0, 0x77);
+  EXPECT_EQ(1u, Describe(m).count);
+  HandleRelease(m);
+  {
+    Lines log;
+    m = MdlMtlPlain(&set, 0, 0, 0x77);
+    EXPECT_TRUE(IsFallback(m));
+    EXPECT_EQ(1, log.Count(L"no effect found for 0x77"));
+    HandleRelease(m);
+  }
+  // A damaged table is refused whole and leaves no effects.
+  {
+    Lines log;
+    EXPECT_FALSE(ModelEffectsInitialize(AmetPath("damaged/layer_colour_index.amet").c_str()));
+    EXPECT_EQ(1, log.Count(L"ModelEffectsInitialize() failed on file"));
+    EXPECT_TRUE(MdlEffectsTable(1)->table.Empty());
+    m = MdlMtlPlain(&set, 0, 0, 3);
+    EXPECT_TRUE(IsFallback(m));
+    HandleRelease(m);
+  }
+}
+
+TEST_F(MaterialSets, TranslucentFormsAreTriedInOrder) {
+  MdlGeometry g;
+  // Passes (first 0, later 13); additive (every operation 3, no stage bits
+  // 0..2); anything else the default builder.
+  Plain(&g, {{0, 13}, {3, 3}, {5}}, {0x21, 0x21, 0x20, 0x20, 0x21});
+  MdlMtlSet* s = nullptr;
+  uint32_t   f = 0;
+  MdlMtlSetGet(&g, MDL_SET_TRANSLUCENT, blits, 0, &s, &f);
+  EXPECT_TRUE(f & MDLI_OPACITY_CHANGED);
+  Described passes = Describe(s->materials[0]), additive = Describe(s->materials[1]),
+            plain  = Describe(s->materials[2]);
+  ASSERT_EQ(2u, passes.count);
+  // The pass form is drawn in sort order 15 (the default builder's would be
+  // the shader kind's, 0).
+  MdlLayers ref;
+  ref.textures = {MdlTexFixed(0xFF300000), MdlTexFixed(0xFF300000)};
+  ref.ops      = {0, 13};
+  ref.flags    = {0x21, 0x21};
+  ref.texWords = {0, 0};
+  ref.matrices = {0, 0};
+  HGrMaterial r15 = MdlMtlCreateLayers(ref, MDL_KEY_ASYNC_TEXTURES, 15);
+  EXPECT_EQ(Describe(r15).sortOrder, passes.sortOrder);
+  HandleRelease(r15);
+  EXPECT_EQ(13u, passes.ops[1]);
+  ASSERT_EQ(2u, additive.count);
+  EXPECT_EQ(4u, additive.ops[0]);
+  EXPECT_EQ(4u, additive.ops[1]);
+  EXPECT_EQ(0x32u, additive.flags[0] & 0x32);
+  ASSERT_EQ(1u, plain.count);
+  EXPECT_EQ(5u, plain.ops[0]);
+  MdlMtlSetRelease(&g, s);
+}
+
+TEST_F(MaterialSets, AMissingMaterialFileIsTheFallbackLogged) {
+  MdlGeometry g;
+  g.name   = ModelPath("figure.mdl");
+  g.names2 = {L"missing.amat"};
+  g.binary.push_back({0, 1, 0, 0, 0, 0, 0, 0, 0});
+  MdlMtlSet set;
+  set.geom    = &g;
+  set.effects = MdlEffectsTable(1);
+  Lines       log;
+  HGrMaterial m = MdlMtlBinary(&set, 0, 0);
+  EXPECT_TRUE(IsFallback(m));
+  EXPECT_EQ(1, log.Count(L"missing.amat"));
+  HandleRelease(m);
+}
+
+TEST_F(MaterialSets, WhiteTextureIsOneDxt1BlockOnThreeLevels) {
+  HGrTexture t = MdlTexWhite(0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(0xFFu, GrTextureSampleAlpha(t, 0.5f, 0.5f, 0));
+  HandleClose(t);
+}
+
+}  // namespace
