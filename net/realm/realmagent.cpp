@@ -329,7 +329,7 @@ bool RealmAgentSetFault(const char* name) {
   return false;
 }
 
-bool RealmAgentServerPosition(uint32_t agent, float* x, float* y) {
+bool RealmAgentServerPosition(uint32_t agent, float* x, float* y, uint32_t* time) {
   std::lock_guard<std::mutex> lock(s_mutex);
   auto w = s_worlds.find(s_latest);
   if (w == s_worlds.end())
@@ -338,6 +338,8 @@ bool RealmAgentServerPosition(uint32_t agent, float* x, float* y) {
   if (a == w->second.agents.end())
     return false;
   Position(a->second, w->second.time, x, y);
+  if (time)
+    *time = w->second.time;
   return true;
 }
 

@@ -38,9 +38,9 @@ void RealmAgentWithholdTicks(bool withhold);
 // "agent:NAME" fault scripts, injected after the world's agents: false for
 // a name the realm does not know. An empty name clears it.
 bool RealmAgentSetFault(const char* name);
-// The server copy's position of an agent of the latest world now; false
-// when there is none.
-bool RealmAgentServerPosition(uint32_t agent, float* x, float* y);
+// The server copy's position of an agent of the latest world now (and the
+// server clock, if asked); false when there is none.
+bool RealmAgentServerPosition(uint32_t agent, float* x, float* y, uint32_t* time = nullptr);
 // Whether the outpost world brings its agents (the realm program's default;
 // off for the tests that run the world without the agent messages). The
 // "crowd" world always does.

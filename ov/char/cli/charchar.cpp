@@ -34,6 +34,9 @@ void Destroy(CharCliChar* c, bool freeMemory) {
   if (context && context->playerControlledChar == c)
     context->playerControlledChar = nullptr;
   Unlink(context, c);
+  // A facing timer still queued would fire into the freed record.
+  if (c->timer.queueIndex >= 0)
+    AgentTimerRemove(&c->timer);
   if (freeMemory)
     FREE(c);
 }

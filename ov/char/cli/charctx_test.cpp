@@ -179,6 +179,18 @@ TEST_F(CharCtx, DestroyingTheControlledCharacterForcesTheNextReport) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"AvRemoveCharView 40"}));
 }
 
+TEST_F(CharCtx, ARecordGoingWithItsAgentLeavesTheTimerQueue) {
+  agentdouble::Create(7, Monster(0));
+  agentdouble::Create(8, Monster(0));
+  AgentTimerSet(&Char(7)->timer, 1250);  // a facing report still due
+  g_calls.clear();
+  agentdouble::Destroy(7);
+  EXPECT_TRUE(Called("AgentTimerRemove 1250"));
+  g_calls.clear();
+  agentdouble::Destroy(8);  // none queued: nothing to take out
+  EXPECT_FALSE(Called("AgentTimerRemove 0"));
+}
+
 TEST_F(CharCtx, PlayerDataOfAnotherTeamIsReleased) {
   ctx->playerTeamToken = 9;
   AddPlayer(1);
