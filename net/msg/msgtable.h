@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 typedef uint32_t MsgDesc;
 
@@ -94,3 +95,24 @@ void     MsgPerfResetForTest();
 struct MsgConn;
 void MsgPropAddConn(uint32_t playerId, MsgConn* msgConn);
 void MsgPropRemoveConn(uint32_t playerId, MsgConn* msgConn);
+
+// A 32-bit field of an unpacked message at its byte offset.
+inline uint32_t MsgReadU32(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+// A text field of an unpacked message (units UTF-16 units at its byte
+// offset) into a buffer of outUnits, ended at its first zero; always
+// terminated.
+inline void MsgReadText(const void* msg, uint32_t offset, uint32_t units, wchar_t* out, uint32_t outUnits) {
+  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
+  uint32_t       i = 0;
+  for (; i + 1 < units && i + 1 < outUnits; ++i) {
+    const wchar_t c = (wchar_t)(p[2 * i] | p[2 * i + 1] << 8);
+    if (!c)
+      break;
+    out[i] = c;
+  }
+  out[i] = 0;
+}

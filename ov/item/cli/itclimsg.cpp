@@ -21,12 +21,6 @@ static_assert(std::size(gamemsgdesc::kItemInRows) == 56, "messages 308 to 364 wi
 
 namespace {
 
-uint32_t U(const void* msg, uint32_t offset) {
-  uint32_t v;
-  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
-  return v;
-}
-
 // A text field of `units` UTF-16 units, cut at its terminator.
 void Text(const void* msg, uint32_t offset, uint32_t units, wchar_t* out) {
   const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
@@ -79,12 +73,12 @@ wchar_t* CopyText(const wchar_t* text) {
 
 // 349, 350, 352, 353: the general info; null when refused.
 CItem* GeneralInfo(uint32_t id, const void* msg, bool replace, bool* existed) {
-  const uint32_t itemId = U(msg, 4), wireFile = U(msg, 8), type = U(msg, 12) & 0xFF;
+  const uint32_t itemId = MsgReadU32(msg, 4), wireFile = MsgReadU32(msg, 8), type = MsgReadU32(msg, 12) & 0xFF;
   if (!(wireFile & 0x7FFFFFFF)) {
     if (id == 349 || id == 350)
       LogMsg(2, "FileId=0, type=%d", (int)type);
     else
-      LogMsg(2, "FileId=0, item name=%d. type=%d", (int)U(msg, 48), (int)type);
+      LogMsg(2, "FileId=0, item name=%d. type=%d", (int)MsgReadU32(msg, 48), (int)type);
     return nullptr;
   }
   CItem* item = ItemCliFind(itemId);
@@ -99,15 +93,15 @@ CItem* GeneralInfo(uint32_t id, const void* msg, bool replace, bool* existed) {
     return nullptr;
   }
   item->data.type        = (uint8_t)type;
-  item->data.colorByte   = (uint8_t)U(msg, 16);
-  item->data.packedColor = (uint16_t)U(msg, 20);
+  item->data.colorByte   = (uint8_t)MsgReadU32(msg, 16);
+  item->data.packedColor = (uint16_t)MsgReadU32(msg, 20);
   item->data.modelFileId = wireFile & 0x7FFFFFFF;
-  item->data.flags       = U(msg, 32);
-  item->data.value       = U(msg, 36);
+  item->data.flags       = MsgReadU32(msg, 32);
+  item->data.value       = MsgReadU32(msg, 36);
   item->quantity         = 1;
-  const uint32_t formula = U(msg, 24) & 0xFFFF;
+  const uint32_t formula = MsgReadU32(msg, 24) & 0xFFFF;
   item->formula          = (uint16_t)(formula ? formula - 1 : ITEM_FORMULAS);
-  item->formulaArg       = (uint8_t)(formula ? U(msg, 28) : 0);
+  item->formulaArg       = (uint8_t)(formula ? MsgReadU32(msg, 28) : 0);
   item->profession       = ITEM_PROFESSION_ANY;
   if (!item->IsInInventory()) {
     if (item->bagParent)
@@ -131,18 +125,18 @@ CItem* GeneralInfo(uint32_t id, const void* msg, bool replace, bool* existed) {
 // 351, 352, 353: the full details at `at` {extra, quantity, name (64),
 // count, modifiers (64)}.
 void FullDetails(CItem* item, const void* msg, uint32_t at) {
-  item->data.extra = U(msg, at);
-  item->quantity   = (uint16_t)U(msg, at + 4);
+  item->data.extra = MsgReadU32(msg, at);
+  item->quantity   = (uint16_t)MsgReadU32(msg, at + 4);
   wchar_t name[64];
   Text(msg, at + 8, 64, name);
-  uint32_t count = U(msg, at + 136);
+  uint32_t count = MsgReadU32(msg, at + 136);
   if (count > 64)
     count = 64;
   // A list that holds the terminator ends there.
   uint32_t words[65];
   uint32_t n = 0;
   for (; n < count; ++n) {
-    words[n] = U(msg, at + 140 + 4 * n);
+    words[n] = MsgReadU32(msg, at + 140 + 4 * n);
     if (words[n] == ITEM_CODE_TERMINATOR)
       break;
   }
@@ -187,8 +181,8 @@ void SetGold(ItemCliInventory* inv, bool storage, uint32_t amount, bool add) {
 }
 
 void OnBag318(const void* msg) {
-  const uint32_t agent = U(msg, 4) & 0xFFFF, type = U(msg, 8) & 0xFF, slot = U(msg, 12) & 0xFF;
-  const uint32_t bagId = U(msg, 16) & 0xFFFF, size = U(msg, 20) & 0xFF, itemId = U(msg, 24);
+  const uint32_t agent = MsgReadU32(msg, 4) & 0xFFFF, type = MsgReadU32(msg, 8) & 0xFF, slot = MsgReadU32(msg, 12) & 0xFF;
+  const uint32_t bagId = MsgReadU32(msg, 16) & 0xFFFF, size = MsgReadU32(msg, 20) & 0xFF, itemId = MsgReadU32(msg, 24);
   ItemCliInventory* inv = Inventory(318, agent);
   if (!inv)
     return;
@@ -213,8 +207,8 @@ void OnBag318(const void* msg) {
 }
 
 void OnEquipBag325(const void* msg) {
-  const uint32_t agent = U(msg, 4) & 0xFFFF, slot = U(msg, 8) & 0xFF, bagId = U(msg, 12) & 0xFFFF;
-  const uint32_t size = U(msg, 16) & 0xFF, itemId = U(msg, 20);
+  const uint32_t agent = MsgReadU32(msg, 4) & 0xFFFF, slot = MsgReadU32(msg, 8) & 0xFF, bagId = MsgReadU32(msg, 12) & 0xFFFF;
+  const uint32_t size = MsgReadU32(msg, 16) & 0xFF, itemId = MsgReadU32(msg, 20);
   ItemCliInventory* inv  = Inventory(325, agent);
   CItem*            item = inv ? Item(325, itemId) : nullptr;
   if (!item)
@@ -248,10 +242,10 @@ void OnEquipBag325(const void* msg) {
 }
 
 void OnMove330(const void* msg) {
-  ItemCliInventory* inv  = Inventory(330, U(msg, 4) & 0xFFFF);
-  CItem*            item = inv ? Item(330, U(msg, 8)) : nullptr;
-  CBag*             bag  = item ? Bag(330, U(msg, 12) & 0xFFFF) : nullptr;
-  const uint32_t    slot = U(msg, 16) & 0xFF;
+  ItemCliInventory* inv  = Inventory(330, MsgReadU32(msg, 4) & 0xFFFF);
+  CItem*            item = inv ? Item(330, MsgReadU32(msg, 8)) : nullptr;
+  CBag*             bag  = item ? Bag(330, MsgReadU32(msg, 12) & 0xFFFF) : nullptr;
+  const uint32_t    slot = MsgReadU32(msg, 16) & 0xFF;
   if (!bag || !ItemCliCanPlace(bag, slot, item))
     return;
   if (item->bag == bag) {
@@ -264,9 +258,9 @@ void OnMove330(const void* msg) {
 }
 
 void OnSwap337(const void* msg) {
-  ItemCliInventory* inv = Inventory(337, U(msg, 4) & 0xFFFF);
-  CItem*            a   = inv ? Item(337, U(msg, 8)) : nullptr;
-  CItem*            b   = a ? Item(337, U(msg, 12)) : nullptr;
+  ItemCliInventory* inv = Inventory(337, MsgReadU32(msg, 4) & 0xFFFF);
+  CItem*            a   = inv ? Item(337, MsgReadU32(msg, 8)) : nullptr;
+  CItem*            b   = a ? Item(337, MsgReadU32(msg, 12)) : nullptr;
   if (!b)
     return;
   if (a == b || !a->IsInInventory() || !b->IsInInventory() || !a->bagParent || !b->bagParent) {
@@ -291,8 +285,8 @@ void OnSwap337(const void* msg) {
 }
 
 void OnUnequipBag338(const void* msg) {
-  ItemCliInventory* inv  = Inventory(338, U(msg, 4) & 0xFFFF);
-  CItem*            item = inv ? Item(338, U(msg, 8)) : nullptr;
+  ItemCliInventory* inv  = Inventory(338, MsgReadU32(msg, 4) & 0xFFFF);
+  CItem*            item = inv ? Item(338, MsgReadU32(msg, 8)) : nullptr;
   if (!item)
     return;
   CBag* own = item->bag;
@@ -300,38 +294,38 @@ void OnUnequipBag338(const void* msg) {
     Drop(338, "an item that forms no basic bag, item", item->id);
     return;
   }
-  CBag* target = Bag(338, U(msg, 12) & 0xFFFF);
+  CBag* target = Bag(338, MsgReadU32(msg, 12) & 0xFFFF);
   if (!target)
     return;
   ItemCliRemoveBag(own, true);
   ItemCliUnlinkBagItem(own);
   if (item->bagParent)
     ItemCliRemove(item);
-  ItemCliPlace(target, U(msg, 16) & 0xFF, item);
+  ItemCliPlace(target, MsgReadU32(msg, 16) & 0xFF, item);
 }
 
 void OnEquipSpec347(const void* msg) {
-  ItemCliInventory* inv = ItemCliFindInventory(U(msg, 4) & 0xFFFF);
+  ItemCliInventory* inv = ItemCliFindInventory(MsgReadU32(msg, 4) & 0xFFFF);
   if (!inv || !inv->m_equipSpec)
     return;
   ItemCliEquipSpec& spec = inv->m_equipSpec->spec;
-  uint32_t          n    = U(msg, 8);
+  uint32_t          n    = MsgReadU32(msg, 8);
   if (n > ITEM_EQUIP_SPEC_ENTRIES)
     n = ITEM_EQUIP_SPEC_ENTRIES;
   spec.count = n;
   for (uint32_t e = 0; e < n; ++e) {
     const uint32_t         at = 12 + 28 * e;
     ItemCliEquipSpecEntry& d  = spec.entries[e];
-    d.equipSlot               = U(msg, at) & 0xFF;
-    d.pvpItem                 = U(msg, at + 4) & 0xFFFF;
-    d.unlockCount             = U(msg, at + 8) & 0xFF;
+    d.equipSlot               = MsgReadU32(msg, at) & 0xFF;
+    d.pvpItem                 = MsgReadU32(msg, at + 4) & 0xFFFF;
+    d.unlockCount             = MsgReadU32(msg, at + 8) & 0xFF;
     if (d.unlockCount > ITEM_UPGRADE_SLOTS) {
       LogMsg(2, "ItemCli: %u unlocks in an equipment entry; 3 kept", d.unlockCount);
       d.unlockCount = ITEM_UPGRADE_SLOTS;
     }
     for (uint32_t u = 0; u < d.unlockCount; ++u)
-      d.unlocks[u] = U(msg, at + 12 + 4 * u) & 0xFFFF;
-    d.last = U(msg, at + 24) & 0xFFFF;
+      d.unlocks[u] = MsgReadU32(msg, at + 12 + 4 * u) & 0xFFFF;
+    d.last = MsgReadU32(msg, at + 24) & 0xFFFF;
   }
   inv->m_equipSpec->valid = 1;
   uint32_t agent          = inv->agentId;
@@ -339,7 +333,7 @@ void OnEquipSpec347(const void* msg) {
 }
 
 void OnBook311(const void* msg) {
-  const uint32_t book = U(msg, 4), page = U(msg, 8) & 0xFF;
+  const uint32_t book = MsgReadU32(msg, 4), page = MsgReadU32(msg, 8) & 0xFF;
   if (book >= ITEM_BOOKS) {
     Drop(311, "the book", book);
     return;
@@ -374,20 +368,20 @@ void On348(uint32_t fresh, uint32_t old) {
 }
 
 void Forward354(uint32_t ui, const void* msg) {
-  uint32_t n    = U(msg, 12);
-  uint32_t m[5] = {U(msg, 4) & 0xFFFF, U(msg, 8), 0, 0, 0};
+  uint32_t n    = MsgReadU32(msg, 12);
+  uint32_t m[5] = {MsgReadU32(msg, 4) & 0xFFFF, MsgReadU32(msg, 8), 0, 0, 0};
   for (uint32_t k = 0; k < n && k < 3; ++k)
-    m[2 + k] = U(msg, 16 + 4 * k);
+    m[2 + k] = MsgReadU32(msg, 16 + 4 * k);
   Forward(ui, m);
 }
 
 }  // namespace
 
 uint32_t ItemCliHandleMessage(const void* msg, void*) {
-  const uint32_t id = U(msg, 0);
+  const uint32_t id = MsgReadU32(msg, 0);
   switch (id) {
     case 308: {
-      CItem* item = Item(id, U(msg, 4));
+      CItem* item = Item(id, MsgReadU32(msg, 4));
       if (!item)
         break;
       if (!item->IsDetailHigh()) {
@@ -396,29 +390,29 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       }
       float seconds;
       memcpy(&seconds, static_cast<const uint8_t*>(msg) + 12, 4);
-      ItemCliAssign(item, U(msg, 8) & 0xFFFF, seconds);
+      ItemCliAssign(item, MsgReadU32(msg, 8) & 0xFFFF, seconds);
       break;
     }
     case 309: {
-      uint32_t v = U(msg, 4);
+      uint32_t v = MsgReadU32(msg, 4);
       Forward(UI_MSG_ITEM_SERVER_309, &v);
       break;
     }
     case 310: {
-      uint32_t m[2] = {U(msg, 4), U(msg, 8)};
+      uint32_t m[2] = {MsgReadU32(msg, 4), MsgReadU32(msg, 8)};
       Forward(UI_MSG_ITEM_BOOK_OPEN, m);
       break;
     }
     case 311: OnBook311(msg); break;
     case 312:
-      if (CItem* item = Item(id, U(msg, 4))) {
-        item->quantity = (uint16_t)U(msg, 8);
+      if (CItem* item = Item(id, MsgReadU32(msg, 4))) {
+        item->quantity = (uint16_t)MsgReadU32(msg, 8);
         ItemCliRebuildNames(item, false);
         ItemCliNotifyItemChanged(item);
       }
       break;
     case 313:
-      if (CItem* item = Item(id, U(msg, 4))) {
+      if (CItem* item = Item(id, MsgReadU32(msg, 4))) {
         wchar_t name[32];
         Text(msg, 8, 32, name);
         delete[] item->customizedFor;
@@ -427,29 +421,29 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       }
       break;
     case 314:
-      if (CItem* item = Item(id, U(msg, 4))) {
-        uint32_t file = U(msg, 8);
+      if (CItem* item = Item(id, MsgReadU32(msg, 4))) {
+        uint32_t file = MsgReadU32(msg, 8);
         ItemCliRequestFiles(item->id, &file, 1, 20);
       }
       break;
     case 315:
-      if ((U(msg, 4) & 0xFF) == 3) {
-        uint32_t m[2] = {0, U(msg, 8)};
+      if ((MsgReadU32(msg, 4) & 0xFF) == 3) {
+        uint32_t m[2] = {0, MsgReadU32(msg, 8)};
         Forward(UI_MSG_ITEM_SERVER_315, m);
       }
       break;
     case 316: break;
     case 317: {
-      ItemCliInventory* inv  = Inventory(id, U(msg, 4) & 0xFFFF);
-      CItem*            item = inv ? Item(id, U(msg, 8)) : nullptr;
-      CBag*             bag  = item ? Bag(id, U(msg, 12) & 0xFFFF) : nullptr;
+      ItemCliInventory* inv  = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      CItem*            item = inv ? Item(id, MsgReadU32(msg, 8)) : nullptr;
+      CBag*             bag  = item ? Bag(id, MsgReadU32(msg, 12) & 0xFFFF) : nullptr;
       if (!bag)
         break;
       if (item->bag == bag) {
         Drop(id, "a bag item into its own bag, item", item->id);
         break;
       }
-      if (!ItemCliPlace(bag, U(msg, 16) & 0xFF, item))
+      if (!ItemCliPlace(bag, MsgReadU32(msg, 16) & 0xFF, item))
         break;
       if (item->data.flags & ITEM_FLAG_COMPOSITE) {
         uint32_t files[64];
@@ -466,17 +460,17 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
     case 320:
     case 334:
     case 335:
-      if (ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF))
-        SetGold(inv, id == 320 || id == 335, U(msg, 8), id < 330);
+      if (ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF))
+        SetGold(inv, id == 320 || id == 335, MsgReadU32(msg, 8), id < 330);
       break;
     case 321:
     case 324:
-      if (ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF))
+      if (ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF))
         ItemCliDestroyInventory(inv);
       break;
     case 322: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      CBag*             bag = inv ? Bag(id, U(msg, 8) & 0xFFFF) : nullptr;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      CBag*             bag = inv ? Bag(id, MsgReadU32(msg, 8) & 0xFFFF) : nullptr;
       if (!bag)
         break;
       uint32_t to = 0;
@@ -493,17 +487,17 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       break;
     }
     case 323: {
-      const uint32_t agent = U(msg, 4) & 0xFFFF;
+      const uint32_t agent = MsgReadU32(msg, 4) & 0xFFFF;
       if (ItemCliFindInventory(agent))
         Drop(id, "the existing inventory", agent);
       else
-        ItemCliCreateInventory(agent, (U(msg, 8) & 0xFF) != 0);
+        ItemCliCreateInventory(agent, (MsgReadU32(msg, 8) & 0xFF) != 0);
       break;
     }
     case 325: OnEquipBag325(msg); break;
     case 326: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      const uint32_t    set = U(msg, 8) & 0xFF;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      const uint32_t    set = MsgReadU32(msg, 8) & 0xFF;
       if (!inv)
         break;
       if (set >= ITEM_PLAYER_EQUIP_SETS) {
@@ -512,14 +506,14 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       }
       CItem* a = nullptr;
       CItem* b = nullptr;
-      if ((U(msg, 12) && !(a = Item(id, U(msg, 12)))) || (U(msg, 16) && !(b = Item(id, U(msg, 16)))))
+      if ((MsgReadU32(msg, 12) && !(a = Item(id, MsgReadU32(msg, 12)))) || (MsgReadU32(msg, 16) && !(b = Item(id, MsgReadU32(msg, 16)))))
         break;
       ItemCliSetWeaponSet(inv, set, a, b);
       break;
     }
     case 327: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      const uint32_t    set = U(msg, 8) & 0xFF;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      const uint32_t    set = MsgReadU32(msg, 8) & 0xFF;
       if (!inv || inv->isOther || set == inv->activeSet)
         break;
       if (set >= ITEM_PLAYER_EQUIP_SETS) {
@@ -532,11 +526,11 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       break;
     }
     case 328: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      CBag*             bag = inv ? Bag(id, U(msg, 8) & 0xFFFF) : nullptr;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      CBag*             bag = inv ? Bag(id, MsgReadU32(msg, 8) & 0xFFFF) : nullptr;
       if (!bag)
         break;
-      const uint32_t size = U(msg, 12) & 0xFF;
+      const uint32_t size = MsgReadU32(msg, 12) & 0xFF;
       // Items in the slots cut off leave the bag first, announced.
       for (uint32_t s = size; s < bag->Size(); ++s)
         if (CItem* item = bag->items[s])
@@ -548,8 +542,8 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
     }
     case 330: OnMove330(msg); break;
     case 331: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      const uint32_t    s1 = U(msg, 8) & 0xFF, s2 = U(msg, 12) & 0xFF;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      const uint32_t    s1 = MsgReadU32(msg, 8) & 0xFF, s2 = MsgReadU32(msg, 12) & 0xFF;
       if (!inv || s1 == s2)
         break;
       if (s1 > ITEM_BAG_SLOT_BASIC_LAST || s2 > ITEM_BAG_SLOT_BASIC_LAST || !inv->m_bag[s1]) {
@@ -568,13 +562,13 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       break;
     }
     case 332:
-      if (ItemCliFindInventory(U(msg, 4) & 0xFFFF))
-        if (CItem* item = ItemCliFind(U(msg, 8)))
+      if (ItemCliFindInventory(MsgReadU32(msg, 4) & 0xFFFF))
+        if (CItem* item = ItemCliFind(MsgReadU32(msg, 8)))
           ItemCliRemove(item);
       break;
     case 333: {
-      ItemCliInventory* inv = Inventory(id, U(msg, 4) & 0xFFFF);
-      CBag*             bag = inv ? Bag(id, U(msg, 8) & 0xFFFF) : nullptr;
+      ItemCliInventory* inv = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
+      CBag*             bag = inv ? Bag(id, MsgReadU32(msg, 8) & 0xFFFF) : nullptr;
       if (!bag)
         break;
       if (bag->inventory != inv) {
@@ -585,9 +579,9 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       break;
     }
     case 336: {
-      ItemCliInventory* inv   = Inventory(id, U(msg, 4) & 0xFFFF);
+      ItemCliInventory* inv   = Inventory(id, MsgReadU32(msg, 4) & 0xFFFF);
       CItem*            hands = nullptr;
-      if (!inv || (U(msg, 8) && !(hands = Item(id, U(msg, 8)))))
+      if (!inv || (MsgReadU32(msg, 8) && !(hands = Item(id, MsgReadU32(msg, 8)))))
         break;
       inv->handsItem = hands;
       ItemCliRefreshHand(inv, 0);
@@ -597,43 +591,43 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
     case 337: OnSwap337(msg); break;
     case 338: OnUnequipBag338(msg); break;
     case 339: {
-      uint32_t m[3] = {U(msg, 4), U(msg, 8) & 0xFF, U(msg, 12) & 0xFF};
+      uint32_t m[3] = {MsgReadU32(msg, 4), MsgReadU32(msg, 8) & 0xFF, MsgReadU32(msg, 12) & 0xFF};
       Forward(UI_MSG_ITEM_SERVER_339, m);
       break;
     }
     case 340:
     case 341:
-      if (CItem* item = Item(id, U(msg, 4))) {
-        item->price = id == 340 ? U(msg, 8) : 0;
+      if (CItem* item = Item(id, MsgReadU32(msg, 4))) {
+        item->price = id == 340 ? MsgReadU32(msg, 8) : 0;
         ItemCliRebuildNames(item, true);
         ItemCliNotifyItemChanged(item);
       }
       break;
-    case 342: ItemCliMarketAppend(U(msg, 4), U(msg, 8), U(msg, 12), U(msg, 16)); break;
+    case 342: ItemCliMarketAppend(MsgReadU32(msg, 4), MsgReadU32(msg, 8), MsgReadU32(msg, 12), MsgReadU32(msg, 16)); break;
     case 343:
-      if (!ItemCliMarketCommit(U(msg, 4) & 0xFF, U(msg, 8) & 0xFF))
-        Drop(id, "the market list", U(msg, 4) & 0xFF);
+      if (!ItemCliMarketCommit(MsgReadU32(msg, 4) & 0xFF, MsgReadU32(msg, 8) & 0xFF))
+        Drop(id, "the market list", MsgReadU32(msg, 4) & 0xFF);
       break;
     case 344:
-      if (CItem* item = Item(id, U(msg, 4))) {
+      if (CItem* item = Item(id, MsgReadU32(msg, 4))) {
         ItemCliUnassign(item);
         item->data.flags &= ~0x2000u;
         if (item->agentId)
-          AvItemMoveToAgent(item->agentId, U(msg, 8) & 0xFFFF);
+          AvItemMoveToAgent(item->agentId, MsgReadU32(msg, 8) & 0xFFFF);
       }
       break;
     case 345:
-      if (CItem* item = Item(id, U(msg, 4)))
-        item->profession = (uint8_t)U(msg, 8);
+      if (CItem* item = Item(id, MsgReadU32(msg, 4)))
+        item->profession = (uint8_t)MsgReadU32(msg, 8);
       break;
     case 346:
-      if (U(msg, 4) && U(msg, 4) == U(msg, 8)) {
-        uint32_t a = U(msg, 4);
+      if (MsgReadU32(msg, 4) && MsgReadU32(msg, 4) == MsgReadU32(msg, 8)) {
+        uint32_t a = MsgReadU32(msg, 4);
         Forward(UI_MSG_ITEM_SERVER_346, &a);
       }
       break;
     case 347: OnEquipSpec347(msg); break;
-    case 348: On348(U(msg, 4), U(msg, 8)); break;
+    case 348: On348(MsgReadU32(msg, 4), MsgReadU32(msg, 8)); break;
     case 349:
     case 350:
     case 352:
@@ -649,7 +643,7 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
       break;
     }
     case 351:
-      if (CItem* item = Item(id, U(msg, 4)))
+      if (CItem* item = Item(id, MsgReadU32(msg, 4)))
         FullDetails(item, msg, 8);
       break;
     case 354: Forward354(UI_MSG_ITEM_SERVER_354, msg); break;
@@ -661,13 +655,13 @@ uint32_t ItemCliHandleMessage(const void* msg, void*) {
     case 363: Forward(UI_MSG_ITEM_SERVER_363, nullptr); break;
     case 358:
     case 364: {
-      uint32_t v = U(msg, 4) & 0xFF;
+      uint32_t v = MsgReadU32(msg, 4) & 0xFF;
       Forward(id == 358 ? UI_MSG_ITEM_SERVER_358 : UI_MSG_ITEM_SERVER_364, &v);
       break;
     }
-    case 359: AvAttachToAgent(U(msg, 4) & 0xFFFF, U(msg, 8) & 0xFFFF); break;
+    case 359: AvAttachToAgent(MsgReadU32(msg, 4) & 0xFFFF, MsgReadU32(msg, 8) & 0xFFFF); break;
     case 360: {
-      uint32_t m[2] = {U(msg, 4) & 0xFF, U(msg, 8)};
+      uint32_t m[2] = {MsgReadU32(msg, 4) & 0xFF, MsgReadU32(msg, 8)};
       Forward(UI_MSG_ITEM_SERVER_360, m);
       break;
     }

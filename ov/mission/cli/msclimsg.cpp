@@ -20,12 +20,6 @@
 
 namespace {
 
-uint32_t U(const void* msg, uint32_t offset) {
-  uint32_t v;
-  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
-  return v;
-}
-
 // A text field of `units` UTF-16 units at `offset`, cut at its terminator
 // or before the last unit.
 template <uint32_t N>
@@ -190,8 +184,8 @@ void CreateResult(const void* msg) {
   MissionCliCharCreated created;
   memcpy(created.key, static_cast<const uint8_t*>(msg) + 4, 16);
   created.name         = Text(msg, 20, 20, name);
-  created.mapId        = U(msg, 60) & 0xFFFF;
-  created.summaryBytes = U(msg, 64);
+  created.mapId        = MsgReadU32(msg, 60) & 0xFFFF;
+  created.summaryBytes = MsgReadU32(msg, 64);
   if (created.summaryBytes > 1024)
     created.summaryBytes = 1024;
   created.summary = static_cast<const uint8_t*>(msg) + 68;
@@ -207,7 +201,7 @@ bool s_loggedFade, s_loggedMusic, s_loggedFireworks, s_loggedPath;
 void MissionCliSend(uint32_t bytes, const void* record) {
   MsgConn* connection = GcGetGameConnection();
   if (!connection) {
-    LogMsg(2, "MissionCli: message %u without a game connection", U(record, 0));
+    LogMsg(2, "MissionCli: message %u without a game connection", MsgReadU32(record, 0));
     return;
   }
   MsgSend(connection, bytes, record);
@@ -227,12 +221,12 @@ void MissionCliSendCreate(const wchar_t* name, const uint32_t words[2]) {
 }
 
 uint32_t MissionCliHandleMessage(const void* msg, void*) {
-  const uint32_t     id = U(msg, 0);
+  const uint32_t     id = MsgReadU32(msg, 0);
   MissionCliContext* c  = MissionCliContextGet();
   wchar_t            text[257];
   switch (id) {
     case 365: {
-      const uint32_t flags = U(msg, 4);
+      const uint32_t flags = MsgReadU32(msg, 4);
       c->playerFlags       = (c->playerFlags & ~(PLAYER_FLAG_PRIVILEGED | PLAYER_FLAG_GAME_MASTER)) |
                        (flags & 2 ? (uint32_t)PLAYER_FLAG_PRIVILEGED : 0u) |
                        (flags & 4 ? (uint32_t)PLAYER_FLAG_GAME_MASTER : 0u);
@@ -240,24 +234,24 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       FrameBroadcastMessage(UI_MSG_PLAYER_FLAGS, nullptr, nullptr);
       return 1;
     }
-    case 377: ShowText(true, U(msg, 4) & 0xFF); return 1;
+    case 377: ShowText(true, MsgReadU32(msg, 4) & 0xFF); return 1;
     case 378: ShowText(false, 0); return 1;
     case 379:
-      MissionCliSetChapterMasks(U(msg, 4) & 0xFF, U(msg, 8) & 0xFF, U(msg, 12) & 0xFF, U(msg, 16) & 0xFF);
+      MissionCliSetChapterMasks(MsgReadU32(msg, 4) & 0xFF, MsgReadU32(msg, 8) & 0xFF, MsgReadU32(msg, 12) & 0xFF, MsgReadU32(msg, 16) & 0xFF);
       return 1;
     case 380: MissionCliSetName(Text(msg, 4, 20, text)); return 1;
     case 381: MissionCliClockRemove(); return 1;
-    case 382: MissionCliClockCorrect(U(msg, 4)); return 1;
+    case 382: MissionCliClockCorrect(MsgReadU32(msg, 4)); return 1;
     case 383: {
       // {text (122 units) at 4, flags at 248, elapsed at 252, duration at 256}
       Text(msg, 4, 122, text);
-      MissionCliClockStart(text, U(msg, 248) & 0xFF & 3, U(msg, 252), U(msg, 256));
+      MissionCliClockStart(text, MsgReadU32(msg, 248) & 0xFF & 3, MsgReadU32(msg, 252), MsgReadU32(msg, 256));
       return 1;
     }
-    case 384: MissionCliClockStop(U(msg, 4)); return 1;
-    case 385: MissionCliClockText(Text(msg, 4, 122, text), U(msg, 248) & 0xFF); return 1;
+    case 384: MissionCliClockStop(MsgReadU32(msg, 4)); return 1;
+    case 385: MissionCliClockText(Text(msg, 4, 122, text), MsgReadU32(msg, 248) & 0xFF); return 1;
     case 389: return 1;  // nothing enqueues deferred notifications
-    case 390: c->resultParam = U(msg, 4); return 1;
+    case 390: c->resultParam = MsgReadU32(msg, 4); return 1;
     case 391: CreateResult(msg); return 1;
     case 392: MissionCliOnBuildChange(); return 1;
     case 393:
@@ -265,21 +259,21 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       FrameBroadcastMessage(UI_MSG_CHAR_CREATE_MAP, nullptr, nullptr);
       return 1;
     case 394: {
-      uint32_t code = U(msg, 4);
+      uint32_t code = MsgReadU32(msg, 4);
       FrameBroadcastMessage(UI_MSG_CHAR_CREATE_FAILED, &code, nullptr);
       return 1;
     }
     case 395: {
-      uint32_t v = U(msg, 4) & 0xFF;
+      uint32_t v = MsgReadU32(msg, 4) & 0xFF;
       FrameBroadcastMessage(UI_MSG_MISSION_VALUE_97, &v, nullptr);
       return 1;
     }
     case 396: return 1;
     case 397: MissionCliOnInGame(); return 1;
     case 398: LogOnce(&s_loggedFade, "the environment fade"); return 1;
-    case 399: GameResult(U(msg, 4) & 0xFF, U(msg, 8)); return 1;
+    case 399: GameResult(MsgReadU32(msg, 4) & 0xFF, MsgReadU32(msg, 8)); return 1;
     case 400: {
-      const uint32_t mission = U(msg, 4) & 0xFFFF;
+      const uint32_t mission = MsgReadU32(msg, 4) & 0xFFFF;
       if (mission >= MISSION_NONE) {
         LogMsg(2, "MissionCli: error redirect to mission %u dropped", mission);
         return 1;
@@ -288,7 +282,7 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       return 1;
     }
     case 403: {
-      uint32_t v[2] = {0, (U(msg, 4) & 0xFF) == 2 ? 1u : 0u};
+      uint32_t v[2] = {0, (MsgReadU32(msg, 4) & 0xFF) == 2 ? 1u : 0u};
       FrameBroadcastMessage(UI_MSG_MISSION_FLAG_98, v, nullptr);
       return 1;
     }
@@ -297,7 +291,7 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
     case 409: {
       float fraction;
       memcpy(&fraction, static_cast<const uint8_t*>(msg) + 4, 4);
-      GcApiSetRateFigures(fraction, U(msg, 8));
+      GcApiSetRateFigures(fraction, MsgReadU32(msg, 8));
       return 1;
     }
     case 410: LogOnce(&s_loggedMusic, "the battle music mode"); return 1;
@@ -307,17 +301,17 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
     case 425: LogOnce(&s_loggedFireworks, "the fireworks"); return 1;
     case 426:
       ItemCliTrackDownloads();
-      c->summaryValue = U(msg, 4);
+      c->summaryValue = MsgReadU32(msg, 4);
       return 1;
     case 430: CollectText(msg); return 1;
-    case 431: FrameBroadcastMessage(UI_MSG_DISTRICT_CHANGED, (void*)(uintptr_t)U(msg, 4), nullptr); return 1;
+    case 431: FrameBroadcastMessage(UI_MSG_DISTRICT_CHANGED, (void*)(uintptr_t)MsgReadU32(msg, 4), nullptr); return 1;
     case 432: {
-      uint32_t mission = U(msg, 4) & 0xFFFF;
+      uint32_t mission = MsgReadU32(msg, 4) & 0xFFFF;
       if (mission > MISSION_NONE) {
         LogMsg(2, "MissionCli: summary request for mission %u, taken as the current one", mission);
         mission = MISSION_NONE;
       }
-      UiMsgCheckSummary check = {mission, U(msg, 8) & 0xFF, U(msg, 12)};
+      UiMsgCheckSummary check = {mission, MsgReadU32(msg, 8) & 0xFF, MsgReadU32(msg, 12)};
       FrameBroadcastMessage(UI_MSG_CHECK_SUMMARY, &check, nullptr);
       return 1;
     }

@@ -10,6 +10,7 @@
 #include "base/rtl/time.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
+#include "net/msg/msgtable.h"
 #include "ov/mission/cli/mscliint.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
@@ -26,23 +27,6 @@ struct MissionCliTourn {
 namespace {
 
 constexpr uint32_t kUiMsgBattles = 0x10000114;
-
-uint32_t U(const void* msg, uint32_t offset) {
-  uint32_t v;
-  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
-  return v;
-}
-void ReadText(const void* msg, uint32_t offset, uint32_t units, wchar_t* out, uint32_t outUnits) {
-  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
-  uint32_t       i = 0;
-  for (; i + 1 < units && i + 1 < outUnits; ++i) {
-    const wchar_t c = (wchar_t)(p[2 * i] | p[2 * i + 1] << 8);
-    if (!c)
-      break;
-    out[i] = c;
-  }
-  out[i] = 0;
-}
 
 MissionCliTourn* T() {
   MissionCliContext* c = MissionCliContextGet();
@@ -118,7 +102,7 @@ void RemovePartyOf(MissionCliTourn* t, uint32_t key) {
 // type 80, ticket count 84, d 88, period 92}.
 void Add(MissionCliTourn* t, const void* msg) {
   CArray<MissionCliTournament*>& table = t->tables[t->filling];
-  const uint32_t                 id    = U(msg, 4);
+  const uint32_t                 id    = MsgReadU32(msg, 4);
   const uint32_t                 at    = Position(table, id);
   const bool                     found = at < table.Count() && table[at]->id == id;
   if (!found && table.Count() >= MISSION_TOURN_MAX) {
@@ -127,22 +111,22 @@ void Add(MissionCliTourn* t, const void* msg) {
   }
   MissionCliTournament* tourn = new MissionCliTournament();
   tourn->id                   = id;
-  tourn->type                 = U(msg, 8);
-  tourn->nameText             = U(msg, 12);
-  tourn->descriptionText      = U(msg, 16);
-  tourn->clockOffset          = TimeGetSeconds() - U(msg, 20);
-  tourn->time1                = U(msg, 24);
-  tourn->time2                = U(msg, 28);
-  tourn->startTime            = U(msg, 32);
+  tourn->type                 = MsgReadU32(msg, 8);
+  tourn->nameText             = MsgReadU32(msg, 12);
+  tourn->descriptionText      = MsgReadU32(msg, 16);
+  tourn->clockOffset          = TimeGetSeconds() - MsgReadU32(msg, 20);
+  tourn->time1                = MsgReadU32(msg, 24);
+  tourn->time2                = MsgReadU32(msg, 28);
+  tourn->startTime            = MsgReadU32(msg, 32);
   for (uint32_t i = 0; i < 5; ++i) {
-    tourn->bytes[i] = U(msg, 36 + 4 * i);
-    tourn->words[i] = U(msg, 56 + 4 * i);
+    tourn->bytes[i] = MsgReadU32(msg, 36 + 4 * i);
+    tourn->words[i] = MsgReadU32(msg, 56 + 4 * i);
   }
-  tourn->value1      = U(msg, 76);
-  tourn->ticketType  = U(msg, 80);
-  tourn->ticketCount = U(msg, 84);
-  tourn->value2      = U(msg, 88);
-  tourn->period      = U(msg, 92);
+  tourn->value1      = MsgReadU32(msg, 76);
+  tourn->ticketType  = MsgReadU32(msg, 80);
+  tourn->ticketCount = MsgReadU32(msg, 84);
+  tourn->value2      = MsgReadU32(msg, 88);
+  tourn->period      = MsgReadU32(msg, 92);
   if (found) {
     FreeTournament(table[at]);
     table[at] = tourn;
@@ -162,22 +146,22 @@ void Collect(MissionCliTourn* t, const void* msg) {
     return;
   }
   MissionCliTournEntry* e = new MissionCliTournEntry();
-  e->party                = U(msg, 4);
-  ReadText(msg, 8, 64, e->name, 32);
-  ReadText(msg, 136, 6, e->tag, 5);
-  const uint32_t opponent = U(msg, 148);
+  e->party                = MsgReadU32(msg, 4);
+  MsgReadText(msg, 8, 64, e->name, 32);
+  MsgReadText(msg, 136, 6, e->tag, 5);
+  const uint32_t opponent = MsgReadU32(msg, 148);
   e->opponent             = opponent == 0xFFFF ? -1 : (int32_t)opponent;
   for (uint32_t i = 0; i < 4; ++i) {
-    e->bytesA[i] = U(msg, 152 + 4 * i);
-    e->bytesB[i] = U(msg, 176 + 4 * i);
+    e->bytesA[i] = MsgReadU32(msg, 152 + 4 * i);
+    e->bytesB[i] = MsgReadU32(msg, 176 + 4 * i);
   }
-  e->wordsA[0] = U(msg, 172);
-  e->wordsA[1] = U(msg, 168);
-  e->wordsB[0] = U(msg, 196);
-  e->wordsB[1] = U(msg, 192);
+  e->wordsA[0] = MsgReadU32(msg, 172);
+  e->wordsA[1] = MsgReadU32(msg, 168);
+  e->wordsB[0] = MsgReadU32(msg, 196);
+  e->wordsB[1] = MsgReadU32(msg, 192);
   for (uint32_t i = 0; i < 3; ++i)
-    e->dwords[i] = U(msg, 200 + 4 * i);
-  e->last = U(msg, 212);
+    e->dwords[i] = MsgReadU32(msg, 200 + 4 * i);
+  e->last = MsgReadU32(msg, 212);
   t->pending.Add(e);
 }
 
@@ -360,7 +344,7 @@ void MissionCliTournUpdateNotice() {
 // Messages 366 to 376; 0 for any other id.
 uint32_t MissionCliTournHandle(const void* msg) {
   MissionCliTourn* t  = T();
-  const uint32_t   id = U(msg, 0);
+  const uint32_t   id = MsgReadU32(msg, 0);
   switch (id) {
     case 366:
       if (IsBatching(t)) {
@@ -387,7 +371,7 @@ uint32_t MissionCliTournHandle(const void* msg) {
     case 370:
     case 371: {
       CArray<MissionCliTournament*>& table = t->tables[t->filling];
-      const uint32_t                 tid   = U(msg, 4);
+      const uint32_t                 tid   = MsgReadU32(msg, 4);
       const uint32_t                 at    = Position(table, tid);
       if (at >= table.Count() || table[at]->id != tid) {
         LogMsg(2, "MissionCli: message %u for tournament %u, which is unknown, ignored", id, tid);
@@ -417,33 +401,33 @@ uint32_t MissionCliTournHandle(const void* msg) {
         return 1;
       }
       MissionCliTournParty* p = t->parties.NewZero();
-      p->key                  = U(msg, 4);
-      p->value                = U(msg, 8);
-      p->type                 = U(msg, 12);
-      ReadText(msg, 16, 64, p->name, 32);
+      p->key                  = MsgReadU32(msg, 4);
+      p->value                = MsgReadU32(msg, 8);
+      p->type                 = MsgReadU32(msg, 12);
+      MsgReadText(msg, 16, 64, p->name, 32);
       Broadcast(kUiMsgBattles, nullptr);
       MissionCliTournUpdateNotice();
       return 1;
     }
     case 373:
-      if (RemoveParty(t, U(msg, 4), U(msg, 8) == 0, U(msg, 8))) {
+      if (RemoveParty(t, MsgReadU32(msg, 4), MsgReadU32(msg, 8) == 0, MsgReadU32(msg, 8))) {
         Broadcast(kUiMsgBattles, nullptr);
         MissionCliTournUpdateNotice();
       }
       return 1;
     case 374:
       for (MissionCliTournParty& p : t->parties)
-        if (p.key == U(msg, 4)) {
-          p.value = U(msg, 8);
-          p.type  = U(msg, 12);
-          ReadText(msg, 16, 64, p.name, 32);
+        if (p.key == MsgReadU32(msg, 4)) {
+          p.value = MsgReadU32(msg, 8);
+          p.type  = MsgReadU32(msg, 12);
+          MsgReadText(msg, 16, 64, p.name, 32);
           Broadcast(kUiMsgBattles, nullptr);
           MissionCliTournUpdateNotice();
           break;
         }
       return 1;
     case 375: Collect(t, msg); return 1;
-    case 376: Commit(t, U(msg, 4), U(msg, 8), U(msg, 12)); return 1;
+    case 376: Commit(t, MsgReadU32(msg, 4), MsgReadU32(msg, 8), MsgReadU32(msg, 12)); return 1;
     default: return 0;
   }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "net/msg/msgtable.h"
+
 #include "base/rtl/array.h"
 #include "ov/party/partycli.h"
 
@@ -124,6 +126,3 @@ void PartyCliSearchFree(PartySearch* search, bool all);
 void PartyCliSend(uint32_t bytes, const void* record);
 // Copies a text of at most units - 1 characters (a terminator always).
 void PartyCliCopyText(wchar_t* out, uint32_t units, const wchar_t* text);
-// A text field of an unpacked message (UTF-16 units) into a buffer.
-void PartyCliReadText(const void* msg, uint32_t offset, uint32_t units, wchar_t* out, uint32_t outUnits);
-uint32_t PartyCliU(const void* msg, uint32_t offset);

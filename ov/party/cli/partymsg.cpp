@@ -135,24 +135,6 @@ void OnWait(uint32_t wait, uint32_t shown, const wchar_t* text) {
 
 }  // namespace
 
-uint32_t PartyCliU(const void* msg, uint32_t offset) {
-  uint32_t v;
-  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
-  return v;
-}
-
-void PartyCliReadText(const void* msg, uint32_t offset, uint32_t units, wchar_t* out, uint32_t outUnits) {
-  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
-  uint32_t       i = 0;
-  for (; i + 1 < units && i + 1 < outUnits; ++i) {
-    const wchar_t c = (wchar_t)(p[2 * i] | p[2 * i + 1] << 8);
-    if (!c)
-      break;
-    out[i] = c;
-  }
-  out[i] = 0;
-}
-
 void PartyCliCopyText(wchar_t* out, uint32_t units, const wchar_t* text) {
   uint32_t i = 0;
   for (; text && text[i] && i + 1 < units; ++i)
@@ -163,7 +145,7 @@ void PartyCliCopyText(wchar_t* out, uint32_t units, const wchar_t* text) {
 void PartyCliSend(uint32_t bytes, const void* record) {
   MsgConn* connection = GcGetGameConnection();
   if (!connection) {
-    LogMsg(2, "PartyCli: message %u without a game connection", PartyCliU(record, 0));
+    LogMsg(2, "PartyCli: message %u without a game connection", MsgReadU32(record, 0));
     return;
   }
   MsgSend(connection, bytes, record);
@@ -364,8 +346,8 @@ void PartyCliJoinOther(uint32_t value) { Send2(176, value & 0xFF); }
 // The handler
 
 uint32_t PartyCliHandleMessage(const void* msg, void*) {
-  const uint32_t id = PartyCliU(msg, 0);
-  auto           u  = [msg](uint32_t word) { return PartyCliU(msg, 4 * word); };
+  const uint32_t id = MsgReadU32(msg, 0);
+  auto           u  = [msg](uint32_t word) { return MsgReadU32(msg, 4 * word); };
   PartyContext*  c  = C();
   wchar_t        text[122];
   switch (id) {
@@ -373,8 +355,8 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
     case 434:
     case 436: {
       // {index 4, type 8, name 12 (32 units), value 76, value2 80, tournament 84}
-      PartyCliReadText(msg, 12, 32, text, 32);
-      PartyCliBattleStore(u(1), u(2), text, PartyCliU(msg, 76), PartyCliU(msg, 80), PartyCliU(msg, 84));
+      MsgReadText(msg, 12, 32, text, 32);
+      PartyCliBattleStore(u(1), u(2), text, MsgReadU32(msg, 76), MsgReadU32(msg, 80), MsgReadU32(msg, 84));
       if (id == 434 && u(2) != 6)
         Broadcast(UI_MSG_PARTY_BATTLES, nullptr);
       return 1;
@@ -419,7 +401,7 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
       return 1;
     }
     case 442: {
-      PartyCliReadText(msg, 12, 122, text, 122);
+      MsgReadText(msg, 12, 122, text, 122);
       PartyCliSetFlag(PARTY_FLAG_WAIT_SHOWN, u(2) != 0);
       PartyMsgWaitText m = {text, u(2), u(1)};
       Broadcast(UI_MSG_PARTY_WAIT_TEXT, &m);
@@ -436,8 +418,8 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
       return 1;
     case 446:
       // {party 4, agent 8, name 12 (20 units), value1 52, value2 56}
-      PartyCliReadText(msg, 12, 20, text, 20);
-      PartyCliOnHenchmanAdd(u(1), u(2), text, PartyCliU(msg, 52), PartyCliU(msg, 56));
+      MsgReadText(msg, 12, 20, text, 20);
+      PartyCliOnHenchmanAdd(u(1), u(2), text, MsgReadU32(msg, 52), MsgReadU32(msg, 56));
       return 1;
     case 447: PartyCliOnHenchmanRemove(u(1), u(2)); return 1;
     case 448: PartyCliOnHenchmenClear(u(1)); return 1;
@@ -463,7 +445,7 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
     case 465: PartyCliOnBuildStart(u(1)); return 1;
     case 466: PartyCliOnBuildEnd(u(1)); return 1;
     case 467:
-      PartyCliReadText(msg, 4, 122, text, 122);
+      MsgReadText(msg, 4, 122, text, 122);
       Broadcast(UI_MSG_DIALOG, text);
       return 1;
     case 468:
@@ -480,7 +462,7 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
       Broadcast(UI_MSG_PARTY_REDIRECT, nullptr);
       return 1;
     case 472:
-      PartyCliReadText(msg, 12, 122, text, 122);
+      MsgReadText(msg, 12, 122, text, 122);
       OnWait(u(1), u(2), text);
       return 1;
     case 473: PartyCliOnBattleValue(u(1), u(2)); return 1;
@@ -497,7 +479,7 @@ uint32_t PartyCliHandleMessage(const void* msg, void*) {
       return 1;
     case 482:
       PartyCliSetFlag(PARTY_FLAG_JOIN_PENDING, false);
-      PartyCliReadText(msg, 4, 122, text, 122);
+      MsgReadText(msg, 4, 122, text, 122);
       JoinNotice(PARTY_NOTICE_ALLOW, PARTY_JOIN_NOTICE, text);
       return 1;
     case 483:

@@ -126,8 +126,8 @@ const PartyBattle* PartyCliEnumBattles(uint32_t* index) {
 void PartyCliOnFormation(const void* msg) {
   PartyContext*  c      = PartyCliContextGet();
   const uint8_t* m      = static_cast<const uint8_t*>(msg);
-  uint32_t       count  = PartyCliU(msg, 4);
-  uint32_t       triples = PartyCliU(msg, 40);
+  uint32_t       count  = MsgReadU32(msg, 4);
+  uint32_t       triples = MsgReadU32(msg, 40);
   if (count > PARTY_FORMATION_MAX || triples > PARTY_FORMATION_MAX) {
     LogMsg(2, "PartyCli: formation lists of %u and %u entries, ignored", count, triples);
     return;
@@ -139,7 +139,7 @@ void PartyCliOnFormation(const void* msg) {
   c->formationTriples.SetCount(triples);
   for (uint32_t i = 0; i < triples; ++i)
     for (uint32_t k = 0; k < 3; ++k)
-      c->formationTriples[i].v[k] = PartyCliU(msg, 44 + 12 * i + 4 * k);
+      c->formationTriples[i].v[k] = MsgReadU32(msg, 44 + 12 * i + 4 * k);
   Broadcast(UI_MSG_PARTY_FORMATION, &c->formationIds);
 }
 
@@ -194,7 +194,7 @@ void PartyCliSearchSetValue(uint32_t value) {
 // 140, 144, value5 148}.
 void PartyCliOnSearchStore(const void* msg) {
   PartySearch*   s  = &PartyCliContextGet()->search;
-  const uint32_t id = PartyCliU(msg, 4);
+  const uint32_t id = MsgReadU32(msg, 4);
   if (id >= PARTY_IDS)
     return;
   GrowTo(&s->entries, id);
@@ -203,18 +203,18 @@ void PartyCliOnSearchStore(const void* msg) {
   if (fresh)
     e = s->entries[id] = new PartySearchEntry();
   e->entryId  = id;
-  e->district = PartyCliU(msg, 8);
-  e->language = PartyCliU(msg, 12);
-  e->value3   = PartyCliU(msg, 16);
-  e->value4   = PartyCliU(msg, 20);
-  e->value1   = PartyCliU(msg, 24);
-  e->value2   = PartyCliU(msg, 28);
-  PartyCliReadText(msg, 32, 32, e->description, 32);
-  PartyCliReadText(msg, 96, 20, e->leaderName, 20);
-  e->attr1  = PartyCliU(msg, 136);
-  e->attr2  = PartyCliU(msg, 140);
-  e->attr3  = PartyCliU(msg, 144);
-  e->value5 = PartyCliU(msg, 148);
+  e->district = MsgReadU32(msg, 8);
+  e->language = MsgReadU32(msg, 12);
+  e->value3   = MsgReadU32(msg, 16);
+  e->value4   = MsgReadU32(msg, 20);
+  e->value1   = MsgReadU32(msg, 24);
+  e->value2   = MsgReadU32(msg, 28);
+  MsgReadText(msg, 32, 32, e->description, 32);
+  MsgReadText(msg, 96, 20, e->leaderName, 20);
+  e->attr1  = MsgReadU32(msg, 136);
+  e->attr2  = MsgReadU32(msg, 140);
+  e->attr3  = MsgReadU32(msg, 144);
+  e->value5 = MsgReadU32(msg, 148);
   if (fresh) {
     Broadcast(UI_MSG_PARTY_SEARCH_ADD, e);
   } else {
