@@ -26,6 +26,7 @@
 #include "net/realm/realmagent.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmparty.h"
 #include "ov/char/gamemsgdesc.h"
@@ -42,126 +43,6 @@ bool                  s_sentOn;      // the "mission" world's 420 went before a 
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
-
-const MsgSendRow* FindClientIn(uint32_t id) {
-  for (const Module& m : kModules)
-    for (uint32_t i = 0; i < m.inCount; ++i)
-      if (m.in[i].desc[0] == id)
-        return &m.in[i];
-  return nullptr;
-}
-
-// A message the client receives, built field by field in descriptor order
-// at its full unpacked size.
-class GameMsg {
- public:
-  explicit GameMsg(uint32_t id) : m_row(FindClientIn(id)) {
-    ASSERT(m_row);
-    m_size = MsgDescSize(m_row->desc, m_row->count, MSG_FIELD_LIMIT_LARGE);
-    ASSERT(m_size <= sizeof(m_b));
-    memset(m_b, 0, sizeof(m_b));
-    Put(&id, 4);
-  }
-  GameMsg& U(uint32_t v) {
-    const uint32_t type = MSG_FIELD_TYPE_GET(Next());
-    ASSERT(type == MSG_FIELD_WORD || type == MSG_FIELD_DWORD);
-    return Put(&v, 4);
-  }
-  GameMsg& F2(float x, float y) {
-    ASSERT(MSG_FIELD_TYPE_GET(Next()) == MSG_FIELD_VECTOR2);
-    Put(&x, 4);
-    return Put(&y, 4);
-  }
-  GameMsg& Text(const std::string& text) {
-    const MsgDesc field = Next();
-    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRING);
-    const uint32_t units = MSG_FIELD_COUNT_GET(field);
-    for (uint32_t i = 0; i < units; ++i) {
-      const uint8_t unit[2] = {i + 1 < units && i < text.size() ? (uint8_t)text[i] : (uint8_t)0, 0};
-      Put(unit, 2);
-    }
-    return *this;
-  }
-  GameMsg& Block(const void* data, uint32_t bytes) {
-    const MsgDesc field = Next();
-    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_BYTES && MSG_FIELD_COUNT_GET(field) == bytes);
-    return Put(data, bytes);
-  }
-  // A counted array of bytes (a count of 1-byte elements and its array).
-  GameMsg& Bytes(const std::vector<uint8_t>& bytes) {
-    const MsgDesc count = Next();
-    ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 0);
-    ASSERT(bytes.size() <= MSG_FIELD_COUNT_GET(count));
-    const uint32_t n = (uint32_t)bytes.size();
-    Put(&n, 4);
-    Next();
-    if (n)
-      memcpy(m_b + m_at, bytes.data(), n);
-    m_at += MSG_FIELD_COUNT_GET(count);
-    return *this;
-  }
-  // A struct array: its count, then each element's fields after Element(),
-  // then EndStruct() leaves room for the elements not sent.
-  GameMsg& Struct(uint32_t count) {
-    const MsgDesc field = Next();
-    ASSERT(MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRUCT && count <= MSG_FIELD_COUNT_GET(field));
-    m_structMax = MSG_FIELD_COUNT_GET(field);
-    m_structField = m_field;
-    Put(&count, 4);
-    m_structAt = m_at;
-    return *this;
-  }
-  GameMsg& Element() {
-    m_field = m_structField;
-    return *this;
-  }
-  GameMsg& EndStruct() {
-    uint32_t elementBytes = 0;
-    for (uint32_t f = m_structField; f < m_row->count; ++f) {
-      const MsgDesc field = m_row->desc[f];
-      elementBytes += MSG_FIELD_TYPE_GET(field) == MSG_FIELD_STRING ? 2 * MSG_FIELD_COUNT_GET(field) : 4;
-    }
-    m_at = m_structAt + m_structMax * elementBytes;
-    m_field = m_row->count;
-    return *this;
-  }
-  GameMsg& Words(const std::vector<uint32_t>& words) {
-    const MsgDesc count = Next();
-    ASSERT(MSG_FIELD_TYPE_GET(count) == MSG_FIELD_ARRAY_COUNT && MSG_FIELD_INDEX_GET(count) == 2);
-    ASSERT(words.size() <= MSG_FIELD_COUNT_GET(count));
-    const uint32_t n = (uint32_t)words.size();
-    Put(&n, 4);
-    Next();
-    if (n)
-      memcpy(m_b + m_at, words.data(), 4 * n);
-    m_at += 4 * MSG_FIELD_COUNT_GET(count);
-    return *this;
-  }
-  void Send(RealmConn* conn) {
-    ASSERT(m_field == m_row->count);
-    // The fields as laid out (the descriptor's size leaves room for one
-    // element more of a struct array).
-    RealmSend(conn, m_at, m_b);
-  }
-
- private:
-  MsgDesc Next() {
-    ASSERT(m_field < m_row->count);
-    return m_row->desc[m_field++];
-  }
-  GameMsg& Put(const void* data, uint32_t bytes) {
-    ASSERT(m_at + bytes <= m_size);
-    memcpy(m_b + m_at, data, bytes);
-    m_at += bytes;
-    return *this;
-  }
-  const MsgSendRow* m_row;
-  uint32_t          m_size  = 0;
-  uint32_t          m_at    = 0;
-  uint32_t          m_field = 1;
-  uint32_t          m_structField = 0, m_structMax = 0, m_structAt = 0;
-  uint8_t           m_b[8192];
-};
 
 uint32_t Field(const void* msg, uint32_t offset) {
   uint32_t v;

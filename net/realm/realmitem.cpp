@@ -17,43 +17,9 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmgamemsg.h"
 
 namespace {
-
-// An unpacked item message: 32-bit words, texts of UTF-16 units, struct
-// arrays with room for their largest count.
-struct Out {
-  std::vector<uint8_t> b;
-  explicit Out(uint32_t id) { U(id); }
-  Out& U(uint32_t v) {
-    const size_t at = b.size();
-    b.resize(at + 4);
-    memcpy(b.data() + at, &v, 4);
-    return *this;
-  }
-  Out& F(float v) {
-    uint32_t w;
-    memcpy(&w, &v, 4);
-    return U(w);
-  }
-  Out& Units(const std::vector<uint16_t>& units, uint32_t room) {
-    const size_t at = b.size();
-    b.resize(at + 2 * room, 0);
-    for (size_t i = 0; i < units.size() && i + 1 < room; ++i) {
-      b[at + 2 * i]     = (uint8_t)units[i];
-      b[at + 2 * i + 1] = (uint8_t)(units[i] >> 8);
-    }
-    return *this;
-  }
-  Out& Words(const std::vector<uint32_t>& words, uint32_t room) {
-    U((uint32_t)words.size());
-    for (uint32_t w : words)
-      U(w);
-    b.resize(b.size() + 4 * (room - words.size()), 0);
-    return *this;
-  }
-  void Send(RealmConn* conn) { RealmSend(conn, (uint32_t)b.size(), b.data()); }
-};
 
 // A coded text of one text id: base-0x7F00 digits, most significant first.
 std::vector<uint16_t> Coded(uint32_t id) {
@@ -88,9 +54,9 @@ const Item kItems[] = {
 };
 
 void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity) {
-  Out m(352);
+  GameMsg m(352);
   m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(0).U(0).U(0).U(item.flags).U(item.value);
-  m.U(0).U(quantity).Units(Coded(item.name), 64).Words(item.mods, 64).Send(conn);
+  m.U(0).U(quantity).Units(Coded(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
 }
 
 // Per connection: where each item lies {bag, slot} and the bag sizes.
@@ -123,18 +89,18 @@ bool Taken(const Inventory& inv, uint32_t bag, uint32_t slot) {
 void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
   Inventory inv;
   inv.agent = agent;
-  Out(323).U(agent).U(0).Send(conn);
+  GameMsg(323).U(agent).U(0).Send(conn);
   for (const Item& item : kItems) {
     SendItem(conn, item, item.id, item.quantity);
     inv.quantity[item.id] = item.quantity;
     inv.kind[item.id]     = &item;
   }
   // Bags: {type, slot, bag id, size, bag item}.
-  Out(318).U(agent).U(2).U(0).U(1).U(9).U(0).Send(conn);
-  Out(318).U(agent).U(1).U(0).U(2).U(20).U(0).Send(conn);
+  GameMsg(318).U(agent).U(2).U(0).U(1).U(9).U(0).Send(conn);
+  GameMsg(318).U(agent).U(1).U(0).U(2).U(20).U(0).Send(conn);
   inv.bagSize = {{1, 9}, {2, 20}, {3, 10}};
   auto place = [&](uint32_t item, uint32_t bag, uint32_t slot) {
-    Out(317).U(agent).U(item).U(bag).U(slot).Send(conn);
+    GameMsg(317).U(agent).U(item).U(bag).U(slot).Send(conn);
     inv.at[item] = {bag, slot};
   };
   place(1, 1, 0);
@@ -145,14 +111,14 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
   place(6, 2, 1);
   place(7, 2, 2);
   // The bag item forms a bag of its own in bag slot 1.
-  Out(325).U(agent).U(1).U(3).U(10).U(7).Send(conn);
+  GameMsg(325).U(agent).U(1).U(3).U(10).U(7).Send(conn);
   inv.at.erase(7);
   place(8, 3, 0);
-  Out(319).U(agent).U(1250).Send(conn);
-  Out(308).U(9).U(1).F(60.0f).Send(conn);
-  Out(342).U(5).U(10).U(1).U(0).Send(conn);
-  Out(342).U(6).U(5).U(1).U(30).Send(conn);
-  Out(343).U(0).U(1).Send(conn);
+  GameMsg(319).U(agent).U(1250).Send(conn);
+  GameMsg(308).U(9).U(1).F(60.0f).Send(conn);
+  GameMsg(342).U(5).U(10).U(1).U(0).Send(conn);
+  GameMsg(342).U(6).U(5).U(1).U(30).Send(conn);
+  GameMsg(343).U(0).U(1).Send(conn);
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_inventories[conn] = inv;
@@ -190,11 +156,11 @@ void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     inv.kind[fresh]     = inv.kind[item];
     inv.quantity[fresh] = part;
     inv.quantity[item]  = have - part;
-    Out(312).U(item).U(have - part).Send(conn);
-    Out(317).U(inv.agent).U(fresh).U(bag).U(slot).Send(conn);
+    GameMsg(312).U(item).U(have - part).Send(conn);
+    GameMsg(317).U(inv.agent).U(fresh).U(bag).U(slot).Send(conn);
     inv.at[fresh] = {bag, slot};
     return;
   }
-  Out(330).U(inv.agent).U(item).U(bag).U(slot).Send(conn);
+  GameMsg(330).U(inv.agent).U(item).U(bag).U(slot).Send(conn);
   inv.at[item] = {bag, slot};
 }
