@@ -39,7 +39,7 @@ struct ItemCliData {
   uint32_t extra;
 };
 
-// The equipment specification of an inventory: 200 bytes.
+// The equipment slots record of an inventory: 200 bytes.
 struct ItemCliEquipSpecEntry {
   uint32_t equipSlot;
   uint32_t pvpItem;

@@ -478,12 +478,12 @@ TEST_F(ItemCliTest, EquipmentSpecification) {
   EXPECT_FALSE(ItemCliHasEquipSpec(1));
   Msg({347, 1}, {}, {1, 3, 40, 5, 1, 2, 3, 9});
   EXPECT_TRUE(ItemCliHasEquipSpec(1));
-  ItemCliEquipSpec spec;
-  EXPECT_EQ(1u, ItemCliGetEquipSpec(1, &spec));
-  EXPECT_EQ(1u, spec.count);
-  EXPECT_EQ(3u, spec.entries[0].unlockCount);  // 5 held at 3
-  EXPECT_EQ((V{1, 2, 3}), V(spec.entries[0].unlocks, spec.entries[0].unlocks + 3));
-  EXPECT_EQ(9u, spec.entries[0].last);
+  ItemCliEquipSpec equip;
+  EXPECT_EQ(1u, ItemCliGetEquipSpec(1, &equip));
+  EXPECT_EQ(1u, equip.count);
+  EXPECT_EQ(3u, equip.entries[0].unlockCount);  // 5 held at 3
+  EXPECT_EQ((V{1, 2, 3}), V(equip.entries[0].unlocks, equip.entries[0].unlocks + 3));
+  EXPECT_EQ(9u, equip.entries[0].last);
 }
 
 TEST_F(ItemCliTest, MarketLists) {

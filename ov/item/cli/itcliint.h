@@ -77,10 +77,10 @@ struct CBag {
 }  // namespace ItemClient
 
 struct ItemCliEquipSpecRecord {
-  ItemCliEquipSpec spec;
+  ItemCliEquipSpec equip;
   uint32_t         valid;
 };
-static_assert(sizeof(ItemCliEquipSpec) == 200, "the equipment specification");
+static_assert(sizeof(ItemCliEquipSpec) == 200, "the equipment slots record");
 
 struct ItemCliInventory {
   uint32_t                  agentId = 0;

@@ -308,14 +308,14 @@ void OnEquipSpec347(const void* msg) {
   ItemCliInventory* inv = ItemCliFindInventory(MsgReadU32(msg, 4) & 0xFFFF);
   if (!inv || !inv->m_equipSpec)
     return;
-  ItemCliEquipSpec& spec = inv->m_equipSpec->spec;
+  ItemCliEquipSpec& equip = inv->m_equipSpec->equip;
   uint32_t          n    = MsgReadU32(msg, 8);
   if (n > ITEM_EQUIP_SPEC_ENTRIES)
     n = ITEM_EQUIP_SPEC_ENTRIES;
-  spec.count = n;
+  equip.count = n;
   for (uint32_t e = 0; e < n; ++e) {
     const uint32_t         at = 12 + 28 * e;
-    ItemCliEquipSpecEntry& d  = spec.entries[e];
+    ItemCliEquipSpecEntry& d  = equip.entries[e];
     d.equipSlot               = MsgReadU32(msg, at) & 0xFF;
     d.pvpItem                 = MsgReadU32(msg, at + 4) & 0xFFFF;
     d.unlockCount             = MsgReadU32(msg, at + 8) & 0xFF;

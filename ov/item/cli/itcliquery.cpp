@@ -412,7 +412,7 @@ uint32_t ItemCliGetBookPage(uint32_t item, uint32_t page, const wchar_t* out[4])
 uint32_t ItemCliGetEquipSpec(uint32_t inventory, ItemCliEquipSpec* out) {
   const ItemCliInventory* inv = ItemCliFindInventory(inventory);
   if (inv && inv->m_equipSpec && inv->m_equipSpec->valid) {
-    *out = inv->m_equipSpec->spec;
+    *out = inv->m_equipSpec->equip;
     return 1;
   }
   memset(out, 0, sizeof(*out));

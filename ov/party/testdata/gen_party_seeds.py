@@ -79,7 +79,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     seeds = {
         'world': b'\x00\x00\x05' + world(),
-        'world_pieces': b'\x07\x23\x41' + world(),
+        'world_split': b'\x07\x23\x41' + world(),
         'faults': b'\x00\x11\x92' + faults(),
     }
     for name, data in seeds.items():
