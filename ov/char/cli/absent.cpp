@@ -297,11 +297,6 @@ void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnServerPosition(const PathPoint& position) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
-  c.Pos(position);
-}
 void CharCliOnRequestFile(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnRequestFile");
@@ -857,12 +852,6 @@ void CharCliOnFactionValue(uint32_t v1) {
 void CharCliOnStatDelta(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnStatDelta");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnDisplayFlags(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnDisplayFlags");
   c.U(v1);
   c.U(v2);
 }
