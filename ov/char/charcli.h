@@ -79,6 +79,9 @@ void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word);
 void CharCliOnAgentName(uint32_t agent, const wchar_t* name);
 void CharCliOnControlledName(const wchar_t* name);
 void CharCliOnPlayerValue(uint32_t playerId, uint32_t value);
+// Message 180: the character's preference block, handed unchanged to the
+// preferences (PrefLoadCharacter).
+void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data);
 // Message 102: where the server has the controlled character; +infinity
 // coordinates until it says.
 void CharCliOnServerPosition(const PathPoint& position);

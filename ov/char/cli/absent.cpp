@@ -663,12 +663,6 @@ void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAccountPrefs");
-  c.U(bytes);
-  c.Bytes(data, bytes);
-}
 void CharCliOnMessageNotice() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnMessageNotice");

@@ -109,7 +109,6 @@ void CharCliOnNpcMember(uint32_t v1, uint32_t v2, uint32_t v3);
 void CharCliOnMissionEntriesClear();
 void CharCliOnObserveAgent(uint32_t v1, uint32_t v2);
 void CharCliOnObserveMarker(uint32_t v1, uint32_t v2);
-void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data);
 void CharCliOnMessageNotice();
 void CharCliOnMessageAdd(const wchar_t* text1, uint32_t v2);
 void CharCliOnMessagesClear();

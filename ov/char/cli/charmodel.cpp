@@ -11,6 +11,7 @@
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
 
 namespace {
 constexpr uint32_t kPlayerNameText = 0xAA9;
@@ -322,6 +323,8 @@ void CharCliOnPlayerRemove(uint32_t playerId) {
 }
 
 void CharCliOnClientFlags(uint32_t flags) { CharCliGetContext()->clientFlags = flags; }
+
+void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) { PrefLoadCharacter(bytes, data); }
 
 void CharCliOnServerPosition(const PathPoint& position) {
   CharCliGetContext()->serverPosition = position;

@@ -303,6 +303,9 @@ TEST_F(CharRequest, PrefsBundlesCreationAndMercenaries) {
   CharCliSendCharPrefs(3, prefs);
   EXPECT_TRUE(sendtap::Take().empty());
   ctx->playerControlledChar = c;
+  // The block the server sends back (180) goes to the preferences as it is.
+  CharCliOnAccountPrefs(3, prefs);
+  EXPECT_TRUE(Called("PrefLoadCharacter 3 1"));
 
   // 44 only while the held item (slot 0) is a bundle.
   const struct {

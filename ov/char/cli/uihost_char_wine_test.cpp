@@ -4,7 +4,7 @@
 // (13), then the realm's acknowledgement (54) takes the change back and its
 // values (59, 56) stand; a hot key set (90) comes back from the realm
 // (216); walking to a point sends 60 and the realm's server position (102)
-// arrives.
+// arrives; the character preference block returns at the next login.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -79,6 +79,21 @@ TEST_F(UiHostChar, AttributeHotKeyAndWalkRoundTrip) {
   const std::vector<uint32_t> seen = RealmWorldSeenList();
   for (uint32_t id : {13u, 90u, 60u})
     EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), id)) << id;
+}
+
+// The character preference block sent (67) after a change comes back (180)
+// at the next login and the preferences take it.
+TEST_F(UiHostChar, PreferenceBlockReturnsAtTheNextLogin) {
+  ASSERT_EQ(0, Run("char-prefs-send", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  const std::string before = Field("char prefs before "), sent = Field("char prefs sent ");
+  EXPECT_NE(before, sent) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), 67u));
+  ASSERT_EQ(0, Run("char-prefs-back", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  EXPECT_EQ(before, Field("char prefs before ")) << s_log;
+  EXPECT_EQ(sent, Field("char prefs back ")) << s_log;
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ void ModelPreload(const wchar_t* name) {
   Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
 }
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
+void PrefLoadCharacter(uint32_t bytes, const void* data) {
+  Call("PrefLoadCharacter %u %u", bytes, bytes ? *static_cast<const uint8_t*>(data) : 0);
+}
 uint32_t ItemCliGetInventoryAgent() { return g_inventoryAgent; }
 uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
   auto it     = g_equipped.find({agent, slot});

@@ -35,6 +35,7 @@ extern uint32_t                 g_pvpChapterMask;  // MissionCliGetPvpChapterMas
 // "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
 // "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
 
+// PrefLoadCharacter is recorded as "PrefLoadCharacter <bytes> <first byte>".
 // The item client's queries: the player's inventory agent, items by id and
 // what an agent wears by slot; and the player's composite summary (none
 // while g_hasSummary is false).

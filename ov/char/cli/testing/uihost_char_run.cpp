@@ -11,6 +11,11 @@
 //   char hotkey K skill S copy C          the hot key after the answer
 //   char walk X Y                         the point walked to
 //   char server X Y                       the server position after 102
+// "char-prefs-send" changes character flag preference 11 once the character
+// is controlled and sends the character's block (67); "char-prefs-back",
+// run next against the same realm, reads it before Play and once the
+// controlled character's block (180) is in:
+//   char prefs before F / sent F / back F
 #include <windows.h>
 
 #include <cmath>
@@ -24,6 +29,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charskill.h"
+#include "ov/pref/pref.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -32,7 +38,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5 };
+enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5, PREF_FLAG = 11 };
 
 bool     s_loggedIn;
 unsigned s_shownAt, s_playAt, s_requestsAt;
@@ -119,7 +125,9 @@ void Results() {
 }  // namespace
 
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
-  if (strcmp(name, "char-requests"))
+  const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
+             prefsBack = !strcmp(name, "char-prefs-back");
+  if (!requests && !prefsSend && !prefsBack)
     return UIHOST_CASE_NOT_MINE;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
@@ -145,6 +153,7 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   if (tick == s_shownAt + 2) {
+    LogMsg(1, "uihost: char prefs before %u", PrefGetFlag(PREF_FLAG));
     FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
     s_playAt = tick;
     return UIHOST_CASE_GOES_ON;
@@ -157,12 +166,21 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     if (CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharCliAttribEnum(PLAYER, &first))
       return UIHOST_CASE_GOES_ON;
     s_requestsAt = tick;
-    Requests();
+    if (requests)
+      Requests();
+    if (prefsSend) {
+      PrefSetFlag(PREF_FLAG, !PrefGetFlag(PREF_FLAG));
+      PrefSendServer(PREF_LOCATION_CHAR);
+      LogMsg(1, "uihost: char prefs sent %u", PrefGetFlag(PREF_FLAG));
+    }
     return UIHOST_CASE_GOES_ON;
   }
   // A second for the answers.
   if (tick == s_requestsAt + 2) {
-    Results();
+    if (requests)
+      Results();
+    if (prefsBack)
+      LogMsg(1, "uihost: char prefs back %u", PrefGetFlag(PREF_FLAG));
     LogMsg(1, "uihost: char case done");
     return UIHOST_CASE_DONE;
   }
