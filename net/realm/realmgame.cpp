@@ -24,6 +24,7 @@
 #include "engine/agent/agentmsgdesc.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmgamemsg.h"
@@ -103,14 +104,20 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmItemOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id >= 150 && id <= 176)
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
-  // The character client's movement requests: the player's agent walks
-  // to the position asked for.
+  if ((id >= 12 && id <= 14) || (id >= 19 && id <= 29) || id == 37 || id == 67 || id == 68 || (id >= 90 && id <= 94))
+    RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
+  // The character client's movement requests: the server position (102),
+  // and the player's agent walks to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
-    float x, y;
+    float    x, y;
+    uint32_t plane;
     memcpy(&x, static_cast<const uint8_t*>(msg) + 4, 4);
     memcpy(&y, static_cast<const uint8_t*>(msg) + 8, 4);
-    if (std::isfinite(x) && std::isfinite(y))
+    memcpy(&plane, static_cast<const uint8_t*>(msg) + 12, 4);
+    if (std::isfinite(x) && std::isfinite(y)) {
+      GameMsg(102).F2(x, y).U(plane & 0xFFFF).Send(static_cast<RealmConn*>(param));
       RealmAgentMove(static_cast<RealmConn*>(param), kAgent, x, y);
+    }
   }
   return 1;
 }
@@ -180,8 +187,8 @@ void RunOutpost(RealmConn* conn) {
   GameMsg(88).U(kPlayerId).U(kAgent).U(appearance).U(20).U(0).U(0).Text(name).Send(conn);
   GameMsg(182).U(kAgent).U(primary).U(0).U(1).Send(conn);
   GameMsg(55).U(kAgent).U(0).U(0).Send(conn);
-  GameMsg(56).U(kAgent).U(0).Send(conn);
-  GameMsg(57).U(kAgent).U(0).Send(conn);
+  GameMsg(56).U(kAgent).U(kRealmCharAttribPoints).Send(conn);
+  GameMsg(57).U(kAgent).U(kRealmCharAttribPoints).Send(conn);
   GameMsg(58).U(kAgent).Words({}).Send(conn);
   GameMsg(217).U(kAgent).Words({0, 0, 0, 0, 0, 0, 0, 0}).Words({0, 0, 0, 0, 0, 0, 0, 0}).U(1).Send(conn);
   GameMsg(218).Words({0x00000001}).Send(conn);
@@ -218,6 +225,7 @@ void RunOutpost(RealmConn* conn) {
   SendMissionParts(conn, outpost.fileId);
   RealmItemRunWorld(conn, kAgent);
   RealmPartyRunWorld(conn, kPlayerId);
+  RealmCharRunWorld(conn, kAgent);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 
@@ -334,6 +342,7 @@ std::vector<uint32_t> RealmWorldSeenList() {
 }
 
 void RealmWorldReset() {
+  RealmCharReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_seen.clear();
 }

@@ -295,6 +295,100 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
 }
 
+// The character requests: a raise (13) answered by 54, 59 and 56 by the
+// points table (30 points, base 0 costs 1), a hot key (90) by 216, a bar
+// (91) by 217, a skill used (68) by 227, 228 (2 s) and 225, the creation's
+// profession (94) by 182, a hero added twice (28: 114 once, 113) and kicked
+// (29: 116), a walk (60) by the server position 102.
+TEST_F(RealmWorld, CharacterRequestsAreAnswered) {
+  Connect();
+  Pump();
+  s_got.clear();
+  auto send = [&](std::vector<uintptr_t> m) {
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  send({13, 100, 4, 17});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{54, 59, 56}));
+  EXPECT_EQ(At(s_got[0], 8), 4u);   // the sequence
+  EXPECT_EQ(At(s_got[1], 8), 17u);  // attribute 17
+  EXPECT_EQ(At(s_got[1], 12), 1u);  // base 1
+  EXPECT_EQ(At(s_got[2], 8), 29u);  // points left
+  s_got.clear();
+  send({90, 100, 2, 300, 0});
+  const uint32_t bar[3] = {11, 11, 12};
+  send({91, 100, 3, (uintptr_t)bar});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{216, 217}));
+  EXPECT_EQ(At(s_got[0], 8), 2u);
+  EXPECT_EQ(At(s_got[0], 12), 300u);
+  EXPECT_EQ(At(s_got[1], 8), 8u);    // eight skills
+  EXPECT_EQ(At(s_got[1], 16), 11u);  // hot key 1
+  EXPECT_EQ(At(s_got[1], 44), 8u);   // eight copies
+  EXPECT_EQ(At(s_got[1], 52), 1u);   // hot key 1's copy
+  s_got.clear();
+  send({68, 11, 1, 100, 0});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{227, 228, 225}));
+  EXPECT_EQ(At(s_got[1], 8), 11u);
+  EXPECT_EQ(At(s_got[1], 12), 1u);
+  EXPECT_EQ(At(s_got[1], 16), 2u);
+  s_got.clear();
+  send({94, 3, 5});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{182}));
+  EXPECT_EQ(At(s_got[0], 8), 5u);
+  s_got.clear();
+  send({28, 4});
+  send({29, 4});
+  send({28, 4});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{114, 113, 116, 113}));
+  EXPECT_EQ(At(s_got[1], 8), 204u);
+  EXPECT_EQ(At(s_got[2], 4), 204u);
+  s_got.clear();
+  float          x = 12.5f, y = -3.0f;
+  uintptr_t      xw, yw;
+  uint32_t       bits;
+  memcpy(&bits, &x, 4);
+  xw = bits;
+  memcpy(&bits, &y, 4);
+  yw = bits;
+  send({60, xw, yw, 0});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{102}));
+  float got;
+  memcpy(&got, s_got[0].bytes.data() + 4, 4);
+  EXPECT_EQ(got, 12.5f);
+}
+
+// The character preference block (67) comes back (180) at the next login.
+TEST_F(RealmWorld, CharacterPreferencesReturnAtTheNextLogin) {
+  Connect();
+  Pump();
+  const uint8_t prefs[5] = {9, 8, 7, 6, 5};
+  uintptr_t     m67[]    = {67, 5, (uintptr_t)prefs};
+  MsgConnSendChecked(client, m67, 3);
+  MsgConnFlush(client);
+  Pump();
+  MsgConnDestroy(client, false, 0);
+  client = nullptr;
+  RealmConnDestroy(realm);
+  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
+  pipe  = Pipe();
+  s_got.clear();
+  Connect();
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  const Got& back = s_got.back();
+  ASSERT_EQ(back.id, 180u);
+  EXPECT_EQ(At(back, 4), 5u);
+  EXPECT_EQ(back.bytes[8], 9);
+  EXPECT_EQ(back.bytes[12], 5);
+}
+
 TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {
   RealmWorldSelect("");
   Connect();

@@ -1,4 +1,4 @@
-// The character client is not built yet: no character preference block is sent.
+// The character client's display flags are not built yet: no stat is visible.
 #include "ov/char/charcli.h"
 
 #include "base/rtl/log.h"
@@ -13,19 +13,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void CharCliSendPrefs(uint32_t, const void*) { NotBuilt(); }
-
-void CharCliSetCreationProfession(uint32_t, uint32_t) { NotBuilt(); }
-
-uint32_t CharCliGetChapter() {
-  NotBuilt();
-  return 0;
-}
-void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
-  NotBuilt();
-  *secondaryProfession = 0;
-  *level = 0;
-}
 bool CharCliGetStatsVisible(uint32_t) {
   NotBuilt();
   return false;

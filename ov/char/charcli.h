@@ -3,21 +3,25 @@
 
 #include <cstdint>
 
-// Sends the character's preference block when a character is current;
-// does nothing otherwise.
-void CharCliSendPrefs(uint32_t bytes, const void* data);
+struct PathPoint;
+
+// Sends the character's preference block (at most 256 bytes, asserted)
+// when a character is controlled; does nothing otherwise.
+void CharCliSendCharPrefs(uint32_t bytes, const void* data);
 // Leaving the game server (the mission client's end-of-connection cleanup):
 // the records of the connection go, the character list stays.
 void CharCliReset();
 
-// Declared here for callers; built with the character client.
+// The chapter of the controlled agent's primary profession; 0 without a
+// controlled agent or profession.
 uint32_t       CharCliGetChapter();
-// The controlled agent's secondary profession and level; both 0 without one.
+// The controlled agent's secondary profession and shown level; both 0
+// without one.
 void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level);
 bool           CharCliGetStatsVisible(uint32_t bit);
-// Asks the server to give the creation character this profession (game
-// message 94); the answer comes as the agent's professions.
-void           CharCliSetCreationProfession(uint32_t chapter, uint32_t profession);
+// Character creation's request (game message 94 {a, b}: the chapter and the
+// profession); the answer comes as the agent's professions.
+void           CharCliCreateRequest94(uint32_t a, uint32_t b);
 
 // The packed appearance word: 8 properties (< 8) of {shift, width} bits:
 // face {15, 5}, hair colour {10, 5}, hair style {24, 6}, profession {20, 4},
@@ -56,6 +60,9 @@ uint32_t        CharCliGetAgentPackedAppearance(uint32_t agent);
 const CharCliAccountName* CharCliGetAccountNameData();
 uint32_t        CharCliGetClientFlags();
 uint32_t        CharCliGetOwnPlayerId();
+// The display flags of message 238 (0x10: costume bodies shown, 0x40:
+// costume hats shown); 0 without a context.
+uint32_t        CharCliGetDisplayFlags();
 
 // Message bodies.
 void CharCliOnAccountName(const wchar_t* name, const uint32_t values[6]);
@@ -72,6 +79,15 @@ void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word);
 void CharCliOnAgentName(uint32_t agent, const wchar_t* name);
 void CharCliOnControlledName(const wchar_t* name);
 void CharCliOnPlayerValue(uint32_t playerId, uint32_t value);
+// Message 180: the character's preference block, handed unchanged to the
+// preferences (PrefLoadCharacter).
+void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data);
+// Message 102: where the server has the controlled character; +infinity
+// coordinates until it says.
+void CharCliOnServerPosition(const PathPoint& position);
+void CharCliGetServerPosition(PathPoint* out);
+// Message 238: flags = (flags & ~mask) | bits.
+void CharCliOnDisplayFlags(uint32_t bits, uint32_t mask);
 // Message 173: the agent is shown as monster class index (0: its own class).
 void CharCliOnAgentDisplayClass(uint32_t agent, uint32_t index);
 // Message 175: the player's observer value; each observer is told.
@@ -95,6 +111,8 @@ enum : uint32_t {
   CHAR_UI_ACCOUNT_NOTICE    = 0x10000028,  // data: the text
   CHAR_UI_PLAYER_VALUE      = 0x10000064,  // {player id, value}
   CHAR_UI_OBSERVERS         = 0x10000048,  // data word: the player id
+  CHAR_UI_DISPLAY_FLAGS     = 0x1000006B,  // {mask, new flags}
+  CHAR_UI_SERVER_POSITION   = 0x1000009F,  // no payload
 };
 struct CharCliNpcNameMsg {
   uint32_t       agent;

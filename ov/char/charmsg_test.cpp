@@ -308,8 +308,9 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   }
   CharCliAbsentSetTrace(nullptr);
   // With the built operations' messages (the model's 17, the skill bar's
-  // 24, the attributes' and professions' 8, the heroes' and pets' 13): all
-  // 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13, 202u);
+  // 24, the attributes' and professions' 8, the heroes' and pets' 13, the
+  // display flags', the server position's and the preference block's 3):
+  // all 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3, 202u);
 }
 }  // namespace

@@ -223,7 +223,7 @@ void PrefSendServer(uint32_t location) {
   if (location == PREF_LOCATION_ACCT)
     GcApiSetAuthData(block.Ptr(), block.Count());
   else
-    CharCliSendPrefs(block.Count(), block.Ptr());
+    CharCliSendCharPrefs(block.Count(), block.Ptr());
 }
 
 void PrefSave() {

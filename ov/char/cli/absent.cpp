@@ -297,11 +297,6 @@ void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnServerPosition(const PathPoint& position) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnServerPosition");
-  c.Pos(position);
-}
 void CharCliOnRequestFile(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnRequestFile");
@@ -668,12 +663,6 @@ void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAccountPrefs");
-  c.U(bytes);
-  c.Bytes(data, bytes);
-}
 void CharCliOnMessageNotice() {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnMessageNotice");
@@ -857,12 +846,6 @@ void CharCliOnFactionValue(uint32_t v1) {
 void CharCliOnStatDelta(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnStatDelta");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnDisplayFlags(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnDisplayFlags");
   c.U(v1);
   c.U(v2);
 }

@@ -198,6 +198,20 @@ uint32_t CharCliGetSecondaryProfession(uint32_t agent) {
   const Profession* p = FindProfession(agent);
   return p ? p->secondary : CHAR_PROFESSION_UNKNOWN;
 }
+uint32_t CharCliGetChapter() {
+  const uint32_t primary = CharCliGetPrimaryProfession(CharCliAgentGetControlled());
+  return primary >= 1 && primary < CHAR_PROFESSION_UNKNOWN ? ConstCharGetProfessionChapter(primary) : 0;
+}
+void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
+  *secondaryProfession = *level = 0;
+  const uint32_t agent = CharCliAgentGetControlled();
+  if (!agent)
+    return;
+  *secondaryProfession = CharCliGetSecondaryProfession(agent);
+  const CharCliContext* context = CharCliGetContext();
+  if (agent < context->displays.Count())
+    *level = context->displays[agent].shownValue;
+}
 uint32_t CharCliGetSecondaryBits(uint32_t agent) {
   const Profession* p = FindProfession(agent);
   return p ? p->secondaryBits : 0;

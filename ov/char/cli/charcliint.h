@@ -5,6 +5,7 @@
 
 #include "base/rtl/array.h"
 #include "engine/agent/agent.h"
+#include "ov/item/itemcli.h"
 
 enum : uint32_t {
   CHAR_CLASS_BASE_MASK    = 0xF0000000,
@@ -12,7 +13,6 @@ enum : uint32_t {
   CHAR_CLASS_PLAYER_BASE  = 0x30000000,
   CHAR_CLIENT_FLAG_SYNTH  = 2,
   CHAR_STATUS_DEAD        = 0x10,
-  ITEM_EQUIP_SLOTS        = 9,
   CHAR_WEAPON_TYPE_NONE   = 46,
   CHAR_PATH_ENTRIES       = 8,
   // Players and classes: message fields carry player ids in 16 bits; agents
@@ -31,6 +31,10 @@ enum : uint32_t {
   CHAR_FLAG_CLASS_20      = 1u << 4,  // monster class flag 0x20
   CHAR_FLAG_CLASS_1000    = 1u << 5,  // monster class flag 0x1000
   CHAR_FLAG_NPC_MEMBER    = 1u << 6,
+};
+// stateFlags bits of a character record.
+enum : uint32_t {
+  CHAR_STATE_WALK = 1u << 0,
 };
 
 // UI messages of the character records.
@@ -65,6 +69,8 @@ struct CharCliChar {
   uint32_t    lastFacingChange;
   float       eventValue;
   uint32_t    hiddenComposites;
+  uint32_t    stateFlags;   // bit 0: walking on by itself (auto-run)
+  uint32_t    lastHitTime;  // agent time of the last hit taken; 0: none
   CharCliChar* prev;
   CharCliChar* next;
 };
@@ -126,6 +132,7 @@ struct CharCliContext {
   CharCliChar*               charHead = nullptr;
   CharCliChar*               charTail = nullptr;
   uint32_t                   clientFlags = 0;
+  uint32_t                   displayFlags = 0;  // message 238
   CArray<CharCliMissionEntry> missionEntries;
   uint32_t                   ownPlayerId = 0;
   CharCliChar*               playerControlledChar = nullptr;

@@ -46,6 +46,7 @@ void CharCliReset() {
   context->npcMembers.Clear();
   context->serverPosition = kNoPoint;
   context->clientFlags    = 0;
+  context->displayFlags   = 0;
   context->missionEntries.Clear();
   context->lastReportedPosition = kNoPoint;
   context->ownPlayerId          = 0;

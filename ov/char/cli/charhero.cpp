@@ -9,7 +9,12 @@
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
 #include "engine/frame/frame.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/const/const.h"
+#include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
 
 namespace {
 struct Pet {
@@ -256,6 +261,67 @@ void CharCliHeroSetLevel(uint32_t agent, uint32_t level) {
     return;
   }
   h->level = level;
+}
+
+namespace {
+// An equipped item's look: its model file id with its second type byte
+// above, and its packed colour; 0 and 0 for an empty slot.
+void ItemLook(uint32_t item, uint32_t* look, uint32_t* color) {
+  const ItemCliData* d = item ? ItemCliGetData(item) : nullptr;
+  *look                = d ? d->modelFileId | (uint32_t)d->colorByte << 16 : 0;
+  *color               = d ? d->packedColor : 0;
+}
+}  // namespace
+
+void HeroSetPlayerLook(uint32_t hero, uint32_t enable) {
+  CharCliHeroData* h = HeroFind(hero);
+  if (!h) {
+    LogMsg(2, "HeroEnable (hero %d): Hero not in hero pool", (int)hero);
+    return;
+  }
+  h->named = enable;
+  if (!enable) {
+    MemZero(h->lookItems, sizeof(h->lookItems));
+    MemZero(h->lookColors, sizeof(h->lookColors));
+    return;
+  }
+  const uint32_t owner = ItemCliGetInventoryAgent();
+  if (!owner)
+    return;
+  for (uint32_t i = 0; i < CHAR_HERO_LOOK_ITEMS; ++i) {
+    uint32_t visible;
+    ItemLook(ItemCliGetEquippedItem(owner, 2 + i, &visible), &h->lookItems[i], &h->lookColors[i]);
+  }
+  // Costume parts exist for the ten professions only: none (0) and the
+  // "none" value 11 have no row in the costume tables.
+  const uint32_t primary = CharCliGetPrimaryProfession(CharCliAgentGetControlled());
+  const uint32_t flags   = CharCliGetDisplayFlags();
+  if (primary >= 1 && primary < CHAR_PROFESSIONS) {
+    const uint32_t p = primary - 1;
+    uint32_t       visible;
+    const uint32_t bodyItem = ItemCliGetEquippedItem(owner, 7, &visible);
+    const ItemCliData* body = bodyItem ? ItemCliGetData(bodyItem) : nullptr;
+    if ((flags & 0x10) && body) {
+      if (const uint32_t set = ConstCostumeFindBodySet(body->modelFileId, p)) {
+        static constexpr uint32_t kLookOfPart[COSTUME_BODY_SLOTS] = {3, 1, 4, 0};  // parts 0..3
+        for (uint32_t part = 0; part < COSTUME_BODY_SLOTS; ++part) {
+          h->lookItems[kLookOfPart[part]]  = ConstCostumeGetBody(set, part, p) | (uint32_t)body->colorByte << 16;
+          h->lookColors[kLookOfPart[part]] = body->packedColor;
+        }
+      }
+    }
+    const uint32_t hatItem = ItemCliGetEquippedItem(owner, 8, &visible);
+    const ItemCliData* hat = hatItem ? ItemCliGetData(hatItem) : nullptr;
+    if ((flags & 0x40) && hat) {
+      if (const uint32_t set = ConstCostumeFindHatSet(hat->modelFileId, p)) {
+        h->lookItems[2]  = ConstCostumeGetHat(set, p) | (uint32_t)hat->colorByte << 16;
+        h->lookColors[2] = hat->packedColor;
+      }
+    }
+  } else if (flags & 0x50) {
+    LogMsg(2, "HeroSetPlayerLook (hero %d): no costume parts for profession %d", (int)hero, (int)primary);
+  }
+  CopyName(h->name, CharCliGetPlayerCharName(MissionCliGetPlayerId()));
 }
 
 void CharCliOnPetAdd(uint32_t agent, uint32_t owner, const wchar_t* name, uint32_t value1, uint32_t value2,

@@ -91,6 +91,10 @@ void CharCliOnPetAdd(uint32_t agent, uint32_t owner, const wchar_t* name, uint32
                      uint32_t aiMode);
 void CharCliOnPetRemove(uint32_t agent);
 void CharCliOnPetRename(uint32_t agent, const wchar_t* name);
+// The hero takes the player's look and name (enable non-zero) or drops
+// them: the items of equipment slots 2 to 6, the costume bodies and hat
+// when the display flags show them (professions 1 to 10 only).
+void HeroSetPlayerLook(uint32_t hero, uint32_t enable);
 // The level event of an active hero's agent (agent event 37).
 void CharCliHeroSetLevel(uint32_t agent, uint32_t level);
 

@@ -9,10 +9,12 @@
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/testing/agentdouble.h"
+#include "ov/const/const.h"
 
 namespace {
 struct Ui {
@@ -169,3 +171,85 @@ TEST_F(CharHero, PetsAndAgentRemoval) {
   EXPECT_EQ(CharCliHeroDataFind(4)->agent, 0u);
 }
 }  // namespace
+
+namespace {
+// The player's equipment for the mercenary look: items 100 + slot in slots
+// 2 to 6 (file id 1000 + slot, second type byte slot, colour 0x40 + slot).
+void EquipPlayer(uint32_t owner) {
+  agentdouble::g_inventoryAgent = owner;
+  for (uint32_t slot = 2; slot <= 6; ++slot) {
+    agentdouble::g_items[100 + slot]     = {1000 + slot, 3, (uint8_t)slot, (uint16_t)(0x40 + slot)};
+    agentdouble::g_equipped[{owner, slot}] = 100 + slot;
+  }
+}
+}  // namespace
+
+// The look a hero takes from the player: the five worn items, then the
+// costume body and hat when the display flags show them, and the name.
+TEST_F(CharHero, MercenaryLookFromItemsAndCostumes) {
+  constexpr uint32_t kOwner = 5;
+  const uint32_t     words[8] = {};
+  agentdouble::g_localPlayerId = 7;
+  CharCliOnPlayer(7, kOwner, words, L"A player's name that is long");
+  CharCliOnProfessions(kOwner, 3, 0, 0);
+  Add(4);
+  EquipPlayer(kOwner);
+  HeroSetPlayerLook(4, 1);
+  const CharCliHeroData* h = CharCliHeroDataFind(4);
+  EXPECT_EQ(h->named, 1u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(h->lookItems[i], (1000 + 2 + i) | (2 + i) << 16) << i;
+    EXPECT_EQ(h->lookColors[i], 0x40 + 2 + i) << i;
+  }
+  EXPECT_EQ(std::wstring(h->name), L"A player's name tha");
+
+  // Costumes in slots 7 and 8: the set found by the costume item's file id
+  // (profession 3 is index 2 of the tables) gives bodies 3, 1, 0, 2 to
+  // look items 0, 1, 3, 4 and the hat to look item 2.
+  const uint32_t p       = 2;
+  const uint32_t bodySet = 5, hatSet = 9;
+  agentdouble::g_items[200] = {ConstCostumeGetBody(bodySet, 1, p), 3, 0x21, 0x1234};
+  agentdouble::g_items[201] = {ConstCostumeGetHat(hatSet, p), 3, 0x22, 0x5678};
+  agentdouble::g_equipped[{kOwner, 7}] = 200;
+  agentdouble::g_equipped[{kOwner, 8}] = 201;
+  // Flags off: the worn items only.
+  HeroSetPlayerLook(4, 1);
+  EXPECT_EQ(h->lookItems[0], 1002u | 2u << 16);
+  CharCliOnDisplayFlags(0x50, 0x50);
+  EXPECT_EQ(CharCliGetDisplayFlags(), 0x50u);
+  HeroSetPlayerLook(4, 1);
+  const uint32_t set = ConstCostumeFindBodySet(ConstCostumeGetBody(bodySet, 1, p), p);
+  ASSERT_NE(set, 0u);
+  const uint32_t bodyOfLook[5] = {3, 1, 99, 0, 2};
+  for (uint32_t i : {0u, 1u, 3u, 4u}) {
+    EXPECT_EQ(h->lookItems[i], ConstCostumeGetBody(set, bodyOfLook[i], p) | 0x21u << 16) << i;
+    EXPECT_EQ(h->lookColors[i], 0x1234u) << i;
+  }
+  const uint32_t hat = ConstCostumeFindHatSet(ConstCostumeGetHat(hatSet, p), p);
+  EXPECT_EQ(h->lookItems[2], ConstCostumeGetHat(hat, p) | 0x22u << 16);
+  EXPECT_EQ(h->lookColors[2], 0x5678u);
+
+  // Without a profession (11, "none") or with profession 0 the costume
+  // tables are not read: the worn items stay.
+  for (uint32_t primary : {0u, 11u}) {
+    CharCliOnProfessions(kOwner, primary, 0, 0);
+    HeroSetPlayerLook(4, 1);
+    EXPECT_EQ(h->lookItems[0], 1002u | 2u << 16) << primary;
+    EXPECT_EQ(h->lookItems[2], 1004u | 4u << 16) << primary;
+  }
+
+  // Enable 0 clears the look and the name flag; an unknown hero is logged.
+  HeroSetPlayerLook(4, 0);
+  EXPECT_EQ(h->named, 0u);
+  EXPECT_EQ(h->lookItems[3], 0u);
+  EXPECT_EQ(h->lookColors[3], 0u);
+  s_log.clear();
+  HeroSetPlayerLook(6, 1);
+  ASSERT_EQ(s_log.size(), 1u);
+  EXPECT_EQ(s_log[0], L"HeroEnable (hero 6): Hero not in hero pool");
+  // Without an inventory agent only the name flag is taken.
+  agentdouble::g_inventoryAgent = 0;
+  HeroSetPlayerLook(4, 1);
+  EXPECT_EQ(h->named, 1u);
+  EXPECT_EQ(h->lookItems[0], 0u);
+}

@@ -1,5 +1,7 @@
 // The character client's model of players, classes and per-agent display
 // records.
+#include <cmath>
+
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -9,6 +11,7 @@
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
 
 namespace {
 constexpr uint32_t kPlayerNameText = 0xAA9;
@@ -320,6 +323,28 @@ void CharCliOnPlayerRemove(uint32_t playerId) {
 }
 
 void CharCliOnClientFlags(uint32_t flags) { CharCliGetContext()->clientFlags = flags; }
+
+void CharCliOnAccountPrefs(uint32_t bytes, const uint8_t* data) { PrefLoadCharacter(bytes, data); }
+
+void CharCliOnServerPosition(const PathPoint& position) {
+  CharCliGetContext()->serverPosition = position;
+  FrameBroadcastMessage(CHAR_UI_SERVER_POSITION, nullptr, nullptr);
+}
+void CharCliGetServerPosition(PathPoint* out) {
+  const CharCliContext* context = CharCliGetContext();
+  *out = context ? context->serverPosition : PathPoint{INFINITY, INFINITY, 0, 0};
+}
+
+uint32_t CharCliGetDisplayFlags() {
+  const CharCliContext* context = CharCliGetContext();
+  return context ? context->displayFlags : 0;
+}
+void CharCliOnDisplayFlags(uint32_t bits, uint32_t mask) {
+  CharCliContext* context = CharCliGetContext();
+  context->displayFlags   = (context->displayFlags & ~mask) | bits;
+  const uint32_t msg[2]   = {mask, context->displayFlags};
+  FrameBroadcastMessage(CHAR_UI_DISPLAY_FLAGS, const_cast<uint32_t*>(msg), nullptr);
+}
 
 void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word) {
   if (CharCliAgentDisplay* d = GrowDisplay(agent, "packed appearance"))

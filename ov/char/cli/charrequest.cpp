@@ -10,6 +10,7 @@
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charwalk.h"
 #include "ov/const/const.h"
@@ -20,6 +21,9 @@ constexpr uint32_t kSkillTypeNone      = 0;
 constexpr uint32_t kSkillTypeNotUsable = 17;
 constexpr uint32_t kSkillTypeDirect    = 14;   // sent as message 37
 constexpr uint32_t kSkillFlagKeepsWalk = 0x800000;
+constexpr uint32_t kItemTypeBundle     = 6;
+constexpr uint32_t kCharPrefBytes      = 256;
+constexpr uint32_t kRecentHitMs        = 2500;
 
 CharCliChar* Controlled() {
   CharCliContext* context = CharCliGetContext();
@@ -83,6 +87,28 @@ void CharCliKickHero(uint32_t hero) {
     CharMsgSend29(hero);
 }
 
+namespace {
+void KickForMercenary(uint32_t hero) {
+  ASSERTMSG(hero != 0, "hero != HERO_UNUSED");
+  ASSERTMSG(hero <= HEROES, "hero <= HEROES");
+  if (Outpost())
+    CharMsgSend29(hero);
+}
+}  // namespace
+
+void CharCliDismissMercenary(uint32_t hero) {
+  HeroSetPlayerLook(hero, 0);
+  KickForMercenary(hero);
+  CharMsgSend84(hero, 0);
+}
+
+void CharCliSetMercenaryLook(uint32_t hero, uint32_t look) {
+  CompositeSummary summary;
+  HeroSetPlayerLook(hero, CompositeGetSummary(nullptr, &summary) ? summary.appearance : 0);
+  KickForMercenary(hero);
+  CharMsgSend84(hero, look + 1);
+}
+
 // ---------------------------------------------------------------------------
 // Actions, items and agents.
 
@@ -117,6 +143,11 @@ void CharCliViewRequest42(uint32_t value) {
 void CharCliViewRequest42Ex(uint32_t a, uint32_t b) {
   if (GameMap())
     CharMsgSend42(a, b);
+}
+void CharCliDropHeldBundle() {
+  const CharCliChar* c = Controlled();
+  if (c && c->equipment[0] && c->weaponType == kItemTypeBundle)
+    CharMsgSend44();
 }
 void CharCliViewRequest45(uint32_t value) { CharMsgSend45(value); }
 void CharCliUseItem(uint32_t item) { CharMsgSend46(item); }
@@ -182,6 +213,12 @@ void CharCliVote(const wchar_t* name, uint32_t vote) {
   CharMsgSend190(name, vote);
 }
 void CharCliSelectRequest(uint32_t agent, uint32_t target) { CharMsgSend191(agent, target); }
+void CharCliCreateRequest94(uint32_t a, uint32_t b) { CharMsgSend94(a, b); }
+void CharCliSendCharPrefs(uint32_t bytes, const void* data) {
+  ASSERTMSG(bytes <= kCharPrefBytes, "count <= 256");
+  if (Controlled())
+    CharMsgSend67(bytes, data);
+}
 
 // ---------------------------------------------------------------------------
 // Skills, walking and facing.
@@ -284,4 +321,19 @@ void CharCliSetCameraFacing(bool on) {
 void CharCliStopWalking() {
   if (CharCliChar* c = Controlled())
     CharCliCharStop(c);
+}
+
+void CharCliSetAutoRun(bool on) {
+  if (CharCliChar* c = Controlled())
+    c->stateFlags = on ? c->stateFlags | CHAR_STATE_WALK : c->stateFlags & ~CHAR_STATE_WALK;
+}
+
+bool CharCliIsRecentlyHit() {
+  const CharCliChar* c = Controlled();
+  return c && c->lastHitTime && AgentGetTime() - c->lastHitTime < kRecentHitMs;
+}
+
+uint32_t CharCliGetWalkFlag() {
+  const CharCliChar* c = Controlled();
+  return c ? c->stateFlags & CHAR_STATE_WALK : 0;
 }

@@ -23,6 +23,11 @@ void CharCliFlagAll(const PathPoint& point);
 void CharCliAddHero(uint32_t hero);
 // hero == HEROES addresses all heroes.
 void CharCliKickHero(uint32_t hero);
+// The hero drops the player's look (84 {hero, 0}), or takes it from the
+// player's composite (84 {hero, look + 1}); in an outpost the hero is
+// kicked first (29).
+void CharCliDismissMercenary(uint32_t hero);
+void CharCliSetMercenaryLook(uint32_t hero, uint32_t look);
 
 // Actions, items and agents.
 void CharCliSelectObserverGame(uint32_t value);
@@ -38,6 +43,8 @@ void CharCliEffectRequest39(uint32_t value);
 void CharCliCompassDraw(uint32_t a, uint32_t count, const int32_t* points);
 void CharCliViewRequest42(uint32_t value);
 void CharCliViewRequest42Ex(uint32_t a, uint32_t b);
+// Message 44 when the controlled character holds a bundle.
+void CharCliDropHeldBundle();
 void CharCliViewRequest45(uint32_t value);
 void CharCliUseItem(uint32_t item);
 void CharCliUseItemOn(uint32_t agent, uint32_t item);
@@ -82,3 +89,9 @@ void CharCliGetControlledFacing(AgentVec2* dir);
 void CharCliSetCameraFacing(bool on);
 // Stops the controlled character's walking (broadcasts 0x1000004F).
 void CharCliStopWalking();
+// The controlled character's walking-on-by-itself bit (auto-run), read
+// back as the walk flag (0 without a controlled character).
+void     CharCliSetAutoRun(bool on);
+uint32_t CharCliGetWalkFlag();
+// A hit taken less than 2.5 s ago.
+bool     CharCliIsRecentlyHit();

@@ -12,7 +12,9 @@
 #include "engine/map/map.h"
 #include "engine/map/testing/pathdouble.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charwalk.h"
@@ -284,5 +286,129 @@ TEST_F(CharRequest, UseSkillSteps) {
   c->m_status        = CHAR_STATUS_DEAD;
   CharCliUseSkill(kAgent, 2, 77, 0);
   EXPECT_TRUE(sendtap::Take().empty());
+}
+}  // namespace
+
+namespace {
+// The requests of character creation, preferences, bundles and mercenaries.
+TEST_F(CharRequest, PrefsBundlesCreationAndMercenaries) {
+  // 94 needs nothing; 67 a controlled character.
+  CharCliCreateRequest94(3, 5);
+  const uint8_t prefs[3] = {1, 2, 3};
+  CharCliSendCharPrefs(3, prefs);
+  Records sent = sendtap::Take();
+  ASSERT_EQ(Ids(sent), (std::vector<uint32_t>{94, 67}));
+  EXPECT_EQ(sent[0], (std::vector<uint32_t>{94, 3, 5}));
+  ctx->playerControlledChar = nullptr;
+  CharCliSendCharPrefs(3, prefs);
+  EXPECT_TRUE(sendtap::Take().empty());
+  ctx->playerControlledChar = c;
+  // The block the server sends back (180) goes to the preferences as it is.
+  CharCliOnAccountPrefs(3, prefs);
+  EXPECT_TRUE(Called("PrefLoadCharacter 3 1"));
+
+  // 44 only while the held item (slot 0) is a bundle.
+  const struct {
+    uint32_t item, weaponType;
+    bool     sent;
+  } bundles[] = {{0, CHAR_WEAPON_TYPE_NONE, false}, {12, 2, false}, {12, 6, true}};
+  for (const auto& b : bundles) {
+    c->equipment[0] = b.item;
+    c->weaponType   = b.weaponType;
+    CharCliDropHeldBundle();
+    EXPECT_EQ(Ids(sendtap::Take()), b.sent ? std::vector<uint32_t>{44} : std::vector<uint32_t>{}) << b.weaponType;
+  }
+  ctx->playerControlledChar = nullptr;
+  CharCliDropHeldBundle();
+  EXPECT_TRUE(sendtap::Take().empty());
+  ctx->playerControlledChar = c;
+
+  // Mercenaries: the kick (29) in an outpost only, then 84 with the look
+  // + 1, or 0 to dismiss.
+  const uint32_t items[5] = {}, colors[5] = {};
+  CharCliOnHeroDataAdd(4, 1, 0, 0, 0, 0, 0, 0, items, colors, 0, nullptr);
+  agentdouble::g_map = MISSION_MAP_OUTPOST;
+  agentdouble::g_hasSummary = true;
+  agentdouble::g_summaryWord = 0x77;
+  CharCliSetMercenaryLook(4, 2);
+  sent = sendtap::Take();
+  ASSERT_EQ(Ids(sent), (std::vector<uint32_t>{29, 84}));
+  EXPECT_EQ(sent[1], (std::vector<uint32_t>{84, 4, 3}));
+  EXPECT_EQ(CharCliHeroDataFind(4)->named, 0x77u);  // the summary's word
+  agentdouble::g_map = MISSION_MAP_GAME;
+  CharCliDismissMercenary(4);
+  sent = sendtap::Take();
+  ASSERT_EQ(Ids(sent), (std::vector<uint32_t>{84}));
+  EXPECT_EQ(sent[0], (std::vector<uint32_t>{84, 4, 0}));
+  EXPECT_EQ(CharCliHeroDataFind(4)->named, 0u);
+  // A player without a composite summary gives the word 0: the look clears.
+  CharCliSetMercenaryLook(4, 2);
+  agentdouble::g_hasSummary = false;
+  CharCliSetMercenaryLook(4, 0);
+  EXPECT_EQ(CharCliHeroDataFind(4)->named, 0u);
+  EXPECT_EQ(Ids(sendtap::Take()), (std::vector<uint32_t>{84, 84}));
+}
+
+// Chapter, secondary profession and level of the controlled agent; the
+// walk flag and the recent hit.
+TEST_F(CharRequest, ControlledReadersAndFlags) {
+  uint32_t secondary = 9, level = 9;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  EXPECT_EQ(secondary, 11u);  // no profession entry: "none"
+  EXPECT_EQ(level, 0u);
+  EXPECT_EQ(CharCliGetChapter(), 0u);
+  CharCliOnProfessions(kAgent, 4, 2, 0);
+  CharCliOnAgentPackedAppearance(kAgent, 0);  // the agent's display record
+  ctx->displays[kAgent].shownValue = 17;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  EXPECT_EQ(secondary, 2u);
+  EXPECT_EQ(level, 17u);
+  EXPECT_EQ(CharCliGetChapter(), ConstCharGetProfessionChapter(4));
+  // Professions outside 1..10 have no chapter.
+  for (uint32_t primary : {0u, 11u, 200u}) {
+    CharCliOnProfessions(kAgent, primary, 2, 0);
+    EXPECT_EQ(CharCliGetChapter(), 0u) << primary;
+  }
+  // Without a controlled agent: 0 and 0.
+  agentdouble::g_localPlayerId = 0;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  EXPECT_EQ(secondary, 0u);
+  EXPECT_EQ(level, 0u);
+  EXPECT_EQ(CharCliGetChapter(), 0u);
+
+  // The server position (102) and the display flags (238, masked).
+  PathPoint server;
+  CharCliGetServerPosition(&server);
+  EXPECT_TRUE(std::isinf(server.x));
+  CharCliOnServerPosition(PathPoint{3, 4, 1, 0});
+  CharCliGetServerPosition(&server);
+  EXPECT_EQ(server.x, 3.0f);
+  EXPECT_EQ(server.plane, 1u);
+  EXPECT_TRUE(Called("Broadcast 0x1000009f 0"));
+  CharCliOnDisplayFlags(0x51, 0xFF);
+  CharCliOnDisplayFlags(0x02, 0x11);
+  EXPECT_EQ(CharCliGetDisplayFlags(), 0x42u);
+
+  CharCliSetAutoRun(true);
+  EXPECT_EQ(CharCliGetWalkFlag(), 1u);
+  CharCliSetAutoRun(false);
+  EXPECT_EQ(CharCliGetWalkFlag(), 0u);
+  CharCliSetAutoRun(true);
+  ctx->playerControlledChar = nullptr;
+  EXPECT_EQ(CharCliGetWalkFlag(), 0u);
+  EXPECT_FALSE(CharCliIsRecentlyHit());
+  ctx->playerControlledChar = c;
+
+  // A hit less than 2.5 s ago, also across the clock's wrap.
+  const struct {
+    uint32_t hit, now;
+    bool     recent;
+  } hits[] = {{0, 100, false},          {1000, 1000, true},       {1000, 3499, true},
+              {1000, 3500, false},      {0xFFFFFF00u, 0x100, true}, {0xFFFFFF00u, 0x1000, false}};
+  for (const auto& h : hits) {
+    c->lastHitTime        = h.hit;
+    agentdouble::g_time   = h.now;
+    EXPECT_EQ(CharCliIsRecentlyHit(), h.recent) << h.hit << " " << h.now;
+  }
 }
 }  // namespace

@@ -218,11 +218,12 @@ MESSAGES = [
 ]
 
 # Operations built (tested on their own), not traced: the model's, the
-# skill bar's, the attributes' and professions', the heroes' and pets'.
+# skill bar's, the attributes' and professions', the heroes' and pets', the
+# display flags, the server position and the character preference block.
 MODEL = {48, 49, 50, 51, 85, 86, 87, 88, 89, 90, 153, 154, 173, 174, 175, 176, 243,
          99, 100, 103, 104, 206, 207, 208, 209, 210, 213, 216, 217, 218, 219, 220, 221,
          225, 226, 227, 228, 229, 230, 231, 247, 54, 55, 56, 57, 58, 59, 181, 182,
-         97, 98, 101, 113, 114, 115, 116, 117, 118, 120, 177, 178, 179}
+         97, 98, 101, 113, 114, 115, 116, 117, 118, 120, 177, 178, 179, 238, 102, 180}
 
 
 class Field:

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "ov/item/itemcli.h"
+
 namespace agentdouble {
 std::vector<std::string> g_calls;
 uint32_t                 g_map;
@@ -14,6 +16,11 @@ uint32_t                 g_missionId;
 uint32_t                 g_chapterMask;
 uint32_t                 g_pvpChapterMask;
 void (*g_onBroadcast)(uint32_t msgId, const void* data);
+uint32_t                                          g_inventoryAgent;
+std::map<uint32_t, Item>                          g_items;
+std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;
+bool                                              g_hasSummary;
+uint32_t                                          g_summaryWord;
 
 namespace {
 std::vector<void (*)()>             s_viewQueue;
@@ -38,6 +45,11 @@ void Reset() {
   g_missionId     = 0;
   g_chapterMask = g_pvpChapterMask = 0;
   g_onBroadcast   = nullptr;
+  g_inventoryAgent = 0;
+  g_items.clear();
+  g_equipped.clear();
+  g_hasSummary  = false;
+  g_summaryWord = 0;
   s_viewQueue.clear();
 }
 
@@ -158,6 +170,32 @@ void ModelPreload(const wchar_t* name) {
   Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
 }
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
+void PrefLoadCharacter(uint32_t bytes, const void* data) {
+  Call("PrefLoadCharacter %u %u", bytes, bytes ? *static_cast<const uint8_t*>(data) : 0);
+}
+uint32_t ItemCliGetInventoryAgent() { return g_inventoryAgent; }
+uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
+  auto it     = g_equipped.find({agent, slot});
+  *outVisible = it != g_equipped.end();
+  return it != g_equipped.end() ? it->second : 0;
+}
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  static ItemCliData s_data;
+  auto               it = g_items.find(item);
+  if (it == g_items.end())
+    return nullptr;
+  s_data             = ItemCliData{};
+  s_data.modelFileId = it->second.modelFileId;
+  s_data.type        = it->second.type;
+  s_data.colorByte   = it->second.colorByte;
+  s_data.packedColor = it->second.packedColor;
+  return &s_data;
+}
+bool CompositeGetSummary(const void*, CompositeSummary* out) {
+  *out            = CompositeSummary{};
+  out->appearance = g_summaryWord;
+  return g_hasSummary;
+}
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetPlayerId() { return g_localPlayerId; }
 uint32_t MissionCliGetMissionId() { return g_missionId; }

@@ -4,7 +4,9 @@
 // notifications, and a record of what the client told the view and the UI.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/agent/agent.h"
@@ -32,6 +34,21 @@ extern uint32_t                 g_pvpChapterMask;  // MissionCliGetPvpChapterMas
 // The commands steering agents ("AgentMoveTo 5 (30,40,0) 0.5 1 2",
 // "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
 // "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
+
+// PrefLoadCharacter is recorded as "PrefLoadCharacter <bytes> <first byte>".
+// The item client's queries: the player's inventory agent, items by id and
+// what an agent wears by slot; and the player's composite summary (none
+// while g_hasSummary is false).
+struct Item {
+  uint32_t modelFileId;
+  uint8_t  type, colorByte;
+  uint16_t packedColor;
+};
+extern uint32_t                                   g_inventoryAgent;
+extern std::map<uint32_t, Item>                   g_items;
+extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (agent, slot) -> item
+extern bool                                       g_hasSummary;
+extern uint32_t                                   g_summaryWord;
 
 // Called with every broadcast's id and payload (none: off).
 extern void (*g_onBroadcast)(uint32_t msgId, const void* data);

@@ -34,7 +34,7 @@ void UiPrefMapping(uint32_t pref, const UiPrefMappingPair** table, uint32_t* cou
 // The first adapter: 64 MiB, no capabilities.
 void PrefDetectGraphics(PrefGraphics* out) { PrefDetectGraphicsFrom(0, 64u << 20, 1, 1, out); }
 
-void CharCliSendPrefs(uint32_t bytes, const void* data) {
+void CharCliSendCharPrefs(uint32_t bytes, const void* data) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   PrefDouble::s_charSent.emplace_back(p, p + bytes);
 }

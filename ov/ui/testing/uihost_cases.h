@@ -37,6 +37,10 @@ UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
 // The agents' case ("agents-play", uihost_agents_run.cpp): the outpost's
 // agents after "Play", the shown world advanced by the case's frames.
 UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);
+// The controlled character's case ("char-requests",
+// ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
+// requests answered by the realm.
+UiHostCaseStep UiHostCharCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -147,7 +147,7 @@ void MissionCliSetName(const wchar_t* name) {
 
 // The creation character's profession, as the character client asks the
 // server for it: the server's answer comes a moment later.
-void CharCliSetCreationProfession(uint32_t chapter, uint32_t profession) {
+void CharCliCreateRequest94(uint32_t chapter, uint32_t profession) {
   LogMsg(1, "uihost: profession %u asked in chapter %u", profession, chapter);
   static uint32_t s_asked;
   s_asked = profession;

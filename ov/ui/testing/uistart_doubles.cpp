@@ -5,6 +5,7 @@
 
 #include "base/os/install.h"
 #include "ov/account/acctcli.h"
+#include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcmap.h"
 #include "ov/net/cli/gcsession.h"
@@ -72,3 +73,6 @@ void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* 
   *table = nullptr;
   *count = 0;
 }
+
+// The character preference block goes nowhere here.
+void CharCliSendCharPrefs(uint32_t, const void*) {}

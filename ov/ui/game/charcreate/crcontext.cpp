@@ -79,7 +79,7 @@ void SendProfession(CrContext* ctx, uint32_t profession) {
   ctx->m_queuedProfession = CR_PROFESSION_NONE;
   ctx->m_professionTime = TimeGetMs();
   BeginRequest(ctx);
-  CharCliSetCreationProfession(CrContextIsPvp(ctx) ? 0 : ctx->m_chapter, profession);
+  CharCliCreateRequest94(CrContextIsPvp(ctx) ? 0 : ctx->m_chapter, profession);
   // The new profession's starting equipment takes the chosen colours.
   for (uint32_t slot = 0; slot < EQUIPMENT_SLOTS; ++slot)
     if (kSlotEquip[slot] != CR_EQUIP_SLOT_NONE)

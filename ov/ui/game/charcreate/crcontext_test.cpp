@@ -30,7 +30,7 @@ void LogSink(int, const wchar_t* text) {
 // The colours every profession request sends again: equipment slots of
 // colour slots 0 to 6, all in colour c.
 Calls ProfessionRequest(uint32_t chapter, uint32_t profession, uint32_t c) {
-  Calls calls = {"SetCreationProfession " + std::to_string(chapter) + " " + std::to_string(profession)};
+  Calls calls = {"CreateRequest94 " + std::to_string(chapter) + " " + std::to_string(profession)};
   for (uint32_t equip : {4, 2, 3, 6, 5, 0, 1})
     calls.push_back("SetEquipColor " + std::to_string(equip) + " " + std::to_string(c));
   return calls;
@@ -231,7 +231,7 @@ TEST_F(CrContextTest, ProfessionQueuedBehindAColour) {
   EXPECT_EQ(CrDoubles::Take(), Calls{});
   CrDoubles::Advance(1);
   CrContextTick(m_ctx);
-  EXPECT_EQ(CrDoubles::Take()[0], "SetCreationProfession 1 5");
+  EXPECT_EQ(CrDoubles::Take()[0], "CreateRequest94 1 5");
 }
 
 TEST_F(CrContextTest, ChapterKeepsOnlyItsOwnProfession) {
@@ -266,7 +266,7 @@ TEST_F(CrContextTest, ChapterKeepsOnlyItsOwnProfession) {
   CrDoubles::Take();
   // Chapter 3 replaces it.
   CrContextSetChapter(m_ctx, 3);
-  EXPECT_EQ(CrDoubles::Take()[0], "SetCreationProfession 3 1");
+  EXPECT_EQ(CrDoubles::Take()[0], "CreateRequest94 3 1");
   EXPECT_EQ(CharCliAppearanceUnpack(CHAR_APPEARANCE_RACE, CrContextGetAppearance(m_ctx)), 2u);
   // While a request is out, the chapter's profession waits; chapter 0
   // drops it.
@@ -283,7 +283,7 @@ TEST_F(CrContextTest, ChapterKeepsOnlyItsOwnProfession) {
 TEST_F(CrContextTest, PvpCharacterSendsChapterZeroAndNoEmptySlot) {
   MakeIdle(true);
   CrContextSetChapter(m_ctx, 3);
-  EXPECT_EQ(CrDoubles::Take()[0], "SetCreationProfession 0 1");
+  EXPECT_EQ(CrDoubles::Take()[0], "CreateRequest94 0 1");
   CrContextOnProfessionChanged(m_ctx, 1);
   CrDoubles::Advance(1000);
   CrDoubles::Take();

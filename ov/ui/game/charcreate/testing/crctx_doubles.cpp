@@ -97,8 +97,8 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
   else
     Call("Broadcast 0x%08X", msgId);
 }
-void CharCliSetCreationProfession(uint32_t chapter, uint32_t profession) {
-  Call("SetCreationProfession %u %u", chapter, profession);
+void CharCliCreateRequest94(uint32_t chapter, uint32_t profession) {
+  Call("CreateRequest94 %u %u", chapter, profession);
 }
 void ItemCliSetEquipColor(uint32_t equipSlot, uint32_t color) { Call("SetEquipColor %u %u", equipSlot, color); }
 void PrefSetFlag(uint32_t pref, uint32_t value) { Call("PrefSetFlag %u %u", pref, value); }

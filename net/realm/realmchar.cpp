@@ -1,0 +1,252 @@
+// The realm's answers to the character client's requests. Each game
+// connection keeps the player's agent's attribute bases and points, its
+// skill bar and the heroes in the party; the character preference block
+// (67) is kept across connections and sent back (180) at the next login.
+//   12, 13 (lower, raise)  -> 54 {agent, sequence}, 59 the attribute, 56 the points
+//   14 (a template's set)  -> 58 every attribute set
+//   90 (hot key)           -> 216; 91, 92, 93 (bar, swaps) -> 217
+//   37, 68 (use a skill)   -> 227, 228 (2 s recharge), 225 (released)
+//   94 (creation)          -> 182 the profession asked for
+//   19, 20 (AI mode, target) -> 97, 98; 28 (add) -> 114 once, then 113;
+//   29 (kick)              -> 116 for the hero (every hero for HEROES)
+#include "net/realm/realmchar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "net/realm/realmgamemsg.h"
+#include "ov/char/chardata.h"
+
+namespace {
+constexpr uint32_t kAttribs      = 51;
+constexpr uint32_t kHotKeys      = 8;
+constexpr uint32_t kHeroes       = 38;  // HEROES: a kick of every hero
+constexpr uint32_t kHeroAgent    = 200;  // hero h plays agent 200 + h
+constexpr uint32_t kRechargeSecs = 2;
+
+struct HotKey {
+  uint32_t skill, copy;
+};
+struct CharState {
+  uint32_t           agent = 0;
+  uint32_t           base[kAttribs] = {};
+  int32_t            points = (int32_t)kRealmCharAttribPoints;
+  HotKey             bar[kHotKeys] = {};
+  std::set<uint32_t> pool;    // heroes told (114)
+  std::set<uint32_t> active;  // heroes in the party (113)
+};
+
+std::mutex                      s_mutex;
+std::map<RealmConn*, CharState> s_states;
+std::vector<uint8_t>            s_prefs;
+bool                            s_hasPrefs;
+
+uint32_t Field(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+void SendBar(RealmConn* conn, const CharState& s) {
+  std::vector<uint32_t> skills, copies;
+  for (const HotKey& k : s.bar) {
+    skills.push_back(k.skill);
+    copies.push_back(k.copy);
+  }
+  GameMsg(217).U(s.agent).Words(skills).Words(copies).U(0).Send(conn);
+}
+
+// Raise (+1) or lower (-1) one attribute by the rules of the points table.
+void ChangeAttrib(RealmConn* conn, CharState& s, uint32_t sequence, uint32_t attrib, int delta) {
+  GameMsg(54).U(s.agent).U(sequence).Send(conn);
+  if (attrib >= kAttribs) {
+    LogMsg(1, "Realm: attribute %u out of range", attrib);
+    return;
+  }
+  uint32_t& base = s.base[attrib];
+  if (delta > 0 && CharDataGetAttribCost(base) >= 0 && CharDataGetAttribCost(base) <= s.points) {
+    s.points -= CharDataGetAttribCost(base);
+    ++base;
+  } else if (delta < 0 && base > 0) {
+    --base;
+    s.points += CharDataGetAttribCost(base);
+  }
+  GameMsg(59).U(s.agent).U(attrib).U(base).U(base).Send(conn);
+  GameMsg(56).U(s.agent).U((uint32_t)s.points).Send(conn);
+}
+
+void SetAttribs(RealmConn* conn, CharState& s, const void* msg) {
+  const uint32_t n1 = std::min(Field(msg, 8), 16u);
+  const uint32_t n2 = std::min(Field(msg, 12 + 16 * 4), 16u);
+  for (uint32_t i = 0; i < std::min(n1, n2); ++i) {
+    const uint32_t attrib = Field(msg, 12 + 4 * i), value = Field(msg, 12 + 16 * 4 + 4 + 4 * i);
+    if (attrib < kAttribs)
+      s.base[attrib] = std::min(value, 12u);
+  }
+  std::vector<uint32_t> ids, bases, values;
+  for (uint32_t a = 0; a < kAttribs && ids.size() < 16; ++a)
+    if (s.base[a]) {
+      ids.push_back(a);
+      bases.push_back(s.base[a]);
+    }
+  values = bases;
+  std::vector<uint32_t> words = ids;
+  words.insert(words.end(), bases.begin(), bases.end());
+  words.insert(words.end(), values.begin(), values.end());
+  GameMsg(58).U(s.agent).Words(words).Send(conn);
+}
+
+HotKey* FindKey(CharState& s, uint32_t skill, uint32_t copy) {
+  for (HotKey& k : s.bar)
+    if (k.skill == skill && k.copy == copy)
+      return &k;
+  return nullptr;
+}
+
+void OnBar(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
+  if (Field(msg, 4) != s.agent)
+    return;
+  switch (id) {
+    case 90: {
+      const uint32_t key = Field(msg, 8);
+      if (key >= kHotKeys)
+        return;
+      s.bar[key] = {Field(msg, 12), Field(msg, 16)};
+      GameMsg(216).U(s.agent).U(key).U(s.bar[key].skill & 0xFFFF).U(s.bar[key].copy).Send(conn);
+      return;
+    }
+    case 91: {
+      const uint32_t count = std::min(Field(msg, 8), kHotKeys);
+      for (uint32_t i = 0; i < kHotKeys; ++i) {
+        const uint32_t skill = i < count ? Field(msg, 12 + 4 * i) : 0;
+        uint32_t       copy  = 0;
+        for (uint32_t j = 0; j < i; ++j)
+          copy += s.bar[j].skill == skill;
+        s.bar[i] = {skill, skill ? copy : 0};
+      }
+      break;
+    }
+    case 92: {
+      HotKey* a = FindKey(s, Field(msg, 8), Field(msg, 12));
+      HotKey* b = FindKey(s, Field(msg, 16), Field(msg, 20));
+      if (a && b)
+        std::swap(*a, *b);
+      break;
+    }
+    case 93: {
+      HotKey*        a  = FindKey(s, Field(msg, 8), Field(msg, 12));
+      const uint32_t to = Field(msg, 16);
+      if (a && to < kHotKeys)
+        std::swap(*a, s.bar[to]);
+      break;
+    }
+  }
+  SendBar(conn, s);
+}
+
+void OnHero(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
+  const uint32_t v = Field(msg, 4);
+  switch (id) {
+    case 19: GameMsg(97).U(v).U(Field(msg, 8)).Send(conn); return;
+    case 20: GameMsg(98).U(v).U(Field(msg, 8)).Send(conn); return;
+    case 28:
+      if (v == 0 || v >= kHeroes || s.active.count(v))
+        return;
+      if (s.pool.insert(v).second)
+        GameMsg(114).U(v).U(1).U(0).U(0).U(0).U(0).U(0).U(0).Send(conn);
+      s.active.insert(v);
+      GameMsg(113).U(v).U(kHeroAgent + v).U(0).U(0).Send(conn);
+      return;
+    case 29: {
+      std::vector<uint32_t> gone;
+      for (uint32_t h : s.active)
+        if (v == kHeroes || h == v)
+          gone.push_back(h);
+      for (uint32_t h : gone) {
+        s.active.erase(h);
+        GameMsg(116).U(kHeroAgent + h).Send(conn);
+      }
+      return;
+    }
+  }
+}
+}  // namespace
+
+void RealmCharRunWorld(RealmConn* conn, uint32_t agent) {
+  std::vector<uint8_t> prefs;
+  bool                 hasPrefs;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_states[conn]       = CharState{};
+    s_states[conn].agent = agent;
+    prefs                = s_prefs;
+    hasPrefs             = s_hasPrefs;
+  }
+  if (hasPrefs) {
+    GameMsg(180).Bytes(prefs).Send(conn);
+    LogMsg(1, "Realm: character preferences of %u bytes sent back", (uint32_t)prefs.size());
+  }
+}
+
+void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void* msg) {
+  if (id == 67) {
+    const uint32_t count = std::min(Field(msg, 4), 256u);
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_prefs.assign(static_cast<const uint8_t*>(msg) + 8, static_cast<const uint8_t*>(msg) + 8 + count);
+    s_hasPrefs = true;
+    LogMsg(1, "Realm: character preferences of %u bytes kept", count);
+    return;
+  }
+  if (!conn)
+    return;
+  if (id == 94) {
+    const uint32_t chapter = Field(msg, 4), profession = Field(msg, 8);
+    LogMsg(1, "Realm: profession %u asked in chapter %u", profession, chapter);
+    GameMsg(182).U(agent).U(profession).U(0).U(chapter == 0).Send(conn);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_states.find(conn);
+  if (it == s_states.end())
+    return;
+  CharState& s = it->second;
+  switch (id) {
+    case 12:
+    case 13:
+      if (Field(msg, 4) == s.agent)
+        ChangeAttrib(conn, s, Field(msg, 8), Field(msg, 12), id == 13 ? 1 : -1);
+      return;
+    case 14:
+      if (Field(msg, 4) == s.agent)
+        SetAttribs(conn, s, msg);
+      return;
+    case 37:
+    case 68: {
+      const uint32_t skill = Field(msg, 4) & 0xFFFF, copy = Field(msg, 8);
+      GameMsg(227).U(s.agent).U(skill).U(copy).Send(conn);
+      GameMsg(228).U(s.agent).U(skill).U(copy).U(kRechargeSecs).Send(conn);
+      GameMsg(225).U(s.agent).U(skill).U(copy).Send(conn);
+      LogMsg(1, "Realm: skill %u (copy %u) used", skill, copy);
+      return;
+    }
+    case 90:
+    case 91:
+    case 92:
+    case 93: OnBar(conn, s, id, msg); return;
+    case 19:
+    case 20:
+    case 28:
+    case 29: OnHero(conn, s, id, msg); return;
+  }
+}
+
+void RealmCharReset() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_prefs.clear();
+  s_hasPrefs = false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The realm's answers to the character client's requests (realmchar.cpp):
+// attributes, skill bar edits, skill use, heroes, the character creation's
+// profession and the character preference block, which comes back at the
+// next login.
+
+#include <cstdint>
+
+struct RealmConn;
+
+// The attribute points the outpost gives the player's agent (56, 57).
+constexpr uint32_t kRealmCharAttribPoints = 30;
+
+// After the outpost script: the player's agent's attributes, bar and heroes
+// start afresh; a preference block the client sent earlier returns (180).
+void RealmCharRunWorld(RealmConn* conn, uint32_t agent);
+// The client's character messages (12 to 94); the rest are ignored.
+void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void* msg);
+// Forgets the kept preference block.
+void RealmCharReset();

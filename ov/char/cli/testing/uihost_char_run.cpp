@@ -1,0 +1,188 @@
+// uihost_run's controlled character case ("char-requests"), against the
+// realm in the test's process with its agents on: the test account logs in,
+// character select plays Bram into the outpost and the player's agent (100)
+// becomes the controlled character. The case then makes the requests the
+// attribute window, the skill bar and walking make, and logs:
+//   char controlled A points P            the controlled agent, its points
+//   char raise T base B points P          the attribute raised, at once
+//   char ui ID W1 W2                      each attribute, skill bar and
+//                                         server position UI message
+//   char attrib T base B value V points P the attribute after the answers
+//   char hotkey K skill S copy C          the hot key after the answer
+//   char walk X Y                         the point walked to
+//   char server X Y                       the server position after 102
+// "char-prefs-send" changes character flag preference 11 once the character
+// is controlled and sends the character's block (67); "char-prefs-back",
+// run next against the same realm, reads it before Play and once the
+// controlled character's block (180) is in:
+//   char prefs before F / sent F / back F
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/charskill.h"
+#include "ov/pref/pref.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/char/charselect.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5, PREF_FLAG = 11 };
+
+bool     s_loggedIn;
+unsigned s_shownAt, s_playAt, s_requestsAt;
+uint32_t s_attrib = ~0u;
+uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
+
+const uint32_t kWatched[] = {CHAR_UI_ATTRIB_CHANGED, CHAR_UI_ATTRIB_POINTS, CHAR_UI_SKILL_BAR,
+                             CHAR_UI_SERVER_POSITION};
+
+int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_APP && data) {
+    const FrameAppRecord* r     = static_cast<const FrameAppRecord*>(data);
+    uint32_t              word0 = 0xFFFFFFFF;
+    if (r->data && r->bytes >= 4)
+      memcpy(&word0, r->data, 4);
+    if (r->code == GC_RECORD_LOGIN && !word0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
+      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
+      s_loggedIn = true;
+    }
+  }
+  if (s_requestsAt) {
+    if (hdr->msgId == CHAR_UI_ATTRIB_CHANGED && data) {
+      const CharCliAttribMsg* m = static_cast<const CharCliAttribMsg*>(data);
+      LogMsg(1, "uihost: char ui %#x %u %u", hdr->msgId, m->agent, m->record->attrib);
+    } else if (hdr->msgId == CHAR_UI_ATTRIB_POINTS && data) {
+      const CharCliAttribPairMsg* m = static_cast<const CharCliAttribPairMsg*>(data);
+      LogMsg(1, "uihost: char ui %#x %u %u", hdr->msgId, m->agent, m->value);
+    } else if (hdr->msgId == CHAR_UI_SKILL_BAR && data) {
+      uint32_t agent;
+      memcpy(&agent, data, 4);
+      LogMsg(1, "uihost: char ui %#x %u", hdr->msgId, agent);
+    } else if (hdr->msgId == CHAR_UI_SERVER_POSITION) {
+      LogMsg(1, "uihost: char ui %#x", hdr->msgId);
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
+FrameId Screen() {
+  FrameId game    = Game();
+  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
+  return pregame ? FrameGetChild(pregame, 1) : 0;
+}
+
+// The first listed attribute that can be raised.
+uint32_t RaisableAttrib() {
+  uint32_t index = 0;
+  while (const CharCliAttribRecord* r = CharCliAttribEnum(PLAYER, &index))
+    if (r->pointsCost > 0)
+      return r->attrib;
+  return ~0u;
+}
+
+void Requests() {
+  LogMsg(1, "uihost: char controlled %u points %d", CharCliAgentGetControlled(), CharCliAttribGetPointsAvail(PLAYER));
+  s_attrib = RaisableAttrib();
+  if (s_attrib != ~0u) {
+    CharCliAttribRaise(PLAYER, s_attrib);
+    const CharCliAttribRecord* r = CharCliAttribGet(PLAYER, s_attrib);
+    LogMsg(1, "uihost: char raise %u base %d points %d", s_attrib, r ? r->baseValue : -1,
+           CharCliAttribGetPointsAvail(PLAYER));
+  }
+  CharCliSkillBarSetHotKey(PLAYER, HOT_KEY, HOT_KEY_SKILL, 0);
+  PathPoint at;
+  AgentGetPosition(&at, PLAYER);
+  const PathPoint to = {at.x + 40.0f, at.y, at.plane, 0};
+  LogMsg(1, "uihost: char walk %.1f %.1f", (double)to.x, (double)to.y);
+  CharCliWalkToPoint(to);
+}
+
+void Results() {
+  if (const CharCliAttribRecord* r = s_attrib != ~0u ? CharCliAttribGet(PLAYER, s_attrib) : nullptr)
+    LogMsg(1, "uihost: char attrib %u base %d value %d points %d", s_attrib, r->baseValue, r->value,
+           CharCliAttribGetPointsAvail(PLAYER));
+  uint32_t skill, copy;
+  CharCliHotKeyGetSkill(PLAYER, HOT_KEY, &skill, &copy);
+  LogMsg(1, "uihost: char hotkey %u skill %u copy %u", HOT_KEY, skill, copy);
+  PathPoint server;
+  CharCliGetServerPosition(&server);
+  LogMsg(1, "uihost: char server %.1f %.1f", (double)server.x, (double)server.y);
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
+  const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
+             prefsBack = !strcmp(name, "char-prefs-back");
+  if (!requests && !prefsSend && !prefsBack)
+    return UIHOST_CASE_NOT_MINE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, WatchProc, 0, L"UiHostChar")) {
+      FrameRegisterMessage(watch, FRAME_MSG_APP);
+      for (uint32_t id : kWatched)
+        FrameRegisterMessage(watch, id);
+    }
+    GcApiLogin(L"tester", L"secret", nullptr);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!s_loggedIn)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_shownAt) {
+    if (!Screen())
+      UiGameOnLoginComplete(Game(), s_loginRecord);
+    s_shownAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_shownAt + 2) {
+    LogMsg(1, "uihost: char prefs before %u", PrefGetFlag(PREF_FLAG));
+    FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    s_playAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_playAt)
+    return UIHOST_CASE_GOES_ON;
+  // The controlled character with its attributes listed: the requests.
+  if (!s_requestsAt) {
+    uint32_t first = 0;
+    if (CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharCliAttribEnum(PLAYER, &first))
+      return UIHOST_CASE_GOES_ON;
+    s_requestsAt = tick;
+    if (requests)
+      Requests();
+    if (prefsSend) {
+      PrefSetFlag(PREF_FLAG, !PrefGetFlag(PREF_FLAG));
+      PrefSendServer(PREF_LOCATION_CHAR);
+      LogMsg(1, "uihost: char prefs sent %u", PrefGetFlag(PREF_FLAG));
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
+  // A second for the answers.
+  if (tick == s_requestsAt + 2) {
+    if (requests)
+      Results();
+    if (prefsBack)
+      LogMsg(1, "uihost: char prefs back %u", PrefGetFlag(PREF_FLAG));
+    LogMsg(1, "uihost: char case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}

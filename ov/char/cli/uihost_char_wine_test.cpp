@@ -1,0 +1,99 @@
+// The controlled character's requests in the program's own start-up under
+// Wine against the realm in this process (uihost_run's "char-requests"
+// case, testing/uihost_char_run.cpp): a raised attribute is applied at once
+// (13), then the realm's acknowledgement (54) takes the change back and its
+// values (59, 56) stand; a hot key set (90) comes back from the realm
+// (216); walking to a point sends 60 and the realm's server position (102)
+// arrives; the character preference block returns at the next login.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
+#include "net/realm/realmchar.h"
+#include "ov/char/chardata.h"
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostChar : public UiHost {
+ protected:
+  void SetUp() override {
+    RealmPortalRegister();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect("outpost"));
+    RealmAcctSetGamePort((uint16_t)s_port);
+    RealmWorldReset();
+    RealmAgentEnable(true);
+    SetPreferences({{L"Windowed", 1}});
+  }
+  void TearDown() override {
+    RealmAgentEnable(false);
+    RealmWorldSelect("");
+    RealmGameUnregister();
+    RealmPortalUnregister();
+  }
+};
+
+TEST_F(UiHostChar, AttributeHotKeyAndWalkRoundTrip) {
+  ASSERT_EQ(0, Run("char-requests", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  const int points = (int)kRealmCharAttribPoints, cost = CharDataGetAttribCost(0);
+  EXPECT_EQ("100 points " + std::to_string(points), Field("char controlled ")) << s_log;
+
+  // The raise at once: base 1 and the points less the cost of base 0.
+  unsigned attrib = 0;
+  int      base = -1, left = -1;
+  ASSERT_EQ(3, sscanf(Field("char raise ").c_str(), "%u base %d points %d", &attrib, &base, &left)) << s_log;
+  EXPECT_EQ(1, base);
+  EXPECT_EQ(points - cost, left);
+  // The UI: the raise (changed, points), the acknowledgement taking it back
+  // (points), the server's attribute (changed) and points; the skill bar
+  // after the hot key's set, locally and from the realm; the server
+  // position.
+  const std::string a = "0x10000030 100 " + std::to_string(attrib);
+  const std::string p0 = "0x1000002e 100 " + std::to_string(points);
+  const std::string p1 = "0x1000002e 100 " + std::to_string(points - cost);
+  std::vector<std::string> attribUi, barUi, serverUi;
+  for (const std::string& line : Lines(s_log, "uihost: char ui ")) {
+    if (line.rfind("0x1000005e", 0) == 0)
+      barUi.push_back(line);
+    else if (line.rfind("0x1000009f", 0) == 0)
+      serverUi.push_back(line);
+    else
+      attribUi.push_back(line);
+  }
+  EXPECT_EQ((std::vector<std::string>{p1, a, p0, a, p1}), attribUi) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"0x1000005e 100", "0x1000005e 100"}), barUi) << s_log;
+  EXPECT_FALSE(serverUi.empty()) << s_log;
+  // After the answers: the server's values.
+  EXPECT_EQ(std::to_string(attrib) + " base 1 value 1 points " + std::to_string(points - cost),
+            Field("char attrib "))
+      << s_log;
+  EXPECT_EQ("2 skill 5 copy 0", Field("char hotkey ")) << s_log;
+  // The server position is the point walked to.
+  EXPECT_EQ(Field("char walk "), Field("char server ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  for (uint32_t id : {13u, 90u, 60u})
+    EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), id)) << id;
+}
+
+// The character preference block sent (67) after a change comes back (180)
+// at the next login and the preferences take it.
+TEST_F(UiHostChar, PreferenceBlockReturnsAtTheNextLogin) {
+  ASSERT_EQ(0, Run("char-prefs-send", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  const std::string before = Field("char prefs before "), sent = Field("char prefs sent ");
+  EXPECT_NE(before, sent) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), 67u));
+  ASSERT_EQ(0, Run("char-prefs-back", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  EXPECT_EQ(before, Field("char prefs before ")) << s_log;
+  EXPECT_EQ(sent, Field("char prefs back ")) << s_log;
+}
+
+}  // namespace
