@@ -21,8 +21,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kNpc = 101;
 // The realm's clock starts at 1000 and ticks by 100 ms; its ticks are
-// withheld once the NPC has walked this long.
-constexpr uint32_t kWithholdAt = 5000;
+// withheld once the NPC has walked this long. The clock starts when the
+// outpost is sent and the case frames only once both copies are in: on a
+// loaded machine that takes seconds, so the walk is long enough to leave
+// many frames to compare even at a low frame rate.
+constexpr uint32_t kWithholdAt = 9000;
 
 // The realm's side while the program runs: the NPC's place at each server
 // time, the ticks withheld at kWithholdAt, let go once 10 has arrived, and
