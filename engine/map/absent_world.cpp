@@ -23,10 +23,6 @@ void NotBuilt() {
 void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
 void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
-HGrTexture TerrainGetLightTexture(TrnTerrain*, uint32_t, uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
 bool TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
   return false;

@@ -464,7 +464,11 @@ void MapFlushTerrain() {
 
 HGrTexture MapGetTerrainLight(uint32_t chunkX, uint32_t chunkY) {
   MapData* map = MapDataRequired("MapGetTerrainLight");
-  return map && map->terrain ? TerrainGetLightTexture(map->terrain, chunkX, chunkY) : nullptr;
+  // The terrain is asked by sample: the chunk's first one. Coordinates whose
+  // samples pass 32 bits lie outside every terrain.
+  if (!map || !map->terrain || chunkX >= (1u << 27) || chunkY >= (1u << 27))
+    return nullptr;
+  return TerrainGetChunkLight(map->terrain, 32 * chunkX, 32 * chunkY, nullptr);
 }
 
 bool MapPathIsInSync() {

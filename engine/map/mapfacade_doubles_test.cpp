@@ -66,7 +66,10 @@ void TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, floa
 }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture t) { Call("TerrainSetOverlayTexture %d", t != nullptr); }
 void       TerrainShowOverlay(TrnTerrain*, bool on) { Call("TerrainShowOverlay %d", on); }
-HGrTexture TerrainGetLightTexture(TrnTerrain*, uint32_t, uint32_t) { return nullptr; }
+HGrTexture TerrainGetChunkLight(TrnTerrain*, uint32_t x, uint32_t y, int32_t*) {
+  Call("TerrainGetChunkLight %u %u", x, y);
+  return nullptr;
+}
 bool       TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) { return false; }
 bool       TerrainQueryAltitude(TrnTerrain*, const GrPoint3& p, float* altitude, GrPoint3* normal) {
   Call("TerrainQueryAltitude %g %g", p.x, p.y);

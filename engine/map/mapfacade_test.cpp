@@ -345,6 +345,13 @@ TEST_F(MapFacadeTest, HighDetailRaisesTheModelCountersOnce) {
   EXPECT_EQ(FacadeDoubles::Get().maxDetail, 0);
 }
 
+TEST_F(MapFacadeTest, TerrainLightIsAskedByTheChunksFirstSample) {
+  ASSERT_TRUE(Open("outpost"));
+  EXPECT_EQ(MapGetTerrainLight(2, 3), nullptr);
+  EXPECT_EQ(MapGetTerrainLight(1u << 27, 0), nullptr);  // 32 x 2^27 would wrap to sample 0
+  EXPECT_EQ(FacadeDoubles::Calls("TerrainGetChunkLight"), Strings{"TerrainGetChunkLight 64 96"});
+}
+
 TEST_F(MapFacadeTest, PreferencesKeepTheirRanges) {
   MapLogCapture log;
   MapSetPref(MAP_PREF_REFLECTIONS, 3);

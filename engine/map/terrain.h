@@ -35,12 +35,17 @@ void       TerrainApplyPrefs(TrnTerrain* terrain);
 // (below 5); a value out of range is refused, logged.
 uint32_t   TerrainGetPref(uint32_t pref);
 void       TerrainSetPref(uint32_t pref, uint32_t value);
-// Lighting, overlays and queries. Not built yet: the terrain reads flat.
+// Lighting, overlays and queries (not built yet: the terrain reads flat),
+// and the chunks' light textures.
 void       TerrainSetLighting(TrnTerrain* terrain, const uint8_t sunColor[3], float sunIntensity,
                               const uint8_t ambientColor[3], float ambientIntensity, const GrPoint3& direction);
 void       TerrainSetOverlayTexture(TrnTerrain* terrain, HGrTexture texture);
 void       TerrainShowOverlay(TrnTerrain* terrain, bool on);
-HGrTexture TerrainGetLightTexture(TrnTerrain* terrain, uint32_t chunkX, uint32_t chunkY);
+// A new handle to the light texture of the chunk holding sample (x, y), and
+// that chunk's texture level (level may be null); null (level 0) without a
+// chunk record, null with the chunk's level before its light texture
+// exists. The sample must lie in the terrain.
+HGrTexture TerrainGetChunkLight(TrnTerrain* terrain, uint32_t x, uint32_t y, int32_t* level);
 bool       TerrainConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
 bool       TerrainQueryAltitude(TrnTerrain* terrain, const GrPoint3& point, float* altitude, GrPoint3* normal);
 bool       TerrainIntersect(TrnTerrain* terrain, const GrPoint3& start, const GrPoint3& direction, float* distance);

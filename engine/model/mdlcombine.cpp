@@ -82,9 +82,24 @@ const char* CheckPart(const MdlGeometry* p, uint32_t transformCount) {
     if (s.animHash && !(s.stageFlags & 0x800))
       return "texture transform without its flag";
   }
-  for (const MdlBinaryMaterial& m : p->binary)
+  uint64_t items = 0, uvs = 0;
+  for (const MdlBinaryMaterial& m : p->binary) {
     if (m.firstConst > m.endConst || m.endConst > p->constants.size())
       return "material constants past their table";
+    if (m.byte1 >= MAX_SHADERS)
+      return "too many shaders in a material";
+    items += m.byte1;
+    uvs += m.byte2;
+  }
+  if (items > p->binaryTextures.size())
+    return "material texture items past their table";
+  if (uvs > p->texTransforms.size())
+    return "material UV animations past their table";
+  if (p->binary.size() > p->names2.size())
+    return "material (AMAT) path index past its table";
+  for (const MdlBinaryTexture& s : p->binaryTextures)
+    if (s.texture >= 0 && (uint32_t)(s.texture & 0x7F) >= p->textureNames.size())
+      return "texture path index past its table";
   for (const auto& track : p->visTracks)
     for (const MdlVisObject& o : track) {
       switch (o.type) {
@@ -139,6 +154,9 @@ const char* CheckPart(const MdlGeometry* p, uint32_t transformCount) {
     for (const MdlClothCollider& k : c.colliders)
       if (k.bone >= transformCount)
         return "cloth attachment past the skeleton";
+    for (uint32_t tr : c.lockBones)
+      if (tr >= transformCount)
+        return "cloth lock transform past the skeleton";
   }
   for (const MdlGeoset& g : p->geosets) {
     if (g.material >= materials)
@@ -190,7 +208,7 @@ struct Snapshot {
     size_t   geosets, clouds, cloths;
     uint32_t vertexCount, indexCounts[3], fvf, stride, texPairs;
   };
-  size_t                                 combos, texPaths;
+  size_t                                 combos, texPaths, matPaths;
   std::vector<Sizes>                     sizes;
   int32_t                                blitPath[MDL_BLIT_IDS];
   uint32_t                               blitMarks;
@@ -200,6 +218,7 @@ struct Snapshot {
 void Take(const Table& t, Snapshot* s) {
   s->combos   = t.combos.size();
   s->texPaths = t.texPaths.paths.size();
+  s->matPaths = t.matPaths.paths.size();
   s->sizes.clear();
   for (const Combo& c : t.combos)
     s->sizes.push_back({c.geosets.size(), c.clouds.size(), c.cloths.size(), c.vertexCount,
@@ -235,6 +254,7 @@ void Restore(Table& t, const Snapshot& s) {
     c.texPairs = z.texPairs;
   }
   t.texPaths.Truncate(s.texPaths);
+  t.matPaths.Truncate(s.matPaths);
   memcpy(t.blitPath, s.blitPath, sizeof(t.blitPath));
   t.blitMarks = s.blitMarks;
 }
@@ -270,8 +290,22 @@ bool SameCombo(const Combo& a, const Combo& b) {
   const MdlBinaryMaterial& ma = a.part->binary[a.material];
   const MdlBinaryMaterial& mb = b.part->binary[b.material];
   if (ma.stateFlags != mb.stateFlags || ma.mode != mb.mode || ma.kind != mb.kind || ma.byte1 != mb.byte1 ||
-      ma.curveHash != mb.curveHash || ma.byte2 != mb.byte2 || ma.endConst - ma.firstConst != mb.endConst - mb.firstConst)
+      ma.curveHash != mb.curveHash || ma.byte2 != mb.byte2 || a.matPath != b.matPath ||
+      ma.endConst - ma.firstConst != mb.endConst - mb.firstConst)
     return false;
+  for (uint32_t i = 0; i < a.shaderCount; ++i) {
+    const MdlBinaryTexture& sa = a.part->binaryTextures[a.firstItem + i];
+    const MdlBinaryTexture& sb = b.part->binaryTextures[b.firstItem + i];
+    if (a.texPath[i] != b.texPath[i] || sa.texture != sb.texture || (sa.addressMode & 0x1F) != (sb.addressMode & 0x1F) ||
+        sa.stageFlags != sb.stageFlags)
+      return false;
+  }
+  for (uint32_t i = 0; i < ma.byte2; ++i) {
+    const MdlTexTransform& ua = a.part->texTransforms[a.firstUv + i];
+    const MdlTexTransform& ub = b.part->texTransforms[b.firstUv + i];
+    if (ua.flags != ub.flags || ua.animHash != ub.animHash)
+      return false;
+  }
   for (uint32_t i = 0; i < ma.endConst - ma.firstConst; ++i) {
     const MdlConstant& ca = a.part->constants[ma.firstConst + i];
     const MdlConstant& cb = b.part->constants[mb.firstConst + i];
@@ -281,6 +315,19 @@ bool SameCombo(const Combo& a, const Combo& b) {
   return true;
 }
 
+// A part's path as the combined tables keep it: relative paths joined to
+// the part's folder.
+std::wstring PartPath(const wchar_t* folder, const std::wstring& name) {
+  std::wstring path = name;
+  if (folder && !ExtractArchiveFileId(path.c_str()) && PathIsRelative(path.c_str()) &&
+      wcslen(folder) + path.size() < 259) {  // a longer join would be cut
+    wchar_t full[260];
+    PathCombine(full, folder, path.c_str(), 260);
+    path = full;
+  }
+  return path;
+}
+
 // The combo of a material and visibility, NONE when the geoset, cloud or
 // cloth is left out for a blit texture the target lacks.
 uint32_t ComboSet(Table& t, const MdlGeometry* part, const wchar_t* folder, uint32_t mtlIndex, uint32_t geometryFlags,
@@ -288,51 +335,67 @@ uint32_t ComboSet(Table& t, const MdlGeometry* part, const wchar_t* folder, uint
   Combo c;
   c.part = part;
   c.vis  = vis;
+  uint32_t first = 0;
   if (mtlIndex < part->plain.size()) {
     c.type        = LAYERED;
     c.material    = mtlIndex;
     c.shaderCount = part->plain[mtlIndex].slotCount;
+    for (uint32_t i = 0; i < c.material; ++i)
+      first += part->plain[i].slotCount;
   } else {
     c.type        = BINARY;
     c.material    = mtlIndex - (uint32_t)part->plain.size();
-    c.shaderCount = 0;
+    c.shaderCount = part->binary[c.material].byte1;
+    for (uint32_t i = 0; i < c.material; ++i) {
+      c.firstItem += part->binary[i].byte1;
+      c.firstUv += part->binary[i].byte2;
+    }
   }
-  uint32_t first = 0;
-  for (uint32_t i = 0; c.type == LAYERED && i < c.material; ++i)
-    first += part->plain[i].slotCount;
+  // A shader's blit selector (low 5 bits: a blit slot when below 6) and its
+  // texture path value (low 7 bits: the part's texture path; the negative
+  // indexes of binary texture items name no path and pass unchanged).
+  auto selector = [&](uint32_t i) {
+    return (c.type == LAYERED ? part->slots[first + i].addressMode : part->binaryTextures[c.firstItem + i].addressMode) &
+           0x1F;
+  };
+  auto pathValue = [&](uint32_t i) {
+    return c.type == LAYERED ? (int32_t)part->slots[first + i].coordSource : part->binaryTextures[c.firstItem + i].texture;
+  };
   if (geometryFlags & GEOMETRY_FLAG_SKIN_ONLY)
     for (uint32_t i = 0; i < c.shaderCount; ++i) {
-      uint32_t slot = part->slots[first + i].addressMode & 0x1F;
+      uint32_t slot = selector(i);
       if (slot < MDL_BLIT_IDS && (!t.blits || !t.blits[slot]))
         return NONE;
     }
+  if (c.type == BINARY)
+    c.matPath = t.matPaths.Enter(PartPath(folder, part->names2[c.material]));
+  for (uint32_t i = 0; i < c.shaderCount; ++i) {
+    uint32_t slot  = selector(i);
+    int32_t  value = pathValue(i);
+    if (slot < MDL_BLIT_IDS && t.blitPath[slot] >= 0) {
+      c.texPath[i] = (uint32_t)t.blitPath[slot];
+    } else if (value < 0 && c.type == BINARY) {
+      c.texPath[i] = (uint32_t)value;
+      continue;
+    } else {
+      c.texPath[i] = t.texPaths.Enter(PartPath(folder, part->textureNames[(uint32_t)value & 0x7F]));
+      if (slot < MDL_BLIT_IDS)
+        t.blitPath[slot] = (int32_t)c.texPath[i];
+    }
+    if (slot < MDL_BLIT_IDS)
+      t.blitMarks |= 1u << slot;
+  }
   uint32_t hash = 0;
   if (c.type == LAYERED) {
     hash = part->plain[c.material].stateFlags;
     for (uint32_t i = 0; i < c.shaderCount; ++i) {
-      const MdlSlot& s    = part->slots[first + i];
-      uint32_t       slot = s.addressMode & 0x1F;
-      if (slot < MDL_BLIT_IDS && t.blitPath[slot] >= 0) {
-        c.texPath[i] = (uint32_t)t.blitPath[slot];
-      } else {
-        std::wstring path = part->textureNames[s.coordSource & 0x7F];
-        if (folder && !ExtractArchiveFileId(path.c_str()) && PathIsRelative(path.c_str()) &&
-            wcslen(folder) + path.size() < 259) {  // a longer join would be cut
-          wchar_t full[260];
-          PathCombine(full, folder, path.c_str(), 260);
-          path = full;
-        }
-        c.texPath[i] = t.texPaths.Enter(path);
-        if (slot < MDL_BLIT_IDS)
-          t.blitPath[slot] = (int32_t)c.texPath[i];
-      }
-      if (slot < MDL_BLIT_IDS)
-        t.blitMarks |= 1u << slot;
-      hash = RotateLeft3(hash ^ s.stageOp ^ s.stageFlags);
+      const MdlSlot& s = part->slots[first + i];
+      hash             = RotateLeft3(hash ^ s.stageOp ^ s.stageFlags);
     }
   } else {
-    const MdlBinaryMaterial& m = part->binary[c.material];
-    hash                       = RotateLeft3(m.stateFlags ^ m.kind) ^ m.curveHash;
+    hash = c.matPath;
+    for (uint32_t i = 0; i < c.shaderCount; ++i)
+      hash = RotateLeft3(hash ^ c.texPath[i]);
   }
   c.hash     = hash;
   auto range = t.comboTable.equal_range(hash);
@@ -667,6 +730,20 @@ void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* par
     }
     s->transforms   = std::move(out);
     s->lastPopCount = (uint32_t)stack.size();
+    // Posing walks the bones (pop counts, the ancestor flag, the key
+    // blocks): they follow the used transforms, so that the palette holds
+    // the matrices the geometry's groups name.
+    if (s->bones.size() == transformCount) {
+      std::vector<MdlBone> bones;
+      bones.reserve(used.size());
+      for (uint32_t i : used) {
+        MdlBone b = s->bones[i];
+        b.flags   = t.remap[i].word;
+        bones.push_back(b);
+      }
+      s->bones     = std::move(bones);
+      s->boneCount = (uint32_t)used.size();
+    }
   };
 
   // 8. Bone lists: new index + 1; a number past the skeleton reads as none.
@@ -786,6 +863,24 @@ void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* par
     m.firstConst = (uint32_t)target->constants.size() - n;
     m.endConst   = (uint32_t)target->constants.size();
     target->binary.push_back(m);
+    // Its material file, texture items (on the combined paths, blit
+    // selectors' low 5 bits) and UV animations, in material order as the
+    // loader keeps them.
+    target->names2.push_back(t.matPaths.paths[c.matPath]);
+    for (uint32_t i = 0; i < c.shaderCount; ++i) {
+      MdlBinaryTexture s = c.part->binaryTextures[c.firstItem + i];
+      if (s.texture >= 0)
+        s.texture = (int32_t)(c.texPath[i] | ((uint32_t)s.texture & ~0x7Fu));
+      s.addressMode &= 0x1F;
+      target->binaryTextures.push_back(s);
+    }
+    for (uint32_t i = 0; i < m.byte2; ++i) {
+      MdlTexTransform u = c.part->texTransforms[c.firstUv + i];
+      u.matrixIndex     = 0;
+      if (u.animHash)
+        animIds.push_back(u.animHash);
+      target->texTransforms.push_back(u);
+    }
   }
   // Texture animations: only those a combined shader names.
   std::vector<uint32_t> keptAnims;
@@ -846,6 +941,9 @@ void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* par
         tr = (uint32_t)t.remap[tr].matrix;
       for (MdlClothCollider& k : cloth.colliders)
         k.bone = (uint32_t)t.remap[k.bone].matrix;
+      // The locked vertices' palette entries too.
+      for (uint32_t& tr : cloth.lockBones)
+        tr = (uint32_t)t.remap[tr].matrix;
       cloth.material = c.outMaterial;
       target->cloths.push_back(std::move(cloth));
     }

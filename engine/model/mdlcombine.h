@@ -80,6 +80,9 @@ struct Combo {
   uint32_t           hash     = 0;
   uint32_t           shaderCount = 0;
   uint32_t           texPath[MAX_SHADERS] = {};  // combined texture path index per shader
+  // Binary materials: the combined material (AMAT) path index, and the
+  // first of the material's texture items and UV animations in the part.
+  uint32_t           matPath = 0, firstItem = 0, firstUv = 0;
   uint32_t           fvf = 0, stride = 0, texPairs = 0;
   uint32_t           vertexCount = 0, indexCounts[3] = {};
   uint32_t           outMaterial = 0;
@@ -116,6 +119,7 @@ struct Table {
   std::vector<Combo>      combos;
   std::unordered_multimap<uint32_t, uint32_t> comboTable;
   PathTable               texPaths;
+  PathTable               matPaths;
   int32_t                 blitPath[MDL_BLIT_IDS];  // per blit slot its resolved path, -1 none
   uint32_t                blitMarks = 0;
   std::vector<Remap>      remap;

@@ -26,7 +26,7 @@ void PokeBytes(std::vector<uint8_t>& v, uint32_t index, uint32_t value) {
 
 void Mutate(MdlGeometry* g, MdlSkeleton* s, uint8_t kind, uint32_t index, uint32_t value) {
   MdlGeoset* geo = g->geosets.empty() ? nullptr : &g->geosets[index % g->geosets.size()];
-  switch (kind % 24) {
+  switch (kind % 30) {
     case 0: if (geo) geo->material = value; break;
     case 1: if (geo) geo->indexCount[value % 3] = index; break;
     case 2: if (geo) Poke(geo->indices[value % 3], index >> 4, index); break;
@@ -61,6 +61,42 @@ void Mutate(MdlGeometry* g, MdlSkeleton* s, uint8_t kind, uint32_t index, uint32
     case 21: g->headerWords[value & 1] = index; break;
     case 22: g->geometryFlags = value; break;
     case 23: s->visTrackCount = value; break;
+    case 24: {  // a binary material with its items, UV animations and perhaps its path
+      MdlBinaryMaterial m{};
+      m.byte1 = (uint8_t)(value & 7);
+      m.byte2 = (uint8_t)((value >> 3) & 3);
+      g->binary.push_back(m);
+      for (uint32_t i = 0; i < (index & 7); ++i)
+        g->binaryTextures.push_back({value, (int8_t)(value >> 8), value >> 16});
+      for (uint32_t i = 0; i < ((index >> 3) & 3); ++i)
+        g->texTransforms.push_back({value, 0, index});
+      if (value & 0x40)
+        g->names2.push_back(value & 0x80 ? L"x.amat" : L"y.amat");
+      break;
+    }
+    case 25: if (!g->binaryTextures.empty()) g->binaryTextures[index % g->binaryTextures.size()].texture = (int32_t)value; break;
+    case 26: if (!g->binaryTextures.empty()) g->binaryTextures[index % g->binaryTextures.size()].addressMode = value; break;
+    case 27:
+      if (!g->binary.empty())
+        (value & 1 ? g->binary[index % g->binary.size()].byte1 : g->binary[index % g->binary.size()].byte2) =
+            (uint8_t)(value >> 1);
+      break;
+    case 28:
+      if (!g->cloths.empty()) {
+        auto& locks = g->cloths[index % g->cloths.size()].lockBones;
+        if (value & 1)
+          locks.push_back(value >> 1);
+        else
+          Poke(locks, index >> 4, value >> 1);
+      }
+      break;
+    case 29:  // bones beside the transforms, or a bone's flags
+      if (s->bones.empty())
+        for (const MdlTransform& t : s->transforms)
+          s->bones.push_back({{0, 0, 0}, t.word, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+      else
+        s->bones[index % s->bones.size()].flags = value;
+      break;
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/model/mdlcombinegen.h"
+#include "engine/model/mdlpose.h"
 
 namespace {
 
@@ -50,19 +51,28 @@ const GenCase& Case(const char* name) {
   return kCases[0];
 }
 
-void Combine(const GenCase& c, Combined* out) {
-  std::vector<MdlGeometry*> parts;
-  for (const GenPart& p : c.parts) {
+// Made, then changed by the caller before the combination.
+void Make(const GenCase& c, Combined* out) {
+  for (const GenPart& p : c.parts)
     out->parts.push_back(GenMakePart(p));
-    parts.push_back(out->parts.back().get());
-  }
   out->skeleton = GenMakeSkeleton(c.skeleton);
+}
+
+void CombineMade(const GenCase& c, Combined* out) {
+  std::vector<MdlGeometry*> parts;
+  for (auto& p : out->parts)
+    parts.push_back(p.get());
   HGrTexture blits[MDL_BLIT_IDS] = {};
   for (unsigned i = 0; i < MDL_BLIT_IDS; ++i)
     if (c.blits & (1u << i))
       blits[i] = reinterpret_cast<HGrTexture>((uintptr_t)0x1000 + i);  // only tested for presence
   out->flags.assign(parts.size(), 0xDEAD);
   MdlCombine(&out->target, (uint32_t)parts.size(), parts.data(), out->skeleton.get(), blits, out->flags.data());
+}
+
+void Combine(const GenCase& c, Combined* out) {
+  Make(c, out);
+  CombineMade(c, out);
 }
 
 std::vector<uint32_t> Words(const std::vector<uint8_t>& bytes) {
@@ -227,6 +237,138 @@ TEST(MdlCombine, EqualLevelCountsShareTheirList) {
   EXPECT_EQ(g.indexCount[0], g.indexCount[1]);
   EXPECT_TRUE(g.indices[1].empty());  // the builder hands out a second handle
   EXPECT_EQ(30u, g.indexCount[2]);
+}
+
+// Gives a part a binary material (two texture items, the second without a
+// path, one UV animation) named by its AMAT path, and makes every geoset use it.
+void MakeBinary(MdlGeometry* p, const wchar_t* name, const std::wstring& amat) {
+  p->name = name;
+  MdlBinaryMaterial m{};
+  m.stateFlags = 2;
+  m.mode       = 1;
+  m.kind       = 1;
+  m.byte1      = 2;  // texture items
+  m.byte2      = 1;  // UV animations
+  p->binary.push_back(m);
+  p->binaryTextures.push_back({0x103, 0, 6});
+  p->binaryTextures.push_back({0, -1, 0x21});
+  p->texTransforms.push_back({0x800, 9, 0x55});
+  p->names2.push_back(amat);
+  for (MdlGeoset& g : p->geosets)
+    g.material = (uint32_t)p->plain.size();
+}
+
+TEST(MdlCombine, BinaryMaterialsCarryTheirTexturesPathsAndUvAnimations) {
+  {
+    Combined r;
+    Make(Case("shared_material"), &r);
+    ASSERT_EQ(2u, r.parts.size());
+    MakeBinary(r.parts[0].get(), L"parts\\a.mdl", L"skin.amat");
+    MakeBinary(r.parts[1].get(), L"parts\\b.mdl", L"SKIN.amat");  // the same file
+    r.skeleton->texAnimKeys  = {0x66, 0x55};
+    r.skeleton->texAnimCount = 2;
+    CombineMade(Case("shared_material"), &r);
+    EXPECT_EQ(0, r.log.Count(L"left out"));
+    // One combo: one geoset on output material 0, the first binary one.
+    ASSERT_EQ(1u, r.target.geosets.size());
+    EXPECT_EQ(0u, r.target.geosets[0].material);
+    ASSERT_EQ(1u, r.target.binary.size());
+    EXPECT_EQ(2u, r.target.binary[0].byte1);
+    EXPECT_EQ(1u, r.target.binary[0].byte2);
+    EXPECT_EQ(std::vector<std::wstring>{L"parts\\skin.amat"}, r.target.names2);
+    EXPECT_EQ(std::vector<std::wstring>{L"parts\\skin.dds"}, r.target.textureNames);
+    ASSERT_EQ(2u, r.target.binaryTextures.size());
+    EXPECT_EQ(0, r.target.binaryTextures[0].texture);
+    EXPECT_EQ(0x103u, r.target.binaryTextures[0].stageFlags);
+    EXPECT_EQ(6u, r.target.binaryTextures[0].addressMode);
+    EXPECT_EQ(-1, r.target.binaryTextures[1].texture);  // no path: unchanged
+    EXPECT_EQ(1u, r.target.binaryTextures[1].addressMode);  // the selector's low 5 bits
+    ASSERT_EQ(1u, r.target.texTransforms.size());
+    EXPECT_EQ(0x800u, r.target.texTransforms[0].flags);
+    EXPECT_EQ(0u, r.target.texTransforms[0].matrixIndex);
+    EXPECT_EQ(0x55u, r.target.texTransforms[0].animHash);
+    // Texture animations: only those a combined shader names.
+    EXPECT_EQ(std::vector<uint32_t>{0x55}, r.skeleton->texAnimKeys);
+  }
+  // Another material file makes another combo; a part whose material names
+  // no path is left out.
+  {
+    Combined d;
+    Make(Case("shared_material"), &d);
+    MakeBinary(d.parts[0].get(), L"parts\\a.mdl", L"skin.amat");
+    MakeBinary(d.parts[1].get(), L"parts\\b.mdl", L"cloth.amat");
+    CombineMade(Case("shared_material"), &d);
+    EXPECT_EQ(2u, d.target.geosets.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"parts\\skin.amat", L"parts\\cloth.amat"}), d.target.names2);
+    EXPECT_EQ(4u, d.target.binaryTextures.size());
+  }
+  Combined f;
+  Make(Case("shared_material"), &f);
+  MakeBinary(f.parts[0].get(), L"parts\\a.mdl", L"skin.amat");
+  MakeBinary(f.parts[1].get(), L"parts\\b.mdl", L"skin.amat");
+  f.parts[1]->names2.clear();
+  CombineMade(Case("shared_material"), &f);
+  EXPECT_EQ(1, f.log.Count(L"Model: part 'parts\\b.mdl' left out of 'char.mdl': material (AMAT) path index past"));
+  EXPECT_EQ(0u, f.flags[1]);
+  EXPECT_EQ(1u, f.target.geosets.size());
+}
+
+TEST(MdlCombine, TheReducedSkeletonPosesIntoTheGeometrysPalette) {
+  // Four transforms; the leaf goes, transform 1 stays only as a parent.
+  Combined r;
+  Make(Case("ancestor_only"), &r);
+  // Bones beside the transforms, each with a key block of its own.
+  const size_t count = r.skeleton->transforms.size();
+  for (size_t i = 0; i < count; ++i) {
+    MdlBone b{};
+    b.flags    = r.skeleton->transforms[i].word;
+    b.times[0] = (uint32_t)i;
+    r.skeleton->bones.push_back(b);
+  }
+  r.skeleton->boneCount = (uint32_t)count;
+  CombineMade(Case("ancestor_only"), &r);
+  const MdlSkeleton& s = *r.skeleton;
+  ASSERT_LT(s.transforms.size(), count);
+  ASSERT_EQ(s.transforms.size(), s.bones.size());
+  EXPECT_EQ(s.transforms.size(), s.boneCount);
+  for (size_t k = 0; k < s.bones.size(); ++k) {
+    EXPECT_EQ(s.transforms[k].word, s.bones[k].flags) << k;
+    EXPECT_EQ(s.transforms[k].fifth, s.bones[k].times[0]) << k;  // its own key block
+  }
+  // Posing fills exactly the matrices the geometry's groups name.
+  const float world[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  std::vector<float> palette(12 * s.bones.size());
+  auto out = reinterpret_cast<float(*)[3][4]>(palette.data());
+  EXPECT_EQ(r.target.matrixCount, MdlPoseBones(&s, &s, 0, &s, 0, 0, world, out, (uint32_t)s.bones.size()));
+}
+
+TEST(MdlCombine, ClothLockTransformsTakeTheirMatrixIndexes) {
+  // The cape's cloth: groups {3, 4} and {2}, attachment 15; its locked
+  // vertices hang on 4 and 15.
+  Combined r;
+  Make(Case("character"), &r);
+  MdlCloth* cape = nullptr;
+  for (auto& p : r.parts)
+    if (!p->cloths.empty())
+      cape = &p->cloths[0];
+  ASSERT_TRUE(cape);
+  ASSERT_EQ((std::vector<uint32_t>{3, 4, 2}), cape->boneTableB);
+  cape->lockBones = {4, 15};
+  CombineMade(Case("character"), &r);
+  ASSERT_EQ(1u, r.target.cloths.size());
+  const MdlCloth& c = r.target.cloths[0];
+  EXPECT_EQ((std::vector<uint32_t>{c.boneTableB[1], c.colliders[0].bone}), c.lockBones);
+}
+
+TEST(MdlCombine, ClothLockTransformPastTheSkeletonLeavesThePartOut) {
+  Combined f;
+  Make(Case("character"), &f);
+  for (auto& p : f.parts)
+    if (!p->cloths.empty())
+      p->cloths[0].lockBones = {(uint32_t)f.skeleton->transforms.size()};
+  CombineMade(Case("character"), &f);
+  EXPECT_EQ(1, f.log.Count(L"cloth lock transform past the skeleton"));
+  EXPECT_TRUE(f.target.cloths.empty());
 }
 
 TEST(MdlCombine, DamagedPartsAreLeftOutByName) {

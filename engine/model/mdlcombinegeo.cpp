@@ -84,6 +84,9 @@ void BuildGroups(Table& t) {
         MarkUsed(t, c.bone);
         combo.groups[FindGroup(combo, 1, &c.bone)].flags |= GROUP_CLOTH;
       }
+      // Locked vertices hang on palette entries of their own.
+      for (uint32_t tr : cloth.lockBones)
+        MarkUsed(t, tr);
     }
     for (ComboGeoset& cg : combo.geosets) {
       const MdlGeoset& g    = *cg.geoset;

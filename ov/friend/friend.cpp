@@ -8,6 +8,8 @@
 #include "base/rtl/str.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
+#include "engine/text/text.h"
+#include "ov/comm/commcli.h"
 #include "ov/friend/friendcli.h"
 #include "ov/net/cli/gcsocial.h"
 
@@ -183,6 +185,21 @@ void     Name(const uint8_t* p, wchar_t (&out)[FRIEND_NAME_CHARS]) {
   out[i] = 0;
 }
 
+// A refused request's text, with the friend name, on the chat's system
+// channel (where the chat commands' results show too).
+constexpr uint32_t kErrorChannel = 10;
+void ShowError(uint32_t error, const wchar_t* friendName) {
+  const uint32_t textId = CommCliGetErrorText(error);
+  if (!textId)
+    return;
+  const wchar_t* coded = TextEncodeF(textId, TEXT_PARAM_STR1, TextCleanLiteral(friendName), 0);
+  if (!TextValidateCoded(coded)) {
+    LogMsg(2, "FriendCli: the text of error %u is not a valid coded text, not shown", error);
+    return;
+  }
+  CommCliPostCoded(kErrorChannel, coded);
+}
+
 void OnFriendAnswer(const uint8_t* d) {
   const uint32_t error    = Word(d);
   const uint32_t category = Word(d + 4);
@@ -192,6 +209,7 @@ void OnFriendAnswer(const uint8_t* d) {
   Name(d + 64, friendName);
   if (error) {
     LogMsg(2, "FriendCli: friend request refused (error %u)", error);
+    ShowError(error, friendName);
     Broadcast(UI_MSG_FRIEND_ERROR, nullptr);
     return;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/propctx.h"
+#include "engine/text/text.h"
 #include "ov/friend/friendcli.h"
 #include "ov/friend/testing/friend_doubles.h"
 #include "ov/net/cli/gcsocial.h"
@@ -68,10 +70,17 @@ std::vector<uint32_t> Messages() {
 class FriendTest : public testing::Test {
  protected:
   void SetUp() override {
+    m_prop = PropContextCreate(0);  // the text module's context
+    PropContextSet(m_prop);
     Reset();
     FriendCliStart();
   }
-  void TearDown() override { FriendCliStop(); }
+  void TearDown() override {
+    FriendCliStop();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  PropContext* m_prop = nullptr;
 };
 
 TEST_F(FriendTest, LocalFriendsAreKeptOnceByName) {
@@ -145,6 +154,28 @@ TEST_F(FriendTest, FriendAnswers) {
   EXPECT_EQ(FriendFindByName(L"Alice"), nullptr);
   EXPECT_EQ(Messages(), (std::vector<uint32_t>{UI_MSG_FRIEND_CHANGED, UI_MSG_FRIEND_CHANGED, UI_MSG_FRIEND_ERROR,
                                                UI_MSG_FRIEND_REMOVED}));
+}
+
+TEST_F(FriendTest, ErrorsShowTheirTextWithTheFriendName) {
+  // Code 36 shows text 499 (one value word 0x100 + 499) with the name as a
+  // literal parameter of kind 7; code 13 has no text: only the broadcast.
+  Answer(36, 1, 3, L"X", L"Xavier");
+  Answer(13, 1, 3, L"X", L"Xavier");
+  const std::wstring expected = {0x2F3, 0x107, L'X', L'a', L'v', L'i', L'e', L'r', 1, 0};
+  ASSERT_EQ(S().posts.size(), 1u);
+  EXPECT_EQ(S().posts[0].first, 10u);
+  EXPECT_EQ(S().posts[0].second, expected);
+  EXPECT_EQ(Messages(), (std::vector<uint32_t>{UI_MSG_FRIEND_ERROR, UI_MSG_FRIEND_ERROR}));
+  // A name with a control character goes as a literal the check accepts.
+  Answer(2, 1, 3, L"X", L"Xa\x01v");
+  ASSERT_EQ(S().posts.size(), 2u);
+  EXPECT_TRUE(TextValidateCoded(S().posts[1].second.c_str()));
+  // Text ids past the string count (set once per context) fail the check:
+  // nothing is posted.
+  TextSetStringCount(400, nullptr);
+  Answer(36, 1, 3, L"X", L"Xavier");
+  EXPECT_EQ(S().posts.size(), 2u);
+  EXPECT_EQ(Messages().size(), 4u);
 }
 
 TEST_F(FriendTest, StatusAndLocationNotices) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/rtl/propctx.h"
 #include "ov/friend/friendcli.h"
 #include "ov/friend/testing/friend_doubles.h"
 
@@ -24,6 +25,9 @@ void Fill(std::vector<uint8_t>* r, const uint8_t* p, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The game thread's property context: refused requests encode their texts.
+  PropContext* prop = PropContextCreate(0);
+  PropContextSet(prop);
   friend_doubles::Reset();
   FriendCliStart();
   size_t at = 0;
@@ -66,5 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!FriendCheckTables())
     abort();
   FriendCliStop();
+  PropContextSet(nullptr);
+  PropContextDestroy(prop);
   return 0;
 }

@@ -204,7 +204,7 @@ HGrTexture TrnChunkSetLightTex(TrnChunk* c, HGrTexture texture) {
   return c->m_lightTex;
 }
 
-void TrnChunkInstall(TrnChunk* c, TrnTerrain*) {
+void TrnChunkInstall(TrnChunk* c, TrnTerrain* t) {
   const bool modelFull = c->FlagTest(CHUNK_FLAG_MODEL_FULL);
   bool       newModel  = false;
   if (c->m_pendingGeoset) {
@@ -263,4 +263,16 @@ void TrnChunkInstall(TrnChunk* c, TrnTerrain*) {
     }
   }
   c->FlagClear(CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_WANTS_FULL);
+  // The overlay display mode spans one texture over the whole terrain: the
+  // chunk's coordinates (1/2048 .. 2047/2048) move to its place in it.
+  if (t && t->tex.m_displayMode == 1 && c->m_model) {
+    const float cx = (float)t->chunks.x, cy = (float)t->chunks.y;
+    GrTransformPush(GR_TRANSFORM_TEXTURE);
+    GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+    GrTransformTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{(float)c->m_coord.x / cx - 1.0f / (64.0f * cx),
+                                                        (float)c->m_coord.y / cy - 1.0f / (64.0f * cy), 0.0f});
+    GrTransformScale(GR_TRANSFORM_TEXTURE, GrPoint3{1.0f / cx, 1.0f / cy, 0.0f});
+    GrModelSetTextureTransform(c->m_model, 0);
+    GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+  }
 }

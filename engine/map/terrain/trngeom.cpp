@@ -2,6 +2,7 @@
 #include "engine/map/terrain/trngeom.h"
 
 #include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/mem.h"
 #include "engine/map/terrain/trnterrain.h"
 
@@ -73,4 +74,96 @@ void TrnQuadIndicesFill(uint16_t* indices) {
     o[0] = b, o[1] = (uint16_t)(b + 1), o[2] = (uint16_t)(b + 2);
     o[3] = (uint16_t)(b + 2), o[4] = (uint16_t)(b + 1), o[5] = (uint16_t)(b + 3);
   }
+}
+
+// ---------------------------------------------------------------- debug overlay
+
+namespace {
+constexpr uint32_t kDebugEdgeColor   = 0x6000FF00;
+constexpr uint32_t kDebugMiddleColor = 0x600F0FFF;
+constexpr float    kRibbonHalfWidth  = 12.0f;
+constexpr float    kRibbonRaise      = 50.0f;
+
+HGrGeoset RibbonGeoset(TrnTerrain* terrain, TrnChunkCoord coord, bool column, uint32_t k) {
+  float    pos[TRN_RIBBON_VERTICES][3];
+  uint16_t indices[TRN_RIBBON_INDICES];
+  TrnChunkDebugRibbon(terrain, coord, column, k, pos);
+  for (uint16_t s = 0; s < 32; ++s) {
+    uint16_t*      o = indices + 6 * s;
+    const uint16_t a = (uint16_t)(2 * s);
+    o[0] = a, o[1] = (uint16_t)(a + 1), o[2] = (uint16_t)(a + 2);
+    o[3] = (uint16_t)(a + 2), o[4] = (uint16_t)(a + 1), o[5] = (uint16_t)(a + 3);
+  }
+  return GrGeosetCreate(TRN_RIBBON_VERTICES, GR_FVF_POSITION, pos, TRN_RIBBON_INDICES, indices, 0);
+}
+}  // namespace
+
+void TrnChunkDebugRibbon(TrnTerrain* terrain, TrnChunkCoord coord, bool column, uint32_t k, float (*out)[3]) {
+  ASSERTMSG(k <= 32, "sample < 33");
+  const float x0 = terrain->rect.x0 + 96.0f * (float)(32 * coord.x);
+  const float y1 = terrain->rect.y1 - 96.0f * (float)(32 * coord.y);
+  for (uint32_t s = 0; s <= 32; ++s) {
+    const uint32_t i = column ? k : s, r = column ? s : k;
+    const float    x = x0 + 96.0f * (float)i, y = y1 - 96.0f * (float)r;
+    const float    z = terrain->mapMgr.heights.At(32 * coord.x + i, 32 * coord.y + r) - kRibbonRaise;
+    float*         a = out[2 * s];
+    float*         b = out[2 * s + 1];
+    if (column) {  // across the column: along x
+      a[0] = x - kRibbonHalfWidth, a[1] = y, b[0] = x + kRibbonHalfWidth, b[1] = y;
+    } else {
+      a[0] = x, a[1] = y + kRibbonHalfWidth, b[0] = x, b[1] = y - kRibbonHalfWidth;
+    }
+    a[2] = b[2] = z;
+  }
+}
+
+HGrGeoset TrnChunkDebugColumn(TrnTerrain* terrain, TrnChunkCoord coord, uint32_t column) {
+  return RibbonGeoset(terrain, coord, true, column);
+}
+HGrGeoset TrnChunkDebugRow(TrnTerrain* terrain, TrnChunkCoord coord, uint32_t row) {
+  return RibbonGeoset(terrain, coord, false, row);
+}
+
+void TrnChunkDebugModel(TrnChunk* chunk, TrnTerrain* terrain) {
+  if (!terrain->debugDisplay) {
+    if (chunk->m_debugModel) {
+      HandleRelease(chunk->m_debugModel);
+      chunk->m_debugModel = nullptr;
+    }
+    return;
+  }
+  if (chunk->m_debugModel)
+    return;
+  const uint32_t x = chunk->m_coord.x, y = chunk->m_coord.y;
+  const uint32_t cx = terrain->chunks.x, cy = terrain->chunks.y;
+  HGrMaterial    edge = GrMaterialCreateFromColor(kDebugEdgeColor);
+  HGrMaterial    middle = GrMaterialCreateFromColor(kDebugMiddleColor);
+  HGrGeoset      geosets[4];
+  HGrMaterial    materials[4];
+  uint32_t       n = 0;
+  geosets[n] = TrnChunkDebugRow(terrain, chunk->m_coord, 0), materials[n++] = edge;
+  geosets[n] = TrnChunkDebugColumn(terrain, chunk->m_coord, 0), materials[n++] = edge;
+  if ((y == 1 || y + 2 == cy) && x != 0 && x + 1 != cx)
+    geosets[n] = TrnChunkDebugColumn(terrain, chunk->m_coord, 16), materials[n++] = middle;
+  if ((x == 1 || x + 2 == cx) && y != 0 && y + 1 != cy)
+    geosets[n] = TrnChunkDebugRow(terrain, chunk->m_coord, 16), materials[n++] = middle;
+  bool whole = edge && middle;
+  for (uint32_t i = 0; i < n; ++i)
+    whole &= geosets[i] != nullptr;
+  if (whole) {
+    chunk->m_debugModel = GrModelCreateSimple(n, geosets, materials, nullptr, nullptr);
+    if (chunk->m_debugModel) {
+      GrTransformPush(GR_TRANSFORM_WORLD);
+      GrTransformIdentity(GR_TRANSFORM_WORLD);
+      GrModelSetTransform(chunk->m_debugModel, 0);
+      GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    }
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (geosets[i])
+      HandleRelease(geosets[i]);
+  if (edge)
+    HandleRelease(edge);
+  if (middle)
+    HandleRelease(middle);
 }

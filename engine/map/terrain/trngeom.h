@@ -36,3 +36,20 @@ void TrnSampleNormal(TrnTerrain* terrain, uint32_t sx, uint32_t sy, float out[3]
 void TrnBuildVertices(TrnUpdateMgr* mgr, TrnTerrain* terrain, TrnChunkCoord coord);
 void TrnBuildFullVertices(TrnUpdateMgr* mgr, TrnTerrain* terrain, TrnChunkCoord coord);
 void TrnQuadIndicesFill(uint16_t* indices);
+
+// The debug overlay: ribbons 24 units wide, 50 units above the ground
+// (height - 50), over the 33 samples of a chunk's sample column or row,
+// as 66 positions (both sides of each sample in turn) and 64 triangles.
+constexpr uint32_t TRN_RIBBON_VERTICES = 66;
+constexpr uint32_t TRN_RIBBON_INDICES  = 192;
+void      TrnChunkDebugRibbon(TrnTerrain* terrain, TrnChunkCoord coord, bool column, uint32_t k,
+                              float (*out)[3]);
+HGrGeoset TrnChunkDebugColumn(TrnTerrain* terrain, TrnChunkCoord coord, uint32_t column);
+HGrGeoset TrnChunkDebugRow(TrnTerrain* terrain, TrnChunkCoord coord, uint32_t row);
+// For a built chunk collected for drawing: while the terrain's debug display
+// is on, gives the chunk its overlay (green ribbons along its top and left
+// edges; blue ones along the middle column of the chunks in the second row
+// from the top or bottom and the middle row of those in the second column
+// from either side, the border chunks left out); while it is off, releases
+// it.
+void      TrnChunkDebugModel(TrnChunk* chunk, TrnTerrain* terrain);

@@ -10,6 +10,7 @@
 #include "base/rtl/array.h"
 #include "engine/map/terrain/mapiter.h"
 #include "engine/gr/gr.h"
+#include "engine/map/terrain.h"
 #include "engine/map/terrain/trncodecshadow.h"
 
 struct TrnTerrain;
@@ -47,7 +48,4 @@ uint32_t TrnLightEncode(uint32_t level, uint8_t* buffer, uint32_t color, CArray<
 // Bytes of the encoded light map of a level.
 uint32_t TrnLightMapBytes(uint32_t level);
 
-// A new handle to the light texture of the chunk holding sample (x, y), and
-// that chunk's texture level; null (level 0) without a chunk record, null
-// with the chunk's level before its light texture exists.
-HGrTexture TerrainGetChunkLight(TrnTerrain* terrain, uint32_t x, uint32_t y, int32_t* level);
+// TerrainGetChunkLight (terrain.h) hands out the chunks' light textures.

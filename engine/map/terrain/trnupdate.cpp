@@ -300,7 +300,10 @@ constexpr uint32_t kFinalCost          = 100;
 
 HGrMaterial StandInMaterial(HGrTexture light, bool full) {
   const unsigned op       = 0;
-  const uint32_t flags    = 0;
+  // Clamped in u and v: the chunk's coordinates reach (nearly) its edges, where
+  // wrapped filtering would blend in the opposite edge's light (bright lines
+  // along chunk borders).
+  const uint32_t flags    = 0x80 | 0x100;
   const int32_t  texArray = full ? 3 : 0;  // the full-detail form's chunk coordinates are its fourth pair
   return GrMaterialCreate(1, &light, &op, &flags, &texArray, nullptr, 0, 0);
 }
@@ -867,6 +870,7 @@ void TrnUpdateCollectModels(TrnTerrain* t, uint32_t kind, CArray<HGrModel>* mode
         continue;
       if (c->m_model)
         models->Add(c->m_model);
+      TrnChunkDebugModel(c, t);
       if (c->m_debugModel)
         models->Add(c->m_debugModel);
     }

@@ -14,9 +14,12 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/gr/grgeoset.h"
+#include "engine/gr/grmodel.h"
 #include "engine/map/map.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain/trnreftest.h"
+#include "engine/map/terrain/trngeom.h"
+#include "engine/map/terrain/trnimport.h"
 #include "engine/map/terrain/trnlight.h"
 #include "engine/map/terrain/trnterrain.h"
 
@@ -409,5 +412,81 @@ TEST_F(UpdateTest, NoCracksAlongRandomCameraPaths0) { CheckPaths(0); }
 TEST_F(UpdateTest, NoCracksAlongRandomCameraPaths50) { CheckPaths(50); }
 TEST_F(UpdateTest, NoCracksAlongRandomCameraPaths100) { CheckPaths(100); }
 TEST_F(UpdateTest, NoCracksAlongRandomCameraPaths150) { CheckPaths(150); }
+
+}  // namespace
+
+namespace {
+
+TEST_F(UpdateTest, DebugOverlayFollowsItsToggle) {
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  Settle(t.get(), Centre(3.2f, 3.2f));
+  const uint32_t built = Built(t.get());
+  ASSERT_EQ(built, 49u);
+  CArray<HGrModel> models;
+  TerrainRender(t.get(), 0, &models);
+  EXPECT_EQ(models.Count(), built);
+  TerrainToggleDebug(t.get());
+  models.Clear();
+  TerrainRender(t.get(), 0, &models);
+  EXPECT_EQ(models.Count(), 2 * built);
+  // 8 x 8 chunks: top and left edges everywhere; a middle column in rows 1
+  // and 6 and a middle row in columns 1 and 6, not on the border.
+  struct Case {
+    uint32_t x, y, ribbons;
+  } cases[] = {{3, 3, 2}, {1, 3, 3}, {3, 1, 3}, {1, 1, 4}, {6, 6, 4}, {0, 1, 2}, {1, 0, 2}, {6, 2, 3}};
+  for (const Case& k : cases) {
+    TrnChunk* c = TrnChunkGridGet(&t->chunkGrid, {k.x, k.y});
+    ASSERT_TRUE(ChunkIsBuilt(c) && c->m_debugModel) << k.x << " " << k.y;
+    EXPECT_EQ(IGrModelGet(c->m_debugModel)->m_submodelCount, k.ribbons) << k.x << " " << k.y;
+  }
+  // A row ribbon: 24 units across the edge, 50 above the ground (heights
+  // grow downward); a column ribbon across x.
+  float pos[TRN_RIBBON_VERTICES][3];
+  TrnChunkDebugRibbon(t.get(), {2, 3}, false, 0, pos);
+  const float x0 = t->rect.x0 + 2 * 3072.0f, y1 = t->rect.y1 - 3 * 3072.0f;
+  for (uint32_t s = 0; s <= 32; ++s) {
+    const float h = t->mapMgr.heights.At(64 + s, 96) - 50;
+    EXPECT_EQ(pos[2 * s][0], x0 + 96.0f * s);
+    EXPECT_EQ(pos[2 * s][1], y1 + 12);
+    EXPECT_EQ(pos[2 * s + 1][1], y1 - 12);
+    EXPECT_EQ(pos[2 * s][2], h);
+    EXPECT_EQ(pos[2 * s + 1][2], h);
+  }
+  TrnChunkDebugRibbon(t.get(), {2, 3}, true, 16, pos);
+  EXPECT_EQ(pos[10][0], x0 + 16 * 96.0f - 12);
+  EXPECT_EQ(pos[11][0], x0 + 16 * 96.0f + 12);
+  EXPECT_EQ(pos[10][1], y1 - 5 * 96.0f);
+  EXPECT_EQ(pos[10][2], t->mapMgr.heights.At(64 + 16, 96 + 5) - 50);
+  // Off again: released.
+  TerrainToggleDebug(t.get());
+  models.Clear();
+  TerrainRender(t.get(), 0, &models);
+  EXPECT_EQ(models.Count(), built);
+  for (TrnChunk* c : t->chunkGrid.chunks)
+    EXPECT_TRUE(!c || !c->m_debugModel);
+}
+
+TEST_F(UpdateTest, OverlayModeMapsChunkCoordinatesIntoTheWholeTerrain) {
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  Settle(t.get(), Centre(3.2f, 3.2f));
+  t->tex.m_displayMode = 1;
+  for (const TrnChunkCoord k : {TrnChunkCoord{3, 3}, TrnChunkCoord{5, 1}}) {
+    TrnChunk* c = TrnChunkGridGet(&t->chunkGrid, k);
+    ASSERT_TRUE(c && c->m_model);
+    TrnChunkInstall(c, t.get());
+    const CArray<GrMatrix>& list = IGrModelGet(c->m_model)->m_textureTransforms;
+    ASSERT_GE(list.Count(), 1u);
+    const GrMatrix& m = list[0];
+    // u' = (u + x - 1/64) / 8 over the 8 x 8 chunks, likewise v.
+    for (const float u : {1 / 2048.0f, 0.5f, 2047 / 2048.0f}) {
+      const float ou = m.m[0][0] * u + m.m[0][1] * u + m.m[0][2] * 0 + m.m[0][3];
+      const float ov = m.m[1][0] * u + m.m[1][1] * u + m.m[1][2] * 0 + m.m[1][3];
+      EXPECT_NEAR(ou, (u + k.x - 1 / 64.0f) / 8, 1e-6) << k.x << " " << u;
+      EXPECT_NEAR(ov, (u + k.y - 1 / 64.0f) / 8, 1e-6) << k.y << " " << u;
+    }
+  }
+}
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cwchar>
 
 #include "engine/event/event.h"
+#include "engine/text/text.h"
+#include "ov/comm/commcli.h"
 #include "ov/friend/friendcli.h"
 
 namespace friend_doubles {
@@ -63,3 +65,7 @@ void GcApiFriendSetName(const uint8_t identity[16], const wchar_t* name) {
   S().calls.push_back(L"rename " + Key(identity) + L" " + name);
 }
 void GcApiSetOnlineStatus(uint32_t status) { S().calls.push_back(L"status " + std::to_wstring(status)); }
+
+void CommCliPostCoded(uint32_t channel, const wchar_t* codedText) {
+  S().posts.emplace_back(channel, std::wstring(codedText, TextCodedLength(codedText)));
+}

@@ -1,9 +1,11 @@
 #pragma once
 // The friend list's neighbours as doubles: the UI broadcast, the event
-// handlers and the game-server client's friend transactions.
+// handlers, the game-server client's friend transactions and the chat's
+// posts.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace friend_doubles {
@@ -18,6 +20,7 @@ struct State {
   std::vector<Broadcast>    broadcasts;
   std::vector<std::wstring> calls;  // the transactions, as text
   uint32_t                  handlers = 0;  // event 35 handlers registered
+  std::vector<std::pair<uint32_t, std::wstring>> posts;  // {channel, coded text}
 };
 
 State& S();

@@ -7,6 +7,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/frame.h"
+#include "engine/text/text.h"
 #include "ov/guild/cli/guildint.h"
 #include "ov/guild/cli/guildmsgint.h"
 #include "ov/mission/missioncli.h"
@@ -466,6 +467,9 @@ void GuildCliOnHallMission(uint32_t missionId) {
   GuildCliBroadcast(UI_MSG_GUILD_HALL_MISSION, &missionId);
 }
 
+// The text that shows the announcement.
+constexpr uint32_t kAnnouncementText = 532;
+
 void GuildCliOnAnnouncement(const wchar_t* text, const wchar_t* author) {
   GuildCliContext* c = GuildCliContextGet();
   GuildCliCopy(c->announcement, GUILD_ANNOUNCEMENT_CHARS, text);
@@ -479,6 +483,14 @@ void GuildCliOnAnnouncement(const wchar_t* text, const wchar_t* author) {
       *p = L'?';
   }
   GuildCliCopy(c->author, GUILD_MEMBER_NAME_CHARS, author);
+  // The windows show it as text 532 with the announcement as its literal:
+  // one that would not make a valid coded text is not kept.
+  if (c->announcement[0] &&
+      !TextValidateCoded(TextEncodeF(kAnnouncementText, TEXT_PARAM_STR1, c->announcement, 0))) {
+    LogMsg(2, "GuildCli: the announcement is not a valid coded text, not shown");
+    c->announcement[0] = 0;
+    c->author[0]       = 0;
+  }
   const wchar_t* payload[2] = {c->announcement, c->announcement[0] ? c->author : c->announcement};
   GuildCliBroadcast(UI_MSG_GUILD_ANNOUNCEMENT, payload);
 }

@@ -8,6 +8,7 @@
 
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
+#include "engine/text/text.h"
 #include "ov/char/gamemsgdesc.h"
 #include "ov/guild/cli/guildmsgint.h"
 #include "ov/guild/cli/testing/guild_doubles.h"
@@ -205,6 +206,22 @@ TEST_F(GuildCliTest, OwnGuildJoinedLeftAndReset) {
   EXPECT_STREQ(GuildCliGetOwnMemberName(), L"Test Character");
   GuildCliReset();
   EXPECT_EQ(GuildCliGetOwnMemberName(), nullptr);
+}
+
+TEST_F(GuildCliTest, AnnouncementIsCleanedAndCheckedAsCodedText) {
+  // Control characters but the line feed and lone surrogates become '?', a
+  // tab a space.
+  Msg(302, {L"a\x01" L"b\tc\nd\xD800" L"e", L"Author"});
+  EXPECT_STREQ(GuildCliGetAnnouncement(), L"a?b c\nd?e");
+  EXPECT_STREQ(GuildCliGetAnnouncementAuthor(), L"Author");
+  EXPECT_EQ(Count(UI_MSG_GUILD_ANNOUNCEMENT), 1u);
+  // With text 532 past the string count its coded form fails the check: the
+  // announcement is not kept (nor its author), and the windows learn of it.
+  TextSetStringCount(500, nullptr);
+  Msg(302, {L"Hello", L"Author"});
+  EXPECT_STREQ(GuildCliGetAnnouncement(), L"");
+  EXPECT_STREQ(GuildCliGetAnnouncementAuthor(), L"");
+  EXPECT_EQ(Count(UI_MSG_GUILD_ANNOUNCEMENT), 2u);
 }
 
 TEST_F(GuildCliTest, HighWaterOnlyRisesUntilZero) {

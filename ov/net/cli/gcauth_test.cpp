@@ -13,6 +13,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
 #include "ov/net/cli/gcconn.h"
+#include "ov/net/cli/gcsocial.h"
 #include "ov/net/cli/gcsrv.h"
 #include "ov/net/cli/gctimer.h"
 #include "ov/param/param.h"
@@ -266,12 +267,14 @@ TEST_F(GcAuthTest, LoginDataSendsSystemInformationAndALostConnectionIsReported) 
   Pump();
   EXPECT_EQ(Seen(15), 1u);  // once per connection
   EXPECT_TRUE(GcAuthIsPlaying());
+  EXPECT_TRUE(GcApiIsAuthReady());
   EXPECT_EQ(s_replies, (std::vector<uint32_t>{17, 17}));
   Close(l);
   Pump();
   EXPECT_EQ(s_lost, 1u);
   EXPECT_EQ(LogCount(L"Login server connection lost"), 1);
   EXPECT_FALSE(GcAuthIsPlaying());
+  EXPECT_FALSE(GcApiIsAuthReady());
   EXPECT_NE(GcAuthGetStatus(nullptr), 0);
   EXPECT_TRUE(s_timers.empty());
 }

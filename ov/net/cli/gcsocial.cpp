@@ -129,6 +129,8 @@ void GcApiSetOnlineStatus(uint32_t status) {
 
 void GcApiGuildNotice() { (void)GcAuthGetMsgConn(); }
 
+bool GcApiIsAuthReady() { return GcAuthIsPlaying(); }
+
 bool GcApiGetAccountNote(const uint8_t identity[16], GcAccountNote* out) {
   for (const GcAccountNote& n : s_notes)
     if (!memcmp(n.identity, identity, 16)) {

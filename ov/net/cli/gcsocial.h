@@ -45,6 +45,9 @@ void GcApiFriendAddByGuid(const uint8_t identity[16], const wchar_t* friendName,
 void GcApiFriendSetName(const uint8_t identity[16], const wchar_t* name);
 void GcApiSetOnlineStatus(uint32_t status);
 void GcApiGuildNotice();
+// True while the authentication connection exists and is in the played
+// state: the friends service is available (record 43 reports its changes).
+bool GcApiIsAuthReady();
 
 bool GcApiGetAccountNote(const uint8_t identity[16], GcAccountNote* out);
 uint32_t GcNotesCount();
