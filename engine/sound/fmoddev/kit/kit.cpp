@@ -498,7 +498,11 @@ KitResult KitSoundLock(KitSound* sound, uint32_t offset, uint32_t bytes, void** 
   uint32_t first = std::min(bytes, sound->bytes - offset);
   if (first < bytes && (!ptr2 || !len2))
     return KIT_ERR_INVALID_PARAM;
+  // The regions start with what the sound holds there.
   sound->staging.resize(bytes);
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(sound->samples.data());
+  memcpy(sound->staging.data(), data + offset, first);
+  memcpy(sound->staging.data() + first, data, bytes - first);
   sound->locked = true;
   sound->lockOffset = offset;
   sound->lockLen1 = first;
