@@ -61,6 +61,10 @@ class FmodDeviceTest : public ::testing::Test {
     for (uint32_t var : {VAR_ASIO, VAR_WINMM, VAR_FAST_BUFFERS})
       SndScriptSetVar(var, 0);
     FmodDeviceSetFileOutputForTesting("device.out");
+    // Drivers of the test's own: the machine may have no sound device.
+    static const KitDriverInfo drivers[] = {Driver("Primary Sound Driver", 0, KIT_SPEAKER_STEREO),
+                                            Driver("Test card", 0, KIT_SPEAKER_STEREO)};
+    KitSetDriversForTesting(drivers, 2);
   }
   void TearDown() override {
     dev->Shutdown();
