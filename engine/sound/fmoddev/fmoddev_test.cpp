@@ -352,4 +352,59 @@ TEST_F(FmodDeviceTest, ReleaseOnBothThreads) {
   dev->Release(kept);
 }
 
+
+// 30 s of a 440 Hz stream refilled half a buffer ahead of the play cursor,
+// as the decode thread refills music: the output holds 30 s of it with every
+// period whole (a refill in the wrong place or too late would repeat or skip
+// a stretch).
+TEST_F(FmodDeviceTest, StreamedMusicHasNoGap) {
+  Start();
+  constexpr uint32_t RATE = 44100, HALF = RATE / 2, BUFFER = 4 * HALF, TOTAL = 30 * RATE;
+  SndDevSound*       s = dev->CreateSound(SND_FLAG_STREAMING, Format(1, RATE), BUFFER * 2, nullptr);
+  ASSERT_TRUE(s);
+  uint32_t written = 0;
+  auto     fill = [&](uint32_t half) {
+    void *   p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(1, dev->Lock(s, half % 4 * HALF * 2, HALF * 2, &p1, &n1, &p2, &n2));
+    int16_t* out = static_cast<int16_t*>(p1);
+    for (uint32_t i = 0; i < HALF; ++i, ++written)
+      out[i] = written < TOTAL ? (int16_t)std::lround(8000 * std::sin(2 * 3.14159265358979 * 440 * written / RATE)) : 0;
+    dev->Unlock(s, p1, n1, p2, 0);
+  };
+  for (uint32_t h = 0; h < 4; ++h)
+    fill(h);
+  SndPlayInfo info;
+  info.flags = SND_FLAG_STREAMING;
+  dev->Play(info, Format(1, RATE), s);
+  uint32_t filled = 4, previous = 0, played = 0;
+  while (played < TOTAL + HALF) {
+    dev->Update();
+    uint32_t position = 0;
+    ASSERT_EQ(1, dev->GetPlayPosition(s, &position));
+    played += (position / 2 + BUFFER - previous) % BUFFER;
+    previous = position / 2;
+    // A slot is refilled once the half it held has played.
+    while (filled * HALF < played + 3 * HALF)
+      fill(filled++);
+  }
+  dev->Release(s);
+  dev->Shutdown();
+  const std::vector<int16_t> out = ReadSamples("device.out");
+  size_t first = 0, last = 0, odd = 0, crossings = 0, prev = 0;
+  for (size_t i = 1; i < out.size() / 2; ++i) {
+    if (out[2 * i])
+      last = i, first = first ? first : i;
+    if (!(out[2 * (i - 1)] < 0 && out[2 * i] >= 0))
+      continue;
+    if (prev && (i - prev < 108 || i - prev > 111))
+      ++odd;
+    prev = i;
+    ++crossings;
+  }
+  EXPECT_NEAR(30.0 * 48000, (double)(last - first), 100);
+  EXPECT_NEAR(30 * 440, (double)crossings, 2);
+  EXPECT_EQ(0u, odd);
+}
+
 }  // namespace

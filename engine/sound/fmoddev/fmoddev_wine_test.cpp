@@ -152,4 +152,5 @@ TEST(FmodDeviceWine, ToneAndSidesReachTheCapture) {
   EXPECT_EQ(0u, Loud(capture, l.first + l.frames, frames).frames);
 }
 
+
 }  // namespace

@@ -81,31 +81,41 @@ class DsOutput final : public KitOutput {
   }
 
  private:
+  // Keeps all but one block ahead of the play cursor filled. The cursor's
+  // moves are summed into a running count (polls come far more often than
+  // once per buffer), so a cursor that overtook the writer is seen: writing
+  // then resumes just ahead of it instead of a whole buffer behind.
   static void Proc(void* data) {
     DsOutput*      o = static_cast<DsOutput*>(data);
     const uint32_t blockBytes = o->m_frames * FRAME_BYTES;
-    uint32_t       write = 0;
+    uint64_t       played = 0, written = 0;
+    DWORD          last = 0;
     while (!o->m_stop.load()) {
-      DWORD play = 0, ignored = 0;
+      DWORD   play = 0, ignored = 0;
       HRESULT hr = o->m_buffer->GetCurrentPosition(&play, &ignored);
       if (hr == DSERR_BUFFERLOST) {
         o->m_buffer->Restore();
         o->m_buffer->Play(0, 0, DSBPLAY_LOOPING);
       }
-      // Bytes written ahead of the play cursor; keep all but one block full.
-      while (SUCCEEDED(hr) && (write + o->m_size - play) % o->m_size < o->m_size - blockBytes) {
+      if (SUCCEEDED(hr)) {
+        played += (play + o->m_size - last) % o->m_size;
+        last = play;
+        if (written < played)
+          written = played;
+      }
+      while (SUCCEEDED(hr) && written - played < o->m_size - blockBytes) {
         KitSystemMix(o->m_system, o->m_block.data(), o->m_frames);
         void *p1 = nullptr, *p2 = nullptr;
         DWORD n1 = 0, n2 = 0;
-        if (FAILED(o->m_buffer->Lock(write, blockBytes, &p1, &n1, &p2, &n2, 0)))
+        if (FAILED(o->m_buffer->Lock((DWORD)(written % o->m_size), blockBytes, &p1, &n1, &p2, &n2, 0)))
           break;
         memcpy(p1, o->m_block.data(), n1);
         if (p2)
           memcpy(p2, reinterpret_cast<uint8_t*>(o->m_block.data()) + n1, n2);
         o->m_buffer->Unlock(p1, n1, p2, n2);
-        write = (write + blockBytes) % o->m_size;
+        written += blockBytes;
       }
-      KitSleepMs(5);
+      KitSleepMs(2);
     }
   }
   KitSystem*           m_system;
