@@ -76,7 +76,7 @@ TEST_F(SndMainTest, MuteAndMissingDevices) {
   EXPECT_EQ(1u, log.Count(L"Sound: started on the silent device"));
   SndShutdown();
   EXPECT_EQ(SndNullDevice(), SndGetDevice());
-  // The automatic setting and DirectSound find no output device yet.
+  // Without the program's output devices the real settings find none.
   for (uint32_t system : {SND_SYSTEM_AUTO, SND_SYSTEM_DSOUND, SND_SYSTEM_AUDIO_KIT}) {
     SndSetSystem(system);
     SndInit(0);

@@ -218,10 +218,7 @@ class FmodDevice final : public SndDevice {
   const char* GetVendorName() override { return s_vendorName; }
 
   int Init() override {
-    if (s_system) {
-      KitSystemRelease(s_system);
-      s_system = nullptr;
-    }
+    Shutdown();  // a second Init starts over
     if (!SndGetWindow() || KitSystemCreate(&s_system) != KIT_OK)
       return Fail();
     CopyName(s_deviceName, "Unknown Device");
