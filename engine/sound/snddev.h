@@ -2,8 +2,8 @@
 // The sound device: every sound output goes through one object of 33
 // operations in a fixed order. The silent device keeps sounds, play states
 // and positions but outputs nothing; the empty device does nothing and its
-// Init fails (it is the device while sound is off). The real output devices
-// come later and implement the same interface.
+// Init fails (it is the device while sound is off). The output devices
+// (engine/sound/fmoddev, engine/sound/ds) implement the same interface.
 //
 // Both the game thread and the decode thread call the current device: the
 // decode thread AddRef, CreateSound, Lock, Unlock, GetPlayPosition, EndLoop,
@@ -108,6 +108,10 @@ class SndDevice {
 
 // Create flags that make a looping buffer: looping, timed, streaming.
 constexpr uint32_t SND_DEV_LOOP_MASK = 0x40004010;
+
+// The program's output devices, chosen by the sound-system setting and the
+// channel mode (null: not in this program).
+void SndSetOutputDevices(SndDevice* audioKit, SndDevice* directSound);
 
 // The silent device ("mute") and the empty device (sound off).
 SndDevice* SndMuteDevice();

@@ -90,11 +90,25 @@ void UpdateChannelCount() {
   }
 }
 
-// The output devices are not part of the engine yet.
+// The output devices, handed over by the program's start-up (tests
+// override both).
 SndDevice* s_outputOverride;
-SndDevice* RealDevice() { return s_outputOverride; }
+SndDevice* s_audioKitDevice;
+SndDevice* s_dsDevice;
+SndDevice* RealDevice(bool restart) {
+  if (s_outputOverride)
+    return s_outputOverride;
+  bool ds = s_system == SND_SYSTEM_DSOUND || (s_channelMode != 2 && (restart || s_system == SND_SYSTEM_AUTO));
+  return ds ? s_dsDevice : s_audioKitDevice;
+}
 
-const char* DeviceLabel(SndDevice* d) { return d == SndMuteDevice() ? "silent" : "empty"; }
+const char* DeviceLabel(SndDevice* d) {
+  if (d == SndMuteDevice())
+    return "silent";
+  if (d == s_audioKitDevice)
+    return "audio-kit";
+  return d == s_dsDevice ? "DirectSound" : "empty";
+}
 
 void Restart() {
   if (s_device != SndNullDevice())
@@ -159,6 +173,10 @@ bool    SndIsAppActive() { return s_appActive; }
 void    SndRequestRefresh() { s_refreshRequested = true; }
 void*   SndGetWindow() { return s_window; }
 void    SndSetOutputDeviceOverride(SndDevice* device) { s_outputOverride = device; }
+void    SndSetOutputDevices(SndDevice* audioKit, SndDevice* directSound) {
+  s_audioKitDevice = audioKit;
+  s_dsDevice = directSound;
+}
 int32_t SndGetTypeAttenuation(uint32_t type) {
   ASSERTMSG(type < SND_NUM_TYPES, "type < SND_NUM_TYPES");
   return s_levels[type].level + s_volume[type];
@@ -187,7 +205,7 @@ void SndInit(uint32_t seed) {
     case SND_SYSTEM_NONE:
       LogMsg(1, "Sound: no sound (empty device)");
       return;
-    default: device = RealDevice(); break;
+    default: device = RealDevice(false); break;
   }
   if (!device) {
     // No output device: sound stays off on the empty device.
@@ -240,7 +258,7 @@ void SndReinit() {
   s_running = false;
   SndCacheDropDeviceData();
   s_device->Shutdown();
-  SndDevice* device = RealDevice();
+  SndDevice* device = RealDevice(true);
   if (!device) {
     LogMsg(1, "Sound: no output device to restart on; sound is off (empty device)");
     SndShutdown();

@@ -76,7 +76,7 @@ TEST_F(SndMainTest, MuteAndMissingDevices) {
   EXPECT_EQ(1u, log.Count(L"Sound: started on the silent device"));
   SndShutdown();
   EXPECT_EQ(SndNullDevice(), SndGetDevice());
-  // The automatic setting and DirectSound find no output device yet.
+  // Without the program's output devices the real settings find none.
   for (uint32_t system : {SND_SYSTEM_AUTO, SND_SYSTEM_DSOUND, SND_SYSTEM_AUDIO_KIT}) {
     SndSetSystem(system);
     SndInit(0);
@@ -350,6 +350,47 @@ TEST_F(SndMainTest, UiSoundPlaysOnTheSilentDeviceForItsLength) {
   EXPECT_EQ(0u, SndSoundCount());
   EXPECT_EQ(0u, SndGetStat(0));
   HandleClose(h);
+}
+
+// The program's output devices by the setting and the channel mode: the
+// automatic setting takes the audio kit in channel mode 2 (hardware
+// acceleration off) and DirectSound otherwise; a restart takes DirectSound
+// whenever the mode is not 2.
+TEST_F(SndMainTest, OutputDeviceChoice) {
+  RecordingDevice kit, ds;
+  SndSetOutputDevices(&kit, &ds);
+  struct Case {
+    uint32_t   system;
+    bool       hardware;
+    SndDevice* device;
+  };
+  const Case cases[] = {{SND_SYSTEM_AUTO, false, &kit},       {SND_SYSTEM_AUDIO_KIT, false, &kit},
+                        {SND_SYSTEM_DSOUND, false, &ds},      {SND_SYSTEM_AUTO, true, &ds},
+                        {SND_SYSTEM_AUDIO_KIT, true, &kit},   {SND_SYSTEM_DSOUND, true, &ds}};
+  for (const Case& c : cases) {
+    LogReader log;
+    SndSetHardwareAcceleration(c.hardware);
+    SndSetSystem(c.system);
+    SndInit(1);
+    EXPECT_EQ(c.device, SndGetDevice()) << c.system << " " << c.hardware;
+    EXPECT_EQ(1u, log.Count(c.device == &kit ? L"started on the audio-kit device" : L"started on the DirectSound device"));
+    SndShutdown();
+  }
+  // Turning hardware acceleration on restarts the audio kit on DirectSound.
+  SndSetHardwareAcceleration(false);
+  SndSetSystem(SND_SYSTEM_AUDIO_KIT);
+  SndInit(1);
+  ASSERT_EQ(&kit, SndGetDevice());
+  SndSetHardwareAcceleration(true);
+  EXPECT_EQ(&ds, SndGetDevice());
+  SndShutdown();
+  // A device the program lacks leaves sound off.
+  SndSetOutputDevices(&kit, nullptr);
+  SndSetSystem(SND_SYSTEM_DSOUND);
+  SndInit(1);
+  EXPECT_EQ(SndNullDevice(), SndGetDevice());
+  SndSetOutputDevices(nullptr, nullptr);
+  SndSetHardwareAcceleration(false);
 }
 
 }  // namespace

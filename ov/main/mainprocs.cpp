@@ -21,6 +21,7 @@
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
 #include "engine/model/model.h"
+#include "engine/sound/fmoddev/fmoddev.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "net/diaglib/win32/diagdlg.h"
@@ -143,7 +144,10 @@ MainProcs MakeProcs() {
   p.sndScriptSetVar = SndScriptSetVar;
   p.sndLoadCategories = SndCategoryLoad;
   p.sndLoadReverb = SndLoadReverb;
-  p.sndInit = SndInit;
+  p.sndInit = [](uint32_t seed) {
+    SndSetOutputDevices(SndFmodDevice(), nullptr);
+    SndInit(seed);
+  };
   p.uiCreateRoot = [] {
     // The login screen's diagnostics button runs the same diagnostics as "diag".
     AccountSetNetDiag(NetDiagLogName, NetDiagRun);

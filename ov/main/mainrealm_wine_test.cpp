@@ -249,19 +249,29 @@ TEST(MainRealm, ACorruptFormFileIsDownloadedAgainInTheSameRun) {
 }
 
 // The sound options: "-mute" starts sound on the silent device, "-nosound"
-// on none, and the log says which.
+// on none, the automatic setting and "-sndwinmm" on the audio kit (Wine's
+// audio goes to a file here, ALSA_CONFIG_PATH from the CMake file), and the
+// log says which. ASIO does not exist here: the kit fails and sound is off.
 TEST(MainRealm, SoundStartsOnTheDeviceTheOptionsChoose) {
   const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
   struct Case {
     const wchar_t* option;
     const char*    line;
+    const char*    also;
   };
-  const Case cases[] = {{L" -mute", "Sound: started on the silent device"},
-                        {L" -nosound", "Sound: no sound (empty device)"}};
+  const Case cases[] = {
+      {L" -mute", "Sound: started on the silent device", nullptr},
+      {L" -nosound", "Sound: no sound (empty device)", nullptr},
+      {L"", "Sound: started on the audio-kit device", "EAX support  = None"},
+      {L" -sndwinmm", "Sound: started on the audio-kit device", nullptr},
+      {L" -sndasio", "Unable to initialize FMod.", "Sound failed to init"},
+      {L" -dsound", "Sound: no output device for setting 2", nullptr},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option \"" << std::filesystem::path(c.option).string() << "\"");
     std::vector<uint8_t> library;
     const uint32_t       port = StartRealm(program, &library);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(port);
     HArchive archive = OpenArchive((folder / L"Ov.dat").wstring(), port);
     ASSERT_TRUE(archive);
     FileClose(archive);
@@ -269,6 +279,9 @@ TEST(MainRealm, SoundStartsOnTheDeviceTheOptionsChoose) {
     StopRealm();
     const std::string log = RunLog(folder);
     EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+    if (c.also) {
+      EXPECT_NE(std::string::npos, log.find(c.also)) << log;
+    }
     EXPECT_EQ(std::string::npos, log.find("Sound: not built")) << log;
   }
 }

@@ -1,5 +1,6 @@
 // Host stand-in for the assertion handler: the report goes to standard error.
 #include "base/rtl/err.h"
+#include "base/os/err.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,3 +18,6 @@ void ErrAssert(const char* expr, const char* file, unsigned line) {
   _Exit(1);
 #endif
 }
+
+// The host has no crash report: sections are dropped.
+void ErrReportAddSection(const char*, const char*) {}
