@@ -11,7 +11,7 @@
   terrain.inc                        the terrains' names, dims and header values
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
-  env/NAME.env, NAME.names           environment chunks and their name lists (bad_*: refused ones)
+  env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
@@ -78,9 +78,12 @@ def main():
     for name, e in env.named_envs().items():
         _write(os.path.join(out, 'env', name + '.env'), env.write(e))
         _write(os.path.join(out, 'env', name + '.names'), env.write_names(e.names))
+        # The fuzz target's seed: a name count and a focus seed, then the chunk.
+        _write(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
     for name, (chunk, names) in env.bad_chunks().items():
         _write(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
         _write(os.path.join(out, 'env', 'bad_' + name + '.names'), names)
+        _write(os.path.join(out, 'env', 'bad_' + name + '.seed'), bytes([11, 3]) + chunk)
 
 
 def _terrains(out):

@@ -172,14 +172,6 @@ EnvTag* FindTag(Environment* env, uint32_t id) {
   return nullptr;
 }
 
-void NotBuilt() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Map environment: the cloud layers, the sky and fireworks are not drawn yet");
-  }
-}
-
 }  // namespace
 
 void EnvUpdate(Environment* env, MapWater* water, float elapsed, const GrPoint3& focus, const GrPoint3& view) {
@@ -305,8 +297,6 @@ int EnvFade(Environment* env, uint32_t sourceTag, uint32_t targetTag, float) {
   EnvSkyInvalidate(&env->sky);
   return 1;
 }
-
-void EnvRender(Environment*, const GrPoint3&, CArray<HGrModel>*) { NotBuilt(); }
 
 void EnvSetHazeScale(float scale) { EnvStoreHazeScale(scale); }
 
