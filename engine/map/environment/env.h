@@ -215,6 +215,32 @@ void EnvSkySelect(EnvSky* sky, int32_t index, float weight);
 void EnvSkyNormalise(EnvSky* sky, float total);
 void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings& blended);
 void EnvSkyInvalidate(EnvSky* sky);
+// Geometry of the sky and the cloud layers (envgeo.cpp), vertex format 0x109:
+// position, diffuse colour (ARGB), one texture coordinate pair.
+struct EnvVertex {
+  float    x, y, z;
+  uint32_t color;
+  float    u, v;
+};
+static_assert(sizeof(EnvVertex) == 24, "EnvVertex");
+enum : uint32_t {
+  ENV_VERTEX_FORMAT  = 0x109,
+  ENV_RING_VERTICES  = 24,
+  ENV_DOME_RINGS     = 11,
+  ENV_DOME_VERTICES  = ENV_DOME_RINGS * ENV_RING_VERTICES,  // 264
+  ENV_DOME_INDICES   = (ENV_DOME_RINGS - 1) * (ENV_RING_VERTICES - 1) * 6,  // 1,380
+  ENV_DISC_RINGS     = 7,
+  ENV_DISC_VERTICES  = 1 + ENV_DISC_RINGS * ENV_RING_VERTICES,  // 169
+  ENV_DISC_INDICES   = ENV_RING_VERTICES * 3 + (ENV_DISC_RINGS - 1) * (ENV_RING_VERTICES - 1) * 6,  // 900
+};
+static_assert(ENV_DOME_VERTICES == 264 && ENV_DOME_INDICES == 1380, "dome");
+static_assert(ENV_DISC_VERTICES == 169 && ENV_DISC_INDICES == 900, "cloud disc");
+void EnvSkyBuildDome(float farDist, EnvVertex* vertices, uint16_t* indices);
+void EnvCloudBuildDisc(EnvVertex* vertices, uint16_t* indices);
+// The sun sprite's four vertices around -direction x far distance; false
+// (no sprite) for a sun straight overhead or below, which has no axis.
+bool EnvSkyBuildSun(const GrPoint3& direction, float farDist, float sunSize, EnvVertex* vertices);
+
 // Sorts heaviest first (ties keep their order), keeps the two heaviest
 // rescaled to sum 1, and returns the key of the indices.
 uint32_t EnvSelectionKey(CArray<EnvSelect>* select);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/str.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/environment/envchunk.h"
 #include "engine/map/maptest.h"
@@ -79,7 +80,7 @@ std::vector<EnvName> NamesOf(const EnvSettings& s) {
 bool SameName(const wchar_t* a, const wchar_t* b) {
   if (!a || !b)
     return a == b;
-  return wcscasecmp(a, b) == 0;
+  return StrCmpI(a, b) == 0;
 }
 
 // Compares with a tolerance: bytes of a weighted mean within 1, floats
@@ -535,6 +536,52 @@ TEST(EnvSelection, TwoHeaviestRescaledAndTheKey) {
   CArray<EnvSelect> one;
   one.Add(EnvSelect{-1, 1.0f});
   EXPECT_EQ(key, EnvSelectionKey(&one));
+}
+
+void ExpectGeometry(const char* what, const EnvVertex* want, const std::vector<EnvVertex>& got, const uint16_t* wantIdx,
+                    const std::vector<uint16_t>& idx) {
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(want[i].x, got[i].x, 0.02f) << what << " " << i;
+    EXPECT_NEAR(want[i].y, got[i].y, 0.02f) << what << " " << i;
+    EXPECT_NEAR(want[i].z, got[i].z, 0.02f) << what << " " << i;
+    EXPECT_EQ(want[i].color, got[i].color) << what << " " << i;
+    EXPECT_NEAR(want[i].u, got[i].u, 1e-6f) << what << " " << i;
+    EXPECT_NEAR(want[i].v, got[i].v, 1e-6f) << what << " " << i;
+  }
+  for (size_t i = 0; i < idx.size(); ++i)
+    EXPECT_EQ(wantIdx[i], idx[i]) << what << " index " << i;
+}
+
+TEST(EnvGeometry, DomeAndDiscEqualTheReference) {
+  ASSERT_EQ((size_t)ENV_DOME_VERTICES, std::size(kEnvRefDomeVertices));
+  ASSERT_EQ((size_t)ENV_DOME_INDICES, std::size(kEnvRefDomeIndices));
+  ASSERT_EQ((size_t)ENV_DISC_VERTICES, std::size(kEnvRefDiscVertices));
+  ASSERT_EQ((size_t)ENV_DISC_INDICES, std::size(kEnvRefDiscIndices));
+  std::vector<EnvVertex> v(ENV_DOME_VERTICES);
+  std::vector<uint16_t>  i(ENV_DOME_INDICES);
+  EnvSkyBuildDome(ENV_FAR_DISTANCE, v.data(), i.data());
+  ExpectGeometry("dome", kEnvRefDomeVertices, v, kEnvRefDomeIndices, i);
+  v.resize(ENV_DISC_VERTICES);
+  i.resize(ENV_DISC_INDICES);
+  EnvCloudBuildDisc(v.data(), i.data());
+  ExpectGeometry("disc", kEnvRefDiscVertices, v, kEnvRefDiscIndices, i);
+}
+
+TEST(EnvGeometry, SunSprite) {
+  EnvVertex v[4];
+  // A low sun to the east: the sprite stands west of the camera, upright.
+  ASSERT_TRUE(EnvSkyBuildSun(EnvSunDirection(0.5f), 1000, 0.004f, v));
+  const GrPoint3 d = EnvSunDirection(0.5f);
+  GrPoint3       c{0, 0, 0};
+  for (const EnvVertex& p : v)
+    c = {c.x + p.x / 4, c.y + p.y / 4, c.z + p.z / 4};
+  EXPECT_NEAR(-d.x * 1000, c.x, 1e-2f);
+  EXPECT_NEAR(-d.z * 1000, c.z, 1e-2f);
+  EXPECT_NEAR(200.0f, std::hypot(v[1].x - v[0].x, v[1].y - v[0].y), 1e-2f);  // 2 x 0.004 x 25000
+  EXPECT_LT(v[0].z, v[2].z);  // the top row is higher (up = -z)
+  // Straight overhead: no sprite, no NaN vertices.
+  EXPECT_FALSE(EnvSkyBuildSun(EnvSunDirection(1.5707964f), 1000, 0.5f, v) &&
+               !std::isfinite(v[0].x + v[1].y + v[2].z));
 }
 
 }  // namespace

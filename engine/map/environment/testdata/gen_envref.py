@@ -141,6 +141,56 @@ def flat(rec):
     return ', '.join('%.9g' % float(rec[f]) for f in env.FLAT_FIELDS)
 
 
+def dome(far):
+    """The sky dome's vertices (x, y, z, colour, u, v) and indices."""
+    rings = [(0, 1, 1), (0.03125, 1, 0.96875), (0.0625, 1, 0.9375), (0.125, 1, 0.875), (0.25, 1, 0.75),
+             (1, 1, 0.25), (1, 0.5, 0.125), (1, 0.25, 0.0625), (1, 0.125, 0.03125), (1, 0.0625, 0.015625),
+             (1, 0, 0.001953)]
+    k = np.arange(24)
+    a = 2 * np.pi * k / 23
+    verts = []
+    for h, r, v in rings:
+        grey = int(max(255 * (1 - v) ** 2, 1))
+        for i in k:
+            verts.append((math.cos(a[i]) * r * far, math.sin(a[i]) * r * far, -h * far,
+                          0xFF000000 | grey * 0x010101, 1 - i / 23, v))
+    return verts, bands(0, 10)
+
+
+def bands(first, count):
+    idx = []
+    for j in range(count):
+        for m in range(23):
+            a, b = first + 24 * j + m, first + 24 * (j + 1) + m
+            idx += [a, b + 1, a + 1, a, b, b + 1]
+    return idx
+
+
+def disc():
+    verts = [(0.0, 0.0, 0.0, 0xFFFFFFFF, 0.0, 0.0)]
+    for r in range(7):
+        t = r / 6
+        alpha = int(255 * (1 - t * t))
+        for i in range(24):
+            a = 2 * math.pi * i / 23
+            verts.append((math.cos(a) * 28072 * t, math.sin(a) * 28072 * t, 0.0, alpha << 24 | 0xFFFFFF,
+                          0.5 * t * math.cos(a), 0.5 * t * math.sin(a)))
+    idx = []
+    for f in range(23):
+        idx += [0, f + 1, f + 2]
+    idx += [0, 24, 1]
+    return verts, idx + bands(1, 6)
+
+
+def geo_inc(name, verts, idx):
+    out = ['static const EnvVertex kEnvRef%sVertices[] = {' % name]
+    for x, y, z, c, u, v in verts:
+        out.append('    {%.9g, %.9g, %.9g, 0x%08xu, %.9g, %.9g},' % (x, y, z, c, u, v))
+    out.append('};')
+    out.append('static const uint16_t kEnvRef%sIndices[] = {%s};' % (name, ', '.join(str(i) for i in idx)))
+    return out
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -180,6 +230,8 @@ def main():
             p[0], p[1], flat(rec), ', '.join(wstr(rec[f]) for f in env.NAME_FIELDS), nz, len(cloud), sel(cloud),
             len(sky), sel(sky)))
     inc.append('};')
+    inc += geo_inc('Dome', *dome(33941.0))
+    inc += geo_inc('Disc', *disc())
     if kept < 150 or multi < 30:
         sys.exit('gen_envref: the path keeps too few points (%d, %d in two zones or more)' % (kept, multi))
     with open(os.path.join(out, 'envref.inc.tmp'), 'w') as f:
