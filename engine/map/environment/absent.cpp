@@ -1,13 +1,13 @@
-// The environment's models are not built yet: the cloud layers' discs and
-// alpha textures, the sky dome and sun and the fireworks draw nothing (their
-// selections, keys and scrolling are kept by envselect.cpp).
+// The sky dome and sun and the fireworks are not built yet: they draw
+// nothing (the sky's selection, key and scrolling are kept by
+// envselect.cpp).
 #include "base/rtl/log.h"
 #include "engine/map/environment/env.h"
 
-void EnvRender(Environment*, const GrPoint3&, CArray<HGrModel>*) {
+void EnvSkyRender(EnvSky*, const EnvSettings&, CArray<HGrModel>*) {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Map environment: the cloud layers, the sky and fireworks are not drawn yet");
+    LogMsg(1, "Map environment: the sky and fireworks are not drawn yet");
   }
 }

@@ -111,7 +111,10 @@ struct EnvCloudLayers {
   uint32_t          key = ENV_KEY_INVALID;
   double            scrollU = 0, scrollV = 0;  // double: they only grow
   Environment*      env = nullptr;
+  HGrGeoset         disc = nullptr;
+  HGrModel          models[2] = {};
   CArray<EnvSelect> select;
+  uint32_t          usesAlpha[2] = {};
 };
 
 struct EnvLights {
@@ -211,10 +214,13 @@ void EnvCloudSelect(EnvCloudLayers* layers, int32_t index, float weight);
 void EnvCloudNormalise(EnvCloudLayers* layers, float total);
 void EnvCloudUpdate(EnvCloudLayers* layers, float elapsed, const GrPoint3& wind);
 void EnvCloudInvalidate(EnvCloudLayers* layers);
+void EnvCloudRender(EnvCloudLayers* layers, const GrPoint3& eye, CArray<HGrModel>* models);
+void EnvCloudDestroy(EnvCloudLayers* layers);
 void EnvSkySelect(EnvSky* sky, int32_t index, float weight);
 void EnvSkyNormalise(EnvSky* sky, float total);
 void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings& blended);
 void EnvSkyInvalidate(EnvSky* sky);
+void EnvSkyRender(EnvSky* sky, const EnvSettings& blended, CArray<HGrModel>* models);
 // Geometry of the sky and the cloud layers (envgeo.cpp), vertex format 0x109:
 // position, diffuse colour (ARGB), one texture coordinate pair.
 struct EnvVertex {

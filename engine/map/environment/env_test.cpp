@@ -521,6 +521,30 @@ TEST(EnvUpdate, WindAndSkyScroll) {
   EnvDestroy(env);
 }
 
+TEST(EnvClouds, LayersDrawUntilTheEyeReachesTheirHeight) {
+  Chunk        c   = Load("zones");
+  Environment* env = Open(c);
+  ASSERT_TRUE(env);
+  // Outside every zone: the global layer (a texture name, altitude 1600,
+  // opacity 200 / 256) alone.
+  EnvUpdate(env, nullptr, 0.1f, {4000, -5000, 0}, {0, 1, 0});
+  CArray<HGrModel> models;
+  EnvRender(env, {4000, -5000, -100}, &models);
+  ASSERT_EQ(1u, models.Count());
+  EXPECT_EQ(env->clouds.models[0], models[0]);
+  // At the layer's height its alpha is 0: nothing drawn this frame.
+  models.SetCount(0);
+  EnvRender(env, {4000, -5000, -1600}, &models);
+  EXPECT_EQ(0u, models.Count());
+  // A map whose global layer has no texture draws none.
+  Environment* plain = EnvCreate(kRect);
+  EnvUpdate(plain, nullptr, 0.1f, {0, 0, 0}, {0, 1, 0});
+  EnvRender(plain, {0, 0, -100}, &models);
+  EXPECT_EQ(0u, models.Count());
+  EnvDestroy(plain);
+  EnvDestroy(env);
+}
+
 TEST(EnvSelection, TwoHeaviestRescaledAndTheKey) {
   CArray<EnvSelect> s;
   s.Add(EnvSelect{2, 0.2f});

@@ -169,6 +169,7 @@ void EnvFree(Environment* env) {
   env->envArray.Clear();
   MemFree(env->envGlobal.polygon);
   EnvLightsDestroy(&env->lights);
+  EnvCloudDestroy(&env->clouds);
   delete env;
 }
 

@@ -52,10 +52,14 @@ void EnvCloudSelect(EnvCloudLayers* layers, int32_t index, float weight) { Selec
 void EnvCloudNormalise(EnvCloudLayers* layers, float total) { Normalise(&layers->select, total); }
 void EnvCloudInvalidate(EnvCloudLayers* layers) { layers->key = ENV_KEY_INVALID; }
 
+void EnvCloudBuildModels(EnvCloudLayers* layers);
+
 void EnvCloudUpdate(EnvCloudLayers* layers, float elapsed, const GrPoint3& wind) {
   const uint32_t key = EnvSelectionKey(&layers->select);
-  if (key != layers->key)
-    layers->key = key;  // the layer models are rebuilt here once they are drawn
+  if (key != layers->key) {
+    layers->key = key;
+    EnvCloudBuildModels(layers);
+  }
   double a = 0;
   for (const EnvSelect& e : layers->select)
     a += (double)e.weight * RecordOf(layers->env, e.index).cloudWindScroll;
