@@ -39,6 +39,9 @@ HGrTexture MapGetCubeMap(uint32_t) {
 void       PostProcResetEffects() { NotBuilt(); }
 void       PostProcSetBloom(float, bool) { NotBuilt(); }
 void       PostProcUpdate(float) { NotBuilt(); }
+void       PostProcReset() { NotBuilt(); }
+void       PostProcSetBloomBase(float, uint32_t) { NotBuilt(); }
+void       PostProcSetTintBase(float, const uint8_t*, float) { NotBuilt(); }
 HGrTexture PostProcGetRenderTarget(uint32_t) {
   NotBuilt();
   return nullptr;

@@ -1,4 +1,4 @@
-// What the map facade calls every frame of the environment, water, shore,
+// What the map facade calls every frame of the water, shore,
 // map sounds, overlays and occluders: not built yet. Their map members stay
 // null, so the facade skips these steps; reached anyway they do nothing.
 #include "base/rtl/log.h"
@@ -9,23 +9,11 @@ void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Map environment, water, shore, sounds, overlays and occluders: not built");
+    LogMsg(1, "Map water, shore, sounds, overlays and occluders: not built");
   }
 }
 }  // namespace
 
-void EnvUpdate(EnvState*, MapWater*, float, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
-float EnvGetWaterLevel(EnvState*) { return 0; }
-void  EnvGetLighting(EnvState*, EnvLighting* out) { *out = EnvLighting{}; }
-void  EnvGetLightDirection(EnvState*, GrPoint3* out) { *out = {0, 0, 1}; }
-float EnvGetDrawDistance(EnvState*) { return 0; }
-float EnvGetPropFade(EnvState*) { return 1; }
-void  EnvRender(EnvState*, const GrPoint3&, CArray<HGrModel>*) { NotBuilt(); }
-void  EnvSelectLightZone(EnvState*, uint32_t) { NotBuilt(); }
-uint32_t EnvGetHazeColor(EnvState*) { return 0; }
-bool     EnvGetReflectionFlag(EnvState*) { return false; }
-uint32_t EnvGetWaterFlags(EnvState*) { return 0; }
-void     EnvSetHazeScale(EnvState*, float) { NotBuilt(); }
 float    MapWaterGetLevel(MapWater*) { return 0; }
 void     MapWaterAddToRenderList(MapWater*, CArray<HGrModel>*) { NotBuilt(); }
 void     MapWaterRenderReflection(MapWater*, uint32_t, const HGrModel*) { NotBuilt(); }

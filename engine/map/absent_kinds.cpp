@@ -1,4 +1,4 @@
-// Water, environment, shore, map sounds, cube maps and occluders are not built yet: no object is made and chunks of the kind do not load.
+// Water, shore, map sounds, cube maps and occluders are not built yet: no object is made and chunks of the kind do not load.
 #include "base/rtl/log.h"
 #include "engine/map/mapkinds.h"
 
@@ -16,13 +16,10 @@ void NotBuilt() {
 MapWater* MapWaterCreate(const MathRect&) { NotBuilt(); return nullptr; }
 MapWater* MapWaterCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void MapWaterDestroy(MapWater*) { NotBuilt(); }
-EnvState* EnvCreate(const MathRect&, TrnTerrain*) { NotBuilt(); return nullptr; }
-EnvState* EnvLoad(uint32_t, const void*, TrnTerrain*, MapWater*) { NotBuilt(); return nullptr; }
-void EnvDestroy(EnvState*) { NotBuilt(); }
 MapShore* ShoreCreate(const MathRect&) { NotBuilt(); return nullptr; }
 MapShore* ShoreCreateFromData(const MathRect&, uint32_t, const void*) { NotBuilt(); return nullptr; }
 void ShoreDestroy(MapShore*) { NotBuilt(); }
-MapSound* MapSoundCreate(const MathRect&, EnvState*) { NotBuilt(); return nullptr; }
+MapSound* MapSoundCreate(const MathRect&, Environment*) { NotBuilt(); return nullptr; }
 MapSound* MapSoundCreateFromData(uint32_t, const void*) { NotBuilt(); return nullptr; }
 void MapSoundDestroy(MapSound*) { NotBuilt(); }
 CubeMapSet* CubeMapCreate() { NotBuilt(); return nullptr; }

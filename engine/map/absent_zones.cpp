@@ -27,4 +27,4 @@ bool ZonesBloat(const MapConvertState*, uint32_t, const void*, CArray<uint8_t>*)
 }
 void ZonesDestroy(ZoneSet*) { NotBuilt(); }
 void ZonesSetTerrain(ZoneSet*, TrnTerrain*) { NotBuilt(); }
-void ZonesSetEnvironment(ZoneSet*, EnvState*) { NotBuilt(); }
+void ZonesSetEnvironment(ZoneSet*, Environment*) { NotBuilt(); }

@@ -88,6 +88,10 @@ HGrTexture  MapGetCubeMap(uint32_t kind);
 void       PostProcResetEffects();
 void       PostProcSetBloom(float level, bool smoothAdd);
 void       PostProcUpdate(float seconds);
+// The base look the environment sets each frame, and its reset at map close.
+void       PostProcReset();
+void       PostProcSetBloomBase(float bloom, uint32_t screenMode);
+void       PostProcSetTintBase(float amount, const uint8_t color[3], float saturation);
 HGrTexture PostProcGetRenderTarget(uint32_t index);
 void       PostProcRender(const HGrModel* scene, uint32_t sceneCount, const HGrModel* backdrop, uint32_t backdropCount,
                           uint32_t flag, uint32_t clearArgb);

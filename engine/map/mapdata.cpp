@@ -237,7 +237,7 @@ bool PathKindConvert(uint32_t stage, uint32_t type, uint32_t bytes, const uint8_
 
 // Environment.
 void EnvKindCreate(float, float, uint32_t, uint32_t, CMsProgress*, MapData* map) {
-  map->environment = map->terrain ? EnvCreate(RectOf(map), map->terrain) : nullptr;
+  map->environment = EnvCreate(RectOf(map));
   if (map->zones && map->environment)
     ZonesSetEnvironment(map->zones, map->environment);
 }
@@ -246,10 +246,10 @@ void EnvKindDestroy(uint32_t, MapData* map) {
     EnvDestroy(map->environment);
   map->environment = nullptr;
 }
-bool EnvKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t*,
+bool EnvKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t* deps,
                  CMsProgress*, MapData* map) {
   CheckStage(stage);
-  map->environment = EnvLoad(bytes, data, map->terrain, map->water);
+  map->environment = EnvLoad(RectOf(map), bytes, data, deps, map->terrain, map->water);
   if (!map->environment)
     return false;
   if (map->zones)

@@ -19,7 +19,7 @@ struct Sight;
 struct TrnTerrain;
 struct CollisionSet;
 struct CubeMapSet;
-struct EnvState;
+struct Environment;
 struct MapLight;
 struct Occluders;
 struct MapShore;
@@ -79,7 +79,7 @@ struct MapData {
   CollisionSet* collision  = nullptr;
   uint32_t      missionId  = 0;
   CubeMapSet*   cubeMaps   = nullptr;
-  EnvState*     environment = nullptr;
+  Environment*     environment = nullptr;
   MapLight*     light      = nullptr;
   Occluders*    occluders  = nullptr;
   MapShore*     shore      = nullptr;

@@ -84,7 +84,7 @@ void ZonesSetTerrain(ZoneSet* z, TrnTerrain* t) {
   Call("ZonesSetTerrain");
   z->terrain = t;
 }
-void ZonesSetEnvironment(ZoneSet*, EnvState*) { Call("ZonesSetEnvironment"); }
+void ZonesSetEnvironment(ZoneSet*, Environment*) { Call("ZonesSetEnvironment"); }
 
 Props* PropsCreate(const MathRect&) {
   Call("PropsCreate");

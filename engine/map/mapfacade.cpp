@@ -55,7 +55,7 @@ float Length(const GrPoint3& v) {
 
 void ApplyHighDetail(MapData* map, bool on) {
   if (map && map->environment)
-    EnvSetHazeScale(map->environment, on ? 1.55f : 1.0f);
+    EnvSetHazeScale(on ? 1.55f : 1.0f);
   TerrainSetViewScale(on ? 2 : 1);
   TerrainSetDetailScale(map ? map->terrain : nullptr, on ? 10.0f : 1.0f);
   ModelPushMaxDetail(on ? 1 : -1);

@@ -153,18 +153,18 @@ bool SightTest(Sight*, const GrPoint3&, const GrPoint3&, uint32_t, float*, float
 void SightSetFlags(Sight*, uint32_t, uint32_t) {}
 
 // The later map modules.
-void EnvUpdate(EnvState*, MapWater*, float, const GrPoint3&, const GrPoint3&) { Call("EnvUpdate"); }
-float EnvGetWaterLevel(EnvState*) { return Get().waterLevel; }
-void  EnvGetLighting(EnvState*, EnvLighting* out) { *out = EnvLighting{{1, 2, 3}, 0.25f, {4, 5, 6}, 0.75f, 0}; }
-void  EnvGetLightDirection(EnvState*, GrPoint3* out) { *out = {0, 0, 1}; }
-float EnvGetDrawDistance(EnvState*) { return 5000; }
-float EnvGetPropFade(EnvState*) { return 1; }
-void  EnvRender(EnvState*, const GrPoint3&, CArray<HGrModel>*) { Call("EnvRender"); }
-void  EnvSelectLightZone(EnvState*, uint32_t zone) { Call("EnvSelectLightZone %u", zone); }
-uint32_t EnvGetHazeColor(EnvState*) { return 0x00123456; }
-bool     EnvGetReflectionFlag(EnvState*) { return Get().reflectionFlag; }
-uint32_t EnvGetWaterFlags(EnvState*) { return Get().waterFlags; }
-void     EnvSetHazeScale(EnvState*, float scale) { Call("EnvSetHazeScale %g", scale); }
+void EnvUpdate(Environment*, MapWater*, float, const GrPoint3&, const GrPoint3&) { Call("EnvUpdate"); }
+float EnvGetWaterLevel(Environment*) { return Get().waterLevel; }
+void  EnvGetLighting(Environment*, EnvLighting* out) { *out = EnvLighting{{1, 2, 3}, 0.25f, {4, 5, 6}, 0.75f, 0}; }
+void  EnvGetLightDirection(Environment*, GrPoint3* out) { *out = {0, 0, 1}; }
+float EnvGetDrawDistance(Environment*) { return 5000; }
+float EnvGetPropFade(Environment*) { return 1; }
+void  EnvRender(Environment*, const GrPoint3&, CArray<HGrModel>*) { Call("EnvRender"); }
+void  EnvSelectLightZone(Environment*, uint32_t zone) { Call("EnvSelectLightZone %u", zone); }
+uint32_t EnvGetHazeColor(Environment*) { return 0x00123456; }
+bool     EnvGetReflectionFlag(Environment*) { return Get().reflectionFlag; }
+uint32_t EnvGetWaterFlags(Environment*) { return Get().waterFlags; }
+void     EnvSetHazeScale(float scale) { Call("EnvSetHazeScale %g", scale); }
 float    MapWaterGetLevel(MapWater*) { return Get().waterLevel; }
 void     MapWaterAddToRenderList(MapWater*, CArray<HGrModel>*) { Call("MapWaterAddToRenderList"); }
 void     MapWaterRenderReflection(MapWater*, uint32_t count, const HGrModel*) {

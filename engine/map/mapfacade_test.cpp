@@ -56,6 +56,9 @@ class MapFacadeTest : public GrFixture {
   }
   void TearDown() override {
     MapSetPref(MAP_PREF_NO_LOD, 0);
+    // The map's own environment goes back in place of the stand-in.
+    if (MapData* m = Map(); m && m->environment == Fake<Environment>(0))
+      m->environment = s_environment;
     MapClose();
     PropContextSet(previous);
     PropContextDestroy(context);
@@ -76,7 +79,8 @@ class MapFacadeTest : public GrFixture {
   // Gives the open map every later module's member.
   static void Furnish() {
     MapData* m     = Map();
-    m->environment = Fake<EnvState>(0);
+    s_environment  = m->environment;
+    m->environment = Fake<Environment>(0);
     m->water       = Fake<MapWater>(1);
     m->shore       = Fake<MapShore>(2);
     m->sound       = Fake<MapSound>(3);
@@ -89,6 +93,7 @@ class MapFacadeTest : public GrFixture {
   }
 
   static constexpr const wchar_t* kPath = L"mapfacade_test.dat";
+  static inline Environment*      s_environment = nullptr;
   PropContext* previous = nullptr;
   PropContext* context  = nullptr;
   HArchive     archive  = nullptr;

@@ -10,7 +10,7 @@
 #include "engine/gr/gr.h"
 
 struct MapWater;
-struct EnvState;
+struct Environment;
 struct MapShore;
 struct MapSound;
 struct CubeMapSet;
@@ -20,13 +20,16 @@ struct TrnTerrain;
 MapWater*   MapWaterCreate(const MathRect& mapRect);
 MapWater*   MapWaterCreateFromData(uint32_t bytes, const void* data);
 void        MapWaterDestroy(MapWater* water);
-EnvState*   EnvCreate(const MathRect& mapRect, TrnTerrain* terrain);
-EnvState*   EnvLoad(uint32_t bytes, const void* data, TrnTerrain* terrain, MapWater* water);
-void        EnvDestroy(EnvState* environment);
+// The environment (engine/map/environment): built-in defaults, or the
+// map's chunk with its name list (null when the chunk is refused).
+Environment* EnvCreate(const MathRect& mapRect);
+Environment* EnvLoad(const MathRect& mapRect, uint32_t bytes, const void* data, const wchar_t* names,
+                     TrnTerrain* terrain, MapWater* water);
+void         EnvDestroy(Environment* environment);
 MapShore*   ShoreCreate(const MathRect& mapRect);
 MapShore*   ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data);
 void        ShoreDestroy(MapShore* shore);
-MapSound*   MapSoundCreate(const MathRect& mapRect, EnvState* environment);
+MapSound*   MapSoundCreate(const MathRect& mapRect, Environment* environment);
 MapSound*   MapSoundCreateFromData(uint32_t bytes, const void* data);
 void        MapSoundDestroy(MapSound* sound);
 CubeMapSet* CubeMapCreate();
@@ -46,20 +49,31 @@ struct EnvLighting {
   float   sunIntensity;
   float   sunAngle;
 };
-void     EnvUpdate(EnvState* environment, MapWater* water, float time, const GrPoint3& target,
+void     EnvUpdate(Environment* environment, MapWater* water, float time, const GrPoint3& target,
                    const GrPoint3& direction);
-float    EnvGetWaterLevel(EnvState* environment);
-void     EnvGetLighting(EnvState* environment, EnvLighting* out);
-void     EnvGetLightDirection(EnvState* environment, GrPoint3* out);
-float    EnvGetDrawDistance(EnvState* environment);
-float    EnvGetPropFade(EnvState* environment);
-void     EnvRender(EnvState* environment, const GrPoint3& eye, CArray<HGrModel>* models);
-void     EnvSelectLightZone(EnvState* environment, uint32_t zone);
-uint32_t EnvGetHazeColor(EnvState* environment);
-bool     EnvGetReflectionFlag(EnvState* environment);
-uint32_t EnvGetWaterFlags(EnvState* environment);
-void     EnvSetHazeScale(EnvState* environment, float scale);
+float    EnvGetWaterLevel(Environment* environment);
+void     EnvGetLighting(Environment* environment, EnvLighting* out);
+void     EnvGetLightDirection(Environment* environment, GrPoint3* out);
+float    EnvGetDrawDistance(Environment* environment);
+float    EnvGetPropFade(Environment* environment);
+void     EnvRender(Environment* environment, const GrPoint3& eye, CArray<HGrModel>* models);
+void     EnvSelectLightZone(Environment* environment, uint32_t zone);
+uint32_t EnvGetHazeColor(Environment* environment);
+bool     EnvGetReflectionFlag(Environment* environment);
+uint32_t EnvGetWaterFlags(Environment* environment);
+void     EnvSetHazeScale(float scale);
 float    MapWaterGetLevel(MapWater* water);
+// What the environment hands the water each frame.
+struct MapWaterParams {
+  float   height, radius;
+  float   values[9];  // wave amplitude .. specular size
+  float   windX, windY;
+  uint8_t color1[4], color2[4];  // blue, green, red, alpha
+};
+void     MapWaterSetPatternTexture(MapWater* water, const wchar_t* name);
+void     MapWaterSetPerturbationTexture(MapWater* water, const wchar_t* name);
+void     MapWaterFrame(MapWater* water, float elapsed, const GrPoint3& focus, const GrPoint3& sunDirection,
+                       const uint8_t lightColor[3], const MapWaterParams& params, int32_t* reflectionFlag);
 void     MapWaterAddToRenderList(MapWater* water, CArray<HGrModel>* models);
 void     MapWaterRenderReflection(MapWater* water, uint32_t count, const HGrModel* models);
 void     ShoreUpdate(MapShore* shore, float time, float waterLevel, const GrPoint3& eye);

@@ -11,7 +11,7 @@
 
 struct ZoneSet;
 struct TrnTerrain;
-struct EnvState;
+struct Environment;
 struct MapConvertState;
 
 ZoneSet* ZonesCreate(const MathRect& mapRect, uint32_t flags);
@@ -25,7 +25,7 @@ void     ZonesDestroy(ZoneSet* zones);
 // The terrain that population queries; the container calls it after
 // creating the terrain.
 void     ZonesSetTerrain(ZoneSet* zones, TrnTerrain* terrain);
-void     ZonesSetEnvironment(ZoneSet* zones, EnvState* environment);
+void     ZonesSetEnvironment(ZoneSet* zones, Environment* environment);
 
 // Per frame (not built yet: no zone set is ever made).
 void ZonesUpdate(ZoneSet* zones, const GrPoint3& eye, const GrPoint3& target);

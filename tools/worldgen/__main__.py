@@ -11,6 +11,7 @@
   terrain.inc                        the terrains' names, dims and header values
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
+  env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
@@ -18,7 +19,7 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import params, terrain
+from .chunks import env, params, terrain
 from .models import expanded
 
 
@@ -74,6 +75,15 @@ def main():
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
     _terrains(out)
     vislight.write(out, _write)
+    for name, e in env.named_envs().items():
+        _write(os.path.join(out, 'env', name + '.env'), env.write(e))
+        _write(os.path.join(out, 'env', name + '.names'), env.write_names(e.names))
+        # The fuzz target's seed: a name count and a focus seed, then the chunk.
+        _write(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
+    for name, (chunk, names) in env.bad_chunks().items():
+        _write(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
+        _write(os.path.join(out, 'env', 'bad_' + name + '.names'), names)
+        _write(os.path.join(out, 'env', 'bad_' + name + '.seed'), bytes([11, 3]) + chunk)
 
 
 def _terrains(out):

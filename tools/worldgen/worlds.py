@@ -10,7 +10,7 @@ import struct
 import numpy as np
 
 from . import mapfile, strhash
-from .chunks import collision, header, locations, mission, params, terrain, visdata
+from .chunks import collision, env, header, locations, mission, params, terrain, visdata
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -61,7 +61,7 @@ def first_start(seed):
     return _starts(np.random.default_rng(seed))[0]
 
 
-def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False):
+def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False, environment=None):
     """The chunks of a stripped world of cx x cy terrain chunks."""
     rng = np.random.default_rng(seed)
     rect = params.centred_rect(cx, cy)
@@ -77,6 +77,8 @@ def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, 
     }
     if vis:
         chunks[mapfile.VISDATA] = visdata.world_chunk(cx, cy, seed)
+    if environment is not None:
+        chunks[mapfile.ENVIRONMENT] = (env.write(environment), environment.names)
     return chunks
 
 
@@ -90,7 +92,7 @@ def named_worlds():
         'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1))),
         'outpost_dest': (OUTPOST_DEST, mapfile.write_stripped(world(OUTPOST_DEST, 2, 2, 2, deps=['Dest\\Marks']))),
         'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40, vis=True))),
-        'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12))),
+        'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }
 

@@ -161,6 +161,31 @@ TEST_F(WorldView, OutpostInTheDeveloperView) {
   MapSetPref(MAP_PREF_VIS_DEBUG, 0);
 }
 
+// The zones world with its environment: from three focus points (outside
+// every zone, inside the overlapping circles, inside the polygon) the
+// blended haze clears the frame and hazes the ground, and the blended sun
+// and ambient light shade it.
+TEST_F(WorldView, ZonesEnvironmentBlends) {
+  Store("zones");
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("zones").fileId).c_str(), nullptr, nullptr));
+  const Camera cameras[] = {
+      {"zones_outside", {4500, -5500, -1500}, {4000, -5000, 0}},
+      {"zones_circles", {-1400, -1600, -900}, {-1400, 100, 0}},
+      {"zones_polygon", {2100, -1200, -700}, {2100, -2600, 0}},
+  };
+  std::vector<uint32_t> corners;
+  for (const Camera& c : cameras) {
+    std::vector<uint32_t> frame;
+    for (int i = 0; i < 2; ++i)
+      frame = Frame(c);
+    corners.push_back(frame[0] & 0xFFFFFF);
+    ExpectPicture(c.picture, frame);
+  }
+  // Each place has its own haze colour.
+  EXPECT_NE(corners[0], corners[1]);
+  EXPECT_NE(corners[1], corners[2]);
+}
+
 // The generator's hills terrain, built through the terrain's chunk functions
 // (its map chunk does not convert yet) and drawn shaded by its light maps
 // from three cameras, every chunk visible.
