@@ -581,8 +581,6 @@ void SndMusicSetFlag(uint32_t value) {
 
 uint32_t SndGetMusicMode() { return (uint32_t)SndScriptGetVar(VAR_MUSIC_MODE); }
 void     SndSetMapId(uint32_t mapId) { s_mapId = mapId; }
-// The environment presets come with music and environments.
-void     SndLoadReverb() {}
 
 void SndRegisterHandler(SndHandlerProc fn, uint32_t id, void* user) {
   ASSERTMSG(fn, "fn");

@@ -6,6 +6,7 @@
 
 #include "base/os/exe.h"
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/hashbytes.h"
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
@@ -266,7 +267,9 @@ void MainContextCreate(const EventHdr* hdr, const void* data) {
     return;
   MainChooseSound();
   p.sndLoadCategories();
-  p.sndLoadReverb();
+  wchar_t environmentFile[3];
+  FileIdToName(175191, environmentFile);
+  p.sndEnvLoad(environmentFile);
   p.sndInit(0);
   p.uiCreateRoot();
   if (ParamGetFlag(PARAM_FLAG_LODFULL)) {

@@ -142,7 +142,7 @@ MainProcs MakeProcs() {
   p.sndSetSystem = SndSetSystem;
   p.sndScriptSetVar = SndScriptSetVar;
   p.sndLoadCategories = SndCategoryLoad;
-  p.sndLoadReverb = SndLoadReverb;
+  p.sndEnvLoad = SndEnvLoad;
   p.sndInit = SndInit;
   p.uiCreateRoot = [] {
     // The login screen's diagnostics button runs the same diagnostics as "diag".
