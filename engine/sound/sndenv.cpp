@@ -114,6 +114,8 @@ bool SndEnvLoad(const wchar_t* fileName) {
   }
   HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
   while (const wchar_t* section = ProfileSectionEnumNext(sections)) {
+    if (!section[0])  // keys before any section name no preset
+      continue;
     SndEnvironment e;
     for (unsigned i = 0; i < SND_ENV_FIELDS; ++i) {
       const Field& f = kFields[i];

@@ -10,7 +10,11 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rand.h"
+#include "engine/sound/artistry/artistry.h"
 #include "engine/sound/sndcategory.h"
+#include "engine/sound/sndenv.h"
+#include "engine/sound/sndmusic.h"
+#include "engine/sound/sndscript.h"
 #include "engine/sound/sndsound.h"
 
 namespace {
@@ -23,6 +27,7 @@ constexpr SndQualityRow QUALITY[5] = {
     {14, 20, 25, 0, 12, 144.0f, 0.9848077f, 92},
 };
 constexpr uint32_t MAX_FRAME_MS = 200;
+constexpr uint32_t SND_MAX_GLOBAL_VARS = 1024;
 
 constexpr uint32_t VAR_STARTED = 0x30001F5E;
 constexpr uint32_t VAR_MUSIC_MODE = 0x4DD95B92;
@@ -76,7 +81,10 @@ void StartFade(TypeLevel& t, float target, uint32_t fadeMs) {
 void UpdateChannelMode() {
   if (!s_hardware) {
     s_channelMode = 2;
-    s_environment = false;
+    if (s_environment) {
+      s_environment = false;
+      SndEnvReset();
+    }
   } else {
     s_channelMode = s_device->GetHardware2dChannels() >= 28 ? 0 : 1;
   }
@@ -177,6 +185,7 @@ void SndInit(uint32_t seed) {
   s_load = 1.0f;  // a fresh start has every voice free
   s_vars[VAR_STARTED] = 0;
   s_seed = seed ? seed : RandGet();
+  SndScriptSeed(s_seed);
   SndCacheSetBudget();
   for (TypeLevel& t : s_levels)
     StartFade(t, 1.0f, 0);
@@ -221,19 +230,23 @@ void SndShutdown() {
   s_handlers.clear();
   s_vars.clear();
   SndSoundDeleteAll();
+  SndMusicDeleteAll();
   s_device->ClearSeriousError();
   if (s_running)
     SndDecodeThreadStop();
   SndCacheFreeAll();
   ASSERTMSG(SndSoundCheckListEmpty(), "!s_checkSnd.Head()");
   s_device->Shutdown();
+  SndEnvFree();
   SndCategoryFreeAll();
   s_device = SndNullDevice();
   s_running = false;
 }
 
 void SndReinit() {
+  SndSoundResetScripts();
   SndSoundDeleteVoices();
+  SndMusicDeleteAll();
   s_device->ClearSeriousError();
   if (s_running)
     SndDecodeThreadStop();
@@ -293,8 +306,11 @@ void SndSetForceStereo(bool on) {
 }
 bool SndGetForceStereo() { return s_forceStereo; }
 
-// Switching off resets the environment (environments come with music).
-void SndSetEnvironmentEffects(bool on) { s_environment = on; }
+void SndSetEnvironmentEffects(bool on) {
+  s_environment = on;
+  if (!on)
+    SndEnvReset();
+}
 bool SndGetEnvironmentEffects() { return s_environment; }
 void SndSetPlayInBackground(bool on) { s_background = on; }
 bool SndGetPlayInBackground() { return s_background; }
@@ -311,7 +327,10 @@ void SndRestoreDefaults() {
   UpdateChannelMode();
   if (wasHardware)
     Restart();
-  s_environment = false;
+  if (s_environment) {
+    s_environment = false;
+    SndEnvReset();
+  }
   SndSetQuality(2);
   bool wasStereo = s_forceStereo;
   s_forceStereo = false;
@@ -431,6 +450,7 @@ void SndUpdate() {
   }
   if (s_refreshRequested && s_listenerMoved) {
     s_device->UpdateListener(s_listener, s_forward);
+    SndEnvBlend(SndSoundEmitters());
     SndSoundRefresh();
     s_refreshRequested = false;
     s_listenerMoved = false;
@@ -443,6 +463,7 @@ void SndUpdate() {
   }
 
   SndSoundEnvelopePass();
+  SndMusicUpdate();
   if (s_clock - s_lastTypeUpdate >= s_row.fadeInterval) {
     s_lastTypeUpdate = s_clock;
     UpdateTypeLevels();
@@ -471,7 +492,7 @@ void SndUpdate() {
 // ---------------------------------------------------------------------------
 // Play and control.
 
-static HSound Create(const wchar_t* name, SndPlayInfo& info) {
+HSound SndCreateWithInfo(const wchar_t* name, SndPlayInfo& info) {
   ASSERTMSG(name, "filename");
   CSoundHandle* handle = nullptr;
   HSound        result = nullptr;
@@ -496,7 +517,7 @@ HSound SndPlay(const wchar_t* fileName, uint32_t flags) {
   ASSERTMSG(!(flags & SND_PLAY_NOT_ALLOWED), "! (flags & NOT_ALLOWED)");
   SndPlayInfo info;
   info.flags = flags;
-  return Create(fileName, info);
+  return SndCreateWithInfo(fileName, info);
 }
 
 HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3], float minDistance) {
@@ -506,7 +527,7 @@ HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3
   for (int i = 0; i < 3; ++i)
     info.position[i] = position[i];
   info.minDistance = minDistance;
-  return Create(fileName, info);
+  return SndCreateWithInfo(fileName, info);
 }
 
 void SndStart(HSound) {}
@@ -515,12 +536,18 @@ void SndStop(HSound sound, uint32_t fadeMs) {
   CSoundBase* b = SndHandleInstance(sound);
   if (!b)
     return;
+  if (void* script = b->GetScript())
+    SndScriptStop(static_cast<CSndScriptContext*>(script), fadeMs);
   if (fadeMs && b->GetBuffer())
     SndDecodeFade(b->GetBuffer(), fadeMs, b->GetAttenuation());
   delete b;
 }
 
-void SndStopAll(uint32_t fadeMs) { SndSoundFadeAll(fadeMs); }
+void SndStopAll(uint32_t fadeMs) {
+  SndSoundFadeAll(fadeMs);
+  SndMusicStopAll(fadeMs);
+  SndMusicDeleteAll();
+}
 
 bool SndIsPlaying(HSound sound) { return SndHandleInstance(sound) != nullptr; }
 
@@ -539,8 +566,12 @@ bool SndSetPosition(HSound sound, const float position[3]) {
   return true;
 }
 
-// Sound scripts are not part of the engine yet: no sound has a script.
-void SndSetScriptVar(HSound sound, uint32_t, uint32_t) { SndHandleInstance(sound); }
+void SndSetScriptVar(HSound sound, uint32_t key, uint32_t value) {
+  CSoundBase* s = SndHandleInstance(sound);
+  if (!s || !s->GetScript())
+    return;
+  SndScriptSetVar(static_cast<CSndScriptContext*>(s->GetScript()), key, (int32_t)value);
+}
 
 float SndGetLevel(HSound sound) {
   CSoundBase* s = SndHandleInstance(sound);
@@ -556,6 +587,15 @@ void SndDetach(HSound sound) {
 // Variables, music, handlers.
 
 void SndScriptSetVar(uint32_t key, uint32_t value) {
+  // Scripts make variables of any key: their number is bounded.
+  if (s_vars.size() >= SND_MAX_GLOBAL_VARS && s_vars.find(key) == s_vars.end()) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(1, "Sound: %u sound-script variables are set; further ones are dropped", SND_MAX_GLOBAL_VARS);
+    }
+    return;
+  }
   s_vars[key] = (int32_t)value;
   if (key == VAR_MUSIC_MODE)
     s_musicMode = value;
@@ -597,7 +637,7 @@ uint32_t SndGetStat(uint32_t index) {
   switch (index) {
     case 0: return SndSoundVoicesInUse();
     case 1: return SndSoundStreamingCount();
-    case 2: return 0;
+    case 2: return SndSoundScriptedCount();
     case 4: return SndDecodeGetInProgress();
     default: return 0;
   }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/priq.h"
 #include "engine/sound/sndcategory.h"
+#include "engine/sound/sndscript.h"
 
 namespace {
 
@@ -31,23 +33,24 @@ class CSoundImp final : public CSoundBase {
   void         Detach() override { ForgetHandle(); }
   void         SetPosition(const float position[3]) override;
   void         SetVolume(float volume) override;
-  void*        GetScript() override { return nullptr; }
+  void*        GetScript() override { return m_script; }
   SndDevSound* GetBuffer() override { return m_buffer; }
   int32_t      GetAttenuation() override { return m_info.attenuation; }
   bool         IsCulled() override { return m_culled != 0; }
   int          StartStream() override;
   bool         TryStart() override;
   bool         IsPlaying() override;
-  // Sound scripts are not part of the engine yet: a script entry's sound
-  // has nothing to run.
-  void         StartScript() override {}
+  bool         StartScript() override;
   void         ReapplyType(uint32_t type) override {
     if ((m_info.flags & SND_FLAG_TYPE_MASK) == type)
       ApplyAttenuation();
   }
   int32_t      GetVolume() override { return m_info.volume; }
-  float        GetLevel() override { return m_entry->GetLevel(); }
-  void         ResetScript() override {}
+  float        GetLevel() override { return m_script ? SndScriptGetLevel(m_script) : m_entry->GetLevel(); }
+  void         ResetScript() override {
+    if (m_script)
+      SndScriptReset(m_script);
+  }
 
   int32_t ComputeAttenuation() const;
   void    ApplyAttenuation();
@@ -71,6 +74,8 @@ class CSoundImp final : public CSoundBase {
   int           m_culled = 0;
   SndSourceBlock m_occlusion = DEFAULT_OCCLUSION;
   CSndCategory* m_category = nullptr;
+  CSndScriptContext* m_script = nullptr;
+  uint32_t      m_due = 0;  // the script's next run
 };
 
 namespace {
@@ -81,6 +86,16 @@ LIST_DECLARE(CSoundImp, m_envelopeLink) s_envelopes;
 LIST_DECLARE(CSoundImp, m_rangeLink) s_range;
 LIST_DECLARE(CSoundImp, m_allLink)   s_all;
 uint32_t                            s_streaming;
+// Sounds that run a script, and those among them that declared a preset.
+std::vector<CSoundImp*>             s_scripted;
+std::vector<CSoundImp*>             s_emitters;
+bool                                s_loggedDepth;
+
+void Forget(std::vector<CSoundImp*>& list, CSoundImp* s) {
+  auto found = std::find(list.begin(), list.end(), s);
+  if (found != list.end())
+    list.erase(found);
+}
 
 SndDevice* Dev() { return SndGetDevice(); }
 
@@ -130,8 +145,9 @@ CSoundHandle::~CSoundHandle() {
     return;
   m_sound = nullptr;
   s->m_handle = nullptr;
-  // A one-shot plays on to its end; a looping sound goes with its handle.
-  if (s->m_info.flags & SND_FLAG_LOOPING)
+  // A one-shot plays on to its end; a looping or scripted sound goes with
+  // its handle.
+  if ((s->m_info.flags & SND_FLAG_LOOPING) || s->m_script)
     delete s;
 }
 
@@ -212,6 +228,13 @@ CSoundImp::~CSoundImp() {
     m_category->DecrementPlaying();
   if (m_streamTask)
     SndDecodeClose(m_streamTask);
+  if (m_script) {
+    Forget(s_scripted, this);
+    Forget(s_emitters, this);
+    CSndScriptContext* script = m_script;
+    m_script = nullptr;
+    SndScriptContextDelete(script);
+  }
   if (m_voice.IsLinked())
     s_voices.Remove(&m_voice);
 }
@@ -367,6 +390,25 @@ bool CSoundImp::TryStart() {
   return true;
 }
 
+bool CSoundImp::StartScript() {
+  CSndScriptCode* code = SndCacheGetScriptCode(m_entry);
+  if (!code)
+    return false;
+  // A script that plays scripts nests at most so deep.
+  if (m_info.scriptDepth >= SND_SCRIPT_MAX_DEPTH) {
+    if (!s_loggedDepth) {
+      s_loggedDepth = true;
+      LogMsg(1, "Sound: sound scripts nest %u deep; deeper ones do not play", SND_SCRIPT_MAX_DEPTH);
+    }
+    return false;
+  }
+  m_startTime = m_envelopeTime = m_meterTime = SndGetClock();
+  m_script = SndScriptContextCreate(code, m_info.position, m_info.minDistance, m_info.flags, m_info.scriptDepth);
+  m_due = SndGetClock();
+  s_scripted.push_back(this);
+  return true;
+}
+
 bool CSoundImp::IsPlaying() {
   if (m_culled || GetScript())
     return true;
@@ -388,11 +430,15 @@ void CSoundImp::SetPosition(const float position[3]) {
   SndRequestRefresh();
   if (m_buffer)
     Dev()->SetPosition(m_buffer, m_info.position);
+  if (m_script)
+    SndScriptSetPosition(m_script, m_info.position);
 }
 
 void CSoundImp::SetVolume(float volume) {
   m_info.volume = SndVolumeToMb(volume);
   ApplyAttenuation();
+  if (m_script)
+    SndScriptSetVolume(m_script, volume);
 }
 
 void CSoundImp::EnvelopeStep() {
@@ -459,7 +505,47 @@ void SndSoundEnvelopePass() {
   }
 }
 
-void SndSoundSchedulerPass() {}
+void SndSoundSchedulerPass() {
+  uint32_t now = SndGetClock();
+  // Running a script may delete sounds (its own children, or a sound the
+  // voice queue gives up), so each is looked up again after its run.
+  for (size_t i = 0; i < s_scripted.size();) {
+    CSoundImp* s = s_scripted[i];
+    if ((int32_t)(s->m_due - now) > 0) {
+      ++i;
+      continue;
+    }
+    uint32_t result = SndScriptRun(s->m_script);
+    auto     at = std::find(s_scripted.begin(), s_scripted.end(), s);
+    if (at == s_scripted.end())
+      continue;
+    i = (size_t)(at - s_scripted.begin());
+    if (SndScriptTakeSignal(s->m_script) && std::find(s_emitters.begin(), s_emitters.end(), s) == s_emitters.end())
+      s_emitters.push_back(s);
+    if (!result) {
+      delete s;
+      continue;
+    }
+    s->m_due = now + result;
+    ++i;
+  }
+}
+
+std::vector<SndEnvEmitter> SndSoundEmitters() {
+  std::vector<SndEnvEmitter> out;
+  for (CSoundImp* s : s_emitters)
+    out.push_back({SndScriptGetPreset(s->m_script), s->m_info.volume});
+  return out;
+}
+
+uint32_t SndSoundScriptedCount() { return (uint32_t)s_scripted.size(); }
+
+void SndSoundResetScripts() {
+  for (CSoundImp* s : s_scripted) {
+    SndScriptReset(s->m_script);
+    s->m_due = SndGetClock();
+  }
+}
 
 void SndSoundRefresh() {
   std::vector<CSoundImp*> near;

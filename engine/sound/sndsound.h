@@ -3,8 +3,10 @@
 // the module-wide operations on every instance.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/sound/sndenv.h"
 #include "engine/sound/sndint.h"
 
 class CSoundImp;
@@ -30,6 +32,13 @@ void SndSoundCheckPass();
 void SndSoundEnvelopePass();
 void SndSoundSchedulerPass();
 void SndSoundRefresh();
+
+// The scripted sounds that declared an environment preset: preset and
+// volume (mB), in the order they declared.
+std::vector<SndEnvEmitter> SndSoundEmitters();
+uint32_t SndSoundScriptedCount();
+// Every scripted sound back to the start of its script (device restart).
+void SndSoundResetScripts();
 
 // Every instance.
 void SndSoundDeleteAll();
