@@ -155,6 +155,10 @@ class CSndScriptContext {
 // Code.
 
 CSndScriptCode* SndScriptCodeCreate(const wchar_t* fileName, const void* data, size_t bytes) {
+  if (!data || RiffGetType(bytes, data) != 8) {
+    LogMsgW(2, L"Sound: %s is no sound script", fileName ? fileName : L"");
+    return nullptr;
+  }
   HRiff riff = RiffOpen(RIFF_CREATE_BORROW, bytes, data);
   if (!riff)
     return nullptr;
