@@ -77,6 +77,14 @@ bool     SndDeviceHas3dChannels();
 // The external music service's state: 1, 2 or 3 when there is one.
 uint32_t SndGetMusicServiceState();
 
+// The map's queries that occlusion needs, handed over by the start-up (the
+// map's MapIsCreated and MapSightTest); without them nothing is occluded.
+typedef bool (*SndMapIsCreatedProc)();
+// True when the line is blocked, with the fraction of the way at the hit.
+typedef bool (*SndMapSightTestProc)(const float from[3], const float to[3], uint32_t flags, float* fraction,
+                                    float limit);
+void SndSetMapQueries(SndMapIsCreatedProc isCreated, SndMapSightTestProc sightTest);
+
 // ---- Play and control ----
 // Plays a 2-D sound file with the play flags; none with the no-handle flag
 // (0x40).

@@ -463,6 +463,7 @@ void SndUpdate() {
   }
 
   SndSoundEnvelopePass();
+  SndSoundOcclusionPass();
   SndMusicUpdate();
   if (s_clock - s_lastTypeUpdate >= s_row.fadeInterval) {
     s_lastTypeUpdate = s_clock;

@@ -212,6 +212,7 @@ size_t SndScriptCodeBytes(const CSndScriptCode* code) { return code->bytes; }
 // Contexts.
 
 void SndScriptSeed(uint32_t seed) { RandSeqInit(&s_rand, seed); }
+uint32_t SndScriptRandom(uint32_t n) { return RandSeqNext(&s_rand) % n; }
 
 CSndScriptContext* SndScriptContextCreate(CSndScriptCode* code, const float position[3], float minDistance,
                                           uint32_t flags, uint32_t depth) {

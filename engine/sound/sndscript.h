@@ -47,6 +47,8 @@ int32_t  SndScriptGetPreset(CSndScriptContext* context);
 bool     SndScriptTakeSignal(CSndScriptContext* context);
 void     SndScriptSetVar(CSndScriptContext* context, uint32_t key, int32_t value);
 void     SndScriptSeed(uint32_t seed);
+// The sound module's own random sequence: 0..n-1 (n > 0).
+uint32_t SndScriptRandom(uint32_t n);
 
 // Tests: the context's state.
 struct SndScriptState {

@@ -16,8 +16,8 @@ namespace {
 
 constexpr uint32_t VOICE_QUEUE_MAX = 256;
 
-// The occlusion block every sound starts with: nothing filtered.
-constexpr SndSourceBlock DEFAULT_OCCLUSION = {0, 0, 0, 0, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, 0.0f};
+// The source block every sound starts with: nothing filtered.
+constexpr SndSourceBlock DEFAULT_OCCLUSION = {0, 0, 0, 0, 0.0f, 0, 0, 0.25f, 0, 0.25f, 0, 1.0f};
 
 struct VoiceNode : CPriqKeyNode {
   CSoundImp* owner = nullptr;
@@ -76,6 +76,11 @@ class CSoundImp final : public CSoundBase {
   CSndCategory* m_category = nullptr;
   CSndScriptContext* m_script = nullptr;
   uint32_t      m_due = 0;  // the script's next run
+  uint32_t      m_occlusionTimer = 0;  // ms of the next line-of-sight test
+  float         m_occlusionLevel = 1.0f;
+  bool          m_occlusionTested = false;
+
+  void Occlude();
 };
 
 namespace {
@@ -90,6 +95,33 @@ uint32_t                            s_streaming;
 std::vector<CSoundImp*>             s_scripted;
 std::vector<CSoundImp*>             s_emitters;
 bool                                s_loggedDepth;
+uint32_t                            s_sightTests;
+SndMapIsCreatedProc                 s_mapIsCreated;
+SndMapSightTestProc                 s_mapSightTest;
+
+// The ranges of the twelve source values (index 6 is not clamped).
+constexpr float kSourceMin[12] = {-10000, -10000, -10000, -10000, 0, -10000, 0, 0, -10000, 0, -10000, 0};
+constexpr float kSourceMax[12] = {1000, 0, 1000, 0, 10, 0, 0, 1, 0, 1, 0, 1};
+constexpr bool  kSourceInt[12] = {true, true, true, true, false, true, true, false, true, false, true, false};
+
+void ClampSource(SndSourceBlock* block) {
+  for (int i = 0; i < 12; ++i) {
+    if (i == 6)
+      continue;
+    if (kSourceInt[i]) {
+      int32_t* v = reinterpret_cast<int32_t*>(block) + i;
+      *v = std::clamp(*v, (int32_t)kSourceMin[i], (int32_t)kSourceMax[i]);
+    } else {
+      float* v = reinterpret_cast<float*>(block) + i;
+      *v = *v >= kSourceMin[i] ? std::min(*v, kSourceMax[i]) : kSourceMin[i];
+    }
+  }
+}
+
+// Beyond this squared distance (240 units) the map's sight is tested; the
+// blocked level falls from 0.4 to 0.2 out to the squared distance of 5,995.
+constexpr float kSightNear2 = 57600.0f;
+constexpr float kSightFar2 = 35942400.0f;
 
 void Forget(std::vector<CSoundImp*>& list, CSoundImp* s) {
   auto found = std::find(list.begin(), list.end(), s);
@@ -472,8 +504,61 @@ CSoundBase* SndCreateInstance(CSndCache* entry, CSoundHandle* handle, const SndP
   return new CSoundImp(entry, handle, info, flags);
 }
 
+void CSoundImp::Occlude() {
+  SndSourceBlock& b = m_occlusion;
+  bool environment = SndGetEnvironmentEffects();
+  b.room = b.roomHf = environment ? m_category->effects : SND_MB_SILENT;
+  float    previous = SndMbToVolume(b.occlusion);
+  uint32_t now = SndGetClock();
+  float    factor = 1.0f;
+  if ((int32_t)(now - m_occlusionTimer) >= 0) {
+    float listener[3], forward[3];
+    SndGetListener(listener, forward);
+    listener[2] += 120.0f;  // up is -z: the listener's ears lie lower
+    float d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+      float d = m_info.position[i] - listener[i];
+      d2 += d * d;
+    }
+    if (s_mapIsCreated && s_mapSightTest && s_mapIsCreated() && environment && d2 > kSightNear2 &&
+        SndGetQuality() > 2 && !(s_sightTests > 2 && m_occlusionTested)) {
+      float fraction = 1.0f;
+      bool  blocked = s_mapSightTest(listener, m_info.position, 28, &fraction, 0.0f) && fraction < 0.75f;
+      m_occlusionTimer = now + 1500 + SndScriptRandom(500);
+      ++s_sightTests;
+      if (blocked)
+        factor = 0.4f - 0.2f * std::min(1.0f, std::max(0.0f, d2 / kSightFar2));
+    }
+  }
+  if (!m_occlusionTested) {
+    m_occlusionTested = true;
+    m_occlusionLevel = factor;
+  } else {
+    float step = (float)SndGetUpdateElapsed() / 1000.0f * 0.5f;
+    m_occlusionLevel = previous + std::clamp(factor - previous, -step, step);
+  }
+  b.occlusion = std::min(SndVolumeToMb(std::clamp(m_occlusionLevel, 0.0f, 1.0f)), SndEnvGetMuffleMb());
+  ClampSource(&b);
+  Dev()->SetSourceEnvironment(m_buffer, b);
+}
+
 // ---------------------------------------------------------------------------
 // Passes.
+
+void SndSetMapQueries(SndMapIsCreatedProc isCreated, SndMapSightTestProc sightTest) {
+  s_mapIsCreated = isCreated;
+  s_mapSightTest = sightTest;
+}
+
+uint32_t SndSoundSightTests() { return s_sightTests; }
+
+void SndSoundOcclusionPass() {
+  s_sightTests = 0;
+  SndEnvUpdateMuffle();
+  for (CSoundImp* s = s_all.Head(); s; s = s_all.Next(s))
+    if (s->m_buffer)
+      s->Occlude();
+}
 
 void SndSoundCheckPass() {
   uint32_t now = SndGetClock();
@@ -632,5 +717,7 @@ SndSoundState SndSoundGetState(CSoundBase* sound) {
   st.ranged = s->m_rangeLink.IsLinked();
   st.enveloped = s->m_envelopeLink.IsLinked();
   st.category = s->m_category->id;
+  st.occlusion = s->m_occlusion;
+  st.occlusionLevel = s->m_occlusionLevel;
   return st;
 }

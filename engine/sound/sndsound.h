@@ -31,6 +31,10 @@ uint32_t SndPriorityClass(uint32_t flags);
 void SndSoundCheckPass();
 void SndSoundEnvelopePass();
 void SndSoundSchedulerPass();
+// Room levels and occlusion of every voice with a buffer.
+void SndSoundOcclusionPass();
+// Line-of-sight tests made in the current frame.
+uint32_t SndSoundSightTests();
 void SndSoundRefresh();
 
 // The scripted sounds that declared an environment preset: preset and
@@ -67,5 +71,7 @@ struct SndSoundState {
   bool     ranged;    // in the range list
   bool     enveloped; // in the envelope list
   uint32_t category;
+  SndSourceBlock occlusion;  // the last block sent
+  float    occlusionLevel;
 };
 SndSoundState SndSoundGetState(CSoundBase* sound);

@@ -20,6 +20,8 @@
 #include "engine/agent/agent.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
@@ -143,7 +145,14 @@ MainProcs MakeProcs() {
   p.sndScriptSetVar = SndScriptSetVar;
   p.sndLoadCategories = SndCategoryLoad;
   p.sndEnvLoad = SndEnvLoad;
-  p.sndInit = SndInit;
+  p.sndInit = [](uint32_t seed) {
+    // Occlusion asks the map for its line of sight.
+    SndSetMapQueries(MapIsCreated, [](const float* from, const float* to, uint32_t flags, float* fraction,
+                                      float limit) {
+      return MapSightTest({from[0], from[1], from[2]}, {to[0], to[1], to[2]}, flags, fraction, limit);
+    });
+    SndInit(seed);
+  };
   p.uiCreateRoot = [] {
     // The login screen's diagnostics button runs the same diagnostics as "diag".
     AccountSetNetDiag(NetDiagLogName, NetDiagRun);
