@@ -66,7 +66,7 @@ uint32_t      s_clock, s_frameMs, s_prevClock, s_lastRefresh, s_lastTypeUpdate;
 bool          s_updated;
 uint32_t      s_seed;
 bool          s_running;  // the device initialised and the decode thread started
-uint32_t      s_musicMode, s_musicFlag, s_mapId;
+uint32_t      s_mapId;
 std::unordered_map<uint32_t, int32_t> s_vars;
 std::unordered_map<uint32_t, Handler> s_handlers;
 
@@ -599,9 +599,9 @@ void SndScriptSetVar(uint32_t key, uint32_t value) {
   }
   s_vars[key] = (int32_t)value;
   if (key == VAR_MUSIC_MODE)
-    s_musicMode = value;
+    SndMusicStoreMode(value);
   else if (key == VAR_MUSIC_FLAG)
-    s_musicFlag = value;
+    SndMusicStoreFlag(value);
 }
 
 int32_t SndScriptGetVar(uint32_t key) {
@@ -610,13 +610,13 @@ int32_t SndScriptGetVar(uint32_t key) {
 }
 
 void SndMusicSetMode(uint32_t mode, uint32_t stateBits) {
-  s_musicMode = mode;
+  SndMusicStoreMode(mode);
   s_vars[VAR_MUSIC_MODE] = (int32_t)mode;
   s_vars[VAR_MUSIC_STATE] = (int32_t)stateBits;
 }
 
 void SndMusicSetFlag(uint32_t value) {
-  s_musicFlag = value;
+  SndMusicStoreFlag(value);
   s_vars[VAR_MUSIC_FLAG] = (int32_t)value;
 }
 

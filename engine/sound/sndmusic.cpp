@@ -9,6 +9,7 @@
 #include "base/rtl/list.h"
 #include "base/rtl/log.h"
 #include "base/services/riff.h"
+#include "engine/sound/artistry/artistry.h"
 #include "engine/sound/sndcategory.h"
 #include "engine/sound/sndthread.h"
 
@@ -38,6 +39,7 @@ struct Music {
   uint32_t      fadeMs = 1000;
   std::wstring  name;
   SndWaveFormat wfx{};
+  uint32_t      service = 0;  // the music service's stream id, 0: none
 };
 
 class CMusicHandle : public CHandleObject {
@@ -47,6 +49,8 @@ class CMusicHandle : public CHandleObject {
 };
 
 LIST_DECLARE(Music, link) s_queue;
+uint32_t                  s_mode, s_flag;
+int32_t                   s_params[3];
 
 SndDevice* Dev() { return SndGetDevice(); }
 
@@ -76,7 +80,14 @@ void FreeFile(Music* m) {
   m->file = nullptr;
 }
 
+void EndService(Music* m) {
+  if (m->service)
+    ArtistryStopStream(m->service);
+  m->service = 0;
+}
+
 void Delete(Music* m) {
+  EndService(m);
   if (m->handle)
     m->handle->m_music = nullptr;
   if (m->buffer)
@@ -102,6 +113,7 @@ void Stop(Music* m) {
   if (m->task)
     SndDecodeClose(m->task);
   m->task = nullptr;
+  EndService(m);
   m->state = DONE;
 }
 
@@ -116,6 +128,17 @@ HFile OpenMusicFile(const wchar_t* name, unsigned* error) {
 int Step(Music* m) {
   switch (m->state) {
     case OPEN: {
+      if (!(m->info.flags & SND_FLAG_LOCAL_MUSIC)) {
+        const int32_t block[ARTISTRY_START_WORDS] = {1, (int32_t)s_mode, (int32_t)s_flag,
+                                                     s_params[0], s_params[1], s_params[2]};
+        if (uint32_t id = ArtistryStartStream(block)) {
+          m->service = id;
+          m->task = SndDecodeStartService(id);
+          m->info.volumeOffset = ArtistryGetStreamVolume(id);
+          m->state = LOAD;
+          return 1;
+        }
+      }
       unsigned error = 0;
       m->file = OpenMusicFile(m->name.c_str(), &error);
       if (!m->file) {
@@ -273,7 +296,13 @@ void SndMusicReapplyType(uint32_t type) {
 
 uint32_t SndMusicGetStateBits() { return (uint32_t)SndScriptGetVar(kVarMusicState); }
 
-void SndMusicSetParams(int32_t, int32_t, int32_t) {}
+void SndMusicSetParams(int32_t p2, int32_t p3, int32_t p4) {
+  s_params[0] = p2;
+  s_params[1] = p3;
+  s_params[2] = p4;
+}
+void SndMusicStoreMode(uint32_t mode) { s_mode = mode; }
+void SndMusicStoreFlag(uint32_t flag) { s_flag = flag; }
 
 uint32_t SndMusicQueueLength() {
   uint32_t n = 0;
@@ -288,5 +317,5 @@ SndMusicRecordState SndMusicGetRecord(uint32_t index) {
     m = s_queue.Next(m);
   if (!m)
     return {};
-  return {m->state, m->fadeMs, m->buffer != nullptr, false};
+  return {m->state, m->fadeMs, m->buffer != nullptr, m->service != 0};
 }

@@ -24,6 +24,9 @@ void     SndMusicReapplyType(uint32_t type);
 uint32_t SndMusicGetStateBits();
 // The service start block's script parameters (script opcode 26).
 void     SndMusicSetParams(int32_t p2, int32_t p3, int32_t p4);
+// The music mode and flag the start block carries (set through the API).
+void     SndMusicStoreMode(uint32_t mode);
+void     SndMusicStoreFlag(uint32_t flag);
 
 // Tests: the queue's records in order (the head is the current music).
 struct SndMusicRecordState {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "engine/sound/artistry/artistry.h"
 #include "engine/sound/sndenv.h"
 #include "engine/sound/sndmemdev.h"
 #include "engine/sound/sndsound.h"
@@ -120,6 +123,81 @@ TEST_F(MusicTest, ScriptFileAndMissingFileEnd) {
   EXPECT_EQ(log.Count(L"failed to open"), 1u);
   HandleClose(script);
   HandleClose(missing);
+}
+
+// ---------------------------------------------------------------------------
+// Music from the external music service: a library of the test's own that
+// delivers a constant signal.
+
+int32_t s_serviceBlock[6];
+extern "C" int32_t SvcInit() { return 1; }
+extern "C" void    SvcNothing() {}
+extern "C" void    SvcLogging(int32_t) {}
+extern "C" int32_t SvcStart(const int32_t* block) {
+  memcpy(s_serviceBlock, block, sizeof(s_serviceBlock));
+  return 1;
+}
+extern "C" int32_t SvcFormat(SndWaveFormat* f) {
+  *f = {1, 2, 44100, 44100 * 4, 4, 16, 0};
+  return 1;
+}
+extern "C" int32_t SvcData(void* dest, int32_t bytes) {
+  memset(dest, 0x11, (size_t)bytes);
+  return bytes;
+}
+extern "C" int32_t SvcVolume() { return -250; }
+
+const ArtistryOs kServiceOs = {
+    [](wchar_t* dest, unsigned) { wcscpy(dest, L"C:\\Cantaria"); },
+    [](const wchar_t*) -> void* { return (void*)&kServiceOs; },
+    [](void*, const char* name) -> void* {
+      static const struct {
+        const char* name;
+        void*       fn;
+      } table[] = {{"ArtistryInitialize", (void*)SvcInit}, {"ArtistryDestroy", (void*)SvcNothing},
+                   {"ArtistrySetLogging", (void*)SvcLogging}, {"ArtistryStart", (void*)SvcStart},
+                   {"ArtistryStop", (void*)SvcNothing},      {"ArtistryGetFormat", (void*)SvcFormat},
+                   {"ArtistryGetData", (void*)SvcData},      {"ArtistryGetVolume", (void*)SvcVolume}};
+      for (const auto& e : table)
+        if (strcmp(e.name, name) == 0)
+          return e.fn;
+      return nullptr;
+    },
+    [](void*) {},
+};
+
+TEST(MusicService, StreamsFromTheServiceUnlessLocal) {
+  ArtistrySetOs(&kServiceOs);
+  SndTest::UseTestClock(5000);
+  SndMemDevice dev;
+  SndTest::StartEngine(&dev, "[default]\nMinSounds=32\nMaxSounds=64\n");
+  EXPECT_EQ(SndGetMusicServiceState(), ARTISTRY_STATE_READY);
+  SndMusicSetMode(7, 0);
+  SndMusicSetFlag(1);
+  SndMusicSetParams(10, 20, 30);
+  uint64_t    before = SndDecodeServiceBytes();
+  SndPlayInfo info;
+  HMusic      m = SndMusicCreate(L"unused", info);
+  EXPECT_TRUE(UpdateUntil([&] { return SndMusicGetRecord(0).hasBuffer; }));
+  EXPECT_TRUE(SndMusicGetRecord(0).service);
+  EXPECT_EQ(SndGetMusicServiceState(), ARTISTRY_STATE_STREAMING);
+  const int32_t block[6] = {1, 7, 1, 10, 20, 30};
+  EXPECT_EQ(0, memcmp(s_serviceBlock, block, sizeof(block)));
+  EXPECT_GE(SndDecodeServiceBytes() - before, 44100u * 4 * 4 - 4);
+  HandleClose(m);
+  SndTest::Step(20);
+  EXPECT_EQ(SndGetMusicServiceState(), ARTISTRY_STATE_READY);
+  // Local music comes from the archive or disk.
+  info.flags = SND_FLAG_LOCAL_MUSIC;
+  m = SndMusicCreate(Sound("stereo_hdr.mp3").c_str(), info);
+  EXPECT_TRUE(UpdateUntil([&] { return SndMusicQueueLength() && SndMusicGetRecord(0).hasBuffer; }));
+  EXPECT_FALSE(SndMusicGetRecord(0).service);
+  HandleClose(m);
+  SndTest::Step(20);
+  SndTest::StopEngine();
+  EXPECT_EQ(SndGetMusicServiceState(), ARTISTRY_STATE_ABSENT);
+  ArtistrySetOs(nullptr);
+  ExeTimeSetTestClock(nullptr);
 }
 
 // ---------------------------------------------------------------------------
