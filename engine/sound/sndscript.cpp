@@ -207,6 +207,7 @@ void   SndScriptCodeRelease(CSndScriptCode* code) {
     delete code;
 }
 size_t SndScriptCodeBytes(const CSndScriptCode* code) { return code->bytes; }
+uint32_t SndScriptCodeStringCount(const CSndScriptCode* code) { return (uint32_t)code->strings.size(); }
 
 // ---------------------------------------------------------------------------
 // Contexts.

@@ -28,6 +28,7 @@ CSndScriptCode* SndScriptCodeCreate(const wchar_t* fileName, const void* data, s
 void            SndScriptCodeAddRef(CSndScriptCode* code);
 void            SndScriptCodeRelease(CSndScriptCode* code);
 size_t          SndScriptCodeBytes(const CSndScriptCode* code);
+uint32_t        SndScriptCodeStringCount(const CSndScriptCode* code);
 
 // A context for a sound at the position with its own minimum distance; flags
 // are the creator's (masked with 0x8001A000, plus type 1). depth is the

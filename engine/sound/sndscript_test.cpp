@@ -213,7 +213,7 @@ TEST_F(Script, DeclaredPresetBlends) {
 TEST_F(Script, EnvironmentBlendsAgainstTheGenerator) {
   SndTest::LogReader log;
   ASSERT_TRUE(SndEnvLoad(Wide(Path(SND_SCRIPT_DIR, "environment.ini")).c_str()));
-  EXPECT_EQ(SndEnvPresetCount(), 3u);
+  EXPECT_EQ(SndEnvPresetCount(), 4u);
   for (const BlendCase& k : kBlends) {
     SndEnvironment e;
     ASSERT_TRUE(SndEnvComputeBlend(k.in, k.count, &e));
@@ -236,6 +236,27 @@ TEST_F(Script, EnvironmentBlendsAgainstTheGenerator) {
   EXPECT_EQ(SndEnvPresetCount(), 0u);
   EXPECT_FALSE(SndEnvComputeBlend(good, 1, &b));
   EXPECT_EQ(log.Count(L"Failed to load eax init file"), 1u);
+}
+
+// Global variables are bounded too; an odd last byte of the string chunk is
+// dropped.
+TEST_F(Script, GlobalsBoundedAndOddStringChunk) {
+  SndTest::LogReader log;
+  for (uint32_t key = 1; key <= 1100; ++key)
+    SndScriptSetVar(0x1000 + key, key);
+  EXPECT_EQ(SndScriptGetVar(0x1000 + 500), 500);
+  EXPECT_EQ(SndScriptGetVar(0x1000 + 1100), 0);
+  SndScriptSetVar(0x1000 + 500, 7);  // an existing one still changes
+  EXPECT_EQ(SndScriptGetVar(0x1000 + 500), 7);
+  EXPECT_EQ(log.Count(L"1024 sound-script variables"), 1u);
+
+  // Chunk 1: "ab", its zero, and one more byte; chunk 2: end.
+  const uint8_t file[] = {'f', 'f', 'w', 't', 8, 1, 0, 0, 0, 7, 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 'c',
+                          2, 0, 0, 0, 1, 0, 0, 0, 10};
+  CSndScriptCode* code = SndScriptCodeCreate(L"odd.sndscr", file, sizeof(file));
+  ASSERT_TRUE(code);
+  EXPECT_EQ(SndScriptCodeStringCount(code), 1u);
+  SndScriptCodeRelease(code);
 }
 
 }  // namespace

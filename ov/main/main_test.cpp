@@ -182,10 +182,7 @@ MainProcs MakeDoubles() {
   p.sndSetSystem = [](uint32_t system) { Log("sndSetSystem %u", system); };
   p.sndScriptSetVar = [](uint32_t name, uint32_t value) { Log("sndScriptSetVar %08X %u", name, value); };
   p.sndLoadCategories = [] { Log("sndLoadCategories"); };
-  p.sndEnvLoad = [](const wchar_t*) {
-    Log("sndEnvLoad");
-    return true;
-  };
+  p.sndEnvLoad = [] { Log("sndEnvLoad"); };
   p.sndInit = [](uint32_t flags) { Log("sndInit %u", flags); };
   p.uiCreateRoot = [] { Log("uiCreateRoot"); };
   p.downloadCloseSplash = [] { Log("downloadCloseSplash"); };

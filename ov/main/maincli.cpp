@@ -6,7 +6,6 @@
 
 #include "base/os/exe.h"
 #include "base/rtl/err.h"
-#include "base/rtl/exe/file.h"
 #include "base/rtl/hashbytes.h"
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
@@ -267,9 +266,7 @@ void MainContextCreate(const EventHdr* hdr, const void* data) {
     return;
   MainChooseSound();
   p.sndLoadCategories();
-  wchar_t environmentFile[3];
-  FileIdToName(175191, environmentFile);
-  p.sndEnvLoad(environmentFile);
+  p.sndEnvLoad();
   p.sndInit(0);
   p.uiCreateRoot();
   if (ParamGetFlag(PARAM_FLAG_LODFULL)) {

@@ -144,7 +144,11 @@ MainProcs MakeProcs() {
   p.sndSetSystem = SndSetSystem;
   p.sndScriptSetVar = SndScriptSetVar;
   p.sndLoadCategories = SndCategoryLoad;
-  p.sndEnvLoad = SndEnvLoad;
+  p.sndEnvLoad = [] {
+    wchar_t name[3];
+    FileIdToName(175191, name);  // the environment presets
+    SndEnvLoad(name);
+  };
   p.sndInit = [](uint32_t seed) {
     // Occlusion asks the map for its line of sight.
     SndSetMapQueries(MapIsCreated, [](const float* from, const float* to, uint32_t flags, float* fraction,

@@ -120,6 +120,9 @@ PRESETS = [
     ("hall", {"RoomEffect": -400, "RoomEffectHF": -600, "DecayTime": 7.0, "EchoDepth": 0.5,
               "AirAbsorptionHF": -20.0}),
     ("open", {"Reverb": 200}),
+    # Beyond the ranges: the blends clamp.
+    ("loud", {"RoomEffect": 500, "Reflections": 3000, "DecayTime": 30.0, "EchoTime": 0.01,
+              "ReverbPan": (2.0, -2.0, 0.5)}),
 ]
 FIELDS = [  # key, index, is int, min, max, default
     ("RoomEffect", 0, True, -10000, 0, -1000), ("RoomEffectHF", 0, True, -10000, 0, -100),
@@ -142,6 +145,8 @@ BLENDS = [
     [(0, 0), (1, 0)],
     [(0, -193), (1, -602), (2, -1000)],
     [(0, 0), (0, 0), (0, 0), (0, 0), (1, 0)],
+    [(3, 0)],
+    [(3, -602), (1, -193)],
 ]
 
 
