@@ -30,8 +30,9 @@ enum : uint32_t {
 void SndSetSystem(uint32_t system);
 // The sound categories from their archive file (175192).
 void SndCategoryLoad();
-// The reverb environments (a later part of the engine; keeps nothing yet).
-void SndLoadReverb();
+// The reverb environment presets from a profile file (the start-up's:
+// archive file 175191); true when at least one was loaded.
+bool SndEnvLoad(const wchar_t* fileName);
 // Starts the device; seed 0 takes one from the game's random generator.
 void SndInit(uint32_t seed);
 // Accepts a sound system that was never started.
@@ -74,7 +75,15 @@ bool     SndDeviceSupportsEax();
 // More than 15 hardware 3-D channels.
 bool     SndDeviceHas3dChannels();
 // The external music service's state: 1, 2 or 3 when there is one.
-uint32_t SndMusicServiceGetState();
+uint32_t SndGetMusicServiceState();
+
+// The map's queries that occlusion needs, handed over by the start-up (the
+// map's MapIsCreated and MapSightTest); without them nothing is occluded.
+typedef bool (*SndMapIsCreatedProc)();
+// True when the line is blocked, with the fraction of the way at the hit.
+typedef bool (*SndMapSightTestProc)(const float from[3], const float to[3], uint32_t flags, float* fraction,
+                                    float limit);
+void SndSetMapQueries(SndMapIsCreatedProc isCreated, SndMapSightTestProc sightTest);
 
 // ---- Play and control ----
 // Plays a 2-D sound file with the play flags; none with the no-handle flag

@@ -13,6 +13,7 @@
 #include "base/rtl/str.h"
 #include "base/services/riff.h"
 #include "engine/sound/sndfilter.h"
+#include "engine/sound/sndscript.h"
 #include "engine/sound/sndint.h"
 #include "engine/sound/sndthread.h"
 
@@ -118,7 +119,7 @@ class CSndCacheImp final : public CSndCache {
   uint32_t m_flags;
   SndDevSound* m_master;
   uint32_t m_cacheBytes;
-  void* m_script;  // compiled sound script (none until scripts are built)
+  CSndScriptCode* m_script;  // compiled sound script
   const void* m_data;
   uint32_t m_dataSize;
   uint32_t m_bufferSize;
@@ -165,6 +166,8 @@ CSndCacheImp::~CSndCacheImp() {
   SndDecodeClose(m_task);
   m_task = nullptr;
   FreeData();
+  SndScriptCodeRelease(m_script);
+  m_script = nullptr;
   if (m_meter)
     m_meter->Release();
   auto range = s_table->equal_range(m_hash);
@@ -233,16 +236,16 @@ void CSndCacheImp::Advance() {
           Fail();
           FreeData();
         } else if (RiffGetType(size, data) == kScriptRiffType) {
-          // Sound scripts come with their interpreter; until then the entry
-          // fails.
-          static bool s_logged;
-          if (!s_logged) {
-            s_logged = true;
-            LogMsg(1, "Sound: sound scripts are not built");
-          }
+          // A sound script: its instances run the compiled code.
+          m_script = SndScriptCodeCreate(m_name, data, size);
           FileFreeBuffer(m_file, data);
-          Fail();
           FreeData();
+          if (m_script) {
+            m_cacheBytes += size;
+            s_cacheBytes += size;
+          } else {
+            Fail();
+          }
         } else {
           uint32_t type = m_flags & SND_FLAG_TYPE_MASK;
           bool droppable = !(m_flags & SND_FLAG_LOOPING) && type != 3 && type != 4;
@@ -296,9 +299,10 @@ void CSndCacheImp::Advance() {
       waiting = true;
       continue;
     }
-    if (m_script)
-      s->StartScript();
-    else if (!s->TryStart())
+    if (m_script) {
+      if (!s->StartScript())
+        delete s;
+    } else if (!s->TryStart())
       delete s;
   }
   if (!waiting)
@@ -442,3 +446,5 @@ bool SndCacheGetEntry(const wchar_t* name, uint32_t flags, SndCacheEntryInfo* in
   info->bufferSize = e->m_bufferSize;
   return true;
 }
+
+CSndScriptCode* SndCacheGetScriptCode(CSndCache* entry) { return static_cast<CSndCacheImp*>(entry)->m_script; }

@@ -85,6 +85,7 @@ struct SndPlayInfo {
   uint32_t duration = 0;      // ms, with SND_FLAG_TIMED
   float    position[3] = {0, 0, 0};
   int32_t  category = 0;  // with SND_FLAG_CATEGORY
+  uint32_t scriptDepth = 0;  // nesting level of a script's child sound
   SndEnvelope<int32_t> volumeEnvelope;
   SndEnvelope<float>   pitchEnvelope;
   SndEnvelope<float>   panEnvelope;
@@ -151,7 +152,8 @@ class CSoundBase {
   // False when the sound cannot start: the caller deletes it.
   virtual bool  TryStart() = 0;
   virtual bool  IsPlaying() = 0;
-  virtual void  StartScript() = 0;
+  // False when the script cannot start: the caller deletes the sound.
+  virtual bool  StartScript() = 0;
   virtual void  ReapplyType(uint32_t type) = 0;
   virtual int32_t GetVolume() = 0;
   virtual float GetLevel() = 0;
@@ -200,6 +202,12 @@ class CSndCache {
 // calls them.
 
 // Finds or makes the entry for the name and flags and starts an instance.
+// Plays a sound with a full play info (sound scripts' children); none for
+// the no-handle flag.
+HSound   SndCreateWithInfo(const wchar_t* name, SndPlayInfo& info);
+// The compiled script of a script entry (none otherwise).
+class CSndScriptCode;
+CSndScriptCode* SndCacheGetScriptCode(CSndCache* entry);
 void     SndCacheCreateSound(const wchar_t* name, CSoundHandle* handle, uint32_t flags, const SndPlayInfo& info);
 void     SndCacheSetBudget();
 void     SndCacheUpdatePending();

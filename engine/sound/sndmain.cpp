@@ -10,7 +10,11 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/rand.h"
+#include "engine/sound/artistry/artistry.h"
 #include "engine/sound/sndcategory.h"
+#include "engine/sound/sndenv.h"
+#include "engine/sound/sndmusic.h"
+#include "engine/sound/sndscript.h"
 #include "engine/sound/sndsound.h"
 
 namespace {
@@ -23,6 +27,7 @@ constexpr SndQualityRow QUALITY[5] = {
     {14, 20, 25, 0, 12, 144.0f, 0.9848077f, 92},
 };
 constexpr uint32_t MAX_FRAME_MS = 200;
+constexpr uint32_t SND_MAX_GLOBAL_VARS = 1024;
 
 constexpr uint32_t VAR_STARTED = 0x30001F5E;
 constexpr uint32_t VAR_MUSIC_MODE = 0x4DD95B92;
@@ -61,7 +66,7 @@ uint32_t      s_clock, s_frameMs, s_prevClock, s_lastRefresh, s_lastTypeUpdate;
 bool          s_updated;
 uint32_t      s_seed;
 bool          s_running;  // the device initialised and the decode thread started
-uint32_t      s_musicMode, s_musicFlag, s_mapId;
+uint32_t      s_mapId;
 std::unordered_map<uint32_t, int32_t> s_vars;
 std::unordered_map<uint32_t, Handler> s_handlers;
 
@@ -76,7 +81,10 @@ void StartFade(TypeLevel& t, float target, uint32_t fadeMs) {
 void UpdateChannelMode() {
   if (!s_hardware) {
     s_channelMode = 2;
-    s_environment = false;
+    if (s_environment) {
+      s_environment = false;
+      SndEnvReset();
+    }
   } else {
     s_channelMode = s_device->GetHardware2dChannels() >= 28 ? 0 : 1;
   }
@@ -195,6 +203,7 @@ void SndInit(uint32_t seed) {
   s_load = 1.0f;  // a fresh start has every voice free
   s_vars[VAR_STARTED] = 0;
   s_seed = seed ? seed : RandGet();
+  SndScriptSeed(s_seed);
   SndCacheSetBudget();
   for (TypeLevel& t : s_levels)
     StartFade(t, 1.0f, 0);
@@ -239,19 +248,23 @@ void SndShutdown() {
   s_handlers.clear();
   s_vars.clear();
   SndSoundDeleteAll();
+  SndMusicDeleteAll();
   s_device->ClearSeriousError();
   if (s_running)
     SndDecodeThreadStop();
   SndCacheFreeAll();
   ASSERTMSG(SndSoundCheckListEmpty(), "!s_checkSnd.Head()");
   s_device->Shutdown();
+  SndEnvFree();
   SndCategoryFreeAll();
   s_device = SndNullDevice();
   s_running = false;
 }
 
 void SndReinit() {
+  SndSoundResetScripts();
   SndSoundDeleteVoices();
+  SndMusicDeleteAll();
   s_device->ClearSeriousError();
   if (s_running)
     SndDecodeThreadStop();
@@ -311,8 +324,11 @@ void SndSetForceStereo(bool on) {
 }
 bool SndGetForceStereo() { return s_forceStereo; }
 
-// Switching off resets the environment (environments come with music).
-void SndSetEnvironmentEffects(bool on) { s_environment = on; }
+void SndSetEnvironmentEffects(bool on) {
+  s_environment = on;
+  if (!on)
+    SndEnvReset();
+}
 bool SndGetEnvironmentEffects() { return s_environment; }
 void SndSetPlayInBackground(bool on) { s_background = on; }
 bool SndGetPlayInBackground() { return s_background; }
@@ -329,7 +345,10 @@ void SndRestoreDefaults() {
   UpdateChannelMode();
   if (wasHardware)
     Restart();
-  s_environment = false;
+  if (s_environment) {
+    s_environment = false;
+    SndEnvReset();
+  }
   SndSetQuality(2);
   bool wasStereo = s_forceStereo;
   s_forceStereo = false;
@@ -449,6 +468,7 @@ void SndUpdate() {
   }
   if (s_refreshRequested && s_listenerMoved) {
     s_device->UpdateListener(s_listener, s_forward);
+    SndEnvBlend(SndSoundEmitters());
     SndSoundRefresh();
     s_refreshRequested = false;
     s_listenerMoved = false;
@@ -461,6 +481,8 @@ void SndUpdate() {
   }
 
   SndSoundEnvelopePass();
+  SndSoundOcclusionPass();
+  SndMusicUpdate();
   if (s_clock - s_lastTypeUpdate >= s_row.fadeInterval) {
     s_lastTypeUpdate = s_clock;
     UpdateTypeLevels();
@@ -489,7 +511,7 @@ void SndUpdate() {
 // ---------------------------------------------------------------------------
 // Play and control.
 
-static HSound Create(const wchar_t* name, SndPlayInfo& info) {
+HSound SndCreateWithInfo(const wchar_t* name, SndPlayInfo& info) {
   ASSERTMSG(name, "filename");
   CSoundHandle* handle = nullptr;
   HSound        result = nullptr;
@@ -514,7 +536,7 @@ HSound SndPlay(const wchar_t* fileName, uint32_t flags) {
   ASSERTMSG(!(flags & SND_PLAY_NOT_ALLOWED), "! (flags & NOT_ALLOWED)");
   SndPlayInfo info;
   info.flags = flags;
-  return Create(fileName, info);
+  return SndCreateWithInfo(fileName, info);
 }
 
 HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3], float minDistance) {
@@ -524,7 +546,7 @@ HSound SndPlay3d(const wchar_t* fileName, uint32_t flags, const float position[3
   for (int i = 0; i < 3; ++i)
     info.position[i] = position[i];
   info.minDistance = minDistance;
-  return Create(fileName, info);
+  return SndCreateWithInfo(fileName, info);
 }
 
 void SndStart(HSound) {}
@@ -533,12 +555,18 @@ void SndStop(HSound sound, uint32_t fadeMs) {
   CSoundBase* b = SndHandleInstance(sound);
   if (!b)
     return;
+  if (void* script = b->GetScript())
+    SndScriptStop(static_cast<CSndScriptContext*>(script), fadeMs);
   if (fadeMs && b->GetBuffer())
     SndDecodeFade(b->GetBuffer(), fadeMs, b->GetAttenuation());
   delete b;
 }
 
-void SndStopAll(uint32_t fadeMs) { SndSoundFadeAll(fadeMs); }
+void SndStopAll(uint32_t fadeMs) {
+  SndSoundFadeAll(fadeMs);
+  SndMusicStopAll(fadeMs);
+  SndMusicDeleteAll();
+}
 
 bool SndIsPlaying(HSound sound) { return SndHandleInstance(sound) != nullptr; }
 
@@ -557,8 +585,12 @@ bool SndSetPosition(HSound sound, const float position[3]) {
   return true;
 }
 
-// Sound scripts are not part of the engine yet: no sound has a script.
-void SndSetScriptVar(HSound sound, uint32_t, uint32_t) { SndHandleInstance(sound); }
+void SndSetScriptVar(HSound sound, uint32_t key, uint32_t value) {
+  CSoundBase* s = SndHandleInstance(sound);
+  if (!s || !s->GetScript())
+    return;
+  SndScriptSetVar(static_cast<CSndScriptContext*>(s->GetScript()), key, (int32_t)value);
+}
 
 float SndGetLevel(HSound sound) {
   CSoundBase* s = SndHandleInstance(sound);
@@ -574,11 +606,20 @@ void SndDetach(HSound sound) {
 // Variables, music, handlers.
 
 void SndScriptSetVar(uint32_t key, uint32_t value) {
+  // Scripts make variables of any key: their number is bounded.
+  if (s_vars.size() >= SND_MAX_GLOBAL_VARS && s_vars.find(key) == s_vars.end()) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(1, "Sound: %u sound-script variables are set; further ones are dropped", SND_MAX_GLOBAL_VARS);
+    }
+    return;
+  }
   s_vars[key] = (int32_t)value;
   if (key == VAR_MUSIC_MODE)
-    s_musicMode = value;
+    SndMusicStoreMode(value);
   else if (key == VAR_MUSIC_FLAG)
-    s_musicFlag = value;
+    SndMusicStoreFlag(value);
 }
 
 int32_t SndScriptGetVar(uint32_t key) {
@@ -587,20 +628,18 @@ int32_t SndScriptGetVar(uint32_t key) {
 }
 
 void SndMusicSetMode(uint32_t mode, uint32_t stateBits) {
-  s_musicMode = mode;
+  SndMusicStoreMode(mode);
   s_vars[VAR_MUSIC_MODE] = (int32_t)mode;
   s_vars[VAR_MUSIC_STATE] = (int32_t)stateBits;
 }
 
 void SndMusicSetFlag(uint32_t value) {
-  s_musicFlag = value;
+  SndMusicStoreFlag(value);
   s_vars[VAR_MUSIC_FLAG] = (int32_t)value;
 }
 
 uint32_t SndGetMusicMode() { return (uint32_t)SndScriptGetVar(VAR_MUSIC_MODE); }
 void     SndSetMapId(uint32_t mapId) { s_mapId = mapId; }
-// The environment presets come with music and environments.
-void     SndLoadReverb() {}
 
 void SndRegisterHandler(SndHandlerProc fn, uint32_t id, void* user) {
   ASSERTMSG(fn, "fn");
@@ -617,7 +656,7 @@ uint32_t SndGetStat(uint32_t index) {
   switch (index) {
     case 0: return SndSoundVoicesInUse();
     case 1: return SndSoundStreamingCount();
-    case 2: return 0;
+    case 2: return SndSoundScriptedCount();
     case 4: return SndDecodeGetInProgress();
     default: return 0;
   }

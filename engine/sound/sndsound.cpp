@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/priq.h"
 #include "engine/sound/sndcategory.h"
+#include "engine/sound/sndscript.h"
 
 namespace {
 
 constexpr uint32_t VOICE_QUEUE_MAX = 256;
 
-// The occlusion block every sound starts with: nothing filtered.
-constexpr SndSourceBlock DEFAULT_OCCLUSION = {0, 0, 0, 0, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, 0.0f};
+// The source block every sound starts with: nothing filtered.
+constexpr SndSourceBlock DEFAULT_OCCLUSION = {0, 0, 0, 0, 0.0f, 0, 0, 0.25f, 0, 0.25f, 0, 1.0f};
 
 struct VoiceNode : CPriqKeyNode {
   CSoundImp* owner = nullptr;
@@ -31,23 +33,24 @@ class CSoundImp final : public CSoundBase {
   void         Detach() override { ForgetHandle(); }
   void         SetPosition(const float position[3]) override;
   void         SetVolume(float volume) override;
-  void*        GetScript() override { return nullptr; }
+  void*        GetScript() override { return m_script; }
   SndDevSound* GetBuffer() override { return m_buffer; }
   int32_t      GetAttenuation() override { return m_info.attenuation; }
   bool         IsCulled() override { return m_culled != 0; }
   int          StartStream() override;
   bool         TryStart() override;
   bool         IsPlaying() override;
-  // Sound scripts are not part of the engine yet: a script entry's sound
-  // has nothing to run.
-  void         StartScript() override {}
+  bool         StartScript() override;
   void         ReapplyType(uint32_t type) override {
     if ((m_info.flags & SND_FLAG_TYPE_MASK) == type)
       ApplyAttenuation();
   }
   int32_t      GetVolume() override { return m_info.volume; }
-  float        GetLevel() override { return m_entry->GetLevel(); }
-  void         ResetScript() override {}
+  float        GetLevel() override { return m_script ? SndScriptGetLevel(m_script) : m_entry->GetLevel(); }
+  void         ResetScript() override {
+    if (m_script)
+      SndScriptReset(m_script);
+  }
 
   int32_t ComputeAttenuation() const;
   void    ApplyAttenuation();
@@ -71,6 +74,13 @@ class CSoundImp final : public CSoundBase {
   int           m_culled = 0;
   SndSourceBlock m_occlusion = DEFAULT_OCCLUSION;
   CSndCategory* m_category = nullptr;
+  CSndScriptContext* m_script = nullptr;
+  uint32_t      m_due = 0;  // the script's next run
+  uint32_t      m_occlusionTimer = 0;  // ms of the next line-of-sight test
+  float         m_occlusionLevel = 1.0f;
+  bool          m_occlusionTested = false;
+
+  void Occlude();
 };
 
 namespace {
@@ -81,6 +91,43 @@ LIST_DECLARE(CSoundImp, m_envelopeLink) s_envelopes;
 LIST_DECLARE(CSoundImp, m_rangeLink) s_range;
 LIST_DECLARE(CSoundImp, m_allLink)   s_all;
 uint32_t                            s_streaming;
+// Sounds that run a script, and those among them that declared a preset.
+std::vector<CSoundImp*>             s_scripted;
+std::vector<CSoundImp*>             s_emitters;
+bool                                s_loggedDepth;
+uint32_t                            s_sightTests;
+SndMapIsCreatedProc                 s_mapIsCreated;
+SndMapSightTestProc                 s_mapSightTest;
+
+// The ranges of the twelve source values (index 6 is not clamped).
+constexpr float kSourceMin[12] = {-10000, -10000, -10000, -10000, 0, -10000, 0, 0, -10000, 0, -10000, 0};
+constexpr float kSourceMax[12] = {1000, 0, 1000, 0, 10, 0, 0, 1, 0, 1, 0, 1};
+constexpr bool  kSourceInt[12] = {true, true, true, true, false, true, true, false, true, false, true, false};
+
+void ClampSource(SndSourceBlock* block) {
+  for (int i = 0; i < 12; ++i) {
+    if (i == 6)
+      continue;
+    if (kSourceInt[i]) {
+      int32_t* v = reinterpret_cast<int32_t*>(block) + i;
+      *v = std::clamp(*v, (int32_t)kSourceMin[i], (int32_t)kSourceMax[i]);
+    } else {
+      float* v = reinterpret_cast<float*>(block) + i;
+      *v = *v >= kSourceMin[i] ? std::min(*v, kSourceMax[i]) : kSourceMin[i];
+    }
+  }
+}
+
+// Beyond this squared distance (240 units) the map's sight is tested; the
+// blocked level falls from 0.4 to 0.2 out to the squared distance of 5,995.
+constexpr float kSightNear2 = 57600.0f;
+constexpr float kSightFar2 = 35942400.0f;
+
+void Forget(std::vector<CSoundImp*>& list, CSoundImp* s) {
+  auto found = std::find(list.begin(), list.end(), s);
+  if (found != list.end())
+    list.erase(found);
+}
 
 SndDevice* Dev() { return SndGetDevice(); }
 
@@ -130,8 +177,9 @@ CSoundHandle::~CSoundHandle() {
     return;
   m_sound = nullptr;
   s->m_handle = nullptr;
-  // A one-shot plays on to its end; a looping sound goes with its handle.
-  if (s->m_info.flags & SND_FLAG_LOOPING)
+  // A one-shot plays on to its end; a looping or scripted sound goes with
+  // its handle.
+  if ((s->m_info.flags & SND_FLAG_LOOPING) || s->m_script)
     delete s;
 }
 
@@ -212,6 +260,13 @@ CSoundImp::~CSoundImp() {
     m_category->DecrementPlaying();
   if (m_streamTask)
     SndDecodeClose(m_streamTask);
+  if (m_script) {
+    Forget(s_scripted, this);
+    Forget(s_emitters, this);
+    CSndScriptContext* script = m_script;
+    m_script = nullptr;
+    SndScriptContextDelete(script);
+  }
   if (m_voice.IsLinked())
     s_voices.Remove(&m_voice);
 }
@@ -367,6 +422,25 @@ bool CSoundImp::TryStart() {
   return true;
 }
 
+bool CSoundImp::StartScript() {
+  CSndScriptCode* code = SndCacheGetScriptCode(m_entry);
+  if (!code)
+    return false;
+  // A script that plays scripts nests at most so deep.
+  if (m_info.scriptDepth >= SND_SCRIPT_MAX_DEPTH) {
+    if (!s_loggedDepth) {
+      s_loggedDepth = true;
+      LogMsg(1, "Sound: sound scripts nest %u deep; deeper ones do not play", SND_SCRIPT_MAX_DEPTH);
+    }
+    return false;
+  }
+  m_startTime = m_envelopeTime = m_meterTime = SndGetClock();
+  m_script = SndScriptContextCreate(code, m_info.position, m_info.minDistance, m_info.flags, m_info.scriptDepth);
+  m_due = SndGetClock();
+  s_scripted.push_back(this);
+  return true;
+}
+
 bool CSoundImp::IsPlaying() {
   if (m_culled || GetScript())
     return true;
@@ -388,11 +462,15 @@ void CSoundImp::SetPosition(const float position[3]) {
   SndRequestRefresh();
   if (m_buffer)
     Dev()->SetPosition(m_buffer, m_info.position);
+  if (m_script)
+    SndScriptSetPosition(m_script, m_info.position);
 }
 
 void CSoundImp::SetVolume(float volume) {
   m_info.volume = SndVolumeToMb(volume);
   ApplyAttenuation();
+  if (m_script)
+    SndScriptSetVolume(m_script, volume);
 }
 
 void CSoundImp::EnvelopeStep() {
@@ -426,8 +504,61 @@ CSoundBase* SndCreateInstance(CSndCache* entry, CSoundHandle* handle, const SndP
   return new CSoundImp(entry, handle, info, flags);
 }
 
+void CSoundImp::Occlude() {
+  SndSourceBlock& b = m_occlusion;
+  bool environment = SndGetEnvironmentEffects();
+  b.room = b.roomHf = environment ? m_category->effects : SND_MB_SILENT;
+  float    previous = SndMbToVolume(b.occlusion);
+  uint32_t now = SndGetClock();
+  float    factor = 1.0f;
+  if ((int32_t)(now - m_occlusionTimer) >= 0) {
+    float listener[3], forward[3];
+    SndGetListener(listener, forward);
+    listener[2] += 120.0f;  // up is -z: the listener's ears lie lower
+    float d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+      float d = m_info.position[i] - listener[i];
+      d2 += d * d;
+    }
+    if (s_mapIsCreated && s_mapSightTest && s_mapIsCreated() && environment && d2 > kSightNear2 &&
+        SndGetQuality() > 2 && !(s_sightTests > 2 && m_occlusionTested)) {
+      float fraction = 1.0f;
+      bool  blocked = s_mapSightTest(listener, m_info.position, 28, &fraction, 0.0f) && fraction < 0.75f;
+      m_occlusionTimer = now + 1500 + SndScriptRandom(500);
+      ++s_sightTests;
+      if (blocked)
+        factor = 0.4f - 0.2f * std::min(1.0f, std::max(0.0f, d2 / kSightFar2));
+    }
+  }
+  if (!m_occlusionTested) {
+    m_occlusionTested = true;
+    m_occlusionLevel = factor;
+  } else {
+    float step = (float)SndGetUpdateElapsed() / 1000.0f * 0.5f;
+    m_occlusionLevel = previous + std::clamp(factor - previous, -step, step);
+  }
+  b.occlusion = std::min(SndVolumeToMb(std::clamp(m_occlusionLevel, 0.0f, 1.0f)), SndEnvGetMuffleMb());
+  ClampSource(&b);
+  Dev()->SetSourceEnvironment(m_buffer, b);
+}
+
 // ---------------------------------------------------------------------------
 // Passes.
+
+void SndSetMapQueries(SndMapIsCreatedProc isCreated, SndMapSightTestProc sightTest) {
+  s_mapIsCreated = isCreated;
+  s_mapSightTest = sightTest;
+}
+
+uint32_t SndSoundSightTests() { return s_sightTests; }
+
+void SndSoundOcclusionPass() {
+  s_sightTests = 0;
+  SndEnvUpdateMuffle();
+  for (CSoundImp* s = s_all.Head(); s; s = s_all.Next(s))
+    if (s->m_buffer)
+      s->Occlude();
+}
 
 void SndSoundCheckPass() {
   uint32_t now = SndGetClock();
@@ -459,7 +590,47 @@ void SndSoundEnvelopePass() {
   }
 }
 
-void SndSoundSchedulerPass() {}
+void SndSoundSchedulerPass() {
+  uint32_t now = SndGetClock();
+  // Running a script may delete sounds (its own children, or a sound the
+  // voice queue gives up), so each is looked up again after its run.
+  for (size_t i = 0; i < s_scripted.size();) {
+    CSoundImp* s = s_scripted[i];
+    if ((int32_t)(s->m_due - now) > 0) {
+      ++i;
+      continue;
+    }
+    uint32_t result = SndScriptRun(s->m_script);
+    auto     at = std::find(s_scripted.begin(), s_scripted.end(), s);
+    if (at == s_scripted.end())
+      continue;
+    i = (size_t)(at - s_scripted.begin());
+    if (SndScriptTakeSignal(s->m_script) && std::find(s_emitters.begin(), s_emitters.end(), s) == s_emitters.end())
+      s_emitters.push_back(s);
+    if (!result) {
+      delete s;
+      continue;
+    }
+    s->m_due = now + result;
+    ++i;
+  }
+}
+
+std::vector<SndEnvEmitter> SndSoundEmitters() {
+  std::vector<SndEnvEmitter> out;
+  for (CSoundImp* s : s_emitters)
+    out.push_back({SndScriptGetPreset(s->m_script), s->m_info.volume});
+  return out;
+}
+
+uint32_t SndSoundScriptedCount() { return (uint32_t)s_scripted.size(); }
+
+void SndSoundResetScripts() {
+  for (CSoundImp* s : s_scripted) {
+    SndScriptReset(s->m_script);
+    s->m_due = SndGetClock();
+  }
+}
 
 void SndSoundRefresh() {
   std::vector<CSoundImp*> near;
@@ -546,5 +717,7 @@ SndSoundState SndSoundGetState(CSoundBase* sound) {
   st.ranged = s->m_rangeLink.IsLinked();
   st.enveloped = s->m_envelopeLink.IsLinked();
   st.category = s->m_category->id;
+  st.occlusion = s->m_occlusion;
+  st.occlusionLevel = s->m_occlusionLevel;
   return st;
 }

@@ -3,8 +3,10 @@
 // the module-wide operations on every instance.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/sound/sndenv.h"
 #include "engine/sound/sndint.h"
 
 class CSoundImp;
@@ -29,7 +31,18 @@ uint32_t SndPriorityClass(uint32_t flags);
 void SndSoundCheckPass();
 void SndSoundEnvelopePass();
 void SndSoundSchedulerPass();
+// Room levels and occlusion of every voice with a buffer.
+void SndSoundOcclusionPass();
+// Line-of-sight tests made in the current frame.
+uint32_t SndSoundSightTests();
 void SndSoundRefresh();
+
+// The scripted sounds that declared an environment preset: preset and
+// volume (mB), in the order they declared.
+std::vector<SndEnvEmitter> SndSoundEmitters();
+uint32_t SndSoundScriptedCount();
+// Every scripted sound back to the start of its script (device restart).
+void SndSoundResetScripts();
 
 // Every instance.
 void SndSoundDeleteAll();
@@ -58,5 +71,7 @@ struct SndSoundState {
   bool     ranged;    // in the range list
   bool     enveloped; // in the envelope list
   uint32_t category;
+  SndSourceBlock occlusion;  // the last block sent
+  float    occlusionLevel;
 };
 SndSoundState SndSoundGetState(CSoundBase* sound);

@@ -14,6 +14,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/list.h"
 #include "base/rtl/log.h"
+#include "engine/sound/artistry/artistry.h"
 #include "engine/sound/mp3/mp3.h"
 #include "engine/sound/sndfilter.h"
 #include "engine/sound/sndint.h"
@@ -489,6 +490,110 @@ class CStreamTask : public CDecodeTask {
 };
 
 // ---------------------------------------------------------------------------
+// Streams of the external music service.
+
+std::atomic<uint64_t> s_serviceBytes{0};
+
+class CServiceStreamTask : public CDecodeTask {
+ public:
+  explicit CServiceStreamTask(uint32_t stream)
+      : CDecodeTask(SND_FLAG_STREAMING, nullptr), m_stream(stream), m_write(0), m_chunk(0), m_ended(false) {}
+
+  int Run() override {
+    bool ok = m_buffer ? Fill() : Open();
+    return ok && HasOwner(this);
+  }
+  uint32_t Delay() override { return SND_STREAM_DELAY_MS; }
+  bool Streams() override { return true; }
+
+ private:
+  bool Open() {
+    SndWaveFormat wfx{};
+    uint32_t      align = 0;
+    if (ArtistryGetStreamFormat(m_stream, &wfx) && wfx.formatTag == 1 && wfx.blockAlign &&
+        wfx.avgBytesPerSec && wfx.avgBytesPerSec <= 4 * 192000 * 8)
+      align = wfx.blockAlign;
+    // Four seconds in whole blocks; a chunk is a hundredth of that.
+    uint32_t size = align ? wfx.avgBytesPerSec * 4 / align * align : 0;
+    m_chunk = size / 100 / (align ? align : 1) * align;
+    SndDevice*   dev = Dev();
+    SndDevSound* buffer = m_chunk ? dev->CreateSound(m_flags, wfx, size, nullptr) : nullptr;
+    if (!buffer) {
+      m_finished.store(1);
+      return false;
+    }
+    m_wfx = wfx;
+    void*    p1 = nullptr;
+    void*    p2 = nullptr;
+    uint32_t l1 = 0, l2 = 0;
+    if (!dev->Lock(buffer, 0, size, &p1, &l1, &p2, &l2)) {
+      dev->Release(buffer);
+      m_finished.store(1);
+      return false;
+    }
+    if (Read((uint8_t*)p1, l1) && p2 && l2)
+      Read((uint8_t*)p2, l2);
+    else if (p2 && l2)
+      memset(p2, 0, l2);
+    dev->Unlock(buffer, p1, l1, p2, l2);
+    m_buffer = buffer;
+    m_bufferSize = size;
+    m_finished.store(1);
+    return true;
+  }
+
+  bool Fill() {
+    SndDevice* dev = Dev();
+    uint32_t   play = 0;
+    if (!dev->GetPlayPosition(m_buffer, &play))
+      return true;
+    uint32_t size = m_bufferSize;
+    uint32_t free = (uint32_t)(((uint64_t)play + size - m_write) % size);
+    if (free <= m_chunk + 32)
+      return true;
+    uint32_t c = (free - 32) / m_chunk * m_chunk;
+    if (!c || c > size)
+      return true;
+    void*    p1 = nullptr;
+    void*    p2 = nullptr;
+    uint32_t l1 = 0, l2 = 0;
+    if (!dev->Lock(m_buffer, m_write, c, &p1, &l1, &p2, &l2))
+      return true;
+    bool more = Read((uint8_t*)p1, l1);
+    if (p2 && l2) {
+      if (more)
+        more = Read((uint8_t*)p2, l2);
+      else
+        memset(p2, 0, l2);
+    }
+    dev->Unlock(m_buffer, p1, l1, p2, l2);
+    if (more || m_write + c < size) {
+      m_write = (m_write + c) % size;
+      return true;
+    }
+    dev->EndLoop(m_buffer);
+    return false;
+  }
+
+  // Asks the service until the region is full or it delivers nothing; then
+  // silence, and the stream has ended.
+  bool Read(uint8_t* dst, uint32_t bytes) {
+    uint32_t got = m_ended ? 0 : ArtistryReadStream(m_stream, dst, bytes);
+    s_serviceBytes.fetch_add(got);
+    if (got < bytes) {
+      memset(dst + got, 0, bytes - got);
+      m_ended = true;
+    }
+    return !m_ended;
+  }
+
+  uint32_t m_stream;
+  uint32_t m_write;
+  uint32_t m_chunk;
+  bool     m_ended;
+};
+
+// ---------------------------------------------------------------------------
 
 // Runs every task once; the next timeout.
 uint32_t Pass() {
@@ -586,6 +691,7 @@ bool SndDecodeThreadStart() {
   if (s_thread)
     return true;
   Mp3Init();
+  ArtistryOpen();
   s_running.store(true);
   {
     std::lock_guard<std::mutex> guard(s_eventMutex);
@@ -627,7 +733,15 @@ void SndDecodeThreadStop() {
       break;
     DeleteTask(task);
   }
+  ArtistryClose();
 }
+
+HDecodeTask SndDecodeStartService(uint32_t stream) {
+  ASSERTMSG(stream, "m_context");
+  return Queue(new CServiceStreamTask(stream));
+}
+
+uint64_t SndDecodeServiceBytes() { return s_serviceBytes.load(); }
 
 HDecodeTask SndDecodeStart(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter) {
   ASSERTMSG(data, "fileDataPtr");

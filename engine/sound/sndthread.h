@@ -51,6 +51,10 @@ bool SndDecodeThreadRunning();
 // the caller keeps the data alive until the task is deleted). The meter, when
 // given, is fed the PCM (the task takes a reference).
 HDecodeTask SndDecodeStart(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter);
+// A stream task over the external music service's stream (its id).
+HDecodeTask SndDecodeStartService(uint32_t stream);
+// Bytes the service stream tasks have read, for diagnostics and tests.
+uint64_t    SndDecodeServiceBytes();
 // False until the task has finished; then the buffer with a new device
 // reference (none when the task made none), its size and format. The handle
 // is closed then unless the task streams and has a buffer.

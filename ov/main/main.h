@@ -145,7 +145,7 @@ struct MainProcs {
   void (*sndSetSystem)(uint32_t system);
   void (*sndScriptSetVar)(uint32_t nameHash, uint32_t value);
   void (*sndLoadCategories)();
-  void (*sndLoadReverb)();
+  void (*sndEnvLoad)();
   void (*sndInit)(uint32_t flags);
   void (*uiCreateRoot)();
   void (*downloadCloseSplash)();

@@ -182,7 +182,7 @@ MainProcs MakeDoubles() {
   p.sndSetSystem = [](uint32_t system) { Log("sndSetSystem %u", system); };
   p.sndScriptSetVar = [](uint32_t name, uint32_t value) { Log("sndScriptSetVar %08X %u", name, value); };
   p.sndLoadCategories = [] { Log("sndLoadCategories"); };
-  p.sndLoadReverb = [] { Log("sndLoadReverb"); };
+  p.sndEnvLoad = [] { Log("sndEnvLoad"); };
   p.sndInit = [](uint32_t flags) { Log("sndInit %u", flags); };
   p.uiCreateRoot = [] { Log("uiCreateRoot"); };
   p.downloadCloseSplash = [] { Log("downloadCloseSplash"); };
@@ -288,7 +288,7 @@ TEST_F(Main, WholeSequenceRunsEachThreadsStepsInOrder) {
       "uiInitialize 1 t",  // the record's e-mail reaches the UI
       "sndSetSystem 0",
       "sndLoadCategories",
-      "sndLoadReverb",
+      "sndEnvLoad",
       "sndInit 0",
       "uiCreateRoot",
       "downloadCloseSplash",

@@ -266,7 +266,7 @@ void MainContextCreate(const EventHdr* hdr, const void* data) {
     return;
   MainChooseSound();
   p.sndLoadCategories();
-  p.sndLoadReverb();
+  p.sndEnvLoad();
   p.sndInit(0);
   p.uiCreateRoot();
   if (ParamGetFlag(PARAM_FLAG_LODFULL)) {

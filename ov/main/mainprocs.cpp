@@ -20,6 +20,8 @@
 #include "engine/agent/agent.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
 #include "engine/model/model.h"
 #include "engine/sound/fmoddev/fmoddev.h"
 #include "engine/sound/snd.h"
@@ -143,9 +145,18 @@ MainProcs MakeProcs() {
   p.sndSetSystem = SndSetSystem;
   p.sndScriptSetVar = SndScriptSetVar;
   p.sndLoadCategories = SndCategoryLoad;
-  p.sndLoadReverb = SndLoadReverb;
+  p.sndEnvLoad = [] {
+    wchar_t name[3];
+    FileIdToName(175191, name);  // the environment presets
+    SndEnvLoad(name);
+  };
   p.sndInit = [](uint32_t seed) {
     SndSetOutputDevices(SndFmodDevice(), nullptr);
+    // Occlusion asks the map for its line of sight.
+    SndSetMapQueries(MapIsCreated, [](const float* from, const float* to, uint32_t flags, float* fraction,
+                                      float limit) {
+      return MapSightTest({from[0], from[1], from[2]}, {to[0], to[1], to[2]}, flags, fraction, limit);
+    });
     SndInit(seed);
   };
   p.uiCreateRoot = [] {

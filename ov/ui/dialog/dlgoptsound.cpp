@@ -232,7 +232,7 @@ class CCantariaStatus : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord*) override {
     uint32_t image, stringId;
-    switch (SndMusicServiceGetState()) {
+    switch (SndGetMusicServiceState()) {
       case 1: image = 1, stringId = 481; break;
       case 2: image = 3, stringId = 482; break;
       case 3: image = 0, stringId = 483; break;

@@ -125,7 +125,7 @@ void SndRestoreDefaults() {
 uint32_t SndGetDeviceKind() { return S().deviceKind; }
 bool     SndDeviceSupportsEax() { return S().supportsEax; }
 bool     SndDeviceHas3dChannels() { return S().has3dChannels; }
-uint32_t SndMusicServiceGetState() { return S().musicState; }
+uint32_t SndGetMusicServiceState() { return S().musicState; }
 
 // Languages and the account.
 uint32_t UiLanguageGetPrimary(uint32_t use) { return use < 2 ? S().primary[use] : 0; }
