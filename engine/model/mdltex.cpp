@@ -197,6 +197,7 @@ void MdlTexInit() {
 
 void MdlTexShutdown() {
   DeleteIdle();
+  MdlMtlShutdown();
   for (unsigned t = 1; t <= 2; ++t) {
     MdlEffects* e = MdlEffectsTable(t);
     for (HGrTexture x : e->textures)

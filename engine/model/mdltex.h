@@ -85,6 +85,8 @@ void     MdlTexSetReadyProbe(bool (*probe)(HGrMaterial));
 
 // Material building (mdlmtl).
 MdlEffects* MdlEffectsTable(unsigned index);  // 1 or 2
+// Frees the shader forms' pixel program (module shut-down).
+void        MdlMtlShutdown();
 // Appends the key's layers (at most 16 in all); false when the key is
 // missing. Adds the entry's instance-flag bits.
 struct MdlLayers {
@@ -103,5 +105,8 @@ HGrMaterial MdlMtlPlainBlack(MdlMtlSet* set, uint32_t material, uint32_t effectV
 HGrMaterial MdlMtlBinary(MdlMtlSet* set, uint32_t binary, uint32_t key);
 // The texture of a slot by its texture and blit words.
 HGrTexture  MdlSlotTexture(const MdlGeometry* g, const HGrTexture* blits, uint32_t texWord, uint32_t blitWord);
-// After an id change: the binary effects' model constants on the components.
+// After an id change: the binary effects' model constants (parameters of
+// kind 3) on the components whose material in the opaque set has an
+// effect entry; components lists each submodel's material index.
 void        MdlModelApplyEffectConstants(CModel* m);
+void        MdlApplyEffectConstants(HGrModel model, const MdlMtlSet* set, const std::vector<uint32_t>& components);

@@ -9,11 +9,18 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/gr/ddi.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdltex.h"
+#include "engine/model/mdlbuiltin.h"
 #include "engine/sound/testing/snddouble.h"
+#include "engine/gr/testing/ddirec.h"
+
+#include "amet.inc"
+#include "mdlmtl_expect.inc"
 
 namespace {
 
@@ -329,6 +336,166 @@ TEST_F(MaterialSets, WhiteTextureIsOneDxt1BlockOnThreeLevels) {
   ASSERT_TRUE(t);
   EXPECT_EQ(0xFFu, GrTextureSampleAlpha(t, 0.5f, 0.5f, 0));
   HandleClose(t);
+}
+
+TEST_F(MaterialSets, BuiltInImagesReadAsTheirLayers) {
+  ASSERT_EQ(std::size(kMdlImageExpect), (size_t)MDL_BUILTIN_IMAGES);
+  for (unsigned i = 0; i < MDL_BUILTIN_IMAGES; ++i) {
+    const MdlImageExpect& e = kMdlImageExpect[i];
+    const uint8_t*        d = kMdlBuiltinImages[i].data;
+    size_t                n = kMdlBuiltinImages[i].bytes;
+    EXPECT_EQ(nullptr, IGrMaterialFileCheck(d, n)) << i;
+    GrMaterialHeader h;
+    ASSERT_TRUE(IGrMaterialReadHeader(d, n, &h)) << i;
+    EXPECT_EQ(e.sortOrder, h.sortOrder) << i;
+    EXPECT_EQ(e.count, h.textureCount) << i;
+    GrMaterialLayers l;
+    ASSERT_TRUE(IGrMaterialReadLayers(d, n, &l)) << i;
+    ASSERT_EQ(e.count, l.count) << i;
+    for (unsigned k = 0; k < l.count; ++k) {
+      EXPECT_EQ(e.ops[k], l.ops[k]) << i << " layer " << k;
+      EXPECT_EQ(e.flags[k], l.flags[k]) << i << " layer " << k;
+      EXPECT_EQ((int32_t)k, l.texArray[k]) << i << " layer " << k;
+    }
+    // Every pass of the layers builds.
+    std::vector<int32_t> transforms(l.count, 0);
+    uint32_t             counts[GR_STAGE_MAX_PASSES] = {};
+    GrStage              stages[2 * GR_STAGE_MAX_LAYERS];
+    int                  done = 0;
+    for (unsigned pass = 0; !done && pass < GR_STAGE_MAX_PASSES; ++pass) {
+      counts[pass] = std::size(stages);
+      ASSERT_TRUE(IGrMaterialBuildPass(l, transforms.data(), l.count, pass, counts, stages, &done)) << i;
+    }
+    EXPECT_TRUE(done) << i;
+  }
+}
+
+TEST_F(MaterialSets, ShaderFormsFollowTheDeviceCapabilities) {
+  MdlGeometry g;
+  Plain(&g, {{0, 13}, {0, 14, 13}, {0, 13, 13, 3}});
+  for (MdlPlainMaterial& m : g.plain)
+    m.pixelShader = 1;
+  g.plain[1].pixelShader = 2;
+  MdlMtlSet set;
+  set.geom       = &g;
+  set.effects    = MdlEffectsTable(1);
+  unsigned mode  = GrDeviceGetMode(device);
+  auto image = [&](unsigned index, HGrMaterial built, unsigned n) {
+    std::vector<HGrTexture> t(n, MdlTexFixed(0xFF300000));
+    std::vector<int32_t>    x(n, 0);
+    HGrMaterial             ref = GrMaterialCreateFromData(kMdlBuiltinImages[index].bytes,
+                                                           kMdlBuiltinImages[index].data, n, t.data(), n, x.data(),
+                                                           0x22);  // the material state flags
+    bool same = Obj(ref) == Obj(built);
+    HandleRelease(ref);
+    return same;
+  };
+  // Stage devices without programs: the built-in images by the cache flag.
+  GrDeviceSetMetric(device, mode, 19, 0x8000);
+  g.plain[0].stateFlags = g.plain[1].stateFlags = 0x22;
+  for (unsigned cache : {0u, 1u}) {
+    ModelSetTexCacheFlag(cache);
+    HGrMaterial m = MdlMtlPlain(&set, 0, 0, 0);
+    EXPECT_TRUE(image(MDL_IMAGE_PAIR + cache, m, 2)) << cache;
+    HandleRelease(m);
+    set.keyFlags = 0;
+    m            = MdlMtlPlainTranslucent(&set, 0, 0);
+    EXPECT_TRUE(image(MDL_IMAGE_PAIR_TRANSLUCENT + cache, m, 2)) << cache;
+    HandleRelease(m);
+    // Three layers whose second is 14: the image with the flag only; the
+    // layer form without.
+    m = MdlMtlPlain(&set, 1, 0, 0);
+    if (cache) {
+      EXPECT_TRUE(image(MDL_IMAGE_TRIPLE, m, 3));
+    } else {
+      Described d = Describe(m);
+      ASSERT_TRUE(d.ops);
+      EXPECT_EQ(3u, d.count);
+      EXPECT_EQ(14u, d.ops[1]);
+    }
+    HandleRelease(m);
+  }
+  ModelSetTexCacheFlag(0);
+
+  // Program devices: two layers draw with the module's program.
+  GrDeviceSetMetric(device, mode, 19, 0x8200);
+  HGrMaterial m = MdlMtlPlain(&set, 0, 0, 0);
+  {
+    HGrMaterialProgram p = GrMaterialProgramCreate(0, kMdlProgramBytes, kMdlProgram, kMdlProgramConstantCount,
+                                                   kMdlProgramConstants);
+    HGrTexture     t[2] = {MdlTexFixed(0xFF300000), MdlTexFixed(0xFF300000)};
+    uint32_t       f[2] = {0x22, 0x22};
+    int32_t        w[2] = {0, 0};
+    const unsigned count = 2, blend = 0;
+    HGrMaterial    ref = GrMaterialCreateProgram(1, &p, nullptr, &count, t, f, w, w, &blend, 0x22 | 0x1800000, 0);
+    EXPECT_EQ(Obj(ref), Obj(m));
+    EXPECT_EQ(nullptr, Describe(m).ops);
+    HandleRelease(ref);
+    HandleRelease(p);
+  }
+  HandleRelease(m);
+  // ... and other counts the layer form.
+  m = MdlMtlPlain(&set, 1, 0, 0);
+  EXPECT_EQ(3u, Describe(m).count);
+  ASSERT_TRUE(Describe(m).ops);
+  HandleRelease(m);
+
+  // Other devices: texture-stage passes validated on the device; refused,
+  // the layer form.
+  GrDeviceSetMetric(device, mode, 19, 0);
+  for (unsigned material : {0u, 2u}) {
+    DdiRec::Clear();
+    m = MdlMtlPlain(&set, material, 0, 0);
+    EXPECT_EQ(nullptr, Describe(m).ops) << material;
+    EXPECT_EQ(material ? 4u : 2u, Describe(m).count) << material;
+    HandleRelease(m);
+    DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
+    m = MdlMtlPlain(&set, material, 0, 0);
+    ASSERT_TRUE(Describe(m).ops) << material;
+    EXPECT_EQ(13u, Describe(m).ops[1]) << material;
+    HandleRelease(m);
+    DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
+  }
+}
+
+TEST_F(MaterialSets, EffectConstantsOfKind3ReachTheirComponents) {
+  ASSERT_TRUE(ModelEffectsInitialize(AmetPath("effects_path.amet").c_str()));
+  HModel m = Make("figure.mdl");
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel*    c  = ModelGet(m);
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  ASSERT_GE(gm->m_submodelCount, 2u);
+  // One plain and one binary material whose effect entry is the
+  // dictionary's first under the key (what the binary builder keeps).
+  MdlGeometry g;
+  Plain(&g, {{0}});
+  g.binary.push_back({0, 1, 0, 0, 0, 0, 0, 0, 0});
+  MdlMtlSet set;
+  set.geom    = &g;
+  set.effects = MdlEffectsTable(1);
+  set.binaryEffects.resize(1);
+  // Key 3's entry: its kind-3 parameter names a constant and a value; the
+  // dye key's another value for the same constant.
+  for (uint32_t key : {3u, 0x302Au}) {
+    const AmetBinaryCase* e = nullptr;
+    for (const AmetBinaryCase& b : kAmetBinaries)
+      if (b.key == key && b.entry == 0)
+        e = &b;
+    ASSERT_TRUE(e && e->material >= 0);
+    const uint32_t* param = e->param[0][1] == 3 ? e->param[0] : e->param[1];
+    ASSERT_EQ(3u, param[1]);
+    int index = set.effects->table.FindKey(key);
+    ASSERT_GE(index, 0);
+    set.binaryEffects[0] = set.effects->table.Binary((uint32_t)index, 0);
+    ASSERT_TRUE(set.binaryEffects[0].present);
+    MdlApplyEffectConstants(c->m_grModel, &set, {0, 1});
+    EXPECT_TRUE(gm->m_submodel[0].constants.empty());
+    ASSERT_EQ(1u, gm->m_submodel[1].constants.size()) << key;
+    const DdiMatConst& k = gm->m_submodel[1].constants[0];
+    EXPECT_EQ(GrMatConstGet(kAmetConstNames[param[0]]), k.index);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(kAmetConstValues[param[2]][i], k.value[i]) << key;
+  }
 }
 
 }  // namespace
