@@ -246,6 +246,7 @@ struct MdlGeometry : MdlRecord {
   // per blit id the shared modifiable copy and its blit source, and the
   // material sets built on this geometry (held or idle).
   std::vector<HGrTexture>        baseTexs;
+  std::vector<HGrTexture>        mipTexs;  // variant 1: per base texture, its mip-coloured copy
   HGrTexture                     blitCopies[6] = {}, blitSources[6] = {};
   std::vector<struct MdlMtlSet*> mtlSets;
   void                           ReleaseTextures();

@@ -371,6 +371,33 @@ HGrMaterial MdlMtlPlainBlack(MdlMtlSet* set, uint32_t material, uint32_t value) 
 }
 
 namespace {
+HGrTexture MipTexture(const MdlGeometry* g, uint32_t texWord) {
+  uint32_t index = texWord & 0x7F;
+  return index < g->mipTexs.size() && g->mipTexs[index] ? g->mipTexs[index] : MdlTexFixed(0xFF300000);
+}
+}  // namespace
+
+HGrMaterial MdlMtlPlainMips(MdlMtlSet* set, uint32_t material) {
+  const MdlGeometry*      g = set->geom;
+  const MdlPlainMaterial& m = g->plain[material];
+  MdlLayers               l;
+  SlotLayers(set, material, &l);
+  size_t first = 0;
+  for (uint32_t i = 0; i < material; ++i)
+    first += g->plain[i].slotCount;
+  for (size_t i = 0; i < l.textures.size(); ++i) {
+    l.textures[i] = MipTexture(g, g->slots[first + i].coordSource);
+    l.flags[i] |= 0x10000;
+  }
+  HGrMaterial out = MdlMtlCreateLayers(l, m.stateFlags, m.shaderKind);
+  if (!out) {
+    LogMsg(2, "Model: material %u of '%S' could not be created", material, ModelDisplayName(g->name.c_str()).c_str());
+    return MdlMtlFallback();
+  }
+  return out;
+}
+
+namespace {
 
 // The binary material's own texture items: each material takes the count
 // in its record's byte after the curve hash, in material order.
@@ -506,6 +533,17 @@ HGrMaterial MdlMtlBinary(MdlMtlSet* set, uint32_t binary, uint32_t key) {
     file = full;
   }
   return LoadFile(set, binary, file, textures);
+}
+
+HGrMaterial MdlMtlBinaryMips(MdlMtlSet* set, uint32_t binary) {
+  const MdlGeometry* g   = set->geom;
+  std::wstring       own = binary < g->names2.size() ? g->names2[binary] : std::wstring();
+  size_t             first, count;
+  OwnItems(g, binary, &first, &count);
+  std::vector<HGrTexture> textures;
+  for (size_t i = 0; i < count; ++i)
+    textures.push_back(MipTexture(g, (uint32_t)g->binaryTextures[first + i].texture));
+  return LoadFile(set, binary, own, textures);
 }
 
 void MdlApplyEffectConstants(HGrModel model, const MdlMtlSet* set, const std::vector<uint32_t>& components) {

@@ -13,6 +13,7 @@
 #include "engine/gr/grmatfile.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmodel.h"
+#include "engine/gr/grtexture.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdltex.h"
 #include "engine/model/mdlbuiltin.h"
@@ -20,6 +21,7 @@
 #include "engine/gr/testing/ddirec.h"
 
 #include "amet.inc"
+#include "mdlmips.inc"
 #include "mdlmtl_expect.inc"
 
 namespace {
@@ -47,15 +49,15 @@ struct Lines {
 // A material's layers as the graphics layer keeps them.
 struct Described {
   unsigned        count = 0;
+  CIGrTexture* const* textures = nullptr;
   const uint32_t* ops = nullptr;
   const uint32_t* flags = nullptr;
   uint32_t        materialFlags = 0;
   unsigned        sortOrder = 0;
 };
 Described Describe(HGrMaterial m) {
-  Described           d;
-  CIGrTexture* const* textures;
-  IGrMaterialDescribe(m, &d.count, &textures, &d.ops, &d.flags, &d.materialFlags, &d.sortOrder);
+  Described d;
+  IGrMaterialDescribe(m, &d.count, &d.textures, &d.ops, &d.flags, &d.materialFlags, &d.sortOrder);
   return d;
 }
 CHandleObject* Obj(HGrMaterial m) { return HandleGetObject(m, HandleKey("grmt")); }
@@ -496,6 +498,51 @@ TEST_F(MaterialSets, EffectConstantsOfKind3ReachTheirComponents) {
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(kAmetConstValues[param[2]][i], k.value[i]) << key;
   }
+}
+
+TEST_F(MaterialSets, MipColoursMarkEachLevelsBlocks) {
+  for (const MdlMipCase& c : kMdlMipCases) {
+    std::wstring path = Wide(std::string(OV_MODEL_MIPS_DIR) + "/" + c.file);
+    void*        bits = nullptr;
+    unsigned     format = 0, levels = 0;
+    GrDims       dims{};
+    ASSERT_TRUE(GrImageLoad(path.c_str(), &bits, nullptr, &format, &dims, &levels)) << c.file;
+    ASSERT_EQ(c.format, format) << c.file;
+    ASSERT_EQ(c.levels, levels) << c.file;
+    MdlMipColour(static_cast<void* const*>(bits), format, dims, levels);
+    for (unsigned l = 0; l < levels; ++l) {
+      const uint8_t* got = static_cast<const uint8_t* const*>(bits)[l];
+      EXPECT_EQ(c.coloured[l], std::vector<uint8_t>(got, got + c.coloured[l].size())) << c.file << " level " << l;
+    }
+    GrImageFree(bits);
+  }
+  // Through the geometry: each base texture's copy, white for the images
+  // the variant cannot colour (logged when they cannot be used at all).
+  MdlGeometry g;
+  g.name         = Wide(std::string(OV_MODEL_MIPS_DIR) + "/model.mdl");
+  g.textureNames = {L"dxt1_32.dds", L"npot.dds", L"missing.dds", L"argb.dds"};
+  g.baseTexs.assign(4, nullptr);
+  Lines log;
+  MdlTexLoadMips(&g);
+  ASSERT_EQ(4u, g.mipTexs.size());
+  auto tex = [](HGrTexture t) { return HandleGetObject(t, GR_TEXTURE_KEY); };
+  CHandleObject* white = tex(MdlTexFixed(0xFFFFFFFF));
+  EXPECT_NE(white, tex(g.mipTexs[0]));
+  for (unsigned i = 1; i < 4; ++i)
+    EXPECT_EQ(white, tex(g.mipTexs[i])) << i;
+  EXPECT_EQ(1, log.Count(L"MdlTex: Invalid texture dimensions for"));
+  EXPECT_EQ(1, log.Count(L"MdlTex: can't load texture"));
+  // A set of type -1 draws the copies with stage flag 0x10000.
+  g.plain.push_back({0, 0, 1, 0, 0, 0, 0});
+  g.slots.push_back({6, 0x22, 0, 0, 0, 0, 0});
+  MdlMtlSet* s = nullptr;
+  uint32_t   f = 0;
+  MdlMtlSetGet(&g, MDL_SET_MIPS, blits, 0, &s, &f);
+  Described d = Describe(s->materials[0]);
+  ASSERT_EQ(1u, d.count);
+  EXPECT_EQ(0x10000u, d.flags[0] & 0x10000);
+  EXPECT_EQ(IGrTextureGet(g.mipTexs[0]), d.textures[0]);
+  MdlMtlSetRelease(&g, s);
 }
 
 }  // namespace
