@@ -406,6 +406,13 @@ void     MdlEffectModelRebuild(CModel* model);
 struct MdlSlotState {
   uint32_t flags, time, sequence;
 };
+// A deformer entry: one bone of a sequence played over the primary pose
+// by a ratio (the model keeps them sorted by bone).
+struct MdlDeformer {
+  MdlSlotState slot;
+  int32_t      bone;
+  float        ratio;
+};
 
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
@@ -439,6 +446,7 @@ class CModel : public CHandleObject {
   uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
   MdlSlotState   sequenceSlots[2] = {};  // the primary slot and the blend slot
+  std::vector<MdlDeformer> deformers;    // sorted by bone
   std::vector<HGrLight>        lights;
   std::vector<HGrCloud>        clouds;
   std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0

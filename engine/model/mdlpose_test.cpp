@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -180,6 +181,59 @@ TEST_F(Animated, PosedPaletteMatchesNumpy) {
       for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(c.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
   }
+}
+
+TEST_F(Animated, DeformersAndBillboardsMatchNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  MdlSkeleton* s = const_cast<MdlSkeleton*>(ModelGet(m)->m_skel);
+  const float* k = kPosePlacement;
+  float        world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  const uint32_t flags1 = s->bones[1].flags, flags3 = s->bones[3].flags;
+  for (const DeformerCase& c : kDeformerCases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " " << c.count << " " << c.billboard);
+    MdlPoseExtras                   x;
+    std::vector<MdlDeformer>        entries;
+    std::vector<const MdlSkeleton*> banks;
+    for (uint32_t i = 0; i < c.count; ++i) {
+      entries.push_back(MdlDeformer{{0, (uint32_t)c.entries[i].time, 0}, c.entries[i].bone, c.entries[i].ratio});
+      banks.push_back(s);
+    }
+    x.deformers     = entries.data();
+    x.deformerBanks = banks.data();
+    x.deformerCount = c.count;
+    memcpy(x.facing, kBillboardRows[0], sizeof(x.facing));
+    memcpy(x.upright, kBillboardRows[1], sizeof(x.upright));
+    s->bones[1].flags = c.billboard ? flags1 | 0x40000000u : flags1;
+    s->bones[3].flags = c.billboard ? flags3 | 0xC0000000u : flags3;
+    float    palette[4][3][4];
+    uint32_t n = MdlPoseBones(s, s, c.t1, s, 0, 0, world, palette, 4, &x);
+    ASSERT_EQ(3u, n);
+    for (uint32_t b = 0; b < 3; ++b)
+      for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(c.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
+  }
+  s->bones[1].flags = flags1;
+  s->bones[3].flags = flags3;
+}
+
+TEST_F(Animated, DeformerEntriesAdvanceAndStoppedOnesGo) {
+  HModel  m = Make(AnimPath("anim.mdl"));
+  CModel* c = ModelGet(m);
+  // Play once near the end, looping, held: the first stops and goes.
+  c->deformers = {MdlDeformer{{0x4, 99000, 0}, 0, 1.0f}, MdlDeformer{{0, 99000, 0}, 1, 0.5f},
+                  MdlDeformer{{0x8, 5000, 0}, 3, 0.5f}};
+  MdlSequenceStep(c, 2000);
+  ASSERT_EQ(3u, c->deformers.size());
+  EXPECT_EQ(100000u, c->deformers[0].slot.time);
+  EXPECT_EQ(1000u, c->deformers[1].slot.time);  // looped
+  EXPECT_EQ(5000u, c->deformers[2].slot.time);  // held
+  MdlSequenceStep(c, 2000);
+  ASSERT_EQ(2u, c->deformers.size());
+  EXPECT_EQ(1, c->deformers[0].bone);
+  EXPECT_EQ(3, c->deformers[1].bone);
 }
 
 TEST_F(Animated, SkeletonsNestedBeyondTheStackAreRefused) {

@@ -127,11 +127,22 @@ def track(b, kind, t):
     return vals[lo] + (vals[lo + 1] - vals[lo]) * f
 
 
-def pose(t1, t2, w, world):
+def strip(m):
+    """The matrix without its rotation: each axis keeps its length."""
+    out = np.eye(4)
+    out[:3, 3] = m[:3, 3]
+    for c in range(3):
+        out[c, c] = np.linalg.norm(m[:3, c])
+    return out
+
+
+def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
+    """deformers: (bone, time, ratio), the first per bone used; billboards:
+    (facing rows, upright rows) for bones with bit 30 or 31."""
     out = []
     marks = []
     cur = world
-    for b in BONES:
+    for i, b in enumerate(bones or BONES):
         pop = b['flags'] & 0xFF
         marks.append(cur)
         del marks[len(marks) - pop:]
@@ -153,7 +164,19 @@ def pose(t1, t2, w, world):
         S1 = one if S1 is None else S1
         S2 = one if S2 is None else S2
         piv = np.asarray(b['pivot'], float)
-        if w:
+        dfm = [d for d in deformers if d[0] == i][:1]
+        if dfm:
+            _, td, r = dfm[0]
+            Td, Rd, Sd = track(b, 't', td), track(b, 'r', td), track(b, 's', td)
+            has_r = has_r or Rd is not None
+            has_s = has_s or Sd is not None
+            Td = zero if Td is None else Td
+            Rd = ident if Rd is None else Rd
+            Sd = one if Sd is None else Sd
+            P = piv + (1 - r) * T1 + r * Td
+            Q = nlerp(R1, Rd, r)
+            Sc = (1 - r) * S1 + r * Sd
+        elif w:
             P = piv + (1 - w) * T1 + w * T2
             Q = nlerp(R1, R2, w)
             Sc = (1 - w) * S1 + w * S2
@@ -164,6 +187,11 @@ def pose(t1, t2, w, world):
             local[:3, :] = rotation_rows(Q, P)
         else:
             local[:3, 3] = P
+        if b['flags'] & 0xC0000000:
+            rows = np.eye(4)
+            rows[:3, :] = billboards[1 if b['flags'] & 0x80000000 else 0]
+            cur = strip(cur @ local) @ rows
+            local = np.eye(4)
         if has_s:
             local = local @ np.diag([Sc[0], Sc[1], Sc[2], 1.0])
         back = np.eye(4)
@@ -271,6 +299,26 @@ def main(out_dir):
         floats(p), floats(fwd), floats(up), scale))
     lines.append('struct PoseCase { int32_t t1, t2; float w; float palette[3][12]; };')
     lines.append('static const PoseCase kPoseCases[] = {%s};' % ',\n  '.join(rows))
+
+    # Deformers over the primary pose (bone 3 twice: the first entry plays)
+    # and billboard bones (1 facing, 3 upright) turned by the view's rows.
+    facing = rotation_rows(quat((0.2, 0.5, 1), 0.7), np.zeros(3))
+    upright = rotation_rows(quat((0, 0, 1), -1.1), np.zeros(3))
+    bb = [dict(b) for b in BONES]
+    bb[1]['flags'] |= 1 << 30
+    bb[3]['flags'] |= (1 << 31) | (1 << 30)
+    rows = []
+    for t1, dfm, billboard in [(30000, [(1, 80000, 0.25), (3, 10000, 0.6), (3, 90000, 1.0)], False),
+                               (70000, [(0, 0, 1.0), (2, 50000, 0.5)], False),
+                               (40000, [], True), (40000, [(3, 95000, 0.4)], True)]:
+        pal = pose(t1, 0, 0.0, world, dfm, (facing, upright), bb if billboard else BONES)
+        d = dfm + [(0, 0, 0.0)] * (3 - len(dfm))
+        rows.append('{%d, %d, {%s}, %d, {%s}}' % (t1, len(dfm), ', '.join('{%d, %d, %.9g}' % x for x in d),
+                                                 int(billboard), floats(np.array(pal))))
+    lines.append('static const float kBillboardRows[2][12] = {{%s}, {%s}};' % (floats(facing), floats(upright)))
+    lines.append('struct DeformerCase { int32_t t1; uint32_t count; struct { int32_t bone, time; float ratio; } '
+                 'entries[3]; int billboard; float palette[3][12]; };')
+    lines.append('static const DeformerCase kDeformerCases[] = {%s};' % ',\n  '.join(rows))
 
     geom = expanded.geometry({'plain': [expanded.plain_material()],
                               'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))]})
