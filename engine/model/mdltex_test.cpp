@@ -460,6 +460,33 @@ TEST_F(MaterialSets, ShaderFormsFollowTheDeviceCapabilities) {
   }
 }
 
+TEST_F(MaterialSets, TheEffectTexturesAreCompressedChainsTheMipVariantColours) {
+  static const struct {
+    const char* file;
+    unsigned    format;
+  } cases[] = {{"glow_dxt1.dds", GR_FORMAT_DXT1}, {"dye_dxt3.dds", GR_FORMAT_DXT3}};
+  MdlGeometry g;
+  g.name = AmetPath("textures/model.mdl");
+  for (const auto& c : cases) {
+    void*    bits = nullptr;
+    unsigned format = 0, levels = 0;
+    GrDims   dims{};
+    ASSERT_TRUE(GrImageLoad(AmetPath(std::string("textures/") + c.file).c_str(), &bits, nullptr, &format, &dims,
+                            &levels))
+        << c.file;
+    EXPECT_EQ(c.format, format) << c.file;
+    EXPECT_EQ(32u, dims.width);
+    EXPECT_EQ(6u, levels) << c.file;  // the whole chain
+    GrImageFree(bits);
+    g.textureNames.push_back(Wide(c.file));
+  }
+  Lines log;
+  MdlTexLoadMips(&g);
+  EXPECT_TRUE(log.lines.empty());
+  for (HGrTexture t : g.mipTexs)
+    EXPECT_NE(HandleGetObject(MdlTexFixed(0xFFFFFFFF), GR_TEXTURE_KEY), HandleGetObject(t, GR_TEXTURE_KEY));
+}
+
 TEST_F(MaterialSets, EffectConstantsOfKind3ReachTheirComponents) {
   ASSERT_TRUE(ModelEffectsInitialize(AmetPath("effects_path.amet").c_str()));
   HModel m = Make("figure.mdl");
