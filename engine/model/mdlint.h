@@ -419,6 +419,8 @@ constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
 struct MdlAttachSlot {
   float                posed[3];
   float                direction[3];
+  float                matrix[3][4];  // the bone's, translated to the point (posing)
+  bool                 matrixValid = false;
   uint32_t             enable = 1, word = 0;
   std::vector<HModel>  children;  // each holds one reference
 };

@@ -46,13 +46,22 @@ struct MdlPoseExtras {
   uint32_t                  deformerCount = 0;
   float                     facing[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   float                     upright[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  // Outputs, when given: per action point of the skeleton (the bones take
+  // them in order, bits 8 to 12 of their flags counting theirs) the bone's
+  // matrix translated to the point, and per bone with bit 26 in order (a
+  // light) the bone's matrix; the counts met, at most the capacities.
+  const float (*pointPositions)[3] = nullptr;  // the points' local positions
+  float (*points)[3][4] = nullptr;
+  uint32_t pointCapacity = 0, pointCount = 0;
+  float (*lights)[3][4] = nullptr;
+  uint32_t lightCapacity = 0, lightCount = 0;
 };
 // Poses the bones into out (one 3 x 4 matrix per palette slot) from the
 // world rows: with the blend weight, primary slot time t1 and blend slot
 // time t2. Returns the palette count.
 uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
                       int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity,
-                      const MdlPoseExtras* extras = nullptr);
+                      MdlPoseExtras* extras = nullptr);
 // The top model view's billboard rows (the views keep them).
 void     MdlViewBillboardRows(float facing[3][4], float upright[3][4]);
 // Poses the model and hands its palette to its graphics models.

@@ -219,6 +219,50 @@ TEST_F(Animated, DeformersAndBillboardsMatchNumpy) {
   s->bones[3].flags = flags3;
 }
 
+TEST_F(Animated, ActionPointsAndLightsOfTheBonesMatchNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel*            c = ModelGet(m);
+  const MdlSkeleton* s = c->m_skel;
+  ASSERT_EQ(std::size(kActionPointKeys), s->actionPoints.size());
+  const float* k = kPosePlacement;
+  float        world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  for (const PointCase& pc : kPointCases) {
+    SCOPED_TRACE(pc.t1);
+    float         points[4][3][4], lights[2][3][4], palette[4][3][4];
+    MdlPoseExtras x;
+    x.pointPositions = kActionPointPositions;
+    x.points         = points;
+    x.pointCapacity  = 4;
+    x.lights         = lights;
+    x.lightCapacity  = 2;
+    MdlPoseBones(s, s, pc.t1, s, 0, 0, world, palette, 4, &x);
+    ASSERT_EQ(4u, x.pointCount);
+    ASSERT_EQ(1u, x.lightCount);
+    for (int i = 0; i < 12; ++i) {
+      for (uint32_t p = 0; p < 4; ++p)
+        EXPECT_NEAR(pc.points[p][i], points[p][i / 4][i % 4], 2e-3f) << p << " " << i;
+      EXPECT_NEAR(pc.lights[0][i], lights[0][i / 4][i % 4], 2e-3f) << i;
+    }
+  }
+  // Through the update pass: the slots' posed positions.
+  ModelSetPosition(m, GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]});
+  ModelSetScale(m, k[9]);
+  c->sequenceSlots[0] = MdlSlotState{0x4, 0, 0};  // played once: no seam blend at its start
+  CArray<HGrModel> queue;
+  ModelAnimate(m, 0, &queue, 0);
+  ASSERT_TRUE(c->flags & MDLI_POSED);
+  for (uint32_t p = 0; p < 4; ++p) {
+    GrPoint3 at[1];
+    ASSERT_EQ(1u, ModelGetAttachPoints(m, kActionPointKeys[p], at, nullptr, 1)) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][3], at[0].x, 2e-3f) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][7], at[0].y, 2e-3f) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][11], at[0].z, 2e-3f) << p;
+  }
+}
+
 TEST_F(Animated, DeformerEntriesAdvanceAndStoppedOnesGo) {
   HModel  m = Make(AnimPath("anim.mdl"));
   CModel* c = ModelGet(m);

@@ -108,6 +108,16 @@ BONES = [
     {'pivot': (5, 5, -40), 'flags': 0, 't': [(0, (0, 0, 0)), (100000, (0, 0, -8))],
      'r': [(0, quat((0, 1, 0), -1.0)), (60000, quat((0, 1, 0), 1.5))], 's': []},
 ]
+# Action points: bone 1 carries two, bone 2 (no palette slot) one, bone 3
+# one and a light (bit 26); positions in the bone's space.
+POINT_BONES = {1: 2, 2: 1, 3: 1}
+ACTION_POINTS = [(0x1001, (1.0, 2.0, 3.0)), (0x1002, (-4.0, 0.5, 10.0)), (0x1003, (0.0, 0.0, -6.0)),
+                 (0x1004, (2.5, -1.5, 0.25))]
+LIGHT_BONES = [3]
+for _b, _k in POINT_BONES.items():
+    BONES[_b]['flags'] |= _k << 8
+for _b in LIGHT_BONES:
+    BONES[_b]['flags'] |= 1 << 26
 POSE_CASES = [(0, 0, 0.0), (25000, 0, 0.0), (70000, 10000, 0.0), (130000, 0, 0.0), (30000, 90000, 0.35),
               (99999, 1, 0.5)]
 PLACEMENT = ((100.0, -50.0, 25.0), (0.0, 1.0, 0.0), (0.0, 0.0, -1.0), 1.5)
@@ -142,6 +152,8 @@ def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
     out = []
     marks = []
     cur = world
+    global POSED_POINTS, POSED_LIGHTS
+    POSED_POINTS, POSED_LIGHTS = [], []
     for i, b in enumerate(bones or BONES):
         pop = b['flags'] & 0xFF
         marks.append(cur)
@@ -194,6 +206,13 @@ def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
             local = np.eye(4)
         if has_s:
             local = local @ np.diag([Sc[0], Sc[1], Sc[2], 1.0])
+        bone = cur @ local
+        for _ in range((b['flags'] >> 8) & 0x1F):
+            at = bone.copy()
+            at[:3, 3] = (bone @ np.append(ACTION_POINTS[len(POSED_POINTS)][1], 1.0))[:3]
+            POSED_POINTS.append(at[:3, :])
+        if b['flags'] & (1 << 26):
+            POSED_LIGHTS.append(bone[:3, :].copy())
         back = np.eye(4)
         back[:3, 3] = -piv
         local = local @ back
@@ -300,6 +319,18 @@ def main(out_dir):
     lines.append('struct PoseCase { int32_t t1, t2; float w; float palette[3][12]; };')
     lines.append('static const PoseCase kPoseCases[] = {%s};' % ',\n  '.join(rows))
 
+    rows = []
+    for t1 in (0, 70000):
+        pose(t1, 0, 0.0, world)
+        rows.append('{%d, {%s}, {%s}}' % (t1, floats(np.array(POSED_POINTS)), floats(np.array(POSED_LIGHTS))))
+    lines.append('static const float kActionPointPositions[%d][3] = {%s};' % (
+        len(ACTION_POINTS), ', '.join('{%s}' % floats(p) for _, p in ACTION_POINTS)))
+    lines.append('static const uint32_t kActionPointKeys[%d] = {%s};' % (
+        len(ACTION_POINTS), ', '.join('0x%x' % k for k, _ in ACTION_POINTS)))
+    lines.append('struct PointCase { int32_t t1; float points[%d][12]; float lights[%d][12]; };' % (
+        len(ACTION_POINTS), len(LIGHT_BONES)))
+    lines.append('static const PointCase kPointCases[] = {%s};' % ',\n  '.join(rows))
+
     # Deformers over the primary pose (bone 3 twice: the first entry plays)
     # and billboard bones (1 facing, 3 upright) turned by the view's rows.
     facing = rotation_rows(quat((0.2, 0.5, 1), 0.7), np.zeros(3))
@@ -321,8 +352,11 @@ def main(out_dir):
     lines.append('static const DeformerCase kDeformerCases[] = {%s};' % ',\n  '.join(rows))
 
     geom = expanded.geometry({'plain': [expanded.plain_material()],
-                              'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))]})
+                              'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))],
+                              'lights': [{'type': 0, 'rgb': (255, 200, 100), 'intensity': 1.0, 'near': 10.0,
+                                          'far': 100.0}]})
     skel = expanded.skeleton({'bones': BONES,
+                              'action_points': [{'key': k, 'rest': (*p, 0.0, 0.0)} for k, p in ACTION_POINTS],
                               'sequences': [{'bank': 0, 'id': 1, 'start': 0, 'end': 100000, 'first_key': 0,
                                              'end_key': 0}]})
     with open(os.path.join(out_dir, 'anim.mdl'), 'wb') as f:
