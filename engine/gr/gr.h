@@ -329,6 +329,9 @@ void     GrDeviceSetFadeRange(HGrDevice device, float a, float b);
 void     GrDevicePushHaze(HGrDevice device);
 void     GrDevicePopHaze(HGrDevice device);
 void     GrDeviceSetMaterialConstant(HGrDevice device, unsigned index, const float value[4]);
+// The id of a named material constant (registered on first use), for
+// GrDeviceSetMaterialConstant and GrModelSetTexture.
+uint32_t GrMatConstGet(const char* name);
 bool     GrDeviceFlush(HGrDevice device);
 int      GrDeviceReset(HGrDevice device);
 uint32_t GrDeviceGetResetCount(HGrDevice device);

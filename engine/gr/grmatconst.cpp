@@ -6,6 +6,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
+#include "engine/gr/gr.h"
 #include "engine/gr/grstage.h"
 
 namespace {

@@ -84,7 +84,6 @@ GrStageResult IGrStageBuildPass(unsigned layerCount, const uint32_t* ops, const 
 // reused) and the registers it occupies. Registering a known name with
 // another register count logs and keeps the smaller.
 uint32_t    GrMatConstRegister(const char* name, uint32_t registers);
-uint32_t    GrMatConstGet(const char* name);
 // The name of an id; empty when no constant has it.
 const char* GrMatConstGetName(uint32_t id);
 // The registers of an id; 0 when no constant has it.

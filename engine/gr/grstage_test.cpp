@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/gr/gr.h"
 #include "engine/gr/grstage.h"
 
 namespace {

@@ -246,6 +246,7 @@ struct MdlGeometry : MdlRecord {
   // per blit id the shared modifiable copy and its blit source, and the
   // material sets built on this geometry (held or idle).
   std::vector<HGrTexture>        baseTexs;
+  std::vector<HGrTexture>        mipTexs;  // variant 1: per base texture, its mip-coloured copy
   HGrTexture                     blitCopies[6] = {}, blitSources[6] = {};
   std::vector<struct MdlMtlSet*> mtlSets;
   void                           ReleaseTextures();
@@ -405,12 +406,21 @@ void     MdlEffectModelRebuild(CModel* model);
 struct MdlSlotState {
   uint32_t flags, time, sequence;
 };
+// A deformer entry: one bone of a sequence played over the primary pose
+// by a ratio (the model keeps them sorted by bone).
+struct MdlDeformer {
+  MdlSlotState slot;
+  int32_t      bone;
+  float        ratio;
+};
 
 // The instance record (mdlbuild, mdlapi).
 constexpr unsigned MDL_BLIT_IDS = 6;  // blit textures of a model
 struct MdlAttachSlot {
   float                posed[3];
   float                direction[3];
+  float                matrix[3][4];  // the bone's, translated to the point (posing)
+  bool                 matrixValid = false;
   uint32_t             enable = 1, word = 0;
   std::vector<HModel>  children;  // each holds one reference
 };
@@ -438,6 +448,7 @@ class CModel : public CHandleObject {
   uint32_t       effectKind = 0;
   uint32_t       linkCount = 0;
   MdlSlotState   sequenceSlots[2] = {};  // the primary slot and the blend slot
+  std::vector<MdlDeformer> deformers;    // sorted by bone
   std::vector<HGrLight>        lights;
   std::vector<HGrCloud>        clouds;
   std::vector<uint32_t>        cloudFlags;  // per cloud: emits while not 0

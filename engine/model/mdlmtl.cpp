@@ -14,6 +14,8 @@
 #include "base/rtl/log.h"
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
+#include "engine/gr/ddi.h"
+#include "engine/model/mdlbuiltin.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -104,11 +106,110 @@ void SlotLayers(const MdlMtlSet* set, uint32_t material, MdlLayers* l) {
   }
 }
 
-// The forms that need a device pixel program or built-in material files are
-// not made here: callers fall back to the layer form.
-HGrMaterial ShaderForms(const MdlMtlSet*, const MdlLayers&, uint32_t, bool) { return nullptr; }
+// Device capability bits of metric 19 the shader forms read.
+enum : uint32_t { CAPS_PROGRAMS = 0x200, CAPS_STAGES = 0x8000 };
+constexpr unsigned CAPS_METRIC = 19;
+
+HGrMaterialProgram s_program;
+
+// Layers without a texture draw the white fixed texture where a form
+// needs one for every layer.
+std::vector<HGrTexture> Textures(const MdlLayers& l) {
+  std::vector<HGrTexture> t = l.textures;
+  for (HGrTexture& x : t)
+    if (!x)
+      x = MdlTexFixed(0xFFFFFFFF);
+  return t;
+}
+
+HGrMaterial FromImage(unsigned image, const MdlLayers& l, uint32_t flags) {
+  const MdlBuiltinImage&  i = kMdlBuiltinImages[image];
+  std::vector<HGrTexture> t = Textures(l);
+  return GrMaterialCreateFromData(i.bytes, i.data, (unsigned)t.size(), t.data(), (unsigned)l.matrices.size(),
+                                  l.matrices.data(), flags);
+}
+
+HGrMaterial Validated(HGrMaterial m) {
+  if (m && !GrDeviceValidateMaterial(nullptr, m)) {
+    HandleRelease(m);
+    return nullptr;
+  }
+  return m;
+}
+
+// Texture-stage passes: the first two layers in one pass (the second
+// blended over the first by its alpha), every later layer a pass of its
+// own blended into the frame by its operation.
+HGrMaterial Passes(const MdlLayers& l, uint32_t flags, unsigned sortOrder, bool translucent) {
+  size_t n = l.ops.size();
+  if (n < 2 || n > MDL_EFFECT_LAYERS)
+    return nullptr;
+  // Explicit stages take texture index words that cover 0..top without a
+  // gap; file words that do not are left to the layer form.
+  uint64_t used = 0;
+  int32_t  top  = -1;
+  for (int32_t w : l.texWords)
+    if (w >= 0) {
+      if (w >= 64)
+        return nullptr;
+      used |= 1ull << w;
+      top = std::max(top, w);
+    }
+  if (used != (top < 0 ? 0 : (top == 63 ? ~0ull : (1ull << (top + 1)) - 1)))
+    return nullptr;
+  std::vector<unsigned> bufferOps, stageCounts, colorOps, alphaOps;
+  std::vector<uint32_t> args(n, 3);
+  bufferOps.push_back(translucent ? 7u : 0u);
+  stageCounts.push_back(2);
+  colorOps   = {0, 13};
+  alphaOps   = {0, 13};
+  for (size_t i = 2; i < n; ++i) {
+    bufferOps.push_back(l.ops[i] < 16 ? l.ops[i] : 13u);
+    stageCounts.push_back(1);
+    colorOps.push_back(0);
+    alphaOps.push_back(0);
+  }
+  return Validated(GrMaterialCreatePasses((unsigned)bufferOps.size(), bufferOps.data(), stageCounts.data(),
+                                          (unsigned)n, l.textures.data(), args.data(), colorOps.data(),
+                                          alphaOps.data(), l.flags.data(), l.texWords.data(), l.matrices.data(),
+                                          flags, sortOrder));
+}
+
+// The forms of a material with pixel shader 1 or 2, by what the device
+// draws: built-in material images, the pixel program, or texture-stage
+// passes validated on the device. None when no form fits.
+HGrMaterial ShaderForms(const MdlLayers& l, uint32_t flags, unsigned sortOrder, bool translucent) {
+  if (GrDeviceGetDefaultId() == DDI_INVALID_ID)
+    return nullptr;  // no device to ask or validate on: the layer form
+  uint32_t caps  = GrDeviceGetMetric(nullptr, CAPS_METRIC);
+  size_t   n     = l.ops.size();
+  unsigned cache = ModelGetTexCacheFlag() ? 1 : 0;
+  if ((caps & CAPS_STAGES) && !(caps & CAPS_PROGRAMS)) {
+    if (n == 2)
+      return FromImage((translucent ? MDL_IMAGE_PAIR_TRANSLUCENT : MDL_IMAGE_PAIR) + cache, l, flags);
+    if (n == 3 && l.ops[1] == 14 && cache)
+      return FromImage(MDL_IMAGE_TRIPLE, l, flags);
+    return nullptr;
+  }
+  if ((caps & CAPS_STAGES) && (caps & CAPS_PROGRAMS)) {
+    if (n != 2)
+      return nullptr;
+    if (!s_program)
+      s_program = GrMaterialProgramCreate(0, kMdlProgramBytes, kMdlProgram, 12, kMdlProgramConstants);
+    std::vector<HGrTexture> t = Textures(l);
+    const unsigned          count = 2, blend = translucent ? 7 : 0;
+    return GrMaterialCreateProgram(1, &s_program, nullptr, &count, t.data(), l.flags.data(), l.texWords.data(),
+                                   l.matrices.data(), &blend, flags | 0x1800000, sortOrder);
+  }
+  return Passes(l, flags, sortOrder, translucent);
+}
 
 }  // namespace
+
+void MdlMtlShutdown() {
+  HandleRelease(s_program);
+  s_program = nullptr;
+}
 
 MdlEffects* MdlEffectsTable(unsigned index) {
   ASSERTMSG(index == 1 || index == 2, "table");
@@ -182,7 +283,7 @@ HGrMaterial MdlMtlPlain(MdlMtlSet* set, uint32_t material, uint32_t value, uint3
     }
   }
   if (m.pixelShader == 1 || m.pixelShader == 2) {
-    if (HGrMaterial s = ShaderForms(set, l, m.stateFlags | set->keyFlags, false))
+    if (HGrMaterial s = ShaderForms(l, m.stateFlags | set->keyFlags, m.shaderKind, false))
       return s;
   } else if (m.pixelShader) {
     // The reader refuses other pixel shaders; a record that still has one
@@ -205,7 +306,7 @@ HGrMaterial MdlMtlPlainTranslucent(MdlMtlSet* set, uint32_t material, uint32_t v
   SlotLayers(set, material, &l);
   uint32_t flags = set->keyFlags | m.stateFlags;
   if (m.pixelShader == 1 || m.pixelShader == 2)
-    if (HGrMaterial s = ShaderForms(set, l, flags, true))
+    if (HGrMaterial s = ShaderForms(l, flags, 15, true))
       return s;
   // Layers that blend over the first: the stage passes on the device.
   bool passes = !l.ops.empty() && l.ops.size() <= 4;
@@ -243,13 +344,18 @@ HGrMaterial MdlMtlPlainBlack(MdlMtlSet* set, uint32_t material, uint32_t value) 
   MdlLayers               l;
   SlotLayers(set, material, &l);
   (void)value;
+  uint32_t  flags = set->keyFlags | m.stateFlags | 0x10;
+  MdlLayers black = l;
+  black.textures.push_back(MdlTexFixed(0x00000000));
+  black.ops.push_back(1);
+  black.flags.push_back(0);
+  black.texWords.push_back(-1);
+  black.matrices.push_back(0);
+  if (m.pixelShader == 1 || m.pixelShader == 2)
+    if (HGrMaterial s = ShaderForms(black, flags, m.shaderKind, false))
+      return s;
   if (!l.ops.empty() && l.ops[0] != 0) {
-    l.textures.push_back(MdlTexFixed(0x00000000));
-    l.ops.push_back(1);
-    l.flags.push_back(0);
-    l.texWords.push_back(-1);
-    l.matrices.push_back(0);
-    if (HGrMaterial p = MdlMtlCreateLayers(l, set->keyFlags | m.stateFlags | 0x10, m.shaderKind))
+    if (HGrMaterial p = MdlMtlCreateLayers(black, flags, m.shaderKind))
       return p;
     return MdlMtlFallback();
   }
@@ -259,9 +365,36 @@ HGrMaterial MdlMtlPlainBlack(MdlMtlSet* set, uint32_t material, uint32_t value) 
   w.flags.push_back(l.flags.empty() ? 0 : l.flags[0]);
   w.texWords.push_back(l.texWords.empty() ? 0 : l.texWords[0]);
   w.matrices.push_back(l.matrices.empty() ? 0 : l.matrices[0]);
-  if (HGrMaterial p = MdlMtlCreateLayers(w, set->keyFlags | m.stateFlags | 0x10, m.shaderKind))
+  if (HGrMaterial p = MdlMtlCreateLayers(w, flags, m.shaderKind))
     return p;
   return MdlMtlFallback();
+}
+
+namespace {
+HGrTexture MipTexture(const MdlGeometry* g, uint32_t texWord) {
+  uint32_t index = texWord & 0x7F;
+  return index < g->mipTexs.size() && g->mipTexs[index] ? g->mipTexs[index] : MdlTexFixed(0xFF300000);
+}
+}  // namespace
+
+HGrMaterial MdlMtlPlainMips(MdlMtlSet* set, uint32_t material) {
+  const MdlGeometry*      g = set->geom;
+  const MdlPlainMaterial& m = g->plain[material];
+  MdlLayers               l;
+  SlotLayers(set, material, &l);
+  size_t first = 0;
+  for (uint32_t i = 0; i < material; ++i)
+    first += g->plain[i].slotCount;
+  for (size_t i = 0; i < l.textures.size(); ++i) {
+    l.textures[i] = MipTexture(g, g->slots[first + i].coordSource);
+    l.flags[i] |= 0x10000;
+  }
+  HGrMaterial out = MdlMtlCreateLayers(l, m.stateFlags, m.shaderKind);
+  if (!out) {
+    LogMsg(2, "Model: material %u of '%S' could not be created", material, ModelDisplayName(g->name.c_str()).c_str());
+    return MdlMtlFallback();
+  }
+  return out;
 }
 
 namespace {
@@ -402,8 +535,39 @@ HGrMaterial MdlMtlBinary(MdlMtlSet* set, uint32_t binary, uint32_t key) {
   return LoadFile(set, binary, file, textures);
 }
 
+HGrMaterial MdlMtlBinaryMips(MdlMtlSet* set, uint32_t binary) {
+  const MdlGeometry* g   = set->geom;
+  std::wstring       own = binary < g->names2.size() ? g->names2[binary] : std::wstring();
+  size_t             first, count;
+  OwnItems(g, binary, &first, &count);
+  std::vector<HGrTexture> textures;
+  for (size_t i = 0; i < count; ++i)
+    textures.push_back(MipTexture(g, (uint32_t)g->binaryTextures[first + i].texture));
+  return LoadFile(set, binary, own, textures);
+}
+
+void MdlApplyEffectConstants(HGrModel model, const MdlMtlSet* set, const std::vector<uint32_t>& components) {
+  size_t plain = set->geom->plain.size();
+  for (size_t i = 0; i < components.size(); ++i) {
+    uint32_t mtl = components[i];
+    if (mtl < plain || mtl - plain >= set->binaryEffects.size())
+      continue;
+    const AmetBinary& effect = set->binaryEffects[mtl - plain];
+    if (!effect.present)
+      continue;
+    for (const AmetParam& p : effect.params) {
+      if (p.kind != AMET_PARAM_MODEL_CONSTANT)
+        continue;
+      float value[4];
+      set->effects->table.ConstantValue(p.value, value);
+      GrModelSetTexture(model, (unsigned)i, GrMatConstGet(set->effects->table.ConstantName(p.nameIndex).c_str()),
+                        value);
+    }
+  }
+}
+
 void MdlModelApplyEffectConstants(CModel* m) {
-  // The graphics layer names no constants yet: the values of kind 3 are
-  // kept with the set's effect entries and reach no component.
-  (void)m;
+  ASSERTMSG(m->opaqueSet, "iMtls&&m_iOpaqueMtls");
+  if (m->m_grModel)
+    MdlApplyEffectConstants(m->m_grModel, m->opaqueSet, MdlComponentMaterials(m->m_geom));
 }

@@ -378,7 +378,29 @@ float MdlBlendEnvelope(int32_t e, int32_t D, int32_t a, int32_t b) {
   return 1.0f;
 }
 
+namespace {
+float SlotStep(CModel* m, int32_t d);
+}  // namespace
+
 float MdlSequenceStep(CModel* m, int32_t d) {
+  float w = SlotStep(m, d);
+  // Deformer entries advance like slots; one that stops is removed, the
+  // others keep their order.
+  MdlFireSink* sink = Sink(m);
+  size_t       kept = 0;
+  for (size_t i = 0; i < m->deformers.size(); ++i) {
+    MdlDeformer& e = m->deformers[i];
+    if (!MdlAdvanceSlot(m->m_skel, &e.slot, d, sink))
+      continue;
+    m->flags |= MDLI_DIRTY;
+    m->deformers[kept++] = e;
+  }
+  m->deformers.resize(kept);
+  return w;
+}
+
+namespace {
+float SlotStep(CModel* m, int32_t d) {
   const MdlSkeleton* s = m->m_skel;
   MdlFireSink*       sink = Sink(m);
   if (MdlAdvanceSlot(s, &m->sequenceSlots[0], d, sink))
@@ -428,11 +450,14 @@ float MdlSequenceStep(CModel* m, int32_t d) {
   }
   return w;
 }
+}  // namespace
 
 // Posing.
 
 uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
-                      int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity) {
+                      int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity,
+                      MdlPoseExtras* extras) {
+  uint32_t nextDeformer = 0;
   // The marks of the walk point at the matrices they restore: the world's
   // or a bone's (in the palette, or in scratch for bones without a slot).
   // The reader bounds the nesting.
@@ -465,7 +490,32 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
     bool  hasR = Track(bank1, k1, 1, t1, Q1);
     bool  hasS = Track(bank1, k1, 2, t1, S1);
     float P[3], Q[4], Sc[3];
-    if (w != 0) {
+    // The first deformer entry naming the bone plays it over the primary
+    // pose; later entries of the same bone are passed over.
+    const MdlDeformer* d = nullptr;
+    const MdlSkeleton* dBank = nullptr;
+    if (extras) {
+      while (nextDeformer < extras->deformerCount && extras->deformers[nextDeformer].bone < (int32_t)i)
+        ++nextDeformer;
+      if (nextDeformer < extras->deformerCount && extras->deformers[nextDeformer].bone == (int32_t)i) {
+        d     = &extras->deformers[nextDeformer];
+        dBank = extras->deformerBanks[nextDeformer];
+        if (dBank->bones.size() <= i)
+          d = nullptr;
+      }
+    }
+    if (d) {
+      float r = d->ratio, Td[3] = {0, 0, 0}, Qd[4] = {0, 0, 0, 1}, Sd[3] = {1, 1, 1};
+      int32_t td = (int32_t)d->slot.time;
+      hasT |= Track(dBank, dBank->bones[i], 0, td, Td);
+      hasR |= Track(dBank, dBank->bones[i], 1, td, Qd);
+      hasS |= Track(dBank, dBank->bones[i], 2, td, Sd);
+      for (int c = 0; c < 3; ++c) {
+        P[c]  = b.pivot[c] + (1 - r) * T1[c] + r * Td[c];
+        Sc[c] = (1 - r) * S1[c] + r * Sd[c];
+      }
+      MdlNlerp(Q1, Qd, r, Q);
+    } else if (w != 0) {
       hasT |= Track(bank2, k2, 0, t2, T2);
       hasR |= Track(bank2, k2, 1, t2, Q2);
       hasS |= Track(bank2, k2, 2, t2, S2);
@@ -489,6 +539,26 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
       const float id[3][4] = {{1, 0, 0, P[0]}, {0, 1, 0, P[1]}, {0, 0, 1, P[2]}};
       memcpy(local, id, sizeof(Mat));
     }
+    // Billboards: the rotation so far is stripped (each axis keeps its
+    // length, the translation stays) and the view's rows turn the bone
+    // toward the viewer, about the vertical axis only with bit 31.
+    Mat placed;
+    if (b.flags & 0xC0000000u) {
+      Mul(current, local, placed);
+      for (int c = 0; c < 3; ++c) {
+        float len = std::sqrt(placed[0][c] * placed[0][c] + placed[1][c] * placed[1][c] + placed[2][c] * placed[2][c]);
+        for (int r = 0; r < 3; ++r)
+          placed[r][c] = r == c ? len : 0.0f;
+      }
+      static const MdlPoseExtras kNone;
+      const MdlPoseExtras&       x = extras ? *extras : kNone;
+      Mat                        turned;
+      Mul(placed, (b.flags & 0x80000000u) ? x.upright : x.facing, turned);
+      memcpy(placed, turned, sizeof(Mat));
+      const float id[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+      memcpy(local, id, sizeof(Mat));
+      current = placed;
+    }
     if (hasS)
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -499,9 +569,74 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
     float(*target)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
     Mul(current, local, target);
     current = target;
+    if (extras && (extras->points || extras->lights)) {
+      // The bone's matrix before the pivot's translation.
+      Mat bone;
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+          bone[r][c] = target[r][c];
+        bone[r][3] = target[r][3] + target[r][0] * b.pivot[0] + target[r][1] * b.pivot[1] + target[r][2] * b.pivot[2];
+      }
+      for (uint32_t k = (b.flags >> 8) & 0x1F; k && extras->pointCount < extras->pointCapacity; --k) {
+        const float* p  = extras->pointPositions[extras->pointCount];
+        float(*at)[4]   = extras->points[extras->pointCount++];
+        memcpy(at, bone, sizeof(Mat));
+        for (int r = 0; r < 3; ++r)
+          at[r][3] = bone[r][0] * p[0] + bone[r][1] * p[1] + bone[r][2] * p[2] + bone[r][3];
+      }
+      if ((b.flags & (1u << 26)) && extras->lightCount < extras->lightCapacity)
+        memcpy(extras->lights[extras->lightCount++], bone, sizeof(Mat));
+    }
   }
   return palette;
 }
+
+namespace {
+// The posed action points: each slot's position, direction and matrix;
+// children linked with flag 8 are placed at the point directly (the
+// others take the slot's matrix when the update pass reaches them); the
+// bones' lights move with them.
+void PlacePoints(CModel* m, const MdlPoseExtras& x) {
+  for (uint32_t i = 0; i < x.pointCount; ++i) {
+    MdlAttachSlot& slot = m->m_actionPoints[i];
+    const float(*p)[4] = x.points[i];
+    memcpy(slot.matrix, p, sizeof(slot.matrix));
+    slot.matrixValid = true;
+    for (int r = 0; r < 3; ++r) {
+      slot.posed[r]     = p[r][3];
+      slot.direction[r] = p[r][1];
+    }
+    for (HModel child : slot.children) {
+      CModel* c = ModelGet(child);
+      if (!(c->flags & MDLI_LINK_8))
+        continue;
+      c->position = GrPoint3{p[0][3], p[1][3], p[2][3]};
+      c->forward  = GrPoint3{p[0][1], p[1][1], p[2][1]};
+      c->up       = GrPoint3{-p[0][2], -p[1][2], -p[2][2]};
+      c->flags |= MDLI_DIRTY | MDLI_CREATED;
+    }
+  }
+  for (uint32_t i = 0; i < x.lightCount; ++i) {
+    const MdlLight& rec = m->m_geom->lights[i];
+    const float(*b)[4]  = x.lights[i];
+    float v[3];
+    memcpy(v, rec.rest, sizeof(v));
+    GrPoint3 out;
+    if (rec.type != 0) {
+      out = GrPoint3{b[0][0] * v[0] + b[0][1] * v[1] + b[0][2] * v[2], b[1][0] * v[0] + b[1][1] * v[1] + b[1][2] * v[2],
+                     b[2][0] * v[0] + b[2][1] * v[1] + b[2][2] * v[2]};
+      if (m->lights[i])
+        GrLightSetDirection(m->lights[i], out, false);
+    } else {
+      out = GrPoint3{b[0][0] * v[0] + b[0][1] * v[1] + b[0][2] * v[2] + b[0][3],
+                     b[1][0] * v[0] + b[1][1] * v[1] + b[1][2] * v[2] + b[1][3],
+                     b[2][0] * v[0] + b[2][1] * v[1] + b[2][2] * v[2] + b[2][3]};
+      if (m->lights[i])
+        GrLightSetPosition(m->lights[i], out, false);
+    }
+  }
+}
+}  // namespace
 
 void MdlPoseModel(CModel* m, float w) {
   const MdlSkeleton* s = m->m_skel;
@@ -514,8 +649,28 @@ void MdlPoseModel(CModel* m, float w) {
   static std::vector<float> scratch;
   scratch.resize(s->bones.size() * 12);
   float(*palette)[3][4] = reinterpret_cast<float(*)[3][4]>(scratch.data());
+  MdlPoseExtras                   extras;
+  std::vector<const MdlSkeleton*> banks;
+  for (const MdlDeformer& d : m->deformers)
+    banks.push_back(MdlSequenceBank(s, d.slot.sequence));
+  extras.deformers     = m->deformers.data();
+  extras.deformerBanks = banks.data();
+  extras.deformerCount = (uint32_t)m->deformers.size();
+  MdlViewBillboardRows(extras.facing, extras.upright);
+  // Action points and lights of the bones.
+  static std::vector<float> pointScratch, lightScratch;
+  std::vector<float>        positions(s->actionPoints.size() * 3);
+  for (size_t i = 0; i < s->actionPoints.size(); ++i)
+    memcpy(&positions[3 * i], s->actionPoints[i].rest, 3 * sizeof(float));
+  pointScratch.resize(s->actionPoints.size() * 12);
+  lightScratch.resize(m->m_geom->lights.size() * 12);
+  extras.pointPositions = reinterpret_cast<const float(*)[3]>(positions.data());
+  extras.points         = reinterpret_cast<float(*)[3][4]>(pointScratch.data());
+  extras.pointCapacity  = (uint32_t)std::min(s->actionPoints.size(), m->m_actionPoints.size());
+  extras.lights         = reinterpret_cast<float(*)[3][4]>(lightScratch.data());
+  extras.lightCapacity  = (uint32_t)std::min(m->m_geom->lights.size(), m->lights.size());
   uint32_t n = MdlPoseBones(s, b1, (int32_t)m->sequenceSlots[0].time, b2, (int32_t)m->sequenceSlots[1].time, w,
-                            world, palette, (uint32_t)s->bones.size());
+                            world, palette, (uint32_t)s->bones.size(), &extras);
   for (HGrModel gm : {m->m_grModel, (m->flags & MDLI_EFFECT_VERTICES) ? m->m_grEffectModel : nullptr}) {
     if (!gm)
       continue;
@@ -527,5 +682,6 @@ void MdlPoseModel(CModel* m, float w) {
       GrTransformPop(GR_TRANSFORM_WORLD, 1);
     }
   }
+  PlacePoints(m, extras);
   m->flags |= MDLI_POSED;
 }

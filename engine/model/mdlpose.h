@@ -37,11 +37,33 @@ bool  MdlAdvanceSlot(const MdlSkeleton* s, MdlSlotState* slot, int32_t d, MdlFir
 float MdlBlendEnvelope(int32_t elapsed, int32_t duration, int32_t rampIn, int32_t rampOut);
 // The sequence step of a model: the blend weight (0: the primary slot only).
 float MdlSequenceStep(CModel* m, int32_t d);
+// What posing takes besides the slots: the deformer entries (sorted by
+// bone; each with its bank) and the view's billboard rows (facing and
+// upright, translation 0).
+struct MdlPoseExtras {
+  const MdlDeformer*        deformers = nullptr;
+  const MdlSkeleton* const* deformerBanks = nullptr;
+  uint32_t                  deformerCount = 0;
+  float                     facing[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  float                     upright[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  // Outputs, when given: per action point of the skeleton (the bones take
+  // them in order, bits 8 to 12 of their flags counting theirs) the bone's
+  // matrix translated to the point, and per bone with bit 26 in order (a
+  // light) the bone's matrix; the counts met, at most the capacities.
+  const float (*pointPositions)[3] = nullptr;  // the points' local positions
+  float (*points)[3][4] = nullptr;
+  uint32_t pointCapacity = 0, pointCount = 0;
+  float (*lights)[3][4] = nullptr;
+  uint32_t lightCapacity = 0, lightCount = 0;
+};
 // Poses the bones into out (one 3 x 4 matrix per palette slot) from the
 // world rows: with the blend weight, primary slot time t1 and blend slot
 // time t2. Returns the palette count.
 uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
-                      int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity);
+                      int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity,
+                      MdlPoseExtras* extras = nullptr);
+// The top model view's billboard rows (the views keep them).
+void     MdlViewBillboardRows(float facing[3][4], float upright[3][4]);
 // Poses the model and hands its palette to its graphics models.
 void  MdlPoseModel(CModel* m, float w);
 // The skeleton whose keys a sequence plays (its bank).

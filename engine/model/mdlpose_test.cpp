@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -180,6 +181,103 @@ TEST_F(Animated, PosedPaletteMatchesNumpy) {
       for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(c.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
   }
+}
+
+TEST_F(Animated, DeformersAndBillboardsMatchNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  MdlSkeleton* s = const_cast<MdlSkeleton*>(ModelGet(m)->m_skel);
+  const float* k = kPosePlacement;
+  float        world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  const uint32_t flags1 = s->bones[1].flags, flags3 = s->bones[3].flags;
+  for (const DeformerCase& c : kDeformerCases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " " << c.count << " " << c.billboard);
+    MdlPoseExtras                   x;
+    std::vector<MdlDeformer>        entries;
+    std::vector<const MdlSkeleton*> banks;
+    for (uint32_t i = 0; i < c.count; ++i) {
+      entries.push_back(MdlDeformer{{0, (uint32_t)c.entries[i].time, 0}, c.entries[i].bone, c.entries[i].ratio});
+      banks.push_back(s);
+    }
+    x.deformers     = entries.data();
+    x.deformerBanks = banks.data();
+    x.deformerCount = c.count;
+    memcpy(x.facing, kBillboardRows[0], sizeof(x.facing));
+    memcpy(x.upright, kBillboardRows[1], sizeof(x.upright));
+    s->bones[1].flags = c.billboard ? flags1 | 0x40000000u : flags1;
+    s->bones[3].flags = c.billboard ? flags3 | 0xC0000000u : flags3;
+    float    palette[4][3][4];
+    uint32_t n = MdlPoseBones(s, s, c.t1, s, 0, 0, world, palette, 4, &x);
+    ASSERT_EQ(3u, n);
+    for (uint32_t b = 0; b < 3; ++b)
+      for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(c.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
+  }
+  s->bones[1].flags = flags1;
+  s->bones[3].flags = flags3;
+}
+
+TEST_F(Animated, ActionPointsAndLightsOfTheBonesMatchNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel*            c = ModelGet(m);
+  const MdlSkeleton* s = c->m_skel;
+  ASSERT_EQ(std::size(kActionPointKeys), s->actionPoints.size());
+  const float* k = kPosePlacement;
+  float        world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  for (const PointCase& pc : kPointCases) {
+    SCOPED_TRACE(pc.t1);
+    float         points[4][3][4], lights[2][3][4], palette[4][3][4];
+    MdlPoseExtras x;
+    x.pointPositions = kActionPointPositions;
+    x.points         = points;
+    x.pointCapacity  = 4;
+    x.lights         = lights;
+    x.lightCapacity  = 2;
+    MdlPoseBones(s, s, pc.t1, s, 0, 0, world, palette, 4, &x);
+    ASSERT_EQ(4u, x.pointCount);
+    ASSERT_EQ(1u, x.lightCount);
+    for (int i = 0; i < 12; ++i) {
+      for (uint32_t p = 0; p < 4; ++p)
+        EXPECT_NEAR(pc.points[p][i], points[p][i / 4][i % 4], 2e-3f) << p << " " << i;
+      EXPECT_NEAR(pc.lights[0][i], lights[0][i / 4][i % 4], 2e-3f) << i;
+    }
+  }
+  // Through the update pass: the slots' posed positions.
+  ModelSetPosition(m, GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]});
+  ModelSetScale(m, k[9]);
+  c->sequenceSlots[0] = MdlSlotState{0x4, 0, 0};  // played once: no seam blend at its start
+  CArray<HGrModel> queue;
+  ModelAnimate(m, 0, &queue, 0);
+  ASSERT_TRUE(c->flags & MDLI_POSED);
+  for (uint32_t p = 0; p < 4; ++p) {
+    GrPoint3 at[1];
+    ASSERT_EQ(1u, ModelGetAttachPoints(m, kActionPointKeys[p], at, nullptr, 1)) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][3], at[0].x, 2e-3f) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][7], at[0].y, 2e-3f) << p;
+    EXPECT_NEAR(kPointCases[0].points[p][11], at[0].z, 2e-3f) << p;
+  }
+}
+
+TEST_F(Animated, DeformerEntriesAdvanceAndStoppedOnesGo) {
+  HModel  m = Make(AnimPath("anim.mdl"));
+  CModel* c = ModelGet(m);
+  // Play once near the end, looping, held: the first stops and goes.
+  c->deformers = {MdlDeformer{{0x4, 99000, 0}, 0, 1.0f}, MdlDeformer{{0, 99000, 0}, 1, 0.5f},
+                  MdlDeformer{{0x8, 5000, 0}, 3, 0.5f}};
+  MdlSequenceStep(c, 2000);
+  ASSERT_EQ(3u, c->deformers.size());
+  EXPECT_EQ(100000u, c->deformers[0].slot.time);
+  EXPECT_EQ(1000u, c->deformers[1].slot.time);  // looped
+  EXPECT_EQ(5000u, c->deformers[2].slot.time);  // held
+  MdlSequenceStep(c, 2000);
+  ASSERT_EQ(2u, c->deformers.size());
+  EXPECT_EQ(1, c->deformers[0].bone);
+  EXPECT_EQ(3, c->deformers[1].bone);
 }
 
 TEST_F(Animated, SkeletonsNestedBeyondTheStackAreRefused) {

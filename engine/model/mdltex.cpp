@@ -128,6 +128,8 @@ MdlMtlSet* BuildSet(MdlGeometry* g, int32_t type, const HGrTexture* blits, uint3
   set->keyFlags      = keyFlags;
   set->effects       = MdlEffectsTable((g->headerFlags & 0x40) ? 2 : 1);
   set->instanceFlags = type == MDL_SET_TRANSLUCENT ? (uint32_t)MDLI_OPACITY_CHANGED : 0u;
+  if (type == MDL_SET_MIPS)
+    MdlTexLoadMips(g);
   size_t plain = g->plain.size(), total = plain + g->binary.size();
   set->materials.resize(total);
   set->binaryEffects.resize(g->binary.size());
@@ -143,10 +145,14 @@ MdlMtlSet* BuildSet(MdlGeometry* g, int32_t type, const HGrTexture* blits, uint3
         m = MdlMtlPlainTranslucent(set, (uint32_t)i, value);
       else if (type == MDL_SET_BLACK)
         m = MdlMtlPlainBlack(set, (uint32_t)i, value);
+      else if (type == MDL_SET_MIPS)
+        m = MdlMtlPlainMips(set, (uint32_t)i);
       else
-        m = MdlMtlPlain(set, (uint32_t)i, value, type == MDL_SET_MIPS ? 0 : (uint32_t)type);
+        m = MdlMtlPlain(set, (uint32_t)i, value, (uint32_t)type);
+    } else if (type == MDL_SET_MIPS) {
+      m = MdlMtlBinaryMips(set, (uint32_t)(i - plain));
     } else {
-      uint32_t key = (type == MDL_SET_MIPS || type == MDL_SET_BLACK) ? 0 : (uint32_t)type;
+      uint32_t key = type == MDL_SET_BLACK ? 0 : (uint32_t)type;
       m            = MdlMtlBinary(set, (uint32_t)(i - plain), key);
     }
     set->materials[i] = m ? m : MdlMtlFallback();
@@ -197,6 +203,7 @@ void MdlTexInit() {
 
 void MdlTexShutdown() {
   DeleteIdle();
+  MdlMtlShutdown();
   for (unsigned t = 1; t <= 2; ++t) {
     MdlEffects* e = MdlEffectsTable(t);
     for (HGrTexture x : e->textures)
@@ -229,6 +236,9 @@ void MdlGeometry::ReleaseTextures() {
   for (HGrTexture& t : baseTexs)
     HandleRelease(t);
   baseTexs.clear();
+  for (HGrTexture& t : mipTexs)
+    HandleRelease(t);
+  mipTexs.clear();
   for (unsigned i = 0; i < MDL_BLIT_IDS; ++i) {
     HandleRelease(blitCopies[i]);
     HandleRelease(blitSources[i]);
@@ -316,6 +326,84 @@ bool ModelGetTexCacheFlag() { return s_texCacheFlag != 0; }
 void ModelPushSyncTextures(bool push) {
   s_syncTextures += push ? 1 : -1;
   ASSERTMSG(s_syncTextures >= 0, "syncTextures >= 0");
+}
+
+namespace {
+bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+}  // namespace
+
+void MdlMipColour(void* const* levels, unsigned format, const GrDims& dims, unsigned levelCount) {
+  static const uint16_t kEnds[3][2] = {{0xF800, 0xF000}, {0x07E0, 0x07D0}, {0x001F, 0x001E}};
+  if (format != GR_FORMAT_DXT1 && format != GR_FORMAT_DXT3 && format != GR_FORMAT_DXT5)
+    return;
+  size_t blockBytes = format == GR_FORMAT_DXT1 ? 8 : 16, colour = format == GR_FORMAT_DXT1 ? 0 : 8;
+  for (unsigned l = 1; l < levelCount; ++l) {
+    uint32_t w = std::max(1u, dims.width >> l), h = std::max(1u, dims.height >> l);
+    if ((uint64_t)w * h < 16)
+      break;
+    const uint16_t* ends   = kEnds[std::min(l, 3u) - 1];
+    size_t          blocks = (size_t)((w + 3) / 4) * ((h + 3) / 4);
+    uint8_t*        p      = static_cast<uint8_t*>(levels[l]);
+    for (size_t b = 0; b < blocks; ++b, p += blockBytes) {
+      uint8_t* c = p + colour;
+      uint16_t c0 = (uint16_t)(c[0] | c[1] << 8), c1 = (uint16_t)(c[2] | c[3] << 8);
+      // DXT1 keeps its colour mode: four colours while c0 > c1.
+      bool     swap = format == GR_FORMAT_DXT1 && c0 <= c1;
+      uint16_t a = ends[swap ? 1 : 0], z = ends[swap ? 0 : 1];
+      c[0] = (uint8_t)a, c[1] = (uint8_t)(a >> 8), c[2] = (uint8_t)z, c[3] = (uint8_t)(z >> 8);
+    }
+  }
+}
+
+HGrTexture MdlTexLoad(const MdlGeometry* g, uint32_t index) {
+  if (index >= g->textureNames.size())
+    return GrTextureGetHandle(MdlTexFixed(0xFFFFFFFF));
+  wchar_t full[260];
+  const std::wstring& name = g->textureNames[index];
+  if (ExtractArchiveFileId(name.c_str()) || g->name.empty() || !PathIsRelative(name.c_str())) {
+    StrCopy(full, name.c_str(), 260);
+  } else {
+    wchar_t dir[260];
+    PathGetDir(dir, g->name.c_str(), 260);
+    if (dir[0])
+      PathCombine(full, dir, name.c_str(), 260);
+    else
+      StrCopy(full, name.c_str(), 260);
+    StrLower(full, 260);
+  }
+  void*    bits   = nullptr;
+  unsigned format = 0, levels = 0;
+  GrDims   dims{};
+  if (!GrImageLoad(full, &bits, nullptr, &format, &dims, &levels)) {
+    LogMsg(2, "MdlTex: can't load texture '%S'", ModelDisplayName(full).c_str());
+    return GrTextureGetHandle(MdlTexFixed(0xFFFFFFFF));
+  }
+  if (!PowerOfTwo(dims.width) || !PowerOfTwo(dims.height)) {
+    LogMsg(2, "MdlTex: Invalid texture dimensions for '%S'", ModelDisplayName(full).c_str());
+    GrImageFree(bits);
+    return GrTextureGetHandle(MdlTexFixed(0xFFFFFFFF));
+  }
+  // Compressed images of at least one block a side; others show white.
+  bool dxt = format == GR_FORMAT_DXT1 || format == GR_FORMAT_DXT3 || format == GR_FORMAT_DXT5;
+  if (!dxt || dims.width < 4 || dims.height < 4) {
+    GrImageFree(bits);
+    return GrTextureGetHandle(MdlTexFixed(0xFFFFFFFF));
+  }
+  MdlMipColour(static_cast<void* const*>(bits), format, dims, levels);
+  unsigned keep = 1;
+  while (keep < levels && (dims.width >> keep) >= 2 && (dims.height >> keep) >= 2)
+    ++keep;
+  return GrTextureCreate(bits, format, dims, keep, GR_TEXTURE_TRANSFER_OWNERSHIP);
+}
+
+void MdlTexLoadMips(MdlGeometry* g) {
+  if (g->mipTexs.size() == g->textureNames.size())
+    return;
+  for (HGrTexture& t : g->mipTexs)
+    HandleRelease(t);
+  g->mipTexs.clear();
+  for (uint32_t i = 0; i < g->textureNames.size(); ++i)
+    g->mipTexs.push_back(MdlTexLoad(g, i));
 }
 
 HGrTexture MdlTexWhite(uint32_t textureFlags) {

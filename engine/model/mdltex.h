@@ -61,6 +61,14 @@ unsigned   MdlMtlIdleCount();
 void       MdlMtlSetTickTotal(uint32_t total);
 void       MdlTexInit();
 void       MdlTexShutdown();
+// Variant 1: the mip-coloured copy of a base texture (a new handle; the
+// white fixed texture when the image does not load, is not a power of two
+// or is not DXT1, DXT3 or DXT5), and every base texture's, kept with the
+// geometry. MdlMipColour gives every block of levels 1 on (while a level
+// has 16 pixels) fixed endpoints: red, green, then blue.
+HGrTexture MdlTexLoad(const MdlGeometry* g, uint32_t index);
+void       MdlTexLoadMips(MdlGeometry* g);
+void       MdlMipColour(void* const* levels, unsigned format, const GrDims& dims, unsigned levelCount);
 // The fixed objects.
 HGrTexture MdlTexFixed(uint32_t argb);
 HGrMaterial MdlMtlFallback();  // a new handle
@@ -85,6 +93,8 @@ void     MdlTexSetReadyProbe(bool (*probe)(HGrMaterial));
 
 // Material building (mdlmtl).
 MdlEffects* MdlEffectsTable(unsigned index);  // 1 or 2
+// Frees the shader forms' pixel program (module shut-down).
+void        MdlMtlShutdown();
 // Appends the key's layers (at most 16 in all); false when the key is
 // missing. Adds the entry's instance-flag bits.
 struct MdlLayers {
@@ -101,7 +111,14 @@ HGrMaterial MdlMtlPlain(MdlMtlSet* set, uint32_t material, uint32_t effectValue,
 HGrMaterial MdlMtlPlainTranslucent(MdlMtlSet* set, uint32_t material, uint32_t effectValue);
 HGrMaterial MdlMtlPlainBlack(MdlMtlSet* set, uint32_t material, uint32_t effectValue);
 HGrMaterial MdlMtlBinary(MdlMtlSet* set, uint32_t binary, uint32_t key);
+// Set type -1: the slots' (or the material file's) textures replaced by
+// their mip-coloured copies.
+HGrMaterial MdlMtlPlainMips(MdlMtlSet* set, uint32_t material);
+HGrMaterial MdlMtlBinaryMips(MdlMtlSet* set, uint32_t binary);
 // The texture of a slot by its texture and blit words.
 HGrTexture  MdlSlotTexture(const MdlGeometry* g, const HGrTexture* blits, uint32_t texWord, uint32_t blitWord);
-// After an id change: the binary effects' model constants on the components.
+// After an id change: the binary effects' model constants (parameters of
+// kind 3) on the components whose material in the opaque set has an
+// effect entry; components lists each submodel's material index.
 void        MdlModelApplyEffectConstants(CModel* m);
+void        MdlApplyEffectConstants(HGrModel model, const MdlMtlSet* set, const std::vector<uint32_t>& components);

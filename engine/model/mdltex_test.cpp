@@ -9,11 +9,20 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/gr/ddi.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmodel.h"
+#include "engine/gr/grtexture.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdltex.h"
+#include "engine/model/mdlbuiltin.h"
 #include "engine/sound/testing/snddouble.h"
+#include "engine/gr/testing/ddirec.h"
+
+#include "amet.inc"
+#include "mdlmips.inc"
+#include "mdlmtl_expect.inc"
 
 namespace {
 
@@ -40,15 +49,15 @@ struct Lines {
 // A material's layers as the graphics layer keeps them.
 struct Described {
   unsigned        count = 0;
+  CIGrTexture* const* textures = nullptr;
   const uint32_t* ops = nullptr;
   const uint32_t* flags = nullptr;
   uint32_t        materialFlags = 0;
   unsigned        sortOrder = 0;
 };
 Described Describe(HGrMaterial m) {
-  Described           d;
-  CIGrTexture* const* textures;
-  IGrMaterialDescribe(m, &d.count, &textures, &d.ops, &d.flags, &d.materialFlags, &d.sortOrder);
+  Described d;
+  IGrMaterialDescribe(m, &d.count, &d.textures, &d.ops, &d.flags, &d.materialFlags, &d.sortOrder);
   return d;
 }
 CHandleObject* Obj(HGrMaterial m) { return HandleGetObject(m, HandleKey("grmt")); }
@@ -329,6 +338,238 @@ TEST_F(MaterialSets, WhiteTextureIsOneDxt1BlockOnThreeLevels) {
   ASSERT_TRUE(t);
   EXPECT_EQ(0xFFu, GrTextureSampleAlpha(t, 0.5f, 0.5f, 0));
   HandleClose(t);
+}
+
+TEST_F(MaterialSets, BuiltInImagesReadAsTheirLayers) {
+  ASSERT_EQ(std::size(kMdlImageExpect), (size_t)MDL_BUILTIN_IMAGES);
+  for (unsigned i = 0; i < MDL_BUILTIN_IMAGES; ++i) {
+    const MdlImageExpect& e = kMdlImageExpect[i];
+    const uint8_t*        d = kMdlBuiltinImages[i].data;
+    size_t                n = kMdlBuiltinImages[i].bytes;
+    EXPECT_EQ(nullptr, IGrMaterialFileCheck(d, n)) << i;
+    GrMaterialHeader h;
+    ASSERT_TRUE(IGrMaterialReadHeader(d, n, &h)) << i;
+    EXPECT_EQ(e.sortOrder, h.sortOrder) << i;
+    EXPECT_EQ(e.count, h.textureCount) << i;
+    GrMaterialLayers l;
+    ASSERT_TRUE(IGrMaterialReadLayers(d, n, &l)) << i;
+    ASSERT_EQ(e.count, l.count) << i;
+    for (unsigned k = 0; k < l.count; ++k) {
+      EXPECT_EQ(e.ops[k], l.ops[k]) << i << " layer " << k;
+      EXPECT_EQ(e.flags[k], l.flags[k]) << i << " layer " << k;
+      EXPECT_EQ((int32_t)k, l.texArray[k]) << i << " layer " << k;
+    }
+    // Every pass of the layers builds.
+    std::vector<int32_t> transforms(l.count, 0);
+    uint32_t             counts[GR_STAGE_MAX_PASSES] = {};
+    GrStage              stages[2 * GR_STAGE_MAX_LAYERS];
+    int                  done = 0;
+    for (unsigned pass = 0; !done && pass < GR_STAGE_MAX_PASSES; ++pass) {
+      counts[pass] = std::size(stages);
+      ASSERT_TRUE(IGrMaterialBuildPass(l, transforms.data(), l.count, pass, counts, stages, &done)) << i;
+    }
+    EXPECT_TRUE(done) << i;
+  }
+}
+
+TEST_F(MaterialSets, ShaderFormsFollowTheDeviceCapabilities) {
+  MdlGeometry g;
+  Plain(&g, {{0, 13}, {0, 14, 13}, {0, 13, 13, 3}});
+  for (MdlPlainMaterial& m : g.plain)
+    m.pixelShader = 1;
+  g.plain[1].pixelShader = 2;
+  MdlMtlSet set;
+  set.geom       = &g;
+  set.effects    = MdlEffectsTable(1);
+  unsigned mode  = GrDeviceGetMode(device);
+  auto image = [&](unsigned index, HGrMaterial built, unsigned n) {
+    std::vector<HGrTexture> t(n, MdlTexFixed(0xFF300000));
+    std::vector<int32_t>    x(n, 0);
+    HGrMaterial             ref = GrMaterialCreateFromData(kMdlBuiltinImages[index].bytes,
+                                                           kMdlBuiltinImages[index].data, n, t.data(), n, x.data(),
+                                                           0x22);  // the material state flags
+    bool same = Obj(ref) == Obj(built);
+    HandleRelease(ref);
+    return same;
+  };
+  // Stage devices without programs: the built-in images by the cache flag.
+  GrDeviceSetMetric(device, mode, 19, 0x8000);
+  g.plain[0].stateFlags = g.plain[1].stateFlags = 0x22;
+  for (unsigned cache : {0u, 1u}) {
+    ModelSetTexCacheFlag(cache);
+    HGrMaterial m = MdlMtlPlain(&set, 0, 0, 0);
+    EXPECT_TRUE(image(MDL_IMAGE_PAIR + cache, m, 2)) << cache;
+    HandleRelease(m);
+    set.keyFlags = 0;
+    m            = MdlMtlPlainTranslucent(&set, 0, 0);
+    EXPECT_TRUE(image(MDL_IMAGE_PAIR_TRANSLUCENT + cache, m, 2)) << cache;
+    HandleRelease(m);
+    // Three layers whose second is 14: the image with the flag only; the
+    // layer form without.
+    m = MdlMtlPlain(&set, 1, 0, 0);
+    if (cache) {
+      EXPECT_TRUE(image(MDL_IMAGE_TRIPLE, m, 3));
+    } else {
+      Described d = Describe(m);
+      ASSERT_TRUE(d.ops);
+      EXPECT_EQ(3u, d.count);
+      EXPECT_EQ(14u, d.ops[1]);
+    }
+    HandleRelease(m);
+  }
+  ModelSetTexCacheFlag(0);
+
+  // Program devices: two layers draw with the module's program.
+  GrDeviceSetMetric(device, mode, 19, 0x8200);
+  HGrMaterial m = MdlMtlPlain(&set, 0, 0, 0);
+  {
+    HGrMaterialProgram p = GrMaterialProgramCreate(0, kMdlProgramBytes, kMdlProgram, kMdlProgramConstantCount,
+                                                   kMdlProgramConstants);
+    HGrTexture     t[2] = {MdlTexFixed(0xFF300000), MdlTexFixed(0xFF300000)};
+    uint32_t       f[2] = {0x22, 0x22};
+    int32_t        w[2] = {0, 0};
+    const unsigned count = 2, blend = 0;
+    HGrMaterial    ref = GrMaterialCreateProgram(1, &p, nullptr, &count, t, f, w, w, &blend, 0x22 | 0x1800000, 0);
+    EXPECT_EQ(Obj(ref), Obj(m));
+    EXPECT_EQ(nullptr, Describe(m).ops);
+    HandleRelease(ref);
+    HandleRelease(p);
+  }
+  HandleRelease(m);
+  // ... and other counts the layer form.
+  m = MdlMtlPlain(&set, 1, 0, 0);
+  EXPECT_EQ(3u, Describe(m).count);
+  ASSERT_TRUE(Describe(m).ops);
+  HandleRelease(m);
+
+  // Other devices: texture-stage passes validated on the device; refused,
+  // the layer form.
+  GrDeviceSetMetric(device, mode, 19, 0);
+  for (unsigned material : {0u, 2u}) {
+    DdiRec::Clear();
+    m = MdlMtlPlain(&set, material, 0, 0);
+    EXPECT_EQ(nullptr, Describe(m).ops) << material;
+    EXPECT_EQ(material ? 4u : 2u, Describe(m).count) << material;
+    HandleRelease(m);
+    DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
+    m = MdlMtlPlain(&set, material, 0, 0);
+    ASSERT_TRUE(Describe(m).ops) << material;
+    EXPECT_EQ(13u, Describe(m).ops[1]) << material;
+    HandleRelease(m);
+    DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
+  }
+}
+
+TEST_F(MaterialSets, TheEffectTexturesAreCompressedChainsTheMipVariantColours) {
+  static const struct {
+    const char* file;
+    unsigned    format;
+  } cases[] = {{"glow_dxt1.dds", GR_FORMAT_DXT1}, {"dye_dxt3.dds", GR_FORMAT_DXT3}};
+  MdlGeometry g;
+  g.name = AmetPath("textures/model.mdl");
+  for (const auto& c : cases) {
+    void*    bits = nullptr;
+    unsigned format = 0, levels = 0;
+    GrDims   dims{};
+    ASSERT_TRUE(GrImageLoad(AmetPath(std::string("textures/") + c.file).c_str(), &bits, nullptr, &format, &dims,
+                            &levels))
+        << c.file;
+    EXPECT_EQ(c.format, format) << c.file;
+    EXPECT_EQ(32u, dims.width);
+    EXPECT_EQ(6u, levels) << c.file;  // the whole chain
+    GrImageFree(bits);
+    g.textureNames.push_back(Wide(c.file));
+  }
+  Lines log;
+  MdlTexLoadMips(&g);
+  EXPECT_TRUE(log.lines.empty());
+  for (HGrTexture t : g.mipTexs)
+    EXPECT_NE(HandleGetObject(MdlTexFixed(0xFFFFFFFF), GR_TEXTURE_KEY), HandleGetObject(t, GR_TEXTURE_KEY));
+}
+
+TEST_F(MaterialSets, EffectConstantsOfKind3ReachTheirComponents) {
+  ASSERT_TRUE(ModelEffectsInitialize(AmetPath("effects_path.amet").c_str()));
+  HModel m = Make("figure.mdl");
+  ASSERT_TRUE(ModelIsValid(m));
+  CModel*    c  = ModelGet(m);
+  CIGrModel* gm = IGrModelGet(c->m_grModel);
+  ASSERT_GE(gm->m_submodelCount, 2u);
+  // One plain and one binary material whose effect entry is the
+  // dictionary's first under the key (what the binary builder keeps).
+  MdlGeometry g;
+  Plain(&g, {{0}});
+  g.binary.push_back({0, 1, 0, 0, 0, 0, 0, 0, 0});
+  MdlMtlSet set;
+  set.geom    = &g;
+  set.effects = MdlEffectsTable(1);
+  set.binaryEffects.resize(1);
+  // Key 3's entry: its kind-3 parameter names a constant and a value; the
+  // dye key's another value for the same constant.
+  for (uint32_t key : {3u, 0x302Au}) {
+    const AmetBinaryCase* e = nullptr;
+    for (const AmetBinaryCase& b : kAmetBinaries)
+      if (b.key == key && b.entry == 0)
+        e = &b;
+    ASSERT_TRUE(e && e->material >= 0);
+    const uint32_t* param = e->param[0][1] == 3 ? e->param[0] : e->param[1];
+    ASSERT_EQ(3u, param[1]);
+    int index = set.effects->table.FindKey(key);
+    ASSERT_GE(index, 0);
+    set.binaryEffects[0] = set.effects->table.Binary((uint32_t)index, 0);
+    ASSERT_TRUE(set.binaryEffects[0].present);
+    MdlApplyEffectConstants(c->m_grModel, &set, {0, 1});
+    EXPECT_TRUE(gm->m_submodel[0].constants.empty());
+    ASSERT_EQ(1u, gm->m_submodel[1].constants.size()) << key;
+    const DdiMatConst& k = gm->m_submodel[1].constants[0];
+    EXPECT_EQ(GrMatConstGet(kAmetConstNames[param[0]]), k.index);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(kAmetConstValues[param[2]][i], k.value[i]) << key;
+  }
+}
+
+TEST_F(MaterialSets, MipColoursMarkEachLevelsBlocks) {
+  for (const MdlMipCase& c : kMdlMipCases) {
+    std::wstring path = Wide(std::string(OV_MODEL_MIPS_DIR) + "/" + c.file);
+    void*        bits = nullptr;
+    unsigned     format = 0, levels = 0;
+    GrDims       dims{};
+    ASSERT_TRUE(GrImageLoad(path.c_str(), &bits, nullptr, &format, &dims, &levels)) << c.file;
+    ASSERT_EQ(c.format, format) << c.file;
+    ASSERT_EQ(c.levels, levels) << c.file;
+    MdlMipColour(static_cast<void* const*>(bits), format, dims, levels);
+    for (unsigned l = 0; l < levels; ++l) {
+      const uint8_t* got = static_cast<const uint8_t* const*>(bits)[l];
+      EXPECT_EQ(c.coloured[l], std::vector<uint8_t>(got, got + c.coloured[l].size())) << c.file << " level " << l;
+    }
+    GrImageFree(bits);
+  }
+  // Through the geometry: each base texture's copy, white for the images
+  // the variant cannot colour (logged when they cannot be used at all).
+  MdlGeometry g;
+  g.name         = Wide(std::string(OV_MODEL_MIPS_DIR) + "/model.mdl");
+  g.textureNames = {L"dxt1_32.dds", L"npot.dds", L"missing.dds", L"argb.dds"};
+  g.baseTexs.assign(4, nullptr);
+  Lines log;
+  MdlTexLoadMips(&g);
+  ASSERT_EQ(4u, g.mipTexs.size());
+  auto tex = [](HGrTexture t) { return HandleGetObject(t, GR_TEXTURE_KEY); };
+  CHandleObject* white = tex(MdlTexFixed(0xFFFFFFFF));
+  EXPECT_NE(white, tex(g.mipTexs[0]));
+  for (unsigned i = 1; i < 4; ++i)
+    EXPECT_EQ(white, tex(g.mipTexs[i])) << i;
+  EXPECT_EQ(1, log.Count(L"MdlTex: Invalid texture dimensions for"));
+  EXPECT_EQ(1, log.Count(L"MdlTex: can't load texture"));
+  // A set of type -1 draws the copies with stage flag 0x10000.
+  g.plain.push_back({0, 0, 1, 0, 0, 0, 0});
+  g.slots.push_back({6, 0x22, 0, 0, 0, 0, 0});
+  MdlMtlSet* s = nullptr;
+  uint32_t   f = 0;
+  MdlMtlSetGet(&g, MDL_SET_MIPS, blits, 0, &s, &f);
+  Described d = Describe(s->materials[0]);
+  ASSERT_EQ(1u, d.count);
+  EXPECT_EQ(0x10000u, d.flags[0] & 0x10000);
+  EXPECT_EQ(IGrTextureGet(g.mipTexs[0]), d.textures[0]);
+  MdlMtlSetRelease(&g, s);
 }
 
 }  // namespace

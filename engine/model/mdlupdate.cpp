@@ -114,14 +114,22 @@ void Children(CModel* m, int32_t d, CArray<HGrModel>* queue, uint32_t renderFlag
         continue;
       }
       uint32_t extra = ((renderFlags & 0x4) && (c->m_geom->headerFlags & 0xF2)) ? 0x8u : 0u;
-      // The child takes the parent's placement (its action point's pose
-      // comes with the key-driven effects).
-      c->position = m->position;
-      c->forward  = m->forward;
-      c->up       = m->up;
+      // The child sits at its action point as the parent's posing left it
+      // (its stored position the point's own), else at the parent's
+      // placement.
+      const float(*at)[4] = world;
+      if (slot.matrixValid && s < m->m_skel->actionPoints.size()) {
+        at = slot.matrix;
+        const float* p = m->m_skel->actionPoints[s].rest;
+        c->position = GrPoint3{p[0], p[1], p[2]};
+      } else {
+        c->position = m->position;
+        c->forward  = m->forward;
+        c->up       = m->up;
+      }
       if (c->flags & MDLI_CREATED) {
         GrTransformIdentity(GR_TRANSFORM_WORLD);
-        GrTransformMultiply(GR_TRANSFORM_WORLD, world[0], world[1], world[2]);
+        GrTransformMultiply(GR_TRANSFORM_WORLD, at[0], at[1], at[2]);
         if (c->scale != 1.0f)
           GrTransformScaleUniform(GR_TRANSFORM_WORLD, c->scale);
         if (c->m_grModel)

@@ -108,6 +108,16 @@ BONES = [
     {'pivot': (5, 5, -40), 'flags': 0, 't': [(0, (0, 0, 0)), (100000, (0, 0, -8))],
      'r': [(0, quat((0, 1, 0), -1.0)), (60000, quat((0, 1, 0), 1.5))], 's': []},
 ]
+# Action points: bone 1 carries two, bone 2 (no palette slot) one, bone 3
+# one and a light (bit 26); positions in the bone's space.
+POINT_BONES = {1: 2, 2: 1, 3: 1}
+ACTION_POINTS = [(0x1001, (1.0, 2.0, 3.0)), (0x1002, (-4.0, 0.5, 10.0)), (0x1003, (0.0, 0.0, -6.0)),
+                 (0x1004, (2.5, -1.5, 0.25))]
+LIGHT_BONES = [3]
+for _b, _k in POINT_BONES.items():
+    BONES[_b]['flags'] |= _k << 8
+for _b in LIGHT_BONES:
+    BONES[_b]['flags'] |= 1 << 26
 POSE_CASES = [(0, 0, 0.0), (25000, 0, 0.0), (70000, 10000, 0.0), (130000, 0, 0.0), (30000, 90000, 0.35),
               (99999, 1, 0.5)]
 PLACEMENT = ((100.0, -50.0, 25.0), (0.0, 1.0, 0.0), (0.0, 0.0, -1.0), 1.5)
@@ -127,11 +137,24 @@ def track(b, kind, t):
     return vals[lo] + (vals[lo + 1] - vals[lo]) * f
 
 
-def pose(t1, t2, w, world):
+def strip(m):
+    """The matrix without its rotation: each axis keeps its length."""
+    out = np.eye(4)
+    out[:3, 3] = m[:3, 3]
+    for c in range(3):
+        out[c, c] = np.linalg.norm(m[:3, c])
+    return out
+
+
+def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
+    """deformers: (bone, time, ratio), the first per bone used; billboards:
+    (facing rows, upright rows) for bones with bit 30 or 31."""
     out = []
     marks = []
     cur = world
-    for b in BONES:
+    global POSED_POINTS, POSED_LIGHTS
+    POSED_POINTS, POSED_LIGHTS = [], []
+    for i, b in enumerate(bones or BONES):
         pop = b['flags'] & 0xFF
         marks.append(cur)
         del marks[len(marks) - pop:]
@@ -153,7 +176,19 @@ def pose(t1, t2, w, world):
         S1 = one if S1 is None else S1
         S2 = one if S2 is None else S2
         piv = np.asarray(b['pivot'], float)
-        if w:
+        dfm = [d for d in deformers if d[0] == i][:1]
+        if dfm:
+            _, td, r = dfm[0]
+            Td, Rd, Sd = track(b, 't', td), track(b, 'r', td), track(b, 's', td)
+            has_r = has_r or Rd is not None
+            has_s = has_s or Sd is not None
+            Td = zero if Td is None else Td
+            Rd = ident if Rd is None else Rd
+            Sd = one if Sd is None else Sd
+            P = piv + (1 - r) * T1 + r * Td
+            Q = nlerp(R1, Rd, r)
+            Sc = (1 - r) * S1 + r * Sd
+        elif w:
             P = piv + (1 - w) * T1 + w * T2
             Q = nlerp(R1, R2, w)
             Sc = (1 - w) * S1 + w * S2
@@ -164,8 +199,20 @@ def pose(t1, t2, w, world):
             local[:3, :] = rotation_rows(Q, P)
         else:
             local[:3, 3] = P
+        if b['flags'] & 0xC0000000:
+            rows = np.eye(4)
+            rows[:3, :] = billboards[1 if b['flags'] & 0x80000000 else 0]
+            cur = strip(cur @ local) @ rows
+            local = np.eye(4)
         if has_s:
             local = local @ np.diag([Sc[0], Sc[1], Sc[2], 1.0])
+        bone = cur @ local
+        for _ in range((b['flags'] >> 8) & 0x1F):
+            at = bone.copy()
+            at[:3, 3] = (bone @ np.append(ACTION_POINTS[len(POSED_POINTS)][1], 1.0))[:3]
+            POSED_POINTS.append(at[:3, :])
+        if b['flags'] & (1 << 26):
+            POSED_LIGHTS.append(bone[:3, :].copy())
         back = np.eye(4)
         back[:3, 3] = -piv
         local = local @ back
@@ -272,9 +319,44 @@ def main(out_dir):
     lines.append('struct PoseCase { int32_t t1, t2; float w; float palette[3][12]; };')
     lines.append('static const PoseCase kPoseCases[] = {%s};' % ',\n  '.join(rows))
 
+    rows = []
+    for t1 in (0, 70000):
+        pose(t1, 0, 0.0, world)
+        rows.append('{%d, {%s}, {%s}}' % (t1, floats(np.array(POSED_POINTS)), floats(np.array(POSED_LIGHTS))))
+    lines.append('static const float kActionPointPositions[%d][3] = {%s};' % (
+        len(ACTION_POINTS), ', '.join('{%s}' % floats(p) for _, p in ACTION_POINTS)))
+    lines.append('static const uint32_t kActionPointKeys[%d] = {%s};' % (
+        len(ACTION_POINTS), ', '.join('0x%x' % k for k, _ in ACTION_POINTS)))
+    lines.append('struct PointCase { int32_t t1; float points[%d][12]; float lights[%d][12]; };' % (
+        len(ACTION_POINTS), len(LIGHT_BONES)))
+    lines.append('static const PointCase kPointCases[] = {%s};' % ',\n  '.join(rows))
+
+    # Deformers over the primary pose (bone 3 twice: the first entry plays)
+    # and billboard bones (1 facing, 3 upright) turned by the view's rows.
+    facing = rotation_rows(quat((0.2, 0.5, 1), 0.7), np.zeros(3))
+    upright = rotation_rows(quat((0, 0, 1), -1.1), np.zeros(3))
+    bb = [dict(b) for b in BONES]
+    bb[1]['flags'] |= 1 << 30
+    bb[3]['flags'] |= (1 << 31) | (1 << 30)
+    rows = []
+    for t1, dfm, billboard in [(30000, [(1, 80000, 0.25), (3, 10000, 0.6), (3, 90000, 1.0)], False),
+                               (70000, [(0, 0, 1.0), (2, 50000, 0.5)], False),
+                               (40000, [], True), (40000, [(3, 95000, 0.4)], True)]:
+        pal = pose(t1, 0, 0.0, world, dfm, (facing, upright), bb if billboard else BONES)
+        d = dfm + [(0, 0, 0.0)] * (3 - len(dfm))
+        rows.append('{%d, %d, {%s}, %d, {%s}}' % (t1, len(dfm), ', '.join('{%d, %d, %.9g}' % x for x in d),
+                                                 int(billboard), floats(np.array(pal))))
+    lines.append('static const float kBillboardRows[2][12] = {{%s}, {%s}};' % (floats(facing), floats(upright)))
+    lines.append('struct DeformerCase { int32_t t1; uint32_t count; struct { int32_t bone, time; float ratio; } '
+                 'entries[3]; int billboard; float palette[3][12]; };')
+    lines.append('static const DeformerCase kDeformerCases[] = {%s};' % ',\n  '.join(rows))
+
     geom = expanded.geometry({'plain': [expanded.plain_material()],
-                              'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))]})
+                              'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))],
+                              'lights': [{'type': 0, 'rgb': (255, 200, 100), 'intensity': 1.0, 'near': 10.0,
+                                          'far': 100.0}]})
     skel = expanded.skeleton({'bones': BONES,
+                              'action_points': [{'key': k, 'rest': (*p, 0.0, 0.0)} for k, p in ACTION_POINTS],
                               'sequences': [{'bank': 0, 'id': 1, 'start': 0, 'end': 100000, 'first_key': 0,
                                              'end_key': 0}]})
     with open(os.path.join(out_dir, 'anim.mdl'), 'wb') as f:

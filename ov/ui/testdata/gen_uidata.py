@@ -728,6 +728,13 @@ def sound_files():
     return gen_sounddata.sound_files()
 
 
+def effects_files():
+    """The models' effects table and its textures (tools/worldgen/models/amet.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'tools'))
+    from worldgen.models import amet  # noqa: E402
+    return amet.pack_files()
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
@@ -953,6 +960,7 @@ def all_files():
     files += font_files()
     files += login_files()
     files += sound_files()
+    files += effects_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

@@ -9,12 +9,20 @@ entry.
 Every offset is self-relative: the 32-bit value at position p points to
 p + value.
 
+pack_files() gives the realm's copy: the id-form table as archive file
+206255 with its two textures (DXT1 and DXT3, textures.py); write() also
+puts those textures under OUTDIR/textures.
+
 Run: /usr/bin/python3 -m worldgen.models.amet OUTDIR"""
 import os
 import struct
 import sys
 
+from . import textures
 from .expanded import stage_op, stage_flags
+
+# The archive file the user interface loads the effects table from.
+EFFECTS_FILE_ID = 206255
 
 DYE_KEY = 0x0000302A
 KEYS = [1, 2, 3, 8, 10, DYE_KEY]
@@ -265,7 +273,22 @@ def inc(tables):
     return '\n'.join(lines) + '\n'
 
 
+def effect_textures():
+    """The id form's table textures: a DXT1 glow and a DXT3 dye with rings
+    of alpha, by texture id."""
+    return [(TEXTURE_IDS[0], textures.dds(textures.gradient(32, (255, 200, 64)), b'DXT1')),
+            (TEXTURE_IDS[1], textures.dds(textures.gradient(32, (64, 160, 255), True), b'DXT3'))]
+
+
+def pack_files():
+    """What the realm serves: the id-form table as the effects file and the
+    textures it names."""
+    return [(EFFECTS_FILE_ID, table(True))] + effect_textures()
+
+
 def write(out_dir, write_file):
+    for (file_id, data), name in zip(effect_textures(), ('glow_dxt1.dds', 'dye_dxt3.dds')):
+        write_file(os.path.join(out_dir, 'textures', name), data)
     good = table(True)
     write_file(os.path.join(out_dir, 'effects_id.amet'), good)
     write_file(os.path.join(out_dir, 'effects_path.amet'), table(False))
