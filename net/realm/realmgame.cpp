@@ -26,9 +26,11 @@
 #include "net/realm/realmagent.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmparty.h"
+#include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
 
@@ -103,6 +105,10 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmItemOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id >= 150 && id <= 176)
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
+  if (id == 98)
+    RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
+  if (id <= 7)
+    RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -272,6 +278,7 @@ void RealmWorldRegister() {
     send.push_back(row);
   for (const MsgSendRow& row : agentmsgdesc::kOutRows)
     recv.push_back(MsgRecvRow{row.desc, row.count, OnMessage});
+  RealmChatAddRows(&send, &recv, OnMessage);
   RealmRegisterProtocol(MSG_CHANNEL_GAME, send.data(), (uint32_t)send.size(), recv.data(), (uint32_t)recv.size());
 }
 
