@@ -2,6 +2,7 @@
 // exchange, mirrored channels and the fault script.
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmchat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -557,14 +558,17 @@ RealmConn* RealmConnCreate(RealmWriteProc writeProc, void* param, uint32_t numbe
 }
 
 void RealmConnPoll(RealmConn* conn) {
-  if (conn && conn->state != STATE_CLOSED && !conn->closeNow)
+  if (conn && conn->state != STATE_CLOSED && !conn->closeNow) {
     RealmAgentPoll(conn);
+    RealmChatPoll(conn);
+  }
 }
 
 void RealmConnDestroy(RealmConn* conn) {
   if (!conn)
     return;
   RealmAgentConnGone(conn);
+  RealmChatConnGone(conn);
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
   if (conn->userFree)

@@ -1,5 +1,6 @@
 // The realm's authentication server.
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchat.h"
 
 #include <cstring>
 #include <mutex>
@@ -114,6 +115,9 @@ uint32_t OnMessage(const void* msg, void* param) {
         SendFile(conn);
       break;
     }
+    case 17:  // a chat text the game server asked for
+      RealmChatOnReport(msg);
+      break;
     case 7:    // character deletion
     case 9:    // creation
     case 42:   // rename

@@ -27,9 +27,11 @@
 #include "net/realm/realmchar.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmparty.h"
+#include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
 
@@ -106,6 +108,10 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   if ((id >= 12 && id <= 14) || (id >= 19 && id <= 29) || id == 37 || id == 67 || id == 68 || (id >= 90 && id <= 94))
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
+  if (id == 98)
+    RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
+  if (id <= 7)
+    RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the server position (102),
   // and the player's agent walks to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -280,6 +286,7 @@ void RealmWorldRegister() {
     send.push_back(row);
   for (const MsgSendRow& row : agentmsgdesc::kOutRows)
     recv.push_back(MsgRecvRow{row.desc, row.count, OnMessage});
+  RealmChatAddRows(&send, &recv, OnMessage);
   RealmRegisterProtocol(MSG_CHANNEL_GAME, send.data(), (uint32_t)send.size(), recv.data(), (uint32_t)recv.size());
 }
 

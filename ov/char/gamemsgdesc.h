@@ -11,6 +11,9 @@
 #include <iterator>
 
 #include "net/msg/msgtable.h"
+// The comm client's rows (98 out, 261 in) share the channel; the comm client
+// registers them itself.
+#include "ov/comm/commmsgdesc.h"
 
 // The bytes a field of an incoming record takes in the unpacked message;
 // arrayBytes: the size of the array the last count field announced.

@@ -37,6 +37,7 @@
 #include "ov/guild/guildcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
+#include "ov/comm/commcli.h"
 #include "ov/party/partycli.h"
 #include "ov/trade/tradecli.h"
 #include "ov/main/main.h"
@@ -139,6 +140,7 @@ MainProcs MakeProcs() {
     MissionCliMsgRegister();
     PartyCliMsgRegister();
     TradeCliMsgRegister();
+    CommCliMsgRegister();
     return true;
   };
   p.uiInitialize = UiInitialize;

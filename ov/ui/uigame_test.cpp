@@ -497,7 +497,7 @@ TEST_F(UiGameTest, ReconnectQuestions) {
   EXPECT_FALSE(Child(UI_GAME_CHILD_RECONNECT_LOGIN));
   // The online state starts the root's chat log.
   EXPECT_EQ((std::vector<std::string>{"MissionCliSetCharKey 44", "MissionCliSetName ", "CommCliReset",
-                                      "ChatLogStart", "FriendSetStatus 1", "MissionCliResumeFromRecord"}),
+                                      "ChatStart", "FriendSetStatus 1", "MissionCliResumeFromRecord"}),
             UiDoubles::Calls());
 }
 

@@ -284,7 +284,7 @@ void OnFriendState(FrameId frame, const UiMsgFriendState* state) {
   FrameKillTimer(frame, TIMER_REMINDER);
   if (!state || !(state->a || state->b))
     return;
-  ChatLogStart();
+  ChatStart();
   for (uint32_t msg : kChatMessages)
     FrameRegisterMessage(frame, msg);
   FrameSetTimer(frame, TIMER_REMINDER, 300);
@@ -397,6 +397,7 @@ void OnDestroy() {
   ASSERTMSG(!--s_count, "!--s_count");
   EventRemoveHandler(EVENT_WINDOW_MOVED, OnWindowMoved);
   ChatLogClear();
+  ChatStop();
   if (s_netGraph)
     ReleaseGraphs();
   s_graphsOn = false;
@@ -596,7 +597,7 @@ int UiRootProc(const FrameMsgHdr* hdr, void* data, void*) {
     default:
       for (uint32_t msg : kChatRefresh)
         if (hdr->msgId == msg) {
-          ChatEditRefresh();
+          ChatEditRebuildNames();
           return 1;
         }
       break;

@@ -240,7 +240,7 @@ TEST_F(UiRootTest, PlayTimeReminder) {
   CreateRoot();
   UiMsgFriendState online = {1, 0};
   Broadcast(UI_MSG_FRIEND_STATE, &online);
-  EXPECT_EQ(1u, Calls("ChatLogStart"));
+  EXPECT_EQ(1u, Calls("ChatStart"));
   // The timer fires every 5 minutes; the reminder comes once an hour.
   UiContext* context          = UiContextGet();
   context->startMinute        = TimeGetMinutes() - 50;

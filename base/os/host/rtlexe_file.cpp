@@ -61,10 +61,11 @@ constexpr auto kLooking = std::chrono::milliseconds(100);  // how long it looks 
 Clock::time_point s_lastQueued;
 bool s_looking;  // the worker wakes within kLook by itself
 
+// As on Windows, either separator.
 std::string Narrow(const wchar_t* path) {
   std::string s;
   for (; *path; ++path)
-    s += (char)*path;
+    s += *path == L'\\' ? '/' : (char)*path;
   return s;
 }
 

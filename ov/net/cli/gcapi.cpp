@@ -146,6 +146,7 @@ bool GcApiInit(unsigned port) {
   // Server host names carry the full domain unless "nofqdn" is given.
   ParamSetFlag(PARAM_FLAG_FQDN, ParamGetFlag(PARAM_FLAG_NOFQDN) ? 0 : 1);
   GcConnInit(port);
+  GcChatFilterSetReady();
   if (s_authServerSet)
     GcConnSetExplicitServer(&s_authServer);
   GcSrvRegister();

@@ -77,6 +77,9 @@ void GcAuthSendEnterMap(uint32_t trans, const int32_t values[5], const uint8_t i
 // bytes (one empty piece for no data).
 void GcAuthSendServerData(uint32_t trans, const void* data, uint32_t bytes);
 void GcAuthSendLogout(uint32_t value);
+// Message 17: a chat text the game server asked for, cut to the 255
+// characters the message carries.
+void GcAuthSendChatReport(const wchar_t* text);
 
 // Tests: forgets the process-wide values (identity, last server, system
 // information) so they are read again.

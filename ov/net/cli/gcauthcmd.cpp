@@ -577,6 +577,13 @@ void GcAuthSendLogout(uint32_t value) {
   GcAuthClearPlayed();
 }
 
+void GcAuthSendChatReport(const wchar_t* text) {
+  wchar_t cut[256];
+  StrCopy(cut, text ? text : L"", 256);
+  uintptr_t words[] = {17, (uintptr_t)cut};
+  GcAuthSend(words, 2);
+}
+
 void GcAuthResetForTest() {
   s_machineIdMade = false;
   s_lastServerRead = false;

@@ -142,6 +142,21 @@ bool GcApiGetAccountNote(const uint8_t identity[16], GcAccountNote* out) {
 
 uint32_t GcNotesCount() { return s_notes.Count(); }
 
+bool GcApiFindChatRecord(const uint8_t* data, uint32_t bytes, GcChatRecord* out) {
+  GcAccountNote note;
+  if (!data || bytes < 16 || !GcApiGetAccountNote(data, &note))
+    return false;
+  memcpy(out->name, note.name1, sizeof(out->name));
+  out->name[19] = 0;
+  return true;
+}
+
+namespace {
+int32_t s_chatFilterReady = -1;
+}  // namespace
+int32_t GcChatFilterGetReady() { return s_chatFilterReady; }
+void    GcChatFilterSetReady() { s_chatFilterReady = 0; }
+
 void GcNotesClear() {
   s_notes.Clear();
   s_notesFullLogged = false;

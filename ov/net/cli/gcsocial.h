@@ -50,6 +50,17 @@ void GcApiGuildNotice();
 bool GcApiIsAuthReady();
 
 bool GcApiGetAccountNote(const uint8_t identity[16], GcAccountNote* out);
+
+// The player a chat record of code 48 names (by its account note's
+// identity); false when the record is short or no note has it.
+struct GcChatRecord {
+  wchar_t name[20];
+};
+bool GcApiFindChatRecord(const uint8_t* data, uint32_t bytes, GcChatRecord* out);
+// -1 until the game-server client is ready for the chat filter's built-in
+// lists, then 0.
+int32_t GcChatFilterGetReady();
+void    GcChatFilterSetReady();
 uint32_t GcNotesCount();
 void GcNotesClear();
 

@@ -34,6 +34,10 @@ UiHostCaseStep UiHostGuildCase(const char* name, unsigned tick);
 // ov/item/cli/testing/uihost_item_run.cpp) against the realm's outpost world.
 UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
 
+// The chat, comm and trade clients' case ("chat-trade",
+// ov/chat/testing/uihost_chat_run.cpp) against the realm's outpost world.
+UiHostCaseStep UiHostChatCase(const char* name, unsigned tick);
+
 // The agents' case ("agents-play", uihost_agents_run.cpp): the outpost's
 // agents after "Play", the shown world advanced by the case's frames.
 UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);

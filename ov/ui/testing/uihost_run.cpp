@@ -235,7 +235,7 @@ void OnTick(const EventHdr*, const void*) {
     return;
   }
   for (UiHostCaseStep (*step)(const char*, unsigned) : {UiHostAccountCase, UiHostStoreCase, UiHostMissionCase,
-                                                             UiHostGuildCase, UiHostItemCase,
+                                                             UiHostGuildCase, UiHostItemCase, UiHostChatCase,
                                                              UiHostAgentsCase, UiHostCharCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;

@@ -350,14 +350,15 @@ void FriendSetStatus(uint32_t status) { Call("FriendSetStatus %u", status); }
 void FriendCliStart() { Call("FriendCliStart"); }
 void FriendCliStop() { Call("FriendCliStop"); }
 void ChatLogClear() { Call("ChatLogClear"); }
-void ChatLogStart() { Call("ChatLogStart"); }
+void ChatStart() { Call("ChatStart"); }
+void ChatStop() { Call("ChatStop"); }
 void ChatLogAddLine(const wchar_t* line, uint32_t kind) {
   s_state.chatLine = line ? line : L"";
   Call("ChatLogAddLine %u", kind);
 }
 void ChatLogGameViewStarted() { Call("ChatLogGameViewStarted"); }
 void ChatLogGameViewEnded() { Call("ChatLogGameViewEnded"); }
-void ChatEditRefresh() { Call("ChatEditRefresh"); }
+void ChatEditRebuildNames() { Call("ChatEditRebuildNames"); }
 void CommCliReset() { Call("CommCliReset"); }
 void CommCliPostCoded(uint32_t channel, const wchar_t*) { Call("CommCliPostCoded %u", channel); }
 void GuildCliReset() { Call("GuildCliReset"); }

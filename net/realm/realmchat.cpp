@@ -1,0 +1,187 @@
+// The realm's chat: the game server's answers to chat lines and the
+// authentication server's chat notices (see realmchat.h).
+#include "net/realm/realmchat.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "base/rtl/log.h"
+#include "net/realm/realm.h"
+#include "net/realm/realmgamemsg.h"
+#include "net/realm/realmtrade.h"
+#include "ov/comm/commmsgdesc.h"
+#include "ov/net/cli/gcauthdesc.h"
+
+namespace {
+
+constexpr uint32_t kPlayerId = 1;
+
+std::mutex                           s_mutex;
+std::vector<RealmChatLine>           s_seen;
+std::vector<std::string>             s_reports;
+std::map<RealmConn*, uint32_t>       s_lineCount;  // 98s per game connection
+std::vector<std::vector<uint8_t>>    s_authQueue;  // unpacked auth messages to send
+
+std::string Narrow(const uint8_t* p, uint32_t units) {
+  std::string s;
+  for (uint32_t i = 0; i < units && (p[2 * i] | p[2 * i + 1]); ++i)
+    s += p[2 * i + 1] || p[2 * i] < 32 ? '?' : (char)p[2 * i];
+  return s;
+}
+
+// An authentication message in the unpacked layout, sized by its row.
+class AuthMsg {
+ public:
+  explicit AuthMsg(uint32_t id) {
+    for (const MsgSendRow& row : gcauthdesc::kInRows)
+      if (row.desc[0] == id)
+        m_b.resize(MsgDescSize(row.desc, row.count, MSG_FIELD_LIMIT_LARGE));
+    U32(id);
+  }
+  AuthMsg& U32(uint32_t v) {
+    memcpy(m_b.data() + m_n, &v, 4);
+    m_n += 4;
+    return *this;
+  }
+  AuthMsg& Raw(const void* p, uint32_t bytes) {
+    memcpy(m_b.data() + m_n, p, bytes);
+    m_n += bytes;
+    return *this;
+  }
+  AuthMsg& Text(const std::string& t, uint32_t units) {
+    for (uint32_t i = 0; i < units; ++i) {
+      m_b[m_n++] = i + 1 < units && i < t.size() ? (uint8_t)t[i] : 0;
+      m_b[m_n++] = 0;
+    }
+    return *this;
+  }
+  void Queue() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_authQueue.push_back(m_b);
+  }
+
+ private:
+  std::vector<uint8_t> m_b;
+  uint32_t             m_n = 0;
+};
+
+// The comm type of a line's designator; none: 0.
+uint32_t CommType(char designator, bool* known) {
+  *known = true;
+  switch (designator) {
+    case '%': return 0;
+    case '!': return 3;
+    case '@': return 9;
+    case '#': return 11;
+    case '$': return 12;
+    case '"': return 14;
+    default: *known = false; return 0;
+  }
+}
+
+// Text 8 with the line as a literal: the coded form of a plain text.
+std::vector<uint16_t> CodedLiteral(const std::string& text) {
+  std::vector<uint16_t> units = {0x108, 0x107};
+  for (char c : text) {
+    if (c == '[' || c == ']' || c == '\\')
+      units.push_back('\\');
+    units.push_back((uint8_t)c);
+  }
+  units.push_back(1);
+  return units;
+}
+
+}  // namespace
+
+void RealmChatAddRows(std::vector<MsgSendRow>* send, std::vector<MsgRecvRow>* recv, MsgHandler handler) {
+  for (const MsgSendRow& row : commmsgdesc::kInRows)
+    send->push_back(row);
+  for (const MsgSendRow& row : commmsgdesc::kOutRows)
+    recv->push_back(MsgRecvRow{row.desc, row.count, handler});
+}
+
+void RealmChatOnMessage(RealmConn* conn, const void* msg) {
+  const uint8_t* p = static_cast<const uint8_t*>(msg);
+  uint32_t       agent;
+  memcpy(&agent, p + 4, 4);
+  const std::string line = Narrow(p + 8, commmsgdesc::COMM_CHAT_UNITS);
+  uint32_t          count;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_seen.push_back(RealmChatLine{agent, line});
+    count = ++s_lineCount[conn];
+  }
+  LogMsg(1, "Realm: chat line 98 (agent %u): %s", agent, line.c_str());
+  if (!conn)
+    return;
+  bool           known;
+  const uint32_t commType = CommType(line.empty() ? 0 : line[0], &known);
+  const std::string text  = known ? line.substr(1) : line;
+  if (commType == 14) {
+    // "Name,text": the addressee whispers the text back.
+    const size_t      comma = text.find(',');
+    const std::string name  = comma == std::string::npos ? std::string("Bram") : text.substr(0, comma);
+    const std::string reply = comma == std::string::npos ? text : text.substr(comma + 1);
+    AuthMsg(12).U32(0).Text(name, 20).Text(reply, 256).Queue();
+    return;
+  }
+  GameMsg(92).Units(CodedLiteral(text)).Send(conn);
+  GameMsg(96).U(kPlayerId).U(commType).Send(conn);
+  if (text == "trade") {
+    RealmTradeStart(conn);
+  } else if (text == "report") {
+    // The ring slot the client kept this line in.
+    GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);
+  } else if (text == "notice") {
+    AuthMsg(13).U32(2).U32(0).Text("Bram", 256).Text("", 256).Queue();
+    const uint8_t identity[16] = {0xE0, 7};
+    AuthMsg(18).U32(7).U32(45000u | 600u << 16).Raw(identity, 16).Text("Bram", 20).Text("Bram", 20)
+        .Text("note", 256).Queue();
+    AuthMsg(19).U32(0).Queue();
+  }
+}
+
+void RealmChatOnReport(const void* msg) {
+  const std::string text = Narrow(static_cast<const uint8_t*>(msg) + 4, 256);
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_reports.push_back(text);
+  }
+  LogMsg(1, "Realm: chat report 17: %s", text.c_str());
+}
+
+void RealmChatPoll(RealmConn* conn) {
+  if (RealmConnGetKind(conn) != REALM_KIND_AUTH)
+    return;
+  std::vector<std::vector<uint8_t>> queue;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    queue.swap(s_authQueue);
+  }
+  for (const std::vector<uint8_t>& m : queue)
+    RealmSend(conn, (uint32_t)m.size(), m.data());
+}
+
+void RealmChatConnGone(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_lineCount.erase(conn);
+}
+
+std::vector<RealmChatLine> RealmChatSeen() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_seen;
+}
+
+std::vector<std::string> RealmChatReports() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_reports;
+}
+
+void RealmChatReset() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_seen.clear();
+  s_reports.clear();
+  s_lineCount.clear();
+  s_authQueue.clear();
+}

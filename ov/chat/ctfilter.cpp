@@ -1,0 +1,182 @@
+// The chat word filter: the game-server client's built-in word rules, then
+// the player's lists from "ChatFilter.ini" in the user data folder (read
+// again when the file changes, checked at most once a second), then from
+// filter level 1 the built-in lists of the data archive (file 10). Each
+// list suppresses a whole line or censors the first occurrence of a word,
+// anywhere or as a whole word. An empty list matches nothing.
+#include <cstring>
+
+#include "base/os/exe.h"
+#include "base/os/install.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
+#include "base/rtl/path.h"
+#include "base/rtl/str.h"
+#include "base/rtl/time.h"
+#include "base/services/profile.h"
+#include "net/gamelib/gamelib.h"
+#include "ov/chat/ctint.h"
+#include "ov/net/cli/gcsocial.h"
+
+namespace {
+
+constexpr uint32_t kBuiltInFile = 10;
+constexpr uint32_t kCheckMs     = 1000;
+
+struct Entry {
+  bool            whole;
+  CArray<wchar_t> word;
+};
+struct List {
+  CArray<Entry*> entries;
+  ~List() { Clear(); }
+  void Clear() {
+    for (Entry* e : entries)
+      delete e;
+    entries.Clear();
+  }
+};
+struct Lists {
+  List censor, suppress;
+};
+
+Lists    s_user, s_builtIn;
+bool     s_userLoaded, s_builtInLoaded;
+uint64_t s_userTime;
+uint32_t s_lastCheckMs;
+
+bool Separator(wchar_t c) {
+  switch (c) {
+    case L' ':
+    case L'"':
+    case L',':
+    case L'-':
+    case L'.':
+    case L':':
+    case L';':
+    case L'<':
+    case L'>': return true;
+    default: return false;
+  }
+}
+
+// 1 when a suppress entry emptied the text.
+uint32_t ApplyList(const List& list, wchar_t* text, bool suppress) {
+  for (const Entry* e : list.entries) {
+    if (!text[0])
+      break;
+    wchar_t* at = StrStrI(text, e->word.Ptr());
+    if (!at)
+      continue;
+    const uint32_t len = e->word.Count() - 1;
+    if (e->whole) {
+      const bool startOk = at == text || Separator(at[-1]);
+      const bool endOk   = !at[len] || Separator(at[len]);
+      if (!startOk || !endOk)
+        continue;
+    }
+    if (suppress) {
+      text[0] = 0;
+      return 1;
+    }
+    for (uint32_t i = 0; i < len; ++i)
+      at[i] = L'-';
+  }
+  return 0;
+}
+
+uint32_t ApplyLists(const Lists& lists, wchar_t* text) {
+  if (ApplyList(lists.suppress, text, true))
+    return 1;
+  ApplyList(lists.censor, text, false);
+  return 0;
+}
+
+void Load(HProfile profile, Lists* lists) {
+  lists->censor.Clear();
+  lists->suppress.Clear();
+  HProfKeyEnum keys = ProfileKeyEnumCreate(profile, L"ChatFilter");
+  while (const wchar_t* key = ProfileKeyEnumNext(keys)) {
+    if (!key[0])
+      continue;
+    const wchar_t* action = ProfileGetString(profile, L"ChatFilter", key, L"Censor", 0);
+    List*          list   = !StrCmpI(action, L"Censor")     ? &lists->censor
+                            : !StrCmpI(action, L"Suppress") ? &lists->suppress
+                                                             : nullptr;
+    if (!list)
+      continue;
+    const wchar_t* match = ProfileGetString(profile, L"ChatFilter", key, L"", 1);
+    Entry*         e     = new Entry;
+    e->whole             = !StrCmpI(match, L"Word");
+    e->word.Add(StrLen(key) + 1, key);
+    list->entries.Add(e);
+  }
+  HandleClose(keys);
+}
+
+void NoNotify(ExeFile*, unsigned, ExeFileRequest*, void*) {}
+
+void CheckUserFile() {
+  wchar_t path[2 * MAX_PATH];
+  InGetUserDataPath(path, MAX_PATH);
+  const unsigned n = StrLen(path);
+  if (n && path[n - 1] != L'\\' && path[n - 1] != L'/')
+    StrCat(path, L"\\", 2 * MAX_PATH);
+  StrCat(path, L"ChatFilter.ini", 2 * MAX_PATH);
+  if (StrLen(path) >= MAX_PATH)
+    return;
+  unsigned error = 0;
+  uint64_t size = 0, time = 0;
+  ExeFile* file = ExeFileOpen(path, NoNotify, &error, EXE_FILE_OPEN_READ_ONLY, 0, nullptr, &size, &time);
+  if (!file)
+    return;
+  ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
+  if (s_userLoaded && time <= s_userTime)
+    return;
+  HProfile profile = ProfileCreate();
+  if (ProfileAddFile(profile, path)) {
+    Load(profile, &s_user);
+    s_userLoaded = true;
+    s_userTime   = time;
+  }
+  HandleClose(profile);
+}
+
+void LoadBuiltIn() {
+  if (s_builtInLoaded || GcChatFilterGetReady() != 0)
+    return;
+  s_builtInLoaded = true;
+  wchar_t name[3];
+  FileIdToName(kBuiltInFile, name);
+  HProfile profile = ProfileCreate();
+  if (ProfileAddFile(profile, name))
+    Load(profile, &s_builtIn);
+  else
+    LogMsg(1, "Failed to load message of the day file.");
+  HandleClose(profile);
+}
+
+}  // namespace
+
+uint32_t ChatFilterApply(wchar_t* text, uint32_t level) {
+  ChatFilterWords(text, level);
+  const uint32_t now = TimeGetMs();
+  if (!s_userLoaded || now - s_lastCheckMs >= kCheckMs) {
+    s_lastCheckMs = now;
+    CheckUserFile();
+  }
+  uint32_t result = 0;
+  if (s_userLoaded)
+    result = ApplyLists(s_user, text);
+  if (!level)
+    return result;
+  LoadBuiltIn();
+  return ApplyLists(s_builtIn, text);
+}
+
+void ChatFilterForgetUserLists() {
+  s_user.censor.Clear();
+  s_user.suppress.Clear();
+  s_userLoaded = false;
+  s_userTime   = 0;
+}
