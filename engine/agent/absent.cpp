@@ -129,6 +129,7 @@ void AvAnimateSpeed(uint32_t, uint32_t, float) { NotBuilt(); }
 void AvSetFactor(uint32_t, float, uint32_t) { NotBuilt(); }
 void AvSetValue(uint32_t, uint32_t) { NotBuilt(); }
 void AvCreateAgentView(uint32_t, uint32_t) { NotBuilt(); }
+void AvRemoveAgentView(uint32_t) { NotBuilt(); }
 void AvGadgetSetActive(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetSetIdle(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetSetHidden(uint32_t, bool) { NotBuilt(); }

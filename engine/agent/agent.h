@@ -248,6 +248,7 @@ void AvSetValue(uint32_t agent, uint32_t value);
 // removes it); its state calls (flag bit 0 set or clear), bit 5 (hidden),
 // team, value and activation.
 void AvCreateAgentView(uint32_t agent, uint32_t gadgetType);
+void AvRemoveAgentView(uint32_t agent);
 void AvGadgetSetActive(uint32_t agent, uint32_t flags);
 void AvGadgetSetIdle(uint32_t agent, uint32_t flags);
 void AvGadgetSetHidden(uint32_t agent, bool hidden);
