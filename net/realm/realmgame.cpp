@@ -24,6 +24,7 @@
 #include "engine/agent/agentmsgdesc.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmcinematic.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmgamemsg.h"
@@ -103,6 +104,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmItemOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id >= 150 && id <= 176)
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
+  if (id == 97)
+    RealmCinematicOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the player's agent walks
   // to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -311,6 +314,8 @@ void RealmWorldOnLogin(RealmConn* conn) {
                          0x30000000 | kPlayerId);
     if (RealmGuildEnabled())
       RealmGuildRunWorld(conn);
+    if (RealmCinematicEnabled())
+      RealmCinematicRunWorld(conn, kAgent);
   }
   if (world == "mission")
     RunMission(conn);

@@ -54,8 +54,10 @@ void EndScene(CineContext* c, bool tell) {
   c->script = nullptr;
   if (tell)
     CineBroadcast(UI_MSG_CINE_END, nullptr);
-  if (playing)
+  if (playing) {
     DownloadBlock(false);
+    LogMsg(1, "CinematicCli: scene ended, downloads released");
+  }
 }
 
 // A new scene ends the one that exists.
@@ -75,6 +77,7 @@ void Start(CineContext* c, uintptr_t value) {
   AvCinematicBegin();
   CineBroadcast(UI_MSG_CINE_START, reinterpret_cast<const void*>(value));
   DownloadBlock(true);
+  LogMsg(1, "CinematicCli: scene started (%u), downloads held", (uint32_t)value);
 }
 
 bool NeedScript(const CineContext* c, uint32_t id) {

@@ -101,6 +101,8 @@ CineScript::~CineScript() {
     SndStop(s, 500);
     HandleClose(s);
   }
+  if (!m_sounds.empty())
+    LogMsg(1, "Cinematic: %u sounds stopped over 500 ms", (uint32_t)m_sounds.size());
   if (m_registered) {
     SndScriptSetVar(CINE_SOUND_VAR, 0);
     SndUnregisterHandler(CINE_SOUND_HANDLER);
@@ -511,6 +513,7 @@ void CineScript::Stop() {
     SndSetTypeScale(type, 1.0f, 0);
   }
   m_flags &= ~CINE_FLAG_LEVELS_CHANGED;
+  LogMsg(1, "Cinematic: sound type levels restored");
 }
 
 // ---------------------------------------------------------------------------
@@ -527,6 +530,7 @@ void CineScript::PlaySound(uint32_t fileId, uint32_t volume, uint32_t flags, con
   if (volume < 100)
     SndSetVolume(sound, (float)volume / 100.0f);
   m_sounds.push_back(sound);
+  LogMsg(1, "Cinematic: sound %08X started", fileId);
   if (attachAgent)
     m_attached.push_back(sound);
 }
@@ -606,6 +610,7 @@ void CineScript::Execute(const Event& e) {
       }
       SndSetTypeScale(kCategoryType[e.a], (float)e.b / 100.0f, e.c);
       m_flags |= CINE_FLAG_LEVELS_CHANGED;
+      LogMsg(1, "Cinematic: sound type %u level %u%% over %u ms", kCategoryType[e.a], e.b, e.c);
       return;
     case 14: PlaySound(e.a, e.b, 1, nullptr, 0); return;
     case 16: PlaySound(e.a, e.b, 3, nullptr, 0); return;

@@ -275,6 +275,32 @@ def repeat_scene(count):
     return s
 
 
+def text_id(i):
+    """A coded text of one text id (below 0x7F00)."""
+    return chr(0x100 + i)
+
+
+def realm_scene():
+    """The loopback realm's scene: camera keys on a position key, a fade in,
+    a fade to a preset, two subtitles, a sound type level and two sounds on
+    track 0; a marker at 30 s keeps it running until it is ended or
+    skipped."""
+    s = Script(1)
+    s.key(1, 0.0, 0.0, 0.0)
+    s.st(30, 0, 0, 1, 0)
+    s.st(23, 0, 0, 400, 45, 30, 0)
+    s.st(23, 0, 3000, 600, 135, 20, 0x01)
+    s.st(10, 0, 0, 500)
+    s.st(12, 0, 100, 400, 2)
+    s.st(34, 0, 200, text_id(754), 3)
+    s.st(40, 0, 300, 1, text_id(755))
+    s.st(13, 0, 300, 0, 30, 200)
+    s.st(14, 0, 400, 0x10001, 80)
+    s.st(17, 0, 400, 1, 0x10002, 100)
+    s.st(1, 0, 30000, 0)
+    return s
+
+
 def main():
     out = open(sys.argv[1], "w")
     w = out.write
@@ -292,6 +318,7 @@ def main():
     blob("kActions", actions_scene(1).data)
     for n in (0, 1, 3):
         blob("kRepeat%d" % n, repeat_scene(n).data)
+    blob("kRealm", realm_scene().data)
     # Option byte 0 and 1 differ by one byte per timed statement.
     w("const uint32_t kCameraStatements = %d;\n" % len(stmts))
 

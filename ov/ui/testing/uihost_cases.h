@@ -33,6 +33,9 @@ UiHostCaseStep UiHostGuildCase(const char* name, unsigned tick);
 // The item client's case ("item-inventory",
 // ov/item/cli/testing/uihost_item_run.cpp) against the realm's outpost world.
 UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
+// The cinematic and gadget clients' case ("cinematic-scene",
+// ov/cinematic/cli/testing/uihost_cinematic_run.cpp).
+UiHostCaseStep UiHostCinematicCase(const char* name, unsigned tick);
 
 // The agents' case ("agents-play", uihost_agents_run.cpp): the outpost's
 // agents after "Play", the shown world advanced by the case's frames.
