@@ -159,9 +159,6 @@ uint32_t CineCliHandleMessage(const void* msg, void*) {
           return 1;
         }
         const uint8_t* p = static_cast<const uint8_t*>(msg) + 8;
-        // Growth in steps of 256 bytes.
-        if (c->data.capacity() < c->data.size() + bytes)
-          c->data.reserve((c->data.size() + bytes + 255) & ~(size_t)255);
         c->data.insert(c->data.end(), p, p + bytes);
         return 1;
       }

@@ -45,7 +45,7 @@ TEST_F(UiHostCinematic, StreamedScenePlaysAndIsSkippedGadgetPagesArrive) {
   ASSERT_EQ(0, Run("cinematic-scene", L"-windowed")) << s_log;
   EXPECT_EQ(1u, N("uihost: case done")) << s_log;
   // The gadget: its pages once, joined; its own name.
-  EXPECT_EQ(1u, N("uihost: gadget pages")) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: gadget pages ").size()) << s_log;
   EXPECT_EQ(1u, N("uihost: gadget pages 96 The chest is old. It is locked.")) << s_log;
   EXPECT_EQ(1u, N("uihost: gadget name Old Chest")) << s_log;
   // The scene: begun by 258, its fades and subtitles, the vote of 254.

@@ -18,6 +18,7 @@
 #include "ov/cinematic/cinecli.h"
 #include "ov/gadget/gadgetcli.h"
 #include "ov/net/cli/gcapi.h"
+#include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
