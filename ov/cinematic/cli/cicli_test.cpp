@@ -457,3 +457,22 @@ TEST_F(CineCli, CinematicAgentAndReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CineCli, DialogueLineKeptForTheSoundHandler) {
+  // 41 on token 3: its first line now, its second when the sound scripts
+  // call the cinematic's handler.
+  const uint8_t data[] = {0,    41,   0, 0, 0, 0, 0, 3, 0, 0, 0, 0x00, 0x01, 0x41, 0x00,
+                          0x00, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00, 0x00};
+  Play(data, sizeof(data));
+  Send({255, 0});
+  Update(0.1f);
+  EXPECT_EQ((std::vector<std::string>{"broadcast 76 T754(Aria|#A) 10000"}), Calls("broadcast 76"));
+  ASSERT_TRUE(S().handler);
+  S().handler(S().handlerUser);
+  EXPECT_EQ((std::vector<std::string>{"broadcast 76 T754(Aria|#A) 10000", "broadcast 76 T754(Aria|#B) 10000"}),
+            Calls("broadcast 76"));
+}
+
+}  // namespace
