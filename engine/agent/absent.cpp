@@ -109,3 +109,31 @@ void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
 void CpsItemChanged(uint32_t) { NotBuilt(); }
 void AvRefreshAgentView(uint32_t) { NotBuilt(); }
 void AvRefreshAllCharViews() { NotBuilt(); }
+
+// Cinematics and gadgets: no view moves, animates or shows a gadget.
+void  AvCinematicBegin() { NotBuilt(); }
+void  AvCinematicEnd() { NotBuilt(); }
+float AvGetHeight(uint32_t) {
+  NotBuilt();
+  return 0;
+}
+bool AvGetPosition(float*, uint32_t) {
+  NotBuilt();
+  return false;
+}
+void AvAnimate(uint32_t, uint32_t, bool, uint32_t) { NotBuilt(); }
+void AvAnimateEndLoop(uint32_t) { NotBuilt(); }
+void AvAnimateFlagged(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void AvAnimatePlain(uint32_t, uint32_t) { NotBuilt(); }
+void AvAnimateSpeed(uint32_t, uint32_t, float) { NotBuilt(); }
+void AvSetFactor(uint32_t, float, uint32_t) { NotBuilt(); }
+void AvSetValue(uint32_t, uint32_t) { NotBuilt(); }
+void AvCreateAgentView(uint32_t, uint32_t) { NotBuilt(); }
+void AvRemoveAgentView(uint32_t) { NotBuilt(); }
+void AvGadgetSetActive(uint32_t, uint32_t) { NotBuilt(); }
+void AvGadgetSetIdle(uint32_t, uint32_t) { NotBuilt(); }
+void AvGadgetSetHidden(uint32_t, bool) { NotBuilt(); }
+void AvGadgetSetTeam(uint32_t, uint32_t) { NotBuilt(); }
+void AvGadgetSetValue(uint32_t, uint32_t) { NotBuilt(); }
+void AvGadgetActivate(uint32_t) { NotBuilt(); }
+void CompositeDrawTabard(HGrTexture, uint32_t, const uint32_t*, uint32_t) { NotBuilt(); }

@@ -220,3 +220,41 @@ void AvQueueCallback(void (*callback)());
 // members changed).
 void AvRefreshAgentView(uint32_t agent);
 void AvRefreshAllCharViews();
+
+// Cinematics and gadgets. Declared here for callers; built with the agent
+// view. The cinematic agent is definition 5, gadgets 2 and the passive
+// gadget kind 3.
+enum : uint32_t {
+  OV_AGENTDEF_GADGET_PASSIVE = 3,
+  OV_AGENTDEF_CINEMATIC      = 5,
+};
+// The agent view enters and leaves cinematic mode (shadows, managed agents).
+void AvCinematicBegin();
+void AvCinematicEnd();
+// The agent model's height and position (false for an agent without a view).
+float AvGetHeight(uint32_t agent);
+bool  AvGetPosition(float position[3], uint32_t agent);
+// A cinematic's calls on a character: animate once or in a loop from an
+// offset, end the loop, three further animation calls (with a flag, plain,
+// with a speed), a factor setting (factor 1 resets it) and a value setting.
+void AvAnimate(uint32_t agent, uint32_t animation, bool loop, uint32_t offset);
+void AvAnimateEndLoop(uint32_t agent);
+void AvAnimateFlagged(uint32_t agent, uint32_t value, uint32_t flag);
+void AvAnimatePlain(uint32_t agent, uint32_t value);
+void AvAnimateSpeed(uint32_t agent, uint32_t value, float speed);
+void AvSetFactor(uint32_t agent, float factor, uint32_t value);
+void AvSetValue(uint32_t agent, uint32_t value);
+// The gadget view of an agent: created with the gadget type (a further call
+// removes it); its state calls (flag bit 0 set or clear), bit 5 (hidden),
+// team, value and activation.
+void AvCreateAgentView(uint32_t agent, uint32_t gadgetType);
+void AvRemoveAgentView(uint32_t agent);
+void AvGadgetSetActive(uint32_t agent, uint32_t flags);
+void AvGadgetSetIdle(uint32_t agent, uint32_t flags);
+void AvGadgetSetHidden(uint32_t agent, bool hidden);
+void AvGadgetSetTeam(uint32_t agent, uint32_t teamToken);
+void AvGadgetSetValue(uint32_t agent, uint32_t value);
+void AvGadgetActivate(uint32_t agent);
+// Paints a guild tabard (seven words) or a team colour into a texture of the
+// resolution.
+void CompositeDrawTabard(HGrTexture texture, uint32_t resolution, const uint32_t* tabard, uint32_t teamColorId);

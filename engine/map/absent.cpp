@@ -47,3 +47,11 @@ HGrTexture PostProcGetRenderTarget(uint32_t) {
   return nullptr;
 }
 void PostProcRender(const HGrModel*, uint32_t, const HGrModel*, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
+void PostProcEffectFadeIn(float) { NotBuilt(); }
+void PostProcEffectFadeOut(float) { NotBuilt(); }
+void PostProcSetEffectBloom(float) { NotBuilt(); }
+void PostProcSetEffectMotionBlur(float, float) { NotBuilt(); }
+void PostProcSetEffectTint(float, const uint8_t*, float) { NotBuilt(); }
+
+// The environment: nothing fades.
+void MapEnvFade(uint32_t, uint32_t, float) { NotBuilt(); }

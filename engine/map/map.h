@@ -50,6 +50,9 @@ void MapRenderToTarget(const GrPoint3& eye, const GrPoint3& target, const GrPoin
 
 void MapBeginCinematic();
 void MapEndCinematic();
+// Declared here for callers; built with the environment: fades the
+// environment from one setting to another over the seconds.
+void MapEnvFade(uint32_t from, uint32_t to, float seconds);
 
 // The world map core's preferences (process-wide).
 enum : uint32_t {
@@ -95,3 +98,12 @@ void       PostProcSetTintBase(float amount, const uint8_t color[3], float satur
 HGrTexture PostProcGetRenderTarget(uint32_t index);
 void       PostProcRender(const HGrModel* scene, uint32_t sceneCount, const HGrModel* backdrop, uint32_t backdropCount,
                           uint32_t flag, uint32_t clearArgb);
+// The screen effect of scenes: its weight fades towards 1 or 0 over the
+// seconds (fading out over 0 switches it off at once); its bloom, motion
+// blur (amount, zoom) and tint (amount, colour {blue, green, red},
+// saturation) targets.
+void PostProcEffectFadeIn(float seconds);
+void PostProcEffectFadeOut(float seconds);
+void PostProcSetEffectBloom(float bloom);
+void PostProcSetEffectMotionBlur(float amount, float zoom);
+void PostProcSetEffectTint(float amount, const uint8_t color[3], float saturation);

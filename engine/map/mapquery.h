@@ -42,6 +42,15 @@ float MapPathFindObstacle(const PathPoint& position, const GrPoint2& velocity, f
                           const MathRect& searchRect, GrPoint2* obstacleCentre, float* obstacleRadius);
 bool  MapPathFixPoint(PathPoint* point);
 void  MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block);
+// Declared here for callers; built with the props (nothing when no prop has
+// the id): an animation by hash with its mode bits, state 1 or 2, a colour
+// shift (brightness, contrast, hue, saturation, lightness), visibility with
+// an optional filler of team-coloured textures.
+typedef void (*MapPropTextureFiller)(HGrTexture texture, uint32_t teamToken, uint32_t flag);
+void MapPropSetAnim(uint32_t propId, uint32_t animHash, uint32_t mode);
+void MapPropSetState(uint32_t propId, uint32_t state);
+void MapPropSetColor(uint32_t propId, const float shift[5]);
+void MapPropSetVisible(uint32_t propId, uint32_t flag, MapPropTextureFiller filler);
 
 void MapGetElementSize(GrPoint2* out, uint32_t element);
 // Toggles a red overlay of the walkable area on the terrain.

@@ -25,6 +25,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmcinematic.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchat.h"
@@ -112,6 +113,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
   if (id <= 7)
     RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);
+  if (id == 97)
+    RealmCinematicOnMessage(static_cast<RealmConn*>(param), id, msg);
   // The character client's movement requests: the server position (102),
   // and the player's agent walks to the position asked for.
   if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
@@ -326,6 +329,8 @@ void RealmWorldOnLogin(RealmConn* conn) {
                          0x30000000 | kPlayerId);
     if (RealmGuildEnabled())
       RealmGuildRunWorld(conn);
+    if (RealmCinematicEnabled())
+      RealmCinematicRunWorld(conn, kAgent);
   }
   if (world == "mission")
     RunMission(conn);

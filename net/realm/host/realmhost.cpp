@@ -19,6 +19,7 @@
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmcinematic.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
@@ -81,7 +82,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
-          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|crowd] [--fault agent:NAME]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|crowd] [--cinematic] [--fault agent:NAME]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
   return 2;
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--file-fault") && i + 1 < argc) {
       if (!RealmFileParseFault(argv[++i]))
         return Usage();
+    } else if (!strcmp(argv[i], "--cinematic")) {
+      RealmCinematicEnable(true);
     } else if (!strcmp(argv[i], "--world") && i + 1 < argc) {
       world = argv[++i];
       if (strcmp(world, "outpost") && strcmp(world, "crowd"))

@@ -33,6 +33,9 @@ UiHostCaseStep UiHostGuildCase(const char* name, unsigned tick);
 // The item client's case ("item-inventory",
 // ov/item/cli/testing/uihost_item_run.cpp) against the realm's outpost world.
 UiHostCaseStep UiHostItemCase(const char* name, unsigned tick);
+// The cinematic and gadget clients' case ("cinematic-scene",
+// ov/cinematic/cli/testing/uihost_cinematic_run.cpp).
+UiHostCaseStep UiHostCinematicCase(const char* name, unsigned tick);
 
 // The chat, comm and trade clients' case ("chat-trade",
 // ov/chat/testing/uihost_chat_run.cpp) against the realm's outpost world.
