@@ -17,6 +17,7 @@
 #include "base/rtl/log.h"
 #include "engine/sound/ds/dsdev.h"
 #include "engine/sound/sndint.h"
+#include "engine/sound/sndtest.h"
 
 namespace {
 
@@ -534,6 +535,24 @@ TEST_F(DsDeviceTest, EaxLevels) {
     dev->Shutdown();
   }
   dev->SetMaxEaxLevel(5);
+}
+
+// Through the engine: DSERR_NODRIVER from a buffer's status turns sound
+// off at the next update, with one log line.
+TEST_F(DsDeviceTest, NoDriverTurnsSoundOffWithOneLine) {
+  SndTest::UseTestClock(20000);
+  SndTest::StartEngine(dev);
+  ASSERT_EQ(dev, SndGetDevice());
+  SndTest::LogReader lines;
+  SndDevSound*       s = dev->CreateSound(0, Mono(), 100, nullptr);
+  s_faults.statusResult = NODRIVER;
+  EXPECT_EQ(0, dev->IsPlaying(s));
+  dev->Release(s);
+  for (int i = 0; i < 3; ++i)
+    SndTest::Step(16);
+  EXPECT_EQ(SndNullDevice(), SndGetDevice());
+  EXPECT_EQ(1u, lines.Count(L"A serious sound error occurred, turning off sound."));
+  SndTest::StopEngine();
 }
 
 }  // namespace
