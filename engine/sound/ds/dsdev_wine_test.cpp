@@ -1,7 +1,8 @@
 // The DirectSound device on Wine's real DirectSound, which ALSA sends to a
 // file (ALSA_CONFIG_PATH, set by the test's CMake: float32 stereo at 48 kHz).
-// The capture shows the tone's pitch and level; the log and the crash
-// report carry the device's probe counts.
+// The capture shows the tone's pitch and level, the side of a 3-D sound and
+// the end of a loop after EndLoop; the log and the crash report carry the
+// device's probe counts.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,28 @@ double MedianLevel(const std::vector<float>& c, size_t first, size_t frames, int
   return levels[levels.size() / 2];
 }
 
+struct Stretch {
+  size_t first = 0, frames = 0;  // frames of the capture
+};
+
+// The first run of audible frames from `from`; silences shorter than 0.1 s
+// (dropouts) belong to it.
+Stretch Loud(const std::vector<float>& c, size_t from, size_t to) {
+  Stretch run;
+  size_t  quiet = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (std::fabs(c[2 * i]) > 0.01f || std::fabs(c[2 * i + 1]) > 0.01f) {
+      if (!run.frames)
+        run.first = i;
+      quiet = 0;
+      run.frames = i + 1 - run.first;
+    } else if (run.frames && ++quiet > 4800) {
+      break;
+    }
+  }
+  return run;
+}
+
 std::string ReadAndDelete(const std::wstring& path) {
   std::string text;
   if (FILE* f = _wfopen(path.c_str(), L"rb")) {
@@ -95,6 +118,35 @@ TEST(DsDeviceWine, ToneReachesTheCaptureAndTheReportNamesTheDevice) {
   Sleep(1400);
   EXPECT_EQ(0, dev->IsPlaying(s));
   dev->Release(s);
+  Sleep(300);
+
+  // A 3-D sound on the listener's right.
+  dev->Set3dSettings(1.0f, 0.3f, 100.0f, 1080.0f);
+  const float origin[3] = {0, 0, 0}, ahead[3] = {0, 1, 0};
+  dev->UpdateListener(origin, ahead);
+  SndDevSound* side = dev->CreateSound(SND_FLAG_3D, Format(44100), 44100, tone.data());
+  ASSERT_TRUE(side);
+  SndPlayInfo info3d;
+  info3d.flags = SND_FLAG_3D;
+  info3d.position[0] = 2000;
+  dev->Play(info3d, Format(44100), side);
+  dev->UpdateListener(origin, ahead);
+  Sleep(800);
+  dev->Release(side);
+  Sleep(300);
+
+  // A loop that EndLoop lets run out at its buffer's end (0.1 s).
+  SndDevSound* loop = dev->CreateSound(SND_FLAG_LOOPING, Format(44100), 8820, tone.data());
+  ASSERT_TRUE(loop);
+  SndPlayInfo looping;
+  looping.flags = SND_FLAG_LOOPING;
+  dev->Play(looping, Format(44100), loop);
+  Sleep(400);
+  EXPECT_EQ(1, dev->IsPlaying(loop));
+  dev->EndLoop(loop);
+  Sleep(300);
+  EXPECT_EQ(0, dev->IsPlaying(loop));
+  dev->Release(loop);
   dev->Shutdown();
   EXPECT_EQ(0, dev->HasSeriousError());
   LogQueueDestroy(log);
@@ -104,14 +156,9 @@ TEST(DsDeviceWine, ToneReachesTheCaptureAndTheReportNamesTheDevice) {
   std::vector<float> c(bytes.size() / 4);
   memcpy(c.data(), bytes.data(), c.size() * 4);
   const size_t frames = c.size() / 2;
-  size_t       first = frames, last = 0;
-  for (size_t i = 0; i < frames; ++i)
-    if (std::fabs(c[2 * i]) > 0.01f) {
-      first = std::min(first, i);
-      last = i;
-    }
-  ASSERT_LT(first, last) << frames << " frames captured";
-  const size_t loud = last + 1 - first;
+  const Stretch t = Loud(c, 0, frames);
+  ASSERT_TRUE(t.frames) << frames << " frames captured";
+  const size_t first = t.first, loud = t.frames, last = first + loud - 1;
   EXPECT_GT(loud, 48000u * 97 / 100);
   EXPECT_LT(loud, 48000u * 13 / 10);
   const double level = 10000.0 / 32768.0 * SndMbToVolume(SndVolumeToMb(0.8f)) / std::sqrt(2.0);
@@ -121,6 +168,16 @@ TEST(DsDeviceWine, ToneReachesTheCaptureAndTheReportNamesTheDevice) {
   for (size_t i = first + 1; i <= last; ++i)
     crossings += c[2 * (i - 1)] < 0 && c[2 * i] >= 0;
   EXPECT_NEAR(440.0, crossings * 48000.0 / loud, 440.0 * 0.03);
+
+  // The 3-D sound: louder on the right.
+  const Stretch r = Loud(c, t.first + t.frames, frames);
+  ASSERT_GT(r.frames, 4800u);
+  EXPECT_GT(MedianLevel(c, r.first, r.frames, 1), 2 * MedianLevel(c, r.first, r.frames, 0));
+
+  // The loop: at least its passes before EndLoop, then silence to the end.
+  const Stretch l = Loud(c, r.first + r.frames, frames);
+  EXPECT_GT(l.frames, 4800u * 3);
+  EXPECT_EQ(0u, Loud(c, l.first + l.frames, frames).frames);
 
   // Every later crash report ends with the device's section.
   wchar_t folder[MAX_PATH];
