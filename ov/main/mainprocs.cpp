@@ -23,6 +23,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/model/model.h"
+#include "engine/sound/ds/dsdev.h"
 #include "engine/sound/fmoddev/fmoddev.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
@@ -153,7 +154,7 @@ MainProcs MakeProcs() {
     SndEnvLoad(name);
   };
   p.sndInit = [](uint32_t seed) {
-    SndSetOutputDevices(SndFmodDevice(), nullptr);
+    SndSetOutputDevices(SndFmodDevice(), SndDsDevice());
     // Occlusion asks the map for its line of sight.
     SndSetMapQueries(MapIsCreated, [](const float* from, const float* to, uint32_t flags, float* fraction,
                                       float limit) {

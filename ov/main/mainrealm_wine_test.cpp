@@ -251,7 +251,9 @@ TEST(MainRealm, ACorruptFormFileIsDownloadedAgainInTheSameRun) {
 // The sound options: "-mute" starts sound on the silent device, "-nosound"
 // on none, the automatic setting and "-sndwinmm" on the audio kit (Wine's
 // audio goes to a file here, ALSA_CONFIG_PATH from the CMake file), and the
-// log says which. ASIO does not exist here: the kit fails and sound is off.
+// log says which; "-dsound" on the DirectSound device, whose device report
+// (probe counts, device count) is logged. ASIO does not exist here: the kit
+// fails and sound is off.
 TEST(MainRealm, SoundStartsOnTheDeviceTheOptionsChoose) {
   const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
   struct Case {
@@ -265,7 +267,7 @@ TEST(MainRealm, SoundStartsOnTheDeviceTheOptionsChoose) {
       {L"", "Sound: started on the audio-kit device", "EAX support  = None"},
       {L" -sndwinmm", "Sound: started on the audio-kit device", nullptr},
       {L" -sndasio", "Unable to initialize FMod.", "Sound failed to init"},
-      {L" -dsound", "Sound: no output device for setting 2", nullptr},
+      {L" -dsound", "Sound: started on the DirectSound device", "Device count = "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "option \"" << std::filesystem::path(c.option).string() << "\"");
