@@ -748,7 +748,7 @@ def _cyl_expected(entries):
 
 
 def write(out_dir, write_file):
-    """Writes models/*.mdl, models/fixtures/*.mdl, models/lineage/*.mdl and
+    """Writes models/*.mdl (and the walker's *.dds), models/fixtures/*.mdl, models/lineage/*.mdl and
     models/models.inc under out_dir."""
     import os
     inc = [tables_inc()]
@@ -759,6 +759,11 @@ def write(out_dir, write_file):
     named.update(parts)
     for name, m in named.items():
         write_file(os.path.join(out_dir, 'models', name + '.mdl'), build(m))
+    # The world viewer's textured, animated figure with its textures.
+    from . import walker
+    write_file(os.path.join(out_dir, 'models', 'walker.mdl'), build(walker.model()))
+    for name, data in walker.textures_of().items():
+        write_file(os.path.join(out_dir, 'models', name), data)
     # Skeleton-only and geometry-only files, and an empty skeleton chunk.
     write_file(os.path.join(out_dir, 'models', 'no_skeleton.mdl'), model_file(geometry(box()['geom']), None, ['b.dds']))
     write_file(os.path.join(out_dir, 'models', 'not_a_model.mdl'), riff.write(3, [(4000, b'x')]))

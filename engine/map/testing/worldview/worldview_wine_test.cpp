@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/propctx.h"
+#include "base/rtl/time.h"
 #include "engine/gr/ddi.h"
 #include "engine/gr/gr.h"
 #include "engine/gr/img/img.h"
@@ -21,6 +26,7 @@
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnimport.h"
 #include "engine/map/maptest.h"
+#include "engine/model/model.h"
 #include "ov/ui/testing/uipicture.h"
 
 namespace {
@@ -244,6 +250,114 @@ TEST_F(WorldView, HillsTerrainShaded) {
     ExpectPicture(c.picture, image);
   }
   TerrainDestroy(t);
+}
+
+// The generator's walker: its body's material names a DXT1 texture, its
+// limbs' a DXT3 one; posed from its key tracks by the update pass at three
+// times of its one-second sequence (arms and legs straight, swung one way,
+// swung the other) and drawn on the device.
+TEST_F(WorldView, WalkerTexturedAndPosed) {
+  // The model file and its textures as loose files beside each other.
+  const std::filesystem::path dir = "worldview_models";
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"walker.mdl", "walker.dds", "walker_limbs.dds"}) {
+    const std::vector<uint8_t> data = WorldgenRead(std::string("models/") + name);
+    ASSERT_FALSE(data.empty()) << name;
+    std::ofstream((dir / name).string(), std::ios::binary).write((const char*)data.data(), (std::streamsize)data.size());
+  }
+  // The context's clock, as the game's event context starts it (the map
+  // tests leave the time source on the context).
+  TimeContextStart(130000000000000000ull, 1000);
+  // Textures load at once and the model does not fade in.
+  HModel m = ModelCreate(L"worldview_models\\walker.mdl", GrPoint3{0, 0, 0}, MODEL_CREATE_DETAIL_20, nullptr);
+  ASSERT_TRUE(ModelIsValid(m));
+  // Lit as the character screens light their models: one directional light
+  // in a zone of its own, no haze, no distance fade.
+  const uint8_t ambient[3] = {90, 90, 100}, sun[3] = {255, 245, 230};
+  HGrLightZone  zone  = GrLightZoneCreate(LIGHT_ZONE_EXCLUSIVE);
+  HGrLight      light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, ambient, 1.0f);
+  GrLightSetDirection(light, GrPoint3{0.5f, 0.6f, 0.62f}, false);
+  GrLightSetColor(light, sun, 1.0f);
+  auto draw = [&](float step) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 2000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+    const GrPoint3 eye = {-130, -75, -60}, target = {0, 0, -35}, up = {0, 0, -1};
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+    ModelAdvanceTime(step);
+    CArray<HGrModel> models;
+    ModelAnimate(m, step, &models, 0);
+    EXPECT_GT(models.Count(), 0u);
+    GrModelArrayCaptureTransforms(models.Count(), models.Ptr());
+    GrModelLightZoneSet(models.Count(), models.Ptr(), zone);
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
+    GrLightEnable(light);
+    GrDevicePushHaze(device);
+    GrDeviceSetHaze(device, 0, 0, 0);
+    GrDeviceSetFadeRange(device, 0, 0);
+    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+    GrDevicePopHaze(device);
+    GrLightDisable(light);
+    std::vector<uint32_t> image(W * H, 0);
+    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(device);
+    return image;
+  };
+  auto covered = [](const std::vector<uint32_t>& image) {
+    size_t n = 0;
+    for (uint32_t p : image)
+      n += (p & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
+    return n;
+  };
+  // The textures load in the background; the figure draws once they are
+  // in (as frames go by in the game), within a few seconds.
+  std::vector<uint32_t> first;
+  for (int i = 0; i < 500 && !covered(first); ++i) {
+    if (i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    first = draw(0);
+  }
+  ASSERT_GT(covered(first), (size_t)W * H / 50) << "the walker never drew";
+  struct Pose {
+    const char* picture;
+    float       step;  // seconds since the previous picture
+  };
+  const Pose poses[] = {{"walker_0", 0.0f}, {"walker_25", 0.25f}, {"walker_75", 0.5f}};
+  std::vector<std::vector<uint32_t>> frames;
+  for (const Pose& p : poses)
+    frames.push_back(draw(p.step));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    // Drawn, and with both textures: the limbs' blue stripes and the
+    // body's red and tan checker.
+    size_t blue = 0, red = 0;
+    for (uint32_t q : frames[i]) {
+      const int r = q >> 16 & 0xFF, g = q >> 8 & 0xFF, b = q & 0xFF;
+      blue += b > r + 80 && b > g + 40;
+      red += r > b + 60 && r > g + 40;
+    }
+    EXPECT_GT(covered(frames[i]), (size_t)W * H / 50) << poses[i].picture;
+    EXPECT_GT(blue, 500u) << poses[i].picture;
+    EXPECT_GT(red, 500u) << poses[i].picture;
+    ExpectPicture(poses[i].picture, frames[i]);
+  }
+  // The limbs move: each pose differs from the others at the arms' height
+  // (upper band) and at the legs' (lower band).
+  auto differing = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t top, uint32_t bottom) {
+    size_t n = 0;
+    for (uint32_t y = top; y < bottom; ++y)
+      for (uint32_t x = 0; x < W; ++x)
+        n += (a[y * W + x] & 0xFFFFFF) != (b[y * W + x] & 0xFFFFFF);
+    return n;
+  };
+  for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 2}}) {
+    EXPECT_GT(differing(frames[a], frames[b], 120, 240), 1000u) << poses[a].picture << " " << poses[b].picture;
+    EXPECT_GT(differing(frames[a], frames[b], 250, 360), 1000u) << poses[a].picture << " " << poses[b].picture;
+  }
+  HandleClose(m);
+  HandleClose(light);
+  HandleClose(zone);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
