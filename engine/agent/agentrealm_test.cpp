@@ -22,8 +22,6 @@
 #include "ov/char/gamemsgdesc.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 using agent::Ctx;
 using agent::Find;
@@ -69,9 +67,8 @@ class AgentRealm : public testing::Test {
     RealmWorldReset();
     RealmGameRegister();
     RealmAgentEnable(true);
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
     AgentSetConnection(nullptr);

@@ -21,8 +21,6 @@
 #include "ov/comm/testing/comm_doubles.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 std::vector<std::vector<uint8_t>> s_charLines;  // 92 and 96 as received
@@ -58,18 +56,11 @@ struct CommRealm : testing::Test {
     RealmWorldReset();
     RealmChatReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
     CommCliReset();
     PropContextSet(nullptr);
     PropContextDestroy(prop);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "net/realm/realmauth.h"
 #include "ov/char/gamemsgdesc.h"
 
 namespace {
@@ -38,6 +39,23 @@ void RegisterGameModules(MsgHandler handler) {
       rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, handler});
     MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
   }
+}
+
+RealmConn* OpenOutpost(Pipe& pipe) {
+  if (!RealmWorldSelect("outpost"))
+    return nullptr;
+  RealmSetKeyMaterial(kDhServerMaterial);
+  return RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+}
+
+void Close(MsgConn* client, RealmConn* realm) {
+  if (client)
+    MsgConnDestroy(client, false, 0);
+  RealmConnDestroy(realm);
+  RealmGameUnregister();
+  RealmWorldSelect("");
+  RealmSetKeyMaterial(nullptr);
+  MsgChannelsFree();
 }
 
 MsgConn* Connect(Pipe& pipe) {

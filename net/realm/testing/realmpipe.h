@@ -1,7 +1,7 @@
 // The in-process loopback between a client's game connection and the
 // realm, shared by the tests that drive the realm through the real message
-// layer: the byte pipe, the game channel's own messages, the connect step
-// and the pump.
+// layer: the byte pipe, the game channel's own messages, opening and closing
+// the realm, the connect step and the pump.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,14 @@ struct Pipe {
 void RegisterGameChannel(MsgHandler handler);
 // Every game module's tables, each incoming message handed to `handler`.
 void RegisterGameModules(MsgHandler handler);
+
+// Selects the outpost world, keys the realm with the test key material and
+// opens its connection 1 writing into the pipe. Null when the world is not
+// there (the realm then stays unkeyed).
+RealmConn* OpenOutpost(Pipe& pipe);
+// Closes both ends (either may be null), unregisters the realm's game side,
+// clears the world and the key material and frees the client's channels.
+void Close(MsgConn* client, RealmConn* realm);
 
 // Opens the client's game connection writing into the pipe and queues the
 // client's build record and first key packet for the realm. Null when the

@@ -20,8 +20,6 @@
 #include "ov/guild/cli/testing/guild_doubles.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 uint32_t Accept(const void*, void*) { return 1; }
@@ -48,9 +46,8 @@ struct GuildRealm : testing::Test {
     RealmGuildReset();
     RealmGameRegister();
     RealmGuildEnable(true);
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
     if (client)

@@ -743,8 +743,6 @@ TEST_F(MissionCliMoreTest, LanguageChangeForgetsTheSeenMissions) {
 // The realm's outpost world through the client's tables of every game module
 // and these handlers: the realm's mission parts arrive whole.
 namespace realmmore {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 std::vector<uint32_t> s_handled;
@@ -767,18 +765,11 @@ class MissionCliRealmTest : public MissionCliMoreTest {
     RealmAcctReset();
     RealmWorldReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
     MissionCliMoreTest::TearDown();
   }
   void Connect() {

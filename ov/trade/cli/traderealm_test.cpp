@@ -19,8 +19,6 @@
 #include "ov/trade/tradecli.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 uint32_t Accept(const void*, void*) { return 1; }
@@ -44,18 +42,11 @@ struct TradeRealm : testing::Test {
     RealmAcctReset();
     RealmWorldReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
     PropContextSet(nullptr);
     PropContextDestroy(prop);
   }
