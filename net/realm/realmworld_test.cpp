@@ -62,6 +62,17 @@ struct RealmWorld : testing::Test {
   void Pump() {
     ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
   }
+  // A second game login on a fresh connection, what arrived before forgotten.
+  void Relogin() {
+    MsgConnDestroy(client, false, 0);
+    client = nullptr;
+    RealmConnDestroy(realm);
+    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 2);
+    pipe  = realmtesting::Pipe();
+    s_got.clear();
+    Connect();
+    Pump();
+  }
   static uint32_t At(const Got& g, uint32_t offset) {
     uint32_t v = 0;
     memcpy(&v, g.bytes.data() + offset, 4);
@@ -176,14 +187,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   EXPECT_EQ(At(s_got.back(), 36), 2u);  // mission 2
   EXPECT_EQ(s_got.back().bytes[8], 127);
   // A second login is the outpost alone.
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 2);
-  pipe  = realmtesting::Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_FALSE(s_got.empty());
   EXPECT_EQ(s_got.back().id, 367u);  // the outpost script's last (the parties' tournament batch)
   for (const Got& g : s_got)
@@ -203,14 +207,7 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
   EXPECT_EQ(At(s_got[0], 36), 6u);  // mission 6
   EXPECT_EQ(At(s_got[0], 40), 1u);  // a game destination
   EXPECT_EQ(10u, s_got[1].id);
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 2);
-  pipe  = realmtesting::Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_GE(s_got.size(), 3u);
   EXPECT_EQ(10u, s_got[0].id);
   const Got& location = s_got[s_got.size() - 2];
@@ -323,14 +320,7 @@ TEST_F(RealmWorld, CharacterPreferencesReturnAtTheNextLogin) {
   MsgConnSendChecked(client, m67, 3);
   MsgConnFlush(client);
   Pump();
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 2);
-  pipe  = realmtesting::Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_FALSE(s_got.empty());
   const Got& back = s_got.back();
   ASSERT_EQ(back.id, 180u);
