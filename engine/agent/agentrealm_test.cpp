@@ -18,11 +18,10 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 using agent::Ctx;
 using agent::Find;
@@ -31,7 +30,6 @@ using agent::WORLD_SYNC;
 
 std::vector<uint32_t> s_control;
 uint32_t Accept(const void*, void*) { return 1; }
-uint32_t Handshake(void*, uint32_t) { return 1; }
 void     Notify(const AgentNotification& n) {
   if (n.code == NOTIFY_CONTROL)
     s_control.push_back(n.agent << 8 | n.value);
@@ -48,18 +46,6 @@ uint32_t              Receive(const void* msg, void* param) {
   return AgentMsgDispatch(msg, param);
 }
 
-struct Pipe {
-  std::vector<uint8_t> toClient, toRealm;
-  static void RealmWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
-  }
-  static void ClientWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
-  }
-};
-
 class AgentRealm : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,18 +53,8 @@ class AgentRealm : public testing::Test {
     PropContextSet(m_ctx);
     pathdouble::Reset();
     s_control.clear();
-    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
-                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
-    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
-    static const MsgRecvRow recv[] = {{kIn10, 3, Accept}, {kIn11, 2, Accept}, {kIn12, 1, Accept},
-                                      {kIn13, 2, Accept}, {kIn14, 5, Accept}};
-    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
-    for (const Module& m : kModules) {
-      std::vector<MsgRecvRow> rows;
-      for (uint32_t i = 0; i < m.inCount; ++i)
-        rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Accept});
-      MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
-    }
+    realmtesting::RegisterGameChannel(Accept);
+    realmtesting::RegisterGameModules(Accept);
     std::vector<MsgRecvRow> agentRows;
     for (uint32_t i = 0; i < agentmsgdesc::kInCount; ++i)
       agentRows.push_back(MsgRecvRow{agentmsgdesc::kInRows[i].desc, agentmsgdesc::kInRows[i].count, Receive});
@@ -91,9 +67,8 @@ class AgentRealm : public testing::Test {
     RealmWorldReset();
     RealmGameRegister();
     RealmAgentEnable(true);
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
     AgentSetConnection(nullptr);
@@ -112,37 +87,14 @@ class AgentRealm : public testing::Test {
     PropContextDestroy(m_ctx);
   }
   void Connect() {
-    uint32_t    blockBytes;
-    const void* block = MsgDhGetKeyBlock(&blockBytes);
-    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    client = realmtesting::Connect(pipe);
     ASSERT_TRUE(client);
-    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
-    uint8_t        record[64] = {};
-    const uint32_t build[2]   = {0x000C0500, 37259};
-    memcpy(record, build, 8);
-    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
-    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
     Pump();
     // Keyed now: messages 10 and 11 may go.
     AgentSetConnection(client);
   }
   void Pump() {
-    if (MsgConnGetMode(client) == MSGCONN_MODE_ENCRYPTED)
-      MsgConnFlush(client);
-    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
-      if (!pipe.toRealm.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toRealm);
-        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
-      }
-      if (!pipe.toClient.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toClient);
-        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
-      }
-      if (MsgConnGetMode(client) == MSGCONN_MODE_ENCRYPTED)
-        MsgConnFlush(client);
-    }
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client, true));
   }
   // One server tick, then the client's frames for 100 ms.
   void Tick() {
@@ -160,7 +112,7 @@ class AgentRealm : public testing::Test {
   }
 
   PropContext* m_ctx  = nullptr;
-  Pipe         pipe;
+  realmtesting::Pipe pipe;
   RealmConn*   realm  = nullptr;
   MsgConn*     client = nullptr;
 };

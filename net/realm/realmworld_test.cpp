@@ -10,11 +10,10 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 struct Got {
@@ -35,22 +34,9 @@ uint32_t Record(const void* msg, void*) {
   s_got.push_back({id, std::vector<uint8_t>(p, p + bytes)});
   return 1;
 }
-uint32_t Handshake(void*, uint32_t) { return 1; }
-
-struct Pipe {
-  std::vector<uint8_t> toClient, toRealm;
-  static void RealmWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
-  }
-  static void ClientWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
-  }
-};
 
 struct RealmWorld : testing::Test {
-  Pipe       pipe;
+  realmtesting::Pipe pipe;
   RealmConn* realm  = nullptr;
   MsgConn*   client = nullptr;
 
@@ -58,59 +44,34 @@ struct RealmWorld : testing::Test {
     s_got.clear();
     // The client's side: the game connection's own messages and every
     // module's tables.
-    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
-                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
-    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
-    static const MsgRecvRow recv[] = {{kIn10, 3, Record}, {kIn11, 2, Record}, {kIn12, 1, Record},
-                                      {kIn13, 2, Record}, {kIn14, 5, Record}};
-    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
-    for (const Module& m : kModules) {
-      std::vector<MsgRecvRow> rows;
-      for (uint32_t i = 0; i < m.inCount; ++i)
-        rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Record});
-      MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
-    }
+    realmtesting::RegisterGameChannel(Record);
+    realmtesting::RegisterGameModules(Record);
     RealmAcctReset();
     RealmWorldReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
   }
   void Connect() {
-    uint32_t    blockBytes;
-    const void* block = MsgDhGetKeyBlock(&blockBytes);
-    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    client = realmtesting::Connect(pipe);
     ASSERT_TRUE(client);
-    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
-    uint8_t record[64] = {};
-    const uint32_t build[2] = {0x000C0500, 37259};
-    memcpy(record, build, 8);
-    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
-    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
   }
   void Pump() {
-    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
-      if (!pipe.toRealm.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toRealm);
-        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
-      }
-      if (!pipe.toClient.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toClient);
-        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
-      }
-    }
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
+  }
+  // A second game login on a fresh connection, what arrived before forgotten.
+  void Relogin() {
+    MsgConnDestroy(client, false, 0);
+    client = nullptr;
+    RealmConnDestroy(realm);
+    realm = RealmConnCreate(realmtesting::Pipe::RealmWrite, &pipe, 2);
+    pipe  = realmtesting::Pipe();
+    s_got.clear();
+    Connect();
+    Pump();
   }
   static uint32_t At(const Got& g, uint32_t offset) {
     uint32_t v = 0;
@@ -226,14 +187,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   EXPECT_EQ(At(s_got.back(), 36), 2u);  // mission 2
   EXPECT_EQ(s_got.back().bytes[8], 127);
   // A second login is the outpost alone.
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
-  pipe  = Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_FALSE(s_got.empty());
   EXPECT_EQ(s_got.back().id, 367u);  // the outpost script's last (the parties' tournament batch)
   for (const Got& g : s_got)
@@ -253,14 +207,7 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
   EXPECT_EQ(At(s_got[0], 36), 6u);  // mission 6
   EXPECT_EQ(At(s_got[0], 40), 1u);  // a game destination
   EXPECT_EQ(10u, s_got[1].id);
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
-  pipe  = Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_GE(s_got.size(), 3u);
   EXPECT_EQ(10u, s_got[0].id);
   const Got& location = s_got[s_got.size() - 2];
@@ -373,14 +320,7 @@ TEST_F(RealmWorld, CharacterPreferencesReturnAtTheNextLogin) {
   MsgConnSendChecked(client, m67, 3);
   MsgConnFlush(client);
   Pump();
-  MsgConnDestroy(client, false, 0);
-  client = nullptr;
-  RealmConnDestroy(realm);
-  realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 2);
-  pipe  = Pipe();
-  s_got.clear();
-  Connect();
-  Pump();
+  Relogin();
   ASSERT_FALSE(s_got.empty());
   const Got& back = s_got.back();
   ASSERT_EQ(back.id, 180u);

@@ -13,6 +13,7 @@
 #include "net/msg/msgconn.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/testing/realmpipe.h"
 #include "net/realm/realmchat.h"
 #include "ov/char/gamemsg.h"
 #include "ov/char/gamemsgdesc.h"
@@ -20,11 +21,8 @@
 #include "ov/comm/testing/comm_doubles.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
-uint32_t Handshake(void*, uint32_t) { return 1; }
 std::vector<std::vector<uint8_t>> s_charLines;  // 92 and 96 as received
 uint32_t Accept(const void* msg, void*) {
   uint32_t id;
@@ -36,20 +34,8 @@ uint32_t Accept(const void* msg, void*) {
   return 1;
 }
 
-struct Pipe {
-  std::vector<uint8_t> toClient, toRealm;
-  static void RealmWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
-  }
-  static void ClientWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
-  }
-};
-
 struct CommRealm : testing::Test {
-  Pipe         pipe;
+  realmtesting::Pipe pipe;
   RealmConn*   realm  = nullptr;
   MsgConn*     client = nullptr;
   PropContext* prop   = nullptr;
@@ -62,12 +48,7 @@ struct CommRealm : testing::Test {
     prop = PropContextCreate(0);
     PropContextSet(prop);
     TimeContextStart(130000000000000000ull, 1000);
-    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
-                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
-    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
-    static const MsgRecvRow recv[] = {{kIn10, 3, Accept}, {kIn11, 2, Accept}, {kIn12, 1, Accept},
-                                      {kIn13, 2, Accept}, {kIn14, 5, Accept}};
-    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+    realmtesting::RegisterGameChannel(Accept);
     for (uint32_t module = 0; module < MODULE_COUNT; ++module)
       GameMsgRegisterModule(module, Accept);
     CommCliMsgRegister();
@@ -75,47 +56,21 @@ struct CommRealm : testing::Test {
     RealmWorldReset();
     RealmChatReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
     CommCliReset();
     PropContextSet(nullptr);
     PropContextDestroy(prop);
   }
   void Connect() {
-    uint32_t    blockBytes;
-    const void* block = MsgDhGetKeyBlock(&blockBytes);
-    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    client = realmtesting::Connect(pipe);
     ASSERT_TRUE(client);
-    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
-    uint8_t        record[64] = {};
-    const uint32_t build[2]   = {0x000C0500, 37259};
-    memcpy(record, build, 8);
-    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
-    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
   }
   void Pump() {
-    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
-      if (!pipe.toRealm.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toRealm);
-        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
-      }
-      if (!pipe.toClient.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toClient);
-        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
-      }
-    }
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
   }
   // Sends what the comm client handed to its sender through the connection.
   void Send(const wchar_t* text, uint32_t agent) {

@@ -12,6 +12,7 @@
 #include "net/msg/msgconn.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/testing/realmpipe.h"
 #include "net/realm/realmguild.h"
 #include "ov/char/gamemsg.h"
 #include "ov/char/gamemsgdesc.h"
@@ -19,27 +20,12 @@
 #include "ov/guild/cli/testing/guild_doubles.h"
 
 namespace {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
-uint32_t Handshake(void*, uint32_t) { return 1; }
 uint32_t Accept(const void*, void*) { return 1; }
 
-struct Pipe {
-  std::vector<uint8_t> toClient, toRealm;
-  static void RealmWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
-  }
-  static void ClientWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
-  }
-};
-
 struct GuildRealm : testing::Test {
-  Pipe         pipe;
+  realmtesting::Pipe pipe;
   RealmConn*   realm  = nullptr;
   MsgConn*     client = nullptr;
   PropContext* prop   = nullptr;
@@ -52,12 +38,7 @@ struct GuildRealm : testing::Test {
     TimeContextStart(130000000000000000ull, 1000);
     // The game connection's own messages, the guild client's handler and
     // every other module's messages accepted.
-    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
-                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
-    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
-    static const MsgRecvRow recv[] = {{kIn10, 3, Accept}, {kIn11, 2, Accept}, {kIn12, 1, Accept},
-                                      {kIn13, 2, Accept}, {kIn14, 5, Accept}};
-    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
+    realmtesting::RegisterGameChannel(Accept);
     for (uint32_t module = 0; module < MODULE_COUNT; ++module)
       GameMsgRegisterModule(module, module == MODULE_GUILD ? GuildCliHandleMessage : Accept);
     RealmAcctReset();
@@ -65,9 +46,8 @@ struct GuildRealm : testing::Test {
     RealmGuildReset();
     RealmGameRegister();
     RealmGuildEnable(true);
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
     if (client)
@@ -82,30 +62,11 @@ struct GuildRealm : testing::Test {
     PropContextDestroy(prop);
   }
   void Connect() {
-    uint32_t    blockBytes;
-    const void* block = MsgDhGetKeyBlock(&blockBytes);
-    client            = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    client = realmtesting::Connect(pipe);
     ASSERT_TRUE(client);
-    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
-    uint8_t        record[64] = {};
-    const uint32_t build[2]   = {0x000C0500, 37259};
-    memcpy(record, build, 8);
-    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
-    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
   }
   void Pump() {
-    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
-      if (!pipe.toRealm.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toRealm);
-        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
-      }
-      if (!pipe.toClient.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toClient);
-        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
-      }
-    }
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
   }
 };
 

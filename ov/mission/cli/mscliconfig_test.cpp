@@ -19,6 +19,7 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "mission_vectors.inc"
 #include "ov/const/const.h"
@@ -742,8 +743,6 @@ TEST_F(MissionCliMoreTest, LanguageChangeForgetsTheSeenMissions) {
 // The realm's outpost world through the client's tables of every game module
 // and these handlers: the realm's mission parts arrive whole.
 namespace realmmore {
-#include "net/msg/testdata/msg_vectors.inc"
-
 using namespace gamemsgdesc;
 
 std::vector<uint32_t> s_handled;
@@ -755,81 +754,32 @@ uint32_t Dispatch(const void* msg, void*) {
     s_handled.push_back(id);
   return 1;
 }
-uint32_t Handshake(void*, uint32_t) { return 1; }
-
-struct Pipe {
-  std::vector<uint8_t> toClient, toRealm;
-  static void RealmWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toClient.insert(static_cast<Pipe*>(param)->toClient.end(), b, b + n);
-  }
-  static void ClientWrite(void* param, const void* data, uint32_t n) {
-    auto* b = static_cast<const uint8_t*>(data);
-    static_cast<Pipe*>(param)->toRealm.insert(static_cast<Pipe*>(param)->toRealm.end(), b, b + n);
-  }
-};
 
 class MissionCliRealmTest : public MissionCliMoreTest {
  protected:
   void SetUp() override {
     MissionCliMoreTest::SetUp();
     s_handled.clear();
-    static const MsgDesc    kOut8[] = {8}, kOut9[] = {9, I4}, kIn10[] = {10, I4, I4}, kIn11[] = {11, I4},
-                         kIn12[] = {12}, kIn13[] = {13, I4}, kIn14[] = {14, I4, I4, S(256), S(256)};
-    static const MsgSendRow send[] = {Row(kOut8), Row(kOut9)};
-    static const MsgRecvRow recv[] = {{kIn10, 3, Dispatch}, {kIn11, 2, Dispatch}, {kIn12, 1, Dispatch},
-                                      {kIn13, 2, Dispatch}, {kIn14, 5, Dispatch}};
-    MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, send, 2, recv, 5);
-    for (const Module& m : kModules) {
-      std::vector<MsgRecvRow> rows;
-      for (uint32_t i = 0; i < m.inCount; ++i)
-        rows.push_back(MsgRecvRow{m.in[i].desc, m.in[i].count, Dispatch});
-      MsgRegisterProtocol(MSG_CHANNEL_GAME, nullptr, m.out, m.outCount, rows.data(), (uint32_t)rows.size());
-    }
+    realmtesting::RegisterGameChannel(Dispatch);
+    realmtesting::RegisterGameModules(Dispatch);
     RealmAcctReset();
     RealmWorldReset();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmSetKeyMaterial(kDhServerMaterial);
-    realm = RealmConnCreate(Pipe::RealmWrite, &pipe, 1);
+    realm = realmtesting::OpenOutpost(pipe);
+    ASSERT_TRUE(realm);
   }
   void TearDown() override {
-    if (client)
-      MsgConnDestroy(client, false, 0);
-    RealmConnDestroy(realm);
-    RealmGameUnregister();
-    RealmWorldSelect("");
-    RealmSetKeyMaterial(nullptr);
-    MsgChannelsFree();
+    realmtesting::Close(client, realm);
     MissionCliMoreTest::TearDown();
   }
   void Connect() {
-    uint32_t    blockBytes;
-    const void* block = MsgDhGetKeyBlock(&blockBytes);
-    client = MsgConnCreate(nullptr, MSG_CHANNEL_GAME, Handshake, blockBytes, block, 20, kDhPrivate);
+    client = realmtesting::Connect(pipe);
     ASSERT_TRUE(client);
-    MsgConnSetOutput(client, Pipe::ClientWrite, &pipe);
-    uint8_t        record[64] = {};
-    const uint32_t build[2] = {0x000C0500, 37259};
-    memcpy(record, build, 8);
-    pipe.toRealm.insert(pipe.toRealm.end(), record, record + 64);
-    pipe.toRealm.insert(pipe.toRealm.end(), kDhPacket0, kDhPacket0 + sizeof(kDhPacket0));
   }
   void Pump() {
-    while (!pipe.toRealm.empty() || !pipe.toClient.empty()) {
-      if (!pipe.toRealm.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toRealm);
-        ASSERT_TRUE(RealmConnReceive(realm, b.data(), (uint32_t)b.size()));
-      }
-      if (!pipe.toClient.empty()) {
-        std::vector<uint8_t> b;
-        b.swap(pipe.toClient);
-        ASSERT_TRUE(MsgConnReceive(client, b.data(), (uint32_t)b.size(), nullptr));
-      }
-    }
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
   }
-  Pipe       pipe;
+  realmtesting::Pipe pipe;
   RealmConn* realm = nullptr;
   MsgConn*   client = nullptr;
 };
