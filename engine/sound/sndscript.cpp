@@ -38,7 +38,7 @@ void LogOnce(bool* logged, const char* text) {
   *logged = true;
   LogMsg(1, "Sound: %s", text);
 }
-bool s_loggedDepth, s_loggedChildren, s_loggedVars, s_loggedKeys, s_loggedPath;
+bool s_loggedChildren, s_loggedVars, s_loggedKeys, s_loggedPath;
 
 uint32_t Length(uint8_t op) {
   switch (op) {

@@ -336,19 +336,11 @@ class CWholeDecodeTask : public CDecodeTask {
 };
 
 // ---------------------------------------------------------------------------
-// MP3 streams.
+// Streams: a looping device buffer refilled behind its play cursor.
 
-class CStreamTask : public CDecodeTask {
+class CRingStreamTask : public CDecodeTask {
  public:
-  CStreamTask(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter)
-      : CDecodeTask(flags, meter), m_file(file),
-        m_data((const uint8_t*)data), m_size(size), m_write(0), m_chunk(0), m_stageRead(0),
-        m_stageBytes(0), m_ended(false) {
-    if (SndReadAmpHeader(data, size, nullptr)) {
-      m_data += SND_AMP_HEADER_BYTES;
-      m_size -= SND_AMP_HEADER_BYTES;
-    }
-  }
+  CRingStreamTask(uint32_t flags, CSndFilter* meter) : CDecodeTask(flags, meter), m_write(0), m_chunk(0) {}
 
   int Run() override {
     bool ok = m_buffer ? Fill() : Open();
@@ -357,27 +349,19 @@ class CStreamTask : public CDecodeTask {
   uint32_t Delay() override { return SND_STREAM_DELAY_MS; }
   bool Streams() override { return true; }
 
- private:
-  bool Open() {
-    Mp3WaveFormat fmt;
-    if (!Mp3Open(&m_mp, m_data, m_size, &fmt)) {
-      m_finished.store(1);
-      return false;
-    }
-    ToSndFormat(fmt, &m_wfx);
-    m_chunk = Mp3FrameBytes(fmt.samplesPerSec, fmt.channels, 2);
-    uint32_t size = m_chunk * SND_STREAM_CHUNKS;
+ protected:
+  // Creates the device buffer and fills it first (through Install).
+  virtual bool Open() = 0;
+  // Fills dst with PCM, silence past the end; false once the data has ended.
+  virtual bool Read(uint8_t* dst, uint32_t bytes) = 0;
+
+  // Fills the new buffer whole and starts streaming into it; a buffer that
+  // cannot be locked is released and the task ends.
+  bool Install(SndDevSound* buffer, uint32_t size) {
     SndDevice* dev = Dev();
-    SndDevSound* buffer = dev->CreateSound(m_flags | SND_FLAG_STREAMING, m_wfx, size, nullptr);
-    if (!buffer) {
-      m_finished.store(1);
-      return false;
-    }
-    if (m_meter)
-      m_meter->Init(m_wfx, size);
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    uint32_t l1 = 0, l2 = 0;
+    void*      p1 = nullptr;
+    void*      p2 = nullptr;
+    uint32_t   l1 = 0, l2 = 0;
     if (!dev->Lock(buffer, 0, size, &p1, &l1, &p2, &l2)) {
       dev->Release(buffer);
       m_finished.store(1);
@@ -395,6 +379,10 @@ class CStreamTask : public CDecodeTask {
     return true;
   }
 
+  uint32_t m_write;
+  uint32_t m_chunk;
+
+ private:
   bool Fill() {
     SndDevice* dev = Dev();
     uint32_t play = 0;
@@ -433,10 +421,47 @@ class CStreamTask : public CDecodeTask {
     dev->EndLoop(m_buffer);
     return false;
   }
+};
+
+// ---------------------------------------------------------------------------
+// MP3 streams.
+
+class CStreamTask : public CRingStreamTask {
+ public:
+  CStreamTask(HFile file, const void* data, uint32_t size, uint32_t flags, CSndFilter* meter)
+      : CRingStreamTask(flags, meter), m_file(file),
+        m_data((const uint8_t*)data), m_size(size), m_stageRead(0),
+        m_stageBytes(0), m_ended(false) {
+    if (SndReadAmpHeader(data, size, nullptr)) {
+      m_data += SND_AMP_HEADER_BYTES;
+      m_size -= SND_AMP_HEADER_BYTES;
+    }
+  }
+
+ private:
+  bool Open() override {
+    Mp3WaveFormat fmt;
+    if (!Mp3Open(&m_mp, m_data, m_size, &fmt)) {
+      m_finished.store(1);
+      return false;
+    }
+    ToSndFormat(fmt, &m_wfx);
+    m_chunk = Mp3FrameBytes(fmt.samplesPerSec, fmt.channels, 2);
+    uint32_t size = m_chunk * SND_STREAM_CHUNKS;
+    SndDevice* dev = Dev();
+    SndDevSound* buffer = dev->CreateSound(m_flags | SND_FLAG_STREAMING, m_wfx, size, nullptr);
+    if (!buffer) {
+      m_finished.store(1);
+      return false;
+    }
+    if (m_meter)
+      m_meter->Init(m_wfx, size);
+    return Install(buffer, size);
+  }
 
   // Fills dst with decoded PCM; at the end of the data a looping sound starts
   // again, any other fills silence. False once the data has ended.
-  bool Read(uint8_t* dst, uint32_t bytes) {
+  bool Read(uint8_t* dst, uint32_t bytes) override {
     uint8_t* start = dst;
     uint32_t want = bytes;
     bool loops = (m_flags & (SND_FLAG_LOOPING | SND_FLAG_TIMED)) != 0;
@@ -481,8 +506,6 @@ class CStreamTask : public CDecodeTask {
   Mp3Stream      m_mp;
   const uint8_t* m_data;
   uint32_t       m_size;
-  uint32_t       m_write;
-  uint32_t       m_chunk;
   uint8_t        m_stage[kFrameBytesMax];
   uint32_t       m_stageRead;
   uint32_t       m_stageBytes;
@@ -494,20 +517,13 @@ class CStreamTask : public CDecodeTask {
 
 std::atomic<uint64_t> s_serviceBytes{0};
 
-class CServiceStreamTask : public CDecodeTask {
+class CServiceStreamTask : public CRingStreamTask {
  public:
   explicit CServiceStreamTask(uint32_t stream)
-      : CDecodeTask(SND_FLAG_STREAMING, nullptr), m_stream(stream), m_write(0), m_chunk(0), m_ended(false) {}
-
-  int Run() override {
-    bool ok = m_buffer ? Fill() : Open();
-    return ok && HasOwner(this);
-  }
-  uint32_t Delay() override { return SND_STREAM_DELAY_MS; }
-  bool Streams() override { return true; }
+      : CRingStreamTask(SND_FLAG_STREAMING, nullptr), m_stream(stream), m_ended(false) {}
 
  private:
-  bool Open() {
+  bool Open() override {
     SndWaveFormat wfx{};
     uint32_t      align = 0;
     if (ArtistryGetStreamFormat(m_stream, &wfx) && wfx.formatTag == 1 && wfx.blockAlign &&
@@ -523,61 +539,12 @@ class CServiceStreamTask : public CDecodeTask {
       return false;
     }
     m_wfx = wfx;
-    void*    p1 = nullptr;
-    void*    p2 = nullptr;
-    uint32_t l1 = 0, l2 = 0;
-    if (!dev->Lock(buffer, 0, size, &p1, &l1, &p2, &l2)) {
-      dev->Release(buffer);
-      m_finished.store(1);
-      return false;
-    }
-    if (Read((uint8_t*)p1, l1) && p2 && l2)
-      Read((uint8_t*)p2, l2);
-    else if (p2 && l2)
-      memset(p2, 0, l2);
-    dev->Unlock(buffer, p1, l1, p2, l2);
-    m_buffer = buffer;
-    m_bufferSize = size;
-    m_finished.store(1);
-    return true;
-  }
-
-  bool Fill() {
-    SndDevice* dev = Dev();
-    uint32_t   play = 0;
-    if (!dev->GetPlayPosition(m_buffer, &play))
-      return true;
-    uint32_t size = m_bufferSize;
-    uint32_t free = (uint32_t)(((uint64_t)play + size - m_write) % size);
-    if (free <= m_chunk + 32)
-      return true;
-    uint32_t c = (free - 32) / m_chunk * m_chunk;
-    if (!c || c > size)
-      return true;
-    void*    p1 = nullptr;
-    void*    p2 = nullptr;
-    uint32_t l1 = 0, l2 = 0;
-    if (!dev->Lock(m_buffer, m_write, c, &p1, &l1, &p2, &l2))
-      return true;
-    bool more = Read((uint8_t*)p1, l1);
-    if (p2 && l2) {
-      if (more)
-        more = Read((uint8_t*)p2, l2);
-      else
-        memset(p2, 0, l2);
-    }
-    dev->Unlock(m_buffer, p1, l1, p2, l2);
-    if (more || m_write + c < size) {
-      m_write = (m_write + c) % size;
-      return true;
-    }
-    dev->EndLoop(m_buffer);
-    return false;
+    return Install(buffer, size);
   }
 
   // Asks the service until the region is full or it delivers nothing; then
   // silence, and the stream has ended.
-  bool Read(uint8_t* dst, uint32_t bytes) {
+  bool Read(uint8_t* dst, uint32_t bytes) override {
     uint32_t got = m_ended ? 0 : ArtistryReadStream(m_stream, dst, bytes);
     s_serviceBytes.fetch_add(got);
     if (got < bytes) {
@@ -588,8 +555,6 @@ class CServiceStreamTask : public CDecodeTask {
   }
 
   uint32_t m_stream;
-  uint32_t m_write;
-  uint32_t m_chunk;
   bool     m_ended;
 };
 
