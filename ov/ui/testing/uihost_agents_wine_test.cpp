@@ -1,9 +1,10 @@
 // The agents after "Play" in the program's own start-up under Wine
 // (uihost_run's "agents-play" case, uihost_agents_run.cpp) against the
 // realm's outpost world with its agents: the player's agent and the walking
-// NPC exist in both copies, the shown NPC keeps within 25 units of the
-// realm's, and with the realm's ticks withheld the client tells the server
-// (10) once 1.25 s have gone by without one, and again (11) after the next.
+// NPC exist in both copies, the shown NPC keeps within the client's snap
+// reach of the realm's path (plus one frame's walk), and with the realm's ticks
+// withheld the client tells the server (10) once 1.25 s have gone by without
+// one, and again (11) after the next.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,13 @@ using namespace uihost;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kNpc = 101;
+// The NPC's walking speed (units a second) in the realm's outpost world. The
+// client matches its shown copy to the server's history by place within a
+// time window, and snaps it back only when it strays further than a reach
+// from the matched point; each frame corrects first, then advances.
+constexpr float    kNpcSpeed   = 150.0f;
+constexpr float    kSnapReach  = 25.0f;
+constexpr uint32_t kMatchWindow = 250;
 // The realm's clock starts at 1000 and ticks by 100 ms; its ticks are
 // withheld once the NPC has walked this long. The clock starts when the
 // outpost is sent and the case frames only once both copies are in: on a
@@ -111,32 +119,48 @@ TEST_F(UiHostAgents, OutpostAgentsFollowTheRealmAndWithheldTicksAreReported) {
   EXPECT_EQ("100 101 server 1 1 shown 1 1", Field("agents copies ")) << s_log;
 
   // Every frame before the ticks were withheld: the shown NPC against the
-  // realm's at the shown clock's time (between two ticks the realm's NPC
-  // walks straight: its legs turn on ticks).
+  // realm's path near the shown clock's time (between two ticks the realm's
+  // NPC walks straight: its legs turn on ticks). The shown copy may run up to
+  // the match window ahead of or behind the server (it cuts the corner where
+  // the NPC turns) and stray from the matched point by the snap reach plus
+  // what the NPC walks in the frame's own advance.
   ASSERT_NE(0u, watch.withheldAt) << s_log;
-  uint32_t    compared = 0;
+  const auto realmAt = [&](uint32_t t, float* rx, float* ry) {
+    const uint32_t t0 = t - (t - 1000) % 100;
+    auto           a = watch.places.find(t0), b = watch.places.find(t0 + 100);
+    if (a == watch.places.end() || b == watch.places.end())
+      return false;
+    const float f = (float)(t - t0) / 100.0f;
+    *rx           = a->second.first + (b->second.first - a->second.first) * f;
+    *ry           = a->second.second + (b->second.second - a->second.second) * f;
+    return true;
+  };
+  uint32_t    compared = 0, previousAt = 0;
   float       worst    = 0;
   std::string worstLine;
   for (const std::string& line : Lines(s_log, "uihost: agents npc ")) {
     uint32_t server, shownAt;
     float    x, y;
     ASSERT_EQ(4, sscanf(line.c_str(), "%u at %u shown %f %f", &server, &shownAt, &x, &y)) << line;
-    if (server >= watch.withheldAt || shownAt < 1000 || shownAt >= watch.withheldAt)
+    const uint32_t advance = previousAt ? shownAt - previousAt : 0;
+    previousAt             = shownAt;
+    if (server >= watch.withheldAt || shownAt < 1000 + kMatchWindow || shownAt + kMatchWindow >= watch.withheldAt ||
+        !advance)
       continue;
-    const uint32_t t0 = shownAt - (shownAt - 1000) % 100;
-    auto           a = watch.places.find(t0), b = watch.places.find(t0 + 100);
-    if (a == watch.places.end() || b == watch.places.end())
+    float best = INFINITY, bx = 0, by = 0, rx, ry;
+    for (uint32_t t = shownAt - kMatchWindow; t <= shownAt + kMatchWindow; t += 5)
+      if (realmAt(t, &rx, &ry) && std::hypot(x - rx, y - ry) < best)
+        best = std::hypot(x - rx, y - ry), bx = rx, by = ry;
+    if (!std::isfinite(best))
       continue;
-    const float f  = (float)(shownAt - t0) / 100.0f;
-    const float rx = a->second.first + (b->second.first - a->second.first) * f;
-    const float ry = a->second.second + (b->second.second - a->second.second) * f;
-    const float d  = std::hypot(x - rx, y - ry);
+    // Beyond the reach this frame allows, in units of that reach.
+    const float d = best / (kSnapReach + kNpcSpeed * (float)advance / 1000.0f);
     ++compared;
     if (d > worst)
-      worst = d, worstLine = line + " realm " + std::to_string(rx) + " " + std::to_string(ry);
+      worst = d, worstLine = line + " realm " + std::to_string(bx) + " " + std::to_string(by);
   }
   EXPECT_GE(compared, 60u) << s_log;
-  EXPECT_LE(worst, 25.0f) << worstLine;
+  EXPECT_LE(worst, 1.0f) << worstLine;
 
   // Ticks withheld: 10 once the client's time since the last tick reached
   // 1.25 s (not the frame before), while the server clock stood; 11 after
