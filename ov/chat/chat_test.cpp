@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/rtl/exe/file.h"
+#include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "engine/text/text.h"
 #include "ov/chat/chatcli.h"
@@ -19,6 +20,10 @@
 #include "ov/chat/testing/chat_doubles.h"
 #include "ov/comm/commcli.h"
 #include "ov/comm/testing/comm_doubles.h"
+
+// The built-in lists' stand-in profile and the lines it filters, from
+// testdata/uidata_chatfilter.py.
+#include "chatfilter_builtin.inc"
 
 namespace fs = std::filesystem;
 using chat_doubles::S;
@@ -41,6 +46,7 @@ class Chat : public ::testing::Test {
     fs::create_directories(m_dir);
     S().userData = m_dir.wstring();
     ChatFilterForgetUserLists();
+    ChatFilterForgetBuiltInLists();
     ChatStart();
     ChatEditEnable();
   }
@@ -301,6 +307,105 @@ TEST_F(Chat, FilterWithOnlyCensorKeysAndReload) {
   fs::remove(m_dir / "ChatFilter.ini");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(L"", Filter(L"darn"));
+}
+
+std::vector<std::wstring> s_logged;
+void LogSink(int, const wchar_t* text) { s_logged.push_back(text); }
+bool Logged(const wchar_t* part) {
+  for (const std::wstring& t : s_logged)
+    if (t.find(part) != std::wstring::npos)
+      return true;
+  return false;
+}
+
+// The built-in lists come from archive file 10 once the game-server client
+// is ready, from filter level 1; the lines give what the generator computes.
+TEST_F(Chat, BuiltInListsFromTheArchive) {
+  s_logged.clear();
+  LogSinkRegister(LogSink);
+  PropContextSet(nullptr);
+  HArchive archive = ArchiveFileOpen((m_dir / "Test.dat").wstring().c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE,
+                                     nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  FileSetDefaultArchive(archive);
+  PropContextSet(m_prop);
+
+  ChatFilterForgetBuiltInLists();
+  EXPECT_EQ(L"the blight spreads", Filter(L"the blight spreads", 1));  // no file 10
+  EXPECT_TRUE(Logged(L"Failed to load message of the day file."));
+
+  HFile f = FileOpenId(10, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(FileWriteAll(f, kBuiltInProfile, sizeof(kBuiltInProfile)));
+  FileClose(f);
+  ChatFilterForgetBuiltInLists();
+  S().filterReady = -1;
+  EXPECT_EQ(L"the blight spreads", Filter(L"the blight spreads", 1));  // not ready yet
+  S().filterReady = 0;
+  EXPECT_EQ(L"the blight spreads", Filter(L"the blight spreads", 0));  // level 0 stops before them
+  for (const auto& c : kBuiltInCases) {
+    uint32_t result = 2;
+    EXPECT_EQ(c.out, Filter(c.in, 1, &result)) << c.in;
+    EXPECT_EQ(c.result, result) << c.in;
+  }
+  // The player's lists run first; the result is that of the built-in lists.
+  WriteIni("spreads = Suppress\r\n");
+  uint32_t result = 2;
+  EXPECT_EQ(L"", Filter(L"the blight spreads", 1, &result));
+  EXPECT_EQ(0u, result);
+
+  PropContextSet(nullptr);
+  FileSetDefaultArchive(nullptr);
+  HandleClose(archive);
+  PropContextSet(m_prop);
+  LogSinkUnregister(LogSink);
+}
+
+// Damaged built-in profiles are refused whole (logged, no lists); the bounds
+// themselves are accepted. A player's file past them is refused too.
+TEST_F(Chat, DamagedFilterListsAreRefused) {
+  s_logged.clear();
+  LogSinkRegister(LogSink);
+  const std::string word137(137, 'a'), word138(138, 'a');
+  std::string full = "[ChatFilter]\n", over;
+  for (int i = 0; i < 1024; ++i)
+    full += "w" + std::to_string(i) + " = Censor\n";
+  over = full + "w1024 = Censor\n";
+  std::string wide = "\xff\xfe";
+  for (char c : std::string("[ChatFilter]\r\nblight = Censor\r\n"))
+    wide += std::string{c, 0};
+  const struct {
+    std::string bytes;
+    bool        ok;
+    const char* what;
+  } cases[] = {
+      {"", false, "empty"},
+      {"[ChatFilter]\nblight = Censor\n", true, "narrow text"},
+      {wide, true, "UTF-16"},
+      {wide + std::string(2, 0), true, "UTF-16 with a final zero unit"},
+      {wide + std::string(1, 'x'), false, "an odd byte count"},
+      {std::string("[ChatFilter]\n\0blight = Censor\n", 30), false, "a zero inside"},
+      {"[Other]\nblight = Censor\n", false, "no section"},
+      {"[ChatFilter]\n" + word137 + " = Censor\nblight = Censor\n", true, "a word of 137"},
+      {"[ChatFilter]\n" + word138 + " = Censor\nblight = Censor\n", false, "a word of 138"},
+      {full + "blight = Suppress\n", true, "1024 entries"},
+      {over + "blight = Suppress\n", false, "1025 entries"},
+      {"[ChatFilter]\nblight = Censor\n" + std::string((1u << 20), ' '), false, "over 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    s_logged.clear();
+    EXPECT_EQ(c.ok, ChatFilterLoadBuiltIn(c.bytes.data(), (uint32_t)c.bytes.size())) << c.what;
+    EXPECT_EQ(!c.ok, Logged(L"damaged")) << c.what;
+    const std::wstring filtered = Filter(L"blight", 1);
+    EXPECT_TRUE(c.ok ? filtered == L"------" || filtered.empty() : filtered == L"blight") << c.what;
+  }
+
+  s_logged.clear();
+  WriteIni(word138 + " = Censor\r\ndarn = Censor\r\n");
+  EXPECT_EQ(L"darn", Filter(L"darn"));
+  EXPECT_TRUE(Logged(L"refused"));
+  ChatFilterForgetBuiltInLists();
+  LogSinkUnregister(LogSink);
 }
 
 TEST_F(Chat, DumpsNumberFilesAndWriteUtf16) {

@@ -1,7 +1,9 @@
-// "ChatFilter.ini" and chat lines are untrusted: any file (the bytes before
-// the first 0xFF) and any line (the bytes after it, as UTF-16 units) filter
-// without a crash, an assertion or unbounded memory, and the text only
-// shrinks to empty or keeps its length. Byte 0 chooses the filter level.
+// "ChatFilter.ini", the built-in lists' profile (archive file 10) and chat
+// lines are untrusted: any file (the bytes before the first 0xFF, as both
+// the player's file and the built-in profile) and any line (the bytes after
+// it, as UTF-16 units) filter without a crash, an assertion or unbounded
+// memory, and the text only shrinks to empty or keeps its length. Byte 0
+// chooses the filter level.
 #include <unistd.h>
 
 #include <cstdint>
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.write(reinterpret_cast<const char*>(data + 1), (std::streamsize)(split - 1));
   }
   ChatFilterForgetUserLists();
+  ChatFilterLoadBuiltIn(data + 1, (uint32_t)(split - 1));
   std::vector<wchar_t> line;
   for (size_t i = split + 1; i + 1 < size; i += 2) {
     const wchar_t c = (wchar_t)(data[i] | data[i + 1] << 8);

@@ -20,8 +20,14 @@
 
 namespace {
 
-constexpr uint32_t kBuiltInFile = 10;
-constexpr uint32_t kCheckMs     = 1000;
+constexpr uint32_t       kBuiltInFile    = 10;
+constexpr uint32_t       kCheckMs        = 1000;
+constexpr const wchar_t* kSection        = L"ChatFilter";
+// Bounds of untrusted lists: no chat line is longer than kWordMaxChars, so a
+// longer word never matches; a list file past kFileMaxBytes is not a list.
+constexpr uint32_t       kWordMaxChars   = 137;
+constexpr uint32_t       kListMaxEntries = 1024;
+constexpr uint32_t       kFileMaxBytes   = 1u << 20;
 
 struct Entry {
   bool            whole;
@@ -92,26 +98,74 @@ uint32_t ApplyLists(const Lists& lists, wchar_t* text) {
   return 0;
 }
 
-void Load(HProfile profile, Lists* lists) {
+// Fills the lists from the profile's section. A list past its entry limit or
+// a word longer than any chat line empties both and gives false, with why.
+bool Load(HProfile profile, Lists* lists, const char** why) {
   lists->censor.Clear();
   lists->suppress.Clear();
-  HProfKeyEnum keys = ProfileKeyEnumCreate(profile, L"ChatFilter");
+  *why             = nullptr;
+  HProfKeyEnum keys = ProfileKeyEnumCreate(profile, kSection);
   while (const wchar_t* key = ProfileKeyEnumNext(keys)) {
     if (!key[0])
       continue;
-    const wchar_t* action = ProfileGetString(profile, L"ChatFilter", key, L"Censor", 0);
+    const wchar_t* action = ProfileGetString(profile, kSection, key, L"Censor", 0);
     List*          list   = !StrCmpI(action, L"Censor")     ? &lists->censor
                             : !StrCmpI(action, L"Suppress") ? &lists->suppress
                                                              : nullptr;
     if (!list)
       continue;
-    const wchar_t* match = ProfileGetString(profile, L"ChatFilter", key, L"", 1);
+    if (StrLen(key) > kWordMaxChars) {
+      *why = "a word longer than a chat line";
+      break;
+    }
+    if (list->entries.Count() >= kListMaxEntries) {
+      *why = "more entries than a list holds";
+      break;
+    }
+    const wchar_t* match = ProfileGetString(profile, kSection, key, L"", 1);
     Entry*         e     = new Entry;
     e->whole             = !StrCmpI(match, L"Word");
     e->word.Add(StrLen(key) + 1, key);
     list->entries.Add(e);
   }
   HandleClose(keys);
+  if (*why) {
+    lists->censor.Clear();
+    lists->suppress.Clear();
+  }
+  return !*why;
+}
+
+bool HasSection(HProfile profile) {
+  HProfSectionEnum sections = ProfileSectionEnumCreate(profile);
+  bool             found    = false;
+  while (const wchar_t* name = ProfileSectionEnumNext(sections))
+    if (!StrCmpI(name, kSection)) {
+      found = true;
+      break;
+    }
+  HandleClose(sections);
+  return found;
+}
+
+// Profile text: UTF-16 with its byte-order mark (either order) in whole
+// units, or narrow text; zero units only at the end.
+const char* TextFormProblem(const uint8_t* p, uint32_t bytes) {
+  if (!bytes)
+    return "empty";
+  if (bytes > kFileMaxBytes)
+    return "too large";
+  const bool wide = bytes >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF));
+  if (wide && bytes % 2)
+    return "UTF-16 with an odd byte count";
+  const uint32_t unit  = wide ? 2 : 1;
+  uint32_t       end   = bytes;
+  while (end >= unit && !p[end - 1] && (unit == 1 || !p[end - 2]))
+    end -= unit;
+  for (uint32_t i = 0; i < end; i += unit)
+    if (!p[i] && (unit == 1 || !p[i + 1]))
+      return "a zero character inside the text";
+  return nullptr;
 }
 
 void NoNotify(ExeFile*, unsigned, ExeFileRequest*, void*) {}
@@ -133,13 +187,20 @@ void CheckUserFile() {
   ExeFileClose(file, IO_FILE_DONT_TRUNCATE);
   if (s_userLoaded && time <= s_userTime)
     return;
-  HProfile profile = ProfileCreate();
-  if (ProfileAddFile(profile, path)) {
-    Load(profile, &s_user);
-    s_userLoaded = true;
-    s_userTime   = time;
+  // A refused file leaves no user lists until it changes again.
+  const char* why = size > kFileMaxBytes ? "too large" : nullptr;
+  HProfile    profile = ProfileCreate();
+  if (why || !ProfileAddFile(profile, path)) {
+    s_user.censor.Clear();
+    s_user.suppress.Clear();
+  } else {
+    Load(profile, &s_user, &why);
   }
   HandleClose(profile);
+  if (why)
+    LogMsgW(2, L"ChatFilter: %s refused (%S)", path, why);
+  s_userLoaded = true;
+  s_userTime   = time;
 }
 
 void LoadBuiltIn() {
@@ -148,12 +209,20 @@ void LoadBuiltIn() {
   s_builtInLoaded = true;
   wchar_t name[3];
   FileIdToName(kBuiltInFile, name);
-  HProfile profile = ProfileCreate();
-  if (ProfileAddFile(profile, name))
-    Load(profile, &s_builtIn);
-  else
+  unsigned error = 0;
+  HFile    file  = FileOpenPath(name, FILE_OPEN_READ, &error);
+  if (!file) {
     LogMsg(1, "Failed to load message of the day file.");
-  HandleClose(profile);
+    return;
+  }
+  CArray<uint8_t> bytes;
+  uint32_t        count = 0;
+  if (const void* data = FileReadAll(file, &count)) {
+    bytes.Add(count, static_cast<const uint8_t*>(data));
+    FileFreeBuffer(file, data);
+  }
+  FileClose(file);
+  ChatFilterLoadBuiltIn(bytes.Ptr(), bytes.Count());
 }
 
 }  // namespace
@@ -172,6 +241,34 @@ uint32_t ChatFilterApply(wchar_t* text, uint32_t level) {
     return result;
   LoadBuiltIn();
   return ApplyLists(s_builtIn, text);
+}
+
+bool ChatFilterLoadBuiltIn(const void* data, uint32_t bytes) {
+  s_builtInLoaded = true;
+  s_builtIn.censor.Clear();
+  s_builtIn.suppress.Clear();
+  const uint8_t* p   = static_cast<const uint8_t*>(data);
+  const char*    why = TextFormProblem(p, bytes);
+  if (!why) {
+    HProfile profile = ProfileCreate();
+    ProfileAddBytes(profile, bytes, p);
+    if (!HasSection(profile))
+      why = "no ChatFilter section";
+    else
+      Load(profile, &s_builtIn, &why);
+    HandleClose(profile);
+  }
+  if (why) {
+    LogMsg(2, "ChatFilter: the built-in lists (archive file %u) are damaged (%s); none used", kBuiltInFile, why);
+    return false;
+  }
+  return true;
+}
+
+void ChatFilterForgetBuiltInLists() {
+  s_builtIn.censor.Clear();
+  s_builtIn.suppress.Clear();
+  s_builtInLoaded = false;
 }
 
 void ChatFilterForgetUserLists() {

@@ -48,3 +48,9 @@ void     ChatLogDumpCollect(CArray<wchar_t>* coded);
 bool     ChatLogDumpWrite(const wchar_t* decoded);
 // Forgets the lists read from "ChatFilter.ini" (tests: read it again now).
 void     ChatFilterForgetUserLists();
+// The built-in lists from the bytes of their profile (archive file 10): a
+// damaged form (not profile text, no "ChatFilter" section, a list past its
+// bounds) is refused whole, logged, and leaves the lists empty (false).
+bool     ChatFilterLoadBuiltIn(const void* data, uint32_t bytes);
+// Forgets the built-in lists (tests: load them again at the next line).
+void     ChatFilterForgetBuiltInLists();

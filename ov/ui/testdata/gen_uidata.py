@@ -26,6 +26,8 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art
   (ov/ui/store/testdata/uidata_store.py);
+- the chat filter's built-in lists, archive file 10
+  (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
   engine/sound/testdata/gen_sounddata.py, which needs lame);
 - the first range file (U+0021 to U+007E) of every font row of
@@ -721,6 +723,13 @@ def store_files():
     return uidata_store.store_files()
 
 
+def chatfilter_files():
+    """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
+    import uidata_chatfilter  # noqa: E402
+    return uidata_chatfilter.chatfilter_files()
+
+
 def sound_files():
     """The UI and game sounds (engine/sound/testdata/gen_sounddata.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'engine', 'sound', 'testdata'))
@@ -959,6 +968,7 @@ def all_files():
     files += string_files()
     files += font_files()
     files += login_files()
+    files += chatfilter_files()
     files += sound_files()
     files += effects_files()
     ids = [base for base, _ in files]
