@@ -3,7 +3,8 @@
 // again when the file changes, checked at most once a second), then from
 // filter level 1 the built-in lists of the data archive (file 10). Each
 // list suppresses a whole line or censors the first occurrence of a word,
-// anywhere or as a whole word. An empty list matches nothing.
+// anywhere or as a whole word. An empty list matches nothing. List files
+// are untrusted: a damaged or oversized one is refused whole (logged).
 #include <cstring>
 
 #include "base/os/exe.h"
@@ -188,9 +189,13 @@ void CheckUserFile() {
   if (s_userLoaded && time <= s_userTime)
     return;
   // A refused file leaves no user lists until it changes again.
-  const char* why = size > kFileMaxBytes ? "too large" : nullptr;
+  const char* why     = size > kFileMaxBytes ? "too large" : nullptr;
   HProfile    profile = ProfileCreate();
-  if (why || !ProfileAddFile(profile, path)) {
+  if (!why && !ProfileAddFile(profile, path)) {
+    HandleClose(profile);
+    return;
+  }
+  if (why) {
     s_user.censor.Clear();
     s_user.suppress.Clear();
   } else {
