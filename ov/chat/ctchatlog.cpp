@@ -219,7 +219,9 @@ bool ChatLogDumpWrite(const wchar_t* decoded) {
   for (const wchar_t* p = decoded; *p; ++p) {
     if (*p == L'\n')
       unit(L'\r');
-    unit((uint32_t)*p <= 0xFFFF ? (uint32_t)*p : L'?');
+    // Host wide characters may lie beyond one UTF-16 unit.
+    const uint32_t c = *p;
+    unit(c <= 0xFFFF ? c : L'?');
   }
   unit(0);
   unsigned error = 0;

@@ -2,7 +2,8 @@
 // against the realm in this process with its outpost world (uihost_run's
 // "chat-..." cases, testing/uihost_chat_run.cpp): a line sent reaches the
 // realm as 98 {agent, text}; the realm's whisper becomes a chat line of
-// comm type 14 and stays in the chat log; a line the realm asks back goes
+// comm type 14 and stays in the chat log, censored by the data set's
+// built-in filter lists where it holds one of their words; a line the realm asks back goes
 // to the authentication server as message 17; the chat log's dump is a
 // UTF-16 file ending in one zero unit; a full trade with
 // the realm's partner runs with its UI messages in order.
@@ -43,14 +44,17 @@ TEST_F(UiHostChat, LinesWhisperReportDumpAndTrade) {
   EXPECT_TRUE(Has("case done")) << s_log;
   // The lines as the realm received them.
   const std::vector<RealmChatLine> lines = RealmChatSeen();
-  ASSERT_GE(lines.size(), 4u) << s_log;
+  ASSERT_GE(lines.size(), 5u) << s_log;
   EXPECT_EQ(lines[0].agent, 0u);
   EXPECT_EQ(lines[0].text, "!Hello realm");
   EXPECT_EQ(lines[1].text, "\"Realm Pal,psst");
-  EXPECT_EQ(lines[2].text, "!report");
+  EXPECT_EQ(lines[2].text, "\"Realm Pal,the blight spreads");
+  EXPECT_EQ(lines[3].text, "!report");
   // The whisper: a chat line of comm type 14, kept by the chat log.
   EXPECT_TRUE(Has("chat line type 14 whisper from Realm Pal")) << s_log;
   EXPECT_TRUE(Has("chat whisper kept 1")) << s_log;
+  // The data set's built-in lists (archive file 10) censor the second one.
+  EXPECT_TRUE(Has("chat line type 14 whisper from Realm Pal censored")) << s_log;
   // The line asked back reached the authentication server whole.
   EXPECT_EQ(RealmChatReports(), std::vector<std::string>{"!report"});
   // The dump: UTF-16 units ending in one zero unit (its line ends depend on

@@ -56,7 +56,8 @@ void CommCliSendChat(const wchar_t* text, uint32_t agentId) {
   memcpy(record, &id, 4);
   memcpy(record + 4, &agentId, 4);
   for (uint32_t i = 0; i < COMM_CHAT_CHARS && text[i]; ++i) {
-    const uint32_t unit = (uint32_t)text[i] <= 0xFFFF ? (uint32_t)text[i] : '?';
+    const uint32_t c    = text[i];  // host wide characters may lie beyond one unit
+    const uint32_t unit = c <= 0xFFFF ? c : '?';
     record[8 + 2 * i]   = (uint8_t)unit;
     record[9 + 2 * i]   = (uint8_t)(unit >> 8);
   }

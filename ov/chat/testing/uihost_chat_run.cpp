@@ -2,8 +2,9 @@
 // test's process with its outpost world: the test account logs in and
 // character select plays Bram; in the outpost the case does what the chat
 // and trade windows would: it takes the whispers (ChatLogReleaseWhispers),
-// sends chat lines (a line, a whisper to a player who whispers back, a line
-// the realm asks back), dumps the chat log and trades with the realm's
+// sends chat lines (a line, a whisper to a player who whispers back, one
+// whispered back with a word of the built-in filter lists, a line the realm
+// asks back), dumps the chat log and trades with the realm's
 // partner. The log gets the chat lines of 0x1000007E with their comm
 // types, the whisper kept in the chat log, the dump file's form and the
 // trade's UI messages in order.
@@ -54,10 +55,14 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
   } else if (hdr->msgId == UI_MSG_CHAT_LINE && data) {
     const UiMsgChatLine* line = static_cast<const UiMsgChatLine*>(data);
-    const bool whisper = line->kind == COMM_TYPE_WHISPER &&
-                         !StrCmp(line->line, TextEncodeF(1645, TEXT_PARAM_STR1, L"Realm Pal", TEXT_PARAM_STR1 + 1,
-                                                         L"psst", 0));
-    LogMsg(1, "uihost: chat line type %u%s", line->kind, whisper ? " whisper from Realm Pal" : "");
+    auto whisperOf = [line](const wchar_t* text) {
+      return line->kind == COMM_TYPE_WHISPER &&
+             !StrCmp(line->line, TextEncodeF(1645, TEXT_PARAM_STR1, L"Realm Pal", TEXT_PARAM_STR1 + 1, text, 0));
+    };
+    LogMsg(1, "uihost: chat line type %u%s", line->kind,
+           whisperOf(L"psst")                   ? " whisper from Realm Pal"
+           : whisperOf(L"the ------ spreads")   ? " whisper from Realm Pal censored"
+                                                : "");
   } else if (hdr->msgId >= UI_MSG_TRADE_CANCELLED && hdr->msgId <= UI_MSG_TRADE_REQUEST_DONE) {
     LogMsg(1, "uihost: trade ui %08x", hdr->msgId);
   } else if (hdr->msgId == UI_MSG_TRADE_ITEM_ADDED || hdr->msgId == UI_MSG_TRADE_ITEM_REMOVED) {
@@ -162,6 +167,9 @@ UiHostCaseStep UiHostChatCase(const char* name, unsigned tick) {
       CommCliSendChat(L"!Hello realm", 0);
       break;
     case 12: CommCliSendChat(L"\"Realm Pal,psst", 0); break;
+    // The data set's built-in filter lists censor a word at the default
+    // filter level.
+    case 15: CommCliSendChat(L"\"Realm Pal,the blight spreads", 0); break;
     case 18:
       LogKeptWhisper();
       CommCliSendChat(L"!report", 0);
