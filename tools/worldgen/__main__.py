@@ -6,6 +6,7 @@
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
   terrain/NAME.heights, NAME.ranges  their heights (float32 by rows) and chunk ranges
   terrain/NAME.variants              their variant maps by rows, 4 samples a byte
+  terrain/NAME.tiles                 their tile texture file names (in tiles/), one a line
   terrain/NAME.shadows               their chunks' shadow images (272 rows of 34 bytes)
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
   terrain/NAME.bseed                 fuzz seed: chunk counts and the stripped chunk
@@ -99,6 +100,7 @@ def _terrains(out):
         strip = t.write(False)
         _write(base + '.strip', strip)
         _write(base + '.bloat', t.write(True))
+        _write(base + '.tiles', ('\n'.join(t.tile_names) + '\n').encode())
         _write(base + '.heights', t.heights.astype('<f4').tobytes())
         _write(base + '.ranges', terrain.chunk_ranges(t.heights).astype('<f4').tobytes())
         v = t.variants.reshape(t.dims[1], t.dims[0] // 4, 4)

@@ -230,6 +230,12 @@ def avg_cases():
     return b''.join(c + struct.pack('<H', average_color(c)) for c in cases)
 
 
+def tile_names(count):
+    """Tile texture file names of a terrain's tile types (the maps' tiles in turn)."""
+    names = list(MAP_TILES)
+    return [names[i % len(names)] + '.dds' for i in range(count)]
+
+
 def write(out, write_file):
     import os
     base = os.path.join(out, 'tiles')
