@@ -286,12 +286,14 @@ bool TrnTileTextureLoad(TrnTileTexture* tile, HFile file) {
   bool           ok;
   if (TrnTileIsExpanded(bytes, data)) {
     ok = TrnTileReadExpanded(bytes, data, &low, &high, &avg);
-    FileFreeBuffer(file, data);
+    if (data)
+      FileFreeBuffer(file, data);
   } else {
     LogMsgW(1, L"Bloating terrain texture: '%s'", DisplayName(tile->name).c_str());
     CArray<uint8_t> expanded;
     ok = TrnTileExpand(bytes, data, &expanded);
-    FileFreeBuffer(file, data);
+    if (data)
+      FileFreeBuffer(file, data);
     if (ok) {
       // Written back once; without write access the expanded bytes serve
       // this load and the file is expanded again next time.

@@ -310,6 +310,13 @@ TEST(TrnTile, WrongImagesAndMissingFilesGiveTheWhiteSubstitute) {
     // Nothing written back.
     EXPECT_TRUE(ReadPath(path) == in);
   }
+  {
+    // An empty file.
+    s_log.clear();
+    TileRecord t(LoadVia(TempFile("empty.dds"), Bytes(), true));
+    EXPECT_TRUE(log.Has("failed to load.Solid texture substituted."));
+    EXPECT_EQ(t.t->avgColor, TRN_TILE_SOLID_COLOR);
+  }
   TrnTileTexture* none = TrnTileTextureCreate(L"absent", nullptr);
   EXPECT_EQ(none->avgColor, TRN_TILE_SOLID_COLOR);
   EXPECT_TRUE(AllWhite(none->highRes, 256, 9));
