@@ -96,7 +96,7 @@ void ComposeCells(void* lowRes, void* tile, void* turned) {
       const ImgRect  r{q % 2 * 32, q / 2 * 32, q % 2 * 32 + 32, q / 2 * 32 + 32};
       GrImageBltRect(lowRes, nullptr, GR_FORMAT_DXT3, at, GrDims{TRN_LTILE_SIDE, TRN_LTILE_SIDE},
                      TrnShapeTurned(shape) ? turned : QuarterOf(tile), nullptr, GR_FORMAT_DXT3, r,
-                     GrDims{kQuarter, kQuarter}, TRN_LTILE_LEVELS, s ? GR_BLT_BLEND : 0);
+                     GrDims{kQuarter, kQuarter}, TRN_LTILE_LEVELS, s ? (uint32_t)GR_BLT_BLEND : 0u);
     }
   }
 }
