@@ -156,6 +156,21 @@ TEST(TrnTile, LowResCellsAndAverageColourEqualTheReference) {
   for (uint32_t k = 0; k < 16; ++k)
     EXPECT_EQ(0, std::memcmp(LevelOf(low, 0) + k * 1024, cells.data() + k * 1024, 1024)) << "cell " << k;
   EXPECT_EQ(TrnTileAverageColor(LevelOf(bits, 8)), avg[0] | avg[1] << 8);
+  // Lower levels: the cells of one plain quadrant (masks 12, 2, 5 and 8 take
+  // quadrants 0 to 3 as they stand) are that quadrant's blocks of the tile's
+  // level 2 + L, cell-major.
+  const uint32_t plainCells[4] = {12, 2, 5, 8};
+  for (unsigned l = 1; l < 4; ++l)
+    for (uint32_t q = 0; q < 4; ++q) {
+      const uint32_t c = 8 >> l, across = 16 >> l;
+      const uint8_t* cell = LevelOf(low, l) + plainCells[q] * c * c * 16;
+      uint32_t       wrong = 0;
+      for (uint32_t y = 0; y < c; ++y)
+        for (uint32_t x = 0; x < c; ++x)
+          wrong += std::memcmp(cell + (y * c + x) * 16,
+                               LevelOf(bits, 2 + l) + ((q / 2 * c + y) * across + q % 2 * c + x) * 16, 16) != 0;
+      EXPECT_EQ(wrong, 0u) << "level " << l << " quadrant " << q;
+    }
   GrImageFree(low);
   GrImageFree(bits);
 }
