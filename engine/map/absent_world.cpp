@@ -23,10 +23,6 @@ void NotBuilt() {
 void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
 void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
-bool TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
-  NotBuilt();
-  return false;
-}
 bool TerrainQueryAltitude(TrnTerrain*, const GrPoint3&, float*, GrPoint3*) {
   NotBuilt();
   return false;

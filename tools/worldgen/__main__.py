@@ -6,9 +6,12 @@
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
   terrain/NAME.heights, NAME.ranges  their heights (float32 by rows) and chunk ranges
   terrain/NAME.variants              their variant maps by rows, 4 samples a byte
+  terrain/NAME.tiles                 their tile texture file names (in tiles/), one a line
   terrain/NAME.shadows               their chunks' shadow images (272 rows of 34 bytes)
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
+  terrain/NAME.bseed                 fuzz seed: chunk counts and the stripped chunk
   terrain.inc                        the terrains' names, dims and header values
+  tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
@@ -19,7 +22,7 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import env, params, terrain
+from .chunks import env, params, terrain, tiletex
 from .models import expanded
 
 
@@ -74,6 +77,7 @@ def main():
     expanded.write(out, _write)
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
     _terrains(out)
+    tiletex.write(out, _write)
     vislight.write(out, _write)
     for name, e in env.named_envs().items():
         _write(os.path.join(out, 'env', name + '.env'), env.write(e))
@@ -96,6 +100,7 @@ def _terrains(out):
         strip = t.write(False)
         _write(base + '.strip', strip)
         _write(base + '.bloat', t.write(True))
+        _write(base + '.tiles', ('\n'.join(t.tile_names) + '\n').encode())
         _write(base + '.heights', t.heights.astype('<f4').tobytes())
         _write(base + '.ranges', terrain.chunk_ranges(t.heights).astype('<f4').tobytes())
         v = t.variants.reshape(t.dims[1], t.dims[0] // 4, 4)
@@ -113,6 +118,8 @@ def _terrains(out):
             _write(base + '.shadows', b''.join(np.packbits(img, axis=1).tobytes() for img in t.shadows))
             _write(base + '.hcode', bytes([nx - 1, ny - 1]) + code)
             _write(base + '.scode', t.codes[len(t.codes) // 2])
+            # The expansion's fuzz seed: the chunk counts, then the chunk.
+            _write(base + '.bseed', bytes([(nx - 1) | (ny - 1) << 3]) + strip)
         shiny = t.shiny or (0.0, 0.0, 0.0, 0.0)
         inc.append('    {"%s", {%d, %d}, %r, %r, %r, %r, 0x%04x, %d, %d, {%s}},' % (
             t.name, t.dims[0], t.dims[1], t.view * 3072.0, t.elevation, t.ambient * 2 / 255, t.diffuse * 2 / 255,

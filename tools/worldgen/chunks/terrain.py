@@ -19,6 +19,7 @@ import struct
 import numpy as np
 
 from .. import fastmath
+from . import tiletex
 
 MAGIC = 0x87821134
 VERSION = 17
@@ -451,6 +452,7 @@ class Terrain:
         self.tile_ids = rng.integers(0, n_types, (dims_y, dims_x)).astype(np.uint8)
         self.types = [int(v) for v in rng.integers(0, 8, n_types)]
         self.surfaces = [int(v) for v in rng.integers(0, 128, n_types)]
+        self.tile_names = tiletex.tile_names(n_types)  # files in tiles/
         self.variants = rng.integers(0, 4, (dims_y, dims_x)).astype(np.uint8)
         self.view, self.elev_code, self.color, self.ambient, self.diffuse = view, elev_code, color, ambient, diffuse
         self.elevation = float(np.float32(elev_code * 282.74334716796875 / 45720.0))
