@@ -210,8 +210,9 @@ TEST_F(QueryTest, FlatGroundRadiusZeroEdgesAndFloor) {
   TrnRefTerrain floorFlat(Load("flat", TERRAIN_FLAG_FLOOR));
   ASSERT_TRUE(TerrainQueryAltitude(floorFlat.get(), {1000, 1000, 50}, &h, &n));
   EXPECT_EQ(h, -250.0f);
-  // Off the terrain the floor still answers.
-  EXPECT_TRUE(TerrainQueryAltitude(low.get(), {-9000, 0, 50}, &h, &n));
+  // Off the terrain there is no floor either.
+  h = 5;
+  EXPECT_FALSE(TerrainQueryAltitude(low.get(), {-9000, 0, 50}, &h, &n));
   EXPECT_EQ(h, 0.0f);
 }
 
@@ -757,4 +758,70 @@ TEST_F(QueryTest, LineFollowingLiesOnTheDrawnSurface) {
   // and forth until the step limit: none reaches it now.
   for (const std::wstring& line : s_log)
     EXPECT_EQ(line.find(L"left chunk"), std::wstring::npos);
+}
+
+// ---------------------------------------------------------------- full shadow
+
+namespace {
+
+// Alpha of pixel (x, y) of a DXT5 image w pixels wide.
+uint32_t Dxt5Alpha(const uint8_t* image, uint32_t w, uint32_t x, uint32_t y) {
+  const uint8_t* b  = image + ((y / 4) * std::max(1u, w / 4) + x / 4) * 16;
+  const uint32_t a0 = b[0], a1 = b[1];
+  uint64_t       bits = 0;
+  for (int i = 0; i < 6; ++i)
+    bits |= (uint64_t)b[2 + i] << (8 * i);
+  const uint32_t k = (bits >> (3 * ((y % 4) * 4 + x % 4))) & 7;
+  if (k < 2)
+    return k ? a1 : a0;
+  if (a0 > a1)
+    return ((8 - k) * a0 + (k - 1) * a1) / 7;
+  return k == 6 ? 0 : k == 7 ? 255 : ((6 - k) * a0 + (k - 1) * a1) / 5;
+}
+
+}  // namespace
+
+// The chunk light maps of numpy (testdata/gen_trntables.py) say where the
+// ground lies in full shadow (alpha 255): chunk (7, 7) of the hills at the
+// texture level it was built with (read at 64 x 64 pixels or fewer).
+TEST_F(QueryTest, FullShadowIsTheLightMapsAlpha255) {
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  uint32_t dark = 0, lit = 0, bad = 0, levels = 0;
+  for (float cx : {7.5f, 6.5f, 5.5f}) {
+    Settle(t.get(), GrPoint3{3072 * cx, 24576 - 3072 * 7.5f, -2000});
+    int32_t    level = -1;
+    HGrTexture light = TerrainGetChunkLight(t.get(), 32 * 7, 32 * 7, &level);
+    ASSERT_NE(light, nullptr);
+    HandleRelease(light);
+    ASSERT_GE(level, 0);
+    ASSERT_LT(level, 4);
+    levels |= 1u << level;
+    const std::vector<uint8_t> ref = TrnRefFile("light_7_7_" + std::to_string(level) + ".bin");
+    const uint32_t size = 256u >> level, mip = level == 0 ? 2 : level == 1 ? 1 : 0;
+    size_t         offset = (size_t)size * size;  // the light rows come first
+    for (uint32_t m = 0; m < mip; ++m)
+      offset += (size_t)std::max(1u, (size >> m) / 4) * std::max(1u, (size >> m) / 4) * 16;
+    const uint32_t w = size >> mip;
+    ASSERT_LE(offset + (size_t)w * w, ref.size());
+    // The graphics layer reads pixel floor(u (w - 1)).
+    for (uint32_t py = 0; py + 1 < w; ++py)
+      for (uint32_t px = 0; px + 1 < w; ++px) {
+        const float u = (px + 0.5f) / (w - 1), v = (py + 0.5f) / (w - 1);
+        const float x = 3072 * 7 + u * 3072, y = 24576 - 3072 * 7 - v * 3072;
+        const bool  expected = Dxt5Alpha(ref.data() + offset, w, px, py) == 255;
+        const bool got = TrnQueryIsDark(t.get(), {x, y});
+        if (got != expected && ++bad < 6)
+          ADD_FAILURE() << px << " " << py << " expected " << expected << " alpha "
+                        << Dxt5Alpha(ref.data() + offset, w, px, py);
+        dark += expected, lit += !expected;
+      }
+  }
+  EXPECT_EQ(bad, 0u);
+  EXPECT_GT(dark, 0u);
+  EXPECT_GT(lit, 0u);
+  EXPECT_GE(__builtin_popcount(levels), 2) << levels;
+  // Off the terrain, or on a chunk without a light map: not dark.
+  EXPECT_FALSE(TrnQueryIsDark(t.get(), {-10, 100}));
+  EXPECT_FALSE(TrnQueryIsDark(t.get(), {24000, 100}));
 }

@@ -245,6 +245,16 @@ bool Refuse(const char* what, float* height, GrPoint3* normal) {
   return false;
 }
 
+// A circle whose square misses the terrain fails at once (the floor of
+// flag 0x01 too).
+bool Outside(float* height, GrPoint3* normal) {
+  if (height)
+    *height = 0;
+  if (normal)
+    *normal = {0, 0, 0};
+  return false;
+}
+
 bool CircleFinite(const TrnCircle& c) { return Finite(c.x) && Finite(c.y) && Finite(c.radius); }
 
 }  // namespace
@@ -257,10 +267,11 @@ bool TerrainQueryAltitude(TrnTerrain* terrain, const TrnCircle& circle, float* h
   AltState s = {circle.x, circle.y, fmaxf(circle.radius, 1.0f), height != nullptr, normal != nullptr,
                 HUGE_VALF, {0, 0, 0}, false};
   CircleRange g;
-  if (CircleCells(terrain, s.x, s.y, s.r, &g))
-    for (uint32_t cy = g.cy0; cy < g.cy1; ++cy)
-      for (uint32_t cx = g.cx0; cx < g.cx1; ++cx)
-        ChunkCells(terrain, &s, g, cx, cy);
+  if (!CircleCells(terrain, s.x, s.y, s.r, &g))
+    return Outside(height, normal);
+  for (uint32_t cy = g.cy0; cy < g.cy1; ++cy)
+    for (uint32_t cx = g.cx0; cx < g.cx1; ++cx)
+      ChunkCells(terrain, &s, g, cx, cy);
   return Finish(terrain, &s, height, normal);
 }
 
@@ -274,7 +285,9 @@ bool TrnQueryAltitudeLod(TrnTerrain* terrain, const TrnCircle& circle, float* he
   AltState s = {circle.x, circle.y, fmaxf(circle.radius, 1.0f), true, false, HUGE_VALF, {0, 0, 0}, false};
   const float r2 = s.r * s.r;
   CircleRange g;
-  if (CircleCells(terrain, s.x, s.y, s.r, &g)) {
+  if (!CircleCells(terrain, s.x, s.y, s.r, &g))
+    return Outside(height, nullptr);
+  {
     uint16_t* boxes = StackGet(TRN_BOXES);
     uint16_t* nodes = StackGet(TRN_NODES);
     for (uint32_t cy = g.cy0; cy < g.cy1; ++cy)

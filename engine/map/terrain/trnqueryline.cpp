@@ -211,6 +211,16 @@ bool TerrainFollowLine(TrnTerrain* terrain, const GrPoint2& from, const GrPoint2
     Flat(from, to, out);
     return false;
   }
+  // The line's end inside the terrain: beyond it nothing is walked, and a
+  // far end would only cost precision.
+  GrPoint2    end = to;
+  const float d[2] = {to.x - from.x, to.y - from.y}, lo[2] = {R.x0, R.y0}, hi[2] = {R.x1, R.y1};
+  float       t1   = 1;
+  for (uint32_t k = 0; k < 2; ++k)
+    if (d[k] != 0)
+      t1 = fminf(t1, fmaxf((lo[k] - a[k]) / d[k], (hi[k] - a[k]) / d[k]));
+  if (t1 < 1)
+    end = {a[0] + t1 * d[0], a[1] + t1 * d[1]};
   Walk w  = {};
   w.t     = terrain;
   w.p     = {g.pos[0], g.pos[1]};
@@ -231,7 +241,7 @@ bool TerrainFollowLine(TrnTerrain* terrain, const GrPoint2& from, const GrPoint2
     // line enters this one; the rest of the line runs to its end.
     if (w.p.x < w.x0 || w.p.x > w.x0 + 3072 || w.p.y < w.y1 - 3072 || w.p.y > w.y1)
       w.p = {g.pos[0], g.pos[1]};
-    w.v = {to.x - w.p.x, to.y - w.p.y};
+    w.v = {end.x - w.p.x, end.y - w.p.y};
     Find(&w);
     uint32_t steps = 0;
     while (w.v.x * w.v.x + w.v.y * w.v.y >= TRN_LINE_END2 && Step(&w))
