@@ -1,6 +1,6 @@
-// The terrain's lighting, overlays and queries and the path, props, zones
-// and sight queries are not built yet: the terrain reads flat, no prop,
-// zone, path or sight object is ever made (their map members stay null).
+// The terrain's lighting and overlays and the path, props, zones and sight
+// queries are not built yet: no prop, zone, path or sight object is ever
+// made (their map members stay null).
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
@@ -23,24 +23,6 @@ void NotBuilt() {
 void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
 void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
-bool TerrainQueryAltitude(TrnTerrain*, const GrPoint3&, float*, GrPoint3*) {
-  NotBuilt();
-  return false;
-}
-bool TerrainIntersect(TrnTerrain*, const GrPoint3&, const GrPoint3&, float*) {
-  NotBuilt();
-  return false;
-}
-bool TerrainGetTile(TrnTerrain*, const GrPoint2&, uint32_t*) {
-  NotBuilt();
-  return false;
-}
-uint32_t TerrainGetTileAttributes(TrnTerrain*, uint32_t) { return 0; }
-void     TerrainGetElementSize(GrPoint2* out, uint32_t) {
-  NotBuilt();
-  *out = {0, 0};
-}
-
 void PropsUpdate(Props*, const GrPoint3&, const GrPoint3&, float) { NotBuilt(); }
 void PropsRender(Props*, uint32_t, float, uint32_t, CArray<HGrModel>*, CArray<HGrModel>*) { NotBuilt(); }
 void PropsSetStreaming(Props*, bool) { NotBuilt(); }

@@ -71,7 +71,7 @@ HGrTexture TerrainGetChunkLight(TrnTerrain*, uint32_t x, uint32_t y, int32_t*) {
   return nullptr;
 }
 bool       TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) { return false; }
-bool       TerrainQueryAltitude(TrnTerrain*, const GrPoint3& p, float* altitude, GrPoint3* normal) {
+bool       TerrainQueryAltitude(TrnTerrain*, const TrnCircle& p, float* altitude, GrPoint3* normal) {
   Call("TerrainQueryAltitude %g %g", p.x, p.y);
   if (!Get().terrainFound)
     return false;
@@ -80,15 +80,20 @@ bool       TerrainQueryAltitude(TrnTerrain*, const GrPoint3& p, float* altitude,
     *normal = Get().terrainNormal;
   return true;
 }
-bool TerrainIntersect(TrnTerrain*, const GrPoint3&, const GrPoint3&, float* distance) {
+bool TerrainIntersectRay(TrnTerrain*, const GrPoint3&, const GrPoint3&, float* distance) {
   if (Get().terrainHit <= 0 || Get().terrainHit >= *distance)
     return false;
   *distance = Get().terrainHit;
   return true;
 }
-bool     TerrainGetTile(TrnTerrain*, const GrPoint2&, uint32_t*) { return false; }
-uint32_t TerrainGetTileAttributes(TrnTerrain*, uint32_t) { return 0; }
-void     TerrainGetElementSize(GrPoint2* out, uint32_t element) { *out = {element + 1.0f, element + 2.0f}; }
+bool     TrnQueryPointToSample(TrnTerrain*, const GrPoint2&, uint32_t*) { return false; }
+bool     TerrainFollowLine(TrnTerrain*, const GrPoint2& a, const GrPoint2& b, CArray<GrPoint3>* out) {
+  Call("TerrainFollowLine %g %g %g %g", a.x, a.y, b.x, b.y);
+  out->Add(GrPoint3{a.x, a.y, 1});
+  out->Add(GrPoint3{b.x, b.y, 2});
+  return true;
+}
+void     TrnQueryElementSize(GrPoint2* out, uint32_t element) { *out = {element + 1.0f, element + 2.0f}; }
 uint32_t TerrainGetPref(uint32_t pref) { return pref < 3 ? s_terrainPrefs[pref] : 0; }
 void     TerrainSetPref(uint32_t pref, uint32_t value) {
   ASSERTMSG(pref != 1 || value < MAP_PREF_REFLECTIONS_TERM, "s_prefs.reflections < MAP_PREF_REFLECTIONS_TERM");

@@ -506,6 +506,20 @@ TEST_F(MapFacadeTest, IntersectionBeyondRangeIsNoHit) {
   EXPECT_EQ(hit.z, -100.0f);
 }
 
+TEST_F(MapFacadeTest, FollowLineGoesToTheTerrain) {
+  CArray<GrPoint3> points;
+  MapTerrainFollowLine(GrPoint2{1, 2}, GrPoint2{3, 4}, &points);  // no map: flat end points
+  ASSERT_EQ(points.Count(), 2u);
+  EXPECT_EQ(points[1].x, 3.0f);
+  EXPECT_EQ(points[1].z, 0.0f);
+  ASSERT_TRUE(Open("outpost"));
+  points.Clear();
+  MapTerrainFollowLine(GrPoint2{1, 2}, GrPoint2{3, 4}, &points);
+  EXPECT_EQ(FacadeDoubles::Calls("TerrainFollowLine"), Strings{"TerrainFollowLine 1 2 3 4"});
+  ASSERT_EQ(points.Count(), 2u);
+  EXPECT_EQ(points[1].z, 2.0f);
+}
+
 TEST_F(MapFacadeTest, AltitudeOnPropPlanesAndOutsideTheMap) {
   ASSERT_TRUE(Open("outpost"));
   FacadeDoubles::Get().terrainFound    = true;

@@ -15,6 +15,7 @@
 #include "engine/map/props.h"
 #include "engine/map/sight.h"
 #include "engine/map/terrain.h"
+#include "engine/map/terrain/trnmap.h"
 #include "engine/model/model.h"
 
 namespace {
@@ -37,9 +38,10 @@ uint32_t Pow2AtLeast(uint32_t v) {
   return p;
 }
 
-// The terrain's altitude at a point; 0 (flat ground) when it has none.
-bool TerrainAltitude(MapData* map, float x, float y, float z, float* altitude, GrPoint3* normal) {
-  bool found = map->terrain && TerrainQueryAltitude(map->terrain, GrPoint3{x, y, z}, altitude, normal);
+// The terrain's altitude at a point (the smallest circle); 0 (flat ground)
+// when it has none.
+bool TerrainAltitude(MapData* map, float x, float y, float, float* altitude, GrPoint3* normal) {
+  bool found = map->terrain && TerrainQueryAltitude(map->terrain, TrnCircle{x, y, 0}, altitude, normal);
   if (!found) {
     *altitude = 0;
     if (normal)
@@ -124,7 +126,7 @@ bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoi
     any     = true;
     *portal = map->path && layer ? PathFindPortal(map->path, prop, layer - 1) : 0;
   }
-  if (map->terrain && TerrainIntersect(map->terrain, start, direction, &t)) {
+  if (map->terrain && TerrainIntersectRay(map->terrain, start, direction, &t)) {
     any     = true;
     *portal = 0;
   }
@@ -153,7 +155,20 @@ bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* 
 
 bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float* distance) {
   MapData* map = MapDataRequired("MapIntersectTerrain");
-  return map && map->terrain && TerrainIntersect(map->terrain, start, direction, distance);
+  return map && map->terrain && TerrainIntersectRay(map->terrain, start, direction, distance);
+}
+
+void MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrPoint3>* points) {
+  MapData* map = MapDataRequired("MapTerrainFollowLine");
+  if (map && map->terrain) {
+    TerrainFollowLine(map->terrain, start, end, points);
+    return;
+  }
+  if (points->Count() >= 2)
+    return;
+  points->Clear();
+  points->Add(GrPoint3{start.x, start.y, 0});
+  points->Add(GrPoint3{end.x, end.y, 0});
 }
 
 bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit) {
@@ -166,7 +181,7 @@ bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, floa
     float    l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     d          = {d.x / l, d.y / l, d.z / l};
     float t    = l;
-    if (map->terrain && TerrainIntersect(map->terrain, from, d, &t) && (!blocked || t < *distance)) {
+    if (map->terrain && TerrainIntersectRay(map->terrain, from, d, &t) && (!blocked || t < *distance)) {
       *distance = t;
       return true;
     }
@@ -195,10 +210,10 @@ uint32_t MapGetSurfaceType(const PathPoint& point) {
     HandleClose(model);
     return flags & 0x100 ? 28 : flags & 0x10 ? 40 : flags & 0x80 ? 12 : 0;
   }
-  uint32_t tile = 0;
-  if (!map->terrain || !TerrainGetTile(map->terrain, GrPoint2{point.x, point.y}, &tile))
+  uint32_t sample[2];
+  if (!map->terrain || !TrnQueryPointToSample(map->terrain, GrPoint2{point.x, point.y}, sample))
     return 0;
-  uint32_t code = TerrainGetTileAttributes(map->terrain, tile) & 0x3C;
+  uint32_t code = TrnMapGetSurfaceType(map->terrain, sample[0], sample[1]) & 0x3C;
   return code ? code : 4;
 }
 
@@ -320,7 +335,7 @@ void MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block) {
 void MapGetElementSize(GrPoint2* out, uint32_t element) {
   *out = {0, 0};
   ASSERTMSG(element < MAP_ELEMENTS, "element < MAP_ELEMENTS");
-  TerrainGetElementSize(out, element);
+  TrnQueryElementSize(out, element);
 }
 
 void MapTileMapTextureDims(uint32_t w, uint32_t h, uint32_t out[2]) {

@@ -24,6 +24,9 @@ void  MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal);
 bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoint3* hit, uint32_t* portal);
 bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* distance, uint32_t* propIndex);
 bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float* distance);
+// Appends the polyline that the line from start to end follows over the
+// drawn terrain (at least two points; flat ones without a terrain).
+void MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrPoint3>* points);
 bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit);
 void MapSightSetFlags(uint32_t a, uint32_t b);
 

@@ -34,8 +34,7 @@ void       TerrainApplyPrefs(TrnTerrain* terrain);
 // (below 5); a value out of range is refused, logged.
 uint32_t   TerrainGetPref(uint32_t pref);
 void       TerrainSetPref(uint32_t pref, uint32_t value);
-// Lighting, overlays and queries (not built yet: the terrain reads flat),
-// and the chunks' light textures.
+// Lighting and overlays (not built yet), and the chunks' light textures.
 void       TerrainSetLighting(TrnTerrain* terrain, const uint8_t sunColor[3], float sunIntensity,
                               const uint8_t ambientColor[3], float ambientIntensity, const GrPoint3& direction);
 void       TerrainSetOverlayTexture(TrnTerrain* terrain, HGrTexture texture);
@@ -46,8 +45,23 @@ void       TerrainShowOverlay(TrnTerrain* terrain, bool on);
 // exists. The sample must lie in the terrain.
 HGrTexture TerrainGetChunkLight(TrnTerrain* terrain, uint32_t x, uint32_t y, int32_t* level);
 bool       TerrainConvertTexture(uint32_t bytes, const void* data, CArray<uint8_t>* out);
-bool       TerrainQueryAltitude(TrnTerrain* terrain, const GrPoint3& point, float* altitude, GrPoint3* normal);
-bool       TerrainIntersect(TrnTerrain* terrain, const GrPoint3& start, const GrPoint3& direction, float* distance);
-bool       TerrainGetTile(TrnTerrain* terrain, const GrPoint2& point, uint32_t* tile);
-uint32_t   TerrainGetTileAttributes(TrnTerrain* terrain, uint32_t tile);
-void       TerrainGetElementSize(GrPoint2* out, uint32_t element);
+// The terrain's queries that the map core passes on (trnquery.h holds the
+// rest). Up is -z. Non-finite input fails a query.
+struct TrnCircle {
+  float x, y, radius;
+};
+// The highest point of the ground over the circle's disc (a radius below 1
+// acts as 1) and the mean up normal of the triangles it touches.
+bool TerrainQueryAltitude(TrnTerrain* terrain, const TrnCircle& circle, float* height, GrPoint3* normal);
+// The first downward crossing of the ground along start + t direction, t up
+// to min(distance, 40,000); a hit sets distance to t.
+bool TerrainIntersectRay(TrnTerrain* terrain, const GrPoint3& start, const GrPoint3& direction, float* distance);
+// The same for the segment a..b: the hit's parameter in [0, 1].
+bool TerrainIntersectSegment(TrnTerrain* terrain, const GrPoint3& a, const GrPoint3& b, float* t);
+// The sample nearest to a point up to half a sample beyond the terrain.
+bool TrnQueryPointToSample(TrnTerrain* terrain, const GrPoint2& point, uint32_t coord[2]);
+// Element 0 (chunk) 3,072 x 3,072, element 1 (sample) 96 x 96.
+void TrnQueryElementSize(GrPoint2* out, uint32_t element);
+// Appends the polyline that a line drawn from `from` to `to` follows over
+// the terrain as drawn; the list ends with at least two vertices.
+bool TerrainFollowLine(TrnTerrain* terrain, const GrPoint2& from, const GrPoint2& to, CArray<GrPoint3>* vertices);

@@ -6,6 +6,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "engine/map/terrain.h"
+#include "engine/map/terrain/trnquery.h"
 
 const float kTrnImportCosts[11] = {0.04f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.12f, 0.12f, 0.04f, 0.12f};
 
@@ -318,6 +319,7 @@ void TerrainDestroy(TrnTerrain* terrain) {
   ASSERTMSG(terrain, "terrain");
   TrnUpdateFlush(terrain);
   TrnUpdateFree(&terrain->updateMgr);
+  TrnQueryFreeScratch();
   TrnTexDestroy(&terrain->tex);
   TrnTaskMgrFree(&terrain->taskMgr);
   TrnChunkGridFree(&terrain->chunkGrid);
