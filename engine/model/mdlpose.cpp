@@ -570,13 +570,13 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
           local[r][c] *= Sc[c];
-    // The bone's matrix before the pivot's translation.
-    Mat bone;
-    Mul(current, local, bone);
-    // The level the pivot's translation applies to: the bone's, or the last
-    // emitter's below.
-    Mat top;
-    memcpy(top, bone, sizeof(Mat));
+    // The bone's matrix before the pivot's translation goes into the bone's
+    // slot, the top of the walk; an emitter's level moves the top, so the
+    // bone's own matrix is then kept apart for its later points.
+    float(*top)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
+    Mul(current, local, top);
+    const float(*bone)[4] = top;
+    Mat kept;
     if (extras) {
       for (uint32_t k = (b.flags >> 8) & 0x1F; k; --k, ++point) {
         if (point >= extras->pointPositionCount)
@@ -595,9 +595,13 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
           if (markCount + 1 > MDL_MAX_BONE_MARKS) {
             extras->tooDeep = true;
           } else {
-            float(*kept)[4] = levels[extras->emittersMet].m;
-            memcpy(kept, top, sizeof(Mat));
-            marks[markCount++] = kept;
+            if (bone == top) {
+              memcpy(kept, top, sizeof(Mat));
+              bone = kept;
+            }
+            float(*level)[4] = levels[extras->emittersMet].m;
+            memcpy(level, top, sizeof(Mat));
+            marks[markCount++] = level;
             for (int r = 0; r < 3; ++r)
               top[r][3] += top[r][0] * p[0] + top[r][1] * p[1] + top[r][2] * p[2];
           }
@@ -619,11 +623,9 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
         memcpy(extras->lights[extras->lightCount++], bone, sizeof(Mat));
     }
     // Then back by the pivot.
-    float(*target)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
-    memcpy(target, top, sizeof(Mat));
     for (int r = 0; r < 3; ++r)
-      target[r][3] -= top[r][0] * b.pivot[0] + top[r][1] * b.pivot[1] + top[r][2] * b.pivot[2];
-    current = target;
+      top[r][3] -= top[r][0] * b.pivot[0] + top[r][1] * b.pivot[1] + top[r][2] * b.pivot[2];
+    current = top;
   }
   return palette;
 }
