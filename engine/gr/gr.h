@@ -527,6 +527,20 @@ void        GrModelSetSortKey(HGrModel model, uint32_t value);
 void        GrModelCaptureTransforms(HGrModel model);
 void        GrModelArrayCaptureTransforms(unsigned count, const HGrModel* models);
 void        GrModelArraySetCurrentLightZone(unsigned count, const HGrModel* models);
+// The bound test of a draw list: the horizontal radius around the centre
+// (x, y) that takes in every shown submodel's box and the lowest z of those
+// boxes; of the first model alone the z range of its box (bottom the lowest
+// z, top the highest), which gives a figure's height. False, with bottom and
+// top 0, when the first model shows nothing to bound (radius and lowest are
+// those of the rest, 0 when nothing shows).
+struct GrBoundTest {
+  const HGrModel* models;
+  unsigned        count;
+  float           centerX, centerY;
+  float           radius, lowest;  // out
+  float           bottom, top;     // out: the first model's z range
+};
+bool        GrBoundTestModel(GrBoundTest* test);
 // The nearest hit of the model's submodels along a unit direction (a cone
 // of that spread), nearer than *dist, which becomes its distance; non-zero
 // when hit. Flag 1 skips submodels whose material asks hit tests to.

@@ -230,7 +230,7 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
 }
 void  ModelSetSequenceFlags(HModel, uint32_t, uint32_t) {}
 void  ModelSetView(const GrPoint3& eye, const GrPoint3&) { Call("ModelSetView %g %g %g", eye.x, eye.y, eye.z); }
-bool  GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
-  *bottom = *top = 0;
+bool  GrBoundTestModel(GrBoundTest* test) {
+  test->radius = test->lowest = test->bottom = test->top = 0;
   return false;
 }

@@ -52,9 +52,3 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
 void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
 
 void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }
-bool GrBoundTestModel(const HGrModel*, float* bottom, float* top) {
-  NotBuilt();
-  *bottom = 0;
-  *top = 0;
-  return false;
-}

@@ -119,9 +119,14 @@ struct MdlStreak {
   int32_t  bone;
   uint32_t word3;
 };
+// A streak emitter sits at its first action point (emitters come in action
+// point order); its two vectors turn with that point's bone.
 struct MdlStreakEmitter {
   uint32_t flags, streak;
-  uint8_t  params[60];
+  uint32_t indexInStreak;
+  uint32_t points[2];     // the action points of its two ends
+  float    vectors[2][3];
+  uint8_t  spare[24];
   float    lifetime, period, value;
   uint32_t curveHash;
 };
@@ -456,6 +461,8 @@ class CModel : public CHandleObject {
   std::vector<HGrLightning>    lightnings;
   std::vector<HGrStreak>       streaks;
   std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
+  std::vector<float>           streakVectors; // per streak emitter: its two vectors as posed
+  bool                         emitterFaultLogged = false;  // posing met other emitter counts
   std::vector<MdlAttachSlot>   m_actionPoints;
   HGrTexture                   blit[MDL_BLIT_IDS] = {};
   uint32_t                     opacityTarget = 255, opacityCurrent = 255;

@@ -316,7 +316,26 @@ HGrMaterial MdlMtlPlainTranslucent(MdlMtlSet* set, uint32_t material, uint32_t v
     for (size_t i = 1; passes && i < l.ops.size(); ++i)
       passes = l.ops[i] == 13 || l.ops[i] == 14;
   }
-  if (passes) {
+  if (passes && l.ops[0] != 8) {
+    // One pass blended over the frame by its alpha: the first layer's
+    // texture alpha times the model colour's (its opacity), the later
+    // layers by their operations. (A first operation of 8 blends by the
+    // inverse alpha: its layer form is kept.)
+    size_t                n = l.ops.size();
+    unsigned              bufferOp = 7, stageCount = (unsigned)n;
+    std::vector<uint32_t> args(n, 3);
+    std::vector<unsigned> colorOps(n), alphaOps(n, 16);
+    args[0]     = 0x203;  // colour: texture; alpha: texture times factor
+    colorOps[0] = 0;
+    alphaOps[0] = 13;
+    for (size_t i = 1; i < n; ++i)
+      colorOps[i] = l.ops[i];
+    HGrMaterial p = Validated(GrMaterialCreatePasses(1, &bufferOp, &stageCount, (unsigned)n, l.textures.data(),
+                                                     args.data(), colorOps.data(), alphaOps.data(), l.flags.data(),
+                                                     l.texWords.data(), l.matrices.data(), flags, 15));
+    if (p)
+      return p;
+  } else if (passes) {
     HGrMaterial p = MdlMtlCreateLayers(l, flags, 15);
     if (p && GrDeviceValidateMaterial(nullptr, p))
       return p;

@@ -464,10 +464,13 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
   struct Box {
     float m[3][4];
   };
-  static std::vector<Box> scratch;
+  static std::vector<Box> scratch, levels;
   size_t bones = std::min({s->bones.size(), bank1->bones.size(), bank2->bones.size()});
   if (scratch.size() < bones)
     scratch.resize(bones);
+  if (extras && levels.size() < extras->emitterCount)
+    levels.resize(extras->emitterCount);
+  uint32_t point = 0;  // the skeleton's action points met so far
   const float(*marks[MDL_MAX_BONE_MARKS + 1])[4];
   uint32_t     markCount = 0, palette = 0;
   const float(*current)[4] = world;
@@ -476,8 +479,12 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
     uint32_t       pop = b.flags & 0xFF;
     // Restore the level of the mark pop counts back (0: a child of the
     // previous bone, 1: its sibling).
-    if (pop > markCount || markCount + 1 - pop > MDL_MAX_BONE_MARKS)
-      break;  // the reader refuses such skeletons
+    if (pop > markCount || markCount + 1 - pop > MDL_MAX_BONE_MARKS) {
+      // The reader refuses such skeletons; only emitters' levels get here.
+      if (extras)
+        extras->tooDeep = true;
+      break;
+    }
     marks[markCount++] = current;
     markCount -= pop;
     current = marks[markCount - 1];
@@ -563,30 +570,62 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
           local[r][c] *= Sc[c];
-    // Then back by the pivot.
-    for (int r = 0; r < 3; ++r)
-      local[r][3] -= local[r][0] * b.pivot[0] + local[r][1] * b.pivot[1] + local[r][2] * b.pivot[2];
-    float(*target)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
-    Mul(current, local, target);
-    current = target;
-    if (extras && (extras->points || extras->lights)) {
-      // The bone's matrix before the pivot's translation.
-      Mat bone;
-      for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-          bone[r][c] = target[r][c];
-        bone[r][3] = target[r][3] + target[r][0] * b.pivot[0] + target[r][1] * b.pivot[1] + target[r][2] * b.pivot[2];
-      }
-      for (uint32_t k = (b.flags >> 8) & 0x1F; k && extras->pointCount < extras->pointCapacity; --k) {
-        const float* p  = extras->pointPositions[extras->pointCount];
-        float(*at)[4]   = extras->points[extras->pointCount++];
-        memcpy(at, bone, sizeof(Mat));
-        for (int r = 0; r < 3; ++r)
-          at[r][3] = bone[r][0] * p[0] + bone[r][1] * p[1] + bone[r][2] * p[2] + bone[r][3];
+    // The bone's matrix before the pivot's translation goes into the bone's
+    // slot, the top of the walk; an emitter's level moves the top, so the
+    // bone's own matrix is then kept apart for its later points.
+    float(*top)[4] = (!(b.flags & (1u << 28)) && palette < capacity) ? out[palette++] : scratch[i].m;
+    Mul(current, local, top);
+    const float(*bone)[4] = top;
+    Mat kept;
+    if (extras) {
+      for (uint32_t k = (b.flags >> 8) & 0x1F; k; --k, ++point) {
+        if (point >= extras->pointPositionCount)
+          continue;
+        const float* p = extras->pointPositions[point];
+        if (extras->pointCount < extras->pointCapacity) {
+          float(*at)[4] = extras->points[extras->pointCount++];
+          memcpy(at, bone, sizeof(Mat));
+          for (int r = 0; r < 3; ++r)
+            at[r][3] = bone[r][0] * p[0] + bone[r][1] * p[1] + bone[r][2] * p[2] + bone[r][3];
+        }
+        // Each cloud emitter of the point keeps the level below and
+        // translates the top to the point.
+        while (extras->emittersMet < extras->emitterCount &&
+               extras->emitters[extras->emittersMet].SortByte() == point) {
+          if (markCount + 1 > MDL_MAX_BONE_MARKS) {
+            extras->tooDeep = true;
+          } else {
+            if (bone == top) {
+              memcpy(kept, top, sizeof(Mat));
+              bone = kept;
+            }
+            float(*level)[4] = levels[extras->emittersMet].m;
+            memcpy(level, top, sizeof(Mat));
+            marks[markCount++] = level;
+            for (int r = 0; r < 3; ++r)
+              top[r][3] += top[r][0] * p[0] + top[r][1] * p[1] + top[r][2] * p[2];
+          }
+          ++extras->emittersMet;
+        }
+        // Each streak emitter of the point: its vectors turned by the bone.
+        while (extras->streaksMet < extras->streakCount &&
+               extras->streakEmitters[extras->streaksMet].points[0] == point) {
+          const MdlStreakEmitter& e = extras->streakEmitters[extras->streaksMet];
+          if (extras->streakVectors)
+            for (int v = 0; v < 2; ++v)
+              for (int r = 0; r < 3; ++r)
+                extras->streakVectors[extras->streaksMet][v][r] =
+                    bone[r][0] * e.vectors[v][0] + bone[r][1] * e.vectors[v][1] + bone[r][2] * e.vectors[v][2];
+          ++extras->streaksMet;
+        }
       }
       if ((b.flags & (1u << 26)) && extras->lightCount < extras->lightCapacity)
         memcpy(extras->lights[extras->lightCount++], bone, sizeof(Mat));
     }
+    // Then back by the pivot.
+    for (int r = 0; r < 3; ++r)
+      top[r][3] -= top[r][0] * b.pivot[0] + top[r][1] * b.pivot[1] + top[r][2] * b.pivot[2];
+    current = top;
   }
   return palette;
 }
@@ -669,8 +708,25 @@ void MdlPoseModel(CModel* m, float w) {
   extras.pointCapacity  = (uint32_t)std::min(s->actionPoints.size(), m->m_actionPoints.size());
   extras.lights         = reinterpret_cast<float(*)[3][4]>(lightScratch.data());
   extras.lightCapacity  = (uint32_t)std::min(m->m_geom->lights.size(), m->lights.size());
+  const MdlGeometry* g       = m->m_geom;
+  extras.pointPositionCount  = (uint32_t)s->actionPoints.size();
+  extras.emitters            = g->cloudEmitters.data();
+  extras.emitterCount        = (uint32_t)g->cloudEmitters.size();
+  extras.streakEmitters      = g->streakEmitters.data();
+  extras.streakCount         = (uint32_t)g->streakEmitters.size();
+  m->streakVectors.resize(g->streakEmitters.size() * 6);
+  extras.streakVectors = reinterpret_cast<float(*)[2][3]>(m->streakVectors.data());
   uint32_t n = MdlPoseBones(s, b1, (int32_t)m->sequenceSlots[0].time, b2, (int32_t)m->sequenceSlots[1].time, w,
                             world, palette, (uint32_t)s->bones.size(), &extras);
+  // A geometry made for another skeleton meets other emitter counts at the
+  // action points: what was met is posed, and the model says so once.
+  if ((extras.emittersMet != extras.emitterCount || extras.streaksMet != extras.streakCount || extras.tooDeep) &&
+      !m->emitterFaultLogged) {
+    m->emitterFaultLogged = true;
+    LogMsg(2, "Model: '%S' meets %u of %u emitters and %u of %u streak emitters at its action points%S",
+           ModelDisplayName(g->name.c_str()).c_str(), extras.emittersMet, extras.emitterCount, extras.streaksMet, extras.streakCount,
+           extras.tooDeep ? L" (emitter levels past the nesting left out)" : L"");
+  }
   for (HGrModel gm : {m->m_grModel, (m->flags & MDLI_EFFECT_VERTICES) ? m->m_grEffectModel : nullptr}) {
     if (!gm)
       continue;

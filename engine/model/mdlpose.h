@@ -55,6 +55,19 @@ struct MdlPoseExtras {
   uint32_t pointCapacity = 0, pointCount = 0;
   float (*lights)[3][4] = nullptr;
   uint32_t lightCapacity = 0, lightCount = 0;
+  // The geometry's emitters, met at their action points (of the
+  // pointPositionCount the skeleton has) in order: a cloud emitter leaves a
+  // level translated to its point, which the following bones' pop counts
+  // climb as well; a streak emitter's two vectors turn with the bone (into
+  // streakVectors, when given). The counts met, and whether an emitter's
+  // level would have passed the nesting the marks take (it is left out).
+  uint32_t                pointPositionCount = 0;
+  const MdlCloudEmitter*  emitters = nullptr;
+  uint32_t                emitterCount = 0, emittersMet = 0;
+  const MdlStreakEmitter* streakEmitters = nullptr;
+  uint32_t                streakCount = 0, streaksMet = 0;
+  float (*streakVectors)[2][3] = nullptr;
+  bool                    tooDeep = false;
 };
 // Poses the bones into out (one 3 x 4 matrix per palette slot) from the
 // world rows: with the blend weight, primary slot time t1 and blend slot

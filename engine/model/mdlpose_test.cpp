@@ -233,9 +233,10 @@ TEST_F(Animated, ActionPointsAndLightsOfTheBonesMatchNumpy) {
     SCOPED_TRACE(pc.t1);
     float         points[4][3][4], lights[2][3][4], palette[4][3][4];
     MdlPoseExtras x;
-    x.pointPositions = kActionPointPositions;
-    x.points         = points;
-    x.pointCapacity  = 4;
+    x.pointPositions     = kActionPointPositions;
+    x.pointPositionCount = 4;
+    x.points             = points;
+    x.pointCapacity      = 4;
     x.lights         = lights;
     x.lightCapacity  = 2;
     MdlPoseBones(s, s, pc.t1, s, 0, 0, world, palette, 4, &x);
@@ -261,6 +262,86 @@ TEST_F(Animated, ActionPointsAndLightsOfTheBonesMatchNumpy) {
     EXPECT_NEAR(kPointCases[0].points[p][7], at[0].y, 2e-3f) << p;
     EXPECT_NEAR(kPointCases[0].points[p][11], at[0].z, 2e-3f) << p;
   }
+}
+
+TEST_F(Animated, EmittersAtTheActionPointsMatchNumpy) {
+  HModel m = Make(AnimPath("anim.mdl"));
+  ASSERT_TRUE(ModelIsValid(m));
+  const MdlSkeleton* s = ModelGet(m)->m_skel;
+  const float*       k = kPosePlacement;
+  float              world[3][4];
+  MdlPlacementRows(GrPoint3{k[0], k[1], k[2]}, GrPoint3{k[3], k[4], k[5]}, GrPoint3{k[6], k[7], k[8]}, true, k[9],
+                   world);
+  for (const EmitterCase& ec : kEmitterCases) {
+    SCOPED_TRACE(testing::Message() << ec.t1 << " " << ec.emitters << " " << ec.streaks);
+    std::vector<MdlCloudEmitter>  clouds(ec.emitters);
+    std::vector<MdlStreakEmitter> streaks(ec.streaks);
+    for (uint32_t i = 0; i < ec.emitters; ++i)
+      clouds[i].raw[16] = ec.points[i];
+    for (uint32_t i = 0; i < ec.streaks; ++i) {
+      streaks[i].points[0] = ec.streak[i].point;
+      memcpy(streaks[i].vectors, ec.streak[i].vectors, sizeof(streaks[i].vectors));
+    }
+    float         palette[4][3][4], posed[2][2][3] = {};
+    MdlPoseExtras x;
+    x.pointPositions     = kActionPointPositions;
+    x.pointPositionCount = 4;
+    x.emitters           = clouds.data();
+    x.emitterCount       = ec.emitters;
+    x.streakEmitters     = streaks.data();
+    x.streakCount        = ec.streaks;
+    x.streakVectors      = posed;
+    ASSERT_EQ(3u, MdlPoseBones(s, s, ec.t1, s, 0, 0, world, palette, 4, &x));
+    EXPECT_EQ(ec.emittersMet, x.emittersMet);
+    EXPECT_EQ(ec.streaksMet, x.streaksMet);
+    EXPECT_FALSE(x.tooDeep);
+    for (uint32_t b = 0; b < 3; ++b)
+      for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(ec.palette[b][i], palette[b][i / 4][i % 4], 2e-3f) << b << " " << i;
+    for (uint32_t e = 0; e < ec.streaksMet; ++e)
+      for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(ec.posed[e][i], posed[e][i / 3][i % 3], 2e-3f) << e << " " << i;
+  }
+  // More emitter levels than the marks take: the excess is left out and the
+  // walk says so; it stops at bone 3, a child that would nest deeper still
+  // (bones 0 and 1 keep their palette slots).
+  std::vector<MdlCloudEmitter> many(40);
+  for (MdlCloudEmitter& e : many)
+    e.raw[16] = 0;
+  float         palette[4][3][4];
+  MdlPoseExtras x;
+  x.pointPositions     = kActionPointPositions;
+  x.pointPositionCount = 4;
+  x.emitters           = many.data();
+  x.emitterCount       = 40;
+  EXPECT_EQ(2u, MdlPoseBones(s, s, 0, s, 0, 0, world, palette, 4, &x));
+  EXPECT_EQ(40u, x.emittersMet);
+  EXPECT_TRUE(x.tooDeep);
+}
+
+TEST_F(Animated, OtherEmitterCountsPoseWhatExistsAndLogOncePerModel) {
+  HModel  a = Make(AnimPath("anim.mdl"));
+  HModel  b = Make(AnimPath("anim.mdl"));
+  CModel* c = ModelGet(a);
+  ASSERT_EQ(c->m_geom, ModelGet(b)->m_geom);
+  // The shared geometry gains a streak emitter at a point past the
+  // skeleton's four (a geometry made for another skeleton).
+  MdlGeometry*     g = c->m_geom;
+  MdlStreakEmitter e{};
+  e.points[0] = 7;
+  g->streakEmitters.push_back(e);
+  {
+    Lines log;
+    for (int frame = 0; frame < 3; ++frame)
+      for (HModel m : {a, b}) {
+        CArray<HGrModel> queue;
+        ModelGet(m)->flags |= MDLI_DIRTY;
+        ModelAnimate(m, 0, &queue, 0);
+        EXPECT_TRUE(ModelGet(m)->flags & MDLI_POSED);
+      }
+    EXPECT_EQ(2, log.Count(L"meets 0 of 0 emitters and 0 of 1 streak emitters"));
+  }
+  g->streakEmitters.clear();
 }
 
 TEST_F(Animated, DeformerEntriesAdvanceAndStoppedOnesGo) {

@@ -294,21 +294,19 @@ TEST_F(MaterialSets, TranslucentFormsAreTriedInOrder) {
   uint32_t   f = 0;
   MdlMtlSetGet(&g, MDL_SET_TRANSLUCENT, blits, 0, &s, &f);
   EXPECT_TRUE(f & MDLI_OPACITY_CHANGED);
-  Described passes = Describe(s->materials[0]), additive = Describe(s->materials[1]),
-            plain  = Describe(s->materials[2]);
-  ASSERT_EQ(2u, passes.count);
-  // The pass form is drawn in sort order 15 (the default builder's would be
-  // the shader kind's, 0).
-  MdlLayers ref;
-  ref.textures = {MdlTexFixed(0xFF300000), MdlTexFixed(0xFF300000)};
-  ref.ops      = {0, 13};
-  ref.flags    = {0x21, 0x21};
-  ref.texWords = {0, 0};
-  ref.matrices = {0, 0};
-  HGrMaterial r15 = MdlMtlCreateLayers(ref, MDL_KEY_ASYNC_TEXTURES, 15);
-  EXPECT_EQ(Describe(r15).sortOrder, passes.sortOrder);
-  HandleRelease(r15);
-  EXPECT_EQ(13u, passes.ops[1]);
+  Described additive = Describe(s->materials[1]), plain = Describe(s->materials[2]);
+  // The pass form: one pass blended over the frame by alpha (7), in sort
+  // order 15; its first stage takes the texture's colour and its alpha
+  // times the factor (the model colour, whose alpha is the opacity:
+  // argument bits 0x2 and 0x200, modulate 13), the second modulates (13)
+  // and keeps the alpha (16).
+  HGrTexture  t[2]  = {MdlTexFixed(0xFF300000), MdlTexFixed(0xFF300000)};
+  uint32_t    a[2]  = {0x203, 3}, sf[2] = {0x21, 0x21};
+  unsigned    c[2]  = {0, 13}, al[2] = {13, 16}, blend = 7, stages = 2;
+  int32_t     w[2]  = {0, 0};
+  HGrMaterial pass  = GrMaterialCreatePasses(1, &blend, &stages, 2, t, a, c, al, sf, w, w, MDL_KEY_ASYNC_TEXTURES, 15);
+  EXPECT_EQ(Obj(pass), Obj(s->materials[0]));
+  HandleRelease(pass);
   ASSERT_EQ(2u, additive.count);
   EXPECT_EQ(4u, additive.ops[0]);
   EXPECT_EQ(4u, additive.ops[1]);
@@ -316,6 +314,17 @@ TEST_F(MaterialSets, TranslucentFormsAreTriedInOrder) {
   ASSERT_EQ(1u, plain.count);
   EXPECT_EQ(5u, plain.ops[0]);
   MdlMtlSetRelease(&g, s);
+  // A pass the device refuses: the default builder's layers.
+  DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
+  MdlMtlSet set;
+  set.geom         = &g;
+  HGrMaterial m    = MdlMtlPlainTranslucent(&set, 0, 0);
+  Described   made = Describe(m);
+  ASSERT_TRUE(made.ops);
+  EXPECT_EQ(2u, made.count);
+  EXPECT_EQ(0u, made.ops[0]);
+  HandleRelease(m);
+  DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
 }
 
 TEST_F(MaterialSets, AMissingMaterialFileIsTheFallbackLogged) {

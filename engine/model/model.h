@@ -150,9 +150,6 @@ void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t flags);
 void     ModelUnlink(HModel parent, uint32_t key, HModel child);
 // The texture-cache mode flag.
 bool     ModelGetTexCacheFlag();
-// Graphics layer's, declared here beside its only user so far: the bound of
-// the first model, its bottom and top height; false without one.
-bool     GrBoundTestModel(const HGrModel* models, float* bottom, float* top);
 
 // The positions (and directions) of the model's action points with the key
 // appended; their count (0 when it has none).

@@ -146,14 +146,19 @@ def strip(m):
     return out
 
 
-def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
+def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None, emitters=(), streaks=()):
     """deformers: (bone, time, ratio), the first per bone used; billboards:
-    (facing rows, upright rows) for bones with bit 30 or 31."""
+    (facing rows, upright rows) for bones with bit 30 or 31; emitters: the
+    action point of each cloud emitter (rising), streaks: (point, vector 1,
+    vector 2) of each streak emitter. Each cloud emitter met keeps the level
+    below it as a mark and translates the top to its point; the pivot's
+    translation and the palette slot then take that top."""
     out = []
     marks = []
     cur = world
-    global POSED_POINTS, POSED_LIGHTS
-    POSED_POINTS, POSED_LIGHTS = [], []
+    global POSED_POINTS, POSED_LIGHTS, POSED_STREAKS, MET
+    POSED_POINTS, POSED_LIGHTS, POSED_STREAKS = [], [], []
+    met_e = met_s = 0
     for i, b in enumerate(bones or BONES):
         pop = b['flags'] & 0xFF
         marks.append(cur)
@@ -207,16 +212,28 @@ def pose(t1, t2, w, world, deformers=(), billboards=None, bones=None):
         if has_s:
             local = local @ np.diag([Sc[0], Sc[1], Sc[2], 1.0])
         bone = cur @ local
+        top = bone.copy()
         for _ in range((b['flags'] >> 8) & 0x1F):
+            point = len(POSED_POINTS)
+            ap = np.asarray(ACTION_POINTS[point][1], float)
             at = bone.copy()
-            at[:3, 3] = (bone @ np.append(ACTION_POINTS[len(POSED_POINTS)][1], 1.0))[:3]
+            at[:3, 3] = (bone @ np.append(ap, 1.0))[:3]
             POSED_POINTS.append(at[:3, :])
+            while met_e < len(emitters) and emitters[met_e] == point:
+                marks.append(top.copy())
+                move = np.eye(4)
+                move[:3, 3] = ap
+                top = top @ move
+                met_e += 1
+            while met_s < len(streaks) and streaks[met_s][0] == point:
+                POSED_STREAKS.append([bone[:3, :3] @ np.asarray(v, float) for v in streaks[met_s][1:]])
+                met_s += 1
+        MET = (met_e, met_s)
         if b['flags'] & (1 << 26):
             POSED_LIGHTS.append(bone[:3, :].copy())
         back = np.eye(4)
         back[:3, 3] = -piv
-        local = local @ back
-        cur = cur @ local
+        cur = top @ back
         if not b['flags'] & (1 << 28):
             out.append(cur[:3, :].copy())
     return out
@@ -350,6 +367,27 @@ def main(out_dir):
     lines.append('struct DeformerCase { int32_t t1; uint32_t count; struct { int32_t bone, time; float ratio; } '
                  'entries[3]; int billboard; float palette[3][12]; };')
     lines.append('static const DeformerCase kDeformerCases[] = {%s};' % ',\n  '.join(rows))
+
+    # Emitters at the action points: cloud emitters leave levels the later
+    # bones' pop counts climb; streak emitters' vectors turn with the bone.
+    # Emitters at a point the skeleton does not have are not met.
+    rows = []
+    for t1, ems, sts in [(30000, [0, 0, 2], [(1, (1, 0, 0), (0, 2, 0)), (3, (0, 0, 1), (1, 1, 1))]),
+                         (70000, [1, 3], [(0, (0.5, -1, 2), (3, 0, -1))]),
+                         (70000, [2, 9], [(3, (1, 0, 0), (0, 1, 0)), (2, (1, 0, 0), (0, 1, 0))])]:
+        pal = pose(t1, 0, 0.0, world, emitters=ems, streaks=sts)
+        e = ems + [255] * (3 - len(ems))
+        s = [(p, floats(np.array(a)), floats(np.array(b))) for p, a, b in sts]
+        s += [(255, '0, 0, 0', '0, 0, 0')] * (2 - len(s))
+        posed = [floats(np.array(v)) for v in POSED_STREAKS] + ['0, 0, 0, 0, 0, 0'] * (2 - len(POSED_STREAKS))
+        rows.append('{%d, %d, {%s}, %d, {%s}, %d, %d, {%s}, {%s}}' % (
+            t1, len(ems), ', '.join(str(x) for x in e), len(sts),
+            ', '.join('{%d, {%s, %s}}' % x for x in s), MET[0], MET[1],
+            ', '.join('{%s}' % x for x in posed), floats(np.array(pal))))
+    lines.append('struct EmitterCase { int32_t t1; uint32_t emitters; uint8_t points[3]; uint32_t streaks; '
+                 'struct { uint32_t point; float vectors[6]; } streak[2]; uint32_t emittersMet, streaksMet; '
+                 'float posed[2][6]; float palette[3][12]; };')
+    lines.append('static const EmitterCase kEmitterCases[] = {%s};' % ',\n  '.join(rows))
 
     geom = expanded.geometry({'plain': [expanded.plain_material()],
                               'geosets': [expanded.box_geoset(0, bones=(0, 1, 2, 3))],

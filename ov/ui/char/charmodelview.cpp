@@ -321,10 +321,10 @@ CharModelViewHeights CharModelViewGetHeights(HCharModelView view, float* height)
                          &atSmallest);
   CompositeSetAppearance(v->m_composite, CharCliAppearancePack(APPEARANCE_BODY, 7, v->appearance), &atLargest);
   CompositeSetAppearance(v->m_composite, v->appearance, nullptr);
-  float bottom = 0.0f, top = 0.0f;
-  if (!GrBoundTestModel(v->captured.Ptr(), &bottom, &top))
+  GrBoundTest bound = {v->captured.Ptr(), v->captured.Count(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  if (!GrBoundTestModel(&bound))
     return result;
-  float h = top - bottom;
+  float h = bound.top - bound.bottom;
   if (height)
     *height = h;
   float scale = ModelGetScale(v->m_model);

@@ -178,10 +178,11 @@ void ModelUnlink(HModel model, uint32_t, HModel linked) {
   Add("unlink");
 }
 bool ModelGetTexCacheFlag() { return s_texCache; }
-bool GrBoundTestModel(const HGrModel* models, float* bottom, float* top) {
-  HandleGet<CGrModelDouble>(models[0], KEY_GRMODEL);
-  *bottom = 0.0f;
-  *top = s_boundTop;
+bool GrBoundTestModel(GrBoundTest* test) {
+  HandleGet<CGrModelDouble>(test->models[0], KEY_GRMODEL);
+  test->radius = test->lowest = 0.0f;
+  test->bottom = 0.0f;
+  test->top    = s_boundTop;
   return true;
 }
 

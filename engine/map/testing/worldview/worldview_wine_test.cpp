@@ -27,6 +27,7 @@
 #include "engine/map/terrain/trnimport.h"
 #include "engine/map/maptest.h"
 #include "engine/model/model.h"
+#include "engine/model/mdltex.h"
 #include "ov/ui/testing/uipicture.h"
 
 namespace {
@@ -252,33 +253,39 @@ TEST_F(WorldView, HillsTerrainShaded) {
   TerrainDestroy(t);
 }
 
-// The generator's walker: its body's material names a DXT1 texture, its
-// limbs' a DXT3 one; posed from its key tracks by the update pass at three
-// times of its one-second sequence (arms and legs straight, swung one way,
-// swung the other) and drawn on the device.
-TEST_F(WorldView, WalkerTexturedAndPosed) {
-  // The model file and its textures as loose files beside each other.
-  const std::filesystem::path dir = "worldview_models";
-  std::filesystem::create_directories(dir);
-  for (const char* name : {"walker.mdl", "walker.dds", "walker_limbs.dds"}) {
-    const std::vector<uint8_t> data = WorldgenRead(std::string("models/") + name);
-    ASSERT_FALSE(data.empty()) << name;
-    std::ofstream((dir / name).string(), std::ios::binary).write((const char*)data.data(), (std::streamsize)data.size());
+// The generator's walker drawn as the character screens draw their models:
+// its files as loose files beside each other, one directional light in a
+// zone of its own, no haze, no distance fade, a fixed camera.
+class WalkerScene {
+ public:
+  explicit WalkerScene(HGrDevice device) : m_device(device) {
+    std::filesystem::create_directories(kDir);
+    for (const char* name : {"walker.mdl", "walker.dds", "walker_limbs.dds"}) {
+      const std::vector<uint8_t> data = WorldgenRead(std::string("models/") + name);
+      EXPECT_FALSE(data.empty()) << name;
+      std::ofstream((kDir / name).string(), std::ios::binary)
+          .write((const char*)data.data(), (std::streamsize)data.size());
+    }
+    // The context's clock, as the game's event context starts it (the map
+    // tests leave the time source on the context).
+    TimeContextStart(130000000000000000ull, 1000);
+    const uint8_t ambient[3] = {90, 90, 100}, sun[3] = {255, 245, 230};
+    m_zone  = GrLightZoneCreate(LIGHT_ZONE_EXCLUSIVE);
+    m_light = GrLightCreateInZone(m_zone, GR_LIGHT_DIRECTIONAL, ambient, 1.0f);
+    GrLightSetDirection(m_light, GrPoint3{0.5f, 0.6f, 0.62f}, false);
+    GrLightSetColor(m_light, sun, 1.0f);
   }
-  // The context's clock, as the game's event context starts it (the map
-  // tests leave the time source on the context).
-  TimeContextStart(130000000000000000ull, 1000);
-  // Textures load at once and the model does not fade in.
-  HModel m = ModelCreate(L"worldview_models\\walker.mdl", GrPoint3{0, 0, 0}, MODEL_CREATE_DETAIL_20, nullptr);
-  ASSERT_TRUE(ModelIsValid(m));
-  // Lit as the character screens light their models: one directional light
-  // in a zone of its own, no haze, no distance fade.
-  const uint8_t ambient[3] = {90, 90, 100}, sun[3] = {255, 245, 230};
-  HGrLightZone  zone  = GrLightZoneCreate(LIGHT_ZONE_EXCLUSIVE);
-  HGrLight      light = GrLightCreateInZone(zone, GR_LIGHT_DIRECTIONAL, ambient, 1.0f);
-  GrLightSetDirection(light, GrPoint3{0.5f, 0.6f, 0.62f}, false);
-  GrLightSetColor(light, sun, 1.0f);
-  auto draw = [&](float step) {
+  ~WalkerScene() {
+    HandleClose(m_light);
+    HandleClose(m_zone);
+    std::filesystem::remove_all(kDir);
+  }
+  HModel Create(uint32_t flags) {
+    return ModelCreate(L"worldview_models\\walker.mdl", GrPoint3{0, 0, 0}, flags, nullptr);
+  }
+  // Advances the model clock by step, updates the model and draws what it
+  // queues; the number queued goes to queued.
+  std::vector<uint32_t> Draw(HModel m, float step, uint32_t* queued = nullptr) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
@@ -288,45 +295,66 @@ TEST_F(WorldView, WalkerTexturedAndPosed) {
     ModelAdvanceTime(step);
     CArray<HGrModel> models;
     ModelAnimate(m, step, &models, 0);
-    EXPECT_GT(models.Count(), 0u);
+    if (queued)
+      *queued = models.Count();
     GrModelArrayCaptureTransforms(models.Count(), models.Ptr());
-    GrModelLightZoneSet(models.Count(), models.Ptr(), zone);
-    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
-    GrLightEnable(light);
-    GrDevicePushHaze(device);
-    GrDeviceSetHaze(device, 0, 0, 0);
-    GrDeviceSetFadeRange(device, 0, 0);
-    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
-    GrDevicePopHaze(device);
-    GrLightDisable(light);
+    GrModelLightZoneSet(models.Count(), models.Ptr(), m_zone);
+    GrDeviceClear(m_device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
+    GrLightEnable(m_light);
+    GrDevicePushHaze(m_device);
+    GrDeviceSetHaze(m_device, 0, 0, 0);
+    GrDeviceSetFadeRange(m_device, 0, 0);
+    GrDeviceRenderModels(m_device, models.Count(), models.Ptr(), 0);
+    GrDevicePopHaze(m_device);
+    GrLightDisable(m_light);
     std::vector<uint32_t> image(W * H, 0);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
-    GrDeviceEndFrame(device);
+    GrDeviceReadFrame(m_device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(m_device);
     return image;
-  };
-  auto covered = [](const std::vector<uint32_t>& image) {
+  }
+  static size_t Covered(const std::vector<uint32_t>& image) {
     size_t n = 0;
     for (uint32_t p : image)
       n += (p & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
     return n;
-  };
+  }
+
+ private:
+  inline static const std::filesystem::path kDir = "worldview_models";
+  HGrDevice    m_device;
+  HGrLightZone m_zone  = nullptr;
+  HGrLight     m_light = nullptr;
+};
+
+// The walker: its body's material names a DXT1 texture, its limbs' a DXT3
+// one; posed from its key tracks by the update pass at three times of its
+// one-second sequence (arms and legs straight, swung one way, swung the
+// other) and drawn on the device.
+TEST_F(WorldView, WalkerTexturedAndPosed) {
+  WalkerScene scene(device);
+  // Textures load at once and the model does not fade in.
+  HModel m = scene.Create(MODEL_CREATE_DETAIL_20);
+  ASSERT_TRUE(ModelIsValid(m));
   // The textures load in the background; the figure draws once they are
   // in (as frames go by in the game), within a few seconds.
   std::vector<uint32_t> first;
-  for (int i = 0; i < 500 && !covered(first); ++i) {
+  for (int i = 0; i < 500 && !WalkerScene::Covered(first); ++i) {
     if (i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    first = draw(0);
+    first = scene.Draw(m, 0);
   }
-  ASSERT_GT(covered(first), (size_t)W * H / 50) << "the walker never drew";
+  ASSERT_GT(WalkerScene::Covered(first), (size_t)W * H / 50) << "the walker never drew";
   struct Pose {
     const char* picture;
     float       step;  // seconds since the previous picture
   };
   const Pose poses[] = {{"walker_0", 0.0f}, {"walker_25", 0.25f}, {"walker_75", 0.5f}};
   std::vector<std::vector<uint32_t>> frames;
-  for (const Pose& p : poses)
-    frames.push_back(draw(p.step));
+  for (const Pose& p : poses) {
+    uint32_t queued = 0;
+    frames.push_back(scene.Draw(m, p.step, &queued));
+    EXPECT_GT(queued, 0u) << p.picture;
+  }
   for (size_t i = 0; i < frames.size(); ++i) {
     // Drawn, and with both textures: the limbs' blue stripes and the
     // body's red and tan checker.
@@ -336,7 +364,7 @@ TEST_F(WorldView, WalkerTexturedAndPosed) {
       blue += b > r + 80 && b > g + 40;
       red += r > b + 60 && r > g + 40;
     }
-    EXPECT_GT(covered(frames[i]), (size_t)W * H / 50) << poses[i].picture;
+    EXPECT_GT(WalkerScene::Covered(frames[i]), (size_t)W * H / 50) << poses[i].picture;
     EXPECT_GT(blue, 500u) << poses[i].picture;
     EXPECT_GT(red, 500u) << poses[i].picture;
     ExpectPicture(poses[i].picture, frames[i]);
@@ -355,9 +383,85 @@ TEST_F(WorldView, WalkerTexturedAndPosed) {
     EXPECT_GT(differing(frames[a], frames[b], 250, 360), 1000u) << poses[a].picture << " " << poses[b].picture;
   }
   HandleClose(m);
-  HandleClose(light);
-  HandleClose(zone);
-  std::filesystem::remove_all(dir);
+}
+
+// Textures held back from the model until the test lets them go: the
+// device's own readiness, and the hold on top.
+bool s_holdTextures = true, s_allReady = true, s_probed = false;
+bool HeldReady(HGrMaterial material) {
+  const bool ready = GrMaterialIsRenderable(material);
+  s_allReady       = s_allReady && ready;
+  s_probed         = true;
+  return ready && !s_holdTextures;
+}
+
+// The walker fading in: its textures are held back while the first frames
+// go by (it is not drawn), then let go; 0.2 s of model time later it draws
+// with its translucent set at half opacity, and 1 s later, at the same
+// point of its one-second sequence, opaque.
+TEST_F(WorldView, WalkerFadesInWithItsTranslucentSet) {
+  WalkerScene scene(device);
+  s_holdTextures = true;
+  MdlTexSetReadyProbe(HeldReady);
+  HModel m = scene.Create(0);
+  ASSERT_TRUE(ModelIsValid(m));
+  // Frames while the textures are held back: nothing is queued.
+  for (int i = 0; i < 3; ++i) {
+    s_probed = false;
+    // Placed again: the update pass looks at the model (and its textures)
+    // although its clock stands still.
+    ModelSetPositionOnly(m, GrPoint3{0, 0, 0});
+    uint32_t queued = 1;
+    const std::vector<uint32_t> frame = scene.Draw(m, 0, &queued);
+    EXPECT_TRUE(s_probed);
+    EXPECT_EQ(0u, queued);
+    EXPECT_EQ(0u, WalkerScene::Covered(frame));
+  }
+  // Let go: frames go by until the device has the textures; the fade
+  // starts at that frame (opacity 0: nothing queued).
+  s_holdTextures = false;
+  bool ready     = false;
+  for (int i = 0; i < 500 && !ready; ++i) {
+    if (i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s_allReady = true;
+    s_probed   = false;
+    ModelSetPositionOnly(m, GrPoint3{0, 0, 0});
+    uint32_t queued = 1;
+    scene.Draw(m, 0, &queued);
+    EXPECT_EQ(0u, queued);
+    ready = s_probed && s_allReady;
+  }
+  MdlTexSetReadyProbe(nullptr);
+  if (!ready) {
+    HandleClose(m);
+    FAIL() << "the walker's textures never loaded";
+  }
+  uint32_t                    queued = 0;
+  const std::vector<uint32_t> fading = scene.Draw(m, 0.2f, &queued);
+  EXPECT_GT(queued, 0u);
+  const std::vector<uint32_t> opaque = scene.Draw(m, 1.0f, &queued);
+  HandleClose(m);
+  ASSERT_GT(WalkerScene::Covered(opaque), (size_t)W * H / 50) << "the walker never drew";
+  ExpectPicture("walker_fade", fading);
+  // Where the opaque figure shows, the fading one shows about half of it
+  // over the background (opacity 127 of 255).
+  size_t figure = 0, half = 0, full = 0;
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    if ((opaque[i] & 0xFFFFFF) == (BACKGROUND & 0xFFFFFF))
+      continue;
+    ++figure;
+    int worstHalf = 0, worstFull = 0;
+    for (int s = 0; s < 24; s += 8) {
+      const int o = opaque[i] >> s & 0xFF, b = BACKGROUND >> s & 0xFF, f = fading[i] >> s & 0xFF;
+      worstHalf = std::max(worstHalf, std::abs(f - (o * 127 + b * 128) / 255));
+      worstFull = std::max(worstFull, std::abs(f - o));
+    }
+    half += worstHalf <= 24;
+    full += worstFull <= 8 && worstHalf > 24;
+  }
+  EXPECT_GT(half, figure * 6 / 10) << "of " << figure;
+  EXPECT_LT(full, figure / 10) << "of " << figure;
 }
 
 }  // namespace
