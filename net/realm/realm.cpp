@@ -2,6 +2,7 @@
 // exchange, mirrored channels and the fault script.
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmchat.h"
 
 #include <cstdio>
@@ -561,6 +562,7 @@ void RealmConnPoll(RealmConn* conn) {
   if (conn && conn->state != STATE_CLOSED && !conn->closeNow) {
     RealmAgentPoll(conn);
     RealmChatPoll(conn);
+    RealmCharPoll(conn);
   }
 }
 
@@ -569,6 +571,7 @@ void RealmConnDestroy(RealmConn* conn) {
     return;
   RealmAgentConnGone(conn);
   RealmChatConnGone(conn);
+  RealmCharConnGone(conn);
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
   if (conn->userFree)

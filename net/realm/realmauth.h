@@ -51,7 +51,8 @@ void RealmWorldRegister();
 // whose first game login is then sent on by message 420 to the same game
 // server; "mission": the first game login sent on by 420 to game mission 6,
 // then the outpost, mission 6 and the outpost's map entered once more by
-// 404; empty: none); false for a name the realm does not know.
+// 404; "explorable": the outpost's place as a game map; empty: none);
+// false for a name the realm does not know.
 bool RealmWorldSelect(const char* name);
 // Runs the selected script on a game connection whose login was accepted;
 // the "mission" script's redirect goes before the login's answer.

@@ -5,13 +5,17 @@
 //   12, 13 (lower, raise)  -> 54 {agent, sequence}, 59 the attribute, 56 the points
 //   14 (a template's set)  -> 58 every attribute set
 //   90 (hot key)           -> 216; 91, 92, 93 (bar, swaps) -> 217
-//   37, 68 (use a skill)   -> 227, 228 (2 s recharge), 225 (released)
+//   37, 68 (use a skill)   -> 227, 228 (2 s recharge), 225 (released), and
+//                             229 when the recharge ends (a skill still
+//                             recharging is only released)
+// On a game map the bar starts with one skill on hot key 0 (217).
 //   94 (creation)          -> 182 the profession asked for
 //   19, 20 (AI mode, target) -> 97, 98; 28 (add) -> 114 once, then 113;
 //   29 (kick)              -> 116 for the hero (every hero for HEROES)
 #include "net/realm/realmchar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -28,9 +32,15 @@ constexpr uint32_t kHotKeys      = 8;
 constexpr uint32_t kHeroes       = 38;  // HEROES: a kick of every hero
 constexpr uint32_t kHeroAgent    = 200;  // hero h plays agent 200 + h
 constexpr uint32_t kRechargeSecs = 2;
+// The game map's skill: chapter 0, usable, no adrenaline, no effects.
+constexpr uint32_t kGameMapSkill = 8;
+
+using Clock = std::chrono::steady_clock;
 
 struct HotKey {
-  uint32_t skill, copy;
+  uint32_t          skill, copy;
+  bool              recharging;
+  Clock::time_point rechargeEnd;
 };
 struct CharState {
   uint32_t           agent = 0;
@@ -50,6 +60,30 @@ uint32_t Field(const void* msg, uint32_t offset) {
   uint32_t v;
   memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
   return v;
+}
+
+HotKey* FindKey(CharState& s, uint32_t skill, uint32_t copy) {
+  for (HotKey& k : s.bar)
+    if (k.skill == skill && k.copy == copy)
+      return &k;
+  return nullptr;
+}
+
+void UseSkill(RealmConn* conn, CharState& s, uint32_t skill, uint32_t copy) {
+  HotKey* k = FindKey(s, skill, copy);
+  if (k && k->recharging) {
+    GameMsg(225).U(s.agent).U(skill).U(copy).Send(conn);
+    LogMsg(1, "Realm: skill %u (copy %u) still recharging", skill, copy);
+    return;
+  }
+  GameMsg(227).U(s.agent).U(skill).U(copy).Send(conn);
+  GameMsg(228).U(s.agent).U(skill).U(copy).U(kRechargeSecs).Send(conn);
+  GameMsg(225).U(s.agent).U(skill).U(copy).Send(conn);
+  if (k) {
+    k->recharging  = true;
+    k->rechargeEnd = Clock::now() + std::chrono::seconds(kRechargeSecs);
+  }
+  LogMsg(1, "Realm: skill %u (copy %u) used", skill, copy);
 }
 
 void SendBar(RealmConn* conn, const CharState& s) {
@@ -101,13 +135,6 @@ void SetAttribs(RealmConn* conn, CharState& s, const void* msg) {
   GameMsg(58).U(s.agent).Words(words).Send(conn);
 }
 
-HotKey* FindKey(CharState& s, uint32_t skill, uint32_t copy) {
-  for (HotKey& k : s.bar)
-    if (k.skill == skill && k.copy == copy)
-      return &k;
-  return nullptr;
-}
-
 void OnBar(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
   if (Field(msg, 4) != s.agent)
     return;
@@ -116,7 +143,7 @@ void OnBar(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
       const uint32_t key = Field(msg, 8);
       if (key >= kHotKeys)
         return;
-      s.bar[key] = {Field(msg, 12), Field(msg, 16)};
+      s.bar[key] = {Field(msg, 12), Field(msg, 16), false, {}};
       GameMsg(216).U(s.agent).U(key).U(s.bar[key].skill & 0xFFFF).U(s.bar[key].copy).Send(conn);
       return;
     }
@@ -127,7 +154,7 @@ void OnBar(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
         uint32_t       copy  = 0;
         for (uint32_t j = 0; j < i; ++j)
           copy += s.bar[j].skill == skill;
-        s.bar[i] = {skill, skill ? copy : 0};
+        s.bar[i] = {skill, skill ? copy : 0, false, {}};
       }
       break;
     }
@@ -177,15 +204,19 @@ void OnHero(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
 }
 }  // namespace
 
-void RealmCharRunWorld(RealmConn* conn, uint32_t agent) {
+void RealmCharRunWorld(RealmConn* conn, uint32_t agent, bool gameMap) {
   std::vector<uint8_t> prefs;
   bool                 hasPrefs;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_states[conn]       = CharState{};
-    s_states[conn].agent = agent;
-    prefs                = s_prefs;
-    hasPrefs             = s_hasPrefs;
+    CharState& s = s_states[conn] = CharState{};
+    s.agent                       = agent;
+    prefs                         = s_prefs;
+    hasPrefs                      = s_hasPrefs;
+    if (gameMap) {
+      s.bar[0].skill = kGameMapSkill;
+      SendBar(conn, s);
+    }
   }
   if (hasPrefs) {
     GameMsg(180).Bytes(prefs).Send(conn);
@@ -226,14 +257,7 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
         SetAttribs(conn, s, msg);
       return;
     case 37:
-    case 68: {
-      const uint32_t skill = Field(msg, 4) & 0xFFFF, copy = Field(msg, 8);
-      GameMsg(227).U(s.agent).U(skill).U(copy).Send(conn);
-      GameMsg(228).U(s.agent).U(skill).U(copy).U(kRechargeSecs).Send(conn);
-      GameMsg(225).U(s.agent).U(skill).U(copy).Send(conn);
-      LogMsg(1, "Realm: skill %u (copy %u) used", skill, copy);
-      return;
-    }
+    case 68: UseSkill(conn, s, Field(msg, 4) & 0xFFFF, Field(msg, 8)); return;
     case 90:
     case 91:
     case 92:
@@ -243,6 +267,25 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
     case 28:
     case 29: OnHero(conn, s, id, msg); return;
   }
+}
+
+void RealmCharPoll(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_states.find(conn);
+  if (it == s_states.end())
+    return;
+  const Clock::time_point now = Clock::now();
+  for (HotKey& k : it->second.bar)
+    if (k.recharging && now >= k.rechargeEnd) {
+      k.recharging = false;
+      GameMsg(229).U(it->second.agent).U(k.skill).U(k.copy).Send(conn);
+      LogMsg(1, "Realm: skill %u (copy %u) recharged", k.skill, k.copy);
+    }
+}
+
+void RealmCharConnGone(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_states.erase(conn);
 }
 
 void RealmCharReset() {

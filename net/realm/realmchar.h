@@ -12,9 +12,13 @@ struct RealmConn;
 constexpr uint32_t kRealmCharAttribPoints = 30;
 
 // After the outpost script: the player's agent's attributes, bar and heroes
-// start afresh; a preference block the client sent earlier returns (180).
-void RealmCharRunWorld(RealmConn* conn, uint32_t agent);
+// start afresh (on a game map the bar holds a skill); a preference block
+// the client sent earlier returns (180).
+void RealmCharRunWorld(RealmConn* conn, uint32_t agent, bool gameMap);
 // The client's character messages (12 to 94); the rest are ignored.
 void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void* msg);
+// The loops call this now and then: recharges that ended (229).
+void RealmCharPoll(RealmConn* conn);
+void RealmCharConnGone(RealmConn* conn);
 // Forgets the kept preference block.
 void RealmCharReset();

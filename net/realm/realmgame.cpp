@@ -8,7 +8,8 @@
 // clock and a notify text, then those of observing, manifests, teams, scores
 // and progress bars, then the player's items (realmitem.cpp) ("mission":
 // after a redirect into a game mission, then that mission and the map
-// entered once more). The mission part answers
+// entered once more; "explorable": the same place as a game map, where
+// skills are used). The mission part answers
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
 // message the client sends (134 to 148) is logged.
@@ -180,7 +181,7 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
   GameMsg(416).U(1).Send(conn);
 }
 
-void RunOutpost(RealmConn* conn) {
+void RunOutpost(RealmConn* conn, uint32_t mapKind) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
   RealmAcctPlayedCharacter(&name, summary);
@@ -211,11 +212,11 @@ void RunOutpost(RealmConn* conn) {
   uint8_t              serverTime[8];
   FileTimeNow(serverTime);
   GameMsg(365).U(0).Send(conn);
-  GameMsg(408).U(kPlayerId).U(1).U(0).U(1).U(0).U(0).Send(conn);
+  GameMsg(408).U(kPlayerId).U(1).U(mapKind).U(1).U(0).U(0).Send(conn);
   GameMsg(419)
       .U(kPlayerId)
       .U(1)  // mission
-      .U(0)  // map kind
+      .U(mapKind)
       .U(1)  // district
       .U(0)  // district language
       .U(0)  // not observing
@@ -234,7 +235,7 @@ void RunOutpost(RealmConn* conn) {
   SendMissionParts(conn, outpost.fileId);
   RealmItemRunWorld(conn, kAgent);
   RealmPartyRunWorld(conn, kPlayerId);
-  RealmCharRunWorld(conn, kAgent);
+  RealmCharRunWorld(conn, kAgent, mapKind == 1);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
 
@@ -295,7 +296,8 @@ void RealmWorldRegister() {
 
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
-  if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd")
+  if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
+      world != "explorable")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -321,8 +323,8 @@ void RealmWorldOnLogin(RealmConn* conn) {
       return;
     }
   }
-  if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd") {
-    RunOutpost(conn);
+  if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable") {
+    RunOutpost(conn, world == "explorable" ? 1 : 0);
     const WorldgenStart& start = kWorldgenStarts[0];
     if (world == "crowd" || RealmAgentEnabled())
       RealmAgentRunWorld(conn, world == "crowd" ? "crowd" : "outpost", (float)start.x, (float)start.y,

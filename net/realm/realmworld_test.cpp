@@ -3,7 +3,9 @@
 // what the client sends back is recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "net/msg/msgconn.h"
@@ -309,6 +311,53 @@ TEST_F(RealmWorld, CharacterRequestsAreAnswered) {
   float got;
   memcpy(&got, s_got[0].bytes.data() + 4, 4);
   EXPECT_EQ(got, 12.5f);
+}
+
+// The explorable world: the outpost's place as a game map (408 and 419 with
+// map kind 1), the bar's skill on hot key 0 (217 after the outpost's empty
+// bar); the skill used is answered, used again while recharging only
+// released, and once its 2 s are over the realm ends the recharge (229).
+TEST_F(RealmWorld, ExplorableWorldRechargesTheSkillUsed) {
+  ASSERT_TRUE(RealmWorldSelect("explorable"));
+  Connect();
+  Pump();
+  std::vector<const Got*> bars;
+  for (const Got& g : s_got) {
+    if (g.id == 408 || g.id == 419) {
+      EXPECT_EQ(At(g, 12), 1u) << g.id;
+    }
+    if (g.id == 217)
+      bars.push_back(&g);
+  }
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_EQ(At(*bars[1], 12), 8u);  // hot key 0
+  EXPECT_EQ(At(*bars[1], 16), 0u);  // hot key 1 empty
+  EXPECT_EQ(At(*bars[1], 80), 0u);  // not created anew
+  auto use = [&] {
+    s_got.clear();
+    uintptr_t m68[] = {68, 8, 0, 100, 0};
+    MsgConnSendChecked(client, m68, 5);
+    MsgConnFlush(client);
+    Pump();
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  EXPECT_EQ(use(), (std::vector<uint32_t>{227, 228, 225}));
+  EXPECT_EQ(use(), (std::vector<uint32_t>{225}));
+  s_got.clear();
+  RealmConnPoll(realm);
+  Pump();
+  EXPECT_TRUE(s_got.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  RealmConnPoll(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 229u);
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(At(s_got[0], 8), 8u);
+  EXPECT_EQ(use(), (std::vector<uint32_t>{227, 228, 225}));
 }
 
 // The character preference block (67) comes back (180) at the next login.

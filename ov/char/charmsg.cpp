@@ -12,6 +12,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
+#include "ov/char/cli/charvalue.h"
 #include "ov/char/charcli.h"
 #include "ov/char/chardata.h"
 #include "ov/char/gamemsgdesc.h"

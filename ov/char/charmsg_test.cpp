@@ -2,6 +2,7 @@
 // layer's own packing and unpacking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -15,6 +16,10 @@
 #include "ov/char/charmsg.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/charvalue.h"
+#include "ov/char/cli/charwalk.h"
 #include "ov/char/gamemsgdesc.h"
 #include "ov/char/testing/agentdouble.h"
 
@@ -23,6 +28,7 @@ using namespace gamemsgdesc;
 using agentdouble::g_calls;
 
 std::vector<std::wstring> s_log;
+std::vector<uint32_t>     s_payload;
 void LogSink(int severity, const wchar_t* text) {
   if (severity >= 1)
     s_log.push_back(text);
@@ -267,6 +273,183 @@ TEST_F(CharMsg, PlayerIdsWithClassBitsAreDroppedNotAsserted) {
   EXPECT_EQ(CharCliGetPlayerCharName(2), nullptr);
 }
 
+// Agent values and status flags through the tables: the controlled
+// character (agent 5 of player 7 at (0, 0)), a monster (6 at (10, 0)) and
+// a hero's agent (8 at (0, 10)).
+class CharValue : public CharMsg {
+ protected:
+  void SetUp() override {
+    CharMsg::SetUp();
+    ctx->ownPlayerId             = 7;
+    agentdouble::g_localPlayerId = 7;
+    const uint32_t words[8]      = {};
+    CharCliOnPlayer(7, 5, words, L"Aria");
+    ASSERT_TRUE(agentdouble::Create(5, CHAR_CLASS_PLAYER_BASE + 7));
+    ASSERT_TRUE(agentdouble::Create(6, CHAR_CLASS_MONSTER_BASE + 1));
+    ASSERT_TRUE(agentdouble::Create(8, CHAR_CLASS_MONSTER_BASE + 2));
+    agentdouble::Find(5)->position = PathPoint{0, 0, 0, 0};
+    agentdouble::Find(6)->position = PathPoint{10, 0, 0, 0};
+    agentdouble::Find(8)->position = PathPoint{0, 10, 0, 0};
+    c = CharCliCharFind(5);
+    ASSERT_EQ(ctx->playerControlledChar, c);
+    g_calls.clear();
+  }
+  bool Value(uint32_t kind, uint32_t agent, uint32_t value) {
+    return Receive(Wire(158).U32(kind).U32(agent).U32(value));
+  }
+  bool Value(uint32_t kind, uint32_t agent, uint32_t source, uint32_t value) {
+    return Receive(Wire(159).U32(kind).U32(agent).U32(source).U32(value));
+  }
+  float Pool(uint32_t agent, uint32_t pool) const {
+    return CharPoolPeek(&CharCliAgentPoolsFind(agent)->pool[pool], agentdouble::g_time);
+  }
+  bool Called(const std::string& call) const { return std::find(g_calls.begin(), g_calls.end(), call) != g_calls.end(); }
+  CharCliChar* c = nullptr;
+};
+
+TEST_F(CharValue, StatusFlagsReachThePoolsAndTheCharacter) {
+  // Full pools regenerating; 239 with the dead bit: every pool at 0 without
+  // a rate, the move halted, the turn stopped; requests marked alive stop.
+  EXPECT_TRUE(Value(41, 5, 200));
+  EXPECT_FLOAT_EQ(Pool(5, 0), 200.0f);
+  EXPECT_TRUE(Receive(Wire(239).U32(5).U32(CHAR_STATUS_DEAD | 1)));
+  for (uint32_t i = 0; i < CHAR_POOLS; ++i) {
+    EXPECT_EQ(Pool(5, i), 0.0f) << i;
+    EXPECT_EQ(CharCliAgentPoolsFind(5)->pool[i].rate, 0.0f) << i;
+  }
+  EXPECT_EQ(CharCliAgentPoolsFind(5)->flags, CHAR_STATUS_DEAD | 1);
+  EXPECT_EQ(c->m_status, CHAR_STATUS_DEAD | 1);
+  EXPECT_TRUE(Called("AgentStop 5 0"));
+  EXPECT_TRUE(Called("AgentStopRotation 5"));
+  g_calls.clear();
+  CharCliSetFacingRotation(1.0f);
+  EXPECT_TRUE(g_calls.empty());
+  // A new maximum while dead moves no value.
+  EXPECT_TRUE(Value(41, 5, 300));
+  EXPECT_EQ(CharCliAgentPoolsFind(5)->pool[0].max, 300.0f);
+  EXPECT_EQ(Pool(5, 0), 0.0f);
+  // 240 clears it: alive again; then 0x100 halts only.
+  EXPECT_TRUE(Receive(Wire(240).U32(5).U32(0)));
+  EXPECT_EQ(c->m_status, 0u);
+  CharCliSetFacingRotation(1.0f);
+  EXPECT_FALSE(g_calls.empty());
+  g_calls.clear();
+  EXPECT_TRUE(Receive(Wire(240).U32(5).U32(CHAR_STATUS_NO_MOVE)));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"AgentStop 5 0"});
+  // Flags for an agent without a record wait in its pool record for it.
+  EXPECT_TRUE(Receive(Wire(239).U32(30).U32(CHAR_STATUS_DEAD)));
+  ASSERT_TRUE(agentdouble::Create(30, CHAR_CLASS_MONSTER_BASE + 1));
+  EXPECT_EQ(CharCliCharFind(30)->m_status, CHAR_STATUS_DEAD);
+  // Beyond the agent bound: logged, no record.
+  s_log.clear();
+  EXPECT_TRUE(Receive(Wire(239).U32(CHAR_MAX_AGENTS).U32(CHAR_STATUS_DEAD)));
+  EXPECT_EQ(s_log.size(), 1u);
+  EXPECT_EQ(CharCliAgentPoolsFind(CHAR_MAX_AGENTS), nullptr);
+}
+
+TEST_F(CharValue, FreezeAndThaw) {
+  c->turnInput = 0.5f;
+  EXPECT_TRUE(Value(8, 5, 1));
+  EXPECT_TRUE(c->m_flags & CHAR_FLAG_FROZEN);
+  EXPECT_EQ(c->turnInput, 0.0f);
+  EXPECT_TRUE(Value(8, 5, 0));
+  EXPECT_FALSE(c->m_flags & CHAR_FLAG_FROZEN);
+  EXPECT_EQ(c->timerBits, CHAR_TIMER_FACING_REPORT);
+}
+
+TEST_F(CharValue, HitsTurnTowardsTheSourceAndCountAsRecent) {
+  // 4 and 50 from a live source: its position, the time (1 for 0); the
+  // character turns towards it (atan2 of the offset).
+  agentdouble::g_time = 0;
+  EXPECT_TRUE(Value(4, 5, 6, 0));
+  EXPECT_EQ(c->sourceSnapshot.x, 10.0f);
+  EXPECT_EQ(c->snapshotTime, 1u);
+  EXPECT_TRUE(Called("AgentRotateTo 5 0 2.0944"));
+  EXPECT_TRUE(CharCliIsRecentlyHit());
+  agentdouble::g_time = 5000;
+  EXPECT_FALSE(CharCliIsRecentlyHit());
+  g_calls.clear();
+  EXPECT_TRUE(Value(50, 5, 8, 0));
+  EXPECT_EQ(c->snapshotTime, 5000u);
+  EXPECT_EQ(c->sourceSnapshot.y, 10.0f);
+  EXPECT_TRUE(Called("AgentRotateTo 5 1.5708 2.0944"));
+  agentdouble::g_time = 7499;
+  EXPECT_TRUE(CharCliIsRecentlyHit());
+  agentdouble::g_time = 7500;
+  EXPECT_FALSE(CharCliIsRecentlyHit());
+  // A source that is gone takes no snapshot and turns nothing; 60 clears
+  // the event value; 13 is kept.
+  g_calls.clear();
+  c->eventValue = 3;
+  EXPECT_TRUE(Value(4, 5, 77, 0));
+  EXPECT_EQ(c->snapshotTime, 5000u);
+  EXPECT_EQ(c->eventValue, 0.0f);
+  EXPECT_FALSE(Called("AgentRotateTo 5 0 2.0944"));
+  c->eventValue = 3;
+  EXPECT_TRUE(Value(60, 5, 0, 0));
+  EXPECT_EQ(c->eventValue, 0.0f);
+  EXPECT_TRUE(Value(13, 5, 99));
+  EXPECT_EQ(c->event13Value, 99u);
+  // A monster of a class that keeps its facing does not turn.
+  CharCliCharFind(6)->m_flags |= CHAR_FLAG_CLASS_1000;
+  g_calls.clear();
+  EXPECT_TRUE(Value(4, 6, 5, 0));
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(CharValue, LevelsAndModelValues) {
+  // 36 on the controlled agent: its level; 37 on an active hero's agent: the
+  // hero's level as well.
+  EXPECT_TRUE(Value(36, 5, 12));
+  uint32_t secondary = 0, level = 0;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  EXPECT_EQ(level, 12u);
+  EXPECT_EQ(CharCliGetAgentShownValue(5), 12u);
+  const uint32_t none[5] = {};
+  CharCliOnHeroDataAdd(3, 1, 0, 0, 0, 0, 0, 0, none, none, 0, nullptr);
+  CharCliOnHeroActivate(3, 8, 0, 0);
+  EXPECT_TRUE(Value(37, 8, 15));
+  EXPECT_EQ(CharCliHeroDataFind(3)->level, 15u);
+  EXPECT_EQ(CharCliGetAgentShownValue(8), 15u);
+  // Without a value of its own an agent shows its class's word 7.
+  EXPECT_TRUE(Receive(Wire(85).U32(1).U32(11).U32(12).U32(13).U32(14).U32(15).U8(16).U8(18).Text(L"Imp")));
+  EXPECT_EQ(CharCliGetAgentShownValue(6), 18u);
+  // Appearance, slot values, 48's broadcast.
+  EXPECT_TRUE(Value(0, 6, 0xABC));
+  EXPECT_TRUE(Value(14, 6, 4, 21));
+  EXPECT_TRUE(Value(15, 6, 0, 22));
+  EXPECT_EQ(ctx->displays[6].appearance, 0xABCu);
+  EXPECT_EQ(ctx->displays[6].slotValueA[4], 21u);
+  EXPECT_EQ(ctx->displays[6].slotValueB[0], 22u);
+  agentdouble::g_onBroadcast = [](uint32_t id, const void* data) {
+    if (id == CHAR_UI_AGENT_VALUE48)
+      s_payload.assign(static_cast<const uint32_t*>(data), static_cast<const uint32_t*>(data) + 2);
+  };
+  EXPECT_TRUE(Value(48, 6, 7));
+  agentdouble::g_onBroadcast = nullptr;
+  EXPECT_EQ(s_payload, (std::vector<uint32_t>{6, 7}));
+  // A synthetic client keeps the character's events but not the model's.
+  ctx->clientFlags = CHAR_CLIENT_FLAG_SYNTH;
+  EXPECT_TRUE(Value(36, 5, 40));
+  EXPECT_TRUE(Value(13, 5, 41));
+  EXPECT_EQ(CharCliGetAgentShownValue(5), 12u);
+  EXPECT_EQ(c->event13Value, 41u);
+}
+
+// Values that would assert: a maximum of 0, a slot beyond the five.
+TEST_F(CharValue, ValuesOutOfRangeAreLoggedAndIgnored) {
+  EXPECT_TRUE(Value(41, 6, 50));
+  s_log.clear();
+  EXPECT_TRUE(Value(41, 6, 0));
+  EXPECT_TRUE(Value(42, 6, 0));
+  EXPECT_TRUE(Value(14, 6, 5, 1));
+  EXPECT_TRUE(Value(15, 6, 0xFFFFFFFF, 1));
+  EXPECT_TRUE(Value(36, CHAR_MAX_AGENTS, 1));
+  EXPECT_EQ(s_log.size(), 5u);
+  EXPECT_EQ(CharCliAgentPoolsFind(6)->pool[0].max, 50.0f);
+  EXPECT_EQ(CharCliAgentPoolsFind(6)->pool[2].max, 1.0f);
+}
+
 TEST_F(CharMsg, MessagesOfModulesNotBuiltAreAcceptedAndLoggedOnce) {
   s_log.clear();
   EXPECT_TRUE(Receive(Wire(170)));
@@ -309,8 +492,8 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   CharCliAbsentSetTrace(nullptr);
   // With the built operations' messages (the model's 17, the skill bar's
   // 24, the attributes' and professions' 8, the heroes' and pets' 13, the
-  // display flags', the server position's and the preference block's 3):
-  // all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3, 202u);
+  // display flags', the server position's and the preference block's 3,
+  // the agent values' and status flags' 4): all 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 4, 202u);
 }
 }  // namespace

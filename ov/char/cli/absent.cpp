@@ -573,14 +573,6 @@ void CharCliOnAgentSpeak(uint32_t v1, const wchar_t* text2, const wchar_t* text4
   c.T(text4);
   c.U(v3);
 }
-void CharCliOnAgentValue(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentValue");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
 void CharCliOnAgentMarkEvent(const PathPoint& position, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAgentMarkEvent");
@@ -846,18 +838,6 @@ void CharCliOnFactionValue(uint32_t v1) {
 void CharCliOnStatDelta(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnStatDelta");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAgentFlags(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentFlags");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnAgentFlags2(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentFlags2");
   c.U(v1);
   c.U(v2);
 }

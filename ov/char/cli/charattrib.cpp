@@ -208,9 +208,7 @@ void CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level)
   if (!agent)
     return;
   *secondaryProfession = CharCliGetSecondaryProfession(agent);
-  const CharCliContext* context = CharCliGetContext();
-  if (agent < context->displays.Count())
-    *level = context->displays[agent].shownValue;
+  *level               = CharCliGetAgentShownValue(agent);
 }
 uint32_t CharCliGetSecondaryBits(uint32_t agent) {
   const Profession* p = FindProfession(agent);

@@ -143,7 +143,7 @@ AgentOwner CharCliCharCreateHook(uint32_t agent, uint32_t classId) {
   for (PathPoint& p : c->m_path)
     p = kNoPoint;
   if (agent < context->agentPools.Count())
-    c->m_status = context->agentPools[agent].status;
+    c->m_status = context->agentPools[agent].flags;
   c->prev = context->charTail;
   if (context->charTail)
     context->charTail->next = c;
@@ -169,6 +169,24 @@ void CharCliCharNotify(const AgentNotification& n) {
     case NOTIFY_RELATION: AvSetRelation(c->m_agent, CharCliGetAgentRelation(c->m_agent)); break;
     case NOTIFY_MOVE_ENDED: CharCliCharOnMoveEnded(c); break;
     case NOTIFY_LEG_REACHED: CharCliCharOnLegReached(c, n.value); break;
+    default: break;
+  }
+}
+
+void CharCliCharAgentEvent(CharCliChar* c, uint32_t type, uint32_t source, uint32_t value) {
+  switch (type) {
+    case 4:
+    case 50:
+      if (source && AgentIsValid(source)) {
+        AgentGetPosition(&c->sourceSnapshot, source);
+        const uint32_t now = AgentGetTime();
+        c->snapshotTime    = now ? now : 1;
+      }
+      c->eventValue = 0;
+      break;
+    case 8: CharCliCharSetFrozen(c, value != 0); break;
+    case 13: c->event13Value = value; break;
+    case 60: c->eventValue = 0; break;
     default: break;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "base/rtl/array.h"
 #include "engine/agent/agent.h"
+#include "ov/char/cli/charvalue.h"
 #include "ov/item/itemcli.h"
 
 enum : uint32_t {
@@ -70,7 +71,6 @@ struct CharCliChar {
   float       eventValue;
   uint32_t    hiddenComposites;
   uint32_t    stateFlags;   // bit 0: walking on by itself (auto-run)
-  uint32_t    lastHitTime;  // agent time of the last hit taken; 0: none
   CharCliChar* prev;
   CharCliChar* next;
 };
@@ -111,9 +111,6 @@ struct CharCliAccountName {
   wchar_t*       name;
 };
 
-struct CharCliAgentPools {
-  uint32_t status;  // status flags of messages 239, 240
-};
 
 struct CharCliNpcMember {
   uint32_t agent, teamId, classId;
@@ -167,8 +164,15 @@ const CharCliNpcMember* CharCliNpcMemberFind(uint32_t agent);
 // Character records (also the agent module's creation hook and callback).
 AgentOwner CharCliCharCreateHook(uint32_t agent, uint32_t classId);
 void       CharCliCharNotify(const AgentNotification& notification);
+// An agent value for the record's agent (messages 158, 159): 4 and 50 take
+// the source agent's position and the time (the last hit), 8 freezes or
+// thaws, 13 is kept.
+void       CharCliCharAgentEvent(CharCliChar* c, uint32_t type, uint32_t source, uint32_t value);
 
 // Model of players, classes and display records.
 const uint32_t* CharCliClassDataFind(uint32_t classId);  // null when unknown
 void            CharCliDisplayClear(uint32_t agent);
+// The agent's display record, grown to hold it; null (logged) beyond the
+// agent bound.
+CharCliAgentDisplay* CharCliDisplayGrow(uint32_t agent, const char* what);
 void            CharCliModelReset(CharCliContext* context);

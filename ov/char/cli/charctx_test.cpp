@@ -113,7 +113,7 @@ TEST_F(CharCtx, RecordsJoinTheListInCreationOrderAndLeaveItWithTheirAgent) {
 
 TEST_F(CharCtx, StatusStartsFromThePoolRecord) {
   ctx->agentPools.NewZero(8);
-  ctx->agentPools[7].status = CHAR_STATUS_DEAD;
+  ctx->agentPools[7].flags = CHAR_STATUS_DEAD;
   agentdouble::Create(7, Monster(0));
   agentdouble::Create(8, Monster(0));  // beyond the pool records
   EXPECT_EQ(Char(7)->m_status, (uint32_t)CHAR_STATUS_DEAD);

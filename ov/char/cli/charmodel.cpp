@@ -49,17 +49,6 @@ CharCliPlayer* GrowPlayer(uint32_t playerId) {
   return &players[playerId];
 }
 
-CharCliAgentDisplay* GrowDisplay(uint32_t agent, const char* what) {
-  if (agent >= CHAR_MAX_AGENTS) {
-    LogMsg(2, "CharCli: %s: agent %u out of range", what, agent);
-    return nullptr;
-  }
-  CArray<CharCliAgentDisplay>& displays = CharCliGetContext()->displays;
-  if (agent >= displays.Count())
-    displays.NewZero(agent + 1 - displays.Count());
-  return &displays[agent];
-}
-
 // Readers answer as for an unknown id while no context exists (the
 // program before the game context, or a client without one).
 const CharCliPlayer* FindPlayer(uint32_t playerId) {
@@ -83,6 +72,17 @@ void FreePlayer(CharCliPlayer* p) {
   MemZero(p, sizeof(*p));
 }
 }  // namespace
+
+CharCliAgentDisplay* CharCliDisplayGrow(uint32_t agent, const char* what) {
+  if (agent >= CHAR_MAX_AGENTS) {
+    LogMsg(2, "CharCli: %s: agent %u out of range", what, agent);
+    return nullptr;
+  }
+  CArray<CharCliAgentDisplay>& displays = CharCliGetContext()->displays;
+  if (agent >= displays.Count())
+    displays.NewZero(agent + 1 - displays.Count());
+  return &displays[agent];
+}
 
 const uint32_t* CharCliClassDataFind(uint32_t classId) {
   const CharCliContext* context = CharCliGetContext();
@@ -347,12 +347,12 @@ void CharCliOnDisplayFlags(uint32_t bits, uint32_t mask) {
 }
 
 void CharCliOnAgentPackedAppearance(uint32_t agent, uint32_t word) {
-  if (CharCliAgentDisplay* d = GrowDisplay(agent, "packed appearance"))
+  if (CharCliAgentDisplay* d = CharCliDisplayGrow(agent, "packed appearance"))
     d->packedAppearance = word;
 }
 
 void CharCliOnAgentName(uint32_t agent, const wchar_t* name) {
-  CharCliAgentDisplay* d = GrowDisplay(agent, "agent name");
+  CharCliAgentDisplay* d = CharCliDisplayGrow(agent, "agent name");
   if (!d)
     return;
   const bool changed = !d->name || !name || StrCmp(d->name, name);

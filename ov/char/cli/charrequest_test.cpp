@@ -406,7 +406,7 @@ TEST_F(CharRequest, ControlledReadersAndFlags) {
   } hits[] = {{0, 100, false},          {1000, 1000, true},       {1000, 3499, true},
               {1000, 3500, false},      {0xFFFFFF00u, 0x100, true}, {0xFFFFFF00u, 0x1000, false}};
   for (const auto& h : hits) {
-    c->lastHitTime        = h.hit;
+    c->snapshotTime       = h.hit;
     agentdouble::g_time   = h.now;
     EXPECT_EQ(CharCliIsRecentlyHit(), h.recent) << h.hit << " " << h.now;
   }

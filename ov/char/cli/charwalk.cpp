@@ -295,6 +295,17 @@ void CharCliCharSetStatus(CharCliChar* c, uint32_t status) {
   c->m_status = status;
 }
 
+void CharCliCharFaceAgent(CharCliChar* c, uint32_t agent) {
+  if (!AgentIsValid(agent) || (c->m_flags & CHAR_FLAG_CLASS_1000))
+    return;
+  float ox, oy, tx, ty;
+  AgentGetPosition2d(&ox, &oy, c->m_agent);
+  AgentGetPosition2d(&tx, &ty, agent);
+  if (ox == tx && oy == ty)
+    return;
+  AgentRotateTo(c->m_agent, atan2f(ty - oy, tx - ox), CHAR_TURN_RATE, 0);
+}
+
 void CharCliCharSetFrozen(CharCliChar* c, bool on) {
   if (on) {
     c->m_flags |= CHAR_FLAG_FROZEN;

@@ -52,6 +52,9 @@ void     CharCliCharSetCameraFacing(CharCliChar* c, bool on);
 void     CharCliCharHalt(CharCliChar* c);
 // The server's status flags (messages 239, 240); stored after their effects.
 void     CharCliCharSetStatus(CharCliChar* c, uint32_t status);
+// Turns the character towards a live agent at another position, unless its
+// class keeps it from turning (monster class flag 0x1000).
+void     CharCliCharFaceAgent(CharCliChar* c, uint32_t agent);
 // Agent event 8.
 void     CharCliCharSetFrozen(CharCliChar* c, bool on);
 

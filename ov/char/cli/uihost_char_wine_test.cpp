@@ -4,7 +4,9 @@
 // (13), then the realm's acknowledgement (54) takes the change back and its
 // values (59, 56) stand; a hot key set (90) comes back from the realm
 // (216); walking to a point sends 60 and the realm's server position (102)
-// arrives; the character preference block returns at the next login.
+// arrives; the character preference block returns at the next login; on
+// the realm's explorable world a hot key's skill goes pending, recharges
+// and is released, and is ready again when the realm ends its recharge.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -79,6 +81,37 @@ TEST_F(UiHostChar, AttributeHotKeyAndWalkRoundTrip) {
   const std::vector<uint32_t> seen = RealmWorldSeenList();
   for (uint32_t id : {13u, 90u, 60u})
     EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), id)) << id;
+}
+
+// The skill on hot key 0 of the explorable world's bar, used as the skill
+// bar uses it: pending at once (the local entry), then the realm's
+// recharge start (228: 2 s) and release (225); its own pending copy (227)
+// is not the controlled character's; a use while recharging sends nothing;
+// the realm's end of the recharge (229) makes it ready.
+TEST_F(UiHostChar, HotKeySkillGoesPendingRechargesAndIsReleased) {
+  ASSERT_TRUE(RealmWorldSelect("explorable"));
+  ASSERT_EQ(0, Run("char-skill", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  unsigned map = 0, skill = 0, copy = 9;
+  ASSERT_EQ(3, sscanf(Field("char skill ").c_str(), "map %u hotkey 0 skill %u copy %u", &map, &skill, &copy)) << s_log;
+  EXPECT_EQ(1u, map);
+  EXPECT_NE(0u, skill);
+  EXPECT_EQ(0u, copy);
+  EXPECT_EQ("pending 1 recharge 0", Field("char use ")) << s_log;
+  const std::string key = "100 " + std::to_string(skill) + " 0";
+  EXPECT_EQ((std::vector<std::string>{"0x1000005b " + key + " 1", "0x1000005d " + key + " 2 2",
+                                       "0x1000005b " + key + " 0"}),
+            Lines(s_log, "uihost: char ui "))
+      << s_log;
+  unsigned recharge = 0, pending = 9;
+  ASSERT_EQ(2, sscanf(Field("char recharging ").c_str(), "%u pending %u", &recharge, &pending)) << s_log;
+  EXPECT_GT(recharge, 0u);
+  EXPECT_LE(recharge, 2000u);
+  EXPECT_EQ(0u, pending);
+  EXPECT_EQ("pending 0 recharge 1", Field("char again ")) << s_log;
+  EXPECT_EQ("pending 0", Field("char ready ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 68u)) << s_log;
 }
 
 // The character preference block sent (67) after a change comes back (180)

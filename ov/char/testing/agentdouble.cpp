@@ -111,6 +111,11 @@ bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
 }
 bool      AgentIsValid(uint32_t agent) { return Find(agent) != nullptr; }
 void      AgentGetPosition(PathPoint* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->position : PathPoint{}; }
+void      AgentGetPosition2d(float* x, float* y, uint32_t agent) {
+  const Agent* a = Find(agent);
+  *x             = a ? a->position.x : 0;
+  *y             = a ? a->position.y : 0;
+}
 void      AgentGetDirection(AgentVec2* out, uint32_t agent) { *out = Find(agent) ? Find(agent)->facing : AgentVec2{}; }
 void      AgentGetVelocity(float* x, float* y, uint32_t agent) {
   const Agent* a = Find(agent);

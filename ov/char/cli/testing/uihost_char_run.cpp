@@ -16,6 +16,15 @@
 // run next against the same realm, reads it before Play and once the
 // controlled character's block (180) is in:
 //   char prefs before F / sent F / back F
+// "char-skill", against the realm's explorable world (a game map whose bar
+// holds a skill on hot key 0), uses the hot key's skill as the skill bar
+// does, tries it again while it recharges, and waits for it to be ready:
+//   char skill map M hotkey 0 skill S copy C    before the use
+//   char use pending P recharge R               at once after the use
+//   char ui ID agent skill copy V1 [V2]         pending and recharge UI
+//   char recharging R pending P                 first seen recharging
+//   char again pending P recharge R             the use while recharging
+//   char ready pending P                        the recharge ended
 #include <windows.h>
 
 #include <cmath>
@@ -29,6 +38,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charskill.h"
+#include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
@@ -38,15 +48,17 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5, PREF_FLAG = 11 };
+enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5, PREF_FLAG = 11, SKILL_KEY = 0 };
 
 bool     s_loggedIn;
 unsigned s_shownAt, s_playAt, s_requestsAt;
 uint32_t s_attrib = ~0u;
 uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
+bool     s_recharging;
+
 const uint32_t kWatched[] = {CHAR_UI_ATTRIB_CHANGED, CHAR_UI_ATTRIB_POINTS, CHAR_UI_SKILL_BAR,
-                             CHAR_UI_SERVER_POSITION};
+                             CHAR_UI_SERVER_POSITION, CHAR_UI_SKILL_PENDING, CHAR_UI_RECHARGE};
 
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP && data) {
@@ -70,6 +82,16 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       uint32_t agent;
       memcpy(&agent, data, 4);
       LogMsg(1, "uihost: char ui %#x %u", hdr->msgId, agent);
+    } else if (hdr->msgId == CHAR_UI_SKILL_PENDING && data) {
+      uint32_t w[4];
+      memcpy(w, data, sizeof(w));
+      LogMsg(1, "uihost: char ui %#x %u %u %u %u", hdr->msgId, w[0], w[1], w[2], w[3]);
+    } else if (hdr->msgId == CHAR_UI_RECHARGE && data) {
+      uint32_t w[3];
+      float    f[2];
+      memcpy(w, data, sizeof(w));
+      memcpy(f, static_cast<const uint8_t*>(data) + sizeof(w), sizeof(f));
+      LogMsg(1, "uihost: char ui %#x %u %u %u %g %g", hdr->msgId, w[0], w[1], w[2], (double)f[0], (double)f[1]);
     } else if (hdr->msgId == CHAR_UI_SERVER_POSITION) {
       LogMsg(1, "uihost: char ui %#x", hdr->msgId);
     }
@@ -110,6 +132,35 @@ void Requests() {
   CharCliWalkToPoint(to);
 }
 
+// The hot key's skill, used as the skill bar uses it (no target).
+void UseSkill() {
+  uint32_t skill, copy;
+  CharCliHotKeyGetSkill(PLAYER, SKILL_KEY, &skill, &copy);
+  LogMsg(1, "uihost: char skill map %u hotkey %u skill %u copy %u", MissionCliGetMap(), SKILL_KEY, skill, copy);
+  CharCliUseSkill(PLAYER, SKILL_KEY, 0, 0);
+  LogMsg(1, "uihost: char use pending %u recharge %u", (uint32_t)CharCliHotKeyIsPending(PLAYER, SKILL_KEY),
+         CharCliHotKeyGetRecharge(PLAYER, SKILL_KEY));
+}
+
+// Once recharging: a second use; once ready again: done.
+bool SkillStep() {
+  const uint32_t recharge = CharCliHotKeyGetRecharge(PLAYER, SKILL_KEY);
+  const uint32_t pending  = CharCliHotKeyIsPending(PLAYER, SKILL_KEY);
+  if (!s_recharging && recharge) {
+    s_recharging = true;
+    LogMsg(1, "uihost: char recharging %u pending %u", recharge, pending);
+    CharCliUseSkill(PLAYER, SKILL_KEY, 0, 0);
+    LogMsg(1, "uihost: char again pending %u recharge %u", (uint32_t)CharCliHotKeyIsPending(PLAYER, SKILL_KEY),
+           CharCliHotKeyGetRecharge(PLAYER, SKILL_KEY) ? 1u : 0u);
+    return false;
+  }
+  if (s_recharging && !recharge) {
+    LogMsg(1, "uihost: char ready pending %u", pending);
+    return true;
+  }
+  return false;
+}
+
 void Results() {
   if (const CharCliAttribRecord* r = s_attrib != ~0u ? CharCliAttribGet(PLAYER, s_attrib) : nullptr)
     LogMsg(1, "uihost: char attrib %u base %d value %d points %d", s_attrib, r->baseValue, r->value,
@@ -126,8 +177,8 @@ void Results() {
 
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
   const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
-             prefsBack = !strcmp(name, "char-prefs-back");
-  if (!requests && !prefsSend && !prefsBack)
+             prefsBack = !strcmp(name, "char-prefs-back"), skill = !strcmp(name, "char-skill");
+  if (!requests && !prefsSend && !prefsBack && !skill)
     return UIHOST_CASE_NOT_MINE;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
@@ -165,7 +216,13 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     uint32_t first = 0;
     if (CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharCliAttribEnum(PLAYER, &first))
       return UIHOST_CASE_GOES_ON;
+    uint32_t key, copy;
+    CharCliHotKeyGetSkill(PLAYER, SKILL_KEY, &key, &copy);
+    if (skill && !key)
+      return UIHOST_CASE_GOES_ON;
     s_requestsAt = tick;
+    if (skill)
+      UseSkill();
     if (requests)
       Requests();
     if (prefsSend) {
@@ -174,6 +231,12 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       LogMsg(1, "uihost: char prefs sent %u", PrefGetFlag(PREF_FLAG));
     }
     return UIHOST_CASE_GOES_ON;
+  }
+  if (skill) {
+    if (!SkillStep())
+      return UIHOST_CASE_GOES_ON;
+    LogMsg(1, "uihost: char case done");
+    return UIHOST_CASE_DONE;
   }
   // A second for the answers.
   if (tick == s_requestsAt + 2) {

@@ -1,0 +1,31 @@
+#pragma once
+// Agent values and status flags from the server (messages 158, 159, 239 and
+// 240): the per-agent pool records, the display records' values, the
+// character records' agent events and an active hero's level.
+
+#include <cstdint>
+
+#include "ov/char/charpool.h"
+
+enum : uint32_t {
+  CHAR_POOLS           = 3,
+  CHAR_UI_AGENT_VALUE48 = 0x10000025,  // {agent, value}
+};
+
+struct CharCliAgentPools {
+  CharPool pool[CHAR_POOLS];
+  uint32_t flags;  // status flags of messages 239, 240; CHAR_STATUS_DEAD freezes the pools
+};
+static_assert(sizeof(CharCliAgentPools) == 52, "three 16-byte pools and the flags");
+
+// Messages 158 (source 0) and 159.
+void CharCliOnAgentValue(uint32_t kind, uint32_t agent, uint32_t source, uint32_t value);
+// Messages 239 and 240.
+void CharCliOnAgentFlags(uint32_t agent, uint32_t flags);
+void CharCliOnAgentFlags2(uint32_t agent, uint32_t flags);
+
+// The agent's pool record; null when it has none.
+const CharCliAgentPools* CharCliAgentPoolsFind(uint32_t agent);
+// The shown value of an agent (a level): the display record's when set,
+// else word 7 of its display class's data; 0 when neither is known.
+uint32_t CharCliGetAgentShownValue(uint32_t agent);
