@@ -129,12 +129,31 @@ struct EnvLights {
 enum { ENV_SKY_MAX_LAYERS = 2 };
 constexpr float ENV_FAR_DISTANCE = 33941.0f;
 
+// A ramp texture by name; the table holds its own reference to the name.
+struct EnvSkyRamp {
+  EnvName    name;
+  HGrTexture texture;
+};
+
 struct EnvSky {
-  uint32_t          key = ENV_KEY_INVALID;
-  Environment*      env = nullptr;
-  float             farDist = 0;
-  double            scroll1 = 0, scroll2 = 1.5707963267948966;  // wrap at 2 pi
-  CArray<EnvSelect> select{32};
+  uint32_t           blendConst[2] = {};  // "skyBlendWeights0", "skyBlendWeights1"
+  uint32_t           key = ENV_KEY_INVALID;
+  uint32_t           scrollConst[2] = {};  // "skyCloudScroll1", "skyCloudScroll2"
+  bool               cloud2 = true;        // a selected layer names a second cloud texture
+  Environment*       env = nullptr;
+  float              builtFar = 0;
+  float              farDist = 0;
+  uint32_t           hazeConst = 0;  // "skyHazeScale"
+  bool               built = false;
+  HGrModel           modelA = nullptr, modelB = nullptr;
+  HGrMaterialProgram pixelA[ENV_SKY_MAX_LAYERS] = {}, pixelB[ENV_SKY_MAX_LAYERS] = {};
+  HGrTexture         placeholder = nullptr;
+  CArray<EnvSkyRamp> ramps;
+  double             scroll1 = 0, scroll2 = 1.5707963267948966;  // wrap at 2 pi
+  CArray<EnvSelect>  select{32};
+  HGrModel           sun = nullptr;
+  bool               useShaders = false;
+  HGrMaterialProgram vertexB = nullptr, vertexA = nullptr;
 };
 
 struct EnvTagTable : HASH_DECLARE(EnvTag, link) {};
@@ -221,6 +240,11 @@ void EnvSkyNormalise(EnvSky* sky, float total);
 void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings& blended);
 void EnvSkyInvalidate(EnvSky* sky);
 void EnvSkyRender(EnvSky* sky, const EnvSettings& blended, CArray<HGrModel>* models);
+void EnvSkyPreloadRamp(EnvSky* sky, EnvName name);
+void EnvSkyDestroy(EnvSky* sky);
+// Device capability bits (metric 19) the sky reads: vertex and pixel
+// programs of model 1.1 (both: the shading programs), and program materials.
+enum : uint32_t { ENV_CAPS_VS11 = 0x800000, ENV_CAPS_PS11 = 0x8000, ENV_CAPS_PROGRAM_MATERIALS = 0x200 };
 // Geometry of the sky and the cloud layers (envgeo.cpp), vertex format 0x109:
 // position, diffuse colour (ARGB), one texture coordinate pair.
 struct EnvVertex {

@@ -170,6 +170,7 @@ void EnvFree(Environment* env) {
   MemFree(env->envGlobal.polygon);
   EnvLightsDestroy(&env->lights);
   EnvCloudDestroy(&env->clouds);
+  EnvSkyDestroy(&env->sky);
   delete env;
 }
 
