@@ -235,6 +235,19 @@ void EnvCloudUpdate(EnvCloudLayers* layers, float elapsed, const GrPoint3& wind)
 void EnvCloudInvalidate(EnvCloudLayers* layers);
 void EnvCloudRender(EnvCloudLayers* layers, const GrPoint3& eye, CArray<HGrModel>* models);
 void EnvCloudDestroy(EnvCloudLayers* layers);
+// The alpha textures of the records with a cloud texture and a terrain fade
+// factor, one per altitude (at most five), from the terrain's heights; a
+// null terrain leaves none. The heights form: w x d samples by rows, the
+// altitude their negation.
+void EnvCloudBuildAlphaTextures(EnvCloudLayers* layers, TrnTerrain* terrain);
+void EnvCloudBuildAlphaFromHeights(EnvCloudLayers* layers, uint32_t w, uint32_t d, const float* heights);
+// One alpha image (ARGB, white): opaque below the fade band under the
+// altitude, clear above it.
+// The DXT5 image (full chain, the image library's block) of one alpha texture.
+void* EnvCloudAlphaImage(const float* heights, uint32_t w, uint32_t d, float altitude, float fade, GrDims* dims,
+                         unsigned* levels);
+void EnvCloudAlphaPixels(const float* heights, uint32_t w, uint32_t d, float altitude, float fade, uint32_t width,
+                         uint32_t height, uint32_t* out);
 void EnvSkySelect(EnvSky* sky, int32_t index, float weight);
 void EnvSkyNormalise(EnvSky* sky, float total);
 void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings& blended);

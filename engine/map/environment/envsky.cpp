@@ -72,7 +72,7 @@ HGrTexture RampFromImage(EnvName name) {
     return nullptr;
   const unsigned full  = GrImageCalcLevels(dims);
   if (levels < full)
-    GrImageGenerateMips(bits, palette, format, dims, levels ? levels : 1, full, 0.0f);
+    GrImageGenerateMips(bits, palette, format, dims, levels ? levels : 1, full, 1.0f);
   uint32_t bytes = 0;
   void*    rgb   = GrImageAlloc(GR_FORMAT_RGB_565, dims, full, &bytes);
   GrImageBlt(rgb, nullptr, GR_FORMAT_RGB_565, bits, palette, format, dims, full, 0);
