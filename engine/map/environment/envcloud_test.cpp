@@ -1,10 +1,8 @@
 // The cloud layers' alpha textures: pixels equal numpy's
-// (testdata/gen_cloudalpha.py) and survive DXT5 within its error; at most
+// (testdata/gen_cloudalpha.py; their DXT5 form in envcloud_oracle_test.cpp); at most
 // five textures shared by altitude; layers with one take the three-stage
 // material, the others (a sixth altitude, no terrain) the two-stage one.
 #include <gtest/gtest.h>
-
-#include <squish.h>
 
 #include <limits>
 #include <string>
@@ -98,27 +96,12 @@ struct EnvCloudTest : GrFixture {
   }
 };
 
-TEST_F(EnvCloudTest, TheAlphaTextureIsTheReferenceWithinDxt5Error) {
+TEST_F(EnvCloudTest, OneTextureForTheGlobalLayer) {
   Layer(&env->envGlobal.settings, kCloudAltitude);
   Build();
   ASSERT_TRUE(env->clouds.alpha[0]);
   EXPECT_EQ(kCloudAltitude, env->clouds.alphaAltitude[0]);
   EXPECT_FALSE(env->clouds.alpha[1]);
-  // The texture's image, decoded by libsquish.
-  GrDims   dims{};
-  unsigned levels = 0;
-  void*    image  = EnvCloudAlphaImage(kCloudHeights, kCloudW, kCloudD, kCloudAltitude, kCloudFade, &dims, &levels);
-  ASSERT_EQ(kCloudWidth, dims.width);
-  ASSERT_EQ(kCloudHeight, dims.height);
-  EXPECT_EQ(6u, levels);  // 32 x 16 down to 1 x 1
-  std::vector<uint8_t> rgba(4 * kCloudWidth * kCloudHeight);
-  squish::DecompressImage(rgba.data(), (int)kCloudWidth, (int)kCloudHeight, *static_cast<void**>(image),
-                          squish::kDxt5);
-  GrImageFree(image);
-  for (uint32_t i = 0; i < kCloudWidth * kCloudHeight; ++i) {
-    EXPECT_NEAR(kCloudAlpha[i], (float)rgba[4 * i + 3], kCloudAlphaTolerance[i]) << i % kCloudWidth << ", " << i / kCloudWidth;
-    EXPECT_EQ(255, rgba[4 * i]) << i;
-  }
   SelectAndUpdate({{-1, 1}});
   EXPECT_EQ(1u, env->clouds.usesAlpha[0]);
   EXPECT_EQ(2u, Textures(0));  // three stages: layer, alpha, frame
