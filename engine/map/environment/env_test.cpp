@@ -186,6 +186,8 @@ TEST(EnvChunk, ReadsTheRecordsTheDescriptionGives) {
   ExpectRecords("zones", kEnvRef_zones, std::size(kEnvRef_zones));
   ExpectRecords("plain", kEnvRef_plain, std::size(kEnvRef_plain));
   ExpectRecords("cases", kEnvRef_cases, std::size(kEnvRef_cases));
+  // The daylight of the outpost and coast maps: a global record alone.
+  ExpectRecords("daylight", kEnvRef_daylight, std::size(kEnvRef_daylight));
 }
 
 TEST(EnvChunk, NamesAreInternedOnceIgnoringCase) {
