@@ -240,6 +240,11 @@ void EnvCloudDestroy(EnvCloudLayers* layers);
 // null terrain leaves none. The heights form: w x d samples by rows, the
 // altitude their negation.
 void EnvCloudBuildAlphaTextures(EnvCloudLayers* layers, TrnTerrain* terrain);
+// How the alpha textures read the terrain's heights (w x d samples by rows);
+// tests whose terrain is a double replace it.
+using EnvTerrainHeightsProc = void (*)(const TrnTerrain* terrain, uint32_t* w, uint32_t* d, CArray<float>* heights);
+extern EnvTerrainHeightsProc g_envTerrainHeights;
+void EnvTerrainHeights(const TrnTerrain* terrain, uint32_t* w, uint32_t* d, CArray<float>* heights);
 void EnvCloudBuildAlphaFromHeights(EnvCloudLayers* layers, uint32_t w, uint32_t d, const float* heights);
 // One alpha image (ARGB, white): opaque below the fade band under the
 // altitude, clear above it.

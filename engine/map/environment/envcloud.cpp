@@ -125,11 +125,19 @@ void EnvCloudBuildAlphaTextures(EnvCloudLayers* layers, TrnTerrain* terrain) {
     EnvCloudBuildAlphaFromHeights(layers, 0, 0, nullptr);
     return;
   }
-  Tiled2dDims   dims{};
+  uint32_t      w = 0, d = 0;
   CArray<float> heights;
-  TrnMapCopyHeights(terrain, &dims, &heights);
-  EnvCloudBuildAlphaFromHeights(layers, dims.x, dims.y, heights.Ptr());
+  g_envTerrainHeights(terrain, &w, &d, &heights);
+  EnvCloudBuildAlphaFromHeights(layers, w, d, heights.Count() == (size_t)w * d ? heights.Ptr() : nullptr);
 }
+
+void EnvTerrainHeights(const TrnTerrain* terrain, uint32_t* w, uint32_t* d, CArray<float>* heights) {
+  Tiled2dDims dims{};
+  TrnMapCopyHeights(terrain, &dims, heights);
+  *w = dims.x;
+  *d = dims.y;
+}
+EnvTerrainHeightsProc g_envTerrainHeights = EnvTerrainHeights;
 
 void EnvCloudBuildModels(EnvCloudLayers* layers) {
   if (!layers->disc) {
