@@ -3,6 +3,8 @@
 // passes on a real device, reads each frame back and compares it with the
 // committed picture (OV_WORLDVIEW_WRITE_PICTURES=1 writes them anew).
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <d3dx9shader.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +245,49 @@ TEST_F(WorldView, ZonesSkyAndClouds) {
     EXPECT_GT(sky, (size_t)(W / 5) * (H / 3) * 9 / 10) << c.picture;
     ExpectPicture(c.picture, frame);
   }
+}
+
+// The sky's shading programs: Wine's d3dx9 assembles the generator's
+// sources into the same tokens (comments aside) as the generator's own
+// assembler.
+TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
+  HMODULE d3dx = LoadLibraryW(L"d3dx9_43.dll");
+  ASSERT_TRUE(d3dx) << "no d3dx9_43.dll";
+  auto assemble = reinterpret_cast<decltype(&D3DXAssembleShader)>(GetProcAddress(d3dx, "D3DXAssembleShader"));
+  ASSERT_TRUE(assemble);
+  auto strip = [](const uint32_t* w, size_t n) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < n; ++i) {
+      if (i && (w[i] & 0xFFFF) == 0xFFFE) {  // a comment and its words
+        i += w[i] >> 16;
+        continue;
+      }
+      out.push_back(w[i]);
+    }
+    return out;
+  };
+  for (const char* name : {"kEnvSkyVertexA", "kEnvSkyVertexB", "kEnvSkyPixelA1", "kEnvSkyPixelA2", "kEnvSkyPixelB1",
+                           "kEnvSkyPixelB2"}) {
+    const std::string base = std::string(OV_SKYPROG_DIR "/") + name;
+    std::ifstream     a(base + ".asm", std::ios::binary), t(base + ".tok", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(a)), {});
+    const std::string tokens((std::istreambuf_iterator<char>(t)), {});
+    ASSERT_FALSE(source.empty()) << name;
+    ASSERT_FALSE(tokens.empty()) << name;
+    ID3DXBuffer* shader = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT      hr     = assemble(source.data(), (UINT)source.size(), nullptr, nullptr, 0, &shader, &errors);
+    ASSERT_TRUE(SUCCEEDED(hr) && shader)
+        << name << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    const std::vector<uint32_t> theirs = strip(static_cast<const uint32_t*>(shader->GetBufferPointer()),
+                                               shader->GetBufferSize() / 4);
+    const std::vector<uint32_t> ours   = strip(reinterpret_cast<const uint32_t*>(tokens.data()), tokens.size() / 4);
+    EXPECT_EQ(theirs, ours) << name;
+    shader->Release();
+    if (errors)
+      errors->Release();
+  }
+  FreeLibrary(d3dx);
 }
 
 // The generator's hills terrain, built through the terrain's chunk functions
