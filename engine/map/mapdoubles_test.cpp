@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/map/environment/env.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/path.h"
 #include "engine/map/pathengine.h"
@@ -45,6 +46,17 @@ bool Expand(const char* marker, uint32_t bytes, const void* data, CArray<uint8_t
     out->Add(bytes, static_cast<const uint8_t*>(data));
   return true;
 }
+}  // namespace
+
+// The environment's cloud layers read a terrain's heights: a double has none.
+namespace {
+void NoHeights(const TrnTerrain* t, uint32_t* w, uint32_t* d, CArray<float>* heights) {
+  if (!On())
+    return EnvTerrainHeights(t, w, d, heights);
+  *w = *d = 0;
+  heights->SetCount(0);
+}
+const bool s_noHeights = (g_envTerrainHeights = NoHeights, true);
 }  // namespace
 
 TrnTerrain* TerrainCreate(const MathRect&, uint32_t) {

@@ -15,6 +15,7 @@
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
+  env/textures/Env/*.dds the sky and cloud textures the environments name
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
@@ -84,6 +85,8 @@ def main():
         _write(os.path.join(out, 'env', name + '.names'), env.write_names(e.names))
         # The fuzz target's seed: a name count and a focus seed, then the chunk.
         _write(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
+    for name, data in env.textures().items():
+        _write(os.path.join(out, 'env', 'textures', *name.split('\\')), data)
     for name, (chunk, names) in env.bad_chunks().items():
         _write(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
         _write(os.path.join(out, 'env', 'bad_' + name + '.names'), names)

@@ -89,9 +89,10 @@ SEEDS = {'outpost': 1, 'outpost_dest': 2, 'coast': 3, 'zones': 4, 'wide': 5}
 def named_worlds():
     """{name: (file id, stripped bytes)}"""
     return {
-        'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1))),
+        'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1, environment=env.daylight_env()))),
         'outpost_dest': (OUTPOST_DEST, mapfile.write_stripped(world(OUTPOST_DEST, 2, 2, 2, deps=['Dest\\Marks']))),
-        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40, vis=True))),
+        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40, vis=True,
+                                                     environment=env.daylight_env()))),
         'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }

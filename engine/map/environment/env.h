@@ -129,12 +129,31 @@ struct EnvLights {
 enum { ENV_SKY_MAX_LAYERS = 2 };
 constexpr float ENV_FAR_DISTANCE = 33941.0f;
 
+// A ramp texture by name; the table holds its own reference to the name.
+struct EnvSkyRamp {
+  EnvName    name;
+  HGrTexture texture;
+};
+
 struct EnvSky {
-  uint32_t          key = ENV_KEY_INVALID;
-  Environment*      env = nullptr;
-  float             farDist = 0;
-  double            scroll1 = 0, scroll2 = 1.5707963267948966;  // wrap at 2 pi
-  CArray<EnvSelect> select{32};
+  uint32_t           blendConst[2] = {};  // "skyBlendWeights0", "skyBlendWeights1"
+  uint32_t           key = ENV_KEY_INVALID;
+  uint32_t           scrollConst[2] = {};  // "skyCloudScroll1", "skyCloudScroll2"
+  bool               cloud2 = true;        // a selected layer names a second cloud texture
+  Environment*       env = nullptr;
+  float              builtFar = 0;
+  float              farDist = 0;
+  uint32_t           hazeConst = 0;  // "skyHazeScale"
+  bool               built = false;
+  HGrModel           modelA = nullptr, modelB = nullptr;
+  HGrMaterialProgram pixelA[ENV_SKY_MAX_LAYERS] = {}, pixelB[ENV_SKY_MAX_LAYERS] = {};
+  HGrTexture         placeholder = nullptr;
+  CArray<EnvSkyRamp> ramps;
+  double             scroll1 = 0, scroll2 = 1.5707963267948966;  // wrap at 2 pi
+  CArray<EnvSelect>  select{32};
+  HGrModel           sun = nullptr;
+  bool               useShaders = false;
+  HGrMaterialProgram vertexB = nullptr, vertexA = nullptr;
 };
 
 struct EnvTagTable : HASH_DECLARE(EnvTag, link) {};
@@ -216,11 +235,34 @@ void EnvCloudUpdate(EnvCloudLayers* layers, float elapsed, const GrPoint3& wind)
 void EnvCloudInvalidate(EnvCloudLayers* layers);
 void EnvCloudRender(EnvCloudLayers* layers, const GrPoint3& eye, CArray<HGrModel>* models);
 void EnvCloudDestroy(EnvCloudLayers* layers);
+// The alpha textures of the records with a cloud texture and a terrain fade
+// factor, one per altitude (at most five), from the terrain's heights; a
+// null terrain leaves none. The heights form: w x d samples by rows, the
+// altitude their negation.
+void EnvCloudBuildAlphaTextures(EnvCloudLayers* layers, TrnTerrain* terrain);
+// How the alpha textures read the terrain's heights (w x d samples by rows);
+// tests whose terrain is a double replace it.
+using EnvTerrainHeightsProc = void (*)(const TrnTerrain* terrain, uint32_t* w, uint32_t* d, CArray<float>* heights);
+extern EnvTerrainHeightsProc g_envTerrainHeights;
+void EnvTerrainHeights(const TrnTerrain* terrain, uint32_t* w, uint32_t* d, CArray<float>* heights);
+void EnvCloudBuildAlphaFromHeights(EnvCloudLayers* layers, uint32_t w, uint32_t d, const float* heights);
+// One alpha image (ARGB, white): opaque below the fade band under the
+// altitude, clear above it.
+// The DXT5 image (full chain, the image library's block) of one alpha texture.
+void* EnvCloudAlphaImage(const float* heights, uint32_t w, uint32_t d, float altitude, float fade, GrDims* dims,
+                         unsigned* levels);
+void EnvCloudAlphaPixels(const float* heights, uint32_t w, uint32_t d, float altitude, float fade, uint32_t width,
+                         uint32_t height, uint32_t* out);
 void EnvSkySelect(EnvSky* sky, int32_t index, float weight);
 void EnvSkyNormalise(EnvSky* sky, float total);
 void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings& blended);
 void EnvSkyInvalidate(EnvSky* sky);
 void EnvSkyRender(EnvSky* sky, const EnvSettings& blended, CArray<HGrModel>* models);
+void EnvSkyPreloadRamp(EnvSky* sky, EnvName name);
+void EnvSkyDestroy(EnvSky* sky);
+// Device capability bits (metric 19) the sky reads: vertex and pixel
+// programs of model 1.1 (both: the shading programs), and program materials.
+enum : uint32_t { ENV_CAPS_VS11 = 0x800000, ENV_CAPS_PS11 = 0x8000, ENV_CAPS_PROGRAM_MATERIALS = 0x200 };
 // Geometry of the sky and the cloud layers (envgeo.cpp), vertex format 0x109:
 // position, diffuse colour (ARGB), one texture coordinate pair.
 struct EnvVertex {

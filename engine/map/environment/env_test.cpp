@@ -186,6 +186,8 @@ TEST(EnvChunk, ReadsTheRecordsTheDescriptionGives) {
   ExpectRecords("zones", kEnvRef_zones, std::size(kEnvRef_zones));
   ExpectRecords("plain", kEnvRef_plain, std::size(kEnvRef_plain));
   ExpectRecords("cases", kEnvRef_cases, std::size(kEnvRef_cases));
+  // The daylight of the outpost and coast maps: a global record alone.
+  ExpectRecords("daylight", kEnvRef_daylight, std::size(kEnvRef_daylight));
 }
 
 TEST(EnvChunk, NamesAreInternedOnceIgnoringCase) {
@@ -528,19 +530,28 @@ TEST(EnvClouds, LayersDrawUntilTheEyeReachesTheirHeight) {
   // Outside every zone: the global layer (a texture name, altitude 1600,
   // opacity 200 / 256) alone.
   EnvUpdate(env, nullptr, 0.1f, {4000, -5000, 0}, {0, 1, 0});
+  // The cloud layers come first, then the sky's models.
   CArray<HGrModel> models;
+  auto clouds = [&](const Environment* e) {
+    unsigned n = 0;
+    for (HGrModel m : models)
+      n += m == e->clouds.models[0] || m == e->clouds.models[1];
+    return n;
+  };
   EnvRender(env, {4000, -5000, -100}, &models);
-  ASSERT_EQ(1u, models.Count());
+  ASSERT_EQ(1u, clouds(env));
   EXPECT_EQ(env->clouds.models[0], models[0]);
   // At the layer's height its alpha is 0: nothing drawn this frame.
   models.SetCount(0);
   EnvRender(env, {4000, -5000, -1600}, &models);
-  EXPECT_EQ(0u, models.Count());
+  EXPECT_EQ(0u, clouds(env));
+  EXPECT_EQ(env->sky.modelA, models[0]);
   // A map whose global layer has no texture draws none.
   Environment* plain = EnvCreate(kRect);
   EnvUpdate(plain, nullptr, 0.1f, {0, 0, 0}, {0, 1, 0});
+  models.SetCount(0);
   EnvRender(plain, {0, 0, -100}, &models);
-  EXPECT_EQ(0u, models.Count());
+  EXPECT_EQ(0u, clouds(plain));
   EnvDestroy(plain);
   EnvDestroy(env);
 }

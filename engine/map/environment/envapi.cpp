@@ -126,7 +126,6 @@ void Initialise(Environment* env, const MathRect& rect, TrnTerrain* terrain, Map
   env->clouds.env   = env;
   env->sky.env      = env;
   env->sky.farDist  = ENV_FAR_DISTANCE;
-  (void)terrain;  // the cloud alpha textures are not built yet
   PartitionCreate(&env->partition, rect, 16);
   for (uint32_t i = 0; i < env->envArray.Count(); ++i) {
     EnvRecord* zone = env->envArray[i];
@@ -144,6 +143,7 @@ void Initialise(Environment* env, const MathRect& rect, TrnTerrain* terrain, Map
     if (g.waterPerturbation)
       MapWaterSetPerturbationTexture(water, g.waterPerturbation);
   }
+  EnvCloudBuildAlphaTextures(&env->clouds, terrain);
   EnvSetDeviceHaze(g, env->hazeScale);
   EnvSetDeviceRange(g);
 }
@@ -170,6 +170,7 @@ void EnvFree(Environment* env) {
   MemFree(env->envGlobal.polygon);
   EnvLightsDestroy(&env->lights);
   EnvCloudDestroy(&env->clouds);
+  EnvSkyDestroy(&env->sky);
   delete env;
 }
 

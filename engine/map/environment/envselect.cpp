@@ -30,8 +30,6 @@ const EnvSettings& RecordOf(const Environment* env, int32_t index) {
   return index < 0 ? env->envGlobal.settings : env->envArray[(uint32_t)index]->settings;
 }
 
-constexpr double kTwoPi = 6.283185307179586;
-
 }  // namespace
 
 uint32_t EnvSelectionKey(CArray<EnvSelect>* select) {
@@ -70,15 +68,3 @@ void EnvCloudUpdate(EnvCloudLayers* layers, float elapsed, const GrPoint3& wind)
 void EnvSkySelect(EnvSky* sky, int32_t index, float weight) { Select(&sky->select, index, weight); }
 void EnvSkyNormalise(EnvSky* sky, float total) { Normalise(&sky->select, total); }
 void EnvSkyInvalidate(EnvSky* sky) { sky->key = ENV_KEY_INVALID; }
-
-void EnvSkyUpdate(EnvSky* sky, float elapsed, Environment* environment, const EnvSettings&) {
-  ASSERTMSG(sky->select.Count(), "m_selectArray.Count()");
-  const uint32_t key = EnvSelectionKey(&sky->select);
-  if (key != sky->key)
-    sky->key = key;  // the layer materials are rebuilt here once the sky is drawn
-  // The speeds of the previous frame's blend; the offsets wrap at 2 pi
-  // (drawing takes the fraction of a turn).
-  const EnvSettings& c = environment->current;
-  sky->scroll1         = std::fmod(sky->scroll1 + (double)c.skyScroll1 * elapsed * 0.03125, kTwoPi);
-  sky->scroll2         = std::fmod(sky->scroll2 + (double)c.skyScroll2 * elapsed * 0.03125, kTwoPi);
-}

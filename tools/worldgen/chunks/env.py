@@ -10,6 +10,8 @@ import struct
 
 import numpy as np
 
+from ..models import textures as _tex
+
 MAGIC = 0x92991030
 VERSION = 16
 VERSION_LONG_SKY = 0x00010010
@@ -280,9 +282,82 @@ def cases_env():
     return Env(_tables(), (_def(), 64), zones, tags, [], NAMES, version=VERSION_LONG_SKY)
 
 
+def daylight_env():
+    """A plain day for the maps that had no environment: a pale blue haze
+    far off, a warm sun at 56 degrees with a bright ambient term, the
+    generated sky ramp, sky clouds and sun, no cloud layer, no water, calm."""
+    names = ['Env\\Ramp0.dds', 'Env\\SkyCloud0.dds', 'Env\\Sun.dds']
+    tables = [
+        [(0, 0, 1600, 51, 128, NO_NAME)],
+        [(0, 255, 0, (0, 0, 0))],
+        # haze colour (blue, green, red): a pale sky blue
+        [((235, 206, 170), 8000, 30000, -1000, -1000)],
+        [((110, 100, 95), 190, (225, 240, 255), 230)],
+        [(NO_NAME,)],
+        # sky: a, ramp, cloud 1, cloud 2, sun, c, scroll 1, scroll 2, size, b
+        [(128, 0, 1, NO_NAME, 2, 200, 33500, 32768, 16, 64)],
+        [(0, 0xF8, 0.0, [0.0] * 9, (0, 0, 0, 0), (0, 0, 0, 0), NO_NAME, NO_NAME)],
+        [(0, 0, 0, 0)],
+    ]
+    return Env(tables, (_def(), 40), [], [], [], names, version=VERSION_LONG_SKY)
+
+
+def _sky_ramp(size=64):
+    """Pale at the horizon (v = 1) to deep blue at the zenith (v = 0)."""
+    v = np.linspace(0, 1, size)[:, None] * np.ones((1, size))
+    img = np.zeros((size, size, 4))
+    for c, (top, low) in enumerate(((40, 205), (90, 225), (190, 245))):
+        img[..., c] = top + (low - top) * v ** 0.7
+    img[..., 3] = 255
+    return img
+
+
+def _clouds(size, seed, colour=(255, 255, 255)):
+    """Soft white clouds: summed waves, alpha where they rise."""
+    rng = np.random.default_rng(seed)
+    y, x = np.mgrid[0:size, 0:size] * (2 * math.pi / size)
+    f = np.zeros((size, size))
+    for _ in range(6):
+        kx, ky = rng.integers(1, 5, 2)
+        f += np.sin(kx * x + ky * y + rng.uniform(0, 2 * math.pi))
+    a = np.clip((f - 0.5) / 3.0, 0, 1)
+    img = np.zeros((size, size, 4))
+    img[..., :3] = colour
+    img[..., 3] = 255 * a
+    return img
+
+
+def _sun(size=32):
+    y, x = np.mgrid[0:size, 0:size] / (size - 1) - 0.5
+    r = np.hypot(x, y) * 2
+    img = np.zeros((size, size, 4))
+    img[..., 0], img[..., 1], img[..., 2] = 255, 250, 225
+    img[..., 3] = 255 * np.clip(1.2 - r * 1.2, 0, 1)
+    return img
+
+
+def textures():
+    """{file name: DDS bytes} of the sky and cloud textures the zones world and
+    the daylight environment name (DXT3, for their alpha)."""
+    def dds(img):
+        return _tex.dds(np.clip(np.round(img), 0, 255).astype(np.uint8), b'DXT3')
+    ramp1 = _sky_ramp()
+    ramp1[..., 0] = np.clip(ramp1[..., 0] + 60, 0, 255)  # a warmer evening ramp
+    ramp1[..., 2] = np.clip(ramp1[..., 2] - 50, 0, 255)
+    return {
+        'Env\\Ramp0.dds': dds(_sky_ramp()),
+        'Env\\Ramp1.dds': dds(ramp1),
+        'Env\\SkyCloud0.dds': dds(_clouds(64, 1)),
+        'Env\\SkyCloud1.dds': dds(_clouds(64, 2, (230, 230, 240))),
+        'Env\\Sun.dds': dds(_sun()),
+        'Env\\CloudLayer0.dds': dds(_clouds(64, 3)),
+        'Env\\CloudLayer1.dds': dds(_clouds(64, 4, (220, 225, 235))),
+    }
+
+
 def named_envs():
     """{name: Env} of the good chunks."""
-    return {'zones': zones_env(), 'plain': plain_env(), 'cases': cases_env()}
+    return {'zones': zones_env(), 'plain': plain_env(), 'cases': cases_env(), 'daylight': daylight_env()}
 
 
 def bad_chunks():

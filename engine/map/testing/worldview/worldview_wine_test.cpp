@@ -3,6 +3,8 @@
 // passes on a real device, reads each frame back and compares it with the
 // committed picture (OV_WORLDVIEW_WRITE_PICTURES=1 writes them anew).
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <d3dx9shader.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +194,101 @@ TEST_F(WorldView, ZonesEnvironmentBlends) {
   // Each place has its own haze colour.
   EXPECT_NE(corners[0], corners[1]);
   EXPECT_NE(corners[1], corners[2]);
+}
+
+// The zones world's sky and clouds with the generator's textures (loose
+// files under Env\): looking out over the ground toward the horizon from
+// outside every zone (the global sky, its cloud layer, the sun) and from the
+// overlapping circles (two sky layers blended), with a far plane past the
+// sky dome.
+TEST_F(WorldView, ZonesSkyAndClouds) {
+  std::filesystem::create_directories("Env");
+  for (const char* name : {"Ramp0.dds", "Ramp1.dds", "SkyCloud0.dds", "SkyCloud1.dds", "Sun.dds", "CloudLayer0.dds",
+                           "CloudLayer1.dds"}) {
+    const std::vector<uint8_t> data = WorldgenRead(std::string("env/textures/Env/") + name);
+    ASSERT_FALSE(data.empty()) << name;
+    std::ofstream(std::string("Env/") + name, std::ios::binary).write((const char*)data.data(),
+                                                                       (std::streamsize)data.size());
+  }
+  Store("zones");
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("zones").fileId).c_str(), nullptr, nullptr));
+  const Camera cameras[] = {
+      {"zones_sky_outside", {4500, -5500, -300}, {-4000, -1500, -2500}},
+      {"zones_sky_circles", {-1400, -600, -300}, {-1400, 8000, -2500}},
+  };
+  for (const Camera& c : cameras) {
+    std::vector<uint32_t> frame;
+    // The textures load in the background over the first frames.
+    for (int i = 0; i < 40; ++i) {
+      if (i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+      GrTransformIdentity(GR_TRANSFORM_VIEW);
+      GrTransformIdentity(GR_TRANSFORM_WORLD);
+      GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 40000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+      GrPoint3 up = {0, 0, -1}, direction;
+      MapUpdate(1.0f / 30, c.eye, c.target, up, &direction);
+      GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, c.target, up);
+      CArray<HGrModel> models;
+      uint32_t         clear = 0, colour = 0;
+      MapRender(1.0f / 30, &models, nullptr, &clear, &colour);
+      GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
+      GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+      frame.assign(W * H, 0);
+      GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, frame.data());
+      GrDeviceEndFrame(device);
+    }
+    // The upper half is sky, not the cleared background.
+    size_t sky = 0;
+    for (uint32_t y = 0; y < H / 3; ++y)
+      for (uint32_t x = 0; x < W; x += 5)
+        sky += (frame[y * W + x] & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
+    EXPECT_GT(sky, (size_t)(W / 5) * (H / 3) * 9 / 10) << c.picture;
+    ExpectPicture(c.picture, frame);
+  }
+}
+
+// The sky's shading programs: Wine's d3dx9 assembles the generator's
+// sources into the same tokens (comments aside) as the generator's own
+// assembler.
+TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
+  HMODULE d3dx = LoadLibraryW(L"d3dx9_43.dll");
+  ASSERT_TRUE(d3dx) << "no d3dx9_43.dll";
+  auto assemble = reinterpret_cast<decltype(&D3DXAssembleShader)>(GetProcAddress(d3dx, "D3DXAssembleShader"));
+  ASSERT_TRUE(assemble);
+  auto strip = [](const uint32_t* w, size_t n) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < n; ++i) {
+      if (i && (w[i] & 0xFFFF) == 0xFFFE) {  // a comment and its words
+        i += w[i] >> 16;
+        continue;
+      }
+      out.push_back(w[i]);
+    }
+    return out;
+  };
+  for (const char* name : {"kEnvSkyVertexA", "kEnvSkyVertexB", "kEnvSkyPixelA1", "kEnvSkyPixelA2", "kEnvSkyPixelB1",
+                           "kEnvSkyPixelB2"}) {
+    const std::string base = std::string(OV_SKYPROG_DIR "/") + name;
+    std::ifstream     a(base + ".asm", std::ios::binary), t(base + ".tok", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(a)), {});
+    const std::string tokens((std::istreambuf_iterator<char>(t)), {});
+    ASSERT_FALSE(source.empty()) << name;
+    ASSERT_FALSE(tokens.empty()) << name;
+    ID3DXBuffer* shader = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT      hr     = assemble(source.data(), (UINT)source.size(), nullptr, nullptr, 0, &shader, &errors);
+    ASSERT_TRUE(SUCCEEDED(hr) && shader)
+        << name << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    const std::vector<uint32_t> theirs = strip(static_cast<const uint32_t*>(shader->GetBufferPointer()),
+                                               shader->GetBufferSize() / 4);
+    const std::vector<uint32_t> ours   = strip(reinterpret_cast<const uint32_t*>(tokens.data()), tokens.size() / 4);
+    EXPECT_EQ(theirs, ours) << name;
+    shader->Release();
+    if (errors)
+      errors->Release();
+  }
+  FreeLibrary(d3dx);
 }
 
 // The generator's hills terrain, built through the terrain's chunk functions
