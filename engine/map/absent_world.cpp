@@ -20,9 +20,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
-void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
-void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
 bool TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
   NotBuilt();
   return false;
