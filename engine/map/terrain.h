@@ -1,7 +1,6 @@
 #pragma once
 // The terrain's map chunk operations, as the map container calls them
-// (engine/map/terrain). The expansion of stripped chunks is not built yet:
-// they do not convert.
+// (engine/map/terrain).
 
 #include <cstdint>
 

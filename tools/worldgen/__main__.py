@@ -8,6 +8,7 @@
   terrain/NAME.variants              their variant maps by rows, 4 samples a byte
   terrain/NAME.shadows               their chunks' shadow images (272 rows of 34 bytes)
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
+  terrain/NAME.bseed                 fuzz seed: chunk counts and the stripped chunk
   terrain.inc                        the terrains' names, dims and header values
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
@@ -113,6 +114,8 @@ def _terrains(out):
             _write(base + '.shadows', b''.join(np.packbits(img, axis=1).tobytes() for img in t.shadows))
             _write(base + '.hcode', bytes([nx - 1, ny - 1]) + code)
             _write(base + '.scode', t.codes[len(t.codes) // 2])
+            # The expansion's fuzz seed: the chunk counts, then the chunk.
+            _write(base + '.bseed', bytes([(nx - 1) | (ny - 1) << 3]) + strip)
         shiny = t.shiny or (0.0, 0.0, 0.0, 0.0)
         inc.append('    {"%s", {%d, %d}, %r, %r, %r, %r, 0x%04x, %d, %d, {%s}},' % (
             t.name, t.dims[0], t.dims[1], t.view * 3072.0, t.elevation, t.ambient * 2 / 255, t.diffuse * 2 / 255,
