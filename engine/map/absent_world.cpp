@@ -20,10 +20,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-bool TerrainConvertTexture(uint32_t, const void*, CArray<uint8_t>*) {
-  NotBuilt();
-  return false;
-}
 bool TerrainQueryAltitude(TrnTerrain*, const GrPoint3&, float*, GrPoint3*) {
   NotBuilt();
   return false;

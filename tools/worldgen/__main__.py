@@ -10,6 +10,7 @@
   terrain/NAME.hcode, NAME.scode     fuzz seeds: chunk counts and height code, a shadow code
   terrain/NAME.bseed                 fuzz seed: chunk counts and the stripped chunk
   terrain.inc                        the terrains' names, dims and header values
+  tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
@@ -20,7 +21,7 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import env, params, terrain
+from .chunks import env, params, terrain, tiletex
 from .models import expanded
 
 
@@ -75,6 +76,7 @@ def main():
     expanded.write(out, _write)
     _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
     _terrains(out)
+    tiletex.write(out, _write)
     vislight.write(out, _write)
     for name, e in env.named_envs().items():
         _write(os.path.join(out, 'env', name + '.env'), env.write(e))

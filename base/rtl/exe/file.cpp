@@ -275,6 +275,10 @@ bool FileWriteAll(HFile file, const void* data, uint32_t bytes) {
   return true;
 }
 
+bool FileIsWritable(HFile file) {
+  return (FileObject(file)->flags & FILE_OPEN_WRITE) != 0;
+}
+
 uint64_t FileGetTime(HFile file) {
   CFileObject* f = Object(file);
   return f->archive ? ExeArchiveGetTime(f->archive) : ExeDiskFileGetTime(f->standalone);

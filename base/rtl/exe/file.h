@@ -42,6 +42,8 @@ const void* FileReadAll(HFile file, uint32_t* bytes);
 const wchar_t* FileReadAllZ(HFile file, uint32_t* bytes);
 void FileFreeBuffer(HFile file, const void* data);
 bool FileWriteAll(HFile file, const void* data, uint32_t bytes);
+// True when the file was opened for writing (FileWriteAll needs it).
+bool FileIsWritable(HFile file);
 uint64_t FileGetTime(HFile file);
 void* FileGetManagerObject(HFile handle);
 

@@ -56,6 +56,11 @@ bool TrnTileExpand(uint32_t bytes, const void* data, CArray<uint8_t>* out);
 // The images of an expanded file: the trailer, its container and both
 // images are checked; false (nothing returned) when anything does not fit.
 bool TrnTileReadExpanded(uint32_t bytes, const void* data, void** lowRes, void** highRes, uint16_t* avgColor);
+// The low-resolution image of a 256 x 256 DXT3 tile with all 9 levels: 128 x
+// 128 DXT3 (full chain allocated), its 4 top levels drawn as the 16 shape
+// cells from the tile's 64 x 64 level and reordered cell-major. The caller
+// frees it with GrImageFree.
+void* TrnTileBuildLowRes(void* tile);
 // True when the last 12 bytes are a trailer {offset, 0, "XTTA"}.
 bool TrnTileIsExpanded(uint32_t bytes, const void* data);
 // The average colour of a DXT3 block: the colour of its pixel 0, RGB565.
