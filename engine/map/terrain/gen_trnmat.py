@@ -11,13 +11,12 @@ layers are worked out with its conversion rules, not the client's tables.
 writes OUTDIR/trntexmat_builtin.cpp (the product's images) and
 OUTDIR/trntexmat_expect.inc (the tests' expected layers).
 
-The lit forms multiply the tile colour by the vertex colour and lay the
-light map's colour over it by the light map's alpha (the darkness): file
-operation 0 loads, 12 blends over by the texture's alpha. The chunk form
+The lit forms draw the tile colour and lay the light map's colour over it
+by the light map's alpha (the darkness): file operation 0 loads, 12 blends
+over by the texture's alpha. The chunk form
 reads both textures on the chunk's coordinates (set 0); the full-detail
 form reads the atlas on sets 0, 1 and 2 (each overlay blended over by its
-shape's alpha) and the light map on set 3. The alternate forms use the
-doubled product (file flag 0x200000).
+shape's alpha) and the light map on set 3.
 """
 import os
 import sys
@@ -26,8 +25,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "testdata"))
 import gen_matfile as mf  # noqa: E402
 
-PLAIN_FLAGS = 0x2 | 0x10
-RICH_FLAGS = 0x200000 | 0x10
+# File flag words: 0 draws the texture as it is (no vertex colour: the
+# terrain's vertices carry none); the alternate forms clamp their
+# coordinates (file flag 0x80, layer 0x100), which the lit forms otherwise
+# take from the terrain's layer flags.
+PLAIN_FLAGS = 0
+RICH_FLAGS = 0x80
 OPAQUE_CLASS = 1
 
 

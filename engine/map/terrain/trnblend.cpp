@@ -94,14 +94,31 @@ void TrnDxt1Encode(const uint8_t px[16][3], uint8_t* dest) {
   Put16(dest + 6, idx >> 16);
 }
 
-void TrnDxtBlendEncode(const uint8_t* const* first, const uint8_t* const* last, uint8_t* dest) {
-  uint8_t px[16][3];
+static void BlendLayers(const uint8_t* const* first, const uint8_t* const* last, uint8_t px[16][3]) {
   DecodeColor(*first + 8, px);
   for (const uint8_t* const* p = first + 1; p <= last; ++p)
     if (!Transparent(*p))
       BlendOver(px, *p);
+}
+
+void TrnDxtBlendEncode(const uint8_t* const* first, const uint8_t* const* last, uint8_t* dest) {
+  uint8_t px[16][3];
+  BlendLayers(first, last, px);
   TrnDxt1Encode(px, dest);
 }
+
+bool TrnDxtBlendPixels(const uint8_t* l0, const uint8_t* l1, const uint8_t* l2, uint8_t px[16][3]) {
+  const uint8_t* layers[3] = {l0, l1, l2};
+  if (Opaque(l2) || (Transparent(l2) && (Opaque(l1) || Transparent(l1))))
+    return false;
+  if (Transparent(l2))
+    BlendLayers(&layers[0], &layers[1], px);
+  else
+    BlendLayers(Opaque(l1) ? &layers[1] : &layers[0], &layers[2], px);
+  return true;
+}
+
+void TrnDxtDecodeColor(const uint8_t* colour, uint8_t px[16][3]) { DecodeColor(colour, px); }
 
 void TrnDxtBlendBlocks(const uint8_t* l0, const uint8_t* l1, const uint8_t* l2, uint8_t* dest) {
   const uint8_t* layers[3] = {l0, l1, l2};
@@ -152,8 +169,8 @@ void TrnDxt1DownsampleInBlock(const uint8_t* src, uint32_t side, uint8_t* dest) 
 
 void TrnTexSeedChunk(TrnTerrain* terrain, uint32_t x, uint32_t y) { RandSeqInit(&terrain->tex.m_rand, (x << 16) ^ y); }
 
-void TrnBlendLoCell(TrnTerrain* t, uint32_t b, const uint8_t ids[4], uint8_t order, uint32_t h, uint32_t pitch,
-                    uint32_t variant, uint8_t* dest) {
+void TrnBlendLoCellLayers(TrnTerrain* t, uint32_t b, const uint8_t ids[4], uint8_t order, uint32_t variant,
+                          const uint8_t* e[3], uint32_t adv[3]) {
   if (b > 3)
     ASSERTMSG(b < TILE_LEVELS, "level < TILE_LEVELS");
   TrnTexture*    tex  = &t->tex;
@@ -162,21 +179,26 @@ void TrnBlendLoCell(TrnTerrain* t, uint32_t b, const uint8_t ids[4], uint8_t ord
   const uint32_t cell = (8u >> b) * (8u >> b);
   TrnTexGroup    groups[3];
   const uint32_t n    = TrnTexOverlayGroups(t, ids, order, groups);
-  const uint8_t* e[3];
-  uint32_t       adv[3];
-  e[0]   = TrnTexLoTile(t, ids[order & 3]) + 16 * (TRN_LOTILE_LEVEL_BLOCKS[b] + TRN_VARIANT_CELL[d] * cell);
+  e[0]   = TrnTexLoTile(t, ids[order & 3], b) + 16 * TRN_VARIANT_CELL[d] * cell;
   adv[0] = 16;
   uint32_t used = n < 2 ? n : 2;
   if (n > 2)
     TrnTexLogDropped(t);
   for (uint32_t j = 0; j < 2; ++j) {
     if (j < used) {
-      e[1 + j]   = TrnTexLoTile(t, groups[j].tile) + 16 * (TRN_LOTILE_LEVEL_BLOCKS[b] + groups[j].mask * cell);
+      e[1 + j]   = TrnTexLoTile(t, groups[j].tile, b) + 16 * groups[j].mask * cell;
       adv[1 + j] = 16;
     } else {
       e[1 + j] = kTransparent, adv[1 + j] = 0;
     }
   }
+}
+
+void TrnBlendLoCell(TrnTerrain* t, uint32_t b, const uint8_t ids[4], uint8_t order, uint32_t h, uint32_t pitch,
+                    uint32_t variant, uint8_t* dest) {
+  const uint8_t* e[3];
+  uint32_t       adv[3];
+  TrnBlendLoCellLayers(t, b, ids, order, variant, e, adv);
   for (uint32_t by = 0; by < h; ++by) {
     uint8_t* row = dest + (size_t)8 * by * pitch;
     for (uint32_t bx = 0; bx < h; ++bx) {

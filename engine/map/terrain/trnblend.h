@@ -33,6 +33,11 @@ void TrnDxtBlendBlocks(const uint8_t* l0, const uint8_t* l1, const uint8_t* l2, 
 // Decodes the colour of *first, lays every following non-transparent block
 // up to *last over it by its alpha and encodes the result as one DXT1 block.
 void TrnDxtBlendEncode(const uint8_t* const* first, const uint8_t* const* last, uint8_t* dest);
+// The pixels that TrnDxtBlendBlocks encodes; false where it copies a colour
+// half instead.
+bool TrnDxtBlendPixels(const uint8_t* l0, const uint8_t* l1, const uint8_t* l2, uint8_t px[16][3]);
+// A colour half as 16 pixels at stored precision (four-colour palette).
+void TrnDxtDecodeColor(const uint8_t* colour, uint8_t px[16][3]);
 // 16 pixels (red, green, blue at stored precision) as one DXT1 block.
 void TrnDxt1Encode(const uint8_t px[16][3], uint8_t* dest);
 // One block of the next mip level from the 2 x 2 blocks at src (rows `pitch`
@@ -51,6 +56,11 @@ void TrnTexSeedChunk(TrnTerrain* terrain, uint32_t x, uint32_t y);
 // variant (0: random) and the destination block.
 void TrnBlendLoCell(TrnTerrain* terrain, uint32_t level, const uint8_t ids[4], uint8_t order, uint32_t h,
                     uint32_t pitch, uint32_t variant, uint8_t* dest);
+
+// The three layer blocks of a cell's first block and how far each steps a
+// block (16 or 0); draws the cell's variant from the sequence.
+void TrnBlendLoCellLayers(TrnTerrain* terrain, uint32_t level, const uint8_t ids[4], uint8_t order, uint32_t variant,
+                          const uint8_t* layers[3], uint32_t advance[3]);
 
 // Phase 3: one group of cell rows ({1, 4, 16, 32}[b] rows at level b) for
 // 1000 units; false without work when the budget is smaller.

@@ -16,6 +16,7 @@
 #include "engine/map/terrain/trnblend.h"
 #include "engine/map/terrain/trnlight.h"
 #include "engine/map/terrain/trntexmat.h"
+#include "engine/map/terrain/trntile.h"
 #include "engine/map/terrain/trnterrain.h"
 #include "engine/map/terrain/trnupdate.h"
 
@@ -25,12 +26,15 @@ namespace {
 
 // The solid substitute's low-resolution image: every block opaque white.
 struct SolidLoTile {
-  uint8_t bytes[TRN_LOTILE_BYTES];
+  uint8_t     bytes[TRN_LOTILE_BYTES];
+  const void* levels[TILE_LEVELS];
   SolidLoTile() {
     for (uint32_t i = 0; i < TRN_LOTILE_BYTES; i += 16) {
       MemSet(bytes + i, 0xFF, 10);
       MemSet(bytes + i + 10, 0, 6);
     }
+    for (uint32_t l = 0; l < TILE_LEVELS; ++l)
+      levels[l] = bytes + 16 * TRN_LOTILE_LEVEL_BLOCKS[l];
   }
 };
 
@@ -53,9 +57,9 @@ void TrnTexRetexture(TrnTerrain* t) {
     TrnUpdateRetextureRect(t, TrnChunkRect{0, 0, t->chunkGrid.m_gridDims.x, t->chunkGrid.m_gridDims.y}, 0);
 }
 
-const uint8_t* TrnTexSolidLoTile() {
+const void* TrnTexSolidLoTile() {
   static const SolidLoTile s_solid;
-  return s_solid.bytes;
+  return s_solid.levels;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -75,6 +79,7 @@ void TrnTexInit(TrnTexture* tex) {
   tex->shinyStrength   = 0;
   tex->m_classified[0] = tex->m_classified[1] = -1;
   tex->m_tileColors.Clear();
+  TrnAtlasInit(&tex->m_atlas);
   RandSeqInit(&tex->m_rand, 0);
   if (!PropIsInteractive())
     return;
@@ -110,6 +115,7 @@ void TrnTexDestroy(TrnTexture* tex) {
   tex->m_tileColors.Trim();
   tex->m_loTiles.Clear();
   tex->m_loTiles.Trim();
+  TrnAtlasDestroy(&tex->m_atlas);
 }
 
 // ---------------------------------------------------------------- setters
@@ -121,18 +127,44 @@ void TerrainSetTileTextures(TrnTerrain* terrain, uint32_t count, const wchar_t* 
     count = MAP_TILE_MAX_COUNT;
   }
   FreeTileNames(tex);
-  tex->m_tileColors.SetCount(count);
-  // Without names the "SolidWhite" tile is tile 0 (and the colour list stays
-  // empty).
-  tex->m_loTiles.SetCount(count ? count : 1);
-  tex->m_loTiles[0] = TrnTexSolidLoTile();
+  TrnAtlasDestroy(&tex->m_atlas);
+  // Each file is opened for reading, then again for reading and writing (a
+  // plain tile file is written back expanded); the second replaces the
+  // first when it opens.
+  CArray<HFile> files;
+  files.SetCount(count);
   for (uint32_t i = 0; i < count; ++i) {
     tex->tileTextures.Add(StrDup(names[i]));
-    // The tile files come with their loader; until then every tile is the
-    // solid substitute.
-    tex->m_tileColors[i] = 0xFFFF;
-    tex->m_loTiles[i]    = TrnTexSolidLoTile();
+    unsigned error = 0;
+    files[i]       = FileOpenPath(names[i], FILE_OPEN_READ, &error);
+    if (files[i]) {
+      HFile rw = FileOpenPath(names[i], FILE_OPEN_READ | FILE_OPEN_WRITE, &error);
+      if (rw) {
+        FileClose(files[i]);
+        files[i] = rw;
+      }
+    }
   }
+  TrnAtlasReset(&tex->m_atlas, count ? count : 1);
+  tex->m_tileColors.SetCount(count);
+  tex->m_loTiles.Clear();
+  if (!count) {
+    // Tile 0 is "SolidWhite"; the colour list stays empty.
+    TrnTileTexture* solid = TrnTileTextureCreateSolid();
+    tex->m_atlas.m_tiles.Add(solid);
+    TrnAtlasAddTile(&tex->m_atlas, solid);
+    tex->m_loTiles.Add(solid->lowRes);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    TrnTileTexture* tile = TrnTileTextureCreate(names[i], files[i]);
+    tex->m_atlas.m_tiles.Add(tile);
+    TrnAtlasAddTile(&tex->m_atlas, tile);
+    tex->m_tileColors[i] = tile->avgColor;
+    tex->m_loTiles.Add(tile->lowRes);
+  }
+  for (HFile f : files)
+    if (f)
+      FileClose(f);
   TrnTexRetexture(terrain);
 }
 
@@ -292,15 +324,19 @@ void TrnTexLogDropped(TrnTerrain* t) {
   LogMsg(2, "Terrain: cells with more overlay layers than fit; the highest are left out.");
 }
 
-const uint8_t* TrnTexLoTile(TrnTerrain* t, uint32_t id) {
+const uint8_t* TrnTexLoTile(TrnTerrain* t, uint32_t id, uint32_t level) {
   TrnTexture* tex = &t->tex;
-  if (id < tex->m_loTiles.Count() && tex->m_loTiles[id])
-    return tex->m_loTiles[id];
-  if (!tex->m_loggedTileId) {
-    tex->m_loggedTileId = true;
-    LogMsg(2, "Terrain: tile id %u has no tile texture (%u); drawn solid.", id, tex->m_loTiles.Count());
+  const void* image;
+  if (id < tex->m_loTiles.Count() && tex->m_loTiles[id]) {
+    image = tex->m_loTiles[id];
+  } else {
+    if (!tex->m_loggedTileId) {
+      tex->m_loggedTileId = true;
+      LogMsg(2, "Terrain: tile id %u has no tile texture (%u); drawn solid.", id, tex->m_loTiles.Count());
+    }
+    image = TrnTexSolidLoTile();
   }
-  return TrnTexSolidLoTile();
+  return (const uint8_t*)((const void* const*)image)[level];
 }
 
 // ---------------------------------------------------------------- materials
@@ -311,8 +347,11 @@ constexpr uint32_t kCapsMetric = 19;
 
 uint32_t Caps() { return GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, kCapsMetric) : 0; }
 
+// Layer operation 13 lays a texture over the layers below by its alpha.
+constexpr unsigned kOpOver = 13;
+
 HGrMaterial Layers(TrnTexture* tex, unsigned n, const HGrTexture* textures, const int32_t* sets) {
-  unsigned ops[4]   = {0, 0, 0, 0};
+  unsigned ops[4]   = {0, kOpOver, kOpOver, kOpOver};
   uint32_t flags[4];
   for (unsigned i = 0; i < n; ++i)
     flags[i] = tex->m_layerFlags | 0x62;
@@ -349,24 +388,22 @@ HGrMaterial LitFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light) {
   return m;
 }
 
+// The overlay texture over the tile colours (no light map), laid over them
+// by its alpha: it reads the chunk's coordinates through the model's texture
+// transform 0, which places the chunk in the whole terrain.
 HGrMaterial Overlay(TrnTexture* tex, unsigned n, const HGrTexture* textures) {
-  unsigned ops[4]   = {0, 0, 0, 0};
-  uint32_t flags[4] = {tex->m_layerFlags | 0x62, tex->m_layerFlags | 0x62, tex->m_layerFlags | 0x62, 0x980};
-  flags[n - 1]      = 0x980;
-  const int32_t sets[4] = {0, 1, 2, n == 2 ? 1 : 3};
-  return GrMaterialCreate(n, textures, ops, flags, sets, nullptr, 0, 0);
+  unsigned ops[4]       = {0, kOpOver, kOpOver, kOpOver};
+  uint32_t flags[4]     = {0, 0, 0, 0x980};
+  int32_t  sets[4]      = {0, 1, 2, 3};
+  int32_t  transform[4] = {-1, -1, -1, 0};
+  flags[n - 1]          = 0x980;
+  sets[n - 1]           = n == 2 ? 0 : 3;
+  transform[n - 1]      = 0;
+  return GrMaterialCreate(n, textures, ops, flags, sets, transform, 0, 0);
 }
 
 }  // namespace
 
-// The atlas texture of the full-detail form comes with the tile atlas; until
-// then full-detail chunks draw their light over a white texture.
-static HGrTexture AtlasTexture() {
-  static HGrTexture s_white;
-  if (!s_white)
-    s_white = GrTextureCreateColor(0xFFFFFFFF);
-  return s_white;
-}
 
 // ---------------------------------------------------------------- phases
 
@@ -419,14 +456,14 @@ void Final(TrnTerrain* t, TrnChunk* c, uint32_t L) {
   const uint32_t mode  = tex->m_displayMode == 1 && tex->m_overlayTexture ? 1 : 0;
   if (mode == 1) {
     if (full) {
-      const HGrTexture textures[4] = {AtlasTexture(), AtlasTexture(), AtlasTexture(), tex->m_overlayTexture};
+      const HGrTexture textures[4] = {tex->m_atlas.m_texture, tex->m_atlas.m_texture, tex->m_atlas.m_texture, tex->m_overlayTexture};
       material                     = Overlay(tex, 4, textures);
     } else if (chunk) {
       const HGrTexture textures[2] = {chunk, tex->m_overlayTexture};
       material                     = Overlay(tex, 2, textures);
     }
   } else if (light) {
-    material = full ? LitFull(tex, AtlasTexture(), light) : chunk ? LitChunk(tex, chunk, light) : nullptr;
+    material = full ? LitFull(tex, tex->m_atlas.m_texture, light) : chunk ? LitChunk(tex, chunk, light) : nullptr;
   }
   if (light) {
     TrnChunkSetLightTex(c, light);

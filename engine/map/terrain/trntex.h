@@ -8,6 +8,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/rand.h"
 #include "engine/gr/gr.h"
+#include "engine/map/terrain/trnatlas.h"
 
 struct TrnTerrain;
 namespace ITerrain {
@@ -31,8 +32,10 @@ struct TrnTexture {
   float             elevation      = 0.6981317f;
   float             lightDir[3]    = {0.7660444f, 0.0f, 0.6427876f};
   CArray<uint16_t>  m_tileColors;  // per tile id, RGB565
-  // Per tile id: its low-resolution image (TRN_LOTILE_BYTES, cell-major).
-  CArray<const uint8_t*> m_loTiles;
+  TrnTileAtlas      m_atlas;       // holds the tile records by tile id
+  // Per tile id: its low-resolution image (level table of 4 cell-major
+  // levels).
+  CArray<const void*> m_loTiles;
   CArray<wchar_t*>  tileTextures;  // the names as set
   RandSeq           m_rand         = {0, 0};
   int32_t           m_classified[2] = {-1, -1};
@@ -100,11 +103,11 @@ uint32_t TrnTexOverlayGroups(TrnTerrain* terrain, const uint8_t ids[4], uint8_t 
 // Logs once per terrain that a cell or quad dropped overlay groups that did
 // not fit.
 void     TrnTexLogDropped(TrnTerrain* terrain);
-// The low-resolution image of a tile id; an id past the tile list gives the
-// solid substitute (logged once per terrain).
-const uint8_t* TrnTexLoTile(TrnTerrain* terrain, uint32_t id);
-// The solid white low-resolution image.
-const uint8_t* TrnTexSolidLoTile();
+// Level b of the low-resolution image of a tile id; an id past the tile
+// list gives the solid substitute (logged once per terrain).
+const uint8_t* TrnTexLoTile(TrnTerrain* terrain, uint32_t id, uint32_t level);
+// The solid white low-resolution image (a level table).
+const void* TrnTexSolidLoTile();
 
 // One phase of the chunk's texture task under the budget: 0 nothing done
 // (the budget is short), 1 a phase done, 2 the task is over (the chunk is

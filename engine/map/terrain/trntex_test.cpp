@@ -12,7 +12,10 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grtex2d.h"
+#include "engine/map/terrain/trnatlas.h"
 #include "engine/map/terrain/trnblend.h"
+#include "engine/map/terrain/trntile.h"
 #include "engine/map/terrain/trnreftest.h"
 #include "engine/map/terrain/trnterrain.h"
 #include "engine/map/terrain/trntexmat.h"
@@ -44,12 +47,17 @@ struct TexTest : ::testing::Test {
   void TearDown() override { LogSinkUnregister(Sink); }
 };
 
-// The low-resolution tile images of the reference, as the terrain's tiles.
-void UseRefTiles(TrnTerrain* t, const std::vector<uint8_t>& tiles) {
+// The low-resolution tile images of the reference, as the terrain's tiles
+// (level tables kept in `tables`).
+void UseRefTiles(TrnTerrain* t, const std::vector<uint8_t>& tiles, std::vector<const void*>* tables) {
   const uint32_t n = (uint32_t)(tiles.size() / TRN_LOTILE_BYTES);
+  tables->resize(4 * n);
   t->tex.m_loTiles.SetCount(n);
-  for (uint32_t i = 0; i < n; ++i)
-    t->tex.m_loTiles[i] = tiles.data() + (size_t)i * TRN_LOTILE_BYTES;
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t l = 0; l < 4; ++l)
+      (*tables)[4 * i + l] = tiles.data() + (size_t)i * TRN_LOTILE_BYTES + 16 * TRN_LOTILE_LEVEL_BLOCKS[l];
+    t->tex.m_loTiles[i] = tables->data() + 4 * i;
+  }
 }
 
 TrnChunk* Chunk(TrnTerrain* t, uint32_t x, uint32_t y) {
@@ -106,7 +114,8 @@ TEST_F(TexTest, ChunkImagesOfTheHillsAreTheReferences) {
   ASSERT_TRUE(t);
   const std::vector<uint8_t> tiles = BlendRef("blendtiles.bin");
   ASSERT_EQ(tiles.size(), 63u * TRN_LOTILE_BYTES);
-  UseRefTiles(t.get(), tiles);
+  std::vector<const void*> tables;
+  UseRefTiles(t.get(), tiles, &tables);
   const uint32_t chunks[][2] = {{0, 0}, {3, 2}, {7, 7}};
   for (const auto& ch : chunks)
     for (uint32_t L = 0; L < 4; ++L) {
@@ -129,7 +138,8 @@ TEST_F(TexTest, TheSameChunkTwiceGivesTheSameImage) {
   TrnRefTerrain t(TrnRefHills());
   ASSERT_TRUE(t);
   const std::vector<uint8_t> tiles = BlendRef("blendtiles.bin");
-  UseRefTiles(t.get(), tiles);
+  std::vector<const void*> tables;
+  UseRefTiles(t.get(), tiles, &tables);
   const std::vector<uint8_t> a = ComposeChunk(t.get(), 5, 1, 2);
   // Another chunk between them moves the classification and the sequence.
   ComposeChunk(t.get(), 2, 6, 2);
@@ -179,8 +189,11 @@ TEST_F(TexTest, StoredVariantsUseTheirCells) {
     std::memset(b, 0xFF, 8);
     b[8] = (uint8_t)(0x40 + k), b[9] = 0x12, b[10] = (uint8_t)k, b[11] = 0x01;
   }
+  const void* levels[4];
+  for (uint32_t l = 0; l < 4; ++l)
+    levels[l] = tile.data() + 16 * TRN_LOTILE_LEVEL_BLOCKS[l];
   t->tex.m_loTiles.SetCount(1);
-  t->tex.m_loTiles[0] = tile.data();
+  t->tex.m_loTiles[0] = levels;
   const uint8_t        ids[4] = {0, 0, 0, 0};
   for (uint32_t d = 1; d < 4; ++d) {
     TrnTexSeedChunk(t.get(), 0, 0);
@@ -325,6 +338,118 @@ TEST_F(TexTest, SettersAndRefusals) {
   ASSERT_TRUE(colors);
   EXPECT_EQ(colors[62], 0xFFFF);
   EXPECT_EQ(Logged(L"the first 63 used"), 1u);
+}
+
+// ---------------------------------------------------------------- atlas
+
+TEST(TrnAtlas, SlotsForTileCounts) {
+  struct Case {
+    uint32_t n, across, down;
+  };
+  const Case cases[] = {{1, 2, 1}, {10, 4, 4}, {20, 8, 4}, {63, 8, 8}, {3, 2, 2}, {7, 4, 2}};
+  for (const Case& k : cases) {
+    TrnTileAtlas a;
+    TrnAtlasInit(&a);
+    TrnAtlasReset(&a, k.n);
+    EXPECT_EQ(a.m_tileDims[0], k.across) << k.n;
+    EXPECT_EQ(a.m_tileDims[1], k.down) << k.n;
+    // The default slot took slot (0, 0): its centre is half a step in.
+    EXPECT_EQ(a.m_defaultUV[0], 0.0f);
+    EXPECT_EQ(a.m_defaultCentre[0], 0.5f / (float)k.across);
+    EXPECT_EQ(a.m_defaultCentre[1], 0.5f / (float)k.down);
+    EXPECT_EQ(a.m_advTilePos[0], 1u);
+    // Quadrant 3 of a slot starts half a slot and 8.5 texels in.
+    EXPECT_FLOAT_EQ(a.m_quadOrigin[3][0], 0.5f / (float)k.across + 8.5f / (256.0f * (float)k.across));
+    EXPECT_FLOAT_EQ(a.m_quadW, 111.0f / (256.0f * (float)k.across));
+    const CIGrTexture2dData* d = IGrTexture2dGet(a.m_texture);
+    EXPECT_EQ(d->m_dims.x, 256 * k.across);
+    EXPECT_EQ(d->m_dims.y, 256 * k.down);
+    EXPECT_EQ(d->m_format, GR_FORMAT_DXT3);
+    TrnAtlasDestroy(&a);
+  }
+}
+
+// A terrain without tile textures: the "SolidWhite" tile after the default
+// slot in a 2 x 1 atlas, and no tile colours.
+TEST_F(TexTest, NoTileTexturesGiveSolidWhite) {
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  const TrnTileAtlas& a = t->tex.m_atlas;
+  EXPECT_EQ(a.m_tileDims[0], 2u);
+  EXPECT_EQ(a.m_tileDims[1], 1u);
+  ASSERT_EQ(a.m_tiles.Count(), 1u);
+  EXPECT_EQ(std::wstring(a.m_tiles[0]->name), L"SolidWhite");
+  EXPECT_EQ(a.m_tiles[0]->atlasU, 0.5f);
+  EXPECT_EQ(TrnTileTextureFind(&t->tex.m_atlas, L"solidwhite"), a.m_tiles[0]);
+  uint32_t n = 7;
+  EXPECT_EQ(TerrainGetTileColors(t.get(), &n), nullptr);
+  EXPECT_EQ(n, 0u);
+  // The atlas holds the default slot (transparent grey) and the white tile.
+  CIGrTexture2dData* d = IGrTexture2dGet(a.m_texture);
+  IGrTextureProcessChain(d, false);
+  ASSERT_TRUE(d->m_bits);
+  const uint8_t* level0 = (const uint8_t*)d->m_bits[0];
+  const uint8_t  grey[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0};
+  const uint8_t  white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(level0, grey, 16));
+  EXPECT_EQ(0, std::memcmp(level0 + 16 * 64, white, 16));  // block (64, 0): slot 1
+  EXPECT_EQ(0, std::memcmp(level0 + 16 * (127 + 128 * 63), white, 16));
+}
+
+// Quad layers on tiles of priorities 0..3 (tile id = priority).
+TEST_F(TexTest, QuadLayers) {
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  for (uint32_t i = 0; i < t->mapMgr.tileTypes.Count(); ++i)
+    t->mapMgr.tileTypes[i] = (uint8_t)(i < 4 ? i : 0);
+  struct Case {
+    uint8_t  ids[4];
+    uint32_t variant;
+    uint32_t entries[3];
+  };
+  const Case cases[] = {
+      // One priority: the base only.
+      {{2, 2, 2, 2}, 3, {2 | 3u << 16, TRN_LAYER_NONE, TRN_LAYER_NONE}},
+      // Corners 0 and 3 of a higher tile: shapes 0x8003 and 3.
+      {{1, 0, 0, 1}, 1, {0 | 1u << 16, 1 | 0x8003u << 16, 1 | 3u << 16}},
+      // One corner each of two higher tiles.
+      {{0, 2, 0, 3}, 2, {0 | 2u << 16, 2 | 1u << 16, 3 | 3u << 16}},
+      // Corners 1 and 2 need two shapes: the group above them is left out.
+      {{0, 1, 1, 3}, 2, {0 | 2u << 16, 1 | 0x8001u << 16, 1 | 1u << 16}},
+      // Four priorities: the highest group is left out.
+      {{0, 1, 2, 3}, 1, {0 | 1u << 16, 1 | 1u << 16, 2 | 0x8001u << 16}},
+  };
+  for (const Case& k : cases) {
+    uint8_t p[4];
+    for (uint32_t i = 0; i < 4; ++i)
+      p[i] = k.ids[i];
+    uint32_t e[3];
+    TrnAtlasQuadLayers(t.get(), k.ids, TrnTexCornerOrder(p), k.variant, e);
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(e[i], k.entries[i]) << (int)k.ids[0] << (int)k.ids[1] << (int)k.ids[2] << (int)k.ids[3] << " " << i;
+  }
+  EXPECT_EQ(Logged(L"overlay layers than fit"), 1u);
+  // No layer: a one-texel square at the default slot's centre (transparent).
+  const TrnTileAtlas& a = t->tex.m_atlas;
+  float               uv[4][2];
+  TrnAtlasLayerUVs(t.get(), TRN_LAYER_NONE, uv);
+  EXPECT_EQ(uv[0][0], a.m_defaultCentre[0]);
+  EXPECT_EQ(uv[3][0], a.m_defaultCentre[0] + a.m_texelUV[0]);
+  EXPECT_EQ(uv[3][1], a.m_defaultCentre[1] + a.m_texelUV[1]);
+  // Tile 0 (SolidWhite, slot 1): quadrant 3 turned runs from its far corner.
+  TrnAtlasLayerUVs(t.get(), 0 | 0x8003u << 16, uv);
+  const float u0 = 0.5f + a.m_quadOrigin[3][0], v0 = a.m_quadOrigin[3][1];
+  EXPECT_EQ(uv[0][0], u0 + a.m_quadW);
+  EXPECT_EQ(uv[0][1], v0 + a.m_quadH);
+  EXPECT_EQ(uv[3][0], u0);
+  EXPECT_EQ(uv[3][1], v0);
+  TrnAtlasLayerUVs(t.get(), 0 | 1u << 16, uv);
+  EXPECT_EQ(uv[0][0], 0.5f + a.m_quadOrigin[1][0]);
+  EXPECT_EQ(uv[1][0], 0.5f + a.m_quadOrigin[1][0] + a.m_quadW);
+  // A tile id past the atlas's tiles: the default slot, logged once.
+  TrnAtlasLayerUVs(t.get(), 5, uv);
+  EXPECT_EQ(uv[0][0], a.m_defaultCentre[0]);
+  EXPECT_EQ(Logged(L"has no tile texture"), 1u);
 }
 
 }  // namespace
