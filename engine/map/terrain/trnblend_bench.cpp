@@ -154,13 +154,13 @@ int main() {
     for (size_t b = 0; b < blocks; ++b)
       TrnDxt1Encode(*(const Pixels*)&px[48 * b], &out[8 * b]);
   });
-  printf("%-10s %8.1f Mblocks/s  RMSE %.3f\n", "ours", blocks / ours / 1e6, rmse());
+  printf("%-10s %8.3f Mblocks/s  RMSE %.3f\n", "ours", blocks / ours / 1e6, rmse());
 #ifdef HAVE_SQUISH
   const double sq = BenchTime([&] {
     for (size_t b = 0; b < blocks; ++b)
       squish::Compress(&rgba[64 * b], &out[8 * b], squish::kDxt1);
   });
-  printf("%-10s %8.1f Mblocks/s  RMSE %.3f  (libsquish, cluster fit)\n", "squish", blocks / sq / 1e6, rmse());
+  printf("%-10s %8.3f Mblocks/s  RMSE %.3f  (libsquish, cluster fit)\n", "squish", blocks / sq / 1e6, rmse());
 #else
   printf("libsquish: not installed\n");
 #endif
@@ -169,7 +169,7 @@ int main() {
     for (size_t b = 0; b < blocks; ++b)
       stb_compress_dxt_block(&out[8 * b], &rgba[64 * b], 0, STB_DXT_NORMAL);
   });
-  printf("%-10s %8.1f Mblocks/s  RMSE %.3f  (stb_dxt)\n", "stb_dxt", blocks / st / 1e6, rmse());
+  printf("%-10s %8.3f Mblocks/s  RMSE %.3f  (stb_dxt)\n", "stb_dxt", blocks / st / 1e6, rmse());
 #else
   printf("stb_dxt: not installed\n");
 #endif
