@@ -12,8 +12,9 @@ writes OUTDIR/trntexmat_builtin.cpp (the product's images) and
 OUTDIR/trntexmat_expect.inc (the tests' expected layers).
 
 The lit forms draw the tile colour and lay the light map's colour over it
-by the light map's alpha (the darkness): file operation 0 loads, 12 blends
-over by the texture's alpha. The chunk form
+by the light map's alpha (the darkness): file operation 0 loads, 13
+(layer operation 14) lays the texture over the layers below by its alpha
+(12, layer operation 13, weighs them the other way round). The chunk form
 reads both textures on the chunk's coordinates (set 0); the full-detail
 form reads the atlas on sets 0, 1 and 2 (each overlay blended over by its
 shape's alpha) and the light map on set 3.
@@ -34,19 +35,21 @@ RICH_FLAGS = 0x80
 OPAQUE_CLASS = 1
 
 
+# Each layer reads its own texture (the stage's texture index, the layer
+# chunk's last array) on its coordinate set (the texture array).
 def image(ops, sets, flags):
     n = len(ops)
     return mf.amat(mf.grmt(tex_range=max(sets) + 1, tex_count=n, xf_range=0, sort_class=OPAQUE_CLASS),
-                   mf.grsn(ops, sets, [-1] * n, flags, [0] * n))
+                   mf.grsn(ops, sets, [-1] * n, flags, list(range(n))))
 
 
 def images():
     """(enum name, file ops, coordinate sets, file flags), in table order."""
     out = []
     for alt, flags in (("", PLAIN_FLAGS), ("_ALT", RICH_FLAGS)):
-        out.append(("TRN_MAT_CHUNK_LIT" + alt, [0, 12], [0, 0], [flags, PLAIN_FLAGS]))
+        out.append(("TRN_MAT_CHUNK_LIT" + alt, [0, 13], [0, 0], [flags, PLAIN_FLAGS]))
     for alt, flags in (("", PLAIN_FLAGS), ("_ALT", RICH_FLAGS)):
-        out.append(("TRN_MAT_FULL_LIT" + alt, [0, 12, 12, 12], [0, 1, 2, 3], [flags, flags, flags, PLAIN_FLAGS]))
+        out.append(("TRN_MAT_FULL_LIT" + alt, [0, 13, 13, 13], [0, 1, 2, 3], [flags, flags, flags, PLAIN_FLAGS]))
     return out
 
 

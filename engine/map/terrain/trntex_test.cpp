@@ -306,6 +306,7 @@ TEST(TrnTex, BuiltInMaterialImages) {
       EXPECT_EQ(l.ops[k], e.ops[k]) << i << " layer " << k;
       EXPECT_EQ(l.flags[k], e.flags[k]) << i << " layer " << k;
       EXPECT_EQ(l.texArray[k], e.sets[k]) << i << " layer " << k;
+      EXPECT_EQ(l.value[k], (int32_t)k) << i << " layer " << k << ": its own texture";
     }
   }
 }
