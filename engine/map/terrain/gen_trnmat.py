@@ -12,9 +12,9 @@ writes OUTDIR/trntexmat_builtin.cpp (the product's images) and
 OUTDIR/trntexmat_expect.inc (the tests' expected layers).
 
 The lit forms draw the tile colour and lay the light map's colour over it
-by the light map's alpha (the darkness): file operation 0 loads, 13
-(layer operation 14) lays the texture over the layers below by its alpha
-(12, layer operation 13, weighs them the other way round). The chunk form
+by the light map's alpha (the darkness): file operation 0 loads, 6 (layer
+operation 7, the back end's texture-alpha blend) lays the texture over the
+layers below by its alpha. The chunk form
 reads both textures on the chunk's coordinates (set 0); the full-detail
 form reads the atlas on sets 0, 1 and 2 (each overlay blended over by its
 shape's alpha) and the light map on set 3.
@@ -47,9 +47,9 @@ def images():
     """(enum name, file ops, coordinate sets, file flags), in table order."""
     out = []
     for alt, flags in (("", PLAIN_FLAGS), ("_ALT", RICH_FLAGS)):
-        out.append(("TRN_MAT_CHUNK_LIT" + alt, [0, 13], [0, 0], [flags, PLAIN_FLAGS]))
+        out.append(("TRN_MAT_CHUNK_LIT" + alt, [0, 6], [0, 0], [flags, PLAIN_FLAGS]))
     for alt, flags in (("", PLAIN_FLAGS), ("_ALT", RICH_FLAGS)):
-        out.append(("TRN_MAT_FULL_LIT" + alt, [0, 13, 13, 13], [0, 1, 2, 3], [flags, flags, flags, PLAIN_FLAGS]))
+        out.append(("TRN_MAT_FULL_LIT" + alt, [0, 6, 6, 6], [0, 1, 2, 3], [flags, flags, flags, PLAIN_FLAGS]))
     return out
 
 

@@ -347,8 +347,8 @@ constexpr uint32_t kCapsMetric = 19;
 
 uint32_t Caps() { return GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, kCapsMetric) : 0; }
 
-// Layer operation 14 lays a texture over the layers below by its alpha.
-constexpr unsigned kOpOver = 14;
+// Layer operation 7 lays a texture over the layers below by its alpha.
+constexpr unsigned kOpOver = 7;
 
 HGrMaterial Layers(TrnTexture* tex, unsigned n, const HGrTexture* textures, const int32_t* sets) {
   unsigned ops[4]   = {0, kOpOver, kOpOver, kOpOver};
