@@ -20,9 +20,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void       TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, float, const GrPoint3&) { NotBuilt(); }
-void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture) { NotBuilt(); }
-void       TerrainShowOverlay(TrnTerrain*, bool) { NotBuilt(); }
 void PropsUpdate(Props*, const GrPoint3&, const GrPoint3&, float) { NotBuilt(); }
 void PropsRender(Props*, uint32_t, float, uint32_t, CArray<HGrModel>*, CArray<HGrModel>*) { NotBuilt(); }
 void PropsSetStreaming(Props*, bool) { NotBuilt(); }

@@ -65,7 +65,7 @@ void TerrainSetLighting(TrnTerrain*, const uint8_t*, float, const uint8_t*, floa
   Call("TerrainSetLighting");
 }
 void       TerrainSetOverlayTexture(TrnTerrain*, HGrTexture t) { Call("TerrainSetOverlayTexture %d", t != nullptr); }
-void       TerrainShowOverlay(TrnTerrain*, bool on) { Call("TerrainShowOverlay %d", on); }
+void       TerrainSetDisplayMode(TrnTerrain*, uint32_t mode) { Call("TerrainSetDisplayMode %u", mode); }
 HGrTexture TerrainGetChunkLight(TrnTerrain*, uint32_t x, uint32_t y, int32_t*) {
   Call("TerrainGetChunkLight %u %u", x, y);
   return nullptr;

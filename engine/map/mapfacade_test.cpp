@@ -604,10 +604,10 @@ TEST_F(MapFacadeTest, WalkableAreaOverlayToggles) {
   FacadeDoubles::Get().tileDims[0] = 100;
   FacadeDoubles::Get().tileDims[1] = 30;
   MapShowWalkableArea();
-  EXPECT_EQ(FacadeDoubles::Calls("Terrain"), (Strings{"TerrainSetOverlayTexture 1", "TerrainShowOverlay 1"}));
+  EXPECT_EQ(FacadeDoubles::Calls("Terrain"), (Strings{"TerrainSetOverlayTexture 1", "TerrainSetDisplayMode 1"}));
   FacadeDoubles::Get().calls.clear();
   MapShowWalkableArea();
-  EXPECT_EQ(FacadeDoubles::Calls("Terrain"), Strings{"TerrainShowOverlay 0"});
+  EXPECT_EQ(FacadeDoubles::Calls("Terrain"), Strings{"TerrainSetDisplayMode 0"});
   // A tile map above 4,096 a side is refused, logged.
   FacadeDoubles::Get().tileDims[0] = 5000;
   FacadeDoubles::Get().calls.clear();

@@ -385,7 +385,7 @@ void MapShowWalkableArea() {
   if (!map || !map->terrain)
     return;
   if (map->walkableShown) {
-    TerrainShowOverlay(map->terrain, false);
+    TerrainSetDisplayMode(map->terrain, 0);
     map->walkableShown = false;
     return;
   }
@@ -410,7 +410,7 @@ void MapShowWalkableArea() {
   MemFree(bytes);
   HGrTexture texture = GrTextureCreate(bits, GR_FORMAT_RGB_565, dims2, 1, GR_TEXTURE_TRANSFER_OWNERSHIP);
   TerrainSetOverlayTexture(map->terrain, texture);
-  TerrainShowOverlay(map->terrain, true);
+  TerrainSetDisplayMode(map->terrain, 1);
   HandleRelease(texture);
   map->walkableShown = true;
 }

@@ -34,11 +34,12 @@ void       TerrainApplyPrefs(TrnTerrain* terrain);
 // (below 5); a value out of range is refused, logged.
 uint32_t   TerrainGetPref(uint32_t pref);
 void       TerrainSetPref(uint32_t pref, uint32_t value);
-// Lighting and overlays (not built yet), and the chunks' light textures.
+// Lighting and overlays, and the chunks' light textures.
 void       TerrainSetLighting(TrnTerrain* terrain, const uint8_t sunColor[3], float sunIntensity,
                               const uint8_t ambientColor[3], float ambientIntensity, const GrPoint3& direction);
 void       TerrainSetOverlayTexture(TrnTerrain* terrain, HGrTexture texture);
-void       TerrainShowOverlay(TrnTerrain* terrain, bool on);
+// Display mode 0 normal, 1 the overlay texture over the terrain.
+void       TerrainSetDisplayMode(TrnTerrain* terrain, uint32_t mode);
 // A new handle to the light texture of the chunk holding sample (x, y), and
 // that chunk's texture level (level may be null); null (level 0) without a
 // chunk record, null with the chunk's level before its light texture

@@ -4,6 +4,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/mem.h"
+#include "engine/map/terrain/trnblend.h"
 #include "engine/map/terrain/trnterrain.h"
 
 void TrnSampleNormal(TrnTerrain* terrain, uint32_t sx, uint32_t sy, float out[3]) {
@@ -50,21 +51,30 @@ void TrnBuildFullVertices(TrnUpdateMgr* mgr, TrnTerrain* terrain, TrnChunkCoord 
   const float    x0 = terrain->rect.x0 + 96.0f * (float)(32 * coord.x);
   const float    y1 = terrain->rect.y1 - 96.0f * (float)(32 * coord.y);
   TrnFullVertex* v  = mgr->m_fullVertices;
+  // The quads' atlas layers: the chunk's cells classified, the texturing
+  // sequence seeded with the chunk.
+  TrnTexClassifyChunk(terrain, coord.x, coord.y);
+  TrnTexSeedChunk(terrain, coord.x, coord.y);
+  const TrnMapMgr& mm   = terrain->mapMgr;
+  const uint32_t   vrow = mm.variantDims.x / 4;
   for (uint32_t r = 0; r < 32; ++r)
-    for (uint32_t c = 0; c < 32; ++c)
+    for (uint32_t c = 0; c < 32; ++c) {
+      TrnFullVertex* quad = v;
       for (uint32_t k = 0; k < 4; ++k, ++v) {
         const uint32_t i = c + (k & 1), j = r + (k >> 1);
         v->pos[0] = x0 + 96.0f * (float)i;
         v->pos[1] = y1 - 96.0f * (float)j;
         v->pos[2] = terrain->mapMgr.heights.At(sx0 + i, sy0 + j);
         MemCopy(v->normal, normals[j * 33 + i], sizeof(v->normal));
-        // Until texturing places its layers, they read the chunk's own
-        // coordinates.
         v->uv[0] = (float)i / 32.0f;
         v->uv[1] = (float)j / 32.0f;
-        for (uint32_t l = 0; l < 3; ++l)
-          v->layers[2 * l] = v->uv[0], v->layers[2 * l + 1] = v->uv[1];
       }
+      const uint32_t sx = sx0 + c, sy = sy0 + r;
+      const uint8_t  ids[4] = {mm.tileIds.At(sx, sy), mm.tileIds.At(sx + 1, sy), mm.tileIds.At(sx, sy + 1),
+                               mm.tileIds.At(sx + 1, sy + 1)};
+      const uint32_t variant = (mm.variantMap[(size_t)sy * vrow + sx / 4] >> (2 * (sx & 3))) & 3;
+      TrnBlendHiQuad(&terrain->tex, terrain, ids, terrain->tex.m_cornerOrder[r * 32 + c], variant, quad);
+    }
 }
 
 void TrnQuadIndicesFill(uint16_t* indices) {

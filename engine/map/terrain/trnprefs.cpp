@@ -52,7 +52,7 @@ void TerrainApplyPrefs(TrnTerrain* terrain) {
   ASSERTMSG(terrain->type == TERRAIN_TYPE_CLIENT, "terrainPtr->type == TERRAIN_TYPE_CLIENT");
   if (s_prefs.texQuality == terrain->tex.texQuality)
     return;
-  terrain->tex.texQuality = s_prefs.texQuality;
+  TrnTexSetQuality(terrain, s_prefs.texQuality);
   TrnUpdateRebuildRect(terrain, terrain->updateMgr.m_rect, 0);
   terrain->updateMgr.m_updateFlags |= UPDATE_FLAG_REEVALUATE;
   TrnUpdateFlush(terrain);

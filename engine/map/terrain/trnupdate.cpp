@@ -290,145 +290,25 @@ bool StepLight(TrnTerrain* t, int64_t* allowance) {
   return true;
 }
 
-// The texture task: classification, shadow, light rows and encoding, then a
-// stand-in final phase that gives the chunk its light texture and a
-// one-layer material over its light values in grey, until texturing makes
-// the colour layers.
-constexpr uint32_t kLightRowCost[4]    = {1000, 1000, 210, 125};
-constexpr uint32_t kLightEncodeCost[4] = {1000, 601, 151, 38};
-constexpr uint32_t kFinalCost          = 100;
-
-HGrMaterial StandInMaterial(HGrTexture light, bool full) {
-  const unsigned op       = 0;
-  // Clamped in u and v: the chunk's coordinates reach (nearly) its edges, where
-  // wrapped filtering would blend in the opposite edge's light (bright lines
-  // along chunk borders).
-  const uint32_t flags    = 0x80 | 0x100;
-  const int32_t  texArray = full ? 3 : 0;  // the full-detail form's chunk coordinates are its fourth pair
-  return GrMaterialCreate(1, &light, &op, &flags, &texArray, nullptr, 0, 0);
-}
-
+// The texture task: its phases are texturing's (trntex); the chunk is
+// marked for install when they are over.
 bool StepTexture(TrnTerrain* t, int64_t* allowance) {
-  TrnUpdateMgr* m    = &t->updateMgr;
-  TrnTexture*   tex  = &t->tex;
-  TextureTask*  task = (TextureTask*)TrnTaskHead(&t->taskMgr, TASK_TEXTURE);
+  TextureTask* task = (TextureTask*)TrnTaskHead(&t->taskMgr, TASK_TEXTURE);
   ASSERTMSG(task, "task");
-  TrnChunk* c = task->x < t->chunks.x && task->y < t->chunks.y ? ChunkAt(t, task->x, task->y) : nullptr;
-  if (task->phase == 0) {
-    if (!ChunkIsBuilt(c)) {
-      TrnTaskFinish(&t->taskMgr, TASK_TEXTURE);
-      return true;
-    }
-    c->m_texLevel = c->m_level < 0 ? 0 : c->m_level;
-    c->FlagClear(CHUNK_FLAG_QUEUED_TEXTURE);
-    c->FlagSet(CHUNK_FLAG_TEXTURING);
-    task->phase = 1;
-    task->step  = 0;
-    return true;
+  if (task->phase != 0) {
+    ASSERTMSG(task->x < t->chunkGrid.m_gridDims.x, "coord.x < m_gridDims.x");
+    ASSERTMSG(task->y < t->chunkGrid.m_gridDims.y, "coord.y < m_gridDims.y");
   }
-  ASSERTMSG(task->x < t->chunkGrid.m_gridDims.x, "coord.x < m_gridDims.x");
-  ASSERTMSG(task->y < t->chunkGrid.m_gridDims.y, "coord.y < m_gridDims.y");
-  ASSERTMSG(c, "chunk");
-  const uint32_t L = (uint32_t)c->m_texLevel;
-  switch (task->phase) {
-    case 1: {
-      if (!Afford(allowance, 300))
-        return false;
-      if (!tex->m_shadow)
-        tex->m_shadow = (uint8_t*)ALLOC(TRN_SHADOW_BYTES);
-      if (!TrnShadowStoreDecode(&t->mapMgr.shadows, task->x, task->y, tex->m_shadow)) {
-        MemZero(tex->m_shadow, TRN_SHADOW_BYTES);
-        LogMsg(2, "Shadow decompression failure");
-      }
-      task->phase = 2;
-      task->step  = 0;
-      return true;
-    }
-    case 2: {
-      if (task->step < 0x10000) {
-        if (!Afford(allowance, kLightRowCost[L]))
-          return false;
-        if (!tex->m_lightBuf)
-          tex->m_lightBuf = (uint8_t*)ALLOC(256 * 256);
-        uint8_t        in[33 * 33];
-        const uint32_t sx = 32 * task->x, sy = 32 * task->y;
-        for (uint32_t r = 0; r <= 32; ++r)
-          for (uint32_t i = 0; i <= 32; ++i)
-            in[r * 33 + i] = t->mapMgr.intensity.At(sx + i, sy + r);
-        const TrnShadowStore& store = t->mapMgr.shadows;
-        const uint8_t*        mask  = store.records[task->y * store.chunksX + task->x].mask;
-        const uint32_t steps = L == 0 ? 2 : 1;
-        const uint32_t rows  = 32 / steps;
-        TrnLightRows(L, in, mask, tex->m_shadow, task->step * rows, (task->step + 1) * rows, tex->m_lightBuf);
-        task->step = task->step + 1 < steps ? task->step + 1 : 0x10000;
-        return true;
-      }
-      if (task->step <= 0x1FFFF) {
-        if (!Afford(allowance, kLightEncodeCost[L]))
-          return false;
-        ASSERTMSG(!tex->m_hasLightMap, "!m_lightMap");
-        // The stand-in material shows the light rows in grey.
-        const uint32_t side = 256 >> L;
-        tex->m_standIn.SetCount(side * side);
-        for (uint32_t i = 0; i < side * side; ++i) {
-          const uint32_t v = tex->m_lightBuf[i];
-          tex->m_standIn[i] = (uint16_t)((v >> 3) << 11 | (v >> 2) << 5 | (v >> 3));
-        }
-        tex->m_lightMap.Clear();
-        TrnLightEncode(L, tex->m_lightBuf, tex->lightColor, &tex->m_lightMap);
-        tex->m_hasLightMap = true;
-        task->step         = 0;
-        task->phase        = 5;  // the colour phases come with texturing
-        return true;
-      }
-      FATAL("No valid case for switch variable 'task->step'");
-      return false;
-    }
-    case 3:
-    case 4:
-      task->phase = 5;
-      return true;
-    case 5: {
-      if (!Afford(allowance, kFinalCost))
-        return false;
-      const uint32_t side   = 256 >> L;
-      uint32_t       levels = 0;
-      const void*    bits[9];
-      uint32_t       offset = 0;
-      for (uint32_t s = side;; s >>= 1) {
-        bits[levels++] = tex->m_lightMap.Ptr() + offset;
-        const uint32_t b = s < 4 ? 1 : s / 4;
-        offset += b * b * 16;
-        if (s == 1)
-          break;
-      }
-      HGrTexture light = nullptr;
-      if (tex->m_hasLightMap)
-        light = GrTextureCreate(bits, GR_FORMAT_DXT5, GrDims{side, side}, levels, GR_TEXTURE_FORCE_MIP_LEVELS);
-      tex->m_hasLightMap = false;
-      tex->m_lightMap.Clear();
-      if (light) {
-        TrnChunkSetLightTex(c, light);
-        HandleRelease(light);
-        const void* grey     = tex->m_standIn.Ptr();
-        HGrTexture  shade    = GrTextureCreate(&grey, GR_FORMAT_RGB_565, GrDims{side, side}, 1, GR_TEXTURE_NO_MIPS);
-        HGrMaterial material = shade ? StandInMaterial(shade, c->FlagTest(CHUNK_FLAG_FULL)) : nullptr;
-        if (shade)
-          HandleRelease(shade);
-        if (material) {
-          TrnChunkSetMaterial(c, material);
-          HandleRelease(material);
-        }
-      }
-      MarkInstall(m, c);
+  const uint32_t r = TrnTexStep(t, task, allowance);
+  if (r == 2) {
+    TrnChunk* c = task->x < t->chunks.x && task->y < t->chunks.y ? ChunkAt(t, task->x, task->y) : nullptr;
+    if (c && task->phase != 0) {
+      MarkInstall(&t->updateMgr, c);
       c->FlagClear(CHUNK_FLAG_TEXTURING);
-      TrnTaskFinish(&t->taskMgr, TASK_TEXTURE);
-      return true;
     }
-    default:
-      FATAL("No valid case for switch variable 'task->phase'");
-      return false;
+    TrnTaskFinish(&t->taskMgr, TASK_TEXTURE);
   }
+  return r != 0;
 }
 
 void InstallAll(TrnTerrain* t) {
@@ -744,8 +624,7 @@ void TrnUpdateReleaseRect(TrnTerrain* t, const TrnChunkRect& r) {
         FREE(m->m_fullVertices);
         m->m_fullVertices = nullptr;
       } else if (c->FlagTest(CHUNK_FLAG_TEXTURING)) {
-        t->tex.m_hasLightMap = false;
-        t->tex.m_lightMap.Clear();
+        TrnTexFreeScratch(&t->tex);
         TrnTaskFinish(&t->taskMgr, TASK_TEXTURE);
         c->FlagClear(CHUNK_FLAG_TEXTURING);
       }

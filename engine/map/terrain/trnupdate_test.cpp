@@ -335,7 +335,11 @@ TEST_F(UpdateTest, PreferencesApplyAtOnce) {
   TerrainSetPref(MAP_PREF_REFLECTIONS, 4);
   EXPECT_EQ(TerrainGetPref(MAP_PREF_TERRAIN_QUALITY), 2u);
   EXPECT_EQ(TerrainGetPref(MAP_PREF_REFLECTIONS), 1u);
-  EXPECT_EQ(s_log.size(), 2u);
+  // (The hills name no tile textures: texturing logs its solid tiles too.)
+  size_t refused = 0;
+  for (const std::wstring& line : s_log)
+    refused += line.find(L"preference") != std::wstring::npos;
+  EXPECT_EQ(refused, 2u);
 }
 
 // ---------------------------------------------------------------- cracks

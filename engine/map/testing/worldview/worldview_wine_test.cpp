@@ -28,6 +28,7 @@
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnimport.h"
+#include "engine/map/terrain/trntex.h"
 #include "engine/map/maptest.h"
 #include "engine/model/model.h"
 #include "engine/model/mdltex.h"
@@ -292,9 +293,11 @@ TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
 }
 
 // The generator's hills terrain, built through the terrain's chunk functions
-// (its map chunk does not convert yet) and drawn shaded by its light maps
-// from three cameras, every chunk visible.
-TEST_F(WorldView, HillsTerrainShaded) {
+// (its map chunk does not convert yet) with worldgen's five tile textures
+// (copies of the plain files, expanded on load), drawn from three cameras
+// (chunk images far, atlas layers near, under the light maps) and then in
+// the overlay display mode, every chunk visible.
+TEST_F(WorldView, HillsTerrainTextured) {
   Store("outpost");
   ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
   std::vector<uint8_t> data = WorldgenRead("terrain/hills.bloat");
@@ -304,12 +307,44 @@ TEST_F(WorldView, HillsTerrainShaded) {
   TrnTerrain* t = TerrainCreateFromData(MathRect{0, 0, 24576, 24576}, 0, (uint32_t)data.size(), data.data(), L"",
                                         &progress);
   ASSERT_TRUE(t);
+  const std::filesystem::path tiles = std::filesystem::temp_directory_path() / "worldview_tiles";
+  std::filesystem::remove_all(tiles);
+  std::filesystem::create_directories(tiles);
+  const char* kTiles[] = {"grass", "rock", "sand", "snow", "mud"};
+  for (const char* name : kTiles)
+    std::filesystem::copy_file(std::filesystem::path(OV_WORLDGEN_DIR) / "tiles" / (std::string(name) + ".dds"),
+                               tiles / (std::string(name) + ".dds"));
+  // The hills have 63 tile types: the five tiles in turn.
+  std::vector<std::wstring>   names;
+  std::vector<const wchar_t*> ptrs;
+  for (uint32_t i = 0; i < 63; ++i)
+    names.push_back((tiles / (std::string(kTiles[i % 5]) + ".dds")).wstring());
+  for (const std::wstring& n : names)
+    ptrs.push_back(n.c_str());
+  TerrainSetTileTextures(t, (uint32_t)ptrs.size(), ptrs.data());
+  uint32_t        colourCount = 0;
+  const uint16_t* colours     = TerrainGetTileColors(t, &colourCount);
+  ASSERT_EQ(colourCount, 63u);
+  EXPECT_NE(colours[0], 0xFFFF);  // grass, not the white substitute
+  // A grid of translucent red lines for the overlay mode.
+  std::vector<uint32_t> grid(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x)
+      grid[y * 64 + x] = (x % 8 == 0 || y % 8 == 0) ? 0xC0FF2020 : 0x00000000;
+  const void* gridBits = grid.data();
+  HGrTexture  overlay  = GrTextureCreate(&gridBits, GR_FORMAT_ARGB_8888, GrDims{64, 64}, 1, GR_TEXTURE_NO_MIPS);
+  ASSERT_TRUE(overlay);
   const Camera cameras[] = {
       {"hills_south", {12288, 1000, -5000}, {12288, 12288, 0}},
       {"hills_above", {12288, 12288, -14000}, {12300, 12400, 0}},
       {"hills_corner", {2000, 22000, -3500}, {9000, 15000, 0}},
+      {"hills_overlay", {12288, 1000, -5000}, {12288, 12288, 0}},
   };
   for (const Camera& c : cameras) {
+    if (!strcmp(c.picture, "hills_overlay")) {
+      TerrainSetOverlayTexture(t, overlay);
+      TerrainSetDisplayMode(t, 1);
+    }
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
@@ -325,6 +360,8 @@ TEST_F(WorldView, HillsTerrainShaded) {
     MapVisSetAllVisible();
     for (int i = 0; i < 4; ++i)
       TerrainUpdate(t, c.eye, c.target, 1);
+    TerrainFlush(t);
+    TerrainUpdate(t, c.eye, c.target, 1);
     TerrainRender(t, 0, &models);
     for (HGrModel m : models)
       GrModelCaptureTransforms(m);
@@ -334,21 +371,28 @@ TEST_F(WorldView, HillsTerrainShaded) {
     std::vector<uint32_t> image(W * H, 0);
     GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
     GrDeviceEndFrame(device);
-    // The ground covers the lower half, and it is shaded, not one colour.
+    // The ground covers the lower half in many colours; it is coloured, not
+    // grey.
     std::vector<uint32_t> seen;
-    size_t                ground = 0;
+    size_t                ground = 0, coloured = 0;
     for (uint32_t y = H / 2; y < H; ++y)
       for (uint32_t x = 0; x < W; x += 7) {
         const uint32_t p = image[y * W + x] & 0xFFFFFF;
         ground += p != (BACKGROUND & 0xFFFFFF);
+        const int r = (int)(p >> 16), g = (int)(p >> 8 & 0xFF), b = (int)(p & 0xFF);
+        coloured += std::abs(r - g) > 12 || std::abs(g - b) > 12;
         if (seen.size() < 64 && std::find(seen.begin(), seen.end(), p) == seen.end())
           seen.push_back(p);
       }
     EXPECT_GT(ground, (size_t)(W / 7) * (H / 2) * 9 / 10) << c.picture;
+    EXPECT_GT(coloured, ground / 20) << c.picture;
     EXPECT_GT(seen.size(), 16u) << c.picture;
     ExpectPicture(c.picture, image);
   }
+  TerrainSetDisplayMode(t, 0);
+  HandleRelease(overlay);
   TerrainDestroy(t);
+  std::filesystem::remove_all(tiles);
 }
 
 // The generator's walker drawn as the character screens draw their models:
