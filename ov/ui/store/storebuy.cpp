@@ -369,7 +369,7 @@ void StorePaymentFill(const StorePaymentInput* in, const wchar_t* expiryYearText
   StoreCopyField(rec->securityCode, 6, in->code);
   if (t != 12) {
     wchar_t text[64];
-    swprintf(text, 64, L"%02u/%.5ls", in->expiryMonth, expiryYearText ? expiryYearText : L"");
+    std::swprintf(text, 64, L"%02u/%.5ls", in->expiryMonth, expiryYearText ? expiryYearText : L"");
     StoreCopyField(rec->expiry, 64, text);
   }
   StoreCopyField(rec->holder, 64, in->holder);

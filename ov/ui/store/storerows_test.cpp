@@ -732,4 +732,52 @@ TEST_F(StoreRowsTest, UnknownProductTileAndFlightWithoutRecordStayEmpty) {
   EXPECT_EQ(std::wstring(L"\x100\x101"), std::wstring(name));
 }
 
+
+// The confirmation shows the order number and the purchase's totals; its
+// buttons continue shopping (7) or close the store (6), each with the click.
+TEST_F(StoreRowsTest, ConfirmationShowsTheOrderAndItsButtonsContinueOrClose) {
+  FrameId page = FrameCreate(Parent(), 0, 5, StoreConfirmProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  StorePurchaseReply reply = {0, 0, 2, 4711, {9.99f, 0, 0, 0, 9.99f}};
+  FrameSendMessage(page, 70, &reply, nullptr);
+  CArray<wchar_t> text;
+  CtlTextGetCodedText(FrameGetChild(page, 2), &text);
+  ASSERT_NE(0u, text.Count());
+  EXPECT_STREQ(TextEncodeF(34894, TEXT_PARAM_STR1, L"4711", 0), text.Ptr());
+  CArray<wchar_t> total;
+  FrameSendMessage(FrameGetChild(FrameGetChild(page, 3), 4), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &total);
+  ASSERT_NE(0u, total.Count());
+  EXPECT_STREQ(TextEncodeF(34889, TEXT_PARAM_STR1, L"9,99", 0), total.Ptr());
+  TextDouble::CompleteAll();
+  FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{600, 400});
+  Step();
+  const struct {
+    int32_t  button;
+    uint32_t notifyId;
+  } presses[] = {{0, 7}, {1, 6}};
+  for (const auto& p : presses) {
+    Notes().clear();
+    StoreSoundDoubles::Played().clear();
+    FrameId btn = FrameGetChild(page, p.button);
+    ASSERT_NE(0u, btn);
+    Press(btn);
+    Release(btn, true);
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(page, Notes().back().child);
+    EXPECT_EQ(p.notifyId, Notes().back().notifyId);
+    EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+  }
+  // The buttons stand m to either side of the centre, below the totals.
+  MathRect pageRect, left, right, totals;
+  FrameGetRect(&pageRect, page);
+  FrameGetRect(&left, FrameGetChild(page, 0));
+  FrameGetRect(&right, FrameGetChild(page, 1));
+  FrameGetRect(&totals, FrameGetChild(page, 3));
+  const float m  = FrameGetFontHeight(page) / 2;
+  const float cx = (pageRect.x0 + pageRect.x1) / 2;
+  EXPECT_FLOAT_EQ(cx - m, left.x1);
+  EXPECT_FLOAT_EQ(cx + m, right.x0);
+  EXPECT_LE(left.y1, totals.y0);
+}
+
 }  // namespace
