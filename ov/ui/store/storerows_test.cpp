@@ -14,6 +14,7 @@
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/store/storeart.h"
 #include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storecartlist.h"
 #include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
@@ -778,6 +779,105 @@ TEST_F(StoreRowsTest, ConfirmationShowsTheOrderAndItsButtonsContinueOrClose) {
   EXPECT_FLOAT_EQ(cx - m, left.x1);
   EXPECT_FLOAT_EQ(cx + m, right.x0);
   EXPECT_LE(left.y1, totals.y0);
+}
+
+
+// The store window's part in the cart list's tests: it answers the cart.
+StoreCart g_cart;
+int CartOwnerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE)
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_GET_CART);
+  if (hdr->msgId == STORE_MSG_GET_CART && data) {
+    *static_cast<StoreCart**>(data) = &g_cart;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The cart list mirrors the cart: rows fade in as products are added and
+// out (and away) as they are removed; a quantity of 0 turns the name red and
+// disables checkout; more than the limit is shown as the limit.
+TEST_F(StoreRowsTest, CartListMirrorsTheCart) {
+  StoreCartInit(&g_cart);
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  StoreCartAdd(&g_cart, 61);
+  Notes().clear();
+  FrameId list = FrameCreate(Parent(), 0, 1, StoreCartListProc, 0, nullptr);
+  ASSERT_NE(0u, list);
+  FrameSetRectOrigin(list, FramePoint{0, 0}, FramePoint{375, 370});
+  TextDouble::CompleteAll();
+  Step();
+  FrameId view = FrameGetChild(list, 0), page = 0, checkout = FrameGetChild(list, 1);
+  ASSERT_NE(0u, view);
+  ASSERT_NE(0u, checkout);
+  FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  ASSERT_NE(0u, page);
+  auto row = [&](uint32_t code) -> FrameId {
+    for (int32_t i = 0; i < 8; ++i) {
+      FrameId  r    = FrameGetChild(page, i);
+      uint32_t have = 0;
+      if (r && FrameSendMessage(r, STORE_CART_ROW_MSG_GET_CODE, nullptr, &have) && have == code)
+        return r;
+    }
+    return 0;
+  };
+  auto fieldText = [](FrameId r) {
+    wchar_t t[16] = {};
+    FrameSendMessage(FrameGetChild(r, 1), CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)16, t);
+    return std::wstring(t);
+  };
+  auto nameColour = [](FrameId r) {
+    uint32_t c = 0;
+    FrameSendMessage(FrameGetChild(r, 2), CTLTEXT_MSG_GET_COLOR, nullptr, &c);
+    return c;
+  };
+  FrameId first = row(61);
+  ASSERT_NE(0u, first);
+  EXPECT_EQ(L"1", fieldText(first));
+  EXPECT_TRUE(FrameIsEnabled(checkout));
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(70u, Notes().back().notifyId);
+  EXPECT_EQ(1u, Notes().back().value);
+
+  StoreCartAdd(&g_cart, 0);
+  FrameId second = row(0);
+  ASSERT_NE(0u, second);
+  EXPECT_LT(FrameGetOpacity(second), 0.5f);  // fading in
+  Advance(0.3f);
+  EXPECT_FLOAT_EQ(1.f, FrameGetOpacity(second));
+
+  // Typing 0: the row stays, its name turns red, checkout is disabled.
+  FrameId edit = FrameGetChild(FrameGetChild(second, 1), 0);
+  ASSERT_NE(0u, edit);
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)L"", nullptr);
+  FrameCharRecord zero = {(uint32_t)L'0', 0, 0};
+  Send(edit, FRAME_MSG_CHAR, &zero);
+  EXPECT_EQ(0u, StoreCartGetQuantity(&g_cart, 0));
+  EXPECT_EQ(0xFFFF0000u, nameColour(second));
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+  // Above the limit: the cart keeps the limit and the field shows it.
+  const uint32_t limit = ConstStoreFindProduct(0)->limit;
+  FrameCharRecord nine = {(uint32_t)L'9', 0, 0};
+  Send(edit, FRAME_MSG_CHAR, &nine);
+  Send(edit, FRAME_MSG_CHAR, &nine);
+  const uint32_t kept = StoreCartGetQuantity(&g_cart, 0);
+  EXPECT_EQ(limit, kept);  // 99 typed
+  EXPECT_EQ(std::to_wstring(kept), fieldText(second));
+  EXPECT_EQ(0xFFF0F0F0u, nameColour(second));
+  EXPECT_TRUE(FrameIsEnabled(checkout));
+
+  // Removal fades the row out and away; the owner hears whether anything is left.
+  Notes().clear();
+  StoreCartRemove(&g_cart, 61);
+  StoreCartRemove(&g_cart, 0);
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(70u, Notes().back().notifyId);
+  EXPECT_EQ(0u, Notes().back().value);
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+  Advance(0.5f);
+  Step();
+  EXPECT_FALSE(FrameIsValid(first));
+  EXPECT_FALSE(FrameIsValid(second));
 }
 
 }  // namespace
