@@ -15,6 +15,7 @@
 #include "ov/ui/store/storeart.h"
 #include "ov/ui/store/storecart.h"
 #include "ov/ui/store/storecartlist.h"
+#include "ov/ui/store/storestart.h"
 #include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
@@ -878,6 +879,67 @@ TEST_F(StoreRowsTest, CartListMirrorsTheCart) {
   Step();
   EXPECT_FALSE(FrameIsValid(first));
   EXPECT_FALSE(FrameIsValid(second));
+}
+
+
+// Broadcasts of the start page, in order: {message, word}.
+std::vector<std::pair<uint32_t, uint32_t>> g_heard;
+int HearProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_SHOW_CATEGORY);
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_SELECT_PRODUCT);
+  }
+  if ((hdr->msgId == STORE_MSG_SHOW_CATEGORY || hdr->msgId == STORE_MSG_SELECT_PRODUCT) && data)
+    g_heard.push_back({hdr->msgId, *static_cast<const uint32_t*>(data)});
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The banner follows the open flags; a click on it shows the offered
+// product's category and the product, or nothing without an offer; a list
+// header shows its category.
+TEST_F(StoreRowsTest, StartPageBannerAndClicks) {
+  const struct {
+    uint32_t flags, bodyText;
+    std::vector<std::pair<uint32_t, uint32_t>> heard;
+  } cases[] = {
+      {0x8, 88095, {{STORE_MSG_SHOW_CATEGORY, ConstStoreFindProduct(61)->category}, {STORE_MSG_SELECT_PRODUCT, 61}}},
+      {0x4, 78771, {}},
+      {0, 94066, {}},
+  };
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  FrameCreate(Parent(), 0, 8, HearProc, 0, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    StoreCartInit(&g_cart);
+    StoreCartSetOpenFlags(&g_cart, c.flags);
+    FrameId page = FrameCreate(Parent(), 0, 1, StoreStartPageProc, 0, nullptr);
+    ASSERT_NE(0u, page);
+    FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{1024, 700});
+    TextDouble::CompleteAll();
+    Step();
+    FrameId banner = FrameGetChild(page, 0);
+    ASSERT_NE(0u, banner);
+    CArray<wchar_t> body;
+    CtlTextGetCodedText(FrameGetChild(banner, 5), &body);
+    ASSERT_NE(0u, body.Count());
+    EXPECT_STREQ(TextEncode(c.bodyText), body.Ptr());
+    g_heard.clear();
+    StoreSoundDoubles::Played().clear();
+    Press(banner);
+    EXPECT_EQ(c.heard, g_heard);
+    EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+    // Header 1 (the second pane of the list view's page) shows category 1.
+    FrameId view = FrameGetChild(page, 2), items = 0;
+    ASSERT_NE(0u, view);
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &items);
+    ASSERT_NE(0u, items);
+    FrameId pane = FrameGetChild(items, 1);
+    ASSERT_NE(0u, pane);
+    g_heard.clear();
+    Press(FrameGetChild(pane, 0));
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SHOW_CATEGORY, 1}}), g_heard);
+    FrameDestroy(page);
+  }
 }
 
 }  // namespace

@@ -85,3 +85,4 @@ void SndMusicSetMode(uint32_t mode, uint32_t value) {
 // The store's built pages the window's tests do not look into: plain frames
 // (their own tests run them on the frame system).
 int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
