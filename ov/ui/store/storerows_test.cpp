@@ -942,4 +942,53 @@ TEST_F(StoreRowsTest, StartPageBannerAndClicks) {
   }
 }
 
+
+// The link page: the new-account choice greys and disables the fields, the
+// existing one enables them; complete with both filled; the buffer keeps
+// 35 and 15 characters, each terminated in its part.
+TEST_F(StoreRowsTest, LinkPageChoicesChecksAndItsBoundedBuffer) {
+  FrameId page = FrameCreate(Parent(), 0, 1, StoreLinkExistingProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  FrameId name = FrameGetChild(page, 3), password = FrameGetChild(page, 4);
+  ASSERT_NE(0u, name);
+  ASSERT_NE(0u, password);
+  Notes().clear();
+  FrameNotify(FrameGetChild(page, 2), 7, 0, nullptr);
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(7u, Notes().back().notifyId);
+  EXPECT_EQ(0u, Notes().back().value);
+  EXPECT_FALSE(FrameIsEnabled(name));
+  EXPECT_FALSE(FrameIsEnabled(password));
+  Notes().clear();
+  FrameNotify(FrameGetChild(page, 1), 7, 0, nullptr);
+  ASSERT_EQ(2u, Notes().size());
+  EXPECT_EQ(7u, Notes()[0].notifyId);
+  EXPECT_EQ(1u, Notes()[0].value);
+  EXPECT_EQ(6u, Notes()[1].notifyId);
+  EXPECT_EQ(0u, Notes()[1].value);
+  EXPECT_TRUE(FrameIsEnabled(name));
+  // Typed past the limits: the edits keep 35 and 15 characters.
+  FrameId nameEdit = FrameGetChild(name, 0), passwordEdit = FrameGetChild(password, 0);
+  for (int i = 0; i < 50; ++i) {
+    FrameCharRecord n = {(uint32_t)L'n', 0, 0}, p = {(uint32_t)L'p', 0, 0};
+    Send(nameEdit, FRAME_MSG_CHAR, &n);
+    Send(passwordEdit, FRAME_MSG_CHAR, &p);
+  }
+  EXPECT_EQ(6u, Notes().back().notifyId);
+  EXPECT_EQ(1u, Notes().back().value);
+  wchar_t buffer[52];
+  for (wchar_t& c : buffer)
+    c = L'#';
+  FrameSendMessage(page, 71, nullptr, buffer);
+  EXPECT_EQ(std::wstring(35, L'n'), std::wstring(buffer));
+  EXPECT_EQ(std::wstring(15, L'p'), std::wstring(buffer + 36));
+  // Message 70 clears the password: no longer complete.
+  FrameSendMessage(page, 70, nullptr, nullptr);
+  Notes().clear();
+  FrameCharRecord n = {(uint32_t)L'n', 0, 0};
+  Send(nameEdit, FRAME_MSG_CHAR, &n);
+  FrameSendMessage(page, 71, nullptr, buffer);
+  EXPECT_EQ(std::wstring(), std::wstring(buffer + 36));
+}
+
 }  // namespace

@@ -86,3 +86,4 @@ void SndMusicSetMode(uint32_t mode, uint32_t value) {
 // (their own tests run them on the frame system).
 int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int StoreLinkExistingProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
