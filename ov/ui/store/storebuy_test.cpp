@@ -95,6 +95,16 @@ TEST(StoreCheckout, SubtotalRequestSkipsZeroQuantities) {
   EXPECT_EQ(StoreSubtotalRequest(&cart, ids, q, &zero), 1u);
   EXPECT_TRUE(zero);
   EXPECT_EQ(ids[0], StoreGetServerProductId(58));
+
+  // The record lists every entry in cart order at its offsets.
+  StoreCartSetQuantity(&cart, 61, 1);
+  StoreCheckoutRecord rec = {};
+  StoreCheckoutFillItems(&cart, &rec);
+  EXPECT_EQ(WordAt(&rec, 0), 2u);
+  EXPECT_EQ(WordAt(&rec, 4), StoreGetServerProductId(61));
+  EXPECT_EQ(WordAt(&rec, 8), StoreGetServerProductId(58));
+  EXPECT_EQ(WordAt(&rec, 404), StoreCartGetQuantity(&cart, 61));
+  EXPECT_EQ(WordAt(&rec, 408), StoreCartGetQuantity(&cart, 58));
 }
 
 // A subtotal record's bytes.
