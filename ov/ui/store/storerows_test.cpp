@@ -14,6 +14,8 @@
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/store/storeart.h"
 #include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storecartlist.h"
+#include "ov/ui/store/storestart.h"
 #include "ov/ui/store/testing/sound_doubles.h"
 
 namespace {
@@ -730,6 +732,263 @@ TEST_F(StoreRowsTest, UnknownProductTileAndFlightWithoutRecordStayEmpty) {
   EXPECT_FALSE(StoreArtName(0xFFFFFFFF, name));
   ASSERT_TRUE(StoreArtName(65281, name));
   EXPECT_EQ(std::wstring(L"\x100\x101"), std::wstring(name));
+}
+
+
+// The confirmation shows the order number and the purchase's totals; its
+// buttons continue shopping (7) or close the store (6), each with the click.
+TEST_F(StoreRowsTest, ConfirmationShowsTheOrderAndItsButtonsContinueOrClose) {
+  FrameId page = FrameCreate(Parent(), 0, 5, StoreConfirmProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  StorePurchaseReply reply = {0, 0, 2, 4711, {9.99f, 0, 0, 0, 9.99f}};
+  FrameSendMessage(page, 70, &reply, nullptr);
+  CArray<wchar_t> text;
+  CtlTextGetCodedText(FrameGetChild(page, 2), &text);
+  ASSERT_NE(0u, text.Count());
+  EXPECT_STREQ(TextEncodeF(34894, TEXT_PARAM_STR1, L"4711", 0), text.Ptr());
+  CArray<wchar_t> total;
+  FrameSendMessage(FrameGetChild(FrameGetChild(page, 3), 4), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &total);
+  ASSERT_NE(0u, total.Count());
+  EXPECT_STREQ(TextEncodeF(34889, TEXT_PARAM_STR1, L"9,99", 0), total.Ptr());
+  TextDouble::CompleteAll();
+  FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{600, 400});
+  Step();
+  const struct {
+    int32_t  button;
+    uint32_t notifyId;
+  } presses[] = {{0, 7}, {1, 6}};
+  for (const auto& p : presses) {
+    Notes().clear();
+    StoreSoundDoubles::Played().clear();
+    FrameId btn = FrameGetChild(page, p.button);
+    ASSERT_NE(0u, btn);
+    Press(btn);
+    Release(btn, true);
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(page, Notes().back().child);
+    EXPECT_EQ(p.notifyId, Notes().back().notifyId);
+    EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+  }
+  // The buttons stand m to either side of the centre, below the totals.
+  MathRect pageRect, left, right, totals;
+  FrameGetRect(&pageRect, page);
+  FrameGetRect(&left, FrameGetChild(page, 0));
+  FrameGetRect(&right, FrameGetChild(page, 1));
+  FrameGetRect(&totals, FrameGetChild(page, 3));
+  const float m  = FrameGetFontHeight(page) / 2;
+  const float cx = (pageRect.x0 + pageRect.x1) / 2;
+  EXPECT_FLOAT_EQ(cx - m, left.x1);
+  EXPECT_FLOAT_EQ(cx + m, right.x0);
+  EXPECT_LE(left.y1, totals.y0);
+}
+
+
+// The store window's part in the cart list's tests: it answers the cart.
+StoreCart g_cart;
+int CartOwnerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE)
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_GET_CART);
+  if (hdr->msgId == STORE_MSG_GET_CART && data) {
+    *static_cast<StoreCart**>(data) = &g_cart;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The cart list mirrors the cart: rows fade in as products are added and
+// out (and away) as they are removed; a quantity of 0 turns the name red and
+// disables checkout; more than the limit is shown as the limit.
+TEST_F(StoreRowsTest, CartListMirrorsTheCart) {
+  StoreCartInit(&g_cart);
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  StoreCartAdd(&g_cart, 61);
+  Notes().clear();
+  FrameId list = FrameCreate(Parent(), 0, 1, StoreCartListProc, 0, nullptr);
+  ASSERT_NE(0u, list);
+  FrameSetRectOrigin(list, FramePoint{0, 0}, FramePoint{375, 370});
+  TextDouble::CompleteAll();
+  Step();
+  FrameId view = FrameGetChild(list, 0), page = 0, checkout = FrameGetChild(list, 1);
+  ASSERT_NE(0u, view);
+  ASSERT_NE(0u, checkout);
+  FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  ASSERT_NE(0u, page);
+  auto row = [&](uint32_t code) -> FrameId {
+    for (int32_t i = 0; i < 8; ++i) {
+      FrameId  r    = FrameGetChild(page, i);
+      uint32_t have = 0;
+      if (r && FrameSendMessage(r, STORE_CART_ROW_MSG_GET_CODE, nullptr, &have) && have == code)
+        return r;
+    }
+    return 0;
+  };
+  auto fieldText = [](FrameId r) {
+    wchar_t t[16] = {};
+    FrameSendMessage(FrameGetChild(r, 1), CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)16, t);
+    return std::wstring(t);
+  };
+  auto nameColour = [](FrameId r) {
+    uint32_t c = 0;
+    FrameSendMessage(FrameGetChild(r, 2), CTLTEXT_MSG_GET_COLOR, nullptr, &c);
+    return c;
+  };
+  FrameId first = row(61);
+  ASSERT_NE(0u, first);
+  EXPECT_EQ(L"1", fieldText(first));
+  EXPECT_TRUE(FrameIsEnabled(checkout));
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(70u, Notes().back().notifyId);
+  EXPECT_EQ(1u, Notes().back().value);
+
+  StoreCartAdd(&g_cart, 0);
+  FrameId second = row(0);
+  ASSERT_NE(0u, second);
+  EXPECT_LT(FrameGetOpacity(second), 0.5f);  // fading in
+  Advance(0.3f);
+  EXPECT_FLOAT_EQ(1.f, FrameGetOpacity(second));
+
+  // Typing 0: the row stays, its name turns red, checkout is disabled.
+  FrameId edit = FrameGetChild(FrameGetChild(second, 1), 0);
+  ASSERT_NE(0u, edit);
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)L"", nullptr);
+  FrameCharRecord zero = {(uint32_t)L'0', 0, 0};
+  Send(edit, FRAME_MSG_CHAR, &zero);
+  EXPECT_EQ(0u, StoreCartGetQuantity(&g_cart, 0));
+  EXPECT_EQ(0xFFFF0000u, nameColour(second));
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+  // Above the limit: the cart keeps the limit and the field shows it.
+  const uint32_t limit = ConstStoreFindProduct(0)->limit;
+  FrameCharRecord nine = {(uint32_t)L'9', 0, 0};
+  Send(edit, FRAME_MSG_CHAR, &nine);
+  Send(edit, FRAME_MSG_CHAR, &nine);
+  const uint32_t kept = StoreCartGetQuantity(&g_cart, 0);
+  EXPECT_EQ(limit, kept);  // 99 typed
+  EXPECT_EQ(std::to_wstring(kept), fieldText(second));
+  EXPECT_EQ(0xFFF0F0F0u, nameColour(second));
+  EXPECT_TRUE(FrameIsEnabled(checkout));
+
+  // Removal fades the row out and away; the owner hears whether anything is left.
+  Notes().clear();
+  StoreCartRemove(&g_cart, 61);
+  StoreCartRemove(&g_cart, 0);
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(70u, Notes().back().notifyId);
+  EXPECT_EQ(0u, Notes().back().value);
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+  Advance(0.5f);
+  Step();
+  EXPECT_FALSE(FrameIsValid(first));
+  EXPECT_FALSE(FrameIsValid(second));
+}
+
+
+// Broadcasts of the start page, in order: {message, word}.
+std::vector<std::pair<uint32_t, uint32_t>> g_heard;
+int HearProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_SHOW_CATEGORY);
+    FrameRegisterMessage(hdr->frameId, STORE_MSG_SELECT_PRODUCT);
+  }
+  if ((hdr->msgId == STORE_MSG_SHOW_CATEGORY || hdr->msgId == STORE_MSG_SELECT_PRODUCT) && data)
+    g_heard.push_back({hdr->msgId, *static_cast<const uint32_t*>(data)});
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The banner follows the open flags; a click on it shows the offered
+// product's category and the product, or nothing without an offer; a list
+// header shows its category.
+TEST_F(StoreRowsTest, StartPageBannerAndClicks) {
+  const struct {
+    uint32_t flags, bodyText;
+    std::vector<std::pair<uint32_t, uint32_t>> heard;
+  } cases[] = {
+      {0x8, 88095, {{STORE_MSG_SHOW_CATEGORY, ConstStoreFindProduct(61)->category}, {STORE_MSG_SELECT_PRODUCT, 61}}},
+      {0x4, 78771, {}},
+      {0, 94066, {}},
+  };
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  FrameCreate(Parent(), 0, 8, HearProc, 0, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    StoreCartInit(&g_cart);
+    StoreCartSetOpenFlags(&g_cart, c.flags);
+    FrameId page = FrameCreate(Parent(), 0, 1, StoreStartPageProc, 0, nullptr);
+    ASSERT_NE(0u, page);
+    FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{1024, 700});
+    TextDouble::CompleteAll();
+    Step();
+    FrameId banner = FrameGetChild(page, 0);
+    ASSERT_NE(0u, banner);
+    CArray<wchar_t> body;
+    CtlTextGetCodedText(FrameGetChild(banner, 5), &body);
+    ASSERT_NE(0u, body.Count());
+    EXPECT_STREQ(TextEncode(c.bodyText), body.Ptr());
+    g_heard.clear();
+    StoreSoundDoubles::Played().clear();
+    Press(banner);
+    EXPECT_EQ(c.heard, g_heard);
+    EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+    // Header 1 (the second pane of the list view's page) shows category 1.
+    FrameId view = FrameGetChild(page, 2), items = 0;
+    ASSERT_NE(0u, view);
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &items);
+    ASSERT_NE(0u, items);
+    FrameId pane = FrameGetChild(items, 1);
+    ASSERT_NE(0u, pane);
+    g_heard.clear();
+    Press(FrameGetChild(pane, 0));
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SHOW_CATEGORY, 1}}), g_heard);
+    FrameDestroy(page);
+  }
+}
+
+
+// The link page: the new-account choice greys and disables the fields, the
+// existing one enables them; complete with both filled; the buffer keeps
+// 35 and 15 characters, each terminated in its part.
+TEST_F(StoreRowsTest, LinkPageChoicesChecksAndItsBoundedBuffer) {
+  FrameId page = FrameCreate(Parent(), 0, 1, StoreLinkExistingProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  FrameId name = FrameGetChild(page, 3), password = FrameGetChild(page, 4);
+  ASSERT_NE(0u, name);
+  ASSERT_NE(0u, password);
+  Notes().clear();
+  FrameNotify(FrameGetChild(page, 2), 7, 0, nullptr);
+  ASSERT_FALSE(Notes().empty());
+  EXPECT_EQ(7u, Notes().back().notifyId);
+  EXPECT_EQ(0u, Notes().back().value);
+  EXPECT_FALSE(FrameIsEnabled(name));
+  EXPECT_FALSE(FrameIsEnabled(password));
+  Notes().clear();
+  FrameNotify(FrameGetChild(page, 1), 7, 0, nullptr);
+  ASSERT_EQ(2u, Notes().size());
+  EXPECT_EQ(7u, Notes()[0].notifyId);
+  EXPECT_EQ(1u, Notes()[0].value);
+  EXPECT_EQ(6u, Notes()[1].notifyId);
+  EXPECT_EQ(0u, Notes()[1].value);
+  EXPECT_TRUE(FrameIsEnabled(name));
+  // Typed past the limits: the edits keep 35 and 15 characters.
+  FrameId nameEdit = FrameGetChild(name, 0), passwordEdit = FrameGetChild(password, 0);
+  for (int i = 0; i < 50; ++i) {
+    FrameCharRecord n = {(uint32_t)L'n', 0, 0}, p = {(uint32_t)L'p', 0, 0};
+    Send(nameEdit, FRAME_MSG_CHAR, &n);
+    Send(passwordEdit, FRAME_MSG_CHAR, &p);
+  }
+  EXPECT_EQ(6u, Notes().back().notifyId);
+  EXPECT_EQ(1u, Notes().back().value);
+  wchar_t buffer[52];
+  for (wchar_t& c : buffer)
+    c = L'#';
+  FrameSendMessage(page, 71, nullptr, buffer);
+  EXPECT_EQ(std::wstring(35, L'n'), std::wstring(buffer));
+  EXPECT_EQ(std::wstring(15, L'p'), std::wstring(buffer + 36));
+  // Message 70 clears the password: no longer complete.
+  FrameSendMessage(page, 70, nullptr, nullptr);
+  Notes().clear();
+  FrameCharRecord n = {(uint32_t)L'n', 0, 0};
+  Send(nameEdit, FRAME_MSG_CHAR, &n);
+  FrameSendMessage(page, 71, nullptr, buffer);
+  EXPECT_EQ(std::wstring(), std::wstring(buffer + 36));
 }
 
 }  // namespace

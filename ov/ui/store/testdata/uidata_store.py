@@ -102,7 +102,16 @@ ROW_ART = [
     (296963, 32, 32),    # hover highlight
     (366331, 128, 128),  # badge
     (200559, 32, 32),    # store icon
+    (296965, 32, 32),    # the banner's side fillers
+    (296979, 32, 32),    # the notice panel and list headers
+    (200550, 128, 32),   # the accepted cards
+    (296977, 64, 64),    # the no-start-date picture
+    (200561, 256, 128),  # the link page's picture
 ]
+# The offer banners: stand-ins of the 1024 x 256 pictures, a quarter of the
+# size each way (the banner stretches its material over the picture).
+BANNER_ART = [347722, 352364, 357498, 361133, 368340, 353690, 365004, 369093, 369565, 369563, 369561,
+              371688, 373561, 375812]
 # Product art: small stand-ins of the 256 x 256 pictures (the tiles cut by
 # fractions of the size).
 PRODUCT_ART_SIZE = 32
@@ -132,4 +141,5 @@ def store_files():
     forms = [('Store-Base', DESIGN_SIZE, BASE_ROWS)]
     forms += [(name, DESIGN_SIZE, rows) for name, rows in STATE_FORMS.items()]
     art = ROW_ART + [(art, PRODUCT_ART_SIZE, PRODUCT_ART_SIZE) for art in product_art_ids()]
+    art += [(art, 256, 64) for art in BANNER_ART]
     return forms, dict(TEXTS), art

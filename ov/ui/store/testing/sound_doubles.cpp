@@ -27,3 +27,6 @@ uintptr_t UiPlaySound(const wchar_t* soundName, bool) {
   StoreSoundDoubles::Played().push_back(soundName ? soundName : L"");
   return 0;
 }
+
+// The text language the start page's region is read with.
+uint32_t UiLanguageGet(uint32_t) { return 0; }

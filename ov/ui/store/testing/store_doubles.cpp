@@ -81,3 +81,9 @@ void SndMusicSetMode(uint32_t mode, uint32_t value) {
   snprintf(line, sizeof line, "music %u %08x", mode, value);
   StoreDoubles::Requests().push_back(line);
 }
+
+// The store's built pages the window's tests do not look into: plain frames
+// (their own tests run them on the frame system).
+int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int StoreLinkExistingProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
