@@ -14,6 +14,7 @@
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmatfile.h"
 #include "engine/gr/grtest.h"
+#include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/map/terrain/trnatlas.h"
 #include "engine/map/terrain/trnblend.h"
@@ -309,6 +310,28 @@ TEST(TrnTex, BuiltInMaterialImages) {
       EXPECT_EQ(l.flags[k], e.flags[k]) << i << " layer " << k;
       EXPECT_EQ(l.texArray[k], e.sets[k]) << i << " layer " << k;
       EXPECT_EQ(l.value[k], (int32_t)k) << i << " layer " << k << ": its own texture";
+    }
+  }
+}
+
+// The programs are whole shader model 1.1 token streams of their kind; the
+// vertex programs name the constants in register order.
+TEST(TrnTex, ProgramImages) {
+  for (uint32_t i = 0; i < TRN_PROG_IMAGES; ++i) {
+    const TrnProgImage& p = kTrnProgImages[i];
+    ASSERT_EQ(p.bytes % 4, 0u) << i;
+    bool     pixel   = false;
+    uint32_t version = 0;
+    EXPECT_EQ(DxShbinWalkTokenBytes(p.data, p.bytes / 4, &pixel, &version), DxShbinResult::kOk) << i;
+    EXPECT_EQ(pixel, p.kind == 0) << i;
+    EXPECT_EQ(version, DxShaderVersion(1, 1)) << i;
+    if (p.kind == 1) {
+      ASSERT_EQ(p.constantCount, 17u) << i;
+      EXPECT_STREQ(p.constantNames[0], "grWorldViewProjT0");
+      EXPECT_STREQ(p.constantNames[14], "trnNScale");
+      EXPECT_STREQ(p.constantNames[15], "lightDiffusePlusAmbient");
+    } else {
+      EXPECT_EQ(p.constantCount, 0u) << i;
     }
   }
 }
