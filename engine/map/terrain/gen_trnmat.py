@@ -20,11 +20,16 @@ form reads the atlas on sets 0, 1 and 2 (each overlay blended over by its
 shape's alpha) and the light map on set 3.
 """
 import os
+import re
+import struct
 import sys
 
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "testdata"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "dx9", "shbin", "testdata"))
 import gen_matfile as mf  # noqa: E402
+import gen_dxshbin_cases as sb  # noqa: E402
 
 # File flag words: 0 draws the texture as it is (no vertex colour: the
 # terrain's vertices carry none); the alternate forms clamp their
@@ -53,6 +58,109 @@ def images():
     return out
 
 
+# ---------------------------------------------------------------- programs
+
+# Devices with programs (metric 19 bit 0x200) draw the lit forms with
+# shader model 1.1 programs. Vertex constants in register order: the
+# world-view-projection matrix c0..c3, the world matrix c4..c6, the shiny
+# terms c7..c14 (unused by the lit forms), then the lit vertex colour c15
+# (sun and ambient) and the ambient colour c16. The pixel programs take the
+# lit colour as v0 and the ambient one as v1.
+CONSTANTS = ["grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grWorldViewProjT3", "grWorldT0",
+             "grWorldT1", "grWorldT2", "trnShinyHeight", "trnShinyStep", "grZhot", "trnShinyStrength", "grCamera",
+             "trnShinyScale", "trnConst0", "trnNScale", "lightDiffusePlusAmbient", "lightAmbient"]
+
+# The chunk: the chunk texture and the light map both on the chunk's
+# coordinates (one pair).
+VS_CHUNK = """vs_1_1
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+m4x4 oPos, v0, c0
+mov oT0.xy, v2
+mov oT1.xy, v2
+mov oD0, c15
+mov oD1, c16
+"""
+# Full detail: the atlas on pairs 0, 1 and 2, the light map on pair 3.
+VS_FULL = """vs_1_1
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_texcoord1 v3
+dcl_texcoord2 v4
+dcl_texcoord3 v5
+m4x4 oPos, v0, c0
+mov oT0.xy, v2
+mov oT1.xy, v3
+mov oT2.xy, v4
+mov oT3.xy, v5
+mov oD0, c15
+mov oD1, c16
+"""
+# colour = lerp(Dl x T, Da x T, L.a): lrp d, s0, s1, s2 is s0 s1 + (1 - s0) s2.
+PS_CHUNK = """ps_1_1
+tex t0
+tex t1
+mul r0, v0, t0
+mul r1, v1, t0
+lrp r0, t1.a, r1, r0
+"""
+# C = lerp(A0, A1, A1.a), C = lerp(C, A2, A2.a), then lit as the chunk.
+PS_FULL = """ps_1_1
+tex t0
+tex t1
+tex t2
+tex t3
+lrp r0, t1.a, t1, t0
+lrp r0, t2.a, t2, r0
+mul r1, v1, r0
+mul r0, v0, r0
+lrp r0, t3.a, r1, r0
+"""
+PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
+    ("TRN_PROG_CHUNK_PIXEL", 0, PS_CHUNK, []),
+    ("TRN_PROG_CHUNK_VERTEX", 1, VS_CHUNK, CONSTANTS),
+    ("TRN_PROG_FULL_PIXEL", 0, PS_FULL, []),
+    ("TRN_PROG_FULL_VERTEX", 1, VS_FULL, CONSTANTS),
+]
+
+OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, lrp=18, m4x4=20, dcl=31, tex=66)
+USAGE = dict(position=0, normal=3, texcoord=5, color=10)
+MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "rgb": 7, "a": 8}
+SWIZZLES = {"": 0xE4, "x": 0x00, "y": 0x55, "z": 0xAA, "w": 0xFF, "a": 0xFF}
+
+
+def register(name):
+    fixed = {"oPos": (sb.RASTOUT, 0)}
+    if name in fixed:
+        return fixed[name]
+    m = re.fullmatch(r"(oT|oD|v|c|r|t)(\d+)", name)
+    types = {"oT": sb.TEXCRDOUT, "oD": sb.ATTROUT, "v": sb.INPUT, "c": sb.CONST, "r": sb.TEMP, "t": sb.TEXTURE}
+    return types[m.group(1)], int(m.group(2))
+
+
+def assemble(source):
+    """Direct3D 9 tokens of shader model 1.1 assembly text."""
+    lines = [l.strip() for l in source.strip().splitlines()]
+    kind, major, minor = re.fullmatch(r"(vs|ps)_(\d)_(\d)", lines[0]).groups()
+    words = [(sb.PS if kind == "ps" else sb.VS) | int(major) << 8 | int(minor)]
+    for line in lines[1:]:
+        op, _, rest = line.partition(" ")
+        args = [a.strip() for a in rest.split(",")]
+        if op.startswith("dcl_"):
+            usage, index = re.fullmatch(r"dcl_([a-z]+)(\d*)", op).groups()
+            words += [OPCODES["dcl"], sb.dcl_usage(USAGE[usage], int(index or 0)), sb.dst(*register(args[0]))]
+            continue
+        name, _, mask = args[0].partition(".")
+        words += [OPCODES[op], sb.dst(*register(name), MASKS[mask])]
+        for a in args[1:]:
+            name, _, swz = a.partition(".")
+            words.append(sb.src(*register(name), SWIZZLES[swz]))
+    words.append(sb.END)
+    return struct.pack("<%dI" % len(words), *words)
+
+
 def c_bytes(data):
     return "\n".join("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ","
                      for i in range(0, len(data), 16))
@@ -66,6 +174,16 @@ def product():
         out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
     out += ["const TrnMatImage kTrnMatImages[TRN_MAT_IMAGES] = {"]
     out += ["    {sizeof(k%s), k%s}," % (name, name) for name, _, _, _ in images()]
+    out += ["};", ""]
+    for name, kind, source, consts in PROGRAMS:
+        data = assemble(source)
+        out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
+        if consts:
+            out += ["static const char* const k%sNames[] = {%s};" % (name, ", ".join('"%s"' % c for c in consts))]
+    out += ["const TrnProgImage kTrnProgImages[TRN_PROG_IMAGES] = {"]
+    for name, kind, source, consts in PROGRAMS:
+        names = "k%sNames" % name if consts else "nullptr"
+        out += ["    {%d, sizeof(k%s), k%s, %d, %s}," % (kind, name, name, len(consts), names)]
     out += ["};", ""]
     return "\n".join(out)
 
@@ -96,6 +214,8 @@ def main():
         sys.exit(__doc__)
     write(os.path.join(sys.argv[1], "trntexmat_builtin.cpp"), product())
     write(os.path.join(sys.argv[1], "trntexmat_expect.inc"), expect())
+    for name, _, source, _ in PROGRAMS:
+        write(os.path.join(sys.argv[1], name + ".asm"), source)
 
 
 if __name__ == "__main__":

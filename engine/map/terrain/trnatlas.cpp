@@ -3,6 +3,7 @@
 
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
+#include "base/rtl/hash.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
@@ -15,6 +16,8 @@
 void TrnAtlasInit(TrnTileAtlas* atlas) {
   atlas->m_texture = nullptr;
   atlas->m_tiles.Clear();
+  for (CArray<TrnTileTexture*>& slot : atlas->m_nameHash)
+    slot.Clear();
   atlas->m_tileDims[0] = atlas->m_tileDims[1] = 0;
 }
 
@@ -23,6 +26,10 @@ void TrnAtlasDestroy(TrnTileAtlas* atlas) {
     TrnTileTextureDestroy(tile);
   atlas->m_tiles.Clear();
   atlas->m_tiles.Trim();
+  for (CArray<TrnTileTexture*>& slot : atlas->m_nameHash) {
+    slot.Clear();
+    slot.Trim();
+  }
   if (atlas->m_texture)
     HandleRelease(atlas->m_texture);
   atlas->m_texture = nullptr;
@@ -99,6 +106,8 @@ void TrnAtlasReset(TrnTileAtlas* a, uint32_t n) {
 }
 
 void TrnAtlasAddTile(TrnTileAtlas* a, TrnTileTexture* tile) {
+  if (tile->name)
+    a->m_nameHash[TrnAtlasHashSlot(tile->name)].Add(tile);
   tile->atlasU = a->m_slotUV[0];
   tile->atlasV = a->m_slotUV[1];
   if (tile->highRes) {
@@ -113,9 +122,13 @@ void TrnAtlasAddTile(TrnTileAtlas* a, TrnTileTexture* tile) {
   Advance(a);
 }
 
+uint32_t TrnAtlasHashSlot(const wchar_t* name) { return CHashStrKey(name).Hash() & (TRN_ATLAS_HASH_SLOTS - 1); }
+
 TrnTileTexture* TrnTileTextureFind(TrnTileAtlas* a, const wchar_t* name) {
-  for (TrnTileTexture* tile : a->m_tiles)
-    if (tile && tile->name && !StrCmpI(tile->name, name))
+  if (!name)
+    return nullptr;
+  for (TrnTileTexture* tile : a->m_nameHash[TrnAtlasHashSlot(name)])
+    if (!StrCmpI(tile->name, name))
       return tile;
   return nullptr;
 }

@@ -20,6 +20,8 @@ constexpr uint32_t HTILE_TEXEL_CY = 256;
 // A layer entry: tile id in the low 16 bits, shape in the high 16 bits.
 constexpr uint32_t TRN_LAYER_NONE = 0xFFFF0000;
 
+constexpr uint32_t TRN_ATLAS_HASH_SLOTS = 8;
+
 struct TrnTileAtlas {
   HGrTexture m_texture     = nullptr;
   float      m_slotUV[2]   = {0, 0};  // top-left of the next free slot
@@ -32,6 +34,8 @@ struct TrnTileAtlas {
   float      m_quadW = 0, m_quadH = 0;
   float      m_quadOrigin[4][2] = {};
   CArray<TrnTileTexture*> m_tiles;  // by tile id; the records are the atlas's
+  // The records by name: 8 slots of a case-insensitive string hash.
+  CArray<TrnTileTexture*> m_nameHash[TRN_ATLAS_HASH_SLOTS];
 };
 
 void TrnAtlasInit(TrnTileAtlas* atlas);
@@ -40,10 +44,14 @@ void TrnAtlasDestroy(TrnTileAtlas* atlas);
 // Rebuilds the atlas for n tiles (at most MAP_TILE_MAX_COUNT) and adds the
 // default slot.
 void TrnAtlasReset(TrnTileAtlas* atlas, uint32_t n);
-// Places the tile in the next slot; the atlas takes its high-resolution
-// image.
+// Places the tile in the next slot and adds it to the name hash; the atlas
+// takes its high-resolution image.
 void TrnAtlasAddTile(TrnTileAtlas* atlas, TrnTileTexture* tile);
+// The record of that name (ignoring case; the first added of equal names), or
+// none.
 TrnTileTexture* TrnTileTextureFind(TrnTileAtlas* atlas, const wchar_t* name);
+// The name hash's slot of a name.
+uint32_t        TrnAtlasHashSlot(const wchar_t* name);
 
 // The three layer entries of a quad: four corner tile ids, its corner-order
 // byte and stored variant (0: from the texturing sequence, which advances

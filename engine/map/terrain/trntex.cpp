@@ -107,6 +107,11 @@ void TrnTexDestroy(TrnTexture* tex) {
   if (tex->m_shinyTex)
     HandleRelease(tex->m_shinyTex);
   tex->m_overlayTexture = tex->m_shinyTex = nullptr;
+  for (HGrMaterialProgram& p : tex->m_programs) {
+    if (p)
+      HandleRelease(p);
+    p = nullptr;
+  }
   FREE(tex->shinyTexture);
   tex->shinyTexture = nullptr;
   FreeTileNames(tex);
@@ -358,15 +363,57 @@ HGrMaterial Layers(TrnTexture* tex, unsigned n, const HGrTexture* textures, cons
   return GrMaterialCreate(n, textures, ops, flags, sets, nullptr, 0, 0);
 }
 
+// Capabilities: programs, and the two the program forms need besides.
+constexpr uint32_t kCapsPrograms    = 0x200;
+constexpr uint32_t kCapsProgramLit  = 0x8000 | 0x400000;
+
+HGrMaterialProgram Program(TrnTexture* tex, uint32_t which) {
+  if (!tex->m_programs[which]) {
+    const TrnProgImage& p   = kTrnProgImages[which];
+    tex->m_programs[which] = GrMaterialProgramCreate(p.kind, p.bytes, p.data, p.constantCount, p.constantNames);
+  }
+  return tex->m_programs[which];
+}
+
+// A program material of one pass over the textures; the first made of a
+// kind is asked of the device, and a kind refused once is not tried again.
+HGrMaterial ProgramMaterial(TrnTexture* tex, uint32_t kind, uint32_t pixel, uint32_t vertex, unsigned n,
+                            const HGrTexture* textures, const int32_t* sets) {
+  uint32_t& state = tex->m_programState[kind];
+  if (!state)
+    return nullptr;
+  const HGrMaterialProgram ps = Program(tex, pixel), vs = Program(tex, vertex);
+  uint32_t                 flags[4];
+  for (unsigned i = 0; i < n; ++i)
+    flags[i] = tex->m_layerFlags;
+  const unsigned blend = 0;
+  HGrMaterial    m     = GrMaterialCreateProgram(1, &ps, &vs, &n, textures, flags, sets, nullptr, &blend, 0, 0);
+  if (state == 1) {
+    state = 0;
+    if (m && GrDeviceValidateMaterial(nullptr, m)) {
+      state = 2;
+    } else {
+      LogMsg(2, "Terrain: the device refuses the program material (kind %u); the next form is used.", kind);
+      if (m)
+        HandleRelease(m);
+      m = nullptr;
+    }
+  }
+  return m;
+}
+
 HGrMaterial LitChunk(TrnTexture* tex, HGrTexture chunk, HGrTexture light) {
   const HGrTexture textures[2] = {chunk, light};
+  const uint32_t   caps        = Caps();
   HGrMaterial      m           = nullptr;
-  if (!(Caps() & 0x200)) {
+  if (!(caps & kCapsPrograms)) {
     const TrnMatImage& i = kTrnMatImages[tex->altMaterials ? TRN_MAT_CHUNK_LIT_ALT : TRN_MAT_CHUNK_LIT];
     m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 0, nullptr, 0);
+  } else if ((caps & kCapsProgramLit) == kCapsProgramLit) {
+    const int32_t sets[2] = {0, 0};
+    m = ProgramMaterial(tex, TRN_PROGRAM_CHUNK_LIT, TRN_PROG_CHUNK_PIXEL, TRN_PROG_CHUNK_VERTEX, 2, textures, sets);
   }
-  // A form the device refuses (or a device with programs, which this terrain
-  // draws without them): the chunk texture alone.
+  // No form the device draws: the chunk texture alone, unlit.
   if (!m) {
     const int32_t sets[1] = {0};
     m = Layers(tex, 1, textures, sets);
@@ -376,11 +423,16 @@ HGrMaterial LitChunk(TrnTexture* tex, HGrTexture chunk, HGrTexture light) {
 
 HGrMaterial LitFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light) {
   const HGrTexture textures[4] = {atlas, atlas, atlas, light};
+  const uint32_t   caps        = Caps();
   HGrMaterial      m           = nullptr;
-  if (!(Caps() & 0x200)) {
+  if (!(caps & kCapsPrograms)) {
     const TrnMatImage& i = kTrnMatImages[tex->altMaterials ? TRN_MAT_FULL_LIT_ALT : TRN_MAT_FULL_LIT];
     m = GrMaterialCreateFromData(i.bytes, i.data, 4, textures, 0, nullptr, 0);
+  } else if ((caps & kCapsProgramLit) == kCapsProgramLit) {
+    const int32_t sets[4] = {0, 1, 2, 3};
+    m = ProgramMaterial(tex, TRN_PROGRAM_FULL_LIT, TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4, textures, sets);
   }
+  // No form the device draws: the three atlas layers, unlit.
   if (!m) {
     const int32_t sets[3] = {0, 1, 2};
     m = Layers(tex, 3, textures, sets);

@@ -11,7 +11,10 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/gr/grmaterial.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grtest.h"
+#include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/map/terrain/trnatlas.h"
 #include "engine/map/terrain/trnblend.h"
@@ -311,6 +314,28 @@ TEST(TrnTex, BuiltInMaterialImages) {
   }
 }
 
+// The programs are whole shader model 1.1 token streams of their kind; the
+// vertex programs name the constants in register order.
+TEST(TrnTex, ProgramImages) {
+  for (uint32_t i = 0; i < TRN_PROG_IMAGES; ++i) {
+    const TrnProgImage& p = kTrnProgImages[i];
+    ASSERT_EQ(p.bytes % 4, 0u) << i;
+    bool     pixel   = false;
+    uint32_t version = 0;
+    EXPECT_EQ(DxShbinWalkTokenBytes(p.data, p.bytes / 4, &pixel, &version), DxShbinResult::kOk) << i;
+    EXPECT_EQ(pixel, p.kind == 0) << i;
+    EXPECT_EQ(version, DxShaderVersion(1, 1)) << i;
+    if (p.kind == 1) {
+      ASSERT_EQ(p.constantCount, 17u) << i;
+      EXPECT_STREQ(p.constantNames[0], "grWorldViewProjT0");
+      EXPECT_STREQ(p.constantNames[14], "trnNScale");
+      EXPECT_STREQ(p.constantNames[15], "lightDiffusePlusAmbient");
+    } else {
+      EXPECT_EQ(p.constantCount, 0u) << i;
+    }
+  }
+}
+
 // Setters: the light colour from RGB, the display mode refused without an
 // overlay texture, the first 63 tile names.
 TEST_F(TexTest, SettersAndRefusals) {
@@ -339,6 +364,22 @@ TEST_F(TexTest, SettersAndRefusals) {
   ASSERT_TRUE(colors);
   EXPECT_EQ(colors[62], 0xFFFF);
   EXPECT_EQ(Logged(L"the first 63 used"), 1u);
+
+  // The name hash: every record found by its name in any case, spread over
+  // the 8 slots.
+  const TrnTileAtlas& a = t->tex.m_atlas;
+  ASSERT_EQ(a.m_tiles.Count(), 63u);
+  EXPECT_EQ(TrnTileTextureFind(&t->tex.m_atlas, L"TILE40.DDS"), a.m_tiles[40]);
+  EXPECT_EQ(TrnTileTextureFind(&t->tex.m_atlas, L"Tile0.dds"), a.m_tiles[0]);
+  EXPECT_EQ(TrnTileTextureFind(&t->tex.m_atlas, L"tile63.dds"), nullptr);
+  EXPECT_EQ(TrnTileTextureFind(&t->tex.m_atlas, nullptr), nullptr);
+  uint32_t total = 0, used = 0;
+  for (const CArray<TrnTileTexture*>& slot : a.m_nameHash) {
+    total += slot.Count();
+    used += slot.Count() != 0;
+  }
+  EXPECT_EQ(total, 63u);
+  EXPECT_GT(used, 4u);
 }
 
 // ---------------------------------------------------------------- atlas
@@ -454,3 +495,122 @@ TEST_F(TexTest, QuadLayers) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- forms by device
+
+namespace {
+
+constexpr uint32_t kCapsMetric   = 19;
+constexpr uint32_t kCapsPrograms = 0x200 | 0x8000 | 0x400000;
+
+// A recording device of chosen capabilities (metric 19).
+struct TexDeviceTest : GrFixture {
+  void SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    s_log.clear();
+    LogSinkRegister(Sink);
+  }
+  void TearDown() override {
+    LogSinkUnregister(Sink);
+    GrFixture::TearDown();
+  }
+  void Caps(uint32_t caps) { GrDeviceSetMetric(device, GrDeviceGetMode(device), kCapsMetric, caps); }
+  static size_t Validations() {
+    size_t n = 0;
+    for (const DdiRec::Record& r : DdiRec::Records())
+      n += r.code == DDI_CMD_VALIDATE_MATERIAL;
+    return n;
+  }
+  // The chunk's material after its texture task: its texture count, and
+  // whether it is layered (not a program).
+  struct Form {
+    unsigned count;
+    bool     layered;
+  };
+  static Form Textured(TrnTerrain* t, uint32_t x, uint32_t y, bool full) {
+    Phases(t, x, y, full);
+    TrnChunk* c = Chunk(t, x, y);
+    EXPECT_TRUE(c->m_pendingMaterial);
+    if (!c->m_pendingMaterial)
+      return {0, false};
+    unsigned            count = 0, sort = 0;
+    CIGrTexture* const* tex   = nullptr;
+    const uint32_t *    ops = nullptr, *flags = nullptr;
+    uint32_t            mflags = 0;
+    IGrMaterialDescribe(c->m_pendingMaterial, &count, &tex, &ops, &flags, &mflags, &sort);
+    return {count, ops != nullptr};
+  }
+};
+
+}  // namespace
+
+// Devices with programs draw the lit forms as programs, each kind asked of
+// the device once.
+TEST_F(TexDeviceTest, ProgramFormsWhereTheDeviceHasPrograms) {
+  Caps(kCapsPrograms);
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  DdiRec::Clear();
+  const Form chunk = Textured(t.get(), 1, 1, false);
+  EXPECT_EQ(chunk.count, 2u);  // chunk texture, light map
+  EXPECT_FALSE(chunk.layered);
+  EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_CHUNK_LIT], 2u);
+  const Form full = Textured(t.get(), 2, 1, true);
+  EXPECT_EQ(full.count, 4u);  // the atlas three times, light map
+  EXPECT_FALSE(full.layered);
+  EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_LIT], 2u);
+  EXPECT_EQ(Validations(), 2u);
+  // Validated kinds are not asked again.
+  EXPECT_FALSE(Textured(t.get(), 3, 1, false).layered);
+  EXPECT_FALSE(Textured(t.get(), 3, 2, true).layered);
+  EXPECT_EQ(Validations(), 2u);
+}
+
+// A form the device refuses falls back (the single-layer chunk texture, the
+// three atlas layers) and is not tried again; so do devices with programs
+// but without the capabilities the program forms need.
+TEST_F(TexDeviceTest, RefusedFormsFallBack) {
+  Caps(kCapsPrograms);
+  DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  DdiRec::Clear();
+  const Form chunk = Textured(t.get(), 1, 1, false);
+  EXPECT_TRUE(chunk.layered);
+  EXPECT_EQ(chunk.count, 1u);
+  EXPECT_TRUE(Chunk(t.get(), 1, 1)->m_lightTex);
+  const Form full = Textured(t.get(), 2, 1, true);
+  EXPECT_TRUE(full.layered);
+  EXPECT_EQ(full.count, 3u);
+  EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_CHUNK_LIT], 0u);
+  EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_LIT], 0u);
+  EXPECT_EQ(Validations(), 2u);
+  EXPECT_EQ(Logged(L"refuses the program material"), 2u);
+  DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
+  EXPECT_TRUE(Textured(t.get(), 3, 1, false).layered);
+  EXPECT_EQ(Validations(), 2u);
+
+  for (uint32_t caps : {0x200u, 0x200u | 0x8000u, 0x200u | 0x400000u}) {
+    Caps(caps);
+    TrnRefTerrain u(TrnRefHills());
+    ASSERT_TRUE(u);
+    DdiRec::Clear();
+    const Form f = Textured(u.get(), 1, 1, false);
+    EXPECT_TRUE(f.layered) << caps;
+    EXPECT_EQ(f.count, 1u) << caps;
+    EXPECT_EQ(Textured(u.get(), 2, 1, true).count, 3u) << caps;
+    EXPECT_EQ(Validations(), 0u) << caps;
+    EXPECT_EQ(u->tex.m_programState[TRN_PROGRAM_CHUNK_LIT], 1u) << caps;
+  }
+}
+
+// Without programs: the built-in images (the chunk's two textures, the full
+// detail's four).
+TEST_F(TexDeviceTest, BuiltInFormsWithoutPrograms) {
+  Caps(0);
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(Textured(t.get(), 1, 1, false).count, 2u);
+  EXPECT_EQ(Textured(t.get(), 2, 1, true).count, 4u);
+}

@@ -17,3 +17,23 @@ struct TrnMatImage {
   const uint8_t* data;
 };
 extern const TrnMatImage kTrnMatImages[TRN_MAT_IMAGES];
+
+// The programs of the lit forms on devices with programs (metric 19 bit
+// 0x200): shader model 1.1 tokens and the vertex programs' constant names
+// in register order.
+enum : uint32_t {
+  TRN_PROG_CHUNK_PIXEL,
+  TRN_PROG_CHUNK_VERTEX,
+  TRN_PROG_FULL_PIXEL,
+  TRN_PROG_FULL_VERTEX,
+  TRN_PROG_IMAGES,
+};
+
+struct TrnProgImage {
+  uint32_t           kind;  // 0 pixel, 1 vertex
+  uint32_t           bytes;
+  const uint8_t*     data;
+  uint32_t           constantCount;
+  const char* const* constantNames;
+};
+extern const TrnProgImage kTrnProgImages[TRN_PROG_IMAGES];
