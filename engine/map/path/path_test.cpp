@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ struct PathTestCase {
   int   direct;   // trapezoid the exact search finds, -1 none
   int   located;  // trapezoid the point is located in, -1 none
   float lx, ly;   // the located point
+};
+struct PathTestChunk {
+  const char* name;
+  int         maps;  // 0: refused
+  int         trapezoids;
+  int         nodes;
+  int         outOfSync;
 };
 #include "pathlayouts.inc"
 
@@ -450,5 +459,177 @@ TEST(PathData, CreateKeepsStartPoints) {
   EXPECT_EQ(p->staticData->map.Count(), 0u);
   PathDestroy(p);
   PathDestroy(PathCreate(guid, 0, nullptr));
+}
+}  // namespace
+
+// The expanded chunks of tools/worldgen/chunks/path.py through the import.
+namespace {
+std::vector<uint8_t> ReadChunk(const char* name) {
+  std::string path = std::string(OV_PATH_DATA_DIR) + "/" + name + ".bloat";
+  FILE*       f    = fopen(path.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  if (!f)
+    return bytes;
+  int c;
+  while ((c = fgetc(f)) != EOF)
+    bytes.push_back((uint8_t)c);
+  fclose(f);
+  return bytes;
+}
+
+PathState* Import(const std::vector<uint8_t>& b) {
+  const uint32_t guid[4] = {5, 6, 7, 8};
+  return PathCreateFromBloat(guid, (uint32_t)b.size(), b.empty() ? nullptr : b.data(), nullptr);
+}
+
+void Put32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    (*b)[at + i] = (uint8_t)(v >> (8 * i));
+}
+void Put16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  (*b)[at]     = (uint8_t)v;
+  (*b)[at + 1] = (uint8_t)(v >> 8);
+}
+void PutFloat(std::vector<uint8_t>* b, size_t at, float v) {
+  uint32_t u;
+  memcpy(&u, &v, 4);
+  Put32(b, at, u);
+}
+
+// The payload offset of sub-field `tag` of the first path map (the corridor
+// chunk: field 8 at 27, the path map count at 32, sub-fields from 36).
+size_t SubField(const std::vector<uint8_t>& b, uint32_t tag) {
+  size_t at = 36;
+  for (;;) {
+    const uint32_t t      = b[at];
+    uint32_t       length = b[at + 1] | b[at + 2] << 8 | b[at + 3] << 16 | (uint32_t)b[at + 4] << 24;
+    if (t == tag)
+      return at + 5;
+    if (t == 11)
+      length /= 2;  // its length field holds twice the payload
+    at += 5 + length;
+  }
+}
+
+TEST(PathImport, GeneratedChunks) {
+  for (const PathTestChunk& c : kPathChunks) {
+    std::vector<uint8_t> bytes = ReadChunk(c.name);
+    ASSERT_FALSE(bytes.empty()) << c.name;
+    LogCapture log;
+    PathState* path = Import(bytes);
+    if (!c.maps) {
+      EXPECT_FALSE(path) << c.name;
+      EXPECT_TRUE(log.Has(L"Path: Failed to import data.")) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(path) << c.name;
+    const PathStaticData* d = path->staticData;
+    EXPECT_EQ(d->map.Count(), (uint32_t)c.maps) << c.name;
+    EXPECT_EQ(d->trapezoidCount, (uint32_t)c.trapezoids) << c.name;
+    EXPECT_EQ(path->nodeTable.Count(), (uint32_t)c.trapezoids);
+    const PathMap& last = d->map[d->map.Count() - 1];
+    EXPECT_EQ(last.sinkNodes[last.sinkNodeCount - 1].id, (uint32_t)c.nodes) << c.name;
+    EXPECT_EQ(last.trapezoids[last.trapezoidCount - 1].index, (uint32_t)c.trapezoids - 1) << c.name;
+    EXPECT_EQ(PathIsInSync(path), !c.outOfSync) << c.name;
+    EXPECT_EQ(d->map[0].seedCount, std::string(c.name) == "bridge" ? 0u : 2u) << c.name;
+    EXPECT_EQ(d->startPoints.Count(), 0u);
+    EXPECT_EQ(d->obstacles.columns, 2u);
+    EXPECT_EQ(d->obstacles.obstacles.Count(), 3u);
+    EXPECT_EQ(d->obstacles.cells[1].first, &d->obstacles.obstacles[1]);
+    EXPECT_EQ(PathFindPortal(path, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
+    const MathRect rect = {0, -1024, 2048, 1024};
+    EXPECT_FALSE(PathIsWalkable(path, rect, P(310, 100)));  // in the obstacle
+    EXPECT_TRUE(PathIsWalkable(path, rect, P(600, 100)));
+    PathDestroy(path);
+  }
+}
+
+TEST(PathImport, BridgePortalsAndPropLayers) {
+  PathState* path = Import(ReadChunk("bridge"));
+  ASSERT_TRUE(path);
+  const PathStaticData* d = path->staticData;
+  const PathMap &ground = d->map[0], &bridge = d->map[1], &floor = d->map[2];
+  EXPECT_EQ(ground.portals[0].pair, &bridge.portals[0]);
+  EXPECT_EQ(bridge.portals[0].pair, &ground.portals[0]);
+  EXPECT_EQ(ground.portals[1].pair, &bridge.portals[1]);
+  EXPECT_EQ(bridge.portals[1].flags, PATH_PORTAL_SEARCH_CLOSED);
+  EXPECT_EQ(floor.portals[0].pair, nullptr);  // the door's partner never comes
+  EXPECT_EQ(floor.portals[0].trapezoids[0], &floor.trapezoids[3]);
+  EXPECT_EQ(ground.trapezoids[0].portalLeft, 0);
+  uint32_t prop, layer;
+  for (uint32_t i = 2; i <= 4; ++i) {
+    ASSERT_TRUE(PathGetProp(path, i, &prop, &layer));
+    EXPECT_EQ(prop, 9u);
+    EXPECT_EQ(layer, i - 2);
+    EXPECT_EQ(PathFindPortal(path, 9, i - 2), i);
+  }
+  EXPECT_EQ(PathFindPortal(path, 4, 0), 1u);
+  ASSERT_TRUE(PathGetProp(path, 0, &prop, &layer));
+  EXPECT_EQ((int32_t)prop, -1);
+  PathPoint out;
+  ASSERT_TRUE(PathLocatePoint(path, P(100, 100, 1), &out));
+  EXPECT_EQ(out.trapezoid, ground.trapezoidCount + 1);
+  PathDestroy(path);
+}
+
+TEST(PathImport, DamagedChunksAreRefused) {
+  const std::vector<uint8_t> good = ReadChunk("corridor");
+  ASSERT_FALSE(good.empty());
+  const size_t n = good.size();
+  PathState*   path = Import(good);
+  ASSERT_TRUE(path);
+  PathDestroy(path);
+  // Every cut.
+  for (size_t cut = 0; cut < n; ++cut) {
+    std::vector<uint8_t> b(good.begin(), good.begin() + cut);
+    EXPECT_FALSE(Import(b)) << cut;
+  }
+  // The obstacle grid sits before fields 14 (10 bytes) and 255 (5 bytes):
+  // two cells then three obstacles.
+  const size_t grid = n - 15 - 48, cell1 = grid + 6 + 3, obstacles = grid + 12;
+  struct Damage {
+    const char* what;
+    void (*apply)(std::vector<uint8_t>*, size_t, size_t, size_t);
+  };
+  using B            = std::vector<uint8_t>;
+  const Damage cases[] = {
+      {"magic", [](B* b, size_t, size_t, size_t) { (*b)[0] ^= 1; }},
+      {"version", [](B* b, size_t, size_t, size_t) { Put32(b, 4, 11); }},
+      {"fast-save sequence", [](B* b, size_t, size_t, size_t) { Put32(b, 8, 0xFFFFFFFF); }},
+      {"start point length", [](B* b, size_t, size_t, size_t) { Put32(b, 13, 0x7FFFFFFF); }},
+      {"no path maps", [](B* b, size_t, size_t, size_t) { Put32(b, 32, 0); }},
+      {"huge path map count", [](B* b, size_t, size_t, size_t) { Put32(b, 32, 0xFFFFFFFF); }},
+      {"two path maps", [](B* b, size_t, size_t, size_t) { Put32(b, 32, 2); }},
+      // 0x05D1745E x 44 wraps to 8 in 32 bits.
+      {"wrapping trapezoid count", [](B* b, size_t, size_t, size_t) { Put32(b, 41 + 8, 0x05D1745E); }},
+      {"wrapping vertex count", [](B* b, size_t, size_t, size_t) { Put32(b, 41 + 4, 0x20000001); }},
+      {"seed count", [](B* b, size_t, size_t, size_t) { Put32(b, 41, 3); }},
+      {"root kind", [](B* b, size_t, size_t, size_t) { (*b)[SubField(*b, 3)] = 3; }},
+      // 0x10000001 x 16 wraps to 16.
+      {"wrapping X node count", [](B* b, size_t, size_t, size_t) { Put32(b, 41 + 12, 0x10000001); }},
+      {"sink index", [](B* b, size_t, size_t, size_t) { Put32(b, SubField(*b, 6), 1); }},
+      {"X vertex", [](B* b, size_t, size_t, size_t) { Put32(b, SubField(*b, 4), 99); }},
+      {"Y child", [](B* b, size_t, size_t, size_t) { Put32(b, SubField(*b, 5) + 4, FIRST_Y_NODE_INDEX + 7); }},
+      {"neighbour", [](B* b, size_t, size_t, size_t) { Put32(b, SubField(*b, 2), 1); }},
+      {"NaN corner", [](B* b, size_t, size_t, size_t) { PutFloat(b, SubField(*b, 2) + 28, NAN); }},
+      {"cell past the obstacles", [](B* b, size_t, size_t c1, size_t) { Put16(b, c1 + 1, 2); }},
+      {"cell count past the obstacles", [](B* b, size_t, size_t c1, size_t) { (*b)[c1] = 3; }},
+      {"grid larger than its field", [](B* b, size_t g, size_t, size_t) { Put16(b, g, 3); }},
+      {"negative radius", [](B* b, size_t, size_t, size_t o) { PutFloat(b, o + 8, -1.0f); }},
+      {"NaN radius", [](B* b, size_t, size_t, size_t o) { PutFloat(b, o + 8, NAN); }},
+      {"infinite obstacle", [](B* b, size_t, size_t, size_t o) { PutFloat(b, o + 12, INFINITY); }},
+      {"sync field length", [](B* b, size_t, size_t, size_t) { Put32(b, b->size() - 14, 4); }},
+      {"end tag", [](B* b, size_t, size_t, size_t) { (*b)[b->size() - 5] = 254; }},
+  };
+  for (const Damage& d : cases) {
+    std::vector<uint8_t> b = good;
+    d.apply(&b, grid, cell1, obstacles);
+    LogCapture log;
+    PathState* p = Import(b);
+    EXPECT_FALSE(p) << d.what;
+    if (p)
+      PathDestroy(p);
+    EXPECT_TRUE(log.Has(L"Path: Failed to import data.")) << d.what;
+  }
 }
 }  // namespace

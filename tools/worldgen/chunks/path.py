@@ -4,7 +4,12 @@ X node tree over each slab's trapezoid sides), and the oracles the client's
 point location is checked against: brute-force containment and distances,
 the graph search as the location rules give it, and snapping.
 
-Standalone (stdlib only): python3 path.py OUTDIR writes OUTDIR/pathlayouts.inc."""
+Expanded path chunks (map chunk kind 8, stage 2) of such path maps, with
+portals, a prop list and an obstacle grid, for the import's tests and as
+fuzz seeds.
+
+Standalone (stdlib only): python3 path.py OUTDIR writes OUTDIR/pathlayouts.inc
+and OUTDIR/NAME.bloat."""
 import math
 import os
 import random
@@ -295,6 +300,89 @@ def special_cases():
     ]
 
 
+MAGIC = 0xEEFE704C
+VERSION = 12
+
+
+def field(tag, payload, length=None):
+    return struct.pack('<BI', tag, len(payload) if length is None else length) + payload
+
+
+def path_map(layout, seeds=(), portals=(), references=(), sides=None, seed_length=16):
+    """The ten sub-fields of one path map. portals: (count, first, target, id,
+    flags); sides: {trapezoid: (portalLeft, portalRight)}."""
+    sides = sides or {}
+    counts = struct.pack('<8I', len(seeds), len(layout.vertices), len(layout.traps), len(layout.xnodes),
+                         len(layout.ynodes), len(layout.sinks), len(portals), len(references))
+    out = field(0, counts)
+    out += field(11, b''.join(struct.pack('<2f', *s) for s in seeds), seed_length * len(seeds))
+    out += field(1, b''.join(struct.pack('<2f', *v) for v in layout.vertices))
+    traps = b''
+    for i, t in enumerate(layout.traps):
+        ab = (t.above + [NONE, NONE])[:2]
+        be = (t.below + [NONE, NONE])[:2]
+        left, right = sides.get(i, (0xFFFF, 0xFFFF))
+        traps += struct.pack('<4I2H6f', ab[0], ab[1], be[0], be[1], left, right, t.ty, t.by, t.tlx, t.trx, t.blx,
+                             t.brx)
+    out += field(2, traps)
+    kind = 0 if layout.root < FIRST_Y else 1 if layout.root < FIRST_SINK else 2
+    out += field(3, bytes([kind]))
+    out += field(4, b''.join(struct.pack('<4I', *x) for x in layout.xnodes))
+    out += field(5, b''.join(struct.pack('<3I', *y) for y in layout.ynodes))
+    out += field(6, b''.join(struct.pack('<I', s) for s in layout.sinks))
+    out += field(10, b''.join(struct.pack('<I', r) for r in references))
+    out += field(9, b''.join(struct.pack('<4HB', *q) for q in portals))
+    return out
+
+
+def obstacle_grid(columns, rows, cells):
+    """cells: per cell, row by row from the top, its obstacles (x, y, r)."""
+    flat, out = [], b''
+    for c in cells:
+        out += struct.pack('<BH', len(c), len(flat))
+        flat += c
+    return struct.pack('<3H', columns, rows, len(flat)) + out + b''.join(struct.pack('<3f', *o) for o in flat)
+
+
+def expanded_chunk(maps, props, grid, sequence=7, out_of_sync=0, starts=((0.0, 0.0),)):
+    out = struct.pack('<3I', MAGIC, VERSION, sequence)
+    out += field(7, struct.pack('<H', len(starts)) + b''.join(struct.pack('<2f', *p) for p in starts))
+    out += field(8, struct.pack('<I', len(maps)) + b''.join(maps))
+    out += field(12, struct.pack('<H', len(props)) + b''.join(struct.pack('<H', p) for p in props))
+    out += field(13, grid)
+    out += field(14, struct.pack('<IB', 0x12345678, out_of_sync))
+    out += field(255, b'')
+    return out
+
+
+def chunks(lays):
+    """(name, bytes, map count (0: refused), trapezoids, query nodes, out of sync)."""
+    by = {l.name: l for l in lays}
+    corridor, l_shape, rooms = by['corridor'], by['l_shape'], by['two_rooms']
+    nodes = lambda l: len(l.xnodes) + len(l.ynodes) + len(l.sinks)
+    grid = obstacle_grid(2, 1, [[(300.0, 100.0, 40.0)], [(1500.0, 100.0, 60.0), (1600.0, 150.0, 0.0)]])
+    out = []
+    one = expanded_chunk([path_map(corridor, seeds=[(10.0, 10.0), (20.0, 20.0)])], [0], grid)
+    out.append(('corridor', one, 1, len(corridor.traps), nodes(corridor), 0))
+    eight = expanded_chunk([path_map(corridor, seeds=[(10.0, 10.0), (20.0, 20.0)], seed_length=8)], [], grid)
+    out.append(('seeds8', eight, 1, len(corridor.traps), nodes(corridor), 0))
+    # The ground (an L) and a bridge over it joined by portals 1 and 2 (2 closed
+    # to searches on the bridge's side); three floors of prop 9, the first with
+    # a door portal 7 whose partner never comes.
+    ground = path_map(l_shape, portals=[(1, 0, 1, 1, 0), (1, 1, 1, 2, 0)], references=[0, 1],
+                      sides={0: (0, 0xFFFF), 1: (0xFFFF, 1)})
+    bridge = path_map(corridor, portals=[(1, 0, 0, 1, 0), (1, 0, 0, 2, 4)], references=[0], sides={0: (0, 1)})
+    floor0 = path_map(rooms, portals=[(1, 0, 0, 7, 0)], references=[3], sides={3: (0xFFFF, 0)})
+    floor = path_map(rooms)
+    maps = [ground, bridge, floor0, floor, floor]
+    traps = len(l_shape.traps) + len(corridor.traps) + 3 * len(rooms.traps)
+    count = nodes(l_shape) + nodes(corridor) + 3 * nodes(rooms)
+    out.append(('bridge', expanded_chunk(maps, [0, 4, 9, 9, 9], grid, out_of_sync=1), 5, traps, count, 1))
+    # Refused (map count 0): a prop list longer than the path maps.
+    out.append(('bad_props', expanded_chunk([path_map(corridor)], [0, 3], grid), 0, 0, 0, 0))
+    return out
+
+
 def write_inc(path):
     rnd = random.Random(1478)
     lines = ['// Written by tools/worldgen/chunks/path.py: path map layouts and point location cases.']
@@ -345,6 +433,12 @@ def write_inc(path):
         lines.append('  {%d, %rf, %rf, %d, %d, %rf, %rf},' % c)
     lines.append('};')
     lines.append('static const uint32_t kPathSpecialCases = %d;' % len(special_cases()))
+    lines.append('static const PathTestChunk kPathChunks[] = {')
+    for name, data, maps, traps, nodes, sync in chunks(lays):
+        with open(os.path.join(os.path.dirname(path), name + '.bloat'), 'wb') as f:
+            f.write(data)
+        lines.append('  {"%s", %d, %d, %d, %d},' % (name, maps, traps, nodes, sync))
+    lines.append('};')
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + '.tmp', 'w') as f:
         f.write('\n'.join(lines) + '\n')
