@@ -633,3 +633,103 @@ TEST(PathImport, DamagedChunksAreRefused) {
   }
 }
 }  // namespace
+
+// The obstacle grid built from placements against the oracle's cell lists,
+// stored and read back through the import.
+namespace {
+TEST(PathObstacles, GridAgainstTheOracle) {
+  PathObstacleGrid grid;
+  ASSERT_TRUE(PathObstacleGridBuild(kObstacleRect, sizeof(kObstaclePlacements) / sizeof(kObstaclePlacements[0]),
+                                    kObstaclePlacements, &grid));
+  ASSERT_EQ(grid.columns, kObstacleColumns);
+  ASSERT_EQ(grid.rows, kObstacleRows);
+  const uint32_t* expect = kObstacleCells;
+  uint32_t        total  = 0;
+  for (uint32_t c = 0; c < grid.columns * grid.rows; ++c) {
+    const uint32_t n = *expect++;
+    ASSERT_EQ(grid.cells[c].count, n) << c;
+    for (uint32_t i = 0; i < n; ++i) {
+      const PathObstacle& want = kObstaclePlacements[*expect++];
+      const PathObstacle& got  = grid.cells[c].first[i];
+      EXPECT_TRUE(got.x == want.x && got.y == want.y && got.radius == want.radius) << c << " " << i;
+    }
+    total += n;
+  }
+  EXPECT_EQ(grid.obstacles.Count(), total);
+  // The radius-300 obstacle 50 units left of the first column border lies in
+  // both cells of its row; the radius-0 placement nowhere.
+  EXPECT_EQ(grid.cells[0].first[0].radius, 300.0f);
+  EXPECT_EQ(grid.cells[1].first[0].radius, 300.0f);
+  for (const PathObstacle& o : grid.obstacles)
+    EXPECT_NE(o.radius, 0.0f);
+
+  // Stored as field 13 of the corridor chunk and read back.
+  CArray<uint8_t> field;
+  PathObstacleGridWrite(grid, &field);
+  std::vector<uint8_t> b = ReadChunk("corridor");
+  const size_t         at = b.size() - 15 - 53;  // field 13's header
+  std::vector<uint8_t> chunk(b.begin(), b.begin() + at);
+  chunk.push_back(13);
+  for (int i = 0; i < 4; ++i)
+    chunk.push_back((uint8_t)(field.Count() >> (8 * i)));
+  chunk.insert(chunk.end(), field.Ptr(), field.Ptr() + field.Count());
+  chunk.insert(chunk.end(), b.end() - 15, b.end());
+  PathState* path = Import(chunk);
+  ASSERT_TRUE(path);
+  const PathObstacleGrid& read = path->staticData->obstacles;
+  ASSERT_EQ(read.obstacles.Count(), total);
+  for (uint32_t c = 0; c < grid.columns * grid.rows; ++c) {
+    ASSERT_EQ(read.cells[c].count, grid.cells[c].count);
+    for (uint32_t i = 0; i < read.cells[c].count; ++i)
+      EXPECT_EQ(read.cells[c].first[i].x, grid.cells[c].first[i].x);
+  }
+  PathDestroy(path);
+}
+
+TEST(PathObstacles, BadPlacementsAndRectangles) {
+  const PathObstacle bad[] = {{100, 100, -5}, {100, 100, NAN}, {NAN, 100, 5}, {100, 100, INFINITY}, {100, 100, 7}};
+  PathObstacleGrid   grid;
+  {
+    LogCapture log;
+    ASSERT_TRUE(PathObstacleGridBuild(MathRect{0, 0, 1024, 1024}, 5, bad, &grid));
+    EXPECT_TRUE(log.Has(L"Path: 4 obstacles with a bad position or radius skipped"));
+  }
+  ASSERT_EQ(grid.obstacles.Count(), 1u);
+  EXPECT_EQ(grid.obstacles[0].radius, 7.0f);
+  const MathRect rects[] = {{0, 0, NAN, 10}, {10, 0, 0, 10}, {0, 0, 1024.0f * 70000, 10}, {-INFINITY, 0, 0, 10}};
+  for (const MathRect& r : rects) {
+    LogCapture log;
+    EXPECT_FALSE(PathObstacleGridBuild(r, 5, bad, &grid));
+    EXPECT_EQ(grid.cells.Count(), 0u);
+  }
+}
+
+TEST(PathObstacles, StoredLimitsKeepTheFirst) {
+  // 300 cells of 300 obstacles each: 255 a cell are kept, 65,535 in all.
+  std::vector<PathObstacle> pool(300);
+  for (uint32_t i = 0; i < pool.size(); ++i)
+    pool[i] = PathObstacle{(float)i, 0, 1};
+  PathObstacleGrid grid;
+  grid.columns = 300;
+  grid.rows    = 1;
+  for (uint32_t c = 0; c < 300; ++c)
+    grid.cells.Add(PathObstacleCell{300, pool.data()});
+  CArray<uint8_t> field;
+  {
+    LogCapture log;
+    PathObstacleGridWrite(grid, &field);
+    EXPECT_TRUE(log.Has(L"Path: 24465 obstacles past the stored limits dropped"));
+  }
+  const uint8_t* p = field.Ptr();
+  EXPECT_EQ(p[4] | p[5] << 8, 65535);
+  EXPECT_EQ(p[6], 255);                           // cell 0 keeps 255
+  EXPECT_EQ(p[6 + 3 * 256], 255);                 // cell 256: 65,280 before it
+  EXPECT_EQ(p[6 + 3 * 257], 0);                   // cell 257: the grid is full
+  EXPECT_EQ(p[6 + 3 * 257 + 1] | p[6 + 3 * 257 + 2] << 8, 65535);
+  EXPECT_EQ(field.Count(), 6u + 3 * 300 + 12 * 65535);
+  // The first obstacles of a cell are the kept ones.
+  float x0;
+  memcpy(&x0, p + 6 + 3 * 300 + 12 * 255, 4);
+  EXPECT_EQ(x0, 0.0f);  // cell 1 starts again with the pool's first
+}
+}  // namespace

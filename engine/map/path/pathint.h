@@ -212,4 +212,17 @@ inline uint32_t PathTrapezoidRef(const PathTrapezoid* t) { return t ? t->index +
 
 int32_t PathTrapezoidContains(const PathPoint& point, const PathTrapezoid& trapezoid);
 float   PathTrapezoidDistanceSq(const PathPoint& point, const PathTrapezoid& trapezoid);
+// Builds the obstacle grid over the map rectangle from ground-cover
+// placements ({x, y, radius} each, in placement order): each obstacle goes
+// to every cell its square with a 100-unit margin, clipped to the rectangle,
+// touches. Placements with radius 0, a negative or non-finite radius or
+// position, or a square outside the rectangle are skipped. False (logged)
+// when the rectangle is not finite and ordered or needs more than 65,535
+// columns or rows.
+bool    PathObstacleGridBuild(const MathRect& mapRect, uint32_t count, const PathObstacle* placements,
+                              PathObstacleGrid* grid);
+// Appends the grid's stored form (the payload of field 13). A cell keeps at
+// most 255 obstacles and the grid 65,535, the first ones in cell order; any
+// dropped are logged.
+void    PathObstacleGridWrite(const PathObstacleGrid& grid, CArray<uint8_t>* out);
 int32_t PathPointInObstacle(const PathObstacleGrid& grid, const MathRect& mapRect, const PathPoint& point);

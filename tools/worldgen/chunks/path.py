@@ -383,6 +383,40 @@ def chunks(lays):
     return out
 
 
+def obstacle_cells(rect, placements, cell=1024.0, margin=100.0):
+    """The obstacle grid's columns, rows and, per cell in cell order, the
+    indices of the placements stored in it, in placement order."""
+    x0, y0, x1, y1 = rect
+    columns, rows = math.ceil((x1 - x0) / cell), math.ceil((y1 - y0) / cell)
+    cells = [[] for _ in range(columns * rows)]
+    for i, (x, y, r) in enumerate(placements):
+        if r == 0:
+            continue
+        left, right = max(x - r - margin, x0), min(x + r + margin, x1)
+        bottom, top = max(y - r - margin, y0), min(y + r + margin, y1)
+        if not (left < right and bottom < top):
+            continue
+        for row in range(math.floor((y1 - top) / cell), math.ceil((y1 - bottom) / cell)):
+            for col in range(math.floor((left - x0) / cell), math.ceil((right - x0) / cell)):
+                cells[row * columns + col].append(i)
+    return columns, rows, cells
+
+
+def obstacle_case(rnd):
+    rect = (-1000.0, -500.0, 2000.0, 1548.0)  # 3 columns, 2 rows
+    placements = [
+        (-26.0, 500.0, 300.0),   # 50 units left of the first column border: both cells
+        (100.0, 100.0, 0.0),     # radius 0: none
+        (5000.0, 500.0, 10.0),   # outside the rectangle: none
+        (1990.0, -490.0, 5.0),   # the bottom-right corner, clipped
+        (500.0, 524.0, 1.0),     # on a row border
+    ]
+    for _ in range(40):
+        placements.append((float(rnd.randrange(-1200, 2200)), float(rnd.randrange(-700, 1700)),
+                           float(rnd.choice([0, 1, 20, 64, 300, 900]))))
+    return rect, placements, obstacle_cells(rect, placements)
+
+
 def write_inc(path):
     rnd = random.Random(1478)
     lines = ['// Written by tools/worldgen/chunks/path.py: path map layouts and point location cases.']
@@ -433,6 +467,14 @@ def write_inc(path):
         lines.append('  {%d, %rf, %rf, %d, %d, %rf, %rf},' % c)
     lines.append('};')
     lines.append('static const uint32_t kPathSpecialCases = %d;' % len(special_cases()))
+    rect, placements, (columns, rows, cells) = obstacle_case(rnd)
+    lines.append('static const MathRect kObstacleRect = {%rf, %rf, %rf, %rf};' % rect)
+    lines.append('static const PathObstacle kObstaclePlacements[] = {%s};' %
+                 ', '.join('{%rf, %rf, %rf}' % p for p in placements))
+    lines.append('static const uint32_t kObstacleColumns = %d, kObstacleRows = %d;' % (columns, rows))
+    lines.append('// Per cell: its obstacle count, then their placement indices.')
+    lines.append('static const uint32_t kObstacleCells[] = {%s};' %
+                 ', '.join(', '.join(str(v) for v in [len(c)] + c) for c in cells))
     lines.append('static const PathTestChunk kPathChunks[] = {')
     for name, data, maps, traps, nodes, sync in chunks(lays):
         with open(os.path.join(os.path.dirname(path), name + '.bloat'), 'wb') as f:
