@@ -447,6 +447,12 @@ TEST(PathData, PropLayersBlockingAndGetProp) {
   EXPECT_TRUE(PathIsInSync(p));
   p->staticData->outOfSync = 1;
   EXPECT_FALSE(PathIsInSync(p));
+  // A prop's planes apart in the list repeat its layer 0: the first holds.
+  const uint16_t apart[] = {0, 7, 3, 7};
+  IPath::SetPropList(p->staticData, 4, apart);
+  EXPECT_EQ(PathFindPortal(p, 7, 0), 1u);
+  EXPECT_EQ(PathFindPortal(p, 3, 0), 2u);
+  EXPECT_EQ(PathFindPortal(p, 7, 1), 0u);
 }
 
 TEST(PathData, CreateKeepsStartPoints) {

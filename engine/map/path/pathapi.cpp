@@ -1,5 +1,7 @@
 // The path object: creation and destruction, the prop layer index, blocked
 // path maps and the sync flag.
+#include <cstdlib>
+
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "base/rtl/mem.h"
@@ -23,6 +25,13 @@ const PathPropLayerEntry* FindPropLayer(const PathStaticData* data, uint32_t key
   }
   return lo < data->propLayers.Count() && data->propLayers[lo].key == key ? &data->propLayers[lo] : nullptr;
 }
+int CompareEntries(const void* a, const void* b) {
+  const PathPropLayerEntry* x = (const PathPropLayerEntry*)a;
+  const PathPropLayerEntry* y = (const PathPropLayerEntry*)b;
+  if (x->key != y->key)
+    return x->key < y->key ? -1 : 1;
+  return x->map < y->map ? -1 : x->map > y->map ? 1 : 0;
+}
 }  // namespace
 
 PathStaticData::~PathStaticData() {
@@ -37,20 +46,22 @@ void IPath::SetPropList(PathStaticData* data, uint32_t count, const uint16_t* pr
     data->map[0].propIndex = -1;
     data->map[0].propLayer = -1;
   }
-  data->propLayers.Clear();
+  data->propLayers.SetCount(0);
   for (uint32_t i = 1; i < count; ++i) {
     PathMap&      m    = data->map[i];
     const int32_t prop = props[i];
     m.propIndex        = prop;
     m.propLayer        = i > 1 && data->map[i - 1].propIndex == prop ? data->map[i - 1].propLayer + 1 : 0;
-    const PathPropLayerEntry entry = {PropLayerKey((uint32_t)m.propLayer, (uint32_t)prop), i};
-    // Keep the index sorted; a repeated key keeps its first path map.
-    uint32_t at = 0;
-    while (at < data->propLayers.Count() && data->propLayers[at].key < entry.key)
-      ++at;
-    if (at == data->propLayers.Count() || data->propLayers[at].key != entry.key)
-      data->propLayers.Insert(at, entry);
+    data->propLayers.Add(PathPropLayerEntry{PropLayerKey((uint32_t)m.propLayer, (uint32_t)prop), i});
   }
+  // Sorted by key, then path map; a repeated key keeps its first path map.
+  if (data->propLayers.Count() > 1)
+    qsort(data->propLayers.Ptr(), data->propLayers.Count(), sizeof(PathPropLayerEntry), CompareEntries);
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < data->propLayers.Count(); ++i)
+    if (!kept || data->propLayers[kept - 1].key != data->propLayers[i].key)
+      data->propLayers[kept++] = data->propLayers[i];
+  data->propLayers.SetCount(kept);
 }
 
 void IPath::PrepareScratch(PathState* path) {
