@@ -45,6 +45,13 @@ void     PathFindPath(PathState* path, const PathPoint& start, const PathPoint& 
                       uint32_t maxCount, uint32_t* count, PathPoint* points);
 bool     PathIsWalkable(PathState* path, const MathRect& mapRect, const PathPoint& point);
 bool     PathFixPoint(PathState* path, PathPoint* point);
+// Locates a point on its path map; a point found only within the 50-unit
+// buffer is moved onto the found trapezoid's boundary. The located point is
+// the input with the trapezoid filled in (none, 0, when not found).
+struct PathTrapezoid;
+PathTrapezoid* PathLocatePoint(PathState* path, const PathPoint& point, PathPoint* located);
+// Whether the point lies on its path map or within 50 units of it.
+bool           PathIsNearWalkable(PathState* path, const PathPoint& point);
 // The reachable-tile map, one byte a 96-unit tile; the caller frees *bytes
 // with MemFree.
 void     PathGetTileMap(PathState* path, uint32_t dims[2], uint8_t** bytes);
