@@ -15,7 +15,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void ModelStopAction(HModel, uint32_t, uint32_t) { NotBuilt(); }
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
   NotBuilt();
   if (state)
@@ -39,16 +38,4 @@ bool PostProcIsInitialised() {
   NotBuilt();
   return false;
 }
-void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) {
-  NotBuilt();
-  *count = 0;
-  *first = 0;
-}
-bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
-  NotBuilt();
-  *out = {};
-  return false;
-}
-void     ModelSetSequenceFlags(HModel, uint32_t, uint32_t) { NotBuilt(); }
-
 void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }

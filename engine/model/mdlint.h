@@ -296,6 +296,12 @@ struct MdlSoundKey {
 struct MdlEventValue {  // a spawn event: never spawned with a skip word
   uint32_t skip, fileIndex;
 };
+// A deformer set: the bones (1-based) that an action of the sequence id
+// drives; a bank's sets are sorted by (id, sub-key).
+struct MdlDeformerSet {
+  uint32_t              id, subKey;
+  std::vector<uint32_t> bones;
+};
 struct MdlCurve {
   uint32_t             hash, keyCount;
   std::vector<uint8_t> keys;
@@ -339,6 +345,7 @@ struct MdlSkeleton : MdlRecord {
   std::vector<float>          keyValues;
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
+  std::vector<MdlDeformerSet> deformerSets;  // sorted by (id, sub-key)
   std::vector<uint32_t>       soundSequence;
   std::vector<MdlSoundRecord> sounds;
   std::vector<MdlSoundKey>    soundKeys;

@@ -87,3 +87,5 @@ void  MdlSetFireSink(MdlFireSink* sink);
 GrPoint3 MdlGetWind();
 // The particle life a finished one-shot model waits for (tests replace it).
 void     MdlSetParticleLifeProbe(float (*probe)(CModel*));
+// Forgets the sequence-id fallbacks (tests).
+void     MdlSeqClearFallbacks();
