@@ -1,6 +1,5 @@
-// What the models do not build yet: no model animates, received model files
-// are refused as not expandable, and the texture, view, impostor and
-// post-processing settings do nothing.
+// What the models do not build yet: received model files are refused as not
+// expandable, and the impostor and post-processing settings do nothing.
 #include "engine/model/model.h"
 
 #include "base/rtl/log.h"
@@ -25,8 +24,6 @@ void MdlBloatAbort(void** state) {
   if (state)
     *state = nullptr;
 }
-void ModelPushRenderMode(int) { NotBuilt(); }
-void ModelPushMaxDetail(int) { NotBuilt(); }
 void ModelImpostorStart() { NotBuilt(); }
 void ModelImpostorStop() { NotBuilt(); }
 bool PostProcEnable() {
@@ -38,4 +35,3 @@ bool PostProcIsInitialised() {
   NotBuilt();
   return false;
 }
-void ModelSetView(const GrPoint3&, const GrPoint3&) { NotBuilt(); }

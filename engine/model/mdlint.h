@@ -102,6 +102,7 @@ struct MdlTexTransform {
 
 struct MdlGeoset {
   uint32_t              material;
+  bool                  lowestOff = false;  // hidden at the lowest detail (bit 0 of the third byte)
   uint32_t              indexCount[3];
   uint32_t              vertexCount, fileFormat, grFormat;
   std::vector<uint16_t> indices[3];  // the level's own list, or empty when it shares the one before

@@ -1,13 +1,16 @@
 // Sequences and actions replayed against the Python model of the
 // switching rules (testdata/gen_mdlseq.py): cross-fades, by-id fallbacks,
 // ModelPlaySequence blends and actions, state after every call; then the
-// queries, the logged refusals and children that follow their parent.
+// queries, the logged refusals and children that follow their parent; the
+// view stack, billboard rows (numpy) and the level-of-detail step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdlpose.h"
 #include "engine/model/mdltex.h"
@@ -234,6 +237,152 @@ TEST_F(Sequences, ChildrenThatFollowPlayTheParentsId) {
   ModelUnlink(parent, 0x8EBF, child);
   ModelUnlink(parent, s->actionPoints[0].key, loose);
   s->actionPoints[1].key = keptKey;
+}
+
+}  // namespace
+
+namespace {
+
+// Views and level of detail.
+bool SameGeoset(HandleRec* a, HandleRec* b) {
+  constexpr uint32_t key = HandleKey("grgm");
+  return HandleGetObject(a, key) == HandleGetObject(b, key);
+}
+class Views : public Sequences {
+ protected:
+  void TearDown() override {
+    while (MdlViewDepth() > 1)
+      ModelPopView();
+    while (MdlMaxDetailCount() > 0)
+      ModelPushMaxDetail(0);
+    ModelSetView(GrPoint3{0, 0, 0}, GrPoint3{0, 1, 0});
+    Sequences::TearDown();
+  }
+};
+
+TEST_F(Views, BillboardRowsMatchNumpyAndStraightUpKeepsThem) {
+  for (const ViewRows& v : kViewRows) {
+    ModelSetView(GrPoint3{1, 2, 3}, GrPoint3{v.d[0], v.d[1], v.d[2]});
+    float f[3][4], u[3][4];
+    MdlViewBillboardRows(f, u);
+    for (int i = 0; i < 12; ++i) {
+      EXPECT_NEAR(v.facing[i], f[i / 4][i % 4], 2e-6f) << i;
+      EXPECT_NEAR(v.upright[i], u[i / 4][i % 4], 2e-6f) << i;
+    }
+  }
+  float before[3][4], u[3][4], after[3][4];
+  MdlViewBillboardRows(before, u);
+  for (float z : {-1.0f, 5.0f}) {
+    ModelSetView(GrPoint3{7, 8, 9}, GrPoint3{0, 0, z});
+    MdlViewBillboardRows(after, u);
+    EXPECT_EQ(0, memcmp(before, after, sizeof before));
+    EXPECT_EQ(7.0f, MdlViewPosition().x);  // the position still changes
+  }
+}
+
+TEST_F(Views, StackOfNineCopiesAndTheTenthAsserts) {
+  ModelSetView(GrPoint3{1, 0, 0}, GrPoint3{0, 1, 0});
+  for (int i = 0; i < 8; ++i)
+    ModelPushViewCopy();
+  EXPECT_EQ(9u, MdlViewDepth());
+  EXPECT_EQ(1.0f, MdlViewPosition().x);  // a copy of the top
+  ModelSetView(GrPoint3{5, 0, 0}, GrPoint3{0, 1, 0});
+  EXPECT_DEATH(ModelPushViewCopy(), "");
+  ModelPopView();
+  EXPECT_EQ(1.0f, MdlViewPosition().x);
+  while (MdlViewDepth() > 1)
+    ModelPopView();
+  EXPECT_DEATH(ModelPopView(), "");
+}
+
+TEST_F(Views, LevelsByDistanceAndSizeAndTheMaxDetailCounter) {
+  HModel       m = Make();
+  CModel*      c = ModelGet(m);
+  MdlCylinder& cyl = c->m_skel->cylinders[0];
+  const MdlCylinder kept = cyl;
+  cyl = {20.0f, 72.0f, 0.0f};  // size 72 (the height)
+  ModelSetView(GrPoint3{0, 0, 0}, GrPoint3{0, 1, 0});
+  const struct {
+    float    x;
+    uint32_t level;
+  } cases[] = {{0, 1}, {499.9f, 1}, {500, 2}, {1249.9f, 2}, {1250, 4}, {-9000, 4}};
+  for (const auto& k : cases) {
+    c->position = GrPoint3{k.x, 0, 0};
+    EXPECT_EQ(k.level, MdlDetailLevel(c)) << k.x;
+  }
+  cyl = {50.0f, 72.0f, 0.0f};  // size 100 (the diameter)
+  c->position = GrPoint3{0, 520, 0};
+  EXPECT_EQ(1u, MdlDetailLevel(c));  // 270,400 x 72 / 100 < 250,000
+  cyl         = {20.0f, 72.0f, 0.0f};
+  c->position = GrPoint3{0, 0, 2000};
+  // The max-detail counter pins level 1; two pushes and one pop leave it.
+  ModelPushMaxDetail(1);
+  ModelPushMaxDetail(1);
+  ModelPushMaxDetail(0);
+  EXPECT_EQ(1, MdlMaxDetailCount());
+  EXPECT_EQ(1u, MdlDetailLevel(c));
+  ModelPushMaxDetail(0);
+  EXPECT_EQ(4u, MdlDetailLevel(c));
+  c->flags |= MODEL_CREATE_MAX_DETAIL;
+  EXPECT_EQ(1u, MdlDetailLevel(c));
+  c->flags &= ~MODEL_CREATE_MAX_DETAIL;
+  ModelPushRenderMode(1);
+  ModelPushRenderMode(-1);
+  EXPECT_EQ(0, MdlRenderModeCount());
+  cyl = kept;
+}
+
+TEST_F(Views, TheDetailStepSwitchesGeosetsAndHidesGroups) {
+  HModel  m = Make();
+  CModel* c = ModelGet(m);
+  ASSERT_TRUE(c->flags & MDLI_VALID);
+  ASSERT_EQ(1u, c->m_geom->geosets.size());
+  MdlCylinder& cyl = c->m_skel->cylinders[0];
+  const MdlCylinder kept = cyl;
+  cyl = {20.0f, 72.0f, 0.0f};
+  c->m_geom->geosets[0].lowestOff = true;
+  // The box's levels share one geoset: level 4 borrows another file's.
+  HModel other = ModelCreate(Wide(std::string(OV_MODELGEN_DIR) + "/models/box.mdl").c_str(), GrPoint3{0, 0, 0}, 0,
+                             nullptr);
+  models.push_back(other);
+  ASSERT_FALSE(ModelGet(other)->m_geom->grGeosets[0].empty());
+  HGrGeoset level4 = c->m_geom->grGeosets[2][0];
+  c->m_geom->grGeosets[2][0] = ModelGet(other)->m_geom->grGeosets[0][0];
+  ASSERT_FALSE(SameGeoset(c->m_geom->grGeosets[0][0], c->m_geom->grGeosets[2][0]));
+  CIGrModel* g = IGrModelGet(c->m_grModel);
+  ModelSetView(GrPoint3{0, 0, 0}, GrPoint3{0, 1, 0});
+  c->position = GrPoint3{2000, 0, 0};
+  MdlDetailStep(c, 0);
+  EXPECT_EQ(4u, c->detailFlags & 7);
+  EXPECT_TRUE(c->flags & MDLI_DIRTY);
+  EXPECT_EQ(0u, g->m_submodel[0].enabled);
+  EXPECT_TRUE(SameGeoset(c->m_geom->grGeosets[2][0], g->m_submodel[0].render));
+  // Render flag 0x2 keeps the level.
+  c->position = GrPoint3{0, 0, 0};
+  MdlDetailStep(c, 0x2);
+  EXPECT_EQ(4u, c->detailFlags & 7);
+  // Hidden by flag 0x10 and shown again without it; off at level 4 stays off.
+  MdlDetailStep(c, 0x12);
+  EXPECT_TRUE(c->detailFlags & 0x80);
+  MdlDetailStep(c, 0x2);
+  EXPECT_FALSE(c->detailFlags & 0x80);
+  EXPECT_EQ(0u, g->m_submodel[0].enabled);
+  MdlDetailStep(c, 0);
+  EXPECT_EQ(1u, c->detailFlags & 7);
+  EXPECT_EQ(1u, g->m_submodel[0].enabled);
+  EXPECT_TRUE(SameGeoset(c->m_geom->grGeosets[0][0], g->m_submodel[0].render));
+  MdlDetailStep(c, 0x10);
+  EXPECT_EQ(0u, g->m_submodel[0].enabled);
+  MdlDetailStep(c, 0);
+  EXPECT_EQ(1u, g->m_submodel[0].enabled);
+  // A hidden model (finished one-shot) hides its regular submodels.
+  c->flags |= 0x100000;
+  MdlDetailStep(c, 0);
+  EXPECT_EQ(0u, g->m_submodel[0].enabled);
+  c->flags &= ~0x100000u;
+  c->m_geom->geosets[0].lowestOff = false;
+  c->m_geom->grGeosets[2][0]      = level4;
+  cyl = kept;
 }
 
 }  // namespace

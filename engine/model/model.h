@@ -90,10 +90,11 @@ bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** st
 void   MdlBloatAbort(void** state);
 
 // Start-up and shut-down.
-// Counters (+1 or -1): while the maximum-detail count is not 0 models use
-// their highest level of detail.
-void   ModelPushRenderMode(int delta);
-void   ModelPushMaxDetail(int delta);
+// Counters: a flag above 0 adds one, 0 (or below) takes one away. While
+// the render-mode count is not 0 impostors are bypassed; while the
+// max-detail count is not 0 models use their highest level of detail.
+void   ModelPushRenderMode(int flag);
+void   ModelPushMaxDetail(int flag);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
 
@@ -111,7 +112,12 @@ HGrTexture MdlTexWhite(uint32_t textureFlags);
 // Starts loading a model file (archive name) into the model cache; returns
 // at once.
 void ModelPreload(const wchar_t* fileName);
+// The viewer: the top of a stack of at most 9 views sets every model's
+// level of detail (500 and 1,250 units for a model 72 units tall) and
+// turns billboard bones. A pass pushes a copy, sets it and pops it.
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
+void ModelPushViewCopy();
+void ModelPopView();
 // The model effects table from a model effects file (archive name).
 bool ModelEffectsInitialize(const wchar_t* fileName);
 void ModelImpostorStart();

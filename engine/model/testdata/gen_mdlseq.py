@@ -3,7 +3,8 @@ Python model written from the switching rules: scripts of calls (switch by
 index or id with the fallback table, ModelPlaySequence, actions, phases,
 removal, weights) interleaved with sequence steps, and after every call the
 primary and blend slots, the blend state, the step's weight and the
-deformer entries. Written into OUTDIR/mdlseq.inc.
+deformer entries; and the billboard rows of view directions. Written into
+OUTDIR/mdlseq.inc.
 
 Run: /usr/bin/python3 gen_mdlseq.py OUTDIR."""
 import os
@@ -259,6 +260,19 @@ def main(out_dir):
                 'true' if m.playing else 'false', m.w, de))
         scripts.append('{"%s", {%s}}' % (name, ',\n  '.join(rows)))
     lines.append('static const SeqScript kScripts[] = {%s};' % ',\n'.join(scripts))
+    # Billboard rows of a view direction (float64; e = -d, h the side
+    # vector in the plane, q the direction back to the viewer).
+    rows = []
+    for d in [(0, 1, 0), (1, 0, 0), (0.6, -0.8, 0), (0.3, 0.4, -0.866), (-2, 1, 3)]:
+        e = -np.asarray(d, float)
+        h = np.array([e[1], -e[0]]) / np.hypot(e[0], e[1])
+        q = e / np.linalg.norm(e)
+        facing = [h[0], q[0], q[2] * h[1], 0, h[1], q[1], -h[0] * q[2], 0, 0, q[2], h[0] * q[1] - h[1] * q[0], 0]
+        upright = [h[0], -h[1], 0, 0, h[1], h[0], 0, 0, 0, 0, 1, 0]
+        rows.append('{{%s}, {%s}, {%s}}' % (', '.join('%.9g' % x for x in d), ', '.join('%.9g' % x for x in facing),
+                                            ', '.join('%.9g' % x for x in upright)))
+    lines.append('struct ViewRows { float d[3], facing[12], upright[12]; };')
+    lines.append('static const ViewRows kViewRows[] = {%s};' % ',\n'.join(rows))
     with open(os.path.join(out_dir, 'mdlseq.inc'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
