@@ -357,6 +357,12 @@ TEST_F(Views, TheDetailStepSwitchesGeosetsAndHidesGroups) {
   EXPECT_TRUE(c->flags & MDLI_DIRTY);
   EXPECT_EQ(0u, g->m_submodel[0].enabled);
   EXPECT_TRUE(SameGeoset(c->m_geom->grGeosets[2][0], g->m_submodel[0].render));
+  // Held by a device's render queue: the level waits.
+  c->position = GrPoint3{0, 0, 0};
+  ++g->m_renderRefCount;
+  MdlDetailStep(c, 0);
+  EXPECT_EQ(4u, c->detailFlags & 7);
+  --g->m_renderRefCount;
   // Render flag 0x2 keeps the level.
   c->position = GrPoint3{0, 0, 0};
   MdlDetailStep(c, 0x2);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/rtl/err.h"
+#include "engine/gr/grmodel.h"
 #include "engine/model/mdlpose.h"
 #include "engine/model/model.h"
 
@@ -96,7 +97,9 @@ void MdlDetailStep(CModel* m, uint32_t renderFlags) {
   const size_t geosets = m->m_geom->geosets.size(), clouds = m->clouds.size();
   if (!(renderFlags & 0x2)) {
     const uint32_t level = MdlDetailLevel(m);
-    if ((m->detailFlags & LEVELS) != level) {
+    // A graphics model held by a device's render queue keeps its geosets:
+    // the change waits for the next animation.
+    if ((m->detailFlags & LEVELS) != level && IGrModelGet(m->m_grModel)->m_renderRefCount == 0) {
       for (size_t i = 0; i < geosets; ++i)
         if (m->m_geom->geosets[i].lowestOff)
           GrModelSetSubmodelFlags(m->m_grModel, (unsigned)i, level != 4);
