@@ -159,7 +159,7 @@ int Ctl3dModelProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const Ctl3dModelActionWords* action = static_cast<const Ctl3dModelActionWords*>(data);
       ASSERTMSG(action, "action");
       if (ctl->m_model)
-        ModelStopAction(ctl->m_model, action->second, action->first);
+        ModelPlaySequenceById(ctl->m_model, action->first, action->second);
       return 1;
     }
     case CTL_3DMODEL_MSG_SET_TARGET:

@@ -200,7 +200,6 @@ void SndSetListener(const float position[3], const float[3]) {
 void SndUpdate() { Call("SndUpdate"); }
 
 // Models: the whole absent set, the counters and view recorded.
-void ModelStopAction(HModel, uint32_t, uint32_t) {}
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
   if (state)
     *state = nullptr;
@@ -228,7 +227,7 @@ bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   *out = {};
   return false;
 }
-void  ModelSetSequenceFlags(HModel, uint32_t, uint32_t) {}
+void  ModelPlaySequenceByIndex(HModel, uint32_t, uint32_t) {}
 void  ModelSetView(const GrPoint3& eye, const GrPoint3&) { Call("ModelSetView %g %g %g", eye.x, eye.y, eye.z); }
 bool  GrBoundTestModel(GrBoundTest* test) {
   test->radius = test->lowest = test->bottom = test->top = 0;

@@ -102,6 +102,7 @@ struct MdlTexTransform {
 
 struct MdlGeoset {
   uint32_t              material;
+  bool                  lowestOff = false;  // hidden at the lowest detail (bit 0 of the third byte)
   uint32_t              indexCount[3];
   uint32_t              vertexCount, fileFormat, grFormat;
   std::vector<uint16_t> indices[3];  // the level's own list, or empty when it shares the one before
@@ -296,6 +297,12 @@ struct MdlSoundKey {
 struct MdlEventValue {  // a spawn event: never spawned with a skip word
   uint32_t skip, fileIndex;
 };
+// A deformer set: the bones (1-based) that an action of the sequence id
+// drives; a bank's sets are sorted by (id, sub-key).
+struct MdlDeformerSet {
+  uint32_t              id, subKey;
+  std::vector<uint32_t> bones;
+};
 struct MdlCurve {
   uint32_t             hash, keyCount;
   std::vector<uint8_t> keys;
@@ -339,6 +346,7 @@ struct MdlSkeleton : MdlRecord {
   std::vector<float>          keyValues;
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
+  std::vector<MdlDeformerSet> deformerSets;  // sorted by (id, sub-key)
   std::vector<uint32_t>       soundSequence;
   std::vector<MdlSoundRecord> sounds;
   std::vector<MdlSoundKey>    soundKeys;

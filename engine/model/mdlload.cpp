@@ -406,7 +406,8 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
       return 14;
     const uint8_t* r = c.Take(36);
     MdlGeoset&     e = g->geosets[i];
-    e.material = Read<uint16_t>(r);
+    e.material  = Read<uint16_t>(r);
+    e.lowestOff = (r[2] & 1) != 0;
     for (int l = 0; l < 3; ++l)
       e.indexCount[l] = Read<uint32_t>(r + 4 + 4 * l);
     e.vertexCount = Read<uint32_t>(r + 16);

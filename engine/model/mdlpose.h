@@ -75,8 +75,17 @@ struct MdlPoseExtras {
 uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1, const MdlSkeleton* bank2,
                       int32_t t2, float w, const float world[3][4], float (*out)[3][4], uint32_t capacity,
                       MdlPoseExtras* extras = nullptr);
-// The top model view's billboard rows (the views keep them).
+// The top model view's billboard rows and position (mdlview).
 void     MdlViewBillboardRows(float facing[3][4], float upright[3][4]);
+GrPoint3 MdlViewPosition();
+size_t   MdlViewDepth();
+// The render-mode and max-detail counters.
+int32_t  MdlRenderModeCount();
+int32_t  MdlMaxDetailCount();
+// The level of detail (1, 2 or 4) the top view gives the model, and the
+// step that applies it and the render flags' submodel groups.
+uint32_t MdlDetailLevel(const CModel* m);
+void     MdlDetailStep(CModel* m, uint32_t renderFlags);
 // Poses the model and hands its palette to its graphics models.
 void  MdlPoseModel(CModel* m, float w);
 // The skeleton whose keys a sequence plays (its bank).
@@ -87,3 +96,5 @@ void  MdlSetFireSink(MdlFireSink* sink);
 GrPoint3 MdlGetWind();
 // The particle life a finished one-shot model waits for (tests replace it).
 void     MdlSetParticleLifeProbe(float (*probe)(CModel*));
+// Forgets the sequence-id fallbacks (tests).
+void     MdlSeqClearFallbacks();

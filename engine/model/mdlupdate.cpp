@@ -136,6 +136,7 @@ void Children(CModel* m, int32_t d, CArray<HGrModel>* queue, uint32_t renderFlag
           GrModelSetTransform(c->m_grModel, 0);
       }
       unsigned before = queue ? queue->Count() : 0;
+      MdlDetailStep(c, renderFlags | extra);
       uint32_t flags  = Update(c, d, queue, renderFlags | extra);
       if ((c->flags & MDLI_LINK_VALID) && !(flags & MDLI_DIRTY)) {
         ASSERTMSG(!queue || before == queue->Count(), "oldQueueCount==grModels->Count()");
@@ -196,6 +197,7 @@ void MdlSetParticleLifeProbe(float (*probe)(CModel*)) { s_particleLife = probe ?
 void ModelAnimate(HModel model, float seconds, CArray<HGrModel>* queue, uint32_t renderFlags) {
   CModel* m = ModelGet(model);
   int32_t d = MdlTicks(seconds);
+  MdlDetailStep(m, renderFlags);
   if (!(m->flags & CHANGE_FLAGS)) {
     if (queue)
       QueueTree(m, queue);

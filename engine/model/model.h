@@ -81,8 +81,6 @@ void ModelSetKeepRecords(uint32_t keep);
 // Advances the model's animation by the seconds and appends its graphics
 // models to the array.
 void   ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint32_t flags);
-// Ends or changes the model's current action.
-void   ModelStopAction(HModel model, uint32_t value, uint32_t action);
 
 // Expands a received model file into its archive streams (2 and 11). With a
 // state the work may take several calls: it is unfinished while *state is
@@ -92,10 +90,11 @@ bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** st
 void   MdlBloatAbort(void** state);
 
 // Start-up and shut-down.
-// Counters (+1 or -1): while the maximum-detail count is not 0 models use
-// their highest level of detail.
-void   ModelPushRenderMode(int delta);
-void   ModelPushMaxDetail(int delta);
+// Counters: a flag above 0 adds one, 0 (or below) takes one away. While
+// the render-mode count is not 0 impostors are bypassed; while the
+// max-detail count is not 0 models use their highest level of detail.
+void   ModelPushRenderMode(int flag);
+void   ModelPushMaxDetail(int flag);
 // Frees all models and the texture cache; accepts models never started.
 void   ModelShutdown();
 
@@ -113,7 +112,12 @@ HGrTexture MdlTexWhite(uint32_t textureFlags);
 // Starts loading a model file (archive name) into the model cache; returns
 // at once.
 void ModelPreload(const wchar_t* fileName);
+// The viewer: the top of a stack of at most 9 views sets every model's
+// level of detail (500 and 1,250 units for a model 72 units tall) and
+// turns billboard bones. A pass pushes a copy, sets it and pops it.
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction);
+void ModelPushViewCopy();
+void ModelPopView();
 // The model effects table from a model effects file (archive name).
 bool ModelEffectsInitialize(const wchar_t* fileName);
 void ModelImpostorStart();
@@ -126,15 +130,48 @@ bool PostProcIsInitialised();
 
 // Declared here for callers; built with the models' animation, placement
 // and attachment services.
-// What a model reports of one of its animation sequences.
+// Sequences and actions (mdlseq). Slot flags: 0x1 start at the end, 0x2 no
+// cross-fade, 0x4 play once, 0x8 hold, 0x10 keep the time when the
+// sequence already plays.
+// What a model reports of one of its sequences.
 struct ModelSequenceData {
-  uint32_t value[3];
+  uint32_t id;
   float    length;  // seconds
+  float    value;
 };
+struct ModelSequenceKey {
+  uint32_t value;
+  float    time;  // seconds
+};
+struct ModelSequenceFallback {
+  uint32_t id, fallback;  // fallback 0xFFFFFFFF: none
+};
+// Switches the primary sequence (a 0.2-s cross-fade unless flag 0x2);
+// linked children that follow their parent play the same id. By id: one
+// fallback step, else the first sequence.
+void     ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags);
+void     ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags);
+// Blends the sequence in through the blend slot by the ratio with ramps
+// (times in seconds); nothing while such a blend runs.
+void     ModelPlaySequence(HModel model, uint32_t index, float offset, float blendTime, float rampIn, float rampOut,
+                           float ratio);
+// Actions: the bones of the id's deformer set played over the primary pose.
+void     ModelPlayAction(HModel model, uint32_t id, float ratio, uint32_t flags);
+void     ModelSetActionPhase(HModel model, uint32_t id, float phase);
+uint32_t ModelRemoveAction(HModel model, uint32_t id);
+// The ratio of the action's deformer entries.
+void     ModelSetSequenceWeight(HModel model, uint32_t id, float weight);
 // The sequences of an action: a count (0: none) and the first index.
 void     ModelGetActionSequences(HModel model, uint32_t actionId, uint32_t* count, uint32_t* first);
+// False (and {0, 0, 0}) for a skeleton without sequences; an index past the
+// table is logged and answered for index 0.
 bool     ModelQuerySequence(HModel model, uint32_t index, ModelSequenceData* out);
-void     ModelSetSequenceFlags(HModel model, uint32_t index, uint32_t flags);
+// The sequence's keys appended (when keys is given); their count.
+uint32_t ModelGetSequenceInfo(HModel model, uint32_t index, CArray<ModelSequenceKey>* keys);
+// Appends every sequence's id in table order.
+void     ModelGetSequences(HModel model, CArray<uint32_t>* ids);
+// Once per process.
+void     ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback* pairs);
 // Forward must be a unit vector.
 void     ModelSetPositionDir(HModel model, const GrPoint3& position, const GrPoint3& forward);
 void     ModelAddId(HModel model, uint8_t id);

@@ -75,7 +75,7 @@ void UiCharModelSetStance(HModel model, uint32_t itemId, bool alternate) {
       break;
     }
   }
-  ModelSetSequenceFlags(model, sequence, alternate ? 18 : 16);
+  ModelPlaySequenceByIndex(model, sequence, alternate ? 18 : 16);
 }
 
 void UiCharModelSetSlot(HCompositePlayer composite, HModel model, const uint32_t* itemIds, const uint32_t* colors,

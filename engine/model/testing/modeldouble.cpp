@@ -63,9 +63,9 @@ void ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint3
     grModels->Add(g);
 }
 
-void ModelStopAction(HModel model, uint32_t value, uint32_t action) {
+void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags) {
   HandleGet<CModel>(model, KEY_MODEL);
-  Add("action %g %g", value, action);
+  Add("action %g %g", flags, id);
 }
 
 namespace ModelDouble {

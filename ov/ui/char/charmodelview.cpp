@@ -100,7 +100,7 @@ void Play(CCharModelView* v, uint32_t slot, uint32_t flags) {
   v->length = ModelQuerySequence(v->m_model, sequence, &data) ? data.length : 0.0f;
   v->time = 0.0f;
   v->sequence = sequence;
-  ModelSetSequenceFlags(v->m_model, sequence, flags);
+  ModelPlaySequenceByIndex(v->m_model, sequence, flags);
 }
 
 // Whether the model has its one collision point (and a non-zero radius).

@@ -139,7 +139,7 @@ bool ModelQuerySequence(HModel model, uint32_t, ModelSequenceData* out) {
   out->length = State(model).length;
   return true;
 }
-void  ModelSetSequenceFlags(HModel model, uint32_t index, uint32_t flags) {
+void  ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags) {
   State(model).sequenceFlags[index] = flags;
   State(model).flagged.push_back(index);
 }
