@@ -21,6 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "gr", "testdata"))
 import gen_matfile as mf  # noqa: E402  (its writer and conversion rules)
+from gen_source import c_bytes, write  # noqa: E402
 
 # File operation codes: 0 load, 6 load blended by alpha (layer op 7),
 # 12 blend over by the texture's alpha (layer op 13), 13 its reverse (14).
@@ -74,13 +75,6 @@ CONSTANT_NAMES = ["ModelTint", "ModelParam0", "ModelParam1", "ModelParam2", "Mod
                   "ModelLayerBlend"]
 
 
-def c_bytes(data):
-    rows = []
-    for i in range(0, len(data), 16):
-        rows.append("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ",")
-    return "\n".join(rows)
-
-
 def product():
     out = ["// Written by engine/model/gen_mdlmtl.py; do not edit.",
            '#include "engine/model/mdlbuiltin.h"', ""]
@@ -108,13 +102,6 @@ def expect():
             len(ops), ", ".join(str(o) for o in lops), ", ".join("0x%X" % f for f in lflags), mf.SORT[cls], name))
     out += ["};", "const unsigned kMdlProgramConstantCount = %d;" % len(CONSTANT_NAMES), ""]
     return "\n".join(out)
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".tmp", "w") as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
 
 
 def main():

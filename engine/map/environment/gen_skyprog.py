@@ -5,7 +5,7 @@ The sky dome (model A: ramp and scrolling cloud texture, one or two layers
 blended by weight) and the inner cloud dome (model B: the second cloud
 texture hazed toward the horizon) are drawn with vertex and pixel programs
 of shader model 1.1. Their source is written out below as assembly text and
-assembled here, instruction by instruction, into Direct3D 9 token streams;
+assembled, instruction by instruction, into Direct3D 9 token streams (gen_shasm.py);
 Wine's D3DXAssembleShader assembles the same text as an independent check
 (the sources are written beside the outputs).
 
@@ -21,8 +21,6 @@ writes OUTDIR/envskyprog.cpp (the product's programs and images),
 OUTDIR/envskyprog_expect.inc (what the tests read) and OUTDIR/*.asm.
 """
 import os
-import re
-import struct
 import sys
 
 sys.dont_write_bytecode = True
@@ -32,6 +30,8 @@ sys.path.insert(0, os.path.join(ROOT, "engine", "gr", "testdata"))
 sys.path.insert(0, os.path.join(ROOT, "engine", "gr", "dx9", "shbin", "testdata"))
 import gen_matfile as mf  # noqa: E402
 import gen_dxshbin_cases as sb  # noqa: E402
+from gen_shasm import assemble, tokens_bytes  # noqa: E402
+from gen_source import c_bytes, write  # noqa: E402
 
 # Constant registers. Vertex programs: the world-view-projection matrix in
 # c0..c3, the cloud scroll (x: the fraction of a turn) in c4, the haze scale
@@ -109,62 +109,6 @@ mad r0.rgb, r0, v0.a, r1
 PS_CONSTANTS_1 = []
 PS_CONSTANTS_2 = [("skyBlendWeights0", 0, 1)]
 
-# ---------------------------------------------------------------- assembler
-
-OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, lrp=18, m4x4=20, dcl=31, tex=66)
-USAGE = dict(position=0, texcoord=5, color=10)
-MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "xyzw": 0xF, "rgb": 7, "a": 8,
-         "rgba": 0xF}
-SWIZZLES = {"": 0xE4, "x": 0x00, "y": 0x55, "z": 0xAA, "w": 0xFF, "r": 0x00, "g": 0x55, "b": 0xAA, "a": 0xFF}
-SRC_COMPLEMENT = 6 << 24  # 1 - x
-
-
-def register(name, pixel):
-    """(type, number) of a register name."""
-    fixed = {"oPos": (sb.RASTOUT, 0), "oFog": (sb.RASTOUT, 1)}
-    if name in fixed:
-        return fixed[name]
-    m = re.fullmatch(r"(oT|oD|v|c|r|t)(\d+)", name)
-    if not m:
-        raise ValueError("register " + name)
-    kind, n = m.group(1), int(m.group(2))
-    types = {"oT": sb.TEXCRDOUT, "oD": sb.ATTROUT, "v": sb.INPUT, "c": sb.CONST, "r": sb.TEMP, "t": sb.TEXTURE}
-    return types[kind], n
-
-
-def parse_dst(text, pixel):
-    name, _, mask = text.partition(".")
-    t, n = register(name, pixel)
-    return sb.dst(t, n, MASKS[mask])
-
-
-def parse_src(text, pixel):
-    mod = 0
-    if text.startswith("1-"):
-        mod, text = SRC_COMPLEMENT, text[2:]
-    name, _, swz = text.partition(".")
-    t, n = register(name, pixel)
-    return sb.src(t, n, SWIZZLES[swz]) | mod
-
-
-def assemble(source):
-    lines = [l.strip() for l in source.strip().splitlines() if l.strip()]
-    kind, major, minor = re.fullmatch(r"(vs|ps)_(\d)_(\d)", lines[0]).groups()
-    pixel = kind == "ps"
-    words = [(sb.PS if pixel else sb.VS) | int(major) << 8 | int(minor)]
-    for line in lines[1:]:
-        op, _, rest = line.partition(" ")
-        args = [a.strip() for a in rest.split(",")] if rest else []
-        if op.startswith("dcl_"):
-            words += [OPCODES["dcl"], 0x80000000 | USAGE[op[4:]], parse_dst(args[0], pixel)]
-            continue
-        words.append(OPCODES[op])
-        words.append(parse_dst(args[0], pixel))
-        words += [parse_src(a, pixel) for a in args[1:]]
-    words.append(sb.END)
-    return words
-
-
 # ---------------------------------------------------------------- the chunks
 
 PROGRAMS = [  # name, source, constants
@@ -213,17 +157,6 @@ IMAGES = [  # name, file ops, sort class, vertex program, pixel program, render 
 ]
 
 
-def c_bytes(data):
-    rows = []
-    for i in range(0, len(data), 16):
-        rows.append("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ",")
-    return "\n".join(rows)
-
-
-def tokens_bytes(words):
-    return struct.pack("<%dI" % len(words), *words)
-
-
 def product():
     out = ["// Written by engine/map/environment/gen_skyprog.py; do not edit.",
            '#include "engine/map/environment/envskyprog.h"', ""]
@@ -250,13 +183,6 @@ def expect():
         out.append("    {&%s, %d, {%s}, %d}," % (name, len(ops), ", ".join(str(o) for o in lops), mf.SORT[cls]))
     out += ["};", ""]
     return "\n".join(out)
-
-
-def write(path, text, mode="w"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".tmp", mode) as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
 
 
 def main():

@@ -20,8 +20,6 @@ form reads the atlas on sets 0, 1 and 2 (each overlay blended over by its
 shape's alpha) and the light map on set 3.
 """
 import os
-import re
-import struct
 import sys
 
 sys.dont_write_bytecode = True
@@ -30,6 +28,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "testdata"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "dx9", "shbin", "testdata"))
 import gen_matfile as mf  # noqa: E402
 import gen_dxshbin_cases as sb  # noqa: E402
+from gen_shasm import assemble, tokens_bytes  # noqa: E402
+from gen_source import c_bytes, write  # noqa: E402
 
 # File flag words: 0 draws the texture as it is (no vertex colour: the
 # terrain's vertices carry none); the alternate forms clamp their
@@ -125,47 +125,6 @@ PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
     ("TRN_PROG_FULL_VERTEX", 1, VS_FULL, CONSTANTS),
 ]
 
-OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, lrp=18, m4x4=20, dcl=31, tex=66)
-USAGE = dict(position=0, normal=3, texcoord=5, color=10)
-MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "rgb": 7, "a": 8}
-SWIZZLES = {"": 0xE4, "x": 0x00, "y": 0x55, "z": 0xAA, "w": 0xFF, "a": 0xFF}
-
-
-def register(name):
-    fixed = {"oPos": (sb.RASTOUT, 0)}
-    if name in fixed:
-        return fixed[name]
-    m = re.fullmatch(r"(oT|oD|v|c|r|t)(\d+)", name)
-    types = {"oT": sb.TEXCRDOUT, "oD": sb.ATTROUT, "v": sb.INPUT, "c": sb.CONST, "r": sb.TEMP, "t": sb.TEXTURE}
-    return types[m.group(1)], int(m.group(2))
-
-
-def assemble(source):
-    """Direct3D 9 tokens of shader model 1.1 assembly text."""
-    lines = [l.strip() for l in source.strip().splitlines()]
-    kind, major, minor = re.fullmatch(r"(vs|ps)_(\d)_(\d)", lines[0]).groups()
-    words = [(sb.PS if kind == "ps" else sb.VS) | int(major) << 8 | int(minor)]
-    for line in lines[1:]:
-        op, _, rest = line.partition(" ")
-        args = [a.strip() for a in rest.split(",")]
-        if op.startswith("dcl_"):
-            usage, index = re.fullmatch(r"dcl_([a-z]+)(\d*)", op).groups()
-            words += [OPCODES["dcl"], sb.dcl_usage(USAGE[usage], int(index or 0)), sb.dst(*register(args[0]))]
-            continue
-        name, _, mask = args[0].partition(".")
-        words += [OPCODES[op], sb.dst(*register(name), MASKS[mask])]
-        for a in args[1:]:
-            name, _, swz = a.partition(".")
-            words.append(sb.src(*register(name), SWIZZLES[swz]))
-    words.append(sb.END)
-    return struct.pack("<%dI" % len(words), *words)
-
-
-def c_bytes(data):
-    return "\n".join("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ","
-                     for i in range(0, len(data), 16))
-
-
 def product():
     out = ["// Written by engine/map/terrain/gen_trnmat.py; do not edit.",
            '#include "engine/map/terrain/trntexmat.h"', ""]
@@ -176,7 +135,7 @@ def product():
     out += ["    {sizeof(k%s), k%s}," % (name, name) for name, _, _, _ in images()]
     out += ["};", ""]
     for name, kind, source, consts in PROGRAMS:
-        data = assemble(source)
+        data = tokens_bytes(assemble(source))
         out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
         if consts:
             out += ["static const char* const k%sNames[] = {%s};" % (name, ", ".join('"%s"' % c for c in consts))]
@@ -200,13 +159,6 @@ def expect():
             ", ".join(str(s) for s in sets + [0] * pad), mf.SORT[OPAQUE_CLASS], name))
     out += ["};", ""]
     return "\n".join(out)
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".tmp", "w") as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
 
 
 def main():

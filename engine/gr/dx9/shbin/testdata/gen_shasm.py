@@ -1,0 +1,61 @@
+"""Shader model 1.1 assembly text to Direct3D 9 tokens, for the generators
+of built-in shading programs (terrain, sky). Covers what those programs use:
+mov, add, sub, mad, mul, lrp, m4x4, tex and dcl_<usage>[index]; write masks;
+replicating swizzles; the 1-x source modifier."""
+import re
+import struct
+
+import gen_dxshbin_cases as sb
+
+OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, lrp=18, m4x4=20, dcl=31, tex=66)
+USAGE = dict(position=0, normal=3, texcoord=5, color=10)
+MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "xyzw": 0xF, "rgb": 7, "a": 8,
+         "rgba": 0xF}
+SWIZZLES = {"": 0xE4, "x": 0x00, "y": 0x55, "z": 0xAA, "w": 0xFF, "r": 0x00, "g": 0x55, "b": 0xAA, "a": 0xFF}
+SRC_COMPLEMENT = 6 << 24  # 1 - x
+
+
+def register(name):
+    """(type, number) of a register name."""
+    fixed = {"oPos": (sb.RASTOUT, 0), "oFog": (sb.RASTOUT, 1)}
+    if name in fixed:
+        return fixed[name]
+    m = re.fullmatch(r"(oT|oD|v|c|r|t)(\d+)", name)
+    if not m:
+        raise ValueError("register " + name)
+    types = {"oT": sb.TEXCRDOUT, "oD": sb.ATTROUT, "v": sb.INPUT, "c": sb.CONST, "r": sb.TEMP, "t": sb.TEXTURE}
+    return types[m.group(1)], int(m.group(2))
+
+
+def parse_dst(text):
+    name, _, mask = text.partition(".")
+    return sb.dst(*register(name), MASKS[mask])
+
+
+def parse_src(text):
+    mod = 0
+    if text.startswith("1-"):
+        mod, text = SRC_COMPLEMENT, text[2:]
+    name, _, swz = text.partition(".")
+    return sb.src(*register(name), SWIZZLES[swz]) | mod
+
+
+def assemble(source):
+    """The token words of a program's text (its first line vs_1_1 or ps_1_1)."""
+    lines = [l.strip() for l in source.strip().splitlines() if l.strip()]
+    kind, major, minor = re.fullmatch(r"(vs|ps)_(\d)_(\d)", lines[0]).groups()
+    words = [(sb.PS if kind == "ps" else sb.VS) | int(major) << 8 | int(minor)]
+    for line in lines[1:]:
+        op, _, rest = line.partition(" ")
+        args = [a.strip() for a in rest.split(",")] if rest else []
+        if op.startswith("dcl_"):
+            usage, index = re.fullmatch(r"dcl_([a-z]+)(\d*)", op).groups()
+            words += [OPCODES["dcl"], sb.dcl_usage(USAGE[usage], int(index or 0)), parse_dst(args[0])]
+            continue
+        words += [OPCODES[op], parse_dst(args[0])] + [parse_src(a) for a in args[1:]]
+    words.append(sb.END)
+    return words
+
+
+def tokens_bytes(words):
+    return struct.pack("<%dI" % len(words), *words)
