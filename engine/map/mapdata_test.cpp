@@ -325,7 +325,7 @@ TEST(MapData, MalformedMapsAreReported) {
   };
   for (const RefusedCase& c : cases) {
     std::vector<uint8_t> file = WorldgenRead(std::string("malformed/") + c.file + ".strip");
-    MapLogCapture        log;
+    LogCapture        log;
     CArray<uint8_t>      out;
     const uint8_t        before[2] = {5, 6};
     out.Add(2, before);
@@ -368,14 +368,14 @@ TEST(MapData, LoadReportsWithTheBloatedStage) {
       {"type 2", Riff(2, {{header, {1}}}), L"is not a valid riff type"},
   };
   for (const Case& c : cases) {
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(MapDataLoad(MAP_TYPE_CLIENT, L"m.map", (uint32_t)c.file.size(), c.file.empty() ? nullptr : c.file.data(),
                              nullptr))
         << c.what;
     EXPECT_TRUE(log.Has(c.report)) << c.what;
   }
   // Archive names are shown as their id.
-  MapLogCapture log;
+  LogCapture log;
   std::vector<uint8_t> noHeader = Replace(bloat, header, {});
   EXPECT_FALSE(Load(noHeader, WorldgenName(0x927C1).c_str()));
   EXPECT_TRUE(log.Has(L"Map '0x0927c1' missing chunk"));
@@ -475,7 +475,7 @@ TEST(MapData, DestroyRunsInReverseListOrder) {
                                                "ZonesDestroy", "PropsDestroy"}));
   d.on = false;
   d.calls.clear();
-  MapLogCapture log;
+  LogCapture log;
   EXPECT_FALSE(Load(file));
   EXPECT_TRUE(log.Has(L"corrupt chunk 'Props Bloated Data'") || log.Has(L"corrupt chunk 'Zones Bloated Data'"));
 }

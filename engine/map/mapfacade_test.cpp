@@ -139,7 +139,7 @@ TEST_F(MapFacadeTest, MapDiesWithItsContext) {
 TEST_F(MapFacadeTest, DamagedFileGivesTheDefaultMap) {
   Write(600010, 0, WorldgenRead("malformed/params_nan.strip"));
   std::vector<float> progress;
-  MapLogCapture      log;
+  LogCapture      log;
   ASSERT_TRUE(MapOpen(WorldgenName(600010).c_str(),
                       [](uint32_t, void* user, float v) { static_cast<std::vector<float>*>(user)->push_back(v); },
                       &progress));
@@ -154,7 +154,7 @@ TEST_F(MapFacadeTest, DamagedFileGivesTheDefaultMap) {
 }
 
 TEST_F(MapFacadeTest, NoOpenMapAnswersNeutralValues) {
-  MapLogCapture log;
+  LogCapture log;
   for (int round = 0; round < 2; ++round) {
     MathRect rect{1, 2, 3, 4};
     MapGetRect(&rect);
@@ -358,7 +358,7 @@ TEST_F(MapFacadeTest, TerrainLightIsAskedByTheChunksFirstSample) {
 }
 
 TEST_F(MapFacadeTest, PreferencesKeepTheirRanges) {
-  MapLogCapture log;
+  LogCapture log;
   MapSetPref(MAP_PREF_REFLECTIONS, 3);
   MapSetPref(MAP_PREF_TERRAIN_QUALITY, 4);
   // Stored preferences out of range are refused, not asserted on.
@@ -542,7 +542,7 @@ TEST_F(MapFacadeTest, AltitudeOnPropPlanesAndOutsideTheMap) {
                {std::numeric_limits<float>::quiet_NaN(), 12, -3071, 12},
                {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3071, -3071}};
   for (const Case& c : cases) {
-    MapLogCapture log;
+    LogCapture log;
     FacadeDoubles::Get().calls.clear();
     MapQueryAltitude(P(c.x, c.y), 0, &altitude, nullptr);
     char expected[80];
@@ -611,7 +611,7 @@ TEST_F(MapFacadeTest, WalkableAreaOverlayToggles) {
   // A tile map above 4,096 a side is refused, logged.
   FacadeDoubles::Get().tileDims[0] = 5000;
   FacadeDoubles::Get().calls.clear();
-  MapLogCapture log;
+  LogCapture log;
   MapShowWalkableArea();
   EXPECT_TRUE(FacadeDoubles::Calls("Terrain").empty());
   EXPECT_EQ(log.Count(L"tile map 5000 x 30 refused"), 1);

@@ -48,7 +48,7 @@ TEST(MapLight, LoadsEveryRecordAsALight) {
 
 TEST(MapLight, ADamagedChunkFailsLogged) {
   for (const WorldgenLightBad& bad : kLightBad) {
-    MapLogCapture log;
+    LogCapture log;
     MapLight*     set = MapLightCreate();
     EXPECT_FALSE(MapLightLoad(set, bad.bytes, bad.data)) << bad.name;
     EXPECT_EQ(0u, set->entries.Count()) << bad.name;

@@ -70,7 +70,7 @@ TEST_F(MapLoadTest, MissingOrDamagedExpandedStreamIsRebuilt) {
     Write(world.fileId, 0, strip);
     if (c.write)
       Write(world.fileId, 1, c.stream1);
-    MapLogCapture   log;
+    LogCapture   log;
     CArray<uint8_t> buffer;
     MapData*        map = MapLoadFile(name.c_str(), MAP_TYPE_CLIENT, &buffer, nullptr);
     ASSERT_TRUE(map) << c.what;
@@ -80,7 +80,7 @@ TEST_F(MapLoadTest, MissingOrDamagedExpandedStreamIsRebuilt) {
     EXPECT_EQ(Read(world.fileId, 1), bloat) << c.what;
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.end()), bloat) << c.what;
     // The next open reads stream 1 directly.
-    MapLogCapture again;
+    LogCapture again;
     map = MapLoadFile(name.c_str(), MAP_TYPE_CLIENT, nullptr, nullptr);
     ASSERT_TRUE(map);
     MapDataDestroy(map);
@@ -92,14 +92,14 @@ TEST_F(MapLoadTest, SecondFailureIsFinal) {
   std::vector<uint8_t> bad = WorldgenRead("malformed/params_nan.strip");
   Write(world.fileId, 0, bad);
   {
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(MapLoadFile(name.c_str(), MAP_TYPE_CLIENT, nullptr, nullptr));
     EXPECT_EQ(log.Count(L"Attempting to re-bloat"), 1);
     EXPECT_EQ(log.Count(L"Map '0x0927c1' failed to load"), 1);
     EXPECT_TRUE(Read(world.fileId, 1).empty());
   }
   // Without stream 0 nothing is rebuilt either.
-  MapLogCapture none;
+  LogCapture none;
   EXPECT_FALSE(MapLoadFile(WorldgenName(world.fileId + 1).c_str(), MAP_TYPE_CLIENT, nullptr, nullptr));
   EXPECT_EQ(none.Count(L"Attempting to re-bloat"), 1);
   EXPECT_EQ(none.Count(L"failed to load"), 2);
@@ -111,7 +111,7 @@ TEST_F(MapLoadTest, LooseFileGetsOneAttempt) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(strip.data()), (std::streamsize)strip.size());
   }
-  MapLogCapture log;
+  LogCapture log;
   EXPECT_FALSE(MapLoadFile(L"mapload_test_loose.map", MAP_TYPE_CLIENT, nullptr, nullptr));
   EXPECT_EQ(log.Count(L"Attempting to re-bloat"), 0);
   EXPECT_EQ(log.Count(L"Map 'mapload_test_loose.map' failed to load"), 1);
@@ -161,7 +161,7 @@ TEST_F(MapLoadTest, PlaybackKeepsTheLogQuiet) {
   std::vector<uint8_t> bad = WorldgenRead("malformed/params_nan.strip");
   Write(world.fileId, 0, bad);
   {
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(MapLoadFile(name.c_str(), MAP_TYPE_CLIENT, nullptr, nullptr));
     EXPECT_EQ(log.Count(L"failed to load."), 1);  // the note before the rebuild stays
     EXPECT_EQ(log.Count(L"Map '0x0927c1' failed to load"), 0);

@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the world map core's tests: the generator's files and the log.
+// Shared by the world map core's tests: the generator's files and the log
+// (LogCapture).
 
 #include <cstdint>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "base/rtl/testing/logcapture.h"
 #include "worldgen.inc"
 
 inline std::vector<uint8_t> WorldgenRead(const std::string& path) {
@@ -28,31 +30,3 @@ inline std::wstring WorldgenName(uint32_t fileId) {
   return std::wstring{(wchar_t)(256 + n % 65280), (wchar_t)(256 + n / 65280)};
 }
 
-// Collects the log's lines while it lives.
-class MapLogCapture {
- public:
-  MapLogCapture() {
-    Lines().clear();
-    LogSinkRegister(Sink);
-  }
-  ~MapLogCapture() { LogSinkUnregister(Sink); }
-  static std::vector<std::wstring>& Lines() {
-    static std::vector<std::wstring> s;
-    return s;
-  }
-  bool Has(const std::wstring& part) const {
-    for (const std::wstring& l : Lines())
-      if (l.find(part) != std::wstring::npos)
-        return true;
-    return false;
-  }
-  int Count(const std::wstring& part) const {
-    int n = 0;
-    for (const std::wstring& l : Lines())
-      n += l.find(part) != std::wstring::npos;
-    return n;
-  }
-
- private:
-  static void Sink(int, const wchar_t* text) { Lines().push_back(text); }
-};

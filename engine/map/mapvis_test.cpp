@@ -316,7 +316,7 @@ TEST(MapVis, NonFiniteCameraKeepsTheLastBits) {
   Update(c.frames[0], &changed, &visible);
   ExpectFrame(c.frames[0], changed, visible, "first frame");
   std::vector<uint32_t> before(MapGetVisBits(0, 0), MapGetVisBits(0, 0) + LEVELS_WORDS);
-  MapLogCapture log;
+  LogCapture log;
   const float nan = NAN, inf = INFINITY;
   const float cameras[][4] = {{nan, 0, -100, -10}, {0, inf, -100, -10}, {0, 0, -inf, -10}, {0, 0, nan, -10},
                               {c.frames[0].x, c.frames[0].y, c.frames[0].z, nan}};

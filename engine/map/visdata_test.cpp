@@ -75,12 +75,12 @@ TEST(MapVisData, AppliesTheCodedHeightsOfEachChunk) {
 
 TEST(MapVisData, ADamagedChunkGivesNoVisDataLogged) {
   for (const WorldgenVisBad& bad : kVisBad) {
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_FALSE(MapVisDataCreate(ParamsOf(6144, 6144), bad.bytes, bad.data)) << bad.name;
     EXPECT_TRUE(log.Has(L"MapVisData: ")) << bad.name;
   }
   // A map whose index would not fit in the chunk.
-  MapLogCapture log;
+  LogCapture log;
   EXPECT_FALSE(MapVisDataCreate(ParamsOf(63 * 3072, 63 * 3072), sizeof(kVisTestChunk), kVisTestChunk));
   EXPECT_TRUE(log.Has(L"index"));
   // No chunk grid at all.
@@ -109,7 +109,7 @@ TEST(MapVisData, LoadsWithTheCoastWorld) {
   auto at = std::search(bloat.begin(), bloat.end(), sig, sig + 8);
   ASSERT_NE(bloat.end(), at);
   at[4] = 1;
-  MapLogCapture log;
+  LogCapture log;
   map = MapDataLoad(MAP_TYPE_CLIENT, L"coast", (uint32_t)bloat.size(), bloat.data(), nullptr);
   ASSERT_TRUE(map);
   EXPECT_FALSE(map->visData);

@@ -155,7 +155,7 @@ TEST(EnvCreate, HazeScaleAndDrawDistance) {
 }
 
 void ExpectRecords(const std::string& name, const EnvRefRecord* want, size_t count) {
-  MapLogCapture log;
+  LogCapture log;
   Chunk         c   = Load(name);
   Environment*  env = Open(c);
   ASSERT_TRUE(env) << name;
@@ -216,7 +216,7 @@ TEST(EnvChunk, RefusedChunksAreLoggedAndFreed) {
                              "water_kind",   "name_index", "tag_index", "polygon_index", "polygon_empty",
                              "polygon_nan",  "polygon_inf"};
   for (const char* b : bad) {
-    MapLogCapture log;
+    LogCapture log;
     Chunk         c = Load(std::string("bad_") + b);
     ASSERT_FALSE(c.bytes.empty()) << b;
     EXPECT_FALSE(Open(c)) << b;
@@ -350,13 +350,13 @@ TEST_F(Cases, FadeCopiesBlocksKeepsShapeAndBalancesNames) {
 TEST_F(Cases, FadeRefusesUnknownAndGlobalTargets) {
   const EnvSettings before = env->envGlobal.settings;
   {
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_EQ(0, EnvFade(env, 2, 77, 0));
     EXPECT_TRUE(log.Has(L"EnvFade() could not find tagged environment 77"));
   }
   {
     // Tag 1 names the global record: no zone to copy from.
-    MapLogCapture log;
+    LogCapture log;
     EXPECT_EQ(0, EnvFade(env, 2, 1, 0));
     EXPECT_TRUE(log.Has(L"EnvFade() tagged environment 1 is the global one"));
   }

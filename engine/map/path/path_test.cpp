@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "base/rtl/testing/logcapture.h"
 #include "engine/map/map.h"
 #include "engine/map/path/pathint.h"
 
@@ -62,27 +63,6 @@ static_assert(PATH_XNODE_BYTES == 4 * sizeof(uint32_t) && PATH_YNODE_BYTES == 3 
               "query nodes");
 static_assert(PATH_PORTAL_BYTES == 4 * sizeof(uint16_t) + sizeof(uint8_t), "portal");
 
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    LogSinkRegister(Sink);
-  }
-  ~LogCapture() { LogSinkUnregister(Sink); }
-  static std::vector<std::wstring>& Lines() {
-    static std::vector<std::wstring> s;
-    return s;
-  }
-  bool Has(const std::wstring& part) const {
-    for (const std::wstring& l : Lines())
-      if (l.find(part) != std::wstring::npos)
-        return true;
-    return false;
-  }
-
- private:
-  static void Sink(int, const wchar_t* text) { Lines().push_back(text); }
-};
 
 PathMapRecords Records(const PathTestLayout& l) {
   PathMapRecords r = {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "base/rtl/testing/logcapture.h"
 #include "base/services/riff.h"
 #include "engine/gr/gr.h"
 #include "engine/gr/img/img.h"
@@ -42,26 +43,6 @@ std::wstring Wide(const std::string& s) {
   return std::wstring(s.begin(), s.end());
 }
 
-std::vector<std::string> s_log;
-void Sink(int, const wchar_t* text) {
-  std::string s;
-  for (const wchar_t* p = text; *p; ++p)
-    s += (char)*p;
-  s_log.push_back(s);
-}
-struct LogCapture {
-  LogCapture() {
-    s_log.clear();
-    LogSinkRegister(Sink);
-  }
-  ~LogCapture() { LogSinkUnregister(Sink); }
-  bool Has(const std::string& part) const {
-    for (const std::string& s : s_log)
-      if (s.find(part) != std::string::npos)
-        return true;
-    return false;
-  }
-};
 
 const uint8_t* LevelOf(void* bits, unsigned level) {
   return static_cast<const uint8_t*>(static_cast<void**>(bits)[level]);
@@ -269,7 +250,7 @@ TEST(TrnTile, PlainFileIsExpandedOnceAndWrittenBack) {
   ASSERT_TRUE(IsExpanded(disk));
   EXPECT_TRUE(disk == Expanded(Tile("rock.dds")));
   // Read as it stands the next time: no expansion.
-  s_log.clear();
+  LogCapture::Clear();
   unsigned error = 0;
   HFile    f     = FileOpenPath(Wide(path).c_str(), FILE_OPEN_READ, &error);
   ASSERT_TRUE(f);
@@ -293,7 +274,7 @@ TEST(TrnTile, ExpandedFormIsRecognisedByItsTrailerOnly) {
     // decodes), expanded again.
     Bytes b = x;
     b[b.size() - 8] = 1;
-    s_log.clear();
+    LogCapture::Clear();
     TileRecord t(LoadVia(TempFile("trailer1.dds"), b, false));
     EXPECT_TRUE(log.Has("Bloating"));
   }
@@ -303,7 +284,7 @@ TEST(TrnTile, ExpandedFormIsRecognisedByItsTrailerOnly) {
     Bytes b(100, 0x5A);
     const uint8_t trailer[12] = {4, 0, 0, 0, 0, 0, 0, 0, 'X', 'T', 'T', 'A'};
     b.insert(b.end(), trailer, trailer + 12);
-    s_log.clear();
+    LogCapture::Clear();
     TileRecord t(LoadVia(TempFile("trailer2.dds"), b, false));
     EXPECT_FALSE(log.Has("Bloating"));
     EXPECT_TRUE(log.Has("failed to load.Solid texture substituted."));
@@ -314,7 +295,7 @@ TEST(TrnTile, WrongImagesAndMissingFilesGiveTheWhiteSubstitute) {
   LogCapture log;
   for (const char* name : {"big512.dds", "dxt1.dds"}) {
     SCOPED_TRACE(name);
-    s_log.clear();
+    LogCapture::Clear();
     const std::string path = TempFile(std::string("refused_") + name);
     const Bytes       in   = Tile(name);
     TileRecord        t(LoadVia(path, in, true));
@@ -327,7 +308,7 @@ TEST(TrnTile, WrongImagesAndMissingFilesGiveTheWhiteSubstitute) {
   }
   {
     // An empty file.
-    s_log.clear();
+    LogCapture::Clear();
     TileRecord t(LoadVia(TempFile("empty.dds"), Bytes(), true));
     EXPECT_TRUE(log.Has("failed to load.Solid texture substituted."));
     EXPECT_EQ(t.t->avgColor, TRN_TILE_SOLID_COLOR);
@@ -351,8 +332,8 @@ TEST(TrnTile, ArchiveIdNamesAreLoggedAsIds) {
   {
     TileRecord t(LoadVia(TempFile("byid.dds"), Tile("mud.dds"), false, name));
   }
-  EXPECT_TRUE(log.Has("Bloating terrain texture: '0x123456'")) << (s_log.empty() ? "" : s_log[0]);
-  s_log.clear();
+  EXPECT_TRUE(log.Has("Bloating terrain texture: '0x123456'")) << LogCapture::Line(0);
+  LogCapture::Clear();
   TileRecord t(TrnTileTextureCreate(name, nullptr));
   EXPECT_TRUE(log.Has("Terrain texture '0x123456' failed to load.Solid texture substituted."));
 }
@@ -441,7 +422,7 @@ TEST(TrnTile, FaultsAreRefusedNotTrusted) {
     uint16_t c;
     EXPECT_FALSE(TrnTileReadExpanded((uint32_t)k.bytes.size(), k.bytes.data(), &lo, &hi, &c));
     EXPECT_FALSE(lo || hi);
-    s_log.clear();
+    LogCapture::Clear();
     TileRecord t(LoadVia(TempFile("fault.dds"), k.bytes, true));
     EXPECT_TRUE(log.Has("failed to load"));
     EXPECT_EQ(t.t->avgColor, TRN_TILE_SOLID_COLOR);
