@@ -287,3 +287,13 @@ void Vec3NormalizeTo(float out[3], const float v[3]) {
 
 void Vec2NormalizeInPlace(float v[2]) { Vec2NormalizeTo(v, v); }
 void Vec3NormalizeInPlace(float v[3]) { Vec3NormalizeTo(v, v); }
+
+void Vec3Normalize(float out[3], const float v[3]) {
+  float r = (float)((double)v[0] * v[0] + (double)v[1] * v[1] + (double)v[2] * v[2]);
+  if (!(r > 0)) {
+    out[0] = v[0], out[1] = v[1], out[2] = v[2];
+    return;
+  }
+  MathFastRecipSqrt(&r);
+  out[0] = v[0] * r, out[1] = v[1] * r, out[2] = v[2] * r;
+}

@@ -75,3 +75,6 @@ void Vec2NormalizeTo(float out[2], const float v[2]);
 void Vec3NormalizeTo(float out[3], const float v[3]);
 void Vec2NormalizeInPlace(float v[2]);
 void Vec3NormalizeInPlace(float v[3]);
+// The approximate form: v times the table reciprocal square root of its
+// squared length (rounded to a float first); the zero vector stays zero.
+void Vec3Normalize(float out[3], const float v[3]);

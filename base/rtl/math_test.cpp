@@ -224,3 +224,18 @@ TEST(Math, PlanesAndNormalising) {
   EXPECT_TRUE(MathRectIsValid(r));
   EXPECT_FALSE(MathRectIsValid(bad));
 }
+
+// The approximate normalisation: the table reciprocal square root of the
+// squared length; the zero vector stays zero.
+TEST(Math, Vec3NormalizeIsTheApproximateForm) {
+  const float v[3] = {3, 0, 4}, zero[3] = {0, 0, 0};
+  float       out[3];
+  Vec3Normalize(out, v);
+  float r = 25;
+  MathFastRecipSqrt(&r);
+  EXPECT_EQ(3 * r, out[0]);
+  EXPECT_EQ(4 * r, out[2]);
+  EXPECT_NEAR(0.6f, out[0], 2e-3f);
+  Vec3Normalize(out, zero);
+  EXPECT_EQ(0.0f, out[0] + out[1] + out[2]);
+}

@@ -714,3 +714,10 @@ bool GrCloudUpdate(HGrCloud cloud, float elapsed, uint32_t, uint32_t emitterCoun
 }
 
 float GrCloudStop(HGrCloud cloud) { return IGrCloudGet(cloud)->Stop(); }
+float GrCloudGetLife(HGrCloud cloud) {
+  float remaining = 0;
+  for (const CloudParticle& p : IGrCloudGet(cloud)->m_particleArray)
+    if (p.lifetime - p.age > remaining)
+      remaining = p.lifetime - p.age;
+  return remaining;
+}

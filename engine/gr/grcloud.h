@@ -77,6 +77,9 @@ bool     GrCloudUpdate(HGrCloud cloud, float elapsed, uint32_t unused, uint32_t 
                        const uint32_t* emitterEnabled);
 // Drops the emitters; the largest remaining life of the live particles.
 float    GrCloudStop(HGrCloud cloud);
+// The largest remaining life of the live particles (seconds); the emitters
+// stay.
+float    GrCloudGetLife(HGrCloud cloud);
 
 // Inside the graphics layer.
 struct CloudRange {

@@ -104,6 +104,12 @@ bool   SndSetPosition(HSound sound, const float position[3]);
 void   SndSetScriptVar(HSound sound, uint32_t key, uint32_t value);
 // The sound's output level (0 once it has ended).
 float  SndGetLevel(HSound sound);
+// Seconds of the sound's data left after its play cursor (its buffer's
+// length and play position, by the data's byte rate): 0 once it has ended,
+// while it has no buffer (loading, culled, or a script that plays other
+// sounds) or when the device cannot read the cursor. A looping sound
+// answers the rest of the pass, a streamed one the rest of its buffer.
+float  SndGetTimeLeft(HSound sound);
 // The sound plays on and ends by itself; the handle stays open (HandleClose).
 void   SndDetach(HSound sound);
 

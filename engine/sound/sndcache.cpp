@@ -92,6 +92,7 @@ class CSndCacheImp final : public CSndCache {
   }
   float GetLevel() override { return m_level; }
   bool HasScript() override { return m_script != nullptr; }
+  uint32_t GetBufferBytes() override { return m_bufferSize; }
 
   // Loads as far as it can, then starts the instances that wait; true while
   // some still wait.

@@ -157,6 +157,7 @@ class CSoundBase {
   virtual void  ReapplyType(uint32_t type) = 0;
   virtual int32_t GetVolume() = 0;
   virtual float GetLevel() = 0;
+  virtual float GetTimeLeft() = 0;
   virtual void  ResetScript() = 0;
 
   CListLink m_entryLink;  // in its cache entry's sound list
@@ -195,6 +196,8 @@ class CSndCache {
   virtual void  AdvanceMeter(uint32_t ms) = 0;                   // 12
   virtual float GetLevel() = 0;                                  // 13
   virtual bool  HasScript() = 0;                                 // 14
+  // The bytes of the loaded buffer (0 before it is loaded).
+  virtual uint32_t GetBufferBytes() = 0;                         // 15
 };
 
 // ---------------------------------------------------------------------------

@@ -597,6 +597,11 @@ float SndGetLevel(HSound sound) {
   return s ? s->GetLevel() : 0.0f;
 }
 
+float SndGetTimeLeft(HSound sound) {
+  CSoundBase* s = SndHandleInstance(sound);
+  return s ? s->GetTimeLeft() : 0.0f;
+}
+
 void SndDetach(HSound sound) {
   if (CSoundBase* s = SndHandleInstance(sound))
     s->Detach();

@@ -62,6 +62,7 @@ TEST_F(SndMainTest, NoSound) {
   const float p[3] = {1, 2, 3};
   EXPECT_FALSE(SndSetPosition(h, p));
   EXPECT_EQ(0.0f, SndGetLevel(h));
+  EXPECT_EQ(0.0f, SndGetTimeLeft(h));
   SndStop(h, 100);
   SndUpdate();
   HandleClose(h);
@@ -296,10 +297,27 @@ TEST_F(SndMainTest, HandleCalls) {
   SndSetVolume(h, 0.5f);
   EXPECT_EQ(1u, rec.Count("SetVolume 2 -795"));  // -193 - 602
   EXPECT_FLOAT_EQ(0.25f, SndGetLevel(h));
+  // Time left: the buffer's bytes after the cursor at the byte rate
+  // (1,000,000 bytes at 44,100 a second); none past the end, when the
+  // cursor cannot be read, or once the sound has ended.
+  const struct {
+    uint32_t cursor;
+    bool     readable;
+    float    seconds;
+  } left[] = {{0, true, 1000000.0f / 44100}, {558000, true, 442000.0f / 44100}, {999999, true, 1.0f / 44100},
+              {1000000, true, 0}, {2000000, true, 0}, {0, false, 0}};
+  for (const auto& c : left) {
+    rec.cursor         = c.cursor;
+    rec.cursorReadable = c.readable;
+    EXPECT_FLOAT_EQ(c.seconds, SndGetTimeLeft(h)) << c.cursor << " " << c.readable;
+  }
+  rec.cursor         = 0;
+  rec.cursorReadable = true;
   SndStart(h);
   EXPECT_TRUE(SndIsPlaying(h));
   SndStop(h, 0);
   EXPECT_FALSE(SndIsPlaying(h));
+  EXPECT_EQ(0.0f, SndGetTimeLeft(h));
   EXPECT_EQ(1u, rec.Count("Release 2"));
   EXPECT_DEATH(SndSetVolume(h, 2.0f), "SND_MAX_VOLUME");
   HandleClose(h);

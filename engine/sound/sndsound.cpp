@@ -47,6 +47,7 @@ class CSoundImp final : public CSoundBase {
   }
   int32_t      GetVolume() override { return m_info.volume; }
   float        GetLevel() override { return m_script ? SndScriptGetLevel(m_script) : m_entry->GetLevel(); }
+  float        GetTimeLeft() override;
   void         ResetScript() override {
     if (m_script)
       SndScriptReset(m_script);
@@ -439,6 +440,14 @@ bool CSoundImp::StartScript() {
   m_due = SndGetClock();
   s_scripted.push_back(this);
   return true;
+}
+
+float CSoundImp::GetTimeLeft() {
+  const uint32_t rate = m_entry->GetFormat().avgBytesPerSec, bytes = m_entry->GetBufferBytes();
+  uint32_t       cursor = 0;
+  if (!m_buffer || !rate || !Dev()->GetPlayPosition(m_buffer, &cursor) || cursor >= bytes)
+    return 0.0f;
+  return (float)(bytes - cursor) / (float)rate;
 }
 
 bool CSoundImp::IsPlaying() {

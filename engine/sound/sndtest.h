@@ -41,6 +41,8 @@ class RecordingDevice final : public SndDevice {
   int                      initResult = 1, seriousError = 0, hw2d = 0, hw3d = 0, eax = 0;
   int                      created = 0, live = 0;
   bool                     canDuplicate = true;
+  uint32_t                 cursor = 0;  // the play cursor every sound reports
+  bool                     cursorReadable = true;
 
   void Rec(const char* op, SndDevSound* s, long long v = 0) {
     char b[96];
@@ -78,7 +80,9 @@ class RecordingDevice final : public SndDevice {
   int         GetHardware2dChannels() override { return hw2d; }
   int         GetHardware3dChannels() override { return hw3d; }
   int         GetPlayPosition(SndDevSound*, uint32_t* p) override {
-    *p = 0;
+    if (!cursorReadable)
+      return 0;
+    *p = cursor;
     return 1;
   }
   int         GetSpeakerConfig() override { return 0; }
@@ -120,7 +124,7 @@ class RecordingDevice final : public SndDevice {
 // A cache entry whose data is a master buffer on the current device.
 class Entry final : public CSndCache {
  public:
-  explicit Entry(uint32_t bytes = 44100, uint16_t channels = 1) {
+  explicit Entry(uint32_t bytes = 44100, uint16_t channels = 1) : bufferBytes(bytes) {
     format = {1, channels, 22050, 44100, 2, 16, 0};
     master = device->CreateSound(0, format, bytes, nullptr);
   }
@@ -144,7 +148,9 @@ class Entry final : public CSndCache {
   void                 AdvanceMeter(uint32_t ms) override { meterMs += ms; }
   float                GetLevel() override { return 0.25f; }
   bool                 HasScript() override { return false; }
+  uint32_t             GetBufferBytes() override { return bufferBytes; }
 
+  uint32_t          bufferBytes;
   SndDevice*        device = SndGetDevice();
   SndWaveFormat     format;
   SndDevSound*      master = nullptr;

@@ -1,7 +1,11 @@
 """Writes the world test data into a folder:
   maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
+  maps/bare/NAME.strip, NAME.bloat   the same without their terrain (for tests that double it)
   malformed/NAME.strip               maps the client must refuse
-  world.pak                          the named worlds' stripped maps by file id
+  world.pak                          the named worlds' stripped maps, then their tile textures
+                                     (plain DDS), then a stored character model, then the
+                                     composite catalogue (13290, models/composite.py), by file id
+  charmodel/                         that model's files and their expected streams (models/packmodel.py)
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
   terrain/NAME.heights, NAME.ranges  their heights (float32 by rows) and chunk ranges
@@ -16,6 +20,7 @@
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
   env/textures/Env/*.dds the sky and cloud textures the environments name
+  water/textures/Water/*.tga, Shore/*.tga  the coast's noise, pattern and surf textures
 Run: python3 -m tools.worldgen OUTDIR"""
 import os
 import sys
@@ -23,8 +28,8 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import env, params, terrain, tiletex
-from .models import expanded
+from .chunks import env, params, terrain, tiletex, watertex
+from .models import composite, expanded, packmodel
 
 
 def _write(path, data):
@@ -39,16 +44,24 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     named = worlds.named_worlds()
+    known = {t.write(False): t.write(True) for t in worlds.world_terrains().values()}
     inc = ['// Written by tools/worldgen: the named worlds and hash vectors.']
     inc.append('struct WorldgenWorld { const char* name; uint32_t fileId; uint32_t guid[4]; float rect[4]; };')
     inc.append('static const WorldgenWorld kWorldgenWorlds[] = {')
     sizes = {'outpost': (2, 2), 'outpost_dest': (2, 2), 'coast': (3, 2), 'zones': (4, 4), 'wide': (63, 63)}
     for name, (file_id, data) in named.items():
         _write(os.path.join(out, 'maps', name + '.strip'), data)
-        _write(os.path.join(out, 'maps', name + '.bloat'), expand.expand(data))
+        _write(os.path.join(out, 'maps', name + '.bloat'), expand.expand(data, known))
         guid = ', '.join('0x%08x' % g for g in worlds.guid_of(file_id))
         rect = ', '.join('%.1ff' % v for v in params.centred_rect(*sizes[name]))
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))
+    inc.append('};')
+    for name, (file_id, data) in worlds.named_worlds(ground=False).items():
+        _write(os.path.join(out, 'maps', 'bare', name + '.strip'), data)
+        _write(os.path.join(out, 'maps', 'bare', name + '.bloat'), expand.expand(data))
+    inc.append('struct WorldgenTile { const char* name; uint32_t fileId; };')
+    inc.append('static const WorldgenTile kWorldgenTiles[] = {')
+    inc += ['    {"%s", %d},' % (name, fid) for name, fid in worlds.TILE_IDS.items()]
     inc.append('};')
     inc.append('struct WorldgenStart { const char* name; int32_t x, y, facing; uint32_t value; };')
     inc.append('static const WorldgenStart kWorldgenStarts[] = {')
@@ -76,7 +89,10 @@ def main():
     inc.append('};')
     _write(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
     expanded.write(out, _write)
-    _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()]))
+    _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
+                                                      worlds.tile_files() + packmodel.pack_files() +
+                                                      [(composite.DATA_FILE_ID, composite.build().write())]))
+    packmodel.write(out, _write)
     _terrains(out)
     tiletex.write(out, _write)
     vislight.write(out, _write)
@@ -87,6 +103,8 @@ def main():
         _write(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
     for name, data in env.textures().items():
         _write(os.path.join(out, 'env', 'textures', *name.split('\\')), data)
+    for name, data in watertex.textures().items():
+        _write(os.path.join(out, 'water', 'textures', *name.split('\\')), data)
     for name, (chunk, names) in env.bad_chunks().items():
         _write(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
         _write(os.path.join(out, 'env', 'bad_' + name + '.names'), names)

@@ -56,7 +56,13 @@ def check_params(data):
         raise ExpandError('params rect chunks')
 
 
-def convert(kind, data):
+def convert(kind, data, terrains):
+    if kind == mapfile.TERRAIN and terrains is not None:
+        # The terrain's expansion is the generator's own (chunks/terrain.py
+        # writes both forms of every terrain it makes).
+        if bytes(data) not in terrains:
+            raise ExpandError('Terrain: not a generated terrain')
+        return terrains[bytes(data)]
     if kind == mapfile.LOCATIONS:
         try:
             return locations.expand(data)
@@ -69,9 +75,10 @@ def convert(kind, data):
     return data
 
 
-def expand(data):
+def expand(data, terrains=None):
     """The bloated client map of a stripped one; ExpandError when it cannot be
-    converted."""
+    converted. terrains: {stripped terrain chunk: its expanded chunk}, the
+    terrains this expander knows."""
     try:
         riff_type, chunks = riff.read(data)
     except ValueError as e:
@@ -90,7 +97,7 @@ def expand(data):
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
-        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'')))
+        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)

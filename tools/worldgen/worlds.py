@@ -2,15 +2,17 @@
 variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
-header, parameters, mission, collision and locations, and on the coast vis
-data."""
+header, parameters, mission, collision and locations, the terrain (but on
+'wide'), and on the coast vis data. The terrain's tile textures are archive
+files of their own (TILE_IDS), named in the terrain chunk's dependency list."""
 import math
 import struct
 
 import numpy as np
 
 from . import mapfile, strhash
-from .chunks import collision, env, header, locations, mission, params, terrain, visdata
+from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
+from .chunks import watertex
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -61,7 +63,8 @@ def first_start(seed):
     return _starts(np.random.default_rng(seed))[0]
 
 
-def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False, environment=None):
+def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False, environment=None,
+          coastline=False):
     """The chunks of a stripped world of cx x cy terrain chunks."""
     rng = np.random.default_rng(seed)
     rect = params.centred_rect(cx, cy)
@@ -79,21 +82,58 @@ def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, 
         chunks[mapfile.VISDATA] = visdata.world_chunk(cx, cy, seed)
     if environment is not None:
         chunks[mapfile.ENVIRONMENT] = (env.write(environment), environment.names)
+    if coastline:
+        # Water with its noise layers, and surf chains placed on the map.
+        chunks[mapfile.WATER] = (water.write(), water.noise_names())
+        chunks[mapfile.SHORE] = (shore.write(shore.coast_chains(rect[0], rect[1])), shore.SURF_NAMES)
     return chunks
 
 
 # The seeds of the named worlds.
 SEEDS = {'outpost': 1, 'outpost_dest': 2, 'coast': 3, 'zones': 4, 'wide': 5}
 
+# Archive file ids of the maps' tile textures (tiletex.MAP_TILES in order),
+# served in the world pack beside the maps in their plain form.
+TILE_IDS = {name: 600101 + i for i, name in enumerate(tiletex.MAP_TILES)}
 
-def named_worlds():
-    """{name: (file id, stripped bytes)}"""
+
+def tile_files():
+    """[(file id, plain tile file)] of the maps' tile textures."""
+    return [(TILE_IDS[name], tiletex.plain_tile(seed, colour)) for name, (seed, colour) in tiletex.MAP_TILES.items()]
+
+
+def _terrain_chunk(t):
+    """A world's terrain chunk: the stripped chunk, its tile textures named
+    by their archive names."""
+    names = [strhash.archive_name(TILE_IDS[n[:-len('.dds')]]) for n in t.tile_names]
+    return (t.write(False), names)
+
+
+def world_terrains():
+    """{world name: Terrain} of the named worlds that have ground ('wide', a
+    world of 63 x 63 chunks for the locations, has none)."""
+    outpost = _terrain('outpost')
+    return {'outpost': outpost, 'outpost_dest': outpost, 'coast': _terrain('coast'), 'zones': _terrain('zones')}
+
+
+def named_worlds(ground=True):
+    """{name: (file id, stripped bytes)}; without ground, the worlds as they
+    are but for the terrain chunk (the map container's tests double the
+    terrain)."""
+    terrains = world_terrains() if ground else {}
+
+    def with_ground(name, chunks):
+        if ground:
+            chunks[mapfile.TERRAIN] = _terrain_chunk(terrains[name])
+        return mapfile.write_stripped(chunks)
+
     return {
-        'outpost': (OUTPOST, mapfile.write_stripped(world(OUTPOST, 2, 2, 1, environment=env.daylight_env()))),
-        'outpost_dest': (OUTPOST_DEST, mapfile.write_stripped(world(OUTPOST_DEST, 2, 2, 2, deps=['Dest\\Marks']))),
-        'coast': (COAST, mapfile.write_stripped(world(COAST, 3, 2, 3, locs=40, vis=True,
-                                                     environment=env.daylight_env()))),
-        'zones': (ZONES, mapfile.write_stripped(world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
+        'outpost': (OUTPOST, with_ground('outpost', world(OUTPOST, 2, 2, 1, environment=env.daylight_env()))),
+        'outpost_dest': (OUTPOST_DEST, with_ground('outpost_dest', world(OUTPOST_DEST, 2, 2, 2,
+                                                                         deps=['Dest\\Marks']))),
+        'coast': (COAST, with_ground('coast', world(COAST, 3, 2, 3, locs=40, vis=True,
+                                                    environment=watertex.coast_env(), coastline=True))),
+        'zones': (ZONES, with_ground('zones', world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }
 
@@ -140,6 +180,20 @@ def malformed():
     }
 
 
+_WORLD_TERRAINS = {
+    'outpost': lambda T: T('outpost', 64, 64, 1, shadows_per_sample=8, shiny=(1.5, -120.0, 0.25, 0.75)),
+    'coast': lambda T: T('coast', 96, 64, 3, shadows_per_sample=2, n_types=9),
+    'zones': lambda T: T('zones', 128, 128, 4, shadows_per_sample=2, n_types=2),
+}
+_made = {}
+
+
+def _terrain(name):
+    if name not in _made:
+        _made[name] = _WORLD_TERRAINS[name](terrain.Terrain)
+    return _made[name]
+
+
 def terrains():
     """Terrain chunks of the named worlds and of worlds of their own: a flat
     one (DC-only blocks, a single 1-bit code), hills with escapes inside the
@@ -147,9 +201,9 @@ def terrains():
     a large one and a long strip."""
     T = terrain.Terrain
     return [
-        T('outpost', 64, 64, 1, shadows_per_sample=8, shiny=(1.5, -120.0, 0.25, 0.75)),
-        T('coast', 96, 64, 3, shadows_per_sample=2, n_types=9),
-        T('zones', 128, 128, 4, shadows_per_sample=2, n_types=2),
+        _terrain('outpost'),
+        _terrain('coast'),
+        _terrain('zones'),
         T('flat', 64, 64, 10, kind='flat', shadows_per_sample=8, n_types=1),
         T('hills', 256, 256, 11, shadows_per_sample=2, escape_values=(7, -3, 200), n_types=63, view=1),
         T('extremes', 32, 32, 12, dc_extremes=True, elev_code=254),

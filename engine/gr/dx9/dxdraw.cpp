@@ -11,6 +11,7 @@
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/dxbuffer.h"
 #include "engine/gr/dx9/dxint.h"
+#include "engine/gr/dx9/dxshcache.h"
 #include "engine/gr/gr.h"
 
 using namespace IDx9;
@@ -477,8 +478,10 @@ void SetPixelConstants(CDxContext* context, const Entry& e) {
       default:
         if (id < DX_VSC_COUNT)
           continue;
-        from = IDxMaterialConstant(context, id - DX_VSC_COUNT,
-                                   DdiPtr<const DxMaterialConstant>(e.draw.constants), e.draw.constantCount);
+        from = IDxShaderFixedConstant(id);
+        if (!from)
+          from = IDxMaterialConstant(context, id - DX_VSC_COUNT,
+                                     DdiPtr<const DxMaterialConstant>(e.draw.constants), e.draw.constantCount);
         if (!from)
           from = v;
         break;

@@ -365,6 +365,9 @@ int IDxShaderValidate(CDxContext* context, uint32_t shaderId);
 // for the caller to delete.
 CDxShader* IDxStageProgramCreate(CDxContext* context, uint32_t shaderId);
 CDxShader* IDxShaderBinaryCreate(CDxContext* context, uint32_t shaderId);
+// The shader object of a material made of material programs (built, or
+// without passes when the device cannot draw it); none for other materials.
+CDxShader* IDxProgramShaderCreate(CDxContext* context, uint32_t shaderId);
 // Applies the pass: false when the shader has no pass; sets *lastPass.
 bool IDxShaderBeginPass(CDxContext* context, uint32_t shaderId, uint32_t pass, DxPassData* out, bool* lastPass);
 void IDxShaderDelete(CDxContext* context, uint32_t shaderId);

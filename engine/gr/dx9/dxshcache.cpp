@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/rtl/err.h"
 #include "base/rtl/hashbytes.h"
 #include "base/rtl/log.h"
 #include "engine/gr/dx9/shadergen/dxshadergen.h"
+#include "engine/gr/dx9/shbin/dxshprog.h"
 
 namespace {
 
@@ -161,11 +163,13 @@ struct CDxShaderCache {
 
   void BuildMap(Entry* entry, CArray<uint32_t>* map) {
     map->Clear();
-    for (uint32_t i = 0; i < entry->words.Count(); ++i) {
-      uint32_t word = entry->words[i];
-      uint32_t id   = IDxShaderFindConstant(entry->names[i]);
+    std::vector<DxShbindConstant> bound;
+    DxShbindConstants(entry->words.Count(), entry->names.Ptr(), entry->words.Ptr(), &bound);
+    for (const DxShbindConstant& c : bound) {
+      uint32_t word = c.word;
+      uint32_t id   = c.fixed ? DX_FIXED_CONSTANT + c.fixed : IDxShaderFindConstant(c.name);
       if (id == DX_VSC_COUNT) {
-        uint32_t index = registerConstant(entry->names[i], word >> 16);
+        uint32_t index = registerConstant(c.name, word >> 16);
         if (index == DX_NO_CONSTANT)
           continue;
         id = DX_VSC_COUNT + index;
@@ -188,6 +192,10 @@ struct CDxShaderCache {
     return entry;
   }
 };
+
+const float* IDxShaderFixedConstant(uint32_t id) {
+  return id > DX_FIXED_CONSTANT ? DxShbindFixedValue(id - DX_FIXED_CONSTANT) : nullptr;
+}
 
 uint32_t IDxShaderFindConstant(const char* name) {
   if (name[0] != 'g' || name[1] != 'r')

@@ -39,6 +39,10 @@ IDirect3DVertexShader9* IDxShaderCacheFind(CDxShaderCache* cache, const CArray<u
 
 // The engine constant id of a name, DX_VSC_COUNT when it is none.
 uint32_t IDxShaderFindConstant(const char* name);
+// Constant maps give constants of fixed value ids above DX_FIXED_CONSTANT
+// (shbin/dxshprog.h); their value, none for other ids.
+enum : uint32_t { DX_FIXED_CONSTANT = 0xFFFFFF00 };
+const float* IDxShaderFixedConstant(uint32_t id);
 
 // Tests: entries alive and their references (0 for a free id).
 uint32_t IDxShaderCacheRefCount(const CDxShaderCache* cache, uint32_t id);

@@ -261,6 +261,8 @@ CDxShader* IDxShaderGet(CDxContext* context, uint32_t shaderId) {
       return shader;
     delete shader;
     ASSERTMSG(!IDxShaderFind(context, shaderId), "!shader");
+  } else if (CDxShader* shader = IDxProgramShaderCreate(context, shaderId)) {
+    return shader;
   }
   return IDxStageProgramCreate(context, shaderId);
 }
@@ -339,7 +341,9 @@ bool IDxShaderSelectVertexShader(CDxContext* context, uint32_t shaderId, uint32_
       registers[id] = word;
       continue;
     }
-    const float* value = IDxMaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
+    const float* value = IDxShaderFixedConstant(id);
+    if (!value)
+      value = IDxMaterialConstant(context, id - DX_VSC_COUNT, constants, constantCount);
     if (!value)
       continue;
     uint32_t reg = word & 0xFFFF;

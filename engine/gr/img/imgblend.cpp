@@ -51,6 +51,16 @@ inline uint32_t BlendTexel(uint32_t s, uint32_t d, bool premultiplied, uint32_t 
   return rgb | a << 24;
 }
 
+// Any flag combination of one straight texel onto another: a copy keeping
+// the destination's alpha (2) or colour (4), or a blend (1, 3, 5).
+inline uint32_t MergeTexel(uint32_t s, uint32_t d, uint32_t flags) {
+  if (flags == GR_BLT_PRESERVE_DEST_ALPHA)
+    return (s & 0xFFFFFF) | (d & 0xFF000000u);
+  if (flags == GR_BLT_PRESERVE_DEST_RGB)
+    return (d & 0xFFFFFF) | (s & 0xFF000000u);
+  return BlendTexel(s, d, false, flags);
+}
+
 // A grey destination l under a straight source: the luminance of the blend.
 inline unsigned GreyBlend(uint32_t s, unsigned l) {
   unsigned w = ImgAlphaWeight(A(s));
@@ -173,6 +183,44 @@ struct BlendIntoBlocks : Blitter {
           for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x) {
             uint32_t s = ReadSource<S>(source + (ptrdiff_t)(4 * by + y) * sourcePitch + (4 * bx + x) * Unit(S));
             texels[4 * y + x] = BlendTexel(s, texels[4 * y + x], false, FLAGS);
+          }
+        Encode<D>(block, texels);
+      }
+  }
+};
+
+// An ARGB 8888 source merged onto an ARGB 8888 destination with the flags
+// that keep one half of the destination (2, 3, 4, 5).
+template <uint32_t FLAGS>
+struct ArgbMerge : Blitter {
+  using Blitter::Blitter;
+  void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
+           int32_t sourcePitch, const Coord2u* dims) const override {
+    for (unsigned y = 0; y < dims->y; ++y) {
+      uint8_t*       d = dest + (ptrdiff_t)y * destPitch;
+      const uint8_t* s = source + (ptrdiff_t)y * sourcePitch;
+      for (unsigned x = 0; x < dims->x; ++x)
+        ImgStore32(d + 4 * x, MergeTexel(ImgLoad32(s + 4 * x), ImgLoad32(d + 4 * x), FLAGS));
+    }
+  }
+};
+
+// An ARGB 8888 source merged into the texels of block destinations inside
+// the rectangle (the flags that no dedicated blitter covers).
+template <GrFormat D, uint32_t FLAGS>
+struct MergeIntoBlocks : Blitter {
+  using Blitter::Blitter;
+  void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
+           int32_t sourcePitch, const Coord2u* dims) const override {
+    uint32_t texels[16];
+    for (unsigned by = 0; by < (dims->y + 3) / 4; ++by)
+      for (unsigned bx = 0; bx < (dims->x + 3) / 4; ++bx) {
+        uint8_t* block = dest + (ptrdiff_t)by * destPitch + bx * Unit(D);
+        Decode<D>(texels, block);
+        for (unsigned y = 0; y < 4 && 4 * by + y < dims->y; ++y)
+          for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x) {
+            uint32_t s = ImgLoad32(source + (ptrdiff_t)(4 * by + y) * sourcePitch + (4 * bx + x) * 4);
+            texels[4 * y + x] = MergeTexel(s, texels[4 * y + x], FLAGS);
           }
         Encode<D>(block, texels);
       }
@@ -373,6 +421,20 @@ REG(s_dxt3Dxt2Keep, DXT3, DXT2, KEEP_A, BlockBlend<GR_FORMAT_DXT3, GR_FORMAT_DXT
 REG(s_dxt1Dxt2, DXT1, DXT2, BLEND, BlockBlend<GR_FORMAT_DXT1, GR_FORMAT_DXT2, BLEND>)
 REG(s_dxt1Dxt3, DXT1, DXT3, BLEND, BlockBlend<GR_FORMAT_DXT1, GR_FORMAT_DXT3, BLEND>)
 REG(s_dxt1Dxt5Keep, DXT1, DXT5, KEEP_A, BlockBlend<GR_FORMAT_DXT1, GR_FORMAT_DXT5, KEEP_A>)
+// Every flag combination into ARGB 8888, DXT1, DXT3 and DXT5 from ARGB 8888
+// (any other source goes through ARGB 8888 first): what the composite
+// painters and item icons combine.
+#define KEEP_RGB_ONLY GR_BLT_PRESERVE_DEST_RGB
+#define KEEP_A_ONLY GR_BLT_PRESERVE_DEST_ALPHA
+REG(s_argbKeepA, ARGB_8888, ARGB_8888, KEEP_A_ONLY, ArgbMerge<KEEP_A_ONLY>)
+REG(s_argbKeepRgb, ARGB_8888, ARGB_8888, KEEP_RGB_ONLY, ArgbMerge<KEEP_RGB_ONLY>)
+REG(s_argbBlendKeepA, ARGB_8888, ARGB_8888, KEEP_A, ArgbMerge<KEEP_A>)
+REG(s_argbBlendKeepRgb, ARGB_8888, ARGB_8888, KEEP_RGB, ArgbMerge<KEEP_RGB>)
+REG(s_mergeKeepRgbDXT1, DXT1, ARGB_8888, KEEP_RGB, MergeIntoBlocks<GR_FORMAT_DXT1, KEEP_RGB>)
+REG(s_mergeKeepADXT3, DXT3, ARGB_8888, KEEP_A_ONLY, MergeIntoBlocks<GR_FORMAT_DXT3, KEEP_A_ONLY>)
+REG(s_mergeKeepRgbDXT3, DXT3, ARGB_8888, KEEP_RGB, MergeIntoBlocks<GR_FORMAT_DXT3, KEEP_RGB>)
+REG(s_mergeKeepADXT5, DXT5, ARGB_8888, KEEP_A_ONLY, MergeIntoBlocks<GR_FORMAT_DXT5, KEEP_A_ONLY>)
+REG(s_mergeKeepRgbDXT5, DXT5, ARGB_8888, KEEP_RGB, MergeIntoBlocks<GR_FORMAT_DXT5, KEEP_RGB>)
 REG(s_dxt5From4444, DXT5, ARGB_4444, 0, Dxt5From4444)
 REG(s_dxt5Over4444, DXT5, ARGB_4444, BLEND, BlendIntoBlocks<GR_FORMAT_DXT5, GR_FORMAT_ARGB_4444, BLEND>)
 REG(s_dxt3FromDxt1, DXT3, DXT1, 0, AlphaFromDxt1<GR_FORMAT_DXT3>)

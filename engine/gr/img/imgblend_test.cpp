@@ -20,13 +20,13 @@ void BltOne(uint32_t d, uint32_t s, uint32_t f, void* dest, const void* source, 
 
 }  // namespace
 
-// The 45 keys complete the registry: 154 keys, each once, at most 4 a slot.
+// The 54 keys complete the registry: 163 keys, each once, at most 4 a slot.
 TEST(ImgBlend, RegistryHoldsAllKeys) {
   ImgBltFind({0, 0, 0});
   const IGrRegistry& registry = ImgBltRegistry();
   for (const auto& k : kBlendKeys)
     EXPECT_NE(ImgBltFind({k[0], k[1], k[2]}), nullptr) << k[0] << " from " << k[1] << " / " << k[2];
-  EXPECT_EQ(registry.Count(), 154u);
+  EXPECT_EQ(registry.Count(), 163u);
   EXPECT_EQ(registry.SlotCount(), 1024u);
   EXPECT_LE(registry.MaxSlotLoad(), 4u);
 }
@@ -47,6 +47,30 @@ TEST(ImgBlend, EveryKeyBlendsLikeTheScript) {
                                          << c.key[2] << ", " << c.dims[0] << "x" << c.dims[1] << ", byte " << i;
   }
   ImgPalInverseFree(inverse);
+}
+
+// The composite painters and item icons blit any loaded texture into ARGB
+// 8888, DXT1, DXT3 and DXT5 with every flag combination (a direct blitter,
+// or through ARGB 8888): none may miss and reach the lookup's assertion.
+TEST(ImgBlend, CompositeTargetsTakeEverySourceAndFlags) {
+  const GrFormat dests[]   = {GR_FORMAT_ARGB_8888, GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_FORMAT_DXT5};
+  const GrFormat sources[] = {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888, GR_FORMAT_RGB_888, GR_FORMAT_RGB_565,
+                              GR_FORMAT_ARGB_4444, GR_FORMAT_P_8,       GR_FORMAT_DXT1,    GR_FORMAT_DXT3,
+                              GR_FORMAT_DXT5};
+  const uint32_t flagSets[] = {0,
+                               GR_BLT_BLEND,
+                               GR_BLT_PRESERVE_DEST_ALPHA,
+                               GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA,
+                               GR_BLT_PRESERVE_DEST_RGB,
+                               GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB};
+  for (GrFormat d : dests)
+    for (GrFormat s : sources)
+      for (uint32_t f : flagSets) {
+        const CImgBlitter* one = nullptr;
+        const CImgBlitter* two = nullptr;
+        ImgBltLookup(d, s, f, false, &one, &two);
+        EXPECT_NE(one, nullptr) << ImgFmtGetName(d) << " from " << ImgFmtGetName(s) << " / " << f;
+      }
 }
 
 TEST(ImgBlend, EdgeCases) {

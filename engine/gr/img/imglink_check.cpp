@@ -28,7 +28,7 @@ int main() {
   ImgBltLevels(destBits, nullptr, GR_FORMAT_XRGB_8888, nullptr, sourceBits, nullptr, GR_FORMAT_ARGB_8888, nullptr,
                {1, 1}, 1, 0, nullptr);
   unsigned failed = dest != source;
-  failed += Check("blitters", ImgBltRegistry(), 154);
+  failed += Check("blitters", ImgBltRegistry(), 163);
   failed += Check("mip filters", ImgMipRegistry(), 19);
   failed += Check("unpackers", ImgUnpackRegistry(), 4);
   failed += Check("adjusters", ImgAdjRegistry(), 17);

@@ -30,7 +30,7 @@ TEST(ImgRow, EveryKeyOnceInShortSlots) {
       same += !memcmp(o->Key(), e->Key(), 12);
     EXPECT_EQ(same, 1u) << e->Key()[0] << " from " << e->Key()[1] << " / " << e->Key()[2];
   }
-  EXPECT_EQ(count, arrsize(kRowKeys) + 45);  // and the blending blitters
+  EXPECT_EQ(count, arrsize(kRowKeys) + 54);  // and the blending blitters
   EXPECT_LE(registry.MaxSlotLoad(), 4u);
   // Destination 8 from source 0 and destination 0 from source 1 share a hash.
   const CImgBlitter* a = ImgBltFind({8, 0, 0});

@@ -141,10 +141,11 @@ TEST(FmodDeviceWine, ToneAndSidesReachTheCapture) {
   const size_t frames = capture.size() / 2;
   ASSERT_GT(frames, 48000u * 2) << "the capture holds " << frames << " frames";
 
-  // The tone: 1 s (longer only by dropouts) at 440 Hz, both sides at
-  // 10,000 / 32,768 x 0.8.
+  // The tone: about 1 s at 440 Hz, both sides at 10,000 / 32,768 x 0.8.
+  // Dropouts lengthen it; on a loaded machine Wine's mixer, woken late,
+  // also skips what the null device already drained (seen: 0.92 s).
   const Stretch t = Loud(capture, 0, frames);
-  EXPECT_GT(t.frames, 48000u * 97 / 100);
+  EXPECT_GT(t.frames, 48000u * 85 / 100);
   EXPECT_LT(t.frames, 48000u * 13 / 10);
   const double level = 10000.0 / 32768.0 * SndMbToVolume(SndVolumeToMb(0.8f)) / std::sqrt(2.0);
   EXPECT_NEAR(level, Level(capture, t, 0), level * 0.03);

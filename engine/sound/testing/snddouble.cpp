@@ -1,5 +1,8 @@
 #include "engine/sound/testing/snddouble.h"
 
+#include <map>
+#include <set>
+
 #include "base/rtl/handle.h"
 
 namespace {
@@ -9,6 +12,8 @@ constexpr uint32_t KEY_SOUND = HandleKey("asnd");
 std::vector<SndDouble::Call> s_calls;
 unsigned                     s_played, s_live;
 bool                         s_refuse;
+std::set<unsigned>           s_ended;
+std::map<unsigned, float>    s_left;
 
 struct CSound : CHandleObject {
   unsigned number;
@@ -38,7 +43,20 @@ void SndSetScriptVar(HSound sound, uint32_t key, uint32_t value) {
 bool SndSetPosition(HSound sound, const float position[3]) {
   CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
   s_calls.push_back({"position", L"", 0, 0, {position[0], position[1], position[2]}, 0, s ? s->number : 0});
-  return s != nullptr;
+  return s != nullptr && !s_ended.count(s->number);
+}
+
+float SndGetTimeLeft(HSound sound) {
+  CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
+  if (!s || s_ended.count(s->number))
+    return 0.0f;
+  auto it = s_left.find(s->number);
+  return it == s_left.end() ? 0.0f : it->second;
+}
+
+void SndStop(HSound sound, uint32_t fadeMs) {
+  CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
+  s_calls.push_back({"stop", L"", fadeMs, 0, {0, 0, 0}, 0, s ? s->number : 0});
 }
 
 namespace SndDouble {
@@ -46,8 +64,12 @@ namespace SndDouble {
 std::vector<Call>& Calls() { return s_calls; }
 unsigned           Live() { return s_live; }
 bool&              Refuse() { return s_refuse; }
+void               End(unsigned sound) { s_ended.insert(sound); }
+void               SetTimeLeft(unsigned sound, float seconds) { s_left[sound] = seconds; }
 void               Reset() {
   s_calls.clear();
+  s_ended.clear();
+  s_left.clear();
   s_played = 0;
   s_refuse = false;
 }

@@ -9,7 +9,7 @@
 namespace SndDouble {
 
 struct Call {
-  std::string  what;   // "play3d", "var", "position", "close"
+  std::string  what;   // "play3d", "var", "position", "stop" (flags: fade ms), "close"
   std::wstring name;   // play3d: the file name
   uint32_t     flags;  // play3d: flags; var: key
   uint32_t     value;  // var: value
@@ -22,6 +22,11 @@ std::vector<Call>& Calls();
 unsigned Live();
 // The next plays answer none while set.
 bool&    Refuse();
+// The sound (1-based play number) has ended: moving it answers false.
+void     End(unsigned sound);
+// The seconds the sound (1-based play number) has left (0 until set, and
+// once it has ended).
+void     SetTimeLeft(unsigned sound, float seconds);
 void     Reset();
 
 }  // namespace SndDouble

@@ -61,11 +61,12 @@ def lightning_points(points):
 
 def cloth_data(c):
     """The arrays of a cloth description: a strip of quads, the first
-    'locks' vertices locked, the second level keeping lod_vertices."""
-    v, sets = c['vertices'], c['sets']
+    'locks' vertices locked, the second level keeping lod_vertices; quads
+    of 'size' units a side, locked vertices on 'lock_bones' bones in turn."""
+    v, sets, size = c['vertices'], c['sets'], c.get('size', 1.0)
     verts = []
     for i in range(v):
-        verts += [float(i % 2), float(i // 2), 0.0] + [0.5 * (i % 2), 0.5 * (i // 2)] * sets
+        verts += [size * (i % 2), size * (i // 2), 0.0] + [0.5 * (i % 2), 0.5 * (i // 2)] * sets
     tris = []
     for q in range(v // 2 - 1):
         a = 2 * q
@@ -77,10 +78,10 @@ def cloth_data(c):
     dropped = v - lod_v if lod_v else 0
     locks = v if c['flags'] & 0x40 else c['locks']
     return {'bone_a': [1], 'bone_b': [0], 'vertices': verts, 'indices': tris,
-            'lock_bones': [i % 2 for i in range(locks)],
+            'lock_bones': [i % c.get('lock_bones', 2) for i in range(locks)],
             'colliders': [(2, 0, (0.0, 0.0, 0.0), (0.0, 0.0, 1.0), 1.5)],
             'soft': [0.5] * c.get('soft', 0), 'pairs': [pairs0, pairs1],
-            'rest': [[1.0 + 0.5 * i for i in range(len(pairs0))], [2.0] * len(pairs1)],
+            'rest': [[size * (1.0 + 0.5 * i) for i in range(len(pairs0))], [size * 2.0] * len(pairs1)],
             'lod_vertices': lod_v, 'lod_indices': lod_tris,
             'lod_weights': [0.25, 0.25, 0.5] * dropped, 'lod_parents': [0, 1, 2] * dropped}
 
@@ -90,6 +91,8 @@ def cloth_record(c):
     hdr = bytearray(46)
     struct.pack_into('<III', hdr, 0, len(d['bone_a']), len(d['bone_b']), c['material'])
     hdr[12] = c['flags']
+    hdr[13] = c.get('rigidness', 0)
+    struct.pack_into('<f', hdr, 14, c.get('weight', 0.0))
     hdr[19] = c['sets']
     struct.pack_into('<HIIIH', hdr, 20, c['vertices'], len(d['indices']), c['locks'], len(d['colliders']),
                      len(d['soft']))
@@ -153,7 +156,7 @@ def geometry(desc, sections=None):
     s = len(body)
     for t in tracks:
         counts = t['counts']
-        body += struct.pack('<IIII8x', *counts)
+        body += struct.pack('<II4I', t.get('light', 0), 0, *counts)  # light, spare word, key counts
         if sum(counts) > 1000:
             continue  # a count that does not fit: no data follows
         for run, n in enumerate(counts):
@@ -356,17 +359,30 @@ def skeleton(desc, sections=None):
                             q.get('loop', 0), q.get('value', 0.0))
     mark('sequences', s)
     s = len(body)
-    for n in rec16:
-        body += struct.pack('<IIII', 0, 0, 0, n) + bytes(4 * n)
+    # A 16-byte record: a bone count (zero bones), or a deformer set
+    # (sequence id, sub-key, bones 1-based) with a kept word of 0.
+    for r in rec16:
+        sid, sub, bl = (0, 0, [0] * r) if isinstance(r, int) else r
+        body += struct.pack('<IIII', sid, sub, 0, len(bl)) + b''.join(struct.pack('<I', b) for b in bl)
     mark('records16', s)
     s = len(body)
     body += b''.join(struct.pack('<I', sd['sequence']) for sd in sounds)
-    body += b''.join(struct.pack('<IIfhhh', 0, sd['file'], sd['volume'], *sd['at']) for sd in sounds)
+    body += b''.join(struct.pack('<iIfhhh', sd.get('time', 0), sd['file'], sd['volume'], *sd['at']) for sd in sounds)
     body += b''.join(struct.pack('<III', k['file'], 0, k['key']) for k in sound_keys)
     mark('sounds', s)
     s = len(body)
-    for key in tex_anims:
-        body += struct.pack('<16xI4x', key)
+    # Texture animations: a key alone, or {key, base, flags, t, s} with
+    # translation and scale keys (ticks, 3 floats); every 20-byte head, then
+    # every key block.
+    tex_anims = [{'key': a} if isinstance(a, int) else a for a in tex_anims]
+    for a in tex_anims:
+        body += struct.pack('<3fII', *a.get('base', (0, 0, 0)), a.get('flags', 0), a['key'])
+    for a in tex_anims:
+        t, sc = a.get('t', []), a.get('s', [])
+        body += struct.pack('<HH', len(t), len(sc))
+        for keys in t, sc:
+            body += b''.join(struct.pack('<i', k[0]) for k in keys)
+            body += b''.join(struct.pack('<3f', *k[1]) for k in keys)
     mark('tex_anims', s)
     for name, key_bytes, lst in zip(('colour_curves', 'float_curves', 'curves8', 'curves5', 'curves20'),
                                     (8, 8, 8, 5, 20), curves):
@@ -436,10 +452,26 @@ def box():
 FIGURE_POINTS = [0x1000, 0x2000, 0x2000, COLLISION_KEY, 0x3000]
 
 
+# The figure's face deformer sets {sequence id, sub-key, bones (1-based)},
+# written out of order (the reader sorts them by id and sub-key): the face
+# (bones 3 and 2) for sequence 0x20, bone 1 for 0x10 under sub-key 1.
+FIGURE_DEFORMERS = [(0x20, 0, [3, 2]), (0x10, 1, [1])]
+# Its texture animations: on the slot with translation and scale keys, on
+# the clock with translation keys, projective with scale keys.
+FIGURE_TEX_ANIMS = [
+    {'key': 0x7F0, 'base': (0.1, 0.2, 0.0), 'flags': 0,
+     't': [(0, (0.0, 0.0, 0.0)), (100000, (1.0, 0.5, 0.0)), (250000, (0.0, 2.0, 0.0))],
+     's': [(50000, (1.0, 1.0, 1.0)), (200000, (2.0, 4.0, 1.0))]},
+    {'key': 0x7F1, 'base': (0.0, 0.0, 0.0), 'flags': 1 << 27, 't': [(0, (0.0, 0.0, 0.0)), (150000, (1.0, 1.0, 0.0))]},
+    {'key': 0x7F2, 'base': (0.25, 0.0, 0.0), 'flags': 1 << 29, 's': [(0, (1.0, 1.0, 1.0)), (100000, (3.0, 3.0, 1.0))]},
+]
+
+
 def figure():
     """Three bones, two sequences, three geosets (materials 1, 0, 1), action
     points with a shared key and the collision key, cylinders 0 and 2, two
-    lights, ambient sounds after one sequence sound."""
+    lights, ambient sounds after one sequence sound, face deformer sets and
+    texture animations with keys."""
     geom = {
         'plain': [plain_material(), plain_material()],
         'geosets': [box_geoset(1, bones=(0, 1)), box_geoset(0, (36, 24, 24), bones=(2,)), box_geoset(1)],
@@ -461,6 +493,8 @@ def figure():
                    {'sequence': 2, 'file': 1, 'volume': 0.5, 'at': (10, -20, 30)},
                    {'sequence': 9, 'file': 2, 'volume': 0.25, 'at': (-5, 6, -7)}],
         'sound_keys': [{'file': 0, 'key': 5}, {'file': 2, 'key': 9}, {'file': 1, 'key': 9}],
+        'records16': FIGURE_DEFORMERS,
+        'tex_anims': FIGURE_TEX_ANIMS,
     }
     return {'geom': geom, 'skel': skel, 'texture_names': ['figure.dds'],
             'sound_files': ['step.wav', 'wind.wav', '\\abs\\hum.wav']}
@@ -512,7 +546,7 @@ def kitchen_sink():
         'records16': [1],
         'sounds': [{'sequence': 0, 'file': 0, 'volume': 1.0, 'at': (0, 0, 0)}],
         'sound_keys': [{'file': 0, 'key': 1}],
-        'tex_anims': [0x99],
+        'tex_anims': [{'key': 0x99, 't': [(0, (0.0, 0.0, 0.0)), (10, (1.0, 0.0, 0.0))]}],
         'colour_curves': [{'hash': 7, 'keys': 2}],
         'float_curves': [{'hash': 8, 'keys': 2}],
         'curves8': [{'hash': 9, 'keys': 1}],
@@ -560,6 +594,153 @@ def composite():
                         'texture_names': ['b.dds']}}
     return {'skel': skel, 'sound_files': figure()['sound_files']}, parts
 
+
+
+# --- collision streams and the collision models --------------------------------
+# A model's collision file (archive stream 11) is a chunk container of type 2:
+# 4012 {version 1, flag word, second word}, 4004 {version 2, count, outline
+# entries}, 4007 {version 1, count, collision records}, 4011 {version 1,
+# record count, records {kind 0..4, plane count, planes}}.
+
+def outline_entry(plane, flags, portal, other, x, y, z):
+    return struct.pack('<BBBB3f', plane, flags, portal, other, x, y, z)
+
+
+def collision_stream(flag_word=0, second_word=0, outlines=(), records=(), solids=(), versions=None, extra=()):
+    """outlines: (plane, flags, portal, other plane, x, y, z) tuples;
+    records: (kind, radius, height, word); solids: (kind, [(a, b, c, d), ...]).
+    versions: chunk id -> version to write instead (fixtures)."""
+    v = {4012: 1, 4004: 2, 4007: 1, 4011: 1}
+    v.update(versions or {})
+    chunks = [(4012, struct.pack('<III', v[4012], flag_word, second_word))]
+    if outlines:
+        chunks.append((4004, struct.pack('<II', v[4004], len(outlines)) +
+                       b''.join(outline_entry(*o) for o in outlines)))
+    if records:
+        chunks.append((4007, struct.pack('<II', v[4007], len(records)) +
+                       b''.join(struct.pack('<Iff I'.replace(' ', ''), *r) for r in records)))
+    if solids:
+        body = struct.pack('<II', v[4011], len(solids))
+        for kind, planes in solids:
+            body += struct.pack('<II', kind, len(planes)) + b''.join(struct.pack('<4f', *pl) for pl in planes)
+        chunks.append((4011, body))
+    chunks.extend(extra)
+    return riff.write(2, chunks)
+
+
+def up_facing(points, tris):
+    """Triangle indices wound so that every face looks up (normal towards
+    -z, the side the vertical queries come from)."""
+    out = []
+    pts = np.asarray(points, dtype=np.float64)
+    for a, b, c in tris:
+        n = np.cross(pts[b] - pts[a], pts[c] - pts[a])
+        out += [a, b, c] if n[2] < 0 else [a, c, b]
+    return out
+
+
+def grid_layer(x0, x1, y0, y1, z_of, steps=2):
+    """A layer of (steps x steps) cells over the rectangle, heights z_of(x, y)."""
+    pts, tris = [], []
+    for j in range(steps + 1):
+        for i in range(steps + 1):
+            x = x0 + (x1 - x0) * i / steps
+            y = y0 + (y1 - y0) * j / steps
+            pts.append([x, y, z_of(x, y)])
+    w = steps + 1
+    for j in range(steps):
+        for i in range(steps):
+            a = j * w + i
+            tris += [(a, a + 1, a + w), (a + 1, a + w + 1, a + w)]
+    return {'points': pts, 'indices': up_facing(pts, tris)}
+
+
+def box_solid(x0, x1, y0, y1, z0, z1):
+    """The six planes (a x + b y + c z + d = 0, inside <= 0) of a box."""
+    return [(-1.0, 0.0, 0.0, x0), (1.0, 0.0, 0.0, -x1), (0.0, -1.0, 0.0, y0), (0.0, 1.0, 0.0, -y1),
+            (0.0, 0.0, -1.0, z0), (0.0, 0.0, 1.0, -z1)]
+
+
+def house_layers():
+    """Layer 1 the floor (10 up), layer 2 a ramp over the east half rising
+    from 20 to 200, layer 3 two high slabs: one 11,990 above the ground
+    (within the queries' reach), one 12,010 above (beyond it)."""
+    floor = grid_layer(-200.0, 200.0, -150.0, 150.0, lambda x, y: -10.0, 4)
+    ramp = grid_layer(0.0, 200.0, -150.0, 150.0, lambda x, y: -20.0 - 0.9 * x, 3)
+    hi = grid_layer(-200.0, -100.0, -50.0, 50.0, lambda x, y: -11990.0, 1)
+    top = grid_layer(100.0, 200.0, -50.0, 50.0, lambda x, y: -12010.0, 1)
+    n = len(hi['points'])
+    slabs = {'points': hi['points'] + top['points'], 'indices': hi['indices'] + [i + n for i in top['indices']]}
+    return [floor, ramp, slabs]
+
+
+def house():
+    geom = {'plain': [plain_material()], 'geosets': [box_geoset()], 'collision': house_layers()}
+    skel = dict(ONE_SEQUENCE, cylinders=[(0, 250.0, 300.0, 0.0)])
+    return {'geom': geom, 'skel': skel, 'texture_names': ['house.dds']}
+
+
+def house_collision():
+    """Ground outline with a door portal into the floor, the floor's outline
+    with a seed and a portal up the ramp, the ramp's outline; one convex
+    solid of each kind 0..4; two collision records."""
+    outlines = [
+        (0, 0, 0, 0, -200.0, -150.0, 0.0), (0, 0, 0, 0, 200.0, -150.0, 0.0), (0, 0, 0, 0, 200.0, 150.0, 0.0),
+        (0, 0x08, 1, 1, 20.0, 150.0, 0.0), (0, 0x10, 1, 1, -20.0, 150.0, 0.0), (0, 0x02, 0, 0, -200.0, 150.0, 0.0),
+        (1, 0x01, 0, 0, -100.0, 0.0, -10.0),
+        (1, 0, 0, 0, -190.0, -140.0, -10.0), (1, 0x08, 2, 2, 0.0, -140.0, -10.0), (1, 0x10, 2, 2, 0.0, 140.0, -10.0),
+        (1, 0x02, 0, 0, -190.0, 140.0, -10.0),
+        (2, 0x01, 0, 0, 100.0, 0.0, -110.0), (2, 0, 0, 0, 0.0, -140.0, -20.0), (2, 0, 0, 0, 190.0, -140.0, -191.0),
+        (2, 0x02, 0, 0, 190.0, 140.0, -191.0),
+    ]
+    records = [(0, 250.0, 300.0, 7), (1, 30.0, 40.0, 0)]
+    solids = [(k, box_solid(-200.0 + 80 * k, -140.0 + 80 * k, -150.0, -100.0, -100.0, 0.0)) for k in range(5)]
+    return collision_stream(0x21, 0x5EC0, outlines, records, solids)
+
+
+def fence_collision():
+    """A fence: flag word bit 6 (never ray-tested for occlusion)."""
+    return collision_stream(0x40, 0, [(0, 0x02, 0, 0, 0.0, 0.0, 0.0)], [(0, 5.0, 50.0, 0)])
+
+
+def rock():
+    layer = {'points': [[0.0, 0.0, -40.0], [30.0, 0.0, 0.0], [-15.0, 26.0, 0.0], [-15.0, -26.0, 0.0]],
+             'indices': up_facing([[0.0, 0.0, -40.0], [30.0, 0.0, 0.0], [-15.0, 26.0, 0.0], [-15.0, -26.0, 0.0]],
+                                  [(0, 1, 2), (0, 2, 3), (0, 3, 1)])}
+    geom = {'plain': [plain_material()], 'geosets': [box_geoset()], 'collision': [layer]}
+    skel = dict(ONE_SEQUENCE, cylinders=[(0, 30.0, 40.0, 0.0)])
+    return {'geom': geom, 'skel': skel, 'texture_names': ['rock.dds']}
+
+
+def rock_collision():
+    return collision_stream(0, 0, [(0, 0, 0, 0, 30.0, 0.0, 0.0), (0, 0, 0, 0, -15.0, 26.0, 0.0),
+                                   (0, 0x02, 0, 0, -15.0, -26.0, 0.0)], [(0, 30.0, 40.0, 0)])
+
+
+# Cluster models: the material's file flag byte 1 is the culling flag; slot
+# stage flag 0x20 and operation byte 4 are the cluster's allowed ones.
+def cluster_material(cull=True, stage=0x20, op=4):
+    return {'flags': 1 if cull else 0, 'shader': 1, 'slots': [{'stage': stage, 'texture': 0, 'op': op, 'coord': 0}]}
+
+
+def grass_cluster(texture, cull=True, geosets=1, header_flags=0x1000):
+    geom = {'plain': [cluster_material(cull)], 'geosets': [box_geoset()] * geosets, 'header_flags': header_flags}
+    return {'geom': geom, 'skel': ONE_SEQUENCE, 'texture_names': [texture]}
+
+
+def grass_clusters():
+    """folder/name -> model: two files sharing a texture in one folder (the
+    name's case differs), the same texture name in a second folder, one
+    without the culling flag, one too complex (two geosets), one without
+    parts."""
+    return {
+        'grass1/tuft.mdl': grass_cluster('grass.dds'),
+        'grass1/clump.mdl': grass_cluster('GRASS.dds', header_flags=0),
+        'grass2/tuft.mdl': grass_cluster('grass.dds'),
+        'grass1/bare.mdl': grass_cluster('blade.dds', cull=False),
+        'grass1/complex.mdl': grass_cluster('grass.dds', geosets=2),
+        'grass1/empty.mdl': {'geom': {}, 'skel': ONE_SEQUENCE, 'texture_names': ['grass.dds']},
+    }
 
 def build(m, lineage=None):
     return model_file(geometry(m['geom']) if m.get('geom') is not None else None,
@@ -638,6 +819,8 @@ def fixtures():
     out['g_wrapping_track'] = variant('G', 20, set_(('geom', 'anim_tracks', 0, 'counts'), (0x24924925, 0, 0, 0)))
     out['s_key_times'] = variant('S', 12, set_(('skel', 'bones', 0, 't'), [0.0, 1.0, 1.0]))
     out['s_no_bones'] = variant('S', 12, set_(('skel', 'bones'), []))
+    out['s_tex_key_times'] = variant('S', 13, set_(('skel', 'tex_anims'), [
+        {'key': 0x99, 's': [(5, (1.0, 1.0, 1.0)), (5, (2.0, 2.0, 2.0))]}]))
     out['s_no_sequences'] = variant('S', 8, set_(('skel', 'sequences'), []))
     base_seq = {'bank': 0, 'id': 1, 'start': 0, 'end': 10, 'first_key': 0, 'end_key': 1}
     for name, change in (('keys_backwards', {'first_key': 1, 'end_key': 0}), ('keys_past', {'end_key': 2}),

@@ -202,6 +202,15 @@ def blend_texel(s, d, premul, flags):
     return argb(da if flags == 3 else max(sa, da), *rgb)
 
 
+def merge_texel(s, d, flags):
+    """Copies keeping the destination's alpha (2) or colour (4); blends otherwise."""
+    if flags == 2:
+        return (s & 0xFFFFFF) | (d & 0xFF000000)
+    if flags == 4:
+        return (d & 0xFFFFFF) | (s & 0xFF000000)
+    return blend_texel(s, d, False, flags)
+
+
 def grey_blend(s, l):
     """A grey destination under a straight source: the luminance of the blend."""
     w = weight(s >> 24)
@@ -209,8 +218,10 @@ def grey_blend(s, l):
     return int(v.luminance(r, g, b))
 
 
-def blend_packed(d, sc, db, dpal, inv):
+def blend_packed(d, sc, db, dpal, inv, flags=1):
     """One ARGB 8888 source pixel over destination bytes db of format d."""
+    if d == ARGB8888:
+        return list(merge_texel(sc, le(db, 0, 4), flags).to_bytes(4, "little"))
     if d == XRGB8888:
         return list(blend_texel(sc, le(db, 0, 4), False, 1).to_bytes(4, "little"))
     if d in (ARGB4444, ARGB1555, RGB888, RGB565, RGB555):
@@ -292,7 +303,7 @@ def blend(key, dst, src, dpal, inv):
     if not v.is_block(d):
         for y in range(dims[1]):
             for x in range(dims[0]):
-                dst.put(x, y, blend_packed(d, le(src.get(x, y), 0, 4), dst.get(x, y), dpal, inv))
+                dst.put(x, y, blend_packed(d, le(src.get(x, y), 0, 4), dst.get(x, y), dpal, inv, flags))
         return
     bdims = ((dims[0] + 3) // 4, (dims[1] + 3) // 4)
     for by in range(bdims[1]):
@@ -314,7 +325,7 @@ def blend(key, dst, src, dpal, inv):
                     out = encode(d, full)
                 else:
                     dt = v.decode_block(db, *KIND[d])
-                    out = encode(d, [dt[i] if t is None else blend_texel(t, dt[i], False, flags)
+                    out = encode(d, [dt[i] if t is None else merge_texel(t, dt[i], flags)
                                      for i, t in enumerate(tex)])
             if out is not None:
                 dst.put(bx, by, out)
@@ -326,7 +337,10 @@ BLEND_KEYS = [(f, ARGB8888, 1) for f in (XRGB8888, ARGB4444, ARGB1555, RGB888, R
     [(f, f, fl) for fl in (1, 3) for f in (DXT2, DXT3, DXT4, DXT5)] + \
     [(DXT5, DXT5, 5), (DXT3, DXT2, 1), (DXT3, DXT2, 3), (DXT1, DXT2, 1), (DXT1, DXT3, 1), (DXT1, DXT5, 3),
      (DXT5, ARGB4444, 0), (DXT5, ARGB4444, 1), (DXT3, DXT1, 0), (DXT5, DXT1, 0), (DXT1, DXT3, 0)]
-assert len(BLEND_KEYS) == 45 and len(set(BLEND_KEYS)) == 45 and not set(BLEND_KEYS) & set(v.ROW_KEYS)
+# The merges that complete ARGB 8888, DXT1, DXT3 and DXT5 from ARGB 8888.
+BLEND_KEYS += [(ARGB8888, ARGB8888, fl) for fl in (2, 4, 3, 5)] + [(DXT1, ARGB8888, 5)] + \
+    [(f, ARGB8888, fl) for f in (DXT3, DXT5) for fl in (2, 5)]
+assert len(BLEND_KEYS) == 54 and len(set(BLEND_KEYS)) == 54 and not set(BLEND_KEYS) & set(v.ROW_KEYS)
 
 
 def special_sources(f, rng):
