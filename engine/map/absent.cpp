@@ -1,6 +1,5 @@
-// The parts of the world map core not built yet that other modules call:
-// map overlays, cube maps and post-processing. No handle is made and
-// nothing is drawn, logged once.
+// The part of the world map core not built yet that other modules call:
+// post-processing. Nothing is drawn, logged once.
 #include "engine/map/map.h"
 
 #include "base/rtl/log.h"
@@ -10,29 +9,10 @@ void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Map overlays, cube maps and post-processing: not built");
+    LogMsg(1, "Post-processing: not built");
   }
 }
 }  // namespace
-
-HMapOverlay MapOverlayCreate(float, uint32_t, const HGrTexture*, const uint32_t*) {
-  NotBuilt();
-  return nullptr;
-}
-HMapOverlay MapOverlayCreateRect(const MathRect&, uint32_t, const HGrTexture*, const uint32_t*) {
-  NotBuilt();
-  return nullptr;
-}
-void       MapOverlayHide(HMapOverlay) { NotBuilt(); }
-void       MapOverlayShow(HMapOverlay) { NotBuilt(); }
-HGrTexture MapGetNearestCubeMap(const GrPoint3&) {
-  NotBuilt();
-  return nullptr;
-}
-HGrTexture MapGetCubeMap(uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
 
 // Post-processing: no effects and no render targets; the scene is not
 // drawn through it.

@@ -1,28 +1,13 @@
-// Line of sight is not built yet: no object is made and chunks of the kind do not load.
+// The line-of-sight build is not built yet: a stripped sight chunk does not
+// expand (the map's conversion fails with it).
 #include "base/rtl/log.h"
 #include "engine/map/sight.h"
 
-namespace {
-void NotBuilt() {
+bool SightBloat(const MapConvertState*, uint32_t, const void*, CArray<uint8_t>*) {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Sight: not built");
+    LogMsg(1, "Sight build: not built");
   }
-}
-}  // namespace
-
-
-Sight* SightCreate(const MathRect&, const MathRect&) {
-  NotBuilt();
-  return nullptr;
-}
-Sight* SightCreateFromData(const MathRect&, const MathRect&, uint32_t, const void*) {
-  NotBuilt();
-  return nullptr;
-}
-bool SightBloat(const MapConvertState*, uint32_t, const void*, CArray<uint8_t>*) {
-  NotBuilt();
   return false;
 }
-void SightDestroy(Sight*) { NotBuilt(); }

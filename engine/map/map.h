@@ -75,8 +75,9 @@ void     MapFlushTerrain();
 HGrTexture MapGetTerrainLight(uint32_t chunkX, uint32_t chunkY);
 bool     MapPathIsInSync();
 
-// Map overlays and cube maps: not built yet (no handle, nothing drawn,
-// logged once).
+// Map overlays: decals over the ground of the current map, drawn in its
+// main pass (engine/map/mapoverlay.h). Misuse is refused and logged; an
+// overlay made without a map, or outliving its map, is never drawn.
 struct HMapOverlayRec;
 typedef HMapOverlayRec* HMapOverlay;
 HMapOverlay MapOverlayCreate(float size, uint32_t layerCount, const HGrTexture* textures, const uint32_t* layerFlags);
@@ -84,8 +85,28 @@ HMapOverlay MapOverlayCreateRect(const MathRect& rect, uint32_t layerCount, cons
                                  const uint32_t* layerFlags);
 void        MapOverlayHide(HMapOverlay overlay);
 void        MapOverlayShow(HMapOverlay overlay);
-HGrTexture  MapGetNearestCubeMap(const GrPoint3& position);
-HGrTexture  MapGetCubeMap(uint32_t kind);
+struct PathPoint;
+struct MapOverlayParam {
+  uint32_t layer, parameter;  // parameter < 7
+  float    value;
+};
+void        MapOverlayDestroy(HMapOverlay overlay);
+void        MapOverlaySetPosition(HMapOverlay overlay, const PathPoint& point, const GrPoint2& direction);
+void        MapOverlaySetParam(HMapOverlay overlay, uint32_t count, const MapOverlayParam* params);
+void        MapOverlaySetColor(HMapOverlay overlay, const uint8_t color[4]);  // blue, green, red, alpha
+void        MapOverlaySetAlpha(HMapOverlay overlay, uint8_t alpha);
+void        MapOverlaySetScale(HMapOverlay overlay, float scale);
+// Reshape into a rectangle or a circle of the size (above 0); the layer's
+// texture (a new reference each way).
+void        MapOverlaySetRect(HMapOverlay overlay, const MathRect& rect);
+void        MapOverlaySetRadius(HMapOverlay overlay, float size);
+void        MapOverlaySetLayerTexture(HMapOverlay overlay, uint32_t layer, HGrTexture texture);
+HGrTexture  MapOverlayGetLayer(HMapOverlay overlay, uint32_t layer);
+// The cube texture of the map's sample nearest to a position (not a new
+// reference); a new reference to the map's general cube map, or null
+// (also without an open map).
+HGrTextureCube MapGetNearestCubeMap(const GrPoint3& position);
+HGrTextureCube MapGetCubeMap(uint32_t kind);
 
 // Declared here for callers; built with post-processing (the pregame scene).
 void       PostProcResetEffects();

@@ -13,6 +13,7 @@
 #include "engine/map/collision/collision.h"
 #include "engine/map/locations/locations.h"
 #include "engine/map/mapkinds.h"
+#include "engine/map/mapoverlay.h"
 #include "engine/map/maplight.h"
 #include "engine/map/path.h"
 #include "engine/map/pathengine.h"
@@ -184,17 +185,17 @@ bool PropsKindConvert(uint32_t stage, uint32_t type, uint32_t bytes, const uint8
 
 // Water.
 void WaterKindCreate(float, float, uint32_t, uint32_t, CMsProgress*, MapData* map) {
-  map->water = MapWaterCreate(RectOf(map));
+  map->water = MapWaterCreate();
 }
 void WaterKindDestroy(uint32_t, MapData* map) {
   if (map->water)
     MapWaterDestroy(map->water);
   map->water = nullptr;
 }
-bool WaterKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t*,
+bool WaterKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t* deps,
                    CMsProgress*, MapData* map) {
   CheckStage(stage);
-  map->water = MapWaterCreateFromData(bytes, data);
+  map->water = MapWaterCreateFromData(bytes, data, deps);
   return map->water != nullptr;
 }
 
@@ -346,10 +347,10 @@ void ShoreKindDestroy(uint32_t, MapData* map) {
     ShoreDestroy(map->shore);
   map->shore = nullptr;
 }
-bool ShoreKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t*,
+bool ShoreKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t* deps,
                    CMsProgress*, MapData* map) {
   CheckStage(stage);
-  map->shore = ShoreCreateFromData(RectOf(map), bytes, data);
+  map->shore = ShoreCreateFromData(RectOf(map), bytes, data, deps);
   return map->shore != nullptr;
 }
 
@@ -726,6 +727,7 @@ void MapDataDestroy(MapData* map) {
     if (k.destroy)
       k.destroy(info.stage, map);
   }
+  MapOverlayListDestroy(map->overlays);
   MapMissionClear(&map->mission);
   delete map;
 }

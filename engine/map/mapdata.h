@@ -22,7 +22,7 @@ struct CubeMapSet;
 struct Environment;
 struct MapLight;
 struct Occluders;
-struct MapShore;
+struct Shore;
 struct MapSound;
 struct MapVisData;
 struct MapWater;
@@ -82,7 +82,7 @@ struct MapData {
   Environment*     environment = nullptr;
   MapLight*     light      = nullptr;
   Occluders*    occluders  = nullptr;
-  MapShore*     shore      = nullptr;
+  Shore*     shore      = nullptr;
   MapSound*     sound      = nullptr;
   MapVisData*   visData    = nullptr;
   MapWater*     water      = nullptr;

@@ -128,8 +128,8 @@ TEST(MapData, StrHashMatchesTheGenerator) {
 TEST(MapData, ConvertEqualsTheGeneratorsExpander) {
   for (const wchar_t* world : kWorlds) {
     const WorldgenWorld& w = WorldgenGet(Narrow(world));
-    std::vector<uint8_t> strip = WorldgenRead("maps/" + Narrow(world) + ".strip");
-    std::vector<uint8_t> bloat = WorldgenRead("maps/" + Narrow(world) + ".bloat");
+    std::vector<uint8_t> strip = WorldgenRead("maps/bare/" + Narrow(world) + ".strip");
+    std::vector<uint8_t> bloat = WorldgenRead("maps/bare/" + Narrow(world) + ".bloat");
     ASSERT_FALSE(strip.empty());
     CArray<uint8_t> out;
     const uint8_t   before[3] = {1, 2, 3};
@@ -146,7 +146,7 @@ TEST(MapData, ConvertEqualsTheGeneratorsExpander) {
 TEST(MapData, EachWorldLoads) {
   for (const wchar_t* world : kWorlds) {
     const WorldgenWorld& w     = WorldgenGet(Narrow(world));
-    std::vector<uint8_t> bloat = WorldgenRead("maps/" + Narrow(world) + ".bloat");
+    std::vector<uint8_t> bloat = WorldgenRead("maps/bare/" + Narrow(world) + ".bloat");
     MapData*             map   = Load(bloat, WorldgenName(w.fileId).c_str());
     ASSERT_TRUE(map) << w.name;
     EXPECT_EQ(map->params.rect.x0, w.rect[0]);
@@ -173,7 +173,7 @@ TEST(MapData, EachWorldLoads) {
 }
 
 TEST(MapData, OneGuidChunkUnderTwoNamesGivesTwoGuids) {
-  std::vector<uint8_t> bloat = WorldgenRead("maps/outpost.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
   std::vector<uint8_t> params = Chunk(bloat, MapChunkId(MAP_CHUNK_PARAMS, 0, MAP_STAGE_BLOAT));
   MapParams a, b;
   ASSERT_TRUE(MapParamsLoad(&a, L"Map\\One.dat", (uint32_t)params.size(), params.data()));
@@ -184,7 +184,7 @@ TEST(MapData, OneGuidChunkUnderTwoNamesGivesTwoGuids) {
 }
 
 TEST(MapData, ParameterVersions) {
-  std::vector<uint8_t> params = Chunk(WorldgenRead("maps/outpost.bloat"), MapChunkId(MAP_CHUNK_PARAMS, 0, 2));
+  std::vector<uint8_t> params = Chunk(WorldgenRead("maps/bare/outpost.bloat"), MapChunkId(MAP_CHUNK_PARAMS, 0, 2));
   struct Case {
     uint32_t flags, expect;
   } cases[] = {{0x00000000, 0x01000000}, {0x03000000, 0x03000020}, {0x02000001, 0x02000001}};
@@ -294,7 +294,7 @@ TEST(MapData, DependencyLists) {
 }
 
 TEST(MapData, DependencyListsTravelWithTheirChunk) {
-  std::vector<uint8_t> bloat = WorldgenRead("maps/outpost_dest.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost_dest.bloat");
   std::vector<uint8_t> deps  = Chunk(bloat, MapChunkId(MAP_CHUNK_LOCATIONS, MAP_CHUNK_TYPE_DEPS, MAP_STAGE_BLOAT));
   ASSERT_FALSE(deps.empty());
   CArray<wchar_t> list;
@@ -338,7 +338,7 @@ TEST(MapData, MalformedMapsAreReported) {
 }
 
 TEST(MapData, LoadReportsWithTheBloatedStage) {
-  std::vector<uint8_t> bloat = WorldgenRead("maps/outpost.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
   const uint32_t header = MapChunkId(MAP_CHUNK_HEADER, 0, MAP_STAGE_BLOAT);
   const uint32_t params = MapChunkId(MAP_CHUNK_PARAMS, 0, MAP_STAGE_BLOAT);
   const uint32_t locs   = MapChunkId(MAP_CHUNK_LOCATIONS, 0, MAP_STAGE_BLOAT);
@@ -382,7 +382,7 @@ TEST(MapData, LoadReportsWithTheBloatedStage) {
 }
 
 TEST(MapData, ProgressTakesEqualSharesAndEndsAtOne) {
-  std::vector<uint8_t> strip = WorldgenRead("maps/outpost.strip");
+  std::vector<uint8_t> strip = WorldgenRead("maps/bare/outpost.strip");
   for (int convert = 0; convert < 2; ++convert) {
     std::vector<float> seen;
     CMsProgress        p;
@@ -393,7 +393,7 @@ TEST(MapData, ProgressTakesEqualSharesAndEndsAtOne) {
       ASSERT_TRUE(MapDataConvert(L"m", (uint32_t)strip.size(), strip.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, &p,
                                  &out));
     } else {
-      std::vector<uint8_t> bloat = WorldgenRead("maps/outpost.bloat");
+      std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
       MapData*             map   = MapDataLoad(MAP_TYPE_CLIENT, L"m", (uint32_t)bloat.size(), bloat.data(), &p);
       ASSERT_TRUE(map);
       MapDataDestroy(map);
@@ -412,7 +412,7 @@ TEST(MapData, ProgressTakesEqualSharesAndEndsAtOne) {
 
 TEST(MapData, ConvertToStrippedCopiesEveryChunk) {
   // Raw to stripped: every chunk and dependency list goes on unchanged.
-  std::vector<uint8_t> strip = WorldgenRead("maps/outpost_dest.strip");
+  std::vector<uint8_t> strip = WorldgenRead("maps/bare/outpost_dest.strip");
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> raw;
   for (auto& [id, data] : Chunks(strip))
     raw.push_back({id & 0x0FFFFFFF, data});
@@ -459,7 +459,7 @@ TEST(MapData, ConversionGivesZonesTheirTerrainBeforePathAndSight) {
 TEST(MapData, DestroyRunsInReverseListOrder) {
   // Every kind the doubles make is freed, last listed first; without them
   // the zones chunk fails the load.
-  std::vector<uint8_t> bloat = WorldgenRead("maps/outpost.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
   auto chunks = Chunks(bloat);
   for (uint32_t kind : {MAP_CHUNK_TERRAIN, MAP_CHUNK_ZONES, MAP_CHUNK_SIGHT})
     chunks.push_back({MapChunkId(kind, 0, MAP_STAGE_BLOAT), {1}});

@@ -1,6 +1,7 @@
 // Received maps on the Windows platform: the realm's world pack (as
-// tools/run serves it) holds the generator's stripped maps; the download's
-// expander writes each one's expanded stream 1, byte for byte the
+// tools/run serves it) holds the generator's stripped maps and their tile
+// textures and a stored character model; the download's expander writes each
+// map's expanded stream 1 (the terrain's among its chunks), byte for byte the
 // generator's own expansion.
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
 #include "net/realm/realmfile.h"
 #include "ov/download/dnbloat.h"
+#include "worldgen.inc"
 
 namespace {
 
@@ -57,13 +60,61 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   Bytes pack = ReadGenerated("world.pak");
   std::vector<RealmPackFile> files;
   ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &files));
-  ASSERT_EQ(files.size(), 5u);
+  // The five maps, their five tile textures, then a stored character
+  // model's animation files and the model (charmodel/manifest), then the
+  // composite catalogue.
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(files.back().baseId, 13290u);
+  EXPECT_EQ(DnBloatGetFileType((uint32_t)files.back().data.size(), files.back().data.data()), (uint32_t)DN_FILE_PLAIN);
+  Bytes manifest = ReadGenerated("charmodel/manifest");
+  std::istringstream lines(std::string(manifest.begin(), manifest.end()));
+  std::vector<uint32_t> modelFiles;
+  std::string kind;
+  uint32_t id = 0, model = 0;
+  while (lines >> kind >> id) {
+    if (kind == "model")
+      model = id;
+    else if (kind == "file")
+      modelFiles.push_back(id);
+    std::getline(lines, kind);
+  }
+  ASSERT_FALSE(modelFiles.empty());
+  EXPECT_EQ(modelFiles.back(), model);
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + 1);
+  for (size_t i = 0; i < modelFiles.size(); ++i) {
+    SCOPED_TRACE(modelFiles[i]);
+    const RealmPackFile& f = files[10 + i];
+    EXPECT_EQ(f.baseId, modelFiles[i]);
+    EXPECT_TRUE(f.data == ReadGenerated("charmodel/" + std::to_string(modelFiles[i]) + ".s0"));
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_MODEL);
+  }
   DeleteFileW(kArchive);
   m_archive = ArchiveFileOpen(kArchive, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
   ASSERT_TRUE(m_archive);
   FileSetDefaultArchive(m_archive);
+  // The tiles are kept as served (plain files): the terrain expands each the
+  // first time a map names it.
+  ASSERT_EQ(std::size(kWorldgenTiles), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    const RealmPackFile& f = files[5 + i];
+    SCOPED_TRACE(kWorldgenTiles[i].name);
+    EXPECT_EQ(f.baseId, kWorldgenTiles[i].fileId);
+    EXPECT_TRUE(f.data == ReadGenerated(std::string("tiles/") + kWorldgenTiles[i].name + ".dds"));
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN);
+    bool            error = false;
+    CArray<uint8_t> out;
+    EXPECT_TRUE(DnBloatFile(f.baseId, (uint32_t)f.data.size(), f.data.data(), &error, &out, nullptr));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(out.Count(), 0u);
+    HFile file = FileOpenIdStream(m_archive, f.baseId, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(FileWriteAll(file, f.data.data(), (uint32_t)f.data.size()));
+    FileClose(file);
+  }
+  // Each map, its terrain among its chunks, expands to the generator's own
+  // expansion.
   const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
     const RealmPackFile& f = files[i];
     EXPECT_TRUE(f.data == ReadGenerated(std::string("maps/") + names[i] + ".strip"));

@@ -139,7 +139,20 @@ void PathFindPath(PathState*, const PathPoint& start, const PathPoint& target, f
       points[(*count)++] = q;
 }
 bool PathIsWalkable(PathState*, const MathRect&, const PathPoint&) { return true; }
-bool PathFixPoint(PathState*, PathPoint*) { return true; }
+bool PathIsEmpty(PathState*) { return false; }
+PathTrapezoid* PathLocatePoint(PathState*, const PathPoint& point, PathPoint* located) {
+  Call("PathLocatePoint");
+  alignas(8) static char s_trapezoid[64];
+  *located = point;
+  return reinterpret_cast<PathTrapezoid*>(s_trapezoid);
+}
+float PathFindObstacle(PathState*, const MathRect&, const PathPoint&, const GrPoint2&, float, const MathRect&,
+                       GrPoint2* centre, float* radius) {
+  Call("PathFindObstacle");
+  *centre = GrPoint2{HUGE_VALF, HUGE_VALF};
+  *radius = 0;
+  return HUGE_VALF;
+}
 void PathGetTileMap(PathState*, uint32_t dims[2], uint8_t** bytes) {
   dims[0] = Get().tileDims[0];
   dims[1] = Get().tileDims[1];
@@ -176,11 +189,11 @@ void     MapWaterRenderReflection(MapWater*, uint32_t count, const HGrModel*) {
   Call("MapWaterRenderReflection %u", count);
   Get().reflectionCount = count;
 }
-void ShoreUpdate(MapShore*, float, float, const GrPoint3&) { Call("ShoreUpdate"); }
-void ShoreSetLighting(MapShore*, const GrPoint3&, const uint8_t*, float, const uint8_t*, float) {
+void ShoreUpdate(Shore*, float, float, const GrPoint3&) { Call("ShoreUpdate"); }
+void ShoreSetLighting(Shore*, const GrPoint3&, const uint8_t*, float, const uint8_t*, float) {
   Call("ShoreSetLighting");
 }
-void     ShoreRender(MapShore*, CArray<HGrModel>*) { Call("ShoreRender"); }
+void     ShoreRender(Shore*, CArray<HGrModel>*) { Call("ShoreRender"); }
 void     MapSoundUpdate(MapSound*, const GrPoint3&) { Call("MapSoundUpdate"); }
 void     MapSoundSetEnabled(MapSound*, uint32_t layer, bool on) { Call("MapSoundSetEnabled %u %d", layer, on); }
 void     MapOverlayMarkAllDirty(MapOverlayList*) { Call("MapOverlayMarkAllDirty"); }
@@ -217,8 +230,8 @@ void ModelPushMaxDetail(int delta) {
   Get().maxDetail += delta;
   Call("ModelPushMaxDetail %d", delta);
 }
-void ModelImpostorStart() {}
-void ModelImpostorStop() {}
+void ModelImpostorInitialize() {}
+void ModelImpostorShutdown() {}
 bool PostProcEnable() { return false; }
 void PostProcShutdown() {}
 bool PostProcIsInitialised() { return false; }

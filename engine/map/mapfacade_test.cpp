@@ -42,8 +42,8 @@ class MapFacadeTest : public GrFixture {
     ASSERT_TRUE(archive);
     FileSetDefaultArchive(archive);
     for (const char* w : {"outpost", "coast"}) {
-      Write(WorldgenGet(w).fileId, 0, WorldgenRead(std::string("maps/") + w + ".strip"));
-      Write(WorldgenGet(w).fileId, 1, WorldgenRead(std::string("maps/") + w + ".bloat"));
+      Write(WorldgenGet(w).fileId, 0, WorldgenRead(std::string("maps/bare/") + w + ".strip"));
+      Write(WorldgenGet(w).fileId, 1, WorldgenRead(std::string("maps/bare/") + w + ".bloat"));
     }
     previous = PropContextGet();
     context  = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
@@ -59,6 +59,14 @@ class MapFacadeTest : public GrFixture {
     // The map's own environment goes back in place of the stand-in.
     if (MapData* m = Map(); m && m->environment == Fake<Environment>(0))
       m->environment = s_environment;
+    if (MapData* m = Map(); m && m->shore == Fake<Shore>(2))
+      m->shore = s_shore;
+    if (MapData* m = Map(); m && m->water == Fake<MapWater>(1))
+      m->water = s_water;
+    if (MapData* m = Map(); m && m->occluders == Fake<Occluders>(5))
+      m->occluders = s_occluders;
+    if (MapData* m = Map(); m && m->overlays == Fake<MapOverlayList>(4))
+      m->overlays = nullptr;
     MapClose();
     PropContextSet(previous);
     PropContextDestroy(context);
@@ -81,10 +89,13 @@ class MapFacadeTest : public GrFixture {
     MapData* m     = Map();
     s_environment  = m->environment;
     m->environment = Fake<Environment>(0);
+    s_water        = m->water;
     m->water       = Fake<MapWater>(1);
-    m->shore       = Fake<MapShore>(2);
+    s_shore        = m->shore;
+    m->shore       = Fake<Shore>(2);
     m->sound       = Fake<MapSound>(3);
     m->overlays    = Fake<MapOverlayList>(4);
+    s_occluders    = m->occluders;
     m->occluders   = Fake<Occluders>(5);
   }
   static void Update(const GrPoint3& eye, const GrPoint3& target) {
@@ -94,6 +105,9 @@ class MapFacadeTest : public GrFixture {
 
   static constexpr const wchar_t* kPath = L"mapfacade_test.dat";
   static inline Environment*      s_environment = nullptr;
+  static inline Shore*            s_shore       = nullptr;
+  static inline Occluders*        s_occluders   = nullptr;
+  static inline MapWater*         s_water       = nullptr;
   PropContext* previous = nullptr;
   PropContext* context  = nullptr;
   HArchive     archive  = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The chunk operations of the world map core's own kinds that are not built
-// yet (water, environment, shore, sound, cube maps, occluders): until each
-// is, it makes no object and its chunks do not load.
+// The chunk operations of the world map core's own kinds: the map sounds,
+// not built yet (until they are, they make no object and their chunks do not
+// load), the cube maps and occluders (engine/map/cubemap, engine/map/occluders),
+// and the water, environment and shore.
 
 #include <cstdint>
 
@@ -11,14 +12,16 @@
 
 struct MapWater;
 struct Environment;
-struct MapShore;
+struct Shore;
 struct MapSound;
 struct CubeMapSet;
 struct Occluders;
 struct TrnTerrain;
 
-MapWater*   MapWaterCreate(const MathRect& mapRect);
-MapWater*   MapWaterCreateFromData(uint32_t bytes, const void* data);
+// The water (engine/map/water.h): the defaults, or the map's chunk with its
+// noise layer names.
+MapWater*   MapWaterCreate();
+MapWater*   MapWaterCreateFromData(uint32_t bytes, const void* data, const wchar_t* names);
 void        MapWaterDestroy(MapWater* water);
 // The environment (engine/map/environment): built-in defaults, or the
 // map's chunk with its name list (null when the chunk is refused).
@@ -26,9 +29,11 @@ Environment* EnvCreate(const MathRect& mapRect);
 Environment* EnvLoad(const MathRect& mapRect, uint32_t bytes, const void* data, const wchar_t* names,
                      TrnTerrain* terrain, MapWater* water);
 void         EnvDestroy(Environment* environment);
-MapShore*   ShoreCreate(const MathRect& mapRect);
-MapShore*   ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data);
-void        ShoreDestroy(MapShore* shore);
+// The shore (engine/map/shore): no chains, or the map's chunk with its name
+// list (null when the chunk is refused).
+Shore*      ShoreCreate(const MathRect& mapRect);
+Shore*      ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data, const wchar_t* names);
+void        ShoreDestroy(Shore* shore);
 MapSound*   MapSoundCreate(const MathRect& mapRect, Environment* environment);
 MapSound*   MapSoundCreateFromData(uint32_t bytes, const void* data);
 void        MapSoundDestroy(MapSound* sound);
@@ -76,10 +81,10 @@ void     MapWaterFrame(MapWater* water, float elapsed, const GrPoint3& focus, co
                        const uint8_t lightColor[3], const MapWaterParams& params, int32_t* reflectionFlag);
 void     MapWaterAddToRenderList(MapWater* water, CArray<HGrModel>* models);
 void     MapWaterRenderReflection(MapWater* water, uint32_t count, const HGrModel* models);
-void     ShoreUpdate(MapShore* shore, float time, float waterLevel, const GrPoint3& eye);
-void     ShoreSetLighting(MapShore* shore, const GrPoint3& direction, const uint8_t sunColor[3], float sunIntensity,
+void     ShoreUpdate(Shore* shore, float time, float waterLevel, const GrPoint3& eye);
+void     ShoreSetLighting(Shore* shore, const GrPoint3& direction, const uint8_t sunColor[3], float sunIntensity,
                           const uint8_t ambientColor[3], float ambientIntensity);
-void     ShoreRender(MapShore* shore, CArray<HGrModel>* models);
+void     ShoreRender(Shore* shore, CArray<HGrModel>* models);
 void     MapSoundUpdate(MapSound* sound, const GrPoint3& target);
 void     MapSoundSetEnabled(MapSound* sound, uint32_t layer, bool on);  // layer 0 music, 1 ambient
 void     MapOverlayMarkAllDirty(MapOverlayList* overlays);

@@ -50,8 +50,8 @@ class MapLoadTest : public ::testing::Test {
   HArchive archive = nullptr;
   const WorldgenWorld& world = WorldgenGet("outpost");
   std::wstring name = WorldgenName(world.fileId);
-  std::vector<uint8_t> strip = WorldgenRead("maps/outpost.strip");
-  std::vector<uint8_t> bloat = WorldgenRead("maps/outpost.bloat");
+  std::vector<uint8_t> strip = WorldgenRead("maps/bare/outpost.strip");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
 };
 
 TEST_F(MapLoadTest, MissingOrDamagedExpandedStreamIsRebuilt) {
@@ -187,7 +187,7 @@ TEST(MapCurrent, AccessorsReadTheOpenMap) {
   MathRect rect;
   MapGetRect(&rect);
   EXPECT_EQ(rect.x1, 0.0f);  // none open
-  std::vector<uint8_t> bloat = WorldgenRead("maps/coast.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/coast.bloat");
   MapData* map = MapDataLoad(MAP_TYPE_CLIENT, L"c", (uint32_t)bloat.size(), bloat.data(), nullptr);
   ASSERT_TRUE(map);
   PropSet(PROP_SLOT_MAP, map);

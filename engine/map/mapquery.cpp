@@ -1,6 +1,7 @@
 // The world queries of the current map: the terrain combined with the path,
-// props and sight data. A map without path data answers as open ground: no
-// barrier, every point walkable, straight lengths and moves.
+// props and sight data. A map without path data (no path object, or one
+// with no path maps) answers as open ground: no barrier, every point
+// walkable, straight lengths and moves.
 #include "engine/map/mapquery.h"
 
 #include <cmath>
@@ -30,6 +31,9 @@ float Distance2(const PathPoint& a, const PathPoint& b) {
   float dx = b.x - a.x, dy = b.y - a.y;
   return dx * dx + dy * dy;
 }
+
+// The map's path when it has path data.
+PathState* PathData(MapData* map) { return map && map->path && !PathIsEmpty(map->path) ? map->path : nullptr; }
 
 uint32_t Pow2AtLeast(uint32_t v) {
   uint32_t p = 1;
@@ -67,21 +71,21 @@ bool MapQueryAltitude(const PathPoint& point, float z, float* altitude, GrPoint3
   // Outside the rect (NaN included): logged and clamped; fmaxf/fminf put a
   // NaN on the low edge.
   if (!(x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)) {
-    LogMsg(2, "MapQueryAltitude() invalid params point=(%f,%f,%u) mapRect=(%f,%f,%f,%f)", x, y, point.plane, r.x0,
+    LogMsg(2, "MapQueryAltitude() invalid params point=(%f,%f,%u) mapRect=(%f,%f,%f,%f)", x, y, point.map, r.x0,
            r.y0, r.x1, r.y1);
     float mx = fminf(1.0f, r.x1 - r.x0), my = fminf(1.0f, r.y1 - r.y0);
     x = fminf(fmaxf(x, r.x0 + mx), r.x1 - mx);
     y = fminf(fmaxf(y, r.y0 + my), r.y1 - my);
   }
   bool found = TerrainAltitude(map, x, y, z, out, normal);
-  if (point.plane == 0)
+  if (point.map == 0)
     return found;
   if (normal)
     *normal = {0, 0, -1};
   if (!altitude)
     return found;
   uint32_t prop = 0, layer = 0;
-  if (!map->path || !map->props || !PathGetProp(map->path, point.plane, &prop, &layer))
+  if (!PathData(map) || !map->props || !PathGetProp(map->path, point.map, &prop, &layer))
     return found;
   float propAltitude = 0;
   if (!PropsQueryAltitude(map->props, prop, layer, GrPoint3{x, y, *out}, z, &propAltitude))
@@ -107,7 +111,7 @@ float MapQueryTerrainAltitude(const GrPoint2& point, float z) {
 void MapGetGroundNormal(const PathPoint& point, float z, GrPoint3* normal) {
   *normal      = {0, 0, -1};
   MapData* map = MapDataRequired("MapGetGroundNormal");
-  if (!map || point.plane != 0)
+  if (!map || point.map != 0)
     return;
   float altitude;
   TerrainAltitude(map, point.x, point.y, z, &altitude, normal);
@@ -199,9 +203,9 @@ uint32_t MapGetSurfaceType(const PathPoint& point) {
   MapData* map = MapDataRequired("MapGetSurfaceType");
   if (!map)
     return 0;
-  if (point.plane != 0) {
+  if (point.map != 0) {
     uint32_t prop = 0, layer = 0;
-    if (!map->path || !map->props || !PathGetProp(map->path, point.plane, &prop, &layer))
+    if (!PathData(map) || !map->props || !PathGetProp(map->path, point.map, &prop, &layer))
       return 0;
     HModel model = PropsGetModel(map->props, prop);
     if (!model)
@@ -230,9 +234,9 @@ void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32
     *count    = 1;
     return;
   }
-  if (!map->path) {
+  if (!PathData(map)) {
     // Open ground: the whole move.
-    points[0] = {start.x + displacement.x, start.y + displacement.y, start.plane, start.trapezoid};
+    points[0] = {start.x + displacement.x, start.y + displacement.y, start.map, start.trapezoid};
     *count    = 1;
     return;
   }
@@ -247,7 +251,7 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLen
   ASSERTMSG(count, "pathCount");
   ASSERTMSG(points, "pathArray");
   MapData* map = MapDataRequired("MapPathMoveTo");
-  if (Distance2(start, target) <= MAP_PATH_REACHED || !map || !map->path) {
+  if (Distance2(start, target) <= MAP_PATH_REACHED || !PathData(map)) {
     points[0] = target;
     *count    = 1;
     return;
@@ -257,12 +261,12 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLen
   PathMoveDir(map->path, start, GrPoint2{(target.x - start.x) / l, (target.y - start.y) / l}, l + 0.5f, 1, maxCount,
               &n, points);
   ASSERTMSG(n <= maxCount, "*pathCount <= maxCount");
-  if (n && std::sqrt(Distance2(start, points[n - 1])) >= l && points[n - 1].plane == target.plane &&
+  if (n && std::sqrt(Distance2(start, points[n - 1])) >= l && points[n - 1].map == target.map &&
       PathIsWalkable(map->path, map->params.rect, target)) {
     points[n - 1] = target;
     while (n >= 2 && points[n - 2].x == target.x && points[n - 2].y == target.y) {
       --n;
-      points[n - 1].plane = target.plane;
+      points[n - 1].map = target.map;
     }
     *count = n;
     return;
@@ -273,13 +277,13 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLen
 
 float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool straight) {
   // One order for both directions: the higher plane, then y, then x starts.
-  bool             aFirst = a.plane != b.plane ? a.plane > b.plane : a.y != b.y ? a.y > b.y : a.x >= b.x;
+  bool             aFirst = a.map != b.map ? a.map > b.map : a.y != b.y ? a.y > b.y : a.x >= b.x;
   const PathPoint& start  = aFirst ? a : b;
   const PathPoint& end    = aFirst ? b : a;
   float            d      = std::sqrt(Distance2(start, end));
   MapData*         map    = MapDataRequired("MapGetPathLength");
   float            length = d;
-  if (map && map->path && !straight && !(start.plane == end.plane && d <= 1.0f)) {
+  if (PathData(map) && !straight && !(start.map == end.map && d <= 1.0f)) {
     PathPoint points[MAP_LENGTH_POINTS];
     uint32_t  n = 0;
     PathFindPath(map->path, start, end, limit + MAP_LENGTH_SLACK, MAP_LENGTH_POINTS, &n, points);
@@ -300,20 +304,31 @@ float MapGetPathLength(const PathPoint& a, const PathPoint& b, float limit, bool
 
 bool MapPathIsWalkable(const PathPoint& point) {
   MapData* map = MapDataRequired("MapPathIsWalkable");
-  return !map || !map->path || PathIsWalkable(map->path, map->params.rect, point);
+  return !PathData(map) || PathIsWalkable(map->path, map->params.rect, point);
 }
 
-float MapPathFindObstacle(const PathPoint& position, const GrPoint2&, float, const MathRect&, GrPoint2* obstacleCentre,
-                          float* obstacleRadius) {
-  // The path's barriers come with path finding; until then the ground is open.
-  *obstacleCentre = GrPoint2{position.x, position.y};
-  *obstacleRadius = 0;
-  return HUGE_VALF;
+float MapPathFindObstacle(const PathPoint& position, const GrPoint2& velocity, float radius, const MathRect& searchRect,
+                          GrPoint2* obstacleCentre, float* obstacleRadius) {
+  MapData* map = MapDataRequired("MapPathFindObstacle");
+  if (!PathData(map)) {
+    // Open ground: no obstacle.
+    *obstacleCentre = GrPoint2{HUGE_VALF, HUGE_VALF};
+    *obstacleRadius = 0;
+    return HUGE_VALF;
+  }
+  return PathFindObstacle(map->path, map->params.rect, position, velocity, radius, searchRect, obstacleCentre,
+                          obstacleRadius);
 }
 
 bool MapPathFixPoint(PathPoint* point) {
   MapData* map = MapDataRequired("MapPathFixPoint");
-  return !map || !map->path || PathFixPoint(map->path, point);
+  if (!PathData(map))
+    return true;
+  PathPoint located;
+  if (!PathLocatePoint(map->path, *point, &located))
+    return false;
+  *point = located;
+  return true;
 }
 
 void MapPropSetBlocking(uint32_t propId, uint32_t layer, bool block) {
@@ -389,7 +404,7 @@ void MapShowWalkableArea() {
     map->walkableShown = false;
     return;
   }
-  if (!map->path) {
+  if (!PathData(map)) {
     LogMsg(2, "MapShowWalkableArea: the map has no path data");
     return;
   }

@@ -12,6 +12,8 @@
 #include "base/rtl/testing/logcapture.h"
 #include "worldgen.inc"
 
+// A file the generator wrote. The container's tests, which double the
+// terrain, read the worlds without their terrain chunk ("maps/bare/").
 inline std::vector<uint8_t> WorldgenRead(const std::string& path) {
   std::ifstream f(std::string(OV_WORLDGEN_DIR) + "/" + path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});

@@ -1,6 +1,6 @@
 #pragma once
-// The path's map chunk operations, as the map container calls them. Until
-// path finding is built: no path is made and its chunks do not load.
+// Path finding: the path chunk's operations, as the map container calls
+// them, and the movement queries of the map core (engine/map/path).
 
 #include <cstdint>
 
@@ -29,22 +29,32 @@ bool       PathCreateFromStrip(uint32_t mapKind, const MathRect& mapRect, uint32
                                const CollisionSet* collision, CMsProgress* progress, CArray<uint8_t>* buffer);
 void       PathDestroy(PathState* path);
 
-// A point on the walkable surface: plane 0 is the terrain, other planes
-// belong to props.
+// A point on the walkable surface: path map 0 is the terrain, the others
+// are props' walkable planes.
 struct PathPoint {
   float    x, y;
-  uint32_t plane;
+  uint32_t map;
   uint32_t trapezoid;
 };
 
-// Queries of the path (not built yet: no path is ever made, so the map
-// queries answer as open ground).
+// Walks from the located start along a unit direction for `length` units;
+// with `stop` set the walk ends at the first wall, else it slides along
+// walls. Writes at most maxCount points (0: the walk failed).
 void     PathMoveDir(PathState* path, const PathPoint& start, const GrPoint2& unitDirection, float length,
-                     uint32_t mode, uint32_t maxCount, uint32_t* count, PathPoint* points);
+                     uint32_t stop, uint32_t maxCount, uint32_t* count, PathPoint* points);
+// The way from start to target, no longer than `limit`, pulled tight; an
+// unreachable target gives the way to the reached place that holds its
+// position, or a straight walk toward it. 0 points: no way, no walk.
 void     PathFindPath(PathState* path, const PathPoint& start, const PathPoint& target, float limit,
                       uint32_t maxCount, uint32_t* count, PathPoint* points);
 bool     PathIsWalkable(PathState* path, const MathRect& mapRect, const PathPoint& point);
-bool     PathFixPoint(PathState* path, PathPoint* point);
+// The fraction of `move` after which a circle of `radius` at start first
+// touches a ground-cover obstacle in the cells of searchRect along the move;
+// 0 when it overlaps one already, +inf (centre +inf, radius 0) when none.
+float    PathFindObstacle(PathState* path, const MathRect& mapRect, const PathPoint& start, const GrPoint2& move,
+                          float radius, const MathRect& searchRect, GrPoint2* obstacleCenter, float* obstacleRadius);
+// True for a path with no path maps (a map without path data).
+bool     PathIsEmpty(PathState* path);
 // Locates a point on its path map; a point found only within the 50-unit
 // buffer is moved onto the found trapezoid's boundary. The located point is
 // the input with the trapezoid filled in (none, 0, when not found).

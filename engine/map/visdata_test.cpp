@@ -91,7 +91,7 @@ TEST(MapVisData, ADamagedChunkGivesNoVisDataLogged) {
 // The coast world carries a VisData chunk: it loads with the map, and the
 // map still loads when the chunk is damaged.
 TEST(MapVisData, LoadsWithTheCoastWorld) {
-  std::vector<uint8_t> bloat = WorldgenRead("maps/coast.bloat");
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/coast.bloat");
   MapData* map = MapDataLoad(MAP_TYPE_CLIENT, L"coast", (uint32_t)bloat.size(), bloat.data(), nullptr);
   ASSERT_TRUE(map);
   ASSERT_TRUE(map->visData);

@@ -1,7 +1,6 @@
 #pragma once
 // The ground-cover zones' map chunk operations, as the map container calls
-// them. Until the zones are built: no zone set is made and their chunks do
-// not load.
+// them (built in engine/map/zones).
 
 #include <cstdint>
 
@@ -26,6 +25,22 @@ void     ZonesDestroy(ZoneSet* zones);
 // creating the terrain.
 void     ZonesSetTerrain(ZoneSet* zones, TrnTerrain* terrain);
 void     ZonesSetEnvironment(ZoneSet* zones, Environment* environment);
+// The global detail factor: 1 or 2 (0 becomes 1, larger values 2, where the
+// level windows still fit the visibility maps). Read when a zone map or a
+// definition is made; initially 1.
+void     ZonesSetDetail(uint32_t factor);
+
+// An exported ground-cover prop: radius is its scale times the model's
+// collision radius.
+struct ZonePlacement {
+  const wchar_t* model;
+  GrPoint3       position, forward, up;
+  float          radius, scale;
+};
+// Appends the exportable props of the whole map at levels minMipLevel..4
+// (not built yet: none, logged).
+void ZonesGetPlacements(ZoneSet* zones, uint32_t minMipLevel, bool skipZeroRadius,
+                        CArray<ZonePlacement>* placementArray);
 
 // Per frame (not built yet: no zone set is ever made).
 void ZonesUpdate(ZoneSet* zones, const GrPoint3& eye, const GrPoint3& target);

@@ -14,25 +14,12 @@
 #include "base/rtl/testing/logcapture.h"
 #include "engine/map/map.h"
 #include "engine/map/path/pathint.h"
+#include "engine/map/path/pathtest.h"
 
 // The map core's mission id, as PathGetProp logs it.
 uint32_t MapGetMissionId() { return 78; }
 
 namespace {
-struct PathTestLayout {
-  const char*                name;
-  uint32_t                   trapezoidCount;
-  const PathStoredTrapezoid* trapezoids;
-  uint32_t                   vertexCount;
-  const PathSeed*            vertices;
-  uint32_t                   xNodeCount;
-  const PathStoredXNode*     xNodes;
-  uint32_t                   yNodeCount;
-  const PathStoredYNode*     yNodes;
-  uint32_t                   sinkCount;
-  const uint32_t*            sinks;
-  uint8_t                    rootKind;
-};
 struct PathTestCase {
   int   layout;
   float x, y;
@@ -64,37 +51,6 @@ static_assert(PATH_XNODE_BYTES == 4 * sizeof(uint32_t) && PATH_YNODE_BYTES == 3 
 static_assert(PATH_PORTAL_BYTES == 4 * sizeof(uint16_t) + sizeof(uint8_t), "portal");
 
 
-PathMapRecords Records(const PathTestLayout& l) {
-  PathMapRecords r = {};
-  r.vertexCount    = l.vertexCount;
-  r.trapezoidCount = l.trapezoidCount;
-  r.xNodeCount     = l.xNodeCount;
-  r.yNodeCount     = l.yNodeCount;
-  r.sinkNodeCount  = l.sinkCount;
-  r.vertices       = l.vertices;
-  r.trapezoids     = l.trapezoids;
-  r.xNodes         = l.xNodes;
-  r.yNodes         = l.yNodes;
-  r.sinkNodes      = l.sinks;
-  r.rootKind       = l.rootKind;
-  return r;
-}
-
-// A path whose path maps are the given records.
-struct TestPath {
-  PathState*                path = nullptr;
-  IPath::PortalTable        portals;
-  uint32_t                  nextId = 1;
-  explicit TestPath(uint32_t maps) {
-    const uint32_t guid[4] = {1, 2, 3, 4};
-    path                   = PathCreate(guid, 0, nullptr);
-    path->staticData->map.NewZero(maps);
-  }
-  bool Link(uint32_t i, const PathMapRecords& r) { return IPath::LinkPathMap(path->staticData, i, r, &nextId, &portals); }
-  void Finish() { IPath::PrepareScratch(path); }
-  ~TestPath() { PathDestroy(path); }
-};
-
 PathPoint P(float x, float y, uint32_t map = 0) { return PathPoint{x, y, map, 0}; }
 
 TEST(PathLocate, LayoutsAgainstTheOracle) {
@@ -116,7 +72,7 @@ TEST(PathLocate, LayoutsAgainstTheOracle) {
     PathTrapezoid* t = PathLocatePoint(path, P(c.x, c.y), &located);
     EXPECT_EQ(t ? (int)t->index : -1, c.located) << what;
     EXPECT_EQ(located.trapezoid, PathTrapezoidRef(t)) << what;
-    EXPECT_EQ(located.plane, 0u);
+    EXPECT_EQ(located.map, 0u);
     if (c.direct >= 0 || c.located < 0) {
       EXPECT_EQ(located.x, c.x) << what;
       EXPECT_EQ(located.y, c.y) << what;
@@ -450,18 +406,6 @@ TEST(PathData, CreateKeepsStartPoints) {
 
 // The expanded chunks of tools/worldgen/chunks/path.py through the import.
 namespace {
-std::vector<uint8_t> ReadChunk(const char* name) {
-  std::string path = std::string(OV_PATH_DATA_DIR) + "/" + name + ".bloat";
-  FILE*       f    = fopen(path.c_str(), "rb");
-  std::vector<uint8_t> bytes;
-  if (!f)
-    return bytes;
-  int c;
-  while ((c = fgetc(f)) != EOF)
-    bytes.push_back((uint8_t)c);
-  fclose(f);
-  return bytes;
-}
 
 PathState* Import(const std::vector<uint8_t>& b) {
   const uint32_t guid[4] = {5, 6, 7, 8};

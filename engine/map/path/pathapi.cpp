@@ -69,7 +69,7 @@ void IPath::PrepareScratch(PathState* path) {
   for (uint32_t& f : path->mapFlags)
     f = 0;
   path->nodeTable.SetCount(path->staticData->trapezoidCount);
-  for (void*& n : path->nodeTable)
+  for (PathSearchNode*& n : path->nodeTable)
     n = nullptr;
   IdCacheInit(&path->nodeCache, NODE_CACHE_IDS);
 }
@@ -128,3 +128,5 @@ void PathUnblockPortal(PathState* path, uint32_t map) {
   ASSERT(map < path->staticData->map.Count());
   path->mapFlags[map] &= ~PATH_MAP_BLOCKED;
 }
+
+bool PathIsEmpty(PathState* path) { return path->staticData->map.Count() == 0; }

@@ -8,6 +8,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/math.h"
+#include "base/rtl/pool.h"
 #include "base/services/idcache.h"
 #include "engine/map/path.h"
 
@@ -125,12 +126,36 @@ class PathStaticData : public CHandleObject {
   uint8_t                    outOfSync      = 0;
 };
 
+// A search node: the trapezoid `point.trapezoid` entered at `point`.
+struct PathSearchNode {
+  uint32_t        closed;
+  float           cost;
+  float           key;        // -(cost + estimate); the largest key comes first
+  int32_t         heapIndex;  // -1 when not in the open queue
+  PathPoint       point;
+  PathTrapezoid*  trapezoid;
+  PathSearchNode* parent;
+  PathSearchNode* next;  // forward chain, set before smoothing
+};
+
+// A portal side the smoothed path crosses: the side from A along v, the path
+// map and trapezoid entered.
+struct PathCrossing {
+  float          ax, ay, vx, vy;
+  uint32_t       map;
+  PathTrapezoid* trapezoid;
+};
+
 struct PathState {
-  PathStaticData*       staticData = nullptr;
-  CArray<uint32_t>      mapFlags;
-  CArray<void*>         nodeTable;
-  IdCache               nodeCache;
-  CArray<PathQueryNode*> nodeStack{64};
+  PathStaticData*         staticData = nullptr;
+  CArray<uint32_t>        mapFlags;
+  CArray<PathSearchNode*> nodeTable;  // by trapezoid index; null between searches
+  IdCache                 nodeCache;
+  CArray<PathQueryNode*>  nodeStack{64};
+  CArray<PathSearchNode*> openQueue;  // binary heap, the largest key on top
+  TPool<PathSearchNode>   nodePool{"IPath::PathNode"};
+  CArray<PathSearchNode*> liveNodes{64};
+  CArray<PathCrossing>    crossings{10};
 };
 
 // Point-location limits.
@@ -204,6 +229,15 @@ void SetPropList(PathStaticData* data, uint32_t count, const uint16_t* props);
 void PrepareScratch(PathState* path);
 
 PathTrapezoid* FindTrapezoid(PathState* path, const PathPoint& point);
+// The trapezoid a point names (its path map and PathPoint::trapezoid), or none.
+PathTrapezoid* TrapezoidOf(PathState* path, const PathPoint& point);
+// Pulls a taut path through the search's forward chain from the start's
+// trapezoid to the end point's; writes at most maxCount points.
+void PathFind(PathState* path, const PathPoint& start, PathTrapezoid* startTrapezoid, const PathPoint& end,
+              PathTrapezoid* endTrapezoid, uint32_t maxCount, uint32_t* count, PathPoint* points);
+// The portal on a trapezoid's side (left when `right` is false), or none for
+// a wall or a portal that never found its partner.
+PathPortal* SidePortal(PathState* path, uint32_t map, const PathTrapezoid& t, bool right);
 PathTrapezoid* FindBufferTrapezoid(PathState* path, const PathPoint& point);
 }  // namespace IPath
 

@@ -122,10 +122,10 @@ float PathTrapezoidDistanceSq(const PathPoint& p, const PathTrapezoid& t) {
 }
 
 PathTrapezoid* IPath::FindTrapezoid(PathState* path, const PathPoint& p) {
-  if (p.plane >= path->staticData->map.Count() || !Finite(p))
+  if (p.map >= path->staticData->map.Count() || !Finite(p))
     return nullptr;
   ClearStack(path);
-  Push(path, path->staticData->map[p.plane].root);
+  Push(path, path->staticData->map[p.map].root);
   uint32_t steps = 0;
   for (;;) {
     if (++steps >= PATH_LOCATE_MAX_STEPS) {
@@ -176,11 +176,11 @@ PathTrapezoid* IPath::FindTrapezoid(PathState* path, const PathPoint& p) {
 }
 
 PathTrapezoid* IPath::FindBufferTrapezoid(PathState* path, const PathPoint& p) {
-  if (p.plane >= path->staticData->map.Count() || !Finite(p))
+  if (p.map >= path->staticData->map.Count() || !Finite(p))
     return nullptr;
   ASSERTMSG(!path->nodeCache.count, "nodeCache.IsEmpty()");
   ClearStack(path);
-  Push(path, path->staticData->map[p.plane].root);
+  Push(path, path->staticData->map[p.map].root);
   PathTrapezoid* best   = nullptr;
   float          bestSq = INFINITY;
   uint32_t       steps  = 0;

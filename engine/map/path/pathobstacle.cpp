@@ -6,6 +6,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/path/pathint.h"
+#include "engine/services/gridwalk.h"
 
 int32_t PathPointInObstacle(const PathObstacleGrid& grid, const MathRect& r, const PathPoint& p) {
   if (!(p.x > r.x0 && p.x < r.x1 && p.y > r.y0 && p.y < r.y1))
@@ -144,4 +145,55 @@ void PathObstacleGridWrite(const PathObstacleGrid& grid, CArray<uint8_t>* out) {
       PutFloat(out, o.y);
       PutFloat(out, o.radius);
     }
+}
+
+float PathFindObstacle(PathState* path, const MathRect& mapRect, const PathPoint& start, const GrPoint2& move,
+                       float radius, const MathRect& searchRect, GrPoint2* obstacleCenter, float* obstacleRadius) {
+  ASSERT(obstacleCenter && obstacleRadius);
+  *obstacleCenter = GrPoint2{INFINITY, INFINITY};
+  *obstacleRadius = 0;
+  const PathObstacleGrid& grid = path->staticData->obstacles;
+  const float             dd   = move.x * move.x + move.y * move.y;
+  if (!(dd > 0.0f) || !std::isfinite(dd) || !grid.columns || !grid.rows || !std::isfinite(radius))
+    return INFINITY;
+  GridWalker walker;
+  PartitionWalkerInit(&walker, mapRect, (int32_t)grid.columns, (int32_t)grid.rows);
+  const float from[2] = {start.x, start.y}, dir[2] = {move.x, move.y};
+  if (!PartitionWalkerStartBounded(&walker, from, dir, searchRect))
+    return INFINITY;
+  do {
+    if (walker.col < 0 || walker.row < 0 || (uint32_t)walker.col >= grid.columns || (uint32_t)walker.row >= grid.rows)
+      continue;
+    const PathObstacleCell& cell = grid.cells[(uint32_t)walker.row * grid.columns + (uint32_t)walker.col];
+    float                   best = INFINITY;
+    const PathObstacle*     hit  = nullptr;
+    for (uint32_t i = 0; i < cell.count; ++i) {
+      const PathObstacle& o  = cell.first[i];
+      const float         wx = start.x - o.x, wy = start.y - o.y;
+      const float         b  = wx * move.x + wy * move.y;
+      if (b >= 0.0f)
+        continue;  // moving away from its centre
+      const float reach = radius + o.radius, ww = wx * wx + wy * wy;
+      if (reach * reach > ww) {
+        *obstacleCenter = GrPoint2{o.x, o.y};
+        *obstacleRadius = o.radius;
+        return 0.0f;
+      }
+      const float c = ww - reach * reach;
+      const float D = b * b - dd * c;
+      if (D <= 0.0f)
+        continue;
+      const float t = (-b - sqrtf(D)) / dd;
+      if (t < 0.0f || !(t < best))
+        continue;
+      best = t;
+      hit  = &o;
+    }
+    if (hit) {
+      *obstacleCenter = GrPoint2{hit->x, hit->y};
+      *obstacleRadius = hit->radius;
+      return best;
+    }
+  } while (PartitionWalkerStep(&walker));
+  return INFINITY;
 }

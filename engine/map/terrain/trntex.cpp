@@ -352,8 +352,10 @@ constexpr uint32_t kCapsMetric = 19;
 
 uint32_t Caps() { return GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, kCapsMetric) : 0; }
 
-// Layer operation 7 lays a texture over the layers below by its alpha.
-constexpr unsigned kOpOver = 7;
+// Layer operation 7 lays a texture over the layers below by its alpha; a
+// stage's alpha operation 16 keeps the alpha so far.
+constexpr unsigned kOpOver    = 7;
+constexpr unsigned kAlphaKeep = 16;
 
 HGrMaterial Layers(TrnTexture* tex, unsigned n, const HGrTexture* textures, const int32_t* sets) {
   unsigned ops[4]   = {0, kOpOver, kOpOver, kOpOver};
@@ -375,8 +377,25 @@ HGrMaterialProgram Program(TrnTexture* tex, uint32_t which) {
   return tex->m_programs[which];
 }
 
-// A program material of one pass over the textures; the first made of a
-// kind is asked of the device, and a kind refused once is not tried again.
+// The first material made of a kind is asked of the device; a kind refused
+// once is not tried again.
+HGrMaterial Validated(TrnTexture* tex, uint32_t kind, HGrMaterial m) {
+  uint32_t& state = tex->m_programState[kind];
+  if (state == 1) {
+    state = 0;
+    if (m && GrDeviceValidateMaterial(nullptr, m)) {
+      state = 2;
+    } else {
+      LogMsg(2, "Terrain: the device refuses the shader material (kind %u); the next form is used.", kind);
+      if (m)
+        HandleRelease(m);
+      m = nullptr;
+    }
+  }
+  return m;
+}
+
+// A program material of one pass over the textures.
 HGrMaterial ProgramMaterial(TrnTexture* tex, uint32_t kind, uint32_t pixel, uint32_t vertex, unsigned n,
                             const HGrTexture* textures, const int32_t* sets) {
   uint32_t& state = tex->m_programState[kind];
@@ -387,19 +406,26 @@ HGrMaterial ProgramMaterial(TrnTexture* tex, uint32_t kind, uint32_t pixel, uint
   for (unsigned i = 0; i < n; ++i)
     flags[i] = tex->m_layerFlags;
   const unsigned blend = 0;
-  HGrMaterial    m     = GrMaterialCreateProgram(1, &ps, &vs, &n, textures, flags, sets, nullptr, &blend, 0, 0);
-  if (state == 1) {
-    state = 0;
-    if (m && GrDeviceValidateMaterial(nullptr, m)) {
-      state = 2;
-    } else {
-      LogMsg(2, "Terrain: the device refuses the program material (kind %u); the next form is used.", kind);
-      if (m)
-        HandleRelease(m);
-      m = nullptr;
-    }
-  }
-  return m;
+  return Validated(tex, kind, GrMaterialCreateProgram(1, &ps, &vs, &n, textures, flags, sets, nullptr, &blend, 0, 0));
+}
+
+// The full-detail blend on texture stages, one opaque pass: the base atlas
+// layer, each overlay laid over by its shape's alpha, then the light map's
+// colour laid over by its alpha (the darkness), as the built-in form draws
+// it; the stages read no vertex colour.
+HGrMaterial PassMaterial(TrnTexture* tex, const HGrTexture textures[4]) {
+  uint32_t& state = tex->m_programState[TRN_PROGRAM_FULL_PASSES];
+  if (!state)
+    return nullptr;
+  const unsigned bufferOp = 0, stageCount = 4;
+  const uint32_t args[4]     = {1, 1, 1, 1};  // the stage's texture, over the colour so far
+  const unsigned colorOps[4] = {0, kOpOver, kOpOver, kOpOver};
+  const unsigned alphaOps[4] = {kAlphaKeep, kAlphaKeep, kAlphaKeep, kAlphaKeep};
+  const int32_t  sets[4]     = {0, 1, 2, 3};
+  const uint32_t flags[4]    = {tex->m_layerFlags, tex->m_layerFlags, tex->m_layerFlags, tex->m_layerFlags};
+  return Validated(tex, TRN_PROGRAM_FULL_PASSES,
+                   GrMaterialCreatePasses(1, &bufferOp, &stageCount, 4, textures, args, colorOps, alphaOps, flags,
+                                          sets, nullptr, 0, 0));
 }
 
 HGrMaterial LitChunk(TrnTexture* tex, HGrTexture chunk, HGrTexture light) {
@@ -428,9 +454,13 @@ HGrMaterial LitFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light) {
   if (!(caps & kCapsPrograms)) {
     const TrnMatImage& i = kTrnMatImages[tex->altMaterials ? TRN_MAT_FULL_LIT_ALT : TRN_MAT_FULL_LIT];
     m = GrMaterialCreateFromData(i.bytes, i.data, 4, textures, 0, nullptr, 0);
-  } else if ((caps & kCapsProgramLit) == kCapsProgramLit) {
-    const int32_t sets[4] = {0, 1, 2, 3};
-    m = ProgramMaterial(tex, TRN_PROGRAM_FULL_LIT, TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4, textures, sets);
+  } else {
+    if ((caps & kCapsProgramLit) == kCapsProgramLit) {
+      const int32_t sets[4] = {0, 1, 2, 3};
+      m = ProgramMaterial(tex, TRN_PROGRAM_FULL_LIT, TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4, textures, sets);
+    }
+    if (!m)
+      m = PassMaterial(tex, textures);
   }
   // No form the device draws: the three atlas layers, unlit.
   if (!m) {

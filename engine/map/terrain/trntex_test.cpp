@@ -567,9 +567,10 @@ TEST_F(TexDeviceTest, ProgramFormsWhereTheDeviceHasPrograms) {
   EXPECT_EQ(Validations(), 2u);
 }
 
-// A form the device refuses falls back (the single-layer chunk texture, the
-// three atlas layers) and is not tried again; so do devices with programs
-// but without the capabilities the program forms need.
+// A form the device refuses falls back (the single-layer chunk texture; the
+// full detail's texture-stage passes, then the three atlas layers) and is
+// not tried again; devices with programs but without the capabilities the
+// program forms need take the same next forms.
 TEST_F(TexDeviceTest, RefusedFormsFallBack) {
   Caps(kCapsPrograms);
   DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
@@ -585,11 +586,13 @@ TEST_F(TexDeviceTest, RefusedFormsFallBack) {
   EXPECT_EQ(full.count, 3u);
   EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_CHUNK_LIT], 0u);
   EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_LIT], 0u);
-  EXPECT_EQ(Validations(), 2u);
-  EXPECT_EQ(Logged(L"refuses the program material"), 2u);
+  EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_PASSES], 0u);
+  EXPECT_EQ(Validations(), 3u);  // chunk program, full-detail program, full-detail passes
+  EXPECT_EQ(Logged(L"refuses the shader material"), 3u);
   DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
   EXPECT_TRUE(Textured(t.get(), 3, 1, false).layered);
-  EXPECT_EQ(Validations(), 2u);
+  EXPECT_TRUE(Textured(t.get(), 3, 2, true).layered);
+  EXPECT_EQ(Validations(), 3u);
 
   for (uint32_t caps : {0x200u, 0x200u | 0x8000u, 0x200u | 0x400000u}) {
     Caps(caps);
@@ -599,9 +602,14 @@ TEST_F(TexDeviceTest, RefusedFormsFallBack) {
     const Form f = Textured(u.get(), 1, 1, false);
     EXPECT_TRUE(f.layered) << caps;
     EXPECT_EQ(f.count, 1u) << caps;
-    EXPECT_EQ(Textured(u.get(), 2, 1, true).count, 3u) << caps;
-    EXPECT_EQ(Validations(), 0u) << caps;
+    // Full detail: the texture-stage passes (the atlas three times, the
+    // light map), asked of the device once.
+    const Form full = Textured(u.get(), 2, 1, true);
+    EXPECT_FALSE(full.layered) << caps;
+    EXPECT_EQ(full.count, 4u) << caps;
+    EXPECT_EQ(Validations(), 1u) << caps;
     EXPECT_EQ(u->tex.m_programState[TRN_PROGRAM_CHUNK_LIT], 1u) << caps;
+    EXPECT_EQ(u->tex.m_programState[TRN_PROGRAM_FULL_PASSES], 2u) << caps;
   }
 }
 
@@ -613,4 +621,88 @@ TEST_F(TexDeviceTest, BuiltInFormsWithoutPrograms) {
   ASSERT_TRUE(t);
   EXPECT_EQ(Textured(t.get(), 1, 1, false).count, 2u);
   EXPECT_EQ(Textured(t.get(), 2, 1, true).count, 4u);
+}
+
+// Devices with programs but not the program forms' capabilities, or whose
+// full-detail program is refused, draw full detail on texture stages: one
+// opaque pass whose stages are those the graphics layer builds from the
+// built-in full-detail image (gen_trnmat.py's layers through the layer
+// builder): the same operations on the same textures and coordinate sets.
+TEST_F(TexDeviceTest, FullDetailPassesWhereTheProgramIsMissing) {
+  auto passes = [](HGrMaterial m, uint32_t* flagsOut) {
+    uint32_t shaderId = 0;
+    GrMaterialGetSortOrder(m, &shaderId, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::vector<GrStage>> out;
+    for (uint32_t pass = 0;; ++pass) {
+      std::vector<GrStage> stages(16);
+      uint32_t             count = 0;
+      int                  last  = 0;
+      EXPECT_EQ(DdiShaderGetPass(shaderId, pass, 16, flagsOut, stages.data(), &count, &last), 1);
+      stages.resize(count);
+      out.push_back(stages);
+      if (last || pass > 4)
+        break;
+    }
+    return out;
+  };
+  for (uint32_t caps : {0x200u, kCapsPrograms}) {
+    Caps(caps);
+    if (caps == kCapsPrograms)
+      DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_NOT_POSSIBLE);
+    TrnRefTerrain t(TrnRefHills());
+    ASSERT_TRUE(t);
+    DdiRec::Clear();
+    if (caps == kCapsPrograms) {
+      // The program is refused; the passes are not asked again after.
+      const Form f = Textured(t.get(), 2, 1, true);
+      EXPECT_EQ(f.count, 3u);
+      EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_LIT], 0u);
+      EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_PASSES], 0u);
+      EXPECT_EQ(Validations(), 2u);
+      DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
+      EXPECT_EQ(Textured(t.get(), 3, 1, true).count, 3u);
+      EXPECT_EQ(Validations(), 2u);
+      continue;
+    }
+    const Form f = Textured(t.get(), 2, 1, true);
+    EXPECT_EQ(f.count, 4u) << caps;
+    EXPECT_FALSE(f.layered) << caps;
+    EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_PASSES], 2u);
+    EXPECT_EQ(t->tex.m_programState[TRN_PROGRAM_FULL_LIT], 1u);
+    EXPECT_EQ(Validations(), 1u);
+    HGrMaterial made = Chunk(t.get(), 2, 1)->m_pendingMaterial;
+    unsigned            count = 0, sort = 0;
+    CIGrTexture* const* textures = nullptr;
+    const uint32_t *    ops = nullptr, *flags = nullptr;
+    uint32_t            mflags = 0;
+    IGrMaterialDescribe(made, &count, &textures, &ops, &flags, &mflags, &sort);
+    ASSERT_EQ(count, 4u);
+    const std::vector<CIGrTexture*> madeTextures(textures, textures + 4);
+
+    const TrnMatImage& image  = kTrnMatImages[TRN_MAT_FULL_LIT];
+    const HGrTexture   ref[4] = {t->tex.m_atlas.m_texture, t->tex.m_atlas.m_texture, t->tex.m_atlas.m_texture,
+                                 Chunk(t.get(), 2, 1)->m_lightTex};
+    HGrMaterial built = GrMaterialCreateFromData(image.bytes, image.data, 4, ref, 0, nullptr, 0);
+    ASSERT_TRUE(built);
+    IGrMaterialDescribe(built, &count, &textures, &ops, &flags, &mflags, &sort);
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(madeTextures, std::vector<CIGrTexture*>(textures, textures + 4));
+
+    uint32_t   madeFlags = 0, builtFlags = 0;
+    const auto a = passes(made, &madeFlags), b = passes(built, &builtFlags);
+    // Sampler flags aside (the terrain's layer flags on every stage), the
+    // same records: one pass of four stages and the opaque end.
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(a[0].size(), 5u);
+    ASSERT_EQ(b[0].size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+      for (uint32_t w = 0; w < GR_STAGE_WORDS; ++w)
+        if (w != GR_STAGE_FLAGS)
+          EXPECT_EQ(a[0][i].w[w], b[0][i].w[w]) << "stage " << i << " word " << w;
+      if (i < 4)
+        EXPECT_EQ((uint32_t)a[0][i].w[GR_STAGE_FLAGS], t->tex.m_layerFlags) << i;
+    }
+    HandleRelease(built);
+  }
 }

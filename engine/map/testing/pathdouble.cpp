@@ -74,13 +74,13 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float, uint3
   const float t = FirstHit(start, target);
   points[0]     = target;
   if (t >= 0)
-    points[0] = PathPoint{start.x + t * (target.x - start.x), start.y + t * (target.y - start.y), start.plane, 0};
+    points[0] = PathPoint{start.x + t * (target.x - start.x), start.y + t * (target.y - start.y), start.map, 0};
   *count = 1;
 }
 
 void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32_t, uint32_t maxCount, uint32_t* count,
                     PathPoint* points) {
-  const PathPoint target = {start.x + displacement.x, start.y + displacement.y, start.plane, 0};
+  const PathPoint target = {start.x + displacement.x, start.y + displacement.y, start.map, 0};
   MapPathMoveTo(start, target, 0, maxCount, count, points);
 }
 
@@ -120,3 +120,6 @@ float MapPathFindObstacle(const PathPoint& p, const GrPoint2& v, float radius, c
   }
   return best;
 }
+
+// Ground level everywhere: the given height.
+float MapQueryAltitudeSimple(const PathPoint&, float z) { return z; }

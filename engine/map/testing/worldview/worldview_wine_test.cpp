@@ -73,10 +73,13 @@ class WorldView : public testing::Test {
     if (device)
       HandleClose(device);
   }
+  // The worlds without their terrain chunk: these cases show the map core's
+  // views, environments and overlays over the flat blank ground (the
+  // textured ground has cases of its own).
   void Store(const char* world) {
     const WorldgenWorld& w = WorldgenGet(world);
     for (unsigned stream : {0u, 1u}) {
-      std::vector<uint8_t> data = WorldgenRead(std::string("maps/") + world + (stream ? ".bloat" : ".strip"));
+      std::vector<uint8_t> data = WorldgenRead(std::string("maps/bare/") + world + (stream ? ".bloat" : ".strip"));
       ASSERT_FALSE(data.empty()) << world;
       HFile f = FileOpenIdStream(nullptr, w.fileId, stream, FILE_OPEN_WRITE, nullptr);
       ASSERT_TRUE(f);
@@ -427,13 +430,17 @@ class WalkerScene {
   }
   // Advances the model clock by step, updates the model and draws what it
   // queues; the number queued goes to queued.
-  std::vector<uint32_t> Draw(HModel m, float step, uint32_t* queued = nullptr) {
+  struct Camera {
+    GrPoint3 eye, target;
+  };
+  static constexpr Camera kCamera = {{-130, -75, -60}, {0, 0, -35}};
+  std::vector<uint32_t> Draw(HModel m, float step, uint32_t* queued = nullptr, const Camera& camera = kCamera) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 2000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
-    const GrPoint3 eye = {-130, -75, -60}, target = {0, 0, -35}, up = {0, 0, -1};
-    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+    const GrPoint3 up = {0, 0, -1};
+    GrTransformLookAt(GR_TRANSFORM_VIEW, camera.eye, camera.target, up);
     ModelAdvanceTime(step);
     CArray<HGrModel> models;
     ModelAnimate(m, step, &models, 0);
@@ -604,6 +611,78 @@ TEST_F(WorldView, WalkerFadesInWithItsTranslucentSet) {
   }
   EXPECT_GT(half, figure * 6 / 10) << "of " << figure;
   EXPECT_LT(full, figure / 10) << "of " << figure;
+}
+
+// The generated house (its collision chunks in its own loose file) with
+// its debug views: view 2 (collision layers in translucent blue, the
+// ground's outline walls in red, the layers' in green) and view 10 (its two
+// sounds: a blue box and the green ring of its range each, seen from close
+// by the boxes, the range's wall behind them).
+TEST_F(WorldView, HouseDebugViews) {
+  WalkerScene scene(device);
+  std::ifstream        f(std::string(OV_MODEL_COLLISION_DIR) + "/collision/views/house.mdl", std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(data.empty());
+  std::ofstream("worldview_models/house.mdl", std::ios::binary).write((const char*)data.data(), (std::streamsize)data.size());
+  HModel m = ModelCreate(L"worldview_models\\house.mdl", GrPoint3{0, 0, 0}, MODEL_CREATE_DETAIL_20 | MODEL_CREATE_NO_SOUNDS,
+                         nullptr);
+  ASSERT_TRUE(ModelIsValid(m));
+  ModelSetScale(m, 0.25f);
+  struct View {
+    const char*         picture;
+    uint32_t            kind;
+    WalkerScene::Camera camera;
+  };
+  for (const View& v : {View{"house_view2", 2, WalkerScene::kCamera},
+                        View{"house_view10", 10, WalkerScene::Camera{{-22, -16, -14}, {-3, 2, -2}}}}) {
+    ModelSetEffectModel(m, v.kind);
+    std::vector<uint32_t> frame;
+    for (int i = 0; i < 500 && WalkerScene::Covered(frame) < (size_t)W * H / 50; ++i) {
+      if (i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ModelSetPositionOnly(m, GrPoint3{0, 0, 0});
+      frame = scene.Draw(m, 0, nullptr, v.camera);
+    }
+    ASSERT_GT(WalkerScene::Covered(frame), (size_t)W * H / 50) << v.picture;
+    ExpectPicture(v.picture, frame);
+  }
+  HandleClose(m);
+}
+
+// A box beside a rug (a cloth locked to the bone) with view 6, the model
+// itself faded out: the box's group copy (one bone: white, drawn by the
+// fallback material as lines) and the rug as the model draws it, with its
+// own material.
+TEST_F(WorldView, VertexGroupViewKeepsTheCloth) {
+  WalkerScene scene(device);
+  std::ifstream        f(std::string(OV_MODEL_COLLISION_DIR) + "/collision/views/rug.mdl", std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(data.empty());
+  std::ofstream("worldview_models/rug.mdl", std::ios::binary).write((const char*)data.data(), (std::streamsize)data.size());
+  // Its texture: the walker's.
+  std::filesystem::copy_file("worldview_models/walker.dds", "worldview_models/rug.dds");
+  HModel m = ModelCreate(L"worldview_models\\rug.mdl", GrPoint3{0, 0, 0}, MODEL_CREATE_DETAIL_20 | MODEL_CREATE_NO_SOUNDS,
+                         nullptr);
+  ASSERT_TRUE(ModelIsValid(m));
+  ModelSetScale(m, 1.5f);
+  ModelSetEffectModel(m, 6);
+  const WalkerScene::Camera camera{{-60, -45, -50}, {5, 15, -5}};
+  std::vector<uint32_t> frame;
+  for (int i = 0; i < 500 && WalkerScene::Covered(frame) < (size_t)W * H / 50; ++i) {
+    if (i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ModelSetPositionOnly(m, GrPoint3{0, 0, 0});
+    frame = scene.Draw(m, 0.05f, nullptr, camera);
+  }
+  ASSERT_GT(WalkerScene::Covered(frame), (size_t)W * H / 50);
+  // The model faded out: the view alone, the rug in it.
+  ModelSetOpacity(m, 0);
+  for (int i = 0; i < 8; ++i) {
+    ModelSetPositionOnly(m, GrPoint3{0, 0, 0});
+    frame = scene.Draw(m, 0.25f, nullptr, camera);
+  }
+  HandleClose(m);
+  ExpectPicture("rug_view6", frame);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// The zone set of a map: what its chunk gives, the zones filed in a spatial
+// partition by their bounding rectangles, and the zone map's five level
+// windows sized from the detail factor.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/rtl/array.h"
+#include "base/rtl/math.h"
+#include "engine/map/partition.h"
+#include "engine/map/zones.h"
+#include "engine/map/zones/zonesint.h"
+#include "engine/model/model.h"
+
+namespace IZones {
+
+// The zones' partition chunks: 16 tiles (1,536 units).
+constexpr uint32_t ZONE_PARTITION_TILES = 16;
+
+// A level's window of cells (level cells: floor(world / (96 << L))).
+struct ZoneLevel {
+  int32_t               window[4]   = {};  // x0, y0, x1, y1 held (half-open); empty at first
+  int32_t               mapCells[4] = {};  // the map rectangle in level cells, rounded to nearest
+  uint32_t              w = 0, h = 0;      // 2 n(L) each
+  int32_t               origin[2] = {};
+  uint32_t              ring[2]   = {};
+  std::vector<uint32_t> cells;  // w x h cell words, 0 empty
+};
+
+// A zone's place in the partition (the entry first, so that a found entry
+// is its zone's).
+struct ZoneEntry {
+  IPartitionEntry entry;
+  uint32_t        zone = 0;  // index in ZoneData::zones
+};
+
+// A cell holds at most one prop per candidate position.
+constexpr uint32_t SLOTS_PER_CHUNK = 5;
+
+// Cell word: bits 29..31 the prop count, 24..28 the candidates that gave a
+// prop, 0..23 the index of the first prop in the pool of its count.
+constexpr uint32_t CELL_INDEX_MASK = 0xFFFFFF;
+inline uint32_t    CellCount(uint32_t word) { return word >> 29; }
+inline uint32_t    CellCandidates(uint32_t word) { return (word >> 24) & 0x1F; }
+inline uint32_t    CellIndex(uint32_t word) { return word & CELL_INDEX_MASK; }
+
+// A placed prop.
+struct ZoneProp {
+  HModel           model;     // levels 1..4 (null while exporting)
+  uint32_t         cluster;   // level 0: the 1-based cluster model index; a free block's first: the next free block
+  uint8_t          mipLevel;  // the layer's level
+  uint8_t          modelIndex;  // in its layer
+  float            position[3], forward[3], up[3];
+  float            fadeTimer;  // occlusion hysteresis, 1.5 at first
+  float            opacity;
+  const ZoneLayer* layer;
+  uint32_t         animatedFrame;  // ~0u at first
+};
+
+struct ZoneMap {
+  float     mapRect[4] = {};
+  uint32_t  mapFlags   = 0;
+  uint32_t  detail     = 1;
+  ZoneLevel levels[ZONE_LEVEL_COUNT];
+  bool      propsInvalid = true;
+  // Pool c - 1 holds blocks of c props; its free blocks form a list.
+  CArray<ZoneProp> pools[SLOTS_PER_CHUNK];
+  uint32_t         freeHeads[SLOTS_PER_CHUNK] = {~0u, ~0u, ~0u, ~0u, ~0u};
+};
+
+// Sizes the five levels from the detail factor over the map rectangle.
+void ZoneMapInit(ZoneMap* map, const float mapRect[4], uint32_t mapFlags, uint32_t detail);
+// The word of cell (x, y) of a level's window, null outside the window.
+uint32_t* CellWord(ZoneLevel* level, int32_t x, int32_t y);
+// Stores a cell's props (1..SLOTS_PER_CHUNK) in a block of their pool;
+// candidate bit i is set when candidate i gave a prop.
+void      CellFill(ZoneMap* map, uint32_t level, int32_t x, int32_t y, uint32_t propCount, uint32_t candidates,
+                   const ZoneProp* props);
+// The props of a cell word (none for an empty cell).
+const ZoneProp* CellProps(const ZoneMap* map, uint32_t word);
+// Empties the cells of the rectangle (x0, y0, x1, y1, half-open, clipped to
+// the window): the models of props above level 0 released, the blocks
+// freed, the words 0.
+void      CellsEmpty(ZoneMap* map, uint32_t level, const int32_t rect[4]);
+// Empties every cell of every level.
+void      ZoneMapEmpty(ZoneMap* map);
+
+// Fills the cells of a rectangle (x0, y0, x1, y1, half-open) of a level's
+// window.
+using CellsFillFn = void (*)(void* context, uint32_t level, const int32_t rect[4]);
+// Re-centres a level's window on cell (cx, cy): the window is cx +- n,
+// cy +- n clipped to the map cells. Overlapping windows keep their common
+// cells (origin and ring position move with the corner), empty the cells
+// that leave and fill those that enter; otherwise the whole old window is
+// emptied and the whole new one filled. False when the window is unchanged.
+bool WindowRecentre(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy, CellsFillFn fill, void* context);
+
+}  // namespace IZones
+
+struct ZoneSet {
+  ZoneSet() = default;
+  ~ZoneSet() { IZones::ZoneMapEmpty(&map); }
+  ZoneSet(const ZoneSet&)            = delete;
+  ZoneSet& operator=(const ZoneSet&) = delete;
+  IZones::ZoneData               data;
+  IZones::ZoneMap                map;
+  // The entries outlive the partition that links them (members are
+  // destroyed in reverse order).
+  std::vector<IZones::ZoneEntry> entries;  // one per zone, in chunk order
+  IPartition                     partition;
+  TrnTerrain*                    terrain     = nullptr;
+  Environment*                   environment = nullptr;
+};
+
+namespace IZones {
+// Creates the partition over the map rectangle and files every zone by the
+// bounds of its vertices.
+void ZoneSetFileZones(ZoneSet* set, const MathRect& mapRect);
+// The indices of the zones whose partition chunks meet the rectangle, each
+// once, in ascending order.
+void ZoneSetFindZones(ZoneSet* set, const MathRect& rect, std::vector<uint32_t>* zones);
+}  // namespace IZones
