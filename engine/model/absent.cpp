@@ -1,5 +1,4 @@
-// What the models do not build yet: received model files are refused as not
-// expandable, and the impostor and post-processing settings do nothing.
+// What the models do not build yet: the post-processing settings do nothing.
 #include "engine/model/model.h"
 
 #include "base/rtl/log.h"
@@ -14,18 +13,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
-  NotBuilt();
-  if (state)
-    *state = nullptr;
-  return false;
-}
-void MdlBloatAbort(void** state) {
-  if (state)
-    *state = nullptr;
-}
-void ModelImpostorStart() { NotBuilt(); }
-void ModelImpostorStop() { NotBuilt(); }
 bool PostProcEnable() {
   NotBuilt();
   return false;

@@ -30,6 +30,9 @@ from gen_source import c_bytes, write  # noqa: E402
 # doubled product), as the layer form passes it.
 PLAIN_FLAGS = 0x2 | 0x10
 RICH_FLAGS = 0x200000 | 0x10
+# File flag 0x400 (layer 0x800): the layer's coordinates go through its
+# texture transform; without it the transform is ignored.
+TRANSFORM_FLAG = 0x400
 # Sort classes: 8 is order 11 (opaque models), 9 order 15 (translucent).
 OPAQUE_CLASS, TRANSLUCENT_CLASS = 8, 9
 
@@ -48,6 +51,9 @@ def images():
         ("kMdlAmatPairTranslucent0", [6, 12], [PLAIN_FLAGS, PLAIN_FLAGS], TRANSLUCENT_CLASS),
         ("kMdlAmatPairTranslucent1", [6, 12], [RICH_FLAGS, RICH_FLAGS], TRANSLUCENT_CLASS),
         ("kMdlAmatTriple", [0, 13, 12], [RICH_FLAGS, RICH_FLAGS, RICH_FLAGS], OPAQUE_CLASS),
+        # Impostor pictures: the cell's colour over the frame by its alpha,
+        # placed by texture transform 0 on the cell.
+        ("kMdlAmatImpostor", [6], [PLAIN_FLAGS | TRANSFORM_FLAG], TRANSLUCENT_CLASS),
     ]
 
 

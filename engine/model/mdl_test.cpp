@@ -20,6 +20,7 @@
 #include "engine/gr/grlightning.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
+#include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlint.h"
 #include "engine/sound/testing/snddouble.h"
 
@@ -46,9 +47,7 @@ struct CombineCall {
 };
 std::vector<CombineCall> s_combines;
 
-// The impostors' and views' doubles: impostor ids while s_impostors is set.
-bool                  s_impostors;
-std::vector<uint32_t> s_impostorsDestroyed;
+// The views' doubles.
 std::vector<uint32_t> s_effectBuilds;
 unsigned              s_effectRebuilds;
 
@@ -711,12 +710,12 @@ TEST_F(Models, ParentKeepsItsChildAlive) {
 // when set, 0 for the skeleton's own again; +infinity switches the
 // impostor off. Files or models without impostors keep +infinity.
 TEST_F(Models, ImpostorDistances) {
-  s_impostors = true;
-  s_impostorsDestroyed.clear();
   HModel  m  = Make(Path("models/statue.mdl"));
   CModel* cm = Of(m);
   ASSERT_TRUE(ModelIsValid(m));
-  EXPECT_EQ(7u, cm->impostor);
+  ASSERT_NE(0u, cm->impostor);
+  const uint32_t target = MdlImpostorTargetOf(cm->impostor);
+  EXPECT_EQ(1u, MdlImpostorSetCount(target));
   EXPECT_TRUE(cm->flags & MDLI_IMPOSTOR);
   EXPECT_EQ(kStatueDistance * kStatueDistance, cm->impostorDistanceSq);
   const float inf = std::numeric_limits<float>::infinity();
@@ -740,10 +739,9 @@ TEST_F(Models, ImpostorDistances) {
   HModel box = Make(Path("models/box.mdl"));
   ModelSetImpostorDistance(box, 100);
   EXPECT_EQ(inf, Of(box)->impostorDistanceSq);
-  s_impostors = false;
   HandleClose(m);
   models.erase(models.begin());
-  EXPECT_EQ(std::vector<uint32_t>{7}, s_impostorsDestroyed);
+  EXPECT_EQ(0u, MdlImpostorSetCount(target));  // the last one released its set
 }
 
 // The effect model: each kind set builds its view; a rebuild makes it again.
@@ -886,15 +884,6 @@ void MdlCombine(MdlGeometry* target, uint32_t partCount, MdlGeometry* const* par
   s_combines.push_back(call);
 }
 
-uint32_t ModelImpostorCreate(MdlGeometry*, MdlSkeleton*, const GrPoint3&, GrPoint3, const GrPoint3&, uint32_t,
-                             uint32_t) {
-  return s_impostors ? 7 : 0;
-}
-uint32_t ModelImpostorDestroy(uint32_t id) {
-  if (id)
-    s_impostorsDestroyed.push_back(id);
-  return id != 0;
-}
 bool MdlEffectModelBuild(CModel*, uint32_t kind) {
   s_effectBuilds.push_back(kind);
   return false;

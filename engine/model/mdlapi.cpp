@@ -289,7 +289,12 @@ void ModelSetRenderFlags(HModel model, uint32_t value) {
     GrModelSetSortKey(m->m_grEffectModel, value);
 }
 
+void (*g_mdlPreloadUpdate)();
+void (*g_mdlPreloadShutdown)();
+
 void ModelShutdown() {
+  if (g_mdlPreloadShutdown)
+    g_mdlPreloadShutdown();
   ModelRecordFreeUnused();
   MdlTexShutdown();
 }

@@ -13,6 +13,7 @@
 #include "base/rtl/path.h"
 #include "base/rtl/str.h"
 #include "engine/model/mdlint.h"
+#include "engine/model/mdlsound.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -61,9 +62,13 @@ void Resolve(MdlGeometry* g, const MdlSkeleton* s) {
       slot.stageFlags |= 0x800;
     }
   }
+  // A constant's kind bits 1 and 2 choose its curve list: both the byte
+  // curves, bit 1 the float curves, bit 2 the colour curves, neither the
+  // vector curves.
   for (MdlConstant& c : g->constants) {
-    unsigned list = (c.kindFlags & 6) == 6 ? 4 : (c.kindFlags & 2) ? 2 : (c.kindFlags & 4) ? 3 : 1;
+    unsigned list = (c.kindFlags & 6) == 6 ? 3 : (c.kindFlags & 2) ? 1 : (c.kindFlags & 4) ? 0 : 4;
     c.curveIndex  = 0;
+    c.grConstId   = c.name.empty() ? 0 : GrMatConstGet(c.name.c_str());
     for (size_t i = 0; i < s->curves[list].size(); ++i)
       if (s->curves[list][i].hash == c.curveHash) {
         c.curveIndex = (uint32_t)i + 1;
@@ -81,9 +86,9 @@ void Resolve(MdlGeometry* g, const MdlSkeleton* s) {
   g->resolved = true;
 }
 
-// The three level-of-detail geosets of every geoset record, once per
-// geometry; false (logged) when the graphics layer refuses one.
-bool CreateGeosets(MdlGeometry* g) {
+}  // namespace
+
+bool MdlCreateGeosets(MdlGeometry* g) {
   if (!g->grGeosets[0].empty())
     return true;
   for (const MdlGeoset& r : g->geosets) {
@@ -108,6 +113,8 @@ bool CreateGeosets(MdlGeometry* g) {
   }
   return true;
 }
+
+namespace {
 
 // The skeleton colour curve of a material with colour animation (mode bit
 // 0), as the graphics layer takes it: seconds and A, R, G, B colours. False
@@ -291,8 +298,10 @@ bool CreateStreaks(CModel* m) {
     m->streaks.push_back(streak);
   }
   for (const MdlStreakEmitter& e : g->streakEmitters) {
-    if (GrStreakAddEmitter(m->streaks[e.streak], e.lifetime, e.period, e.value, e.flags & 7) < 0)
+    const int slot = GrStreakAddEmitter(m->streaks[e.streak], e.lifetime, e.period, e.value, e.flags & 7);
+    if (slot < 0)
       return false;
+    m->streakSlots.push_back((uint32_t)slot);
     uint32_t curve = 0;
     for (size_t i = 0; e.curveHash && i < m->m_skel->curves[0].size(); ++i)
       if (m->m_skel->curves[0][i].hash == e.curveHash) {
@@ -343,6 +352,7 @@ CModel::~CModel() {
     HandleRelease(t);
   for (MdlAmbientSound& a : ambient)
     HandleRelease(a.sound);
+  MdlSoundsRelease(this);
   for (size_t i = m_actionPoints.size(); i-- > 0;) {
     for (HModel child : m_actionPoints[i].children) {
       CModel* c = ModelGet(child);
@@ -378,6 +388,7 @@ void CModel::ReleaseEffects() {
   lightnings.clear();
   streaks.clear();
   streakCurves.clear();
+  streakSlots.clear();
 }
 
 void CModel::Build() {
@@ -385,7 +396,7 @@ void CModel::Build() {
   bool valid = m_geom->PartCount() && !m_skel->sequences.empty();
   if (valid && !m_geom->resolved)
     Resolve(m_geom, m_skel);
-  if (valid && !CreateGeosets(m_geom))
+  if (valid && !MdlCreateGeosets(m_geom))
     valid = false;  // logged: the model shows the placeholder
   if (!material)
     material = GrMaterialCreateFromColor(0xFFFFFFFF);
@@ -576,7 +587,12 @@ void ModelSpawnEvent(CModel* m, size_t index, uint32_t time) {
     PathCombine(full, dir, name.c_str(), 260);
     name = full;
   }
-  bool cycle = s_spawning.size() >= MAX_SPAWN_DEPTH;
+  if (s_spawning.size() >= MAX_SPAWN_DEPTH) {
+    LogMsg(2, "Model: '%S' spawns '%S' deeper than %u spawns", ModelDisplayName(s->name.c_str()).c_str(),
+           ModelDisplayName(name.c_str()).c_str(), MAX_SPAWN_DEPTH);
+    return;
+  }
+  bool cycle = false;
   for (const std::wstring& f : s_spawning)
     cycle = cycle || !StrCmpI(f.c_str(), name.c_str());
   if (cycle || !StrCmpI(s->name.c_str(), name.c_str())) {

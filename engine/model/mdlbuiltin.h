@@ -14,7 +14,8 @@ enum {
   MDL_IMAGE_PAIR             = 0,
   MDL_IMAGE_PAIR_TRANSLUCENT = 2,
   MDL_IMAGE_TRIPLE           = 4,
-  MDL_BUILTIN_IMAGES         = 5,
+  MDL_IMAGE_IMPOSTOR         = 5,  // one layer by its alpha: impostor pictures
+  MDL_BUILTIN_IMAGES         = 6,
 };
 extern const MdlBuiltinImage kMdlBuiltinImages[MDL_BUILTIN_IMAGES];
 extern const uint8_t         kMdlProgram[];

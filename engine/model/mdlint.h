@@ -110,10 +110,18 @@ struct MdlGeoset {
   std::vector<uint32_t> groups, boneIndices;
   std::vector<uint32_t> seams;  // locked-vertex records: vertex index, seam keys A and B
 };
-// An object of a visibility track: type 0 geoset, 2 cloud, 3 action point,
-// 4 cloth.
+// An object of a visibility track: type 0 or 5 a submodel, 1 a light, 2 a
+// cloud, 3 an action point, 4 a cloth.
 struct MdlVisObject {
   uint32_t type, index;
+};
+// A light's track: the 1-based light, then its colour (3 bytes a key),
+// intensity, near and far range keys; times in ticks.
+struct MdlLightTrack {
+  uint32_t             lightId = 0;
+  std::vector<int32_t> times[4];
+  std::vector<uint8_t> colours;
+  std::vector<float>   values[3];
 };
 struct MdlStreak {
   uint32_t word0, material;
@@ -152,6 +160,8 @@ struct MdlClothCollider {  // 36 bytes
 static_assert(sizeof(MdlClothCollider) == 36, "cloth collider");
 struct MdlCloth {
   uint32_t                      material = 0, flags = 0, sets = 0, vertexCount = 0, lockCount = 0;
+  uint32_t                      rigidness = 0;  // simulation iterations a step, 1..31
+  float                         weight = 0;
   std::vector<uint32_t>         boneTableA, boneTableB, lockBones;
   std::vector<float>            vertices;  // per vertex: position, then (u, v) per set
   std::vector<uint16_t>         indices;
@@ -209,8 +219,12 @@ struct MdlGeometry : MdlRecord {
   ~MdlGeometry() override {
     ReleaseGeosets();
     ReleaseTextures();
+    ReleaseCollision();
+    ReleaseDebug();
   }
   void ReleaseGeosets();
+  void ReleaseCollision();
+  void ReleaseDebug();
   void Clear() override;
   // Parts that make a model valid.
   uint32_t PartCount() const {
@@ -219,11 +233,14 @@ struct MdlGeometry : MdlRecord {
 
   uint32_t headerWords[2] = {};
   uint32_t headerFlags = 0;
+  uint32_t slotMode = 0;  // the header's texture-slot mode word
   uint32_t geometryFlags = 0;
   uint32_t matrixCount = 0;
   uint32_t baseTextureCount = 0;
   std::vector<MdlLight>          lights;
   uint32_t                       animTracks = 0;
+  std::vector<MdlLightTrack>     lightTracks;
+  uint32_t                       effectFaults = 0;  // effect data faults logged for this file (mdleffect)
   std::vector<MdlPlainMaterial>  plain;
   std::vector<MdlSlot>           slots;
   std::vector<MdlBinaryMaterial> binary;
@@ -236,6 +253,19 @@ struct MdlGeometry : MdlRecord {
   std::vector<MdlLightningTarget> lightningTargets;
   std::vector<MdlGeoset>         geosets;
   uint32_t                       collisionLayers = 0;
+  // Per collision layer: its geoset (positions only) and its block's copy.
+  std::vector<HGrGeoset>         collisionGeosets;
+  std::vector<std::vector<uint16_t>> collisionIndices;
+  std::vector<std::vector<GrPoint3>> collisionPoints;
+  uint32_t                       headerWord28 = 0;  // the header word after the flag word (debug view 9)
+  // The debug views' geosets (mdldebug), made on first use.
+  struct Debug {
+    bool                   planesMade = false, pathMade = false, verticesMade = false;
+    std::vector<HGrGeoset> planes;  // one per plane record with polygons
+    std::vector<uint32_t>  planeColours;
+    HGrGeoset              path[2] = {}, flat[3] = {};
+    std::vector<HGrGeoset> lines, groups;  // per geoset; null when not positioned
+  } debug;
   std::vector<MdlStreak>         streaks;
   std::vector<MdlStreakEmitter>  streakEmitters;
   uint32_t                       geometryTracks = 0;
@@ -273,7 +303,9 @@ struct MdlTransform {
   float    pivot[3];
   uint32_t word, fifth;
 };
-// A bone list: its head words and transform numbers (1-based).
+// A bone list, the deformer set of an action: head words sequence id,
+// sub-key and a kept word; the bones it drives as transform numbers
+// (1-based, 0 none). A skeleton's lists are sorted by (id, sub-key).
 struct MdlBoneList {
   uint32_t              head[3];
   std::vector<uint32_t> transforms;
@@ -297,15 +329,22 @@ struct MdlSoundKey {
 struct MdlEventValue {  // a spawn event: never spawned with a skip word
   uint32_t skip, fileIndex;
 };
-// A deformer set: the bones (1-based) that an action of the sequence id
-// drives; a bank's sets are sorted by (id, sub-key).
-struct MdlDeformerSet {
-  uint32_t              id, subKey;
-  std::vector<uint32_t> bones;
-};
 struct MdlCurve {
   uint32_t             hash, keyCount;
   std::vector<uint8_t> keys;
+};
+// A visibility track: its gate bit, initial state and step key times.
+struct MdlVisTrack {
+  uint32_t             gate, initial;
+  std::vector<int32_t> times;
+};
+// A texture animation: base offset, flags (bit 27 on the clock, bit 29
+// projective), key, and its translation and scale keys (3 floats each).
+struct MdlTexAnim {
+  float                base[3];
+  uint32_t             flags, key;
+  std::vector<int32_t> times[2];
+  std::vector<float>   values[2];
 };
 
 // A bone: pivot, flags (bits 0-7 the pop count) and its key tracks, whose
@@ -339,19 +378,20 @@ struct MdlSkeleton : MdlRecord {
   int32_t                     boneWord = 0;
   std::vector<MdlTransform>   transforms;  // the bone headers
   uint32_t                    visTrackCount = 0;
-  std::vector<MdlBoneList>    boneLists;
+  std::vector<MdlVisTrack>    visTracks;
+  std::vector<MdlBoneList>    boneLists;  // the deformer sets
   uint32_t                    lastPopCount = 0;  // matrix stack depth left after the last transform
   std::vector<MdlBone>        bones;
   std::vector<int32_t>        keyTimes;   // ticks
   std::vector<float>          keyValues;
   std::vector<std::pair<float, uint32_t>> sequenceKeys;  // {value, seconds}
   std::vector<MdlSequence>    sequences;
-  std::vector<MdlDeformerSet> deformerSets;  // sorted by (id, sub-key)
   std::vector<uint32_t>       soundSequence;
   std::vector<MdlSoundRecord> sounds;
   std::vector<MdlSoundKey>    soundKeys;
   uint32_t                    texAnimCount = 0;
   std::vector<uint32_t>       texAnimKeys;
+  std::vector<MdlTexAnim>     texAnims;
   std::vector<MdlCurve>       curves[5];  // colour, float, 8-byte, 5-byte, 20-byte
   std::vector<uint32_t>       eventKeys;  // times in ticks, sorted
   std::vector<MdlEventValue>  eventValues;
@@ -360,6 +400,15 @@ struct MdlSkeleton : MdlRecord {
   std::vector<MdlSkeleton*>   lineage;
   MdlSkeleton*                parent = nullptr;  // a derived (composite) skeleton's source
 };
+
+// The three level-of-detail geosets of every geoset record, once per
+// geometry (mdlbuild); false (logged) when the graphics layer refuses one.
+bool         MdlCreateGeosets(MdlGeometry* geometry);
+
+// Preloading's per-frame step and shut-down, installed by the first
+// ModelPreload (so that programs that never preload do not link it).
+extern void (*g_mdlPreloadUpdate)();
+extern void (*g_mdlPreloadShutdown)();
 
 // The cache (mdlload).
 void         ModelLoad(const wchar_t* fileName, MdlGeometry** geometry, MdlSkeleton** skeleton);
@@ -405,7 +454,7 @@ MdlSkeleton* ModelDeriveSkeleton(MdlSkeleton* source);
 void         ModelRefillSkeleton(MdlSkeleton* derived);
 
 class CModel;
-// Impostors and debug views (absent_views.cpp until they are built).
+// Impostors (mdlimpostor) and the effect kinds' debug views (mdldebug).
 uint32_t ModelImpostorCreate(MdlGeometry* geometry, MdlSkeleton* skeleton, const GrPoint3& position,
                              GrPoint3 forward, const GrPoint3& up, uint32_t angles, uint32_t flags);
 uint32_t ModelImpostorDestroy(uint32_t id);
@@ -469,15 +518,20 @@ class CModel : public CHandleObject {
   std::vector<HGrLightning>    lightnings;
   std::vector<HGrStreak>       streaks;
   std::vector<uint32_t>        streakCurves;  // per streak emitter: 1-based colour curve, 0 none
+  std::vector<uint32_t>        streakSlots;   // per streak emitter: its index in its streak, as added
   std::vector<float>           streakVectors; // per streak emitter: its two vectors as posed
   bool                         emitterFaultLogged = false;  // posing met other emitter counts
   std::vector<MdlAttachSlot>   m_actionPoints;
   HGrTexture                   blit[MDL_BLIT_IDS] = {};
   uint32_t                     opacityTarget = 255, opacityCurrent = 255;
   uint32_t                     flags = 0, detailFlags = 0;
-  uint32_t                     visibilityMask = 0xFFFFFFFF;
+  uint32_t                     visibilityMask = 0xFFFFFFFF;   // the visibility tracks' applied bits
+  uint32_t                     visibilityGates = 0xFFFFFFFF;  // their gate bits
   std::vector<std::pair<uint32_t, uint32_t>> soundVars;
   std::vector<MdlAmbientSound> ambient;
+  std::vector<MdlAmbientSound> animSounds;  // started by sound keys, kept while they play
+  int32_t                      cloudTicks = 0;  // ticks since the clouds' last update
+  float                        anchors[2][3] = {};  // lightning anchors: sources, targets
   float                        materialParams[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.4f, 0.4f, 0.5f, 1.0f}};
   HGrMaterial                  material = nullptr;  // the placeholder's white material
   struct MdlMtlSet*            opaqueSet = nullptr;  // mdltex: the id word's set

@@ -266,6 +266,7 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
   g->headerWords[0] = Read<uint32_t>(h + 0x0C);
   g->headerWords[1] = Read<uint32_t>(h + 0x10);
   g->headerFlags    = Read<uint32_t>(h + 0x24);
+  g->headerWord28   = Read<uint32_t>(h + 0x28);
   g->baseTextureCount = (uint32_t)g->textureNames.size();
 
   // Lights.
@@ -276,20 +277,42 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
   if (lights)
     memcpy(g->lights.data(), c.Take((uint64_t)lights * 28), (size_t)lights * 28);
 
-  // Geometry animation tracks: four runs of {times, values}, 3-byte values
-  // in the first, 4-byte in the others.
+  // Geometry animation tracks (a light's track): the 1-based light at +0,
+  // the key counts of its colour, intensity, near and far range at +8 to
+  // +20; then per run its times (float seconds) and values (3 bytes of
+  // colour, else a float). Times that do not rise refuse the file.
   uint32_t tracks = Read<uint16_t>(h + 0x50);
+  g->lightTracks.resize(tracks);
   for (uint32_t i = 0; i < tracks; ++i) {
     if (!c.Has(24))
       return 20;
+    MdlLightTrack& t = g->lightTracks[i];
+    t.lightId        = c.At<uint32_t>(0);
     uint64_t k[4];
     for (int j = 0; j < 4; ++j)
-      k[j] = c.At<uint32_t>(j * 4);
+      k[j] = c.At<uint32_t>(8 + j * 4);
     c.Take(24);
     uint64_t tail = k[0] * 7 + (k[1] + k[2] + k[3]) * 8;
     if (!c.Has(tail))
       return 20;
-    c.Take(tail);
+    for (int j = 0; j < 4; ++j) {
+      const uint8_t* times  = c.Take(k[j] * 4);
+      const uint8_t* values = c.Take(k[j] * (j ? 4 : 3));
+      t.times[j].resize((size_t)k[j]);
+      for (uint64_t n = 0; n < k[j]; ++n) {
+        float seconds = Read<float>(times + n * 4);
+        if (!(std::fabs(seconds) < 21000.0f))
+          return 20;
+        t.times[j][n] = (int32_t)(seconds * 100000.0f);
+        if (n && t.times[j][n] <= t.times[j][n - 1])
+          return 20;
+      }
+      if (j)
+        for (uint64_t n = 0; n < k[j]; ++n)
+          t.values[j - 1].push_back(Read<float>(values + n * 4));
+      else
+        t.colours.assign(values, values + k[j] * 3);
+    }
   }
   g->animTracks = tracks;
 
@@ -298,6 +321,7 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
   uint32_t x = Read<uint16_t>(h + 0x1E), mode = Read<uint32_t>(h + 0x20);
   if (m > 254 || s > 127 || mode > 7)
     return 11;
+  g->slotMode = mode;
   if (!ReadPlainMaterials(g, &c, m, s, mode) || !ReadBinaryMaterials(g, &c, b, t, k, x, mode))
     return 11;
   uint32_t materials = MaterialCount(g);
@@ -320,6 +344,8 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
       uint64_t       boneA = Read<uint32_t>(r + 0), boneB = Read<uint32_t>(r + 4);
       e.material         = Read<uint32_t>(r + 8);
       e.flags            = r[12];
+      e.rigidness        = r[13];
+      e.weight           = Read<float>(r + 14);
       e.sets             = r[19];
       e.vertexCount      = Read<uint16_t>(r + 20);
       uint64_t indices   = Read<uint32_t>(r + 22);
@@ -460,16 +486,29 @@ uint32_t ModelGeometryRead(MdlGeometry* g, const uint8_t* block, const uint8_t* 
   if (anyBone)
     g->matrixCount = std::max(g->matrixCount, maxBone + 1);
 
-  // Collision layers.
+  // Collision layers: a geoset of positions each, and a copy of the block.
   uint32_t layers = Read<uint16_t>(h + 0x4C);
+  g->ReleaseCollision();
+  g->collisionGeosets.assign(layers, nullptr);
+  g->collisionIndices.resize(layers);
+  g->collisionPoints.resize(layers);
   for (uint32_t i = 0; i < layers; ++i) {
     if (!c.Has(8))
       return 14;
     uint64_t indices = c.At<uint32_t>(0), vertices = c.At<uint32_t>(4);
     c.Take(8);
-    if (!c.Has(indices * 2 + vertices * 12))
+    if (!indices || !vertices || !c.Has(indices * 2 + vertices * 12))
       return 14;
-    c.Take(indices * 2 + vertices * 12);
+    std::vector<uint16_t>& ix = g->collisionIndices[i];
+    std::vector<GrPoint3>& pt = g->collisionPoints[i];
+    ix.resize((size_t)indices);
+    memcpy(ix.data(), c.Take(indices * 2), (size_t)indices * 2);
+    pt.resize((size_t)vertices);
+    memcpy(pt.data(), c.Take(vertices * 12), (size_t)vertices * 12);
+    g->collisionGeosets[i] = GrGeosetCreate((unsigned)vertices, GR_FVF_POSITION, pt.data(), (unsigned)indices,
+                                            ix.data(), 0);
+    if (!g->collisionGeosets[i])
+      return 14;
   }
   g->collisionLayers = layers;
 
@@ -654,10 +693,22 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
     }
   }
 
+  // Visibility tracks: {gate bit, initial state, key count} and the key
+  // times (ticks).
   uint32_t records12 = Read<uint32_t>(h + 0x38);
+  const uint8_t* tracks12 = c.p;
   if (!SkipRecords(&c, records12, 12, 8))
     return 17;
   s->visTrackCount = records12;
+  s->visTracks.resize(records12);
+  for (MdlVisTrack& t : s->visTracks) {
+    t.gate    = Read<uint32_t>(tracks12);
+    t.initial = Read<uint32_t>(tracks12 + 4);
+    t.times.resize(Read<uint32_t>(tracks12 + 8));
+    if (!t.times.empty())
+      memcpy(t.times.data(), tracks12 + 12, t.times.size() * 4);
+    tracks12 += 12 + t.times.size() * 4;
+  }
 
   uint32_t seqKeys = Read<uint16_t>(h + 0x3C);
   if (!c.Has((uint64_t)seqKeys * 5))
@@ -693,6 +744,9 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
     e.firstKey = first;
   }
 
+  // Deformer sets (the bone lists): {sequence id, sub-key, a kept word,
+  // bone count} and the bones (1-based), kept sorted by (id, sub-key) for
+  // the actions' lookup.
   uint32_t records16 = Read<uint16_t>(h + 0x52);
   const uint8_t* lists16 = c.p;
   if (!SkipRecords(&c, records16, 16, 12))
@@ -705,6 +759,9 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
       memcpy(list.transforms.data(), lists16 + 16, list.transforms.size() * 4);
     lists16 += 16 + list.transforms.size() * 4;
   }
+  std::stable_sort(s->boneLists.begin(), s->boneLists.end(), [](const MdlBoneList& a, const MdlBoneList& b) {
+    return a.head[0] != b.head[0] ? a.head[0] < b.head[0] : a.head[1] < b.head[1];
+  });
 
   uint32_t sounds = Read<uint32_t>(h + 0x40), soundKeys = Read<uint32_t>(h + 0x44);
   if (!c.Has((uint64_t)sounds * 22 + (uint64_t)soundKeys * 12))
@@ -719,12 +776,44 @@ uint32_t ModelSkeletonRead(MdlSkeleton* s, const uint8_t* block, const uint8_t* 
   if (soundKeys)
     memcpy(s->soundKeys.data(), c.Take((uint64_t)soundKeys * 12), (size_t)soundKeys * 12);
 
+  // Texture animations: every item's 20-byte head (base offset, flags,
+  // key), then every item's key block: the translation and scale key counts
+  // (16 bits each), each run's times (ticks, rising) and 3-float values.
   s->texAnimCount = Read<uint32_t>(h + 0x48);
   if (!c.Has((uint64_t)s->texAnimCount * 24))
     return 13;
+  const uint8_t* heads = c.Take((uint64_t)s->texAnimCount * 20);
   s->texAnimKeys.resize(s->texAnimCount);
-  for (uint32_t i = 0; i < s->texAnimCount; ++i)
-    s->texAnimKeys[i] = Read<uint32_t>(c.Take(24) + 16);
+  s->texAnims.resize(s->texAnimCount);
+  for (uint32_t i = 0; i < s->texAnimCount; ++i) {
+    const uint8_t* r = heads + (size_t)i * 20;
+    MdlTexAnim&    a = s->texAnims[i];
+    memcpy(a.base, r, 12);
+    a.flags           = Read<uint32_t>(r + 12);
+    a.key             = Read<uint32_t>(r + 16);
+    s->texAnimKeys[i] = a.key;
+  }
+  for (MdlTexAnim& a : s->texAnims) {
+    if (!c.Has(4))
+      return 13;
+    uint32_t n[2] = {c.At<uint16_t>(0), c.At<uint16_t>(2)};
+    c.Take(4);
+    for (int k = 0; k < 2; ++k) {
+      if (!c.Has((uint64_t)n[k] * 16))
+        return 13;
+      const uint8_t* times = c.Take((uint64_t)n[k] * 4);
+      a.times[k].resize(n[k]);
+      for (uint32_t j = 0; j < n[k]; ++j) {
+        a.times[k][j] = Read<int32_t>(times + j * 4);
+        if (j && a.times[k][j] <= a.times[k][j - 1])
+          return 13;
+      }
+      const uint8_t* values = c.Take((uint64_t)n[k] * 12);
+      a.values[k].resize((size_t)n[k] * 3);
+      for (uint32_t j = 0; j < n[k] * 3; ++j)
+        a.values[k][j] = Read<float>(values + j * 4);
+    }
+  }
 
   static const struct {
     uint32_t at, bytes, keyBytes, code;

@@ -44,8 +44,9 @@ void FreeTable(MdlEffects* e) {
 void SetArtRoot() {
   if (s_artRoot[0])
     return;
+  // A root that does not fit the path buffer is not cut: the default holds.
   const char* env = getenv("ArtRoot");
-  std::wstring root = env && *env ? Wide(env) : L"C:\\art\\";
+  std::wstring root = env && *env && strlen(env) < 260 ? Wide(env) : L"C:\\art\\";
   StrCopy(s_artRoot, root.c_str(), 260);
 }
 
@@ -53,20 +54,10 @@ void SetArtRoot() {
 // any part of it fails the table's checks.
 bool LoadTable(MdlEffects* e, const wchar_t* fileName) {
   FreeTable(e);
-  unsigned             error = 0;
-  HFile                file  = FileOpenPath(fileName, FILE_OPEN_READ | FILE_OPEN_SHARED, &error);
   std::vector<uint8_t> bytes;
-  if (file) {
-    uint32_t    size = 0;
-    const void* data = FileReadAll(file, &size);
-    if (data)
-      bytes.assign((const uint8_t*)data, (const uint8_t*)data + size);
-    if (data)
-      FileFreeBuffer(file, data);
-    HandleClose(file);
-  }
-  const char* why = "not readable";
-  if (!file || !e->table.Load(std::move(bytes), &why)) {
+  const uint8_t*       data = nullptr;
+  const char*          why  = "not readable or no effects file header";
+  if (!AmetLoad(fileName, &bytes, &data) || !e->table.Load(std::move(bytes), &why)) {
     LogMsg(2, "ModelEffectsInitialize() failed on file '%S' (%s)", ModelDisplayName(fileName).c_str(), why);
     return false;
   }

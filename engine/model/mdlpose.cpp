@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "engine/model/mdlimpostor.h"
+#include "engine/model/mdlsound.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -22,11 +25,14 @@ uint32_t s_sweepTicks;
 GrPoint3 s_wind;
 constexpr int32_t SWEEP_TICKS = 1000000;
 
-// The model's own sink: spawn events start their models; sound keys are
-// the sounds' (not played here).
+// The model's own sink: spawn events start their models; sound keys play
+// their sounds.
 struct ModelSink : MdlFireSink {
   CModel* model = nullptr;
-  void    SoundKeys(const MdlSkeleton*, uint32_t, int32_t, int32_t) override {}
+  void    SoundKeys(const MdlSkeleton* s, uint32_t sequence, int32_t from, int32_t to) override {
+    if (model && s == model->m_skel)
+      MdlSoundKeys(model, sequence, from, to);
+  }
   void    Spawns(const MdlSkeleton* s, int32_t from, int32_t to) override {
     if (!model || s != model->m_skel)
       return;
@@ -214,6 +220,7 @@ void Place(CModel* m, const GrPoint3& p, const GrPoint3& f, const GrPoint3& u, b
   else
     m->flags &= ~MDLI_CREATED;
   m->flags |= MDLI_DIRTY;
+  ModelImpostorSetPosition(m->impostor, p, f, u);
 }
 
 // Server positions may be anything: a position that is not finite is
@@ -301,7 +308,10 @@ void ModelLoadWorldMatrix(HModel model, bool copy) {
 
 void ModelAdvanceTime(float seconds) {
   int32_t d = MdlTicks(seconds);
+  ModelImpostorStep(s_clock);
   s_clock += (uint32_t)d;
+  if (g_mdlPreloadUpdate)
+    g_mdlPreloadUpdate();
   s_sweepTicks += (uint32_t)d;
   if ((int32_t)s_sweepTicks >= SWEEP_TICKS || (int32_t)s_sweepTicks < 0) {
     s_sweepTicks = 0;
@@ -604,6 +614,8 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
             marks[markCount++] = level;
             for (int r = 0; r < 3; ++r)
               top[r][3] += top[r][0] * p[0] + top[r][1] * p[1] + top[r][2] * p[2];
+            if (extras->emitterMatrices)
+              memcpy(extras->emitterMatrices[extras->emittersMet], top, sizeof(Mat));
           }
           ++extras->emittersMet;
         }
@@ -631,6 +643,34 @@ uint32_t MdlPoseBones(const MdlSkeleton* s, const MdlSkeleton* bank1, int32_t t1
 }
 
 namespace {
+// Each cloud emitter met takes the bone's matrix at its action point as its
+// transform; the emitters of a cloud that follows no bone (a negative bone)
+// take the model's placement translated to their point.
+void PlaceEmitters(CModel* m, const float world[3][4], const MdlPoseExtras& x) {
+  const MdlGeometry* g = m->m_geom;
+  for (uint32_t i = 0; i < x.emittersMet; ++i) {
+    const MdlCloudEmitter& e = g->cloudEmitters[i];
+    const float(*rows)[4]    = x.emitterMatrices[i];
+    if (e.cloud >= g->clouds.size() || e.cloud >= m->clouds.size() || !m->clouds[e.cloud] ||
+        std::isnan(rows[0][0]))
+      continue;
+    float placed[3][4];
+    if (g->clouds[e.cloud].bone < 0) {
+      uint32_t     point = e.SortByte();
+      const float* p     = point < m->m_skel->actionPoints.size() ? m->m_skel->actionPoints[point].rest : nullptr;
+      memcpy(placed, world, sizeof(placed));
+      for (int r = 0; p && r < 3; ++r)
+        placed[r][3] += world[r][0] * p[0] + world[r][1] * p[1] + world[r][2] * p[2];
+      rows = placed;
+    }
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
+    GrCloudSetEmitterTransform(m->clouds[e.cloud], e.indexInCloud);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+  }
+}
+
 // The posed action points: each slot's position, direction and matrix;
 // children linked with flag 8 are placed at the point directly (the
 // others take the slot's matrix when the update pass reaches them); the
@@ -716,6 +756,10 @@ void MdlPoseModel(CModel* m, float w) {
   extras.streakCount         = (uint32_t)g->streakEmitters.size();
   m->streakVectors.resize(g->streakEmitters.size() * 6);
   extras.streakVectors = reinterpret_cast<float(*)[2][3]>(m->streakVectors.data());
+  // Emitters left out keep a matrix that is not a number and are not placed.
+  static std::vector<float> emitterScratch;
+  emitterScratch.assign(g->cloudEmitters.size() * 12, std::numeric_limits<float>::quiet_NaN());
+  extras.emitterMatrices = reinterpret_cast<float(*)[3][4]>(emitterScratch.data());
   uint32_t n = MdlPoseBones(s, b1, (int32_t)m->sequenceSlots[0].time, b2, (int32_t)m->sequenceSlots[1].time, w,
                             world, palette, (uint32_t)s->bones.size(), &extras);
   // A geometry made for another skeleton meets other emitter counts at the
@@ -739,5 +783,6 @@ void MdlPoseModel(CModel* m, float w) {
     }
   }
   PlacePoints(m, extras);
+  PlaceEmitters(m, world, extras);
   m->flags |= MDLI_POSED;
 }

@@ -67,6 +67,9 @@ struct MdlPoseExtras {
   const MdlStreakEmitter* streakEmitters = nullptr;
   uint32_t                streakCount = 0, streaksMet = 0;
   float (*streakVectors)[2][3] = nullptr;
+  // Per cloud emitter met, when given: the bone's matrix translated to its
+  // point (an emitter left out keeps what was there).
+  float (*emitterMatrices)[3][4] = nullptr;
   bool                    tooDeep = false;
 };
 // Poses the bones into out (one 3 x 4 matrix per palette slot) from the
@@ -86,6 +89,10 @@ int32_t  MdlMaxDetailCount();
 // step that applies it and the render flags' submodel groups.
 uint32_t MdlDetailLevel(const CModel* m);
 void     MdlDetailStep(CModel* m, uint32_t renderFlags);
+// Shows or hides submodel i of the graphics model and, when the second
+// graphics model is a vertex view (its submodels the regular ones), its
+// submodel i too.
+void     MdlShowSubmodel(CModel* m, size_t i, uint32_t on);
 // Poses the model and hands its palette to its graphics models.
 void  MdlPoseModel(CModel* m, float w);
 // The skeleton whose keys a sequence plays (its bank).

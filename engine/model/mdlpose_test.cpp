@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "base/rtl/testing/logcapture.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/model/mdlpose.h"
@@ -25,22 +26,6 @@ namespace {
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 std::wstring AnimPath(const std::string& n) { return Wide(std::string(OV_MODEL_ANIM_DIR) + "/" + n); }
 std::wstring ModelPath(const std::string& n) { return Wide(std::string(OV_MODELGEN_DIR) + "/models/" + n); }
-
-struct Lines {
-  static inline std::vector<std::wstring> lines;
-  static void Sink(int, const wchar_t* text) { lines.push_back(text); }
-  Lines() {
-    lines.clear();
-    LogSinkRegister(Sink);
-  }
-  ~Lines() { LogSinkUnregister(Sink); }
-  int Count(const std::wstring& part) const {
-    int n = 0;
-    for (const std::wstring& l : lines)
-      n += l.find(part) != std::wstring::npos;
-    return n;
-  }
-};
 
 TEST(ModelAnimation, SecondsBecomeTruncatedTicks) {
   EXPECT_EQ(1600, MdlTicks(0.016f));
@@ -331,7 +316,7 @@ TEST_F(Animated, OtherEmitterCountsPoseWhatExistsAndLogOncePerModel) {
   e.points[0] = 7;
   g->streakEmitters.push_back(e);
   {
-    Lines log;
+    LogCapture log;
     for (int frame = 0; frame < 3; ++frame)
       for (HModel m : {a, b}) {
         CArray<HGrModel> queue;
@@ -363,7 +348,7 @@ TEST_F(Animated, DeformerEntriesAdvanceAndStoppedOnesGo) {
 
 TEST_F(Animated, SkeletonsNestedBeyondTheStackAreRefused) {
   for (const char* name : {"bad_pop.mdl", "too_deep.mdl"}) {
-    Lines  log;
+    LogCapture log;
     HModel m = Make(AnimPath(name));
     EXPECT_FALSE(ModelIsValid(m)) << name;
     EXPECT_GE(log.Count(L"(12)"), 1) << name;
@@ -375,13 +360,13 @@ TEST_F(Animated, PlacementChecksItsVectorsAndRefusesNonFinitePositions) {
   CModel* c = ModelGet(m);
   float   s = std::sqrt(1.005f);
   {
-    Lines log;
+    LogCapture log;
     ModelSetPosition(m, GrPoint3{1, 2, 3}, GrPoint3{s, 0, 0}, GrPoint3{0, 0, -1});
     EXPECT_EQ(0, log.Count(L"Invalid"));
     EXPECT_EQ(s, c->forward.x);
   }
   {
-    Lines log;
+    LogCapture log;
     float b = std::sqrt(1.02f);
     ModelSetPosition(m, GrPoint3{1, 2, 3}, GrPoint3{b, 0, 0}, GrPoint3{0, 0, -1});
     EXPECT_EQ(1, log.Count(L"ModelSetPosition: Invalid forward("));
@@ -391,7 +376,7 @@ TEST_F(Animated, PlacementChecksItsVectorsAndRefusesNonFinitePositions) {
   }
   const float nan = std::numeric_limits<float>::quiet_NaN();
   {
-    Lines log;
+    LogCapture log;
     ModelSetPosition(m, GrPoint3{4, 5, 6}, GrPoint3{nan, 0, 0}, GrPoint3{0, 0, -1});
     EXPECT_EQ(1, log.Count(L"Invalid forward"));
     EXPECT_EQ(1.0f, c->forward.y);
@@ -401,7 +386,7 @@ TEST_F(Animated, PlacementChecksItsVectorsAndRefusesNonFinitePositions) {
     EXPECT_EQ(7.0f, c->position.x);
   }
   {
-    Lines log;
+    LogCapture log;
     ModelSetPosition(m, GrPoint3{nan, 0, 0}, GrPoint3{0, 1, 0}, GrPoint3{0, 0, -1});
     ModelSetPositionOnly(m, GrPoint3{0, std::numeric_limits<float>::infinity(), 0});
     EXPECT_EQ(2, log.Count(L"Invalid position"));

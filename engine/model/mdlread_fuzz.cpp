@@ -48,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fwrite(data, 1, size, f);
     fclose(f);
     HModel m = ModelCreate(L"mdlread_fuzz.mdl", GrPoint3{0, 0, 0}, 0, nullptr);
+    // A few updates: posing and the key-driven effects read the file's
+    // tracks, curves and objects.
+    CArray<HGrModel> queue;
+    for (float seconds : {0.0f, 0.3f, 1.7f})
+      ModelAnimate(m, seconds, &queue, 0);
     DdiRec::Clear();
     HandleClose(m);
     ModelShutdown();

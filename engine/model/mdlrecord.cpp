@@ -13,6 +13,7 @@
 #include "base/rtl/time.h"
 #include "base/services/riff.h"
 #include "engine/model/mdlint.h"
+#include "engine/model/mdlwait.h"
 
 namespace {
 
@@ -117,8 +118,9 @@ HFile Open(const wchar_t* name, uint32_t fileId, unsigned* error) {
   if (!fileId)
     return FileOpenPath(name, FILE_OPEN_READ, error);
   HFile f = OpenStream(fileId, 2, error);
-  if (f)
+  if (f && !MdlWaitArrived(fileId))
     return f;
+  FileClose(f);
   Expand(fileId);
   return OpenStream(fileId, 2, error);
 }
@@ -169,11 +171,35 @@ void LoadGeometry(MdlGeometry* geom, const wchar_t* name, const std::vector<uint
 }  // namespace
 
 void MdlGeometry::ReleaseGeosets() {
+  ReleaseDebug();  // made from the geosets and the collision file
   for (auto& level : grGeosets) {
     for (size_t i = 0; i < level.size(); ++i)
       HandleRelease(level[i]);
     level.clear();
   }
+}
+
+void MdlGeometry::ReleaseCollision() {
+  for (HGrGeoset& g : collisionGeosets)
+    HandleRelease(g);
+  collisionGeosets.clear();
+  collisionIndices.clear();
+  collisionPoints.clear();
+  collisionLayers = 0;
+}
+
+void MdlGeometry::ReleaseDebug() {
+  for (HGrGeoset g : debug.planes)
+    HandleRelease(g);
+  for (HGrGeoset g : debug.path)
+    HandleRelease(g);
+  for (HGrGeoset g : debug.flat)
+    HandleRelease(g);
+  for (HGrGeoset g : debug.lines)
+    HandleRelease(g);
+  for (HGrGeoset g : debug.groups)
+    HandleRelease(g);
+  debug = Debug();
 }
 
 void MdlSkeleton::ReleaseLineage() {
@@ -246,6 +272,8 @@ void ModelRefillSkeleton(MdlSkeleton* r) {
 void MdlGeometry::Clear() {
   ReleaseGeosets();
   ReleaseTextures();
+  ReleaseCollision();
+  ReleaseDebug();
   ClearKeepingPlace(this);
 }
 

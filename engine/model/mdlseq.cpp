@@ -169,16 +169,16 @@ void ModelPlayAction(HModel model, uint32_t id, float ratio, uint32_t flags) {
   }
   const uint32_t subKey = 0;
   const MdlSkeleton* bank = MdlSequenceBank(s, seq);
-  auto it = std::lower_bound(bank->deformerSets.begin(), bank->deformerSets.end(), std::make_pair(id, subKey),
-                             [](const MdlDeformerSet& d, const std::pair<uint32_t, uint32_t>& k) {
-                               return d.id != k.first ? d.id < k.first : d.subKey < k.second;
+  auto it = std::lower_bound(bank->boneLists.begin(), bank->boneLists.end(), std::make_pair(id, subKey),
+                             [](const MdlBoneList& d, const std::pair<uint32_t, uint32_t>& k) {
+                               return d.head[0] != k.first ? d.head[0] < k.first : d.head[1] < k.second;
                              });
-  if (it == bank->deformerSets.end() || it->id != id) {
+  if (it == bank->boneLists.end() || it->head[0] != id) {
     LogMsg(0, "model %S has no deformers for sequence 0x%x:%d", ModelDisplayName(s->name.c_str()).c_str(), id,
            subKey);
     return;
   }
-  for (uint32_t b : it->bones)
+  for (uint32_t b : it->transforms)
     m->deformers.push_back(MdlDeformer{{flags, q.start, seq}, (int32_t)b - 1, ratio});
   std::stable_sort(m->deformers.begin(), m->deformers.end(),
                    [](const MdlDeformer& a, const MdlDeformer& b) { return a.bone < b.bone; });

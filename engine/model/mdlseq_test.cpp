@@ -62,9 +62,9 @@ class Sequences : public GrFixture {
     s->sequences.clear();
     for (const SeqRow& r : kSeqs)
       s->sequences.push_back(MdlSequence{r.id, 0, (uint32_t)r.start, (uint32_t)r.end, r.id * 0.5f, (uint32_t)r.loop, 0, 0});
-    s->deformerSets.clear();
+    s->boneLists.clear();
     for (const DefSet& d : kDeformerSets)
-      s->deformerSets.push_back(MdlDeformerSet{d.id, d.subKey, d.bones});
+      s->boneLists.push_back(MdlBoneList{{d.id, d.subKey, 0}, d.bones});
     c->sequenceSlots[0] = {0, (uint32_t)kSeqs[0].start, 0};
     c->sequenceSlots[1] = {};
     c->blendElapsed = c->blendDuration = c->rampIn = c->rampOut = 0;
@@ -75,52 +75,70 @@ class Sequences : public GrFixture {
   }
 };
 
-TEST_F(Sequences, ScriptsMatchThePythonModel) {
-  ModelSetSequenceFallbacks(3, kFallbacks);
-  for (const SeqScript& script : kScripts) {
-    HModel  m = Make();
-    CModel* c = ModelGet(m);
-    for (size_t i = 0; i < script.ops.size(); ++i) {
-      const SeqOp& o = script.ops[i];
-      SCOPED_TRACE(testing::Message() << script.name << " call " << i << " (" << o.op << ")");
-      const double* a = o.a;
-      float         w = 0;
-      switch (o.op) {
-        case 0: w = MdlSequenceStep(c, (int32_t)a[0]); break;
-        case 1: ModelPlaySequenceByIndex(m, (uint32_t)a[0], (uint32_t)a[1]); break;
-        case 2: ModelPlaySequenceById(m, (uint32_t)a[0], (uint32_t)a[1]); break;
-        case 3:
-          ModelPlaySequence(m, (uint32_t)a[0], (float)a[1], (float)a[2], (float)a[3], (float)a[4], (float)a[5]);
-          break;
-        case 4: ModelPlayAction(m, (uint32_t)a[0], (float)a[1], (uint32_t)a[2]); break;
-        case 5: ModelSetActionPhase(m, (uint32_t)a[0], (float)a[1]); break;
-        case 6: EXPECT_EQ(0u, ModelRemoveAction(m, (uint32_t)a[0])); break;
-        case 7: ModelSetSequenceWeight(m, (uint32_t)a[0], (float)a[1]); break;
-      }
-      const uint32_t got[6] = {c->sequenceSlots[0].flags, c->sequenceSlots[0].time, c->sequenceSlots[0].sequence,
-                               c->sequenceSlots[1].flags, c->sequenceSlots[1].time, c->sequenceSlots[1].sequence};
-      for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(o.slots[k], got[k]) << "slot word " << k;
-      EXPECT_EQ(o.elapsed, c->blendElapsed);
-      EXPECT_EQ(o.duration, c->blendDuration);
-      EXPECT_EQ(o.rampIn, c->rampIn);
-      EXPECT_EQ(o.rampOut, c->rampOut);
-      EXPECT_FLOAT_EQ(o.ratio, c->blendRatio);
-      EXPECT_EQ(o.playing, (c->flags & 0x10000) != 0);
-      if (o.op == 0)
-        EXPECT_NEAR(o.w, w, 1e-6f);
-      ASSERT_EQ(o.deformers.size(), c->deformers.size());
-      for (size_t k = 0; k < o.deformers.size(); ++k) {
-        const SeqEntry&    e = o.deformers[k];
-        const MdlDeformer& d = c->deformers[k];
-        EXPECT_EQ(e.flags, d.slot.flags) << k;
-        EXPECT_EQ(e.time, d.slot.time) << k;
-        EXPECT_EQ(e.sequence, d.slot.sequence) << k;
-        EXPECT_EQ(e.bone, d.bone) << k;
-        EXPECT_FLOAT_EQ(e.ratio, d.ratio) << k;
-      }
+// Replays a script's calls and steps, comparing the state after each.
+void Replay(HModel m, const SeqScript& script) {
+  CModel* c = ModelGet(m);
+  for (size_t i = 0; i < script.ops.size(); ++i) {
+    const SeqOp& o = script.ops[i];
+    SCOPED_TRACE(testing::Message() << script.name << " call " << i << " (" << o.op << ")");
+    const double* a = o.a;
+    float         w = 0;
+    switch (o.op) {
+      case 0: w = MdlSequenceStep(c, (int32_t)a[0]); break;
+      case 1: ModelPlaySequenceByIndex(m, (uint32_t)a[0], (uint32_t)a[1]); break;
+      case 2: ModelPlaySequenceById(m, (uint32_t)a[0], (uint32_t)a[1]); break;
+      case 3:
+        ModelPlaySequence(m, (uint32_t)a[0], (float)a[1], (float)a[2], (float)a[3], (float)a[4], (float)a[5]);
+        break;
+      case 4: ModelPlayAction(m, (uint32_t)a[0], (float)a[1], (uint32_t)a[2]); break;
+      case 5: ModelSetActionPhase(m, (uint32_t)a[0], (float)a[1]); break;
+      case 6: EXPECT_EQ(0u, ModelRemoveAction(m, (uint32_t)a[0])); break;
+      case 7: ModelSetSequenceWeight(m, (uint32_t)a[0], (float)a[1]); break;
+    }
+    const uint32_t got[6] = {c->sequenceSlots[0].flags, c->sequenceSlots[0].time, c->sequenceSlots[0].sequence,
+                             c->sequenceSlots[1].flags, c->sequenceSlots[1].time, c->sequenceSlots[1].sequence};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(o.slots[k], got[k]) << "slot word " << k;
+    EXPECT_EQ(o.elapsed, c->blendElapsed);
+    EXPECT_EQ(o.duration, c->blendDuration);
+    EXPECT_EQ(o.rampIn, c->rampIn);
+    EXPECT_EQ(o.rampOut, c->rampOut);
+    EXPECT_FLOAT_EQ(o.ratio, c->blendRatio);
+    EXPECT_EQ(o.playing, (c->flags & 0x10000) != 0);
+    if (o.op == 0) {
+      EXPECT_NEAR(o.w, w, 1e-6f);
+    }
+    ASSERT_EQ(o.deformers.size(), c->deformers.size());
+    for (size_t k = 0; k < o.deformers.size(); ++k) {
+      const SeqEntry&    e = o.deformers[k];
+      const MdlDeformer& d = c->deformers[k];
+      EXPECT_EQ(e.flags, d.slot.flags) << k;
+      EXPECT_EQ(e.time, d.slot.time) << k;
+      EXPECT_EQ(e.sequence, d.slot.sequence) << k;
+      EXPECT_EQ(e.bone, d.bone) << k;
+      EXPECT_FLOAT_EQ(e.ratio, d.ratio) << k;
     }
   }
+}
+
+TEST_F(Sequences, ScriptsMatchThePythonModel) {
+  ModelSetSequenceFallbacks(3, kFallbacks);
+  for (const SeqScript& script : kScripts)
+    Replay(Make(), script);
+}
+
+// The worldgen figure's face deformer sets as its file carries them (out of
+// order there, sorted when read): actions on them against the same model.
+TEST_F(Sequences, FigureActionsUseTheDeformerSetsOfItsFile) {
+  std::string path = std::string(OV_MODELGEN_DIR) + "/models/figure.mdl";
+  HModel      m    = ModelCreate(Wide(path).c_str(), GrPoint3{0, 0, 0}, 0, nullptr);
+  models.push_back(m);
+  const MdlSkeleton* s = ModelGet(m)->m_skel;
+  ASSERT_EQ(2u, s->boneLists.size());
+  EXPECT_EQ(0x10u, s->boneLists[0].head[0]);
+  EXPECT_EQ(1u, s->boneLists[0].head[1]);
+  EXPECT_EQ((std::vector<uint32_t>{3, 2}), s->boneLists[1].transforms);
+  Replay(m, kFigureScript);
 }
 
 TEST_F(Sequences, QueriesOfTheTable) {

@@ -26,6 +26,7 @@ constexpr int32_t  SET_KEEP_TICKS  = 1000000;  // 10 s of model time
 bool        s_texInitialized;
 HGrTexture  s_fixed[std::size(kFixedColours)];
 HGrMaterial s_fallback, s_debug;
+HGrMaterial s_views[MDL_MTL_VIEW_COUNT];
 uint32_t    s_texCacheFlag;
 int         s_syncTextures;
 // Idle sets in release order and the module's tick total.
@@ -191,6 +192,12 @@ HGrMaterial MdlMtlDebug() {
   return HandleDuplicate(s_debug);
 }
 
+HGrMaterial MdlMtlView(unsigned which) {
+  ASSERT(which < MDL_MTL_VIEW_COUNT);
+  MdlTexInit();
+  return HandleDuplicate(s_views[which]);
+}
+
 void MdlTexInit() {
   if (s_texInitialized)
     return;
@@ -199,6 +206,13 @@ void MdlTexInit() {
     s_fixed[i] = GrTextureCreateSolidColor(kFixedColours[i], 0);
   s_fallback = FixedMaterial(0xFFFFFFFF, 0, 0x400062, 0x80);
   s_debug    = FixedMaterial(0xFFFFFFFF, 7, 0x1A, 0);
+  s_views[MDL_MTL_RED]               = FixedMaterial(0xFFFF0000, 0, 0, 0x80);
+  s_views[MDL_MTL_GREEN]             = FixedMaterial(0xFF00FF00, 0, 0, 0x80);
+  s_views[MDL_MTL_WHITE]             = FixedMaterial(0xFFFFFFFF, 0, 0, 0x80);
+  s_views[MDL_MTL_LINE]              = FixedMaterial(0xFFFFFFFF, 0, 0x400000, 0x80);
+  s_views[MDL_MTL_TRANSLUCENT_RED]   = FixedMaterial(0x60FF0000, 7, 0, 0x80);
+  s_views[MDL_MTL_TRANSLUCENT_GREEN] = FixedMaterial(0x6000FF00, 7, 0, 0x80);
+  s_views[MDL_MTL_TRANSLUCENT_BLUE]  = FixedMaterial(0x600000FF, 7, 0, 0x80);
 }
 
 void MdlTexShutdown() {
@@ -223,6 +237,10 @@ void MdlTexShutdown() {
   HandleRelease(s_fallback);
   HandleRelease(s_debug);
   s_fallback = s_debug = nullptr;
+  for (HGrMaterial& v : s_views) {
+    HandleRelease(v);
+    v = nullptr;
+  }
   s_texInitialized     = false;
 }
 
@@ -596,6 +614,12 @@ void ModelSetBlitTexture(HModel model, uint32_t id, HGrTexture texture) {
     MdlModelApplyMaterials(m);
   }
   m->flags |= MDLI_DIRTY;
+}
+
+HGrTexture ModelGetBlitTexture(HModel model, uint32_t id) {
+  CModel* m = ModelGet(model);
+  ASSERTMSG(id < MDL_BLIT_IDS, "blitTexId<MODEL_NUM_TEX_BLITIDS");
+  return m->blit[id] ? HandleDuplicate(m->blit[id]) : nullptr;
 }
 
 void MdlTexSetReadyProbe(bool (*probe)(HGrMaterial)) { s_readyProbe = probe ? probe : GrMaterialIsRenderable; }

@@ -73,6 +73,18 @@ void       MdlMipColour(void* const* levels, unsigned format, const GrDims& dims
 HGrTexture MdlTexFixed(uint32_t argb);
 HGrMaterial MdlMtlFallback();  // a new handle
 HGrMaterial MdlMtlDebug();     // a new handle
+// The debug views' single-layer materials (a new handle each).
+enum : unsigned {
+  MDL_MTL_RED,
+  MDL_MTL_GREEN,
+  MDL_MTL_WHITE,
+  MDL_MTL_LINE,
+  MDL_MTL_TRANSLUCENT_RED,
+  MDL_MTL_TRANSLUCENT_GREEN,
+  MDL_MTL_TRANSLUCENT_BLUE,
+  MDL_MTL_VIEW_COUNT
+};
+HGrMaterial MdlMtlView(unsigned which);
 
 // The instance's sets: both built for its current key (opaque: the id word
 // or the variant's type; translucent: type 1), the materials handed to the

@@ -381,6 +381,23 @@ TEST_F(MaterialSets, BuiltInImagesReadAsTheirLayers) {
   }
 }
 
+// The impostor picture samples its cell through texture transform 0: its
+// stage carries the transform; the other images use none.
+TEST_F(MaterialSets, OnlyTheImpostorImageUsesItsTextureTransform) {
+  for (unsigned i = 0; i < MDL_BUILTIN_IMAGES; ++i) {
+    GrMaterialLayers l;
+    ASSERT_TRUE(IGrMaterialReadLayers(kMdlBuiltinImages[i].data, kMdlBuiltinImages[i].bytes, &l)) << i;
+    const std::vector<int32_t> transforms(l.count, 7);
+    uint32_t                   counts[GR_STAGE_MAX_PASSES] = {};
+    GrStage                    stages[2 * GR_STAGE_MAX_LAYERS];
+    int                        done = 0;
+    counts[0]                       = std::size(stages);
+    ASSERT_TRUE(IGrMaterialBuildPass(l, transforms.data(), l.count, 0, counts, stages, &done)) << i;
+    ASSERT_GT(counts[0], 0u) << i;
+    EXPECT_EQ(i == MDL_IMAGE_IMPOSTOR ? 7 : -1, stages[0].w[GR_STAGE_TRANSFORM]) << i;
+  }
+}
+
 TEST_F(MaterialSets, ShaderFormsFollowTheDeviceCapabilities) {
   MdlGeometry g;
   Plain(&g, {{0, 13}, {0, 14, 13}, {0, 13, 13, 3}});

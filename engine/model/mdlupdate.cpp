@@ -7,7 +7,10 @@
 
 #include "base/rtl/err.h"
 #include "engine/gr/grcloud.h"
+#include "engine/model/mdleffect.h"
+#include "engine/model/mdlimpostor.h"
 #include "engine/model/mdlpose.h"
+#include "engine/model/mdlsound.h"
 #include "engine/model/mdltex.h"
 
 namespace {
@@ -91,7 +94,7 @@ void FadeIn(CModel* m) {
       ModelSetOpacityCurrent(m, m->opacityTarget);
       m->detailFlags &= ~DETAIL_WAIT;
     }
-  } else if (m->opacityCurrent != m->opacityTarget && !m->impostor) {
+  } else if (m->opacityCurrent != m->opacityTarget && (!m->impostor || ModelImpostorGetFade(m->impostor) == -1)) {
     ModelSetOpacityCurrent(m, m->opacityTarget);
   }
 }
@@ -152,6 +155,8 @@ void Children(CModel* m, int32_t d, CArray<HGrModel>* queue, uint32_t renderFlag
 }
 
 uint32_t Update(CModel* m, int32_t d, CArray<HGrModel>* queue, uint32_t renderFlags) {
+  if (m->flags & MDLI_SOUNDS_STARTED)
+    MdlSoundsFollow(m);
   if (!(m->flags & MDLI_VALID) || !(m->flags & (MDLI_DIRTY | MDLI_ANIMATED))) {
     if (queue) {
       if (m->m_grModel)
@@ -179,13 +184,14 @@ uint32_t Update(CModel* m, int32_t d, CArray<HGrModel>* queue, uint32_t renderFl
   if (!(renderFlags & 0x8) && (m->detailFlags & DETAIL_READY))
     Queue(m, queue);
   MdlPoseModel(m, w);
-  // Opacity reaches the components with its change (the key-driven colour
-  // step adds the colour tracks).
-  if (m->flags & MDLI_OPACITY_CHANGED) {
-    if (m->m_grModel)
-      GrModelSetAlpha(m->m_grModel, (uint8_t)m->opacityCurrent);
-    m->flags &= ~MDLI_OPACITY_CHANGED;
-  }
+  MdlEffectsTextures(m, w);
+  // Colours with the opacity, constants and visibility; the lights' tracks
+  // after the effect kinds.
+  MdlEffectsColour(m);
+  MdlEffectsConstants(m);
+  MdlEffectsVisibility(m);
+  MdlEffectsLights(m);
+  MdlParticlesStep(m, d, renderFlags);
   Children(m, d, queue, renderFlags);
   return m->flags;
 }
@@ -197,6 +203,8 @@ void MdlSetParticleLifeProbe(float (*probe)(CModel*)) { s_particleLife = probe ?
 void ModelAnimate(HModel model, float seconds, CArray<HGrModel>* queue, uint32_t renderFlags) {
   CModel* m = ModelGet(model);
   int32_t d = MdlTicks(seconds);
+  if (MdlImpostorGate(m, queue, renderFlags))
+    return;
   MdlDetailStep(m, renderFlags);
   if (!(m->flags & CHANGE_FLAGS)) {
     if (queue)

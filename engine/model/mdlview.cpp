@@ -24,13 +24,19 @@ struct ModelView {
 std::vector<ModelView> s_modelView(1);
 int32_t                s_renderMode, s_maxDetail;
 
-// Shows or hides submodels [first, first + count) of the graphics model.
-void ShowRange(HGrModel g, size_t first, size_t count, uint32_t on) {
+// Shows or hides submodels [first, first + count) of the graphics models.
+void ShowRange(CModel* m, size_t first, size_t count, uint32_t on) {
   for (size_t i = 0; i < count; ++i)
-    GrModelSetSubmodelFlags(g, (unsigned)(first + i), on);
+    MdlShowSubmodel(m, first + i, on);
 }
 
 }  // namespace
+
+void MdlShowSubmodel(CModel* m, size_t i, uint32_t on) {
+  GrModelSetSubmodelFlags(m->m_grModel, (unsigned)i, on);
+  if ((m->flags & MDLI_EFFECT_VERTICES) && m->m_grEffectModel && i < IGrModelGet(m->m_grEffectModel)->m_submodelCount)
+    GrModelSetSubmodelFlags(m->m_grEffectModel, (unsigned)i, on);
+}
 
 void ModelSetView(const GrPoint3& eye, const GrPoint3& direction) {
   ASSERTMSG(!s_modelView.empty(), "view");
@@ -102,7 +108,7 @@ void MdlDetailStep(CModel* m, uint32_t renderFlags) {
     if ((m->detailFlags & LEVELS) != level && IGrModelGet(m->m_grModel)->m_renderRefCount == 0) {
       for (size_t i = 0; i < geosets; ++i)
         if (m->m_geom->geosets[i].lowestOff)
-          GrModelSetSubmodelFlags(m->m_grModel, (unsigned)i, level != 4);
+          MdlShowSubmodel(m, i, level != 4);
       const std::vector<HGrGeoset>& list = m->m_geom->grGeosets[level == 1 ? 0 : level == 2 ? 1 : 2];
       if (geosets && list.size() == geosets)
         GrModelSetGeosets(m->m_grModel, (unsigned)geosets, list.data());
@@ -113,20 +119,20 @@ void MdlDetailStep(CModel* m, uint32_t renderFlags) {
   if (m->flags & 0x100000)
     renderFlags |= 0x10;
   if (renderFlags & 0x4) {
-    ShowRange(m->m_grModel, geosets, clouds, 0);
+    ShowRange(m, geosets, clouds, 0);
     m->detailFlags |= CLOUDS_HIDDEN;
   } else if (m->detailFlags & CLOUDS_HIDDEN) {
-    ShowRange(m->m_grModel, geosets, clouds, 1);
+    ShowRange(m, geosets, clouds, 1);
     m->detailFlags &= ~CLOUDS_HIDDEN;
   }
   if (renderFlags & 0x10) {
-    ShowRange(m->m_grModel, 0, geosets, 0);
+    ShowRange(m, 0, geosets, 0);
     m->detailFlags |= PRIMARY_HIDDEN;
   } else if (m->detailFlags & PRIMARY_HIDDEN) {
     // Those switched off at the lowest level stay off there.
     const bool lowest = (m->detailFlags & LEVELS) == 4;
     for (size_t i = 0; i < geosets; ++i)
-      GrModelSetSubmodelFlags(m->m_grModel, (unsigned)i, !(lowest && m->m_geom->geosets[i].lowestOff));
+      MdlShowSubmodel(m, i, !(lowest && m->m_geom->geosets[i].lowestOff));
     m->detailFlags &= ~PRIMARY_HIDDEN;
   }
 }

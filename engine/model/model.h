@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "base/rtl/exe/file.h"
 #include "engine/gr/gr.h"
 
 DECLARE_HANDLE_TYPE(HModel);  // 'mdl '; the last HandleClose frees the model
@@ -56,6 +57,14 @@ bool     ModelGetCollisionRadius(HModel model, uint32_t kind, GrPoint3* centre, 
 void     ModelGetAttachKeys(HModel model, CArray<uint32_t>* keys);
 // The sound file names of the skeleton's sound table with the key.
 void     ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files);
+// Sets a sound variable of the model and of every sound it plays.
+void     ModelSetSoundVar(HModel model, uint32_t key, int32_t value);
+// The longest particle life left (seconds) of the model's clouds and its
+// children's; hide (not 0) hides them all first and ends their emitting.
+float    ModelGetParticleLife(HModel model, uint32_t hide);
+// Index 1: the longest particle life left, as above without hiding (0 when
+// none); other indices 0.
+float    ModelGetSoundTime(HModel model, uint32_t index);
 
 // Link flags of ModelLink.
 enum : uint32_t {
@@ -82,12 +91,16 @@ void ModelSetKeepRecords(uint32_t keep);
 // models to the array.
 void   ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint32_t flags);
 
-// Expands a received model file into its archive streams (2 and 11). With a
-// state the work may take several calls: it is unfinished while *state is
-// set afterwards. False on failure (the file is corrupt; no state is left).
+// Expands a received model file into its archive streams (2 and 11; 1 and
+// 12 for a file with an interface image). With a state the work may take
+// several calls: it is unfinished while *state is set afterwards. False on
+// failure (the file is corrupt; no stream 2 is written, no state is left).
 bool   MdlBloatFile(uint32_t fileId, uint32_t bytes, const void* data, void** state);
 // Frees an unfinished expansion's state and clears it.
 void   MdlBloatAbort(void** state);
+// Writes the interface images of the stored file (stream 0) into streams 1
+// and 12; false when it has none or they cannot be written.
+bool   IMdlDecompUnpackUiImpostor(uint32_t fileId);
 
 // Start-up and shut-down.
 // Counters: a flag above 0 adds one, 0 (or below) takes one away. While
@@ -108,10 +121,65 @@ uint32_t ModelSetVariant(HModel model, uint32_t variant);
 void     ModelSetMaterialParam(HModel model, uint32_t index, const float value[4]);
 // A white 4 x 4 DXT1 texture of 3 levels (a stand-in for a texture).
 HGrTexture MdlTexWhite(uint32_t textureFlags);
-// Declared here for callers; built with the models.
-// Starts loading a model file (archive name) into the model cache; returns
-// at once.
-void ModelPreload(const wchar_t* fileName);
+// Starts loading a model file (archive name) into the record cache and
+// keeps a hidden model of it: 1 when nothing is left to wait for (a path, a
+// loaded file, a file without its expanded stream, a finished preload), 0
+// while its read is pending. ModelAdvanceTime finishes and trims preloads.
+uint32_t ModelPreload(const wchar_t* fileName);
+void     ModelPreloadUpdate();
+void     ModelPreloadShutdown();
+
+// Collision data of a model file (archive stream 11, or the path itself).
+struct ModelOutlineEntry {  // 16 bytes in the file
+  uint8_t plane;            // 0 the ground, else the model's layer
+  uint8_t flags;            // 0x01 a point record (seed), 0x02 the last of a run, 0x08/0x10 portal directions
+  uint8_t portal;           // 0 none, else the model's portal number
+  uint8_t otherPlane;       // the layer beyond the portal
+  float   x, y, z;
+};
+enum : uint8_t { MODEL_FLAG_COLLISION_POINT = 0x1, MODEL_FLAG_COLLISION_END = 0x2 };
+struct ModelCollisionRecord {  // 16 bytes in the file
+  uint32_t kind;
+  float    radius, height;
+  uint32_t word;
+};
+struct ModelCollisionPlane {  // a x + b y + c z + d = 0; solids lie where it is <= 0
+  float a, b, c, d;
+};
+// Null (logged at severity 2) when it cannot be opened; a missing stream 11
+// is made once from stream 0.
+HFile ModelOpenCollisionFile(const wchar_t* fileName, unsigned* error);
+// With a null file nothing happens. Each given out is set to 0, then to
+// chunk 4012's words; the outline entries (4004) and collision records
+// (4007) are appended. Chunks of another version or too short are skipped.
+void  ModelReadCollisionInfo(HFile file, uint32_t* secondWord, uint32_t* flagWord, CArray<ModelOutlineEntry>* outlines,
+                             CArray<ModelCollisionRecord>* records);
+// Chunk 4011: per record its flag byte (kinds 0..4 give 12, 13, 14, 4, 8),
+// plane count and planes. A record that does not fit, or of another kind,
+// ends the reading (logged); what came before it stays.
+void  ModelReadCollisionPlanes(HFile file, CArray<uint8_t>* flags, CArray<uint32_t>* planeCounts,
+                               CArray<ModelCollisionPlane>* planes);
+// Queries of the collision layers (numbered from 1) in the model's
+// placement. QueryGeoset: the world triangles of the layer below the point
+// (from 12,000 units above it) as a geoset, made again only when they
+// change (*changed and the result 1); none below, or a layer past the
+// model's, gives a null geoset and checksum 0 with 1.
+bool  ModelQueryGeoset(HModel model, const GrPoint3& point, uint32_t layer, float radius, HGrGeoset* geoset,
+                       uint32_t* checksum, bool* changed);
+// The first layer (in order) that the segment meets: its number and hit
+// distance; false with layer 0 when none.
+bool  ModelIntersectLine(HModel model, const GrPoint3& from, const GrPoint3& to, float radius, float* dist,
+                         uint32_t* layer);
+// The layer's first surface below a point 12,000 units above the point;
+// false (height untouched) when none or past the model's layers.
+bool  ModelQueryHeight(HModel model, const GrPoint3& point, uint32_t layer, float radius, float* height);
+
+// Ground-cover clusters: per file its one level-0 geoset (a second handle,
+// or null), an index into the distinct textures (0 for a failed file) and
+// its cluster flags (bit 0 header flag 0x1000, bit 1 texture coordinate
+// bits 0x300 in its vertex format).
+void GetClusterInfo(uint32_t fileNameCount, const wchar_t* const* fileNames, HGrGeoset* geosets,
+                    uint32_t* textureCount, uint32_t* textureIndices, HGrTexture* textures, uint32_t* clusterFlags);
 // The viewer: the top of a stack of at most 9 views sets every model's
 // level of detail (500 and 1,250 units for a model 72 units tall) and
 // turns billboard bones. A pass pushes a copy, sets it and pops it.
@@ -120,8 +188,14 @@ void ModelPushViewCopy();
 void ModelPopView();
 // The model effects table from a model effects file (archive name).
 bool ModelEffectsInitialize(const wchar_t* fileName);
-void ModelImpostorStart();
-void ModelImpostorStop();
+// The impostor texture sheets (UI start-up and shut-down): 14 sheets of
+// 256 x 256 when the device can render into a texture with alpha; without
+// them impostors are off and every model is drawn in full.
+void ModelImpostorInitialize();
+void ModelImpostorShutdown();
+bool ModelImpostorsEnabled();
+// Sheets held (free and full).
+uint32_t ModelImpostorSheetCount();
 // Post-processing, when the device can do it; false when it cannot.
 bool PostProcEnable();
 void PostProcShutdown();
@@ -205,6 +279,8 @@ void     ModelLoadWorldMatrix(HModel model, bool copy);
 // Declared here for callers; built with the models (the pregame scene).
 void     ModelSetScale(HModel model, float scale);
 void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
+// A new handle to the model's texture of a blit id (0..5), or none.
+HGrTexture ModelGetBlitTexture(HModel model, uint32_t id);
 void     ModelSetTexCacheFlag(uint32_t flag);
 void     ModelAdvanceTime(float seconds);
 void     ModelSetWind(const GrPoint3& wind);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/rtl/exe/file.h"
+#include "base/rtl/err.h"
+#include "base/rtl/log.h"
+
 namespace {
 
 constexpr size_t HEADER = 76;
@@ -284,4 +288,25 @@ std::string AmetTable::ConstantName(uint32_t nameIndex) const {
 
 void AmetTable::ConstantValue(uint32_t index, float out[4]) const {
   memcpy(out, m_bytes.data() + m_values + (size_t)index * 16, 16);
+}
+
+bool AmetLoad(const wchar_t* fileName, std::vector<uint8_t>* buffer, const uint8_t** data) {
+  ASSERT(fileName && buffer && data);
+  *data = nullptr;
+  HFile file = FileOpenPath(fileName, FILE_OPEN_READ | FILE_OPEN_SHARED, nullptr);
+  if (!file)
+    return false;
+  uint32_t    bytes = 0;
+  const void* read  = FileReadAll(file, &bytes);
+  if (read) {
+    buffer->insert(buffer->end(), (const uint8_t*)read, (const uint8_t*)read + bytes);
+    FileFreeBuffer(file, read);
+  }
+  FileClose(file);
+  const std::vector<uint8_t>& b = *buffer;
+  auto word = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24; };
+  if (b.size() < AMET_HEADER_BYTES || word(0) != AMET_MAGIC || word(4) != AMET_VERSION || word(8) >= b.size())
+    return false;
+  *data = b.data();
+  return true;
 }

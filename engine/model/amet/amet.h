@@ -84,3 +84,12 @@ class AmetTable {
   size_t   m_keys = 0, m_plain = 0, m_dict = 0, m_binLists = 0, m_names = 0, m_textures = 0, m_colors = 0,
          m_values = 0;
 };
+
+// Bytes of the effects file header its readers rely on.
+constexpr size_t AMET_HEADER_BYTES = 68;
+
+// Reads the effects file (an archive file name or a path) and appends its
+// bytes to *buffer. True when the buffer then starts with a sound header
+// (all 68 bytes present, magic, version 1, the offset at byte 8 inside the
+// buffer), with *data the buffer's start; false otherwise with *data null.
+bool AmetLoad(const wchar_t* fileName, std::vector<uint8_t>* buffer, const uint8_t** data);

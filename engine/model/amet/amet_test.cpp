@@ -3,6 +3,8 @@
 // constants; every damaged table is refused and leaves the table empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -126,3 +128,50 @@ TEST(AmetTable, EveryDamagedTableIsRefusedAndLeavesItEmpty) {
 }
 
 }  // namespace
+
+// AmetLoad reads a loose file: the whole 68-byte header is required, the
+// offset at byte 8 must lie inside, and the bytes go after those already in
+// the buffer.
+TEST(AmetLoad, HeaderChecks) {
+  auto file = [](const char* path, std::vector<uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+  };
+  auto header = [](size_t size, uint32_t offset) {
+    std::vector<uint8_t> b(size);
+    const uint32_t       words[3] = {AMET_MAGIC, AMET_VERSION, offset};
+    memcpy(b.data(), words, std::min(size, sizeof words));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool ok;
+  } cases[] = {{"12 bytes", header(12, 4), false},
+               {"67 bytes", header(67, 4), false},
+               {"68 bytes", header(68, 4), true},
+               {"offset equal to the size", header(68, 68), false},
+               {"offset just inside", header(68, 67), true},
+               {"wrong version", [&] { auto b = header(68, 4); b[4] = 2; return b; }(), false},
+               {"wrong magic", [&] { auto b = header(68, 4); b[0] = 'B'; return b; }(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file("amet_load_test.amet", c.bytes);
+    std::vector<uint8_t> buffer;
+    const uint8_t*       data = (const uint8_t*)&buffer;
+    EXPECT_EQ(c.ok, AmetLoad(L"amet_load_test.amet", &buffer, &data));
+    EXPECT_EQ(c.ok ? buffer.data() : nullptr, data);
+    EXPECT_EQ(c.bytes, buffer);
+  }
+  // Appending: the header is read at the buffer's start, so a filled
+  // buffer is refused with the file's bytes after its own.
+  std::vector<uint8_t> buffer = {1, 2, 3};
+  const uint8_t*       data   = nullptr;
+  file("amet_load_test.amet", header(68, 4));
+  EXPECT_FALSE(AmetLoad(L"amet_load_test.amet", &buffer, &data));
+  EXPECT_EQ(71u, buffer.size());
+  EXPECT_EQ(AMET_MAGIC & 0xFF, buffer[3]);
+  std::vector<uint8_t> empty;
+  EXPECT_FALSE(AmetLoad(L"amet_load_test_missing.amet", &empty, &data));
+  EXPECT_FALSE(data);
+  std::remove("amet_load_test.amet");
+}

@@ -13,7 +13,9 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', '..', 'tools'))
 from gen_mdlanim import advance, seam  # noqa: E402
+from worldgen.models import expanded  # noqa: E402
 
 f32 = np.float32
 MASK = 0xFFFFFFFF
@@ -37,8 +39,10 @@ def envelope(e, D, a, b):
 
 
 class Model:
-    def __init__(self):
-        self.slots = [[0, SEQS[0][1], 0], [0, 0, 0]]
+    def __init__(self, seqs=None, defs=None):
+        self.seqs = SEQS if seqs is None else seqs
+        self.defs = DEFORMERS if defs is None else defs
+        self.slots = [[0, self.seqs[0][1], 0], [0, 0, 0]]
         self.elapsed = self.duration = self.ramp_in = self.ramp_out = 0
         self.ratio = f32(0)
         self.playing = False
@@ -46,7 +50,7 @@ class Model:
         self.w = f32(0)
 
     def first(self, i):
-        for n, s in enumerate(SEQS):
+        for n, s in enumerate(self.seqs):
             if s[0] == i:
                 return n
         return None
@@ -84,13 +88,13 @@ class Model:
             self.ramp_in = 0
             self.ramp_out = 20000
             self.elapsed = 0
-        q = SEQS[s]
+        q = self.seqs[s]
         self.slots[0] = [f, q[2] if f & 0x1 else q[1], s]
 
     def play(self, index, offset, blend, rin, rout, ratio):
         if self.playing:
             return
-        q = SEQS[index]
+        q = self.seqs[index]
         self.duration = int(f32(blend) * f32(100000))
         self.ratio = f32(ratio)
         self.elapsed = 0
@@ -100,7 +104,7 @@ class Model:
         self.ramp_out = int(f32(rout) * f32(100000))
 
     def adv(self, slot, d):
-        _, S, E, L = SEQS[slot[2]]
+        _, S, E, L = self.seqs[slot[2]]
         t, animating, _ = advance(S, E, L, slot[0], slot[1], d)
         slot[1] = t
         return animating
@@ -128,7 +132,7 @@ class Model:
             done = True
         if not done:
             p = self.slots[0]
-            _, S, E, L = SEQS[p[2]]
+            _, S, E, L = self.seqs[p[2]]
             if not p[0] & 0x6 and L == 0:
                 bt, sw = seam(S, E, p[1])
                 if bt >= 0:
@@ -148,13 +152,13 @@ class Model:
             for e in mine:
                 e[0] = f
                 if not f & 0x10:
-                    e[1] = SEQS[n][1]
+                    e[1] = self.seqs[n][1]
             return
-        sets = [x for x in DEFORMERS if (x[0], x[1]) >= (i, 0)]
+        sets = [x for x in self.defs if (x[0], x[1]) >= (i, 0)]
         if not sets or sets[0][0] != i:
             return
         for b in sets[0][2]:
-            self.deformers.append([f, SEQS[n][1], n, b - 1, ratio])
+            self.deformers.append([f, self.seqs[n][1], n, b - 1, ratio])
         self.deformers.sort(key=lambda e: e[3])  # stable, as the module's sort
 
     def phase(self, i, ph):
@@ -162,7 +166,7 @@ class Model:
         if n is None:
             return
         ph = min(f32(ph), f32(1)) if ph > 0 else f32(0)
-        _, S, E, _ = SEQS[n]
+        _, S, E, _ = self.seqs[n]
         t = S + int(ph * f32(E - S))
         for e in self.deformers:
             if e[2] == n:
@@ -216,6 +220,45 @@ SCRIPTS = {
 }
 
 
+# The worldgen figure's table and face deformer sets as its file carries
+# them (the sets sorted by id and sub-key), and a script of actions on them:
+# the face, bone 1 played once through the set of another sub-key, a phase,
+# the play-once action ending, removal.
+FIGURE_SEQS = [(q['id'], q['start'], q['end'], q.get('loop', 0)) for q in expanded.figure()['skel']['sequences']]
+FIGURE_DEFS = sorted(expanded.FIGURE_DEFORMERS, key=lambda d: (d[0], d[1]))
+FIGURE_SCRIPT = [(4, 0x20, 0.6, 0), (0, 3000), (4, 0x10, 1.0, 0x4), (0, 20000), (5, 0x20, 0.5), (7, 0x20, 0.3),
+                 (0, 50000), (0, 40000), (4, 0x20, 0.9, 0x10), (0, 1000), (6, 0x20), (0, 1000)]
+
+
+def replay(m, ops):
+    rows = []
+    for op in ops:
+        kind, args = op[0], list(op[1:])
+        if kind == 0:
+            m.step(args[0])
+        elif kind == 1:
+            m.switch(args[0], args[1])
+        elif kind == 2:
+            m.switch(m.by_id(args[0]), args[1])
+        elif kind == 3:
+            m.play(*args)
+        elif kind == 4:
+            m.action(*args)
+        elif kind == 5:
+            m.phase(*args)
+        elif kind == 6:
+            m.remove(*args)
+        elif kind == 7:
+            m.weight(*args)
+        a = ', '.join('%.9g' % x for x in args + [0] * (6 - len(args)))
+        s = ', '.join('%du' % (x & MASK) for x in m.slots[0] + m.slots[1])
+        de = ', '.join('{%du, %du, %du, %d, %.9g}' % (e[0], e[1] & MASK, e[2], e[3], e[4]) for e in m.deformers)
+        rows.append('{%d, {%s}, {%s}, %d, %d, %d, %d, %.9g, %s, %.9g, {%s}}' % (
+            kind, a, s, m.elapsed, m.duration, m.ramp_in, m.ramp_out, m.ratio,
+            'true' if m.playing else 'false', m.w, de))
+    return rows
+
+
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     lines = ['// Written by engine/model/testdata/gen_mdlseq.py: sequence switching states.']
@@ -232,34 +275,10 @@ def main(out_dir):
     lines.append('struct SeqScript { const char* name; std::vector<SeqOp> ops; };')
     scripts = []
     for name, ops in SCRIPTS.items():
-        m = Model()
-        rows = []
-        for op in ops:
-            kind, args = op[0], list(op[1:])
-            if kind == 0:
-                m.step(args[0])
-            elif kind == 1:
-                m.switch(args[0], args[1])
-            elif kind == 2:
-                m.switch(m.by_id(args[0]), args[1])
-            elif kind == 3:
-                m.play(*args)
-            elif kind == 4:
-                m.action(*args)
-            elif kind == 5:
-                m.phase(*args)
-            elif kind == 6:
-                m.remove(*args)
-            elif kind == 7:
-                m.weight(*args)
-            a = ', '.join('%.9g' % x for x in args + [0] * (6 - len(args)))
-            s = ', '.join('%du' % (x & MASK) for x in m.slots[0] + m.slots[1])
-            de = ', '.join('{%du, %du, %du, %d, %.9g}' % (e[0], e[1] & MASK, e[2], e[3], e[4]) for e in m.deformers)
-            rows.append('{%d, {%s}, {%s}, %d, %d, %d, %d, %.9g, %s, %.9g, {%s}}' % (
-                kind, a, s, m.elapsed, m.duration, m.ramp_in, m.ramp_out, m.ratio,
-                'true' if m.playing else 'false', m.w, de))
-        scripts.append('{"%s", {%s}}' % (name, ',\n  '.join(rows)))
+        scripts.append('{"%s", {%s}}' % (name, ',\n  '.join(replay(Model(), ops))))
     lines.append('static const SeqScript kScripts[] = {%s};' % ',\n'.join(scripts))
+    lines.append('static const SeqScript kFigureScript = {"figure", {%s}};' % ',\n  '.join(
+        replay(Model(FIGURE_SEQS, FIGURE_DEFS), FIGURE_SCRIPT)))
     # Billboard rows of a view direction (float64; e = -d, h the side
     # vector in the plane, q the direction back to the viewer).
     rows = []
