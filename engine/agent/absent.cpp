@@ -1,5 +1,6 @@
-// The agent view and composite models are not built yet: their services do
-// nothing.
+// The parts of the agent view not built yet (the character, gadget and item
+// views) and the composite models: their services do nothing. The agent
+// view's core is ov/agentview.
 #include "engine/agent/agent.h"
 
 #include "base/rtl/log.h"
@@ -14,10 +15,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void CompositeStartup() { NotBuilt(); }
-void CompositeShutdown() { NotBuilt(); }
-void AvActivate() { NotBuilt(); }
-void AvSetShadowPref(uint32_t, uint32_t) { NotBuilt(); }
 HCompositePlayer CompositeCreatePlayer(uint32_t, uint32_t, uint32_t, const GrPoint3&, HModel* model, void*) {
   NotBuilt();
   if (model)
@@ -35,28 +32,7 @@ void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt
 void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
 void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 
-// No composite data: every id is of the out-of-range kind and needs no files.
-uint32_t CompositeGetKind(uint32_t) {
-  NotBuilt();
-  return 20;
-}
-bool CompositeIsItem(uint32_t) {
-  NotBuilt();
-  return false;
-}
-uint32_t CompositeManifest(const uint32_t*, uint32_t, uint32_t*, uint32_t) {
-  NotBuilt();
-  return 0;
-}
-void CompositeUpdate(float) { NotBuilt(); }
 
-void AvDeactivate() { NotBuilt(); }
-uint32_t AvGetShadowPref(uint32_t) {
-  NotBuilt();
-  return 0;
-}
-void AvInit() { NotBuilt(); }
-void AvShutdown() { NotBuilt(); }
 void CompositeClearPlayer() { NotBuilt(); }
 bool CompositeGetSummary(const void*, CompositeSummary* out) {
   NotBuilt();
@@ -67,26 +43,14 @@ bool CompositeIsValidItem(uint32_t) {
   NotBuilt();
   return false;
 }
-HGrTexture CompositeTabardTextureCreate(uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
-void CompositeTabardTextureRender(HGrTexture, uint32_t, const uint32_t*, uint32_t) { NotBuilt(); }
 HGrTexture LoadUiTexture(uint32_t, uint32_t, uint32_t, uint32_t) {
   NotBuilt();
   return nullptr;
 }
-void CompositeGetCount(uint32_t, uint32_t, uint32_t, uint32_t* count) {
-  NotBuilt();
-  *count = 0;
-}
-void CompositeReleaseCaches() { NotBuilt(); }
 
 void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
 void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
-void AvRemoveCharView(uint32_t) { NotBuilt(); }
 void AvReleasePlayerAgent(uint32_t) { NotBuilt(); }
-void AvSetFocusAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvSetDisplayClass(uint32_t, uint32_t) { NotBuilt(); }
@@ -106,21 +70,12 @@ void AvItemRefresh(uint32_t) { NotBuilt(); }
 void AvItemMoveToAgent(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetItemState(uint32_t, uint32_t) { NotBuilt(); }
 void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
-void CpsItemChanged(uint32_t) { NotBuilt(); }
 void AvRefreshAgentView(uint32_t) { NotBuilt(); }
 void AvRefreshAllCharViews() { NotBuilt(); }
 
 // Cinematics and gadgets: no view moves, animates or shows a gadget.
 void  AvCinematicBegin() { NotBuilt(); }
 void  AvCinematicEnd() { NotBuilt(); }
-float AvGetHeight(uint32_t) {
-  NotBuilt();
-  return 0;
-}
-bool AvGetPosition(float*, uint32_t) {
-  NotBuilt();
-  return false;
-}
 void AvAnimate(uint32_t, uint32_t, bool, uint32_t) { NotBuilt(); }
 void AvAnimateEndLoop(uint32_t) { NotBuilt(); }
 void AvAnimateFlagged(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
@@ -136,4 +91,3 @@ void AvGadgetSetHidden(uint32_t, bool) { NotBuilt(); }
 void AvGadgetSetTeam(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetSetValue(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetActivate(uint32_t) { NotBuilt(); }
-void CompositeDrawTabard(HGrTexture, uint32_t, const uint32_t*, uint32_t) { NotBuilt(); }

@@ -128,7 +128,7 @@ CAgent* AgentCreate(uint32_t world, const CreateRecord& r) {
     if (!IsValid(a->targetPoint))
       a->targetPoint = a->segmentPoint;
     if (a->segmentPoint.x != a->targetPoint.x || a->segmentPoint.y != a->targetPoint.y ||
-        a->segmentPoint.plane != a->targetPoint.plane)
+        a->segmentPoint.map != a->targetPoint.map)
       a->flags |= INTERNAL_FLAG_DETOUR;
   }
   // A rotation that is not persistent does not survive a movement.

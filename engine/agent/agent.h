@@ -18,11 +18,6 @@ void AgentSetConnection(MsgConn* connection);
 // channel.
 void AgentMsgRegister();
 
-// The composite-model layer: start-up reads its data file; shut-down
-// flushes its cache and frees its handles (also when never started).
-void CompositeStartup();
-void CompositeShutdown();
-
 // Declared here for callers; built with the agents, agent view and composites.
 #include <cstdint>
 
@@ -70,35 +65,16 @@ void             CompositeSetItem(HCompositePlayer composite, uint32_t composite
 void             CompositeClearItems(HCompositePlayer composite);
 void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);
 // Declared here for callers; built with the composites (the pregame scene).
-// The composite's kind (20 for 0 or out of range); item composites are of
-// kind 14 and above.
-uint32_t CompositeGetKind(uint32_t compositeId);
-bool     CompositeIsItem(uint32_t compositeId);
-// The archive files the composites need; their count (at most the capacity).
-uint32_t CompositeManifest(const uint32_t* compositeIds, uint32_t count, uint32_t* fileIds, uint32_t capacity);
 void     CompositeUpdate(float seconds);
 
-// Declared here for callers; built with the composites (guild capes).
-#include "engine/gr/gr.h"
-// An empty modifiable cape texture: 256 x 128 at resolution 0, 128 x 64 at
-// resolution 1; none when it cannot be made.
-HGrTexture CompositeTabardTextureCreate(uint32_t resolution);
-// Composes a cape into the texture from the guild's design (seven words:
-// colours, pattern, trim, emblem, overlay; null for none) or the fill
-// values of the team colour id.
-void       CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
-                                        uint32_t teamColorId);
+// Guild capes: CompositeCreateTabardTexture and CompositeDrawTabard.
+#include "ov/composite/composite.h"
 
 // Declared here for callers; built with the composites (item icons).
 // The UI texture of an item composite by its model file, dyed when the
 // colour is not the identity; the composites' placeholder (logged) when the
 // composite has no picture.
 HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t packedColor, uint32_t colorByte);
-// Declared here for callers; built with the composites (character creation).
-// The number of composite parts of a kind for a race and profession: kinds 10
-// and 11 faces (sex 1 and 0), 12 and 13 hair styles (sex 1 and 0); a race
-// without its own parts falls back to the profession's own chapter.
-void CompositeGetCount(uint32_t kind, uint32_t race, uint32_t profession, uint32_t* count);
 // Declared here for callers; built with the agents and composites.
 enum : uint32_t { UI_MSG_AGENT_PROFESSIONS = 0x1000004E };  // data: const AgentProfessions*
 struct AgentProfessions {
@@ -106,8 +82,6 @@ struct AgentProfessions {
   uint32_t primary;
   uint32_t secondary;
 };
-// Empties the composite caches and releases the loaded composite handles.
-void CompositeReleaseCaches();
 
 // Declared here for callers; built with the agents and agent view (the
 // character client's records of character agents).
@@ -198,7 +172,7 @@ void AvItemMoveToAgent(uint32_t itemAgent, uint32_t agent);
 void AvSetItemState(uint32_t agent, uint32_t state);
 void AvAttachToAgent(uint32_t agentA, uint32_t agentB);
 // Copies the item's new data into the composites that show it.
-void CpsItemChanged(uint32_t item);
+void CompositeItemChanged(uint32_t itemId);
 
 // Character views of the agent view.
 void AvCreateMonsterView(uint32_t agent, uint32_t classId);
@@ -255,6 +229,3 @@ void AvGadgetSetHidden(uint32_t agent, bool hidden);
 void AvGadgetSetTeam(uint32_t agent, uint32_t teamToken);
 void AvGadgetSetValue(uint32_t agent, uint32_t value);
 void AvGadgetActivate(uint32_t agent);
-// Paints a guild tabard (seven words) or a team colour into a texture of the
-// resolution.
-void CompositeDrawTabard(HGrTexture texture, uint32_t resolution, const uint32_t* tabard, uint32_t teamColorId);

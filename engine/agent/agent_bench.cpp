@@ -15,7 +15,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/agent/agent.h"
 #include "engine/agent/agentint.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ uint64_t Digest() {
 double RunAgents(uint64_t* contacts, uint64_t* digest) {
   PropContext* ctx = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
   PropContextSet(ctx);
-  pathdouble::Reset();
+  pathworld::Open("open");
   AgentSetDefinition(1, Factory);
   AgentSetWorldBounds(-kArea, -kArea, kArea, kArea);
   std::mt19937                          rng(1);
@@ -104,6 +104,7 @@ double RunAgents(uint64_t* contacts, uint64_t* digest) {
   *contacts = moving;
   *digest   = Digest();
   AgentsClear(true);
+  pathworld::Close();
   PropContextSet(nullptr);
   PropContextDestroy(ctx);
   return elapsed;

@@ -1,6 +1,6 @@
-// The agents over the path double: records and worlds, motion and collision
-// events, grid, notifications and timers, tracks and rate control, the API
-// and the messages. Numbers come from testdata/gen_agent_cases.py.
+// The agents over the map core's path (engine/map/testing/pathworld):
+// records and worlds, motion and collision events, grid, notifications and
+// timers, tracks and rate control, the API and the messages. Numbers come from testdata/gen_agent_cases.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/agent/agent.h"
 #include "engine/agent/agentint.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 
 using namespace agent;
 
@@ -132,7 +132,7 @@ class AgentTest : public testing::Test {
   void SetUp() override {
     m_ctx = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
     PropContextSet(m_ctx);
-    pathdouble::Reset();
+    ASSERT_TRUE(pathworld::Open("open"));
     g_notes.clear();
     g_ticks.clear();
     g_onNote   = nullptr;
@@ -144,6 +144,7 @@ class AgentTest : public testing::Test {
   void TearDown() override {
     AgentsClear(true);
     g_tickHook = nullptr;
+    pathworld::Close();
     PropContextSet(nullptr);
     PropContextDestroy(m_ctx);
   }
@@ -347,10 +348,10 @@ TEST_F(AgentTest, SeventhDetourIsNotTaken) {
   AdvanceShown(1);
   EXPECT_EQ(g_notes.back(), (Note{NOTIFY_MOVE_ENDED, 1, 0, 11}));
   EXPECT_FALSE(Find(WORLD_ASYNC, 1)->IsMoving());
-  // A seventh detour around a barrier is not taken either: the segment goes
-  // on with no map event.
+  // A seventh detour around an obstacle of the map is not taken either: the
+  // segment goes on with no map event.
   AgentsClear(true);
-  pathdouble::AddBarrier(300, 0, 50);
+  ASSERT_TRUE(pathworld::Open("post300"));  // radius 50 at (300, 0)
   a.detours = 6, a.x = 230, a.flags = 1;
   a.Send();
   AdvanceShown(1);
@@ -360,7 +361,7 @@ TEST_F(AgentTest, SeventhDetourIsNotTaken) {
 }
 
 TEST_F(AgentTest, DetourAroundABarrierReachesTheTarget) {
-  pathdouble::AddBarrier(600, 0, 40);
+  ASSERT_TRUE(pathworld::Open("post600"));  // radius 40 at (600, 0)
   Create a;
   a.Send();
   g_notes.clear();

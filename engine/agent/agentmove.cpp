@@ -131,7 +131,7 @@ bool DetourPoint(CAgent* a, const PathPoint& p, float cx, float cy, float combin
   const float step = R + DETOUR_STEP - std::fabs(h);
   const float side = h >= 0 ? -1.0f : 1.0f;
   const float ux = -a->vy / vl * side, uy = a->vx / vl * side;
-  PathPoint   d  = {p.x + ux * step, p.y + uy * step, p.plane, 0};
+  PathPoint   d  = {p.x + ux * step, p.y + uy * step, p.map, 0};
   ClampToWorld(&d);
   if (!Walkable(d) || !CanWalkStraight(a, p, d))
     return false;
@@ -139,7 +139,7 @@ bool DetourPoint(CAgent* a, const PathPoint& p, float cx, float cy, float combin
   uint32_t  n = 0;
   MapPathMoveTo(p, d, step * 4 + 100, 16, &n, path);
   for (uint32_t i = 0; i < n; ++i)
-    if (path[i].plane != p.plane)
+    if (path[i].map != p.map)
       return false;
   *out = d;
   return true;
@@ -477,7 +477,7 @@ void MoveTo(CAgent* a, const PathPoint& target, uint32_t targetAgent, bool setPl
     return;
   a->flags &= ~INTERNAL_FLAG_MOVEMENT_STALE;
   if (setPlane)
-    a->point.plane = plane;
+    a->point.map = plane;
   PathPoint p = target;
   ClampToWorld(&p);
   a->segmentPoint = a->targetPoint = p;

@@ -166,7 +166,7 @@ void OnPositionCheck(const Fields& f) {
   uint32_t words[5];
   memcpy(&words[0], &v->point.x, 4);
   memcpy(&words[1], &v->point.y, 4);
-  words[2] = v->point.plane;
+  words[2] = v->point.map;
   memcpy(&words[3], &v->vx, 4);
   memcpy(&words[4], &v->vy, 4);
   const uint32_t check = words[0] ^ words[1] ^ words[2] ^ words[3] ^ words[4];
@@ -244,7 +244,7 @@ uint32_t Dispatch(const void* msg, void*) {
       uint32_t target = id == 42 ? f.U(24) : 0;
       if (target >= AGENT_INDEX_LIMIT)
         target = 0;
-      v->point.plane = IsValid(v->point) ? f.U(20) : v->point.plane;
+      v->point.map = IsValid(v->point) ? f.U(20) : v->point.map;
       MoveTo(v, Point(x, y, f.U(16)), target, true, f.U(20));
       break;
     }

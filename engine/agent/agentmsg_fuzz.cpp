@@ -1,5 +1,5 @@
 // Server traffic through the 18 agent messages' real descriptors and
-// handlers over the path double, with frames and API commands between them.
+// handlers over the map core's path (a map with an obstacle), with frames and API commands between them.
 // Input: records of one operation byte, then its payload: 30 + op for op <
 // 18 (the message's unpacked fields, as many bytes as its descriptor
 // takes), 18 a frame (2 bytes of milliseconds), 19 an API command (1 byte
@@ -12,7 +12,7 @@
 #include "engine/agent/agent.h"
 #include "engine/agent/agentint.h"
 #include "engine/agent/agentmsgdesc.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 
 namespace {
 uint32_t FieldBytes(MsgDesc d) { return MSG_FIELD_TYPE_GET(d) == MSG_FIELD_VECTOR2 ? 8 : 4; }
@@ -24,8 +24,7 @@ AgentOwner Factory(uint32_t agent, uint32_t) { return AgentOwner{reinterpret_cas
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PropContext* ctx = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
   PropContextSet(ctx);
-  pathdouble::Reset();
-  pathdouble::AddBarrier(300, 300, 60);
+  pathworld::Open("post300b");  // an obstacle of radius 60 at (300, 300)
   AgentSetDefinition(1, Factory);
   AgentSetDefinition(2, Factory);
   AgentSetWorldBounds(-3072, -3072, 3072, 3072);
@@ -74,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   AgentsClear(true);
+  pathworld::Close();
   PropContextSet(nullptr);
   PropContextDestroy(ctx);
   return 0;

@@ -12,7 +12,7 @@
 #include "engine/agent/agent.h"
 #include "engine/agent/agentint.h"
 #include "engine/agent/agentmsgdesc.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
@@ -51,7 +51,7 @@ class AgentRealm : public testing::Test {
   void SetUp() override {
     m_ctx = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
     PropContextSet(m_ctx);
-    pathdouble::Reset();
+    ASSERT_TRUE(pathworld::Open("open"));
     s_control.clear();
     realmtesting::RegisterGameChannel(Accept);
     realmtesting::RegisterGameModules(Accept);
@@ -83,6 +83,7 @@ class AgentRealm : public testing::Test {
     RealmSetKeyMaterial(nullptr);
     MsgChannelsFree();
     AgentsClear(true);
+    pathworld::Close();
     PropContextSet(nullptr);
     PropContextDestroy(m_ctx);
   }

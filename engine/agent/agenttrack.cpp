@@ -25,7 +25,7 @@ constexpr uint32_t RATE_DENOM       = 32;
 constexpr uint32_t RATE_SLOW_START  = 1250;
 constexpr uint32_t RATE_STOP        = 3250;
 
-bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y && a.plane == b.plane; }
+bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y && a.map == b.map; }
 
 TrackState* State(uint32_t index) {
   Tracks& t = Ctx()->tracks;
@@ -204,7 +204,7 @@ bool ControlledCheck(uint32_t index, TrackState* s) {
     const float l2 = sx * sx + sy * sy;
     float       f  = l2 > 0 ? ((V->point.x - r->point.x) * sx + (V->point.y - r->point.y) * sy) / l2 : 0;
     f              = std::clamp(f, 0.0f, 1.0f);
-    PathPoint near = f >= 0.99f ? end : PathPoint{r->point.x + f * sx, r->point.y + f * sy, r->point.plane, 0};
+    PathPoint near = f >= 0.99f ? end : PathPoint{r->point.x + f * sx, r->point.y + f * sy, r->point.map, 0};
     if (Dist2(near, V->point) <= CONTROL_NEAR * CONTROL_NEAR &&
         MapGetPathLength(V->point, near, CONTROL_NEAR, false) <= CONTROL_NEAR) {
       r->next = nullptr;

@@ -1,0 +1,252 @@
+// Random sequences of the agent view's calls with random agents, kinds,
+// points and masks over test views: nothing but the callers' own
+// contracts may assert.
+#include <cmath>
+#include <cstring>
+
+#include "base/rtl/handle.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avghost.h"
+#include "ov/agentview/avint.h"
+#include "ov/agentview/testing/avdoubles.h"
+
+namespace {
+
+class FuzzView : public AvAgentView {
+ public:
+  FuzzView(uint32_t agent, uint32_t kind, bool model, float weight) : AvAgentView(agent, kind), m_weight(weight) {
+    if (model) {
+      HModel m = ModelCreate(L"fz", {0, 0, 0}, 2, nullptr);
+      AttachModel(m);
+      HandleClose(m);
+    }
+  }
+  bool GetNameTag(AvNameTag* first, AvNameTag* second) override {
+    *first = {L"n", 1, 1, 2, 3};
+    if (second)
+      *second = {};
+    return true;
+  }
+  bool Render(bool, float seconds, CArray<HGrModel>* list) override {
+    Fade(AvCameraDistance(Position()));
+    if (m_model && Alpha())
+      ModelAnimate(m_model, seconds, list, 0);
+    return true;
+  }
+  bool MatchKind(uint32_t mask, float* w) override {
+    *w = m_weight;
+    return (mask & Kind()) != 0;
+  }
+  float m_weight;
+};
+
+struct Reader {
+  const uint8_t* p;
+  size_t         n;
+  uint32_t       U32() {
+    uint32_t v = 0;
+    size_t   k = n < 4 ? n : 4;
+    std::memcpy(&v, p, k);
+    p += k;
+    n -= k;
+    return v;
+  }
+  uint8_t U8() { return (uint8_t)U32(); }
+  float   F() {
+    uint32_t v = U32();
+    switch (v & 7) {
+      case 0:
+        return NAN;
+      case 1:
+        return INFINITY;
+      case 2:
+        return -1e30f;
+      default:
+        return (float)((int32_t)v % 20000) * 0.5f;
+    }
+  }
+};
+
+uint32_t Agent(Reader& r) { return r.U8() % 40; }
+uint32_t Kind(Reader& r) {
+  static const uint32_t kinds[] = {AV_KIND_CHAR, 0x800, AV_KIND_ITEM, 0x80, 0x4000};
+  return kinds[r.U8() % 5];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  avdouble::Reset();
+  AvCharRowsReset();
+  AvCharRowsGet().allegiance = [](uint32_t agent) -> uint32_t { return agent % 8; };
+  AvCharRowsGet().markerFind = [](uint32_t marker, PathPoint* p) {
+    *p = {(float)marker, 0, 0, 0};
+    return marker % 2 == 0;
+  };
+  AvInit();
+  AvSelectSetModes(true, true);
+  Reader   r{data, size};
+  CGhost*  ghosts[4] = {};
+  int      depth     = 0;
+  while (r.n) {
+    uint32_t op = r.U8() % 28;
+    uint32_t a  = Agent(r);
+    switch (op) {
+      case 0:
+      case 1:
+        if (a && !ManagerFindAgent(a)) {
+          avdouble::g_agents[a].position = {r.F(), r.F(), r.U8() % 3u, 0};
+          if (!std::isfinite(avdouble::g_agents[a].position.x) || !std::isfinite(avdouble::g_agents[a].position.y))
+            avdouble::g_agents[a].position.x = avdouble::g_agents[a].position.y = 0;
+          AvAddView(new FuzzView(a, Kind(r), r.U8() & 1, (float)(r.U8() % 3)));
+        }
+        break;
+      case 2:
+        AvRemoveView(a);
+        break;
+      case 3:
+        AvRemoveCharView(a);
+        break;
+      case 4: {
+        auto& g = avdouble::g_agents[a];
+        float x = r.F(), y = r.F();
+        if (std::isfinite(x) && std::isfinite(y))
+          g.position = {x, y, r.U8() % 3u, 0};
+        g.fx = r.F();
+        g.fy = r.F();
+        if (!std::isfinite(g.fx) || !std::isfinite(g.fy))
+          g.fx = 1, g.fy = 0;
+        break;
+      }
+      case 5:
+        AvUpdate(r.F() * 0.001f);
+        break;
+      case 6: {
+        CArray<HGrModel> models;
+        AvSetCamera({r.F(), r.F(), r.F()}, {r.F(), r.F(), r.F()});
+        AvRenderCollect(0.016f, AvGetCameraEye(), &models);
+        for (HGrModel m : models)
+          HandleClose(m);
+        break;
+      }
+      case 7:
+        AvPickRay({r.F(), r.F(), r.F()}, {r.F(), r.F(), r.F()}, r.F(), r.U32());
+        break;
+      case 8:
+        AvSelectTarget(a);
+        break;
+      case 9:
+        AvSetHover(a);
+        break;
+      case 10:
+        AvSetTarget(a, Agent(r));
+        break;
+      case 11:
+        AvTargetNearest(r.U32());
+        break;
+      case 12:
+        AvTargetNext(r.U32());
+        break;
+      case 13:
+        AvTargetPrevious(r.U32());
+        break;
+      case 14:
+        (r.U8() & 1 ? AvTargetRight : AvTargetLeft)(r.U32());
+        break;
+      case 15:
+        AvTargetReset();
+        break;
+      case 16:
+        AvSetFocusAgent(a);
+        break;
+      case 17:
+        AvSetFocusMarker(r.U32() % 5);
+        break;
+      case 18:
+        if (depth > -3) {
+          AvDeactivate();
+          --depth;
+        }
+        break;
+      case 19:
+        if (depth < 3) {
+          AvActivate();
+          ++depth;
+        }
+        break;
+      case 20:
+        AvSetAlwaysNamed(r.U32());
+        AvSetNearNamed(r.U32());
+        break;
+      case 21: {
+        uint32_t i = r.U8() % 4;
+        if (!ghosts[i] || !AvGhostIsActive(ghosts[i])) {
+          uint32_t flags = r.U32() & 0x1FF & ~(GHOST_FLAG_ENDING | GHOST_FLAG_DIRTY);
+          HModel   m     = ModelCreate(L"gh", {0, 0, 0}, 2, nullptr);
+          ghosts[i]      = AvGhostCreateOnAgent(m, r.U32(), r.F(), a, flags);
+          HandleClose(m);
+        }
+        break;
+      }
+      case 22: {
+        CGhost* g = ghosts[r.U8() % 4];
+        if (g && AvGhostIsActive(g)) {
+          switch (r.U8() % 5) {
+            case 0:
+              AvGhostFollowAgent(g, a);
+              break;
+            case 1:
+              AvGhostSetBeamTarget(g, a);
+              break;
+            case 2:
+              AvGhostFaceAgent(g, a);
+              break;
+            case 3:
+              AvGhostEnd(g, r.F());
+              break;
+            default:
+              AvGhostDestroy(g);
+          }
+        }
+        break;
+      }
+      case 23:
+        AvTriggerCreateForAgent(r.U32(), r.F(), 0, nullptr, a);
+        break;
+      case 24:
+        ManagerAlertLower();
+        if (r.U8() & 1)
+          ManagerAlertRaise();
+        break;
+      case 25:
+        if (AvAgentView* v = ManagerFindAgent(a)) {
+          v->SetScale(r.F(), true);
+          v->SetGroundAligned(r.U8() & 1);
+          avdouble::g_normal[0] = r.F();
+          avdouble::g_normal[1] = r.F();
+          avdouble::g_groundOk  = r.U8() & 1;
+          avdouble::g_altitude  = r.F();
+          GrPoint3 o{r.F(), r.F(), r.F()}, d{r.F(), r.F(), r.F()};
+          v->ConeTest(o, d, r.F(), 0.025f);
+          float dist = r.F();
+          v->RayTest(o, d, &dist);
+        }
+        break;
+      case 26: {
+        CArray<uint32_t> out;
+        AvRegionQuery({r.F(), r.F(), r.F(), r.F()}, r.U32(), &out);
+        AvEnumAgents(r.U32(), &out);
+        break;
+      }
+      default:
+        AvSetShadowPref(0, r.U32());
+        break;
+    }
+  }
+  while (depth < 0) {
+    AvActivate();
+    ++depth;
+  }
+  AvShutdown();
+  return 0;
+}

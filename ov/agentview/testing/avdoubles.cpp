@@ -1,0 +1,323 @@
+#include "ov/agentview/testing/avdoubles.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "engine/map/map.h"
+#include "engine/map/mapquery.h"
+#include "engine/text/text.h"
+#include "ov/agentview/avapi.h"
+#include "ov/char/charcli.h"
+#include "ov/char/charsend.h"
+#include "ov/const/const.h"
+#include "ov/mission/missioncli.h"
+
+namespace avdouble {
+std::unordered_map<uint32_t, Agent>       g_agents;
+std::vector<uint32_t>                     g_advanced;
+float                                     g_altitude  = 0;
+float                                     g_normal[3] = {0, 0, -1};
+bool                                      g_groundOk  = true;
+uint32_t                                  g_groundQueries;
+float                                     g_waterLevel;
+MathRect                                  g_rect = {-12288, -12288, 12288, 12288};
+std::vector<Broadcast>                    g_broadcasts;
+std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
+uint32_t                                  g_map = 1;
+uint32_t                                  g_playerAgent;
+int                                       g_overlays;
+std::vector<std::string>                  g_overlayCalls;
+}  // namespace avdouble
+
+using namespace avdouble;
+
+namespace {
+constexpr uint32_t KEY = HandleKey("mdl ");
+Model              s_next;
+std::vector<std::string> s_log;
+unsigned           s_live;
+bool               s_preloaded = true;
+bool               s_quiet;
+
+struct CModel : CHandleObject {
+  Model                 m;
+  std::vector<HGrModel> gr;
+  CModel() : m(s_next) {
+    ++s_live;
+    // Unit quads facing up (z down), at the origin until placed.
+    const float v[4][6] = {{-0.5f, -0.5f, 0, 0, 0, -1},
+                           {0.5f, -0.5f, 0, 0, 0, -1},
+                           {0.5f, 0.5f, 0, 0, 0, -1},
+                           {-0.5f, 0.5f, 0, 0, 0, -1}};
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    uint32_t       argb       = 0xFFFFFFFF;
+    for (uint32_t i = 0; i < m.grModels; ++i) {
+      HGrGeoset   geoset   = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_NORMAL, v, 6, indices, 0);
+      HGrMaterial material = GrBuildSpriteColored(&argb, 0, 0);
+      gr.push_back(GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr));
+      HandleClose(geoset);
+      HandleClose(material);
+    }
+  }
+  ~CModel() override {
+    for (HGrModel g : gr)
+      HandleClose(g);
+    --s_live;
+    s_log.push_back("free");
+  }
+};
+CModel* Get(HModel model) { return HandleGet<CModel>(model, KEY); }
+void    Log(const char* format, double a = 0, double b = 0, double c = 0) {
+  if (s_quiet)
+    return;
+  char line[160];
+  std::snprintf(line, sizeof(line), format, a, b, c);
+  s_log.push_back(line);
+}
+}  // namespace
+
+namespace avdouble {
+Model&                    NextModel() { return s_next; }
+Model*                    Find(HModel model) { return model ? &Get(model)->m : nullptr; }
+std::vector<std::string>& ModelLog() { return s_log; }
+unsigned                  ModelsLive() { return s_live; }
+bool&                     Preloaded() { return s_preloaded; }
+bool&                     Quiet() { return s_quiet; }
+void                      PlaceGrModels(HModel model) {
+  CModel* c = Get(model);
+  for (HGrModel g : c->gr) {
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, c->m.position);
+    GrModelSetTransform(g, 0);
+    GrModelCaptureTransforms(g);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+  }
+}
+void OpenArchive() {
+  static HArchive s_archive;
+  if (s_archive)
+    return;
+  const wchar_t* name = L"agentview_test.dat";
+  FileDeletePath(name, nullptr);
+  s_archive = ArchiveFileOpen(name, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+  FileSetDefaultArchive(s_archive);
+}
+void                      Reset() {
+  OpenArchive();
+  g_agents.clear();
+  g_advanced.clear();
+  g_altitude  = 0;
+  g_normal[0] = g_normal[1] = 0;
+  g_normal[2]               = -1;
+  g_groundOk                = true;
+  g_groundQueries           = 0;
+  g_waterLevel              = 0;
+  g_rect                    = {-12288, -12288, 12288, 12288};
+  g_broadcasts.clear();
+  g_sent191.clear();
+  g_map         = 1;
+  g_playerAgent = 0;
+  g_overlayCalls.clear();
+  s_next = Model{};
+  s_log.clear();
+  s_preloaded = true;
+}
+}  // namespace avdouble
+
+// ---- agents ----
+void AgentGetPosition(PathPoint* out, uint32_t agent) {
+  auto it = g_agents.find(agent);
+  *out    = it == g_agents.end() ? PathPoint{INFINITY, INFINITY, 0, 0} : it->second.position;
+}
+void AgentGetDirection(AgentVec2* out, uint32_t agent) {
+  auto it = g_agents.find(agent);
+  *out    = it == g_agents.end() ? AgentVec2{1, 0} : AgentVec2{it->second.fx, it->second.fy};
+}
+void AgentGetVelocity(float* x, float* y, uint32_t agent) {
+  auto it = g_agents.find(agent);
+  *x      = it == g_agents.end() ? 0 : it->second.vx;
+  *y      = it == g_agents.end() ? 0 : it->second.vy;
+}
+bool    AgentIsValid(uint32_t agent) { return g_agents.count(agent) != 0; }
+int32_t AgentAdvanceTime(uint32_t ms) {
+  g_advanced.push_back(ms);
+  return 0;
+}
+void AgentsClear(bool) { s_log.push_back("AgentsClear"); }
+
+// ---- map ----
+bool MapQueryAltitude(const PathPoint&, float, float* altitude, GrPoint3* normal) {
+  ++g_groundQueries;
+  if (!g_groundOk)
+    return false;
+  *altitude = g_altitude;
+  *normal   = {g_normal[0], g_normal[1], g_normal[2]};
+  return true;
+}
+float MapQueryAltitudeSimple(const PathPoint&, float) { return g_altitude; }
+bool  MapIntersectTerrain(const GrPoint3&, const GrPoint3&, float*) { return false; }
+void  MapGetRect(MathRect* out) { *out = g_rect; }
+float MapGetWaterLevel() { return g_waterLevel; }
+
+struct HMapOverlayRec {
+  int id;
+};
+static int s_overlayIds;
+static void OverlayCall(const char* what, HMapOverlay o, double v = 0) {
+  char line[96];
+  std::snprintf(line, sizeof(line), "%s %d %g", what, o ? o->id : 0, v);
+  g_overlayCalls.push_back(line);
+}
+HMapOverlay MapOverlayCreate(float size, uint32_t layers, const HGrTexture*, const uint32_t* flags) {
+  ++g_overlays;
+  auto* o = new HMapOverlayRec{++s_overlayIds};
+  char  line[96];
+  std::snprintf(line, sizeof(line), "create %d %g %u %u", o->id, size, layers, flags[0]);
+  g_overlayCalls.push_back(line);
+  return o;
+}
+void MapOverlayDestroy(HMapOverlay o) {
+  if (!o)
+    return;
+  OverlayCall("destroy", o);
+  --g_overlays;
+  delete o;
+}
+void MapOverlaySetPosition(HMapOverlay o, const PathPoint& p, const GrPoint2&) { OverlayCall("position", o, p.x); }
+void MapOverlaySetParam(HMapOverlay o, uint32_t count, const MapOverlayParam*) { OverlayCall("param", o, count); }
+void MapOverlaySetColor(HMapOverlay o, const uint8_t c[4]) {
+  OverlayCall("tint", o, (uint32_t)c[3] << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+}
+void MapOverlaySetAlpha(HMapOverlay o, uint8_t alpha) { OverlayCall("alpha", o, alpha); }
+void MapOverlaySetScale(HMapOverlay o, float scale) { OverlayCall("scale", o, scale); }
+void MapOverlayShow(HMapOverlay o) { OverlayCall("show", o); }
+void MapOverlayHide(HMapOverlay o) { OverlayCall("hide", o); }
+
+// ---- UI, clients, constants ----
+void FrameBroadcastMessage(uint32_t id, void* data, void*) {
+  size_t size = 4;
+  switch (id) {
+    case AV_MSG_NAME_SHOW:
+    case AV_MSG_NAME_UPDATE:
+      size = sizeof(AvNameTagMsg);
+      break;
+    case AV_MSG_TARGET:
+      size = 24;
+      break;
+    case AV_MSG_FOCUS_MARKER:
+      size = 20;
+      break;
+    case AV_MSG_TEXT_FLOATER:
+      size = sizeof(AvTextFloaterMsg);
+      break;
+    case AV_MSG_FLOATER:
+    case AV_MSG_EFFECT_FLOATER:
+      size = sizeof(AvFloaterMsg);
+      break;
+  }
+  Broadcast b{id, std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size)};
+  g_broadcasts.push_back(b);
+}
+void     CharMsgSend191(uint32_t a, uint32_t b) { g_sent191.push_back({a, b}); }
+uint32_t CharCliGetPlayerAgent(uint32_t) { return g_playerAgent; }
+uint32_t MissionCliGetPlayerId() { return 1; }
+bool     MissionCliIsObserver() { return false; }
+uint32_t MissionCliGetMap() { return g_map; }
+uint32_t MissionCliGetMissionId() { return 0; }
+const ConstMission* ConstMissionFind(uint32_t) { return nullptr; }
+const ConstSkill*   ConstSkillFind(uint32_t skill) {
+  static ConstSkill s_skill{};
+  s_skill.name = 77;
+  return skill == 42 ? &s_skill : nullptr;
+}
+const wchar_t* TextEncode(uint32_t textId) { return textId == 77 ? L"skill77" : L"?"; }
+
+// ---- models ----
+HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags, const HGrTexture* blit) {
+  std::string n;
+  for (const wchar_t* p = name; p && *p; ++p)
+    n += (char)*p;
+  s_log.push_back("create " + n + " " + std::to_string(flags) + (blit ? " blit" : " null"));
+  HModel h = HandleCreate(new CModel, "HModel", KEY);
+  Get(h)->m.position = position;
+  return h;
+}
+uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
+uint32_t ModelGetFlags(HModel model) { return Get(model)->m.flags; }
+void     ModelGetBoundCylinder(HModel model, unsigned i, float* radius, float* top, float* bottom) {
+  Model& m = Get(model)->m;
+  *radius  = m.radius[i];
+  *top     = m.top[i];
+  *bottom  = m.bottom[i];
+}
+uint32_t ModelSetPosition(HModel model, const GrPoint3& position, const GrPoint3& forward, const GrPoint3& up) {
+  Model& m   = Get(model)->m;
+  m.position = position;
+  m.forward  = forward;
+  m.up       = up;
+  ++m.placements;
+  return 1;
+}
+void ModelSetPositionOnly(HModel model, const GrPoint3& position) { Get(model)->m.position = position; }
+void ModelSetPositionDir(HModel model, const GrPoint3& position, const GrPoint3& forward) {
+  Get(model)->m.position = position;
+  Get(model)->m.forward  = forward;
+  Log("place %g %g %g", position.x, position.y, position.z);
+}
+void ModelSetOpacity(HModel model, uint32_t opacity) {
+  Get(model)->m.opacity = opacity;
+  Log("opacity %g", opacity);
+}
+void ModelSetScale(HModel model, float scale) { Log("scale %g", scale), (void)Get(model); }
+void ModelAddId(HModel model, uint8_t id) { Get(model)->m.ids.push_back(id); }
+void ModelRemoveId(HModel model, uint8_t id) {
+  auto& ids = Get(model)->m.ids;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == id) {
+      ids.erase(ids.begin() + (long)i);
+      break;
+    }
+}
+uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* positions, CArray<GrPoint3>*) {
+  auto& pts = Get(model)->m.points;
+  auto  it  = pts.find(key);
+  if (it == pts.end())
+    return 0;
+  for (const GrPoint3& p : it->second)
+    positions->Add(p);
+  return (uint32_t)it->second.size();
+}
+void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback*) { Log("fallbacks %g", count); }
+bool ModelQuerySequence(HModel model, uint32_t index, ModelSequenceData* out) {
+  *out = {index, Get(model)->m.length, 0};
+  return true;
+}
+void ModelGetActionSequences(HModel model, uint32_t, uint32_t* count, uint32_t* first) {
+  *count = Get(model)->m.sequences;
+  *first = 0;
+}
+uint32_t ModelGetSequenceInfo(HModel, uint32_t, CArray<ModelSequenceKey>*) { return 0; }
+float    ModelGetSoundTime(HModel model, uint32_t index) { return index == 1 ? Get(model)->m.ending : 0; }
+void     ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags) {
+  (void)Get(model);
+  Log("play %g %g", index, flags);
+}
+void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags) {
+  (void)Get(model);
+  Log("action %g %g", id, flags);
+}
+void     ModelSetRenderFlags(HModel model, uint32_t value) { Log("renderflags %g", value), (void)Get(model); }
+void     ModelSetMaterialParam(HModel model, uint32_t index, const float v[4]) {
+  (void)Get(model);
+  Log("param %g %g %g", index, v[0], v[1]);
+}
+uint32_t ModelGetSkeletonValue(HModel model) { return Get(model)->m.points.empty() ? 0 : Get(model)->m.points.begin()->first; }
+void     ModelAnimate(HModel model, float seconds, CArray<HGrModel>* list, uint32_t flags) {
+  Log("animate %g %g", seconds, flags);
+  for (HGrModel g : Get(model)->gr)
+    list->Add(g);
+}

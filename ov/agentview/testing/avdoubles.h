@@ -1,0 +1,87 @@
+#pragma once
+// Doubles of the agent view's neighbours for its tests: agents, the map's
+// ground and overlays, the UI broadcasts, the character and mission
+// clients, message 191 and the models, each recording what it is asked.
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include "base/rtl/math.h"
+#include "engine/map/path.h"
+#include "engine/model/model.h"
+
+namespace avdouble {
+
+struct Agent {
+  PathPoint position{};
+  float     fx = 1, fy = 0;
+  float     vx = 0, vy = 0;
+};
+// Hashed, as the agents' own table is indexed: the benchmark measures the
+// views, not the lookups.
+extern std::unordered_map<uint32_t, Agent> g_agents;
+extern std::vector<uint32_t>     g_advanced;  // AgentAdvanceTime's milliseconds
+// The ground: altitude and normal everywhere, and whether queries succeed.
+extern float                    g_altitude;
+extern float                    g_normal[3];
+extern bool                     g_groundOk;
+extern uint32_t                 g_groundQueries;
+extern float                    g_waterLevel;
+extern MathRect                 g_rect;  // MapGetRect
+struct Broadcast {
+  uint32_t             id;
+  std::vector<uint8_t> data;
+};
+extern std::vector<Broadcast> g_broadcasts;
+// Message 191's fields, in order.
+extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
+extern uint32_t                                   g_map;  // MissionCliGetMap
+extern uint32_t                                   g_playerAgent;
+// Overlays: live count, and the calls as text.
+extern int                      g_overlays;
+extern std::vector<std::string> g_overlayCalls;
+
+// Models: the bound cylinders, flags and action points of the next models
+// made, and what was done to them.
+struct Model {
+  float                                       radius[3] = {10, 10, 10};
+  float                                       top[3]    = {72, 72, 72};
+  float                                       bottom[3] = {0, 0, 0};
+  uint32_t                                    flags     = 0;
+  std::map<uint32_t, std::vector<GrPoint3>>   points;
+  uint32_t                                    opacity = 255;
+  std::vector<uint8_t>                        ids;
+  uint32_t                                    sequences = 1;  // of every action
+  float                                       length    = 1.5f;
+  float                                       ending    = 0;  // ModelGetSoundTime(1)
+  uint32_t                                    grModels  = 1;
+  GrPoint3                                    position{};
+  GrPoint3                                    forward{}, up{};
+  uint32_t                                    placements = 0;
+};
+Model&                    NextModel();
+Model*                    Find(HModel model);
+std::vector<std::string>& ModelLog();
+unsigned                  ModelsLive();
+bool&                     Preloaded();
+// No model log (the benchmark).
+bool&                     Quiet();
+// Places the model's graphics models (its unit quads facing up) at its
+// position; needs a graphics device.
+void                      PlaceGrModels(HModel model);
+
+void Reset();
+// An empty data archive in the working folder (once), for the textures
+// the agent view loads.
+void OpenArchive();
+template <class T>
+T Payload(const Broadcast& b) {
+  T t{};
+  if (b.data.size() >= sizeof(T))
+    std::memcpy(&t, b.data.data(), sizeof(T));
+  return t;
+}
+}  // namespace avdouble

@@ -1,0 +1,152 @@
+// Plain and monster models on the recording back end, with the character
+// client's class records and the mission map as doubles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/testing/logcapture.h"
+#include "engine/gr/grtest.h"
+#include "engine/gr/grtex2d.h"
+#include "engine/gr/grtexture.h"
+#include "ov/composite/compositemodel.h"
+#include "ov/composite/compositetex.h"
+#include "ov/composite/testing/compositedoubles.h"
+#include "ov/const/const.h"
+
+using namespace compositedouble;
+
+namespace {
+
+constexpr uint32_t kSkinFile  = 0x7100;
+constexpr uint32_t kModelFile = 0x7200;  // not in the archive: the placeholder model
+
+struct CompositeModelTest : GrFixture {
+  HArchive archive = nullptr;
+  void     SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    archive = ArchiveFileOpen(L"compositemodel_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+    Reset();
+  }
+  void TearDown() override {
+    CompositeTextureCacheClear();
+    ModelShutdown();
+    FileSetDefaultArchive(nullptr);
+    FileClose(archive);
+    FileDeletePath(L"compositemodel_test.dat", nullptr);
+    GrFixture::TearDown();
+  }
+};
+
+// An uncompressed 32-bit TGA of one colour.
+void StoreSolidTga(uint32_t fileId, uint32_t w, uint32_t h, uint32_t argb) {
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h),
+                              uint8_t(h >> 8), 32, 0x28};
+  for (uint32_t i = 0; i < w * h; ++i)
+    for (uint32_t shift : {0u, 8u, 16u, 24u})
+      tga.push_back(uint8_t(argb >> shift));
+  HFile f = FileOpenIdStream(nullptr, fileId, 0, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(FileWriteAll(f, tga.data(), (uint32_t)tga.size()));
+  FileClose(f);
+}
+
+void Settle() {
+  for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
+    IGrTextureUpdateFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (int i = 0; i < 4; ++i)
+    IGrTextureUpdateFrame();
+}
+
+uint32_t TexId(HGrTexture t) { return IGrTextureGetId(IGrTextureGet(t)); }
+
+// Texel (0, 0) of an uncompressed 32-bit texture.
+uint32_t FirstTexel(HGrTexture t) {
+  const CIGrTexture2dData* d = IGrTexture2dGet(t);
+  return d && d->m_bits ? static_cast<const uint32_t*>(d->m_bits[0])[0] : 0;
+}
+
+}  // namespace
+
+// Byte 3 of the class value is the scale in percent; 0 (no value) is 100.
+TEST(CompositeModel, MonsterScaleIsByteThreeInPercent) {
+  const struct {
+    uint32_t value;
+    float    scale;
+  } cases[] = {{0, 1.0f}, {0x64000000u, 1.0f}, {0x96000000u, 1.5f}, {0x78FFFFFFu, 1.2f}, {0x50000000u, 0.8f}};
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(c.scale, CompositeMonsterScale(c.value)) << std::hex << c.value;
+}
+
+// Two monsters of one hue-shifted class share one skin texture, adjusted
+// once (as a second copy of the file adjusted once by the graphics layer);
+// the cache holds it under the class id.
+TEST_F(CompositeModelTest, MonstersOfAShiftedClassShareOneSkinAdjustedOnce) {
+  StoreSolidTga(kSkinFile, 8, 8, 0xFFC04020u);
+  g_class.modelFileId = kModelFile;
+  g_class.skinFileId  = kSkinFile;
+  g_classValue        = 0x64E61432u;  // hue 50, saturation +20, lightness -26, 100 %
+  GrTextureSetModificationLimit(false);
+  HModel first = CompositeBuildMonsterModel(1, 0x20000003, GrPoint3{0, 0, 0});
+  ASSERT_TRUE(first);
+  Settle();
+  HModel second = CompositeBuildMonsterModel(2, 0x20000003, GrPoint3{0, 0, 0});
+  ASSERT_TRUE(second);
+  Settle();
+  HGrTexture a = ModelGetBlitTexture(first, 0), b = ModelGetBlitTexture(second, 0);
+  HGrTexture cached = CompositeMonsterSkinFind(0x20000003);
+  ASSERT_TRUE(a && b && cached);
+  EXPECT_EQ(TexId(a), TexId(b));
+  EXPECT_EQ(TexId(a), TexId(cached));
+
+  wchar_t name[3];
+  FileIdToName(kSkinFile, name);
+  HGrTexture reference = GrTextureLoad(name, GR_TEXTURE_ENABLE_MODIFICATION);
+  Settle();
+  GrTextureAdjustColor(reference, 0.0f, 1.0f, 50 * 0.0628f, 1.2f, 0.74f);
+  Settle();
+  EXPECT_NE(0xFFC04020u, FirstTexel(reference));
+  EXPECT_EQ(FirstTexel(reference), FirstTexel(a));
+  GrTextureSetModificationLimit(true);
+  for (HGrTexture t : {a, b, cached, reference})
+    HandleClose(t);
+  HandleClose(first);
+  HandleClose(second);
+}
+
+// A class without its own skin: no skin is cached; with a hue shift the
+// model's missing skin texture is logged. More than seven composite ids are
+// cut to seven, logged with 7.
+TEST_F(CompositeModelTest, MissingSkinAndTooManyCompositeIdsAreLogged) {
+  LogCapture log;
+  g_class.modelFileId = kModelFile;
+  g_classValue        = 0x96000010u;
+  HModel plain        = CompositeBuildMonsterModel(1, 0x20000004, GrPoint3{0, 0, 0});
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(log.Has("Monster class 536870916 specifies a hue shift but model does not use MODEL_TEX_BLITID_SKIN.  FileId=7200."));
+  EXPECT_FALSE(CompositeMonsterSkinFind(0x20000004));
+
+  g_class.flags = 0x4;
+  g_geometry    = {1, 2, 3, 4, 5, 6, 7};
+  HModel seven  = CompositeBuildMonsterModel(1, 0x20000005, GrPoint3{0, 0, 0});
+  ASSERT_TRUE(seven);
+  EXPECT_FALSE(log.Has("composite ids and the model geometry was truncated"));
+  g_geometry.push_back(8);
+  HModel eight = CompositeBuildMonsterModel(1, 0x20000005, GrPoint3{0, 0, 0});
+  ASSERT_TRUE(eight);
+  EXPECT_TRUE(log.Has("returned more than 7 composite ids and the model geometry was truncated."));
+  // A plain composite's model, with and without its one geometry file.
+  HModel p0 = CompositeBuildPlainModel(kModelFile, 0, GrPoint3{0, 0, 0});
+  HModel p1 = CompositeBuildPlainModel(kModelFile, 0x7300, GrPoint3{0, 0, 0});
+  EXPECT_TRUE(p0 && p1);
+  for (HModel m : {plain, seven, eight, p0, p1})
+    HandleClose(m);
+}
