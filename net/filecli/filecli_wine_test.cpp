@@ -161,6 +161,15 @@ class FileCliWine : public ::testing::Test {
       n += line.find(text) != std::wstring::npos;
     return n;
   }
+  // Files refused as a second copy or as not asked for, logged so far.
+  size_t Refusals() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    size_t n = 0;
+    for (const std::wstring& line : s_log)
+      n += line.find(L"arrived twice") != std::wstring::npos ||
+           line.find(L"without being asked for") != std::wstring::npos;
+    return n;
+  }
   bool Logged(const wchar_t* text) {
     std::lock_guard<std::mutex> lock(s_mutex);
     for (const std::wstring& line : s_log)
@@ -395,12 +404,14 @@ TEST_F(FileCliWine, DuplicateAndUnsolicitedFilesCloseTheConnection) {
     SCOPED_TRACE(fault);
     RealmFileAddFault(FileId(i), fault);
     size_t selections = Selections().size();
+    const size_t refused = Refusals();
     seq = Request({BaseId(i)}, 1 | FILECLI_REQUEST_NO_DEPS);
     ASSERT_TRUE(Finished(seq));
     ExpectPresent(i);
     // The second copy comes while the first is held or after it was
-    // written: refused either way, and the connection closed.
-    EXPECT_TRUE(Logged(L"arrived twice") || Logged(L"without being asked for"));
+    // written (the request may finish before it arrives): refused either
+    // way, and the connection closed.
+    EXPECT_TRUE(WaitFor([&] { return Refusals() > refused; }));
     EXPECT_TRUE(WaitFor([&] { return Selections().size() > selections; }));
     ++i;
   }

@@ -11,6 +11,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmacctreq.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmbuy.h"
 #include "net/realm/realmguild.h"
 #include "ov/net/cli/gcauthdesc.h"
 
@@ -103,7 +104,6 @@ uint16_t                 s_gamePort = 0;
 uint32_t                 s_storeOpens;  // store-open requests since the log-in
 bool                     s_storeOpenHeld;
 RealmStoreCatalogFault   s_catalogFault;
-uint32_t                 s_orderNumber = REALM_STORE_FIRST_ORDER;
 
 const uint8_t kAccountId[16] = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -410,12 +410,13 @@ void StoreOpen(RealmConn* conn, uint32_t trans) {
       return;
     }
     const uint32_t opens = s_storeOpens++;
-    if (s_current->store == STORE_UNLINKED)
+    if (s_current->store == STORE_UNLINKED && !RealmBuyIsLinked())
       result = 176;
     else if (s_current->store == STORE_FAILING && opens == 0)
       result = 11;
   }
   LogMsg(1, "Realm: store open answered %u", result);
+  RealmBuyOnStoreOpen();
   Done(conn, trans, result);
 }
 
@@ -444,13 +445,9 @@ void CatalogFor(RealmConn* conn, uint32_t trans) {
 // The amounts of an order: {word, order number, currency, five amounts};
 // the store's accounts get a new order number each time and the currency
 // of their catalog.
-void Totals(RealmConn* conn, uint32_t trans) {
+void Totals(RealmConn* conn, uint32_t trans, bool purchase = true) {
   if (StoreKind() != STORE_PLAIN) {
-    uint32_t order;
-    {
-      std::lock_guard<std::mutex> lock(s_mutex);
-      order = s_orderNumber++;
-    }
+    const uint32_t order = purchase ? RealmBuyNextOrder() : 0;
     Msg m(30);
     m.U32(trans).U32(0).U32(order).U32(REALM_STORE_CURRENCY).Raw(kRealmStoreAmounts, 20).Send(conn);
     return;
@@ -458,6 +455,28 @@ void Totals(RealmConn* conn, uint32_t trans) {
   const float f[5] = {1.0f, 2.0f, 5.0f, 4.0f, 8.0f};
   Msg m(30);
   m.U32(trans).U32(0x30A).U32(0x30B).U32(0x30C).Raw(f, 20).Send(conn);
+}
+
+// The store accounts' subtotal: "not ready" once after the store opened,
+// then the amounts and the payment options (no order number).
+void StoreSubtotal(RealmConn* conn, uint32_t trans) {
+  const RealmBuySubtotal s = RealmBuyNextSubtotal();
+  if (s.result == 0) {
+    Totals(conn, trans, false);
+    // The client's record takes the message's second list first: the values
+    // travel first, the types second.
+    Msg(31).U32(trans).U32(s.count).Raw(s.values, 64).U32(s.count).Raw(s.types, 64).Send(conn);
+  }
+  Done(conn, trans, s.result);
+}
+
+// Link (36: name and password) or create (31: the account name after five
+// values) of a payment account: 0 for the scripted names, 12 otherwise.
+void StoreAccount(RealmConn* conn, uint32_t trans, uint32_t id, const void* msg) {
+  const std::string name   = Text(msg, id == 36 ? 8 : 28, 64);
+  const uint32_t    result = id == 36 ? RealmBuyLink(name, Text(msg, 136, 16)) : RealmBuyCreate(name);
+  LogMsg(1, "Realm: payment account %s %s answered %u", id == 36 ? "link" : "create", name.c_str(), result);
+  Done(conn, trans, result);
 }
 
 void Checkout(RealmConn* conn, uint32_t trans, const void* msg) {
@@ -648,7 +667,7 @@ void RealmAcctReset() {
   s_storeOpens   = 0;
   s_storeOpenHeld = false;
   s_catalogFault = REALM_STORE_CATALOG_FAILS;
-  s_orderNumber  = REALM_STORE_FIRST_ORDER;
+  RealmBuyReset();
 }
 
 bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
@@ -777,10 +796,18 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return true;
     case 36:
     case 31:
+      if (StoreKind() != STORE_PLAIN) {
+        StoreAccount(conn, trans, id, msg);
+        return true;
+      }
       Msg(28).U32(trans).U32(id).Send(conn);
       Done(conn, trans, 0);
       return true;
     case 43: {
+      if (StoreKind() != STORE_PLAIN) {
+        StoreSubtotal(conn, trans);
+        return true;
+      }
       Totals(conn, trans);
       uint32_t n = Field32(msg, 8) < 16 ? Field32(msg, 8) : 16;
       Msg m(31);

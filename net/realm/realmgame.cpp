@@ -24,6 +24,7 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agentmsgdesc.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmaccount.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmcinematic.h"
@@ -189,8 +190,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind) {
   memcpy(&appearance, summary, 4);
   const uint32_t primary = appearance >> 20 & 0xF;
 
-  GameMsg(15).U(1).U(1).U(0).Send(conn);
-  GameMsg(29).Words({0x0000000F}).Send(conn);
+  RealmAccountRun(conn);
   GameMsg(48).Text("Realm Player").U(1).U(2).U(3).U(4).U(5).U(6).Send(conn);
   GameMsg(90).U(0).Send(conn);
   GameMsg(241).U(1).Send(conn);

@@ -64,6 +64,29 @@ uint32_t        CharCliGetOwnPlayerId();
 // costume hats shown); 0 without a context.
 uint32_t        CharCliGetDisplayFlags();
 
+// A character class record (monster or player class): what the composite
+// models read of it. flags bit 4: the class has composite geometry; 0x8000:
+// fidgets into combat idles.
+struct CharCliClassRecord {
+  uint32_t flags;
+  uint32_t defaultProfession;
+  uint32_t defaultLevel;
+  uint32_t modelFileId;
+  uint32_t skinFileId;
+  uint32_t appearance;
+  uint32_t professionValue;
+};
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId);
+// The class record of a character agent.
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent);
+// The agent's class value: bytes 0-2 signed hue, saturation and lightness
+// shifts, byte 3 the scale in percent.
+uint32_t CharCliGetAgentClassValue(uint32_t agent);
+// The next composite geometry file id of a monster character from *index on
+// (ids hidden by the character's mask are passed over); false at the end of
+// the list or for an agent without a monster display class.
+bool     CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t* index, uint32_t* fileId);
+
 // Message bodies.
 void CharCliOnAccountName(const wchar_t* name, const uint32_t values[6]);
 void CharCliOnAccountNameChange(const wchar_t* name);

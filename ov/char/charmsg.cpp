@@ -10,6 +10,9 @@
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
@@ -70,7 +73,7 @@ struct Fields {
     PathPoint p;
     memcpy(&p.x, P(field), 4);
     memcpy(&p.y, B(field) + 4, 4);
-    p.plane     = U(field + 1);
+    p.map     = U(field + 1);
     p.trapezoid = 0;
     return p;
   }
@@ -220,7 +223,7 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     case 243: CharCliOnPlayerValue(f.U(1), f.U(2)); break;
     case 51: CharCliOnAccountNotice(f.T(1, text[0])); break;
     case 52: CharCliOnPartyNotice(f.U(1), f.U(2)); break;
-    case 53: CharCliOnAgentMotion(f.U(1), f.U(2), f.U(3)); break;
+    case 53: CharCliOnAgentMotion(f.U(1), f.F(2), f.F(3)); break;
     case 54: CharCliOnAttribAck(f.U(1), f.U(2)); break;
     case 55: CharCliOnAttribCreate(f.U(1), f.U(2), f.U(3)); break;
     case 56: CharCliOnAttribPointsAvail(f.U(1), f.U(2)); break;
@@ -313,13 +316,13 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     case 151: CharCliOnItemAccum(f.U(1), f.U(2), f.U(3), f.U(4)); break;
     case 152: CharCliOnMissionUnlocked(f.U(1), f.U(2)); break;
     case 155: CharCliOnMorale(f.U(1), f.U(2)); break;
-    case 156: CharCliOnAgentPoolRates(f.U(1), f.U(2), f.U(3)); break;
+    case 156: CharCliOnAgentPoolRates(f.U(1), f.F(2), f.F(3)); break;
     case 157: CharCliOnAgentSpeak(f.U(1), f.T(2, text[0]), f.T(4, text[1]), f.U(3)); break;
     case 158: CharCliOnAgentValue(f.U(1), f.U(2), 0, f.U(3)); break;
     case 159: CharCliOnAgentValue(f.U(1), f.U(2), f.U(3), f.U(4)); break;
     case 160: CharCliOnAgentMarkEvent(f.Pos(1), f.U(3), f.U(4), f.U(5), f.U(6)); break;
-    case 161: CharCliOnAgentValueF(f.U(1), f.U(2), 0, f.U(3)); break;
-    case 162: CharCliOnAgentValueF(f.U(1), f.U(2), f.U(3), f.U(4)); break;
+    case 161: CharCliOnAgentValueF(f.U(1), f.U(2), 0, f.F(3)); break;
+    case 162: CharCliOnAgentValueF(f.U(1), f.U(2), f.U(3), f.F(4)); break;
     case 163: CharCliOnAgentEvent(f.U(1), f.Pos(2), f.F(4), f.U(5), f.U(6), f.U(7)); break;
     case 164: CharCliOnAgentText(f.U(1), f.T(2, text[0])); break;
     case 165: CharCliOnAgentColors(f.U(1), f.U(2), f.U(3)); break;

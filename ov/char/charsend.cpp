@@ -17,7 +17,7 @@ class Record {
   explicit Record(uint32_t id) : m_id(id) { U(id); }
   Record& U(uint32_t v) { return Raw(&v, 4); }
   Record& F(float v) { return Raw(&v, 4); }
-  Record& Pos(const PathPoint& p) { return F(p.x).F(p.y).U(p.plane); }
+  Record& Pos(const PathPoint& p) { return F(p.x).F(p.y).U(p.map); }
   // A text inline at `units` UTF-16 units: at most units - 1 of them, the
   // rest zero.
   Record& Text(const wchar_t* text, uint32_t units) {

@@ -7,17 +7,20 @@
 // image flag); no reachable server shows the connect failure; the install
 // window installs into the chosen folder. Run on the game's own context, a
 // start-up download holding the world's stripped maps finishes, each map
-// expanded into its stream 1 as the world generator expands it.
+// expanded into its stream 1 as the world generator expands it, and the
+// pack's stored character model into its streams 2 and 11.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "base/services/profile.h"
+#include "engine/map/map.h"
 #include "net/filecli/fcapi.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
@@ -304,16 +308,69 @@ Bytes ReadGenerated(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
-// The realm serves the world's pack (tools/run's) with the start-up download.
+// The world pack's stored character model (charmodel/manifest): the model's
+// id, its files in pack order and the quaternions' offsets in their stream 2.
+struct CharModel {
+  uint32_t model = 0;
+  std::vector<uint32_t> files;
+  std::vector<std::pair<uint32_t, uint32_t>> quats;
+};
+
+CharModel ReadCharModel() {
+  const Bytes m = ReadGenerated("charmodel/manifest");
+  std::istringstream lines(std::string(m.begin(), m.end()));
+  CharModel out;
+  std::string kind;
+  uint32_t id = 0, at = 0, ambiguous = 0;
+  while (lines >> kind >> id) {
+    if (kind == "model")
+      out.model = id;
+    else if (kind == "file")
+      out.files.push_back(id);
+    else if (kind == "quat" && lines >> at >> ambiguous)
+      out.quats.push_back({id, at});
+  }
+  return out;
+}
+
+// Stream 2 of a model file equals the generator's, its quaternions within
+// single precision (either sign).
+void ExpectGeneratedStream2(const CharModel& set, uint32_t fileId, Bytes got) {
+  const Bytes want = ReadGenerated("charmodel/" + std::to_string(fileId) + ".s2");
+  ASSERT_FALSE(want.empty());
+  ASSERT_EQ(want.size(), got.size());
+  for (const auto& q : set.quats) {
+    if (q.first != fileId)
+      continue;
+    ASSERT_LE(q.second + 16u, got.size());
+    float a[4], b[4];
+    memcpy(a, &got[q.second], 16);
+    memcpy(b, &want[q.second], 16);
+    const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    EXPECT_NEAR(1.0f, dot < 0 ? -dot : dot, 1e-4f);
+    memcpy(&got[q.second], b, 16);
+  }
+  EXPECT_TRUE(got == want);
+}
+
+// The realm serves the world's pack (tools/run's: the maps, their tile
+// textures, a stored character model and the composite catalogue) with the
+// start-up download.
 // On the game's context each map is expanded on arrival on the window's
 // thread, so the window goes on (a window still up after two minutes is
 // closed and the run answers 0); stream 1 of each is the generator's own
-// expansion, stream 0 the stripped map as served.
+// expansion, stream 0 the stripped map as served. The model expands on
+// arrival into streams 2 and 11, the generator's.
 TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const Bytes pack = ReadGenerated("world.pak");
   std::vector<RealmPackFile> maps;
   ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &maps));
-  ASSERT_EQ(maps.size(), 5u);
+  const CharModel model = ReadCharModel();
+  ASSERT_FALSE(model.files.empty());
+  ASSERT_EQ(model.files.back(), model.model);
+  // The five maps, their five tile textures, then the model's animation
+  // files and the model, then the composite catalogue.
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + 1);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
@@ -329,7 +386,19 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
 
   EXPECT_EQ(1, RunClicking(false, false, L"(no clicks)", 0, 0));
   const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
-  for (size_t i = 0; i < maps.size(); ++i) {
+  const char* tiles[] = {"grass", "rock", "sand", "snow", "mud"};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(tiles[i]);
+    // Stored as served, or expanded: a map's terrain expands a plain tile
+    // file in place the first time it names it (maps arrive first).
+    const Bytes& served = maps[5 + i].data;
+    EXPECT_TRUE(served == ReadGenerated(std::string("tiles/") + tiles[i] + ".dds"));
+    CArray<uint8_t> expanded;
+    ASSERT_TRUE(MapConvertTexture((uint32_t)served.size(), served.data(), &expanded));
+    const Bytes stored = StoredStream(maps[5 + i].baseId, 0);
+    EXPECT_TRUE(stored == served || stored == Bytes(expanded.Ptr(), expanded.Ptr() + expanded.Count()));
+  }
+  for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
     const Bytes strip = ReadGenerated(std::string("maps/") + names[i] + ".strip");
     const Bytes bloat = ReadGenerated(std::string("maps/") + names[i] + ".bloat");
@@ -339,6 +408,23 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
     EXPECT_TRUE(StoredStream(maps[i].baseId, 1) == bloat);
     EXPECT_FALSE(FileExists(m_archive, maps[i].baseId, 255));
   }
+  for (size_t i = 0; i < model.files.size(); ++i) {
+    const uint32_t id = model.files[i];
+    SCOPED_TRACE(id);
+    const std::string generated = "charmodel/" + std::to_string(id);
+    EXPECT_EQ(maps[10 + i].baseId, id);
+    EXPECT_TRUE(maps[10 + i].data == ReadGenerated(generated + ".s0"));
+    EXPECT_TRUE(StoredStream(id, 0) == maps[10 + i].data);
+    ExpectGeneratedStream2(model, id, StoredStream(id, 2));
+    const Bytes collision = ReadGenerated(generated + ".s11");
+    EXPECT_FALSE(collision.empty());
+    EXPECT_TRUE(StoredStream(id, 11) == collision);
+  }
+  // The composite catalogue is stored as served, where the game's start-up
+  // reads it.
+  EXPECT_EQ(maps.back().baseId, 13290u);
+  EXPECT_FALSE(maps.back().data.empty());
+  EXPECT_TRUE(StoredStream(13290, 0) == maps.back().data);
 }
 
 TEST_F(DnSplashWine, ImageRunFetchesEveryFileAndQuits) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/rtl/log.h"
+#include "ov/char/charcli.h"
 #include "ov/char/cli/charabsent.h"
 
 namespace {
@@ -36,7 +37,7 @@ class CharCliAbsentCall {
       Add("%c", *text < 0x80 ? (char)*text : '?');
     return Add("\"");
   }
-  CharCliAbsentCall& Pos(const PathPoint& p) { return Add(" (%g,%g,%u,%u)", (double)p.x, (double)p.y, p.plane, p.trapezoid); }
+  CharCliAbsentCall& Pos(const PathPoint& p) { return Add(" (%g,%g,%u,%u)", (double)p.x, (double)p.y, p.map, p.trapezoid); }
   CharCliAbsentCall& Words(const uint32_t* words, uint32_t count) {
     Add(" [");
     for (uint32_t i = 0; i < count; ++i)
@@ -87,13 +88,6 @@ void CharCliOnPartyNotice(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAgentMotion(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentMotion");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");
@@ -106,53 +100,6 @@ void CharCliOnAgentDropped(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAgentDropped");
   c.U(v1);
-}
-void CharCliOnBuffSourceAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffSourceAdd");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-}
-void CharCliOnBuffSourceRemove(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffSourceRemove");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnBuffTargetAdd(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetAdd");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-}
-void CharCliOnBuffTargetAddTimed(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetAddTimed");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-}
-void CharCliOnBuffTargetExtend(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetExtend");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnBuffTargetRemove(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnBuffTargetRemove");
-  c.U(v1);
-  c.U(v2);
 }
 void CharCliOnNotice68(uint32_t v1, uint32_t v2) {
   static bool s_logged;
@@ -173,12 +120,6 @@ void CharCliOnNotice70(float a, float b, const PathPoint& position) {
   c.F(a);
   c.F(b);
   c.Pos(position);
-}
-void CharCliOnAgentNotice71(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentNotice71");
-  c.U(v1);
-  c.U(v2);
 }
 void CharCliOnQuestUpdate(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, const wchar_t* text6, const wchar_t* text7, const wchar_t* text8, uint32_t v9) {
   static bool s_logged;
@@ -266,42 +207,6 @@ void CharCliOnControlledNotice(uint32_t v1, uint32_t v2, uint32_t v3) {
   c.U(v2);
   c.U(v3);
 }
-void CharCliChatAppend(const wchar_t* text1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliChatAppend");
-  c.T(text1);
-}
-void CharCliChatLocal(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliChatLocal");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliChatNamed(uint32_t v1, const wchar_t* text3, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliChatNamed");
-  c.U(v1);
-  c.T(text3);
-  c.U(v2);
-}
-void CharCliChatWhisper(const wchar_t* text2, const wchar_t* text3, uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliChatWhisper");
-  c.T(text2);
-  c.T(text3);
-  c.U(v1);
-}
-void CharCliChatPlayer(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliChatPlayer");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnRequestFile(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRequestFile");
-  c.U(v1);
-}
 void CharCliOnRating(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnRating");
@@ -311,25 +216,6 @@ void CharCliOnRating(uint32_t v1, uint32_t v2) {
 void CharCliOnNotice107(uint32_t v1, uint32_t v2, uint32_t v3) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice107");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnEquipment2(uint32_t v1, const uint32_t* pair) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnEquipment2");
-  c.U(v1);
-  c.Words(pair, 2);
-}
-void CharCliOnEquipment9(uint32_t v1, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnEquipment9");
-  c.U(v1);
-  c.Words(words, 9);
-}
-void CharCliOnEquipmentSlot(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnEquipmentSlot");
   c.U(v1);
   c.U(v2);
   c.U(v3);
@@ -351,20 +237,6 @@ void CharCliOnRecordList(uint32_t v1, uint32_t count, const uint32_t* records) {
   c.U(count);
   c.Words(records, 30 * count);
 }
-void CharCliOnHint(uint32_t v1, const wchar_t* text2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHint");
-  c.U(v1);
-  c.T(text2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-}
-void CharCliOnHintRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHintRemove");
-  c.U(v1);
-}
 void CharCliOnValue123(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnValue123");
@@ -374,32 +246,6 @@ void CharCliOnValue124(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnValue124");
   c.U(v1);
-}
-void CharCliOnDialogOffer(const CharCliDialogOfferRec& offer) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnDialogOffer");
-  c.U(offer.kind).T(offer.text).U(offer.a).U(offer.b);
-}
-void CharCliDialogAppend(const wchar_t* text1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliDialogAppend");
-  c.T(text1);
-}
-void CharCliOnDialogText(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnDialogText");
-  c.U(v1);
-}
-void CharCliOnSkillOffer(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnSkillOffer");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnDialogState(const uint32_t* record) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnDialogState");
-  c.Words(record, 3);
 }
 void CharCliOnAccumValues(uint32_t count, const uint32_t* words) {
   static bool s_logged;
@@ -416,28 +262,6 @@ void CharCliOnAccumPairsDone(uint32_t v1) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumPairsDone");
   c.U(v1);
-}
-void CharCliOnPreviewModel(uint32_t v1, uint32_t v2, uint32_t v3, const uint32_t* words, const uint32_t* valuesA, const uint32_t* valuesB) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewModel");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.Words(words, 5);
-  c.Words(valuesA, 5);
-  c.Words(valuesB, 5);
-}
-void CharCliOnPreviewClear(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewClear");
-  c.U(v1);
-}
-void CharCliOnPreviewPlace(uint32_t v1, const float* xyz, const float* xy) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPreviewPlace");
-  c.U(v1);
-  c.Floats(xyz, 3);
-  c.Floats(xy, 2);
 }
 void CharCliOnMapBitsData(uint32_t count, const uint32_t* words) {
   static bool s_logged;
@@ -558,80 +382,6 @@ void CharCliOnMorale(uint32_t v1, uint32_t v2) {
   c.U(v1);
   c.U(v2);
 }
-void CharCliOnAgentPoolRates(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentPoolRates");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnAgentSpeak(uint32_t v1, const wchar_t* text2, const wchar_t* text4, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentSpeak");
-  c.U(v1);
-  c.T(text2);
-  c.T(text4);
-  c.U(v3);
-}
-void CharCliOnAgentMarkEvent(const PathPoint& position, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentMarkEvent");
-  c.Pos(position);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-}
-void CharCliOnAgentValueF(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentValueF");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnAgentEvent(uint32_t v1, const PathPoint& position, float value, uint32_t v5, uint32_t v6, uint32_t v7) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentEvent");
-  c.U(v1);
-  c.Pos(position);
-  c.F(value);
-  c.U(v5);
-  c.U(v6);
-  c.U(v7);
-}
-void CharCliOnAgentText(uint32_t v1, const wchar_t* text2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentText");
-  c.U(v1);
-  c.T(text2);
-}
-void CharCliOnAgentColors(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentColors");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnAgentEvent2(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentEvent2");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnPointSound(const PathPoint& position, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPointSound");
-  c.Pos(position);
-  c.U(v3);
-}
-void CharCliOnAgentSpeech(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentSpeech");
-  c.U(v1);
-  c.U(v2);
-}
 void CharCliOnNpcMember(uint32_t v1, uint32_t v2, uint32_t v3) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNpcMember");
@@ -686,11 +436,6 @@ void CharCliOnMissionEntryText(uint32_t v1, const wchar_t* text2) {
   CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntryText");
   c.U(v1);
   c.T(text2);
-}
-void CharCliOnAgentRefresh(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentRefresh");
-  c.U(v1);
 }
 void CharCliOnScoreWords(uint32_t count, const uint32_t* words) {
   static bool s_logged;
@@ -907,4 +652,19 @@ uint32_t CharCliGetAgentRelation(uint32_t) {
 void CharCliDropAgent(uint32_t) {
   static bool s_logged;
   NotBuilt(&s_logged, "agent drop");
+}
+
+// Class records by id and class values: no model or skin file, no shift,
+// the scale left (0 reads as 100 percent).
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) {
+  static bool                     s_logged;
+  static const CharCliClassRecord s_none = {};
+  NotBuilt(&s_logged, "class records");
+  return &s_none;
+}
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) { return CharCliGetClassRecordById(agent); }
+uint32_t CharCliGetAgentClassValue(uint32_t) {
+  static bool s_logged;
+  NotBuilt(&s_logged, "class values");
+  return 0;
 }

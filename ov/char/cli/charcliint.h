@@ -5,6 +5,7 @@
 
 #include "base/rtl/array.h"
 #include "engine/agent/agent.h"
+#include "engine/sound/snd.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/item/itemcli.h"
 
@@ -145,6 +146,22 @@ struct CharCliContext {
   struct CharCliAttribState*  attribs = nullptr;
   // Heroes and pets (charhero.cpp).
   struct CharCliHeroState*    heroes = nullptr;
+  // Effects per agent (charbuff.cpp).
+  struct CharCliBuffStates*   buffs = nullptr;
+  // Chat and dialogue fragments waiting for their finishing message
+  // (charchat.cpp); each empty or one terminated text.
+  CArray<wchar_t>             pendingChat{0x80};
+  CArray<wchar_t>             pendingDialog{0x80};
+  // Agent values (charvalue.cpp): the argument of the next float kinds 16
+  // to 18, 55 and 56 (kind 10), the agent of kind 64 and the animation
+  // parameters (kinds 23 to 27, used by 22 and 28).
+  uint32_t                    pendingFloatArg = 0;
+  uint32_t                    valueAgent      = 0;
+  uint32_t                    animParams[CHAR_ANIM_PARAMS] = {};
+  // Files asked of the download layer (sorted) and the playing point
+  // sounds, oldest first (charequip.cpp).
+  CArray<uint32_t>            requestedFiles{0x40};
+  CArray<HSound>              pointSounds{0x40};
 };
 
 // The current context's character client (slot 11).

@@ -5,6 +5,8 @@
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charskill.h"
 
@@ -30,6 +32,8 @@ void CharCliContextDestroy(void* value) {
   CharCliSkillReset(context);
   CharCliAttribReset(context);
   CharCliHeroReset(context);
+  BuffStateClear(context);
+  CharCliEquipReset(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -55,6 +59,14 @@ void CharCliReset() {
   CharCliSkillReset(context);
   CharCliAttribReset(context);
   CharCliHeroReset(context);
+  BuffStateClear(context);
+  context->pendingChat.Clear();
+  context->pendingDialog.Clear();
+  CharCliEquipReset(context);
+  context->pendingFloatArg = 0;
+  context->valueAgent      = 0;
+  for (uint32_t& p : context->animParams)
+    p = 0;
   // Kept: the character list (its records belong to the agents).
 }
 
@@ -75,4 +87,5 @@ void CharCliRemoveAgent(uint32_t agent) {
   CharCliSkillRemoveAgent(CharCliGetContext(), agent);
   CharCliAttribRemoveAgent(CharCliGetContext(), agent);
   CharCliHeroRemoveAgent(CharCliGetContext(), agent);
+  BuffStateRemoveAgent(CharCliGetContext(), agent);
 }

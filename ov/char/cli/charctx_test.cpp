@@ -92,7 +92,7 @@ TEST_F(CharCtx, CreatedEmptyWithTheHookRegistered) {
   EXPECT_EQ(c->walkToPoint, 1u);
   EXPECT_EQ(c->speedFactor, 1.0f);
   for (const PathPoint& p : c->m_path)
-    EXPECT_TRUE(std::isinf(p.x) && std::isinf(p.y) && !p.plane && !p.trapezoid);
+    EXPECT_TRUE(std::isinf(p.x) && std::isinf(p.y) && !p.map && !p.trapezoid);
   EXPECT_EQ(c->facing.x, 0.6f);
   EXPECT_EQ(c->facing.y, 0.8f);
   EXPECT_EQ(ctx->charHead, c);
@@ -425,6 +425,29 @@ TEST_F(CharModel, MonsterClassesAndTheirComposites) {
   EXPECT_EQ(ctx->monsterClasses[4].compositeCount, 0u);
   EXPECT_STREQ(ctx->monsterClasses[4].name, L"Bear2");
   EXPECT_EQ(CharCliClassDataFind(Monster(4))[6], 7u);
+}
+
+// The composite geometry of a monster character: the class's ids in order
+// without those its mask hides; players and unknown agents have none.
+TEST_F(CharModel, CompositeDataOfMonsterCharactersPassesOverHiddenIds) {
+  const uint32_t words[8] = {};
+  const uint32_t ids[4]   = {100, 200, 300, 400};
+  CharCliOnMonsterClass(4, words, L"Bear");
+  CharCliOnMonsterClassComposites(4, 4, ids);
+  CharCliOnPlayer(3, 0, words, L"P");
+  agentdouble::Create(10, Monster(4));
+  agentdouble::Create(11, Player(3));
+  CharCliCharFind(10)->hiddenComposites = 0x5;  // ids 0 and 2
+  std::vector<uint32_t> listed;
+  uint32_t              index = 0, id = 0;
+  while (CharCliCharacterEnumCompositeData(10, &index, &id))
+    listed.push_back(id);
+  EXPECT_EQ(listed, (std::vector<uint32_t>{200, 400}));
+  EXPECT_EQ(index, 4u);
+  index = 0;
+  EXPECT_FALSE(CharCliCharacterEnumCompositeData(11, &index, &id));
+  EXPECT_FALSE(CharCliCharacterEnumCompositeData(99, &index, &id));
+  EXPECT_EQ(index, 0u);
 }
 
 TEST_F(CharModel, AgentNamesOfNpcMembersAreAnnounced) {

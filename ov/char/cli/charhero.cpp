@@ -162,8 +162,8 @@ void CharCliOnHeroMovePoint(uint32_t agent, const PathPoint& position) {
            (double)position.y);
     return;
   }
-  a->movePoint                      = PathPoint{position.x, position.y, position.plane, 0};
-  const CharCliHeroMovePointMsg msg = {agent, position.x, position.y, position.plane, 0};
+  a->movePoint                      = PathPoint{position.x, position.y, position.map, 0};
+  const CharCliHeroMovePointMsg msg = {agent, position.x, position.y, position.map, 0};
   Broadcast(CHAR_UI_HERO_MOVE_POINT, &msg);
 }
 

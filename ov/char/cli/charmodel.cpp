@@ -339,6 +339,28 @@ uint32_t CharCliGetDisplayFlags() {
   const CharCliContext* context = CharCliGetContext();
   return context ? context->displayFlags : 0;
 }
+bool CharCliCharacterEnumCompositeData(uint32_t agent, uint32_t* index, uint32_t* fileId) {
+  ASSERTMSG(index && fileId, "index && id");
+  const CharCliChar* c = CharCliCharFind(agent);
+  if (!c)
+    return false;
+  const uint32_t classId = c->displayClassId ? c->displayClassId : c->classId;
+  if ((classId & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE)
+    return false;
+  const CharCliContext* context = CharCliGetContext();
+  const uint32_t        which   = classId & ~CHAR_CLASS_BASE_MASK;
+  if (!context || which >= context->monsterClasses.Count())
+    return false;
+  const CharCliMonsterClass& mc = context->monsterClasses[which];
+  while (*index < mc.compositeCount) {
+    const uint32_t i = (*index)++;
+    *fileId          = mc.compositeIds[i];
+    if (!(c->hiddenComposites & (1u << (i & 31))))
+      return true;
+  }
+  return false;
+}
+
 void CharCliOnDisplayFlags(uint32_t bits, uint32_t mask) {
   CharCliContext* context = CharCliGetContext();
   context->displayFlags   = (context->displayFlags & ~mask) | bits;

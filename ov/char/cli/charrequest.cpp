@@ -290,7 +290,7 @@ void CharCliReportPosition() {
   AgentGetPosition(&position, c->m_agent);
   const PathPoint& last = context->lastReportedPosition;
   if (!(std::fabs(position.x - last.x) >= 1.0f || std::fabs(position.y - last.y) >= 1.0f ||
-        position.plane != last.plane))
+        position.map != last.map))
     return;
   context->lastReportedPosition = position;
   CharCliCharHalt(c);

@@ -10,7 +10,7 @@
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
 #include "engine/map/map.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charcliint.h"
@@ -43,10 +43,10 @@ class CharRequest : public testing::Test {
  protected:
   void SetUp() override {
     agentdouble::Reset();
-    pathdouble::Reset();
     sendtap::Open();
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE | PROP_CONTEXT_NO_HOOKS);  // the map core loads
     PropContextSet(m_prop);
+    ASSERT_TRUE(pathworld::Open("open"));
     PropSet(PROP_SLOT_CLOCK, &m_clock);
     TimeSourceSetContext();
     PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
@@ -67,6 +67,7 @@ class CharRequest : public testing::Test {
     PropSet(PROP_SLOT_CHAR, nullptr);
     PropSet(PROP_SLOT_CLOCK, nullptr);
     TimeSourceSetPlatform();
+    pathworld::Close();
     PropContextSet(nullptr);
     PropContextDestroy(m_prop);
     sendtap::Close();
@@ -173,8 +174,10 @@ TEST_F(CharRequest, RefusedWalkStopsAndRefreshesOffTheWalkableArea) {
   CharCliWalkDirection(AgentVec2{0, 1}, 0.5f, 1, 0, 0);
   EXPECT_TRUE(Called("Broadcast 0x1000004f 0"));
   EXPECT_FALSE(Called("AgentsRefreshAll"));
-  // Standing inside a barrier: the agents go back to the server's places.
-  pathdouble::AddBarrier(50, 20, 5);
+  // Standing inside a wall, beyond the location's reach of its edges: the
+  // agents go back to the server's places.
+  ASSERT_TRUE(pathworld::Open("wall"));
+  agentdouble::Find(kAgent)->position = PathPoint{150, 190, 0, 0};
   g_calls.clear();
   CharCliWalkDirection(AgentVec2{0, 1}, 0.5f, 1, 0, 0);
   EXPECT_TRUE(Called("AgentsRefreshAll"));
@@ -383,7 +386,7 @@ TEST_F(CharRequest, ControlledReadersAndFlags) {
   CharCliOnServerPosition(PathPoint{3, 4, 1, 0});
   CharCliGetServerPosition(&server);
   EXPECT_EQ(server.x, 3.0f);
-  EXPECT_EQ(server.plane, 1u);
+  EXPECT_EQ(server.map, 1u);
   EXPECT_TRUE(Called("Broadcast 0x1000009f 0"));
   CharCliOnDisplayFlags(0x51, 0xFF);
   CharCliOnDisplayFlags(0x02, 0x11);

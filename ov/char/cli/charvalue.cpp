@@ -1,11 +1,13 @@
 // Agent values and status flags from the server: the per-agent pool
 // records, the values the model keeps (appearance, slot values, the shown
-// value or level), the character records' agent events and an active hero's
-// level. The agent view's part of each value (animations, numbers, the pool
-// gauges) is not built yet and logged once.
+// value or level), the character records' agent events, an active hero's
+// level, and the agent view's part of each value.
 #include "ov/char/cli/charvalue.h"
 
+#include <cmath>
+
 #include "base/rtl/log.h"
+#include "engine/agent/avcharops.h"
 #include "engine/frame/frame.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charhero.h"
@@ -15,13 +17,7 @@ namespace {
 constexpr uint32_t kLastModelKind = 66;
 constexpr uint32_t kSlotValues    = 5;
 
-void ViewNotBuilt() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "CharCli: the agent view's part of agent values not built");
-  }
-}
+const AvCharViewOps& View() { return *AvGetCharViewOps(); }
 
 // The agent's pool record, grown to hold it (new pools full, no rate);
 // null (logged) beyond the agent bound or without a context.
@@ -46,7 +42,7 @@ CharCliAgentPools* GrowPools(uint32_t agent, const char* what) {
 
 bool Frozen(const CharCliAgentPools* p) { return (p->flags & CHAR_STATUS_DEAD) != 0; }
 
-void SetFlags(uint32_t agent, uint32_t flags, const char* what) {
+void SetFlags(uint32_t agent, uint32_t flags, const char* what, bool flags2) {
   CharCliAgentPools* p = GrowPools(agent, what);
   if (!p)
     return;
@@ -58,9 +54,83 @@ void SetFlags(uint32_t agent, uint32_t flags, const char* what) {
       CharPoolSetRate(&pool, now, 0);
     }
   }
-  ViewNotBuilt();
+  if (flags2)
+    View().statusFlags2(agent, flags);
+  else
+    View().statusFlags(agent, flags);
   if (CharCliChar* c = CharCliCharFind(agent))
     CharCliCharSetStatus(c, flags);
+}
+
+// The view's part of an integer value (kinds up to 66).
+void ValueView(CharCliContext* context, uint32_t kind, uint32_t agent, uint32_t source, uint32_t value) {
+  const AvCharViewOps& v  = View();
+  uint32_t*            pa = context->animParams;
+  switch (kind) {
+    case 0:
+    case 14:
+    case 15: v.rebuildModel(agent); break;
+    case 1: v.value1(agent); break;
+    case 2: v.value2(agent); break;
+    case 3: v.value3(agent); break;
+    case 4: v.value4(agent, source, 0); break;
+    case 6:
+    case 7: v.value6(agent, value, kind == 6 ? 1 : 0); break;
+    case 9: v.value9(agent); break;
+    case 11: v.value11(agent, value); break;
+    case 12: v.value12(agent); break;
+    case 13: v.value13(agent); break;
+    case 19: v.value19(agent); break;
+    case 20: v.value20(agent, source, value); break;
+    case 21: v.value21(agent, agent, value); break;
+    case 22: {
+      const uint32_t param = pa[3] ? pa[3] : pa[4] ? pa[4] : pa[2];
+      if (param)
+        v.value22(agent, value, param);
+      else
+        v.value22Pair(agent, value, pa[1], pa[0]);
+      for (uint32_t i = 0; i < CHAR_ANIM_PARAMS; ++i)
+        pa[i] = 0;
+      break;
+    }
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27: pa[kind - 23] = value; break;
+    case 28:
+      v.value28(agent, value, pa[1], pa[0] | 0x10);
+      for (uint32_t i = 0; i < CHAR_ANIM_PARAMS; ++i)
+        pa[i] = 0;
+      break;
+    case 29: v.value29(agent, value); break;
+    case 30: v.value30(agent, value); break;
+    case 31: v.value31(agent, value); break;
+    case 32:
+      v.value32(agent, 1, 0);
+      v.value32F(agent, 1, 1.0f);
+      break;
+    case 35: v.value35(agent, 0.4f); break;
+    case 36: v.value36(agent, value); break;
+    case 37: v.value37(agent, value); break;
+    case 38: v.value38(agent, source, value); break;
+    case 39: v.value39(agent, value); break;
+    case 41:
+    case 42: v.value41(agent, kind - 41, value); break;
+    case 45: v.value45(agent); break;
+    case 46: v.value46(agent); break;
+    case 47: v.value47(agent); break;
+    case 49: v.value49(agent); break;
+    case 50: v.value50(agent, source, value); break;
+    case 54: v.value54(agent, 0, value); break;
+    case 57: v.value57(agent); break;
+    case 58: v.value58(agent); break;
+    case 59: v.value59(agent); break;
+    case 60: v.value60(agent, source, value); break;
+    case 65: v.value65(agent, value); break;
+    case 66: v.value66(agent, value); break;
+    default: break;
+  }
 }
 }  // namespace
 
@@ -95,7 +165,12 @@ void CharCliOnAgentValue(uint32_t kind, uint32_t agent, uint32_t source, uint32_
     if ((kind == 4 || kind == 50 || kind == 60) && source)
       CharCliCharFaceAgent(c, source);
   }
-  if ((CharCliGetContext()->clientFlags & CHAR_CLIENT_FLAG_SYNTH) || kind > kLastModelKind)
+  CharCliContext* context = CharCliGetContext();
+  if (kind == 10)
+    context->pendingFloatArg = value;
+  if (kind == 64)
+    context->valueAgent = agent;
+  if ((context->clientFlags & CHAR_CLIENT_FLAG_SYNTH) || kind > kLastModelKind)
     return;
   switch (kind) {
     case 0:
@@ -121,11 +196,112 @@ void CharCliOnAgentValue(uint32_t kind, uint32_t agent, uint32_t source, uint32_
     }
     default: break;
   }
-  ViewNotBuilt();
+  ValueView(context, kind, agent, source, value);
 }
 
-void CharCliOnAgentFlags(uint32_t agent, uint32_t flags) { SetFlags(agent, flags, "status flags"); }
-void CharCliOnAgentFlags2(uint32_t agent, uint32_t flags) { SetFlags(agent, flags, "status flags 2"); }
+void CharCliOnAgentValueF(uint32_t kind, uint32_t agent, uint32_t source, float value) {
+  if ((kind == 33 || kind == 34) && !(value <= 1.0f)) {
+    LogMsg(2, "CharCli: agent value %u for agent %u with fraction %g ignored", kind, agent, (double)value);
+    return;
+  }
+  if (!std::isfinite(value)) {
+    LogMsg(2, "CharCli: agent value %u for agent %u is not finite, ignored", kind, agent);
+    return;
+  }
+  CharCliAgentPools* p = GrowPools(agent, "agent value");
+  if (!p)
+    return;
+  const uint32_t now = AgentGetTime();
+  CharPool*      pool = p->pool;
+  switch (kind) {
+    case 16:
+    case 55:
+      CharPoolAddDelta(&pool[2], now, CharPoolPeek(&pool[2], now), value * pool[2].max, true);
+      break;
+    case 33: CharPoolSetFraction(&pool[0], now, value); break;
+    case 34: CharPoolSetFraction(&pool[2], now, value); break;
+    case 43: CharPoolSetRate(&pool[0], now, value * pool[0].max); break;
+    case 44: CharPoolSetRate(&pool[2], now, value * pool[2].max); break;
+    case 52:
+    case 62: {
+      const float a = CharPoolPeek(&pool[0], now), b = CharPoolPeek(&pool[1], now);
+      CharPoolAddDelta(&pool[0], now, a < b ? a : b, value * pool[0].max, true);
+      break;
+    }
+    default: break;
+  }
+  if (CharCliChar* c = CharCliCharFind(agent))
+    if (kind == 5 || kind == 51 || kind == 61)
+      c->eventValue = value;
+  CharCliContext* context = CharCliGetContext();
+  if (context->clientFlags & CHAR_CLIENT_FLAG_SYNTH)
+    return;
+  const AvCharViewOps& v = View();
+  switch (kind) {
+    case 16:
+    case 17:
+    case 18:
+      v.valueF16(agent, source, value, context->pendingFloatArg, kind - 16);
+      context->pendingFloatArg = 0;
+      break;
+    case 33:
+    case 34: v.valueF33(agent, kind - 33, value); break;
+    case 43:
+    case 44: v.valueF43(agent, kind - 43, value); break;
+    case 52:
+    case 53: v.valueF52(agent, source, 0, value, 0, kind - 52); break;
+    case 55:
+    case 56:
+      v.valueF52(agent, source, 1, value, context->pendingFloatArg, kind - 55);
+      context->pendingFloatArg = 0;
+      break;
+    case 61: v.valueF61(agent, value); break;
+    case 62: v.valueF62(agent, 0, value); break;
+    case 63: v.valueF63(agent, value); break;
+    default: break;
+  }
+}
+
+void CharCliOnAgentPoolRates(uint32_t agent, float a, float b) {
+  if (!std::isfinite(a) || !std::isfinite(b)) {
+    LogMsg(2, "CharCli: pool rates for agent %u are not finite, ignored", agent);
+    return;
+  }
+  CharCliAgentPools* p = GrowPools(agent, "pool rates");
+  if (!p)
+    return;
+  const uint32_t now = AgentGetTime();
+  CharPoolSetValue(&p->pool[1], now, a * p->pool[1].max);
+  CharPoolSetRate(&p->pool[1], now, b * p->pool[1].max);
+  View().poolRates(agent, 0, a, b);
+}
+
+void CharCliOnAgentEvent(uint32_t agent, const PathPoint& point, float a, uint32_t b, uint32_t c, uint32_t d) {
+  uint32_t kind  = 0;
+  void*    owner = nullptr;
+  if (!AgentGetInfo(agent, &kind, &owner)) {
+    LogMsg(2, "CharCli: event for unknown agent %u ignored", agent);
+    return;
+  }
+  if (kind == OV_AGENTDEF_CHAR)
+    View().event(agent, point, a, b, c, d);
+  else if (kind == OV_AGENTDEF_GADGET)
+    View().gadgetEvent(agent, point, a, b, c, d);
+}
+
+void CharCliOnAgentEvent2(uint32_t agent, uint32_t a, uint32_t b) {
+  uint32_t kind  = 0;
+  void*    owner = nullptr;
+  if (!AgentGetInfo(agent, &kind, &owner))
+    return;
+  if (kind == OV_AGENTDEF_CHAR)
+    View().event2(agent, a, b);
+  else if (kind == OV_AGENTDEF_GADGET)
+    View().gadgetEvent2(agent, a, b);
+}
+
+void CharCliOnAgentFlags(uint32_t agent, uint32_t flags) { SetFlags(agent, flags, "status flags", false); }
+void CharCliOnAgentFlags2(uint32_t agent, uint32_t flags) { SetFlags(agent, flags, "status flags 2", true); }
 
 const CharCliAgentPools* CharCliAgentPoolsFind(uint32_t agent) {
   const CharCliContext* context = CharCliGetContext();

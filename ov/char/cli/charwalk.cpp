@@ -83,7 +83,7 @@ void ClearPath(CharCliChar* c) {
 // count when none remains.
 uint32_t FirstLeg(const PathPoint& start, const PathPoint* legs, uint32_t count) {
   uint32_t i = 0;
-  while (i < count && legs[i].plane == start.plane && MapGetPathLength(start, legs[i], 1.0f, true) <= 1.0f)
+  while (i < count && legs[i].map == start.map && MapGetPathLength(start, legs[i], 1.0f, true) <= 1.0f)
     ++i;
   return i;
 }

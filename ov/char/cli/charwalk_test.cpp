@@ -1,20 +1,23 @@
-// Walking and turning of the controlled character on the agent and path
-// doubles, with the messages sent decoded back.
+// Walking and turning of the controlled character on the agent double and
+// the map core's path over the walking tests' maps, with the messages sent
+// decoded back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
-#include "engine/map/testing/pathdouble.h"
+#include "engine/map/testing/pathworld.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charwalk.h"
 #include "ov/char/testing/agentdouble.h"
 #include "ov/char/testing/sendtap.h"
+#include "pathworld.inc"
 
 namespace {
 using agentdouble::g_calls;
@@ -27,10 +30,10 @@ class CharWalk : public testing::Test {
  protected:
   void SetUp() override {
     agentdouble::Reset();
-    pathdouble::Reset();
     sendtap::Open();
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE | PROP_CONTEXT_NO_HOOKS);  // the map core loads
     PropContextSet(m_prop);
+    ASSERT_TRUE(pathworld::Open("open"));
     PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
     ctx              = CharCliGetContext();
     ctx->ownPlayerId = 7;
@@ -44,6 +47,7 @@ class CharWalk : public testing::Test {
     agentdouble::DestroyAll();
     CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
     PropSet(PROP_SLOT_CHAR, nullptr);
+    pathworld::Close();
     PropContextSet(nullptr);
     PropContextDestroy(m_prop);
     sendtap::Close();
@@ -60,6 +64,19 @@ class CharWalk : public testing::Test {
     return "";
   }
   agentdouble::Agent& A() { return *agentdouble::Find(kAgent); }
+  // Whether the agent was sent to (x, y) on the ground (within 0.05) with
+  // the given speed, code and sequence text.
+  bool MovedNear(float x, float y, const std::string& rest) const {
+    for (const std::string& s : g_calls) {
+      float    px, py;
+      uint32_t agent, map;
+      char     tail[64] = {};
+      if (sscanf(s.c_str(), "AgentMoveTo %u (%g,%g,%u) %63[^\n]", &agent, &px, &py, &map, tail) == 5 &&
+          agent == kAgent && map == 0 && std::fabs(px - x) <= 0.05f && std::fabs(py - y) <= 0.05f && rest == tail)
+        return true;
+    }
+    return false;
+  }
   static bool NoPoint(const PathPoint& p) { return std::isinf(p.x) && std::isinf(p.y); }
   // Fires the record's timer at the given agent time, as the queue does.
   void Fire(uint32_t time) {
@@ -107,13 +124,7 @@ TEST_F(CharWalk, WalkToPointThatMovesNothing) {
   EXPECT_EQ(CharCliCharMoveByKeys(c, PathPoint{50, 20, 0, 0}, AgentVec2{0, 1}, AgentVec2{0, 0.5f}, 1), 0u);
   EXPECT_EQ(CallsStarting("AgentMoveTo"), 0u);
   EXPECT_EQ(c->moveSequence, 0u);
-  // A barrier stops the walk at its edge.
-  pathdouble::AddBarrier(50, 100, 10);
-  EXPECT_EQ(CharCliCharWalkToPoint(c, PathPoint{50, 200, 0, 0}), 1u);
-  EXPECT_TRUE(Called("AgentMoveTo 5 (50,90,0) 1 1 1")) << testing::PrintToString(g_calls);
-  c->moveSequence = 0;
   // Status 0x100 and freeze stop the agent and report success.
-  pathdouble::Reset();
   for (int frozen = 0; frozen < 2; ++frozen) {
     g_calls.clear();
     c->m_status = frozen ? 0 : CHAR_STATUS_NO_MOVE;
@@ -124,12 +135,46 @@ TEST_F(CharWalk, WalkToPointThatMovesNothing) {
   }
 }
 
+TEST_F(CharWalk, WalkAroundTheCornerOfAWall) {
+  // The map core's path over a map whose ground has a wall block: the walk
+  // to a point behind the wall goes around its nearer corners (the oracle's
+  // shortest ways), one leg at a time as each is reached.
+  ASSERT_TRUE(pathworld::Open("wall"));
+  for (const PathWorldWalk& w : kPathWorldWalks) {
+    A().position  = PathPoint{w.start[0], w.start[1], 0, 0};
+    c->moveSequence = 0;
+    g_calls.clear();
+    ASSERT_EQ(CharCliCharWalkToPoint(c, PathPoint{w.goal[0], w.goal[1], 0, 0}), 1u);
+    for (uint32_t i = 0; i < w.count; ++i) {
+      SCOPED_TRACE(testing::Message() << "from (" << w.start[0] << ", " << w.start[1] << "), leg " << i);
+      ASSERT_EQ(CallsStarting("AgentMoveTo"), 1u) << testing::PrintToString(g_calls);
+      const std::string& call = *std::find_if(g_calls.begin(), g_calls.end(), [](const std::string& s) {
+        return s.rfind("AgentMoveTo", 0) == 0;
+      });
+      float    x = 0, y = 0;
+      uint32_t agent = 0, map = 9;
+      ASSERT_EQ(sscanf(call.c_str(), "AgentMoveTo %u (%g,%g,%u)", &agent, &x, &y, &map), 4) << call;
+      EXPECT_NEAR(x, w.points[i][0], 0.01f);
+      EXPECT_NEAR(y, w.points[i][1], 0.01f);
+      EXPECT_EQ(map, 0u);
+      // Arrived: the next leg goes out.
+      A().position = PathPoint{x, y, 0, 0};
+      g_calls.clear();
+      agentdouble::Notify(kAgent, NOTIFY_LEG_REACHED, c->moveSequence);
+    }
+    EXPECT_EQ(CallsStarting("AgentMoveTo"), 0u);
+    EXPECT_EQ(c->moveSequence, 0u);
+  }
+}
+
 TEST_F(CharWalk, KeyMovementSpeedsAndFacing) {
   const PathPoint start = {50, 20, 0, 0};
+  // The map core's walk goes half a unit past the displacement, never
+  // exactly along an axis (0.001 across a unit).
   // Forward: alignment 1 + 0.01 held to 1.
   EXPECT_EQ(CharCliCharMoveByKeys(c, start, AgentVec2{0, 1}, AgentVec2{0, 30}, 1), 1u);
   EXPECT_TRUE(Called("AgentSetFacing 5 (0,1) 1"));
-  EXPECT_TRUE(Called("AgentMoveTo 5 (50,50,0) 1 0 1")) << testing::PrintToString(g_calls);
+  EXPECT_TRUE(MovedNear(50, 50.5f, "1 0 1")) << testing::PrintToString(g_calls);
   EXPECT_EQ(c->walkToPoint, 0u);
   // The same heading and code again: no new facing for the agent.
   g_calls.clear();
@@ -140,13 +185,13 @@ TEST_F(CharWalk, KeyMovementSpeedsAndFacing) {
   EXPECT_EQ(CharCliCharMoveByKeys(c, start, AgentVec2{0, 1}, AgentVec2{0, -30}, 4), 1u);
   EXPECT_TRUE(Called("AgentSetFacing 5 (0,1) 4"));
   char expected[96];
-  snprintf(expected, sizeof(expected), "AgentMoveTo 5 (50,-10,0) %g 0 3", (double)(0.66f * 0.33f));
-  EXPECT_TRUE(Called(expected)) << testing::PrintToString(g_calls);
+  snprintf(expected, sizeof(expected), "%g 0 3", (double)(0.66f * 0.33f));
+  EXPECT_TRUE(MovedNear(50, -10.5f, expected)) << testing::PrintToString(g_calls);
   // Sideways: 0.75 x (0 + 0.01 held to 0.33).
   g_calls.clear();
   EXPECT_EQ(CharCliCharMoveByKeys(c, start, AgentVec2{0, 1}, AgentVec2{30, 0}, 8), 1u);
-  snprintf(expected, sizeof(expected), "AgentMoveTo 5 (80,20,0) %g 0 4", (double)(0.75f * 0.33f));
-  EXPECT_TRUE(Called(expected)) << testing::PrintToString(g_calls);
+  snprintf(expected, sizeof(expected), "%g 0 4", (double)(0.75f * 0.33f));
+  EXPECT_TRUE(MovedNear(80.5f, 20, expected)) << testing::PrintToString(g_calls);
   // Dead: stopped, reported as handled.
   g_calls.clear();
   c->m_status = CHAR_STATUS_DEAD;

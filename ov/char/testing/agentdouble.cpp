@@ -2,9 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 
+#include "engine/agent/avcharops.h"
+#include "engine/text/text.h"
+#include "ov/download/dnapi.h"
 #include "ov/item/itemcli.h"
+#include "ov/friend/friendcli.h"
 
 namespace agentdouble {
 std::vector<std::string> g_calls;
@@ -50,6 +55,8 @@ void Reset() {
   g_equipped.clear();
   g_hasSummary  = false;
   g_summaryWord = 0;
+  g_ignored.clear();
+  g_viewCalls.clear();
   s_viewQueue.clear();
 }
 
@@ -129,7 +136,7 @@ void AgentSetFacing(uint32_t agent, const AgentVec2& d, uint32_t code) {
 }
 void AgentMoveTo(uint32_t agent, const PathPoint& p, float speed, uint32_t code, uint32_t cookie) {
   char text[160];
-  snprintf(text, sizeof(text), "AgentMoveTo %u (%g,%g,%u) %g %u %u", agent, (double)p.x, (double)p.y, p.plane,
+  snprintf(text, sizeof(text), "AgentMoveTo %u (%g,%g,%u) %g %u %u", agent, (double)p.x, (double)p.y, p.map,
            (double)speed, code, cookie);
   g_calls.push_back(text);
 }
@@ -170,9 +177,10 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
     g_onBroadcast(msgId, data);
 }
 void AvQueueCallback(void (*callback)()) { s_viewQueue.push_back(callback); }
-void ModelPreload(const wchar_t* name) {
+uint32_t ModelPreload(const wchar_t* name) {
   // Archive names are two characters of base 0x100 digits.
   Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
+  return 1;
 }
 void     TextSetPlayerSex(uint32_t sex) { Call("TextSetPlayerSex %u", sex); }
 void PrefLoadCharacter(uint32_t bytes, const void* data) {
@@ -225,4 +233,72 @@ const wchar_t* TextEncodeF(uint32_t textId, ...) {
   va_end(args);
   s_text += L">";
   return s_text.c_str();
+}
+
+namespace agentdouble {
+wchar_t                   g_invalidMark = L'!';
+std::vector<std::wstring> g_ignored;
+}  // namespace agentdouble
+
+bool TextValidateCoded(const wchar_t* text) {
+  return text && !wcschr(text, agentdouble::g_invalidMark);
+}
+const wchar_t* TextResolveParams(const wchar_t* text, unsigned first, unsigned last, TextResolveFunc) {
+  static std::wstring s_text;
+  agentdouble::g_calls.push_back("TextResolveParams " + std::to_string(first) + " " + std::to_string(last));
+  s_text = std::wstring(text ? text : L"") + L"@";
+  return s_text.c_str();
+}
+const wchar_t* TextConcat(const wchar_t* existing, uint32_t textId) {
+  static std::wstring s_text;
+  s_text = std::wstring(existing ? existing : L"") + L"+" + std::to_wstring(textId);
+  return s_text.c_str();
+}
+bool FriendIsCategory2(const wchar_t* name) {
+  for (const std::wstring& n : agentdouble::g_ignored)
+    if (name && n == name)
+      return true;
+  return false;
+}
+
+namespace agentdouble {
+std::vector<std::string> g_viewCalls;
+bool                     g_recordView = true;
+}  // namespace agentdouble
+
+namespace {
+std::string Arg(uint32_t v) { return std::to_string(v); }
+std::string Arg(float v) {
+  char text[32];
+  snprintf(text, sizeof(text), "%g", (double)v);
+  return text;
+}
+std::string Arg(const PathPoint& p) { return "(" + Arg(p.x) + "," + Arg(p.y) + "," + Arg(p.map) + ")"; }
+std::string Arg(const uint32_t* words) {
+  std::string text = "[";
+  for (int i = 0; i < 5; ++i)
+    text += (i ? "," : "") + Arg(words[i]);
+  return text + "]";
+}
+std::string Arg(const float* values) { return "[" + Arg(values[0]) + "," + Arg(values[1]) + "]"; }
+template <class... A>
+void ViewCall(const char* name, const A&... args) {
+  if (!agentdouble::g_recordView)
+    return;
+  std::string text = name;
+  ((text += " " + Arg(args)), ...);
+  agentdouble::g_viewCalls.push_back(text);
+}
+#define AV_ARGS(...) __VA_ARGS__
+#define AV_RECORD_OP(name, params, args) [] params { ViewCall(#name, AV_ARGS args); },
+const AvCharViewOps s_viewOps = {AV_CHAR_VIEW_OPS(AV_RECORD_OP)};
+#undef AV_RECORD_OP
+}  // namespace
+
+const AvCharViewOps* AvGetCharViewOps() { return &s_viewOps; }
+
+uint32_t DownloadRequestFiles(uint32_t count, const uint32_t* ids, uint32_t flags) {
+  agentdouble::g_calls.push_back("DownloadRequestFiles " + std::to_string(count) + " " + std::to_string(ids[0]) + " " +
+                                 std::to_string(flags));
+  return 1;
 }

@@ -35,6 +35,7 @@ extern uint32_t                 g_pvpChapterMask;  // MissionCliGetPvpChapterMas
 // "AgentStop 5 0", "AgentRotateTo 5 inf 1.0472", "AgentStopRotation 5",
 // "AgentSetFacing 5 (0.6,0.8) 4", "AgentsRefreshAll") also go to g_calls.
 
+// DownloadRequestFiles is recorded as "DownloadRequestFiles <count> <first id> <flags>".
 // PrefLoadCharacter is recorded as "PrefLoadCharacter <bytes> <first byte>".
 // The item client's queries: the player's inventory agent, items by id and
 // what an agent wears by slot; and the player's composite summary (none
@@ -49,6 +50,19 @@ extern std::map<uint32_t, Item>                   g_items;
 extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (agent, slot) -> item
 extern bool                                       g_hasSummary;
 extern uint32_t                                   g_summaryWord;
+
+// Texts: TextValidateCoded rejects a text that holds g_invalidMark;
+// TextResolveParams records "TextResolveParams <first> <last>" and returns
+// the text with "@" appended; TextConcat appends "+<text id>".
+// FriendIsCategory2 is true for the names in g_ignored.
+extern wchar_t                 g_invalidMark;
+extern std::vector<std::wstring> g_ignored;
+
+// The character views' operations (AvGetCharViewOps), each call as text:
+// its name and arguments ("value20 5 9 300", floats with %g, positions as
+// (x,y,plane), preview word lists as [a,b,...]).
+extern std::vector<std::string> g_viewCalls;
+extern bool                     g_recordView;  // false: the operations do nothing (benchmarks)
 
 // Called with every broadcast's id and payload (none: off).
 extern void (*g_onBroadcast)(uint32_t msgId, const void* data);

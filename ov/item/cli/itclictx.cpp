@@ -257,7 +257,7 @@ void ItemCliNotifyItemChanged(CItem* item) {
     AvItemRefresh(item->agentId);
   uint32_t id = item->id;
   ItemCliBroadcast(UI_MSG_ITEM_CHANGED, &id);
-  CpsItemChanged(id);
+  CompositeItemChanged(id);
 }
 
 void ItemCliRequestFiles(uint32_t item, const uint32_t* files, uint32_t count, uint32_t flags) {

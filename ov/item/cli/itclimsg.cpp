@@ -8,6 +8,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/text/text.h"
 #include "ov/char/gamemsg.h"
 #include "ov/char/gamemsgdesc.h"

@@ -17,6 +17,7 @@
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/frame/frame.h"
 #include "ov/const/const.h"
 #include "ov/download/dnapi.h"

@@ -99,7 +99,7 @@ void AfterConnect(MissionCliContext* c) {
 void Cleanup(MissionCliContext* c) {
   MissionCliManifestStop();
   MissionCliContextReset(c);
-  AccountCliGameReset();
+  AccountCliReset();
   CinematicCliReset();
   CommCliReset();
   PartyCliReset();

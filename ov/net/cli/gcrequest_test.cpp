@@ -905,6 +905,63 @@ TEST_F(GcRequestTest, StoreAccountsOfTheRealm) {
   }
 }
 
+// unlinked@'s payment account: a link or create with another name is
+// refused (12), the scripted ones succeed, and the account's next store
+// open then answers 0.
+TEST_F(GcRequestTest, StoreLinkAndCreateOfThePaymentAccount) {
+  struct Case {
+    bool           create;
+    const wchar_t* name;
+    const wchar_t* password;
+    uint32_t       result;
+  } cases[] = {
+      {false, L"payer", L"paypass1", 0},  {false, L"payer", L"paypass2", 12}, {false, L"other", L"paypass1", 12},
+      {true, L"newpayer", L"paypass1", 0}, {true, L"payer", L"paypass1", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)) + (c.create ? " create" : " link"));
+    RealmAuthReset();
+    LogIn(nullptr, L"unlinked@realm.example");
+    ASSERT_EQ(U32(Last(GC_RECORD_LOGIN), GC_LOGIN_AT_RESULT), 0u);
+    GcApiStoreOpen(7);
+    Pump();
+    EXPECT_EQ(U32(Last(GC_RECORD_STORE), 0), 176u);
+    if (c.create) {
+      const uint32_t values[5] = {1990, 4, 5, 1, 0};
+      const wchar_t* texts[16] = {c.name, c.password};
+      GcApiStoreSetBilling(values, texts);
+    } else {
+      GcApiStoreLogin(c.name, c.password);
+    }
+    Pump();
+    EXPECT_EQ(U32(Last(GC_RECORD_STORE), 0), c.result);
+    GcApiStoreOpen(7);
+    Pump();
+    EXPECT_EQ(U32(Last(GC_RECORD_STORE), 0), c.result == 0 ? 0u : 176u);
+    // The subtotal: "not ready" once after the open, then the options'
+    // types at 40 and their values at 104 of the record.
+    const uint32_t ids[1] = {2}, quantities[1] = {1};
+    for (uint32_t result : {34u, 0u}) {
+      GcApiStoreSubtotal(1, ids, quantities);
+      Pump();
+      const std::vector<uint8_t> sub = Last(GC_RECORD_SUBTOTAL);
+      ASSERT_EQ(sub.size(), (size_t)GC_SUBTOTAL_BYTES);
+      EXPECT_EQ(U32(sub, 0), result);
+    }
+    const std::vector<uint8_t> sub = Last(GC_RECORD_SUBTOTAL);
+    EXPECT_EQ(U32(sub, 36), 4u);
+    const uint32_t types[4] = {1, 8, 12, 13}, values[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 4};
+    for (uint32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(U32(sub, 40 + 4 * k), types[k]) << k;
+      EXPECT_EQ(U32(sub, 104 + 4 * k), values[k]) << k;
+    }
+    GcApiLogout();
+    Pump();
+    CloseAll();
+    Pump();
+  }
+}
+
 TEST_F(GcRequestTest, StoreRequestsAndTheCardCheckout) {
   Connect();
   GcApiStoreOpen(3);

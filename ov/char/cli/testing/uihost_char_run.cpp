@@ -127,7 +127,7 @@ void Requests() {
   CharCliSkillBarSetHotKey(PLAYER, HOT_KEY, HOT_KEY_SKILL, 0);
   PathPoint at;
   AgentGetPosition(&at, PLAYER);
-  const PathPoint to = {at.x + 40.0f, at.y, at.plane, 0};
+  const PathPoint to = {at.x + 40.0f, at.y, at.map, 0};
   LogMsg(1, "uihost: char walk %.1f %.1f", (double)to.x, (double)to.y);
   CharCliWalkToPoint(to);
 }

@@ -182,7 +182,7 @@ const wchar_t* TextEncodeF(uint32_t textId, ...) {
 
 // The other clients.
 void     AccountCliGameConnected() { Call("AccountCliGameConnected"); }
-void     AccountCliGameReset() { Call("reset account"); }
+void     AccountCliReset() { Call("reset account"); }
 void     CinematicCliReset() { Call("reset cinematic"); }
 void     CommCliReset() { Call("reset comm"); }
 void     PartyCliReset() { Call("reset party"); }

@@ -109,9 +109,11 @@ FrameId Screen() {
   return pregame ? FrameGetChild(pregame, 1) : 0;
 }
 
+// The outpost without its terrain chunk: these cases follow the mission
+// client's connections, not the ground.
 bool StoreOutpostMap() {
   std::vector<uint8_t> data;
-  if (FILE* f = fopen(OV_WORLDGEN_DIR "/maps/outpost.strip", "rb")) {
+  if (FILE* f = fopen(OV_WORLDGEN_DIR "/maps/bare/outpost.strip", "rb")) {
     uint8_t buffer[65536];
     for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
       data.insert(data.end(), buffer, buffer + n);
@@ -147,7 +149,7 @@ void Reset(const char* what) {
     LogMsg(1, "uihost: mission reset %s", what);
 }
 }  // namespace
-void AccountCliGameReset() { Reset("account"); }
+void AccountCliReset() { Reset("account"); }
 void CinematicCliReset() { Reset("cinematic"); }
 void CommCliReset() { Reset("comm"); }
 void PartyCliReset() { Reset("party"); }
