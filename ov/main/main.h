@@ -138,7 +138,7 @@ struct MainProcs {
   int (*getTerritory)();
   void (*setTerritory)(uint32_t territory);
   int (*downloadStart)(bool installMode, bool imageFlag, bool discFlag, uint32_t spare, uint32_t hostFlags);
-  void (*compositeStartup)();
+  void (*compositeInit)();
   unsigned (*fileServerPort)();
   bool (*gcApiInit)(unsigned port);
   bool (*uiInitialize)(LogQueue* queue, const void* record);

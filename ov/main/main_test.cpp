@@ -167,7 +167,7 @@ MainProcs MakeDoubles() {
     Log("downloadStart %d %d %d %u %u", installMode, image, disc, spare, hostFlags);
     return s_world.downloadStart ? 1 : 0;
   };
-  p.compositeStartup = [] { Log("compositeStartup"); };
+  p.compositeInit = [] { Log("compositeInit"); };
   p.fileServerPort = []() -> unsigned { return 6112; };
   p.gcApiInit = [](unsigned port) {
     Log("gcApiInit %u", port);
@@ -283,7 +283,7 @@ TEST_F(Main, WholeSequenceRunsEachThreadsStepsInOrder) {
       "textSetStringCount 100298 1",
       "modelSetKeepRecords 1",
       "downloadStart 1 0 0 0 0",  // no installation: install mode
-      "compositeStartup",
+      "compositeInit",
       "gcApiInit 6112",
       "uiInitialize 1 t",  // the record's e-mail reaches the UI
       "sndSetSystem 0",

@@ -258,7 +258,7 @@ void MainContextCreate(const EventHdr* hdr, const void* data) {
   if (!p.downloadStart(!MainIsInstalled(), ParamGetFlag(PARAM_FLAG_IMAGE) != 0, update, 0,
                        ParamGetFlag(PARAM_FLAG_FQDN)))
     return p.quit();
-  p.compositeStartup();
+  p.compositeInit();
   if (!p.gcApiInit(p.fileServerPort()))
     return p.quit();
   // A failed UI start-up has shown its alert and closed the context.

@@ -18,6 +18,7 @@
 #include "base/rtl/time.h"
 #include "base/services/url.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/event/event.h"
 #include "engine/gr/gr.h"
 #include "engine/map/map.h"
@@ -124,7 +125,7 @@ MainProcs MakeProcs() {
   p.getTerritory = InGetTerritory;
   p.setTerritory = InSetTerritory;
   p.downloadStart = DownloadStart;
-  p.compositeStartup = CompositeStartup;
+  p.compositeInit = CompositeInit;
   p.fileServerPort = [] { return (unsigned)FileCliGetPort(); };
   p.gcApiInit = [](unsigned port) {
     if (!GcApiInit(port))

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) { return MainT
 // Starts the realm with the data set: the program (current) and the login
 // library, both signed, the UI's pack and the table naming them; file
 // server 1 up. Clears what an earlier run left beside the program.
-uint32_t StartRealm(const std::filesystem::path& program, std::vector<uint8_t>* library) {
+uint32_t StartRealm(const std::filesystem::path& program, std::vector<uint8_t>* library, bool world = false) {
   const std::filesystem::path folder = program.parent_path();
   for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"realmrun.log"})
     std::filesystem::remove(folder / name);
@@ -55,6 +56,11 @@ uint32_t StartRealm(const std::filesystem::path& program, std::vector<uint8_t>* 
   // The UI's forms, art, strings and fonts come with the start-up download.
   const std::vector<uint8_t> pack = ReadBytes(OV_UIDATA_PACK);
   EXPECT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+  if (world) {
+    // tools/run's world pack joins the same group.
+    const std::vector<uint8_t> worldPack = ReadBytes(std::string(OV_WORLDGEN_DIR) + "/world.pak");
+    EXPECT_TRUE(RealmFileAddPack(worldPack.data(), worldPack.size(), REALM_FILE_STARTUP_BASE));
+  }
   RealmFileBuildTable(kTableId);
   RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
   RealmAuthReset();
@@ -246,6 +252,78 @@ TEST(MainRealm, ACorruptFormFileIsDownloadedAgainInTheSameRun) {
   FileFreeBuffer(f, data);
   FileClose(f);
   FileClose(archive);
+}
+
+// The realm's data set with the world's pack: the program's start-up
+// download stores its stored character model, expanded on arrival; the
+// model's streams 2 and 11 in Ov.dat are the world generator's
+// (charmodel/: quaternions within single precision, either sign); the
+// start-up loads the pack's composite catalogue.
+TEST(MainRealm, TheWorldPacksCharacterModelIsExpandedIntoTheArchive) {
+  const std::filesystem::path program = OV_REALM_RUN, folder = program.parent_path();
+  const std::string generated = std::string(OV_WORLDGEN_DIR) + "/charmodel/";
+  const std::vector<uint8_t> manifest = ReadBytes(generated + "manifest");
+  std::istringstream lines(std::string(manifest.begin(), manifest.end()));
+  std::string kind;
+  uint32_t id = 0, model = 0, at = 0, ambiguous = 0;
+  std::vector<uint32_t> quats;
+  while (lines >> kind >> id) {
+    if (kind == "model")
+      model = id;
+    else if (kind == "quat" && lines >> at >> ambiguous && id == model)
+      quats.push_back(at);
+  }
+  ASSERT_NE(model, 0u);
+  std::vector<uint8_t> want2 = ReadBytes(generated + std::to_string(model) + ".s2");
+  const std::vector<uint8_t> want11 = ReadBytes(generated + std::to_string(model) + ".s11");
+  ASSERT_FALSE(want2.empty());
+  ASSERT_FALSE(want11.empty());
+
+  std::vector<uint8_t> library;
+  const uint32_t port = StartRealm(program, &library, true);
+  ASSERT_FALSE(HasFailure());
+  const std::wstring archivePath = (folder / L"Ov.dat").wstring();
+  HArchive archive = OpenArchive(archivePath, port);
+  ASSERT_TRUE(archive);
+  FileClose(archive);
+  EXPECT_EQ(0, RunProgram(program, port)) << "its log:\n" << RunLog(folder);
+  StopRealm();
+
+  archive = ArchiveFileOpen(archivePath.c_str(), FILE_OPEN_READ, nullptr, nullptr);
+  ASSERT_TRUE(archive);
+  auto stored = [&](unsigned stream) {
+    std::vector<uint8_t> out;
+    if (HFile f = FileOpenIdStream(archive, model, stream, FILE_OPEN_READ, nullptr)) {
+      uint32_t bytes = 0;
+      const void* data = FileReadAll(f, &bytes);
+      if (data) {
+        out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+        FileFreeBuffer(f, data);
+      }
+      FileClose(f);
+    }
+    return out;
+  };
+  std::vector<uint8_t> got2 = stored(2);
+  const std::vector<uint8_t> got11 = stored(11);
+  FileClose(archive);
+  ASSERT_EQ(got2.size(), want2.size()) << "its log:\n" << RunLog(folder);
+  for (uint32_t q : quats) {
+    ASSERT_LE(q + 16u, got2.size());
+    float a[4], b[4];
+    memcpy(a, &got2[q], 16);
+    memcpy(b, &want2[q], 16);
+    const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    EXPECT_NEAR(1.0f, dot < 0 ? -dot : dot, 1e-4f);
+    memcpy(&got2[q], b, 16);
+  }
+  EXPECT_TRUE(got2 == want2);
+  EXPECT_TRUE(got11 == want11);
+  // The pack's composite catalogue came with the download before the start-up
+  // loaded it.
+  const std::string log = RunLog(folder);
+  EXPECT_NE(std::string::npos, log.find("Composite data file 13290: 3 races, 3700 composites")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Failed to open composite data file")) << log;
 }
 
 // The sound options: "-mute" starts sound on the silent device, "-nosound"

@@ -239,7 +239,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})
     procs.setMetric(nullptr, mode, GR_METRIC_TEXTURE_REDUCE, s_record.textureLod);
 
-  ModelImpostorStart();
+  ModelImpostorInitialize();
   wchar_t name[3];
   FileIdToName(kModelEffectsFile, name);
   ModelEffectsInitialize(name);
@@ -262,7 +262,7 @@ void UiShutdown() {
     SndSetWindow(nullptr);
   if (s_stage >= STAGE_POSTPROCESS) {
     PostProcShutdown();
-    ModelImpostorStop();
+    ModelImpostorShutdown();
   }
   if (s_stage >= STAGE_FRAME) {
     PrefSetFrameProcs(nullptr);

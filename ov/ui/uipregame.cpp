@@ -12,6 +12,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
@@ -294,7 +295,7 @@ bool EquipmentReady(const CharSummary& summary, bool request) {
 
 void AddItems(HCharModelView model, const CharSummary& summary, bool filterKinds) {
   for (uint32_t i = 0; i < summary.itemCount && i < 5; ++i) {
-    uint32_t id = summary.compositeIds[i], kind = CompositeGetKind(id);
+    uint32_t id = summary.compositeIds[i], kind = CompositeGetType(id);
     if (filterKinds && !summary.statsVisibility && (kind == 17 || kind == 19))
       continue;
     if (CompositeIsItem(id))

@@ -39,10 +39,10 @@ HGrMaterial TwoTexturePass(HGrTexture cape, HGrTexture overlay) {
 HGrMaterial Compose(const UiTabardDesc& desc) {
   const uint32_t flags      = desc.words[1];
   const uint32_t resolution = (flags & UI_TABARD_FULL_RES) ? 0 : 1;
-  HGrTexture     cape       = CompositeTabardTextureCreate(resolution);
+  HGrTexture     cape       = CompositeCreateTabardTexture(resolution);
   if (!cape)
     return nullptr;
-  CompositeTabardTextureRender(cape, resolution, (flags & UI_TABARD_NO_DESIGN) ? nullptr : &desc.words[2],
+  CompositeDrawTabard(cape, resolution, (flags & UI_TABARD_NO_DESIGN) ? nullptr : &desc.words[2],
                                desc.words[0]);
   GrTextureUnpackAlpha(cape, 1);
   HGrTexture  overlay  = nullptr;

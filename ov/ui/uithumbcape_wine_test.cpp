@@ -44,13 +44,13 @@ bool s_striped;
 
 // The composite layer's stand-in: cloth of one colour, its alpha in the
 // lower half as the layer leaves it.
-HGrTexture CompositeTabardTextureCreate(uint32_t resolution) {
+HGrTexture CompositeCreateTabardTexture(uint32_t resolution) {
   const GrDims          dims = resolution ? GrDims{128, 64} : GrDims{256, 128};
   std::vector<uint32_t> texels(dims.width * dims.height, 0);
   const void*           levels[1] = {texels.data()};
   return GrTextureCreate(levels, GR_FORMAT_ARGB_8888, dims, 1, GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_MIPS);
 }
-void CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t*, uint32_t) {
+void CompositeDrawTabard(HGrTexture texture, uint32_t resolution, const uint32_t*, uint32_t) {
   const uint32_t        w = resolution ? 128 : 256, h = resolution ? 64 : 128;
   std::vector<uint32_t> texels(w * h, (CAPE & 0x00FFFFFF) | 0x7F000000);
   if (s_striped)

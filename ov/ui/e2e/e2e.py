@@ -1611,6 +1611,12 @@ def play_command(run, args):
         check("the outpost's map loads: no 138", not any("mission message 138" in l for l in lines),
               "\n".join(l for l in lines if "mission message" in l))
         check("the game connection stays open", not any("connection closed (game login)" in l for l in lines))
+        program = run.program_log()
+        # Each expands once, whether the map's conversion or its opening
+        # names it first (a conversion before the tiles arrive substitutes).
+        check("the outpost's five tile textures came with the pack and expand once each",
+              program.count("Bloating terrain texture") == 5,
+              "\n".join(l for l in program.splitlines() if "terrain texture" in l.lower()))
         outpost, _ = run.screenshot("play-outpost", 60)
         check("the screenshot key's picture is the screen's", outpost.size == (width, height) and
               differing_share(outpost, picture_of(run, "play-outpost-x", geometry)) < 0.002)

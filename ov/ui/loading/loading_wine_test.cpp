@@ -6,6 +6,7 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/propctx.h"
+#include "engine/agent/agent.h"
 #include "engine/gr/dx9/testing/dxwindow.h"
 #include "engine/map/map.h"
 #include "ov/ui/loading/ldpicture.h"
@@ -24,6 +25,9 @@ void MapRenderToTarget(const GrPoint3&, const GrPoint3&, const GrPoint3&, HGrTex
   if (!target)
     ++s_renders;
 }
+// The agent views stay out of it: the picture only switches them off and on.
+void AvActivate() {}
+void AvDeactivate() {}
 
 namespace {
 

@@ -21,11 +21,6 @@ void NotBuilt(const char* name, bool* logged) {
     return FrameCallNextProc(hdr, data, result);               \
   }
 
-OV_STORE_ABSENT_ROW(StoreCategoriesProc, "category tabs")
-OV_STORE_ABSENT_ROW(StoreCheckoutProc, "checkout page")
-OV_STORE_ABSENT_ROW(StoreCreateLoginProc, "payment account login page")
-OV_STORE_ABSENT_ROW(StoreCreateNewProc, "payment account details page")
 OV_STORE_ABSENT_ROW(StorePhoneProc, "phone payment page")
 OV_STORE_ABSENT_ROW(StorePromoProc, "promotion page")
-OV_STORE_ABSENT_ROW(StoreNavBarProc, "navigation bar")
 OV_STORE_ABSENT_ROW(StoreShopProc, "shop page")

@@ -15,6 +15,9 @@
 #include "ov/ui/controls/uictlinstance.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/store/storeart.h"
+#include "ov/ui/store/storebuy.h"
+#include "ov/ui/store/storectl.h"
+#include "engine/dialog/dlgmsg.h"
 #include "ov/ui/store/storecart.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
@@ -166,8 +169,13 @@ class CStore : public CUiCtlInstance {
             Close();
           else
             FrameEnable(m_frame, true);
-        } else if (n->notifyId == 7 && state == STORE_STATE_LINK_CHOOSE) {
-          RequestOpen();
+        } else if (n->notifyId == 7) {
+          if (state == STORE_STATE_LINK_CHOOSE)
+            RequestOpen();
+          else if (state == STORE_STATE_LINK_LOGIN)
+            RequestLink();
+          else if (state == STORE_STATE_CREATE_LOGIN)
+            RequestCreateAccount();
         }
         break;
       case STORE_CHILD_ERROR_CATALOG:
@@ -179,6 +187,62 @@ class CStore : public CUiCtlInstance {
       case STORE_CHILD_ERROR_PURCHASE:
         if (n->notifyId == 6)
           FrameEnable(m_frame, true);
+        else if (n->notifyId == 7)
+          RequestPurchase();
+        break;
+      case STORE_CHILD_CHECKOUT:
+        if (state != STORE_STATE_CHECKOUT)
+          break;
+        if (n->notifyId == 6)
+          SetNext(n->value ? STORE_STATES : CUiInterfaceState::NONE);
+        else if (n->notifyId == 7)
+          CheckoutTimedOut();
+        break;
+      case STORE_CHILD_CREATE_LOGIN:
+        if (n->notifyId == 6 && state == STORE_STATE_CREATE_LOGIN)
+          SetNext(n->value ? STORE_STATES : CUiInterfaceState::NONE);
+        break;
+      case STORE_CHILD_CREATE_NEW:
+        if (n->notifyId == 6 && state == STORE_STATE_CREATE_NEW)
+          SetNext(n->value ? STORE_STATE_CREATE_LOGIN : CUiInterfaceState::NONE);
+        break;
+      case STORE_CHILD_NEW_NEXT:
+        if (n->notifyId == 6) {
+          RequestCreateAccount();
+          StorePlayClick();
+        }
+        break;
+      case STORE_CHILD_LOGIN_NEXT:
+        if (n->notifyId == 6) {
+          RequestLink();
+          StorePlayClick();
+        }
+        break;
+      case STORE_CHILD_LINK_EXISTING:
+        // The page also reports while hidden (its password cleared from
+        // the shop pages): only its own states follow it.
+        if (state != STORE_STATE_LINK_CHOOSE && state != STORE_STATE_LINK_LOGIN)
+          break;
+        if (n->notifyId == 6) {
+          m_linkReady = n->value ? 1 : 0;
+          GoTo(STORE_STATE_LINK_LOGIN);
+          if (Valid())
+            SetNext(m_linkReady ? STORE_STATES : CUiInterfaceState::NONE);
+        } else if (n->notifyId == 7 && n->value == 0) {
+          GoTo(STORE_STATE_LINK_CHOOSE);
+          if (Valid())
+            SetNext(STORE_STATE_CREATE_NEW);
+        } else if (n->notifyId == 7) {
+          GoTo(STORE_STATE_LINK_LOGIN);
+          if (Valid())
+            SetNext(m_linkReady ? STORE_STATES : CUiInterfaceState::NONE);
+        }
+        break;
+      case STORE_CHILD_CHECKOUT_NEXT:
+        if (n->notifyId == 6) {
+          RequestPurchase();
+          StorePlayClick();
+        }
         break;
       case STORE_CHILD_ERROR_RESULT11:
         // Before the first catalog the store has no page to go on with, and
@@ -461,6 +525,73 @@ class CStore : public CUiCtlInstance {
       SetNext(STORE_STATE_LINK_CHOOSE);
       Forward();
     }
+  }
+
+  // The card purchase: the checkout page and its panels fill the record;
+  // the card number and security code go only to the request, which
+  // encrypts them, and the record is wiped after it.
+  void RequestPurchase() {
+    FrameEnable(m_frame, false);
+    StoreCheckoutRecord rec;
+    memset(&rec, 0, sizeof(rec));
+    if (FrameId checkout = FrameGetChild(m_frame, STORE_CHILD_CHECKOUT))
+      FrameSendMessage(checkout, 70, nullptr, &rec);
+    if (!Valid())
+      return;
+    WaitDialog(STORE_CHILD_PURCHASE_WAIT, 0x30);
+    StoreSendCheckout(&rec);
+    volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(&rec);
+    for (size_t i = 0; i < sizeof(rec); ++i)
+      p[i] = 0;
+  }
+
+  // The payment account's create request: both new-account pages fill the
+  // record, which is wiped after it.
+  void RequestCreateAccount() {
+    FrameEnable(m_frame, false);
+    StoreAccountRecord rec;
+    memset(&rec, 0, sizeof(rec));
+    for (int32_t code : {STORE_CHILD_CREATE_NEW, STORE_CHILD_CREATE_LOGIN}) {
+      if (FrameId page = FrameGetChild(m_frame, code))
+        FrameSendMessage(page, 70, nullptr, &rec);
+      if (!Valid())
+        return;
+    }
+    WaitDialog(STORE_CHILD_ACCOUNT_WAIT, 0x8030);
+    StoreSendAccount(&rec);
+    m_accountState = 1;
+    volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(&rec);
+    for (size_t i = 0; i < sizeof(rec); ++i)
+      p[i] = 0;
+  }
+
+  // The link request with the link page's name and password.
+  void RequestLink() {
+    FrameEnable(m_frame, false);
+    wchar_t buffer[STORE_LINK_BUFFER_CHARS] = {};
+    if (FrameId link = FrameGetChild(m_frame, STORE_CHILD_LINK_EXISTING))
+      FrameSendMessage(link, 71, nullptr, buffer);
+    if (!Valid())
+      return;
+    WaitDialog(STORE_CHILD_ACCOUNT_WAIT, 0x30);
+    StoreSendLink(buffer);
+    m_accountState = 1;
+    volatile wchar_t* p = buffer;
+    for (size_t i = 0; i < STORE_LINK_BUFFER_CHARS; ++i)
+      p[i] = 0;
+  }
+
+  void CheckoutTimedOut() {
+    if (FrameId checkout = FrameGetChild(m_frame, STORE_CHILD_CHECKOUT))
+      FrameFadeOpacity(checkout, 1, 0, FADE_SECONDS, 0);
+    if (FrameId old = FrameGetChild(m_frame, STORE_CHILD_TIMEOUT_BOX))
+      FrameDestroy(old);
+    FrameId box = FrameCreate(m_frame, 0x88000, STORE_CHILD_TIMEOUT_BOX, UiCtlMessageDialogProc, 0, nullptr);
+    if (!box)
+      return;
+    FrameSubclass(box, UiCtlDlgProc, 0);
+    FrameSendMessage(box, DLG_MSG_MSG_SET_TEXT, (void*)TextEncode(41252), nullptr);
+    FrameSendMessage(box, DLG_MSG_MSG_SET_OK_TEXT, (void*)TextEncode(23), nullptr);
   }
 
   void ClearLink() {

@@ -49,6 +49,12 @@ int StorePanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The pages of buying in the store and of store browsing.
 int StoreCategoriesProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreCheckoutProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The checkout page's panels: the payment card (child 1) and the billing
+// address (child 2). Control message 70 (address) and 71 (payment) fill
+// their fields of a StoreCheckoutRecord (out data); each notifies the page 6
+// with 1 when complete, 0 otherwise, after every change.
+int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -313,3 +313,138 @@ TEST_F(StoreWindowTest, ThemedProductsSetTheMusicOnShopPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The checkout page ready or not enables the purchase button; its press
+// sends the purchase under the waiting dialog; ten idle minutes bring the
+// time-out box, whose button closes the store.
+TEST_F(StoreWindowTest, CheckoutReadinessPurchaseAndTimeOut) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  StoreCartAdd(Cart(), 9);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  const FrameId checkout = FrameGetChild(store, STORE_CHILD_CHECKOUT), next = FrameGetChild(store, STORE_CHILD_CHECKOUT_NEXT);
+  ASSERT_NE(0u, checkout);
+  ASSERT_NE(0u, next);
+  EXPECT_FALSE(FrameIsEnabled(next));
+  FrameNotify(checkout, 6, 1, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(next));
+  FrameNotify(checkout, 6, 0, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(next));
+  FrameNotify(checkout, 6, 1, nullptr);
+  StoreDoubles::Requests().clear();
+  FrameNotify(next, 6, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"checkout 0 option 0", "click"}), StoreDoubles::Requests());
+  EXPECT_TRUE(Child(STORE_CHILD_PURCHASE_WAIT));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  FrameDestroy(FrameGetChild(store, STORE_CHILD_PURCHASE_WAIT));
+  FrameEnable(store, true);
+  FrameNotify(checkout, 7, 0, nullptr);
+  ASSERT_TRUE(Child(STORE_CHILD_TIMEOUT_BOX));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_TIMEOUT_BOX), 10, 0, nullptr);
+  Advance(0.5f);
+  Step();
+  EXPECT_FALSE(FrameIsValid(store));
+}
+
+// An account without a payment account: the navigation bar's checkout leads
+// to the link page; choosing an existing account and filling it enables
+// LoginNext, whose press sends the link under the account waiting dialog;
+// a refused link shows box 27, whose retry sends it again; a success brings
+// the linked catalog and the checkout page, whose Back is the start page.
+TEST_F(StoreWindowTest, TheLinkPageLinksAndLeadsToCheckout) {
+  Result(GC_RECORD_STORE, 176);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  StoreCartAdd(Cart(), 9);
+  auto enabled = [&](int32_t code) { return Child(code) && FrameIsEnabled(FrameGetChild(store, code)); };
+  // Reports of the hidden page do not move the window.
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  ASSERT_TRUE(enabled(STORE_CHILD_LINK_EXISTING));
+  EXPECT_TRUE(enabled(STORE_CHILD_BTN_CANCEL));
+  EXPECT_FALSE(enabled(STORE_CHILD_BTN_NEXT));
+  const FrameId link = FrameGetChild(store, STORE_CHILD_LINK_EXISTING);
+  FrameNotify(link, 7, 1, nullptr);
+  EXPECT_TRUE(Child(STORE_CHILD_LOGIN_NEXT));
+  EXPECT_FALSE(enabled(STORE_CHILD_LOGIN_NEXT));
+  FrameNotify(link, 6, 1, nullptr);
+  EXPECT_TRUE(enabled(STORE_CHILD_LOGIN_NEXT));
+  FrameNotify(link, 6, 0, nullptr);
+  EXPECT_FALSE(enabled(STORE_CHILD_LOGIN_NEXT));
+  FrameNotify(link, 6, 1, nullptr);
+  Requests().clear();
+  FrameNotify(FrameGetChild(store, STORE_CHILD_LOGIN_NEXT), 6, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"link payer paypass1", "click"}), Requests());
+  EXPECT_TRUE(Child(STORE_CHILD_ACCOUNT_WAIT));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  Requests().clear();
+  Result(GC_RECORD_STORE, 12);
+  EXPECT_FALSE(Child(STORE_CHILD_ACCOUNT_WAIT));
+  ASSERT_TRUE(Child(STORE_CHILD_ERROR_OPEN));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_OPEN), 7, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"link payer paypass1"}), Requests());
+  FrameDestroy(FrameGetChild(store, STORE_CHILD_ERROR_OPEN));
+  Requests().clear();
+  Result(GC_RECORD_STORE, 0);
+  EXPECT_EQ((std::vector<std::string>{"catalog"}), Requests());
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  EXPECT_TRUE(enabled(STORE_CHILD_CHECKOUT));
+  EXPECT_FALSE(enabled(STORE_CHILD_LINK_EXISTING));
+  EXPECT_TRUE(FrameIsEnabled(store));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_PREV), 6, 0, nullptr);
+  EXPECT_TRUE(enabled(STORE_CHILD_START_PAGE));
+  // Linked now: the next checkout goes straight to the checkout page.
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  EXPECT_TRUE(enabled(STORE_CHILD_CHECKOUT));
+}
+
+// The new account: the link page's choice makes CreateNew the next page;
+// complete, it leads to CreateLogin, whose completion enables NewNext; its
+// press sends the create with both pages' fields; a failure's box retries
+// the create; a dismissal in the link states closes the store.
+TEST_F(StoreWindowTest, TheNewAccountPagesCreateTheAccount) {
+  Result(GC_RECORD_STORE, 176);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  StoreCartAdd(Cart(), 9);
+  auto enabled = [&](int32_t code) { return Child(code) && FrameIsEnabled(FrameGetChild(store, code)); };
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NAV_BAR), 70, 0, nullptr);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_LINK_EXISTING), 7, 0, nullptr);
+  ASSERT_TRUE(enabled(STORE_CHILD_BTN_NEXT));
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_NEXT), 6, 0, nullptr);
+  ASSERT_TRUE(enabled(STORE_CHILD_CREATE_NEW));
+  EXPECT_FALSE(enabled(STORE_CHILD_BTN_NEXT));
+  const FrameId details = FrameGetChild(store, STORE_CHILD_CREATE_NEW);
+  FrameNotify(details, 6, 1, nullptr);
+  EXPECT_TRUE(enabled(STORE_CHILD_BTN_NEXT));
+  FrameNotify(details, 6, 0, nullptr);
+  EXPECT_FALSE(enabled(STORE_CHILD_BTN_NEXT));
+  FrameNotify(details, 6, 1, nullptr);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_NEXT), 6, 0, nullptr);
+  ASSERT_TRUE(enabled(STORE_CHILD_CREATE_LOGIN));
+  EXPECT_FALSE(enabled(STORE_CHILD_CREATE_NEW));
+  EXPECT_FALSE(enabled(STORE_CHILD_NEW_NEXT));
+  // The hidden page's reports are not the current page's.
+  FrameNotify(details, 6, 0, nullptr);
+  FrameNotify(FrameGetChild(store, STORE_CHILD_CREATE_LOGIN), 6, 1, nullptr);
+  ASSERT_TRUE(enabled(STORE_CHILD_NEW_NEXT));
+  Requests().clear();
+  FrameNotify(FrameGetChild(store, STORE_CHILD_NEW_NEXT), 6, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"create newpayer 1990 0 0 0 0 new@payer.example", "click"}), Requests());
+  EXPECT_TRUE(Child(STORE_CHILD_ACCOUNT_WAIT));
+  Result(GC_RECORD_STORE, 12);
+  ASSERT_TRUE(Child(STORE_CHILD_ERROR_OPEN));
+  Requests().clear();
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_OPEN), 7, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"create newpayer 1990 0 0 0 0 new@payer.example"}), Requests());
+  // Dismissed on a creation page, the box gives the window back.
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_OPEN), 6, 0, nullptr);
+  EXPECT_TRUE(FrameIsValid(store) && FrameIsEnabled(store));
+  Result(GC_RECORD_STORE, 0);
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  EXPECT_TRUE(enabled(STORE_CHILD_CHECKOUT));
+}
+
+}  // namespace

@@ -33,21 +33,15 @@ enum : uint32_t {
   CHOICE_NONE     = 0,
   CHOICE_EXISTING = 1,
   CHOICE_NEW      = 2,
+  ART_LINK        = 200561,
 };
 
 FrameId Edit(FrameId field) { return field ? FrameGetChild(field, 0) : 0; }
 
-void EditText(FrameId page, int32_t code, wchar_t* out, uint32_t chars) {
-  out[0] = 0;
-  if (FrameId field = FrameGetChild(page, code))
-    FrameSendMessage(field, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)chars, out);
-  out[chars - 1] = 0;
-}
-
 void Check(FrameId page) {
   wchar_t name[STORE_LINK_NAME_CHARS + 1], password[STORE_LINK_PASSWORD_CHARS + 1];
-  EditText(page, LINK_NAME, name, STORE_LINK_NAME_CHARS + 1);
-  EditText(page, LINK_PASSWORD, password, STORE_LINK_PASSWORD_CHARS + 1);
+  StoreChildText(page, LINK_NAME, name, STORE_LINK_NAME_CHARS + 1);
+  StoreChildText(page, LINK_PASSWORD, password, STORE_LINK_PASSWORD_CHARS + 1);
   FrameNotify(page, 6, name[0] && password[0] ? 1 : 0, nullptr);
 }
 
@@ -61,13 +55,9 @@ void SetEdits(FrameId page, bool enabled) {
 }
 
 FrameId Field(FrameId page, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
-  UiLabelledEditParam param = {editStyles, TextEncode(label)};
-  FrameId field = FrameCreate(page, 0x302, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
+  FrameId field = StoreCreateField(page, code, editStyles, label, chars);
   if (!field)
     return 0;
-  FrameSendMessage(field, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(chars + 1), nullptr);
-  if (FrameId edit = Edit(field))
-    FrameSubclass(edit, StoreQuantityFilterProc, 0);
   const uint32_t grey = LABEL_GREY;
   FrameSendMessage(field, UI_LABELLED_EDIT_MSG_LABEL_COLOR, const_cast<uint32_t*>(&grey), nullptr);
   return field;
@@ -80,7 +70,7 @@ void Create(const FrameMsgHdr* hdr) {
   FrameCreate(page, 0x40300, LINK_NEW, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_NEW), nullptr);
   Field(page, LINK_NAME, 0, TEXT_NAME, STORE_LINK_NAME_CHARS);
   Field(page, LINK_PASSWORD, 0x1000000, TEXT_PASSWORD, STORE_LINK_PASSWORD_CHARS);
-  FrameCreate(page, 0, LINK_PICTURE, CtlImgProc, 0, nullptr);
+  StoreImageSetArt(FrameCreate(page, 0, LINK_PICTURE, CtlImgProc, 0, nullptr), ART_LINK, 1, 1, 256, 128);
   FrameCreate(page, 0x300, LINK_TEXT, CtlTextProc, (uintptr_t)TextEncode(TEXT_LINK), nullptr);
   FrameRegisterMessage(page, STORE_MSG_LINK_PAGE_SHOWN);
 }
@@ -146,8 +136,8 @@ int StoreLinkExistingProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case 71:
       if (result) {
         wchar_t name[STORE_LINK_NAME_CHARS + 1], password[STORE_LINK_PASSWORD_CHARS + 1];
-        EditText(page, LINK_NAME, name, STORE_LINK_NAME_CHARS + 1);
-        EditText(page, LINK_PASSWORD, password, STORE_LINK_PASSWORD_CHARS + 1);
+        StoreChildText(page, LINK_NAME, name, STORE_LINK_NAME_CHARS + 1);
+        StoreChildText(page, LINK_PASSWORD, password, STORE_LINK_PASSWORD_CHARS + 1);
         StoreLinkFill(name, password, static_cast<wchar_t*>(result));
       }
       return 1;

@@ -146,6 +146,12 @@ void StoreCopyField(uint16_t* field, size_t size, const wchar_t* text);
 // Writes the cart's entries (count, server ids, quantities).
 void StoreCheckoutFillItems(const StoreCart* cart, StoreCheckoutRecord* rec);
 
+// The card purchase request for a filled record: values {0, option type,
+// issue number, start month, start year} and its text fields (the card
+// number and security code only for the request's encryption). Its copies
+// are wiped once sent.
+void StoreSendCheckout(const StoreCheckoutRecord* rec);
+
 // ---------------------------------------------------------------------------
 // Billing address.
 
@@ -307,6 +313,12 @@ enum : uint32_t {
 // The link page's buffer: the name bounded and terminated at 0, the
 // password bounded and terminated at 36.
 void StoreLinkFill(const wchar_t* name, const wchar_t* password, wchar_t buffer[STORE_LINK_BUFFER_CHARS]);
+
+// The create request for a filled account record (values: birth year,
+// month, day, the option and the check box; then its sixteen texts) and the
+// link request for the link page's buffer; their copies are wiped once sent.
+void StoreSendAccount(const StoreAccountRecord* rec);
+void StoreSendLink(const wchar_t buffer[STORE_LINK_BUFFER_CHARS]);
 
 // Age in whole years on (year, month, day) of someone born on (Y, M, D).
 int  StoreAccountAge(int bornYear, int bornMonth, int bornDay, int year, int month, int day);

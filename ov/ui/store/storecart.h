@@ -20,6 +20,7 @@ enum : uint32_t {
   STORE_MSG_ADDED            = 0x20000000,  // product code
   STORE_MSG_CATEGORY_SHOWN   = 0x20000001,  // category 0 or 1
   STORE_MSG_PURCHASE_DONE    = 0x20000002,  // 1 succeeded, 0 failed
+  STORE_MSG_CLOSE_CART       = 0x20000003,  // the cart list slides closed
   STORE_MSG_GET_CART         = 0x20000004,  // out: StoreCart*
   STORE_MSG_GET_SHOP_PAGE    = 0x20000005,  // out: the shop category shown
   STORE_MSG_ART_READY        = 0x20000006,  // art file id

@@ -542,6 +542,11 @@ int StoreButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
         margins.x1 -= arrange->clientHeight;
       else
         margins.x0 += arrange->clientHeight;
+      // A button narrower than its square leaves the caption no room.
+      if (margins.x1 < margins.x0)
+        margins.x0 = margins.x1 = right ? margins.x1 : margins.x0;
+      if (margins.x1 < 0)
+        margins.x0 = margins.x1 = 0;
       if (FrameId text = FrameGetChild(frameId, 0))
         FrameMarginsPlace(text, (right ? RIGHT : LEFT) | MARGINS_CENTER, &margins, nullptr);
       return 1;
@@ -836,4 +841,47 @@ int StoreProductTileProc(const FrameMsgHdr* hdr, void* data, void* result) {
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHeight, float width, float height) {
+  wchar_t name[3];
+  if (!image || !StoreArtName(fileId, name))
+    return;
+  HGrMaterial material = StoreCreateArtMaterial(name, false);
+  if (!material)
+    return;
+  CtlImgDescription desc = {material, uvWidth, uvHeight, 0, 0, (uint32_t)width, (uint32_t)height};
+  CtlImgSetImage(image, &desc);
+  HandleRelease(material);
+}
+
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
+  UiLabelledEditParam param = {editStyles, TextEncode(label)};
+  FrameId field = FrameCreate(parent, 0x302, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
+  if (!field)
+    return 0;
+  FrameSendMessage(field, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(chars + 1), nullptr);
+  if (FrameId edit = FrameGetChild(field, 0))
+    FrameSubclass(edit, StoreQuantityFilterProc, 0);
+  return field;
+}
+
+void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars) {
+  out[0] = 0;
+  if (FrameId field = FrameGetChild(parent, code))
+    FrameSendMessage(field, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)chars, out);
+  out[chars - 1] = 0;
+}
+
+void StoreShowChild(FrameId parent, int32_t code, bool shown) {
+  if (FrameId child = FrameGetChild(parent, code))
+    FrameShow(child, shown);
+}
+
+FramePoint StoreMeasureChild(FrameId parent, int32_t code, float width) {
+  FramePoint size = {0, 0};
+  if (FrameId child = FrameGetChild(parent, code))
+    if (FrameIsVisible(child))
+      FrameMeasure(&size, child, FramePoint{width, 10000});
+  return size;
 }

@@ -48,9 +48,25 @@ int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// The form pages' fields: a labelled edit (create styles 0x302) holding at
+// most `chars` characters behind the quantity filter; 0 when it could not
+// be made.
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars);
+// Child `code`'s text into out (capacity `chars`, always terminated; empty
+// without the child).
+void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars);
+// Shows or hides child `code` where it exists.
+void StoreShowChild(FrameId parent, int32_t code, bool shown);
+// Child `code`'s measured size at `width` (0, 0 when absent or hidden).
+FramePoint StoreMeasureChild(FrameId parent, int32_t code, float width);
+
 // The archive name of an art file; false for 0 or an id past the names
 // (nothing is drawn for it).
 bool StoreArtName(uint32_t fileId, wchar_t name[3]);
+
+// An image control showing part of an art file (uvWidth x uvHeight of its
+// texture) at its natural size; nothing for an unknown file.
+void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHeight, float width, float height);
 
 // Plays the store's click (the UI click sound); every button, tile and row
 // action of the store calls it.

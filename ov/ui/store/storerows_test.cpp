@@ -17,6 +17,13 @@
 #include "ov/ui/store/storecartlist.h"
 #include "ov/ui/store/storestart.h"
 #include "ov/ui/store/testing/sound_doubles.h"
+#include "ov/ui/store/testing/checkout_doubles.h"
+#include "ov/ui/store/storebuy.h"
+#include "ov/const/const.h"
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
 
 namespace {
 
@@ -992,3 +999,667 @@ TEST_F(StoreRowsTest, LinkPageChoicesChecksAndItsBoundedBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A subtotal record of 168 bytes: result, currency, one option of type 1.
+std::vector<uint8_t> SubtotalRecord(uint32_t result, uint32_t currency = 0) {
+  std::vector<uint8_t> r(168, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(r.data() + at, &v, 4); };
+  put(0, result);
+  put(8, currency);
+  put(36, 1);
+  put(40, 1);
+  put(104, 0xFFFFFFFFu);
+  return r;
+}
+
+void SendSubtotal(FrameId page, const std::vector<uint8_t>& record) {
+  FrameAppRecord r = {60, 0, (uint32_t)record.size(), record.data()};
+  IFrame::Send(IFrame::Get(page), FRAME_MSG_APP, &r, nullptr);
+}
+
+// The page's last flags report to the window (notification 6), or -1.
+int LastReady(FrameId page) {
+  for (auto it = CtlFixture::Notes().rbegin(); it != CtlFixture::Notes().rend(); ++it)
+    if (it->child == page && it->notifyId == 6)
+      return (int)it->value;
+  return -1;
+}
+
+}  // namespace
+
+// The checkout page asks for the subtotal at once and again a second after
+// each "not ready"; the 60th in a row shows the error box, whose retry
+// starts over; a subtotal reaches the payment panel; the window hears 1
+// only with payment, address, subtotal and no zero quantity; the record
+// gets the cart; a successful purchase resets the payment panel.
+TEST_F(StoreRowsTest, CheckoutPageFlagsSubtotalsAndRecord) {
+  using StoreCheckoutDoubles::ErrorBoxes;
+  using StoreCheckoutDoubles::Subtotals;
+  EXPECT_EQ(&CtlDefDlgProc, Ask(StoreCheckoutProc, 0).base);
+  StoreCartInit(&g_cart);
+  FrameId owner = FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  ASSERT_NE(0u, owner);
+  StoreCartAdd(&g_cart, 61);
+  StoreCartAdd(&g_cart, 0);
+  Subtotals().clear();
+  ErrorBoxes().clear();
+  FrameId page = FrameCreate(Parent(), 0, 5, StoreCheckoutProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{800, 600});
+  Advance(0.05f);
+  ASSERT_EQ(1u, Subtotals().size());
+  EXPECT_EQ((std::vector<uint32_t>{StoreGetServerProductId(61), StoreGetServerProductId(0)}),
+            Subtotals()[0].ids);
+  EXPECT_EQ((std::vector<uint32_t>{1, 1}), Subtotals()[0].quantities);
+
+  // Not ready: asked again a second later, 59 times; the 60th is the box.
+  for (int i = 1; i < 60; ++i) {
+    SendSubtotal(page, SubtotalRecord(34));
+    Advance(1.01f);
+  }
+  EXPECT_EQ(60u, Subtotals().size());
+  EXPECT_TRUE(ErrorBoxes().empty());
+  SendSubtotal(page, SubtotalRecord(34));
+  Advance(1.5f);
+  EXPECT_EQ(60u, Subtotals().size());
+  ASSERT_EQ(1u, ErrorBoxes().size());
+  EXPECT_EQ(60u, ErrorBoxes()[0]);
+  FrameNotify(FrameGetChild(page, 6), 7, 0, nullptr);
+  EXPECT_EQ(61u, Subtotals().size());
+  // A currency past the table and too many options are failed subtotals too.
+  SendSubtotal(page, SubtotalRecord(0, 4));
+  EXPECT_EQ(2u, ErrorBoxes().size());
+  SendSubtotal(page, std::vector<uint8_t>(100, 0));
+  EXPECT_EQ(3u, ErrorBoxes().size());
+
+  // A good subtotal fills the payment panel's option list; then both
+  // panels complete: ready.
+  auto options = [&] {
+    uint32_t count = 0;
+    FrameSendMessage(FrameGetChild(FrameGetChild(page, 1), 18), CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+    return count;
+  };
+  EXPECT_EQ(0u, options());
+  SendSubtotal(page, SubtotalRecord(0));
+  EXPECT_EQ(1u, options());
+  EXPECT_EQ(0, LastReady(page));
+  FrameNotify(FrameGetChild(page, 1), 6, 1, nullptr);
+  EXPECT_EQ(0, LastReady(page));
+  FrameNotify(FrameGetChild(page, 2), 6, 1, nullptr);
+  EXPECT_EQ(1, LastReady(page));
+
+  // A quantity of 0: the new request leaves that product out, not ready.
+  StoreCartSetQuantity(&g_cart, 0, 0);
+  FrameSendMessage(page, 71, nullptr, nullptr);
+  EXPECT_EQ(0, LastReady(page));
+  Advance(1.01f);
+  ASSERT_EQ(62u, Subtotals().size());
+  EXPECT_EQ((std::vector<uint32_t>{StoreGetServerProductId(61)}), Subtotals().back().ids);
+  SendSubtotal(page, SubtotalRecord(0));
+  EXPECT_EQ(0, LastReady(page));
+  StoreCartSetQuantity(&g_cart, 0, 2);
+  FrameSendMessage(page, 71, nullptr, nullptr);
+  Advance(1.01f);
+  SendSubtotal(page, SubtotalRecord(0));
+  EXPECT_EQ(1, LastReady(page));
+
+  // The record: the cart's entries; the panels fill theirs; the cart list
+  // is disabled during the purchase.
+  StoreCheckoutRecord rec = {};
+  FrameSendMessage(page, 70, nullptr, &rec);
+  EXPECT_EQ(2u, rec.itemCount);
+  EXPECT_EQ(StoreGetServerProductId(61), rec.productIds[0]);
+  EXPECT_EQ(2u, rec.quantities[1]);
+  EXPECT_EQ(1u, rec.optionType);             // the payment panel's part
+  EXPECT_EQ(L'O', (wchar_t)rec.stateCode[0]);  // the address panel's
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, 0)));
+  // Success: the cart list back, the payment panel reset, not ready.
+  uint32_t success = 1;
+  FrameBroadcastMessage(STORE_MSG_PURCHASE_DONE, &success, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, 0)));
+  EXPECT_EQ(0u, options());
+  EXPECT_EQ(0, LastReady(page));
+  // Ten minutes without a change: the window hears 7.
+  Notes().clear();
+  Advance(601);
+  EXPECT_TRUE(std::any_of(Notes().begin(), Notes().end(),
+                          [&](const CtlNote& n) { return n.child == page && n.notifyId == 7; }));
+  FrameDestroy(page);
+}
+
+// Every entry at quantity 0: no request, zeros shown, not ready.
+TEST_F(StoreRowsTest, CheckoutWithOnlyZeroQuantitiesAsksNothing) {
+  StoreCartInit(&g_cart);
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  StoreCartAdd(&g_cart, 61);
+  StoreCartSetQuantity(&g_cart, 61, 0);
+  StoreCheckoutDoubles::Subtotals().clear();
+  FrameId page = FrameCreate(Parent(), 0, 5, StoreCheckoutProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  Advance(0.05f);
+  EXPECT_TRUE(StoreCheckoutDoubles::Subtotals().empty());
+  FrameNotify(FrameGetChild(page, 1), 6, 1, nullptr);
+  FrameNotify(FrameGetChild(page, 2), 6, 1, nullptr);
+  EXPECT_EQ(0, LastReady(page));
+}
+
+namespace {
+
+uint32_t EntryOf(FrameId list, const wchar_t* code, bool countries) {
+  uint32_t count = 0;
+  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t data = CtlDropListGetItemData(list, i);
+    const wchar_t* c    = countries ? (data == 0xFFFFFFFFu ? L"__" : ConstCountryGetCode(data)) : ConstStateGetCode(data);
+    if (c && std::wstring(c) == code)
+      return i;
+  }
+  return count;
+}
+
+void Choose(FrameId list, uint32_t entry) {
+  CtlDropListSetSelection(list, entry);
+  FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, entry, nullptr);
+}
+
+void Type(FrameId field, const std::wstring& text) {
+  FrameId edit = FrameGetChild(field, 0);
+  for (wchar_t c : text) {
+    FrameCharRecord r = {(uint32_t)c, 0, 0};
+    IFrame::Send(IFrame::Get(edit), FRAME_MSG_CHAR, &r, nullptr);
+  }
+}
+
+std::wstring Field16(const uint16_t* f, size_t size) {
+  std::wstring s;
+  for (size_t i = 0; i < size && f[i]; ++i)
+    s += (wchar_t)f[i];
+  return s;
+}
+
+}  // namespace
+
+// The address panel: "__" first, "US" shows the state list and its label,
+// its "Ot" the state name, which must then be filled; another country
+// hides them and writes the state code "Ot"; two full street lines fill
+// the 64-character field with 63 characters and the terminator; edits keep
+// their field's size less one.
+TEST_F(StoreRowsTest, AddressPanelCountriesStatesAndRecord) {
+  FrameId panel = FrameCreate(Parent(), 0, 2, StoreCheckoutAddressProc, 0, nullptr);
+  ASSERT_NE(0u, panel);
+  FrameId countries = FrameGetChild(panel, 9), states = FrameGetChild(panel, 10);
+  ASSERT_NE(0u, countries);
+  ASSERT_NE(0u, states);
+  TextDouble::CompleteAll();
+  Step();
+  EXPECT_EQ(0u, EntryOf(countries, L"__", true));
+  EXPECT_EQ(1u, EntryOf(countries, L"CA", true));
+  EXPECT_EQ(7u, EntryOf(countries, L"US", true));
+  EXPECT_FALSE(FrameIsVisible(states));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(panel, 8)));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(panel, 3)));
+
+  Type(FrameGetChild(panel, 0), std::wstring(40, L'a'));
+  Type(FrameGetChild(panel, 1), std::wstring(40, L'b'));
+  Type(FrameGetChild(panel, 2), std::wstring(40, L'c'));
+  Notes().clear();
+  Type(FrameGetChild(panel, 5), std::wstring(20, L'9'));
+  EXPECT_EQ(0, LastReady(panel));  // no country yet
+  Choose(countries, EntryOf(countries, L"US", true));
+  EXPECT_TRUE(FrameIsVisible(states));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(panel, 8)));
+  EXPECT_EQ(1, LastReady(panel));
+  Choose(states, EntryOf(states, L"Ot", false));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(panel, 3)));
+  EXPECT_EQ(0, LastReady(panel));
+  Type(FrameGetChild(panel, 3), L"Somewhere");
+  EXPECT_EQ(1, LastReady(panel));
+
+  StoreCheckoutRecord rec = {};
+  FrameSendMessage(panel, 70, nullptr, &rec);
+  const std::wstring street = Field16(rec.street, 64);
+  EXPECT_EQ(std::wstring(32, L'a') + L"\n" + std::wstring(30, L'b'), street);
+  EXPECT_EQ(0u, rec.street[63]);
+  EXPECT_EQ(std::wstring(27, L'c'), Field16(rec.city, 28));
+  EXPECT_EQ(std::wstring(11, L'9'), Field16(rec.postalCode, 12));
+  EXPECT_EQ(L"US", Field16(rec.countryCode, 3));
+  EXPECT_EQ(L"Ot", Field16(rec.stateCode, 3));
+  EXPECT_EQ(L"Somewhere", Field16(rec.stateName, 28));
+
+  // Another country: the state list and name hidden, state code "Ot".
+  Choose(countries, EntryOf(countries, L"FR", true));
+  EXPECT_FALSE(FrameIsVisible(states));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(panel, 3)));
+  EXPECT_EQ(1, LastReady(panel));
+  rec = {};
+  FrameSendMessage(panel, 70, nullptr, &rec);
+  EXPECT_EQ(L"FR", Field16(rec.countryCode, 3));
+  EXPECT_EQ(L"Ot", Field16(rec.stateCode, 3));
+  EXPECT_EQ(L"", Field16(rec.stateName, 28));
+  FrameDestroy(panel);
+}
+
+namespace {
+
+StoreSubtotal Offer(std::initializer_list<uint32_t> types, std::initializer_list<int32_t> values) {
+  StoreSubtotal s = {};
+  uint32_t      i = 0;
+  for (uint32_t t : types)
+    s.types[i++] = t;
+  s.optionCount = i;
+  i             = 0;
+  for (int32_t v : values)
+    s.values[i++] = v;
+  return s;
+}
+
+uint32_t Count(FrameId list) {
+  uint32_t count = 0;
+  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  return count;
+}
+
+}  // namespace
+
+// The payment panel: an offer of types 3, 1, 8 lists two entries and the
+// second applies option 2 (type 8: issue number, start date, check box); a
+// start date in the month of expiry is incomplete and a changed date list
+// runs the check again; the box drops the start date; a stored option is
+// wrapped, selected and applied at once; type 4 wants 4 characters; types
+// 0 and above 13 are left out; the edits keep their field's size less
+// one; a reset keeps the holder only.
+TEST_F(StoreRowsTest, PaymentPanelOptionsChecksAndRecord) {
+  FrameId panel = FrameCreate(Parent(), 0, 1, StoreCheckoutPaymentProc, 0, nullptr);
+  ASSERT_NE(0u, panel);
+  FrameId options = FrameGetChild(panel, 18);
+  ASSERT_NE(0u, options);
+  StoreSubtotal offer = Offer({3, 1, 8}, {-1, -1, -1});
+  FrameSendMessage(panel, 72, &offer, nullptr);
+  ASSERT_EQ(2u, Count(options));
+  EXPECT_EQ(0, CtlDropListGetSelection(options));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(panel, 6)));
+  Choose(options, 1);
+  EXPECT_EQ(2u, CtlDropListGetItemData(options, 1));
+  for (int32_t code : {6, 10, 13, 14, 15, 17, 11, 12})
+    EXPECT_TRUE(FrameIsVisible(FrameGetChild(panel, code))) << code;
+  // A second subtotal leaves the list alone.
+  StoreSubtotal other = Offer({2}, {-1});
+  FrameSendMessage(panel, 72, &other, nullptr);
+  EXPECT_EQ(2u, Count(options));
+
+  Type(FrameGetChild(panel, 0), std::wstring(70, L'h'));
+  Type(FrameGetChild(panel, 1), L"4111111111111111111111");
+  Notes().clear();
+  Type(FrameGetChild(panel, 2), L"12345");
+  EXPECT_EQ(1, LastReady(panel));  // start January 2000, expiry January this year
+  FrameId startYear = FrameGetChild(panel, 14), expiryMonth = FrameGetChild(panel, 11);
+  Choose(startYear, Count(startYear) - 1);  // this year, January: the month of expiry
+  EXPECT_EQ(0, LastReady(panel));
+  Choose(expiryMonth, 1);  // February: complete again
+  EXPECT_EQ(1, LastReady(panel));
+  Choose(FrameGetChild(panel, 13), 1);  // start February too
+  EXPECT_EQ(0, LastReady(panel));
+  // The box: start lists disabled, the date unchecked, 0 written for it.
+  FrameId box = FrameGetChild(panel, 15);
+  FrameSendMessage(box, CTL_BTN_MSG_SET_CHECKED, (void*)1, nullptr);
+  FrameNotify(box, CTL_BTN_NOTIFY_CHECKED, 0, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(startYear));
+  EXPECT_EQ(1, LastReady(panel));
+  Type(FrameGetChild(panel, 6), L"07");
+  StoreCheckoutRecord rec = {};
+  FrameSendMessage(panel, 71, nullptr, &rec);
+  EXPECT_EQ(8u, rec.optionType);
+  EXPECT_EQ(std::wstring(63, L'h'), Field16(rec.holder, 64));
+  EXPECT_EQ(L"4111111111111111111", Field16(rec.cardNumber, 64));  // 19 characters
+  EXPECT_EQ(L"1234", Field16(rec.securityCode, 6));
+  EXPECT_EQ(7u, rec.issueNumber);
+  EXPECT_EQ(0u, rec.startMonth);
+  EXPECT_EQ(0u, rec.startYear);
+  const std::wstring expiry = Field16(rec.expiry, 64);
+  ASSERT_EQ(7u, expiry.size());
+  EXPECT_EQ(L"02/", expiry.substr(0, 3));
+
+  // Reset: the option list emptied, number and code cleared, holder kept.
+  FrameSendMessage(panel, 70, nullptr, nullptr);
+  EXPECT_EQ(0u, Count(options));
+  // A stored option: wrapped, selected and applied at once; type 4 wants 4.
+  StoreSubtotal stored = Offer({1, 4}, {-1, 5});
+  Notes().clear();
+  FrameSendMessage(panel, 72, &stored, nullptr);
+  ASSERT_EQ(2u, Count(options));
+  EXPECT_EQ(1, CtlDropListGetSelection(options));
+  EXPECT_EQ(0, LastReady(panel));  // the number went with the reset
+  Type(FrameGetChild(panel, 1), L"4111");
+  Type(FrameGetChild(panel, 2), L"123");
+  EXPECT_EQ(0, LastReady(panel));
+  Type(FrameGetChild(panel, 2), L"4");
+  EXPECT_EQ(1, LastReady(panel));
+  rec = {};
+  FrameSendMessage(panel, 71, nullptr, &rec);
+  EXPECT_EQ(std::wstring(63, L'h'), Field16(rec.holder, 64));
+  EXPECT_EQ(4u, rec.optionType);
+  // Type 1 accepts 3 characters.
+  Choose(options, 0);
+  EXPECT_EQ(1, LastReady(panel));
+
+  // Types 0 and 14 are left out (no assertion); type 13 is complete as it is.
+  FrameSendMessage(panel, 70, nullptr, nullptr);
+  StoreSubtotal odd = Offer({0, 14, 13}, {-1, -1, -1});
+  Notes().clear();
+  FrameSendMessage(panel, 72, &odd, nullptr);
+  ASSERT_EQ(1u, Count(options));
+  EXPECT_EQ(2u, CtlDropListGetItemData(options, 0));
+  EXPECT_EQ(1, LastReady(panel));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(panel, 1)));
+  FrameDestroy(panel);
+}
+
+// The purchase request from a filled record: the values {0, type, issue,
+// start month, start year}, the items, and each text from its field in the
+// request's order, bounded by its field.
+TEST_F(StoreRowsTest, PurchaseRequestFromTheRecord) {
+  StoreCheckoutRecord rec = {};
+  rec.itemCount           = 2;
+  rec.productIds[0] = 11, rec.productIds[1] = 12;
+  rec.quantities[0] = 1, rec.quantities[1] = 3;
+  rec.optionType = 8, rec.issueNumber = 7, rec.startMonth = 2, rec.startYear = 24;
+  auto put = [](uint16_t* f, size_t size, const wchar_t* t) { StoreCopyField(f, size, t); };
+  put(rec.cardNumber, 64, L"4111111111111111");
+  put(rec.securityCode, 6, L"123");
+  put(rec.expiry, 64, L"02/2030");
+  put(rec.holder, 64, L"Holder");
+  put(rec.street, 64, L"Street\nTwo");
+  put(rec.city, 28, std::wstring(40, L'c').c_str());
+  put(rec.stateCode, 3, L"Ot");
+  put(rec.countryCode, 3, L"FR");
+  put(rec.postalCode, 12, L"75001");
+  put(rec.regionName, 28, L"Region");
+  put(rec.account3, 10, L"acct");
+  StoreCheckoutDoubles::Checkouts().clear();
+  StoreSendCheckout(&rec);
+  ASSERT_EQ(1u, StoreCheckoutDoubles::Checkouts().size());
+  const auto& c = StoreCheckoutDoubles::Checkouts()[0];
+  EXPECT_EQ((std::vector<uint32_t>{11, 12}), c.ids);
+  EXPECT_EQ((std::vector<uint32_t>{1, 3}), c.quantities);
+  EXPECT_EQ((std::vector<uint32_t>{0, 8, 7, 2, 24}), c.values);
+  EXPECT_EQ((std::vector<std::wstring>{L"4111111111111111", L"123", L"02/2030", L"Holder", L"Street\nTwo",
+                                       std::wstring(27, L'c'), L"Ot", L"FR", L"75001", L"", L"Region", L"", L"",
+                                       L"acct"}),
+            c.texts);
+}
+
+// The navigation bar: the first product slides the cart list open (370
+// high, faded in) with the cart button glowing and checkout enabled; the
+// last one's removal slides it closed; the checkout and third buttons
+// notify 70 and 71. The tabs check the one pressed and show its category.
+TEST_F(StoreRowsTest, NavBarSlidesTheCartListAndTabsShowTheirCategory) {
+  StoreCartInit(&g_cart);
+  FrameCreate(Parent(), 0, 9, CartOwnerProc, 0, nullptr);
+  FrameId bar = FrameCreate(Parent(), 0, 16, StoreNavBarProc, 0, nullptr);
+  ASSERT_NE(0u, bar);
+  FrameSetRectOrigin(bar, FramePoint{0, 500}, FramePoint{800, 40});
+  FrameId list = FrameGetChild(bar, 3), checkout = FrameGetChild(bar, 1);
+  ASSERT_NE(0u, list);
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+  EXPECT_FLOAT_EQ(0.f, FrameGetOpacity(list));
+  auto frames = [] {  // two seconds of rendered frames
+    for (int i = 0; i < 100; ++i)
+      Advance(0.02f);
+    Step();
+  };
+  StoreCartAdd(&g_cart, 61);
+  frames();
+  MathRect r;
+  FrameGetRect(&r, list);
+  EXPECT_NEAR(370.f, r.y1 - r.y0, 2.f);
+  EXPECT_FLOAT_EQ(375.f, r.x1 - r.x0);
+  EXPECT_FLOAT_EQ(1.f, FrameGetOpacity(list));
+  EXPECT_TRUE(FrameIsEnabled(checkout));
+  Notes().clear();
+  FrameNotify(checkout, 6, 0, nullptr);
+  FrameNotify(FrameGetChild(bar, 2), 6, 0, nullptr);
+  ASSERT_EQ(2u, Notes().size());
+  EXPECT_EQ(70u, Notes()[0].notifyId);
+  EXPECT_EQ(71u, Notes()[1].notifyId);
+  StoreCartRemove(&g_cart, 61);
+  frames();
+  FrameGetRect(&r, list);
+  EXPECT_NEAR(0.f, r.y1 - r.y0, 2.f);
+  EXPECT_FLOAT_EQ(0.f, FrameGetOpacity(list));
+  EXPECT_FALSE(FrameIsEnabled(checkout));
+
+  FrameCreate(Parent(), 0, 8, HearProc, 0, nullptr);
+  FrameId tabs = FrameCreate(Parent(), 0, 15, StoreCategoriesProc, 0, nullptr);
+  ASSERT_NE(0u, tabs);
+  g_heard.clear();
+  FrameNotify(FrameGetChild(tabs, 1), 6, 0, nullptr);
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SHOW_CATEGORY, 0}}), g_heard);
+  FrameNotify(FrameGetChild(tabs, 0), 6, 0, nullptr);
+  EXPECT_EQ(1u, g_heard.back().second);
+}
+
+namespace {
+
+// Today in local time, as the pages read it: (year, month, day).
+struct Today {
+  int year, month, day;
+};
+Today Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm           tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+// The year list's entry of a year (its data is the year less 1900).
+uint32_t YearEntry(FrameId list, int year) {
+  uint32_t count = 0;
+  FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  for (uint32_t i = 0; i < count; ++i)
+    if ((int)CtlDropListGetItemData(list, i) + 1900 == year)
+      return i;
+  return count;
+}
+
+}  // namespace
+
+// The personal details page: the engine's dialog base with style 0x1000; a
+// birth date exactly 13 years ago counts, a day later does not, and no
+// younger year is offered; "US" shows the state list and its "Ot" the state
+// name, which the address then needs; the phone loses a period and a letter
+// and wants 9 digits; complete (31) only with names, age, address, phone and
+// e-mail; the record's fields at their offsets, each edit cut to its
+// field's size less one.
+TEST_F(StoreRowsTest, NewAccountDetailsChecksAndRecord) {
+  const Query q = Ask(StoreCreateNewProc, 0);
+  EXPECT_EQ(&CtlDefDlgProc, q.base);
+  EXPECT_EQ(0x1000u, q.styles & 0x1000u);
+  FrameId page = FrameCreate(Parent(), 0, 9, StoreCreateNewProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  TextDouble::CompleteAll();
+  Step();
+  const FrameId countries = FrameGetChild(page, 1), states = FrameGetChild(page, 5), years = FrameGetChild(page, 4);
+  ASSERT_NE(0u, countries);
+  ASSERT_NE(0u, states);
+  ASSERT_NE(0u, years);
+  EXPECT_FALSE(FrameIsVisible(states));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(page, 14)));
+  const Today today = Now();
+  EXPECT_EQ(Count(years), YearEntry(years, today.year - 12));
+  EXPECT_EQ(Count(years) - 1, YearEntry(years, today.year - 13));
+  EXPECT_EQ(0u, YearEntry(years, 1900));
+
+  Type(FrameGetChild(page, 8), std::wstring(40, L'f'));
+  Type(FrameGetChild(page, 9), L"Last");
+  Choose(FrameGetChild(page, 2), (uint32_t)today.month - 1);
+  Choose(FrameGetChild(page, 3), (uint32_t)today.day - 1);
+  Choose(years, YearEntry(years, today.year - 13));
+  Type(FrameGetChild(page, 10), std::wstring(40, L's'));
+  Type(FrameGetChild(page, 12), L"City");
+  Type(FrameGetChild(page, 13), L"12345");
+  Type(FrameGetChild(page, 15), L"+1 (555) 12.3a4");
+  Type(FrameGetChild(page, 16), L"new@payer.example");
+  EXPECT_EQ(0, LastReady(page));  // no country yet
+  Choose(countries, EntryOf(countries, L"US", true));
+  EXPECT_TRUE(FrameIsVisible(states));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(page, 22)));
+  EXPECT_EQ(0, LastReady(page));  // 8 digits
+  wchar_t phone[32];
+  StoreChildText(page, 15, phone, 32);
+  EXPECT_EQ(std::wstring(L"+1 (555) 1234"), phone);
+  Type(FrameGetChild(page, 15), L"5");
+  EXPECT_EQ(1, LastReady(page));
+  // A state the table lacks wants its name.
+  Choose(states, EntryOf(states, L"Ot", false));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(page, 14)));
+  EXPECT_EQ(0, LastReady(page));
+  Type(FrameGetChild(page, 14), L"Nowhere");
+  EXPECT_EQ(1, LastReady(page));
+  // A day younger than 13 years.
+  const bool lastDay = today.day == 31;
+  if (!lastDay)
+    Choose(FrameGetChild(page, 3), (uint32_t)today.day);
+  else
+    Choose(years, YearEntry(years, today.year - 12));
+  EXPECT_EQ(lastDay ? 1 : 0, LastReady(page));
+  Choose(FrameGetChild(page, 3), (uint32_t)today.day - 1);
+  EXPECT_EQ(1, LastReady(page));
+  Type(FrameGetChild(page, 16), L"@");
+  EXPECT_EQ(0, LastReady(page));
+
+  StoreAccountRecord rec = {};
+  FrameSendMessage(page, 70, nullptr, &rec);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&rec);
+  auto word = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b + at, 4);
+    return v;
+  };
+  auto text = [&](size_t at, size_t units) { return Field16(reinterpret_cast<const uint16_t*>(b + at), units); };
+  EXPECT_EQ((uint32_t)today.year - 13, word(0));
+  EXPECT_EQ((uint32_t)today.month, word(4));
+  EXPECT_EQ((uint32_t)today.day, word(8));
+  EXPECT_EQ(std::wstring(27, L'f'), text(696, 28));
+  EXPECT_EQ(L"Last", text(752, 28));
+  EXPECT_EQ(std::wstring(31, L's'), text(808, 32));
+  EXPECT_EQ(L"City", text(936, 28));
+  EXPECT_EQ(L"Ot", text(992, 32));
+  EXPECT_EQ(L"Nowhere", text(1056, 32));
+  EXPECT_EQ(L"US", text(1120, 28));
+  EXPECT_EQ(L"", text(1176, 28));
+  EXPECT_EQ(L"12345", text(1232, 12));
+  EXPECT_EQ(L"+1 (555) 12345", text(1256, 20));
+  EXPECT_EQ(L"new@payer.example@", text(1296, 64));
+  // The form: every field starts at one column, the labels end half a line
+  // height before it.
+  FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{600, 1200});
+  Step();
+  MathRect list, label;
+  FrameGetRect(&list, countries);
+  FrameGetRect(&label, FrameGetChild(page, 17));
+  EXPECT_FLOAT_EQ(list.x0, label.x1 + FrameGetFontHeight(page) / 2);
+  for (int32_t code : {8, 9, 10, 12, 13, 14, 15, 16}) {
+    MathRect edit;
+    FrameGetRect(&edit, FrameGetChild(FrameGetChild(page, code), 0));
+    EXPECT_FLOAT_EQ(list.x0, edit.x0) << code;
+  }
+  // Another country: no state list, state code "Ot" and no state name.
+  Choose(countries, EntryOf(countries, L"FR", true));
+  EXPECT_FALSE(FrameIsVisible(states));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(page, 14)));
+  rec = {};
+  FrameSendMessage(page, 70, nullptr, &rec);
+  EXPECT_EQ(L"FR", text(1120, 28));
+  EXPECT_EQ(L"Ot", text(992, 32));
+  EXPECT_EQ(L"", text(1056, 32));
+  FrameDestroy(page);
+}
+
+// The login details page: account names of five characters beginning with
+// a letter, passwords of eight beginning with a letter with a non-letter,
+// repeated without regard to case; the question of more than two characters
+// with an answer; complete at 7; the record's fields at 16, 88, 120, 632 and
+// the check box at 1424.
+TEST_F(StoreRowsTest, NewAccountLoginChecksAndRecord) {
+  const Query q = Ask(StoreCreateLoginProc, 0);
+  EXPECT_EQ(&CtlDefDlgProc, q.base);
+  EXPECT_EQ(0x1000u, q.styles & 0x1000u);
+  FrameId page = FrameCreate(Parent(), 0, 8, StoreCreateLoginProc, 0, nullptr);
+  ASSERT_NE(0u, page);
+  auto setText = [&](int32_t code, const wchar_t* t) {
+    FrameSendMessage(FrameGetChild(page, code), CTL_EDIT_MSG_SET_TEXT, (void*)L"", nullptr);
+    Type(FrameGetChild(page, code), t);
+  };
+  setText(5, L"Pet?");
+  setText(6, L"Rex");
+  const struct {
+    const wchar_t *name, *password, *repeat;
+    int            ready;
+  } cases[] = {
+      {L"payer", L"paypass1", L"PAYPASS1", 1}, {L"1ayer", L"paypass1", L"paypass1", 0},
+      {L"pay", L"paypass1", L"paypass1", 0},   {L"payer", L"paypassw", L"paypassw", 0},
+      {L"payer", L"1aypass1", L"1aypass1", 0}, {L"payer", L"paypas1", L"paypas1", 0},
+      {L"payer", L"paypass1", L"paypass2", 0},
+  };
+  for (const auto& c : cases) {
+    setText(2, c.name);
+    setText(3, c.password);
+    setText(4, c.repeat);
+    EXPECT_EQ(c.ready, LastReady(page)) << std::string(c.name, c.name + wcslen(c.name)) << " "
+                                        << std::string(c.password, c.password + wcslen(c.password));
+  }
+  setText(2, L"newpayer");
+  setText(3, L"paypass1");
+  setText(4, L"paypass1");
+  EXPECT_EQ(1, LastReady(page));
+  setText(5, L"Pe");
+  EXPECT_EQ(0, LastReady(page));
+  setText(5, std::wstring(300, L'q').c_str());
+  EXPECT_EQ(1, LastReady(page));
+  FrameNotify(FrameGetChild(page, 1), 7, 0, nullptr);
+  FrameSendMessage(FrameGetChild(page, 1), CTL_BTN_MSG_SET_CHECKED, (void*)1, nullptr);
+  StoreAccountRecord rec = {};
+  FrameSendMessage(page, 70, nullptr, &rec);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&rec);
+  auto text = [&](size_t at, size_t units) { return Field16(reinterpret_cast<const uint16_t*>(b + at), units); };
+  EXPECT_EQ(L"newpayer", text(16, 36));
+  EXPECT_EQ(L"paypass1", text(88, 16));
+  EXPECT_EQ(std::wstring(255, L'q'), text(120, 256));
+  EXPECT_EQ(L"Rex", text(632, 32));
+  uint32_t box;
+  std::memcpy(&box, b + 1424, 4);
+  EXPECT_EQ(1u, box);
+  FrameDestroy(page);
+}
+
+// The create request's values and texts in the record's order; the link
+// request's name and password bounded even without their terminators.
+TEST_F(StoreRowsTest, AccountRequestsFromTheRecordAndBuffer) {
+  StoreAccountRecord rec = {};
+  rec.birthYear = 1990, rec.birthMonth = 4, rec.birthDay = 5, rec.option = 1, rec.checkBox = 1;
+  StoreCopyField(rec.accountName, 36, L"newpayer");
+  StoreCopyField(rec.password, 16, L"paypass1");
+  StoreCopyField(rec.countryCode, 28, L"US");
+  StoreCopyField(rec.stateCode, 32, L"CA");
+  StoreCopyField(rec.email, 64, L"new@payer.example");
+  StoreCheckoutDoubles::Accounts().clear();
+  StoreSendAccount(&rec);
+  wchar_t buffer[STORE_LINK_BUFFER_CHARS];
+  for (wchar_t& c : buffer)
+    c = L'x';
+  StoreSendLink(buffer);
+  ASSERT_EQ(2u, StoreCheckoutDoubles::Accounts().size());
+  const auto& create = StoreCheckoutDoubles::Accounts()[0];
+  EXPECT_EQ((std::vector<uint32_t>{1990, 4, 5, 1, 1}), create.values);
+  EXPECT_EQ((std::vector<std::wstring>{L"newpayer", L"paypass1", L"", L"", L"", L"", L"", L"", L"", L"CA", L"", L"US",
+                                       L"", L"", L"", L"new@payer.example"}),
+            create.texts);
+  const auto& link = StoreCheckoutDoubles::Accounts()[1];
+  EXPECT_EQ((std::vector<std::wstring>{std::wstring(35, L'x'), std::wstring(15, L'x')}), link.texts);
+}

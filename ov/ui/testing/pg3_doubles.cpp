@@ -6,6 +6,7 @@
 
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
@@ -145,11 +146,11 @@ void SndSetListener(const float*, const float*) { Call("SndSetListener"); }
 void SndStopAll(uint32_t fade) { Call("SndStopAll %u", fade); }
 
 // Composites.
-uint32_t CompositeGetKind(uint32_t id) {
+uint32_t CompositeGetType(uint32_t id) {
   auto it = s_state.kinds.find(id);
   return it == s_state.kinds.end() ? 20 : it->second;
 }
-bool     CompositeIsItem(uint32_t id) { return CompositeGetKind(id) >= 14 && CompositeGetKind(id) < 20; }
+bool     CompositeIsItem(uint32_t id) { return CompositeGetType(id) >= 14 && CompositeGetType(id) < 20; }
 // Each item composite needs the archive file of its own id.
 uint32_t CompositeManifest(const uint32_t* ids, uint32_t count, uint32_t* files, uint32_t capacity) {
   uint32_t n = 0;

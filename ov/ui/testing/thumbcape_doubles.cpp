@@ -45,7 +45,7 @@ const ConstMission* ConstMissionGetClientData(uint32_t mission) {
   return &s_row;
 }
 
-HGrTexture CompositeTabardTextureCreate(uint32_t resolution) {
+HGrTexture CompositeCreateTabardTexture(uint32_t resolution) {
   std::string call = "create " + std::to_string(resolution);
   HGrTexture  texture = nullptr;
   if (!s_refuse) {
@@ -57,7 +57,7 @@ HGrTexture CompositeTabardTextureCreate(uint32_t resolution) {
   return texture;
 }
 
-void CompositeTabardTextureRender(HGrTexture texture, uint32_t resolution, const uint32_t* design,
+void CompositeDrawTabard(HGrTexture texture, uint32_t resolution, const uint32_t* design,
                                   uint32_t teamColorId) {
   s_calls.push_back("render " + std::to_string(GrDouble::Texture(texture).serial) + " " + std::to_string(resolution) +
                     " " + (design ? std::to_string(design[0]) : std::string("none")) + " " +

@@ -24,6 +24,7 @@
 #include "ov/ui/account/accountedit.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/uigame.h"
 #include "ov/ui/uireauth.h"
 #include "ov/ui/uiroot.h"
 
@@ -141,6 +142,14 @@ void Create(FrameProc proc, uint32_t styles, const wchar_t* name) {
 // A data page's entry `index`.
 FrameId Entry(FrameId page, int32_t index) { return Child(page, ACCOUNT_PAGE_FIRST_EDIT + index); }
 
+// The pre-game's download status frame (its child code 3).
+void HideDownloadStatus() {
+  const FrameId game = FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME);
+  const FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
+  if (const FrameId status = pregame ? FrameGetChild(pregame, 3) : 0)
+    FrameShow(status, false);
+}
+
 // The password reset with an address: the result's message (0) or the web
 // page (84); the message's OK closes the wizard.
 bool Reset(const wchar_t* address) {
@@ -157,6 +166,9 @@ bool Reset(const wchar_t* address) {
         --s_step;
         return true;
       }
+      // The pre-game's download status icon shows the connection's latency
+      // band, which may change between the screenshot and the read-back.
+      HideDownloadStatus();
       Click(Child(Subject(), ACCOUNT_EDIT_BTN_RESET), "reset");
       Type(Entry(Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET), 0), L"not an address");
       LogChild("reset button", ACCOUNT_EDIT_BTN_RESET);

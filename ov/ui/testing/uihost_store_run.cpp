@@ -10,6 +10,15 @@
 //   store text <code> <state>         the root's error text (child 0)
 //   store language <shown> <primary>  the text language shown and the primary
 //   picture store-start               the frame, reduced, in "store-start.bmp"
+//   store cart <entries>              the cart after the case's product went in
+//   store order <number>              the purchase reply's order number
+//   store next <code> <state>         a page's forward button before its press
+//   picture store-buy-...             the pages of a purchase, and of linking
+//   picture store-link-..., store-create-...   or creating a payment account
+// The buying cases drive the pages with the system's mouse and keyboard
+// (SendInput through Wine's hardware input); only drop list entries are
+// chosen directly. "store-buy" and "store-create" do not get through yet:
+// their clicks into the edits of pages with drop lists do not reach them.
 #include <windows.h>
 
 #include <cstring>
@@ -22,6 +31,10 @@
 #include "ov/net/cli/gcapi.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/net/cli/gcstore.h"
+#include "ov/const/const.h"
+#include "engine/controls/controls.h"
+#include "ov/ui/store/store.h"
+#include "ov/ui/store/storecart.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
@@ -30,7 +43,7 @@
 
 namespace {
 
-enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 80, LANGUAGE_REFUSED = 6 };
+enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6 };
 
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
@@ -38,6 +51,7 @@ unsigned    s_stepTick;  // the tick the step began
 bool        s_loggedIn;
 uint32_t    s_opens;     // store-open replies seen
 uint32_t    s_catalogs;  // catalog replies seen
+uint32_t    s_purchases; // purchase replies seen
 
 uint32_t Word0(const FrameAppRecord* r) {
   uint32_t v = 0xFFFFFFFF;
@@ -49,8 +63,15 @@ uint32_t Word0(const FrameAppRecord* r) {
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP && data) {
     const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
-    if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_STORE || r->code == GC_RECORD_CATALOG)
+    if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_STORE || r->code == GC_RECORD_CATALOG ||
+        r->code == GC_RECORD_CHECKOUT)
       LogMsg(1, "uihost: store record %u %u", r->code, Word0(r));
+    if (r->code == GC_RECORD_CHECKOUT && r->data && r->bytes >= 16) {
+      uint32_t order = 0;
+      memcpy(&order, static_cast<const uint8_t*>(r->data) + 12, 4);
+      LogMsg(1, "uihost: store order %u", order);
+      ++s_purchases;
+    }
     s_loggedIn |= r->code == GC_RECORD_LOGIN && Word0(r) == 0;
     s_opens += r->code == GC_RECORD_STORE;
     s_catalogs += r->code == GC_RECORD_CATALOG;
@@ -254,6 +275,330 @@ bool ReplacesTheLanguage(unsigned tick) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Buying: the system's mouse and keyboard on the store's pages.
+
+constexpr uint32_t kProduct = 9;  // a product of the realm's catalog
+
+void Click(FrameId frame) {
+  if (!frame)
+    return;
+  const POINT p = UiHostScreenPoint(frame, 0.5f, 0.5f);
+  UiHostMouse(0, p);
+  UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+  UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+// A click into a labelled edit's box, then the text typed on the keyboard.
+void Type(FrameId field, const wchar_t* text) {
+  Click(field ? FrameGetChild(field, 0) : 0);
+  // Keys of the keyboard's layout (with shift where the character needs
+  // it): the edits that take input methods get them as typed keys.
+  for (const wchar_t* c = text; *c; ++c) {
+    const SHORT scan  = VkKeyScanW(*c);
+    const bool  shift = (scan >> 8) & 1;
+    INPUT       in[4] = {};
+    UINT        n     = 0;
+    auto key = [&](WORD vk, bool up) {
+      in[n].type       = INPUT_KEYBOARD;
+      in[n].ki.wVk     = vk;
+      in[n].ki.wScan   = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+      in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      ++n;
+    };
+    if (shift)
+      key(VK_SHIFT, false);
+    key((WORD)(scan & 0xFF), false);
+    key((WORD)(scan & 0xFF), true);
+    if (shift)
+      key(VK_SHIFT, true);
+    if (SendInput(n, in, sizeof(INPUT)) != n)
+      LogMsg(2, "uihost: key input refused (%lu)", GetLastError());
+  }
+}
+
+// A drop list's entry chosen as its menu reports it.
+void Choose(FrameId list, uint32_t entry) {
+  if (!list)
+    return;
+  CtlDropListSetSelection(list, entry);
+  FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, entry, nullptr);
+}
+
+uint32_t Count(FrameId list) {
+  uint32_t count = 0;
+  if (list)
+    FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  return count;
+}
+
+// The entry of a country (or state) code; the count when missing.
+uint32_t EntryOf(FrameId list, const wchar_t* code, bool countries) {
+  const uint32_t count = Count(list);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t data = CtlDropListGetItemData(list, i);
+    const wchar_t* c    = countries ? ConstCountryGetCode(data) : ConstStateGetCode(data);
+    if (c && c[0] == code[0] && c[1] == code[1])
+      return i;
+  }
+  return count;
+}
+
+bool Enabled(FrameId f) { return f && FrameIsValid(f) && FrameIsVisible(f) && FrameIsEnabledRecursive(f); }
+
+void LogNext(int32_t code) { LogMsg(1, "uihost: store next %d %s", code, State(StoreChild(code))); }
+
+void AddProduct() {
+  StoreCart* cart = nullptr;
+  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
+  if (cart)
+    StoreCartAdd(cart, kProduct);
+  LogMsg(1, "uihost: store cart %u", cart ? cart->count : 0);
+}
+
+FrameId NavButton(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_NAV_BAR), code); }
+
+// The checkout page's panels: payment (1) and address (2).
+FrameId Panel(int32_t panel, int32_t code) { return FrameGetChild(FrameGetChild(StoreChild(STORE_CHILD_CHECKOUT), panel), code); }
+
+// The purchase road up to the checkout page: the start page, the product
+// in the cart, the navigation bar's checkout pressed.
+bool ToCheckout(unsigned tick, const char* startPicture) {
+  switch (s_step) {
+    case 0:
+      Open();
+      Next();
+      return true;
+    case 1:
+      if (Waiting(s_catalogs > 0, tick, "the catalog"))
+        return true;
+      AddProduct();
+      Next();
+      return true;
+    case 2:
+      if (Waiting(Enabled(NavButton(1)), tick, "the navigation bar's checkout"))
+        return true;
+      UiHostPicture(startPicture, nullptr, 8);
+      Next();
+      return true;
+    case 3:
+      Click(NavButton(1));
+      Next();
+      return true;
+    default: return false;
+  }
+}
+
+// A card purchase: the card (option type 1) typed with its holder, the
+// address typed and its country chosen, "CheckoutNext" pressed; the
+// confirmation shows the order number.
+bool BuysWithTheCard(unsigned tick) {
+  if (s_step < 4)
+    return ToCheckout(tick, "store-buy-start");
+  switch (s_step) {
+    case 4:
+      // The options arrive with the second subtotal (the first is "not ready");
+      // the card's fields show once its option is chosen.
+      if (Waiting(Count(Panel(1, 18)) > 0, tick, "the payment options"))
+        return true;
+      Choose(Panel(1, 18), 0);
+      Choose(Panel(2, 9), EntryOf(Panel(2, 9), L"FR", true));
+      Next();
+      return true;
+    case 5:
+      Type(Panel(1, 0), L"Pat Payer");
+      Type(Panel(1, 1), L"4111111111111111");
+      Next();
+      return true;
+    case 6:
+      Type(Panel(1, 2), L"739");
+      Type(Panel(2, 0), L"1 Rue Example");
+      Next();
+      return true;
+    case 7:
+      Type(Panel(2, 2), L"Paris");
+      Type(Panel(2, 5), L"75001");
+      s_step = 10;
+      s_stepTick = 0;
+      return true;
+    case 10:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_CHECKOUT_NEXT)), tick, "CheckoutNext"))
+        return true;
+      LogNext(STORE_CHILD_CHECKOUT_NEXT);
+      UiHostPicture("store-buy-checkout", nullptr, 8);
+      Next();
+      return true;
+    case 11:
+      Click(StoreChild(STORE_CHILD_CHECKOUT_NEXT));
+      Next();
+      return true;
+    case 12:
+      if (Waiting(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation"))
+        return true;
+      Next();
+      return true;
+    case 13:
+      LogChild(STORE_CHILD_CONFIRM);
+      UiHostPicture("store-buy-confirm", nullptr, 8);
+      Next();
+      return true;
+    case 14:
+      FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
+      Next();
+      return true;
+    default:
+      if (Waiting(!Store(), tick, "the store to close"))
+        return true;
+      LogMsg(1, "uihost: store closed");
+      return false;
+  }
+}
+
+// After a link or create: the catalog brings the checkout page.
+bool CheckoutAfterwards(unsigned tick, const char* picture) {
+  if (s_step == 100) {
+    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)), tick, "the checkout page"))
+      return true;
+    Next();
+    return true;
+  }
+  if (s_step == 101) {
+    LogChild(STORE_CHILD_CHECKOUT);
+    UiHostPicture(picture, nullptr, 8);
+    FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
+    Next();
+    return true;
+  }
+  if (Waiting(!Store(), tick, "the store to close"))
+    return true;
+  LogMsg(1, "uihost: store closed");
+  return false;
+}
+
+FrameId LinkChild(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_LINK_EXISTING), code); }
+
+// unlinked@: the link page, an existing payment account chosen, its name and
+// password typed, "LoginNext" pressed; the checkout page follows.
+bool LinksTheAccount(unsigned tick) {
+  if (s_step < 4)
+    return ToCheckout(tick, "store-link-start");
+  if (s_step >= 100)
+    return CheckoutAfterwards(tick, "store-link-checkout");
+  switch (s_step) {
+    case 4:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page"))
+        return true;
+      Next();
+      return true;
+    case 5:
+      UiHostPicture("store-link-choose", nullptr, 8);
+      Click(LinkChild(1));
+      Next();
+      return true;
+    case 6:
+      Type(LinkChild(3), L"payer");
+      Type(LinkChild(4), L"paypass1");
+      Next();
+      return true;
+    case 7:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_LOGIN_NEXT)), tick, "LoginNext"))
+        return true;
+      LogNext(STORE_CHILD_LOGIN_NEXT);
+      UiHostPicture("store-link-login", nullptr, 8);
+      Next();
+      return true;
+    default:
+      Click(StoreChild(STORE_CHILD_LOGIN_NEXT));
+      s_step     = 100;
+      s_stepTick = 0;
+      return true;
+  }
+}
+
+FrameId NewChild(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_CREATE_NEW), code); }
+FrameId LoginChild(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_CREATE_LOGIN), code); }
+
+// unlinked@: a new payment account: its details and login typed and
+// chosen, "NewNext" pressed; the checkout page follows.
+bool CreatesTheAccount(unsigned tick) {
+  if (s_step < 4)
+    return ToCheckout(tick, "store-create-start");
+  if (s_step >= 100)
+    return CheckoutAfterwards(tick, "store-create-checkout");
+  switch (s_step) {
+    case 4:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page"))
+        return true;
+      Click(LinkChild(2));
+      Next();
+      return true;
+    case 5:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_BTN_NEXT)), tick, "Next"))
+        return true;
+      Click(StoreChild(STORE_CHILD_BTN_NEXT));
+      Next();
+      return true;
+    case 6:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_CREATE_NEW)), tick, "the details page"))
+        return true;
+      Next();
+      return true;
+    case 7:
+      Type(NewChild(8), L"Pat");
+      Type(NewChild(9), L"Payer");
+      Type(NewChild(10), L"1 Rue Example");
+      Type(NewChild(12), L"Paris");
+      Type(NewChild(13), L"75001");
+      Next();
+      return true;
+    case 8:
+      Type(NewChild(15), L"+33 1 23 45 67 89");
+      Type(NewChild(16), L"new@payer.example");
+      Choose(NewChild(1), EntryOf(NewChild(1), L"FR", true));
+      Choose(NewChild(2), 3);
+      Choose(NewChild(3), 4);
+      Choose(NewChild(4), 90);
+      Next();
+      return true;
+    case 9:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_BTN_NEXT)), tick, "Next after the details"))
+        return true;
+      LogNext(STORE_CHILD_BTN_NEXT);
+      UiHostPicture("store-create-details", nullptr, 8);
+      Next();
+      return true;
+    case 10:
+      Click(StoreChild(STORE_CHILD_BTN_NEXT));
+      Next();
+      return true;
+    case 11:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_CREATE_LOGIN)), tick, "the login page"))
+        return true;
+      Next();
+      return true;
+    case 12:
+      Type(LoginChild(2), L"newpayer");
+      Type(LoginChild(3), L"paypass1");
+      Type(LoginChild(4), L"paypass1");
+      Type(LoginChild(5), L"First pet?");
+      Type(LoginChild(6), L"Rex");
+      Next();
+      return true;
+    case 13:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_NEW_NEXT)), tick, "NewNext"))
+        return true;
+      LogNext(STORE_CHILD_NEW_NEXT);
+      UiHostPicture("store-create-login", nullptr, 8);
+      Next();
+      return true;
+    default:
+      Click(StoreChild(STORE_CHILD_NEW_NEXT));
+      s_step     = 100;
+      s_stepTick = 0;
+      return true;
+  }
+}
+
 struct Case {
   const char*    name;
   const wchar_t* account;
@@ -265,6 +610,9 @@ const Case kCases[] = {
     {"store-cancel", L"store@realm.example", CancelsTheWait},
     {"store-error", L"storeerr@realm.example", FailsAndCloses},
     {"store-language", L"store@realm.example", ReplacesTheLanguage},
+    {"store-buy", L"store@realm.example", BuysWithTheCard},
+    {"store-link", L"unlinked@realm.example", LinksTheAccount},
+    {"store-create", L"unlinked@realm.example", CreatesTheAccount},
 };
 const Case* s_case;
 
@@ -286,11 +634,13 @@ UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick) {
     }
     if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 102, WatchProc, 0, L"UiHostStore"))
       FrameRegisterMessage(watch, FRAME_MSG_APP);
+    UiHostPointerKeep();
     GcApiLogin(s_case->account, L"secret", nullptr);
     return UIHOST_CASE_GOES_ON;
   }
   if (tick >= TICKS_MAX || s_step >= 1000) {
     LogMsg(1, "uihost: case ended by its timer");
+    UiHostPointerRestore();
     return UIHOST_CASE_DONE;
   }
   if (!s_loggedIn)
@@ -298,5 +648,6 @@ UiHostCaseStep UiHostStoreCase(const char* name, unsigned tick) {
   if (s_case->step(tick))
     return UIHOST_CASE_GOES_ON;
   LogMsg(1, "uihost: case done");
+  UiHostPointerRestore();
   return UIHOST_CASE_DONE;
 }

@@ -121,4 +121,21 @@ TEST_F(UiHostStore, ALanguageTheStoreLacksReturnsOnClosing) {
   EXPECT_EQ((std::vector<std::string>{kStartRows}), Lines(s_log, "uihost: store rows ")) << s_log;
 }
 
+// unlinked@ with the system's mouse and keyboard: the product into the
+// cart, the navigation bar's checkout, the link page's existing account
+// chosen, "payer" and its password typed, "LoginNext" pressed: the realm
+// links the account (message 36), the linked catalog (39) follows the
+// unlinked one (48) and brings the checkout page. Pictures of each page.
+TEST_F(UiHostStore, LinkingThePaymentAccountLeadsToCheckout) {
+  EXPECT_EQ(0, RunCase("store-link")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: store cart ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"12 enabled"}), Lines(s_log, "uihost: store next ")) << s_log;
+  EXPECT_EQ(1u, Seen(36)) << s_log;
+  EXPECT_EQ(1u, Seen(48)) << s_log;
+  EXPECT_EQ(1u, Seen(39)) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"5 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
+  for (const char* name : {"store-link-start", "store-link-choose", "store-link-login", "store-link-checkout"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
 }  // namespace

@@ -68,6 +68,9 @@ void GmContextCreate() { Call("gm create"); }
 void GmContextDestroy() { Call("gm destroy"); }
 void GmContextReset() { Call("gm reset"); }
 void GmCamSetFov(float) {}
+// The agent view (ov/agentview).
+void AvActivate() {}
+void AvSetShadowPref(uint32_t, uint32_t) {}
 void GmCamSetRotationSpeed(float) {}
 void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
   *table = nullptr;

@@ -7,6 +7,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
@@ -150,7 +151,7 @@ class CCharCreate : public CUiCtlInstance {
   }
 
   void OnDestroy() override {
-    CompositeReleaseCaches();
+    CompositeTextureCacheClear();
     UiIconShutdown();
     ASSERTMSG(m_context, "m_context");
     CrContextDestroy(m_context);

@@ -188,7 +188,7 @@ TEST_F(CharCreateTest, BuildsTheFirstStateAndTearsDown) {
   EXPECT_TRUE(Called("CrContextTick"));
   CrWinDoubles::Get().calls.clear();
   FrameDestroy(window);
-  EXPECT_EQ((std::vector<std::string>{"CompositeReleaseCaches", "UiIconShutdown", "CrContextDestroy"}),
+  EXPECT_EQ((std::vector<std::string>{"CompositeTextureCacheClear", "UiIconShutdown", "CrContextDestroy"}),
             CrWinDoubles::Get().calls);
 }
 

@@ -7,6 +7,7 @@
 #include "base/rtl/rand.h"
 #include "base/rtl/time.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
@@ -308,10 +309,10 @@ uint32_t CrAppearanceChoiceCount(uint32_t race, uint32_t sex, uint32_t professio
   unsigned count = 0;
   switch (property) {
     case CHAR_APPEARANCE_FACE:
-      CompositeGetCount(sex ? COMPOSITE_FACE_SEX1 : COMPOSITE_FACE_SEX0, race, profession, &count);
+      CompositeGetIdList(sex ? COMPOSITE_FACE_SEX1 : COMPOSITE_FACE_SEX0, race, profession, &count);
       break;
     case CHAR_APPEARANCE_HAIR_STYLE:
-      CompositeGetCount(sex ? COMPOSITE_HAIR_STYLE_SEX1 : COMPOSITE_HAIR_STYLE_SEX0, race, profession, &count);
+      CompositeGetIdList(sex ? COMPOSITE_HAIR_STYLE_SEX1 : COMPOSITE_HAIR_STYLE_SEX0, race, profession, &count);
       break;
     case CHAR_APPEARANCE_HAIR_COLOR: ConstColorHairGetInfo(race, sex, profession, &count); break;
     case CHAR_APPEARANCE_SKIN_COLOR: ConstColorSkinGetInfo(race, sex, profession, &count); break;

@@ -12,6 +12,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/controls/controls.h"
 #include "engine/gr/gr.h"
 #include "engine/model/model.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace StoreDoubles {
+std::string Narrow(const wchar_t* text);
 std::vector<std::string>& Requests();  // also "music MODE ID" of the theme's music
 // Error boxes made: {child code, record code}.
 std::vector<std::pair<int32_t, uint32_t>>& Boxes();

@@ -7,6 +7,7 @@
 
 #include "base/os/clock.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/frame/frame.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
@@ -120,13 +121,15 @@ uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t equipSlot, uint32_t* fl
 
 // --- Synthetic tables -------------------------------------------------------
 
-void CompositeGetCount(uint32_t kind, uint32_t race, uint32_t prof, uint32_t* count) {
+const uint16_t* CompositeGetIdList(uint32_t kind, uint32_t race, uint32_t prof, uint32_t* count) {
+  static const uint16_t kIds[8] = {11, 12, 13, 14, 15, 16, 17, 18};
   if (kind == 10 || kind == 11)
     *count = (race * 3 + prof + kind) % 5;
   else if (kind == 12 || kind == 13)
     *count = (race + prof * 2 + kind) % 6 + 1;
   else
     *count = 0;
+  return *count ? kIds : nullptr;
 }
 
 const ConstColorEntry* ConstColorHairGetInfo(unsigned race, unsigned sex, unsigned prof, unsigned* count) {

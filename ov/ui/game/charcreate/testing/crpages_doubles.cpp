@@ -6,6 +6,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/model/model.h"
 #include "ov/char/charcli.h"
 #include "ov/download/dnapi.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/agent/agent.h"
+#include "ov/composite/composite.h"
 #include "engine/controls/controls.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
@@ -154,7 +155,7 @@ void MissionCliSendCreate(const wchar_t* name, const uint32_t words[2]) {
   Call("create %s %08x %u", Narrow(name).c_str(), words[0], words[1]);
 }
 uint32_t CharCliAgentGetControlled() { return 7; }
-void     CompositeReleaseCaches() { Call("CompositeReleaseCaches"); }
+void     CompositeTextureCacheClear() { Call("CompositeTextureCacheClear"); }
 HFrameImageList UiIconCreateSkillOverlays() {
   Call("UiIconCreateSkillOverlays");
   return nullptr;
