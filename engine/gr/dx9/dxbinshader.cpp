@@ -127,10 +127,7 @@ class CDxBinaryShader : public CDxShader {
       const uint32_t* block = p.samplers.data() + p.samplers[1 + i];
       IDxShaderApplySamplerStates(m_context, i, 1 + (uint32_t)__builtin_popcount(block[0]), block);
     }
-    if (ps != m_context->pixelShader) {
-      DX_CHECK(m_context->device->SetPixelShader(ps));
-      m_context->pixelShader = ps;
-    }
+    IDxShaderSetPixelShader(m_context, ps);
     if (m_context->hazeOn)
       IDxShaderSetFogColor(m_context, DxShbinFogColor(p.flags, m_context->hazeColorWord));
     return true;

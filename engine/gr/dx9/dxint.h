@@ -318,6 +318,9 @@ void IDxShaderResetStates(CDxContext* context);
 // and texture times diffuse on stage 0, no pixel shader.
 void IDxShaderSetDefaultStates(CDxContext* context);
 
+// The pixel shader (none: the fixed pipeline) through its shadow.
+void IDxShaderSetPixelShader(CDxContext* context, IDirect3DPixelShader9* shader);
+
 // The fog colour through the render-state shadow, outside its mask: blocks
 // that leave the fog colour out keep it.
 void IDxShaderSetFogColor(CDxContext* context, uint32_t color);

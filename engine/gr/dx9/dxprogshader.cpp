@@ -94,10 +94,7 @@ class CDxProgramShader : public CDxShader {
       return false;
     IDxStageApplyPass(context(), m_words.Ptr() + p.offset, p.stages, out);
     out->pixelConstants = map;
-    if (ps != context()->pixelShader) {
-      DX_CHECK(context()->device->SetPixelShader(ps));
-      context()->pixelShader = ps;
-    }
+    IDxShaderSetPixelShader(context(), ps);
     return true;
   }
 

@@ -42,10 +42,7 @@ class CDxStageProgram : public CDxShader {
     ASSERTMSG(pass < m_program.passCount, "pass < m_passCount");
     IDxStageApplyPass(m_context, m_program.words.Ptr() + m_program.stateOffset[pass], m_program.stageCount[pass], out);
     out->pixelConstants = nullptr;
-    if (m_context->pixelShader) {
-      DX_CHECK(m_context->device->SetPixelShader(nullptr));
-      m_context->pixelShader = nullptr;
-    }
+    IDxShaderSetPixelShader(m_context, nullptr);
     return true;
   }
 
