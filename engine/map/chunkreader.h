@@ -53,4 +53,11 @@ struct MapChunkReader {
       return "wrong field tag";
     return nullptr;
   }
+  // The field list's end tag (255): null when it is there, else why not.
+  const char* EndTag() {
+    uint8_t tag;
+    if (!U8(&tag))
+      return "the end tag runs past the data";
+    return tag == 255 ? nullptr : "wrong end tag";
+  }
 };

@@ -65,10 +65,8 @@ CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data) {
     r.at += size;
     set->samples.push_back(s);
   }
-  if (!r.U8(&tag))
-    return Refuse(set, "the end tag runs past the data");
-  if (tag != 255)
-    return Refuse(set, "wrong end tag");
+  if (const char* why = r.EndTag())
+    return Refuse(set, why);
   return set;
 }
 

@@ -88,10 +88,8 @@ Occluders* OccludersCreateFromData(uint32_t bytes, const void* data) {
       ++skipped;
     }
   }
-  if (!r.U8(&tag))
-    return Refuse(set, "the end tag runs past the data");
-  if (tag != 255)
-    return Refuse(set, "wrong end tag");
+  if (const char* why = r.EndTag())
+    return Refuse(set, why);
   if (skipped)
     LogMsg(2, "Occluders: %u of %u occluders left out (not four finite corners)", skipped, (unsigned)count);
   set->rebuild = true;
