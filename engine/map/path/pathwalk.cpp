@@ -271,7 +271,7 @@ struct EdgeSpans {
   float          lo[2], hi[2];
 };
 EdgeSpans SpansOf(const PathTrapezoid* t, bool top) {
-  EdgeSpans e;
+  EdgeSpans e{};
   e.count = EdgeNeighbours(t, top, e.n);
   e.y     = top ? t->topY : t->bottomY;
   e.lx    = top ? t->topLeftX : t->bottomLeftX;
