@@ -55,7 +55,7 @@ void SetEdits(FrameId page, bool enabled) {
 }
 
 FrameId Field(FrameId page, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
-  FrameId field = StoreCreateField(page, code, editStyles, label, chars);
+  FrameId field = StoreCreateField(page, code, 0x302, editStyles, label, chars);
   if (!field)
     return 0;
   const uint32_t grey = LABEL_GREY;

@@ -855,9 +855,10 @@ void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHei
   HandleRelease(material);
 }
 
-FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t editStyles, uint32_t label,
+                         uint32_t chars) {
   UiLabelledEditParam param = {editStyles, TextEncode(label)};
-  FrameId field = FrameCreate(parent, 0x302, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
+  FrameId field = FrameCreate(parent, styles, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
   if (!field)
     return 0;
   FrameSendMessage(field, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(chars + 1), nullptr);

@@ -1164,8 +1164,14 @@ void Choose(FrameId list, uint32_t entry) {
   FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, entry, nullptr);
 }
 
+// Characters as the keyboard gives them: only an edit that is shown and
+// enabled (with every parent) gets them.
 void Type(FrameId field, const std::wstring& text) {
   FrameId edit = FrameGetChild(field, 0);
+  ASSERT_NE(0u, edit);
+  EXPECT_TRUE(FrameIsVisible(edit) && FrameIsEnabledRecursive(edit)) << "field " << FrameGetChildCode(field);
+  if (!FrameIsVisible(edit) || !FrameIsEnabledRecursive(edit))
+    return;
   for (wchar_t c : text) {
     FrameCharRecord r = {(uint32_t)c, 0, 0};
     IFrame::Send(IFrame::Get(edit), FRAME_MSG_CHAR, &r, nullptr);

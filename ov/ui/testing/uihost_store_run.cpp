@@ -12,13 +12,13 @@
 //   picture store-start               the frame, reduced, in "store-start.bmp"
 //   store cart <entries>              the cart after the case's product went in
 //   store order <number>              the purchase reply's order number
+//   store confirm <text>              the confirmation's text (ASCII)
 //   store next <code> <state>         a page's forward button before its press
 //   picture store-buy-...             the pages of a purchase, and of linking
 //   picture store-link-..., store-create-...   or creating a payment account
 // The buying cases drive the pages with the system's mouse and keyboard
 // (SendInput through Wine's hardware input); only drop list entries are
-// chosen directly. "store-buy" and "store-create" do not get through yet:
-// their clicks into the edits of pages with drop lists do not reach them.
+// chosen directly.
 #include <windows.h>
 
 #include <cstring>
@@ -437,11 +437,19 @@ bool BuysWithTheCard(unsigned tick) {
         return true;
       Next();
       return true;
-    case 13:
+    case 13: {
       LogChild(STORE_CHILD_CONFIRM);
+      CArray<wchar_t> text;
+      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
+        CtlTextGetDecodedText(line, &text);
+      std::string ascii;
+      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
+        ascii += text[i] < 0x80 ? (char)text[i] : '?';
+      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
       UiHostPicture("store-buy-confirm", nullptr, 8);
       Next();
       return true;
+    }
     case 14:
       FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
       Next();
