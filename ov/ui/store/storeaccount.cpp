@@ -72,6 +72,7 @@ void Create(const FrameMsgHdr* hdr) {
   Field(page, LINK_PASSWORD, 0x1000000, TEXT_PASSWORD, STORE_LINK_PASSWORD_CHARS);
   StoreImageSetArt(FrameCreate(page, 0, LINK_PICTURE, CtlImgProc, 0, nullptr), ART_LINK, 1, 1, 256, 128);
   FrameCreate(page, 0x300, LINK_TEXT, CtlTextProc, (uintptr_t)TextEncode(TEXT_LINK), nullptr);
+  StoreCreatePanelBackground(page);
   FrameRegisterMessage(page, STORE_MSG_LINK_PAGE_SHOWN);
 }
 

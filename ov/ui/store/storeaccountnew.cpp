@@ -205,6 +205,7 @@ void CreateDetails(const FrameMsgHdr* hdr) {
   }
   ApplyVisibility(page, d);
   Status(page, d->flags, 5, NEW_STATUS_FIRST, NEW_COMPLETE);
+  StoreCreatePanelBackground(page);
   FrameRegisterMessage(page, FRAME_MSG_SCALE_CHANGED);
 }
 
@@ -342,6 +343,7 @@ void CreateLogin(const FrameMsgHdr* hdr) {
   for (int32_t i = 0; i < 3; ++i)
     FrameCreate(page, 0, LOGIN_STATUS_FIRST + i, StoreErrorProc, lines[i], nullptr);
   LoginStatus(page, 0);
+  StoreCreatePanelBackground(page);
 }
 
 void FillLogin(FrameId page, StoreAccountRecord* rec) {

@@ -867,6 +867,20 @@ FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t
   return field;
 }
 
+FrameId StoreCreatePanelBackground(FrameId page) {
+  if (!FrameIsValid(page))
+    return 0;
+  FrameId background = FrameCreate(page, FRAME_STYLE_FILL_PARENT, 0, UiCtlPanelProc, 0, nullptr);
+  if (!background)
+    return 0;
+  FrameSetClassFlags(background, UiCtlPanelProc, UI_PANEL_FRAMED, 0);
+  FrameSetLayer(background, -1);
+  FrameSetMouseFlags(background, 0,
+                     FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER |
+                         FRAME_MOUSE_WHEEL);
+  return background;
+}
+
 void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars) {
   out[0] = 0;
   if (FrameId field = FrameGetChild(parent, code))

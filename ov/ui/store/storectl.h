@@ -53,6 +53,9 @@ int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);
 // behind the quantity filter; 0 when it could not be made.
 FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t editStyles, uint32_t label,
                          uint32_t chars);
+// The account pages' background (child 0): the game's framed panel filling
+// the page behind its other children, taking no mouse input.
+FrameId StoreCreatePanelBackground(FrameId page);
 // Child `code`'s text into out (capacity `chars`, always terminated; empty
 // without the child).
 void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars);

@@ -462,10 +462,13 @@ bool BuysWithTheCard(unsigned tick) {
   }
 }
 
-// After a link or create: the catalog brings the checkout page.
+// After a link or create: the catalog brings the checkout page, whose
+// payment options come with its first complete subtotal (the picture waits
+// for them).
 bool CheckoutAfterwards(unsigned tick, const char* picture) {
   if (s_step == 100) {
-    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)), tick, "the checkout page"))
+    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)) && Count(Panel(1, 18)) > 0, tick,
+                "the checkout page and its payment options"))
       return true;
     Next();
     return true;
@@ -473,6 +476,12 @@ bool CheckoutAfterwards(unsigned tick, const char* picture) {
   if (s_step == 101) {
     LogChild(STORE_CHILD_CHECKOUT);
     UiHostPicture(picture, nullptr, 8);
+    Next();
+    return true;
+  }
+  // The picture is taken at the end of the next render: the store closes
+  // a step later, so that none of its closing shows in it.
+  if (s_step == 102) {
     FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
     Next();
     return true;
