@@ -43,7 +43,7 @@
 
 namespace {
 
-enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6 };
+enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6, ART_TOP_BAR = 200563 };
 
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
@@ -161,7 +161,10 @@ bool ShowsTheStartPage(unsigned tick) {
       Next();
       return true;
     case 2:
-      // The rows have faded in by now.
+      // The rows have faded in by now; the picture waits for the top bar's
+      // art.
+      if (!UiHostArtReady(ART_TOP_BAR))
+        return true;
       LogRows();
       LogChild(STORE_CHILD_LOGO);
       LogChild(STORE_CHILD_START_PAGE);
@@ -358,6 +361,16 @@ void AddProduct() {
 
 FrameId NavButton(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_NAV_BAR), code); }
 
+// The navigation bar's cart list (its child 3) once its spring has slid it
+// open to (nearly) its full 370 units.
+bool CartListOpen() {
+  const FrameId list = NavButton(3);
+  MathRect      r    = {0, 0, 0, 0};
+  if (list && FrameIsValid(list))
+    FrameGetRect(&r, list);
+  return r.y1 - r.y0 >= 368;
+}
+
 // The checkout page's panels: payment (1) and address (2).
 FrameId Panel(int32_t panel, int32_t code) { return FrameGetChild(FrameGetChild(StoreChild(STORE_CHILD_CHECKOUT), panel), code); }
 
@@ -376,7 +389,10 @@ bool ToCheckout(unsigned tick, const char* startPicture) {
       Next();
       return true;
     case 2:
-      if (Waiting(Enabled(NavButton(1)), tick, "the navigation bar's checkout"))
+      // The picture shows the cart list open and the art in.
+      if (Waiting(Enabled(NavButton(1)) && CartListOpen(), tick, "the navigation bar's checkout and cart list"))
+        return true;
+      if (!UiHostArtReady())
         return true;
       UiHostPicture(startPicture, nullptr, 8);
       Next();
