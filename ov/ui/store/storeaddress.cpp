@@ -78,12 +78,12 @@ void Create(const FrameMsgHdr* hdr) {
   const FrameId panel = hdr->frameId;
   Address*      a     = new Address{nullptr, nullptr};
   *hdr->param         = reinterpret_cast<uintptr_t>(a);
-  StoreCreateField(panel, ADDR_STREET1, 0x20000, 34872, STORE_ADDRESS_STREET_CHARS);
-  StoreCreateField(panel, ADDR_STREET2, 0x20000, 1, STORE_ADDRESS_STREET_CHARS);
-  StoreCreateField(panel, ADDR_CITY, 0x20000, 36095, STORE_ADDRESS_CITY_CHARS);
-  StoreCreateField(panel, ADDR_STATE_NAME, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
-  StoreCreateField(panel, ADDR_REGION, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
-  StoreCreateField(panel, ADDR_POSTAL, 0, 34887, STORE_ADDRESS_POSTAL_CHARS);
+  StoreCreateField(panel, ADDR_STREET1, 0x300, 0x20000, 34872, STORE_ADDRESS_STREET_CHARS);
+  StoreCreateField(panel, ADDR_STREET2, 0x300, 0x20000, 1, STORE_ADDRESS_STREET_CHARS);
+  StoreCreateField(panel, ADDR_CITY, 0x300, 0x20000, 36095, STORE_ADDRESS_CITY_CHARS);
+  StoreCreateField(panel, ADDR_STATE_NAME, 0x300, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
+  StoreCreateField(panel, ADDR_REGION, 0x300, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
+  StoreCreateField(panel, ADDR_POSTAL, 0x300, 0, 34887, STORE_ADDRESS_POSTAL_CHARS);
   if (FrameId heading = FrameCreate(panel, 0x300, ADDR_HEADING, CtlTextProc, (uintptr_t)TextEncode(40461), nullptr))
     FrameSetTextStyle(heading, 7);
   FrameCreate(panel, 0x8300, ADDR_COUNTRY_TEXT, CtlTextProc, (uintptr_t)TextEncode(36097), nullptr);

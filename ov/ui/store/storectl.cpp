@@ -855,15 +855,30 @@ void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHei
   HandleRelease(material);
 }
 
-FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t editStyles, uint32_t label,
+                         uint32_t chars) {
   UiLabelledEditParam param = {editStyles, TextEncode(label)};
-  FrameId field = FrameCreate(parent, 0x302, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
+  FrameId field = FrameCreate(parent, styles, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
   if (!field)
     return 0;
   FrameSendMessage(field, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(chars + 1), nullptr);
   if (FrameId edit = FrameGetChild(field, 0))
     FrameSubclass(edit, StoreQuantityFilterProc, 0);
   return field;
+}
+
+FrameId StoreCreatePanelBackground(FrameId page) {
+  if (!FrameIsValid(page))
+    return 0;
+  FrameId background = FrameCreate(page, FRAME_STYLE_FILL_PARENT, 0, UiCtlPanelProc, 0, nullptr);
+  if (!background)
+    return 0;
+  FrameSetClassFlags(background, UiCtlPanelProc, UI_PANEL_FRAMED, 0);
+  FrameSetLayer(background, -1);
+  FrameSetMouseFlags(background, 0,
+                     FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER |
+                         FRAME_MOUSE_WHEEL);
+  return background;
 }
 
 void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars) {

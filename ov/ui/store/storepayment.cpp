@@ -236,13 +236,13 @@ void Create(const FrameMsgHdr* hdr) {
   List(panel, PAY_OPTIONS, 0x1302);
   Months(List(panel, PAY_EXPIRY_MONTH, 0x1300));
   Years(List(panel, PAY_EXPIRY_YEAR, 0x1300), p->year, p->year + EXPIRY_YEARS - 1);
-  StoreCreateField(panel, PAY_HOLDER, 0x20000, 34879, STORE_PAYMENT_HOLDER_CHARS);
-  StoreCreateField(panel, PAY_NUMBER, 0x800000, 34882, STORE_PAYMENT_NUMBER_CHARS);
-  StoreCreateField(panel, PAY_CODE, 0x800000, 34884, STORE_PAYMENT_CODE_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT1, 0, 43664, STORE_PAYMENT_ACCOUNT_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT2, 0, 43663, STORE_PAYMENT_ACCOUNT_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT3, 0x800000, 43662, STORE_PAYMENT_ACCOUNT3_CHARS);
-  StoreCreateField(panel, PAY_ISSUE, 0x800000, 43665, STORE_PAYMENT_ISSUE_CHARS);
+  StoreCreateField(panel, PAY_HOLDER, 0x300, 0x20000, 34879, STORE_PAYMENT_HOLDER_CHARS);
+  StoreCreateField(panel, PAY_NUMBER, 0x300, 0x800000, 34882, STORE_PAYMENT_NUMBER_CHARS);
+  StoreCreateField(panel, PAY_CODE, 0x300, 0x800000, 34884, STORE_PAYMENT_CODE_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT1, 0x300, 0, 43664, STORE_PAYMENT_ACCOUNT_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT2, 0x300, 0, 43663, STORE_PAYMENT_ACCOUNT_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT3, 0x300, 0x800000, 43662, STORE_PAYMENT_ACCOUNT3_CHARS);
+  StoreCreateField(panel, PAY_ISSUE, 0x300, 0x800000, 43665, STORE_PAYMENT_ISSUE_CHARS);
   // The accepted cards, and the no-start-date picture (part of its art).
   StoreImageSetArt(FrameCreate(panel, 0, PAY_CARDS, CtlImgProc, 0, nullptr), ART_CARDS, 1, 1, 128, 32);
   StoreImageSetArt(FrameCreate(panel, 0, PAY_CARD_PICTURE, CtlImgProc, 0, nullptr), ART_NO_START, 0.75f, 0.453125f,

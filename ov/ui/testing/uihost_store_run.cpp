@@ -12,13 +12,13 @@
 //   picture store-start               the frame, reduced, in "store-start.bmp"
 //   store cart <entries>              the cart after the case's product went in
 //   store order <number>              the purchase reply's order number
+//   store confirm <text>              the confirmation's text (ASCII)
 //   store next <code> <state>         a page's forward button before its press
 //   picture store-buy-...             the pages of a purchase, and of linking
 //   picture store-link-..., store-create-...   or creating a payment account
 // The buying cases drive the pages with the system's mouse and keyboard
 // (SendInput through Wine's hardware input); only drop list entries are
-// chosen directly. "store-buy" and "store-create" do not get through yet:
-// their clicks into the edits of pages with drop lists do not reach them.
+// chosen directly.
 #include <windows.h>
 
 #include <cstring>
@@ -43,7 +43,7 @@
 
 namespace {
 
-enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6 };
+enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6, ART_TOP_BAR = 200563 };
 
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
@@ -161,7 +161,10 @@ bool ShowsTheStartPage(unsigned tick) {
       Next();
       return true;
     case 2:
-      // The rows have faded in by now.
+      // The rows have faded in by now; the picture waits for the top bar's
+      // art.
+      if (!UiHostArtReady(ART_TOP_BAR))
+        return true;
       LogRows();
       LogChild(STORE_CHILD_LOGO);
       LogChild(STORE_CHILD_START_PAGE);
@@ -358,6 +361,16 @@ void AddProduct() {
 
 FrameId NavButton(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_NAV_BAR), code); }
 
+// The navigation bar's cart list (its child 3) once its spring has slid it
+// open to (nearly) its full 370 units.
+bool CartListOpen() {
+  const FrameId list = NavButton(3);
+  MathRect      r    = {0, 0, 0, 0};
+  if (list && FrameIsValid(list))
+    FrameGetRect(&r, list);
+  return r.y1 - r.y0 >= 368;
+}
+
 // The checkout page's panels: payment (1) and address (2).
 FrameId Panel(int32_t panel, int32_t code) { return FrameGetChild(FrameGetChild(StoreChild(STORE_CHILD_CHECKOUT), panel), code); }
 
@@ -376,7 +389,10 @@ bool ToCheckout(unsigned tick, const char* startPicture) {
       Next();
       return true;
     case 2:
-      if (Waiting(Enabled(NavButton(1)), tick, "the navigation bar's checkout"))
+      // The picture shows the cart list open and the art in.
+      if (Waiting(Enabled(NavButton(1)) && CartListOpen(), tick, "the navigation bar's checkout and cart list"))
+        return true;
+      if (!UiHostArtReady())
         return true;
       UiHostPicture(startPicture, nullptr, 8);
       Next();
@@ -437,11 +453,19 @@ bool BuysWithTheCard(unsigned tick) {
         return true;
       Next();
       return true;
-    case 13:
+    case 13: {
       LogChild(STORE_CHILD_CONFIRM);
+      CArray<wchar_t> text;
+      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
+        CtlTextGetDecodedText(line, &text);
+      std::string ascii;
+      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
+        ascii += text[i] < 0x80 ? (char)text[i] : '?';
+      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
       UiHostPicture("store-buy-confirm", nullptr, 8);
       Next();
       return true;
+    }
     case 14:
       FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
       Next();
@@ -454,10 +478,13 @@ bool BuysWithTheCard(unsigned tick) {
   }
 }
 
-// After a link or create: the catalog brings the checkout page.
+// After a link or create: the catalog brings the checkout page, whose
+// payment options come with its first complete subtotal (the picture waits
+// for them).
 bool CheckoutAfterwards(unsigned tick, const char* picture) {
   if (s_step == 100) {
-    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)), tick, "the checkout page"))
+    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)) && Count(Panel(1, 18)) > 0, tick,
+                "the checkout page and its payment options"))
       return true;
     Next();
     return true;
@@ -465,6 +492,12 @@ bool CheckoutAfterwards(unsigned tick, const char* picture) {
   if (s_step == 101) {
     LogChild(STORE_CHILD_CHECKOUT);
     UiHostPicture(picture, nullptr, 8);
+    Next();
+    return true;
+  }
+  // The picture is taken at the end of the next render: the store closes
+  // a step later, so that none of its closing shows in it.
+  if (s_step == 102) {
     FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
     Next();
     return true;
