@@ -20,6 +20,7 @@
 #include "ov/const/const.h"
 #include "ov/download/dnapi.h"
 #include "ov/item/itemcli.h"
+#include "ov/party/partycli.h"
 
 namespace {
 // View slot of each equipment slot.
@@ -216,6 +217,8 @@ void CharCliOnAgentText(uint32_t agent, const wchar_t* text) {
   CharCliAgentTextMsg msg = {agent, text, 0, 0};
   FrameBroadcastMessage(CHAR_UI_AGENT_TEXT, &msg, nullptr);
 }
+
+void CharCliOnPartyNotice(uint32_t a, uint32_t b) { PartyCliOnNotice(a, b); }
 
 uint32_t CharCliRequestedFileCount() {
   const CharCliContext* context = CharCliGetContext();

@@ -254,6 +254,12 @@ TEST_F(CharEquip, NoticesPassThrough) {
                            "previewPlace 2 [1,2] [4,5]", "markEvent (1,2,3) 5 6 255 1", "markEvent (1,2,3) 5 6 7 0",
                            "colors 5 8 9", "notice71 5 3", "motion 5 0.5 -2", "playSpeech 5 17185 4"}));
   EXPECT_EQ(s_log.size(), 1u);
+  // Message 52 goes to the party client with its two values unchanged.
+  agentdouble::g_calls.clear();
+  CharCliOnPartyNotice(7, 0xFFFFFFFFu);
+  CharCliOnPartyNotice(0, 3);
+  EXPECT_EQ(agentdouble::g_calls, (Calls{"PartyCliOnNotice 7 4294967295", "PartyCliOnNotice 0 3"}));
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(CharEquip, RefreshSpeakAndText) {

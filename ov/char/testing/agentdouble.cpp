@@ -10,6 +10,7 @@
 #include "ov/download/dnapi.h"
 #include "ov/item/itemcli.h"
 #include "ov/friend/friendcli.h"
+#include "ov/party/partycli.h"
 
 namespace agentdouble {
 std::vector<std::string> g_calls;
@@ -259,6 +260,10 @@ bool FriendIsCategory2(const wchar_t* name) {
     if (name && n == name)
       return true;
   return false;
+}
+
+void PartyCliOnNotice(uint32_t a, uint32_t b) {
+  agentdouble::g_calls.push_back("PartyCliOnNotice " + std::to_string(a) + " " + std::to_string(b));
 }
 
 namespace agentdouble {

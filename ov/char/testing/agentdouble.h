@@ -54,7 +54,8 @@ extern uint32_t                                   g_summaryWord;
 // Texts: TextValidateCoded rejects a text that holds g_invalidMark;
 // TextResolveParams records "TextResolveParams <first> <last>" and returns
 // the text with "@" appended; TextConcat appends "+<text id>".
-// FriendIsCategory2 is true for the names in g_ignored.
+// FriendIsCategory2 is true for the names in g_ignored. PartyCliOnNotice is
+// recorded in g_calls as "PartyCliOnNotice <a> <b>".
 extern wchar_t                 g_invalidMark;
 extern std::vector<std::wstring> g_ignored;
 
