@@ -395,15 +395,9 @@ bool ClassQuery(const FrameMsgHdr* hdr, void* data) {
 }
 
 int Layout(FrameId page, const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
-  if (hdr->msgId == FRAME_MSG_MEASURE) {
-    FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
-    m->size[0]            = m->availWidth;
-    m->size[1]            = StoreFormLayout(page, rows, count, m->availWidth, m->availHeight, false);
-  } else {
-    const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-    StoreFormLayout(page, rows, count, a->clientWidth, a->clientHeight, true);
-  }
-  return 1;
+  return StoreFormLayoutMessage(hdr, data, [=](float width, float height, bool place) {
+    return StoreFormLayout(page, rows, count, width, height, place);
+  });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the store's form pages share: the country and state lists of the
-// billing address and the new account's details, and the form layout whose
-// fields start at one column, their labels right-aligned before it.
+// billing address and the new account's details, the form layout whose
+// fields start at one column, their labels right-aligned before it, and the
+// checkout panels' layout of labels at the left edge.
 #include <cstdint>
 
 #include "engine/frame/frame.h"
@@ -35,3 +36,31 @@ float StoreFormColumn(FrameId page, const StoreFormRow* rows, uint32_t count);
 // (side by side ones share it), a labelled edit placed so that its edit
 // starts at the column. Returns the height used; places only when `place`.
 float StoreFormLayout(FrameId page, const StoreFormRow* rows, uint32_t count, float width, float height, bool place);
+
+// A row of a checkout panel: a label text (-1: none) and one or two fields
+// (second -1: none), side by side when both are shown. A row whose first
+// field is hidden takes no room.
+struct StoreCheckoutRow {
+  int32_t label, first, second;
+};
+// Lays the rows from the top (y grows upward), half a line height apart:
+// the labels at the left edge as wide as the widest, a labelled row's fields
+// from half a line height after them, the others' from the left edge, to the
+// right edge. Returns the height used; places only when `place`.
+float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t count, float width, float height,
+                          bool place);
+
+// Answers a form page's measure (the available width and the height used)
+// and arrange messages with its layout, layout(width, height, place).
+template <typename Layout>
+int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, Layout layout) {
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+    measure->size[0]            = measure->availWidth;
+    measure->size[1]            = layout(measure->availWidth, measure->availHeight, false);
+  } else {
+    const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+    layout(arrange->clientWidth, arrange->clientHeight, true);
+  }
+  return 1;
+}
