@@ -73,7 +73,7 @@ struct Details {
   uint32_t       flags;
 };
 
-Details* DetailsOf(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Details*>(*hdr->param) : nullptr; }
+Details* DetailsOf(const FrameMsgHdr* hdr) { return StoreFrameData<Details>(hdr); }
 
 // The status lines' marks (shown while their bit is clear), then the
 // window hears whether the page is complete.
@@ -409,11 +409,7 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Details*      d    = DetailsOf(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: CreateDetails(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete d;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Details>(hdr); break;
     case 70:
       if (d && result)
         FillDetails(page, d, static_cast<StoreAccountRecord*>(result));

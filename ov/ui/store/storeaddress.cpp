@@ -34,7 +34,7 @@ struct Address {
   const wchar_t* state;
 };
 
-Address* Panel(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Address*>(*hdr->param) : nullptr; }
+Address* Panel(const FrameMsgHdr* hdr) { return StoreFrameData<Address>(hdr); }
 
 // The panel's fields, read bounded (each buffer holds its edit's limit and
 // the terminator).
@@ -111,11 +111,7 @@ int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Address*      a     = Panel(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Create(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete a;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Address>(hdr); break;
     case 70:
       if (a && result) {
         Fields f;

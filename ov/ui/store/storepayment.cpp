@@ -56,7 +56,7 @@ struct Payment {
   uint32_t            year;  // the current year when the panel was made
 };
 
-Payment* Panel(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Payment*>(*hdr->param) : nullptr; }
+Payment* Panel(const FrameMsgHdr* hdr) { return StoreFrameData<Payment>(hdr); }
 
 // The list's selected entry's data, or `none` without a selection.
 uint32_t Selected(FrameId panel, int32_t code, uint32_t none) {
@@ -282,11 +282,7 @@ int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Payment*      p     = Panel(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Create(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete p;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Payment>(hdr); break;
     case 70:
       if (p)
         Reset(panel, p);
