@@ -394,12 +394,6 @@ bool ClassQuery(const FrameMsgHdr* hdr, void* data) {
   return true;
 }
 
-int Layout(FrameId page, const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
-  return StoreFormLayoutMessage(hdr, data, [=](float width, float height, bool place) {
-    return StoreFormLayout(page, rows, count, width, height, place);
-  });
-}
-
 }  // namespace
 
 int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -466,7 +460,8 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -490,7 +485,8 @@ int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

@@ -149,10 +149,7 @@ int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE:
-      return StoreFormLayoutMessage(hdr, data, [panel](float width, float height, bool place) {
-        return StoreCheckoutLayout(panel, kRows, sizeof(kRows) / sizeof(kRows[0]), width, height, place);
-      });
+    case FRAME_MSG_ARRANGE: return StoreCheckoutLayoutMessage(hdr, data, kRows, sizeof(kRows) / sizeof(kRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

@@ -79,6 +79,20 @@ float OwnLabel(FrameId page, int32_t code) {
   return size.x;
 }
 
+// A measure or arrange message answered with layout(width, height, place).
+template <typename Layout>
+int LayoutMessage(const FrameMsgHdr* hdr, void* data, Layout layout) {
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+    measure->size[0]            = measure->availWidth;
+    measure->size[1]            = layout(measure->availWidth, measure->availHeight, false);
+  } else {
+    const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+    layout(arrange->clientWidth, arrange->clientHeight, true);
+  }
+  return 1;
+}
+
 }  // namespace
 
 FrameId StoreCreateCountryList(FrameId parent, int32_t code, uint32_t styles) {
@@ -184,23 +198,24 @@ float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t 
       labelWidth = std::max(labelWidth, StoreMeasureChild(panel, rows[i].label, width).x);
   float top = height, used = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const StoreCheckoutRow& r = rows[i];
-    FrameId first = FrameGetChild(panel, r.first);
+    const StoreCheckoutRow& r     = rows[i];
+    const FrameId           first = FrameGetChild(panel, r.first);
     if (!first || !FrameIsVisible(first))
       continue;
-    const float x     = r.label >= 0 ? labelWidth + m : 0;
-    const float avail = std::max(0.f, width - x);
-    const bool  pair  = r.second >= 0 && FrameGetChild(panel, r.second) && FrameIsVisible(FrameGetChild(panel, r.second));
-    const float w1    = pair ? std::max(0.f, (avail - m) / 2) : avail;
-    const float h     = std::max({StoreMeasureChild(panel, r.first, w1).y,
-                                  pair ? StoreMeasureChild(panel, r.second, w1).y : 0.f,
-                                  r.label >= 0 ? StoreMeasureChild(panel, r.label, labelWidth).y : 0.f});
+    const float   x      = r.label >= 0 ? labelWidth + m : 0;
+    const float   avail  = std::max(0.f, width - x);
+    const FrameId second = r.second >= 0 ? FrameGetChild(panel, r.second) : 0;
+    const bool    pair   = second && FrameIsVisible(second);
+    const float   w1     = pair ? std::max(0.f, (avail - m) / 2) : avail;
+    const float   h      = std::max({StoreMeasureChild(panel, r.first, w1).y,
+                                     pair ? StoreMeasureChild(panel, r.second, w1).y : 0.f,
+                                     r.label >= 0 ? StoreMeasureChild(panel, r.label, labelWidth).y : 0.f});
     if (used > 0)
       used += m, top -= m;
     if (place) {
       FrameSetRectOrigin(first, FramePoint{x, top - h}, FramePoint{w1, h});
       if (pair)
-        FrameSetRectOrigin(FrameGetChild(panel, r.second), FramePoint{x + w1 + m, top - h}, FramePoint{w1, h});
+        FrameSetRectOrigin(second, FramePoint{x + w1 + m, top - h}, FramePoint{w1, h});
       if (r.label >= 0)
         FrameSetRectOrigin(FrameGetChild(panel, r.label), FramePoint{0, top - h}, FramePoint{labelWidth, h});
     }
@@ -208,4 +223,16 @@ float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t 
     used += h;
   }
   return used;
+}
+
+int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
+  return LayoutMessage(hdr, data, [=](float width, float height, bool place) {
+    return StoreFormLayout(hdr->frameId, rows, count, width, height, place);
+  });
+}
+
+int StoreCheckoutLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreCheckoutRow* rows, uint32_t count) {
+  return LayoutMessage(hdr, data, [=](float width, float height, bool place) {
+    return StoreCheckoutLayout(hdr->frameId, rows, count, width, height, place);
+  });
 }

@@ -50,17 +50,7 @@ struct StoreCheckoutRow {
 float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t count, float width, float height,
                           bool place);
 
-// Answers a form page's measure (the available width and the height used)
-// and arrange messages with its layout, layout(width, height, place).
-template <typename Layout>
-int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, Layout layout) {
-  if (hdr->msgId == FRAME_MSG_MEASURE) {
-    FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-    measure->size[0]            = measure->availWidth;
-    measure->size[1]            = layout(measure->availWidth, measure->availHeight, false);
-  } else {
-    const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
-    layout(arrange->clientWidth, arrange->clientHeight, true);
-  }
-  return 1;
-}
+// Answer a page's measure (the available width and the height its rows use)
+// and arrange (the rows placed) messages with the form or checkout layout.
+int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count);
+int StoreCheckoutLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreCheckoutRow* rows, uint32_t count);

@@ -321,10 +321,7 @@ int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE:
-      return StoreFormLayoutMessage(hdr, data, [panel](float width, float height, bool place) {
-        return StoreCheckoutLayout(panel, kRows, sizeof(kRows) / sizeof(kRows[0]), width, height, place);
-      });
+    case FRAME_MSG_ARRANGE: return StoreCheckoutLayoutMessage(hdr, data, kRows, sizeof(kRows) / sizeof(kRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
