@@ -73,7 +73,7 @@ struct Details {
   uint32_t       flags;
 };
 
-Details* DetailsOf(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Details*>(*hdr->param) : nullptr; }
+Details* DetailsOf(const FrameMsgHdr* hdr) { return StoreFrameData<Details>(hdr); }
 
 // The status lines' marks (shown while their bit is clear), then the
 // window hears whether the page is complete.
@@ -394,18 +394,6 @@ bool ClassQuery(const FrameMsgHdr* hdr, void* data) {
   return true;
 }
 
-int Layout(FrameId page, const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
-  if (hdr->msgId == FRAME_MSG_MEASURE) {
-    FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
-    m->size[0]            = m->availWidth;
-    m->size[1]            = StoreFormLayout(page, rows, count, m->availWidth, m->availHeight, false);
-  } else {
-    const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-    StoreFormLayout(page, rows, count, a->clientWidth, a->clientHeight, true);
-  }
-  return 1;
-}
-
 }  // namespace
 
 int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -415,11 +403,7 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Details*      d    = DetailsOf(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: CreateDetails(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete d;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Details>(hdr); break;
     case 70:
       if (d && result)
         FillDetails(page, d, static_cast<StoreAccountRecord*>(result));
@@ -476,7 +460,8 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -500,7 +485,8 @@ int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

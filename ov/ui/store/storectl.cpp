@@ -610,10 +610,7 @@ int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameRegisterMessage(frameId, FRAME_MSG_RENDER);
       break;
     }
-    case FRAME_MSG_DESTROY:
-      delete Flyer(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<StoreFlyer>(hdr); break;
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
       // Drawn on layer 1, which is rebuilt with its own bit.
@@ -803,10 +800,7 @@ int StoreProductTileProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       TileCreate(hdr, data ? (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam : 0);
       break;
-    case FRAME_MSG_DESTROY:
-      delete Tile(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<StoreTile>(hdr); break;
     case FRAME_MSG_MOUSE_DOWN: {
       const StoreTile* tile = Tile(hdr);
       if (!data || static_cast<const FrameMouseMsg*>(data)->button != 0 || !tile->row)

@@ -64,6 +64,21 @@ void StoreShowChild(FrameId parent, int32_t code, bool shown);
 // Child `code`'s measured size at `width` (0, 0 when absent or hidden).
 FramePoint StoreMeasureChild(FrameId parent, int32_t code, float width);
 
+// A store frame's own data, kept in its parameter slot: the data (null
+// without a slot or before it is made), and its release on destroy (the slot
+// cleared).
+template <typename T>
+T* StoreFrameData(const FrameMsgHdr* hdr) {
+  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
+}
+template <typename T>
+void StoreFreeFrameData(const FrameMsgHdr* hdr) {
+  if (hdr->param) {
+    delete StoreFrameData<T>(hdr);
+    *hdr->param = 0;
+  }
+}
+
 // The archive name of an art file; false for 0 or an id past the names
 // (nothing is drawn for it).
 bool StoreArtName(uint32_t fileId, wchar_t name[3]);
