@@ -85,6 +85,46 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
   AvInit();  // for the fixture's own shut-down
 }
 
+// The modules not built yet are called in the order of start-up, frame,
+// drawing pass and shut-down (their doubles record the calls).
+TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvShadowInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
+  Order().clear();
+  AvUpdate(0.01f);
+  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale", "AvShadowFinishTransitions"}));
+  Order().clear();
+  CArray<HGrModel> models;
+  AvRenderCollect(0.01f, {0, 0, -100}, &models);
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvShadowUpdateProximity", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
+                            "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
+  Order().clear();
+  AvShutdown();
+  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
+                            "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
+                            "AvCharAnimShutdown", "AvItemShutdown", "AvShadowShutdown", "AvFootprintShutdown",
+                            "AvProjectileShutdown"}));
+  AvInit();  // for the fixture's own shut-down
+}
+
+// A stale action order flushes the shared character view and every
+// character view, logged.
+TEST_F(AvApiTest, StaleActionOrderFlushesCharacterViews) {
+  TestView* c = Add(1, 0, 0, AV_KIND_CHAR);
+  TestView* t = Add(2, 0, 0);
+  AvUpdate(0.01f);
+  EXPECT_EQ(c->flushes, 0);
+  AvLogCapture log;
+  ActionOrderStale() = true;
+  Order().clear();
+  AvUpdate(0.01f);
+  EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
+  EXPECT_EQ(c->flushes, 1);
+  EXPECT_EQ(t->flushes, 0);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared",
+                                               "AvShadowFinishTransitions"}));
+}
+
 TEST_F(AvApiTest, DecalClassOneFades) {
   const uint32_t flags   = 2;
   HMapOverlay    overlay = MapOverlayCreate(1, 1, nullptr, &flags);

@@ -8,7 +8,9 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/map/mapquery.h"
+#include "ov/agentview/avchar.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/mannequin.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
 
@@ -255,6 +257,12 @@ void ManagerUpdate(float seconds) {
   s_m.releases.SetCount(0);
   if (AvCharRowsGet().advanceCharData)
     AvCharRowsGet().advanceCharData(seconds);
+  if (IsActionOrderStale()) {
+    LogMsg(2, "Sequence queue congestion");
+    AvCharFlushShared();
+    for (AvAgentView* v = s_m.chars.head; v; v = v->m_passLink.next)
+      v->Flush();
+  }
   ForEachView([&](AvAgentView* v) {
     v->Update(seconds);
     PartitionFile(v);
@@ -262,6 +270,7 @@ void ManagerUpdate(float seconds) {
 }
 
 uint32_t ManagerCollectModels(float seconds, const GrPoint3& camera, CArray<HGrModel>* out) {
+  AvCharAdvanceAnimPhase(seconds);
   // The last pass's references are kept for the models drawn again.
   s_m.held.SetCount(0);
   s_m.held.Add(s_m.collected.Count(), s_m.collected.Ptr());
@@ -273,7 +282,6 @@ uint32_t ManagerCollectModels(float seconds, const GrPoint3& camera, CArray<HGrM
     s_m.frameStamp = PartitionNextQuery(&s_m.partition);
     PartitionMarkView(&s_m.partition, s_m.frameStamp);
   }
-  (void)camera;
   auto pass = [&](const ViewList& l) {
     for (AvAgentView* v = l.head; v; v = v->m_passLink.next) {
       const IPartitionEntry& e = v->m_entry;
@@ -288,6 +296,7 @@ uint32_t ManagerCollectModels(float seconds, const GrPoint3& camera, CArray<HGrM
   };
   pass(s_m.chars);
   pass(s_m.others);
+  MannequinRender(camera, &list);
   // The list holds one reference of its own (for picking); the caller gets
   // another. A model in the same place as in the last pass keeps its
   // reference from then: most views draw the same models frame after frame.

@@ -125,7 +125,18 @@ void                      Reset() {
   s_next = Model{};
   s_log.clear();
   s_preloaded = true;
+  Order().clear();
+  ActionOrderStale() = false;
 }
+std::vector<std::string>& Order() {
+  static std::vector<std::string> s;
+  return s;
+}
+bool& ActionOrderStale() {
+  static bool s;
+  return s;
+}
+
 void LookAt(const GrPoint3& eye, const GrPoint3& target) {
   GrTransformIdentity(GR_TRANSFORM_VIEW);
   GrTransformIdentity(GR_TRANSFORM_PROJECTION);
