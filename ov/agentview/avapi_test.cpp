@@ -68,6 +68,22 @@ TEST_F(AvApiTest, Defaults) {
   EXPECT_EQ(AvGetAllegiance(40), 7u);  // no character view
   EXPECT_TRUE(AvValidate(40));
   EXPECT_FALSE(AvValidate(41));
+  // The character rows without a character record.
+  AvCharStat stat{0.5f, 2, 3, 4, 5};
+  EXPECT_FALSE(AvGetHealth(40, &stat));
+  EXPECT_EQ(stat.fraction + stat.maximum + stat.regeneration + stat.value, 0.0f);
+  EXPECT_EQ(stat.flags, 0u);
+  stat = {0.5f, 2, 3, 4, 5};
+  EXPECT_FALSE(AvGetEnergy(40, &stat));
+  EXPECT_EQ(stat.value, 0.0f);
+  uint32_t primary = 9, secondary = 9;
+  EXPECT_FALSE(AvGetProfessions(40, &primary, &secondary));
+  EXPECT_EQ(primary + secondary, 0u);
+  EXPECT_EQ(AvGetPlayerId(40), 0u);
+  EXPECT_EQ(AvGetCharFlags(40), 0u);
+  EXPECT_FALSE(AvIsCharacter(40));
+  Add(42, 0, 0, AV_KIND_CHAR);
+  EXPECT_TRUE(AvIsCharacter(42));
 }
 
 TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
