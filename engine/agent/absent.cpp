@@ -59,7 +59,7 @@ bool AvIsCinematic() {
   return false;
 }
 // No view events are queued: the callback runs at once.
-void AvQueueCallback(void (*callback)()) {
+void DeferCall(void (*callback)()) {
   NotBuilt();
   callback();
 }
@@ -83,7 +83,7 @@ void AvAnimatePlain(uint32_t, uint32_t) { NotBuilt(); }
 void AvAnimateSpeed(uint32_t, uint32_t, float) { NotBuilt(); }
 void AvSetFactor(uint32_t, float, uint32_t) { NotBuilt(); }
 void AvSetValue(uint32_t, uint32_t) { NotBuilt(); }
-void AvCreateAgentView(uint32_t, uint32_t) { NotBuilt(); }
+void AvCreateGadgetView(uint32_t, uint32_t) { NotBuilt(); }
 void AvRemoveAgentView(uint32_t) { NotBuilt(); }
 void AvGadgetSetActive(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetSetIdle(uint32_t, uint32_t) { NotBuilt(); }

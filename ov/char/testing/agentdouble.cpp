@@ -177,7 +177,7 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
   if (g_onBroadcast)
     g_onBroadcast(msgId, data);
 }
-void AvQueueCallback(void (*callback)()) { s_viewQueue.push_back(callback); }
+void DeferCall(void (*callback)()) { s_viewQueue.push_back(callback); }
 uint32_t ModelPreload(const wchar_t* name) {
   // Archive names are two characters of base 0x100 digits.
   Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);

@@ -67,7 +67,7 @@ extern bool                     g_recordView;  // false: the operations do nothi
 
 // Called with every broadcast's id and payload (none: off).
 extern void (*g_onBroadcast)(uint32_t msgId, const void* data);
-// Callbacks queued through AvQueueCallback, run by RunViewQueue in order;
+// Callbacks queued through DeferCall, run by RunViewQueue in order;
 // ModelPreload calls are recorded as "ModelPreload <id>" of the file name.
 void RunViewQueue();
 size_t ViewQueueLength();
