@@ -156,7 +156,7 @@ int main() {
       texels += (size_t)(r.right - r.left) * (r.bottom - r.top);
   printf("a dressed player composite (%zu items, %zu rectangles, %zu texels painted)\n",
          sizeof(kItems) / sizeof(kItems[0]), armor.size() + skin.size(), texels);
-  printf("  %-40s %10.0f per second\n", "created and rebuilt", 1.0 / composite);
+  printf("  %-40s %10.2f per second\n", "created and rebuilt", 1.0 / composite);
   printf("  %-40s %10.0f per second\n", "rectangle copy floor", 1.0 / floor);
   printf("  ratio %.2fx (aim: within 4x)\n", composite / floor);
   HandleClose(keep);
