@@ -1,6 +1,5 @@
 // The parts of the agent view not built yet (the character, gadget and item
-// views) and the composite models: their services do nothing. The agent
-// view's core is ov/agentview.
+// views): their services do nothing. The agent view's core is ov/agentview.
 #include "engine/agent/agent.h"
 
 #include "base/rtl/log.h"
@@ -14,39 +13,6 @@ void NotBuilt() {
   }
 }
 }  // namespace
-
-HCompositePlayer CompositeCreatePlayer(uint32_t, uint32_t, uint32_t, const GrPoint3&, HModel* model, void*) {
-  NotBuilt();
-  if (model)
-    *model = nullptr;
-  return nullptr;
-}
-uint32_t CompositeSetAppearance(HCompositePlayer, uint32_t, float* value) {
-  NotBuilt();
-  if (value)
-    *value = 0.0f;
-  return 0;
-}
-void CompositeSetControlled(HCompositePlayer) { NotBuilt(); }
-void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
-void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
-void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
-
-
-void CompositeClearPlayer() { NotBuilt(); }
-bool CompositeGetSummary(const void*, CompositeSummary* out) {
-  NotBuilt();
-  *out = {};
-  return false;
-}
-bool CompositeIsValidItem(uint32_t) {
-  NotBuilt();
-  return false;
-}
-HGrTexture LoadUiTexture(uint32_t, uint32_t, uint32_t, uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
 
 void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
 void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }

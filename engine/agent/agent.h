@@ -29,47 +29,11 @@ void AgentMsgRegister();
 // The map's rectangle: the agents' world is it widened by 1024 units.
 void AgentSetWorldBounds(float x0, float y0, float x1, float y1);
 
-enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
-struct CompositeSummary {
-  uint32_t appearance;
-  uint32_t itemCount;
-  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
-  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
-  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
-};
-// A composite's summary (null: the player's); false without one.
-bool CompositeGetSummary(const void* composite, CompositeSummary* out);
-bool CompositeIsValidItem(uint32_t compositeId);
-void CompositeClearPlayer();
-
-// Declared here for callers; built with the composite models.
-#include "base/rtl/handle.h"
-#include "engine/model/model.h"
-
-DECLARE_HANDLE_TYPE(HCompositePlayer);
-// A player composite of the appearance word and the model it builds (both
-// none when it cannot be made).
-HCompositePlayer CompositeCreatePlayer(uint32_t kind, uint32_t flags, uint32_t appearance, const GrPoint3& position,
-                                       HModel* model, void* reserved);
-// Non-zero when the composite (none: the controlled one) took the appearance
-// in place; with an output, the composite's value for that appearance.
-uint32_t         CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value);
-// Makes the composite (or none) the controlled player composite.
-void             CompositeSetControlled(HCompositePlayer composite);
-void             CompositeSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t color, uint32_t flag);
-void             CompositeClearItems(HCompositePlayer composite);
-void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);
-// Declared here for callers; built with the composites (the pregame scene).
-void     CompositeUpdate(float seconds);
-
-// Guild capes: CompositeCreateTabardTexture and CompositeDrawTabard.
+// The composite models (player composites, summaries, item pictures, guild
+// capes and the rebuild pass CompositeUpdate).
 #include "ov/composite/composite.h"
+void CompositeUpdate(float seconds);
 
-// Declared here for callers; built with the composites (item icons).
-// The UI texture of an item composite by its model file, dyed when the
-// colour is not the identity; the composites' placeholder (logged) when the
-// composite has no picture.
-HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t packedColor, uint32_t colorByte);
 // Declared here for callers; built with the agents and composites.
 enum : uint32_t { UI_MSG_AGENT_PROFESSIONS = 0x1000004E };  // data: const AgentProfessions*
 struct AgentProfessions {

@@ -205,7 +205,7 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_data.packedColor = it->second.packedColor;
   return &s_data;
 }
-bool CompositeGetSummary(const void*, CompositeSummary* out) {
+bool CompositeGetSummary(HandleRec*, CompositeSummary* out) {
   *out            = CompositeSummary{};
   out->appearance = g_summaryWord;
   return g_hasSummary;
