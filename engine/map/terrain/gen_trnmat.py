@@ -26,7 +26,7 @@ reflection vectors: the cube map reads the chunk's coordinates (set 0). The
 normal-mapped forms then modulate by twice the shiny texture on set 0 (file
 operation 13, layer operation 14, the back end's modulate-2x), so that its
 flat colour (0x80 in each channel) leaves the ground as it is.
-Texture slots are the Part's: {shiny, chunk, light, cube} and {chunk, light,
+Texture slots: {shiny, chunk, light, cube} and {chunk, light,
 cube}; full detail {shiny, atlas x 3, light, cube} and {atlas x 3, light,
 cube}.
 """
