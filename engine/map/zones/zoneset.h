@@ -4,6 +4,8 @@
 // windows sized from the detail factor.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/rtl/array.h"
@@ -60,6 +62,7 @@ struct ZoneProp {
 
 struct ZoneMap {
   float     mapRect[4] = {};
+  float     camera[3]  = {};  // the last camera position (the first opacity of a new prop)
   uint32_t  mapFlags   = 0;
   uint32_t  detail     = 1;
   ZoneLevel levels[ZONE_LEVEL_COUNT];
@@ -111,6 +114,15 @@ struct ZoneSet {
   IPartition                     partition;
   TrnTerrain*                    terrain     = nullptr;
   Environment*                   environment = nullptr;
+  // The model facts of levels 1..4, by lower-case name.
+  std::unordered_map<std::wstring, std::unique_ptr<IZones::ZoneModelInfo>> modelInfos;
+  // The running export: its array (null when none runs), whether zero radii
+  // are skipped, and the cells already exported (level, x, y).
+  CArray<ZonePlacement>*       sink           = nullptr;
+  bool                         skipZeroRadius = false;
+  std::unordered_set<uint64_t> exported;
+  // Scratch of one cell's population.
+  std::vector<uint32_t>        zoneScratch;
 };
 
 namespace IZones {
@@ -120,4 +132,20 @@ void ZoneSetFileZones(ZoneSet* set, const MathRect& mapRect);
 // The indices of the zones whose partition chunks meet the rectangle, each
 // once, in ascending order.
 void ZoneSetFindZones(ZoneSet* set, const MathRect& rect, std::vector<uint32_t>* zones);
+
+// Population (zonefill.cpp). The class of a level cell against a zone's
+// coverage grid: 0 outside, 1 needs the exact test, 3 inside.
+uint32_t CellClass(const ZoneData& data, const Zone& zone, uint32_t level, int32_t cx, int32_t cy);
+// Fills cell (cx, cy) of a level's window (coarser levels filled first);
+// nothing until the set has a terrain.
+void     FillCell(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy);
+// The window callback: fills every cell of the rectangle.
+void     FillRect(void* set, uint32_t level, const int32_t rect[4]);
+// The terrain test of a candidate: 2 rejects, 1 accepts on fully dark
+// ground (spacing up to 76.8), 0 accepts; normal gets the terrain normal
+// when the flags ask for the slope.
+uint32_t TerrainTest(ZoneSet* set, float px, float py, float sp, float altitude, uint32_t flags, float normal[3]);
+// The full-shadow query the terrain test asks (tests count its calls).
+using DarkQueryFn = bool (*)(TrnTerrain* terrain, const GrPoint2& point);
+void     SetDarkQuery(DarkQueryFn fn);
 }  // namespace IZones
