@@ -321,7 +321,8 @@ void FillCell(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy) {
         PropOrient(flags, n, angle, p.forward, p.up);
         if (y.scale != 0)
           scale = PropScale(y.scale, RandSeqFloat(&seq), flags & ZONE_MODEL_SCALE_DOWN_ONLY);
-        p.opacity = FirstOpacity(map, level, y.fadeStart, px, py);
+        p.opacity   = FirstOpacity(map, level, y.fadeStart, px, py);
+        p.modelInfo = static_cast<const ZoneModelInfo*>(def->records[slot]);
         if (!exporting) {
           ModelSetPosition(p.model, pos, GrPoint3{p.forward[0], p.forward[1], p.forward[2]},
                            GrPoint3{p.up[0], p.up[1], p.up[2]});

@@ -58,11 +58,20 @@ struct ZoneProp {
   float            opacity;
   const ZoneLayer* layer;
   uint32_t         animatedFrame;  // ~0u at first
+  const ZoneModelInfo* modelInfo;  // levels 1..4: the model's facts (occlusion)
 };
 
 struct ZoneMap {
   float     mapRect[4] = {};
-  float     camera[3]  = {};  // the last camera position (the first opacity of a new prop)
+  float     camera[3]  = {};  // the last camera position (outside the map at first)
+  float     target[3]  = {};  // the last view target taken
+  float     viewDir[3] = {};  // unit vector from the camera to the target
+  float     viewDistance = 0;
+  bool      occlusionOff = false;
+  float     swayPhase    = 0;  // radians, 0..2 pi
+  uint32_t  swayConstant = ~0u;  // "znAfs", looked up on first use
+  // Props to draw in the main pass and in the reflection pass.
+  std::vector<ZoneProp*> visible[2];
   uint32_t  mapFlags   = 0;
   uint32_t  detail     = 1;
   ZoneLevel levels[ZONE_LEVEL_COUNT];
@@ -145,6 +154,14 @@ void     FillRect(void* set, uint32_t level, const int32_t rect[4]);
 // ground (spacing up to 76.8), 0 accepts; normal gets the terrain normal
 // when the flags ask for the slope.
 uint32_t TerrainTest(ZoneSet* set, float px, float py, float sp, float altitude, uint32_t flags, float normal[3]);
+// The view (zoneview.cpp): the windows scrolled from the old camera cell to
+// the new one (a jump of more than 32 cells re-centres every level), the
+// visible lists rebuilt from the map's visibility bits, and the occlusion
+// fade of a prop by the step dt (a prop keeps its opacity while its fade
+// timer, 1.5 s after it last became opaque, runs down).
+void Scroll(ZoneSet* set, int32_t oldCx, int32_t oldCy, int32_t cx, int32_t cy);
+void RebuildVisible(ZoneSet* set);
+void OcclusionFade(ZoneProp* prop, bool occluding, float dt);
 // The full-shadow query the terrain test asks (tests count its calls).
 using DarkQueryFn = bool (*)(TrnTerrain* terrain, const GrPoint2& point);
 void     SetDarkQuery(DarkQueryFn fn);
