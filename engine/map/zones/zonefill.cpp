@@ -367,6 +367,8 @@ void FillRect(void* context, uint32_t level, const int32_t rect[4]) {
   for (int32_t y = rect[1]; y < rect[3]; ++y)
     for (int32_t x = rect[0]; x < rect[2]; ++x)
       FillCell(set, level, x, y);
+  if (level == 0 && !set->sink && set->map.clusterModels.size() > 1)
+    ClustersForRect(&set->map, rect, true);
 }
 
 }  // namespace IZones

@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "base/rtl/testing/logcapture.h"
+#include "engine/gr/grtest.h"
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnimport.h"
 #include "engine/map/terrain/trnterrain.h"
@@ -167,6 +169,74 @@ TEST(ZoneFill, EveryCellOfTheWindowsEqualsTheRules) {
     for (uint32_t l = 0; l < ZONE_LEVEL_COUNT; ++l)
       EXPECT_GT(seen[l], 0u) << "level " << l << " has populated cells in the windows";
   }
+}
+
+// A device over the recording back end, for the atlas and the clusters.
+struct Device {
+  HGrDevice device;
+  Device() {
+    DdiRec::Reset();
+    IGrSetClocks(GrClock::Ms, GrClock::Ticks);
+    device = GrDeviceCreate(0, 0, nullptr);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
+    GrDeviceValidate(device);
+  }
+  ~Device() {
+    HandleClose(device);
+    DdiRec::Reset();
+    IGrSetClocks(nullptr, nullptr);
+  }
+};
+
+TEST(ZoneFill, ClustersOfTheLevel0Blocks) {
+  Device device;
+  ASSERT_TRUE(device.device);
+  World w(kCases[0]);
+  ASSERT_TRUE(w.set);
+  ZoneMap& m = w.set->map;
+  // The level-0 names in definition order (3: Grass0..2, 7: Grass0 and
+  // Flower, 12: Grass2), each once; none has cluster data, so each points at
+  // its own white placeholder of its model-list size (16 x 16, 32 x 16,
+  // 32 x 32, 64 x 32).
+  ASSERT_EQ(5u, m.clusterModels.size());
+  const uint32_t sizes[4][2] = {{16, 16}, {32, 16}, {32, 32}, {64, 32}};
+  std::set<std::pair<float, float>> origins;
+  for (uint32_t i = 1; i < 5; ++i) {
+    const ClusterModel& r = m.clusterModels[i];
+    EXPECT_TRUE(r.geoset) << i;
+    EXPECT_FLOAT_EQ((float)sizes[i - 1][0] / (float)m.atlasWidth, r.u[0]) << i;
+    EXPECT_FLOAT_EQ((float)sizes[i - 1][1] / (float)m.atlasHeight, r.v[1]) << i;
+    origins.insert({r.u[2], r.v[2]});
+  }
+  EXPECT_EQ(4u, origins.size());  // four textures, four places
+  ASSERT_TRUE(m.atlas);
+  ASSERT_TRUE(m.clusterMaterial);
+  const float span = kCases[0].rect.x1 - kCases[0].rect.x0;
+  CentreWindows(w.set.get(), kCases[0].rect.x0 + 0.31f * span, kCases[0].rect.y0 + 0.37f * span);
+  const ZoneLevel& lv = m.levels[0];
+  size_t built = 0;
+  std::vector<const ZoneProp*> props;
+  for (int32_t by = lv.window[1] & ~3; by < lv.window[3]; by += 4) {
+    for (int32_t bx = lv.window[0] & ~3; bx < lv.window[2]; bx += 4) {
+      const bool any = ClusterGather(m, bx, by, &props);
+      const auto it  = m.clusters.find((uint64_t)(uint32_t)bx << 32 | (uint32_t)by);
+      // A block with no level-0 prop has no cluster model.
+      ASSERT_EQ(any, it != m.clusters.end() && it->second.model != nullptr) << bx << ", " << by;
+      if (any) {
+        ++built;
+        float z = 0;
+        for (const ZoneProp* p : props)
+          z += p->position[2];
+        EXPECT_FLOAT_EQ(z / (float)props.size(), it->second.z);
+        EXPECT_EQ((float)bx * 96 + 192, it->second.centre[0]);
+      }
+    }
+  }
+  EXPECT_GT(built, 0u);
+  // Moving away releases them.
+  CentreWindows(w.set.get(), kCases[0].rect.x1 - 10, kCases[0].rect.y1 - 10);
+  for (const auto& [key, c] : m.clusters)
+    EXPECT_TRUE(c.model);
 }
 
 bool Before(const ZonePlacement& a, const ZonePlacement& b) {

@@ -61,6 +61,27 @@ struct ZoneProp {
   const ZoneModelInfo* modelInfo;  // levels 1..4: the model's facts (occlusion)
 };
 
+// A level-0 model's cluster record: its geoset, where its texture lies in
+// the atlas (u' = u0 u + u2, v' = v1 v + v2) and its cluster flags.
+struct ClusterModel {
+  HGrGeoset geoset = nullptr;
+  float     u[3]   = {}, v[3] = {};
+  uint32_t  flags  = 0;
+};
+// The level-0 props of a 4 x 4 block of level-0 cells as one model.
+struct ZoneCluster {
+  float    centre[2] = {}, z = 0;
+  HGrModel model     = nullptr;
+  uint32_t opacity   = 255;
+};
+// The atlas's size and each texture's offset in it; over budget (more than
+// 2,048 x 2,048) every texture lies at (0, 0), logged.
+struct AtlasPack {
+  uint32_t                                   width = 0, height = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> offsets;
+  bool                                       overBudget = false;
+};
+
 struct ZoneMap {
   float     mapRect[4] = {};
   float     camera[3]  = {};  // the last camera position (outside the map at first)
@@ -70,8 +91,16 @@ struct ZoneMap {
   bool      occlusionOff = false;
   float     swayPhase    = 0;  // radians, 0..2 pi
   uint32_t  swayConstant = ~0u;  // "znAfs", looked up on first use
-  // Props to draw in the main pass and in the reflection pass.
-  std::vector<ZoneProp*> visible[2];
+  // Props and clusters to draw in the main pass and in the reflection pass.
+  std::vector<ZoneProp*>    visible[2];
+  std::vector<ZoneCluster*> visibleClusters[2];
+  // Level 0: one record per level-0 model (entry 0 empty), the atlas, the
+  // clusters by block.
+  std::vector<ClusterModel>                    clusterModels;
+  HGrTexture                                   atlas           = nullptr;
+  HGrMaterial                                  clusterMaterial = nullptr;
+  uint32_t                                     atlasWidth = 0, atlasHeight = 0;
+  std::unordered_map<uint64_t, ZoneCluster>    clusters;
   uint32_t  mapFlags   = 0;
   uint32_t  detail     = 1;
   ZoneLevel levels[ZONE_LEVEL_COUNT];
@@ -80,6 +109,18 @@ struct ZoneMap {
   CArray<ZoneProp> pools[SLOTS_PER_CHUNK];
   uint32_t         freeHeads[SLOTS_PER_CHUNK] = {~0u, ~0u, ~0u, ~0u, ~0u};
 };
+
+// Clusters (zonecluster.cpp). A texture's size class: log2(w h) - 6 (8 x 8
+// for a size outside 8..512, taller than wide or more than twice as wide).
+uint32_t  TextureClass(uint32_t w, uint32_t h);
+AtlasPack PackAtlas(const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
+// The level-0 props of block (bx, by) (in its cells' order); false for none.
+bool      ClusterGather(const ZoneMap& map, int32_t bx, int32_t by, std::vector<const ZoneProp*>* props);
+// (Re)builds or releases the clusters of the blocks a rectangle of level-0
+// cells touches.
+void      ClustersForRect(ZoneMap* map, const int32_t rect[4], bool build);
+// Every cluster, the cluster model records and the atlas.
+void      ClustersRelease(ZoneMap* map);
 
 // Sizes the five levels from the detail factor over the map rectangle.
 void ZoneMapInit(ZoneMap* map, const float mapRect[4], uint32_t mapFlags, uint32_t detail);
@@ -112,7 +153,10 @@ bool WindowRecentre(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy, CellsF
 
 struct ZoneSet {
   ZoneSet() = default;
-  ~ZoneSet() { IZones::ZoneMapEmpty(&map); }
+  ~ZoneSet() {
+    IZones::ZoneMapEmpty(&map);
+    IZones::ClustersRelease(&map);
+  }
   ZoneSet(const ZoneSet&)            = delete;
   ZoneSet& operator=(const ZoneSet&) = delete;
   IZones::ZoneData               data;
@@ -141,6 +185,8 @@ void ZoneSetFileZones(ZoneSet* set, const MathRect& mapRect);
 // The indices of the zones whose partition chunks meet the rectangle, each
 // once, in ascending order.
 void ZoneSetFindZones(ZoneSet* set, const MathRect& rect, std::vector<uint32_t>* zones);
+// The atlas and the cluster model records of the set's level-0 models.
+void ClustersBuildAtlas(ZoneSet* set);
 
 // Population (zonefill.cpp). The class of a level cell against a zone's
 // coverage grid: 0 outside, 1 needs the exact test, 3 inside.
@@ -162,6 +208,8 @@ uint32_t TerrainTest(ZoneSet* set, float px, float py, float sp, float altitude,
 void Scroll(ZoneSet* set, int32_t oldCx, int32_t oldCy, int32_t cx, int32_t cy);
 void RebuildVisible(ZoneSet* set);
 void OcclusionFade(ZoneProp* prop, bool occluding, float dt);
+// A cluster's opacity byte: 255 inside its radius less 768, 0 beyond it.
+uint32_t ClusterFade(const ZoneMap& map, const ZoneCluster& cluster);
 // The full-shadow query the terrain test asks (tests count its calls).
 using DarkQueryFn = bool (*)(TrnTerrain* terrain, const GrPoint2& point);
 void     SetDarkQuery(DarkQueryFn fn);

@@ -108,7 +108,44 @@ void RebuildVisible(ZoneSet* set) {
       }
     }
   }
+  // Clusters by their blocks' bits at visibility level 1 (k = 3).
+  m.visibleClusters[0].clear();
+  m.visibleClusters[1].clear();
+  {
+    const uint32_t* ends[2];
+    const uint32_t* bits[2] = {MapGetVisBits(0, 1, &ends[0]), MapGetVisBits(1, 1, &ends[1])};
+    const int32_t   side = 400 >> 1, words = (side + 31) / 32;
+    const ZoneLevel& lv = m.levels[0];
+    for (auto& [key, c] : m.clusters) {
+      if (!c.model)
+        continue;
+      const int32_t bx = (int32_t)(key >> 32), by = (int32_t)(uint32_t)key;
+      const int64_t col = (int64_t)((bx - lv.mapCells[0]) >> 2) - ((int64_t)(tx - 12) << 3);
+      const int64_t row = (int64_t)((lv.mapCells[3] - 1 - by) >> 2) - ((int64_t)(ty - 12) << 3);
+      if (col < 0 || row < 0 || col >= side || row >= side)
+        continue;
+      for (int kind = 0; kind < 2; ++kind) {
+        const uint32_t* w = bits[kind] ? bits[kind] + row * words + col / 32 : nullptr;
+        if (w && w < ends[kind] && (*w >> (col & 31) & 1))
+          m.visibleClusters[kind].push_back(&c);
+      }
+    }
+  }
   m.propsInvalid = false;
+}
+
+// The cluster's opacity byte by its distance from the camera.
+uint32_t ClusterFade(const ZoneMap& m, const ZoneCluster& c) {
+  const uint32_t d  = m.detail;
+  const float    rc = 96.0f * (float)((d < 2 ? d * 1920 : d * 3840) / 96 + 3);
+  const float    dx = c.centre[0] - m.camera[0], dy = c.centre[1] - m.camera[1], dz = c.z - m.camera[2];
+  float          dist = dx * dx + dy * dy + dz * dz;
+  MathFastSqrt(&dist);
+  if (dist > rc)
+    return 0;
+  if (dist > rc - 768)
+    return (uint32_t)std::lround(std::max(255.0f * (1 - (dist - (rc - 768)) / 768), 0.0f));
+  return 255;
 }
 
 void OcclusionFade(ZoneProp* p, bool occluding, float dt) {
@@ -210,6 +247,15 @@ void ZonesRender(ZoneSet* zones, uint32_t pass, float dt, float swayRate, uint32
     if (main)
       UpdateOpacity(zones, p, dt, models->Ptr() + first, models->Count() - first);
     p->animatedFrame = frame;
+  }
+  for (ZoneCluster* c : m.visibleClusters[main ? 0 : 1]) {
+    const uint32_t opacity = ClusterFade(m, *c);
+    if (opacity != c->opacity) {
+      c->opacity = opacity;
+      GrModelSetSubmodelValue(c->model, 0, opacity << 24 | 0xFFFFFF);
+    }
+    if (c->opacity)
+      models->Add(c->model);
   }
   // The sway of the ground-cover shader.
   m.swayPhase = (float)std::fmod((double)dt * swayRate + m.swayPhase, 6.2831854820251465);
