@@ -21,7 +21,8 @@ namespace {
 // Candidate squares (side 0.4 s) at these fractions of the cell size.
 const float kCandidates[SLOTS_PER_CHUNK][2] = {{0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
 
-DarkQueryFn s_darkQuery = TrnQueryIsDark;
+DarkQueryFn   s_darkQuery   = TrnQueryIsDark;
+TerrainTestFn s_terrainTest = TerrainTest;
 
 struct LayerEntry {
   const Zone*      zone;
@@ -75,6 +76,7 @@ float FirstOpacity(const ZoneMap& map, uint32_t level, float fadeStart, float x,
 }  // namespace
 
 void SetDarkQuery(DarkQueryFn fn) { s_darkQuery = fn ? fn : TrnQueryIsDark; }
+void SetTerrainTest(TerrainTestFn fn) { s_terrainTest = fn ? fn : TerrainTest; }
 
 uint32_t CellClass(const ZoneData& data, const Zone& zone, uint32_t level, int32_t cx, int32_t cy) {
   int32_t r[4];
@@ -268,7 +270,7 @@ void FillCell(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy) {
       const uint32_t slot  = y.firstModel + m;
       const uint32_t flags = def->flags[slot];
       float          n[3];
-      const uint32_t t = TerrainTest(set, px, py, sp, z.altitude, flags, n);
+      const uint32_t t = s_terrainTest(set, px, py, sp, z.altitude, flags, n);
       if (t == 2)
         continue;
       // The model record on first use.

@@ -213,4 +213,9 @@ uint32_t ClusterFade(const ZoneMap& map, const ZoneCluster& cluster);
 // The full-shadow query the terrain test asks (tests count its calls).
 using DarkQueryFn = bool (*)(TrnTerrain* terrain, const GrPoint2& point);
 void     SetDarkQuery(DarkQueryFn fn);
+// The terrain test population asks (the benchmark answers it at once to
+// show the terrain's share); null restores TerrainTest.
+using TerrainTestFn = uint32_t (*)(ZoneSet* set, float px, float py, float sp, float altitude, uint32_t flags,
+                                   float normal[3]);
+void     SetTerrainTest(TerrainTestFn fn);
 }  // namespace IZones
