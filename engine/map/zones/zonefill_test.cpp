@@ -320,6 +320,30 @@ TEST(ZoneFill, ExportGivesEveryPropOnceAndLeavesTheWindows) {
   }
 }
 
+TEST(ZoneFill, PatternFourTakesTheFarCornerOfTheJitter) {
+  // Bush1: spacing 40, pattern 4, level 3 (768-unit cells): every prop at
+  // its candidate's corner + J + spacing, J = 0.4 x 768 - 2 x 40.
+  World w(kCases[0]);
+  ASSERT_TRUE(w.set);
+  CArray<ZonePlacement> got;
+  ZonesGetPlacements(w.set.get(), 3, false, &got);
+  const double offsets[5][2] = {{0.6, 0.8}, {0.8, 0.2}, {0.4, 0.4}, {0.0, 0.6}, {0.2, 0.0}};
+  const double shift         = (double)(float)(0.4 * 768) - 80 + 40;
+  size_t       bushes        = 0;
+  for (uint32_t i = 0; i < got.Count(); ++i) {
+    if (std::wstring(got[i].model) != L"Zones\\Bush1.mdl")
+      continue;
+    ++bushes;
+    const double fx = std::fmod(got[i].position.x, 768.0), fy = std::fmod(got[i].position.y, 768.0);
+    bool         found = false;
+    for (const auto& o : offsets)
+      found = found || (std::fabs(fx - std::fmod(o[0] * 768 + shift, 768.0)) < 0.01 &&
+                        std::fabs(fy - std::fmod(o[1] * 768 + shift, 768.0)) < 0.01);
+    EXPECT_TRUE(found) << got[i].position.x << ", " << got[i].position.y;
+  }
+  EXPECT_GT(bushes, 0u);
+}
+
 TEST(ZoneFill, NothingIsPlacedBeforeTheTerrain) {
   LogCapture log;
   World      w(kCases[1], false);

@@ -19,8 +19,19 @@ namespace IZones {
 namespace {
 
 int32_t CellOf(float v) {
-  // Cameras far off any map stay far off without overflowing.
+  // Cameras far off any map stay far off without overflowing; not a number
+  // counts as 0.
+  if (!(v == v))
+    v = 0;
   return (int32_t)std::floor(std::clamp(v, -1e9f, 1e9f) / 96.0f);
+}
+
+// Bit col of row of a visibility bit map (null: none), inside its words.
+bool VisBit(const uint32_t* bits, const uint32_t* end, int64_t row, int64_t col, int32_t words) {
+  if (!bits)
+    return false;
+  const size_t at = (size_t)row * (size_t)words + (size_t)(col / 32);
+  return at < (size_t)(end - bits) && (bits[at] >> (col & 31) & 1);
 }
 
 void Recentre(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy) {
@@ -94,10 +105,8 @@ void RebuildVisible(ZoneSet* set) {
         if (col < 0 || row < 0 || col >= side || row >= side)
           continue;
         bool seen[2];
-        for (int kind = 0; kind < 2; ++kind) {
-          const uint32_t* w = bits[kind] ? bits[kind] + row * words + col / 32 : nullptr;
-          seen[kind]        = w && w < ends[kind] && (*w >> (col & 31) & 1);
-        }
+        for (int kind = 0; kind < 2; ++kind)
+          seen[kind] = VisBit(bits[kind], ends[kind], row, col, words);
         if (!seen[0] && !seen[1])
           continue;
         ZoneProp* props = &m.pools[CellCount(word) - 1][CellIndex(word)];
@@ -124,11 +133,9 @@ void RebuildVisible(ZoneSet* set) {
       const int64_t row = (int64_t)((lv.mapCells[3] - 1 - by) >> 2) - ((int64_t)(ty - 12) << 3);
       if (col < 0 || row < 0 || col >= side || row >= side)
         continue;
-      for (int kind = 0; kind < 2; ++kind) {
-        const uint32_t* w = bits[kind] ? bits[kind] + row * words + col / 32 : nullptr;
-        if (w && w < ends[kind] && (*w >> (col & 31) & 1))
+      for (int kind = 0; kind < 2; ++kind)
+        if (VisBit(bits[kind], ends[kind], row, col, words))
           m.visibleClusters[kind].push_back(&c);
-      }
     }
   }
   m.propsInvalid = false;

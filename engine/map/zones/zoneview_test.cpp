@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "base/rtl/testing/logcapture.h"
@@ -74,6 +75,13 @@ TEST(ZoneView, CameraMovesRecentreTheLevelsTheRulesName) {
   EXPECT_EQ(w, WindowsOf(set));
   EXPECT_EQ(1.0f, set->map.target[0]);
   EXPECT_FALSE(set->map.propsInvalid);
+  // A camera that is not a number, or far off the map, is cell 0 or far
+  // away: no overflow, nothing held off the map.
+  ZonesUpdate(set, {NAN, NAN, 0}, {0, 0, 0});
+  EXPECT_EQ(Around(0, 0, 0), WindowsOf(set)[0]);
+  ZonesUpdate(set, {3e38f, -3e38f, 0}, {0, 0, 0});
+  for (const auto& window : WindowsOf(set))
+    EXPECT_EQ((std::array<int32_t, 4>{0, 0, 0, 0}), window);
   ZonesDestroy(set);
 }
 

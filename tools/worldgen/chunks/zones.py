@@ -551,7 +551,7 @@ def test_data(name, rect):
     defs = {
         3: [Layer(5.0, 0, 0.9, 0.0, grass),
             Layer(15.0, 1, 0.8, 0.25, [('Zones\\Rock1.mdl', 0.6, 0x200 | 0x800), ('Zones\\Rock2.mdl', 1.0, 0x202)]),
-            Layer(40.0, 4, 0.7, 0.5, [('Zones\\Bush1.mdl', 1.0, 0x208 | 0x4)])],
+            Layer(40.0, 4, 0.7, 0.5, [('Zones\\Bush1.mdl', 1.0, 0x200 | 0x4)])],
         7: [Layer(8.0, 2, 1.0, 0.1, [('Zones\\Grass0.mdl', 0.3, 0x200), ('Zones\\Flower.mdl', 1.0, 0x210)]),
             Layer(8.5, 3, 1.0, 0.0, [('Zones\\Flower.mdl', 1.0, 0x201)]),
             Layer(100.0, 0, 0.9, 0.3, [('Zones\\Tree.mdl', 0.5, 0x280), ('Zones\\Stone.mdl', 1.0, 0x340)]),
