@@ -151,6 +151,9 @@ void ClustersBuildAtlas(ZoneSet* set) {
     }
   }
   m.clusterModels.assign(names.size() + 1, ClusterModel{});
+  m.clusterIndex.clear();
+  for (uint32_t i = 0; i < names.size(); ++i)
+    m.clusterIndex[keys[i]] = i + 1;
   if (names.empty())
     return;
   const uint32_t n = (uint32_t)names.size();
@@ -161,7 +164,7 @@ void ClustersBuildAtlas(ZoneSet* set) {
     if (const ZoneModel* zm = set->data.FindModel(ptrs[i])) {
       w[i] = zm->width, h[i] = zm->height;
     } else {
-      LogMsg(1, "Zones: level-0 model %ls is not in the model list; drawn 8 x 8", ptrs[i]);
+      LogMsg(1, "Zones: level-0 model %ls is not in the model list; its texture counts as 8 x 8", ptrs[i]);
     }
   }
   std::vector<HGrGeoset>  geosets(n);
@@ -208,6 +211,11 @@ void ClustersBuildAtlas(ZoneSet* set) {
     m.clusterMaterial = GrMaterialCreate(1, &m.atlas, &op, nullptr, nullptr, nullptr, 0x10080, 10);
 }
 
+uint32_t ClusterIndexOf(const ZoneMap& map, const std::wstring& name) {
+  const auto it = map.clusterIndex.find(Lower(name));
+  return it == map.clusterIndex.end() ? 0 : it->second;
+}
+
 bool ClusterGather(const ZoneMap& map, int32_t bx, int32_t by, std::vector<const ZoneProp*>* props) {
   props->clear();
   ZoneLevel& lv = const_cast<ZoneLevel&>(map.levels[0]);
@@ -218,7 +226,7 @@ bool ClusterGather(const ZoneMap& map, int32_t bx, int32_t by, std::vector<const
         continue;
       const ZoneProp* p = CellProps(&map, *word);
       for (uint32_t i = 0; i < CellCount(*word); ++i)
-        if (p[i].cluster)
+        if (p[i].cluster && p[i].cluster < map.clusterModels.size())
           props->push_back(&p[i]);
     }
   }
@@ -255,7 +263,6 @@ void ClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
     std::copy(rows[0], rows[0] + 4, &xw[4 * i]);
     std::copy(rows[1], rows[1] + 4, &yw[4 * i]);
     std::copy(rows[2], rows[2] + 4, &zw[4 * i]);
-    ASSERTMSG(p.cluster < map->clusterModels.size(), "index < m_count");
     const ClusterModel& r = map->clusterModels[p.cluster];
     std::copy(r.u, r.u + 3, &xt[3 * i]);
     std::copy(r.v, r.v + 3, &yt[3 * i]);

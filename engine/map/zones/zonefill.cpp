@@ -337,8 +337,12 @@ void FillCell(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy) {
         if (n[2] == 0 && (flags & (ZONE_MODEL_STEEP_ONLY | ZONE_MODEL_UP_IS_NORMAL | ZONE_MODEL_LEAN_TO_NORMAL)))
           TerrainQueryPointNormal(set->terrain, {px, py}, reinterpret_cast<GrPoint3*>(n));
         PropOrient(flags, n, angle, p.forward, p.up);
+        // The name's own cluster record: the model list's order need not be
+        // the atlas's, and a name missing from the list still draws.
         const ZoneModel* zm = static_cast<const ZoneModel*>(def->records[slot]);
-        p.cluster           = zm ? zm->index : 0;
+        p.cluster           = ClusterIndexOf(map, def->names[slot]);
+        if (!p.cluster && map.clusterModels.empty())
+          p.cluster = zm ? zm->index : 0;
       }
       if (exporting && !already && !(flags & ZONE_MODEL_NO_EXPORT)) {
         const ZoneModelInfo* info   = level ? static_cast<const ZoneModelInfo*>(def->records[slot]) : nullptr;

@@ -21,6 +21,7 @@
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnimport.h"
 #include "engine/map/terrain/trnterrain.h"
+#include "engine/map/zones/zonechunktest.h"
 #include "engine/map/zones/zonepop.h"
 #include "engine/map/zones/zoneset.h"
 
@@ -237,6 +238,24 @@ TEST(ZoneFill, ClustersOfTheLevel0Blocks) {
   CentreWindows(w.set.get(), kCases[0].rect.x1 - 10, kCases[0].rect.y1 - 10);
   for (const auto& [key, c] : m.clusters)
     EXPECT_TRUE(c.model);
+}
+
+TEST(ZoneFill, ALevel0NameMissingFromTheModelListDrawsItsPlaceholder) {
+  // The sound test chunk: definition 5's level-0 layer names a.mdl and
+  // b.mdl; the model list holds e.mdl, a.mdl and c.mdl, not b.mdl.
+  Device     device;
+  LogCapture log;
+  const std::vector<uint8_t> bytes = zonetest::Sound().Bytes();
+  ZoneSet* set = ZonesCreateFromData(MathRect{0, 0, 6144, 6144}, 0, (uint32_t)bytes.size(), bytes.data(),
+                                     zonetest::kDeps);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(3u, set->map.clusterModels.size());
+  EXPECT_EQ(1u, ClusterIndexOf(set->map, L"a.mdl"));
+  EXPECT_EQ(2u, ClusterIndexOf(set->map, L"B.MDL"));  // not the list's index of another name
+  EXPECT_EQ(0u, ClusterIndexOf(set->map, L"e.mdl"));  // no level-0 layer names it
+  EXPECT_TRUE(set->map.clusterModels[2].geoset);      // the placeholder quad
+  EXPECT_TRUE(log.Has("b.mdl is not in the model list"));
+  ZonesDestroy(set);
 }
 
 bool Before(const ZonePlacement& a, const ZonePlacement& b) {

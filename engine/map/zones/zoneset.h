@@ -101,6 +101,8 @@ struct ZoneMap {
   HGrMaterial                                  clusterMaterial = nullptr;
   uint32_t                                     atlasWidth = 0, atlasHeight = 0;
   std::unordered_map<uint64_t, ZoneCluster>    clusters;
+  // Each level-0 name's record (lower-case name), whatever the model list.
+  std::unordered_map<std::wstring, uint32_t>   clusterIndex;
   uint32_t  mapFlags   = 0;
   uint32_t  detail     = 1;
   ZoneLevel levels[ZONE_LEVEL_COUNT];
@@ -119,6 +121,8 @@ bool      ClusterGather(const ZoneMap& map, int32_t bx, int32_t by, std::vector<
 // (Re)builds or releases the clusters of the blocks a rectangle of level-0
 // cells touches.
 void      ClustersForRect(ZoneMap* map, const int32_t rect[4], bool build);
+// The cluster record of a level-0 model name; 0 (none) when no atlas was built.
+uint32_t  ClusterIndexOf(const ZoneMap& map, const std::wstring& name);
 // Every cluster, the cluster model records and the atlas.
 void      ClustersRelease(ZoneMap* map);
 
