@@ -7,7 +7,8 @@ expected values of the client's population.
 A stripped chunk holds definitions of one to three layers per level with
 patterns 0 to 4 and the model flags, a model list for the level-0 models,
 and convex zones (the exact zone test is the distance to every edge's line),
-one of them reaching over the map's edge.
+one of them reaching over the map's edge, one inside a single coverage cell,
+and one of 101 vertices that the reader skips.
 
 Run: python3 -m worldgen.chunks.zones OUTDIR (from tools/) writes, per
 terrain NAME (hills, zones):
@@ -573,6 +574,8 @@ def test_data(name, rect):
              rect),
         Zone(7, 3, hi, _poly(x0 + 0.5 * w + 96.7, y0 + 0.5 * w + 96.3, 50.0, 4), rect),  # inside one coverage cell
     ]
+    # A zone of 101 vertices, which the reader skips (the zones after it are read).
+    zones.insert(2, Zone(3, 5, hi, _poly(x0 + 0.8 * w, y0 + 0.8 * w, 0.1 * w, 101), rect))
     return defs, zones, level0
 
 
@@ -613,7 +616,7 @@ def write(out_dir, name, t, rect):
     ground = Ground(t, rect)
     defs, zones, level0 = test_data(name, rect)
     strip, deps = write_strip(defs, zones, level0)
-    pop = Population(ground, defs, zones, level0)
+    pop = Population(ground, defs, [z for z in zones if len(z.verts) <= 100], level0)
     pop.run()
     cells = bytearray()
     export = bytearray()
