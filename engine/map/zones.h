@@ -37,8 +37,9 @@ struct ZonePlacement {
   GrPoint3       position, forward, up;
   float          radius, scale;
 };
-// Appends the exportable props of the whole map at levels minMipLevel..4
-// (not built yet: none, logged).
+// Appends the exportable props of the whole map at levels minMipLevel..4,
+// each once (model flag 0x2 and, when asked, zero radii left out); the
+// level windows are as they were afterwards.
 void ZonesGetPlacements(ZoneSet* zones, uint32_t minMipLevel, bool skipZeroRadius,
                         CArray<ZonePlacement>* placementArray);
 
