@@ -1,20 +1,19 @@
 // The terrain's lighting and overlays, the path's tile map and debug view,
-// and the props and zones queries are not built yet: no prop or zone object
-// is ever made (their map members stay null).
+// and the props queries are not built yet: no prop object is ever made (its
+// map member stays null).
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
 #include "engine/map/path.h"
 #include "engine/map/props.h"
 #include "engine/map/terrain.h"
-#include "engine/map/zones.h"
 
 namespace {
 void NotBuilt() {
   static bool s_logged;
   if (!s_logged) {
     s_logged = true;
-    LogMsg(1, "Terrain drawing, path, props and zones: not built");
+    LogMsg(1, "Terrain drawing, path and props: not built");
   }
 }
 }  // namespace
@@ -30,9 +29,6 @@ bool     PropsHitModel(Props*, uint32_t, const GrPoint3&, const GrPoint3&, float
 bool     PropsIntersect(Props*, const GrPoint3&, const GrPoint3&, float*, uint32_t*, uint32_t*) { return false; }
 bool     PropsQueryAltitude(Props*, uint32_t, uint32_t, const GrPoint3&, float, float*) { return false; }
 
-void ZonesUpdate(ZoneSet*, const GrPoint3&, const GrPoint3&) { NotBuilt(); }
-void ZonesRender(ZoneSet*, uint32_t, float, float, uint32_t, CArray<HGrModel>*) { NotBuilt(); }
-void ZonesSetStreaming(ZoneSet*, bool) { NotBuilt(); }
 
 void PathGetTileMap(PathState*, uint32_t dims[2], uint8_t** bytes) {
   NotBuilt();
