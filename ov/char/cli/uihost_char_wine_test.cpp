@@ -158,9 +158,9 @@ TEST_F(UiHostChar, ScriptedSkirmishReachesTheViewsAndTheWindowsInOrder) {
   EXPECT_EQ(want, Lines(s_log, "uihost: char play ")) << s_log;
   // The views' calls of the script's values and equipment, in order.
   const std::vector<std::string> views = Lines(s_log, "uihost: char view ");
-  const std::vector<std::string> order = {"value41 100", "valueF33 100 0 0.5", "value11 101 300", "value38 101 100 7",
-                                          "poolRates 100 0 2 1", "setEquipment 101 2 900", "clearEquipment 100 0",
-                                          "clearEquipment 100 1", "clearEquipment 101 2", "setEquipment 101 3 901"};
+  const std::vector<std::string> order = {"StatMaximum 100", "StatFraction 100 0 0.5", "AgentValue11 101 300", "AgentValue38 101 100 7",
+                                          "StatRate 100 0 2 1", "Equip 101 2 900", "Unequip 100 0",
+                                          "Unequip 100 1", "Unequip 101 2", "Equip 101 3 901"};
   size_t at = 0;
   for (const std::string& v : views)
     if (at < order.size() && v.rfind(order[at], 0) == 0)

@@ -60,7 +60,7 @@ extern wchar_t                 g_invalidMark;
 extern std::vector<std::wstring> g_ignored;
 
 // The character views' operations (AvGetCharViewOps), each call as text:
-// its name and arguments ("value20 5 9 300", floats with %g, positions as
+// its name and arguments ("AgentValue20 5 9 300", floats with %g, positions as
 // (x,y,plane), preview word lists as [a,b,...]).
 extern std::vector<std::string> g_viewCalls;
 extern bool                     g_recordView;  // false: the operations do nothing (benchmarks)
