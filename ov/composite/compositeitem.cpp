@@ -3,6 +3,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
+#include "ov/account/cli/acctuiimage.h"
 #include "ov/composite/composite.h"
 #include "ov/composite/compositeassets.h"
 #include "ov/composite/compositedata.h"
@@ -14,26 +15,15 @@ namespace {
 
 constexpr uint32_t kUiTextureFlags  = 0x70;
 constexpr uint32_t kStandardPicture = 54560;  // and its mask at 54561
-constexpr uint32_t kUiImageStream   = 1;
-constexpr uint32_t kUiMaskStream    = 12;
 constexpr uint32_t kUiSize          = 64;
 constexpr uint32_t kSkeletonType    = 1;
-
-HGrTexture LoadStream(uint32_t fileId, uint32_t stream) {
-  if (!FileExists(nullptr, fileId, stream))
-    return nullptr;
-  wchar_t name[4];
-  FileIdStreamToName(fileId, stream, name);
-  return GrTextureLoad(name, kUiTextureFlags);
-}
 
 // The model file's interface image and mask (streams 1 and 12, written from
 // the stored file the first time they are missing).
 void LoadModelUiTexture(uint32_t fileId, HGrTexture* image, HGrTexture* mask) {
-  if (!FileExists(nullptr, fileId, kUiImageStream) && FileExists(nullptr, fileId, 0))
-    IMdlDecompUnpackUiImpostor(fileId);
-  *image = LoadStream(fileId, kUiImageStream);
-  *mask  = LoadStream(fileId, kUiMaskStream);
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  LoadUiTextureImages(name, image, kUiTextureFlags, mask, kUiTextureFlags);
 }
 
 HGrTexture LoadFile(uint32_t fileId) {
