@@ -108,6 +108,8 @@ void PropsRender(Props*, uint32_t pass, float, uint32_t, CArray<HGrModel>*, CArr
   Call("PropsRender %u %d", pass, extra != nullptr);
 }
 void     PropsSetStreaming(Props*, bool on) { Call("PropsSetStreaming %d", on); }
+void     PropsSetDistanceScale(uint32_t scale) { Call("PropsSetDistanceScale %u", scale); }
+void     PropsEnableOcclusionFade(Props*, bool on) { Call("PropsEnableOcclusionFade %d", on); }
 int32_t  PropsFindById(Props*, uint32_t) { return -1; }
 uint32_t PropsGetCount(Props*) { return 0; }
 HModel   PropsGetModel(Props*, uint32_t) { return nullptr; }
