@@ -126,3 +126,38 @@ def chunks():
         'position_huge': (chunk([record('house.col', 3.0e6, 0.0, 0.0)]), False),
     }
     return out
+
+
+# Drawable prop models (models/props/*.mdl, with their collision streams in
+# *.col beside them for the map viewer): boxes of the box geoset's winding,
+# z up negative, standing on z = 0.
+def _cuboids(boxes):
+    verts, idx = [], []
+    for x0, x1, y0, y1, z0, z1 in boxes:
+        base = len(verts)
+        for z in (z0, z1):
+            for y in (y0, y1):
+                for x in (x0, x1):
+                    verts.append([x, y, z, 0, 0, 1, (x - x0) / (x1 - x0), (y - y0) / (y1 - y0)])
+        idx += [base + i for i in expanded.BOX_INDICES]
+    return {'material': 0, 'indices': [idx, idx, idx], 'format': expanded.FMT, 'vertices': verts, 'groups': [1],
+            'bones': [0]}
+
+
+def _model(boxes, radius, top, texture):
+    geom = {'plain': [expanded.plain_material()], 'geosets': [_cuboids(boxes)]}
+    skel = dict(expanded.ONE_SEQUENCE, cylinders=[(0, radius, top, 0.0)])
+    return expanded.build({'geom': geom, 'skel': skel, 'texture_names': [texture]})
+
+
+def model_files():
+    """File name -> model file: a house (walls and a roof), a tree (trunk and
+    crown), a rock and a door (two posts and a lintel)."""
+    return {
+        'house.mdl': _model([(-200, 200, -150, 150, -260, 0), (-230, 230, -180, 180, -320, -260)], 250.0, 320.0,
+                            'house.dds'),
+        'tree.mdl': _model([(-14, 14, -14, 14, -220, 0), (-90, 90, -90, 90, -520, -200)], 90.0, 520.0, 'tree.dds'),
+        'rock.mdl': _model([(-40, 40, -30, 30, -50, 0)], 50.0, 50.0, 'rock.dds'),
+        'door.mdl': _model([(-90, -70, -12, 12, -240, 0), (70, 90, -12, 12, -240, 0), (-90, 90, -12, 12, -270, -240)],
+                           95.0, 270.0, 'door.dds'),
+    }
