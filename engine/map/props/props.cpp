@@ -425,8 +425,8 @@ void PropsSetColor(Props* props, uint32_t index, const float color[5]) {
       found = i;
   }
   if (!found) {
-    // Indices are 16 bits: a full table takes no more colours.
-    if (props->colors.size() > 0xFFFF) {
+    // Indices are 16 bits: a table of 65,535 entries takes no more colours.
+    if (props->colors.size() >= 0xFFFF) {
       LogMsg(2, "Props: the colour table is full; prop %u keeps its colour", index);
       return;
     }
@@ -449,7 +449,7 @@ void PropsSetPaintCallback(Props* props, uint32_t index, uint32_t key, PropsPain
       if (props->paints[i].key == key)
         found = i;
     if (!found) {
-      if (props->paints.size() > 0xFFFF || !callback) {
+      if (props->paints.size() >= 0xFFFF || !callback) {
         LogMsg(2, "Props: paint key %08x is refused (%s)", key, callback ? "the table is full" : "no callback");
         return;
       }

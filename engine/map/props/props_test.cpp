@@ -116,12 +116,17 @@ TEST_F(PropsFrame, ColourAndPaintTables) {
   EXPECT_EQ(0u, a->paint);
   EXPECT_EQ(2u, props->paints.size());
   // A full colour table: new colours are refused, the prop keeps its own.
-  props->colors.resize(0x10000, props->colors[1]);
-  const float fresh[5] = {0.7f, 1, 1, 1, 1};
-  PropsSetColor(props, 0, fresh);
-  EXPECT_EQ(1u, a->color);
+  props->colors.resize(0xFFFE, props->colors[1]);
+  const float fresh[5] = {0.7f, 1, 1, 1, 1}, other[5] = {0.8f, 1, 1, 1, 1};
+  PropsSetColor(props, 0, fresh);  // entry 65,534: the table now holds 65,535
+  EXPECT_EQ(0xFFFEu, a->color);
+  EXPECT_FALSE(log.Has("the colour table is full"));
+  PropsSetColor(props, 0, other);
+  EXPECT_EQ(0xFFFEu, a->color);
   EXPECT_TRUE(log.Has("the colour table is full"));
-  EXPECT_EQ(0x10000u, props->colors.size());
+  EXPECT_EQ(0xFFFFu, props->colors.size());
+  PropsSetColor(props, 0, red);  // a known colour is still found
+  EXPECT_EQ(1u, a->color);
 }
 
 TEST_F(PropsFrame, DebugModesCycle) {
