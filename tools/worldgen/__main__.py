@@ -17,6 +17,7 @@
   terrain.inc                        the terrains' names, dims and header values
   tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
+  models/props/                      the props' drawable models and collision files (chunks/props.py)
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
   env/textures/Env/*.dds the sky and cloud textures the environments name
@@ -83,6 +84,12 @@ def main():
     inc.append('};')
     write_file(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
     expanded.write(out, write_file)
+    # The props' drawable models and their collision files.
+    from .chunks import props as props_chunk
+    for name, data in props_chunk.model_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
+    for name, data in props_chunk.collision_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       [(composite.DATA_FILE_ID, composite.build().write())]))
