@@ -51,7 +51,7 @@ bool ReadProps(MapChunkReader* c, Props* props, const PropsStringPack& pack) {
     uint16_t name;
     GrPoint3 position, up, forward;
     float    scale, radius;
-    uint8_t  flags, n;
+    uint8_t  flags = 0, n = 0;
     if (r.Left() < PROPS_BLOAT_RECORD)
       return Fail("a short prop record");
     r.U16(&name), Point3(&r, &position), Point3(&r, &up), Point3(&r, &forward), r.F32(&scale), r.F32(&radius);
@@ -106,7 +106,7 @@ bool ReadIds(MapChunkReader* c, Props* props) {
     return Fail("ids past their field");
   props->ids.resize(count);
   for (IProps::IdEntry& e : props->ids) {
-    uint16_t id, index;
+    uint16_t id = 0, index = 0;
     r.U16(&id), r.U16(&index);
     e = {id, index};
     if (index >= props->props.size())

@@ -23,7 +23,7 @@ bool Refuse(const char* what) {
 }
 
 bool ReadChain(MapChunkReader* r, const std::vector<std::wstring>& names, ShoreChain* chain) {
-  uint32_t flags, count, textureIndex;
+  uint32_t flags, count, textureIndex = 0;
   float    depth, opacity, frequency;
   if (!r->U32(&flags) || !r->F32(&depth) || !r->F32(&opacity) || !r->F32(&frequency) || !r->U32(&count))
     return Refuse("chain record cut short");
