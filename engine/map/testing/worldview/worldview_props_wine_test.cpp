@@ -27,6 +27,7 @@
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trntex.h"
 #include "engine/model/model.h"
+#include "engine/map/testing/worldview/worldviewpicture.h"
 #include "ov/ui/testing/uipicture.h"
 
 namespace {
@@ -50,30 +51,7 @@ struct Place {
 };
 
 void ExpectPicture(const char* name, const std::vector<uint32_t>& frame) {
-  std::wstring path = std::wstring(OV_WORLDVIEW_PICTURES L"/") + std::wstring(name, name + strlen(name)) + L".png";
-  const char*  write = getenv("OV_WORLDVIEW_WRITE_PICTURES");
-  if (write && !strcmp(write, "1")) {
-    EXPECT_TRUE(UiTestWritePng(path, frame, W, H)) << name;
-    return;
-  }
-  uint32_t                    w = 0, h = 0;
-  const std::vector<uint32_t> want = UiTestPicturePixels(path, &w, &h);
-  ASSERT_FALSE(want.empty()) << "no reference picture " << name;
-  ASSERT_EQ(w, W);
-  ASSERT_EQ(h, H);
-  double sum = 0;
-  size_t off = 0;
-  for (size_t i = 0; i < frame.size(); ++i) {
-    int worst = 0;
-    for (int s = 0; s < 24; s += 8) {
-      int d = std::abs((int)(frame[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF));
-      sum += d;
-      worst = d > worst ? d : worst;
-    }
-    off += worst > 48;
-  }
-  EXPECT_LT(sum / (3.0 * frame.size()), 2.0) << name;
-  EXPECT_LE(off, frame.size() / 100) << name;
+  WorldViewExpectPicture(name, frame, W, H);
 }
 
 class WorldViewProps : public testing::Test {
