@@ -1,6 +1,6 @@
 """Writes the world test data into a folder:
   maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
-  maps/bare/NAME.strip, NAME.bloat   the same without their terrain (for tests that double it)
+  maps/bare/NAME.strip, NAME.bloat   the same without their terrain and props (for tests that double them)
   malformed/NAME.strip               maps the client must refuse
   world.pak                          the named worlds' stripped maps, then their tile textures
                                      (plain DDS), then a stored character model, then the
@@ -29,7 +29,7 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import env, params, terrain, tiletex, watertex
+from .chunks import env, params, terrain, tiletex, watertex, worldprops
 from .models import composite, expanded, packmodel
 from . import write_file
 
@@ -64,6 +64,7 @@ def main():
         x, y, facing, value = worlds.first_start(worlds.SEEDS[name])
         inc.append('    {"%s", %d, %d, %d, %uu},' % (name, x, y, facing, value))
     inc.append('};')
+    inc += worldprops.inc()
     for name, data in worlds.malformed().items():
         # The expander refuses each as the client's conversion must (a bad
         # header version goes through the conversion, copied, and fails the
