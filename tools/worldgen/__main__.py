@@ -17,7 +17,8 @@
   terrain.inc                        the terrains' names, dims and header values
   tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
-  models/props/                      the props' drawable models and collision files (chunks/props.py)
+  models/props/                      the props' drawable models, collision files and the banner's
+                                     textures (chunks/props.py)
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
   env/textures/Env/*.dds the sky and cloud textures the environments name
@@ -90,6 +91,8 @@ def main():
     for name, data in props_chunk.model_files().items():
         write_file(os.path.join(out, 'models', 'props', name), data)
     for name, data in props_chunk.collision_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
+    for name, data in props_chunk.texture_files().items():
         write_file(os.path.join(out, 'models', 'props', name), data)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
