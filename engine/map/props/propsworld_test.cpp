@@ -1,10 +1,10 @@
 // The named worlds' props (tools/worldgen/chunks/worldprops.py): each map's
 // stripped props chunk converts to the generator's expanded chunk, and the
-// expanded chunk imports as the map's load does: a house with a yard outline, trees, a rock
-// and a door with an id around the world's first start point. The models are
-// archive files the archive lacks: the conversion goes on without their
-// outlines, so the yard's points are the only collision points (which only
-// the conversion's import keeps).
+// expanded chunk imports as the map's load does: a house with a yard
+// outline, trees, a rock and a door with an id around the world's first
+// start point. The models are archive files the archive lacks: the
+// conversion goes on without their outlines, so the yard's points are the
+// only collision points (which only the conversion's import keeps).
 #include <gtest/gtest.h>
 
 #include <cmath>
