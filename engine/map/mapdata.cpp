@@ -160,10 +160,20 @@ void PropsKindDestroy(uint32_t stage, MapData* map) {
     PropsDestroy(map->props);
   map->props = nullptr;
 }
+// A props chunk of no bytes (its name list alone, or empty) is refused here:
+// the import and the conversion take data as given.
+bool PropsDataMissing(uint32_t bytes, const uint8_t* data) {
+  if (data && bytes)
+    return false;
+  LogMsg(2, "Props: the props chunk has no data");
+  return true;
+}
 bool PropsKindLoad(uint32_t stage, const wchar_t*, uint32_t type, uint32_t bytes, const uint8_t* data,
                    const wchar_t* deps, CMsProgress*, MapData* map) {
   CheckStage(stage);
   ASSERTMSG(type == MAP_TYPE_CLIENT, "Only clients can bloat client maps");
+  if (PropsDataMissing(bytes, data))
+    return false;
   map->props = PropsCreateFromData(RectOf(map), bytes, data, deps, false);
   return map->props != nullptr;
 }
@@ -172,6 +182,8 @@ bool PropsKindConvert(uint32_t stage, uint32_t type, uint32_t bytes, const uint8
   if (stage != MAP_STAGE_BLOAT)
     return true;
   ASSERTMSG(type != MAP_TYPE_SERVER, "Only servers can bloat server maps");
+  if (PropsDataMissing(bytes, data))
+    return false;
   MsProgressPushTask(progress, 0.9f);
   bool ok = PropsBloat(bytes, data, deps, progress, out);
   MsProgressPopTask(progress);

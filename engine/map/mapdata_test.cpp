@@ -480,6 +480,41 @@ TEST(MapData, DestroyRunsInReverseListOrder) {
   EXPECT_TRUE(log.Has(L"corrupt chunk 'Props Bloated Data'") || log.Has(L"corrupt chunk 'Zones Bloated Data'"));
 }
 
+// A props chunk of no bytes (its name list alone, or an empty data chunk) is
+// refused before the props' import or conversion, which take data as given.
+TEST(MapData, PropsChunkWithoutDataIsRefused) {
+  CArray<uint8_t> deps;
+  MapPathWriteDeps(L"house\0\0", &deps);
+  const std::vector<uint8_t> names(deps.begin(), deps.end());
+  MapDoubles& d = MapDoublesGet();
+  d.on          = true;
+  for (uint32_t stage : {MAP_STAGE_STRIP, MAP_STAGE_BLOAT}) {
+    const std::vector<uint8_t> file = WorldgenRead(stage == MAP_STAGE_BLOAT ? "maps/bare/outpost.bloat"
+                                                                            : "maps/bare/outpost.strip");
+    for (bool emptyData : {false, true}) {
+      SCOPED_TRACE(stage * 10 + emptyData);
+      auto chunks = Chunks(file);
+      chunks.push_back({MapChunkId(MAP_CHUNK_PROPS, MAP_CHUNK_TYPE_DEPS, stage), names});
+      if (emptyData)
+        chunks.push_back({MapChunkId(MAP_CHUNK_PROPS, MAP_CHUNK_TYPE_DATA, stage), {}});
+      const std::vector<uint8_t> damaged = Riff(file[4], chunks);
+      d.calls.clear();
+      LogCapture log;
+      if (stage == MAP_STAGE_BLOAT) {
+        EXPECT_FALSE(Load(damaged));
+      } else {
+        CArray<uint8_t> out;
+        EXPECT_FALSE(MapDataConvert(L"m", (uint32_t)damaged.size(), damaged.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                                    nullptr, &out));
+      }
+      EXPECT_TRUE(log.Has(L"Props: the props chunk has no data"));
+      for (const std::string& c : d.calls)
+        EXPECT_TRUE(c != "PropsCreateFromData" && c != "PropsBloat") << c;
+    }
+  }
+  d.on = false;
+}
+
 TEST(MapData, CollisionShapes) {
   // Two shapes; the first's last point opens a segment.
   const std::vector<uint8_t> chunk = {

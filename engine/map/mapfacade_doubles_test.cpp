@@ -86,6 +86,12 @@ bool TerrainIntersectRay(TrnTerrain*, const GrPoint3&, const GrPoint3&, float* d
   *distance = Get().terrainHit;
   return true;
 }
+bool TerrainIntersectSegment(TrnTerrain*, const GrPoint3&, const GrPoint3&, float* t) {
+  if (Get().terrainSegmentHit <= 0)
+    return false;
+  *t = Get().terrainSegmentHit;
+  return true;
+}
 bool     TrnQueryPointToSample(TrnTerrain*, const GrPoint2&, uint32_t*) { return false; }
 bool     TerrainFollowLine(TrnTerrain*, const GrPoint2& a, const GrPoint2& b, CArray<GrPoint3>* out) {
   Call("TerrainFollowLine %g %g %g %g", a.x, a.y, b.x, b.y);
@@ -169,7 +175,10 @@ bool     PathGetProp(PathState*, uint32_t, uint32_t* prop, uint32_t* layer) {
 }
 bool PathIsInSync(PathState*) { return true; }
 void PathRenderDebug(PathState*, CArray<HGrModel>*) { Call("PathRenderDebug"); }
-bool SightTest(Sight*, const GrPoint3&, const GrPoint3&, uint32_t, float*, float) { return false; }
+bool SightTest(Sight*, const GrPoint3&, const GrPoint3&, uint32_t, float* fraction, float) {
+  *fraction = Get().sightHit > 0 ? Get().sightHit : 1.0f;
+  return Get().sightHit > 0;
+}
 void SightSetFlags(Sight*, uint32_t, uint32_t) {}
 
 // The later map modules.

@@ -523,6 +523,35 @@ TEST_F(MapFacadeTest, IntersectionBeyondRangeIsNoHit) {
   EXPECT_EQ(hit.z, -100.0f);
 }
 
+// The sight data's and the terrain's hits are fractions of the segment; with
+// query flag 0x10 the nearer one is kept.
+TEST_F(MapFacadeTest, SightTestKeepsTheNearerFractionOfSightAndTerrain) {
+  ASSERT_TRUE(Open("outpost"));
+  ASSERT_TRUE(Map()->sight && Map()->terrain);
+  const GrPoint3 from{0, 0, -100}, to{4000, 0, -100};
+  const struct {
+    float    sight, terrain;
+    uint32_t flags;
+    bool     blocked;
+    float    fraction;
+  } cases[] = {
+      {0.5f, 0, 0x10, true, 0.5f},     {0.5f, 0.25f, 0x10, true, 0.25f}, {0.5f, 0.75f, 0x10, true, 0.5f},
+      {0, 0.3f, 0x10, true, 0.3f},     {0, 0.3f, 0x04, false, 1.0f},     {0.5f, 0.25f, 0x04, true, 0.5f},
+      {0, 0, 0x10 | 0x04, false, 1.0f},
+  };
+  for (const auto& c : cases) {
+    FacadeDoubles::Get().sightHit          = c.sight;
+    FacadeDoubles::Get().terrainSegmentHit = c.terrain;
+    float f                                = 7;
+    EXPECT_EQ(MapSightTest(from, to, c.flags, &f, 0), c.blocked) << c.sight << " " << c.terrain << " " << c.flags;
+    EXPECT_EQ(f, c.fraction) << c.sight << " " << c.terrain << " " << c.flags;
+  }
+  // Equal ends ask nothing.
+  float f = 7;
+  EXPECT_FALSE(MapSightTest(from, from, 0x10, &f, 0));
+  EXPECT_EQ(f, 7.0f);
+}
+
 TEST_F(MapFacadeTest, FollowLineGoesToTheTerrain) {
   CArray<GrPoint3> points;
   MapTerrainFollowLine(GrPoint2{1, 2}, GrPoint2{3, 4}, &points);  // no map: flat end points

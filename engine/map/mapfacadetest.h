@@ -30,6 +30,9 @@ struct State {
   float    terrainAltitude = 0;
   GrPoint3 terrainNormal{0, 0, -1};
   float    terrainHit = 0;
+  // Line of sight: the fraction of a segment at which the sight data and the
+  // terrain stop it (none when 0).
+  float sightHit = 0, terrainSegmentHit = 0;
   // Path answers.
   std::function<std::vector<PathPoint>(const PathPoint&, const GrPoint2&, float)>      moveDir;
   std::function<std::vector<PathPoint>(const PathPoint&, const PathPoint&, float)>     findPath;

@@ -180,15 +180,13 @@ bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, floa
   if (!map || (from.x == to.x && from.y == to.y && from.z == to.z))
     return false;
   bool blocked = map->sight && SightTest(map->sight, from, to, flags, distance, limit);
-  if (flags & 0x10) {
-    GrPoint3 d = {to.x - from.x, to.y - from.y, to.z - from.z};
-    float    l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    d          = {d.x / l, d.y / l, d.z / l};
-    float t    = l;
-    if (map->terrain && TerrainIntersectRay(map->terrain, from, d, &t) && (!blocked || t < *distance)) {
-      *distance = t;
-      return true;
-    }
+  // The terrain's hit as a fraction of the segment, as the sight data's is
+  // (the camera and the sound compare it with fractions).
+  float t = 1;
+  if ((flags & 0x10) && map->terrain && TerrainIntersectSegment(map->terrain, from, to, &t) &&
+      (!blocked || t < *distance)) {
+    *distance = t;
+    return true;
   }
   return blocked;
 }

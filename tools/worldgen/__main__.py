@@ -1,6 +1,6 @@
 """Writes the world test data into a folder:
   maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
-  maps/bare/NAME.strip, NAME.bloat   the same without their terrain (for tests that double it)
+  maps/bare/NAME.strip, NAME.bloat   the same without their terrain and props (for tests that double them)
   malformed/NAME.strip               maps the client must refuse
   world.pak                          the named worlds' stripped maps, then their tile textures
                                      (plain DDS), then a stored character model, then the
@@ -17,7 +17,8 @@
   terrain.inc                        the terrains' names, dims and header values
   tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
-  models/props/                      the props' drawable models and collision files (chunks/props.py)
+  models/props/                      the props' drawable models, collision files and the banner's
+                                     textures (chunks/props.py)
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
   env/textures/Env/*.dds the sky and cloud textures the environments name
@@ -29,7 +30,7 @@ import sys
 import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
-from .chunks import env, params, terrain, tiletex, watertex
+from .chunks import env, params, terrain, tiletex, watertex, worldprops
 from .models import composite, expanded, packmodel
 from . import write_file
 
@@ -64,6 +65,7 @@ def main():
         x, y, facing, value = worlds.first_start(worlds.SEEDS[name])
         inc.append('    {"%s", %d, %d, %d, %uu},' % (name, x, y, facing, value))
     inc.append('};')
+    inc += worldprops.inc()
     for name, data in worlds.malformed().items():
         # The expander refuses each as the client's conversion must (a bad
         # header version goes through the conversion, copied, and fails the
@@ -89,6 +91,8 @@ def main():
     for name, data in props_chunk.model_files().items():
         write_file(os.path.join(out, 'models', 'props', name), data)
     for name, data in props_chunk.collision_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
+    for name, data in props_chunk.texture_files().items():
         write_file(os.path.join(out, 'models', 'props', name), data)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +

@@ -6,10 +6,10 @@ import struct
 import sys
 
 from . import mapfile, riff
-from .chunks import locations, params
+from .chunks import locations, params, propsconvert
 
 # Kinds whose conversion belongs to modules not covered here yet.
-UNSUPPORTED = {mapfile.TERRAIN, mapfile.ZONES, mapfile.PROPS, mapfile.PATH, mapfile.SIGHT}
+UNSUPPORTED = {mapfile.TERRAIN, mapfile.ZONES, mapfile.PATH, mapfile.SIGHT}
 # Kinds a map cannot do without.
 REQUIRED = {mapfile.HEADER, mapfile.PARAMS}
 # Kinds that cannot be created empty.
@@ -56,7 +56,7 @@ def check_params(data):
         raise ExpandError('params rect chunks')
 
 
-def convert(kind, data, terrains):
+def convert(kind, data, terrains, names=None):
     if kind == mapfile.TERRAIN and terrains is not None:
         # The terrain's expansion is the generator's own (chunks/terrain.py
         # writes both forms of every terrain it makes).
@@ -68,11 +68,23 @@ def convert(kind, data, terrains):
             return locations.expand(data)
         except ValueError as e:
             raise ExpandError(str(e))
+    if kind == mapfile.PROPS:
+        return convert_props(data, names)
     if kind in UNSUPPORTED:
         raise ExpandError('%s: not covered' % mapfile.KIND_NAMES[kind])
     if kind == mapfile.PARAMS:
         check_params(data)
     return data
+
+
+def convert_props(data, names):
+    """The props chunk's expansion over the string pack's names; no model
+    file is known here, so none gives an outline (as for models the archive
+    lacks)."""
+    try:
+        return propsconvert.expand(bytes(data), names or [], {})[0]
+    except (propsconvert.Refused, struct.error) as e:
+        raise ExpandError('Props: %s' % e)
 
 
 def expand(data, terrains=None):
@@ -97,7 +109,7 @@ def expand(data, terrains=None):
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
-        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains)))
+        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains, names)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)

@@ -2,9 +2,10 @@
 variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
-header, parameters, mission, collision and locations, the terrain (but on
-'wide'), and on the coast vis data. The terrain's tile textures are archive
-files of their own (TILE_IDS), named in the terrain chunk's dependency list."""
+header, parameters, mission, collision and locations, the terrain and the
+props (but on 'wide'), and on the coast vis data. The terrain's tile
+textures are archive files of their own (TILE_IDS), named in the terrain
+chunk's dependency list."""
 import math
 import struct
 
@@ -12,7 +13,7 @@ import numpy as np
 
 from . import mapfile, strhash
 from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
-from .chunks import watertex
+from .chunks import watertex, worldprops
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -116,15 +117,23 @@ def world_terrains():
     return {'outpost': outpost, 'outpost_dest': outpost, 'coast': _terrain('coast'), 'zones': _terrain('zones')}
 
 
+def _props(name):
+    """A world's props chunk around its first start point, on its terrain."""
+    t = world_terrains()[name]
+    rect = params.centred_rect(t.dims[0] // 32, t.dims[1] // 32)
+    return worldprops.chunk(first_start(SEEDS[name])[:2], rect, t.heights)
+
+
 def named_worlds(ground=True):
     """{name: (file id, stripped bytes)}; without ground, the worlds as they
-    are but for the terrain chunk (the map container's tests double the
-    terrain)."""
+    are but for the terrain and props chunks (the map container's tests
+    double those modules)."""
     terrains = world_terrains() if ground else {}
 
     def with_ground(name, chunks):
         if ground:
             chunks[mapfile.TERRAIN] = _terrain_chunk(terrains[name])
+            chunks[mapfile.PROPS] = _props(name)
         return mapfile.write_stripped(chunks)
 
     return {

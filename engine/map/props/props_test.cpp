@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/rtl/handle.h"
 #include "base/rtl/testing/logcapture.h"
 #include "engine/gr/grtest.h"
+#include "engine/gr/grtex2d.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/props/propsint.h"
 #include "engine/model/model.h"
@@ -127,6 +129,91 @@ TEST_F(PropsFrame, ColourAndPaintTables) {
   EXPECT_EQ(0xFFFFu, props->colors.size());
   PropsSetColor(props, 0, red);  // a known colour is still found
   EXPECT_EQ(1u, a->color);
+}
+
+// The generator's banner (tools/worldgen/chunks/props.py) draws blit texture
+// 2 with a clean source: each repaint copies the source onto the texture
+// before its colour or paint goes on. The first block of the texture's top
+// level tells whether a repaint happened since it was marked.
+struct BannerTexture {
+  HGrTexture tex = nullptr;
+  explicit BannerTexture(HModel model) : tex(ModelGetBlitTexture(model, 2)) {}
+  ~BannerTexture() {
+    if (tex)
+      HandleClose(tex);
+  }
+  std::vector<uint8_t> Block() {
+    CIGrTexture2dData* d = IGrTexture2dGet(tex);
+    d->Update();  // loaded, and the queued changes applied
+    if (!d->m_bits)
+      return {};
+    const uint8_t* b = static_cast<const uint8_t*>(d->m_bits[0]);
+    return std::vector<uint8_t>(b, b + 8);
+  }
+  void Mark() {
+    CIGrTexture2dData* d = IGrTexture2dGet(tex);
+    d->Update();
+    memset(d->m_bits[0], 0x5A, 8);
+  }
+};
+
+TEST_F(PropsFrame, TheSameColourTwiceRepaintsOnce) {
+  const std::wstring banner = [] {
+    std::string s = std::string(OV_WORLDGEN_DIR) + "/models/props/banner.mdl";
+    return std::wstring(s.begin(), s.end());
+  }();
+  IProps::Prop* a = PropsAddProp(props, 0, banner.c_str(), {0, 0, 0}, {0, 1, 0}, {0, 0, -1}, 1.0f, 0, 0);
+  IProps::Prop* b = PropsAddProp(props, 1, banner.c_str(), {100, 0, 0}, {0, 1, 0}, {0, 0, -1}, 1.0f, 0, 0);
+  CArray<HGrModel> models;
+  Frame(1, 0.1f, {10, 10, -100}, {10, 200, 0}, &models);
+  ASSERT_TRUE(a->model && b->model);
+  BannerTexture t(a->model);
+  ASSERT_TRUE(t.tex) << "the banner has no blit texture 2";
+  const std::vector<uint8_t> painted = t.Block();
+  ASSERT_EQ(painted.size(), 8u);
+  const std::vector<uint8_t> marked(8, 0x5A);
+  const float red[5] = {0.1f, 1, 0.5f, 1, 1}, blue[5] = {0.2f, 1, 0.5f, 1, 1};
+  struct Step {
+    const char*  what;
+    const float* colour;
+    bool         repaints;
+  } steps[] = {
+      {"a new colour", red, true},
+      {"the same colour again", red, false},
+      {"another colour", blue, true},
+      {"that colour again", blue, false},
+      {"the first colour back", red, true},
+  };
+  for (const Step& s : steps) {
+    t.Mark();
+    PropsSetColor(props, 0, s.colour);
+    const std::vector<uint8_t> now = t.Block();
+    if (s.repaints)
+      EXPECT_NE(now, marked) << s.what;
+    else
+      EXPECT_EQ(now, marked) << s.what;
+  }
+  EXPECT_NE(painted, t.Block());  // the clean source differs from the loaded texture
+  // Equal colours share an entry: the second banner takes red's.
+  PropsSetColor(props, 1, red);
+  EXPECT_EQ(a->color, b->color);
+  EXPECT_EQ(3u, props->colors.size());
+  // Paint goes over the colour and has no equality test: each call repaints
+  // through the first callback of its key, told that it paints blit texture 2.
+  static std::vector<uint32_t> calls;
+  calls.clear();
+  auto first  = [](HGrTexture, uint32_t key, uint32_t flag) { calls.push_back(key << 4 | flag); };
+  auto second = [](HGrTexture, uint32_t, uint32_t) { calls.push_back(0xBAD); };
+  PropsSetPaintCallback(props, 0, 7, first);
+  t.Mark();
+  PropsSetPaintCallback(props, 0, 7, second);
+  EXPECT_NE(t.Block(), marked);
+  EXPECT_EQ((std::vector<uint32_t>{7 << 4 | 1, 7 << 4 | 1}), calls);
+  // Key 0 clears the paint: the colour paints again.
+  t.Mark();
+  PropsSetPaintCallback(props, 0, 0, nullptr);
+  EXPECT_NE(t.Block(), marked);
+  EXPECT_EQ(2u, calls.size());
 }
 
 TEST_F(PropsFrame, DebugModesCycle) {

@@ -5,7 +5,7 @@ the map's string pack of model and texture names."""
 import math
 import struct
 
-from ..models import expanded
+from ..models import expanded, textures
 
 MAGIC = 0x39583392
 
@@ -150,10 +150,31 @@ def _model(boxes, radius, top, texture):
     return expanded.build({'geom': geom, 'skel': skel, 'texture_names': [texture]})
 
 
+def _banner():
+    """A team banner (a pole and a cloth) whose material draws blit texture 2
+    with a clean source (address byte 0x23): banner.dds is the texture a
+    colour or paint goes on, banner_clean.dds the picture each repaint starts
+    from."""
+    slot = {'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': 0x23}
+    geom = {'plain': [dict(expanded.plain_material(), slots=[slot])], 'slot_mode': 1,
+            'geosets': [_cuboids([(-4, 4, -4, 4, -300, 0), (4, 124, -2, 2, -300, -220)])]}
+    skel = dict(expanded.ONE_SEQUENCE, cylinders=[(0, 125.0, 300.0, 0.0)])
+    return expanded.build({'geom': geom, 'skel': skel, 'texture_names': ['banner.dds', 'banner_clean.dds']})
+
+
+def texture_files():
+    """File name -> DDS texture of the banner: the painted texture (a red
+    gradient) and its clean source (a white one)."""
+    return {'banner.dds': textures.dds(textures.gradient(32, (200, 40, 40)), b'DXT1'),
+            'banner_clean.dds': textures.dds(textures.gradient(32, (240, 240, 240)), b'DXT1')}
+
+
 def model_files():
     """File name -> model file: a house (walls and a roof), a tree (trunk and
-    crown), a rock and a door (two posts and a lintel)."""
+    crown), a rock, a door (two posts and a lintel) and a banner with a blit
+    texture (its textures in texture_files)."""
     return {
+        'banner.mdl': _banner(),
         'house.mdl': _model([(-200, 200, -150, 150, -260, 0), (-230, 230, -180, 180, -320, -260)], 250.0, 320.0,
                             'house.dds'),
         'tree.mdl': _model([(-14, 14, -14, 14, -220, 0), (-90, 90, -90, 90, -520, -200)], 90.0, 520.0, 'tree.dds'),
