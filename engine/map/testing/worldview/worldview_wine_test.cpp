@@ -29,7 +29,9 @@
 #include "engine/map/mapdata.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain.h"
+#include "engine/map/terrain/trnchunk.h"
 #include "engine/map/terrain/trnimport.h"
+#include "engine/map/terrain/trnterrain.h"
 #include "engine/map/terrain/trntex.h"
 #include "engine/map/maptest.h"
 #include "engine/model/model.h"
@@ -316,6 +318,17 @@ class HillsTerrain {
     std::filesystem::remove_all(kTiles);
   }
   TrnTerrain* get() const { return m_terrain; }
+  // Installed chunks drawn with a chunk image and in full detail (atlas
+  // layers).
+  void Installed(uint32_t* images, uint32_t* full) const {
+    *images = *full = 0;
+    for (uint32_t i = 0; i < m_terrain->chunkGrid.chunks.Count(); ++i) {
+      const TrnChunk* c = m_terrain->chunkGrid.chunks[i];
+      if (!c || !c->m_material)
+        continue;
+      ++*(c->FlagTest(CHUNK_FLAG_FULL) ? full : images);
+    }
+  }
 
   // One frame of the hills from the camera: the map's update and render pass
   // set up the frame as the game does; only the hills' models are drawn.
@@ -353,8 +366,8 @@ class HillsTerrain {
 };
 
 // The hills drawn from three cameras (chunk images far, atlas layers near,
-// under the light maps) and then in the overlay display mode, every chunk
-// visible.
+// under the light maps; both kinds installed) and then in the overlay
+// display mode, every chunk visible.
 TEST_F(WorldView, HillsTerrainTextured) {
   Store("outpost");
   ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
@@ -387,6 +400,11 @@ TEST_F(WorldView, HillsTerrainTextured) {
     uint32_t                    count = 0;
     const std::vector<uint32_t> image = hills.Frame(device, c.eye, c.target, &count);
     EXPECT_GT(count, 8u) << c.picture;
+    // Both kinds are drawn: chunk images far, atlas layers near.
+    uint32_t images = 0, full = 0;
+    hills.Installed(&images, &full);
+    EXPECT_GT(images, 8u) << c.picture;
+    EXPECT_GT(full, 0u) << c.picture;
     // The ground covers the lower half in many colours; it is coloured, not
     // grey.
     std::vector<uint32_t> seen;
