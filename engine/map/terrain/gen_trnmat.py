@@ -91,7 +91,9 @@ def images():
 # world-view-projection matrix c0..c3, the world matrix c4..c6, the shiny
 # terms c7..c14 (unused by the lit forms), then the lit vertex colour c15
 # (sun and ambient) and the ambient colour c16. The pixel programs take the
-# lit colour as v0 and the ambient one as v1.
+# lit colour as v0 and the ambient one as v1. Every vertex program writes
+# the fog register from grZhot.z (c9), the back end's value for no fog: a
+# program that leaves it unwritten draws in the haze colour.
 CONSTANTS = ["grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grWorldViewProjT3", "grWorldT0",
              "grWorldT1", "grWorldT2", "trnShinyHeight", "trnShinyStep", "grZhot", "trnShinyStrength", "grCamera",
              "trnShinyScale", "trnConst0", "trnNScale", "lightDiffusePlusAmbient", "lightAmbient"]
@@ -103,6 +105,7 @@ dcl_position v0
 dcl_normal v1
 dcl_texcoord0 v2
 m4x4 oPos, v0, c0
+mov oFog, c9.z
 mov oT0.xy, v2
 mov oT1.xy, v2
 mov oD0, c15
@@ -117,6 +120,7 @@ dcl_texcoord1 v3
 dcl_texcoord2 v4
 dcl_texcoord3 v5
 m4x4 oPos, v0, c0
+mov oFog, c9.z
 mov oT0.xy, v2
 mov oT1.xy, v3
 mov oT2.xy, v4
@@ -144,6 +148,9 @@ mul r1, v1, r0
 mul r0, v0, r0
 lrp r0, t3.a, r1, r0
 """
+# The terrain's vertex normals are not unit vectors (their z is -2 and x, y
+# the height differences over two samples): the reflection programs
+# normalise the world normal first.
 # The shiny chunk (reflection about the vertex normal): one vertex program
 # for both passes. The lit pass reads the chunk texture and the light map
 # (t0, t1) as the lit form; the reflection pass reads the cube map on t2 with
@@ -151,21 +158,27 @@ lrp r0, t3.a, r1, r0
 # the shininess in the lit colour's alpha (which the opaque lit pass does not
 # use): strength x (1 - t t (3 - 2t)), t = clamp((z h + step.x) step.y, 0, 1)
 # with h = trnShinyHeight.x, step = trnShinyStep (-0.472, 17.857141, -2, 3),
-# trnConst0 = (1, 0, 0, 0) giving the clamp's bounds.
+# trnConst0 = (1, 0, 0, 0) giving the clamp's bounds (z h and step.x added
+# apart: a vertex instruction reads one constant register).
 VS_CHUNK_SHINY = """vs_1_1
 dcl_position v0
 dcl_normal v1
 dcl_texcoord0 v2
 m4x4 oPos, v0, c0
+mov oFog, c9.z
 mov oT0.xy, v2
 mov oT1.xy, v2
 m4x3 r0.xyz, v0, c4
 m3x3 r1.xyz, v1, c4
+dp3 r6.x, r1, r1
+rsq r6.x, r6.x
+mul r1.xyz, r1, r6.x
 sub r2.xyz, r0, c11
 dp3 r3.x, r1, r2
 add r3.x, r3.x, r3.x
 mad oT2.xyz, -r1, r3.x, r2
-mad r4.x, r0.z, c7.x, c8.x
+mul r4.x, r0.z, c7.x
+add r4.x, r4.x, c8.x
 mul r4.x, r4.x, c8.y
 max r4.x, r4.x, c13.y
 min r4.x, r4.x, c13.x
@@ -183,6 +196,70 @@ PS_REFLECT = """ps_1_1
 tex t2
 mul r0, t2, v0.a
 """
+# The normal-mapped reflection pass (the shiny chunk's and the full
+# detail's second pass, with a vertex program of its own: the lit pass takes
+# coordinate sets the reflection needs, and shader model 1.1 reads four). The
+# shiny texture on t0, tiled with trnShinyScale (1 / scale) per world unit;
+# t1..t3 carry the rows of the tangent frame, each with one component of the
+# eye vector (camera - vertex) in w, for texm3x3vspec: the normal read from
+# the shiny texture (2 c - 1) is taken to the world by the rows, the eye
+# vector reflected about it and the cube map on t3 read along the result.
+# The frame from the world normal N: tangent T = (-N.z, 0, N.x), bitangent
+# B = N x T = (N.x N.y, -(N.z N.z + N.x N.x), N.y N.z), both scaled by
+# trnNScale.x (how far the map's normals tilt the ground's); row i is (T_i,
+# B_i, N_i), so that the flat texel (0.5, 0.5, 1) gives N. The shininess as
+# the plain reflection's, in the colour's alpha.
+VS_SHINY_NM = """vs_1_1
+dcl_position v0
+dcl_normal v1
+m4x4 oPos, v0, c0
+mov oFog, c9.z
+m4x3 r0.xyz, v0, c4
+m3x3 r1.xyz, v1, c4
+dp3 r6.x, r1, r1
+rsq r6.x, r6.x
+mul r1.xyz, r1, r6.x
+mul oT0.xy, r0, c12
+sub r2.xyz, c11, r0
+mul r3.x, -r1.z, c14.x
+mul r3.z, r1.x, c14.x
+mul r4.x, r1.x, r1.y
+mul r4.y, r1.z, r1.z
+mad r4.y, r1.x, r1.x, r4.y
+mul r4.y, -r4.y, c14.x
+mul r4.x, r4.x, c14.x
+mul r4.z, r1.y, r1.z
+mul r4.z, r4.z, c14.x
+mov oT1.x, r3.x
+mov oT1.y, r4.x
+mov oT1.z, r1.x
+mov oT1.w, r2.x
+mov oT2.x, c13.y
+mov oT2.y, r4.y
+mov oT2.z, r1.y
+mov oT2.w, r2.y
+mov oT3.x, r3.z
+mov oT3.y, r4.z
+mov oT3.z, r1.z
+mov oT3.w, r2.z
+mul r4.x, r0.z, c7.x
+add r4.x, r4.x, c8.x
+mul r4.x, r4.x, c8.y
+max r4.x, r4.x, c13.y
+min r4.x, r4.x, c13.x
+mad r5.x, r4.x, c8.z, c8.w
+mul r5.x, r5.x, r4.x
+mul r5.x, r5.x, r4.x
+sub r5.x, c13.x, r5.x
+mul oD0, r5.x, c10.x
+"""
+PS_REFLECT_NM = """ps_1_1
+tex t0
+texm3x3pad t1, t0_bx2
+texm3x3pad t2, t0_bx2
+texm3x3vspec t3, t0_bx2
+mul r0, t3, v0.a
+"""
 PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
     ("TRN_PROG_CHUNK_PIXEL", 0, PS_CHUNK, []),
     ("TRN_PROG_CHUNK_VERTEX", 1, VS_CHUNK, CONSTANTS),
@@ -190,6 +267,8 @@ PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
     ("TRN_PROG_FULL_VERTEX", 1, VS_FULL, CONSTANTS),
     ("TRN_PROG_CHUNK_SHINY_VERTEX", 1, VS_CHUNK_SHINY, CONSTANTS),
     ("TRN_PROG_REFLECT_PIXEL", 0, PS_REFLECT, []),
+    ("TRN_PROG_SHINY_NM_VERTEX", 1, VS_SHINY_NM, CONSTANTS),
+    ("TRN_PROG_REFLECT_NM_PIXEL", 0, PS_REFLECT_NM, []),
 ]
 
 def product():
@@ -237,6 +316,7 @@ def main():
     write(os.path.join(sys.argv[1], "trntexmat_expect.inc"), expect())
     for name, _, source, _ in PROGRAMS:
         write(os.path.join(sys.argv[1], name + ".asm"), source)
+        write(os.path.join(sys.argv[1], name + ".tok"), tokens_bytes(assemble(source)), "wb")
 
 
 if __name__ == "__main__":

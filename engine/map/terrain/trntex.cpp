@@ -492,64 +492,108 @@ ShinyForm ShinyFormOf(const TrnTexture* tex, uint32_t caps) {
   return tex->texQuality >= 3 ? ShinyForm::kNormalMapped : ShinyForm::kPlain;
 }
 
-// The lit chunk with the cube map's reflection. On devices with programs the
-// plain reflection is two passes of one vertex program, the reflection added
-// to the opaque lit pass (frame blends 0, then 3: one, one); the
-// normal-mapped reflection has no program form (shader model 1.1 reads four
-// coordinate sets, which the lit pass and the normal map's tangent frame
-// would share), so such devices draw the lit chunk. Shiny forms are not
-// validated.
+// A shiny program material: the lit pass (opaque, frame blend 0) and the
+// reflection pass added to it (frame blend 3: one, one), each pass with its
+// vertex program. The lit textures keep their coordinate sets; the
+// reflection pass computes its coordinates.
+struct ShinyPass {
+  uint32_t          pixel, vertex;
+  unsigned          count;
+  const HGrTexture* textures;
+  const int32_t*    sets;
+};
+HGrMaterial ShinyProgram(TrnTexture* tex, const ShinyPass& lit, const ShinyPass& reflect) {
+  HGrTexture textures[8];
+  int32_t    sets[8];
+  uint32_t   flags[8];
+  unsigned   n = 0;
+  for (const ShinyPass* p : {&lit, &reflect})
+    for (unsigned i = 0; i < p->count; ++i, ++n) {
+      textures[n] = p->textures[i];
+      sets[n]     = p->sets ? p->sets[i] : 0;
+      flags[n]    = tex->m_layerFlags;
+    }
+  const HGrMaterialProgram ps[2]    = {Program(tex, lit.pixel), Program(tex, reflect.pixel)};
+  const HGrMaterialProgram vs[2]    = {Program(tex, lit.vertex), Program(tex, reflect.vertex)};
+  const unsigned           count[2] = {lit.count, reflect.count};
+  const unsigned           blend[2] = {0, 3};
+  return GrMaterialCreateProgram(2, ps, vs, count, textures, flags, sets, nullptr, blend, 0, 0);
+}
+
+// The normal-mapped reflection pass: the shiny texture on t0, the tangent
+// frame's rows on t1..t3 and the cube map on t3 (t1 and t2 read no texture:
+// the shiny texture fills their stages).
+ShinyPass NormalMappedPass(const HGrTexture textures[4]) {
+  return {TRN_PROG_REFLECT_NM_PIXEL, TRN_PROG_SHINY_NM_VERTEX, 4, textures, nullptr};
+}
+
+// The lit chunk with the cube map's reflection. On devices with programs two
+// passes: the lit chunk's, then the reflection. The plain reflection's vertex
+// program serves both passes (the cube map on t2 beside the lit pass's two
+// coordinate sets); the normal-mapped one needs all four coordinate sets of
+// shader model 1.1 for the shiny texture and the tangent frame, so the lit
+// pass keeps the lit chunk's vertex program. Shiny forms are not validated.
 HGrMaterial ShinyChunk(TrnTexture* tex, HGrTexture chunk, HGrTexture light, HGrTexture cube) {
-  const uint32_t  caps = Caps();
-  const ShinyForm form = ShinyFormOf(tex, caps);
-  HGrMaterial     m    = nullptr;
+  const uint32_t  caps     = Caps();
+  const ShinyForm form     = ShinyFormOf(tex, caps);
+  const HGrTexture lit[2]  = {chunk, light};
+  const int32_t   litSets[2] = {0, 0};
+  HGrMaterial     m        = nullptr;
   if (form == ShinyForm::kNormalMapped) {
     const HGrTexture shiny = ShinyTexture(tex, kShinyChunkSolid);
     if (!(caps & kCapsPrograms)) {
       const HGrTexture   textures[4] = {shiny, chunk, light, cube};
       const TrnMatImage& i           = kTrnMatImages[TRN_MAT_CHUNK_SHINY_NM];
       m = GrMaterialCreateFromData(i.bytes, i.data, 4, textures, 0, nullptr, 0);
+    } else {
+      const HGrTexture reflect[4] = {shiny, shiny, shiny, cube};
+      m = ShinyProgram(tex, {TRN_PROG_CHUNK_PIXEL, TRN_PROG_CHUNK_VERTEX, 2, lit, litSets},
+                       NormalMappedPass(reflect));
     }
   } else if (form == ShinyForm::kPlain) {
-    const HGrTexture textures[5] = {chunk, light, chunk, light, cube};
+    const HGrTexture textures[3] = {chunk, light, cube};
     if (!(caps & kCapsPrograms)) {
       const TrnMatImage& i = kTrnMatImages[TRN_MAT_CHUNK_SHINY];
-      m = GrMaterialCreateFromData(i.bytes, i.data, 3, textures + 2, 0, nullptr, 0);
+      m = GrMaterialCreateFromData(i.bytes, i.data, 3, textures, 0, nullptr, 0);
     } else {
-      const HGrMaterialProgram ps[2]    = {Program(tex, TRN_PROG_CHUNK_PIXEL), Program(tex, TRN_PROG_REFLECT_PIXEL)};
-      const HGrMaterialProgram vs[2]    = {Program(tex, TRN_PROG_CHUNK_SHINY_VERTEX),
-                                           Program(tex, TRN_PROG_CHUNK_SHINY_VERTEX)};
-      const unsigned           count[2] = {2, 3};
-      const unsigned           blend[2] = {0, 3};
-      const int32_t            sets[5]  = {0, 0, 0, 0, 0};
-      uint32_t                 flags[5];
-      for (uint32_t& f : flags)
-        f = tex->m_layerFlags;
-      m = GrMaterialCreateProgram(2, ps, vs, count, textures, flags, sets, nullptr, blend, 0, 0);
+      m = ShinyProgram(tex, {TRN_PROG_CHUNK_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 2, lit, litSets},
+                       {TRN_PROG_REFLECT_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 3, textures, nullptr});
     }
   }
   return m ? m : LitChunk(tex, chunk, light);
 }
 
-// The lit full detail with the reflection: the built-in forms on devices
-// without programs; the program forms would need a fifth coordinate set
-// (shader model 1.1 reads four), so devices with programs draw the lit full
-// detail.
+// The lit full detail with the reflection. On devices with programs the
+// full-detail lit pass (the atlas on sets 0..2, the light map on set 3: all
+// four coordinate sets) and the reflection pass, each with its vertex
+// program: the plain reflection's (the cube map on t2 after the atlas and
+// the light map, as the chunk's) or the normal-mapped one.
 HGrMaterial ShinyFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light, HGrTexture cube) {
-  const uint32_t  caps = Caps();
-  const ShinyForm form = ShinyFormOf(tex, caps);
-  HGrMaterial     m    = nullptr;
+  const uint32_t   caps       = Caps();
+  const ShinyForm  form       = ShinyFormOf(tex, caps);
+  const HGrTexture lit[4]     = {atlas, atlas, atlas, light};
+  const int32_t    litSets[4] = {0, 1, 2, 3};
+  const ShinyPass  litPass    = {TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4, lit, litSets};
+  HGrMaterial      m          = nullptr;
   if (form == ShinyForm::kNormalMapped) {
     const HGrTexture shiny = ShinyTexture(tex, kShinyFullSolid);
     if (!(caps & kCapsPrograms)) {
       const HGrTexture   textures[6] = {shiny, atlas, atlas, atlas, light, cube};
       const TrnMatImage& i           = kTrnMatImages[TRN_MAT_FULL_SHINY_NM];
       m = GrMaterialCreateFromData(i.bytes, i.data, 6, textures, 0, nullptr, 0);
+    } else {
+      const HGrTexture reflect[4] = {shiny, shiny, shiny, cube};
+      m                           = ShinyProgram(tex, litPass, NormalMappedPass(reflect));
     }
-  } else if (form == ShinyForm::kPlain && !(caps & kCapsPrograms)) {
-    const HGrTexture   textures[5] = {atlas, atlas, atlas, light, cube};
-    const TrnMatImage& i           = kTrnMatImages[TRN_MAT_FULL_SHINY];
-    m = GrMaterialCreateFromData(i.bytes, i.data, 5, textures, 0, nullptr, 0);
+  } else if (form == ShinyForm::kPlain) {
+    if (!(caps & kCapsPrograms)) {
+      const HGrTexture   textures[5] = {atlas, atlas, atlas, light, cube};
+      const TrnMatImage& i           = kTrnMatImages[TRN_MAT_FULL_SHINY];
+      m = GrMaterialCreateFromData(i.bytes, i.data, 5, textures, 0, nullptr, 0);
+    } else {
+      const HGrTexture reflect[3] = {atlas, light, cube};
+      m = ShinyProgram(tex, litPass, {TRN_PROG_REFLECT_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 3, reflect, nullptr});
+    }
   }
   return m ? m : LitFull(tex, atlas, light);
 }

@@ -321,7 +321,8 @@ TEST(TrnTex, BuiltInMaterialImages) {
 }
 
 // The programs are whole shader model 1.1 token streams of their kind; the
-// vertex programs name the constants in register order.
+// vertex programs write the fog register and name the constants in register
+// order.
 TEST(TrnTex, ProgramImages) {
   for (uint32_t i = 0; i < TRN_PROG_IMAGES; ++i) {
     const TrnProgImage& p = kTrnProgImages[i];
@@ -332,6 +333,16 @@ TEST(TrnTex, ProgramImages) {
     EXPECT_EQ(pixel, p.kind == 0) << i;
     EXPECT_EQ(version, DxShaderVersion(1, 1)) << i;
     if (p.kind == 1) {
+      // The fog register is written (unwritten, the device fogs the ground
+      // wholly into the haze colour).
+      bool fog = false;
+      for (uint32_t w = 1; w < p.bytes / 4; ++w) {
+        uint32_t token = 0;
+        memcpy(&token, p.data + 4 * w, 4);
+        const uint32_t type = (token >> 28 & 7) | (token >> 8 & 0x18);
+        fog |= (token & 0x80000000u) && type == 4 && (token & 0x7FF) == 1;  // oFog
+      }
+      EXPECT_TRUE(fog) << i;
       ASSERT_EQ(p.constantCount, 17u) << i;
       EXPECT_STREQ(p.constantNames[0], "grWorldViewProjT0");
       EXPECT_STREQ(p.constantNames[14], "trnNScale");
@@ -796,11 +807,17 @@ TEST_F(ShinyTest, FormsByDevice) {
       {kCapsShiny, 0, "CLM", "AAALM", 0},  // built-in plain reflection
       {kCapsShiny, 2, "CLM", "AAALM", 0},
       {kCapsShiny, 3, "SCLM", "SAAALM", 0},  // built-in normal-mapped
-      // The chunk's two passes; full detail has no shiny program: lit.
-      {kCapsShiny | kCapsPrograms, 0, "CLCLM", "AAAL", 1},
-      {kCapsShiny | kCapsPrograms, 3, "CL", "AAAL", 2},  // no normal-mapped program: lit
+      // Two passes: the lit one, then the reflection (the plain one reads the
+      // cube map on its third stage, the normal-mapped one on its fourth
+      // after the shiny texture and two stages that read none).
+      {kCapsShiny | kCapsPrograms, 0, "CLCLM", "AAALALM", 0},
+      {kCapsShiny | kCapsPrograms, 2, "CLCLM", "AAALALM", 0},
+      {kCapsShiny | kCapsPrograms, 3, "CLSSSM", "AAALSSSM", 0},
       {kCapsPrograms, 3, "CL", "AAAL", 2},
-      {kCapsShiny | 0x200, 0, "CLCLM", "AAAL", 1},  // full detail on texture stages
+      // Without the lit programs' capabilities the shiny programs are still
+      // made (the lit forms would be the single layer and the stages).
+      {kCapsShiny | 0x200, 0, "CLCLM", "AAALALM", 0},
+      {kCapsShiny | 0x200, 4, "CLSSSM", "AAALSSSM", 0},
   };
   for (const Case& k : cases) {
     Caps(k.caps);
@@ -833,28 +850,63 @@ TEST_F(ShinyTest, FormsByDevice) {
   }
 }
 
-// The shiny chunk program: two passes, the lit one opaque, the reflection
-// added (frame blends 0 and 3).
+// The shiny programs: two passes, the lit one opaque with the lit form's
+// programs, the reflection added (frame blends 0 and 3) with its own; the
+// plain chunk's vertex program serves both its passes.
 TEST_F(ShinyTest, ProgramPassesAddTheReflection) {
+  struct Pass {
+    uint32_t pixel, vertex;
+    uint32_t textures;
+  };
+  struct Case {
+    uint32_t quality;
+    bool     full;
+    Pass     lit, reflect;
+  };
+  const Case cases[] = {
+      {0, false, {TRN_PROG_CHUNK_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 2},
+       {TRN_PROG_REFLECT_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 3}},
+      {3, false, {TRN_PROG_CHUNK_PIXEL, TRN_PROG_CHUNK_VERTEX, 2},
+       {TRN_PROG_REFLECT_NM_PIXEL, TRN_PROG_SHINY_NM_VERTEX, 4}},
+      {0, true, {TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4},
+       {TRN_PROG_REFLECT_PIXEL, TRN_PROG_CHUNK_SHINY_VERTEX, 3}},
+      {3, true, {TRN_PROG_FULL_PIXEL, TRN_PROG_FULL_VERTEX, 4},
+       {TRN_PROG_REFLECT_NM_PIXEL, TRN_PROG_SHINY_NM_VERTEX, 4}},
+  };
+  // The program a pass's end record names is the image's (pixel and vertex
+  // programs have ids of their own kinds).
+  auto isImage = [](int32_t id, uint32_t image) {
+    uint32_t           bytes = 0, count = 0;
+    const void*        data  = nullptr;
+    const char* const* names = nullptr;
+    (kTrnProgImages[image].kind ? DdiProgramGet1 : DdiProgramGet)((uint32_t)id, &bytes, &data, &count, &names);
+    const TrnProgImage& p = kTrnProgImages[image];
+    return bytes == p.bytes && data && !memcmp(data, p.data, bytes) && count == p.constantCount;
+  };
   Caps(kCapsShiny | kCapsPrograms);
-  TrnRefTerrain t(TrnRefHills());
-  ASSERT_TRUE(t);
-  TerrainSetShiny(t.get(), nullptr, 0.5f, 100.0f, 1.0f, -kLowest);
-  ASSERT_EQ(Textures(t.get(), 1, 1, false).size(), 5u);
-  uint32_t shaderId = 0;
-  GrMaterialGetSortOrder(Chunk(t.get(), 1, 1)->m_pendingMaterial, &shaderId, nullptr, nullptr, nullptr, nullptr);
-  std::vector<int32_t> blends;
-  for (uint32_t pass = 0; pass < 4; ++pass) {
-    GrStage  stages[16];
-    uint32_t count = 0, flags = 0;
-    int      last  = 0;
-    ASSERT_EQ(DdiShaderGetPass(shaderId, pass, 16, &flags, stages, &count, &last), 1) << pass;
-    ASSERT_GT(count, 0u);
-    blends.push_back(stages[count - 1].w[GR_STAGE_COLOR_OP]);
-    if (last)
-      break;
+  for (const Case& k : cases) {
+    TrnRefTerrain t(TrnRefHills());
+    ASSERT_TRUE(t);
+    TerrainSetShiny(t.get(), nullptr, 0.5f, 100.0f, 1.0f, -kLowest);
+    TrnTexSetQuality(t.get(), k.quality);
+    const uint32_t x = k.full ? 2 : 1;
+    ASSERT_EQ(Textures(t.get(), x, 1, k.full).size(), k.lit.textures + k.reflect.textures);
+    uint32_t shaderId = 0;
+    GrMaterialGetSortOrder(Chunk(t.get(), x, 1)->m_pendingMaterial, &shaderId, nullptr, nullptr, nullptr, nullptr);
+    const Pass* want[2] = {&k.lit, &k.reflect};
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+      GrStage  stages[16];
+      uint32_t count = 0, flags = 0;
+      int      last  = 0;
+      ASSERT_EQ(DdiShaderGetPass(shaderId, pass, 16, &flags, stages, &count, &last), 1) << pass;
+      EXPECT_EQ(last != 0, pass == 1) << k.quality << " " << k.full;
+      ASSERT_EQ(count, want[pass]->textures + 1) << k.quality << " " << k.full << " pass " << pass;
+      const GrStage& end = stages[count - 1];
+      EXPECT_EQ(end.w[GR_STAGE_COLOR_OP], pass ? 3 : 0) << k.quality << " " << k.full << " pass " << pass;
+      EXPECT_TRUE(isImage(end.w[GR_STAGE_PROGRAM], want[pass]->pixel)) << k.quality << " " << k.full << " " << pass;
+      EXPECT_TRUE(isImage(end.w[GR_STAGE_PROGRAM2], want[pass]->vertex)) << k.quality << " " << k.full << " " << pass;
+    }
   }
-  EXPECT_EQ(blends, (std::vector<int32_t>{0, 3}));
 }
 
 // A chunk shines when the strength is not 0 and the shiny height reaches

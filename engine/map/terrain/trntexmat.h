@@ -23,16 +23,18 @@ struct TrnMatImage {
 };
 extern const TrnMatImage kTrnMatImages[TRN_MAT_IMAGES];
 
-// The programs of the lit forms and the shiny chunk on devices with programs
-// (metric 19 bit 0x200): shader model 1.1 tokens and the vertex programs'
-// constant names in register order.
+// The programs of the lit and shiny forms on devices with programs (metric
+// 19 bit 0x200): shader model 1.1 tokens and the vertex programs' constant
+// names in register order.
 enum : uint32_t {
   TRN_PROG_CHUNK_PIXEL,
   TRN_PROG_CHUNK_VERTEX,
   TRN_PROG_FULL_PIXEL,
   TRN_PROG_FULL_VERTEX,
-  TRN_PROG_CHUNK_SHINY_VERTEX,  // both passes of the shiny chunk
-  TRN_PROG_REFLECT_PIXEL,       // its reflection pass
+  TRN_PROG_CHUNK_SHINY_VERTEX,  // both passes of the shiny chunk; the full detail's reflection pass
+  TRN_PROG_REFLECT_PIXEL,       // the plain reflection pass
+  TRN_PROG_SHINY_NM_VERTEX,     // the normal-mapped reflection pass (chunk and full detail)
+  TRN_PROG_REFLECT_NM_PIXEL,
   TRN_PROG_IMAGES,
 };
 

@@ -24,10 +24,14 @@
 #include "engine/gr/ddi.h"
 #include "engine/gr/gr.h"
 #include "engine/gr/img/img.h"
+#include "engine/map/cubemap/cubemap.h"
 #include "engine/map/map.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/terrain.h"
+#include "engine/map/terrain/trnchunk.h"
 #include "engine/map/terrain/trnimport.h"
+#include "engine/map/terrain/trnterrain.h"
 #include "engine/map/terrain/trntex.h"
 #include "engine/map/maptest.h"
 #include "engine/model/model.h"
@@ -228,9 +232,9 @@ TEST_F(WorldView, ZonesSkyAndClouds) {
   }
 }
 
-// The sky's shading programs: Wine's d3dx9 assembles the generator's
-// sources into the same tokens (comments aside) as the generator's own
-// assembler.
+// The sky's and the terrain's shading programs: Wine's d3dx9 assembles the
+// generators' sources into the same tokens (comments aside) as the
+// generators' own assembler.
 TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
   HMODULE d3dx = LoadLibraryW(L"d3dx9_43.dll");
   ASSERT_TRUE(d3dx) << "no d3dx9_43.dll";
@@ -247,9 +251,17 @@ TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
     }
     return out;
   };
-  for (const char* name : {"kEnvSkyVertexA", "kEnvSkyVertexB", "kEnvSkyPixelA1", "kEnvSkyPixelA2", "kEnvSkyPixelB1",
-                           "kEnvSkyPixelB2"}) {
-    const std::string base = std::string(OV_SKYPROG_DIR "/") + name;
+  const std::pair<const char*, const char*> programs[] = {
+      {OV_SKYPROG_DIR, "kEnvSkyVertexA"},           {OV_SKYPROG_DIR, "kEnvSkyVertexB"},
+      {OV_SKYPROG_DIR, "kEnvSkyPixelA1"},           {OV_SKYPROG_DIR, "kEnvSkyPixelA2"},
+      {OV_SKYPROG_DIR, "kEnvSkyPixelB1"},           {OV_SKYPROG_DIR, "kEnvSkyPixelB2"},
+      {OV_TRNPROG_DIR, "TRN_PROG_CHUNK_PIXEL"},     {OV_TRNPROG_DIR, "TRN_PROG_CHUNK_VERTEX"},
+      {OV_TRNPROG_DIR, "TRN_PROG_FULL_PIXEL"},      {OV_TRNPROG_DIR, "TRN_PROG_FULL_VERTEX"},
+      {OV_TRNPROG_DIR, "TRN_PROG_CHUNK_SHINY_VERTEX"}, {OV_TRNPROG_DIR, "TRN_PROG_REFLECT_PIXEL"},
+      {OV_TRNPROG_DIR, "TRN_PROG_SHINY_NM_VERTEX"}, {OV_TRNPROG_DIR, "TRN_PROG_REFLECT_NM_PIXEL"},
+  };
+  for (const auto& [dir, name] : programs) {
+    const std::string base = std::string(dir) + "/" + name;
     std::ifstream     a(base + ".asm", std::ios::binary), t(base + ".tok", std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(a)), {});
     const std::string tokens((std::istreambuf_iterator<char>(t)), {});
@@ -273,34 +285,95 @@ TEST(WorldViewSky, ProgramTokensEqualD3dxAssembleShader) {
 
 // The generator's hills terrain, built through the terrain's chunk functions
 // (its map chunk does not convert yet) with worldgen's five tile textures
-// (copies of the plain files, expanded on load), drawn from three cameras
-// (chunk images far, atlas layers near, under the light maps) and then in
-// the overlay display mode, every chunk visible.
+// (copies of the plain files, expanded on load).
+class HillsTerrain {
+ public:
+  HillsTerrain() {
+    std::vector<uint8_t> data = WorldgenRead("terrain/hills.bloat");
+    EXPECT_FALSE(data.empty());
+    CMsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    m_terrain = TerrainCreateFromData(MathRect{0, 0, 24576, 24576}, 0, (uint32_t)data.size(), data.data(), L"",
+                                      &progress);
+    if (!m_terrain)
+      return;
+    std::filesystem::remove_all(kTiles);
+    std::filesystem::create_directories(kTiles);
+    const char* tiles[] = {"grass", "rock", "sand", "snow", "mud"};
+    for (const char* name : tiles)
+      std::filesystem::copy_file(std::filesystem::path(OV_WORLDGEN_DIR) / "tiles" / (std::string(name) + ".dds"),
+                                 kTiles / (std::string(name) + ".dds"));
+    // The hills have 63 tile types: the five tiles in turn.
+    std::vector<std::wstring>   names;
+    std::vector<const wchar_t*> ptrs;
+    for (uint32_t i = 0; i < 63; ++i)
+      names.push_back((kTiles / (std::string(tiles[i % 5]) + ".dds")).wstring());
+    for (const std::wstring& n : names)
+      ptrs.push_back(n.c_str());
+    TerrainSetTileTextures(m_terrain, (uint32_t)ptrs.size(), ptrs.data());
+  }
+  ~HillsTerrain() {
+    if (m_terrain)
+      TerrainDestroy(m_terrain);
+    std::filesystem::remove_all(kTiles);
+  }
+  TrnTerrain* get() const { return m_terrain; }
+  // Installed chunks drawn with a chunk image and in full detail (atlas
+  // layers).
+  void Installed(uint32_t* images, uint32_t* full) const {
+    *images = *full = 0;
+    for (uint32_t i = 0; i < m_terrain->chunkGrid.chunks.Count(); ++i) {
+      const TrnChunk* c = m_terrain->chunkGrid.chunks[i];
+      if (!c || !c->m_material)
+        continue;
+      ++*(c->FlagTest(CHUNK_FLAG_FULL) ? full : images);
+    }
+  }
+
+  // One frame of the hills from the camera: the map's update and render pass
+  // set up the frame as the game does; only the hills' models are drawn.
+  std::vector<uint32_t> Frame(HGrDevice device, const GrPoint3& eye, const GrPoint3& target, uint32_t* count) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 40000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+    GrPoint3 up = {0, 0, -1}, direction;
+    MapUpdate(1.0f / 30, eye, target, up, &direction);
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+    CArray<HGrModel> mapModels, models;
+    uint32_t         clear = 0, colour = 0;
+    MapRender(1.0f / 30, &mapModels, nullptr, &clear, &colour);
+    MapVisSetAllVisible();
+    for (int i = 0; i < 4; ++i)
+      TerrainUpdate(m_terrain, eye, target, 1);
+    TerrainFlush(m_terrain);
+    TerrainUpdate(m_terrain, eye, target, 1);
+    TerrainRender(m_terrain, 0, &models);
+    for (HGrModel m : models)
+      GrModelCaptureTransforms(m);
+    *count = models.Count();
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
+    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+    std::vector<uint32_t> image(W * H, 0);
+    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(device);
+    return image;
+  }
+
+ private:
+  inline static const std::filesystem::path kTiles = std::filesystem::temp_directory_path() / "worldview_tiles";
+  TrnTerrain* m_terrain = nullptr;
+};
+
+// The hills drawn from three cameras (chunk images far, atlas layers near,
+// under the light maps; both kinds installed) and then in the overlay
+// display mode, every chunk visible.
 TEST_F(WorldView, HillsTerrainTextured) {
   Store("outpost");
   ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
-  std::vector<uint8_t> data = WorldgenRead("terrain/hills.bloat");
-  ASSERT_FALSE(data.empty());
-  CMsProgress progress;
-  MsProgressInit(&progress, nullptr, nullptr);
-  TrnTerrain* t = TerrainCreateFromData(MathRect{0, 0, 24576, 24576}, 0, (uint32_t)data.size(), data.data(), L"",
-                                        &progress);
+  HillsTerrain hills;
+  TrnTerrain*  t = hills.get();
   ASSERT_TRUE(t);
-  const std::filesystem::path tiles = std::filesystem::temp_directory_path() / "worldview_tiles";
-  std::filesystem::remove_all(tiles);
-  std::filesystem::create_directories(tiles);
-  const char* kTiles[] = {"grass", "rock", "sand", "snow", "mud"};
-  for (const char* name : kTiles)
-    std::filesystem::copy_file(std::filesystem::path(OV_WORLDGEN_DIR) / "tiles" / (std::string(name) + ".dds"),
-                               tiles / (std::string(name) + ".dds"));
-  // The hills have 63 tile types: the five tiles in turn.
-  std::vector<std::wstring>   names;
-  std::vector<const wchar_t*> ptrs;
-  for (uint32_t i = 0; i < 63; ++i)
-    names.push_back((tiles / (std::string(kTiles[i % 5]) + ".dds")).wstring());
-  for (const std::wstring& n : names)
-    ptrs.push_back(n.c_str());
-  TerrainSetTileTextures(t, (uint32_t)ptrs.size(), ptrs.data());
   uint32_t        colourCount = 0;
   const uint16_t* colours     = TerrainGetTileColors(t, &colourCount);
   ASSERT_EQ(colourCount, 63u);
@@ -324,32 +397,14 @@ TEST_F(WorldView, HillsTerrainTextured) {
       TerrainSetOverlayTexture(t, overlay);
       TerrainSetDisplayMode(t, 1);
     }
-    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 40000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
-    GrPoint3 up = {0, 0, -1}, direction;
-    // The map's update and render pass set up the frame as the game does;
-    // only the hills' models are drawn.
-    MapUpdate(1.0f / 30, c.eye, c.target, up, &direction);
-    GrTransformLookAt(GR_TRANSFORM_VIEW, c.eye, c.target, up);
-    CArray<HGrModel> mapModels, models;
-    uint32_t         clear = 0, colour = 0;
-    MapRender(1.0f / 30, &mapModels, nullptr, &clear, &colour);
-    MapVisSetAllVisible();
-    for (int i = 0; i < 4; ++i)
-      TerrainUpdate(t, c.eye, c.target, 1);
-    TerrainFlush(t);
-    TerrainUpdate(t, c.eye, c.target, 1);
-    TerrainRender(t, 0, &models);
-    for (HGrModel m : models)
-      GrModelCaptureTransforms(m);
-    EXPECT_GT(models.Count(), 8u) << c.picture;
-    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, BACKGROUND);
-    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
-    std::vector<uint32_t> image(W * H, 0);
-    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
-    GrDeviceEndFrame(device);
+    uint32_t                    count = 0;
+    const std::vector<uint32_t> image = hills.Frame(device, c.eye, c.target, &count);
+    EXPECT_GT(count, 8u) << c.picture;
+    // Both kinds are drawn: chunk images far, atlas layers near.
+    uint32_t images = 0, full = 0;
+    hills.Installed(&images, &full);
+    EXPECT_GT(images, 8u) << c.picture;
+    EXPECT_GT(full, 0u) << c.picture;
     // The ground covers the lower half in many colours; it is coloured, not
     // grey.
     std::vector<uint32_t> seen;
@@ -370,8 +425,108 @@ TEST_F(WorldView, HillsTerrainTextured) {
   }
   TerrainSetDisplayMode(t, 0);
   HandleRelease(overlay);
-  TerrainDestroy(t);
-  std::filesystem::remove_all(tiles);
+}
+
+// The hills with the program capability set (the lit programs), then shiny:
+// ground up to 300 units high reflects a cube map of six coloured faces
+// placed in the open map. Drawn by the built-in forms (the back end's own
+// capabilities with reflection) and, with the program capability set, by
+// the program forms: the plain reflection (quality 2) and the normal-mapped
+// one (quality 3, a rippled shiny texture); near chunks in full detail. Each
+// differs from the others and from the hills as the back end draws them.
+TEST_F(WorldView, HillsTerrainShiny) {
+  Store("outpost");
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
+  MapData* map = static_cast<MapData*>(PropGet(PROP_SLOT_MAP));
+  ASSERT_TRUE(map);
+  const bool ownCubeMaps = !map->cubeMaps;
+  if (ownCubeMaps)
+    map->cubeMaps = CubeMapCreate();
+  // Faces +x, -x, +y, -y, +z, -z: red, cyan, yellow, blue, white, magenta.
+  const uint32_t        faceColours[6] = {0xFFE04020, 0xFF20C0E0, 0xFFE0E020, 0xFF2040E0, 0xFFFFFFFF, 0xFFE020E0};
+  std::vector<uint32_t> faceTexels[6];
+  const void*           faceLevels[6][1];
+  void* const*          faces[6];
+  for (int f = 0; f < 6; ++f) {
+    faceTexels[f].assign(16 * 16, faceColours[f]);
+    faceLevels[f][0] = faceTexels[f].data();
+    faces[f]         = const_cast<void* const*>(faceLevels[f]);
+  }
+  HGrTextureCube cube = GrTextureCubeCreate(faces, GR_FORMAT_ARGB_8888, GrDims{16, 16}, 1, GR_TEXTURE_NO_MIPS);
+  ASSERT_TRUE(cube);
+  map->cubeMaps->samples.insert(map->cubeMaps->samples.begin(), CubeMapSample{12288, 12288, 0, cube, 0});
+  // Ripples for the normal-mapped form: normals tilting along x, 16 texels
+  // a period.
+  std::vector<uint32_t> ripples(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) {
+      const double   a  = std::sin(x * 6.283185307 / 16) * 0.6;
+      const uint32_t nx = (uint32_t)std::lround((a * 0.5 + 0.5) * 255), nz = (uint32_t)std::lround(
+                                                                             (std::sqrt(1 - a * a) * 0.5 + 0.5) * 255);
+      ripples[y * 64 + x] = 0xFF000000 | nx << 16 | 0x80 << 8 | nz;
+    }
+  const void* rippleBits = ripples.data();
+
+  const uint32_t own = GrDeviceGetMetric(device, GR_METRIC_CAPS);
+  struct Case {
+    const char* picture;
+    uint32_t    caps, quality;
+  };
+  const Case cases[] = {
+      {"hills_program_lit", (own & ~0x800000u) | 0x200 | 0x8000 | 0x400000, 2},
+      {"hills_shiny_builtin", (own & ~0x200u) | 0x8000 | 0x800000, 3},
+      {"hills_shiny_program", own | 0x200 | 0x8000 | 0x400000 | 0x800000, 2},
+      {"hills_shiny_program_nm", own | 0x200 | 0x8000 | 0x400000 | 0x800000, 3},
+  };
+  const GrPoint3        eye = {12288, 9000, -1800}, target = {12288, 14000, 0};
+  std::vector<uint32_t> plain;
+  {
+    HillsTerrain hills;
+    ASSERT_TRUE(hills.get());
+    uint32_t count = 0;
+    plain          = hills.Frame(device, eye, target, &count);
+  }
+  std::vector<std::vector<uint32_t>> frames;
+  for (const Case& k : cases) {
+    GrDeviceSetMetric(device, GrDeviceGetMode(device), GR_METRIC_CAPS, k.caps);
+    HillsTerrain hills;
+    ASSERT_TRUE(hills.get());
+    TrnTexSetQuality(hills.get(), k.quality);
+    TerrainSetShiny(hills.get(), nullptr, 0.6f, 200.0f, 1.0f, 300.0f);
+    if (k.quality >= 3) {
+      hills.get()->tex.m_shinyTex = GrTextureCreate(&rippleBits, GR_FORMAT_ARGB_8888, GrDims{64, 64}, 1,
+                                                    GR_TEXTURE_NO_MIPS);
+      ASSERT_TRUE(hills.get()->tex.m_shinyTex);
+    }
+    uint32_t count = 0;
+    frames.push_back(hills.Frame(device, eye, target, &count));
+    EXPECT_GT(count, 8u) << k.picture;
+    ExpectPicture(k.picture, frames.back());
+  }
+  GrDeviceSetMetric(device, GrDeviceGetMode(device), GR_METRIC_CAPS, own);
+  // Each form changes the ground (in at least 2 % of the pixels) from the
+  // unshiny hills and from the other forms.
+  auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs((int)(a[i] >> s & 0xFF) - (int)(b[i] >> s & 0xFF)) > 24) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_GT(differing(frames[i], plain), (size_t)W * H / 50) << cases[i].picture;
+    for (size_t j = i + 1; j < frames.size(); ++j)
+      EXPECT_GT(differing(frames[i], frames[j]), (size_t)W * H / 50) << cases[i].picture << " " << cases[j].picture;
+  }
+  map->cubeMaps->samples.erase(map->cubeMaps->samples.begin());
+  HandleRelease(cube);
+  if (ownCubeMaps) {
+    CubeMapDestroy(map->cubeMaps);
+    map->cubeMaps = nullptr;
+  }
 }
 
 // The generator's walker drawn as the character screens draw their models:

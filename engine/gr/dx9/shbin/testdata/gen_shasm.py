@@ -1,21 +1,22 @@
 """Shader model 1.1 assembly text to Direct3D 9 tokens, for the generators
 of built-in shading programs (terrain, sky). Covers what those programs use:
-mov, add, sub, mad, mul, rsq, dp3, dp4, min, max, lrp, m4x4, m4x3, m3x3, tex, texbem and
-dcl_<usage>[index]; write masks; replicating swizzles; the 1-x and -x source
-modifiers."""
+mov, add, sub, mad, mul, rsq, dp3, dp4, min, max, lrp, m4x4, m4x3, m3x3, tex, texbem,
+texm3x3pad, texm3x3vspec and dcl_<usage>[index]; write masks; replicating
+swizzles; the 1-x and -x source modifiers and the _bx2 suffix (2 x - 1)."""
 import re
 import struct
 
 import gen_dxshbin_cases as sb
 
 OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, rsq=7, dp3=8, dp4=9, min=10, max=11, lrp=18, m4x4=20, m4x3=21,
-               m3x3=23, dcl=31, tex=66, texbem=67)
+               m3x3=23, dcl=31, tex=66, texbem=67, texm3x3pad=73, texm3x3vspec=77)
 USAGE = dict(position=0, normal=3, texcoord=5, color=10)
 MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "xyzw": 0xF, "rgb": 7, "a": 8,
          "rgba": 0xF}
 SWIZZLES = {"": 0xE4, "x": 0x00, "y": 0x55, "z": 0xAA, "w": 0xFF, "r": 0x00, "g": 0x55, "b": 0xAA, "a": 0xFF}
 SRC_COMPLEMENT = 6 << 24  # 1 - x
 SRC_NEGATE = 1 << 24  # -x
+SRC_SIGNED = 4 << 24  # 2 x - 1 (_bx2)
 
 
 def register(name):
@@ -41,6 +42,10 @@ def parse_src(text):
         mod, text = SRC_COMPLEMENT, text[2:]
     elif text.startswith("-"):
         mod, text = SRC_NEGATE, text[1:]
+    if text.endswith("_bx2"):
+        if mod == SRC_COMPLEMENT:
+            raise ValueError("1-x with _bx2: " + text)
+        mod, text = mod | SRC_SIGNED, text[:-4]
     name, _, swz = text.partition(".")
     return sb.src(*register(name), SWIZZLES[swz]) | mod
 
