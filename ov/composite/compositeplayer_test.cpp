@@ -571,7 +571,8 @@ ChannelError Compare(const std::vector<uint32_t>& got, const std::vector<uint8_t
 // armour textures, decoded, equal the generator's painting (base parts
 // tinted whole with the hair and skin colours, skin parts blended in
 // component order, the last main texture copied) within the DXT encoding's
-// error.
+// error; so does component 6 without its item, painted again over the
+// painting kept from the first rebuild.
 TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
   for (uint32_t id : kPaintFiles)
     Store(id, 0, ReadGen("paint_" + std::to_string(id) + ".tga"));
@@ -597,19 +598,25 @@ TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
   HGrTexture skin  = ModelGetBlitTexture(p->m_model, COMPOSITE_BLIT_SKIN);
   HGrTexture armor = ModelGetBlitTexture(p->m_model, COMPOSITE_BLIT_ARMOR);
   ASSERT_TRUE(skin && armor);
-  auto check = [&](const char* when) {
+  auto check = [&](const char* when, const char* skinFile, const char* armorFile) {
     SCOPED_TRACE(when);
     // DXT1 and DXT5 keep 5-6-5 bit end colours of each 4 x 4 block and
     // 2-bit indices: smooth gradients come back within a few steps.
-    const ChannelError s = Compare(Texels(skin, 256, 128), ReadGen("paint_skin.bin"), false);
-    const ChannelError a = Compare(Texels(armor, 256, 256), ReadGen("paint_armor.bin"), true);
+    const ChannelError s = Compare(Texels(skin, 256, 128), ReadGen(skinFile), false);
+    const ChannelError a = Compare(Texels(armor, 256, 256), ReadGen(armorFile), true);
     EXPECT_LT(s.mean, 2.0);
     EXPECT_LE(s.max, 12u);
     EXPECT_LT(a.mean, 2.0);
     EXPECT_LE(a.max, 12u);
     printf("%s: skin mean %.2f max %u, armour mean %.2f max %u\n", when, s.mean, s.max, a.mean, a.max);
   };
-  check("dressed");
+  check("dressed", "paint_skin.bin", "paint_armor.bin");
+  // The item of component 6 hidden: that component alone (its base part)
+  // is painted again, over the painting kept from the first rebuild.
+  CompositeSetVisibility(h, 0, 0, 0, 1u << 6);
+  CompositeUpdate(0);
+  settle();
+  check("item of component 6 hidden", "paint_skin2.bin", "paint_armor2.bin");
   HandleClose(skin);
   HandleClose(armor);
   HandleClose(h);

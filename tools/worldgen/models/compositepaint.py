@@ -9,7 +9,8 @@ matrix in 16.16 fixed point), not from the client's code.
 
 Used by models/composite.py: paint(catalogue, out_dir) writes the part
 textures (paint_<file id>.tga), the expected images (paint_skin.bin,
-paint_armor.bin: ARGB words, top row first) and returns the .inc lines.
+paint_armor.bin: ARGB words, top row first; paint_skin2.bin and
+paint_armor2.bin after the item of component 6 is hidden) and returns the .inc lines.
 """
 import csv
 import math
@@ -138,6 +139,8 @@ def paint(c, out_dir, tga, ids_inc):
 
     def texture(file_id, dims, alpha):
         img = smooth(dims[0], dims[1], file_id % 997, alpha)
+        if file_id + 1 in files:
+            return img
         with open(os.path.join(out_dir, f'paint_{file_id + 1}.tga'), 'wb') as f:
             f.write(tga(img))
         files.append(file_id + 1)   # the half-resolution companion
@@ -160,7 +163,19 @@ def paint(c, out_dir, tga, ids_inc):
                     part = adjust(part, tint1[comp])
                 if counts.get((1, comp), 0):
                     armor_img = part.copy()
-    for name, img in (('paint_skin.bin', skin_img), ('paint_armor.bin', armor_img)):
+    # Then the item of component 6 hidden: component 6 alone is painted
+    # again over the kept painting, its base part only.
+    comp = 6
+    skin2, armor2 = skin_img.copy(), armor_img.copy()
+    slots = c.records[base[comp]][1]
+    if slots.get(3):
+        part = adjust(texture(slots[3], SKIN_DIMS, True), tint2[comp])
+        for _ in range(counts.get((0, comp), 0)):
+            skin2 = blend(part, skin2)
+    if slots.get(1) and counts.get((1, comp), 0):
+        armor2 = texture(slots[1], ARMOR_DIMS, False)
+    for name, img in (('paint_skin.bin', skin_img), ('paint_armor.bin', armor_img), ('paint_skin2.bin', skin2),
+                      ('paint_armor2.bin', armor2)):
         v = img.astype(np.uint32)
         words = (v[..., 3] << 24) | (v[..., 0] << 16) | (v[..., 1] << 8) | v[..., 2]
         with open(os.path.join(out_dir, name), 'wb') as f:
