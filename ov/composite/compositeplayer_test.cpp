@@ -620,5 +620,7 @@ TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
   HandleClose(skin);
   HandleClose(armor);
   HandleClose(h);
+  // The frame's budget back as a new frame starts it, for the tests after.
   GrTextureSetModificationLimit(true);
+  IGrTextureResetModificationCount();
 }
