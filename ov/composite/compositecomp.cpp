@@ -161,18 +161,60 @@ void CompositeComponent::SetItemColour(const ConstColorShift& shift) {
   hasColour1 = hasColour2 = true;
 }
 
-void CompositeComponent::Paint(HModel model, uint32_t profession, uint32_t sex, uint32_t component,
+void CompositeComponent::Paint(CompositeCanvas* canvas, uint32_t profession, uint32_t sex, uint32_t component,
                                uint32_t resolution) const {
-  ASSERTMSG(model, "model");
+  ASSERTMSG(canvas, "model");
   if (texture[2]) {
     const bool tint = (flags & COMPONENT_TINT_SKIN) && hasColour2;
-    CompositeTextureBlit(model, texture[2], profession, sex, COMPOSITE_BLIT_SKIN, component, resolution,
-                         COMPOSITE_BLT_BLEND, tint ? &colour2 : nullptr, tint ? texture[3] : nullptr);
+    if (CompositeTextureBlitInto(canvas->Target(COMPOSITE_BLIT_SKIN), texture[2], profession, sex,
+                                 COMPOSITE_BLIT_SKIN, component, resolution, COMPOSITE_BLT_BLEND,
+                                 tint ? &colour2 : nullptr, tint ? texture[3] : nullptr))
+      canvas->Painted(COMPOSITE_BLIT_SKIN);
   }
   if (texture[0]) {
     const bool tint = (flags & COMPONENT_TINT_MAIN) && hasColour1;
-    CompositeTextureBlit(model, texture[0], profession, sex, COMPOSITE_BLIT_ARMOR, component, resolution,
-                         COMPOSITE_BLT_COPY, tint ? &colour1 : nullptr, tint ? texture[1] : nullptr);
+    if (CompositeTextureBlitInto(canvas->Target(COMPOSITE_BLIT_ARMOR), texture[0], profession, sex,
+                                 COMPOSITE_BLIT_ARMOR, component, resolution, COMPOSITE_BLT_COPY,
+                                 tint ? &colour1 : nullptr, tint ? texture[1] : nullptr))
+      canvas->Painted(COMPOSITE_BLIT_ARMOR);
+  }
+}
+
+CompositeCanvas::CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask)
+    : m_model(model), m_resolution(resolution), m_kept(keptMask) {
+  ASSERTMSG(model, "model");
+}
+
+HGrTexture CompositeCanvas::Target(uint32_t blitId) {
+  ASSERTMSG(blitId < kCopies, "blitId < kCopies");
+  if (m_copy[blitId])
+    return m_copy[blitId];
+  if (!m_target[blitId])
+    m_target[blitId] = ModelGetBlitTexture(m_model, blitId);
+  if (!m_target[blitId])
+    return nullptr;
+  // The full chain of levels: at least as many as the compressed texture's.
+  const uint32_t   s    = CompositeResolutionScale(m_resolution);
+  const ConstDims* dims = ConstCompositeGetDims(blitId);
+  m_copy[blitId] = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{dims->width / s, dims->height / s}, 0,
+                                        GR_TEXTURE_ENABLE_MODIFICATION);
+  if (m_kept & (1u << blitId))
+    GrTextureBltAll(m_copy[blitId], GrPoint2{0, 0}, m_target[blitId], COMPOSITE_BLT_COPY);
+  return m_copy[blitId];
+}
+
+void CompositeCanvas::Painted(uint32_t blitId) {
+  ASSERTMSG(blitId < kCopies && m_copy[blitId], "m_copy[blitId]");
+  m_painted |= 1u << blitId;
+}
+
+void CompositeCanvas::Finish() {
+  for (uint32_t i = 0; i < kCopies; ++i) {
+    if (m_copy[i] && (m_painted & (1u << i)))
+      GrTextureBltAll(m_target[i], GrPoint2{0, 0}, m_copy[i], COMPOSITE_BLT_COPY);
+    HandleRelease(m_copy[i]);
+    HandleRelease(m_target[i]);
+    m_copy[i] = m_target[i] = nullptr;
   }
 }
 
@@ -181,10 +223,18 @@ void CompositeTextureBlit(HModel model, HGrTexture texture, uint32_t profession,
                           HGrTexture mask) {
   CheckPaintArgs(profession, blitId, component, resolution);
   HGrTexture target = ModelGetBlitTexture(model, blitId);
+  CompositeTextureBlitInto(target, texture, profession, sex, blitId, component, resolution, bltMode, colour, mask);
+  HandleRelease(target);
+}
+
+bool CompositeTextureBlitInto(HGrTexture target, HGrTexture texture, uint32_t profession, uint32_t sex,
+                              uint32_t blitId, uint32_t component, uint32_t resolution, uint32_t bltMode,
+                              const ConstColorShift* colour, HGrTexture mask) {
+  CheckPaintArgs(profession, blitId, component, resolution);
   if (!target) {
     if (colour)
       LogMsg(2, "Composite::ITextureBlit(): ModelGetTexture() with blit id %u failed", blitId);
-    return;
+    return false;
   }
   const ConstDims* dims  = ConstCompositeGetDims(blitId);
   unsigned         count = 0;
@@ -198,14 +248,15 @@ void CompositeTextureBlit(HModel model, HGrTexture texture, uint32_t profession,
     if (colour)
       LogMsg(2, "Composite: component %u has no texture rectangles (profession %u, sex %u, blit id %u)", component,
              profession, sex, blitId);
-    HandleRelease(target);
-    return;
+    return false;
   }
   HGrTexture work = nullptr;
   if (colour) {
     if (mask) {
+      // Uncompressed, like the canvas: the tinted part is quantised once,
+      // when the canvas is encoded.
       const GrDims wd = CompositeWorkTextureDims((uint32_t)w, (uint32_t)h);
-      work            = GrTextureCreateEmpty(GR_FORMAT_DXT5, wd, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+      work            = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, wd, 0, GR_TEXTURE_ENABLE_MODIFICATION);
       GrTextureBltAll(work, GrPoint2{0, 0}, texture, COMPOSITE_BLT_COPY);
       GrTextureBltAll(work, GrPoint2{0, 0}, mask, GR_BLT_PRESERVE_DEST_RGB);
     } else {
@@ -226,7 +277,7 @@ void CompositeTextureBlit(HModel model, HGrTexture texture, uint32_t profession,
     }
   }
   HandleRelease(work);
-  HandleRelease(target);
+  return true;
 }
 
 HGrTexture CompositeCreateBlitTexture(uint32_t blitId, uint32_t resolution, uint32_t textureFlags) {

@@ -56,13 +56,54 @@ struct CompositeComponent {
   void SetColour1(const ConstColorEntry& entry);
   void SetColour2(const ConstColorEntry& entry);
   void SetItemColour(const ConstColorShift& shift);
-  // Paints the part into the model's blit textures.
-  void Paint(HModel model, uint32_t profession, uint32_t sex, uint32_t component, uint32_t resolution) const;
+  // Paints the part into the canvas's skin and armour textures.
+  void Paint(class CompositeCanvas* canvas, uint32_t profession, uint32_t sex, uint32_t component,
+             uint32_t resolution) const;
 };
 
-// Paints a component texture into a model's blit texture through the
-// component's rectangles; with a colour tinted (through the mask where one
-// is given). A component without rectangles paints nothing.
+// Uncompressed copies of a model's skin and armour textures for one round of
+// painting: the parts are painted into the copies and each copy that was
+// painted is encoded once into the model's compressed texture by Finish (or
+// the destructor), instead of the compressed texture being decoded and
+// encoded again on every blit. A copy starts from the model's texture when
+// its bit is set in keptMask (the texture holds earlier painting), else
+// clear as a new texture. The model's textures are of the resolution's size.
+class CompositeCanvas {
+ public:
+  CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask);
+  ~CompositeCanvas() { Finish(); }
+  CompositeCanvas(const CompositeCanvas&) = delete;
+  CompositeCanvas& operator=(const CompositeCanvas&) = delete;
+
+  // The copy of a blit id (skin or armour; made at the first call), none
+  // when the model has no texture of the id. The canvas keeps the handle.
+  HGrTexture Target(uint32_t blitId);
+  // Notes that the copy of the blit id was painted (Finish encodes it).
+  void       Painted(uint32_t blitId);
+  // Encodes the painted copies into the model's textures and releases them.
+  void Finish();
+  // The blit ids whose copies were painted.
+  uint32_t PaintedMask() const { return m_painted; }
+
+ private:
+  static constexpr uint32_t kCopies = 2;  // skin and armour
+  HModel     m_model;
+  uint32_t   m_resolution;
+  uint32_t   m_kept;
+  uint32_t   m_painted = 0;
+  HGrTexture m_target[kCopies] = {};  // the model's textures
+  HGrTexture m_copy[kCopies]   = {};
+};
+
+// Paints a component texture into a blit texture (target, of the blit id's
+// size at the resolution) through the component's rectangles; with a colour
+// tinted (through the mask where one is given). A component without
+// rectangles paints nothing; no target is logged when tinted. False when
+// nothing was painted.
+bool CompositeTextureBlitInto(HGrTexture target, HGrTexture texture, uint32_t profession, uint32_t sex,
+                              uint32_t blitId, uint32_t component, uint32_t resolution, uint32_t bltMode,
+                              const ConstColorShift* colour, HGrTexture mask);
+// The same into the model's own texture of the blit id.
 void CompositeTextureBlit(HModel model, HGrTexture texture, uint32_t profession, uint32_t sex, uint32_t blitId,
                           uint32_t component, uint32_t resolution, uint32_t bltMode, const ConstColorShift* colour,
                           HGrTexture mask);

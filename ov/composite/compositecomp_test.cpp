@@ -54,6 +54,8 @@ struct CompositeCompTest : GrFixture {
   void     SetUp() override {
     GrFixture::SetUp();
     Create();
+    // Each case starts as a frame does: the whole modification budget.
+    IGrTextureResetModificationCount();
     archive = ArchiveFileOpen(L"compositecomp_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
     ASSERT_TRUE(archive);
     FileSetDefaultArchive(archive);

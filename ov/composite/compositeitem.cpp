@@ -143,7 +143,9 @@ HModel CompositeCreateItemModel(uint32_t itemId, const GrPoint3& position) {
     part.SetItemColour(shift);
   }
   const uint32_t component = ConstCompositeGetComponent(CompositeRecordType(rec->flags));
-  if (component < COMPOSITE_COMPONENTS)
-    part.Paint(model, profession, sex, component, 1);
+  if (component < COMPOSITE_COMPONENTS) {
+    CompositeCanvas canvas(model, 1, 0);
+    part.Paint(&canvas, profession, sex, component, 1);
+  }
   return model;
 }

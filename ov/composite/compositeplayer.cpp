@@ -403,8 +403,9 @@ bool CICompositePlayer::Rebuild() {
     return true;
   }
   memset(m_componentClassIndex, COMPOSITE_CLASS_NONE, sizeof(m_componentClassIndex));
-  uint32_t geometry[COMPOSITE_MAX_GEOMETRIES];
-  uint32_t n = 0;
+  uint32_t        geometry[COMPOSITE_MAX_GEOMETRIES];
+  uint32_t        n = 0;
+  CompositeCanvas canvas(m_model, m_resolution, m_paintedBlits);
   for (uint32_t i = 0; i < COMPOSITE_COMPONENTS; ++i) {
     const uint32_t      bit  = 1u << i;
     CompositeComponent& base = m_componentBase[i];
@@ -419,7 +420,7 @@ bool CICompositePlayer::Rebuild() {
       if (baseGeometry && !(itemGeometry && !itemOverlay))
         geometry[n++] = baseGeometry;
       if (v.textureDirty & bit)
-        base.Paint(m_model, m_profession, m_sex, i, m_resolution);
+        base.Paint(&canvas, m_profession, m_sex, i, m_resolution);
     }
     if (itemCounts) {
       if (itemGeometry) {
@@ -427,9 +428,11 @@ bool CICompositePlayer::Rebuild() {
         geometry[n++]            = itemGeometry;
       }
       if (v.textureDirty & bit)
-        item.Paint(m_model, m_profession, m_sex, i, m_resolution);
+        item.Paint(&canvas, m_profession, m_sex, i, m_resolution);
     }
   }
+  canvas.Finish();
+  m_paintedBlits |= canvas.PaintedMask();
   if (n && v.geometryDirty)
     ModelBuildCombinedById(m_model, n, geometry, m_classFlags);
   v.geometryDirty = v.textureDirty = 0;

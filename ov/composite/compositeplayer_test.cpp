@@ -7,10 +7,15 @@
 // assets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
@@ -522,4 +527,100 @@ TEST_F(CompositePlayerTest, ItemModels) {
     EXPECT_TRUE(log.Has(c.log)) << c.item;
     HandleRelease(m);
   }
+}
+
+namespace {
+
+// Level 0 of a texture as ARGB words (compressed textures decoded).
+std::vector<uint32_t> Texels(HGrTexture t, uint32_t w, uint32_t h) {
+  std::vector<uint32_t> out(size_t(w) * h);
+  DdiTextureBlt(IGrTextureGetId(IGrTextureGet(t)), out.data(), GR_FORMAT_ARGB_8888, int32_t(w * 4), 0);
+  return out;
+}
+
+struct ChannelError {
+  double   mean = 0;
+  uint32_t max  = 0;
+};
+
+// The error of the decoded texels against the generator's, per channel
+// (alpha included when asked).
+ChannelError Compare(const std::vector<uint32_t>& got, const std::vector<uint8_t>& expectBytes, bool alpha) {
+  ChannelError e;
+  uint64_t     sum = 0, n = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    uint32_t want = 0;
+    memcpy(&want, expectBytes.data() + 4 * i, 4);
+    for (uint32_t shift : {0u, 8u, 16u, 24u}) {
+      if (shift == 24 && !alpha)
+        continue;
+      const uint32_t d = (uint32_t)std::abs(int((got[i] >> shift) & 0xFF) - int((want >> shift) & 0xFF));
+      e.max            = std::max(e.max, d);
+      sum += d;
+      ++n;
+    }
+  }
+  e.mean = n ? double(sum) / double(n) : 0;
+  return e;
+}
+
+}  // namespace
+
+// A whole dressed composite (profession 1, race 0, sex 0, half resolution,
+// six plain items) painted from the generator's part textures: the skin and
+// armour textures, decoded, equal the generator's painting (base parts
+// tinted whole with the hair and skin colours, skin parts blended in
+// component order, the last main texture copied) within the DXT encoding's
+// error; so does component 6 without its item, painted again over the
+// painting kept from the first rebuild.
+TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
+  for (uint32_t id : kPaintFiles)
+    Store(id, 0, ReadGen("paint_" + std::to_string(id) + ".tga"));
+  GrTextureSetModificationLimit(false);
+  HCompositePlayer h = CompositeCreatePlayer(0, 1, Appearance(0, 0, 1), GrPoint3{}, nullptr, nullptr);
+  CICompositePlayer* p = Player(h);
+  ASSERT_TRUE(p->m_model);
+  for (uint32_t i = 0; i < COMPOSITE_COMPONENTS; ++i)
+    EXPECT_EQ(kPaintBase[i], p->m_componentBase[i].id) << i;
+  for (uint32_t id : kPaintItems)
+    CompositeSetItem(h, id, 0, 0);
+  auto settle = [] {
+    for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
+      IGrTextureUpdateFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 4; ++i)
+      IGrTextureUpdateFrame();
+  };
+  settle();
+  CompositeUpdate(0);
+  settle();
+  HGrTexture skin  = ModelGetBlitTexture(p->m_model, COMPOSITE_BLIT_SKIN);
+  HGrTexture armor = ModelGetBlitTexture(p->m_model, COMPOSITE_BLIT_ARMOR);
+  ASSERT_TRUE(skin && armor);
+  auto check = [&](const char* when, const char* skinFile, const char* armorFile) {
+    SCOPED_TRACE(when);
+    // DXT1 and DXT5 keep 5-6-5 bit end colours of each 4 x 4 block and
+    // 2-bit indices: smooth gradients come back within a few steps.
+    const ChannelError s = Compare(Texels(skin, 256, 128), ReadGen(skinFile), false);
+    const ChannelError a = Compare(Texels(armor, 256, 256), ReadGen(armorFile), true);
+    EXPECT_LT(s.mean, 2.0);
+    EXPECT_LE(s.max, 12u);
+    EXPECT_LT(a.mean, 2.0);
+    EXPECT_LE(a.max, 12u);
+    printf("%s: skin mean %.2f max %u, armour mean %.2f max %u\n", when, s.mean, s.max, a.mean, a.max);
+  };
+  check("dressed", "paint_skin.bin", "paint_armor.bin");
+  // The item of component 6 hidden: that component alone (its base part)
+  // is painted again, over the painting kept from the first rebuild.
+  CompositeSetVisibility(h, 0, 0, 0, 1u << 6);
+  CompositeUpdate(0);
+  settle();
+  check("item of component 6 hidden", "paint_skin2.bin", "paint_armor2.bin");
+  HandleClose(skin);
+  HandleClose(armor);
+  HandleClose(h);
+  // The frame's budget back as a new frame starts it, for the tests after.
+  GrTextureSetModificationLimit(true);
+  IGrTextureResetModificationCount();
 }

@@ -13,6 +13,8 @@ import sys
 
 import numpy as np
 
+from . import compositepaint
+
 DATA_FILE_ID = 13290
 RACES = 3
 PROFESSIONS = 11
@@ -302,6 +304,7 @@ def main(out_dir):
     inc.append(ids_inc('kTypeIds', list(types)))
     inc.append(ids_inc('kTypes', list(types.values())))
     write_textures(out_dir, inc)
+    inc += compositepaint.paint(c, out_dir, tga, ids_inc)
     with open(os.path.join(out_dir, 'composite_expect.inc'), 'w') as f:
         f.write(''.join(inc))
 
