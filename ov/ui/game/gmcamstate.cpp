@@ -5,10 +5,16 @@
 #include <cmath>
 
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "engine/map/mapquery.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmcamint.h"
 
 namespace {
+
+// The field-of-view setting and the rotation sensitivity outlive resets.
+float s_fovSetting  = CAM_FOV_DEFAULT;
+float s_sensitivity = 1.0f;
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -262,3 +268,21 @@ void GmCamUpdate(CamState* s, float dt, float tension, const GrPoint3& look, con
   s->sinceReset += dt;
   s->sinceZoom += dt;
 }
+
+float GmCamFovSetting() { return s_fovSetting; }
+float GmCamSensitivity() { return s_sensitivity; }
+
+void GmCamSetFovDegrees(float degrees) {
+  // Preference and server values: refuse what is not a usable angle.
+  if (!std::isfinite(degrees) || !(degrees > 0)) {
+    LogMsg(2, "GmCam: field of view %g refused", (double)degrees);
+    return;
+  }
+  degrees      = degrees < 1 ? 1 : degrees > 179 ? 179 : degrees;
+  s_fovSetting = degrees * 3.14159265f / 180;
+}
+
+void GmCamSetSensitivity(float value) {
+  s_sensitivity = value >= 0.001f ? value : 0.001f;
+}
+
