@@ -527,10 +527,10 @@ def main(path):
     out.append('const float kShakeWeights[][4] = {%s};' % ', '.join(
         '{%s, %s, %s, %s}' % ((fl(x),) + tuple(fl(w) for w in shake_weights(x))) for x in (0, 0.25, 0.5, 0.9)))
 
-    # Free-fly: W held one second from rest at 100 frames a second, at speed
-    # scale 1 and 0.5625 (minus twice).
+    # Free-fly: W held one second from rest (speed 50) at 100 frames a
+    # second, at speed scale 1 and 0.5625 (minus twice).
     for name, scale in (('Fly1', 1.0), ('Fly2', 0.5625)):
-        v, moved = 50 * scale, 0.0
+        v, moved = 50.0, 0.0
         for _ in range(100):
             moved += v * 0.01
             v = min(v + 1750 * 0.01 * scale, 5000 * scale)

@@ -42,6 +42,8 @@ void Reset(const float* grid, const float world[4]) {
 float Height(float x, float y) {
   float  fx = (x - s_world[0]) / kCell, fy = (s_world[3] - y) / kCell;
   double fi = std::floor(fx), fj = std::floor(fy);
+  if (std::isnan(fi) || std::isnan(fj))
+    return 0;
   int    i = fi < 0 ? 0 : fi > kCells - 1 ? kCells - 1 : (int)fi;
   int    j = fj < 0 ? 0 : fj > kCells - 1 ? kCells - 1 : (int)fj;
   float  u = fx - (float)i, v = fy - (float)j;
@@ -199,3 +201,6 @@ const wchar_t* TextEncodeF(uint32_t textId, ...) {
   va_end(args);
   return s_text.c_str();
 }
+
+// The camera service's mode switch, as the cinematic camera ends its mode.
+void GmCamSetMode(uint32_t mode, bool on) { GmCamDoubles::S().modeCalls.push_back({mode, on}); }
