@@ -67,13 +67,12 @@ TEST_F(GmCamSpecialTest, CinematicSmoothMovesAndSnapsAt500) {
   EXPECT_NEAR(m_state.fov, 0.8f + 0.2f * 0.2f, 1e-6f);
   ASSERT_TRUE(m_ctl->Update(&m_state, 0.02f, 0));
   EXPECT_EQ(m_state.eye.position.x, 600);  // 590 from the last goal: snaps
-  EXPECT_TRUE(S().modeCalls.empty());
   // The script's end switches the cinematic mode off.
+  GmCamReset();
+  GmCamSetMode(GM_CAM_MODE_CINEMATIC, true);
   S().cine = {{{600, 0, -200}, {100, 0, -100}, 1.0f, 3}};
   ASSERT_TRUE(m_ctl->Update(&m_state, 0.02f, 0));
-  ASSERT_EQ(S().modeCalls.size(), 1u);
-  EXPECT_EQ(S().modeCalls[0].first, (uint32_t)GM_CAM_MODE_CINEMATIC);
-  EXPECT_FALSE(S().modeCalls[0].second);
+  EXPECT_FALSE(GmCamGetMode(GM_CAM_MODE_CINEMATIC));
 }
 
 TEST_F(GmCamSpecialTest, CinematicZeroFieldOfViewKeepsThePrevious) {

@@ -108,8 +108,12 @@ void GmCamStateReset(CamState* s, float fovSetting) {
 }
 
 float GmCamCurvePitch(const CamState& s, float x) {
+  // The overview cameras leave their curve behind: a distance below its
+  // start (or one that is not a number) reads as the start rather than
+  // giving a NaN pitch.
   const float e    = 0.35f;
-  float       a    = std::pow(x + 1 - s.curveDistMin, e);
+  const float base = x + 1 - s.curveDistMin;
+  float       a    = base > 0 ? std::pow(base, e) : 0;
   float       low  = 1.0f;
   float       high = std::pow(s.curveDistMax + 1 - s.curveDistMin, e);
   float       t    = low >= a ? 0 : a >= high ? 1 : (a - low) / (high - low);

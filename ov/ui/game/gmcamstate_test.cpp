@@ -73,6 +73,12 @@ TEST(GmCamState, DistanceCurve) {
     EXPECT_NEAR(GmCamCurvePitch(s, c.distance), c.expect, 1e-5f) << c.distance;
   EXPECT_EQ(GmCamCurvePitch(s, 25), s.curvePitchMin);
   EXPECT_EQ(GmCamCurvePitch(s, 900), s.curvePitchMax);
+  // Below the curve's start (an overview's curve left behind) and not a
+  // number: the start's pitch, never NaN.
+  CamState o;
+  o.curveDistMin = 150;
+  EXPECT_EQ(GmCamCurvePitch(o, 60), o.curvePitchMin);
+  EXPECT_EQ(GmCamCurvePitch(o, NAN), o.curvePitchMin);
   // Type 0: a distance target above the maximum is clamped first.
   GmCamDoubles::Reset(kGridFlat, kWorld);
   s.type           = 0;

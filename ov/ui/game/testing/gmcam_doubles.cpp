@@ -201,6 +201,3 @@ const wchar_t* TextEncodeF(uint32_t textId, ...) {
   va_end(args);
   return s_text.c_str();
 }
-
-// The camera service's mode switch, as the cinematic camera ends its mode.
-void GmCamSetMode(uint32_t mode, bool on) { GmCamDoubles::S().modeCalls.push_back({mode, on}); }

@@ -50,7 +50,6 @@ struct State {
   bool                         profileScripted = false;
   std::vector<GrPoint3>        profile;
   uint32_t                     profileCalls = 0;
-  std::vector<std::pair<uint32_t, bool>> modeCalls;
 };
 
 State& S();
