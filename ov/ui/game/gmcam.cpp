@@ -43,6 +43,9 @@ struct Camera {
   float          smoothAmp = 0, smoothPhase = 0;
   GrPoint3       smooth[3] = {};
   CArray<EffectEntry> effects{8};
+
+  // At process exit the controller goes with the camera.
+  ~Camera() { delete m_controller; }
 };
 
 Camera   s_camera;

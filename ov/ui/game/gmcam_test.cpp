@@ -252,6 +252,19 @@ TEST_F(GmCamTest, FieldOfViewSetting) {
   GmCamSetSensitivity(1);
 }
 
+TEST_F(GmCamTest, ZeroFieldOfViewInTheStateKeepsTheLastView) {
+  GmCamSetAgent(kAgent);
+  Settle(1);
+  const float good = m_fov;
+  for (float bad : {0.0f, NAN, -1.0f}) {
+    GmCamStateGet()->fov = bad;
+    GrPoint3 e, t;
+    float    f = 5;
+    GmCamGetView(&e, &t, &f);
+    EXPECT_EQ(f, good) << bad;
+  }
+}
+
 TEST_F(GmCamTest, ViewForAPoint) {
   GmCamDoubles::Reset(kGridHill, kWorld);
   GrPoint3 eye, target;
