@@ -17,7 +17,6 @@
 #include "engine/map/sight.h"
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnmap.h"
-#include "engine/map/terrain/trnquery.h"
 #include "engine/map/terrain/trnterrain.h"
 #include "engine/model/model.h"
 
@@ -180,18 +179,19 @@ void MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrP
 void MapGetTerrainBounds(uint32_t rect[4]) {
   rect[0] = rect[1] = rect[2] = rect[3] = 0;
   MapData* map = MapDataRequired("MapGetTerrainBounds");
-  if (map && map->terrain)
-    TrnQueryVertexBounds(map->terrain, rect);
+  if (map && map->terrain) {
+    // Every vertex, the border included.
+    rect[2] = map->terrain->dims.x + 1;
+    rect[3] = map->terrain->dims.y + 1;
+  }
 }
 
 CTiled2d<float>* MapGetTerrainRect(const uint32_t cellRect[4]) {
   MapData* map = MapDataRequired("MapGetTerrainRect");
   if (!map || !map->terrain)
     return nullptr;
-  uint32_t bounds[4];
-  TrnQueryVertexBounds(map->terrain, bounds);
-  if (cellRect[0] > cellRect[2] || cellRect[1] > cellRect[3] || cellRect[0] < bounds[0] || cellRect[1] < bounds[1] ||
-      cellRect[2] >= bounds[2] || cellRect[3] >= bounds[3])
+  const Tiled2dDims& dims = map->terrain->dims;
+  if (cellRect[0] > cellRect[2] || cellRect[1] > cellRect[3] || cellRect[2] > dims.x || cellRect[3] > dims.y)
     return nullptr;
   return &map->terrain->mapMgr.heights;
 }
