@@ -55,6 +55,14 @@ GrPoint3 Position(uint32_t agent) {
   return {p[0], p[1], p[2]};
 }
 
+// The centre of the map's rectangle, 100 above the ground.
+GrPoint3 MapCentre() {
+  MathRect world;
+  MapGetRect(&world);
+  GrPoint2 at = {(world.x0 + world.x1) / 2, (world.y0 + world.y1) / 2};
+  return {at.x, at.y, MapQueryAltitudeSimple(PathPoint{at.x, at.y, 0, 0}, 0) - 100};
+}
+
 float SqDist(const GrPoint3& a, const GrPoint3& b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
@@ -152,6 +160,10 @@ class CamOrbit : public CamController {
 class CamFreeFly : public CamController {
  public:
   explicit CamFreeFly(CamState* s) : m_position(s->eye.position) {
+    // Switched on before the camera ever solved: there is no eye to start
+    // from, so start over the map's centre instead of at infinity.
+    if (!GmCamSpringIsSet(s->eye))
+      m_position = MapCentre();
     s->flags |= CAM_FLAG_PERSISTENT;
     s->heightTarget   = 0;
     s->yawTarget      = s->m_persistentAngle;
@@ -263,10 +275,7 @@ class CamWatch : public CamController {
       // The server removed the marker: stay where the camera looks.
       point = s->lookAt.position;
     } else {
-      MathRect world;
-      MapGetRect(&world);
-      at    = {(world.x0 + world.x1) / 2, (world.y0 + world.y1) / 2};
-      point = {at.x, at.y, MapQueryAltitudeSimple(PathPoint{at.x, at.y, 0, 0}, 0) - 100};
+      point = MapCentre();
     }
     m_spring.goal     = point;
     m_spring.position = GmCamSpringIsSet(s->lookAt) ? s->lookAt.position : point;

@@ -174,6 +174,16 @@ TEST_F(GmCamSpecialTest, FreeFlyHoldingWForOneSecond) {
   EXPECT_NEAR(kFly1Speed, 1800, 1e-2f);
 }
 
+TEST_F(GmCamSpecialTest, FreeFlyBeforeAnySolveStartsOverTheMap) {
+  m_ctl.reset(GmCamNewFreeFly(&m_state));
+  Key(87, true);
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(m_ctl->Update(&m_state, 0.02f, kAgent));
+  Key(87, false);
+  EXPECT_TRUE(std::isfinite(m_state.eye.position.x) && std::isfinite(m_state.eye.position.z));
+  EXPECT_TRUE(std::isfinite(m_state.lookAt.position.y));
+}
+
 TEST_F(GmCamSpecialTest, FreeFlyKeys) {
   bool handled = false;
   GmCamFlyKeyDown(87, &handled);
