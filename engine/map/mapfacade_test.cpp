@@ -558,6 +558,12 @@ TEST_F(MapFacadeTest, FollowLineGoesToTheTerrain) {
   ASSERT_EQ(points.Count(), 2u);
   EXPECT_EQ(points[1].x, 3.0f);
   EXPECT_EQ(points[1].z, 0.0f);
+  // No map: no vertices and no height grid.
+  uint32_t bounds[4] = {1, 1, 1, 1};
+  MapGetTerrainBounds(bounds);
+  EXPECT_EQ(bounds[0] | bounds[1] | bounds[2] | bounds[3], 0u);
+  const uint32_t cells[4] = {0, 0, 1, 1};
+  EXPECT_EQ(MapGetTerrainRect(cells), nullptr);
   ASSERT_TRUE(Open("outpost"));
   points.Clear();
   MapTerrainFollowLine(GrPoint2{1, 2}, GrPoint2{3, 4}, &points);

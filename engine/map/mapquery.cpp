@@ -17,6 +17,7 @@
 #include "engine/map/sight.h"
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnmap.h"
+#include "engine/map/terrain/trnterrain.h"
 #include "engine/model/model.h"
 
 namespace {
@@ -173,6 +174,26 @@ void MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrP
   points->Clear();
   points->Add(GrPoint3{start.x, start.y, 0});
   points->Add(GrPoint3{end.x, end.y, 0});
+}
+
+void MapGetTerrainBounds(uint32_t rect[4]) {
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  MapData* map = MapDataRequired("MapGetTerrainBounds");
+  if (map && map->terrain) {
+    // Every vertex, the border included.
+    rect[2] = map->terrain->dims.x + 1;
+    rect[3] = map->terrain->dims.y + 1;
+  }
+}
+
+CTiled2d<float>* MapGetTerrainRect(const uint32_t cellRect[4]) {
+  MapData* map = MapDataRequired("MapGetTerrainRect");
+  if (!map || !map->terrain)
+    return nullptr;
+  const Tiled2dDims& dims = map->terrain->dims;
+  if (cellRect[0] > cellRect[2] || cellRect[1] > cellRect[3] || cellRect[2] > dims.x || cellRect[3] > dims.y)
+    return nullptr;
+  return &map->terrain->mapMgr.heights;
 }
 
 bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit) {

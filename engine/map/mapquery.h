@@ -27,6 +27,15 @@ bool MapIntersectTerrain(const GrPoint3& start, const GrPoint3& direction, float
 // Appends the polyline that the line from start to end follows over the
 // drawn terrain (at least two points; flat ones without a terrain).
 void MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrPoint3>* points);
+// The terrain's vertex index bounds {x0, y0, x1, y1} (ends exclusive); all
+// 0 without a terrain.
+void MapGetTerrainBounds(uint32_t rect[4]);
+// The terrain's height grid, holding the vertex heights of the cells
+// {x0, y0, x1, y1} (ends exclusive) in blocks of 32 x 32 values addressed by
+// column and row; null without a terrain or for cells beyond the bounds.
+template <class T>
+struct CTiled2d;
+CTiled2d<float>* MapGetTerrainRect(const uint32_t cellRect[4]);
 bool MapSightTest(const GrPoint3& from, const GrPoint3& to, uint32_t flags, float* distance, float limit);
 void MapSightSetFlags(uint32_t a, uint32_t b);
 

@@ -249,6 +249,16 @@ float AvGetHeight(uint32_t agent) {
   return v ? v->Height() : 0;
 }
 
+GrPoint2 AvGetFacing(uint32_t agent) {
+  AvAgentView* v = ManagerFindAgent(agent);
+  return v ? v->Facing() : GrPoint2{1, 0};
+}
+
+void AvSetMaxAlpha(uint32_t agent, uint8_t alpha) {
+  if (AvAgentView* v = ManagerFindAgent(agent))
+    v->SetMaxAlpha(alpha);
+}
+
 bool AvGetPosition(float position[3], uint32_t agent) {
   AvAgentView* v = ManagerFindAgent(agent);
   if (!v)
@@ -286,6 +296,7 @@ bool     AvGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
   return false;
 }
 uint32_t AvGetCharFlags(uint32_t) { return 0; }
+uint32_t AvGetCharViewFlags(uint32_t) { return 0; }
 bool     AvIsCharacter(uint32_t agent) { return ManagerFindKind(agent, AV_KIND_CHAR) != nullptr; }
 uint32_t AvGetAllegiance(uint32_t agent) {
   if (s_rows.allegiance && ManagerFindKind(agent, AV_KIND_CHAR))

@@ -68,6 +68,10 @@ void     AvSetFloaterPref(bool on);
 float    AvGetHeight(uint32_t agent);
 bool     AvGetPosition(float position[3], uint32_t agent);
 uint32_t AvGetKind(uint32_t agent);
+// The facing vector ((1, 0) without a view) and the maximum alpha (nothing
+// without a view).
+GrPoint2 AvGetFacing(uint32_t agent);
+void     AvSetMaxAlpha(uint32_t agent, uint8_t alpha);
 void     AvEnumAgents(uint32_t mask, CArray<uint32_t>* out);
 void     AvRegionQuery(const MathRect& rect, uint32_t mask, CArray<uint32_t>* out);
 
@@ -88,6 +92,7 @@ uint32_t AvGetPlayerId(uint32_t agent);  // 0 without a character view
 // False, with 0 and 0, without a character record.
 bool     AvGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 uint32_t AvGetCharFlags(uint32_t agent);  // 0 without a character record
+uint32_t AvGetCharViewFlags(uint32_t agent);  // 0 without a character view
 // True with a character view (or, later, a character record).
 bool     AvIsCharacter(uint32_t agent);
 // Character views, broadcasting 0x10000007 when made.

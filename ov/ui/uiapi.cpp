@@ -18,6 +18,7 @@
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uidevice.h"
 #include "ov/ui/uilang.h"
@@ -232,8 +233,8 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   MapSetPref(2, s_record.terrainQuality);
   MapSetPref(3, s_record.noLod != 0);
   MapApplyTerrainPrefs();
-  GmCamSetFov((float)PrefGetValue(PREF_VALUE_CAMERA_FOV));
-  GmCamSetRotationSpeed((float)PrefGetValue(kValueCameraRotationSpeed) / 100.0f);
+  GmCamSetFovDegrees((float)PrefGetValue(PREF_VALUE_CAMERA_FOV));
+  GmCamSetSensitivity((float)PrefGetValue(kValueCameraRotationSpeed) / 100.0f);
   AvSetShadowPref(0, s_record.shadowQuality);
   ApplySoundSettings();
   for (unsigned mode : {GR_MODE_WINDOWED, GR_MODE_FULLSCREEN})

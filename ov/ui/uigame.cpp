@@ -34,6 +34,7 @@
 #include "ov/ui/dialog/dlgoptions.h"
 #include "ov/ui/dialog/uidlg.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/loading/loading.h"
 #include "ov/ui/store/store.h"
@@ -233,7 +234,7 @@ void OnMapOpen(FrameId frame, const UiMsgMapOpen* open) {
   // Warm the map up once from the start camera so that the first frame
   // finds its textures and models loaded; the models collected are dropped.
   GrPoint3 eye, target;
-  GmCamGetStartView(open->startX, open->startY, open->startAngle, &eye, &target);
+  GmCamViewForPoint(GrPoint2{open->startX, open->startY}, open->startAngle, &eye, &target);
   GrPoint3 down = {0, 0, -1}, look;
   MapUpdate(0, eye, target, down, &look);
   ModelPushSyncTextures(true);

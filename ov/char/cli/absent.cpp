@@ -5,6 +5,7 @@
 #include "base/rtl/log.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charabsent.h"
+#include "ov/char/cli/charrequest.h"
 
 namespace {
 void NotBuilt(bool* logged, const char* what) {
@@ -661,4 +662,23 @@ uint32_t CharCliGetAgentClassValue(uint32_t) {
   static bool s_logged;
   NotBuilt(&s_logged, "class values");
   return 0;
+}
+
+// The controlled character's recent turn and camera-inside flag, and the
+// map markers: no turn, nothing kept, no marker.
+bool CharCliRecentlyTurned() {
+  static bool s_logged;
+  NotBuilt(&s_logged, "recent turn");
+  return false;
+}
+void CharCliSetCameraInside(bool inside) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliSetCameraInside");
+  c.U(inside);
+}
+bool CharCliGetMarker(uint32_t marker, GrPoint2*) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliGetMarker");
+  c.U(marker);
+  return false;
 }

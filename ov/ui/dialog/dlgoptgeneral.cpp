@@ -12,6 +12,7 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/dialog/dlgoptpage.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uilang.h"
 
@@ -345,9 +346,9 @@ void CDlgOptGeneral::Notify(const FrameNotifyRecord& notify) {
         value = value < row.min ? row.min : value > row.max ? row.max : value;
         PrefSetValue(row.value, (uint32_t)value);
         if (code == DLG_OPT_GEN_CHILD_CAMERA_FOV)
-          GmCamSetFov((float)value);
+          GmCamSetFovDegrees((float)value);
         else if (code == DLG_OPT_GEN_CHILD_CAMERA_ROTATE)
-          GmCamSetRotationSpeed((float)value / 100.0f);
+          GmCamSetSensitivity((float)value / 100.0f);
       }
       break;
   }

@@ -1,6 +1,6 @@
-// The game view is not built yet: there is no game-UI context, the camera
-// settings go nowhere, there are no preference mapping tables and every
-// skill description is the stand-in text.
+// The game view is not built yet: there is no game-UI context, there are no
+// preference mapping tables and every skill description is the stand-in
+// text.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/ui/game/game.h"
@@ -20,8 +20,6 @@ void NotBuilt() {
 void GmContextCreate() { NotBuilt(); }
 void GmContextDestroy() { NotBuilt(); }
 void GmContextReset() { NotBuilt(); }
-void GmCamSetFov(float) { NotBuilt(); }
-void GmCamSetRotationSpeed(float) { NotBuilt(); }
 void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
   NotBuilt();
   *table = nullptr;
@@ -32,11 +30,6 @@ void GmApiIconCacheAddRef() { NotBuilt(); }
 void GmApiIconCacheFlush() { NotBuilt(); }
 void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
 void GmApiIconCacheRelease() { NotBuilt(); }
-void GmCamGetStartView(float, float, float, GrPoint3* eye, GrPoint3* target) {
-  NotBuilt();
-  *eye = {};
-  *target = {};
-}
 int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);

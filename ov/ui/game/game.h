@@ -11,7 +11,6 @@ void GmApiIconCacheAddRef();
 void GmApiIconCacheRelease();
 void GmApiIconCacheFlush();
 void GmApiIconCachePreload(uint32_t count, const uint32_t* fileIds);
-void GmCamGetStartView(float x, float y, float angle, GrPoint3* eye, GrPoint3* target);
 
 // Declared here for callers; built with the game view's controls.
 // Selection highlight of a list item: control message 71 with 1 or 0.

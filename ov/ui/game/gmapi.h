@@ -12,9 +12,6 @@ void GmContextCreate();
 void GmContextDestroy();
 void GmContextReset();
 
-void GmCamSetFov(float fov);
-void GmCamSetRotationSpeed(float speed);
-
 // The game UI's mapping table of a mapped value preference; none (null, 0)
 // for any other preference.
 void GmPrefGetMappingTable(uint32_t pref, const UiPrefMappingPair** table, uint32_t* count);

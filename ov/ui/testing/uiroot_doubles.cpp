@@ -39,6 +39,7 @@
 #include "ov/ui/game/charcreate/charcreate.h"
 #include "ov/ui/testing/uinarrow.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/loading/loading.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/ui.h"
@@ -223,9 +224,9 @@ void GmApiIconCacheAddRef() { Call("GmApiIconCacheAddRef"); }
 void GmApiIconCacheRelease() { Call("GmApiIconCacheRelease"); }
 void GmApiIconCacheFlush() { Call("GmApiIconCacheFlush"); }
 void GmApiIconCachePreload(uint32_t count, const uint32_t*) { Call("GmApiIconCachePreload %u", count); }
-void GmCamGetStartView(float x, float y, float, GrPoint3* eye, GrPoint3* target) {
-  *eye    = {x, y, 100};
-  *target = {x + 1, y, 0};
+void GmCamViewForPoint(const GrPoint2& point, float, GrPoint3* eye, GrPoint3* target) {
+  *eye    = {point.x, point.y, 100};
+  *target = {point.x + 1, point.y, 0};
 }
 
 // Agents, composites, map, models, sound, graphics.

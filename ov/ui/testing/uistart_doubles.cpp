@@ -10,6 +10,7 @@
 #include "ov/net/cli/gcmap.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmcam.h"
 
 namespace UiStartDouble {
 
@@ -67,11 +68,11 @@ uint32_t AccountCliGetFeatureUnused(uint32_t feature) { return feature < 64 ? S(
 void GmContextCreate() { Call("gm create"); }
 void GmContextDestroy() { Call("gm destroy"); }
 void GmContextReset() { Call("gm reset"); }
-void GmCamSetFov(float) {}
+void GmCamSetFovDegrees(float) {}
 // The agent view (ov/agentview).
 void AvActivate() {}
 void AvSetShadowPref(uint32_t, uint32_t) {}
-void GmCamSetRotationSpeed(float) {}
+void GmCamSetSensitivity(float) {}
 void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
   *table = nullptr;
   *count = 0;

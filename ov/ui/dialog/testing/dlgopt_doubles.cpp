@@ -17,6 +17,7 @@
 #include "ov/param/param.h"
 #include "ov/pref/printernal.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uiframerate.h"
 #include "ov/ui/uilang.h"
@@ -75,8 +76,8 @@ void AvSetShadowPref(uint32_t index, uint32_t value) {
 uint32_t AvGetShadowPref(uint32_t) { return S().shadow; }
 
 // The game camera.
-void GmCamSetFov(float fov) { Log("fov %g", fov); }
-void GmCamSetRotationSpeed(float speed) { Log("rotation %g", speed); }
+void GmCamSetFovDegrees(float fov) { Log("fov %g", fov); }
+void GmCamSetSensitivity(float speed) { Log("rotation %g", speed); }
 
 // Sound.
 void SndSetMasterVolume(float volume) {
