@@ -253,10 +253,8 @@ bool CompositeTextureBlitInto(HGrTexture target, HGrTexture texture, uint32_t pr
   HGrTexture work = nullptr;
   if (colour) {
     if (mask) {
-      // Uncompressed, like the canvas: the tinted part is quantised once,
-      // when the canvas is encoded.
       const GrDims wd = CompositeWorkTextureDims((uint32_t)w, (uint32_t)h);
-      work            = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, wd, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+      work            = GrTextureCreateEmpty(GR_FORMAT_DXT5, wd, 0, GR_TEXTURE_ENABLE_MODIFICATION);
       GrTextureBltAll(work, GrPoint2{0, 0}, texture, COMPOSITE_BLT_COPY);
       GrTextureBltAll(work, GrPoint2{0, 0}, mask, GR_BLT_PRESERVE_DEST_RGB);
     } else {
