@@ -9,7 +9,7 @@ from . import mapfile, riff
 from .chunks import locations, params
 
 # Kinds whose conversion belongs to modules not covered here yet.
-UNSUPPORTED = {mapfile.TERRAIN, mapfile.ZONES, mapfile.PROPS, mapfile.PATH, mapfile.SIGHT}
+UNSUPPORTED = {mapfile.TERRAIN, mapfile.PROPS, mapfile.PATH, mapfile.SIGHT}
 # Kinds a map cannot do without.
 REQUIRED = {mapfile.HEADER, mapfile.PARAMS}
 # Kinds that cannot be created empty.
@@ -56,7 +56,9 @@ def check_params(data):
         raise ExpandError('params rect chunks')
 
 
-def convert(kind, data, terrains):
+def convert(kind, data, terrains, rect=None):
+    if kind == mapfile.ZONES:
+        return _zones(data, rect)
     if kind == mapfile.TERRAIN and terrains is not None:
         # The terrain's expansion is the generator's own (chunks/terrain.py
         # writes both forms of every terrain it makes).
@@ -75,6 +77,17 @@ def convert(kind, data, terrains):
     return data
 
 
+def _zones(data, rect):
+    """The zone chunk expanded over the map rectangle (chunks/zones.py)."""
+    from .chunks import zones
+    if rect is None:
+        raise ExpandError('Zones: no map rectangle')
+    try:
+        return zones.expand(bytes(data), rect)
+    except ValueError as e:
+        raise ExpandError(str(e))
+
+
 def expand(data, terrains=None):
     """The bloated client map of a stripped one; ExpandError when it cannot be
     converted. terrains: {stripped terrain chunk: its expanded chunk}, the
@@ -89,6 +102,8 @@ def expand(data, terrains=None):
     for cid, body in chunks:
         table.setdefault(cid, body)  # the first of equal ids
     out = []
+    p = table.get(mapfile.chunk_id(mapfile.PARAMS, mapfile.DATA, mapfile.STRIP))
+    rect = struct.unpack_from('<4f', p, 5) if p and len(p) >= 21 else None
     for kind in mapfile.CLIENT_LIST:
         deps_id = mapfile.chunk_id(kind, mapfile.DEPS, mapfile.STRIP)
         names = parse_deps(table[deps_id]) if table.get(deps_id) else None
@@ -97,7 +112,7 @@ def expand(data, terrains=None):
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
-        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains)))
+        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains, rect)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)

@@ -13,6 +13,7 @@ import numpy as np
 from . import mapfile, strhash
 from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
 from .chunks import watertex
+from .chunks import zones as zones_chunk
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -133,9 +134,16 @@ def named_worlds(ground=True):
                                                                          deps=['Dest\\Marks']))),
         'coast': (COAST, with_ground('coast', world(COAST, 3, 2, 3, locs=40, vis=True,
                                                     environment=watertex.coast_env(), coastline=True))),
-        'zones': (ZONES, with_ground('zones', world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
+        'zones': (ZONES, with_ground('zones', _with_zones(world(ZONES, 4, 4, 4, shapes=12,
+                                                                environment=env.zones_env()), 4, 4))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }
+
+
+def _with_zones(chunks, cx, cy):
+    """The world's ground cover: grass and flowers in zones over the map."""
+    chunks[mapfile.ZONES] = zones_chunk.world_chunk(params.centred_rect(cx, cy))
+    return chunks
 
 
 def _variant(**changes):
