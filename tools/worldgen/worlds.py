@@ -3,8 +3,9 @@ variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
 header, parameters, mission, collision and locations, the terrain (but on
-'wide'), and on the coast vis data. The terrain's tile textures are archive
-files of their own (TILE_IDS), named in the terrain chunk's dependency list."""
+'wide'), on the coast vis data, and on 'zones' (with its ground) its
+ground-cover zones. The terrain's tile textures are archive files of their
+own (TILE_IDS), named in the terrain chunk's dependency list."""
 import math
 import struct
 
