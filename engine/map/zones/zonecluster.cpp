@@ -284,7 +284,8 @@ HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags
     const ZnMatImage& i    = kZnMatImages[(stage ? ZN_MAT_LIGHT_STAGE : ZN_MAT_LIGHT) + (alt ? 1 : 0)];
     const HGrTexture textures[2] = {map->atlas, light};
     const int32_t    transform   = 0;
-    if (HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0)) {
+    // Unlit as the plain material (the light map shades them).
+    if (HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0x10080)) {
       *clusterFlags = CLUSTER_FLAG_MULTITEXTURED | (stage ? CLUSTER_FLAG_SECOND_STAGE : 0);
       *secondStage  = true;
       return m;

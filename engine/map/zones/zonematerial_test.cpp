@@ -157,7 +157,7 @@ TEST_F(MaterialTest, ImagesByCapabilitiesLightAndFlags) {
     const HGrTexture   textures[2] = {map().atlas, light};
     const int32_t      transform   = 0;
     for (const ZnMatImage& i : kZnMatImages) {
-      HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0);
+      HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0x10080);
       shaders.insert(ShaderOf(m));
       HandleRelease(m);
     }
@@ -179,7 +179,7 @@ TEST_F(MaterialTest, ImagesByCapabilitiesLightAndFlags) {
       const HGrTexture textures[2] = {map().atlas, light};
       const int32_t    transform   = 0;
       const ZnMatImage& i          = kZnMatImages[k.image];
-      HGrMaterial       want = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0);
+      HGrMaterial       want = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0x10080);
       EXPECT_EQ(ShaderOf(m), ShaderOf(want)) << k.image;
       EXPECT_EQ(Textures(m), 2u) << k.image;
       EXPECT_EQ(clusterFlags, CLUSTER_FLAG_MULTITEXTURED | (k.recordFlags & 1 ? CLUSTER_FLAG_SECOND_STAGE : 0))

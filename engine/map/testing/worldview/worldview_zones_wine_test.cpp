@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -208,6 +209,72 @@ TEST_F(WorldViewZones, GrassAndRocksOnTheHills) {
   HandleClose(zone);
   HandleClose(device);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The zones world with its ground, opened through MapOpen as the game
+// would: its zone chunk places grass and flowers (level 0, clusters of
+// white placeholders) over the terrain, and the map facade's passes draw
+// them with the terrain. On this back end (no pixel programs, both stage
+// capabilities) each cluster takes a built-in material image over its
+// terrain chunk's light map.
+TEST_F(WorldViewZones, ZonesWorldGroundCover) {
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  ASSERT_TRUE(device) << "no Direct3D 9 device";
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_WIDTH, W);
+  GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  ASSERT_TRUE(GrDeviceValidate(device));
+  const WorldgenWorld& w = WorldgenGet("zones");
+  for (unsigned stream : {0u, 1u}) {
+    std::vector<uint8_t> data = WorldgenRead(std::string("maps/zones") + (stream ? ".bloat" : ".strip"));
+    ASSERT_FALSE(data.empty());
+    HFile f = FileOpenIdStream(nullptr, w.fileId, stream, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, data.data(), (uint32_t)data.size()));
+    FileClose(f);
+  }
+  for (const WorldgenTile& tile : kWorldgenTiles) {
+    std::vector<uint8_t> data = WorldgenRead(std::string("tiles/") + tile.name + ".dds");
+    ASSERT_FALSE(data.empty()) << tile.name;
+    HFile f = FileOpenIdStream(nullptr, tile.fileId, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, data.data(), (uint32_t)data.size()));
+    FileClose(f);
+  }
+  ASSERT_TRUE(MapOpen(WorldgenName(w.fileId).c_str(), nullptr, nullptr));
+  // South of the first zone's centre (-1,843, -1,229), 350 units above the
+  // highest ground between (the generator's heights: 466 under the eye),
+  // looking down into the zone (z is down).
+  const GrPoint3 eye{-1843, -2600, 116}, target{-1843, -1500, 1100};
+  std::vector<uint32_t> image(W * H, 0);
+  for (int i = 0; i < 90; ++i) {
+    if (i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 20000, (float)W / H, GR_PERSPECTIVE_VERTICAL);
+    GrPoint3 up = {0, 0, -1}, direction;
+    MapUpdate(1.0f / 30, eye, target, up, &direction);
+    MapFlushTerrain();
+    GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, up);
+    MapRenderReflection(1.0f / 30, 0, nullptr);
+    CArray<HGrModel> models;
+    uint32_t         clear = 0, colour = 0;
+    MapRender(1.0f / 30, &models, nullptr, &clear, &colour);
+    GrDeviceClear(device, DDI_CLEAR_COLOR | DDI_CLEAR_DEPTH, clear ? colour : BACKGROUND);
+    GrDeviceRenderModels(device, models.Count(), models.Ptr(), 0);
+    GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
+    GrDeviceEndFrame(device);
+  }
+  WorldViewExpectPicture("zones_ground_cover", image, W, H);
+  MapClose();
+  ModelShutdown();
+  HandleClose(device);
 }
 
 }  // namespace
