@@ -14,6 +14,7 @@
 #include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmatfile.h"
+#include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
 #include "engine/map/zones/znmat.h"
 #include "engine/map/zones/zoneset.h"
@@ -225,6 +226,40 @@ TEST_F(MaterialTest, ShaderMaterialValidatedOnce) {
     HandleRelease(m);
     DdiRec::SetResult(DDI_CMD_VALIDATE_MATERIAL, DDI_OK);
   }
+}
+
+// A multitextured cluster's light map: texture transform 3 maps world x and
+// y onto its terrain chunk (u from the chunk's left edge, v from its top
+// edge down, 3,072 units each), stored in the model's texture transform 0;
+// the stack is left as it was.
+TEST_F(MaterialTest, LightTransformMapsTheChunk) {
+  const float     v[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const uint16_t  idx[3]  = {0, 1, 2};
+  HGrGeoset       g       = GrGeosetCreate(3, GR_FVF_POSITION, v, 3, idx, 0);
+  ASSERT_TRUE(g);
+  ZoneCluster c;
+  c.model = GrModelCreateSimple(1, &g, &map().clusterMaterial, nullptr, nullptr);
+  ASSERT_TRUE(c.model);
+  c.flags          = CLUSTER_FLAG_MULTITEXTURED;
+  c.lightOrigin[0] = 3072;   // the chunk from x = -3,072
+  c.lightOrigin[1] = -6144;  // and from y = 6,144 up to 9,216
+  GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+  ClusterSetLightTransform(c);
+  const CIGrModel* m = IGrModelGet(c.model);
+  ASSERT_GE(m->m_textureTransforms.Count(), 1u);
+  const GrMatrix& t = m->m_textureTransforms[0];
+  struct {
+    float x, y, u, v;
+  } const points[] = {{-3072, 9216, 0, 0}, {0, 6144, 1, 1}, {-1536, 7680, 0.5f, 0.5f}, {-3072, 6144, 0, 1}};
+  for (const auto& p : points) {
+    EXPECT_NEAR(t.m[0][0] * p.x + t.m[0][1] * p.y + t.m[0][3], p.u, 1e-5) << p.x << ", " << p.y;
+    EXPECT_NEAR(t.m[1][0] * p.x + t.m[1][1] * p.y + t.m[1][3], p.v, 1e-5) << p.x << ", " << p.y;
+  }
+  const GrMatrix* top = GrTransformGetMatrix(GR_TRANSFORM_TEXTURE);
+  EXPECT_EQ(top->m[0][0], 1.0f);
+  EXPECT_EQ(top->m[0][3], 0.0f);
+  HandleRelease(c.model);
+  HandleRelease(g);
 }
 
 }  // namespace
