@@ -294,7 +294,8 @@ HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags
   if (light && (map->materialState & (ZN_MATERIAL_TRY_SHADER | ZN_MATERIAL_SHADER_VALID)) &&
       (caps & kCapsStages) == kCapsStages && map->atlas) {
     if (HGrMaterial m = ShaderMaterial(map, light, recordFlags, caps)) {
-      *secondStage = true;
+      *clusterFlags = CLUSTER_FLAG_SHADER_LIGHT;
+      *secondStage  = true;
       return m;
     }
   }
@@ -302,7 +303,8 @@ HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags
 }
 
 void ClusterSetLightTransform(const ZoneCluster& c) {
-  ASSERTMSG(c.flags & CLUSTER_FLAG_MULTITEXTURED, "cluster->flags & CLUSTER_FLAG_MULTITEXTURED");
+  ASSERTMSG(c.flags & (CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_SHADER_LIGHT),
+            "cluster->flags & CLUSTER_FLAG_MULTITEXTURED");
   GrTransformPush(GR_TRANSFORM_TEXTURE);
   GrTransformIdentity(GR_TRANSFORM_TEXTURE);
   GrTransformScaleTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{1.0f / 3072, -1.0f / 3072, 1}, GrPoint3{0, 1, 0});

@@ -209,7 +209,9 @@ TEST_F(MaterialTest, ShaderMaterialValidatedOnce) {
       bool        second       = false;
       HGrMaterial m            = ClusterMaterial(&map(), light, round == 1 ? 1 : 0, &clusterFlags, &second);
       ASSERT_TRUE(m);
-      EXPECT_EQ(clusterFlags, 0u) << "never multitextured on this path";
+      // Never multitextured on this path; the light map's transform is set
+      // all the same.
+      EXPECT_EQ(clusterFlags, valid ? CLUSTER_FLAG_SHADER_LIGHT : 0u) << round;
       EXPECT_EQ(second, valid) << round;
       EXPECT_EQ(Textures(m), valid ? 2u : 1u) << round;
       HandleRelease(m);

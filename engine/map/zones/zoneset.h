@@ -71,6 +71,9 @@ struct ClusterModel {
 // The level-0 props of a 4 x 4 block of level-0 cells as one model.
 constexpr uint32_t CLUSTER_FLAG_SECOND_STAGE = 0x1;  // the terrain-light stage is in use
 constexpr uint32_t CLUSTER_FLAG_MULTITEXTURED = 0x2;  // the light map through texture transform 0
+// The shader material reads the light map through the same transform
+// (without it the light map would be read at the props' raw world x and y).
+constexpr uint32_t CLUSTER_FLAG_SHADER_LIGHT = 0x4;
 struct ZoneCluster {
   float    centre[2] = {}, z = 0;
   float    lightOrigin[2] = {};  // minus the light map chunk's corner (its left and bottom edges)
@@ -142,8 +145,8 @@ void      ClustersRelease(ZoneMap* map);
 // whether the model needs the light map's coordinates. A new reference.
 HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags, uint32_t* clusterFlags,
                             bool* secondStage);
-// Texture transform 3 for a multitextured cluster's light map, stored in
-// its model's texture transform 0.
+// Texture transform 3 for the light map of a multitextured cluster (or one
+// of the shader material), stored in its model's texture transform 0.
 void      ClusterSetLightTransform(const ZoneCluster& cluster);
 
 // Sizes the five levels from the detail factor over the map rectangle.
