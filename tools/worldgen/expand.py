@@ -9,7 +9,7 @@ from . import mapfile, riff
 from .chunks import locations, params, propsconvert
 
 # Kinds whose conversion belongs to modules not covered here yet.
-UNSUPPORTED = {mapfile.TERRAIN, mapfile.ZONES, mapfile.PATH, mapfile.SIGHT}
+UNSUPPORTED = {mapfile.TERRAIN, mapfile.PATH, mapfile.SIGHT}
 # Kinds a map cannot do without.
 REQUIRED = {mapfile.HEADER, mapfile.PARAMS}
 # Kinds that cannot be created empty.
@@ -56,7 +56,9 @@ def check_params(data):
         raise ExpandError('params rect chunks')
 
 
-def convert(kind, data, terrains, names=None):
+def convert(kind, data, terrains, names=None, rect=None):
+    if kind == mapfile.ZONES:
+        return _zones(data, rect)
     if kind == mapfile.TERRAIN and terrains is not None:
         # The terrain's expansion is the generator's own (chunks/terrain.py
         # writes both forms of every terrain it makes).
@@ -87,6 +89,17 @@ def convert_props(data, names):
         raise ExpandError('Props: %s' % e)
 
 
+def _zones(data, rect):
+    """The zone chunk expanded over the map rectangle (chunks/zones.py)."""
+    from .chunks import zones
+    if rect is None:
+        raise ExpandError('Zones: no map rectangle')
+    try:
+        return zones.expand(bytes(data), rect)
+    except ValueError as e:
+        raise ExpandError(str(e))
+
+
 def expand(data, terrains=None):
     """The bloated client map of a stripped one; ExpandError when it cannot be
     converted. terrains: {stripped terrain chunk: its expanded chunk}, the
@@ -101,6 +114,8 @@ def expand(data, terrains=None):
     for cid, body in chunks:
         table.setdefault(cid, body)  # the first of equal ids
     out = []
+    p = table.get(mapfile.chunk_id(mapfile.PARAMS, mapfile.DATA, mapfile.STRIP))
+    rect = struct.unpack_from('<4f', p, 5) if p and len(p) >= 21 else None
     for kind in mapfile.CLIENT_LIST:
         deps_id = mapfile.chunk_id(kind, mapfile.DEPS, mapfile.STRIP)
         names = parse_deps(table[deps_id]) if table.get(deps_id) else None
@@ -109,7 +124,8 @@ def expand(data, terrains=None):
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
-        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains, names)))
+        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT),
+                    convert(kind, body or b'', terrains, names, rect)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)

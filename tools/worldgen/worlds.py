@@ -3,9 +3,10 @@ variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
 header, parameters, mission, collision and locations, the terrain and the
-props (but on 'wide'), and on the coast vis data. The terrain's tile
-textures are archive files of their own (TILE_IDS), named in the terrain
-chunk's dependency list."""
+props (but on 'wide'), on the coast vis data, and on 'zones' (with its
+ground) its ground-cover zones. The terrain's tile textures are archive
+files of their own (TILE_IDS), named in the terrain chunk's dependency
+list."""
 import math
 import struct
 
@@ -14,6 +15,7 @@ import numpy as np
 from . import mapfile, strhash
 from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
 from .chunks import watertex, worldprops
+from .chunks import zones as zones_chunk
 
 # Archive file ids of the named worlds.
 OUTPOST = 600001
@@ -142,9 +144,16 @@ def named_worlds(ground=True):
                                                                          deps=['Dest\\Marks']))),
         'coast': (COAST, with_ground('coast', world(COAST, 3, 2, 3, locs=40, vis=True,
                                                     environment=watertex.coast_env(), coastline=True))),
-        'zones': (ZONES, with_ground('zones', world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()))),
+        'zones': (ZONES, with_ground('zones', _with_zones(world(ZONES, 4, 4, 4, shapes=12,
+                                                                environment=env.zones_env()), 4, 4))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }
+
+
+def _with_zones(chunks, cx, cy):
+    """The world's ground cover: grass and flowers in zones over the map."""
+    chunks[mapfile.ZONES] = zones_chunk.world_chunk(params.centred_rect(cx, cy))
+    return chunks
 
 
 def _variant(**changes):

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,38 @@ TEST(ZoneBloat, DamagedStrippedDataIsRefused) {
   const uint32_t       big  = 0x40000000;
   memcpy(&huge[at], &big, 4);
   EXPECT_FALSE(BloatChunk(kMap, (uint32_t)huge.size(), huge.data(), &out));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadZoneFile(const std::string& name) {
+  std::ifstream f(std::string(OV_ZONEFILL_DIR) + "/" + name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// worldgen's expander (tools/worldgen/chunks/zones.py, which works the
+// grids out from the convex polygons' edge lines) gives the same bytes as
+// the client's expansion: the population test chunks (a 101-vertex zone
+// kept with an empty grid, one over the map's edge) and the zones world's
+// chunk, which the world's map file carries.
+TEST(ZoneBloat, WorldgenExpandsAsTheClient) {
+  struct Case {
+    const char* name;
+    float       rect[4];
+  } const cases[] = {{"hills", {0, 0, 24576, 24576}},
+                     {"zones", {-6144, -6144, 6144, 6144}},
+                     {"world", {-6144, -6144, 6144, 6144}}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> strip = ReadZoneFile(std::string(c.name) + ".strip");
+    const std::vector<uint8_t> want  = ReadZoneFile(std::string(c.name) + ".bloat");
+    ASSERT_FALSE(strip.empty()) << c.name;
+    ASSERT_FALSE(want.empty()) << c.name;
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(BloatChunk(c.rect, (uint32_t)strip.size(), strip.data(), &got)) << c.name;
+    EXPECT_EQ(got, want) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/map/map.h"
+#include "engine/map/zones/znmat.h"
 #include "engine/map/zones/zoneset.h"
 
 namespace IZones {
@@ -205,10 +207,110 @@ void ClustersBuildAtlas(ZoneSet* set) {
     r.v[0] = 0, r.v[1] = (float)h[i] / (float)pack.height, r.v[2] = (float)off.second / (float)pack.height;
     r.flags = flags[i];
   }
-  // The plain material: the atlas in one layer (operation 7).
+  // The plain material: the atlas in one layer, laid over by the constant
+  // alpha (operation 7, texture flags 18: the operation argument and the
+  // constant alpha), so that the cluster's colour fades it.
   const unsigned op = 7;
+  const uint32_t texFlags = 18;
   if (m.atlas)
-    m.clusterMaterial = GrMaterialCreate(1, &m.atlas, &op, nullptr, nullptr, nullptr, 0x10080, 10);
+    m.clusterMaterial = GrMaterialCreate(1, &m.atlas, &op, &texFlags, nullptr, nullptr, 0x10080, 10);
+}
+
+namespace {
+
+constexpr uint32_t kCapsMetric    = 19;
+constexpr uint32_t kCapsPrograms  = 0x200;
+constexpr uint32_t kCapsStages    = 0x808000;  // both needed by the light forms
+constexpr uint32_t kCapsVertexProgram = 0x800000;
+constexpr uint32_t kAltMaterials  = 0x20;      // map flag
+
+HGrMaterialProgram Program(ZoneMap* map, uint32_t which) {
+  if (!map->programs[which]) {
+    const ZnProgImage& p = kZnProgImages[which];
+    map->programs[which] = GrMaterialProgramCreate(p.kind, p.bytes, p.data, p.constantCount, p.constantNames);
+  }
+  return map->programs[which];
+}
+
+// The sine's constants of the vertex program and the sway at rest.
+void SetShaderConstants() {
+  static const float k1[4] = {6.2831855f, -3.1415927f, 1.0f, -0.5f};
+  static const float k2[4] = {-2.523985e-07f, 2.47609e-05f, -0.00138884f, 0.0416666f};
+  static const float k3[4] = {0.15915494f, 0.25f, 0.001f, 0};
+  static const float afs[4] = {0, 0, 0, 0};
+  GrDeviceSetMaterialConstant(nullptr, GrMatConstGet("znConst1"), k1);
+  GrDeviceSetMaterialConstant(nullptr, GrMatConstGet("znConst2"), k2);
+  GrDeviceSetMaterialConstant(nullptr, GrMatConstGet("znConst3"), k3);
+  GrDeviceSetMaterialConstant(nullptr, GrMatConstGet("znAfs"), afs);
+}
+
+HGrMaterial ShaderMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags, uint32_t caps) {
+  const HGrTexture         textures[2] = {map->atlas, light};
+  const HGrMaterialProgram ps          = Program(map, ZN_PROG_PIXEL);
+  const HGrMaterialProgram vs =
+      (recordFlags & 1) && (caps & kCapsVertexProgram) ? Program(map, ZN_PROG_VERTEX) : nullptr;
+  const unsigned count = 2, blend = 0;
+  const uint32_t flags[2]     = {0, 0x800};  // the light map through its transform
+  const int32_t  sets[2]      = {0, 2};
+  const int32_t  transform[2] = {-1, 0};
+  HGrMaterial    m = GrMaterialCreateProgram(1, &ps, &vs, &count, textures, flags, sets, transform, &blend, 0x10080, 10);
+  if (map->materialState & ZN_MATERIAL_TRY_SHADER) {
+    // The first shader material is asked of the device once.
+    map->materialState &= ~ZN_MATERIAL_TRY_SHADER;
+    if (m && GrDeviceValidateMaterial(nullptr, m)) {
+      map->materialState |= ZN_MATERIAL_SHADER_VALID;
+      SetShaderConstants();
+    } else {
+      LogMsg(2, "Zones: the device refuses the ground cover's shader material; the plain one is used");
+      map->materialState &= ~ZN_MATERIAL_SHADER_VALID;
+      if (m)
+        HandleRelease(m);
+      m = nullptr;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags, uint32_t* clusterFlags,
+                            bool* secondStage) {
+  const uint32_t caps = GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, kCapsMetric) : 0;
+  *clusterFlags       = 0;
+  *secondStage        = false;
+  if (light && !(caps & kCapsPrograms) && (caps & kCapsStages) == kCapsStages && map->atlas) {
+    const bool       stage = (recordFlags & 1) != 0;
+    const bool       alt   = (map->mapFlags & kAltMaterials) != 0;
+    const ZnMatImage& i    = kZnMatImages[(stage ? ZN_MAT_LIGHT_STAGE : ZN_MAT_LIGHT) + (alt ? 1 : 0)];
+    const HGrTexture textures[2] = {map->atlas, light};
+    const int32_t    transform   = 0;
+    // Unlit as the plain material (the light map shades them).
+    if (HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0x10080)) {
+      *clusterFlags = CLUSTER_FLAG_MULTITEXTURED | (stage ? CLUSTER_FLAG_SECOND_STAGE : 0);
+      *secondStage  = true;
+      return m;
+    }
+  }
+  if (light && (map->materialState & (ZN_MATERIAL_TRY_SHADER | ZN_MATERIAL_SHADER_VALID)) &&
+      (caps & kCapsStages) == kCapsStages && map->atlas) {
+    if (HGrMaterial m = ShaderMaterial(map, light, recordFlags, caps)) {
+      *clusterFlags = CLUSTER_FLAG_SHADER_LIGHT;
+      *secondStage  = true;
+      return m;
+    }
+  }
+  return map->clusterMaterial ? HandleDuplicate(map->clusterMaterial) : nullptr;
+}
+
+void ClusterSetLightTransform(const ZoneCluster& c) {
+  ASSERTMSG(c.flags & (CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_SHADER_LIGHT),
+            "cluster->flags & CLUSTER_FLAG_MULTITEXTURED");
+  GrTransformPush(GR_TRANSFORM_TEXTURE);
+  GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+  GrTransformScaleTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{1.0f / 3072, -1.0f / 3072, 1}, GrPoint3{0, 1, 0});
+  GrTransformTranslate(GR_TRANSFORM_TEXTURE, GrPoint3{c.lightOrigin[0], c.lightOrigin[1], 0});
+  GrModelSetTextureTransform(c.model, 0);
+  GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
 }
 
 uint32_t ClusterIndexOf(const ZoneMap& map, const std::wstring& name) {
@@ -248,10 +350,18 @@ void ClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
   std::vector<const ZoneProp*> props;
   if (!ClusterGather(*map, bx, by, &props) || !map->clusterMaterial)
     return;
+  // The terrain chunk (32 level-0 cells) holding the block, counted from
+  // the map's left and top edges: its light map and corner.
+  const ZoneLevel& lv   = map->levels[0];
+  const int64_t    col  = (int64_t)bx - lv.mapCells[0];
+  const int64_t    row  = (int64_t)lv.mapCells[3] - ((int64_t)by + 4);
+  HGrTexture       light = col >= 0 && row >= 0 ? MapGetTerrainLight((uint32_t)(col >> 5), (uint32_t)(row >> 5))
+                                                : nullptr;
   const size_t       n = props.size();
   std::vector<float> xw(4 * n), yw(4 * n), zw(4 * n), xt(3 * n), yt(3 * n);
   std::vector<HGrGeoset> geosets(n);
-  float sumZ = 0;
+  float    sumZ        = 0;
+  uint32_t recordFlags = 0;
   for (size_t i = 0; i < n; ++i) {
     const ZoneProp& p = *props[i];
     const float*    f = p.forward;
@@ -268,19 +378,34 @@ void ClusterBuild(ZoneMap* map, int32_t bx, int32_t by) {
     std::copy(r.v, r.v + 3, &yt[3 * i]);
     geosets[i] = r.geoset;
     sumZ += p.position[2];
+    recordFlags |= r.flags;
   }
   ZoneCluster& c = map->clusters[BlockKey(bx, by)];
   c.centre[0]    = (float)bx * 96 + 192;
   c.centre[1]    = (float)by * 96 + 192;
   c.z            = sumZ / (float)n;
-  c.model        = GrModelCreate((unsigned)n, geosets.data(), map->clusterMaterial,
-                                 reinterpret_cast<const float(*)[4]>(xw.data()),
-                                 reinterpret_cast<const float(*)[4]>(yw.data()),
-                                 reinterpret_cast<const float(*)[4]>(zw.data()),
-                                 reinterpret_cast<const float(*)[3]>(xt.data()),
-                                 reinterpret_cast<const float(*)[3]>(yt.data()), 0);
-  if (c.model)
+  c.lightOrigin[0] = -96.0f * (float)((int64_t)lv.mapCells[0] + (col & ~(int64_t)31));
+  c.lightOrigin[1] = -96.0f * (float)((int64_t)lv.mapCells[3] - (row & ~(int64_t)31) - 32);
+  bool              secondStage = false;
+  const HGrMaterial material    = ClusterMaterial(map, light, recordFlags, &c.flags, &secondStage);
+  if (light)
+    HandleRelease(light);
+  // The light forms read each prop's world x and y on coordinate set 2 (set
+  // 1 zero).
+  c.model = GrModelCreate((unsigned)n, geosets.data(), material, reinterpret_cast<const float(*)[4]>(xw.data()),
+                          reinterpret_cast<const float(*)[4]>(yw.data()),
+                          reinterpret_cast<const float(*)[4]>(zw.data()),
+                          reinterpret_cast<const float(*)[3]>(xt.data()),
+                          reinterpret_cast<const float(*)[3]>(yt.data()), secondStage ? 288 : 0);
+  HandleRelease(material);
+  if (c.model) {
+    GrModelSetSubmodelValue(c.model, 0, 0xFFFFFFFF);
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(c.model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     GrModelSetSortKey(c.model, 8);
+  }
   c.opacity         = 255;
   map->propsInvalid = true;
 }
@@ -304,6 +429,11 @@ void ClustersRelease(ZoneMap* map) {
   map->clusterModels.clear();
   if (map->clusterMaterial)
     HandleRelease(map->clusterMaterial);
+  for (HGrMaterialProgram& p : map->programs) {
+    if (p)
+      HandleRelease(p);
+    p = nullptr;
+  }
   if (map->atlas)
     HandleRelease(map->atlas);
   map->clusterMaterial = nullptr;

@@ -230,6 +230,14 @@ TEST(ZoneFill, ClustersOfTheLevel0Blocks) {
           z += p->position[2];
         EXPECT_FLOAT_EQ(z / (float)props.size(), it->second.z);
         EXPECT_EQ((float)bx * 96 + 192, it->second.centre[0]);
+        // The light map's chunk (3,072 units, counted from the map's left and
+        // top edges) holding the block: minus its left and bottom edges.
+        const double left   = kCases[0].rect.x0 + 3072 * std::floor((bx * 96.0 - kCases[0].rect.x0) / 3072);
+        const double bottom = kCases[0].rect.y1 - 3072 * (std::floor((kCases[0].rect.y1 - (by + 4) * 96.0) / 3072) + 1);
+        EXPECT_EQ(-left, it->second.lightOrigin[0]) << bx;
+        EXPECT_EQ(-bottom, it->second.lightOrigin[1]) << by;
+        // No map is open: no light map, the plain material.
+        EXPECT_EQ(0u, it->second.flags);
       }
     }
   }

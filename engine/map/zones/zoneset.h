@@ -69,11 +69,22 @@ struct ClusterModel {
   uint32_t  flags  = 0;
 };
 // The level-0 props of a 4 x 4 block of level-0 cells as one model.
+constexpr uint32_t CLUSTER_FLAG_SECOND_STAGE = 0x1;  // the terrain-light stage is in use
+constexpr uint32_t CLUSTER_FLAG_MULTITEXTURED = 0x2;  // the light map through texture transform 0
+// The shader material reads the light map through the same transform
+// (without it the light map would be read at the props' raw world x and y).
+constexpr uint32_t CLUSTER_FLAG_SHADER_LIGHT = 0x4;
 struct ZoneCluster {
   float    centre[2] = {}, z = 0;
+  float    lightOrigin[2] = {};  // minus the light map chunk's corner (its left and bottom edges)
   HGrModel model     = nullptr;
   uint32_t opacity   = 255;
+  uint32_t flags     = 0;
 };
+// The material state: try the shader material (until the first one is
+// asked of the device), and the device took it.
+constexpr uint32_t ZN_MATERIAL_TRY_SHADER = 0x1;
+constexpr uint32_t ZN_MATERIAL_SHADER_VALID = 0x2;
 // The atlas's size and each texture's offset in it; over budget (more than
 // 2,048 x 2,048) every texture lies at (0, 0), logged.
 struct AtlasPack {
@@ -100,6 +111,8 @@ struct ZoneMap {
   HGrTexture                                   atlas           = nullptr;
   HGrMaterial                                  clusterMaterial = nullptr;
   uint32_t                                     atlasWidth = 0, atlasHeight = 0;
+  uint32_t                                     materialState = ZN_MATERIAL_TRY_SHADER;
+  HGrMaterialProgram                           programs[2]   = {};  // pixel, vertex (made on first use)
   std::unordered_map<uint64_t, ZoneCluster>    clusters;
   // Each level-0 name's record (lower-case name), whatever the model list.
   std::unordered_map<std::wstring, uint32_t>   clusterIndex;
@@ -125,6 +138,16 @@ void      ClustersForRect(ZoneMap* map, const int32_t rect[4], bool build);
 uint32_t  ClusterIndexOf(const ZoneMap& map, const std::wstring& name);
 // Every cluster, the cluster model records and the atlas.
 void      ClustersRelease(ZoneMap* map);
+// The material of a cluster whose records' flags OR to recordFlags over the
+// light map (or null): the material image over the atlas and the light map
+// (device capabilities without pixel programs), else the shader material
+// (validated once), else the plain material; the cluster's flags and
+// whether the model needs the light map's coordinates. A new reference.
+HGrMaterial ClusterMaterial(ZoneMap* map, HGrTexture light, uint32_t recordFlags, uint32_t* clusterFlags,
+                            bool* secondStage);
+// Texture transform 3 for the light map of a multitextured cluster (or one
+// of the shader material), stored in its model's texture transform 0.
+void      ClusterSetLightTransform(const ZoneCluster& cluster);
 
 // Sizes the five levels from the detail factor over the map rectangle.
 void ZoneMapInit(ZoneMap* map, const float mapRect[4], uint32_t mapFlags, uint32_t detail);

@@ -261,6 +261,8 @@ void ZonesRender(ZoneSet* zones, uint32_t pass, float dt, float swayRate, uint32
       c->opacity = opacity;
       GrModelSetSubmodelValue(c->model, 0, opacity << 24 | 0xFFFFFF);
     }
+    if (c->flags & (CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_SHADER_LIGHT))
+      ClusterSetLightTransform(*c);
     if (c->opacity)
       models->Add(c->model);
   }

@@ -13,6 +13,8 @@ and one of 101 vertices that the reader skips.
 Run: python3 -m worldgen.chunks.zones OUTDIR (from tools/) writes, per
 terrain NAME (hills, zones):
   NAME.strip     the stripped zone chunk
+  NAME.bloat     its expansion, worked out here (and world.strip,
+                 world.bloat, world.deps: the zones world's chunk)
   NAME.deps      its dependency list, one name a line
   NAME.cells     per populated cell: level, cx, cy, candidate bits, count
                  (int32), then per prop: model index (int32), x, y, z,
@@ -612,6 +614,97 @@ def write_strip(defs, zones, level0):
     return bytes(out), deps
 
 
+def world_chunk(rect):
+    """A named world's zone chunk: grass and flowers (level 0, drawn in
+    clusters) in convex zones over the map, (stripped chunk, dependency
+    names)."""
+    x0, y0, x1, y1 = rect
+    w = x1 - x0
+    defs = {
+        1: [Layer(4.0, 0, 0.8, 0.2, [('Zones\\Grass0.mdl', 0.6, 0x200), ('Zones\\Grass1.mdl', 1.0, 0x200)])],
+        2: [Layer(6.0, 2, 0.9, 0.1, [('Zones\\Flower.mdl', 1.0, 0x210)])],
+    }
+    level0 = ['Zones\\Grass0.mdl', 'Zones\\Grass1.mdl', 'Zones\\Flower.mdl']
+    hi = 65535
+    zones = [Zone(1, 11, hi, _poly(x0 + 0.35 * w, y0 + 0.4 * w, 0.2 * w, 9, 0.4), rect),
+             Zone(2, 42, hi, _poly(x0 + 0.68 * w, y0 + 0.62 * w, 0.12 * w, 7, 0.1), rect),
+             Zone(1, 7, hi, _poly(x0 + 0.7 * w, y0 + 0.25 * w, 0.1 * w, 6, 0.9), rect)]
+    return write_strip(defs, zones, level0)
+
+
+class ChunkError(ValueError):
+    pass
+
+
+def expand(data, rect):
+    """The expanded zone chunk of a stripped one over the map rectangle,
+    worked out here: the definitions without their names, the model list
+    and end fields copied, each zone's altitude from its code and its
+    coverage grid (2 bits a cell, the first cell of a byte in its top bits,
+    rows from the grid's y0); ChunkError for what the client refuses."""
+    at = [0]
+
+    def take(fmt):
+        size = struct.calcsize(fmt)
+        if len(data) - at[0] < size:
+            raise ChunkError('zones: short')
+        v = struct.unpack_from(fmt, data, at[0])
+        at[0] += size
+        return v
+
+    def raw(n):
+        if len(data) - at[0] < n:
+            raise ChunkError('zones: short')
+        at[0] += n
+        return data[at[0] - n:at[0]]
+
+    magic, version = take('<IB')
+    if (magic, version) != (MAGIC, VERSION):
+        raise ChunkError('zones: header')
+    out = bytearray(struct.pack('<II', magic, version))
+    tag, _, count = take('<BII')
+    if tag != 1:
+        raise ChunkError('zones: definitions')
+    body = bytearray(struct.pack('<I', count))
+    for _ in range(count):
+        (def_id,) = take('<I')
+        while take('<H')[0]:
+            pass
+        t, b = take('<II')
+        n = 25 * t + 8 * b
+        if n >= len(data) - at[0]:
+            raise ChunkError('zones: definition arrays')
+        body += struct.pack('<III', def_id, t, b) + raw(n)
+    out += struct.pack('<BI', 1, len(body)) + body
+    tag, length = take('<BI')
+    out += struct.pack('<BI', tag, length) + raw(length)
+    tag, _, count = take('<BII')
+    if tag != 3:
+        raise ChunkError('zones: zones')
+    records, coverage = bytearray(), bytearray()
+    for _ in range(count):
+        def_id, seed, code, v = take('<IBHI')
+        if 8 * v > len(data) - at[0]:
+            raise ChunkError('zones: vertices')
+        xy = raw(8 * v)
+        verts = [struct.unpack_from('<ff', xy, 8 * i) for i in range(v)]
+        offset, grid_rect = 0, (0, 0, 0, 0)
+        if 3 <= v <= 100 and all(math.isfinite(c) for p in verts for c in p):
+            z = Zone(def_id, seed, code, verts, rect)
+            offset, grid_rect = len(coverage), z.grid_rect
+            gx0, gy0, gx1, gy1 = grid_rect
+            for y in range(gy0, gy1):
+                for x in range(gx0, gx1, 4):
+                    coverage.append(sum(z.grid[(x + k, y)] << (6 - 2 * k) for k in range(4)))
+        altitude = f32(f32(code * 0.762939453125) - 25000.0)
+        records += struct.pack('<IBfI', def_id, seed, altitude, v) + xy + struct.pack('<I4i', offset, *grid_rect)
+    out += struct.pack('<BII', 3, 4, count) + records
+    out += struct.pack('<BI', 4, len(coverage)) + coverage
+    tag, length = take('<BI')
+    out += struct.pack('<BI', tag, length) + raw(length)
+    return bytes(out)
+
+
 def write(out_dir, name, t, rect):
     ground = Ground(t, rect)
     defs, zones, level0 = test_data(name, rect)
@@ -628,6 +721,7 @@ def write(out_dir, name, t, rect):
                 export += struct.pack('<i11f', deps.index(p['name']), p['x'], p['y'], p['z'], *p['fw'], *p['up'],
                                       0.0, p['scale'])
     files = {name + '.strip': strip, name + '.deps': ''.join(d + '\n' for d in deps).encode(),
+             name + '.bloat': expand(strip, rect),
              name + '.cells': bytes(cells), name + '.export': bytes(export)}
     for fname, data in files.items():
         with open(os.path.join(out_dir, fname), 'wb') as f:
@@ -642,7 +736,14 @@ def main(out_dir):
     hills = terrain_chunk.Terrain('hills', 256, 256, 11, shadows_per_sample=2, escape_values=(7, -3, 200), n_types=63,
                                   view=1)
     write(out_dir, 'hills', hills, (0.0, 0.0, 24576.0, 24576.0))
-    write(out_dir, 'zones', worlds._terrain('zones'), tuple(float(v) for v in params.centred_rect(4, 4)))
+    zones_rect = tuple(float(v) for v in params.centred_rect(4, 4))
+    write(out_dir, 'zones', worlds._terrain('zones'), zones_rect)
+    # The zones world's own chunk and its expansion.
+    strip, deps = world_chunk(zones_rect)
+    for fname, data in (('world.strip', strip), ('world.bloat', expand(strip, zones_rect)),
+                        ('world.deps', ''.join(d + '\n' for d in deps).encode())):
+        with open(os.path.join(out_dir, fname), 'wb') as f:
+            f.write(data)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,6 @@
 """Shader model 1.1 assembly text to Direct3D 9 tokens, for the generators
 of built-in shading programs (terrain, sky). Covers what those programs use:
-mov, add, sub, mad, mul, rsq, dp3, dp4, min, max, lrp, m4x4, m4x3, m3x3, tex, texbem,
+mov, add, sub, mad, mul, rsq, dp3, dp4, min, max, lrp, frc, m4x4, m4x3, m3x3, tex, texbem,
 texm3x3pad, texm3x3vspec and dcl_<usage>[index]; write masks; replicating
 swizzles; the 1-x and -x source modifiers and the _bx2 suffix (2 x - 1)."""
 import re
@@ -8,8 +8,8 @@ import struct
 
 import gen_dxshbin_cases as sb
 
-OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, rsq=7, dp3=8, dp4=9, min=10, max=11, lrp=18, m4x4=20, m4x3=21,
-               m3x3=23, dcl=31, tex=66, texbem=67, texm3x3pad=73, texm3x3vspec=77)
+OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, rsq=7, dp3=8, dp4=9, min=10, max=11, lrp=18, frc=19, m4x4=20,
+               m4x3=21, m3x3=23, dcl=31, tex=66, texbem=67, texm3x3pad=73, texm3x3vspec=77)
 USAGE = dict(position=0, normal=3, texcoord=5, color=10)
 MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "xyzw": 0xF, "rgb": 7, "a": 8,
          "rgba": 0xF}
