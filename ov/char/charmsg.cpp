@@ -14,6 +14,7 @@
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/char/charcli.h"

@@ -257,87 +257,9 @@ void CharCliOnAccumPairsDone(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumPairsDone");
   c.U(v1);
 }
-void CharCliOnMapBitsData(uint32_t count, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMapBitsData");
-  c.U(count);
-  c.Words(words, count);
-}
-void CharCliOnMapBitsStart(const uint32_t* pair, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMapBitsStart");
-  c.Words(pair, 2);
-  c.U(v3);
-}
-void CharCliOnMapExplore(const uint32_t* pair) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMapExplore");
-  c.Words(pair, 2);
-}
-void CharCliOnMarkerSet(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, uint32_t v6, const wchar_t* text7) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerSet");
-  c.U(v1);
-  c.Pos(position);
-  c.U(v4);
-  c.U(v5);
-  c.U(v6);
-  c.T(text7);
-}
-void CharCliOnMarkerRemove(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerRemove");
-  c.U(v1);
-}
-void CharCliOnMarkerKind(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerKind");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnMarkerValue2(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMarkerValue2");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnMinimapDraw(uint32_t v1, uint32_t v2, uint32_t count, const int32_t* knots) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMinimapDraw");
-  c.U(v1);
-  c.U(v2);
-  c.U(count);
-  c.Ints(knots, 2 * count);
-}
-void CharCliOnMinimapPoint(const int32_t* point, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMinimapPoint");
-  c.Ints(point, 2);
-  c.U(v2);
-}
 void CharCliOnAgentPair(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAgentPair");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnMissionBits(uint32_t bytes1, const uint32_t* words1, uint32_t bytes2, const uint32_t* words2, uint32_t bytes3, const uint32_t* words3, uint32_t bytes4, const uint32_t* words4, uint32_t bytes5, const uint32_t* words5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionBits");
-  c.U(bytes1);
-  c.Words(words1, bytes1 / 4);
-  c.U(bytes2);
-  c.Words(words2, bytes2 / 4);
-  c.U(bytes3);
-  c.Words(words3, bytes3 / 4);
-  c.U(bytes4);
-  c.Words(words4, bytes4 / 4);
-  c.U(bytes5);
-  c.Words(words5, bytes5 / 4);
-}
-void CharCliOnMissionBit(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionBit");
   c.U(v1);
   c.U(v2);
 }
@@ -363,12 +285,6 @@ void CharCliOnItemAccum(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
   c.U(v2);
   c.U(v3);
   c.U(v4);
-}
-void CharCliOnMissionUnlocked(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionUnlocked");
-  c.U(v1);
-  c.U(v2);
 }
 void CharCliOnMorale(uint32_t v1, uint32_t v2) {
   static bool s_logged;
@@ -611,19 +527,6 @@ void CharCliOnNotice246(uint32_t v1, uint32_t v2) {
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice246");
   c.U(v1);
   c.U(v2);
-}
-void CharCliOnLocationBits(uint32_t bytes, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnLocationBits");
-  c.U(bytes);
-  c.Words(words, bytes / 4);
-}
-void CharCliOnLocationBit(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnLocationBit");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
 }
 void CharCliOnValues251(uint32_t v1, uint32_t v2) {
   static bool s_logged;

@@ -162,6 +162,8 @@ struct CharCliContext {
   // sounds, oldest first (charequip.cpp).
   CArray<uint32_t>            requestedFiles{0x40};
   CArray<HSound>              pointSounds{0x40};
+  // Mission sets, the explored-area bitmap and the markers (charmap.cpp).
+  struct CharCliMapState*     maps = nullptr;
 };
 
 // The current context's character client (slot 11).

@@ -8,6 +8,7 @@
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -34,6 +35,7 @@ void CharCliContextDestroy(void* value) {
   CharCliHeroReset(context);
   BuffStateClear(context);
   CharCliEquipReset(context);
+  CharCliMapDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -67,6 +69,7 @@ void CharCliReset() {
   context->valueAgent      = 0;
   for (uint32_t& p : context->animParams)
     p = 0;
+  CharCliMapReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
