@@ -15,6 +15,7 @@
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/char/charcli.h"
@@ -390,10 +391,10 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     case 230: CharCliOnRechargeDisabled(f.U(1), f.U(2), f.U(3)); break;
     case 231: CharCliOnRecharge(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5)); break;
     case 232: CharCliOnStats(Words(w, f, 1, 15)); break;
-    case 233: CharCliOnFactionValue(f.U(1)); break;
-    case 234: CharCliOnFactionValue(f.U(1)); break;
-    case 235: CharCliOnFactionValue(f.U(1)); break;
-    case 236: CharCliOnFactionValue(f.U(1)); break;
+    case 233: CharCliOnFactionValue(0, f.U(1)); break;
+    case 234: CharCliOnFactionValue(1, f.U(1)); break;
+    case 235: CharCliOnFactionValue(2, f.U(1)); break;
+    case 236: CharCliOnFactionValue(3, f.U(1)); break;
     case 237: CharCliOnStatDelta(f.U(1), f.U(2)); break;
     case 238: CharCliOnDisplayFlags(f.U(1), f.U(2)); break;
     case 239: CharCliOnAgentFlags(f.U(1), f.U(2)); break;

@@ -452,8 +452,8 @@ TEST_F(CharValue, ValuesOutOfRangeAreLoggedAndIgnored) {
 
 TEST_F(CharMsg, MessagesOfModulesNotBuiltAreAcceptedAndLoggedOnce) {
   s_log.clear();
-  EXPECT_TRUE(Receive(Wire(170)));
-  EXPECT_TRUE(Receive(Wire(170)));
+  EXPECT_TRUE(Receive(Wire(81).U32(1)));
+  EXPECT_TRUE(Receive(Wire(81).U32(1)));
   EXPECT_TRUE(Receive(Wire(365).U8(1)));
   EXPECT_EQ(s_log.size(), 2u);
 }
@@ -494,8 +494,8 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   // 24, the attributes' and professions' 8, the heroes' and pets' 13, the
   // display flags', the server position's and the preference block's 3,
   // the agent values' and status flags' 9, the effects' 6, the chat's 12,
-  // the equipment's, sounds' and notices' 17, the maps' and missions' 14):
-  // all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14, 202u);
+  // the equipment's, sounds' and notices' 17, the maps' and missions' 14,
+  // the stats', titles', lists' and notices' 39): all 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14 + 39, 202u);
 }
 }  // namespace

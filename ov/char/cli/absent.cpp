@@ -82,39 +82,6 @@ class CharCliAbsentCall {
 
 void CharCliAbsentSetTrace(void (*trace)(const char* call)) { s_trace = trace; }
 
-void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");
-  c.T(text1);
-  c.T(text2);
-  c.U(v3);
-  c.U(v4);
-}
-void CharCliOnAgentDropped(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentDropped");
-  c.U(v1);
-}
-void CharCliOnNotice68(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice68");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnNotice69(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice69");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnNotice70(float a, float b, const PathPoint& position) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice70");
-  c.F(a);
-  c.F(b);
-  c.Pos(position);
-}
 void CharCliOnQuestUpdate(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, const wchar_t* text6, const wchar_t* text7, const wchar_t* text8, uint32_t v9) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnQuestUpdate");
@@ -194,53 +161,6 @@ void CharCliOnQuestText2(uint32_t v1, const wchar_t* text2) {
   c.U(v1);
   c.T(text2);
 }
-void CharCliOnControlledNotice(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnControlledNotice");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnRating(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRating");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnNotice107(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice107");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnValue111(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnValue111");
-  c.U(v1);
-}
-void CharCliOnHenchman(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnHenchman");
-  c.U(v1);
-}
-void CharCliOnRecordList(uint32_t v1, uint32_t count, const uint32_t* records) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnRecordList");
-  c.U(v1);
-  c.U(count);
-  c.Words(records, 30 * count);
-}
-void CharCliOnValue123(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnValue123");
-  c.U(v1);
-}
-void CharCliOnValue124(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnValue124");
-  c.U(v1);
-}
 void CharCliOnAccumValues(uint32_t count, const uint32_t* words) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumValues");
@@ -257,51 +177,11 @@ void CharCliOnAccumPairsDone(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumPairsDone");
   c.U(v1);
 }
-void CharCliOnAgentPair(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnAgentPair");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnNotice149(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice149");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-  c.U(v5);
-}
-void CharCliOnItemAccumDone(uint32_t v1, const wchar_t* text2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnItemAccumDone");
-  c.U(v1);
-  c.T(text2);
-}
-void CharCliOnItemAccum(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnItemAccum");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-  c.U(v4);
-}
 void CharCliOnMorale(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnMorale");
   c.U(v1);
   c.U(v2);
-}
-void CharCliOnNpcMember(uint32_t v1, uint32_t v2, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNpcMember");
-  c.U(v1);
-  c.U(v2);
-  c.U(v3);
-}
-void CharCliOnMissionEntriesClear() {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntriesClear");
 }
 void CharCliOnObserveAgent(uint32_t v1, uint32_t v2) {
   static bool s_logged;
@@ -314,38 +194,6 @@ void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
   CharCliAbsentCall c(&s_logged, "CharCliOnObserveMarker");
   c.U(v1);
   c.U(v2);
-}
-void CharCliOnMessageNotice() {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMessageNotice");
-}
-void CharCliOnMessageAdd(const wchar_t* text1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMessageAdd");
-  c.T(text1);
-  c.U(v2);
-}
-void CharCliOnMessagesClear() {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMessagesClear");
-}
-void CharCliOnMissionEntry(uint32_t v1, uint32_t v2, const wchar_t* text3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntry");
-  c.U(v1);
-  c.U(v2);
-  c.T(text3);
-}
-void CharCliOnMissionEntryDone(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntryDone");
-  c.U(v1);
-}
-void CharCliOnMissionEntryText(uint32_t v1, const wchar_t* text2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMissionEntryText");
-  c.U(v1);
-  c.T(text2);
 }
 void CharCliOnScoreWords(uint32_t count, const uint32_t* words) {
   static bool s_logged;
@@ -462,12 +310,6 @@ void CharCliOnAccumValues2(uint32_t count, const uint32_t* words) {
   c.U(count);
   c.Words(words, count);
 }
-void CharCliOnPrefsReset(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPrefsReset");
-  c.U(v1);
-  c.U(v2);
-}
 void CharCliOnAccumValuesTo(bool both, uint32_t count, const uint32_t* words) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumValuesTo");
@@ -480,76 +322,7 @@ void CharCliOnAccumBothDone(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumBothDone");
   c.U(v1);
 }
-void CharCliOnStats(const uint32_t* stats) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnStats");
-  c.Words(stats, 15);
-}
-void CharCliOnFactionValue(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnFactionValue");
-  c.U(v1);
-}
-void CharCliOnStatDelta(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnStatDelta");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnTeamToken(uint32_t v1) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTeamToken");
-  c.U(v1);
-}
-void CharCliOnTitleTier(uint32_t v1, const uint32_t* pair, const wchar_t* text4) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTitleTier");
-  c.U(v1);
-  c.Words(pair, 2);
-  c.T(text4);
-}
-void CharCliOnTitleValue(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTitleValue");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnTitle(uint32_t v1, const uint32_t* record, const wchar_t* text10, const wchar_t* text11) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnTitle");
-  c.U(v1);
-  c.Words(record, 8);
-  c.T(text10);
-  c.T(text11);
-}
-void CharCliOnNotice246(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice246");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnValues251(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnValues251");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnNotice252(const wchar_t* text1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnNotice252");
-  c.T(text1);
-  c.U(v2);
-}
 
-uint32_t CharCliGetAgentRelation(uint32_t) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "relations");
-  return 0;
-}
-void CharCliDropAgent(uint32_t) {
-  static bool s_logged;
-  NotBuilt(&s_logged, "agent drop");
-}
 
 // Class records by id and class values: no model or skin file, no shift,
 // the scale left (0 reads as 100 percent).

@@ -9,6 +9,7 @@
 #include "ov/char/chardata.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charwalk.h"
 #include "ov/mission/missioncli.h"
 
@@ -112,7 +113,7 @@ void OnControl(CharCliContext* context, CharCliChar* c, uint32_t bits) {
       return;
   }
   if (bits & 2) {
-    context->missionEntries.Clear();
+    CharCliMissionEntriesFree(context);
     context->lastReportedPosition = kNoPoint;
     const uint32_t* data = CharCliClassDataFind(c->classId);
     TextSetPlayerSex(CharDataAppearanceUnpack(CHAR_DATA_APPEARANCE_DECODE_PARAM, data ? data[2] : 0));

@@ -117,8 +117,11 @@ struct CharCliNpcMember {
   uint32_t agent, teamId, classId;
 };
 
+// A mission entry of message 186 (text owned; null when empty).
 struct CharCliMissionEntry {
-  uint32_t words[3];
+  uint32_t entryId;
+  uint32_t flags;
+  wchar_t* text;
 };
 
 struct CharCliContext {
@@ -164,6 +167,9 @@ struct CharCliContext {
   CArray<HSound>              pointSounds{0x40};
   // Mission sets, the explored-area bitmap and the markers (charmap.cpp).
   struct CharCliMapState*     maps = nullptr;
+  // Stats, titles, henchmen, the pair list, the lists and values of the
+  // server (charstat.cpp).
+  struct CharCliStatState*    stats = nullptr;
 };
 
 // The current context's character client (slot 11).
@@ -173,6 +179,8 @@ void* CharCliContextCreate();
 void  CharCliContextDestroy(void* context);
 // Leaving the game server.
 void  CharCliReset();
+// Frees the mission entries and their texts.
+void  CharCliMissionEntriesFree(CharCliContext* context);
 
 // The record of a character agent; null when the agent is none or no
 // character.

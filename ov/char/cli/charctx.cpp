@@ -9,6 +9,7 @@
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -36,6 +37,7 @@ void CharCliContextDestroy(void* value) {
   BuffStateClear(context);
   CharCliEquipReset(context);
   CharCliMapDestroy(context);
+  CharCliStatDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -53,7 +55,7 @@ void CharCliReset() {
   context->serverPosition = kNoPoint;
   context->clientFlags    = 0;
   context->displayFlags   = 0;
-  context->missionEntries.Clear();
+  CharCliStatReset(context);
   context->lastReportedPosition = kNoPoint;
   context->ownPlayerId          = 0;
   context->playerControlledChar = nullptr;
@@ -91,4 +93,5 @@ void CharCliRemoveAgent(uint32_t agent) {
   CharCliAttribRemoveAgent(CharCliGetContext(), agent);
   CharCliHeroRemoveAgent(CharCliGetContext(), agent);
   BuffStateRemoveAgent(CharCliGetContext(), agent);
+  CharCliStatRemoveAgent(CharCliGetContext(), agent);
 }

@@ -10,6 +10,7 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 

@@ -78,6 +78,7 @@ class Fixture : public testing::Test {
     PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
   }
   void TearDown() override {
+    agentdouble::DestroyAll();
     CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
     PropSet(PROP_SLOT_CHAR, nullptr);
     PropContextSet(nullptr);
