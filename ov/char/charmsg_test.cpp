@@ -259,11 +259,14 @@ TEST_F(CharMsg, ObserversMoveBetweenLists) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
                                                "Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
                                                "Broadcast 0x10000048 6"}));
-  // Observing a player with no record is logged and dropped.
+  // Observing a player with no record makes the record.
   s_log.clear();
   EXPECT_TRUE(Receive(Wire(176).U16(5).U16(900)));
-  EXPECT_EQ(s_log.size(), 1u);
-  EXPECT_EQ(CharCliGetPlayerObservedId(5), 3u);
+  EXPECT_EQ(s_log.size(), 0u);
+  EXPECT_EQ(CharCliGetPlayerObservedId(5), 900u);
+  EXPECT_EQ(CharCliGetPlayerObserverCount(3), 0u);
+  ASSERT_EQ(CharCliGetPlayerObserverCount(900), 1u);
+  EXPECT_EQ(CharCliGetPlayerObservers(900)[0], 5u);
 }
 
 TEST_F(CharMsg, PlayerIdsWithClassBitsAreDroppedNotAsserted) {
@@ -495,7 +498,8 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   // display flags', the server position's and the preference block's 3,
   // the agent values' and status flags' 9, the effects' 6, the chat's 12,
   // the equipment's, sounds' and notices' 17, the maps' and missions' 14,
-  // the stats', titles', lists' and notices' 39): all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14 + 39, 202u);
+  // the stats', titles', lists' and notices' 39, morale's, the observer's
+  // and the scores' 7): all 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14 + 39 + 7, 202u);
 }
 }  // namespace

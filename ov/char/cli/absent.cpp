@@ -177,51 +177,6 @@ void CharCliOnAccumPairsDone(uint32_t v1) {
   CharCliAbsentCall c(&s_logged, "CharCliOnAccumPairsDone");
   c.U(v1);
 }
-void CharCliOnMorale(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnMorale");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnObserveAgent(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnObserveAgent");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnObserveMarker(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnObserveMarker");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnScoreWords(uint32_t count, const uint32_t* words) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnScoreWords");
-  c.U(count);
-  c.Words(words, count);
-}
-void CharCliOnScoreNotice(uint32_t v1, const wchar_t* text4, uint32_t v2, const wchar_t* text5, uint32_t v3) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnScoreNotice");
-  c.U(v1);
-  c.T(text4);
-  c.U(v2);
-  c.T(text5);
-  c.U(v3);
-}
-void CharCliOnScoresDone(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnScoresDone");
-  c.U(v1);
-  c.U(v2);
-}
-void CharCliOnScoresUpdate(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnScoresUpdate");
-  c.U(v1);
-  c.U(v2);
-}
 void CharCliOnTransactValue(uint32_t v1, uint32_t v2) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnTransactValue");

@@ -170,6 +170,8 @@ struct CharCliContext {
   // Stats, titles, henchmen, the pair list, the lists and values of the
   // server (charstat.cpp).
   struct CharCliStatState*    stats = nullptr;
+  // Morale, the observer and the score series (charscore.cpp).
+  struct CharCliScoreState*   scores = nullptr;
 };
 
 // The current context's character client (slot 11).

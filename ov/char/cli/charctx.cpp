@@ -9,6 +9,7 @@
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charskill.h"
 
@@ -38,6 +39,7 @@ void CharCliContextDestroy(void* value) {
   CharCliEquipReset(context);
   CharCliMapDestroy(context);
   CharCliStatDestroy(context);
+  CharCliScoreDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -72,6 +74,7 @@ void CharCliReset() {
   for (uint32_t& p : context->animParams)
     p = 0;
   CharCliMapReset(context);
+  CharCliScoreReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 

@@ -423,10 +423,9 @@ void CharCliOnPlayerObserve(uint32_t playerId, uint32_t observed) {
   if (!PlayerIdOk(playerId, "observe player") || !PlayerIdOk(observed, "observe player"))
     return;
   CArray<CharCliPlayer>& players = CharCliGetContext()->players;
-  if (observed && observed >= players.Count()) {
-    LogMsg(2, "CharCli: observe player: player %u observes unknown player %u", playerId, observed);
-    return;
-  }
+  // An observed player without a record gets one (the ids are bounded).
+  if (observed)
+    GrowPlayer(observed);
   CharCliPlayer* p = GrowPlayer(playerId);
   const uint32_t old = p->observedPlayer;
   if (old == observed)
