@@ -15,6 +15,7 @@
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charskill.h"

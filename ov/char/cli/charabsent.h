@@ -10,17 +10,6 @@ struct CharCliChar;
 
 // Operations of the incoming character messages whose modules are not
 // built yet (arguments as the messages give them).
-void CharCliOnQuestUpdate(uint32_t v1, const PathPoint& position, uint32_t v4, uint32_t v5, const wchar_t* text6, const wchar_t* text7, const wchar_t* text8, uint32_t v9);
-void CharCliOnQuestFinished(uint32_t v1);
-void CharCliOnFinishedQuests(uint32_t bytes, const uint32_t* words);
-void CharCliOnQuestTexts(uint32_t v1, const wchar_t* text2, const wchar_t* text3);
-void CharCliOnQuestMarkerMoved(uint32_t v1, const PathPoint& position, uint32_t v4);
-void CharCliOnQuestNotice(uint32_t v1, uint32_t v2, uint32_t v3);
-void CharCliOnQuestAdd(uint32_t v1, uint32_t v2, const wchar_t* text3, const wchar_t* text4, const wchar_t* text5, uint32_t v6);
-void CharCliOnQuestMarker(uint32_t v1, const PathPoint& position, uint32_t v4);
-void CharCliOnQuestRemove(uint32_t v1);
-void CharCliOnQuestActivate(uint32_t v1, const PathPoint& position, uint32_t v4);
-void CharCliOnQuestText2(uint32_t v1, const wchar_t* text2);
 void CharCliOnAccumValues(uint32_t count, const uint32_t* words);
 void CharCliOnAccumDone(uint32_t v1);
 void CharCliOnAccumPairsDone(uint32_t v1);

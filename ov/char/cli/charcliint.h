@@ -172,6 +172,8 @@ struct CharCliContext {
   struct CharCliStatState*    stats = nullptr;
   // Morale, the observer and the score series (charscore.cpp).
   struct CharCliScoreState*   scores = nullptr;
+  // The quest log (charquest.cpp).
+  struct CharCliQuestState*   quests = nullptr;
 };
 
 // The current context's character client (slot 11).

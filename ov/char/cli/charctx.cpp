@@ -9,6 +9,7 @@
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charskill.h"
@@ -40,6 +41,7 @@ void CharCliContextDestroy(void* value) {
   CharCliMapDestroy(context);
   CharCliStatDestroy(context);
   CharCliScoreDestroy(context);
+  CharCliQuestDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -75,6 +77,7 @@ void CharCliReset() {
     p = 0;
   CharCliMapReset(context);
   CharCliScoreReset(context);
+  CharCliQuestReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
