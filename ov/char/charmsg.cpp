@@ -18,6 +18,7 @@
 #include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/char/charcli.h"

@@ -455,8 +455,8 @@ TEST_F(CharValue, ValuesOutOfRangeAreLoggedAndIgnored) {
 
 TEST_F(CharMsg, MessagesOfModulesNotBuiltAreAcceptedAndLoggedOnce) {
   s_log.clear();
-  EXPECT_TRUE(Receive(Wire(132).U8(1)));
-  EXPECT_TRUE(Receive(Wire(132).U8(1)));
+  EXPECT_TRUE(Receive(Wire(212)));
+  EXPECT_TRUE(Receive(Wire(212)));
   EXPECT_TRUE(Receive(Wire(365).U8(1)));
   EXPECT_EQ(s_log.size(), 2u);
 }
@@ -499,7 +499,8 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   // the agent values' and status flags' 9, the effects' 6, the chat's 12,
   // the equipment's, sounds' and notices' 17, the maps' and missions' 14,
   // the stats', titles', lists' and notices' 39, morale's, the observer's
-  // and the scores' 7, the quest log's 11): all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14 + 39 + 7 + 11, 202u);
+  // and the scores' 7, the quest log's 11, the merchant replies' 21): all
+  // 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17 + 14 + 39 + 7 + 11 + 21, 202u);
 }
 }  // namespace

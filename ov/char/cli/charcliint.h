@@ -174,6 +174,8 @@ struct CharCliContext {
   struct CharCliScoreState*   scores = nullptr;
   // The quest log (charquest.cpp).
   struct CharCliQuestState*   quests = nullptr;
+  // The accumulated value lists of the merchant replies (chartrade.cpp).
+  struct CharCliTradeState*   trade = nullptr;
 };
 
 // The current context's character client (slot 11).

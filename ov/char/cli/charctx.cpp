@@ -12,6 +12,7 @@
 #include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -42,6 +43,7 @@ void CharCliContextDestroy(void* value) {
   CharCliStatDestroy(context);
   CharCliScoreDestroy(context);
   CharCliQuestDestroy(context);
+  CharCliTradeDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -78,6 +80,7 @@ void CharCliReset() {
   CharCliMapReset(context);
   CharCliScoreReset(context);
   CharCliQuestReset(context);
+  CharCliTradeReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
