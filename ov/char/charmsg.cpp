@@ -7,10 +7,10 @@
 
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"

@@ -7,7 +7,6 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/char/chardata.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charwalk.h"

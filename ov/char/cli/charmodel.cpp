@@ -8,7 +8,6 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/mission/missioncli.h"

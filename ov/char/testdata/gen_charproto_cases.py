@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
-"""Cases of the incoming character messages: wire bytes and the operation
-call that each must produce, written as text the way the character client's
-stand-in operations report them ("Op 1 2 \"text\" (x,y,plane,0) [w,w]").
-
-Each message gets distinct field values; the expected call follows the
-message's own argument mapping, computed here from the field readings.
-Usage: gen_charproto_cases.py OUT.inc
-       gen_charproto_cases.py --seeds FOLDER   (the fuzz target's seeds)
+"""Cases of the incoming character messages: wire bytes with distinct field
+values for every message, and the operation call that each makes (as text:
+"Op 1 2 \"text\" (x,y,plane,0) [w,w]"), following the message's own
+argument mapping computed here from the field readings. They seed the
+character protocol's fuzz targets.
+Usage: gen_charproto_cases.py --seeds FOLDER
 """
 import struct
 import sys
@@ -217,22 +215,6 @@ MESSAGES = [
     (252, "s32 i1", "CharCliOnNotice252"),
 ]
 
-# Operations built (tested on their own), not traced: the model's, the
-# skill bar's, the attributes' and professions', the heroes' and pets', the
-# display flags, the server position and the character preference block.
-MODEL = {48, 49, 50, 51, 85, 86, 87, 88, 89, 90, 153, 154, 173, 174, 175, 176, 243,
-         99, 100, 103, 104, 206, 207, 208, 209, 210, 213, 216, 217, 218, 219, 220, 221,
-         225, 226, 227, 228, 229, 230, 231, 247, 54, 55, 56, 57, 58, 59, 181, 182,
-         97, 98, 101, 113, 114, 115, 116, 117, 118, 120, 177, 178, 179, 238, 102, 180,
-         158, 159, 239, 240, 62, 63, 64, 65, 66, 67,
-         92, 93, 94, 95, 96, 121, 122, 125, 127, 128, 129, 130,
-         156, 161, 162, 163, 166,
-         52, 53, 71, 105, 108, 109, 110, 134, 135, 136, 157, 160, 164, 165, 167, 168, 189,
-         137, 138, 139, 140, 141, 142, 143, 144, 145, 147, 148, 152, 249, 250,
-         60, 61, 68, 69, 70, 91, 106, 107, 111, 112, 119, 123, 124, 146, 149, 150, 151, 169, 170, 183, 184, 185, 186, 187, 188, 222, 232, 233, 234, 235, 236, 237, 241, 242, 244, 245, 246, 251, 252,
-         155, 171, 172, 190, 191, 192, 193,
-         72, 73, 74, 75, 76, 77, 79, 80, 81, 82, 83,
-         131, 132, 133, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 211, 214, 215, 223, 224, 248}
 
 
 class Field:
@@ -440,8 +422,6 @@ def mapping(mid, f):
 def cases():
     out = []
     for mid, readings, op in MESSAGES:
-        if mid in MODEL:
-            continue
         codes = readings.split()
         # A struct array takes the rest of the readings as its element.
         if any(c.startswith("r") for c in codes):
@@ -471,18 +451,6 @@ def cases():
         for fs in variants:
             out.append((mid, wire(mid, fs), " ".join([op] + mapping(mid, fs))))
     return out
-
-
-def main():
-    lines = ["// Written by gen_charproto_cases.py: {id, wire bytes, byte count, expected call}."]
-    for mid, data, call in cases():
-        hexs = "".join("\\x%02x" % b for b in data)
-        lines.append('{%d, "%s", %d, "%s"},' % (mid, hexs, len(data), call.replace('"', '\\"')))
-    with open(sys.argv[1], "w") as f:
-        f.write("\n".join(lines) + "\n")
-
-
-
 
 
 def outpost_session():
@@ -519,4 +487,5 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
         write_seeds(sys.argv[2])
     else:
-        main()
+        sys.stderr.write(__doc__)
+        sys.exit(2)
