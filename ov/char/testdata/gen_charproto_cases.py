@@ -4,7 +4,8 @@ values for every message, and the operation call that each makes (as text:
 "Op 1 2 \"text\" (x,y,plane,0) [w,w]"), following the message's own
 argument mapping computed here from the field readings. They seed the
 character protocol's fuzz targets.
-Usage: gen_charproto_cases.py --seeds FOLDER
+Usage: gen_charproto_cases.py --seeds FOLDER            (charproto_fuzz)
+       gen_charproto_cases.py --progress-seeds FOLDER   (charprogress_fuzz)
 """
 import struct
 import sys
@@ -483,9 +484,47 @@ def write_seeds(folder):
         f.write(b"\0" + outpost_session())
 
 
+# The messages of charprogress_fuzz, in its order.
+PROGRESS_IDS = ([i for i in range(72, 84) if i != 78] + [107] + list(range(131, 153)) + list(range(169, 206))
+                + list(range(211, 225)) + list(range(232, 253)))
+
+
+def progress_record(mid, body):
+    return bytes([PROGRESS_IDS.index(mid)]) + struct.pack("<H", len(body)) + body
+
+
+def write_progress_seeds(folder):
+    """Seeds of charprogress_fuzz: every progress message's case with reads,
+    the view queue and the timer between; a map transfer; a quest's life."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+    out = b""
+    for mid, data, _ in cases():
+        if mid in PROGRESS_IDS:
+            out += progress_record(mid, data[2:]) + b"\xf1"
+    with open(os.path.join(folder, "messages.bin"), "wb") as f:
+        f.write(out + b"\xf2\xf3\xf0\xf3")
+    band = struct.pack("<H", 4) + bytes([3, 255, 1, 0])
+    transfer = progress_record(138, struct.pack("<3I", 64, 32, len(band) * 2))
+    words = band * 2
+    transfer += progress_record(137, struct.pack("<H", len(words) // 4) + words)
+    transfer += progress_record(139, struct.pack("<2I", 63, 31)) + b"\xf3"
+    with open(os.path.join(folder, "transfer.bin"), "wb") as f:
+        f.write(transfer)
+    quest = progress_record(79, struct.pack("<II", 5, 0) + b"".join(struct.pack("<H", 1) + "q".encode("utf-16-le")
+                                                                 for _ in range(3)) + struct.pack("<H", 2))
+    quest += progress_record(82, struct.pack("<IffHH", 5, 1.0, 2.0, 0, 3))
+    quest += progress_record(76, struct.pack("<IffHH", 5, 4.0, 5.0, 0, 3))
+    quest += progress_record(73, struct.pack("<I", 5)) + b"\xf3"
+    with open(os.path.join(folder, "quest.bin"), "wb") as f:
+        f.write(quest)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
         write_seeds(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--progress-seeds":
+        write_progress_seeds(sys.argv[2])
     else:
         sys.stderr.write(__doc__)
         sys.exit(2)
