@@ -467,3 +467,31 @@ uint32_t CharCliGetPlayerObservedId(uint32_t playerId) {
   const CharCliPlayer* p = FindPlayer(playerId);
   return p ? p->observedPlayer : 0;
 }
+
+// ---------------------------------------------------------------------------
+// Not built yet: the class records and class values that the composite
+// models read (logged once): no model or skin file, no shift, the scale
+// left (0 reads as 100 percent). Kept with the model so that the program
+// links them with the composite models' other readers.
+
+namespace {
+void ClassRecordsNotBuilt(bool* logged, const char* what) {
+  if (!*logged) {
+    *logged = true;
+    LogMsg(1, "CharCli: %s not built", what);
+  }
+}
+}  // namespace
+
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) {
+  static bool                     s_logged;
+  static const CharCliClassRecord s_none = {};
+  ClassRecordsNotBuilt(&s_logged, "class records");
+  return &s_none;
+}
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) { return CharCliGetClassRecordById(agent); }
+uint32_t CharCliGetAgentClassValue(uint32_t) {
+  static bool s_logged;
+  ClassRecordsNotBuilt(&s_logged, "class values");
+  return 0;
+}
