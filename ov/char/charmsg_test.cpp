@@ -515,6 +515,36 @@ TEST_F(CharMsg, ProgressMessagesReachTheirModules) {
   CharCliGetScoreColumn(1, 1, &column);
   ASSERT_EQ(column.Count(), 1u);
   EXPECT_EQ(column[0], 5u);
+  // 140: the marker from the position and the plane; the kind a byte.
+  EXPECT_TRUE(Receive(Wire(140).U32(7).U32(bits[0]).U32(bits[1]).U16(4).U8(9).U32(10).U32(11).Text(L"Gate")));
+  CharCliMarkerInfo info;
+  ASSERT_TRUE(CharCliGetMarker(7, &info));
+  EXPECT_EQ(info.position.x, 1.5f);
+  EXPECT_EQ(info.position.map, 4u);
+  EXPECT_EQ(info.kind, 9u);
+  EXPECT_EQ(info.value2, 11u);
+  EXPECT_EQ(std::wstring(info.text), L"Gate");
+  // 148, 186, 242, 245: fields in order, the tier's and the title's words.
+  EXPECT_TRUE(Receive(Wire(148).U16(33).U32(3)));
+  EXPECT_EQ(CharCliTestMission(33), 3u);
+  EXPECT_TRUE(Receive(Wire(186).U32(8).U32(1).Text(L"Entry")));
+  const wchar_t* text  = nullptr;
+  uint32_t       flags = 0;
+  ASSERT_TRUE(CharCliGetMissionEntry(8, &text, &flags));
+  EXPECT_EQ(flags, 1u);
+  EXPECT_EQ(std::wstring(text), L"Entry");
+  EXPECT_TRUE(Receive(Wire(242).U32(2).U32(1).U32(125).Text(L"Rank")));
+  CharCliTitleTier tier;
+  ASSERT_TRUE(CharCliGetTitleTier(2, &tier));
+  EXPECT_EQ(tier.flags, 1u);
+  EXPECT_EQ(tier.value, 125u);
+  Wire w245(245);
+  w245.U32(3);
+  for (uint32_t i = 0; i < 8; ++i)
+    w245.U32(20 + i);
+  EXPECT_TRUE(Receive(w245.Text(L"One").Text(L"Two")));
+  EXPECT_EQ(CharCliGetTitleValue(3), 21u);
+  EXPECT_EQ(std::wstring(CharCliGetTitleText2(3)), L"Two");
   // 232: the fifteen stats.
   Wire w232(232);
   for (uint32_t i = 0; i < 15; ++i)
