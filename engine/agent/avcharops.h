@@ -77,6 +77,9 @@
     (point, agent, value, count, flag))                                                                         \
   X(AgentColors, (uint32_t agent, uint32_t a, uint32_t b), (agent, a, b))                                       \
   X(AgentNotice71, (uint32_t agent, uint32_t value), (agent, value))                                            \
+  X(ControlledNotice, (uint32_t agent, uint32_t a, uint32_t b), (agent, a, b))                                  \
+  X(StatGain, (uint32_t agent, uint32_t delta), (agent, delta))                                                 \
+  X(StatGainIndexed, (uint32_t agent, uint32_t index, uint32_t delta), (agent, index, delta))                   \
   X(AgentMotion, (uint32_t agent, float a, float b), (agent, a, b))                                             \
   X(MannequinBuild, (uint32_t index, uint32_t a, uint32_t b, const uint32_t* words, const uint32_t* valuesA,    \
                      const uint32_t* valuesB),                                                                  \

@@ -11,6 +11,7 @@
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmtrade.h"
+#include "net/realm/realmprogress.h"
 #include "ov/comm/commmsgdesc.h"
 #include "ov/net/cli/gcauthdesc.h"
 
@@ -133,6 +134,12 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmTradeStart(conn);
   } else if (text == "skirmish") {
     RealmCharRunSkirmish(conn);
+  } else if (text == "quest") {
+    RealmProgressRunQuest(conn);
+  } else if (text == "explore") {
+    RealmProgressRunExplore(conn);
+  } else if (text == "scores") {
+    RealmProgressRunScores(conn);
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

@@ -34,6 +34,7 @@
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmparty.h"
+#include "net/realm/realmprogress.h"
 #include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -113,6 +114,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
   if (id == 98)
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
+  if (id == 72 || id == 74 || id == 75)
+    RealmProgressOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id <= 7)
     RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id == 97)

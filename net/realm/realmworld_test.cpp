@@ -12,8 +12,10 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmprogress.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
+#include "explore_world.inc"
 
 namespace {
 using namespace gamemsgdesc;
@@ -388,3 +390,65 @@ TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {
 }
 
 }  // namespace
+
+// The progress scripts and the merchant: the quest's life, the explored
+// map's transfer (its bytes those of tools/worldgen/explore.py), the score
+// series, and a quote, an offer and an offer with quantities answered.
+TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
+  Connect();
+  Pump();
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    s_got.clear();
+    return v;
+  };
+  ids();
+  RealmProgressRunQuest(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{79, 82, 140, 76, 142, 147, 148, 152, 73, 141}));
+  RealmProgressRunExplore(realm);
+  Pump();
+  ASSERT_GE(s_got.size(), 3u);
+  EXPECT_EQ(s_got[0].id, 138u);
+  EXPECT_EQ(At(s_got[0], 4), kExploreWidth);
+  EXPECT_EQ(At(s_got[0], 12), (uint32_t)sizeof(kExploreBytes));
+  std::vector<uint8_t> bytes;
+  for (size_t i = 1; i + 1 < s_got.size(); ++i) {
+    ASSERT_EQ(s_got[i].id, 137u);
+    const uint32_t count = At(s_got[i], 4);
+    bytes.insert(bytes.end(), s_got[i].bytes.begin() + 8, s_got[i].bytes.begin() + 8 + 4 * count);
+  }
+  bytes.resize(sizeof(kExploreBytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>(kExploreBytes, kExploreBytes + sizeof(kExploreBytes)));
+  EXPECT_EQ(s_got.back().id, 139u);
+  s_got.clear();
+  RealmProgressRunScores(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{190, 192, 190, 193}));
+  auto send = [&](std::vector<uintptr_t> m) {
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  const uint32_t items[2] = {900, 901};
+  const uint8_t  quantities[2] = {1, 2};
+  send({74, 1, 0, 0, 0, 0, 0, 2, (uintptr_t)items});
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(At(s_got[0], 4), kRealmMerchant);           // 195: the partner
+  EXPECT_EQ(At(s_got[1], 8), 2 * kRealmMerchantGold);   // 198: the price
+  EXPECT_EQ(At(s_got[1], 12), 2u);
+  EXPECT_EQ(At(s_got[1], 20), 901u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 198}));
+  send({72, 1, 200, 0, 0, 0, 2, (uintptr_t)items});
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(At(s_got[0], 4), 2u);  // 131: the items received
+  EXPECT_EQ(At(s_got[0], 8), 900u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 132}));
+  send({75, 11, 0, 2, (uintptr_t)items, 2, (uintptr_t)quantities, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s_got.size(), 3u);
+  EXPECT_EQ(At(s_got[1], 4), 2u);  // 223: into the second list
+  EXPECT_EQ(At(s_got[1], 8), 2u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 223, 133}));
+}

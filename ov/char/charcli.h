@@ -18,7 +18,8 @@ uint32_t       CharCliGetChapter();
 // The controlled agent's secondary profession and shown level; both 0
 // without one.
 void           CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level);
-bool           CharCliGetStatsVisible(uint32_t bit);
+// Bit vis (below 8) of the display flags.
+bool           CharCliTestStatVisible(uint32_t vis);
 // Character creation's request (game message 94 {a, b}: the chapter and the
 // profession); the answer comes as the agent's professions.
 void           CharCliCreateRequest94(uint32_t a, uint32_t b);

@@ -7,13 +7,18 @@
 
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/char/charcli.h"
@@ -389,10 +394,10 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     case 230: CharCliOnRechargeDisabled(f.U(1), f.U(2), f.U(3)); break;
     case 231: CharCliOnRecharge(f.U(1), f.U(2), f.U(3), f.U(4), f.U(5)); break;
     case 232: CharCliOnStats(Words(w, f, 1, 15)); break;
-    case 233: CharCliOnFactionValue(f.U(1)); break;
-    case 234: CharCliOnFactionValue(f.U(1)); break;
-    case 235: CharCliOnFactionValue(f.U(1)); break;
-    case 236: CharCliOnFactionValue(f.U(1)); break;
+    case 233: CharCliOnFactionValue(0, f.U(1)); break;
+    case 234: CharCliOnFactionValue(1, f.U(1)); break;
+    case 235: CharCliOnFactionValue(2, f.U(1)); break;
+    case 236: CharCliOnFactionValue(3, f.U(1)); break;
     case 237: CharCliOnStatDelta(f.U(1), f.U(2)); break;
     case 238: CharCliOnDisplayFlags(f.U(1), f.U(2)); break;
     case 239: CharCliOnAgentFlags(f.U(1), f.U(2)); break;

@@ -14,9 +14,13 @@
 #include "net/msg/msgconn.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charmsg.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/char/cli/charwalk.h"
@@ -259,11 +263,14 @@ TEST_F(CharMsg, ObserversMoveBetweenLists) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
                                                "Broadcast 0x10000048 5", "Broadcast 0x10000048 6",
                                                "Broadcast 0x10000048 6"}));
-  // Observing a player with no record is logged and dropped.
+  // Observing a player with no record makes the record.
   s_log.clear();
   EXPECT_TRUE(Receive(Wire(176).U16(5).U16(900)));
-  EXPECT_EQ(s_log.size(), 1u);
-  EXPECT_EQ(CharCliGetPlayerObservedId(5), 3u);
+  EXPECT_EQ(s_log.size(), 0u);
+  EXPECT_EQ(CharCliGetPlayerObservedId(5), 900u);
+  EXPECT_EQ(CharCliGetPlayerObserverCount(3), 0u);
+  ASSERT_EQ(CharCliGetPlayerObserverCount(900), 1u);
+  EXPECT_EQ(CharCliGetPlayerObservers(900)[0], 5u);
 }
 
 TEST_F(CharMsg, PlayerIdsWithClassBitsAreDroppedNotAsserted) {
@@ -452,49 +459,97 @@ TEST_F(CharValue, ValuesOutOfRangeAreLoggedAndIgnored) {
 
 TEST_F(CharMsg, MessagesOfModulesNotBuiltAreAcceptedAndLoggedOnce) {
   s_log.clear();
-  EXPECT_TRUE(Receive(Wire(170)));
-  EXPECT_TRUE(Receive(Wire(170)));
   EXPECT_TRUE(Receive(Wire(365).U8(1)));
-  EXPECT_EQ(s_log.size(), 2u);
+  EXPECT_TRUE(Receive(Wire(365).U8(1)));
+  EXPECT_EQ(s_log.size(), 1u);
 }
 
 }  // namespace
 
+
 namespace {
-std::vector<std::string> s_traced;
-void Trace(const char* call) { s_traced.push_back(call); }
-
-struct WireCase {
-  uint32_t    id;
-  const char* bytes;
-  uint32_t    count;
-  const char* call;
-};
-const WireCase kWireCases[] = {
-#include "charproto_cases.inc"
-};
-
-// Every message whose operation is not built yet: the operation gets the
-// arguments that the message's mapping gives (positions, records, pairs,
-// 58 with 47 words, 145's signed pair, 223's flag, the field-less ones).
-TEST_F(CharMsg, EveryHandlerMapsItsFields) {
-  CharCliAbsentSetTrace(Trace);
-  std::set<uint32_t> ids;
-  for (const WireCase& c : kWireCases) {
-    s_traced.clear();
-    Wire w(0);
-    w.b.assign(reinterpret_cast<const uint8_t*>(c.bytes), reinterpret_cast<const uint8_t*>(c.bytes) + c.count);
-    EXPECT_TRUE(Receive(w)) << c.id;
-    ASSERT_EQ(s_traced.size(), 1u) << c.id;
-    EXPECT_EQ(s_traced[0], c.call) << c.id;
-    ids.insert(c.id);
-  }
-  CharCliAbsentSetTrace(nullptr);
-  // With the built operations' messages (the model's 17, the skill bar's
-  // 24, the attributes' and professions' 8, the heroes' and pets' 13, the
-  // display flags', the server position's and the preference block's 3,
-  // the agent values' and status flags' 9, the effects' 6, the chat's 12,
-  // the equipment's, sounds' and notices' 17): all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17, 202u);
+// The character's progress through the real handlers: each message's
+// fields reach its module as the message maps them.
+TEST_F(CharMsg, ProgressMessagesReachTheirModules) {
+  // 233 to 236: one faction value each.
+  for (uint32_t n = 0; n < 4; ++n)
+    EXPECT_TRUE(Receive(Wire(233 + n).U32(10 + n)));
+  for (uint32_t n = 0; n < 4; ++n)
+    EXPECT_EQ(CharCliGetFactionValue(n), 10 + n);
+  // 138 and 137: a transfer of one band (runs 0 and 31 + 1 set).
+  EXPECT_TRUE(Receive(Wire(138).U32(32).U32(16).U32(4)));
+  EXPECT_TRUE(Receive(Wire(137).U16(1).U32(0x1F000200)));
+  EXPECT_EQ(CharCliGetMapBits()[0], 0xFFFFFFFFu);
+  // 72: the marker from the position and the first 16-bit field, the map the second.
+  Wire w72(72);
+  w72.U32(9);
+  const float xy[2] = {1.5f, -2.0f};
+  uint32_t    bits[2];
+  memcpy(bits, xy, 8);
+  w72.U32(bits[0]).U32(bits[1]).U16(3).U16(40).U32(0x10).Text(L"N").Text(L"D").Text(L"E").U16(7);
+  EXPECT_TRUE(Receive(w72));
+  PathPoint marker;
+  uint32_t  questId = 0, map = 0;
+  ASSERT_TRUE(CharCliGetActiveQuestMarker(&questId, &marker, &map));
+  EXPECT_EQ(questId, 9u);
+  EXPECT_EQ(marker.x, 1.5f);
+  EXPECT_EQ(marker.map, 3u);
+  EXPECT_EQ(map, 40u);
+  // 223: field 1 equal to 2 selects list 1; 224 hands both on.
+  agentdouble::g_onBroadcast = [](uint32_t id, const void* data) {
+    if (id == CHAR_UI_ACCUM_BOTH) {
+      auto m = static_cast<const CharCliAccumBothMsg*>(data);
+      agentdouble::g_calls.push_back("both " + std::to_string(m->count0) + " " + std::to_string(m->count1));
+    }
+  };
+  EXPECT_TRUE(Receive(Wire(223).U8(2).U16(2).U32(1).U32(2)));
+  EXPECT_TRUE(Receive(Wire(223).U8(1).U16(1).U32(3)));
+  g_calls.clear();
+  EXPECT_TRUE(Receive(Wire(224).U8(0)));
+  EXPECT_EQ(g_calls.back(), "both 1 2");
+  agentdouble::g_onBroadcast = nullptr;
+  // 190 and 192: a series of one slice for team 1.
+  EXPECT_TRUE(Receive(Wire(190).U16(3).U32(4).U32(5).U32(6)));
+  EXPECT_TRUE(Receive(Wire(192).U32(1).U32(0x2)));
+  CArray<uint32_t> column;
+  CharCliGetScoreColumn(1, 1, &column);
+  ASSERT_EQ(column.Count(), 1u);
+  EXPECT_EQ(column[0], 5u);
+  // 140: the marker from the position and the plane; the kind a byte.
+  EXPECT_TRUE(Receive(Wire(140).U32(7).U32(bits[0]).U32(bits[1]).U16(4).U8(9).U32(10).U32(11).Text(L"Gate")));
+  CharCliMarkerInfo info;
+  ASSERT_TRUE(CharCliGetMarker(7, &info));
+  EXPECT_EQ(info.position.x, 1.5f);
+  EXPECT_EQ(info.position.map, 4u);
+  EXPECT_EQ(info.kind, 9u);
+  EXPECT_EQ(info.value2, 11u);
+  EXPECT_EQ(std::wstring(info.text), L"Gate");
+  // 148, 186, 242, 245: fields in order, the tier's and the title's words.
+  EXPECT_TRUE(Receive(Wire(148).U16(33).U32(3)));
+  EXPECT_EQ(CharCliTestMission(33), 3u);
+  EXPECT_TRUE(Receive(Wire(186).U32(8).U32(1).Text(L"Entry")));
+  const wchar_t* text  = nullptr;
+  uint32_t       flags = 0;
+  ASSERT_TRUE(CharCliGetMissionEntry(8, &text, &flags));
+  EXPECT_EQ(flags, 1u);
+  EXPECT_EQ(std::wstring(text), L"Entry");
+  EXPECT_TRUE(Receive(Wire(242).U32(2).U32(1).U32(125).Text(L"Rank")));
+  CharCliTitleTier tier;
+  ASSERT_TRUE(CharCliGetTitleTier(2, &tier));
+  EXPECT_EQ(tier.flags, 1u);
+  EXPECT_EQ(tier.value, 125u);
+  Wire w245(245);
+  w245.U32(3);
+  for (uint32_t i = 0; i < 8; ++i)
+    w245.U32(20 + i);
+  EXPECT_TRUE(Receive(w245.Text(L"One").Text(L"Two")));
+  EXPECT_EQ(CharCliGetTitleValue(3), 21u);
+  EXPECT_EQ(std::wstring(CharCliGetTitleText2(3)), L"Two");
+  // 232: the fifteen stats.
+  Wire w232(232);
+  for (uint32_t i = 0; i < 15; ++i)
+    w232.U32(i);
+  EXPECT_TRUE(Receive(w232));
+  EXPECT_EQ(CharCliGetStat(14), 14);
 }
 }  // namespace

@@ -503,10 +503,11 @@ void CharMsgSend52(uint32_t value, const wchar_t* name, const wchar_t* tag) {
   Record(52).U(value).Text(name, 32).Text(tag, 6).Send();
 }
 
-void CharMsgSend54(const uint32_t values[7]) {
+void CharMsgSend54(uint32_t value, const uint32_t tabard[7]) {
   Record r(54);
+  r.U(value);
   for (uint32_t i = 0; i < 7; ++i)
-    r.U(values[i]);
+    r.U(tabard[i]);
   r.Send();
 }
 

@@ -84,8 +84,8 @@ void CharMsgSend41(uint32_t value, uint32_t knotCount, const int32_t* knots);
 void CharMsgSend50(uint32_t guild, uint32_t kind, uint32_t count, const uint32_t* words);
 // 52: a name of at most 31 characters and a tag of at most 5.
 void CharMsgSend52(uint32_t value, const wchar_t* name, const wchar_t* tag);
-// 54: seven values.
-void CharMsgSend54(const uint32_t values[7]);
+// 54: a value and the seven tabard words.
+void CharMsgSend54(uint32_t value, const uint32_t tabard[7]);
 // 59: a position, a direction {x, y} and a value.
 void CharMsgSend59(const PathPoint& position, float directionX, float directionY, uint32_t value);
 // 67: at most 256 bytes.

@@ -800,7 +800,7 @@ void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
   CharCliGetSecondaryAndLevel(&secondary, &level);
   if (!CharSummarySet(&s_summary, CharCliIsPvpCharacter(), locationValid, missionId, locationTag, locationKey,
                       composite.appearance, CharCliGetChapter(), composite.itemCount, composite.compositeIds,
-                      composite.colors, composite.thirdValues, secondary, level, CharCliGetStatsVisible(3)))
+                      composite.colors, composite.thirdValues, secondary, level, CharCliTestStatVisible(3)))
     return;
   CArray<uint8_t> bytes;
   CharSummaryEncode(&s_summary, &bytes);

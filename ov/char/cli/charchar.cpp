@@ -7,8 +7,8 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/char/chardata.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/charwalk.h"
 #include "ov/mission/missioncli.h"
 
@@ -112,7 +112,7 @@ void OnControl(CharCliContext* context, CharCliChar* c, uint32_t bits) {
       return;
   }
   if (bits & 2) {
-    context->missionEntries.Clear();
+    CharCliMissionEntriesFree(context);
     context->lastReportedPosition = kNoPoint;
     const uint32_t* data = CharCliClassDataFind(c->classId);
     TextSetPlayerSex(CharDataAppearanceUnpack(CHAR_DATA_APPEARANCE_DECODE_PARAM, data ? data[2] : 0));

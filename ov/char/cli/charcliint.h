@@ -117,8 +117,11 @@ struct CharCliNpcMember {
   uint32_t agent, teamId, classId;
 };
 
+// A mission entry of message 186 (text owned; null when empty).
 struct CharCliMissionEntry {
-  uint32_t words[3];
+  uint32_t entryId;
+  uint32_t flags;
+  wchar_t* text;
 };
 
 struct CharCliContext {
@@ -162,6 +165,17 @@ struct CharCliContext {
   // sounds, oldest first (charequip.cpp).
   CArray<uint32_t>            requestedFiles{0x40};
   CArray<HSound>              pointSounds{0x40};
+  // Mission sets, the explored-area bitmap and the markers (charmap.cpp).
+  struct CharCliMapState*     maps = nullptr;
+  // Stats, titles, henchmen, the pair list, the lists and values of the
+  // server (charstat.cpp).
+  struct CharCliStatState*    stats = nullptr;
+  // Morale, the observer and the score series (charscore.cpp).
+  struct CharCliScoreState*   scores = nullptr;
+  // The quest log (charquest.cpp).
+  struct CharCliQuestState*   quests = nullptr;
+  // The accumulated value lists of the merchant replies (chartrade.cpp).
+  struct CharCliTradeState*   trade = nullptr;
 };
 
 // The current context's character client (slot 11).
@@ -171,6 +185,8 @@ void* CharCliContextCreate();
 void  CharCliContextDestroy(void* context);
 // Leaving the game server.
 void  CharCliReset();
+// Frees the mission entries and their texts.
+void  CharCliMissionEntriesFree(CharCliContext* context);
 
 // The record of a character agent; null when the agent is none or no
 // character.

@@ -8,6 +8,11 @@
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charskill.h"
 
 namespace {
@@ -34,6 +39,11 @@ void CharCliContextDestroy(void* value) {
   CharCliHeroReset(context);
   BuffStateClear(context);
   CharCliEquipReset(context);
+  CharCliMapDestroy(context);
+  CharCliStatDestroy(context);
+  CharCliScoreDestroy(context);
+  CharCliQuestDestroy(context);
+  CharCliTradeDestroy(context);
   // The records stay with their agents; they only leave the list.
   for (CharCliChar* c = context->charHead; c;) {
     CharCliChar* next = c->next;
@@ -51,7 +61,7 @@ void CharCliReset() {
   context->serverPosition = kNoPoint;
   context->clientFlags    = 0;
   context->displayFlags   = 0;
-  context->missionEntries.Clear();
+  CharCliStatReset(context);
   context->lastReportedPosition = kNoPoint;
   context->ownPlayerId          = 0;
   context->playerControlledChar = nullptr;
@@ -67,6 +77,10 @@ void CharCliReset() {
   context->valueAgent      = 0;
   for (uint32_t& p : context->animParams)
     p = 0;
+  CharCliMapReset(context);
+  CharCliScoreReset(context);
+  CharCliQuestReset(context);
+  CharCliTradeReset(context);
   // Kept: the character list (its records belong to the agents).
 }
 
@@ -88,4 +102,5 @@ void CharCliRemoveAgent(uint32_t agent) {
   CharCliAttribRemoveAgent(CharCliGetContext(), agent);
   CharCliHeroRemoveAgent(CharCliGetContext(), agent);
   BuffStateRemoveAgent(CharCliGetContext(), agent);
+  CharCliStatRemoveAgent(CharCliGetContext(), agent);
 }

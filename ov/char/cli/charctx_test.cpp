@@ -254,7 +254,8 @@ TEST_F(CharCtx, RelationChangesReachTheView) {
   agentdouble::Create(70, Monster(0));
   g_calls.clear();
   agentdouble::Notify(70, NOTIFY_RELATION);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"AvSetRelation 70 0"}));
+  // A monster of the player's team (both 0) without class flags: an ally.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"AvSetRelation 70 4"}));
 }
 
 // A class of neither base and control of a monster are the server's faults:

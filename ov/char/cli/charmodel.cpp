@@ -8,8 +8,8 @@
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 
@@ -422,10 +422,9 @@ void CharCliOnPlayerObserve(uint32_t playerId, uint32_t observed) {
   if (!PlayerIdOk(playerId, "observe player") || !PlayerIdOk(observed, "observe player"))
     return;
   CArray<CharCliPlayer>& players = CharCliGetContext()->players;
-  if (observed && observed >= players.Count()) {
-    LogMsg(2, "CharCli: observe player: player %u observes unknown player %u", playerId, observed);
-    return;
-  }
+  // An observed player without a record gets one (the ids are bounded).
+  if (observed)
+    GrowPlayer(observed);
   CharCliPlayer* p = GrowPlayer(playerId);
   const uint32_t old = p->observedPlayer;
   if (old == observed)
@@ -467,4 +466,32 @@ uint32_t CharCliGetPlayerObserverValue(uint32_t playerId) {
 uint32_t CharCliGetPlayerObservedId(uint32_t playerId) {
   const CharCliPlayer* p = FindPlayer(playerId);
   return p ? p->observedPlayer : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Not built yet: the class records and class values that the composite
+// models read (logged once): no model or skin file, no shift, the scale
+// left (0 reads as 100 percent). Kept with the model so that the program
+// links them with the composite models' other readers.
+
+namespace {
+void ClassRecordsNotBuilt(bool* logged, const char* what) {
+  if (!*logged) {
+    *logged = true;
+    LogMsg(1, "CharCli: %s not built", what);
+  }
+}
+}  // namespace
+
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) {
+  static bool                     s_logged;
+  static const CharCliClassRecord s_none = {};
+  ClassRecordsNotBuilt(&s_logged, "class records");
+  return &s_none;
+}
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) { return CharCliGetClassRecordById(agent); }
+uint32_t CharCliGetAgentClassValue(uint32_t) {
+  static bool s_logged;
+  ClassRecordsNotBuilt(&s_logged, "class values");
+  return 0;
 }

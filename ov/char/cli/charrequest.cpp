@@ -340,3 +340,23 @@ uint32_t CharCliGetWalkFlag() {
   const CharCliChar* c = Controlled();
   return c ? c->stateFlags & CHAR_STATE_WALK : 0;
 }
+
+// ---------------------------------------------------------------------------
+// Not built yet: the controlled character's recent turn and camera-inside
+// flag (logged once): no turn, nothing kept.
+
+bool CharCliRecentlyTurned() {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "CharCli: recent turn not built");
+  }
+  return false;
+}
+void CharCliSetCameraInside(bool) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "CharCli: camera inside not built");
+  }
+}

@@ -88,12 +88,11 @@ void CharCliSetControlledFacing(AgentVec2 dir);
 void CharCliGetControlledFacing(AgentVec2* dir);
 // The game camera hides or shows the controlled character.
 void CharCliSetCameraFacing(bool on);
-// Not built yet (cli/absent.cpp): a turn of the controlled character by the
+// Not built yet (logged once): a turn of the controlled character by the
 // player less than 2.5 s ago (false); the camera inside the controlled
-// character's model (nothing); a map marker's position (false: no marker).
+// character's model (nothing).
 bool CharCliRecentlyTurned();
 void CharCliSetCameraInside(bool inside);
-bool CharCliGetMarker(uint32_t marker, GrPoint2* position);
 // Stops the controlled character's walking (broadcasts 0x1000004F).
 void CharCliStopWalking();
 // The controlled character's walking-on-by-itself bit (auto-run), read

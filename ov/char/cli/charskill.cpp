@@ -19,7 +19,6 @@
 #include "engine/model/model.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
-#include "ov/char/cli/charabsent.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"

@@ -9,7 +9,9 @@
 // and is released, and is ready again when the realm ends its recharge.
 // The realm's scripted skirmish (agent values, effects, equipment, chat
 // fragments, dialogue, hints, a point sound) fills the model, reaches the
-// character views and the windows' broadcasts in order.
+// character views and the windows' broadcasts in order. The character's
+// progress: a quest offered, activated, its marker moved and finished; the
+// generated explored map; a score series; a merchant's quote and purchase.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmprogress.h"
 #include "ov/char/chardata.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -182,5 +185,35 @@ TEST_F(UiHostChar, ScriptedSkirmishReachesTheViewsAndTheWindowsInOrder) {
   EXPECT_LE(sounds, 1u);
 }
 
-}  // namespace
+// The realm's progress scripts on "!quest", "!explore" and "!scores" and
+// the merchant's answers to a quote and a purchase: the quest log's,
+// markers', missions', map's, scores' and merchant's broadcasts in the
+// scripts' order, and the model after them (the quest finished, the map
+// the encoder's with the explored block, the series, the partner).
+TEST_F(UiHostChar, ProgressScriptsAndAPurchaseReachTheModelInOrder) {
+  ASSERT_EQ(0, Run("char-progress", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  const std::string merchant = std::to_string(kRealmMerchant), price = std::to_string(kRealmMerchantGold);
+  const std::vector<std::string> want = {
+      "10000149 5 inf inf 877 0",          // 79: offered, no marker
+      "1000014e 5 10 20 2 0",              // 82: activated with its marker
+      "1000008f 7",                        // 140: a map marker
+      "1000014f 5 30 40 2 2",              // 76: its marker moved
+      "1000008f 7",                        // 142
+      "100000c5",                          // 147
+      "100000c5",                          // 148
+      "100000c0 4 1",                      // 152
+      "1000014d 5",                        // 73: finished
+      "1000008f 7",                        // 141
+      "1000008e",                          // 138, 137s, 139
+      "10000159",                          // 190, 192
+      "1000015a 2",                        // 190, 193
+      "100000b3 1 " + merchant + " " + price + " 1 1 900",  // 74: 195, 198
+      "100000b6 1 1 900"};                 // 72: 131, 132
+  // The lines after "0x", the ids' hexadecimal digits first.
+  EXPECT_EQ(want, Lines(s_log, "uihost: char progress 0x")) << s_log;
+  EXPECT_EQ("finished 1 active 0 map 128 64 same 1 marker 0 mission 3 team1 10 13 team2 20 partner " + merchant,
+            Field("char progress model ")) << s_log;
+}
 
+}  // namespace

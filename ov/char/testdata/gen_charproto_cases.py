@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""Cases of the incoming character messages: wire bytes and the operation
-call that each must produce, written as text the way the character client's
-stand-in operations report them ("Op 1 2 \"text\" (x,y,plane,0) [w,w]").
-
-Each message gets distinct field values; the expected call follows the
-message's own argument mapping, computed here from the field readings.
-Usage: gen_charproto_cases.py OUT.inc
-       gen_charproto_cases.py --seeds FOLDER   (the fuzz target's seeds)
+"""Cases of the incoming character messages: wire bytes with distinct field
+values for every message, and the operation call that each makes (as text:
+"Op 1 2 \"text\" (x,y,plane,0) [w,w]"), following the message's own
+argument mapping computed here from the field readings. They seed the
+character protocol's fuzz targets.
+Usage: gen_charproto_cases.py --seeds FOLDER            (charproto_fuzz)
+       gen_charproto_cases.py --progress-seeds FOLDER   (charprogress_fuzz)
 """
 import struct
 import sys
@@ -217,17 +216,6 @@ MESSAGES = [
     (252, "s32 i1", "CharCliOnNotice252"),
 ]
 
-# Operations built (tested on their own), not traced: the model's, the
-# skill bar's, the attributes' and professions', the heroes' and pets', the
-# display flags, the server position and the character preference block.
-MODEL = {48, 49, 50, 51, 85, 86, 87, 88, 89, 90, 153, 154, 173, 174, 175, 176, 243,
-         99, 100, 103, 104, 206, 207, 208, 209, 210, 213, 216, 217, 218, 219, 220, 221,
-         225, 226, 227, 228, 229, 230, 231, 247, 54, 55, 56, 57, 58, 59, 181, 182,
-         97, 98, 101, 113, 114, 115, 116, 117, 118, 120, 177, 178, 179, 238, 102, 180,
-         158, 159, 239, 240, 62, 63, 64, 65, 66, 67,
-         92, 93, 94, 95, 96, 121, 122, 125, 127, 128, 129, 130,
-         156, 161, 162, 163, 166,
-         52, 53, 71, 105, 108, 109, 110, 134, 135, 136, 157, 160, 164, 165, 167, 168, 189}
 
 
 class Field:
@@ -435,8 +423,6 @@ def mapping(mid, f):
 def cases():
     out = []
     for mid, readings, op in MESSAGES:
-        if mid in MODEL:
-            continue
         codes = readings.split()
         # A struct array takes the rest of the readings as its element.
         if any(c.startswith("r") for c in codes):
@@ -466,18 +452,6 @@ def cases():
         for fs in variants:
             out.append((mid, wire(mid, fs), " ".join([op] + mapping(mid, fs))))
     return out
-
-
-def main():
-    lines = ["// Written by gen_charproto_cases.py: {id, wire bytes, byte count, expected call}."]
-    for mid, data, call in cases():
-        hexs = "".join("\\x%02x" % b for b in data)
-        lines.append('{%d, "%s", %d, "%s"},' % (mid, hexs, len(data), call.replace('"', '\\"')))
-    with open(sys.argv[1], "w") as f:
-        f.write("\n".join(lines) + "\n")
-
-
-
 
 
 def outpost_session():
@@ -510,8 +484,47 @@ def write_seeds(folder):
         f.write(b"\0" + outpost_session())
 
 
+# The messages of charprogress_fuzz, in its order.
+PROGRESS_IDS = ([i for i in range(72, 84) if i != 78] + [107] + list(range(131, 153)) + list(range(169, 206))
+                + list(range(211, 225)) + list(range(232, 253)))
+
+
+def progress_record(mid, body):
+    return bytes([PROGRESS_IDS.index(mid)]) + struct.pack("<H", len(body)) + body
+
+
+def write_progress_seeds(folder):
+    """Seeds of charprogress_fuzz: every progress message's case with reads,
+    the view queue and the timer between; a map transfer; a quest's life."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+    out = b""
+    for mid, data, _ in cases():
+        if mid in PROGRESS_IDS:
+            out += progress_record(mid, data[2:]) + b"\xf1"
+    with open(os.path.join(folder, "messages.bin"), "wb") as f:
+        f.write(out + b"\xf2\xf3\xf0\xf3")
+    band = struct.pack("<H", 4) + bytes([3, 255, 1, 0])
+    transfer = progress_record(138, struct.pack("<3I", 64, 32, len(band) * 2))
+    words = band * 2
+    transfer += progress_record(137, struct.pack("<H", len(words) // 4) + words)
+    transfer += progress_record(139, struct.pack("<2I", 63, 31)) + b"\xf3"
+    with open(os.path.join(folder, "transfer.bin"), "wb") as f:
+        f.write(transfer)
+    quest = progress_record(79, struct.pack("<II", 5, 0) + b"".join(struct.pack("<H", 1) + "q".encode("utf-16-le")
+                                                                 for _ in range(3)) + struct.pack("<H", 2))
+    quest += progress_record(82, struct.pack("<IffHH", 5, 1.0, 2.0, 0, 3))
+    quest += progress_record(76, struct.pack("<IffHH", 5, 4.0, 5.0, 0, 3))
+    quest += progress_record(73, struct.pack("<I", 5)) + b"\xf3"
+    with open(os.path.join(folder, "quest.bin"), "wb") as f:
+        f.write(quest)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
         write_seeds(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--progress-seeds":
+        write_progress_seeds(sys.argv[2])
     else:
-        main()
+        sys.stderr.write(__doc__)
+        sys.exit(2)

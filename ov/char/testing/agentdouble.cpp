@@ -11,6 +11,10 @@
 #include "ov/item/itemcli.h"
 #include "ov/friend/friendcli.h"
 #include "ov/party/partycli.h"
+#include "ov/comm/commcli.h"
+#include "ov/pref/pref.h"
+#include "ov/mission/missioncli.h"
+#include "ov/agentview/avapi.h"
 
 namespace agentdouble {
 std::vector<std::string> g_calls;
@@ -59,6 +63,11 @@ void Reset() {
   g_ignored.clear();
   g_viewCalls.clear();
   s_viewQueue.clear();
+  g_manualTarget = 0;
+  g_teamParties.clear();
+  g_partyAgents.clear();
+  g_partyPlayers.clear();
+  g_quantities.clear();
 }
 
 void RunViewQueue() {
@@ -306,4 +315,87 @@ uint32_t DownloadRequestFiles(uint32_t count, const uint32_t* ids, uint32_t flag
   agentdouble::g_calls.push_back("DownloadRequestFiles " + std::to_string(count) + " " + std::to_string(ids[0]) + " " +
                                  std::to_string(flags));
   return 1;
+}
+
+namespace agentdouble {
+uint32_t                                  g_manualTarget;
+std::map<uint32_t, std::vector<uint32_t>> g_teamParties;
+std::vector<uint32_t>                     g_partyAgents, g_partyPlayers;
+std::map<uint32_t, uint32_t>              g_quantities;
+}  // namespace agentdouble
+
+namespace {
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text)
+    out += *text < 0x80 ? (char)*text : '?';
+  return out;
+}
+const PartyMember* FindIn(const std::vector<uint32_t>& ids, uint32_t id, uint32_t kind) {
+  static PartyMember s_member;
+  for (uint32_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == id) {
+      s_member = {i, kind, id};
+      return &s_member;
+    }
+  return nullptr;
+}
+}  // namespace
+
+void     AvSelectTarget(uint32_t agent) {
+  agentdouble::g_manualTarget = agent;
+  agentdouble::g_calls.push_back("AvSelectTarget " + std::to_string(agent));
+}
+uint32_t AvGetManualTarget() { return agentdouble::g_manualTarget; }
+void     AvSetFocusMarker(uint32_t marker) { agentdouble::g_calls.push_back("AvSetFocusMarker " + std::to_string(marker)); }
+uint32_t MissionCliTeamGetParty(uint32_t teamToken, uint32_t n) {
+  auto it = agentdouble::g_teamParties.find(teamToken);
+  return it != agentdouble::g_teamParties.end() && n < it->second.size() ? it->second[n] : 0;
+}
+void PartyCliAddMinion(uint32_t party, uint32_t agent) {
+  agentdouble::g_calls.push_back("PartyCliAddMinion " + std::to_string(party) + " " + std::to_string(agent));
+}
+void PartyCliRemoveMinion(uint32_t party, uint32_t agent) {
+  agentdouble::g_calls.push_back("PartyCliRemoveMinion " + std::to_string(party) + " " + std::to_string(agent));
+}
+const PartyMember* PartyCliFindMemberByAgent(uint32_t party, uint32_t agent) {
+  return party ? nullptr : FindIn(agentdouble::g_partyAgents, agent, 1);
+}
+const PartyMember* PartyCliFindMemberByPlayer(uint32_t party, uint32_t playerId) {
+  return party ? nullptr : FindIn(agentdouble::g_partyPlayers, playerId, 0);
+}
+void CommCliPostCoded(uint32_t commType, const wchar_t* codedText) {
+  agentdouble::g_calls.push_back("CommCliPostCoded " + std::to_string(commType) + " " + Narrow(codedText));
+}
+void PrefSetValue(uint32_t pref, uint32_t value) {
+  agentdouble::g_calls.push_back("PrefSetValue " + std::to_string(pref) + " " + std::to_string(value));
+}
+void PrefSetFlag(uint32_t pref, uint32_t value) {
+  agentdouble::g_calls.push_back("PrefSetFlag " + std::to_string(pref) + " " + std::to_string(value));
+}
+uint32_t ItemCliGetQuantity(uint32_t item) {
+  auto it = agentdouble::g_quantities.find(item);
+  return it != agentdouble::g_quantities.end() ? it->second : 0;
+}
+const wchar_t* TextEncode(uint32_t textId) {
+  static std::wstring s_text;
+  s_text = L"<" + std::to_wstring(textId) + L">";
+  return s_text.c_str();
+}
+// The existing text, then "<id" and the parameters (":text" or ":number")
+// and ">".
+const wchar_t* TextConcatF(const wchar_t* existing, uint32_t textId, ...) {
+  static std::wstring s_text;
+  std::wstring        text = std::wstring(existing ? existing : L"") + L"<" + std::to_wstring(textId);
+  va_list             args;
+  va_start(args, textId);
+  for (uint32_t kind; (kind = va_arg(args, uint32_t)) != 0;) {
+    if (kind >= 7 && kind <= 12)
+      text += L":" + std::wstring(va_arg(args, const wchar_t*));
+    else
+      text += L":" + std::to_wstring(va_arg(args, uint32_t));
+  }
+  va_end(args);
+  s_text = text + L">";
+  return s_text.c_str();
 }

@@ -72,6 +72,21 @@ extern void (*g_onBroadcast)(uint32_t msgId, const void* data);
 void RunViewQueue();
 size_t ViewQueueLength();
 
+// The manual target (AvSelectTarget, recorded as "AvSelectTarget <agent>";
+// AvSetFocusMarker as "AvSetFocusMarker <marker>"); the parties of a team
+// (MissionCliTeamGetParty); the agents and players in the own party
+// (PartyCliFindMemberByAgent, PartyCliFindMemberByPlayer);
+// PartyCliAddMinion and PartyCliRemoveMinion recorded as
+// "PartyCliAddMinion <party> <agent>"; CommCliPostCoded as
+// "CommCliPostCoded <type> <text>", PrefSetValue and PrefSetFlag as
+// "PrefSetValue <pref> <value>"; the inventory's quantities by item
+// (ItemCliGetQuantity). TextEncode gives "<id>" and TextConcatF appends the
+// encoded text to the existing one.
+extern uint32_t                                     g_manualTarget;
+extern std::map<uint32_t, std::vector<uint32_t>>    g_teamParties;
+extern std::vector<uint32_t>                        g_partyAgents, g_partyPlayers;
+extern std::map<uint32_t, uint32_t>                 g_quantities;
+
 // Forgets every agent, the hooks and the calls.
 void Reset();
 // Makes an agent of the kind through its creation hook, then notifies it

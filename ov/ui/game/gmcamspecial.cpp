@@ -15,6 +15,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/cinematic/cinecli.h"
 #include "ov/comm/commcli.h"
@@ -264,13 +265,14 @@ class CamWatch : public CamController {
     // needs one.
     if (!std::isfinite(s->yawTarget))
       GmCamSetYawTarget(s, GmCamAtan2Safe(vy, vx));
-    GrPoint3 point;
-    GrPoint2 at;
+    GrPoint3          point;
+    CharCliMarkerInfo at;
     if (agent) {
       point = Position(agent);
       point.z -= 100;
     } else if (CharCliGetMarker(marker, &at)) {
-      point = {at.x, at.y, MapQueryAltitudeSimple(PathPoint{at.x, at.y, 0, 0}, 0) - 100};
+      const PathPoint p = {at.position.x, at.position.y, 0, 0};
+      point             = {p.x, p.y, MapQueryAltitudeSimple(p, 0) - 100};
     } else if (GmCamSpringIsSet(s->lookAt)) {
       // The server removed the marker: stay where the camera looks.
       point = s->lookAt.position;

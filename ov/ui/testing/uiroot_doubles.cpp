@@ -370,7 +370,7 @@ const wchar_t* CharCliGetPlayerName(uint32_t) { return L"\x0150"; }
 uint32_t CharCliIsPvpCharacter() { return 0; }
 uint32_t CharCliGetChapter() { return 1; }
 void CharCliGetSecondaryAndLevel(uint32_t* secondary, uint32_t* level) { *secondary = *level = 0; }
-bool CharCliGetStatsVisible(uint32_t) { return false; }
+bool CharCliTestStatVisible(uint32_t) { return false; }
 uint32_t CharCliAppearanceUnpack(uint32_t slot, uint32_t) { return slot == 3 ? s_state.profession : 0; }
 
 // Network, download, preferences and platform.

@@ -34,6 +34,14 @@
 //   char play ID W1 [W2 [W3]]                   a broadcast's words
 //   char view NAME ARGS                         a character view call
 //   char model pools H/HM E/EM slot3 I buffs N sounds S
+// "char-progress", once the character is controlled, sends the chat lines
+// "!quest", "!explore" and "!scores" (net/realm/realmprogress.h), asks the
+// merchant for a quote of item 900 and buys it; it logs each broadcast of
+// the quest log, markers, missions, map, scores and merchant in order, and
+// after the purchase's answer the model:
+//   char progress ID W1 [W2 ...]                a broadcast's words
+//   char progress model finished F active A map W H same S marker M
+//     mission T team1 V1 V2 team2 V3 partner P
 #include <windows.h>
 
 #include <cmath>
@@ -52,6 +60,10 @@
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/comm/commcli.h"
@@ -63,7 +75,12 @@
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 
+#include "explore_world.inc"
+
 namespace {
+
+// The price the purchase offers (the realm's quote for one item).
+constexpr uint32_t kRealmMerchantGoldAsked = 100;
 
 enum : uint32_t { TICKS_MAX = 80, PLAYER = 100, HOT_KEY = 2, HOT_KEY_SKILL = 5, PREF_FLAG = 11, SKILL_KEY = 0 };
 
@@ -164,10 +181,81 @@ void LogPlay(uint32_t id, const void* data) {
   }
 }
 
+// The progress case's broadcasts, logged in order.
+bool s_progress;      // logging them
+bool s_progressDone;  // the purchase's answer came
+const uint32_t kProgressWatched[] = {CHAR_UI_QUEST_UPDATED, CHAR_UI_QUEST_ACTIVE, CHAR_UI_QUEST_MOVED,
+                                     CHAR_UI_QUEST_REMOVED, CHAR_UI_MARKER,       CHAR_UI_MISSIONS,
+                                     CHAR_UI_MISSION_UNLOCKED, CHAR_UI_MAP_EXPLORED, CHAR_UI_SCORES,
+                                     CHAR_UI_SCORE_SLICE,   CHAR_UI_TRANSACT,     CHAR_UI_ACCUM_DONE};
+void LogProgress(uint32_t id, const void* data) {
+  switch (id) {
+    case CHAR_UI_QUEST_UPDATED:
+    case CHAR_UI_QUEST_ACTIVE:
+    case CHAR_UI_QUEST_MOVED: {
+      auto n = static_cast<const CharCliQuestNote*>(data);
+      LogMsg(1, "uihost: char progress %#x %u %g %g %u %u", id, n->questId, (double)n->marker.x,
+             (double)n->marker.y, n->mapId, n->flags);
+      break;
+    }
+    case CHAR_UI_QUEST_REMOVED:
+    case CHAR_UI_SCORE_SLICE: LogMsg(1, "uihost: char progress %#x %u", id, *static_cast<const uint32_t*>(data)); break;
+    case CHAR_UI_MARKER: LogMsg(1, "uihost: char progress %#x %u", id, (uint32_t)(uintptr_t)data); break;
+    case CHAR_UI_MISSION_UNLOCKED: {
+      auto m = static_cast<const CharCliPairMsg*>(data);
+      LogMsg(1, "uihost: char progress %#x %u %u", id, m->a, m->b);
+      break;
+    }
+    case CHAR_UI_TRANSACT: {
+      auto m = static_cast<const CharCliTransactItemsMsg*>(data);
+      LogMsg(1, "uihost: char progress %#x %u %u %u %u %u %u", id, m->head.kind, m->head.partnerAgent, m->head.value,
+             m->head.partnerSet, m->count, m->count ? m->items[0] : 0);
+      break;
+    }
+    case CHAR_UI_ACCUM_DONE: {
+      auto m = static_cast<const CharCliAccumListMsg*>(data);
+      LogMsg(1, "uihost: char progress %#x %u %u %u", id, m->v, m->count, m->count ? m->values[0] : 0);
+      s_progressDone = true;
+      break;
+    }
+    default: LogMsg(1, "uihost: char progress %#x", id); break;
+  }
+}
+
+// The explored map: the encoder's words with the block the realm's 139
+// marks (cell (127, 0)).
+bool MapAsExplored() {
+  const CArray<uint32_t>& bits = CharCliGetMapBits();
+  if (bits.Count() != sizeof(kExploreWords) / 4)
+    return false;
+  uint32_t expect[sizeof(kExploreWords) / 4];
+  memcpy(expect, kExploreWords, sizeof(expect));
+  for (uint32_t y = 0; y < 2; ++y)
+    expect[(y * kExploreWidth + 126) / 32] |= 3u << 30;
+  return !memcmp(expect, bits.Ptr(), sizeof(expect));
+}
+
+void ProgressModel() {
+  CharCliMarkerInfo marker;
+  CArray<uint32_t>  team1, team2;
+  CharCliGetScoreColumn(1, 0, &team1);
+  CharCliGetScoreColumn(2, 0, &team2);
+  LogMsg(1, "uihost: char progress model finished %u active %u map %u %u same %u marker %u mission %u team1 %u %u team2 %u partner %u",
+         (uint32_t)CharCliGetFinishedQuests().Get(5), CharCliGetActiveQuestId(), CharCliGetMapDims().width,
+         CharCliGetMapDims().height, (uint32_t)MapAsExplored(), (uint32_t)CharCliGetMarker(7, &marker),
+         CharCliTestMission(3), team1.Count() > 0 ? team1[0] : 0, team1.Count() > 1 ? team1[1] : 0,
+         team2.Count() > 0 ? team2[0] : 0, CharCliGetTransactPartner());
+}
+
 const uint32_t kWatched[] = {CHAR_UI_ATTRIB_CHANGED, CHAR_UI_ATTRIB_POINTS, CHAR_UI_SKILL_BAR,
                              CHAR_UI_SERVER_POSITION, CHAR_UI_SKILL_PENDING, CHAR_UI_RECHARGE};
 
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (s_progress)
+    for (uint32_t id : kProgressWatched)
+      if (hdr->msgId == id && (data || id == CHAR_UI_MARKER || id == CHAR_UI_MISSIONS || id == CHAR_UI_MAP_EXPLORED ||
+                               id == CHAR_UI_SCORES))
+        LogProgress(id, data);
   if (s_playing && data)
     for (uint32_t id : kPlayWatched)
       if (hdr->msgId == id)
@@ -302,8 +390,8 @@ const AvCharViewOps* AvGetCharViewOps() { return &kViewOps; }
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
   const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
              prefsBack = !strcmp(name, "char-prefs-back"), skill = !strcmp(name, "char-skill"),
-             play = !strcmp(name, "char-skirmish");
-  if (!requests && !prefsSend && !prefsBack && !skill && !play)
+             play = !strcmp(name, "char-skirmish"), progress = !strcmp(name, "char-progress");
+  if (!requests && !prefsSend && !prefsBack && !skill && !play && !progress)
     return UIHOST_CASE_NOT_MINE;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
@@ -313,6 +401,8 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       for (uint32_t id : kWatched)
         FrameRegisterMessage(watch, id);
       for (uint32_t id : kPlayWatched)
+        FrameRegisterMessage(watch, id);
+      for (uint32_t id : kProgressWatched)
         FrameRegisterMessage(watch, id);
     }
     GcApiLogin(L"tester", L"secret", nullptr);
@@ -356,12 +446,29 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       s_playing = true;
       CommCliSendChat(L"!skirmish", 0);
     }
+    if (progress) {
+      s_progress = true;
+      CommCliSendChat(L"!quest", 0);
+      CommCliSendChat(L"!explore", 0);
+      CommCliSendChat(L"!scores", 0);
+      const uint32_t item = 900;
+      CharCliTransactRequestQuote(CHAR_TRANSACTION_BUY, 0, 0, 0, nullptr, 0, 1, &item);
+      CharCliTransact(CHAR_TRANSACTION_BUY, kRealmMerchantGoldAsked, 0, nullptr, nullptr, 0, 1, &item, nullptr);
+    }
     if (prefsSend) {
       PrefSetFlag(PREF_FLAG, !PrefGetFlag(PREF_FLAG));
       PrefSendServer(PREF_LOCATION_CHAR);
       LogMsg(1, "uihost: char prefs sent %u", PrefGetFlag(PREF_FLAG));
     }
     return UIHOST_CASE_GOES_ON;
+  }
+  if (progress) {
+    if (!s_progressDone)
+      return UIHOST_CASE_GOES_ON;
+    s_progress = false;
+    ProgressModel();
+    LogMsg(1, "uihost: char case done");
+    return UIHOST_CASE_DONE;
   }
   if (play) {
     if (!s_playDone)

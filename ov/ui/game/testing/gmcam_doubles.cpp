@@ -12,6 +12,7 @@
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/cinematic/cinecli.h"
 #include "ov/comm/commcli.h"
@@ -160,11 +161,13 @@ void CharCliSetControlledFacing(AgentVec2 dir) {
 }
 bool CharCliRecentlyTurned() { return S().recentlyTurned; }
 void CharCliSetCameraInside(bool inside) { S().cameraInside.push_back(inside); }
-bool CharCliGetMarker(uint32_t marker, GrPoint2* position) {
+bool CharCliGetMarker(uint32_t marker, CharCliMarkerInfo* out) {
   auto it = S().markers.find(marker);
   if (it == S().markers.end())
     return false;
-  *position = it->second;
+  *out          = {};
+  out->markerId = marker;
+  out->position = {it->second.x, it->second.y, 0, 0};
   return true;
 }
 

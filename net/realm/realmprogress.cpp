@@ -1,0 +1,99 @@
+// The realm's quest, exploration and score scripts and its merchant.
+#include "net/realm/realmprogress.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "net/realm/realmgamemsg.h"
+#include "explore_world.inc"
+
+namespace {
+constexpr uint32_t kQuest = 5, kMarker = 7, kMission = 3, kMap = 2;
+
+uint32_t Field(const void* msg, uint32_t offset) {
+  uint32_t v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+// A counted array of words at the offset (its count first), at most 16.
+std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
+  const uint32_t        count = std::min(Field(msg, offset), 16u);
+  std::vector<uint32_t> items;
+  for (uint32_t i = 0; i < count; ++i)
+    items.push_back(Field(msg, offset + 4 + 4 * i));
+  return items;
+}
+}  // namespace
+
+void RealmProgressRunQuest(RealmConn* conn) {
+  LogMsg(1, "Realm: quest %u offered, activated, moved and finished", kQuest);
+  GameMsg(79).U(kQuest).U(0).Text("Seek").Text("the").Text("gate").U(2).Send(conn);
+  GameMsg(82).U(kQuest).F2(10.0f, 20.0f).U(0).U(kMap).Send(conn);
+  GameMsg(140).U(kMarker).F2(5.0f, 6.0f).U(0).U(1).U(2).U(3).Text("Gate").Send(conn);
+  GameMsg(76).U(kQuest).F2(30.0f, 40.0f).U(0).U(kMap).Send(conn);
+  GameMsg(142).U(kMarker).U(4).Send(conn);
+  GameMsg(147).Words({0x8}).Words({}).Words({}).Words({}).Words({0x8}).Send(conn);
+  GameMsg(148).U(kMission).U(3).Send(conn);
+  GameMsg(152).U(kMission + 1).U(1).Send(conn);
+  GameMsg(73).U(kQuest).Send(conn);
+  GameMsg(141).U(kMarker).Send(conn);
+}
+
+void RealmProgressRunExplore(RealmConn* conn) {
+  LogMsg(1, "Realm: explored map of %u x %u cells in %u bytes", kExploreWidth, kExploreHeight,
+         (uint32_t)sizeof(kExploreBytes));
+  GameMsg(138).U(kExploreWidth).U(kExploreHeight).U((uint32_t)sizeof(kExploreBytes)).Send(conn);
+  for (uint32_t at = 0; at < sizeof(kExploreBytes); at += 64 * 4) {
+    const uint32_t        n = std::min<uint32_t>(sizeof(kExploreBytes) - at, 64 * 4);
+    std::vector<uint32_t> words((n + 3) / 4);
+    memcpy(words.data(), kExploreBytes + at, n);
+    GameMsg(137).Words(words).Send(conn);
+  }
+  GameMsg(139).U(kExploreWidth - 1).U(0).Send(conn);
+}
+
+void RealmProgressRunScores(RealmConn* conn) {
+  LogMsg(1, "Realm: score series of teams 1 and 2");
+  GameMsg(190).Words({10, 11, 12, 20, 21, 22}).Send(conn);
+  GameMsg(192).U(1).U(0x6).Send(conn);
+  GameMsg(190).Words({13, 14, 15}).Send(conn);
+  GameMsg(193).U(1).U(0x2).Send(conn);
+}
+
+void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  const uint32_t kind = Field(msg, 4);
+  switch (id) {
+    case 74: {
+      // {kind, flag, gold given, items given, gold asked, items asked}
+      const std::vector<uint32_t> asked = Items(msg, 16 + 4 + 16 * 4 + 4);
+      LogMsg(1, "Realm: quote %u for %u items", kind, (uint32_t)asked.size());
+      if (!conn)
+        return;
+      GameMsg(195).U(kRealmMerchant).Send(conn);
+      GameMsg(198).U(kind).U(kRealmMerchantGold * (uint32_t)asked.size()).Words(asked).Send(conn);
+      return;
+    }
+    case 72: {
+      // {kind, gold given, items given, gold asked, items asked}
+      const std::vector<uint32_t> received = Items(msg, 12 + 4 + 16 * 4 + 4);
+      LogMsg(1, "Realm: transaction %u for %u gold, %u items", kind, Field(msg, 8), (uint32_t)received.size());
+      if (!conn)
+        return;
+      GameMsg(131).Words(received).Send(conn);
+      GameMsg(132).U(kind).Send(conn);
+      return;
+    }
+    case 75: {
+      const std::vector<uint32_t> given = Items(msg, 12);
+      LogMsg(1, "Realm: transaction %u with quantities, %u items given", kind, (uint32_t)given.size());
+      if (!conn)
+        return;
+      GameMsg(131).Words(given).Send(conn);
+      GameMsg(223).U(2).Words(std::vector<uint32_t>(given.size(), 1)).Send(conn);
+      GameMsg(133).U(kind).Send(conn);
+      return;
+    }
+  }
+}

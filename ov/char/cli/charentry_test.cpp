@@ -1,0 +1,95 @@
+// The entry points' additions: the attribute bound, the hot-key reads for
+// agent 0, the chapter skills, pets past the end and message 212.
+#include <vector>
+
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charskill.h"
+#include "ov/char/cli/testing/progressfix.h"
+#include "ov/const/const.h"
+
+using progressfix::Ui;
+
+namespace {
+class CharEntry : public progressfix::Fixture {};
+
+TEST_F(CharEntry, AttributeBound) {
+  EXPECT_EQ(CharCliGetAttrib(5, CHAR_ATTRIBS - 1), nullptr);  // reaches the module: no state
+  EXPECT_EQ(TakeWarnings(), 0u);
+  EXPECT_EQ(CharCliGetAttrib(5, CHAR_ATTRIBS), nullptr);
+  EXPECT_EQ(TakeWarnings(), 1u);
+}
+
+// Windows may read hot keys before the controlled agent exists: agent 0
+// outside synthetic mode answers neutral values, logged once.
+TEST_F(CharEntry, HotKeyReadsOfAgentZero) {
+  const uint32_t skills[8] = {3, 4, 0, 0, 0, 0, 0, 0}, copies[8] = {};
+  CharCliOnSkillBar(0, 8, skills, copies, 1);
+  uint32_t skill = 9, copy = 9;
+  CharCliGetHotKeySkill(0, 1, &skill, &copy);
+  EXPECT_EQ(skill, 0u);
+  EXPECT_EQ(CharCliGetHotKeyAdrenaline(0, 1), 0u);
+  EXPECT_FALSE(CharCliTestHotKeyFlag(0, 1));
+  EXPECT_FALSE(CharCliIsHotKeyPending(0, 1));
+  EXPECT_FALSE(CharCliIsHotKeyActive(0, 1));
+  EXPECT_EQ(CharCliGetHotKeyRecharge(0, 1), 0u);
+  EXPECT_EQ(TakeWarnings(), 1u);
+  // In synthetic mode agent 0 is the bar's agent.
+  CharCliOnClientFlags(CHAR_CLIENT_FLAG_SYNTH);
+  CharCliGetHotKeySkill(0, 1, &skill, &copy);
+  uint32_t expectSkill = 0, expectCopy = 0;
+  CharCliHotKeyGetSkill(0, 1, &expectSkill, &expectCopy);
+  EXPECT_EQ(skill, expectSkill);
+  EXPECT_EQ(TakeWarnings(), 0u);
+}
+
+TEST_F(CharEntry, ChapterSkills) {
+  uint32_t index = SKILLS - 1, skill = 0;
+  EXPECT_FALSE(CharCliEnumChapterSkills(1, 1, &index, &skill));
+  EXPECT_EQ(index, (uint32_t)SKILLS);
+  EXPECT_EQ(skill, (uint32_t)SKILLS);
+  // Every listed skill of a chapter and profession, from skill 1 on, against
+  // a scan of the table's rows.
+  const ConstSkill* first = nullptr;
+  for (uint32_t s = 1; s < SKILLS && !first; ++s)
+    if (ConstSkillGet(s)->skillKind == 1)
+      first = ConstSkillGet(s);
+  ASSERT_TRUE(first);
+  std::vector<uint32_t> expect, got;
+  for (uint32_t s = 1; s < SKILLS; ++s) {
+    const ConstSkill* r = ConstSkillGet(s);
+    if (r->skillKind == 1 && r->chapter == first->chapter && r->profession == first->profession)
+      expect.push_back(s);
+  }
+  index = 0;
+  while (CharCliEnumChapterSkills(first->chapter, first->profession, &index, &skill)) {
+    EXPECT_EQ(skill, index);
+    got.push_back(skill);
+  }
+  EXPECT_EQ(got, expect);
+}
+
+TEST_F(CharEntry, PetsHeroesAndTheSkillsNotice) {
+  uint32_t index = 0;
+  EXPECT_EQ(CharCliEnumPets(&index), 0u);
+  EXPECT_EQ(index, 0u);
+  CharCliOnPetAdd(7, 3, L"Rex", 0, 0, 2);
+  EXPECT_EQ(CharCliEnumPets(&index), 7u);
+  EXPECT_EQ(CharCliEnumPets(&index), 0u);
+  EXPECT_EQ(index, 1u);
+  CharCliPetInfo pet;
+  ASSERT_TRUE(CharCliGetPetInfo(7, &pet));
+  EXPECT_EQ(pet.owner, 3u);
+  EXPECT_EQ(pet.aiMode, 2u);
+  EXPECT_FALSE(CharCliGetPetInfo(8, &pet));
+  const uint32_t items[5] = {}, colors[5] = {};
+  CharCliOnHeroDataAdd(4, 3, 1, 2, 3, 4, 5, 0, items, colors, 0, nullptr);
+  CharCliOnHeroDataAdd(6, 3, 1, 2, 3, 4, 5, 0, items, colors, 0, nullptr);
+  EXPECT_EQ(CharCliGetHeroDataCount(), 2u);
+  EXPECT_EQ(CharCliGetHeroData(6)->hero, 6u);
+  EXPECT_EQ(CharCliGetActiveHeroCount(), 0u);
+  TakeUi();
+  CharCliOnSkillsNotice();
+  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_SKILLS_NOTICE, {0}}}));
+}
+}  // namespace
