@@ -128,14 +128,16 @@ def _props(name):
 
 def named_worlds(ground=True):
     """{name: (file id, stripped bytes)}; without ground, the worlds as they
-    are but for the terrain and props chunks (the map container's tests
-    double those modules)."""
+    are but for the terrain, props and zone chunks (the map container's
+    tests double those modules)."""
     terrains = world_terrains() if ground else {}
 
-    def with_ground(name, chunks):
+    def with_ground(name, chunks, zones_at=None):
         if ground:
             chunks[mapfile.TERRAIN] = _terrain_chunk(terrains[name])
             chunks[mapfile.PROPS] = _props(name)
+            if zones_at:
+                _with_zones(chunks, *zones_at)
         return mapfile.write_stripped(chunks)
 
     return {
@@ -144,8 +146,8 @@ def named_worlds(ground=True):
                                                                          deps=['Dest\\Marks']))),
         'coast': (COAST, with_ground('coast', world(COAST, 3, 2, 3, locs=40, vis=True,
                                                     environment=watertex.coast_env(), coastline=True))),
-        'zones': (ZONES, with_ground('zones', _with_zones(world(ZONES, 4, 4, 4, shapes=12,
-                                                                environment=env.zones_env()), 4, 4))),
+        'zones': (ZONES, with_ground('zones', world(ZONES, 4, 4, 4, shapes=12, environment=env.zones_env()),
+                                     zones_at=(4, 4))),
         'wide': (WIDE, mapfile.write_stripped(world(WIDE, 63, 63, 5, locs=20000, shapes=2000))),
     }
 
