@@ -2,6 +2,8 @@
   maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
   maps/bare/NAME.strip, NAME.bloat   the same without their terrain and props (for tests that double them)
   malformed/NAME.strip               maps the client must refuse
+  nodata/KIND.strip, KIND.bloat      the bare outpost with one chunk kind given as its name list
+                                     alone (fuzz seeds of the map load and conversion)
   world.pak                          the named worlds' stripped maps, then their tile textures
                                      (plain DDS), then a stored character model, then the props'
                                      stored models and their textures (chunks/worldprops.py), then
@@ -60,6 +62,9 @@ def main():
     for name, (file_id, data) in worlds.named_worlds(ground=False).items():
         write_file(os.path.join(out, 'maps', 'bare', name + '.strip'), data)
         write_file(os.path.join(out, 'maps', 'bare', name + '.bloat'), expand.expand(data))
+        if name == 'outpost':
+            for seed, bytes_ in worlds.nodata(data, expand.expand(data)).items():
+                write_file(os.path.join(out, 'nodata', seed), bytes_)
     inc.append('struct WorldgenTile { const char* name; uint32_t fileId; };')
     inc.append('static const WorldgenTile kWorldgenTiles[] = {')
     inc += ['    {"%s", %d},' % (name, fid) for name, fid in worlds.TILE_IDS.items()]
