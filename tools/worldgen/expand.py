@@ -110,7 +110,8 @@ def expand(data, terrains=None, collisions=None):
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
-        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT), convert(kind, body or b'', terrains, names, collisions)))
+        out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT),
+                    convert(kind, body or b'', terrains, names, collisions)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)
