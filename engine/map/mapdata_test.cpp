@@ -572,8 +572,9 @@ TEST(MapData, ChunksWithoutDataAreRefused) {
                               nullptr, &out);
         }
         EXPECT_EQ(ok, stage == MAP_STAGE_BLOAT ? k.loads : k.converts);
-        if (!ok)
+        if (!ok) {
           EXPECT_FALSE(LogCapture::Lines().empty());
+        }
       }
     }
   }
