@@ -515,6 +515,71 @@ TEST(MapData, PropsChunkWithoutDataIsRefused) {
   d.on = false;
 }
 
+// Every chunk kind present without data (its name list alone, or an empty
+// data chunk beside it; an empty data chunk alone is no chunk) with the real
+// modules, in the stripped file's conversion and the expanded file's load:
+// never an assertion. Kinds with a conversion refuse it (the others are
+// copied, and their load judges them); every load refuses, logged, but for
+// the kinds whose data is optional: water (no data: reflection quality 1,
+// the names are its noise layers), collision (the load keeps an empty set;
+// the conversion reads the shapes) and vis data (none, logged).
+TEST(MapData, ChunksWithoutDataAreRefused) {
+  CArray<uint8_t> depsBytes;
+  MapPathWriteDeps(L"house\0\0", &depsBytes);
+  const std::vector<uint8_t> names(depsBytes.begin(), depsBytes.end());
+  const struct {
+    uint32_t kind;
+    bool     converts;  // the stripped file's conversion takes it
+    bool     loads;     // the expanded file's load takes it
+  } kinds[] = {
+      {MAP_CHUNK_TERRAIN, false, false},    {MAP_CHUNK_ZONES, false, false},
+      {MAP_CHUNK_PROPS, false, false},      {MAP_CHUNK_WATER, true, true},
+      {MAP_CHUNK_MISSION, true, false},     {MAP_CHUNK_PATH, false, false},
+      {MAP_CHUNK_ENVIRONMENT, true, false}, {MAP_CHUNK_LOCATIONS, false, false},
+      {MAP_CHUNK_COLLISION, true, true},    {MAP_CHUNK_LIGHT, true, false},
+      {MAP_CHUNK_SHORE, true, false},       {MAP_CHUNK_SIGHT, false, false},
+      {MAP_CHUNK_SOUND, true, false},       {MAP_CHUNK_CUBEMAP, true, false},
+      {MAP_CHUNK_VISDATA, true, true},      {MAP_CHUNK_OCCLUDERS, true, false},
+      {MAP_CHUNK_PATHENGINE, true, false},
+  };
+  for (uint32_t stage : {MAP_STAGE_STRIP, MAP_STAGE_BLOAT}) {
+    const std::vector<uint8_t> file =
+        WorldgenRead(stage == MAP_STAGE_BLOAT ? "maps/bare/outpost.bloat" : "maps/bare/outpost.strip");
+    ASSERT_FALSE(file.empty());
+    for (const auto& k : kinds) {
+      for (bool emptyData : {false, true}) {
+        SCOPED_TRACE(testing::Message() << MapChunkKindName(k.kind) << " stage " << stage << " empty " << emptyData);
+        const uint32_t dataId = MapChunkId(k.kind, MAP_CHUNK_TYPE_DATA, stage);
+        const uint32_t depsId = MapChunkId(k.kind, MAP_CHUNK_TYPE_DEPS, stage);
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+        for (auto& c : Chunks(file))
+          if (c.first != dataId && c.first != depsId)
+            chunks.push_back(c);
+        chunks.push_back({depsId, names});
+        if (emptyData)
+          chunks.push_back({dataId, {}});
+        const std::vector<uint8_t> damaged = Riff(file[4], chunks);
+        LogCapture log;
+        bool       ok;
+        if (stage == MAP_STAGE_BLOAT) {
+          MapData* map = Load(damaged);
+          ok           = map != nullptr;
+          if (map)
+            MapDataDestroy(map);
+        } else {
+          CArray<uint8_t> out;
+          ok = MapDataConvert(L"m", (uint32_t)damaged.size(), damaged.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                              nullptr, &out);
+        }
+        EXPECT_EQ(ok, stage == MAP_STAGE_BLOAT ? k.loads : k.converts);
+        if (!ok) {
+          EXPECT_FALSE(LogCapture::Lines().empty());
+        }
+      }
+    }
+  }
+}
+
 TEST(MapData, CollisionShapes) {
   // Two shapes; the first's last point opens a segment.
   const std::vector<uint8_t> chunk = {

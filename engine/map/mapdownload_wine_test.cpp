@@ -1,8 +1,10 @@
 // Received maps on the Windows platform: the realm's world pack (as
 // tools/run serves it) holds the generator's stripped maps and their tile
-// textures and a stored character model; the download's expander writes each
-// map's expanded stream 1 (the terrain's among its chunks), byte for byte the
-// generator's own expansion.
+// textures, a stored character model and the props' stored models and
+// textures; the download's expander writes each prop model's collision
+// stream and each map's expanded stream 1 (the terrain's and the props'
+// among its chunks, the props' with their models' outlines), byte for byte
+// the generator's own expansion.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -62,7 +64,8 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   ASSERT_TRUE(RealmFileReadPack(pack.data(), pack.size(), &files));
   // The five maps, their five tile textures, then a stored character
   // model's animation files and the model (charmodel/manifest), then the
-  // composite catalogue.
+  // props' models and textures (worldprops/manifest), then the composite
+  // catalogue.
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(files.back().baseId, 13290u);
   EXPECT_EQ(DnBloatGetFileType((uint32_t)files.back().data.size(), files.back().data.data()), (uint32_t)DN_FILE_PLAIN);
@@ -80,7 +83,13 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   }
   ASSERT_FALSE(modelFiles.empty());
   EXPECT_EQ(modelFiles.back(), model);
-  ASSERT_EQ(files.size(), 10 + modelFiles.size() + 1);
+  Bytes propsManifest = ReadGenerated("worldprops/manifest");
+  std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
+  std::vector<std::pair<std::string, uint32_t>> propFiles;
+  while (propLines >> kind >> id)
+    propFiles.push_back({kind, id});
+  ASSERT_EQ(propFiles.size(), 8u);
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + 1);
   for (size_t i = 0; i < modelFiles.size(); ++i) {
     SCOPED_TRACE(modelFiles[i]);
     const RealmPackFile& f = files[10 + i];
@@ -111,8 +120,32 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
     EXPECT_TRUE(FileWriteAll(file, f.data.data(), (uint32_t)f.data.size()));
     FileClose(file);
   }
-  // Each map, its terrain among its chunks, expands to the generator's own
-  // expansion.
+  // The props' models expand into their streams (stream 11 the generator's
+  // collision stream); their textures are kept as served.
+  for (size_t i = 0; i < propFiles.size(); ++i) {
+    const RealmPackFile& f = files[10 + modelFiles.size() + i];
+    SCOPED_TRACE(f.baseId);
+    EXPECT_EQ(f.baseId, propFiles[i].second);
+    const std::string generated = "worldprops/" + std::to_string(f.baseId);
+    EXPECT_TRUE(f.data == ReadGenerated(generated + ".s0"));
+    const bool model = propFiles[i].first == "model";
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
+              (uint32_t)(model ? DN_FILE_MODEL : DN_FILE_PLAIN));
+    HFile file = FileOpenIdStream(m_archive, f.baseId, 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(FileWriteAll(file, f.data.data(), (uint32_t)f.data.size()));
+    FileClose(file);
+    bool            error = false;
+    CArray<uint8_t> out;
+    EXPECT_TRUE(DnBloatFile(f.baseId, (uint32_t)f.data.size(), f.data.data(), &error, &out, nullptr));
+    EXPECT_FALSE(error);
+    if (model) {
+      EXPECT_FALSE(Stored(f.baseId, 2).empty());
+      EXPECT_TRUE(Stored(f.baseId, 11) == ReadGenerated(generated + ".s11"));
+    }
+  }
+  // Each map, its terrain and props among its chunks, expands to the
+  // generator's own expansion.
   const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);

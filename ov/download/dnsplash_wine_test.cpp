@@ -354,13 +354,15 @@ void ExpectGeneratedStream2(const CharModel& set, uint32_t fileId, Bytes got) {
 }
 
 // The realm serves the world's pack (tools/run's: the maps, their tile
-// textures, a stored character model and the composite catalogue) with the
-// start-up download.
+// textures, a stored character model, the props' models and textures and
+// the composite catalogue) with the start-up download.
 // On the game's context each map is expanded on arrival on the window's
 // thread, so the window goes on (a window still up after two minutes is
 // closed and the run answers 0); stream 1 of each is the generator's own
 // expansion, stream 0 the stripped map as served. The model expands on
-// arrival into streams 2 and 11, the generator's.
+// arrival into streams 2 and 11, the generator's; so do the props' models
+// (stream 11 the generator's), which arrive before the maps: the maps'
+// props convert with their outlines.
 TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const Bytes pack = ReadGenerated("world.pak");
   std::vector<RealmPackFile> maps;
@@ -369,8 +371,17 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   ASSERT_FALSE(model.files.empty());
   ASSERT_EQ(model.files.back(), model.model);
   // The five maps, their five tile textures, then the model's animation
-  // files and the model, then the composite catalogue.
-  ASSERT_EQ(maps.size(), 10 + model.files.size() + 1);
+  // files and the model, then the props' models and textures, then the
+  // composite catalogue.
+  const Bytes propsManifest = ReadGenerated("worldprops/manifest");
+  std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
+  std::vector<std::pair<std::string, uint32_t>> props;
+  std::string kind;
+  uint32_t id = 0;
+  while (propLines >> kind >> id)
+    props.push_back({kind, id});
+  ASSERT_EQ(props.size(), 8u);
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + 1);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
@@ -419,6 +430,18 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
     const Bytes collision = ReadGenerated(generated + ".s11");
     EXPECT_FALSE(collision.empty());
     EXPECT_TRUE(StoredStream(id, 11) == collision);
+  }
+  for (size_t i = 0; i < props.size(); ++i) {
+    const RealmPackFile& f = maps[10 + model.files.size() + i];
+    SCOPED_TRACE(f.baseId);
+    EXPECT_EQ(f.baseId, props[i].second);
+    const std::string generated = "worldprops/" + std::to_string(f.baseId);
+    EXPECT_TRUE(f.data == ReadGenerated(generated + ".s0"));
+    EXPECT_TRUE(StoredStream(f.baseId, 0) == f.data);
+    if (props[i].first == "model") {
+      EXPECT_FALSE(StoredStream(f.baseId, 2).empty());
+      EXPECT_TRUE(StoredStream(f.baseId, 11) == ReadGenerated(generated + ".s11"));
+    }
   }
   // The composite catalogue is stored as served, where the game's start-up
   // reads it.

@@ -2,9 +2,15 @@
   maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
   maps/bare/NAME.strip, NAME.bloat   the same without their terrain and props (for tests that double them)
   malformed/NAME.strip               maps the client must refuse
+  nodata/KIND.strip, KIND.bloat      the bare outpost with one chunk kind given as its name list
+                                     alone (fuzz seeds of the map load and conversion)
   world.pak                          the named worlds' stripped maps, then their tile textures
-                                     (plain DDS), then a stored character model, then the
-                                     composite catalogue (13290, models/composite.py), by file id
+                                     (plain DDS), then a stored character model, then the props'
+                                     stored models and their textures (chunks/worldprops.py), then
+                                     the composite catalogue (13290, models/composite.py), by file id
+  worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
+                                     expansion writes; worldprops/manifest: "model ID" and
+                                     "texture ID" lines in pack order
   charmodel/                         that model's files and their expected streams (models/packmodel.py)
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
@@ -47,7 +53,8 @@ def main():
     sizes = {'outpost': (2, 2), 'outpost_dest': (2, 2), 'coast': (3, 2), 'zones': (4, 4), 'wide': (63, 63)}
     for name, (file_id, data) in named.items():
         write_file(os.path.join(out, 'maps', name + '.strip'), data)
-        write_file(os.path.join(out, 'maps', name + '.bloat'), expand.expand(data, known))
+        write_file(os.path.join(out, 'maps', name + '.bloat'),
+                   expand.expand(data, known, worldprops.collision_files()))
         guid = ', '.join('0x%08x' % g for g in worlds.guid_of(file_id))
         rect = ', '.join('%.1ff' % v for v in params.centred_rect(*sizes[name]))
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))
@@ -55,6 +62,9 @@ def main():
     for name, (file_id, data) in worlds.named_worlds(ground=False).items():
         write_file(os.path.join(out, 'maps', 'bare', name + '.strip'), data)
         write_file(os.path.join(out, 'maps', 'bare', name + '.bloat'), expand.expand(data))
+        if name == 'outpost':
+            for seed, bytes_ in worlds.nodata(data, expand.expand(data)).items():
+                write_file(os.path.join(out, 'nodata', seed), bytes_)
     inc.append('struct WorldgenTile { const char* name; uint32_t fileId; };')
     inc.append('static const WorldgenTile kWorldgenTiles[] = {')
     inc += ['    {"%s", %d},' % (name, fid) for name, fid in worlds.TILE_IDS.items()]
@@ -96,7 +106,9 @@ def main():
         write_file(os.path.join(out, 'models', 'props', name), data)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
+                                                      worldprops.model_files() +
                                                       [(composite.DATA_FILE_ID, composite.build().write())]))
+    _worldprops(out)
     packmodel.write(out, write_file)
     _terrains(out)
     tiletex.write(out, write_file)
@@ -114,6 +126,17 @@ def main():
         write_file(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
         write_file(os.path.join(out, 'env', 'bad_' + name + '.names'), names)
         write_file(os.path.join(out, 'env', 'bad_' + name + '.seed'), bytes([11, 3]) + chunk)
+
+
+def _worldprops(out):
+    lines = []
+    for fid, data in worldprops.model_files():
+        kind = 'model' if fid in worldprops.MODEL_IDS.values() else 'texture'
+        lines.append('%s %d' % (kind, fid))
+        write_file(os.path.join(out, 'worldprops', '%d.s0' % fid), data)
+    for m, fid in worldprops.MODEL_IDS.items():
+        write_file(os.path.join(out, 'worldprops', '%d.s11' % fid), worldprops.collision_stream(m))
+    write_file(os.path.join(out, 'worldprops', 'manifest'), ('\n'.join(lines) + '\n').encode())
 
 
 def _terrains(out):

@@ -56,7 +56,7 @@ def check_params(data):
         raise ExpandError('params rect chunks')
 
 
-def convert(kind, data, terrains, names=None, rect=None):
+def convert(kind, data, terrains, names=None, collisions=None, rect=None):
     if kind == mapfile.ZONES:
         return _zones(data, rect)
     if kind == mapfile.TERRAIN and terrains is not None:
@@ -71,7 +71,7 @@ def convert(kind, data, terrains, names=None, rect=None):
         except ValueError as e:
             raise ExpandError(str(e))
     if kind == mapfile.PROPS:
-        return convert_props(data, names)
+        return convert_props(data, names, collisions)
     if kind in UNSUPPORTED:
         raise ExpandError('%s: not covered' % mapfile.KIND_NAMES[kind])
     if kind == mapfile.PARAMS:
@@ -79,12 +79,12 @@ def convert(kind, data, terrains, names=None, rect=None):
     return data
 
 
-def convert_props(data, names):
-    """The props chunk's expansion over the string pack's names; no model
-    file is known here, so none gives an outline (as for models the archive
-    lacks)."""
+def convert_props(data, names, collisions=None):
+    """The props chunk's expansion over the string pack's names; collisions:
+    {model file name: its collision stream} of the models the archive holds
+    (the others give no outline, as models the archive lacks)."""
     try:
-        return propsconvert.expand(bytes(data), names or [], {})[0]
+        return propsconvert.expand(bytes(data), names or [], collisions or {})[0]
     except (propsconvert.Refused, struct.error) as e:
         raise ExpandError('Props: %s' % e)
 
@@ -100,10 +100,11 @@ def _zones(data, rect):
         raise ExpandError(str(e))
 
 
-def expand(data, terrains=None):
+def expand(data, terrains=None, collisions=None):
     """The bloated client map of a stripped one; ExpandError when it cannot be
     converted. terrains: {stripped terrain chunk: its expanded chunk}, the
-    terrains this expander knows."""
+    terrains this expander knows; collisions: {model file name: collision
+    stream}, the prop models the archive holds."""
     try:
         riff_type, chunks = riff.read(data)
     except ValueError as e:
@@ -125,7 +126,7 @@ def expand(data, terrains=None):
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
             continue
         out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT),
-                    convert(kind, body or b'', terrains, names, rect)))
+                    convert(kind, body or b'', terrains, names, collisions, rect)))
         if names is not None:
             out.append((mapfile.chunk_id(kind, mapfile.DEPS, mapfile.BLOAT), mapfile.write_deps(names)))
     return riff.write(mapfile.CLIENT_RIFF_TYPE, out)

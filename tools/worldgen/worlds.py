@@ -12,7 +12,7 @@ import struct
 
 import numpy as np
 
-from . import mapfile, strhash
+from . import mapfile, riff, strhash
 from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
 from .chunks import watertex, worldprops
 from .chunks import zones as zones_chunk
@@ -198,6 +198,30 @@ def malformed():
         'deps_signature': _variant(locations=(locations.write_stripped({}), [])).replace(
             struct.pack('<I', mapfile.DEPS_SIGNATURE), struct.pack('<I', 0x12345678)),
     }
+
+
+# Chunk kinds a client map may hold, each given as its name list alone in
+# the fuzz seeds of nodata().
+NODATA_KINDS = [mapfile.TERRAIN, mapfile.ZONES, mapfile.PROPS, mapfile.WATER, mapfile.MISSION, mapfile.PATH,
+                mapfile.ENVIRONMENT, mapfile.LOCATIONS, mapfile.COLLISION, mapfile.LIGHT, mapfile.SHORE,
+                mapfile.SIGHT, mapfile.SOUND, mapfile.CUBEMAP, mapfile.VISDATA, mapfile.OCCLUDERS,
+                mapfile.PATHENGINE]
+
+
+def nodata(strip, bloat):
+    """{name: map bytes}: the stripped and the expanded map given with one
+    chunk kind present as its name list alone (its data chunk dropped);
+    names KIND.strip and KIND.bloat (kind names in lower case)."""
+    out = {}
+    for stage, data, suffix in ((mapfile.STRIP, strip, 'strip'), (mapfile.BLOAT, bloat, 'bloat')):
+        riff_type, chunks = riff.read(data)
+        for kind in NODATA_KINDS:
+            drop = {mapfile.chunk_id(kind, t, stage) for t in (mapfile.DATA, mapfile.DEPS)}
+            kept = [(cid, body) for cid, body in chunks if cid not in drop]
+            kept.append((mapfile.chunk_id(kind, mapfile.DEPS, stage), mapfile.write_deps(['house'])))
+            name = mapfile.KIND_NAMES[kind].lower().replace(' ', '')
+            out['%s.%s' % (name, suffix)] = riff.write(riff_type, kept)
+    return out
 
 
 _WORLD_TERRAINS = {

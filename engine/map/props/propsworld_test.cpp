@@ -2,21 +2,28 @@
 // stripped props chunk converts to the generator's expanded chunk, and the
 // expanded chunk imports as the map's load does: a house with a yard
 // outline, trees, a rock and a door with an id around the world's first
-// start point. The models are archive files the archive lacks: the
-// conversion goes on without their outlines, so the yard's points are the
-// only collision points (which only the conversion's import keeps).
+// start point. The models are the world pack's stored model files
+// (worldprops/): stored in the archive as the download stores them, their
+// outlines join the yard's (the generator's expansion); missing from the
+// archive, the conversion goes on without them and the yard's points are
+// the only collision points (which only the conversion's import keeps).
+// Each stored model loads through the model loader with its cylinder.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/rtl/exe/file.h"
+#include "base/rtl/testing/logcapture.h"
+#include "engine/gr/grtest.h"
 #include "engine/map/mapchunk.h"
 #include "engine/map/maptest.h"
 #include "engine/map/props.h"
+#include "engine/model/model.h"
 
 namespace {
 
@@ -54,8 +61,50 @@ const WorldgenStart& StartOf(const char* world) {
   return kWorldgenStarts[0];
 }
 
+// The world pack's prop files (worldprops/manifest): "model ID" and
+// "texture ID" lines in pack order.
+std::vector<std::pair<std::string, uint32_t>> PropFiles() {
+  const Bytes m = WorldgenRead("worldprops/manifest");
+  std::istringstream lines(std::string(m.begin(), m.end()));
+  std::vector<std::pair<std::string, uint32_t>> out;
+  std::string kind;
+  uint32_t id = 0;
+  while (lines >> kind >> id)
+    out.push_back({kind, id});
+  return out;
+}
+
+// Writes stream 0 of an archive file.
+void Store(HArchive archive, uint32_t id, const Bytes& data) {
+  HFile f = FileOpenIdStream(archive, id, 0, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(FileWriteAll(f, data.data(), (uint32_t)data.size()));
+  FileClose(f);
+}
+
+Bytes Stream(HArchive archive, uint32_t id, unsigned stream) {
+  Bytes out;
+  if (HFile f = FileOpenIdStream(archive, id, stream, FILE_OPEN_READ, nullptr)) {
+    uint32_t    bytes = 0;
+    const void* data  = FileReadAll(f, &bytes);
+    if (data) {
+      out.assign((const uint8_t*)data, (const uint8_t*)data + bytes);
+      FileFreeBuffer(f, data);
+    }
+    FileClose(f);
+  }
+  return out;
+}
+
 class PropsWorld : public ::testing::Test {
  protected:
+  // The pack's prop models and textures, stored as served.
+  void StoreProps() {
+    const auto files = PropFiles();
+    ASSERT_EQ(files.size(), 2 * std::size(kWorldgenPropModels));
+    for (const auto& f : files)
+      Store(archive, f.second, WorldgenRead("worldprops/" + std::to_string(f.second) + ".s0"));
+  }
   void SetUp() override {
     FileDeletePath(kPath, nullptr);
     archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
@@ -73,7 +122,12 @@ class PropsWorld : public ::testing::Test {
 
 const char* const kWorldsWithProps[] = {"outpost", "outpost_dest", "coast", "zones"};
 
+// With the models in the archive the conversion gives the generator's
+// expansion; the first conversion expands each stored model's collision
+// stream, the generator's.
 TEST_F(PropsWorld, EachWorldsChunkConvertsToTheGeneratorsExpansion) {
+  StoreProps();
+  ASSERT_FALSE(HasFatalFailure());
   for (const char* world : kWorldsWithProps) {
     SCOPED_TRACE(world);
     const Bytes strip = WorldgenRead(std::string("maps/") + world + ".strip");
@@ -91,6 +145,44 @@ TEST_F(PropsWorld, EachWorldsChunkConvertsToTheGeneratorsExpansion) {
     ASSERT_TRUE(PropsBloat((uint32_t)chunk.size(), chunk.data(), pack.data(), &progress, &out));
     EXPECT_EQ(Bytes(out.begin(), out.end()),
               Chunk(bloat, MapChunkId(MAP_CHUNK_PROPS, MAP_CHUNK_TYPE_DATA, MAP_STAGE_BLOAT)));
+    EXPECT_EQ(log.Count(L"Prop FileExists"), 0);
+    // The house's yard comes first, then the models' outlines.
+    const WorldgenStart& start = StartOf(world);
+    Props* props =
+        PropsCreateFromData(MathRect{-24576, -24576, 24576, 24576}, out.Count(), out.Ptr(), pack.data(), true);
+    ASSERT_TRUE(props);
+    CArray<PropCollisionPoint> points;
+    PropsGetCollisionPoints(props, &points, nullptr);
+    ASSERT_GT(points.Count(), std::size(kWorldgenPropsYard));
+    for (uint32_t i = 0; i < std::size(kWorldgenPropsYard); ++i) {
+      EXPECT_EQ(points[i].x, (float)start.x + kWorldgenProps[0].dx + kWorldgenPropsYard[i][0]) << i;
+      EXPECT_EQ(points[i].y, (float)start.y + kWorldgenProps[0].dy + kWorldgenPropsYard[i][1]) << i;
+    }
+    PropsDestroy(props);
+  }
+  for (uint32_t id : kWorldgenPropModels) {
+    SCOPED_TRACE(id);
+    const Bytes want = WorldgenRead("worldprops/" + std::to_string(id) + ".s11");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(Stream(archive, id, 11) == want);
+  }
+}
+
+// The models missing from the archive: no outlines, one note for
+// each model file; the yard's points alone.
+TEST_F(PropsWorld, EachWorldsChunkConvertsWithoutItsModels) {
+  for (const char* world : kWorldsWithProps) {
+    SCOPED_TRACE(world);
+    const Bytes strip = WorldgenRead(std::string("maps/") + world + ".strip");
+    const Bytes chunk = Chunk(strip, MapChunkId(MAP_CHUNK_PROPS, MAP_CHUNK_TYPE_DATA, MAP_STAGE_STRIP));
+    const std::vector<wchar_t> pack =
+        Pack(Chunk(strip, MapChunkId(MAP_CHUNK_PROPS, MAP_CHUNK_TYPE_DEPS, MAP_STAGE_STRIP)));
+    ASSERT_FALSE(chunk.empty());
+    CMsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    CArray<uint8_t> out;
+    LogCapture      log;
+    ASSERT_TRUE(PropsBloat((uint32_t)chunk.size(), chunk.data(), pack.data(), &progress, &out));
     // The conversion's import keeps the collision points: the yard's.
     const WorldgenStart& start = StartOf(world);
     Props* props =
@@ -108,9 +200,7 @@ TEST_F(PropsWorld, EachWorldsChunkConvertsToTheGeneratorsExpansion) {
     }
     EXPECT_TRUE(portals.IsEmpty());
     PropsDestroy(props);
-    // One note for each model file the archive lacks.
-    for (uint32_t id : std::set<uint32_t>{kWorldgenProps[0].fileId, kWorldgenProps[1].fileId, kWorldgenProps[4].fileId,
-                                          kWorldgenProps[5].fileId}) {
+    for (uint32_t id : kWorldgenPropModels) {
       char line[64];
       snprintf(line, sizeof line, "Prop FileExists: %08x", id);
       EXPECT_EQ(log.Count(std::wstring(line, line + strlen(line)).c_str()), 1) << id;
@@ -156,6 +246,47 @@ TEST_F(PropsWorld, EachWorldsExpandedChunkImports) {
     PropsGetCollisionPoints(props, &points, nullptr);
     EXPECT_TRUE(points.IsEmpty());
     PropsDestroy(props);
+  }
+}
+
+// Each stored prop model, expanded from the archive, loads through the model
+// loader with its own cylinder (the placeholder's is 36 wide) and no failure.
+struct PropsWorldModels : GrFixture {
+  HArchive archive = nullptr;
+  void     SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    FileDeletePath(L"propsworld_models.arc", nullptr);
+    archive = ArchiveFileOpen(L"propsworld_models.arc", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+  }
+  void TearDown() override {
+    ModelShutdown();
+    FileSetDefaultArchive(nullptr);
+    FileClose(archive);
+    FileDeletePath(L"propsworld_models.arc", nullptr);
+    GrFixture::TearDown();
+  }
+};
+
+TEST_F(PropsWorldModels, EachStoredModelLoadsWithItsCylinder) {
+  for (const auto& f : PropFiles())
+    Store(archive, f.second, WorldgenRead("worldprops/" + std::to_string(f.second) + ".s0"));
+  for (uint32_t i = 0; i < std::size(kWorldgenPropModels); ++i) {
+    const uint32_t id = kWorldgenPropModels[i];
+    SCOPED_TRACE(id);
+    LogCapture log;
+    HModel     model = ModelCreate(WorldgenName(id).c_str(), GrPoint3{0, 0, 0}, 0, nullptr);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(ModelIsValid(model));
+    float radius = 0, top = 0;
+    ModelGetBoundCylinder(model, 0, &radius, &top, nullptr);
+    EXPECT_EQ(radius, kWorldgenPropCylinders[i][0]);
+    EXPECT_EQ(top, kWorldgenPropCylinders[i][1]);
+    EXPECT_EQ(log.Count(L"Model: load failed"), 0) << LogCapture::Line(0);
+    EXPECT_EQ(log.Count(L"could not be"), 0);
+    HandleClose(model);
   }
 }
 

@@ -1617,6 +1617,10 @@ def play_command(run, args):
         check("the outpost's five tile textures came with the pack and expand once each",
               program.count("Bloating terrain texture") == 5,
               "\n".join(l for l in program.splitlines() if "terrain texture" in l.lower()))
+        # The map's props name the pack's prop models: its conversion on
+        # arrival finds each in the archive.
+        check("the outpost's props find their models in the pack", "Prop FileExists" not in program,
+              "\n".join(l for l in program.splitlines() if "Prop FileExists" in l))
         outpost, _ = run.screenshot("play-outpost", 60)
         check("the screenshot key's picture is the screen's", outpost.size == (width, height) and
               differing_share(outpost, picture_of(run, "play-outpost-x", geometry)) < 0.002)

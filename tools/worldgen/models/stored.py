@@ -306,6 +306,43 @@ def random_geoset(rng, group_flag, limits, loader_ok=False):
     return bytes(data), desc
 
 
+def unit_code(n):
+    """The packed code (a, b) of a unit vector n, the nearest the client's
+    decoding (unit_vector) reaches."""
+    a = min(65535, max(0, int(round((float(n[0]) + 1.0) / float(UNIT_X)))))
+    b = min(0x7FFF, max(0, int(round((float(n[1]) + 1.0) / float(UNIT_Y)))))
+    return a, b | (0x8000 if n[2] < 0 else 0)
+
+
+def mesh_geoset(pos, idx, normals, uvs, material=0):
+    """(stored geoset bytes, expanded.py geoset description) of a given mesh:
+    positions, triangle indices, unit normals and one texture set (u, v in
+    whole units and 1/65535 fractions); one vertex group on bone 0, as the
+    model loader requires."""
+    v = len(pos)
+    codes = [unit_code(n) for n in normals]
+    wholes_u = [int(np.floor(u)) for u, _ in uvs]
+    wholes_v = [int(np.floor(w)) for _, w in uvs]
+    fracs = [(int(round((u - wu) * 65535)), int(round((w - wv) * 65535)))
+             for (u, w), wu, wv in zip(uvs, wholes_u, wholes_v)]
+    ul, uv = runs(wholes_u)
+    vl, vv = runs(wholes_v)
+    data = bytearray(struct.pack('<8I', 0, material, len(idx), v, 1, 1, 1, 0))
+    data += struct.pack('<%dH' % len(idx), *idx)
+    data += struct.pack('<%df' % (3 * v), *[c for p in pos for c in p])
+    data += b''.join(struct.pack('<HH', a, b) for a, b in codes)
+    data += struct.pack('<HH', len(ul), len(vl))
+    data += struct.pack('<%dH' % len(ul), *ul) + struct.pack('<%dH' % len(vl), *vl)
+    data += struct.pack('<%dh' % len(uv), *uv) + struct.pack('<%dh' % len(vv), *vv)
+    data += b''.join(struct.pack('<HH', *f) for f in fracs)
+    data += struct.pack('<H', v) + bytes([1]) + bytes([0])
+    verts = [list(pos[i]) + unit_vector(*codes[i]) + [tex_value(wholes_u[i], fracs[i][0]),
+                                                      tex_value(wholes_v[i], fracs[i][1])] for i in range(v)]
+    desc = {'material': material, 'flags': 0, 'indices': [list(idx)] * 3, 'format': 0, 'file_format': 0x15,
+            'vertices': verts, 'groups': [1], 'bones': [0], 'locked': []}
+    return bytes(data), desc
+
+
 # --- cloth (stored records; the test compares with the cloth expansion) ------
 
 def cloth_record(rng, material=None):
