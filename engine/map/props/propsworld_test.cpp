@@ -17,6 +17,7 @@
 #include "engine/map/mapchunk.h"
 #include "engine/map/maptest.h"
 #include "engine/map/props.h"
+#include "engine/map/testing/maparchive.h"
 
 namespace {
 
@@ -54,21 +55,9 @@ const WorldgenStart& StartOf(const char* world) {
   return kWorldgenStarts[0];
 }
 
-class PropsWorld : public ::testing::Test {
+class PropsWorld : public MapArchiveTest {
  protected:
-  void SetUp() override {
-    FileDeletePath(kPath, nullptr);
-    archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-  }
-  void TearDown() override {
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(kPath, nullptr);
-  }
-  static constexpr const wchar_t* kPath = L"propsworld_test.arc";
-  HArchive archive = nullptr;
+  PropsWorld() : MapArchiveTest(L"propsworld_test.arc") {}
 };
 
 const char* const kWorldsWithProps[] = {"outpost", "outpost_dest", "coast", "zones"};
