@@ -11,23 +11,14 @@
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/maptest.h"
+#include "engine/map/testing/maparchive.h"
 
 namespace {
 
-// A fresh archive in the test's folder as the default archive.
-class MapLoadTest : public ::testing::Test {
+// The outpost's files over a fresh default archive.
+class MapLoadTest : public MapArchiveTest {
  protected:
-  void SetUp() override {
-    FileDeletePath(kPath, nullptr);
-    archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-  }
-  void TearDown() override {
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(kPath, nullptr);
-  }
+  MapLoadTest() : MapArchiveTest(L"mapload_test.dat") {}
   void Write(uint32_t id, unsigned stream, const std::vector<uint8_t>& data) {
     HFile f = FileOpenIdStream(nullptr, id, stream, FILE_OPEN_WRITE, nullptr);
     ASSERT_TRUE(f);
@@ -46,8 +37,6 @@ class MapLoadTest : public ::testing::Test {
     FileClose(f);
     return out;
   }
-  static constexpr const wchar_t* kPath = L"mapload_test.dat";
-  HArchive archive = nullptr;
   const WorldgenWorld& world = WorldgenGet("outpost");
   std::wstring name = WorldgenName(world.fileId);
   std::vector<uint8_t> strip = WorldgenRead("maps/bare/outpost.strip");

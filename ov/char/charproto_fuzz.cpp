@@ -12,6 +12,7 @@
 #include "ov/char/charcli.h"
 #include "ov/char/charmsg.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/testing/clicontext.h"
 #include "ov/char/gamemsgdesc.h"
 #include "ov/char/testing/agentdouble.h"
 
@@ -19,12 +20,7 @@ namespace {
 const uint8_t kKey[20] = {7, 1, 7, 2, 7, 3, 7, 4, 7, 5, 7, 6, 7, 7, 7, 8, 7, 9, 7, 10};
 
 struct Setup {
-  Setup() {
-    CharMsgRegister();
-    for (uint32_t module = 0; module < gamemsgdesc::MODULE_COUNT; ++module)
-      if (module != gamemsgdesc::MODULE_CHARACTER)
-        GameMsgRegisterModule(module, GameMsgAcceptNotBuilt);
-  }
+  Setup() { clicontext::RegisterModules(); }
 };
 }  // namespace
 
@@ -37,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data + 1, data + size);
 
   // A fresh model with a few character agents, among them the outpost's.
-  agentdouble::Reset();
-  PropContext* prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-  PropContextSet(prop);
-  PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
+  PropContext* prop = clicontext::Open();
   agentdouble::g_localPlayerId = 1;
   for (uint32_t agent : {1u, 2u, 3u, 100u})
     agentdouble::Create(agent, agent == 100 ? CHAR_CLASS_PLAYER_BASE + 1 : CHAR_CLASS_MONSTER_BASE + agent);
@@ -64,10 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)CharCliGetPlayerObserverCount(id);
   }
   (void)CharCliAgentGetControlled();
-  agentdouble::DestroyAll();
-  CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-  PropSet(PROP_SLOT_CHAR, nullptr);
-  PropContextSet(nullptr);
-  PropContextDestroy(prop);
+  clicontext::Close(prop);
   return 0;
 }

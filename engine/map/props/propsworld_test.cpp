@@ -23,6 +23,7 @@
 #include "engine/map/mapchunk.h"
 #include "engine/map/maptest.h"
 #include "engine/map/props.h"
+#include "engine/map/testing/maparchive.h"
 #include "engine/model/model.h"
 
 namespace {
@@ -96,28 +97,16 @@ Bytes Stream(HArchive archive, uint32_t id, unsigned stream) {
   return out;
 }
 
-class PropsWorld : public ::testing::Test {
+class PropsWorld : public MapArchiveTest {
  protected:
+  PropsWorld() : MapArchiveTest(L"propsworld_test.arc") {}
   // The pack's prop models and textures, stored as served.
   void StoreProps() {
     const auto files = PropFiles();
     ASSERT_EQ(files.size(), 2 * std::size(kWorldgenPropModels));
     for (const auto& f : files)
-      Store(archive, f.second, WorldgenRead("worldprops/" + std::to_string(f.second) + ".s0"));
+      Store(Archive(), f.second, WorldgenRead("worldprops/" + std::to_string(f.second) + ".s0"));
   }
-  void SetUp() override {
-    FileDeletePath(kPath, nullptr);
-    archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-  }
-  void TearDown() override {
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(kPath, nullptr);
-  }
-  static constexpr const wchar_t* kPath = L"propsworld_test.arc";
-  HArchive archive = nullptr;
 };
 
 const char* const kWorldsWithProps[] = {"outpost", "outpost_dest", "coast", "zones"};
@@ -164,7 +153,7 @@ TEST_F(PropsWorld, EachWorldsChunkConvertsToTheGeneratorsExpansion) {
     SCOPED_TRACE(id);
     const Bytes want = WorldgenRead("worldprops/" + std::to_string(id) + ".s11");
     ASSERT_FALSE(want.empty());
-    EXPECT_TRUE(Stream(archive, id, 11) == want);
+    EXPECT_TRUE(Stream(Archive(), id, 11) == want);
   }
 }
 

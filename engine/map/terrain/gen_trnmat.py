@@ -37,10 +37,10 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "testdata"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "dx9", "shbin", "testdata"))
+import gen_builtinmat as bm  # noqa: E402
 import gen_matfile as mf  # noqa: E402
-import gen_dxshbin_cases as sb  # noqa: E402
 from gen_shasm import assemble, tokens_bytes  # noqa: E402
-from gen_source import c_bytes, write  # noqa: E402
+from gen_source import write  # noqa: E402
 
 # File flag words: 0 draws the texture as it is (no vertex colour: the
 # terrain's vertices carry none); the alternate forms clamp their
@@ -100,7 +100,8 @@ CONSTANTS = ["grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "grW
 
 # The chunk: the chunk texture and the light map both on the chunk's
 # coordinates (one pair).
-VS_CHUNK = """vs_1_1
+# Both chunk programs start alike: position, fog and the pair on both stages.
+VS_CHUNK_HEAD = """vs_1_1
 dcl_position v0
 dcl_normal v1
 dcl_texcoord0 v2
@@ -108,7 +109,8 @@ m4x4 oPos, v0, c0
 mov oFog, c9.z
 mov oT0.xy, v2
 mov oT1.xy, v2
-mov oD0, c15
+"""
+VS_CHUNK = VS_CHUNK_HEAD + """mov oD0, c15
 mov oD1, c16
 """
 # Full detail: the atlas on pairs 0, 1 and 2, the light map on pair 3.
@@ -148,9 +150,26 @@ mul r1, v1, r0
 mul r0, v0, r0
 lrp r0, t3.a, r1, r0
 """
-# The terrain's vertex normals are not unit vectors (their z is -2 and x, y
-# the height differences over two samples): the reflection programs
-# normalise the world normal first.
+# The world position (r0) and the unit world normal (r1): the terrain's
+# vertex normals are not unit vectors (their z is -2 and x, y the height
+# differences over two samples).
+VS_WORLD_NORMAL = """m4x3 r0.xyz, v0, c4
+m3x3 r1.xyz, v1, c4
+dp3 r6.x, r1, r1
+rsq r6.x, r6.x
+mul r1.xyz, r1, r6.x
+"""
+# The shininess from the world height r0.z, into r5.x (the formula below).
+VS_SHININESS = """mul r4.x, r0.z, c7.x
+add r4.x, r4.x, c8.x
+mul r4.x, r4.x, c8.y
+max r4.x, r4.x, c13.y
+min r4.x, r4.x, c13.x
+mad r5.x, r4.x, c8.z, c8.w
+mul r5.x, r5.x, r4.x
+mul r5.x, r5.x, r4.x
+sub r5.x, c13.x, r5.x
+"""
 # The shiny chunk (reflection about the vertex normal): one vertex program
 # for both passes. The lit pass reads the chunk texture and the light map
 # (t0, t1) as the lit form; the reflection pass reads the cube map on t2 with
@@ -160,33 +179,11 @@ lrp r0, t3.a, r1, r0
 # with h = trnShinyHeight.x, step = trnShinyStep (-0.472, 17.857141, -2, 3),
 # trnConst0 = (1, 0, 0, 0) giving the clamp's bounds (z h and step.x added
 # apart: a vertex instruction reads one constant register).
-VS_CHUNK_SHINY = """vs_1_1
-dcl_position v0
-dcl_normal v1
-dcl_texcoord0 v2
-m4x4 oPos, v0, c0
-mov oFog, c9.z
-mov oT0.xy, v2
-mov oT1.xy, v2
-m4x3 r0.xyz, v0, c4
-m3x3 r1.xyz, v1, c4
-dp3 r6.x, r1, r1
-rsq r6.x, r6.x
-mul r1.xyz, r1, r6.x
-sub r2.xyz, r0, c11
+VS_CHUNK_SHINY = VS_CHUNK_HEAD + VS_WORLD_NORMAL + """sub r2.xyz, r0, c11
 dp3 r3.x, r1, r2
 add r3.x, r3.x, r3.x
 mad oT2.xyz, -r1, r3.x, r2
-mul r4.x, r0.z, c7.x
-add r4.x, r4.x, c8.x
-mul r4.x, r4.x, c8.y
-max r4.x, r4.x, c13.y
-min r4.x, r4.x, c13.x
-mad r5.x, r4.x, c8.z, c8.w
-mul r5.x, r5.x, r4.x
-mul r5.x, r5.x, r4.x
-sub r5.x, c13.x, r5.x
-mov oD0.xyz, c15
+""" + VS_SHININESS + """mov oD0.xyz, c15
 mul oD0.w, r5.x, c10.x
 mov oD1, c16
 """
@@ -214,12 +211,7 @@ dcl_position v0
 dcl_normal v1
 m4x4 oPos, v0, c0
 mov oFog, c9.z
-m4x3 r0.xyz, v0, c4
-m3x3 r1.xyz, v1, c4
-dp3 r6.x, r1, r1
-rsq r6.x, r6.x
-mul r1.xyz, r1, r6.x
-mul oT0.xy, r0, c12
+""" + VS_WORLD_NORMAL + """mul oT0.xy, r0, c12
 sub r2.xyz, c11, r0
 mul r3.x, -r1.z, c14.x
 mul r3.z, r1.x, c14.x
@@ -242,16 +234,7 @@ mov oT3.x, r3.z
 mov oT3.y, r4.z
 mov oT3.z, r1.z
 mov oT3.w, r2.z
-mul r4.x, r0.z, c7.x
-add r4.x, r4.x, c8.x
-mul r4.x, r4.x, c8.y
-max r4.x, r4.x, c13.y
-min r4.x, r4.x, c13.x
-mad r5.x, r4.x, c8.z, c8.w
-mul r5.x, r5.x, r4.x
-mul r5.x, r5.x, r4.x
-sub r5.x, c13.x, r5.x
-mul oD0, r5.x, c10.x
+""" + VS_SHININESS + """mul oD0, r5.x, c10.x
 """
 PS_REFLECT_NM = """ps_1_1
 tex t0
@@ -271,25 +254,13 @@ PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
     ("TRN_PROG_REFLECT_NM_PIXEL", 0, PS_REFLECT_NM, []),
 ]
 
+
 def product():
     out = ["// Written by engine/map/terrain/gen_trnmat.py; do not edit.",
            '#include "engine/map/terrain/trntexmat.h"', ""]
-    for name, ops, sets, flags, values in images():
-        data = image(ops, sets, flags, values)
-        out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
-    out += ["const TrnMatImage kTrnMatImages[TRN_MAT_IMAGES] = {"]
-    out += ["    {sizeof(k%s), k%s}," % (name, name) for name, _, _, _, _ in images()]
-    out += ["};", ""]
-    for name, kind, source, consts in PROGRAMS:
-        data = tokens_bytes(assemble(source))
-        out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
-        if consts:
-            out += ["static const char* const k%sNames[] = {%s};" % (name, ", ".join('"%s"' % c for c in consts))]
-    out += ["const TrnProgImage kTrnProgImages[TRN_PROG_IMAGES] = {"]
-    for name, kind, source, consts in PROGRAMS:
-        names = "k%sNames" % name if consts else "nullptr"
-        out += ["    {%d, sizeof(k%s), k%s, %d, %s}," % (kind, name, name, len(consts), names)]
-    out += ["};", ""]
+    out += bm.images_table("TrnMatImage", "kTrnMatImages", "TRN_MAT_IMAGES",
+                           [(i[0], image(*i[1:])) for i in images()])
+    out += bm.programs_table("TrnProgImage", "kTrnProgImages", "TRN_PROG_IMAGES", PROGRAMS)
     return "\n".join(out)
 
 
@@ -299,12 +270,7 @@ def expect():
            " unsigned sortOrder; unsigned textures; };",
            "const TrnMatExpect kTrnMatExpect[] = {"]
     for name, ops, sets, flags, values in images():
-        pad = 6 - len(ops)
-        out.append("    {%d, {%s}, {%s}, {%s}, {%s}, %d, %d},  // %s" % (
-            len(ops), ", ".join(str(mf.layer_op(o)) for o in ops + [0] * pad),
-            ", ".join("0x%X" % mf.layer_flags(f) for f in flags + [0] * pad),
-            ", ".join(str(s) for s in sets + [0] * pad), ", ".join(str(v) for v in values + [0] * pad),
-            mf.SORT[OPAQUE_CLASS], max(values) + 1, name))
+        out.append(bm.expect_row(6, name, ops, flags, [sets, values], [mf.SORT[OPAQUE_CLASS], max(values) + 1]))
     out += ["};", ""]
     return "\n".join(out)
 

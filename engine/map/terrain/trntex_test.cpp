@@ -19,6 +19,7 @@
 #include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/grtexture.h"
+#include "engine/gr/testing/grbuiltin.h"
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/map/mapdata.h"
 #include "engine/map/terrain/trnatlas.h"
@@ -301,22 +302,9 @@ TEST_F(TexTest, PhaseSequenceAndCosts) {
 TEST(TrnTex, BuiltInMaterialImages) {
   ASSERT_EQ(sizeof(kTrnMatExpect) / sizeof(kTrnMatExpect[0]), (size_t)TRN_MAT_IMAGES);
   for (uint32_t i = 0; i < TRN_MAT_IMAGES; ++i) {
-    const TrnMatImage&  im = kTrnMatImages[i];
-    const TrnMatExpect& e  = kTrnMatExpect[i];
-    EXPECT_EQ(IGrMaterialFileCheck(im.data, im.bytes), nullptr) << i;
+    SCOPED_TRACE(i);
     GrMaterialHeader h;
-    ASSERT_TRUE(IGrMaterialReadHeader(im.data, im.bytes, &h)) << i;
-    EXPECT_EQ(h.sortOrder, e.sortOrder) << i;
-    GrMaterialLayers l;
-    ASSERT_TRUE(IGrMaterialReadLayers(im.data, im.bytes, &l)) << i;
-    EXPECT_EQ(h.textureCount, e.textures) << i;
-    ASSERT_EQ(l.count, e.count) << i;
-    for (uint32_t k = 0; k < e.count; ++k) {
-      EXPECT_EQ(l.ops[k], e.ops[k]) << i << " layer " << k;
-      EXPECT_EQ(l.flags[k], e.flags[k]) << i << " layer " << k;
-      EXPECT_EQ(l.texArray[k], e.sets[k]) << i << " layer " << k;
-      EXPECT_EQ(l.value[k], e.values[k]) << i << " layer " << k << ": its texture slot";
-    }
+    ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(kTrnMatImages[i].data, kTrnMatImages[i].bytes, kTrnMatExpect[i], &h));
   }
 }
 
@@ -325,13 +313,9 @@ TEST(TrnTex, BuiltInMaterialImages) {
 // order.
 TEST(TrnTex, ProgramImages) {
   for (uint32_t i = 0; i < TRN_PROG_IMAGES; ++i) {
+    SCOPED_TRACE(i);
     const TrnProgImage& p = kTrnProgImages[i];
-    ASSERT_EQ(p.bytes % 4, 0u) << i;
-    bool     pixel   = false;
-    uint32_t version = 0;
-    EXPECT_EQ(DxShbinWalkTokenBytes(p.data, p.bytes / 4, &pixel, &version), DxShbinResult::kOk) << i;
-    EXPECT_EQ(pixel, p.kind == 0) << i;
-    EXPECT_EQ(version, DxShaderVersion(1, 1)) << i;
+    ASSERT_NO_FATAL_FAILURE(GrExpectShaderModel11(p.data, p.bytes, p.kind));
     if (p.kind == 1) {
       // The fog register is written (unwritten, the device fogs the ground
       // wholly into the haze colour).

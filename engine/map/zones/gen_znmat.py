@@ -36,9 +36,9 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "testdata"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "gr", "dx9", "shbin", "testdata"))
+import gen_builtinmat as bm  # noqa: E402
 import gen_matfile as mf  # noqa: E402
-from gen_shasm import assemble, tokens_bytes  # noqa: E402
-from gen_source import c_bytes, write  # noqa: E402
+from gen_source import write  # noqa: E402
 
 LOAD, OVER, MODULATE_2X = 0, 6, 13
 # File flags: operation argument and constant alpha (layer 0x12); the
@@ -130,22 +130,9 @@ PROGRAMS = [  # enum name, kind (0 pixel, 1 vertex), source, constants
 
 def product():
     out = ["// Written by engine/map/zones/gen_znmat.py; do not edit.", '#include "engine/map/zones/znmat.h"', ""]
-    for name, ops, sets, xf, flags, values in images():
-        data = image(ops, sets, xf, flags, values)
-        out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
-    out += ["const ZnMatImage kZnMatImages[ZN_MAT_IMAGES] = {"]
-    out += ["    {sizeof(k%s), k%s}," % (i[0], i[0]) for i in images()]
-    out += ["};", ""]
-    for name, kind, source, consts in PROGRAMS:
-        data = tokens_bytes(assemble(source))
-        out += ["static const uint8_t k%s[%d] = {" % (name, len(data)), c_bytes(data), "};"]
-        if consts:
-            out += ["static const char* const k%sNames[] = {%s};" % (name, ", ".join('"%s"' % c for c in consts))]
-    out += ["const ZnProgImage kZnProgImages[ZN_PROG_IMAGES] = {"]
-    for name, kind, source, consts in PROGRAMS:
-        names = "k%sNames" % name if consts else "nullptr"
-        out += ["    {%d, sizeof(k%s), k%s, %d, %s}," % (kind, name, name, len(consts), names)]
-    out += ["};", ""]
+    out += bm.images_table("ZnMatImage", "kZnMatImages", "ZN_MAT_IMAGES",
+                           [(i[0], image(*i[1:])) for i in images()])
+    out += bm.programs_table("ZnProgImage", "kZnProgImages", "ZN_PROG_IMAGES", PROGRAMS)
     return "\n".join(out)
 
 
@@ -155,12 +142,7 @@ def expect():
            " unsigned sortOrder; unsigned textures; };",
            "const ZnMatExpect kZnMatExpect[] = {"]
     for name, ops, sets, xf, flags, values in images():
-        pad = 3 - len(ops)
-        out.append("    {%d, {%s}, {%s}, {%s}, {%s}, {%s}, %d, 2},  // %s" % (
-            len(ops), ", ".join(str(mf.layer_op(o)) for o in ops + [0] * pad),
-            ", ".join("0x%X" % mf.layer_flags(f) for f in flags + [0] * pad),
-            ", ".join(str(s) for s in sets + [0] * pad), ", ".join(str(x) for x in xf + [0] * pad),
-            ", ".join(str(v) for v in values + [0] * pad), mf.SORT[SORT_CLASS], name))
+        out.append(bm.expect_row(3, name, ops, flags, [sets, xf, values], [mf.SORT[SORT_CLASS], 2]))
     out += ["};", ""]
     return "\n".join(out)
 

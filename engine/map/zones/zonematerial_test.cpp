@@ -16,6 +16,7 @@
 #include "engine/gr/grmatfile.h"
 #include "engine/gr/grmodel.h"
 #include "engine/gr/grtest.h"
+#include "engine/gr/testing/grbuiltin.h"
 #include "engine/map/zones/znmat.h"
 #include "engine/map/zones/zoneset.h"
 #include "znmat_expect.inc"
@@ -27,36 +28,18 @@ namespace {
 TEST(ZoneMaterial, BuiltInImagesReadBackAsWorkedOut) {
   ASSERT_EQ(sizeof(kZnMatExpect) / sizeof(kZnMatExpect[0]), (size_t)ZN_MAT_IMAGES);
   for (uint32_t i = 0; i < ZN_MAT_IMAGES; ++i) {
-    const ZnMatImage&  im = kZnMatImages[i];
-    const ZnMatExpect& e  = kZnMatExpect[i];
-    EXPECT_EQ(IGrMaterialFileCheck(im.data, im.bytes), nullptr) << i;
+    SCOPED_TRACE(i);
     GrMaterialHeader h;
-    ASSERT_TRUE(IGrMaterialReadHeader(im.data, im.bytes, &h)) << i;
-    EXPECT_EQ(h.sortOrder, e.sortOrder) << i;
-    EXPECT_EQ(h.textureCount, e.textures) << i;
-    EXPECT_EQ(h.texTransformRange, 1u) << i;  // the light map's transform
-    GrMaterialLayers l;
-    ASSERT_TRUE(IGrMaterialReadLayers(im.data, im.bytes, &l)) << i;
-    ASSERT_EQ(l.count, e.count) << i;
-    for (uint32_t k = 0; k < e.count; ++k) {
-      EXPECT_EQ(l.ops[k], e.ops[k]) << i << " layer " << k;
-      EXPECT_EQ(l.flags[k], e.flags[k]) << i << " layer " << k;
-      EXPECT_EQ(l.texArray[k], e.sets[k]) << i << " layer " << k;
-      EXPECT_EQ(l.texTransform[k], e.xforms[k]) << i << " layer " << k;
-      EXPECT_EQ(l.value[k], e.values[k]) << i << " layer " << k << ": its texture slot";
-    }
+    ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(kZnMatImages[i].data, kZnMatImages[i].bytes, kZnMatExpect[i], &h));
+    EXPECT_EQ(h.texTransformRange, 1u);  // the light map's transform
   }
 }
 
 TEST(ZoneMaterial, ProgramsAreShaderModel11Streams) {
   for (uint32_t i = 0; i < ZN_PROG_IMAGES; ++i) {
+    SCOPED_TRACE(i);
     const ZnProgImage& p = kZnProgImages[i];
-    ASSERT_EQ(p.bytes % 4, 0u) << i;
-    bool     pixel   = false;
-    uint32_t version = 0;
-    EXPECT_EQ(DxShbinWalkTokenBytes(p.data, p.bytes / 4, &pixel, &version), DxShbinResult::kOk) << i;
-    EXPECT_EQ(pixel, p.kind == 0) << i;
-    EXPECT_EQ(version, DxShaderVersion(1, 1)) << i;
+    ASSERT_NO_FATAL_FAILURE(GrExpectShaderModel11(p.data, p.bytes, p.kind));
   }
   const ZnProgImage& vs = kZnProgImages[ZN_PROG_VERTEX];
   ASSERT_EQ(vs.constantCount, 13u);

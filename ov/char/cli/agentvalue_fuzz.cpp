@@ -15,6 +15,7 @@
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charvalue.h"
+#include "ov/char/cli/testing/clicontext.h"
 #include "ov/char/testing/agentdouble.h"
 
 namespace {
@@ -57,11 +58,8 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  agentdouble::Reset();
   SndDouble::Reset();
-  PropContext* prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-  PropContextSet(prop);
-  PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
+  PropContext* prop = clicontext::Open();
   for (uint32_t agent = 1; agent <= 4; ++agent)
     agentdouble::Create(agent, CHAR_CLASS_MONSTER_BASE + agent);
   agentdouble::Create(6, 0, 0, OV_AGENTDEF_GADGET);
@@ -162,10 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CharCliReset();
   Check(SndDouble::Live() == 0);
-  agentdouble::DestroyAll();
-  CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-  PropSet(PROP_SLOT_CHAR, nullptr);
-  PropContextSet(nullptr);
-  PropContextDestroy(prop);
+  clicontext::Close(prop);
   return 0;
 }

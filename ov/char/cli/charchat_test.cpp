@@ -13,6 +13,7 @@
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charskill.h"
+#include "ov/char/cli/testing/clifixture.h"
 #include "ov/char/testing/agentdouble.h"
 
 // The UI payloads: field count and order.
@@ -34,6 +35,7 @@ static_assert(offsetof(CharCliDialogOfferRec, text) == sizeof(void*) &&
               offsetof(CharCliDialogOfferRec, b) == 2 * sizeof(void*) + 4);
 
 namespace {
+using clifixture::Warnings;
 struct Ui {
   uint32_t              id;
   std::wstring          text, name, tag;
@@ -41,7 +43,6 @@ struct Ui {
   std::vector<uint32_t> words;
 };
 std::vector<Ui>           s_ui;
-std::vector<std::wstring> s_log;
 std::wstring              Str(const wchar_t* t) { return t ? t : L""; }
 void                      OnBroadcast(uint32_t id, const void* data) {
   Ui ui;
@@ -95,36 +96,18 @@ void                      OnBroadcast(uint32_t id, const void* data) {
   }
   s_ui.push_back(ui);
 }
-void LogSink(int severity, const wchar_t* text) {
-  if (severity >= 2)
-    s_log.push_back(text);
-}
 
-class CharChat : public testing::Test {
+class CharChat : public clifixture::ContextFixture {
  protected:
+  CharChat() : ContextFixture(OnBroadcast) {}
   void SetUp() override {
-    agentdouble::Reset();
-    agentdouble::g_onBroadcast = OnBroadcast;
     s_ui.clear();
-    s_log.clear();
-    LogSinkRegister(LogSink);
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-    PropContextSet(m_prop);
-    PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
-  }
-  void TearDown() override {
-    agentdouble::DestroyAll();
-    CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-    PropSet(PROP_SLOT_CHAR, nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
-    LogSinkUnregister(LogSink);
+    ContextFixture::SetUp();
   }
   static void Player(uint32_t id, const wchar_t* name, uint32_t word3) {
     const uint32_t words[8] = {0, 0, 0, word3, 0, 0, 0, 0};
     CharCliOnPlayer(id, 0, words, name);
   }
-  PropContext* m_prop = nullptr;
 };
 
 TEST_F(CharChat, FragmentsJoinIntoOneTerminatedText) {
@@ -191,7 +174,7 @@ TEST_F(CharChat, IgnoredAndInvalidLinesAreDroppedAndEmptyThePendingText) {
   CharCliChatAppend(L"bad!");
   CharCliChatPlayer(0, 1);
   EXPECT_EQ(s_ui.size(), 1u);
-  EXPECT_EQ(s_log, (std::vector<std::wstring>{L"Invalid coded string received from server"}));
+  EXPECT_EQ(Warnings(), (std::vector<std::wstring>{L"Invalid coded string received from server"}));
   EXPECT_EQ(CharCliChatPendingCount(), 0u);
   // The next line stands on its own.
   CharCliChatAppend(L"ok");
@@ -211,7 +194,7 @@ TEST_F(CharChat, NamedLineWithAnInvalidNameIsDropped) {
   CharCliChatNamed(9, L"bad!", 2);
   EXPECT_TRUE(s_ui.empty());
   EXPECT_EQ(CharCliChatPendingCount(), 0u);
-  EXPECT_EQ(s_log, (std::vector<std::wstring>{L"Invalid coded string received from server",
+  EXPECT_EQ(Warnings(), (std::vector<std::wstring>{L"Invalid coded string received from server",
                                               L"Invalid coded string received from server"}));
   CharCliChatAppend(L"y");
   CharCliChatNamed(9, L"Guard", 2);
@@ -246,17 +229,17 @@ TEST_F(CharChat, PendingTextsAreBounded) {
     ASSERT_LE(CharCliChatPendingCount(), (uint32_t)CHAR_CHAT_PENDING_MAX);
     ASSERT_LE(CharCliDialogPendingCount(), (uint32_t)CHAR_CHAT_PENDING_MAX);
   }
-  EXPECT_FALSE(s_log.empty());
+  EXPECT_FALSE(Warnings().empty());
   // 33 fragments of 121 units fill 3,994 units; the 34th passes the bound.
-  s_log.clear();
+  Warnings().clear();
   CharCliGetContext()->pendingChat.Clear();
   for (uint32_t i = 0; i < 33; ++i)
     CharCliChatAppend(piece.c_str());
   EXPECT_EQ(CharCliChatPendingCount(), 33u * 121 + 1);
-  EXPECT_TRUE(s_log.empty());
+  EXPECT_TRUE(Warnings().empty());
   CharCliChatAppend(piece.c_str());
   EXPECT_EQ(CharCliChatPendingCount(), 0u);
-  EXPECT_EQ(s_log.size(), 1u);
+  EXPECT_EQ(Warnings().size(), 1u);
   CharCliChatAppend(L"new");
   CharCliChatLocal(0, 1);
   EXPECT_EQ(s_ui.back().text, L"new@");
@@ -273,7 +256,7 @@ TEST_F(CharChat, Hints) {
   EXPECT_EQ(s_ui[1].words[2], 0xFFFFFFFFu);
   EXPECT_EQ(s_ui[2].id, CHAR_UI_HINT_REMOVE);
   EXPECT_EQ(s_ui[2].words, (std::vector<uint32_t>{17}));
-  EXPECT_EQ(s_log.size(), 1u);  // the client's own hint id from the server
+  EXPECT_EQ(Warnings().size(), 1u);  // the client's own hint id from the server
 }
 
 TEST_F(CharChat, DialogueTextsOffersAndStates) {

@@ -16,6 +16,7 @@
 #include "ov/char/charcli.h"
 #include "ov/char/charmsg.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/testing/clicontext.h"
 #include "ov/char/gamemsg.h"
 #include "ov/char/gamemsgdesc.h"
 #include "ov/char/testing/agentdouble.h"
@@ -153,11 +154,8 @@ double RunMaps(const std::vector<Msg>& frame) {
 // The message layer takes one registration a process: the unpacking alone
 // runs in a second run of the program ("--unpack <ns of the handlers>").
 int main(int argc, char** argv) {
-  agentdouble::Reset();
+  PropContext* prop         = clicontext::Open();
   agentdouble::g_recordView = false;
-  PropContext* prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-  PropContextSet(prop);
-  PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
   for (uint32_t agent = 1; agent <= kAgents; ++agent)
     agentdouble::Create(agent, CHAR_CLASS_MONSTER_BASE + 1 + agent % 7);
   for (uint32_t item = 0; item < 50; ++item)
@@ -185,10 +183,6 @@ int main(int argc, char** argv) {
       printf("  unpacking alone: the second run failed\n");
   }
 
-  agentdouble::DestroyAll();
-  CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-  PropSet(PROP_SLOT_CHAR, nullptr);
-  PropContextSet(nullptr);
-  PropContextDestroy(prop);
+  clicontext::Close(prop);
   return 0;
 }

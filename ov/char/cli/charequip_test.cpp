@@ -15,6 +15,7 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charequip.h"
+#include "ov/char/cli/testing/clifixture.h"
 #include "ov/char/testing/agentdouble.h"
 #include "ov/const/const.h"
 
@@ -36,13 +37,13 @@ uint32_t ConstCostumeHatAura(uint32_t set) { return set <= COSTUME_HAT_COUNT ? s
 
 namespace {
 using Calls = std::vector<std::string>;
+using clifixture::Warnings;
 struct Ui {
   uint32_t              id;
   std::vector<uint32_t> words;
   std::wstring          name, text;
 };
 std::vector<Ui>           s_ui;
-std::vector<std::wstring> s_log;
 void                      OnBroadcast(uint32_t id, const void* data) {
   Ui ui{id, {}, {}, {}};
   if (id == CHAR_UI_BUNDLE_HELD)
@@ -61,23 +62,14 @@ void                      OnBroadcast(uint32_t id, const void* data) {
     return;
   s_ui.push_back(ui);
 }
-void LogSink(int severity, const wchar_t* text) {
-  if (severity >= 2)
-    s_log.push_back(text);
-}
 
-class CharEquip : public testing::Test {
+class CharEquip : public clifixture::ContextFixture {
  protected:
+  CharEquip() : ContextFixture(OnBroadcast) {}
   void SetUp() override {
-    agentdouble::Reset();
     SndDouble::Reset();
-    agentdouble::g_onBroadcast = OnBroadcast;
     s_ui.clear();
-    s_log.clear();
-    LogSinkRegister(LogSink);
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-    PropContextSet(m_prop);
-    PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
+    ContextFixture::SetUp();
     ASSERT_TRUE(agentdouble::Create(5, CHAR_CLASS_MONSTER_BASE | 1));
     agentdouble::g_items[100] = {1000, CHAR_ITEM_TYPE_BUNDLE, 0, 0};  // a bundle
     agentdouble::g_items[101] = {1001, 2, 0, 0};                      // a sword
@@ -88,20 +80,11 @@ class CharEquip : public testing::Test {
     for (uint32_t& a : s_hatAura)
       a = CONST_AURAS;
   }
-  void TearDown() override {
-    agentdouble::DestroyAll();
-    CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-    PropSet(PROP_SLOT_CHAR, nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
-    LogSinkUnregister(LogSink);
-  }
   static Calls Take() {
     Calls calls = agentdouble::g_viewCalls;
     agentdouble::g_viewCalls.clear();
     return calls;
   }
-  PropContext* m_prop = nullptr;
 };
 
 TEST_F(CharEquip, BundlesInTheHeldSlot) {
@@ -134,7 +117,7 @@ TEST_F(CharEquip, ViewSlots) {
   EXPECT_EQ(CharCliGetEquippedItem(5, 4), 16u);
   CharCliOnEquipmentSlot(5, 9, 1);
   CharCliOnEquipmentSlot(5, 0xFFFFFFFF, 1);
-  EXPECT_EQ(s_log.size(), 2u);
+  EXPECT_EQ(Warnings().size(), 2u);
   EXPECT_TRUE(Take().empty());
   CharCliOnEquipmentSlot(77, 3, 20);
   EXPECT_EQ(Take(), (Calls{"Equip 77 5 20"}));
@@ -185,7 +168,7 @@ TEST_F(CharEquip, RequestedFiles) {
   for (uint32_t id = 1000; id < 1000 + CHAR_REQUESTED_FILES_MAX + 10; ++id)
     CharCliOnRequestFile(id);
   EXPECT_EQ(CharCliRequestedFileCount(), (uint32_t)CHAR_REQUESTED_FILES_MAX);
-  EXPECT_EQ(s_log.size(), 11u);
+  EXPECT_EQ(Warnings().size(), 11u);
   CharCliReset();
   EXPECT_EQ(CharCliRequestedFileCount(), 0u);
 }
@@ -220,12 +203,12 @@ TEST_F(CharEquip, PointSoundsAreBounded) {
   EXPECT_EQ(firstStop->flags, 500u);
   // Ids that name no archive file and positions off the map play nothing.
   const size_t calls = SndDouble::Calls().size();
-  s_log.clear();
+  Warnings().clear();
   CharCliOnPointSound(at, 0);
   CharCliOnPointSound(at, 0xFFFFFFFF);
   CharCliOnPointSound(PathPoint{NAN, 0, 0, 0}, 0x124);
   EXPECT_EQ(SndDouble::Calls().size(), calls);
-  EXPECT_EQ(s_log.size(), 3u);
+  EXPECT_EQ(Warnings().size(), 3u);
   SndDouble::Refuse() = true;
   CharCliOnPointSound(at, 0x125);  // no handle: nothing kept
   EXPECT_EQ(CharCliPointSoundCount(), (uint32_t)CHAR_POINT_SOUNDS_MAX);
@@ -253,7 +236,7 @@ TEST_F(CharEquip, NoticesPassThrough) {
   EXPECT_EQ(Take(), (Calls{"MannequinBuild 2 3 4 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]", "MannequinRelease 2",
                            "MannequinPlace 2 [1,2] [4,5]", "GroundEffect (1,2,3) 5 6 255 1", "GroundEffect (1,2,3) 5 6 7 0",
                            "AgentColors 5 8 9", "AgentNotice71 5 3", "AgentMotion 5 0.5 -2", "PlayVoice 5 17185 4"}));
-  EXPECT_EQ(s_log.size(), 1u);
+  EXPECT_EQ(Warnings().size(), 1u);
   // Message 52 goes to the party client with its two values unchanged.
   agentdouble::g_calls.clear();
   CharCliOnPartyNotice(7, 0xFFFFFFFFu);

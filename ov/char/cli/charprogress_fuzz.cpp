@@ -23,6 +23,7 @@
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/chartrade.h"
+#include "ov/char/cli/testing/clicontext.h"
 #include "ov/char/gamemsgdesc.h"
 #include "ov/char/testing/agentdouble.h"
 
@@ -47,12 +48,7 @@ std::vector<uint16_t> Ids() {
 }
 
 struct Setup {
-  Setup() {
-    CharMsgRegister();
-    for (uint32_t module = 0; module < gamemsgdesc::MODULE_COUNT; ++module)
-      if (module != gamemsgdesc::MODULE_CHARACTER)
-        GameMsgRegisterModule(module, GameMsgAcceptNotBuilt);
-  }
+  Setup() { clicontext::RegisterModules(); }
   std::vector<uint16_t> ids = Ids();
 };
 
@@ -139,10 +135,7 @@ void ReadBack() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup s_setup;
-  agentdouble::Reset();
-  PropContext* prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-  PropContextSet(prop);
-  PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
+  PropContext* prop = clicontext::Open();
   agentdouble::g_localPlayerId = 1;
   agentdouble::g_map           = 1;
   for (uint32_t agent : {1u, 2u, 3u, 100u})
@@ -174,10 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   conn.Close();
   agentdouble::RunViewQueue();
-  agentdouble::DestroyAll();
-  CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-  PropSet(PROP_SLOT_CHAR, nullptr);
-  PropContextSet(nullptr);
-  PropContextDestroy(prop);
+  clicontext::Close(prop);
   return 0;
 }

@@ -63,6 +63,13 @@ Quest* Known(uint32_t questId, const char* what) {
     LogMsg(2, "CharCli: %s for unknown quest %u ignored", what, questId);
   return q;
 }
+// The known quest with its marker and map set; null (logged) for an unknown one.
+Quest* Mark(uint32_t questId, const PathPoint& marker, uint32_t mapId, const char* what) {
+  Quest* q = Known(questId, what);
+  if (q)
+    q->marker = marker, q->mapId = mapId;
+  return q;
+}
 // Finds or inserts; null (logged) when the log is full.
 Quest* FindOrInsert(uint32_t questId, bool* inserted) {
   CharCliQuestState* s  = State(true);
@@ -234,12 +241,8 @@ void CharCliOnQuestAdd(uint32_t questId, uint32_t flags, const wchar_t* name, co
   BroadcastNote(CHAR_UI_QUEST_UPDATED, *q);
 }
 void CharCliOnQuestMarker(uint32_t questId, const PathPoint& marker, uint32_t mapId) {
-  Quest* q = Known(questId, "quest marker (80)");
-  if (!q)
-    return;
-  q->marker = marker;
-  q->mapId  = mapId;
-  if (questId == State(true)->activeQuestId)
+  const Quest* q = Mark(questId, marker, mapId, "quest marker (80)");
+  if (q && questId == State(true)->activeQuestId)
     BroadcastNote(CHAR_UI_QUEST_MARKER, *q);
 }
 void CharCliOnQuestRemove(uint32_t questId) {
@@ -253,11 +256,9 @@ void CharCliOnQuestRemove(uint32_t questId) {
   Broadcast(CHAR_UI_QUEST_REMOVED, msg);
 }
 void CharCliOnQuestActivate(uint32_t questId, const PathPoint& marker, uint32_t mapId) {
-  Quest* q = Known(questId, "quest activation (82)");
+  const Quest* q = Mark(questId, marker, mapId, "quest activation (82)");
   if (!q)
     return;
-  q->marker                  = marker;
-  q->mapId                   = mapId;
   State(true)->activeQuestId = questId;
   BroadcastNote(CHAR_UI_QUEST_ACTIVE, *q);
 }

@@ -61,6 +61,21 @@ bool WordsMatch(const CharCliScoreState* s, uint64_t slices, uint32_t mask, cons
          (uint32_t)s->words.size(), (unsigned long long)slices, std::popcount(mask));
   return false;
 }
+// Slices first .. first + count - 1 of each team of the mask from the
+// gathered words, team by team.
+void FillSlices(CharCliScoreState* s, uint32_t first, uint32_t count, uint32_t teamMask) {
+  const uint32_t* w = s->words.data();
+  for (uint32_t t = 0; t < CHAR_SCORE_TEAMS; ++t) {
+    if (!(teamMask >> t & 1))
+      continue;
+    if (s->slices.size() < t + 1)
+      s->slices.resize(t + 1);
+    s->slices[t].resize(first + count, CharCliScoreSlice{});
+    for (uint32_t i = first; i < first + count; ++i)
+      for (uint32_t& v : s->slices[t][i].values)
+        v = *w++;
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -202,17 +217,7 @@ void CharCliOnScoresDone(uint32_t timeSliceCount, uint32_t teamMask) {
            (uint32_t)CHAR_MAX_TIME_SLICES);
   else if (WordsMatch(s, timeSliceCount, teamMask, "score series")) {
     s->slices.clear();
-    const uint32_t* w = s->words.data();
-    for (uint32_t t = 0; t < CHAR_SCORE_TEAMS; ++t) {
-      if (!(teamMask >> t & 1))
-        continue;
-      if (s->slices.size() < t + 1)
-        s->slices.resize(t + 1);
-      s->slices[t].resize(timeSliceCount);
-      for (CharCliScoreSlice& slice : s->slices[t])
-        for (uint32_t& v : slice.values)
-          v = *w++;
-    }
+    FillSlices(s, 0, timeSliceCount, teamMask);
     s->timeSliceCount = timeSliceCount;
     Broadcast(CHAR_UI_SCORES, nullptr);
   }
@@ -225,16 +230,7 @@ void CharCliOnScoresUpdate(uint32_t timeSlice, uint32_t teamMask) {
     LogMsg(2, "CharCli: time slice %u while %u are known (at most %u): scores unchanged", timeSlice,
            s->timeSliceCount, (uint32_t)CHAR_MAX_TIME_SLICES);
   } else if (WordsMatch(s, 1, teamMask, "time slice")) {
-    const uint32_t* w = s->words.data();
-    for (uint32_t t = 0; t < CHAR_SCORE_TEAMS; ++t) {
-      if (!(teamMask >> t & 1))
-        continue;
-      if (s->slices.size() < t + 1)
-        s->slices.resize(t + 1);
-      s->slices[t].resize(timeSlice + 1, CharCliScoreSlice{});
-      for (uint32_t& v : s->slices[t][timeSlice].values)
-        v = *w++;
-    }
+    FillSlices(s, timeSlice, 1, teamMask);
     ++s->timeSliceCount;
     const uint32_t msg[1] = {s->timeSliceCount};
     Broadcast(CHAR_UI_SCORE_SLICE, msg);

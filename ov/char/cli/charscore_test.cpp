@@ -8,11 +8,11 @@
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/testing/progressfix.h"
 
+using progressfix::Calls;
 using progressfix::Ui;
 using progressfix::WordsOf;
 
 namespace {
-using Calls = std::vector<std::string>;
 constexpr uint32_t Player(uint32_t id) { return CHAR_CLASS_PLAYER_BASE + id; }
 
 class CharScore : public progressfix::Fixture {
@@ -38,14 +38,6 @@ class CharScore : public progressfix::Fixture {
     CArray<uint32_t> out;
     CharCliGetScoreColumn(team, column, &out);
     return std::vector<uint32_t>(out.begin(), out.end());
-  }
-  Calls TakeCalls() {
-    Calls c;
-    for (const std::string& call : agentdouble::g_calls)
-      if (call.rfind("Broadcast ", 0) != 0)
-        c.push_back(call);
-    agentdouble::g_calls.clear();
-    return c;
   }
 };
 

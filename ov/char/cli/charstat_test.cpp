@@ -12,11 +12,11 @@
 #include "ov/char/cli/charstat.h"
 #include "ov/char/cli/testing/progressfix.h"
 
+using progressfix::Calls;
 using progressfix::Ui;
 using progressfix::WordsOf;
 
 namespace {
-using Calls = std::vector<std::string>;
 constexpr uint32_t Player(uint32_t id) { return CHAR_CLASS_PLAYER_BASE + id; }
 constexpr uint32_t Monster(uint32_t index) { return CHAR_CLASS_MONSTER_BASE + index; }
 constexpr uint32_t kToken = 77;
@@ -41,15 +41,6 @@ class CharStat : public progressfix::Fixture {
   void Stats(std::vector<uint32_t> v) {
     v.resize(CHAR_STATS);
     CharCliOnStats(v.data());
-  }
-  // The calls since the last one but the broadcasts.
-  Calls TakeCalls() {
-    Calls c;
-    for (const std::string& call : agentdouble::g_calls)
-      if (call.rfind("Broadcast ", 0) != 0)
-        c.push_back(call);
-    agentdouble::g_calls.clear();
-    return c;
   }
 };
 

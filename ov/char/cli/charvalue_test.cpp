@@ -13,45 +13,28 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/charvalue.h"
+#include "ov/char/cli/testing/clifixture.h"
 #include "ov/char/testing/agentdouble.h"
 
 namespace {
+using clifixture::Warnings;
 using Calls = std::vector<std::string>;
-std::vector<std::wstring> s_log;
 std::vector<uint32_t>     s_ui;
-void LogSink(int severity, const wchar_t* text) {
-  if (severity >= 2)
-    s_log.push_back(text);
-}
 void OnBroadcast(uint32_t id, const void*) { s_ui.push_back(id); }
 
-class CharValueView : public testing::Test {
+class CharValueView : public clifixture::ContextFixture {
  protected:
+  CharValueView() : ContextFixture(OnBroadcast) {}
   void SetUp() override {
-    agentdouble::Reset();
-    agentdouble::g_onBroadcast = OnBroadcast;
-    s_log.clear();
     s_ui.clear();
-    LogSinkRegister(LogSink);
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-    PropContextSet(m_prop);
-    PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
+    ContextFixture::SetUp();
     agentdouble::g_time = 1000;
-  }
-  void TearDown() override {
-    agentdouble::DestroyAll();
-    CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-    PropSet(PROP_SLOT_CHAR, nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
-    LogSinkUnregister(LogSink);
   }
   static Calls Take() {
     Calls calls = agentdouble::g_viewCalls;
     agentdouble::g_viewCalls.clear();
     return calls;
   }
-  PropContext* m_prop = nullptr;
 };
 
 // The integer table, agent 5, source 9, value 300 (written from the table
@@ -121,7 +104,7 @@ TEST_F(CharValueView, EveryIntegerKindCallsItsViewOperation) {
   CharCliOnAgentValue(14, 5, 2, 300);
   CharCliOnAgentValue(15, 5, 4, 301);
   EXPECT_EQ(Take(), (Calls{"RebuildAppearance 5", "RebuildAppearance 5"}));
-  EXPECT_TRUE(s_log.empty());
+  EXPECT_TRUE(Warnings().empty());
 }
 
 // Model effects of the integer table: appearance, slot values, shown value,
@@ -200,7 +183,7 @@ TEST_F(CharValueView, EveryFloatKindCallsItsViewOperationAndMovesThePools) {
       default: break;
     }
   }
-  EXPECT_TRUE(s_log.empty());
+  EXPECT_TRUE(Warnings().empty());
 }
 
 // Kind 10's argument goes to the next 16 (then 0), and to 55.
@@ -257,7 +240,7 @@ TEST_F(CharValueView, PoolRatesAndEvents) {
   CharCliOnAgentEvent2(5, 4, 5);
   CharCliOnAgentEvent2(77, 4, 5);  // unknown: nothing, no log
   EXPECT_EQ(Take(), (Calls{"StatRate 5 0 0.5 0.25", "Projectile 5 (1,2,3) 0.5 1 2 3", "WaitForArrival 5 4 5"}));
-  EXPECT_TRUE(s_log.empty());
+  EXPECT_TRUE(Warnings().empty());
 }
 
 // Values that used to be fatal: each logged and ignored, the model and the
@@ -277,7 +260,7 @@ TEST_F(CharValueView, RefusedValues) {
   // Agents beyond the agent bound grow no pool records.
   CharCliOnAgentValueF(33, CHAR_MAX_AGENTS, 0, 0.5f);
   CharCliOnAgentPoolRates(CHAR_MAX_AGENTS + 7, 0.5f, 0);
-  EXPECT_EQ(s_log.size(), 11u);
+  EXPECT_EQ(Warnings().size(), 11u);
   EXPECT_TRUE(Take().empty());
   const CharCliAgentPools* p = CharCliAgentPoolsFind(5);
   EXPECT_EQ(p->pool[0].max, 200.0f);

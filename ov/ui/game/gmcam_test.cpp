@@ -20,12 +20,8 @@ constexpr uint32_t kAgent = 7;
 class GmCamTest : public testing::Test {
  protected:
   void SetUp() override {
-    GmCamDoubles::Reset(kGridFlat, kWorld);
-    GmCamDoubles::Agent a;
-    a.position = {100, 200, 0};
-    a.facing   = {0, 1};
-    S().agents[kAgent] = a;
-    S().focus          = kAgent;
+    GmCamDoubles::ResetWithAgent(kGridFlat, kWorld, kAgent, {100, 200, 0}, {0, 1});
+    S().focus              = kAgent;
     *GmCamFirstPersonGet() = {false, 0};
     GmCamReset();
     GmCamSetFovDegrees(75);

@@ -126,7 +126,20 @@ class CamFollowBase : public CamController {
   }
 };
 
-class CamFollow : public CamFollowBase {
+// The follow controllers whose character turns with the mouse: the camera
+// turns as by default and, unless free look holds it, the character faces
+// the new yaw.
+class CamFollowTurning : public CamFollowBase {
+ public:
+  void OnDetach(CamState* s) override { Limits(s, false); }
+  void OnRotate(CamState* s, uint32_t buttons, const GrPoint2& delta) override {
+    GmCamDefaultRotate(s, buttons, delta);
+    if (!(s->flags & CAM_FLAG_FREE_LOOK))
+      SetControlledFacing(s->yawTarget);
+  }
+};
+
+class CamFollow : public CamFollowTurning {
  public:
   CamFollow(CamState* s, uint32_t target) : m_target(target) {
     StartPersistent(s);
@@ -154,12 +167,6 @@ class CamFollow : public CamFollowBase {
     Limits(s, true);
     GmCamUpdate(s, dt, tension, look, f, GmCamFovSetting());
     return true;
-  }
-  void OnDetach(CamState* s) override { Limits(s, false); }
-  void OnRotate(CamState* s, uint32_t buttons, const GrPoint2& delta) override {
-    GmCamDefaultRotate(s, buttons, delta);
-    if (!(s->flags & CAM_FLAG_FREE_LOOK))
-      SetControlledFacing(s->yawTarget);
   }
   void OnZoom(CamState* s, float notches) override {
     if (FirstPersonZoom(notches))
@@ -230,7 +237,7 @@ void AutoZoom(CamState* s, float dt) {
     GmCamZoomBy(s, fmaxf(-5 * dt, 275 - s->distanceTarget), false);
 }
 
-class CamFollowSteer : public CamFollowBase {
+class CamFollowSteer : public CamFollowTurning {
  public:
   explicit CamFollowSteer(CamState* s) { StartPersistent(s); }
   bool Update(CamState* s, float dt, uint32_t agent) override {
@@ -245,12 +252,6 @@ class CamFollowSteer : public CamFollowBase {
     Limits(s, true);
     GmCamUpdate(s, dt, 8, look, v, GmCamFovSetting());
     return true;
-  }
-  void OnDetach(CamState* s) override { Limits(s, false); }
-  void OnRotate(CamState* s, uint32_t buttons, const GrPoint2& delta) override {
-    GmCamDefaultRotate(s, buttons, delta);
-    if (!(s->flags & CAM_FLAG_FREE_LOOK))
-      SetControlledFacing(s->yawTarget);
   }
   void OnZoom(CamState* s, float notches) override {
     if (!FirstPersonZoom(notches))

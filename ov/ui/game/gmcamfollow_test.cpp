@@ -17,12 +17,7 @@ constexpr uint32_t kAgent = 7;
 class GmCamFollowTest : public testing::Test {
  protected:
   void SetUp() override {
-    GmCamDoubles::Reset(kGridFlat, kWorld);
-    GmCamDoubles::Agent a;
-    a.position = {100, 200, 0};
-    a.facing   = {0, 1};
-    a.height   = 100;
-    S().agents[kAgent] = a;
+    GmCamDoubles::ResetWithAgent(kGridFlat, kWorld, kAgent, {100, 200, 0}, {0, 1});  // 100 high (the default)
     *GmCamFirstPersonGet() = {false, 0};
     m_state.flags = CAM_FLAG_NO_SIGHT;
   }

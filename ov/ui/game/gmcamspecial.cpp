@@ -46,6 +46,14 @@ const FlyKey kFlyKeys[] = {
 };
 constexpr uint32_t kKeyAlt = 0, kKeyMinus = 7, kKeyEquals = 8;
 
+// The movement key's entry (null for other keys).
+const FlyKey* FindFlyKey(uint32_t key) {
+  for (const FlyKey& k : kFlyKeys)
+    if (k.code == key)
+      return &k;
+  return nullptr;
+}
+
 // The free camera's held keys and speed scale outlive its controllers.
 uint32_t s_flyKeys       = 0;
 float    s_flySpeedScale = 1.0f;
@@ -466,13 +474,9 @@ void GmCamFlyKeyDown(uint32_t key, bool* handled) {
   if (key > 90)
     return;
   uint32_t* keys = GmCamFlyKeys();
-  for (const FlyKey& k : kFlyKeys)
-    if (k.code == key) {
-      *keys = (*keys | k.bit) & ~k.opposite;
-      *handled = true;
-      return;
-    }
-  if (key == kKeyAlt)
+  if (const FlyKey* k = FindFlyKey(key))
+    *keys = (*keys | k->bit) & ~k->opposite, *handled = true;
+  else if (key == kKeyAlt)
     *keys |= FLY_ALT;
   else if (key == kKeyMinus)
     *GmCamFlySpeedScale() *= 0.75f, *handled = true;
@@ -485,12 +489,8 @@ void GmCamFlyKeyUp(uint32_t key, bool* handled) {
   if (key > 90)
     return;
   uint32_t* keys = GmCamFlyKeys();
-  for (const FlyKey& k : kFlyKeys)
-    if (k.code == key) {
-      *keys &= ~k.bit;
-      *handled = true;
-      return;
-    }
-  if (key == kKeyAlt)
+  if (const FlyKey* k = FindFlyKey(key))
+    *keys &= ~k->bit, *handled = true;
+  else if (key == kKeyAlt)
     *keys &= ~FLY_ALT;
 }

@@ -25,11 +25,7 @@ void ExpectNear(const GrPoint3& got, const GrPoint3& want, float tolerance) {
 class GmCamSpecialTest : public testing::Test {
  protected:
   void SetUp() override {
-    GmCamDoubles::Reset(kGridFlat, kWorld);
-    GmCamDoubles::Agent a;
-    a.position = {100, 200, 0};
-    a.facing   = {1, 0};
-    S().agents[kAgent] = a;
+    GmCamDoubles::ResetWithAgent(kGridFlat, kWorld, kAgent, {100, 200, 0}, {1, 0});
     *GmCamFlyKeys()       = 0;
     *GmCamFlySpeedScale() = 1;
   }

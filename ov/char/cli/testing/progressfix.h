@@ -2,7 +2,7 @@
 // The fixture of the character progress tests: a property context with the
 // character client's context over the agent double, the UI messages
 // recorded (each as words by a decoder the test names for its id, else the
-// data word) and the warnings logged.
+// data word) and the warnings logged (clifixture.h).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,9 +14,11 @@
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/testing/clifixture.h"
 #include "ov/char/testing/agentdouble.h"
 
 namespace progressfix {
+using Calls = std::vector<std::string>;
 struct Ui {
   uint32_t              id;
   std::vector<uint32_t> words;
@@ -30,10 +32,6 @@ inline std::ostream& operator<<(std::ostream& os, const Ui& ui) {
 }
 inline std::vector<Ui>& UiLog() {
   static std::vector<Ui> s;
-  return s;
-}
-inline std::vector<std::wstring>& WarnLog() {
-  static std::vector<std::wstring> s;
   return s;
 }
 using Decoder = std::function<std::vector<uint32_t>(const void*)>;
@@ -59,32 +57,14 @@ inline void OnBroadcast(uint32_t id, const void* data) {
   auto it = Decoders().find(id);
   UiLog().push_back({id, it != Decoders().end() ? it->second(data) : std::vector<uint32_t>{(uint32_t)(uintptr_t)data}});
 }
-inline void LogSink(int severity, const wchar_t* text) {
-  if (severity >= 2)
-    WarnLog().push_back(text);
-}
 
-class Fixture : public testing::Test {
+class Fixture : public clifixture::ContextFixture {
  protected:
+  Fixture() : ContextFixture(OnBroadcast) {}
   void SetUp() override {
-    agentdouble::Reset();
-    agentdouble::g_onBroadcast = OnBroadcast;
     UiLog().clear();
-    WarnLog().clear();
     Decoders().clear();
-    LogSinkRegister(LogSink);
-    m_prop = PropContextCreate(PROP_CONTEXT_NO_HOOKS);
-    PropContextSet(m_prop);
-    PropSet(PROP_SLOT_CHAR, CharCliContextCreate());
-  }
-  void TearDown() override {
-    agentdouble::DestroyAll();
-    CharCliContextDestroy(PropGet(PROP_SLOT_CHAR));
-    PropSet(PROP_SLOT_CHAR, nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
-    LogSinkUnregister(LogSink);
-    agentdouble::g_onBroadcast = nullptr;
+    ContextFixture::SetUp();
   }
   // The UI messages since the last call.
   std::vector<Ui> TakeUi() {
@@ -92,11 +72,19 @@ class Fixture : public testing::Test {
     ui.swap(UiLog());
     return ui;
   }
+  // The double's calls since the last take but the broadcasts.
+  static Calls TakeCalls() {
+    Calls c;
+    for (const std::string& call : agentdouble::g_calls)
+      if (call.rfind("Broadcast ", 0) != 0)
+        c.push_back(call);
+    agentdouble::g_calls.clear();
+    return c;
+  }
   size_t TakeWarnings() {
-    const size_t n = WarnLog().size();
-    WarnLog().clear();
+    const size_t n = clifixture::Warnings().size();
+    clifixture::Warnings().clear();
     return n;
   }
-  PropContext* m_prop = nullptr;
 };
 }  // namespace progressfix

@@ -40,6 +40,14 @@ void Reset(const float* grid, const float world[4]) {
     s_world[k] = world[k];
 }
 
+void ResetWithAgent(const float* grid, const float world[4], uint32_t id, GrPoint3 position, GrPoint2 facing) {
+  Reset(grid, world);
+  Agent a;
+  a.position         = position;
+  a.facing           = facing;
+  s_state.agents[id] = a;
+}
+
 float Height(float x, float y) {
   float  fx = (x - s_world[0]) / kCell, fy = (s_world[3] - y) / kCell;
   double fi = std::floor(fx), fj = std::floor(fy);

@@ -56,6 +56,9 @@ State& S();
 // Resets everything and loads the height grid (65 x 65 values, rows from
 // the world's top edge) over the world rectangle {x0, y0, x1, y1}.
 void Reset(const float* grid, const float world[4]);
+// Reset, then one agent, `id`, at `position` facing `facing` (the tests'
+// usual start).
+void ResetWithAgent(const float* grid, const float world[4], uint32_t id, GrPoint3 position, GrPoint2 facing);
 // The height of the grid's surface at (x, y).
 float Height(float x, float y);
 
