@@ -744,12 +744,29 @@ TEST_F(WorldView, WalkerFadesInWithItsTranslucentSet) {
   EXPECT_LT(full, figure / 10) << "of " << figure;
 }
 
+// Cases run in a process of their own (the worldview_house test): the
+// translucent group draws its materials by their layer sets' ids, and ids
+// come back most recently freed first, so which of two overlapping
+// translucent colours lies on top depends on every graphics object the
+// process made and freed before. Started afresh, the ids go out in the
+// order the view asks for them.
+class WorldViewOwnProcess : public WorldView {};
+
+// The layer-set id of one of the model module's view materials.
+uint32_t ViewLayerSetId(unsigned which) {
+  HGrMaterial material = MdlMtlView(which);
+  uint32_t    layers   = DDI_INVALID_ID;
+  GrMaterialGetSortOrder(material, nullptr, nullptr, &layers, nullptr, nullptr);
+  HandleRelease(material);
+  return layers;
+}
+
 // The generated house (its collision chunks in its own loose file) with
 // its debug views: view 2 (collision layers in translucent blue, the
-// ground's outline walls in red, the layers' in green) and view 10 (its two
-// sounds: a blue box and the green ring of its range each, seen from close
-// by the boxes, the range's wall behind them).
-TEST_F(WorldView, HouseDebugViews) {
+// ground's outline walls in red, the layers' in green, drawn in that
+// order) and view 10 (its two sounds: a blue box and the green ring of its
+// range each, seen from close by the boxes, the range's wall behind them).
+TEST_F(WorldViewOwnProcess, HouseDebugViews) {
   WalkerScene scene(device);
   std::ifstream        f(std::string(OV_MODEL_COLLISION_DIR) + "/collision/views/house.mdl", std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -767,6 +784,16 @@ TEST_F(WorldView, HouseDebugViews) {
   for (const View& v : {View{"house_view2", 2, WalkerScene::kCamera},
                         View{"house_view10", 10, WalkerScene::Camera{{-22, -16, -14}, {-3, 2, -2}}}}) {
     ModelSetEffectModel(m, v.kind);
+    if (v.kind == 2) {
+      // The view's translucent parts draw in the order it adds them only
+      // when their layer sets' ids rise in that order.
+      const uint32_t blue  = ViewLayerSetId(MDL_MTL_TRANSLUCENT_BLUE);
+      const uint32_t red   = ViewLayerSetId(MDL_MTL_TRANSLUCENT_RED);
+      const uint32_t green = ViewLayerSetId(MDL_MTL_TRANSLUCENT_GREEN);
+      ASSERT_TRUE(blue < red && red < green)
+          << "layer sets blue " << blue << ", red " << red << ", green " << green
+          << ": run this case in a process of its own (--gtest_filter=WorldViewOwnProcess.*)";
+    }
     std::vector<uint32_t> frame;
     for (int i = 0; i < 500 && WalkerScene::Covered(frame) < (size_t)W * H / 50; ++i) {
       if (i)
