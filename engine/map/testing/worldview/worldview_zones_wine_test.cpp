@@ -228,6 +228,8 @@ TEST_F(WorldViewZones, ZonesWorldGroundCover) {
   GrDeviceSetMetric(device, GR_MODE_WINDOWED, GR_METRIC_HEIGHT, H);
   GrDeviceSetMode(device, GR_MODE_WINDOWED);
   ASSERT_TRUE(GrDeviceValidate(device));
+  // The map's props read the context's clock.
+  TimeContextStart(130000000000000000ull, 1000);
   const WorldgenWorld& w = WorldgenGet("zones");
   for (unsigned stream : {0u, 1u}) {
     std::vector<uint8_t> data = WorldgenRead(std::string("maps/zones") + (stream ? ".bloat" : ".strip"));
