@@ -232,9 +232,6 @@ void ModelPushMaxDetail(int delta) {
 }
 void ModelImpostorInitialize() {}
 void ModelImpostorShutdown() {}
-bool PostProcEnable() { return false; }
-void PostProcShutdown() {}
-bool PostProcIsInitialised() { return false; }
 void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) { *count = *first = 0; }
 bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   *out = {};

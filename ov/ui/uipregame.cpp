@@ -16,6 +16,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/char/charcli.h"
 #include "ov/chat/chatcli.h"
 #include "ov/const/const.h"
@@ -572,8 +573,8 @@ void Create(Scene* s, uintptr_t param) {
     if (s->rimLight)
       GrLightSetDirection(s->rimLight, keyDir, false);
   }
-  PostProcResetEffects();
-  PostProcSetBloom(0.5f, true);
+  PostProcReset();
+  PostProcSetBloomBase(0.5f, 1);
   if (HModel landscape = s->models[SM_LANDSCAPE]) {
     ModelAnimate(landscape, 0, &s->sceneList, 0);
     s->sceneList.SetCount(0);
@@ -655,7 +656,7 @@ void Update(Scene* s, float dt) {
   MathSpringStep1(&s->yaw, dt);
   CompositeUpdate(dt);
   ModelAdvanceTime(dt);
-  PostProcSetBloom(0.5f, true);
+  PostProcSetBloomBase(0.5f, 1);
   PostProcUpdate(dt);
   for (Slot& slot : s->slots)
     if (slot.model) {

@@ -7,6 +7,7 @@
 #include "base/rtl/log.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/map.h"
+#include "engine/services/postproc/postproc.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/map/environment/env.h"
 #include "engine/map/map.h"
 #include "engine/model/model.h"
+#include "engine/services/postproc/postproc.h"
 
 void EnvSetDeviceHaze(const EnvSettings& s, float scale);
 void EnvSetDeviceRange(const EnvSettings& s);
