@@ -715,8 +715,8 @@ void SceneStep(Scene* s, float dt) {
   if (s->sceneList.Count() > noted)
     GrModelArrayCaptureTransforms(s->sceneList.Count() - noted, s->sceneList.Ptr() + noted);
   GrTransformPop(GR_TRANSFORM_VIEW, 1);
-  // Colour and depth: until post-processing draws the scene, the 2-D
-  // children stand on the clear colour.
+  // Colour and depth first, then the scene through post-processing (which
+  // clears what it draws into itself).
   GrDeviceClear(nullptr, CLEAR_COLOUR_AND_DEPTH, CLEAR_ARGB);
   PostProcRender(s->sceneList.Ptr(), s->sceneList.Count(), s->backdropList.Ptr(), s->backdropList.Count(), 1,
                  CLEAR_ARGB);
