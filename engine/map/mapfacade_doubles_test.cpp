@@ -211,6 +211,8 @@ void SndSetListener(const float position[3], const float[3]) {
   Get().listener = {position[0], position[1], position[2]};
 }
 void SndUpdate() { Call("SndUpdate"); }
+// The fireworks' sound: no display starts in these tests.
+HSound SndPlay(const wchar_t*, uint32_t) { return nullptr; }
 
 // Models: the whole absent set, the counters and view recorded.
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
