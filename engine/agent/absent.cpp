@@ -1,6 +1,5 @@
 // The parts of the agent view not built yet (the character, gadget and item
-// views) and the composite models: their services do nothing. The agent
-// view's core is ov/agentview.
+// views): their services do nothing. The agent view's core is ov/agentview.
 #include "engine/agent/agent.h"
 
 #include "base/rtl/log.h"
@@ -15,39 +14,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-HCompositePlayer CompositeCreatePlayer(uint32_t, uint32_t, uint32_t, const GrPoint3&, HModel* model, void*) {
-  NotBuilt();
-  if (model)
-    *model = nullptr;
-  return nullptr;
-}
-uint32_t CompositeSetAppearance(HCompositePlayer, uint32_t, float* value) {
-  NotBuilt();
-  if (value)
-    *value = 0.0f;
-  return 0;
-}
-void CompositeSetControlled(HCompositePlayer) { NotBuilt(); }
-void CompositeSetItem(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
-void CompositeClearItems(HCompositePlayer) { NotBuilt(); }
-void CompositeSetSlot(HCompositePlayer, uint32_t, uint32_t, uint32_t) { NotBuilt(); }
-
-
-void CompositeClearPlayer() { NotBuilt(); }
-bool CompositeGetSummary(const void*, CompositeSummary* out) {
-  NotBuilt();
-  *out = {};
-  return false;
-}
-bool CompositeIsValidItem(uint32_t) {
-  NotBuilt();
-  return false;
-}
-HGrTexture LoadUiTexture(uint32_t, uint32_t, uint32_t, uint32_t) {
-  NotBuilt();
-  return nullptr;
-}
-
 void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
 void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvReleasePlayerAgent(uint32_t) { NotBuilt(); }
@@ -59,7 +25,7 @@ bool AvIsCinematic() {
   return false;
 }
 // No view events are queued: the callback runs at once.
-void AvQueueCallback(void (*callback)()) {
+void DeferCall(void (*callback)()) {
   NotBuilt();
   callback();
 }
@@ -83,7 +49,7 @@ void AvAnimatePlain(uint32_t, uint32_t) { NotBuilt(); }
 void AvAnimateSpeed(uint32_t, uint32_t, float) { NotBuilt(); }
 void AvSetFactor(uint32_t, float, uint32_t) { NotBuilt(); }
 void AvSetValue(uint32_t, uint32_t) { NotBuilt(); }
-void AvCreateAgentView(uint32_t, uint32_t) { NotBuilt(); }
+void AvCreateGadgetView(uint32_t, uint32_t) { NotBuilt(); }
 void AvRemoveAgentView(uint32_t) { NotBuilt(); }
 void AvGadgetSetActive(uint32_t, uint32_t) { NotBuilt(); }
 void AvGadgetSetIdle(uint32_t, uint32_t) { NotBuilt(); }

@@ -18,63 +18,22 @@ void AgentSetConnection(MsgConn* connection);
 // channel.
 void AgentMsgRegister();
 
-// Declared here for callers; built with the agents, agent view and composites.
+// Declared here for callers; built with the agents and composites. The
+// agent view's API (start-up, frame, views, focus, targets and the
+// character, gadget and item rows): ov/agentview/avapi.h.
 #include <cstdint>
 
 #include "base/rtl/math.h"
+#include "ov/agentview/avapi.h"
 
-void AvInit();
-void AvShutdown();
-void AvActivate();
-void AvDeactivate();
 // The map's rectangle: the agents' world is it widened by 1024 units.
 void AgentSetWorldBounds(float x0, float y0, float x1, float y1);
 
-enum : uint32_t { COMPOSITE_SUMMARY_ITEMS = 5 };
-struct CompositeSummary {
-  uint32_t appearance;
-  uint32_t itemCount;
-  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
-  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
-  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
-};
-// A composite's summary (null: the player's); false without one.
-bool CompositeGetSummary(const void* composite, CompositeSummary* out);
-bool CompositeIsValidItem(uint32_t compositeId);
-void CompositeClearPlayer();
-// Built with the agent view.
-// The shadow preference (index 0).
-void     AvSetShadowPref(uint32_t index, uint32_t value);
-uint32_t AvGetShadowPref(uint32_t index);
-
-// Declared here for callers; built with the composite models.
-#include "base/rtl/handle.h"
-#include "engine/model/model.h"
-
-DECLARE_HANDLE_TYPE(HCompositePlayer);
-// A player composite of the appearance word and the model it builds (both
-// none when it cannot be made).
-HCompositePlayer CompositeCreatePlayer(uint32_t kind, uint32_t flags, uint32_t appearance, const GrPoint3& position,
-                                       HModel* model, void* reserved);
-// Non-zero when the composite (none: the controlled one) took the appearance
-// in place; with an output, the composite's value for that appearance.
-uint32_t         CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value);
-// Makes the composite (or none) the controlled player composite.
-void             CompositeSetControlled(HCompositePlayer composite);
-void             CompositeSetItem(HCompositePlayer composite, uint32_t compositeId, uint32_t color, uint32_t flag);
-void             CompositeClearItems(HCompositePlayer composite);
-void             CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color);
-// Declared here for callers; built with the composites (the pregame scene).
-void     CompositeUpdate(float seconds);
-
-// Guild capes: CompositeCreateTabardTexture and CompositeDrawTabard.
+// The composite models (player composites, summaries, item pictures, guild
+// capes and the rebuild pass CompositeUpdate).
 #include "ov/composite/composite.h"
+void CompositeUpdate(float seconds);
 
-// Declared here for callers; built with the composites (item icons).
-// The UI texture of an item composite by its model file, dyed when the
-// colour is not the identity; the composites' placeholder (logged) when the
-// composite has no picture.
-HGrTexture LoadUiTexture(uint32_t modelFileId, uint32_t itemFlags, uint32_t packedColor, uint32_t colorByte);
 // Declared here for callers; built with the agents and composites.
 enum : uint32_t { UI_MSG_AGENT_PROFESSIONS = 0x1000004E };  // data: const AgentProfessions*
 struct AgentProfessions {
@@ -162,70 +121,14 @@ void AgentTimerSet(AgentTimer* timer, uint32_t due);
 // Takes a queued timer out of the queue.
 void AgentTimerRemove(AgentTimer* timer);
 
-// Item agents (definition 4; the class id is the item id) and item views.
-// Declared here for callers; built with the agent view.
+// Item agents (definition 4; the class id is the item id).
 enum : uint32_t { OV_AGENTDEF_ITEM = 4 };
-void AvCreateItemView(uint32_t agent, uint32_t item);
-void AvItemRelease(uint32_t agent);
-void AvItemRefresh(uint32_t agent);
-void AvItemMoveToAgent(uint32_t itemAgent, uint32_t agent);
-void AvSetItemState(uint32_t agent, uint32_t state);
-void AvAttachToAgent(uint32_t agentA, uint32_t agentB);
 // Copies the item's new data into the composites that show it.
 void CompositeItemChanged(uint32_t itemId);
 
-// Character views of the agent view.
-void AvCreateMonsterView(uint32_t agent, uint32_t classId);
-void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId);
-void AvRemoveCharView(uint32_t agent);  // broadcasts 0x10000008
-void AvReleasePlayerAgent(uint32_t agent);
-void AvSetFocusAgent(uint32_t agent);  // broadcasts 0x10000022
-void AvSetRelation(uint32_t agent, uint32_t relation);
-// A player's agent was assigned: two words of the player's class data.
-void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
-// The agent is shown as another class; 0 restores its own class.
-void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);
-// True while the agent view plays a cinematic.
-bool AvIsCinematic();
-// Runs the callback in order with the agent view's queued events (at once
-// when none are queued).
-void AvQueueCallback(void (*callback)());
-// Refreshes an agent's character view, or every character view (a party's
-// members changed).
-void AvRefreshAgentView(uint32_t agent);
-void AvRefreshAllCharViews();
-
-// Cinematics and gadgets. Declared here for callers; built with the agent
-// view. The cinematic agent is definition 5, gadgets 2 and the passive
-// gadget kind 3.
+// The cinematic agent is definition 5, gadgets 2 and the passive gadget
+// kind 3.
 enum : uint32_t {
   OV_AGENTDEF_GADGET_PASSIVE = 3,
   OV_AGENTDEF_CINEMATIC      = 5,
 };
-// The agent view enters and leaves cinematic mode (shadows, managed agents).
-void AvCinematicBegin();
-void AvCinematicEnd();
-// The agent model's height and position (false for an agent without a view).
-float AvGetHeight(uint32_t agent);
-bool  AvGetPosition(float position[3], uint32_t agent);
-// A cinematic's calls on a character: animate once or in a loop from an
-// offset, end the loop, three further animation calls (with a flag, plain,
-// with a speed), a factor setting (factor 1 resets it) and a value setting.
-void AvAnimate(uint32_t agent, uint32_t animation, bool loop, uint32_t offset);
-void AvAnimateEndLoop(uint32_t agent);
-void AvAnimateFlagged(uint32_t agent, uint32_t value, uint32_t flag);
-void AvAnimatePlain(uint32_t agent, uint32_t value);
-void AvAnimateSpeed(uint32_t agent, uint32_t value, float speed);
-void AvSetFactor(uint32_t agent, float factor, uint32_t value);
-void AvSetValue(uint32_t agent, uint32_t value);
-// The gadget view of an agent: created with the gadget type (a further call
-// removes it); its state calls (flag bit 0 set or clear), bit 5 (hidden),
-// team, value and activation.
-void AvCreateAgentView(uint32_t agent, uint32_t gadgetType);
-void AvRemoveAgentView(uint32_t agent);
-void AvGadgetSetActive(uint32_t agent, uint32_t flags);
-void AvGadgetSetIdle(uint32_t agent, uint32_t flags);
-void AvGadgetSetHidden(uint32_t agent, bool hidden);
-void AvGadgetSetTeam(uint32_t agent, uint32_t teamToken);
-void AvGadgetSetValue(uint32_t agent, uint32_t value);
-void AvGadgetActivate(uint32_t agent);

@@ -605,6 +605,9 @@ HGrTexture GrTextureGetHandle(HGrTexture texture);
 void       GrTextureBlt(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, const MathRect& sourceRect,
                         uint32_t passValue, uint32_t flags);
 void       GrTextureBltAll(HGrTexture dest, const GrPoint2& destPos, HGrTexture source, unsigned blend);
+// A colour shift (brightness, contrast, hue, saturation, value) of a
+// modifiable texture's texels. Not built yet (engine/gr/absent.cpp).
+void       GrTextureFill(HGrTexture texture, const float params[5]);
 // Changes of textures made with GR_TEXTURE_ENABLE_MODIFICATION (a handle
 // that shares its texture gets a copy first). Blits, colour changes and
 // alpha unpacking are limited per frame (60 units, a blending blit of a

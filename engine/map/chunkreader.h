@@ -38,4 +38,26 @@ struct MapChunkReader {
     memcpy(v, &u, 4);
     return true;
   }
+  // The header of a chunk of one field (signature, version, field tag 0,
+  // record count): null when it is this chunk's, else why not.
+  const char* Header(uint32_t signature, uint32_t version, uint16_t* count) {
+    uint32_t sig, ver;
+    uint8_t  tag;
+    if (!U32(&sig) || !U32(&ver) || !U8(&tag) || !U16(count))
+      return "the header runs past the data";
+    if (sig != signature)
+      return "wrong signature";
+    if (ver != version)
+      return "wrong version";
+    if (tag != 0)
+      return "wrong field tag";
+    return nullptr;
+  }
+  // The field list's end tag (255): null when it is there, else why not.
+  const char* EndTag() {
+    uint8_t tag;
+    if (!U8(&tag))
+      return "the end tag runs past the data";
+    return tag == 255 ? nullptr : "wrong end tag";
+  }
 };

@@ -46,50 +46,37 @@ VS_CONSTANTS = ["grWorldViewProjT0", "grWorldViewProjT1", "grWorldViewProjT2", "
 # unit direction d from the world position to the camera. The fog factor
 # (1: the back end adds no fog term of its own) in the diffuse alpha, the
 # fixed fog register from grZhot.z.
-VS_A = """vs_1_1
-dcl_position v0
-m4x4 oPos, v0, c0
-m4x3 r0.xyz, v0, c4
-mov r0.w, c23.w
-mov oD0.w, c23.w
-mov oFog, c7.z
-dp4 oT0.x, r0, c8
-dp4 oT0.y, r0, c9
-dp4 oT1.x, r0, c10
-dp4 oT1.y, r0, c11
-dp4 oT1.w, r0, c12
-dp4 oT3.x, r0, c13
-dp4 oT3.y, r0, c14
-m4x3 r1.xyz, v0, c15
-sub r1.xyz, c18, r1
-dp3 r1.w, r1, r1
-rsq r1.w, r1.w
-mul r1.z, r1.z, r1.w
-mul r1.z, -r1.z, c19.x
-mov oT2.xy, r1.z
-"""
+def _vertex_program(diffuse, highlight):
+    """The two vertex programs differ in where the fog factor goes (the
+    diffuse alpha or the whole colour) and whether set 3 carries the
+    highlight."""
+    return ("vs_1_1\n"
+            "dcl_position v0\n"
+            "m4x4 oPos, v0, c0\n"
+            "m4x3 r0.xyz, v0, c4\n"
+            "mov r0.w, c23.w\n"
+            f"mov {diffuse}, c23.w\n"
+            "mov oFog, c7.z\n"
+            "dp4 oT0.x, r0, c8\n"
+            "dp4 oT0.y, r0, c9\n"
+            "dp4 oT1.x, r0, c10\n"
+            "dp4 oT1.y, r0, c11\n"
+            "dp4 oT1.w, r0, c12\n"
+            + ("dp4 oT3.x, r0, c13\n"
+               "dp4 oT3.y, r0, c14\n" if highlight else "")
+            + "m4x3 r1.xyz, v0, c15\n"
+            "sub r1.xyz, c18, r1\n"
+            "dp3 r1.w, r1, r1\n"
+            "rsq r1.w, r1.w\n"
+            "mul r1.z, r1.z, r1.w\n"
+            "mul r1.z, -r1.z, c19.x\n"
+            "mov oT2.xy, r1.z\n")
+
+
+VS_A = _vertex_program("oD0.w", highlight=True)
 # Vertex program B: as A without set 3, the fog factor in the whole diffuse
 # colour.
-VS_B = """vs_1_1
-dcl_position v0
-m4x4 oPos, v0, c0
-m4x3 r0.xyz, v0, c4
-mov r0.w, c23.w
-mov oD0, c23.w
-mov oFog, c7.z
-dp4 oT0.x, r0, c8
-dp4 oT0.y, r0, c9
-dp4 oT1.x, r0, c10
-dp4 oT1.y, r0, c11
-dp4 oT1.w, r0, c12
-m4x3 r1.xyz, v0, c15
-sub r1.xyz, c18, r1
-dp3 r1.w, r1, r1
-rsq r1.w, r1.w
-mul r1.z, r1.z, r1.w
-mul r1.z, -r1.z, c19.x
-mov oT2.xy, r1.z
-"""
+VS_B = _vertex_program("oD0", highlight=False)
 # Pixel program A (c0 waterPattern, c1 waterAbsorption, c2 grFogColor, c3
 # grOne): pattern x waterPattern; reflection x waterAbsorption; f = Fresnel
 # alpha x absorption alpha; reflection x f under the pattern by its alpha;

@@ -1,5 +1,4 @@
 // The map facade's cube-map queries: the open map's samples (engine/map/cubemap).
-#include "base/rtl/err.h"
 #include "base/rtl/propctx.h"
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/map/map.h"
@@ -11,8 +10,7 @@ MapData* Current() { return static_cast<MapData*>(PropGet(PROP_SLOT_MAP)); }
 
 HGrTextureCube MapGetNearestCubeMap(const GrPoint3& position) {
   MapData* map = Current();
-  ASSERTMSG(map, "map");
-  return CubeMapGetNearest(map->cubeMaps, position);
+  return map ? CubeMapGetNearest(map->cubeMaps, position) : nullptr;
 }
 
 HGrTextureCube MapGetCubeMap(uint32_t kind) {

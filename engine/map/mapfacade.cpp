@@ -58,6 +58,7 @@ void ApplyHighDetail(MapData* map, bool on) {
   if (map && map->environment)
     EnvSetHazeScale(on ? 1.55f : 1.0f);
   TerrainSetViewScale(on ? 2 : 1);
+  PropsSetDistanceScale(on ? 2 : 1);  // for maps opened later
   TerrainSetDetailScale(map ? map->terrain : nullptr, on ? 10.0f : 1.0f);
   ModelPushMaxDetail(on ? 1 : -1);
   ModelPushRenderMode(on ? 1 : -1);
@@ -364,8 +365,10 @@ void MapBeginCinematic() {
   if (map->terrain)
     TerrainSetBudget(map->terrain, 1);
   map->cinematic = true;
-  if (map->props)
+  if (map->props) {
     PropsSetStreaming(map->props, false);
+    PropsEnableOcclusionFade(map->props, false);  // the scene's props stay solid
+  }
   if (map->zones)
     ZonesSetStreaming(map->zones, false);
   if (map->sound) {
@@ -383,8 +386,10 @@ void MapEndCinematic() {
     TerrainSetBudget(map->terrain, 0);
     TerrainEnableUpdate(map->terrain, true);
   }
-  if (map->props)
+  if (map->props) {
     PropsSetStreaming(map->props, true);
+    PropsEnableOcclusionFade(map->props, true);
+  }
   if (map->zones)
     ZonesSetStreaming(map->zones, true);
   if (map->sound) {

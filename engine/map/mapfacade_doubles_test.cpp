@@ -108,12 +108,14 @@ void PropsRender(Props*, uint32_t pass, float, uint32_t, CArray<HGrModel>*, CArr
   Call("PropsRender %u %d", pass, extra != nullptr);
 }
 void     PropsSetStreaming(Props*, bool on) { Call("PropsSetStreaming %d", on); }
+void     PropsSetDistanceScale(uint32_t scale) { Call("PropsSetDistanceScale %u", scale); }
+void     PropsEnableOcclusionFade(Props*, bool on) { Call("PropsEnableOcclusionFade %d", on); }
 int32_t  PropsFindById(Props*, uint32_t) { return -1; }
 uint32_t PropsGetCount(Props*) { return 0; }
 HModel   PropsGetModel(Props*, uint32_t) { return nullptr; }
-bool     PropsHitBounds(Props*, uint32_t, const GrPoint3&, const GrPoint3&, float*) { return false; }
-bool     PropsHitModel(Props*, uint32_t, const GrPoint3&, const GrPoint3&, float*) { return false; }
-bool     PropsIntersect(Props*, const GrPoint3&, const GrPoint3&, float*, uint32_t*, uint32_t*) { return false; }
+bool     PropsPickBounds(Props*, uint32_t, const GrPoint3&, const GrPoint3&, float*) { return false; }
+bool     PropsPickModel(Props*, uint32_t, const GrPoint3&, const GrPoint3&, float*) { return false; }
+bool     PropsIntersectSegment(Props*, const GrPoint3&, const GrPoint3&, float*, uint32_t*, uint32_t*) { return false; }
 bool     PropsQueryAltitude(Props*, uint32_t, uint32_t, const GrPoint3&, float, float*) { return false; }
 void     ZonesUpdate(ZoneSet*, const GrPoint3&, const GrPoint3&) { Call("ZonesUpdate"); }
 void     ZonesRender(ZoneSet*, uint32_t pass, float, float, uint32_t, CArray<HGrModel>*) { Call("ZonesRender %u", pass); }

@@ -260,12 +260,14 @@ TEST_F(MapFacadeTest, CinematicModeSwitchesTheModules) {
   Furnish();
   FacadeDoubles::Get().calls.clear();
   MapBeginCinematic();
-  EXPECT_EQ(FacadeDoubles::Get().calls, (Strings{"TerrainSetBudget 1", "PropsSetStreaming 0", "ZonesSetStreaming 0",
+  EXPECT_EQ(FacadeDoubles::Get().calls, (Strings{"TerrainSetBudget 1", "PropsSetStreaming 0", "PropsEnableOcclusionFade 0",
+                                                 "ZonesSetStreaming 0",
                                                  "MapSoundSetEnabled 0 0", "MapSoundSetEnabled 1 1"}));
   FacadeDoubles::Get().calls.clear();
   MapEndCinematic();
   EXPECT_EQ(FacadeDoubles::Get().calls,
-            (Strings{"TerrainSetBudget 0", "TerrainEnableUpdate 1", "PropsSetStreaming 1", "ZonesSetStreaming 1",
+            (Strings{"TerrainSetBudget 0", "TerrainEnableUpdate 1", "PropsSetStreaming 1",
+                     "PropsEnableOcclusionFade 1", "ZonesSetStreaming 1",
                      "MapSoundSetEnabled 0 1", "MapSoundSetEnabled 1 1"}));
 }
 
@@ -361,6 +363,7 @@ TEST_F(MapFacadeTest, HighDetailRaisesTheModelCountersOnce) {
   EXPECT_EQ(FacadeDoubles::Get().maxDetail, 1);
   EXPECT_EQ(FacadeDoubles::Calls("TerrainSetDetailScale"), Strings{"TerrainSetDetailScale 10"});
   EXPECT_EQ(FacadeDoubles::Calls("TerrainSetViewScale"), Strings{"TerrainSetViewScale 2"});
+  EXPECT_EQ(FacadeDoubles::Calls("PropsSetDistanceScale"), Strings{"PropsSetDistanceScale 2"});
   EXPECT_EQ(FacadeDoubles::Calls("EnvSetHazeScale"), Strings{"EnvSetHazeScale 1.55"});
   MapSetPref(MAP_PREF_NO_LOD, 0);
   MapSetPref(MAP_PREF_NO_LOD, 0);

@@ -126,7 +126,7 @@ bool MapIntersectSegment(const GrPoint3& start, const GrPoint3& direction, GrPoi
   float    t   = MAP_INTERSECT_RANGE;
   bool     any = false;
   uint32_t prop = 0, layer = 0;
-  if (map->props && PropsIntersect(map->props, start, direction, &t, &prop, &layer)) {
+  if (map->props && PropsIntersectSegment(map->props, start, direction, &t, &prop, &layer)) {
     any     = true;
     *portal = map->path && layer ? PathFindPortal(map->path, prop, layer - 1) : 0;
   }
@@ -147,9 +147,9 @@ bool MapIntersectProps(const GrPoint3& start, const GrPoint3& direction, float* 
   uint32_t count = PropsGetCount(map->props);
   for (uint32_t i = 0; i < count; ++i) {
     float bounds = *distance;
-    if (!PropsHitBounds(map->props, i, start, direction, &bounds))
+    if (!PropsPickBounds(map->props, i, start, direction, &bounds))
       continue;
-    if (PropsHitModel(map->props, i, start, direction, distance)) {
+    if (PropsPickModel(map->props, i, start, direction, distance)) {
       hit        = true;
       *propIndex = i;
     }

@@ -37,12 +37,19 @@ struct ZonePlacement {
   GrPoint3       position, forward, up;
   float          radius, scale;
 };
-// Appends the exportable props of the whole map at levels minMipLevel..4
-// (not built yet: none, logged).
+// Appends the exportable props of the whole map at levels minMipLevel..4,
+// each once (model flag 0x2 and, when asked, zero radii left out); the
+// level windows are as they were afterwards.
 void ZonesGetPlacements(ZoneSet* zones, uint32_t minMipLevel, bool skipZeroRadius,
                         CArray<ZonePlacement>* placementArray);
 
-// Per frame (not built yet: no zone set is ever made).
+// Per frame: the level windows follow the camera and the visible lists are
+// rebuilt when the camera or the target moved.
 void ZonesUpdate(ZoneSet* zones, const GrPoint3& eye, const GrPoint3& target);
-void ZonesRender(ZoneSet* zones, uint32_t pass, float time, float fade, uint32_t frame, CArray<HGrModel>* models);
+// Appends the models of a pass (0 main, 1 water reflection): animated by
+// dt, faded in the main pass; advances the sway phase by dt x swayRate.
+void ZonesRender(ZoneSet* zones, uint32_t pass, float dt, float swayRate, uint32_t frame, CArray<HGrModel>* models);
+// Occlusion fading off during cinematics.
+void ZonesEnableOcclusion(ZoneSet* zones, bool enable);
+// Accepted and ignored (logged once): ground cover fills its windows itself.
 void ZonesSetStreaming(ZoneSet* zones, bool on);

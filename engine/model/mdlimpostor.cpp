@@ -95,6 +95,19 @@ struct Module {
   HGrMaterial                               dummy = nullptr;
 };
 Module s_mod;
+
+// A slot of a table with a free list: the last freed, else a new one at the
+// end (its contents are the caller's to reset).
+template <class T>
+uint32_t TakeSlot(std::vector<T>* items, std::vector<uint32_t>* freed) {
+  if (freed->empty()) {
+    items->emplace_back();
+    return (uint32_t)items->size() - 1;
+  }
+  uint32_t index = freed->back();
+  freed->pop_back();
+  return index;
+}
 CArray<HGrModel> s_modelArray;
 HGrMaterial (*s_materialProbe)(HGrTexture) = nullptr;
 
@@ -214,14 +227,7 @@ uint32_t FindOrCreateSet(uint32_t id, MdlGeometry* geom, MdlSkeleton* skel, uint
       return t.index;
     }
   }
-  uint32_t index;
-  if (!s_mod.freeSets.empty()) {
-    index = s_mod.freeSets.back();
-    s_mod.freeSets.pop_back();
-  } else {
-    index = (uint32_t)s_mod.sets.size();
-    s_mod.sets.emplace_back();
-  }
+  uint32_t index = TakeSlot(&s_mod.sets, &s_mod.freeSets);
   TargetSet& t = s_mod.sets[index];
   t            = TargetSet{};
   t.hash       = hash;
@@ -583,14 +589,7 @@ void MdlImpostorTilt(const GrPoint3& u, const GrPoint3& f, float out[2][4]) {
 uint32_t ModelImpostorCreate(MdlGeometry* geometry, MdlSkeleton* skeleton, const GrPoint3& position, GrPoint3 forward,
                              const GrPoint3& up, uint32_t angles, uint32_t flags) {
   forward = Horizontal(forward);
-  uint32_t id;
-  if (!s_mod.freeImpostors.empty()) {
-    id = s_mod.freeImpostors.back();
-    s_mod.freeImpostors.pop_back();
-  } else {
-    id = (uint32_t)s_mod.impostors.size();
-    s_mod.impostors.emplace_back();
-  }
+  uint32_t id = TakeSlot(&s_mod.impostors, &s_mod.freeImpostors);
   ASSERTMSG(id, "newIndex");
   Impostor& imp = s_mod.impostors[id];
   imp           = Impostor{};

@@ -616,6 +616,14 @@ void ModelSetBlitTexture(HModel model, uint32_t id, HGrTexture texture) {
   m->flags |= MDLI_DIRTY;
 }
 
+void ModelClearBlitTexture(HModel model, uint32_t id) {
+  CModel* m = ModelGet(model);
+  ASSERTMSG(id < MDL_BLIT_IDS, "blitTexId<MODEL_NUM_TEX_BLITIDS");
+  // The geometry's blit source of the id copied whole onto the texture.
+  if (m->blit[id] && m->m_geom && m->m_geom->blitSources[id])
+    GrTextureBltAll(m->blit[id], GrPoint2{0, 0}, m->m_geom->blitSources[id], 0);
+}
+
 HGrTexture ModelGetBlitTexture(HModel model, uint32_t id) {
   CModel* m = ModelGet(model);
   ASSERTMSG(id < MDL_BLIT_IDS, "blitTexId<MODEL_NUM_TEX_BLITIDS");

@@ -276,6 +276,9 @@ void     ModelSetScale(HModel model, float scale);
 void     ModelSetBlitTexture(HModel model, uint32_t stage, HGrTexture texture);
 // A new handle to the model's texture of a blit id (0..5), or none.
 HGrTexture ModelGetBlitTexture(HModel model, uint32_t id);
+// Restores the content of the blit texture of the id (when set) from the
+// geometry's blit source.
+void     ModelClearBlitTexture(HModel model, uint32_t id);
 void     ModelSetTexCacheFlag(uint32_t flag);
 void     ModelAdvanceTime(float seconds);
 void     ModelSetWind(const GrPoint3& wind);

@@ -119,6 +119,7 @@ void PartitionCreate(IPartition* p, const MathRect& rect, uint32_t chunkTilesXy)
     for (uint32_t x = 0; x < p->dims[0]; ++x) {
       IPartitionCell& c = CellOf(p, x, row);
       c.tags            = nullptr;
+      c.stamp           = ~0u;
       c.rect = MathRect{rect.x0 + x * size, rect.y1 - (row + 1) * size, rect.x0 + (x + 1) * size, rect.y1 - row * size};
     }
   p->result.SetCount(0);
@@ -241,6 +242,16 @@ uint32_t PartitionNextQuery(IPartition* p) {
   if (++p->query == ~0u)
     p->query = 0;
   return p->query;
+}
+
+bool PartitionRangeMarked(const IPartition* p, const IPartitionRange& r, uint32_t stamp) {
+  uint32_t x1 = r.x1 < p->dims[0] ? r.x1 : p->dims[0];
+  uint32_t y1 = r.y1 < p->dims[1] ? r.y1 : p->dims[1];
+  for (uint32_t row = r.y0; row < y1; ++row)
+    for (uint32_t x = r.x0; x < x1; ++x)
+      if (p->cells[x + p->dims[0] * row].stamp == stamp)
+        return true;
+  return false;
 }
 
 IPartitionRange PartitionRangeToWindow(const IPartitionRange& r, int32_t cameraX, int32_t cameraY, uint32_t level) {

@@ -12,6 +12,9 @@
 #include "base/rtl/math.h"
 #include "base/rtl/pool.h"
 
+struct GrPoint3;
+struct GrPlane;
+
 struct IPartitionTag;
 
 // The partition slot of a filed object.
@@ -38,6 +41,7 @@ struct IPartitionTag {
 struct IPartitionCell {
   IPartitionTag* tags;
   MathRect       rect;
+  uint32_t       stamp;  // the last frustum marking that reached the cell
 };
 
 // World units of a tile, and the chunk sides a partition may have: a
@@ -94,6 +98,18 @@ unsigned        PartitionResultEntries(const IPartition* partition, unsigned i, 
 // Increments the partition's query counter and returns it: a query finds an
 // entry once by setting its stamp to the counter.
 uint32_t        PartitionNextQuery(IPartition* partition);
+// Marks with the stamp every cell that a view pyramid may reach: points
+// eye and the four far corners, planes left, bottom, right, top and far
+// (normals out). Conservative: a cell any part of the pyramid's shadow on
+// the x-y plane might touch is marked. Two frusta marked with one stamp
+// mark the cells either reaches. A pyramid that is not finite marks none
+// (logged).
+void            PartitionMarkFrustum(IPartition* partition, uint32_t stamp, const GrPoint3 points[5],
+                                     const GrPlane planes[5]);
+// The same with the graphics layer's current view.
+void            PartitionMarkView(IPartition* partition, uint32_t stamp);
+// True when a cell of the range (clamped to the grid) carries the stamp.
+bool            PartitionRangeMarked(const IPartition* partition, const IPartitionRange& range, uint32_t stamp);
 // A range in blocks of a visibility level (16 >> level blocks a chunk) in
 // the coordinates of the 25 x 25-chunk visibility window centred on the
 // camera's chunk.

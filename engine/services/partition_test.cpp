@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "engine/gr/gr.h"
 
 namespace {
 
@@ -280,6 +281,81 @@ TEST(Partition, RangesToTheVisibilityWindow) {
     IPartitionRange r = PartitionRangeToWindow(c.in, c.cx, c.cy, c.level);
     ExpectRange(r, c.out.x0, c.out.y0, c.out.x1, c.out.y1);
   }
+}
+
+
+// A view looking straight down (+z) from (cx, cy, 0) onto a far plane 500
+// below whose square reaches half units either way: its shadow on the x-y
+// plane is that square. Planes left, bottom, right, top, far with their
+// normals out; points the eye and the far corners (-,-), (+,-), (+,+), (-,+).
+struct Pyramid {
+  GrPoint3 points[5];
+  GrPlane  planes[5];
+  Pyramid(float cx, float cy, float half) {
+    float k = half / 500, n = 1 / std::sqrt(1 + k * k);
+    points[0] = {cx, cy, 0};
+    points[1] = {cx - half, cy - half, 500};
+    points[2] = {cx + half, cy - half, 500};
+    points[3] = {cx + half, cy + half, 500};
+    points[4] = {cx - half, cy + half, 500};
+    // Left: x - cx = -k z, inside where x - cx + k z > 0.
+    planes[0] = {-n, 0, -k * n, cx * n};
+    planes[1] = {0, -n, -k * n, cy * n};
+    planes[2] = {n, 0, -k * n, -cx * n};
+    planes[3] = {0, n, -k * n, -cy * n};
+    planes[4] = {0, 0, 1, -500};
+  }
+};
+
+// Cells of 768 units over 0..6,144 (rows from the top): the square
+// 700..1,300 covers columns 0 and 1 and rows 6 and 7.
+TEST(Partition, FrustumMarksTheCellsItsShadowCovers) {
+  IPartition p;
+  PartitionCreate(&p, MathRect{0, 0, 6144, 6144}, 8);
+  uint32_t stamp = PartitionNextQuery(&p);
+  Pyramid  a(1000, 1000, 300);
+  PartitionMarkFrustum(&p, stamp, a.points, a.planes);
+  struct Case {
+    IPartitionRange range;
+    bool            marked;
+  } cases[] = {
+      {{0, 6, 2, 8}, true},  {{1, 7, 2, 8}, true},   {{0, 6, 1, 7}, true},  {{2, 0, 8, 8}, false},
+      {{0, 0, 8, 6}, false}, {{6, 1, 7, 2}, false},  {{0, 7, 200, 200}, true},  // clamped to the grid
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PartitionRangeMarked(&p, c.range, stamp), c.marked) << c.range.x0 << "," << c.range.y0;
+  // A second frustum with the same stamp adds its cells: (5,000, 5,000) is
+  // column 6, row 1.
+  Pyramid b(5000, 5000, 100);
+  PartitionMarkFrustum(&p, stamp, b.points, b.planes);
+  EXPECT_TRUE(PartitionRangeMarked(&p, {6, 1, 7, 2}, stamp));
+  EXPECT_TRUE(PartitionRangeMarked(&p, {0, 7, 1, 8}, stamp));
+  // A new stamp: nothing is marked with it yet.
+  uint32_t next = PartitionNextQuery(&p);
+  EXPECT_FALSE(PartitionRangeMarked(&p, {0, 0, 8, 8}, next));
+  // A pyramid whose shadow passes the grid's edges marks the edge cells.
+  Pyramid c(6100, 100, 400);
+  PartitionMarkFrustum(&p, next, c.points, c.planes);
+  EXPECT_TRUE(PartitionRangeMarked(&p, {7, 7, 8, 8}, next));
+  EXPECT_FALSE(PartitionRangeMarked(&p, {0, 0, 7, 7}, next));
+}
+
+TEST(Partition, FrustumNotFiniteMarksNothing) {
+  LogLines().clear();
+  LogSinkRegister(Sink);
+  IPartition p;
+  PartitionCreate(&p, MathRect{0, 0, 6144, 6144}, 8);
+  uint32_t stamp = PartitionNextQuery(&p);
+  Pyramid  a(1000, 1000, 300);
+  a.points[2].x = NAN;
+  PartitionMarkFrustum(&p, stamp, a.points, a.planes);
+  Pyramid b(1000, 1000, 300);
+  b.planes[4].d = INFINITY;
+  PartitionMarkFrustum(&p, stamp, b.points, b.planes);
+  LogSinkUnregister(Sink);
+  EXPECT_FALSE(PartitionRangeMarked(&p, {0, 0, 8, 8}, stamp));
+  ASSERT_FALSE(LogLines().empty());
+  EXPECT_NE(LogLines()[0].find(L"not finite"), std::wstring::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "ov/char/chardata.h"
 
@@ -292,4 +293,48 @@ void RealmCharReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_prefs.clear();
   s_hasPrefs = false;
+}
+
+void RealmCharRunSkirmish(RealmConn* conn) {
+  const uint32_t player = 100, npc = 101, playerId = 1;
+  LogMsg(1, "Realm: skirmish of agents %u and %u", player, npc);
+  // Agent values: the player's pool maxima and health, a value of the NPC,
+  // one the player causes on it, the player's pool rates.
+  GameMsg(158).U(41).U(player).U(200).Send(conn);
+  GameMsg(158).U(42).U(player).U(50).Send(conn);
+  GameMsg(161).U(33).U(player).F(0.5f).Send(conn);
+  GameMsg(158).U(11).U(npc).U(300).Send(conn);
+  GameMsg(159).U(38).U(npc).U(player).U(7).Send(conn);
+  GameMsg(156).U(player).F(2.0f).F(1.0f).Send(conn);
+  // Effects: a timed one on the NPC, extended; one the player upholds on
+  // it; both removed.
+  GameMsg(65).U(npc).U(5).U(1).U(11).F(30.0f).Send(conn);
+  GameMsg(66).U(npc).U(2).U(11).F(45.0f).Send(conn);
+  GameMsg(62).U(npc).U(player).U(6).U(1).U(12).Send(conn);
+  GameMsg(64).U(npc).U(player).U(6).U(1).U(12).Send(conn);
+  GameMsg(67).U(npc).U(11).Send(conn);
+  GameMsg(63).U(player).U(12).Send(conn);
+  GameMsg(67).U(npc).U(12).Send(conn);
+  // Equipment: one slot of the NPC, the player's hands emptied, the NPC's
+  // nine slots with one item.
+  GameMsg(110).U(npc).U(2).U(900).Send(conn);
+  GameMsg(108).U(player).U(0).U(0).Send(conn);
+  GameMsg(109).U(npc).U(0).U(0).U(0).U(0).U(901).U(0).U(0).U(0).U(0).Send(conn);
+  // Chat lines from fragments: local, named, a whisper with nothing
+  // pending (no line), a player's line.
+  GameMsg(92).Units(RealmChatCoded("Hold the gate")).Send(conn);
+  GameMsg(93).U(playerId).U(3).Send(conn);
+  GameMsg(92).Units(RealmChatCoded("To arms")).Send(conn);
+  GameMsg(94).U(npc).U(5).Units(RealmChatCoded("Ox")).Send(conn);  // the name, a coded text
+  GameMsg(95).U(14).Text("Bram").Text("").Send(conn);
+  GameMsg(92).Units(RealmChatCoded("Well met")).Send(conn);
+  GameMsg(96).U(playerId).U(4).Send(conn);
+  // Dialogue, hints (the second in the client's own range), a point sound.
+  GameMsg(127).Units(RealmChatCoded("Halt, traveller")).Send(conn);
+  GameMsg(128).U(npc).Send(conn);
+  GameMsg(121).U(7).Units(RealmChatCoded("Hi")).U(5).U(1).U(2).Send(conn);
+  GameMsg(121).U(0x10000007).Units(RealmChatCoded("No")).U(5).U(1).U(2).Send(conn);
+  GameMsg(122).U(7).Send(conn);
+  GameMsg(167).F2(0.0f, 0.0f).U(0).U(0x10001).Send(conn);
+  GameMsg(164).U(npc).Units(RealmChatCoded("Done")).Send(conn);
 }

@@ -20,5 +20,12 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
 // The loops call this now and then: recharges that ended (229).
 void RealmCharPoll(RealmConn* conn);
 void RealmCharConnGone(RealmConn* conn);
+// The scripted skirmish of the player's agent (100) and the outpost's NPC
+// (101): agent values (158, 159, 161, 156), effects added, extended and
+// removed (65, 66, 62, 64, 67, 63), equipment (110, 108, 109), chat lines
+// from fragments (92 with 93, 94, 96; a 95 with nothing pending), dialogue
+// (127, 128), hints (121, one of the client's own range, 122), a point sound
+// (167) and, last, the NPC's text (164).
+void RealmCharRunSkirmish(RealmConn* conn);
 // Forgets the kept preference block.
 void RealmCharReset();

@@ -8,6 +8,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmtrade.h"
 #include "ov/comm/commmsgdesc.h"
@@ -80,8 +81,10 @@ uint32_t CommType(char designator, bool* known) {
   }
 }
 
+}  // namespace
+
 // Text 8 with the line as a literal: the coded form of a plain text.
-std::vector<uint16_t> CodedLiteral(const std::string& text) {
+std::vector<uint16_t> RealmChatCoded(const std::string& text) {
   std::vector<uint16_t> units = {0x108, 0x107};
   for (char c : text) {
     if (c == '[' || c == ']' || c == '\\')
@@ -91,8 +94,6 @@ std::vector<uint16_t> CodedLiteral(const std::string& text) {
   units.push_back(1);
   return units;
 }
-
-}  // namespace
 
 void RealmChatAddRows(std::vector<MsgSendRow>* send, std::vector<MsgRecvRow>* recv, MsgHandler handler) {
   for (const MsgSendRow& row : commmsgdesc::kInRows)
@@ -126,10 +127,12 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     AuthMsg(12).U32(0).Text(name, 20).Text(reply, 256).Queue();
     return;
   }
-  GameMsg(92).Units(CodedLiteral(text)).Send(conn);
+  GameMsg(92).Units(RealmChatCoded(text)).Send(conn);
   GameMsg(96).U(kPlayerId).U(commType).Send(conn);
   if (text == "trade") {
     RealmTradeStart(conn);
+  } else if (text == "skirmish") {
+    RealmCharRunSkirmish(conn);
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

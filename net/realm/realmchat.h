@@ -7,7 +7,8 @@
 // makes the server ask for it back (261), which the client forwards as
 // auth message 17; a line "!notice" brings a server message (13 with code
 // 2) and a note added (18) with the note count (19); a line "!trade" makes
-// the realm's trade partner ask for a trade (realmtrade.h).
+// the realm's trade partner ask for a trade (realmtrade.h); a line
+// "!skirmish" runs the character client's skirmish (realmchar.h).
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,8 @@ void RealmChatAddRows(std::vector<MsgSendRow>* send, std::vector<MsgRecvRow>* re
 void RealmChatOnMessage(RealmConn* conn, const void* msg);
 // Auth message 17 from the client (a chat report).
 void RealmChatOnReport(const void* msg);
+// The coded form of a plain text (text 8 with the text as its literal).
+std::vector<uint16_t> RealmChatCoded(const std::string& text);
 // Sends the authentication server's queued chat notices on an auth
 // connection; forgets a connection that ends.
 void RealmChatPoll(RealmConn* conn);

@@ -278,6 +278,37 @@ bool AcctTemplateDecodeEquipCode(AccountTemplateDataEquip* equipData, BitReaderR
   return AcctTemplateDecodeEquipFields(equipData, reader);
 }
 
+namespace {
+
+// The code text of the written fields.
+void ToCode(BitWriterRec* writer, const CArray<uint8_t>& bytes, CArray<wchar_t>* code) {
+  BitWriterFlush(writer);
+  CArray<char> text;
+  AcctTemplateTextFromBits(&text, bytes);
+  Widen(text, code);
+}
+
+// A template code decoded into its record: all zeros and an error when the
+// code does not decode.
+template <class Data>
+bool FromCode(const wchar_t* code, Data* data, uint32_t* error, bool (*decode)(Data*, BitReaderRec*)) {
+  *error = ACCOUNT_TEMPLATE_ERROR_NONE;
+  CArray<char> text;
+  Narrow(code, &text);
+  CArray<uint8_t> bytes;
+  AcctTemplateBitsFromText(&bytes, text.Ptr());
+  BitReaderRec reader;
+  BitReaderInit(&reader, bytes);
+  MemZero(data, sizeof(*data));
+  if (decode(data, &reader))
+    return true;
+  MemZero(data, sizeof(*data));
+  *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
+  return false;
+}
+
+}  // namespace
+
 bool AcctTemplateSkillsToCode(const AccountTemplateDataSkill& skillData, CArray<wchar_t>* code) {
   ASSERT(code);
   CArray<uint8_t> bytes;
@@ -287,10 +318,7 @@ bool AcctTemplateSkillsToCode(const AccountTemplateDataSkill& skillData, CArray<
     code->SetCount(0);
     return false;
   }
-  BitWriterFlush(&writer);
-  CArray<char> text;
-  AcctTemplateTextFromBits(&text, bytes);
-  Widen(text, code);
+  ToCode(&writer, bytes, code);
   return true;
 }
 
@@ -300,10 +328,7 @@ bool AcctTemplateEquipToCode(const AccountTemplateDataEquip& equipData, CArray<w
   BitWriterRec writer;
   BitWriterInit(&writer, &bytes);
   AcctTemplateEncodeEquipFields(&writer, equipData);
-  BitWriterFlush(&writer);
-  CArray<char> text;
-  AcctTemplateTextFromBits(&text, bytes);
-  Widen(text, code);
+  ToCode(&writer, bytes, code);
   return true;
 }
 
@@ -311,38 +336,14 @@ bool AcctTemplateSkillsFromCode(const wchar_t* code, AccountTemplateDataSkill* s
   ASSERTMSG(code, "code");
   ASSERTMSG(skillData, "skillData");
   ASSERTMSG(error, "error");
-  *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-  CArray<char> text;
-  Narrow(code, &text);
-  CArray<uint8_t> bytes;
-  AcctTemplateBitsFromText(&bytes, text.Ptr());
-  BitReaderRec reader;
-  BitReaderInit(&reader, bytes);
-  MemZero(skillData, sizeof(*skillData));
-  if (AcctTemplateDecodeSkillCode(skillData, &reader))
-    return true;
-  MemZero(skillData, sizeof(*skillData));
-  *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
-  return false;
+  return FromCode(code, skillData, error, AcctTemplateDecodeSkillCode);
 }
 
 bool AcctTemplateEquipFromCode(const wchar_t* code, AccountTemplateDataEquip* equipData, uint32_t* error) {
   ASSERTMSG(code, "code");
   ASSERTMSG(equipData, "equipData");
   ASSERTMSG(error, "error");
-  *error = ACCOUNT_TEMPLATE_ERROR_NONE;
-  CArray<char> text;
-  Narrow(code, &text);
-  CArray<uint8_t> bytes;
-  AcctTemplateBitsFromText(&bytes, text.Ptr());
-  BitReaderRec reader;
-  BitReaderInit(&reader, bytes);
-  MemZero(equipData, sizeof(*equipData));
-  if (AcctTemplateDecodeEquipCode(equipData, &reader))
-    return true;
-  MemZero(equipData, sizeof(*equipData));
-  *error = ACCOUNT_TEMPLATE_ERROR_INVALID_DATA;
-  return false;
+  return FromCode(code, equipData, error, AcctTemplateDecodeEquipCode);
 }
 
 bool AcctTemplateSkillsUsesSecondary(const AccountTemplateDataSkill& data) {

@@ -9,8 +9,20 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "engine/map/mapquery.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avcharanim.h"
+#include "ov/agentview/avflag.h"
+#include "ov/agentview/avfootprint.h"
+#include "ov/agentview/avgadget.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/avitem.h"
+#include "ov/agentview/avmusic.h"
+#include "ov/agentview/avprojectile.h"
+#include "ov/agentview/avshadow.h"
+#include "ov/agentview/avsound.h"
+#include "ov/agentview/avstreak.h"
+#include "ov/agentview/mannequin.h"
 
 namespace {
 
@@ -34,10 +46,15 @@ float           AvCameraDistance(const GrPoint3& p) {
 
 void AvInit() {
   ManagerInit();
+  AvSeqInit();
   AvMapInit();
   AvDecalInit();
-  AvSeqInit();
+  AvFootprintInit();
+  AvShadowInit();
+  AvCharInit();
   AvSelectInit();
+  AvSoundInit();
+  AvMusicInit();
   AvTriggerClockReset();
 }
 
@@ -45,10 +62,24 @@ void AvShutdown() {
   AgentsClear(true);
   AvUtilShutdown();
   AvGhostShutdown();
+  AvStreakShutdown();
+  AvProjectileShutdown();
+  AvMusicShutdown();
+  AvSoundShutdown();
+  // The ghosts' second step: their triggers.
   AvTriggerShutdown();
   AvSelectShutdown();
+  AvFlagShutdown();
+  AvGadgetShutdown();
+  AvCharShutdown();
+  MannequinShutdown();
+  AvCharAnimShutdown();
+  AvItemShutdown();
+  AvShadowShutdown();
+  AvFootprintShutdown();
   AvDecalShutdown();
   AvMapShutdown();
+  AvProjectileShutdown();
   ManagerShutdown();
 }
 
@@ -59,17 +90,32 @@ void AvUpdate(float seconds) {
   if (s_rows.retryPendingGhosts)
     s_rows.retryPendingGhosts();
   AvDecalUpdate(seconds);
+  AvMusicUpdate(seconds);
   AvTriggerUpdate(seconds);
   ManagerUpdate(seconds);
   AvSelectUpdate(seconds);
+  AvShadowFinishTransitions();
 }
 
 uint32_t AvRenderCollect(float seconds, const GrPoint3& camera, CArray<HGrModel>* out) {
-  CArray<HGrModel> ghosts;
-  AvGhostUpdateAll(seconds, &ghosts);
-  for (HGrModel m : ghosts)
-    out->Add(HandleDuplicate(m));
-  return ManagerCollectModels(seconds, camera, out);
+  CompositeUpdate(seconds);
+  AvShadowUpdateProximity(ManagerGetFocusAgent());
+  // The footprints', ghosts', projectiles' and streaks' models: the caller
+  // gets a reference of its own on each.
+  CArray<HGrModel> extra;
+  auto             give = [&] {
+    for (HGrModel m : extra)
+      out->Add(HandleDuplicate(m));
+    extra.SetCount(0);
+  };
+  AvFootprintCollect(&extra);
+  AvGhostUpdateAll(seconds, &extra);
+  give();
+  uint32_t count = ManagerCollectModels(seconds, camera, out);
+  AvProjectileUpdateAll(seconds, &extra);
+  AvStreakUpdateAll(seconds, &extra);
+  give();
+  return count;
 }
 
 void AvLogSaved() { LogMsg(2, "AgentView log saved to disk"); }
@@ -223,7 +269,24 @@ void AvRegionQuery(const MathRect& rect, uint32_t mask, CArray<uint32_t>* out) {
   ManagerRegionQuery(rect, mask, out);
 }
 
+// The character records come with the character views: until then every
+// cached row answers the value of an agent without a record.
 uint32_t AvGetLevel(uint32_t) { return 255; }
+bool     AvGetHealth(uint32_t, AvCharStat* out) {
+  *out = {};
+  return false;
+}
+bool AvGetEnergy(uint32_t, AvCharStat* out) {
+  *out = {};
+  return false;
+}
+uint32_t AvGetPlayerId(uint32_t) { return 0; }
+bool     AvGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
+  *primary = *secondary = 0;
+  return false;
+}
+uint32_t AvGetCharFlags(uint32_t) { return 0; }
+bool     AvIsCharacter(uint32_t agent) { return ManagerFindKind(agent, AV_KIND_CHAR) != nullptr; }
 uint32_t AvGetAllegiance(uint32_t agent) {
   if (s_rows.allegiance && ManagerFindKind(agent, AV_KIND_CHAR))
     return s_rows.allegiance(agent);

@@ -71,9 +71,77 @@ uint32_t AvGetKind(uint32_t agent);
 void     AvEnumAgents(uint32_t mask, CArray<uint32_t>* out);
 void     AvRegionQuery(const MathRect& rect, uint32_t mask, CArray<uint32_t>* out);
 
-// The character rows answer their defaults until the character views.
+// ---- the character rows: declared here, filled by the character views;
+// until then they answer their defaults (engine/agent/absent.cpp for the
+// commands) ----
 uint32_t AvGetLevel(uint32_t agent);       // 255 when none was reported
 uint32_t AvGetAllegiance(uint32_t agent);  // 7 without a character view
+// A pool of a character (health or energy).
+struct AvCharStat {
+  float    fraction, maximum, regeneration, value;
+  uint32_t flags;
+};
+// False, with a zero stat, without a character record.
+bool     AvGetHealth(uint32_t agent, AvCharStat* out);
+bool     AvGetEnergy(uint32_t agent, AvCharStat* out);
+uint32_t AvGetPlayerId(uint32_t agent);  // 0 without a character view
+// False, with 0 and 0, without a character record.
+bool     AvGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
+uint32_t AvGetCharFlags(uint32_t agent);  // 0 without a character record
+// True with a character view (or, later, a character record).
+bool     AvIsCharacter(uint32_t agent);
+// Character views, broadcasting 0x10000007 when made.
+void AvCreateMonsterView(uint32_t agent, uint32_t classId);
+void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId);
+void AvReleasePlayerAgent(uint32_t agent);
+void AvSetRelation(uint32_t agent, uint32_t relation);
+// A player's agent was assigned: two words of the player's class data.
+void AvSetPlayerData(uint32_t agent, uint32_t word5, uint32_t word6);
+// The agent is shown as another class; 0 restores its own class.
+void AvSetDisplayClass(uint32_t agent, uint32_t displayClassId);
+// Runs the function in order with the character views' queued actions (at
+// once when none are queued).
+void DeferCall(void (*function)());
+// Refreshes an agent's character view, or every character view (a party's
+// members changed).
+void AvRefreshAgentView(uint32_t agent);
+void AvRefreshAllCharViews();
+// Cinematic mode (shadows, managed agents) and a scene's calls on a
+// character: animate once or in a loop from an offset, end the loop, three
+// further animation calls (with a flag, plain, with a speed), a factor
+// setting (factor 1 resets it) and a value setting.
+bool AvIsCinematic();
+void AvCinematicBegin();
+void AvCinematicEnd();
+void AvAnimate(uint32_t agent, uint32_t animation, bool loop, uint32_t offset);
+void AvAnimateEndLoop(uint32_t agent);
+void AvAnimateFlagged(uint32_t agent, uint32_t value, uint32_t flag);
+void AvAnimatePlain(uint32_t agent, uint32_t value);
+void AvAnimateSpeed(uint32_t agent, uint32_t value, float speed);
+void AvSetFactor(uint32_t agent, float factor, uint32_t value);
+void AvSetValue(uint32_t agent, uint32_t value);
+
+// ---- the gadget rows (gadget views) ----
+// The agent must have no view yet; a further call of remove takes it away.
+void AvCreateGadgetView(uint32_t agent, uint32_t gadget);
+void AvRemoveAgentView(uint32_t agent);
+// State calls (flag bit 0 set or clear), bit 5 (hidden), team, value and
+// activation.
+void AvGadgetSetActive(uint32_t agent, uint32_t flags);
+void AvGadgetSetIdle(uint32_t agent, uint32_t flags);
+void AvGadgetSetHidden(uint32_t agent, bool hidden);
+void AvGadgetSetTeam(uint32_t agent, uint32_t teamToken);
+void AvGadgetSetValue(uint32_t agent, uint32_t value);
+void AvGadgetActivate(uint32_t agent);
+
+// ---- the item rows (dropped-item views) ----
+// An existing view of the agent is replaced (logged with its kind).
+void AvCreateItemView(uint32_t agent, uint32_t item);
+void AvItemRelease(uint32_t agent);
+void AvItemRefresh(uint32_t agent);
+void AvItemMoveToAgent(uint32_t itemAgent, uint32_t agent);
+void AvSetItemState(uint32_t agent, uint32_t state);
+void AvAttachToAgent(uint32_t agentA, uint32_t agentB);
 
 void     AvSetShadowPref(uint32_t pref, uint32_t value);
 uint32_t AvGetShadowPref(uint32_t pref);

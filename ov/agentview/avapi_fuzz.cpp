@@ -76,6 +76,13 @@ uint32_t Kind(Reader& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One graphics device of the recording back end for the process.
+  static HGrDevice s_device = [] {
+    HGrDevice d = GrDeviceCreate(0, 0, nullptr);
+    GrDeviceSetMode(d, GR_MODE_WINDOWED);
+    return d;
+  }();
+  (void)s_device;
   avdouble::Reset();
   AvCharRowsReset();
   AvCharRowsGet().allegiance = [](uint32_t agent) -> uint32_t { return agent % 8; };
@@ -123,7 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 6: {
         CArray<HGrModel> models;
-        AvSetCamera({r.F(), r.F(), r.F()}, {r.F(), r.F(), r.F()});
+        GrPoint3 eye{r.F(), r.F(), r.F()}, at{r.F(), r.F(), r.F()};
+        AvSetCamera(eye, at);
+        // The graphics layer's view, whose frustum marks the seen chunks
+        // (the camera's own contract: a finite eye looking somewhere aside).
+        float dx = at.x - eye.x, dy = at.y - eye.y;
+        if (std::isfinite(dx * dx + dy * dy + eye.z + at.z) && dx * dx + dy * dy > 1)
+          avdouble::LookAt(eye, at);
         AvRenderCollect(0.016f, AvGetCameraEye(), &models);
         for (HGrModel m : models)
           HandleClose(m);

@@ -68,6 +68,22 @@ TEST_F(AvApiTest, Defaults) {
   EXPECT_EQ(AvGetAllegiance(40), 7u);  // no character view
   EXPECT_TRUE(AvValidate(40));
   EXPECT_FALSE(AvValidate(41));
+  // The character rows without a character record.
+  AvCharStat stat{0.5f, 2, 3, 4, 5};
+  EXPECT_FALSE(AvGetHealth(40, &stat));
+  EXPECT_EQ(stat.fraction + stat.maximum + stat.regeneration + stat.value, 0.0f);
+  EXPECT_EQ(stat.flags, 0u);
+  stat = {0.5f, 2, 3, 4, 5};
+  EXPECT_FALSE(AvGetEnergy(40, &stat));
+  EXPECT_EQ(stat.value, 0.0f);
+  uint32_t primary = 9, secondary = 9;
+  EXPECT_FALSE(AvGetProfessions(40, &primary, &secondary));
+  EXPECT_EQ(primary + secondary, 0u);
+  EXPECT_EQ(AvGetPlayerId(40), 0u);
+  EXPECT_EQ(AvGetCharFlags(40), 0u);
+  EXPECT_FALSE(AvIsCharacter(40));
+  Add(42, 0, 0, AV_KIND_CHAR);
+  EXPECT_TRUE(AvIsCharacter(42));
 }
 
 TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
@@ -83,6 +99,46 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
   EXPECT_EQ(AvTriggerCount(), 0u);
   EXPECT_EQ(ManagerTableCount(), 0u);
   AvInit();  // for the fixture's own shut-down
+}
+
+// The modules not built yet are called in the order of start-up, frame,
+// drawing pass and shut-down (their doubles record the calls).
+TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvShadowInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
+  Order().clear();
+  AvUpdate(0.01f);
+  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale", "AvShadowFinishTransitions"}));
+  Order().clear();
+  CArray<HGrModel> models;
+  AvRenderCollect(0.01f, {0, 0, -100}, &models);
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvShadowUpdateProximity", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
+                            "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
+  Order().clear();
+  AvShutdown();
+  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
+                            "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
+                            "AvCharAnimShutdown", "AvItemShutdown", "AvShadowShutdown", "AvFootprintShutdown",
+                            "AvProjectileShutdown"}));
+  AvInit();  // for the fixture's own shut-down
+}
+
+// A stale action order flushes the shared character view and every
+// character view, logged.
+TEST_F(AvApiTest, StaleActionOrderFlushesCharacterViews) {
+  TestView* c = Add(1, 0, 0, AV_KIND_CHAR);
+  TestView* t = Add(2, 0, 0);
+  AvUpdate(0.01f);
+  EXPECT_EQ(c->flushes, 0);
+  AvLogCapture log;
+  ActionOrderStale() = true;
+  Order().clear();
+  AvUpdate(0.01f);
+  EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
+  EXPECT_EQ(c->flushes, 1);
+  EXPECT_EQ(t->flushes, 0);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared",
+                                               "AvShadowFinishTransitions"}));
 }
 
 TEST_F(AvApiTest, DecalClassOneFades) {

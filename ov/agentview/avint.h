@@ -116,8 +116,6 @@ void     AvDecalUpdate(float seconds);
 // Adds a decal of the class (0 or 1) on the overlay; the list owns it.
 void     AvDecalAdd(uint32_t decalClass, HMapOverlay overlay);
 uint32_t AvDecalCount();
-void     AvShadowSetQuality(uint32_t quality);
-uint32_t AvShadowGetQuality();
 
 // ---- selection (avselect) ----
 void        AvSelectInit();

@@ -8,7 +8,9 @@
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
 #include "engine/map/mapquery.h"
+#include "ov/agentview/avchar.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/mannequin.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
 
@@ -255,6 +257,12 @@ void ManagerUpdate(float seconds) {
   s_m.releases.SetCount(0);
   if (AvCharRowsGet().advanceCharData)
     AvCharRowsGet().advanceCharData(seconds);
+  if (IsActionOrderStale()) {
+    LogMsg(2, "Sequence queue congestion");
+    AvCharFlushShared();
+    for (AvAgentView* v = s_m.chars.head; v; v = v->m_passLink.next)
+      v->Flush();
+  }
   ForEachView([&](AvAgentView* v) {
     v->Update(seconds);
     PartitionFile(v);
@@ -262,25 +270,23 @@ void ManagerUpdate(float seconds) {
 }
 
 uint32_t ManagerCollectModels(float seconds, const GrPoint3& camera, CArray<HGrModel>* out) {
+  AvCharAdvanceAnimPhase(seconds);
   // The last pass's references are kept for the models drawn again.
   s_m.held.SetCount(0);
   s_m.held.Add(s_m.collected.Count(), s_m.collected.Ptr());
   s_m.collected.SetCount(0);
   CArray<HGrModel>& list = s_m.collected;
-  // The chunks within the far distance of the camera count as seen. A view
-  // is in the frame when a chunk it is filed in is seen: its filed range
-  // meets the seen range (every view is in one of the two lists).
-  IPartitionRange seen{0, 0, 0, 0};
+  // The chunks the graphics layer's current view reaches are marked; a
+  // view is in the frame when a chunk it is filed in is marked.
   if (s_m.partition.created) {
     s_m.frameStamp = PartitionNextQuery(&s_m.partition);
-    MathRect rect{camera.x - 5000, camera.y - 5000, camera.x + 5000, camera.y + 5000};
-    seen = PartitionGetRange(&s_m.partition, rect);
+    PartitionMarkView(&s_m.partition, s_m.frameStamp);
   }
   auto pass = [&](const ViewList& l) {
     for (AvAgentView* v = l.head; v; v = v->m_passLink.next) {
       const IPartitionEntry& e = v->m_entry;
-      if (e.tags && e.chunks[0] < seen.x1 && seen.x0 < e.chunks[2] && e.chunks[1] < seen.y1 &&
-          seen.y0 < e.chunks[3])
+      if (e.tags && PartitionRangeMarked(&s_m.partition, {e.chunks[0], e.chunks[1], e.chunks[2], e.chunks[3]},
+                                         s_m.frameStamp))
         v->m_entry.stamp = s_m.frameStamp;
       uint32_t first = list.Count();
       v->Render(!InFrame(v), seconds, &list);
@@ -290,6 +296,7 @@ uint32_t ManagerCollectModels(float seconds, const GrPoint3& camera, CArray<HGrM
   };
   pass(s_m.chars);
   pass(s_m.others);
+  MannequinRender(camera, &list);
   // The list holds one reference of its own (for picking); the caller gets
   // another. A model in the same place as in the last pass keeps its
   // reference from then: most views draw the same models frame after frame.

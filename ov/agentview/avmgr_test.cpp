@@ -112,23 +112,8 @@ TEST_F(AvMgrTest, PickingPrefersModelHits) {
   (void)b;
 }
 
-// With a graphics device (recording back end), so that the views' drawn
-// models can be ray-tested.
-struct AvMgrDeviceTest : AvFixture {
-  HGrDevice device = nullptr;
-  void      SetUp() override {
-    DdiRec::Reset();
-    device = GrDeviceCreate(0, 0, nullptr);
-    ASSERT_TRUE(device);
-    GrDeviceSetMode(device, GR_MODE_WINDOWED);
-    AvFixture::SetUp();
-  }
-  void TearDown() override {
-    AvFixture::TearDown();
-    HandleClose(device);
-    DdiRec::Reset();
-  }
-};
+// The views' drawn models are ray-tested (the fixture's graphics device).
+using AvMgrDeviceTest = AvFixture;
 
 TEST_F(AvMgrDeviceTest, PickingFallsBackToAttachmentHits) {
   // Precise views of radius 0 whose drawn models (the double's unit quads
@@ -185,17 +170,21 @@ TEST_F(AvMgrDeviceTest, DrawingPassesHoldTheirModelsOnce) {
   EXPECT_EQ(ModelsLive(), 2u);
 }
 
-TEST_F(AvMgrTest, FarViewsAreThoseOutsideTheSeenChunks) {
-  // Chunks of 768 units from the map's corner at -12,288: the camera at the
-  // origin sees chunk columns and rows 9 to 22, up to 5,376 units out; a
-  // view (radius 10) counts as seen in any chunk it touches.
+TEST_F(AvMgrTest, FarViewsAreThoseOutsideTheViewsChunks) {
+  // The camera at the origin looks along +x with a field of view of 1 rad
+  // across: on the ground it sees the wedge |y| <= tan(0.5) x = 0.5463 x.
+  // Chunks of 768 units from the map's corner at -12,288; a chunk row is
+  // seen from where the wedge reaches its edge nearest the axis, so a view
+  // (radius 10) is seen when its chunk reaches that far.
   struct Case {
     float x, y;
     bool  far;
   } cases[] = {
-      {0, 0, false},     {5300, 0, false},  {5370, 0, false},  // the last touches chunk 22
-      {5390, 0, true},   {0, -5390, true},  {-4600, 0, false},  // chunk 9 starts at -5,376
-      {-5390, 0, true},  {0, 5300, false},  {20000, 0, true},   // beyond the map: not filed
+      {3000, 0, false},     {3000, 1500, false},  // 26.6 degrees aside
+      {3000, 2500, true},                         // row from 2,304: seen from x 4,217; its chunk ends at 3,072
+      {-3000, 0, true},     {500, 2000, true},    // behind, aside
+      {11000, 5000, false},                       // row from 4,608: seen from x 8,435
+      {20000, 0, true},                           // beyond the map: not filed
   };
   std::vector<TestView*> views;
   uint32_t               agent = 1;
@@ -206,14 +195,19 @@ TEST_F(AvMgrTest, FarViewsAreThoseOutsideTheSeenChunks) {
     ASSERT_EQ(views[i]->renders.size(), 1u);
     EXPECT_EQ((bool)views[i]->renders[0], cases[i].far) << cases[i].x << ", " << cases[i].y;
   }
-  // Moved in, it is seen at the next pass; the camera moved, the others.
-  g_agents[4].position.x = 5000;
+  // Moved into the wedge, it is seen at the next pass; a picking ray finds
+  // only views in the frame.
+  g_agents[3].position.x = 5000;
   AvUpdate(0.01f);
-  Draw({6000, 0, -100});
-  EXPECT_FALSE(views[3]->renders[1]);
-  EXPECT_TRUE(views[0]->renders[1]);  // chunks 15 and 16; the camera sees from column 17
-  EXPECT_FALSE(views[1]->renders[1]);
-  EXPECT_TRUE(views[6]->renders[1]);
+  Draw();
+  EXPECT_FALSE(views[2]->renders[1]);
+  EXPECT_EQ(AvPickRay({-3000, -1000, -30}, {0, 1, 0}, 5000, AV_KIND_TEST), 0u);  // view 4, not seen
+  // The camera moved back to -6,000: the view behind the origin is ahead.
+  Draw({-6000, 0, -100});
+  EXPECT_FALSE(views[3]->renders[2]);
+  EXPECT_FALSE(views[4]->renders[2]);  // 17 degrees aside from there
+  EXPECT_TRUE(views[6]->renders[2]);
+  EXPECT_EQ(AvPickRay({-3000, -1000, -30}, {0, 1, 0}, 5000, AV_KIND_TEST), 4u);
 }
 
 TEST_F(AvMgrTest, RegionQueryAndEnum) {

@@ -37,6 +37,10 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main() {
+  // The recording back end's device holds the view whose frustum marks
+  // the seen chunks.
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
   avdouble::Reset();
   avdouble::Quiet() = true;
   AvInit();
@@ -49,6 +53,7 @@ int main() {
   }
   GrPoint3 eye{0, 0, -500};
   AvSetCamera(eye, {100, 0, 0});
+  avdouble::LookAt(eye, {100, 0, 0});
   double best = 1e9;
   uint32_t picks = 0;
   for (int run = 0; run < 10; ++run) {
@@ -94,5 +99,6 @@ int main() {
   std::printf("plain loop:  %.3f ms/frame (%u visible, %u hits)\n", plainMs, visible, hits);
   std::printf("ratio: %.1fx (aim: within 3x)\n", ms / plainMs);
   AvShutdown();
+  HandleClose(device);
   return 0;
 }

@@ -494,7 +494,7 @@ TEST_F(CharMsg, EveryHandlerMapsItsFields) {
   // 24, the attributes' and professions' 8, the heroes' and pets' 13, the
   // display flags', the server position's and the preference block's 3,
   // the agent values' and status flags' 9, the effects' 6, the chat's 12,
-  // the equipment's, sounds' and notices' 16): all 202.
-  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 16, 202u);
+  // the equipment's, sounds' and notices' 17): all 202.
+  EXPECT_EQ(ids.size() + 17 + 24 + 8 + 13 + 3 + 9 + 6 + 12 + 17, 202u);
 }
 }  // namespace

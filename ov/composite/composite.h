@@ -12,7 +12,7 @@
 // Loads the catalogue (archive file 13290). Called by the game context's
 // start-up.
 void CompositeInit();
-// Empties the texture caches.
+// Empties the texture caches and releases the controlled player's composite.
 void CompositeShutdown();
 // Releases the texture caches' entries (at each map change; textures in use
 // stay with their users).
@@ -72,3 +72,68 @@ void       CompositeSetSlotItem(HandleRec* composite, uint32_t equipSlot, uint32
 void       CompositeItemChanged(uint32_t itemId);
 // Combines the agent's composite geometry into the composite's model.
 void       CompositeBuildFromAgent(HandleRec* composite, uint32_t agentId);
+
+// Player composites (handles of the same tag; every call takes either kind,
+// and the calls that accept none use the controlled player's composite).
+DECLARE_HANDLE_TYPE(HCompositePlayer);
+enum : uint32_t {
+  COMPOSITE_CREATE_ALT_SKELETON = 0x1,  // the alternative skeleton (type 2)
+  COMPOSITE_CREATE_MODEL_FLAGS  = 0x2,  // model flags 0x110 instead of 0x100
+  COMPOSITE_CREATE_BUILT_LINKS  = 0x4,  // link only models that are built
+  COMPOSITE_SUMMARY_ITEMS       = 5,
+};
+// A player composite of an appearance word at a resolution (0 full, 1 half
+// texture size). The assets of another race, sex or profession stand in
+// for missing ones (logged); with none at all the composite has no model
+// (logged). model (optional) receives a handle to its model, scale
+// (optional) its height scale.
+HCompositePlayer CompositeCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appearance,
+                                       const GrPoint3& position, HModel* model, float* scale);
+// Takes a reference to the composite (or none) as the controlled player's,
+// then releases the previous one.
+void     CompositeSetControlledPlayer(HandleRec* composite);
+// A composite item straight into its component (0 and refused items are
+// logged); a colour byte not 0 dyes it.
+void     CompositeSetItem(HandleRec* composite, uint32_t compositeId, uint32_t color, uint32_t colorByte);
+void     CompositeClearItems(HandleRec* composite);
+// Applies a new appearance; false when the change needs a new composite.
+// scale (optional) receives the model's scale.
+bool     CompositeSetAppearance(HandleRec* composite, uint32_t appearance, float* scale);
+void     CompositeSetVisibility(HandleRec* composite, uint32_t setBase, uint32_t clearBase, uint32_t setItem,
+                                uint32_t clearItem);
+// The emblem of a guild tabard (seven words, null none) or team colour;
+// team colour 0 in CompositeSetTeamColor is logged and ignored.
+void     CompositeSetTabard(HandleRec* composite, const uint32_t* tabard, uint32_t teamColorId);
+void     CompositeSetTeamColor(HandleRec* composite, uint32_t teamColorId);
+void     CompositeRemoveEmblem(HandleRec* composite);
+// The geometry file of a composite item for the controlled player's sex (0
+// without one, logged).
+uint32_t CompositeGetGeometry(uint32_t compositeId);
+
+// The character summary: the appearance word, then the composite items of
+// slots 4, 2, 6, 3 and 5 with their colours and colour bytes (43 for a dyed
+// item's byte 0, 0 undyed).
+struct CompositeSummary {
+  uint32_t appearance;
+  uint32_t itemCount;
+  uint32_t compositeIds[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t colors[COMPOSITE_SUMMARY_ITEMS];
+  uint32_t thirdValues[COMPOSITE_SUMMARY_ITEMS];
+};
+// The summary of a composite (none: the controlled player's); false with
+// all words 0 without either.
+bool     CompositeGetSummary(HandleRec* composite, CompositeSummary* summary);
+
+// Inventory pictures of items: the model file's interface image, dyed
+// through its mask when the colour is not the identity. The id is a
+// composite id with ITEM_FLAG_COMPOSITE (its geometry for the controlled
+// player's sex is used). Without a file: a white texture, logged; without
+// a picture: the standard picture, logged.
+HGrTexture LoadUiTexture(uint32_t fileId, uint32_t itemFlags, uint32_t color, uint32_t colorByte);
+HGrTexture CompositeLoadItemUiTexture(uint32_t itemId);
+HGrTexture CompositeLoadUiTexture(uint32_t fileId, uint32_t itemFlags);
+HGrTexture CompositeLoadUiTextureDyed(uint32_t fileId, uint32_t itemFlags, uint32_t color, uint32_t colorByte);
+HGrTexture CompositeLoadUiTextureFile(uint32_t fileId);
+// The stand-alone model of a composite item, painted for the controlled
+// player's sex; a model of no file (logged) for what cannot be shown.
+HModel     CompositeCreateItemModel(uint32_t itemId, const GrPoint3& position);

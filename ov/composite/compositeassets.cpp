@@ -66,9 +66,9 @@ bool CompositeFindAssets(uint32_t createFlags, uint32_t* race, uint32_t* sex, ui
   for (uint32_t pi = 0; pi < COMPOSITE_PROFESSIONS; ++pi)
     for (uint32_t si = 0; si < 2; ++si)
       for (uint32_t ri = 0; ri < COMPOSITE_RACES; ++ri) {
-        if (!pi && !si && !ri)
-          continue;  // the given combination, tried above
         const uint32_t r = (r0 + ri) % COMPOSITE_RACES, s = s0 ^ si, p = (p0 + pi) % COMPOSITE_PROFESSIONS;
+        if (!pi && !si && r == r0)
+          continue;  // the given combination, tried above (a race past 2 is not one of the three)
         if (CompositeAssetsMissing(r, s, p, createFlags))
           continue;
         LogCombination("Substituting", r, s, p);

@@ -29,10 +29,15 @@ struct CompositeSlotData {
   uint32_t flags;
 };
 
+class CICompositePlayer;
+
 class CIComposite : public CHandleObject {
  public:
   CIComposite();
   ~CIComposite() override;
+
+  // The player composite, or null for plain and monster composites.
+  virtual CICompositePlayer* GetPlayer() { return nullptr; }
 
   // The class flags of the slot's linked model (0 without one).
   virtual uint32_t GetItemClassFlags(uint32_t slot);

@@ -124,6 +124,5 @@ void CompositeMonsterSkinAdd(uint32_t classId, HGrTexture texture) {
   s_skins[classId] = Entry{GrTextureGetHandle(texture), false};
 }
 
-void CompositeShutdown() { CompositeTextureCacheClear(); }
 
 uint32_t CompositeTextureCacheCount() { return static_cast<uint32_t>(s_textures.size()); }

@@ -401,8 +401,8 @@ uint32_t ConstCostumeGetHatValue(uint32_t set);
 // The set whose item for the profession is the file id; 0 for none.
 uint32_t ConstCostumeFindBodySet(uint32_t fileId, uint32_t profession);
 uint32_t ConstCostumeFindHatSet(uint32_t fileId, uint32_t profession);
-// The aura index of a costume body or hat set; CONST_AURAS for none. The
-// tables carry no costume auras yet: every set answers none (logged once).
+// The aura index of a costume body or hat set (1..23, 1..59); CONST_AURAS
+// for none.
 uint32_t ConstCostumeBodyAura(uint32_t set);
 uint32_t ConstCostumeHatAura(uint32_t set);
 inline uint32_t ConstCostumeGetBodyPart(uint32_t set, uint32_t part, uint32_t profession) {

@@ -116,10 +116,12 @@ struct ConstGuildService {
 struct ConstCostumeBody {
   uint32_t value;
   uint32_t slots[CHAR_PROFESSIONS][COSTUME_BODY_SLOTS];
+  uint32_t aura;  // index of the aura table, CONST_AURAS for none
 };
 struct ConstCostumeHat {
   uint32_t value;
   uint32_t professions[CHAR_PROFESSIONS];
+  uint32_t aura;  // index of the aura table, CONST_AURAS for none
 };
 struct ConstPromotion {
   uint32_t text;

@@ -987,6 +987,14 @@ def gen_misc(data, out):
         fail("costume.json", f"not a costume file: {e}")
     if len(body) != 23 or len(hat) != 59:
         fail("costume.json", f"{len(body)} body and {len(hat)} hat sets, expected 23 and 59")
+
+    def costume_aura(s, where):
+        # An index of the aura table, or 44 (the table's size) for none.
+        aura = s.get("aura")
+        if not isinstance(aura, int) or not 0 <= aura <= 44:
+            fail("costume.json", f"{where}: aura 0..44 expected, not {aura!r}")
+        return aura
+
     out("const ConstCostumeBody kCostumeBodies[23] = {")
     for i, s in enumerate(body):
         if len(s["slots"]) != 11 or any(len(x) != 4 for x in s["slots"]):
@@ -994,7 +1002,8 @@ def gen_misc(data, out):
         for x in s["slots"]:
             for v in x:
                 data.use_file(f"costume.json: body set {i + 1}", v, "costume item")
-        out("  {%d, {%s}}," % (s["value"], ", ".join("{" + ", ".join(map(str, x)) + "}" for x in s["slots"])))
+        out("  {%d, {%s}, %d}," % (s["value"], ", ".join("{" + ", ".join(map(str, x)) + "}" for x in s["slots"]),
+                                   costume_aura(s, f"body set {i + 1}")))
     out("};")
     out("const ConstCostumeHat kCostumeHats[59] = {")
     for i, s in enumerate(hat):
@@ -1002,7 +1011,7 @@ def gen_misc(data, out):
             fail("costume.json", f"hat set {i + 1}: 11 professions expected")
         for v in s["professions"]:
             data.use_file(f"costume.json: hat set {i + 1}", v, "costume hat")
-        out("  {%d, {%s}}," % (s["value"], ", ".join(map(str, s["professions"]))))
+        out("  {%d, {%s}, %d}," % (s["value"], ", ".join(map(str, s["professions"])), costume_aura(s, f"hat set {i + 1}")))
     out("};")
     # Small rows.
     rows = indexed(data, "glow.tsv", ["index", "id", "rgb"], 11)

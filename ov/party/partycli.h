@@ -231,6 +231,10 @@ void PartyCliJoinByLocation(uint32_t missionId, int32_t territory, uint32_t dist
                             uint32_t value);
 void PartyCliJoinOther(uint32_t value);
 
+// The party client's handler of character message 52: the two values as
+// the message gives them (absent form: logged once, nothing else).
+void PartyCliOnNotice(uint32_t a, uint32_t b);
+
 // The coded text of a notice code (none for codes of 80 or more).
 const wchar_t* PartyCliNoticeText(uint32_t code);
 

@@ -420,7 +420,7 @@ bool ReadWindows(Cursor* c, uint32_t location) {
 
 void ReadRecords(Cursor c, uint32_t location) {
   while (c.Left() >= 3) {
-    uint32_t tag, length;
+    uint32_t tag = 0, length = 0;
     c.U8(&tag);
     c.U16(&length);
     bool ok;

@@ -82,25 +82,25 @@ void UiCharModelSetSlot(HCompositePlayer composite, HModel model, const uint32_t
                         uint32_t slot, uint32_t flags) {
   if ((slot == 4 && (flags & UI_CHAR_HIDE_HEAD)) || (slot == 7 && (flags & UI_CHAR_HIDE_SLOT7)) ||
       (slot == 8 && (flags & UI_CHAR_HIDE_SLOT8))) {
-    CompositeSetSlot(composite, slot, 0, 0);
+    CompositeSetSlotItem(composite, slot, 0, 0);
     return;
   }
   auto color = [colors](uint32_t s) { return colors ? colors[s] : 0u; };
   if (slot != 0 && slot != 1) {
-    CompositeSetSlot(composite, slot, ValidOrNone(itemIds[slot]), color(slot));
+    CompositeSetSlotItem(composite, slot, ValidOrNone(itemIds[slot]), color(slot));
     return;
   }
   bool     alternate = (flags & UI_CHAR_STANCE_ALT) != 0;
   uint32_t weapon = ValidOrNone(itemIds[0]);
   uint32_t offHand = ValidOrNone(itemIds[1]);
   if (weapon && (ItemCliGetData(weapon)->flags & ITEM_FLAG_TWO_HANDED)) {
-    CompositeSetSlot(composite, 1, 0, 0);
-    CompositeSetSlot(composite, 0, weapon, color(0));
+    CompositeSetSlotItem(composite, 1, 0, 0);
+    CompositeSetSlotItem(composite, 0, weapon, color(0));
     UiCharModelSetStance(model, weapon, alternate);
     return;
   }
-  CompositeSetSlot(composite, 1, offHand, color(1));
-  CompositeSetSlot(composite, 0, weapon, color(0));
+  CompositeSetSlotItem(composite, 1, offHand, color(1));
+  CompositeSetSlotItem(composite, 0, weapon, color(0));
   UiCharModelSetStance(model, slot == 0 ? weapon : offHand, alternate);
   if (slot == 1 && weapon)
     UiCharModelSetStance(model, weapon, alternate);

@@ -672,7 +672,7 @@ void UiGameLeave() {
   // A window whose player cancelled leaves no character to check.
   if (!(s_flags & UI_GAME_FLAG_CREATE_PENDING) && !AskCharCreate(UI_MSG_CHAR_CREATE_IS_CANCELLED))
     UiGameCheckCharSummary(UI_GAME_MISSIONS, 0);
-  CompositeClearPlayer();
+  CompositeSetControlledPlayer(nullptr);
   if (MapIsCreated()) {
     AvShutdown();
     MapClose();
@@ -779,7 +779,7 @@ void UiGameCheckCharSummary(uint32_t missionId, uint32_t locationTag) {
     return;
   }
   for (uint32_t i = 0; i < composite.itemCount; ++i)
-    if (!CompositeIsValidItem(composite.compositeIds[i])) {
+    if (!CompositeIsItem(composite.compositeIds[i])) {
       LogMsg(2, "UiGame: character summary item %u invalid, not sent", composite.compositeIds[i]);
       return;
     }

@@ -17,6 +17,7 @@
   terrain.inc                        the terrains' names, dims and header values
   tiles/                             terrain tile textures and their expanded form's reference (tiletex.py)
   models/                            expanded model files, fixtures and models.inc
+  models/props/                      the props' drawable models and collision files (chunks/props.py)
   visdata.inc, maplight.inc, visdata/ vis data and light test vectors, vis data fuzz seeds
   env/NAME.env, NAME.names, NAME.seed environment chunks, their name lists and fuzz seeds (bad_*: refused)
   env/textures/Env/*.dds the sky and cloud textures the environments name
@@ -30,13 +31,7 @@ import numpy as np
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex
 from .models import composite, expanded, packmodel
-
-
-def _write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
+from . import write_file
 
 
 def main():
@@ -50,15 +45,15 @@ def main():
     inc.append('static const WorldgenWorld kWorldgenWorlds[] = {')
     sizes = {'outpost': (2, 2), 'outpost_dest': (2, 2), 'coast': (3, 2), 'zones': (4, 4), 'wide': (63, 63)}
     for name, (file_id, data) in named.items():
-        _write(os.path.join(out, 'maps', name + '.strip'), data)
-        _write(os.path.join(out, 'maps', name + '.bloat'), expand.expand(data, known))
+        write_file(os.path.join(out, 'maps', name + '.strip'), data)
+        write_file(os.path.join(out, 'maps', name + '.bloat'), expand.expand(data, known))
         guid = ', '.join('0x%08x' % g for g in worlds.guid_of(file_id))
         rect = ', '.join('%.1ff' % v for v in params.centred_rect(*sizes[name]))
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))
     inc.append('};')
     for name, (file_id, data) in worlds.named_worlds(ground=False).items():
-        _write(os.path.join(out, 'maps', 'bare', name + '.strip'), data)
-        _write(os.path.join(out, 'maps', 'bare', name + '.bloat'), expand.expand(data))
+        write_file(os.path.join(out, 'maps', 'bare', name + '.strip'), data)
+        write_file(os.path.join(out, 'maps', 'bare', name + '.bloat'), expand.expand(data))
     inc.append('struct WorldgenTile { const char* name; uint32_t fileId; };')
     inc.append('static const WorldgenTile kWorldgenTiles[] = {')
     inc += ['    {"%s", %d},' % (name, fid) for name, fid in worlds.TILE_IDS.items()]
@@ -80,35 +75,41 @@ def main():
         except expand.ExpandError:
             if name in worlds.LOAD_ONLY:
                 sys.exit('worldgen: the expander refuses %s' % name)
-        _write(os.path.join(out, 'malformed', name + '.strip'), data)
+        write_file(os.path.join(out, 'malformed', name + '.strip'), data)
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')
     for text in ['', 'a', 'A', 'FILT', 'Map\\Outpost.dat', 'zz9', '\u0101\u0100', strhash.archive_name(600001)]:
         units = ', '.join('0x%04x' % ord(c) for c in text + '\0')
         inc.append('    {{%s}, 0x%08x},' % (units, strhash.str_hash(text)))
     inc.append('};')
-    _write(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
-    expanded.write(out, _write)
-    _write(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
+    write_file(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
+    expanded.write(out, write_file)
+    # The props' drawable models and their collision files.
+    from .chunks import props as props_chunk
+    for name, data in props_chunk.model_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
+    for name, data in props_chunk.collision_files().items():
+        write_file(os.path.join(out, 'models', 'props', name), data)
+    write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       [(composite.DATA_FILE_ID, composite.build().write())]))
-    packmodel.write(out, _write)
+    packmodel.write(out, write_file)
     _terrains(out)
-    tiletex.write(out, _write)
-    vislight.write(out, _write)
+    tiletex.write(out, write_file)
+    vislight.write(out, write_file)
     for name, e in env.named_envs().items():
-        _write(os.path.join(out, 'env', name + '.env'), env.write(e))
-        _write(os.path.join(out, 'env', name + '.names'), env.write_names(e.names))
+        write_file(os.path.join(out, 'env', name + '.env'), env.write(e))
+        write_file(os.path.join(out, 'env', name + '.names'), env.write_names(e.names))
         # The fuzz target's seed: a name count and a focus seed, then the chunk.
-        _write(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
+        write_file(os.path.join(out, 'env', name + '.seed'), bytes([len(e.names), 7]) + env.write(e))
     for name, data in env.textures().items():
-        _write(os.path.join(out, 'env', 'textures', *name.split('\\')), data)
+        write_file(os.path.join(out, 'env', 'textures', *name.split('\\')), data)
     for name, data in watertex.textures().items():
-        _write(os.path.join(out, 'water', 'textures', *name.split('\\')), data)
+        write_file(os.path.join(out, 'water', 'textures', *name.split('\\')), data)
     for name, (chunk, names) in env.bad_chunks().items():
-        _write(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
-        _write(os.path.join(out, 'env', 'bad_' + name + '.names'), names)
-        _write(os.path.join(out, 'env', 'bad_' + name + '.seed'), bytes([11, 3]) + chunk)
+        write_file(os.path.join(out, 'env', 'bad_' + name + '.env'), chunk)
+        write_file(os.path.join(out, 'env', 'bad_' + name + '.names'), names)
+        write_file(os.path.join(out, 'env', 'bad_' + name + '.seed'), bytes([11, 3]) + chunk)
 
 
 def _terrains(out):
@@ -119,13 +120,13 @@ def _terrains(out):
     for t in worlds.terrains():
         base = os.path.join(out, 'terrain', t.name)
         strip = t.write(False)
-        _write(base + '.strip', strip)
-        _write(base + '.bloat', t.write(True))
-        _write(base + '.tiles', ('\n'.join(t.tile_names) + '\n').encode())
-        _write(base + '.heights', t.heights.astype('<f4').tobytes())
-        _write(base + '.ranges', terrain.chunk_ranges(t.heights).astype('<f4').tobytes())
+        write_file(base + '.strip', strip)
+        write_file(base + '.bloat', t.write(True))
+        write_file(base + '.tiles', ('\n'.join(t.tile_names) + '\n').encode())
+        write_file(base + '.heights', t.heights.astype('<f4').tobytes())
+        write_file(base + '.ranges', terrain.chunk_ranges(t.heights).astype('<f4').tobytes())
         v = t.variants.reshape(t.dims[1], t.dims[0] // 4, 4)
-        _write(base + '.variants', (v[..., 0] | v[..., 1] << 2 | v[..., 2] << 4 | v[..., 3] << 6).tobytes())
+        write_file(base + '.variants', (v[..., 0] | v[..., 1] << 2 | v[..., 2] << 4 | v[..., 3] << 6).tobytes())
         code = t.height_code()
         nx, ny = t.dims[0] // 32, t.dims[1] // 32
         if nx * ny <= 64:
@@ -136,11 +137,11 @@ def _terrains(out):
             for c, img in zip(t.codes, t.shadows):
                 if not np.array_equal(terrain.decode_shadow(c), img):
                     sys.exit('worldgen: a shadow code of %s does not decode' % t.name)
-            _write(base + '.shadows', b''.join(np.packbits(img, axis=1).tobytes() for img in t.shadows))
-            _write(base + '.hcode', bytes([nx - 1, ny - 1]) + code)
-            _write(base + '.scode', t.codes[len(t.codes) // 2])
+            write_file(base + '.shadows', b''.join(np.packbits(img, axis=1).tobytes() for img in t.shadows))
+            write_file(base + '.hcode', bytes([nx - 1, ny - 1]) + code)
+            write_file(base + '.scode', t.codes[len(t.codes) // 2])
             # The expansion's fuzz seed: the chunk counts, then the chunk.
-            _write(base + '.bseed', bytes([(nx - 1) | (ny - 1) << 3]) + strip)
+            write_file(base + '.bseed', bytes([(nx - 1) | (ny - 1) << 3]) + strip)
         shiny = t.shiny or (0.0, 0.0, 0.0, 0.0)
         inc.append('    {"%s", {%d, %d}, %r, %r, %r, %r, 0x%04x, %d, %d, {%s}},' % (
             t.name, t.dims[0], t.dims[1], t.view * 3072.0, t.elevation, t.ambient * 2 / 255, t.diffuse * 2 / 255,
@@ -153,7 +154,7 @@ def _terrains(out):
     for x, r, q, s in zip(xs, fastmath.recip(xs), fastmath.recip_sqrt(xs), fastmath.sqrt(xs)):
         inc.append('    {%s},' % ', '.join('%.9ef' % v for v in (x, r, q, s)))
     inc.append('};')
-    _write(os.path.join(out, 'terrain.inc'), ('\n'.join(inc) + '\n').encode())
+    write_file(os.path.join(out, 'terrain.inc'), ('\n'.join(inc) + '\n').encode())
 
 
 if __name__ == '__main__':

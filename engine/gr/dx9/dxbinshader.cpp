@@ -127,10 +127,7 @@ class CDxBinaryShader : public CDxShader {
       const uint32_t* block = p.samplers.data() + p.samplers[1 + i];
       IDxShaderApplySamplerStates(m_context, i, 1 + (uint32_t)__builtin_popcount(block[0]), block);
     }
-    if (ps != m_context->pixelShader) {
-      DX_CHECK(m_context->device->SetPixelShader(ps));
-      m_context->pixelShader = ps;
-    }
+    IDxShaderSetPixelShader(m_context, ps);
     if (m_context->hazeOn)
       IDxShaderSetFogColor(m_context, DxShbinFogColor(p.flags, m_context->hazeColorWord));
     return true;
@@ -182,26 +179,15 @@ class CDxBinaryShader : public CDxShader {
   // The pass shaders made now: a shader the device refuses would leave the
   // material undrawn, where the stage program can draw it.
   bool DeviceTakesShaders() {
-    CDxShaderCache* cache = m_context->shaderCache;
-    for (const Pass& p : m_passes) {
-      const CArray<uint32_t>* map = nullptr;
-      if (!IDxShaderCacheGetPixelShader(cache, p.pixelId, &map))
+    for (const Pass& p : m_passes)
+      if (!IDxShaderPairTaken(m_context, p.pixelId, p.vertexId))
         return false;
-      const uint32_t none = 0;
-      if (p.vertexId != kNone && !IDxShaderCacheFind(cache, &map, p.vertexId, 0, 0, 0, &none, 0))
-        return false;
-    }
     return true;
   }
 
   void ReleasePasses() {
-    CDxShaderCache* cache = m_context->shaderCache;
-    if (cache)
-      for (const Pass& p : m_passes) {
-        IDxShaderCacheRelease(cache, p.pixelId);
-        if (p.vertexId != kNone)
-          IDxShaderCacheRelease(cache, p.vertexId);
-      }
+    for (const Pass& p : m_passes)
+      IDxShaderPairRelease(m_context, p.pixelId, p.vertexId);
     m_passes.clear();
   }
 
@@ -209,6 +195,25 @@ class CDxBinaryShader : public CDxShader {
 };
 
 }  // namespace
+
+bool IDxShaderPairTaken(CDxContext* context, uint32_t pixelId, uint32_t vertexId) {
+  CDxShaderCache*         cache = context->shaderCache;
+  const CArray<uint32_t>* map   = nullptr;
+  if (!IDxShaderCacheGetPixelShader(cache, pixelId, &map))
+    return false;
+  const uint32_t none = 0;
+  return vertexId == kNone || IDxShaderCacheFind(cache, &map, vertexId, 0, 0, 0, &none, 0);
+}
+
+void IDxShaderPairRelease(CDxContext* context, uint32_t pixelId, uint32_t vertexId) {
+  CDxShaderCache* cache = context->shaderCache;
+  if (!cache)
+    return;
+  if (pixelId != kNone)
+    IDxShaderCacheRelease(cache, pixelId);
+  if (vertexId != kNone)
+    IDxShaderCacheRelease(cache, vertexId);
+}
 
 CDxShader* IDxShaderBinaryCreate(CDxContext* context, uint32_t shaderId) {
   return new CDxBinaryShader(context, shaderId);

@@ -720,10 +720,7 @@ int IDxDrawBatch(CDxContext* context, const uint8_t* batch, uint32_t bytes) {
   }
   context->drawInBatch = 0;
   IDxTextureUnbindAll(context);
-  if (context->pixelShader) {
-    DX_CHECK(context->device->SetPixelShader(nullptr));
-    context->pixelShader = nullptr;
-  }
+  IDxShaderSetPixelShader(context, nullptr);
   if (context->vertexShader) {
     DX_CHECK(context->device->SetVertexShader(nullptr));
     context->vertexShader = nullptr;

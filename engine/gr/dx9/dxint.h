@@ -318,6 +318,9 @@ void IDxShaderResetStates(CDxContext* context);
 // and texture times diffuse on stage 0, no pixel shader.
 void IDxShaderSetDefaultStates(CDxContext* context);
 
+// The pixel shader (none: the fixed pipeline) through its shadow.
+void IDxShaderSetPixelShader(CDxContext* context, IDirect3DPixelShader9* shader);
+
 // The fog colour through the render-state shadow, outside its mask: blocks
 // that leave the fog colour out keep it.
 void IDxShaderSetFogColor(CDxContext* context, uint32_t color);
@@ -332,6 +335,17 @@ struct DxPassData {
   const uint32_t*         coordGeneration;  // transform words: -1 none, 0x100 perturbation
   uint32_t                flags;
 };
+namespace IDx9 { struct DxStageDevice; }
+// What the stage compiler needs of the context's device.
+void IDxStageDeviceOf(CDxContext* context, IDx9::DxStageDevice* device);
+// Applies a compiled pass (n stage records, the end record included; words
+// as the stage compiler writes them) and fills out's stage fields; the
+// pixel shader and its constants are the caller's.
+void IDxStageApplyPass(CDxContext* context, const uint32_t* words, uint32_t n, DxPassData* out);
+// A pass's pixel shader and optional vertex shader (-1: none) in the shader
+// cache: whether the device took both; releasing both.
+bool IDxShaderPairTaken(CDxContext* context, uint32_t pixelId, uint32_t vertexId);
+void IDxShaderPairRelease(CDxContext* context, uint32_t pixelId, uint32_t vertexId);
 // A material's shader on the device: a binary material shader or a stage
 // program. Linked into its context's list and held in its shaderArray slot.
 class CDxShader {

@@ -49,11 +49,7 @@ class CDxProgramShader : public CDxShader {
   // Builds every pass; false (logged) leaves the shader without passes.
   bool Build(GetPassProc getPass) {
     IDx9::DxStageDevice device;
-    device.textureStages = context()->adapter.textureStages;
-    device.caps          = context()->adapter.devCaps;
-    device.compatFlags   = context()->adapter.compatFlags;
-    device.trilinear     = context()->trilinear != 0;
-    device.filterMetric  = IDxGetMetric(context(), GR_METRIC_TEXTURE_FILTER, 0);
+    IDxStageDeviceOf(context(), &device);
     for (uint32_t pass = 0;; ++pass) {
       if (pass == IDx9::SHADER_MAX_PASSES)
         return Refuse("too many passes");
@@ -96,33 +92,9 @@ class CDxProgramShader : public CDxShader {
     IDirect3DPixelShader9*  ps  = IDxShaderCacheGetPixelShader(context()->shaderCache, p.pixelId, &map);
     if (!ps)
       return false;
-    uint32_t        n         = p.stages;
-    const uint32_t* w         = m_words.Ptr() + p.offset;
-    uint32_t        blendMode = w[0];
-    out->pixelConstants       = map;
-    out->flags                = w[1];
-    out->samplerCount         = n - 1;
-    out->coordCount           = n - 1;
-    out->coordInfo            = w + 3;
-    out->samplerLayers        = w + 3 + n;
-    out->coordGeneration      = w + 3 + 2 * n;
-    const uint32_t* block     = w + 3 + 3 * n;
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t words = 1 + (uint32_t)__builtin_popcount(block[0]);
-      IDxShaderApplyStageStates(context(), i, words, block);
-      block += words;
-      words = 1 + (uint32_t)__builtin_popcount(block[0]);
-      IDxShaderApplySamplerStates(context(), i, words, block);
-      block += words;
-    }
-    IDxShaderApplyRenderStates(context(), 2 + (uint32_t)(__builtin_popcount(block[0]) + __builtin_popcount(block[1])),
-                               block);
-    if (context()->hazeOn)
-      IDxShaderSetFogColor(context(), IDx9::IDxStageFogColor(blendMode, context()->hazeColorWord));
-    if (ps != context()->pixelShader) {
-      DX_CHECK(context()->device->SetPixelShader(ps));
-      context()->pixelShader = ps;
-    }
+    IDxStageApplyPass(context(), m_words.Ptr() + p.offset, p.stages, out);
+    out->pixelConstants = map;
+    IDxShaderSetPixelShader(context(), ps);
     return true;
   }
 
@@ -178,27 +150,15 @@ class CDxProgramShader : public CDxShader {
   }
 
   bool DeviceTakesShaders() {
-    CDxShaderCache* cache = context()->shaderCache;
-    for (const Pass& p : m_passes) {
-      const CArray<uint32_t>* map = nullptr;
-      if (!IDxShaderCacheGetPixelShader(cache, p.pixelId, &map))
+    for (const Pass& p : m_passes)
+      if (!IDxShaderPairTaken(context(), p.pixelId, p.vertexId))
         return false;
-      const uint32_t none = 0;
-      if (p.vertexId != kNone && !IDxShaderCacheFind(cache, &map, p.vertexId, 0, 0, 0, &none, 0))
-        return false;
-    }
     return true;
   }
 
   void ReleasePasses() {
-    CDxShaderCache* cache = context()->shaderCache;
-    if (cache)
-      for (const Pass& p : m_passes) {
-        if (p.pixelId != kNone)
-          IDxShaderCacheRelease(cache, p.pixelId);
-        if (p.vertexId != kNone)
-          IDxShaderCacheRelease(cache, p.vertexId);
-      }
+    for (const Pass& p : m_passes)
+      IDxShaderPairRelease(context(), p.pixelId, p.vertexId);
     m_passes.clear();
     m_words.Clear();
   }

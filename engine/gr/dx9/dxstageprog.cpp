@@ -30,11 +30,7 @@ class CDxStageProgram : public CDxShader {
  public:
   CDxStageProgram(CDxContext* context, uint32_t shaderId) : CDxShader(context, shaderId) {
     IDx9::DxStageDevice device;
-    device.textureStages = context->adapter.textureStages;
-    device.caps          = context->adapter.devCaps;
-    device.compatFlags   = context->adapter.compatFlags;
-    device.trilinear     = context->trilinear != 0;
-    device.filterMetric  = IDxGetMetric(context, GR_METRIC_TEXTURE_FILTER, 0);
+    IDxStageDeviceOf(context, &device);
     PassSource source{DdiSlot<GetPassProc>(g_dxCallbacks, kSlotGetPass), shaderId};
     if (source.proc)
       IDx9::IDxStageProgramCompile(&m_program, shaderId, device, GetPass, &source);
@@ -44,37 +40,9 @@ class CDxStageProgram : public CDxShader {
 
   bool BeginPass(uint32_t pass, DxPassData* out) override {
     ASSERTMSG(pass < m_program.passCount, "pass < m_passCount");
-    uint32_t        n = m_program.stageCount[pass];
-    const uint32_t* w = m_program.words.Ptr() + m_program.stateOffset[pass];
-    uint32_t        blendMode = w[0];
-    out->pixelConstants       = nullptr;
-    out->flags                = w[1];
-    out->samplerCount         = n - 1;
-    out->coordCount           = n - 1;
-    out->coordInfo            = w + 3;
-    out->samplerLayers        = w + 3 + n;
-    out->coordGeneration      = w + 3 + 2 * n;
-    const uint32_t* block     = w + 3 + 3 * n;
-    // Each stage's texture-stage and sampler blocks; the last stage's are
-    // empty and end the chain.
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t words = 1 + (uint32_t)__builtin_popcount(block[0]);
-      IDxShaderApplyStageStates(m_context, i, words, block);
-      block += words;
-      words = 1 + (uint32_t)__builtin_popcount(block[0]);
-      IDxShaderApplySamplerStates(m_context, i, words, block);
-      block += words;
-    }
-    IDxShaderApplyRenderStates(m_context, 2 + (uint32_t)(__builtin_popcount(block[0]) + __builtin_popcount(block[1])),
-                               block);
-    // After the render states, which would return a fog colour of an
-    // earlier block to its default.
-    if (m_context->hazeOn)
-      IDxShaderSetFogColor(m_context, IDx9::IDxStageFogColor(blendMode, m_context->hazeColorWord));
-    if (m_context->pixelShader) {
-      DX_CHECK(m_context->device->SetPixelShader(nullptr));
-      m_context->pixelShader = nullptr;
-    }
+    IDxStageApplyPass(m_context, m_program.words.Ptr() + m_program.stateOffset[pass], m_program.stageCount[pass], out);
+    out->pixelConstants = nullptr;
+    IDxShaderSetPixelShader(m_context, nullptr);
     return true;
   }
 
@@ -97,6 +65,41 @@ class CDxStageProgram : public CDxShader {
 };
 
 }  // namespace
+
+void IDxStageDeviceOf(CDxContext* context, IDx9::DxStageDevice* device) {
+  device->textureStages = context->adapter.textureStages;
+  device->caps          = context->adapter.devCaps;
+  device->compatFlags   = context->adapter.compatFlags;
+  device->trilinear     = context->trilinear != 0;
+  device->filterMetric  = IDxGetMetric(context, GR_METRIC_TEXTURE_FILTER, 0);
+}
+
+void IDxStageApplyPass(CDxContext* context, const uint32_t* w, uint32_t n, DxPassData* out) {
+  uint32_t blendMode   = w[0];
+  out->flags           = w[1];
+  out->samplerCount    = n - 1;
+  out->coordCount      = n - 1;
+  out->coordInfo       = w + 3;
+  out->samplerLayers   = w + 3 + n;
+  out->coordGeneration = w + 3 + 2 * n;
+  const uint32_t* block = w + 3 + 3 * n;
+  // Each stage's texture-stage and sampler blocks; the last stage's are
+  // empty and end the chain.
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t words = 1 + (uint32_t)__builtin_popcount(block[0]);
+    IDxShaderApplyStageStates(context, i, words, block);
+    block += words;
+    words = 1 + (uint32_t)__builtin_popcount(block[0]);
+    IDxShaderApplySamplerStates(context, i, words, block);
+    block += words;
+  }
+  IDxShaderApplyRenderStates(context, 2 + (uint32_t)(__builtin_popcount(block[0]) + __builtin_popcount(block[1])),
+                             block);
+  // After the render states, which would return a fog colour of an earlier
+  // block to its default.
+  if (context->hazeOn)
+    IDxShaderSetFogColor(context, IDx9::IDxStageFogColor(blendMode, context->hazeColorWord));
+}
 
 CDxShader* IDxStageProgramCreate(CDxContext* context, uint32_t shaderId) {
   return new CDxStageProgram(context, shaderId);

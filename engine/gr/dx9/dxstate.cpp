@@ -188,11 +188,15 @@ void IDxShaderResetStates(CDxContext* context) {
   DX_CHECK(d->SetVertexShaderConstantF(0, context->vsConstants[0], 53));
 }
 
-void IDxShaderSetDefaultStates(CDxContext* context) {
-  if (context->pixelShader) {
-    DX_CHECK(context->device->SetPixelShader(nullptr));
-    context->pixelShader = nullptr;
+void IDxShaderSetPixelShader(CDxContext* context, IDirect3DPixelShader9* shader) {
+  if (shader != context->pixelShader) {
+    DX_CHECK(context->device->SetPixelShader(shader));
+    context->pixelShader = shader;
   }
+}
+
+void IDxShaderSetDefaultStates(CDxContext* context) {
+  IDxShaderSetPixelShader(context, nullptr);
   static const uint32_t kRender[] = {(1u << D3DRS_SRCBLEND) | (1u << D3DRS_DESTBLEND) | (1u << D3DRS_ALPHABLENDENABLE),
                                      0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE};
   static const uint32_t kSampler[] = {(1u << D3DSAMP_MAGFILTER) | (1u << D3DSAMP_MINFILTER), D3DTEXF_POINT,

@@ -167,6 +167,23 @@ inline uint32_t ReadSource(const uint8_t* p) {
   }
 }
 
+// Each block of a block destination that the rectangle touches, decoded,
+// its texels inside the rectangle changed by op(x, y, texel) and encoded
+// again.
+template <GrFormat D, class Op>
+void EditBlocks(uint8_t* dest, int32_t destPitch, const Coord2u* dims, Op op) {
+  uint32_t texels[16];
+  for (unsigned by = 0; by < (dims->y + 3) / 4; ++by)
+    for (unsigned bx = 0; bx < (dims->x + 3) / 4; ++bx) {
+      uint8_t* block = dest + (ptrdiff_t)by * destPitch + bx * Unit(D);
+      Decode<D>(texels, block);
+      for (unsigned y = 0; y < 4 && 4 * by + y < dims->y; ++y)
+        for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x)
+          op(4 * bx + x, 4 * by + y, texels[4 * y + x]);
+      Encode<D>(block, texels);
+    }
+}
+
 // A packed source (ARGB 8888 or ARGB 4444) blended onto every texel inside
 // the rectangle; the others keep their decoded value.
 template <GrFormat D, GrFormat S, uint32_t FLAGS>
@@ -174,18 +191,9 @@ struct BlendIntoBlocks : Blitter {
   using Blitter::Blitter;
   void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
            int32_t sourcePitch, const Coord2u* dims) const override {
-    uint32_t texels[16];
-    for (unsigned by = 0; by < (dims->y + 3) / 4; ++by)
-      for (unsigned bx = 0; bx < (dims->x + 3) / 4; ++bx) {
-        uint8_t* block = dest + (ptrdiff_t)by * destPitch + bx * Unit(D);
-        Decode<D>(texels, block);
-        for (unsigned y = 0; y < 4 && 4 * by + y < dims->y; ++y)
-          for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x) {
-            uint32_t s = ReadSource<S>(source + (ptrdiff_t)(4 * by + y) * sourcePitch + (4 * bx + x) * Unit(S));
-            texels[4 * y + x] = BlendTexel(s, texels[4 * y + x], false, FLAGS);
-          }
-        Encode<D>(block, texels);
-      }
+    EditBlocks<D>(dest, destPitch, dims, [&](unsigned x, unsigned y, uint32_t& texel) {
+      texel = BlendTexel(ReadSource<S>(source + (ptrdiff_t)y * sourcePitch + x * Unit(S)), texel, false, FLAGS);
+    });
   }
 };
 
@@ -212,18 +220,9 @@ struct MergeIntoBlocks : Blitter {
   using Blitter::Blitter;
   void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
            int32_t sourcePitch, const Coord2u* dims) const override {
-    uint32_t texels[16];
-    for (unsigned by = 0; by < (dims->y + 3) / 4; ++by)
-      for (unsigned bx = 0; bx < (dims->x + 3) / 4; ++bx) {
-        uint8_t* block = dest + (ptrdiff_t)by * destPitch + bx * Unit(D);
-        Decode<D>(texels, block);
-        for (unsigned y = 0; y < 4 && 4 * by + y < dims->y; ++y)
-          for (unsigned x = 0; x < 4 && 4 * bx + x < dims->x; ++x) {
-            uint32_t s = ImgLoad32(source + (ptrdiff_t)(4 * by + y) * sourcePitch + (4 * bx + x) * 4);
-            texels[4 * y + x] = MergeTexel(s, texels[4 * y + x], FLAGS);
-          }
-        Encode<D>(block, texels);
-      }
+    EditBlocks<D>(dest, destPitch, dims, [&](unsigned x, unsigned y, uint32_t& texel) {
+      texel = MergeTexel(ImgLoad32(source + (ptrdiff_t)y * sourcePitch + x * 4), texel, FLAGS);
+    });
   }
 };
 

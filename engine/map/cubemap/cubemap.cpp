@@ -53,17 +53,9 @@ CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data) {
   if (!data)
     return Refuse(set, "no data");
   MapChunkReader r{static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes};
-  uint32_t signature, version;
-  uint8_t  tag;
   uint16_t count;
-  if (!r.U32(&signature) || !r.U32(&version) || !r.U8(&tag) || !r.U16(&count))
-    return Refuse(set, "the header runs past the data");
-  if (signature != CUBEMAP_SIGNATURE)
-    return Refuse(set, "wrong signature");
-  if (version != CUBEMAP_VERSION)
-    return Refuse(set, "wrong version");
-  if (tag != 0)
-    return Refuse(set, "wrong field tag");
+  if (const char* why = r.Header(CUBEMAP_SIGNATURE, CUBEMAP_VERSION, &count))
+    return Refuse(set, why);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t      size;
     CubeMapSample s{};
@@ -73,10 +65,8 @@ CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data) {
     r.at += size;
     set->samples.push_back(s);
   }
-  if (!r.U8(&tag))
-    return Refuse(set, "the end tag runs past the data");
-  if (tag != 255)
-    return Refuse(set, "wrong end tag");
+  if (const char* why = r.EndTag())
+    return Refuse(set, why);
   return set;
 }
 

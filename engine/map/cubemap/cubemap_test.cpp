@@ -9,28 +9,14 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "base/rtl/testing/lebytes.h"
 #include "engine/gr/grtest.h"
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/gr/testdata/gr_image.inc"
 
 namespace {
 
-struct Chunk {
-  std::vector<uint8_t> bytes;
-  void U8(uint8_t v) { bytes.push_back(v); }
-  void U16(uint16_t v) {
-    U8(v & 0xFF);
-    U8(v >> 8);
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      U8((uint8_t)(v >> (8 * i)));
-  }
-  void F32(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    U32(u);
-  }
+struct Chunk : LeBytes {
   void Header(uint16_t count, uint32_t signature = 0x45425543, uint32_t version = 2, uint8_t tag = 0) {
     U32(signature);
     U32(version);

@@ -58,17 +58,9 @@ Occluders* OccludersCreateFromData(uint32_t bytes, const void* data) {
   if (!data)
     return Refuse(set, "no data");
   MapChunkReader r{static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes};
-  uint32_t signature, version;
-  uint8_t  tag;
   uint16_t count;
-  if (!r.U32(&signature) || !r.U32(&version) || !r.U8(&tag) || !r.U16(&count))
-    return Refuse(set, "the header runs past the data");
-  if (signature != OCCLUDERS_SIGNATURE)
-    return Refuse(set, "wrong signature");
-  if (version != OCCLUDERS_VERSION)
-    return Refuse(set, "wrong version");
-  if (tag != 0)
-    return Refuse(set, "wrong field tag");
+  if (const char* why = r.Header(OCCLUDERS_SIGNATURE, OCCLUDERS_VERSION, &count))
+    return Refuse(set, why);
   uint32_t skipped = 0;
   GrPoint3 vertices[255];
   for (uint32_t i = 0; i < count; ++i) {
@@ -96,10 +88,8 @@ Occluders* OccludersCreateFromData(uint32_t bytes, const void* data) {
       ++skipped;
     }
   }
-  if (!r.U8(&tag))
-    return Refuse(set, "the end tag runs past the data");
-  if (tag != 255)
-    return Refuse(set, "wrong end tag");
+  if (const char* why = r.EndTag())
+    return Refuse(set, why);
   if (skipped)
     LogMsg(2, "Occluders: %u of %u occluders left out (not four finite corners)", skipped, (unsigned)count);
   set->rebuild = true;

@@ -262,13 +262,34 @@ int EdgeNeighbours(const PathTrapezoid* t, bool top, PathTrapezoid* n[2]) {
   return count;
 }
 
+// A top or bottom edge: its height and ends, and the spans of its
+// neighbours (left to right) clipped to it.
+struct EdgeSpans {
+  PathTrapezoid* n[2];
+  int            count;
+  float          y, lx, rx;
+  float          lo[2], hi[2];
+};
+EdgeSpans SpansOf(const PathTrapezoid* t, bool top) {
+  EdgeSpans e{};
+  e.count = EdgeNeighbours(t, top, e.n);
+  e.y     = top ? t->topY : t->bottomY;
+  e.lx    = top ? t->topLeftX : t->bottomLeftX;
+  e.rx    = top ? t->topRightX : t->bottomRightX;
+  for (int i = 0; i < e.count; ++i) {
+    e.lo[i] = fmaxf(e.lx, top ? e.n[i]->bottomLeftX : e.n[i]->topLeftX);
+    e.hi[i] = fminf(e.rx, top ? e.n[i]->bottomRightX : e.n[i]->topRightX);
+  }
+  return e;
+}
+
 // Crosses a top or bottom edge at the walker's x.
 Cross CrossHorizontal(Walker* w, bool top) {
-  PathTrapezoid* t = w->trapezoid;
-  PathTrapezoid* n[2];
-  const int      count = EdgeNeighbours(t, top, n);
-  const float y  = top ? t->topY : t->bottomY;
-  const float lx = top ? t->topLeftX : t->bottomLeftX, rx = top ? t->topRightX : t->bottomRightX;
+  PathTrapezoid*  t = w->trapezoid;
+  const EdgeSpans e = SpansOf(t, top);
+  const float     y = e.y, lx = e.lx, rx = e.rx, *lo = e.lo, *hi = e.hi;
+  const int       count   = e.count;
+  PathTrapezoid* const* n = e.n;
   // Pieces run left to right on the top edge, right to left on the bottom.
   auto piece = [&](float a, float b) {
     if (top)
@@ -279,13 +300,9 @@ Cross CrossHorizontal(Walker* w, bool top) {
   };
   if (!count)
     return piece(lx, rx);
-  float lo[2], hi[2];
-  for (int i = 0; i < count; ++i) {
-    lo[i] = fmaxf(lx, top ? n[i]->bottomLeftX : n[i]->topLeftX);
-    hi[i] = fminf(rx, top ? n[i]->bottomRightX : n[i]->topRightX);
+  for (int i = 0; i < count; ++i)
     if (fabsf((top ? n[i]->bottomY : n[i]->topY) - y) >= 0.01f)
       LogEdge(*w);
-  }
   const float    x = w->x;
   PathTrapezoid* into;
   if (x < lo[0])
@@ -401,20 +418,15 @@ bool NextPiece(Walker* w, Barrier* out) {
   for (uint32_t attempt = 0; attempt <= NEXT_PIECE_LIMIT; ++attempt) {
     if (edge == EDGE_TOP || edge == EDGE_BOTTOM) {
       const bool     top = edge == EDGE_TOP;
-      PathTrapezoid* n[2];
-      const int      count = EdgeNeighbours(p, top, n);
-      const float ey = top ? p->topY : p->bottomY;
-      const float lx = top ? p->topLeftX : p->bottomLeftX, rx = top ? p->topRightX : p->bottomRightX;
+      const EdgeSpans e  = SpansOf(p, top);
+      const float     ey = e.y, lx = e.lx, rx = e.rx, *lo = e.lo, *hi = e.hi;
+      const int       count   = e.count;
+      PathTrapezoid* const* n = e.n;
       auto piece = [&](float a, float c) {
         return top ? set(a, ey, c, ey, EDGE_TOP) : set(c, ey, a, ey, EDGE_BOTTOM);
       };
       if (!count)
         return piece(lx, rx);
-      float lo[2], hi[2];
-      for (int i = 0; i < count; ++i) {
-        lo[i] = fmaxf(lx, top ? n[i]->bottomLeftX : n[i]->topLeftX);
-        hi[i] = fminf(rx, top ? n[i]->bottomRightX : n[i]->topRightX);
-      }
       // Walking leftward along the top is side 1, along the bottom side 0.
       const bool leftward = top ? side == 1 : side == 0;
       const int  last     = count - 1;

@@ -10,40 +10,20 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/map/chunkreader.h"
 #include "engine/map/mapchunk.h"
 #include "engine/map/mapkinds.h"
 #include "engine/map/shore/shore.h"
 
 namespace {
 
-// A little-endian reader that never passes the end.
-struct Reader {
-  const uint8_t* at;
-  const uint8_t* end;
-  uint64_t       Left() const { return (uint64_t)(end - at); }
-  bool           U32(uint32_t* v) {
-    if (Left() < 4)
-      return false;
-    *v = (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
-    at += 4;
-    return true;
-  }
-  bool F32(float* v) {
-    uint32_t u;
-    if (!U32(&u))
-      return false;
-    memcpy(v, &u, 4);
-    return true;
-  }
-};
-
 bool Refuse(const char* what) {
   LogMsg(2, "Shore: %s", what);
   return false;
 }
 
-bool ReadChain(Reader* r, const std::vector<std::wstring>& names, ShoreChain* chain) {
-  uint32_t flags, count, textureIndex;
+bool ReadChain(MapChunkReader* r, const std::vector<std::wstring>& names, ShoreChain* chain) {
+  uint32_t flags, count, textureIndex = 0;
   float    depth, opacity, frequency;
   if (!r->U32(&flags) || !r->F32(&depth) || !r->F32(&opacity) || !r->F32(&frequency) || !r->U32(&count))
     return Refuse("chain record cut short");
@@ -88,7 +68,7 @@ bool ReadChunk(Shore* shore, uint32_t bytes, const uint8_t* data, const wchar_t*
   std::vector<std::wstring> names;
   for (const wchar_t* n = deps; n && *n; n += wcslen(n) + 1)
     names.emplace_back(n);
-  Reader   r{data, data + bytes};
+  MapChunkReader r{data, data + bytes};
   uint32_t signature, version, count;
   if (!r.U32(&signature) || !r.U32(&version) || !r.U32(&count))
     return Refuse("header cut short");

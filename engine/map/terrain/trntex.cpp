@@ -470,6 +470,101 @@ HGrMaterial LitFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light) {
   return m;
 }
 
+// Shiny forms: capabilities 0x8000 and 0x800000 reflect the cube map; with
+// texture quality 3 or more through the shiny texture (normal-mapped).
+constexpr uint32_t kCapsShiny       = 0x8000 | 0x800000;
+constexpr uint32_t kShinyChunkSolid = 0xFF8080FF;
+constexpr uint32_t kShinyFullSolid  = 0xFF0000FF;
+static_assert(sizeof(TrnTexture::m_programs) / sizeof(HGrMaterialProgram) == TRN_PROG_IMAGES, "programs");
+
+// The shiny texture; without one the substitute of the first shiny form made
+// is created and kept in its place.
+HGrTexture ShinyTexture(TrnTexture* tex, uint32_t argb) {
+  if (!tex->m_shinyTex)
+    tex->m_shinyTex = GrTextureCreateSolidColor(argb, 0);
+  return tex->m_shinyTex;
+}
+
+enum class ShinyForm { kNone, kNormalMapped, kPlain };
+ShinyForm ShinyFormOf(const TrnTexture* tex, uint32_t caps) {
+  if ((caps & kCapsShiny) != kCapsShiny)
+    return ShinyForm::kNone;
+  return tex->texQuality >= 3 ? ShinyForm::kNormalMapped : ShinyForm::kPlain;
+}
+
+// The lit chunk with the cube map's reflection. On devices with programs the
+// plain reflection is two passes of one vertex program, the reflection added
+// to the opaque lit pass (frame blends 0, then 3: one, one); the
+// normal-mapped reflection has no program form (shader model 1.1 reads four
+// coordinate sets, which the lit pass and the normal map's tangent frame
+// would share), so such devices draw the lit chunk. Shiny forms are not
+// validated.
+HGrMaterial ShinyChunk(TrnTexture* tex, HGrTexture chunk, HGrTexture light, HGrTexture cube) {
+  const uint32_t  caps = Caps();
+  const ShinyForm form = ShinyFormOf(tex, caps);
+  HGrMaterial     m    = nullptr;
+  if (form == ShinyForm::kNormalMapped) {
+    const HGrTexture shiny = ShinyTexture(tex, kShinyChunkSolid);
+    if (!(caps & kCapsPrograms)) {
+      const HGrTexture   textures[4] = {shiny, chunk, light, cube};
+      const TrnMatImage& i           = kTrnMatImages[TRN_MAT_CHUNK_SHINY_NM];
+      m = GrMaterialCreateFromData(i.bytes, i.data, 4, textures, 0, nullptr, 0);
+    }
+  } else if (form == ShinyForm::kPlain) {
+    const HGrTexture textures[5] = {chunk, light, chunk, light, cube};
+    if (!(caps & kCapsPrograms)) {
+      const TrnMatImage& i = kTrnMatImages[TRN_MAT_CHUNK_SHINY];
+      m = GrMaterialCreateFromData(i.bytes, i.data, 3, textures + 2, 0, nullptr, 0);
+    } else {
+      const HGrMaterialProgram ps[2]    = {Program(tex, TRN_PROG_CHUNK_PIXEL), Program(tex, TRN_PROG_REFLECT_PIXEL)};
+      const HGrMaterialProgram vs[2]    = {Program(tex, TRN_PROG_CHUNK_SHINY_VERTEX),
+                                           Program(tex, TRN_PROG_CHUNK_SHINY_VERTEX)};
+      const unsigned           count[2] = {2, 3};
+      const unsigned           blend[2] = {0, 3};
+      const int32_t            sets[5]  = {0, 0, 0, 0, 0};
+      uint32_t                 flags[5];
+      for (uint32_t& f : flags)
+        f = tex->m_layerFlags;
+      m = GrMaterialCreateProgram(2, ps, vs, count, textures, flags, sets, nullptr, blend, 0, 0);
+    }
+  }
+  return m ? m : LitChunk(tex, chunk, light);
+}
+
+// The lit full detail with the reflection: the built-in forms on devices
+// without programs; the program forms would need a fifth coordinate set
+// (shader model 1.1 reads four), so devices with programs draw the lit full
+// detail.
+HGrMaterial ShinyFull(TrnTexture* tex, HGrTexture atlas, HGrTexture light, HGrTexture cube) {
+  const uint32_t  caps = Caps();
+  const ShinyForm form = ShinyFormOf(tex, caps);
+  HGrMaterial     m    = nullptr;
+  if (form == ShinyForm::kNormalMapped) {
+    const HGrTexture shiny = ShinyTexture(tex, kShinyFullSolid);
+    if (!(caps & kCapsPrograms)) {
+      const HGrTexture   textures[6] = {shiny, atlas, atlas, atlas, light, cube};
+      const TrnMatImage& i           = kTrnMatImages[TRN_MAT_FULL_SHINY_NM];
+      m = GrMaterialCreateFromData(i.bytes, i.data, 6, textures, 0, nullptr, 0);
+    }
+  } else if (form == ShinyForm::kPlain && !(caps & kCapsPrograms)) {
+    const HGrTexture   textures[5] = {atlas, atlas, atlas, light, cube};
+    const TrnMatImage& i           = kTrnMatImages[TRN_MAT_FULL_SHINY];
+    m = GrMaterialCreateFromData(i.bytes, i.data, 5, textures, 0, nullptr, 0);
+  }
+  return m ? m : LitFull(tex, atlas, light);
+}
+
+// The cube map a shiny chunk reflects, or none when it does not shine: the
+// strength is not 0 and the shiny height reaches the chunk's lowest ground
+// (heights grow downward: height >= -z). Its reference point is the chunk's
+// middle at that height; the cube map is the map core's nearest to it.
+HGrTexture ShinyCube(const TrnTexture* tex, const TrnChunk* c) {
+  if (tex->shinyStrength == 0 || !(tex->shinyHeight >= -c->m_maxHeight))
+    return nullptr;
+  const GrPoint3 at{c->m_corner[0] + 1536.0f, c->m_corner[1] - 1536.0f, c->m_maxHeight};
+  return reinterpret_cast<HGrTexture>(MapGetNearestCubeMap(at));
+}
+
 // The overlay texture over the tile colours (no light map), laid over them
 // by its alpha: it reads the chunk's coordinates through the model's texture
 // transform 0, which places the chunk in the whole terrain.
@@ -544,8 +639,12 @@ void Final(TrnTerrain* t, TrnChunk* c, uint32_t L) {
       const HGrTexture textures[2] = {chunk, tex->m_overlayTexture};
       material                     = Overlay(tex, 2, textures);
     }
-  } else if (light) {
-    material = full ? LitFull(tex, tex->m_atlas.m_texture, light) : chunk ? LitChunk(tex, chunk, light) : nullptr;
+  } else if (light && (full || chunk)) {
+    const HGrTexture cube = ShinyCube(tex, c);
+    if (full)
+      material = cube ? ShinyFull(tex, tex->m_atlas.m_texture, light, cube) : LitFull(tex, tex->m_atlas.m_texture, light);
+    else
+      material = cube ? ShinyChunk(tex, chunk, light, cube) : LitChunk(tex, chunk, light);
   }
   if (light) {
     TrnChunkSetLightTex(c, light);

@@ -48,12 +48,12 @@ struct TrnTexture {
   bool              m_hasLightMap = false;
   void**            m_loResBuffer = nullptr;  // DXT1 image block (image library)
   uint32_t          m_programState[3] = {1, 1, 1};
-  HGrMaterialProgram m_programs[4] = {};  // made on first use (trntexmat.h)
+  HGrMaterialProgram m_programs[6] = {};  // made on first use (trntexmat.h)
   uint32_t          m_layerFlags   = 0x180;
   float             normalScale    = 1.0f;
   float             shinyHeight    = 0.0f;
   wchar_t*          shinyTexture   = nullptr;  // name, or none
-  HGrTexture        m_shinyTex     = nullptr;
+  HGrTexture        m_shinyTex     = nullptr;  // loaded, or the first shiny form's substitute
   float             shinyScale     = 0.0f;
   float             shinyStrength  = 0.0f;
   // Faults of the map data reported once per terrain.

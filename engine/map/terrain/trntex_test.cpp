@@ -3,6 +3,7 @@
 // phase costs, the built-in materials and the faults built soundly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,11 +12,15 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/propctx.h"
 #include "engine/gr/grmaterial.h"
 #include "engine/gr/grmatfile.h"
 #include "engine/gr/grtest.h"
 #include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grtex2d.h"
+#include "engine/gr/grtexture.h"
+#include "engine/map/cubemap/cubemap.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/terrain/trnatlas.h"
 #include "engine/map/terrain/trnblend.h"
 #include "engine/map/terrain/trntile.h"
@@ -304,12 +309,13 @@ TEST(TrnTex, BuiltInMaterialImages) {
     EXPECT_EQ(h.sortOrder, e.sortOrder) << i;
     GrMaterialLayers l;
     ASSERT_TRUE(IGrMaterialReadLayers(im.data, im.bytes, &l)) << i;
+    EXPECT_EQ(h.textureCount, e.textures) << i;
     ASSERT_EQ(l.count, e.count) << i;
     for (uint32_t k = 0; k < e.count; ++k) {
       EXPECT_EQ(l.ops[k], e.ops[k]) << i << " layer " << k;
       EXPECT_EQ(l.flags[k], e.flags[k]) << i << " layer " << k;
       EXPECT_EQ(l.texArray[k], e.sets[k]) << i << " layer " << k;
-      EXPECT_EQ(l.value[k], (int32_t)k) << i << " layer " << k << ": its own texture";
+      EXPECT_EQ(l.value[k], e.values[k]) << i << " layer " << k << ": its texture slot";
     }
   }
 }
@@ -704,5 +710,200 @@ TEST_F(TexDeviceTest, FullDetailPassesWhereTheProgramIsMissing) {
         EXPECT_EQ((uint32_t)a[0][i].w[GR_STAGE_FLAGS], t->tex.m_layerFlags) << i;
     }
     HandleRelease(built);
+  }
+}
+
+// ---------------------------------------------------------------- shiny forms
+
+namespace {
+
+constexpr uint32_t kCapsShiny = 0x8000 | 0x800000;
+
+// A map with two cube-map samples: one by the middle of the chunk at (1, 1),
+// one at its corner (x0, y1). The chunk's corner and lowest ground are set
+// by the test.
+struct ShinyTest : TexDeviceTest {
+  static constexpr float kX0 = 3072, kY1 = 9216, kLowest = -200;  // heights grow downward
+  MapData                map;
+  HGrTextureCube         middle = nullptr, corner = nullptr;
+  void SetUp() override {
+    TexDeviceTest::SetUp();
+    map.cubeMaps = CubeMapCreate();
+    middle       = GrTextureCubeCreateSolidColor(0xFF00FF00, 0);
+    corner       = GrTextureCubeCreateSolidColor(0xFFFF0000, 0);
+    // The middle is (x0 + 1536, y1 - 1536) = (4608, 7680).
+    map.cubeMaps->samples.push_back({4608 + 10, 7680 - 10, kLowest, middle, 0});
+    map.cubeMaps->samples.push_back({kX0, kY1, kLowest, corner, 0});
+    PropSet(PROP_SLOT_MAP, &map);
+  }
+  void TearDown() override {
+    PropSet(PROP_SLOT_MAP, nullptr);
+    CubeMapDestroy(map.cubeMaps);
+    map.cubeMaps = nullptr;
+    TexDeviceTest::TearDown();
+  }
+  static void Place(TrnTerrain* t, uint32_t x, uint32_t y) {
+    TrnChunk* c    = Chunk(t, x, y);
+    c->m_corner[0] = kX0;
+    c->m_corner[1] = kY1;
+    c->m_maxHeight = kLowest;
+  }
+  // The chunk's material textures after its texture task.
+  static std::vector<CIGrTexture*> Textures(TrnTerrain* t, uint32_t x, uint32_t y, bool full) {
+    Place(t, x, y);
+    Phases(t, x, y, full);
+    HGrMaterial m = Chunk(t, x, y)->m_pendingMaterial;
+    EXPECT_TRUE(m);
+    if (!m)
+      return {};
+    unsigned            count = 0, sort = 0;
+    CIGrTexture* const* tex   = nullptr;
+    const uint32_t *    ops = nullptr, *flags = nullptr;
+    uint32_t            mflags = 0;
+    IGrMaterialDescribe(m, &count, &tex, &ops, &flags, &mflags, &sort);
+    return std::vector<CIGrTexture*>(tex, tex + count);
+  }
+  static uint32_t Texel(CIGrTexture* texture) {
+    uint32_t texels[16];
+    DdiTextureBlt(IGrTextureGetId(texture), texels, GR_FORMAT_ARGB_8888, 16, 0);
+    return texels[0];
+  }
+  static uint32_t SolidTexel(uint32_t argb) {
+    HGrTexture     r = GrTextureCreateSolidColor(argb, 0);
+    const uint32_t v = Texel(IGrTextureGet(r));
+    HandleRelease(r);
+    return v;
+  }
+  CIGrTexture* Cube(HGrTextureCube c) const { return IGrTextureGet(reinterpret_cast<HGrTexture>(c)); }
+};
+
+}  // namespace
+
+// Which form each device draws for a shiny chunk and a shiny full-detail
+// chunk, by the slots of its textures: L the light map, C the chunk texture,
+// A the atlas, M the cube map by the chunk's middle, S the shiny texture.
+TEST_F(ShinyTest, FormsByDevice) {
+  struct Case {
+    uint32_t    caps, quality;
+    const char* chunk;  // slots of the chunk's material
+    const char* full;   // of the full-detail chunk's
+    size_t      validations;  // lit programs asked of the device (shiny forms are not)
+  };
+  const Case cases[] = {
+      {0, 3, "CL", "AAAL", 0},  // no reflection: the lit forms
+      {0x8000, 3, "CL", "AAAL", 0},
+      {0x800000, 3, "CL", "AAAL", 0},
+      {kCapsShiny, 0, "CLM", "AAALM", 0},  // built-in plain reflection
+      {kCapsShiny, 2, "CLM", "AAALM", 0},
+      {kCapsShiny, 3, "SCLM", "SAAALM", 0},  // built-in normal-mapped
+      // The chunk's two passes; full detail has no shiny program: lit.
+      {kCapsShiny | kCapsPrograms, 0, "CLCLM", "AAAL", 1},
+      {kCapsShiny | kCapsPrograms, 3, "CL", "AAAL", 2},  // no normal-mapped program: lit
+      {kCapsPrograms, 3, "CL", "AAAL", 2},
+      {kCapsShiny | 0x200, 0, "CLCLM", "AAAL", 1},  // full detail on texture stages
+  };
+  for (const Case& k : cases) {
+    Caps(k.caps);
+    TrnRefTerrain t(TrnRefHills());
+    ASSERT_TRUE(t);
+    TerrainSetShiny(t.get(), nullptr, 0.5f, 100.0f, 1.0f, -kLowest);
+    TrnTexSetQuality(t.get(), k.quality);
+    DdiRec::Clear();
+    for (bool full : {false, true}) {
+      const std::vector<CIGrTexture*> got  = Textures(t.get(), full ? 2 : 1, 1, full);
+      const std::string               want = full ? k.full : k.chunk;
+      TrnChunk*                       c    = Chunk(t.get(), full ? 2 : 1, 1);
+      ASSERT_EQ(got.size(), want.size()) << k.caps << " " << k.quality << " " << full;
+      for (size_t i = 0; i < want.size(); ++i) {
+        CIGrTexture* e = nullptr;
+        switch (want[i]) {
+          case 'L': e = IGrTextureGet(c->m_lightTex); break;
+          case 'A': e = IGrTextureGet(t->tex.m_atlas.m_texture); break;
+          case 'M': e = Cube(middle); break;
+          case 'S': e = IGrTextureGet(t->tex.m_shinyTex); break;
+          default: break;
+        }
+        if (want[i] == 'C')
+          EXPECT_TRUE(got[i]) << k.caps << " " << i;
+        else
+          EXPECT_EQ(got[i], e) << k.caps << " " << k.quality << " " << full << " slot " << i << " " << want[i];
+      }
+    }
+    EXPECT_EQ(Validations(), k.validations) << k.caps << " " << k.quality;
+  }
+}
+
+// The shiny chunk program: two passes, the lit one opaque, the reflection
+// added (frame blends 0 and 3).
+TEST_F(ShinyTest, ProgramPassesAddTheReflection) {
+  Caps(kCapsShiny | kCapsPrograms);
+  TrnRefTerrain t(TrnRefHills());
+  ASSERT_TRUE(t);
+  TerrainSetShiny(t.get(), nullptr, 0.5f, 100.0f, 1.0f, -kLowest);
+  ASSERT_EQ(Textures(t.get(), 1, 1, false).size(), 5u);
+  uint32_t shaderId = 0;
+  GrMaterialGetSortOrder(Chunk(t.get(), 1, 1)->m_pendingMaterial, &shaderId, nullptr, nullptr, nullptr, nullptr);
+  std::vector<int32_t> blends;
+  for (uint32_t pass = 0; pass < 4; ++pass) {
+    GrStage  stages[16];
+    uint32_t count = 0, flags = 0;
+    int      last  = 0;
+    ASSERT_EQ(DdiShaderGetPass(shaderId, pass, 16, &flags, stages, &count, &last), 1) << pass;
+    ASSERT_GT(count, 0u);
+    blends.push_back(stages[count - 1].w[GR_STAGE_COLOR_OP]);
+    if (last)
+      break;
+  }
+  EXPECT_EQ(blends, (std::vector<int32_t>{0, 3}));
+}
+
+// A chunk shines when the strength is not 0 and the shiny height reaches
+// its lowest ground (height >= -z, equality included); without an open map
+// there is no cube map and the lit form is drawn.
+TEST_F(ShinyTest, WhenAChunkShines) {
+  Caps(kCapsShiny);
+  struct Case {
+    float strength, height;
+    bool  map, shines;
+  };
+  const Case cases[] = {
+      {0.5f, -kLowest, true, true},          {0.5f, -kLowest + 1000, true, true},
+      {0.5f, std::nextafter(-kLowest, 0.0f), true, false},
+      {0.0f, -kLowest, true, false},         {0.0f, 1e9f, true, false},
+      {0.5f, -kLowest, false, false},
+  };
+  for (const Case& k : cases) {
+    TrnRefTerrain t(TrnRefHills());
+    ASSERT_TRUE(t);
+    TerrainSetShiny(t.get(), nullptr, k.strength, 100.0f, 1.0f, k.height);
+    if (!k.map)
+      PropSet(PROP_SLOT_MAP, nullptr);
+    const size_t n = Textures(t.get(), 1, 1, false).size();
+    EXPECT_EQ(n, k.shines ? 3u : 2u) << k.strength << " " << k.height << " " << k.map;
+    PropSet(PROP_SLOT_MAP, &map);
+  }
+}
+
+// The substitute shiny texture is the first normal-mapped form's (0xFF8080FF
+// for a chunk, 0xFF0000FF for full detail) and serves both kinds after; a
+// loaded shiny texture is used as it is.
+TEST_F(ShinyTest, SubstituteOfTheFirstForm) {
+  Caps(kCapsShiny);
+  const uint32_t chunkColor = SolidTexel(0xFF8080FF), fullColor = SolidTexel(0xFF0000FF);
+  ASSERT_NE(chunkColor, fullColor);
+  for (bool chunkFirst : {true, false}) {
+    TrnRefTerrain t(TrnRefHills());
+    ASSERT_TRUE(t);
+    TerrainSetShiny(t.get(), nullptr, 0.5f, 100.0f, 1.0f, -kLowest);
+    TrnTexSetQuality(t.get(), 3);
+    EXPECT_FALSE(t->tex.m_shinyTex);
+    const std::vector<CIGrTexture*> first = Textures(t.get(), 1, 1, !chunkFirst);
+    ASSERT_TRUE(t->tex.m_shinyTex);
+    EXPECT_EQ(Texel(IGrTextureGet(t->tex.m_shinyTex)), chunkFirst ? chunkColor : fullColor);
+    const std::vector<CIGrTexture*> second = Textures(t.get(), 2, 1, chunkFirst);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first[0], IGrTextureGet(t->tex.m_shinyTex));
+    EXPECT_EQ(second[0], first[0]);
   }
 }

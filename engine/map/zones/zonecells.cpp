@@ -86,6 +86,8 @@ void CellsEmpty(ZoneMap* map, uint32_t level, const int32_t rect[4]) {
       *word = 0;
     }
   }
+  if (level == 0 && !map->clusters.empty())
+    ClustersForRect(map, rect, false);
 }
 
 void ZoneMapEmpty(ZoneMap* map) {

@@ -12,6 +12,10 @@ void ZoneMapInit(ZoneMap* map, const float mapRect[4], uint32_t mapFlags, uint32
   map->mapFlags     = mapFlags;
   map->detail       = detail;
   map->propsInvalid = true;
+  // Outside the map, so that the first update fills every window.
+  map->camera[0] = 2 * mapRect[0] - mapRect[2];
+  map->camera[1] = 2 * mapRect[3] - mapRect[1];
+  map->camera[2] = 0;
   for (uint32_t l = 0; l < ZONE_LEVEL_COUNT; ++l) {
     ZoneLevel&  level = map->levels[l];
     const float size  = (float)(96u << l);

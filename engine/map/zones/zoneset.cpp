@@ -33,6 +33,7 @@ ZoneSet* ZonesCreateFromData(const MathRect& mapRect, uint32_t flags, uint32_t d
     return nullptr;
   }
   ZoneSetFileZones(set, mapRect);
+  ClustersBuildAtlas(set);
   return set;
 }
 

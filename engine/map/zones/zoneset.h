@@ -4,6 +4,8 @@
 // windows sized from the detail factor.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/rtl/array.h"
@@ -56,10 +58,51 @@ struct ZoneProp {
   float            opacity;
   const ZoneLayer* layer;
   uint32_t         animatedFrame;  // ~0u at first
+  const ZoneModelInfo* modelInfo;  // levels 1..4: the model's facts (occlusion)
+};
+
+// A level-0 model's cluster record: its geoset, where its texture lies in
+// the atlas (u' = u0 u + u2, v' = v1 v + v2) and its cluster flags.
+struct ClusterModel {
+  HGrGeoset geoset = nullptr;
+  float     u[3]   = {}, v[3] = {};
+  uint32_t  flags  = 0;
+};
+// The level-0 props of a 4 x 4 block of level-0 cells as one model.
+struct ZoneCluster {
+  float    centre[2] = {}, z = 0;
+  HGrModel model     = nullptr;
+  uint32_t opacity   = 255;
+};
+// The atlas's size and each texture's offset in it; over budget (more than
+// 2,048 x 2,048) every texture lies at (0, 0), logged.
+struct AtlasPack {
+  uint32_t                                   width = 0, height = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> offsets;
+  bool                                       overBudget = false;
 };
 
 struct ZoneMap {
   float     mapRect[4] = {};
+  float     camera[3]  = {};  // the last camera position (outside the map at first)
+  float     target[3]  = {};  // the last view target taken
+  float     viewDir[3] = {};  // unit vector from the camera to the target
+  float     viewDistance = 0;
+  bool      occlusionOff = false;
+  float     swayPhase    = 0;  // radians, 0..2 pi
+  uint32_t  swayConstant = ~0u;  // "znAfs", looked up on first use
+  // Props and clusters to draw in the main pass and in the reflection pass.
+  std::vector<ZoneProp*>    visible[2];
+  std::vector<ZoneCluster*> visibleClusters[2];
+  // Level 0: one record per level-0 model (entry 0 empty), the atlas, the
+  // clusters by block.
+  std::vector<ClusterModel>                    clusterModels;
+  HGrTexture                                   atlas           = nullptr;
+  HGrMaterial                                  clusterMaterial = nullptr;
+  uint32_t                                     atlasWidth = 0, atlasHeight = 0;
+  std::unordered_map<uint64_t, ZoneCluster>    clusters;
+  // Each level-0 name's record (lower-case name), whatever the model list.
+  std::unordered_map<std::wstring, uint32_t>   clusterIndex;
   uint32_t  mapFlags   = 0;
   uint32_t  detail     = 1;
   ZoneLevel levels[ZONE_LEVEL_COUNT];
@@ -68,6 +111,20 @@ struct ZoneMap {
   CArray<ZoneProp> pools[SLOTS_PER_CHUNK];
   uint32_t         freeHeads[SLOTS_PER_CHUNK] = {~0u, ~0u, ~0u, ~0u, ~0u};
 };
+
+// Clusters (zonecluster.cpp). A texture's size class: log2(w h) - 6 (8 x 8
+// for a size outside 8..512, taller than wide or more than twice as wide).
+uint32_t  TextureClass(uint32_t w, uint32_t h);
+AtlasPack PackAtlas(const std::vector<std::pair<uint32_t, uint32_t>>& sizes);
+// The level-0 props of block (bx, by) (in its cells' order); false for none.
+bool      ClusterGather(const ZoneMap& map, int32_t bx, int32_t by, std::vector<const ZoneProp*>* props);
+// (Re)builds or releases the clusters of the blocks a rectangle of level-0
+// cells touches.
+void      ClustersForRect(ZoneMap* map, const int32_t rect[4], bool build);
+// The cluster record of a level-0 model name; 0 (none) when no atlas was built.
+uint32_t  ClusterIndexOf(const ZoneMap& map, const std::wstring& name);
+// Every cluster, the cluster model records and the atlas.
+void      ClustersRelease(ZoneMap* map);
 
 // Sizes the five levels from the detail factor over the map rectangle.
 void ZoneMapInit(ZoneMap* map, const float mapRect[4], uint32_t mapFlags, uint32_t detail);
@@ -100,7 +157,10 @@ bool WindowRecentre(ZoneMap* map, uint32_t level, int32_t cx, int32_t cy, CellsF
 
 struct ZoneSet {
   ZoneSet() = default;
-  ~ZoneSet() { IZones::ZoneMapEmpty(&map); }
+  ~ZoneSet() {
+    IZones::ZoneMapEmpty(&map);
+    IZones::ClustersRelease(&map);
+  }
   ZoneSet(const ZoneSet&)            = delete;
   ZoneSet& operator=(const ZoneSet&) = delete;
   IZones::ZoneData               data;
@@ -111,6 +171,15 @@ struct ZoneSet {
   IPartition                     partition;
   TrnTerrain*                    terrain     = nullptr;
   Environment*                   environment = nullptr;
+  // The model facts of levels 1..4, by lower-case name.
+  std::unordered_map<std::wstring, std::unique_ptr<IZones::ZoneModelInfo>> modelInfos;
+  // The running export: its array (null when none runs), whether zero radii
+  // are skipped, and the cells already exported (level, x, y).
+  CArray<ZonePlacement>*       sink           = nullptr;
+  bool                         skipZeroRadius = false;
+  std::unordered_set<uint64_t> exported;
+  // Scratch of one cell's population.
+  std::vector<uint32_t>        zoneScratch;
 };
 
 namespace IZones {
@@ -120,4 +189,37 @@ void ZoneSetFileZones(ZoneSet* set, const MathRect& mapRect);
 // The indices of the zones whose partition chunks meet the rectangle, each
 // once, in ascending order.
 void ZoneSetFindZones(ZoneSet* set, const MathRect& rect, std::vector<uint32_t>* zones);
+// The atlas and the cluster model records of the set's level-0 models.
+void ClustersBuildAtlas(ZoneSet* set);
+
+// Population (zonefill.cpp). The class of a level cell against a zone's
+// coverage grid: 0 outside, 1 needs the exact test, 3 inside.
+uint32_t CellClass(const ZoneData& data, const Zone& zone, uint32_t level, int32_t cx, int32_t cy);
+// Fills cell (cx, cy) of a level's window (coarser levels filled first);
+// nothing until the set has a terrain.
+void     FillCell(ZoneSet* set, uint32_t level, int32_t cx, int32_t cy);
+// The window callback: fills every cell of the rectangle.
+void     FillRect(void* set, uint32_t level, const int32_t rect[4]);
+// The terrain test of a candidate: 2 rejects, 1 accepts on fully dark
+// ground (spacing up to 76.8), 0 accepts; normal gets the terrain normal
+// when the flags ask for the slope.
+uint32_t TerrainTest(ZoneSet* set, float px, float py, float sp, float altitude, uint32_t flags, float normal[3]);
+// The view (zoneview.cpp): the windows scrolled from the old camera cell to
+// the new one (a jump of more than 32 cells re-centres every level), the
+// visible lists rebuilt from the map's visibility bits, and the occlusion
+// fade of a prop by the step dt (a prop keeps its opacity while its fade
+// timer, 1.5 s after it last became opaque, runs down).
+void Scroll(ZoneSet* set, int32_t oldCx, int32_t oldCy, int32_t cx, int32_t cy);
+void RebuildVisible(ZoneSet* set);
+void OcclusionFade(ZoneProp* prop, bool occluding, float dt);
+// A cluster's opacity byte: 255 inside its radius less 768, 0 beyond it.
+uint32_t ClusterFade(const ZoneMap& map, const ZoneCluster& cluster);
+// The full-shadow query the terrain test asks (tests count its calls).
+using DarkQueryFn = bool (*)(TrnTerrain* terrain, const GrPoint2& point);
+void     SetDarkQuery(DarkQueryFn fn);
+// The terrain test population asks (the benchmark answers it at once to
+// show the terrain's share); null restores TerrainTest.
+using TerrainTestFn = uint32_t (*)(ZoneSet* set, float px, float py, float sp, float altitude, uint32_t flags,
+                                   float normal[3]);
+void     SetTerrainTest(TerrainTestFn fn);
 }  // namespace IZones

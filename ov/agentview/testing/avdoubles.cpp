@@ -125,6 +125,23 @@ void                      Reset() {
   s_next = Model{};
   s_log.clear();
   s_preloaded = true;
+  Order().clear();
+  ActionOrderStale() = false;
+}
+std::vector<std::string>& Order() {
+  static std::vector<std::string> s;
+  return s;
+}
+bool& ActionOrderStale() {
+  static bool s;
+  return s;
+}
+
+void LookAt(const GrPoint3& eye, const GrPoint3& target) {
+  GrTransformIdentity(GR_TRANSFORM_VIEW);
+  GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+  GrTransformLookAt(GR_TRANSFORM_VIEW, eye, target, GrPoint3{0, 0, -1});
+  GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 48000.0f, 4.0f / 3.0f, GR_PERSPECTIVE_HORIZONTAL);
 }
 }  // namespace avdouble
 

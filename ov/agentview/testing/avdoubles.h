@@ -74,6 +74,15 @@ bool&                     Quiet();
 void                      PlaceGrModels(HModel model);
 
 void Reset();
+// The calls of the agent view's modules not built yet, by name, in order
+// (testing/avorder.cpp), and what the character views' action order test
+// answers.
+std::vector<std::string>& Order();
+bool&                     ActionOrderStale();
+// The graphics layer's view from the eye toward the target (up is -z, a
+// field of view of 1 rad across, far 48,000): the frustum that the drawing
+// pass marks the seen chunks with.
+void LookAt(const GrPoint3& eye, const GrPoint3& target);
 // An empty data archive in the working folder (once), for the textures
 // the agent view loads.
 void OpenArchive();

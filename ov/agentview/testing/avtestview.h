@@ -8,6 +8,7 @@
 
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/gr/testing/ddirec.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avtrigger.h"
 #include "ov/agentview/avint.h"
@@ -77,16 +78,26 @@ struct AvLogCapture {
   }
 };
 
+// A graphics device of the recording back end holds the view whose
+// frustum marks the seen chunks.
 struct AvFixture : ::testing::Test {
-  void SetUp() override {
+  HGrDevice device = nullptr;
+  void      SetUp() override {
+    DdiRec::Reset();
+    device = GrDeviceCreate(0, 0, nullptr);
+    ASSERT_TRUE(device);
+    GrDeviceSetMode(device, GR_MODE_WINDOWED);
     avdouble::Reset();
     AvCharRowsReset();
     AvInit();
     AvSetCamera({0, 0, -100}, {100, 0, -100});
+    avdouble::LookAt({0, 0, -100}, {100, 0, -100});
   }
   void TearDown() override {
     AvShutdown();
     AvCharRowsReset();
+    HandleClose(device);
+    DdiRec::Reset();
   }
   // An agent at (x, y) on plane 0 with a test view.
   TestView* Add(uint32_t agent, float x, float y, uint32_t kind = AV_KIND_TEST, bool model = true) {
@@ -95,8 +106,10 @@ struct AvFixture : ::testing::Test {
     AvAddView(v);
     return v;
   }
-  // Runs a drawing pass so that the views are in the frame.
+  // Runs a drawing pass with the camera looking along +x, so that the
+  // views ahead of it are in the frame.
   void Draw(const GrPoint3& camera = {0, 0, -100}) {
+    avdouble::LookAt(camera, {camera.x + 100, camera.y, camera.z});
     CArray<HGrModel> models;
     AvRenderCollect(0.01f, camera, &models);
     for (HGrModel m : models)

@@ -82,12 +82,6 @@ class CharCliAbsentCall {
 
 void CharCliAbsentSetTrace(void (*trace)(const char* call)) { s_trace = trace; }
 
-void CharCliOnPartyNotice(uint32_t v1, uint32_t v2) {
-  static bool s_logged;
-  CharCliAbsentCall c(&s_logged, "CharCliOnPartyNotice");
-  c.U(v1);
-  c.U(v2);
-}
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4) {
   static bool s_logged;
   CharCliAbsentCall c(&s_logged, "CharCliOnNotice60");

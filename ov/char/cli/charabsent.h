@@ -16,7 +16,6 @@ void     CharCliDropAgent(uint32_t agent);
 
 // Operations of the incoming character messages whose modules are not
 // built yet (arguments as the messages give them).
-void CharCliOnPartyNotice(uint32_t v1, uint32_t v2);
 void CharCliOnNotice60(const wchar_t* text1, const wchar_t* text2, uint32_t v3, uint32_t v4);
 void CharCliOnAgentDropped(uint32_t v1);
 void CharCliOnNotice68(uint32_t v1, uint32_t v2);

@@ -97,7 +97,11 @@ void CharCliChatNamed(uint32_t agent, const wchar_t* name, uint32_t channel) {
   if (!context)
     return;
   const wchar_t* text = Pending(context->pendingChat);
-  if (CheckLine(text, nullptr)) {
+  // The speaker's name is a coded text too: the chat window parses it as
+  // one, and a text its parser refuses is fatal there.
+  if (name && !TextValidateCoded(name)) {
+    LogMsg(2, "Invalid coded string received from server");
+  } else if (CheckLine(text, nullptr)) {
     CharCliChatNamedMsg msg = {channel, Resolve(text), name, agent, 0};
     FrameBroadcastMessage(CHAR_UI_CHAT_NAMED, &msg, nullptr);
   }

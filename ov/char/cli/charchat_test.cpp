@@ -202,6 +202,23 @@ TEST_F(CharChat, IgnoredAndInvalidLinesAreDroppedAndEmptyThePendingText) {
   EXPECT_EQ(s_ui[1].words, (std::vector<uint32_t>{6, 7}));
 }
 
+// The speaker's name of 94 is a coded text the chat window parses: one its
+// parser refuses drops the line (logged) and empties the pending text, with
+// or without a text pending.
+TEST_F(CharChat, NamedLineWithAnInvalidNameIsDropped) {
+  CharCliChatAppend(L"x");
+  CharCliChatNamed(9, L"bad!", 2);
+  CharCliChatNamed(9, L"bad!", 2);
+  EXPECT_TRUE(s_ui.empty());
+  EXPECT_EQ(CharCliChatPendingCount(), 0u);
+  EXPECT_EQ(s_log, (std::vector<std::wstring>{L"Invalid coded string received from server",
+                                              L"Invalid coded string received from server"}));
+  CharCliChatAppend(L"y");
+  CharCliChatNamed(9, L"Guard", 2);
+  ASSERT_EQ(s_ui.size(), 1u);
+  EXPECT_EQ(s_ui[0].id, CHAR_UI_CHAT_NAMED);
+}
+
 // Without pending text: 93, 94 and 96 broadcast a null text, 95 nothing.
 TEST_F(CharChat, LinesWithoutPendingText) {
   CharCliChatLocal(0, 1);

@@ -20,6 +20,7 @@
 #include "ov/const/const.h"
 #include "ov/download/dnapi.h"
 #include "ov/item/itemcli.h"
+#include "ov/party/partycli.h"
 
 namespace {
 // View slot of each equipment slot.
@@ -71,10 +72,10 @@ void Equip(uint32_t agent, uint32_t slot, uint32_t item) {
   if (costume) {
     const uint32_t oldAura = CostumeAura(view, old);
     if (oldAura < CONST_AURAS)
-      View().setAura(agent, oldAura, 0);
+      View().Aura(agent, oldAura, 0);
   }
   if (!item) {
-    View().clearEquipment(agent, view);
+    View().Unequip(agent, view);
     return;
   }
   if (costume) {
@@ -86,10 +87,10 @@ void Equip(uint32_t agent, uint32_t slot, uint32_t item) {
         FileIdToName(row->fileId, name);
         ModelPreload(name);
       }
-      View().setAura(agent, aura, 1);
+      View().Aura(agent, aura, 1);
     }
   }
-  View().setEquipment(agent, view, item);
+  View().Equip(agent, view, item);
 }
 }  // namespace
 
@@ -171,17 +172,17 @@ void CharCliOnPointSound(const PathPoint& point, uint32_t fileId) {
   sounds.Add(sound);
 }
 
-void CharCliOnAgentSpeech(uint32_t agent, uint32_t fileId) { View().playSpeech(agent, fileId, CHAR_SPEECH_KIND); }
+void CharCliOnAgentSpeech(uint32_t agent, uint32_t fileId) { View().PlayVoice(agent, fileId, CHAR_SPEECH_KIND); }
 
 void CharCliOnPreviewModel(uint32_t index, uint32_t a, uint32_t b, const uint32_t* words, const uint32_t* valuesA,
                            const uint32_t* valuesB) {
-  View().previewModel(index, a, b, words, valuesA, valuesB);
+  View().MannequinBuild(index, a, b, words, valuesA, valuesB);
 }
-void CharCliOnPreviewClear(uint32_t index) { View().previewClear(index); }
-void CharCliOnPreviewPlace(uint32_t index, const float* xyz, const float* xy) { View().previewPlace(index, xyz, xy); }
+void CharCliOnPreviewClear(uint32_t index) { View().MannequinRelease(index); }
+void CharCliOnPreviewPlace(uint32_t index, const float* xyz, const float* xy) { View().MannequinPlace(index, xyz, xy); }
 
 void CharCliOnAgentMarkEvent(const PathPoint& point, uint32_t agent, uint32_t value, uint32_t count, uint32_t flag) {
-  View().markEvent(point, agent, value, count > 255 ? 255 : count, flag);
+  View().GroundEffect(point, agent, value, count > 255 ? 255 : count, flag);
 }
 
 void CharCliOnAgentColors(uint32_t agent, uint32_t a, uint32_t b) {
@@ -189,20 +190,20 @@ void CharCliOnAgentColors(uint32_t agent, uint32_t a, uint32_t b) {
     LogMsg(2, "CharCli: colours for agent 0 ignored");
     return;
   }
-  View().colors(agent, a, b);
+  View().AgentColors(agent, a, b);
 }
 
 void CharCliOnAgentNotice71(uint32_t agent, uint32_t value) {
   if (CharCliCharFind(agent))
-    View().notice71(agent, value);
+    View().AgentNotice71(agent, value);
 }
 
-void CharCliOnAgentMotion(uint32_t agent, float a, float b) { View().motion(agent, a, b); }
+void CharCliOnAgentMotion(uint32_t agent, float a, float b) { View().AgentMotion(agent, a, b); }
 
 void CharCliOnAgentRefresh(uint32_t agent) {
   if (!agent)
     return;
-  View().rebuildModel(agent);
+  View().RebuildAppearance(agent);
   if (agent == CharCliAgentGetControlled())
     FrameBroadcastMessage(CHAR_UI_AGENT_REFRESHED, reinterpret_cast<void*>((uintptr_t)agent), nullptr);
 }
@@ -216,6 +217,8 @@ void CharCliOnAgentText(uint32_t agent, const wchar_t* text) {
   CharCliAgentTextMsg msg = {agent, text, 0, 0};
   FrameBroadcastMessage(CHAR_UI_AGENT_TEXT, &msg, nullptr);
 }
+
+void CharCliOnPartyNotice(uint32_t a, uint32_t b) { PartyCliOnNotice(a, b); }
 
 uint32_t CharCliRequestedFileCount() {
   const CharCliContext* context = CharCliGetContext();

@@ -69,6 +69,8 @@ void CharCliOnAgentMotion(uint32_t agent, float a, float b);
 void CharCliOnAgentRefresh(uint32_t agent);
 void CharCliOnAgentSpeak(uint32_t agent, const wchar_t* name, const wchar_t* text, uint32_t kind);
 void CharCliOnAgentText(uint32_t agent, const wchar_t* text);
+// Message 52: handed to the party client unchanged.
+void CharCliOnPartyNotice(uint32_t a, uint32_t b);
 
 // The requested file ids and playing point sounds (the reset stops each
 // sound with a fade and closes it).

@@ -126,9 +126,9 @@ TEST_F(CharEquip, BundlesInTheHeldSlot) {
 TEST_F(CharEquip, ViewSlots) {
   const uint32_t items[9] = {101, 11, 12, 13, 14, 15, 16, 0, 0};
   CharCliOnEquipment9(5, items);
-  EXPECT_EQ(Take(), (Calls{"setEquipment 5 0 101", "setEquipment 5 1 11", "setEquipment 5 2 12",
-                           "setEquipment 5 5 13", "setEquipment 5 3 14", "setEquipment 5 6 15",
-                           "setEquipment 5 4 16", "clearEquipment 5 7", "clearEquipment 5 8"}));
+  EXPECT_EQ(Take(), (Calls{"Equip 5 0 101", "Equip 5 1 11", "Equip 5 2 12",
+                           "Equip 5 5 13", "Equip 5 3 14", "Equip 5 6 15",
+                           "Equip 5 4 16", "Unequip 5 7", "Unequip 5 8"}));
   EXPECT_EQ(CharCliGetEquippedItem(5, 3), 14u);  // equipment slot 4
   EXPECT_EQ(CharCliGetEquippedItem(5, 5), 13u);
   EXPECT_EQ(CharCliGetEquippedItem(5, 4), 16u);
@@ -137,7 +137,7 @@ TEST_F(CharEquip, ViewSlots) {
   EXPECT_EQ(s_log.size(), 2u);
   EXPECT_TRUE(Take().empty());
   CharCliOnEquipmentSlot(77, 3, 20);
-  EXPECT_EQ(Take(), (Calls{"setEquipment 77 5 20"}));
+  EXPECT_EQ(Take(), (Calls{"Equip 77 5 20"}));
 }
 
 // Costume bodies: the new set's aura shown (its model preloaded), the old
@@ -156,23 +156,23 @@ TEST_F(CharEquip, CostumeAuras) {
   ASSERT_EQ(ConstCostumeFindBodySet(ConstCostumeGetBody(1, 0, 0), 0), 1u);
   agentdouble::g_calls.clear();
   CharCliOnEquipmentSlot(5, 7, 200);
-  EXPECT_EQ(Take(), (Calls{"setAura 5 3 1", "setEquipment 5 7 200"}));
+  EXPECT_EQ(Take(), (Calls{"Aura 5 3 1", "Equip 5 7 200"}));
   wchar_t name[3];
   FileIdToName(ConstAuraGet(aura)->fileId, name);
   ASSERT_EQ(agentdouble::g_calls.size(), 1u);
   EXPECT_EQ(agentdouble::g_calls[0].rfind("ModelPreload", 0), 0u);
   CharCliOnEquipmentSlot(5, 7, 101);  // replaced by an item of no set
-  EXPECT_EQ(Take(), (Calls{"setAura 5 3 0", "setEquipment 5 7 101"}));
+  EXPECT_EQ(Take(), (Calls{"Aura 5 3 0", "Equip 5 7 101"}));
   CharCliOnEquipmentSlot(5, 7, 200);
   CharCliOnEquipmentSlot(5, 7, 0);
-  EXPECT_EQ(Take(), (Calls{"setAura 5 3 1", "setEquipment 5 7 200", "setAura 5 3 0", "clearEquipment 5 7"}));
+  EXPECT_EQ(Take(), (Calls{"Aura 5 3 1", "Equip 5 7 200", "Aura 5 3 0", "Unequip 5 7"}));
   agentdouble::g_calls.clear();
   CharCliOnEquipmentSlot(5, 7, 201);
-  EXPECT_EQ(Take(), (Calls{"setEquipment 5 7 201"}));
+  EXPECT_EQ(Take(), (Calls{"Equip 5 7 201"}));
   EXPECT_TRUE(agentdouble::g_calls.empty());
   // The hat slot (equipment and view slot 8) uses the hat sets.
   CharCliOnEquipmentSlot(5, 8, 202);
-  EXPECT_EQ(Take(), (Calls{"setAura 5 5 1", "setEquipment 5 8 202"}));
+  EXPECT_EQ(Take(), (Calls{"Aura 5 5 1", "Equip 5 8 202"}));
 }
 
 // A new non-zero id is requested once; the set stops at its bound.
@@ -250,10 +250,16 @@ TEST_F(CharEquip, NoticesPassThrough) {
   CharCliOnAgentNotice71(77, 3);  // no character
   CharCliOnAgentMotion(5, 0.5f, -2.0f);
   CharCliOnAgentSpeech(5, 0x4321);
-  EXPECT_EQ(Take(), (Calls{"previewModel 2 3 4 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]", "previewClear 2",
-                           "previewPlace 2 [1,2] [4,5]", "markEvent (1,2,3) 5 6 255 1", "markEvent (1,2,3) 5 6 7 0",
-                           "colors 5 8 9", "notice71 5 3", "motion 5 0.5 -2", "playSpeech 5 17185 4"}));
+  EXPECT_EQ(Take(), (Calls{"MannequinBuild 2 3 4 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]", "MannequinRelease 2",
+                           "MannequinPlace 2 [1,2] [4,5]", "GroundEffect (1,2,3) 5 6 255 1", "GroundEffect (1,2,3) 5 6 7 0",
+                           "AgentColors 5 8 9", "AgentNotice71 5 3", "AgentMotion 5 0.5 -2", "PlayVoice 5 17185 4"}));
   EXPECT_EQ(s_log.size(), 1u);
+  // Message 52 goes to the party client with its two values unchanged.
+  agentdouble::g_calls.clear();
+  CharCliOnPartyNotice(7, 0xFFFFFFFFu);
+  CharCliOnPartyNotice(0, 3);
+  EXPECT_EQ(agentdouble::g_calls, (Calls{"PartyCliOnNotice 7 4294967295", "PartyCliOnNotice 0 3"}));
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(CharEquip, RefreshSpeakAndText) {
@@ -266,7 +272,7 @@ TEST_F(CharEquip, RefreshSpeakAndText) {
   CharCliOnAgentRefresh(5);
   CharCliOnAgentSpeak(6, L"Name", L"Text", 2);
   CharCliOnAgentText(6, L"Said");
-  EXPECT_EQ(Take(), (Calls{"rebuildModel 6", "rebuildModel 5"}));
+  EXPECT_EQ(Take(), (Calls{"RebuildAppearance 6", "RebuildAppearance 5"}));
   ASSERT_EQ(s_ui.size(), 3u);
   EXPECT_EQ(s_ui[0].id, CHAR_UI_AGENT_REFRESHED);
   EXPECT_EQ(s_ui[0].words, (std::vector<uint32_t>{5}));

@@ -428,7 +428,7 @@ void CharCliOnAdrenalineGain(uint32_t agent, uint32_t amount) {
   const CharCliAdrenalineGainMsg msg = {agent, 25.0f};
   Broadcast(CHAR_UI_ADRENALINE_GAIN, &msg);
   State(true)->adrenalineQueue.push_back(agent);
-  AvQueueCallback(CharCliSkillBarCommit);
+  DeferCall(CharCliSkillBarCommit);
 }
 
 void CharCliOnAdrenalineClear(uint32_t agent) {

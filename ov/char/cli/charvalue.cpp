@@ -55,9 +55,9 @@ void SetFlags(uint32_t agent, uint32_t flags, const char* what, bool flags2) {
     }
   }
   if (flags2)
-    View().statusFlags2(agent, flags);
+    View().StatusFlags2(agent, flags);
   else
-    View().statusFlags(agent, flags);
+    View().StatusFlags(agent, flags);
   if (CharCliChar* c = CharCliCharFind(agent))
     CharCliCharSetStatus(c, flags);
 }
@@ -69,26 +69,31 @@ void ValueView(CharCliContext* context, uint32_t kind, uint32_t agent, uint32_t 
   switch (kind) {
     case 0:
     case 14:
-    case 15: v.rebuildModel(agent); break;
-    case 1: v.value1(agent); break;
-    case 2: v.value2(agent); break;
-    case 3: v.value3(agent); break;
-    case 4: v.value4(agent, source, 0); break;
+    case 15: v.RebuildAppearance(agent); break;
+    case 1: v.AgentValue1(agent); break;
+    case 2: v.AgentValue2(agent); break;
+    case 3: v.AgentValue3(agent); break;
+    case 4: v.AgentValue4(agent, source, 0); break;
     case 6:
-    case 7: v.value6(agent, value, kind == 6 ? 1 : 0); break;
-    case 9: v.value9(agent); break;
-    case 11: v.value11(agent, value); break;
-    case 12: v.value12(agent); break;
-    case 13: v.value13(agent); break;
-    case 19: v.value19(agent); break;
-    case 20: v.value20(agent, source, value); break;
-    case 21: v.value21(agent, agent, value); break;
+    case 7: v.Aura(agent, value, kind == 6 ? 1 : 0); break;
+    case 9: v.AgentValue9(agent); break;
+    case 11: v.AgentValue11(agent, value); break;
+    case 12: v.AgentValue12(agent); break;
+    case 13: v.AgentValue13(agent); break;
+    case 19: v.AgentValue19(agent); break;
+    case 20: v.AgentValue20(agent, source, value); break;
+    case 21: v.AgentValue21(agent, agent, value); break;
     case 22: {
-      const uint32_t param = pa[3] ? pa[3] : pa[4] ? pa[4] : pa[2];
-      if (param)
-        v.value22(agent, value, param);
+      // The first parameter set picks the emote: the counted ghost's
+      // count, the level ghost's level, the profession emote's ghost.
+      if (pa[3])
+        v.KeyEmoteCountedGhost(agent, value, pa[3]);
+      else if (pa[4])
+        v.KeyEmoteLevelGhost(agent, value, pa[4]);
+      else if (pa[2])
+        v.ProfessionEmote(agent, value, pa[2]);
       else
-        v.value22Pair(agent, value, pa[1], pa[0]);
+        v.Emote(agent, value, pa[1], pa[0]);
       for (uint32_t i = 0; i < CHAR_ANIM_PARAMS; ++i)
         pa[i] = 0;
       break;
@@ -99,36 +104,36 @@ void ValueView(CharCliContext* context, uint32_t kind, uint32_t agent, uint32_t 
     case 26:
     case 27: pa[kind - 23] = value; break;
     case 28:
-      v.value28(agent, value, pa[1], pa[0] | 0x10);
+      v.Emote(agent, value, pa[1], pa[0] | 0x10);
       for (uint32_t i = 0; i < CHAR_ANIM_PARAMS; ++i)
         pa[i] = 0;
       break;
-    case 29: v.value29(agent, value); break;
-    case 30: v.value30(agent, value); break;
-    case 31: v.value31(agent, value); break;
+    case 29: v.AgentValue29(agent, value); break;
+    case 30: v.AgentValue30(agent, value); break;
+    case 31: v.AgentValue31(agent, value); break;
     case 32:
-      v.value32(agent, 1, 0);
-      v.value32F(agent, 1, 1.0f);
+      v.StatChangeRate(agent, 1, 0.0f);
+      v.StatFraction(agent, 1, 1.0f);
       break;
-    case 35: v.value35(agent, 0.4f); break;
-    case 36: v.value36(agent, value); break;
-    case 37: v.value37(agent, value); break;
-    case 38: v.value38(agent, source, value); break;
-    case 39: v.value39(agent, value); break;
+    case 35: v.AgentValue35(agent, 0.4f); break;
+    case 36: v.SetLevel(agent, value); break;
+    case 37: v.Level(agent, value); break;
+    case 38: v.AgentValue38(agent, source, value); break;
+    case 39: v.AgentValue39(agent, value); break;
     case 41:
-    case 42: v.value41(agent, kind - 41, value); break;
-    case 45: v.value45(agent); break;
-    case 46: v.value46(agent); break;
-    case 47: v.value47(agent); break;
-    case 49: v.value49(agent); break;
-    case 50: v.value50(agent, source, value); break;
-    case 54: v.value54(agent, 0, value); break;
-    case 57: v.value57(agent); break;
-    case 58: v.value58(agent); break;
-    case 59: v.value59(agent); break;
-    case 60: v.value60(agent, source, value); break;
-    case 65: v.value65(agent, value); break;
-    case 66: v.value66(agent, value); break;
+    case 42: v.StatMaximum(agent, kind - 41, value); break;
+    case 45: v.AgentValue45(agent); break;
+    case 46: v.AgentValue46(agent); break;
+    case 47: v.AgentValue47(agent); break;
+    case 49: v.AgentValue49(agent); break;
+    case 50: v.AgentValue50(agent, source, value); break;
+    case 54: v.AgentValue54(agent, 0, value); break;
+    case 57: v.AgentValue57(agent); break;
+    case 58: v.AgentValue58(agent); break;
+    case 59: v.AgentValue59(agent); break;
+    case 60: v.AgentValue60(agent, source, value); break;
+    case 65: v.AgentValue65(agent, value); break;
+    case 66: v.AgentValue66(agent, value); break;
     default: break;
   }
 }
@@ -241,23 +246,23 @@ void CharCliOnAgentValueF(uint32_t kind, uint32_t agent, uint32_t source, float 
     case 16:
     case 17:
     case 18:
-      v.valueF16(agent, source, value, context->pendingFloatArg, kind - 16);
+      v.HealthChange(agent, source, value, context->pendingFloatArg, kind - 16);
       context->pendingFloatArg = 0;
       break;
     case 33:
-    case 34: v.valueF33(agent, kind - 33, value); break;
+    case 34: v.StatFraction(agent, kind - 33, value); break;
     case 43:
-    case 44: v.valueF43(agent, kind - 43, value); break;
+    case 44: v.StatChangeRate(agent, kind - 43, value); break;
     case 52:
-    case 53: v.valueF52(agent, source, 0, value, 0, kind - 52); break;
+    case 53: v.StatChange(agent, source, 0, value, 0, kind - 52); break;
     case 55:
     case 56:
-      v.valueF52(agent, source, 1, value, context->pendingFloatArg, kind - 55);
+      v.StatChange(agent, source, 1, value, context->pendingFloatArg, kind - 55);
       context->pendingFloatArg = 0;
       break;
-    case 61: v.valueF61(agent, value); break;
-    case 62: v.valueF62(agent, 0, value); break;
-    case 63: v.valueF63(agent, value); break;
+    case 61: v.AgentValueF61(agent, value); break;
+    case 62: v.Energy(agent, 0, value); break;
+    case 63: v.AgentValueF63(agent, value); break;
     default: break;
   }
 }
@@ -273,7 +278,7 @@ void CharCliOnAgentPoolRates(uint32_t agent, float a, float b) {
   const uint32_t now = AgentGetTime();
   CharPoolSetValue(&p->pool[1], now, a * p->pool[1].max);
   CharPoolSetRate(&p->pool[1], now, b * p->pool[1].max);
-  View().poolRates(agent, 0, a, b);
+  View().StatRate(agent, 0, a, b);
 }
 
 void CharCliOnAgentEvent(uint32_t agent, const PathPoint& point, float a, uint32_t b, uint32_t c, uint32_t d) {
@@ -284,9 +289,9 @@ void CharCliOnAgentEvent(uint32_t agent, const PathPoint& point, float a, uint32
     return;
   }
   if (kind == OV_AGENTDEF_CHAR)
-    View().event(agent, point, a, b, c, d);
+    View().Projectile(agent, point, a, b, c, d);
   else if (kind == OV_AGENTDEF_GADGET)
-    View().gadgetEvent(agent, point, a, b, c, d);
+    View().QueueProjectile(agent, point, a, b, c, d);
 }
 
 void CharCliOnAgentEvent2(uint32_t agent, uint32_t a, uint32_t b) {
@@ -295,9 +300,9 @@ void CharCliOnAgentEvent2(uint32_t agent, uint32_t a, uint32_t b) {
   if (!AgentGetInfo(agent, &kind, &owner))
     return;
   if (kind == OV_AGENTDEF_CHAR)
-    View().event2(agent, a, b);
+    View().WaitForArrival(agent, a, b);
   else if (kind == OV_AGENTDEF_GADGET)
-    View().gadgetEvent2(agent, a, b);
+    View().QueueArrival(agent, a, b);
 }
 
 void CharCliOnAgentFlags(uint32_t agent, uint32_t flags) { SetFlags(agent, flags, "status flags", false); }

@@ -61,55 +61,55 @@ TEST_F(CharValueView, EveryIntegerKindCallsItsViewOperation) {
     uint32_t kind;
     Calls    calls;
   } const cases[] = {
-      {0, {"rebuildModel 5"}},
-      {1, {"value1 5"}},
-      {2, {"value2 5"}},
-      {3, {"value3 5"}},
-      {4, {"value4 5 9 0"}},
+      {0, {"RebuildAppearance 5"}},
+      {1, {"AgentValue1 5"}},
+      {2, {"AgentValue2 5"}},
+      {3, {"AgentValue3 5"}},
+      {4, {"AgentValue4 5 9 0"}},
       {5, {}},
-      {6, {"value6 5 300 1"}},
-      {7, {"value6 5 300 0"}},
+      {6, {"Aura 5 300 1"}},
+      {7, {"Aura 5 300 0"}},
       {8, {}},
-      {9, {"value9 5"}},
+      {9, {"AgentValue9 5"}},
       {10, {}},
-      {11, {"value11 5 300"}},
-      {12, {"value12 5"}},
-      {13, {"value13 5"}},
+      {11, {"AgentValue11 5 300"}},
+      {12, {"AgentValue12 5"}},
+      {13, {"AgentValue13 5"}},
       {16, {}},
-      {19, {"value19 5"}},
-      {20, {"value20 5 9 300"}},
-      {21, {"value21 5 5 300"}},
-      {22, {"value22Pair 5 300 0 0"}},
+      {19, {"AgentValue19 5"}},
+      {20, {"AgentValue20 5 9 300"}},
+      {21, {"AgentValue21 5 5 300"}},
+      {22, {"Emote 5 300 0 0"}},
       {23, {}},
       {27, {}},
-      {28, {"value28 5 300 0 316"}},  // pa0 = 300 from 23, with 0x10
-      {29, {"value29 5 300"}},
-      {30, {"value30 5 300"}},
-      {31, {"value31 5 300"}},
-      {32, {"value32 5 1 0", "value32F 5 1 1"}},
+      {28, {"Emote 5 300 0 316"}},  // pa0 = 300 from 23, with 0x10
+      {29, {"AgentValue29 5 300"}},
+      {30, {"AgentValue30 5 300"}},
+      {31, {"AgentValue31 5 300"}},
+      {32, {"StatChangeRate 5 1 0", "StatFraction 5 1 1"}},
       {33, {}},
-      {35, {"value35 5 0.4"}},
-      {36, {"value36 5 300"}},
-      {37, {"value37 5 300"}},
-      {38, {"value38 5 9 300"}},
-      {39, {"value39 5 300"}},
+      {35, {"AgentValue35 5 0.4"}},
+      {36, {"SetLevel 5 300"}},
+      {37, {"Level 5 300"}},
+      {38, {"AgentValue38 5 9 300"}},
+      {39, {"AgentValue39 5 300"}},
       {40, {}},
-      {41, {"value41 5 0 300"}},
-      {42, {"value41 5 1 300"}},
-      {45, {"value45 5"}},
-      {46, {"value46 5"}},
-      {47, {"value47 5"}},
+      {41, {"StatMaximum 5 0 300"}},
+      {42, {"StatMaximum 5 1 300"}},
+      {45, {"AgentValue45 5"}},
+      {46, {"AgentValue46 5"}},
+      {47, {"AgentValue47 5"}},
       {48, {}},
-      {49, {"value49 5"}},
-      {50, {"value50 5 9 300"}},
-      {54, {"value54 5 0 300"}},
-      {57, {"value57 5"}},
-      {58, {"value58 5"}},
-      {59, {"value59 5"}},
-      {60, {"value60 5 9 300"}},
+      {49, {"AgentValue49 5"}},
+      {50, {"AgentValue50 5 9 300"}},
+      {54, {"AgentValue54 5 0 300"}},
+      {57, {"AgentValue57 5"}},
+      {58, {"AgentValue58 5"}},
+      {59, {"AgentValue59 5"}},
+      {60, {"AgentValue60 5 9 300"}},
       {64, {}},
-      {65, {"value65 5 300"}},
-      {66, {"value66 5 300"}},
+      {65, {"AgentValue65 5 300"}},
+      {66, {"AgentValue66 5 300"}},
       {67, {}},
       {200, {}},
   };
@@ -120,7 +120,7 @@ TEST_F(CharValueView, EveryIntegerKindCallsItsViewOperation) {
   }
   CharCliOnAgentValue(14, 5, 2, 300);
   CharCliOnAgentValue(15, 5, 4, 301);
-  EXPECT_EQ(Take(), (Calls{"rebuildModel 5", "rebuildModel 5"}));
+  EXPECT_EQ(Take(), (Calls{"RebuildAppearance 5", "RebuildAppearance 5"}));
   EXPECT_TRUE(s_log.empty());
 }
 
@@ -161,8 +161,8 @@ TEST_F(CharValueView, AnimationParameters) {
   CharCliOnAgentValue(24, 5, 0, 4);
   CharCliOnAgentValue(28, 5, 0, 8);
   CharCliOnAgentValue(28, 5, 0, 8);
-  EXPECT_EQ(Take(), (Calls{"value22 5 1 5", "value22Pair 5 2 0 0", "value22Pair 5 1 4 3", "value22 5 1 6",
-                           "value28 5 8 4 19", "value28 5 8 0 16"}));
+  EXPECT_EQ(Take(), (Calls{"KeyEmoteLevelGhost 5 1 5", "Emote 5 2 0 0", "Emote 5 1 4 3", "KeyEmoteCountedGhost 5 1 6",
+                           "Emote 5 8 4 19", "Emote 5 8 0 16"}));
 }
 
 // The float table with the pool effects (pool maxima 200 and 50).
@@ -175,13 +175,13 @@ TEST_F(CharValueView, EveryFloatKindCallsItsViewOperationAndMovesThePools) {
     float    value;
     Calls    calls;
   } const cases[] = {
-      {16, -0.5f, {"valueF16 5 9 -0.5 0 0"}}, {17, 0.25f, {"valueF16 5 9 0.25 0 1"}},
-      {18, 0.25f, {"valueF16 5 9 0.25 0 2"}}, {33, 0.5f, {"valueF33 5 0 0.5"}},
-      {34, 0.5f, {"valueF33 5 1 0.5"}},       {43, 0.1f, {"valueF43 5 0 0.1"}},
-      {44, 0.2f, {"valueF43 5 1 0.2"}},       {52, 0.25f, {"valueF52 5 9 0 0.25 0 0"}},
-      {53, 0.25f, {"valueF52 5 9 0 0.25 0 1"}}, {55, 0.2f, {"valueF52 5 9 1 0.2 0 0"}},
-      {56, 0.2f, {"valueF52 5 9 1 0.2 0 1"}}, {61, 3.0f, {"valueF61 5 3"}},
-      {62, -0.5f, {"valueF62 5 0 -0.5"}},     {63, 4.0f, {"valueF63 5 4"}},
+      {16, -0.5f, {"HealthChange 5 9 -0.5 0 0"}}, {17, 0.25f, {"HealthChange 5 9 0.25 0 1"}},
+      {18, 0.25f, {"HealthChange 5 9 0.25 0 2"}}, {33, 0.5f, {"StatFraction 5 0 0.5"}},
+      {34, 0.5f, {"StatFraction 5 1 0.5"}},       {43, 0.1f, {"StatChangeRate 5 0 0.1"}},
+      {44, 0.2f, {"StatChangeRate 5 1 0.2"}},       {52, 0.25f, {"StatChange 5 9 0 0.25 0 0"}},
+      {53, 0.25f, {"StatChange 5 9 0 0.25 0 1"}}, {55, 0.2f, {"StatChange 5 9 1 0.2 0 0"}},
+      {56, 0.2f, {"StatChange 5 9 1 0.2 0 1"}}, {61, 3.0f, {"AgentValueF61 5 3"}},
+      {62, -0.5f, {"Energy 5 0 -0.5"}},     {63, 4.0f, {"AgentValueF63 5 4"}},
       {5, 1.0f, {}},                          {64, 1.0f, {}},
   };
   const CharCliAgentPools* p = CharCliAgentPoolsFind(5);
@@ -211,8 +211,8 @@ TEST_F(CharValueView, PendingFloatArgument) {
   CharCliOnAgentValue(10, 5, 0, 8);
   CharCliOnAgentValueF(56, 5, 9, 0.5f);
   CharCliOnAgentValueF(55, 5, 9, 0.5f);
-  EXPECT_EQ(Take(), (Calls{"valueF16 5 9 0.5 7 0", "valueF16 5 9 0.5 0 0", "valueF52 5 9 1 0.5 8 1",
-                           "valueF52 5 9 1 0.5 0 0"}));
+  EXPECT_EQ(Take(), (Calls{"HealthChange 5 9 0.5 7 0", "HealthChange 5 9 0.5 0 0", "StatChange 5 9 1 0.5 8 1",
+                           "StatChange 5 9 1 0.5 0 0"}));
 }
 
 // Synthetic mode: the pools move, the view hears nothing.
@@ -230,7 +230,7 @@ TEST_F(CharValueView, SyntheticModeMovesPoolsSilently) {
 TEST_F(CharValueView, FrozenPoolsKeepTheirValues) {
   CharCliOnAgentValue(41, 5, 0, 100);
   CharCliOnAgentFlags(5, CHAR_STATUS_DEAD);
-  EXPECT_EQ(Take(), (Calls{"value41 5 0 100", "statusFlags 5 16"}));
+  EXPECT_EQ(Take(), (Calls{"StatMaximum 5 0 100", "StatusFlags 5 16"}));
   CharCliOnAgentValue(41, 5, 0, 300);
   const CharCliAgentPools* p = CharCliAgentPoolsFind(5);
   EXPECT_EQ(p->pool[0].max, 300.0f);
@@ -238,7 +238,7 @@ TEST_F(CharValueView, FrozenPoolsKeepTheirValues) {
   EXPECT_EQ(p->pool[0].value, 0.0f);
   EXPECT_EQ(p->pool[1].value, 0.0f);
   CharCliOnAgentFlags2(5, 0);
-  EXPECT_EQ(Take(), (Calls{"value41 5 0 300", "statusFlags2 5 0"}));
+  EXPECT_EQ(Take(), (Calls{"StatMaximum 5 0 300", "StatusFlags2 5 0"}));
 }
 
 TEST_F(CharValueView, PoolRatesAndEvents) {
@@ -256,7 +256,7 @@ TEST_F(CharValueView, PoolRatesAndEvents) {
   CharCliOnAgentEvent(5, at, 0.5f, 1, 2, 3);
   CharCliOnAgentEvent2(5, 4, 5);
   CharCliOnAgentEvent2(77, 4, 5);  // unknown: nothing, no log
-  EXPECT_EQ(Take(), (Calls{"poolRates 5 0 0.5 0.25", "event 5 (1,2,3) 0.5 1 2 3", "event2 5 4 5"}));
+  EXPECT_EQ(Take(), (Calls{"StatRate 5 0 0.5 0.25", "Projectile 5 (1,2,3) 0.5 1 2 3", "WaitForArrival 5 4 5"}));
   EXPECT_TRUE(s_log.empty());
 }
 

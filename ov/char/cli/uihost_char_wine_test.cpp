@@ -7,6 +7,9 @@
 // arrives; the character preference block returns at the next login; on
 // the realm's explorable world a hot key's skill goes pending, recharges
 // and is released, and is ready again when the realm ends its recharge.
+// The realm's scripted skirmish (agent values, effects, equipment, chat
+// fragments, dialogue, hints, a point sound) fills the model, reaches the
+// character views and the windows' broadcasts in order.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -129,4 +132,55 @@ TEST_F(UiHostChar, PreferenceBlockReturnsAtTheNextLogin) {
   EXPECT_EQ(sent, Field("char prefs back ")) << s_log;
 }
 
+// The realm's skirmish on the chat line "!skirmish": the windows'
+// broadcasts in the order of the script (the line's own echo first), the
+// character views' calls of its values and equipment in order, and the
+// model after it.
+TEST_F(UiHostChar, ScriptedSkirmishReachesTheViewsAndTheWindowsInOrder) {
+  ASSERT_EQ(0, Run("char-skirmish", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "uihost: case ended by its timer").size()) << s_log;
+  const std::vector<std::string> want = {
+      "0x10000081 3 1 1",           // the line's echo (92, 96: channel 3, player 1)
+      "0x10000055 101 11",          // 65: a timed effect on the NPC
+      "0x10000056 11 2 45",         // 66: extended
+      "0x10000062 100 12",          // 62: upheld by the player
+      "0x10000055 101 12",          // 64: on the NPC from the player
+      "0x10000057 11",              // 67
+      "0x10000063 100 12",          // 63
+      "0x10000057 12",              // 67
+      "0x1000007e 3 1",             // 92, 93: a local line
+      "0x1000007f 5 101 1",         // 92, 94: the NPC's line (95 with nothing pending: none)
+      "0x10000081 4 1 1",           // 92, 96: the player's line
+      "0x100000a4 101 1",           // 127, 128
+      "0x100000df 7",               // 121 (the second, of the client's own range, dropped)
+      "0x100000e0 7",               // 122
+      "0x10000017 101 1"};          // 164, the last
+  EXPECT_EQ(want, Lines(s_log, "uihost: char play ")) << s_log;
+  // The views' calls of the script's values and equipment, in order.
+  const std::vector<std::string> views = Lines(s_log, "uihost: char view ");
+  const std::vector<std::string> order = {"StatMaximum 100", "StatFraction 100 0 0.5", "AgentValue11 101 300", "AgentValue38 101 100 7",
+                                          "StatRate 100 0 2 1", "Equip 101 2 900", "Unequip 100 0",
+                                          "Unequip 100 1", "Unequip 101 2", "Equip 101 3 901"};
+  size_t at = 0;
+  for (const std::string& v : views)
+    if (at < order.size() && v.rfind(order[at], 0) == 0)
+      ++at;
+  EXPECT_EQ(order.size(), at) << (at < order.size() ? order[at] : "") << "\n" << s_log;
+  // The model: the pool maxima, health at least half (it regenerates), the
+  // NPC's item in view slot 3, no effect left.
+  float    health = 0, healthMax = 0, energy = 0, energyMax = 0;
+  unsigned slot3 = 0, buffs = 9, sounds = 0;
+  ASSERT_EQ(7, sscanf(Field("char model ").c_str(), "pools %f/%f %f/%f slot3 %u buffs %u sounds %u", &health,
+                      &healthMax, &energy, &energyMax, &slot3, &buffs, &sounds))
+      << s_log;
+  EXPECT_EQ(200.0f, healthMax);
+  EXPECT_EQ(50.0f, energyMax);
+  EXPECT_GE(health, 100.0f);
+  EXPECT_LE(health, 200.0f);
+  EXPECT_EQ(901u, slot3);
+  EXPECT_EQ(0u, buffs);
+  EXPECT_LE(sounds, 1u);
+}
+
 }  // namespace
+

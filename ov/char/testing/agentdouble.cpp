@@ -10,6 +10,7 @@
 #include "ov/download/dnapi.h"
 #include "ov/item/itemcli.h"
 #include "ov/friend/friendcli.h"
+#include "ov/party/partycli.h"
 
 namespace agentdouble {
 std::vector<std::string> g_calls;
@@ -176,7 +177,7 @@ void FrameBroadcastMessage(uint32_t msgId, void* data, void*) {
   if (g_onBroadcast)
     g_onBroadcast(msgId, data);
 }
-void AvQueueCallback(void (*callback)()) { s_viewQueue.push_back(callback); }
+void DeferCall(void (*callback)()) { s_viewQueue.push_back(callback); }
 uint32_t ModelPreload(const wchar_t* name) {
   // Archive names are two characters of base 0x100 digits.
   Call("ModelPreload %u", name[0] && name[1] ? (uint32_t)(name[0] - 0x100 + (name[1] - 0x100) * 0xFF00 + 1) : 0);
@@ -204,7 +205,7 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_data.packedColor = it->second.packedColor;
   return &s_data;
 }
-bool CompositeGetSummary(const void*, CompositeSummary* out) {
+bool CompositeGetSummary(HandleRec*, CompositeSummary* out) {
   *out            = CompositeSummary{};
   out->appearance = g_summaryWord;
   return g_hasSummary;
@@ -259,6 +260,10 @@ bool FriendIsCategory2(const wchar_t* name) {
     if (name && n == name)
       return true;
   return false;
+}
+
+void PartyCliOnNotice(uint32_t a, uint32_t b) {
+  agentdouble::g_calls.push_back("PartyCliOnNotice " + std::to_string(a) + " " + std::to_string(b));
 }
 
 namespace agentdouble {

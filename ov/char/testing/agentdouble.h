@@ -54,19 +54,20 @@ extern uint32_t                                   g_summaryWord;
 // Texts: TextValidateCoded rejects a text that holds g_invalidMark;
 // TextResolveParams records "TextResolveParams <first> <last>" and returns
 // the text with "@" appended; TextConcat appends "+<text id>".
-// FriendIsCategory2 is true for the names in g_ignored.
+// FriendIsCategory2 is true for the names in g_ignored. PartyCliOnNotice is
+// recorded in g_calls as "PartyCliOnNotice <a> <b>".
 extern wchar_t                 g_invalidMark;
 extern std::vector<std::wstring> g_ignored;
 
 // The character views' operations (AvGetCharViewOps), each call as text:
-// its name and arguments ("value20 5 9 300", floats with %g, positions as
+// its name and arguments ("AgentValue20 5 9 300", floats with %g, positions as
 // (x,y,plane), preview word lists as [a,b,...]).
 extern std::vector<std::string> g_viewCalls;
 extern bool                     g_recordView;  // false: the operations do nothing (benchmarks)
 
 // Called with every broadcast's id and payload (none: off).
 extern void (*g_onBroadcast)(uint32_t msgId, const void* data);
-// Callbacks queued through AvQueueCallback, run by RunViewQueue in order;
+// Callbacks queued through DeferCall, run by RunViewQueue in order;
 // ModelPreload calls are recorded as "ModelPreload <id>" of the file name.
 void RunViewQueue();
 size_t ViewQueueLength();

@@ -1,5 +1,6 @@
 #include "ov/composite/testing/compositedoubles.h"
 
+#include "engine/map/map.h"
 #include "ov/mission/missioncli.h"
 
 namespace compositedouble {
@@ -31,3 +32,5 @@ bool CharCliCharacterEnumCompositeData(uint32_t, uint32_t* index, uint32_t* file
 uint32_t MissionCliGetMap() { return MISSION_MAP_OUTPOST; }
 uint32_t MissionCliGetNamedValue(const wchar_t*, uint32_t) { return g_costumeRefreshFix; }
 const ItemCliData* ItemCliGetData(uint32_t item) { return &g_items[item]; }
+// No map is open: player models take the standard cube map file.
+HGrTextureCube MapGetCubeMap(uint32_t) { return nullptr; }

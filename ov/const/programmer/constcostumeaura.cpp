@@ -1,17 +1,14 @@
-// Costume auras: not in the tables yet, so no set has one.
-#include "base/rtl/log.h"
-#include "ov/const/const.h"
+// Costume auras: the aura a worn costume set shows (CONST_AURAS for none).
+// A file of its own: tests of the character client stand in for these two.
+#include "base/rtl/err.h"
+#include "ov/const/constdata.h"
 
-namespace {
-uint32_t NoAura() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Const: costume auras not in the tables");
-  }
-  return CONST_AURAS;
+uint32_t ConstCostumeBodyAura(uint32_t set) {
+  ASSERT(set - 1 < COSTUME_BODY_COUNT);
+  return kCostumeBodies[set - 1].aura;
 }
-}  // namespace
 
-uint32_t ConstCostumeBodyAura(uint32_t) { return NoAura(); }
-uint32_t ConstCostumeHatAura(uint32_t) { return NoAura(); }
+uint32_t ConstCostumeHatAura(uint32_t set) {
+  ASSERT(set - 1 < COSTUME_HAT_COUNT);
+  return kCostumeHats[set - 1].aura;
+}

@@ -276,3 +276,28 @@ TEST(ConstKey, DefaultMap) {
 }
 
 }  // namespace
+
+// Each costume set's aura as the data file gives it (read by the script);
+// the sets carrying one name a row of the aura table.
+TEST(ConstCostume, AurasOfTheSets) {
+  static_assert(sizeof(kCostumeBodyAuras) / sizeof(kCostumeBodyAuras[0]) == COSTUME_BODY_COUNT);
+  static_assert(sizeof(kCostumeHatAuras) / sizeof(kCostumeHatAuras[0]) == COSTUME_HAT_COUNT);
+  unsigned shown = 0;
+  for (uint32_t set = 1; set <= COSTUME_BODY_COUNT; ++set) {
+    EXPECT_EQ(kCostumeBodyAuras[set - 1], ConstCostumeBodyAura(set)) << set;
+    shown += ConstCostumeBodyAura(set) != CONST_AURAS;
+  }
+  for (uint32_t set = 1; set <= COSTUME_HAT_COUNT; ++set) {
+    EXPECT_EQ(kCostumeHatAuras[set - 1], ConstCostumeHatAura(set)) << set;
+    shown += ConstCostumeHatAura(set) != CONST_AURAS;
+  }
+  EXPECT_GT(shown, 0u);
+  for (uint32_t set = 1; set <= COSTUME_BODY_COUNT; ++set) {
+    if (ConstCostumeBodyAura(set) != CONST_AURAS) {
+      EXPECT_NE(nullptr, ConstAuraGet(ConstCostumeBodyAura(set)));
+    }
+  }
+  EXPECT_DEATH(ConstCostumeBodyAura(0), "set - 1 < COSTUME_BODY_COUNT");
+  EXPECT_DEATH(ConstCostumeBodyAura(24), "set - 1 < COSTUME_BODY_COUNT");
+  EXPECT_DEATH(ConstCostumeHatAura(60), "set - 1 < COSTUME_HAT_COUNT");
+}

@@ -250,6 +250,9 @@ def main():
     for c in key_cases(data):
         L.append("  {%d, %d, %d, %d, %d}," % c)
     L.append("};")
+    costumes = json.load(open(f"{data}/costume.json"))
+    L.append("static const uint32_t kCostumeBodyAuras[] = {%s};" % ", ".join(str(s["aura"]) for s in costumes["body"]))
+    L.append("static const uint32_t kCostumeHatAuras[] = {%s};" % ", ".join(str(s["aura"]) for s in costumes["hat"]))
     with open(out_path, "w") as f:
         f.write("\n".join(L) + "\n")
 

@@ -165,7 +165,7 @@ TEST_F(GadgetCli, GadgetsAndTheirViews) {
   ASSERT_TRUE(gadgetdoubles::Create(101, OV_AGENTDEF_GADGET, 2));
   ASSERT_TRUE(gadgetdoubles::Create(102, OV_AGENTDEF_GADGET, 9));  // unknown type: no view, no record
   ASSERT_TRUE(gadgetdoubles::Create(103, OV_AGENTDEF_GADGET_PASSIVE, 1));
-  EXPECT_EQ((Strings{"AvCreateAgentView 100 1"}), S().calls);
+  EXPECT_EQ((Strings{"AvCreateGadgetView 100 1"}), S().calls);
   // Names: the type's, then its own; none for other agents.
   EXPECT_EQ("Door", gadgetdoubles::Narrow(GadgetCliGetName(100)));
   Send(274, {100, "Gate"});

@@ -28,7 +28,7 @@ void OnGadgetNotify(const AgentNotification& n) {
     return;
   if (n.code == NOTIFY_CREATE) {
     if (!(r->hidden & 1))
-      AvCreateAgentView(r->agent, r->type);
+      AvCreateGadgetView(r->agent, r->type);
   } else if (n.code == NOTIFY_DESTROY) {
     if (!(r->hidden & 1))
       AvRemoveAgentView(r->agent);

@@ -312,9 +312,8 @@ TEST_F(MissionCli, TravelTransferConnectAndLocate) {
   S().prefs[10] = 3;
   S().prefs[11] = 6;  // not a second language: 0
   Connected();
-  EXPECT_EQ((std::vector<std::string>{"transfer 4 120 0 -3 Aria 1 0 -1", "map id 120",
-                                      "connect 4 120 2.127 85 77 0", "AccountCliGameConnected",
-                                      "GuildCliClearOwnGuild", "skill files"}),
+  EXPECT_EQ((std::vector<std::string>{"transfer 4 120 0 -3 Aria 1 0 -1", "map id 120", "GuildCliClearOwnGuild",
+                                      "connect 4 120 2.127 85 77 0", "AccountCliGameConnected", "skill files"}),
             S().calls);
   EXPECT_EQ((std::vector<uint32_t>{UI_MSG_LOADING_START, UI_MSG_TRAVEL_RESULT}), BroadcastIds());
   EXPECT_EQ(120u, S().broadcasts[0].words[0]);

@@ -73,6 +73,9 @@ void Connect(MissionCliContext* c, const MissionConnectRecord& target, uint32_t 
   c->connect            = target;
   c->connect.guildValue = GuildCliGetHighWater();
   EventSetMapId(target.missionId);
+  // The own guild of the old connection goes before the new one opens: the
+  // server may send the new guild before the connection's result is handled.
+  GuildCliClearOwnGuild();
   GcApiConnectGame(target.gameType, target.missionId, target.address, target.connectValue, c->connect.guildValue,
                    target.furtherValue);
 }
@@ -185,7 +188,6 @@ void OnConnectReply(MissionCliContext* c, uint32_t bytes, const uint8_t* d) {
     }
     c->playerFlags |= PLAYER_FLAG_CONNECTED;
     AccountCliGameConnected();
-    GuildCliClearOwnGuild();
     MissionCliBuildSkillFiles();
   }
   FrameBroadcastMessage(UI_MSG_TRAVEL_RESULT, &r, nullptr);

@@ -64,7 +64,7 @@ void CloseCaptured(CCharModelView* v) {
 
 CCharModelView::~CCharModelView() {
   if (s_active == this) {
-    CompositeSetControlled(nullptr);
+    CompositeSetControlledPlayer(nullptr);
     s_active = nullptr;
   }
   CloseCaptured(this);
@@ -112,7 +112,7 @@ bool HasCollisionRadius(HModel model) {
 // Drops the model the view draws (a composite that could not be built).
 void DropModel(CCharModelView* v) {
   if (s_active == v)
-    CompositeSetControlled(nullptr);
+    CompositeSetControlledPlayer(nullptr);
   CloseCaptured(v);
   if (v->m_linked) {
     if (v->m_model)
@@ -148,7 +148,7 @@ void CharModelViewSetAppearance(HCharModelView view, uint32_t appearance) {
   }
   v->m_composite = composite;
   if (s_active == v)
-    CompositeSetControlled(composite);
+    CompositeSetControlledPlayer(composite);
   if (v->m_model) {
     float kept = v->time;
     HandleClose(v->m_model);
@@ -169,7 +169,7 @@ uint32_t CharModelViewGetAppearance(HCharModelView view) { return Get(view)->app
 void CharModelViewActivate(HCharModelView view) {
   CCharModelView* v = Get(view);
   s_active = v;
-  CompositeSetControlled(v->m_composite);
+  CompositeSetControlledPlayer(v->m_composite);
 }
 
 void CharModelViewPlace(HCharModelView view, const GrPoint3& position, const GrPoint3& direction) {

@@ -55,7 +55,7 @@ void SetEdits(FrameId page, bool enabled) {
 }
 
 FrameId Field(FrameId page, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
-  FrameId field = StoreCreateField(page, code, editStyles, label, chars);
+  FrameId field = StoreCreateField(page, code, 0x302, editStyles, label, chars);
   if (!field)
     return 0;
   const uint32_t grey = LABEL_GREY;
@@ -72,6 +72,7 @@ void Create(const FrameMsgHdr* hdr) {
   Field(page, LINK_PASSWORD, 0x1000000, TEXT_PASSWORD, STORE_LINK_PASSWORD_CHARS);
   StoreImageSetArt(FrameCreate(page, 0, LINK_PICTURE, CtlImgProc, 0, nullptr), ART_LINK, 1, 1, 256, 128);
   FrameCreate(page, 0x300, LINK_TEXT, CtlTextProc, (uintptr_t)TextEncode(TEXT_LINK), nullptr);
+  StoreCreatePanelBackground(page);
   FrameRegisterMessage(page, STORE_MSG_LINK_PAGE_SHOWN);
 }
 

@@ -73,7 +73,7 @@ struct Details {
   uint32_t       flags;
 };
 
-Details* DetailsOf(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Details*>(*hdr->param) : nullptr; }
+Details* DetailsOf(const FrameMsgHdr* hdr) { return StoreFrameData<Details>(hdr); }
 
 // The status lines' marks (shown while their bit is clear), then the
 // window hears whether the page is complete.
@@ -170,16 +170,15 @@ void CreateDetails(const FrameMsgHdr* hdr) {
   } texts[] = {{0x8300, 36097}, {0x8300, 34871}, {0x300, 40398}, {0x300, 34873}, {0x8300, 34875}, {0x8301, 36096}};
   for (int32_t i = 0; i < 6; ++i)
     FrameCreate(page, texts[i].styles, NEW_TEXT_FIRST + i, CtlTextProc, (uintptr_t)TextEncode(texts[i].text), nullptr);
-  StoreCreateField(page, NEW_FIRST, 0x20000, 34867, NAME_CHARS);
-  StoreCreateField(page, NEW_LAST, 0x20000, 34868, NAME_CHARS);
-  StoreCreateField(page, NEW_STREET1, 0x20000, 34872, STREET_CHARS);
-  StoreCreateField(page, NEW_STREET2, 0x20000, 1, STREET_CHARS);
-  StoreCreateField(page, NEW_CITY, 0x20000, 36095, CITY_CHARS);
-  StoreCreateField(page, NEW_POSTAL, 0, 34887, POSTAL_CHARS);
-  if (FrameId stateName = StoreCreateField(page, NEW_STATE_NAME, 0x20000, 40399, STATE_CHARS))
-    FrameShow(stateName, false);
-  StoreCreateField(page, NEW_PHONE, 0, 34874, PHONE_CHARS);
-  StoreCreateField(page, NEW_EMAIL, 0, 34876, EMAIL_CHARS);
+  StoreCreateField(page, NEW_FIRST, 0x300, 0x20000, 34867, NAME_CHARS);
+  StoreCreateField(page, NEW_LAST, 0x300, 0x20000, 34868, NAME_CHARS);
+  StoreCreateField(page, NEW_STREET1, 0x300, 0x20000, 34872, STREET_CHARS);
+  StoreCreateField(page, NEW_STREET2, 0x300, 0x20000, 1, STREET_CHARS);
+  StoreCreateField(page, NEW_CITY, 0x300, 0x20000, 36095, CITY_CHARS);
+  StoreCreateField(page, NEW_POSTAL, 0x300, 0, 34887, POSTAL_CHARS);
+  StoreCreateField(page, NEW_STATE_NAME, 0x301, 0x20000, 40399, STATE_CHARS);
+  StoreCreateField(page, NEW_PHONE, 0x300, 0, 34874, PHONE_CHARS);
+  StoreCreateField(page, NEW_EMAIL, 0x300, 0, 34876, EMAIL_CHARS);
   FrameCreate(page, 0x40300, NEW_OPTION1, UiCtlBtnProc, (uintptr_t)TextEncode(420), nullptr);
   FrameCreate(page, 0x40300, NEW_OPTION2, UiCtlBtnProc, (uintptr_t)TextEncode(421), nullptr);
   const uint32_t lines[5] = {41043, 44248, 41046, 41045, 41044};
@@ -206,6 +205,7 @@ void CreateDetails(const FrameMsgHdr* hdr) {
   }
   ApplyVisibility(page, d);
   Status(page, d->flags, 5, NEW_STATUS_FIRST, NEW_COMPLETE);
+  StoreCreatePanelBackground(page);
   FrameRegisterMessage(page, FRAME_MSG_SCALE_CHANGED);
 }
 
@@ -333,16 +333,17 @@ void CreateLogin(const FrameMsgHdr* hdr) {
   for (int32_t i = 0; i < 4; ++i)
     FrameCreate(page, texts[i].styles, LOGIN_TEXT_FIRST + i, CtlTextProc, (uintptr_t)TextEncode(texts[i].text),
                 nullptr);
-  StoreCreateField(page, LOGIN_NAME, 0x802000, 34877, LOGIN_NAME_CHARS);
-  StoreCreateField(page, LOGIN_PASSWORD, 0x1400000, 34878, LOGIN_PASSWORD_CHARS);
-  StoreCreateField(page, LOGIN_REPEAT, 0x1400000, 36098, LOGIN_PASSWORD_CHARS);
-  StoreCreateField(page, LOGIN_QUESTION, 0x20000, 34869, LOGIN_QUESTION_CHARS);
-  StoreCreateField(page, LOGIN_ANSWER, 0x20000, 34870, LOGIN_ANSWER_CHARS);
+  StoreCreateField(page, LOGIN_NAME, 0x300, 0x802000, 34877, LOGIN_NAME_CHARS);
+  StoreCreateField(page, LOGIN_PASSWORD, 0x300, 0x1400000, 34878, LOGIN_PASSWORD_CHARS);
+  StoreCreateField(page, LOGIN_REPEAT, 0x300, 0x1400000, 36098, LOGIN_PASSWORD_CHARS);
+  StoreCreateField(page, LOGIN_QUESTION, 0x300, 0x20000, 34869, LOGIN_QUESTION_CHARS);
+  StoreCreateField(page, LOGIN_ANSWER, 0x300, 0x20000, 34870, LOGIN_ANSWER_CHARS);
   FrameCreate(page, 0x8300, LOGIN_BOX, UiCtlBtnProc, (uintptr_t)TextEncode(40397), nullptr);
   const uint32_t lines[3] = {36300, 36301, 36302};
   for (int32_t i = 0; i < 3; ++i)
     FrameCreate(page, 0, LOGIN_STATUS_FIRST + i, StoreErrorProc, lines[i], nullptr);
   LoginStatus(page, 0);
+  StoreCreatePanelBackground(page);
 }
 
 void FillLogin(FrameId page, StoreAccountRecord* rec) {
@@ -393,18 +394,6 @@ bool ClassQuery(const FrameMsgHdr* hdr, void* data) {
   return true;
 }
 
-int Layout(FrameId page, const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
-  if (hdr->msgId == FRAME_MSG_MEASURE) {
-    FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
-    m->size[0]            = m->availWidth;
-    m->size[1]            = StoreFormLayout(page, rows, count, m->availWidth, m->availHeight, false);
-  } else {
-    const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-    StoreFormLayout(page, rows, count, a->clientWidth, a->clientHeight, true);
-  }
-  return 1;
-}
-
 }  // namespace
 
 int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -414,11 +403,7 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Details*      d    = DetailsOf(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: CreateDetails(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete d;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Details>(hdr); break;
     case 70:
       if (d && result)
         FillDetails(page, d, static_cast<StoreAccountRecord*>(result));
@@ -475,7 +460,8 @@ int StoreCreateNewProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kDetailsRows, sizeof(kDetailsRows) / sizeof(kDetailsRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -499,7 +485,8 @@ int StoreCreateLoginProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_MEASURE:
-    case FRAME_MSG_ARRANGE: return Layout(page, hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
+    case FRAME_MSG_ARRANGE:
+      return StoreFormLayoutMessage(hdr, data, kLoginRows, sizeof(kLoginRows) / sizeof(kLoginRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

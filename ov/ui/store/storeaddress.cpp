@@ -3,8 +3,6 @@
 // name or a region name. It tells the checkout page after every change
 // whether the address is complete (notification 6) and fills the address
 // fields of the checkout record (control message 70).
-#include <algorithm>
-#include <initializer_list>
 
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
@@ -36,7 +34,7 @@ struct Address {
   const wchar_t* state;
 };
 
-Address* Panel(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Address*>(*hdr->param) : nullptr; }
+Address* Panel(const FrameMsgHdr* hdr) { return StoreFrameData<Address>(hdr); }
 
 // The panel's fields, read bounded (each buffer holds its edit's limit and
 // the terminator).
@@ -78,12 +76,12 @@ void Create(const FrameMsgHdr* hdr) {
   const FrameId panel = hdr->frameId;
   Address*      a     = new Address{nullptr, nullptr};
   *hdr->param         = reinterpret_cast<uintptr_t>(a);
-  StoreCreateField(panel, ADDR_STREET1, 0x20000, 34872, STORE_ADDRESS_STREET_CHARS);
-  StoreCreateField(panel, ADDR_STREET2, 0x20000, 1, STORE_ADDRESS_STREET_CHARS);
-  StoreCreateField(panel, ADDR_CITY, 0x20000, 36095, STORE_ADDRESS_CITY_CHARS);
-  StoreCreateField(panel, ADDR_STATE_NAME, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
-  StoreCreateField(panel, ADDR_REGION, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
-  StoreCreateField(panel, ADDR_POSTAL, 0, 34887, STORE_ADDRESS_POSTAL_CHARS);
+  StoreCreateField(panel, ADDR_STREET1, 0x300, 0x20000, 34872, STORE_ADDRESS_STREET_CHARS);
+  StoreCreateField(panel, ADDR_STREET2, 0x300, 0x20000, 1, STORE_ADDRESS_STREET_CHARS);
+  StoreCreateField(panel, ADDR_CITY, 0x300, 0x20000, 36095, STORE_ADDRESS_CITY_CHARS);
+  StoreCreateField(panel, ADDR_STATE_NAME, 0x300, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
+  StoreCreateField(panel, ADDR_REGION, 0x300, 0x20000, 40399, STORE_ADDRESS_NAME_CHARS);
+  StoreCreateField(panel, ADDR_POSTAL, 0x300, 0, 34887, STORE_ADDRESS_POSTAL_CHARS);
   if (FrameId heading = FrameCreate(panel, 0x300, ADDR_HEADING, CtlTextProc, (uintptr_t)TextEncode(40461), nullptr))
     FrameSetTextStyle(heading, 7);
   FrameCreate(panel, 0x8300, ADDR_COUNTRY_TEXT, CtlTextProc, (uintptr_t)TextEncode(36097), nullptr);
@@ -94,40 +92,17 @@ void Create(const FrameMsgHdr* hdr) {
   FrameRegisterMessage(panel, FRAME_MSG_SCALE_CHANGED);
 }
 
-// Rows from the top: heading, street lines, country, region, state list,
-// state name, city, postal code; a list beside its label; half a line
-// height between rows (y grows upward). Returns the height used.
-float Layout(FrameId panel, float width, float height, bool place) {
-  const float m      = FrameGetFontHeight(panel) / 2;
-  const float labelW = std::max(StoreMeasureChild(panel, ADDR_COUNTRY_TEXT, width).x,
-                                StoreMeasureChild(panel, ADDR_STATE_TEXT, width).x);
-  struct Row {
-    int32_t label, field;
-  };
-  const Row rows[] = {{-1, ADDR_HEADING},   {-1, ADDR_STREET1},         {-1, ADDR_STREET2},
-                      {ADDR_COUNTRY_TEXT, ADDR_COUNTRIES}, {-1, ADDR_REGION}, {ADDR_STATE_TEXT, ADDR_STATES},
-                      {-1, ADDR_STATE_NAME}, {-1, ADDR_CITY}, {-1, ADDR_POSTAL}};
-  float top = height, used = 0;
-  for (const Row& r : rows) {
-    FrameId field = FrameGetChild(panel, r.field);
-    if (!field || !FrameIsVisible(field))
-      continue;
-    const float      x = r.label >= 0 ? labelW + m : 0;
-    const FramePoint f = StoreMeasureChild(panel, r.field, width - x);
-    const FramePoint l = r.label >= 0 ? StoreMeasureChild(panel, r.label, labelW) : FramePoint{0, 0};
-    const float      h = std::max(f.y, l.y);
-    if (used > 0)
-      used += m, top -= m;
-    if (place) {
-      FrameSetRectOrigin(field, FramePoint{x, top - h}, FramePoint{std::max(0.f, width - x), h});
-      if (r.label >= 0)
-        FrameSetRectOrigin(FrameGetChild(panel, r.label), FramePoint{0, top - h}, FramePoint{labelW, h});
-    }
-    top -= h;
-    used += h;
-  }
-  return used;
-}
+// The panel's rows from the top: heading, street lines, country, region,
+// state list, state name, city, postal code; a list beside its label.
+const StoreCheckoutRow kRows[] = {{-1, ADDR_HEADING, -1},
+                                 {-1, ADDR_STREET1, -1},
+                                 {-1, ADDR_STREET2, -1},
+                                 {ADDR_COUNTRY_TEXT, ADDR_COUNTRIES, -1},
+                                 {-1, ADDR_REGION, -1},
+                                 {ADDR_STATE_TEXT, ADDR_STATES, -1},
+                                 {-1, ADDR_STATE_NAME, -1},
+                                 {-1, ADDR_CITY, -1},
+                                 {-1, ADDR_POSTAL, -1}};
 
 }  // namespace
 
@@ -136,11 +111,7 @@ int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Address*      a     = Panel(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Create(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete a;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Address>(hdr); break;
     case 70:
       if (a && result) {
         Fields f;
@@ -177,17 +148,8 @@ int StoreCheckoutAddressProc(const FrameMsgHdr* hdr, void* data, void* result) {
       Validate(panel, a);
       return 1;
     }
-    case FRAME_MSG_MEASURE: {
-      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      measure->size[0]            = measure->availWidth;
-      measure->size[1]            = Layout(panel, measure->availWidth, measure->availHeight, false);
-      return 1;
-    }
-    case FRAME_MSG_ARRANGE: {
-      const FrameArrangeRecord* ar = static_cast<const FrameArrangeRecord*>(data);
-      Layout(panel, ar->clientWidth, ar->clientHeight, true);
-      return 1;
-    }
+    case FRAME_MSG_MEASURE:
+    case FRAME_MSG_ARRANGE: return StoreCheckoutLayoutMessage(hdr, data, kRows, sizeof(kRows) / sizeof(kRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

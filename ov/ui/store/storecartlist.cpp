@@ -288,10 +288,7 @@ int StoreCartRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       RowCreate(hdr, data ? (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam : STORE_CART_NONE);
       break;
-    case FRAME_MSG_DESTROY:
-      delete Row(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<CartRow>(hdr); break;
     case FRAME_MSG_CHILD_NOTIFY:
       if (data && Row(hdr))
         RowNotify(hdr, static_cast<const FrameNotifyRecord*>(data));
@@ -325,10 +322,7 @@ int StoreCartListProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId list = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: ListCreate(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete List(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<CartList>(hdr); break;
     case STORE_MSG_ADDED:
       if (data && List(hdr))
         AddRow(hdr, *static_cast<const uint32_t*>(data));

@@ -38,7 +38,7 @@ struct Checkout {
   uint32_t notReady;  // answers of 34 in a row
 };
 
-Checkout* Page(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Checkout*>(*hdr->param) : nullptr; }
+Checkout* Page(const FrameMsgHdr* hdr) { return StoreFrameData<Checkout>(hdr); }
 
 StoreCart* Cart() {
   StoreCart* cart = nullptr;
@@ -186,11 +186,7 @@ int StoreCheckoutProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       Create(hdr);
       break;
-    case FRAME_MSG_DESTROY:
-      delete c;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Checkout>(hdr); break;
     case 70:
       if (c && result)
         Fill(page, static_cast<StoreCheckoutRecord*>(result));

@@ -610,10 +610,7 @@ int StoreFlyingPictureProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameRegisterMessage(frameId, FRAME_MSG_RENDER);
       break;
     }
-    case FRAME_MSG_DESTROY:
-      delete Flyer(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<StoreFlyer>(hdr); break;
     case FRAME_MSG_BUILD_CONTENT: {
       const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
       // Drawn on layer 1, which is rebuilt with its own bit.
@@ -803,10 +800,7 @@ int StoreProductTileProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       TileCreate(hdr, data ? (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam : 0);
       break;
-    case FRAME_MSG_DESTROY:
-      delete Tile(hdr);
-      *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<StoreTile>(hdr); break;
     case FRAME_MSG_MOUSE_DOWN: {
       const StoreTile* tile = Tile(hdr);
       if (!data || static_cast<const FrameMouseMsg*>(data)->button != 0 || !tile->row)
@@ -855,15 +849,30 @@ void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHei
   HandleRelease(material);
 }
 
-FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars) {
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t editStyles, uint32_t label,
+                         uint32_t chars) {
   UiLabelledEditParam param = {editStyles, TextEncode(label)};
-  FrameId field = FrameCreate(parent, 0x302, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
+  FrameId field = FrameCreate(parent, styles, code, UiCtlLabelledEditProc, (uintptr_t)&param, nullptr);
   if (!field)
     return 0;
   FrameSendMessage(field, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(chars + 1), nullptr);
   if (FrameId edit = FrameGetChild(field, 0))
     FrameSubclass(edit, StoreQuantityFilterProc, 0);
   return field;
+}
+
+FrameId StoreCreatePanelBackground(FrameId page) {
+  if (!FrameIsValid(page))
+    return 0;
+  FrameId background = FrameCreate(page, FRAME_STYLE_FILL_PARENT, 0, UiCtlPanelProc, 0, nullptr);
+  if (!background)
+    return 0;
+  FrameSetClassFlags(background, UiCtlPanelProc, UI_PANEL_FRAMED, 0);
+  FrameSetLayer(background, -1);
+  FrameSetMouseFlags(background, 0,
+                     FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER |
+                         FRAME_MOUSE_WHEEL);
+  return background;
 }
 
 void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars) {

@@ -48,10 +48,14 @@ int StoreTotalsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // characters '<' and '>' never enter the text, typed, pasted or composed.
 int StoreQuantityFilterProc(const FrameMsgHdr* hdr, void* data, void* result);
 
-// The form pages' fields: a labelled edit (create styles 0x302) holding at
-// most `chars` characters behind the quantity filter; 0 when it could not
-// be made.
-FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t editStyles, uint32_t label, uint32_t chars);
+// The form pages' fields: a labelled edit of the frame styles (0x300; the
+// link page's start disabled, 0x302) holding at most `chars` characters
+// behind the quantity filter; 0 when it could not be made.
+FrameId StoreCreateField(FrameId parent, int32_t code, uint32_t styles, uint32_t editStyles, uint32_t label,
+                         uint32_t chars);
+// The account pages' background (child 0): the game's framed panel filling
+// the page behind its other children, taking no mouse input.
+FrameId StoreCreatePanelBackground(FrameId page);
 // Child `code`'s text into out (capacity `chars`, always terminated; empty
 // without the child).
 void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars);
@@ -59,6 +63,21 @@ void StoreChildText(FrameId parent, int32_t code, wchar_t* out, uint32_t chars);
 void StoreShowChild(FrameId parent, int32_t code, bool shown);
 // Child `code`'s measured size at `width` (0, 0 when absent or hidden).
 FramePoint StoreMeasureChild(FrameId parent, int32_t code, float width);
+
+// A store frame's own data, kept in its parameter slot: the data (null
+// without a slot or before it is made), and its release on destroy (the slot
+// cleared).
+template <typename T>
+T* StoreFrameData(const FrameMsgHdr* hdr) {
+  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
+}
+template <typename T>
+void StoreFreeFrameData(const FrameMsgHdr* hdr) {
+  if (hdr->param) {
+    delete StoreFrameData<T>(hdr);
+    *hdr->param = 0;
+  }
+}
 
 // The archive name of an art file; false for 0 or an id past the names
 // (nothing is drawn for it).

@@ -3,6 +3,7 @@
 #include "ov/ui/store/storeform.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
@@ -35,13 +36,32 @@ bool StateSort(const wchar_t* text1, uint32_t data1, const wchar_t* text2, uint3
   return StoreCompareCountries(text1, StateCode(data1), text2, StateCode(data2));
 }
 
-FrameId List(FrameId panel, int32_t code, uint32_t styles, CtlDropListSortFunc sort) {
+// The entries of a country or state list: text 79 first when withNone,
+// then the table's names in order up to the first missing one.
+void Fill(FrameId list, bool countries, bool withNone) {
+  if (withNone)
+    CtlDropListAddItem(list, TextEncode(TEXT_NO_COUNTRY), NO_COUNTRY);
+  const uint32_t limit = countries ? COUNTRIES_MAX : STATES_MAX;
+  for (uint32_t i = 0; i < limit; ++i) {
+    const wchar_t* name = countries ? ConstCountryGetName(i) : ConstStateGetName(i);
+    if (!name)
+      break;
+    CtlDropListAddItem(list, name, i);
+  }
+}
+
+// A country list (text 79 first, entry 0 selected) or a state list (entry
+// 1 selected), sorted, at most 160 high.
+FrameId List(FrameId panel, int32_t code, uint32_t styles, bool countries) {
   FrameId list = FrameCreate(panel, styles, code, UiCtlDropListProc, 0, nullptr);
   if (!list)
     return 0;
+  const CtlDropListSortFunc sort = countries ? CountrySort : StateSort;
   FrameSendMessage(list, CTL_DROPLIST_MSG_SET_SORT, (void*)sort, nullptr);
   const float height = 160;
   FrameSendMessage(list, CTL_DROPLIST_MSG_SET_MAX_HEIGHT, (void*)&height, nullptr);
+  Fill(list, countries, countries);
+  CtlDropListSetSelection(list, countries ? 0 : 1);
   return list;
 }
 
@@ -59,33 +79,28 @@ float OwnLabel(FrameId page, int32_t code) {
   return size.x;
 }
 
+// A measure or arrange message answered with layout(width, height, place).
+template <typename Layout>
+int LayoutMessage(const FrameMsgHdr* hdr, void* data, Layout layout) {
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
+    measure->size[0]            = measure->availWidth;
+    measure->size[1]            = layout(measure->availWidth, measure->availHeight, false);
+  } else {
+    const FrameArrangeRecord* arrange = static_cast<const FrameArrangeRecord*>(data);
+    layout(arrange->clientWidth, arrange->clientHeight, true);
+  }
+  return 1;
+}
+
 }  // namespace
 
 FrameId StoreCreateCountryList(FrameId parent, int32_t code, uint32_t styles) {
-  FrameId countries = List(parent, code, styles, CountrySort);
-  if (!countries)
-    return 0;
-  CtlDropListAddItem(countries, TextEncode(TEXT_NO_COUNTRY), NO_COUNTRY);
-  for (uint32_t i = 0; i < COUNTRIES_MAX; ++i)
-    if (const wchar_t* name = ConstCountryGetName(i))
-      CtlDropListAddItem(countries, name, i);
-    else
-      break;
-  CtlDropListSetSelection(countries, 0);
-  return countries;
+  return List(parent, code, styles, true);
 }
 
 FrameId StoreCreateStateList(FrameId parent, int32_t code, uint32_t styles) {
-  FrameId states = List(parent, code, styles, StateSort);
-  if (!states)
-    return 0;
-  for (uint32_t i = 0; i < STATES_MAX; ++i)
-    if (const wchar_t* name = ConstStateGetName(i))
-      CtlDropListAddItem(states, name, i);
-    else
-      break;
-  CtlDropListSetSelection(states, 1);
-  return states;
+  return List(parent, code, styles, false);
 }
 
 const wchar_t* StoreListCode(FrameId list, bool countries) {
@@ -102,15 +117,7 @@ void StoreRefillList(FrameId list, bool countries, bool withNone, const wchar_t*
   if (!list)
     return;
   FrameSendMessage(list, CTL_DROPLIST_MSG_CLEAR, nullptr, nullptr);
-  if (withNone)
-    CtlDropListAddItem(list, TextEncode(TEXT_NO_COUNTRY), NO_COUNTRY);
-  const uint32_t limit = countries ? COUNTRIES_MAX : STATES_MAX;
-  for (uint32_t i = 0; i < limit; ++i) {
-    const wchar_t* name = countries ? ConstCountryGetName(i) : ConstStateGetName(i);
-    if (!name)
-      break;
-    CtlDropListAddItem(list, name, i);
-  }
+  Fill(list, countries, withNone);
   uint32_t count = 0;
   FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
   uint32_t pick = 1;
@@ -126,16 +133,6 @@ void StoreRefillList(FrameId list, bool countries, bool withNone, const wchar_t*
   if (count)
     CtlDropListSetSelection(list, std::min(pick, count - 1));
   *stored = StoreListCode(list, countries);
-}
-
-FrameId List(FrameId panel, int32_t code, uint32_t styles, CtlDropListSortFunc sort) {
-  FrameId list = FrameCreate(panel, styles, code, UiCtlDropListProc, 0, nullptr);
-  if (!list)
-    return 0;
-  FrameSendMessage(list, CTL_DROPLIST_MSG_SET_SORT, (void*)sort, nullptr);
-  const float height = 160;
-  FrameSendMessage(list, CTL_DROPLIST_MSG_SET_MAX_HEIGHT, (void*)&height, nullptr);
-  return list;
 }
 
 float StoreFormColumn(FrameId page, const StoreFormRow* rows, uint32_t count) {
@@ -190,4 +187,52 @@ float StoreFormLayout(FrameId page, const StoreFormRow* rows, uint32_t count, fl
     used += h;
   }
   return used;
+}
+
+float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t count, float width, float height,
+                          bool place) {
+  const float m          = FrameGetFontHeight(panel) / 2;
+  float       labelWidth = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (rows[i].label >= 0)
+      labelWidth = std::max(labelWidth, StoreMeasureChild(panel, rows[i].label, width).x);
+  float top = height, used = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const StoreCheckoutRow& r     = rows[i];
+    const FrameId           first = FrameGetChild(panel, r.first);
+    if (!first || !FrameIsVisible(first))
+      continue;
+    const float   x      = r.label >= 0 ? labelWidth + m : 0;
+    const float   avail  = std::max(0.f, width - x);
+    const FrameId second = r.second >= 0 ? FrameGetChild(panel, r.second) : 0;
+    const bool    pair   = second && FrameIsVisible(second);
+    const float   w1     = pair ? std::max(0.f, (avail - m) / 2) : avail;
+    const float   h      = std::max({StoreMeasureChild(panel, r.first, w1).y,
+                                     pair ? StoreMeasureChild(panel, r.second, w1).y : 0.f,
+                                     r.label >= 0 ? StoreMeasureChild(panel, r.label, labelWidth).y : 0.f});
+    if (used > 0)
+      used += m, top -= m;
+    if (place) {
+      FrameSetRectOrigin(first, FramePoint{x, top - h}, FramePoint{w1, h});
+      if (pair)
+        FrameSetRectOrigin(second, FramePoint{x + w1 + m, top - h}, FramePoint{w1, h});
+      if (r.label >= 0)
+        FrameSetRectOrigin(FrameGetChild(panel, r.label), FramePoint{0, top - h}, FramePoint{labelWidth, h});
+    }
+    top -= h;
+    used += h;
+  }
+  return used;
+}
+
+int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count) {
+  return LayoutMessage(hdr, data, [=](float width, float height, bool place) {
+    return StoreFormLayout(hdr->frameId, rows, count, width, height, place);
+  });
+}
+
+int StoreCheckoutLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreCheckoutRow* rows, uint32_t count) {
+  return LayoutMessage(hdr, data, [=](float width, float height, bool place) {
+    return StoreCheckoutLayout(hdr->frameId, rows, count, width, height, place);
+  });
 }

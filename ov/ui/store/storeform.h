@@ -1,7 +1,8 @@
 #pragma once
 // What the store's form pages share: the country and state lists of the
-// billing address and the new account's details, and the form layout whose
-// fields start at one column, their labels right-aligned before it.
+// billing address and the new account's details, the form layout whose
+// fields start at one column, their labels right-aligned before it, and the
+// checkout panels' layout of labels at the left edge.
 #include <cstdint>
 
 #include "engine/frame/frame.h"
@@ -35,3 +36,21 @@ float StoreFormColumn(FrameId page, const StoreFormRow* rows, uint32_t count);
 // (side by side ones share it), a labelled edit placed so that its edit
 // starts at the column. Returns the height used; places only when `place`.
 float StoreFormLayout(FrameId page, const StoreFormRow* rows, uint32_t count, float width, float height, bool place);
+
+// A row of a checkout panel: a label text (-1: none) and one or two fields
+// (second -1: none), side by side when both are shown. A row whose first
+// field is hidden takes no room.
+struct StoreCheckoutRow {
+  int32_t label, first, second;
+};
+// Lays the rows from the top (y grows upward), half a line height apart:
+// the labels at the left edge as wide as the widest, a labelled row's fields
+// from half a line height after them, the others' from the left edge, to the
+// right edge. Returns the height used; places only when `place`.
+float StoreCheckoutLayout(FrameId panel, const StoreCheckoutRow* rows, uint32_t count, float width, float height,
+                          bool place);
+
+// Answer a page's measure (the available width and the height its rows use)
+// and arrange (the rows placed) messages with the form or checkout layout.
+int StoreFormLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreFormRow* rows, uint32_t count);
+int StoreCheckoutLayoutMessage(const FrameMsgHdr* hdr, void* data, const StoreCheckoutRow* rows, uint32_t count);

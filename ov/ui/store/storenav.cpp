@@ -54,7 +54,7 @@ struct NavBar {
   bool        listShown;  // faded in (or fading in)
 };
 
-NavBar* Bar(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<NavBar*>(*hdr->param) : nullptr; }
+NavBar* Bar(const FrameMsgHdr* hdr) { return StoreFrameData<NavBar>(hdr); }
 
 void Glow(FrameId bar, bool on) {
   if (FrameId cart = FrameGetChild(bar, NAV_CART))
@@ -202,11 +202,7 @@ int StoreNavBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NavBar*       b   = Bar(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: NavCreate(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete b;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<NavBar>(hdr); break;
     case FRAME_MSG_RENDER:
       if (b && data)
         NavRender(bar, b, static_cast<const FrameRenderRecord*>(data)->elapsed);

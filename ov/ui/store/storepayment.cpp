@@ -17,6 +17,7 @@
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storebuy.h"
 #include "ov/ui/store/storectl.h"
+#include "ov/ui/store/storeform.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Payment {
   uint32_t            year;  // the current year when the panel was made
 };
 
-Payment* Panel(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Payment*>(*hdr->param) : nullptr; }
+Payment* Panel(const FrameMsgHdr* hdr) { return StoreFrameData<Payment>(hdr); }
 
 // The list's selected entry's data, or `none` without a selection.
 uint32_t Selected(FrameId panel, int32_t code, uint32_t none) {
@@ -236,13 +237,13 @@ void Create(const FrameMsgHdr* hdr) {
   List(panel, PAY_OPTIONS, 0x1302);
   Months(List(panel, PAY_EXPIRY_MONTH, 0x1300));
   Years(List(panel, PAY_EXPIRY_YEAR, 0x1300), p->year, p->year + EXPIRY_YEARS - 1);
-  StoreCreateField(panel, PAY_HOLDER, 0x20000, 34879, STORE_PAYMENT_HOLDER_CHARS);
-  StoreCreateField(panel, PAY_NUMBER, 0x800000, 34882, STORE_PAYMENT_NUMBER_CHARS);
-  StoreCreateField(panel, PAY_CODE, 0x800000, 34884, STORE_PAYMENT_CODE_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT1, 0, 43664, STORE_PAYMENT_ACCOUNT_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT2, 0, 43663, STORE_PAYMENT_ACCOUNT_CHARS);
-  StoreCreateField(panel, PAY_ACCOUNT3, 0x800000, 43662, STORE_PAYMENT_ACCOUNT3_CHARS);
-  StoreCreateField(panel, PAY_ISSUE, 0x800000, 43665, STORE_PAYMENT_ISSUE_CHARS);
+  StoreCreateField(panel, PAY_HOLDER, 0x300, 0x20000, 34879, STORE_PAYMENT_HOLDER_CHARS);
+  StoreCreateField(panel, PAY_NUMBER, 0x300, 0x800000, 34882, STORE_PAYMENT_NUMBER_CHARS);
+  StoreCreateField(panel, PAY_CODE, 0x300, 0x800000, 34884, STORE_PAYMENT_CODE_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT1, 0x300, 0, 43664, STORE_PAYMENT_ACCOUNT_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT2, 0x300, 0, 43663, STORE_PAYMENT_ACCOUNT_CHARS);
+  StoreCreateField(panel, PAY_ACCOUNT3, 0x300, 0x800000, 43662, STORE_PAYMENT_ACCOUNT3_CHARS);
+  StoreCreateField(panel, PAY_ISSUE, 0x300, 0x800000, 43665, STORE_PAYMENT_ISSUE_CHARS);
   // The accepted cards, and the no-start-date picture (part of its art).
   StoreImageSetArt(FrameCreate(panel, 0, PAY_CARDS, CtlImgProc, 0, nullptr), ART_CARDS, 1, 1, 128, 32);
   StoreImageSetArt(FrameCreate(panel, 0, PAY_CARD_PICTURE, CtlImgProc, 0, nullptr), ART_NO_START, 0.75f, 0.453125f,
@@ -258,56 +259,21 @@ void Create(const FrameMsgHdr* hdr) {
   Reset(panel, p);
 }
 
-// Rows from the top: the line, the heading with the option list, the
-// fields, the expiry lists after their label, the issue number, the start
-// lists after theirs, the check box; half a line height apart (y grows
-// upward). Returns the height used.
-float Layout(FrameId panel, float width, float height, bool place) {
-  const float m      = FrameGetFontHeight(panel) / 2;
-  const float labelW = std::max({StoreMeasureChild(panel, PAY_HEADING, width).x,
-                                 StoreMeasureChild(panel, PAY_EXPIRY_TEXT, width).x,
-                                 StoreMeasureChild(panel, PAY_START_TEXT, width).x});
-  struct Row {
-    int32_t label, first, second;
-  };
-  const Row rows[] = {{-1, PAY_LINE, -1},
-                      {PAY_HEADING, PAY_OPTIONS, PAY_CARDS},
-                      {-1, PAY_HOLDER, -1},
-                      {-1, PAY_NUMBER, -1},
-                      {-1, PAY_CODE, PAY_CARD_PICTURE},
-                      {-1, PAY_ACCOUNT1, -1},
-                      {-1, PAY_ACCOUNT2, -1},
-                      {-1, PAY_ACCOUNT3, -1},
-                      {PAY_EXPIRY_TEXT, PAY_EXPIRY_MONTH, PAY_EXPIRY_YEAR},
-                      {-1, PAY_ISSUE, -1},
-                      {PAY_START_TEXT, PAY_START_MONTH, PAY_START_YEAR},
-                      {-1, PAY_NO_START, -1}};
-  float top = height, used = 0;
-  for (const Row& r : rows) {
-    FrameId first = FrameGetChild(panel, r.first);
-    if (!first || !FrameIsVisible(first))
-      continue;
-    const float x     = r.label >= 0 ? labelW + m : 0;
-    const float avail = std::max(0.f, width - x);
-    const bool  pair  = r.second >= 0 && FrameGetChild(panel, r.second) && FrameIsVisible(FrameGetChild(panel, r.second));
-    const float w1    = pair ? std::max(0.f, (avail - m) / 2) : avail;
-    const float h     = std::max({StoreMeasureChild(panel, r.first, w1).y,
-                                  pair ? StoreMeasureChild(panel, r.second, w1).y : 0.f,
-                                  r.label >= 0 ? StoreMeasureChild(panel, r.label, labelW).y : 0.f});
-    if (used > 0)
-      used += m, top -= m;
-    if (place) {
-      FrameSetRectOrigin(first, FramePoint{x, top - h}, FramePoint{w1, h});
-      if (pair)
-        FrameSetRectOrigin(FrameGetChild(panel, r.second), FramePoint{x + w1 + m, top - h}, FramePoint{w1, h});
-      if (r.label >= 0)
-        FrameSetRectOrigin(FrameGetChild(panel, r.label), FramePoint{0, top - h}, FramePoint{labelW, h});
-    }
-    top -= h;
-    used += h;
-  }
-  return used;
-}
+// The panel's rows from the top: the line, the heading with the option
+// list, the fields, the expiry lists after their label, the issue number,
+// the start lists after theirs, the check box.
+const StoreCheckoutRow kRows[] = {{-1, PAY_LINE, -1},
+                                 {PAY_HEADING, PAY_OPTIONS, PAY_CARDS},
+                                 {-1, PAY_HOLDER, -1},
+                                 {-1, PAY_NUMBER, -1},
+                                 {-1, PAY_CODE, PAY_CARD_PICTURE},
+                                 {-1, PAY_ACCOUNT1, -1},
+                                 {-1, PAY_ACCOUNT2, -1},
+                                 {-1, PAY_ACCOUNT3, -1},
+                                 {PAY_EXPIRY_TEXT, PAY_EXPIRY_MONTH, PAY_EXPIRY_YEAR},
+                                 {-1, PAY_ISSUE, -1},
+                                 {PAY_START_TEXT, PAY_START_MONTH, PAY_START_YEAR},
+                                 {-1, PAY_NO_START, -1}};
 
 }  // namespace
 
@@ -316,11 +282,7 @@ int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Payment*      p     = Panel(hdr);
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Create(hdr); break;
-    case FRAME_MSG_DESTROY:
-      delete p;
-      if (hdr->param)
-        *hdr->param = 0;
-      break;
+    case FRAME_MSG_DESTROY: StoreFreeFrameData<Payment>(hdr); break;
     case 70:
       if (p)
         Reset(panel, p);
@@ -358,17 +320,8 @@ int StoreCheckoutPaymentProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     }
-    case FRAME_MSG_MEASURE: {
-      FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      measure->size[0]            = measure->availWidth;
-      measure->size[1]            = Layout(panel, measure->availWidth, measure->availHeight, false);
-      return 1;
-    }
-    case FRAME_MSG_ARRANGE: {
-      const FrameArrangeRecord* ar = static_cast<const FrameArrangeRecord*>(data);
-      Layout(panel, ar->clientWidth, ar->clientHeight, true);
-      return 1;
-    }
+    case FRAME_MSG_MEASURE:
+    case FRAME_MSG_ARRANGE: return StoreCheckoutLayoutMessage(hdr, data, kRows, sizeof(kRows) / sizeof(kRows[0]));
     default: break;
   }
   return FrameCallNextProc(hdr, data, result);

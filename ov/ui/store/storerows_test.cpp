@@ -950,6 +950,35 @@ TEST_F(StoreRowsTest, StartPageBannerAndClicks) {
 }
 
 
+// The account pages' background (child 0): the framed panel art filling
+// the page behind the other children, taking no mouse input.
+TEST_F(StoreRowsTest, AccountPagesHaveTheFramedPanelBehindThem) {
+  const struct {
+    const char* name;
+    FrameProc   proc;
+  } pages[] = {{"link", StoreLinkExistingProc}, {"details", StoreCreateNewProc}, {"login", StoreCreateLoginProc}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.name);
+    FrameId page = FrameCreate(Parent(), 0, 1, p.proc, 0, nullptr);
+    ASSERT_NE(0u, page);
+    FrameSetRectOrigin(page, FramePoint{10, 20}, FramePoint{400, 300});
+    TextDouble::CompleteAll();
+    Step();
+    FrameId background = FrameGetChild(page, 0);
+    ASSERT_NE(0u, background);
+    const MathRect r = RectOf(background), pr = RectOf(page);
+    EXPECT_FLOAT_EQ(pr.x0, r.x0);
+    EXPECT_FLOAT_EQ(pr.y0, r.y0);
+    EXPECT_FLOAT_EQ(pr.x1, r.x1);
+    EXPECT_FLOAT_EQ(pr.y1, r.y1);
+    EXPECT_EQ(-1, FrameGetLayer(background));
+    EXPECT_EQ(0u, FrameGetRecord(background)->mouse.mask);
+    const std::vector<std::wstring> art = LayerArt(background, 0);
+    EXPECT_EQ(std::vector<std::wstring>{ArtName(156340)}, art);
+    FrameDestroy(page);
+  }
+}
+
 // The link page: the new-account choice greys and disables the fields, the
 // existing one enables them; complete with both filled; the buffer keeps
 // 35 and 15 characters, each terminated in its part.
@@ -1164,8 +1193,14 @@ void Choose(FrameId list, uint32_t entry) {
   FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, entry, nullptr);
 }
 
+// Characters as the keyboard gives them: only an edit that is shown and
+// enabled (with every parent) gets them.
 void Type(FrameId field, const std::wstring& text) {
   FrameId edit = FrameGetChild(field, 0);
+  ASSERT_NE(0u, edit);
+  EXPECT_TRUE(FrameIsVisible(edit) && FrameIsEnabledRecursive(edit)) << "field " << FrameGetChildCode(field);
+  if (!FrameIsVisible(edit) || !FrameIsEnabledRecursive(edit))
+    return;
   for (wchar_t c : text) {
     FrameCharRecord r = {(uint32_t)c, 0, 0};
     IFrame::Send(IFrame::Get(edit), FRAME_MSG_CHAR, &r, nullptr);

@@ -5,7 +5,6 @@
 
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
-#include "base/rtl/handle.h"
 #include "base/rtl/err.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
@@ -52,18 +51,6 @@ uint32_t OpenFlags() {
 }
 uint32_t SecondAccessLow() { return (uint32_t)GcApiGetExtraAccessMask(0); }
 
-void SetArt(FrameId image, uint32_t fileId, float width, float height) {
-  wchar_t name[3];
-  if (!image || !StoreArtName(fileId, name))
-    return;
-  HGrMaterial material = StoreCreateArtMaterial(name, false);
-  if (!material)
-    return;
-  CtlImgDescription desc = {material, 1, 1, 0, 0, (uint32_t)width, (uint32_t)height};
-  CtlImgSetImage(image, &desc);
-  HandleRelease(material);
-}
-
 FrameId Text(FrameId parent, uint32_t styles, int32_t code, uint32_t textId, int32_t textStyle) {
   FrameId text = FrameCreate(parent, styles, code, CtlTextProc, textId ? (uintptr_t)TextEncode(textId) : 0, nullptr);
   if (text) {
@@ -89,7 +76,8 @@ void BannerCreate(FrameId banner, uint32_t index) {
   for (int32_t code : {BANNER_FILL_L, BANNER_FILL_R, BANNER_PICTURE})
     if (FrameId image = FrameCreate(banner, 0, code, CtlImgProc, 0, nullptr)) {
       FrameSetMouseFlags(image, 0, 0xFFFFFFFFu);
-      SetArt(image, code == BANNER_PICTURE ? (b ? b->artFile : 0) : ART_FILLER, BANNER_WIDTH, BANNER_HEIGHT);
+      StoreImageSetArt(image, code == BANNER_PICTURE ? (b ? b->artFile : 0) : ART_FILLER, 1, 1, BANNER_WIDTH,
+                       BANNER_HEIGHT);
     }
   if (!b) {
     LogMsg(1, "Store: offer banner %u has no row", index);

@@ -94,7 +94,7 @@ void Reset() {
   s_texCache = false;
   s_items.clear();
   s_compositesMade = 0;
-  CompositeSetControlled(nullptr);
+  CompositeSetControlledPlayer(nullptr);
 }
 bool&                            NoModels() { return s_noModels; }
 ModelState&                      NextModel() { return s_next; }
@@ -187,16 +187,16 @@ bool GrBoundTestModel(GrBoundTest* test) {
 }
 
 // Composites.
-HCompositePlayer CompositeCreatePlayer(uint32_t kind, uint32_t flags, uint32_t appearance, const GrPoint3&,
-                                       HModel* model, void*) {
+HCompositePlayer CompositeCreatePlayer(uint32_t flags, uint32_t resolution, uint32_t appearance, const GrPoint3&,
+                                       HModel* model, float*) {
   *model = nullptr;
-  if (s_noModels || kind != 3 || flags != 0)
+  if (s_noModels || flags != 3 || resolution != 0)
     return nullptr;
   ++s_compositesMade;
   *model = NewModel("composite");
   return HandleCreate(new CCompositeDouble(appearance), "HCompositePlayer", KEY_COMPOSITE);
 }
-uint32_t CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value) {
+bool CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance, float* value) {
   CCompositeDouble* c = HandleGet<CCompositeDouble>(composite, KEY_COMPOSITE);
   if (value) {
     // The body size (appearance bits 1-4, signed) scales the character by 5 % a step.
@@ -204,13 +204,13 @@ uint32_t CompositeSetAppearance(HCompositePlayer composite, uint32_t appearance,
     if (body >= 8)
       body -= 16;
     *value = 1.0f + 0.05f * (float)body;
-    return 1;
+    return true;
   }
   if (s_inPlace)
     c->appearance = appearance;
   return s_inPlace;
 }
-void CompositeSetControlled(HCompositePlayer composite) {
+void CompositeSetControlledPlayer(HCompositePlayer composite) {
   if (composite)
     HandleGet<CCompositeDouble>(composite, KEY_COMPOSITE);
   HandleRelease(s_controlled);
@@ -224,7 +224,7 @@ void CompositeClearItems(HCompositePlayer composite) {
   HandleGet<CCompositeDouble>(composite, KEY_COMPOSITE);
   Add("clearitems");
 }
-void CompositeSetSlot(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color) {
+void CompositeSetSlotItem(HCompositePlayer composite, uint32_t slot, uint32_t itemId, uint32_t color) {
   if (!HandleGet<CCompositeDouble>(composite, KEY_COMPOSITE))
     std::abort();
   Add("setslot %g %g %g", slot, itemId, color);

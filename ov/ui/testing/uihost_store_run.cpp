@@ -12,13 +12,13 @@
 //   picture store-start               the frame, reduced, in "store-start.bmp"
 //   store cart <entries>              the cart after the case's product went in
 //   store order <number>              the purchase reply's order number
+//   store confirm <text>              the confirmation's text (ASCII)
 //   store next <code> <state>         a page's forward button before its press
 //   picture store-buy-...             the pages of a purchase, and of linking
 //   picture store-link-..., store-create-...   or creating a payment account
 // The buying cases drive the pages with the system's mouse and keyboard
 // (SendInput through Wine's hardware input); only drop list entries are
-// chosen directly. "store-buy" and "store-create" do not get through yet:
-// their clicks into the edits of pages with drop lists do not reach them.
+// chosen directly.
 #include <windows.h>
 
 #include <cstring>
@@ -43,7 +43,7 @@
 
 namespace {
 
-enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6 };
+enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6, ART_TOP_BAR = 200563 };
 
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
@@ -128,10 +128,14 @@ void Dismiss(int32_t code) {
     FrameNotify(FrameGetChild(box, 0), DLG_MSG_NOTIFY_OK, 0, nullptr);
 }
 
-void Next() {
-  ++s_step;
+// The case goes on at `step` (its wait starts afresh); true, as a step
+// that goes on answers.
+bool GoTo(unsigned step) {
+  s_step     = step;
   s_stepTick = 0;
+  return true;
 }
+bool Next() { return GoTo(s_step + 1); }
 
 // Waits up to ten seconds for the condition; false when it came.
 bool Waiting(bool done, unsigned tick, const char* what) {
@@ -146,6 +150,29 @@ bool Waiting(bool done, unsigned tick, const char* what) {
   return true;
 }
 
+// A step that waits for the condition, then goes on to the next.
+bool Await(bool done, unsigned tick, const char* what) { return Waiting(done, tick, what) || Next(); }
+
+// The store opened, then the next step.
+bool Opens() {
+  Open();
+  return Next();
+}
+
+// The store closed by the UI shell's message, then the next step.
+bool Closes() {
+  FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
+  return Next();
+}
+
+// Waits for the store to close and logs it; false once it has.
+bool Closing(unsigned tick) {
+  if (Waiting(!Store(), tick, "the store to close"))
+    return true;
+  LogMsg(1, "uihost: store closed");
+  return false;
+}
+
 // The start page after the catalog, its picture, then the store closed by
 // the UI shell's message.
 bool ShowsTheStartPage(unsigned tick) {
@@ -153,31 +180,24 @@ bool ShowsTheStartPage(unsigned tick) {
     case 0:
       Open();
       LogChild(STORE_CHILD_NET_CANCEL);
-      Next();
-      return true;
-    case 1:
-      if (Waiting(s_catalogs > 0, tick, "the catalog"))
-        return true;
-      Next();
-      return true;
+      return Next();
+    case 1: return Await(s_catalogs > 0, tick, "the catalog");
     case 2:
-      // The rows have faded in by now.
+      // The rows have faded in by now; the picture waits for the top bar's
+      // art.
+      if (!UiHostArtReady(ART_TOP_BAR))
+        return true;
       LogRows();
       LogChild(STORE_CHILD_LOGO);
       LogChild(STORE_CHILD_START_PAGE);
       LogChild(STORE_CHILD_NET_CANCEL);
       LogMsg(1, "uihost: store state %d", UiGetState());
       UiHostPicture("store-start", nullptr, 8);
-      Next();
-      return true;
-    case 3:
-      FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
-      Next();
-      return true;
+      return Next();
+    case 3: return Closes();
     default:
-      if (Waiting(!Store(), tick, "the store to close"))
+      if (Closing(tick))
         return true;
-      LogMsg(1, "uihost: store closed");
       LogMsg(1, "uihost: store state %d", UiGetState());
       return false;
   }
@@ -188,24 +208,16 @@ bool ShowsTheStartPage(unsigned tick) {
 // store.
 bool CancelsTheWait(unsigned tick) {
   switch (s_step) {
-    case 0:
-      Open();
-      Next();
-      return true;
+    case 0: return Opens();
     case 1: {
       const FrameId wait = StoreChild(STORE_CHILD_NET_CANCEL);
       if (Waiting(wait && FrameIsShown(wait), tick, "the network-cancel dialog"))
         return true;
       LogChild(STORE_CHILD_NET_CANCEL);
       FrameNotify(wait, DLG_MSG_NOTIFY_CANCEL, 0, nullptr);
-      Next();
-      return true;
+      return Next();
     }
-    default:
-      if (Waiting(!Store(), tick, "the store to close"))
-        return true;
-      LogMsg(1, "uihost: store closed");
-      return false;
+    default: return Closing(tick);
   }
 }
 
@@ -214,36 +226,21 @@ bool CancelsTheWait(unsigned tick) {
 // closes the store too.
 bool FailsAndCloses(unsigned tick) {
   switch (s_step) {
-    case 0:
-      Open();
-      Next();
-      return true;
+    case 0: return Opens();
     case 1:
       if (Waiting(StoreChild(STORE_CHILD_ERROR_RESULT11) != 0, tick, "box 30"))
         return true;
       LogRows();
       Dismiss(STORE_CHILD_ERROR_RESULT11);
-      Next();
-      return true;
-    case 2:
-      if (Waiting(!Store(), tick, "the store to close"))
-        return true;
-      LogMsg(1, "uihost: store closed");
-      Open();
-      Next();
-      return true;
+      return Next();
+    case 2: return Closing(tick) || Opens();
     case 3:
       if (Waiting(StoreChild(STORE_CHILD_ERROR_CATALOG) != 0, tick, "box 28"))
         return true;
       LogRows();
       Dismiss(STORE_CHILD_ERROR_CATALOG);
-      Next();
-      return true;
-    default:
-      if (Waiting(!Store(), tick, "the store to close"))
-        return true;
-      LogMsg(1, "uihost: store closed");
-      return false;
+      return Next();
+    default: return Closing(tick);
   }
 }
 
@@ -257,19 +254,15 @@ bool ReplacesTheLanguage(unsigned tick) {
       Open();
       LogLanguage();
       LogMsg(1, "uihost: store text 0 %s", State(FrameGetChild(FrameGetChild(0, 0), 0)));
-      Next();
-      return true;
+      return Next();
     case 1:
       if (Waiting(s_catalogs > 0, tick, "the catalog"))
         return true;
       LogRows();
-      FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
-      Next();
-      return true;
+      return Closes();
     default:
-      if (Waiting(!Store(), tick, "the store to close"))
+      if (Closing(tick))
         return true;
-      LogMsg(1, "uihost: store closed");
       LogLanguage();
       return false;
   }
@@ -348,6 +341,15 @@ bool Enabled(FrameId f) { return f && FrameIsValid(f) && FrameIsVisible(f) && Fr
 
 void LogNext(int32_t code) { LogMsg(1, "uihost: store next %d %s", code, State(StoreChild(code))); }
 
+// A page's forward button awaited, logged and pictured before its press.
+bool PictureBeforeNext(int32_t code, unsigned tick, const char* what, const char* picture) {
+  if (Waiting(Enabled(StoreChild(code)), tick, what))
+    return true;
+  LogNext(code);
+  UiHostPicture(picture, nullptr, 8);
+  return Next();
+}
+
 void AddProduct() {
   StoreCart* cart = nullptr;
   FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
@@ -358,6 +360,16 @@ void AddProduct() {
 
 FrameId NavButton(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_NAV_BAR), code); }
 
+// The navigation bar's cart list (its child 3) once its spring has slid it
+// open to (nearly) its full 370 units.
+bool CartListOpen() {
+  const FrameId list = NavButton(3);
+  MathRect      r    = {0, 0, 0, 0};
+  if (list && FrameIsValid(list))
+    FrameGetRect(&r, list);
+  return r.y1 - r.y0 >= 368;
+}
+
 // The checkout page's panels: payment (1) and address (2).
 FrameId Panel(int32_t panel, int32_t code) { return FrameGetChild(FrameGetChild(StoreChild(STORE_CHILD_CHECKOUT), panel), code); }
 
@@ -365,26 +377,23 @@ FrameId Panel(int32_t panel, int32_t code) { return FrameGetChild(FrameGetChild(
 // in the cart, the navigation bar's checkout pressed.
 bool ToCheckout(unsigned tick, const char* startPicture) {
   switch (s_step) {
-    case 0:
-      Open();
-      Next();
-      return true;
+    case 0: return Opens();
     case 1:
       if (Waiting(s_catalogs > 0, tick, "the catalog"))
         return true;
       AddProduct();
-      Next();
-      return true;
+      return Next();
     case 2:
-      if (Waiting(Enabled(NavButton(1)), tick, "the navigation bar's checkout"))
+      // The picture shows the cart list open and the art in.
+      if (Waiting(Enabled(NavButton(1)) && CartListOpen(), tick, "the navigation bar's checkout and cart list"))
+        return true;
+      if (!UiHostArtReady())
         return true;
       UiHostPicture(startPicture, nullptr, 8);
-      Next();
-      return true;
+      return Next();
     case 3:
       Click(NavButton(1));
-      Next();
-      return true;
+      return Next();
     default: return false;
   }
 }
@@ -403,76 +412,60 @@ bool BuysWithTheCard(unsigned tick) {
         return true;
       Choose(Panel(1, 18), 0);
       Choose(Panel(2, 9), EntryOf(Panel(2, 9), L"FR", true));
-      Next();
-      return true;
+      return Next();
     case 5:
       Type(Panel(1, 0), L"Pat Payer");
       Type(Panel(1, 1), L"4111111111111111");
-      Next();
-      return true;
+      return Next();
     case 6:
       Type(Panel(1, 2), L"739");
       Type(Panel(2, 0), L"1 Rue Example");
-      Next();
-      return true;
+      return Next();
     case 7:
       Type(Panel(2, 2), L"Paris");
       Type(Panel(2, 5), L"75001");
-      s_step = 10;
-      s_stepTick = 0;
-      return true;
+      return GoTo(10);
     case 10:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_CHECKOUT_NEXT)), tick, "CheckoutNext"))
-        return true;
-      LogNext(STORE_CHILD_CHECKOUT_NEXT);
-      UiHostPicture("store-buy-checkout", nullptr, 8);
-      Next();
-      return true;
+      return PictureBeforeNext(STORE_CHILD_CHECKOUT_NEXT, tick, "CheckoutNext", "store-buy-checkout");
     case 11:
       Click(StoreChild(STORE_CHILD_CHECKOUT_NEXT));
-      Next();
-      return true;
+      return Next();
     case 12:
-      if (Waiting(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation"))
-        return true;
-      Next();
-      return true;
-    case 13:
+      return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
+    case 13: {
       LogChild(STORE_CHILD_CONFIRM);
+      CArray<wchar_t> text;
+      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
+        CtlTextGetDecodedText(line, &text);
+      std::string ascii;
+      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
+        ascii += text[i] < 0x80 ? (char)text[i] : '?';
+      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
       UiHostPicture("store-buy-confirm", nullptr, 8);
-      Next();
-      return true;
-    case 14:
-      FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
-      Next();
-      return true;
-    default:
-      if (Waiting(!Store(), tick, "the store to close"))
-        return true;
-      LogMsg(1, "uihost: store closed");
-      return false;
+      return Next();
+    }
+    case 14: return Closes();
+    default: return Closing(tick);
   }
 }
 
-// After a link or create: the catalog brings the checkout page.
+// After a link or create: the catalog brings the checkout page, whose
+// payment options come with its first complete subtotal (the picture waits
+// for them).
 bool CheckoutAfterwards(unsigned tick, const char* picture) {
-  if (s_step == 100) {
-    if (Waiting(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)), tick, "the checkout page"))
-      return true;
-    Next();
-    return true;
-  }
+  if (s_step == 100)
+    return Await(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)) && Count(Panel(1, 18)) > 0, tick,
+                 "the checkout page and its payment options");
   if (s_step == 101) {
     LogChild(STORE_CHILD_CHECKOUT);
     UiHostPicture(picture, nullptr, 8);
-    FrameBroadcastMessage(UI_MSG_CLOSE_STORE, nullptr, nullptr);
-    Next();
-    return true;
+    return Next();
   }
-  if (Waiting(!Store(), tick, "the store to close"))
-    return true;
-  LogMsg(1, "uihost: store closed");
-  return false;
+  // The picture is taken at the end of the next render: the store closes
+  // a step later, so that none of its closing shows in it.
+  if (s_step == 102)
+    return Closes();
+  return Closing(tick);
 }
 
 FrameId LinkChild(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_LINK_EXISTING), code); }
@@ -486,32 +479,20 @@ bool LinksTheAccount(unsigned tick) {
     return CheckoutAfterwards(tick, "store-link-checkout");
   switch (s_step) {
     case 4:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page"))
-        return true;
-      Next();
-      return true;
+      return Await(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page");
     case 5:
       UiHostPicture("store-link-choose", nullptr, 8);
       Click(LinkChild(1));
-      Next();
-      return true;
+      return Next();
     case 6:
       Type(LinkChild(3), L"payer");
       Type(LinkChild(4), L"paypass1");
-      Next();
-      return true;
+      return Next();
     case 7:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_LOGIN_NEXT)), tick, "LoginNext"))
-        return true;
-      LogNext(STORE_CHILD_LOGIN_NEXT);
-      UiHostPicture("store-link-login", nullptr, 8);
-      Next();
-      return true;
+      return PictureBeforeNext(STORE_CHILD_LOGIN_NEXT, tick, "LoginNext", "store-link-login");
     default:
       Click(StoreChild(STORE_CHILD_LOGIN_NEXT));
-      s_step     = 100;
-      s_stepTick = 0;
-      return true;
+      return GoTo(100);
   }
 }
 
@@ -530,27 +511,21 @@ bool CreatesTheAccount(unsigned tick) {
       if (Waiting(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page"))
         return true;
       Click(LinkChild(2));
-      Next();
-      return true;
+      return Next();
     case 5:
       if (Waiting(Enabled(StoreChild(STORE_CHILD_BTN_NEXT)), tick, "Next"))
         return true;
       Click(StoreChild(STORE_CHILD_BTN_NEXT));
-      Next();
-      return true;
+      return Next();
     case 6:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_CREATE_NEW)), tick, "the details page"))
-        return true;
-      Next();
-      return true;
+      return Await(Enabled(StoreChild(STORE_CHILD_CREATE_NEW)), tick, "the details page");
     case 7:
       Type(NewChild(8), L"Pat");
       Type(NewChild(9), L"Payer");
       Type(NewChild(10), L"1 Rue Example");
       Type(NewChild(12), L"Paris");
       Type(NewChild(13), L"75001");
-      Next();
-      return true;
+      return Next();
     case 8:
       Type(NewChild(15), L"+33 1 23 45 67 89");
       Type(NewChild(16), L"new@payer.example");
@@ -558,44 +533,26 @@ bool CreatesTheAccount(unsigned tick) {
       Choose(NewChild(2), 3);
       Choose(NewChild(3), 4);
       Choose(NewChild(4), 90);
-      Next();
-      return true;
+      return Next();
     case 9:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_BTN_NEXT)), tick, "Next after the details"))
-        return true;
-      LogNext(STORE_CHILD_BTN_NEXT);
-      UiHostPicture("store-create-details", nullptr, 8);
-      Next();
-      return true;
+      return PictureBeforeNext(STORE_CHILD_BTN_NEXT, tick, "Next after the details", "store-create-details");
     case 10:
       Click(StoreChild(STORE_CHILD_BTN_NEXT));
-      Next();
-      return true;
+      return Next();
     case 11:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_CREATE_LOGIN)), tick, "the login page"))
-        return true;
-      Next();
-      return true;
+      return Await(Enabled(StoreChild(STORE_CHILD_CREATE_LOGIN)), tick, "the login page");
     case 12:
       Type(LoginChild(2), L"newpayer");
       Type(LoginChild(3), L"paypass1");
       Type(LoginChild(4), L"paypass1");
       Type(LoginChild(5), L"First pet?");
       Type(LoginChild(6), L"Rex");
-      Next();
-      return true;
+      return Next();
     case 13:
-      if (Waiting(Enabled(StoreChild(STORE_CHILD_NEW_NEXT)), tick, "NewNext"))
-        return true;
-      LogNext(STORE_CHILD_NEW_NEXT);
-      UiHostPicture("store-create-login", nullptr, 8);
-      Next();
-      return true;
+      return PictureBeforeNext(STORE_CHILD_NEW_NEXT, tick, "NewNext", "store-create-login");
     default:
       Click(StoreChild(STORE_CHILD_NEW_NEXT));
-      s_step     = 100;
-      s_stepTick = 0;
-      return true;
+      return GoTo(100);
   }
 }
 

@@ -1,6 +1,8 @@
 // The in-game store under Wine in the program's own start-up (uihost_run's
 // "store-..." cases, uihost_store_run.cpp): the realm's store accounts log
 // in and the store opens as the game root opens it.
+#include <algorithm>
+
 #include "net/realm/realmauth.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -135,6 +137,86 @@ TEST_F(UiHostStore, LinkingThePaymentAccountLeadsToCheckout) {
   EXPECT_EQ(1u, Seen(39)) << s_log;
   EXPECT_EQ((std::vector<std::string>{"5 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
   for (const char* name : {"store-link-start", "store-link-choose", "store-link-login", "store-link-checkout"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+// The checkout message's encrypted block (the card number and security
+// code under the card key); everything else travels in plain.
+constexpr size_t kCardBlockAt = 28, kCardBlockBytes = 256;
+
+// Whether `text` lies in the bytes outside the encrypted block, as ASCII
+// or as UTF-16 (little-endian).
+bool InPlain(const std::vector<uint8_t>& message, const std::string& text) {
+  std::vector<uint8_t> plain = message;
+  for (size_t i = kCardBlockAt; i < kCardBlockAt + kCardBlockBytes && i < plain.size(); ++i)
+    plain[i] = 0;
+  const std::vector<uint8_t> narrow(text.begin(), text.end());
+  std::vector<uint8_t>       wide;
+  for (char c : text)
+    wide.insert(wide.end(), {(uint8_t)c, 0});
+  for (const std::vector<uint8_t>* n : {&narrow, static_cast<const std::vector<uint8_t>*>(&wide)})
+    if (std::search(plain.begin(), plain.end(), n->begin(), n->end()) != plain.end())
+      return true;
+  return false;
+}
+
+// The buying cases, each a test of its own (they drive the system's mouse
+// and keyboard for most of a minute).
+class UiHostStoreBuy : public UiHostStore {};
+class UiHostStoreCreate : public UiHostStore {};
+
+// store@ with the system's mouse and keyboard: the product into the cart,
+// the navigation bar's checkout, the card option and the country chosen,
+// holder, number, security code and address typed, "CheckoutNext"
+// pressed: the realm decrypts "number:code" from the encrypted block, and
+// no other byte of the message holds three characters of the number or
+// the code (its last two characters travel in plain); the holder and the
+// street do. The confirmation shows the realm's order number. Pictures of
+// each page.
+TEST_F(UiHostStoreBuy, ACardPurchaseSendsTheCardOnlyEncrypted) {
+  EXPECT_EQ(0, RunCase("store-buy")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: store cart ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"6 enabled"}), Lines(s_log, "uihost: store next ")) << s_log;
+  EXPECT_GE(Seen(43), 2u) << s_log;  // the first subtotal is "not ready"
+  EXPECT_EQ(1u, Seen(54)) << s_log;
+  EXPECT_EQ("4111111111111111:739", RealmAcctLastCard());
+  const std::vector<uint8_t> message = RealmAcctLastCheckout();
+  ASSERT_GT(message.size(), kCardBlockAt + kCardBlockBytes);
+  const std::string number = "4111111111111111", code = "739";
+  for (size_t i = 0; i + 3 <= number.size(); ++i)
+    EXPECT_FALSE(InPlain(message, number.substr(i, 3))) << number.substr(i, 3);
+  EXPECT_FALSE(InPlain(message, code));
+  EXPECT_TRUE(InPlain(message, "Pat Payer"));
+  EXPECT_TRUE(InPlain(message, "1 Rue Example"));
+  EXPECT_TRUE(InPlain(message, "Paris"));
+  EXPECT_TRUE(InPlain(message, "75001"));
+  EXPECT_EQ((std::vector<std::string>{std::to_string(REALM_STORE_FIRST_ORDER)}), Lines(s_log, "uihost: store order "))
+      << s_log;
+  EXPECT_EQ((std::vector<std::string>{"Order number " + std::to_string(REALM_STORE_FIRST_ORDER)}),
+            Lines(s_log, "uihost: store confirm "))
+      << s_log;
+  EXPECT_EQ((std::vector<std::string>{"7 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
+  for (const char* name : {"store-buy-start", "store-buy-checkout", "store-buy-confirm"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+// unlinked@ with the system's mouse and keyboard: the link page's new
+// account, Next, the personal details typed and their lists chosen, Next,
+// the login details typed, "NewNext" pressed: the realm creates the
+// account (message 31), the linked catalog (39) follows the unlinked one
+// (48) and brings the checkout page. Pictures of each page.
+TEST_F(UiHostStoreCreate, ANewPaymentAccountLeadsToCheckout) {
+  EXPECT_EQ(0, RunCase("store-create")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: store cart ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1 enabled", "10 enabled"}), Lines(s_log, "uihost: store next ")) << s_log;
+  EXPECT_EQ(1u, Seen(31)) << s_log;
+  EXPECT_EQ(0u, Seen(36)) << s_log;
+  EXPECT_EQ(1u, Seen(48)) << s_log;
+  EXPECT_EQ(1u, Seen(39)) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"5 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
+  for (const char* name : {"store-create-start", "store-create-details", "store-create-login", "store-create-checkout"})
     ExpectPicture(name, 3.0, 0.02, s_log);
 }
 

@@ -234,7 +234,7 @@ void AvShutdown() { Call("AvShutdown"); }
 void AvActivate() { Call("AvActivate"); }
 void AvDeactivate() { Call("AvDeactivate"); }
 void AgentSetWorldBounds(float, float, float, float) { Call("AgentSetWorldBounds"); }
-bool CompositeGetSummary(const void*, CompositeSummary* out) {
+bool CompositeGetSummary(HandleRec*, CompositeSummary* out) {
   *out            = {};
   out->appearance = s_state.appearance;
   out->itemCount  = s_state.itemCount;
@@ -242,8 +242,8 @@ bool CompositeGetSummary(const void*, CompositeSummary* out) {
     out->compositeIds[i] = s_state.itemId;
   return s_state.hasComposite;
 }
-bool CompositeIsValidItem(uint32_t id) { return id != 0; }
-void CompositeClearPlayer() { Call("CompositeClearPlayer"); }
+bool CompositeIsItem(uint32_t id) { return id != 0; }
+void CompositeSetControlledPlayer(HandleRec*) { Call("CompositeSetControlledPlayer"); }
 bool MapOpen(const wchar_t* file, MsProgressProc, void*) {
   Call("MapOpen %u", ExtractArchiveFileId(file));
   s_state.mapCreated = s_state.mapOpens;

@@ -481,9 +481,14 @@ def write_inc(path):
             f.write(data)
         lines.append('  {"%s", %d, %d, %d, %d},' % (name, maps, traps, nodes, sync))
     lines.append('};')
+    write_text(path, '\n'.join(lines) + '\n')
+
+
+def write_text(path, text):
+    """Writes a generated source whole or not at all."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + '.tmp', 'w') as f:
-        f.write('\n'.join(lines) + '\n')
+        f.write(text)
     os.replace(path + '.tmp', path)
 
 

@@ -254,9 +254,7 @@ def write(outdir):
     lines.append('static const float kPathBenchPairs[][4] = {%s};' %
                  ', '.join('{%rf, %rf, %rf, %rf}' % p for p in pairs))
     path = os.path.join(outdir, 'pathsearch.inc')
-    with open(path + '.tmp', 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-    os.replace(path + '.tmp', path)
+    pathdata.write_text(path, '\n'.join(lines) + '\n')
 
 
 if __name__ == '__main__':

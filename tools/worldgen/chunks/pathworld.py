@@ -81,9 +81,7 @@ def write(outdir):
                      (s[0], s[1], g[0], g[1], len(pts), ', '.join('{%rf, %rf}' % p for p in pts)))
     lines.append('};')
     path = os.path.join(outdir, 'pathworld.inc')
-    with open(path + '.tmp', 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-    os.replace(path + '.tmp', path)
+    pathdata.write_text(path, '\n'.join(lines) + '\n')
 
 
 if __name__ == '__main__':

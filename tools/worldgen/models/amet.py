@@ -20,6 +20,7 @@ import sys
 
 from . import textures
 from .expanded import stage_op, stage_flags
+from .. import write_file
 
 # The archive file the user interface loads the effects table from.
 EFFECTS_FILE_ID = 206255
@@ -298,14 +299,7 @@ def write(out_dir, write_file):
     write_file(os.path.join(out_dir, 'amet.inc'), inc(bad).encode())
 
 
-def _write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
-
-
 if __name__ == '__main__':
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    write(sys.argv[1], _write)
+    write(sys.argv[1], write_file)

@@ -25,6 +25,7 @@ from .. import pack, riff
 from ..strhash import archive_name
 from . import expanded, storedskel
 from .stored import quaternion
+from .. import write_file
 
 SETS = 12
 ANY_SEQUENCE = 0xD3BDF2C9
@@ -258,14 +259,7 @@ def write(out_dir, write_file):
     write_file(os.path.join(base, 'bloat.inc'), ('static const int kBloatSets = %d;\n' % SETS).encode())
 
 
-def _write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
-
-
 if __name__ == '__main__':
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    write(sys.argv[1], _write)
+    write(sys.argv[1], write_file)

@@ -21,6 +21,7 @@ import numpy as np
 from scipy.spatial.transform import Rotation
 
 from . import expanded
+from .. import write_file
 
 F32 = np.float32
 ANGLE_FACTOR = F32(0.000095875264)
@@ -776,14 +777,7 @@ def write(out_dir, write_file):
     write_file(os.path.join(base, 'codec.inc'), codec_inc().encode())
 
 
-def _write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
-
-
 if __name__ == '__main__':
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    write(sys.argv[1], _write)
+    write(sys.argv[1], write_file)

@@ -32,6 +32,7 @@
 #include "engine/map/maptest.h"
 #include "engine/model/model.h"
 #include "engine/model/mdltex.h"
+#include "engine/map/testing/worldview/worldviewpicture.h"
 #include "ov/ui/testing/uipicture.h"
 
 namespace {
@@ -107,33 +108,8 @@ class WorldView : public testing::Test {
     GrDeviceEndFrame(device);
     return image;
   }
-  // The frame against the committed picture: mean channel difference below
-  // 2, at most 1% of the pixels more than 48 off.
   static void ExpectPicture(const char* name, const std::vector<uint32_t>& frame) {
-    std::wstring path = std::wstring(OV_WORLDVIEW_PICTURES L"/") + std::wstring(name, name + strlen(name)) + L".png";
-    const char*  write = getenv("OV_WORLDVIEW_WRITE_PICTURES");
-    if (write && !strcmp(write, "1")) {
-      EXPECT_TRUE(UiTestWritePng(path, frame, W, H)) << name;
-      return;
-    }
-    uint32_t                    w = 0, h = 0;
-    const std::vector<uint32_t> want = UiTestPicturePixels(path, &w, &h);
-    ASSERT_FALSE(want.empty()) << "no reference picture " << name;
-    ASSERT_EQ(w, W);
-    ASSERT_EQ(h, H);
-    double sum = 0;
-    size_t offCount = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-      int worst = 0;
-      for (int s = 0; s < 24; s += 8) {
-        int d = std::abs((int)(frame[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF));
-        sum += d;
-        worst = d > worst ? d : worst;
-      }
-      offCount += worst > 48;
-    }
-    EXPECT_LT(sum / (3.0 * frame.size()), 2.0) << name;
-    EXPECT_LE(offCount, frame.size() / 100) << name;
+    WorldViewExpectPicture(name, frame, W, H);
   }
 
   // What the developer view draws over the flat outpost, whatever the

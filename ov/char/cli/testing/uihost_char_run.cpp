@@ -25,11 +25,23 @@
 //   char recharging R pending P                 first seen recharging
 //   char again pending P recharge R             the use while recharging
 //   char ready pending P                        the recharge ended
+// "char-skirmish", once the character is controlled, sends the chat line
+// "!skirmish", on which the realm runs its scripted skirmish of agents 100
+// and 101 (net/realm/realmchar.h). From then on it logs each broadcast of
+// the effects, chat, dialogue, hint and agent text windows, and each call
+// of the character views' operations (a stand-in of their table that
+// records only then), in order; after the NPC's text, the model:
+//   char play ID W1 [W2 [W3]]                   a broadcast's words
+//   char view NAME ARGS                         a character view call
+//   char model pools H/HM E/EM slot3 I buffs N sounds S
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "engine/agent/avcharops.h"
 
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
@@ -37,7 +49,12 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charskill.h"
+#include "ov/char/cli/charvalue.h"
+#include "ov/comm/commcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/net/cli/gcsession.h"
@@ -56,11 +73,105 @@ uint32_t s_attrib = ~0u;
 uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
 bool     s_recharging;
+bool     s_playing;   // the skirmish's broadcasts and view calls are logged
+bool     s_playDone;  // the NPC's text, the skirmish's last message, came
+
+// The character views' table, recording while the skirmish plays (the
+// program's own form logs once and does nothing).
+std::string ViewArg(uint32_t v) { return std::to_string(v); }
+std::string ViewArg(float v) {
+  char text[32];
+  snprintf(text, sizeof(text), "%g", (double)v);
+  return text;
+}
+std::string ViewArg(const PathPoint& p) { return "(" + ViewArg(p.x) + "," + ViewArg(p.y) + ")"; }
+std::string ViewArg(const void* p) { return p ? "p" : "null"; }
+struct ViewCall {
+  const char* name;
+  template <class... A>
+  void operator()(const A&... args) const {
+    if (!s_playing)
+      return;
+    std::string text = name;
+    ((text += " " + ViewArg(args)), ...);
+    LogMsg(1, "uihost: char view %s", text.c_str());
+  }
+};
+#define UIHOST_VIEW_OP(name, params, args) [] params { ViewCall{#name} args; },
+const AvCharViewOps kViewOps = {AV_CHAR_VIEW_OPS(UIHOST_VIEW_OP)};
+#undef UIHOST_VIEW_OP
+
+const uint32_t kPlayWatched[] = {CHAR_UI_BUFF_TARGET_ADDED, CHAR_UI_BUFF_TARGET_EXTENDED, CHAR_UI_BUFF_TARGET_REMOVED,
+                                 CHAR_UI_BUFF_SOURCE_ADDED, CHAR_UI_BUFF_SOURCE_REMOVED,  CHAR_UI_CHAT_LOCAL,
+                                 CHAR_UI_CHAT_NAMED,        CHAR_UI_CHAT_WHISPER,         CHAR_UI_CHAT_PLAYER,
+                                 CHAR_UI_DIALOG_TEXT,       CHAR_UI_HINT,                 CHAR_UI_HINT_REMOVE,
+                                 CHAR_UI_AGENT_TEXT,        CHAR_UI_BUNDLE_HELD,          CHAR_UI_BUNDLE_DROPPED};
+
+void LogPlay(uint32_t id, const void* data) {
+  switch (id) {
+    case CHAR_UI_BUFF_TARGET_ADDED: {
+      auto m = static_cast<const CharCliBuffTargetMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->agent, m->target->buffId);
+      break;
+    }
+    case CHAR_UI_BUFF_TARGET_EXTENDED: {
+      auto m = static_cast<const CharCliBuffExtendMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u %g", id, m->buffId, m->value, (double)m->duration);
+      break;
+    }
+    case CHAR_UI_BUFF_TARGET_REMOVED: LogMsg(1, "uihost: char play %#x %u", id, (uint32_t)(uintptr_t)data); break;
+    case CHAR_UI_BUFF_SOURCE_ADDED: {
+      auto m = static_cast<const CharCliBuffSourceMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->agent, m->source->buffId);
+      break;
+    }
+    case CHAR_UI_BUFF_SOURCE_REMOVED: {
+      auto m = static_cast<const CharCliBuffRemovedMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->agent, m->buffId);
+      break;
+    }
+    case CHAR_UI_CHAT_LOCAL: {
+      auto m = static_cast<const CharCliChatLocalMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->channel, m->text ? 1u : 0u);
+      break;
+    }
+    case CHAR_UI_CHAT_NAMED: {
+      auto m = static_cast<const CharCliChatNamedMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u %u", id, m->channel, m->agent, m->text ? 1u : 0u);
+      break;
+    }
+    case CHAR_UI_CHAT_PLAYER: {
+      auto m = static_cast<const CharCliChatPlayerMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u %u", id, m->channel, m->playerId, m->text ? 1u : 0u);
+      break;
+    }
+    case CHAR_UI_DIALOG_TEXT: {
+      auto m = static_cast<const CharCliDialogTextMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->agent, m->text ? 1u : 0u);
+      break;
+    }
+    case CHAR_UI_HINT: LogMsg(1, "uihost: char play %#x %u", id, static_cast<const CharCliHintMsg*>(data)->hintId); break;
+    case CHAR_UI_HINT_REMOVE:
+      LogMsg(1, "uihost: char play %#x %u", id, static_cast<const CharCliAgentMsg*>(data)->agent);
+      break;
+    case CHAR_UI_AGENT_TEXT: {
+      auto m = static_cast<const CharCliAgentTextMsg*>(data);
+      LogMsg(1, "uihost: char play %#x %u %u", id, m->agent, m->text ? 1u : 0u);
+      s_playDone = true;
+      break;
+    }
+    default: LogMsg(1, "uihost: char play %#x", id); break;
+  }
+}
 
 const uint32_t kWatched[] = {CHAR_UI_ATTRIB_CHANGED, CHAR_UI_ATTRIB_POINTS, CHAR_UI_SKILL_BAR,
                              CHAR_UI_SERVER_POSITION, CHAR_UI_SKILL_PENDING, CHAR_UI_RECHARGE};
 
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (s_playing && data)
+    for (uint32_t id : kPlayWatched)
+      if (hdr->msgId == id)
+        LogPlay(id, data);
   if (hdr->msgId == FRAME_MSG_APP && data) {
     const FrameAppRecord* r     = static_cast<const FrameAppRecord*>(data);
     uint32_t              word0 = 0xFFFFFFFF;
@@ -173,12 +284,26 @@ void Results() {
   LogMsg(1, "uihost: char server %.1f %.1f", (double)server.x, (double)server.y);
 }
 
+// The skirmish's outcome in the model.
+void PlayModel() {
+  const CharCliAgentPools* p     = CharCliAgentPoolsFind(PLAYER);
+  uint32_t                 index = 0, buffs = 0;
+  while (CharCliEnumBuffTargets(PLAYER + 1, &index))
+    ++buffs;
+  LogMsg(1, "uihost: char model pools %.0f/%.0f %.0f/%.0f slot3 %u buffs %u sounds %u", p ? (double)p->pool[0].value : -1.0,
+         p ? (double)p->pool[0].max : -1.0, p ? (double)p->pool[2].value : -1.0, p ? (double)p->pool[2].max : -1.0,
+         CharCliGetEquippedItem(PLAYER + 1, 3), buffs, CharCliPointSoundCount());
+}
+
 }  // namespace
+
+const AvCharViewOps* AvGetCharViewOps() { return &kViewOps; }
 
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
   const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
-             prefsBack = !strcmp(name, "char-prefs-back"), skill = !strcmp(name, "char-skill");
-  if (!requests && !prefsSend && !prefsBack && !skill)
+             prefsBack = !strcmp(name, "char-prefs-back"), skill = !strcmp(name, "char-skill"),
+             play = !strcmp(name, "char-skirmish");
+  if (!requests && !prefsSend && !prefsBack && !skill && !play)
     return UIHOST_CASE_NOT_MINE;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
@@ -186,6 +311,8 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, WatchProc, 0, L"UiHostChar")) {
       FrameRegisterMessage(watch, FRAME_MSG_APP);
       for (uint32_t id : kWatched)
+        FrameRegisterMessage(watch, id);
+      for (uint32_t id : kPlayWatched)
         FrameRegisterMessage(watch, id);
     }
     GcApiLogin(L"tester", L"secret", nullptr);
@@ -225,12 +352,24 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       UseSkill();
     if (requests)
       Requests();
+    if (play) {
+      s_playing = true;
+      CommCliSendChat(L"!skirmish", 0);
+    }
     if (prefsSend) {
       PrefSetFlag(PREF_FLAG, !PrefGetFlag(PREF_FLAG));
       PrefSendServer(PREF_LOCATION_CHAR);
       LogMsg(1, "uihost: char prefs sent %u", PrefGetFlag(PREF_FLAG));
     }
     return UIHOST_CASE_GOES_ON;
+  }
+  if (play) {
+    if (!s_playDone)
+      return UIHOST_CASE_GOES_ON;
+    s_playing = false;
+    PlayModel();
+    LogMsg(1, "uihost: char case done");
+    return UIHOST_CASE_DONE;
   }
   if (skill) {
     if (!SkillStep())

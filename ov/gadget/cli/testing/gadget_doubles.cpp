@@ -107,7 +107,7 @@ bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
   *owner = it->second.owner.owner;
   return true;
 }
-void AvCreateAgentView(uint32_t agent, uint32_t type) { Call("AvCreateAgentView %u %u", agent, type); }
+void AvCreateGadgetView(uint32_t agent, uint32_t type) { Call("AvCreateGadgetView %u %u", agent, type); }
 void AvRemoveAgentView(uint32_t agent) { Call("AvRemoveAgentView %u", agent); }
 void AvGadgetSetActive(uint32_t agent, uint32_t flags) { Call("AvGadgetSetActive %u %X", agent, flags); }
 void AvGadgetSetIdle(uint32_t agent, uint32_t flags) { Call("AvGadgetSetIdle %u %X", agent, flags); }

@@ -103,7 +103,7 @@ TEXTS = {
     43666: 'Valid from',
     44249: 'No start date',
     34866: '%seg1% (stored)',
-    34894: 'Order number %num1%',
+    34894: 'Order number %str1%',
     # The payment account pages.
     34850: 'Link a payment account to buy in the store.',
     34851: 'Create a new payment account',

@@ -1,17 +1,17 @@
 """Shader model 1.1 assembly text to Direct3D 9 tokens, for the generators
 of built-in shading programs (terrain, sky, post-processing). Covers what
 those programs use: mov, add, sub, mad, mul, rsq, dp3, dp4, min, max, slt,
-sge, frc, lrp, m4x4, m4x3, tex, texbem, def and dcl_<usage>[index]; write
-masks; swizzles of one to four components (the last one repeated); the 1-x
-and -x source modifiers; the _x2 and _sat result modifiers; a leading + for
-an instruction co-issued with the one before it."""
+sge, frc, lrp, m4x4, m4x3, m3x3, tex, texbem, def and dcl_<usage>[index];
+write masks; swizzles of one to four components (the last one repeated); the
+1-x and -x source modifiers; the _x2 and _sat result modifiers; a leading +
+for an instruction co-issued with the one before it."""
 import re
 import struct
 
 import gen_dxshbin_cases as sb
 
 OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, rsq=7, dp3=8, dp4=9, min=10, max=11, slt=12, sge=13, lrp=18,
-               frc=19, m4x4=20, m4x3=21, dcl=31, tex=66, texbem=67, def_=81)
+               frc=19, m4x4=20, m4x3=21, m3x3=23, dcl=31, tex=66, texbem=67, def_=81)
 RESULT_X2 = 1 << 24  # result shift: times 2
 RESULT_SAT = 1 << 20  # saturate
 COISSUE = 1 << 30

@@ -1,0 +1,73 @@
+// The agent view's modules not built yet (shadows, footprints, streaks,
+// projectiles, battle music, agent sounds, flags, mannequins, character
+// animation data, the character, gadget and item views' module parts): each
+// logs once that it is not built and does nothing. Only the program links
+// this; the tests link their recording doubles.
+#include "ov/agentview/avshadow.h"
+#include "ov/agentview/avfootprint.h"
+#include "ov/agentview/avstreak.h"
+#include "ov/agentview/avprojectile.h"
+#include "ov/agentview/avmusic.h"
+#include "ov/agentview/avsound.h"
+#include "ov/agentview/avflag.h"
+#include "ov/agentview/mannequin.h"
+#include "ov/agentview/avcharanim.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avgadget.h"
+#include "ov/agentview/avitem.h"
+
+#include "base/rtl/log.h"
+
+namespace {
+void NotBuilt(const char* module) {
+  static const char* s_logged[16];
+  for (const char*& m : s_logged) {
+    if (m == module)
+      return;
+    if (!m) {
+      m = module;
+      LogMsg(1, "Agent view: %s not built", module);
+      return;
+    }
+  }
+}
+}  // namespace
+
+void AvShadowInit() { NotBuilt("shadows"); }
+void AvShadowShutdown() { NotBuilt("shadows"); }
+void AvShadowUpdateProximity(uint32_t) { NotBuilt("shadows"); }
+void AvShadowFinishTransitions() { NotBuilt("shadows"); }
+
+void AvFootprintInit() { NotBuilt("footprints"); }
+void AvFootprintShutdown() { NotBuilt("footprints"); }
+void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
+
+void AvStreakUpdateAll(float, CArray<HGrModel>*) { NotBuilt("weapon streaks"); }
+void AvStreakShutdown() { NotBuilt("weapon streaks"); }
+
+bool AvProjectileUpdateAll(float, CArray<HGrModel>*) { NotBuilt("projectiles"); return false; }
+void AvProjectileShutdown() { NotBuilt("projectiles"); }
+
+void AvMusicInit() { NotBuilt("battle music"); }
+void AvMusicUpdate(float) { NotBuilt("battle music"); }
+void AvMusicShutdown() { NotBuilt("battle music"); }
+
+void AvSoundInit() { NotBuilt("agent sounds"); }
+void AvSoundShutdown() { NotBuilt("agent sounds"); }
+
+void AvFlagShutdown() { NotBuilt("agent flags"); }
+
+void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"); }
+void MannequinShutdown() { NotBuilt("mannequins"); }
+
+void AvCharAnimShutdown() { NotBuilt("character animation data"); }
+
+void AvCharInit() { NotBuilt("character views"); }
+void AvCharShutdown() { NotBuilt("character views"); }
+void AvCharAdvanceAnimPhase(float) { NotBuilt("character views"); }
+bool IsActionOrderStale() { NotBuilt("character views"); return false; }
+void AvCharFlushShared() { NotBuilt("character views"); }
+
+void AvGadgetShutdown() { NotBuilt("gadget views"); }
+
+void AvItemShutdown() { NotBuilt("item views"); }

@@ -1,0 +1,5 @@
+#pragma once
+// Dropped-item views: the module's shut-down (the waiting list).
+#include <cstdint>
+
+void AvItemShutdown();

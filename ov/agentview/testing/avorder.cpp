@@ -1,0 +1,61 @@
+// The agent view's modules not built yet, for the tests: each call is
+// recorded by name (avdouble::Order()).
+#include <string>
+#include <vector>
+
+#include "engine/agent/agent.h"
+#include "ov/agentview/avshadow.h"
+#include "ov/agentview/avfootprint.h"
+#include "ov/agentview/avstreak.h"
+#include "ov/agentview/avprojectile.h"
+#include "ov/agentview/avmusic.h"
+#include "ov/agentview/avsound.h"
+#include "ov/agentview/avflag.h"
+#include "ov/agentview/mannequin.h"
+#include "ov/agentview/avcharanim.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avgadget.h"
+#include "ov/agentview/avitem.h"
+#include "ov/agentview/testing/avdoubles.h"
+
+namespace {
+void Call(const char* name) {
+  if (!avdouble::Quiet())
+    avdouble::Order().push_back(name);
+}
+}  // namespace
+
+void AvShadowInit() { Call("AvShadowInit"); }
+void AvShadowShutdown() { Call("AvShadowShutdown"); }
+void AvShadowUpdateProximity(uint32_t) { Call("AvShadowUpdateProximity"); }
+void AvShadowFinishTransitions() { Call("AvShadowFinishTransitions"); }
+void AvFootprintInit() { Call("AvFootprintInit"); }
+void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
+void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
+void AvStreakUpdateAll(float, CArray<HGrModel>*) { Call("AvStreakUpdateAll"); }
+void AvStreakShutdown() { Call("AvStreakShutdown"); }
+bool AvProjectileUpdateAll(float, CArray<HGrModel>*) {
+  Call("AvProjectileUpdateAll");
+  return true;
+}
+void AvProjectileShutdown() { Call("AvProjectileShutdown"); }
+void AvMusicInit() { Call("AvMusicInit"); }
+void AvMusicUpdate(float) { Call("AvMusicUpdate"); }
+void AvMusicShutdown() { Call("AvMusicShutdown"); }
+void AvSoundInit() { Call("AvSoundInit"); }
+void AvSoundShutdown() { Call("AvSoundShutdown"); }
+void AvFlagShutdown() { Call("AvFlagShutdown"); }
+void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
+void MannequinShutdown() { Call("MannequinShutdown"); }
+void AvCharAnimShutdown() { Call("AvCharAnimShutdown"); }
+void AvCharInit() { Call("AvCharInit"); }
+void AvCharShutdown() { Call("AvCharShutdown"); }
+void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
+bool IsActionOrderStale() {
+  Call("IsActionOrderStale");
+  return avdouble::ActionOrderStale();
+}
+void AvCharFlushShared() { Call("AvCharFlushShared"); }
+void AvGadgetShutdown() { Call("AvGadgetShutdown"); }
+void AvItemShutdown() { Call("AvItemShutdown"); }
+void CompositeUpdate(float) { Call("CompositeUpdate"); }
