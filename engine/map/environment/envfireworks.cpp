@@ -46,15 +46,29 @@ void     ColorBytes(uint32_t argb, uint8_t out[4]) {
   out[0] = (uint8_t)argb, out[1] = (uint8_t)(argb >> 8), out[2] = (uint8_t)(argb >> 16), out[3] = (uint8_t)(argb >> 24);
 }
 
+int CRand() { return rand(); }
+
+}  // namespace
+
+float (*g_envFireworksUniform)() = RandGetFloat;
+int (*g_envFireworksCRand)()     = CRand;
+
+namespace {
+
+float Uniform() { return g_envFireworksUniform(); }
+
 GrPoint3 LaunchPosition() {
-  const float a = -kPi + RandGetFloat() * kPi;
-  const float b = kPi / 16 + RandGetFloat() * (2 * kPi / 5 - kPi / 16);
+  const float a = -kPi + Uniform() * kPi;
+  const float b = kPi / 16 + Uniform() * (2 * kPi / 5 - kPi / 16);
   return {std::cos(a) * kLaunchRadius, std::sin(a) * kLaunchRadius, -std::sin(b) * kLaunchRadius};
 }
 
 // The C library's generator: each component in -1..1; a short one points up.
 GrPoint3 RandomDirection() {
-  GrPoint3 d{rand() * 2.0f / 32767 - 1, rand() * 2.0f / 32767 - 1, rand() * 2.0f / 32767 - 1};
+  const float x = g_envFireworksCRand() * 2.0f / 32767 - 1;
+  const float y = g_envFireworksCRand() * 2.0f / 32767 - 1;
+  const float z = g_envFireworksCRand() * 2.0f / 32767 - 1;
+  GrPoint3    d{x, y, z};
   return Dot(d, d) < 0.01f ? GrPoint3{0, 0, -1} : d;
 }
 
@@ -73,14 +87,22 @@ void AddParticle(EnvFireworks* fw, uint32_t row, const GrPoint3& p, const GrPoin
   fw->rows[row].push_back(e);
 }
 
-uint32_t BurstColor(const EnvFireworks* fw) { return (fw->colorChoice ? kColorsB : kColorsA)[rand() % 6]; }
+// Through a pointer: GCC made a conditional of the two arrays an
+// uninitialised temporary, skipping the draw (colour 0 every time).
+uint32_t BurstColor(const EnvFireworks* fw) {
+  const uint32_t* table = fw->colorChoice ? kColorsB : kColorsA;
+  return table[g_envFireworksCRand() % 6];
+}
 
 void RingBurst(EnvFireworks* fw, const GrPoint3& at) {
-  const float    s     = RandGetFloat();
+  const float    s     = Uniform();
   const float    speed = 1200 + s * 1300;
   const GrPoint3 axis  = Normalise(RandomDirection());
-  AddParticle(fw, 0, at, {}, 0.6f, 250, 4000 + s * 3500, 0xFFFFFFFF, RandGetFloatRange(0.05f, 0.15f),
-              RandGetFloat() * 0.6f, false);
+  // The fade-in is drawn before the hold: as arguments of one call their
+  // order would be the compiler's.
+  const float fadeIn = 0.05f + Uniform() * (0.15f - 0.05f);
+  const float hold   = Uniform() * 0.6f;
+  AddParticle(fw, 0, at, {}, 0.6f, 250, 4000 + s * 3500, 0xFFFFFFFF, fadeIn, hold, false);
   const uint32_t c = BurstColor(fw);
   for (int i = 0; i < 60; ++i) {
     GrPoint3 d = Normalise(RandomDirection());
@@ -306,8 +328,8 @@ void EnvFireworksUpdate(EnvFireworks* fw, float t, const GrPoint3& view) {
     fw->timers[k] -= t;
     if (fw->timers[k] > 0)
       continue;
-    const float interval = kIntervals[k][0] + (kIntervals[k][1] - kIntervals[k][0]) * RandGetFloat();
-    fw->timers[k]        = RandGetFloat() * interval;
+    const float interval = kIntervals[k][0] + (kIntervals[k][1] - kIntervals[k][0]) * Uniform();
+    fw->timers[k]        = Uniform() * interval;
     EnvFireworksObject* o = Launch(k);
     if (s_live < ENV_FIREWORKS_MAX_LIVE)
       fw->objects.push_back(o);

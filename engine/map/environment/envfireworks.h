@@ -60,3 +60,7 @@ void EnvFireworksUpdate(EnvFireworks* display, float elapsed, const GrPoint3& vi
 void EnvFireworksRender(EnvFireworks* display, CArray<HGrModel>* models);
 // Launched objects alive (all displays).
 uint32_t EnvFireworksLiveObjects();
+// The random sources: the context generator's uniform in [0, 1) and the C
+// library's rand(). Tests put in scripted numbers.
+extern float (*g_envFireworksUniform)();
+extern int (*g_envFireworksCRand)();

@@ -2,17 +2,20 @@
 // update launches one object of each kind, a second start changes nothing,
 // a stop without a display still rebuilds the sky, the night settings come
 // and go with balanced names, at most one particle carries the light, each
-// row's geoset has its own row's box, and bursts of colour choice 0 take
-// table A's colours.
+// row's geoset has its own row's box, bursts of colour choice 0 take
+// table A's colours, and the particles of scripted random numbers are
+// numpy's (testdata/gen_fireworksref.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/gr/grtest.h"
 #include "engine/map/environment/env.h"
 #include "engine/map/environment/envfireworks.h"
 #include "engine/sound/testing/snddouble.h"
+#include "fireworksref.inc"
 
 namespace {
 
@@ -143,6 +146,71 @@ TEST_F(EnvFireworksTest, ColourChoiceZeroTakesTableA) {
       }
   }
   EXPECT_GT(sparks, 0u);
+}
+
+// The scripted numbers in order; past their end, a count of the overrun.
+struct Scripted {
+  static inline unsigned uniforms = 0, crands = 0, overrun = 0;
+  static float Uniform() {
+    if (uniforms < sizeof kFwUniforms / sizeof kFwUniforms[0])
+      return kFwUniforms[uniforms++];
+    ++overrun;
+    return 0.5f;
+  }
+  static int CRand() {
+    if (crands < sizeof kFwCRands / sizeof kFwCRands[0])
+      return kFwCRands[crands++];
+    ++overrun;
+    return 0;
+  }
+};
+
+// Three updates (0.03 s: one launch of each kind, the flash's particle and
+// the shells' first trail; 1.0 s: the flash gone, both shells burst; 0.1 s:
+// the sparks fly) with the random numbers scripted: every particle of rows
+// 0 to 2 is numpy's, in order, and the updates take as many numbers.
+TEST_F(EnvFireworksTest, ParticlesFromScriptedRandomNumbersAreNumpys) {
+  Scripted::uniforms = Scripted::crands = Scripted::overrun = 0;
+  float (*uniform)()     = g_envFireworksUniform;
+  int (*crand)()         = g_envFireworksCRand;
+  g_envFireworksUniform  = Scripted::Uniform;
+  g_envFireworksCRand    = Scripted::CRand;
+  Start();
+  ASSERT_TRUE(env->fireworks);
+  for (float t : kFwUpdates)
+    EnvFireworksUpdate(env->fireworks, t, kView);
+  g_envFireworksUniform = uniform;
+  g_envFireworksCRand   = crand;
+  EXPECT_EQ(kFwUniformsUsed, Scripted::uniforms);
+  EXPECT_EQ(kFwCRandsUsed, Scripted::crands);
+  EXPECT_EQ(0u, Scripted::overrun);
+  struct Row {
+    const FwParticle* want;
+    size_t            count;
+  };
+  const Row rows[] = {{kFwRow0, sizeof kFwRow0 / sizeof kFwRow0[0]},
+                      {kFwRow1, sizeof kFwRow1 / sizeof kFwRow1[0]},
+                      {kFwRow2, sizeof kFwRow2 / sizeof kFwRow2[0]}};
+  for (uint32_t r = 0; r < 3; ++r) {
+    const std::vector<EnvParticle>& got = env->fireworks->rows[r];
+    ASSERT_EQ(rows[r].count, got.size()) << "row " << r;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const FwParticle&  w = rows[r].want[i];
+      const EnvParticle& g = got[i];
+      for (int c = 0; c < 3; ++c) {
+        // Float against numpy's doubles: positions some 14,000 out.
+        EXPECT_NEAR(w.p[c], g.position[c], 0.05 + 2e-6 * std::fabs(w.p[c])) << r << " " << i << " " << c;
+        EXPECT_NEAR(w.v[c], g.velocity[c], 0.01) << r << " " << i << " " << c;
+      }
+      EXPECT_FLOAT_EQ(w.startSize, g.startSize) << r << " " << i;
+      EXPECT_NEAR(w.endSize, g.endSize, 1e-3) << r << " " << i;
+      EXPECT_NEAR(w.fadeIn, g.fadeIn, 1e-6) << r << " " << i;
+      EXPECT_NEAR(w.hold, g.hold, 1e-6) << r << " " << i;
+      const uint32_t colour = (uint32_t)g.color[0] | (uint32_t)g.color[1] << 8 | (uint32_t)g.color[2] << 16 |
+                              (uint32_t)g.color[3] << 24;
+      EXPECT_EQ(w.colour, colour) << r << " " << i;
+    }
+  }
 }
 
 }  // namespace
