@@ -245,7 +245,11 @@ EnvFireworks* CreateDisplay(const wchar_t* const textures[ENV_FIREWORKS_ROWS], c
   HGrMaterial materials[ENV_FIREWORKS_ROWS] = {};
   for (uint32_t i = 0; i < ENV_FIREWORKS_ROWS; ++i) {
     fw->geosets[i]         = GrDynasetCreate(ENV_FIREWORKS_VERTEX_FORMAT, 0);
-    HGrTexture     texture = textures[i] ? GrTextureLoad(textures[i], 0) : nullptr;
+    HGrTexture     texture = textures[i] && textures[i][0] ? GrTextureLoad(textures[i], 0) : nullptr;
+    // A row without a texture (no name given, or one that cannot be loaded)
+    // draws plain white sparks: a material needs its texture.
+    if (!texture)
+      texture = GrTextureCreateColor(0xFFFFFFFF);
     const unsigned blend   = kRowBlend[i];
     const uint32_t op      = 0x1E2;
     materials[i] = GrMaterialCreate(1, &texture, &blend, &op, nullptr, nullptr, 0x1C0, blend == 7 ? 9 : 10);

@@ -148,6 +148,18 @@ TEST_F(EnvFireworksTest, ColourChoiceZeroTakesTableA) {
   EXPECT_GT(sparks, 0u);
 }
 
+// A display without texture names (or with empty ones) still has its
+// model: its rows draw plain white sparks instead of asserting.
+TEST_F(EnvFireworksTest, RowsWithoutTexturesStillDraw) {
+  EnvStartFireworks(env, nullptr, L"", nullptr, L"fw3.dds", nullptr, nullptr, 0);
+  ASSERT_TRUE(env->fireworks);
+  EXPECT_TRUE(env->fireworks->model);
+  EnvFireworksUpdate(env->fireworks, 0.016f, kView);
+  CArray<HGrModel> models;
+  EnvFireworksRender(env->fireworks, &models);
+  EXPECT_EQ(1u, models.Count());
+}
+
 // The scripted numbers in order; past their end, a count of the overrun.
 struct Scripted {
   static inline unsigned uniforms = 0, crands = 0, overrun = 0;
