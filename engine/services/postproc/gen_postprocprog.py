@@ -275,8 +275,12 @@ PROGRAMS = [  # name, source, constants (name, register)
 # Render states: z test (7) and z writes (14) off, no culling (22 = 1),
 # blending (27) off, or source-alpha blending (19, 20 = 5, 6) for the
 # motion blur over the back buffer.
-RS_OPAQUE = sb.block([1 << 7 | 1 << 14 | 1 << 22 | 1 << 27, 0], [0, 0, 1, 0])
-RS_BLEND = sb.block([1 << 7 | 1 << 14 | 1 << 19 | 1 << 20 | 1 << 22 | 1 << 27, 0], [0, 0, 5, 6, 1, 1])
+# Render states a pass may set are those the back end restores after it (a
+# state without a default makes it refuse the pass): no culling (22 = 1),
+# blending (27) off, or on with source alpha and its inverse (19 = 5,
+# 20 = 6). Depth test and writes stay with the material flags.
+RS_OPAQUE = sb.block([1 << 22 | 1 << 27, 0], [1, 0])
+RS_BLEND = sb.block([1 << 19 | 1 << 20 | 1 << 22 | 1 << 27, 0], [5, 6, 1, 1])
 # Clamped addressing (1, 2 = 3), bilinear filtering (5, 6 = 2), no mips (7 = 0).
 SAMPLER = sb.block([1 << 1 | 1 << 2 | 1 << 5 | 1 << 6 | 1 << 7], [3, 3, 2, 2, 0])
 
@@ -306,14 +310,16 @@ def dx9s(vertex, pixel, textures, rs):
     passes = [sb.make_pass(ps=1, vs=0, rs=rs, samplers=range(textures), coords=[0] * textures,
                            transforms=[0xFFFFFFFF] * textures, key=0, flags=0)]
     data, _ = sb.assemble(dict(samplers=[(i, SAMPLER) for i in range(textures)], shaders=shaders,
-                               techniques=[("postproc", 0x101, 0x101, passes)]))
+                               techniques=[("low", 0x101, 0x101, passes)]))
     return bytes(data)
 
 
 # The layer chunk (what a device without programs would draw: the first
-# texture loaded, file operation 0); sort class 1.
+# texture loaded, file operation 0); sort class 1. No texture transforms:
+# the chain makes its materials with none, and a header that asks for one
+# makes the material unrenderable (nothing drawn).
 def image(textures, chunk):
-    return mf.amat(mf.grmt(tex_range=textures, tex_count=textures, xf_range=1, sort_class=1),
+    return mf.amat(mf.grmt(tex_range=textures, tex_count=textures, xf_range=0, sort_class=1),
                    mf.grsn([0] * textures, list(range(textures)), [-1] * textures, [0] * textures,
                            [0] * textures), chunk)
 

@@ -1,13 +1,15 @@
 // The post-processing chain on the recording back end: the passes each set
 // of flags draws, the targets (made once per size, revalidated after a
 // reset, a failed set staying off, a back buffer too small for the quarter
-// targets refused), the grid's counts, the passes' images and the fallback
-// glow's colour.
+// targets refused), the grid's counts, the passes' images (and that the
+// Direct3D 9 back end takes them) and the fallback glow's colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "engine/gr/dx9/shbin/dxshbin.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/grtest.h"
 #include "engine/services/postproc/postproc.h"
 #include "engine/services/postproc/postprocprog.h"
@@ -94,6 +96,40 @@ TEST(PostProcImages, EveryImageCarriesItsTexturesAndPrograms) {
       EXPECT_NE(std::string::npos, bytes.find(names.substr(at, end - at))) << names;
       at = end + 1;
     }
+  }
+}
+
+// What the Direct3D 9 back end asks of an image before it draws it: a
+// header of no texture transforms (the chain makes its materials with none;
+// one asked for makes the material unrenderable), a program chunk that
+// checks, a technique of a known name, and passes that set only render and
+// sampler states the back end restores (it refuses the pass otherwise).
+TEST(PostProcImages, EveryImageIsOneTheBackEndDraws) {
+  const DxShbinDeviceLimits limits = {DxShaderVersion(1, 1), DxShaderVersion(1, 4), 96, 8};
+  for (const PostProcImageExpect& e : kPostProcImageExpect) {
+    GrMaterialHeader header;
+    ASSERT_TRUE(IGrMaterialReadHeader(e.image->data, e.image->bytes, &header)) << e.constants;
+    EXPECT_EQ(0u, header.texTransformRange) << e.constants;
+    EXPECT_EQ(e.textures, header.textureCount) << e.constants;
+    const std::string bytes((const char*)e.image->data, e.image->bytes);
+    const size_t      at = bytes.find("DX9S");
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_LE(at + 8, bytes.size());
+    uint32_t size;
+    memcpy(&size, e.image->data + at + 4, 4);
+    ASSERT_LE(at + 8 + size, bytes.size());
+    const uint8_t* chunk = e.image->data + at;
+    ASSERT_EQ(DxShbinResult::kOk, DxShbinValidate(chunk, size + 8)) << e.constants;
+    const DxShbinChunk c       = DxShbinOpen(chunk);
+    bool               badName = true;
+    const int32_t      t = DxShbinChooseTechnique(c, 1, limits.vsVersion, limits.psVersion, &badName);
+    ASSERT_GE(t, 0) << e.constants;
+    EXPECT_FALSE(badName) << e.constants;
+    const DxShbinTechnique technique = DxShbinGetTechnique(c, (uint32_t)t);
+    ASSERT_GT(technique.passCount, 0u);
+    for (uint32_t p = 0; p < technique.passCount; ++p)
+      EXPECT_EQ(DxShbinResult::kOk, DxShbinCheckPass(c, DxShbinGetPass(technique, p), limits))
+          << e.constants << " pass " << p;
   }
 }
 
