@@ -20,7 +20,7 @@ class UiHostPregame2 : public UiHost {};
 TEST_F(UiHostPregame2, TheMouseHighlightsSelectsAndChoosesCardsAndShowingThePageAgainReplaysTheFade) {
   SetPreferences({{L"Windowed", 1}});
   // On the steady clock the case's time passes as slowly as Wine draws.
-  EXPECT_EQ(0, Run("pregame-mouse", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0, Run("pregame-mouse", L"-windowed", 300000)) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected at first 0")) << s_log;
   EXPECT_LE(1u, Count(s_log, "uihost: mouse over card 1")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected after click 1")) << s_log;

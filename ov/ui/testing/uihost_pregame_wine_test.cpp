@@ -23,7 +23,7 @@ class UiHostPregame : public UiHost {};
 TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   SetPreferences({{L"Windowed", 1}});
   // On the steady clock the case's time passes as slowly as Wine draws.
-  EXPECT_EQ(0, Run("pregame", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0, Run("pregame", L"-windowed", 300000)) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: state start 1")) << s_log;
   // An account of no characters goes straight on to creation.
   EXPECT_EQ(1u, Count(s_log, "uihost: state select 3")) << s_log;
