@@ -109,9 +109,9 @@ class WorldViewEffects : public testing::Test {
     ASSERT_FALSE(data.empty()) << from;
     std::ofstream(to, std::ios::binary).write((const char*)data.data(), (std::streamsize)data.size());
   }
-  // One frame as the game view draws it: the map's update and passes, then
-  // post-processing steps its effects and draws the models through the
-  // chain; read back.
+  // One frame as the game view draws it: the map's update (whose
+  // environment sets post-processing's base look and steps its effects)
+  // and passes, then the models drawn through the chain; read back.
   std::vector<uint32_t> Frame(const Camera& c, float elapsed) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
@@ -124,7 +124,6 @@ class WorldViewEffects : public testing::Test {
     CArray<HGrModel> models;
     uint32_t         clear = 0, colour = 0;
     MapRender(elapsed, &models, nullptr, &clear, &colour);
-    PostProcUpdate(elapsed);
     PostProcRender(models.Ptr(), models.Count(), nullptr, 0, 1, clear ? colour : BACKGROUND);
     std::vector<uint32_t> image(W * H, 0);
     GrDeviceReadFrame(device, GR_FORMAT_ARGB_8888, GrDims{W, H}, image.data());
