@@ -1,0 +1,311 @@
+// Store browsing's pages on the real frame system with the graphics and
+// text doubles: the skill list popup, the details page, the category grid,
+// the shop and promotion pages and the phone payment page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "base/rtl/propctx.h"
+#include "engine/controls/ctltest.h"
+#include "engine/text/text.h"
+#include "ov/const/const.h"
+#include "ov/ui/store/store.h"
+#include "ov/ui/store/storebrowse.h"
+#include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storectl.h"
+#include "ov/ui/store/testing/browse_doubles.h"
+#include "ov/ui/store/testing/sound_doubles.h"
+
+namespace {
+
+StoreCart g_browseCart;
+// The owner of the pages in these tests: it answers the cart, records the
+// flights its pages report and their store broadcasts.
+std::vector<StoreFlight>                   g_flights;
+std::vector<std::pair<uint32_t, uint32_t>> g_broadcasts;
+int OwnerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      for (uint32_t msg : {STORE_MSG_GET_CART, STORE_MSG_SELECT_PRODUCT, STORE_MSG_CLOSE_CART})
+        FrameRegisterMessage(hdr->frameId, msg);
+      break;
+    case STORE_MSG_GET_CART:
+      if (data)
+        *static_cast<StoreCart**>(data) = &g_browseCart;
+      return 1;
+    case STORE_MSG_SELECT_PRODUCT:
+    case STORE_MSG_CLOSE_CART:
+      g_broadcasts.push_back({hdr->msgId, data ? *static_cast<const uint32_t*>(data) : 0});
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+      if (n && n->notifyId == 6 && n->data)
+        g_flights.push_back(*static_cast<const StoreFlight*>(n->data));
+      return 1;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class StoreBrowseTest : public CtlFixture {
+ protected:
+  void SetUp() override {
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    CtlFixture::SetUp();
+    StoreCartInit(&g_browseCart);
+    g_flights.clear();
+    g_broadcasts.clear();
+    StoreBrowseDoubles::Links().clear();
+    StoreBrowseDoubles::Requests().clear();
+    StoreSoundDoubles::Played().clear();
+    m_owner = FrameCreate(0, 0, 0, OwnerProc, 0, nullptr);
+    FrameSetRectOrigin(m_owner, FramePoint{0, 0}, FramePoint{1024, 768});
+  }
+  void TearDown() override {
+    CtlFixture::TearDown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  // A child notification as the frame system delivers it.
+  static void Notify(FrameId parent, int32_t code, uint32_t id, uint32_t value = 0) {
+    FrameNotifyRecord n = {FrameGetChild(parent, code), code, id, value, nullptr};
+    Send(parent, FRAME_MSG_CHILD_NOTIFY, &n);
+  }
+  static std::wstring Coded(FrameId text) {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+  static std::wstring Decoded(FrameId text) {
+    CArray<wchar_t> decoded;
+    CtlTextGetDecodedText(text, &decoded);
+    return decoded.Count() ? std::wstring(decoded.Ptr()) : std::wstring();
+  }
+  static FrameId Page(FrameId view) {
+    FrameId page = 0;
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  PropContext* m_prop  = nullptr;
+  FrameId      m_owner = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Skill list popup.
+
+// A pack's sections and rows: names arrive later; each list's rows get
+// their pairs, sorted, once the list is whole; codes outside the packs list
+// nothing.
+TEST_F(StoreBrowseTest, SkillPopupFillsItsRowsAsNamesArrive) {
+  FrameId popup = FrameCreate(m_owner, 0x300, 9, StoreSkillListProc, 0, nullptr);
+  ASSERT_NE(0u, popup);
+  FrameId items = Page(FrameGetChild(popup, 0));
+  ASSERT_NE(0u, items);
+  EXPECT_EQ(TextEncode(353), Coded(FrameGetChild(popup, 1)));
+
+  TextDouble::CompleteAll();
+  uint32_t counts[2] = {7, 7};
+  FrameSendMessage(popup, 70, reinterpret_cast<void*>((uintptr_t)30), counts);
+  EXPECT_EQ(0u, counts[0] + counts[1]);
+  EXPECT_EQ(0u, TextDouble::Pending());
+
+  StoreSkillLists oracle(StoreSkillNextFromTable);
+  uint32_t        expected[2];
+  for (uint32_t product : {29u, 52u}) {
+    SCOPED_TRACE(product);
+    oracle.Fill(product, expected);
+    FrameSendMessage(popup, 70, reinterpret_cast<void*>((uintptr_t)product), counts);
+    Step();
+    TextDouble::CompleteAll();  // the new items' own texts
+    FrameSendMessage(popup, 70, reinterpret_cast<void*>((uintptr_t)product), counts);
+    EXPECT_EQ(expected[0], counts[0]);
+    EXPECT_EQ(expected[1], counts[1]);
+    ASSERT_GT(counts[0] + counts[1], 0u) << "the skill table lists skills of chapter 3";
+    uint32_t headers = 0;
+    for (const StoreSkillItem& item : oracle.Items())
+      headers += item.header ? 1 : 0;
+    EXPECT_EQ(oracle.Slots().size() + headers, TextDouble::Pending()) << "a name per skill, a header text per section";
+    // Every item: headers shown as the lists say, rows still empty.
+    uint32_t code = 0;
+    for (const StoreSkillItem& item : oracle.Items()) {
+      FrameId made = FrameGetChild(items, (int32_t)code++);
+      ASSERT_NE(0u, made);
+      EXPECT_EQ(item.shown, FrameIsShown(made));
+      if (!item.header)
+        EXPECT_EQ(L"", Decoded(FrameGetChild(made, 0)));
+    }
+    EXPECT_EQ(code, (uint32_t)oracle.Items().size());
+    EXPECT_EQ(0u, FrameGetChild(items, (int32_t)code)) << "the earlier fill's items are gone";
+    TextDouble::CompleteAll();
+    // Rows now show their names, two to a row (their order: the host test).
+    for (uint32_t c = 0; c < STORE_SKILL_CHAPTERS; ++c)
+      for (uint32_t p = 0; p < STORE_SKILL_PROFESSIONS; ++p) {
+        std::vector<std::wstring> names;
+        for (uint32_t row = 0; oracle.Section(c, p) && 2 * row < oracle.Count(c, p); ++row) {
+          FrameId item = FrameGetChild(items, (int32_t)oracle.RowCode(c, p, row));
+          ASSERT_NE(0u, item);
+          names.push_back(Decoded(FrameGetChild(item, 0)));
+          if (2 * row + 1 < oracle.Count(c, p))
+            names.push_back(Decoded(FrameGetChild(item, 1)));
+          else
+            EXPECT_EQ(L"", Decoded(FrameGetChild(item, 1))) << "the last row's right half stays empty";
+        }
+        EXPECT_EQ(oracle.Count(c, p), names.size());
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Details page.
+
+FrameId Details(FrameId owner) {
+  FrameId page = FrameCreate(owner, 0x300, 1, StoreDetailsProc, 0, nullptr);
+  if (page)
+    FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{600, 500});
+  return page;
+}
+
+// The first product of a kind other than 3 with a refusal reason and limit.
+uint32_t FindProduct(uint32_t refusal, uint32_t limit) {
+  for (uint32_t p = 0; p < STORE_PRODUCTS; ++p) {
+    const ConstStoreProduct* row = ConstStoreFindProduct(p);
+    if (row && row->kind != 3 && (!limit || row->limit == limit) && StoreCartGetRefusal(&g_browseCart, p) == refusal)
+      return p;
+  }
+  return STORE_PRODUCTS;
+}
+
+// The add button sends the flight and puts the product in the cart; the
+// last unit allowed disables it and hides the price, saying nothing.
+TEST_F(StoreBrowseTest, DetailsAddSendsTheFlightAndTheLastUnitDisablesIt) {
+  const uint32_t product = FindProduct(0, 1);
+  ASSERT_LT(product, STORE_PRODUCTS) << "a product of one unit the account may buy";
+  FrameId page = Details(m_owner);
+  ASSERT_NE(0u, page);
+  FrameSendMessage(page, 70, reinterpret_cast<void*>((uintptr_t)product), nullptr);
+  TextDouble::CompleteAll();
+  Step();
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, 0)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(page, 4)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 3)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 1))) << "the cart lists no product for a direct purchase";
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 9)));
+
+  Notify(page, 0, 6);
+  ASSERT_EQ(1u, g_flights.size());
+  EXPECT_EQ(ConstStoreFindProduct(product)->image, g_flights[0].fileId);
+  MathRect description;
+  FrameGetRect(&description, FrameGetChild(page, 7));
+  EXPECT_EQ(description.x0, g_flights[0].startX);
+  EXPECT_EQ(description.y0, g_flights[0].startY);
+  EXPECT_EQ(description.x1 - description.x0, g_flights[0].startWidth);
+  EXPECT_EQ(1u, StoreCartGetQuantity(&g_browseCart, product));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, 0)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 4)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 3))) << "the product is in the cart";
+  EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+
+  // The direct purchase button sets the cart's direct product.
+  Notify(page, 1, 6);
+  EXPECT_EQ(product, StoreCartGetDirectProduct(&g_browseCart));
+}
+
+// Refusal texts: 2, 3 and 4 (the chapter named) and 1 (any other).
+TEST_F(StoreBrowseTest, DetailsRefusalTexts) {
+  FrameId page = Details(m_owner);
+  ASSERT_NE(0u, page);
+  uint32_t tested = 0;
+  for (uint32_t reason : {1u, 2u, 3u, 4u, 5u}) {
+    const uint32_t product = FindProduct(reason, 0);
+    if (product >= STORE_PRODUCTS)
+      continue;
+    ++tested;
+    SCOPED_TRACE(product);
+    FrameSendMessage(page, 70, reinterpret_cast<void*>((uintptr_t)product), nullptr);
+    const StoreDetailsRefusal r = StoreDetailsRefusalFor(reason, product, false);
+    FrameId text = FrameGetChild(page, 3);
+    EXPECT_TRUE(FrameIsShown(text));
+    const std::wstring want = reason == 4 ? TextEncodeF(78935, TEXT_PARAM_SEG1, TextEncode(r.chapterText), 0)
+                                          : TextEncode(reason == 2 ? 78980 : reason == 3 ? 57695 : 54242);
+    EXPECT_EQ(want, Coded(text)) << reason;
+    EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, 0)));
+  }
+  EXPECT_GE(tested, 2u);
+}
+
+// A region change while a product is shown shows the variant; description
+// links open their web links.
+TEST_F(StoreBrowseTest, DetailsRegionChangeAndLinks) {
+  FrameId page = Details(m_owner);
+  ASSERT_NE(0u, page);
+  FrameSendMessage(page, 70, reinterpret_cast<void*>((uintptr_t)58), nullptr);
+  Notify(page, 7, 7, 2);
+  Notify(page, 7, 7, 3);
+  Notify(page, 7, 7, 1);
+  EXPECT_EQ((std::vector<uint32_t>{41, 46, 48}), StoreBrowseDoubles::Links());
+
+  StoreCartReplacedMsg change = {58, 59};
+  FrameBroadcastMessage(STORE_MSG_REGION_REPLACED, &change, nullptr);
+  StoreBrowseDoubles::Links().clear();
+  Notify(page, 7, 7, 2);
+  EXPECT_EQ((std::vector<uint32_t>{42}), StoreBrowseDoubles::Links());
+  // A change of another product leaves the page alone.
+  StoreCartReplacedMsg other = {58, 60};
+  FrameBroadcastMessage(STORE_MSG_REGION_REPLACED, &other, nullptr);
+  StoreBrowseDoubles::Links().clear();
+  Notify(page, 7, 7, 2);
+  EXPECT_EQ((std::vector<uint32_t>{42}), StoreBrowseDoubles::Links());
+}
+
+// ---------------------------------------------------------------------------
+// Category grid.
+
+// A category change slides the grid out, refills it below 0.01 with the new
+// header text, and slides it back in.
+TEST_F(StoreBrowseTest, GridSlidesOutRefillsAndSlidesBack) {
+  FrameId grid = FrameCreate(m_owner, 0x300, 0, StoreGridProc, 0, nullptr);
+  ASSERT_NE(0u, grid);
+  FrameSetRectOrigin(grid, FramePoint{0, 0}, FramePoint{290, 600});
+  FrameId view = FrameGetChild(grid, 0), header = 0;
+  ASSERT_NE(0u, view);
+  FrameSendMessage(view, CTL_VIEW_MSG_GET_HEADER, nullptr, &header);
+  ASSERT_NE(0u, header);
+  auto y = [&]() {
+    Step();
+    MathRect r;
+    FrameGetRect(&r, view);
+    return r.y0;
+  };
+  uint32_t category = 0;
+  FrameBroadcastMessage(STORE_MSG_CATEGORY_SHOWN, &category, nullptr);
+  Advance(0.02f);
+  EXPECT_EQ(TextEncode(32943), Coded(FrameGetChild(header, 0))) << "refilled at once: the grid was out";
+  for (int i = 0; i < 50; ++i)
+    Advance(0.02f);
+  EXPECT_NEAR(0.f, y(), 1.f) << "slid in";
+  category = 1;
+  FrameBroadcastMessage(STORE_MSG_CATEGORY_SHOWN, &category, nullptr);
+  float last = y();
+  bool  refilled = false;
+  for (int i = 0; i < 100 && !refilled; ++i) {
+    Advance(0.02f);
+    refilled = Coded(FrameGetChild(header, 0)) == TextEncode(32944);
+    if (!refilled) {
+      EXPECT_LE(y(), last + 1e-3f) << "sliding out";
+      last = y();
+    }
+  }
+  EXPECT_TRUE(refilled);
+  EXPECT_LT(last, -590.f) << "refilled only when nearly out";
+  for (int i = 0; i < 50; ++i)
+    Advance(0.02f);
+  EXPECT_NEAR(0.f, y(), 1.f) << "slid back";
+}
+
+}  // namespace
