@@ -22,5 +22,3 @@ void NotBuilt(const char* name, bool* logged) {
   }
 
 OV_STORE_ABSENT_ROW(StorePhoneProc, "phone payment page")
-OV_STORE_ABSENT_ROW(StorePromoProc, "promotion page")
-OV_STORE_ABSENT_ROW(StoreShopProc, "shop page")

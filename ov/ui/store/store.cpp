@@ -21,6 +21,7 @@
 #include "ov/ui/store/storecart.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
+#include "ov/ui/uirect.h"
 #include "ov/ui/uiinterfacestate.h"
 #include "ov/lang/lang.h"
 #include "ov/ui/uilang.h"
@@ -135,6 +136,24 @@ class CStore : public CUiCtlInstance {
       case STORE_CHILD_PROMO:
         if (n->notifyId == 6)
           LeavePromo();
+        break;
+      case STORE_CHILD_STORE:
+        if (n->notifyId == 6 && n->data)
+          CartSlot(static_cast<MathRect*>(n->data));
+        break;
+      case STORE_CHILD_PHONE:
+        if (n->notifyId == 6) {
+          // A failed price reply: back, and the error box for its record.
+          Back();
+          if (!Valid())
+            return;
+          FrameEnable(m_frame, false);
+          UiErrorCreateBox(m_frame, STORE_CHILD_ERROR_PHONE, GC_RECORD_PHONE_PRICE, n->data, n->data ? n->value : 0);
+        }
+        break;
+      case STORE_CHILD_ERROR_PHONE:
+        if (n->notifyId == 6)
+          FrameEnable(m_frame, true);
         break;
       case STORE_CHILD_NAV_BAR:
         if (n->notifyId == 70)
@@ -474,6 +493,23 @@ class CStore : public CUiCtlInstance {
     }
     uint32_t done = success ? 1 : 0;
     FrameBroadcastMessage(STORE_MSG_PURCHASE_DONE, &done, nullptr);
+  }
+
+  // The navigation bar's cart slot in the shop page's coordinates: where
+  // the flying product picture ends.
+  void CartSlot(MathRect* out) {
+    *out          = MathRect{0, 0, 0, 0};
+    FrameId bar   = FrameGetChild(m_frame, STORE_CHILD_NAV_BAR);
+    FrameId shop  = FrameGetChild(m_frame, STORE_CHILD_STORE);
+    MathRect slot = {0, 0, 0, 0};
+    if (!bar || !shop)
+      return;
+    FrameSendMessage(bar, 71, nullptr, &slot);
+    if (!Valid())
+      return;
+    FramePoint origin = {0, 0};
+    FrameMapPoint(&origin, bar, FramePoint{slot.x0, slot.y0}, shop);
+    *out = RectFromPosSize(origin, FramePoint{slot.x1 - slot.x0, slot.y1 - slot.y0});
   }
 
   void AskEmptyCart() {

@@ -26,6 +26,8 @@ StoreCart g_browseCart;
 // flights its pages report and their store broadcasts.
 std::vector<StoreFlight>                   g_flights;
 std::vector<std::pair<uint32_t, uint32_t>> g_broadcasts;
+std::vector<std::pair<int32_t, uint32_t>>  g_notes;  // {child code, notification}
+const MathRect                             kCartSlot = {100, 700, 140, 740};
 int OwnerProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
@@ -42,7 +44,12 @@ int OwnerProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_CHILD_NOTIFY: {
       const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
-      if (n && n->notifyId == 6 && n->data)
+      if (!n)
+        return 1;
+      g_notes.push_back({n->childCode, n->notifyId});
+      if (n->childCode == 18 && n->notifyId == 6 && n->data)  // the shop page asks for the cart slot
+        *static_cast<MathRect*>(n->data) = kCartSlot;
+      else if (n->notifyId == 6 && n->data)
         g_flights.push_back(*static_cast<const StoreFlight*>(n->data));
       return 1;
     }
@@ -60,6 +67,7 @@ class StoreBrowseTest : public CtlFixture {
     StoreCartInit(&g_browseCart);
     g_flights.clear();
     g_broadcasts.clear();
+    g_notes.clear();
     StoreBrowseDoubles::Links().clear();
     StoreBrowseDoubles::Requests().clear();
     StoreSoundDoubles::Played().clear();
@@ -306,6 +314,105 @@ TEST_F(StoreBrowseTest, GridSlidesOutRefillsAndSlidesBack) {
   for (int i = 0; i < 50; ++i)
     Advance(0.02f);
   EXPECT_NEAR(0.f, y(), 1.f) << "slid back";
+}
+
+// ---------------------------------------------------------------------------
+// Shop page and promotion page.
+
+// Three products in turn end on the page that held the first; a product
+// already shown changes nothing; an added product's picture flies to the
+// cart slot the window answers.
+TEST_F(StoreBrowseTest, ShopPagesTakeTurnsAndTheFlightEndsAtTheCart) {
+  FrameId shop = FrameCreate(m_owner, 0x300, 18, StoreShopProc, 0, nullptr);
+  ASSERT_NE(0u, shop);
+  FrameSetRectOrigin(shop, FramePoint{0, 0}, FramePoint{1024, 700});
+  FrameId page1 = FrameGetChild(shop, 1), page2 = FrameGetChild(shop, 2);
+  ASSERT_NE(0u, page1);
+  ASSERT_NE(0u, page2);
+  EXPECT_EQ(0.f, FrameGetOpacity(page1));
+  EXPECT_EQ(0.f, FrameGetOpacity(page2));
+  const uint32_t products[] = {7, 8, 9};
+  std::vector<FrameId> holders;
+  for (uint32_t p : products) {
+    uint32_t code = p;
+    FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &code, nullptr);
+    Advance(0.3f);
+    holders.push_back(FrameGetOpacity(page1) > 0.99f ? page1 : page2);
+    EXPECT_LT(FrameGetOpacity(holders.back() == page1 ? page2 : page1), 0.01f);
+  }
+  EXPECT_EQ(page1, holders[0]);
+  EXPECT_EQ(page2, holders[1]);
+  EXPECT_EQ(holders[0], holders[2]);
+  // Each product broadcast once more by the shop (the test's own, then the shop's).
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_SELECT_PRODUCT, 7}, {STORE_MSG_SELECT_PRODUCT, 7},
+                                                        {STORE_MSG_SELECT_PRODUCT, 8}, {STORE_MSG_SELECT_PRODUCT, 8},
+                                                        {STORE_MSG_SELECT_PRODUCT, 9}, {STORE_MSG_SELECT_PRODUCT, 9}}),
+            g_broadcasts);
+  g_broadcasts.clear();
+  uint32_t again = 9;
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &again, nullptr);
+  Advance(0.3f);
+  EXPECT_EQ(1u, g_broadcasts.size()) << "the same product: no slide, no broadcast";
+  EXPECT_EQ(holders[2] == page1 ? 1.f : 0.f, FrameGetOpacity(page1));
+
+  // The flight from the page that holds product 9.
+  StoreFlight flight = {1234, 10, 20, 30, 40, 0, 0, 0, 0};
+  FrameNotifyRecord n = {holders[2], holders[2] == page1 ? 1 : 2, 6, 0, &flight};
+  Send(shop, FRAME_MSG_CHILD_NOTIFY, &n);
+  FrameId picture = FrameGetChild(shop, 3);
+  ASSERT_NE(0u, picture);
+  EXPECT_EQ(3, FrameGetLayer(picture));
+  EXPECT_EQ((std::pair<int32_t, uint32_t>{18, 6}), g_notes.back());
+
+  // Continuing after a purchase closes the cart list.
+  g_broadcasts.clear();
+  FrameSendMessage(shop, 70, nullptr, nullptr);
+  EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{STORE_MSG_CLOSE_CART, 0}}), g_broadcasts);
+}
+
+// The cart lists nothing: a category keeps the grid out and shows nothing.
+TEST_F(StoreBrowseTest, ShopCategoryWithNothingListedKeepsTheGridOut) {
+  FrameId shop = FrameCreate(m_owner, 0x300, 18, StoreShopProc, 0, nullptr);
+  ASSERT_NE(0u, shop);
+  FrameSetRectOrigin(shop, FramePoint{0, 0}, FramePoint{1024, 700});
+  uint32_t category = 0;
+  FrameBroadcastMessage(STORE_MSG_CATEGORY_SHOWN, &category, nullptr);
+  for (int i = 0; i < 20; ++i)
+    Advance(0.05f);
+  Step();
+  MathRect grid;
+  FrameGetRect(&grid, FrameGetChild(shop, 0));
+  EXPECT_EQ(-340.f, grid.x0);
+  EXPECT_TRUE(g_broadcasts.empty());
+  EXPECT_EQ(0.f, FrameGetOpacity(FrameGetChild(shop, 1)));
+  EXPECT_EQ(0.f, FrameGetOpacity(FrameGetChild(shop, 2)));
+}
+
+// The promotion texts follow the currency; a press outside the link only
+// clicks, inside it the page notifies 6.
+TEST_F(StoreBrowseTest, PromoTextsPerCurrencyAndItsLink) {
+  for (uint32_t currency : {0u, 2u}) {
+    g_browseCart.currency = currency;
+    FrameId page = FrameCreate(m_owner, 0x300, 15, StorePromoProc, 0, nullptr);
+    ASSERT_NE(0u, page);
+    FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{1024, 700});
+    EXPECT_EQ(TextEncode(currency == 2 ? 75241 : 75240), Coded(FrameGetChild(page, 7)));
+    EXPECT_EQ(TextEncode(currency == 2 ? 63732 : 63731), Coded(FrameGetChild(page, 13)));
+    EXPECT_EQ(TextEncode(63737), Coded(FrameGetChild(page, 5)));
+    TextDouble::CompleteAll();
+    Step();
+    g_notes.clear();
+    StoreSoundDoubles::Played().clear();
+    MathRect link;
+    FrameGetRect(&link, FrameGetChild(page, 5));
+    Press(page, FramePoint{link.x0 - 5, link.y0 - 5});
+    EXPECT_TRUE(g_notes.empty());
+    EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+    Press(page, FramePoint{(link.x0 + link.x1) / 2, (link.y0 + link.y1) / 2});
+    EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{15, 6}}), g_notes);
+    EXPECT_EQ(2u, StoreSoundDoubles::Played().size());
+    FrameDestroy(page);
+  }
 }
 
 }  // namespace

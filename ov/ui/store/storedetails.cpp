@@ -532,7 +532,7 @@ int StoreGridHeaderProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE:
       if (FrameId text = FrameCreate(header, 0x300, HEADER_TEXT, CtlTextProc, 0, nullptr)) {
         FrameSetTextStyle(text, 8);
-        FrameFadeOpacity(text, 0, 0, 0, 0);
+        FrameSetOpacity(text, 0);
       }
       StoreImageSetArt(FrameCreate(header, 0x300, HEADER_ICON, CtlImgProc, 0, nullptr), ART_ICON, 1, 1, 16, 16);
       break;
