@@ -78,5 +78,12 @@ int StoreSkillRowProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreDetailsProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreGridProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreGridHeaderProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The phone payment page's method tiles (create parameter: the method;
+// 70: a StorePriceRecord), its entry pages (create parameter: the method;
+// 70 reset, 71 a StorePhonePrice, 72 the method's StorePriceRecord) and the
+// help popup (create parameter: the instruction text).
+int StorePhoneTileProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneHelpProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The promotion page's bullets (on texts 14 and 16).
 int StorePromoBulletProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -124,6 +124,25 @@ TEST_F(StoreWindowTest, TheCatalogBringsTheStartPageWithoutLogo) {
   EXPECT_EQ(1u, Cart()->count);
 }
 
+// A failed phone price returns to the page before and shows box 31; the
+// shop page's question gets the cart slot (no navigation bar here: empty).
+TEST_F(StoreWindowTest, FailedPhonePriceGoesBackUnderItsBox) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  uint32_t product = 37;
+  FrameBroadcastMessage(STORE_MSG_DIRECT_PURCHASE, &product, nullptr);
+  ASSERT_TRUE(Child(STORE_CHILD_PHONE));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(store, STORE_CHILD_PHONE)));
+  uint8_t failed[92] = {5};
+  FrameNotify(FrameGetChild(store, STORE_CHILD_PHONE), 6, sizeof(failed), failed);
+  EXPECT_TRUE(Child(STORE_CHILD_ERROR_PHONE));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_PHONE))) << "back on the start page";
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_PHONE), 6, 0, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(store));
+}
+
 TEST_F(StoreWindowTest, FailedAndRefusedCatalogsShowTheCatalogErrorBox) {
   const struct {
     uint32_t result, currency, discount, items, bytes;

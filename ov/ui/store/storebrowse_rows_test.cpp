@@ -10,8 +10,10 @@
 
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
+#include "ov/net/cli/gcstore.h"
 #include "ov/ui/store/store.h"
 #include "ov/ui/store/storebrowse.h"
 #include "ov/ui/store/storecart.h"
@@ -88,6 +90,11 @@ class StoreBrowseTest : public CtlFixture {
   static std::wstring Coded(FrameId text) {
     CArray<wchar_t> coded;
     CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+  static std::wstring CodedMl(FrameId text) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(text, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
     return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
   }
   static std::wstring Decoded(FrameId text) {
@@ -413,6 +420,165 @@ TEST_F(StoreBrowseTest, PromoTextsPerCurrencyAndItsLink) {
     EXPECT_EQ(2u, StoreSoundDoubles::Played().size());
     FrameDestroy(page);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Phone payment page.
+
+struct PhoneReply {
+  uint8_t b[STORE_PHONE_PRICE_BYTES] = {};
+  PhoneReply(uint32_t result, uint32_t currency, const char* country, const char* text1, const char* text0) {
+    Word(0, result);
+    Word(4, currency);
+    Text(12, country, 4);
+    Text(20, text1, 20);
+    Text(60, text0, 16);
+  }
+  void Word(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = (uint8_t)(v >> (8 * i));
+  }
+  void Text(size_t at, const char* text, size_t chars) {
+    for (size_t i = 0; i < chars && text[i]; ++i)
+      b[at + 2 * i] = (uint8_t)text[i];
+  }
+  void Send(FrameId page) const {
+    FrameAppRecord r = {GC_RECORD_PHONE_PRICE, 0, sizeof(b), b};
+    IFrame::Send(IFrame::Get(page), FRAME_MSG_APP, &r, nullptr);
+  }
+};
+
+FrameId Phone(FrameId owner, uint32_t product) {
+  StoreCartSetDirectProduct(&g_browseCart, product);
+  FrameId page = FrameCreate(owner, 0x300, 14, StorePhoneProc, 0, nullptr);
+  if (page) {
+    FrameSetRectOrigin(page, FramePoint{0, 0}, FramePoint{1024, 700});
+    FrameLayoutPass();
+  }
+  return page;
+}
+
+// The cart lists nothing: the tiles stay hidden and method 1's price is
+// asked at once; the same method twice asks once. A German reply brings the
+// method's page with links of rows 16 to 23.
+TEST_F(StoreBrowseTest, PhoneAsksMethodOneAndGermanLinksCarryTheLanguage) {
+  FrameId page = Phone(m_owner, 19);
+  ASSERT_NE(0u, page);
+  const std::string id = std::to_string(StoreGetServerProductId(19));
+  EXPECT_EQ((std::vector<std::string>{"price " + id + " 0"}), StoreBrowseDoubles::Requests());
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 0)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(page, 1)));
+  EXPECT_FALSE(FrameIsEnabled(page));
+  EXPECT_NE(0u, FrameGetChild(page, 4));
+  Notify(page, 1, 7);
+  EXPECT_EQ(1u, StoreBrowseDoubles::Requests().size()) << "method 1 is already chosen";
+
+  PhoneReply(0, 1, "DE", "*100#", "").Send(page);
+  EXPECT_TRUE(FrameIsEnabled(page));
+  EXPECT_EQ(0u, FrameGetChild(page, 4));
+  FrameId entry = FrameGetChild(page, 3);
+  ASSERT_NE(0u, entry);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 10))) << "method 1 has no help link";
+  EXPECT_EQ(std::wstring(TextEncodeF(77599, TEXT_PARAM_STR1, L"*100#", 0)), CodedMl(FrameGetChild(entry, 9)));
+  for (int32_t code : {13, 14, 15}) {
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, code)));
+    Notify(entry, code, 7);
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"https://pay.example/privacy.aspx?PaywinID=941&langID=2",
+                                       L"https://pay.example/support.aspx?PaywinID=941&langID=2",
+                                       L"https://pay.example/terms.aspx?PaywinID=941&langID=2"}),
+            StoreBrowseDoubles::Addresses());
+  for (int i = 0; i < 80; ++i)
+    Advance(0.02f);
+  Step();
+  MathRect r, p;
+  FrameGetRect(&r, entry);
+  FrameGetRect(&p, page);
+  EXPECT_NEAR((p.x1 - p.x0 - 575) / 2, r.x0, 1);
+  EXPECT_NEAR((p.y1 - p.y0 - 406) / 2, r.y0, 1) << "flown in";
+  EXPECT_EQ(575.f, r.x1 - r.x0);
+}
+
+// Outside Germany the method-0 page of products 49 to 53 and 55 has no
+// partner addresses: its links stay hidden instead of opening nothing.
+TEST_F(StoreBrowseTest, PhoneLinksWithoutAnAddressStayHidden) {
+  for (uint32_t product : {49u, 55u, 8u}) {
+    SCOPED_TRACE(product);
+    StoreBrowseDoubles::Requests().clear();
+    FrameId page = Phone(m_owner, product);
+    ASSERT_NE(0u, page);
+    PhoneReply(0, 1, "GB", "", "").Send(page);
+    Notify(page, 0, 7);  // method 0
+    PhoneReply(0, 1, "GB", "", "12345").Send(page);
+    FrameId entry = FrameGetChild(page, 2);
+    ASSERT_NE(0u, entry);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 10)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 4))) << "method 0 in GB";
+    for (int32_t code : {13, 14, 15})
+      EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, code)));
+    FrameDestroy(page);
+  }
+}
+
+// Submit is disabled while the number is empty and after a submission
+// until a purchase ends; the help popup opens once; a failed price reply
+// goes to the window.
+TEST_F(StoreBrowseTest, PhoneSubmitHelpAndFailedPrice) {
+  FrameId page = Phone(m_owner, 37);
+  ASSERT_NE(0u, page);
+  PhoneReply(0, 1, "GB", "*1#", "").Send(page);
+  FrameId entry = FrameGetChild(page, 3), submit = FrameGetChild(entry, 0), edit = FrameGetChild(entry, 6);
+  ASSERT_NE(0u, edit);
+  EXPECT_FALSE(FrameIsEnabled(submit));
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)L"07700900123", nullptr);
+  Notify(entry, 6, CTL_EDIT_NOTIFY_CHANGED);
+  EXPECT_TRUE(FrameIsEnabled(submit));
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)L"", nullptr);
+  Notify(entry, 6, CTL_EDIT_NOTIFY_CHANGED);
+  EXPECT_FALSE(FrameIsEnabled(submit));
+  FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)L"07700900123", nullptr);
+  Notify(entry, 6, CTL_EDIT_NOTIFY_CHANGED);
+  StoreBrowseDoubles::Requests().clear();
+  Notify(entry, 0, 6);
+  EXPECT_EQ((std::vector<std::string>{"buy " + std::to_string(StoreGetServerProductId(37)) + " 0 1 07700900123"}),
+            StoreBrowseDoubles::Requests());
+  EXPECT_FALSE(FrameIsEnabled(submit));
+  EXPECT_FALSE(FrameIsEnabled(edit));
+  uint32_t done = 0;
+  FrameBroadcastMessage(STORE_MSG_PURCHASE_DONE, &done, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(submit)) << "the number was cleared";
+  EXPECT_TRUE(FrameIsEnabled(edit));
+
+  // The help link of the method-0 page opens one popup.
+  Notify(page, 0, 7);
+  PhoneReply(0, 1, "GB", "", "*2#").Send(page);
+  FrameId entry0 = FrameGetChild(page, 2);
+  Notify(entry0, 10, 7);
+  FrameId popup = FrameGetChild(entry0, 17);
+  ASSERT_NE(0u, popup);
+  Notify(entry0, 10, 7);
+  EXPECT_EQ(popup, FrameGetChild(entry0, 17));
+  EXPECT_EQ(std::wstring(TextEncodeF(63377, TEXT_PARAM_STR1, L"*2#", 0)), CodedMl(FrameGetChild(popup, 7)));
+  StoreSoundDoubles::Played().clear();
+  Notify(popup, 14, 6);
+  EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
+  Advance(0.5f);
+  Step();
+  EXPECT_EQ(0u, FrameGetChild(entry0, 17));
+
+  // Failed replies: a result, a currency of 4, a short record.
+  Notify(page, 1, 7);
+  for (PhoneReply failed : {PhoneReply(5, 1, "GB", "", ""), PhoneReply(0, 4, "GB", "", "")}) {
+    g_notes.clear();
+    failed.Send(page);
+    EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{14, 6}}), g_notes);
+    EXPECT_TRUE(FrameIsEnabled(page));
+  }
+  g_notes.clear();
+  const uint8_t  shortRecord[8] = {};
+  FrameAppRecord r              = {GC_RECORD_PHONE_PRICE, 0, sizeof(shortRecord), shortRecord};
+  Send(page, FRAME_MSG_APP, &r);
+  EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{14, 6}}), g_notes);
 }
 
 }  // namespace

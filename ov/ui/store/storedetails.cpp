@@ -6,6 +6,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/net/cli/gcsession.h"
@@ -162,7 +163,7 @@ void ShowProduct(const FrameMsgHdr* hdr, uint32_t product) {
     StoreShowChild(page, DETAILS_PICTURE, false);
   }
   if (FrameId description = FrameGetChild(page, DETAILS_DESCRIPTION))
-    CtlTextSetCodedText(description, text);
+    FrameSendMessage(description, CTL_TEXTML_MSG_SET_CODED, const_cast<wchar_t*>(text), nullptr);
   StoreShowChild(page, DETAILS_SKILLS, false);
   FrameInvalidate(page);
   FrameInvalidateSize(page);

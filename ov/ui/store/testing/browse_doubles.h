@@ -8,5 +8,6 @@
 
 namespace StoreBrowseDoubles {
 std::vector<uint32_t>&    Links();     // UiOpenUrlById
+std::vector<std::wstring>& Addresses();  // UiOpenUrlW
 std::vector<std::string>& Requests();  // "price item flag", "buy item flag kind number"
 }

@@ -141,3 +141,4 @@ int StoreNavBarProc(const FrameMsgHdr* hdr, void* data, void* result) { return F
 int StoreCategoriesProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int StoreShopProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int StorePromoProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int StorePhoneProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
