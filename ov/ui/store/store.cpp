@@ -3,6 +3,7 @@
 // catalog, keeps the cart and hears every reply as an application record.
 #include "ov/ui/store/store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/rtl/log.h"
@@ -19,6 +20,7 @@
 #include "ov/ui/store/storectl.h"
 #include "engine/dialog/dlgmsg.h"
 #include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storescene.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uirect.h"
@@ -73,11 +75,13 @@ class CStore : public CUiCtlInstance {
                          STORE_MSG_SELECT_PRODUCT, STORE_MSG_DIRECT_PURCHASE, STORE_MSG_PHONE_SUBMITTED,
                          STORE_MSG_REMOVED, STORE_MSG_SHOW_PROMO, STORE_MSG_QUANTITY})
       FrameRegisterMessage(m_frame, msg);
+    m_scene.Create();
     RequestOpen();
     CheckLanguage();
   }
 
   void OnDestroy() override {
+    m_scene.Destroy();
     SndMusicSetMode(STORE_MUSIC_MODE, STORE_MUSIC_CLOSE);
     UiLanguageApplyPending();
     StoreArtClear();
@@ -753,13 +757,26 @@ class CStore : public CUiCtlInstance {
     FrameInvalidate(m_frame);
   }
 
-  // The theme of the selected product or of the page: a themed product's
-  // music plays (the scene's models, colour and overlay are not drawn yet).
+  // The theme of the selected product or of the page: the scene's targets,
+  // and a themed product's music.
   void ApplyTheme() {
     const StoreSceneTheme theme = StoreSceneThemeFor(m_themeProduct, m_state.GetState());
+    m_scene.SetTheme(theme);
     if (theme.music)
       SndMusicSetMode(STORE_MUSIC_MODE, theme.music);
   }
+
+ public:
+  void StepScene(float seconds) { m_scene.Step(seconds); }
+  void BuildOverlay() {
+    MathRect r = {0, 0, 0, 0};
+    FrameGetRect(&r, m_frame);
+    m_scene.BuildOverlay(m_state.GetState(), r.y1 - r.y0);
+  }
+  void RenderScene(float seconds, const MathRect& viewport) { m_scene.Render(m_frame, seconds, viewport); }
+  const StoreScene& Scene() const { return m_scene; }
+
+ private:
 
   StoreCart         m_cart;
   uint32_t          m_openArgument   = 0;
@@ -774,6 +791,7 @@ class CStore : public CUiCtlInstance {
   bool              m_loggedShopPage = false;
   bool              m_loggedCategory = false;
   CUiInterfaceState m_state{STORE_STATES, STORE_STATE_LINK_CHOOSE};
+  StoreScene        m_scene;
 };
 
 }  // namespace
@@ -791,6 +809,19 @@ int StoreProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     if (hdr->msgId == 67) {
       store->PrefetchArt();
+      return 1;
+    }
+    if (hdr->msgId == FRAME_MSG_TIME_ELAPSED && data)
+      store->StepScene(std::max(0.f, static_cast<const FrameElapsedRecord*>(data)->elapsed));
+    if (hdr->msgId == FRAME_MSG_BUILD_CONTENT && data && (static_cast<const FrameBuildRecord*>(data)->layers & 1))
+      store->BuildOverlay();
+    if (hdr->msgId == FRAME_MSG_RENDER_CLIENT && data) {
+      struct Record {
+        float    elapsed;
+        MathRect viewport;
+      };
+      const Record* r = static_cast<const Record*>(data);
+      store->RenderScene(std::max(0.f, r->elapsed), r->viewport);
       return 1;
     }
     if (hdr->msgId >= STORE_MSG_ADDED && hdr->msgId <= STORE_MSG_LINK_PAGE_SHOWN &&
