@@ -511,9 +511,11 @@ class CStore : public CUiCtlInstance {
     FrameSendMessage(bar, 71, nullptr, &slot);
     if (!Valid())
       return;
-    FramePoint origin = {0, 0};
-    FrameMapPoint(&origin, bar, FramePoint{slot.x0, slot.y0}, shop);
-    *out = RectFromPosSize(origin, FramePoint{slot.x1 - slot.x0, slot.y1 - slot.y0});
+    // The bar answers the screen's rectangle of its slot.
+    MathRect client = {0, 0, 0, 0};
+    FrameGetClientRect(&client, shop);
+    *out = RectFromPosSize(FramePoint{slot.x0 - client.x0, slot.y0 - client.y0},
+                           FramePoint{slot.x1 - slot.x0, slot.y1 - slot.y0});
   }
 
   void AskEmptyCart() {
@@ -754,6 +756,9 @@ class CStore : public CUiCtlInstance {
     if (const wchar_t* form = StoreStateForm(state))
       FrameApplyForm(m_frame, form);
     ApplyTheme();
+    // The overlay is the state's: rebuilt with the page, not only when the
+    // window's content is.
+    BuildOverlay();
     FrameInvalidate(m_frame);
   }
 

@@ -410,8 +410,10 @@ TEST_F(StoreBrowseTest, PromoTextsPerCurrencyAndItsLink) {
     Step();
     g_notes.clear();
     StoreSoundDoubles::Played().clear();
-    MathRect link;
+    MathRect link, client;  // the screen's rectangles; presses are in the page's client
     FrameGetRect(&link, FrameGetChild(page, 5));
+    FrameGetClientRect(&client, page);
+    link = MathRect{link.x0 - client.x0, link.y0 - client.y0, link.x1 - client.x0, link.y1 - client.y0};
     Press(page, FramePoint{link.x0 - 5, link.y0 - 5});
     EXPECT_TRUE(g_notes.empty());
     EXPECT_EQ(1u, StoreSoundDoubles::Played().size());
@@ -493,9 +495,9 @@ TEST_F(StoreBrowseTest, PhoneAsksMethodOneAndGermanLinksCarryTheLanguage) {
   Step();
   MathRect r, p;
   FrameGetRect(&r, entry);
-  FrameGetRect(&p, page);
-  EXPECT_NEAR((p.x1 - p.x0 - 575) / 2, r.x0, 1);
-  EXPECT_NEAR((p.y1 - p.y0 - 406) / 2, r.y0, 1) << "flown in";
+  FrameGetClientRect(&p, page);
+  EXPECT_NEAR((p.x1 - p.x0 - 575) / 2, r.x0 - p.x0, 1);
+  EXPECT_NEAR((p.y1 - p.y0 - 406) / 2, r.y0 - p.y0, 1) << "flown in";
   EXPECT_EQ(575.f, r.x1 - r.x0);
 }
 

@@ -220,11 +220,14 @@ void DetailsNotify(const FrameMsgHdr* hdr, const FrameNotifyRecord* n) {
       const ConstStoreProduct* row = ConstStoreFindProduct(d->product);
       StoreFlight flight           = {};
       flight.fileId                = row ? row->image : 0;
+      // The description's place in the page's client (rectangles are the
+      // screen's).
       if (FrameId description = FrameGetChild(page, DETAILS_DESCRIPTION)) {
-        MathRect r = {};
+        MathRect r = {}, client = {};
         FrameGetRect(&r, description);
-        flight.startX      = r.x0;
-        flight.startY      = r.y0;
+        FrameGetClientRect(&client, page);
+        flight.startX      = r.x0 - client.x0;
+        flight.startY      = r.y0 - client.y0;
         flight.startWidth  = r.x1 - r.x0;
         flight.startHeight = r.y1 - r.y0;
       }
@@ -465,7 +468,7 @@ void GridStep(const FrameMsgHdr* hdr, float seconds) {
   }
   if (FrameId view = FrameGetChild(hdr->frameId, GRID_VIEW)) {
     MathRect r = {};
-    FrameGetRect(&r, hdr->frameId);
+    FrameGetClientRect(&r, hdr->frameId);
     const float H = r.y1 - r.y0;
     FrameSetRectOrigin(view, FramePoint{10, H * g->slide.value - H}, FramePoint{std::max(0.f, r.x1 - r.x0 - 10), H});
   }

@@ -77,7 +77,7 @@ StoreCart* Cart() {
 FramePoint Size(FrameId frame) {
   MathRect r = {0, 0, 0, 0};
   if (frame)
-    FrameGetRect(&r, frame);
+    FrameGetClientRect(&r, frame);
   return FramePoint{r.x1 - r.x0, r.y1 - r.y0};
 }
 

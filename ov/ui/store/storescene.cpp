@@ -26,6 +26,10 @@ void StoreScene::Create() {
     FileIdToName(kModelFiles[k], name);
     m_models[k] = ModelCreate(name, GrPoint3{0, 0, 0}, MODEL_FLAGS, nullptr);
   }
+  // The overlay's texture loads in the background from the start.
+  wchar_t name[3];
+  FileIdToName(ART_OVERLAY, name);
+  m_overlayTexture = GrTextureLoad(name, OVERLAY_TEX_FLAGS);
 }
 
 void StoreScene::Destroy() {
@@ -34,6 +38,8 @@ void StoreScene::Destroy() {
     m = nullptr;
   }
   ReleaseOverlay();
+  HandleRelease(m_overlayTexture);
+  m_overlayTexture = nullptr;
 }
 
 void StoreScene::SetTheme(const StoreSceneTheme& theme) { StoreSceneSetTargets(&m_springs, theme.colour, theme.model); }
@@ -43,14 +49,24 @@ void StoreScene::ReleaseOverlay() {
   m_overlay = nullptr;
 }
 
+// The same state and height keep the overlay built: its texture, loaded in
+// the background, is held for the scene's life, so that a rebuild never
+// waits for it again.
 void StoreScene::BuildOverlay(uint32_t state, float windowHeight) {
+  if (m_overlay && state == m_overlayState && windowHeight == m_overlayHeight)
+    return;
   ReleaseOverlay();
+  m_overlayState  = state;
+  m_overlayHeight = windowHeight;
   float v[4][5];
   if (!StoreSceneOverlayQuad(state, windowHeight, v))
     return;
-  wchar_t name[3];
-  FileIdToName(ART_OVERLAY, name);
-  HGrTexture     texture  = GrTextureLoad(name, OVERLAY_TEX_FLAGS);
+  if (!m_overlayTexture) {
+    wchar_t name[3];
+    FileIdToName(ART_OVERLAY, name);
+    m_overlayTexture = GrTextureLoad(name, OVERLAY_TEX_FLAGS);
+  }
+  HGrTexture     texture  = m_overlayTexture;
   // The UI's material form: texture flags 402, the UI's sort group 992 in
   // the material flags (as the store's art materials).
   const unsigned op       = OVERLAY_OP;
@@ -67,7 +83,6 @@ void StoreScene::BuildOverlay(uint32_t state, float windowHeight) {
   }
   HandleRelease(geoset);
   HandleRelease(material);
-  HandleRelease(texture);
 }
 
 void StoreScene::Render(FrameId frame, float seconds, const MathRect& vp) {
@@ -100,9 +115,14 @@ void StoreScene::Render(FrameId frame, float seconds, const MathRect& vp) {
   GrTransformIdentity(GR_TRANSFORM_VIEW);
   const float cx = (vp.x0 + vp.x1) / 2, cy = (vp.y0 + vp.y1) / 2;
   GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{vp.x0 - cx, vp.y0 - cy, vp.x1 - cx, vp.y1 - cy}, 1);
+  // The overlay stands at the depth the origin projects to; a depth the
+  // projection cannot scale by (0 on an orthographic device form) leaves
+  // the scale alone.
   float origin[1][4] = {{0, 0, 0, 1}};
   GrTransformProjectPoints(1, origin);
-  GrTransformScaleUniform(GR_TRANSFORM_PROJECTION, origin[0][2]);
+  const float depth = origin[0][2];
+  if (depth > 0 && depth < 10000)
+    GrTransformScaleUniform(GR_TRANSFORM_PROJECTION, depth);
   GrTransformTranslate(GR_TRANSFORM_PROJECTION, GrPoint3{-cx, -cy, 0});
   GrTransformTranslate(GR_TRANSFORM_VIEW, GrPoint3{0, 0, 1});
   GrModelCaptureTransforms(m_overlay);

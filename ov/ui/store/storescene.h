@@ -28,6 +28,9 @@ class StoreScene {
   void ReleaseOverlay();
   HModel            m_models[STORE_SCENE_MODEL_COUNT] = {};
   HGrModel          m_overlay = nullptr;
+  HGrTexture        m_overlayTexture = nullptr;  // loaded once, kept while the scene lives
+  uint32_t          m_overlayState   = ~0u;
+  float             m_overlayHeight  = -1;
   StoreSceneSprings m_springs;
   CArray<HGrModel>  m_list;
 };

@@ -105,7 +105,7 @@ void ShopStep(const FrameMsgHdr* hdr, float seconds) {
     return;
   StoreShopStep(s, seconds);
   MathRect r = {};
-  FrameGetRect(&r, hdr->frameId);
+  FrameGetClientRect(&r, hdr->frameId);
   const float W = r.x1 - r.x0, H = r.y1 - r.y0;
   float       place[4];
   if (FrameId grid = FrameGetChild(hdr->frameId, SHOP_GRID)) {
@@ -302,10 +302,13 @@ int StorePromoProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!m || m->button != 0)
         break;
       StorePlayClick();
+      // Frame rectangles are the screen's; the press is in the page's client.
       if (FrameId link = FrameGetChild(page, PROMO_LINK)) {
-        MathRect r = {};
+        MathRect r = {}, client = {};
         FrameGetRect(&r, link);
-        if (m->x >= r.x0 && m->x < r.x1 && m->y >= r.y0 && m->y < r.y1)
+        FrameGetClientRect(&client, page);
+        const float x = m->x + client.x0, y = m->y + client.y0;
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
           FrameNotify(page, 6, 0, nullptr);
       }
       return 1;
