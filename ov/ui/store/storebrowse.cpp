@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "base/rtl/err.h"
 #include "ov/const/const.h"
@@ -424,15 +425,15 @@ bool StorePhoneLinkAddress(StorePhoneLink link, int32_t row, wchar_t* out, uint3
   if (row < 0 || row >= (int32_t)STORE_PHONE_LINK_ROWS || !kLinkRowNumbers[row])
     return false;
   static const wchar_t* const kPaths[] = {L"terms", L"privacy", L"support"};
-  const wchar_t*              path     = kPaths[(uint32_t)link <= 2u ? (uint32_t)link : 0u];
-  const int n = row >= 16 ? swprintf(out, chars, L"https://%ls/%ls.aspx?PaywinID=%u&langID=2", kStorePhoneHost, path,
-                                     (unsigned)kLinkRowNumbers[row])
-                          : swprintf(out, chars, L"https://%ls/%ls.aspx?PaywinID=%u", kStorePhoneHost, path,
-                                     (unsigned)kLinkRowNumbers[row]);
-  if (n <= 0) {
-    out[0] = 0;
+  // Built whole, then copied only when it fits with its terminator (the
+  // platforms' wide formatters differ on a short buffer).
+  std::wstring address = std::wstring(L"https://") + kStorePhoneHost + L"/" + kPaths[(uint32_t)link <= 2u ? (uint32_t)link : 0u] +
+                         L".aspx?PaywinID=" + std::to_wstring(kLinkRowNumbers[row]);
+  if (row >= 16)
+    address += L"&langID=2";
+  if (address.size() + 1 > chars)
     return false;
-  }
+  memcpy(out, address.c_str(), (address.size() + 1) * sizeof(wchar_t));
   return true;
 }
 

@@ -152,8 +152,9 @@ TEST_F(StoreBrowseTest, SkillPopupFillsItsRowsAsNamesArrive) {
       FrameId made = FrameGetChild(items, (int32_t)code++);
       ASSERT_NE(0u, made);
       EXPECT_EQ(item.shown, FrameIsShown(made));
-      if (!item.header)
+      if (!item.header) {
         EXPECT_EQ(L"", Decoded(FrameGetChild(made, 0)));
+      }
     }
     EXPECT_EQ(code, (uint32_t)oracle.Items().size());
     EXPECT_EQ(0u, FrameGetChild(items, (int32_t)code)) << "the earlier fill's items are gone";

@@ -43,9 +43,8 @@ enum : uint32_t {
   TEXT_SKILLS     = 54218,
   REFUSAL_COLOUR  = 0xFFFC423Bu,
   ART_ICON        = 200559,
-  PICTURE_SIZE    = 128,
 };
-constexpr float FADE_GRID = 0.125f;
+constexpr float FADE_GRID = 0.125f, PICTURE_SIZE = 128;
 
 StoreCart* Cart() {
   StoreCart* cart = nullptr;

@@ -62,11 +62,8 @@ enum : uint32_t {
   TEXT_HELP_CLOSE   = 40,
   ART_ICON          = 200559,
   ART_HELP_CELLS    = 327195,
-  ENTRY_WIDTH       = 575,
-  ENTRY_HEIGHT      = 406,
-  MARGIN            = 25,
 };
-constexpr float FADE_SECONDS = 0.25f;
+constexpr float FADE_SECONDS = 0.25f, ENTRY_WIDTH = 575, ENTRY_HEIGHT = 406, MARGIN = 25;
 
 StoreCart* Cart() {
   StoreCart* cart = nullptr;
@@ -415,7 +412,7 @@ void ShowLinks(FrameId entry, const Entry* e) {
   }
 }
 
-void OpenLink(FrameId entry, const Entry* e, int32_t code) {
+void OpenLink(const Entry* e, int32_t code) {
   StoreCart*           cart = Cart();
   const int32_t        row  = StorePhoneLinkRow(cart ? StoreCartGetDirectProduct(cart) : STORE_CART_NONE, e->country,
                                                 e->method);
@@ -518,7 +515,7 @@ void EntryNotify(const FrameMsgHdr* hdr, Entry* e, const FrameNotifyRecord* n) {
     case ENTRY_SUPPORT:
     case ENTRY_TERMS:
       if (n->notifyId == 7)
-        OpenLink(entry, e, n->childCode);
+        OpenLink(e, n->childCode);
       return;
     default: return;
   }

@@ -27,8 +27,8 @@ enum : uint32_t {
   NAME_ELITE    = 0xFFE6B932u,
   NAME_PLAIN    = 0xFFF0F0F0u,
   ART_ICON      = 200559,
-  ICON_SIZE     = 32,
 };
+constexpr float ICON_SIZE = 32;
 const uint32_t kHeaderTexts[STORE_SKILL_PROFESSIONS] = {57818, 2041, 2042, 2043, 2044, 2045,
                                                         2046,  2047, 2048, 31548, 31549};
 
