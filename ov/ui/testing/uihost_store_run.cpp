@@ -57,6 +57,7 @@ enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 240, LANGUAGE_REF
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
 unsigned    s_stepTick;  // the tick the step began
+unsigned    s_settleTick;  // the tick a step's page was there (Settling)
 bool        s_loggedIn;
 uint32_t    s_opens;     // store-open replies seen
 uint32_t    s_catalogs;  // catalog replies seen
@@ -140,8 +141,9 @@ void Dismiss(int32_t code) {
 // The case goes on at `step` (its wait starts afresh); true, as a step
 // that goes on answers.
 bool GoTo(unsigned step) {
-  s_step     = step;
-  s_stepTick = 0;
+  s_step       = step;
+  s_stepTick   = 0;
+  s_settleTick = 0;
   return true;
 }
 bool Next() { return GoTo(s_step + 1); }
@@ -369,6 +371,18 @@ bool PictureBeforeNext(int32_t code, unsigned tick, const char* what, const char
   return Next();
 }
 
+// The confirmation page and its order line (ASCII).
+void LogConfirm() {
+  LogChild(STORE_CHILD_CONFIRM);
+  CArray<wchar_t> text;
+  if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
+    CtlTextGetDecodedText(line, &text);
+  std::string ascii;
+  for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
+    ascii += text[i] < 0x80 ? (char)text[i] : '?';
+  LogMsg(1, "uihost: store confirm %s", ascii.c_str());
+}
+
 void AddProduct() {
   StoreCart* cart = nullptr;
   FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
@@ -452,14 +466,7 @@ bool BuysWithTheCard(unsigned tick) {
     case 12:
       return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
     case 13: {
-      LogChild(STORE_CHILD_CONFIRM);
-      CArray<wchar_t> text;
-      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
-        CtlTextGetDecodedText(line, &text);
-      std::string ascii;
-      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
-        ascii += text[i] < 0x80 ? (char)text[i] : '?';
-      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
+      LogConfirm();
       UiHostPicture("store-buy-confirm", nullptr, 8);
       return Next();
     }
@@ -627,11 +634,12 @@ uint32_t SkillRows() {
 
 // The background scene's clear colour glides to a new theme over seconds
 // on the real clock: pictures wait three seconds in their step, so that
-// the colour has (nearly) settled.
+// the colour has (nearly) settled, counted from when the page is there
+// (a dialog closing before it dims the screen for a moment).
 bool Settling(unsigned tick) {
-  if (!s_stepTick)
-    s_stepTick = tick;
-  return tick - s_stepTick < 6;
+  if (!s_settleTick)
+    s_settleTick = tick;
+  return tick - s_settleTick < 6;
 }
 
 bool PictureOfDetails(unsigned tick, const char* picture) {
@@ -717,39 +725,41 @@ bool PaysByPhone(unsigned tick) {
         return true;
       LogMsg(1, "uihost: store phone 1 %s", Enabled(FrameGetChild(FrameGetChild(Phone(), 3), 4)) ? "strip" : "-");
       UiHostPicture("store-phone-1", nullptr, 8);
-      FrameNotify(FrameGetChild(Phone(), 0), 7, 0, nullptr);  // method 0, as its tile would
       return Next();
     case 14:
+      // After the picture (taken at the end of a later frame): method 0, as
+      // its tile would choose it.
+      if (Settling(tick))
+        return true;
+      FrameNotify(FrameGetChild(Phone(), 0), 7, 0, nullptr);
+      return Next();
+    case 15:
       if (Waiting(EntryIn(2), tick, "method 0's entry page"))
         return true;
       if (Settling(tick) || !UiHostArtReady())
         return true;
       LogMsg(1, "uihost: store phone 0 %s", Enabled(FrameGetChild(FrameGetChild(Phone(), 2), 4)) ? "strip" : "-");
       UiHostPicture("store-phone-0", nullptr, 8);
+      return Next();
+    case 16:
+      if (Settling(tick))
+        return true;
       Click(FrameGetChild(FrameGetChild(Phone(), 2), 6));
       Keys(L"07700900123");
       return Next();
-    case 15: {
+    case 17: {
       FrameId submit = FrameGetChild(FrameGetChild(Phone(), 2), 0);
       if (Waiting(Enabled(submit), tick, "the phone page's submit"))
         return true;
       Click(submit);
       return Next();
     }
-    case 16:
+    case 18:
       return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
-    case 17: {
-      LogChild(STORE_CHILD_CONFIRM);
-      CArray<wchar_t> text;
-      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
-        CtlTextGetDecodedText(line, &text);
-      std::string ascii;
-      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
-        ascii += text[i] < 0x80 ? (char)text[i] : '?';
-      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
+    case 19:
+      LogConfirm();
       return Next();
-    }
-    case 18: return Closes();
+    case 20: return Closes();
     default: return Closing(tick);
   }
 }
