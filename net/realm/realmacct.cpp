@@ -103,6 +103,8 @@ std::vector<uint8_t>     s_lastCheckout;
 uint16_t                 s_gamePort = 0;
 uint32_t                 s_storeOpens;  // store-open requests since the log-in
 bool                     s_storeOpenHeld;
+uint32_t                 s_phonePrices;     // phone price answers so far
+bool                     s_phonePriceFails; // the next phone price fails
 RealmStoreCatalogFault   s_catalogFault;
 
 const uint8_t kAccountId[16] = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -457,6 +459,30 @@ void Totals(RealmConn* conn, uint32_t trans, bool purchase = true) {
   m.U32(trans).U32(0x30A).U32(0x30B).U32(0x30C).Raw(f, 20).Send(conn);
 }
 
+// The store accounts' phone price: in the catalog's currency, from
+// "GB" the first time and "DE" after, with the instructions of both
+// methods; on demand a failure (result REALM_STORE_PHONE_PRICE_RESULT).
+void StorePhonePrice(RealmConn* conn, uint32_t trans) {
+  bool     fails = false;
+  uint32_t n     = 0;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    fails              = s_phonePriceFails;
+    s_phonePriceFails  = false;
+    n                  = s_phonePrices++;
+  }
+  if (fails) {
+    Done(conn, trans, REALM_STORE_PHONE_PRICE_RESULT);
+    return;
+  }
+  const float price = 4.99f;
+  uint32_t    bits  = 0;
+  memcpy(&bits, &price, 4);
+  Msg(36).U32(trans).U32(REALM_STORE_CURRENCY).U32(bits).Text(n == 0 ? "GB" : "DE", 4).Text("Text PAY to 80000", 20)
+      .Text("Call 0900 123", 16).Send(conn);
+  Done(conn, trans, 0);
+}
+
 // The store accounts' subtotal: "not ready" once after the store opened,
 // then the amounts and the payment options (no order number).
 void StoreSubtotal(RealmConn* conn, uint32_t trans) {
@@ -594,6 +620,11 @@ void RealmAcctSetCatalogItems(uint32_t items) {
   s_catalogItems = items;
 }
 
+void RealmAcctFailNextPhonePrice() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_phonePriceFails = true;
+}
+
 void RealmAcctHoldStoreOpen(bool hold) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_storeOpenHeld = hold;
@@ -666,6 +697,8 @@ void RealmAcctReset() {
   s_created.clear();
   s_storeOpens   = 0;
   s_storeOpenHeld = false;
+  s_phonePrices      = 0;
+  s_phonePriceFails  = false;
   s_catalogFault = REALM_STORE_CATALOG_FAILS;
   RealmBuyReset();
 }
@@ -820,10 +853,16 @@ bool RealmAcctOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       Checkout(conn, trans, msg);
       return true;
     case 51:
+      LogMsg(1, "Realm: phone purchase of item %u, method flag %u", Field32(msg, 8), Field32(msg, 12));
       Totals(conn, trans);
       Done(conn, trans, 0);
       return true;
     case 52:
+      LogMsg(1, "Realm: phone price of item %u, method flag %u", Field32(msg, 8), Field32(msg, 12));
+      if (StoreKind() != STORE_PLAIN) {
+        StorePhonePrice(conn, trans);
+        return true;
+      }
       Msg(36).U32(trans).U32(0x52).U32(0x40490FDB).Text("EUR", 4).Text("phone", 20).Text("price", 16).Send(conn);
       Done(conn, trans, 0);
       return true;

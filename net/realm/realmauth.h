@@ -139,6 +139,12 @@ enum RealmStoreCatalogFault : uint32_t {
   REALM_STORE_CATALOG_100_ITEMS,
 };
 void RealmAcctSetStoreCatalogFault(RealmStoreCatalogFault fault);
+// The store accounts' phone price (message 52) answers in currency 1 from
+// "GB" the first time and "DE" after; the next one fails (result
+// REALM_STORE_PHONE_PRICE_RESULT) when asked. A phone purchase (51) answers
+// like a card purchase, with an order number. Both are logged.
+enum : uint32_t { REALM_STORE_PHONE_PRICE_RESULT = 12 };
+void RealmAcctFailNextPhonePrice();
 // Store-open requests get no answer while held (until the reset).
 void RealmAcctHoldStoreOpen(bool hold);
 // The port of the game-server address the log-in hands out.

@@ -3,6 +3,7 @@
 // catalog, keeps the cart and hears every reply as an application record.
 #include "ov/ui/store/store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/rtl/log.h"
@@ -19,8 +20,10 @@
 #include "ov/ui/store/storectl.h"
 #include "engine/dialog/dlgmsg.h"
 #include "ov/ui/store/storecart.h"
+#include "ov/ui/store/storescene.h"
 #include "ov/ui/store/storestate.h"
 #include "ov/ui/uierror.h"
+#include "ov/ui/uirect.h"
 #include "ov/ui/uiinterfacestate.h"
 #include "ov/lang/lang.h"
 #include "ov/ui/uilang.h"
@@ -72,11 +75,13 @@ class CStore : public CUiCtlInstance {
                          STORE_MSG_SELECT_PRODUCT, STORE_MSG_DIRECT_PURCHASE, STORE_MSG_PHONE_SUBMITTED,
                          STORE_MSG_REMOVED, STORE_MSG_SHOW_PROMO, STORE_MSG_QUANTITY})
       FrameRegisterMessage(m_frame, msg);
+    m_scene.Create();
     RequestOpen();
     CheckLanguage();
   }
 
   void OnDestroy() override {
+    m_scene.Destroy();
     SndMusicSetMode(STORE_MUSIC_MODE, STORE_MUSIC_CLOSE);
     UiLanguageApplyPending();
     StoreArtClear();
@@ -135,6 +140,24 @@ class CStore : public CUiCtlInstance {
       case STORE_CHILD_PROMO:
         if (n->notifyId == 6)
           LeavePromo();
+        break;
+      case STORE_CHILD_STORE:
+        if (n->notifyId == 6 && n->data)
+          CartSlot(static_cast<MathRect*>(n->data));
+        break;
+      case STORE_CHILD_PHONE:
+        if (n->notifyId == 6) {
+          // A failed price reply: back, and the error box for its record.
+          Back();
+          if (!Valid())
+            return;
+          FrameEnable(m_frame, false);
+          UiErrorCreateBox(m_frame, STORE_CHILD_ERROR_PHONE, GC_RECORD_PHONE_PRICE, n->data, n->data ? n->value : 0);
+        }
+        break;
+      case STORE_CHILD_ERROR_PHONE:
+        if (n->notifyId == 6)
+          FrameEnable(m_frame, true);
         break;
       case STORE_CHILD_NAV_BAR:
         if (n->notifyId == 70)
@@ -476,6 +499,25 @@ class CStore : public CUiCtlInstance {
     FrameBroadcastMessage(STORE_MSG_PURCHASE_DONE, &done, nullptr);
   }
 
+  // The navigation bar's cart slot in the shop page's coordinates: where
+  // the flying product picture ends.
+  void CartSlot(MathRect* out) {
+    *out          = MathRect{0, 0, 0, 0};
+    FrameId bar   = FrameGetChild(m_frame, STORE_CHILD_NAV_BAR);
+    FrameId shop  = FrameGetChild(m_frame, STORE_CHILD_STORE);
+    MathRect slot = {0, 0, 0, 0};
+    if (!bar || !shop)
+      return;
+    FrameSendMessage(bar, 71, nullptr, &slot);
+    if (!Valid())
+      return;
+    // The bar answers the screen's rectangle of its slot.
+    MathRect client = {0, 0, 0, 0};
+    FrameGetClientRect(&client, shop);
+    *out = RectFromPosSize(FramePoint{slot.x0 - client.x0, slot.y0 - client.y0},
+                           FramePoint{slot.x1 - slot.x0, slot.y1 - slot.y0});
+  }
+
   void AskEmptyCart() {
     DestroyChild(STORE_CHILD_EMPTY_CART_BOX);
     FrameId box = FrameCreate(m_frame, 0x89000, STORE_CHILD_EMPTY_CART_BOX, UiCtlMessageDialogProc, 0, nullptr);
@@ -714,16 +756,32 @@ class CStore : public CUiCtlInstance {
     if (const wchar_t* form = StoreStateForm(state))
       FrameApplyForm(m_frame, form);
     ApplyTheme();
+    // The overlay is the state's: rebuilt with the page, not only when the
+    // window's content is.
+    BuildOverlay();
     FrameInvalidate(m_frame);
   }
 
-  // The theme of the selected product or of the page: a themed product's
-  // music plays (the scene's models, colour and overlay are not drawn yet).
+  // The theme of the selected product or of the page: the scene's targets,
+  // and a themed product's music.
   void ApplyTheme() {
     const StoreSceneTheme theme = StoreSceneThemeFor(m_themeProduct, m_state.GetState());
+    m_scene.SetTheme(theme);
     if (theme.music)
       SndMusicSetMode(STORE_MUSIC_MODE, theme.music);
   }
+
+ public:
+  void StepScene(float seconds) { m_scene.Step(seconds); }
+  void BuildOverlay() {
+    MathRect r = {0, 0, 0, 0};
+    FrameGetRect(&r, m_frame);
+    m_scene.BuildOverlay(m_state.GetState(), r.y1 - r.y0);
+  }
+  void RenderScene(float seconds, const MathRect& viewport) { m_scene.Render(m_frame, seconds, viewport); }
+  const StoreScene& Scene() const { return m_scene; }
+
+ private:
 
   StoreCart         m_cart;
   uint32_t          m_openArgument   = 0;
@@ -738,6 +796,7 @@ class CStore : public CUiCtlInstance {
   bool              m_loggedShopPage = false;
   bool              m_loggedCategory = false;
   CUiInterfaceState m_state{STORE_STATES, STORE_STATE_LINK_CHOOSE};
+  StoreScene        m_scene;
 };
 
 }  // namespace
@@ -755,6 +814,19 @@ int StoreProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     if (hdr->msgId == 67) {
       store->PrefetchArt();
+      return 1;
+    }
+    if (hdr->msgId == FRAME_MSG_TIME_ELAPSED && data)
+      store->StepScene(std::max(0.f, static_cast<const FrameElapsedRecord*>(data)->elapsed));
+    if (hdr->msgId == FRAME_MSG_BUILD_CONTENT && data && (static_cast<const FrameBuildRecord*>(data)->layers & 1))
+      store->BuildOverlay();
+    if (hdr->msgId == FRAME_MSG_RENDER_CLIENT && data) {
+      struct Record {
+        float    elapsed;
+        MathRect viewport;
+      };
+      const Record* r = static_cast<const Record*>(data);
+      store->RenderScene(std::max(0.f, r->elapsed), r->viewport);
       return 1;
     }
     if (hdr->msgId >= STORE_MSG_ADDED && hdr->msgId <= STORE_MSG_LINK_PAGE_SHOWN &&

@@ -64,3 +64,26 @@ int StorePromoProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreNavBarProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreStartPageProc(const FrameMsgHdr* hdr, void* data, void* result);
 int StoreShopProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// Store browsing. The skill list popup of skill-unlock packs: control
+// message 70 with a product code fills it and answers {core skills, the
+// chapter's skills} (out: uint32_t[2]); its section headers (create
+// parameter: the profession) and rows (70: a pair of StoreSkillEntry).
+int StoreSkillListProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreSkillSectionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreSkillRowProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The product details page (70: a product code to show; notifies its owner
+// 6 with a StoreFlight when a product goes into the cart), the category
+// grid and its header (70: a category to show, 2 hides the text).
+int StoreDetailsProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreGridProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StoreGridHeaderProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The phone payment page's method tiles (create parameter: the method;
+// 70: a StorePriceRecord), its entry pages (create parameter: the method;
+// 70 reset, 71 a StorePhonePrice, 72 the method's StorePriceRecord) and the
+// help popup (create parameter: the instruction text).
+int StorePhoneTileProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+int StorePhoneHelpProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The promotion page's bullets (on texts 14 and 16).
+int StorePromoBulletProc(const FrameMsgHdr* hdr, void* data, void* result);

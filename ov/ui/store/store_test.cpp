@@ -124,6 +124,25 @@ TEST_F(StoreWindowTest, TheCatalogBringsTheStartPageWithoutLogo) {
   EXPECT_EQ(1u, Cart()->count);
 }
 
+// A failed phone price returns to the page before and shows box 31; the
+// shop page's question gets the cart slot (no navigation bar here: empty).
+TEST_F(StoreWindowTest, FailedPhonePriceGoesBackUnderItsBox) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  uint32_t product = 37;
+  FrameBroadcastMessage(STORE_MSG_DIRECT_PURCHASE, &product, nullptr);
+  ASSERT_TRUE(Child(STORE_CHILD_PHONE));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(store, STORE_CHILD_PHONE)));
+  uint8_t failed[92] = {5};
+  FrameNotify(FrameGetChild(store, STORE_CHILD_PHONE), 6, sizeof(failed), failed);
+  EXPECT_TRUE(Child(STORE_CHILD_ERROR_PHONE));
+  EXPECT_FALSE(FrameIsEnabled(store));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(store, STORE_CHILD_PHONE))) << "back on the start page";
+  FrameNotify(FrameGetChild(store, STORE_CHILD_ERROR_PHONE), 6, 0, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(store));
+}
+
 TEST_F(StoreWindowTest, FailedAndRefusedCatalogsShowTheCatalogErrorBox) {
   const struct {
     uint32_t result, currency, discount, items, bytes;
@@ -310,6 +329,51 @@ TEST_F(StoreWindowTest, ThemedProductsSetTheMusicOnShopPages) {
   Requests().clear();
   FrameDestroy(store);
   EXPECT_EQ((std::vector<std::string>{"music 4 f1145736"}), music());
+}
+
+// The scene behind the pages: the clear colour glides to the theme's
+// (product 8 on a shop page: (95, 66, 22)), to black on the start page; the
+// overlay exists on the shop pages and not on the start page.
+TEST_F(StoreWindowTest, SceneClearsWithTheThemesColour) {
+  Result(GC_RECORD_STORE, 0);
+  auto msg = Catalog();
+  Record(GC_RECORD_CATALOG, msg.get(), sizeof(*msg));
+  FrameSetRectOrigin(store, FramePoint{0, 0}, FramePoint{800, 600});
+  auto clearAfter = [&](float seconds) {
+    for (float t = 0; t < seconds; t += 0.02f) {
+      FrameElapsedRecord step = {0.02f, 0.02f};
+      Send(store, FRAME_MSG_TIME_ELAPSED, &step);
+    }
+    GrDouble::ClearLog();
+    struct {
+      float    elapsed;
+      MathRect rect;
+    } record = {0.02f, {0, 0, 1, 1}};  // the viewport in units of the screen
+    Send(store, FRAME_MSG_RENDER_CLIENT, &record);
+    for (const std::string& line : GrDouble::Log())
+      if (line.rfind("clear ", 0) == 0)
+        return line;
+    return std::string();
+  };
+  uint32_t category = 0, product = 8;
+  FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+  // Each channel truncated: just under its target while it still glides.
+  auto near = [](const std::string& line, uint32_t r, uint32_t g, uint32_t b) {
+    unsigned flags = 0, argb = 0;
+    if (sscanf(line.c_str(), "clear %u %u", &flags, &argb) != 2)
+      return false;
+    const uint32_t want[3] = {r, g, b}, got[3] = {argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF};
+    for (int i = 0; i < 3; ++i)
+      if (got[i] > want[i] || got[i] + 1 < want[i])
+        return false;
+    return flags == 3 && argb >> 24 == 0xFF;
+  };
+  const std::string themed = clearAfter(12);
+  EXPECT_TRUE(near(themed, 95, 66, 22)) << themed;
+  FrameNotify(FrameGetChild(store, STORE_CHILD_BTN_SHOP_PREV), 6, 0, nullptr);  // the start page
+  const std::string black = clearAfter(12);
+  EXPECT_TRUE(near(black, 0, 0, 0)) << black;
 }
 
 }  // namespace

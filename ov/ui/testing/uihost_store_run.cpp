@@ -16,11 +16,20 @@
 //   store next <code> <state>         a page's forward button before its press
 //   picture store-buy-...             the pages of a purchase, and of linking
 //   picture store-link-..., store-create-...   or creating a payment account
+//   store promo left                  the promotion page's link led back
+//   store skills <rows>               the skill list's rows with a name
+//   store phone <method> <strip>      an entry page shown after its price:
+//                                     "strip" with the partner's strip (method
+//                                     0 in "GB" only), else "-"
+//   picture store-browse-...          the promotion page, details pages of
+//                                     kinds 3, 1 and 0, the skill list
+//   picture store-phone-...           the phone payment's two entry pages
 // The buying cases drive the pages with the system's mouse and keyboard
 // (SendInput through Wine's hardware input); only drop list entries are
 // chosen directly.
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -43,11 +52,12 @@
 
 namespace {
 
-enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 160, LANGUAGE_REFUSED = 6, ART_TOP_BAR = 200563 };
+enum : uint32_t { UI_MSG_CLOSE_STORE = 0x1000009B, TICKS_MAX = 240, LANGUAGE_REFUSED = 6, ART_TOP_BAR = 200563 };
 
 std::string s_name;
 unsigned    s_step;      // the case's course, advanced by its steps
 unsigned    s_stepTick;  // the tick the step began
+unsigned    s_settleTick;  // the tick a step's page was there (Settling)
 bool        s_loggedIn;
 uint32_t    s_opens;     // store-open replies seen
 uint32_t    s_catalogs;  // catalog replies seen
@@ -64,9 +74,9 @@ int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP && data) {
     const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
     if (r->code == GC_RECORD_LOGIN || r->code == GC_RECORD_STORE || r->code == GC_RECORD_CATALOG ||
-        r->code == GC_RECORD_CHECKOUT)
+        r->code == GC_RECORD_CHECKOUT || r->code == GC_RECORD_PHONE_PRICE || r->code == GC_RECORD_PHONE_CHECKOUT)
       LogMsg(1, "uihost: store record %u %u", r->code, Word0(r));
-    if (r->code == GC_RECORD_CHECKOUT && r->data && r->bytes >= 16) {
+    if ((r->code == GC_RECORD_CHECKOUT || r->code == GC_RECORD_PHONE_CHECKOUT) && r->data && r->bytes >= 16) {
       uint32_t order = 0;
       memcpy(&order, static_cast<const uint8_t*>(r->data) + 12, 4);
       LogMsg(1, "uihost: store order %u", order);
@@ -131,8 +141,9 @@ void Dismiss(int32_t code) {
 // The case goes on at `step` (its wait starts afresh); true, as a step
 // that goes on answers.
 bool GoTo(unsigned step) {
-  s_step     = step;
-  s_stepTick = 0;
+  s_step       = step;
+  s_stepTick   = 0;
+  s_settleTick = 0;
   return true;
 }
 bool Next() { return GoTo(s_step + 1); }
@@ -282,9 +293,16 @@ void Click(FrameId frame) {
   UiHostMouse(MOUSEEVENTF_LEFTUP, p);
 }
 
+void Keys(const wchar_t* text);
+
 // A click into a labelled edit's box, then the text typed on the keyboard.
 void Type(FrameId field, const wchar_t* text) {
   Click(field ? FrameGetChild(field, 0) : 0);
+  Keys(text);
+}
+
+// The text typed on the keyboard into the focus.
+void Keys(const wchar_t* text) {
   // Keys of the keyboard's layout (with shift where the character needs
   // it): the edits that take input methods get them as typed keys.
   for (const wchar_t* c = text; *c; ++c) {
@@ -345,9 +363,24 @@ void LogNext(int32_t code) { LogMsg(1, "uihost: store next %d %s", code, State(S
 bool PictureBeforeNext(int32_t code, unsigned tick, const char* what, const char* picture) {
   if (Waiting(Enabled(StoreChild(code)), tick, what))
     return true;
+  // The page's art is in before its picture (the machine may be slow).
+  if (!UiHostArtReady())
+    return true;
   LogNext(code);
   UiHostPicture(picture, nullptr, 8);
   return Next();
+}
+
+// The confirmation page and its order line (ASCII).
+void LogConfirm() {
+  LogChild(STORE_CHILD_CONFIRM);
+  CArray<wchar_t> text;
+  if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
+    CtlTextGetDecodedText(line, &text);
+  std::string ascii;
+  for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
+    ascii += text[i] < 0x80 ? (char)text[i] : '?';
+  LogMsg(1, "uihost: store confirm %s", ascii.c_str());
 }
 
 void AddProduct() {
@@ -433,14 +466,7 @@ bool BuysWithTheCard(unsigned tick) {
     case 12:
       return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
     case 13: {
-      LogChild(STORE_CHILD_CONFIRM);
-      CArray<wchar_t> text;
-      if (FrameId line = FrameGetChild(StoreChild(STORE_CHILD_CONFIRM), 2))
-        CtlTextGetDecodedText(line, &text);
-      std::string ascii;
-      for (uint32_t i = 0; i < text.Count() && text[i]; ++i)
-        ascii += text[i] < 0x80 ? (char)text[i] : '?';
-      LogMsg(1, "uihost: store confirm %s", ascii.c_str());
+      LogConfirm();
       UiHostPicture("store-buy-confirm", nullptr, 8);
       return Next();
     }
@@ -556,6 +582,188 @@ bool CreatesTheAccount(unsigned tick) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Browsing: the promotion page, a product's details, the skill list and the
+// phone payment of a direct purchase.
+
+constexpr uint32_t kSkillPack = 29, kKind1 = 8, kKind0 = 3, kPhoneProduct = 37;
+
+FrameId ShopChild(int32_t code) { return FrameGetChild(StoreChild(STORE_CHILD_STORE), code); }
+// The details page that holds the shown product (faded in).
+FrameId ShownDetails() {
+  for (int32_t code : {1, 2})
+    if (FrameId page = ShopChild(code))
+      if (FrameGetOpacity(page) > 0.99f)
+        return page;
+  return 0;
+}
+
+void ShowProduct(uint32_t product) {
+  const ConstStoreProduct* row = ConstStoreFindProduct(product);
+  uint32_t                 category = row ? row->category : 0;
+  FrameBroadcastMessage(STORE_MSG_SHOW_CATEGORY, &category, nullptr);
+  FrameBroadcastMessage(STORE_MSG_SELECT_PRODUCT, &product, nullptr);
+}
+
+FrameId Phone() { return StoreChild(STORE_CHILD_PHONE); }
+// The entry page of a method once it has flown in.
+bool EntryIn(int32_t code) {
+  const FrameId entry = FrameGetChild(Phone(), code);
+  MathRect      r = {0, 0, 0, 0}, p = {0, 0, 0, 0};
+  if (!entry || !Enabled(entry))
+    return false;
+  FrameGetRect(&r, entry);
+  FrameGetClientRect(&p, Phone());
+  return std::abs((r.y0 - p.y0) - ((p.y1 - p.y0) - (r.y1 - r.y0)) / 2) < 1;
+}
+
+uint32_t SkillRows() {
+  FrameId popup = FrameGetChild(ShownDetails(), 9), items = 0;
+  if (FrameId view = FrameGetChild(popup, 0))
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &items);
+  uint32_t named = 0;
+  for (int32_t code = 0; items && code < 200; ++code)
+    if (FrameId item = FrameGetChild(items, code)) {
+      CArray<wchar_t> text;
+      if (FrameId half = FrameGetChild(item, 0))
+        CtlTextGetDecodedText(half, &text);
+      named += text.Count() > 1 ? 1 : 0;
+    }
+  return named;
+}
+
+// The background scene's clear colour glides to a new theme over seconds
+// on the real clock: pictures wait three seconds in their step, so that
+// the colour has (nearly) settled, counted from when the page is there
+// (a dialog closing before it dims the screen for a moment).
+bool Settling(unsigned tick) {
+  if (!s_settleTick)
+    s_settleTick = tick;
+  return tick - s_settleTick < 6;
+}
+
+bool PictureOfDetails(unsigned tick, const char* picture) {
+  if (Waiting(ShownDetails() != 0, tick, "the details page"))
+    return true;
+  if (Settling(tick) || !UiHostArtReady())
+    return true;
+  UiHostPicture(picture, nullptr, 8);
+  return Next();
+}
+
+bool Browses(unsigned tick) {
+  switch (s_step) {
+    case 0: return Opens();
+    case 1:
+      if (Waiting(s_catalogs > 0 && Enabled(StoreChild(STORE_CHILD_START_PAGE)), tick, "the catalog"))
+        return true;
+      FrameBroadcastMessage(STORE_MSG_SHOW_PROMO, nullptr, nullptr);
+      return Next();
+    case 2:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_PROMO)), tick, "the promotion page"))
+        return true;
+      if (Settling(tick) || !UiHostArtReady())
+        return true;
+      LogChild(STORE_CHILD_PROMO);
+      UiHostPicture("store-browse-promo", nullptr, 8);
+      return Next();
+    case 3:
+      Click(FrameGetChild(StoreChild(STORE_CHILD_PROMO), 5));
+      return Next();
+    case 4:
+      if (Waiting(Enabled(StoreChild(STORE_CHILD_START_PAGE)), tick, "the start page after the promotion"))
+        return true;
+      LogMsg(1, "uihost: store promo left");
+      ShowProduct(kSkillPack);
+      return Next();
+    case 5: return PictureOfDetails(tick, "store-browse-details3");
+    case 6:
+      Click(FrameGetChild(ShownDetails(), 8));
+      return Next();
+    case 7:
+      if (Waiting(SkillRows() > 0 && FrameIsShown(FrameGetChild(ShownDetails(), 9)), tick, "the skill list"))
+        return true;
+      if (Settling(tick) || !UiHostArtReady())
+        return true;
+      LogMsg(1, "uihost: store skills %u", SkillRows());
+      UiHostPicture("store-browse-skills", nullptr, 8);
+      return Next();
+    case 8:
+      ShowProduct(kKind1);
+      return Next();
+    case 9: return PictureOfDetails(tick, "store-browse-details1");
+    case 10:
+      ShowProduct(kKind0);
+      return Next();
+    case 11: return PictureOfDetails(tick, "store-browse-details0");
+    case 12: return Closes();
+    default: return Closing(tick);
+  }
+}
+
+// A direct purchase through the phone page: method 1's price at once,
+// then method 0's, a number typed and submitted; the confirmation.
+bool PaysByPhone(unsigned tick) {
+  switch (s_step) {
+    case 0: return Opens();
+    case 1:
+      if (Waiting(s_catalogs > 0 && Enabled(StoreChild(STORE_CHILD_START_PAGE)), tick, "the catalog"))
+        return true;
+    {
+      StoreCart* cart = nullptr;
+      FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
+      if (cart)
+        StoreCartSetDirectProduct(cart, kPhoneProduct);
+      return GoTo(13);
+    }
+    case 13:
+      // Method 1's price is asked at once (the cart lists no product); the
+      // realm answers from "GB" first.
+      if (Waiting(EntryIn(3), tick, "method 1's entry page"))
+        return true;
+      if (Settling(tick) || !UiHostArtReady())
+        return true;
+      LogMsg(1, "uihost: store phone 1 %s", Enabled(FrameGetChild(FrameGetChild(Phone(), 3), 4)) ? "strip" : "-");
+      UiHostPicture("store-phone-1", nullptr, 8);
+      return Next();
+    case 14:
+      // After the picture (taken at the end of a later frame): method 0, as
+      // its tile would choose it.
+      if (Settling(tick))
+        return true;
+      FrameNotify(FrameGetChild(Phone(), 0), 7, 0, nullptr);
+      return Next();
+    case 15:
+      if (Waiting(EntryIn(2), tick, "method 0's entry page"))
+        return true;
+      if (Settling(tick) || !UiHostArtReady())
+        return true;
+      LogMsg(1, "uihost: store phone 0 %s", Enabled(FrameGetChild(FrameGetChild(Phone(), 2), 4)) ? "strip" : "-");
+      UiHostPicture("store-phone-0", nullptr, 8);
+      return Next();
+    case 16:
+      if (Settling(tick))
+        return true;
+      Click(FrameGetChild(FrameGetChild(Phone(), 2), 6));
+      Keys(L"07700900123");
+      return Next();
+    case 17: {
+      FrameId submit = FrameGetChild(FrameGetChild(Phone(), 2), 0);
+      if (Waiting(Enabled(submit), tick, "the phone page's submit"))
+        return true;
+      Click(submit);
+      return Next();
+    }
+    case 18:
+      return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
+    case 19:
+      LogConfirm();
+      return Next();
+    case 20: return Closes();
+    default: return Closing(tick);
+  }
+}
+
 struct Case {
   const char*    name;
   const wchar_t* account;
@@ -570,6 +778,8 @@ const Case kCases[] = {
     {"store-buy", L"store@realm.example", BuysWithTheCard},
     {"store-link", L"unlinked@realm.example", LinksTheAccount},
     {"store-create", L"unlinked@realm.example", CreatesTheAccount},
+    {"store-browse", L"store@realm.example", Browses},
+    {"store-phone", L"store@realm.example", PaysByPhone},
 };
 const Case* s_case;
 

@@ -164,6 +164,7 @@ bool InPlain(const std::vector<uint8_t>& message, const std::string& text) {
 // and keyboard for most of a minute).
 class UiHostStoreBuy : public UiHostStore {};
 class UiHostStoreCreate : public UiHostStore {};
+class UiHostStoreBrowse : public UiHostStore {};
 
 // store@ with the system's mouse and keyboard: the product into the cart,
 // the navigation bar's checkout, the card option and the country chosen,
@@ -217,6 +218,47 @@ TEST_F(UiHostStoreCreate, ANewPaymentAccountLeadsToCheckout) {
   EXPECT_EQ((std::vector<std::string>{"5 enabled"}), Lines(s_log, "uihost: store child ")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
   for (const char* name : {"store-create-start", "store-create-details", "store-create-login", "store-create-checkout"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+// store@ browses: the promotion page, whose link leads back to the start
+// page; the details of a skill pack (kind 3) with its skill list, of kinds
+// 1 and 0. Pictures of each page, the scene behind them.
+TEST_F(UiHostStoreBrowse, PromotionDetailsAndSkills) {
+  EXPECT_EQ(0, RunCase("store-browse")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: store promo left")) << s_log;
+  const std::vector<std::string> skills = Lines(s_log, "uihost: store skills ");
+  ASSERT_EQ(1u, skills.size()) << s_log;
+  EXPECT_GT(std::stoul(skills[0]), 0u);
+  EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
+  for (const char* name : {"store-browse-promo", "store-browse-details3", "store-browse-skills", "store-browse-details1",
+                           "store-browse-details0"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+// store@ buys product 37 directly through the phone page: method 1's price
+// (message 52, from "GB") at once, method 0's (from "DE"), a number typed
+// and submitted (message 51); the confirmation shows the realm's order
+// number. The partner's strip belongs to method 0 in "GB": method 1's page
+// and method 0's from "DE" show none.
+TEST_F(UiHostStoreBrowse, APhonePurchase) {
+  EXPECT_EQ(0, RunCase("store-phone")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"-"}), Lines(s_log, "uihost: store phone 1 ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"-"}), Lines(s_log, "uihost: store phone 0 ")) << s_log;
+  EXPECT_EQ(2u, Seen(52)) << s_log;
+  EXPECT_EQ(1u, Seen(51)) << s_log;
+  std::vector<std::string> phone;
+  for (const std::string& l : Lines(s_log, "uihost: store record "))
+    if (l.rfind("190 ", 0) == 0 || l.rfind("201 ", 0) == 0)
+      phone.push_back(l);
+  EXPECT_EQ((std::vector<std::string>{"190 0", "190 0", "201 0"}), phone) << s_log;
+  EXPECT_EQ((std::vector<std::string>{std::to_string(REALM_STORE_FIRST_ORDER)}), Lines(s_log, "uihost: store order "))
+      << s_log;
+  EXPECT_EQ((std::vector<std::string>{"Order number " + std::to_string(REALM_STORE_FIRST_ORDER)}),
+            Lines(s_log, "uihost: store confirm "))
+      << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: store closed")) << s_log;
+  for (const char* name : {"store-phone-1", "store-phone-0"})
     ExpectPicture(name, 3.0, 0.02, s_log);
 }
 

@@ -134,6 +134,67 @@ TEXTS = {
     36300: 'Five characters or more, a letter first.',
     36301: 'Eight characters or more, a letter first and a digit.',
     36302: 'Enter a question and its answer.',
+    # Store browsing: the details page, the grid and the skill list.
+    32948: 'Add to Cart',
+    71948: 'Buy by Phone',
+    54242: 'This item is not available.',
+    54218: 'Skills',
+    78980: 'Buy a chapter first.',
+    57695: 'Your account cannot buy this item.',
+    78935: 'Needs %seg1%.',
+    32950: 'Chapter One',
+    51655: 'Chapter Two',
+    71951: 'Chapter Three',
+    82763: 'the expansion',
+    32943: 'Upgrades',
+    32944: 'Items',
+    353: 'Skills unlocked',
+    57818: 'Common',
+    2041: 'Warrior',
+    2042: 'Ranger',
+    2043: 'Monk',
+    2044: 'Necromancer',
+    2045: 'Mesmer',
+    2046: 'Elementalist',
+    2047: 'Assassin',
+    2048: 'Ritualist',
+    31548: 'Paragon',
+    31549: 'Dervish',
+    # The promotion page.
+    63737: 'Spring Offer',
+    75236: 'Two chapters for the price of one',
+    75240: 'From $9.99',
+    75241: 'From 9,99 EUR',
+    75242: 'From 7.99 GBP',
+    63494: 'Every chapter brings new lands.',
+    63611: 'New skills for every profession.',
+    63728: 'Play with friends.',
+    63729: 'Heroes join your party.',
+    63438: 'Shop now',
+    63731: 'Save $10',
+    63732: 'Save 10 EUR',
+    63733: 'Save 8 GBP',
+    63730: 'More storage',
+    63736: 'Offer ends soon.',
+    63735: 'While stocks last',
+    # The phone payment page.
+    71949: 'Pay by call',
+    71950: 'Pay by text',
+    63256: 'How it works',
+    78153: 'Calls cost your network rate.',
+    63046: 'Ask the bill payer first.',
+    63437: 'Privacy',
+    68152: 'Support',
+    63436: 'Terms',
+    77599: 'Text %str1% from your phone.',
+    63045: 'Call %str1% from your phone.',
+    63377: 'Follow the steps: %str1%',
+    63426: 'Choose a product.',
+    63427: 'Call the number.',
+    63433: 'Enter the code.',
+    63434: 'Wait for the text.',
+    63435: 'Done.',
+    40: 'Close',
 }
 
 # Art: base id, width, height. The login logo (134737) is the data set's
@@ -159,6 +220,21 @@ ROW_ART = [
     (200550, 128, 32),   # the accepted cards
     (296977, 64, 64),    # the no-start-date picture
     (200561, 256, 128),  # the link page's picture
+    # Store browsing: the promotion page's pictures and bullets, the phone
+    # payment's method pictures, its partner strip and the help cells, and
+    # the background scene's overlay.
+    (327189, 64, 64),
+    (327191, 32, 32),
+    (327193, 64, 64),
+    (341300, 256, 64),
+    (329731, 64, 64),
+    (329733, 64, 64),
+    (329735, 64, 64),
+    (329737, 256, 32),
+    (329739, 64, 64),
+    (327195, 512, 64),
+    (200556, 64, 64),
+    (104946, 256, 128),  # the skill rows' overlays
 ]
 # The offer banners: stand-ins of the 1024 x 256 pictures, a quarter of the
 # size each way (the banner stretches its material over the picture).
