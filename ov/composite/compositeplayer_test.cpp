@@ -106,6 +106,30 @@ struct CompositePlayerTest : GrFixture {
     FileClose(f);
   }
   static CICompositePlayer* Player(HandleRec* h) { return CompositeGet(h)->GetPlayer(); }
+  // Stores every file of the generator's parts pack (parts.pak: "OVUP", a
+  // count, then {id, byte count, bytes}) as stream 0.
+  static void StoreParts() {
+    const std::vector<uint8_t> pack = ReadGen("parts.pak");
+    ASSERT_GE(pack.size(), 8u);
+    uint32_t count = 0;
+    memcpy(&count, pack.data() + 4, 4);
+    size_t at = 8;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t head[2];
+      ASSERT_LE(at + 8, pack.size());
+      memcpy(head, pack.data() + at, 8);
+      ASSERT_LE(at + 8 + head[1], pack.size());
+      Store(head[0], 0, std::vector<uint8_t>(pack.begin() + at + 8, pack.begin() + at + 8 + head[1]));
+      at += 8 + head[1];
+    }
+    ASSERT_EQ(pack.size(), at);
+  }
+  static void SettleTextures() {
+    for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
+      IGrTextureUpdateFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   static GrDims Dims(HGrTexture t) {
     const CIGrTexture2dData* d = IGrTexture2dGet(t);
     return GrDims{(uint32_t)d->m_dims.x, (uint32_t)d->m_dims.y};
@@ -633,20 +657,7 @@ TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
 // gathered, giving its class flags 0x100, none left out), plain and dressed,
 // with every texture found (nothing pending).
 TEST_F(CompositePlayerTest, GeneratedPartsBuildTheCharacter) {
-  const std::vector<uint8_t> pack = ReadGen("parts.pak");
-  ASSERT_GE(pack.size(), 8u);
-  uint32_t count = 0;
-  memcpy(&count, pack.data() + 4, 4);
-  size_t at = 8;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t head[2];
-    ASSERT_LE(at + 8, pack.size());
-    memcpy(head, pack.data() + at, 8);
-    ASSERT_LE(at + 8 + head[1], pack.size());
-    Store(head[0], 0, std::vector<uint8_t>(pack.begin() + at + 8, pack.begin() + at + 8 + head[1]));
-    at += 8 + head[1];
-  }
-  ASSERT_EQ(pack.size(), at);
+  StoreParts();
   const struct {
     uint32_t flags, race, sex, profession;
   } cases[] = {{0, 0, 0, 1}, {0, 0, 1, 3}, {3, 0, 0, 7}, {0, 0, 1, 10}};
@@ -664,10 +675,7 @@ TEST_F(CompositePlayerTest, GeneratedPartsBuildTheCharacter) {
     ModelGetBoundCylinder(model, 0, &radius, &top, &bottom);
     EXPECT_FLOAT_EQ(18.0f, radius);
     auto gathered = [&](uint32_t parts) {
-      for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
-        IGrTextureUpdateFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
+      SettleTextures();
       CompositeUpdate(0);
       EXPECT_EQ(0u, p->m_pendingMask);
       EXPECT_EQ(0u, CompositeListPendingCount());
@@ -688,4 +696,27 @@ TEST_F(CompositePlayerTest, GeneratedPartsBuildTheCharacter) {
     HandleRelease(model);
     HandleClose(h);
   }
+}
+
+// A rebuild waits while texture files load: painting a part texture still
+// loading leaves deferred blits in the graphics layer, which under Direct3D
+// used a released texture when the load finished. The composite stays
+// queued, nothing combined or painted, until the files are in.
+TEST_F(CompositePlayerTest, RebuildWaitsForLoadingTextures) {
+  StoreParts();
+  HCompositePlayer   h = CompositeCreatePlayer(0, 0, Appearance(0, 0, 1), GrPoint3{}, nullptr, nullptr);
+  CICompositePlayer* p = Player(h);
+  ASSERT_TRUE(p->m_model);
+  ASSERT_LT(0u, GrTextureFilesWaiting());
+  CompositeUpdate(0);
+  EXPECT_EQ(1u, CompositeListPendingCount());
+  EXPECT_EQ(0u, p->m_classFlags[0]);
+  EXPECT_EQ(0u, p->m_paintedBlits);
+  SettleTextures();
+  ASSERT_EQ(0u, GrTextureFilesWaiting());
+  CompositeUpdate(0);
+  EXPECT_EQ(0u, CompositeListPendingCount());
+  EXPECT_EQ(0x100u, p->m_classFlags[0]);
+  EXPECT_NE(0u, p->m_paintedBlits);
+  HandleClose(h);
 }

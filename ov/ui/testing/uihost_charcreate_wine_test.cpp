@@ -12,7 +12,20 @@ namespace {
 
 using namespace uihost;
 
-class UiHostCharCreate : public UiHost {};
+// The world pack comes with the start-up download: the appearance pages'
+// doll and the body and name pages show characters built from its
+// composite catalogue and parts.
+class UiHostCharCreate : public UiHost {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
 
 TEST_F(UiHostCharCreate, OpensAfterThePvpPageAndWalksTheStates) {
   SetPreferences({{L"Windowed", 1}});
