@@ -33,9 +33,9 @@ COSTUME_BODY = 2801
 FACE_HATS = [2784, 2795, 2804, 3548, 3668]
 RECORDS = 3700
 
-GEOM = 200000   # geometry file ids
+GEOM = 210000   # geometry file ids (clear of the UI pack's, which the realm serves beside them)
 TEX = 300000    # texture file ids (even; the half-resolution companion is id + 1)
-# The skeletons' geometry numbers (files 200200..200205); parts skip them.
+# The skeletons' geometry numbers (files 210200..210205); parts skip them.
 SKELETON_NUMBERS = (100, 101, 102)
 
 
