@@ -682,3 +682,28 @@ bool CharCliGetMarker(uint32_t marker, GrPoint2*) {
   c.U(marker);
   return false;
 }
+
+const uint32_t* CharCliGetMissionsCompleted(uint32_t* wordCount) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliGetMissionsCompleted");
+  *wordCount = 0;
+  return nullptr;
+}
+const uint32_t* CharCliGetMissionsCompletedAlt(uint32_t* wordCount) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliGetMissionsCompletedAlt");
+  *wordCount = 0;
+  return nullptr;
+}
+bool CharCliTestMission(uint32_t mask, uint32_t mission) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliTestMission");
+  c.U(mask).U(mission);
+  return false;
+}
+bool CharCliTestUnlock(uint32_t bit) {
+  static bool s_logged;
+  CharCliAbsentCall c(&s_logged, "CharCliTestUnlock");
+  c.U(bit);
+  return false;
+}

@@ -108,3 +108,11 @@ void CharCliOnNotice252(const wchar_t* text1, uint32_t v2);
 // Tests: every call of the operations above as text ("CharCliOnMorale 5 7"),
 // handed to the hook (none: off).
 void CharCliAbsentSetTrace(void (*trace)(const char* call));
+
+// The character's mission bit lists: the completed missions and the second
+// completed list (words and their count), the two mission masks (0, 1) and
+// the unlock bits. None until the mission-bit module is built.
+const uint32_t* CharCliGetMissionsCompleted(uint32_t* wordCount);
+const uint32_t* CharCliGetMissionsCompletedAlt(uint32_t* wordCount);
+bool            CharCliTestMission(uint32_t mask, uint32_t mission);
+bool            CharCliTestUnlock(uint32_t bit);

@@ -1,11 +1,11 @@
-// The game view is not built yet: there is no game-UI context, there are no
-// preference mapping tables and every skill description is the stand-in
-// text.
+// The parts of the game view not built yet: the skill icon cache, the
+// item highlight, the doll, item image and colour picker controls and the
+// merchants' name compare; and the game windows' services the view calls
+// (gmwindows.h), which their own modules replace.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/ui/game/game.h"
-#include "ov/ui/game/gmapi.h"
-#include "ov/ui/game/gmskill.h"
+#include "ov/ui/game/gmwindows.h"
 
 namespace {
 void NotBuilt() {
@@ -17,23 +17,11 @@ void NotBuilt() {
 }
 }  // namespace
 
-void GmContextCreate() { NotBuilt(); }
-void GmContextDestroy() { NotBuilt(); }
-void GmContextReset() { NotBuilt(); }
-void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
-  NotBuilt();
-  *table = nullptr;
-  *count = 0;
-}
 
 void GmApiIconCacheAddRef() { NotBuilt(); }
 void GmApiIconCacheFlush() { NotBuilt(); }
 void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
 void GmApiIconCacheRelease() { NotBuilt(); }
-int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 
 // No item highlight; every name compares equal, so lists keep their order.
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -59,7 +47,38 @@ int VnAcctNameCompare(FrameId, FrameId) {
   return 0;
 }
 
-const wchar_t* GmSkillGetDescription(uint32_t, bool) {
-  NotBuilt();
+// ---- the game windows' services (gmwindows.h) ----
+namespace {
+// One log line per absent service, naming it.
+void Absent(bool* logged, const char* name) {
+  if (!*logged) {
+    *logged = true;
+    LogMsg(1, "Game windows: %s not built", name);
+  }
+}
+}  // namespace
+#define GM_ABSENT(name)      \
+  static bool s_logged;      \
+  Absent(&s_logged, name)
+
+void AtContextCreate() { GM_ABSENT("AtContextCreate"); }
+void AtContextDestroy() { GM_ABSENT("AtContextDestroy"); }
+void AtContextReset() { GM_ABSENT("AtContextReset"); }
+void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
+void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
+void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
+void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
+void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
+void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
+void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
+void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
+void ObContextReset() { GM_ABSENT("ObContextReset"); }
+void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
+void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
+void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
+void SkillListContextClear() { GM_ABSENT("SkillListContextClear"); }
+// Every skill text is the stand-in text.
+const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkDescribe");
   return TextEncode(100298);
 }
