@@ -52,13 +52,26 @@ struct State {
   float                          fov = 1.3f;
   bool                           camModes[11] = {};
   bool                           invertY = false;
-  // Preferences.
+  // Preferences and command-line flags.
   std::map<uint32_t, bool>       prefFlags;
+  std::map<uint32_t, uint32_t>   windowFlags;  // window preference slot -> flags
+  std::set<uint32_t>             params;
+  std::set<uint32_t>             startMenuItems;
+  // Agents listed, picked and their items.
+  std::vector<uint32_t>          agents;
+  uint32_t                       itemFlags = 0;
+  uint32_t                       ownedBag = 0, ownedSecond = 0;
+  // Map render: its answer.
+  uint32_t                       mapClear = 1, mapColor = 0xFF102030;
+  bool                           uiShown = true;
+  uint32_t                       territory = 2, language = 4;
 };
 
 State& S();
 void   Reset();
 void   Call(const char* format, ...);
+// Frames made by the windows' procedures: "<name>" per creation, and the
+// messages 70 and 71 they receive: "<name> <msg> <first word>".
 // The index of the first recorded call starting with the text; -1 if none.
 int    Find(const std::string& prefix);
 size_t Count(const std::string& prefix);
