@@ -82,3 +82,69 @@ const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
   GM_ABSENT("GmSkDescribe");
   return TextEncode(100298);
 }
+
+// The HUD's panes and windows: plain frames that pass every message on.
+#define GM_ABSENT_PROC(proc)                                         \
+  int proc(const FrameMsgHdr* hdr, void* data, void* result) {       \
+    if (hdr->msgId == FRAME_MSG_CREATE) {                            \
+      GM_ABSENT(#proc);                                              \
+    }                                                                \
+    return FrameCallNextProc(hdr, data, result);                     \
+  }
+GM_ABSENT_PROC(ObAutoProc)
+GM_ABSENT_PROC(ObPartiesHudProc)
+GM_ABSENT_PROC(GmBundleProc)
+GM_ABSENT_PROC(CompassProc)
+GM_ABSENT_PROC(GmEffectsProc)
+GM_ABSENT_PROC(GmLevelProgressProc)
+GM_ABSENT_PROC(GmMissionProgressProc)
+GM_ABSENT_PROC(GmSkillBarProc)
+GM_ABSENT_PROC(GmSkillWarmupProc)
+GM_ABSENT_PROC(GmStatProc)
+GM_ABSENT_PROC(GmTradeButtonProc)
+GM_ABSENT_PROC(GmWeaponBarProc)
+GM_ABSENT_PROC(GmChatProc)
+GM_ABSENT_PROC(GmDamageMonitorProc)
+GM_ABSENT_PROC(GmDistrictProc)
+GM_ABSENT_PROC(GmPerfProc)
+GM_ABSENT_PROC(GmSkillMonitorProc)
+GM_ABSENT_PROC(GmStartMenuBarProc)
+GM_ABSENT_PROC(GmTargetProc)
+GM_ABSENT_PROC(GmStartMenuIconProc)
+GM_ABSENT_PROC(GmCineFxProc)
+GM_ABSENT_PROC(AtPartyTagProc)
+
+// No start-menu item is available.
+bool StartMenuItemIsAvailable(uint32_t) {
+  GM_ABSENT("StartMenuItemIsAvailable");
+  return false;
+}
+void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
+void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
+void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
+void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
+void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
+void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
+void SkillListRefreshAll() { GM_ABSENT("SkillListRefreshAll"); }
+void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
+// Walking: the controlled character does not walk.
+void WalkReset() { GM_ABSENT("WalkReset"); }
+void WalkSetLock(bool) { GM_ABSENT("WalkSetLock"); }
+void WalkUpdate(float) { GM_ABSENT("WalkUpdate"); }
+void WalkMouseDown(uint32_t) { GM_ABSENT("WalkMouseDown"); }
+void WalkMouseUp(uint32_t) { GM_ABSENT("WalkMouseUp"); }
+void WalkLeftReleased() { GM_ABSENT("WalkLeftReleased"); }
+void WalkMoveToScreenPoint(float, float) { GM_ABSENT("WalkMoveToScreenPoint"); }
+void WalkSetMoveTarget(float, float) { GM_ABSENT("WalkSetMoveTarget"); }
+void WalkStopFollowingMouse() { GM_ABSENT("WalkStopFollowingMouse"); }
+void WalkTurnInput(float, float) { GM_ABSENT("WalkTurnInput"); }
+// No core action is ever proposed; none is run.
+uint32_t GmCoreActionGetDefault(uint32_t) {
+  GM_ABSENT("GmCoreActionGetDefault");
+  return GM_CORE_ACTION_NONE;
+}
+void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
+bool GmChatIsAnnounceKeyHeld() {
+  GM_ABSENT("GmChatIsAnnounceKeyHeld");
+  return false;
+}

@@ -56,6 +56,7 @@ void OnCreate(FrameId frame, uintptr_t param) {
   v.missionType  = row ? row->region : 0;
   v.missionKind  = row ? row->type : 0;
   v.missionFlags = row ? row->flags : 0;
+  LogMsg(1, "Game view: entered mission %u (map kind %u%s)", v.missionId, v.mapKind, v.observer ? ", observing" : "");
   ChatLogGameViewStarted();
   FrameSetHideWithUi(frame, false);
   GmViewResetState(frame);
@@ -79,7 +80,7 @@ void OnCreate(FrameId frame, uintptr_t param) {
     GmViewPlaceCustomHud(frame, i);
 
   for (uint32_t msg : {(uint32_t)UI_MSG_GAME_SELECT, (uint32_t)UI_MSG_GAME_SELECT_PLAYER, (uint32_t)UI_MSG_CINE_CAMERA_QUERY,
-                       (uint32_t)UI_MSG_CINE_START, (uint32_t)UI_MSG_CINE_END})
+                       (uint32_t)UI_MSG_CINE_START, (uint32_t)UI_MSG_CINE_END, (uint32_t)AV_MSG_FOCUS_AGENT})
     FrameRegisterMessage(frame, msg);
   FrameSetMouseFlags(frame, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP |
                                 FRAME_MOUSE_WHEEL, 0);
@@ -111,6 +112,7 @@ void OnCreate(FrameId frame, uintptr_t param) {
 }
 
 void OnDestroy() {
+  LogMsg(1, "Game view: left mission %u", s_view.missionId);
   if (!s_view.observer) {
     wchar_t name[3];
     FileIdToName(265626, name);
@@ -284,8 +286,12 @@ void GmViewStorePlacement(FrameId child, uint32_t prefSlot) {
 }
 
 void GmViewApplyPerspective(FrameId frame, const GrPoint3& eye, const GrPoint3& target, float fov) {
-  if (!(fov != 0.0f) || !std::isfinite(fov)) {
-    LogMsg(2, "Game view: field of view %f refused", (double)fov);
+  if (!(fov > 0.0f) || !std::isfinite(fov)) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(2, "Game view: field of view %f refused", (double)fov);
+    }
     return;
   }
   const GrPoint3 up = {0, 0, -1};
@@ -398,6 +404,11 @@ int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     case UI_MSG_CINE_END:
       OnCinematic(frame, false);
+      return 1;
+    case AV_MSG_FOCUS_AGENT:
+      // The camera follows the agent the agent view focuses.
+      if (data)
+        GmCamSetAgent(*static_cast<const uint32_t*>(data));
       return 1;
     default:
       return FrameCallNextProc(hdr, data, result);

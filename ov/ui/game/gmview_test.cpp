@@ -10,6 +10,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/agentview/avapi.h"
 #include "ov/cinematic/cli/ciclint.h"
 #include "ov/mission/missioncli.h"
 #include "ov/param/param.h"
@@ -627,6 +628,17 @@ TEST_F(GmViewTest, FrameTickAndElapsedTime) {
   EXPECT_EQ(position[1], -400.0f);
   EXPECT_EQ(position[2], -200.0f);
   EXPECT_EQ(fov, 1.3f);
+  // The camera follows the agent the agent view focuses.
+  uint32_t focus = kNpc;
+  S().calls.clear();
+  Send(AV_MSG_FOCUS_AGENT, &focus);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"GmCamSetAgent 21"}));
+  // Without a view yet (eye at the target, no field of view) the frame
+  // keeps its perspective: nothing is refused every frame.
+  S().eye = S().target = {0, 0, 0};
+  S().fov = 0;
+  Send(FRAME_MSG_TICK, &tick);
+  EXPECT_EQ(Logged(L"field of view"), 0u);
 }
 
 TEST_F(GmViewTest, EnteringAMapTellsTheHelpGuideOnce) {

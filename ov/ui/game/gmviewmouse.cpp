@@ -322,7 +322,10 @@ void GmViewOnTick(FrameId frame, const FrameTickRecord* tick, void* result) {
   GmViewState& v  = V();
   const float  dt = tick ? tick->elapsed : 0.0f;
   GmCamFrame(dt, &v.eye, &v.target, &v.fov);
-  GmViewApplyPerspective(frame, v.eye, v.target, v.fov);
+  // Until the camera has a view (no agent followed yet) the frame keeps its
+  // perspective.
+  if (v.eye.x != v.target.x || v.eye.y != v.target.y || v.eye.z != v.target.z)
+    GmViewApplyPerspective(frame, v.eye, v.target, v.fov);
   AvSetCamera(v.eye, v.target);
   AtFloaterAvoidStep(dt);
   GmPersonUpdate(dt);
