@@ -82,6 +82,8 @@ void OnCreate(FrameId frame, uintptr_t param) {
   for (uint32_t msg : {(uint32_t)UI_MSG_GAME_SELECT, (uint32_t)UI_MSG_GAME_SELECT_PLAYER, (uint32_t)UI_MSG_CINE_CAMERA_QUERY,
                        (uint32_t)UI_MSG_CINE_START, (uint32_t)UI_MSG_CINE_END, (uint32_t)AV_MSG_FOCUS_AGENT})
     FrameRegisterMessage(frame, msg);
+  for (uint32_t msg : {(uint32_t)FRAME_MSG_TICK, (uint32_t)FRAME_MSG_TIME_ELAPSED, (uint32_t)FRAME_MSG_RENDER})
+    FrameRegisterMessage(frame, msg);
   FrameSetMouseFlags(frame, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP |
                                 FRAME_MOUSE_WHEEL, 0);
 

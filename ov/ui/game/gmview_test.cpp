@@ -21,6 +21,9 @@
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/testing/gm_doubles.h"
 
+// The frame system's broadcast of its per-frame messages.
+void IFrameBroadcast(uint32_t msgId, void* data, void* result);
+
 namespace {
 using GmDoubles::Count;
 using GmDoubles::Find;
@@ -639,6 +642,21 @@ TEST_F(GmViewTest, FrameTickAndElapsedTime) {
   S().fov = 0;
   Send(FRAME_MSG_TICK, &tick);
   EXPECT_EQ(Logged(L"field of view"), 0u);
+}
+
+// The view takes the per-frame messages the frame system broadcasts.
+TEST_F(GmViewTest, PerFrameBroadcastsReachTheView) {
+  Create();
+  S().calls.clear();
+  FrameElapsedRecord elapsed = {0.5f, 0.5f};
+  FrameTickRecord    tick    = {0.25f, 0.25f, nullptr};
+  FrameRenderRecord  render  = {0.25f};
+  IFrameBroadcast(FRAME_MSG_TIME_ELAPSED, &elapsed, nullptr);
+  IFrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
+  IFrameBroadcast(FRAME_MSG_RENDER, &render, nullptr);
+  EXPECT_EQ(Count("AvUpdate 0.5"), 1u);
+  EXPECT_EQ(Count("GmCamFrame 0.25"), 1u);
+  EXPECT_EQ(Count("MapRender 1"), 1u);
 }
 
 TEST_F(GmViewTest, EnteringAMapTellsTheHelpGuideOnce) {
