@@ -1550,6 +1550,7 @@ WORLD_PACK = os.path.join(ROOT, "build", "host", "worldgen", "world.pak")
 TOOLS_RUN = os.path.join(TOOLS, "run")
 LOADING_BAR_ART = 205455   # the loading screen's bar, across its top
 PLAY_REFERENCES = ("play-loading", "play-outpost")
+GAME_VIEW_ENTERED = "Game view: entered mission"
 
 
 def press_play(run, check, geometry):
@@ -1567,9 +1568,12 @@ def press_play(run, check, geometry):
     if not check("Play shows", play is not None):
         return False, None
 
+    def view_entered():
+        return GAME_VIEW_ENTERED in run.program_log()
+
     def loading_shown():
         picture = picture_of(run, "play-loading", geometry)
-        return picture if art_box(picture, LOADING_BAR_ART) else None
+        return picture if art_box(picture, LOADING_BAR_ART) else view_entered() and "view"
     # A click while character select still settles may go unseen: Play
     # again only while character select stands unchanged.
     for attempt in range(3):
@@ -1582,8 +1586,10 @@ def press_play(run, check, geometry):
             if art_box(picture_of(run, "play-still", geometry), PROMINENT_BUTTON_ART,
                        (0, height // 2, width, height)) is None:
                 break
-    check("Play shows the loading screen with its bar", loading is not None)
-    return True, loading
+    # The outpost's map loads quickly: the game view may have replaced the
+    # loading screen before it is seen.
+    check("Play shows the loading screen with its bar, or already the game view", loading is not None)
+    return True, loading if loading != "view" else None
 
 
 def compare_references(check, names_pictures, full, unsettled, update):
@@ -1683,7 +1689,7 @@ def world_command(run, args):
     view = None
     play, _ = press_play(run, check, geometry)
     if play:
-        entered = wait_for("the game view", lambda: "Game view: entered mission" in run.program_log(), 120, 0.5)
+        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
         check("the game view enters the outpost", entered)
         wait_for("the loading screen's end",
                  lambda: art_box(picture_of(run, "world-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)

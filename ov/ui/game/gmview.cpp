@@ -56,7 +56,8 @@ void OnCreate(FrameId frame, uintptr_t param) {
   v.missionType  = row ? row->region : 0;
   v.missionKind  = row ? row->type : 0;
   v.missionFlags = row ? row->flags : 0;
-  LogMsg(1, "Game view: entered mission %u (map kind %u%s)", v.missionId, v.mapKind, v.observer ? ", observing" : "");
+  LogMsg(1, "Game view: entered mission %u (map kind %u%s%s)", v.missionId, v.mapKind, v.observer ? ", observing" : "",
+         (param & 1) ? ", in a cinematic" : "");
   ChatLogGameViewStarted();
   FrameSetHideWithUi(frame, false);
   GmViewResetState(frame);

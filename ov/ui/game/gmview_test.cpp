@@ -4,6 +4,7 @@
 // input and selection, and the per-frame work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/rtl/log.h"
@@ -589,8 +590,11 @@ TEST_F(GmViewTest, RenderOrderAndTheReflection) {
                                                flags ? "MapRenderReflection 1" : "MapRenderReflection 0",
                                                "MapRender 1 1"}));
     EXPECT_TRUE(GmViewGetState().flags & GM_VIEW_POST_WANTED);
+    GrDouble::ClearLog();
     Send(FRAME_MSG_RENDER_CLIENT, nullptr);
     EXPECT_GE(Find("PostProcRender 1 1 ff102030"), 0);
+    // Cleared to the map's colour before the chain draws.
+    EXPECT_NE(std::find(GrDouble::Log().begin(), GrDouble::Log().end(), "clear 3 " + std::to_string(0xFF102030u)), GrDouble::Log().end());
     FrameDestroy(m_view);
   }
 }

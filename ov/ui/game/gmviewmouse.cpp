@@ -32,6 +32,7 @@ constexpr uint32_t kCursorEnemy     = 9077;
 constexpr uint32_t kNoWalkMission   = 467;
 constexpr uint32_t kHintText        = 2243;
 constexpr uint32_t UI_MSG_HINT      = 0x100000df;
+constexpr uint32_t kClearColourAndDepth = 3;
 
 // The frame's model list and post-processing list, from render to
 // post-processing.
@@ -395,6 +396,11 @@ void GmViewPostProcess(FrameId frame) {
     return;
   if ((v.flags & GM_VIEW_WORLD_MAP_SHOWN) && !GmViewGetState().show[GM_CHILD_WORLD_MAP])
     return;
+  // The screen is cleared to the map's colour first, as the map asked: what
+  // the chain draws stands on it (and nothing older shows through where it
+  // draws nothing).
+  if (v.flags & GM_VIEW_POST_WANTED)
+    GrDeviceClear(nullptr, kClearColourAndDepth, v.postParam);
   PostProcRender(s_models.Ptr(), s_models.Count(), s_post.Ptr(), s_post.Count(),
                  (v.flags & GM_VIEW_POST_WANTED) ? 1 : 0, v.postParam);
   (void)frame;
