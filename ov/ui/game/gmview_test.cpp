@@ -612,6 +612,30 @@ TEST_F(GmViewTest, HoverCursorEveryFourthRender) {
   }
   EXPECT_EQ(Count("AvPick 0.5 0.5"), 3u);
   EXPECT_EQ(Count("AvSetHover"), 3u);
+  // 9077 over an enemy character, 9075 over any other agent, cleared over
+  // none; set only when the hovered kind changes.
+  std::vector<std::string> cursors;
+  for (const std::string& c : S().calls)
+    if (c.rfind("cursor", 0) == 0)
+      cursors.push_back(c);
+  EXPECT_EQ(cursors, (std::vector<std::string>{"cursor 9077 at 0 0", "cursor cleared"}));
+  S().calls.clear();
+  for (uint32_t pick : {kGadget, kGadget, kFoe}) {
+    S().pick = pick;
+    for (int i = 0; i < 4; ++i)
+      Send(FRAME_MSG_RENDER, &render);
+  }
+  cursors.clear();
+  for (const std::string& c : S().calls)
+    if (c.rfind("cursor", 0) == 0)
+      cursors.push_back(c);
+  EXPECT_EQ(cursors, (std::vector<std::string>{"cursor 9075 at 0 0", "cursor 9077 at 0 0"}));
+  // A cinematic clears it.
+  S().cinematic = true;
+  S().calls.clear();
+  Send(FRAME_MSG_RENDER, &render);
+  EXPECT_EQ(Count("cursor cleared"), 1u);
+  EXPECT_EQ(Count("AvPick"), 0u);
 }
 
 TEST_F(GmViewTest, FrameTickAndElapsedTime) {

@@ -335,3 +335,8 @@ void GmCamNoteSelect() { Call("GmCamNoteSelect"); }
 void GmCamSetInvertY(bool on) { Call("GmCamSetInvertY %d", on); S().invertY = on; }
 // The millisecond clock.
 uint32_t TimeGetMs() { return 1000000; }
+// The cursor art the view sets, by file id.
+void FrameSetCursorArt(FrameId, const wchar_t* name, const FrameHotSpot& hot) {
+  Call("cursor %u at %u %u", (uint32_t)(name[0] - 0x100) + (uint32_t)(name[1] - 0x100) * 0xFF00, hot.x, hot.y);
+}
+void FrameClearCursor(FrameId) { Call("cursor cleared"); }
