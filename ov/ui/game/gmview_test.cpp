@@ -237,6 +237,22 @@ TEST_F(GmViewTest, AlwaysShownChildrenIgnoreTheirHiddenPreference) {
   EXPECT_EQ(Logged(L"customisable child 26 refused"), 1u);
 }
 
+// A window preference becomes the child's placement; what the player moved
+// goes back into it.
+TEST_F(GmViewTest, PlacementFromAndToThePreference) {
+  Create();
+  FrameId chat = FrameGetChild(m_view, GM_CHILD_CHAT);
+  GmViewApplyPlacement(chat, true, true, 4);
+  FramePlacement p;
+  FrameGetPlacement(chat, &p);
+  EXPECT_EQ(p.flags, (uint32_t)PREF_WINDOW_SHOWN);
+  EXPECT_EQ(p.x0, 1.0f);
+  EXPECT_EQ(p.y1, 4.0f);
+  FrameSetPlacement(chat, FramePlacement{1, 10, 20, 30, 40});
+  GmViewStorePlacement(chat, 4);
+  EXPECT_GE(Find("PrefSetWindow 4 10"), 0);
+}
+
 TEST_F(GmViewTest, ScoreSummarySitsAboveTheBottom) {
   for (uintptr_t start : {0u, 1u}) {
     Create(start);
