@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -187,8 +188,20 @@ void LogFrames() {
 // The frame as the device holds it at the end of the next render: written
 // to "readback.raw" ({width, height}, then ARGB rows as read).
 bool s_readBackArmed;
+// Whether the screenshot key's picture has been written (in the render that
+// took it: the frame read back then is the same frame).
+bool ScreenshotWritten() {
+  wchar_t folder[MAX_PATH];
+  UserDataInRunFolder(folder, MAX_PATH);
+  for (const wchar_t* name : {L"\\Screens\\ov001.jpg", L"\\Screens\\ov001.jpg.bmp"}) {
+    const std::wstring path = std::wstring(folder) + name;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return true;
+  }
+  return false;
+}
 int ReadBackProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed) {
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed && ScreenshotWritten()) {
     s_readBackArmed = false;
     const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
     std::vector<uint32_t> pixels((size_t)dims.width * dims.height);
@@ -269,7 +282,10 @@ void OnTick(const EventHdr*, const void*) {
       // What the graphics layer reports on a driver error.
       OsInputRecordMessage(GrDeviceGetWindow(nullptr), OS_MSG_DEVICE_LOST, 0, 0);
     } else if (s_case == "screenshot") {
+      // The pregame's scene moves from frame to frame: the frame is read
+      // back in the render that writes the key's picture.
       PressKey(VK_SNAPSHOT);
+      s_readBackArmed = true;
     } else if (s_case == "error7") {
       ShowError7(FrameGetChild(0, 0));
     } else if (s_case == "errorbox") {
@@ -278,8 +294,6 @@ void OnTick(const EventHdr*, const void*) {
       EventQuit();
       return;
     }
-  } else if (s_ticks == 6 && s_case == "screenshot") {
-    s_readBackArmed = true;
   } else if (s_ticks == 6 && s_case == "errorbox") {
     LogErrorBoxes();
   } else if (s_ticks == 8 && (s_case == "screenshot" || s_case == "error7" || s_case == "errorbox")) {
