@@ -185,11 +185,14 @@ void LogFrames() {
   }
 }
 
-// The frame as the device holds it at the end of the next render: written
-// to "readback.raw" ({width, height}, then ARGB rows as read).
-bool s_readBackArmed;
-// Whether the screenshot key's picture has been written (in the render that
-// took it: the frame read back then is the same frame).
+// The frame the screenshot key's picture took, written to "readback.raw"
+// ({width, height}, then ARGB rows as read). This frame hears of a render's
+// end before the root, which writes the picture: each armed render's frame
+// is kept, and the one kept when the picture first shows is the picture's
+// (none kept: the root heard first, and this render is the picture's).
+bool                  s_readBackArmed;
+std::vector<uint32_t> s_kept;
+GrDims                s_keptDims;
 bool ScreenshotWritten() {
   wchar_t folder[MAX_PATH];
   UserDataInRunFolder(folder, MAX_PATH);
@@ -200,19 +203,29 @@ bool ScreenshotWritten() {
   }
   return false;
 }
+void WriteReadBack(const GrDims& dims, const std::vector<uint32_t>& pixels) {
+  if (FILE* f = _wfopen(L"readback.raw", L"wb")) {
+    fwrite(&dims.width, 4, 1, f);
+    fwrite(&dims.height, 4, 1, f);
+    fwrite(pixels.data(), 4, pixels.size(), f);
+    fclose(f);
+  }
+  LogMsg(1, "uihost: read back %ux%u", dims.width, dims.height);
+}
 int ReadBackProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed && ScreenshotWritten()) {
-    s_readBackArmed = false;
-    const GrDims dims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
-    std::vector<uint32_t> pixels((size_t)dims.width * dims.height);
-    GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, dims, pixels.data());
-    if (FILE* f = _wfopen(L"readback.raw", L"wb")) {
-      fwrite(&dims.width, 4, 1, f);
-      fwrite(&dims.height, 4, 1, f);
-      fwrite(pixels.data(), 4, pixels.size(), f);
-      fclose(f);
+  if (hdr->msgId == FRAME_MSG_RENDER_DONE && s_readBackArmed) {
+    if (ScreenshotWritten()) {
+      s_readBackArmed = false;
+      if (!s_kept.empty()) {
+        WriteReadBack(s_keptDims, s_kept);
+        return FrameCallNextProc(hdr, data, result);
+      }
     }
-    LogMsg(1, "uihost: read back %ux%u", dims.width, dims.height);
+    s_keptDims = {GrDeviceGetMetric(nullptr, GR_METRIC_WIDTH), GrDeviceGetMetric(nullptr, GR_METRIC_HEIGHT)};
+    s_kept.assign((size_t)s_keptDims.width * s_keptDims.height, 0);
+    GrDeviceReadFrame(nullptr, GR_FORMAT_ARGB_8888, s_keptDims, s_kept.data());
+    if (!s_readBackArmed)
+      WriteReadBack(s_keptDims, s_kept);
   }
   return FrameCallNextProc(hdr, data, result);
 }
