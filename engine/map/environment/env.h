@@ -157,11 +157,10 @@ struct EnvSky {
 };
 
 struct EnvTagTable : HASH_DECLARE(EnvTag, link) {};
-struct EnvFireworks;
 
 struct Environment {
   EnvCloudLayers     clouds;
-  EnvFireworks*      fireworks = nullptr;  // the running display, or none
+  void*              fireworks = nullptr;  // none runs: fireworks are not built
   EnvLights          lights;
   EnvSky             sky;
   EnvSettings        current{};

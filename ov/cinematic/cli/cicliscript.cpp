@@ -14,7 +14,6 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
-#include "engine/services/postproc/postproc.h"
 #include "ov/cinematic/cicommand.h"
 #include "ov/cinematic/cli/ciclint.h"
 
