@@ -1675,8 +1675,7 @@ def play_command(run, args):
 def world_command(run, args):
     """tools/run with its game world, to the game view: Play enters the
     outpost, the loading screen gives way to the game view (its HUD; the
-    world itself waits for the character views, which give the camera its
-    agent to follow), the screenshot key's picture
+    world itself waits for post-processing), the screenshot key's picture
     against reference/world-outpost.png; Escape keeps the view and the exit
     button quits with exit code 0 and no leak."""
     checks = []

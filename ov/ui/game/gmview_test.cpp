@@ -595,9 +595,6 @@ TEST_F(GmViewTest, RenderOrderAndTheReflection) {
     S().map = MISSION_MAP_GAME;
     S().missions[kMission].flags = flags;
     Create();
-    // The camera's view: eye and target apart.
-    FrameTickRecord tick = {0.016f, 0.016f, nullptr};
-    Send(FRAME_MSG_TICK, &tick);
     S().calls.clear();
     FrameRenderRecord render = {0.016f};
     Send(FRAME_MSG_RENDER, &render);
@@ -615,32 +612,6 @@ TEST_F(GmViewTest, RenderOrderAndTheReflection) {
     // Cleared to the map's colour before the chain draws.
     EXPECT_NE(std::find(GrDouble::Log().begin(), GrDouble::Log().end(), "clear 3 " + std::to_string(0xFF102030u)), GrDouble::Log().end());
     FrameDestroy(m_view);
-  }
-}
-
-// Without a view (nothing to follow yet: eye at the target) the world's
-// models are not drawn through it; the screen keeps the map's colour.
-TEST_F(GmViewTest, NoViewDrawsOnlyTheMapsColour) {
-  S().map = MISSION_MAP_GAME;
-  Create();
-  FrameTickRecord   tick   = {0.016f, 0.016f, nullptr};
-  FrameRenderRecord render = {0.016f};
-  struct Case {
-    GrPoint3    eye, target;
-    const char* call;
-  } cases[] = {{{0, 0, 0}, {0, 0, 0}, "PostProcRender 0 1 ff102030"},
-               {{100, 200, -50}, {100, 200, -50}, "PostProcRender 0 1 ff102030"},
-               {{0, -400, -200}, {0, 0, 0}, "PostProcRender 1 1 ff102030"}};
-  for (const Case& c : cases) {
-    S().eye = c.eye, S().target = c.target;
-    Send(FRAME_MSG_TICK, &tick);
-    Send(FRAME_MSG_RENDER, &render);
-    S().calls.clear();
-    GrDouble::ClearLog();
-    Send(FRAME_MSG_RENDER_CLIENT, nullptr);
-    EXPECT_GE(Find(c.call), 0) << c.call;
-    EXPECT_NE(std::find(GrDouble::Log().begin(), GrDouble::Log().end(), "clear 3 " + std::to_string(0xFF102030u)),
-              GrDouble::Log().end()) << c.call;
   }
 }
 

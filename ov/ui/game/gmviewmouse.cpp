@@ -401,11 +401,7 @@ void GmViewPostProcess(FrameId frame) {
   // draws nothing).
   if (v.flags & GM_VIEW_POST_WANTED)
     GrDeviceClear(nullptr, kClearColourAndDepth, v.postParam);
-  // Until the camera has a view (no agent to follow yet) the world's models
-  // are left out: they would be drawn through no view at all, and the
-  // screen keeps the map's colour.
-  const bool viewed = v.eye.x != v.target.x || v.eye.y != v.target.y || v.eye.z != v.target.z;
-  PostProcRender(s_models.Ptr(), viewed ? s_models.Count() : 0, s_post.Ptr(), viewed ? s_post.Count() : 0,
+  PostProcRender(s_models.Ptr(), s_models.Count(), s_post.Ptr(), s_post.Count(),
                  (v.flags & GM_VIEW_POST_WANTED) ? 1 : 0, v.postParam);
   (void)frame;
 }
