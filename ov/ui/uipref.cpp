@@ -5,5 +5,5 @@
 void UiPrefMapping(uint32_t pref, const UiPrefMappingPair** table, uint32_t* count) {
   *table = nullptr;
   *count = 0;
-  GmSmallTableLookup(pref, table, count);
+  GmPrefGetMappingTable(pref, table, count);
 }
