@@ -36,12 +36,6 @@ enum : uint32_t {
 };
 constexpr float FADE_SECONDS = 0.25f;
 
-StoreCart* GetCart() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
-  return cart;
-}
-
 bool Compact(const FrameMsgHdr* hdr) { return (hdr->styles & STORE_CART_STYLE_COMPACT) != 0; }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +75,7 @@ void ShowQuantity(FrameId row, CartRow* r, uint32_t quantity) {
 }
 
 void SetPrice(FrameId row, uint32_t code) {
-  const StoreCart* cart = GetCart();
+  const StoreCart* cart = StoreGetCart();
   FrameId          price = FrameGetChild(row, ROW_PRICE);
   if (!cart || !price)
     return;
@@ -125,7 +119,7 @@ void RowCreate(const FrameMsgHdr* hdr, uint32_t code) {
   FrameCreate(row, 0, ROW_ICON, CtlImgProc, 0, nullptr);
   SetName(row, code);
   SetPrice(row, code);
-  const StoreCart* cart = GetCart();
+  const StoreCart* cart = StoreGetCart();
   ShowQuantity(row, r, cart ? StoreCartGetQuantity(cart, code) : 0);
   for (uint32_t msg : {STORE_MSG_ADDED, STORE_MSG_REMOVED, STORE_MSG_REGION_REPLACED})
     FrameRegisterMessage(row, msg);
@@ -142,7 +136,7 @@ void CommitQuantity(FrameId row, CartRow* r) {
   // The cart keeps what may be bought; its broadcast shows that quantity,
   // and the name is red for the quantity kept.
   const uint32_t code = r->code;
-  StoreCart*     cart = GetCart();
+  StoreCart*     cart = StoreGetCart();
   if (!cart || StoreCartIndexOf(cart, code) == 0xFFFFFFFFu)
     return;
   StoreCartSetQuantity(cart, code, n);
@@ -159,7 +153,7 @@ void RowNotify(const FrameMsgHdr* hdr, const FrameNotifyRecord* n) {
     FrameEnable(FrameGetChild(row, ROW_REMOVE), false);
     FrameEnable(FrameGetChild(row, ROW_QUANTITY), false);
     const uint32_t code = r->code;
-    if (StoreCart* cart = GetCart())
+    if (StoreCart* cart = StoreGetCart())
       StoreCartRemove(cart, code);
     StorePlayClick();
   }
@@ -192,11 +186,11 @@ bool CartReady(const StoreCart* cart) {
 
 void UpdateCheckout(FrameId list) {
   if (FrameId btn = FrameGetChild(list, LIST_CHECKOUT))
-    FrameEnable(btn, CartReady(GetCart()));
+    FrameEnable(btn, CartReady(StoreGetCart()));
 }
 
 void NotifyNotEmpty(FrameId list) {
-  const StoreCart* cart = GetCart();
+  const StoreCart* cart = StoreGetCart();
   FrameNotify(list, STORE_CART_NOTIFY_NOT_EMPTY, cart && cart->count ? 1 : 0, nullptr);
 }
 
@@ -233,7 +227,7 @@ void ListCreate(const FrameMsgHdr* hdr) {
     CtlViewChildParam page = {0, CtlFrameListProc, 0};
     FrameSendMessage(view, CTL_VIEW_MSG_CREATE_PAGE, &page, nullptr);
   }
-  if (const StoreCart* cart = GetCart()) {
+  if (const StoreCart* cart = StoreGetCart()) {
     // Rows are made from a copy: a row's creation may not change the cart,
     // but the list must not depend on that.
     uint32_t codes[STORE_PRODUCTS], count = cart->count;

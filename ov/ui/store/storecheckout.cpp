@@ -40,12 +40,6 @@ struct Checkout {
 
 Checkout* Page(const FrameMsgHdr* hdr) { return StoreFrameData<Checkout>(hdr); }
 
-StoreCart* Cart() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
-  return cart;
-}
-
 // Notifies the window whenever the flags change; false when the page went
 // away meanwhile.
 bool SetFlag(FrameId page, Checkout* c, uint32_t bit, bool on) {
@@ -60,7 +54,7 @@ void Restart(FrameId page, uint32_t timer, float seconds) {
 }
 
 void RequestSubtotal(FrameId page, Checkout* c) {
-  StoreCart* cart = Cart();
+  StoreCart* cart = StoreGetCart();
   if (!cart || !FrameIsValid(page))
     return;
   uint32_t ids[STORE_PRODUCTS], quantities[STORE_PRODUCTS];
@@ -108,7 +102,7 @@ void OnSubtotal(FrameId page, Checkout* c, const FrameAppRecord* r) {
 }
 
 void Fill(FrameId page, StoreCheckoutRecord* rec) {
-  if (StoreCart* cart = Cart())
+  if (StoreCart* cart = StoreGetCart())
     StoreCheckoutFillItems(cart, rec);
   if (FrameId payment = FrameGetChild(page, CHECKOUT_PAYMENT))
     FrameSendMessage(payment, 71, nullptr, rec);

@@ -232,6 +232,12 @@ void StorePlayClick() {
   UiPlaySound(name, false);
 }
 
+StoreCart* StoreGetCart() {
+  StoreCart* cart = nullptr;
+  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
+  return cart;
+}
+
 int StoreErrorProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId frameId = hdr->frameId;
   switch (hdr->msgId) {

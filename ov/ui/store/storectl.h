@@ -91,6 +91,9 @@ void StoreImageSetArt(FrameId image, uint32_t fileId, float uvWidth, float uvHei
 // action of the store calls it.
 void StorePlayClick();
 
+// The open store window's cart, asked by broadcast (null without a window).
+StoreCart* StoreGetCart();
+
 // The status line beside a form field: a mark (32 x 32 of art 157942, one
 // image list for the class) and the text of the create parameter's id.
 // Control message 70 with a nonzero word shows the error mark (image 3),

@@ -46,12 +46,6 @@ enum : uint32_t {
 };
 constexpr float FADE_GRID = 0.125f, PICTURE_SIZE = 128;
 
-StoreCart* Cart() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
-  return cart;
-}
-
 FramePoint Measure(FrameId parent, int32_t code, float width, float height) {
   FramePoint size = {0, 0};
   FrameId    child = FrameGetChild(parent, code);
@@ -79,7 +73,7 @@ uint32_t Kind(uint32_t product) {
 }
 
 void UpdateButtons(FrameId page, uint32_t product) {
-  StoreCart* cart = Cart();
+  StoreCart* cart = StoreGetCart();
   if (!cart || product >= STORE_PRODUCTS)
     return;
   const uint32_t            refusal = StoreCartGetRefusal(cart, product);
@@ -114,7 +108,7 @@ void ShowProduct(const FrameMsgHdr* hdr, uint32_t product) {
   if (!FrameIsValid(page))
     return;
 
-  StoreCart*       cart = Cart();
+  StoreCart*       cart = StoreGetCart();
   StorePriceRecord price = {};
   StoreGetListPrices(product, price.prices);
   price.currency = cart ? cart->currency : 0;
@@ -180,7 +174,7 @@ void DetailsCreate(const FrameMsgHdr* hdr) {
     const uint32_t colour = REFUSAL_COLOUR;
     CtlTextSetColor(refusal, &colour);
   }
-  StoreCart*       cart  = Cart();
+  StoreCart*       cart  = StoreGetCart();
   StorePriceRecord first = {};
   first.currency         = cart ? cart->currency : 0;
   if (FrameId price = FrameCreate(page, 0x300, DETAILS_PRICE, StorePriceTextProc, (uintptr_t)&first, nullptr))
@@ -233,7 +227,7 @@ void DetailsNotify(const FrameMsgHdr* hdr, const FrameNotifyRecord* n) {
       FrameNotify(page, 6, 0, &flight);
       if (!FrameIsValid(page))
         return;
-      if (StoreCart* cart = Cart())
+      if (StoreCart* cart = StoreGetCart())
         StoreCartAdd(cart, d->product);
       if (!FrameIsValid(page))
         return;
@@ -243,7 +237,7 @@ void DetailsNotify(const FrameMsgHdr* hdr, const FrameNotifyRecord* n) {
     }
     case DETAILS_DIRECT:
       if (n->notifyId == 6 && d->product < STORE_PRODUCTS) {
-        if (StoreCart* cart = Cart())
+        if (StoreCart* cart = StoreGetCart())
           StoreCartSetDirectProduct(cart, d->product);
         StorePlayClick();
       }

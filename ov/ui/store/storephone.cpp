@@ -65,12 +65,6 @@ enum : uint32_t {
 };
 constexpr float FADE_SECONDS = 0.25f, ENTRY_WIDTH = 575, ENTRY_HEIGHT = 406, MARGIN = 25;
 
-StoreCart* Cart() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
-  return cart;
-}
-
 FramePoint Size(FrameId frame) {
   MathRect r = {0, 0, 0, 0};
   if (frame)
@@ -155,7 +149,7 @@ void Choose(FrameId page, Phone* p, uint32_t method) {
     ChoicePlaces(page, p);
     return;
   }
-  StoreCart* cart = Cart();
+  StoreCart* cart = StoreGetCart();
   GcApiStorePhonePrice(cart ? StoreCartGetDirectServerId(cart) : 0, StorePhoneMethodFlag(method));
   FrameEnable(page, false);
   if (FrameId old = FrameGetChild(page, PHONE_WAIT))
@@ -165,7 +159,7 @@ void Choose(FrameId page, Phone* p, uint32_t method) {
 }
 
 void SetUp(FrameId page, Phone* p) {
-  StoreCart* cart = Cart();
+  StoreCart* cart = StoreGetCart();
   if (!cart)
     return;
   const uint32_t product = StoreCartGetDirectProduct(cart);
@@ -399,7 +393,7 @@ void Reset(FrameId entry) {
 // The partner's links of the direct product; a link without an address
 // stays hidden (no address to open).
 void ShowLinks(FrameId entry, const Entry* e) {
-  StoreCart*     cart    = Cart();
+  StoreCart*     cart    = StoreGetCart();
   const int32_t  row     = StorePhoneLinkRow(cart ? StoreCartGetDirectProduct(cart) : STORE_CART_NONE, e->country,
                                              e->method);
   const struct {
@@ -413,7 +407,7 @@ void ShowLinks(FrameId entry, const Entry* e) {
 }
 
 void OpenLink(const Entry* e, int32_t code) {
-  StoreCart*           cart = Cart();
+  StoreCart*           cart = StoreGetCart();
   const int32_t        row  = StorePhoneLinkRow(cart ? StoreCartGetDirectProduct(cart) : STORE_CART_NONE, e->country,
                                                 e->method);
   const StorePhoneLink link = code == ENTRY_PRIVACY ? STORE_PHONE_PRIVACY
@@ -596,7 +590,7 @@ int StorePhoneEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case 72: {
       if (FrameId price = FrameGetChild(entry, ENTRY_PRICE))
         FrameSendMessage(price, STORE_PRICE_MSG_SET, data, nullptr);
-      StoreCart*               cart = Cart();
+      StoreCart*               cart = StoreGetCart();
       const ConstStoreProduct* row  = cart ? ConstStoreFindProduct(StoreCartGetDirectProduct(cart)) : nullptr;
       if (FrameId name = FrameGetChild(entry, ENTRY_NAME))
         FrameSendMessage(name, CTL_TEXTML_MSG_SET_CODED, const_cast<wchar_t*>(row ? TextEncode(row->name) : L""), nullptr);

@@ -203,17 +203,11 @@ void Art(FrameId frame, const MathRect& rect, uint32_t id, float w, float h, flo
               layer, nullptr);
 }
 
-StoreCart* Cart() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
-  return cart;
-}
-
 void PromoCreate(FrameId page) {
   StoreImageSetArt(FrameCreate(page, 0x300, PROMO_IMAGE, CtlImgProc, 0, nullptr), ART_PROMO_IMAGE, 1, 1, 256, 256);
   for (int32_t i = 0; i < 4; ++i)
     StoreImageSetArt(FrameCreate(page, 0x300, PROMO_BULLET + i, CtlImgProc, 0, nullptr), ART_PROMO_BULLET, 1, 1, 32, 32);
-  const StoreCart* cart     = Cart();
+  const StoreCart* cart     = StoreGetCart();
   const uint32_t   currency = cart ? cart->currency : 0;
   for (uint32_t i = 0; i < 12; ++i) {
     uint32_t       style = 0, textStyle = 0;

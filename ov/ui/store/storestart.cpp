@@ -45,8 +45,7 @@ enum : uint32_t {
 };
 
 uint32_t OpenFlags() {
-  StoreCart* cart = nullptr;
-  FrameBroadcastMessage(STORE_MSG_GET_CART, &cart, nullptr);
+  const StoreCart* cart = StoreGetCart();
   return cart ? StoreCartTestOpenFlags(cart, 0xFFFFFFFFu) : 0;
 }
 uint32_t SecondAccessLow() { return (uint32_t)GcApiGetExtraAccessMask(0); }
