@@ -126,7 +126,7 @@ TEST_F(AgentRealm, OutpostAgentsInBothCopiesAndTheNpcFollowed) {
     EXPECT_TRUE(Find(WORLD_SYNC, index)) << index;
     EXPECT_TRUE(AgentIsValid(index)) << index;
   }
-  EXPECT_EQ(s_control, (std::vector<uint32_t>{100 << 8 | 1}));
+  EXPECT_EQ(s_control, (std::vector<uint32_t>{100 << 8 | 3}));
   for (int i = 0; i < 60; ++i) {
     Tick();
     float sx, sy;

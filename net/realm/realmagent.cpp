@@ -358,9 +358,11 @@ void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float 
       RealmAgentPatrol(conn, 1000 + i, x + 200.0f, y + (float)(i % 3) * 40.0f);
     }
   } else {
-    // The player's agent, made controlled, and a walking NPC beside it.
+    // The player's agent, made controlled with its control state reset (as on
+    // entering a map: the client then makes its game view), and a walking
+    // NPC beside it.
     RealmAgentCreate(conn, 100, playerClass, 1, startX, startY, 288.0f, 1);
-    RealmAgentControl(conn, 100, 1);
+    RealmAgentControl(conn, 100, 3);
     RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 300.0f, startY, 150.0f, 1);
     RealmAgentPatrol(conn, 101, startX + 300.0f, startY + 600.0f);
   }

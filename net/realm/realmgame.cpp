@@ -227,7 +227,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind) {
       .F2((float)start.x, (float)start.y)
       .U(0)  // plane
       .U((uint32_t)(uint8_t)start.facing)
-      .U(start.value & 0xFF)
+      .U(start.value & 0xFE)  // the start value; bit 0 (an entry cinematic) clear
       .Text(name)
       .Block(serverTime, 8)
       .Send(conn);
@@ -259,7 +259,7 @@ void RunMission(RealmConn* conn) {
       .F2((float)start.x, (float)start.y)
       .U(0)  // plane
       .U((uint32_t)(uint8_t)start.facing)
-      .U(start.value & 0xFF)
+      .U(start.value & 0xFE)  // the start value; bit 0 (an entry cinematic) clear
       .Block(serverTime, 8)
       .Send(conn);
   LogMsg(1, "Realm: world mission sent (map %u)", outpost.fileId);

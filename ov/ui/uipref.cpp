@@ -5,5 +5,5 @@
 void UiPrefMapping(uint32_t pref, const UiPrefMappingPair** table, uint32_t* count) {
   *table = nullptr;
   *count = 0;
-  GmPrefGetMappingTable(pref, table, count);
+  GmSmallTableLookup(pref, table, count);
 }

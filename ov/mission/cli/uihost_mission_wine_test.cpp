@@ -93,13 +93,13 @@ class UiHostMission : public UiHost {
 
 // The map open record of the outpost's entry: the generator's first world
 // and start point, the facing's byte as a turn of 255 steps, the start
-// value's low byte.
+// value's low byte without bit 0 (the realm has no entry cinematic).
 std::string OutpostOpen(uint32_t mission, uint32_t kind) {
   const WorldgenWorld& w = kWorldgenWorlds[0];
   const WorldgenStart& s = kWorldgenStarts[0];
   char text[160];
   snprintf(text, sizeof(text), "%u mission %u kind %u at %d %d facing %.4f start %u", w.fileId, mission, kind, s.x, s.y,
-           (double)((uint8_t)s.facing * 2.0 * 3.14159265358979 / 255.0), s.value & 0xFF);
+           (double)((uint8_t)s.facing * 2.0 * 3.14159265358979 / 255.0), s.value & 0xFE);
   return text;
 }
 

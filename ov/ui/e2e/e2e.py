@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end checks of the program: tools/run's sequence on a display of our own.
 
-    e2e.py first-screen|login|account|charselect|run|play [--work DIR] [--program EXE] [--update-reference]
+    e2e.py first-screen|login|account|charselect|run|play|world [--work DIR] [--program EXE] [--update-reference]
 
 The realm (host build) serves the program, the stand-in login library and the
 UI's files (ov/ui/testdata/gen_uidata.py) on 127.0.0.1:6112; the program runs
@@ -67,6 +67,11 @@ world sent and 143, and no 138 (the outpost's map loads), and the game
 connection stays open; the screenshot key's picture equals the screen.
 Both pictures are compared with reference/play-loading.png and
 reference/play-outpost.png (--update-reference writes them).
+
+"world" is "play" carried on to the game view: the loading screen gives
+way to it, the screenshot key's picture is compared with
+reference/world-outpost.png, Escape keeps the view and the exit button
+quits with exit code 0 and no leak.
 
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
@@ -1545,6 +1550,66 @@ WORLD_PACK = os.path.join(ROOT, "build", "host", "worldgen", "world.pak")
 TOOLS_RUN = os.path.join(TOOLS, "run")
 LOADING_BAR_ART = 205455   # the loading screen's bar, across its top
 PLAY_REFERENCES = ("play-loading", "play-outpost")
+GAME_VIEW_ENTERED = "Game view: entered mission"
+
+
+def press_play(run, check, geometry):
+    """After the automatic log-in: Play on the selected character; returns
+    whether Play showed and the loading screen's picture (None if unseen)."""
+    left, top, width, height = geometry
+    run.move_mouse_away(geometry)
+    wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 120)
+    wait_for("the character strip", lambda: art_box(picture_of(run, "play-wait", geometry), STRIP_BAND_ART), 60, 1)
+    run.move_mouse_away(geometry)
+    time.sleep(3)  # the cards fade in
+    select = picture_of(run, "play-charselect", geometry)
+    play = art_box(select, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
+    loading = None
+    if not check("Play shows", play is not None):
+        return False, None
+
+    def view_entered():
+        return GAME_VIEW_ENTERED in run.program_log()
+
+    def loading_shown():
+        picture = picture_of(run, "play-loading", geometry)
+        return picture if art_box(picture, LOADING_BAR_ART) else view_entered() and "view"
+    # A click while character select still settles may go unseen: Play
+    # again only while character select stands unchanged.
+    for attempt in range(3):
+        run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
+        run.move_mouse_away(geometry)
+        try:
+            loading = wait_for("the loading screen", loading_shown, 20, 0.3)
+            break
+        except Failed:
+            if art_box(picture_of(run, "play-still", geometry), PROMINENT_BUTTON_ART,
+                       (0, height // 2, width, height)) is None:
+                break
+    # The outpost's map loads quickly: the game view may have replaced the
+    # loading screen before it is seen.
+    check("Play shows the loading screen with its bar, or already the game view", loading is not None)
+    return True, loading if loading != "view" else None
+
+
+def compare_references(check, names_pictures, full, unsettled, update):
+    """Each picture against reference/NAME.png (written anew with update)."""
+    for name, picture in names_pictures:
+        path = os.path.join(REFERENCE, name + ".png")
+        if picture is None or not full:
+            log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
+        elif update:
+            if unsettled:
+                log("no reference %s written: %d checks failed" % (name, len(unsettled)))
+            else:
+                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                log("wrote the reference " + path)
+        elif os.path.isfile(path):
+            reference = Image.open(path).convert("RGB")
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+        else:
+            check("%s has a reference" % name, False, path)
 
 
 def play_command(run, args):
@@ -1574,31 +1639,9 @@ def play_command(run, args):
     left, top, width, height = geometry
     full = geometry == (0, 0) + SCREEN
     check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
-    run.move_mouse_away(geometry)
-    wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 120)
-    wait_for("the character strip", lambda: art_box(picture_of(run, "play-wait", geometry), STRIP_BAND_ART), 60, 1)
-    run.move_mouse_away(geometry)
-    time.sleep(3)  # the cards fade in
-    select = picture_of(run, "play-charselect", geometry)
-    play = art_box(select, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
-    loading = outpost = None
-    if check("Play shows", play is not None):
-        def loading_shown():
-            picture = picture_of(run, "play-loading", geometry)
-            return picture if art_box(picture, LOADING_BAR_ART) else None
-        # A click while character select still settles may go unseen: Play
-        # again only while character select stands unchanged.
-        for attempt in range(3):
-            run.click(left + (play[0] + play[2]) // 2, top + (play[1] + play[3]) // 2)
-            run.move_mouse_away(geometry)
-            try:
-                loading = wait_for("the loading screen", loading_shown, 20, 0.3)
-                break
-            except Failed:
-                if art_box(picture_of(run, "play-still", geometry), PROMINENT_BUTTON_ART,
-                           (0, height // 2, width, height)) is None:
-                    break
-        check("Play shows the loading screen with its bar", loading is not None)
+    outpost = None
+    play, loading = press_play(run, check, geometry)
+    if play:
         realm = wait_for("the realm's 143", lambda: "mission message 143" in run.read(run.realm_log) and
                          run.read(run.realm_log), 120)
         time.sleep(5)  # a 138 would follow the map's open at once
@@ -1625,27 +1668,62 @@ def play_command(run, args):
         check("the screenshot key's picture is the screen's", outpost.size == (width, height) and
               differing_share(outpost, picture_of(run, "play-outpost-x", geometry)) < 0.002)
 
-    unsettled = list(faults)
-    for name, picture in zip(PLAY_REFERENCES, (loading, outpost)):
-        path = os.path.join(REFERENCE, name + ".png")
-        if picture is None or not full:
-            log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
-        elif args.update_reference:
-            if unsettled:
-                log("no reference %s written: %d checks failed" % (name, len(unsettled)))
-            else:
-                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
-                log("wrote the reference " + path)
-        elif os.path.isfile(path):
-            reference = Image.open(path).convert("RGB")
-            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
-            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
-        else:
-            check("%s has a reference" % name, False, path)
+    compare_references(check, zip(PLAY_REFERENCES, (loading, outpost)), full, list(faults), args.update_reference)
     return checks
 
 
-SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command}
+def world_command(run, args):
+    """tools/run with its game world, to the game view: Play enters the
+    outpost, the loading screen gives way to the game view (its HUD; the
+    world itself waits for the character views, which give the camera its
+    agent to follow), the screenshot key's picture
+    against reference/world-outpost.png; Escape keeps the view and the exit
+    button quits with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    left, top, width, height = geometry
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    view = None
+    play, _ = press_play(run, check, geometry)
+    if play:
+        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
+        check("the game view enters the outpost", entered)
+        wait_for("the loading screen's end",
+                 lambda: art_box(picture_of(run, "world-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+        run.move_mouse_away(geometry)
+        time.sleep(2)
+        view, _ = run.screenshot("world-outpost", 60)
+        check("the screenshot key's picture is the screen's", view.size == (width, height) and
+              differing_share(view, picture_of(run, "world-outpost-x", geometry)) < 0.002)
+        run.key("Escape")
+        time.sleep(1)
+        check("Escape keeps the game view", "Game view: left" not in run.program_log())
+        boxes = title_buttons(picture_of(run, "world-buttons", geometry))
+        target = boxes[2] if len(boxes) == 3 else None
+        if check("the exit button can be clicked", target is not None):
+            run.click(left + (target[0] + target[2]) // 2, top + (target[1] + target[3]) // 2)
+            try:
+                code = run.wait_exit(60)
+            except Failed as e:
+                code = str(e)
+            check("the exit button quits with exit code 0", code == 0, "exit code %s" % code)
+            leaks = os.path.join(run.folder, "MemLeak.log")
+            size = os.path.getsize(leaks) if os.path.exists(leaks) else 0
+            check("no leak is reported", size == 0, "MemLeak.log holds %d bytes" % size)
+    compare_references(check, [("world-outpost", view)], full, list(faults), args.update_reference)
+    return checks
+
+
+SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
+             "world": world_command}
 
 
 def main():
@@ -1659,7 +1737,7 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
-    if args.scenario == "play" and not os.path.isfile(WORLD_PACK):
+    if args.scenario in ("play", "world") and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
@@ -1680,7 +1758,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario == "play":
+    elif args.scenario in ("play", "world"):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:

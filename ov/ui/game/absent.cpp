@@ -1,11 +1,11 @@
-// The game view is not built yet: there is no game-UI context, there are no
-// preference mapping tables and every skill description is the stand-in
-// text.
+// The parts of the game view not built yet: the skill icon cache, the
+// item highlight, the doll, item image and colour picker controls and the
+// merchants' name compare; and the game windows' services the view calls
+// (gmwindows.h), which their own modules replace.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/ui/game/game.h"
-#include "ov/ui/game/gmapi.h"
-#include "ov/ui/game/gmskill.h"
+#include "ov/ui/game/gmwindows.h"
 
 namespace {
 void NotBuilt() {
@@ -17,23 +17,11 @@ void NotBuilt() {
 }
 }  // namespace
 
-void GmContextCreate() { NotBuilt(); }
-void GmContextDestroy() { NotBuilt(); }
-void GmContextReset() { NotBuilt(); }
-void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
-  NotBuilt();
-  *table = nullptr;
-  *count = 0;
-}
 
 void GmApiIconCacheAddRef() { NotBuilt(); }
 void GmApiIconCacheFlush() { NotBuilt(); }
 void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
 void GmApiIconCacheRelease() { NotBuilt(); }
-int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 
 // No item highlight; every name compares equal, so lists keep their order.
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -59,7 +47,104 @@ int VnAcctNameCompare(FrameId, FrameId) {
   return 0;
 }
 
-const wchar_t* GmSkillGetDescription(uint32_t, bool) {
-  NotBuilt();
+// ---- the game windows' services (gmwindows.h) ----
+namespace {
+// One log line per absent service, naming it.
+void Absent(bool* logged, const char* name) {
+  if (!*logged) {
+    *logged = true;
+    LogMsg(1, "Game windows: %s not built", name);
+  }
+}
+}  // namespace
+#define GM_ABSENT(name)      \
+  static bool s_logged;      \
+  Absent(&s_logged, name)
+
+void AtContextCreate() { GM_ABSENT("AtContextCreate"); }
+void AtContextDestroy() { GM_ABSENT("AtContextDestroy"); }
+void AtContextReset() { GM_ABSENT("AtContextReset"); }
+void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
+void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
+void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
+void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
+void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
+void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
+void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
+void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
+void ObContextReset() { GM_ABSENT("ObContextReset"); }
+void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
+void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
+void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
+void SkillListContextClear() { GM_ABSENT("SkillListContextClear"); }
+// Every skill text is the stand-in text.
+const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkDescribe");
   return TextEncode(100298);
+}
+
+// The HUD's panes and windows: plain frames that pass every message on.
+#define GM_ABSENT_PROC(proc)                                         \
+  int proc(const FrameMsgHdr* hdr, void* data, void* result) {       \
+    if (hdr->msgId == FRAME_MSG_CREATE) {                            \
+      GM_ABSENT(#proc);                                              \
+    }                                                                \
+    return FrameCallNextProc(hdr, data, result);                     \
+  }
+GM_ABSENT_PROC(ObAutoProc)
+GM_ABSENT_PROC(ObPartiesHudProc)
+GM_ABSENT_PROC(GmBundleProc)
+GM_ABSENT_PROC(CompassProc)
+GM_ABSENT_PROC(GmEffectsProc)
+GM_ABSENT_PROC(GmLevelProgressProc)
+GM_ABSENT_PROC(GmMissionProgressProc)
+GM_ABSENT_PROC(GmSkillBarProc)
+GM_ABSENT_PROC(GmSkillWarmupProc)
+GM_ABSENT_PROC(GmStatProc)
+GM_ABSENT_PROC(GmTradeButtonProc)
+GM_ABSENT_PROC(GmWeaponBarProc)
+GM_ABSENT_PROC(GmChatProc)
+GM_ABSENT_PROC(GmDamageMonitorProc)
+GM_ABSENT_PROC(GmDistrictProc)
+GM_ABSENT_PROC(GmPerfProc)
+GM_ABSENT_PROC(GmSkillMonitorProc)
+GM_ABSENT_PROC(GmStartMenuBarProc)
+GM_ABSENT_PROC(GmTargetProc)
+GM_ABSENT_PROC(GmStartMenuIconProc)
+GM_ABSENT_PROC(GmCineFxProc)
+GM_ABSENT_PROC(AtPartyTagProc)
+
+// No start-menu item is available.
+bool StartMenuItemIsAvailable(uint32_t) {
+  GM_ABSENT("StartMenuItemIsAvailable");
+  return false;
+}
+void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
+void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
+void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
+void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
+void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
+void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
+void SkillListRefreshAll() { GM_ABSENT("SkillListRefreshAll"); }
+void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
+// Walking: the controlled character does not walk.
+void WalkReset() { GM_ABSENT("WalkReset"); }
+void WalkSetLock(bool) { GM_ABSENT("WalkSetLock"); }
+void WalkUpdate(float) { GM_ABSENT("WalkUpdate"); }
+void WalkMouseDown(uint32_t) { GM_ABSENT("WalkMouseDown"); }
+void WalkMouseUp(uint32_t) { GM_ABSENT("WalkMouseUp"); }
+void WalkLeftReleased() { GM_ABSENT("WalkLeftReleased"); }
+void WalkMoveToScreenPoint(float, float) { GM_ABSENT("WalkMoveToScreenPoint"); }
+void WalkSetMoveTarget(float, float) { GM_ABSENT("WalkSetMoveTarget"); }
+void WalkStopFollowingMouse() { GM_ABSENT("WalkStopFollowingMouse"); }
+void WalkTurnInput(float, float) { GM_ABSENT("WalkTurnInput"); }
+// No core action is ever proposed; none is run.
+uint32_t GmCoreActionGetDefault(uint32_t) {
+  GM_ABSENT("GmCoreActionGetDefault");
+  return GM_CORE_ACTION_NONE;
+}
+void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
+bool GmChatIsAnnounceKeyHeld() {
+  GM_ABSENT("GmChatIsAnnounceKeyHeld");
+  return false;
 }

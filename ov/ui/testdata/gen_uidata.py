@@ -71,11 +71,24 @@ FORMS = [
     ]),
     ('UiPregame', DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')]),
     ('UiOptions', DESIGN_SIZE, [('Options', 256, 160, 512, 448, '')]),
-]
+] + [
+    # The game view: its HUD panes by name; the windowed, full-screen,
+    # popup and party forms move none of them.
+    ('GmView', DESIGN_SIZE, [
+        ('Chat', 8, 520, 400, 200, 'LB'), ('SkillBar', 312, 700, 400, 60, 'B'),
+        ('StatHealth', 312, 676, 196, 20, 'B'), ('StatEnergy', 516, 676, 196, 20, 'B'),
+        ('Target', 412, 8, 200, 40, 'T'), ('Compass', 848, 8, 168, 168, 'RT'),
+        ('StartMenuBar', 8, 744, 300, 24, 'LB'), ('MissionStatus', 8, 8, 300, 100, 'LT'),
+        ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
+    ]),
+] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')])
+     for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
 ART = [
     (8957, 32, 32),     # cursor 0
+    (9075, 32, 32),     # the game view's cursor over an agent
+    (9077, 32, 32),     # and over an enemy character
     (134682, 32, 32),   # cursor 1
     (134688, 32, 32),   # cursors 2 to 5
     (134690, 32, 32),
@@ -108,6 +121,20 @@ STAND_IN_TEXTS = {
     1241: '%str1% (%str2%)',
     1257: 'The connection to the server was lost.',
     38864: '%str1% (%str2%, then %str3%)',
+    # The game view: the examine hint, the guild notices on entering an
+    # outpost and the heroes' reminders.
+    2243: 'Press the action key on a target to walk to it and act on it.',
+    32919: 'Guild: %str1%',
+    32920: 'Alliance: %str1%',
+    32921: 'Guild announcement: %str1%',
+    32922: 'Alliance announcement: %str1%',
+    32923: 'Guild message of the day: %str1%',
+    56359: '%str1%',
+    56360: '%str1%',
+    56361: '%str1%',
+    56362: '%str1% has %num1% unspent attribute points (%str2%).',
+    56560: 'No skills are equipped (%str1%).',
+    56561: 'No weapon is equipped (%str1%).',
 }
 
 # Stand-in wording of every text an error box can show (the ids of

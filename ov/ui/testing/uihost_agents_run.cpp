@@ -1,9 +1,9 @@
 // uihost_run's agents case ("agents-play"), against the realm in the test's
 // process with its agents on: the test account logs in and character
 // select plays Bram into the outpost, whose script brings the player's agent
-// (100) and a walking NPC (101). The game view that would advance the shown
-// world is not in the program, so the case does it: a frame timer calls
-// AgentAdvanceTime with the time gone by. The log gets:
+// (100) and a walking NPC (101). The game view advances the shown world by
+// each frame's elapsed time; a frame timer of the case watches it. The log
+// gets:
 //   agents copies A server S shown H      once both agents arrived
 //   agents npc T at A shown X Y           every frame: the shown NPC at the
 //                                         shown clock A, the server clock T
@@ -14,7 +14,6 @@
 // It ends a second after it sent 11 (or by its timer).
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -33,13 +32,9 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
 
-using Clock = std::chrono::steady_clock;
-
 bool              s_loggedIn, s_framing;
 unsigned          s_shownAt, s_playAt, s_endAt;
 uint8_t           s_loginRecord[GC_LOGIN_RESULT_BYTES];
-Clock::time_point s_lastFrame;
-double            s_carry;  // fractions of a millisecond not yet given
 
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_APP && data) {
@@ -70,16 +65,10 @@ void OnTickSent(uint32_t id) {
     s_endAt = 1;  // the tick function ends the case a little later
 }
 
-// A frame: the shown world advanced by the time gone by since the last.
+// A frame: where the game view has brought the shown NPC.
 void OnFrame(const EventHdr*, const void*) {
   if (!s_framing)
     return;
-  const Clock::time_point now = Clock::now();
-  s_carry += std::chrono::duration<double, std::milli>(now - s_lastFrame).count();
-  s_lastFrame       = now;
-  const uint32_t ms = (uint32_t)s_carry;
-  s_carry -= ms;
-  AgentAdvanceTime(ms);
   PathPoint shown;
   AgentGetPosition(&shown, NPC);
   LogMsg(1, "uihost: agents npc %u at %u shown %.2f %.2f", agent::Now(agent::WORLD_SYNC),
@@ -130,7 +119,6 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick) {
            agent::Find(agent::WORLD_SYNC, PLAYER) ? 1 : 0, agent::Find(agent::WORLD_SYNC, NPC) ? 1 : 0,
            AgentIsValid(PLAYER) ? 1 : 0, AgentIsValid(NPC) ? 1 : 0);
     s_framing   = true;
-    s_lastFrame = Clock::now();
     EventSetTimer(0.016f, OnFrame, 0);
     return UIHOST_CASE_GOES_ON;
   }

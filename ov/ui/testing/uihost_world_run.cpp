@@ -29,6 +29,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
 
 namespace {
@@ -132,12 +133,46 @@ bool MapOpenTick(const std::string& name, unsigned tick) {
 
 }  // namespace
 
+// The game view case ("world-view"): the generator's outpost map opens as in
+// the map-open cases, then the agent view's ready message makes the game
+// root create its game view; a few frames later the log gets whether the
+// view is there and the picture "world-view" is read back.
+namespace {
+
+bool ViewTick(unsigned tick) {
+  static unsigned s_openedAt;
+  if (tick == 4) {
+    if (!StoreMap(600001, "maps/outpost.strip"))
+      LogMsg(1, "uihost: world map not stored");
+    uint32_t     result = 7;
+    UiMsgMapOpen open   = {600001, 41, 0, 100, -50, 0.5f, 0, &result};
+    FrameBroadcastMessage(UI_MSG_MAP_OPEN, &open, nullptr);
+    FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);
+    s_openedAt = tick;
+    return true;
+  }
+  if (tick == s_openedAt + 6) {
+    FrameId view = FrameGetChild(Game(), CONTROL_GAME_VIEW);
+    LogMsg(1, "uihost: world view %s", view ? "shown" : "absent");
+    UiHostPicture("world-view", nullptr, 8);
+  } else if (tick >= s_openedAt + 12) {
+    EventQuit();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool UiHostWorldCase(const std::string& name) {
-  return name == "world-play" || name == "world-map-outpost" || name == "world-map-damaged";
+  return name == "world-play" || name == "world-map-outpost" || name == "world-map-damaged" ||
+         name == "world-view";
 }
 
 // From the fourth tick; false once the case has ended.
 bool UiHostWorldTick(const std::string& name, unsigned tick) {
+  if (name == "world-view")
+    return ViewTick(tick);
   if (name != "world-play")
     return MapOpenTick(name, tick);
   if (tick == 4) {

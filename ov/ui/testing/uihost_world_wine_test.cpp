@@ -68,4 +68,16 @@ TEST_F(UiHostWorld, MapOpenOpensWarmsUpAndReports) {
   }
 }
 
+// The game root's game view over the generator's outpost: the view is
+// created once the agent view is ready and its read-back picture matches the
+// committed one (its HUD over the map's colour: no agent is there for the
+// camera to follow, so the world is not drawn).
+TEST_F(UiHostWorld, GameViewOverTheOutpost) {
+  ASSERT_EQ(0, Run("world-view", L"-windowed")) << s_log;
+  EXPECT_EQ("shown", Field("world view ")) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "Game view: entered mission").size()) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "Game view: left mission").size()) << s_log;
+  ExpectPicture("world-view", 3.0, 0.02, s_log);
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ void GmCamSetFovDegrees(float) {}
 void AvActivate() {}
 void AvSetShadowPref(uint32_t, uint32_t) {}
 void GmCamSetSensitivity(float) {}
-void GmPrefGetMappingTable(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
+void GmSmallTableLookup(uint32_t, const UiPrefMappingPair** table, uint32_t* count) {
   *table = nullptr;
   *count = 0;
 }
