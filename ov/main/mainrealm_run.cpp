@@ -36,10 +36,11 @@ void WriteLog(int, const wchar_t* text) {
   }
 }
 
-// The first value preference kept with the account.
+// The first value preference kept with the account that takes any value (a
+// mapped one accepts only its table's values).
 uint32_t AccountValue() {
   for (uint32_t pref = 0; pref <= PREF_VALUE_VOL_MASTER; ++pref)
-    if (PrefGetValueInfo(pref)->location == PREF_LOCATION_ACCT)
+    if (PrefGetValueInfo(pref)->location == PREF_LOCATION_ACCT && !PrefGetValueInfo(pref)->mapped)
       return pref;
   return PREF_VALUE_VOL_MASTER;
 }
