@@ -102,11 +102,13 @@ HArchive OpenArchive(const std::wstring& path, uint32_t port) {
   return archive;
 }
 
+// Two minutes: the whole suite running beside it can slow a start-up with
+// its download past one; a hang still ends the run.
 int RunProgram(const std::filesystem::path& program, uint32_t port, const std::wstring& more = L"") {
   MainTestInstalledAs installed(program);
   const std::wstring address = L"127.0.0.1:" + std::to_wstring(port);
   return MainTestRunProgram(
-      program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret" + more, 60000);
+      program, L"-authsrv " + address + L" -portal " + address + L" -email tester -password secret" + more, 120000);
 }
 
 std::string RunLog(const std::filesystem::path& folder) {
