@@ -14,9 +14,12 @@
   pictures, each its own colour.
 
 store_files() returns (forms, texts, art) as additions to gen_uidata's
-FORMS, STAND_IN_TEXTS and ART.
+FORMS, STAND_IN_TEXTS and ART; scene_files() the background scene's five
+models and their textures (tools/worldgen/models/storescene.py) as archive
+files.
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STORE_TSV = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'const', 'data', 'store.tsv'))
@@ -271,3 +274,10 @@ def store_files():
     art = ROW_ART + [(art, PRODUCT_ART_SIZE, PRODUCT_ART_SIZE) for art in product_art_ids()]
     art += [(art, 256, 64) for art in BANNER_ART]
     return forms, dict(TEXTS), art
+
+
+def scene_files():
+    """[(file id, bytes)]: the scene's stored models and their textures."""
+    sys.path.insert(0, os.path.normpath(os.path.join(HERE, '..', '..', '..', '..', 'tools')))
+    from worldgen.models import storescene  # noqa: E402
+    return storescene.pack_files()
