@@ -48,8 +48,9 @@ def _mesh(boxes):
     return pos, idx, normals, uvs
 
 
-# One opaque layer of the texture (operation 0; the model layer makes the
-# translucent form the scene's opacity needs).
+# One opaque layer of the texture (operation 0): below full opacity the
+# model layer draws it blended by the texture's alpha times the model
+# colour's, through which the scene gives each model its opacity.
 MATERIAL = {'flags': 0, 'shader': 1, 'slots': [{'stage': 0x3, 'texture': 0, 'op': 0, 'coord': 0}]}
 
 # One bone at the origin and one still sequence: the model animates in place.
