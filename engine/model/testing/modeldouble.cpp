@@ -63,6 +63,11 @@ void ModelAnimate(HModel model, float seconds, CArray<HGrModel>* grModels, uint3
     grModels->Add(g);
 }
 
+void ModelSetOpacity(HModel model, uint32_t opacity) {
+  HandleGet<CModel>(model, KEY_MODEL);
+  Add("opacity %g %g", opacity, 0);
+}
+
 void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags) {
   HandleGet<CModel>(model, KEY_MODEL);
   Add("action %g %g", flags, id);

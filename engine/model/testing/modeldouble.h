@@ -10,7 +10,7 @@
 namespace ModelDouble {
 
 // "create SOURCE FLAGS null|blit", "animate SECONDS FLAGS",
-// "action VALUE ACTION", "free", in order.
+// "action VALUE ACTION", "opacity VALUE 0", "free", in order.
 std::vector<std::string>& Log();
 // Graphics models of the next models made (1 at first).
 unsigned& GrModelCount();

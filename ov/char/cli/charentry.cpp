@@ -81,16 +81,7 @@ uint32_t CharCliGetHotKeyRecharge(uint32_t agent, uint32_t hotKey) {
 }
 
 bool CharCliEnumChapterSkills(uint32_t chapter, uint32_t profession, uint32_t* index, uint32_t* skill) {
-  for (;;) {
-    *skill = ++*index;
-    if (*index >= SKILLS) {
-      *index = *skill = SKILLS;
-      return false;
-    }
-    const ConstSkill* row = ConstSkillGet(*index);
-    if (row->skillKind == 1 && (row->chapter & 0xFF) == chapter && row->profession == profession)
-      return true;
-  }
+  return CharCliNextSkill(chapter, profession, index, skill);
 }
 void CharCliGetSkillExperienceBounds(uint32_t experience, uint32_t* low, uint32_t* high) {
   CharDataGetSkillExperienceBounds(experience, low, high);

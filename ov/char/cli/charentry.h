@@ -49,8 +49,13 @@ bool     CharCliTestHotKeyFlag(uint32_t agent, uint32_t hotKey);
 bool     CharCliIsHotKeyPending(uint32_t agent, uint32_t hotKey);
 bool     CharCliIsHotKeyActive(uint32_t agent, uint32_t hotKey);
 uint32_t CharCliGetHotKeyRecharge(uint32_t agent, uint32_t hotKey);
-// The next skill after *index of the chapter and profession that the
-// windows list (availability flag 1); false at the end (both then 3,433).
+// The next skill after *cursor (0 at first, then the last id returned) of
+// the chapter and profession that the skill table marks as listed
+// (availability flag 1), in index order; false past the last (both then
+// 3,433). `CharCliEnumChapterSkills` is the same walk under the entry
+// points' name (charlisted.cpp: no client state, so the store's skill lists
+// link it alone).
+bool     CharCliNextSkill(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill);
 bool     CharCliEnumChapterSkills(uint32_t chapter, uint32_t profession, uint32_t* index, uint32_t* skill);
 void     CharCliGetSkillExperienceBounds(uint32_t experience, uint32_t* low, uint32_t* high);
 uint32_t CharCliGetSkillPrice(uint32_t count);

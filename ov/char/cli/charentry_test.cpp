@@ -44,29 +44,39 @@ TEST_F(CharEntry, HotKeyReadsOfAgentZero) {
 }
 
 TEST_F(CharEntry, ChapterSkills) {
-  uint32_t index = SKILLS - 1, skill = 0;
-  EXPECT_FALSE(CharCliEnumChapterSkills(1, 1, &index, &skill));
-  EXPECT_EQ(index, (uint32_t)SKILLS);
-  EXPECT_EQ(skill, (uint32_t)SKILLS);
-  // Every listed skill of a chapter and profession, from skill 1 on, against
-  // a scan of the table's rows.
-  const ConstSkill* first = nullptr;
-  for (uint32_t s = 1; s < SKILLS && !first; ++s)
-    if (ConstSkillGet(s)->skillKind == 1)
-      first = ConstSkillGet(s);
-  ASSERT_TRUE(first);
-  std::vector<uint32_t> expect, got;
-  for (uint32_t s = 1; s < SKILLS; ++s) {
-    const ConstSkill* r = ConstSkillGet(s);
-    if (r->skillKind == 1 && r->chapter == first->chapter && r->profession == first->profession)
-      expect.push_back(s);
+  // Past the last skill: false at once, cursor and skill both at the end.
+  for (auto next : {CharCliNextSkill, CharCliEnumChapterSkills}) {
+    uint32_t cursor = SKILLS - 1, skill = 0;
+    EXPECT_FALSE(next(1, 1, &cursor, &skill));
+    EXPECT_EQ(cursor, (uint32_t)SKILLS);
+    EXPECT_EQ(skill, (uint32_t)SKILLS);
   }
-  index = 0;
-  while (CharCliEnumChapterSkills(first->chapter, first->profession, &index, &skill)) {
-    EXPECT_EQ(skill, index);
-    got.push_back(skill);
-  }
-  EXPECT_EQ(got, expect);
+  // Every chapter and profession the store's packs ask for (and one past
+  // each): the listed skills from skill 1 on, against a scan of the table's
+  // rows (availability flag 1, the chapter's low byte).
+  uint32_t listed = 0;
+  for (uint32_t chapter = 0; chapter <= 6; ++chapter)
+    for (uint32_t profession = 0; profession <= 11; ++profession) {
+      SCOPED_TRACE(testing::Message() << "chapter " << chapter << ", profession " << profession);
+      std::vector<uint32_t> expect;
+      for (uint32_t s = 1; s < SKILLS; ++s) {
+        const ConstSkill* r = ConstSkillGet(s);
+        if (r->skillKind == 1 && (r->chapter & 0xFF) == chapter && r->profession == profession)
+          expect.push_back(s);
+      }
+      for (auto next : {CharCliNextSkill, CharCliEnumChapterSkills}) {
+        std::vector<uint32_t> got;
+        uint32_t              cursor = 0, skill = 0;
+        while (next(chapter, profession, &cursor, &skill)) {
+          EXPECT_EQ(skill, cursor);
+          got.push_back(skill);
+        }
+        EXPECT_EQ(cursor, (uint32_t)SKILLS);
+        EXPECT_EQ(got, expect);
+      }
+      listed += (uint32_t)expect.size();
+    }
+  EXPECT_GT(listed, 0u) << "the table lists skills";
 }
 
 TEST_F(CharEntry, PetsHeroesAndTheSkillsNotice) {

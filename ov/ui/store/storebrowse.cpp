@@ -15,21 +15,6 @@
 // ---------------------------------------------------------------------------
 // Skill lists.
 
-bool StoreSkillNextFromTable(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill,
-                             uint32_t* flags) {
-  for (uint32_t i = *cursor; i < SKILLS; ++i) {
-    const ConstSkill* s = ConstSkillFind(i);
-    if (!s || s->chapter != chapter || s->profession != profession)
-      continue;
-    *cursor = i + 1;
-    *skill  = i;
-    *flags  = s->flags;
-    return true;
-  }
-  *cursor = SKILLS;
-  return false;
-}
-
 uint32_t StoreSkillSlot(uint32_t chapter, uint32_t profession, uint32_t skill) {
   ASSERTMSG(chapter < 0xFF, "chapter < 0xFF");
   ASSERTMSG(profession < 0xFF, "profession < 0xFF");

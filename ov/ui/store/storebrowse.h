@@ -27,12 +27,10 @@ struct StoreSkillEntry {
 };
 
 // The next skill of a chapter and profession after *cursor (0 at first), in
-// index order: true with its id and flags, false past the last.
+// index order: true with its id and flags, false past the last. The popup
+// walks the character client's listed skills (`CharCliNextSkill`).
 typedef bool (*StoreSkillNextProc)(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill,
                                    uint32_t* flags);
-// The constant skill table's enumeration.
-bool StoreSkillNextFromTable(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill,
-                             uint32_t* flags);
 
 // A name's decode slot: chapter << 24 | profession << 16 | skill id.
 uint32_t StoreSkillSlot(uint32_t chapter, uint32_t profession, uint32_t skill);

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/propctx.h"
 #include "engine/controls/ctltest.h"
 #include "engine/controls/ctltextml.h"
@@ -114,6 +115,20 @@ class StoreBrowseTest : public CtlFixture {
 // ---------------------------------------------------------------------------
 // Skill list popup.
 
+// The lists' oracle: a scan of the constant skill table's rows that the
+// character client lists (availability flag 1, the chapter's low byte).
+bool ScanListedSkills(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill, uint32_t* flags) {
+  for (uint32_t i = *cursor + 1; i < SKILLS; ++i) {
+    const ConstSkill* s = ConstSkillGet(i);
+    if (s->skillKind == 1 && (s->chapter & 0xFF) == chapter && s->profession == profession) {
+      *cursor = *skill = i;
+      *flags           = s->flags;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A pack's sections and rows: names arrive later; each list's rows get
 // their pairs, sorted, once the list is whole; codes outside the packs list
 // nothing.
@@ -130,7 +145,7 @@ TEST_F(StoreBrowseTest, SkillPopupFillsItsRowsAsNamesArrive) {
   EXPECT_EQ(0u, counts[0] + counts[1]);
   EXPECT_EQ(0u, TextDouble::Pending());
 
-  StoreSkillLists oracle(StoreSkillNextFromTable);
+  StoreSkillLists oracle(ScanListedSkills);
   uint32_t        expected[2];
   for (uint32_t product : {29u, 52u}) {
     SCOPED_TRACE(product);
@@ -175,6 +190,101 @@ TEST_F(StoreBrowseTest, SkillPopupFillsItsRowsAsNamesArrive) {
         EXPECT_EQ(oracle.Count(c, p), names.size());
       }
   }
+}
+
+// A skill icon's archive name.
+std::wstring IconName(uint32_t skill) {
+  wchar_t name[3];
+  FileIdToName(500000 + skill, name);
+  return name;
+}
+
+// The squares a row's layer 1 draws and the blits their image lists'
+// layers received.
+struct DrawnIcon {
+  float    x0, y0, x1, y1;
+  unsigned blits = 0, fromCorner = 0;  // all blits; those taken at (4, 4)
+};
+std::vector<DrawnIcon> DrawnIcons(FrameId row) {
+  std::vector<DrawnIcon> out;
+  CArray<HGrModel>&      models = FrameGetRecord(row)->content.layers[1];
+  for (uint32_t i = 0; i < models.Count(); ++i) {
+    const GrDouble::ModelInfo& model = GrDouble::Model(models[i]);
+    DrawnIcon                  icon  = {};
+    for (HGrGeoset geoset : model.geosets) {
+      const GrDouble::GeosetInfo& g = GrDouble::Geoset(geoset);
+      const uint32_t              stride = (uint32_t)g.vertices.size() / 4;
+      icon.x0 = std::min(g.vertices[0], g.vertices[3 * stride]);
+      icon.x1 = std::max(g.vertices[0], g.vertices[3 * stride]);
+      icon.y0 = std::min(g.vertices[1], g.vertices[3 * stride + 1]);
+      icon.y1 = std::max(g.vertices[1], g.vertices[3 * stride + 1]);
+    }
+    for (HGrMaterial material : model.materials)
+      for (CIGrTexture* texture : GrDouble::Material(material).textures)
+        for (const GrDouble::BlitInfo& b : GrDouble::Texture(texture).blits) {
+          ++icon.blits;
+          icon.fromCorner += b.sourceRect.x0 == 4 && b.sourceRect.y0 == 4;
+        }
+    out.push_back(icon);
+  }
+  return out;
+}
+
+// A row draws the icon of each half whose art file is read, in a 32-unit
+// square half a line height off the bottom at the left of its half: the
+// icon file (loaded with flags 48) taken from (4, 4), the slot frame over
+// it and the elite border over an elite skill's. An icon read later is
+// drawn after the next tick (message 61); a half without a skill draws
+// nothing.
+TEST_F(StoreBrowseTest, SkillRowDrawsItsIconsOnceRead) {
+  uint32_t elite = 0, plain = 0;
+  for (uint32_t s = 1; s < SKILLS && (!elite || !plain); ++s) {
+    uint32_t& slot = ConstSkillGet(s)->flags & SKILLFLAG_ELITE ? elite : plain;
+    if (!slot)
+      slot = s;
+  }
+  ASSERT_TRUE(elite && plain) << "the table has an elite and a plain skill";
+  const float           half = FrameGetFontHeight(m_owner) / 2;
+  StoreSoundDoubles::ArtReady().clear();
+  StoreSoundDoubles::ArtReady().insert(500000 + elite);
+
+  FrameId row = FrameCreate(m_owner, 0x300, 3, StoreSkillRowProc, 0, nullptr);
+  ASSERT_NE(0u, row);
+  FrameSetRectOrigin(row, FramePoint{0, 0}, FramePoint{400, 60});
+  StoreSkillEntry pair[2] = {{0, L"Elite", 1, elite}, {0, L"Plain", 1, plain}};
+  FrameSendMessage(row, 70, pair, nullptr);
+  Step();
+  std::vector<DrawnIcon> icons = DrawnIcons(row);
+  ASSERT_EQ(1u, icons.size()) << "only the read icon";
+  EXPECT_EQ(1u, GrDouble::TextureLoads(IconName(elite).c_str()));
+  EXPECT_EQ(0u, GrDouble::TextureLoads(IconName(plain).c_str()));
+  EXPECT_FLOAT_EQ(0, icons[0].x0);
+  EXPECT_FLOAT_EQ(32, icons[0].x1);
+  EXPECT_FLOAT_EQ(half, icons[0].y0);
+  EXPECT_FLOAT_EQ(half + 32, icons[0].y1);
+  EXPECT_EQ(3u, icons[0].blits) << "the icon, the slot frame and the elite border";
+  EXPECT_EQ(1u, icons[0].fromCorner);
+
+  StoreSoundDoubles::ArtReady().insert(500000 + plain);
+  Send(row, 61, nullptr);
+  Step();
+  icons = DrawnIcons(row);
+  ASSERT_EQ(2u, icons.size());
+  EXPECT_EQ(1u, GrDouble::TextureLoads(IconName(plain).c_str()));
+  const DrawnIcon& right = icons[0].x0 > icons[1].x0 ? icons[0] : icons[1];
+  EXPECT_FLOAT_EQ(200, right.x0);
+  EXPECT_FLOAT_EQ(232, right.x1);
+  EXPECT_EQ(2u, right.blits) << "the icon and the slot frame";
+  EXPECT_EQ(1u, right.fromCorner);
+
+  // A pair with one skill: the right half draws nothing.
+  StoreSkillEntry one[2] = {{0, L"Plain", 1, plain}, {}};
+  FrameSendMessage(row, 70, one, nullptr);
+  Step();
+  icons = DrawnIcons(row);
+  ASSERT_EQ(1u, icons.size());
+  EXPECT_FLOAT_EQ(0, icons[0].x0);
+  FrameDestroy(row);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The store window's background scene.
 #include "ov/ui/store/storescene.h"
 
+#include <algorithm>
+
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 
@@ -96,10 +98,15 @@ void StoreScene::Render(FrameId frame, float seconds, const MathRect& vp) {
     if (!m_models[k])
       continue;
     m_list.SetCount(0);
+    const uint8_t alpha = StoreSceneOpacityByte(m_springs.opacity[k].value);
+    // The model layer blends a drawable by its alpha only in its translucent
+    // form, which it takes below full opacity, and lists nothing at 0: its
+    // own opacity follows the byte within 1..254, the drawables take the
+    // byte itself below.
+    ModelSetOpacity(m_models[k], std::clamp<uint32_t>(alpha, 1, 254));
     ModelAnimate(m_models[k], seconds, &m_list, 0);
     if (!m_list.Count())
       continue;
-    const uint8_t alpha = StoreSceneOpacityByte(m_springs.opacity[k].value);
     for (uint32_t i = 0; i < m_list.Count(); ++i)
       GrModelSetAlpha(m_list[i], alpha);
     GrModelArrayCaptureTransforms(m_list.Count(), m_list.Ptr());

@@ -2,9 +2,12 @@
 // by profession, two to a row, sorted by their names as the names arrive.
 #include <algorithm>
 
+#include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/store/store.h"
@@ -12,6 +15,7 @@
 #include "ov/ui/store/storebrowse.h"
 #include "ov/ui/store/storectl.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/uiicon.h"
 
 namespace {
 
@@ -27,10 +31,31 @@ enum : uint32_t {
   NAME_ELITE    = 0xFFE6B932u,
   NAME_PLAIN    = 0xFFF0F0F0u,
   ART_ICON      = 200559,
+  // The rows' overlays: five 56 x 56 images of a 256 x 128 file.
+  ART_OVERLAYS       = 104946,
+  OVERLAY_COUNT      = 5,
+  OVERLAY_FRAME      = 0,
+  OVERLAY_ELITE      = 2,
+  ICON_TEXTURE_FLAGS = 48,
+  ICON_CELL          = 56,
 };
 constexpr float ICON_SIZE = 32;
+// The icon's picture starts this far into its texture.
+constexpr FramePoint kIconOrigin = {4, 4};
+
+// Made with the first skill row, released with the last.
+HFrameImageList s_overlaysSkills;
 const uint32_t kHeaderTexts[STORE_SKILL_PROFESSIONS] = {57818, 2041, 2042, 2043, 2044, 2045,
                                                         2046,  2047, 2048, 31548, 31549};
+
+// The character client's listed skills with their table flags.
+bool NextListedSkill(uint32_t chapter, uint32_t profession, uint32_t* cursor, uint32_t* skill, uint32_t* flags) {
+  if (!CharCliNextSkill(chapter, profession, cursor, skill))
+    return false;
+  const ConstSkill* s = ConstSkillFind(*skill);
+  *flags              = s ? s->flags : 0;
+  return true;
+}
 
 FrameId Items(FrameId popup) {
   FrameId items = 0;
@@ -50,9 +75,61 @@ FramePoint Measure(FrameId frame, float width, float height) {
 // Row of two skills.
 
 struct SkillRow {
-  uint32_t skill[2] = {0, 0};
-  bool     ready[2] = {false, false};
+  uint32_t        skill[2] = {0, 0};
+  bool            ready[2] = {false, false};
+  HFrameImageList icons[2] = {nullptr, nullptr};
+  uint32_t        image[2] = {0, 0};
 };
+
+void RowCreate(const FrameMsgHdr* hdr) {
+  SkillRow* row = new SkillRow();
+  if (hdr->param)
+    *hdr->param = reinterpret_cast<uintptr_t>(row);
+  for (int32_t i = 0; i < 2; ++i) {
+    row->icons[i] = UiIconCreateImageList(0);
+    if (row->icons[i])
+      row->image[i] = FrameImageListAllocImage(row->icons[i]);
+    FrameCreate(hdr->frameId, 0x300, i, CtlTextProc, 0, nullptr);
+  }
+}
+
+void RowDestroy(const FrameMsgHdr* hdr) {
+  if (SkillRow* row = StoreFrameData<SkillRow>(hdr))
+    for (HFrameImageList& list : row->icons) {
+      HandleRelease(list);
+      list = nullptr;
+    }
+  StoreFreeFrameData<SkillRow>(hdr);
+}
+
+// Each half with its icon read: the icon in the slot frame (the elite
+// border over an elite skill's) in a square half a line height off the
+// bottom, at the left of its half.
+void RowContent(const FrameMsgHdr* hdr, const FrameBuildRecord* build) {
+  SkillRow* row = StoreFrameData<SkillRow>(hdr);
+  if (!row || !(build->layers & 1))
+    return;
+  const float m = FrameGetFontHeight(hdr->frameId) / 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    if (!row->skill[i] || !row->ready[i] || !row->icons[i])
+      continue;
+    wchar_t name[3];
+    FileIdToName(UiGetSkillIconFileId(row->skill[i]), name);
+    if (HGrTexture icon = GrTextureLoad(name, ICON_TEXTURE_FLAGS)) {
+      FrameImageListSetImage(row->icons[i], row->image[i], icon, kIconOrigin, 0, 0);
+      HandleRelease(icon);
+    }
+    if (s_overlaysSkills) {
+      FrameImageListCopyImage(row->icons[i], row->image[i], s_overlaysSkills, OVERLAY_FRAME, 2);
+      const ConstSkill* s = ConstSkillFind(row->skill[i]);
+      if (s && (s->flags & SKILLFLAG_ELITE))
+        FrameImageListCopyImage(row->icons[i], row->image[i], s_overlaysSkills, OVERLAY_ELITE, 3);
+    }
+    const float x = i * build->clientWidth / 2;
+    FrameAddImageListImage(hdr->frameId, MathRect{x, m, x + ICON_SIZE, m + ICON_SIZE}, row->icons[i], row->image[i],
+                           1, nullptr);
+  }
+}
 
 void RowSet(const FrameMsgHdr* hdr, const StoreSkillEntry* pair) {
   SkillRow* row = StoreFrameData<SkillRow>(hdr);
@@ -101,14 +178,24 @@ void RowArrange(const FrameMsgHdr* hdr, const FrameArrangeRecord* a) {
 int StoreSkillRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId row = hdr->frameId;
   switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_INIT: {
+      ASSERTMSG(!s_overlaysSkills, "!s_overlaysSkills");
+      wchar_t name[3];
+      FileIdToName(ART_OVERLAYS, name);
+      s_overlaysSkills = FrameImageListCreateFromArt(GR_FORMAT_ARGB_8888, 7, 18, GrDims{ICON_CELL, ICON_CELL},
+                                                     GrDims{256, 128}, name, OVERLAY_COUNT);
+      return 1;
+    }
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      HandleRelease(s_overlaysSkills);
+      s_overlaysSkills = nullptr;
+      return 1;
     case FRAME_MSG_CREATE:
-      if (hdr->param)
-        *hdr->param = reinterpret_cast<uintptr_t>(new SkillRow());
-      for (int32_t i = 0; i < 2; ++i)
-        FrameCreate(row, 0x300, i, CtlTextProc, 0, nullptr);
+      RowCreate(hdr);
       FrameRegisterMessage(row, 61);
       break;
-    case FRAME_MSG_DESTROY: StoreFreeFrameData<SkillRow>(hdr); break;
+    case FRAME_MSG_DESTROY: RowDestroy(hdr); break;
+    case FRAME_MSG_BUILD_CONTENT: RowContent(hdr, static_cast<const FrameBuildRecord*>(data)); break;
     case 70: RowSet(hdr, static_cast<const StoreSkillEntry*>(data)); return 1;
     case 61:
       if (SkillRow* r = StoreFrameData<SkillRow>(hdr))
@@ -223,7 +310,7 @@ int StoreSkillListProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       if (hdr->param)
-        *hdr->param = reinterpret_cast<uintptr_t>(new StoreSkillLists(StoreSkillNextFromTable));
+        *hdr->param = reinterpret_cast<uintptr_t>(new StoreSkillLists(NextListedSkill));
       if (FrameId title = FrameCreate(popup, 0x300, POPUP_TITLE, CtlTextProc, (uintptr_t)TextEncode(TEXT_TITLE), nullptr)) {
         const uint32_t colour = TITLE_COLOUR;
         CtlTextSetColor(title, &colour);

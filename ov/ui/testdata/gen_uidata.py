@@ -24,8 +24,8 @@ The pack holds, by base id:
   (char_create_files);
 - character creation's pages' form, card art and stand-in wording
   (char_create_pages_files);
-- the store's forms, stand-in wording and art
-  (ov/ui/store/testdata/uidata_store.py);
+- the store's forms, stand-in wording and art, and its background scene's
+  models and their textures (ov/ui/store/testdata/uidata_store.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -750,6 +750,13 @@ def store_files():
     return uidata_store.store_files()
 
 
+def store_scene_files():
+    """The store's background models and their textures (ov/ui/store/testdata/uidata_store.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'store', 'testdata'))
+    import uidata_store  # noqa: E402
+    return uidata_store.scene_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -998,6 +1005,7 @@ def all_files():
     files += chatfilter_files()
     files += sound_files()
     files += effects_files()
+    files += store_scene_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

@@ -107,24 +107,6 @@ def inc():
     return out
 
 
-def _mesh(boxes):
-    """Positions, indices, normals (from each box's centre) and texture
-    coordinates of boxes of the box geoset's winding."""
-    pos, idx, normals, uvs = [], [], [], []
-    for x0, x1, y0, y1, z0, z1 in boxes:
-        base = len(pos)
-        cx, cy, cz = (x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2
-        for z in (z0, z1):
-            for y in (y0, y1):
-                for x in (x0, x1):
-                    pos.append([float(x), float(y), float(z)])
-                    d = np.array([(x - cx) / (x1 - x0), (y - cy) / (y1 - y0), (z - cz) / (z1 - z0)])
-                    normals.append(d / np.linalg.norm(d))
-                    uvs.append(((x - x0) / (x1 - x0), (z - z0) / (z1 - z0)))
-        idx += [base + i for i in expanded.BOX_INDICES]
-    return pos, idx, normals, uvs
-
-
 def _skeleton(model):
     radius, height = BOXES[model][1]
     return {'cylinders': [(0, radius, height, 0.0)],
@@ -138,7 +120,7 @@ def stored_model(model):
     material), the skeleton (one bone, one sequence, the collision cylinder)
     and the
     outline entries."""
-    geoset, desc = stored.mesh_geoset(*_mesh(BOXES[model][0]))
+    geoset, desc = stored.mesh_geoset(*stored.boxes_mesh(BOXES[model][0]))
     geom, _, _ = stored.build({'plain': [expanded.plain_material()], 'geosets': [desc], 'stored_geosets': [geoset]})
     outlines = OUTLINES[model]
     return riff.write(2, [

@@ -314,6 +314,25 @@ def unit_code(n):
     return a, b | (0x8000 if n[2] < 0 else 0)
 
 
+def boxes_mesh(boxes):
+    """Positions, indices, normals (from each box's centre) and texture
+    coordinates of boxes (x0, x1, y0, y1, z0, z1) of the box geoset's
+    winding."""
+    pos, idx, normals, uvs = [], [], [], []
+    for x0, x1, y0, y1, z0, z1 in boxes:
+        base = len(pos)
+        cx, cy, cz = (x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2
+        for z in (z0, z1):
+            for y in (y0, y1):
+                for x in (x0, x1):
+                    pos.append([float(x), float(y), float(z)])
+                    d = np.array([(x - cx) / (x1 - x0), (y - cy) / (y1 - y0), (z - cz) / (z1 - z0)])
+                    normals.append(d / np.linalg.norm(d))
+                    uvs.append(((x - x0) / (x1 - x0), (z - z0) / (z1 - z0)))
+        idx += [base + i for i in expanded.BOX_INDICES]
+    return pos, idx, normals, uvs
+
+
 def mesh_geoset(pos, idx, normals, uvs, material=0):
     """(stored geoset bytes, expanded.py geoset description) of a given mesh:
     positions, triangle indices, unit normals and one texture set (u, v in

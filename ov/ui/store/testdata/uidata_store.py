@@ -11,15 +11,20 @@
   the totals' labels and the badge;
 - the art of the rows and controls at the sizes they are cut with, and the
   four art files of every product of ov/const/data/store.tsv as small
-  pictures, each its own colour.
+  pictures, each its own colour; the icons of the skill popup's first
+  section of pack 29 (ov/const/data/skill.tsv).
 
 store_files() returns (forms, texts, art) as additions to gen_uidata's
-FORMS, STAND_IN_TEXTS and ART.
+FORMS, STAND_IN_TEXTS and ART; scene_files() the background scene's five
+models and their textures (tools/worldgen/models/storescene.py) as archive
+files.
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STORE_TSV = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'const', 'data', 'store.tsv'))
+SKILL_TSV = os.path.normpath(os.path.join(HERE, '..', '..', '..', 'const', 'data', 'skill.tsv'))
 
 DESIGN_SIZE = (1024, 768)
 PANEL = (212, 112, 600, 520)
@@ -265,9 +270,44 @@ def product_art_ids():
     return ids
 
 
+# Skill icons: those of the skill popup's first section for the skill pack
+# the host cases show (29: the core and chapter 3 skills of profession 0 the
+# character client lists), as 64 x 64 stand-ins.
+SKILL_ICON_SIZE = 64
+SKILL_POPUP_CHAPTERS = (0, 3)
+SKILL_LEFT_OUT = 0x80000 | 0x2000000
+
+
+def skill_icon_ids():
+    ids = set()
+    header = None
+    with open(SKILL_TSV, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if not line or line.startswith('#'):
+                continue
+            cells = line.split('\t')
+            if header is None:
+                header = cells
+                continue
+            row = dict(zip(header, cells))
+            if (row['skillKind'] == '1' and int(row['chapter']) & 0xFF in SKILL_POPUP_CHAPTERS and
+                    row['profession'] == '0' and not int(row['flags']) & SKILL_LEFT_OUT):
+                ids.add(int(row['icon']))
+    return sorted(ids)
+
+
 def store_files():
     forms = [('Store-Base', DESIGN_SIZE, BASE_ROWS)]
     forms += [(name, DESIGN_SIZE, rows) for name, rows in STATE_FORMS.items()]
     art = ROW_ART + [(art, PRODUCT_ART_SIZE, PRODUCT_ART_SIZE) for art in product_art_ids()]
     art += [(art, 256, 64) for art in BANNER_ART]
+    art += [(icon, SKILL_ICON_SIZE, SKILL_ICON_SIZE) for icon in skill_icon_ids()]
     return forms, dict(TEXTS), art
+
+
+def scene_files():
+    """[(file id, bytes)]: the scene's stored models and their textures."""
+    sys.path.insert(0, os.path.normpath(os.path.join(HERE, '..', '..', '..', '..', 'tools')))
+    from worldgen.models import storescene  # noqa: E402
+    return storescene.pack_files()

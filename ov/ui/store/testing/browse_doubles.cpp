@@ -3,6 +3,7 @@
 
 #include "ov/net/cli/gcstore.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/uiicon.h"
 
 namespace StoreBrowseDoubles {
 std::vector<uint32_t>& Links() {
@@ -20,6 +21,12 @@ std::vector<std::string>& Requests() {
 }  // namespace StoreBrowseDoubles
 
 uint32_t UiGetSkillIconFileId(uint32_t skill) { return 500000 + skill; }
+// An icon list of 56 x 56 cells with a second layer, as the UI's.
+HFrameImageList UiIconCreateImageList(uint32_t) {
+  HFrameImageList list = FrameImageListCreate(GR_FORMAT_ARGB_8888, 0, 0, GrDims{56, 56});
+  FrameImageListAddLayer(list, GR_FORMAT_ARGB_8888, 7, 0);
+  return list;
+}
 void     UiOpenUrlById(uint32_t urlId) { StoreBrowseDoubles::Links().push_back(urlId); }
 bool     UiOpenUrlW(const wchar_t* address) {
   StoreBrowseDoubles::Addresses().push_back(address ? address : L"");

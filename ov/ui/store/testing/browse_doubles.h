@@ -1,6 +1,6 @@
 #pragma once
 // What store browsing calls beside the frame system in its tests: the
-// skill icons' file ids, the web links opened by id, and the phone
+// skill icons' file ids (500,000 + the skill) and image lists, the web links opened by id, and the phone
 // payment's requests (recorded).
 #include <cstdint>
 #include <string>
