@@ -3,9 +3,10 @@ damaged variants of it, and what the client should read from each, computed
 here from the catalogue's layout (not from the client's code).
 
 Writes into OUT_DIR: catalogue.bin (the good catalogue), one file per
-damaged or edge-case variant (case_*.bin) and composite_expect.inc (the
+damaged or edge-case variant (case_*.bin), composite_expect.inc (the
 expected lists after the home-race fallback, the records, and each
-variant's outcome). Usage: python3 -m worldgen.models.composite OUT_DIR
+variant's outcome) and parts.pak (the files the catalogue names, as the
+world pack carries them: models/compositeparts.py). Usage: python3 -m worldgen.models.composite OUT_DIR
 """
 import os
 import struct
@@ -32,8 +33,10 @@ COSTUME_BODY = 2801
 FACE_HATS = [2784, 2795, 2804, 3548, 3668]
 RECORDS = 3700
 
-GEOM = 200000   # geometry file ids
+GEOM = 210000   # geometry file ids (clear of the UI pack's, which the realm serves beside them)
 TEX = 300000    # texture file ids (even; the half-resolution companion is id + 1)
+# The skeletons' geometry numbers (files 210200..210205); parts skip them.
+SKELETON_NUMBERS = (100, 101, 102)
 
 
 class Catalogue:
@@ -109,6 +112,8 @@ def build():
     def part(cid, type_, profession=0, extra=0, masks=True, skin=True, geometry=True, sexes=(0, 1)):
         nonlocal n
         n += 1
+        if n in SKELETON_NUMBERS:
+            n = max(SKELETON_NUMBERS) + 1   # those geometry ids are the skeletons'
         files = dict(geom_files(n)) if geometry else {}
         if not 0 in sexes and geometry:
             del files[0]
@@ -118,9 +123,9 @@ def build():
 
     # Skeletons: races 0 and 1 (race 2 has none of its own), the alternative
     # skeleton of race 0.
-    c.record(1, 1, geom_files(100))
-    c.record(2, 1, geom_files(101))
-    c.record(3, 2, geom_files(102))
+    c.record(1, 1, geom_files(SKELETON_NUMBERS[0]))
+    c.record(2, 1, geom_files(SKELETON_NUMBERS[1]))
+    c.record(3, 2, geom_files(SKELETON_NUMBERS[2]))
     for p in range(PROFESSIONS):
         c.add(0, p, 1, [1])
         c.add(1, p, 1, [2])
@@ -305,6 +310,12 @@ def main(out_dir):
     inc.append(ids_inc('kTypes', list(types.values())))
     write_textures(out_dir, inc)
     inc += compositepaint.paint(c, out_dir, tga, ids_inc)
+    # The stored skeletons, part geometry and part textures the world pack
+    # carries, as one pack (file ids in pack order).
+    from . import compositeparts
+    from .. import pack
+    with open(os.path.join(out_dir, 'parts.pak'), 'wb') as f:
+        f.write(pack.write(compositeparts.pack_files(c)))
     with open(os.path.join(out_dir, 'composite_expect.inc'), 'w') as f:
         f.write(''.join(inc))
 
