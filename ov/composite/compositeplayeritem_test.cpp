@@ -65,10 +65,10 @@ TEST_F(CompositePlayerItem, ComponentOrRefusal) {
 }
 
 // The complete model before the sex's geometry (file ids 210000 + 2n for sex
-// 0 and + 1 for sex 1, n the part's number, numbers 100..102 being the
-// skeletons'); non-items and items without geometry answer 0, logged.
+// 0 and + 1 for sex 1, n the part's number); non-items and items without
+// geometry answer 0, logged.
 TEST_F(CompositePlayerItem, GeometryOfTheSex) {
-  const uint32_t n = 17 * 24 + 1 + 3;  // item 1000 is the part after the 24 blocks of 17 base parts
+  const uint32_t n = 17 + 1;  // item 1000's look follows the 17 looks of the base parts
   EXPECT_EQ(210000 + 2 * n, CompositeGetCompositeGeometry(1000, 0));
   EXPECT_EQ(210000 + 2 * n + 1, CompositeGetCompositeGeometry(1000, 1));
   EXPECT_EQ(219000u, CompositeGetCompositeGeometry(1033, 0));
