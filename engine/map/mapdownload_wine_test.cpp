@@ -65,7 +65,7 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   // The five maps, their five tile textures, then a stored character
   // model's animation files and the model (charmodel/manifest), then the
   // props' models and textures (worldprops/manifest), then the composite
-  // catalogue.
+  // parts, then the composite catalogue.
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(files.back().baseId, 13290u);
   EXPECT_EQ(DnBloatGetFileType((uint32_t)files.back().data.size(), files.back().data.data()), (uint32_t)DN_FILE_PLAIN);
@@ -89,7 +89,25 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   while (propLines >> kind >> id)
     propFiles.push_back({kind, id});
   ASSERT_EQ(propFiles.size(), 8u);
-  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + 1);
+  // Then the composite parts (composite/parts): model files (skeletons and
+  // part geometry) and plain ones (part textures).
+  std::vector<uint32_t> parts;
+  {
+    const Bytes list = ReadGenerated("composite/parts");
+    std::istringstream ids(std::string(list.begin(), list.end()));
+    for (uint32_t part = 0; ids >> part;)
+      parts.push_back(part);
+  }
+  ASSERT_FALSE(parts.empty());
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + 1);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const RealmPackFile& f = files[10 + modelFiles.size() + propFiles.size() + i];
+    EXPECT_EQ(f.baseId, parts[i]);
+    const bool texture = f.data.size() >= 3 && f.data[2] == 10;  // a run-length coded TGA
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
+              (uint32_t)(texture ? DN_FILE_PLAIN : DN_FILE_MODEL))
+        << f.baseId;
+  }
   for (size_t i = 0; i < modelFiles.size(); ++i) {
     SCOPED_TRACE(modelFiles[i]);
     const RealmPackFile& f = files[10 + i];

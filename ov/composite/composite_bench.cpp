@@ -113,6 +113,13 @@ int main() {
   HandleClose(probe);
   CompositeTextureCacheClear();
 
+  // Texture files load on the file layer's threads; rebuilds wait for them.
+  auto settle = [] {
+    for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
+      IGrTextureUpdateFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
   // Loads every texture once (the cache then serves them) and checks that
   // a rebuild completes.
   auto dressed = [&] {
@@ -120,6 +127,8 @@ int main() {
     for (uint32_t id : kItems)
       CompositeSetItem(h, id, 0x0123, 0);
     CompositeSetTeamColor(h, 3);
+    if (GrTextureFilesWaiting())
+      settle();
     CompositeUpdate(0);
     IGrTextureUpdateFrame();  // the queued paint runs, as at a frame's end
     const bool done = CompositeListPendingCount() == 0;
@@ -131,10 +140,7 @@ int main() {
     printf("the dressed composite did not finish its rebuild\n");
     return 1;
   }
-  for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
-    IGrTextureUpdateFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  settle();
   const double composite = BenchTime([&] { dressed(); });
 
   // The floor: the same rectangles copied texel by texel (4 bytes) from a

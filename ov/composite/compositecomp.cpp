@@ -2,8 +2,12 @@
 // and painting them into a model's blit textures.
 #include "ov/composite/compositecomp.h"
 
+#include <vector>
+
 #include "base/rtl/err.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/gr/grtex2d.h"
 #include "ov/composite/compositedata.h"
 #include "ov/composite/compositetex.h"
 
@@ -51,7 +55,73 @@ void Adjust(HGrTexture texture, const ConstColorShift& c) {
   GrTextureAdjustColor(texture, c.brightness, c.contrast, c.hue, c.saturation, c.lightness);
 }
 
+// Tinted work textures (a part texture through its mask with a colour
+// shift) of the latest paints: a rebuild, or another character wearing the
+// same part in the same colour, paints the same tinted part again, and
+// making one costs three block encodings of the whole texture. Entries hold
+// their part texture and mask, so the texture data named by a key stays
+// the same while the entry lives.
+struct Tinted {
+  CIGrTexture2dData* textureData;
+  CIGrTexture2dData* maskData;
+  ConstColorShift    colour;
+  GrDims             dims;
+  HGrTexture         texture, mask, work;
+  uint64_t           used;
+};
+
+const size_t        kTintedMax = 32;  // at most 8 MB of 512 x 512 work textures
+std::vector<Tinted> s_tinted;
+uint64_t            s_tintedClock;
+
+bool SameColour(const ConstColorShift& a, const ConstColorShift& b) {
+  return a.brightness == b.brightness && a.contrast == b.contrast && a.hue == b.hue &&
+         a.saturation == b.saturation && a.lightness == b.lightness;
+}
+
+void ReleaseTinted(Tinted* t) {
+  HandleClose(t->texture);
+  HandleClose(t->mask);
+  HandleClose(t->work);
+}
+
+// A new handle to the work texture of the part texture through the mask
+// with the colour, at the work texture's dims.
+HGrTexture TintedWork(HGrTexture texture, HGrTexture mask, const ConstColorShift& colour, const GrDims& dims) {
+  CIGrTexture2dData* textureData = IGrTexture2dGet(texture);
+  CIGrTexture2dData* maskData    = IGrTexture2dGet(mask);
+  for (Tinted& t : s_tinted)
+    if (t.textureData == textureData && t.maskData == maskData && t.dims.width == dims.width &&
+        t.dims.height == dims.height && SameColour(t.colour, colour)) {
+      t.used = ++s_tintedClock;
+      return GrTextureGetHandle(t.work);
+    }
+  HGrTexture work = GrTextureCreateEmpty(GR_FORMAT_DXT5, dims, 0, GR_TEXTURE_ENABLE_MODIFICATION);
+  GrTextureBltAll(work, GrPoint2{0, 0}, texture, COMPOSITE_BLT_COPY);
+  GrTextureBltAll(work, GrPoint2{0, 0}, mask, GR_BLT_PRESERVE_DEST_RGB);
+  Adjust(work, colour);
+  if (s_tinted.size() >= kTintedMax) {
+    size_t oldest = 0;
+    for (size_t i = 1; i < s_tinted.size(); ++i)
+      if (s_tinted[i].used < s_tinted[oldest].used)
+        oldest = i;
+    ReleaseTinted(&s_tinted[oldest]);
+    s_tinted.erase(s_tinted.begin() + (ptrdiff_t)oldest);
+  }
+  s_tinted.push_back(Tinted{textureData, maskData, colour, dims, GrTextureGetHandle(texture),
+                            GrTextureGetHandle(mask), work, ++s_tintedClock});
+  return GrTextureGetHandle(work);
+}
+
 }  // namespace
+
+void CompositeTintCacheClear() {
+  for (Tinted& t : s_tinted)
+    ReleaseTinted(&t);
+  s_tinted.clear();
+}
+
+uint32_t CompositeTintCacheCount() { return (uint32_t)s_tinted.size(); }
 
 uint32_t CompositeResolutionScale(uint32_t resolution) {
   ASSERTMSG(resolution < COMPOSITE_RESOLUTIONS, "resolution < arrsize(s_scaleR)");
@@ -253,14 +323,11 @@ bool CompositeTextureBlitInto(HGrTexture target, HGrTexture texture, uint32_t pr
   HGrTexture work = nullptr;
   if (colour) {
     if (mask) {
-      const GrDims wd = CompositeWorkTextureDims((uint32_t)w, (uint32_t)h);
-      work            = GrTextureCreateEmpty(GR_FORMAT_DXT5, wd, 0, GR_TEXTURE_ENABLE_MODIFICATION);
-      GrTextureBltAll(work, GrPoint2{0, 0}, texture, COMPOSITE_BLT_COPY);
-      GrTextureBltAll(work, GrPoint2{0, 0}, mask, GR_BLT_PRESERVE_DEST_RGB);
+      work = TintedWork(texture, mask, *colour, CompositeWorkTextureDims((uint32_t)w, (uint32_t)h));
     } else {
       work = GrTextureGetHandle(texture);
+      Adjust(work, *colour);
     }
-    Adjust(work, *colour);
   }
   for (unsigned i = 0; i < count; ++i) {
     const ConstRect r = RectOf(rects[i], *dims);

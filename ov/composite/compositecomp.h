@@ -114,3 +114,8 @@ HGrTexture CompositeCreateBlitTexture(uint32_t blitId, uint32_t resolution, uint
 // The work texture of the tinted paint for a box of w x h: the height
 // rounded up to a power of two, the width the larger of both.
 GrDims CompositeWorkTextureDims(uint32_t width, uint32_t height);
+
+// The tinted work textures kept for later paints (at most 32, the least
+// recently used going first): emptied with the texture caches.
+void     CompositeTintCacheClear();
+uint32_t CompositeTintCacheCount();

@@ -256,6 +256,60 @@ TEST_F(CompositeCompTest, PaintCopiesOrTintsThroughTheMask) {
   ModelShutdown();
 }
 
+// The tint's work texture of a part through a mask in a colour is made once
+// and painted again from the cache (the same texels), another colour or
+// mask makes another; the cache keeps the 32 most recently used and empties
+// with the texture caches.
+TEST_F(CompositeCompTest, TintedWorkTexturesAreKeptForLaterPaints) {
+  HGrTexture blits[MODEL_NUM_TEX_BLITIDS] = {};
+  blits[COMPOSITE_BLIT_ARMOR]             = CompositeCreateBlitTexture(COMPOSITE_BLIT_ARMOR, 0, 0);
+  HModel model = ModelCreate(L"compositecomp_no_such_model", GrPoint3{0, 0, 0}, 0, blits);
+  ASSERT_TRUE(model);
+  HGrTexture part   = Solid(16, 16, 0xFFFF0000u, 0xFFFF0000u);
+  HGrTexture mask   = Solid(16, 16, 0x00000000u, 0xFF000000u);
+  HGrTexture mask2  = Solid(16, 16, 0xFF000000u, 0x00000000u);
+  HGrTexture target = ModelGetBlitTexture(model, COMPOSITE_BLIT_ARMOR);
+  ASSERT_TRUE(target);
+  CompositeTintCacheClear();
+  GrTextureSetModificationLimit(false);  // every paint at once, past a frame's budget
+  const ConstColorShift grey = {0, 0, 0, 1, 1}, dark = {-0.25f, 1, 0, 1, 1};
+  auto paint = [&](const ConstColorShift* colour, HGrTexture m) {
+    CompositeTextureBlit(model, part, 1, 0, COMPOSITE_BLIT_ARMOR, 0, 0, COMPOSITE_BLT_COPY, colour, m);
+  };
+  paint(&grey, mask);
+  EXPECT_EQ(1u, CompositeTintCacheCount());
+  const uint32_t first = Dxt5Texel(target, 13, 5);
+  EXPECT_NEAR(128, int((first >> 16) & 0xFF), 6);
+  paint(nullptr, nullptr);  // red again
+  EXPECT_EQ(0xFFFF0000u, Dxt5Texel(target, 13, 5));
+  paint(&grey, mask);
+  EXPECT_EQ(1u, CompositeTintCacheCount());
+  EXPECT_EQ(first, Dxt5Texel(target, 13, 5));
+  paint(&dark, mask);
+  EXPECT_EQ(2u, CompositeTintCacheCount());
+  EXPECT_NE(first, Dxt5Texel(target, 13, 5));
+  paint(&grey, mask2);
+  EXPECT_EQ(3u, CompositeTintCacheCount());
+  EXPECT_EQ(0xFFFF0000u, Dxt5Texel(target, 13, 5));  // that mask is clear on the right
+  // Forty colours more: the 32 latest stay.
+  for (int i = 0; i < 40; ++i) {
+    const ConstColorShift c = {i / 100.0f, 1, 0, 1, 1};
+    paint(&c, mask);
+  }
+  EXPECT_EQ(32u, CompositeTintCacheCount());
+  CompositeTextureCacheClear();
+  EXPECT_EQ(0u, CompositeTintCacheCount());
+  GrTextureSetModificationLimit(true);
+  IGrTextureResetModificationCount();
+  HandleClose(target);
+  HandleClose(part);
+  HandleClose(mask);
+  HandleClose(mask2);
+  HandleClose(model);
+  HandleClose(blits[COMPOSITE_BLIT_ARMOR]);
+  ModelShutdown();
+}
+
 namespace {
 
 // An uncompressed 32-bit TGA of one colour, top row first.

@@ -1,8 +1,9 @@
 // The lists of all composites and of those waiting for a rebuild, and the
 // rebuild pass. Apart from the composites' own code so that the pass and
-// the item client's change call link without the item, character and
-// graphics layers.
+// the item client's change call link without the item and character layers
+// (the pass asks the graphics layer whether texture files are loading).
 #include "base/rtl/err.h"
+#include "engine/gr/gr.h"
 #include "engine/agent/agent.h"
 #include "ov/composite/composite.h"
 #include "ov/composite/compositebase.h"
@@ -56,7 +57,13 @@ uint32_t CompositeListPendingCount() {
   return n;
 }
 
+// Rebuilds wait while texture files load: a part texture painted before its
+// file is in leaves deferred blits behind in the graphics layer (through the
+// tint's work texture, released at once), whose replay when the load ended
+// used a released texture under Direct3D. The queue stays as it is.
 void CompositeUpdate(float) {
+  if (GrTextureFilesWaiting())
+    return;
   for (CIComposite* c = s_pendingHead; c;) {
     CIComposite* next = c->m_pendingNext;
     if (c->Rebuild())

@@ -106,6 +106,30 @@ struct CompositePlayerTest : GrFixture {
     FileClose(f);
   }
   static CICompositePlayer* Player(HandleRec* h) { return CompositeGet(h)->GetPlayer(); }
+  // Stores every file of the generator's parts pack (parts.pak: "OVUP", a
+  // count, then {id, byte count, bytes}) as stream 0.
+  static void StoreParts() {
+    const std::vector<uint8_t> pack = ReadGen("parts.pak");
+    ASSERT_GE(pack.size(), 8u);
+    uint32_t count = 0;
+    memcpy(&count, pack.data() + 4, 4);
+    size_t at = 8;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t head[2];
+      ASSERT_LE(at + 8, pack.size());
+      memcpy(head, pack.data() + at, 8);
+      ASSERT_LE(at + 8 + head[1], pack.size());
+      Store(head[0], 0, std::vector<uint8_t>(pack.begin() + at + 8, pack.begin() + at + 8 + head[1]));
+      at += 8 + head[1];
+    }
+    ASSERT_EQ(pack.size(), at);
+  }
+  static void SettleTextures() {
+    for (int i = 0; i < 500 && GrTextureFilesWaiting(); ++i) {
+      IGrTextureUpdateFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   static GrDims Dims(HGrTexture t) {
     const CIGrTexture2dData* d = IGrTexture2dGet(t);
     return GrDims{(uint32_t)d->m_dims.x, (uint32_t)d->m_dims.y};
@@ -623,4 +647,76 @@ TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
   // The frame's budget back as a new frame starts it, for the tests after.
   GrTextureSetModificationLimit(true);
   IGrTextureResetModificationCount();
+}
+
+// The stored files the world pack carries for the catalogue
+// (tools/worldgen/models/compositeparts.py: skeletons, part geometry for
+// both sexes, part textures with their companions) build real characters:
+// the skeleton file's model (its bound cylinder of radius 18 instead of the
+// placeholder's 36) combines every visible part (each
+// gathered, giving its class flags 0x100, none left out), plain and dressed,
+// with every texture found (nothing pending).
+TEST_F(CompositePlayerTest, GeneratedPartsBuildTheCharacter) {
+  StoreParts();
+  const struct {
+    uint32_t flags, race, sex, profession;
+  } cases[] = {{0, 0, 0, 1}, {0, 0, 1, 3}, {3, 0, 0, 7}, {0, 0, 1, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << ": " << c.race << "/" << c.sex << "/" << c.profession);
+    LogCapture       log;
+    HModel           model = nullptr;
+    HCompositePlayer h = CompositeCreatePlayer(c.flags, 0, Appearance(c.race, c.sex, c.profession), GrPoint3{},
+                                               &model, nullptr);
+    ASSERT_TRUE(model);
+    CICompositePlayer* p = Player(h);
+    EXPECT_EQ(c.profession, p->m_profession);
+    EXPECT_EQ(c.sex, p->m_sex);
+    float radius = 0, top = 0, bottom = 0;
+    ModelGetBoundCylinder(model, 0, &radius, &top, &bottom);
+    EXPECT_FLOAT_EQ(18.0f, radius);
+    auto gathered = [&](uint32_t parts) {
+      SettleTextures();
+      CompositeUpdate(0);
+      EXPECT_EQ(0u, p->m_pendingMask);
+      EXPECT_EQ(0u, CompositeListPendingCount());
+      for (uint32_t i = 0; i < COMPOSITE_MAX_GEOMETRIES; ++i)
+        EXPECT_EQ(i < parts ? 0x100u : 0u, p->m_classFlags[i]) << i;
+      EXPECT_EQ(0x100u, ModelGetFlags(model));
+    };
+    // Face, hair and the four body parts.
+    gathered(6);
+    if (c.profession == 1) {
+      // Gloves, a hat over the hair, and the four body items.
+      for (uint32_t id : {1000u, 1003u, 1006u, 1009u, 1012u, 1015u})
+        CompositeSetItem(h, id, 0, 0);
+      gathered(7);
+    }
+    EXPECT_FALSE(log.Has("left out")) << log.Line(0);
+    EXPECT_FALSE(log.Has("Substituting"));
+    HandleRelease(model);
+    HandleClose(h);
+  }
+}
+
+// A rebuild waits while texture files load: painting a part texture still
+// loading leaves deferred blits in the graphics layer, which under Direct3D
+// used a released texture when the load finished. The composite stays
+// queued, nothing combined or painted, until the files are in.
+TEST_F(CompositePlayerTest, RebuildWaitsForLoadingTextures) {
+  StoreParts();
+  HCompositePlayer   h = CompositeCreatePlayer(0, 0, Appearance(0, 0, 1), GrPoint3{}, nullptr, nullptr);
+  CICompositePlayer* p = Player(h);
+  ASSERT_TRUE(p->m_model);
+  ASSERT_LT(0u, GrTextureFilesWaiting());
+  CompositeUpdate(0);
+  EXPECT_EQ(1u, CompositeListPendingCount());
+  EXPECT_EQ(0u, p->m_classFlags[0]);
+  EXPECT_EQ(0u, p->m_paintedBlits);
+  SettleTextures();
+  ASSERT_EQ(0u, GrTextureFilesWaiting());
+  CompositeUpdate(0);
+  EXPECT_EQ(0u, CompositeListPendingCount());
+  EXPECT_EQ(0x100u, p->m_classFlags[0]);
+  EXPECT_NE(0u, p->m_paintedBlits);
+  HandleClose(h);
 }

@@ -1,7 +1,7 @@
 // Composite items on player composites, on the generated catalogue: items
 // of profession 1 from id 1000 (three per type 14..19), DEV item 1030, an
 // item of profession 2 (1032), one with a complete model (1033, profession
-// 0, file 209000), one without geometry (1034), type words 25 (1040) and
+// 0, file 219000), one without geometry (1034), type words 25 (1040) and
 // 0 (1041).
 #include <gtest/gtest.h>
 
@@ -64,15 +64,15 @@ TEST_F(CompositePlayerItem, ComponentOrRefusal) {
   }
 }
 
-// The complete model before the sex's geometry (file ids 200000 + 2n for sex
+// The complete model before the sex's geometry (file ids 210000 + 2n for sex
 // 0 and + 1 for sex 1, n the part's number); non-items and items without
 // geometry answer 0, logged.
 TEST_F(CompositePlayerItem, GeometryOfTheSex) {
-  const uint32_t n = 17 * 24 + 1;  // item 1000 is the part after the 24 blocks of 17 base parts
-  EXPECT_EQ(200000 + 2 * n, CompositeGetCompositeGeometry(1000, 0));
-  EXPECT_EQ(200000 + 2 * n + 1, CompositeGetCompositeGeometry(1000, 1));
-  EXPECT_EQ(209000u, CompositeGetCompositeGeometry(1033, 0));
-  EXPECT_EQ(209000u, CompositeGetCompositeGeometry(1033, 1));
+  const uint32_t n = 17 + 1;  // item 1000's look follows the 17 looks of the base parts
+  EXPECT_EQ(210000 + 2 * n, CompositeGetCompositeGeometry(1000, 0));
+  EXPECT_EQ(210000 + 2 * n + 1, CompositeGetCompositeGeometry(1000, 1));
+  EXPECT_EQ(219000u, CompositeGetCompositeGeometry(1033, 0));
+  EXPECT_EQ(219000u, CompositeGetCompositeGeometry(1033, 1));
   LogCapture log;
   EXPECT_EQ(0u, CompositeGetCompositeGeometry(1034, 0));
   EXPECT_TRUE(log.Has("Composite id 1034 does not have a geometry file."));

@@ -11,6 +11,7 @@
 #include "base/rtl/log.h"
 #include "engine/gr/img/img.h"
 #include "ov/composite/composite.h"
+#include "ov/composite/compositecomp.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ HGrTexture CompositeTextureGet(uint32_t fileId, uint32_t mode, bool* placeholder
 void CompositeTextureCacheClear() {
   ClearMap(&s_textures);
   ClearMap(&s_skins);
+  CompositeTintCacheClear();
 }
 
 HGrTexture CompositeMonsterSkinFind(uint32_t classId) {

@@ -18,7 +18,8 @@ enum : uint32_t {
 // A new handle to the cached texture of a file id (not 0) in a mode;
 // placeholder (optional) tells whether it is an enlarged stand-in.
 HGrTexture CompositeTextureGet(uint32_t fileId, uint32_t mode, bool* placeholder);
-// Releases every entry of both caches (textures still held elsewhere stay).
+// Releases every entry of both caches and the tinted work textures
+// (textures still held elsewhere stay).
 void       CompositeTextureCacheClear();
 // The monster skin cache: a new handle to the class's skin, or none; adding
 // keeps a handle of its own.

@@ -354,8 +354,8 @@ void ExpectGeneratedStream2(const CharModel& set, uint32_t fileId, Bytes got) {
 }
 
 // The realm serves the world's pack (tools/run's: the maps, their tile
-// textures, a stored character model, the props' models and textures and
-// the composite catalogue) with the start-up download.
+// textures, a stored character model, the props' models and textures, the
+// composite parts and the composite catalogue) with the start-up download.
 // On the game's context each map is expanded on arrival on the window's
 // thread, so the window goes on (a window still up after two minutes is
 // closed and the run answers 0); stream 1 of each is the generator's own
@@ -370,9 +370,19 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const CharModel model = ReadCharModel();
   ASSERT_FALSE(model.files.empty());
   ASSERT_EQ(model.files.back(), model.model);
+  // The composite parts (skeletons, part geometry, part textures), by id in
+  // pack order.
+  std::vector<uint32_t> parts;
+  {
+    const Bytes list = ReadGenerated("composite/parts");
+    std::istringstream lines(std::string(list.begin(), list.end()));
+    for (uint32_t id = 0; lines >> id;)
+      parts.push_back(id);
+  }
+  ASSERT_FALSE(parts.empty());
   // The five maps, their five tile textures, then the model's animation
   // files and the model, then the props' models and textures, then the
-  // composite catalogue.
+  // composite parts, then the composite catalogue.
   const Bytes propsManifest = ReadGenerated("worldprops/manifest");
   std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
   std::vector<std::pair<std::string, uint32_t>> props;
@@ -381,7 +391,7 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   while (propLines >> kind >> id)
     props.push_back({kind, id});
   ASSERT_EQ(props.size(), 8u);
-  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + 1);
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + 1);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
@@ -443,8 +453,13 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
       EXPECT_TRUE(StoredStream(f.baseId, 11) == ReadGenerated(generated + ".s11"));
     }
   }
-  // The composite catalogue is stored as served, where the game's start-up
-  // reads it.
+  // The composite parts and catalogue are stored as served, where the
+  // game's start-up and the composites read them.
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const RealmPackFile& f = maps[10 + model.files.size() + props.size() + i];
+    EXPECT_EQ(parts[i], f.baseId);
+    EXPECT_TRUE(StoredStream(f.baseId, 0) == f.data) << f.baseId;
+  }
   EXPECT_EQ(maps.back().baseId, 13290u);
   EXPECT_FALSE(maps.back().data.empty());
   EXPECT_TRUE(StoredStream(13290, 0) == maps.back().data);

@@ -7,10 +7,13 @@
   world.pak                          the named worlds' stripped maps, then their tile textures
                                      (plain DDS), then a stored character model, then the props'
                                      stored models and their textures (chunks/worldprops.py), then
-                                     the composite catalogue (13290, models/composite.py), by file id
+                                     the composite parts (skeletons, part geometry, part textures
+                                     with their companions: models/compositeparts.py), then the
+                                     composite catalogue (13290, models/composite.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
+  composite/parts                    the composite parts' file ids in pack order, one a line
   charmodel/                         that model's files and their expected streams (models/packmodel.py)
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
@@ -37,7 +40,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import composite, expanded, packmodel
+from .models import composite, compositeparts, expanded, packmodel
 from . import write_file
 
 
@@ -104,11 +107,14 @@ def main():
         write_file(os.path.join(out, 'models', 'props', name), data)
     for name, data in props_chunk.texture_files().items():
         write_file(os.path.join(out, 'models', 'props', name), data)
+    catalogue = composite.build()
+    parts = compositeparts.pack_files(catalogue)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
-                                                      worldprops.model_files() +
-                                                      [(composite.DATA_FILE_ID, composite.build().write())]))
+                                                      worldprops.model_files() + parts +
+                                                      [(composite.DATA_FILE_ID, catalogue.write())]))
     _worldprops(out)
+    write_file(os.path.join(out, 'composite', 'parts'), ''.join('%d\n' % fid for fid, _ in parts).encode())
     packmodel.write(out, write_file)
     _terrains(out)
     tiletex.write(out, write_file)

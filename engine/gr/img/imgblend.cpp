@@ -45,8 +45,13 @@ inline uint32_t BlendTexel(uint32_t s, uint32_t d, bool premultiplied, uint32_t 
   unsigned sa = A(s), da = A(d), w = ImgAlphaWeight(sa);
   if (flags == (GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_RGB))
     return (d & 0xFFFFFF) | Max(sa, da) << 24;
-  uint32_t under = Share(15 - w, d & 0xFFFFFF);
-  uint32_t rgb = premultiplied ? AddSaturate(s & 0xFFFFFF, under) : AddSaturate(Share(w, s & 0xFFFFFF), under);
+  uint32_t rgb;
+  if (!premultiplied && (w == 0 || w == 15)) {
+    rgb = (w ? s : d) & 0xFFFFFF;  // the shares of weights 0 and 15 are 0 and the whole
+  } else {
+    uint32_t under = Share(15 - w, d & 0xFFFFFF);
+    rgb = premultiplied ? AddSaturate(s & 0xFFFFFF, under) : AddSaturate(Share(w, s & 0xFFFFFF), under);
+  }
   unsigned a = flags == (GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA) ? da : Max(sa, da);
   return rgb | a << 24;
 }

@@ -75,6 +75,59 @@ void Evaluate(Candidate* cand, const uint32_t texels[16], const Ycc ycc[16], con
   }
 }
 
+// The texels of a block whose every texel takes part (four colours), laid
+// out for Evaluate16: working-space channels as signed words (all below
+// 2^25) and the sums of the texels' blue, green and red.
+struct Block16 {
+  int32_t y[16], cb[16], cr[16];
+  int32_t channelSums[3];
+};
+
+// Evaluate for a block of four colours with every texel in, in a form the
+// compiler vectorises: the same distances, the same choice (the first
+// nearest entry), the same error and sums (the texels' sums less the
+// chosen entries').
+void Evaluate16(Candidate* cand, const Block16& b) {
+  uint8_t colorHalf[8] = {};
+  ImgStore16(colorHalf, cand->c0);
+  ImgStore16(colorHalf + 2, cand->c1);
+  uint32_t palette[4];
+  ImgDxtColorPalette(palette, colorHalf, false);
+  int32_t py[4], pcb[4], pcr[4];
+  for (unsigned i = 0; i < 4; ++i) {
+    const Ycc p = ToYcc(Ch(palette[i], 16), Ch(palette[i], 8), Ch(palette[i], 0));
+    py[i] = (int32_t)p.y, pcb[i] = (int32_t)p.cb, pcr[i] = (int32_t)p.cr;
+  }
+  int32_t bestDist[16], best[16];
+  for (unsigned t = 0; t < 16; ++t) {
+    int32_t dy = b.y[t] - py[0], db = b.cb[t] - pcb[0], dr = b.cr[t] - pcr[0];
+    bestDist[t] = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
+    best[t] = 0;
+  }
+  for (int32_t i = 1; i < 4; ++i)
+    for (unsigned t = 0; t < 16; ++t) {
+      int32_t dy = b.y[t] - py[i], db = b.cb[t] - pcb[i], dr = b.cr[t] - pcr[i];
+      int32_t d = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
+      const bool nearer = d < bestDist[t];
+      bestDist[t] = nearer ? d : bestDist[t];
+      best[t] = nearer ? i : best[t];
+    }
+  uint32_t indices = 0, error = 0, counts[4] = {};
+  for (unsigned t = 0; t < 16; ++t) {
+    indices |= (uint32_t)best[t] << (2 * t);
+    error += (uint32_t)bestDist[t];
+    ++counts[best[t]];
+  }
+  cand->indices = indices;
+  cand->error = error;
+  for (unsigned c = 0; c < 3; ++c) {
+    int32_t chosen = 0;
+    for (unsigned i = 0; i < 4; ++i)
+      chosen += (int32_t)counts[i] * (int32_t)Ch(palette[i], 8 * c);
+    cand->sums[c] = b.channelSums[c] - chosen;
+  }
+}
+
 // Colour 0 the larger for four colours, the smaller for three.
 inline void Order(Candidate* cand, bool four) {
   if ((cand->c0 < cand->c1) == four) {
@@ -175,11 +228,23 @@ void EncodeColor(uint32_t out[2], const uint32_t texels[16], unsigned threshold)
 
   // Greedy refinement by single-step endpoint moves.
   static const uint16_t s_step[3] = {1, 32, 2048}, s_mask[3] = {0x001F, 0x07E0, 0xF800};
+  Block16 block16;
+  if (four) {
+    block16.channelSums[0] = block16.channelSums[1] = block16.channelSums[2] = 0;
+    for (unsigned t = 0; t < 16; ++t) {
+      block16.y[t] = (int32_t)ycc[t].y, block16.cb[t] = (int32_t)ycc[t].cb, block16.cr[t] = (int32_t)ycc[t].cr;
+      for (unsigned c = 0; c < 3; ++c)
+        block16.channelSums[c] += (int32_t)Ch(texels[t], 8 * c);
+    }
+  }
   Candidate best{};
   best.error = 0xFFFFFFFFu;
   unsigned v = 0;
   for (;;) {
-    Evaluate(&cand, texels, ycc, in, n);
+    if (four)
+      Evaluate16(&cand, block16);
+    else
+      Evaluate(&cand, texels, ycc, in, n);
     if (cand.error < best.error) {
       best = cand;
       if (cand.error < (n << 19))

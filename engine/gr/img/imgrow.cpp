@@ -233,8 +233,19 @@ struct EncodeFromArgb : Blitter {
   using Blitter::Blitter;
   void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
            int32_t sourcePitch, const Coord2u* dims) const override {
-    ForEachGatheredBlock<D>(dest, destPitch, source, sourcePitch, *dims,
-                            [](uint8_t* block, uint32_t* texels) { Encode<D>(block, texels); });
+    // A block like the one before it (runs of one colour, rows of a
+    // gradient) takes the same bytes without encoding again.
+    uint32_t       last[16];
+    const uint8_t* lastBlock = nullptr;
+    ForEachGatheredBlock<D>(dest, destPitch, source, sourcePitch, *dims, [&](uint8_t* block, uint32_t* texels) {
+      if (lastBlock && memcmp(last, texels, sizeof(last)) == 0) {
+        memcpy(block, lastBlock, UnitBytes(D));
+        return;
+      }
+      memcpy(last, texels, sizeof(last));
+      Encode<D>(block, texels);
+      lastBlock = block;
+    });
   }
 };
 
@@ -244,11 +255,12 @@ struct AlphaHalfFromArgb : Blitter {
   using Blitter::Blitter;
   void Blt(uint8_t* dest, const uint32_t*, const uint8_t*, int32_t destPitch, const uint8_t* source, const uint32_t*,
            int32_t sourcePitch, const Coord2u* dims) const override {
+    // The alpha half alone is encoded: the colour half would be thrown away.
     ForEachGatheredBlock<D>(dest, destPitch, source, sourcePitch, *dims, [](uint8_t* block, uint32_t* texels) {
       uint32_t words[4];
       unsigned resultCount;
-      ImgDxtEncodeBlock(words, &resultCount, texels, ImgDxtKindOf(D).alphaEnc, DXT_COLOR_STRAIGHT);
-      ASSERT(resultCount == 4);
+      ImgDxtEncodeBlock(words, &resultCount, texels, ImgDxtKindOf(D).alphaEnc, DXT_COLOR_NONE);
+      ASSERT(resultCount == 2);
       memcpy(block, words, 8);
     });
   }

@@ -130,3 +130,60 @@ TEST(ImgRow, Dxt1KeepingColourTakesTransparencyFromTheSource) {
     }
   }
 }
+
+// Encoding ARGB 8888 into DXT1 and DXT5 gives each block what the block
+// encoder gives it alone, for runs of equal blocks and blocks between them
+// (a block like the one before reuses its bytes); the alpha of DXT5 alone
+// replaces the alpha halves and keeps the colour halves.
+TEST(ImgRow, BlockEncodingsMatchTheBlockEncoder) {
+  const unsigned w = 32, h = 8;  // 8 x 2 blocks
+  std::vector<uint32_t> argb(w * h);
+  // Block kinds along each block row: A A B A A A C C, then a gradient row.
+  const char kinds[] = "AABAAACC";
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const unsigned b = x / 4, t = (y % 4) * 4 + x % 4;
+      uint32_t v = 0;
+      if (y < 4)
+        v = kinds[b] == 'A' ? 0xFF204060u + t * 0x00030201u : kinds[b] == 'B' ? 0x80C02010u ^ t : 0x00FFFFFFu;
+      else
+        v = 0xFF000000u | (x * 7) << 16 | (y * 29) << 8 | 0x40;
+      argb[y * w + x] = v;
+    }
+  const Coord2u dims = {w, h};
+  for (GrFormat f : {GR_FORMAT_DXT1, GR_FORMAT_DXT5}) {
+    const unsigned bytes = f == GR_FORMAT_DXT1 ? 8 : 16;
+    std::vector<uint8_t> dest((w / 4) * (h / 4) * bytes, 0xCD);
+    ImgBltFind({f, GR_FORMAT_ARGB_8888, 0})
+        ->Blt(dest.data(), nullptr, nullptr, (int32_t)(w / 4 * bytes), reinterpret_cast<const uint8_t*>(argb.data()),
+              nullptr, (int32_t)(w * 4), &dims);
+    // The colour halves of the DXT5 blocks, before their alpha is replaced.
+    const std::vector<uint8_t> encoded = dest;
+    std::vector<uint32_t> alphaOnly(argb.size());
+    for (size_t i = 0; i < argb.size(); ++i)
+      alphaOnly[i] = (argb[(i + 5) % argb.size()] & 0xFF000000u) | 0x123456u;
+    if (f == GR_FORMAT_DXT5)
+      ImgBltFind({f, GR_FORMAT_ARGB_8888, GR_BLT_PRESERVE_DEST_RGB})
+          ->Blt(dest.data(), nullptr, nullptr, (int32_t)(w / 4 * bytes), reinterpret_cast<const uint8_t*>(alphaOnly.data()),
+                nullptr, (int32_t)(w * 4), &dims);
+    for (unsigned by = 0; by < h / 4; ++by)
+      for (unsigned bx = 0; bx < w / 4; ++bx) {
+        uint32_t texels[16], words[4] = {};
+        for (unsigned t = 0; t < 16; ++t)
+          texels[t] = argb[(by * 4 + t / 4) * w + bx * 4 + t % 4];
+        unsigned count = 0;
+        ImgDxtEncodeBlock(words, &count, texels, f == GR_FORMAT_DXT1 ? DXT_ALPHA_NONE : DXT_ALPHA_INTERPOLATED,
+                          DXT_COLOR_STRAIGHT);
+        ASSERT_EQ(bytes / 4, count);
+        const size_t at = (by * (w / 4) + bx) * bytes;
+        EXPECT_EQ(0, memcmp(words, encoded.data() + at, bytes)) << f << " block " << bx << "," << by;
+        if (f != GR_FORMAT_DXT5)
+          continue;
+        for (unsigned t = 0; t < 16; ++t)
+          texels[t] = alphaOnly[(by * 4 + t / 4) * w + bx * 4 + t % 4];
+        ImgDxtEncodeBlock(words, &count, texels, DXT_ALPHA_INTERPOLATED, DXT_COLOR_STRAIGHT);
+        EXPECT_EQ(0, memcmp(words, dest.data() + at, 8)) << "alpha of block " << bx << "," << by;
+        EXPECT_EQ(0, memcmp(encoded.data() + at + 8, dest.data() + at + 8, 8)) << "colour of block " << bx << "," << by;
+      }
+  }
+}

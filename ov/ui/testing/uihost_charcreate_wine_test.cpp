@@ -12,7 +12,20 @@ namespace {
 
 using namespace uihost;
 
-class UiHostCharCreate : public UiHost {};
+// The world pack comes with the start-up download: the appearance pages'
+// doll and the body and name pages show characters built from its
+// composite catalogue and parts.
+class UiHostCharCreate : public UiHost {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
 
 TEST_F(UiHostCharCreate, OpensAfterThePvpPageAndWalksTheStates) {
   SetPreferences({{L"Windowed", 1}});
@@ -49,8 +62,12 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
 
   // The appearance page's pickers: the hair style's open at first, the
   // mouse over the hair colour's opens it with its selection frame faded
-  // in; the right arrow takes its next colour, a click on the fourth
-  // portrait that one (the word's hair colour field, bits 10 to 14).
+  // in; the right arrow takes the colour after the word's (a random
+  // appearance of the catalogue's faces and hair, whose colour may be one
+  // the picker does not list: then the first is selected and the arrow
+  // takes the second; after the last, the first), a click on the fourth
+  // portrait that one (the word's hair colour field, bits 10 to 14; the
+  // picker lists colours 0 to 15).
   const std::vector<std::string> selections = Lines(s_log, "uihost: create selection ");
   ASSERT_EQ(3u, selections.size()) << s_log;
   EXPECT_EQ("first 1.00 0.00", selections[0]) << s_log;
@@ -61,7 +78,8 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
   const uint32_t before = std::stoul(words[words.size() - 3], nullptr, 16);
   const uint32_t arrow  = std::stoul(words[words.size() - 2], nullptr, 16);
   const uint32_t click  = std::stoul(words.back(), nullptr, 16);
-  EXPECT_EQ((before & ~0x7C00u) | 1u << 10, arrow) << s_log;
+  const uint32_t shown = before >> 10 & 31, next = shown < 16 ? (shown + 1) % 16 : 1;
+  EXPECT_EQ((before & ~0x7C00u) | next << 10, arrow) << s_log;
   EXPECT_EQ((before & ~0x7C00u) | 3u << 10, click) << s_log;
 
   // The state bar's profession icon goes back to state 1; Next to the body

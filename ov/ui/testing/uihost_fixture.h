@@ -111,6 +111,11 @@ class UiHost : public testing::Test {
     RealmFileAdd(CONST_SPLASH_FILE_ID, REALM_FILE_PROGRAM_BASE, RealmSign(image.data(), (uint32_t)image.size()));
     RealmFileAdd(kLoginFileId, REALM_FILE_LOGIN_BASE, RealmSign(library.data(), (uint32_t)library.size()));
     ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
+    if (s_worldPack) {
+      // The world pack (tools/worldgen) joins the start-up download.
+      const std::vector<uint8_t> world = ReadBytes(s_worldPack);
+      ASSERT_TRUE(RealmFileAddPack(world.data(), world.size(), REALM_FILE_STARTUP_BASE)) << s_worldPack;
+    }
     RealmFileBuildTable(kTableId);
     RealmFileSetHello(CONST_SPLASH_FILE_ID, kTableId, 0);
     RealmAuthReset();
@@ -191,6 +196,9 @@ class UiHost : public testing::Test {
   static inline std::string s_log;
   static inline std::wstring s_dataFolder;
   static inline MainTestInstalledAs* s_installed;
+  // A suite that sets it before this fixture's SetUpTestSuite serves the
+  // world pack beside the UI's (the composite catalogue and its parts).
+  static inline const char* s_worldPack;
 };
 
 // The run's read-back: {width, height}, then ARGB rows.

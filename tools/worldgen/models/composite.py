@@ -3,9 +3,10 @@ damaged variants of it, and what the client should read from each, computed
 here from the catalogue's layout (not from the client's code).
 
 Writes into OUT_DIR: catalogue.bin (the good catalogue), one file per
-damaged or edge-case variant (case_*.bin) and composite_expect.inc (the
+damaged or edge-case variant (case_*.bin), composite_expect.inc (the
 expected lists after the home-race fallback, the records, and each
-variant's outcome). Usage: python3 -m worldgen.models.composite OUT_DIR
+variant's outcome) and parts.pak (the files the catalogue names, as the
+world pack carries them: models/compositeparts.py). Usage: python3 -m worldgen.models.composite OUT_DIR
 """
 import os
 import struct
@@ -32,8 +33,10 @@ COSTUME_BODY = 2801
 FACE_HATS = [2784, 2795, 2804, 3548, 3668]
 RECORDS = 3700
 
-GEOM = 200000   # geometry file ids
+GEOM = 210000   # geometry file ids (clear of the UI pack's, which the realm serves beside them)
 TEX = 300000    # texture file ids (even; the half-resolution companion is id + 1)
+# The skeletons' geometry numbers (files 210200..210205); parts skip them.
+SKELETON_NUMBERS = (100, 101, 102)
 
 
 class Catalogue:
@@ -105,28 +108,41 @@ def tex_files(n, masks=True, skin=True, sexes=(0, 1)):
 def build():
     c = Catalogue(RACES)
     n = 0
+    looks = {}   # look -> part number
 
-    def part(cid, type_, profession=0, extra=0, masks=True, skin=True, geometry=True, sexes=(0, 1)):
+    def part(cid, type_, profession=0, extra=0, masks=True, skin=True, geometry=True, sexes=(0, 1), look=None):
+        """A record of part number n (its files); records of the same look
+        share one number, so their files are the same."""
         nonlocal n
-        n += 1
-        files = dict(geom_files(n)) if geometry else {}
+        if look is not None and look in looks:
+            m = looks[look]
+        else:
+            n += 1
+            if n in SKELETON_NUMBERS:
+                n = max(SKELETON_NUMBERS) + 1   # those geometry ids are the skeletons'
+            m = n
+            if look is not None:
+                looks[look] = m
+        files = dict(geom_files(m)) if geometry else {}
         if not 0 in sexes and geometry:
             del files[0]
-        files.update(tex_files(n, masks, skin, sexes))
+        files.update(tex_files(m, masks, skin, sexes))
         c.record(cid, type_, files, profession, extra)
         return cid
 
     # Skeletons: races 0 and 1 (race 2 has none of its own), the alternative
     # skeleton of race 0.
-    c.record(1, 1, geom_files(100))
-    c.record(2, 1, geom_files(101))
-    c.record(3, 2, geom_files(102))
+    c.record(1, 1, geom_files(SKELETON_NUMBERS[0]))
+    c.record(2, 1, geom_files(SKELETON_NUMBERS[1]))
+    c.record(3, 2, geom_files(SKELETON_NUMBERS[2]))
     for p in range(PROFESSIONS):
         c.add(0, p, 1, [1])
         c.add(1, p, 1, [2])
         c.add(0, p, 2, [3])
     # Base parts per race: faces (types 10, 11), hair (12, 13), body (3-6),
     # emblems (9). Faces and hair of race 2 only for professions 9 and 10.
+    # The k-th part of a type looks the same for every race and profession
+    # (one set of files), which keeps the world pack small.
     cid = 10
     for r in range(RACES):
         for p in range(PROFESSIONS):
@@ -134,8 +150,8 @@ def build():
                 continue
             for t, count in ((10, 3), (11, 4), (12, 2), (13, 3), (3, 1), (4, 1), (5, 1), (6, 1), (9, 1)):
                 ids = []
-                for _ in range(count):
-                    part(cid, t, skin=t in (10, 11, 3, 4, 5, 6), masks=False)
+                for k in range(count):
+                    part(cid, t, skin=t in (10, 11, 3, 4, 5, 6), masks=False, look=(t, k))
                     ids.append(cid)
                     cid += 1
                 c.add(r, p, t, ids)
@@ -146,18 +162,19 @@ def build():
     items = {}
     cid = 1000
     for t in range(14, 20):
-        items[t] = part(cid, t, 1)
+        items[t] = part(cid, t, 1, look=t)
         items[(t, 'plain')] = part(cid + 1, t, 1, masks=False)
         items[(t, 'tint')] = part(cid + 2, t, 1, TINT_SKIN, masks=False)
         cid += 3
-    part(1030, 14, 1, DEV)
-    part(1031, 17, 1, OVERLAY)
-    part(1032, 14, 2)
+    # These look like the first items of their types (their files).
+    part(1030, 14, 1, DEV, look=14)
+    part(1031, 17, 1, OVERLAY, look=17)
+    part(1032, 14, 2, look=14)
     c.record(1033, 19, {10: GEOM + 9000})
-    part(1034, 14, 1, geometry=False)
-    part(COSTUME_BODY, 14, 1)
+    part(1034, 14, 1, geometry=False, look=14)
+    part(COSTUME_BODY, 14, 1, look=14)
     for h in FACE_HATS:
-        part(h, 17, 1)
+        part(h, 17, 1, look=17)
     # A record whose type word (25) is past the table reads as no type; one
     # of type 0.
     c.record(1040, 25, {0: GEOM + 9100})
@@ -305,6 +322,12 @@ def main(out_dir):
     inc.append(ids_inc('kTypes', list(types.values())))
     write_textures(out_dir, inc)
     inc += compositepaint.paint(c, out_dir, tga, ids_inc)
+    # The stored skeletons, part geometry and part textures the world pack
+    # carries, as one pack (file ids in pack order).
+    from . import compositeparts
+    from .. import pack
+    with open(os.path.join(out_dir, 'parts.pak'), 'wb') as f:
+        f.write(pack.write(compositeparts.pack_files(c)))
     with open(os.path.join(out_dir, 'composite_expect.inc'), 'w') as f:
         f.write(''.join(inc))
 
