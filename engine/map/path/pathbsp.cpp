@@ -1,0 +1,214 @@
+// The segment cutting tree: each new segment of a path map is cut where it
+// crosses, touches or runs along the segments inserted before it, then
+// stored below every node whose half-planes it reaches. All tests are exact.
+#include <algorithm>
+#include <cmath>
+
+#include "base/rtl/err.h"
+#include "engine/map/path/pathbuildint.h"
+
+struct PathBspNode {
+  double       ax, ay, bx, by, vx, vy;
+  uint32_t     flag;  // 1: the segment carries a portal
+  PathBspNode* child[2];  // [0] right of the segment, [1] left
+};
+
+struct PathBspRange {
+  double t0, t1;
+};
+
+struct PathBsp {
+  std::vector<PathBspNode**> slots;
+  std::vector<PathBspRange>  ranges;  // sorted by t0, disjoint
+  uint32_t                   map = 0;
+  PathBspNode*               root = nullptr;
+  std::vector<PathBspNode*>  nodes;  // every node, freed with the tree
+  std::vector<PathBspNode*>  stack;
+  std::vector<PathCut>       work;
+};
+
+PathBsp* PathBspCreate(uint32_t mapIndex) {
+  PathBsp* tree = new PathBsp;
+  tree->map     = mapIndex;
+  return tree;
+}
+
+void PathBspDestroy(PathBsp* tree) {
+  if (!tree)
+    return;
+  for (PathBspNode* n : tree->nodes)
+    delete n;
+  delete tree;
+}
+
+namespace {
+
+// Merges [t0, t1] into the sorted range list.
+void AddRange(std::vector<PathBspRange>* ranges, double t0, double t1) {
+  auto it = ranges->begin();
+  while (it != ranges->end() && it->t1 < t0)
+    ++it;
+  // Overlapping ranges from here on are merged into one.
+  auto last = it;
+  while (last != ranges->end() && last->t0 <= t1) {
+    t0 = std::min(t0, last->t0);
+    t1 = std::max(t1, last->t1);
+    ++last;
+  }
+  it = ranges->erase(it, last);
+  ranges->insert(it, PathBspRange{t0, t1});
+}
+
+void SetFlag(std::vector<PathCut>* work, double t) {
+  for (PathCut& c : *work)
+    if (c.t == t)
+      c.flag = 0;
+}
+
+}  // namespace
+
+void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::vector<PathCut>* cuts) {
+  ASSERTMSG(s.vectorX != 0.0 || s.vectorY != 0.0, "segment->vector.x || segment->vector.y");
+  cuts->clear();
+  tree->slots.clear();
+  tree->ranges.clear();
+  tree->work.clear();
+  tree->work.push_back({0.0, 1});
+  tree->work.push_back({1.0, 1});
+  const double dx = s.vectorX, dy = s.vectorY;
+  if (!tree->root) {
+    tree->slots.push_back(&tree->root);
+  } else {
+    tree->stack.clear();
+    tree->stack.push_back(tree->root);
+    while (!tree->stack.empty()) {
+      PathBspNode* n = tree->stack.back();
+      tree->stack.pop_back();
+      while (n) {
+        const double ex = n->vx, ey = n->vy;
+        const double k  = dx * ey - dy * ex;
+        bool         both = false;
+        if (k != 0.0) {
+          const double wx = n->ax - s.startX, wy = n->ay - s.startY;
+          const double u  = (wx * ey - wy * ex) / k;
+          const double v  = (wx * dy - wy * dx) / k;
+          const bool   vEnd = v == 0.0 || v == 1.0;
+          if (u == 0.0 && vEnd)
+            SetFlag(&tree->work, 0.0);
+          else if (u == 1.0 && vEnd)
+            SetFlag(&tree->work, 1.0);
+          if (u > 0.0 && u < 1.0) {
+            if (vEnd)
+              tree->work.push_back({u, 0});
+            else if (v > 0.0 && v < 1.0)
+              tree->work.push_back({u, 1});
+            both = true;
+          }
+        } else if ((n->ax - s.startX) * dy == (n->ay - s.startY) * dx) {
+          if ((s.startX == n->ax && s.startY == n->ay) || (s.startX == n->bx && s.startY == n->by))
+            SetFlag(&tree->work, 0.0);
+          if ((s.endX == n->ax && s.endY == n->ay) || (s.endX == n->bx && s.endY == n->by))
+            SetFlag(&tree->work, 1.0);
+          double t0, t1;
+          if (std::fabs(dy) >= std::fabs(dx)) {
+            t0 = (n->ay - s.startY) / dy;
+            t1 = (n->by - s.startY) / dy;
+          } else {
+            t0 = (n->ax - s.startX) / dx;
+            t1 = (n->bx - s.startX) / dx;
+          }
+          if (t0 > t1)
+            std::swap(t0, t1);
+          if (t0 > 0.0 && t0 < 1.0)
+            tree->work.push_back({t0, 0});
+          if (t1 > 0.0) {
+            if (t1 < 1.0)
+              tree->work.push_back({t1, 0});
+            if (t0 < 1.0)
+              AddRange(&tree->ranges, t0, t1);
+          }
+        }
+        if (!both) {
+          const double sa = ey * (s.startX - n->ax) - ex * (s.startY - n->ay);
+          const double sb = ey * (s.endX - n->ax) - ex * (s.endY - n->ay);
+          if (sa < 0.0 && sb < 0.0) {
+            if (!n->child[0])
+              tree->slots.push_back(&n->child[0]);
+            n = n->child[0];
+            continue;
+          }
+          if (sa > 0.0 && sb > 0.0) {
+            if (!n->child[1])
+              tree->slots.push_back(&n->child[1]);
+            n = n->child[1];
+            continue;
+          }
+        }
+        // Into both children: the first is pushed, the second followed.
+        if (n->child[0])
+          tree->stack.push_back(n->child[0]);
+        else
+          tree->slots.push_back(&n->child[0]);
+        if (!n->child[1])
+          tree->slots.push_back(&n->child[1]);
+        n = n->child[1];
+      }
+    }
+    // Wholly on earlier segments: nothing to insert.
+    for (const PathBspRange& r : tree->ranges) {
+      if (r.t1 < 0.0)
+        continue;
+      if (r.t0 <= 0.0 && r.t1 >= 1.0)
+        return;
+      break;
+    }
+  }
+  std::sort(tree->work.begin(), tree->work.end(), [](const PathCut& a, const PathCut& b) { return a.t < b.t; });
+  for (const PathCut& c : tree->work) {
+    bool inside = false;
+    for (const PathBspRange& r : tree->ranges) {
+      if (r.t1 > c.t) {
+        inside = c.t > r.t0;
+        break;
+      }
+    }
+    if (inside)
+      continue;
+    if (!cuts->empty() && cuts->back().t == c.t)
+      cuts->back().flag &= c.flag;
+    else
+      cuts->push_back(c);
+  }
+  // A single point is nothing to insert.
+  if (cuts->size() < 2) {
+    cuts->clear();
+    return;
+  }
+  const double tFirst = cuts->front().t, tLast = cuts->back().t;
+  *clipped          = s;
+  clipped->startX   = s.startX + tFirst * dx;
+  clipped->startY   = s.startY + tFirst * dy;
+  clipped->endX     = s.startX + tLast * dx;
+  clipped->endY     = s.startY + tLast * dy;
+  clipped->vectorX  = clipped->endX - clipped->startX;
+  clipped->vectorY  = clipped->endY - clipped->startY;
+  for (PathBspNode** slot : tree->slots) {
+    PathBspNode* n = new PathBspNode{clipped->startX, clipped->startY, clipped->endX, clipped->endY,
+                                     clipped->vectorX, clipped->vectorY, s.portal >= 0 ? 1u : 0u, {nullptr, nullptr}};
+    tree->nodes.push_back(n);
+    *slot = n;
+  }
+}
+
+bool PathOrderSegment(double px, double py, double qx, double qy, PathSegment* out) {
+  const bool swapped = qy > py || (qy == py && qx >= px);
+  out->startX  = swapped ? qx : px;
+  out->startY  = swapped ? qy : py;
+  out->endX    = swapped ? px : qx;
+  out->endY    = swapped ? py : qy;
+  out->vectorX = out->endX - out->startX;
+  out->vectorY = out->endY - out->startY;
+  out->map     = 0;
+  out->portal  = -1;
+  return swapped;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The path map builder's internals, shared by its modules and tests: the
+// segment cutting tree, the terrain tracing, the gathering of collision
+// points and the builder of one path map.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/map/path/pathbuild.h"
+
+// One cut of a new segment: t along it (0 at its start, 1 at its end); flag
+// 1 when the point is no end point of an earlier segment.
+struct PathCut {
+  double   t;
+  uint32_t flag;
+};
+
+// The segment cutting tree of one path map: a binary space partition whose
+// splitting lines are the inserted segments, in insertion order.
+struct PathBsp;
+PathBsp* PathBspCreate(uint32_t mapIndex);
+void     PathBspDestroy(PathBsp* tree);
+// Cuts `segment` against the segments inserted before: the sorted cut list
+// (empty when the segment lies wholly on earlier ones) and the segment
+// clipped to its first and last cut, which is inserted into the tree.
+void     PathBspCut(PathBsp* tree, const PathSegment& segment, PathSegment* clipped, std::vector<PathCut>* cuts);
+
+// Orders a segment's ends (start at the larger y, equal y the larger x; the
+// later point when both are equal) and sets its vector; true when the ends
+// were swapped (start = q).
+bool PathOrderSegment(double px, double py, double qx, double qy, PathSegment* out);
