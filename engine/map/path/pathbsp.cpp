@@ -186,10 +186,12 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
   }
   const double tFirst = cuts->front().t, tLast = cuts->back().t;
   *clipped          = s;
-  clipped->startX   = s.startX + tFirst * dx;
-  clipped->startY   = s.startY + tFirst * dy;
-  clipped->endX     = s.startX + tLast * dx;
-  clipped->endY     = s.startY + tLast * dy;
+  // The ends themselves where the cuts are the ends (A + 1 x vector may
+  // differ from B in its last bit).
+  clipped->startX   = tFirst == 0.0 ? s.startX : s.startX + tFirst * dx;
+  clipped->startY   = tFirst == 0.0 ? s.startY : s.startY + tFirst * dy;
+  clipped->endX     = tLast == 1.0 ? s.endX : s.startX + tLast * dx;
+  clipped->endY     = tLast == 1.0 ? s.endY : s.startY + tLast * dy;
   clipped->vectorX  = clipped->endX - clipped->startX;
   clipped->vectorY  = clipped->endY - clipped->startY;
   for (PathBspNode** slot : tree->slots) {

@@ -29,3 +29,16 @@ void     PathBspCut(PathBsp* tree, const PathSegment& segment, PathSegment* clip
 // later point when both are equal) and sets its vector; true when the ends
 // were swapped (start = q).
 bool PathOrderSegment(double px, double py, double qx, double qy, PathSegment* out);
+
+// The portal extents that path maps register for the ones built after them,
+// shared by every path map of one conversion.
+struct PathPortalExtentTable;
+PathPortalExtentTable* PathPortalExtentTableCreate();
+void                   PathPortalExtentTableDestroy(PathPortalExtentTable* table);
+
+// Builds path map `mapIndex` from its segments (their `portal` numbers index
+// `portals`), portals and seeds and appends its ten sub-fields to `out`;
+// false (logged) when it fails.
+bool PathBuildMap(uint32_t stage, uint32_t mapIndex, uint32_t segmentCount, const PathSegment* segments,
+                  uint32_t portalCount, const PathPortalDef* portals, uint32_t seedCount, const PathBuildSeed* seeds,
+                  CMsProgress* progress, PathPortalExtentTable* extents, CArray<uint8_t>* out);

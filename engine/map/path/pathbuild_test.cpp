@@ -1,0 +1,261 @@
+// The path map builder: outlines built into path maps, decoded, imported and
+// queried. Areas come from the shoelace formula over the outlines and point
+// containment from the crossing-number test, both in this file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "base/rtl/testing/logcapture.h"
+#include "engine/map/path/pathbuilder.h"
+#include "engine/map/path/pathbuildtest.h"
+
+namespace {
+
+struct Built {
+  bool                    ok = false;
+  std::vector<uint8_t>    bytes;
+  std::vector<DecodedMap> maps;
+};
+
+Built Build(const std::vector<PathSegment>& segs, const std::vector<PathPortalDef>& portals,
+            const std::vector<PathBuildSeed>& seeds, uint32_t props = 0) {
+  Built           r;
+  CArray<uint8_t> out;
+  r.ok = PathBuildMaps(MAP_STAGE_BLOAT, props, (uint32_t)segs.size(), segs.data(), (uint32_t)portals.size(),
+                       portals.data(), (uint32_t)seeds.size(), seeds.data(), nullptr, &out);
+  r.bytes.assign(out.Ptr(), out.Ptr() + out.Count());
+  if (r.ok) {
+    EXPECT_TRUE(DecodeMaps(out.Ptr(), out.Count(), &r.maps));
+  }
+  return r;
+}
+
+double Area(const DecodedMap& m) {
+  double a = 0;
+  for (const PathStoredTrapezoid& t : m.trapezoids)
+    a += 0.5 * ((t.topRightX - t.topLeftX) + (t.bottomRightX - t.bottomLeftX)) * (t.topY - t.bottomY);
+  return a;
+}
+double Shoelace(const std::vector<double>& xy) {
+  double a = 0;
+  const size_t n = xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    a += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+  }
+  return std::fabs(a) / 2;
+}
+bool InPolygon(const std::vector<double>& xy, double x, double y) {
+  bool         in = false;
+  const size_t n  = xy.size() / 2;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+      in = !in;
+  }
+  return in;
+}
+
+// Every written trapezoid is finite and ordered, zero-height ones border a
+// portal, neighbours point back, and the nodes are numbered depth first.
+void CheckShape(const DecodedMap& m) {
+  const uint32_t n = (uint32_t)m.trapezoids.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    const PathStoredTrapezoid& t = m.trapezoids[i];
+    EXPECT_TRUE(std::isfinite(t.topY) && std::isfinite(t.bottomY) && std::isfinite(t.topLeftX) &&
+                std::isfinite(t.bottomRightX));
+    EXPECT_GE(t.topY, t.bottomY);
+    EXPECT_GE(t.topRightX, t.topLeftX);
+    EXPECT_GE(t.bottomRightX, t.bottomLeftX);
+    if (t.topY == t.bottomY) {
+      EXPECT_TRUE(t.portalLeft != PATH_NO_PORTAL || t.portalRight != PATH_NO_PORTAL) << i;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (t.above[k] != PATH_INDEX_NONE) {
+        ASSERT_LT(t.above[k], n);
+        const PathStoredTrapezoid& a = m.trapezoids[t.above[k]];
+        EXPECT_TRUE(a.below[0] == i || a.below[1] == i) << i;
+      }
+      if (t.below[k] != PATH_INDEX_NONE) {
+        ASSERT_LT(t.below[k], n);
+        const PathStoredTrapezoid& d = m.trapezoids[t.below[k]];
+        EXPECT_TRUE(d.above[0] == i || d.above[1] == i) << i;
+      }
+    }
+  }
+  // Depth first from the root, the child pushed last visited first.
+  if (m.counts[3] + m.counts[4] + m.counts[5] == 0)
+    return;
+  std::vector<uint32_t> stack{m.rootKind == 0 ? 0u : m.rootKind == 1 ? 0x40000000u : 0x80000000u};
+  std::vector<bool>     seen(m.counts[3] + m.counts[4] + m.counts[5]);
+  uint32_t              next[3] = {0, 0x40000000u, 0x80000000u};
+  while (!stack.empty()) {
+    const uint32_t ref = stack.back();
+    stack.pop_back();
+    const uint32_t kind = ref >> 30, index = ref & 0x3FFFFFFF;
+    const uint32_t slot = kind == 0 ? index : kind == 1 ? m.counts[3] + index : m.counts[3] + m.counts[4] + index;
+    ASSERT_LT(slot, seen.size());
+    if (seen[slot])
+      continue;
+    seen[slot] = true;
+    EXPECT_EQ(ref, next[kind]++);
+    if (kind == 0) {
+      for (uint32_t c : {m.xNodes[index].left, m.xNodes[index].right})
+        if (c != PATH_INDEX_NONE && !seen[(c >> 30) == 0 ? c : (c >> 30) == 1 ? m.counts[3] + (c & 0x3FFFFFFF)
+                                                                             : m.counts[3] + m.counts[4] + (c & 0x3FFFFFFF)])
+          stack.push_back(c);
+    } else if (kind == 1) {
+      for (uint32_t c : {m.yNodes[index].above, m.yNodes[index].below})
+        if (c != PATH_INDEX_NONE && !seen[(c >> 30) == 0 ? c : (c >> 30) == 1 ? m.counts[3] + (c & 0x3FFFFFFF)
+                                                                             : m.counts[3] + m.counts[4] + (c & 0x3FFFFFFF)])
+          stack.push_back(c);
+    }
+  }
+  for (bool s : seen)
+    EXPECT_TRUE(s);
+}
+
+PathState* Import(const Built& b, uint32_t props = 0) {
+  std::vector<uint8_t> chunk = WrapMaps(b.bytes.data(), (uint32_t)b.bytes.size(), props);
+  const uint32_t       guid[4] = {1, 2, 3, 4};
+  return PathCreateFromBloat(guid, (uint32_t)chunk.size(), chunk.data(), nullptr);
+}
+
+const std::vector<double> kSquare = {0, 0, 100, 0, 100, 100, 0, 100};
+const MathRect            kRect   = {-1000, -1000, 1000, 1000};
+
+}  // namespace
+
+TEST(PathBuild, SquareWithASeedInside) {
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, kSquare);
+  Built b = Build(segs, {}, {{50, 50, 0}});
+  ASSERT_TRUE(b.ok);
+  ASSERT_EQ(b.maps.size(), 1u);
+  const DecodedMap& m = b.maps[0];
+  EXPECT_EQ(m.counts[1], 4u);
+  EXPECT_EQ(m.counts[0], 1u);
+  CheckShape(m);
+  for (const PathStoredTrapezoid& t : m.trapezoids) {
+    EXPECT_GE(t.bottomY, 0);
+    EXPECT_LE(t.topY, 100);
+    EXPECT_GE(t.topLeftX, 0);
+    EXPECT_LE(t.topRightX, 100);
+  }
+  EXPECT_DOUBLE_EQ(Area(m), 10000);
+  PathState* path = Import(b);
+  ASSERT_NE(path, nullptr);
+  EXPECT_TRUE(PathIsWalkable(path, kRect, PathPoint{50, 50, 0, 0}));
+  EXPECT_TRUE(PathIsWalkable(path, kRect, PathPoint{1, 99, 0, 0}));
+  EXPECT_FALSE(PathIsWalkable(path, kRect, PathPoint{250, 50, 0, 0}));
+  PathDestroy(path);
+  // The same outline twice (the second copy lies on the first) and the same
+  // bytes again.
+  std::vector<PathSegment> twice = segs;
+  AddOutline(&twice, kSquare);
+  EXPECT_EQ(Build(twice, {}, {{50, 50, 0}}).bytes, b.bytes);
+  EXPECT_EQ(Build(segs, {}, {{50, 50, 0}}).bytes, b.bytes);
+}
+
+TEST(PathBuild, SquareWithoutSeedOrWithOneOutside) {
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, kSquare);
+  Built none = Build(segs, {}, {});
+  ASSERT_TRUE(none.ok);
+  EXPECT_EQ(none.maps[0].counts[2], 0u);
+  LogCapture log;
+  Built      outside = Build(segs, {}, {{150, 50, 0}});
+  EXPECT_FALSE(outside.ok);
+  EXPECT_EQ(log.Count("Failure: Infinite trapezoid bounds"), 1);
+  EXPECT_EQ(log.Count("Failed to build path map for map index 0"), 1);
+}
+
+TEST(PathBuild, VertexKeysAndSharedEnds) {
+  using IPath::IBuild::KeyOf;
+  EXPECT_TRUE(KeyOf(1.004, -1.004) == KeyOf(1.006, -1.006));
+  EXPECT_EQ(KeyOf(1.006, 0).x, std::trunc(1.006 / 0.01) * 0.01);
+  EXPECT_FALSE(KeyOf(1.004, 0) == KeyOf(1.014, 0));
+  EXPECT_FALSE(KeyOf(-1.004, 0) == KeyOf(1.004, 0));
+  // Two squares sharing an edge: six vertices.
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, kSquare);
+  AddOutline(&segs, {100, 0, 200, 0, 200, 100, 100, 100});
+  Built b = Build(segs, {}, {{50, 50, 0}, {150, 50, 0}});
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.maps[0].counts[1], 6u);
+  CheckShape(b.maps[0]);
+  EXPECT_DOUBLE_EQ(Area(b.maps[0]), 20000);
+}
+
+TEST(PathBuild, ZeroHeightTrapezoidRemovedAndNeighboursLinked) {
+  // Side vertices at one height on both sides: a zero-height trapezoid lies
+  // between their lines until the clean-up removes it.
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, 100, 0, 100, 50, 100, 100, 0, 100, 0, 50});
+  Built b = Build(segs, {}, {{50, 75, 0}});
+  ASSERT_TRUE(b.ok);
+  const DecodedMap& m = b.maps[0];
+  CheckShape(m);
+  ASSERT_EQ(m.counts[2], 2u);
+  const PathStoredTrapezoid& t0 = m.trapezoids[0];
+  const PathStoredTrapezoid& t1 = m.trapezoids[1];
+  EXPECT_TRUE((t0.below[0] == 1 && t1.above[0] == 0) || (t0.above[0] == 1 && t1.below[0] == 0));
+  EXPECT_DOUBLE_EQ(Area(m), 10000);
+}
+
+TEST(PathBuild, RandomPolygonsAreaAndLocation) {
+  std::mt19937 rng(82);
+  double       worst = 0;
+  for (int c = 0; c < 200; ++c) {
+    // A star-shaped polygon around the origin, whole-unit vertices.
+    const int           n = 3 + (int)(rng() % 24);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i)
+      angles.push_back(std::uniform_real_distribution<double>(0, 2 * M_PI)(rng));
+    std::sort(angles.begin(), angles.end());
+    std::vector<double> xy;
+    for (double a : angles) {
+      const double r = 200 + (double)(rng() % 800);
+      const double x = std::round(r * std::cos(a)), y = std::round(r * std::sin(a));
+      if (!xy.empty() && xy[xy.size() - 2] == x && xy.back() == y)
+        continue;
+      xy.push_back(x);
+      xy.push_back(y);
+    }
+    if (xy.size() < 6 || Shoelace(xy) < 1000 || !InPolygon(xy, 0, 0))
+      continue;
+    std::vector<PathSegment> segs;
+    AddOutline(&segs, xy);
+    segs.erase(std::remove_if(segs.begin(), segs.end(),
+                              [](const PathSegment& s) { return s.vectorX == 0 && s.vectorY == 0; }),
+               segs.end());
+    Built b = Build(segs, {}, {{0, 0, 0}});
+    ASSERT_TRUE(b.ok) << c;
+    CheckShape(b.maps[0]);
+    const double area = Area(b.maps[0]), want = Shoelace(xy);
+    worst             = std::max(worst, std::fabs(area - want) / want);
+    EXPECT_NEAR(area, want, want * 1e-5) << c;
+    PathState* path = Import(b);
+    ASSERT_NE(path, nullptr) << c;
+    // Exact location against the crossing-number test, for points at
+    // least one unit from the outline.
+    for (int k = 0; k < 50; ++k) {
+      const float x = (float)(int)(rng() % 2001) - 1000.5f, y = (float)(int)(rng() % 2001) - 1000.5f;
+      bool        near = false;
+      for (size_t i = 0; i < xy.size() / 2; ++i) {
+        const size_t j  = (i + 1) % (xy.size() / 2);
+        const double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+        const double vx = bx - ax, vy = by - ay, l2 = vx * vx + vy * vy;
+        const double u  = std::clamp(((x - ax) * vx + (y - ay) * vy) / l2, 0.0, 1.0);
+        near |= std::hypot(ax + u * vx - x, ay + u * vy - y) < 1;
+      }
+      if (!near) {
+        EXPECT_EQ(InPolygon(xy, x, y), PathIsWalkable(path, kRect, PathPoint{x, y, 0, 0})) << c << " " << x << " " << y;
+      }
+    }
+    PathDestroy(path);
+  }
+  printf("worst relative area difference %g\n", worst);
+}
