@@ -60,7 +60,7 @@ bool InPolygon(const std::vector<double>& xy, double x, double y) {
 
 // Every written trapezoid is finite and ordered, zero-height ones border a
 // portal, neighbours point back, and the nodes are numbered depth first.
-void CheckShape(const DecodedMap& m) {
+void CheckShape(const DecodedMap& m, bool trimmed = false) {
   const uint32_t n = (uint32_t)m.trapezoids.size();
   for (uint32_t i = 0; i < n; ++i) {
     const PathStoredTrapezoid& t = m.trapezoids[i];
@@ -69,8 +69,12 @@ void CheckShape(const DecodedMap& m) {
     EXPECT_GE(t.topY, t.bottomY);
     EXPECT_GE(t.topRightX, t.topLeftX);
     EXPECT_GE(t.bottomRightX, t.bottomLeftX);
-    if (t.topY == t.bottomY) {
-      EXPECT_TRUE(t.portalLeft != PATH_NO_PORTAL || t.portalRight != PATH_NO_PORTAL) << i;
+    // Zero-height trapezoids stay only beside a portal or a fork (portal
+    // trimming comes after the clean-up and may leave more).
+    if (t.topY == t.bottomY && !trimmed) {
+      EXPECT_TRUE(t.portalLeft != PATH_NO_PORTAL || t.portalRight != PATH_NO_PORTAL ||
+                  t.above[1] != PATH_INDEX_NONE || t.below[1] != PATH_INDEX_NONE)
+          << i;
     }
     for (int k = 0; k < 2; ++k) {
       if (t.above[k] != PATH_INDEX_NONE) {
@@ -258,4 +262,172 @@ TEST(PathBuild, RandomPolygonsAreaAndLocation) {
     PathDestroy(path);
   }
   printf("worst relative area difference %g\n", worst);
+}
+
+namespace {
+PathPortalDef Portal(uint16_t map, uint16_t target, uint16_t id, uint8_t flags) {
+  return PathPortalDef{map, target, id, flags, {0, 0}};
+}
+// A 200 x 100 room cut in two by a portal from (100, 100) down to (100, 0).
+std::vector<PathSegment> SplitRoom(uint16_t map) {
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, 200, 0, 200, 100, 0, 100}, map);
+  PathSegment door;
+  PathOrderSegment(100, 0, 100, 100, &door);
+  door.map    = map;
+  door.portal = 0;
+  segs.push_back(door);
+  return segs;
+}
+}  // namespace
+
+TEST(PathBuild, SameMapPortalSplitsAndCloses) {
+  const struct {
+    uint8_t flags, first, second;
+  } cases[] = {{0x01, 0x01, 4}, {0x02, 4, 0x02}, {0x03, 0x03, 0x03}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Built b = Build(SplitRoom(0), {Portal(0, 0, 9, c.flags)}, {{50, 50, 0}, {150, 50, 0}});
+    ASSERT_TRUE(b.ok);
+    const DecodedMap& m = b.maps[0];
+    CheckShape(m);
+    ASSERT_EQ(m.portals.size(), 2u);
+    EXPECT_EQ(m.portals[0].id, 9);
+    EXPECT_EQ(m.portals[1].id, 9);
+    EXPECT_EQ(m.portals[0].flags, c.first);
+    EXPECT_EQ(m.portals[1].flags, c.second);
+    // The first keeps the trapezoids left of the door, the copy those right,
+    // each one chain from the door's top to its bottom.
+    for (int k = 0; k < 2; ++k) {
+      const PathStoredPortal& p = m.portals[k];
+      ASSERT_GE(p.trapezoidCount, 1);
+      for (uint32_t r = p.firstReference; r < p.firstReference + p.trapezoidCount; ++r) {
+        const PathStoredTrapezoid& t = m.trapezoids[m.references[r]];
+        EXPECT_EQ(k == 0 ? t.portalRight : t.portalLeft, k);
+        if (t.topY > t.bottomY)
+          EXPECT_FLOAT_EQ(k == 0 ? t.topRightX : t.topLeftX, 100);
+      }
+      EXPECT_FLOAT_EQ(m.trapezoids[m.references[p.firstReference]].topY, 100);
+      EXPECT_FLOAT_EQ(m.trapezoids[m.references[p.firstReference + p.trapezoidCount - 1]].bottomY, 0);
+    }
+    PathState* path = Import(b);
+    ASSERT_NE(path, nullptr);
+    PathDestroy(path);
+  }
+}
+
+TEST(PathBuild, DualSidedPortalToAnotherMapFails) {
+  LogCapture log;
+  Built      b = Build(SplitRoom(0), {Portal(0, 1, 9, 0)}, {{50, 50, 0}, {150, 50, 0}});
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(log.Count("Failure: Dual-sided portal singleton at (100.000000, 100.000000)"), 1);
+  EXPECT_EQ(log.Count("Failed to build path map for map index 0"), 1);
+}
+
+TEST(PathBuild, PropPortalTrimmedToTheGroundsExtent) {
+  // The ground's door (x = 100, y 40 to 60) into path map 1, whose floor
+  // reaches 10 units past it above and below.
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, 100, 0, 100, 40, 100, 60, 100, 100, 0, 100}, 0, 2, 0);
+  AddOutline(&segs, {100, 30, 150, 30, 150, 70, 100, 70}, 1, 3, 0);
+  Built b = Build(segs, {Portal(0, 1, 7, 0), Portal(1, 0, 7, 0)}, {{50, 50, 0}, {125, 50, 1}}, 2);
+  ASSERT_TRUE(b.ok);
+  ASSERT_EQ(b.maps.size(), 2u);
+  const DecodedMap& ground = b.maps[0];
+  const DecodedMap& prop   = b.maps[1];
+  CheckShape(ground);
+  CheckShape(prop, true);
+  ASSERT_EQ(ground.portals.size(), 1u);
+  ASSERT_EQ(prop.portals.size(), 1u);
+  // Split twice: only the middle part, from 60 down to 40, keeps the door.
+  const PathStoredPortal& p = prop.portals[0];
+  ASSERT_GE(p.trapezoidCount, 1);
+  EXPECT_FLOAT_EQ(prop.trapezoids[prop.references[p.firstReference]].topY, 60);
+  EXPECT_FLOAT_EQ(prop.trapezoids[prop.references[p.firstReference + p.trapezoidCount - 1]].bottomY, 40);
+  uint32_t bordering = 0, tall = 0;
+  for (const PathStoredTrapezoid& t : prop.trapezoids) {
+    tall += t.topY > t.bottomY;
+    if (t.portalLeft != PATH_NO_PORTAL && t.topY > t.bottomY) {
+      ++bordering;
+      EXPECT_FLOAT_EQ(t.topY, 60);
+      EXPECT_FLOAT_EQ(t.bottomY, 40);
+    }
+  }
+  EXPECT_EQ(tall, 3u);
+  EXPECT_EQ(bordering, 1u);
+  EXPECT_DOUBLE_EQ(Area(prop), 50 * 40);
+  PathState* path = Import(b, 2);
+  ASSERT_NE(path, nullptr);
+  PathDestroy(path);
+}
+
+TEST(PathBuild, GappedPortalSideKeepsItsUpperChain) {
+  // The door runs from y 70 to 100 and from 0 to 40 with a wall between.
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, 100, 0, 100, 40, 100, 70, 100, 100, 0, 100});
+  segs[1].portal = 0;
+  segs[3].portal = 0;
+  Built b = Build(segs, {Portal(0, 1, 3, 0)}, {{50, 50, 0}});
+  ASSERT_TRUE(b.ok);
+  const DecodedMap& m = b.maps[0];
+  ASSERT_EQ(m.portals.size(), 1u);
+  ASSERT_GE(m.portals[0].trapezoidCount, 1);
+  ASSERT_EQ(m.references.size(), m.portals[0].trapezoidCount);
+  EXPECT_FLOAT_EQ(m.trapezoids[m.references.front()].topY, 100);
+  EXPECT_FLOAT_EQ(m.trapezoids[m.references.back()].bottomY, 70);
+  uint32_t lower = 0;
+  for (const PathStoredTrapezoid& t : m.trapezoids)
+    lower += t.portalRight == 0 && t.topY <= 40;
+  EXPECT_GT(lower, 0u);  // the lower run still names the portal
+}
+
+TEST(PathBuild, FaultsBuiltSoundly) {
+  LogCapture log;
+  // A portal side of 1,100 trapezoids cannot be stored: the path map fails.
+  {
+    std::vector<double> xy = {0, 0, 100, 0, 100, 1100};
+    for (int y = 1100; y > 0; --y) {
+      xy.push_back(0);
+      xy.push_back(y);
+    }
+    std::vector<PathSegment> segs;
+    AddOutline(&segs, xy, 0, 1, 0);
+    Built b = Build(segs, {Portal(0, 1, 3, 0)}, {{50, 50, 0}});
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(log.Count("a portal holds fewer than 1024"), 1);
+  }
+  // A path map in the middle without segments: no numbering past the gap.
+  {
+    std::vector<PathSegment> segs;
+    AddOutline(&segs, kSquare, 0);
+    AddOutline(&segs, kSquare, 2);
+    Built b = Build(segs, {}, {{50, 50, 0}, {50, 50, 2}});
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(log.Count("Path map 1 has no segments (the next segment's is 2)"), 1);
+  }
+  // More prop entries than built path maps.
+  {
+    std::vector<PathSegment> segs;
+    AddOutline(&segs, kSquare, 0);
+    Built b = Build(segs, {}, {{50, 50, 0}}, 2);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(log.Count("This map has 2 pathable props but only 1 pathing maps were built."), 1);
+  }
+  // Segments that cut each other into more than twice as many pieces: the
+  // piece store grows.
+  {
+    std::vector<PathSegment> segs;
+    AddOutline(&segs, {-10, -10, 110, -10, 110, 110, -10, 110});
+    for (int i = 0; i <= 10; ++i) {
+      PathSegment h, v;
+      PathOrderSegment(0, i * 10, 100, i * 10, &h);
+      PathOrderSegment(i * 10, 0, i * 10, 100, &v);
+      segs.push_back(h);
+      segs.push_back(v);
+    }
+    Built b = Build(segs, {}, {{-5, -5, 0}});
+    ASSERT_TRUE(b.ok);
+    CheckShape(b.maps[0]);
+    EXPECT_NEAR(Area(b.maps[0]), 120.0 * 120 - 100 * 100, 1e-6);
+  }
 }
