@@ -23,7 +23,11 @@ struct PathBsp {
   uint32_t                   map = 0;
   PathBspNode*               root = nullptr;
   std::vector<PathBspNode*>  nodes;  // every node, freed with the tree
-  std::vector<PathBspNode*>  stack;
+  struct Visit {
+    PathBspNode* node;
+    bool         store;  // the segment is stored in this subtree
+  };
+  std::vector<Visit>         stack;
   std::vector<PathCut>       work;
 };
 
@@ -79,10 +83,17 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
   if (!tree->root) {
     tree->slots.push_back(&tree->root);
   } else {
+    // The segment is stored (its insertion slots recorded) only in the
+    // subtrees of the half-planes it has points in: one lying on a node's
+    // line, or touching it from one side, goes to one child. Copies in both
+    // children add nothing that a later segment would not find on its way
+    // (any segment that touches the line searches both), yet a run of
+    // collinear segments would double the tree with each one.
     tree->stack.clear();
-    tree->stack.push_back(tree->root);
+    tree->stack.push_back({tree->root, true});
     while (!tree->stack.empty()) {
-      PathBspNode* n = tree->stack.back();
+      PathBspNode* n     = tree->stack.back().node;
+      bool         store = tree->stack.back().store;
       tree->stack.pop_back();
       while (n) {
         const double ex = n->vx, ey = n->vy;
@@ -128,30 +139,37 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
               AddRange(&tree->ranges, t0, t1);
           }
         }
+        // Which children the segment is stored in.
+        bool storeIn[2] = {store, store};
         if (!both) {
           const double sa = ey * (s.startX - n->ax) - ex * (s.startY - n->ay);
           const double sb = ey * (s.endX - n->ax) - ex * (s.endY - n->ay);
           if (sa < 0.0 && sb < 0.0) {
-            if (!n->child[0])
+            if (!n->child[0] && store)
               tree->slots.push_back(&n->child[0]);
             n = n->child[0];
             continue;
           }
           if (sa > 0.0 && sb > 0.0) {
-            if (!n->child[1])
+            if (!n->child[1] && store)
               tree->slots.push_back(&n->child[1]);
             n = n->child[1];
             continue;
           }
+          if (sa <= 0.0 && sb <= 0.0)
+            storeIn[1] = false;  // on the line, or touching it from the right
+          else if (sa >= 0.0 && sb >= 0.0)
+            storeIn[0] = false;
         }
         // Into both children: the first is pushed, the second followed.
         if (n->child[0])
-          tree->stack.push_back(n->child[0]);
-        else
+          tree->stack.push_back({n->child[0], storeIn[0]});
+        else if (storeIn[0])
           tree->slots.push_back(&n->child[0]);
-        if (!n->child[1])
+        if (!n->child[1] && storeIn[1])
           tree->slots.push_back(&n->child[1]);
-        n = n->child[1];
+        store = storeIn[1];
+        n     = n->child[1];
       }
     }
     // Wholly on earlier segments: nothing to insert.

@@ -80,3 +80,24 @@ TEST(PathBsp, RandomSoupsEqualTheExactOracle) {
   EXPECT_GT(flagged, 500u);
   EXPECT_GT(covered, 50u);
 }
+
+// A run of collinear segments (a wall of many pieces) is stored once each,
+// not doubled below every earlier one: 2,000 of them insert at once.
+TEST(PathBsp, CollinearRunStaysSmall) {
+  PathBsp*             tree = PathBspCreate(0);
+  std::vector<PathCut> cuts;
+  PathSegment          clipped;
+  for (int i = 0; i < 2000; ++i) {
+    PathBspCut(tree, Seg(0, i + 1, 0, i), &clipped, &cuts);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].flag, 1u);
+    EXPECT_EQ(cuts[1].flag, i == 0 ? 1u : 0u);
+  }
+  // One crossing them all finds every end on its way as a flag-0 cut.
+  PathBspCut(tree, Seg(0, 2000, 0, 0), &clipped, &cuts);
+  EXPECT_TRUE(cuts.empty());
+  PathBspCut(tree, Seg(-5, 10.5, 5, 10.5), &clipped, &cuts);
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_EQ(cuts[1].flag, 1u);
+  PathBspDestroy(tree);
+}
