@@ -304,8 +304,9 @@ TEST(PathBuild, SameMapPortalSplitsAndCloses) {
       for (uint32_t r = p.firstReference; r < p.firstReference + p.trapezoidCount; ++r) {
         const PathStoredTrapezoid& t = m.trapezoids[m.references[r]];
         EXPECT_EQ(k == 0 ? t.portalRight : t.portalLeft, k);
-        if (t.topY > t.bottomY)
+        if (t.topY > t.bottomY) {
           EXPECT_FLOAT_EQ(k == 0 ? t.topRightX : t.topLeftX, 100);
+        }
       }
       EXPECT_FLOAT_EQ(m.trapezoids[m.references[p.firstReference]].topY, 100);
       EXPECT_FLOAT_EQ(m.trapezoids[m.references[p.firstReference + p.trapezoidCount - 1]].bottomY, 0);

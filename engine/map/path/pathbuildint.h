@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/map/path/pathbuild.h"
+#include "engine/map/props.h"
 
 // One cut of a new segment: t along it (0 at its start, 1 at its end); flag
 // 1 when the point is no end point of an earlier segment.
@@ -42,3 +43,28 @@ void                   PathPortalExtentTableDestroy(PathPortalExtentTable* table
 bool PathBuildMap(uint32_t stage, uint32_t mapIndex, uint32_t segmentCount, const PathSegment* segments,
                   uint32_t portalCount, const PathPortalDef* portals, uint32_t seedCount, const PathBuildSeed* seeds,
                   CMsProgress* progress, PathPortalExtentTable* extents, CArray<uint8_t>* out);
+
+// Traces the terrain's walkable area from the start points into path map
+// 0's segments (appended in a fixed shuffled order). The heights are
+// samplesX x samplesY, row 0 at the top; the grid's origin is the map
+// rectangle's (x0, y1); portal points come in pairs {x, y, x, y}. False
+// (logged) for an odd portal point count or an unusable grid.
+bool PathTraceTerrain(uint32_t mapKind, uint32_t samplesX, uint32_t samplesY, const float* heights, float gridX0,
+                      float gridY1, uint32_t mapFlags, uint32_t startCount, const PathStartPoint* startPoints,
+                      uint32_t portalPointCount, const float* portalPoints, CArray<PathSegment>* segments);
+
+// Start points as seeds of path map 0, to the nearest multiple of 4 toward
+// zero; points outside +-131,071 (or not finite) are left out, logged.
+void PathAddStartSeeds(uint32_t count, const PathStartPoint* starts, CArray<PathBuildSeed>* seeds);
+// Collision points (outline vertices, seeds and portal edges) into
+// segments, portals and seeds.
+void PathAddCollisionPoints(uint32_t count, const PropCollisionPoint* points, CArray<PathSegment>* segments,
+                            CArray<PathPortalDef>* portals, CArray<PathBuildSeed>* seeds);
+// The gathering from the map's data: the terrain traced, the start seeds,
+// the collision points converted and the plane owners copied.
+bool PathCollectFromData(uint32_t mapKind, const MathRect& mapRect, uint32_t mapFlags, uint32_t startCount,
+                         const PathStartPoint* startPoints, uint32_t samplesX, uint32_t samplesY,
+                         const float* heights, uint32_t pointCount, const PropCollisionPoint* points,
+                         uint32_t portalPointCount, const float* portalPoints, uint32_t ownerCount,
+                         const uint16_t* owners, CArray<PathSegment>* segments, CArray<PathPortalDef>* portals,
+                         CArray<PathBuildSeed>* seeds, CArray<uint16_t>* propList);
