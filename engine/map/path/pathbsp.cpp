@@ -232,3 +232,10 @@ bool PathOrderSegment(double px, double py, double qx, double qy, PathSegment* o
   out->portal  = -1;
   return swapped;
 }
+
+bool PathBspCovered(const PathBsp* tree, double t) {
+  for (const PathBspRange& r : tree->ranges)
+    if (r.t0 < t && t < r.t1)
+      return true;
+  return false;
+}

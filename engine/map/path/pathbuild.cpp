@@ -221,29 +221,43 @@ namespace {
 
 void InsertPiece(Builder* b, Piece* piece) {
   const Piece& p = *piece;
-  // The trapezoid the piece leaves its upper end into.
+  // The trapezoid the piece leaves its upper end into. An end on the inside
+  // of a horizontal wall (a cut where the piece meets it) has a trapezoid
+  // under the wall's line with nothing above: that one holds the end.
   Trapezoid* t = Locate(b, p.ax + 0.1 * p.vx, p.ay + 0.1 * p.vy);
-  for (uint32_t guard = 0; t && LexBelow(t->topX, t->topY, p.ax, p.ay); ++guard)
-    t = guard < b->list.size() ? NextAbove(t, p) : nullptr;
+  for (uint32_t guard = 0; t && LexBelow(t->topX, t->topY, p.ax, p.ay); ++guard) {
+    Trapezoid* next = guard < b->list.size() ? NextAbove(t, p) : nullptr;
+    if (!next && t->topY == p.ay)
+      break;
+    t = next;
+  }
   if (!t) {
     b->error = true;
     return;
   }
-  if (!SamePoint(t->topX, t->topY, p.ax, p.ay))
+  if (!SamePoint(t->topX, t->topY, p.ax, p.ay) && !LexBelow(t->topX, t->topY, p.ax, p.ay))
     SplitAtPoint(b, t, p.ax, p.ay, nullptr);
   // The trapezoid it enters its lower end from.
   Trapezoid* lo = Locate(b, p.bx - 0.1 * p.vx, p.by - 0.1 * p.vy);
-  for (uint32_t guard = 0; lo && LexBelow(p.bx, p.by, lo->bottomX, lo->bottomY); ++guard)
-    lo = guard < b->list.size() ? NextBelow(lo, p) : nullptr;
+  for (uint32_t guard = 0; lo && LexBelow(p.bx, p.by, lo->bottomX, lo->bottomY); ++guard) {
+    Trapezoid* next = guard < b->list.size() ? NextBelow(lo, p) : nullptr;
+    if (!next && lo->bottomY == p.by)
+      break;
+    lo = next;
+  }
   if (!lo) {
     b->error = true;
     return;
   }
-  if (!SamePoint(lo->bottomX, lo->bottomY, p.bx, p.by))
+  if (!SamePoint(lo->bottomX, lo->bottomY, p.bx, p.by) && !LexBelow(p.bx, p.by, lo->bottomX, lo->bottomY))
     SplitAtPoint(b, lo, p.bx, p.by, &lo);
   // The crossed trapezoids from B up to A.
   std::vector<Trapezoid*> chain{lo};
-  while (!SamePoint(chain.back()->topX, chain.back()->topY, p.ax, p.ay)) {
+  auto reachesA = [&](const Trapezoid* q) {
+    return SamePoint(q->topX, q->topY, p.ax, p.ay) ||
+           (q->topY == p.ay && LexBelow(q->topX, q->topY, p.ax, p.ay) && !q->above[0]);
+  };
+  while (!reachesA(chain.back())) {
     Trapezoid* next = NextAbove(chain.back(), p);
     if (!next || chain.size() > b->list.size()) {
       b->error = true;
@@ -364,6 +378,8 @@ void InsertSegment(Builder* b, PathBsp* bsp, const PathSegment& s, std::vector<P
     points.push_back({x, y});
   }
   for (size_t i = 0; i + 1 < points.size() && !b->error; ++i) {
+    if (PathBspCovered(bsp, ((*cuts)[i].t + (*cuts)[i + 1].t) / 2))
+      continue;
     Piece piece;
     piece.ax = points[i].first, piece.ay = points[i].second;
     piece.bx = points[i + 1].first, piece.by = points[i + 1].second;
@@ -705,6 +721,11 @@ bool PathBuildMap(uint32_t, uint32_t mapIndex, uint32_t segmentCount, const Path
     MsProgressPopTask(progress);
   if (b.error)
     return false;
+  // A path map with nothing kept has no root for the import to read.
+  if (!b.root) {
+    LogMsg(2, "Path map %u: no seed lies in a walkable region", mapIndex);
+    return false;
+  }
   const uint32_t start = out->Count();
   if (!Write(&b, out)) {
     out->SetCount(start);

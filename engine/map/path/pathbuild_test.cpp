@@ -166,14 +166,15 @@ TEST(PathBuild, SquareWithASeedInside) {
 TEST(PathBuild, SquareWithoutSeedOrWithOneOutside) {
   std::vector<PathSegment> segs;
   AddOutline(&segs, kSquare);
-  Built none = Build(segs, {}, {});
-  ASSERT_TRUE(none.ok);
-  EXPECT_EQ(none.maps[0].counts[2], 0u);
+  // Nothing kept: no root to write, the path map fails.
   LogCapture log;
+  Built      none = Build(segs, {}, {});
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(log.Count("Path map 0: no seed lies in a walkable region"), 1);
   Built      outside = Build(segs, {}, {{150, 50, 0}});
   EXPECT_FALSE(outside.ok);
   EXPECT_EQ(log.Count("Failure: Infinite trapezoid bounds"), 1);
-  EXPECT_EQ(log.Count("Failed to build path map for map index 0"), 1);
+  EXPECT_EQ(log.Count("Failed to build path map for map index 0"), 2);
 }
 
 TEST(PathBuild, VertexKeysAndSharedEnds) {
@@ -368,7 +369,7 @@ TEST(PathBuild, GappedPortalSideKeepsItsUpperChain) {
   AddOutline(&segs, {0, 0, 100, 0, 100, 40, 100, 70, 100, 100, 0, 100});
   segs[1].portal = 0;
   segs[3].portal = 0;
-  Built b = Build(segs, {Portal(0, 1, 3, 0)}, {{50, 50, 0}});
+  Built b = Build(segs, {Portal(0, 0, 3, 0)}, {{50, 50, 0}});
   ASSERT_TRUE(b.ok);
   const DecodedMap& m = b.maps[0];
   ASSERT_EQ(m.portals.size(), 1u);

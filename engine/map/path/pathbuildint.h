@@ -25,6 +25,10 @@ void     PathBspDestroy(PathBsp* tree);
 // (empty when the segment lies wholly on earlier ones) and the segment
 // clipped to its first and last cut, which is inserted into the tree.
 void     PathBspCut(PathBsp* tree, const PathSegment& segment, PathSegment* clipped, std::vector<PathCut>* cuts);
+// Whether t of the last cut segment lies strictly inside a stretch it shares
+// with earlier collinear segments (the stretch from a shared start to an
+// earlier segment's end stays in the cut list; its piece is no new wall).
+bool     PathBspCovered(const PathBsp* tree, double t);
 
 // Orders a segment's ends (start at the larger y, equal y the larger x; the
 // later point when both are equal) and sets its vector; true when the ends

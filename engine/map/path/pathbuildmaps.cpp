@@ -1,6 +1,8 @@
 // The per-map build loop of the path chunk's conversion: each path map's
 // runs of segments, portals and seeds (the lists come in map order) built in
 // index order, sharing one portal extent table.
+#include <unordered_map>
+
 #include "base/rtl/log.h"
 #include "engine/map/path/pathbuildint.h"
 
@@ -14,6 +16,25 @@ void Patch32(CArray<uint8_t>* out, uint32_t at, uint32_t v) {
 bool PathBuildMaps(uint32_t stage, uint32_t propListCount, uint32_t segmentCount, const PathSegment* segments,
                    uint32_t portalCount, const PathPortalDef* portals, uint32_t seedCount, const PathBuildSeed* seeds,
                    CMsProgress* progress, CArray<uint8_t>* buffer) {
+  // Every connection has two sides at most, one on each end; a portal
+  // repeating one could not be read back.
+  std::unordered_map<uint32_t, bool> sides;  // key: map << 16 | id; paired
+  for (uint32_t i = 0; i < portalCount; ++i) {
+    const uint32_t own  = (uint32_t)portals[i].map << 16 | portals[i].id;
+    const uint32_t back = (uint32_t)portals[i].targetMap << 16 | portals[i].id;
+    auto           it   = sides.find(back);
+    bool           bad  = sides.count(own) > 0;
+    if (it != sides.end() && !bad) {
+      bad        = it->second;
+      it->second = true;
+    }
+    if (bad) {
+      LogMsg(2, "Path: portal %u of path map %u repeats a connection (id %u)", i, (uint32_t)portals[i].map,
+             (uint32_t)portals[i].id);
+      return false;
+    }
+    sides.emplace(own, it != sides.end());
+  }
   const uint32_t countAt = buffer->Count();
   const uint8_t  zero[4] = {};
   buffer->Add(4, zero);
@@ -54,6 +75,13 @@ bool PathBuildMaps(uint32_t stage, uint32_t propListCount, uint32_t segmentCount
       ok = false;
     }
   }
+  // A portal into a path map that was never built could not be read back.
+  for (uint32_t i = 0; ok && i < por; ++i)
+    if (portals[i].targetMap >= built) {
+      LogMsg(2, "Path: a portal of path map %u leads to path map %u of %u", (uint32_t)portals[i].map,
+             (uint32_t)portals[i].targetMap, built);
+      ok = false;
+    }
   if (ok)
     Patch32(buffer, countAt, built);
   if (ok && built < propListCount) {
