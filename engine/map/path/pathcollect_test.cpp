@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <vector>
 
 #include "base/rtl/testing/logcapture.h"
 #include "engine/map/path/pathbuildint.h"
+#include "engine/map/path/pathbuildtest.h"
 
 namespace {
 PropCollisionPoint Pt(float x, float y, uint32_t flags, uint32_t plane = 0, uint16_t portal = 0,
@@ -216,4 +218,82 @@ TEST(PathTrace, RefusesOddPortalPoints) {
   CArray<PathSegment> out;
   EXPECT_FALSE(PathTraceTerrain(0, 4, 4, flat.data(), 0, 384, 0, 0, nullptr, 3, pts, &out));
   EXPECT_EQ(log.Count("portal points do not make pairs"), 1);
+}
+
+// Hills: a height field of sines with high ground (blocked) and steep
+// flanks; its traced outlines build into a path map whose walkable points
+// are those the outlines enclose (crossing number over all segments), the
+// same bytes on every run.
+TEST(PathTrace, HillsTraceAndBuild) {
+  const uint32_t     n = 64;
+  std::vector<float> h(n * n);
+  for (uint32_t j = 0; j < n; ++j)
+    for (uint32_t i = 0; i < n; ++i)
+      h[j * n + i] = (float)std::round(420.0 * std::sin(i * 0.11) * std::cos(j * 0.09) + 40.0 * std::sin((i + j) * 0.7) -
+                                       150.0);
+  const std::vector<PathStartPoint> starts = {{1000, 1000}, {4000, 2500}, {2500, 5000}, {5500, 5500}};
+  std::vector<PathSegment>          segs   = Trace(0, n, n, h, starts);
+  ASSERT_GT(segs.size(), 20u);
+  CArray<PathBuildSeed> seeds;
+  PathAddStartSeeds((uint32_t)starts.size(), starts.data(), &seeds);
+  auto build = [&](CArray<uint8_t>* out) {
+    return PathBuildMaps(MAP_STAGE_BLOAT, 0, (uint32_t)segs.size(), segs.data(), 0, nullptr, seeds.Count(),
+                         seeds.Ptr(), nullptr, out);
+  };
+  // The outlines without their repeats (a region holding several start
+  // points is traced once for each).
+  std::vector<PathSegment> unique;
+  for (const PathSegment& s : segs)
+    if (std::none_of(unique.begin(), unique.end(), [&](const PathSegment& u) {
+          return u.startX == s.startX && u.startY == s.startY && u.endX == s.endX && u.endY == s.endY;
+        }))
+      unique.push_back(s);
+  // Seeds of the start points the outlines enclose (one on blocked ground
+  // walks only its own cell, whose outline is too small to keep).
+  seeds.Clear();
+  for (const PathStartPoint& st : starts) {
+    bool in = false;
+    for (const PathSegment& s : unique)
+      if ((s.startY > st.y) != (s.endY > st.y) && st.x < s.startX + (st.y - s.startY) / s.vectorY * s.vectorX)
+        in = !in;
+    if (in)
+      PathAddStartSeeds(1, &st, &seeds);
+  }
+  EXPECT_EQ(seeds.Count(), 3u);
+  CArray<uint8_t> first, second;
+  LogCapture      log;
+  const bool      built = build(&first);
+  for (size_t i = 0; !built && i < log.Lines().size(); ++i)
+    ADD_FAILURE() << log.Line(i);
+  ASSERT_TRUE(built);
+  ASSERT_TRUE(build(&second));
+  ASSERT_EQ(first.Count(), second.Count());
+  EXPECT_EQ(memcmp(first.Ptr(), second.Ptr(), first.Count()), 0);
+  EXPECT_EQ(Trace(0, n, n, h, starts).size(), segs.size());
+
+  std::vector<uint8_t> chunk   = WrapMaps(first.Ptr(), first.Count(), 0);
+  const uint32_t       guid[4] = {1, 2, 3, 4};
+  PathState*           path    = PathCreateFromBloat(guid, (uint32_t)chunk.size(), chunk.data(), nullptr);
+  ASSERT_NE(path, nullptr);
+  const MathRect rect = {-96, -96, 96.0f * (n + 1), 96.0f * (n + 1)};
+  uint32_t       inside = 0, checked = 0;
+  for (uint32_t k = 0; k < 4000; ++k) {
+    const double x = 7.0 + (k * 389) % 6131 + 0.25, y = 11.0 + (k * 677) % 6121 + 0.75;
+    bool         in = false, near = false;
+    for (const PathSegment& s : unique) {
+      if ((s.startY > y) != (s.endY > y) && x < s.startX + (y - s.startY) / s.vectorY * s.vectorX)
+        in = !in;
+      const double l2 = s.vectorX * s.vectorX + s.vectorY * s.vectorY;
+      const double u  = std::clamp(((x - s.startX) * s.vectorX + (y - s.startY) * s.vectorY) / l2, 0.0, 1.0);
+      near |= std::hypot(s.startX + u * s.vectorX - x, s.startY + u * s.vectorY - y) < 1.0;
+    }
+    if (near)
+      continue;
+    ++checked;
+    inside += in;
+    EXPECT_EQ(in, PathIsWalkable(path, rect, PathPoint{(float)x, (float)y, 0, 0})) << x << " " << y;
+  }
+  EXPECT_GT(inside, checked / 10);
+  EXPECT_LT(inside, checked);
+  PathDestroy(path);
 }
