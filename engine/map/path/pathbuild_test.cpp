@@ -218,7 +218,7 @@ TEST(PathBuild, RandomPolygonsAreaAndLocation) {
     const int           n = 3 + (int)(rng() % 24);
     std::vector<double> angles;
     for (int i = 0; i < n; ++i)
-      angles.push_back(std::uniform_real_distribution<double>(0, 2 * M_PI)(rng));
+      angles.push_back(std::uniform_real_distribution<double>(0, 2 * 3.14159265358979323846)(rng));
     std::sort(angles.begin(), angles.end());
     std::vector<double> xy;
     for (double a : angles) {

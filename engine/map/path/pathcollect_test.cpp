@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/rtl/crc32.h"
 #include "base/rtl/testing/logcapture.h"
 #include "engine/map/path/pathbuildint.h"
 #include "engine/map/path/pathbuildtest.h"
@@ -184,7 +185,7 @@ TEST(PathTrace, SlopesAndStartCells) {
       double z = -10000;
       for (uint32_t i = 0; i < n; ++i) {
         h[j * n + i] = (float)z;
-        z += 96.0 * std::tan((i < 5 ? a : 32.0) * M_PI / 180.0);
+        z += 96.0 * std::tan((i < 5 ? a : 32.0) * 3.14159265358979323846 / 180.0);
       }
     }
     return h;
@@ -219,6 +220,9 @@ TEST(PathTrace, RefusesOddPortalPoints) {
   EXPECT_FALSE(PathTraceTerrain(0, 4, 4, flat.data(), 0, 384, 0, 0, nullptr, 3, pts, &out));
   EXPECT_EQ(log.Count("portal points do not make pairs"), 1);
 }
+
+// The CRC-32 of the hills' built path map, recorded from the host build.
+constexpr uint32_t kHillsCrc = 0x95B1E33B;
 
 // Hills: a height field of sines with high ground (blocked) and steep
 // flanks; its traced outlines build into a path map whose walkable points
@@ -269,6 +273,11 @@ TEST(PathTrace, HillsTraceAndBuild) {
   ASSERT_TRUE(build(&second));
   ASSERT_EQ(first.Count(), second.Count());
   EXPECT_EQ(memcmp(first.Ptr(), second.Ptr(), first.Count()), 0);
+  // The bytes recorded from the host build when this test was written: the
+  // Windows builds must write the same (and changes to them show here).
+  const uint32_t crc = CrcCompute(0, first.Ptr(), first.Count());
+  printf("hills: %u bytes, CRC-32 %08X\n", first.Count(), crc);
+  EXPECT_EQ(crc, kHillsCrc);
   EXPECT_EQ(Trace(0, n, n, h, starts).size(), segs.size());
 
   std::vector<uint8_t> chunk   = WrapMaps(first.Ptr(), first.Count(), 0);
