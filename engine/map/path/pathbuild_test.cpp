@@ -433,3 +433,39 @@ TEST(PathBuild, FaultsBuiltSoundly) {
     EXPECT_NEAR(Area(b.maps[0]), 120.0 * 120 - 100 * 100, 1e-6);
   }
 }
+
+// More than 65,535 trapezoid references before a portal: its first
+// reference cannot be stored in 16 bits, and the path map fails (logged)
+// rather than wrap. Columns between same-map portal lines, each cut by
+// wall stubs into 1,000 trapezoids on either side of its portals.
+TEST(PathBuild, PortalReferencesPast65535Fail) {
+  const int                columns = 36, rows = 1000;
+  const double             width = 10.0 * columns;
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, width, 0, width, (double)rows, 0, (double)rows});
+  std::vector<PathSegment> stubs;
+  std::vector<PathPortalDef> portals;
+  for (int c = 1; c < columns; ++c) {
+    PathSegment s;
+    PathOrderSegment(10.0 * c, 0, 10.0 * c, rows, &s);
+    s.portal = (int16_t)portals.size();
+    portals.push_back(Portal(0, 0, (uint16_t)c, 0));
+    segs.push_back(s);
+    for (int r = 1; r < rows; ++r) {
+      PathSegment t;
+      PathOrderSegment(10.0 * c - 3, r, 10.0 * c - 1, r, &t);
+      stubs.push_back(t);
+    }
+  }
+  // Stubs in a scrambled order keep the cutting tree shallow.
+  std::mt19937 rng(7);
+  std::shuffle(stubs.begin(), stubs.end(), rng);
+  segs.insert(segs.end(), stubs.begin(), stubs.end());
+  std::vector<PathBuildSeed> seeds;
+  for (int c = 0; c < columns; ++c)
+    seeds.push_back({10.0 * c + 5, 0.5, 0});
+  LogCapture log;
+  Built      b = Build(segs, portals, seeds);
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(log.Count("a portal holds fewer than 1024 from the first 65,536"), 1);
+}
