@@ -153,18 +153,24 @@ Trapezoid* SplitAtPoint(Builder* b, Trapezoid* t, double x, double y, Trapezoid*
 namespace {
 
 // The neighbour above (below) that the piece runs into: with two, the one on
-// the piece's side of the vertex that divides them.
+// the piece's side of the vertex that divides them, by the same side test
+// the query graph's X nodes make (a horizontal piece by its x there).
+bool PassesRightOf(const Piece& p, double vx, double vy, double xAtVertex) {
+  if (p.vy == 0.0)
+    return xAtVertex >= vx;
+  return OnOrLeft(p, vx, vy);
+}
 Trapezoid* NextAbove(const Trapezoid* t, const Piece& p) {
   if (!t->above[1])
     return t->above[0];
-  return PieceXAt(p, t->topY) < t->topX ? t->above[0] : t->above[1];
+  return PassesRightOf(p, t->topX, t->topY, PieceXAt(p, t->topY)) ? t->above[1] : t->above[0];
 }
 Trapezoid* NextBelow(const Trapezoid* t, const Piece& p) {
   if (!t->below[1])
     return t->below[0];
   // Near the lower end: a horizontal piece is at B.x there.
   const double x = t->bottomY == p.by ? p.bx : PieceXAt(p, t->bottomY);
-  return x < t->bottomX ? t->below[0] : t->below[1];
+  return PassesRightOf(p, t->bottomX, t->bottomY, x) ? t->below[1] : t->below[0];
 }
 
 double TopWidth(const Trapezoid* t) { return t->topRightX - t->topLeftX; }
