@@ -77,8 +77,8 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
   tree->slots.clear();
   tree->ranges.clear();
   tree->work.clear();
-  tree->work.push_back({0.0, 1});
-  tree->work.push_back({1.0, 1});
+  tree->work.push_back({0.0, 1, true, s.startX, s.startY});
+  tree->work.push_back({1.0, 1, true, s.endX, s.endY});
   const double dx = s.vectorX, dy = s.vectorY;
   if (!tree->root) {
     tree->slots.push_back(&tree->root);
@@ -109,10 +109,16 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
           else if (u == 1.0 && vEnd)
             SetFlag(&tree->work, 1.0);
           if (u > 0.0 && u < 1.0) {
-            if (vEnd)
-              tree->work.push_back({u, 0});
-            else if (v > 0.0 && v < 1.0)
-              tree->work.push_back({u, 1});
+            if (vEnd) {
+              tree->work.push_back({u, 0, true, v == 0.0 ? n->ax : n->bx, v == 0.0 ? n->ay : n->by});
+            } else if (v > 0.0 && v < 1.0) {
+              PathCut c{u, 1, false, s.startX + u * dx, s.startY + u * dy};
+              if (ey == 0.0)
+                c.y = n->ay, c.exact = true;
+              if (ex == 0.0)
+                c.x = n->ax, c.exact = true;
+              tree->work.push_back(c);
+            }
             both = true;
           }
         } else if ((n->ax - s.startX) * dy == (n->ay - s.startY) * dx) {
@@ -128,13 +134,18 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
             t0 = (n->ax - s.startX) / dx;
             t1 = (n->bx - s.startX) / dx;
           }
-          if (t0 > t1)
+          // The ends of N in the order along S.
+          double p0x = n->ax, p0y = n->ay, p1x = n->bx, p1y = n->by;
+          if (t0 > t1) {
             std::swap(t0, t1);
+            std::swap(p0x, p1x);
+            std::swap(p0y, p1y);
+          }
           if (t0 > 0.0 && t0 < 1.0)
-            tree->work.push_back({t0, 0});
+            tree->work.push_back({t0, 0, true, p0x, p0y});
           if (t1 > 0.0) {
             if (t1 < 1.0)
-              tree->work.push_back({t1, 0});
+              tree->work.push_back({t1, 0, true, p1x, p1y});
             if (t0 < 1.0)
               AddRange(&tree->ranges, t0, t1);
           }
@@ -192,10 +203,14 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
     }
     if (inside)
       continue;
-    if (!cuts->empty() && cuts->back().t == c.t)
-      cuts->back().flag &= c.flag;
-    else
+    if (!cuts->empty() && cuts->back().t == c.t) {
+      PathCut& last = cuts->back();
+      last.flag &= c.flag;
+      if (!last.exact && c.exact)
+        last.exact = true, last.x = c.x, last.y = c.y;
+    } else {
       cuts->push_back(c);
+    }
   }
   // A single point is nothing to insert.
   if (cuts->size() < 2) {
@@ -204,12 +219,13 @@ void PathBspCut(PathBsp* tree, const PathSegment& s, PathSegment* clipped, std::
   }
   const double tFirst = cuts->front().t, tLast = cuts->back().t;
   *clipped          = s;
-  // The ends themselves where the cuts are the ends (A + 1 x vector may
-  // differ from B in its last bit).
-  clipped->startX   = tFirst == 0.0 ? s.startX : s.startX + tFirst * dx;
-  clipped->startY   = tFirst == 0.0 ? s.startY : s.startY + tFirst * dy;
-  clipped->endX     = tLast == 1.0 ? s.endX : s.startX + tLast * dx;
-  clipped->endY     = tLast == 1.0 ? s.endY : s.startY + tLast * dy;
+  const PathCut& f = cuts->front();
+  const PathCut& l = cuts->back();
+  *clipped          = s;
+  clipped->startX   = f.exact ? f.x : s.startX + tFirst * dx;
+  clipped->startY   = f.exact ? f.y : s.startY + tFirst * dy;
+  clipped->endX     = l.exact ? l.x : s.startX + tLast * dx;
+  clipped->endY     = l.exact ? l.y : s.startY + tLast * dy;
   clipped->vectorX  = clipped->endX - clipped->startX;
   clipped->vectorY  = clipped->endY - clipped->startY;
   for (PathBspNode** slot : tree->slots) {

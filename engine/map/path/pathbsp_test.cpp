@@ -15,11 +15,15 @@ PathSegment Seg(double ax, double ay, double bx, double by) {
   return s;
 }
 
+struct Expected {
+  double   t;
+  uint32_t flag;
+};
 struct Named {
-  const char*          name;
-  std::vector<double>  earlier;  // ax, ay, bx, by per segment
-  double               s[4];
-  std::vector<PathCut> expected;
+  const char*           name;
+  std::vector<double>   earlier;  // ax, ay, bx, by per segment
+  double                s[4];
+  std::vector<Expected> expected;
 };
 }  // namespace
 

@@ -375,10 +375,11 @@ void InsertSegment(Builder* b, PathBsp* bsp, const PathSegment& s, std::vector<P
     return;
   std::vector<std::pair<double, double>> points;
   for (const PathCut& c : *cuts) {
-    double x = c.t == 1.0 ? s.endX : s.startX + c.t * s.vectorX;
-    double y = c.t == 1.0 ? s.endY : s.startY + c.t * s.vectorY;
-    if (c.t == 0.0)
-      x = s.startX, y = s.startY;
+    // Where an earlier segment gives the point exactly (its end, its line's
+    // y or x), the point is taken from it: A + t v can round off a wall's
+    // line and leave the piece's end on its far side.
+    const double x = c.exact ? c.x : s.startX + c.t * s.vectorX;
+    const double y = c.exact ? c.y : s.startY + c.t * s.vectorY;
     if (c.flag == 1)
       AddVertex(b, x, y);
     points.push_back({x, y});

@@ -14,6 +14,10 @@
 struct PathCut {
   double   t;
   uint32_t flag;
+  // The point itself where an earlier segment gives it exactly (its end,
+  // or its line's y or x when it is horizontal or vertical); else A + t v.
+  bool     exact;
+  double   x, y;
 };
 
 // The segment cutting tree of one path map: a binary space partition whose
