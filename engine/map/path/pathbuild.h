@@ -1,9 +1,9 @@
 #pragma once
 // The path maps' generation, which the path chunk's conversion calls: the
-// gathering of walkable outlines as segments, portals and seeds, and the
-// per-map build loop that writes the path maps' sub-fields. Not built yet:
-// their absent forms (absent.cpp) fail, logged, and the conversion with
-// them.
+// gathering of walkable outlines as segments, portals and seeds
+// (pathcollect, pathcollectmap, pathtrace), and the per-map build loop that
+// writes the path maps' sub-fields (pathbuildmaps, pathbuild, pathbsp,
+// pathportal).
 
 #include <cstdint>
 

@@ -15,6 +15,10 @@
 #include "engine/map/zones.h"
 #include "convert.inc"
 
+// The map core's answers the path library asks for (not linked here).
+uint32_t MapGetMissionId() { return 0; }
+void     MapGetRect(MathRect* out) { *out = MathRect{-10000, -10000, 10000, 10000}; }
+
 namespace {
 std::vector<uint8_t> ReadData(const std::string& name) {
   std::ifstream in(std::string(OV_PATH_DATA_DIR) + "/" + name, std::ios::binary);

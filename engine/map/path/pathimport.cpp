@@ -135,8 +135,10 @@ bool Pair(IPath::PortalTable* t, uint32_t key, uint32_t backKey, PathPortal* por
     portal->pair  = *back;
   }
   PathPortal** own = FindSlot(t, key);
+  // The two sides of a connection within one path map share their key: the
+  // second was paired with the first just now.
   if (*own)
-    return false;
+    return *own == portal->pair;
   t->keys[(uint32_t)(own - t->portals.Ptr())] = key;
   *own                                        = portal;
   ++t->count;
