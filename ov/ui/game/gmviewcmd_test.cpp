@@ -1,0 +1,705 @@
+// The game view's key commands and floating dialogs on the frame system
+// over the recording graphics back end, with doubles of its neighbours
+// (testing/gm_doubles.cpp). The dialog table, the start menu and the key
+// lists are checked against gen_gmview_tables.py.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "base/rtl/log.h"
+#include "base/rtl/propctx.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmcam.h"
+#include "ov/ui/game/gmselect.h"
+#include "ov/ui/game/gmview.h"
+#include "ov/ui/game/gmviewint.h"
+#include "ov/ui/game/testing/gm_doubles.h"
+
+#include "gmview_tables.inc"
+
+namespace {
+using GmDoubles::Count;
+using GmDoubles::Find;
+using GmDoubles::S;
+
+std::vector<std::wstring>* s_log;
+void Sink(int, const wchar_t* text) {
+  if (s_log)
+    s_log->push_back(text);
+}
+
+constexpr uint32_t kMission = 100, kOwn = 10, kFoe = 20, kNpc = 21, kHeroAgent = 40;
+
+// Receives the template windows' UI messages: answers "shown" with s_shown.
+uint32_t                                 s_shown;
+std::vector<std::vector<uint32_t>>       s_received;
+int ReceiverProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 0x100001b4 && hdr->msgId <= 0x100001b8) {
+    const uint32_t* words = static_cast<const uint32_t*>(data);
+    s_received.push_back({hdr->msgId, words[0], hdr->msgId == 0x100001b6 || hdr->msgId == 0x100001b8 ? words[1] : 0});
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GmViewCmdTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    GmDoubles::Reset();
+    GrDouble::Reset();
+    TextDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1000, 500);
+    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    ConstMission row = {};
+    row.world = 2;
+    row.type  = 2;
+    S().missions[kMission] = row;
+    S().controlled = kOwn;
+    S().kindOf     = {{kOwn, 219}, {kFoe, 219}, {kNpc, 219}, {kHeroAgent, 219}, {50, 219}, {51, 219}};
+    S().playerOf   = {{kOwn, 1}, {kFoe, 7}};
+    S().allegiance = {{kOwn, 1}, {kFoe, 1}, {kNpc, 1}};
+    S().autoTarget = kFoe;
+    for (uint32_t item = 0; item < 17; ++item)
+      S().startMenuItems.insert(item);
+    GmContextCreate();
+    m_log.clear();
+    s_log = &m_log;
+    LogSinkRegister(Sink);
+    s_shown = 0;
+    s_received.clear();
+  }
+  void TearDown() override {
+    if (m_view && FrameIsValid(m_view))
+      FrameDestroy(m_view);
+    FrameShutdown();
+    GmContextDestroy();
+    LogSinkUnregister(Sink);
+    s_log = nullptr;
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  FrameId Create() {
+    m_view = FrameCreate(m_root, FRAME_STYLE_FILL_PARENT, 6, GmViewProc, 0, nullptr);
+    FrameLayoutPass();
+    S().calls.clear();
+    return m_view;
+  }
+  bool Has(uint32_t code) { return FrameGetChild(m_view, (int32_t)code) != 0; }
+  bool Shown(uint32_t code) {
+    FrameId child = FrameGetChild(m_view, (int32_t)code);
+    return child && FrameIsShown(child);
+  }
+  size_t Logged(const wchar_t* part) {
+    size_t n = 0;
+    for (const std::wstring& line : m_log)
+      n += line.find(part) != std::wstring::npos;
+    return n;
+  }
+  void Key(uint32_t key, uint32_t modifiers = 0) {
+    FrameKeyRecord record = {key, 0, modifiers};
+    IFrame::Send(IFrame::Get(m_view), FRAME_MSG_KEY_DOWN, &record, nullptr);
+  }
+  void KeyUp(uint32_t key) {
+    FrameKeyRecord record = {key, 0, 0};
+    IFrame::Send(IFrame::Get(m_view), FRAME_MSG_KEY_UP, &record, nullptr);
+  }
+  void Notify(uint32_t code, uint32_t id, void* data = nullptr) {
+    FrameNotifyRecord note = {FrameGetChild(m_view, (int32_t)code), (int32_t)code, id, 0, data};
+    IFrame::Send(IFrame::Get(m_view), FRAME_MSG_CHILD_NOTIFY, &note, nullptr);
+  }
+  // Rendered frames of 100 ms each.
+  void Frames(unsigned count) {
+    uint32_t sample[2] = {};
+    for (unsigned i = 0; i < count; ++i) {
+      FrameOnUpdateEvent(100);
+      FrameOnFrameEvent(sample);
+    }
+  }
+  void AddCommander(uint32_t hero, uint32_t slot) { *GmContextGet()->heroCommanders.New() = {hero, 0, slot}; }
+  PropContext*              m_prop = nullptr;
+  FrameId                   m_root = 0, m_view = 0;
+  std::vector<std::wstring> m_log;
+};
+
+// ---- the table ----
+
+TEST_F(GmViewCmdTest, DialogTableEqualsTheScripts) {
+  for (uint32_t i = 0; i < GM_DIALOGS; ++i) {
+    const GmDialogRow*       row = GmViewGetDialogRow(i);
+    const ExpectedDialogRow& e   = kExpectedDialogs[i];
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, e.name) << i;
+    EXPECT_EQ(row->dlgStyle, e.dlgStyle) << i;
+    EXPECT_EQ(row->createStyle, e.createStyle) << i;
+    EXPECT_EQ(row->flags, e.flags) << i;
+    EXPECT_EQ(row->title, e.title) << i;
+    EXPECT_EQ(row->key, e.key) << i;
+    EXPECT_EQ(row->menu, e.menu) << i;
+    EXPECT_EQ(row->pref, e.pref) << i;
+    for (uint32_t j = 0; j < GM_DIALOGS; ++j)
+      EXPECT_EQ(row->proc == GmViewGetDialogRow(j)->proc, e.procGroup == kExpectedDialogs[j].procGroup) << i << " " << j;
+  }
+  EXPECT_EQ(GmViewGetDialogRow(GM_DIALOGS), nullptr);
+  // The template window kinds.
+  const uint32_t templates[7] = {46, 47, 48, 49, 50, 51, 52};
+  for (uint32_t kind = 0; kind < 7; ++kind)
+    EXPECT_EQ(GmViewTemplateDialog(kind), templates[kind]);
+  EXPECT_EQ(GmViewTemplateDialog(7), (uint32_t)GM_DIALOGS);
+}
+
+TEST_F(GmViewCmdTest, StartMenuItemsToggleTheirDialogs) {
+  Create();
+  for (uint32_t item = 0; item < 17; ++item) {
+    const int32_t key = kExpectedStartMenu[item][0], dialog = kExpectedStartMenu[item][1];
+    EXPECT_TRUE(GmViewStartMenuItemsOfKey((uint32_t)key) & (1u << item)) << item;
+    if (dialog < 0)
+      continue;
+    GmViewActivateStartMenuItem(m_view, item);
+    EXPECT_TRUE(Has((uint32_t)dialog + 18)) << item;
+    GmViewActivateStartMenuItem(m_view, item);
+    EXPECT_FALSE(Has((uint32_t)dialog + 18)) << item;
+    // An item that is not available does nothing.
+    S().startMenuItems.erase(item);
+    GmViewActivateStartMenuItem(m_view, item);
+    EXPECT_FALSE(Has((uint32_t)dialog + 18)) << item;
+  }
+  // The other actions.
+  S().startMenuItems = {8, 11, 13};
+  GmViewActivateStartMenuItem(m_view, 8);
+  EXPECT_TRUE(Has(GM_CHILD_WORLD_MAP));
+  GmViewActivateStartMenuItem(m_view, 11);
+  EXPECT_GE(Find("create UiCtlMsgDlgProc 87"), 0);
+  EXPECT_GE(Find("UiCtlMsgDlgProc 78"), 0);
+  EXPECT_GE(Find("UiCtlMsgDlgProc 76"), 0);
+  GmViewActivateStartMenuItem(m_view, 17);
+  EXPECT_EQ(Logged(L"start-menu item 17 refused"), 1u);
+}
+
+TEST_F(GmViewCmdTest, KeysRegisteredForPlayersObserversAndGameMasters) {
+  for (bool observer : {false, true}) {
+    for (bool master : {false, true}) {
+      S().observer   = observer;
+      S().gameMaster = master;
+      S().keys.clear();
+      Create();
+      std::multiset<uint32_t> got, want;
+      for (auto& [key, flags] : S().keys) {
+        got.insert(key);
+        const bool gm = std::find(std::begin(kExpectedGameMasterKeys), std::end(kExpectedGameMasterKeys), key) !=
+                        std::end(kExpectedGameMasterKeys);
+        EXPECT_EQ(flags, gm ? 41u : 4u) << key;
+      }
+      if (!observer)
+        want.insert(std::begin(kExpectedPlayerKeys), std::end(kExpectedPlayerKeys));
+      want.insert(std::begin(kExpectedCommonKeys), std::end(kExpectedCommonKeys));
+      if (master)
+        want.insert(std::begin(kExpectedGameMasterKeys), std::end(kExpectedGameMasterKeys));
+      EXPECT_EQ(got, want) << observer << master;
+      FrameDestroy(m_view);
+    }
+  }
+}
+
+// ---- the press order ----
+
+TEST_F(GmViewCmdTest, GameMasterKeysOnlyWithExactlyCtrlAndShift) {
+  S().gameMaster = true;
+  Create();
+  Key(41, 6);
+  EXPECT_EQ(Count("chat /.write"), 1u);
+  Key(41, 7);
+  Key(41, 2);
+  EXPECT_EQ(Count("chat /.write"), 1u);
+  // Not a game master: nothing.
+  S().gameMaster = false;
+  Key(90, 6);
+  EXPECT_EQ(Count("chat"), 1u);
+}
+
+TEST_F(GmViewCmdTest, StartPointsStepWithWrapAndAMapWithoutNoneDoesNothing) {
+  S().gameMaster = true;
+  Create();
+  Key(27, 6);
+  Key(26, 6);
+  EXPECT_EQ(Count("WalkMoveToMapPoint"), 0u);
+  S().startPoints = 3;
+  for (uint32_t key : {27u, 27u, 27u, 26u, 26u})
+    Key(key, 6);
+  const char* expected[] = {"WalkMoveToMapPoint 10 1", "WalkMoveToMapPoint 20 1", "WalkMoveToMapPoint 0 1",
+                            "WalkMoveToMapPoint 20 1", "WalkMoveToMapPoint 10 1"};
+  std::vector<std::string> walks;
+  for (const std::string& call : S().calls)
+    if (call.rfind("WalkMoveToMapPoint", 0) == 0)
+      walks.push_back(call);
+  ASSERT_EQ(walks.size(), 5u);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(walks[i], expected[i]);
+}
+
+TEST_F(GmViewCmdTest, ConciseSkillQuickToggleIsHeldUntilRelease) {
+  S().gameMaster = true;
+  S().prefFlags[50] = false;
+  Create();
+  Key(68, 6);
+  EXPECT_GE(Find("PrefSetFlag 50 1"), 0);
+  EXPECT_GE(Find("unregister key 68 41"), 0);
+  EXPECT_EQ(S().keys.back(), std::make_pair(68u, 5u));
+  Key(68, 6);  // already held
+  EXPECT_EQ(Count("PrefSetFlag 50"), 1u);
+  S().calls.clear();
+  KeyUp(68);
+  EXPECT_GE(Find("PrefSetFlag 50 0"), 0);
+  EXPECT_GE(Find("unregister key 68 5"), 0);
+  EXPECT_EQ(S().keys.back(), std::make_pair(68u, 41u));
+  // That release goes no further.
+  EXPECT_EQ(Count("GmCamFlyKeyUp"), 0u);
+  EXPECT_EQ(Logged(L"Engaging quick-toggle"), 1u);
+  EXPECT_EQ(Logged(L"Disengaging quick-toggle"), 1u);
+}
+
+TEST_F(GmViewCmdTest, PressOrder) {
+  Create();
+  // The free camera takes its keys first.
+  S().camModes[GM_CAM_MODE_FREE] = true;
+  S().flyKeys = {138};
+  Key(138);
+  EXPECT_FALSE(Has(26));
+  S().camModes[GM_CAM_MODE_FREE] = false;
+  // A cinematic swallows every key.
+  S().cinematic = true;
+  Key(138);
+  EXPECT_FALSE(Has(26));
+  S().cinematic = false;
+  // A start-menu key whose items are all unavailable is dropped, even with a
+  // view command; 194 belongs to two items.
+  S().startMenuItems = {11};
+  Key(138);
+  EXPECT_FALSE(Has(26));
+  Key(194);
+  EXPECT_TRUE(Has(44));
+  S().startMenuItems.clear();
+  Key(194);
+  EXPECT_TRUE(Has(44));
+  Key(136);  // no start-menu item: the chat opens
+  EXPECT_GE(Find("GmChatProc 71"), 0);
+  // Walking takes its keys and closes the agent-bound dialogs.
+  S().startMenuItems = {1, 7};
+  GmViewOpenDialog(m_view, DLG_NPC_INTERACT, true, 0);
+  S().walkKeys = {139};
+  Key(139);
+  EXPECT_FALSE(Has(35));
+  EXPECT_FALSE(Has(43));
+  S().walkKeys.clear();
+  Key(139);
+  EXPECT_TRUE(Has(35));
+}
+
+TEST_F(GmViewCmdTest, OnlyTheWorldMapKeyWhileTheMapIsFullyShown) {
+  Create();
+  Key(140);
+  FrameId map = FrameGetChild(m_view, GM_CHILD_WORLD_MAP);
+  ASSERT_NE(map, 0u);
+  EXPECT_EQ(FrameGetUserData(map), 0u);
+  Frames(4);
+  EXPECT_EQ(FrameGetUserData(map), 2u);
+  EXPECT_TRUE(GmViewGetState().flags & GM_VIEW_WORLD_MAP_SHOWN);
+  Key(139);
+  Key(138);
+  EXPECT_FALSE(Has(35));
+  EXPECT_FALSE(Has(26));
+  Key(140);
+  EXPECT_EQ(FrameGetUserData(map), 1u);
+  EXPECT_FALSE(GmViewGetState().flags & GM_VIEW_WORLD_MAP_SHOWN);
+  EXPECT_TRUE(Shown(GM_CHILD_CHAT));
+  Frames(5);
+  EXPECT_FALSE(FrameIsValid(map));
+  Key(139);
+  EXPECT_TRUE(Has(35));
+}
+
+TEST_F(GmViewCmdTest, WorldMapClosedWithinItsFadeNeverCountsAsShown) {
+  Create();
+  Key(140);
+  Frames(1);
+  Key(140);
+  FrameId map = FrameGetChild(m_view, GM_CHILD_WORLD_MAP);
+  EXPECT_EQ(FrameGetUserData(map), 1u);
+  for (int i = 0; i < 6; ++i) {
+    Frames(1);
+    EXPECT_FALSE(GmViewGetState().flags & GM_VIEW_WORLD_MAP_SHOWN);
+    EXPECT_TRUE(Shown(GM_CHILD_CHAT));
+  }
+  EXPECT_FALSE(Has(GM_CHILD_WORLD_MAP));
+  // A closing map is replaced by a new one when opened again.
+  Key(140);
+  Frames(1);
+  Key(140);
+  Key(140);
+  map = FrameGetChild(m_view, GM_CHILD_WORLD_MAP);
+  EXPECT_EQ(FrameGetUserData(map), 0u);
+  Frames(4);
+  EXPECT_TRUE(GmViewGetState().flags & GM_VIEW_WORLD_MAP_SHOWN);
+}
+
+// ---- the command switch ----
+
+TEST_F(GmViewCmdTest, EveryCommandOfTheSwitch) {
+  struct Case {
+    uint32_t    key, modifiers, map;
+    const char* expected;
+  };
+  // Outposts unless said otherwise; the target is agent 20 (a player's, 7).
+  const Case cases[] = {
+      {128, 0, 0, "GmCoreActionGetDefault 20"},
+      {129, 0, 0, "GmWeaponBarProc 70 0"},
+      {132, 0, 0, "GmWeaponBarProc 70 3"},
+      {134, 0, 0, "GmWeaponBarProc 71 1"},
+      {134, 4, 0, "GmWeaponBarProc 71 0"},
+      {136, 0, 0, "GmChatProc 71"},
+      {136, 2, 0, "GmChatProc 75"},
+      {138, 0, 0, "create GmAttributesProc 26"},
+      {139, 0, 0, "create InventoryProc 35"},
+      {142, 0, 0, "create GmQuestProc 57"},
+      {143, 0, 0, "create GmDeckBuilderProc 28"},
+      {144, 0, 0, "GmCamSetLookBehind 1"},
+      {147, 0, 0, "AvTargetNearest 2000001"},
+      {147, 0, 1, "AvTargetNearest 2008"},
+      {149, 0, 0, "AvTargetNext 2000001"},
+      {149, 4, 0, "AvTargetPrevious 2000001"},
+      {158, 0, 1, "AvTargetPrevious 2008"},
+      {158, 4, 1, "AvTargetNext 2008"},
+      {160, 0, 0, "AvSelectTarget 10"},
+      {161, 0, 0, "GmChatProc 70"},
+      {164, 0, 0, "GmSkUseHotkey 10 0"},
+      {171, 0, 0, "GmSkUseHotkey 10 7"},
+      {175, 0, 0, "CharCliCancelAction"},
+      {175, 0, 0, "WalkStop"},
+      {175, 0, 0, "WalkSetAutoRun 0"},
+      {175, 0, 0, "CompassProc 74 8"},
+      {176, 0, 0, "GmCamSetFreeLook 1"},
+      {178, 0, 0, "InventoryProc 72 0"},
+      {181, 0, 0, "InventoryProc 72 3"},
+      {182, 0, 0, "create GmMapWindowProc 41"},
+      {184, 0, 0, "create GmInvAggregateProc 37"},
+      {185, 0, 0, "create GmFriendsProc 31"},
+      {186, 0, 0, "create GmGuildProc 32"},
+      {188, 0, 0, "AvTargetNearest a0"},
+      {188, 0, 1, "AvTargetNearest a000093"},
+      {189, 0, 0, "create GmScoreChartProc 59"},
+      {190, 0, 0, "GmChatProc 75"},
+      {191, 0, 0, "create GmPartySearchProc 47"},
+      {191, 0, 1, "create PtFrameProc 89"},
+      {194, 0, 0, "create GmObserveSelectProc 44"},
+      {195, 0, 0, "AvTargetNearest 1000600"},
+      {196, 0, 0, "AvTargetNext 1000600"},
+      {196, 4, 0, "AvTargetPrevious 1000600"},
+      {197, 0, 0, "AvTargetPrevious 1000600"},
+      {204, 0, 0, "GmCoreActionGetDefault 20"},
+      {205, 0, 0, "CharCliDropHeldBundle"},
+      {206, 0, 0, "GmCamZoomInput 1"},
+      {207, 0, 0, "GmCamZoomInput -1"},
+      {214, 0, 0, "CompassProc 74 0"},
+      {217, 0, 0, "CompassProc 74 3"},
+      {258, 0, 0, "CompassProc 74 4"},
+      {261, 0, 0, "CompassProc 74 7"},
+      {219, 0, 0, "CompassProc 75 0"},
+      {227, 0, 0, "AvSelectTarget 0"},
+      {228, 0, 0, "create GmHelpGuideProc 34"},
+      {253, 0, 0, "create GmPartyMinionsProc 46"},
+      {300, 0, 0, "AvTargetNearest 2000001"},
+      {301, 0, 0, "GmCamSetTargetAgent 20"},
+      {303, 0, 0, "StartMenuOpen"},
+      {305, 0, 0, "AvTargetRight 2000001"},
+      {306, 0, 0, "AvTargetLeft 2000001"},
+  };
+  for (const Case& c : cases) {
+    S().map = c.map;
+    S().windowShown.clear();  // nothing reopens
+    Create();
+    Key(c.key, c.modifiers);
+    EXPECT_GE(Find(c.expected), 0) << c.key << " " << c.expected << " " << (S().calls.empty() ? "" : S().calls.back());
+    FrameDestroy(m_view);
+  }
+}
+
+TEST_F(GmViewCmdTest, CodesOutsideTheSwitchDoNothing) {
+  Create();
+  for (uint32_t key : {135u, 141u, 145u, 146u, 162u, 163u, 172u, 173u, 174u, 177u, 183u, 187u, 192u, 193u, 298u,
+                       299u, 307u, 400u}) {
+    S().calls.clear();
+    Key(key);
+    EXPECT_TRUE(S().calls.empty()) << key << " " << S().calls.front();
+  }
+}
+
+TEST_F(GmViewCmdTest, TargetKeysThatDependOnTheTargets) {
+  Create();
+  // 300: a manual foe cycles; an automatic foe becomes manual.
+  S().foes = {kFoe};
+  S().manualTarget = kFoe;
+  Key(300);
+  EXPECT_GE(Find("AvTargetNext 2000001"), 0);
+  S().manualTarget = 0;
+  S().calls.clear();
+  Key(300);
+  EXPECT_GE(Find("AvSelectTarget 20"), 0);
+  // 301: the automatic target becomes manual, the camera looks at it.
+  S().calls.clear();
+  Key(301);
+  EXPECT_LT(Find("AvSelectTarget 20"), Find("GmCamSetTargetAgent 20"));
+  // 159: the newest assist entry.
+  S().calls.clear();
+  Key(159);
+  EXPECT_EQ(Count("AvSelectTarget"), 0u);
+  S().assist = {{7, kFoe}, {1, kOwn}};
+  Key(159);
+  EXPECT_GE(Find("AvSelectTarget 20"), 0);
+  // 136 with Ctrl: only a player's agent with a whisper name.
+  S().calls.clear();
+  S().autoTarget = kNpc;
+  Key(136, 2);
+  EXPECT_EQ(Count("GmChatProc"), 0u);
+}
+
+TEST_F(GmViewCmdTest, KeyThreeOhTwoResetsTargetingThenClosesDialogs) {
+  Create();
+  GmViewOpenDialog(m_view, DLG_ATTRIBUTES, true, 0);
+  GmViewOpenDialog(m_view, DLG_TRADE, true, 0);
+  S().manualTarget = kFoe;
+  Key(302);
+  EXPECT_GE(Find("AvTargetReset"), 0);
+  EXPECT_TRUE(Has(26));
+  S().manualTarget = 0;
+  Key(302);
+  EXPECT_FALSE(Has(26));
+  EXPECT_TRUE(Has(71));  // trade stays
+  EXPECT_GE(Find("GmChatProc 70"), 0);
+}
+
+TEST_F(GmViewCmdTest, HeldNameLabelKeysAndTheirReleases) {
+  struct Case {
+    bool        pref;
+    uint32_t    key;
+    const char *down, *up;
+  };
+  // Outposts: the first kind adds 0x6A0, the second is 0x2000001.
+  const Case cases[] = {
+      {true, 137, "AvSetAlwaysNamed 2000001", "AvSetAlwaysNamed 20006a1"},
+      {false, 137, "AvSetAlwaysNamed 6a0", "AvSetAlwaysNamed 0"},
+      {true, 148, "AvSetAlwaysNamed 6a0", "AvSetAlwaysNamed 20006a1"},
+      {false, 148, "AvSetAlwaysNamed 2000001", "AvSetAlwaysNamed 0"},
+      {false, 304, "AvSetAlwaysNamed 20006a1", "AvSetAlwaysNamed 0"},
+      {true, 304, "AvSetAlwaysNamed 20006a1", "AvSetAlwaysNamed 20006a1"},
+  };
+  for (const Case& c : cases) {
+    S().prefFlags[89] = S().prefFlags[90] = c.pref;
+    Create();
+    Key(c.key);
+    EXPECT_EQ(S().calls.back(), c.down) << c.key << c.pref;
+    KeyUp(c.key);
+    EXPECT_GE(Find(c.up), 0) << c.key << c.pref;
+    FrameDestroy(m_view);
+  }
+  // Observers in a game map.
+  S().observer = true;
+  S().map      = 1;
+  S().prefFlags[89] = S().prefFlags[90] = false;
+  Create();
+  Key(304);
+  EXPECT_EQ(S().calls.back(), "AvSetAlwaysNamed 800269b");  // 0x2008 | 0x8000693
+}
+
+TEST_F(GmViewCmdTest, OtherHeldKeysAndReleasesReachCameraAndWalking) {
+  Create();
+  Key(208);
+  EXPECT_TRUE(GmViewGetState().flags & GM_VIEW_ACTIONS_OFF);
+  KeyUp(208);
+  EXPECT_FALSE(GmViewGetState().flags & GM_VIEW_ACTIONS_OFF);
+  KeyUp(144);
+  KeyUp(176);
+  EXPECT_GE(Find("GmCamSetLookBehind 0"), 0);
+  EXPECT_GE(Find("GmCamSetFreeLook 0"), 0);
+  EXPECT_EQ(Count("GmCamFlyKeyUp"), 3u);
+  EXPECT_EQ(Count("WalkOnActionUp"), 3u);
+  FrameDestroy(m_view);
+  S().observer = true;
+  Create();
+  KeyUp(144);
+  EXPECT_EQ(Count("WalkOnActionUp"), 0u);
+}
+
+TEST_F(GmViewCmdTest, HeroSkillKeys) {
+  AddCommander(5, 1);
+  S().heroes            = {{5, kHeroAgent}};
+  S().hotKeySkill       = {{kHeroAgent, 99}};
+  Create();
+  // Outposts: nothing unless actions are suppressed, then toggled.
+  Key(237);
+  EXPECT_EQ(Count("hero skill"), 0u);
+  Key(208);
+  Key(238);
+  EXPECT_GE(Find("hero skill toggle 40 1"), 0);
+  FrameDestroy(m_view);
+  S().map = 1;
+  Create();
+  Key(244);
+  EXPECT_GE(Find("hero skill use 40 7 20"), 0);
+  S().heroUsing = {kHeroAgent};
+  Key(244);
+  EXPECT_GE(Find("hero skill cancel 40 7"), 0);
+  // Other slots have no hero; a slot without a skill does nothing.
+  S().calls.clear();
+  Key(229);
+  Key(286);
+  S().hotKeySkill.clear();
+  Key(237);
+  EXPECT_EQ(Count("hero skill"), 0u);
+  // A record of hero 38 ends the search.
+  GmContextGet()->heroCommanders.SetCount(0);
+  AddCommander(38, 0);
+  AddCommander(5, 1);
+  S().hotKeySkill = {{kHeroAgent, 99}};
+  Key(237);
+  EXPECT_EQ(Count("hero skill"), 0u);
+}
+
+TEST_F(GmViewCmdTest, PartySelectionAndCycling) {
+  S().members = {{0, 1}, {1, 50}, {1, 51}};
+  Create();
+  Key(150);
+  EXPECT_GE(Find("AvSelectTarget 10"), 0);
+  Key(151);
+  EXPECT_GE(Find("AvSelectTarget 50"), 0);
+  S().calls.clear();
+  Key(157);  // no member 8
+  Key(201);
+  EXPECT_EQ(Count("AvSelectTarget"), 0u);
+  // Forward from the target (entry 1), backward from it, and wrapping.
+  struct Case {
+    uint32_t target, key, modifiers, selected;
+  };
+  const Case cases[] = {{50, 202, 0, 51}, {50, 203, 0, 10}, {51, 202, 0, 10}, {10, 203, 0, 51}, {50, 202, 4, 10},
+                        {99, 202, 0, 10}, {99, 203, 0, 51}};
+  for (const Case& c : cases) {
+    S().calls.clear();
+    S().autoTarget = c.target;
+    Key(c.key, c.modifiers);
+    char line[40];
+    snprintf(line, sizeof(line), "AvSelectTarget %u", c.selected);
+    EXPECT_EQ(Count("AvSelectTarget"), 1u) << c.target << " " << c.key;
+    EXPECT_GE(Find(line), 0) << c.target << " " << c.key;
+  }
+  // The party changed after counting: the missing entry is skipped.
+  S().memberMissing = {false, false, true};
+  S().calls.clear();
+  S().autoTarget = 50;
+  Key(202);
+  EXPECT_GE(Find("AvSelectTarget 10"), 0);
+  // Dead: the focus agent is the reference and the first entry taken is selected.
+  S().charFlags[kOwn] = 0x10;
+  S().memberMissing.clear();
+  S().calls.clear();
+  Key(202);
+  EXPECT_GE(Find("AvSelectTarget 50"), 0);
+}
+
+TEST_F(GmViewCmdTest, TemplateKeysOpenAndCloseTheirWindows) {
+  FrameId receiver = FrameCreate(m_root, 0, 50, ReceiverProc, 0, nullptr);
+  for (uint32_t msg = 0x100001b4; msg <= 0x100001b8; ++msg)
+    FrameRegisterMessage(receiver, msg);
+  S().pvp = true;
+  Create();
+  struct Case {
+    uint32_t key, window;
+    std::vector<std::vector<uint32_t>> opening;
+  };
+  // The view answers whether the window of the kind is open, then opens it
+  // (load and save: {equipment, controlled agent}; the manager: 2).
+  const Case cases[] = {
+      {209, 66, {{0x100001b5, 2, 0}, {0x100001b6, 1, kOwn}}},
+      {210, 67, {{0x100001b5, 3, 0}, {0x100001b6, 0, kOwn}}},
+      {211, 68, {{0x100001b5, 4, 0}, {0x100001b7, 2, 0}}},
+      {212, 69, {{0x100001b5, 5, 0}, {0x100001b8, 1, kOwn}}},
+      {213, 70, {{0x100001b5, 6, 0}, {0x100001b8, 0, kOwn}}},
+  };
+  for (const Case& c : cases) {
+    s_received.clear();
+    Key(c.key);
+    EXPECT_EQ(s_received, c.opening) << c.key;
+    EXPECT_TRUE(Has(c.window)) << c.key;
+    s_received.clear();
+    Key(c.key);
+    EXPECT_EQ(s_received.size(), 2u);
+    EXPECT_EQ(s_received.back()[0], 0x100001b4u) << c.key;
+    EXPECT_FALSE(Has(c.window)) << c.key;
+  }
+  // Equipment templates only for PvP characters; loading not in game maps.
+  S().pvp = false;
+  s_received.clear();
+  Key(209);
+  Key(212);
+  EXPECT_TRUE(s_received.empty());
+  FrameDestroy(m_view);
+  S().map = 1;
+  Create();
+  Key(210);
+  EXPECT_FALSE(Has(67));
+  Key(213);
+  EXPECT_TRUE(Has(70));
+}
+
+// Template windows: a manager already open comes to the front, a window
+// closed before its close message arrives is left alone.
+TEST_F(GmViewCmdTest, TemplateWindowsOpenTwiceOrClosedTwice) {
+  Create();
+  uint32_t manage = 2;
+  FrameBroadcastMessage(0x100001b7, &manage, nullptr);
+  FrameId manager = FrameGetChild(m_view, 68);
+  ASSERT_NE(manager, 0u);
+  GmViewOpenDialog(m_view, DLG_ATTRIBUTES, true, 0);
+  FrameBroadcastMessage(0x100001b7, &manage, nullptr);
+  EXPECT_EQ(FrameGetChild(m_view, 68), manager);
+  uint32_t kind = 3;
+  FrameBroadcastMessage(0x100001b4, &kind, nullptr);
+  EXPECT_EQ(Logged(L"template window 3 is not open"), 1u);
+  kind = 7;
+  FrameBroadcastMessage(0x100001b4, &kind, nullptr);
+  EXPECT_EQ(Logged(L"template window kind 7 refused"), 1u);
+  // The code windows are rebuilt.
+  uint32_t code[2] = {0, 1};
+  FrameBroadcastMessage(0x100001b9, code, nullptr);
+  FrameId first = FrameGetChild(m_view, 64);
+  ASSERT_NE(first, 0u);
+  FrameBroadcastMessage(0x100001b9, code, nullptr);
+  EXPECT_NE(FrameGetChild(m_view, 64), first);
+}
+
+TEST_F(GmViewCmdTest, CommanderAndPetKeysBroadcastTheirToggles) {
+  AddCommander(5, 4);
+  S().heroes   = {{5, kHeroAgent}};
+  S().petOwner = {{60, kOwn}, {61, kHeroAgent}};
+  Create();
+  Key(295);  // slot 4
+  EXPECT_TRUE(Has(22));
+  EXPECT_GE(Find("GmAgentCommanderProc 70 40"), 0);
+  Key(295);
+  EXPECT_FALSE(Has(22));
+  Key(220);  // slot 0: no hero
+  EXPECT_FALSE(Has(18));
+  Key(223);
+  EXPECT_TRUE(Has(48));
+  Key(223);
+  EXPECT_FALSE(Has(48));
+  Key(255);  // the pet of the hero in slot 4
+  EXPECT_TRUE(Has(53));
+}
+}  // namespace
