@@ -12,6 +12,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmselect.h"
@@ -701,5 +702,241 @@ TEST_F(GmViewCmdTest, CommanderAndPetKeysBroadcastTheirToggles) {
   EXPECT_FALSE(Has(48));
   Key(255);  // the pet of the hero in slot 4
   EXPECT_TRUE(Has(53));
+}
+}  // namespace
+
+namespace {
+// ---- the floating dialogs ----
+
+TEST_F(GmViewCmdTest, OpenWithAndWithoutAParameter) {
+  Create();
+  FrameId attributes = GmViewOpenDialog(m_view, DLG_ATTRIBUTES, true, 0);
+  ASSERT_NE(attributes, 0u);
+  EXPECT_GE(Find("UiCtlDlgProc 26"), 0);
+  EXPECT_GE(Find("PrefSetWindowShown 54 1"), 0);
+  FrameSetUserData(attributes, 77);
+  // Open again without a parameter: the same window, its content kept.
+  EXPECT_EQ(GmViewOpenDialog(m_view, DLG_ATTRIBUTES, true, 0), attributes);
+  EXPECT_EQ(FrameGetUserData(attributes), 77u);
+  // With a parameter: rebuilt.
+  FrameId rebuilt = GmViewOpenDialog(m_view, DLG_ATTRIBUTES, true, 5);
+  EXPECT_FALSE(FrameIsValid(attributes));
+  EXPECT_EQ(FrameGetChild(m_view, 26), rebuilt);
+  EXPECT_EQ(GmViewOpenDialog(m_view, GM_DIALOGS, true, 0), 0u);
+  EXPECT_EQ(Logged(L"dialog 57 refused"), 1u);
+}
+
+TEST_F(GmViewCmdTest, ClosingAnUnopenedRememberedDialogStoresItHidden) {
+  Create();
+  for (uint32_t dialog = 0; dialog < GM_DIALOGS; ++dialog) {
+    S().calls.clear();
+    GmViewOpenDialog(m_view, dialog, false, 0);
+    const bool remembered = kExpectedDialogs[dialog].flags & 1;
+    char line[48];
+    snprintf(line, sizeof(line), "PrefSetWindowShown %u 0", kExpectedDialogs[dialog].pref);
+    EXPECT_EQ(Count("PrefSetWindowShown"), remembered ? 1u : 0u) << dialog;
+    if (remembered)
+      EXPECT_GE(Find(line), 0) << dialog;
+  }
+}
+
+TEST_F(GmViewCmdTest, DialogsReopenAtCreation) {
+  // Remembered shown: Attributes (item 1), PartyMinions (no item, reopens
+  // always), Inventory (item 7, unavailable), AgentCommander0 (no item).
+  S().windowShown    = {{54, true}, {93, true}, {62, true}, {51, true}, {58, false}};
+  S().startMenuItems = {1, 4};
+  Create();
+  EXPECT_TRUE(Has(26));
+  EXPECT_TRUE(Has(46));
+  EXPECT_FALSE(Has(35));
+  EXPECT_FALSE(Has(18));
+  EXPECT_FALSE(Has(31));  // Friends: available but not shown
+  EXPECT_FALSE(Has(30));  // FeatBoard never
+}
+
+TEST_F(GmViewCmdTest, DialogCreatedHiddenUnderItsShowByte) {
+  Create();
+  GmViewSetShowType(m_view, GM_SHOW_CINEMATIC, false);
+  FrameId quest = GmViewOpenDialog(m_view, DLG_QUEST, true, 0);
+  EXPECT_FALSE(FrameIsShown(quest));
+  GmViewSetShowType(m_view, GM_SHOW_CINEMATIC, true);
+  EXPECT_TRUE(FrameIsShown(quest));
+}
+
+TEST_F(GmViewCmdTest, HotKeyTextFromTheFirstMappedKey) {
+  uint32_t table[FRAME_KEYS];
+  for (uint32_t i = 0; i < FRAME_KEYS; ++i)
+    table[i] = i;
+  table[73] = 139;  // I
+  table[74] = 139;
+  FrameSetKeyRemapTable(FRAME_KEYS, table);
+  Create();
+  GmViewOpenDialog(m_view, DLG_INVENTORY, true, 0);
+  GmViewOpenDialog(m_view, DLG_ANNOUNCEMENT, true, 0);  // no key
+  EXPECT_EQ(Count("hotkey"), 1u);
+  EXPECT_GE(Find("hotkey 35 key73"), 0);
+  // Again after a remap.
+  IFrame::Send(IFrame::Get(m_view), FRAME_MSG_KEY_REMAP, nullptr, nullptr);
+  EXPECT_EQ(Count("hotkey 35 key73"), 2u);
+}
+
+TEST_F(GmViewCmdTest, MerchantWindowSmallThenBig) {
+  Create();
+  GmVendorRecord small = {3, kNpc, 0, 0}, big = {8, kNpc, 0, 0}, merchant = {6, kNpc, 0, 1};
+  FrameBroadcastMessage(0x100000b3, &small, nullptr);
+  FrameId vendor = FrameGetChild(m_view, 72);
+  ASSERT_NE(vendor, 0u);
+  EXPECT_EQ(FrameGetUserData(vendor), 0u);
+  EXPECT_GE(Find("GmVendorProc 70 3"), 0);
+  FrameBroadcastMessage(0x100000b3, &big, nullptr);
+  EXPECT_EQ(FrameGetChild(m_view, 72), vendor);
+  EXPECT_EQ(FrameGetUserData(vendor), 1u);
+  EXPECT_GE(Find("GmVendorProc 70 8"), 0);
+  // Small after big only refreshes.
+  FrameBroadcastMessage(0x100000b3, &small, nullptr);
+  EXPECT_EQ(FrameGetUserData(vendor), 1u);
+  // The merchant of kind 6 closes the agent-bound dialogs first.
+  GmViewOpenDialog(m_view, DLG_NPC_INTERACT, true, 0);
+  FrameBroadcastMessage(0x100000b3, &merchant, nullptr);
+  EXPECT_FALSE(Has(43));
+  EXPECT_TRUE(Has(73));
+  EXPECT_EQ(GmViewGetState().lastDialogAgent, kNpc);
+  // A big request opens the big window at once.
+  FrameDestroy(vendor);
+  FrameBroadcastMessage(0x100000b3, &big, nullptr);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(m_view, 72)), 1u);
+}
+
+TEST_F(GmViewCmdTest, HeroAndPetCommandersIgnoreUnknownOnes) {
+  AddCommander(5, 2);
+  AddCommander(6, 9);  // a slot beyond the commanders
+  S().heroes   = {{5, kHeroAgent}};
+  S().petOwner = {{60, kOwn}, {61, kHeroAgent}, {62, 99}};
+  Create();
+  uint32_t hero = 5;
+  FrameBroadcastMessage(0x10000198, &hero, nullptr);
+  EXPECT_TRUE(Has(20));
+  EXPECT_GE(Find("GmAgentCommanderProc 70 40"), 0);
+  FrameBroadcastMessage(0x10000197, &hero, nullptr);
+  EXPECT_FALSE(Has(20));
+  for (uint32_t unknown : {6u, 7u}) {
+    FrameBroadcastMessage(0x10000198, &unknown, nullptr);
+    FrameBroadcastMessage(0x10000199, &unknown, nullptr);
+  }
+  EXPECT_EQ(Logged(L"no commander for hero 6"), 2u);
+  EXPECT_EQ(Logged(L"no commander for hero 7"), 2u);
+  // A commander whose hero is not active opens nothing.
+  S().heroes.clear();
+  FrameBroadcastMessage(0x10000198, &hero, nullptr);
+  EXPECT_FALSE(Has(20));
+  EXPECT_EQ(Logged(L"hero 5 is not active"), 1u);
+  S().heroes = {{5, kHeroAgent}};
+  // Pets: the controlled agent's in dialog 30, a hero's in 31 + its slot.
+  uint32_t pet = 60;
+  FrameBroadcastMessage(0x100001ad, &pet, nullptr);
+  EXPECT_TRUE(Has(48));
+  pet = 61;
+  FrameBroadcastMessage(0x100001ad, &pet, nullptr);
+  EXPECT_TRUE(Has(51));
+  FrameBroadcastMessage(0x100001aa, &pet, nullptr);
+  EXPECT_FALSE(Has(51));
+  EXPECT_TRUE(Has(48));
+  for (uint32_t unknown : {62u, 63u})
+    FrameBroadcastMessage(0x100001ad, &unknown, nullptr);
+  EXPECT_EQ(Logged(L"owner 99 of pet 62"), 1u);
+  EXPECT_EQ(Logged(L"pet 63 unknown"), 1u);
+}
+
+TEST_F(GmViewCmdTest, DialogNotifications) {
+  S().pvp = true;
+  Create();
+  // Any dialog: 1 closes (and remembers it closed).
+  GmViewOpenDialog(m_view, DLG_QUEST, true, 0);
+  Notify(57, 1);
+  EXPECT_FALSE(Has(57));
+  EXPECT_GE(Find("PrefSetWindowShown 79 0"), 0);
+  // The inventory's: the aggregate window, equipment sets, PvP items.
+  GmViewOpenDialog(m_view, DLG_INVENTORY, true, 0);
+  uint32_t reply = 5;
+  Notify(35, 8, &reply);
+  EXPECT_EQ(reply, 0u);
+  GmViewOpenDialog(m_view, DLG_INV_AGGREGATE, true, 0);
+  Notify(35, 8, &reply);
+  EXPECT_EQ(reply, 1u);
+  S().calls.clear();
+  Notify(35, 7);
+  EXPECT_FALSE(Has(37));
+  EXPECT_GE(Find("PrefSetWindowShown 64 0"), 0);
+  Notify(35, 9);
+  EXPECT_TRUE(Has(39));
+  Notify(35, 10);
+  EXPECT_TRUE(Has(56));
+  // The aggregate window talks to the inventory, the map window to the compass.
+  GmViewOpenDialog(m_view, DLG_INV_AGGREGATE, true, 0);
+  Notify(37, 2);
+  Notify(37, 3);
+  EXPECT_GE(Find("InventoryProc 70"), 0);
+  EXPECT_GE(Find("InventoryProc 71"), 0);
+  uint32_t compass[2] = {9, 8};
+  Notify(41, 6, compass);
+  EXPECT_GE(Find("CompassProc 71 9"), 0);
+  // Trade: the button, the prompt time, the inventory with the trade form.
+  S().autoTarget = kFoe;
+  Notify(71, 3);
+  EXPECT_TRUE(Shown(GM_CHILD_BTN_TRADE));
+  S().allegiance[kFoe] = 3;
+  Notify(71, 3);
+  EXPECT_FALSE(Shown(GM_CHILD_BTN_TRADE));
+  Notify(71, 6);
+  EXPECT_EQ(GmViewGetState().lastTradePrompt, 1000000u);
+  GmViewOpenDialog(m_view, DLG_INVENTORY, false, 0);
+  S().allegiance[kFoe] = 1;
+  Notify(71, 3);
+  Notify(71, 7);
+  EXPECT_TRUE(Has(35));
+  EXPECT_FALSE(Shown(GM_CHILD_BTN_TRADE));
+}
+
+TEST_F(GmViewCmdTest, PlacementMemory) {
+  Create();
+  for (uint32_t dialog = 0; dialog < GM_DIALOGS; ++dialog) {
+    FrameId window = GmViewOpenDialog(m_view, dialog, true, 0);
+    ASSERT_NE(window, 0u);
+    S().calls.clear();
+    FrameBroadcastMessage(UI_MSG_DLG_MOVED, reinterpret_cast<void*>(uintptr_t{window}), nullptr);
+    const uint32_t pref = dialog == DLG_VENDOR ? 92 : kExpectedDialogs[dialog].pref;
+    char           line[32];
+    snprintf(line, sizeof(line), "PrefSetWindow %u", pref);
+    EXPECT_EQ(Count("PrefSetWindow "), pref < 102 ? 1u : 0u) << dialog;
+    if (pref < 102)
+      EXPECT_GE(Find(line), 0) << dialog;
+  }
+  // The party window; a frame of another parent is ignored.
+  S().map = 1;
+  GmViewShowPartyWindow(m_view, true);
+  FrameId party = FrameGetChild(m_view, GM_CHILD_PARTY_MAIN);
+  ASSERT_NE(party, 0u);
+  S().calls.clear();
+  FrameBroadcastMessage(UI_MSG_DLG_MOVED, reinterpret_cast<void*>(uintptr_t{party}), nullptr);
+  FrameBroadcastMessage(UI_MSG_DLG_MOVED, reinterpret_cast<void*>(uintptr_t{m_root}), nullptr);
+  EXPECT_EQ(Count("PrefSetWindow "), 1u);
+  EXPECT_GE(Find("PrefSetWindow 72"), 0);
+}
+
+TEST_F(GmViewCmdTest, ObserverPartyWindowsFollowTheirKey) {
+  S().observer      = true;
+  S().observedParty = 3;
+  S().map           = 1;
+  Create();
+  FrameId spawned = FrameCreate(m_view, 32, GM_CHILD_PARTY_SPAWNED, nullptr, 0, nullptr);
+  Key(191);  // hides what is shown: no window yet, the torn-off one hides
+  EXPECT_FALSE(Has(GM_CHILD_PARTY_MAIN));
+  EXPECT_GE(Find("PrefSetFlag 36 0"), 0);
+  EXPECT_FALSE(FrameIsShown(spawned));
+  Key(191);
+  EXPECT_GE(Find("PrefSetFlag 36 1"), 0);
+  EXPECT_TRUE(FrameIsShown(spawned));
+  EXPECT_TRUE(Shown(GM_CHILD_PARTY_MAIN));
+  EXPECT_GE(Find("create PtFrameProc 89"), 0);
 }
 }  // namespace

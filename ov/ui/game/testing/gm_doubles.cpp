@@ -360,6 +360,7 @@ void FrameClearCursor(FrameId) { Call("cursor cleared"); }
 #include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/comm/commcli.h"
+#include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 
 GM_PLAIN(GmAgentCommanderProc)
@@ -500,7 +501,7 @@ void CharCliHeroSkillUse(uint32_t agent, uint32_t slot, uint32_t target) {
 void CharCliHeroSkillCancel(uint32_t agent, uint32_t slot) { Call("hero skill cancel %u %u", agent, slot); }
 bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t) { return S().heroUsing.count(agent) != 0; }
 const wchar_t* CharCliGetPlayerWhisperName(uint32_t player) { return player == 7 ? L"Whisperer" : nullptr; }
-const wchar_t* CharCliGetCharacterName(uint32_t agent) { return agent == 21 ? L"Merchant" : nullptr; }
+const wchar_t* CharCliGetCharacterName(uint32_t agent) { return agent == 21 ? TextEncode(4242) : nullptr; }
 const wchar_t* ChatEditGetLastWhisperName() { return L"Partner"; }
 void CommCliSendChat(const wchar_t* text, uint32_t) { Call("chat %ls", text); }
 uint32_t MapGetStartPointCount(uint32_t) { return S().startPoints; }
