@@ -30,6 +30,7 @@ GmViewState s_view;
 
 constexpr uint32_t kMaxAgents  = 65536;
 constexpr uint32_t FRAME_MSG_UI_FIRST = 0x10000000;
+constexpr uint32_t kUiMsgSpeech       = 0x10000017;
 constexpr float    kFrustumMax = 1000000.0f;
 
 // Flag preferences read here.
@@ -180,19 +181,32 @@ void OnCameraQuery(const CineCameraQuery* query) {
   *query->fov = fov;
 }
 
-// Cinematics as far as the view's own state needs them: the camera's
-// cinematic mode, the cinematic show type and the map label owed after an
-// entry cinematic.
+// A cinematic starts or ends: the camera's cinematic mode, the cinematic
+// show type, speech bubbles off during it, the agent view, and the map label
+// owed after an entry cinematic.
 void OnCinematic(FrameId frame, bool started) {
+  GmViewState& v = s_view;
   GmCamSetMode(GM_CAM_MODE_CINEMATIC, started);
-  GmViewSetShowType(frame, GM_SHOW_CINEMATIC, !started);
   if (started) {
-    s_view.flags &= ~GM_VIEW_ENTRY_CINEMATIC;
+    v.flags &= ~GM_VIEW_ENTRY_CINEMATIC;
+    FrameUnregisterMessage(frame, kUiMsgSpeech);
+    WalkSetAutoRun(false);
+    GmViewSetShowType(frame, GM_SHOW_CINEMATIC, false);
+    AvDeactivate();
+    GmMapLabelReset();
     return;
   }
-  if (s_view.flags & GM_VIEW_LABEL_OWED) {
-    s_view.flags &= ~GM_VIEW_LABEL_OWED;
-    if (!(s_view.flags & GM_VIEW_NO_LABEL))
+  FrameRegisterMessage(frame, kUiMsgSpeech);
+  GmViewSetShowType(frame, GM_SHOW_CINEMATIC, true);
+  if (!(v.flags & GM_VIEW_ROSTER_OFFERED)) {
+    v.flags |= GM_VIEW_ROSTER_OFFERED;
+    if (v.mapKind == MISSION_MAP_GAME && (v.missionKind == 3 || v.missionKind == 12 || v.missionKind == 16))
+      GmMatchRosterOffer();
+  }
+  AvActivate();
+  if (v.flags & GM_VIEW_LABEL_OWED) {
+    v.flags &= ~GM_VIEW_LABEL_OWED;
+    if (!(v.flags & GM_VIEW_NO_LABEL))
       GmMapLabelShow();
   }
 }

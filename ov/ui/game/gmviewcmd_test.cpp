@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "base/rtl/log.h"
@@ -938,5 +939,367 @@ TEST_F(GmViewCmdTest, ObserverPartyWindowsFollowTheirKey) {
   EXPECT_TRUE(FrameIsShown(spawned));
   EXPECT_TRUE(Shown(GM_CHILD_PARTY_MAIN));
   EXPECT_GE(Find("create PtFrameProc 89"), 0);
+}
+}  // namespace
+
+namespace {
+// ---- UI messages ----
+
+std::set<uint32_t> s_seen;
+int RecorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 0x10000000)
+    s_seen.insert(hdr->msgId);
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmViewCmdTest, RegisteredUiMessagesEqualTheScripts) {
+  for (bool observer : {false, true}) {
+    S().observer = observer;
+    Create();
+    FrameSubclass(m_view, RecorderProc, 0);
+    s_seen.clear();
+    std::set<uint32_t> want(std::begin(kExpectedMessages), std::end(kExpectedMessages));
+    want.insert(std::begin(kExpectedNoEffect), std::end(kExpectedNoEffect));
+    want.insert(observer ? 0x10000129 : 0x10000112);
+    for (uint32_t msg = 0x10000000; msg < 0x10000200; ++msg) {
+      uint32_t words[64] = {};
+      FrameBroadcastMessage(msg, words, nullptr);
+      if (!FrameIsValid(m_view))
+        break;
+    }
+    EXPECT_EQ(s_seen, want) << observer;
+    FrameDestroy(m_view);
+  }
+}
+
+struct MsgCase {
+  uint32_t                msg;
+  std::vector<uint32_t>   words;
+  const char*             expected;  // a recorded call, "child N", "no child N", "log ..." or "-"
+  uint32_t                map = 0;
+};
+
+TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
+  const uint32_t two = 0x40000000;  // 2.0f
+  const MsgCase  cases[] = {
+      {0x10000001, {3}, "notice 10"},
+      {0x10000001, {132}, "log account feature 132 refused"},
+      {0x10000008, {20}, "GmCamOnAgentRemoved 20"},
+      {0x10000009, {20, 0, 0xFFFFFFFF}, "-"},
+      {0x1000000c, {21, 5, 6, 0, 1}, "-"},
+      {0x1000000d, {20}, "child 16777236"},
+      {0x1000000f, {20}, "child 16777236"},
+      {0x10000011, {20}, "child 16777236"},
+      {0x1000000e, {20}, "no child 16777236"},
+      {0x10000017, {20}, "child 33554452"},
+      {0x10000018, {20}, "no child 33554452"},
+      {0x10000019, {20}, "child 50331668"},
+      {0x1000001a, {20}, "no child 50331668"},
+      {0x1000001b, {20}, "-"},
+      {0x1000001f, {1}, "child 9"},
+      {0x10000020, {20, 1, 0, 0, 0, 1}, "GmCamSetTargetAgent 0"},
+      {0x10000021, {20}, "WalkEnable 20"},
+      {0x10000022, {20}, "GmCamSetAgent 20"},
+      {0x10000028, {1}, "child 25"},
+      {0x1000006f, {4}, "GmCamFollowMarker 4"},
+      {0x10000070, {two, two}, "GmCamShake 2 2"},
+      {0x10000071, {two, two, two}, "GmCamShakeSmooth 2 2 2"},
+      {0x1000003a, {21, 0, 2}, "notice 11"},
+      {0x1000003a, {21, 0, 3}, "log hero behaviour 3 refused"},
+      {0x10000040, {1}, "child 36"},
+      {0x10000041, {1}, "child 27"},
+      {0x10000042, {1}, "child 30"},
+      {0x10000043, {}, "child 33"},
+      {0x10000044, {}, "child 42"},
+      {0x1000004f, {}, "WalkStop"},
+      {0x10000052, {1}, "child 61"},
+      {0x10000055, {10, 7}, "GmCamEffectAdded 7"},
+      {0x10000055, {20, 7}, "-"},
+      {0x10000057, {7}, "GmCamEffectRemoved 7"},
+      {0x1000006d, {1, 2}, "child 74"},
+      {0x10000075, {}, "AvDeactivate"},
+      {0x10000079, {}, "AvActivate"},
+      {0x1000007e, {7, 0}, "SndPlay 230194 0"},
+      {0x1000007e, {5, 0}, "no child 4"},
+      {0x1000007f, {1, 9, 0, 21, 0}, "child 33554453"},
+      {0x1000007f, {1, 9, 0, 21, 1}, "no child 33554453"},
+      {0x10000081, {3, 9, 7}, "child 33554452"},
+      {0x10000083, {0}, "-"},
+      {0x1000008a, {}, "unregister all keys"},
+      {0x1000008b, {}, "SndPlay 265625 65"},
+      {0x1000008c, {}, "SndPlay 265626 65"},
+      {0x10000090, {1}, "GmChatProc 75 1"},
+      {0x10000097, {3}, "CreditsRollProc 70 3"},
+      {0x100000a0, {42}, "GmNotifyTextQueue 42"},
+      {0x100000a3, {1, 21}, "child 62"},
+      {0x100000a4, {1, 21, 1}, "child 43"},
+      {0x100000b3, {3, 21, 0, 0}, "child 72"},
+      {0x100000bc, {1, 0}, "child 97"},
+      {0x100000be, {1, 0}, "child 97"},
+      {0x100000c0, {1, 1}, "child 97"},
+      {0x100000c0, {1, 0}, "no child 97"},
+      {0x100000c1, {1, 0}, "child 97"},
+      {0x100000c3, {5}, "GmDistrictProc 70 100"},
+      {0x100000df, {1, 2}, "create GmHintProc 1"},
+      {0x100000e0, {1}, "-"},
+      {0x10000007, {20}, "-"},
+      {0x10000048, {7}, "-"},
+      {0x10000045, {}, "-"},
+      {0x10000066, {9}, "-"},
+      {0x100000c9, {}, "-"},
+      {0x100000ca, {}, "-"},
+      {0x100000d3, {}, "notice 10"},
+      {0x100000f4, {5}, "PrefSetFlag 48 0"},
+      {0x100000fc, {}, "-"},
+      {0x10000108, {}, "-"},
+      {0x10000116, {0}, "-"},
+      {0x1000011d, {0, 0, 1, 5}, "-"},
+      {0x10000121, {7}, "FriendAdd 3"},
+      {0x1000012e, {0}, "-"},
+      {0x10000169, {}, "-"},
+      {0x10000191, {}, "-"},
+      {0x10000192, {}, "-"},
+      {0x1000019b, {5}, "-"},
+      {0x100001a1, {0, 1, 2, 3}, "-"},
+      {0x10000106, {0, 4}, "-"},
+      {0x100001a3, {1}, "no child 45"},
+      {0x100001b5, {2, 5}, "-"},
+      {0x100000f2, {1}, "BookProc 70 1"},
+      {0x100000fe, {}, "ItemCliContinuePendingUse"},
+      {0x100000ff, {}, "ItemCliContinuePendingUse"},
+      {0x10000100, {10, 3}, "-"},
+      {0x10000101, {5, 1, 2}, "child 63"},
+      {0x10000107, {}, "child 40"},
+      {0x10000117, {}, "-"},
+      {0x10000128, {1}, "PrefSetWindowShown 73 0"},
+      {0x1000012d, {}, "child 90"},
+      {0x10000135, {4}, "log searched party 4 is gone"},
+      {0x1000013f, {23, 0}, "-"},
+      {0x10000141, {4}, "-"},
+      {0x10000144, {1}, "child 270"},
+      {0x10000145, {1}, "child 270"},
+      {0x10000146, {1}, "child 270"},
+      {0x10000149, {8}, "-"},
+      {0x10000150, {1}, "GmMissionStatsProc 0x10000150"},
+      {0x10000158, {1}, "child 100"},
+      {0x1000016a, {}, "child 27"},
+      {0x1000016b, {}, "CreditsBrowserProc 70 5"},
+      {0x10000185, {20}, "AvSetHover 20"},
+      {0x10000187, {1}, "GmAutoTournProc 70 1"},
+      {0x1000018d, {3}, "child 28"},
+      {0x10000190, {1}, "child 29"},
+      {0x10000193, {}, "child 33"},
+      {0x10000196, {}, "child 34"},
+      {0x1000019d, {5, 20}, "CharCliUseItemOn 20 5"},
+      {0x1000019d, {0, 20}, "log item use 0 on agent 20 refused"},
+      {0x1000019e, {5, 2, 255, 0}, "GmItemMove 5 2 255 1"},
+      {0x1000019e, {5, 2, 255, 1}, "GmViewSplitItem 5 2 255"},
+      {0x100001a0, {20}, "CharCliRequestTrade 20"},
+      {0x100001a0, {99}, "log trade request with agent 99 refused"},
+      {0x100001a8, {}, "child 47"},
+      {0x100001b6, {1, 10}, "child 66"},
+      {0x100001b7, {2}, "child 68"},
+      {0x100001b8, {0, 10}, "child 70"},
+      {0x100001b9, {0, 1}, "child 64"},
+      {0x10000112, {5}, "GmHeroCommanderRebuild"},
+      {0x10000160, {0, 7}, "FriendAdd 4"},
+      {0x10000160, {1, 7}, "SndPlay 134899 0"},
+      {0x10000160, {0, 8}, "no child 71"},
+  };
+  S().featureState  = 1;
+  S().districtValue = 5;
+  for (const MsgCase& c : cases) {
+    S().map = c.map;
+    S().windowShown.clear();
+    Create();
+    m_log.clear();
+    uint32_t words[64] = {};
+    for (size_t i = 0; i < c.words.size(); ++i)
+      words[i] = c.words[i];
+    FrameBroadcastMessage(c.msg, words, nullptr);
+    const std::string e = c.expected;
+    char              trace[64];
+    snprintf(trace, sizeof(trace), "0x%x %s", c.msg, c.expected);
+    if (e.rfind("child ", 0) == 0) {
+      EXPECT_TRUE(Has((uint32_t)std::stoul(e.substr(6)))) << trace;
+    } else if (e.rfind("no child ", 0) == 0) {
+      EXPECT_FALSE(Has((uint32_t)std::stoul(e.substr(9)))) << trace;
+    } else if (e.rfind("log ", 0) == 0) {
+      const std::wstring part(e.begin() + 4, e.end());
+      EXPECT_EQ(Logged(part.c_str()), 1u) << trace;
+    } else if (e.rfind("GmMissionStatsProc", 0) == 0) {
+      EXPECT_TRUE(Has(8)) << trace;
+    } else if (e != "-") {
+      EXPECT_GE(Find(e), 0) << trace;
+    }
+    EXPECT_EQ(Logged(L"without data"), 0u) << trace;
+    FrameDestroy(m_view);
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(GmViewCmdTest, ShakeFromAnAgentOrAPointFadesWithDistance) {
+  S().positions = {{kOwn, {0, 0, 0}}, {kFoe, {300, 400, 0}}};
+  Create();
+  const uint32_t strength2 = 0x40000000, one = 0x3F800000;  // 2.0, 1.0
+  // 500 away: 2 - 1.6 = 0.4 remains.
+  uint32_t agent[3] = {strength2, one, kFoe};
+  FrameBroadcastMessage(0x10000072, agent, nullptr);
+  EXPECT_GE(Find("GmCamShake 0.4"), 0);
+  // Beyond strength / 0.0032 (625) nothing.
+  S().positions[kFoe] = {0, 626, 0};
+  S().calls.clear();
+  FrameBroadcastMessage(0x10000072, agent, nullptr);
+  EXPECT_EQ(Count("GmCamShake"), 0u);
+  // A point: 2-D distance; the height does not count.
+  S().positions[kOwn] = {0, 0, 900};
+  float    x = 300, y = 400;
+  uint32_t point[4] = {strength2, one, 0, 0};
+  memcpy(&point[2], &x, 4);
+  memcpy(&point[3], &y, 4);
+  FrameBroadcastMessage(0x10000073, point, nullptr);
+  EXPECT_GE(Find("GmCamShake 0.4"), 0);
+  // An invalid source agent: nothing.
+  S().calls.clear();
+  agent[2] = 99;
+  FrameBroadcastMessage(0x10000072, agent, nullptr);
+  EXPECT_EQ(Count("GmCamShake"), 0u);
+}
+
+TEST_F(GmViewCmdTest, NpcLinesGoToTheChatWhenTheirPaneIsHiddenOrMissing) {
+  // NpcDialogue2 (window preference 1) hidden by the player.
+  S().windowFlags[1] = 0;
+  Create();
+  uint32_t line[5] = {kNpc, 5, 6, 0, 0};
+  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  EXPECT_TRUE(Has(GM_RANGE_SPEECH + kNpc));  // the chat's line comes back as a bubble
+  EXPECT_EQ(Count("create GmSpeechProc"), 0u);
+  // NpcDialogue1 is shown: the line is queued there.
+  line[4] = 1;
+  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  EXPECT_EQ(Count("create GmSpeechProc"), 1u);
+  FrameDestroy(m_view);
+  // Observers have no panes.
+  S().observer = true;
+  Create();
+  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  EXPECT_TRUE(Has(GM_RANGE_SPEECH + kNpc));
+  // In game maps of missions with flag 0x40000 no bubble.
+  FrameDestroy(m_view);
+  S().map = 1;
+  S().missions[kMission].flags = 0x40000;
+  Create();
+  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  EXPECT_FALSE(Has(GM_RANGE_SPEECH + kNpc));
+}
+
+TEST_F(GmViewCmdTest, TradeBeginsOnceAndRequestsGoToTheirPartner) {
+  S().playerOf[kNpc] = 8;
+  Create();
+  uint32_t begin[2] = {0, 7};
+  FrameBroadcastMessage(0x10000160, begin, nullptr);
+  FrameId trade = FrameGetChild(m_view, 71);
+  ASSERT_NE(trade, 0u);
+  EXPECT_TRUE(Has(35));  // the inventory opens with it
+  // A second one: the open window comes to the front.
+  FrameBroadcastMessage(0x10000160, begin, nullptr);
+  EXPECT_EQ(FrameGetChild(m_view, 71), trade);
+  EXPECT_EQ(Logged(L"trade window is already open"), 1u);
+  // A request to the current partner only refreshes the window.
+  uint32_t agent = kFoe;
+  FrameBroadcastMessage(0x100001a0, &agent, nullptr);
+  EXPECT_GE(Find("GmDlgTradeProc 70 20"), 0);
+  EXPECT_EQ(Count("CharCliRequestTrade"), 0u);
+  // Another partner: the trade is cancelled and a new one requested.
+  agent = kNpc;
+  FrameBroadcastMessage(0x100001a0, &agent, nullptr);
+  EXPECT_FALSE(FrameIsValid(trade));
+  EXPECT_LT(Find("TradeCliCancel"), Find("CharCliRequestTrade 21"));
+  // Gone agents, and agents that are no players, are refused.
+  GmViewOpenDialog(m_view, DLG_TRADE, true, 0);
+  agent = 51;
+  FrameBroadcastMessage(0x100001a0, &agent, nullptr);
+  EXPECT_EQ(Logged(L"that is no player refused"), 1u);
+}
+
+TEST_F(GmViewCmdTest, ToolUseOnItems) {
+  struct Case {
+    uint32_t    flags, formula, tool;
+    bool        known;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 0, 3, true, "ItemCliContinuePendingUse"},
+      {0x420000, 0, 3, true, "create UiCtlMsgDlgProc 98"},
+      {0x1100, 0, 1, true, "notice 7"},
+      {0x1100, 0, 1, true, "ItemCliCancelPendingUse"},
+      {0, 1498, 1, true, "notice 7"},
+      {0x10000, 1498, 1, true, "create GmSalvageProc 58"},
+      {0x800000, 0, 1, true, "create UiCtlMsgDlgProc 99"},
+      {0x20000, 0, 1, true, "create GmSalvageProc 58"},
+      {0, 0, 1, true, "ItemCliContinuePendingUse"},
+      {0, 0, 1, false, "ItemCliCancelPendingUse"},
+  };
+  for (const Case& c : cases) {
+    S().itemFlags   = c.flags;
+    S().itemFormula = c.formula;
+    S().toolKind    = c.tool;
+    S().itemKnown   = c.known;
+    Create();
+    uint32_t use[5] = {0, 5, 1, 2, 3};
+    FrameBroadcastMessage(0x100000fb, use, nullptr);
+    EXPECT_GE(Find(c.expected), 0) << c.flags << " " << c.expected;
+    FrameDestroy(m_view);
+  }
+}
+
+TEST_F(GmViewCmdTest, HudNotifications) {
+  S().leader = S().entering = true;
+  Create();
+  // Start-menu icons: 6 performs the item, 9 and 11 rebuild.
+  FrameId icon = FrameGetChild(m_view, 114 + 7);
+  ASSERT_NE(icon, 0u);
+  Notify(121, 6);
+  EXPECT_TRUE(Has(35));
+  Notify(121, 9);
+  EXPECT_FALSE(FrameIsValid(icon));
+  EXPECT_GE(Find("StartMenuRebuildIcon 7 0"), 0);
+  uint32_t data[3] = {2, 1, 1};
+  Notify(121, 11, data);
+  EXPECT_GE(Find("StartMenuRebuildIcon 7 1"), 0);
+  // The start menu bar: 10 performs item w0, 9 rebuilds icon w0.
+  Notify(110, 10, data);
+  EXPECT_TRUE(Has(28));
+  Notify(110, 9, data);
+  EXPECT_GE(Find("StartMenuRebuildIcon 2 1"), 0);
+  // Child 6 while entering a mission; LevelProgress; the leave confirmation.
+  Notify(6, 6);
+  EXPECT_TRUE(Has(45));
+  Notify(79, 6);
+  Notify(87, 11);
+  Notify(96, 11);
+  EXPECT_GE(Find("EventQuit"), 0);
+  // The trade button asks for a trade with the current target.
+  Notify(112, 6);
+  EXPECT_GE(Find("CharCliRequestTrade 20"), 0);
+  // The world map asks to close.
+  Key(140);
+  Notify(133, 6);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(m_view, GM_CHILD_WORLD_MAP)), 1u);
+  // Item use confirmations.
+  Notify(98, 11);
+  Notify(99, 9);
+  EXPECT_GE(Find("ItemCliContinuePendingUse"), 0);
+  EXPECT_GE(Find("ItemCliCancelPendingUse"), 0);
+  // The party window asks for the mission selection; a torn-off one may not.
+  S().map = 1;
+  GmViewShowPartyWindow(m_view, true);
+  Notify(89, 8);
+  EXPECT_TRUE(Has(60));
+  GmViewOpenDialog(m_view, DLG_SELECT_MISSION, false, 0);
+  Notify(134, 8);
+  EXPECT_FALSE(Has(60));
+  EXPECT_EQ(Logged(L"torn-off party window refused"), 1u);
 }
 }  // namespace

@@ -29,6 +29,11 @@ struct GmViewState {
   struct {
     uint32_t kind, w0, w1;
   } blurb;
+  // The hint window's create parameter {kind, record}.
+  struct {
+    uint32_t    kind;
+    const void* record;
+  } hintWindow;
 };
 GmViewState& GmViewGetState();
 

@@ -11,6 +11,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
+#include "engine/event/event.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
@@ -33,6 +34,8 @@
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/ui/uidistrict.h"
 #include "ov/ui/uiplace.h"
 
 namespace {
@@ -86,12 +89,12 @@ void ForEachRegistered(void (*each)(FrameId, uint32_t), FrameId frame) {
 }
 
 void NotHandled(uint32_t msg) {
-  static uint32_t s_logged[8];
+  static uint32_t s_logged[32];
   static uint32_t s_count;
   for (uint32_t i = 0; i < s_count; ++i)
     if (s_logged[i] == msg)
       return;
-  if (s_count < 8)
+  if (s_count < 32)
     s_logged[s_count++] = msg;
   LogMsg(1, "Game view: UI message 0x%x not built", msg);
 }
@@ -334,6 +337,57 @@ void OnPrefFlag(FrameId frame, const uint32_t* w) {
   }
   (void)frame;
 }
+// A confirmation of an item use: a message box holding the item's name.
+void Confirm(FrameId frame, uint32_t code, uint32_t text, uint32_t item) {
+  Destroy(frame, code);
+  FrameId box = FrameCreate(frame, 0x254030, (int32_t)code, UiCtlMsgDlgProc, 0, nullptr);
+  if (!box)
+    return;
+  FrameSubclass(box, UiCtlDlgProc, 0);
+  const wchar_t* name = ItemCliComposeName(item, 0, 1);
+  FrameSendMessage(box, 72, (void*)TextEncodeF(text, TEXT_PARAM_SEG1, name ? name : TextEncode(3), 0), nullptr);
+  FrameSendMessage(box, 78, (void*)TextEncode(25), nullptr);
+  FrameSendMessage(box, 76, (void*)TextEncode(26), nullptr);
+}
+
+// Using a tool on an item: {?, item, w2, w3, w4}.
+void OnToolUse(FrameId frame, const uint32_t* w) {
+  GmViewState&       v     = V();
+  const uint32_t     item  = w[1];
+  const ItemCliData* data  = ItemCliGetData(item);
+  if (!data) {
+    LogMsg(2, "Game view: tool use on item %u refused", item);
+    ItemCliCancelPendingUse();
+    return;
+  }
+  const uint32_t flags  = data->flags;
+  bool           usable = false;
+  if (ItemCliGetFormula(item) != 1498 && !(flags & 0x1100)) {
+    usable = true;
+  } else if (!(flags & 0x4110000)) {
+    Post(7, TextEncode(2516));
+    ItemCliCancelPendingUse();
+    return;
+  }
+  const uint32_t tool = ItemCliGetToolKind(v.inventoryBag);
+  if (tool == 3) {
+    if (flags & 0x420000)
+      Confirm(frame, kChildTradePrompt, 31618, item);
+    else
+      ItemCliContinuePendingUse();
+    return;
+  }
+  if (!usable || (flags & (0x4110000 | 0x800000 | 0x420000))) {
+    if (!(flags & 0x800000)) {
+      const uint32_t record[6] = {item, w[2], w[3], w[4], v.inventoryAgent, v.inventoryBag};
+      GmViewOpenDialog(frame, DLG_SALVAGE, true, (uintptr_t)record);
+    } else {
+      Confirm(frame, kChildTradePrompt2, 44178, item);
+    }
+    return;
+  }
+  ItemCliContinuePendingUse();
+}
 }  // namespace
 
 void GmViewRegisterMessages(FrameId frame) {
@@ -531,7 +585,10 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
         LogMsg(2, "Game view: account feature %u refused", w[0]);
         return true;
       }
-      NotHandled(msg);
+      if (const uint32_t type = UiAccountFeatureToUnlockType(w[0]); type != UI_UNLOCK_NONE)
+        if (const uint32_t state = UiAccountFeatureGetState(type))
+          Post(10, TextEncodeF(1728, TEXT_PARAM_NUM1, state, TEXT_PARAM_SEG1, TextEncode(UiAccountFeatureGetText(type)),
+                               0));
       return true;
     case 0x1000003a: {
       // Kinds come from the server.
@@ -586,16 +643,15 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       FrameId hints = FrameGetChild(frame, GM_CHILD_HINT);
       if (GmViewChildIsCustomHidden(GM_CHILD_HINT) || !hints)
         return true;
-      uint32_t held = 0;
-      uint32_t id   = w[1];
-      FrameSendMessage(hints, UI_QUEUE_MSG_GET, &id, &held);
+      FrameId held = 0;
+      FrameSendMessage(hints, UI_QUEUE_MSG_GET, (void*)(intptr_t)(int32_t)w[1], &held);
       if (!held && FrameIsValid(hints))
         Enqueue(hints, 0, (int32_t)w[0], GmHintProc, data);
       return true;
     }
     case 0x100000e0:
       if (!GmViewChildIsCustomHidden(GM_CHILD_HINT))
-        SendWords(frame, GM_CHILD_HINT, UI_QUEUE_MSG_DISMISS, data);
+        SendWords(frame, GM_CHILD_HINT, UI_QUEUE_MSG_DISMISS, (void*)(intptr_t)(int32_t)w[0]);
       return true;
     case 0x10000090: SendWords(frame, GM_CHILD_CHAT, 75, data); return true;
     case 0x100000c3: {
@@ -740,7 +796,17 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
 
     // ---- parties ----
     case 0x10000112: {
+      const uint32_t party = w[0], controlled = CharCliAgentGetControlled();
+      for (uint32_t i = 0, n = PartyCliGetPlayerCount(party); i < n; ++i) {
+        const PartyPlayer* player = PartyCliGetPlayerEntry(party, i);
+        if (!player || !player->agentId || player->agentId == controlled)
+          continue;
+        if (const wchar_t* name = CharCliGetPlayerCharName(player->playerId))
+          if (*name)
+            FriendAdd(name, name, 3);
+      }
       ReopenPartyWindow(frame);
+      GmHeroCommanderRebuild();
       return true;
     }
     case 0x10000129:
@@ -824,6 +890,119 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
     case 0x10000160: OnTradeBegin(frame, w); return true;
     case 0x100001a0: OnTradeRequest(frame, w[0]); return true;
 
+    case 0x10000135: {
+      // The searched party may be gone by the time this arrives.
+      const PartySearchEntry* party = PartyCliSearchGetEntry(w[0]);
+      if (!party) {
+        LogMsg(2, "Game view: searched party %u is gone", w[0]);
+        return true;
+      }
+      Post(10, TextEncodeF(57793, TEXT_PARAM_STR1, party->leaderName, 0));
+      return true;
+    }
+    case 0x10000149: {
+      CharCliQuestInfo quest = {};
+      if (CharCliGetQuestInfo(w[0], &quest) && quest.name && *quest.name) {
+        const uint32_t record[2] = {0x10000000, 0};
+        (void)record;
+        const wchar_t* text = TextEncodeF(1735, TEXT_PARAM_SEG1, quest.name, 0);
+        FrameBroadcastMessage(0x100000a0, const_cast<wchar_t*>(text), nullptr);
+      }
+      return true;
+    }
+    case 0x100000d3: {
+      const wchar_t* const* names = reinterpret_cast<const wchar_t* const*>(data);
+      (void)names;
+      switch (w[39]) {
+        case 0: Post(10, TextEncode(32919)); break;
+        case 1: Post(10, TextEncode(1844)); break;
+        case 2: Post(10, TextEncode(32920)); break;
+        default: break;
+      }
+      return true;
+    }
+    case 0x10000015: {
+      FrameId monitor = FrameGetChild(frame, kChildAnimMonitor);
+      if (!monitor) {
+        monitor = FrameCreate(frame, 0, kChildAnimMonitor, GmAnimMonitorProc, 0, L"AnimMonitor");
+        if (!monitor)
+          return true;
+        FrameApplyForm(frame, L"GmView");
+      }
+      FrameSendMessage(monitor, msg, data, nullptr);
+      return true;
+    }
+    case 0x10000144:
+    case 0x10000145:
+    case 0x10000146: {
+      const uint32_t kind     = msg - 0x10000144;
+      FrameId        old      = FrameGetChild(frame, kChildHintWindow);
+      const bool     replaced = old != 0;
+      if (old)
+        FrameDestroy(old);
+      v.hintWindow = {kind, data};
+      FrameId hint = FrameCreate(frame, kind == 0 ? 816 : 800, kChildHintWindow, GmHintWindowProc,
+                                 (uintptr_t)&v.hintWindow, nullptr);
+      if (!hint)
+        return true;
+      FrameSetMouseFlags(hint, 17, 0);
+      FrameSubclass(hint, UiCtlHintProc, kind == 0 ? 4 : 5);
+      if (!replaced)
+        FrameFadeOpacity(hint, 0.0f, 1.0f, 0.5f, 0);
+      const GrPoint2 size = GmViewGetSize();
+      const float    root[2] = {size.x, size.y};
+      if (kind == 0)
+        FrameSetRectOrigin(hint, FramePoint{(root[0] - 350) * 0.5f, (root[1] - 128) * 0.5f}, FramePoint{350, 128});
+      else
+        FrameSetRectOrigin(hint, FramePoint{25, root[1] - 198}, FramePoint{350, 128});
+      return true;
+    }
+    case 0x10000023: case 0x10000024: case 0x10000025: case 0x10000026: case 0x10000027: {
+      static const wchar_t* const kWhat[5] = {L" canceled ", L" executed ", L" used ",
+                                              L" was interrupted while using ", L" is warming up "};
+      const wchar_t* name = AvValidate(w[0]) ? CharCliGetCharacterName(w[0]) : nullptr;
+      const ConstSkill* skill = ConstSkillFind(w[1]);
+      const wchar_t* text = TextConcatCoded(name ? name : TextEncode(3), TextEncodeF(8, TEXT_PARAM_STR1,
+                                                                                     kWhat[msg - 0x10000023], 0));
+      if (skill)
+        text = TextConcat(text, skill->name);
+      struct {
+        uint32_t       kind;
+        const wchar_t* text;
+      } line = {5, text};
+      FrameBroadcastMessage(0x1000007e, &line, nullptr);
+      return true;
+    }
+    case 0x1000011d:
+      if (w[2] == MissionCliGetPlayerId()) {
+        uint32_t hero = w[3];
+        FrameBroadcastMessage(0x10000197, &hero, nullptr);
+      }
+      return true;
+    case 0x10000121:
+      if (w[0] != MissionCliGetPlayerId() && CharCliGetPlayerAgent(w[0]))
+        if (const wchar_t* name = CharCliGetPlayerCharName(w[0]))
+          if (*name)
+            FriendAdd(name, name, 3);
+      return true;
+    case 0x100000f4:
+      if (w[0] && PrefGetFlag(48)) {
+        const ItemCliData* item = ItemCliGetData(w[0]);
+        if (v.world == 1 && item && item->type != 6 && item->type != 20)
+          if (FrameId inventory = GmViewOpenDialog(frame, DLG_INVENTORY, true, 0))
+            FrameSendMessage(inventory, 72, nullptr, nullptr);
+        PrefSetFlag(48, 0);
+      }
+      return true;
+    case 0x1000019e:
+      // {item, bag, slot, split}: the split dialog is the mouse part's.
+      if (w[3])
+        GmViewSplitItem(frame, w[0], w[1], w[2]);
+      else
+        GmItemMove(w[0], w[1], w[2], ItemCliGetQuantity(w[0]));
+      return true;
+    case 0x100000fb: OnToolUse(frame, w); return true;
+
     default:
       NotHandled(msg);
       return true;
@@ -839,14 +1018,44 @@ void GmViewOnHudNotify(FrameId frame, const FrameNotifyRecord* note) {
   const uint32_t id = note->notifyId;
   if (code >= (int32_t)GM_CHILD_START_MENU_ICON0 && code < (int32_t)(GM_CHILD_START_MENU_ICON0 + GM_START_MENU_ITEMS)) {
     const uint32_t item = (uint32_t)code - GM_CHILD_START_MENU_ICON0;
-    if (id == 6)
+    if (id == 6) {
       GmViewActivateStartMenuItem(frame, item);
+    } else if (id == 9 || id == 11) {
+      Destroy(frame, (uint32_t)code);
+      StartMenuRebuildIcon(frame, item, id == 11 ? note->data : nullptr);
+    }
     return;
   }
+  const uint32_t* words = static_cast<const uint32_t*>(note->data);
   switch (code) {
     case GM_CHILD_START_MENU_BAR:
-      if (id == 10 && note->data)
-        GmViewActivateStartMenuItem(frame, *static_cast<const uint32_t*>(note->data));
+      if (id == 10 && words)
+        GmViewActivateStartMenuItem(frame, words[0]);
+      else if (id == 9 && words)
+        StartMenuRebuildIcon(frame, words[0], words + 1);
+      return;
+    case 6:
+      if (id == 6 && PartyCliIsEnteringMission()) {
+        if (PartyCliIsLeader())
+          GmViewOpenDialog(frame, DLG_PARTY_BATTLE, true, 0);
+        // MissionStatus is a frame queue here, whose message 70 creates an
+        // entry from a record: the word would be read as one.
+        FrameId status = FrameGetChild(frame, GM_CHILD_MISSION_STATUS);
+        if (status && !FrameHasClass(status, UiFrameQueueProc)) {
+          uint32_t one = 1;
+          FrameSendMessage(status, 70, &one, nullptr);
+        }
+      }
+      return;
+    case GM_CHILD_NOTIFY_TEXT:
+      if (id == 11)
+        EventQuit();
+      return;
+    case GM_CHILD_BTN_TRADE:
+      if (id == 6) {
+        uint32_t target = AvGetTarget();
+        FrameBroadcastMessage(0x100001a0, &target, nullptr);
+      }
       return;
     case GM_CHILD_LEVEL_PROGRESS:
       if (id == 6)
@@ -856,9 +1065,29 @@ void GmViewOnHudNotify(FrameId frame, const FrameNotifyRecord* note) {
       if (id == 11)
         FrameBroadcastMessage(0x10000178, nullptr, nullptr);
       return;
+    case GM_CHILD_PARTY_SPAWNED:
+      if (id == 8) {
+        LogMsg(2, "Game view: mission selection from a torn-off party window refused");
+        return;
+      }
+      [[fallthrough]];
     case GM_CHILD_PARTY_MAIN:
-      if (id == 8)
+      if (id == 8 && code == (int32_t)GM_CHILD_PARTY_MAIN) {
         GmViewOpenDialog(frame, DLG_SELECT_MISSION, true, (uintptr_t)note->data);
+      } else if (id == 6 && V().observer) {
+        // A torn-off window closing lowers the count; the main one hides.
+        GmViewState& v = V();
+        if (code == (int32_t)GM_CHILD_PARTY_SPAWNED) {
+          if (v.spawnedParties)
+            --v.spawnedParties;
+        } else {
+          GmViewSetChildShown(frame, GM_CHILD_PARTY_MAIN, false, GM_SHOW_LOGIC);
+        }
+        if (!v.spawnedParties)
+          PrefSetFlag(36, 0);
+      } else if (id == 7) {
+        NotHandled(0x46000007);
+      }
       return;
     case GM_CHILD_WORLD_MAP:
       if (id == 6)

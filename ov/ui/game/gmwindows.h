@@ -197,3 +197,14 @@ void WalkEnable(uint32_t agent);
 void ItemCliContinuePendingUse();
 void ItemCliCancelPendingUse();
 void CharCliRequestTrade(uint32_t agent);
+int GmAnimMonitorProc(const FrameMsgHdr* hdr, void* data, void* result);  // "AnimMonitor", child 0
+int GmHintWindowProc(const FrameMsgHdr* hdr, void* data, void* result);   // child 270
+// Moves a quantity of an item to a bag and slot (255: any).
+void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity);
+// The split dialog of an item move (the view's mouse part).
+void GmViewSplitItem(FrameId frame, uint32_t item, uint32_t bag, uint32_t slot);
+void GmMapLabelReset();
+// The start menu builds start-menu icon n again (with its data, or none).
+void StartMenuRebuildIcon(FrameId frame, uint32_t item, const void* data);
+// The hero commanders take their slots again (the own party changed).
+void GmHeroCommanderRebuild();

@@ -111,6 +111,31 @@ COMMON_KEYS = ([128, 176, 206, 207, 133, 140, 185, 186, 228, 194, 191, 189, 182,
 GM_KEYS = [65, 68, 69, 70, 75, 76, 79, 80, 82, 83, 84, 86, 90] + span(33, 42) + [26, 27]
 
 
+def r(a, b):
+    return list(range(a, b + 1))
+
+
+# The UI messages the view registers at creation: handled, then without an
+# effect; 0x10000112 for players or 0x10000129 for observers comes on top.
+MESSAGES = ([0x10000001, 0x10000007, 0x10000008, 0x10000009] + r(0x1000000c, 0x10000012) + r(0x10000017, 0x1000001b) +
+            r(0x1000001f, 0x10000022) + [0x10000028, 0x10000029] + r(0x1000006e, 0x10000073) +
+            [0x1000002d, 0x10000030, 0x10000034, 0x10000038, 0x1000003a] + r(0x10000040, 0x10000045) +
+            [0x10000048, 0x1000004f, 0x10000052, 0x10000055, 0x10000057, 0x10000066, 0x1000006d, 0x10000075,
+             0x10000079, 0x1000007e, 0x1000007f, 0x10000081, 0x10000083] + r(0x10000089, 0x1000008c) +
+            [0x10000090, 0x10000097, 0x100000a0, 0x100000a3, 0x100000a4] + r(0x100000b1, 0x100000b3) +
+            [0x100000bc, 0x100000be, 0x100000c0, 0x100000c1, 0x100000c3, 0x100000c9, 0x100000ca, 0x100000d3,
+             0x100000d8, 0x100000df, 0x100000e0, 0x100000e1, 0x100000ef, 0x100000f2, 0x100000f4, 0x100000f7,
+             0x100000fb, 0x100000fc] + r(0x100000fe, 0x10000101) + r(0x10000104, 0x10000108) +
+            [0x10000116, 0x10000117, 0x1000011c, 0x1000011d, 0x10000121, 0x10000128, 0x1000012d, 0x1000012e,
+             0x10000135, 0x10000138, 0x1000013f, 0x10000141] + r(0x10000144, 0x10000146) + [0x10000149] +
+            r(0x10000150, 0x10000154) + [0x10000158, 0x10000160] + r(0x10000169, 0x1000016b) +
+            [0x10000185, 0x10000187, 0x1000018d] + r(0x10000190, 0x10000193) + r(0x10000196, 0x10000199) +
+            [0x1000019b, 0x1000019d, 0x1000019e, 0x100001a0, 0x100001a1, 0x100001a3, 0x100001a8, 0x100001aa,
+             0x100001ad, 0x100001af] + r(0x100001b4, 0x100001b9))
+NO_EFFECT = [0x10000091, 0x10000092, 0x100000a2, 0x100000fd, 0x1000010a, 0x1000012b, 0x1000019f]
+assert len(set(MESSAGES)) == len(MESSAGES) == 144
+
+
 def ints(values):
     return ", ".join(str(v) for v in values)
 
@@ -133,6 +158,8 @@ def main(path):
     out.append("const uint32_t kExpectedPlayerKeys[] = {%s};" % ints(PLAYER_KEYS))
     out.append("const uint32_t kExpectedCommonKeys[] = {%s};" % ints(COMMON_KEYS))
     out.append("const uint32_t kExpectedGameMasterKeys[] = {%s};" % ints(GM_KEYS))
+    out.append("const uint32_t kExpectedMessages[] = {%s};" % ", ".join("0x%x" % m for m in MESSAGES))
+    out.append("const uint32_t kExpectedNoEffect[] = {%s};" % ", ".join("0x%x" % m for m in NO_EFFECT))
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
 

@@ -246,6 +246,8 @@ void ChatLogGameViewEnded() { Call("ChatLogGameViewEnded"); }
 bool CinematicCliIsRunning() { return S().cinematic; }
 const ItemCliData* ItemCliGetData(uint32_t) {
   static ItemCliData data;
+  if (!S().itemKnown)
+    return nullptr;
   data.flags = S().itemFlags;
   return &data;
 }
@@ -399,7 +401,6 @@ GM_PLAIN(GmTempltCodeProc)
 GM_PLAIN(GmTempltLoadProc)
 GM_PLAIN(GmTempltManageProc)
 GM_PLAIN(GmTempltSaveProc)
-GM_PLAIN(GmDlgTradeProc)
 GM_PLAIN(GmVendorProc)
 GM_PLAIN(GmVoteProc)
 GM_PLAIN(GmMapWorldProc)
@@ -615,4 +616,65 @@ bool PartyCliIsLeader() { return S().leader; }
 uint32_t TradeCliCancel() {
   Call("TradeCliCancel");
   return 0;
+}
+GM_PLAIN(GmAnimMonitorProc)
+GM_PLAIN(GmHintWindowProc)
+GM_PLAIN(UiCtlHintProc)
+void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity) {
+  Call("GmItemMove %u %u %u %u", item, bag, slot, quantity);
+}
+void GmViewSplitItem(FrameId, uint32_t item, uint32_t bag, uint32_t slot) { Call("GmViewSplitItem %u %u %u", item, bag, slot); }
+#include "ov/char/cli/charquest.h"
+#include "ov/ui/uidistrict.h"
+bool CharCliGetQuestInfo(uint32_t quest, CharCliQuestInfo* out) {
+  auto it = S().quests.find(quest);
+  *out    = {};
+  if (it == S().quests.end())
+    return false;
+  out->name = it->second.c_str();
+  return true;
+}
+const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return TextEncode(4243); }
+uint32_t ItemCliGetFormula(uint32_t) { return S().itemFormula; }
+uint32_t ItemCliGetQuantity(uint32_t) { return S().itemQuantity; }
+uint32_t ItemCliGetToolKind(uint32_t) { return S().toolKind; }
+const PartySearchEntry* PartyCliSearchGetEntry(uint32_t id) {
+  static PartySearchEntry entry;
+  entry = {};
+  wcscpy(entry.leaderName, L"Leader");
+  return S().searchParties.count(id) ? &entry : nullptr;
+}
+uint32_t UiAccountFeatureToUnlockType(uint32_t feature) { return feature < 5 ? feature : 5; }
+uint32_t UiAccountFeatureGetState(uint32_t) { return S().featureState; }
+uint32_t UiAccountFeatureGetText(uint32_t type) { return 900 + type; }
+void GmMapLabelReset() { Call("GmMapLabelReset"); }
+void AvActivate() { Call("AvActivate"); }
+void StartMenuRebuildIcon(FrameId, uint32_t item, const void* data) { Call("StartMenuRebuildIcon %u %d", item, data != nullptr); }
+void EventQuit() { Call("EventQuit"); }
+void GmHeroCommanderRebuild() { Call("GmHeroCommanderRebuild"); }
+const PartyPlayer* PartyCliGetPlayerEntry(uint32_t, uint32_t index) {
+  static PartyPlayer player;
+  uint32_t n = 0;
+  for (auto& m : S().members)
+    if (m.first == 0 && n++ == index) {
+      player = {m.second, CharCliGetPlayerAgent(m.second), 0};
+      return &player;
+    }
+  return nullptr;
+}
+// The trade window keeps its partner (word 1 of its create parameter) and
+// answers message 72 with it.
+int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    Call("create GmDlgTradeProc %d", FrameGetChildCode(hdr->frameId));
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(static_cast<FrameCreateRecord*>(data)->createParam);
+    FrameSetUserData(hdr->frameId, words ? words[1] : 0);
+  }
+  if (hdr->msgId == 72 && data) {
+    *static_cast<uint32_t*>(data) = FrameGetUserData(hdr->frameId);
+    return 1;
+  }
+  if (hdr->msgId == 70 || hdr->msgId == 71)
+    Call("GmDlgTradeProc %u %u", hdr->msgId, data ? *static_cast<const uint32_t*>(data) : 0);
+  return FrameCallNextProc(hdr, data, result);
 }

@@ -87,6 +87,12 @@ struct State {
   std::map<uint32_t, std::vector<float>> positions;
   bool                           leader = false, entering = false;
   int32_t                        stat9 = 0;
+  // Items, quests, searched parties and account features.
+  uint32_t                       itemFormula = 0, toolKind = 0, itemQuantity = 1;
+  bool                           itemKnown = true;
+  std::map<uint32_t, std::wstring> quests;
+  std::set<uint32_t>             searchParties;
+  uint32_t                       featureState = 0;
 };
 
 State& S();
