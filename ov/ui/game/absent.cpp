@@ -254,3 +254,12 @@ void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewS
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
+void SkillListContextRefresh(uint32_t) { GM_ABSENT("SkillListContextRefresh"); }
+void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
+void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
+void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
+uint32_t VnMapFlagPref(uint32_t) {
+  GM_ABSENT("VnMapFlagPref");
+  return 93;
+}
+void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }

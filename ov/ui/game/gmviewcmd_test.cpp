@@ -12,6 +12,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmapi.h"
@@ -1051,10 +1052,12 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x100000d3, {}, "notice 10"},
       {0x100000f4, {5}, "PrefSetFlag 48 0"},
       {0x100000fc, {}, "-"},
+      {0x10000029, {1}, "GmMapLabelShowRecord"},
+      {0x100000e1, {0, 40}, "PrefSetFlag 40 1"},
+      {0x100000e1, {0, 93}, "-"},
       {0x10000108, {}, "-"},
       {0x10000116, {0}, "-"},
       {0x1000011d, {0, 0, 1, 5}, "-"},
-      {0x10000121, {7}, "FriendAdd 3"},
       {0x1000012e, {0}, "-"},
       {0x10000169, {}, "-"},
       {0x10000191, {}, "-"},
@@ -1139,6 +1142,32 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
 }  // namespace
 
 namespace {
+TEST_F(GmViewCmdTest, PartyRecordsOfPlayersAndHeroes) {
+  Create();
+  PartyPlayer    other = {7, kFoe, 0}, own = {1, kOwn, 0};
+  PartyMsgPlayer added = {5, &other};
+  FrameBroadcastMessage(0x10000121, &added, nullptr);
+  EXPECT_EQ(Count("FriendAdd 3"), 1u);
+  added.player = &own;
+  FrameBroadcastMessage(0x10000121, &added, nullptr);
+  added.player = nullptr;
+  FrameBroadcastMessage(0x10000121, &added, nullptr);
+  EXPECT_EQ(Count("FriendAdd 3"), 1u);
+  PartyHero    hero = {kHeroAgent, 1, 5};
+  PartyMsgHero heroAdded = {5, &hero};
+  FrameBroadcastMessage(0x1000011c, &heroAdded, nullptr);
+  EXPECT_GE(Find("SkillListContextRefresh 1"), 0);
+  EXPECT_GE(Find("GmHeroCommanderRefresh 5"), 0);
+  PartyMsgHeroRemoved removed = {5, kHeroAgent, 1, 5};
+  FrameBroadcastMessage(0x1000011d, &removed, nullptr);
+  EXPECT_GE(Find("GmHeroCommanderForget 5"), 0);
+  // The join notice of a leader shows at child 6.
+  S().leader = true;
+  PartyMsgJoinNotice notice = {80, PARTY_JOIN_NOTICE, TextEncode(12)};
+  FrameBroadcastMessage(0x10000138, &notice, nullptr);
+  EXPECT_GE(Find("GmViewErrorText 1"), 0);
+}
+
 TEST_F(GmViewCmdTest, ShakeFromAnAgentOrAPointFadesWithDistance) {
   S().positions = {{kOwn, {0, 0, 0}}, {kFoe, {300, 400, 0}}};
   Create();

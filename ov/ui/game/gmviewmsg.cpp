@@ -977,14 +977,39 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       if (w[2] == MissionCliGetPlayerId()) {
         uint32_t hero = w[3];
         FrameBroadcastMessage(0x10000197, &hero, nullptr);
+        GmHeroCommanderForget(hero);
       }
       return true;
-    case 0x10000121:
-      if (w[0] != MissionCliGetPlayerId() && CharCliGetPlayerAgent(w[0]))
-        if (const wchar_t* name = CharCliGetPlayerCharName(w[0]))
+    case 0x10000121: {
+      const PartyPlayer* player = static_cast<const PartyMsgPlayer*>(data)->player;
+      if (player && player->playerId != MissionCliGetPlayerId() && CharCliGetPlayerAgent(player->playerId))
+        if (const wchar_t* name = CharCliGetPlayerCharName(player->playerId))
           if (*name)
             FriendAdd(name, name, 3);
       return true;
+    }
+    case 0x1000011c: {
+      const PartyHero* hero = static_cast<const PartyMsgHero*>(data)->hero;
+      if (!hero)
+        return true;
+      SkillListContextRefresh(hero->ownerId);
+      if (hero->ownerId == MissionCliGetPlayerId())
+        GmHeroCommanderRefresh(hero->heroId);
+      return true;
+    }
+    case 0x10000029: GmMapLabelShowRecord(data); return true;
+    case 0x100000e1: {
+      const uint32_t pref = VnMapFlagPref(w[1]);
+      if (pref != 93)
+        PrefSetFlag(pref, 1);
+      return true;
+    }
+    case 0x10000138: {
+      const PartyMsgJoinNotice* notice = static_cast<const PartyMsgJoinNotice*>(data);
+      if (PartyCliIsLeader() && notice->second == PARTY_JOIN_NOTICE && notice->text)
+        GmViewErrorText(frame, notice->text, notice->code == PARTY_NOTICE_ALLOW);
+      return true;
+    }
     case 0x100000f4:
       if (w[0] && PrefGetFlag(48)) {
         const ItemCliData* item = ItemCliGetData(w[0]);

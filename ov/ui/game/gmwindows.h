@@ -208,3 +208,13 @@ void GmMapLabelReset();
 void StartMenuRebuildIcon(FrameId frame, uint32_t item, const void* data);
 // The hero commanders take their slots again (the own party changed).
 void GmHeroCommanderRebuild();
+// The skill lists' context refreshes a player's lists; the hero commanders
+// refresh or forget a hero.
+void SkillListContextRefresh(uint32_t player);
+void GmHeroCommanderRefresh(uint32_t hero);
+void GmHeroCommanderForget(uint32_t hero);
+// The map label shows a record; the merchant's flag preference of a value
+// (93: none); a party error text at the view's child 6.
+void     GmMapLabelShowRecord(const void* record);
+uint32_t VnMapFlagPref(uint32_t value);
+void     GmViewErrorText(FrameId frame, const wchar_t* text, bool allowed);

@@ -678,3 +678,9 @@ int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
     Call("GmDlgTradeProc %u %u", hdr->msgId, data ? *static_cast<const uint32_t*>(data) : 0);
   return FrameCallNextProc(hdr, data, result);
 }
+void SkillListContextRefresh(uint32_t player) { Call("SkillListContextRefresh %u", player); }
+void GmHeroCommanderRefresh(uint32_t hero) { Call("GmHeroCommanderRefresh %u", hero); }
+void GmHeroCommanderForget(uint32_t hero) { Call("GmHeroCommanderForget %u", hero); }
+void GmMapLabelShowRecord(const void*) { Call("GmMapLabelShowRecord"); }
+uint32_t VnMapFlagPref(uint32_t value) { return value < 93 ? value : 93; }
+void GmViewErrorText(FrameId, const wchar_t*, bool allowed) { Call("GmViewErrorText %d", allowed); }
