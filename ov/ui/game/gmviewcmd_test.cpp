@@ -1142,6 +1142,18 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
 }  // namespace
 
 namespace {
+TEST_F(GmViewCmdTest, KeysRegisteredAgainRebuildMissingIcons) {
+  S().startMenuItems = {3};
+  Create();
+  EXPECT_TRUE(Has(117));
+  EXPECT_FALSE(Has(118));
+  S().startMenuItems = {3, 4};
+  S().keys.clear();
+  FrameBroadcastMessage(0x1000008a, nullptr, nullptr);
+  EXPECT_TRUE(Has(118));
+  EXPECT_FALSE(S().keys.empty());
+}
+
 TEST_F(GmViewCmdTest, PartyRecordsOfPlayersAndHeroes) {
   Create();
   PartyPlayer    other = {7, kFoe, 0}, own = {1, kOwn, 0};
