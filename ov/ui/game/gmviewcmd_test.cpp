@@ -12,6 +12,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/char/cli/charchat.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
@@ -999,7 +1000,6 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x1000001b, {20}, "-"},
       {0x1000001f, {1}, "child 9"},
       {0x10000020, {20, 1, 0, 0, 0, 1}, "GmCamSetTargetAgent 0"},
-      {0x10000021, {20}, "WalkEnable 20"},
       {0x10000022, {20}, "GmCamSetAgent 20"},
       {0x10000028, {1}, "child 25"},
       {0x1000006f, {4}, "GmCamFollowMarker 4"},
@@ -1016,7 +1016,6 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000052, {1}, "child 61"},
       {0x10000055, {10, 7}, "GmCamEffectAdded 7"},
       {0x10000055, {20, 7}, "-"},
-      {0x10000057, {7}, "GmCamEffectRemoved 7"},
       {0x1000006d, {1, 2}, "child 74"},
       {0x10000075, {}, "AvDeactivate"},
       {0x10000079, {}, "AvActivate"},
@@ -1033,20 +1032,16 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000097, {3}, "CreditsRollProc 70 3"},
       {0x100000a0, {42}, "GmNotifyTextQueue 42"},
       {0x100000a3, {1, 21}, "child 62"},
-      {0x100000a4, {1, 21, 1}, "child 43"},
       {0x100000b3, {3, 21, 0, 0}, "child 72"},
       {0x100000bc, {1, 0}, "child 97"},
       {0x100000be, {1, 0}, "child 97"},
       {0x100000c0, {1, 1}, "child 97"},
       {0x100000c0, {1, 0}, "no child 97"},
       {0x100000c1, {1, 0}, "child 97"},
-      {0x100000c3, {5}, "GmDistrictProc 70 100"},
       {0x100000df, {1, 2}, "create GmHintProc 1"},
       {0x100000e0, {1}, "-"},
-      {0x10000007, {20}, "-"},
       {0x10000048, {7}, "-"},
       {0x10000045, {}, "-"},
-      {0x10000066, {9}, "-"},
       {0x100000c9, {}, "-"},
       {0x100000ca, {}, "-"},
       {0x100000d3, {}, "notice 10"},
@@ -1152,6 +1147,40 @@ TEST_F(GmViewCmdTest, KeysRegisteredAgainRebuildMissingIcons) {
   FrameBroadcastMessage(0x1000008a, nullptr, nullptr);
   EXPECT_TRUE(Has(118));
   EXPECT_FALSE(S().keys.empty());
+}
+
+// The character and mission clients pass some words as the data pointer
+// itself; the agent view points at its agent.
+TEST_F(GmViewCmdTest, WordsPassedAsTheDataPointer) {
+  S().districtValue = 5;
+  S().stat9         = 2;
+  Create();
+  auto word = [](uint32_t value) { return reinterpret_cast<void*>((uintptr_t)value); };
+  FrameBroadcastMessage(0x10000066, word(1), nullptr);
+  EXPECT_FALSE(Has(28));
+  FrameBroadcastMessage(0x10000066, word(9), nullptr);
+  EXPECT_TRUE(Has(28));
+  FrameBroadcastMessage(0x100000c3, word(6), nullptr);
+  EXPECT_GE(Find("GmDistrictProc 70 100"), 0);
+  FrameBroadcastMessage(0x10000021, word(1), nullptr);
+  EXPECT_GE(Find("WalkEnable 1"), 0);
+  FrameBroadcastMessage(0x10000057, word(0), nullptr);
+  EXPECT_GE(Find("GmCamEffectRemoved 0"), 0);
+  uint32_t buff = 77;
+  FrameBroadcastMessage(0x10000057, &buff, nullptr);
+  EXPECT_GE(Find("GmCamEffectRemoved 77"), 0);
+  uint32_t agent = kFoe;
+  FrameBroadcastMessage(0x10000007, &agent, nullptr);
+  FrameBroadcastMessage(0x10000007, word(kFoe), nullptr);
+  FrameBroadcastMessage(0x10000048, word(7), nullptr);
+  // The NPC dialogue: its text decides.
+  CharCliDialogTextMsg line = {1, kNpc, L"Hello"};
+  FrameBroadcastMessage(0x100000a4, &line, nullptr);
+  EXPECT_TRUE(Has(43));
+  EXPECT_EQ(GmViewGetState().lastDialogAgent, kNpc);
+  line.text = nullptr;
+  FrameBroadcastMessage(0x100000a4, &line, nullptr);
+  EXPECT_FALSE(Has(43));
 }
 
 TEST_F(GmViewCmdTest, PartyRecordsOfPlayersAndHeroes) {

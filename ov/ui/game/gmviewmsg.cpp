@@ -16,6 +16,7 @@
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charstat.h"
@@ -304,6 +305,18 @@ void Examine(uint32_t agent) {
   CommCliSendChat(line, 0);
 }
 
+// Some senders pass a word as the data pointer itself (the character and
+// mission clients), others point at it (the agent view, for 0x10000007):
+// for these messages a data value below 0x10000 is the word, no address.
+bool WordInPointer(uint32_t msg) {
+  return msg == 0x10000007 || msg == 0x10000021 || msg == 0x10000048 || msg == 0x10000057 || msg == 0x10000066 ||
+         msg == 0x100000c3;
+}
+uint32_t DataWord(const void* data) {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(data);
+  return value < 0x10000 ? (uint32_t)value : *static_cast<const uint32_t*>(data);
+}
+
 float F(uint32_t word) {
   float f;
   memcpy(&f, &word, 4);
@@ -501,6 +514,29 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       return true;  // registered, no effect in the view
     default: break;
   }
+  if (WordInPointer(msg)) {
+    const uint32_t word = DataWord(data);
+    switch (msg) {
+      case 0x10000007:
+        if (uint32_t player = AvGetPlayerId(word))
+          GmViewAddPartyTag(frame, player);
+        return true;
+      case 0x10000048: GmViewAddPartyTag(frame, word); return true;
+      case 0x10000021: WalkEnable(word); return true;
+      case 0x10000057: GmCamEffectRemoved(word); return true;
+      case 0x10000066:
+        if (!(v.missionFlags & 0x40000) && v.missionId != 212 && word == 9 && CharCliGetStat(9) == 2)
+          GmViewOpenDialog(frame, DLG_DECK_BUILDER, true, 0);
+        return true;
+      case 0x100000c3: {
+        uint32_t words[4] = {v.missionId, (uint32_t)MissionCliGetDistrictTerritory(),
+                             MissionCliGetDistrictLanguage(), word};
+        SendWords(frame, GM_CHILD_DISTRICT, 70, words);
+        return true;
+      }
+      default: return true;
+    }
+  }
   // The rest carry a payload.
   if (!w) {
     LogMsg(2, "Game view: UI message 0x%x without data refused", msg);
@@ -508,11 +544,6 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
   }
   switch (msg) {
     // ---- agent texts, tags and speech ----
-    case 0x10000007:
-      if (uint32_t player = AvGetPlayerId(w[0]))
-        GmViewAddPartyTag(frame, player);
-      return true;
-    case 0x10000048: GmViewAddPartyTag(frame, w[0]); return true;
     case 0x10000009:
       if ((int32_t)w[2] < 0)
         if (uint32_t code = GmViewRangeCode(GM_RANGE_FOLLOWERS, w[0]))
@@ -659,12 +690,6 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
         SendWords(frame, GM_CHILD_HINT, UI_QUEUE_MSG_DISMISS, (void*)(intptr_t)(int32_t)w[0]);
       return true;
     case 0x10000090: SendWords(frame, GM_CHILD_CHAT, 75, data); return true;
-    case 0x100000c3: {
-      uint32_t words[4] = {v.missionId, (uint32_t)MissionCliGetDistrictTerritory(), MissionCliGetDistrictLanguage(),
-                           w[0]};
-      SendWords(frame, GM_CHILD_DISTRICT, 70, words);
-      return true;
-    }
     case 0x10000117: Post(7, static_cast<const PartyMsgNotice*>(data)->text); return true;
 
     // ---- camera and world ----
@@ -691,8 +716,6 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       if (w[0] && w[0] == CharCliAgentGetControlled())
         GmCamEffectAdded(GmCamEffect{w[1], 0, w[1]});
       return true;
-    case 0x10000057: GmCamEffectRemoved(w[0]); return true;
-    case 0x10000021: WalkEnable(w[0]); return true;
     case 0x1000001f:
       if (FrameId overlay = FrameCreate(frame, 128, kChildOverlay, GmOverlayProc, (uintptr_t)data, nullptr)) {
         FrameSetLayer(overlay, 1);
@@ -745,10 +768,6 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       Destroy(frame, kChildSkillCapture);
       GmViewOpenDialog(frame, DLG_SKILL_CAPTURE, true, (uintptr_t)data);
       return true;
-    case 0x10000066:
-      if (!(v.missionFlags & 0x40000) && v.missionId != 212 && w[0] == 9 && CharCliGetStat(9) == 2)
-        GmViewOpenDialog(frame, DLG_DECK_BUILDER, true, 0);
-      return true;
     case 0x1000018d: GmViewToggleDialog(frame, DLG_DECK_BUILDER, w[0]); return true;
     case 0x10000190: GmViewOpenDialog(frame, DLG_DYE, true, (uintptr_t)data); return true;
     case 0x1000006d: {
@@ -762,7 +781,8 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       v.lastDialogAgent = w[1];
       return true;
     case 0x100000a4: {
-      if (w[2]) {
+      const CharCliDialogTextMsg* line = static_cast<const CharCliDialogTextMsg*>(data);
+      if (line->text && *line->text) {
         GmViewCloseAgentDialogs(frame);
         GmViewOpenDialog(frame, DLG_NPC_INTERACT, true, (uintptr_t)data);
         v.lastDialogAgent = w[1];

@@ -39,7 +39,8 @@ struct Reader {
 // Messages whose payloads hold pointers the senders own: a random word is
 // no pointer, so these get none.
 bool CarriesPointers(uint32_t msg) {
-  return msg == 0x1000006e || msg == 0x10000117 || msg == 0x10000121 || msg == 0x1000011c || msg == 0x10000138;
+  return msg == 0x1000006e || msg == 0x10000117 || msg == 0x10000121 || msg == 0x1000011c || msg == 0x10000138 ||
+         msg == 0x100000a4;
 }
 }  // namespace
 
