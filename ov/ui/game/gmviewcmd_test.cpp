@@ -1077,7 +1077,8 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000144, {1}, "child 270"},
       {0x10000145, {1}, "child 270"},
       {0x10000146, {1}, "child 270"},
-      {0x10000149, {8}, "-"},
+      {0x10000149, {8}, "GmNotifyTextQueue"},
+      {0x10000149, {9}, "-"},
       {0x10000150, {1}, "GmMissionStatsProc 0x10000150"},
       {0x10000158, {1}, "child 100"},
       {0x1000016a, {}, "child 27"},
@@ -1106,6 +1107,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
   };
   S().featureState  = 1;
   S().districtValue = 5;
+  S().quests[8]     = L"The quest";
   for (const MsgCase& c : cases) {
     S().map = c.map;
     S().windowShown.clear();
