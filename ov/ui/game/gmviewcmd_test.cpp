@@ -13,6 +13,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charequip.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
@@ -988,7 +989,6 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000001, {132}, "log account feature 132 refused"},
       {0x10000008, {20}, "GmCamOnAgentRemoved 20"},
       {0x10000009, {20, 0, 0xFFFFFFFF}, "-"},
-      {0x1000000c, {21, 5, 6, 0, 1}, "-"},
       {0x1000000d, {20}, "child 16777236"},
       {0x1000000f, {20}, "child 16777236"},
       {0x10000011, {20}, "child 16777236"},
@@ -1021,9 +1021,6 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000079, {}, "AvActivate"},
       {0x1000007e, {7, 0}, "SndPlay 230194 0"},
       {0x1000007e, {5, 0}, "no child 4"},
-      {0x1000007f, {1, 9, 0, 21, 0}, "child 33554453"},
-      {0x1000007f, {1, 9, 0, 21, 1}, "no child 33554453"},
-      {0x10000081, {3, 9, 7}, "child 33554452"},
       {0x10000083, {0}, "-"},
       {0x1000008a, {}, "unregister all keys"},
       {0x1000008b, {}, "SndPlay 265625 65"},
@@ -1243,27 +1240,50 @@ TEST_F(GmViewCmdTest, NpcLinesGoToTheChatWhenTheirPaneIsHiddenOrMissing) {
   // NpcDialogue2 (window preference 1) hidden by the player.
   S().windowFlags[1] = 0;
   Create();
-  uint32_t line[5] = {kNpc, 5, 6, 0, 0};
-  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  const wchar_t*       text = TextEncode(12);
+  CharCliAgentSpeakMsg line = {kNpc, TextEncode(13), 0, 0, text};
+  FrameBroadcastMessage(0x1000000c, &line, nullptr);
   EXPECT_TRUE(Has(GM_RANGE_SPEECH + kNpc));  // the chat's line comes back as a bubble
   EXPECT_EQ(Count("create GmSpeechProc"), 0u);
   // NpcDialogue1 is shown: the line is queued there.
-  line[4] = 1;
-  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  line.kind = 1;
+  FrameBroadcastMessage(0x1000000c, &line, nullptr);
   EXPECT_EQ(Count("create GmSpeechProc"), 1u);
   FrameDestroy(m_view);
   // Observers have no panes.
   S().observer = true;
   Create();
-  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  FrameBroadcastMessage(0x1000000c, &line, nullptr);
   EXPECT_TRUE(Has(GM_RANGE_SPEECH + kNpc));
   // In game maps of missions with flag 0x40000 no bubble.
   FrameDestroy(m_view);
   S().map = 1;
   S().missions[kMission].flags = 0x40000;
   Create();
-  FrameBroadcastMessage(0x1000000c, line, nullptr);
+  FrameBroadcastMessage(0x1000000c, &line, nullptr);
   EXPECT_FALSE(Has(GM_RANGE_SPEECH + kNpc));
+}
+
+TEST_F(GmViewCmdTest, ChatLinesMakeSpeechBubbles) {
+  Create();
+  const wchar_t*      text  = TextEncode(12);
+  CharCliChatNamedMsg named = {1, text, nullptr, kNpc, 0};
+  named.zero = 1;
+  FrameBroadcastMessage(0x1000007f, &named, nullptr);
+  EXPECT_FALSE(Has(GM_RANGE_SPEECH + kNpc));
+  named.zero    = 0;
+  named.channel = 5;
+  FrameBroadcastMessage(0x1000007f, &named, nullptr);
+  EXPECT_FALSE(Has(GM_RANGE_SPEECH + kNpc));
+  named.channel = 11;
+  FrameBroadcastMessage(0x1000007f, &named, nullptr);
+  EXPECT_TRUE(Has(GM_RANGE_SPEECH + kNpc));
+  CharCliChatPlayerMsg player = {3, text, 7};
+  FrameBroadcastMessage(0x10000081, &player, nullptr);
+  EXPECT_TRUE(Has(GM_RANGE_SPEECH + kFoe));
+  player = {3, nullptr, 1};
+  FrameBroadcastMessage(0x10000081, &player, nullptr);
+  EXPECT_FALSE(Has(GM_RANGE_SPEECH + kOwn));
 }
 
 TEST_F(GmViewCmdTest, TradeBeginsOnceAndRequestsGoToTheirPartner) {

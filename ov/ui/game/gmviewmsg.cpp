@@ -17,6 +17,7 @@
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charstat.h"
@@ -146,14 +147,14 @@ void TradeButtonForTarget(FrameId frame, uint32_t agent) {
   GmViewSetChildShown(frame, GM_CHILD_BTN_TRADE, shown, GM_SHOW_LOGIC);
 }
 
-// A speech bubble above an agent: {agent, text, time, flag}.
-void SpeechBubble(FrameId frame, uint32_t agent, uint32_t text, uint32_t flag) {
+// A speech bubble above an agent, shown 3 s.
+void SpeechBubble(FrameId frame, uint32_t agent, const wchar_t* text, uint32_t flag) {
   const uint32_t code = GmViewRangeCode(GM_RANGE_SPEECH, agent);
-  if (!code)
+  if (!code || !text)
     return;
   Destroy(frame, code);
-  const uint32_t bubble[4] = {agent, text, 3000, flag};
-  if (FrameId child = FrameCreate(frame, 0, (int32_t)code, AtMonologueProc, (uintptr_t)bubble, nullptr))
+  const AtMonologueParam bubble = {agent, text, 3000, flag};
+  if (FrameId child = FrameCreate(frame, 0, (int32_t)code, AtMonologueProc, (uintptr_t)&bubble, nullptr))
     FrameSetLayer(child, -7);
 }
 
@@ -550,16 +551,17 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
           SendWords(frame, code, msg, data);
       return true;
     case 0x1000000c: {
-      const uint32_t pane = w[4] ? GM_CHILD_NPC_DIALOGUE1 : GM_CHILD_NPC_DIALOGUE2;
-      FrameId        queue = FrameGetChild(frame, (int32_t)pane);
+      const CharCliAgentSpeakMsg* speech = static_cast<const CharCliAgentSpeakMsg*>(data);
+      const uint32_t              pane   = speech->kind ? GM_CHILD_NPC_DIALOGUE1 : GM_CHILD_NPC_DIALOGUE2;
+      FrameId                     queue  = FrameGetChild(frame, (int32_t)pane);
       // Hidden by the player, or not there at all (observers): the line goes
       // to the chat.
       if (GmViewChildIsCustomHidden(pane) || !queue) {
-        uint32_t chat[5] = {11, w[2], w[1], w[0], 0};
-        FrameBroadcastMessage(0x1000007f, chat, nullptr);
+        CharCliChatNamedMsg chat = {11, speech->text, speech->name, speech->agent, 0};
+        FrameBroadcastMessage(0x1000007f, &chat, nullptr);
         return true;
       }
-      Enqueue(queue, w[4] ? 0 : 4096, (int32_t)w[0], GmSpeechProc, data);
+      Enqueue(queue, speech->kind ? 0 : 4096, (int32_t)speech->agent, GmSpeechProc, data);
       return true;
     }
     case 0x1000000d:
@@ -605,14 +607,18 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       if (uint32_t code = GmViewRangeCode(GM_RANGE_FOLLOWERS, w[0]))
         SendWords(frame, code, 0x1000001c, data);
       return true;
-    case 0x1000007f:
-      if (w[4] == 0 && (w[0] == 1 || w[0] == 11) && !(InGame() && (v.missionFlags & 0x40000)))
-        SpeechBubble(frame, w[3], w[1], 0);
+    case 0x1000007f: {
+      const CharCliChatNamedMsg* line = static_cast<const CharCliChatNamedMsg*>(data);
+      if (line->zero == 0 && (line->channel == 1 || line->channel == 11) && !(InGame() && (v.missionFlags & 0x40000)))
+        SpeechBubble(frame, line->agent, line->text, 0);
       return true;
-    case 0x10000081:
-      if ((w[0] == 1 || w[0] == 3 || w[0] == 11) && !(InGame() && (v.missionFlags & 0x40000)))
-        SpeechBubble(frame, CharCliGetPlayerAgent(w[2]), w[1], 1);
+    }
+    case 0x10000081: {
+      const CharCliChatPlayerMsg* line = static_cast<const CharCliChatPlayerMsg*>(data);
+      if ((line->channel == 1 || line->channel == 3 || line->channel == 11) && !(InGame() && (v.missionFlags & 0x40000)))
+        SpeechBubble(frame, CharCliGetPlayerAgent(line->playerId), line->text, 1);
       return true;
+    }
 
     // ---- notices and popups ----
     case 0x10000001:

@@ -218,3 +218,11 @@ void GmHeroCommanderForget(uint32_t hero);
 void     GmMapLabelShowRecord(const void* record);
 uint32_t VnMapFlagPref(uint32_t value);
 void     GmViewErrorText(FrameId frame, const wchar_t* text, bool allowed);
+// The create parameter of a speech bubble: the agent, its coded text, the
+// time shown and a flag (1: a player's line).
+struct AtMonologueParam {
+  uint32_t       agent;
+  const wchar_t* text;
+  uint32_t       milliseconds;
+  uint32_t       flag;
+};
