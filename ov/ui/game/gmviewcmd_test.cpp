@@ -224,10 +224,15 @@ TEST_F(GmViewCmdTest, GameMasterKeysOnlyWithExactlyCtrlAndShift) {
   Key(41, 7);
   Key(41, 2);
   EXPECT_EQ(Count("chat /.write"), 1u);
+  for (uint32_t key : {33u, 65u, 75u, 90u})
+    Key(key, 6);
+  for (const char* call : {"MapResetVisibility", "AvLogSaved", "MapFlushTerrain", "chat /.hotkey 1 4"})
+    EXPECT_GE(Find(call), 0) << call;
   // Not a game master: nothing.
+  S().calls.clear();
   S().gameMaster = false;
   Key(90, 6);
-  EXPECT_EQ(Count("chat"), 1u);
+  EXPECT_EQ(Count("chat"), 0u);
 }
 
 TEST_F(GmViewCmdTest, StartPointsStepWithWrapAndAMapWithoutNoneDoesNothing) {

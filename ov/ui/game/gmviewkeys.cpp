@@ -198,6 +198,8 @@ bool OnGameMasterKey(FrameId frame, uint32_t key) {
       return true;
     }
     case 33: MapResetVisibility(); return true;
+    case 65: AvLogSaved(); return true;
+    case 75: MapFlushTerrain(); return true;
     case 41: CommCliSendChat(L"/.write", 0); return true;
     case 68:
       if (v.flags & kViewQuickSkill)
@@ -229,7 +231,7 @@ bool OnGameMasterKey(FrameId frame, uint32_t key) {
       return true;
     case 90: CommCliSendChat(L"/.hotkey 1 4", 0); return true;
     case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 42:
-    case 65: case 75: case 79: case 80: case 83: case 86: {
+    case 79: case 80: case 83: case 86: {
       // The developer switches of the models, graphics, paths and props.
       static bool s_logged;
       if (!s_logged) {

@@ -684,3 +684,5 @@ void GmHeroCommanderForget(uint32_t hero) { Call("GmHeroCommanderForget %u", her
 void GmMapLabelShowRecord(const void*) { Call("GmMapLabelShowRecord"); }
 uint32_t VnMapFlagPref(uint32_t value) { return value < 93 ? value : 93; }
 void GmViewErrorText(FrameId, const wchar_t*, bool allowed) { Call("GmViewErrorText %d", allowed); }
+void AvLogSaved() { Call("AvLogSaved"); }
+void MapFlushTerrain() { Call("MapFlushTerrain"); }
