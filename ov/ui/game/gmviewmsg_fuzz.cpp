@@ -80,7 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t words[64];
     for (uint32_t& word : words)
       word = r.Word();
-    switch (r.U8() % 6) {
+    switch (r.U8() % 7) {
+      case 6: {
+        // The words some senders pass as the data pointer itself.
+        static const uint32_t kWordMessages[] = {0x10000007, 0x10000021, 0x10000048, 0x10000057, 0x10000066,
+                                                 0x100000c3, 0x10000075, 0x10000079};
+        const uint32_t msg = kWordMessages[r.U8() % 8];
+        FrameBroadcastMessage(msg, reinterpret_cast<void*>((uintptr_t)(r.U8() | r.U8() << 8)), nullptr);
+        break;
+      }
       case 0:
       case 1: {
         const uint32_t msg = 0x10000000 + (r.U8() | (r.U8() & 1) << 8);
