@@ -279,7 +279,7 @@ void FrameOnSizeEvent(uint32_t width, uint32_t height);
 enum : uint32_t {
   FRAME_KEYS             = 117,  // key codes of the keyboard
   FRAME_KEY_ACTION_FIRST = 128,  // codes of bound actions, which keys may be remapped to
-  FRAME_KEY_CODES        = 298,  // end of the action codes
+  FRAME_KEY_CODES        = 307,  // end of the action codes (the game view's go up to 306)
 };
 
 // Flags of a key registration.

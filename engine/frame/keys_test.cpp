@@ -143,16 +143,16 @@ TEST_F(FrameKeys, RemappedKeysAreReleasedToTheFrameThatGotThem) {
   for (uint32_t i = 0; i < FRAME_KEYS; ++i)
     table[i] = i;
   table[60] = 25;
-  // Keys and actions (128 to 297) are kept; anything else is refused.
+  // Keys and actions (128 to 306) are kept; anything else is refused.
   table[61] = 120;
-  table[62] = 298;
+  table[62] = 307;
   table[63] = 128;
-  table[64] = 297;
+  table[64] = 306;
   {
     LogCapture log;
     FrameSetKeyRemapTable(FRAME_KEYS, table);
     EXPECT_EQ(log.Count(L"120"), 1u);
-    EXPECT_EQ(log.Count(L"298"), 1u);
+    EXPECT_EQ(log.Count(L"307"), 1u);
     EXPECT_EQ(log.lines.size(), 2u);
   }
   uint32_t out[FRAME_KEYS];
@@ -161,7 +161,7 @@ TEST_F(FrameKeys, RemappedKeysAreReleasedToTheFrameThatGotThem) {
   EXPECT_EQ(out[61], 61u);
   EXPECT_EQ(out[62], 62u);
   EXPECT_EQ(out[63], 128u);
-  EXPECT_EQ(out[64], 297u);
+  EXPECT_EQ(out[64], 306u);
   uint32_t index = 0, key = 0;
   ASSERT_TRUE(FrameEnumKeyMappings(25, &index, &key));
   EXPECT_EQ(key, 25u);

@@ -202,6 +202,11 @@ void     AvTargetReset() {
   AvSetHoverAgent(0);
   AvSetManualTarget(0);
 }
+bool AvMatchKind(uint32_t agent, uint32_t mask) {
+  AvAgentView* view = agent ? ManagerFindAgent(agent) : nullptr;
+  float        weight = 0.0f;
+  return view && view->MatchKind(mask, &weight);
+}
 uint32_t AvGetTarget() { return AvSelectGetManual() ? AvSelectGetManual() : AvSelectGetAuto(); }
 uint32_t AvGetAutoTarget() { return AvSelectGetAuto(); }
 uint32_t AvGetManualTarget() { return AvSelectGetManual(); }

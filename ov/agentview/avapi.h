@@ -45,6 +45,8 @@ uint32_t AvTargetPrevious(uint32_t mask);
 uint32_t AvTargetRight(uint32_t mask);
 uint32_t AvTargetLeft(uint32_t mask);
 void     AvTargetReset();
+// Whether the agent's view matches the kind mask (false without a view).
+bool     AvMatchKind(uint32_t agent, uint32_t mask);
 uint32_t AvGetTarget();
 uint32_t AvGetAutoTarget();
 uint32_t AvGetManualTarget();

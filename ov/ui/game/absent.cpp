@@ -148,3 +148,118 @@ bool GmChatIsAnnounceKeyHeld() {
   GM_ABSENT("GmChatIsAnnounceKeyHeld");
   return false;
 }
+
+// The floating dialogs' windows: plain frames.
+GM_ABSENT_PROC(GmAgentCommanderProc)
+GM_ABSENT_PROC(GmAnnouncementProc)
+GM_ABSENT_PROC(GmAttributesProc)
+GM_ABSENT_PROC(GmAutoTournProc)
+GM_ABSENT_PROC(GmDeckBuilderProc)
+GM_ABSENT_PROC(GmDyeProc)
+GM_ABSENT_PROC(GmFeatBoardProc)
+GM_ABSENT_PROC(GmFriendsProc)
+GM_ABSENT_PROC(GmGuildProc)
+GM_ABSENT_PROC(GmHairStyleProc)
+GM_ABSENT_PROC(GmHelpGuideProc)
+GM_ABSENT_PROC(InventoryProc)
+GM_ABSENT_PROC(GmInvAccountProc)
+GM_ABSENT_PROC(GmInvAggregateProc)
+GM_ABSENT_PROC(GmInvAuxiliaryProc)
+GM_ABSENT_PROC(GmInvEquipSetProc)
+GM_ABSENT_PROC(GmInvUpgradeProc)
+GM_ABSENT_PROC(GmMapWindowProc)
+GM_ABSENT_PROC(GmMercenaryRosterProc)
+GM_ABSENT_PROC(GmNpcInteractProc)
+GM_ABSENT_PROC(GmObserveSelectProc)
+GM_ABSENT_PROC(GmPartyBattleProc)
+GM_ABSENT_PROC(GmPartyMinionsProc)
+GM_ABSENT_PROC(GmPartySearchProc)
+GM_ABSENT_PROC(GmPetCommanderProc)
+GM_ABSENT_PROC(GmPvpItemCreateProc)
+GM_ABSENT_PROC(GmQuestProc)
+GM_ABSENT_PROC(GmSalvageProc)
+GM_ABSENT_PROC(GmScoreChartProc)
+GM_ABSENT_PROC(GmSelectMissionProc)
+GM_ABSENT_PROC(GmDlgSkillCaptureProc)
+GM_ABSENT_PROC(GmDlgSkillPlaceProc)
+GM_ABSENT_PROC(GmSkillTomeProc)
+GM_ABSENT_PROC(GmTempltCodeProc)
+GM_ABSENT_PROC(GmTempltLoadProc)
+GM_ABSENT_PROC(GmTempltManageProc)
+GM_ABSENT_PROC(GmTempltSaveProc)
+GM_ABSENT_PROC(GmDlgTradeProc)
+GM_ABSENT_PROC(GmVendorProc)
+GM_ABSENT_PROC(GmVoteProc)
+GM_ABSENT_PROC(GmMapWorldProc)
+GM_ABSENT_PROC(PtFrameProc)
+
+void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
+void GmSkUseHotkey(uint32_t, uint32_t) { GM_ABSENT("GmSkUseHotkey"); }
+// Walking takes no key.
+bool WalkOnAction(uint32_t) {
+  GM_ABSENT("WalkOnAction");
+  return false;
+}
+void WalkOnActionUp(uint32_t) { GM_ABSENT("WalkOnActionUp"); }
+void WalkRegisterKeys(FrameId) { GM_ABSENT("WalkRegisterKeys"); }
+void WalkStop() { GM_ABSENT("WalkStop"); }
+void WalkSetAutoRun(bool) { GM_ABSENT("WalkSetAutoRun"); }
+void WalkMoveToMapPoint(float, float) { GM_ABSENT("WalkMoveToMapPoint"); }
+void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
+void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
+void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }
+void CharCliHeroSkillCancel(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillCancel"); }
+bool CharCliHeroIsUsingSkill(uint32_t, uint32_t) {
+  GM_ABSENT("CharCliHeroIsUsingSkill");
+  return false;
+}
+// The assist list is empty.
+bool PartyCliGetAssistEntry(uint32_t, uint32_t*, uint32_t*) {
+  GM_ABSENT("PartyCliGetAssistEntry");
+  return false;
+}
+const wchar_t* CharCliGetCharacterName(uint32_t) {
+  GM_ABSENT("CharCliGetCharacterName");
+  return nullptr;
+}
+uint32_t ObGetObservedParty() {
+  GM_ABSENT("ObGetObservedParty");
+  return 0;
+}
+GM_ABSENT_PROC(AtNumberFloaterProc)
+GM_ABSENT_PROC(AtModelNumberFloaterProc)
+GM_ABSENT_PROC(AtModelTextFloaterProc)
+GM_ABSENT_PROC(AtMonologueProc)
+GM_ABSENT_PROC(AtFollowerProc)
+GM_ABSENT_PROC(GmOverlayProc)
+GM_ABSENT_PROC(BookProc)
+GM_ABSENT_PROC(CreditsRollProc)
+GM_ABSENT_PROC(CreditsBrowserProc)
+GM_ABSENT_PROC(GmMissionStatsProc)
+GM_ABSENT_PROC(GmScoreSummaryProc)
+GM_ABSENT_PROC(PtRedirectProc)
+GM_ABSENT_PROC(GmPopupTextProc)
+GM_ABSENT_PROC(GmSpeechProc)
+GM_ABSENT_PROC(GmHintProc)
+GM_ABSENT_PROC(GmBlurbProc)
+void GmNotifyTextQueue(FrameId, const void*) { GM_ABSENT("GmNotifyTextQueue"); }
+void WalkEnable(uint32_t) { GM_ABSENT("WalkEnable"); }
+void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
+void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
+void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
+GM_ABSENT_PROC(GmAnimMonitorProc)
+GM_ABSENT_PROC(GmHintWindowProc)
+void GmItemMove(uint32_t, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmItemMove"); }
+void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewSplitItem"); }
+void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
+void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
+void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
+void SkillListContextRefresh(uint32_t) { GM_ABSENT("SkillListContextRefresh"); }
+void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
+void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
+void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
+uint32_t VnMapFlagPref(uint32_t) {
+  GM_ABSENT("VnMapFlagPref");
+  return 93;
+}
+void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }

@@ -29,6 +29,8 @@ namespace {
 GmViewState s_view;
 
 constexpr uint32_t kMaxAgents  = 65536;
+constexpr uint32_t FRAME_MSG_UI_FIRST = 0x10000000;
+constexpr uint32_t kUiMsgSpeech       = 0x10000017;
 constexpr float    kFrustumMax = 1000000.0f;
 
 // Flag preferences read here.
@@ -74,15 +76,19 @@ void OnCreate(FrameId frame, uintptr_t param) {
   }
 
   GmViewCreateHud(frame, v.observer);
+  if (!FrameIsValid(frame))
+    return;
+  GmViewReopenDialogs(frame);
+  if (!FrameIsValid(frame))
+    return;
   FrameApplyForm(frame, L"GmView");
   GmCustomHudList list;
   GmViewGetCustomHudList(frame, &list);
   for (uint32_t i = 0; i < list.count; ++i)
     GmViewPlaceCustomHud(frame, i);
 
-  for (uint32_t msg : {(uint32_t)UI_MSG_GAME_SELECT, (uint32_t)UI_MSG_GAME_SELECT_PLAYER, (uint32_t)UI_MSG_CINE_CAMERA_QUERY,
-                       (uint32_t)UI_MSG_CINE_START, (uint32_t)UI_MSG_CINE_END, (uint32_t)AV_MSG_FOCUS_AGENT})
-    FrameRegisterMessage(frame, msg);
+  GmViewRegisterKeys(frame);
+  GmViewRegisterMessages(frame);
   for (uint32_t msg : {(uint32_t)FRAME_MSG_TICK, (uint32_t)FRAME_MSG_TIME_ELAPSED, (uint32_t)FRAME_MSG_RENDER})
     FrameRegisterMessage(frame, msg);
   FrameSetMouseFlags(frame, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_MIDDLE | FRAME_MOUSE_DROP |
@@ -106,6 +112,7 @@ void OnCreate(FrameId frame, uintptr_t param) {
     v.flags |= GM_VIEW_NAMES_FIRST;
   if (Flag(kPrefNamesSecond))
     v.flags |= GM_VIEW_NAMES_SECOND;
+  GmViewApplyNameLabels();
   if (FrameId fx = FrameCreate(frame, startInCinematic ? 4224 : 128, GM_CHILD_CINE_FX, GmCineFxProc, 0, nullptr))
     FrameSetLayer(fx, 5);
   if (!(v.flags & (GM_VIEW_LABEL_OWED | GM_VIEW_NO_LABEL)))
@@ -174,19 +181,32 @@ void OnCameraQuery(const CineCameraQuery* query) {
   *query->fov = fov;
 }
 
-// Cinematics as far as the view's own state needs them: the camera's
-// cinematic mode, the cinematic show type and the map label owed after an
-// entry cinematic.
+// A cinematic starts or ends: the camera's cinematic mode, the cinematic
+// show type, speech bubbles off during it, the agent view, and the map label
+// owed after an entry cinematic.
 void OnCinematic(FrameId frame, bool started) {
+  GmViewState& v = s_view;
   GmCamSetMode(GM_CAM_MODE_CINEMATIC, started);
-  GmViewSetShowType(frame, GM_SHOW_CINEMATIC, !started);
   if (started) {
-    s_view.flags &= ~GM_VIEW_ENTRY_CINEMATIC;
+    v.flags &= ~GM_VIEW_ENTRY_CINEMATIC;
+    FrameUnregisterMessage(frame, kUiMsgSpeech);
+    WalkSetAutoRun(false);
+    GmViewSetShowType(frame, GM_SHOW_CINEMATIC, false);
+    AvDeactivate();
+    GmMapLabelReset();
     return;
   }
-  if (s_view.flags & GM_VIEW_LABEL_OWED) {
-    s_view.flags &= ~GM_VIEW_LABEL_OWED;
-    if (!(s_view.flags & GM_VIEW_NO_LABEL))
+  FrameRegisterMessage(frame, kUiMsgSpeech);
+  GmViewSetShowType(frame, GM_SHOW_CINEMATIC, true);
+  if (!(v.flags & GM_VIEW_ROSTER_OFFERED)) {
+    v.flags |= GM_VIEW_ROSTER_OFFERED;
+    if (v.mapKind == MISSION_MAP_GAME && (v.missionKind == 3 || v.missionKind == 12 || v.missionKind == 16))
+      GmMatchRosterOffer();
+  }
+  AvActivate();
+  if (v.flags & GM_VIEW_LABEL_OWED) {
+    v.flags &= ~GM_VIEW_LABEL_OWED;
+    if (!(v.flags & GM_VIEW_NO_LABEL))
       GmMapLabelShow();
   }
 }
@@ -383,6 +403,19 @@ int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_ARRANGE:
       OnArrange(frame, static_cast<const FrameArrangeRecord*>(data));
       return FrameCallNextProc(hdr, data, result);
+    case FRAME_MSG_KEY_DOWN:
+      GmViewOnKey(frame, static_cast<const FrameKeyRecord*>(data));
+      return 1;
+    case FRAME_MSG_KEY_UP:
+      GmViewOnKeyUp(frame, static_cast<const FrameKeyRecord*>(data));
+      return 1;
+    case FRAME_MSG_KEY_REMAP:
+      GmViewRetitleDialogs(frame);
+      return 1;
+    case FRAME_MSG_CHILD_NOTIFY:
+      if (data)
+        GmViewOnHudNotify(frame, static_cast<const FrameNotifyRecord*>(data));
+      return 1;
     case FRAME_MSG_TIMER:
       OnTimer(frame, static_cast<const FrameTimerMsg*>(data)->timerId);
       return 1;
@@ -414,6 +447,8 @@ int GmViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
         GmCamSetAgent(*static_cast<const uint32_t*>(data));
       return 1;
     default:
+      if (hdr->msgId >= FRAME_MSG_UI_FIRST && GmViewOnUiMessage(frame, hdr->msgId, data, result))
+        return 1;
       return FrameCallNextProc(hdr, data, result);
   }
 }

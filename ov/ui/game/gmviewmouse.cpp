@@ -43,10 +43,7 @@ uint32_t         s_renderCount;
 
 GmViewState& V() { return GmViewGetState(); }
 
-bool WorldMapShown(FrameId frame) {
-  FrameId map = FrameGetChild(frame, GM_CHILD_WORLD_MAP);
-  return map && FrameGetUserData(map) == 2;
-}
+bool WorldMapShown(FrameId frame) { return GmViewWorldMapShown(frame); }
 
 uint32_t PickMask(bool dragItems) {
   const bool observer = V().observer;
@@ -62,9 +59,6 @@ void Broadcast(uint32_t msg, uint32_t flags, uint32_t agent) {
   FrameBroadcastMessage(msg, &select, nullptr);
 }
 
-// Agent-bound dialogs (vendor, NPC dialogue, skill trainer) belong to the
-// floating dialogs; their agent is forgotten here.
-void CloseAgentDialogs() { V().lastDialogAgent = 0; }
 
 void OnMouseDown(FrameId frame, const FrameMouseMsg* m) {
   GmViewState& v = V();
@@ -79,7 +73,7 @@ void OnMouseDown(FrameId frame, const FrameMouseMsg* m) {
     EventBeginMouseLook(2);
   }
   if (m->button == 0 && held == 1 && !IsInfinite(m->x) && !IsInfinite(m->y)) {
-    CloseAgentDialogs();
+    GmViewCloseAgentDialogs(frame);
     FrameSetFocus(0);
     if ((m->modifiers & 7) == 7 && MissionCliIsPrivileged()) {
       const uint32_t agent = AvPick(m->x, m->y, kKindChar);
@@ -95,7 +89,7 @@ void OnMouseDown(FrameId frame, const FrameMouseMsg* m) {
       WalkMoveToScreenPoint(m->x, m->y);
     }
   } else if (m->button == 0 && held != 1 && !v.observer) {
-    CloseAgentDialogs();
+    GmViewCloseAgentDialogs(frame);
     WalkStopFollowingMouse();
   }
   if (!v.observer)

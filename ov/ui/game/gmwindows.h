@@ -91,3 +91,138 @@ uint32_t GmCoreActionGetDefault(uint32_t agent);  // 0..5
 void     GmCoreActionRunWorld(uint32_t action, uint32_t agent, bool singleClick);
 // A key mapped to the announce key command (148) is held.
 bool     GmChatIsAnnounceKeyHeld();
+
+// ---- the floating dialogs' windows (frame procedures, by frame name) ----
+int GmAgentCommanderProc(const FrameMsgHdr* hdr, void* data, void* result);  // "AgentCommander0".."6"
+int GmAnnouncementProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmAttributesProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmAutoTournProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDeckBuilderProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDyeProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmFeatBoardProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmFriendsProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmGuildProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmHairStyleProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmHelpGuideProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InventoryProc(const FrameMsgHdr* hdr, void* data, void* result);  // "Inventory": message 72 {bag}
+int GmInvAccountProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmInvAggregateProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmInvEquipSetProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmInvUpgradeProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmMapWindowProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmMercenaryRosterProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmNpcInteractProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmObserveSelectProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmPartyBattleProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmPartyMinionsProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmPartySearchProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmPetCommanderProc(const FrameMsgHdr* hdr, void* data, void* result);  // "PetCommanderPlayer", "...Hero0".."6"
+int GmPvpItemCreateProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmQuestProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmSalvageProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmScoreChartProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmSelectMissionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDlgSkillCaptureProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDlgSkillPlaceProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmSkillTomeProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTempltCodeProc(const FrameMsgHdr* hdr, void* data, void* result);    // equipment and skills
+int GmTempltLoadProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTempltManageProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTempltSaveProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmVendorProc(const FrameMsgHdr* hdr, void* data, void* result);        // "Vendor" and the merchant's "NPCInteract"
+int GmVoteProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The world map (child 133; message 70 with 1 opening, 0 closing) and the
+// party window (child 89 and the torn-off ones, 134).
+int GmMapWorldProc(const FrameMsgHdr* hdr, void* data, void* result);
+int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the start menu and the skill bar ----
+// Opens the start menu bar's menu.
+void StartMenuOpen(FrameId bar);
+// Uses the player's skill of hot-key slot 0..7 (on the agent's target).
+void GmSkUseHotkey(uint32_t agent, uint32_t slot);
+
+// ---- walking's keys ----
+// Key command handlers: true when walking took the key.
+bool WalkOnAction(uint32_t key);
+void WalkOnActionUp(uint32_t key);
+void WalkRegisterKeys(FrameId frame);
+void WalkStop();
+void WalkSetAutoRun(bool on);
+void WalkMoveToMapPoint(float x, float y);
+
+// ---- calls of the character and party clients the key commands use that
+// those clients do not offer yet ----
+// Cancels the controlled agent's action and stops it.
+void CharCliCancelAction();
+// A hero's skill of hot-key slot 0..7: toggle, use on a target, cancel, and
+// whether the hero is using it.
+void CharCliHeroSkillToggle(uint32_t agent, uint32_t slot);
+void CharCliHeroSkillUse(uint32_t agent, uint32_t slot, uint32_t target);
+void CharCliHeroSkillCancel(uint32_t agent, uint32_t slot);
+bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t skill);
+// The own party's assist list, entry n counted from the newest; false past
+// the end.
+bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent);
+// The agent's character name as coded text, or null.
+const wchar_t* CharCliGetCharacterName(uint32_t agent);
+// The party the observer's party window shows; 0 for none.
+uint32_t ObGetObservedParty();
+
+// ---- the floating texts, overlays and other children the UI messages make ----
+int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d
+int AtModelNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);  // 0x1000000f
+int AtModelTextFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);    // 0x10000011
+int AtMonologueProc(const FrameMsgHdr* hdr, void* data, void* result);           // speech bubbles
+int AtFollowerProc(const FrameMsgHdr* hdr, void* data, void* result);            // 0x10000019
+int GmOverlayProc(const FrameMsgHdr* hdr, void* data, void* result);             // child 9
+int BookProc(const FrameMsgHdr* hdr, void* data, void* result);                  // "Book", child 10
+int CreditsRollProc(const FrameMsgHdr* hdr, void* data, void* result);           // child 2
+int CreditsBrowserProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 3
+int GmMissionStatsProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 8
+int GmScoreSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 100
+int PtRedirectProc(const FrameMsgHdr* hdr, void* data, void* result);            // "DlgRedirect", child 90
+int GmPopupTextProc(const FrameMsgHdr* hdr, void* data, void* result);           // "TxtError", child 4
+// The builders the panes' frame queues create their entries with.
+int GmSpeechProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmHintProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmBlurbProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Queues a notice record on NotifyText (child 96).
+void GmNotifyTextQueue(FrameId notifyText, const void* record);
+// Walking controls the agent from now on.
+void WalkEnable(uint32_t agent);
+// The item client's pending item use, and the character client's trade request.
+void ItemCliContinuePendingUse();
+void ItemCliCancelPendingUse();
+void CharCliRequestTrade(uint32_t agent);
+int GmAnimMonitorProc(const FrameMsgHdr* hdr, void* data, void* result);  // "AnimMonitor", child 0
+int GmHintWindowProc(const FrameMsgHdr* hdr, void* data, void* result);   // child 270
+// Moves a quantity of an item to a bag and slot (255: any).
+void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity);
+// The split dialog of an item move (the view's mouse part).
+void GmViewSplitItem(FrameId frame, uint32_t item, uint32_t bag, uint32_t slot);
+void GmMapLabelReset();
+// The start menu builds start-menu icon n again (with its data, or none).
+void StartMenuRebuildIcon(FrameId frame, uint32_t item, const void* data);
+// The hero commanders take their slots again (the own party changed).
+void GmHeroCommanderRebuild();
+// The skill lists' context refreshes a player's lists; the hero commanders
+// refresh or forget a hero.
+void SkillListContextRefresh(uint32_t player);
+void GmHeroCommanderRefresh(uint32_t hero);
+void GmHeroCommanderForget(uint32_t hero);
+// The map label shows a record; the merchant's flag preference of a value
+// (93: none); a party error text at the view's child 6.
+void     GmMapLabelShowRecord(const void* record);
+uint32_t VnMapFlagPref(uint32_t value);
+void     GmViewErrorText(FrameId frame, const wchar_t* text, bool allowed);
+// The create parameter of a speech bubble: the agent, its coded text, the
+// time shown and a flag (1: a player's line).
+struct AtMonologueParam {
+  uint32_t       agent;
+  const wchar_t* text;
+  uint32_t       milliseconds;
+  uint32_t       flag;
+};

@@ -29,6 +29,7 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
 #include "ov/ui/ui.h"
+#include "ov/ui/game/gmview.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
 
@@ -136,8 +137,32 @@ bool MapOpenTick(const std::string& name, unsigned tick) {
 // The game view case ("world-view"): the generator's outpost map opens as in
 // the map-open cases, then the agent view's ready message makes the game
 // root create its game view; a few frames later the log gets whether the
-// view is there and the picture "world-view" is read back.
+// view is there and the picture "world-view" is read back. Then the
+// customisation dialog's messages: the list of customisable children
+// (0x10000169), and a child moved away placed again from its preference
+// (0x10000141).
 namespace {
+
+void CustomHud(FrameId view) {
+  GmCustomHudList list = {};
+  FrameBroadcastMessage(0x10000169, &list, nullptr);
+  LogMsg(1, "uihost: world custom list %u term %u", list.count, list.term);
+  for (uint32_t i = 0; i < list.count; ++i) {
+    FrameId child = FrameGetChild(view, (int32_t)list.codes[i]);
+    if (!child || list.codes[i] != 12)
+      continue;
+    FramePlacement before = {}, moved = {}, after = {};
+    FrameGetPlacement(child, &before);
+    FrameSetPlacement(child, FramePlacement{FRAME_PLACE_LEFT | FRAME_PLACE_TOP, 5, 7, 105, 57});
+    FrameGetPlacement(child, &moved);
+    uint32_t slot = list.prefSlots[i];
+    FrameBroadcastMessage(0x10000141, &slot, nullptr);
+    FrameGetPlacement(child, &after);
+    const bool again = after.flags == before.flags && after.x0 == before.x0 && after.y0 == before.y0 &&
+                       after.x1 == before.x1 && after.y1 == before.y1;
+    LogMsg(1, "uihost: world custom chat moved %d placed again %d", moved.x0 == 5 ? 1 : 0, again ? 1 : 0);
+  }
+}
 
 bool ViewTick(unsigned tick) {
   static unsigned s_openedAt;
@@ -155,6 +180,9 @@ bool ViewTick(unsigned tick) {
     FrameId view = FrameGetChild(Game(), CONTROL_GAME_VIEW);
     LogMsg(1, "uihost: world view %s", view ? "shown" : "absent");
     UiHostPicture("world-view", nullptr, 8);
+  } else if (tick == s_openedAt + 8) {
+    if (FrameId view = FrameGetChild(Game(), CONTROL_GAME_VIEW))
+      CustomHud(view);
   } else if (tick >= s_openedAt + 12) {
     EventQuit();
     return false;

@@ -78,6 +78,10 @@ TEST_F(UiHostWorld, GameViewOverTheOutpost) {
   EXPECT_EQ(1u, Lines(s_log, "Game view: entered mission").size()) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "Game view: left mission").size()) << s_log;
   ExpectPicture("world-view", 3.0, 0.02, s_log);
+  // The customisation dialog's list: the player's 26 children; the chat
+  // moved away is placed again from its preference.
+  EXPECT_EQ("26 term 135", Field("world custom list ")) << s_log;
+  EXPECT_EQ("1 placed again 1", Field("world custom chat moved ")) << s_log;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
@@ -164,7 +166,7 @@ namespace {
 int Plain(const char* name, const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CREATE)
     Call("create %s %d", name, FrameGetChildCode(hdr->frameId));
-  if (hdr->msgId == 70 || hdr->msgId == 71) {
+  if (hdr->msgId >= 70 && hdr->msgId <= 78) {
     const uint32_t* words = static_cast<const uint32_t*>(data);
     Call("%s %u %u", name, hdr->msgId, words ? words[0] : 0);
   }
@@ -244,6 +246,8 @@ void ChatLogGameViewEnded() { Call("ChatLogGameViewEnded"); }
 bool CinematicCliIsRunning() { return S().cinematic; }
 const ItemCliData* ItemCliGetData(uint32_t) {
   static ItemCliData data;
+  if (!S().itemKnown)
+    return nullptr;
   data.flags = S().itemFlags;
   return &data;
 }
@@ -351,3 +355,334 @@ void FrameSetCursorArt(FrameId, const wchar_t* name, const FrameHotSpot& hot) {
   Call("cursor %u at %u %u", (uint32_t)(name[0] - 0x100) + (uint32_t)(name[1] - 0x100) * 0xFF00, hot.x, hot.y);
 }
 void FrameClearCursor(FrameId) { Call("cursor cleared"); }
+
+// ---- key commands and floating dialogs ----
+#include "engine/map/mapdata.h"
+#include "engine/map/mapvis.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charhero.h"
+#include "ov/comm/commcli.h"
+#include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
+
+GM_PLAIN(GmAgentCommanderProc)
+GM_PLAIN(GmAnnouncementProc)
+GM_PLAIN(GmAttributesProc)
+GM_PLAIN(GmAutoTournProc)
+GM_PLAIN(GmDeckBuilderProc)
+GM_PLAIN(GmDyeProc)
+GM_PLAIN(GmFeatBoardProc)
+GM_PLAIN(GmFriendsProc)
+GM_PLAIN(GmGuildProc)
+GM_PLAIN(GmHairStyleProc)
+GM_PLAIN(GmHelpGuideProc)
+GM_PLAIN(InventoryProc)
+GM_PLAIN(GmInvAccountProc)
+GM_PLAIN(GmInvAggregateProc)
+GM_PLAIN(GmInvAuxiliaryProc)
+GM_PLAIN(GmInvEquipSetProc)
+GM_PLAIN(GmInvUpgradeProc)
+GM_PLAIN(GmMapWindowProc)
+GM_PLAIN(GmMercenaryRosterProc)
+GM_PLAIN(GmNpcInteractProc)
+GM_PLAIN(GmObserveSelectProc)
+GM_PLAIN(GmPartyBattleProc)
+GM_PLAIN(GmPartyMinionsProc)
+GM_PLAIN(GmPartySearchProc)
+GM_PLAIN(GmPvpItemCreateProc)
+GM_PLAIN(GmQuestProc)
+GM_PLAIN(GmSalvageProc)
+GM_PLAIN(GmScoreChartProc)
+GM_PLAIN(GmSelectMissionProc)
+GM_PLAIN(GmDlgSkillCaptureProc)
+GM_PLAIN(GmDlgSkillPlaceProc)
+GM_PLAIN(GmSkillTomeProc)
+GM_PLAIN(GmTempltCodeProc)
+GM_PLAIN(GmTempltLoadProc)
+GM_PLAIN(GmTempltManageProc)
+GM_PLAIN(GmTempltSaveProc)
+GM_PLAIN(GmVendorProc)
+GM_PLAIN(GmVoteProc)
+GM_PLAIN(GmMapWorldProc)
+GM_PLAIN(PtFrameProc)
+GM_PLAIN(UiCtlMsgDlgProc)
+// A pet commander answers message 70 with the pet it was opened for.
+int GmPetCommanderProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    Call("create GmPetCommanderProc %d", FrameGetChildCode(hdr->frameId));
+    FrameSetUserData(hdr->frameId, (uint32_t) static_cast<FrameCreateRecord*>(data)->createParam);
+    FrameRegisterMessage(hdr->frameId, 0x100001ac);
+  }
+  // Which window shows this pet: {pet, reply}.
+  if (hdr->msgId == 0x100001ac && data) {
+    uint32_t* words = static_cast<uint32_t*>(data);
+    if (words[0] == FrameGetUserData(hdr->frameId))
+      words[1] = 1;
+    return 1;
+  }
+  if (hdr->msgId == 70 && data) {
+    *static_cast<uint32_t*>(data) = FrameGetUserData(hdr->frameId);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE)
+    Call("UiCtlDlgProc %d", FrameGetChildCode(hdr->frameId));
+  return FrameCallNextProc(hdr, data, result);
+}
+const wchar_t* ConstKeyGetInfoChecked(uint32_t key) {
+  static wchar_t name[16];
+  swprintf(name, 16, L"key%u", key);
+  return name;
+}
+void FrameRegisterKey(FrameId, uint32_t key, uint32_t flags) { S().keys.push_back({key, flags}); }
+void FrameUnregisterKey(FrameId, uint32_t key, uint32_t flags) { Call("unregister key %u %u", key, flags); }
+void FrameUnregisterAllKeys(FrameId) {
+  Call("unregister all keys");
+  S().keys.clear();
+}
+
+bool MissionCliIsGameMaster() { return S().gameMaster; }
+uint32_t CharCliIsPvpCharacter() { return S().pvp ? 1 : 0; }
+uint32_t AvGetTarget() { return S().manualTarget ? S().manualTarget : S().autoTarget; }
+uint32_t AvGetAutoTarget() { return S().autoTarget; }
+uint32_t AvGetManualTarget() { return S().manualTarget; }
+bool     AvMatchKind(uint32_t agent, uint32_t mask) { return mask && S().foes.count(agent); }
+void     AvSetAlwaysNamed(uint32_t mask) { Call("AvSetAlwaysNamed %x", mask); }
+void     AvSetNearNamed(uint32_t mask) { Call("AvSetNearNamed %x", mask); }
+uint32_t AvTargetNearest(uint32_t mask) { Call("AvTargetNearest %x", mask); return 0; }
+uint32_t AvTargetNext(uint32_t mask) { Call("AvTargetNext %x", mask); return 0; }
+uint32_t AvTargetPrevious(uint32_t mask) { Call("AvTargetPrevious %x", mask); return 0; }
+uint32_t AvTargetRight(uint32_t mask) { Call("AvTargetRight %x", mask); return 0; }
+uint32_t AvTargetLeft(uint32_t mask) { Call("AvTargetLeft %x", mask); return 0; }
+void     AvTargetReset() { Call("AvTargetReset"); }
+const CharCliActiveHero* CharCliActiveHeroEnum(uint32_t* index) {
+  static CharCliActiveHero hero;
+  if (*index >= S().heroes.size())
+    return nullptr;
+  hero       = {};
+  hero.hero  = S().heroes[*index].first;
+  hero.agent = S().heroes[*index].second;
+  ++*index;
+  return &hero;
+}
+const CharCliActiveHero* CharCliActiveHeroFind(uint32_t agent) {
+  uint32_t index = 0;
+  while (const CharCliActiveHero* hero = CharCliActiveHeroEnum(&index))
+    if (hero->agent == agent)
+      return hero;
+  return nullptr;
+}
+uint32_t CharCliPetEnum(uint32_t* index) {
+  auto it = S().petOwner.begin();
+  std::advance(it, std::min<size_t>(*index, S().petOwner.size()));
+  if (it == S().petOwner.end())
+    return 0;
+  ++*index;
+  return it->first;
+}
+bool CharCliPetGet(uint32_t pet, uint32_t* owner, const wchar_t** name, uint32_t* mode, uint32_t* target) {
+  auto it = S().petOwner.find(pet);
+  *owner = it == S().petOwner.end() ? 0 : it->second;
+  *name  = nullptr;
+  *mode = *target = 0;
+  return it != S().petOwner.end();
+}
+void CharCliGetHotKeySkill(uint32_t agent, uint32_t, uint32_t* skill, uint32_t* copy) {
+  *skill = Lookup(S().hotKeySkill, agent, 0u);
+  *copy  = 0;
+}
+void CharCliCancelAction() { Call("CharCliCancelAction"); }
+void CharCliDropHeldBundle() { Call("CharCliDropHeldBundle"); }
+void CharCliHeroSkillToggle(uint32_t agent, uint32_t slot) { Call("hero skill toggle %u %u", agent, slot); }
+void CharCliHeroSkillUse(uint32_t agent, uint32_t slot, uint32_t target) {
+  Call("hero skill use %u %u %u", agent, slot, target);
+}
+void CharCliHeroSkillCancel(uint32_t agent, uint32_t slot) { Call("hero skill cancel %u %u", agent, slot); }
+bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t) { return S().heroUsing.count(agent) != 0; }
+const wchar_t* CharCliGetPlayerWhisperName(uint32_t player) { return player == 7 ? L"Whisperer" : nullptr; }
+const wchar_t* CharCliGetCharacterName(uint32_t agent) { return agent == 21 ? TextEncode(4242) : nullptr; }
+const wchar_t* ChatEditGetLastWhisperName() { return L"Partner"; }
+void CommCliSendChat(const wchar_t* text, uint32_t) { Call("chat %ls", text); }
+uint32_t MapGetStartPointCount(uint32_t) { return S().startPoints; }
+const MapMissionStart* MapGetStartPoint(uint32_t, uint32_t index) {
+  static MapMissionStart point;
+  point = {(float)index * 10, 1, 0, 0};
+  return &point;
+}
+void MapResetVisibility() { Call("MapResetVisibility"); }
+uint32_t PartyCliGetPlayerCount(uint32_t) {
+  uint32_t n = 0;
+  for (auto& m : S().members)
+    n += m.first == 0;
+  return n;
+}
+uint32_t PartyCliGetHenchmanCount(uint32_t) { return (uint32_t)S().members.size() - PartyCliGetPlayerCount(0); }
+uint32_t PartyCliGetHeroCount(uint32_t) { return 0; }
+uint32_t PartyCliGetMinionCount(uint32_t) { return 0; }
+const PartyMember* PartyCliGetMemberEntry(uint32_t, uint32_t index) {
+  static PartyMember member;
+  if (index >= S().members.size() || (index < S().memberMissing.size() && S().memberMissing[index]))
+    return nullptr;
+  member = {index, S().members[index].first, S().members[index].second};
+  return &member;
+}
+bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent) {
+  if (n >= S().assist.size())
+    return false;
+  *player = S().assist[n].first;
+  *agent  = S().assist[n].second;
+  return true;
+}
+uint32_t ObGetObservedParty() { return S().observedParty; }
+void PrefSetFlag(uint32_t pref, uint32_t value) {
+  Call("PrefSetFlag %u %u", pref, value);
+  S().prefFlags[pref] = value != 0;
+}
+bool PrefGetWindowShown(uint32_t pref) { return Lookup(S().windowShown, pref, false); }
+void PrefSetWindowShown(uint32_t pref, bool shown) {
+  Call("PrefSetWindowShown %u %d", pref, shown);
+  S().windowShown[pref] = shown;
+}
+void GmCamSetLookBehind(bool on) { Call("GmCamSetLookBehind %d", on); }
+void GmCamSetFreeLook(bool on) { Call("GmCamSetFreeLook %d", on); }
+bool GmCamGetMode(uint32_t mode) { return mode < 11 && S().camModes[mode]; }
+void GmCamFlyRegisterKeys(uint32_t) { Call("GmCamFlyRegisterKeys"); }
+void GmCamFlyKeyDown(uint32_t key, bool* handled) { *handled = S().flyKeys.count(key) != 0; }
+void GmCamFlyKeyUp(uint32_t key, bool* handled) {
+  Call("GmCamFlyKeyUp %u", key);
+  *handled = false;
+}
+void GmCamSetTargetAgent(uint32_t agent) { Call("GmCamSetTargetAgent %u", agent); }
+void StartMenuOpen(FrameId) { Call("StartMenuOpen"); }
+void GmSkUseHotkey(uint32_t agent, uint32_t slot) { Call("GmSkUseHotkey %u %u", agent, slot); }
+bool WalkOnAction(uint32_t key) { return S().walkKeys.count(key) != 0; }
+void WalkOnActionUp(uint32_t key) { Call("WalkOnActionUp %u", key); }
+void WalkRegisterKeys(FrameId) { Call("WalkRegisterKeys"); }
+void WalkStop() { Call("WalkStop"); }
+void WalkSetAutoRun(bool on) { Call("WalkSetAutoRun %d", on); }
+void WalkMoveToMapPoint(float x, float y) { Call("WalkMoveToMapPoint %g %g", (double)x, (double)y); }
+void FrameSetHotkey(FrameId frame, const wchar_t* text) { Call("hotkey %d %ls", FrameGetChildCode(frame), text); }
+GM_PLAIN(AtNumberFloaterProc)
+GM_PLAIN(AtModelNumberFloaterProc)
+GM_PLAIN(AtModelTextFloaterProc)
+GM_PLAIN(AtMonologueProc)
+GM_PLAIN(AtFollowerProc)
+GM_PLAIN(GmOverlayProc)
+GM_PLAIN(BookProc)
+GM_PLAIN(CreditsRollProc)
+GM_PLAIN(CreditsBrowserProc)
+GM_PLAIN(GmMissionStatsProc)
+GM_PLAIN(GmScoreSummaryProc)
+GM_PLAIN(PtRedirectProc)
+GM_PLAIN(GmPopupTextProc)
+GM_PLAIN(GmSpeechProc)
+GM_PLAIN(GmHintProc)
+GM_PLAIN(GmBlurbProc)
+GM_PLAIN(UiCtlTipProc)
+void GmNotifyTextQueue(FrameId, const void* record) { Call("GmNotifyTextQueue %u", *static_cast<const uint32_t*>(record)); }
+void WalkEnable(uint32_t agent) { Call("WalkEnable %u", agent); }
+void ItemCliContinuePendingUse() { Call("ItemCliContinuePendingUse"); }
+void ItemCliCancelPendingUse() { Call("ItemCliCancelPendingUse"); }
+void CharCliRequestTrade(uint32_t agent) { Call("CharCliRequestTrade %u", agent); }
+#include "ov/char/cli/charstat.h"
+#include "ov/friend/friendcli.h"
+#include "ov/trade/tradecli.h"
+bool AvGetPosition(float position[3], uint32_t agent) {
+  auto it = S().positions.find(agent);
+  if (it == S().positions.end())
+    return false;
+  for (int i = 0; i < 3; ++i)
+    position[i] = it->second[i];
+  return true;
+}
+const wchar_t* CharCliGetPlayerCharName(uint32_t player) { return player ? L"Player" : nullptr; }
+int32_t CharCliGetStat(uint32_t stat) { return stat == 9 ? S().stat9 : 0; }
+void CharCliUseItemOn(uint32_t agent, uint32_t item) { Call("CharCliUseItemOn %u %u", agent, item); }
+void CommCliPostCoded(uint32_t kind, const wchar_t*) { Call("notice %u", kind); }
+const FriendEntry* FriendAdd(const wchar_t*, const wchar_t*, uint32_t category) {
+  Call("FriendAdd %u", category);
+  return nullptr;
+}
+void GmCamEffectAdded(const GmCamEffect& effect) { Call("GmCamEffectAdded %u", effect.effect); }
+void GmCamEffectRemoved(uint32_t effect) { Call("GmCamEffectRemoved %u", effect); }
+void GmCamFollowMarker(uint32_t marker) { Call("GmCamFollowMarker %u", marker); }
+void GmCamOnAgentRemoved(uint32_t agent) { Call("GmCamOnAgentRemoved %u", agent); }
+void GmCamShake(float amplitude, float duration) { Call("GmCamShake %g %g", (double)amplitude, (double)duration); }
+void GmCamShakeSmooth(float a, float p, float d) { Call("GmCamShakeSmooth %g %g %g", (double)a, (double)p, (double)d); }
+bool PartyCliIsEnteringMission() { return S().entering; }
+bool PartyCliIsLeader() { return S().leader; }
+uint32_t TradeCliCancel() {
+  Call("TradeCliCancel");
+  return 0;
+}
+GM_PLAIN(GmAnimMonitorProc)
+GM_PLAIN(GmHintWindowProc)
+GM_PLAIN(UiCtlHintProc)
+void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity) {
+  Call("GmItemMove %u %u %u %u", item, bag, slot, quantity);
+}
+void GmViewSplitItem(FrameId, uint32_t item, uint32_t bag, uint32_t slot) { Call("GmViewSplitItem %u %u %u", item, bag, slot); }
+#include "ov/char/cli/charquest.h"
+#include "ov/ui/uidistrict.h"
+bool CharCliGetQuestInfo(uint32_t quest, CharCliQuestInfo* out) {
+  auto it = S().quests.find(quest);
+  *out    = {};
+  if (it == S().quests.end())
+    return false;
+  out->name = it->second.c_str();
+  return true;
+}
+const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return TextEncode(4243); }
+uint32_t ItemCliGetFormula(uint32_t) { return S().itemFormula; }
+uint32_t ItemCliGetQuantity(uint32_t) { return S().itemQuantity; }
+uint32_t ItemCliGetToolKind(uint32_t) { return S().toolKind; }
+const PartySearchEntry* PartyCliSearchGetEntry(uint32_t id) {
+  static PartySearchEntry entry;
+  entry = {};
+  wcscpy(entry.leaderName, L"Leader");
+  return S().searchParties.count(id) ? &entry : nullptr;
+}
+uint32_t UiAccountFeatureToUnlockType(uint32_t feature) { return feature < 5 ? feature : 5; }
+uint32_t UiAccountFeatureGetState(uint32_t) { return S().featureState; }
+uint32_t UiAccountFeatureGetText(uint32_t type) { return 900 + type; }
+void GmMapLabelReset() { Call("GmMapLabelReset"); }
+void AvActivate() { Call("AvActivate"); }
+void StartMenuRebuildIcon(FrameId, uint32_t item, const void* data) { Call("StartMenuRebuildIcon %u %d", item, data != nullptr); }
+void EventQuit() { Call("EventQuit"); }
+void GmHeroCommanderRebuild() { Call("GmHeroCommanderRebuild"); }
+const PartyPlayer* PartyCliGetPlayerEntry(uint32_t, uint32_t index) {
+  static PartyPlayer player;
+  uint32_t n = 0;
+  for (auto& m : S().members)
+    if (m.first == 0 && n++ == index) {
+      player = {m.second, CharCliGetPlayerAgent(m.second), 0};
+      return &player;
+    }
+  return nullptr;
+}
+// The trade window keeps its partner (word 1 of its create parameter) and
+// answers message 72 with it.
+int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    Call("create GmDlgTradeProc %d", FrameGetChildCode(hdr->frameId));
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(static_cast<FrameCreateRecord*>(data)->createParam);
+    FrameSetUserData(hdr->frameId, words ? words[1] : 0);
+  }
+  if (hdr->msgId == 72 && data) {
+    *static_cast<uint32_t*>(data) = FrameGetUserData(hdr->frameId);
+    return 1;
+  }
+  if (hdr->msgId == 70 || hdr->msgId == 71)
+    Call("GmDlgTradeProc %u %u", hdr->msgId, data ? *static_cast<const uint32_t*>(data) : 0);
+  return FrameCallNextProc(hdr, data, result);
+}
+void SkillListContextRefresh(uint32_t player) { Call("SkillListContextRefresh %u", player); }
+void GmHeroCommanderRefresh(uint32_t hero) { Call("GmHeroCommanderRefresh %u", hero); }
+void GmHeroCommanderForget(uint32_t hero) { Call("GmHeroCommanderForget %u", hero); }
+void GmMapLabelShowRecord(const void*) { Call("GmMapLabelShowRecord"); }
+uint32_t VnMapFlagPref(uint32_t value) { return value < 93 ? value : 93; }
+void GmViewErrorText(FrameId, const wchar_t*, bool allowed) { Call("GmViewErrorText %d", allowed); }
+void AvLogSaved() { Call("AvLogSaved"); }
+void MapFlushTerrain() { Call("MapFlushTerrain"); }

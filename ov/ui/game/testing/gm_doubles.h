@@ -65,6 +65,34 @@ struct State {
   uint32_t                       mapClear = 1, mapColor = 0xFF102030;
   bool                           uiShown = true;
   uint32_t                       territory = 2, language = 4;
+  // Key commands: the game master, PvP, targets, heroes, pets and the party.
+  bool                           gameMaster = false;
+  bool                           pvp = false;
+  uint32_t                       autoTarget = 0, manualTarget = 0;
+  std::set<uint32_t>             foes;  // agents whose views match any kind mask
+  std::vector<std::pair<uint32_t, uint32_t>> heroes;  // {hero, agent} active
+  std::map<uint32_t, uint32_t>   petOwner;           // pet -> owner agent
+  std::map<uint32_t, uint32_t>   hotKeySkill;        // agent -> skill in every slot
+  std::set<uint32_t>             heroUsing;          // agents using their skill
+  std::vector<std::pair<uint32_t, uint32_t>> members;  // {kind, id}
+  std::vector<bool>              memberMissing;       // entries gone after counting
+  std::vector<std::pair<uint32_t, uint32_t>> assist;  // {player, agent}, newest first
+  uint32_t                       startPoints = 0;
+  std::set<uint32_t>             flyKeys;    // keys the free camera takes
+  std::set<uint32_t>             walkKeys;   // keys walking takes
+  uint32_t                       observedParty = 0;
+  std::map<uint32_t, bool>       windowShown;  // window preference slot -> shown
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // registered {key, flags}
+  // UI messages: positions of agents, the party lead and stats.
+  std::map<uint32_t, std::vector<float>> positions;
+  bool                           leader = false, entering = false;
+  int32_t                        stat9 = 0;
+  // Items, quests, searched parties and account features.
+  uint32_t                       itemFormula = 0, toolKind = 0, itemQuantity = 1;
+  bool                           itemKnown = true;
+  std::map<uint32_t, std::wstring> quests;
+  std::set<uint32_t>             searchParties;
+  uint32_t                       featureState = 0;
 };
 
 State& S();
