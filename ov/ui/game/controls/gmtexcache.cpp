@@ -16,7 +16,7 @@ constexpr uint32_t kTextureFlags = 0x30;
 }
 
 TextureCache::TextureCache() {
-  m_textureTable = new HASH_DECLARE(TextureRecord, link);
+  m_textureTable = new UseTable;
   m_textureTable->SetSlotCount(HASH_DEFAULT_SLOTS);
 }
 
@@ -46,10 +46,12 @@ void TextureCache::SetFormat(const TextureFormat* format) {
 }
 
 TextureCache::TextureRecord* TextureCache::Find(uint32_t fileId) const {
+  if (m_lastFound && m_lastFound->fileId == fileId)
+    return m_lastFound;
   const uint32_t hash = HashDword(fileId);
   for (TextureRecord* record = m_textureTable->FindFirst(hash); record; record = m_textureTable->FindNext(record))
     if (record->fileId == fileId)
-      return record;
+      return m_lastFound = record;
   return nullptr;
 }
 
@@ -74,12 +76,11 @@ TextureCache::TextureRecord* TextureCache::FindOrCreate(uint32_t fileId) {
   return record;
 }
 
-void TextureCache::MoveToTail(TextureRecord* record) {
-  m_textureTable->Remove(record);
-  m_textureTable->Add(record, HashDword(record->fileId));
-}
+void TextureCache::MoveToTail(TextureRecord* record) { m_textureTable->MoveToTail(record); }
 
 void TextureCache::Free(TextureRecord* record) {
+  if (m_lastFound == record)
+    m_lastFound = nullptr;
   if (record->texture)
     HandleRelease(record->texture);
   m_textureTable->Remove(record);

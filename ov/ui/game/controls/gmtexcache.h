@@ -62,7 +62,20 @@ class TextureCache {
   void           MoveToTail(TextureRecord* record);
   void           Free(TextureRecord* record);
 
-  HASH_DECLARE(TextureRecord, link) * m_textureTable;
+  // The hash table whose full list is the use order: a request moves the
+  // record to the tail of that list only.
+  class UseTable : public CHashTable<TextureRecord, &TextureRecord::link> {
+   public:
+    void MoveToTail(TextureRecord* record) {
+      if (m_fullList.ListTail() == record)
+        return;
+      m_fullList.ListLink(record, LIST_LINK_BEFORE, nullptr);
+    }
+  };
+  UseTable*      m_textureTable;
+  // The record found last: a release or a draw mostly follows the request
+  // of the same icon.
+  mutable TextureRecord* m_lastFound = nullptr;
   uint32_t       m_textureCount = 0;
   TextureFormat* m_format       = nullptr;
 };
