@@ -11,6 +11,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/testing/grbuiltin.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/controls/gmtexcache.h"
@@ -177,8 +178,13 @@ TEST_F(GmCtlTest, IconsComeFromTheSharedCacheWithTheirMaterials) {
     const GmCtlMatExpect&         e = kGmCtlMatExpect[desaturated ? 1 : 0];
     ASSERT_EQ(m.textures.size(), e.textures);
     EXPECT_EQ(m.materialFlags, (uint32_t)GM_CTL_MAT_FLAGS);
-    if (desaturated)
+    if (desaturated) {
       EXPECT_NE(m.textures[2], m.textures[1]);
+    }
+    // The image reads back with the layers the generator worked out.
+    const GmCtlMatImage& image = kGmCtlMatImages[desaturated ? 1 : 0];
+    GrMaterialHeader     h;
+    ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(image.data, image.bytes, e, &h));
     HandleRelease(out.model);
   }
   FrameDestroy(c);
