@@ -105,5 +105,10 @@ struct GmSkillStatTexts {
 };
 GmSkillStatTexts GmSkillStatDescribe(uint32_t skill, uint32_t kind);
 
+// The game's edit box that gives up the keyboard focus when it reports
+// notification 9, 10 or 11 to itself, unless its class flags (given to
+// FrameSubclass) keep it: 1, 2 or 4 respectively.
+int GmCtlFocusDropEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+
 // ---- selection highlight (GmCtlSelectionProc, ov/ui/game/game.h) ----
 enum : uint32_t { GM_SELECTION_MSG_HOVER = 70 };

@@ -695,6 +695,26 @@ TEST_F(GmCtlTest, SkillStatTexts) {
   FrameDestroy(stat);
 }
 
+TEST_F(GmCtlTest, TheEditBoxLetsTheFocusGo) {
+  struct Case {
+    uint32_t flags, notify;
+    bool     keeps;
+  };
+  const Case cases[] = {{0, 9, false}, {0, 10, false}, {0, 11, false}, {0, 12, true},
+                        {1, 9, true},  {1, 10, false}, {2, 10, true},  {4, 11, true}, {3, 11, false}};
+  for (const Case& c : cases) {
+    FrameId edit = FrameCreate(m_root, 0, 92, nullptr, 0, nullptr);
+    FrameSetRectOrigin(edit, FramePoint{0, 0}, FramePoint{100, 20});
+    FrameSubclass(edit, GmCtlFocusDropEditProc, c.flags);
+    FrameSetFocus(edit);
+    ASSERT_EQ(FrameGetFocus(), edit);
+    FrameNotifyRecord n = {edit, 92, c.notify, 0, nullptr};
+    Deliver(edit, FRAME_MSG_NOTIFY_SELF, &n);
+    EXPECT_EQ(FrameGetFocus() == edit, c.keeps) << c.flags << " " << c.notify;
+    FrameDestroy(edit);
+  }
+}
+
 // ---- the selection highlight ----
 
 TEST_F(GmCtlTest, TheSelectionHighlight) {

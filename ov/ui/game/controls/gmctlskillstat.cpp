@@ -1,6 +1,7 @@
 // The skill stat: one fixed figure of a skill (energy, adrenaline, times and
 // others) as a small icon with its value beside it and a tooltip that
-// explains it; and the selection highlight of list rows.
+// explains it; the edit box that lets the focus go when its text is done;
+// and the selection highlight of list rows.
 #include <cmath>
 
 #include "base/rtl/err.h"
@@ -10,6 +11,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
@@ -165,6 +167,25 @@ int GmCtlSkillStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_MEASURE:
       Measure(hdr->frameId, static_cast<const FrameMeasureRecord*>(data));
       return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// ---- focus-dropping edit box ----
+int GmCtlFocusDropEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE:
+      *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlEditBoxProc;
+      return 1;
+    case FRAME_MSG_NOTIFY_SELF: {
+      const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+      const uint32_t keep = !n ? 0 : n->notifyId == 9 ? 1 : n->notifyId == 10 ? 2 : n->notifyId == 11 ? 4 : 0;
+      if (keep && !(hdr->classFlags & keep))
+        FrameSetFocus(0);
+      break;
+    }
     default:
       break;
   }

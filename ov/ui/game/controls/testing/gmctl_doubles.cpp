@@ -172,6 +172,9 @@ int UiCtlProgressFlashProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
 }
 
+// The game edit box: a focusable frame.
+int UiCtlEditBoxProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+
 // The tooltip and the highlight art.
 int UiTipSourceProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 bool UiArtDrawHighlight(FrameId, const MathRect& rect, uint32_t layer, bool selected, bool highlighted, HGrModel*) {
