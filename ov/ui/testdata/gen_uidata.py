@@ -26,6 +26,8 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art
   (ov/ui/store/testdata/uidata_store.py);
+- the skill controls' art (frame pictures with transparent insides) and
+  stand-in wording (ov/ui/game/controls/testdata/uidata_skills.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -750,6 +752,14 @@ def store_files():
     return uidata_store.store_files()
 
 
+def skill_files():
+    """The skill controls' texts, art, cells and transparent insides
+    (ov/ui/game/controls/testdata/uidata_skills.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'controls', 'testdata'))
+    import uidata_skills  # noqa: E402
+    return uidata_skills.skill_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -887,7 +897,7 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
-    cells = CELLS.get(base_id)
+    cells = CELLS.get(base_id) or skill_files()[2].get(base_id)
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -905,12 +915,28 @@ def art_pixels(base_id, width, height):
     return px
 
 
-def tga(width, height, pixels):
-    """32-bit TGA, rows from the top, opaque."""
+def tga(width, height, pixels, alpha=None):
+    """32-bit TGA, rows from the top, opaque unless alpha (h x w) is given."""
     import numpy as np
     header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    bgra = np.concatenate([pixels[:, :, ::-1], np.full((height, width, 1), 255, dtype=np.uint8)], axis=2)
+    a = np.full((height, width, 1), 255, dtype=np.uint8) if alpha is None else alpha.reshape(height, width, 1)
+    bgra = np.concatenate([pixels[:, :, ::-1], a], axis=2)
     return header + bgra.tobytes()
+
+
+def art_alpha(base_id, width, height):
+    """Alpha of the pictures with transparent cell insides; None: opaque."""
+    import numpy as np
+    border = skill_files()[3].get(base_id)
+    if border is None:
+        return None
+    cw, ch, count = skill_files()[2][base_id]
+    alpha = np.full((height, width), 255, dtype=np.uint8)
+    per_row = width // cw
+    for i in range(count):
+        x, y = i % per_row * cw, i // per_row * ch
+        alpha[y + border:y + ch - border, x + border:x + cw - border] = 0
+    return alpha
 
 
 def read_tsv(name):
@@ -940,7 +966,8 @@ def string_files():
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
-                          **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1]}.items():
+                          **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
+                          **skill_files()[0]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -986,12 +1013,12 @@ def font_files():
 def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2])
+            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1])
 
 
 def all_files():
     files = [(FORM_FILE, form_file())]
-    files += [(base, tga(w, h, art_pixels(base, w, h))) for base, w, h in all_art()]
+    files += [(base, tga(w, h, art_pixels(base, w, h), art_alpha(base, w, h))) for base, w, h in all_art()]
     files += string_files()
     files += font_files()
     files += login_files()
