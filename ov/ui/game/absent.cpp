@@ -1,9 +1,10 @@
 // The parts of the game view not built yet: the skill icon cache, the
-// item highlight, the doll, item image and colour picker controls and the
-// merchants' name compare; and the game windows' services the view calls
+// item highlight, the doll, the credits module and the merchants' name
+// compare; and the game windows' services the view calls
 // (gmwindows.h), which their own modules replace.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -28,23 +29,24 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
-// The doll, the item image and the colour picker are plain frames: nothing
-// is drawn and no swatch is ever picked.
+// The doll is a plain frame: nothing is drawn.
 int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;
+}
+
+// The credits module: no chapter has credits categories, so the credits
+// control's list stays empty.
+void CreditsShowChapter(FrameId, uint32_t) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Credits: not built");
+  }
 }
 
 // ---- the game windows' services (gmwindows.h) ----
