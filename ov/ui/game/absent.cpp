@@ -1,6 +1,5 @@
 // The parts of the game view not built yet: the skill icon cache, the
-// item highlight, the doll, the credits module and the merchants' name
-// compare; and the game windows' services the view calls
+// item highlight, the credits module and the merchants' name compare; and the game windows' services the view calls
 // (gmwindows.h), which their own modules replace.
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
@@ -26,11 +25,6 @@ void GmApiIconCacheRelease() { NotBuilt(); }
 
 // No item highlight; every name compares equal, so lists keep their order.
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-// The doll is a plain frame: nothing is drawn.
-int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
   NotBuilt();
   return FrameCallNextProc(hdr, data, result);
 }
