@@ -95,7 +95,7 @@ void GmCreditsGetRoll(FrameId credits, float* offset, float* limit) {
   if (!FrameIsValid(credits) || !FrameHasClass(credits, GmCreditsProc))
     return;
   uintptr_t word = 0;
-  FrameSendMessage(credits, GM_CREDITS_MSG_SHOW_CHAPTER + 100, nullptr, &word);
+  FrameSendMessage(credits, GM_CREDITS_MSG_GET_ROLL, nullptr, &word);
   if (const Credits* c = reinterpret_cast<const Credits*>(word)) {
     *offset = c->offset;
     *limit  = c->limit;
@@ -146,8 +146,7 @@ int GmCreditsProc(const FrameMsgHdr* hdr, void* data, void* result) {
         case GM_CREDITS_MSG_SHOW_CHAPTER:
           CreditsShowChapter(c->frame, (uint32_t)(uintptr_t)data);
           break;
-        case GM_CREDITS_MSG_SHOW_CHAPTER + 100:
-          // The state query of the tests.
+        case GM_CREDITS_MSG_GET_ROLL:
           if (result)
             *static_cast<uintptr_t*>(result) = reinterpret_cast<uintptr_t>(c);
           return 1;

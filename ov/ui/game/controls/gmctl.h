@@ -92,7 +92,10 @@ void GmColorPickGrid(uint32_t count, uint32_t rows, float width, float height, u
 
 // ---- the credits ----
 enum : uint32_t { CREDITS_STYLE_BROWSE = 0x1000, CREDITS_SPEED = 16 };
-enum : uint32_t { GM_CREDITS_MSG_SHOW_CHAPTER = 70 };  // data: the chapter itself
+enum : uint32_t {
+  GM_CREDITS_MSG_SHOW_CHAPTER = 70,  // data: the chapter itself
+  GM_CREDITS_MSG_GET_ROLL     = 71,  // result: the instance (GmCreditsGetRoll)
+};
 int GmCreditsProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The credits module's: fills the control's list with the chapter's credits
 // categories (and selects the chapter in the browser's drop list).
