@@ -1,13 +1,16 @@
 // uihost_run's game controls case ("gmctl-items"), started once the root
 // exists: over the login screen, a panel holds an inventory-like grid of
-// item images (PvP items of the constant table with stack counts and key
-// labels, a row with the blank icon, the selected and disabled frames) and
+// item images (PvP items 1 to 18 of the constant table, those of empty rows
+// shown empty, with stack counts and key labels; a row with the blank icon;
+// the selected and disabled frames; loaders over icons whose files are not
+// in the archive) and
 // rolling credits whose list the case fills, as the credits module will.
 // The log gets:
 //   gmctl items N loaders L      the images made and their waiting loaders
+//                                (loaders come with the first draw: 0)
 //   gmctl credits offset O       the roll's offset at the second picture
-// Pictures: "gmctl-items" once the art is in, "gmctl-credits" a second and a
-// half into the roll.
+// Pictures at full size: "gmctl-items" (the panel) once the art is in,
+// "gmctl-credits" (the control) a second and a half into the roll.
 #include <windows.h>
 
 #include <cstring>
@@ -59,7 +62,8 @@ void MakeGrid() {
 
 void MakeCredits() {
   s_credits = FrameCreate(FrameGetChild(0, 0), 0, CODE_CREDITS, GmCreditsProc, 0, L"UiHostCredits");
-  FrameSetRectOrigin(s_credits, FramePoint{500, 120}, FramePoint{300, 240});
+  // Right of the login frame, where nothing else is drawn.
+  FrameSetRectOrigin(s_credits, FramePoint{920, 360}, FramePoint{300, 300});
   FrameSendMessage(s_credits, GM_CREDITS_MSG_SHOW_CHAPTER, (void*)(uintptr_t)1, nullptr);
   // The credits module's part: one text per category.
   FrameId list = FrameGetChild(s_credits, 0);
@@ -80,13 +84,17 @@ UiHostCaseStep UiHostGmCtlCase(const char* name, unsigned tick) {
     s_started = true;
     MakeGrid();
     UiHostWhenArtReady([] {
-      UiHostPicture("gmctl-items", nullptr, 8);
+      MathRect grid;
+      FrameGetRect(&grid, s_panel);
+      UiHostPicture("gmctl-items", &grid, 1);
       MakeCredits();
       UiHostAfter(1.5f, [] {
         float offset = 0, limit = 0;
         GmCreditsGetRoll(s_credits, &offset, &limit);
         LogMsg(1, "uihost: gmctl credits offset %.0f limit %.0f", offset, limit);
-        UiHostPicture("gmctl-credits", nullptr, 8);
+        MathRect roll;
+        FrameGetRect(&roll, s_credits);
+        UiHostPicture("gmctl-credits", &roll, 1);
         UiHostAfter(0.5f, [] { s_done = true; });
       });
     });
