@@ -263,6 +263,33 @@ TEST_F(GmItemImageTest, TooltipsByItemTypeAndStyle) {
     EXPECT_EQ(c.tip, FrameHasTip(image));
     FrameDestroy(image);
   }
+  // The kind by type: shown, the tooltip (the root's tooltip child) is made
+  // by the type's procedure, the extended one with a count override.
+  struct Kind {
+    uint32_t  item, type, count;
+    FrameProc proc;
+  };
+  uint32_t pvp = 0;  // a PvP item whose icon is a plain file
+  for (uint32_t i = 1; i < ITEM_PVP_ITEM_COUNT && !pvp; ++i)
+    if (const ConstItemPvpItem* row = ConstItemPvpFindItem(i))
+      if (row->item && !(row->packed & 4))
+        pvp = i;
+  ASSERT_NE(0u, pvp);
+  const Kind kinds[] = {{9, 0, 0xFFFFFFFF, GmTipItemProc}, {9, 0, 5, GmTipItemExProc},
+                        {pvp, 1, 0xFFFFFFFF, GmTipItemPvpProc}, {5, 2, 0xFFFFFFFF, GmTipItemUnlockProc}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.type);
+    FrameId image = Image(0, k.item, k.type);
+    if (k.count != 0xFFFFFFFF)
+      FrameSendMessage(image, GM_ITEM_IMAGE_MSG_SET_COUNT, (void*)(uintptr_t)k.count, nullptr);
+    FrameSetActiveTip(image);
+    FrameId tip = FrameGetChild(0, FRAME_CODE_TOOLTIP);
+    ASSERT_NE(0u, tip);
+    EXPECT_TRUE(FrameHasClass(tip, k.proc));
+    FrameSetActiveTip(0);
+    FrameDestroy(image);
+    Run();
+  }
   // An item that goes away takes its tooltip with it.
   FrameId image = Image(0, 9);
   ASSERT_TRUE(FrameHasTip(image));

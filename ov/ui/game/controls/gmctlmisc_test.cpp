@@ -172,6 +172,27 @@ TEST_F(GmTipTest, KindsFillTitleAndDescriptionAndEmptyDescriptionsReadAsText1) {
   }
 }
 
+TEST_F(GmTipTest, WithStyle4096AnInventoryItemIsJudgedAtTheOwnersLevel) {
+  GmCtlDoubles::Items()[30] = {1, 0, 3};
+  GmCtlDoubles::Items()[41] = {1, 0, 3};
+  struct Case {
+    uint32_t style, item, level;
+  };
+  const Case cases[] = {{4096, 41, 17}, {0, 41, 0}, {4096, 30, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.item);
+    std::vector<uint32_t> words = {c.item, 255};
+    FrameId tip = FrameCreate(parent, c.style, 5, GmTipItemProc, (uintptr_t)words.data(), nullptr);
+    FrameSetRectOrigin(tip, FramePoint{10, 10}, FramePoint{300, 200});
+    TextDouble::CompleteAll();
+    Run();
+    const wchar_t* want = c.level ? TextEncodeF(100 + c.item, TEXT_PARAM_NUM1, 0, TEXT_PARAM_NUM1 + 1, c.level, 0)
+                                  : TextEncodeF(100 + c.item, TEXT_PARAM_NUM1, 0, 0);
+    EXPECT_EQ(Decoded(want), Shown(tip, 1));
+    FrameDestroy(tip);
+  }
+}
+
 TEST_F(GmTipTest, PairsShowBothItemsAndRefreshOnEitherItemsChange) {
   GmCtlDoubles::Items()[30] = {1, 0, 3};
   GmCtlDoubles::Items()[31] = {1, 0, 4};

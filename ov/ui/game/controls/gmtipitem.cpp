@@ -8,6 +8,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/account/acctcli.h"
+#include "ov/char/charcli.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
@@ -68,6 +69,17 @@ void ItemTexts(uint32_t item, uint32_t flags, uint32_t count, uint32_t value, co
   ItemCliGetNameEx(item, flags, count, value, name, description);
 }
 
+// With style 4096 the requirements are judged against the level of the
+// item's owner: the controlled character for an item of its inventory.
+uint32_t OwnerLevel(const Tip* t) {
+  if (!FrameTestStyles(t->frame, TIP_OWNER_LEVEL_STYLE) || !ItemCliValidate(t->item) ||
+      !ItemCliIsInInventory(t->item))
+    return 0;
+  uint32_t secondary = 0, level = 0;
+  CharCliGetSecondaryAndLevel(&secondary, &level);
+  return level;
+}
+
 void Fill(Tip* t) {
   const wchar_t* name        = nullptr;
   const wchar_t* description = nullptr;
@@ -83,7 +95,7 @@ void Fill(Tip* t) {
       break;
     }
     case Kind::Item:
-      ItemTexts(t->item, t->second, 0, 0, &name, &description);
+      ItemTexts(t->item, t->second, 0, OwnerLevel(t), &name, &description);
       break;
     case Kind::Pvp:
       if (t->item < ITEM_PVP_ITEM_COUNT)
@@ -205,19 +217,27 @@ void Place(FrameId tip, int32_t code, uint32_t flags, MathRect* margins) {
   }
 }
 
+// The top edge moved down; a tooltip smaller than its texts keeps an empty
+// rectangle rather than an inverted one.
+void Lower(MathRect* margins, float distance) {
+  margins->y1 -= distance;
+  if (margins->y1 < margins->y0)
+    margins->y1 = margins->y0;
+}
+
 void Arrange(const Tip* t, const FrameArrangeRecord* a) {
   // Margins are {left, bottom, right, top}; y grows upward.
-  MathRect margins = {0, 0, a->clientWidth, a->clientHeight};
+  MathRect margins = {0, 0, a->clientWidth > 0 ? a->clientWidth : 0, a->clientHeight > 0 ? a->clientHeight : 0};
   Place(t->frame, CHILD_TITLE, MARGINS_TITLE, &margins);
-  margins.y1 -= GM_TIP_GAP;
+  Lower(&margins, GM_TIP_GAP);
   Place(t->frame, CHILD_DESCRIPTION, MARGINS_TITLE, &margins);
   if (t->kind == Kind::Stack) {
-    margins.y1 -= FrameGetFontHeight(t->frame);
+    Lower(&margins, FrameGetFontHeight(t->frame));
     Place(t->frame, CHILD_SECOND, MARGINS_TITLE, &margins);
   } else if (t->kind == Kind::Pair) {
-    margins.y1 -= FrameGetFontHeight(t->frame) / 2;
+    Lower(&margins, FrameGetFontHeight(t->frame) / 2);
     Place(t->frame, CHILD_SECOND_TITLE, MARGINS_TITLE, &margins);
-    margins.y1 -= GM_TIP_GAP;
+    Lower(&margins, GM_TIP_GAP);
     Place(t->frame, CHILD_SECOND, MARGINS_TITLE, &margins);
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/account/acctcli.h"
+#include "ov/char/charcli.h"
 #include "ov/composite/composite.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
@@ -66,12 +67,13 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   return &s_data;
 }
 uint32_t ItemCliGetQuantity(uint32_t item) { return Items().count(item) ? Items().at(item).quantity : 0; }
-// Names are text 100 + item with the count as a number; descriptions text
-// 200 + item, or none for items from 900 on.
-void ItemCliGetNameEx(uint32_t item, uint32_t, uint32_t count, uint32_t, const wchar_t** outName,
+// Names are text 100 + item with the count and the level as numbers;
+// descriptions text 200 + item, or none for items from 900 on.
+void ItemCliGetNameEx(uint32_t item, uint32_t, uint32_t count, uint32_t level, const wchar_t** outName,
                       const wchar_t** outDescription) {
   if (outName)
-    *outName = TextEncodeF(100 + item, TEXT_PARAM_NUM1, count, 0);
+    *outName = level ? TextEncodeF(100 + item, TEXT_PARAM_NUM1, count, TEXT_PARAM_NUM1 + 1, level, 0)
+                     : TextEncodeF(100 + item, TEXT_PARAM_NUM1, count, 0);
   if (outDescription)
     *outDescription = item >= 900 ? nullptr : TextEncode(200 + item);
 }
@@ -127,3 +129,11 @@ uint32_t s_ms;
 }
 void     TimeTestSetMs(uint32_t ms) { s_ms = ms; }
 uint32_t TimeGetMs() { return s_ms; }
+
+// Items of ids from 40 to 49 are in the player's inventory; the controlled
+// character is of level 17.
+uint32_t ItemCliIsInInventory(uint32_t item) { return item >= 40 && item < 50; }
+void     CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
+  *secondaryProfession = 0;
+  *level               = 17;
+}
