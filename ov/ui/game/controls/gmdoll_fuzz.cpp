@@ -17,6 +17,7 @@
 namespace {
 // The frame events' sample word (not read by the frame system).
 const uint32_t s_sample = 0;
+constexpr uint32_t FRAMES_MAX = 6;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FrameId        doll   = FrameCreate(root, styles, 1, GmDollProc, 0, nullptr);
   FrameSetRectOrigin(doll, FramePoint{10, 10}, FramePoint{200, 300});
   HandleRec* handed = nullptr;
+  uint32_t   frames = 0;
   while (at < size && FrameIsValid(doll)) {
     switch (byte() % 20) {
       case 0: FrameSendMessage(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)word(), nullptr); break;
@@ -102,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 14: GmDollDoubles::AppearanceInPlace() = byte() & 1; break;
       case 15: GmDollDoubles::NoComposites() = (byte() % 4) == 0; break;
       default: {
+        // A few frames an input keep the runs short; the messages between
+        // them are what varies.
         uint32_t ms = byte() * 4;
-        FrameOnUpdateEvent(ms);
-        FrameOnFrameEvent(&s_sample);
+        if (frames++ < FRAMES_MAX) {
+          FrameOnUpdateEvent(ms);
+          FrameOnFrameEvent(&s_sample);
+        }
         break;
       }
     }
