@@ -1,10 +1,10 @@
-// The parts of the game view not built yet: the doll, item image and
-// colour picker controls and the merchants' name compare; and the game
-// windows' services the view calls (gmwindows.h), which their own modules
-// replace.
+// The parts of the game view not built yet: the credits module and the
+// merchants' name compare; and the game windows' services the view calls
+// (gmwindows.h), which their own modules replace.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -18,24 +18,20 @@ void NotBuilt() {
 }
 }  // namespace
 
-// The doll, the item image and the colour picker are plain frames: nothing
-// is drawn and no swatch is ever picked.
-int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
 // Every name compares equal, so lists keep their order.
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;
+}
+
+// The credits module: no chapter has credits categories, so the credits
+// control's list stays empty.
+void CreditsShowChapter(FrameId, uint32_t) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Credits: not built");
+  }
 }
 
 // ---- the game windows' services (gmwindows.h) ----

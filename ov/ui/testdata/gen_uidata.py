@@ -817,6 +817,47 @@ PUSHED_ART = {134704, 134708, 195338}
 DISABLED_ART = {134703, 134707}
 LIT_ART = {134700}
 
+# The game view's item and character controls: the item image's atlases
+# (backgrounds and state frames in cells of 52 x 64, key labels of 24 x 24,
+# digits of 20 x 20), its blank icon, overlays and waiting image, the colour
+# picker's swatch images, the doll's two backdrop textures and its rotate
+# cursor, and stand-in wording of the tooltips' texts.
+ITEM_CONTROLS_ART = [
+    (108152, 128, 128),  # item backgrounds
+    (143031, 128, 128),  # key labels
+    (197730, 64, 64),    # blank icon
+    (108154, 128, 128),  # state frames
+    (107278, 128, 64),   # digits and the first overlay
+    (337391, 64, 64),    # second overlay
+    # The waiting image (257172) is the skill controls' pending mark, written
+    # with their art.
+    (175123, 128, 32),   # swatch frame, highlight, overlay, swatch
+    (122669, 128, 128),  # doll backdrop, first layer
+    (122670, 128, 128),  # doll backdrop, second layer
+    (122693, 32, 32),    # rotate cursor
+]
+CELLS.update({
+    108152: (52, 64, 4),
+    108154: (52, 64, 4),
+    143031: (24, 24, 22),
+    107278: (20, 20, 10),
+    175123: (32, 32, 4),
+})
+ITEM_CONTROLS_TEXTS = {
+    1: ' ',
+    1060: '%str1% (%num1% stacks of %num2%)',
+    1061: '%str1% (stacks of %num1%)',
+    2457: 'Crafting material',
+    2458: 'Rare crafting material',
+}
+
+
+def item_controls_files():
+    """The texts and art of the item and character controls, as additions to
+    STAND_IN_TEXTS and ART."""
+    return ITEM_CONTROLS_TEXTS, ITEM_CONTROLS_ART
+
+
 # The structure every picture has, from the outside in: a one-texel dark
 # outline; where the picture is 32 texels or more each way, a bevel texel
 # (light at the top and left, dark at the bottom and right); a body whose
@@ -967,7 +1008,7 @@ def string_files():
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
-                          **skill_files()[0]}.items():
+                          **skill_files()[0], **item_controls_files()[0]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1013,7 +1054,8 @@ def font_files():
 def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1])
+            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
+            item_controls_files()[1])
 
 
 def all_files():

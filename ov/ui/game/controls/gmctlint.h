@@ -1,6 +1,7 @@
 #pragma once
-// Inside the skill controls: the skill image's overlay children, their
-// procedures and the rules they follow, the icon materials.
+// Inside the game controls: the skill image's overlay children, their
+// procedures and the rules they follow, the icon materials; the edit boxes'
+// focus rule.
 
 #include <cstdint>
 
@@ -102,3 +103,15 @@ struct GmCtlMatImage {
 enum : uint32_t { GM_CTL_MAT_NORMAL = 0, GM_CTL_MAT_DESATURATED = 1, GM_CTL_MAT_IMAGES = 2 };
 extern const GmCtlMatImage kGmCtlMatImages[GM_CTL_MAT_IMAGES];
 enum : uint32_t { GM_CTL_MAT_FLAGS = 0x3E2 };
+
+// The edit boxes' focus rule: notification 9, 10 or 11 to itself lets the
+// keyboard focus go unless the keep bits hold its bit (1, 2 or 4; 0 for the
+// other notifications, which never do).
+uint32_t    GmCtlEditFocusKeepBit(uint32_t notifyId);
+inline bool GmCtlEditDropsFocus(uint32_t notifyId, uint32_t keepBits) {
+  const uint32_t bit = GmCtlEditFocusKeepBit(notifyId);
+  return bit && !(keepBits & bit);
+}
+// Cancels the game edit box's pending focus drop (a box layered over it
+// keeps the focus).
+void GmCtlEditKeepFocus(FrameId edit);

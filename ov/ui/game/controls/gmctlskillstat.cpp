@@ -13,6 +13,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uiart.h"
@@ -174,17 +175,25 @@ int GmCtlSkillStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 // ---- focus-dropping edit box ----
+// Layered over the game edit box: the focus goes at once, before the box
+// below hears the notification, unless the class flags keep it; then the
+// box below must not drop it either.
 int GmCtlFocusDropEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_QUERY_BASE:
-      *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlEditBoxProc;
+      *static_cast<FrameBaseQuery*>(data)->baseProc = GmCtlEditProc;
       return 1;
     case FRAME_MSG_NOTIFY_SELF: {
       const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
-      const uint32_t keep = !n ? 0 : n->notifyId == 9 ? 1 : n->notifyId == 10 ? 2 : n->notifyId == 11 ? 4 : 0;
-      if (keep && !(hdr->classFlags & keep))
+      if (!n || !GmCtlEditFocusKeepBit(n->notifyId))
+        break;
+      if (GmCtlEditDropsFocus(n->notifyId, hdr->classFlags)) {
         FrameSetFocus(0);
-      break;
+        break;
+      }
+      const int rc = FrameCallNextProc(hdr, data, result);
+      GmCtlEditKeepFocus(hdr->frameId);
+      return rc;
     }
     default:
       break;

@@ -1,4 +1,4 @@
-// Doubles of the skill controls' neighbours (gmctl_doubles.h).
+// Doubles of the game controls' neighbours (gmctl_doubles.h).
 #include "ov/ui/game/controls/testing/gmctl_doubles.h"
 
 #include <cstdarg>
@@ -8,13 +8,18 @@
 #include "base/rtl/exe/file.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
+#include "base/rtl/handle.h"
+#include "ov/account/acctcli.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/composite/composite.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uiart.h"
+#include "ov/ui/uiicon.h"
 #include "ov/ui/uitip.h"
 
 namespace GmCtlDoubles {
@@ -86,10 +91,16 @@ uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisi
     *outVisible = 1;
   return slot == 0 ? Lookup(S().weaponItem, agent, 0u) : 0;
 }
+bool               ItemCliValidate(uint32_t item) { return Items().count(item) != 0; }
 const ItemCliData* ItemCliGetData(uint32_t item) {
   static ItemCliData data;
   data      = {};
   data.type = (uint8_t)Lookup(S().itemType, item, 0u);
+  auto it   = Items().find(item);
+  if (it != Items().end()) {
+    data.modelFileId = it->second.modelFileId;
+    data.flags       = it->second.flags;
+  }
   return &data;
 }
 
@@ -172,13 +183,79 @@ int UiCtlProgressFlashProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
 }
 
-// The game edit box: a focusable frame.
-int UiCtlEditBoxProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
-
 // The tooltip and the highlight art.
 int UiTipSourceProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 bool UiArtDrawHighlight(FrameId, const MathRect& rect, uint32_t layer, bool selected, bool highlighted, HGrModel*) {
   Call("highlight %g %g layer %u selected %d hovered %d", (double)rect.x1, (double)rect.y1, layer, selected,
        highlighted);
   return selected || highlighted;
+}
+
+// Item, account and composite queries.
+uint32_t ItemCliGetQuantity(uint32_t item) { return Items().count(item) ? Items().at(item).quantity : 0; }
+// Names are text 100 + item with the count and the level as numbers;
+// descriptions text 200 + item, or none for items from 900 on.
+void ItemCliGetNameEx(uint32_t item, uint32_t, uint32_t count, uint32_t level, const wchar_t** outName,
+                      const wchar_t** outDescription) {
+  if (outName)
+    *outName = level ? TextEncodeF(100 + item, TEXT_PARAM_NUM1, count, TEXT_PARAM_NUM1 + 1, level, 0)
+                     : TextEncodeF(100 + item, TEXT_PARAM_NUM1, count, 0);
+  if (outDescription)
+    *outDescription = item >= 900 ? nullptr : TextEncode(200 + item);
+}
+const wchar_t* ItemCliComposeName(uint32_t item, uint32_t, uint32_t quantity) {
+  return TextEncodeF(100 + item, TEXT_PARAM_NUM1, quantity, 0);
+}
+void ItemCliGetPvpItemName(uint32_t pvpItem, uint32_t, const wchar_t** outName, const wchar_t** outDescription) {
+  *outName        = TextEncode(300 + pvpItem);
+  *outDescription = TextEncode(301 + pvpItem);
+}
+void AccountCliUnlockGet(uint32_t unlock, uint32_t, const wchar_t** outName, const wchar_t** outDescription) {
+  *outName        = TextEncode(400 + unlock);
+  *outDescription = TextEncode(401 + unlock);
+}
+uint32_t CompositeGetGeometry(uint32_t compositeId) {
+  return Geometry().count(compositeId) ? Geometry().at(compositeId) : 0;
+}
+
+namespace {
+HGrTexture FileTexture(uint32_t fileId) {
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  return GrTextureLoad(name, 0);
+}
+}  // namespace
+
+// Icons: the item's model file as a texture.
+HGrTexture UiIconGetItemTexture(uint32_t itemId) {
+  return Items().count(itemId) ? FileTexture(Items().at(itemId).modelFileId) : nullptr;
+}
+HGrTexture UiIconGetPvpItemTexture(uint32_t pvpIndex, uint32_t) {
+  return pvpIndex < ITEM_PVP_ITEM_COUNT ? FileTexture(600000 + pvpIndex) : nullptr;
+}
+HGrTexture UiIconGetUnlockTexture(uint32_t unlockIndex) {
+  return unlockIndex < ITEM_PVP_UNLOCK_COUNT ? FileTexture(700000 + unlockIndex) : nullptr;
+}
+
+// The credits module: records the call and selects the chapter in the
+// browser's drop list.
+void CreditsShowChapter(FrameId credits, uint32_t chapter) {
+  Calls().push_back("CreditsShowChapter " + std::to_string(chapter));
+  if (FrameId chapters = FrameGetChild(credits, 1))
+    CtlDropListSetSelection(chapters, chapter - 1);
+}
+
+// The program clock, set by the tests.
+namespace {
+uint32_t s_ms;
+}
+void     TimeTestSetMs(uint32_t ms) { s_ms = ms; }
+uint32_t TimeGetMs() { return s_ms; }
+
+// Items of ids from 40 to 49 are in the player's inventory; the controlled
+// character is of level 17.
+uint32_t ItemCliIsInInventory(uint32_t item) { return item >= 40 && item < 50; }
+void     CharCliGetSecondaryAndLevel(uint32_t* secondaryProfession, uint32_t* level) {
+  *secondaryProfession = 0;
+  *level               = 17;
 }

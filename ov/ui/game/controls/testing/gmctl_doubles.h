@@ -1,22 +1,35 @@
 #pragma once
-// Doubles of the skill controls' neighbours: the skill table, the mission,
-// character and item clients, the agent view's target queries, the game
-// windows' clock and helpers, the game progress bar, the tooltip and the
-// highlight art. Calls worth watching are recorded as text lines.
+// Doubles of the game controls' neighbours: the skill table, the mission,
+// character, item and account clients, the agent view's target queries,
+// composite geometry ids, the icon caches (textures of the icons' files
+// through the graphics double), the archive's file presence, the game
+// windows' clock and helpers, the game progress bar, the tooltip, the
+// highlight art and the credits module. Calls worth watching are recorded as
+// text lines.
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/frame/frame.h"
 #include "ov/const/const.h"
 
 namespace GmCtlDoubles {
+
+// Items the item client knows.
+struct Item {
+  uint32_t modelFileId = 0;
+  uint32_t flags       = 0;
+  uint32_t quantity    = 1;
+};
 
 struct State {
   std::vector<std::string>        calls;
   std::map<uint32_t, ConstSkill>  skills;
   std::set<uint32_t>              presentFiles;
+  std::map<uint32_t, Item>        items;
+  std::map<uint32_t, uint32_t>    geometry;  // composite id -> geometry file
   bool                            altTerritory = false;
   bool                            observer     = false;
   uint32_t                        controlled   = 0;
@@ -38,5 +51,12 @@ size_t Count(const std::string& prefix);
 int    Find(const std::string& prefix);
 // The archive file id a two-character file name stands for.
 uint32_t FileIdOf(const wchar_t* name);
+
+// Shorthands for the state above.
+inline std::map<uint32_t, Item>&     Items() { return S().items; }
+inline std::set<uint32_t>&           Files() { return S().presentFiles; }
+inline std::map<uint32_t, uint32_t>& Geometry() { return S().geometry; }
+// The recorded calls ("CreditsShowChapter <chapter>", ...).
+inline std::vector<std::string>&     Calls() { return S().calls; }
 
 }  // namespace GmCtlDoubles
