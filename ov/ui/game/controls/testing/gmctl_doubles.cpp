@@ -48,7 +48,9 @@ int Find(const std::string& prefix) {
       return (int)i;
   return -1;
 }
-uint32_t FileIdOf(const wchar_t* name) { return (uint32_t)(name[0] - 0x100) + (uint32_t)(name[1] - 0x100) * 0xFF00; }
+uint32_t FileIdOf(const wchar_t* name) {
+  return (uint32_t)(name[0] - 0x100) + (uint32_t)(name[1] - 0x100) * 0xFF00 + 1;
+}
 template <class T>
 T Lookup(const std::map<uint32_t, T>& m, uint32_t key, T fallback) {
   auto it = m.find(key);
@@ -58,12 +60,7 @@ T Lookup(const std::map<uint32_t, T>& m, uint32_t key, T fallback) {
 
 using namespace GmCtlDoubles;
 
-// Files.
-void FileIdToName(uint32_t id, wchar_t name[3]) {
-  name[0] = (wchar_t)(0x100 + id % 0xFF00);
-  name[1] = (wchar_t)(0x100 + id / 0xFF00);
-  name[2] = 0;
-}
+// Files (names are the archive's own, FileIdToName).
 bool FileExists(HArchive, uint32_t id, unsigned) { return S().presentFiles.count(id) != 0; }
 
 // Constants.

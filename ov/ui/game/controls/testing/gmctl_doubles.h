@@ -49,7 +49,8 @@ void   Reset();
 void   Call(const char* format, ...);
 size_t Count(const std::string& prefix);
 int    Find(const std::string& prefix);
-// The archive file id a two-character file name stands for.
+// The archive file id a two-character file name stands for (the inverse of
+// FileIdToName: id - 1 in base 0xFF00, digits from 0x100).
 uint32_t FileIdOf(const wchar_t* name);
 
 // Shorthands for the state above.
