@@ -301,6 +301,7 @@ bool     AvGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
   return false;
 }
 uint32_t AvGetCharFlags(uint32_t) { return 0; }
+uint32_t AvGetComboState(uint32_t) { return 0; }
 uint32_t AvGetCharViewFlags(uint32_t) { return 0; }
 bool     AvIsCharacter(uint32_t agent) { return ManagerFindKind(agent, AV_KIND_CHAR) != nullptr; }
 uint32_t AvGetAllegiance(uint32_t agent) {

@@ -94,6 +94,7 @@ uint32_t AvGetPlayerId(uint32_t agent);  // 0 without a character view
 // False, with 0 and 0, without a character record.
 bool     AvGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary);
 uint32_t AvGetCharFlags(uint32_t agent);  // 0 without a character record
+uint32_t AvGetComboState(uint32_t agent);  // 0 without a character record
 uint32_t AvGetCharViewFlags(uint32_t agent);  // 0 without a character view
 // True with a character view (or, later, a character record).
 bool     AvIsCharacter(uint32_t agent);

@@ -1,9 +1,10 @@
-// The parts of the game view not built yet: the skill icon cache, the
-// item highlight, the doll, item image and colour picker controls and the
+// The parts of the game view not built yet: the credits module and the
 // merchants' name compare; and the game windows' services the view calls
 // (gmwindows.h), which their own modules replace.
+#include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -17,34 +18,20 @@ void NotBuilt() {
 }
 }  // namespace
 
-
-void GmApiIconCacheAddRef() { NotBuilt(); }
-void GmApiIconCacheFlush() { NotBuilt(); }
-void GmApiIconCachePreload(uint32_t, const uint32_t*) { NotBuilt(); }
-void GmApiIconCacheRelease() { NotBuilt(); }
-
-// No item highlight; every name compares equal, so lists keep their order.
-int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-// The doll, the item image and the colour picker are plain frames: nothing
-// is drawn and no swatch is ever picked.
-int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  NotBuilt();
-  return FrameCallNextProc(hdr, data, result);
-}
+// Every name compares equal, so lists keep their order.
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;
+}
+
+// The credits module: no chapter has credits categories, so the credits
+// control's list stays empty.
+void CreditsShowChapter(FrameId, uint32_t) {
+  static bool s_logged;
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Credits: not built");
+  }
 }
 
 // ---- the game windows' services (gmwindows.h) ----
@@ -82,6 +69,32 @@ const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
   GM_ABSENT("GmSkDescribe");
   return TextEncode(100298);
 }
+const wchar_t* GmSkFormatFraction(float) {
+  GM_ABSENT("GmSkFormatFraction");
+  return TextEncode(100298);
+}
+uint32_t GmItemGetAgentBag(uint32_t) {
+  GM_ABSENT("GmItemGetAgentBag");
+  return 0;
+}
+// The clock keeps its time and runs out, drawing nothing.
+struct GmClock {
+  float elapsed, total;
+};
+GmClock* GmClockCreate(uint32_t) {
+  GM_ABSENT("GmClock");
+  return new GmClock{0, 0};
+}
+void GmClockDestroy(GmClock* clock) { delete clock; }
+void GmClockSetTime(GmClock* clock, float elapsedSeconds, float seconds) {
+  ASSERTMSG(elapsedSeconds <= seconds, "elapsedSeconds <= seconds");
+  *clock = {elapsedSeconds, seconds};
+}
+bool GmClockAdvance(GmClock* clock, float seconds) {
+  clock->elapsed = clock->elapsed + seconds < clock->total ? clock->elapsed + seconds : clock->total;
+  return clock->elapsed < clock->total;
+}
+HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
 
 // The HUD's panes and windows: plain frames that pass every message on.
 #define GM_ABSENT_PROC(proc)                                         \

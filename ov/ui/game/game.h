@@ -22,8 +22,8 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // each): case-sensitive over the length of the shorter name.
 int VnAcctNameCompare(FrameId a, FrameId b);
 
-// Declared here for callers; built with the game view's controls.
-// The 3-D doll of a character and its control messages.
+// Built in ov/ui/game/controls (gmdoll.h names every doll message).
+// The 3-D doll of a character and the control messages the creation pages send.
 enum : uint32_t {
   GM_DOLL_MSG_ANIM_VALUE = 70,  // data: const float*
   GM_DOLL_MSG_APPEARANCE = 71,  // data: the appearance word; rebuilds the composite
@@ -33,13 +33,15 @@ enum : uint32_t {
   GM_DOLL_MSG_FRAMING    = 82,  // data: const uint32_t[2] {framing, 1}
 };
 int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result);
-// Item image control; create parameter: const GmItemImageParam*.
+// Item image control (ov/ui/game/controls/gmctl.h); create parameter:
+// {style, kind, item, type}.
 struct GmItemImageParam {
   uint32_t words[4];
 };
 enum : uint32_t { GM_ITEM_IMAGE_MSG_SHOW = 75 };  // data: const uint32_t[3] {0, item, 0}
 int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result);
-// Colour swatch picker; create parameter: const GmColorPickParam*.
+// Colour swatch picker (ov/ui/game/controls/gmctl.h); create parameter:
+// {colours, {constant-colour flag, overlay of swatch 0}, count, rows, selected}.
 struct GmColorPickParam {
   const uint32_t* colors;  // dye colour ids
   uint32_t        reserved[2];

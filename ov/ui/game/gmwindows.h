@@ -33,6 +33,23 @@ void SkillListContextClear();
 // ---- skill texts ----
 // A skill's description in a detail variant (12 or 15).
 const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
+// Seconds as a coded number with fraction glyphs.
+const wchar_t* GmSkFormatFraction(float seconds);
+
+// ---- the skill images' neighbours ----
+// The inventory of the player's or a hero's agent (0: none).
+uint32_t GmItemGetAgentBag(uint32_t agent);
+// The recharge clock: a translucent fan over the part of a circle not yet
+// elapsed, drawn over the rectangle its model was built for.
+struct GmClock;
+GmClock* GmClockCreate(uint32_t sortValue);
+void     GmClockDestroy(GmClock* clock);
+// Elapsed at most the total.
+void     GmClockSetTime(GmClock* clock, float elapsedSeconds, float seconds);
+// Advances; false once the clock has run out.
+bool     GmClockAdvance(GmClock* clock, float seconds);
+// A new model of the fan (the caller closes it).
+HGrModel GmClockBuildModel(GmClock* clock, const MathRect& rect);
 
 // ---- the HUD's panes and windows (frame procedures) ----
 int ObAutoProc(const FrameMsgHdr* hdr, void* data, void* result);          // "ObserveAuto"

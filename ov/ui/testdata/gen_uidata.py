@@ -26,6 +26,8 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art, and its background scene's
   models and their textures (ov/ui/store/testdata/uidata_store.py);
+- the skill controls' art (frame pictures with transparent insides) and
+  stand-in wording (ov/ui/game/controls/testdata/uidata_skills.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -755,6 +757,8 @@ def store_scene_files():
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'store', 'testdata'))
     import uidata_store  # noqa: E402
     return uidata_store.scene_files()
+- the skill controls' art (frame pictures with transparent insides) and
+  stand-in wording (ov/ui/game/controls/testdata/uidata_skills.py);
 
 
 def chatfilter_files():
@@ -813,6 +817,47 @@ LIT_CELLS = {151338: {1}}
 PUSHED_ART = {134704, 134708, 195338}
 DISABLED_ART = {134703, 134707}
 LIT_ART = {134700}
+
+# The game view's item and character controls: the item image's atlases
+# (backgrounds and state frames in cells of 52 x 64, key labels of 24 x 24,
+# digits of 20 x 20), its blank icon, overlays and waiting image, the colour
+# picker's swatch images, the doll's two backdrop textures and its rotate
+# cursor, and stand-in wording of the tooltips' texts.
+ITEM_CONTROLS_ART = [
+    (108152, 128, 128),  # item backgrounds
+    (143031, 128, 128),  # key labels
+    (197730, 64, 64),    # blank icon
+    (108154, 128, 128),  # state frames
+    (107278, 128, 64),   # digits and the first overlay
+    (337391, 64, 64),    # second overlay
+    # The waiting image (257172) is the skill controls' pending mark, written
+    # with their art.
+    (175123, 128, 32),   # swatch frame, highlight, overlay, swatch
+    (122669, 128, 128),  # doll backdrop, first layer
+    (122670, 128, 128),  # doll backdrop, second layer
+    (122693, 32, 32),    # rotate cursor
+]
+CELLS.update({
+    108152: (52, 64, 4),
+    108154: (52, 64, 4),
+    143031: (24, 24, 22),
+    107278: (20, 20, 10),
+    175123: (32, 32, 4),
+})
+ITEM_CONTROLS_TEXTS = {
+    1: ' ',
+    1060: '%str1% (%num1% stacks of %num2%)',
+    1061: '%str1% (stacks of %num1%)',
+    2457: 'Crafting material',
+    2458: 'Rare crafting material',
+}
+
+
+def item_controls_files():
+    """The texts and art of the item and character controls, as additions to
+    STAND_IN_TEXTS and ART."""
+    return ITEM_CONTROLS_TEXTS, ITEM_CONTROLS_ART
+
 
 # The structure every picture has, from the outside in: a one-texel dark
 # outline; where the picture is 32 texels or more each way, a bevel texel
@@ -894,7 +939,7 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
-    cells = CELLS.get(base_id)
+    cells = CELLS.get(base_id) or skill_files()[2].get(base_id)
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -912,12 +957,28 @@ def art_pixels(base_id, width, height):
     return px
 
 
-def tga(width, height, pixels):
-    """32-bit TGA, rows from the top, opaque."""
+def tga(width, height, pixels, alpha=None):
+    """32-bit TGA, rows from the top, opaque unless alpha (h x w) is given."""
     import numpy as np
     header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    bgra = np.concatenate([pixels[:, :, ::-1], np.full((height, width, 1), 255, dtype=np.uint8)], axis=2)
+    a = np.full((height, width, 1), 255, dtype=np.uint8) if alpha is None else alpha.reshape(height, width, 1)
+    bgra = np.concatenate([pixels[:, :, ::-1], a], axis=2)
     return header + bgra.tobytes()
+
+
+def art_alpha(base_id, width, height):
+    """Alpha of the pictures with transparent cell insides; None: opaque."""
+    import numpy as np
+    border = skill_files()[3].get(base_id)
+    if border is None:
+        return None
+    cw, ch, count = skill_files()[2][base_id]
+    alpha = np.full((height, width), 255, dtype=np.uint8)
+    per_row = width // cw
+    for i in range(count):
+        x, y = i % per_row * cw, i // per_row * ch
+        alpha[y + border:y + ch - border, x + border:x + cw - border] = 0
+    return alpha
 
 
 def read_tsv(name):
@@ -947,7 +1008,8 @@ def string_files():
             texts[int(row['id'])] = unescape(row['text'])
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
-                          **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1]}.items():
+                          **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
+                          **skill_files()[0], **item_controls_files()[0]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -993,12 +1055,13 @@ def font_files():
 def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
-            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2])
+            char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
+            item_controls_files()[1])
 
 
 def all_files():
     files = [(FORM_FILE, form_file())]
-    files += [(base, tga(w, h, art_pixels(base, w, h))) for base, w, h in all_art()]
+    files += [(base, tga(w, h, art_pixels(base, w, h), art_alpha(base, w, h))) for base, w, h in all_art()]
     files += string_files()
     files += font_files()
     files += login_files()

@@ -49,6 +49,10 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);
 // requests answered by the realm.
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick);
 
+// The game controls' case ("gmctl-items", uihost_gmctl_run.cpp): item
+// images and rolling credits over the login screen.
+UiHostCaseStep UiHostGmCtlCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();

@@ -173,7 +173,7 @@ constexpr wchar_t kName[] = L"Nova Star";
 enum : uint32_t { FAILURE = 31 };
 // The hair colour picker: its choices come from the constant tables (the
 // faces' and hair styles' from the models, absent here).
-enum : int32_t { PICK_HAIR_STYLE = 0, PICK_HAIR_COLOR = 1, SLOT_HEAD = 0 };
+enum : int32_t { PICK_HAIR_STYLE = 0, PICK_HAIR_COLOR = 1, PICK_SKIN_COLOR = 3, SLOT_HEAD = 0 };
 
 POINT ScreenPoint(FrameId frame, float fx, float fy) { return UiHostScreenPoint(frame, fx, fy); }
 void  SendMouse(DWORD flags, POINT p) { UiHostMouse(flags, p); }
@@ -321,7 +321,7 @@ void Body() {
   Picture(CREATE_STATE_BODY);
   UiHostAfter(0.5f, [] {
     LogMsg(1, "uihost: create ShowHead before a swatch %u", ShowHeadTicked());
-    // The colour picker is a plain frame in this program: its pick is told.
+    // A swatch's pick as the colour picker tells it.
     if (FrameId colors = FrameGetChild(HeadSlot(), CR_SLOT_CHILD_COLORS))
       FrameNotify(colors, GM_COLOR_PICK_NOTIFY_PICK, 1, nullptr);
     LogMsg(1, "uihost: create ShowHead after a swatch %u", ShowHeadTicked());
@@ -340,6 +340,32 @@ void Forward() {
     return;
   }
   Body();
+}
+
+// The skin colour picker's dolls (framing 3) opened by the mouse over it,
+// then its first doll two wheel notches closer; then on by the state bar.
+void Dolls() {
+  MoveTo(Picker(PICK_SKIN_COLOR));
+  UiHostAfter(0.8f, [] {
+    UiHostWhenArtReady([] {
+      UiHostPicture("charcreate-dolls", nullptr, 8);
+      const POINT face = ScreenPoint(FrameGetChild(Picker(PICK_SKIN_COLOR), CR_PICK_CHILD_FACE), 0.5f, 0.5f);
+      SendMouse(0, face);
+      for (int notch = 0; notch < 2; ++notch) {
+        INPUT in        = {};
+        in.type         = INPUT_MOUSE;
+        in.mi.mouseData = WHEEL_DELTA;
+        in.mi.dwFlags   = MOUSEEVENTF_WHEEL;
+        if (SendInput(1, &in, sizeof(in)) != 1)
+          LogMsg(2, "uihost: wheel input refused (%lu)", GetLastError());
+      }
+      UiHostAfter(0.8f, [] {
+        UiHostPicture("charcreate-dolls-zoomed", nullptr, 8);
+        Click(FrameGetChild(Page(CHAR_CREATE_CHILD_STATE), CREATE_STATE_PROFESSION));
+        UiHostAfter(0.5f, Forward);
+      });
+    });
+  });
 }
 
 void Appearance() {
@@ -361,10 +387,7 @@ void Appearance() {
               shown += FrameIsShown(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + i));
             LogMsg(1, "uihost: create hair colours %u", shown);
             Click(FrameGetChild(Picker(PICK_HAIR_COLOR), CR_PICK_CHILD_FACE + 3));
-            UiHostAfter(0.3f, [] {
-              Click(FrameGetChild(Page(CHAR_CREATE_CHILD_STATE), CREATE_STATE_PROFESSION));
-              UiHostAfter(0.5f, Forward);
-            });
+            UiHostAfter(0.3f, Dolls);
           });
         });
       });

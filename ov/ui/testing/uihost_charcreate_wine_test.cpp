@@ -108,8 +108,11 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
   EXPECT_EQ(1u, Count(s_log, "uihost: mission name Nova Star")) << s_log;
   EXPECT_EQ(0u, Count(s_log, "CharCreate: request unanswered")) << s_log;
 
+  // The skin colour's dolls at framing 3, then the first two wheel notches
+  // closer.
   for (const char* name : {"charcreate-state-0", "charcreate-state-1", "charcreate-state-2", "charcreate-state-3",
-                           "charcreate-picker", "charcreate-state-4", "charcreate-state-5", "charcreate-failed"})
+                           "charcreate-picker", "charcreate-dolls", "charcreate-dolls-zoomed", "charcreate-state-4",
+                           "charcreate-state-5", "charcreate-failed"})
     ExpectPicture(name, 3.0, 0.02, s_log);
   // The state bar's strip is a grid of nine: its corners are drawn
   // unstretched at the screen's scale and show a texture drawn flipped,

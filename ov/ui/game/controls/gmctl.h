@@ -1,0 +1,216 @@
+#pragma once
+// The game controls: the skill image (one skill icon in its type frame with
+// its state overlays), the skill stat and the selection highlight, with the
+// shared skill icon texture cache behind them; the item image and its
+// tooltips, the colour picker, the 3-D doll, the credits and the game edit
+// box. The procedures the creation pages already call (doll, item image,
+// colour picker) are declared with their first messages in game.h. Game
+// thread only.
+
+#include <cstdint>
+
+#include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
+#include "ov/ui/game/game.h"
+
+namespace Controls {
+class TextureCache;
+}
+
+// ---- skill image ----
+enum : uint32_t {
+  // Draw the type-coloured frame (and give the duration bar the type colour).
+  GM_CTL_SKILL_IMAGE_STYLE_TYPE_FRAME                  = 0x1000,
+  // Show failed requirements and follow the events that change them.
+  GM_CTL_SKILL_IMAGE_STYLE_WARN_ON_FAILED_REQUIREMENTS = 0x2000,
+};
+// Control messages of the skill image (payloads in brackets).
+enum : uint32_t {
+  GM_SKILL_IMAGE_MSG_CAPTURE      = 70,  // -
+  GM_SKILL_IMAGE_MSG_ICON_MODEL   = 71,  // result: GmSkillImageIconModel*
+  GM_SKILL_IMAGE_MSG_AGENT        = 72,  // agent id
+  GM_SKILL_IMAGE_MSG_CHARGE       = 73,  // const GmSkillImageCharge* or none
+  GM_SKILL_IMAGE_MSG_CHARGE_TIMER = 74,  // const float* countdown (must be given)
+  GM_SKILL_IMAGE_MSG_MARK         = 75,  // flag
+  GM_SKILL_IMAGE_MSG_DESATURATED  = 76,  // flag
+  GM_SKILL_IMAGE_MSG_DURATION     = 77,  // const GmSkillImageTime* or none
+  GM_SKILL_IMAGE_MSG_DISALLOWED   = 78,  // flag
+  GM_SKILL_IMAGE_MSG_HIGHLIGHT    = 79,  // flag
+  GM_SKILL_IMAGE_MSG_KEY          = 80,  // key code (GM_SKILL_IMAGE_NO_KEY: none)
+  GM_SKILL_IMAGE_MSG_HOVER        = 81,  // flag
+  GM_SKILL_IMAGE_MSG_ACTIVE       = 82,  // flag
+  GM_SKILL_IMAGE_MSG_MARK_OTHER   = 83,  // flag
+  GM_SKILL_IMAGE_MSG_RECHARGE     = 84,  // const GmSkillImageTime* or none
+  GM_SKILL_IMAGE_MSG_SELECTED     = 85,  // flag
+  GM_SKILL_IMAGE_MSG_STANDBY      = 86,  // flag
+  GM_SKILL_IMAGE_MSG_SKILL        = 87,  // skill id (0: none)
+};
+// Flags are passed as the payload pointer's value (null: off).
+inline void* GmSkillImageFlag(bool on) { return reinterpret_cast<void*>(uintptr_t(on ? 1 : 0)); }
+enum : uint32_t {
+  GM_SKILL_IMAGE_NO_KEY        = 117,
+  GM_SKILL_IMAGE_EMPTY_ICON    = 265559,
+  GM_SKILL_IMAGE_FRAMES_ART    = 265556,
+  GM_SKILL_IMAGE_NOTIFY_CLOCK  = 6,  // the recharge clock ran out (from child 12)
+};
+struct GmSkillImageTime {
+  float remaining, total;  // seconds
+};
+struct GmSkillImageCharge {
+  uint32_t current, required;
+};
+// A clone of the icon model (the caller closes it) over the unit rectangle.
+struct GmSkillImageIconModel {
+  HGrModel model;
+  float    x0, y0, x1, y1;
+};
+
+namespace Controls {
+class SkillImage {
+ public:
+  static int Proc(const FrameMsgHdr* hdr, void* data, void* result);
+  // One quad over the rectangle with the material (which must be given);
+  // sort value 6. The effect monitor draws with it.
+  static HGrModel BuildQuadModel(const MathRect& rect, HGrMaterial material, const GrPoint2& texOrigin,
+                                 const GrPoint2& texSize);
+  // Preloads icon files (server data: the map's manifest) into the shared
+  // cache, then trims its unreferenced records to GM_ICON_CACHE_PRELOAD_LIMIT.
+  static void PreloadIcons(uint32_t count, const uint32_t* iconFileIdFirst);
+  // Adds and gives back a holder's reference to the shared cache, which
+  // exists while it has holders.
+  static void AddRefIconCache();
+  static void ReleaseIconCache();
+
+  static TextureCache* s_iconTextureCache;
+  static uint32_t      s_iconTextureCacheReferenceCount;
+};
+}  // namespace Controls
+int GmCtlSkillImageProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+enum : uint32_t {
+  GM_ICON_CACHE_TRIM_LIMIT    = 100,  // when the game view closes
+  GM_ICON_CACHE_PRELOAD_LIMIT = 256,  // after a map's preload list
+};
+
+// ---- skill stat ----
+// Create parameter: {skill id, kind 0..9}.
+struct GmSkillStatParam {
+  uint32_t skill, kind;
+};
+enum : uint32_t { GM_SKILL_STAT_KINDS = 10 };
+int GmCtlSkillStatProc(const FrameMsgHdr* hdr, void* data, void* result);
+// What a stat shows: its icon, its value text (coded, valid until the next
+// TextFreeScratch) and its tip text id. Skills and kinds beyond the tables
+// show kind 0 of no skill, logged.
+struct GmSkillStatTexts {
+  uint32_t       icon;
+  const wchar_t* value;
+  uint32_t       tipText;
+};
+GmSkillStatTexts GmSkillStatDescribe(uint32_t skill, uint32_t kind);
+
+// The skill stat module's edit box, layered over the game edit box: it
+// gives up the keyboard focus as soon as it reports notification 9, 10 or 11
+// to itself, unless its class flags (given to FrameSubclass) keep it: 1, 2 or
+// 4 respectively.
+int GmCtlFocusDropEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- selection highlight (GmCtlSelectionProc, ov/ui/game/game.h) ----
+enum : uint32_t { GM_SELECTION_MSG_HOVER = 70 };
+
+// ---- the game edit box ----
+// The game UI edit box that gives up the keyboard focus once its owner has
+// had its Enter (9), Escape (10) or Tab (11) notification.
+int GmCtlEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the item image ----
+enum : uint32_t {
+  ITEM_STACK_SIZE_MAX = 250,
+  GM_CTL_ITEM_TYPES   = 3,  // item id, PvP item index, unlock id
+  GM_CTL_ITEM_TYPE_NONE = 3,
+};
+// Styles of the item image (create parameter word 0 and message 73).
+enum : uint32_t {
+  GM_ITEM_IMAGE_STYLE_NO_BACKGROUND = 0x3,
+  GM_ITEM_IMAGE_STYLE_SELECTED      = 0x4,
+  GM_ITEM_IMAGE_STYLE_DISABLED      = 0x8,
+  GM_ITEM_IMAGE_STYLE_STACK         = 0x20,
+  GM_ITEM_IMAGE_STYLE_OVERLAY_A     = 0x40,
+  GM_ITEM_IMAGE_STYLE_OVERLAY_B     = 0x80,
+  GM_ITEM_IMAGE_STYLE_TIP_ALT       = 0x100,
+  GM_ITEM_IMAGE_STYLE_BLANK         = 0x200,
+  GM_ITEM_IMAGE_STYLE_NO_TIP        = 0x408,
+  GM_ITEM_IMAGE_STYLE_EQUIPPED      = 0x800,
+  GM_ITEM_IMAGE_STYLE_ALT_BACKGROUND = 0x1000,
+};
+enum : uint32_t {
+  GM_ITEM_IMAGE_MSG_GET_ITEM  = 70,  // result: uint32_t
+  GM_ITEM_IMAGE_MSG_GET_COUNT = 71,  // result: uint32_t
+  GM_ITEM_IMAGE_MSG_SET_COUNT = 72,  // data: the count itself (-1: the item's quantity)
+  GM_ITEM_IMAGE_MSG_SET_STYLE = 73,  // data: the style itself
+  GM_ITEM_IMAGE_MSG_SET_KEY   = 74,  // data: the key code itself
+  GM_ITEM_IMAGE_MSG_SET_SIZE  = 76,  // data: const float[2]
+  GM_ITEM_IMAGE_NOTIFY_LOADED = 6,   // the loader child's icon arrived
+};
+enum : uint32_t { GM_ITEM_COUNT_DIGITS = 4, GM_ITEM_COUNT_SHOWN_MAX = 9999 };
+// Whether the icon file of an item (type 0), PvP item (1) or unlock (2) is
+// in the archive.
+bool GmCtlItemImageIconReady(uint32_t item, uint32_t type);
+int  GmCtlItemImageLoaderProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The digits the stack count shows, most significant first; their number.
+uint32_t GmCtlItemImageDigits(uint32_t count, uint32_t out[GM_ITEM_COUNT_DIGITS]);
+
+// ---- item tooltips ----
+// They refresh on the item client's UI_MSG_ITEM_CHANGED (ov/item/itemcli.h).
+enum : uint32_t { GM_TIP_WIDTH_MAX = 400, GM_TIP_GAP = 5 };
+// Create parameters (words): element {element}; item {item, name flags};
+// extended {item, name flags, extra}; pair {first, second, name flags};
+// stack {item, stack size, name flags}.
+int GmTipElementProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result);        // item id
+int GmTipItemPvpProc(const FrameMsgHdr* hdr, void* data, void* result);     // PvP item index
+int GmTipItemUnlockProc(const FrameMsgHdr* hdr, void* data, void* result);  // unlock id
+int GmTipItemExProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTipItemPairProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmTipItemStackProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the colour picker ----
+enum : uint32_t {
+  GM_COLOR_PICK_MSG_GET_SELECTED = 70,  // result: int32_t
+  GM_COLOR_PICK_MSG_FILL         = 72,  // data: const GmColorPickFill*
+  GM_COLOR_SWATCH_MSG_SET_IMAGES = 81,  // data: const GmColorSwatchImages*
+};
+struct GmColorPickFill {
+  const uint32_t* colors;
+  int32_t         selected;
+};
+struct GmColorSwatchImages {
+  HFrameImageList classList;
+  HFrameImageList pickerList;
+  uint32_t        overlay;  // 0: none
+};
+enum : uint32_t { GM_COLOR_SWATCH_REST_PERCENT = 85 };
+int GmCtlColorSwatchProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The swatch's size smoothing: one step of the critically damped spring.
+struct GmSwatchSmooth {
+  float value = 0.85f, target = 0.85f, velocity = 0;
+};
+void GmSwatchSmoothStep(GmSwatchSmooth* s, float seconds);
+// The arrangement of count swatches in rows: columns and the cell size.
+void GmColorPickGrid(uint32_t count, uint32_t rows, float width, float height, uint32_t* columns, float* cell);
+
+// ---- the credits ----
+enum : uint32_t { CREDITS_STYLE_BROWSE = 0x1000, CREDITS_SPEED = 16 };
+enum : uint32_t {
+  GM_CREDITS_MSG_SHOW_CHAPTER = 70,  // data: the chapter itself
+  GM_CREDITS_MSG_GET_ROLL     = 71,  // result: the instance (GmCreditsGetRoll)
+};
+int GmCreditsProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The credits module's: fills the control's list with the chapter's credits
+// categories (and selects the chapter in the browser's drop list).
+void CreditsShowChapter(FrameId credits, uint32_t chapter);
+// Rolling credits' offset and limit (tests).
+void GmCreditsGetRoll(FrameId credits, float* offset, float* limit);
+// A swatch's state (tests): selected, and its size as a share of its cell.
+bool  GmColorSwatchIsChecked(FrameId swatch);
+float GmColorSwatchSize(FrameId swatch);

@@ -1,0 +1,69 @@
+"""The skill controls' UI data for gen_uidata.py: the art of the skill image
+and its overlays and of the skill stat's icons, as TGA at the sizes the
+controls cut them with, and stand-in wording of the stat's texts.
+
+skill_files() returns (texts, art, cells, holes): texts {id: wording}; art
+[(base id, width, height)]; cells {base id: (cell width, cell height,
+count)} for the sheets the controls cut into images (each cell drawn as a
+picture of its own with its index, so a wrong cell shows); holes {base id:
+border} for the frame pictures, whose insides (past `border` texels of each
+cell) are transparent so that the icon shows through.
+
+The marks' sheet 157942 (four 32 x 32) is the store's status-line art too,
+which the store's data already writes.
+"""
+
+ART = [
+    (265556, 256, 256),  # the twelve icon frames, 56 x 56
+    (265559, 64, 64),    # the empty skill's icon
+    (143772, 256, 256),  # charge fill: sixteen 64 x 64
+    (85012, 128, 128),   # capture animation
+    (122685, 64, 64),    # dimming (56 x 56 from the top left)
+    (265557, 64, 64),    # highlight: one 56 x 56
+    (143032, 128, 128),  # key glyphs: twenty-two 24 x 24
+    (257172, 64, 64),    # pending-file mark: one 56 x 56
+    (144753, 64, 64),    # hover
+    (143774, 256, 256),  # active animation: sixteen 64 x 64
+    (143776, 64, 64),    # standby
+    (265562, 64, 64),    # selected: one 56 x 56
+    (164476, 128, 64),   # provided combo marks: six 32 x 32
+    (164477, 128, 64),   # required combo marks: six 32 x 32
+    (158160, 128, 128),  # weapon marks: nine 21 x 64
+    (158162, 64, 64),    # requirements failed: one 56 x 56
+    (9131, 128, 32),     # skill stat icons: eleven 16 x 16
+]
+
+CELLS = {
+    265556: (56, 56, 12),
+    143772: (64, 64, 16),
+    265557: (56, 56, 1),
+    143032: (24, 24, 22),
+    257172: (56, 56, 1),
+    143774: (64, 64, 16),
+    265562: (56, 56, 1),
+    164476: (32, 32, 6),
+    164477: (32, 32, 6),
+    158160: (21, 64, 9),
+    158162: (56, 56, 1),
+    9131: (16, 16, 11),
+}
+
+HOLES = {265556: 8}
+
+TEXTS = {
+    3: '-',
+    4: '%num1%',
+    5: '%num1% per second',
+    858: '-%str1%',
+    905: 'Adrenaline cost: %str1%',
+    906: 'Exhaustion: %str1%',
+    907: 'Energy cost: %str1%',
+    908: 'Recharge time: %str1% seconds',
+    909: 'Upkeep: %str1%',
+    910: 'Activation time: %str1% seconds',
+    73188: 'Health sacrifice: %str1%',
+}
+
+
+def skill_files():
+    return dict(TEXTS), list(ART), dict(CELLS), dict(HOLES)
