@@ -757,8 +757,14 @@ def store_scene_files():
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'store', 'testdata'))
     import uidata_store  # noqa: E402
     return uidata_store.scene_files()
-- the skill controls' art (frame pictures with transparent insides) and
-  stand-in wording (ov/ui/game/controls/testdata/uidata_skills.py);
+
+
+def skill_files():
+    """The skill controls' texts, art, cells and transparent insides
+    (ov/ui/game/controls/testdata/uidata_skills.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'controls', 'testdata'))
+    import uidata_skills  # noqa: E402
+    return uidata_skills.skill_files()
 
 
 def chatfilter_files():
