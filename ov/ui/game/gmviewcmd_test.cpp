@@ -1049,6 +1049,10 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x100000d3, {}, "notice 10"},
       {0x100000f4, {5}, "PrefSetFlag 48 0"},
       {0x100000fc, {}, "-"},
+      {0x100000ef, {20, 5, 1, 0}, "UiIconForgetItem 5"},
+      {0x100000f7, {5}, "UiIconForgetItem 5"},
+      {0x10000104, {5}, "UiIconInvalidateItem 5"},
+      {0x10000105, {5}, "UiIconInvalidateItem 5"},
       {0x10000029, {1}, "GmMapLabelShowRecord"},
       {0x100000e1, {0, 40}, "PrefSetFlag 40 1"},
       {0x100000e1, {0, 93}, "-"},
@@ -1141,6 +1145,46 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
 }  // namespace
 
 namespace {
+// The item icon messages: the item word of each payload, the icon dropped
+// (an item gone) or made again with its holders told (an item changed), and
+// no item (0) touching nothing.
+TEST_F(GmViewCmdTest, ItemIconsAreDroppedOrRefreshed) {
+  struct Case {
+    uint32_t              msg;
+    std::vector<uint32_t> words;
+    const char*           expected;  // the one icon call, or nullptr for none
+  };
+  const Case cases[] = {
+      {0x100000ef, {20, 5, 1, 2}, "UiIconForgetItem 5"},
+      {0x100000ef, {5, 0, 1, 2}, nullptr},
+      {0x100000f7, {6, 9}, "UiIconForgetItem 6"},
+      {0x100000f7, {0, 9}, nullptr},
+      {0x10000104, {7, 9}, "UiIconInvalidateItem 7"},
+      {0x10000104, {0, 9}, nullptr},
+      {0x10000105, {8, 9}, "UiIconInvalidateItem 8"},
+      {0x10000105, {0, 9}, nullptr},
+  };
+  Create();
+  for (const Case& c : cases) {
+    S().calls.clear();
+    uint32_t words[4] = {};
+    for (size_t i = 0; i < c.words.size(); ++i)
+      words[i] = c.words[i];
+    FrameBroadcastMessage(c.msg, words, nullptr);
+    const size_t icons = Count("UiIconForgetItem") + Count("UiIconInvalidateItem");
+    if (c.expected) {
+      EXPECT_EQ(icons, 1u) << std::hex << c.msg;
+      EXPECT_GE(Find(c.expected), 0) << c.expected;
+    } else {
+      EXPECT_EQ(icons, 0u) << std::hex << c.msg;
+    }
+  }
+  // Without a payload: refused, logged.
+  m_log.clear();
+  FrameBroadcastMessage(0x10000104, nullptr, nullptr);
+  EXPECT_EQ(Logged(L"without data"), 1u);
+}
+
 TEST_F(GmViewCmdTest, KeysRegisteredAgainRebuildMissingIcons) {
   S().startMenuItems = {3};
   Create();

@@ -38,6 +38,7 @@
 #include "ov/ui/game/gmwindows.h"
 #include "ov/char/cli/charquest.h"
 #include "ov/ui/uidistrict.h"
+#include "ov/ui/uiicon.h"
 #include "ov/ui/uiplace.h"
 
 namespace {
@@ -1058,6 +1059,21 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
         GmItemMove(w[0], w[1], w[2], ItemCliGetQuantity(w[0]));
       return true;
     case 0x100000fb: OnToolUse(frame, w); return true;
+    // ---- item icons in the shell's cache ----
+    // An item that left a bag {agent, item, ..} or was destroyed {item}: its
+    // icon is dropped (fetched again when shown).
+    case 0x100000ef:
+    case 0x100000f7:
+      if (const uint32_t item = msg == 0x100000ef ? w[1] : w[0])
+        UiIconForgetItem(item);
+      return true;
+    // An item's data changed or its files arrived {item}: its icon is made
+    // again and its holders are told to fetch it.
+    case 0x10000104:
+    case 0x10000105:
+      if (w[0])
+        UiIconInvalidateItem(w[0]);
+      return true;
 
     default:
       NotHandled(msg);

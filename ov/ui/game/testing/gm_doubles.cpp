@@ -585,6 +585,8 @@ void GmNotifyTextQueue(FrameId, const void* record) { Call("GmNotifyTextQueue %u
 void WalkEnable(uint32_t agent) { Call("WalkEnable %u", agent); }
 void ItemCliContinuePendingUse() { Call("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { Call("ItemCliCancelPendingUse"); }
+void UiIconForgetItem(uint32_t item) { Call("UiIconForgetItem %u", item); }
+void UiIconInvalidateItem(uint32_t item) { Call("UiIconInvalidateItem %u", item); }
 void CharCliRequestTrade(uint32_t agent) { Call("CharCliRequestTrade %u", agent); }
 #include "ov/char/cli/charstat.h"
 #include "ov/friend/friendcli.h"
