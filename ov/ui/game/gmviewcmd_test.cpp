@@ -228,6 +228,14 @@ TEST_F(GmViewCmdTest, GameMasterKeysOnlyWithExactlyCtrlAndShift) {
     Key(key, 6);
   for (const char* call : {"MapResetVisibility", "AvLogSaved", "MapFlushTerrain", "chat /.hotkey 1 4"})
     EXPECT_GE(Find(call), 0) << call;
+  // The walkable area, the character views, and forced detail flipped on
+  // and off again (a count of the model system's: each push is undone).
+  S().calls.clear();
+  for (uint32_t key : {79u, 83u, 34u, 34u})
+    Key(key, 6);
+  const std::vector<std::string> debug = {"MapShowWalkableArea", "AvRefreshAllCharViews", "ModelPushMaxDetail 1",
+                                          "ModelPushRenderMode 1", "ModelPushMaxDetail 0", "ModelPushRenderMode 0"};
+  EXPECT_EQ(S().calls, debug);
   // Not a game master: nothing.
   S().calls.clear();
   S().gameMaster = false;

@@ -5,7 +5,9 @@
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/mapvis.h"
+#include "engine/model/model.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charentry.h"
@@ -230,9 +232,22 @@ bool OnGameMasterKey(FrameId frame, uint32_t key) {
       WalkMoveToScreenPoint(v.mouse[0], v.mouse[1]);
       return true;
     case 90: CommCliSendChat(L"/.hotkey 1 4", 0); return true;
-    case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 42:
-    case 79: case 80: case 83: case 86: {
-      // The developer switches of the models, graphics, paths and props.
+    case 34: {
+      // Forced highest detail with impostors bypassed; the counts are the
+      // model system's, so the switch outlives the view.
+      static bool s_forced;
+      s_forced = !s_forced;
+      ModelPushMaxDetail(s_forced ? 1 : 0);
+      ModelPushRenderMode(s_forced ? 1 : 0);
+      return true;
+    }
+    case 79: MapShowWalkableArea(); return true;
+    case 83: AvRefreshAllCharViews(); return true;
+    case 35: case 36: case 37: case 38: case 39: case 40: case 42:
+    case 80: case 86: {
+      // The developer switches whose services do not exist: animation debug,
+      // the sound and text dialogs, the post-processing test, the props'
+      // visibility mode and picking, cloth and path debug, the occluder dump.
       static bool s_logged;
       if (!s_logged) {
         s_logged = true;

@@ -688,3 +688,7 @@ uint32_t VnMapFlagPref(uint32_t value) { return value < 93 ? value : 93; }
 void GmViewErrorText(FrameId, const wchar_t*, bool allowed) { Call("GmViewErrorText %d", allowed); }
 void AvLogSaved() { Call("AvLogSaved"); }
 void MapFlushTerrain() { Call("MapFlushTerrain"); }
+void MapShowWalkableArea() { Call("MapShowWalkableArea"); }
+void ModelPushMaxDetail(int flag) { Call("ModelPushMaxDetail %d", flag); }
+void ModelPushRenderMode(int flag) { Call("ModelPushRenderMode %d", flag); }
+void AvRefreshAllCharViews() { Call("AvRefreshAllCharViews"); }
