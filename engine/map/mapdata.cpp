@@ -244,8 +244,10 @@ bool PathKindConvert(uint32_t stage, uint32_t type, uint32_t bytes, const uint8_
   ASSERTMSG(type != MAP_TYPE_SERVER, "Only servers can bloat server maps");
   if (!state->terrain || !state->props)
     return false;
-  return PathCreateFromStrip(type, state->params.rect, state->params.flags, bytes, data, state->terrain, state->props,
-                             state->zones, state->collision, progress, out);
+  // The map kind (the flags' top byte) sets the terrain's slope limits; the
+  // map type says only whose map this is.
+  return PathCreateFromStrip(state->params.flags >> 24, state->params.rect, state->params.flags, bytes, data,
+                             state->terrain, state->props, state->zones, state->collision, progress, out);
 }
 
 // Environment.

@@ -1,6 +1,7 @@
 // A stripped path chunk on the coast world of tools/worldgen, converted by
 // the map core with its terrain, collision outlines and props: the real
-// gathering from the map's data.
+// gathering and build from the map's data, the result imported and its
+// walkable area checked against the oracle's flood of the terrain.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/map/maptest.h"
 #include "engine/map/path.h"
 #include "engine/map/testing/maparchive.h"
+#include "floodprobes.inc"
 
 namespace {
 using ChunkList = std::vector<std::pair<uint32_t, std::vector<uint8_t>>>;
@@ -64,7 +66,7 @@ class MapPathConvert : public MapArchiveTest {
 };
 }  // namespace
 
-TEST_F(MapPathConvert, CoastPathChunkReachesTheGathering) {
+TEST_F(MapPathConvert, CoastPathChunkBuildsItsWalkableGround) {
   StoreProps();
   ASSERT_FALSE(HasFatalFailure());
   const WorldgenStart* origin = nullptr;
@@ -83,14 +85,36 @@ TEST_F(MapPathConvert, CoastPathChunkReachesTheGathering) {
   ChunkList chunks = Chunks(strip);
   chunks.push_back({MapChunkId(MAP_CHUNK_PATH, 0, MAP_STAGE_STRIP), path});
   const std::vector<uint8_t> file = Riff(strip[4], chunks);
-  // The coast's terrain samples all exceed 40 within two cells of any
-  // point (the height rule blocks such triangles), so the start point's
-  // region is its own cell, whose outline is too small to keep: the
-  // gathering finds no outline and the conversion fails, logged.
+  // The coast is a map of kind 3 (the flags' top byte): its slope limits
+  // are 40 and 45 degrees, so the ground around the start point floods.
   CArray<uint8_t> out;
   LogCapture      log;
-  EXPECT_FALSE(MapDataConvert(L"m", (uint32_t)file.size(), file.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, nullptr,
-                              &out));
-  EXPECT_EQ(log.Count("Path: the terrain has no walkable outline around its start points"), 1);
-  EXPECT_EQ(log.Count("Path: Failed to convert data (segments)."), 1);
+  ASSERT_TRUE(MapDataConvert(L"m", (uint32_t)file.size(), file.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT, nullptr,
+                             &out));
+  EXPECT_EQ(log.Count("Path: Failed to convert data"), 0);
+  const std::vector<uint8_t> converted(out.begin(), out.end());
+  const std::vector<uint8_t>* bloat = nullptr;
+  ChunkList                   outChunks = Chunks(converted);
+  for (const auto& [id, data] : outChunks)
+    if (id == MapChunkId(MAP_CHUNK_PATH, 0, MAP_STAGE_BLOAT))
+      bloat = &data;
+  ASSERT_NE(bloat, nullptr);
+  const WorldgenWorld* world = nullptr;
+  for (const WorldgenWorld& w : kWorldgenWorlds)
+    if (std::string(w.name) == "coast")
+      world = &w;
+  ASSERT_NE(world, nullptr);
+  PathState* p = PathCreateFromBloat(world->guid, (uint32_t)bloat->size(), bloat->data(), nullptr);
+  ASSERT_NE(p, nullptr);
+  // The stored checksum is not the one of these path maps.
+  EXPECT_FALSE(PathIsInSync(p));
+  const MathRect rect = {world->rect[0], world->rect[1], world->rect[2], world->rect[3]};
+  EXPECT_TRUE(PathIsWalkable(p, rect, PathPoint{start[0], start[1], 0, 0}));
+  // The oracle's flood of the same heights: cells deep inside the flooded
+  // region are walkable, cells far from it are not.
+  for (const auto& q : kWalkableProbes)
+    EXPECT_TRUE(PathIsWalkable(p, rect, PathPoint{q[0], q[1], 0, 0})) << q[0] << ", " << q[1];
+  for (const auto& q : kBlockedProbes)
+    EXPECT_FALSE(PathIsWalkable(p, rect, PathPoint{q[0], q[1], 0, 0})) << q[0] << ", " << q[1];
+  PathDestroy(p);
 }
