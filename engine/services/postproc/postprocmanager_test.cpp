@@ -10,16 +10,6 @@
 #include "engine/services/postproc/postproc.h"
 #include "springref.inc"
 
-// The chain's targets: counted.
-namespace {
-int s_created, s_freed;
-}  // namespace
-void PostProcCreateTargets(uint32_t flags) {
-  EXPECT_EQ(14u, flags);
-  ++s_created;
-}
-void PostProcFreeTargets() { ++s_freed; }
-
 namespace {
 
 TEST(PostProcSpring, StepsEqualNumpysAndApproachTheClosedForm) {
@@ -62,7 +52,6 @@ TEST(PostProcSpring, ASmoothTimeOfZeroOrBelowJumpsToTheTarget) {
 struct PostProcTest : testing::Test {
   void SetUp() override {
     PostProcShutdown();
-    s_created = s_freed = 0;
   }
   void TearDown() override { PostProcShutdown(); }
   const PostProcState& S() { return PostProcGetState(); }
@@ -197,18 +186,23 @@ TEST_F(PostProcDevice, OnlyCapableDevicesWithEnoughMemoryPostProcess) {
   };
   Create();
   const DdiCallbacks* cb = DdiRec::Callbacks(Id());
+  cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640, 0);
+  cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480, 0);
   for (const Case& c : cases) {
     cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_CAPS, c.caps, 0);
     cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_VIDEO_MEMORY, c.memory, 0);
     GrDeviceValidate(device);
-    s_created = 0;
     ASSERT_EQ(c.caps, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS)) << std::hex << c.caps;
     EXPECT_EQ(c.on, PostProcInit()) << std::hex << c.caps << " " << c.memory;
     EXPECT_EQ(c.on, PostProcIsInitialised());
     EXPECT_EQ(c.on ? ~0u : 0u, PostProcGetState().supported);
-    EXPECT_EQ(c.on ? 1 : 0, s_created);
+    // The chain's targets (request 14: 1, 2 and 3) are made at once.
+    for (uint32_t i = 1; i < 4; ++i)
+      EXPECT_EQ(c.on, PostProcGetRenderTarget(i) != nullptr) << i;
+    EXPECT_FALSE(PostProcGetRenderTarget(4));
     PostProcShutdown();
     EXPECT_FALSE(PostProcIsInitialised());
+    EXPECT_FALSE(PostProcGetRenderTarget(3));
   }
 }
 

@@ -372,6 +372,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_device.alertAsk = RecordQuestion;
   s_device.minimize = RecordMinimize;
   s_device.restore = RecordRestore;
+  // The pregame's scene moves on the frames' time: its pictures need the
+  // same moment on every run.
+  if (s_case == "pregame" || s_case == "pregame-mouse")
+    UiHostSteadyClock(16);
   if (UiHostOptionsWantsProxy(s_case))
     DxProxy::Install();
   if (s_case.rfind("fallback=", 0) == 0) {
