@@ -1,10 +1,11 @@
 // Screen effects: the spring against numpy (gen_springref.py), fades in and
 // out (0 is off at the next update; a smooth time of 0 jumps instead of
-// dividing by it), a second tint changing targets only, the passes the base
+// dividing by it; one weight step per update), a second tint changing targets only, the passes the base
 // values turn on, the device gates, and the reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/gr/grtest.h"
 #include "engine/services/postproc/postproc.h"
@@ -97,7 +98,6 @@ TEST_F(PostProcTest, AFadeInOfZeroMillisecondsIsOnAtOnceNotNaN) {
   PostProcSetEffectMotionBlur(0.4f, 1.5f);
   PostProcSetEffectDistortion(0.3f, 4, 2);
   PostProcEffectFadeIn(0);
-  PostProcUpdate(1 / 60.0f);  // the weight first steps from 0: still off
   PostProcUpdate(1 / 60.0f);
   EXPECT_TRUE(Finite(S()));
   EXPECT_EQ(1.0f, S().weight.position[0]);
@@ -112,6 +112,36 @@ TEST_F(PostProcTest, AFadeInOfZeroMillisecondsIsOnAtOnceNotNaN) {
   EXPECT_TRUE(std::isfinite(amount) && std::isfinite(phase));
   EXPECT_EQ(4.0f, frequency);
   EXPECT_GT(phase, 0.0f);
+}
+
+// The weight takes one spring step per update, so a fade takes the time it
+// is given: after each update it stands where numpy's spring of the same
+// smooth time stands after as many steps (gen_springref.py's fade cases).
+TEST_F(PostProcTest, EachUpdateStepsTheWeightOnce) {
+  for (const char* name : {"fade_in", "fade_out"}) {
+    const SpringCase* c = nullptr;
+    for (const SpringCase& k : kSpringCases)
+      if (std::string(k.name) == name)
+        c = &k;
+    ASSERT_TRUE(c) << name;
+    PostProcShutdown();
+    PostProcSetBloomBase(0.25f, 0);
+    PostProcSetEffectBloom(2.0f);
+    if (c->position > 0) {
+      PostProcEffectFadeIn(0);  // on at once, at rest
+      PostProcUpdate(c->dt);
+      ASSERT_EQ(c->position, S().weight.position[0]) << name;
+      ASSERT_EQ(0.0f, S().weight.velocity[0]) << name;
+      PostProcEffectFadeOut(c->time);
+    } else {
+      PostProcEffectFadeIn(c->time);
+    }
+    for (int i = 0; i < c->steps && S().effectFlags; ++i) {
+      PostProcUpdate(c->dt);
+      EXPECT_NEAR(c->expect[2 * i], S().weight.position[0], 2e-5f) << name << " update " << i;
+      EXPECT_NEAR(c->expect[2 * i + 1], S().weight.velocity[0], 1e-4f) << name << " update " << i;
+    }
+  }
 }
 
 TEST_F(PostProcTest, ASecondTintChangesTheTargetsOnly) {
