@@ -970,6 +970,18 @@ def login_button(picture, geometry):
             geometry[1] + markers[1] - (link[1] - button[1] - button[3] // 2))
 
 
+def press_login(run, geometry, estimate):
+    """Clicks the login button once a password is typed: where it is drawn
+    enabled (the prominent button's art), else at the form's estimate. The
+    estimate, from the form's units, falls a few pixels inside the button's
+    top edge at the screen's scale, where a click could miss it."""
+    time.sleep(1)
+    left, top, width, height = geometry
+    box = art_box(run.xwd("login-typed").crop((left, top, left + width, top + height)), PROMINENT_BUTTON_ART)
+    centre = (left + (box[0] + box[2]) // 2, top + (box[1] + box[3]) // 2) if box else estimate
+    run.click(*centre)
+
+
 def type_text(run, text):
     window = run.window()
     if window:
@@ -990,7 +1002,7 @@ def login(run, args):
         centre = login_button(shown, geometry)
         if check("the login dialog shows its links (%s)" % name, centre is not None):
             type_text(attempt_run, password)
-            attempt_run.click(*centre)
+            press_login(attempt_run, geometry, centre)
         return attempt_run, shown, geometry
 
     # The password and a click on the login button log in.
@@ -1187,7 +1199,7 @@ def account(run, args):
     type_text(run, NEW_ACCOUNT)
     run.key("Tab")
     type_text(run, NEW_PASSWORD)
-    run.click(*login_button(back, geometry))
+    press_login(run, geometry, login_button(back, geometry))
     realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
                      run.read(run.realm_log), 60)
     check("the new account logs in", "log-in of %s, transaction" % NEW_ACCOUNT in realm and
@@ -1297,7 +1309,7 @@ def charselect_screen(run):
     if not centre:
         raise Failed("the login dialog shows no links")
     type_text(run, "secret")
-    run.click(*centre)
+    press_login(run, geometry, centre)
     wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 60)
     wait_for("the character strip", lambda: art_box(run.xwd("charselect-wait"), STRIP_BAND_ART), 60, 1)
     run.move_mouse_away(geometry)
@@ -1387,11 +1399,25 @@ def charselect(run, args):
 
     def shot(name):
         """The program's picture as X shows it: its back buffer, unscaled at
-        the window's top left."""
+        the window's top left, once it is still: the pregame's 3-D scene
+        swings its camera to each page and comes to rest there (only the
+        login screen's scene keeps turning), and art may come a moment
+        after its page."""
         time.sleep(1.5)
         shots[0] += 1
         left, top = run.geometry(run.window())[:2]
-        return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
+
+        def grab():
+            return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
+        picture = grab()
+        end = time.monotonic() + 6
+        while time.monotonic() < end:
+            time.sleep(0.5)
+            again = grab()
+            if differing_share(picture, again) < 0.001:  # a caret may blink
+                return again
+            picture = again
+        return picture
 
     def play_button(picture):
         return art_box(picture, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
