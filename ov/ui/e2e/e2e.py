@@ -1528,16 +1528,21 @@ def charselect(run, args):
         next_box = art_box(page, PROMINENT_BUTTON_ART, bottom)
         if check("the PvP page shows Back and Next", back_box and next_box and back_box[2] < next_box[0],
                  "Back at %s, Next at %s" % (back_box, next_box)):
+            # The page's scene keeps moving a little: its rows are left out
+            # of the comparisons of pictures taken apart in time.
+            rows = scene_rows(run.scene_alone("charselect-pvp-scene", run.geometry(run.window())))
             click_picture(run, page, next_box)
             time.sleep(5)
             waiting = shot("pvp-next")
             check("the PvP page's Next waits for the realm's answer",
-                  run.ov.poll() is None and differing_share(page, waiting) > 0.002,
-                  "%.4f of the pixels change" % differing_share(page, waiting))
+                  run.ov.poll() is None and differing_share(page, waiting, rows=rows) > 0.002,
+                  "%.4f of the pixels change" % differing_share(page, waiting, rows=rows))
             run.key("Escape")
             back = shot("pvp-cancel")
-            check("the Cancel of the PvP page's Next returns to the page", differing_share(back, page) < 0.002,
-                  "%.4f of the pixels differ from the page" % differing_share(back, page))
+            check("the Cancel of the PvP page's Next returns to the page",
+                  differing_share(back, page, rows=rows) < 0.002 and rows.sum() < 0.5 * len(rows),
+                  "%.4f of the pixels differ from the page, the scene's rows %s" %
+                  (differing_share(back, page, rows=rows), extent(rows)))
             click_picture(run, back, back_box)
         select = shot("pvp-back")
         check("the PvP page's Back returns to character select",
