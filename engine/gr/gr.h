@@ -302,6 +302,8 @@ void     GrDeviceSetViewport(HGrDevice device, const MathRect& rect);
 // Draws into a render-target texture from now on, or into the back buffer
 // for null.
 void     GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool withDepth);
+// Copies the back buffer into a render-target texture of its size.
+void     GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture);
 void     GrDeviceRenderModels(HGrDevice device, unsigned count, const HGrModel* models, unsigned flags);
 void     GrDeviceSetCursor(HGrDevice device, HGrTexture texture, const GrPoint2& hotSpot);
 void     GrDeviceReadFrame(HGrDevice device, unsigned pixelFormat, const GrDims& dims, void* outBits);

@@ -553,6 +553,15 @@ void GrDeviceSetRenderTarget(HGrDevice device, HGrTexture texture, bool withDept
   d->Queue2(DdiCmdRenderTarget{sizeof(DdiCmdRenderTarget), DDI_CMD_RENDER_TARGET, textureId, withDepth ? 1u : 0u});
 }
 
+// Copies the back buffer into a render-target texture of its size.
+void GrDeviceCopyToTexture(HGrDevice device, HGrTexture texture) {
+  CIGrDevice*  d     = Get(device);
+  CIGrTexture* owner = IGrTextureGet(texture);
+  d->OpenSubFrame();
+  IGrTextureUpdate(owner);
+  d->Queue2(DdiCmdCopyToTexture{sizeof(DdiCmdCopyToTexture), DDI_CMD_COPY_TO_TEXTURE, IGrTextureGetId(owner)});
+}
+
 void GrDeviceSetViewport(HGrDevice device, const MathRect& r) {
   CIGrDevice* d = Get(device);
   ASSERTMSG(0 <= r.x0, "0 <= viewport.x0");

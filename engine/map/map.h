@@ -108,23 +108,3 @@ HGrTexture  MapOverlayGetLayer(HMapOverlay overlay, uint32_t layer);
 HGrTextureCube MapGetNearestCubeMap(const GrPoint3& position);
 HGrTextureCube MapGetCubeMap(uint32_t kind);
 
-// Declared here for callers; built with post-processing (the pregame scene).
-void       PostProcResetEffects();
-void       PostProcSetBloom(float level, bool smoothAdd);
-void       PostProcUpdate(float seconds);
-// The base look the environment sets each frame, and its reset at map close.
-void       PostProcReset();
-void       PostProcSetBloomBase(float bloom, uint32_t screenMode);
-void       PostProcSetTintBase(float amount, const uint8_t color[3], float saturation);
-HGrTexture PostProcGetRenderTarget(uint32_t index);
-void       PostProcRender(const HGrModel* scene, uint32_t sceneCount, const HGrModel* backdrop, uint32_t backdropCount,
-                          uint32_t flag, uint32_t clearArgb);
-// The screen effect of scenes: its weight fades towards 1 or 0 over the
-// seconds (fading out over 0 switches it off at once); its bloom, motion
-// blur (amount, zoom) and tint (amount, colour {blue, green, red},
-// saturation) targets.
-void PostProcEffectFadeIn(float seconds);
-void PostProcEffectFadeOut(float seconds);
-void PostProcSetEffectBloom(float bloom);
-void PostProcSetEffectMotionBlur(float amount, float zoom);
-void PostProcSetEffectTint(float amount, const uint8_t color[3], float saturation);

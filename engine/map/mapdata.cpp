@@ -403,10 +403,10 @@ void SoundKindDestroy(uint32_t, MapData* map) {
     MapSoundDestroy(map->sound);
   map->sound = nullptr;
 }
-bool SoundKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t*,
+bool SoundKindLoad(uint32_t stage, const wchar_t*, uint32_t, uint32_t bytes, const uint8_t* data, const wchar_t* deps,
                    CMsProgress*, MapData* map) {
   CheckStage(stage);
-  map->sound = MapSoundCreateFromData(bytes, data);
+  map->sound = MapSoundCreateFromData(bytes, data, deps);
   return map->sound != nullptr;
 }
 

@@ -172,6 +172,41 @@ TEST(MapData, EachWorldLoads) {
   }
 }
 
+// The fuzz target's seeds with an occluder, cube-map or sound chunk: the
+// client converts each as the generator's expander does, and the good ones
+// load with the chunk's member (so the seeds reach those readers).
+TEST(MapData, ChunkSeedsConvertAndLoad) {
+  struct Seed {
+    const char* name;
+    bool (*has)(const MapData*);  // null: damaged, the map loads or not
+  };
+  const Seed seeds[] = {
+      {"occluders", [](const MapData* m) { return m->occluders != nullptr; }},
+      {"occluders_odd", nullptr},
+      {"cubemap", [](const MapData* m) { return m->cubeMaps != nullptr; }},
+      {"cubemap_count", nullptr},
+      {"sound", [](const MapData* m) { return m->sound != nullptr; }},
+      {"sound_odd", nullptr},
+  };
+  for (const Seed& seed : seeds) {
+    std::vector<uint8_t> strip = WorldgenRead(std::string("seeds/") + seed.name + ".strip");
+    std::vector<uint8_t> bloat = WorldgenRead(std::string("seeds/") + seed.name + ".bloat");
+    ASSERT_FALSE(strip.empty()) << seed.name;
+    CArray<uint8_t> out;
+    ASSERT_TRUE(MapDataConvert(L"seed.map", (uint32_t)strip.size(), strip.data(), MAP_TYPE_CLIENT, MAP_STAGE_BLOAT,
+                               nullptr, &out))
+        << seed.name;
+    EXPECT_EQ(Bytes(out), bloat) << seed.name;
+    MapData* map = Load(bloat, L"seed.map");
+    if (seed.has) {
+      ASSERT_TRUE(map) << seed.name;
+      EXPECT_TRUE(seed.has(map)) << seed.name;
+    }
+    if (map)
+      MapDataDestroy(map);
+  }
+}
+
 TEST(MapData, OneGuidChunkUnderTwoNamesGivesTwoGuids) {
   std::vector<uint8_t> bloat = WorldgenRead("maps/bare/outpost.bloat");
   std::vector<uint8_t> params = Chunk(bloat, MapChunkId(MAP_CHUNK_PARAMS, 0, MAP_STAGE_BLOAT));

@@ -21,6 +21,7 @@
 #include "engine/map/zones.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "engine/services/postproc/postproc.h"
 
 namespace {
 

@@ -222,6 +222,8 @@ void SndSetListener(const float position[3], const float[3]) {
   Get().listener = {position[0], position[1], position[2]};
 }
 void SndUpdate() { Call("SndUpdate"); }
+// The fireworks' sound: no display starts in these tests.
+HSound SndPlay(const wchar_t*, uint32_t) { return nullptr; }
 
 // Models: the whole absent set, the counters and view recorded.
 bool MdlBloatFile(uint32_t, uint32_t, const void*, void** state) {
@@ -243,9 +245,6 @@ void ModelPushMaxDetail(int delta) {
 }
 void ModelImpostorInitialize() {}
 void ModelImpostorShutdown() {}
-bool PostProcEnable() { return false; }
-void PostProcShutdown() {}
-bool PostProcIsInitialised() { return false; }
 void ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) { *count = *first = 0; }
 bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
   *out = {};

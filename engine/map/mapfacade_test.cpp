@@ -65,6 +65,8 @@ class MapFacadeTest : public GrFixture {
       m->water = s_water;
     if (MapData* m = Map(); m && m->occluders == Fake<Occluders>(5))
       m->occluders = s_occluders;
+    if (MapData* m = Map(); m && m->sound == Fake<MapSound>(3))
+      m->sound = s_sound;
     if (MapData* m = Map(); m && m->overlays == Fake<MapOverlayList>(4))
       m->overlays = nullptr;
     MapClose();
@@ -93,6 +95,7 @@ class MapFacadeTest : public GrFixture {
     m->water       = Fake<MapWater>(1);
     s_shore        = m->shore;
     m->shore       = Fake<Shore>(2);
+    s_sound        = m->sound;
     m->sound       = Fake<MapSound>(3);
     m->overlays    = Fake<MapOverlayList>(4);
     s_occluders    = m->occluders;
@@ -107,6 +110,7 @@ class MapFacadeTest : public GrFixture {
   static inline Environment*      s_environment = nullptr;
   static inline Shore*            s_shore       = nullptr;
   static inline Occluders*        s_occluders   = nullptr;
+  static inline MapSound*         s_sound       = nullptr;
   static inline MapWater*         s_water       = nullptr;
   PropContext* previous = nullptr;
   PropContext* context  = nullptr;

@@ -35,7 +35,7 @@ Shore*      ShoreCreate(const MathRect& mapRect);
 Shore*      ShoreCreateFromData(const MathRect& mapRect, uint32_t bytes, const void* data, const wchar_t* names);
 void        ShoreDestroy(Shore* shore);
 MapSound*   MapSoundCreate(const MathRect& mapRect, Environment* environment);
-MapSound*   MapSoundCreateFromData(uint32_t bytes, const void* data);
+MapSound*   MapSoundCreateFromData(uint32_t bytes, const void* data, const wchar_t* deps);
 void        MapSoundDestroy(MapSound* sound);
 CubeMapSet* CubeMapCreate();
 CubeMapSet* CubeMapCreateFromData(uint32_t bytes, const void* data);

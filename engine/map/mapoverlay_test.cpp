@@ -1,15 +1,23 @@
 // Map overlays without an open map (their geometry stays empty): shapes and
 // their limits, rebuild marks, layer parameters, the layers' texture
-// transforms and alpha, and overlays outliving their list.
+// transforms and alpha, and overlays outliving their list; then a circle on
+// the coast world's terrain.
 #include "engine/map/mapoverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "base/rtl/propctx.h"
 #include "engine/gr/grtest.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/mapkinds.h"
+#include "engine/map/maptest.h"
+#include "engine/map/terrain.h"
+#include "engine/map/terrain/trnquery.h"
+#include "engine/map/terrain/trnterrain.h"
 
 namespace {
 
@@ -206,6 +214,84 @@ TEST_F(MapOverlayTest, OverlaysOutliveTheirMap) {
   // Misuse of no overlay is refused.
   MapOverlaySetScale(nullptr, 0.5f);
   MapOverlayDestroy(nullptr);
+}
+
+// The distance in the ground plane from (x, y) to the triangle abc (0
+// inside it).
+double DistanceToTriangle(double x, double y, const GrPoint3* t) {
+  double side[3];
+  for (int k = 0; k < 3; ++k) {
+    const GrPoint3& a = t[k];
+    const GrPoint3& b = t[(k + 1) % 3];
+    side[k]           = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+  }
+  if ((side[0] >= 0 && side[1] >= 0 && side[2] >= 0) || (side[0] <= 0 && side[1] <= 0 && side[2] <= 0))
+    return 0;
+  double best = INFINITY;
+  for (int k = 0; k < 3; ++k) {
+    const GrPoint3& a  = t[k];
+    const GrPoint3& b  = t[(k + 1) % 3];
+    const double    ex = b.x - a.x, ey = b.y - a.y;
+    const double    s  = std::clamp(((x - a.x) * ex + (y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    best               = std::fmin(best, std::hypot(a.x + s * ex - x, a.y + s * ey - y));
+  }
+  return best;
+}
+
+// A circle overlay is round: its triangles are the drawn terrain's under
+// its circle, none only under its square's corners, and they cover the
+// circle to its rim. The terrain is settled with the camera above the
+// overlay, where the triangles are a cell (96 units) or two across.
+struct MapOverlayTerrainTest : GrFixture {};
+
+TEST_F(MapOverlayTerrainTest, ACircleIsRound) {
+  PropContext* previous = PropContextGet();
+  PropContext* context  = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+  PropContextSet(context);
+  std::vector<uint8_t> bloat = WorldgenRead("maps/bare/coast.bloat");
+  MapData* map = MapDataLoad(MAP_TYPE_CLIENT, L"coast", (uint32_t)bloat.size(), bloat.data(), nullptr);
+  ASSERT_TRUE(map && map->terrain);
+  PropSet(PROP_SLOT_MAP, map);
+  const float    cx = 1500, cy = 1500, size = 600;
+  const GrPoint3 eye = {cx, cy, -3000};
+  TrnTerrain*    t   = map->terrain;
+  for (int i = 0; i < 400 && (t->taskMgr.m_taskCount || !t->updateMgr.m_installList.IsEmpty()); ++i)
+    TerrainUpdate(t, eye, GrPoint3{cx, cy, 0}, 1);
+  TerrainUpdate(t, eye, GrPoint3{cx, cy, 0}, 1);
+
+  map->overlays = MapOverlayListCreate();
+  HMapOverlay o = MapOverlayCreate(size, 0, nullptr, nullptr);
+  ASSERT_TRUE(o);
+  MapOverlaySetPosition(o, PathPoint{cx, cy, 0, 0}, GrPoint2{0, 1});
+  CArray<HGrModel> models;
+  MapOverlayRenderAll(map->overlays, 0.1f, &models);
+  ASSERT_TRUE(o->geoset);
+  std::vector<GrPoint3> tris(TrnGeoLastTriangles().Ptr(), TrnGeoLastTriangles().Ptr() + TrnGeoLastTriangles().Count());
+  ASSERT_GT(tris.size(), 0u);
+  double farthest = 0;
+  for (size_t i = 0; i + 3 <= tris.size(); i += 3)
+    farthest = std::fmax(farthest, DistanceToTriangle(cx, cy, &tris[i]));
+  EXPECT_LE(farthest, size + 0.01);
+  auto covered = [&](double x, double y) {
+    for (size_t i = 0; i + 3 <= tris.size(); i += 3)
+      if (DistanceToTriangle(x, y, &tris[i]) == 0)
+        return true;
+    return false;
+  };
+  for (int k = 0; k < 16; ++k) {
+    const double a = k * 6.283185307179586 / 16;
+    EXPECT_TRUE(covered(cx + 0.98 * size * std::cos(a), cy + 0.98 * size * std::sin(a))) << k;
+  }
+  // The square's corners (at 0.9 of the half side) stay bare.
+  for (const float sx : {-0.9f, 0.9f})
+    for (const float sy : {-0.9f, 0.9f})
+      EXPECT_FALSE(covered(cx + sx * size, cy + sy * size)) << sx << " " << sy;
+
+  MapOverlayDestroy(o);
+  PropSet(PROP_SLOT_MAP, nullptr);
+  MapDataDestroy(map);
+  PropContextSet(previous);
+  PropContextDestroy(context);
 }
 
 }  // namespace

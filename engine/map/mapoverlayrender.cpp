@@ -39,9 +39,9 @@ void BuildGeometry(HMapOverlayRec* o) {
   } else if (!map->terrain) {
     return;
   } else if (o->flags & MAP_OVERLAY_CIRCLE) {
-    // The circle bounding the overlay's square.
-    TerrainQueryGeoCircle(map->terrain, TrnCircle{p.x, p.y, o->radius * 1.41421356f}, &o->geoset, &o->checksum,
-                          &changed);
+    // The triangles under the circle itself: the overlay is round, its
+    // texture's square corners stay off the ground.
+    TerrainQueryGeoCircle(map->terrain, TrnCircle{p.x, p.y, o->radius}, &o->geoset, &o->checksum, &changed);
   } else {
     const float s = o->direction.x, c = o->direction.y;
     const float xs[4] = {o->rect.x0, o->rect.x0, o->rect.x1, o->rect.x1};

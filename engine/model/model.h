@@ -196,11 +196,6 @@ void ModelImpostorShutdown();
 bool ModelImpostorsEnabled();
 // Sheets held (free and full).
 uint32_t ModelImpostorSheetCount();
-// Post-processing, when the device can do it; false when it cannot.
-bool PostProcEnable();
-void PostProcShutdown();
-// Declared here for callers; built with post-processing (the options pages).
-bool PostProcIsInitialised();
 
 // Declared here for callers; built with the models' animation, placement
 // and attachment services.

@@ -13,6 +13,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/download/dnapi.h"
 #include "ov/main/main.h"
 #include "ov/param/param.h"
@@ -227,7 +228,7 @@ bool UiInitialize(LogQueue*, const void* startupRecord) {
   }
   FrameSetKeyRemapTable(UiConstKeyCount(), UiConstKeyMap());
   if (s_record.postProcess)
-    PostProcEnable();
+    PostProcInit();
   s_stage = STAGE_POSTPROCESS;
   MapSetPref(1, s_record.reflections);
   MapSetPref(2, s_record.terrainQuality);

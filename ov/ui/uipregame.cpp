@@ -16,6 +16,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/char/charcli.h"
 #include "ov/chat/chatcli.h"
 #include "ov/const/const.h"
@@ -572,8 +573,8 @@ void Create(Scene* s, uintptr_t param) {
     if (s->rimLight)
       GrLightSetDirection(s->rimLight, keyDir, false);
   }
-  PostProcResetEffects();
-  PostProcSetBloom(0.5f, true);
+  PostProcReset();
+  PostProcSetBloomBase(0.5f, 1);
   if (HModel landscape = s->models[SM_LANDSCAPE]) {
     ModelAnimate(landscape, 0, &s->sceneList, 0);
     s->sceneList.SetCount(0);
@@ -655,7 +656,7 @@ void Update(Scene* s, float dt) {
   MathSpringStep1(&s->yaw, dt);
   CompositeUpdate(dt);
   ModelAdvanceTime(dt);
-  PostProcSetBloom(0.5f, true);
+  PostProcSetBloomBase(0.5f, 1);
   PostProcUpdate(dt);
   for (Slot& slot : s->slots)
     if (slot.model) {
@@ -714,8 +715,8 @@ void SceneStep(Scene* s, float dt) {
   if (s->sceneList.Count() > noted)
     GrModelArrayCaptureTransforms(s->sceneList.Count() - noted, s->sceneList.Ptr() + noted);
   GrTransformPop(GR_TRANSFORM_VIEW, 1);
-  // Colour and depth: until post-processing draws the scene, the 2-D
-  // children stand on the clear colour.
+  // Colour and depth first, then the scene through post-processing (which
+  // clears what it draws into itself).
   GrDeviceClear(nullptr, CLEAR_COLOUR_AND_DEPTH, CLEAR_ARGB);
   PostProcRender(s->sceneList.Ptr(), s->sceneList.Count(), s->backdropList.Ptr(), s->backdropList.Count(), 1,
                  CLEAR_ARGB);

@@ -4,6 +4,7 @@
   malformed/NAME.strip               maps the client must refuse
   nodata/KIND.strip, KIND.bloat      the bare outpost with one chunk kind given as its name list
                                      alone (fuzz seeds of the map load and conversion)
+  seeds/NAME.strip, NAME.bloat       the outpost with an occluder, cube-map or sound chunk (fuzz seeds)
   world.pak                          the named worlds' stripped maps, then their tile textures
                                      (plain DDS), then a stored character model, then the props'
                                      stored models and their textures (chunks/worldprops.py), then
@@ -91,6 +92,9 @@ def main():
             if name in worlds.LOAD_ONLY:
                 sys.exit('worldgen: the expander refuses %s' % name)
         write_file(os.path.join(out, 'malformed', name + '.strip'), data)
+    for name, data in worlds.chunk_seeds().items():
+        write_file(os.path.join(out, 'seeds', name + '.strip'), data)
+        write_file(os.path.join(out, 'seeds', name + '.bloat'), expand.expand(data))
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')
     for text in ['', 'a', 'A', 'FILT', 'Map\\Outpost.dat', 'zz9', '\u0101\u0100', strhash.archive_name(600001)]:

@@ -169,6 +169,33 @@ def _variant(**changes):
     return mapfile.write_stripped(chunks)
 
 
+def chunk_seeds():
+    """{name: stripped map}: the outpost with an occluder, cube-map or sound
+    chunk, good and damaged (seeds of the map fuzz target: these chunks are
+    in no named world)."""
+    from .chunks import cubemap, occluders, sound
+    walls = occluders.walls(21, 12)
+    cube = cubemap.dds_cube(4, cubemap.SKY)
+    samples = [(0.0, 0.0, -100.0, cubemap.FLAG_GENERAL, cube), (1500.0, 0.0, -100.0, 0, cube)]
+    sources = sound.scatter(18, 6)
+    odd_sources = [(0, sound.NO_FILE, 0, 0, 100, 100, 100), (len(sound.NAMES), sound.NO_FILE, 0, 0, 10, 30, 20)]
+    seeds = {
+        'occluders': occluders.write(walls),
+        'occluders_odd': occluders.write([(1, []), (2, walls[0][1][:3])] + walls[:2]),
+        'cubemap': cubemap.write(samples),
+        'cubemap_count': cubemap.write(samples[:1], count=2),
+        'sound': (sound.write(sources), sound.NAMES),
+        'sound_odd': (sound.write(odd_sources + sources[:2]), sound.NAMES),
+    }
+    kinds = {'occluders': mapfile.OCCLUDERS, 'cubemap': mapfile.CUBEMAP, 'sound': mapfile.SOUND}
+    out = {}
+    for name, chunk in seeds.items():
+        chunks = world(OUTPOST, 2, 2, 1)
+        chunks[kinds[name.split('_')[0]]] = chunk
+        out[name] = mapfile.write_stripped(chunks)
+    return out
+
+
 def _rect_params(rect):
     return params.write(rect, 0x03000000, guid_of(OUTPOST), strhash.archive_name(OUTPOST))
 

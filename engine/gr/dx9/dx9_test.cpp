@@ -523,3 +523,42 @@ TEST_F(Dx9Fixture, ABorderlessWindowFillsTheMonitorOfItsAdapter) {
   EXPECT_EQ(640u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
   EXPECT_EQ((LONG)WS_OVERLAPPEDWINDOW, GetWindowLongW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW);
 }
+
+// Wine answers for a 1,024 x 768 default screen until its display devices are
+// set up and sends no WM_DISPLAYCHANGE when the screen takes its size; its own
+// clip of a window that covered that screen keeps the cursor in it. A present
+// that finds the virtual screen changed posts the display change (once), and
+// its handling in a window releases such a clip.
+TEST_F(Dx9Fixture, APresentThatFindsTheScreenChangedHandlesItAsADisplayChange) {
+  HWND window = static_cast<HWND>(GrDeviceGetWindow(device));
+  MSG  msg;
+  auto displayChange = [&](UINT remove) {
+    return PeekMessageW(&msg, window, WM_DISPLAYCHANGE, WM_DISPLAYCHANGE, remove) != 0;
+  };
+  while (displayChange(PM_REMOVE)) {
+  }
+  const RECT screen = IDxVirtualScreen();
+  ASSERT_FALSE(IsRectEmpty(&screen));
+  EXPECT_TRUE(EqualRect(&screen, &context->screen));
+  GrDeviceEndFrame(device);
+  EXPECT_FALSE(displayChange(PM_NOREMOVE)) << "the screen did not change";
+
+  const RECT seenAtStart[] = {{0, 0, 1024, 768}, {0, 0, 0, 0}, {screen.left, screen.top, screen.right + 1, screen.bottom}};
+  for (const RECT& seen : seenAtStart) {
+    context->screen = seen;
+    RECT small = {screen.left, screen.top, screen.left + 100, screen.top + 100};
+    ASSERT_TRUE(ClipCursor(&small));
+    GrDeviceEndFrame(device);
+    EXPECT_TRUE(EqualRect(&screen, &context->screen));
+    ASSERT_TRUE(displayChange(PM_REMOVE)) << seen.right << " x " << seen.bottom;
+    DispatchMessageW(&msg);
+    RECT clip = {};
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&screen, &clip)) << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+    GrDeviceEndFrame(device);
+    EXPECT_FALSE(displayChange(PM_NOREMOVE)) << "one display change a change";
+    EXPECT_EQ(640u, GrDeviceGetMetric(device, GR_METRIC_WIDTH));
+  }
+  ClipCursor(nullptr);
+  DrainInput();
+}

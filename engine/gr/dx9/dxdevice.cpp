@@ -35,6 +35,19 @@ CDxContext* FromWindow(HWND window) {
   return reinterpret_cast<CDxContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// In full screen the cursor stays in the client area while the program is
+// active; otherwise it is free.
+void ClipCursorToWindow(CDxContext* context, bool active) {
+  if (active && context->devMode == GR_MODE_FULLSCREEN) {
+    RECT r;
+    GetClientRect(context->devWindow, &r);
+    MapWindowPoints(context->devWindow, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    ClipCursor(&r);
+  } else {
+    ClipCursor(nullptr);
+  }
+}
+
 void ReadDisplayMode(CDxContext* context) {
   HRESULT hr = IDxBindGet()->GetAdapterDisplayMode(context->adapter.ordinal, &context->displayMode);
   if (hr == D3DERR_DEVICELOST) {
@@ -71,6 +84,11 @@ uint32_t CurrentMode(CDxContext* context) {
 // the screen itself, is right from the start. So on the monitor of the
 // device's adapter the monitor is the display mode's size, and the work area
 // keeps its distances to the monitor's right and bottom edges (within it).
+RECT IDxVirtualScreen() {
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 void IDxFitMonitorToMode(RECT* monitor, RECT* work, uint32_t width, uint32_t height) {
   if (!width || !height || width > 0x7FFF || height > 0x7FFF)
     return;
@@ -403,6 +421,7 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
     context->devWindow = window;
     ReadDisplayMode(context);
+    context->screen = IDxVirtualScreen();
   }
   if (!context) {
     // Messages before WM_CREATE have no context yet.
@@ -460,14 +479,7 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       } else {
         RestoreStickyKeys(context);
       }
-      if (wParam && context->devMode == GR_MODE_FULLSCREEN) {
-        RECT r;
-        GetClientRect(window, &r);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
-        ClipCursor(&r);
-      } else {
-        ClipCursor(nullptr);
-      }
+      ClipCursorToWindow(context, wParam != 0);
       break;
     case WM_SETCURSOR:
       if (context->adapter.compatFlags & 0x2) {
@@ -476,6 +488,7 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       }
       break;
     case WM_DISPLAYCHANGE:
+      context->screen = IDxVirtualScreen();
       if (context->devMode == GR_MODE_WINDOWED) {
         if (s_updating)
           context->deferredBits = DX_UPDATE_DESKTOP;
@@ -483,6 +496,9 @@ LRESULT CALLBACK IDxDeviceWndProc(HWND window, UINT message, WPARAM wParam, LPAR
           IDxDeviceUpdate(context, DX_UPDATE_DESKTOP);
       } else if (context->devMode == GR_MODE_FULLSCREEN) {
         ReadDisplayMode(context);
+        // A clip set while the screen was smaller was cut to it: the
+        // cursor would miss the rest of the window.
+        ClipCursorToWindow(context, GetActiveWindow() == window);
       }
       break;
     case WM_NCHITTEST:
@@ -806,6 +822,17 @@ int IDxDevicePresent(CDxContext* context, uint32_t skip) {
       }
       context->lastPresent = now;
     }
+  }
+  // Wine answers for a 1,024 x 768 default screen until its display devices
+  // are set up and sends no WM_DISPLAYCHANGE when the screen then takes its
+  // size; meanwhile its own clip of a window that covers that default screen
+  // keeps the cursor in it. A change of the virtual screen is handled as the
+  // display change it is, with the window's messages.
+  const RECT screen = IDxVirtualScreen();
+  if (!EqualRect(&screen, &context->screen)) {
+    context->screen = screen;
+    PostMessageW(context->devWindow, WM_DISPLAYCHANGE, bpp * 8,
+                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
   }
   IDxTextureBudget(context, bytes);
   IDxDrawInvalidateFormat(context);

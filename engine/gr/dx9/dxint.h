@@ -128,6 +128,9 @@ struct CDxContext {
   uint32_t           depthFormat;
   D3DDISPLAYMODE     displayMode;
   RECT               workArea;
+  // The virtual screen as last seen: Wine sends no WM_DISPLAYCHANGE when its
+  // screen takes its real size after start (see IDxDevicePresent).
+  RECT               screen;
   D3DDISPLAYMODE     deviceMode;
   uint64_t           lastPresent;
   uint32_t           minFrameTime;
@@ -218,6 +221,8 @@ bool IDxDeviceReset(CDxContext* context);
 // The monitor's rectangle and work area made to agree with the display mode
 // of the adapter that drives that monitor (width x height).
 void IDxFitMonitorToMode(RECT* monitor, RECT* work, uint32_t width, uint32_t height);
+// The virtual screen as the system reports it now.
+RECT IDxVirtualScreen();
 int  IDxDeviceDestroyWindow(CDxContext* context);
 int  IDxDeviceForceReset(CDxContext* context);
 int  IDxDevicePresent(CDxContext* context, uint32_t skip);

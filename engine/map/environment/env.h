@@ -157,10 +157,11 @@ struct EnvSky {
 };
 
 struct EnvTagTable : HASH_DECLARE(EnvTag, link) {};
+struct EnvFireworks;
 
 struct Environment {
   EnvCloudLayers     clouds;
-  void*              fireworks = nullptr;  // none runs: fireworks are not built
+  EnvFireworks*      fireworks = nullptr;  // the running display, or none
   EnvLights          lights;
   EnvSky             sky;
   EnvSettings        current{};

@@ -6,7 +6,9 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/environment/env.h"
+#include "engine/map/environment/envfireworks.h"
 #include "engine/map/map.h"
+#include "engine/services/postproc/postproc.h"
 
 namespace {
 
@@ -194,6 +196,7 @@ Environment* EnvLoad(const MathRect& mapRect, uint32_t bytes, const void* data, 
 void EnvDestroy(Environment* env) {
   if (!env)
     return;
+  EnvStopFireworks(env);
   EnvFree(env);
   if (GrDeviceIsCreated()) {
     GrDeviceSetHaze(nullptr, 0, 0, 0);

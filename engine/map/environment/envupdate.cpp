@@ -10,8 +10,10 @@
 #include "base/rtl/hashbytes.h"
 #include "base/rtl/log.h"
 #include "engine/map/environment/env.h"
+#include "engine/map/environment/envfireworks.h"
 #include "engine/map/map.h"
 #include "engine/model/model.h"
+#include "engine/services/postproc/postproc.h"
 
 void EnvSetDeviceHaze(const EnvSettings& s, float scale);
 void EnvSetDeviceRange(const EnvSettings& s);
@@ -175,6 +177,8 @@ EnvTag* FindTag(Environment* env, uint32_t id) {
 }  // namespace
 
 void EnvUpdate(Environment* env, MapWater* water, float elapsed, const GrPoint3& focus, const GrPoint3& view) {
+  if (env->fireworks)
+    EnvFireworksUpdate(env->fireworks, elapsed, view);
   const EnvSettings& g = env->envGlobal.settings;
   // Reset.
   env->clouds.select.SetCount(0);

@@ -13,6 +13,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapvis.h"
 #include "engine/map/props/propsint.h"
+#include "engine/services/postproc/postproc.h"
 
 using IProps::Prop;
 using IProps::PropModelData;

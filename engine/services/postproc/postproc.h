@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/gr/gr.h"
+
 enum : uint32_t {
   POSTPROC_EFFECT_BLOOM      = 0x1,
   POSTPROC_EFFECT_DISTORTION = 0x2,
@@ -80,6 +82,32 @@ void     PostProcSetEffectTint(float amount, const uint8_t color[3], float satur
 // The distortion the chain draws: amount (times the weight), frequency, phase.
 void     PostProcGetDistortion(float* amount, float* frequency, float* phase);
 
-// The chain's render targets (made at initialisation, freed at shut-down).
-void     PostProcCreateTargets(uint32_t flags);
-void     PostProcFreeTargets();
+// The chain's render targets (made at initialisation, freed at shut-down):
+// 1 and 2 a quarter of the back buffer each way (bright pass and blurs), 3
+// its size (the scene copy, lent to others), 4 its size when requested.
+enum : uint32_t {
+  POSTPROC_TARGETS         = 5,
+  POSTPROC_PASS_SLOTS      = 13,
+  POSTPROC_GRID_SIDE       = 40,
+  POSTPROC_GRID_VERTICES   = POSTPROC_GRID_SIDE * POSTPROC_GRID_SIDE,
+  POSTPROC_GRID_INDICES    = (POSTPROC_GRID_SIDE - 1) * (POSTPROC_GRID_SIDE - 1) * 6,
+  POSTPROC_FLAG_OVERLAYS   = 0x2,  // a pass flag of the frame: overlay models given
+};
+static_assert(POSTPROC_GRID_VERTICES == 1600 && POSTPROC_GRID_INDICES == 9126);
+void       PostProcCreateTargets(uint32_t flags);
+void       PostProcFreeTargets();
+// The texture of target 1..4, or null (0, or not made).
+HGrTexture PostProcGetRenderTarget(uint32_t index);
+// Draws the frame: the models through the passes the current values ask
+// for, then the overlay models (or none) on top; without post-processing
+// the models straight into the back buffer. clearDepth chooses a colour and
+// depth clear over a depth clear.
+void       PostProcRender(const HGrModel* models, uint32_t modelCount, const HGrModel* overlays,
+                          uint32_t overlayCount, uint32_t clearDepth, uint32_t clearArgb);
+
+// What the tests read of the chain: whether the target set has failed, the
+// pass slots' models, and the fallback glow's colour byte of the last frame
+// drawn without post-processing.
+bool       PostProcTargetsFailed();
+HGrModel   PostProcGetSlotModel(uint32_t slot);
+uint32_t   PostProcGetGlowValue();

@@ -105,7 +105,8 @@ void PostProcUpdate(float dt) {
     for (int i = 0; i < 3; ++i)
       s.curTintColor[i] = s.tintBaseColor[i];
   } else {
-    PostProcSpringStep(&s.weight, dt);
+    // The weight has had its one step of the frame: a second would run every
+    // fade at twice the speed its smooth time asks for.
     const float w = s.weight.position[0];
     if (s.effectFlags & POSTPROC_EFFECT_DISTORTION) {
       PostProcSpringStep(&s.distortion, dt);
@@ -156,8 +157,10 @@ void PostProcEffectFadeOut(float smoothTime) {
     s_state.weight.time      = smoothTime;
     s_state.weight.target[0] = 0;
   } else {
-    // 0 (or below, from a script) is off at once.
-    s_state.weight.target[0] = s_state.weight.position[0] = 0;
+    // 0 (or below, from a script) is off at once: at rest too, or the
+    // weight's speed from a fade still under way lifts it over the off
+    // threshold in the next update.
+    s_state.weight.target[0] = s_state.weight.position[0] = s_state.weight.velocity[0] = 0;
   }
 }
 

@@ -1,24 +1,15 @@
 // Screen effects: the spring against numpy (gen_springref.py), fades in and
 // out (0 is off at the next update; a smooth time of 0 jumps instead of
-// dividing by it), a second tint changing targets only, the passes the base
+// dividing by it; one weight step per update), a second tint changing targets only, the passes the base
 // values turn on, the device gates, and the reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/gr/grtest.h"
 #include "engine/services/postproc/postproc.h"
 #include "springref.inc"
-
-// The chain's targets: counted.
-namespace {
-int s_created, s_freed;
-}  // namespace
-void PostProcCreateTargets(uint32_t flags) {
-  EXPECT_EQ(14u, flags);
-  ++s_created;
-}
-void PostProcFreeTargets() { ++s_freed; }
 
 namespace {
 
@@ -62,7 +53,6 @@ TEST(PostProcSpring, ASmoothTimeOfZeroOrBelowJumpsToTheTarget) {
 struct PostProcTest : testing::Test {
   void SetUp() override {
     PostProcShutdown();
-    s_created = s_freed = 0;
   }
   void TearDown() override { PostProcShutdown(); }
   const PostProcState& S() { return PostProcGetState(); }
@@ -108,7 +98,6 @@ TEST_F(PostProcTest, AFadeInOfZeroMillisecondsIsOnAtOnceNotNaN) {
   PostProcSetEffectMotionBlur(0.4f, 1.5f);
   PostProcSetEffectDistortion(0.3f, 4, 2);
   PostProcEffectFadeIn(0);
-  PostProcUpdate(1 / 60.0f);  // the weight first steps from 0: still off
   PostProcUpdate(1 / 60.0f);
   EXPECT_TRUE(Finite(S()));
   EXPECT_EQ(1.0f, S().weight.position[0]);
@@ -123,6 +112,36 @@ TEST_F(PostProcTest, AFadeInOfZeroMillisecondsIsOnAtOnceNotNaN) {
   EXPECT_TRUE(std::isfinite(amount) && std::isfinite(phase));
   EXPECT_EQ(4.0f, frequency);
   EXPECT_GT(phase, 0.0f);
+}
+
+// The weight takes one spring step per update, so a fade takes the time it
+// is given: after each update it stands where numpy's spring of the same
+// smooth time stands after as many steps (gen_springref.py's fade cases).
+TEST_F(PostProcTest, EachUpdateStepsTheWeightOnce) {
+  for (const char* name : {"fade_in", "fade_out"}) {
+    const SpringCase* c = nullptr;
+    for (const SpringCase& k : kSpringCases)
+      if (std::string(k.name) == name)
+        c = &k;
+    ASSERT_TRUE(c) << name;
+    PostProcShutdown();
+    PostProcSetBloomBase(0.25f, 0);
+    PostProcSetEffectBloom(2.0f);
+    if (c->position > 0) {
+      PostProcEffectFadeIn(0);  // on at once, at rest
+      PostProcUpdate(c->dt);
+      ASSERT_EQ(c->position, S().weight.position[0]) << name;
+      ASSERT_EQ(0.0f, S().weight.velocity[0]) << name;
+      PostProcEffectFadeOut(c->time);
+    } else {
+      PostProcEffectFadeIn(c->time);
+    }
+    for (int i = 0; i < c->steps && S().effectFlags; ++i) {
+      PostProcUpdate(c->dt);
+      EXPECT_NEAR(c->expect[2 * i], S().weight.position[0], 2e-5f) << name << " update " << i;
+      EXPECT_NEAR(c->expect[2 * i + 1], S().weight.velocity[0], 1e-4f) << name << " update " << i;
+    }
+  }
 }
 
 TEST_F(PostProcTest, ASecondTintChangesTheTargetsOnly) {
@@ -197,18 +216,23 @@ TEST_F(PostProcDevice, OnlyCapableDevicesWithEnoughMemoryPostProcess) {
   };
   Create();
   const DdiCallbacks* cb = DdiRec::Callbacks(Id());
+  cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_WIDTH, 640, 0);
+  cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_HEIGHT, 480, 0);
   for (const Case& c : cases) {
     cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_CAPS, c.caps, 0);
     cb->deviceSetMetric(Id(), GR_MODE_WINDOWED, GR_METRIC_VIDEO_MEMORY, c.memory, 0);
     GrDeviceValidate(device);
-    s_created = 0;
     ASSERT_EQ(c.caps, GrDeviceGetMetric(nullptr, GR_METRIC_CAPS)) << std::hex << c.caps;
     EXPECT_EQ(c.on, PostProcInit()) << std::hex << c.caps << " " << c.memory;
     EXPECT_EQ(c.on, PostProcIsInitialised());
     EXPECT_EQ(c.on ? ~0u : 0u, PostProcGetState().supported);
-    EXPECT_EQ(c.on ? 1 : 0, s_created);
+    // The chain's targets (request 14: 1, 2 and 3) are made at once.
+    for (uint32_t i = 1; i < 4; ++i)
+      EXPECT_EQ(c.on, PostProcGetRenderTarget(i) != nullptr) << i;
+    EXPECT_FALSE(PostProcGetRenderTarget(4));
     PostProcShutdown();
     EXPECT_FALSE(PostProcIsInitialised());
+    EXPECT_FALSE(PostProcGetRenderTarget(3));
   }
 }
 

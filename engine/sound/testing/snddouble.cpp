@@ -61,6 +61,18 @@ void SndStop(HSound sound, uint32_t fadeMs) {
 
 namespace SndDouble {
 
+HSound Play(const wchar_t* fileName, uint32_t flags) {
+  if (s_refuse)
+    return nullptr;
+  unsigned number = ++s_played;
+  s_calls.push_back({"play", fileName ? fileName : L"", flags, 0, {0, 0, 0}, 0, number});
+  return HandleCreate(new CSound(number), "HSound", KEY_SOUND);
+}
+void Volume(HSound sound, float volume) {
+  CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
+  s_calls.push_back({"volume", L"", 0, 0, {volume, 0, 0}, 0, s ? s->number : 0});
+}
+
 std::vector<Call>& Calls() { return s_calls; }
 unsigned           Live() { return s_live; }
 bool&              Refuse() { return s_refuse; }

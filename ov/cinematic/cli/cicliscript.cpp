@@ -14,6 +14,7 @@
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/cinematic/cicommand.h"
 #include "ov/cinematic/cli/ciclint.h"
 

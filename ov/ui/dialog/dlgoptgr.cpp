@@ -17,6 +17,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/text/text.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/alert/alert.h"
 #include "ov/const/const.h"
 #include "ov/pref/pref.h"
@@ -380,7 +381,7 @@ void CDlgOptGr::SetQuality(uint32_t level) {
   DlgOptSetBothModes(GR_METRIC_TEXTURE_REDUCE, p[5]);
   PrefSetValue(VALUE_TEXTURE_LOD, p[5]);
   if (p[6])
-    PostProcEnable();
+    PostProcInit();
   else
     PostProcShutdown();
   PrefSetFlag(FLAG_POST_PROCESS, p[6]);

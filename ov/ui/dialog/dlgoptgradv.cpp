@@ -10,6 +10,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/text/text.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
@@ -184,7 +185,7 @@ void CDlgOptGrAdv::Apply() {
   if (m_postProcessAvailable) {
     bool on = Checked(DLG_OPT_ADV_CHILD_POST_PROCESS);
     if (on)
-      PostProcEnable();
+      PostProcInit();
     else
       PostProcShutdown();
     PrefSetFlag(FLAG_POST_PROCESS, on ? 1 : 0);

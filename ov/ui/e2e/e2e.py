@@ -15,13 +15,18 @@ screenshots (the screenshot key, 174 in the default key map, is Print
 Screen), checked against the X screen read with xwd, then with Pillow. With
 reference/first-screen.png the first picture is compared with it;
 --update-reference writes it when every check passes. The first screen is
-the pregame's clear colour with the title buttons and the download picture;
-once the login screen's forms are in the data set it stands on that colour,
-and the reference is written anew, from a run whose window covers the
-screen:
+the pregame's 3-D scene, drawn through post-processing (its clear colour
+brightened by the scene's bloom where no model is), with the title buttons
+and the download picture; once the login screen's forms are in the data set
+it stands on that scene, and the reference is written anew, from a run whose
+window covers the screen:
 
     /usr/bin/python3 ov/ui/e2e/e2e.py first-screen --update-reference
     OV_E2E_UPDATE_REFERENCE=1 tools/with-hosts tools/wine-ctest -R ov_e2e_first_screen
+
+On the login screen the scene turns slowly: a picture of it alone (the UI
+hidden with Ctrl+Shift+H) gives the rows it draws in, which comparisons of
+pictures taken apart in time leave out.
 
 "login" starts the program with a realm account ("-email") and logs in on
 the login screen: a refused password shows the error box and sends no
@@ -195,10 +200,26 @@ def colour_share(picture, box, colour, tolerance=2):
     return hits / n
 
 
-def differing_share(a, b, tolerance=8):
+def scaled_rows(rows, height):
+    """Row flags for a picture of another height (a reduced copy): a row is
+    flagged when any of the rows it covers is."""
+    if len(rows) == height:
+        return rows
+    edges = [r * len(rows) // height for r in range(height + 1)]
+    return numpy.array([rows[edges[r]:max(edges[r + 1], edges[r] + 1)].any() for r in range(height)])
+
+
+def differing_share(a, b, tolerance=8, rows=None):
+    """The share of the pixels that differ by more than the tolerance; with
+    `rows` (a flag per row, see scene_rows) the flagged rows are left out of
+    both the count and the whole."""
     diff = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).convert("L")
-    hist = diff.histogram()
-    return sum(hist[tolerance + 1:]) / (a.width * a.height)
+    if rows is None:
+        hist = diff.histogram()
+        return sum(hist[tolerance + 1:]) / (a.width * a.height)
+    d = numpy.asarray(diff)
+    kept = d[~scaled_rows(rows, d.shape[0])]
+    return float((kept > tolerance).sum()) / max(kept.size, 1)
 
 
 # --- the run ----------------------------------------------------------------
@@ -220,6 +241,7 @@ class Run:
         self.ov = None
         self.xvfb = None
         self.shots = 0
+        self.rows = None   # the rows of the pregame's scene (scene_rows), once known
 
     # X server and input
 
@@ -292,6 +314,17 @@ class Run:
         picture = read_xwd(path)
         picture.save(os.path.join(self.work, name + ".png"))
         os.remove(path)
+        return picture
+
+    def scene_alone(self, name, geometry):
+        """The window's picture with the UI hidden (Ctrl+Shift+H, key 72):
+        the pregame's 3-D scene alone; then the UI is shown again."""
+        left, top, width, height = geometry
+        self.key("ctrl+shift+h")
+        time.sleep(1.5)
+        picture = self.xwd(name).crop((left, top, left + width, top + height))
+        self.key("ctrl+shift+h")
+        time.sleep(1.5)
         return picture
 
     # The program's own screenshots
@@ -426,6 +459,53 @@ NETWORK_GRAPH = (0xCDCD00, 0x00CDCD)  # "Bytes in", "Bytes out"
 NOT_BUILT = " not built"
 
 
+# The pregame's 3-D scene draws behind the UI through post-processing, with
+# the scene's base bloom of 0.5 in screen mode. Its clear colour comes out
+# of that chain brightened: the bright pass keeps a (a . L) of a flat colour
+# a (luminance weights L), the blurs leave a flat field flat, and the
+# screen combine gives 1 - (1 - a)(1 - 2 x 0.5 x bright).
+LUMINANCE = (0.2125, 0.7154, 0.0721)
+PREGAME_BLOOM = 0.5
+
+
+def bloomed(colour, amount):
+    a = [c / 255 for c in colour]
+    lum = sum(x * w for x, w in zip(a, LUMINANCE))
+    return tuple(round(255 * (1 - (1 - x) * (1 - 2 * amount * x * lum))) for x in a)
+
+
+PREGAME_BACKGROUND = bloomed(rgb(PREGAME_CLEAR), PREGAME_BLOOM)
+# On the login screen the scene turns slowly about the upright axis (its
+# models move sideways along their rows); pictures compared there leave out
+# the rows the scene draws in, grown by this margin for the glow and the
+# turn between the pictures.
+SCENE_MARGIN = 24
+
+
+def scene_rows(scene, margin=SCENE_MARGIN):
+    """Per row of a picture of the scene alone (the UI hidden): whether the
+    scene draws there (any pixel off its background colour), grown by the
+    margin."""
+    a = numpy.asarray(scene.convert("RGB")).astype(int)
+    drawn = (numpy.abs(a - numpy.array(PREGAME_BACKGROUND)).max(axis=2) > 8).any(axis=1)
+    grown = drawn.copy()
+    for y in numpy.nonzero(drawn)[0]:
+        grown[max(0, y - margin):y + margin + 1] = True
+    return grown
+
+
+def extent(rows):
+    """The first and last flagged row, for the log."""
+    flagged = numpy.nonzero(rows)[0]
+    return (int(flagged[0]), int(flagged[-1])) if len(flagged) else None
+
+
+def scene_share(scene):
+    """The share of a scene-alone picture's pixels off its background colour."""
+    a = numpy.asarray(scene.convert("RGB")).astype(int)
+    return float((numpy.abs(a - numpy.array(PREGAME_BACKGROUND)).max(axis=2) > 8).mean())
+
+
 def login_forms():
     """The login screen's forms in the data set, if any have landed."""
     return [f[0] for f in gen_uidata.FORMS + gen_uidata.login_forms() if "login" in f[0].lower()]
@@ -482,6 +562,10 @@ def first_screen(run, args):
     left, top = geometry[:2]
     run.move_mouse_away(geometry)
     time.sleep(2)
+    # The scene alone, the UI hidden: the rows it draws in, which the
+    # comparisons of pictures taken apart in time leave out (it turns).
+    scene = run.scene_alone("scene-first", geometry)
+    rows = scene_rows(scene)
 
     # The program's own picture, by the screenshot key, and its window as X
     # has it once the art has loaded (on a busy machine that takes a while).
@@ -492,13 +576,14 @@ def first_screen(run, args):
     while time.monotonic() < end:
         time.sleep(1)
         again = window_picture()
-        if differing_share(shown, again) < 0.001:  # the caret may blink
+        if differing_share(shown, again, rows=rows) < 0.001:  # the caret may blink
             break
         shown = again
     first, name = run.screenshot("first")
     check("the screenshot key writes Screens\\ov001.jpg.bmp", name == "ov001.jpg.bmp", name)
-    check("the screenshot is the window", first.size == shown.size and differing_share(first, shown) < 0.001,
-          "%.4f of the pixels differ" % differing_share(first, shown) if first.size == shown.size else
+    check("the screenshot is the window",
+          first.size == shown.size and differing_share(first, shown, rows=rows) < 0.001,
+          "%.4f of the pixels differ" % differing_share(first, shown, rows=rows) if first.size == shown.size else
           "%s against %s" % (first.size, shown.size))
 
     # The title buttons: three of the form's size, side by side at the top
@@ -525,19 +610,31 @@ def first_screen(run, args):
             check_art_corners(check, first, TITLE_ART, box, "%s shows cell %d of its art unflipped" % (key, cell),
                               cell)
 
-    # The pregame screen clears to its colour (its scene is not built). With
-    # no login forms in the data set nothing else is drawn but the title
-    # buttons and the download picture; with them, the login screen stands
-    # on it, and the colour still shows at the screen's top corners below the
-    # title buttons and at its left edge above the login's bottom bar.
-    clear = colour_share(first, (0, 0, width, height), rgb(PREGAME_CLEAR))
+    # The pregame's 3-D scene draws through post-processing: where it has no
+    # model the screen is its clear colour as the scene's bloom leaves it
+    # (PREGAME_BACKGROUND). With no login forms in the data set nothing else
+    # is drawn outside the scene's rows but the title buttons and the
+    # download picture; with them, the login screen stands on it, and the
+    # colour shows at the screen's top corners below the title buttons and at
+    # its left edge a quarter down, clear of the scene and the login's panels.
+    clear = colour_share(first, (0, 0, width, height), PREGAME_BACKGROUND)
     if login_forms():
-        corners = [colour_share(first, box, rgb(PREGAME_CLEAR)) for box in
-                   ((0, 32, 16, 48), (width - 16, 32, width, 48), (0, height // 2, 16, height // 2 + 16))]
-        check("the pregame's colour fills the screen", min(corners) > 0.99 and clear > 0.3,
+        corners = [colour_share(first, box, PREGAME_BACKGROUND) for box in
+                   ((0, 32, 16, 48), (width - 16, 32, width, 48), (0, height // 4, 16, height // 4 + 16))]
+        check("the pregame's background is its clear colour through the scene's bloom",
+              min(corners) > 0.99 and clear > 0.3,
               "%.3f of the screen; corners %s" % (clear, ", ".join("%.2f" % c for c in corners)))
     else:
-        check("the pregame's colour fills the screen", clear > 0.99, "%.3f of the screen" % clear)
+        outside = numpy.asarray(first.convert("RGB")).astype(int)[~rows]
+        share = float((numpy.abs(outside - numpy.array(PREGAME_BACKGROUND)).max(axis=1) <= 2).mean())
+        check("the pregame's background is its clear colour through the scene's bloom", share > 0.99,
+              "%.3f of the screen outside the scene's rows" % share)
+    # The scene itself: with the UI hidden its models show on that
+    # background, in a part of the screen (not nothing, not all of it).
+    drawn = scene_share(scene)
+    background = colour_share(scene, (0, 0, width, height), PREGAME_BACKGROUND)
+    check("with the UI hidden the pregame's 3-D scene shows", 0.005 < drawn < 0.5 and background > 0.5,
+          "%.3f of the screen drawn, %.3f background" % (drawn, background))
     # The reference is the first screen reduced (REFERENCE_SIZE) at the
     # screen's size. The login screen's forms lay out by the window's size,
     # so a window of another size (its check above fails) draws another
@@ -546,8 +643,10 @@ def first_screen(run, args):
     if not full:
         log("the reference is not compared: the window is not at the screen's size")
     elif os.path.isfile(os.path.join(REFERENCE, "first-screen.png")) and not args.update_reference:
+        # Outside the scene's rows: the scene has turned by another angle on
+        # every run.
         reference = Image.open(os.path.join(REFERENCE, "first-screen.png")).convert("RGB")
-        share = differing_share(first.resize(reference.size, Image.BOX), reference)
+        share = differing_share(first.resize(reference.size, Image.BOX), reference, rows=rows)
         check("the first screen matches its reference", share < 0.01, "%.4f of the pixels differ" % share)
 
     # Shift+F10 shows the network graph (its legend in its two colours), and
@@ -573,8 +672,8 @@ def first_screen(run, args):
     run.key("shift+F10")
     time.sleep(1.5)
     back, _ = run.screenshot("graph-off")
-    check("Shift+F10 again hides it", differing_share(first, back) < 0.001,
-          "%.4f of the pixels differ from the first screen" % differing_share(first, back))
+    check("Shift+F10 again hides it", differing_share(first, back, rows=rows) < 0.001,
+          "%.4f of the pixels differ from the first screen" % differing_share(first, back, rows=rows))
 
     # Ctrl+Shift+H (key 72) hides the UI: the title buttons go; again, they come back.
     run.key("ctrl+shift+h")
@@ -582,11 +681,15 @@ def first_screen(run, args):
     hidden, _ = run.screenshot("ui-hidden")
     check("Ctrl+Shift+72 hides the UI", not title_buttons(hidden) and differing_share(first, hidden) > 0,
           "%d title buttons left" % len(title_buttons(hidden)))
+    # The scene turns sideways: it keeps to the rows it drew in at first.
+    later = scene_rows(hidden, 0)
+    check("the turning scene keeps to its rows", later.any() and not (later & ~rows).any(),
+          "rows %s against %s" % (extent(later), extent(rows)))
     run.key("ctrl+shift+h")
     time.sleep(1.5)
     shown_again, _ = run.screenshot("ui-shown")
-    check("Ctrl+Shift+72 again shows it", differing_share(first, shown_again) < 0.001,
-          "%.4f of the pixels differ from the first screen" % differing_share(first, shown_again))
+    check("Ctrl+Shift+72 again shows it", differing_share(first, shown_again, rows=rows) < 0.001,
+          "%.4f of the pixels differ from the first screen" % differing_share(first, shown_again, rows=rows))
 
     # The exit button quits: exit code 0, no leak reported.
     target = boxes[2] if len(boxes) == 3 else None
@@ -840,6 +943,9 @@ def login_screen(run, name):
     wait_for("the login screen", lambda: "Login: screen created" in run.program_log(), 60)
     time.sleep(2)
     left, top, width, height = geometry
+    # The rows the pregame's turning scene draws in (see scene_rows), left
+    # out where pictures taken apart in time are compared.
+    run.rows = scene_rows(run.scene_alone(name + "-scene", geometry))
 
     # On a busy machine the art may come a while after the screen's texts:
     # the picture once the links' markers show (or the last one taken).
@@ -864,6 +970,18 @@ def login_button(picture, geometry):
             geometry[1] + markers[1] - (link[1] - button[1] - button[3] // 2))
 
 
+def press_login(run, geometry, estimate):
+    """Clicks the login button once a password is typed: where it is drawn
+    enabled (the prominent button's art), else at the form's estimate. The
+    estimate, from the form's units, falls a few pixels inside the button's
+    top edge at the screen's scale, where a click could miss it."""
+    time.sleep(1)
+    left, top, width, height = geometry
+    box = art_box(run.xwd("login-typed").crop((left, top, left + width, top + height)), PROMINENT_BUTTON_ART)
+    centre = (left + (box[0] + box[2]) // 2, top + (box[1] + box[3]) // 2) if box else estimate
+    run.click(*centre)
+
+
 def type_text(run, text):
     window = run.window()
     if window:
@@ -884,7 +1002,7 @@ def login(run, args):
         centre = login_button(shown, geometry)
         if check("the login dialog shows its links (%s)" % name, centre is not None):
             type_text(attempt_run, password)
-            attempt_run.click(*centre)
+            press_login(attempt_run, geometry, centre)
         return attempt_run, shown, geometry
 
     # The password and a click on the login button log in.
@@ -906,7 +1024,7 @@ def login(run, args):
     check("the login frame goes once logged in", art_box(after, MARKER_ART) is None)
     picture, name = run.screenshot("after-login")
     check("the screenshot key writes the program's picture", picture.size == after.size and
-          differing_share(picture, after) < 0.001, name)
+          differing_share(picture, after, rows=run.rows) < 0.001, name)
     run.stop()
 
     # A refused password: the error box, and no log-in reaches the server.
@@ -917,8 +1035,8 @@ def login(run, args):
         time.sleep(2)
         box = refused.xwd("login-refused").crop((left, top, left + width, top + height))
         check("a refused password shows the error box",
-              refused.ov.poll() is None and differing_share(shown, box) > 0.002,
-              "%.4f of the pixels change" % differing_share(shown, box))
+              refused.ov.poll() is None and differing_share(shown, box, rows=refused.rows) > 0.002,
+              "%.4f of the pixels change" % differing_share(shown, box, rows=refused.rows))
         check("a refused password sends no log-in", "log-in of" not in refused.read(refused.realm_log))
     finally:
         refused.stop()
@@ -1008,8 +1126,8 @@ def open_creation(run, name):
         raise Failed("the login dialog's links are not shown")
     run.click(*login_place(origin, "BtnCreate"))
     run.move_mouse_away(geometry)
-    wait_for("the creation page", lambda: differing_share(shown, picture_of(run, name + "-page", geometry)) > 0.01,
-             30, 0.5)
+    wait_for("the creation page",
+             lambda: differing_share(shown, picture_of(run, name + "-page", geometry), rows=run.rows) > 0.01, 30, 0.5)
     time.sleep(1.5)
     page = picture_of(run, name + "-page", geometry)
     return shown, page, geometry, origin
@@ -1024,8 +1142,8 @@ def account(run, args):
     login_shown, page, geometry, origin = open_creation(run, "account")
     left, top = geometry[:2]
     check("\"BtnCreate\" opens account creation", art_box(page, MARKER_ART) is None and
-          differing_share(login_shown, page) > 0.01,
-          "%.4f of the pixels change" % differing_share(login_shown, page))
+          differing_share(login_shown, page, rows=run.rows) > 0.01,
+          "%.4f of the pixels change" % differing_share(login_shown, page, rows=run.rows))
     places = creation_places(page, geometry)
 
     def region(picture_, key):
@@ -1066,8 +1184,8 @@ def account(run, args):
     run.move_mouse_away(geometry)
     time.sleep(2)
     message = picture_of(run, "account-created", geometry)
-    check("the success message shows", differing_share(complete, message) > 0.002,
-          "%.4f of the pixels change" % differing_share(complete, message))
+    check("the success message shows", differing_share(complete, message, rows=run.rows) > 0.002,
+          "%.4f of the pixels change" % differing_share(complete, message, rows=run.rows))
     run.key("Return")
     back = login_again(run, "account-back", geometry)
     check_art_corners(check, back, DIALOG_ART, art_box(back, DIALOG_ART) or (0, 0, 0, 0),
@@ -1081,7 +1199,7 @@ def account(run, args):
     type_text(run, NEW_ACCOUNT)
     run.key("Tab")
     type_text(run, NEW_PASSWORD)
-    run.click(*login_button(back, geometry))
+    press_login(run, geometry, login_button(back, geometry))
     realm = wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log) and
                      run.read(run.realm_log), 60)
     check("the new account logs in", "log-in of %s, transaction" % NEW_ACCOUNT in realm and
@@ -1191,7 +1309,7 @@ def charselect_screen(run):
     if not centre:
         raise Failed("the login dialog shows no links")
     type_text(run, "secret")
-    run.click(*centre)
+    press_login(run, geometry, centre)
     wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 60)
     wait_for("the character strip", lambda: art_box(run.xwd("charselect-wait"), STRIP_BAND_ART), 60, 1)
     run.move_mouse_away(geometry)
@@ -1281,11 +1399,25 @@ def charselect(run, args):
 
     def shot(name):
         """The program's picture as X shows it: its back buffer, unscaled at
-        the window's top left."""
+        the window's top left, once it is still: the pregame's 3-D scene
+        swings its camera to each page and comes to rest there (only the
+        login screen's scene keeps turning), and art may come a moment
+        after its page."""
         time.sleep(1.5)
         shots[0] += 1
         left, top = run.geometry(run.window())[:2]
-        return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
+
+        def grab():
+            return run.xwd("charselect-%02d-%s" % (shots[0], name)).crop((left, top, left + width, top + height))
+        picture = grab()
+        end = time.monotonic() + 6
+        while time.monotonic() < end:
+            time.sleep(0.5)
+            again = grab()
+            if differing_share(picture, again) < 0.001:  # a caret may blink
+                return again
+            picture = again
+        return picture
 
     def play_button(picture):
         return art_box(picture, PROMINENT_BUTTON_ART, (0, height // 2, width, height))
@@ -1396,16 +1528,21 @@ def charselect(run, args):
         next_box = art_box(page, PROMINENT_BUTTON_ART, bottom)
         if check("the PvP page shows Back and Next", back_box and next_box and back_box[2] < next_box[0],
                  "Back at %s, Next at %s" % (back_box, next_box)):
+            # The page's scene keeps moving a little: its rows are left out
+            # of the comparisons of pictures taken apart in time.
+            rows = scene_rows(run.scene_alone("charselect-pvp-scene", run.geometry(run.window())))
             click_picture(run, page, next_box)
             time.sleep(5)
             waiting = shot("pvp-next")
             check("the PvP page's Next waits for the realm's answer",
-                  run.ov.poll() is None and differing_share(page, waiting) > 0.002,
-                  "%.4f of the pixels change" % differing_share(page, waiting))
+                  run.ov.poll() is None and differing_share(page, waiting, rows=rows) > 0.002,
+                  "%.4f of the pixels change" % differing_share(page, waiting, rows=rows))
             run.key("Escape")
             back = shot("pvp-cancel")
-            check("the Cancel of the PvP page's Next returns to the page", differing_share(back, page) < 0.002,
-                  "%.4f of the pixels differ from the page" % differing_share(back, page))
+            check("the Cancel of the PvP page's Next returns to the page",
+                  differing_share(back, page, rows=rows) < 0.002 and rows.sum() < 0.5 * len(rows),
+                  "%.4f of the pixels differ from the page, the scene's rows %s" %
+                  (differing_share(back, page, rows=rows), extent(rows)))
             click_picture(run, back, back_box)
         select = shot("pvp-back")
         check("the PvP page's Back returns to character select",

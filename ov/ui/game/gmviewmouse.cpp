@@ -9,6 +9,7 @@
 #include "base/rtl/rand.h"
 #include "engine/event/event.h"
 #include "engine/map/map.h"
+#include "engine/services/postproc/postproc.h"
 #include "engine/model/model.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"

@@ -10,6 +10,7 @@
 #include "engine/map/map.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/char/charcli.h"
 #include "ov/chat/chatcli.h"
 #include "ov/const/const.h"
@@ -128,8 +129,8 @@ void ModelSetWind(const GrPoint3&) { Call("ModelSetWind"); }
 void ModelSetView(const GrPoint3&, const GrPoint3&) { Call("ModelSetView"); }
 
 // Post-processing.
-void       PostProcResetEffects() { Call("PostProcResetEffects"); }
-void       PostProcSetBloom(float level, bool smooth) { Call("PostProcSetBloom %g %d", level, smooth); }
+void       PostProcReset() { Call("PostProcReset"); }
+void       PostProcSetBloomBase(float level, uint32_t screen) { Call("PostProcSetBloomBase %g %u", level, screen); }
 void       PostProcUpdate(float) { Call("PostProcUpdate"); }
 HGrTexture PostProcGetRenderTarget(uint32_t) { return nullptr; }
 void       PostProcRender(const HGrModel*, uint32_t scene, const HGrModel*, uint32_t backdrop, uint32_t flag,

@@ -92,6 +92,12 @@ void UiHostPointerRestore();
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
 // Calls `next` after `seconds`, once.
 void UiHostAfter(float seconds, void (*next)());
+// From now on every tick advances the game's clock by `ms`, however long it
+// really took: frames, timers and the 3-D scenes drawn on their elapsed
+// time step alike on every run, so that a picture taken so many seconds
+// after a step shows the same moment of the scene. Real time still paces
+// the ticks and the waits for files.
+void UiHostSteadyClock(uint32_t ms);
 // Whether the screen's art is in, for a picture taken now: the file client
 // has nothing left to fetch (every file asked for is in the archive), the
 // file `fileId` (0: none) is in the archive too, and since both held the

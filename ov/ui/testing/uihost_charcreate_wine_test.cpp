@@ -49,7 +49,8 @@ TEST_F(UiHostCharCreate, CreatesACharacterAndPlaysIt) {
   SetPreferences({{L"Windowed", 1}});
   // The game server creates the character while the client is logged in.
   RealmAcctAddCharacter("Nova Star");
-  EXPECT_EQ(0, Run("charcreate-create", L"-windowed")) << s_log;
+  // On the steady clock the case's time passes as slowly as Wine draws.
+  EXPECT_EQ(0, Run("charcreate-create", L"-windowed", 300000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: create card not confirmed")) << s_log;
 
   // States 0 to 2 by double clicks on their cards (chapter 1, a profession

@@ -176,12 +176,12 @@ class UiHost : public testing::Test {
   }
 
   // Runs the program for the case with the options; its exit code, or -1
-  // when it did not end within a minute. The log stays in s_log.
-  static int Run(const char* name, const std::wstring& options = L"") {
+  // when it did not end within `limitMs` (a minute). The log stays in s_log.
+  static int Run(const char* name, const std::wstring& options = L"", unsigned limitMs = 60000) {
     const std::filesystem::path program = OV_UIHOST_RUN;
     SetEnvironmentVariableA("OV_UIHOST_CASE", name);
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(s_port);
-    const int code = MainTestRunProgram(program, L"-authsrv " + address + L" -portal " + address + L" " + options, 60000);
+    const int code = MainTestRunProgram(program, L"-authsrv " + address + L" -portal " + address + L" " + options, limitMs);
     SetEnvironmentVariableA("OV_UIHOST_CASE", nullptr);
     s_log = ReadText(program.parent_path() / L"uihost.log");
     return code;

@@ -1,5 +1,5 @@
 // What uihost_run's cases in files of their own share: keys as the device
-// window gets them, pictures of the frame, a one-shot clock.
+// window gets them, pictures of the frame, a one-shot clock, a steady clock.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
+#include "engine/event/evtcontext.h"
 #include "engine/gr/gr.h"
 #include "net/filecli/fcapi.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -188,6 +189,29 @@ void UiHostAfter(float seconds, void (*next)()) {
       return;
     }
   LogMsg(2, "uihost: too many waits");
+}
+
+namespace {
+EvtEnv   s_steadyEnv;
+uint32_t s_steadyMs;
+
+// The tick sees its context's last time plus the steady step; the context
+// then keeps the real time, by which the scheduler paces the next tick (a
+// context that quit is gone).
+int SteadyTick(EventContext* context, uint32_t now) {
+  const int alive = EvtDefaultEnv()->runTick(context, context->now + s_steadyMs);
+  if (alive)
+    context->now = now;
+  return alive;
+}
+}  // namespace
+
+void UiHostSteadyClock(uint32_t ms) {
+  s_steadyMs          = ms;
+  s_steadyEnv         = *EvtDefaultEnv();
+  s_steadyEnv.runTick = SteadyTick;
+  EvtSetEnv(&s_steadyEnv);
+  LogMsg(1, "uihost: steady clock %u ms a tick", ms);
 }
 
 void UiHostLogRect(const char* name, FrameId frame) {

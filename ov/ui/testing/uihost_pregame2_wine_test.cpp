@@ -19,7 +19,8 @@ class UiHostPregame2 : public UiHost {};
 // pregame hides and shows the page. Back returns to character select.
 TEST_F(UiHostPregame2, TheMouseHighlightsSelectsAndChoosesCardsAndShowingThePageAgainReplaysTheFade) {
   SetPreferences({{L"Windowed", 1}});
-  EXPECT_EQ(0, Run("pregame-mouse", L"-windowed")) << s_log;
+  // On the steady clock the case's time passes as slowly as Wine draws.
+  EXPECT_EQ(0, Run("pregame-mouse", L"-windowed", 300000)) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected at first 0")) << s_log;
   EXPECT_LE(1u, Count(s_log, "uihost: mouse over card 1")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: selected after click 1")) << s_log;
@@ -31,19 +32,18 @@ TEST_F(UiHostPregame2, TheMouseHighlightsSelectsAndChoosesCardsAndShowingThePage
   EXPECT_EQ(1u, Count(s_log, "uihost: page after back none")) << s_log;
 
   // Cards judged against the first picture after showing the page again,
-  // in which none has faded in yet (it is itself compared below).
+  // in which none has faded in yet, and the one a second later with both in
+  // (both are themselves compared below).
   ExpectPregameFades({{"pregame-mouse-again-025", true, false},
-                      {"pregame-mouse-again-1", true, true},
                       {"pregame-mouse-shown-0", false, false},
                       {"pregame-mouse-shown-025", true, false},
                       {"pregame-mouse-shown-1", true, true}},
-                     "pregame-mouse-again-0");
-  // The fading pictures differ with the frames' timing: a looser tolerance.
-  for (const char* name :
-       {"pregame-mouse-again-0", "pregame-mouse-again-1", "pregame-mouse-shown-0", "pregame-mouse-shown-1"})
+                     "pregame-mouse-again-0", "pregame-mouse-again-1");
+  // The run's clock is steady (UiHostSteadyClock): the fades and the scene
+  // are at the same moment on every run.
+  for (const char* name : {"pregame-mouse-again-0", "pregame-mouse-again-025", "pregame-mouse-again-1",
+                           "pregame-mouse-shown-0", "pregame-mouse-shown-025", "pregame-mouse-shown-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
-  for (const char* name : {"pregame-mouse-again-025", "pregame-mouse-shown-025"})
-    ExpectPicture(name, 12.0, 0.15, s_log);
 }
 
 }  // namespace

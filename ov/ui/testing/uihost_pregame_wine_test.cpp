@@ -22,7 +22,8 @@ class UiHostPregame : public UiHost {};
 // returns to character select.
 TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   SetPreferences({{L"Windowed", 1}});
-  EXPECT_EQ(0, Run("pregame", L"-windowed")) << s_log;
+  // On the steady clock the case's time passes as slowly as Wine draws.
+  EXPECT_EQ(0, Run("pregame", L"-windowed", 300000)) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: state start 1")) << s_log;
   // An account of no characters goes straight on to creation.
   EXPECT_EQ(1u, Count(s_log, "uihost: state select 3")) << s_log;
@@ -35,14 +36,15 @@ TEST_F(UiHostPregame, LoginThenSelectThenThePvpPageFadesItsCards) {
   EXPECT_EQ(1u, Count(s_log, "uihost: state after back 2")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: page after back none")) << s_log;
 
-  // A card shows where the picture differs from the page's first, before
-  // any card faded in (the picture itself is compared below).
-  ExpectPregameFades({{"pregame-pvp-025", true, false}, {"pregame-pvp-1", true, true}, {"pregame-replay-1", true, true}},
-                     "pregame-pvp-0");
-  // The fading pictures differ with the frames' timing: a looser tolerance.
-  for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-1", "pregame-replay-1"})
+  // A card shows where the picture is nearer to the page's at 1 s, both
+  // cards in, than to its first, before any card faded in (the pictures
+  // themselves are compared below).
+  ExpectPregameFades({{"pregame-pvp-025", true, false}, {"pregame-replay-1", true, true}}, "pregame-pvp-0",
+                     "pregame-pvp-1");
+  // The run's clock is steady (UiHostSteadyClock): the fades and the scene
+  // are at the same moment on every run.
+  for (const char* name : {"pregame-login", "pregame-pvp-0", "pregame-pvp-025", "pregame-pvp-1", "pregame-replay-1"})
     ExpectPicture(name, 3.0, 0.02, s_log);
-  ExpectPicture("pregame-pvp-025", 12.0, 0.15, s_log);
   // The exit button at the top right shows its cell of the title buttons'
   // sheet (143762: six cells of 21 x 21; exit plain is cell 0) unstretched:
   // a texture drawn flipped, shifted or cut from another cell shows there

@@ -373,6 +373,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   s_device.alertAsk = RecordQuestion;
   s_device.minimize = RecordMinimize;
   s_device.restore = RecordRestore;
+  // The pregame's scene moves on the frames' time: its pictures need the
+  // same moment on every run. Character creation draws it behind its pages,
+  // and its picker fades are judged at fixed times after a step: on the
+  // real clock a slow frame left them part way.
+  if (s_case == "pregame" || s_case == "pregame-mouse" || s_case == "charcreate-create")
+    UiHostSteadyClock(16);
   if (UiHostOptionsWantsProxy(s_case))
     DxProxy::Install();
   if (s_case.rfind("fallback=", 0) == 0) {

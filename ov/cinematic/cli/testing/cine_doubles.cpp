@@ -13,6 +13,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/cinematic/cli/cicliapi.h"
 #include "ov/cinematic/cli/ciclint.h"
 #include "ov/download/dnapi.h"

@@ -13,6 +13,7 @@
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 #include "engine/text/text.h"
+#include "engine/services/postproc/postproc.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/param/param.h"
 #include "ov/pref/printernal.h"
@@ -59,7 +60,7 @@ void MapSetPref(uint32_t pref, uint32_t value) {
 }
 uint32_t MapGetPref(uint32_t pref) { return pref < 4 ? S().mapPref[pref] : 0; }
 void     MapApplyTerrainPrefs() { Log("terrain apply"); }
-bool     PostProcEnable() {
+bool     PostProcInit() {
   Log("postproc on");
   S().postProcess = true;
   return true;

@@ -151,6 +151,7 @@ const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant) {
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
+#include "engine/services/postproc/postproc.h"
 #include "engine/model/model.h"
 #include "engine/sound/snd.h"
 #include "ov/char/charsend.h"
