@@ -76,10 +76,20 @@ DeviceIdSets* Sets(uint32_t deviceId) {
   return s_deviceIdSets[deviceId];
 }
 
+// Set while the program's statics are torn down: a graphics object that
+// another module's static still holds may be released after these tables
+// are gone, and then only lets its id go.
+bool s_idsGone;
+
 struct SetsCleanup {
   ~SetsCleanup() {
-    for (DeviceIdSets* sets : s_deviceIdSets)
+    s_idsGone = true;
+    for (uint32_t& marked : s_idKindMarked)
+      marked = 0;
+    for (DeviceIdSets*& sets : s_deviceIdSets) {
       delete sets;
+      sets = nullptr;
+    }
   }
 } s_setsCleanup;
 
@@ -102,6 +112,8 @@ uint32_t IdManagerAdd(uint32_t type, CIGrIdObject* object) {
 
 void IdManagerRemove(uint32_t type, uint32_t id) {
   ASSERTMSG(type < DDI_IDS, "type < DDI_IDS");
+  if (s_idsGone)
+    return;
   IdManager&     m = s_managers[type];
   CCritSectScope scope(&m.lock);
   ASSERTMSG(id < m.refs.Count(), "index < m_refArray.Count()");
@@ -193,7 +205,7 @@ bool IGrIdIsKnown(uint32_t deviceId, uint32_t type, uint32_t id) {
 
 void IGrIdForget(uint32_t type, uint32_t id) {
   ASSERTMSG(type < DDI_IDS, "type < DDI_IDS");
-  if (!s_idKindMarked[type])
+  if (s_idsGone || !s_idKindMarked[type])
     return;
   for (uint32_t dev = s_deviceIdSets.Count(); dev-- > 1;) {
     DeviceIdSets* sets = s_deviceIdSets[dev];
