@@ -603,3 +603,8 @@ void WalkMoveToMapPoint(uint32_t index) {
   if (const MapMissionStart* start = MapGetStartPoint(1, index))
     CharCliMoveToPoint(PathPoint{start->x, start->y, 0, 0});
 }
+
+void WalkMoveToMapPoint(float x, float y) {
+  if (s_walk.player)
+    CharCliMoveToPoint(PathPoint{x, y, 0, 0});
+}

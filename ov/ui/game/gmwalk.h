@@ -44,12 +44,10 @@ void WalkSetButtons(uint32_t heldMask, bool pressed);
 void WalkMoveToPoint(const WalkPoint& point);
 void WalkMoveToScreenPoint(float x, float y);
 void WalkMoveToMapPoint(uint32_t index);
+// The game master's step through the start points hands the point itself.
+void WalkMoveToMapPoint(float x, float y);
 
 // ---- calls walking makes that their owners do not offer yet ----
-// The controlled character turns at rate times 2.0943952 radians a second.
-void CharCliSetTurnRate(float rate);
-// Stops the controlled agent; message 69 when its position changed.
-void CharCliStop();
 // The controlled character's busy state flag.
 bool CharCliControlledIsBusy();
 // The camera's hold flag (control action 176 held), and its turn follow.
