@@ -34,6 +34,9 @@ struct Doubles {
   AgentVec2                facing{0, 1};
   GrPoint3                 look{0, 1, -0.5f};
   bool                     hold = false, busy = false;
+  // The character client's stop broadcasts the walk's end, which the game
+  // view answers with a suspend (inside walking's own update).
+  bool                     stopSuspends = false;
   std::set<uint32_t>       keysDown;
   std::vector<std::string> log;
 };
@@ -67,7 +70,11 @@ void CharCliWalkDirection(AgentVec2 dir, float scale, float forward, float straf
 void CharCliWalkToPoint(const PathPoint& p) { Log("point %g %g %u", (double)p.x, (double)p.y, p.map); }
 void CharCliMoveToPoint(const PathPoint& p) { Log("place %g %g", (double)p.x, (double)p.y); }
 void CharCliSetTurnRate(float rate) { Log("turn %.6f", (double)rate); }
-void CharCliStop() { Log("stop"); }
+void CharCliStop() {
+  Log("stop");
+  if (g.stopSuspends)
+    WalkSuspend();
+}
 bool CharCliControlledIsBusy() { return g.busy; }
 bool GmCamGetHold() { return g.hold; }
 void GmCamResetTurnFollow() { Log("turnfollow"); }
@@ -213,6 +220,29 @@ TEST(GmWalk, RequestsCarryFiniteNumbers) {
         EXPECT_EQ(w.find("inf"), std::string::npos) << line;
       }
   }
+}
+
+// The stop's broadcast suspends walking from inside its update: one stop,
+// the walk mode off once, nothing more until a key is pressed again.
+TEST(GmWalk, StopAnsweredBySuspendInsideTheUpdate) {
+  Begin();
+  g.stopSuspends = true;
+  WalkEnable(7);
+  WalkOnAction(173);
+  WalkUpdate(0.016f);
+  g.now += 16;
+  WalkOnActionUp(173);
+  g.log.clear();
+  WalkUpdate(0.016f);
+  g.now += 16;
+  WalkUpdate(0.016f);
+  EXPECT_EQ(g.log, (std::vector<std::string>{"stop", "cam 4 0"}));
+  g.log.clear();
+  g.now += 16;
+  WalkOnAction(173);
+  WalkUpdate(0.016f);
+  ASSERT_EQ(g.log.size(), 3u);
+  EXPECT_EQ(g.log[1].rfind("dir ", 0), 0u) << g.log[1];
 }
 
 TEST(GmWalk, RegistersItsEightActionsInOrder) {
