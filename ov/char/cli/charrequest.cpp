@@ -297,6 +297,19 @@ void CharCliReportPosition() {
   CharMsgSend69(position);
 }
 
+void CharCliSetTurnRate(float rate) {
+  if (CharCliChar* c = Alive())
+    CharCliCharTurn(c, rate);
+}
+
+void CharCliStop() {
+  CharCliChar* c = Alive();
+  if (!c)
+    return;
+  CharCliCharStop(c);
+  CharCliReportPosition();
+}
+
 void CharCliSetFacingRotation(float rotation) {
   ASSERTMSG((rotation >= -1.0f) && (rotation <= 1.0f), "(rotation >= -1.0f) && (rotation <= 1.0f)");
   if (CharCliChar* c = Alive())

@@ -83,6 +83,11 @@ void CharCliWalkToPoint(const PathPoint& point);
 void CharCliMoveToPoint(const PathPoint& point);
 // Message 69 when the agent moved 1.0 or more in x or y, or changed plane.
 void CharCliReportPosition();
+// The controlled character turns at rate (-1..1) times its turn rate; 0
+// stops turning.
+void CharCliSetTurnRate(float rate);
+// Stops the controlled character; message 69 when its position changed.
+void CharCliStop();
 void CharCliSetFacingRotation(float rotation);
 void CharCliSetControlledFacing(AgentVec2 dir);
 void CharCliGetControlledFacing(AgentVec2* dir);

@@ -203,6 +203,31 @@ TEST_F(CharRequest, PositionReportThresholds) {
   }
 }
 
+// Walking's stop ends the walk and reports the position once; its turn rate
+// reaches the character, and neither does anything without one.
+TEST_F(CharRequest, WalkingStopAndTurnRate) {
+  agentdouble::Agent& a = *agentdouble::Find(kAgent);
+  CharCliStop();
+  Records sent = sendtap::Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0][0], 69u);
+  CharCliStop();  // not moved since: no report
+  EXPECT_TRUE(sendtap::Take().empty());
+  a.position = PathPoint{a.position.x + 5, a.position.y, a.position.map, 0};
+  CharCliStop();
+  EXPECT_EQ(sendtap::Take().size(), 1u);
+  CharCliSetTurnRate(0.425f);
+  EXPECT_EQ(c->turnInput, 0.425f);
+  CharCliSetTurnRate(0);
+  EXPECT_EQ(c->turnInput, 0.0f);
+  ctx->playerControlledChar = nullptr;
+  sendtap::Take();
+  CharCliStop();
+  CharCliSetTurnRate(1);
+  EXPECT_TRUE(sendtap::Take().empty());
+  ctx->playerControlledChar = c;
+}
+
 TEST_F(CharRequest, TurningAndFacing) {
   CharCliSetFacingRotation(0.5f);
   Records sent = sendtap::Take();

@@ -6,6 +6,7 @@
 #include "engine/text/text.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmwalk.h"
 #include "ov/ui/game/gmwindows.h"
 
 namespace {
@@ -140,17 +141,21 @@ void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void SkillListRefreshAll() { GM_ABSENT("SkillListRefreshAll"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
-// Walking: the controlled character does not walk.
-void WalkReset() { GM_ABSENT("WalkReset"); }
-void WalkSetLock(bool) { GM_ABSENT("WalkSetLock"); }
-void WalkUpdate(float) { GM_ABSENT("WalkUpdate"); }
-void WalkMouseDown(uint32_t) { GM_ABSENT("WalkMouseDown"); }
-void WalkMouseUp(uint32_t) { GM_ABSENT("WalkMouseUp"); }
-void WalkLeftReleased() { GM_ABSENT("WalkLeftReleased"); }
-void WalkMoveToScreenPoint(float, float) { GM_ABSENT("WalkMoveToScreenPoint"); }
-void WalkSetMoveTarget(float, float) { GM_ABSENT("WalkSetMoveTarget"); }
-void WalkStopFollowingMouse() { GM_ABSENT("WalkStopFollowingMouse"); }
-void WalkTurnInput(float, float) { GM_ABSENT("WalkTurnInput"); }
+// Walking's neighbours: the controlled character is never busy, the
+// camera has no hold and no turn follow, agents have no motion offset.
+bool CharCliControlledIsBusy() {
+  GM_ABSENT("CharCliControlledIsBusy");
+  return false;
+}
+bool GmCamGetHold() {
+  GM_ABSENT("GmCamGetHold");
+  return false;
+}
+void GmCamResetTurnFollow() { GM_ABSENT("GmCamResetTurnFollow"); }
+void AvGetAgentOffset(uint32_t, float offset[3]) {
+  GM_ABSENT("AvGetAgentOffset");
+  offset[0] = offset[1] = offset[2] = 0;
+}
 // No core action is ever proposed; none is run.
 uint32_t GmCoreActionGetDefault(uint32_t) {
   GM_ABSENT("GmCoreActionGetDefault");
@@ -208,16 +213,6 @@ GM_ABSENT_PROC(PtFrameProc)
 
 void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
 void GmSkUseHotkey(uint32_t, uint32_t) { GM_ABSENT("GmSkUseHotkey"); }
-// Walking takes no key.
-bool WalkOnAction(uint32_t) {
-  GM_ABSENT("WalkOnAction");
-  return false;
-}
-void WalkOnActionUp(uint32_t) { GM_ABSENT("WalkOnActionUp"); }
-void WalkRegisterKeys(FrameId) { GM_ABSENT("WalkRegisterKeys"); }
-void WalkStop() { GM_ABSENT("WalkStop"); }
-void WalkSetAutoRun(bool) { GM_ABSENT("WalkSetAutoRun"); }
-void WalkMoveToMapPoint(float, float) { GM_ABSENT("WalkMoveToMapPoint"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }
@@ -256,7 +251,6 @@ GM_ABSENT_PROC(GmSpeechProc)
 GM_ABSENT_PROC(GmHintProc)
 GM_ABSENT_PROC(GmBlurbProc)
 void GmNotifyTextQueue(FrameId, const void*) { GM_ABSENT("GmNotifyTextQueue"); }
-void WalkEnable(uint32_t) { GM_ABSENT("WalkEnable"); }
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }

@@ -390,7 +390,7 @@ TEST_F(GmViewTest, ClickToMoveAndWhereItIsRefused) {
     GmViewGetState().flags |= c.flags;
     S().calls.clear();
     Mouse(FRAME_MSG_MOUSE_DOWN, 0, 1, 0.25f, -0.5f);
-    EXPECT_EQ(Find("WalkMoveToScreenPoint 0.25 -0.5") >= 0, c.walks) << c.mission << " " << c.flags;
+    EXPECT_EQ(Find("WalkOnGroundClick 0.25 -0.5") >= 0, c.walks) << c.mission << " " << c.flags;
     EXPECT_EQ(Find("GmCamNoteClickMove") >= 0, c.walks);
     EXPECT_EQ(Count("WalkMouseDown 1"), c.observer ? 0u : 1u);
     FrameDestroy(m_view);
@@ -401,7 +401,7 @@ TEST_F(GmViewTest, ClickToMoveAndWhereItIsRefused) {
   Create();
   S().calls.clear();
   Mouse(FRAME_MSG_MOUSE_DOWN, 0, 1, HUGE_VALF, 0);
-  EXPECT_EQ(Count("WalkMoveToScreenPoint"), 0u);
+  EXPECT_EQ(Count("WalkOnGroundClick"), 0u);
   EXPECT_EQ(Count("AvPick"), 0u);
 }
 
@@ -424,7 +424,7 @@ TEST_F(GmViewTest, ClicksOnAgentsBroadcastTheSelection) {
   EXPECT_GE(Find("broadcast 2 21"), 0);
   EXPECT_GE(Find("broadcast 3 21"), 0);
   EXPECT_GE(Find("AvPick 0.1 0.2 60026db"), 0);
-  EXPECT_EQ(Count("WalkMoveToScreenPoint"), 0u);
+  EXPECT_EQ(Count("WalkOnGroundClick"), 0u);
   // Alt, Ctrl and Shift with privileges: the camera follows the character.
   S().privileged = true;
   S().calls.clear();

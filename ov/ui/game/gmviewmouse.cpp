@@ -87,7 +87,7 @@ void OnMouseDown(FrameId frame, const FrameMouseMsg* m) {
     } else if (!v.observer && !(v.flags & (GM_VIEW_ACTIONS_OFF | GM_VIEW_NO_CLICK_MOVE)) &&
                v.missionId != kNoWalkMission) {
       GmCamNoteClickMove();
-      WalkMoveToScreenPoint(m->x, m->y);
+      WalkOnGroundClick(m->x, m->y);
     }
   } else if (m->button == 0 && held != 1 && !v.observer) {
     GmViewCloseAgentDialogs(frame);

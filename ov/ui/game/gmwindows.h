@@ -98,6 +98,8 @@ void WalkMouseDown(uint32_t heldButtons);
 void WalkMouseUp(uint32_t heldButtons);
 void WalkLeftReleased();
 void WalkMoveToScreenPoint(float x, float y);
+// The left button pressed alone on the ground (-1..1 across the view).
+void WalkOnGroundClick(float x, float y);
 void WalkSetMoveTarget(float x, float y);
 void WalkStopFollowingMouse();
 void WalkTurnInput(float x, float y);

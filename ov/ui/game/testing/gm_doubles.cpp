@@ -217,6 +217,7 @@ void WalkMouseDown(uint32_t held) { Call("WalkMouseDown %u", held); }
 void WalkMouseUp(uint32_t held) { Call("WalkMouseUp %u", held); }
 void WalkLeftReleased() { Call("WalkLeftReleased"); }
 void WalkMoveToScreenPoint(float x, float y) { Call("WalkMoveToScreenPoint %g %g", (double)x, (double)y); }
+void WalkOnGroundClick(float x, float y) { Call("WalkOnGroundClick %g %g", (double)x, (double)y); }
 void WalkSetMoveTarget(float x, float y) { Call("WalkSetMoveTarget %g %g", (double)x, (double)y); }
 void WalkStopFollowingMouse() { Call("WalkStopFollowingMouse"); }
 void WalkTurnInput(float x, float y) { Call("WalkTurnInput %g %g", (double)x, (double)y); }
