@@ -1,0 +1,238 @@
+// The chat window's rules free of frames and its windowless services.
+// Expected values from testdata/gen_chat_cases.py (written out from the
+// rules, not from this code) or the tables, case by case.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+#include "engine/frame/frame.h"
+#include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/game/gmchatint.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/testing/chat_censor_double.h"
+
+#include "chat_cases.inc"
+
+// The neighbours of the windowless services.
+namespace {
+bool     g_observer;
+uint32_t g_map;
+uint32_t g_hintFlag;
+uint32_t g_remap[FRAME_KEYS];
+bool     g_down[FRAME_KEYS];
+}  // namespace
+bool     MissionCliIsObserver() { return g_observer; }
+uint32_t MissionCliGetMap() { return g_map; }
+uint32_t PrefGetFlag(uint32_t pref) { return pref == 47 ? g_hintFlag : 0; }
+bool     FrameEnumKeyMappings(uint32_t key, uint32_t* enumIndex, uint32_t* osKey) {
+  for (uint32_t i = *enumIndex; i < FRAME_KEYS; ++i)
+    if (g_remap[i] == key) {
+      *osKey = i;
+      *enumIndex = i + 1;
+      return true;
+    }
+  *enumIndex = FRAME_KEYS;
+  return false;
+}
+bool FrameIsKeyDown(uint32_t key) { return key < FRAME_KEYS && g_down[key]; }
+
+namespace {
+std::wstring Str(const CArray<wchar_t>& a) { return a.Count() ? std::wstring(a.Ptr()) : std::wstring(); }
+
+TEST(GmChatTest, TabsCommTypesAndKeys) {
+  // tab -> comm type, designator, hot key
+  struct Row {
+    uint32_t tab, comm;
+    wchar_t  designator;
+    uint32_t key;
+  };
+  const Row rows[] = {{0, 3, L'!', 49}, {1, 0, L'%', 53}, {2, 9, L'@', 50},
+                      {3, 11, L'#', 51}, {4, 12, L'$', 52}, {5, 14, L'"', 3}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(GmChatTabGetCommType(r.tab), r.comm) << r.tab;
+    EXPECT_EQ(GmChatCommTypeDesignator(r.comm), r.designator) << r.tab;
+    EXPECT_EQ(GmChatKeyGetTab(r.key), r.tab) << r.tab;
+  }
+  EXPECT_EQ(GmChatTabGetCommType(6), 15u);
+  EXPECT_EQ(GmChatTabGetCommType(0xFFFFFFFF), 15u);
+  for (uint32_t key : {0u, 48u, 54u, 2u, 4u, 192u})
+    EXPECT_EQ(GmChatKeyGetTab(key), 6u) << key;
+  for (uint32_t comm : {1u, 2u, 4u, 7u, 13u, 15u})
+    EXPECT_EQ(GmChatCommTypeDesignator(comm), 0) << comm;
+}
+
+TEST(GmChatTest, OutgoingTextByTab) {
+  for (const BuildCase& c : kBuildCases) {
+    CArray<wchar_t> full;
+    GmChatBuildTextFrom(c.tab, c.message, c.name, &full);
+    EXPECT_EQ(Str(full), c.full) << c.tab << " " << (const void*)c.message;
+    EXPECT_GE(full.Alloc(), 122u);
+  }
+}
+
+TEST(GmChatTest, OnlyWhiteSpaceAfterTheFirstCharacterIsNotSent) {
+  struct Row {
+    const wchar_t* full;
+    bool           content;
+  };
+  const Row rows[] = {{L"", false}, {L"!", false}, {L"! \t\r\n\v\f", false}, {L"!  x", true},
+                      {L"\"Bob,", true}, {L"/", false}, {L"/ a", true}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatHasContent(r.full), r.content) << (const void*)r.full;
+}
+
+TEST(GmChatTest, MessageLimitAndInsertedText) {
+  // The whisper tab's limit is the current limit for an inserted text too:
+  // with a 20-character name the message holds 100, so 90 + 11 is refused.
+  for (const LimitCase& c : kLimitCases) {
+    EXPECT_EQ(GmChatMessageLimit(c.tab, c.nameChars), c.limit) << c.tab << " " << c.nameChars;
+    EXPECT_EQ(GmChatInsertFits(c.tab, c.messageChars, c.nameChars, c.textChars), c.fits)
+        << c.tab << " " << c.nameChars << " " << c.messageChars << "+" << c.textChars;
+  }
+  EXPECT_EQ(GmChatMessageLimit(5, 20), 100u);
+  // The full text stays within 122: designator, name, comma and message.
+  EXPECT_EQ(1 + 20 + 1 + GmChatMessageLimit(5, 20), 122u);
+  EXPECT_FALSE(GmChatInsertFits(0, 0xFFFFFFFF, 0, 2));
+}
+
+TEST(GmChatTest, EditColourAndWarnings) {
+  const uint32_t colors[6] = {0xFFFFFFFF, 0xFFFFC060, 0xFF00FF60, 0xFF80C0FF, 0xFFFFC0C4, 0xFFE0E0E0};
+  for (uint32_t tab = 0; tab < 6; ++tab) {
+    EXPECT_EQ(GmChatEditColor(tab, L"hi", 0), colors[tab]);
+    EXPECT_EQ(GmChatEditColor(tab, L"/hi", 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GmChatEditColor(tab, L"hi", 8), 0xFFFFFFFFu);
+  }
+  struct Row {
+    uint32_t flags, text;
+  };
+  const Row rows[] = {{0, 100298}, {1, 100298}, {2, 715}, {4, 713}, {8, 714},
+                      {2 | 4 | 8, 715}, {4 | 8, 713}, {1 | 8, 714}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatWarningText(r.flags), r.text) << r.flags;
+}
+
+TEST(GmChatTest, LineColoursByCommType) {
+  const uint32_t text[15] = {0xFFE0E0E0, 0xFFE0E0E0, 0xFFC0D0FF, 0xFFFFFFFF, 0xFFB0B0B0, 0xFF50FFDF, 0xFFFFFFFF, 0xFFCCCCCC,
+                             0xFF50FFDF, 0xFFE0E0E0, 0xFF80FF80, 0xFFE0E0E0, 0xFFFFC4C0, 0xFFFF9020, 0xFFE0E0E0};
+  const uint32_t name[15] = {0xFFFFC060, 0xFF60A0FF, 0xFFC0D0FF, 0xFFFFFF80, 0xFFCCCCCC, 0xFF50FFDF, 0xFFFFFFFF, 0xFFCCCCCC,
+                             0xFFCCCCCC, 0xFF00FF60, 0xFF80FF80, 0xFF80C0FF, 0xFFFFC0C4, 0xFFFF9020, 0xFF80C0FF};
+  for (uint32_t c = 0; c < 15; ++c) {
+    EXPECT_EQ(GmChatGetTextColor(c), text[c]) << c;
+    EXPECT_EQ(GmChatGetNameColor(c), name[c]) << c;
+  }
+  EXPECT_EQ(GmChatGetTextColor(15), 0xFFCCCCCCu);
+  EXPECT_EQ(GmChatGetNameColor(99), 0xFFCCCCCCu);
+}
+
+TEST(GmChatTest, CommandWords) {
+  for (const CommandCase& c : kCommandCases) {
+    const wchar_t* argW = nullptr;
+    const wchar_t* argL = nullptr;
+    EXPECT_EQ(GmChatLookupWord(c.line, &argW), c.word) << (const void*)c.line;
+    EXPECT_EQ(GmChatLookupLocal(c.line, &argL), c.local) << (const void*)c.line;
+    const wchar_t* arg = argW ? argW : argL;
+    if (c.arg) {
+      ASSERT_NE(arg, nullptr);
+      EXPECT_EQ(std::wstring(arg), c.arg);
+    } else {
+      EXPECT_EQ(arg, nullptr);
+    }
+  }
+}
+
+TEST(GmChatTest, WhisperNameFromAnotherPlayersTextIsCutTo20) {
+  struct Row {
+    const wchar_t* text;
+    const wchar_t* name;
+  };
+  const Row rows[] = {
+      {L"Mia Sol", L"Mia Sol"},
+      {L"Mia Sol (Team)", L"Mia Sol"},
+      {L"Mia [GM] x", L"Mia"},
+      {L"  (x)", L""},
+      {L"", L""},
+      {L"Abcdefghijklmnopqrstuvwxyz", L"Abcdefghijklmnopqrst"},
+      {L"Abcdefghij Klmnopqrstuvwxyz", L"Abcdefghij Klmnopqrs"},
+  };
+  for (const Row& r : rows) {
+    wchar_t out[CHAT_NAME_CHARS + 1];
+    std::wmemset(out, L'#', CHAT_NAME_CHARS + 1);
+    GmChatWhisperName(r.text, out);
+    EXPECT_EQ(std::wstring(out), r.name) << (const void*)r.text;
+  }
+  wchar_t out[CHAT_NAME_CHARS + 1];
+  GmChatWhisperName(nullptr, out);
+  EXPECT_EQ(out[0], 0);
+}
+
+TEST(GmChatTest, AnnounceKeyAndOutpostHint) {
+  // Key command 148 bound to keys 7 and 40.
+  std::fill(std::begin(g_remap), std::end(g_remap), 0u);
+  std::fill(std::begin(g_down), std::end(g_down), false);
+  g_remap[7] = 148;
+  g_remap[40] = 148;
+  struct Row {
+    bool     observer;
+    uint32_t down;  // FRAME_KEYS: none
+    bool     held;
+  };
+  const Row rows[] = {{false, FRAME_KEYS, false}, {false, 7, true}, {false, 40, true},
+                      {false, 8, false}, {true, 7, false}, {true, 40, false}};
+  for (const Row& r : rows) {
+    std::fill(std::begin(g_down), std::end(g_down), false);
+    if (r.down < FRAME_KEYS)
+      g_down[r.down] = true;
+    g_observer = r.observer;
+    EXPECT_EQ(GmChatIsAnnounceKeyHeld(), r.held) << r.observer << " " << r.down;
+  }
+  g_observer = false;
+  struct Hint {
+    uint32_t map, flag;
+    bool     shown;
+  };
+  const Hint hints[] = {{MISSION_MAP_OUTPOST, 1, true}, {MISSION_MAP_OUTPOST, 0, false},
+                        {MISSION_MAP_GAME, 1, false}, {MISSION_MAPS, 1, false}};
+  for (const Hint& h : hints) {
+    g_map = h.map;
+    g_hintFlag = h.flag;
+    EXPECT_EQ(GmChatShowsOutpostHint(), h.shown) << h.map << " " << h.flag;
+  }
+}
+
+// Quoting, template links and censoring per piece; "big" lengthens and
+// "bad" drops, and every "<quote=N>" still counts its own text.
+TEST(GmChatTest, LineTextEditing) {
+  const GmChatLineEnv env = ChatCensorDouble::Env();
+  for (const LineCase& c : kLineCases) {
+    CArray<wchar_t> text;
+    const uint32_t  n = (uint32_t)std::wcslen(c.text);
+    std::wmemcpy(text.New(n + 1), c.text, n + 1);
+    CArray<GmChatLink> links;
+    GmChatLineEditText(c.comm, &text, env, &links);
+    EXPECT_EQ(Str(text), c.edited) << c.comm << " " << (const void*)c.text;
+    ASSERT_EQ(links.Count(), c.linkCount) << c.comm << " " << (const void*)c.text;
+    for (uint32_t i = 0; i < c.linkCount; ++i) {
+      EXPECT_EQ(links[i].id, c.links[i].id);
+      EXPECT_EQ(links[i].templateType, c.links[i].type);
+      EXPECT_EQ(std::wstring(links[i].code), c.links[i].code);
+      EXPECT_EQ(std::wstring(links[i].name), c.links[i].name);
+    }
+  }
+}
+
+TEST(GmChatTest, LineTextNotTerminatedOrEmptyIsLeftAlone) {
+  const GmChatLineEnv env = ChatCensorDouble::Env();
+  CArray<GmChatLink>  links;
+  CArray<wchar_t>     empty;
+  GmChatLineEditText(0, &empty, env, &links);
+  EXPECT_EQ(empty.Count(), 0u);
+  CArray<wchar_t> open;
+  for (const wchar_t* p = L"<quote>x"; *p; ++p)
+    open.Add(*p);
+  GmChatLineEditText(0, &open, env, &links);
+  EXPECT_EQ(open.Count(), 8u);
+  EXPECT_EQ(links.Count(), 0u);
+}
+}  // namespace

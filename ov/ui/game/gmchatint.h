@@ -1,0 +1,92 @@
+#pragma once
+// The chat window's own rules, free of frames: tabs and comm types, the
+// outgoing text, the message limit, the edit's colour and warning, the
+// command words; and the editing of a chat line's decoded text (quoted
+// paragraphs and template links). The window and the log apply them.
+
+#include <cstdint>
+
+#include "base/rtl/array.h"
+
+enum : uint32_t {
+  CHAT_TABS            = 6,
+  CHAT_COMM_TYPES      = 15,
+  CHAT_LOG_SIZE        = 512,
+  CHAT_MESSAGE_CHARS   = 121,  // the message edit's limit outside tab 5
+  CHAT_FULL_TEXT_CHARS = 122,  // designator, name and comma, message
+  CHAT_NAME_CHARS      = 20,   // the whisper name edit's limit
+  CHAT_TAB_WHISPER     = 5,
+  CHAT_TEXT_NONE       = 100298,
+};
+
+// Comm type of a tab (CHAT_COMM_TYPES for any other value).
+uint32_t GmChatTabGetCommType(uint32_t tab);
+// Tab of a hot key (CHAT_TABS for any other key).
+uint32_t GmChatKeyGetTab(uint32_t key);
+// Designator character of a comm type; 0 when it has none.
+wchar_t  GmChatCommTypeDesignator(uint32_t commType);
+// A message beginning with one of these goes out unchanged.
+bool     GmChatIsLineMark(wchar_t c);
+
+// The full text of a tab's message: the message itself when it begins with
+// a mark, else the tab's designator in front ("\"name," in the whisper tab).
+void     GmChatBuildTextFrom(uint32_t tab, const wchar_t* message, const wchar_t* name, CArray<wchar_t>* full);
+// Whether anything but white space follows the full text's first character.
+bool     GmChatHasContent(const wchar_t* full);
+// The message edit's limit in a tab with a name of that length.
+uint32_t GmChatMessageLimit(uint32_t tab, uint32_t nameChars);
+// An inserted text fits when message and text stay within the limit.
+bool     GmChatInsertFits(uint32_t tab, uint32_t messageChars, uint32_t nameChars, uint32_t textChars);
+
+// Colour of the message edit's text.
+uint32_t GmChatEditColor(uint32_t tab, const wchar_t* message, uint32_t failureFlags);
+// Text id of the warning for the converter's failure flags (CHAT_TEXT_NONE).
+uint32_t GmChatWarningText(uint32_t failureFlags);
+// Colours of a line's text and of its names and links by comm type.
+uint32_t GmChatGetTextColor(uint32_t commType);
+uint32_t GmChatGetNameColor(uint32_t commType);
+
+// Commands: the token after "/" looked up ASCII case-insensitively.
+enum : uint32_t {
+  CHAT_WORD_WIKI   = 0,
+  CHAT_WORD_REPORT = 1,
+  CHAT_WORD_HELP   = 2,
+  CHAT_LOCAL_EXAMINE        = 1,
+  CHAT_LOCAL_TOGGLE_EXAMINE = 2,
+  CHAT_LOCAL_DUMP           = 4,
+  CHAT_COMMAND_NONE = 0xFFFFFFFF,
+};
+// The word command of a line and its argument (after the token's spaces).
+uint32_t GmChatLookupWord(const wchar_t* line, const wchar_t** argument);
+// The game master's local command of a line and its argument.
+uint32_t GmChatLookupLocal(const wchar_t* line, const wchar_t** argument);
+
+// A name taken from another player's text for the name edit: up to the
+// first word that begins with "(" or "[", cut to the edit's 20 characters.
+void     GmChatWhisperName(const wchar_t* text, wchar_t out[CHAT_NAME_CHARS + 1]);
+
+// ---- a line's decoded text ----
+enum : uint32_t { CHAT_LINK_CHARS = 128 };
+struct GmChatLink {
+  uint32_t id;                           // 2 upward within the line
+  uint32_t templateType;                 // 0 skill, 1 equipment
+  wchar_t  code[CHAT_LINK_CHARS + 1];    // a longer code is no template code
+  wchar_t  name[CHAT_LINK_CHARS + 1];    // as censored, cut to the bound
+};
+// What the line asks of its neighbours while editing its text.
+struct GmChatLineEnv {
+  void* ctx;
+  // The template type of a code; above 1 for no template code.
+  uint32_t (*templateType)(void* ctx, const wchar_t* code);
+  // Censors a piece of player-written text in place (may drop or lengthen
+  // words; not terminated); true when the whole line is to be suppressed.
+  bool (*censor)(void* ctx, CArray<wchar_t>* text);
+  // The decoded disclaimer of a template type (empty while not decoded).
+  const wchar_t* (*disclaimer)(void* ctx, uint32_t templateType);
+};
+// Edits a line's decoded text (terminated) after its first "<quote>": quotes
+// the paragraphs of comm type 11, builds the template links of every comm
+// type but 3 and 12, and censors each player-written piece before its
+// length is written, so no player text can be read as markup. A suppressed
+// piece empties the whole text.
+void GmChatLineEditText(uint32_t commType, CArray<wchar_t>* text, const GmChatLineEnv& env, CArray<GmChatLink>* links);
