@@ -189,3 +189,91 @@ void GmChatWhisperName(const wchar_t* text, wchar_t out[CHAT_NAME_CHARS + 1]) {
   }
   out[n] = 0;
 }
+
+// ---- tabs and display states ----
+const GmChatTabRow kGmChatTabRows[CHAT_TABS] = {
+    {0, 1, 722, CHAT_TEXT_NONE},   {2, 2, 723, CHAT_TEXT_NONE}, {3, 0, 725, 724},
+    {4, 1, 726, CHAT_TEXT_NONE},   {1, 2, 16194, CHAT_TEXT_NONE}, {5, 0, 727, CHAT_TEXT_NONE},
+};
+
+uint32_t GmChatTabEnabledMask(bool observing, bool inGuild) {
+  uint32_t mask = 0;
+  for (const GmChatTabRow& r : kGmChatTabRows)
+    if (!((r.flags & 1) && observing) && !((r.flags & 2) && !inGuild))
+      mask |= 1u << r.page;
+  return mask;
+}
+
+uint32_t GmChatChooseTab(uint32_t tab, uint32_t enabledMask) {
+  if (tab < CHAT_TABS && (enabledMask & (1u << tab)))
+    return tab;
+  for (uint32_t t = 0; t < CHAT_TABS; ++t)
+    if (enabledMask & (1u << t))
+      return t;
+  return CHAT_TABS;
+}
+
+uint32_t GmChatNextState(uint32_t state, GmChatEvent event) {
+  switch (event) {
+    case CHAT_EVENT_SWITCH_BUTTON:
+      return state == CHAT_STATE_COLLAPSED || state == CHAT_STATE_NONE ? CHAT_STATE_FULL : CHAT_STATE_COLLAPSED;
+    case CHAT_EVENT_OPEN_FULL:
+    case CHAT_EVENT_INSERT:
+      return state == CHAT_STATE_COLLAPSED ? CHAT_STATE_FULL : state;
+    case CHAT_EVENT_OPEN_TYPING:
+    case CHAT_EVENT_TYPE:
+      return state == CHAT_STATE_COLLAPSED ? CHAT_STATE_TYPING : state;
+    case CHAT_EVENT_COLLAPSE:
+      return CHAT_STATE_COLLAPSED;
+    case CHAT_EVENT_ESCAPE:
+      return state == CHAT_STATE_TYPING ? CHAT_STATE_COLLAPSED : state;
+  }
+  return state;
+}
+
+bool GmChatPlanState(uint32_t curState, uint32_t curTab, uint32_t state, uint32_t tab, bool outpostHint,
+                     GmChatStatePlan* plan) {
+  ASSERTMSG(plan, "plan");
+  ASSERTMSG(state <= CHAT_STATE_TYPING, "No valid case for switch variable 'state'");
+  ASSERTMSG(tab < CHAT_TABS, "No valid case for switch variable 'tab'");
+  if (state == curState && tab == curTab)
+    return false;
+  *plan = GmChatStatePlan{};
+  plan->compact     = state != CHAT_STATE_FULL;
+  plan->logFull     = state == CHAT_STATE_FULL;
+  plan->form        = L"";
+  plan->placeholder = CHAT_TEXT_NONE;
+  if (state != CHAT_STATE_COLLAPSED) {
+    plan->showFilters = state == CHAT_STATE_FULL;
+    plan->showMessage = true;
+    plan->showTabs    = true;
+    if (tab == CHAT_TAB_WHISPER) {
+      plan->form        = L"GmChat-NameAndMessage";
+      plan->showName    = true;
+      plan->placeholder = 729;
+    } else {
+      plan->form        = L"GmChat-MessageOnly";
+      plan->placeholder = outpostHint ? 728u : (uint32_t)CHAT_TEXT_NONE;
+    }
+  }
+  plan->storeState = state != curState;
+  plan->storeTab   = curTab != CHAT_TABS && tab != curTab;
+  plan->selectPage = tab != curTab;
+  return true;
+}
+
+bool GmChatMarkChanged(const wchar_t* message, const wchar_t* converted, CArray<uint32_t>* marks) {
+  ASSERTMSG(message && converted && marks, "message && converted && marks");
+  const uint32_t n    = StrLen(message);
+  const uint32_t conv = StrLen(converted);
+  marks->SetCount(0);
+  bool any = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t mark = i >= conv || message[i] != converted[i] ? 1 : 0;
+    any |= mark != 0;
+    marks->Add(mark);
+  }
+  if (!any)
+    marks->SetCount(0);
+  return any;
+}

@@ -235,4 +235,102 @@ TEST(GmChatTest, LineTextNotTerminatedOrEmptyIsLeftAlone) {
   EXPECT_EQ(open.Count(), 8u);
   EXPECT_EQ(links.Count(), 0u);
 }
+// Guild and observer availability: tabs 1 and 2 need a guild, tabs 0 and 4
+// are closed to observers; an unavailable tab falls back to the lowest.
+TEST(GmChatTest, TabAvailability) {
+  struct Row {
+    bool     observing, inGuild;
+    uint32_t mask;
+  };
+  const Row rows[] = {{false, true, 0x3F}, {false, false, 0x39}, {true, true, 0x2E}, {true, false, 0x28}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatTabEnabledMask(r.observing, r.inGuild), r.mask) << r.observing << r.inGuild;
+  struct Choose {
+    uint32_t tab, mask, chosen;
+  };
+  const Choose choices[] = {{1, 0x3F, 1}, {1, 0x39, 0}, {2, 0x39, 0}, {2, 0x28, 3}, {0, 0x2E, 1},
+                            {5, 0x28, 5}, {6, 0x3F, 0}, {4, 0x20, 5}, {0, 0, 6}};
+  for (const Choose& c : choices)
+    EXPECT_EQ(GmChatChooseTab(c.tab, c.mask), c.chosen) << c.tab << " " << c.mask;
+  // Captions in page order; only tab 3 has an observer caption.
+  const uint32_t pages[6] = {0, 2, 3, 4, 1, 5};
+  const uint32_t captions[6] = {722, 723, 725, 726, 16194, 727};
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(kGmChatTabRows[i].page, pages[i]);
+    EXPECT_EQ(kGmChatTabRows[i].caption, captions[i]);
+    EXPECT_EQ(kGmChatTabRows[i].observerCaption, i == 2 ? 724u : 100298u);
+  }
+}
+
+TEST(GmChatTest, EveryStateTransition) {
+  // state 0, 1, 2, 3 -> next, per event
+  struct Row {
+    GmChatEvent event;
+    uint32_t    next[4];
+  };
+  const Row rows[] = {
+      {CHAT_EVENT_SWITCH_BUTTON, {1, 0, 0, 1}}, {CHAT_EVENT_OPEN_FULL, {1, 1, 2, 3}},
+      {CHAT_EVENT_OPEN_TYPING, {2, 1, 2, 3}},   {CHAT_EVENT_COLLAPSE, {0, 0, 0, 0}},
+      {CHAT_EVENT_ESCAPE, {0, 1, 0, 3}},        {CHAT_EVENT_TYPE, {2, 1, 2, 3}},
+      {CHAT_EVENT_INSERT, {1, 1, 2, 3}},
+  };
+  for (const Row& r : rows)
+    for (uint32_t s = 0; s < 4; ++s)
+      EXPECT_EQ(GmChatNextState(s, r.event), r.next[s]) << r.event << " from " << s;
+}
+
+TEST(GmChatTest, StatePlans) {
+  struct Row {
+    uint32_t       curState, curTab, state, tab;
+    bool           hint;
+    bool           filters, message, name, tabs, logFull, compact;
+    const wchar_t* form;
+    uint32_t       placeholder;
+    bool           storeState, storeTab, selectPage;
+  };
+  const Row rows[] = {
+      {3, 6, 0, 0, false, false, false, false, false, false, true, L"", 100298, true, false, true},
+      {3, 6, 2, 3, true, false, true, false, true, false, true, L"GmChat-MessageOnly", 728, true, false, true},
+      {0, 3, 1, 3, false, true, true, false, true, true, false, L"GmChat-MessageOnly", 100298, true, false, false},
+      {1, 3, 1, 5, false, true, true, true, true, true, false, L"GmChat-NameAndMessage", 729, false, true, true},
+      {1, 5, 2, 5, true, false, true, true, true, false, true, L"GmChat-NameAndMessage", 729, true, false, false},
+      {2, 5, 0, 5, true, false, false, false, false, false, true, L"", 100298, true, false, false},
+      {2, 0, 2, 4, false, false, true, false, true, false, true, L"GmChat-MessageOnly", 100298, false, true, true},
+  };
+  for (const Row& r : rows) {
+    GmChatStatePlan p;
+    ASSERT_TRUE(GmChatPlanState(r.curState, r.curTab, r.state, r.tab, r.hint, &p));
+    EXPECT_EQ(p.showFilters, r.filters);
+    EXPECT_EQ(p.showMessage, r.message);
+    EXPECT_EQ(p.showName, r.name);
+    EXPECT_EQ(p.showTabs, r.tabs);
+    EXPECT_EQ(p.logFull, r.logFull);
+    EXPECT_EQ(p.compact, r.compact);
+    EXPECT_EQ(std::wstring(p.form), r.form);
+    EXPECT_EQ(p.placeholder, r.placeholder);
+    EXPECT_EQ(p.storeState, r.storeState);
+    EXPECT_EQ(p.storeTab, r.storeTab);
+    EXPECT_EQ(p.selectPage, r.selectPage);
+  }
+  GmChatStatePlan p;
+  EXPECT_FALSE(GmChatPlanState(1, 2, 1, 2, false, &p));
+}
+
+TEST(GmChatTest, MarksOfConvertedCharacters) {
+  struct Row {
+    const wchar_t* message;
+    const wchar_t* converted;
+    const char*    marks;  // "" for none
+  };
+  const Row rows[] = {{L"hello", L"hello", ""}, {L"h\u00E9llo", L"h#llo", "01000"},
+                      {L"abcdef", L"abc", "000111"}, {L"", L"", ""}, {L"ab", L"#b", "10"}};
+  for (const Row& r : rows) {
+    CArray<uint32_t> marks;
+    EXPECT_EQ(GmChatMarkChanged(r.message, r.converted, &marks), r.marks[0] != 0);
+    std::string got;
+    for (uint32_t m : marks)
+      got += (char)('0' + m);
+    EXPECT_EQ(got, r.marks);
+  }
+}
 }  // namespace

@@ -90,3 +90,56 @@ struct GmChatLineEnv {
 // length is written, so no player text can be read as markup. A suppressed
 // piece empties the whole text.
 void GmChatLineEditText(uint32_t commType, CArray<wchar_t>* text, const GmChatLineEnv& env, CArray<GmChatLink>* links);
+
+// ---- tabs and display states ----
+// The tab control's pages in the order they are added: {page code, flags
+// (1: not while observing, 2: only with a guild), caption, observer caption}.
+struct GmChatTabRow {
+  uint32_t page;
+  uint32_t flags;
+  uint32_t caption;
+  uint32_t observerCaption;  // CHAT_TEXT_NONE: the caption
+};
+extern const GmChatTabRow kGmChatTabRows[CHAT_TABS];
+// Bit t set: page t is enabled.
+uint32_t GmChatTabEnabledMask(bool observing, bool inGuild);
+// The tab when enabled, else the lowest enabled one; CHAT_TABS for none.
+uint32_t GmChatChooseTab(uint32_t tab, uint32_t enabledMask);
+
+enum : uint32_t {
+  CHAT_STATE_COLLAPSED = 0,
+  CHAT_STATE_FULL      = 1,
+  CHAT_STATE_TYPING    = 2,
+  CHAT_STATE_NONE      = 3,  // before the first state is set
+};
+// Events that move the display state.
+enum GmChatEvent : uint32_t {
+  CHAT_EVENT_SWITCH_BUTTON,  // toggles 0 and 1 (3 becomes 1)
+  CHAT_EVENT_OPEN_FULL,      // window message 73: 0 becomes 1
+  CHAT_EVENT_OPEN_TYPING,    // window message 74: 0 becomes 2
+  CHAT_EVENT_COLLAPSE,       // window message 70
+  CHAT_EVENT_ESCAPE,         // Escape, or Enter after sending: 2 becomes 0
+  CHAT_EVENT_TYPE,           // tab key, key command 192, a whisper: 0 becomes 2
+  CHAT_EVENT_INSERT,         // inserted text: 0 becomes 1
+};
+uint32_t GmChatNextState(uint32_t state, GmChatEvent event);
+
+// What a change of state and tab does to the window.
+struct GmChatStatePlan {
+  bool           showFilters, showMessage, showName, showTabs;
+  bool           logFull;         // log message 70's data
+  bool           compact;         // the compact state procedure, else the full one
+  const wchar_t* form;            // "" matches no form
+  uint32_t       placeholder;     // message edit's placeholder, CHAT_TEXT_NONE for none
+  bool           storeState;      // value preference 1
+  bool           storeTab;        // value preference 2
+  bool           selectPage;      // the tab changed
+};
+// False when nothing changes (both equal the current ones).
+bool GmChatPlanState(uint32_t curState, uint32_t curTab, uint32_t state, uint32_t tab, bool outpostHint,
+                     GmChatStatePlan* plan);
+
+// Marks of the characters the converter changed: one word per character
+// of the message, 1 where it differs from the converted text or lies past
+// its end; false (and no marks) when none differs.
+bool GmChatMarkChanged(const wchar_t* message, const wchar_t* converted, CArray<uint32_t>* marks);
