@@ -3,7 +3,9 @@
 // rules, not from this code) or the tables, case by case.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "engine/frame/frame.h"
@@ -332,5 +334,77 @@ TEST(GmChatTest, MarksOfConvertedCharacters) {
       got += (char)('0' + m);
     EXPECT_EQ(got, r.marks);
   }
+}
+// The 513th line reuses the oldest line's frame; every line keeps its own
+// text, comm type and time, so a rebuild (time stamps) reads each line
+// from itself whatever the chat client still keeps.
+TEST(GmChatTest, LogLinesRecycleTheOldestAndKeepTheirOwnData) {
+  auto log = std::make_unique<GmChatLogLines>();
+  EXPECT_EQ(log->Oldest(), CHAT_LINE_NONE);
+  EXPECT_EQ(log->Line(0), nullptr);
+  for (uint32_t i = 0; i < 600; ++i) {
+    const std::wstring text = L"line " + std::to_wstring(i);
+    const auto         a    = log->Add(i % 15, text.c_str(), 1000 + i, i < 3);
+    EXPECT_EQ(a.code, i % 512) << i;
+    EXPECT_EQ(a.recycled, i >= 512) << i;
+  }
+  EXPECT_EQ(log->Count(), 512u);
+  EXPECT_EQ(log->Oldest(), 600u % 512);
+  for (uint32_t i = 0; i < 512; ++i) {
+    const uint32_t n    = 600 - 512 + i;
+    const uint32_t code = log->CodeAt(i);
+    ASSERT_EQ(code, n % 512);
+    const GmChatLogLine* l = log->Line(code);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(std::wstring(l->text.Ptr()), L"line " + std::to_wstring(n));
+    EXPECT_EQ(l->commType, n % 15);
+    EXPECT_EQ(l->time, 1000u + n);
+    EXPECT_FALSE(l->expired);  // the history lines were recycled
+  }
+  EXPECT_EQ(log->CodeAt(512), CHAT_LINE_NONE);
+  EXPECT_EQ(log->Line(512), nullptr);
+}
+
+TEST(GmChatTest, LogLineDisplay) {
+  auto log = std::make_unique<GmChatLogLines>();
+  log->Add(0, L"history", 1, true);
+  log->Add(9, L"new", 2, false);
+  // History lines start expired: invisible until the full state.
+  const GmChatLogLine& h = *log->Line(0);
+  const GmChatLogLine& n = *log->Line(1);
+  struct Row {
+    const GmChatLogLine* line;
+    bool                 full, filtered, shown;
+  };
+  const Row rows[] = {{&h, false, false, false}, {&h, true, false, true}, {&h, true, true, false},
+                      {&n, false, false, true},  {&n, true, false, true}, {&n, false, true, false}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatLineShown(*r.line, r.full, r.filtered), r.shown);
+  log->Line(1)->hidden = true;
+  EXPECT_FALSE(GmChatLineShown(n, true, false));
+  log->Line(1)->hidden = false;
+  log->Line(1)->expired = true;
+  EXPECT_FALSE(GmChatLineShown(n, false, false));
+  EXPECT_TRUE(GmChatLineShown(n, true, false));
+  EXPECT_EQ(kGmChatLineShowSeconds, 18.5f);
+  // The fade: 1 at expiry, 0 after 2.5 s.
+  struct Fade {
+    float t, opacity;
+  };
+  const Fade fades[] = {{-1.0f, 1.0f}, {0.0f, 1.0f}, {0.5f, 0.8f}, {1.25f, 0.5f}, {2.5f, 0.0f}, {9.0f, 0.0f}};
+  for (const Fade& f : fades)
+    EXPECT_NEAR(GmChatLineFadeOpacity(f.t), f.opacity, 1e-6f) << f.t;
+  EXPECT_EQ(GmChatLineFadeOpacity(std::nanf("")), 1.0f);
+  // A scrolled-up full view keeps its lines in place; one at its end follows.
+  struct View {
+    bool  full, shown;
+    float position, minimum, maximum;
+    bool  keeps;
+  };
+  const View views[] = {{true, true, 10.0f, 0.0f, 100.0f, true}, {true, true, 101.0f, 0.0f, 100.0f, false},
+                        {false, true, 10.0f, 0.0f, 100.0f, false}, {true, false, 10.0f, 0.0f, 100.0f, false},
+                        {true, true, 100.5f, 0.0f, 100.0f, true}};
+  for (const View& v : views)
+    EXPECT_EQ(GmChatLogKeepsView(v.full, v.shown, v.position, v.minimum, v.maximum), v.keeps) << v.position;
 }
 }  // namespace

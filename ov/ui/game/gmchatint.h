@@ -143,3 +143,49 @@ bool GmChatPlanState(uint32_t curState, uint32_t curTab, uint32_t state, uint32_
 // of the message, 1 where it differs from the converted text or lies past
 // its end; false (and no marks) when none differs.
 bool GmChatMarkChanged(const wchar_t* message, const wchar_t* converted, CArray<uint32_t>* marks);
+
+// ---- the log's lines ----
+enum : uint32_t { CHAT_LINE_NONE = 0xFFFFFFFF };
+constexpr float kGmChatLineShowSeconds = 18.5f;
+constexpr float kGmChatLineFadeSeconds = 2.5f;
+
+// One line of the log: its own text, comm type and time, from which it is
+// rebuilt (time stamps on or off), and its display state.
+struct GmChatLogLine {
+  CArray<wchar_t> text;  // coded text, terminated
+  uint32_t        commType = 3;
+  uint64_t        time     = 0;
+  bool            expired  = false;
+  bool            hidden   = false;  // empty after editing
+};
+
+// The log's 512 lines in creation order, the oldest recycled first.
+class GmChatLogLines {
+ public:
+  struct Added {
+    uint32_t code;       // the line's child code
+    bool     recycled;   // the oldest line's frame was reused
+  };
+  Added    Add(uint32_t commType, const wchar_t* text, uint64_t time, bool fromHistory);
+  uint32_t Count() const { return m_count; }
+  // The code of the i-th line from the oldest; CHAT_LINE_NONE past the end.
+  uint32_t CodeAt(uint32_t i) const;
+  // The oldest line (the next to be recycled); CHAT_LINE_NONE when empty.
+  uint32_t Oldest() const { return m_count ? CodeAt(0) : CHAT_LINE_NONE; }
+  GmChatLogLine*       Line(uint32_t code);  // null for an unknown code
+  const GmChatLogLine* Line(uint32_t code) const;
+
+ private:
+  GmChatLogLine m_lines[CHAT_LOG_SIZE];
+  uint32_t      m_count = 0;
+  uint32_t      m_first = 0;  // code of the oldest line once all exist
+};
+
+// A scrolled-up full log keeps its visible lines in place when the oldest
+// line's frame is reused: the position moves back by that line's height.
+bool  GmChatLogKeepsView(bool full, bool recycledShown, float position, float minimum, float maximum);
+// Opacity of a line whose display time ran out the seconds ago (compact).
+float GmChatLineFadeOpacity(float secondsSinceExpired);
+// Whether a line is shown: in the full state every line, else the lines
+// not expired; never an empty one, nor one of a filtered comm type.
+bool  GmChatLineShown(const GmChatLogLine& line, bool full, bool filtered);

@@ -158,3 +158,51 @@ void GmChatLineEditText(uint32_t commType, CArray<wchar_t>* text, const GmChatLi
   result.Add(0);
   text->Swap(&result);
 }
+
+// ---- the log's lines ----
+GmChatLogLines::Added GmChatLogLines::Add(uint32_t commType, const wchar_t* text, uint64_t time, bool fromHistory) {
+  Added added{};
+  if (m_count < CHAT_LOG_SIZE) {
+    added.code = m_count++;
+  } else {
+    added.code     = m_first;
+    added.recycled = true;
+    m_first        = (m_first + 1) % CHAT_LOG_SIZE;
+  }
+  GmChatLogLine& l = m_lines[added.code];
+  const uint32_t n = text ? StrLen(text) : 0;
+  l.text.SetCount(0);
+  if (n)
+    MemCopy(l.text.New(n), text, n * sizeof(wchar_t));
+  l.text.Add(0);
+  l.commType = commType;
+  l.time     = time;
+  l.expired  = fromHistory;  // history lines start expired
+  l.hidden   = false;
+  return added;
+}
+
+uint32_t GmChatLogLines::CodeAt(uint32_t i) const {
+  if (i >= m_count)
+    return CHAT_LINE_NONE;
+  return (m_first + i) % CHAT_LOG_SIZE;
+}
+
+GmChatLogLine* GmChatLogLines::Line(uint32_t code) { return code < m_count ? &m_lines[code] : nullptr; }
+const GmChatLogLine* GmChatLogLines::Line(uint32_t code) const { return code < m_count ? &m_lines[code] : nullptr; }
+
+bool GmChatLogKeepsView(bool full, bool recycledShown, float position, float minimum, float maximum) {
+  return full && recycledShown && position < maximum - minimum + 1.0f;
+}
+
+float GmChatLineFadeOpacity(float secondsSinceExpired) {
+  if (!(secondsSinceExpired > 0.0f))
+    return 1.0f;  // also a NaN
+  if (secondsSinceExpired >= kGmChatLineFadeSeconds)
+    return 0.0f;
+  return 1.0f - secondsSinceExpired / kGmChatLineFadeSeconds;
+}
+
+bool GmChatLineShown(const GmChatLogLine& line, bool full, bool filtered) {
+  return (full || !line.expired) && !line.hidden && !filtered;
+}
