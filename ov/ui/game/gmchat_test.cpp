@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
 
+#include "base/services/url.h"
 #include "engine/frame/frame.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
@@ -39,6 +41,13 @@ bool     FrameEnumKeyMappings(uint32_t key, uint32_t* enumIndex, uint32_t* osKey
   return false;
 }
 bool FrameIsKeyDown(uint32_t key) { return key < FRAME_KEYS && g_down[key]; }
+// The addresses: the base "B20", the search "S:" and the text.
+void UrlBuildBase(unsigned urlId, unsigned size, wchar_t* buffer) {
+  std::swprintf(buffer, size, L"B%u", urlId);
+}
+void UrlBuildSearch(const wchar_t* searchText, unsigned size, wchar_t* buffer) {
+  std::swprintf(buffer, size, L"S:%ls", searchText);
+}
 
 namespace {
 std::wstring Str(const CArray<wchar_t>& a) { return a.Count() ? std::wstring(a.Ptr()) : std::wstring(); }
@@ -406,5 +415,23 @@ TEST(GmChatTest, LogLineDisplay) {
                         {true, true, 100.5f, 0.0f, 100.0f, true}};
   for (const View& v : views)
     EXPECT_EQ(GmChatLogKeepsView(v.full, v.shown, v.position, v.minimum, v.maximum), v.keeps) << v.position;
+}
+// A search address that would be cut opens nothing.
+TEST(GmChatTest, WikiAddress) {
+  struct Row {
+    const wchar_t* argument;
+    bool           ok;
+    const wchar_t* address;
+  };
+  const std::wstring fits(253, L'a');   // "S:" + 253 = 255 characters
+  const std::wstring cut(254, L'a');    // 256 characters: would be cut
+  const Row rows[] = {{nullptr, true, L"B20"}, {L"", true, L"B20"}, {L"fire storm", true, L"S:fire storm"},
+                      {fits.c_str(), true, nullptr}, {cut.c_str(), false, L""}};
+  for (const Row& r : rows) {
+    wchar_t out[CHAT_URL_CHARS];
+    std::wmemset(out, L'#', CHAT_URL_CHARS);
+    EXPECT_EQ(GmChatWikiAddress(r.argument, out), r.ok);
+    EXPECT_EQ(std::wstring(out), r.address ? std::wstring(r.address) : L"S:" + fits);
+  }
 }
 }  // namespace

@@ -189,3 +189,9 @@ float GmChatLineFadeOpacity(float secondsSinceExpired);
 // Whether a line is shown: in the full state every line, else the lines
 // not expired; never an empty one, nor one of a filtered comm type.
 bool  GmChatLineShown(const GmChatLogLine& line, bool full, bool filtered);
+
+// The address the "wiki" word opens: the search address of the argument,
+// or the base address of web page 20 without one. False (and nothing to
+// open, logged) when the search address would not fit whole.
+enum : uint32_t { CHAT_URL_CHARS = 256 };
+bool GmChatWikiAddress(const wchar_t* argument, wchar_t out[CHAT_URL_CHARS]);
