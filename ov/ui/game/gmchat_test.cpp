@@ -11,6 +11,7 @@
 
 #include "base/services/url.h"
 #include "engine/frame/frame.h"
+#include "net/gamelib/gamelib.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmchatint.h"
@@ -41,6 +42,33 @@ bool     FrameEnumKeyMappings(uint32_t key, uint32_t* enumIndex, uint32_t* osKey
   return false;
 }
 bool FrameIsKeyDown(uint32_t key) { return key < FRAME_KEYS && g_down[key]; }
+// The converter: with everything allowed only control characters fail
+// (flag 2, kept); otherwise characters above 0x7E become "#" (flag 8); a
+// text beyond the capacity is cut (flag 1).
+bool g_lastAllowAll;
+uint32_t GmChatTextValidate(wchar_t* output, const wchar_t* source, uint32_t capacity, uint32_t, bool everythingAllowed,
+                            uint32_t* failureFlags) {
+  g_lastAllowAll = everythingAllowed;
+  uint32_t flags = 0;
+  uint32_t n     = 0;
+  for (; source[n]; ++n) {
+    if (n + 1 == capacity) {
+      flags |= 1;
+      break;
+    }
+    wchar_t c = source[n];
+    if (c < 32)
+      flags |= 2;
+    else if (c > 0x7E && !everythingAllowed) {
+      c = L'#';
+      flags |= 8;
+    }
+    output[n] = c;
+  }
+  output[n] = 0;
+  *failureFlags = flags;
+  return flags;
+}
 // The addresses: the base "B20", the search "S:" and the text.
 void UrlBuildBase(unsigned urlId, unsigned size, wchar_t* buffer) {
   std::swprintf(buffer, size, L"B%u", urlId);
@@ -432,6 +460,42 @@ TEST(GmChatTest, WikiAddress) {
     std::wmemset(out, L'#', CHAT_URL_CHARS);
     EXPECT_EQ(GmChatWikiAddress(r.argument, out), r.ok);
     EXPECT_EQ(std::wstring(out), r.address ? std::wstring(r.address) : L"S:" + fits);
+  }
+}
+// Marks and warnings: comm types 3, 11 and 12 follow the mission's
+// restriction while playing; the others and observers allow everything.
+TEST(GmChatTest, MessageCheckMarksAndWarnings) {
+  struct Row {
+    uint32_t       tab;
+    bool           observing, unrestricted;
+    const wchar_t* message;
+    bool           allowAll;
+    uint32_t       flags;
+    const char*    marks;
+    uint32_t       warning;
+  };
+  const std::wstring long122(122, L'x');
+  const std::string  cutMarks = std::string(121, '0') + "1";  // the 122nd is past the converted text
+  const Row rows[] = {
+      {0, false, false, L"h\u00E9", false, 8, "01", 714}, {0, false, true, L"h\u00E9", true, 0, "", 100298},
+      {0, true, false, L"h\u00E9", true, 0, "", 100298},  {1, false, false, L"h\u00E9", true, 0, "", 100298},
+      {2, false, false, L"h\u00E9", true, 0, "", 100298}, {3, false, false, L"\u00E9\u00E9", false, 8, "11", 714},
+      {4, false, false, L"a\u00E9", false, 8, "01", 714}, {5, false, false, L"\u00E9", true, 0, "", 100298},
+      {3, false, false, L"a\x01", false, 2, "", 715},      {0, false, false, L"\x01\u00E9", false, 10, "01", 715},
+      {1, false, false, long122.c_str(), true, 1, cutMarks.c_str(), 100298},
+  };
+  for (const Row& r : rows) {
+    CArray<uint32_t> marks;
+    bool             marked = true;
+    const uint32_t   flags  = GmChatCheckMessage(r.tab, r.message, r.observing, r.unrestricted, 1, &marks, &marked);
+    EXPECT_EQ(g_lastAllowAll, r.allowAll) << r.tab;
+    EXPECT_EQ(flags, r.flags) << r.tab;
+    std::string got;
+    for (uint32_t m : marks)
+      got += (char)('0' + m);
+    EXPECT_EQ(got, r.marks) << r.tab;
+    EXPECT_EQ(marked, r.marks[0] != 0);
+    EXPECT_EQ(GmChatWarningText(flags), r.warning) << r.tab;
   }
 }
 }  // namespace

@@ -195,3 +195,11 @@ bool  GmChatLineShown(const GmChatLogLine& line, bool full, bool filtered);
 // open, logged) when the search address would not fit whole.
 enum : uint32_t { CHAT_URL_CHARS = 256 };
 bool GmChatWikiAddress(const wchar_t* argument, wchar_t out[CHAT_URL_CHARS]);
+
+// Checks a typed message (without designator) with the chat text
+// converter: everything is allowed except in comm types 3, 11 and 12 while
+// not observing, where the mission decides (unrestricted). Returns the
+// failure flags; marks get the characters the converter changed (see
+// GmChatMarkChanged), *marked whether any.
+uint32_t GmChatCheckMessage(uint32_t tab, const wchar_t* message, bool observing, bool unrestricted,
+                            uint32_t territory, CArray<uint32_t>* marks, bool* marked);
