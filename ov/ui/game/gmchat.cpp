@@ -277,3 +277,9 @@ bool GmChatMarkChanged(const wchar_t* message, const wchar_t* converted, CArray<
     marks->SetCount(0);
   return any;
 }
+
+uint32_t GmChatShiftTabKey(bool editEmpty, uint32_t key, uint32_t modifiers) {
+  if (!editEmpty || !(modifiers & CHAT_MOD_SHIFT))
+    return CHAT_TABS;
+  return GmChatKeyGetTab(key);
+}

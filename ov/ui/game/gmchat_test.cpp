@@ -498,4 +498,30 @@ TEST(GmChatTest, MessageCheckMarksAndWarnings) {
     EXPECT_EQ(GmChatWarningText(flags), r.warning) << r.tab;
   }
 }
+// Shift+1 into an empty edit selects tab 0 and its "!" is dropped; into a
+// non-empty edit it types "!". A tab key whose press gives no character
+// ends the capture on its release, so a later character is typed.
+TEST(GmChatTest, ShiftTabKeyAndCharacterCapture) {
+  struct Row {
+    bool     empty;
+    uint32_t key, modifiers, tab;
+  };
+  const Row rows[] = {{true, 49, 4, 0},  {false, 49, 4, 6}, {true, 49, 0, 6}, {true, 49, 6, 0},
+                      {true, 3, 4, 5},   {true, 53, 4, 1},  {true, 48, 4, 6}, {true, 52, 5, 4}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatShiftTabKey(r.empty, r.key, r.modifiers), r.tab) << r.key << " " << r.modifiers;
+
+  GmChatCharCapture c;
+  EXPECT_FALSE(c.OnChar());  // nothing armed: typed
+  c.Arm(49);
+  EXPECT_TRUE(c.OnChar());   // the "!" of the same press: dropped
+  EXPECT_FALSE(c.OnChar());  // the next one is typed
+  EXPECT_FALSE(c.OnKeyUp(49));
+  c.Arm(49);
+  EXPECT_FALSE(c.OnKeyUp(50));  // another key's release keeps it
+  EXPECT_TRUE(c.Armed());
+  EXPECT_TRUE(c.OnKeyUp(49));   // released without a character
+  EXPECT_FALSE(c.Armed());
+  EXPECT_FALSE(c.OnChar());     // a later character is not swallowed
+}
 }  // namespace

@@ -203,3 +203,35 @@ bool GmChatWikiAddress(const wchar_t* argument, wchar_t out[CHAT_URL_CHARS]);
 // GmChatMarkChanged), *marked whether any.
 uint32_t GmChatCheckMessage(uint32_t tab, const wchar_t* message, bool observing, bool unrestricted,
                             uint32_t territory, CArray<uint32_t>* marks, bool* marked);
+
+// ---- Shift and a tab key in an empty edit ----
+enum : uint32_t { CHAT_MOD_SHIFT = 4 };
+// The tab a key selects in an edit (Shift held, the edit empty, a tab hot
+// key); CHAT_TABS when the key is typed as usual.
+uint32_t GmChatShiftTabKey(bool editEmpty, uint32_t key, uint32_t modifiers);
+// The capture of the character the same press produces (the designator):
+// armed with the key, it drops the next character and ends; it also ends
+// when that key is released without giving one, so it never swallows a
+// later character.
+class GmChatCharCapture {
+ public:
+  void Arm(uint32_t key) { m_key = key; }
+  bool Armed() const { return m_key != kNone; }
+  // A character arrived: true when it is dropped.
+  bool OnChar() {
+    const bool drop = Armed();
+    m_key = kNone;
+    return drop;
+  }
+  // A key was released: true when the capture ended with it.
+  bool OnKeyUp(uint32_t key) {
+    if (!Armed() || key != m_key)
+      return false;
+    m_key = kNone;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  uint32_t m_key = kNone;
+};
