@@ -524,4 +524,22 @@ TEST(GmChatTest, ShiftTabKeyAndCharacterCapture) {
   EXPECT_FALSE(c.Armed());
   EXPECT_FALSE(c.OnChar());     // a later character is not swallowed
 }
+TEST(GmChatTest, PlayerLines) {
+  struct Row {
+    uint32_t comm;
+    bool     observing;
+    uint32_t text;
+  };
+  const Row rows[] = {{11, true, 1644}, {11, false, 1643}, {1, false, 36304}, {1, true, 36304},
+                      {0, true, 1643},  {3, false, 1643}};
+  for (const Row& r : rows)
+    EXPECT_EQ(GmChatPlayerLineTextId(r.comm, r.observing), r.text) << r.comm << r.observing;
+  EXPECT_FALSE(GmChatLogTakesCommType(7));
+  for (uint32_t c : {0u, 6u, 8u, 14u})
+    EXPECT_TRUE(GmChatLogTakesCommType(c));
+  EXPECT_EQ(std::wstring(GmChatPlayerLineName(L"Mia", 3)), L"Mia");
+  const wchar_t* unknown = GmChatPlayerLineName(nullptr, 77);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown[0], 0);
+}
 }  // namespace

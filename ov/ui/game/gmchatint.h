@@ -235,3 +235,13 @@ class GmChatCharCapture {
   static constexpr uint32_t kNone = 0xFFFFFFFF;
   uint32_t m_key = kNone;
 };
+
+// ---- the log's chat UI messages ----
+// Comm type 7's texts are shown by the game view elsewhere.
+inline bool GmChatLogTakesCommType(uint32_t commType) { return commType != 7; }
+// A player's line: text 1644 for comm type 11 while observing, 36304 for
+// comm type 1, else 1643. A player the character client does not know has
+// no name: the line names nobody (empty name, logged) instead of passing
+// a null name.
+uint32_t       GmChatPlayerLineTextId(uint32_t commType, bool observing);
+const wchar_t* GmChatPlayerLineName(const wchar_t* knownName, uint32_t playerId);

@@ -1,5 +1,6 @@
 // The chat log's lines: editing a line's decoded text before it is shown.
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "base/rtl/str.h"
 #include "ov/ui/game/gmchatint.h"
 
@@ -205,4 +206,20 @@ float GmChatLineFadeOpacity(float secondsSinceExpired) {
 
 bool GmChatLineShown(const GmChatLogLine& line, bool full, bool filtered) {
   return (full || !line.expired) && !line.hidden && !filtered;
+}
+
+// ---- the log's chat UI messages ----
+uint32_t GmChatPlayerLineTextId(uint32_t commType, bool observing) {
+  if (commType == 11 && observing)
+    return 1644;
+  if (commType == 1)
+    return 36304;
+  return 1643;
+}
+
+const wchar_t* GmChatPlayerLineName(const wchar_t* knownName, uint32_t playerId) {
+  if (knownName)
+    return knownName;
+  LogMsg(1, "Chat: a line of player %u, whom the character client does not know", playerId);
+  return L"";
 }
