@@ -162,10 +162,6 @@ uint32_t GmCoreActionGetDefault(uint32_t) {
   return GM_CORE_ACTION_NONE;
 }
 void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
-bool GmChatIsAnnounceKeyHeld() {
-  GM_ABSENT("GmChatIsAnnounceKeyHeld");
-  return false;
-}
 
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmAgentCommanderProc)

@@ -110,6 +110,8 @@ uint32_t GmCoreActionGetDefault(uint32_t agent);  // 0..5
 void     GmCoreActionRunWorld(uint32_t action, uint32_t agent, bool singleClick);
 // A key mapped to the announce key command (148) is held.
 bool     GmChatIsAnnounceKeyHeld();
+// In an outpost with the chat hint flag set.
+bool     GmChatShowsOutpostHint();
 
 // ---- the floating dialogs' windows (frame procedures, by frame name) ----
 int GmAgentCommanderProc(const FrameMsgHdr* hdr, void* data, void* result);  // "AgentCommander0".."6"

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Expected cases of the chat window's rules, written out from the rules
+(not from the code under test):
+
+- the outgoing text by tab: designators, lines that begin with a mark, the
+  whisper tab's quotation mark, name and comma;
+- the message limit by tab and name length, and whether an inserted text
+  fits (message + text within the current limit);
+- the command words and the game master's local commands with their
+  arguments;
+- a chat line's decoded text after quoting and template links, with a
+  censor double that drops "bad", lengthens "big" to "biiig" and
+  suppresses a line holding "gag"; template codes "S..." are skills,
+  "E..." equipment, anything else no template code.
+
+  python3 gen_chat_cases.py out.inc
+"""
+import sys
+
+DESIGNATOR = {0: "%", 3: "!", 9: "@", 11: "#", 12: "$", 14: '"'}
+TAB_COMM = [3, 0, 9, 11, 12, 14]
+MARKS = set('!"#$%/@')
+TEXT_COLOR = {0: 0xFFE0E0E0, 1: 0xFFE0E0E0, 2: 0xFFC0D0FF, 3: 0xFFFFFFFF, 4: 0xFFB0B0B0,
+              5: 0xFF50FFDF, 6: 0xFFFFFFFF, 7: 0xFFCCCCCC, 8: 0xFF50FFDF, 9: 0xFFE0E0E0,
+              10: 0xFF80FF80, 11: 0xFFE0E0E0, 12: 0xFFFFC4C0, 13: 0xFFFF9020, 14: 0xFFE0E0E0}
+DISCLAIMER = {0: "Skill template: ", 1: "Equipment template: "}
+
+
+def lit(s):
+    out = []
+    for ch in s:
+        o = ord(ch)
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif 32 <= o < 127:
+            out.append(ch)
+        elif o >= 0xA0:
+            out.append("\\u%04X" % o)
+        else:
+            out.append("\\x%X\" L\"" % o)
+    return 'L"' + "".join(out) + '"'
+
+
+def build_text(tab, message, name):
+    if message[:1] in MARKS:
+        return message
+    d = DESIGNATOR[TAB_COMM[tab]]
+    return d + (name + "," if tab == 5 else "") + message
+
+
+def limit(tab, name_len):
+    return 121 if tab != 5 else 120 - min(name_len, 20)
+
+
+WORDS = {"wiki": 0, "report": 1}
+for w in ["help", "\uB3C4\uC6C0", "\uB3C4\uC6C0\uC918", "aide", "hilfe", "aiuto", "ayuda",
+          "\u5E6B\u52A9", "\u5E2E\u52A9", "\u30D8\u30EB\u30D7", "pomoc"]:
+    WORDS[w] = 2
+LOCALS = {".chatdump": 4, ".examine": 1, ".toggleexamine": 2}
+NONE = 0xFFFFFFFF
+
+
+def ascii_lower(s):
+    return "".join(chr(ord(c) + 32) if "A" <= c <= "Z" else c for c in s)
+
+
+def lookup(line, table):
+    if not line.startswith("/"):
+        return NONE, None
+    rest = line[1:]
+    sp = rest.find(" ")
+    token = rest if sp < 0 else rest[:sp]
+    if len(token) > 122:
+        return NONE, None
+    arg = "" if sp < 0 else rest[sp:].lstrip(" ")
+    for word, ident in table.items():
+        if ascii_lower(token) == ascii_lower(word):
+            return ident, arg
+    return NONE, None
+
+
+def censor(piece):
+    """Returns (text, suppressed)."""
+    if "gag" in piece.split(" "):
+        return "", True
+    words = piece.split(" ")
+    out = []
+    for w in words:
+        if w == "bad":
+            out.append("")
+        elif w == "big":
+            out.append("biiig")
+        else:
+            out.append(w)
+    return " ".join(out), False
+
+
+def template_type(code):
+    return 0 if code.startswith("S") else 1 if code.startswith("E") else 2
+
+
+def edit_line(comm, text):
+    q = text.find("<quote>")
+    if q < 0:
+        return text, []
+    prefix, body = text[:q], text[q + 7:]
+    out = [prefix]
+    state = {"suppressed": False}
+
+    def quoted(piece):
+        c, s = censor(piece)
+        if s:
+            state["suppressed"] = True
+        if c:
+            out.append("<quote=%d>%s" % (len(c), c))
+
+    pos = 0
+    if comm == 11:
+        start = 0
+        i = 0
+        while i < len(body):
+            if body[i] == "<":
+                if body[i:i + 3] != "<p>":
+                    break
+                quoted(body[start:i])
+                start = i + 3
+                i += 3
+                continue
+            i += 1
+        pos = start
+    links = []
+    if comm not in (3, 12):
+        ident = 2
+        while True:
+            lb = body.find("[", pos)
+            if lb < 0:
+                break
+            semi = body.find(";", lb + 2)
+            if semi < 0:
+                break
+            rb = body.find("]", semi + 2)
+            if rb < 0:
+                break
+            code = body[semi + 1:rb]
+            if len(code) > 128:
+                break
+            t = template_type(code)
+            if t > 1:
+                break
+            quoted(body[pos:lb])
+            name, s = censor(body[lb + 1:semi])
+            if s:
+                state["suppressed"] = True
+            out.append("<a=%d color=@Quest>[%s</a>" % (ident, DISCLAIMER[t]))
+            out.append("<a=%d color=%d><quote=%d>%s</a>" % (ident, TEXT_COLOR[comm], len(name), name))
+            out.append("<a=%d color=@Quest>]</a>" % ident)
+            links.append((ident, t, code, name))
+            ident += 1
+            pos = rb + 1
+    quoted(body[pos:])
+    if state["suppressed"]:
+        return "", []
+    return "".join(out), links
+
+
+def main():
+    o = []
+    o.append("// Generated by gen_chat_cases.py.")
+    o.append("struct BuildCase { uint32_t tab; const wchar_t* message; const wchar_t* name; const wchar_t* full; };")
+    o.append("static const BuildCase kBuildCases[] = {")
+    msgs = ["hello", "#to all", "!x", '"Bob,hi', "$buy", "%guild", "/help", "@ally", " spaced", ""]
+    for tab in range(6):
+        for m in msgs:
+            for name in (["Mia Sol"] if tab == 5 else [""]):
+                o.append("  {%d, %s, %s, %s}," % (tab, lit(m), lit(name), lit(build_text(tab, m, name))))
+    o.append("};")
+
+    o.append("struct LimitCase { uint32_t tab; uint32_t nameChars; uint32_t messageChars; uint32_t textChars;"
+             " uint32_t limit; bool fits; };")
+    o.append("static const LimitCase kLimitCases[] = {")
+    for tab in (0, 3, 5):
+        for name_len in ((0, 1, 19, 20) if tab == 5 else (0,)):
+            lim = limit(tab, name_len)
+            for msg_len, text_len in ((0, lim), (0, lim + 1), (lim - 10, 10), (lim - 10, 11), (100, 0), (100, 1),
+                                      (90, 21), (90, 22), (lim, 0)):
+                o.append("  {%d, %d, %d, %d, %d, %s}," % (tab, name_len, msg_len, text_len, lim,
+                                                          "true" if msg_len + text_len <= lim else "false"))
+    o.append("};")
+
+    o.append("struct CommandCase { const wchar_t* line; uint32_t word; uint32_t local; const wchar_t* arg; };")
+    o.append("static const CommandCase kCommandCases[] = {")
+    lines = ["/wiki", "/wiki  fire storm", "/WIKI x", "/report", "/report Bob", "/Help", "/HELP me", "/hilfe",
+             "/aide", "/aiuto", "/ayuda", "/pomoc", "/\uB3C4\uC6C0", "/\uB3C4\uC6C0\uC918", "/\u5E6B\u52A9",
+             "/\u5E2E\u52A9", "/\u30D8\u30EB\u30D7", "/helpme", "help", "/", "/ help", "/.chatDump",
+             "/.CHATDUMP now", "/.examine", "/.toggleexamine x", "/" + "w" * 123, "/" + "w" * 122]
+    for line in lines:
+        w, wa = lookup(line, WORDS)
+        lc, la = lookup(line, LOCALS)
+        arg = wa if wa is not None else la
+        o.append("  {%s, 0x%X, 0x%X, %s}," % (lit(line), w, lc, lit(arg) if arg is not None else "nullptr"))
+    o.append("};")
+
+    o.append("struct LinkCase { uint32_t id; uint32_t type; const wchar_t* code; const wchar_t* name; };")
+    o.append("struct LineCase { uint32_t comm; const wchar_t* text; const wchar_t* edited; uint32_t linkCount;"
+             " LinkCase links[3]; };")
+    o.append("static const LineCase kLineCases[] = {")
+    P = "<a=1>Bob</a>: "
+    texts = [
+        P + "no quote here",
+        P + "<quote>plain words",
+        P + "<quote>see [Fire;S1] now",
+        P + "<quote>[A;S1][B;E2][C;S3]",
+        P + "<quote>[A;X1] then [B;S2]",
+        P + "<quote>[;S1] [A;] [A;S1",
+        P + "<quote>a bad word",
+        P + "<quote>a big word [big;S1] big",
+        P + "<quote>[bad;E7] end",
+        P + "<quote>please gag me",
+        P + "<quote>[gag;S1]",
+        P + "<quote><quote=3>abc",
+        P + "<quote>one<p>two<p><b>three",
+        P + "<quote>big<p>[N;S1]<p>",
+        P + "<quote>x<quote>[Q;S1]",
+    ]
+    for comm in (0, 3, 11, 12):
+        for t in texts:
+            edited, links = edit_line(comm, t)
+            ls = ", ".join("{%d, %d, %s, %s}" % (i, ty, lit(c), lit(n)) for i, ty, c, n in links[:3])
+            assert len(links) <= 3
+            o.append("  {%d, %s, %s, %d, {%s}}," % (comm, lit(t), lit(edited), len(links), ls))
+    o.append("};")
+    with open(sys.argv[1], "w", encoding="ascii") as f:
+        f.write("\n".join(o) + "\n")
+
+
+if __name__ == "__main__":
+    main()
