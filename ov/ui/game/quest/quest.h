@@ -113,3 +113,9 @@ uint32_t QuestLocationTextId(bool haveLocation, bool haveMissionName);
 // A details record's mission id gives a mission name only below the mission
 // count; larger ones are logged and read as none.
 bool QuestDetailsHasMission(uint32_t missionId);
+
+// Each group's expanded state, kept by group name for the whole run so that
+// a group collapsed before the log closed is collapsed when it opens again.
+// A name seen for the first time starts expanded.
+bool QuestGroupExpanded(const wchar_t* name);
+void QuestGroupSetExpanded(const wchar_t* name, bool expanded);

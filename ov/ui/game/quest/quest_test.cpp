@@ -149,3 +149,21 @@ TEST(QuestLog, DetailAndWindowLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuestLog, GroupStateOutlivesTheWindow) {
+  // First seen: expanded. Collapsed, it stays so for later lookups (a
+  // reopened log); names are told apart by case.
+  EXPECT_TRUE(QuestGroupExpanded(L"Primary Quests"));
+  QuestGroupSetExpanded(L"Primary Quests", false);
+  EXPECT_FALSE(QuestGroupExpanded(L"Primary Quests"));
+  EXPECT_FALSE(QuestGroupExpanded(L"Primary Quests"));
+  EXPECT_TRUE(QuestGroupExpanded(L"primary quests"));
+  QuestGroupSetExpanded(L"Primary Quests", true);
+  EXPECT_TRUE(QuestGroupExpanded(L"Primary Quests"));
+  QuestGroupSetExpanded(L"Never looked up", false);
+  EXPECT_FALSE(QuestGroupExpanded(L"Never looked up"));
+}
+
+}  // namespace

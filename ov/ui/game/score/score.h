@@ -63,3 +63,19 @@ uint32_t ScoreLineBudget(uint32_t samples, uint32_t scroll, float plotWidth);
 uint32_t ScoreLineIndexCount(uint32_t budget);
 void     ScoreBuildLine(const uint32_t* values, uint32_t samples, uint32_t scroll, float plotWidth,
                         float plotHeight, ScoreLine* line);
+
+// The time labels of a graph, each value of seconds built once and kept
+// until the graph goes.
+class ScoreLabelCache {
+ public:
+  const char* Get(uint32_t seconds);
+  uint32_t    Built() const { return m_built; }
+
+ private:
+  struct Label {
+    uint32_t seconds;
+    char     text[16];
+  };
+  std::vector<Label> m_labels;  // sorted by seconds
+  uint32_t           m_built = 0;
+};

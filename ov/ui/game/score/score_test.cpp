@@ -120,3 +120,26 @@ TEST(ScoreChart, WidestLineStaysIndexable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScoreChart, LabelsBuiltOncePerValue) {
+  // Scrolling right, back and right again over a view 100 units wide builds
+  // each label once: the values seen are those of the offsets visited.
+  ScoreLabelCache cache;
+  std::set<uint32_t> seen;
+  std::vector<uint32_t> xs;
+  for (uint32_t scroll : {0u, 64u, 128u, 30u, 0u, 4000u, 3800u, 128u}) {
+    ScoreLabelOffsets(scroll, 100.0f, &xs);
+    for (uint32_t x : xs) {
+      const uint32_t s = ScoreLabelSeconds(x);
+      seen.insert(s);
+      char text[16];
+      ScoreLabelText(s, text);
+      EXPECT_STREQ(cache.Get(s), text);
+    }
+  }
+  EXPECT_EQ(cache.Built(), seen.size());
+}
+
+}  // namespace

@@ -166,3 +166,21 @@ void ScoreBuildLine(const uint32_t* values, uint32_t samples, uint32_t scroll, f
   ASSERT(pi == piTerm);
   ASSERT(vertices == budget);
 }
+
+const char* ScoreLabelCache::Get(uint32_t seconds) {
+  size_t lo = 0, hi = m_labels.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (m_labels[mid].seconds < seconds)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == m_labels.size() || m_labels[lo].seconds != seconds) {
+    Label label{seconds, {}};
+    ScoreLabelText(seconds, label.text);
+    m_labels.insert(m_labels.begin() + (ptrdiff_t)lo, label);
+    ++m_built;
+  }
+  return m_labels[lo].text;
+}
