@@ -73,6 +73,15 @@ const wchar_t* GmSkFormatFraction(float) {
   GM_ABSENT("GmSkFormatFraction");
   return TextEncode(100298);
 }
+// Every skill is allowed; the skill tooltip is a plain frame.
+bool GmSkIsAllowed(uint32_t) {
+  GM_ABSENT("GmSkIsAllowed");
+  return true;
+}
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  GM_ABSENT("GmTipSkillProc");
+  return FrameCallNextProc(hdr, data, result);
+}
 uint32_t GmItemGetAgentBag(uint32_t) {
   GM_ABSENT("GmItemGetAgentBag");
   return 0;

@@ -35,6 +35,13 @@ void SkillListContextClear();
 const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
 // Seconds as a coded number with fraction glyphs.
 const wchar_t* GmSkFormatFraction(float seconds);
+// Whether the skill may be used in the current mission.
+bool GmSkIsAllowed(uint32_t skill);
+// The skill tooltip; create parameter GmTipSkillParam.
+struct GmTipSkillParam {
+  uint32_t skill, zero, noAgent, agent;
+};
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---- the skill images' neighbours ----
 // The inventory of the player's or a hero's agent (0: none).

@@ -12,6 +12,7 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/game/game.h"
+struct ConstSkill;
 
 namespace Controls {
 class TextureCache;
@@ -214,3 +215,53 @@ void GmCreditsGetRoll(FrameId credits, float* offset, float* limit);
 // A swatch's state (tests): selected, and its size as a share of its cell.
 bool  GmColorSwatchIsChecked(FrameId swatch);
 float GmColorSwatchSize(FrameId swatch);
+
+// ---- skill list entry ----
+// One skill of a skill list group in the group's view mode.
+// Create parameter: {skill id, entry flags}.
+struct GmSkEntryParam {
+  uint32_t skill, flags;
+};
+enum : uint32_t {
+  GM_SK_ENTRY_UNAVAILABLE = 0x1,  // shown desaturated
+  GM_SK_ENTRY_TAG_A       = 0x2,  // tag text 903 beside the name
+  GM_SK_ENTRY_TAG_B       = 0x4,  // tag text 904
+};
+enum : uint32_t {
+  GM_SK_VIEW_LARGE  = 0,
+  GM_SK_VIEW_SMALL  = 1,
+  GM_SK_VIEW_DETAIL = 2,
+  GM_SK_VIEW_NONE   = 3,
+  GM_SK_VIEW_MODES  = 3,
+};
+enum : uint32_t {
+  GM_SK_ENTRY_MSG_DESELECT  = 70,  // -
+  GM_SK_ENTRY_MSG_SELECT    = 71,  // -
+  GM_SK_ENTRY_MSG_GET_NAME  = 72,  // result: const wchar_t** (valid while the entry lives)
+  GM_SK_ENTRY_MSG_GET_ENTRY = 73,  // result: GmSkEntryParam*
+  GM_SK_ENTRY_MSG_SET_USER  = 74,  // data: the agent itself
+  GM_SK_ENTRY_MSG_SET_VIEW  = 75,  // data: the view mode itself
+};
+// Notifications to the group.
+enum : uint32_t {
+  GM_SK_ENTRY_NOTIFY_MOUSE_DOWN = 7,
+  GM_SK_ENTRY_NOTIFY_DRAG_SIZE  = 8,   // data: FramePoint* (preset 56 x 56)
+  GM_SK_ENTRY_NOTIFY_MAY_DRAG   = 9,   // data: uint32_t* (preset 0)
+  GM_SK_ENTRY_NOTIFY_NAMED      = 10,
+};
+// Child codes of an entry.
+enum : int32_t {
+  GM_SK_ENTRY_HIGHLIGHT = 0, GM_SK_ENTRY_ICON = 1, GM_SK_ENTRY_ENERGY = 2, GM_SK_ENTRY_ACTIVATION = 3,
+  GM_SK_ENTRY_RECHARGE = 4, GM_SK_ENTRY_EXTRA = 5, GM_SK_ENTRY_NAME = 6, GM_SK_ENTRY_TAG = 7,
+};
+// The drag data of a skill: {skill, user, GM_SK_DRAG_SKILL}.
+enum : uint32_t { GM_SK_DRAG_SKILL = 8 };
+struct GmSkDragData {
+  uint32_t skill, user, kind;
+};
+static_assert(sizeof(GmSkDragData) == 12, "drag data of a skill is three words");
+int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The stat kind of the detail row's child 2 and child 5 (GM_SKILL_STAT_KINDS:
+// none) for a skill row.
+uint32_t GmSkEntryCostKind(const ConstSkill& row);
+uint32_t GmSkEntryExtraKind(const ConstSkill& row);

@@ -113,6 +113,16 @@ uint32_t       GmItemGetAgentBag(uint32_t agent) { return Lookup(S().bagOf, agen
 const wchar_t* GmSkFormatFraction(float seconds) {
   return TextEncodeF(4, TEXT_PARAM_NUM1, (uint32_t)(seconds * 4), 0);
 }
+bool GmSkIsAllowed(uint32_t skill) { return !S().disallowed.count(skill); }
+// The skill tooltip: records its parameter when the frame system makes it.
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    const auto* c = static_cast<const FrameCreateRecord*>(data);
+    if (const auto* p = reinterpret_cast<const GmTipSkillParam*>(c->createParam))
+      Call("GmTipSkill %u %u %u %u", p->skill, p->zero, p->noAgent, p->agent);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 struct GmClock {
   float elapsed, total;
 };

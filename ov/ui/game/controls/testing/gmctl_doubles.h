@@ -42,6 +42,8 @@ struct State {
   uint32_t                        barValue = 0, barRange = 0;
   // The clock double: what it was last set to.
   float                           clockElapsed = -1, clockTotal = -1;
+  // Skills the current mission does not allow.
+  std::set<uint32_t>              disallowed;
 };
 
 State& S();
