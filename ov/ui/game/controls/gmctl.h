@@ -265,3 +265,50 @@ int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
 // none) for a skill row.
 uint32_t GmSkEntryCostKind(const ConstSkill& row);
 uint32_t GmSkEntryExtraKind(const ConstSkill& row);
+
+// ---- skill list group ----
+// A header with the title and the entry count over a frame list of entries,
+// shown while open; icons in a centred grid, detail entries in rows.
+typedef bool (*GmSkEntryCompare)(FrameId a, FrameId b);
+// Create parameter: the title is copied (null or empty: no header).
+struct GmSkGroupParam {
+  int32_t          orderKey;
+  const wchar_t*   title;
+  GmSkEntryCompare compare;
+};
+enum : uint32_t {
+  GM_SK_GROUP_MSG_CLEAR_SELECTION = 70,  // -
+  GM_SK_GROUP_MSG_SELECT_FIRST    = 71,  // -
+  GM_SK_GROUP_MSG_ADD             = 72,  // data: const GmSkEntryParam*
+  GM_SK_GROUP_MSG_REMOVE          = 73,  // data: the skill id itself
+  GM_SK_GROUP_MSG_IS_EMPTY        = 74,  // result: uint32_t
+  GM_SK_GROUP_MSG_GET_TITLE       = 75,  // result: CArray<wchar_t>*, the header's decoded text
+  GM_SK_GROUP_MSG_GET_SELECTION   = 76,  // result: GmSkEntryParam* (zeros: none)
+  GM_SK_GROUP_MSG_COPY_COUNT      = 77,  // data: the skill id itself; result: uint32_t*
+  GM_SK_GROUP_MSG_GET_ENTRIES     = 78,  // result: CArray<GmSkEntryParam>*, appended in list order
+  GM_SK_GROUP_MSG_GET_ORDER_KEY   = 79,  // result: int32_t*
+  GM_SK_GROUP_MSG_SELECT_SKILL    = 80,  // data: the skill id itself
+  GM_SK_GROUP_MSG_SET_USER        = 81,  // data: the agent itself
+  GM_SK_GROUP_MSG_SET_VIEW        = 82,  // data: the view mode itself
+  GM_SK_GROUP_MSG_SET_OPEN        = 83,  // data: flag
+};
+// Notifications to the list.
+enum : uint32_t {
+  GM_SK_GROUP_NOTIFY_SELECTED      = 7,
+  GM_SK_GROUP_NOTIFY_CLEARED       = 8,
+  GM_SK_GROUP_NOTIFY_DRAG_SIZE     = 9,   // data as the entry's
+  GM_SK_GROUP_NOTIFY_MAY_DRAG      = 10,  // data as the entry's
+  GM_SK_GROUP_NOTIFY_HEADER_CLICK  = 11,
+  GM_SK_GROUP_NOTIFY_HEADER_NAMED  = 12,
+  GM_SK_GROUP_NOTIFY_SELECTION     = 13,  // data: const GmSkEntryParam*
+};
+enum : int32_t { GM_SK_GROUP_HEADER = 0, GM_SK_GROUP_ENTRIES = 1 };
+enum : uint32_t { GM_SK_COPY_SHIFT = 16, GM_SK_GROUP_INDENT = 10 };
+int GmCtlSkGroupProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The icon grid of n entries of one size in a width: per row, padding on
+// each side, rows.
+struct GmSkGrid {
+  uint32_t perRow, rows;
+  float    padding;
+};
+GmSkGrid GmSkGridFit(uint32_t count, float itemWidth, float width);

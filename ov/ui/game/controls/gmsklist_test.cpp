@@ -5,11 +5,14 @@
 // rules written out case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "engine/controls/controls.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -62,6 +65,7 @@ struct GroupAnswers {
   uint32_t   mayDrag  = 1;
   FramePoint dragSize = {56, 56};
   bool       setSize  = false;
+  uint32_t   mayDragId = GM_SK_ENTRY_NOTIFY_MAY_DRAG, sizeId = GM_SK_ENTRY_NOTIFY_DRAG_SIZE;
   std::vector<uint32_t> notes;
 };
 GroupAnswers* s_group;
@@ -69,9 +73,9 @@ int GroupProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && s_group) {
     const auto* n = static_cast<const FrameNotifyRecord*>(data);
     s_group->notes.push_back(n->notifyId);
-    if (n->notifyId == GM_SK_ENTRY_NOTIFY_MAY_DRAG)
+    if (n->notifyId == s_group->mayDragId)
       *static_cast<uint32_t*>(n->data) = s_group->mayDrag;
-    if (n->notifyId == GM_SK_ENTRY_NOTIFY_DRAG_SIZE && s_group->setSize)
+    if (n->notifyId == s_group->sizeId && s_group->setSize)
       *static_cast<FramePoint*>(n->data) = s_group->dragSize;
     return 1;
   }
@@ -442,6 +446,217 @@ TEST_F(GmSkListTest, AnUnknownSkillMakesAnEmptyEntry) {
     EXPECT_EQ(s_drag.begun, 0) << skill;
     FrameDestroy(e);
   }
+}
+
+// ---- the group ----
+
+class GmSkGroupTest : public GmSkListTest {
+ protected:
+  FrameId Group(const wchar_t* title, uint32_t styles = 0) {
+    const GmSkGroupParam p = {5, title, nullptr};
+    FrameId g = FrameCreate(m_group, styles, 2, GmCtlSkGroupProc, reinterpret_cast<uintptr_t>(&p), nullptr);
+    FrameSetRectOrigin(g, FramePoint{0, 0}, FramePoint{300, 400});
+    return g;
+  }
+  static void Add(FrameId g, uint32_t skill, uint32_t flags = 0) {
+    const GmSkEntryParam e = {skill, flags};
+    FrameSendMessage(g, GM_SK_GROUP_MSG_ADD, const_cast<GmSkEntryParam*>(&e), nullptr);
+  }
+  static void Remove(FrameId g, uint32_t skill) {
+    FrameSendMessage(g, GM_SK_GROUP_MSG_REMOVE, reinterpret_cast<void*>(uintptr_t(skill)), nullptr);
+  }
+  static void Send(FrameId g, uint32_t msg, uintptr_t value) {
+    FrameSendMessage(g, msg, reinterpret_cast<void*>(value), nullptr);
+  }
+  static std::vector<int32_t> Codes(FrameId g) {
+    std::vector<int32_t> codes;
+    FrameId list = FrameGetChild(g, GM_SK_GROUP_ENTRIES);
+    for (FrameId c = FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0); c; c = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, c))
+      codes.push_back(FrameGetChildCode(c));
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+  static uint32_t Copies(FrameId g, uint32_t skill) {
+    uint32_t n = ~0u;
+    FrameSendMessage(g, GM_SK_GROUP_MSG_COPY_COUNT, reinterpret_cast<void*>(uintptr_t(skill)), &n);
+    return n;
+  }
+};
+
+TEST_F(GmSkGroupTest, CopiesOfASkillAreNumberedAndTheLastLeavesFirst) {
+  Row(kSkill).energy = 3;
+  Row(kOther).energy = 3;
+  FrameId g          = Group(L"Fire");
+  const int32_t s = kSkill, k = 65536;
+  struct Step {
+    bool                 add;
+    uint32_t             skill;
+    std::vector<int32_t> codes;
+  };
+  const Step steps[] = {
+      {true, kSkill, {s}},
+      {true, kSkill, {s, s + k}},
+      {true, kOther, {s, kOther, s + k}},
+      {true, kSkill, {s, kOther, s + k, s + 2 * k}},
+      {false, kSkill, {s, kOther, s + k}},
+      {false, kOther, {s, s + k}},
+      {true, kSkill, {s, s + k, s + 2 * k}},
+  };
+  for (const Step& st : steps) {
+    if (st.add)
+      Add(g, st.skill);
+    else
+      Remove(g, st.skill);
+    EXPECT_EQ(Codes(g), st.codes) << (st.add ? "add " : "remove ") << st.skill;
+  }
+  EXPECT_EQ(Copies(g, kSkill), 3u);
+  EXPECT_EQ(Copies(g, kOther), 0u);
+  uint32_t empty = 7;
+  FrameSendMessage(g, GM_SK_GROUP_MSG_IS_EMPTY, nullptr, &empty);
+  EXPECT_EQ(empty, 0u);
+  for (int i = 0; i < 3; ++i)
+    Remove(g, kSkill);
+  FrameSendMessage(g, GM_SK_GROUP_MSG_IS_EMPTY, nullptr, &empty);
+  EXPECT_EQ(empty, 1u);
+  CArray<GmSkEntryParam> entries;
+  FrameSendMessage(g, GM_SK_GROUP_MSG_GET_ENTRIES, nullptr, &entries);
+  EXPECT_EQ(entries.Count(), 0u);
+}
+
+// Host and server input: unknown skills are not added, a skill not held is
+// not removed; both logged, and the count stays right.
+TEST_F(GmSkGroupTest, UnknownSkillsAndSkillsNotHeldAreRefused) {
+  Row(kSkill).energy = 3;
+  FrameId g          = Group(L"Fire");
+  Add(g, kSkill);
+  for (uint32_t skill : {0u, (uint32_t)SKILLS, 70000u, 0x7FFFFFFFu})
+    Add(g, skill);
+  EXPECT_EQ(Logged(L"not in the skill table"), 4u);
+  Remove(g, kOther);
+  Remove(g, 70000);
+  EXPECT_EQ(Logged(L"is not held"), 2u);
+  EXPECT_EQ(Codes(g), std::vector<int32_t>{(int32_t)kSkill});
+  Remove(g, kSkill);
+  Remove(g, kSkill);
+  EXPECT_EQ(Logged(L"is not held"), 3u);
+  EXPECT_TRUE(Codes(g).empty());
+}
+
+TEST_F(GmSkGroupTest, AGroupWithoutTitleHasNoHeaderAndNoIndent) {
+  Row(kSkill).energy = 3;
+  struct Case {
+    const wchar_t* title;
+    bool           header;
+    float          listLeft;
+  };
+  const Case cases[] = {{nullptr, false, 0}, {L"", false, 0}, {L"Fire", true, 10}};
+  for (const Case& c : cases) {
+    FrameId g = Group(c.title);
+    Send(g, GM_SK_GROUP_MSG_SET_VIEW, GM_SK_VIEW_DETAIL);
+    Send(g, GM_SK_GROUP_MSG_SET_OPEN, 1);
+    Add(g, kSkill);
+    EXPECT_EQ(FrameGetChild(g, GM_SK_GROUP_HEADER) != 0, c.header);
+    FrameLayoutPass();
+    FrameId list = FrameGetChild(g, GM_SK_GROUP_ENTRIES);
+    FramePoint origin;
+    FrameMapPoint(&origin, list, FramePoint{0, 0}, g);
+    EXPECT_FLOAT_EQ(origin.x, c.listLeft) << (c.title ? "titled" : "none");
+    FrameDestroy(g);
+  }
+}
+
+TEST_F(GmSkGroupTest, IconsFillRowsCentredInTheWidth) {
+  struct Case {
+    uint32_t count;
+    float    item, width;
+    uint32_t perRow, rows;
+    float    padding;
+  };
+  const Case cases[] = {
+      {5, 84, 300, 3, 2, 24},  {3, 84, 300, 3, 1, 24}, {1, 84, 50, 1, 1, -17},
+      {9, 44, 300, 6, 2, 18},  {0, 84, 300, 3, 0, 24}, {4, 84, 84, 1, 4, 0},
+  };
+  for (const Case& c : cases) {
+    const GmSkGrid g = GmSkGridFit(c.count, c.item, c.width);
+    EXPECT_EQ(g.perRow, c.perRow) << c.count << " in " << c.width;
+    EXPECT_EQ(g.rows, c.rows) << c.count << " in " << c.width;
+    EXPECT_FLOAT_EQ(g.padding, c.padding) << c.count << " in " << c.width;
+  }
+  // On the frames: five 84-wide entries in the untitled group's 300.
+  uint32_t skill = 300;
+  FrameId  g     = Group(nullptr);
+  Send(g, GM_SK_GROUP_MSG_SET_VIEW, GM_SK_VIEW_LARGE);
+  Send(g, GM_SK_GROUP_MSG_SET_OPEN, 1);
+  for (int i = 0; i < 5; ++i) {
+    Row(++skill).energy = 3;
+    Add(g, skill);
+  }
+  FrameLayoutPass();
+  FrameId list = FrameGetChild(g, GM_SK_GROUP_ENTRIES);
+  std::vector<std::pair<float, float>> at;
+  for (FrameId c = FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0); c; c = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, c)) {
+    FramePoint o;
+    FrameMapPoint(&o, c, FramePoint{0, 0}, list);
+    at.push_back({o.x, o.y});
+  }
+  ASSERT_EQ(at.size(), 5u);
+  std::sort(at.begin(), at.end(), [](auto a, auto b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  const float xs[] = {24, 108, 192, 24, 108};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FLOAT_EQ(at[i].first, xs[i]) << i;
+  EXPECT_FLOAT_EQ(at[0].second - at[3].second, 84);
+  FramePoint size;
+  FrameMeasure(&size, g, FramePoint{300, 1000});
+  EXPECT_FLOAT_EQ(size.y, 168);
+}
+
+TEST_F(GmSkGroupTest, EntryQuestionsAndSelectionsReachTheList) {
+  Row(kSkill).energy = 3;
+  FrameId g          = Group(L"Fire");
+  Send(g, GM_SK_GROUP_MSG_SET_VIEW, GM_SK_VIEW_DETAIL);
+  Send(g, GM_SK_GROUP_MSG_SET_OPEN, 1);
+  Send(g, GM_SK_GROUP_MSG_SET_USER, 55);
+  Add(g, kSkill, GM_SK_ENTRY_TAG_A);
+  m_answers.notes.clear();
+  m_answers.mayDrag   = 1;
+  m_answers.mayDragId = GM_SK_GROUP_NOTIFY_MAY_DRAG;
+  m_answers.sizeId    = GM_SK_GROUP_NOTIFY_DRAG_SIZE;
+  m_answers.setSize   = true;
+  m_answers.dragSize  = {40, 30};
+  FrameId list  = FrameGetChild(g, GM_SK_GROUP_ENTRIES);
+  FrameId entry = FrameGetChild(list, (int32_t)kSkill);
+  ASSERT_TRUE(entry);
+  // The press selects the entry in the list (7, then its record 13), then
+  // the drag questions come through as the group's 10 and 9.
+  FrameMouseMsg down = {};
+  Deliver(entry, FRAME_MSG_MOUSE_DOWN, &down);
+  EXPECT_EQ(s_drag.begun, 1);
+  EXPECT_EQ(s_drag.data.user, 55u);
+  EXPECT_EQ(m_answers.notes, (std::vector<uint32_t>{GM_SK_GROUP_NOTIFY_SELECTED, GM_SK_GROUP_NOTIFY_SELECTION,
+                                                    GM_SK_GROUP_NOTIFY_MAY_DRAG, GM_SK_GROUP_NOTIFY_DRAG_SIZE}));
+  FrameDragDestroy();
+
+  m_answers.notes.clear();
+  Send(g, GM_SK_GROUP_MSG_CLEAR_SELECTION, 0);
+  EXPECT_EQ(m_answers.notes, std::vector<uint32_t>{GM_SK_GROUP_NOTIFY_CLEARED});
+  GmSkEntryParam sel = {};
+  FrameSendMessage(g, GM_SK_GROUP_MSG_GET_SELECTION, nullptr, &sel);
+  EXPECT_EQ(sel.skill, 0u);
+
+  m_answers.notes.clear();
+  Send(g, GM_SK_GROUP_MSG_SELECT_SKILL, kSkill);
+  FrameSendMessage(g, GM_SK_GROUP_MSG_GET_SELECTION, nullptr, &sel);
+  EXPECT_EQ(sel.skill, (uint32_t)kSkill);
+  EXPECT_EQ(sel.flags, (uint32_t)GM_SK_ENTRY_TAG_A);
+  EXPECT_EQ(m_answers.notes, (std::vector<uint32_t>{GM_SK_GROUP_NOTIFY_SELECTED, GM_SK_GROUP_NOTIFY_SELECTION,
+                                                    GM_SK_GROUP_NOTIFY_SELECTED}));
+  Send(g, GM_SK_GROUP_MSG_CLEAR_SELECTION, 0);
+  Send(g, GM_SK_GROUP_MSG_SELECT_FIRST, 0);
+  FrameSendMessage(g, GM_SK_GROUP_MSG_GET_SELECTION, nullptr, &sel);
+  EXPECT_EQ(sel.skill, (uint32_t)kSkill);
+  int32_t key = 0;
+  FrameSendMessage(g, GM_SK_GROUP_MSG_GET_ORDER_KEY, nullptr, &key);
+  EXPECT_EQ(key, 5);
 }
 
 }  // namespace
