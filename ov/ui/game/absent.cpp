@@ -63,7 +63,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-void SkillListContextClear() { GM_ABSENT("SkillListContextClear"); }
 // Every skill text is the stand-in text.
 const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
   GM_ABSENT("GmSkDescribe");
@@ -147,7 +146,6 @@ void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission");
 void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
-void SkillListRefreshAll() { GM_ABSENT("SkillListRefreshAll"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 // Walking: the controlled character does not walk.
 void WalkReset() { GM_ABSENT("WalkReset"); }
@@ -276,7 +274,6 @@ void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewS
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
-void SkillListContextRefresh(uint32_t) { GM_ABSENT("SkillListContextRefresh"); }
 void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
 void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }

@@ -232,9 +232,12 @@ void GmMapLabelReset();
 void StartMenuRebuildIcon(FrameId frame, uint32_t item, const void* data);
 // The hero commanders take their slots again (the own party changed).
 void GmHeroCommanderRebuild();
-// The skill lists' context refreshes a player's lists; the hero commanders
-// refresh or forget a hero.
-void SkillListContextRefresh(uint32_t player);
+// The skill lists' context refreshes the attribute groups of an agent of a
+// player (the mission client's player only); the hero commanders refresh or
+// forget a hero.
+void SkillListContextRefresh(uint32_t agent, uint32_t player);
+// The skill lists' context follows a change of an agent's attribute.
+void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute);
 void GmHeroCommanderRefresh(uint32_t hero);
 void GmHeroCommanderForget(uint32_t hero);
 // The map label shows a record; the merchant's flag preference of a value

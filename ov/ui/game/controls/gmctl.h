@@ -312,3 +312,40 @@ struct GmSkGrid {
   float    padding;
 };
 GmSkGrid GmSkGridFit(uint32_t count, float itemWidth, float width);
+
+// ---- the skill lists' remembered group states ----
+// Which groups of the skill lists are open, per user (the controlled
+// character, slot 0, or active hero h, slot h + 1) and per key {preference
+// type, sort method, group value}; attribute groups open by default once
+// the user has points in the attribute. Game thread only.
+enum : uint32_t {
+  GM_CTL_SKILL_LIST_PREF_TYPES = 5,   // type 5: nothing remembered, all open
+  SKILL_LIST_SORT_METHODS      = 8,
+  SKILL_LIST_VIEW_MODES        = 3,
+  GM_SK_UI_GROUP_EXPANDED      = 0x100001B3,  // data: const GmSkGroupExpanded*
+};
+struct GmSkGroupExpanded {
+  uint32_t agent, prefType, sortMethod, groupValue, expanded;
+};
+namespace SkillListContext {
+enum : uint32_t { SKILL_LIST_USERS = 39 };
+// The user slot of an agent; SKILL_LIST_USERS when it is neither the
+// controlled character nor an active hero.
+uint32_t UserSlot(uint32_t agent);
+bool     GetGroupExpanded(uint32_t agent, uint32_t prefType, uint32_t sortMethod, uint32_t groupValue);
+void     ToggleGroupExpanded(uint32_t agent, uint32_t prefType, uint32_t sortMethod, uint32_t groupValue);
+void     SetGroupExpanded(uint32_t userSlot, uint32_t prefType, uint32_t sortMethod, uint32_t groupValue,
+                          bool expanded, uint32_t agent);
+void     UpdateAttributeGroup(uint32_t agent, uint32_t attribute);
+void     RefreshAttributeGroups(uint32_t agent);
+void     RefreshAll();
+void     RefreshForPlayer(uint32_t agent, uint32_t player);
+void     Clear();
+// Records held (tests).
+uint32_t RecordCount(uint32_t userSlot);
+}  // namespace SkillListContext
+// The attribute grouping's group value: the attribute, or title + 52
+// without one, or 51 with neither; CHAR_ATTRIBS + TITLES + 1 (no group)
+// for anything else, logged.
+enum : uint32_t { GM_SK_GROUP_VALUE_NONE = 51 + 48 + 1 };
+uint32_t GmSkAttributeGroupValue(uint32_t attribute, uint32_t title);

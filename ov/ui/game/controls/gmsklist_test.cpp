@@ -659,4 +659,162 @@ TEST_F(GmSkGroupTest, EntryQuestionsAndSelectionsReachTheList) {
   EXPECT_EQ(key, 5);
 }
 
+// ---- the remembered group states ----
+
+// Records the context's broadcasts.
+std::vector<GmSkGroupExpanded>* s_expanded;
+int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GM_SK_UI_GROUP_EXPANDED && s_expanded)
+    s_expanded->push_back(*static_cast<const GmSkGroupExpanded*>(data));
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GmSkContextTest : public GmSkListTest {
+ protected:
+  void SetUp() override {
+    GmSkListTest::SetUp();
+    SkillListContext::Clear();
+    S().controlled          = kPlayer;
+    S().activeHeroes[kHero] = 4;
+    S().playerId            = 3;
+    FrameId listener        = FrameCreate(m_root, 0, 5, ListenerProc, 0, nullptr);
+    FrameRegisterMessage(listener, GM_SK_UI_GROUP_EXPANDED);
+    s_expanded = &m_expanded;
+  }
+  void TearDown() override {
+    s_expanded = nullptr;
+    SkillListContext::Clear();
+    GmSkListTest::TearDown();
+  }
+  static constexpr uint32_t kPlayer = 30, kHero = 31, kGone = 32;
+  std::vector<GmSkGroupExpanded> m_expanded;
+};
+
+TEST_F(GmSkContextTest, UsersAreTheControlledCharacterAndTheActiveHeroes) {
+  S().activeHeroes[40] = 37;
+  S().activeHeroes[41] = 38;  // beyond the slots
+  const std::pair<uint32_t, uint32_t> cases[] = {{kPlayer, 0}, {kHero, 5}, {40, 38}, {41, 39}, {kGone, 39}, {0, 39}};
+  for (auto [agent, slot] : cases)
+    EXPECT_EQ(SkillListContext::UserSlot(agent), slot) << agent;
+}
+
+TEST_F(GmSkContextTest, DefaultsCloseOnlyAttributeGroupsOfTypeOneByAttribute) {
+  struct Case {
+    uint32_t agent, prefType, sortMethod, value;
+    bool     open;
+  };
+  const Case cases[] = {
+      {kPlayer, 1, 0, 0, false}, {kPlayer, 1, 0, 50, false}, {kPlayer, 1, 0, 51, true}, {kPlayer, 1, 0, 60, true},
+      {kPlayer, 0, 0, 5, true},  {kPlayer, 2, 0, 5, true},   {kPlayer, 1, 1, 5, true},  {kPlayer, 5, 0, 5, true},
+      {0, 1, 0, 5, true},        {kHero, 1, 0, 5, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SkillListContext::GetGroupExpanded(c.agent, c.prefType, c.sortMethod, c.value), c.open)
+        << c.agent << " " << c.prefType << " " << c.sortMethod << " " << c.value;
+}
+
+TEST_F(GmSkContextTest, PreferenceTypeFiveShowsAllOpenAndStoresNothing) {
+  SkillListContext::ToggleGroupExpanded(kPlayer, 5, 0, 3);
+  SkillListContext::SetGroupExpanded(0, 5, 0, 3, false, kPlayer);
+  EXPECT_TRUE(SkillListContext::GetGroupExpanded(kPlayer, 5, 0, 3));
+  EXPECT_EQ(SkillListContext::RecordCount(0), 0u);
+  EXPECT_TRUE(m_expanded.empty());
+}
+
+TEST_F(GmSkContextTest, ATogglesStoresTheFlippedDefaultAndTellsTheLists) {
+  struct Case {
+    uint32_t prefType, sortMethod, value;
+    bool     after;
+  };
+  const Case cases[] = {{1, 0, 7, true}, {1, 2, 7, false}, {0, 0, 7, false}};
+  uint32_t records = 0;
+  for (const Case& c : cases) {
+    m_expanded.clear();
+    SkillListContext::ToggleGroupExpanded(kHero, c.prefType, c.sortMethod, c.value);
+    EXPECT_EQ(SkillListContext::GetGroupExpanded(kHero, c.prefType, c.sortMethod, c.value), c.after);
+    EXPECT_EQ(SkillListContext::RecordCount(5), ++records);
+    ASSERT_EQ(m_expanded.size(), 1u);
+    const GmSkGroupExpanded& e = m_expanded[0];
+    EXPECT_EQ(e.agent, kHero);
+    EXPECT_EQ(e.prefType, c.prefType);
+    EXPECT_EQ(e.sortMethod, c.sortMethod);
+    EXPECT_EQ(e.groupValue, c.value);
+    EXPECT_EQ(e.expanded, c.after ? 1u : 0u);
+    // The player's own lists keep their defaults.
+    EXPECT_NE(SkillListContext::GetGroupExpanded(kPlayer, c.prefType, c.sortMethod, c.value), c.after);
+  }
+  // Setting the default without a record stores nothing.
+  SkillListContext::SetGroupExpanded(0, 1, 0, 9, false, kPlayer);
+  EXPECT_EQ(SkillListContext::RecordCount(0), 0u);
+  SkillListContext::Clear();
+  EXPECT_EQ(SkillListContext::RecordCount(5), 0u);
+  EXPECT_FALSE(SkillListContext::GetGroupExpanded(kHero, 1, 0, 7));
+}
+
+TEST_F(GmSkContextTest, TheFirstPointOpensTheAttributeGroupAndNoneClosesIt) {
+  const uint32_t attr = 12, key = (kPlayer << 8) | attr;
+  struct Step {
+    int32_t points;
+    bool    open;
+    size_t  told;
+  };
+  const Step steps[] = {{0, false, 0}, {1, true, 1}, {2, true, 1}, {0, false, 2}};
+  for (const Step& st : steps) {
+    S().attribPoints[key] = st.points;
+    SkillListContext::UpdateAttributeGroup(kPlayer, attr);
+    EXPECT_EQ(SkillListContext::GetGroupExpanded(kPlayer, 1, 0, attr), st.open) << st.points;
+    EXPECT_EQ(m_expanded.size(), st.told) << st.points;
+  }
+  // Through the game view's call, and for every attribute on refresh.
+  S().attribPoints[(kHero << 8) | 3] = 4;
+  m_expanded.clear();
+  SkillListContextRefresh(kHero, 9);  // another player's: nothing
+  EXPECT_TRUE(m_expanded.empty());
+  SkillListContextRefresh(kHero, 3);
+  ASSERT_EQ(m_expanded.size(), 1u);
+  EXPECT_EQ(m_expanded[0].groupValue, 3u);
+  EXPECT_EQ(GmCtlDoubles::Count("CharCliGetAttrib 31 "), (size_t)CHAR_ATTRIBS);
+  S().attribPoints[(kPlayer << 8) | 50] = 1;
+  m_expanded.clear();
+  SkillListRefreshAll();
+  ASSERT_EQ(m_expanded.size(), 1u);
+  EXPECT_EQ(m_expanded[0].agent, kPlayer);
+  EXPECT_EQ(m_expanded[0].groupValue, 50u);
+  SkillListContextUpdateAttribute(kPlayer, 50);  // no change
+  EXPECT_EQ(m_expanded.size(), 1u);
+}
+
+// A hero dismissed while its window is open: its state reads as the
+// default, nothing is stored, logged; attribute updates ignore it.
+TEST_F(GmSkContextTest, AnAgentNeitherControlledNorActiveHeroGetsDefaults) {
+  S().attribPoints[(kGone << 8) | 2] = 3;
+  EXPECT_FALSE(SkillListContext::GetGroupExpanded(kGone, 1, 0, 2));
+  EXPECT_TRUE(SkillListContext::GetGroupExpanded(kGone, 1, 0, 60));
+  SkillListContext::ToggleGroupExpanded(kGone, 1, 0, 2);
+  SkillListContext::SetGroupExpanded(SkillListContext::SKILL_LIST_USERS, 1, 0, 2, true, kGone);
+  SkillListContext::UpdateAttributeGroup(kGone, 2);
+  EXPECT_FALSE(SkillListContext::GetGroupExpanded(kGone, 1, 0, 2));
+  for (uint32_t slot = 0; slot < SkillListContext::SKILL_LIST_USERS; ++slot)
+    EXPECT_EQ(SkillListContext::RecordCount(slot), 0u);
+  EXPECT_TRUE(m_expanded.empty());
+  EXPECT_GE(Logged(L"neither the controlled character nor an active hero"), 2u);
+  // Keys beyond the lists' ranges are refused too.
+  SkillListContext::ToggleGroupExpanded(kPlayer, 6, 0, 2);
+  SkillListContext::ToggleGroupExpanded(kPlayer, 1, 8, 2);
+  EXPECT_EQ(SkillListContext::RecordCount(0), 0u);
+  EXPECT_EQ(Logged(L"beyond the lists'"), 2u);
+}
+
+TEST_F(GmSkContextTest, TheAttributeGroupingsValues) {
+  struct Case {
+    uint32_t attribute, title, value;
+  };
+  const Case cases[] = {{0, TITLE_NONE, 0},        {50, TITLE_NONE, 50}, {CHAR_ATTRIB_NONE, 0, 52},
+                        {CHAR_ATTRIB_NONE, 47, 99}, {CHAR_ATTRIB_NONE, TITLE_NONE, 51},
+                        {3, 5, GM_SK_GROUP_VALUE_NONE}, {60, TITLE_NONE, GM_SK_GROUP_VALUE_NONE},
+                        {CHAR_ATTRIB_NONE, 49, GM_SK_GROUP_VALUE_NONE}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GmSkAttributeGroupValue(c.attribute, c.title), c.value) << c.attribute << " " << c.title;
+}
+
 }  // namespace

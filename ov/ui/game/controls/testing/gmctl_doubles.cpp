@@ -2,7 +2,9 @@
 #include "ov/ui/game/controls/testing/gmctl_doubles.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
@@ -12,6 +14,7 @@
 #include "ov/account/acctcli.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/composite/composite.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
@@ -113,6 +116,35 @@ uint32_t       GmItemGetAgentBag(uint32_t agent) { return Lookup(S().bagOf, agen
 const wchar_t* GmSkFormatFraction(float seconds) {
   return TextEncodeF(4, TEXT_PARAM_NUM1, (uint32_t)(seconds * 4), 0);
 }
+// Active heroes and attributes.
+namespace {
+CharCliActiveHero s_hero;
+CharCliAttribRecord s_attrib;
+}  // namespace
+const CharCliActiveHero* CharCliGetActiveHero(uint32_t agent) {
+  auto it = S().activeHeroes.find(agent);
+  if (it == S().activeHeroes.end())
+    return nullptr;
+  s_hero       = CharCliActiveHero{};
+  s_hero.agent = agent;
+  s_hero.hero  = it->second;
+  return &s_hero;
+}
+const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index) {
+  auto it = S().activeHeroes.begin();
+  std::advance(it, std::min<size_t>(*index, S().activeHeroes.size()));
+  if (it == S().activeHeroes.end())
+    return nullptr;
+  ++*index;
+  return CharCliGetActiveHero(it->first);
+}
+const CharCliAttribRecord* CharCliGetAttrib(uint32_t agent, uint32_t attrib) {
+  Call("CharCliGetAttrib %u %u", agent, attrib);
+  s_attrib = CharCliAttribRecord{attrib, Lookup(S().attribPoints, (agent << 8) | attrib, 0), 0, 0, 1};
+  return &s_attrib;
+}
+uint32_t MissionCliGetPlayerId() { return S().playerId; }
+
 bool GmSkIsAllowed(uint32_t skill) { return !S().disallowed.count(skill); }
 // The skill tooltip: records its parameter when the frame system makes it.
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
