@@ -72,6 +72,19 @@ const wchar_t* GmSkFormatFraction(float) {
   GM_ABSENT("GmSkFormatFraction");
   return TextEncode(100298);
 }
+// Skill descriptions are the stand-in text; every level is 0.
+const wchar_t* GmSkDescribeFull(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkDescribeFull");
+  return TextEncode(100298);
+}
+const wchar_t* GmSkDescribeShort(uint32_t) {
+  GM_ABSENT("GmSkDescribeShort");
+  return TextEncode(100298);
+}
+uint32_t GmSkGetAgentLevel(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkGetAgentLevel");
+  return 0;
+}
 // Every skill is allowed; the skill tooltip is a plain frame.
 bool GmSkIsAllowed(uint32_t) {
   GM_ABSENT("GmSkIsAllowed");

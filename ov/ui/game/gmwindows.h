@@ -35,6 +35,12 @@ void SkillListContextClear();
 const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
 // Seconds as a coded number with fraction glyphs.
 const wchar_t* GmSkFormatFraction(float seconds);
+// A skill's description at a level of its attribute, and its short form
+// (flag preference 50 chooses the concise wording); an agent's level for a
+// skill.
+const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level);
+const wchar_t* GmSkDescribeShort(uint32_t skill);
+uint32_t       GmSkGetAgentLevel(uint32_t skill, uint32_t agent);
 // Whether the skill may be used in the current mission.
 bool GmSkIsAllowed(uint32_t skill);
 // The skill tooltip; create parameter GmTipSkillParam.

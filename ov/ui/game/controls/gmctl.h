@@ -349,3 +349,27 @@ uint32_t RecordCount(uint32_t userSlot);
 // for anything else, logged.
 enum : uint32_t { GM_SK_GROUP_VALUE_NONE = 51 + 48 + 1 };
 uint32_t GmSkAttributeGroupValue(uint32_t attribute, uint32_t title);
+
+// ---- the skill card ----
+// One skill in detail: icon, name, tag line, description at the user's
+// level and its cost figures, placed by the forms below.
+enum : uint32_t {
+  GM_SK_CARD_MSG_SET_USER  = 70,  // data: the agent itself
+  GM_SK_CARD_MSG_SET_FLAGS = 71,  // data: the entry flags themselves
+  GM_SK_CARD_MSG_SET_SKILL = 72,  // data: the skill id itself (0: none)
+  GM_SK_CARD_NOTIFY_DRAG_SIZE = 6,  // data: FramePoint* (preset 56 x 56)
+  GM_SK_CARD_NOTIFY_MAY_DRAG  = 7,  // data: uint32_t* (preset 0)
+};
+enum : int32_t {
+  GM_SK_CARD_ICON = 0, GM_SK_CARD_COST = 1, GM_SK_CARD_ACTIVATION = 2, GM_SK_CARD_RECHARGE = 3,
+  GM_SK_CARD_EXTRA = 4, GM_SK_CARD_DESC = 5, GM_SK_CARD_TAG = 6, GM_SK_CARD_NAME = 7,
+};
+#define GM_SK_CARD_FORM_NO_TAG L"GmCtlSkList-Description-NoTag"
+#define GM_SK_CARD_FORM_TAG    L"GmCtlSkList-Description-Tag"
+int GmCtlSkCardProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The card's texts as last set (tests): description, name, tag (null:
+// hidden).
+struct GmSkCardTexts {
+  const wchar_t *description, *name, *tag;
+};
+GmSkCardTexts GmSkCardGetTexts(FrameId card);

@@ -247,7 +247,7 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create) {
 }  // namespace
 
 uint32_t GmSkEntryCostKind(const ConstSkill& row) {
-  if (row.energy)
+  if (row.energy < SKILL_ENERGY_ENTRIES && *ConstSkillGetEnergy(row.energy) != 0)
     return 3;
   if (row.adrenaline)
     return 1;

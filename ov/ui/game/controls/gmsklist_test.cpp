@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/pref/pref.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -815,6 +819,160 @@ TEST_F(GmSkContextTest, TheAttributeGroupingsValues) {
                         {CHAR_ATTRIB_NONE, 49, GM_SK_GROUP_VALUE_NONE}};
   for (const Case& c : cases)
     EXPECT_EQ(GmSkAttributeGroupValue(c.attribute, c.title), c.value) << c.attribute << " " << c.title;
+}
+
+// ---- the card ----
+
+class GmSkCardTest : public GmSkListTest {
+ protected:
+  FrameId Card() {
+    FrameId c = FrameCreate(m_group, 0, 3, GmCtlSkCardProc, 0, nullptr);
+    FrameSetRectOrigin(c, FramePoint{0, 0}, FramePoint{250, 200});
+    return c;
+  }
+  static void Set(FrameId card, uint32_t msg, uintptr_t value) {
+    FrameSendMessage(card, msg, reinterpret_cast<void*>(value), nullptr);
+  }
+  static std::wstring W(const wchar_t* s) { return s ? s : L"(hidden)"; }
+  static std::vector<int32_t> Stats(FrameId card) {
+    std::vector<int32_t> codes;
+    for (int32_t c = GM_SK_CARD_COST; c <= GM_SK_CARD_EXTRA; ++c)
+      if (FrameGetChild(card, c))
+        codes.push_back(c);
+    return codes;
+  }
+};
+
+TEST_F(GmSkCardTest, ACardWithoutASkillShowsEmptyTextsAndNoStats) {
+  FrameId card = Card();
+  const std::wstring none = TextEncode(1);
+  GmSkCardTexts t = GmSkCardGetTexts(card);
+  EXPECT_EQ(W(t.description), none);
+  EXPECT_EQ(W(t.name), none);
+  EXPECT_EQ(t.tag, nullptr);
+  EXPECT_TRUE(Stats(card).empty());
+  for (int32_t c : {GM_SK_CARD_ICON, GM_SK_CARD_DESC, GM_SK_CARD_TAG, GM_SK_CARD_NAME})
+    EXPECT_TRUE(FrameGetChild(card, c)) << c;
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(card, GM_SK_CARD_TAG)));
+  // A skill, then none again: the stats go with it.
+  ConstSkill& row = Row(kSkill);
+  row.energy      = 3;
+  row.recharge    = 8;
+  Set(card, GM_SK_CARD_MSG_SET_SKILL, kSkill);
+  EXPECT_EQ(Stats(card), (std::vector<int32_t>{GM_SK_CARD_COST, GM_SK_CARD_RECHARGE}));
+  EXPECT_EQ(W(GmSkCardGetTexts(card).name), std::wstring(TextEncode(row.name)));
+  Set(card, GM_SK_CARD_MSG_SET_SKILL, 0);
+  EXPECT_TRUE(Stats(card).empty());
+  EXPECT_EQ(W(GmSkCardGetTexts(card).name), none);
+}
+
+TEST_F(GmSkCardTest, TheCardsStatsFollowTheSkill) {
+  struct Case {
+    uint8_t              energy, sacrifice;
+    uint16_t             adrenaline;
+    float                activation;
+    uint32_t             recharge, upkeep;
+    std::vector<int32_t> stats;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 0.5f, 10, 0, {GM_SK_CARD_COST, GM_SK_CARD_ACTIVATION, GM_SK_CARD_RECHARGE}},
+      {0, 0, 50, 0, 0x7FFFFFFF, 0, {GM_SK_CARD_COST}},
+      {0, 5, 0, 0, 0, 0, {GM_SK_CARD_EXTRA}},
+      {2, 0, 0, 0, 0, SKILL_UPKEEP, {GM_SK_CARD_COST, GM_SK_CARD_EXTRA}},
+  };
+  FrameId  card  = Card();
+  uint32_t skill = 400;
+  for (const Case& c : cases) {
+    ConstSkill& row     = Row(++skill);
+    row.energy          = c.energy;
+    row.healthSacrifice = c.sacrifice;
+    row.adrenaline      = c.adrenaline;
+    row.activation      = c.activation;
+    row.recharge        = c.recharge;
+    row.scale3Min       = c.upkeep;
+    Set(card, GM_SK_CARD_MSG_SET_SKILL, skill);
+    EXPECT_EQ(Stats(card), c.stats) << skill;
+  }
+}
+
+TEST_F(GmSkCardTest, TheDescriptionFollowsTheUserAndTheConcisePreference) {
+  ConstSkill& row = Row(kSkill);
+  row.energy      = 3;
+  row.attribute   = 7;
+  row.title       = 9;
+  S().skillLevel[kOther] = 12;
+  FrameId card = Card();
+  Set(card, GM_SK_CARD_MSG_SET_SKILL, kSkill);
+  EXPECT_EQ(W(GmSkCardGetTexts(card).description), std::wstring(TextEncodeF(4, TEXT_PARAM_NUM1, (uint32_t)kSkill, 0)));
+  Set(card, GM_SK_CARD_MSG_SET_USER, kOther);
+  EXPECT_EQ(W(GmSkCardGetTexts(card).description),
+            std::wstring(TextEncodeF(4, TEXT_PARAM_NUM1, (uint32_t)kSkill * 100 + 12, 0)));
+  struct Case {
+    const char* what;
+    uint32_t    msg;
+    std::function<void()> send;
+    bool        rewritten;
+  };
+  PrefFlagMsg concise = {50, 1}, other = {51, 1};
+  CharCliAttribRecord own = {7, 1, 1, 0, 1}, foreign = {8, 1, 1, 0, 1};
+  CharCliAttribMsg attribOwn = {kOther, &own}, attribForeign = {kOther, &foreign}, attribElse = {kSkill, &own};
+  const Case cases[] = {
+      {"flag preference 50", PREF_MSG_FLAG, [&] { FrameBroadcastMessage(PREF_MSG_FLAG, &concise, nullptr); }, true},
+      {"another flag", PREF_MSG_FLAG, [&] { FrameBroadcastMessage(PREF_MSG_FLAG, &other, nullptr); }, false},
+      {"the skill's attribute", 0, [&] { FrameBroadcastMessage(CHAR_UI_ATTRIB_CHANGED, &attribOwn, nullptr); }, true},
+      {"another attribute", 0, [&] { FrameBroadcastMessage(CHAR_UI_ATTRIB_CHANGED, &attribForeign, nullptr); }, false},
+      {"another agent", 0, [&] { FrameBroadcastMessage(CHAR_UI_ATTRIB_CHANGED, &attribElse, nullptr); }, false},
+      {"the skill's title", 0, [&] { FrameBroadcastMessage(CHAR_UI_TITLE, reinterpret_cast<void*>(9), nullptr); }, true},
+      {"another title", 0, [&] { FrameBroadcastMessage(CHAR_UI_TITLE, reinterpret_cast<void*>(10), nullptr); }, false},
+      {"flag bit 0 alone", 0, [&] { Set(card, GM_SK_CARD_MSG_SET_FLAGS, GM_SK_ENTRY_UNAVAILABLE); }, false},
+      {"tag bit 1", 0, [&] { Set(card, GM_SK_CARD_MSG_SET_FLAGS, GM_SK_ENTRY_UNAVAILABLE | GM_SK_ENTRY_TAG_A); }, true},
+  };
+  for (const Case& c : cases) {
+    const size_t before = GmCtlDoubles::Count("GmSkDescribeFull");
+    c.send();
+    EXPECT_EQ(GmCtlDoubles::Count("GmSkDescribeFull") - before, c.rewritten ? 1u : 0u) << c.what;
+  }
+  EXPECT_EQ(W(GmSkCardGetTexts(card).tag), std::wstring(TextEncode(903)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(card, GM_SK_CARD_TAG)));
+  Set(card, GM_SK_CARD_MSG_SET_FLAGS, 0);
+  EXPECT_EQ(GmSkCardGetTexts(card).tag, nullptr);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(card, GM_SK_CARD_TAG)));
+}
+
+// Server ids: an unknown skill shows the empty card, logged.
+TEST_F(GmSkCardTest, AnUnknownSkillShowsTheEmptyCard) {
+  Row(kSkill).energy = 3;
+  FrameId card       = Card();
+  Set(card, GM_SK_CARD_MSG_SET_SKILL, kSkill);
+  for (uint32_t skill : {(uint32_t)SKILLS, 70000u}) {
+    Set(card, GM_SK_CARD_MSG_SET_SKILL, skill);
+    EXPECT_TRUE(Stats(card).empty()) << skill;
+    EXPECT_EQ(W(GmSkCardGetTexts(card).name), std::wstring(TextEncode(1))) << skill;
+  }
+  EXPECT_EQ(Logged(L"not in the skill table"), 2u);
+  FrameMouseMsg down = {};
+  Deliver(card, FRAME_MSG_MOUSE_DOWN, &down);
+  EXPECT_EQ(s_drag.begun, 0);
+}
+
+TEST_F(GmSkCardTest, DraggingFromTheCardGivesTheSkillAndUser) {
+  Row(kSkill).energy = 3;
+  FrameId card       = Card();
+  Set(card, GM_SK_CARD_MSG_SET_SKILL, kSkill);
+  Set(card, GM_SK_CARD_MSG_SET_USER, 66);
+  m_answers.mayDragId = GM_SK_CARD_NOTIFY_MAY_DRAG;
+  m_answers.sizeId    = GM_SK_CARD_NOTIFY_DRAG_SIZE;
+  for (uint32_t may : {0u, 1u}) {
+    m_answers.mayDrag = may;
+    s_drag            = Drag();
+    FrameMouseMsg down = {};
+    Deliver(card, FRAME_MSG_MOUSE_DOWN, &down);
+    EXPECT_EQ(s_drag.begun, (int)may);
+    FrameDragDestroy();
+  }
+  EXPECT_EQ(s_drag.data.skill, (uint32_t)kSkill);
+  EXPECT_EQ(s_drag.data.user, 66u);
+  EXPECT_EQ(s_drag.data.kind, 8u);
 }
 
 }  // namespace

@@ -145,6 +145,17 @@ const CharCliAttribRecord* CharCliGetAttrib(uint32_t agent, uint32_t attrib) {
 }
 uint32_t MissionCliGetPlayerId() { return S().playerId; }
 
+// Descriptions name what they were asked for; the level is the agent's.
+const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level) {
+  Call("GmSkDescribeFull %u %u", skill, level);
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill * 100 + level, 0);
+}
+const wchar_t* GmSkDescribeShort(uint32_t skill) {
+  Call("GmSkDescribeShort %u", skill);
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill, 0);
+}
+uint32_t GmSkGetAgentLevel(uint32_t skill, uint32_t agent) { return Lookup(S().skillLevel, agent, 0u) + skill * 0; }
+
 bool GmSkIsAllowed(uint32_t skill) { return !S().disallowed.count(skill); }
 // The skill tooltip: records its parameter when the frame system makes it.
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {

@@ -49,6 +49,7 @@ struct State {
   std::map<uint32_t, uint32_t>    activeHeroes;
   std::map<uint32_t, int32_t>     attribPoints;
   uint32_t                        playerId = 0;
+  std::map<uint32_t, uint32_t>    skillLevel;  // agent -> level of every skill
 };
 
 State& S();
