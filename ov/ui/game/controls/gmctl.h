@@ -344,9 +344,9 @@ void     Clear();
 // Records held (tests).
 uint32_t RecordCount(uint32_t userSlot);
 }  // namespace SkillListContext
-// The attribute grouping's group value: the attribute, or title + 52
-// without one, or 51 with neither; CHAR_ATTRIBS + TITLES + 1 (no group)
-// for anything else, logged.
+// The attribute grouping's group value: the attribute (also with a title,
+// logged once), or title + 52 without one, or 51 with neither;
+// CHAR_ATTRIBS + TITLES + 1 (no group) for anything else, logged.
 enum : uint32_t { GM_SK_GROUP_VALUE_NONE = 51 + 48 + 1 };
 uint32_t GmSkAttributeGroupValue(uint32_t attribute, uint32_t title);
 
@@ -373,3 +373,26 @@ struct GmSkCardTexts {
   const wchar_t *description, *name, *tag;
 };
 GmSkCardTexts GmSkCardGetTexts(FrameId card);
+
+// ---- the skill list's grouping strategies ----
+// Each sort method maps a skill to a group key, an order key and a title.
+enum : uint32_t { CHAPTER_GROUPING_CHAPTER_TERM = 6 };
+struct GmSkListUser {
+  uint32_t agent, primary, secondary;  // agent 0: none
+};
+enum : uint32_t {
+  GM_SK_TITLE_PLAIN  = 0,  // the title text
+  GM_SK_TITLE_NUMBER = 1,  // the title text with a number
+  GM_SK_TITLE_TEXT   = 2,  // the title text with a nested text id
+  GM_SK_TITLE_TYPE   = 3,  // the skill's type description
+  GM_SK_TITLE_TIME   = 4,  // the title text with milliseconds as seconds with fraction glyphs
+};
+struct GmSkGrouping {
+  uint32_t key, order;
+  uint32_t titleText, titleKind, titleParam;
+};
+// False for a skill the table does not have, a sort method of 8 or more or
+// a chapter of 6 or more (logged).
+bool GmSkGroupingOf(uint32_t sortMethod, uint32_t skill, const GmSkListUser& user, GmSkGrouping* out);
+// The group's title as coded text (valid until the next TextFreeScratch).
+const wchar_t* GmSkGroupingTitle(const GmSkGrouping& g, uint32_t skill);

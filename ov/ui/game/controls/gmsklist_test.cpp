@@ -815,7 +815,7 @@ TEST_F(GmSkContextTest, TheAttributeGroupingsValues) {
   };
   const Case cases[] = {{0, TITLE_NONE, 0},        {50, TITLE_NONE, 50}, {CHAR_ATTRIB_NONE, 0, 52},
                         {CHAR_ATTRIB_NONE, 47, 99}, {CHAR_ATTRIB_NONE, TITLE_NONE, 51},
-                        {3, 5, GM_SK_GROUP_VALUE_NONE}, {60, TITLE_NONE, GM_SK_GROUP_VALUE_NONE},
+                        {3, 5, 3}, {3, 49, GM_SK_GROUP_VALUE_NONE}, {60, TITLE_NONE, GM_SK_GROUP_VALUE_NONE},
                         {CHAR_ATTRIB_NONE, 49, GM_SK_GROUP_VALUE_NONE}};
   for (const Case& c : cases)
     EXPECT_EQ(GmSkAttributeGroupValue(c.attribute, c.title), c.value) << c.attribute << " " << c.title;

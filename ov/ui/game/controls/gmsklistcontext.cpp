@@ -76,17 +76,6 @@ void SetBit(UserSlotState* u, uint32_t attribute, bool on) {
 
 }  // namespace
 
-uint32_t GmSkAttributeGroupValue(uint32_t attribute, uint32_t title) {
-  if (attribute < CHAR_ATTRIBS && title == TITLE_NONE)
-    return attribute;
-  if (attribute == CHAR_ATTRIB_NONE && title < TITLES)
-    return title + 52;
-  if (attribute == CHAR_ATTRIB_NONE && title == TITLE_NONE)
-    return CHAR_ATTRIBS;
-  LogMsg(1, "Skill list: attribute %u with title %u makes no group", attribute, title);
-  return GM_SK_GROUP_VALUE_NONE;
-}
-
 namespace SkillListContext {
 
 uint32_t UserSlot(uint32_t agent) {
