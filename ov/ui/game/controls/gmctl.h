@@ -270,7 +270,7 @@ uint32_t GmSkEntryExtraKind(const ConstSkill& row);
 // A header with the title and the entry count over a frame list of entries,
 // shown while open; icons in a centred grid, detail entries in rows.
 typedef bool (*GmSkEntryCompare)(FrameId a, FrameId b);
-// Create parameter: the title is copied (null or empty: no header).
+// Create parameter: the coded title is copied (null or empty: no header).
 struct GmSkGroupParam {
   int32_t          orderKey;
   const wchar_t*   title;
@@ -396,3 +396,30 @@ struct GmSkGrouping {
 bool GmSkGroupingOf(uint32_t sortMethod, uint32_t skill, const GmSkListUser& user, GmSkGrouping* out);
 // The group's title as coded text (valid until the next TextFreeScratch).
 const wchar_t* GmSkGroupingTitle(const GmSkGrouping& g, uint32_t skill);
+
+// ---- the skill list ----
+// A host's set of skills in collapsible groups by the sort method
+// (preference 17), in the view mode (preference 18), with the selected
+// entry in a skill card (not with style 0x1000).
+enum : uint32_t {
+  GM_SK_LIST_MSG_CLEAR       = 70,  // -
+  GM_SK_LIST_MSG_ADD         = 71,  // data: const GmSkEntryParam*
+  GM_SK_LIST_MSG_REMOVE      = 72,  // data: the skill id itself
+  GM_SK_LIST_MSG_IS_EMPTY    = 73,  // result: uint32_t*
+  GM_SK_LIST_MSG_SELECTION   = 74,  // result: GmSkEntryParam*
+  GM_SK_LIST_MSG_COPY_COUNT  = 75,  // data: const GmSkEntryParam*; result: uint32_t*
+  GM_SK_LIST_MSG_SELECT      = 76,  // data: const GmSkEntryParam*
+  GM_SK_LIST_MSG_SET_USER    = 77,  // data: the agent itself
+  GM_SK_LIST_MSG_SET_FILTER  = 78,  // data: the flags themselves
+  GM_SK_LIST_MSG_SET_PREF_TYPE = 79,  // data: the preference type itself
+  GM_SK_LIST_MSG_SET_CAPTION = 80,  // data: coded text
+  GM_SK_LIST_NOTIFY_DRAG_SIZE = 6,
+  GM_SK_LIST_NOTIFY_MAY_DRAG  = 7,
+  GM_SK_LIST_NOTIFY_SELECTION = 8,  // data: const GmSkEntryParam*
+  GM_SK_PREF_SORT_METHOD = 17,
+  GM_SK_PREF_VIEW_MODE   = 18,
+  GM_SK_CARD_HEIGHT      = 145,
+  GM_SK_CARD_MIN_ROOM    = 60,
+};
+enum : int32_t { GM_SK_LIST_GROUPS = 0, GM_SK_LIST_CARD = 4, GM_SK_LIST_CAPTION = 5 };
+int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result);

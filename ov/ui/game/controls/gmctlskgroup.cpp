@@ -43,7 +43,7 @@ int32_t Code(uint32_t skill, uint32_t copy) { return (int32_t)(skill + (copy << 
 void UpdateHeader(const GroupRecord* rec) {
   if (FrameId header = FrameGetChild(rec->frame, GM_SK_GROUP_HEADER))
     FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_NAME,
-                     const_cast<wchar_t*>(TextEncodeF(kHeaderText, TEXT_PARAM_STR1, rec->title.c_str(),
+                     const_cast<wchar_t*>(TextEncodeF(kHeaderText, TEXT_PARAM_SEG1, rec->title.c_str(),
                                                       TEXT_PARAM_NUM1, rec->entryCount, 0)),
                      nullptr);
 }

@@ -50,6 +50,14 @@ void FrameDragBegin(FrameId, uint32_t button, uint32_t endMode, uintptr_t userVa
   if (data && bytes == sizeof(GmSkDragData))
     memcpy(&s_drag.data, data, bytes);
 }
+// The account's value preferences, as the preference module tells them.
+std::map<uint32_t, uint32_t> s_prefValues;
+uint32_t PrefGetValue(uint32_t pref) { return s_prefValues.count(pref) ? s_prefValues[pref] : 0; }
+void     PrefSetValue(uint32_t pref, uint32_t value) {
+  s_prefValues[pref] = value;
+  PrefValueMsg m     = {pref, value};
+  FrameBroadcastMessage(PREF_MSG_VALUE, &m, nullptr);
+}
 void FrameSetTipParams(FrameId frameId, uint32_t anchorFlags, uint32_t tipFlags, const FramePoint&) {
   s_tipSides[frameId] = {anchorFlags, tipFlags};
 }
@@ -167,6 +175,7 @@ class GmSkListTest : public testing::Test {
       n += line.find(part) != std::wstring::npos;
     return n;
   }
+  static std::wstring W(const wchar_t* s) { return s ? s : L"(hidden)"; }
   PropContext*              m_prop = nullptr;
   FrameId                   m_root = 0, m_group = 0;
   GroupAnswers              m_answers;
@@ -457,7 +466,8 @@ TEST_F(GmSkListTest, AnUnknownSkillMakesAnEmptyEntry) {
 class GmSkGroupTest : public GmSkListTest {
  protected:
   FrameId Group(const wchar_t* title, uint32_t styles = 0) {
-    const GmSkGroupParam p = {5, title, nullptr};
+    const std::wstring     copy = title ? title : L"";
+    const GmSkGroupParam p = {5, title ? copy.c_str() : nullptr, nullptr};
     FrameId g = FrameCreate(m_group, styles, 2, GmCtlSkGroupProc, reinterpret_cast<uintptr_t>(&p), nullptr);
     FrameSetRectOrigin(g, FramePoint{0, 0}, FramePoint{300, 400});
     return g;
@@ -490,7 +500,7 @@ class GmSkGroupTest : public GmSkListTest {
 TEST_F(GmSkGroupTest, CopiesOfASkillAreNumberedAndTheLastLeavesFirst) {
   Row(kSkill).energy = 3;
   Row(kOther).energy = 3;
-  FrameId g          = Group(L"Fire");
+  FrameId g          = Group(TextEncode(886));
   const int32_t s = kSkill, k = 65536;
   struct Step {
     bool                 add;
@@ -531,7 +541,7 @@ TEST_F(GmSkGroupTest, CopiesOfASkillAreNumberedAndTheLastLeavesFirst) {
 // not removed; both logged, and the count stays right.
 TEST_F(GmSkGroupTest, UnknownSkillsAndSkillsNotHeldAreRefused) {
   Row(kSkill).energy = 3;
-  FrameId g          = Group(L"Fire");
+  FrameId g          = Group(TextEncode(886));
   Add(g, kSkill);
   for (uint32_t skill : {0u, (uint32_t)SKILLS, 70000u, 0x7FFFFFFFu})
     Add(g, skill);
@@ -553,7 +563,8 @@ TEST_F(GmSkGroupTest, AGroupWithoutTitleHasNoHeaderAndNoIndent) {
     bool           header;
     float          listLeft;
   };
-  const Case cases[] = {{nullptr, false, 0}, {L"", false, 0}, {L"Fire", true, 10}};
+  const std::wstring fire = TextEncode(886);
+  const Case cases[] = {{nullptr, false, 0}, {L"", false, 0}, {fire.c_str(), true, 10}};
   for (const Case& c : cases) {
     FrameId g = Group(c.title);
     Send(g, GM_SK_GROUP_MSG_SET_VIEW, GM_SK_VIEW_DETAIL);
@@ -616,7 +627,7 @@ TEST_F(GmSkGroupTest, IconsFillRowsCentredInTheWidth) {
 
 TEST_F(GmSkGroupTest, EntryQuestionsAndSelectionsReachTheList) {
   Row(kSkill).energy = 3;
-  FrameId g          = Group(L"Fire");
+  FrameId g          = Group(TextEncode(886));
   Send(g, GM_SK_GROUP_MSG_SET_VIEW, GM_SK_VIEW_DETAIL);
   Send(g, GM_SK_GROUP_MSG_SET_OPEN, 1);
   Send(g, GM_SK_GROUP_MSG_SET_USER, 55);
@@ -833,7 +844,6 @@ class GmSkCardTest : public GmSkListTest {
   static void Set(FrameId card, uint32_t msg, uintptr_t value) {
     FrameSendMessage(card, msg, reinterpret_cast<void*>(value), nullptr);
   }
-  static std::wstring W(const wchar_t* s) { return s ? s : L"(hidden)"; }
   static std::vector<int32_t> Stats(FrameId card) {
     std::vector<int32_t> codes;
     for (int32_t c = GM_SK_CARD_COST; c <= GM_SK_CARD_EXTRA; ++c)
@@ -973,6 +983,168 @@ TEST_F(GmSkCardTest, DraggingFromTheCardGivesTheSkillAndUser) {
   EXPECT_EQ(s_drag.data.skill, (uint32_t)kSkill);
   EXPECT_EQ(s_drag.data.user, 66u);
   EXPECT_EQ(s_drag.data.kind, 8u);
+}
+
+// ---- the list ----
+
+class GmSkListCtlTest : public GmSkListTest {
+ protected:
+  void SetUp() override {
+    GmSkListTest::SetUp();
+    s_prefValues.clear();
+    s_prefValues[GM_SK_PREF_SORT_METHOD] = 3;  // elite
+    s_prefValues[GM_SK_PREF_VIEW_MODE]   = 2;
+    SkillListContext::Clear();
+    ConstSkill& a = Row(kA);
+    a.energy      = 3;
+    a.flags       = SKILLFLAG_ELITE;
+    a.profession  = 1;
+    a.recharge    = 10;
+    ConstSkill& b = Row(kB);
+    b.energy      = 4;
+    b.profession  = 2;
+    b.recharge    = 10;
+    ConstSkill& c = Row(kC);
+    c.energy      = 3;
+    c.profession  = 2;
+    c.recharge    = 20;
+  }
+  FrameId List(uint32_t styles = 0, float height = 400) {
+    FrameId l = FrameCreate(m_group, styles, m_code++, GmCtlSkListProc, 0, nullptr);
+    FrameSetRectOrigin(l, FramePoint{0, 0}, FramePoint{300, height});
+    return l;
+  }
+  static void Add(FrameId l, uint32_t skill, uint32_t flags = 0) {
+    const GmSkEntryParam e = {skill, flags};
+    FrameSendMessage(l, GM_SK_LIST_MSG_ADD, const_cast<GmSkEntryParam*>(&e), nullptr);
+  }
+  static FrameId Groups(FrameId l) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(l, GM_SK_LIST_GROUPS), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static std::vector<int32_t> GroupKeys(FrameId l) {
+    std::vector<int32_t> keys;
+    FrameId g = Groups(l);
+    for (FrameId c = FrameGetRelative(g, FRAME_REL_CHILD_FIRST, 0); c; c = FrameGetRelative(g, FRAME_REL_CHILD_NEXT, c))
+      keys.push_back(FrameGetChildCode(c));
+    return keys;
+  }
+  static GmSkEntryParam Selection(FrameId l) {
+    GmSkEntryParam e = {~0u, ~0u};
+    FrameSendMessage(l, GM_SK_LIST_MSG_SELECTION, nullptr, &e);
+    return e;
+  }
+  static constexpr uint32_t kA = 500, kB = 501, kC = 502;
+  int32_t m_code = 30;
+};
+
+TEST_F(GmSkListCtlTest, TheFirstEntryMakesAndSelectsItsGroupAndTheLastCopyEndsIt) {
+  FrameId l = List();
+  uint32_t empty = 0;
+  FrameSendMessage(l, GM_SK_LIST_MSG_IS_EMPTY, nullptr, &empty);
+  EXPECT_EQ(empty, 1u);
+  Add(l, kB);  // not elite: group 1
+  EXPECT_EQ(GroupKeys(l), std::vector<int32_t>{1});
+  int32_t selected = -1;
+  ASSERT_TRUE(CtlFrameListGetSelection(Groups(l), &selected));
+  EXPECT_EQ(selected, 1);
+  Add(l, kA);  // elite: group 0, ordered first
+  Add(l, kA);
+  EXPECT_EQ(GroupKeys(l), (std::vector<int32_t>{0, 1}));
+  const GmSkEntryParam a = {kA, 0};
+  uint32_t copies = 0;
+  FrameSendMessage(l, GM_SK_LIST_MSG_COPY_COUNT, const_cast<GmSkEntryParam*>(&a), &copies);
+  EXPECT_EQ(copies, 2u);
+  FrameId group0 = FrameGetChild(Groups(l), 0);
+  EXPECT_TRUE(FrameGetChild(FrameGetChild(group0, GM_SK_GROUP_ENTRIES), (int32_t)kA));
+  EXPECT_TRUE(FrameGetChild(FrameGetChild(group0, GM_SK_GROUP_ENTRIES), (int32_t)(kA + 65536)));
+  FrameSendMessage(l, GM_SK_LIST_MSG_REMOVE, reinterpret_cast<void*>(uintptr_t(kB)), nullptr);
+  EXPECT_EQ(GroupKeys(l), std::vector<int32_t>{0});
+  FrameSendMessage(l, GM_SK_LIST_MSG_REMOVE, reinterpret_cast<void*>(uintptr_t(kA)), nullptr);
+  EXPECT_EQ(GroupKeys(l), std::vector<int32_t>{0});
+  FrameSendMessage(l, GM_SK_LIST_MSG_REMOVE, reinterpret_cast<void*>(uintptr_t(kA)), nullptr);
+  EXPECT_TRUE(GroupKeys(l).empty());
+  FrameSendMessage(l, GM_SK_LIST_MSG_IS_EMPTY, nullptr, &empty);
+  EXPECT_EQ(empty, 1u);
+}
+
+TEST_F(GmSkListCtlTest, ASortMethodChangeRegroupsEveryListAndKeepsTheSelection) {
+  FrameId one = List(), two = List(0x1000);
+  for (FrameId l : {one, two}) {
+    Add(l, kA);
+    Add(l, kB);
+    Add(l, kC);
+    const GmSkEntryParam c = {kC, 0};
+    FrameSendMessage(l, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&c), nullptr);
+  }
+  EXPECT_EQ(Selection(one).skill, kC);
+  PrefSetValue(GM_SK_PREF_SORT_METHOD, 5);  // recharge: groups 10 and 20
+  for (FrameId l : {one, two})
+    EXPECT_EQ(GroupKeys(l), (std::vector<int32_t>{10, 20}));
+  EXPECT_EQ(Selection(one).skill, kC);
+  EXPECT_EQ(FrameGetChild(two, GM_SK_LIST_CARD), 0u);
+  FrameId card = FrameGetChild(one, GM_SK_LIST_CARD);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(W(GmSkCardGetTexts(card).name), std::wstring(TextEncode(Row(kC).name)));
+}
+
+// Preferences kept by the server: out-of-range values take method 0 and the
+// detail rows, logged.
+TEST_F(GmSkListCtlTest, OutOfRangePreferencesTakeTheFirstMethodAndDetailRows) {
+  s_prefValues[GM_SK_PREF_SORT_METHOD] = 8;
+  s_prefValues[GM_SK_PREF_VIEW_MODE]   = 3;
+  FrameId l = List();
+  EXPECT_EQ(Logged(L"sort method 8 is beyond"), 1u);
+  EXPECT_EQ(Logged(L"view mode 3 is beyond"), 1u);
+  Row(kA).attribute = 4;
+  Row(kA).title     = TITLE_NONE;
+  Add(l, kA);
+  EXPECT_EQ(GroupKeys(l), std::vector<int32_t>{4});  // by attribute
+  PrefSetValue(GM_SK_PREF_SORT_METHOD, 0xFFFFFFFF);
+  EXPECT_EQ(GroupKeys(l), std::vector<int32_t>{4});
+  FrameId entry = FrameGetChild(FrameGetChild(FrameGetChild(Groups(l), 4), GM_SK_GROUP_ENTRIES), (int32_t)kA);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(FrameGetChild(entry, GM_SK_ENTRY_NAME));  // detail row
+  // Unknown skills are refused.
+  Add(l, SKILLS);
+  Add(l, 0);
+  EXPECT_EQ(Logged(L"is refused"), 2u);
+}
+
+TEST_F(GmSkListCtlTest, TheCardHidesWhenTooLittleRoomIsLeft) {
+  // No menu bar: 200 - 2 - 145 - 3 = 50 is less than 60; 250 leaves 100.
+  struct Case {
+    float height;
+    bool  shown;
+  };
+  for (const Case c : {Case{200, false}, Case{250, true}, Case{209, false}, Case{210, true}}) {
+    FrameId l = List(0, c.height);
+    FrameLayoutPass();
+    FrameId card = FrameGetChild(l, GM_SK_LIST_CARD);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(FrameIsShown(card), c.shown) << c.height;
+    FrameDestroy(l);
+  }
+}
+
+TEST_F(GmSkListCtlTest, GroupStatesComeFromTheContextAndFollowItsBroadcast) {
+  S().controlled = kOther;
+  s_prefValues[GM_SK_PREF_SORT_METHOD] = 0;
+  Row(kA).attribute = 4;
+  Row(kA).title     = TITLE_NONE;
+  FrameId l = List();
+  FrameSendMessage(l, GM_SK_LIST_MSG_SET_USER, reinterpret_cast<void*>(uintptr_t(kOther)), nullptr);
+  FrameSendMessage(l, GM_SK_LIST_MSG_SET_PREF_TYPE, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+  Add(l, kA);
+  FrameId group = FrameGetChild(Groups(l), 4);
+  ASSERT_TRUE(group);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(group, GM_SK_GROUP_ENTRIES)));  // no points: closed
+  SkillListContext::ToggleGroupExpanded(kOther, 1, 0, 4);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(group, GM_SK_GROUP_ENTRIES)));
+  FrameSendMessage(l, GM_SK_LIST_MSG_SET_PREF_TYPE, reinterpret_cast<void*>(uintptr_t(5)), nullptr);
+  SkillListContext::ToggleGroupExpanded(kOther, 1, 0, 4);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(group, GM_SK_GROUP_ENTRIES)));  // type 5: always open
 }
 
 }  // namespace
