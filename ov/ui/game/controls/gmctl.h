@@ -423,3 +423,24 @@ enum : uint32_t {
 };
 enum : int32_t { GM_SK_LIST_GROUPS = 0, GM_SK_LIST_CARD = 4, GM_SK_LIST_CAPTION = 5 };
 int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the skill progress bar ----
+// A skill being used: its icon and a bar with its name filling in the given
+// seconds, with sparkles at the start and the end (not with style 0x1000).
+enum : uint32_t {
+  GM_SK_PROGRESS_MSG_CANCELLED = 70,  // -
+  GM_SK_PROGRESS_MSG_COMPLETED = 71,  // -
+  GM_SK_PROGRESS_MSG_STARTED   = 72,  // -
+  GM_SK_PROGRESS_MSG_GET_SKILL = 73,  // result: uint32_t*
+  GM_SK_PROGRESS_MSG_SET_SKILL = 74,  // data: the skill id itself
+  GM_SK_PROGRESS_MSG_DURATION  = 75,  // data: const float* seconds
+  GM_SK_PROGRESS_SECONDS_MAX   = 3600,
+};
+enum : int32_t {
+  GM_SK_PROGRESS_ICON = 0, GM_SK_PROGRESS_FINISH = 1, GM_SK_PROGRESS_START_A = 2, GM_SK_PROGRESS_START_B = 3,
+  GM_SK_PROGRESS_BAR = 4,
+};
+int GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The bar's range for a duration: ceil(seconds x 1000) with the seconds
+// clamped to 0..GM_SK_PROGRESS_SECONDS_MAX (not finite: 0).
+uint32_t GmSkProgressRange(float seconds);

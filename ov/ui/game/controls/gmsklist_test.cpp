@@ -25,6 +25,9 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
+// The frame system's broadcast of its per-frame messages.
+void IFrameBroadcast(uint32_t msgId, void* data, void* result);
+
 namespace {
 struct Drag {
   uint32_t     button = ~0u, endMode = ~0u;
@@ -1145,6 +1148,98 @@ TEST_F(GmSkListCtlTest, GroupStatesComeFromTheContextAndFollowItsBroadcast) {
   FrameSendMessage(l, GM_SK_LIST_MSG_SET_PREF_TYPE, reinterpret_cast<void*>(uintptr_t(5)), nullptr);
   SkillListContext::ToggleGroupExpanded(kOther, 1, 0, 4);
   EXPECT_TRUE(FrameIsShown(FrameGetChild(group, GM_SK_GROUP_ENTRIES)));  // type 5: always open
+}
+
+// ---- the progress bar ----
+
+class GmSkProgressTest : public GmSkListTest {
+ protected:
+  FrameId Bar(uint32_t styles = 0) {
+    FrameId b = FrameCreate(m_group, styles, 40, GmCtlSkProgressProc, 0, nullptr);
+    FrameSetRectOrigin(b, FramePoint{100, 100}, FramePoint{200, 40});
+    return b;
+  }
+  static uint32_t Get(FrameId bar, uint32_t msg) {
+    uint32_t v = ~0u;
+    FrameSendMessage(FrameGetChild(bar, GM_SK_PROGRESS_BAR), msg, nullptr, &v);
+    return v;
+  }
+  static void Duration(FrameId bar, float seconds) {
+    FrameSendMessage(bar, GM_SK_PROGRESS_MSG_DURATION, &seconds, nullptr);
+  }
+  static void Elapse(float seconds) {
+    FrameElapsedRecord e = {seconds, seconds};
+    IFrameBroadcast(FRAME_MSG_TIME_ELAPSED, &e, nullptr);
+  }
+};
+
+TEST_F(GmSkProgressTest, TheBarFillsInTheGivenSeconds) {
+  Row(kSkill).energy = 3;
+  FrameId b          = Bar();
+  FrameSendMessage(b, GM_SK_PROGRESS_MSG_SET_SKILL, reinterpret_cast<void*>(uintptr_t(kSkill)), nullptr);
+  uint32_t skill = 0;
+  FrameSendMessage(b, GM_SK_PROGRESS_MSG_GET_SKILL, nullptr, &skill);
+  EXPECT_EQ(skill, (uint32_t)kSkill);
+  Duration(b, 2.5f);
+  EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_MAX), 2500u);
+  EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_CURRENT), 0u);
+  Elapse(1.25f);
+  EXPECT_NEAR((double)Get(b, CTL_PROGRESS_MSG_GET_CURRENT), 1250, 1);
+  Elapse(1.25f);
+  EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_CURRENT), 2500u);
+}
+
+TEST_F(GmSkProgressTest, CompletingShowsTheBarFullAtOnce) {
+  FrameId b = Bar();
+  Duration(b, 75);
+  FrameSendMessage(b, GM_SK_PROGRESS_MSG_COMPLETED, nullptr, nullptr);
+  EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_MAX), 1u);
+  EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_CURRENT), 1u);
+  EXPECT_TRUE(FrameGetChild(b, GM_SK_PROGRESS_FINISH));
+  // Cancelling leaves the range as it was.
+  FrameId c = FrameCreate(m_group, 0, 41, GmCtlSkProgressProc, 0, nullptr);
+  Duration(c, 3);
+  FrameSendMessage(c, GM_SK_PROGRESS_MSG_CANCELLED, nullptr, nullptr);
+  EXPECT_EQ(Get(c, CTL_PROGRESS_MSG_GET_MAX), 3000u);
+  EXPECT_TRUE(FrameGetChild(c, GM_SK_PROGRESS_FINISH));
+}
+
+TEST_F(GmSkProgressTest, StyleNoDecorHasNeitherIconNorSparkles) {
+  struct Case {
+    uint32_t             styles;
+    std::vector<int32_t> children;
+  };
+  const Case cases[] = {{0, {0, 1, 2, 3, 4}}, {0x1000, {4}}};
+  for (const Case& c : cases) {
+    FrameId b = Bar(c.styles);
+    FrameSendMessage(b, GM_SK_PROGRESS_MSG_STARTED, nullptr, nullptr);
+    FrameSendMessage(b, GM_SK_PROGRESS_MSG_CANCELLED, nullptr, nullptr);
+    EXPECT_EQ(Children(b), c.children) << c.styles;
+    FrameDestroy(b);
+  }
+}
+
+// Server durations: negative, not a number or huge seconds are clamped to
+// 0..3,600 (logged); the range never goes negative or overflows.
+TEST_F(GmSkProgressTest, ServerDurationsAreClamped) {
+  struct Case {
+    float    seconds;
+    uint32_t range;
+    bool     logged;
+  };
+  const Case cases[] = {
+      {2.5f, 2500, false},       {0.001f, 1, false},        {0, 0, false},  {-3, 0, true},
+      {__builtin_nanf(""), 0, true}, {1e30f, 3600000, true}, {3600, 3600000, false},
+      {-__builtin_huge_valf(), 0, true}, {__builtin_huge_valf(), 3600000, true},
+  };
+  FrameId b = Bar();
+  for (const Case& c : cases) {
+    m_log.clear();
+    EXPECT_EQ(GmSkProgressRange(c.seconds), c.range) << c.seconds;
+    Duration(b, c.seconds);
+    EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_MAX), c.range) << c.seconds;
+    EXPECT_EQ(Logged(L"clamped") != 0, c.logged) << c.seconds;
+  }
 }
 
 }  // namespace
