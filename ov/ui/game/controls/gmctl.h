@@ -444,3 +444,24 @@ int GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The bar's range for a duration: ceil(seconds x 1000) with the seconds
 // clamped to 0..GM_SK_PROGRESS_SECONDS_MAX (not finite: 0).
 uint32_t GmSkProgressRange(float seconds);
+
+// ---- the skill list's menu buttons ----
+// A drop menu whose face shows the chosen value's icon: mode 3 the sort
+// method, 4 the view mode, 5 the sealed decks' choice.
+enum : uint32_t {
+  GM_SK_MENU_MSG_SET_SORT   = 72,  // data: the sort method itself
+  GM_SK_MENU_MSG_SET_VIEW   = 73,  // data: the view mode itself
+  GM_SK_MENU_MSG_SET_DECK   = 74,  // data: 0 or 1
+  GM_SK_MENU_MSG_GET_SHOWN  = 75,  // result: GmSkMenuShown* (tests)
+  GM_SK_MENU_MODE_SORT = 3, GM_SK_MENU_MODE_VIEW = 4, GM_SK_MENU_MODE_DECK = 5,
+  GM_SK_MENU_SIDE      = 23,
+};
+struct GmSkMenuShown {
+  uint32_t mode, icon, label, tip;
+};
+enum : int32_t { GM_SK_LIST_MENU_DECK = 1, GM_SK_LIST_MENU_SORT = 2, GM_SK_LIST_MENU_VIEW = 3 };
+enum : uint32_t { GM_SK_MENU_NOTIFY_SORT = 8, GM_SK_MENU_NOTIFY_VIEW = 9 };  // value: the chosen value
+int GmCtlSkMenuProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The face's image of an icon: enabled, part 5 (part 4 is one more);
+// disabled; -1 none (logged).
+int32_t GmSkMenuIconImage(uint32_t icon, bool enabled);

@@ -347,6 +347,8 @@ void SetSortMethod(ListRecord* rec, uint32_t method) {
   if (method == rec->sortMethod)
     return;
   rec->sortMethod = method;
+  if (FrameId button = FrameGetChild(rec->frame, GM_SK_LIST_MENU_SORT))
+    FrameSendMessage(button, GM_SK_MENU_MSG_SET_SORT, Word(method), nullptr);
   Regroup(rec);
 }
 
@@ -358,6 +360,8 @@ void SetViewMode(ListRecord* rec, uint32_t mode) {
   if (mode == rec->viewMode)
     return;
   rec->viewMode = mode;
+  if (FrameId button = FrameGetChild(rec->frame, GM_SK_LIST_MENU_VIEW))
+    FrameSendMessage(button, GM_SK_MENU_MSG_SET_VIEW, Word(mode), nullptr);
   FrameId groups = GroupsList(rec->frame);
   for (FrameId g = groups ? FrameGetRelative(groups, FRAME_REL_CHILD_FIRST, 0) : 0; g;
        g = FrameGetRelative(groups, FRAME_REL_CHILD_NEXT, g))
@@ -387,6 +391,8 @@ void OnCreate(const FrameMsgHdr* hdr) {
     if (FrameId groups = GroupsList(list))
       FrameSendMessage(groups, CTL_FRAMELIST_MSG_SET_SORT_FUNC, reinterpret_cast<void*>(GroupAfter), nullptr);
   }
+  FrameCreate(list, 0x100, GM_SK_LIST_MENU_SORT, GmCtlSkMenuProc, 0, nullptr);
+  FrameCreate(list, 0x100, GM_SK_LIST_MENU_VIEW, GmCtlSkMenuProc, 0, nullptr);
   if (!FrameTestStyles(list, 0x1000))
     FrameCreate(list, kCardStyles, GM_SK_LIST_CARD, GmCtlSkCardProc, 0, nullptr);
   FrameCreate(list, kCaptionStyles, GM_SK_LIST_CAPTION, CtlTextProc, 0, nullptr);
@@ -440,6 +446,17 @@ void Arrange(const ListRecord* rec, const FrameArrangeRecord* a) {
   const FrameId list = rec->frame;
   MathRect      m    = {0, 0, a->clientWidth, a->clientHeight};
   float         bar  = 0;
+  for (int32_t code : {GM_SK_LIST_MENU_VIEW, GM_SK_LIST_MENU_SORT, GM_SK_LIST_MENU_DECK})
+    if (FrameId b = FrameGetChild(list, code)) {
+      FramePoint size;
+      FrameMeasureUnbounded(&size, b);
+      FrameMarginsParams p = {};
+      p.inputMask          = FrameMarginsParams::INPUT_WIDTH | FrameMarginsParams::INPUT_HEIGHT;
+      p.width              = size.x;
+      p.height             = size.y;
+      FrameMarginsPlace(b, MARGINS_CONSUME_H | TOP | RIGHT, &m, &p);
+      bar = std::fmax(bar, size.y);
+    }
   m.y1 -= 4;
   if (FrameId caption = FrameGetChild(list, GM_SK_LIST_CAPTION))
     FrameMarginsPlace(caption, TOP | LEFT, &m, nullptr);
@@ -479,6 +496,14 @@ int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (n->childCode == GM_SK_LIST_CARD &&
           (n->notifyId == GM_SK_CARD_NOTIFY_DRAG_SIZE || n->notifyId == GM_SK_CARD_NOTIFY_MAY_DRAG)) {
         FrameNotify(hdr->frameId, n->notifyId, n->value, n->data);
+        return 1;
+      }
+      if (n->notifyId == GM_SK_MENU_NOTIFY_SORT && n->childCode == GM_SK_LIST_MENU_SORT) {
+        PrefSetValue(GM_SK_PREF_SORT_METHOD, n->value);
+        return 1;
+      }
+      if (n->notifyId == GM_SK_MENU_NOTIFY_VIEW && n->childCode == GM_SK_LIST_MENU_VIEW) {
+        PrefSetValue(GM_SK_PREF_VIEW_MODE, n->value);
         return 1;
       }
       if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM && n->data)

@@ -17,6 +17,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/controls/uictl.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -1116,12 +1117,13 @@ TEST_F(GmSkListCtlTest, OutOfRangePreferencesTakeTheFirstMethodAndDetailRows) {
 }
 
 TEST_F(GmSkListCtlTest, TheCardHidesWhenTooLittleRoomIsLeft) {
-  // No menu bar: 200 - 2 - 145 - 3 = 50 is less than 60; 250 leaves 100.
+  // A menu bar 23 high: 200 - 23 - 2 - 145 - 3 = 27 is less than 60; 250
+  // leaves 77.
   struct Case {
     float height;
     bool  shown;
   };
-  for (const Case c : {Case{200, false}, Case{250, true}, Case{209, false}, Case{210, true}}) {
+  for (const Case c : {Case{200, false}, Case{250, true}, Case{232, false}, Case{233, true}}) {
     FrameId l = List(0, c.height);
     FrameLayoutPass();
     FrameId card = FrameGetChild(l, GM_SK_LIST_CARD);
@@ -1129,6 +1131,53 @@ TEST_F(GmSkListCtlTest, TheCardHidesWhenTooLittleRoomIsLeft) {
     EXPECT_EQ(FrameIsShown(card), c.shown) << c.height;
     FrameDestroy(l);
   }
+}
+
+TEST_F(GmSkListCtlTest, TheMenuButtonsShowAndSetThePreferences) {
+  FrameId l    = List();
+  FrameId sort = FrameGetChild(l, GM_SK_LIST_MENU_SORT), view = FrameGetChild(l, GM_SK_LIST_MENU_VIEW);
+  ASSERT_TRUE(sort && view);
+  GmSkMenuShown shown = {};
+  FrameSendMessage(sort, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+  EXPECT_EQ(shown.mode, 3u);
+  EXPECT_EQ(shown.icon, 2u);  // elite
+  EXPECT_EQ(shown.label, 59867u);
+  EXPECT_EQ(shown.tip, 59868u);
+  FrameSendMessage(view, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+  EXPECT_EQ(shown.mode, 4u);
+  EXPECT_EQ(shown.icon, 14u);
+  // Choosing in a popup sets the account preference, which every list follows.
+  FrameNotify(FrameGetChild(sort, 0), UI_DROPMENU_NOTIFY_CHOSEN, 7, nullptr);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_SORT_METHOD], 7u);
+  FrameSendMessage(sort, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+  EXPECT_EQ(shown.icon, 11u);
+  FrameNotify(FrameGetChild(view, 0), UI_DROPMENU_NOTIFY_CHOSEN, 0, nullptr);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_VIEW_MODE], 0u);
+  FrameSendMessage(view, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+  EXPECT_EQ(shown.icon, 12u);
+  // The popups offer the values in their order.
+  struct Popup {
+    FrameId               button;
+    std::vector<uint32_t> values;
+  };
+  for (const Popup& p : {Popup{sort, {0, 4, 6, 2, 7, 5, 3, 1}}, Popup{view, {2, 1, 0}}}) {
+    FrameId drop = FrameGetChild(p.button, 0);
+    FrameNotify(FrameGetChild(drop, 0), FRAME_NOTIFY_EX + 1, 0, nullptr);  // the face pressed: open
+    FrameId popup = FrameGetChild(drop, 1);
+    ASSERT_TRUE(popup);
+    std::vector<uint32_t> values;
+    for (FrameId c = FrameGetRelative(popup, FRAME_REL_CHILD_FIRST, 0); c;
+         c = FrameGetRelative(popup, FRAME_REL_CHILD_NEXT, c))
+      values.push_back(FrameGetUserData(c));
+    EXPECT_EQ(values, p.values);
+  }
+  // The face's images by icon, enabled and disabled.
+  const int32_t enabled[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24, 26, 28, 30, 4, 2, 0, 34, 32};
+  for (uint32_t icon = 0; icon < 17; ++icon) {
+    EXPECT_EQ(GmSkMenuIconImage(icon, true), enabled[icon]) << icon;
+    EXPECT_EQ(GmSkMenuIconImage(icon, false), icon == 3 || icon == 4 ? 6 : 11) << icon;
+  }
+  EXPECT_EQ(GmSkMenuIconImage(17, true), -1);
 }
 
 TEST_F(GmSkListCtlTest, GroupStatesComeFromTheContextAndFollowItsBroadcast) {
