@@ -2,7 +2,6 @@
 // a skill's group key, the group's order key and its title.
 #include <cmath>
 
-
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
