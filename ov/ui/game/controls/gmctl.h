@@ -422,6 +422,12 @@ enum : uint32_t {
   GM_SK_CARD_MIN_ROOM    = 60,
 };
 enum : int32_t { GM_SK_LIST_GROUPS = 0, GM_SK_LIST_CARD = 4, GM_SK_LIST_CAPTION = 5 };
+// The sealed decks' button's choice, broadcast with the preferences it
+// concerns (value 34, flags 73 to 77, value 35).
+enum : uint32_t { GM_SK_UI_DECK_CHOICE = 0x1000018F };
+struct GmSkDeckChoice {
+  uint32_t value34, flags[5], value35, choice;
+};
 int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---- the skill progress bar ----

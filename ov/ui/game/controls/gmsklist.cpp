@@ -11,6 +11,7 @@
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
+#include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -222,6 +223,9 @@ void OnCreate(const FrameMsgHdr* hdr) {
     if (FrameId groups = GroupsList(list))
       FrameSendMessage(groups, CTL_FRAMELIST_MSG_SET_SORT_FUNC, reinterpret_cast<void*>(GroupAfter), nullptr);
   }
+  if (ConstSealedDeckIsMission(MissionCliGetMissionId()))
+    if (FrameId deck = FrameCreate(list, 0x100, GM_SK_LIST_MENU_DECK, GmCtlSkMenuProc, 0, nullptr))
+      FrameSendMessage(deck, GM_SK_MENU_MSG_SET_DECK, Word(0), nullptr);
   FrameCreate(list, 0x100, GM_SK_LIST_MENU_SORT, GmCtlSkMenuProc, 0, nullptr);
   FrameCreate(list, 0x100, GM_SK_LIST_MENU_VIEW, GmCtlSkMenuProc, 0, nullptr);
   if (!FrameTestStyles(list, 0x1000))
@@ -327,6 +331,15 @@ int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (n->childCode == GM_SK_LIST_CARD &&
           (n->notifyId == GM_SK_CARD_NOTIFY_DRAG_SIZE || n->notifyId == GM_SK_CARD_NOTIFY_MAY_DRAG)) {
         FrameNotify(hdr->frameId, n->notifyId, n->value, n->data);
+        return 1;
+      }
+      if (n->notifyId == GM_SK_MENU_NOTIFY_VIEW && n->childCode == GM_SK_LIST_MENU_DECK) {
+        // The sealed decks' choice goes to whoever answers it, with the
+        // preferences it concerns.
+        GmSkDeckChoice m = {PrefGetValue(34), {}, PrefGetValue(35), n->value};
+        for (uint32_t i = 0; i < 5; ++i)
+          m.flags[i] = PrefGetFlag(73 + i);
+        FrameBroadcastMessage(GM_SK_UI_DECK_CHOICE, &m, nullptr);
         return 1;
       }
       if (n->notifyId == GM_SK_MENU_NOTIFY_SORT && n->childCode == GM_SK_LIST_MENU_SORT) {

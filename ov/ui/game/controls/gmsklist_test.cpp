@@ -62,6 +62,10 @@ void     PrefSetValue(uint32_t pref, uint32_t value) {
   PrefValueMsg m     = {pref, value};
   FrameBroadcastMessage(PREF_MSG_VALUE, &m, nullptr);
 }
+uint32_t s_mission = 0xFFFFFFFF;
+uint32_t MissionCliGetMissionId() { return s_mission; }
+std::map<uint32_t, uint32_t> s_prefFlags;
+uint32_t PrefGetFlag(uint32_t pref) { return s_prefFlags.count(pref) ? s_prefFlags[pref] : 0; }
 void FrameSetTipParams(FrameId frameId, uint32_t anchorFlags, uint32_t tipFlags, const FramePoint&) {
   s_tipSides[frameId] = {anchorFlags, tipFlags};
 }
@@ -1289,6 +1293,49 @@ TEST_F(GmSkProgressTest, ServerDurationsAreClamped) {
     EXPECT_EQ(Get(b, CTL_PROGRESS_MSG_GET_MAX), c.range) << c.seconds;
     EXPECT_EQ(Logged(L"clamped") != 0, c.logged) << c.seconds;
   }
+}
+
+// In a sealed-deck mission the list has the deck button; its choice is
+// broadcast with the preferences it concerns.
+std::vector<GmSkDeckChoice>* s_choices;
+int ChoiceProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GM_SK_UI_DECK_CHOICE && s_choices)
+    s_choices->push_back(*static_cast<const GmSkDeckChoice*>(data));
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmSkListCtlTest, ASealedDeckMissionAddsTheDeckButton) {
+  std::vector<GmSkDeckChoice> choices;
+  s_choices      = &choices;
+  FrameId listen = FrameCreate(m_root, 0, 9, ChoiceProc, 0, nullptr);
+  FrameRegisterMessage(listen, GM_SK_UI_DECK_CHOICE);
+  for (uint32_t mission : {100u, 796u, 823u, 836u, 837u}) {
+    s_mission = mission;
+    FrameId l = List();
+    const bool sealed = mission == 796 || (mission >= 823 && mission <= 836);
+    EXPECT_EQ(FrameGetChild(l, GM_SK_LIST_MENU_DECK) != 0, sealed) << mission;
+    FrameDestroy(l);
+  }
+  s_mission = 830;
+  s_prefValues[34] = 6;
+  s_prefValues[35] = 9;
+  s_prefFlags[75]  = 1;
+  FrameId l    = List();
+  FrameId deck = FrameGetChild(l, GM_SK_LIST_MENU_DECK);
+  ASSERT_TRUE(deck);
+  GmSkMenuShown shown = {};
+  FrameSendMessage(deck, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+  EXPECT_EQ(shown.mode, 5u);
+  EXPECT_EQ(shown.icon, 16u);
+  FrameNotify(FrameGetChild(deck, 0), UI_DROPMENU_NOTIFY_CHOSEN, 1, nullptr);
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].value34, 6u);
+  EXPECT_EQ(choices[0].value35, 9u);
+  EXPECT_EQ(choices[0].choice, 1u);
+  EXPECT_EQ(choices[0].flags[2], 1u);
+  EXPECT_EQ(choices[0].flags[0], 0u);
+  s_choices = nullptr;
+  s_mission = 0xFFFFFFFF;
 }
 
 }  // namespace
