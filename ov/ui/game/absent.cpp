@@ -64,7 +64,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-void SkillListContextClear() { GM_ABSENT("SkillListContextClear"); }
 // Every skill text is the stand-in text.
 const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
   GM_ABSENT("GmSkDescribe");
@@ -73,6 +72,28 @@ const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
 const wchar_t* GmSkFormatFraction(float) {
   GM_ABSENT("GmSkFormatFraction");
   return TextEncode(100298);
+}
+// Skill descriptions are the stand-in text; every level is 0.
+const wchar_t* GmSkDescribeFull(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkDescribeFull");
+  return TextEncode(100298);
+}
+const wchar_t* GmSkDescribeShort(uint32_t) {
+  GM_ABSENT("GmSkDescribeShort");
+  return TextEncode(100298);
+}
+uint32_t GmSkGetAgentLevel(uint32_t, uint32_t) {
+  GM_ABSENT("GmSkGetAgentLevel");
+  return 0;
+}
+// Every skill is allowed; the skill tooltip is a plain frame.
+bool GmSkIsAllowed(uint32_t) {
+  GM_ABSENT("GmSkIsAllowed");
+  return true;
+}
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  GM_ABSENT("GmTipSkillProc");
+  return FrameCallNextProc(hdr, data, result);
 }
 uint32_t GmItemGetAgentBag(uint32_t) {
   GM_ABSENT("GmItemGetAgentBag");
@@ -139,7 +160,6 @@ void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission");
 void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
-void SkillListRefreshAll() { GM_ABSENT("SkillListRefreshAll"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 // Walking's neighbours: the controlled character is never busy, the
 // camera has no hold and no turn follow, agents have no motion offset.
@@ -257,7 +277,6 @@ void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewS
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
-void SkillListContextRefresh(uint32_t) { GM_ABSENT("SkillListContextRefresh"); }
 void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
 void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }

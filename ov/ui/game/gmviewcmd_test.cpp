@@ -12,6 +12,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/party/partycli.h"
@@ -1253,7 +1254,18 @@ TEST_F(GmViewCmdTest, PartyRecordsOfPlayersAndHeroes) {
   PartyHero    hero = {kHeroAgent, 1, 5};
   PartyMsgHero heroAdded = {5, &hero};
   FrameBroadcastMessage(0x1000011c, &heroAdded, nullptr);
-  EXPECT_GE(Find("SkillListContextRefresh 1"), 0);
+  EXPECT_GE(Find("SkillListContextRefresh 40 1"), 0);
+  // Attribute changes reach the skill lists' context.
+  const uint32_t left[2] = {kHeroAgent, 7};
+  FrameBroadcastMessage(CHAR_UI_ATTRIB_LEFT, const_cast<uint32_t*>(left), nullptr);
+  EXPECT_GE(Find("SkillListContextUpdateAttribute 40 7"), 0);
+  CharCliAttribRecord record = {9, 3, 3, 0, 1};
+  CharCliAttribMsg    changed = {kHeroAgent, &record};
+  FrameBroadcastMessage(CHAR_UI_ATTRIB_CHANGED, &changed, nullptr);
+  EXPECT_GE(Find("SkillListContextUpdateAttribute 40 9"), 0);
+  changed.record = nullptr;
+  FrameBroadcastMessage(CHAR_UI_ATTRIB_CHANGED, &changed, nullptr);
+  EXPECT_EQ(Count("SkillListContextUpdateAttribute"), 2u);
   EXPECT_GE(Find("GmHeroCommanderRefresh 5"), 0);
   PartyMsgHeroRemoved removed = {5, kHeroAgent, 1, 5};
   FrameBroadcastMessage(0x1000011d, &removed, nullptr);

@@ -16,6 +16,7 @@
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/char/cli/charhero.h"
@@ -1020,11 +1021,23 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
             FriendAdd(name, name, 3);
       return true;
     }
+    case CHAR_UI_ATTRIB_LEFT:
+      if (data && reinterpret_cast<uintptr_t>(data) >= 0x10000) {
+        const uint32_t* a = static_cast<const uint32_t*>(data);
+        SkillListContextUpdateAttribute(a[0], a[1]);
+      }
+      return true;
+    case CHAR_UI_ATTRIB_CHANGED: {
+      const CharCliAttribMsg* m = static_cast<const CharCliAttribMsg*>(data);
+      if (m && reinterpret_cast<uintptr_t>(data) >= 0x10000 && m->record)
+        SkillListContextUpdateAttribute(m->agent, m->record->attrib);
+      return true;
+    }
     case 0x1000011c: {
       const PartyHero* hero = static_cast<const PartyMsgHero*>(data)->hero;
       if (!hero)
         return true;
-      SkillListContextRefresh(hero->ownerId);
+      SkillListContextRefresh(hero->agentId, hero->ownerId);
       if (hero->ownerId == MissionCliGetPlayerId())
         GmHeroCommanderRefresh(hero->heroId);
       return true;

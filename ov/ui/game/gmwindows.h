@@ -35,6 +35,19 @@ void SkillListContextClear();
 const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
 // Seconds as a coded number with fraction glyphs.
 const wchar_t* GmSkFormatFraction(float seconds);
+// A skill's description at a level of its attribute, and its short form
+// (flag preference 50 chooses the concise wording); an agent's level for a
+// skill.
+const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level);
+const wchar_t* GmSkDescribeShort(uint32_t skill);
+uint32_t       GmSkGetAgentLevel(uint32_t skill, uint32_t agent);
+// Whether the skill may be used in the current mission.
+bool GmSkIsAllowed(uint32_t skill);
+// The skill tooltip; create parameter GmTipSkillParam.
+struct GmTipSkillParam {
+  uint32_t skill, zero, noAgent, agent;
+};
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // ---- the skill images' neighbours ----
 // The inventory of the player's or a hero's agent (0: none).
@@ -229,9 +242,12 @@ void GmMapLabelReset();
 void StartMenuRebuildIcon(FrameId frame, uint32_t item, const void* data);
 // The hero commanders take their slots again (the own party changed).
 void GmHeroCommanderRebuild();
-// The skill lists' context refreshes a player's lists; the hero commanders
-// refresh or forget a hero.
-void SkillListContextRefresh(uint32_t player);
+// The skill lists' context refreshes the attribute groups of an agent of a
+// player (the mission client's player only); the hero commanders refresh or
+// forget a hero.
+void SkillListContextRefresh(uint32_t agent, uint32_t player);
+// The skill lists' context follows a change of an agent's attribute.
+void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute);
 void GmHeroCommanderRefresh(uint32_t hero);
 void GmHeroCommanderForget(uint32_t hero);
 // The map label shows a record; the merchant's flag preference of a value

@@ -682,7 +682,10 @@ int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
     Call("GmDlgTradeProc %u %u", hdr->msgId, data ? *static_cast<const uint32_t*>(data) : 0);
   return FrameCallNextProc(hdr, data, result);
 }
-void SkillListContextRefresh(uint32_t player) { Call("SkillListContextRefresh %u", player); }
+void SkillListContextRefresh(uint32_t agent, uint32_t player) { Call("SkillListContextRefresh %u %u", agent, player); }
+void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute) {
+  Call("SkillListContextUpdateAttribute %u %u", agent, attribute);
+}
 void GmHeroCommanderRefresh(uint32_t hero) { Call("GmHeroCommanderRefresh %u", hero); }
 void GmHeroCommanderForget(uint32_t hero) { Call("GmHeroCommanderForget %u", hero); }
 void GmMapLabelShowRecord(const void*) { Call("GmMapLabelShowRecord"); }

@@ -1,6 +1,7 @@
 """The skill controls' UI data for gen_uidata.py: the art of the skill image
 and its overlays and of the skill stat's icons, as TGA at the sizes the
-controls cut them with, and stand-in wording of the stat's texts.
+controls cut them with, and stand-in wording of the stat's and the skill
+lists' texts.
 
 skill_files() returns (texts, art, cells, holes): texts {id: wording}; art
 [(base id, width, height)]; cells {base id: (cell width, cell height,
@@ -31,6 +32,12 @@ ART = [
     (158160, 128, 128),  # weapon marks: nine 21 x 64
     (158162, 64, 64),    # requirements failed: one 56 x 56
     (9131, 128, 32),     # skill stat icons: eleven 16 x 16
+    (293022, 64, 64),    # skill list menu button backgrounds: three 24 x 24
+    (277156, 256, 128),  # skill list menu icons: thirty-six 24 x 24
+    (152636, 32, 32),    # skill list menu button highlight
+    (155927, 16, 16),    # progress bar sparkles: finish
+    (155929, 16, 16),    # start, first
+    (155931, 16, 16),    # start, second
 ]
 
 CELLS = {
@@ -46,6 +53,8 @@ CELLS = {
     158160: (21, 64, 9),
     158162: (56, 56, 1),
     9131: (16, 16, 11),
+    293022: (24, 24, 3),
+    277156: (24, 24, 36),
 }
 
 HOLES = {265556: 8}
@@ -62,6 +71,40 @@ TEXTS = {
     909: 'Upkeep: %str1%',
     910: 'Activation time: %str1% seconds',
     73188: 'Health sacrifice: %str1%',
+    # Skill lists: group titles, tags, menu labels and tips.
+    886: 'No attribute',
+    888: 'Core',
+    892: 'No cost',
+    901: 'By attribute',
+    903: 'New',
+    904: 'Locked',
+    57751: 'Detail', 57752: 'Show skills in detail rows',
+    57753: 'Large icons', 57754: 'Show skills as large icons',
+    57755: 'Small icons', 57756: 'Show skills as small icons',
+    57811: 'Group by attribute',
+    57812: 'By chapter', 57813: 'Group by chapter',
+    57814: 'By cost', 57815: 'Group by cost',
+    57816: 'By profession', 57817: 'Group by profession',
+    57818: 'Common',
+    57819: '%str1%',
+    57820: '%str1% (primary)',
+    57821: '%str1%',
+    57822: '%str1% (secondary)',
+    57823: 'By recharge', 57824: 'Group by recharge time',
+    57825: 'By type', 57826: 'Group by type',
+    57827: 'By activation', 57828: 'Group by activation time',
+    58915: 'Adrenaline %num1%',
+    58916: 'Energy %num1%',
+    58917: 'No recharge',
+    58918: 'Never recharges',
+    58919: 'Recharge %num1%',
+    58920: 'Instant',
+    58921: 'Activation %str1%',
+    59833: '%str1% (%num1%)',
+    59867: 'By elite', 59868: 'Group elite skills apart',
+    59869: 'Elite', 59870: 'Not elite',
+    89070: 'Deck', 89071: 'Show the deck',
+    89072: 'All', 89073: 'Show all skills',
 }
 
 

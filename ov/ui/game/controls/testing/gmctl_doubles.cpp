@@ -2,7 +2,9 @@
 #include "ov/ui/game/controls/testing/gmctl_doubles.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
@@ -12,6 +14,7 @@
 #include "ov/account/acctcli.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/composite/composite.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
@@ -112,6 +115,59 @@ uint32_t AvGetCharFlags(uint32_t agent) { return Lookup(S().charFlags, agent, 0u
 uint32_t       GmItemGetAgentBag(uint32_t agent) { return Lookup(S().bagOf, agent, 0u); }
 const wchar_t* GmSkFormatFraction(float seconds) {
   return TextEncodeF(4, TEXT_PARAM_NUM1, (uint32_t)(seconds * 4), 0);
+}
+// Active heroes and attributes.
+namespace {
+CharCliActiveHero s_hero;
+CharCliAttribRecord s_attrib;
+}  // namespace
+const CharCliActiveHero* CharCliGetActiveHero(uint32_t agent) {
+  auto it = S().activeHeroes.find(agent);
+  if (it == S().activeHeroes.end())
+    return nullptr;
+  s_hero       = CharCliActiveHero{};
+  s_hero.agent = agent;
+  s_hero.hero  = it->second;
+  return &s_hero;
+}
+const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index) {
+  auto it = S().activeHeroes.begin();
+  std::advance(it, std::min<size_t>(*index, S().activeHeroes.size()));
+  if (it == S().activeHeroes.end())
+    return nullptr;
+  ++*index;
+  return CharCliGetActiveHero(it->first);
+}
+const CharCliAttribRecord* CharCliGetAttrib(uint32_t agent, uint32_t attrib) {
+  Call("CharCliGetAttrib %u %u", agent, attrib);
+  s_attrib = CharCliAttribRecord{attrib, Lookup(S().attribPoints, (agent << 8) | attrib, 0), 0, 0, 1};
+  return &s_attrib;
+}
+uint32_t MissionCliGetPlayerId() { return S().playerId; }
+
+// Descriptions name what they were asked for; the level is the agent's.
+const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant) {
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill * 1000 + variant, 0);
+}
+const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level) {
+  Call("GmSkDescribeFull %u %u", skill, level);
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill * 100 + level, 0);
+}
+const wchar_t* GmSkDescribeShort(uint32_t skill) {
+  Call("GmSkDescribeShort %u", skill);
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill, 0);
+}
+uint32_t GmSkGetAgentLevel(uint32_t skill, uint32_t agent) { return Lookup(S().skillLevel, agent, 0u) + skill * 0; }
+
+bool GmSkIsAllowed(uint32_t skill) { return !S().disallowed.count(skill); }
+// The skill tooltip: records its parameter when the frame system makes it.
+int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    const auto* c = static_cast<const FrameCreateRecord*>(data);
+    if (const auto* p = reinterpret_cast<const GmTipSkillParam*>(c->createParam))
+      Call("GmTipSkill %u %u %u %u", p->skill, p->zero, p->noAgent, p->agent);
+  }
+  return FrameCallNextProc(hdr, data, result);
 }
 struct GmClock {
   float elapsed, total;

@@ -42,6 +42,14 @@ struct State {
   uint32_t                        barValue = 0, barRange = 0;
   // The clock double: what it was last set to.
   float                           clockElapsed = -1, clockTotal = -1;
+  // Skills the current mission does not allow.
+  std::set<uint32_t>              disallowed;
+  // Active heroes (agent -> hero index, in order), attribute points
+  // ((agent << 8) | attribute -> base value) and the mission's player.
+  std::map<uint32_t, uint32_t>    activeHeroes;
+  std::map<uint32_t, int32_t>     attribPoints;
+  uint32_t                        playerId = 0;
+  std::map<uint32_t, uint32_t>    skillLevel;  // agent -> level of every skill
 };
 
 State& S();
