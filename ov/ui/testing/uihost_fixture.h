@@ -95,9 +95,12 @@ class UiHost : public testing::Test {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::equivalent(program, OV_UIHOST_PROGRAM, error)) {
-      // (Under Wine, copy_file does not overwrite: the old copy goes first.)
+      // (Under Wine, copy_file does not overwrite: the old copy goes first.) A hard link
+      // where the file system allows it: two dozen suites each holding a copy cost gigabytes.
       std::filesystem::remove(program, error);
-      ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program, error)) << program << ": " << error.message();
+      std::filesystem::create_hard_link(OV_UIHOST_PROGRAM, program, error);
+      if (error)
+        ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program, error)) << program << ": " << error.message();
     }
     for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
       std::filesystem::remove(folder / name);
