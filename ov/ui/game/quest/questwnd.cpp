@@ -80,6 +80,15 @@ void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 uint32_t Word(const void* data) { return data ? *static_cast<const uint32_t*>(data) : 0u; }
 bool Same(QuestTag a, QuestTag b) { return a.questType == b.questType && a.challengeCode == b.challengeCode; }
 
+// A server text nested in another one must be sound coded text: one that is
+// not reads as text 1, logged.
+const wchar_t* Checked(const wchar_t* coded, const char* what, uint32_t questId) {
+  if (coded && TextValidateCoded(coded))
+    return coded;
+  LogMsg(2, "Quest log: the %s of quest %u is no coded text; text 1 shown", what, questId);
+  return TextEncode(1);
+}
+
 // A quest's texts and flags; unknown quests read empty.
 struct QuestInfo {
   const wchar_t* name;
@@ -120,8 +129,11 @@ std::wstring GroupName(const QuestGroup& g, const wchar_t* category) {
 
 QuestGroup GroupOfTag(QuestTag tag, std::wstring* name) {
   QuestInfo info = {L"", L"", 0};
-  if (tag.questType == QUEST_TYPE_CHALLENGE)
+  if (tag.questType == QUEST_TYPE_CHALLENGE) {
     info = Info(tag.challengeCode);
+    if (info.category[0])
+      info.category = Checked(info.category, "category", tag.challengeCode);
+  }
   const QuestGroup g = QuestGroupOf(tag, info.flags, info.category);
   if (name)
     *name = GroupName(g, info.category);
@@ -238,7 +250,7 @@ bool FillChallengePage(ChallengePageRec* rec) {
     return false;
   const wchar_t* description = d.detailText1 ? d.detailText1 : L"";
   const wchar_t* objectives  = d.detailText2 ? d.detailText2 : L"";
-  const wchar_t* location    = d.extraText ? d.extraText : L"";
+  const wchar_t* location    = d.extraText && d.extraText[0] ? Checked(d.extraText, "location", rec->questId) : L"";
   const bool     haveMission = QuestDetailsHasMission(d.extraValue);
   const wchar_t* mission     = haveMission ? MissionName(d.extraValue) : nullptr;
   // The location line.
@@ -495,7 +507,7 @@ void EntryRefresh(EntryRec* rec) {
     TextEncodeTo(&coded, 1122);
   } else {
     const QuestInfo info = Info(rec->tag.challengeCode);
-    const wchar_t*  name = info.name[0] ? info.name : TextEncode(1);
+    const wchar_t*  name = info.name[0] ? Checked(info.name, "name", rec->tag.challengeCode) : TextEncode(1);
     if (info.flags & QUEST_FLAG_MARKED)
       TextEncodeToF(&coded, 1121, TEXT_PARAM_SEG1, name, 0);
     else
@@ -781,6 +793,8 @@ int QuestEntryGroupProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ITEM, Ptr(code), nullptr);
         FrameInvalidateSize(hdr->frameId);
       } else {
+        if (result)
+          *static_cast<uint32_t*>(result) = 1;
         CtlFrameListSelectItem(list, (int32_t)code);
       }
       return 1;
@@ -935,13 +949,15 @@ int QuestListProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameSendMessage(list, CTL_FRAMELIST_MSG_CLEAR_SELECTION, nullptr, nullptr);
         return 1;
       }
-      FrameId group = GroupOf(hdr->frameId, GroupOfTag(*tag, nullptr).code);
-      if (!group) {
+      FrameId  group = GroupOf(hdr->frameId, GroupOfTag(*tag, nullptr).code);
+      uint32_t found = 0;
+      if (group)
+        FrameSendMessage(group, GROUP_MSG_SELECT, const_cast<QuestTag*>(tag), &found);
+      if (!found)
         LogMsg(2, "Quest log: no group holds quest %u of type %u; nothing selected", tag->challengeCode,
                tag->questType);
-        return 1;
-      }
-      FrameSendMessage(group, GROUP_MSG_SELECT, const_cast<QuestTag*>(tag), nullptr);
+      if (result)
+        *static_cast<uint32_t*>(result) = found;
       return 1;
     }
     case FRAME_MSG_ARRANGE: {
@@ -1008,9 +1024,15 @@ void UpdateAbandon(FrameId window) {
 }
 
 void ShowTag(FrameId window, QuestTag tag, bool select) {
-  if (select)
+  if (select) {
+    // A tag the list does not hold (a quest made active that the log never
+    // listed) changes nothing.
+    uint32_t found = tag.questType == QUEST_TYPES;
     if (FrameId page = ListPage(window))
-      FrameSendMessage(page, LIST_MSG_SELECT, &tag, nullptr);
+      FrameSendMessage(page, LIST_MSG_SELECT, &tag, &found);
+    if (!found || !FrameIsValid(window))
+      return;
+  }
   if (!FrameIsValid(window))
     return;
   FrameId view = FrameGetChild(window, WND_DETAILS);
