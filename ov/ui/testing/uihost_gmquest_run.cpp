@@ -12,6 +12,7 @@
 //                                     closed, once it opened again
 //   gmquest removed G                 the groups after a quest's removal
 //   gmquest bar MAX POS               the score bar's range and position
+//   gmquest mouse bar POS             its position after a click on an arrow
 // Pictures: "gmquest-log" (the quest log), "gmquest-chart" (the chart at
 // the end of its history), "gmquest-chart-start" (scrolled to the start).
 #include <windows.h>
@@ -183,6 +184,22 @@ void LogBar() {
   LogMsg(1, "uihost: gmquest bar %d %d", r.max, pos);
 }
 
+void Click(FrameId frame, float fx) {
+  if (!frame)
+    return;
+  const POINT p = UiHostScreenPoint(frame, fx, 0.5f);
+  UiHostMouse(0, p);
+  UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+  UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+void LogMouseBar() {
+  int32_t pos = -1;
+  if (FrameId bar = FrameGetChild(s_chart, 2))
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &pos);
+  LogMsg(1, "uihost: gmquest mouse bar %d", pos);
+}
+
 void Start() {
   const bool context = CharCliGetContext() != nullptr;
   LogMsg(1, "uihost: gmquest context %u", context);
@@ -245,11 +262,25 @@ void Start() {
       CharCliOnQuestRemove(3);
       CharCliOnQuestRemove(31);
       LogGroups("removed");
+      // The system's mouse on the bar's arrows: the right one steps 32
+      // units on, the left one back.
       UiHostAfter(1.0f, [] {
-        MathRect r;
-        FrameGetRect(&r, s_chart);
-        UiHostPicture("gmquest-chart-start", &r, 1);
-        UiHostAfter(0.5f, [] { s_done = true; });
+        UiHostPointerKeep();
+        Click(FrameGetChild(s_chart, 2), 0.99f);
+        UiHostAfter(0.5f, [] {
+          LogMouseBar();
+          Click(FrameGetChild(s_chart, 2), 0.01f);
+          UiHostAfter(0.5f, [] {
+            LogMouseBar();
+            UiHostPointerRestore();
+            UiHostAfter(0.5f, [] {
+              MathRect r;
+              FrameGetRect(&r, s_chart);
+              UiHostPicture("gmquest-chart-start", &r, 1);
+              UiHostAfter(0.5f, [] { s_done = true; });
+            });
+          });
+        });
       });
     });
   });

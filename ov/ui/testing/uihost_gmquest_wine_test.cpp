@@ -3,7 +3,8 @@
 // character client's quests in their groups with the active quest's page
 // and tasks, a group collapsed across closing and opening, a selection
 // making its quest the active one, a group going with its last quest; the
-// chart of two teams following the end of its history and scrolled back.
+// chart of two teams following the end of its history, scrolled back and
+// stepped with the system's mouse on its bar's arrows.
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -42,6 +43,8 @@ TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
   EXPECT_EQ(max0 + 2, max1) << s_log;
   EXPECT_EQ(pos0, pos1) << s_log;
   EXPECT_EQ(0, pos2) << s_log;
+  // The system's mouse on the bar's right arrow, then its left one.
+  EXPECT_EQ((std::vector<std::string>{"32", "0"}), Lines(s_log, "uihost: gmquest mouse bar ")) << s_log;
   ExpectPicture("gmquest-log", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart-start", 3.0, 0.02, s_log);
