@@ -6,7 +6,7 @@
 //   gmquest context C                 whether the character client is there
 //   gmquest groups G entries E        the list page's groups and entries
 //   gmquest tasks T                   the quest page's tasks
-//   gmquest active A                  the active quest after a selection
+//   gmquest active A                  the active quest after a click on an entry
 //   gmquest abandon S E               the abandon button shown and enabled
 //   gmquest collapsed C               a group collapsed before the window
 //                                     closed, once it opened again
@@ -152,6 +152,18 @@ FrameId Group(uint32_t code) {
   return group;
 }
 
+// The entry of a quest in its group.
+FrameId Entry(uint32_t questId) {
+  CharCliQuestInfo info = {L"", L"", 0};
+  CharCliGetQuestInfo(questId, &info);
+  FrameId group = Group(StrHashExact(info.desc ? info.desc : L""));
+  FrameId list  = group ? FrameGetChild(group, 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)(0x80000000u + questId)),
+                     &entry);
+  return entry;
+}
+
 void LogTasks() {
   FrameId view = FrameGetChild(s_quest, 6), page = 0;
   if (view)
@@ -200,6 +212,56 @@ void LogMouseBar() {
   LogMsg(1, "uihost: gmquest mouse bar %d", pos);
 }
 
+// After the click on an entry: the active quest, a group collapsed across
+// closing and opening, a removed group, then the chart's bar by the mouse.
+void AfterEntryClick() {
+  UiHostPointerRestore();
+  LogMsg(1, "uihost: gmquest active %u", CharCliGetActiveQuestId());
+  // The training group collapsed, the window closed and opened again.
+  uint32_t training = 0;
+  {
+    const wchar_t* category = L"";
+    CharCliQuestInfo info   = {L"", L"", 0};
+    if (CharCliGetQuestInfo(3, &info))
+      category = info.desc;
+    training = StrHashExact(category);
+  }
+  // The header's report of its expand button unchecked.
+  if (FrameId header = FrameGetChild(Group(training), 0)) {
+    FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
+    FrameNotify(header, UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
+  }
+  FrameDestroy(s_quest);
+  s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
+  FrameLayoutPass();
+  FrameId group = Group(training);
+  LogMsg(1, "uihost: gmquest collapsed %u", group && !FrameIsShown(FrameGetChild(group, 1)));
+  // A removal of the training group's last quests removes the group.
+  CharCliOnQuestRemove(3);
+  CharCliOnQuestRemove(31);
+  LogGroups("removed");
+  // The system's mouse on the bar's arrows: the right one steps 32
+  // units on, the left one back.
+  UiHostAfter(1.0f, [] {
+    UiHostPointerKeep();
+    Click(FrameGetChild(s_chart, 2), 0.99f);
+    UiHostAfter(0.5f, [] {
+      LogMouseBar();
+      Click(FrameGetChild(s_chart, 2), 0.01f);
+      UiHostAfter(0.5f, [] {
+        LogMouseBar();
+        UiHostPointerRestore();
+        UiHostAfter(0.5f, [] {
+          MathRect r;
+          FrameGetRect(&r, s_chart);
+          UiHostPicture("gmquest-chart-start", &r, 1);
+          UiHostAfter(0.5f, [] { s_done = true; });
+        });
+      });
+    });
+  });
+}
+
 void Start() {
   const bool context = CharCliGetContext() != nullptr;
   LogMsg(1, "uihost: gmquest context %u", context);
@@ -234,54 +296,10 @@ void Start() {
       if (FrameId bar = FrameGetChild(s_chart, 2))
         FrameNotify(bar, CTL_SCROLL_NOTIFY_POSITION, 0, nullptr);
       LogBar();
-      // Another quest selected becomes the active one.
-      const uint32_t tag[2] = {0, 25};
-      if (FrameId page = ListPage())
-        FrameSendMessage(page, 73, const_cast<uint32_t*>(tag), nullptr);
-      LogMsg(1, "uihost: gmquest active %u", CharCliGetActiveQuestId());
-      // The training group collapsed, the window closed and opened again.
-      uint32_t training = 0;
-      {
-        const wchar_t* category = L"";
-        CharCliQuestInfo info   = {L"", L"", 0};
-        if (CharCliGetQuestInfo(3, &info))
-          category = info.desc;
-        training = StrHashExact(category);
-      }
-      // The header's report of its expand button unchecked.
-      if (FrameId header = FrameGetChild(Group(training), 0)) {
-        FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
-        FrameNotify(header, UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
-      }
-      FrameDestroy(s_quest);
-      s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
-      FrameLayoutPass();
-      FrameId group = Group(training);
-      LogMsg(1, "uihost: gmquest collapsed %u", group && !FrameIsShown(FrameGetChild(group, 1)));
-      // A removal of the training group's last quests removes the group.
-      CharCliOnQuestRemove(3);
-      CharCliOnQuestRemove(31);
-      LogGroups("removed");
-      // The system's mouse on the bar's arrows: the right one steps 32
-      // units on, the left one back.
-      UiHostAfter(1.0f, [] {
-        UiHostPointerKeep();
-        Click(FrameGetChild(s_chart, 2), 0.99f);
-        UiHostAfter(0.5f, [] {
-          LogMouseBar();
-          Click(FrameGetChild(s_chart, 2), 0.01f);
-          UiHostAfter(0.5f, [] {
-            LogMouseBar();
-            UiHostPointerRestore();
-            UiHostAfter(0.5f, [] {
-              MathRect r;
-              FrameGetRect(&r, s_chart);
-              UiHostPicture("gmquest-chart-start", &r, 1);
-              UiHostAfter(0.5f, [] { s_done = true; });
-            });
-          });
-        });
-      });
+      // Another quest chosen with the system's mouse becomes the active one.
+      UiHostPointerKeep();
+      Click(Entry(25), 0.5f);
+      UiHostAfter(0.5f, AfterEntryClick);
     });
   });
 }

@@ -1,8 +1,8 @@
 // The quest log and the score chart under Wine in the program's own
 // start-up (uihost_run's "gmquest" case, uihost_gmquest_run.cpp): the
 // character client's quests in their groups with the active quest's page
-// and tasks, a group collapsed across closing and opening, a selection
-// making its quest the active one, a group going with its last quest; the
+// and tasks, a group collapsed across closing and opening, a quest chosen
+// with the system's mouse becoming the active one, a group going with its last quest; the
 // chart of two teams following the end of its history, scrolled back and
 // stepped with the system's mouse on its bar's arrows.
 #include "ov/ui/testing/uihost_fixture.h"
