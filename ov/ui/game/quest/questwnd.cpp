@@ -155,6 +155,9 @@ void TaskSetText(FrameId task, const wchar_t* coded) {
   if (!coded || !coded[0]) {
     LogMsg(2, "Quest log: a task without text shows text 1");
     coded = TextEncode(1);
+  } else if (!TextValidateCoded(coded)) {
+    LogMsg(2, "Quest log: a task's text is no coded text; text 1 shown");
+    coded = TextEncode(1);
   }
   if (FrameId text = FrameGetChild(task, TASK_TEXT))
     CtlTextMlSetCodedText(text, coded);
@@ -248,8 +251,12 @@ bool FillChallengePage(ChallengePageRec* rec) {
   CharCliQuestDetails d = {L"", L"", L"", QUEST_MISSIONS};
   if (!CharCliGetQuestDetails(rec->questId, &d))
     return false;
-  const wchar_t* description = d.detailText1 ? d.detailText1 : L"";
+  const wchar_t* description = d.detailText1 && d.detailText1[0] ? Checked(d.detailText1, "description", rec->questId) : L"";
   const wchar_t* objectives  = d.detailText2 ? d.detailText2 : L"";
+  if (objectives[0] && !TextValidateCoded(objectives)) {
+    LogMsg(2, "Quest log: the objectives of quest %u are no coded text; no tasks", rec->questId);
+    objectives = L"";
+  }
   const wchar_t* location    = d.extraText && d.extraText[0] ? Checked(d.extraText, "location", rec->questId) : L"";
   const bool     haveMission = QuestDetailsHasMission(d.extraValue);
   const wchar_t* mission     = haveMission ? MissionName(d.extraValue) : nullptr;

@@ -133,6 +133,9 @@ const ConstMission* ConstMissionGetClientData(uint32_t) {
   row.name                = 600;
   return &row;
 }
+// ---- the coded-text check: the text double's coded texts (units from
+// 0x100) and the encoder's pass, anything else fails ----
+bool TextValidateCoded(const wchar_t* text) { return text && text[0] >= 0x100 && text[0] != 0xFFFF; }
 // ---- neighbours of the window's frames ----
 int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -391,6 +394,26 @@ TEST_F(QuestWndTest, QuestPageAsksOnceAndFillsWhenTheDetailsCome) {
   EXPECT_TRUE(FrameIsShown(FrameGetChild(page, 2))) << "the location line";
   EXPECT_EQ(3u, Items(FrameGetChild(page, 0)).size()) << "leading text, an open and a completed task";
   EXPECT_EQ(2u, W().calls.size()) << "details asked for once";
+}
+
+TEST_F(QuestWndTest, UnsoundServerTextsAreReplaced) {
+  AddQuest(7, 0, L"Alpha");
+  Quest& q      = W().quests[7];
+  q.name        = L"bad";  // no coded text
+  q.details     = true;
+  q.description = L"bad";
+  q.objectives  = L"{s}bad";
+  q.location    = L"bad";
+  W().objectives[1] = {L"bad", 1};
+  Open();
+  Select({0, 7});
+  EXPECT_TRUE(Logged("the name of quest 7 is no coded text"));
+  EXPECT_TRUE(Logged("the description of quest 7 is no coded text"));
+  EXPECT_TRUE(Logged("the objectives of quest 7 are no coded text"));
+  EXPECT_TRUE(Logged("the location of quest 7 is no coded text"));
+  EXPECT_EQ(0u, Items(FrameGetChild(DetailPage(), 0)).size());
+  Select({1, 0xFFFFFFFFu});
+  EXPECT_TRUE(Logged("a task's text is no coded text"));
 }
 
 TEST_F(QuestWndTest, CollapsedGroupStaysCollapsedAfterReopening) {
