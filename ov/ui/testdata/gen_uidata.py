@@ -84,7 +84,12 @@ FORMS = [
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')])
-     for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')]
+     for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
+    # The quest log's entries and the score chart lay out their children themselves.
+    ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),
+    # The group header: its expand button and name.
+    ('UiCtlGroupHeader', (240, 18), [('CheckOpen', 0, 1, 16, 16, 'LT'), ('TxtName', 20, 0, 220, 18, 'LRT')]),
+]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
 ART = [
@@ -119,6 +124,13 @@ ART = [
 # the literal and nested parameters in order).
 STAND_IN_TEXTS = {
     8: '%str1%',
+    # The quest log and the score chart.
+    1116: 'Quest Log', 1117: 'Abandon', 1118: 'Abandon this quest? Its progress will be lost.',
+    1119: 'Quests can be abandoned only in an outpost.', 1120: 'Quests', 1121: '%str1% (new)',
+    1122: 'Mission objectives', 1123: 'Mission: %str1%', 1124: 'Primary quests', 1125: '%str1%',
+    1126: 'Location: %str1%', 1127: 'Location: %str1% in %str2%', 1128: 'Details', 1151: 'Score Chart',
+    53227: 'Kills', 53228: 'Deaths', 53736: 'Score', 71288: '%str1% (repeatable)',
+    73947: 'This quest cannot be abandoned.',
     1240: 'Error %str2%: %str1%',
     1241: '%str1% (%str2%)',
     1257: 'The connection to the server was lost.',

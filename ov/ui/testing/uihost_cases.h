@@ -52,6 +52,9 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick);
 // The game controls' case ("gmctl-items", uihost_gmctl_run.cpp): item
 // images and rolling credits over the login screen.
 UiHostCaseStep UiHostGmCtlCase(const char* name, unsigned tick);
+// The quest log's and score chart's case ("gmquest", uihost_gmquest_run.cpp):
+// both windows over the login screen with the character client's data.
+UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

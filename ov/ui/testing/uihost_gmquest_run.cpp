@@ -1,0 +1,325 @@
+// uihost_run's quest log and score chart case ("gmquest"), started once the
+// root exists: over the login screen the case gives the character client
+// what its server would (quests of four groups, one with its details and
+// tasks, the mission's objectives, two teams' score series) and opens both
+// windows as the game view opens its floating dialogs. The log gets:
+//   gmquest context C                 whether the character client is there
+//   gmquest groups G entries E        the list page's groups and entries
+//   gmquest tasks T                   the quest page's tasks
+//   gmquest active A                  the active quest after a click on an entry
+//   gmquest abandon S E               the abandon button shown and enabled
+//   gmquest collapsed C               a group collapsed before the window
+//                                     closed, once it opened again
+//   gmquest removed G                 the groups after a quest's removal
+//   gmquest bar MAX POS               the score bar's range and position
+//   gmquest mouse bar POS             its position after a click on an arrow
+// Pictures: "gmquest-log" (the quest log), "gmquest-chart" (the chart at
+// the end of its history), "gmquest-chart-start" (scrolled to the start).
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "base/rtl/str.h"
+#include "engine/controls/controls.h"
+#include "engine/text/text.h"
+#include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/testing/uihost_cases.h"
+
+namespace {
+
+// Frame codes from 200 up keep clear of the root's own children.
+enum : int32_t { CODE_QUEST = 210, CODE_CHART = 211 };
+enum : uint32_t { SLICES = 400, TEAMS_MASK = 6 };
+constexpr MathRect kQuestRect = {40, 200, 520, 640}, kChartRect = {560, 300, 1160, 640};
+
+FrameId s_quest, s_chart;
+bool    s_started, s_done;
+
+// The servers' texts are coded; literal wording goes in as text 8's parameter.
+const wchar_t* Coded(const wchar_t* text) { return TextEncodeF(8, TEXT_PARAM_STR1, text, 0); }
+
+FrameId OpenWindow(int32_t code, FrameProc proc, const wchar_t* name, uint32_t titleText, const MathRect& r) {
+  FrameId frame = FrameCreate(FrameGetChild(0, 0), 0x20, code, proc, 0, name);
+  if (!frame)
+    return 0;
+  FrameSubclass(frame, UiCtlDlgProc, 0x59);
+  FrameSetTitle(frame, TextEncode(titleText));
+  FrameSetRectOrigin(frame, FramePoint{r.x0, r.y0}, FramePoint{r.x1 - r.x0, r.y1 - r.y0});
+  return frame;
+}
+
+void FeedQuests() {
+  struct Q {
+    uint32_t       id, flags;
+    const wchar_t *name, *category;
+  };
+  static const Q kQuests[] = {
+      {3, 0x04, L"Learn the Ropes", L"Training"},       {7, 0x00, L"The Lost Caravan", L"Outskirts"},
+      {12, 0x08, L"Word from the Keep", L"Outskirts"},  {20, 0x20, L"A Call to Arms", L""},
+      {25, 0x40, L"Bounty: Ridge Wolves", L"Bounties"}, {31, 0x00, L"Herbs for the Healer", L"Training"},
+  };
+  for (const Q& q : kQuests) {
+    CArray<wchar_t> name, category;
+    TextEncodeToF(&name, 8, TEXT_PARAM_STR1, q.name, 0);
+    if (q.category[0])
+      TextEncodeToF(&category, 8, TEXT_PARAM_STR1, q.category, 0);
+    CharCliOnQuestAdd(q.id, q.flags, name.Ptr(), category.Count() ? category.Ptr() : L"", Coded(L"Old Quarry"), 877);
+  }
+  CArray<wchar_t> description, objectives;
+  TextEncodeToF(&description, 8, TEXT_PARAM_STR1,
+                L"A caravan bound for the outpost never arrived. Search the quarry road for survivors.", 0);
+  TextEncodeToF(&objectives, 8, TEXT_PARAM_STR1,
+                L"{sc}Speak to the quartermaster.{s}Find the caravan on the quarry road.{s}Bring back its ledger.", 0);
+  CharCliOnQuestTexts(7, description.Ptr(), objectives.Ptr());
+  CharCliOnMissionEntry(1, 1, Coded(L"Hold the gate until the bell."));
+  CharCliOnMissionEntry(2, 1, Coded(L"Keep the gatekeeper alive."));
+  CharCliOnMissionEntryDone(2);
+}
+
+void FeedScores() {
+  static uint32_t words[SLICES * 2 * 3];
+  uint32_t*       w = words;
+  for (uint32_t team = 1; team <= 2; ++team)
+    for (uint32_t i = 0; i < SLICES; ++i) {
+      // Team 1 climbs steadily, team 2 swings around the middle.
+      const uint32_t a = team == 1 ? 20 + i * 200 / SLICES
+                                   : (uint32_t)(120 + 60 * std::sin((double)i / 24) + (double)(i * 7 % 11));
+      *w++             = a;
+      *w++             = a / 2;
+      *w++             = 255 - a;
+    }
+  CharCliOnScoreWords(SLICES * 2 * 3, words);
+  CharCliOnScoresDone(SLICES, TEAMS_MASK);
+}
+
+void GrowScores() {
+  const uint32_t n        = CharCliGetTimeSliceCount();
+  const uint32_t words[6] = {230, 115, 25, 150, 75, 105};
+  CharCliOnScoreWords(6, words);
+  CharCliOnScoresUpdate(n, TEAMS_MASK);
+}
+
+FrameId ListPage() {
+  FrameId view = FrameGetChild(s_quest, 3), page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page;
+}
+
+// Groups and entries of the list page.
+void LogGroups(const char* what) {
+  FrameId groups = FrameGetChild(ListPage(), 0);
+  uint32_t g = 0, e = 0;
+  FrameId  item = 0;
+  int32_t  code = 0;
+  CtlFrameListRelative r = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+  if (groups)
+    FrameSendMessage(groups, CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+  while (item) {
+    ++g;
+    FrameId entries = FrameGetChild(item, 1), entry = 0;
+    int32_t ecode = 0;
+    CtlFrameListRelative er = {CTL_FRAMELIST_FIRST, 0, &entry, &ecode};
+    if (entries)
+      FrameSendMessage(entries, CTL_FRAMELIST_MSG_GET_RELATIVE, &er, nullptr);
+    while (entry) {
+      ++e;
+      FrameId next = 0;
+      CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, ecode, &next, &ecode};
+      FrameSendMessage(entries, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+      entry = next;
+    }
+    FrameId next = 0;
+    CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &next, &code};
+    FrameSendMessage(groups, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+    item = next;
+  }
+  LogMsg(1, "uihost: gmquest %s %u entries %u", what, g, e);
+}
+
+// The group of the quest with this group code (the list's child code).
+FrameId Group(uint32_t code) {
+  FrameId groups = FrameGetChild(ListPage(), 0), group = 0;
+  if (groups)
+    FrameSendMessage(groups, CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)code), &group);
+  return group;
+}
+
+// The entry of a quest in its group.
+FrameId Entry(uint32_t questId) {
+  CharCliQuestInfo info = {L"", L"", 0};
+  CharCliGetQuestInfo(questId, &info);
+  FrameId group = Group(StrHashExact(info.desc ? info.desc : L""));
+  FrameId list  = group ? FrameGetChild(group, 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)(0x80000000u + questId)),
+                     &entry);
+  return entry;
+}
+
+void LogTasks() {
+  FrameId view = FrameGetChild(s_quest, 6), page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  FrameId  tasks = page ? FrameGetChild(page, 0) : 0;
+  uint32_t n     = 0;
+  FrameId  item  = 0;
+  int32_t  code  = 0;
+  CtlFrameListRelative r = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+  if (tasks)
+    FrameSendMessage(tasks, CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+  while (item) {
+    ++n;
+    FrameId next = 0;
+    CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &next, &code};
+    FrameSendMessage(tasks, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+    item = next;
+  }
+  LogMsg(1, "uihost: gmquest tasks %u", n);
+}
+
+void LogBar() {
+  FrameId        bar = FrameGetChild(s_chart, 2);
+  CtlScrollRange r   = {0, 0};
+  int32_t        pos = 0;
+  if (bar) {
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, nullptr, &r);
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &pos);
+  }
+  LogMsg(1, "uihost: gmquest bar %d %d", r.max, pos);
+}
+
+void Click(FrameId frame, float fx) {
+  if (!frame)
+    return;
+  const POINT p = UiHostScreenPoint(frame, fx, 0.5f);
+  UiHostMouse(0, p);
+  UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+  UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+void LogMouseBar() {
+  int32_t pos = -1;
+  if (FrameId bar = FrameGetChild(s_chart, 2))
+    FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &pos);
+  LogMsg(1, "uihost: gmquest mouse bar %d", pos);
+}
+
+// After the click on an entry: the active quest, a group collapsed across
+// closing and opening, a removed group, then the chart's bar by the mouse.
+void AfterEntryClick() {
+  UiHostPointerRestore();
+  LogMsg(1, "uihost: gmquest active %u", CharCliGetActiveQuestId());
+  // The training group collapsed, the window closed and opened again.
+  uint32_t training = 0;
+  {
+    const wchar_t* category = L"";
+    CharCliQuestInfo info   = {L"", L"", 0};
+    if (CharCliGetQuestInfo(3, &info))
+      category = info.desc;
+    training = StrHashExact(category);
+  }
+  // The header's report of its expand button unchecked.
+  if (FrameId header = FrameGetChild(Group(training), 0)) {
+    FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
+    FrameNotify(header, UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
+  }
+  FrameDestroy(s_quest);
+  s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
+  FrameLayoutPass();
+  FrameId group = Group(training);
+  LogMsg(1, "uihost: gmquest collapsed %u", group && !FrameIsShown(FrameGetChild(group, 1)));
+  // A removal of the training group's last quests removes the group.
+  CharCliOnQuestRemove(3);
+  CharCliOnQuestRemove(31);
+  LogGroups("removed");
+  // The system's mouse on the bar's arrows: the right one steps 32
+  // units on, the left one back.
+  UiHostAfter(1.0f, [] {
+    UiHostPointerKeep();
+    Click(FrameGetChild(s_chart, 2), 0.99f);
+    UiHostAfter(0.5f, [] {
+      LogMouseBar();
+      Click(FrameGetChild(s_chart, 2), 0.01f);
+      UiHostAfter(0.5f, [] {
+        LogMouseBar();
+        UiHostPointerRestore();
+        UiHostAfter(0.5f, [] {
+          MathRect r;
+          FrameGetRect(&r, s_chart);
+          UiHostPicture("gmquest-chart-start", &r, 1);
+          UiHostAfter(0.5f, [] { s_done = true; });
+        });
+      });
+    });
+  });
+}
+
+void Start() {
+  const bool context = CharCliGetContext() != nullptr;
+  LogMsg(1, "uihost: gmquest context %u", context);
+  if (!context) {
+    s_done = true;
+    return;
+  }
+  FeedQuests();
+  FeedScores();
+  // The quest being the active one with its details, as after the server's
+  // activation.
+  CharCliOnQuestActivate(7, PathPoint{100, 200, 0, 0}, 877);
+  s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
+  s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
+  FrameLayoutPass();
+  LogGroups("groups");
+  UiHostWhenArtReady([] {
+    LogTasks();
+    FrameId button = FrameGetChild(s_quest, 0);
+    LogMsg(1, "uihost: gmquest abandon %u %u", button && FrameIsShown(button), button && FrameIsEnabled(button));
+    LogBar();
+    MathRect r;
+    FrameGetRect(&r, s_quest);
+    UiHostPicture("gmquest-log", &r, 1);
+    FrameGetRect(&r, s_chart);
+    UiHostPicture("gmquest-chart", &r, 1);
+    UiHostAfter(0.5f, [] {
+      // A slice more follows the end; then the bar to the start.
+      GrowScores();
+      LogBar();
+      // The bar's own report of a position set by dragging its thumb.
+      if (FrameId bar = FrameGetChild(s_chart, 2))
+        FrameNotify(bar, CTL_SCROLL_NOTIFY_POSITION, 0, nullptr);
+      LogBar();
+      // Another quest chosen with the system's mouse becomes the active one.
+      UiHostPointerKeep();
+      Click(Entry(25), 0.5f);
+      UiHostAfter(0.5f, AfterEntryClick);
+    });
+  });
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick) {
+  if (strcmp(name, "gmquest"))
+    return UIHOST_CASE_NOT_MINE;
+  if (s_done)
+    return UIHOST_CASE_DONE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_started) {
+    s_started = true;
+    Start();
+  }
+  if (tick > 80) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}

@@ -1,0 +1,53 @@
+// The quest log and the score chart under Wine in the program's own
+// start-up (uihost_run's "gmquest" case, uihost_gmquest_run.cpp): the
+// character client's quests in their groups with the active quest's page
+// and tasks, a group collapsed across closing and opening, a quest chosen
+// with the system's mouse becoming the active one, a group going with its last quest; the
+// chart of two teams following the end of its history, scrolled back and
+// stepped with the system's mouse on its bar's arrows.
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostGmQuest : public UiHost {};
+
+TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
+  SetPreferences({{L"Windowed", 1}});
+  EXPECT_EQ(0, Run("gmquest", L"-windowed")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest context ")) << s_log;
+  // Training (2), Outskirts (2), group 1 (1), Bounties (1) and the mission.
+  EXPECT_EQ((std::vector<std::string>{"5 entries 7"}), Lines(s_log, "uihost: gmquest groups ")) << s_log;
+  // The active quest's page: three tasks, the first completed.
+  EXPECT_EQ((std::vector<std::string>{"3"}), Lines(s_log, "uihost: gmquest tasks ")) << s_log;
+  // Outside an outpost an abandonable quest's button is shown disabled.
+  EXPECT_EQ((std::vector<std::string>{"1 0"}), Lines(s_log, "uihost: gmquest abandon ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"25"}), Lines(s_log, "uihost: gmquest active ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest collapsed ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"4 entries 5"}), Lines(s_log, "uihost: gmquest removed ")) << s_log;
+  const std::vector<std::string> bar = Lines(s_log, "uihost: gmquest bar ");
+  ASSERT_EQ(3u, bar.size()) << s_log;
+  // 400 samples over a plot W wide: the excess 800 - W plus 32 is the range,
+  // and the view followed the end (the bar clamps the position to its
+  // maximum).
+  int max0 = 0, pos0 = 0, max1 = 0, pos1 = 0, max2 = 0, pos2 = 0;
+  ASSERT_EQ(2, sscanf(bar[0].c_str(), "%d %d", &max0, &pos0)) << s_log;
+  ASSERT_EQ(2, sscanf(bar[1].c_str(), "%d %d", &max1, &pos1)) << s_log;
+  ASSERT_EQ(2, sscanf(bar[2].c_str(), "%d %d", &max2, &pos2)) << s_log;
+  EXPECT_GT(max0, 32) << s_log;
+  EXPECT_EQ(max0, pos0) << s_log;
+  // One sample more: two units; the end moved on by less than 32, so the
+  // view stays.
+  EXPECT_EQ(max0 + 2, max1) << s_log;
+  EXPECT_EQ(pos0, pos1) << s_log;
+  EXPECT_EQ(0, pos2) << s_log;
+  // The system's mouse on the bar's right arrow, then its left one.
+  EXPECT_EQ((std::vector<std::string>{"32", "0"}), Lines(s_log, "uihost: gmquest mouse bar ")) << s_log;
+  ExpectPicture("gmquest-log", 3.0, 0.02, s_log);
+  ExpectPicture("gmquest-chart", 3.0, 0.02, s_log);
+  ExpectPicture("gmquest-chart-start", 3.0, 0.02, s_log);
+}
+
+}  // namespace
