@@ -616,14 +616,18 @@ TEST_F(GmCtlTest, ThePendingMarkFadesWhenTheFileArrives) {
   EXPECT_EQ(FrameGetOpacity(mark), 1.f);
   S().presentFiles.insert(41000);
   Deliver(mark, FRAME_MSG_TIMER, &timer);
-  // The fade (flags 1) runs over 1.5 s; the frame system then lets the mark
-  // go, and the icon, now present, needs none.
+  // The fade runs over 1.5 s; the spent mark then stays, transparent and
+  // without a timer, until the skill changes.
   IFrame::ContentStep(0.5f);
   EXPECT_GT(FrameGetOpacity(mark), 0.f);
   EXPECT_LT(FrameGetOpacity(mark), 1.f);
   for (int i = 0; i < 4; ++i)
     IFrame::ContentStep(0.5f);
   Render();
+  ASSERT_EQ(FrameGetChild(image, GM_SKFX_PENDING), mark);
+  EXPECT_EQ(FrameGetOpacity(mark), 0.f);
+  EXPECT_EQ(FrameGetLayer(mark), 0);
+  Send(image, GM_SKILL_IMAGE_MSG_SKILL, 0);
   EXPECT_FALSE(Has(image, GM_SKFX_PENDING));
 }
 
