@@ -1184,6 +1184,115 @@ TEST_F(GmSkListCtlTest, TheMenuButtonsShowAndSetThePreferences) {
   EXPECT_EQ(GmSkMenuIconImage(17, true), -1);
 }
 
+// Records the notifications of the menu buttons it holds.
+std::vector<std::pair<uint32_t, uint32_t>> s_menuNotes;
+int MenuHolderProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    s_menuNotes.push_back({n->notifyId, n->value});
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmSkListCtlTest, MenuButtonsInEveryModeShowTheirValuesAndIconsInThePopup) {
+  // Per mode: the message that sets it, its popup (value, icon, label, tip)
+  // in order, the notification of a choice and the disabled tip. The two
+  // filter modes are the procedure's own; no list sets them.
+  struct Row {
+    uint32_t value, icon, label, tip;
+  };
+  struct Case {
+    uint32_t         setMsg, mode;
+    std::vector<Row> popup;
+    uint32_t         notify, disabledTip;
+  };
+  const Case cases[] = {
+      {70, 1, {{2, 2, 57742, 57743}, {1, 1, 57740, 57741}, {0, 0, 57738, 57739}}, 6, 58762},
+      {71, 2, {{0, 4, 57749, 57750}, {1, 3, 57747, 57748}}, 7, 58762},
+      {72, 3, {{0, 5, 901, 57811}, {4, 8, 57816, 57817}, {6, 10, 57825, 57826}, {2, 7, 57814, 57815},
+               {7, 11, 57827, 57828}, {5, 9, 57823, 57824}, {3, 2, 59867, 59868}, {1, 6, 57812, 57813}}, 8, 3},
+      {73, 4, {{2, 14, 57751, 57752}, {1, 13, 57755, 57756}, {0, 12, 57753, 57754}}, 9, 3},
+      {74, 5, {{1, 15, 89070, 89071}, {0, 16, 89072, 89073}}, 9, 3},
+  };
+  // The enabled face's images by icon (part 5; part 4 is one more).
+  const int32_t faceImage[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24, 26, 28, 30, 4, 2, 0, 34, 32};
+  FrameId holder = FrameCreate(m_root, 0, 30, MenuHolderProc, 0, nullptr);
+  for (const Case& c : cases) {
+    FrameId button = FrameCreate(holder, 0, 1, GmCtlSkMenuProc, 0, nullptr);
+    ASSERT_TRUE(button);
+    GmSkMenuShown shown = {};
+    for (const Row& r : c.popup) {
+      FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(r.value)), nullptr);
+      FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+      EXPECT_EQ(shown.mode, c.mode);
+      EXPECT_EQ(shown.icon, r.icon) << c.mode << " " << r.value;
+      EXPECT_EQ(shown.label, r.label) << c.mode << " " << r.value;
+      EXPECT_EQ(shown.tipSet, r.tip) << c.mode << " " << r.value;
+    }
+    // A value beyond the mode: kept as it was, logged.
+    const size_t logged = Logged(L"is none of mode");
+    FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(9)), nullptr);
+    GmSkMenuShown after = {};
+    FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &after);
+    EXPECT_EQ(after.icon, shown.icon) << c.mode;
+    EXPECT_EQ(Logged(L"is none of mode"), logged + 1) << c.mode;
+    // Disabled: the mode's own tip.
+    FrameEnable(button, false);
+    FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(c.popup[0].value)), nullptr);
+    FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+    EXPECT_EQ(shown.tipSet, c.disabledTip) << c.mode;
+    EXPECT_EQ(shown.tip, c.popup[0].tip) << c.mode;
+    FrameEnable(button, true);
+    // The popup: values in order, each with its icon, the open face's
+    // image while hot.
+    FrameId drop = FrameGetChild(button, 0);
+    FrameNotify(FrameGetChild(drop, 0), FRAME_NOTIFY_EX + 1, 0, nullptr);
+    FrameId popup = FrameGetChild(drop, 1);
+    ASSERT_TRUE(popup) << c.mode;
+    size_t i = 0;
+    for (FrameId e = FrameGetRelative(popup, FRAME_REL_CHILD_FIRST, 0); e;
+         e = FrameGetRelative(popup, FRAME_REL_CHILD_NEXT, e), ++i) {
+      ASSERT_LT(i, c.popup.size()) << c.mode;
+      EXPECT_EQ(FrameGetUserData(e), c.popup[i].value) << c.mode;
+      FrameId icon = FrameGetChild(e, 0);
+      ASSERT_TRUE(icon) << c.mode << " " << i;
+      FramePoint size = {};
+      FrameMeasureUnbounded(&size, icon);
+      EXPECT_EQ(size.x, 23.f);
+      EXPECT_EQ(size.y, 23.f);
+    }
+    EXPECT_EQ(i, c.popup.size()) << c.mode;
+    for (const Row& r : c.popup) {
+      EXPECT_EQ(GmSkMenuPopupIconImage(r.icon, false), faceImage[r.icon]) << r.icon;
+      EXPECT_EQ(GmSkMenuPopupIconImage(r.icon, true), faceImage[r.icon] + 1) << r.icon;
+    }
+    // A choice reaches the holder with the mode's notification.
+    s_menuNotes.clear();
+    FrameNotify(drop, UI_DROPMENU_NOTIFY_CHOSEN, c.popup.back().value, nullptr);
+    EXPECT_EQ(s_menuNotes, (std::vector<std::pair<uint32_t, uint32_t>>{{c.notify, c.popup.back().value}}))
+        << c.mode;
+    FrameDestroy(button);
+  }
+  EXPECT_EQ(GmSkMenuPopupIconImage(17, true), -1);
+  FrameDestroy(holder);
+}
+
+TEST_F(GmSkListCtlTest, TheListAnswersNoFilterNotificationFromItsButtons) {
+  FrameId l = List();
+  Add(l, kA);
+  GmSkEntryParam before = {};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECTION, nullptr, &before);
+  const uint32_t sort = s_prefValues[GM_SK_PREF_SORT_METHOD], view = s_prefValues[GM_SK_PREF_VIEW_MODE];
+  for (uint32_t note : {GM_SK_MENU_NOTIFY_RARITY, GM_SK_MENU_NOTIFY_FLAG})
+    FrameNotify(FrameGetChild(l, GM_SK_LIST_MENU_SORT), note, 1, nullptr);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_SORT_METHOD], sort);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_VIEW_MODE], view);
+  GmSkEntryParam after = {};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECTION, nullptr, &after);
+  EXPECT_EQ(after.skill, before.skill);
+}
+
 TEST_F(GmSkListCtlTest, GroupStatesComeFromTheContextAndFollowItsBroadcast) {
   S().controlled = kOther;
   s_prefValues[GM_SK_PREF_SORT_METHOD] = 0;
