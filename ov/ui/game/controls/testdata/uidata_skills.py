@@ -3,12 +3,13 @@ and its overlays and of the skill stat's icons, as TGA at the sizes the
 controls cut them with, and stand-in wording of the stat's and the skill
 lists' texts.
 
-skill_files() returns (texts, art, cells, holes): texts {id: wording}; art
+skill_files() returns (texts, art, cells, holes, forms): texts {id: wording}; art
 [(base id, width, height)]; cells {base id: (cell width, cell height,
 count)} for the sheets the controls cut into images (each cell drawn as a
 picture of its own with its index, so a wrong cell shows); holes {base id:
 border} for the frame pictures, whose insides (past `border` texels of each
-cell) are transparent so that the icon shows through.
+cell) are transparent so that the icon shows through; forms [(name, design
+size, controls)], the skill card's two forms.
 
 The marks' sheet 157942 (four 32 x 32) is the store's status-line art too,
 which the store's data already writes.
@@ -58,6 +59,31 @@ CELLS = {
 }
 
 HOLES = {265556: 8}
+
+# The skill card's two forms, 400 x 145 by design (the list gives it its
+# width and 145): the icon at the top left, the name beside it and the four
+# stats along the top right, the description filling the rest; the tag form
+# puts the tag line under the name and the description below it. Controls:
+# name, x, y (from the top), width, height, anchors.
+CARD_SIZE = (400, 145)
+CARD_TOP = [
+    ('ImgIcon', 4, 4, 56, 56, 'LT'),
+    ('TxtName', 66, 4, 192, 20, 'LRT'),
+    ('SkillStat1', 262, 4, 34, 20, 'RT'),
+    ('SkillStat2', 296, 4, 34, 20, 'RT'),
+    ('SkillStat3', 330, 4, 34, 20, 'RT'),
+    ('SkillStat4', 364, 4, 34, 20, 'RT'),
+]
+FORMS = [
+    ('GmCtlSkList-Description-NoTag', CARD_SIZE, CARD_TOP + [
+        ('TxtTag', 66, 24, 192, 16, 'LRT'),
+        ('TxtDesc', 66, 28, 330, 113, 'LRTB'),
+    ]),
+    ('GmCtlSkList-Description-Tag', CARD_SIZE, CARD_TOP + [
+        ('TxtTag', 66, 24, 192, 16, 'LRT'),
+        ('TxtDesc', 66, 44, 330, 97, 'LRTB'),
+    ]),
+]
 
 TEXTS = {
     3: '-',
@@ -109,4 +135,4 @@ TEXTS = {
 
 
 def skill_files():
-    return dict(TEXTS), list(ART), dict(CELLS), dict(HOLES)
+    return dict(TEXTS), list(ART), dict(CELLS), dict(HOLES), list(FORMS)
