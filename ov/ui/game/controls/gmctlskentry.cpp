@@ -10,6 +10,7 @@
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -167,19 +168,19 @@ void ArrangeDetail(FrameId frame, float w, float h) {
   m.y0 += 1;
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_HIGHLIGHT)) {
     MathRect all = m;
-    FrameMarginsPlace(c, FILL_H | FILL_V, &all, nullptr);
+    FrameMarginsPlace(c, FILL_H | FILL_V, GmCtlValidMargins(&all), nullptr);
   }
   m.x0 += 1;
   const float side = std::fmax(h - 3, 0.0f);
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_ICON)) {
     FrameMarginsParams p = Sized(side, side);
-    FrameMarginsPlace(c, MARGINS_CONSUME_H | LEFT | MARGINS_CENTER, &m, &p);
+    FrameMarginsPlace(c, MARGINS_CONSUME_H | LEFT | MARGINS_CENTER, GmCtlValidMargins(&m), &p);
   }
   m.x1 -= 2;
   if (FrameId tag = FrameGetChild(frame, GM_SK_ENTRY_TAG)) {
     const float top = m.y1;
     m.y1 -= 8;
-    FrameMarginsPlace(tag, MARGINS_CONSUME_H | TOP | RIGHT, &m, nullptr);
+    FrameMarginsPlace(tag, MARGINS_CONSUME_H | TOP | RIGHT, GmCtlValidMargins(&m), nullptr);
     m.y1 = top;
   } else {
     // A missing column still keeps its place, so the columns line up.
@@ -187,19 +188,19 @@ void ArrangeDetail(FrameId frame, float w, float h) {
     for (int32_t code : columns) {
       if (FrameId c = FrameGetChild(frame, code)) {
         FrameMarginsParams p = Sized(kStatWidth, -1);
-        FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, &m, &p);
+        FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, GmCtlValidMargins(&m), &p);
       } else {
         m.x1 -= kStatWidth;
       }
     }
     if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_EXTRA))
-      FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, &m, nullptr);
+      FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, GmCtlValidMargins(&m), nullptr);
   }
   m.x0 += 3;
   m.x1 -= 5;
   m.y1 -= 8;
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_NAME))
-    FrameMarginsPlace(c, MARGINS_CONSUME_H | TOP | LEFT, &m, nullptr);
+    FrameMarginsPlace(c, MARGINS_CONSUME_H | TOP | LEFT, GmCtlValidMargins(&m), nullptr);
 }
 
 void StartDrag(const FrameMsgHdr* hdr, const FrameMouseMsg* mouse) {
@@ -305,7 +306,7 @@ int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
         ArrangeDetail(hdr->frameId, a->clientWidth, a->clientHeight);
       } else if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_ICON)) {
         MathRect m = {2, 2, a->clientWidth - 2, a->clientHeight - 2};
-        FrameMarginsPlace(c, FILL_H | FILL_V, &m, nullptr);
+        FrameMarginsPlace(c, FILL_H | FILL_V, GmCtlValidMargins(&m), nullptr);
       }
       return 1;
     }

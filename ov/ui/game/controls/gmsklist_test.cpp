@@ -355,6 +355,33 @@ TEST_F(GmSkListTest, DraggingGivesTheSkillTheUserAndTheSkillKind) {
   }
 }
 
+TEST_F(GmSkListTest, EntriesSmallerThanTheirFixedPartsStillLayOut) {
+  // A detail row keeps 1 + 3 + 5 + three 35-wide columns and 8 at the top;
+  // the frame system asserts valid margins, so rows narrower or lower than
+  // that (a window being resized, a first arrange) must leave the rest empty
+  // rather than pass it an inverted rectangle.
+  const uint32_t skill = 300;
+  Row(skill).energy     = 4;
+  Row(skill).activation = 1;
+  Row(skill).recharge   = 20;
+  for (uint32_t mode : {GM_SK_VIEW_LARGE, GM_SK_VIEW_SMALL, GM_SK_VIEW_DETAIL})
+    for (uint32_t flags : {0u, (uint32_t)GM_SK_ENTRY_TAG_A})
+      for (const FramePoint size : {FramePoint{0, 0}, FramePoint{1, 1}, FramePoint{3, 26}, FramePoint{100, 2},
+                                    FramePoint{100, 26}}) {
+        FrameId e = Entry(skill, flags);
+        View(e, mode);
+        FrameSetRectOrigin(e, FramePoint{0, 0}, size);
+        FrameLayoutPass();
+        for (int32_t code = 0; code < 8; ++code)
+          if (FrameId c = FrameGetChild(e, code)) {
+            MathRect r;
+            FrameGetRect(&r, c);
+            EXPECT_TRUE(MathRectIsValid(r)) << mode << " " << flags << " " << size.x << " " << code;
+          }
+        FrameDestroy(e);
+      }
+}
+
 TEST_F(GmSkListTest, TheDetailRowsTooltipTakesTheSideAwayFromTheScreenEdge) {
   Row(kSkill).energy = 3;
   struct Case {
@@ -1127,7 +1154,10 @@ TEST_F(GmSkListCtlTest, TheCardHidesWhenTooLittleRoomIsLeft) {
     float height;
     bool  shown;
   };
-  for (const Case c : {Case{200, false}, Case{250, true}, Case{232, false}, Case{233, true}}) {
+  // Lists lower than their menu bar, or with no height at all, place
+  // nothing beyond their bounds and keep the card hidden.
+  for (const Case c : {Case{200, false}, Case{250, true}, Case{232, false}, Case{233, true}, Case{1, false},
+                       Case{20, false}}) {
     FrameId l = List(0, c.height);
     FrameLayoutPass();
     FrameId card = FrameGetChild(l, GM_SK_LIST_CARD);
