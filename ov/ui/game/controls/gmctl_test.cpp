@@ -11,6 +11,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/grmat.h"
 #include "engine/gr/testing/grbuiltin.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/controls/gmctlint.h"
@@ -185,6 +186,14 @@ TEST_F(GmCtlTest, IconsComeFromTheSharedCacheWithTheirMaterials) {
     const GmCtlMatImage& image = kGmCtlMatImages[desaturated ? 1 : 0];
     GrMaterialHeader     h;
     ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(image.data, image.bytes, e, &h));
+    // The header asks for what the control gives it (its textures and no
+    // transforms): one asking for more would not be drawn at all.
+    const size_t   before = Logged(L"Material");
+    unsigned       order  = 0;
+    uint32_t       flags  = 0;
+    const GrMaterialArgs args = {nullptr, e.textures, 0, 0};
+    EXPECT_TRUE(IGrMaterialApplyHeader(h, args, &order, &flags)) << desaturated;
+    EXPECT_EQ(Logged(L"Material"), before) << desaturated;
     HandleRelease(out.model);
   }
   FrameDestroy(c);
