@@ -67,7 +67,9 @@ void UpdateName(const EntryRecord* rec) {
   if (!text)
     return;
   if (Tagged(rec->flags) && !(rec->flags & GM_SK_ENTRY_UNAVAILABLE)) {
-    CtlTextSetCodedText(text, TextEncodeF(kNameWithTag, TEXT_PARAM_STR1, rec->name.c_str(), TEXT_PARAM_SEG1,
+    // The name fills %str1% and the tag %str2%: a nested segment k fills
+    // %strk%, so the tag must not be segment 1, where the name is.
+    CtlTextSetCodedText(text, TextEncodeF(kNameWithTag, TEXT_PARAM_STR1, rec->name.c_str(), TEXT_PARAM_SEG1 + 1,
                                           TextEncode(TagText(rec->flags)), 0));
   } else {
     CtlTextSetText(text, rec->name.c_str());

@@ -293,6 +293,17 @@ TEST_F(GmSkListTest, AnUnavailableTaggedSkillShowsTheTagInsteadOfStats) {
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_TAG) != 0, c.tag) << c.flags;
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_ENERGY) != 0, c.stats) << c.flags;
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_RECHARGE) != 0, c.stats) << c.flags;
+    // An available tagged skill: text 31485 with the name as %str1% and the
+    // tag as %str2%, segment 2 (segment 1 would fill %str1% again, and the
+    // tag would never show).
+    if (!c.tag && (c.flags & GM_SK_ENTRY_TAG_A)) {
+      CArray<wchar_t> coded;
+      CtlTextGetCodedText(FrameGetChild(e, GM_SK_ENTRY_NAME), &coded);
+      const std::wstring text(coded.Ptr(), coded.Count());
+      EXPECT_NE(text.find(wchar_t(0x100 + TEXT_PARAM_SEG1 + 1)), std::wstring::npos);
+      EXPECT_EQ(text.find(wchar_t(0x100 + TEXT_PARAM_SEG1)), std::wstring::npos);
+      EXPECT_NE(text.find(wchar_t(0x100 + TEXT_PARAM_STR1)), std::wstring::npos);
+    }
   }
 }
 
