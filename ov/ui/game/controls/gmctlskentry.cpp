@@ -38,6 +38,7 @@ struct EntryRecord {
   uint32_t     user;
   uint32_t     viewMode;
   std::wstring name;
+  bool         selected;  // kept across view modes, whose children are rebuilt
 };
 
 EntryRecord* Rec(const FrameMsgHdr* hdr) {
@@ -142,6 +143,15 @@ void PlaceTip(const EntryRecord* rec) {
     FrameSetTipParams(rec->frame, 5, 10, FramePoint{0, 0});
 }
 
+void ShowSelected(const EntryRecord* rec, bool on) {
+  if (rec->viewMode == GM_SK_VIEW_DETAIL) {
+    if (FrameId c = FrameGetChild(rec->frame, GM_SK_ENTRY_HIGHLIGHT))
+      FrameSendMessage(c, GM_SELECTION_MSG_SET, GmSkillImageFlag(on), nullptr);
+  } else if (FrameId c = FrameGetChild(rec->frame, GM_SK_ENTRY_ICON)) {
+    FrameSendMessage(c, GM_SKILL_IMAGE_MSG_SELECTED, GmSkillImageFlag(on), nullptr);
+  }
+}
+
 void SetViewMode(EntryRecord* rec, uint32_t mode) {
   if (mode >= GM_SK_VIEW_MODES) {
     LogMsg(1, "Skill list entry: view mode %u is none of the three; ignored", mode);
@@ -152,6 +162,8 @@ void SetViewMode(EntryRecord* rec, uint32_t mode) {
   rec->viewMode = mode;
   FrameDestroyChildren(rec->frame);
   BuildChildren(rec);
+  if (rec->selected)
+    ShowSelected(rec, true);
   PlaceTip(rec);
   FrameInvalidateLayout(rec->frame);
   FrameInvalidateSize(rec->frame);
@@ -233,7 +245,7 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create) {
   ASSERTMSG(!*hdr->param, "!obj");
   ASSERTMSG(create->createParam, "msg.createParam");
   const GmSkEntryParam* p = reinterpret_cast<const GmSkEntryParam*>(create->createParam);
-  EntryRecord* rec = new EntryRecord{hdr->frameId, p->skill, p->flags, 0, GM_SK_VIEW_NONE, {}};
+  EntryRecord* rec = new EntryRecord{hdr->frameId, p->skill, p->flags, 0, GM_SK_VIEW_NONE, {}, false};
   *hdr->param = reinterpret_cast<uintptr_t>(rec);
   const ConstSkill* row = ConstSkillFind(p->skill);
   if (!row || !p->skill) {
@@ -354,13 +366,9 @@ int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const bool on = hdr->msgId == GM_SK_ENTRY_MSG_SELECT;
       if (on && FrameTestStyles(hdr->frameId, 0x1000))
         return 1;
-      const EntryRecord* rec = Rec(hdr);
-      if (rec->viewMode == GM_SK_VIEW_DETAIL) {
-        if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_HIGHLIGHT))
-          FrameSendMessage(c, GM_SELECTION_MSG_SET, GmSkillImageFlag(on), nullptr);
-      } else if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_ICON)) {
-        FrameSendMessage(c, GM_SKILL_IMAGE_MSG_SELECTED, GmSkillImageFlag(on), nullptr);
-      }
+      EntryRecord* rec = Rec(hdr);
+      rec->selected    = on;
+      ShowSelected(rec, on);
       return 1;
     }
     case GM_SK_ENTRY_MSG_GET_NAME:

@@ -22,6 +22,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/controls/testing/gmctl_doubles.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
@@ -364,6 +365,34 @@ TEST_F(GmSkListTest, DraggingGivesTheSkillTheUserAndTheSkillKind) {
     }
     FrameDragDestroy();
   }
+}
+
+TEST_F(GmSkListTest, ASelectedEntryStaysSelectedAcrossViewModes) {
+  // The children are rebuilt on every view-mode change; the selection the
+  // group gave the entry must show in the new ones too.
+  Row(kSkill).energy = 3;
+  FrameId e          = Entry(kSkill);
+  FrameSetRectOrigin(e, FramePoint{0, 0}, FramePoint{300, 26});
+  View(e, GM_SK_VIEW_LARGE);
+  auto selectedIcon = [&] {
+    FrameId icon = FrameGetChild(e, GM_SK_ENTRY_ICON);
+    return icon && FrameGetChild(icon, GM_SKFX_SELECTED) != 0;
+  };
+  FrameSendMessage(e, GM_SK_ENTRY_MSG_SELECT, nullptr, nullptr);
+  EXPECT_TRUE(selectedIcon());
+  View(e, GM_SK_VIEW_DETAIL);
+  S().calls.clear();
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  const int at = GmCtlDoubles::Find("highlight");
+  ASSERT_GE(at, 0);
+  EXPECT_NE(S().calls[at].find("selected 1"), std::string::npos) << S().calls[at];
+  View(e, GM_SK_VIEW_SMALL);
+  EXPECT_TRUE(selectedIcon());
+  FrameSendMessage(e, GM_SK_ENTRY_MSG_DESELECT, nullptr, nullptr);
+  EXPECT_FALSE(selectedIcon());
+  View(e, GM_SK_VIEW_LARGE);
+  EXPECT_FALSE(selectedIcon());
 }
 
 TEST_F(GmSkListTest, EntriesSmallerThanTheirFixedPartsStillLayOut) {
