@@ -1144,6 +1144,27 @@ TEST_F(GmSkListCtlTest, TheFirstEntryMakesAndSelectsItsGroupAndTheLastCopyEndsIt
   EXPECT_EQ(empty, 1u);
 }
 
+TEST_F(GmSkListCtlTest, TheSelectedEntryShowsItsSelectionInEveryViewMode) {
+  // A selection made in one view mode and one made after a change of mode
+  // both show: the icon's overlay in icon modes, the highlight in rows.
+  s_prefValues[GM_SK_PREF_VIEW_MODE] = GM_SK_VIEW_SMALL;
+  FrameId l = List();
+  for (uint32_t skill : {kA, kB, kC})
+    Add(l, skill);
+  const GmSkEntryParam a = {kA, 0}, b = {kB, 0};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&a), nullptr);
+  PrefSetValue(GM_SK_PREF_VIEW_MODE, GM_SK_VIEW_DETAIL);
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&b), nullptr);
+  FrameLayoutPass();
+  S().calls.clear();
+  IFrame::ContentStep(0.02f);
+  // Each row's highlight is asked for; only the selected one draws.
+  size_t selected = 0;
+  for (const std::string& c : S().calls)
+    selected += c.find("highlight") != std::string::npos && c.find("selected 1") != std::string::npos;
+  EXPECT_EQ(selected, 1u) << ::testing::PrintToString(S().calls);
+}
+
 TEST_F(GmSkListCtlTest, ASortMethodChangeRegroupsEveryListAndKeepsTheSelection) {
   FrameId one = List(), two = List(0x1000);
   for (FrameId l : {one, two}) {

@@ -9,7 +9,7 @@ count)} for the sheets the controls cut into images (each cell drawn as a
 picture of its own with its index, so a wrong cell shows); holes {base id:
 border} for the frame pictures, whose insides (past `border` texels of each
 cell) are transparent so that the icon shows through; forms [(name, design
-size, controls)], the skill card's two forms.
+size, controls)], the skill card's two forms and the group header's.
 
 The marks' sheet 157942 (four 32 x 32) is the store's status-line art too,
 which the store's data already writes.
@@ -39,6 +39,10 @@ ART = [
     (155927, 16, 16),    # progress bar sparkles: finish
     (155929, 16, 16),    # start, first
     (155931, 16, 16),    # start, second
+] + [
+    # Icons of the skills the uihost case shows (skill s's icon is file
+    # 3,000,000 + s); skill 20's stays out, so that its image waits for it.
+    (3000000 + skill, 64, 64) for skill in (6, 7, 10, 11, 12, 13, 14, 15, 113, 115, 121, 123)
 ]
 
 CELLS = {
@@ -75,6 +79,12 @@ CARD_TOP = [
     ('SkillStat4', 364, 4, 34, 20, 'RT'),
 ]
 FORMS = [
+    # The group header of ov/ui/controls (its only user so far is the skill
+    # list's groups): the open check box, then the name.
+    ('UiCtlGroupHeader', (300, 22), [
+        ('CheckOpen', 2, 3, 16, 16, 'L'),
+        ('TxtName', 22, 1, 276, 20, 'LR'),
+    ]),
     ('GmCtlSkList-Description-NoTag', CARD_SIZE, CARD_TOP + [
         ('TxtTag', 66, 24, 192, 16, 'LRT'),
         ('TxtDesc', 66, 28, 330, 113, 'LRTB'),
@@ -97,6 +107,7 @@ TEXTS = {
     909: 'Upkeep: %str1%',
     910: 'Activation time: %str1% seconds',
     73188: 'Health sacrifice: %str1%',
+    31485: '%str1% (%str2%)',  # a detail row's name with its tag
     # Skill lists: group titles, tags, menu labels and tips.
     886: 'No attribute',
     888: 'Core',
