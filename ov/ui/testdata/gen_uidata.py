@@ -26,8 +26,9 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art, and its background scene's
   models and their textures (ov/ui/store/testdata/uidata_store.py);
-- the skill controls' art (frame pictures with transparent insides) and
-  stand-in wording (ov/ui/game/controls/testdata/uidata_skills.py);
+- the skill controls' art (frame pictures with transparent insides), the
+  skill card's forms and stand-in wording
+  (ov/ui/game/controls/testdata/uidata_skills.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -805,7 +806,8 @@ def form_file():
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
                                             char_create_files()[0] +
-                                            char_create_pages_files()[0] + store_files()[0]):
+                                            char_create_pages_files()[0] + store_files()[0] +
+                                            skill_files()[4]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')

@@ -46,7 +46,7 @@ def images():
 
 
 def image(ops, sets, xforms, flags, values):
-    return mf.amat(mf.grmt(tex_range=max(sets) + 1, tex_count=len(ops), xf_range=1, sort_class=SORT_CLASS),
+    return mf.amat(mf.grmt(tex_range=max(sets) + 1, tex_count=len(ops), xf_range=0, sort_class=SORT_CLASS),
                    mf.grsn(ops, sets, xforms, flags, values))
 
 

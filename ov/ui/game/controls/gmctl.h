@@ -452,22 +452,34 @@ int GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* data, void* result);
 uint32_t GmSkProgressRange(float seconds);
 
 // ---- the skill list's menu buttons ----
-// A drop menu whose face shows the chosen value's icon: mode 3 the sort
-// method, 4 the view mode, 5 the sealed decks' choice.
+// A drop menu whose face shows the chosen value's icon: mode 1 a rarity
+// filter (0..2), 2 a flag filter (0, 1), 3 the sort method, 4 the view
+// mode, 5 the sealed decks' choice.
 enum : uint32_t {
+  GM_SK_MENU_MSG_SET_RARITY = 70,  // data: the rarity filter itself
+  GM_SK_MENU_MSG_SET_FLAG   = 71,  // data: 0 or 1
   GM_SK_MENU_MSG_SET_SORT   = 72,  // data: the sort method itself
   GM_SK_MENU_MSG_SET_VIEW   = 73,  // data: the view mode itself
   GM_SK_MENU_MSG_SET_DECK   = 74,  // data: 0 or 1
   GM_SK_MENU_MSG_GET_SHOWN  = 75,  // result: GmSkMenuShown* (tests)
-  GM_SK_MENU_MODE_SORT = 3, GM_SK_MENU_MODE_VIEW = 4, GM_SK_MENU_MODE_DECK = 5,
+  GM_SK_MENU_MODE_RARITY = 1, GM_SK_MENU_MODE_FLAG = 2, GM_SK_MENU_MODE_SORT = 3, GM_SK_MENU_MODE_VIEW = 4,
+  GM_SK_MENU_MODE_DECK = 5,
   GM_SK_MENU_SIDE      = 23,
 };
+// The value shown (its tip text) and the tip the button was given (text 3
+// or 58762 while it is disabled).
 struct GmSkMenuShown {
-  uint32_t mode, icon, label, tip;
+  uint32_t mode, icon, label, tip, tipSet;
 };
 enum : int32_t { GM_SK_LIST_MENU_DECK = 1, GM_SK_LIST_MENU_SORT = 2, GM_SK_LIST_MENU_VIEW = 3 };
-enum : uint32_t { GM_SK_MENU_NOTIFY_SORT = 8, GM_SK_MENU_NOTIFY_VIEW = 9 };  // value: the chosen value
+// Value: the chosen value; the deck's choice comes as 9 too.
+enum : uint32_t {
+  GM_SK_MENU_NOTIFY_RARITY = 6, GM_SK_MENU_NOTIFY_FLAG = 7, GM_SK_MENU_NOTIFY_SORT = 8, GM_SK_MENU_NOTIFY_VIEW = 9,
+};
 int GmCtlSkMenuProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The face's image of an icon: enabled, part 5 (part 4 is one more);
 // disabled; -1 none (logged).
 int32_t GmSkMenuIconImage(uint32_t icon, bool enabled);
+// A popup entry's icon image: the enabled face's part 5, part 4 (one more)
+// while the entry is hot; -1 none (logged).
+int32_t GmSkMenuPopupIconImage(uint32_t icon, bool hot);

@@ -11,6 +11,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/grmat.h"
 #include "engine/gr/testing/grbuiltin.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/controls/gmctlint.h"
@@ -185,6 +186,14 @@ TEST_F(GmCtlTest, IconsComeFromTheSharedCacheWithTheirMaterials) {
     const GmCtlMatImage& image = kGmCtlMatImages[desaturated ? 1 : 0];
     GrMaterialHeader     h;
     ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(image.data, image.bytes, e, &h));
+    // The header asks for what the control gives it (its textures and no
+    // transforms): one asking for more would not be drawn at all.
+    const size_t   before = Logged(L"Material");
+    unsigned       order  = 0;
+    uint32_t       flags  = 0;
+    const GrMaterialArgs args = {nullptr, e.textures, 0, 0};
+    EXPECT_TRUE(IGrMaterialApplyHeader(h, args, &order, &flags)) << desaturated;
+    EXPECT_EQ(Logged(L"Material"), before) << desaturated;
     HandleRelease(out.model);
   }
   FrameDestroy(c);
@@ -616,14 +625,18 @@ TEST_F(GmCtlTest, ThePendingMarkFadesWhenTheFileArrives) {
   EXPECT_EQ(FrameGetOpacity(mark), 1.f);
   S().presentFiles.insert(41000);
   Deliver(mark, FRAME_MSG_TIMER, &timer);
-  // The fade (flags 1) runs over 1.5 s; the frame system then lets the mark
-  // go, and the icon, now present, needs none.
+  // The fade runs over 1.5 s; the spent mark then stays, transparent and
+  // without a timer, until the skill changes.
   IFrame::ContentStep(0.5f);
   EXPECT_GT(FrameGetOpacity(mark), 0.f);
   EXPECT_LT(FrameGetOpacity(mark), 1.f);
   for (int i = 0; i < 4; ++i)
     IFrame::ContentStep(0.5f);
   Render();
+  ASSERT_EQ(FrameGetChild(image, GM_SKFX_PENDING), mark);
+  EXPECT_EQ(FrameGetOpacity(mark), 0.f);
+  EXPECT_EQ(FrameGetLayer(mark), 0);
+  Send(image, GM_SKILL_IMAGE_MSG_SKILL, 0);
   EXPECT_FALSE(Has(image, GM_SKFX_PENDING));
 }
 

@@ -104,6 +104,17 @@ enum : uint32_t { GM_CTL_MAT_NORMAL = 0, GM_CTL_MAT_DESATURATED = 1, GM_CTL_MAT_
 extern const GmCtlMatImage kGmCtlMatImages[GM_CTL_MAT_IMAGES];
 enum : uint32_t { GM_CTL_MAT_FLAGS = 0x3E2 };
 
+// Margins narrowed by fixed amounts kept a valid rectangle (the frame
+// system asserts it): a frame smaller than its fixed parts leaves nothing
+// for the rest instead.
+inline MathRect* GmCtlValidMargins(MathRect* m) {
+  if (m->x1 < m->x0)
+    m->x1 = m->x0;
+  if (m->y1 < m->y0)
+    m->y1 = m->y0;
+  return m;
+}
+
 // The edit boxes' focus rule: notification 9, 10 or 11 to itself lets the
 // keyboard focus go unless the keep bits hold its bit (1, 2 or 4; 0 for the
 // other notifications, which never do).

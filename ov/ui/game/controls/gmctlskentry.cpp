@@ -10,6 +10,7 @@
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -37,6 +38,7 @@ struct EntryRecord {
   uint32_t     user;
   uint32_t     viewMode;
   std::wstring name;
+  bool         selected;  // kept across view modes, whose children are rebuilt
 };
 
 EntryRecord* Rec(const FrameMsgHdr* hdr) {
@@ -66,7 +68,9 @@ void UpdateName(const EntryRecord* rec) {
   if (!text)
     return;
   if (Tagged(rec->flags) && !(rec->flags & GM_SK_ENTRY_UNAVAILABLE)) {
-    CtlTextSetCodedText(text, TextEncodeF(kNameWithTag, TEXT_PARAM_STR1, rec->name.c_str(), TEXT_PARAM_SEG1,
+    // The name fills %str1% and the tag %str2%: a nested segment k fills
+    // %strk%, so the tag must not be segment 1, where the name is.
+    CtlTextSetCodedText(text, TextEncodeF(kNameWithTag, TEXT_PARAM_STR1, rec->name.c_str(), TEXT_PARAM_SEG1 + 1,
                                           TextEncode(TagText(rec->flags)), 0));
   } else {
     CtlTextSetText(text, rec->name.c_str());
@@ -139,6 +143,15 @@ void PlaceTip(const EntryRecord* rec) {
     FrameSetTipParams(rec->frame, 5, 10, FramePoint{0, 0});
 }
 
+void ShowSelected(const EntryRecord* rec, bool on) {
+  if (rec->viewMode == GM_SK_VIEW_DETAIL) {
+    if (FrameId c = FrameGetChild(rec->frame, GM_SK_ENTRY_HIGHLIGHT))
+      FrameSendMessage(c, GM_SELECTION_MSG_SET, GmSkillImageFlag(on), nullptr);
+  } else if (FrameId c = FrameGetChild(rec->frame, GM_SK_ENTRY_ICON)) {
+    FrameSendMessage(c, GM_SKILL_IMAGE_MSG_SELECTED, GmSkillImageFlag(on), nullptr);
+  }
+}
+
 void SetViewMode(EntryRecord* rec, uint32_t mode) {
   if (mode >= GM_SK_VIEW_MODES) {
     LogMsg(1, "Skill list entry: view mode %u is none of the three; ignored", mode);
@@ -149,6 +162,8 @@ void SetViewMode(EntryRecord* rec, uint32_t mode) {
   rec->viewMode = mode;
   FrameDestroyChildren(rec->frame);
   BuildChildren(rec);
+  if (rec->selected)
+    ShowSelected(rec, true);
   PlaceTip(rec);
   FrameInvalidateLayout(rec->frame);
   FrameInvalidateSize(rec->frame);
@@ -167,19 +182,19 @@ void ArrangeDetail(FrameId frame, float w, float h) {
   m.y0 += 1;
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_HIGHLIGHT)) {
     MathRect all = m;
-    FrameMarginsPlace(c, FILL_H | FILL_V, &all, nullptr);
+    FrameMarginsPlace(c, FILL_H | FILL_V, GmCtlValidMargins(&all), nullptr);
   }
   m.x0 += 1;
   const float side = std::fmax(h - 3, 0.0f);
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_ICON)) {
     FrameMarginsParams p = Sized(side, side);
-    FrameMarginsPlace(c, MARGINS_CONSUME_H | LEFT | MARGINS_CENTER, &m, &p);
+    FrameMarginsPlace(c, MARGINS_CONSUME_H | LEFT | MARGINS_CENTER, GmCtlValidMargins(&m), &p);
   }
   m.x1 -= 2;
   if (FrameId tag = FrameGetChild(frame, GM_SK_ENTRY_TAG)) {
     const float top = m.y1;
     m.y1 -= 8;
-    FrameMarginsPlace(tag, MARGINS_CONSUME_H | TOP | RIGHT, &m, nullptr);
+    FrameMarginsPlace(tag, MARGINS_CONSUME_H | TOP | RIGHT, GmCtlValidMargins(&m), nullptr);
     m.y1 = top;
   } else {
     // A missing column still keeps its place, so the columns line up.
@@ -187,19 +202,19 @@ void ArrangeDetail(FrameId frame, float w, float h) {
     for (int32_t code : columns) {
       if (FrameId c = FrameGetChild(frame, code)) {
         FrameMarginsParams p = Sized(kStatWidth, -1);
-        FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, &m, &p);
+        FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, GmCtlValidMargins(&m), &p);
       } else {
         m.x1 -= kStatWidth;
       }
     }
     if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_EXTRA))
-      FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, &m, nullptr);
+      FrameMarginsPlace(c, MARGINS_CONSUME_H | RIGHT | MARGINS_CENTER, GmCtlValidMargins(&m), nullptr);
   }
   m.x0 += 3;
   m.x1 -= 5;
   m.y1 -= 8;
   if (FrameId c = FrameGetChild(frame, GM_SK_ENTRY_NAME))
-    FrameMarginsPlace(c, MARGINS_CONSUME_H | TOP | LEFT, &m, nullptr);
+    FrameMarginsPlace(c, MARGINS_CONSUME_H | TOP | LEFT, GmCtlValidMargins(&m), nullptr);
 }
 
 void StartDrag(const FrameMsgHdr* hdr, const FrameMouseMsg* mouse) {
@@ -230,7 +245,7 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create) {
   ASSERTMSG(!*hdr->param, "!obj");
   ASSERTMSG(create->createParam, "msg.createParam");
   const GmSkEntryParam* p = reinterpret_cast<const GmSkEntryParam*>(create->createParam);
-  EntryRecord* rec = new EntryRecord{hdr->frameId, p->skill, p->flags, 0, GM_SK_VIEW_NONE, {}};
+  EntryRecord* rec = new EntryRecord{hdr->frameId, p->skill, p->flags, 0, GM_SK_VIEW_NONE, {}, false};
   *hdr->param = reinterpret_cast<uintptr_t>(rec);
   const ConstSkill* row = ConstSkillFind(p->skill);
   if (!row || !p->skill) {
@@ -305,7 +320,7 @@ int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
         ArrangeDetail(hdr->frameId, a->clientWidth, a->clientHeight);
       } else if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_ICON)) {
         MathRect m = {2, 2, a->clientWidth - 2, a->clientHeight - 2};
-        FrameMarginsPlace(c, FILL_H | FILL_V, &m, nullptr);
+        FrameMarginsPlace(c, FILL_H | FILL_V, GmCtlValidMargins(&m), nullptr);
       }
       return 1;
     }
@@ -351,13 +366,9 @@ int GmCtlSkEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const bool on = hdr->msgId == GM_SK_ENTRY_MSG_SELECT;
       if (on && FrameTestStyles(hdr->frameId, 0x1000))
         return 1;
-      const EntryRecord* rec = Rec(hdr);
-      if (rec->viewMode == GM_SK_VIEW_DETAIL) {
-        if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_HIGHLIGHT))
-          FrameSendMessage(c, GM_SELECTION_MSG_SET, GmSkillImageFlag(on), nullptr);
-      } else if (FrameId c = FrameGetChild(hdr->frameId, GM_SK_ENTRY_ICON)) {
-        FrameSendMessage(c, GM_SKILL_IMAGE_MSG_SELECTED, GmSkillImageFlag(on), nullptr);
-      }
+      EntryRecord* rec = Rec(hdr);
+      rec->selected    = on;
+      ShowSelected(rec, on);
       return 1;
     }
     case GM_SK_ENTRY_MSG_GET_NAME:

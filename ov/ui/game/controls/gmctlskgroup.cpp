@@ -14,6 +14,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void Arrange(const GroupRecord* rec, const FrameArrangeRecord* a) {
   if (list && rec->open) {
     if (header)
       m.x0 += GM_SK_GROUP_INDENT;
-    FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
+    FrameMarginsPlace(list, FILL_H | FILL_V, GmCtlValidMargins(&m), nullptr);
   }
 }
 

@@ -544,7 +544,10 @@ int PendingProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (static_cast<const FrameTimerMsg*>(data)->timerId != 0)
         break;
       if (FileExists(nullptr, p->m_pendingFileId, 0)) {
-        FrameFadeOpacity(hdr->frameId, 1, 0, 1.5f, 1);
+        // The mark fades out and stays, spent, until the skill changes or
+        // the image goes: a destroyed mark would come back with the next
+        // draw of an icon whose file went missing again.
+        FrameFadeOpacity(hdr->frameId, 1, 0, 1.5f, 0);
       } else {
         FrameKillTimer(hdr->frameId, 0);
         FrameSetTimer(hdr->frameId, 0, 1.0f);

@@ -15,6 +15,7 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 
 
 namespace {
@@ -294,7 +295,7 @@ void Arrange(const ListRecord* rec, const FrameArrangeRecord* a) {
     }
   m.y1 -= 4;
   if (FrameId caption = FrameGetChild(list, GM_SK_LIST_CAPTION))
-    FrameMarginsPlace(caption, TOP | LEFT, &m, nullptr);
+    FrameMarginsPlace(caption, TOP | LEFT, GmCtlValidMargins(&m), nullptr);
   m = {0, 0, a->clientWidth, a->clientHeight};
   m.y1 -= bar + 2;
   if (FrameId card = FrameGetChild(list, GM_SK_LIST_CARD)) {
@@ -302,7 +303,7 @@ void Arrange(const ListRecord* rec, const FrameArrangeRecord* a) {
     FrameMarginsParams p  = {};
     p.inputMask           = FrameMarginsParams::INPUT_HEIGHT;
     p.height              = GM_SK_CARD_HEIGHT;
-    FrameMarginsPlace(card, MARGINS_CONSUME_V | FILL_H | BOTTOM, &m, &p);
+    FrameMarginsPlace(card, MARGINS_CONSUME_V | FILL_H | BOTTOM, GmCtlValidMargins(&m), &p);
     m.y0 += 3;
     const bool room = m.y1 - m.y0 >= GM_SK_CARD_MIN_ROOM;
     if (!room)
@@ -310,7 +311,7 @@ void Arrange(const ListRecord* rec, const FrameArrangeRecord* a) {
     FrameShow(card, room);
   }
   if (FrameId view = FrameGetChild(list, GM_SK_LIST_GROUPS))
-    FrameMarginsPlace(view, FILL_H | FILL_V, &m, nullptr);
+    FrameMarginsPlace(view, FILL_H | FILL_V, GmCtlValidMargins(&m), nullptr);
 }
 
 }  // namespace

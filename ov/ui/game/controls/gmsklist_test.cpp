@@ -22,6 +22,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmctlint.h"
 #include "ov/ui/game/controls/testing/gmctl_doubles.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
@@ -293,6 +294,17 @@ TEST_F(GmSkListTest, AnUnavailableTaggedSkillShowsTheTagInsteadOfStats) {
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_TAG) != 0, c.tag) << c.flags;
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_ENERGY) != 0, c.stats) << c.flags;
     EXPECT_EQ(FrameGetChild(e, GM_SK_ENTRY_RECHARGE) != 0, c.stats) << c.flags;
+    // An available tagged skill: text 31485 with the name as %str1% and the
+    // tag as %str2%, segment 2 (segment 1 would fill %str1% again, and the
+    // tag would never show).
+    if (!c.tag && (c.flags & GM_SK_ENTRY_TAG_A)) {
+      CArray<wchar_t> coded;
+      CtlTextGetCodedText(FrameGetChild(e, GM_SK_ENTRY_NAME), &coded);
+      const std::wstring text(coded.Ptr(), coded.Count());
+      EXPECT_NE(text.find(wchar_t(0x100 + TEXT_PARAM_SEG1 + 1)), std::wstring::npos);
+      EXPECT_EQ(text.find(wchar_t(0x100 + TEXT_PARAM_SEG1)), std::wstring::npos);
+      EXPECT_NE(text.find(wchar_t(0x100 + TEXT_PARAM_STR1)), std::wstring::npos);
+    }
   }
 }
 
@@ -353,6 +365,61 @@ TEST_F(GmSkListTest, DraggingGivesTheSkillTheUserAndTheSkillKind) {
     }
     FrameDragDestroy();
   }
+}
+
+TEST_F(GmSkListTest, ASelectedEntryStaysSelectedAcrossViewModes) {
+  // The children are rebuilt on every view-mode change; the selection the
+  // group gave the entry must show in the new ones too.
+  Row(kSkill).energy = 3;
+  FrameId e          = Entry(kSkill);
+  FrameSetRectOrigin(e, FramePoint{0, 0}, FramePoint{300, 26});
+  View(e, GM_SK_VIEW_LARGE);
+  auto selectedIcon = [&] {
+    FrameId icon = FrameGetChild(e, GM_SK_ENTRY_ICON);
+    return icon && FrameGetChild(icon, GM_SKFX_SELECTED) != 0;
+  };
+  FrameSendMessage(e, GM_SK_ENTRY_MSG_SELECT, nullptr, nullptr);
+  EXPECT_TRUE(selectedIcon());
+  View(e, GM_SK_VIEW_DETAIL);
+  S().calls.clear();
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  const int at = GmCtlDoubles::Find("highlight");
+  ASSERT_GE(at, 0);
+  EXPECT_NE(S().calls[at].find("selected 1"), std::string::npos) << S().calls[at];
+  View(e, GM_SK_VIEW_SMALL);
+  EXPECT_TRUE(selectedIcon());
+  FrameSendMessage(e, GM_SK_ENTRY_MSG_DESELECT, nullptr, nullptr);
+  EXPECT_FALSE(selectedIcon());
+  View(e, GM_SK_VIEW_LARGE);
+  EXPECT_FALSE(selectedIcon());
+}
+
+TEST_F(GmSkListTest, EntriesSmallerThanTheirFixedPartsStillLayOut) {
+  // A detail row keeps 1 + 3 + 5 + three 35-wide columns and 8 at the top;
+  // the frame system asserts valid margins, so rows narrower or lower than
+  // that (a window being resized, a first arrange) must leave the rest empty
+  // rather than pass it an inverted rectangle.
+  const uint32_t skill = 300;
+  Row(skill).energy     = 4;
+  Row(skill).activation = 1;
+  Row(skill).recharge   = 20;
+  for (uint32_t mode : {GM_SK_VIEW_LARGE, GM_SK_VIEW_SMALL, GM_SK_VIEW_DETAIL})
+    for (uint32_t flags : {0u, (uint32_t)GM_SK_ENTRY_TAG_A})
+      for (const FramePoint size : {FramePoint{0, 0}, FramePoint{1, 1}, FramePoint{3, 26}, FramePoint{100, 2},
+                                    FramePoint{100, 26}}) {
+        FrameId e = Entry(skill, flags);
+        View(e, mode);
+        FrameSetRectOrigin(e, FramePoint{0, 0}, size);
+        FrameLayoutPass();
+        for (int32_t code = 0; code < 8; ++code)
+          if (FrameId c = FrameGetChild(e, code)) {
+            MathRect r;
+            FrameGetRect(&r, c);
+            EXPECT_TRUE(MathRectIsValid(r)) << mode << " " << flags << " " << size.x << " " << code;
+          }
+        FrameDestroy(e);
+      }
 }
 
 TEST_F(GmSkListTest, TheDetailRowsTooltipTakesTheSideAwayFromTheScreenEdge) {
@@ -1077,6 +1144,27 @@ TEST_F(GmSkListCtlTest, TheFirstEntryMakesAndSelectsItsGroupAndTheLastCopyEndsIt
   EXPECT_EQ(empty, 1u);
 }
 
+TEST_F(GmSkListCtlTest, TheSelectedEntryShowsItsSelectionInEveryViewMode) {
+  // A selection made in one view mode and one made after a change of mode
+  // both show: the icon's overlay in icon modes, the highlight in rows.
+  s_prefValues[GM_SK_PREF_VIEW_MODE] = GM_SK_VIEW_SMALL;
+  FrameId l = List();
+  for (uint32_t skill : {kA, kB, kC})
+    Add(l, skill);
+  const GmSkEntryParam a = {kA, 0}, b = {kB, 0};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&a), nullptr);
+  PrefSetValue(GM_SK_PREF_VIEW_MODE, GM_SK_VIEW_DETAIL);
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&b), nullptr);
+  FrameLayoutPass();
+  S().calls.clear();
+  IFrame::ContentStep(0.02f);
+  // Each row's highlight is asked for; only the selected one draws.
+  size_t selected = 0;
+  for (const std::string& c : S().calls)
+    selected += c.find("highlight") != std::string::npos && c.find("selected 1") != std::string::npos;
+  EXPECT_EQ(selected, 1u) << ::testing::PrintToString(S().calls);
+}
+
 TEST_F(GmSkListCtlTest, ASortMethodChangeRegroupsEveryListAndKeepsTheSelection) {
   FrameId one = List(), two = List(0x1000);
   for (FrameId l : {one, two}) {
@@ -1127,7 +1215,10 @@ TEST_F(GmSkListCtlTest, TheCardHidesWhenTooLittleRoomIsLeft) {
     float height;
     bool  shown;
   };
-  for (const Case c : {Case{200, false}, Case{250, true}, Case{232, false}, Case{233, true}}) {
+  // Lists lower than their menu bar, or with no height at all, place
+  // nothing beyond their bounds and keep the card hidden.
+  for (const Case c : {Case{200, false}, Case{250, true}, Case{232, false}, Case{233, true}, Case{1, false},
+                       Case{20, false}}) {
     FrameId l = List(0, c.height);
     FrameLayoutPass();
     FrameId card = FrameGetChild(l, GM_SK_LIST_CARD);
@@ -1182,6 +1273,115 @@ TEST_F(GmSkListCtlTest, TheMenuButtonsShowAndSetThePreferences) {
     EXPECT_EQ(GmSkMenuIconImage(icon, false), icon == 3 || icon == 4 ? 6 : 11) << icon;
   }
   EXPECT_EQ(GmSkMenuIconImage(17, true), -1);
+}
+
+// Records the notifications of the menu buttons it holds.
+std::vector<std::pair<uint32_t, uint32_t>> s_menuNotes;
+int MenuHolderProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    s_menuNotes.push_back({n->notifyId, n->value});
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmSkListCtlTest, MenuButtonsInEveryModeShowTheirValuesAndIconsInThePopup) {
+  // Per mode: the message that sets it, its popup (value, icon, label, tip)
+  // in order, the notification of a choice and the disabled tip. The two
+  // filter modes are the procedure's own; no list sets them.
+  struct Row {
+    uint32_t value, icon, label, tip;
+  };
+  struct Case {
+    uint32_t         setMsg, mode;
+    std::vector<Row> popup;
+    uint32_t         notify, disabledTip;
+  };
+  const Case cases[] = {
+      {70, 1, {{2, 2, 57742, 57743}, {1, 1, 57740, 57741}, {0, 0, 57738, 57739}}, 6, 58762},
+      {71, 2, {{0, 4, 57749, 57750}, {1, 3, 57747, 57748}}, 7, 58762},
+      {72, 3, {{0, 5, 901, 57811}, {4, 8, 57816, 57817}, {6, 10, 57825, 57826}, {2, 7, 57814, 57815},
+               {7, 11, 57827, 57828}, {5, 9, 57823, 57824}, {3, 2, 59867, 59868}, {1, 6, 57812, 57813}}, 8, 3},
+      {73, 4, {{2, 14, 57751, 57752}, {1, 13, 57755, 57756}, {0, 12, 57753, 57754}}, 9, 3},
+      {74, 5, {{1, 15, 89070, 89071}, {0, 16, 89072, 89073}}, 9, 3},
+  };
+  // The enabled face's images by icon (part 5; part 4 is one more).
+  const int32_t faceImage[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24, 26, 28, 30, 4, 2, 0, 34, 32};
+  FrameId holder = FrameCreate(m_root, 0, 30, MenuHolderProc, 0, nullptr);
+  for (const Case& c : cases) {
+    FrameId button = FrameCreate(holder, 0, 1, GmCtlSkMenuProc, 0, nullptr);
+    ASSERT_TRUE(button);
+    GmSkMenuShown shown = {};
+    for (const Row& r : c.popup) {
+      FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(r.value)), nullptr);
+      FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+      EXPECT_EQ(shown.mode, c.mode);
+      EXPECT_EQ(shown.icon, r.icon) << c.mode << " " << r.value;
+      EXPECT_EQ(shown.label, r.label) << c.mode << " " << r.value;
+      EXPECT_EQ(shown.tipSet, r.tip) << c.mode << " " << r.value;
+    }
+    // A value beyond the mode: kept as it was, logged.
+    const size_t logged = Logged(L"is none of mode");
+    FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(9)), nullptr);
+    GmSkMenuShown after = {};
+    FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &after);
+    EXPECT_EQ(after.icon, shown.icon) << c.mode;
+    EXPECT_EQ(Logged(L"is none of mode"), logged + 1) << c.mode;
+    // Disabled: the mode's own tip.
+    FrameEnable(button, false);
+    FrameSendMessage(button, c.setMsg, reinterpret_cast<void*>(uintptr_t(c.popup[0].value)), nullptr);
+    FrameSendMessage(button, GM_SK_MENU_MSG_GET_SHOWN, nullptr, &shown);
+    EXPECT_EQ(shown.tipSet, c.disabledTip) << c.mode;
+    EXPECT_EQ(shown.tip, c.popup[0].tip) << c.mode;
+    FrameEnable(button, true);
+    // The popup: values in order, each with its icon, the open face's
+    // image while hot.
+    FrameId drop = FrameGetChild(button, 0);
+    FrameNotify(FrameGetChild(drop, 0), FRAME_NOTIFY_EX + 1, 0, nullptr);
+    FrameId popup = FrameGetChild(drop, 1);
+    ASSERT_TRUE(popup) << c.mode;
+    size_t i = 0;
+    for (FrameId e = FrameGetRelative(popup, FRAME_REL_CHILD_FIRST, 0); e;
+         e = FrameGetRelative(popup, FRAME_REL_CHILD_NEXT, e), ++i) {
+      ASSERT_LT(i, c.popup.size()) << c.mode;
+      EXPECT_EQ(FrameGetUserData(e), c.popup[i].value) << c.mode;
+      FrameId icon = FrameGetChild(e, 0);
+      ASSERT_TRUE(icon) << c.mode << " " << i;
+      FramePoint size = {};
+      FrameMeasureUnbounded(&size, icon);
+      EXPECT_EQ(size.x, 23.f);
+      EXPECT_EQ(size.y, 23.f);
+    }
+    EXPECT_EQ(i, c.popup.size()) << c.mode;
+    for (const Row& r : c.popup) {
+      EXPECT_EQ(GmSkMenuPopupIconImage(r.icon, false), faceImage[r.icon]) << r.icon;
+      EXPECT_EQ(GmSkMenuPopupIconImage(r.icon, true), faceImage[r.icon] + 1) << r.icon;
+    }
+    // A choice reaches the holder with the mode's notification.
+    s_menuNotes.clear();
+    FrameNotify(drop, UI_DROPMENU_NOTIFY_CHOSEN, c.popup.back().value, nullptr);
+    EXPECT_EQ(s_menuNotes, (std::vector<std::pair<uint32_t, uint32_t>>{{c.notify, c.popup.back().value}}))
+        << c.mode;
+    FrameDestroy(button);
+  }
+  EXPECT_EQ(GmSkMenuPopupIconImage(17, true), -1);
+  FrameDestroy(holder);
+}
+
+TEST_F(GmSkListCtlTest, TheListAnswersNoFilterNotificationFromItsButtons) {
+  FrameId l = List();
+  Add(l, kA);
+  GmSkEntryParam before = {};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECTION, nullptr, &before);
+  const uint32_t sort = s_prefValues[GM_SK_PREF_SORT_METHOD], view = s_prefValues[GM_SK_PREF_VIEW_MODE];
+  for (uint32_t note : {GM_SK_MENU_NOTIFY_RARITY, GM_SK_MENU_NOTIFY_FLAG})
+    FrameNotify(FrameGetChild(l, GM_SK_LIST_MENU_SORT), note, 1, nullptr);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_SORT_METHOD], sort);
+  EXPECT_EQ(s_prefValues[GM_SK_PREF_VIEW_MODE], view);
+  GmSkEntryParam after = {};
+  FrameSendMessage(l, GM_SK_LIST_MSG_SELECTION, nullptr, &after);
+  EXPECT_EQ(after.skill, before.skill);
 }
 
 TEST_F(GmSkListCtlTest, GroupStatesComeFromTheContextAndFollowItsBroadcast) {

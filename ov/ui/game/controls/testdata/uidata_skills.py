@@ -3,12 +3,13 @@ and its overlays and of the skill stat's icons, as TGA at the sizes the
 controls cut them with, and stand-in wording of the stat's and the skill
 lists' texts.
 
-skill_files() returns (texts, art, cells, holes): texts {id: wording}; art
+skill_files() returns (texts, art, cells, holes, forms): texts {id: wording}; art
 [(base id, width, height)]; cells {base id: (cell width, cell height,
 count)} for the sheets the controls cut into images (each cell drawn as a
 picture of its own with its index, so a wrong cell shows); holes {base id:
 border} for the frame pictures, whose insides (past `border` texels of each
-cell) are transparent so that the icon shows through.
+cell) are transparent so that the icon shows through; forms [(name, design
+size, controls)], the skill card's two forms and the group header's.
 
 The marks' sheet 157942 (four 32 x 32) is the store's status-line art too,
 which the store's data already writes.
@@ -38,6 +39,10 @@ ART = [
     (155927, 16, 16),    # progress bar sparkles: finish
     (155929, 16, 16),    # start, first
     (155931, 16, 16),    # start, second
+] + [
+    # Icons of the skills the uihost case shows (skill s's icon is file
+    # 3,000,000 + s); skill 20's stays out, so that its image waits for it.
+    (3000000 + skill, 64, 64) for skill in (6, 7, 10, 11, 12, 13, 14, 15, 113, 115, 121, 123)
 ]
 
 CELLS = {
@@ -59,6 +64,37 @@ CELLS = {
 
 HOLES = {265556: 8}
 
+# The skill card's two forms, 400 x 145 by design (the list gives it its
+# width and 145): the icon at the top left, the name beside it and the four
+# stats along the top right, the description filling the rest; the tag form
+# puts the tag line under the name and the description below it. Controls:
+# name, x, y (from the top), width, height, anchors.
+CARD_SIZE = (400, 145)
+CARD_TOP = [
+    ('ImgIcon', 4, 4, 56, 56, 'LT'),
+    ('TxtName', 66, 4, 192, 20, 'LRT'),
+    ('SkillStat1', 262, 4, 34, 20, 'RT'),
+    ('SkillStat2', 296, 4, 34, 20, 'RT'),
+    ('SkillStat3', 330, 4, 34, 20, 'RT'),
+    ('SkillStat4', 364, 4, 34, 20, 'RT'),
+]
+FORMS = [
+    # The group header of ov/ui/controls (its only user so far is the skill
+    # list's groups): the open check box, then the name.
+    ('UiCtlGroupHeader', (300, 22), [
+        ('CheckOpen', 2, 3, 16, 16, 'L'),
+        ('TxtName', 22, 1, 276, 20, 'LR'),
+    ]),
+    ('GmCtlSkList-Description-NoTag', CARD_SIZE, CARD_TOP + [
+        ('TxtTag', 66, 24, 192, 16, 'LRT'),
+        ('TxtDesc', 66, 28, 330, 113, 'LRTB'),
+    ]),
+    ('GmCtlSkList-Description-Tag', CARD_SIZE, CARD_TOP + [
+        ('TxtTag', 66, 24, 192, 16, 'LRT'),
+        ('TxtDesc', 66, 44, 330, 97, 'LRTB'),
+    ]),
+]
+
 TEXTS = {
     3: '-',
     4: '%num1%',
@@ -71,6 +107,7 @@ TEXTS = {
     909: 'Upkeep: %str1%',
     910: 'Activation time: %str1% seconds',
     73188: 'Health sacrifice: %str1%',
+    31485: '%str1% (%str2%)',  # a detail row's name with its tag
     # Skill lists: group titles, tags, menu labels and tips.
     886: 'No attribute',
     888: 'Core',
@@ -109,4 +146,4 @@ TEXTS = {
 
 
 def skill_files():
-    return dict(TEXTS), list(ART), dict(CELLS), dict(HOLES)
+    return dict(TEXTS), list(ART), dict(CELLS), dict(HOLES), list(FORMS)
