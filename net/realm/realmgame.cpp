@@ -45,6 +45,7 @@ using namespace gamemsgdesc;
 std::mutex            s_mutex;
 std::string           s_world;
 std::vector<uint32_t> s_seen;
+std::vector<RealmMoveRequest> s_moves;
 bool                  s_redirected;  // the "redirect" or "mission" world sent its 420
 bool                  s_sentOn;      // the "mission" world's 420 went before a login's answer
 
@@ -133,6 +134,10 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tx) || !std::isfinite(ty)) {
     LogMsg(2, "Realm: move request %u refused: a value is not finite", id);
     return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_moves.push_back(RealmMoveRequest{id, x, y, tx, ty, code});
   }
   if (id == 59)
     LogMsg(1, "Realm: move request 59 at (%.1f, %.1f) toward (%.1f, %.1f), movement code %u", x, y, tx, ty, code);
@@ -394,8 +399,14 @@ std::vector<uint32_t> RealmWorldSeenList() {
   return s_seen;
 }
 
+std::vector<RealmMoveRequest> RealmWorldMoveRequests() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_moves;
+}
+
 void RealmWorldReset() {
   RealmCharReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_seen.clear();
+  s_moves.clear();
 }
