@@ -45,7 +45,8 @@ using namespace gamemsgdesc;
 std::mutex            s_mutex;
 std::string           s_world;
 std::vector<uint32_t> s_seen;
-std::vector<RealmMoveRequest> s_moves;
+std::vector<RealmMoveRequest> s_moves;  // the first kMovesKept
+constexpr size_t              kMovesKept = 10000;
 bool                  s_redirected;  // the "redirect" or "mission" world sent its 420
 bool                  s_sentOn;      // the "mission" world's 420 went before a login's answer
 
@@ -137,7 +138,8 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
   }
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_moves.push_back(RealmMoveRequest{id, x, y, tx, ty, code});
+    if (s_moves.size() < kMovesKept)
+      s_moves.push_back(RealmMoveRequest{id, x, y, tx, ty, code});
   }
   if (id == 59)
     LogMsg(1, "Realm: move request 59 at (%.1f, %.1f) toward (%.1f, %.1f), movement code %u", x, y, tx, ty, code);
