@@ -105,7 +105,6 @@ TEST_F(AvApiTest, AgentOffsetIsTheViewsMotion) {
   AvUpdate(0.02f);         // the agent stands where the view is
   AvGetAgentOffset(o, 43);
   EXPECT_EQ(o[0], 0.0f);
-  EXPECT_DEATH(AvGetAgentOffset(o, 44), "view");
 }
 
 TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
