@@ -213,6 +213,12 @@ void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y) {
   MoveLocked(conn, s_worlds[conn], agent, x, y);
 }
 
+void RealmAgentRotate(RealmConn* conn, uint32_t agent, float angle) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  if (s_worlds[conn].agents.count(agent))
+    Out(46).U(agent).F(angle).F(6.2831853f).Send(conn);
+}
+
 void RealmAgentTeleport(RealmConn* conn, uint32_t agent, float x, float y) {
   std::lock_guard<std::mutex> lock(s_mutex);
   World& w  = s_worlds[conn];

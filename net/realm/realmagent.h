@@ -19,6 +19,8 @@ void RealmAgentCreate(RealmConn* conn, uint32_t agent, uint32_t classData, uint3
 // Moves the agent toward a point: the move (41), then its speed and facing
 // code (43).
 void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y);
+// Turns the agent to an angle (46) at a full turn a second.
+void RealmAgentRotate(RealmConn* conn, uint32_t agent, float angle);
 void RealmAgentTeleport(RealmConn* conn, uint32_t agent, float x, float y);
 void RealmAgentRemove(RealmConn* conn, uint32_t agent);
 // Message 34 {agent, value}.

@@ -60,6 +60,15 @@ void RealmWorldBeforeLoginAnswer(RealmConn* conn);
 void RealmWorldOnLogin(RealmConn* conn);
 // The ids of the game modules' messages the client sent, in order.
 std::vector<uint32_t> RealmWorldSeenList();
+// The movement requests the world answered, in order (since the last reset):
+// the message, the position it carries and the point the agent walks to, and
+// the movement code of 59.
+struct RealmMoveRequest {
+  uint32_t id;
+  float    x, y, toX, toY;
+  uint32_t code;
+};
+std::vector<RealmMoveRequest> RealmWorldMoveRequests();
 void RealmWorldReset();
 // The game server's address record (24 bytes: 127.0.0.1 at the game port).
 void RealmAcctGameAddress(uint8_t out[24]);

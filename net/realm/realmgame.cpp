@@ -45,6 +45,8 @@ using namespace gamemsgdesc;
 std::mutex            s_mutex;
 std::string           s_world;
 std::vector<uint32_t> s_seen;
+std::vector<RealmMoveRequest> s_moves;  // the first kMovesKept
+constexpr size_t              kMovesKept = 10000;
 bool                  s_redirected;  // the "redirect" or "mission" world sent its 420
 bool                  s_sentOn;      // the "mission" world's 420 went before a login's answer
 
@@ -95,6 +97,58 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
   }
 }
 
+float FieldF(const void* msg, uint32_t offset) {
+  float v;
+  memcpy(&v, static_cast<const uint8_t*>(msg) + offset, 4);
+  return v;
+}
+
+// The character client's movement requests, each logged with the position
+// it carries: the server position (102), and the player's agent walks to
+// the point asked for (60, 70), along the direction from where the client
+// stands (59: position, plane, the direction's vector, movement code; code
+// 0 stops there), stops where the client reports it (69) or turns (62:
+// angle, rate factor; 46). Values that are not finite are refused.
+void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
+  if (!conn)
+    return;
+  if (id == 62) {
+    const float angle = FieldF(msg, 4), factor = FieldF(msg, 8);
+    if (!std::isfinite(angle) || !std::isfinite(factor)) {
+      LogMsg(2, "Realm: move request 62 refused: facing not finite");
+      return;
+    }
+    LogMsg(1, "Realm: move request 62: facing %.3f, factor %.3f", angle, factor);
+    RealmAgentRotate(conn, kAgent, angle);
+    return;
+  }
+  const float    x = FieldF(msg, 4), y = FieldF(msg, 8);
+  const uint32_t plane = Field(msg, 12);
+  float          tx = x, ty = y;
+  uint32_t       code = 0;
+  if (id == 59) {
+    tx += FieldF(msg, 16), ty += FieldF(msg, 20);
+    code = Field(msg, 24);
+    if (code == 0)
+      tx = x, ty = y;
+  }
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tx) || !std::isfinite(ty)) {
+    LogMsg(2, "Realm: move request %u refused: a value is not finite", id);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_moves.size() < kMovesKept)
+      s_moves.push_back(RealmMoveRequest{id, x, y, tx, ty, code});
+  }
+  if (id == 59)
+    LogMsg(1, "Realm: move request 59 at (%.1f, %.1f) toward (%.1f, %.1f), movement code %u", x, y, tx, ty, code);
+  else
+    LogMsg(1, "Realm: move request %u to (%.1f, %.1f)", id, x, y);
+  GameMsg(102).F2(x, y).U(plane & 0xFFFF).Send(conn);
+  RealmAgentMove(conn, kAgent, tx, ty);
+}
+
 uint32_t OnMessage(const void* msg, void* param) {
   uint32_t id;
   memcpy(&id, msg, 4);
@@ -120,19 +174,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id == 97)
     RealmCinematicOnMessage(static_cast<RealmConn*>(param), id, msg);
-  // The character client's movement requests: the server position (102),
-  // and the player's agent walks to the position asked for.
-  if ((id == 59 || id == 60 || id == 69 || id == 70) && param) {
-    float    x, y;
-    uint32_t plane;
-    memcpy(&x, static_cast<const uint8_t*>(msg) + 4, 4);
-    memcpy(&y, static_cast<const uint8_t*>(msg) + 8, 4);
-    memcpy(&plane, static_cast<const uint8_t*>(msg) + 12, 4);
-    if (std::isfinite(x) && std::isfinite(y)) {
-      GameMsg(102).F2(x, y).U(plane & 0xFFFF).Send(static_cast<RealmConn*>(param));
-      RealmAgentMove(static_cast<RealmConn*>(param), kAgent, x, y);
-    }
-  }
+  if (id == 59 || id == 60 || id == 62 || id == 69 || id == 70)
+    OnMoveRequest(static_cast<RealmConn*>(param), id, msg);
   return 1;
 }
 
@@ -358,8 +401,14 @@ std::vector<uint32_t> RealmWorldSeenList() {
   return s_seen;
 }
 
+std::vector<RealmMoveRequest> RealmWorldMoveRequests() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_moves;
+}
+
 void RealmWorldReset() {
   RealmCharReset();
   std::lock_guard<std::mutex> lock(s_mutex);
   s_seen.clear();
+  s_moves.clear();
 }

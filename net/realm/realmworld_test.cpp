@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -312,6 +313,21 @@ TEST_F(RealmWorld, CharacterRequestsAreAnswered) {
   ASSERT_EQ(ids(), (std::vector<uint32_t>{102}));
   float got;
   memcpy(&got, s_got[0].bytes.data() + 4, 4);
+  EXPECT_EQ(got, 12.5f);
+  // A direction (59: where the client stands, the vector, movement code 1)
+  // and a stop where it stands (69) are answered by the position they
+  // carry; a position that is not finite is refused without an answer.
+  const float nan = NAN;
+  memcpy(&bits, &nan, 4);
+  const uintptr_t nanw = bits;
+  s_got.clear();
+  send({59, xw, yw, 0, yw, xw, 1});
+  send({69, xw, yw, 0});
+  send({59, nanw, yw, 0, yw, xw, 1});
+  send({59, xw, yw, 0, nanw, xw, 1});
+  send({70, xw, nanw, 0});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{102, 102}));
+  memcpy(&got, s_got[1].bytes.data() + 4, 4);
   EXPECT_EQ(got, 12.5f);
 }
 

@@ -264,6 +264,16 @@ void AvSetMaxAlpha(uint32_t agent, uint8_t alpha) {
     v->SetMaxAlpha(alpha);
 }
 
+void AvGetAgentOffset(float offset[3], uint32_t agent) {
+  AvAgentView* v = ManagerFindAgent(agent);
+  ASSERTMSG(v, "view");
+  GrPoint3 motion;
+  v->GetVelocity(&motion);
+  offset[0] = motion.x;
+  offset[1] = motion.y;
+  offset[2] = motion.z;
+}
+
 bool AvGetPosition(float position[3], uint32_t agent) {
   AvAgentView* v = ManagerFindAgent(agent);
   if (!v)

@@ -69,6 +69,9 @@ void     AvSetFloaterPref(bool on);
 // View queries of any kind.
 float    AvGetHeight(uint32_t agent);
 bool     AvGetPosition(float position[3], uint32_t agent);
+// The view's motion: its smoothed velocity and vertical value, zero while
+// it rests on its place. The agent must have a view.
+void     AvGetAgentOffset(float offset[3], uint32_t agent);
 uint32_t AvGetKind(uint32_t agent);
 // The facing vector ((1, 0) without a view) and the maximum alpha (nothing
 // without a view).

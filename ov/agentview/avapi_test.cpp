@@ -86,6 +86,27 @@ TEST_F(AvApiTest, Defaults) {
   EXPECT_TRUE(AvIsCharacter(42));
 }
 
+// The motion offset: zero while the view rests on its place, the view's
+// smoothed velocity once its agent moved, zero again when it stands.
+TEST_F(AvApiTest, AgentOffsetIsTheViewsMotion) {
+  Add(43, 0, 0);
+  float o[3] = {9, 9, 9};
+  AvGetAgentOffset(o, 43);
+  EXPECT_EQ(o[0], 0.0f);
+  EXPECT_EQ(o[1], 0.0f);
+  EXPECT_EQ(o[2], 0.0f);
+  g_agents[43].position = {10, 0, 0, 0};
+  g_agents[43].vx       = 100;
+  AvUpdate(0.02f);
+  AvGetAgentOffset(o, 43);
+  EXPECT_EQ(o[0], 50.0f);  // the mean of the old velocity 0 and the agent's 100
+  EXPECT_EQ(o[1], 0.0f);
+  EXPECT_EQ(o[2], 0.0f);   // on the ground
+  AvUpdate(0.02f);         // the agent stands where the view is
+  AvGetAgentOffset(o, 43);
+  EXPECT_EQ(o[0], 0.0f);
+}
+
 TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
   Add(8, 0, 0);
   GrPoint3 at{0, 0, 0};

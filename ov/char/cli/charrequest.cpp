@@ -341,6 +341,11 @@ void CharCliSetAutoRun(bool on) {
     c->stateFlags = on ? c->stateFlags | CHAR_STATE_WALK : c->stateFlags & ~CHAR_STATE_WALK;
 }
 
+bool CharCliControlledIsBusy() {
+  const CharCliChar* c = Controlled();
+  return c && (c->stateFlags & CHAR_STATE_WALK);
+}
+
 // The last hit is the last source snapshot (agent values 4 and 50 name the
 // agent that hit), its time never 0 once taken (1 for a clock at 0: a time
 // just ahead, so compared by signed difference).

@@ -104,5 +104,8 @@ void CharCliStopWalking();
 // back as the walk flag (0 without a controlled character).
 void     CharCliSetAutoRun(bool on);
 uint32_t CharCliGetWalkFlag();
+// The controlled character's state flag bit 0 is set: walking leaves its
+// turn keys alone then (false without a controlled character).
+bool     CharCliControlledIsBusy();
 // A hit taken less than 2.5 s ago.
 bool     CharCliIsRecentlyHit();

@@ -419,11 +419,14 @@ TEST_F(CharRequest, ControlledReadersAndFlags) {
 
   CharCliSetAutoRun(true);
   EXPECT_EQ(CharCliGetWalkFlag(), 1u);
+  EXPECT_TRUE(CharCliControlledIsBusy());
   CharCliSetAutoRun(false);
   EXPECT_EQ(CharCliGetWalkFlag(), 0u);
+  EXPECT_FALSE(CharCliControlledIsBusy());
   CharCliSetAutoRun(true);
   ctx->playerControlledChar = nullptr;
   EXPECT_EQ(CharCliGetWalkFlag(), 0u);
+  EXPECT_FALSE(CharCliControlledIsBusy());
   EXPECT_FALSE(CharCliIsRecentlyHit());
   ctx->playerControlledChar = c;
 

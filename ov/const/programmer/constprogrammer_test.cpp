@@ -269,6 +269,16 @@ TEST(ConstKey, DefaultMap) {
   EXPECT_EQ(map[KEY_GRAVE_ACCENT], 187u);
   for (uint32_t d = 1; d <= 8; ++d)
     EXPECT_EQ(map[KEY_0 + d], 163 + d);
+  // Walking: W forward, S backward, A and D turn, Q and E strafe, R auto-run,
+  // X about-face.
+  EXPECT_EQ(map[KEY_W], 173u);
+  EXPECT_EQ(map[KEY_A + 'S' - 'A'], 172u);
+  EXPECT_EQ(map[KEY_A], 162u);
+  EXPECT_EQ(map[KEY_A + 'D' - 'A'], 163u);
+  EXPECT_EQ(map[KEY_A + 'Q' - 'A'], 145u);
+  EXPECT_EQ(map[KEY_A + 'E' - 'A'], 146u);
+  EXPECT_EQ(map[KEY_A + 'R' - 'A'], 183u);
+  EXPECT_EQ(map[KEY_A + 'X' - 'A'], 177u);
   for (uint32_t k : {5u, 6u, 7u, 8u, 11u, 12u, 19u, 23u, 24u, 25u, 26u, 27u, 91u, 104u})
     EXPECT_EQ(map[k], k);
   for (uint32_t k = 0; k < CONST_KEYS; ++k)

@@ -146,7 +146,16 @@ GM_ABSENT_PROC(GmSkillMonitorProc)
 GM_ABSENT_PROC(GmStartMenuBarProc)
 GM_ABSENT_PROC(GmTargetProc)
 GM_ABSENT_PROC(GmStartMenuIconProc)
-GM_ABSENT_PROC(GmCineFxProc)
+// The cinematic effects layer covers the whole view and, as the real one,
+// takes no mouse input: the view's clicks go through it.
+int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const int handled = FrameCallNextProc(hdr, data, result);
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    GM_ABSENT("GmCineFxProc");
+    FrameSetMouseFlags(hdr->frameId, 0, ~0u);
+  }
+  return handled;
+}
 GM_ABSENT_PROC(AtPartyTagProc)
 
 // No start-menu item is available.
@@ -161,21 +170,6 @@ void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
-// Walking's neighbours: the controlled character is never busy, the
-// camera has no hold and no turn follow, agents have no motion offset.
-bool CharCliControlledIsBusy() {
-  GM_ABSENT("CharCliControlledIsBusy");
-  return false;
-}
-bool GmCamGetHold() {
-  GM_ABSENT("GmCamGetHold");
-  return false;
-}
-void GmCamResetTurnFollow() { GM_ABSENT("GmCamResetTurnFollow"); }
-void AvGetAgentOffset(uint32_t, float offset[3]) {
-  GM_ABSENT("AvGetAgentOffset");
-  offset[0] = offset[1] = offset[2] = 0;
-}
 // No core action is ever proposed; none is run.
 uint32_t GmCoreActionGetDefault(uint32_t) {
   GM_ABSENT("GmCoreActionGetDefault");

@@ -358,6 +358,8 @@ void GmCamSetFreeLook(bool on) {
   s->flags    = on ? s->flags | CAM_FLAG_FREE_LOOK : s->flags & ~CAM_FLAG_FREE_LOOK;
 }
 bool GmCamGetFreeLook() { return (Cam()->state.flags & CAM_FLAG_FREE_LOOK) != 0; }
+bool GmCamGetHold() { return GmCamGetFreeLook(); }
+void GmCamResetTurnFollow() { GmCamNoteWalk(); }
 
 void GmCamSetInvertY(bool on) {
   CamState* s = &Cam()->state;

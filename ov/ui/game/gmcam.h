@@ -57,6 +57,12 @@ void GmCamNoteClickMove();
 void GmCamNoteSelect();
 void GmCamSetFreeLook(bool on);
 bool GmCamGetFreeLook();
+// Walking's view of the camera: the hold is the free look (the game view's
+// action 176 held), under which the turn keys turn instead of strafing;
+// a turn by keys beginning counts as the latest walking (the since-walk
+// timer to 0), so that the follow camera swings after the character.
+bool GmCamGetHold();
+void GmCamResetTurnFollow();
 void GmCamSetInvertY(bool on);
 void GmCamSetLookBehind(bool on);
 // The field-of-view setting; a value that is not finite or not positive

@@ -299,8 +299,14 @@ TEST_F(GmCamTest, InputReachesTheController) {
   EXPECT_EQ(s->sinceSelect, 0);
   GmCamSetFreeLook(true);
   EXPECT_TRUE(GmCamGetFreeLook());
+  EXPECT_TRUE(GmCamGetHold());
   GmCamSetFreeLook(false);
   EXPECT_FALSE(GmCamGetFreeLook());
+  EXPECT_FALSE(GmCamGetHold());
+  // A turn by keys beginning is the latest walking again.
+  s->sinceWalk = 3;
+  GmCamResetTurnFollow();
+  EXPECT_EQ(s->sinceWalk, 0);
 }
 
 TEST_F(GmCamTest, TargetAgentToggles) {

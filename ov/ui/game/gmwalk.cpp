@@ -239,7 +239,7 @@ int KeyboardStep(float dt, uint32_t now, const PathPoint& pos, AgentVec2 facing,
     bool busy = false;
     if (F == 0 && S == 0) {
       float off[3] = {0, 0, 0};
-      AvGetAgentOffset(agent, off);
+      AvGetAgentOffset(off, agent);
       busy = off[0] != 0 || off[1] != 0 || off[2] != 0 || CharCliControlledIsBusy();
     }
     if (!busy)

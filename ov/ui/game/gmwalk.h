@@ -47,11 +47,3 @@ void WalkMoveToMapPoint(uint32_t index);
 // The game master's step through the start points hands the point itself.
 void WalkMoveToMapPoint(float x, float y);
 
-// ---- calls walking makes that their owners do not offer yet ----
-// The controlled character's busy state flag.
-bool CharCliControlledIsBusy();
-// The camera's hold flag (control action 176 held), and its turn follow.
-bool GmCamGetHold();
-void GmCamResetTurnFollow();
-// The agent view's motion offset of an agent.
-void AvGetAgentOffset(uint32_t agent, float offset[3]);

@@ -80,7 +80,7 @@ bool GmCamGetHold() { return g.hold; }
 void GmCamResetTurnFollow() { Log("turnfollow"); }
 void GmCamGetLookVector(GrPoint3* v, bool) { *v = g.look; }
 void GmCamSetMode(uint32_t mode, bool on) { Log("cam %u %d", mode, on ? 1 : 0); }
-void AvGetAgentOffset(uint32_t, float offset[3]) { offset[0] = offset[1] = offset[2] = 0; }
+void AvGetAgentOffset(float offset[3], uint32_t) { offset[0] = offset[1] = offset[2] = 0; }
 void AvSetTargetCursor(const GrPoint3& p) { Log("marker %g %g", (double)p.x, (double)p.y); }
 // A vertical eye ray over (1000 x, 1000 y); the ground is everywhere below
 // x = 5000.

@@ -44,6 +44,9 @@ UiHostCaseStep UiHostChatCase(const char* name, unsigned tick);
 // The agents' case ("agents-play", uihost_agents_run.cpp): the outpost's
 // agents after "Play", the shown world advanced by the case's frames.
 UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);
+// The walking case ("walk-play", uihost_walk_run.cpp): a ground click and
+// the forward key in the outpost's game view.
+UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick);
 // The controlled character's case ("char-requests",
 // ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
 // requests answered by the realm.

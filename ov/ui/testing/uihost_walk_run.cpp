@@ -1,0 +1,150 @@
+// uihost_run's walking case ("walk-play"), against the realm in the test's
+// process with its agents on: the test account logs in and character
+// select plays Bram into the outpost, whose script brings the player's agent
+// (100) under the player's control. The character views are not built yet:
+// the case gives the agent a view of its own (no model), so that the agent
+// view knows the agent and the camera follows it as it would the
+// character. Then, with the system's mouse and keyboard, a left click on
+// the ground below the middle of the view, and the forward key (W) held two
+// seconds. The log gets:
+//   walk view                 once the stand-in view is made
+//   walk at X Y               the shown agent's place before the click,
+//                             after it, and after the key's release
+// It ends a second after the release (or by its timer).
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/agent/agentint.h"
+#include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avview.h"
+#include "ov/char/charcli.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/char/charselect.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 110, PLAYER = 100 };
+
+// The character view's stand-in: a view of the agent without a model.
+class StandInView : public AvAgentView {
+ public:
+  explicit StandInView(uint32_t agent) : AvAgentView(agent, AV_KIND_CHAR) {}
+  bool Render(bool, float, CArray<HGrModel>*) override { return false; }
+};
+
+bool     s_loggedIn;
+unsigned s_shownAt, s_playAt, s_viewAt;
+uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
+
+int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_APP && data) {
+    const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
+    uint32_t              word0 = 0xFFFFFFFF;
+    if (r->data && r->bytes >= 4)
+      memcpy(&word0, r->data, 4);
+    if (r->code == GC_RECORD_LOGIN && !word0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
+      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
+      s_loggedIn = true;
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
+FrameId Screen() {
+  FrameId game    = Game();
+  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
+  return pregame ? FrameGetChild(pregame, 1) : 0;
+}
+FrameId View() {
+  FrameId game = Game();
+  return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+
+void LogPlace() {
+  PathPoint p;
+  AgentGetPosition(&p, PLAYER);
+  LogMsg(1, "uihost: walk at %.1f %.1f", (double)p.x, (double)p.y);
+}
+
+// The forward key as the system posts it to the window.
+void ForwardKey(bool down) {
+  HWND         window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+  const UINT   scan   = MapVirtualKeyW('W', MAPVK_VK_TO_VSC);
+  const LPARAM l      = (LPARAM)(1 | scan << 16);
+  PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, 'W', down ? l : l | (LPARAM)0xC0000000);
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
+  if (strcmp(name, "walk-play"))
+    return UIHOST_CASE_NOT_MINE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, WatchProc, 0, L"UiHostWalk"))
+      FrameRegisterMessage(watch, FRAME_MSG_APP);
+    GcApiLogin(L"tester", L"secret", nullptr);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!s_loggedIn)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_shownAt) {
+    if (!Screen())
+      UiGameOnLoginComplete(Game(), s_loginRecord);
+    s_shownAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_shownAt + 2) {
+    FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    s_playAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_playAt)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_viewAt) {
+    if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER))
+      return UIHOST_CASE_GOES_ON;
+    AvAddView(new StandInView(PLAYER));
+    LogMsg(1, "uihost: walk view");
+    s_viewAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  // A second for the camera to come to the agent, then the click below the
+  // middle of the view: pressed one tick, released the next.
+  const unsigned t = tick - s_viewAt;
+  const POINT    ground = UiHostScreenPoint(View(), 0.5f, 0.3f);
+  if (t == 2) {
+    LogPlace();
+    UiHostPointerKeep();
+    UiHostMouse(0, ground);
+  } else if (t == 3) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, ground);
+  } else if (t == 4) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, ground);
+  } else if (t == 8) {
+    LogPlace();
+    ForwardKey(true);
+  } else if (t == 12) {
+    ForwardKey(false);
+  } else if (t == 14) {
+    LogPlace();
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: walk case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
