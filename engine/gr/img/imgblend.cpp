@@ -25,12 +25,13 @@ constexpr unsigned Unit(GrFormat f) { return ImgFmtUnitBytes(f); }
 inline uint32_t AddSaturate(uint32_t a, uint32_t b) {
   ASSERT(!(a & ~0xffffff));
   ASSERT(!(b & ~0xffffff));
-  uint32_t out = 0;
-  for (unsigned shift = 0; shift < 24; shift += 8) {
-    unsigned sum = Ch(a, shift) + Ch(b, shift);
-    out |= (sum > 255 ? 255 : sum) << shift;
-  }
-  return out;
+  // Red and blue side by side (their carries land in bits 24 and 8, each
+  // turned into a full lane), green alone.
+  uint32_t       redBlue = (a & 0xFF00FF) + (b & 0xFF00FF);
+  const uint32_t carries = redBlue & 0x1000100;
+  redBlue                = (redBlue | (carries - (carries >> 8))) & 0xFF00FF;
+  const uint32_t green   = Ch(a, 8) + Ch(b, 8);
+  return redBlue | (green > 255 ? 255 : green) << 8;
 }
 
 // The weight-w share of each channel of a packed colour.

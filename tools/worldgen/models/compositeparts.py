@@ -36,11 +36,22 @@ COMPONENT_OF_TYPE = {3: 3, 4: 6, 5: 4, 6: 5, 9: 7, 10: 0, 11: 0, 12: 2, 13: 2,
                      14: 6, 15: 3, 16: 4, 17: 2, 18: 5, 19: 1}
 
 
+# Action points on the head bone (bone flags bits 8-12 count a bone's
+# points, in bone order): the points the doll frames the face and the head
+# by, and the one above the head. The still pose places them from the root's
+# pivot (z = -36): the face at z = -64, the head's centre at -66, its top
+# at -72.
+HEAD_POINTS = [(0x8EBF, (0.0, 0.0, -28.0, 0.0, 0.0)), (0x9A20, (0.0, 0.0, -30.0, 0.0, 0.0)),
+               (0x2483CC, (0.0, 0.0, -36.0, 0.0, 0.0))]
+
+
 def skeleton_file():
-    """A composite skeleton (header flag 1) with the seven bones, bound
-    cylinder 0 of radius 18 and height 72, and one still sequence."""
-    bones = [{'pivot': p, 'flags': 0 if i == 0 else 1, 't': [], 'r': [], 's': []} for i, p in enumerate(BONES)]
-    d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': None,
+    """A composite skeleton (header flag 1) with the seven bones, the head's
+    action points, bound cylinder 0 of radius 18 and height 72, and one still
+    sequence."""
+    bones = [{'pivot': p, 'flags': 0 if i == 0 else 1 | (len(HEAD_POINTS) << 8 if i == HEAD else 0),
+              't': [], 'r': [], 's': []} for i, p in enumerate(BONES)]
+    d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': HEAD_POINTS,
          'bones': bones, 'bone_word': 0, 'key_times': [(0, 0), (100000, 0)],
          'sequences': [{'id': 0x51, 'start': 0, 'end': 100000, 'first': 0, 'last': 1, 'loop': 0, 'value': 1.0}]}
     return storedskel.stored_file(d)
