@@ -302,4 +302,3 @@ TEST_F(MapPathConvert, WorldOpensWithItsPathMap) {
   EXPECT_TRUE(nearCorner);
   EXPECT_GT(length, std::hypot(target.x - sx, target.y - sy));
 }
-
