@@ -6,7 +6,7 @@ store them, so that the client's expansion of the world pack's maps is in
 sync exactly when it builds the same path maps and obstacle grids.
 
 Build the converter first: tools/build host pathrecord
-Run: python3 tools/worldgen/record_path_crc.py [HOST_BUILD_DIR]"""
+Run: /usr/bin/python3 tools/worldgen/record_path_crc.py [HOST_BUILD_DIR] (Debian's Python with numpy)"""
 import os
 import re
 import subprocess
@@ -26,7 +26,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         data = os.path.join(scratch, 'worldgen')
         env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1')
-        subprocess.run([sys.executable, '-m', 'worldgen', data], cwd=os.path.join(ROOT, 'tools'), env=env,
+        subprocess.run(['/usr/bin/python3', '-m', 'worldgen', data], cwd=os.path.join(ROOT, 'tools'), env=env,
                        check=True, stdout=subprocess.DEVNULL)
         out = subprocess.run([program, data] + WORLDS, cwd=scratch, check=True, stdout=subprocess.PIPE,
                              text=True).stdout
