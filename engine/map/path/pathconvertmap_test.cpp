@@ -22,6 +22,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/map/maptest.h"
 #include "engine/map/path.h"
+#include "engine/map/path/pathbuildtest.h"
 #include "engine/map/testing/maparchive.h"
 #include "floodprobes.inc"
 
@@ -213,10 +214,15 @@ TEST_F(MapPathConvert, WorldsPathChunksBuildInSyncWithTheRecordedChecksum) {
     ASSERT_EQ(map->mission.starts[0].Count(), 3u);
     for (const MapMissionStart& s : map->mission.starts[0])
       EXPECT_TRUE(PathIsWalkable(map->path, rect, PathPoint{s.x, s.y, 0, 0})) << s.x << ", " << s.y;
-    // The house beside the first start point is not.
+    // The house beside the first start point is not, nor its yard.
     const MapMissionStart& first = map->mission.starts[0][0];
-    EXPECT_FALSE(PathIsWalkable(map->path, rect,
-                                PathPoint{first.x + kWorldgenProps[0].dx, first.y + kWorldgenProps[0].dy, 0, 0}));
+    const float            hx = first.x + kWorldgenProps[0].dx, hy = first.y + kWorldgenProps[0].dy;
+    EXPECT_FALSE(PathIsWalkable(map->path, rect, PathPoint{hx, hy, 0, 0}));
+    for (const auto& corner : kWorldgenPropsYard) {
+      const float x = hx + corner[0] - 20.0f * (corner[0] > 0 ? 1 : -1);
+      const float y = hy + corner[1] - 20.0f * (corner[1] > 0 ? 1 : -1);
+      EXPECT_FALSE(PathIsWalkable(map->path, rect, PathPoint{x, y, 0, 0})) << x << ", " << y;
+    }
     MapDataDestroy(map);
 
     ChunkList other = Chunks(strip);
@@ -301,4 +307,36 @@ TEST_F(MapPathConvert, WorldOpensWithItsPathMap) {
   }
   EXPECT_TRUE(nearCorner);
   EXPECT_GT(length, std::hypot(target.x - sx, target.y - sy));
+}
+
+// A wall ending on the inside of an earlier horizontal wall (the yard's side
+// on the terrain outline's step in the outpost): the zero-height part beyond
+// its end stops at the end, so nothing links across the horizontal wall and
+// the rectangle's inside, holding no seed, is not walkable.
+TEST(MapPathBuild, WallEndingOnAHorizontalWallLinksNothingAcrossIt) {
+  std::vector<PathSegment> segs;
+  AddOutline(&segs, {0, 0, 80, 0, 80, 50, 120, 50, 120, 100, 0, 100});
+  AddOutline(&segs, {20, 20, 100, 20, 100, 80, 20, 80});
+  const PathBuildSeed seed = {10, 10, 0};
+  CArray<uint8_t>     out;
+  ASSERT_TRUE(
+      PathBuildMaps(MAP_STAGE_BLOAT, 0, (uint32_t)segs.size(), segs.data(), 0, nullptr, 1, &seed, nullptr, &out));
+  std::vector<DecodedMap> maps;
+  ASSERT_TRUE(DecodeMaps(out.Ptr(), out.Count(), &maps));
+  // No trapezoid above the wall's line (50) east of the step (80) has one
+  // below it.
+  for (const PathStoredTrapezoid& t : maps[0].trapezoids)
+    if (t.bottomY == 50 && t.topY > 50 && t.bottomLeftX >= 80)
+      EXPECT_EQ(t.below[0], 0xFFFFFFFFu) << t.bottomLeftX << ".." << t.bottomRightX;
+  const std::vector<uint8_t> chunk   = WrapMaps(out.Ptr(), out.Count(), 0);
+  const uint32_t             guid[4] = {1, 2, 3, 4};
+  PathState*                 path    = PathCreateFromBloat(guid, (uint32_t)chunk.size(), chunk.data(), nullptr);
+  ASSERT_NE(path, nullptr);
+  const MathRect rect = {-1000, -1000, 1000, 1000};
+  EXPECT_TRUE(PathIsWalkable(path, rect, PathPoint{10, 10, 0, 0}));
+  EXPECT_TRUE(PathIsWalkable(path, rect, PathPoint{110, 90, 0, 0}));
+  for (float x = 25; x < 100; x += 10)
+    for (float y = 25; y < 80; y += 10)
+      EXPECT_FALSE(PathIsWalkable(path, rect, PathPoint{x, y, 0, 0})) << x << ", " << y;
+  PathDestroy(path);
 }
