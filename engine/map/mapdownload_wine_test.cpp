@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/rtl/exe/file.h"
+#include "engine/map/testing/mappathchunk.h"
 #include "net/realm/realmfile.h"
 #include "ov/download/dnbloat.h"
 #include "worldgen.inc"
@@ -163,7 +164,8 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
     }
   }
   // Each map, its terrain and props among its chunks, expands to the
-  // generator's own expansion.
+  // generator's own expansion; the worlds with ground add the path chunk
+  // their path maps were built into, in sync with its recorded checksum.
   const char* names[] = {"outpost", "outpost_dest", "coast", "zones", "wide"};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
@@ -174,7 +176,12 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
     CArray<uint8_t> out;
     ASSERT_TRUE(DnBloatFile(f.baseId, (uint32_t)f.data.size(), f.data.data(), &error, &out, nullptr));
     EXPECT_FALSE(error);
-    EXPECT_TRUE(Stored(f.baseId, 1) == ReadGenerated(std::string("maps/") + names[i] + ".bloat"));
+    Bytes path;
+    EXPECT_TRUE(mappathchunk::Split(Stored(f.baseId, 1), &path) ==
+                ReadGenerated(std::string("maps/") + names[i] + ".bloat"));
+    EXPECT_EQ(!path.empty(), std::string(names[i]) != "wide");
+    if (!path.empty())
+      EXPECT_TRUE(mappathchunk::InSync(path));
   }
   // A damaged map is refused and nothing is stored.
   Bytes bad = ReadGenerated("malformed/locations_tag.strip");

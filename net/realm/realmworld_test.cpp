@@ -119,8 +119,8 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   float x, y;
   memcpy(&x, enter.bytes.data() + 32, 4);
   memcpy(&y, enter.bytes.data() + 36, 4);
-  EXPECT_EQ(x, -108.0f);
-  EXPECT_EQ(y, 47.0f);
+  EXPECT_EQ(x, 2208.0f);
+  EXPECT_EQ(y, 1776.0f);
   EXPECT_EQ(At(enter, 44), 65u);  // facing byte
   EXPECT_EQ(enter.bytes[52], 'A');  // "Aria"
   EXPECT_EQ(enter.bytes[54], 'r');

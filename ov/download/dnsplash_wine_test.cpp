@@ -30,6 +30,7 @@
 #include "base/rtl/propctx.h"
 #include "base/services/profile.h"
 #include "engine/map/map.h"
+#include "engine/map/testing/mappathchunk.h"
 #include "net/filecli/fcapi.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
@@ -426,7 +427,13 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
     ASSERT_FALSE(bloat.empty());
     EXPECT_TRUE(maps[i].data == strip);
     EXPECT_TRUE(StoredStream(maps[i].baseId, 0) == strip);
-    EXPECT_TRUE(StoredStream(maps[i].baseId, 1) == bloat);
+    // The generator's expansion, and the path chunk the client built, in
+    // sync with the recorded checksum, on the worlds with ground.
+    Bytes path;
+    EXPECT_TRUE(mappathchunk::Split(StoredStream(maps[i].baseId, 1), &path) == bloat);
+    EXPECT_EQ(!path.empty(), std::string(names[i]) != "wide");
+    if (!path.empty())
+      EXPECT_TRUE(mappathchunk::InSync(path));
     EXPECT_FALSE(FileExists(m_archive, maps[i].baseId, 255));
   }
   for (size_t i = 0; i < model.files.size(); ++i) {

@@ -1,5 +1,7 @@
 """Writes the world test data into a folder:
-  maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded
+  maps/NAME.strip  maps/NAME.bloat   the named worlds, stripped and expanded (but for the
+                                     path chunk, which only the client's path map builder
+                                     expands: the expansion leaves it out)
   maps/bare/NAME.strip, NAME.bloat   the same without their terrain and props (for tests that double them)
   malformed/NAME.strip               maps the client must refuse
   nodata/KIND.strip, KIND.bloat      the bare outpost with one chunk kind given as its name list
@@ -58,7 +60,7 @@ def main():
     for name, (file_id, data) in named.items():
         write_file(os.path.join(out, 'maps', name + '.strip'), data)
         write_file(os.path.join(out, 'maps', name + '.bloat'),
-                   expand.expand(data, known, worldprops.collision_files()))
+                   expand.expand(data, known, worldprops.collision_files(), without_path=True))
         guid = ', '.join('0x%08x' % g for g in worlds.guid_of(file_id))
         rect = ', '.join('%.1ff' % v for v in params.centred_rect(*sizes[name]))
         inc.append('    {"%s", %d, {%s}, {%s}},' % (name, file_id, guid, rect))

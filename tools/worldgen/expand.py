@@ -100,11 +100,13 @@ def _zones(data, rect):
         raise ExpandError(str(e))
 
 
-def expand(data, terrains=None, collisions=None):
+def expand(data, terrains=None, collisions=None, without_path=False):
     """The bloated client map of a stripped one; ExpandError when it cannot be
     converted. terrains: {stripped terrain chunk: its expanded chunk}, the
     terrains this expander knows; collisions: {model file name: collision
-    stream}, the prop models the archive holds."""
+    stream}, the prop models the archive holds; without_path: the path chunk
+    is left out (only the client's path map builder expands it) rather than
+    refused."""
     try:
         riff_type, chunks = riff.read(data)
     except ValueError as e:
@@ -124,6 +126,8 @@ def expand(data, terrains=None, collisions=None):
         if body is None and names is None:
             if kind in REQUIRED or kind in NO_CREATE:
                 raise ExpandError('%s missing' % mapfile.KIND_NAMES[kind])
+            continue
+        if kind == mapfile.PATH and without_path:
             continue
         out.append((mapfile.chunk_id(kind, mapfile.DATA, mapfile.BLOAT),
                     convert(kind, body or b'', terrains, names, collisions, rect)))

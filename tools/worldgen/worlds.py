@@ -3,10 +3,11 @@ variants that the loaders must refuse (seeds of the fuzz targets too).
 
 A world carries a chunk kind once the client converts that kind: here the
 header, parameters, mission, collision and locations, the terrain and the
-props (but on 'wide'), on the coast vis data, and on 'zones' (with its
-ground) its ground-cover zones. The terrain's tile textures are archive
-files of their own (TILE_IDS), named in the terrain chunk's dependency
-list."""
+props (but on 'wide'), on the coast vis data, on 'zones' (with its
+ground) its ground-cover zones, and with the ground the path chunk in its
+stripped form (the client builds the path maps). The terrain's tile
+textures are archive files of their own (TILE_IDS), named in the terrain
+chunk's dependency list."""
 import math
 import struct
 
@@ -14,7 +15,7 @@ import numpy as np
 
 from . import mapfile, riff, strhash
 from .chunks import collision, env, header, locations, mission, params, shore, terrain, tiletex, visdata, water
-from .chunks import watertex, worldprops
+from .chunks import pathcrc, pathstrip, watertex, worldprops
 from .chunks import zones as zones_chunk
 
 # Archive file ids of the named worlds.
@@ -55,15 +56,36 @@ def _shapes(rng, count, rect):
     return shapes
 
 
-def _starts(rng):
-    """Three start points (x, y, facing byte, value): the first draws of a world's generator."""
-    return [(int(rng.integers(-2000, 2000)), int(rng.integers(-2000, 2000)), int(rng.integers(-127, 128)),
-             int(rng.integers(0, 1 << 32))) for _ in range(3)]
+# Start points on walkable ground, by world seed, in place of the drawn
+# ones where those lie in the terrain's deep valleys (triangles with all
+# three corners deeper than 40 are not walkable, and the walkable area is
+# flooded from the start points, a start point outside it fails the path
+# map): in one walkable region, the first with room for the props around
+# it; None keeps the drawn one.
+PLACED_STARTS = {
+    1: [(2208, 1776), (2544, 1104), (2640, 2544)],
+    2: [(2256, 1200), (2640, 2640), (2352, 1008)],
+    3: [None, (1824, -960), (4752, 1968)],
+    4: [(2448, -2256), (1296, -3504), (-1104, -3600)],
+}
+
+
+def _starts(rng, seed=None):
+    """Three start points (x, y, facing byte, value): the first draws of a
+    world's generator, at the placed positions of that seed where it has
+    them (the draws are made all the same, so that what follows them
+    stays)."""
+    drawn = [(int(rng.integers(-2000, 2000)), int(rng.integers(-2000, 2000)), int(rng.integers(-127, 128)),
+              int(rng.integers(0, 1 << 32))) for _ in range(3)]
+    placed = PLACED_STARTS.get(seed)
+    if placed:
+        drawn = [d if p is None else (p[0], p[1], d[2], d[3]) for p, d in zip(placed, drawn)]
+    return drawn
 
 
 def first_start(seed):
     """The first start point of the world of that seed."""
-    return _starts(np.random.default_rng(seed))[0]
+    return _starts(np.random.default_rng(seed), seed)[0]
 
 
 def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, vis=False, environment=None,
@@ -72,7 +94,7 @@ def world(file_id, cx, cy, seed, locs=8, shapes=4, flags=0x03000000, deps=None, 
     rng = np.random.default_rng(seed)
     rect = params.centred_rect(cx, cy)
     name = strhash.archive_name(file_id)
-    starts = _starts(rng)
+    starts = _starts(rng, seed)
     loc = locations.write_stripped(_locations(rng, locs, rect))
     chunks = {
         mapfile.HEADER: header.write(),
@@ -126,10 +148,18 @@ def _props(name):
     return worldprops.chunk(first_start(SEEDS[name])[:2], rect, t.heights)
 
 
+def path_chunk(name):
+    """A world's stripped path chunk: its mission start points of type 0
+    and the recorded checksum."""
+    seed = SEEDS[name]
+    starts = [(float(x), float(y)) for x, y, _, _ in _starts(np.random.default_rng(seed), seed)]
+    return pathstrip.write(starts, pathcrc.RECORDED[name])
+
+
 def named_worlds(ground=True):
     """{name: (file id, stripped bytes)}; without ground, the worlds as they
-    are but for the terrain, props and zone chunks (the map container's
-    tests double those modules)."""
+    are but for the terrain, props, zone and path chunks (the map
+    container's tests double those modules)."""
     terrains = world_terrains() if ground else {}
 
     def with_ground(name, chunks, zones_at=None):
@@ -138,6 +168,7 @@ def named_worlds(ground=True):
             chunks[mapfile.PROPS] = _props(name)
             if zones_at:
                 _with_zones(chunks, *zones_at)
+            chunks[mapfile.PATH] = path_chunk(name)
         return mapfile.write_stripped(chunks)
 
     return {

@@ -82,6 +82,17 @@ double SideX(const Piece* p, double y, bool left) {
   return PieceXAt(*p, y);
 }
 
+// A side's x where a trapezoid is split at the point (x, y). A horizontal
+// side bounds only zero-height trapezoids, which stand between points of its
+// line in the order of the sweep (y, then x): there the side lies at the
+// point itself, not at one of its ends; an end taken instead gave the part
+// beyond the point an edge along the wall, linked across it.
+double SideXAtPoint(const Piece* p, double x, double y, bool left) {
+  if (p && p->vy == 0.0 && y == p->ay)
+    return std::clamp(x, std::min(p->ax, p->bx), std::max(p->ax, p->bx));
+  return SideX(p, y, left);
+}
+
 // On or left of a piece: (P.y - A.y) dx - (P.x - A.x) dy <= 0.
 static bool OnOrLeft(const Piece& p, double x, double y) { return (y - p.ay) * p.vx - (x - p.ax) * p.vy <= 0.0; }
 
@@ -121,7 +132,7 @@ Trapezoid* SplitAtPoint(Builder* b, Trapezoid* t, double x, double y, Trapezoid*
     p->portalCut[0] = t->portalCut[0];
     p->portalCut[1] = t->portalCut[1];
   }
-  const double lx = SideX(t->left, y, true), rx = SideX(t->right, y, false);
+  const double lx = SideXAtPoint(t->left, x, y, true), rx = SideXAtPoint(t->right, x, y, false);
   u->topX = t->topX, u->topY = t->topY, u->topLeftX = t->topLeftX, u->topRightX = t->topRightX;
   u->bottomX = x, u->bottomY = y, u->bottomLeftX = lx, u->bottomRightX = rx;
   d->topX = x, d->topY = y, d->topLeftX = lx, d->topRightX = rx;

@@ -34,7 +34,9 @@ BOXES = {
 
 
 def _ring(points, z=0.0):
-    """A closed ground outline (plane 0) through points; the last entry ends it."""
+    """A closed ground outline (plane 0) through points: the first point
+    again ends it (flag 2, the last entry, joins no next point)."""
+    points = list(points) + [points[0]]
     return [(0, 0x02 if k + 1 == len(points) else 0, 0, 0, x, y, z) for k, (x, y) in enumerate(points)]
 
 
@@ -48,9 +50,10 @@ OUTLINES = {
     'door': _ring([(-90.0, -12.0), (-70.0, -12.0), (-70.0, 12.0), (-90.0, 12.0)]) +
             _ring([(70.0, -12.0), (90.0, -12.0), (90.0, 12.0), (70.0, 12.0)]),
 }
-# (model, offset from the start point, yaw byte, scale code, outline offsets)
+# (model, offset from the start point, yaw byte, scale code, outline offsets:
+# the yard's, closed by its first point again)
 PLACES = [
-    ('house', (500.0, 300.0), 0, 128, [(-300, -250), (300, -250), (300, 250), (-300, 250)]),
+    ('house', (500.0, 300.0), 0, 128, [(-300, -250), (300, -250), (300, 250), (-300, 250), (-300, -250)]),
     ('tree', (-300.0, 400.0), 0, 128, []),
     ('tree', (200.0, -450.0), 90, 160, []),
     ('tree', (-450.0, -200.0), 30, 100, []),

@@ -89,7 +89,7 @@ def main():
     # The world's generator draws its start points, locations and then its
     # collision shapes (worlds.world with the coast's counts).
     rng = np.random.default_rng(seed)
-    starts = worlds._starts(rng)
+    starts = worlds._starts(rng, seed)
     worlds._locations(rng, 40, rect)
     shapes = worlds._shapes(rng, 4, rect)
     centres = [(float(np.mean([p[0] for p in s])), float(np.mean([p[1] for p in s]))) for s in shapes]
