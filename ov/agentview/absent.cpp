@@ -1,9 +1,8 @@
-// The agent view's modules not built yet (shadows, footprints, streaks,
+// The agent view's modules not built yet (footprints, streaks,
 // projectiles, battle music, agent sounds, flags, mannequins, character
 // animation data, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avshadow.h"
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
@@ -32,11 +31,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvShadowInit() { NotBuilt("shadows"); }
-void AvShadowShutdown() { NotBuilt("shadows"); }
-void AvShadowUpdateProximity(uint32_t) { NotBuilt("shadows"); }
-void AvShadowFinishTransitions() { NotBuilt("shadows"); }
 
 void AvFootprintInit() { NotBuilt("footprints"); }
 void AvFootprintShutdown() { NotBuilt("footprints"); }

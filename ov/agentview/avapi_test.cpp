@@ -105,20 +105,20 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
 // drawing pass and shut-down (their doubles record the calls).
 TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvShadowInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
   Order().clear();
   AvUpdate(0.01f);
-  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale", "AvShadowFinishTransitions"}));
+  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale"}));
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
-  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvShadowUpdateProximity", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
                             "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
   Order().clear();
   AvShutdown();
   EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
                             "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
-                            "AvCharAnimShutdown", "AvItemShutdown", "AvShadowShutdown", "AvFootprintShutdown",
+                            "AvCharAnimShutdown", "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));
   AvInit();  // for the fixture's own shut-down
 }
@@ -137,8 +137,7 @@ TEST_F(AvApiTest, StaleActionOrderFlushesCharacterViews) {
   EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
   EXPECT_EQ(c->flushes, 1);
   EXPECT_EQ(t->flushes, 0);
-  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared",
-                                               "AvShadowFinishTransitions"}));
+  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared"}));
 }
 
 TEST_F(AvApiTest, DecalClassOneFades) {
@@ -162,14 +161,14 @@ TEST_F(AvApiTest, DecalClassOneFades) {
 TEST_F(AvApiTest, ShadowPreference) {
   AvSetShadowPref(0, 2);
   EXPECT_EQ(AvGetShadowPref(0), 2u);
-  AvSetShadowPref(0, 99);  // stored clamped until the shadows apply it
-  EXPECT_EQ(AvGetShadowPref(0), 3u);
+  AvSetShadowPref(0, 99);  // a damaged profile's value: the highest level
+  EXPECT_EQ(AvGetShadowPref(0), 4u);
   AvSuspend();
   EXPECT_TRUE(AvIsSuspended());
   EXPECT_EQ(AvGetShadowPref(0), 1u);
   AvResume();
   EXPECT_FALSE(AvIsSuspended());
-  EXPECT_EQ(AvGetShadowPref(0), 3u);
+  EXPECT_EQ(AvGetShadowPref(0), 4u);
 }
 
 TEST(AvApiDeathTest, UnknownPreferenceIsFatal) {

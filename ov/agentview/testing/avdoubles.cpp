@@ -15,6 +15,7 @@
 #include "ov/char/charsend.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
 
 namespace avdouble {
 std::unordered_map<uint32_t, Agent>       g_agents;
@@ -29,6 +30,7 @@ std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
 uint32_t                                  g_playerAgent;
+int32_t                                   g_shadowPref;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -121,6 +123,7 @@ void                      Reset() {
   g_sent191.clear();
   g_map         = 1;
   g_playerAgent = 0;
+  g_shadowPref  = 0;
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -207,11 +210,30 @@ void MapOverlayDestroy(HMapOverlay o) {
 void MapOverlaySetPosition(HMapOverlay o, const PathPoint& p, const GrPoint2&) { OverlayCall("position", o, p.x); }
 void MapOverlaySetParam(HMapOverlay o, uint32_t count, const MapOverlayParam*) { OverlayCall("param", o, count); }
 void MapOverlaySetColor(HMapOverlay o, const uint8_t c[4]) {
-  OverlayCall("tint", o, (uint32_t)c[3] << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+  char line[64];
+  std::snprintf(line, sizeof(line), "tint %d %08X", o ? o->id : 0,
+                (uint32_t)c[3] << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+  g_overlayCalls.push_back(line);
 }
 void MapOverlaySetAlpha(HMapOverlay o, uint8_t alpha) { OverlayCall("alpha", o, alpha); }
 void MapOverlaySetScale(HMapOverlay o, float scale) { OverlayCall("scale", o, scale); }
 void MapOverlayShow(HMapOverlay o) { OverlayCall("show", o); }
+HMapOverlay MapOverlayCreateRect(const MathRect& rect, uint32_t layers, const HGrTexture*, const uint32_t* flags) {
+  ++g_overlays;
+  auto* o = new HMapOverlayRec{++s_overlayIds};
+  char  line[128];
+  std::snprintf(line, sizeof(line), "rect %d %g %g %g %g %u %u", o->id, rect.x0, rect.y0, rect.x1, rect.y1, layers,
+                flags[0]);
+  g_overlayCalls.push_back(line);
+  return o;
+}
+void MapOverlaySetRect(HMapOverlay o, const MathRect& rect) {
+  char line[128];
+  std::snprintf(line, sizeof(line), "setrect %d %g %g %g %g", o ? o->id : 0, rect.x0, rect.y0, rect.x1, rect.y1);
+  g_overlayCalls.push_back(line);
+}
+void MapOverlaySetRadius(HMapOverlay o, float size) { OverlayCall("radius", o, size); }
+void MapOverlaySetLayerTexture(HMapOverlay o, uint32_t layer, HGrTexture) { OverlayCall("texture", o, layer); }
 void MapOverlayHide(HMapOverlay o) { OverlayCall("hide", o); }
 
 // ---- UI, clients, constants ----
@@ -239,6 +261,7 @@ void FrameBroadcastMessage(uint32_t id, void* data, void*) {
   Broadcast b{id, std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size)};
   g_broadcasts.push_back(b);
 }
+int32_t  PrefGetEnum(uint32_t pref) { return pref == 4 ? g_shadowPref : 0; }
 void     CharMsgSend191(uint32_t a, uint32_t b) { g_sent191.push_back({a, b}); }
 uint32_t CharCliGetPlayerAgent(uint32_t) { return g_playerAgent; }
 uint32_t MissionCliGetPlayerId() { return 1; }
@@ -290,6 +313,7 @@ void ModelSetOpacity(HModel model, uint32_t opacity) {
   Log("opacity %g", opacity);
 }
 void ModelSetScale(HModel model, float scale) { Log("scale %g", scale), (void)Get(model); }
+float ModelGetScale(HModel model) { return Get(model)->m.scale; }
 void ModelAddId(HModel model, uint8_t id) { Get(model)->m.ids.push_back(id); }
 void ModelRemoveId(HModel model, uint8_t id) {
   auto& ids = Get(model)->m.ids;

@@ -40,6 +40,7 @@ extern std::vector<Broadcast> g_broadcasts;
 extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 extern uint32_t                                   g_map;  // MissionCliGetMap
 extern uint32_t                                   g_playerAgent;
+extern int32_t                                    g_shadowPref;  // enum preference 4
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;
@@ -61,6 +62,7 @@ struct Model {
   GrPoint3                                    position{};
   GrPoint3                                    forward{}, up{};
   uint32_t                                    placements = 0;
+  float                                       scale      = 1.0f;  // ModelGetScale
 };
 Model&                    NextModel();
 Model*                    Find(HModel model);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "ov/agentview/avshadow.h"
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
@@ -25,10 +24,6 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvShadowInit() { Call("AvShadowInit"); }
-void AvShadowShutdown() { Call("AvShadowShutdown"); }
-void AvShadowUpdateProximity(uint32_t) { Call("AvShadowUpdateProximity"); }
-void AvShadowFinishTransitions() { Call("AvShadowFinishTransitions"); }
 void AvFootprintInit() { Call("AvFootprintInit"); }
 void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
 void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
