@@ -1,6 +1,5 @@
 // The agent view's modules not built yet (footprints, streaks,
-// projectiles, battle music, agent sounds, flags, mannequins, character
-// animation data, the character, gadget and item views' module parts): each
+// projectiles, battle music, agent sounds, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avfootprint.h"
@@ -10,7 +9,6 @@
 #include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
-#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avgadget.h"
 #include "ov/agentview/avitem.h"
@@ -53,8 +51,6 @@ void AvFlagShutdown() { NotBuilt("agent flags"); }
 
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"); }
 void MannequinShutdown() { NotBuilt("mannequins"); }
-
-void AvCharAnimShutdown() { NotBuilt("character animation data"); }
 
 void AvCharInit() { NotBuilt("character views"); }
 void AvCharShutdown() { NotBuilt("character views"); }

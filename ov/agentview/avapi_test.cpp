@@ -118,7 +118,7 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   AvShutdown();
   EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
                             "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
-                            "AvCharAnimShutdown", "AvItemShutdown", "AvFootprintShutdown",
+                            "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));
   AvInit();  // for the fixture's own shut-down
 }

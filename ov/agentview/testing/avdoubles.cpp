@@ -284,6 +284,7 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   s_log.push_back("create " + n + " " + std::to_string(flags) + (blit ? " blit" : " null"));
   HModel h = HandleCreate(new CModel, "HModel", KEY);
   Get(h)->m.position = position;
+  Get(h)->m.file     = name ? name : L"";
   return h;
 }
 uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
@@ -314,6 +315,22 @@ void ModelSetOpacity(HModel model, uint32_t opacity) {
 }
 void ModelSetScale(HModel model, float scale) { Log("scale %g", scale), (void)Get(model); }
 float ModelGetScale(HModel model) { return Get(model)->m.scale; }
+void  ModelGetSequences(HModel model, CArray<uint32_t>* ids) {
+  for (uint32_t id : Get(model)->m.sequenceIds)
+    ids->Add(id);
+}
+void ModelGetAttachKeys(HModel model, CArray<uint32_t>* keys) {
+  for (uint32_t k : Get(model)->m.attachKeys)
+    keys->Add(k);
+}
+void ModelGetFileName(HModel model, unsigned maxChars, wchar_t* out) {
+  const std::wstring& f = Get(model)->m.file;
+  unsigned            n = 0;
+  for (; maxChars && n + 1 < maxChars && n < f.size(); ++n)
+    out[n] = f[n];
+  if (maxChars)
+    out[n] = 0;
+}
 void ModelAddId(HModel model, uint8_t id) { Get(model)->m.ids.push_back(id); }
 void ModelRemoveId(HModel model, uint8_t id) {
   auto& ids = Get(model)->m.ids;

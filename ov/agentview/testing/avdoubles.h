@@ -63,6 +63,9 @@ struct Model {
   GrPoint3                                    forward{}, up{};
   uint32_t                                    placements = 0;
   float                                       scale      = 1.0f;  // ModelGetScale
+  std::vector<uint32_t>                       sequenceIds;     // ModelGetSequences
+  std::vector<uint32_t>                       attachKeys;      // ModelGetAttachKeys
+  std::wstring                                file;            // ModelGetFileName (the created name)
 };
 Model&                    NextModel();
 Model*                    Find(HModel model);

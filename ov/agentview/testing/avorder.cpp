@@ -11,7 +11,6 @@
 #include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
-#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avgadget.h"
 #include "ov/agentview/avitem.h"
@@ -42,7 +41,6 @@ void AvSoundShutdown() { Call("AvSoundShutdown"); }
 void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
-void AvCharAnimShutdown() { Call("AvCharAnimShutdown"); }
 void AvCharInit() { Call("AvCharInit"); }
 void AvCharShutdown() { Call("AvCharShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
