@@ -52,11 +52,9 @@ void AvFlagShutdown() { NotBuilt("agent flags"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"); }
 void MannequinShutdown() { NotBuilt("mannequins"); }
 
-void AvCharInit() { NotBuilt("character views"); }
-void AvCharShutdown() { NotBuilt("character views"); }
-void AvCharAdvanceAnimPhase(float) { NotBuilt("character views"); }
-bool IsActionOrderStale() { NotBuilt("character views"); return false; }
-void AvCharFlushShared() { NotBuilt("character views"); }
+void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
+bool IsActionOrderStale() { NotBuilt("character actions"); return false; }
+void AvCharFlushShared() { NotBuilt("character actions"); }
 
 void AvGadgetShutdown() { NotBuilt("gadget views"); }
 

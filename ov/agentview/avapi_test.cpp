@@ -71,7 +71,8 @@ TEST_F(AvApiTest, Defaults) {
   // The character rows without a character record.
   AvCharStat stat{0.5f, 2, 3, 4, 5};
   EXPECT_FALSE(AvGetHealth(40, &stat));
-  EXPECT_EQ(stat.fraction + stat.maximum + stat.regeneration + stat.value, 0.0f);
+  EXPECT_EQ(stat.fraction, 1.0f);  // full, as a character never hurt
+  EXPECT_EQ(stat.maximum + stat.regeneration + stat.value, 0.0f);
   EXPECT_EQ(stat.flags, 0u);
   stat = {0.5f, 2, 3, 4, 5};
   EXPECT_FALSE(AvGetEnergy(40, &stat));
@@ -105,7 +106,7 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
 // drawing pass and shut-down (their doubles record the calls).
 TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvSoundInit", "AvMusicInit"}));
   Order().clear();
   AvUpdate(0.01f);
   EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale"}));
@@ -117,7 +118,7 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   Order().clear();
   AvShutdown();
   EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
-                            "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
+                            "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
                             "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));
   AvInit();  // for the fixture's own shut-down

@@ -11,6 +11,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
+#include "ov/agentview/avchar.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
 #include "ov/const/const.h"
@@ -31,6 +32,7 @@ std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
 uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
+std::map<uint32_t, uint32_t>              g_classFlags;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -124,6 +126,7 @@ void                      Reset() {
   g_map         = 1;
   g_playerAgent = 0;
   g_shadowPref  = 0;
+  g_classFlags.clear();
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -257,6 +260,13 @@ void FrameBroadcastMessage(uint32_t id, void* data, void*) {
     case AV_MSG_EFFECT_FLOATER:
       size = sizeof(AvFloaterMsg);
       break;
+    case AV_MSG_CHAR_STATUS:
+    case AV_MSG_CHAR_PROFESSIONS:
+      size = 12;
+      break;
+    case AV_MSG_CHAR_LEVEL:
+      size = 8;
+      break;
   }
   Broadcast b{id, std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size)};
   g_broadcasts.push_back(b);
@@ -264,6 +274,17 @@ void FrameBroadcastMessage(uint32_t id, void* data, void*) {
 int32_t  PrefGetEnum(uint32_t pref) { return pref == 4 ? g_shadowPref : 0; }
 void     CharMsgSend191(uint32_t a, uint32_t b) { g_sent191.push_back({a, b}); }
 uint32_t CharCliGetPlayerAgent(uint32_t) { return g_playerAgent; }
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
+  static CharCliClassRecord s_record;
+  auto                      it = g_classFlags.find(classId);
+  if (it == g_classFlags.end())
+    return nullptr;
+  s_record              = {};
+  s_record.flags        = it->second;
+  s_record.defaultLevel = 20;
+  return &s_record;
+}
+const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
 uint32_t MissionCliGetPlayerId() { return 1; }
 bool     MissionCliIsObserver() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }

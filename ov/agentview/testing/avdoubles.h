@@ -41,6 +41,9 @@ extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 extern uint32_t                                   g_map;  // MissionCliGetMap
 extern uint32_t                                   g_playerAgent;
 extern int32_t                                    g_shadowPref;  // enum preference 4
+// Character classes known to the character client: flags by class id
+// (default level 20).
+extern std::map<uint32_t, uint32_t>               g_classFlags;
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;

@@ -41,8 +41,6 @@ void AvSoundShutdown() { Call("AvSoundShutdown"); }
 void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
-void AvCharInit() { Call("AvCharInit"); }
-void AvCharShutdown() { Call("AvCharShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
 bool IsActionOrderStale() {
   Call("IsActionOrderStale");

@@ -1,0 +1,518 @@
+// Character views: the character records of every agent index, the
+// character view object (names, colours, selection, opacity, the shown
+// stats and the health bar's value) and the module's start-up.
+#include "ov/agentview/avchar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/rtl/array.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
+#include "base/rtl/log.h"
+#include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avint.h"
+#include "ov/agentview/avanimdata.h"
+#include "ov/char/charcli.h"
+#include "ov/mission/missioncli.h"
+
+using IAgentView::CCharData;
+using IAgentView::CharStat;
+
+namespace {
+
+constexpr uint32_t BAR_TEXTURE = 95099, MARKER_TEXTURE = 104587;
+constexpr uint32_t CLASS_NEVER_MATCHES = 0x10000, CLASS_HENCHMAN = 0x10, CLASS_DEAD_MATCHES = 0x8;
+constexpr uint32_t CLASS_DEFAULT_PROFESSION = 0x2030;
+constexpr uint32_t MISSION_TEAM_COLORS = 0x40000;
+
+struct Module {
+  CArray<CCharData*> records;  // by agent index, null until used
+  HGrTexture         barTexture = nullptr, markerTexture = nullptr;
+  HGrMaterial        material = nullptr;      // the bar's
+  HGrMaterial        markerMaterial = nullptr;
+  HGrModel           modelPointer   = nullptr;  // the marker model
+  AvCharView*        shared         = nullptr;
+  bool               started        = false;
+  bool               noBarLogged    = false;
+};
+Module s_m;
+
+float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+uint32_t ThreeQuarters(uint32_t argb) {
+  uint32_t out = argb & 0xFF000000;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (((argb >> shift & 0xFF) * 3 / 4) & 0xFF) << shift;
+  return out;
+}
+
+void Broadcast(uint32_t id, uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t words[3] = {a, b, c};
+  FrameBroadcastMessage(id, words, nullptr);
+}
+
+// The art of the data set; none when the file is missing.
+HGrTexture LoadById(uint32_t id) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  return FileExistsName(nullptr, name) ? GrTextureLoad(name, 32) : nullptr;
+}
+
+HGrMaterial MaterialOf(HGrTexture texture) {
+  if (!texture)
+    return nullptr;
+  const unsigned op    = 0;
+  const uint32_t flags = 0;
+  return GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0);
+}
+
+}  // namespace
+
+// ---- stats and records ----
+
+float CharStat::Shown() const { return Clamp01(std::min(serverValue, localValue)); }
+
+float CharStat::ClampChange(float amount) const {
+  float shown = std::min(serverValue, localValue);
+  if (!std::isfinite(amount))
+    amount = 0;
+  float v = std::min(shown + amount, 1.0f);
+  return std::max(v, shown <= 0 ? shown : 0.0f);
+}
+
+void CharStat::Rescale(uint32_t m) {
+  if (m == 0) {
+    *this = CharStat{};
+    return;
+  }
+  uint32_t o = maximum;
+  if (o != 0) {
+    auto scale = [&](float* v, float* r) {
+      float change = (float)m - (float)o;
+      if (change > 0)
+        change = std::min(change, (float)m - *v * (float)o);
+      *v = (*v * (float)o + change) / (float)m;
+      *r = *r * (float)o / (float)m;
+    };
+    scale(&serverValue, &serverRate);
+    scale(&localValue, &localRate);
+  }
+  maximum = m;
+}
+
+void CharStat::Advance(float seconds) {
+  serverValue = Clamp01(serverValue + serverRate * seconds);
+  localValue  = Clamp01(localValue + localRate * seconds);
+}
+
+void CCharData::Reset() {
+  uint8_t stance = m_stance;
+  *this          = CCharData{};
+  m_stance       = stance;
+}
+
+CCharData* AvCharDataFind(uint32_t agent) {
+  return agent && agent < s_m.records.Count() ? s_m.records[agent] : nullptr;
+}
+
+CCharData* AvCharDataGet(uint32_t agent) {
+  if (!agent)
+    return nullptr;
+  if (agent >= s_m.records.Count()) {
+    uint32_t old = s_m.records.Count();
+    s_m.records.SetCount(agent + 1);
+    for (uint32_t i = old; i <= agent; ++i)
+      s_m.records[i] = nullptr;
+  }
+  if (!s_m.records[agent])
+    s_m.records[agent] = new CCharData;
+  return s_m.records[agent];
+}
+
+void AvCharDataFreeAll() {
+  for (CCharData* d : s_m.records)
+    delete d;
+  s_m.records.Clear();
+}
+
+void AvCharDataTick(float seconds) {
+  if (!std::isfinite(seconds) || seconds < 0)
+    return;
+  for (CCharData* d : s_m.records)
+    if (d)
+      for (CharStat& s : d->m_stats)
+        s.Advance(seconds);
+}
+
+namespace {
+CharStat* StatOf(uint32_t agent, uint32_t stat) {
+  if (stat > AV_CHAR_STAT_HEALTH) {
+    LogMsg(2, "Character view: stat %u of agent %u ignored", stat, agent);
+    return nullptr;
+  }
+  CCharData* d = AvCharDataGet(agent);
+  return d ? &d->m_stats[stat] : nullptr;
+}
+}  // namespace
+
+void AvCharIndexSetLevel(uint32_t agent, uint32_t level) {
+  if (CCharData* d = AvCharDataGet(agent)) {
+    d->m_level = (uint8_t)std::min(level, 255u);
+    Broadcast(AV_MSG_CHAR_LEVEL, agent, d->m_level, 0);
+  }
+}
+void AvCharIndexSetProfessions(uint32_t agent, uint32_t primary, uint32_t secondary) {
+  if (CCharData* d = AvCharDataGet(agent)) {
+    d->m_professions[0] = (uint8_t)primary;
+    d->m_professions[1] = (uint8_t)secondary;
+    Broadcast(AV_MSG_CHAR_PROFESSIONS, agent, primary, secondary);
+  }
+}
+void AvCharIndexSetGuild(uint32_t agent, uint32_t guild) {
+  if (CCharData* d = AvCharDataGet(agent))
+    d->m_guild = (uint16_t)guild;
+}
+void AvCharIndexSetStance(uint32_t agent, uint32_t stance) {
+  if (CCharData* d = AvCharDataGet(agent))
+    d->m_stance = (uint8_t)stance;
+}
+void AvCharIndexStatChange(uint32_t agent, uint32_t stat, float amount, uint32_t flags) {
+  if (flags & 1)
+    return;
+  if (CharStat* s = StatOf(agent, stat))
+    s->localValue = s->ClampChange(amount);
+}
+void AvCharIndexSetStatFraction(uint32_t agent, uint32_t stat, float value) {
+  if (CharStat* s = StatOf(agent, stat))
+    s->localValue = Clamp01(value);
+}
+void AvCharIndexHealthDamage(uint32_t agent, float amount, uint32_t flags) {
+  if (flags & 2)
+    return;
+  if (CharStat* s = StatOf(agent, AV_CHAR_STAT_HEALTH))
+    s->localValue = s->ClampChange(amount);
+}
+void AvCharIndexSetStatValue(uint32_t agent, uint32_t stat, float value, float rate) {
+  if (CharStat* s = StatOf(agent, stat)) {
+    s->serverValue = std::isfinite(value) ? value : 0.0f;
+    s->serverRate  = std::isfinite(rate) ? rate : 0.0f;
+  }
+}
+void AvCharIndexSetStatRegeneration(uint32_t agent, uint32_t stat, float rate) {
+  if (CharStat* s = StatOf(agent, stat))
+    s->localRate = std::isfinite(rate) ? rate : 0.0f;
+}
+void AvCharIndexSetStatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum) {
+  if (CharStat* s = StatOf(agent, stat))
+    s->maximum = maximum;
+}
+void AvCharIndexSetStatus(uint32_t agent, uint32_t status, uint32_t form, bool broadcast) {
+  CCharData* d = AvCharDataGet(agent);
+  if (!d)
+    return;
+  uint32_t old = d->m_status;
+  d->m_status  = status;
+  if (!broadcast)
+    return;
+  uint32_t changed = form == 1 ? CHAR_STATUS_REPORTED : (old ^ status) & CHAR_STATUS_REPORTED;
+  if (changed)
+    Broadcast(AV_MSG_CHAR_STATUS, agent, status & CHAR_STATUS_REPORTED, changed);
+}
+void AvCharIndexReset(uint32_t agent) {
+  if (CCharData* d = AvCharDataFind(agent))
+    d->Reset();
+}
+
+// ---- the readers of the agent-view API ----
+
+namespace {
+bool ReadStat(uint32_t agent, uint32_t stat, AvCharStat* out) {
+  const CCharData* d = AvCharDataFind(agent);
+  if (!d) {
+    *out = {1, 0, 0, 0, 0};
+    return false;
+  }
+  const CharStat& s = d->m_stats[stat];
+  bool            dead = d->m_status & CHAR_STATUS_DEAD;
+  out->fraction        = dead ? 0.0f : s.Shown();
+  out->maximum         = (float)s.maximum;
+  out->regeneration    = dead ? 0.0f : s.localRate;
+  out->value           = std::max(s.serverValue, 0.0f);
+  out->flags           = d->m_status;
+  return true;
+}
+}  // namespace
+
+uint32_t AvGetLevel(uint32_t agent) {
+  const CCharData* d = AvCharDataFind(agent);
+  return d ? d->m_level : 255;
+}
+bool AvGetHealth(uint32_t agent, AvCharStat* out) { return ReadStat(agent, AV_CHAR_STAT_HEALTH, out); }
+bool AvGetEnergy(uint32_t agent, AvCharStat* out) { return ReadStat(agent, AV_CHAR_STAT_ENERGY, out); }
+bool AvGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary) {
+  const CCharData* d = AvCharDataFind(agent);
+  *primary           = d ? d->m_professions[0] : 0;
+  *secondary         = d ? d->m_professions[1] : 0;
+  return d != nullptr;
+}
+uint32_t AvGetCharFlags(uint32_t agent) {
+  const CCharData* d = AvCharDataFind(agent);
+  return d ? d->m_status : 0;
+}
+uint32_t AvGetPlayerId(uint32_t agent) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return v ? v->PlayerId() : 0;
+}
+uint32_t AvGetCharViewFlags(uint32_t agent) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return v ? v->ViewFlags() : 0;
+}
+
+// ---- names and colours ----
+
+uint32_t AvCharNameColor(const AvNameColorInput& in) {
+  uint32_t color;
+  if (in.player && !in.gameMap)
+    color = in.own ? 0xFF40FF40 : in.groupCount > 1 ? 0xFF6060FF : 0xFF9BBEFF;
+  else if (in.dead)
+    color = 0xFFA0A0A0;
+  else
+    color = in.allegiance == 3 ? 0xFFFF0000 : in.allegiance == 6 ? 0xFFA0FF00 : 0xFF00FF00;
+  if (in.gameMap && in.teamColors) {
+    if (in.teamColor)
+      color = in.dead ? ThreeQuarters(in.teamColor) : in.teamColor;
+    else if (in.enemyOfTwoOrMoreTeams)
+      color = 0xFFA0A0A0;
+  }
+  return color;
+}
+
+bool AvHealthBarNeedsRebuild(float shown, float barValue) {
+  return std::fabs(shown - barValue) >= 0.005f || (shown == 0 && barValue != 0);
+}
+
+// ---- the view ----
+
+AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, uint32_t playerId)
+    : AvAgentView(agent, AV_KIND_CHAR), m_classId(classId), m_playerId(playerId), m_allegiance((uint8_t)allegiance) {
+  m_dataVisible.m_level = 255;
+  if (s_m.material && s_m.modelPointer) {
+    m_healthBar.present = true;
+  } else if (!s_m.noBarLogged) {
+    s_m.noBarLogged = true;
+    LogMsg(2, "Character view: the health bar's art is missing; characters show no health bar");
+  }
+  if (!agent)
+    return;  // the shared view
+  if (playerId && playerId == MissionCliGetPlayerId())
+    m_viewFlags |= AV_CHAR_VIEW_OWN;
+  m_data = AvCharDataGet(agent);
+  if (m_data->m_level == 255)
+    if (const CharCliClassRecord* c = CharCliGetClassRecordById(classId))
+      m_data->m_level = (uint8_t)std::min(c->defaultLevel, 255u);
+  m_dataVisible = *m_data;
+  if (m_dataVisible.m_status & CHAR_STATUS_DEAD) {
+    m_viewFlags |= AV_CHAR_VIEW_DEAD;
+    SetGroundAligned(true);
+  }
+  // Party members outside game maps: every player and every henchman;
+  // on game maps the own character (the party client's lists come later).
+  bool member = AvMapGetKind() == AV_MAP_GAME ? (m_viewFlags & AV_CHAR_VIEW_OWN) != 0
+                                              : playerId != 0 || (ClassFlags() & CLASS_HENCHMAN);
+  if (member)
+    m_viewFlags |= AV_CHAR_VIEW_PARTY;
+}
+
+AvCharView::~AvCharView() {
+  // A non-member's record is reset: a later view starts from the server's
+  // next messages. Party members keep theirs.
+  // (The records may have gone first, at shut-down.)
+  CCharData* d = Agent() ? AvCharDataFind(Agent()) : nullptr;
+  if (d && !(m_viewFlags & AV_CHAR_VIEW_PARTY))
+    d->Reset();
+}
+
+uint32_t AvCharView::ClassFlags() const {
+  const CharCliClassRecord* c = CharCliGetClassRecordById(m_classId);
+  return c ? c->flags : 0;
+}
+
+uint32_t AvCharView::NameColor() const {
+  AvNameColorInput in{};
+  in.dead       = (m_dataVisible.m_status & CHAR_STATUS_DEAD) != 0;
+  in.allegiance = m_allegiance;
+  in.player     = m_playerId != 0;
+  in.own        = (m_viewFlags & AV_CHAR_VIEW_OWN) != 0;
+  in.gameMap    = AvMapGetKind() == AV_MAP_GAME;
+  in.groupCount = 1;
+  in.teamColors = (AvMapGetMissionFlags() & MISSION_TEAM_COLORS) != 0;
+  return AvCharNameColor(in);
+}
+
+uint32_t AvCharView::GetMarkerStyle(bool highlighted, AvMarkerStyle* style) {
+  style->color = (NameColor() & 0x00FFFFFF) | (highlighted ? 192u : 96u) << 24;
+  bool teams   = AvMapGetKind() == AV_MAP_GAME && (AvMapGetMissionFlags() & MISSION_TEAM_COLORS);
+  style->art   = teams && m_allegiance == 3 ? 0 : 1;
+  return 0;
+}
+
+bool AvCharView::GetNameTag(AvNameTag* first, AvNameTag* second) {
+  const wchar_t* name = m_playerId ? CharCliGetPlayerCharName(m_playerId) : nullptr;
+  if (!name)
+    return false;
+  uint32_t color = NameColor();
+  *first         = {name, 0, color, (color & 0x00FFFFFF) | 0xC0000000u, 0};
+  if (second)
+    *second = {nullptr, 0, 0, 0, 0};
+  return true;
+}
+
+void AvCharView::SetAlphaTarget(float target, float rate) {
+  m_alphaTarget = Clamp01(target);
+  m_alphaRate   = std::isfinite(rate) ? std::fabs(rate) : 0.0f;
+  if (m_alphaTarget < m_alphaValue)
+    m_alphaRate = -m_alphaRate;
+}
+
+void AvCharView::SetStatMaximum(uint32_t stat, uint32_t maximum) {
+  if (stat > AV_CHAR_STAT_HEALTH || !m_data)
+    return;
+  CharStat& d = m_data->m_stats[stat];
+  if (m_data->m_status & CHAR_STATUS_DEAD)
+    d.maximum = maximum;
+  else
+    d.Rescale(maximum);
+  if (AvMapGetKind() != AV_MAP_GAME)
+    d.localValue = 1;
+  // The shown copy follows with the effect; a shown maximum of 0 at once.
+  if (m_dataVisible.m_stats[stat].maximum == 0)
+    m_dataVisible.m_stats[stat].maximum = maximum;
+}
+
+void AvCharView::SetStatFraction(uint32_t stat, float value) {
+  if (stat > AV_CHAR_STAT_HEALTH || !m_data)
+    return;
+  m_data->m_stats[stat].localValue        = Clamp01(value);
+  m_dataVisible.m_stats[stat].localValue  = Clamp01(value);
+}
+
+void AvCharView::Update(float seconds) {
+  AvAgentView::Update(seconds);
+  if (!std::isfinite(seconds) || seconds < 0)
+    seconds = 0;
+  // Opacity toward its target.
+  if (m_alphaValue != m_alphaTarget) {
+    m_alphaValue += m_alphaRate * seconds;
+    if ((m_alphaRate >= 0 && m_alphaValue >= m_alphaTarget) || (m_alphaRate <= 0 && m_alphaValue <= m_alphaTarget))
+      m_alphaValue = m_alphaTarget;
+    uint32_t a = (uint32_t)std::floor(Clamp01(m_alphaValue) * 255);
+    SetMaxAlpha((uint8_t)a);
+    SetOwnAlpha(a < 255);
+  }
+  // Instruments and dancers end with their emote.
+  if ((m_viewFlags & (AV_CHAR_VIEW_INSTRUMENT | AV_CHAR_VIEW_DANCER)) && m_animation != 12 && m_animation != 13)
+    m_viewFlags &= ~(AV_CHAR_VIEW_INSTRUMENT | AV_CHAR_VIEW_DANCER);
+  if (m_dataVisible.m_status & CHAR_STATUS_DEAD)
+    return;
+  for (CharStat& s : m_dataVisible.m_stats)
+    s.Advance(seconds);
+  float health = m_dataVisible.m_stats[AV_CHAR_STAT_HEALTH].Shown();
+  if (!(Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET)) && health == 1)
+    return;
+  if (m_healthBar.present && AvHealthBarNeedsRebuild(health, m_healthBar.value)) {
+    m_healthBar.value = health;
+    ++m_healthBar.builds;
+  }
+}
+
+bool AvCharView::RayTest(const GrPoint3& origin, const GrPoint3& direction, float* distance) {
+  if (!Alpha() || !m_model)
+    return false;
+  float h      = Height();
+  bool  dead   = m_viewFlags & AV_CHAR_VIEW_DEAD;
+  float feet   = m_position.z;  // z runs down
+  float top    = feet - h * (dead ? 0.2f : 0.8f);
+  float bottom = feet - h * (dead ? 0.0f : 0.2f);
+  return AvCylinderRayTest(origin, direction, m_position.x, m_position.y, Radius(), top, bottom, distance);
+}
+
+bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* renderList) {
+  (void)notVisible;
+  Fade(AvCameraDistance(Position()));
+  if (!m_model || !Alpha())
+    return false;
+  uint32_t before = renderList->Count();
+  ModelAnimate(m_model, seconds * m_timeScale, renderList, 0);
+  return renderList->Count() != before;
+}
+
+bool AvCharView::MatchKind(uint32_t mask, float* weight) {
+  *weight        = 0;
+  uint32_t flags = ClassFlags();
+  if (flags & CLASS_NEVER_MATCHES)
+    return false;
+  bool skip = ((mask & 0x100) && m_playerId) || ((mask & 0x20) && (flags & CLASS_HENCHMAN)) ||
+              ((mask & 0x4) && (m_viewFlags & AV_CHAR_VIEW_BUNDLE));
+  static const uint32_t ALLOW[7]     = {0, 0x1, 0x2, 0x8, 0x10, 0x40, 0x80};
+  static const uint32_t DEAD_OUT[7]  = {0, 0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
+  static const uint32_t ALIVE_OUT[7] = {0, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000, 0x800000};
+  uint32_t              a            = m_allegiance;
+  if (!skip && (!(mask & Kind()) || a < 1 || a > 6 || !(mask & ALLOW[a])))
+    return false;
+  bool dead = m_viewFlags & AV_CHAR_VIEW_DEAD;
+  if (dead) {
+    if (!(flags & CLASS_DEAD_MATCHES))
+      return false;
+    if (a >= 1 && a <= 6 && (mask & DEAD_OUT[a]))
+      return false;
+    if ((m_dataVisible.m_status & CHAR_STATUS_LOOK3) && (mask & 0x20000))
+      return false;
+    if (mask & 0x4000000)
+      *weight = 1.0f;
+  } else if (a >= 1 && a <= 6 && (mask & ALIVE_OUT[a])) {
+    return false;
+  }
+  if ((mask & 0x2000000) && (m_viewFlags & AV_CHAR_VIEW_FOCUS))
+    return false;
+  if ((mask & 0x8000000) && a == 6)
+    *weight = 1.0f;
+  return true;
+}
+
+AvCharView* AvCharGetShared() { return s_m.shared; }
+
+// ---- the module ----
+
+void AvCharInit() {
+  if (s_m.started)
+    AvCharShutdown();
+  s_m.started       = true;
+  s_m.noBarLogged   = false;
+  s_m.barTexture    = LoadById(BAR_TEXTURE);
+  s_m.markerTexture = LoadById(MARKER_TEXTURE);
+  s_m.material      = MaterialOf(s_m.barTexture);
+  s_m.markerMaterial = MaterialOf(s_m.markerTexture);
+  if (s_m.markerMaterial)
+    s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
+  s_m.shared = new AvCharView(0, 0, 1, 0);
+  AvCharRowsGet().advanceCharData = AvCharDataTick;
+}
+
+void AvCharShutdown() {
+  delete s_m.shared;
+  s_m.shared = nullptr;
+  HandleRelease(s_m.modelPointer);
+  HandleRelease(s_m.markerMaterial);
+  HandleRelease(s_m.material);
+  HandleRelease(s_m.markerTexture);
+  HandleRelease(s_m.barTexture);
+  s_m.modelPointer = nullptr;
+  s_m.markerMaterial = s_m.material = nullptr;
+  s_m.markerTexture = s_m.barTexture = nullptr;
+  AvCharDataFreeAll();
+  if (AvCharRowsGet().advanceCharData == AvCharDataTick)
+    AvCharRowsGet().advanceCharData = nullptr;
+  s_m.started = false;
+}

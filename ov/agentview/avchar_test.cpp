@@ -1,0 +1,302 @@
+// Character records and the character view object over the doubles:
+// shown stats, clamped changes, rescaled maxima, the readers, the reset of
+// a non-party character, opacity, the health bar's rule, name colours and
+// the selection mask test. Expected values from testdata/gen_char_cases.py.
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/testing/avtestview.h"
+
+#include <array>
+
+using namespace avdouble;
+using IAgentView::CCharData;
+using IAgentView::CharStat;
+
+namespace {
+
+struct AvCharTest : AvFixture {};
+
+// Local changes are clamped against the shown value (the lesser of the
+// two): from 0.4 shown, -0.5 leaves the local value at 0.
+TEST_F(AvCharTest, StatChangesAreClamped) {
+  struct Case {
+    float server, local, amount, localAfter, shownAfter;
+  } cases[] = {
+      {0.4f, 0.7f, -0.5f, 0.0f, 0.0f},
+      {0.4f, 0.7f, 0.1f, 0.5f, 0.400000006f},
+      {1.0f, 1.0f, -0.25f, 0.75f, 0.75f},
+      {0.0f, 0.5f, -0.2f, 0.0f, 0.0f},
+      {-0.1f, 1.0f, 0.05f, -0.0500000007f, 0.0f},
+      {0.9f, 0.95f, 0.5f, 1.0f, 0.899999976f},
+  };
+  for (const Case& c : cases) {
+    AvCharIndexSetStatValue(7, AV_CHAR_STAT_HEALTH, c.server, 0);
+    AvCharIndexSetStatFraction(7, AV_CHAR_STAT_HEALTH, 1);
+    AvCharDataGet(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue = c.local;
+    AvCharIndexStatChange(7, AV_CHAR_STAT_HEALTH, c.amount, 0);
+    const CharStat& s = AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH];
+    EXPECT_FLOAT_EQ(s.localValue, c.localAfter) << c.server << " " << c.local << " " << c.amount;
+    EXPECT_FLOAT_EQ(s.Shown(), c.shownAfter);
+  }
+  // Flags bit 0 leaves the data unchanged; damage with flags bit 1 too.
+  AvCharDataGet(7)->m_stats[AV_CHAR_STAT_HEALTH] = CharStat{};
+  AvCharIndexStatChange(7, AV_CHAR_STAT_HEALTH, -0.5f, 1);
+  AvCharIndexHealthDamage(7, -0.5f, 2);
+  EXPECT_EQ(AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue, 1.0f);
+  AvCharIndexHealthDamage(7, -0.5f, 0);
+  EXPECT_EQ(AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue, 0.5f);
+}
+
+// A new maximum keeps the points; from a fresh record's 0 it is taken as it
+// is (no division by 0: the values stay finite); 0 resets the block.
+TEST_F(AvCharTest, StatMaximumRescales) {
+  struct Case {
+    float    value, rate;
+    uint32_t old, maximum;
+    float    valueAfter, rateAfter;
+  } cases[] = {
+      {1.0f, 0.01f, 100, 200, 1.0f, 0.00499999989f},
+      {0.5f, 0.02f, 100, 200, 0.75f, 0.00999999978f},
+      {0.5f, 0.02f, 200, 100, 0.0f, 0.0399999991f},
+      {0.25f, 0.0f, 400, 500, 0.400000006f, 0.0f},
+      {1.0f, 0.5f, 0, 480, 1.0f, 0.5f},
+      {0.7f, 0.0f, 0, 0, 1.0f, 0.0f},
+      {1.0f, 0.0f, 480, 480, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    CharStat s;
+    s.serverValue = s.localValue = c.value;
+    s.serverRate = s.localRate = c.rate;
+    s.maximum                  = c.old;
+    s.Rescale(c.maximum);
+    EXPECT_FLOAT_EQ(s.serverValue, c.valueAfter) << c.value << " " << c.old << " " << c.maximum;
+    EXPECT_FLOAT_EQ(s.localValue, c.valueAfter);
+    EXPECT_FLOAT_EQ(s.localRate, c.rateAfter);
+    EXPECT_EQ(s.maximum, c.maximum);
+  }
+  // The view form on a fresh record: health and energy stay readable.
+  g_map = 0;
+  AvCharView v(9, 0, 1, 0);
+  v.SetStatMaximum(AV_CHAR_STAT_HEALTH, 480);
+  AvCharStat out;
+  ASSERT_TRUE(AvGetHealth(9, &out));
+  EXPECT_EQ(out.fraction, 1.0f);
+  EXPECT_EQ(out.maximum, 480.0f);
+  EXPECT_EQ(v.Visible().m_stats[AV_CHAR_STAT_HEALTH].maximum, 480u);
+}
+
+// Readers: a dead character reports fraction 0 and regeneration 0, its
+// value as stored (not below 0); an index without a record fraction 1.
+TEST_F(AvCharTest, Readers) {
+  AvCharStat out;
+  EXPECT_FALSE(AvGetHealth(12, &out));
+  EXPECT_EQ(out.fraction, 1.0f);
+  EXPECT_EQ(out.maximum, 0.0f);
+  EXPECT_EQ(AvGetLevel(12), 255u);
+  AvCharIndexSetStatValue(12, AV_CHAR_STAT_ENERGY, -0.25f, 0.1f);
+  AvCharIndexSetStatRegeneration(12, AV_CHAR_STAT_ENERGY, 0.5f);
+  AvCharIndexSetStatMaximum(12, AV_CHAR_STAT_ENERGY, 30);
+  ASSERT_TRUE(AvGetEnergy(12, &out));
+  EXPECT_EQ(out.fraction, 0.0f);
+  EXPECT_EQ(out.regeneration, 0.5f);
+  EXPECT_EQ(out.value, 0.0f);
+  EXPECT_EQ(out.maximum, 30.0f);
+  AvCharIndexSetStatValue(12, AV_CHAR_STAT_HEALTH, 0.6f, 0);
+  AvCharIndexSetStatRegeneration(12, AV_CHAR_STAT_HEALTH, 0.5f);
+  AvCharIndexSetStatus(12, CHAR_STATUS_DEAD, 2, false);
+  ASSERT_TRUE(AvGetHealth(12, &out));
+  EXPECT_EQ(out.fraction, 0.0f);
+  EXPECT_EQ(out.regeneration, 0.0f);
+  EXPECT_FLOAT_EQ(out.value, 0.6f);
+  EXPECT_EQ(out.flags, CHAR_STATUS_DEAD);
+  AvCharIndexSetLevel(12, 20);
+  EXPECT_EQ(AvGetLevel(12), 20u);
+  AvCharIndexSetProfessions(12, 3, 4);
+  uint32_t p, s;
+  EXPECT_TRUE(AvGetProfessions(12, &p, &s));
+  EXPECT_EQ(p * 10 + s, 34u);
+  // Stat indices past health are refused, logged.
+  AvLogCapture log;
+  AvCharIndexSetStatFraction(12, 2, 0.5f);
+  EXPECT_TRUE(log.Has(L"stat 2"));
+}
+
+// Status broadcasts: form 1 reports all of 0x80008892 as changed, form 2
+// only the reported bits that changed, nothing when none did.
+TEST_F(AvCharTest, StatusBroadcasts) {
+  struct Case {
+    uint32_t status, form;
+    bool     sent;
+    uint32_t reported, changed;
+  } cases[] = {
+      {0x10, 1, true, 0x10, 0x80008892}, {0x10, 2, false, 0, 0},         {0x14, 2, false, 0, 0},
+      {0x8014, 2, true, 0x8010, 0x8000}, {0x4, 2, true, 0, 0x8010}, {0x80000004, 1, true, 0x80000000, 0x80008892},
+  };
+  for (const Case& c : cases) {
+    g_broadcasts.clear();
+    AvCharIndexSetStatus(5, c.status, c.form, true);
+    auto b = Broadcasts(AV_MSG_CHAR_STATUS);
+    ASSERT_EQ(b.size(), c.sent ? 1u : 0u) << std::hex << c.status;
+    if (c.sent) {
+      auto w = Payload<std::array<uint32_t, 3>>(b[0]);
+      EXPECT_EQ(w[0], 5u);
+      EXPECT_EQ(w[1], c.reported);
+      EXPECT_EQ(w[2], c.changed);
+    }
+  }
+}
+
+// A non-party character's record is reset when its view goes (the stance
+// kept); a party member's survives.
+TEST_F(AvCharTest, ResetOfNonPartyCharacters) {
+  g_map = 1;  // a game map: only the own character is a member here
+  for (bool own : {false, true}) {
+    AvCharIndexSetLevel(20, 15);
+    AvCharIndexSetStance(20, 3);
+    AvCharIndexSetStatValue(20, AV_CHAR_STAT_HEALTH, 0.3f, 0);
+    {
+      AvCharView v(20, 0, 1, own ? 1 : 2);  // the mission's player id is 1
+      EXPECT_EQ((v.ViewFlags() & AV_CHAR_VIEW_PARTY) != 0, own);
+      EXPECT_EQ(v.Visible().m_level, 15);
+    }
+    const CCharData* d = AvCharDataFind(20);
+    EXPECT_EQ(d->m_level, own ? 15 : 255) << own;
+    EXPECT_FLOAT_EQ(d->m_stats[AV_CHAR_STAT_HEALTH].serverValue, own ? 0.3f : 1.0f);
+    EXPECT_EQ(d->m_stance, 3);
+  }
+  // A class's default level when none was reported.
+  g_classFlags[77] = 0;
+  AvCharView v(21, 77, 1, 0);
+  EXPECT_EQ(v.Visible().m_level, 20);
+}
+
+// Opacity 0.5 toward 1 at 2 per second reaches 1 after 0.25 s and stops.
+TEST_F(AvCharTest, OpacityReachesItsTarget) {
+  AvCharView v(30, 0, 1, 0);
+  v.SetAlphaTarget(0.5f, 100);
+  v.Update(0.1f);
+  EXPECT_EQ(v.AlphaValue(), 0.5f);
+  EXPECT_EQ(v.MaxAlpha(), 127);
+  EXPECT_TRUE(v.Flags() & AV_VIEW_OWN_ALPHA);
+  v.SetAlphaTarget(1, 2);
+  // {seconds, opacity after}
+  const float steps[][2] = {{0.125f, 0.75f}, {0.125f, 1.0f}, {0.5f, 1.0f}};
+  for (const auto& s : steps) {
+    v.Update(s[0]);
+    EXPECT_FLOAT_EQ(v.AlphaValue(), s[1]);
+  }
+  EXPECT_EQ(v.MaxAlpha(), 255);
+  EXPECT_FALSE(v.Flags() & AV_VIEW_OWN_ALPHA);
+}
+
+// The bar moves for changes of 0.005 or more, and always to 0.
+TEST_F(AvCharTest, HealthBarRule) {
+  struct Case {
+    float shown, bar;
+    bool  rebuild;
+  } cases[] = {
+      {0.5f, 0.5f, false}, {0.504f, 0.5f, false}, {0.506f, 0.5f, true}, {0.494f, 0.5f, true},
+      {0.0f, 0.003f, true}, {0.0f, 0.0f, false}, {1.0f, 0.2f, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AvHealthBarNeedsRebuild(c.shown, c.bar), c.rebuild) << c.shown << " " << c.bar;
+}
+
+// Without the bar's art (a missing texture) views have no health bar,
+// logged once; they are made all the same.
+TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
+  AvShutdown();
+  AvLogCapture log;
+  AvInit();
+  AvCharView a(40, 0, 1, 0), b(41, 0, 1, 0);
+  EXPECT_FALSE(a.HasHealthBar());
+  EXPECT_FALSE(b.HasHealthBar());
+  int lines = 0;
+  for (auto& l : AvLogCapture::Lines())
+    lines += l.find(L"health bar") != std::wstring::npos;
+  EXPECT_EQ(lines, 1);
+  ASSERT_TRUE(AvCharGetShared());
+  EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
+}
+
+TEST(AvCharNames, NameColours) {
+  struct Case {
+    bool     dead;
+    uint32_t allegiance;
+    bool     player, own, gameMap;
+    uint32_t groupCount;
+    bool     teamColors;
+    uint32_t teamColor;
+    bool     enemy2;
+    uint32_t color;
+  } cases[] = {
+      {false, 1, false, false, true, 1, false, 0x00000000u, false, 0xFF00FF00u},
+      {false, 3, false, false, true, 1, false, 0x00000000u, false, 0xFFFF0000u},
+      {false, 6, false, false, true, 1, false, 0x00000000u, false, 0xFFA0FF00u},
+      {true, 3, false, false, true, 1, false, 0x00000000u, false, 0xFFA0A0A0u},
+      {false, 1, true, true, false, 1, false, 0x00000000u, false, 0xFF40FF40u},
+      {false, 1, true, false, false, 2, false, 0x00000000u, false, 0xFF6060FFu},
+      {false, 1, true, false, false, 1, false, 0x00000000u, false, 0xFF9BBEFFu},
+      {true, 1, true, false, false, 1, false, 0x00000000u, false, 0xFF9BBEFFu},
+      {false, 1, true, false, true, 1, false, 0x00000000u, false, 0xFF00FF00u},
+      {false, 3, false, false, true, 1, true, 0xFF2040C0u, false, 0xFF2040C0u},
+      {true, 3, false, false, true, 1, true, 0xFF2040C0u, false, 0xFF183090u},
+      {false, 3, false, false, true, 1, true, 0x00000000u, true, 0xFFA0A0A0u},
+      {false, 3, false, false, true, 1, true, 0x00000000u, false, 0xFFFF0000u},
+      {false, 3, false, false, false, 1, true, 0xFF2040C0u, true, 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    AvNameColorInput in{c.dead, c.allegiance, c.player, c.own, c.gameMap, c.groupCount, c.teamColors, c.teamColor,
+                        c.enemy2};
+    EXPECT_EQ(AvCharNameColor(in), c.color) << c.dead << c.allegiance << c.player << c.own << c.gameMap;
+  }
+}
+
+// The selection mask test as a table.
+TEST_F(AvCharTest, MatchKind) {
+  struct Case {
+    uint32_t mask, allegiance;
+    bool     player;
+    uint32_t classFlags;
+    bool     dead, bundle, look3, focus, match;
+    float    weight;
+  } cases[] = {
+      {0x000000DBu, 1, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x000000DBu, 3, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000001u, 1, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000002u, 2, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000010u, 3, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000008u, 3, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000100u, 7, true, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000100u, 7, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000020u, 2, false, 0x10u, false, false, false, false, true, 0.0f},
+      {0x00000004u, 2, false, 0x0u, false, true, false, false, true, 0.0f},
+      {0x000000DBu, 1, false, 0x10000u, false, false, false, false, false, 0.0f},
+      {0x000000DBu, 1, false, 0x0u, true, false, false, false, false, 0.0f},
+      {0x000000DBu, 1, false, 0x8u, true, false, false, false, true, 0.0f},
+      {0x000008DBu, 1, false, 0x8u, true, false, false, false, false, 0.0f},
+      {0x040000DBu, 3, false, 0x8u, true, false, false, false, true, 1.0f},
+      {0x000200DBu, 3, false, 0x8u, true, false, true, false, false, 0.0f},
+      {0x000400DBu, 1, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x001000DBu, 3, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x020000DBu, 1, false, 0x0u, false, false, false, true, false, 0.0f},
+      {0x080000DBu, 6, false, 0x0u, false, false, false, false, true, 1.0f},
+      {0x00000080u, 6, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000040u, 5, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x000000FFu, 7, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000400u, 1, false, 0x0u, false, false, false, false, false, 0.0f},
+  };
+  uint32_t agent = 100;
+  for (const Case& c : cases) {
+    ++agent;
+    g_classFlags[agent] = c.classFlags;
+    AvCharIndexSetStatus(agent, (c.dead ? CHAR_STATUS_DEAD : 0) | (c.look3 ? CHAR_STATUS_LOOK3 : 0), 2, false);
+    AvCharView v(agent, agent, c.allegiance, c.player ? 5 : 0);
+    v.SetViewFlags(AV_CHAR_VIEW_BUNDLE, c.bundle);
+    v.SetViewFlags(AV_CHAR_VIEW_FOCUS, c.focus);
+    float w = -1;
+    EXPECT_EQ(v.MatchKind(c.mask, &w), c.match) << std::hex << c.mask << " " << c.allegiance;
+    EXPECT_EQ(w, c.weight) << std::hex << c.mask;
+  }
+}
+
+}  // namespace
