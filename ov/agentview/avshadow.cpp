@@ -473,6 +473,10 @@ void AvShadowShutdown() {
 HShadow AvShadowCreate(HModel model, const GrPoint3& position, bool pinned) {
   auto* s     = new CShadow;
   s->position = position;
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+    LogMsg(2, "Agent shadows: a position that is not finite; made at the origin");
+    s->position = GrPoint3{};
+  }
   s->pinned   = pinned;
   s->next     = s_s.head;
   if (s_s.head)
@@ -505,11 +509,16 @@ HShadow AvShadowCreate(HModel model, const GrPoint3& position, bool pinned) {
 
 void AvShadowUpdate(HShadow shadow, HModel model, const GrPoint3& position, uint32_t plane, float seconds, float speed,
                     float cameraDistance, bool* rendered) {
-  CShadow* s  = Get(shadow);
-  s->position = position;
-  *rendered   = false;
+  CShadow* s = Get(shadow);
+  *rendered  = false;
+  if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+    s->position = position;
+  else
+    LogMsg(2, "Agent shadows: a position that is not finite; the shadow stays where it was");
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
+  if (!std::isfinite(speed) || speed < 0)
+    speed = 0;
   float v = 1.0f;
   if (cameraDistance > FADE_NEAR) {
     float far = FarDistance();
