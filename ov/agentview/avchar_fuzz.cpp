@@ -11,6 +11,7 @@
 #include "ov/agentview/avanimdata.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/avshadow.h"
@@ -44,6 +45,8 @@ struct Reader {
 
 uint32_t s_clock;
 uint32_t Clock() { return s_clock; }
+uint32_t s_random;
+uint32_t Random() { return s_random = s_random * 1664525u + 1013904223u; }
 
 }  // namespace
 
@@ -151,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           size_t i = r.U8() % anims.size();
           uint32_t first;
           AvCharAnimFindSkillSequence(anims[i], r.U32(), r.U32(), &first);
+          uint32_t key;
+          int32_t  index;
+          AvCharLookupSequence(anims[i], r.U32() % 13, r.U8() % CHAR_ANIMATIONS, &key, &index, Random);
+          AvCharFidget(r.U8() % 4, r.U8() & 1, anims[i], anims[r.U8() % anims.size()], Random, &key, &index);
           AvCharAnimRelease(anims[i]);
           anims.erase(anims.begin() + (long)i);
         }
@@ -164,6 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AvCharMaterialBits(r.U32());
         AvCharScaleFromClassValue(r.U32());
         AvCharClampScale(r.F());
+        bool     limited;
+        uint32_t flags = r.U32();
+        AvCharTimeScale(r.F(), r.F(), &limited);
+        AvCharAnimStep(r.F(), r.F());
+        AvCharChooseLocomotion({r.F(), r.F(), r.F(), r.F(), (r.U8() & 1) != 0, (r.U8() & 1) != 0, (r.U8() & 1) != 0,
+                                (r.U8() & 1) != 0, (r.U8() & 1) != 0});
+        AvCharAnimationEnd(r.U8() % CHAR_ANIMATIONS, r.U8() & 1, r.U32(), r.U8() & 1, Random);
+        AvCharAnimFlags(r.U32(), r.U8() % 64, r.U8() % CHAR_ANIMATIONS);
+        AvCharLeaveStance(&flags);
+        AvCharFootType(r.U32());
         break;
       }
     }
