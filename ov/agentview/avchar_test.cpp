@@ -289,7 +289,8 @@ TEST_F(AvCharTest, MatchKind) {
   for (const Case& c : cases) {
     ++agent;
     g_classFlags[agent] = c.classFlags;
-    AvCharIndexSetStatus(agent, (c.dead ? CHAR_STATUS_DEAD : 0) | (c.look3 ? CHAR_STATUS_LOOK3 : 0), 2, false);
+    AvCharIndexSetStatus(agent, (c.dead ? (uint32_t)CHAR_STATUS_DEAD : 0u) | (c.look3 ? (uint32_t)CHAR_STATUS_LOOK3 : 0u), 2,
+                         false);
     AvCharView v(agent, agent, c.allegiance, c.player ? 5 : 0);
     v.SetViewFlags(AV_CHAR_VIEW_BUNDLE, c.bundle);
     v.SetViewFlags(AV_CHAR_VIEW_FOCUS, c.focus);

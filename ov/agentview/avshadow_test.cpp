@@ -81,9 +81,11 @@ TEST_F(AvShadowTest, QualityTwoSwapsTheTextureToTheNearest) {
   EXPECT_TRUE(Step(0, 100, 0, 0.01f));
   EXPECT_FALSE(Step(1, 300, 0, 0.01f));
   EXPECT_TRUE(Called("rect "));  // the rendered shadow's overlay, layer flags 5
-  for (const std::string& c : g_overlayCalls)
-    if (c.rfind("rect ", 0) == 0)
+  for (const std::string& c : g_overlayCalls) {
+    if (c.rfind("rect ", 0) == 0) {
       EXPECT_EQ(c.substr(c.size() - 4), " 1 5");
+    }
+  }
 
   // The third walks to the focus: the first and the third fade out.
   Step(2, 20, 0, 0);
