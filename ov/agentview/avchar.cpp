@@ -14,6 +14,9 @@
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/avanimdata.h"
+#include "ov/agentview/avcharanim.h"
+#include "ov/agentview/avcharmodel.h"
+#include "ov/composite/composite.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
 
@@ -38,6 +41,9 @@ struct Module {
   bool               noBarLogged    = false;
 };
 Module s_m;
+
+uint32_t s_seed = 0x2545F491;
+uint32_t Random() { return s_seed = s_seed * 1664525u + 1013904223u; }
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
@@ -326,12 +332,81 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 }
 
 AvCharView::~AvCharView() {
+  if (m_shadow)
+    HandleClose(m_shadow);
+  AvCharAnimRelease(m_animSet);
+  if (m_composite)
+    HandleClose(m_composite);  // the base object releases the model
   // A non-member's record is reset: a later view starts from the server's
   // next messages. Party members keep theirs.
   // (The records may have gone first, at shut-down.)
   CCharData* d = Agent() ? AvCharDataFind(Agent()) : nullptr;
   if (d && !(m_viewFlags & AV_CHAR_VIEW_PARTY))
     d->Reset();
+}
+
+void AvCharView::BuildComposite() {
+  AvCharAnimRelease(m_animSet);
+  m_animSet = nullptr;
+  if (m_model)
+    DetachModel();
+  if (m_composite)
+    HandleClose(m_composite);
+  m_composite = nullptr;
+  HModel model = nullptr;
+  float  scale = 1.0f;
+  if (m_playerId) {
+    uint32_t appearance = CharCliGetAgentPackedAppearance(Agent());
+    if (!appearance)
+      if (const CharCliClassRecord* c = CharCliGetClassRecordById(m_classId))
+        appearance = c->appearance;
+    uint32_t flags = (m_viewFlags & AV_CHAR_VIEW_OWN) ? COMPOSITE_CREATE_MODEL_FLAGS : 0;
+    m_composite    = CompositeCreatePlayer(flags, 0, appearance, Position(), &model, &scale);
+    if (m_viewFlags & AV_CHAR_VIEW_OWN)
+      CompositeSetControlledPlayer(m_composite);
+  } else {
+    m_composite = CompositeCreateMonster(Agent(), m_classId, Position(), &model, &scale);
+  }
+  if (!model)
+    return;  // the composite logged why
+  AttachModel(model);
+  SetScale(AvCharClampScale(scale), false);
+  m_animSet = AvCharAnimAcquire(model, (ClassFlags() & 0x200) != 0);
+  HandleClose(model);
+}
+
+bool AvCharView::PlayAnimation(uint32_t animation) {
+  uint32_t key;
+  int32_t  index;
+  if (!m_model || !AvCharLookupSequence(m_animSet, m_style, animation, &key, &index, Random))
+    return false;
+  m_animFlags = AvCharAnimFlags(m_animFlags, (uint32_t)m_animation, animation);
+  m_animation = (int32_t)animation;
+  bool limited;
+  m_timeScale = AvCharTimeScale(AvSeqLength(m_model, (uint32_t)index), 0, &limited);
+  if (index != m_sequenceIndex)
+    ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(animation).sequenceFlags);
+  m_sequenceIndex = index;
+  return true;
+}
+
+uint32_t AvCharView::ChooseLocomotionOrIdle() {
+  bool dead = m_dataVisible.m_status & CHAR_STATUS_DEAD;
+  if (dead)
+    return 61;
+  AvLocomotionInput in{m_velocity.x,
+                       m_velocity.y,
+                       Facing().x,
+                       Facing().y,
+                       (Flags() & AV_VIEW_TURNING_POSITIVE) != 0,
+                       (Flags() & AV_VIEW_TURNING_NEGATIVE) != 0,
+                       (m_dataVisible.m_status & CHAR_STATUS_SWIM) != 0,
+                       m_playerId != 0,
+                       (m_viewFlags & AV_CHAR_VIEW_COMBAT) != 0};
+  uint32_t a = AvCharChooseLocomotion(in);
+  return a != AV_ANIM_NONE ? a
+                           : AvCharChooseIdle(false, m_dataVisible.m_status, (m_viewFlags & AV_CHAR_VIEW_COMBAT) != 0,
+                                              ClassFlags(), Random);
 }
 
 uint32_t AvCharView::ClassFlags() const {
@@ -402,6 +477,20 @@ void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
+  // Locomotion: a new choice plays when its priority is not lower; when
+  // the character stops, the idle.
+  if (m_model && Agent()) {
+    uint32_t current = m_animation < (int32_t)CHAR_ANIMATIONS ? (uint32_t)m_animation : AV_ANIM_NONE;
+    uint32_t next    = ChooseLocomotionOrIdle();
+    bool     moving  = next >= 17 && next <= 32;
+    if (!moving) {
+      if (current == AV_ANIM_NONE || (m_animFlags & 0x8))
+        PlayAnimation(next);
+    } else if (next != current &&
+               (current == AV_ANIM_NONE || AvCharAnimRow(next).priority >= AvCharAnimRow(current).priority)) {
+      PlayAnimation(next);
+    }
+  }
   // Opacity toward its target.
   if (m_alphaValue != m_alphaTarget) {
     m_alphaValue += m_alphaRate * seconds;
@@ -439,12 +528,34 @@ bool AvCharView::RayTest(const GrPoint3& origin, const GrPoint3& direction, floa
 }
 
 bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* renderList) {
-  (void)notVisible;
-  Fade(AvCameraDistance(Position()));
-  if (!m_model || !Alpha())
+  float distance = AvCameraDistance(Position());
+  Fade(distance);
+  if (!m_model)
     return false;
+  float step = AvCharAnimStep(m_timeScale, seconds);
+  if (notVisible || !Alpha()) {
+    if (m_shadow)
+      HandleClose(m_shadow);
+    m_shadow = nullptr;
+    CArray<HGrModel> none;
+    ModelAnimate(m_model, step, &none, 0);
+    return false;
+  }
+  bool shadowed = !(ModelGetFlags(m_model) & 0x20) && !(m_dataVisible.m_status & 0x1000) &&
+                  distance < AvShadowDistanceMax();
+  bool frozen = false;
+  if (shadowed) {
+    if (!m_shadow)
+      m_shadow = AvShadowCreate(m_model, Position(), Agent() == ManagerGetFocusAgent());
+    AvShadowUpdate(m_shadow, m_model, Position(), Plane(), seconds, m_timeScale, distance, &frozen);
+  } else if (m_shadow) {
+    HandleClose(m_shadow);
+    m_shadow = nullptr;
+  }
   uint32_t before = renderList->Count();
-  ModelAnimate(m_model, seconds * m_timeScale, renderList, 0);
+  ModelAnimate(m_model, frozen ? 0 : step, renderList, 0);
+  if (!(Flags() & AV_VIEW_PRECISE))
+    SetFlag(AV_VIEW_PRECISE, true);
   return renderList->Count() != before;
 }
 
@@ -482,6 +593,27 @@ bool AvCharView::MatchKind(uint32_t mask, float* weight) {
 }
 
 AvCharView* AvCharGetShared() { return s_m.shared; }
+
+namespace {
+void CreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
+  if (!agent || !s_m.started) {
+    LogMsg(2, "Character view: agent %u refused (no agent, or the agent view is not running)", agent);
+    return;
+  }
+  if (ManagerFindAgent(agent)) {
+    LogMsg(2, "Character view: agent %u already has a view; replaced", agent);
+    ManagerRemoveView(agent);
+  }
+  // The allegiance follows with the server's effects; until then an ally.
+  auto* v = new AvCharView(agent, classId, 1, playerId);
+  v->BuildComposite();
+  v->PlayAnimation(v->ChooseLocomotionOrIdle());
+  AvAddView(v);
+}
+}  // namespace
+
+void AvCreateMonsterView(uint32_t agent, uint32_t classId) { CreateView(agent, classId, 0); }
+void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) { CreateView(agent, classId, playerId); }
 
 // ---- the module ----
 

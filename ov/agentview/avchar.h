@@ -5,6 +5,8 @@
 // module's start-up and shut-down and its parts of the frame.
 #include <cstdint>
 
+#include "ov/agentview/avanimdata.h"
+#include "ov/agentview/avshadow.h"
 #include "ov/agentview/avview.h"
 
 void AvCharInit();
@@ -154,6 +156,18 @@ class AvCharView : public AvAgentView {
   bool                         HasHealthBar() const { return m_healthBar.present; }
   float                        HealthBarValue() const { return m_healthBar.value; }
   uint32_t                     HealthBarBuilds() const { return m_healthBar.builds; }
+  uint32_t                     Style() const { return m_style; }
+  HShadow                      Shadow() const { return m_shadow; }
+  int32_t                      SequenceIndex() const { return m_sequenceIndex; }
+
+  // The character's model: its composite (monster, or player from the
+  // appearance), the animation data and the idle.
+  void BuildComposite();
+  // Looks the animation up in the current style and starts it (no fixed
+  // duration); false when the model has no sequence for it.
+  bool PlayAnimation(uint32_t animation);
+  // Locomotion, or the idle when the character stands (61 when dead).
+  uint32_t ChooseLocomotionOrIdle();
 
  private:
   uint32_t ClassFlags() const;
@@ -179,6 +193,9 @@ class AvCharView : public AvAgentView {
   uint8_t  m_mainType = 46, m_offType = 46;
   uint16_t m_mainItem = 0, m_offItem = 0;
   uint16_t m_skill    = 0;
+  HandleRec*    m_composite = nullptr;
+  CharAnimData* m_animSet   = nullptr;
+  HShadow       m_shadow    = nullptr;
 };
 
 // The shared character view (no agent, no model), while the module runs.

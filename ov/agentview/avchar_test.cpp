@@ -218,6 +218,48 @@ TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
   EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
 }
 
+// The agents' creation calls make a view with the composite's model, the
+// idle playing (animation 2 found in style d through style u's fallbacks,
+// testdata/gen_anim_choice_cases.py) and, once drawn, a shadow; removal
+// takes it away.
+TEST_F(AvCharTest, CreatedFromTheAgents) {
+  g_agents[60].position   = {100, 0, 0, 0};
+  NextModel().sequenceIds = {0x8985FC28u};
+  AvCreateMonsterView(60, 0x20000001);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 2u);
+  EXPECT_EQ(v->SequenceIndex(), 0);
+  bool composite = false, played = false;
+  for (const std::string& l : ModelLog()) {
+    composite |= l == "composite monster 60 536870913";
+    played |= l == "play 0 0";
+  }
+  EXPECT_TRUE(composite);
+  EXPECT_TRUE(played);
+  EXPECT_EQ(Broadcasts(AV_MSG_CHAR_CREATED).size(), 1u);
+  EXPECT_FALSE(v->Shadow());
+  Draw();
+  EXPECT_TRUE(v->Shadow());
+  // A player: its composite from the appearance, the own one controlled.
+  g_agents[61].position = {120, 0, 0, 0};
+  AvCreatePlayerView(61, 0x30000004, 1);
+  auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);
+  bool player = false, controlled = false;
+  for (const std::string& l : ModelLog()) {
+    player |= l == "composite player 2 61";
+    controlled |= l == "composite controlled";
+  }
+  EXPECT_TRUE(player);
+  EXPECT_TRUE(controlled);
+  AvRemoveCharView(60);
+  AvRemoveCharView(61);
+  EXPECT_FALSE(ManagerFindAgent(60));
+  EXPECT_FALSE(ManagerFindAgent(61));
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;

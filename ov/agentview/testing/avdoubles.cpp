@@ -17,6 +17,7 @@
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
+#include "ov/composite/composite.h"
 
 namespace avdouble {
 std::unordered_map<uint32_t, Agent>       g_agents;
@@ -285,6 +286,37 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
   return &s_record;
 }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
+uint32_t       CharCliGetAgentPackedAppearance(uint32_t agent) { return agent; }
+
+// Composites: a model of the next model's record each ("composite"), the
+// calls logged.
+namespace {
+struct CCompositeDouble : CHandleObject {
+  HModel model = nullptr;
+  ~CCompositeDouble() override { HandleRelease(model); }
+};
+constexpr uint32_t COMPOSITE_KEY = HandleKey("cmp ");
+HandleRec* MakeComposite(const GrPoint3& position, HModel* model, float* scale) {
+  auto* c  = new CCompositeDouble;
+  c->model = ModelCreate(L"composite", position, 0, nullptr);
+  if (model)
+    *model = HandleDuplicate(c->model);
+  if (scale)
+    *scale = 1.0f;
+  return HandleCreate(c, "HComposite", COMPOSITE_KEY);
+}
+}  // namespace
+HComposite CompositeCreateMonster(uint32_t agent, uint32_t classId, const GrPoint3& position, HModel* model,
+                                  float* scale) {
+  s_log.push_back("composite monster " + std::to_string(agent) + " " + std::to_string(classId));
+  return MakeComposite(position, model, scale);
+}
+HCompositePlayer CompositeCreatePlayer(uint32_t flags, uint32_t, uint32_t appearance, const GrPoint3& position,
+                                       HModel* model, float* scale) {
+  s_log.push_back("composite player " + std::to_string(flags) + " " + std::to_string(appearance));
+  return MakeComposite(position, model, scale);
+}
+void CompositeSetControlledPlayer(HandleRec*) { s_log.push_back("composite controlled"); }
 uint32_t MissionCliGetPlayerId() { return 1; }
 bool     MissionCliIsObserver() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }
