@@ -365,6 +365,13 @@ void AvCharView::BuildComposite() {
     if (m_viewFlags & AV_CHAR_VIEW_OWN)
       CompositeSetControlledPlayer(m_composite);
   } else {
+    // A class without a record or model file (the server's class data not
+    // come, or damaged) is shown without a model, logged.
+    const CharCliClassRecord* c = CharCliGetClassRecordById(m_classId);
+    if (!c || !c->modelFileId) {
+      LogMsg(2, "Character view: agent %u of class 0x%x has no model file; not drawn", Agent(), m_classId);
+      return;
+    }
     m_composite = CompositeCreateMonster(Agent(), m_classId, Position(), &model, &scale);
   }
   if (!model)
@@ -594,8 +601,7 @@ bool AvCharView::MatchKind(uint32_t mask, float* weight) {
 
 AvCharView* AvCharGetShared() { return s_m.shared; }
 
-namespace {
-void CreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
+void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   if (!agent || !s_m.started) {
     LogMsg(2, "Character view: agent %u refused (no agent, or the agent view is not running)", agent);
     return;
@@ -610,10 +616,6 @@ void CreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   v->PlayAnimation(v->ChooseLocomotionOrIdle());
   AvAddView(v);
 }
-}  // namespace
-
-void AvCreateMonsterView(uint32_t agent, uint32_t classId) { CreateView(agent, classId, 0); }
-void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) { CreateView(agent, classId, playerId); }
 
 // ---- the module ----
 

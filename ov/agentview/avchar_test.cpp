@@ -218,14 +218,22 @@ TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
   EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
 }
 
-// The agents' creation calls make a view with the composite's model, the
+// A view made for an agent has the composite's model, the
 // idle playing (animation 2 found in style d through style u's fallbacks,
 // testdata/gen_anim_choice_cases.py) and, once drawn, a shadow; removal
 // takes it away.
 TEST_F(AvCharTest, CreatedFromTheAgents) {
+  // A class without a record or model file: a view without a model.
+  g_agents[59].position = {90, 0, 0, 0};
+  AvCharCreateView(59, 0x20000009, 0);
+  auto* bare = static_cast<AvCharView*>(ManagerFindKind(59, AV_KIND_CHAR));
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->Model());
+  AvRemoveCharView(59);
+  g_classFlags[0x20000001] = 0;  // the double's records have model file 9
   g_agents[60].position   = {100, 0, 0, 0};
   NextModel().sequenceIds = {0x8985FC28u};
-  AvCreateMonsterView(60, 0x20000001);
+  AvCharCreateView(60, 0x20000001, 0);
   auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
@@ -237,13 +245,13 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   }
   EXPECT_TRUE(composite);
   EXPECT_TRUE(played);
-  EXPECT_EQ(Broadcasts(AV_MSG_CHAR_CREATED).size(), 1u);
+  EXPECT_EQ(Broadcasts(AV_MSG_CHAR_CREATED).size(), 2u);  // both views
   EXPECT_FALSE(v->Shadow());
   Draw();
   EXPECT_TRUE(v->Shadow());
   // A player: its composite from the appearance, the own one controlled.
   g_agents[61].position = {120, 0, 0, 0};
-  AvCreatePlayerView(61, 0x30000004, 1);
+  AvCharCreateView(61, 0x30000004, 1);
   auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);

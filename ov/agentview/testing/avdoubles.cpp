@@ -283,6 +283,7 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
   s_record              = {};
   s_record.flags        = it->second;
   s_record.defaultLevel = 20;
+  s_record.modelFileId  = 9;
   return &s_record;
 }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
