@@ -29,6 +29,7 @@ constexpr uint32_t BAR_TEXTURE = 95099, MARKER_TEXTURE = 104587;
 constexpr uint32_t CLASS_NEVER_MATCHES = 0x10000, CLASS_HENCHMAN = 0x10, CLASS_DEAD_MATCHES = 0x8;
 constexpr uint32_t CLASS_DEFAULT_PROFESSION = 0x2030;
 constexpr uint32_t MISSION_TEAM_COLORS = 0x40000;
+constexpr uint32_t TRIGGER_ANIMATION_END = 3, TRIGGER_FIDGET = 9;
 
 struct Module {
   CArray<CCharData*> records;  // by agent index, null until used
@@ -332,6 +333,8 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 }
 
 AvCharView::~AvCharView() {
+  while (m_triggers.head)
+    AvTriggerCancel(m_triggers.head);
   if (m_shadow)
     HandleClose(m_shadow);
   AvCharAnimRelease(m_animSet);
@@ -393,9 +396,93 @@ bool AvCharView::PlayAnimation(uint32_t animation) {
   m_timeScale = AvCharTimeScale(AvSeqLength(m_model, (uint32_t)index), 0, &limited);
   if (index != m_sequenceIndex)
     ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(animation).sequenceFlags);
-  m_sequenceIndex = index;
+  m_sequenceIndex  = index;
+  m_sequenceLength = AvSeqLength(m_model, (uint32_t)index);
+  // Its end, on the agent view's clock.
+  CancelTriggers(TRIGGER_ANIMATION_END);
+  AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, animation);
   return true;
 }
+
+void AvCharView::CancelTriggers(uint32_t type) {
+  for (IAgentView::CTrigger* t = m_triggers.head; t;) {
+    IAgentView::CTrigger* next = t->ownerNext;
+    if (t->type == type && !t->fired)
+      AvTriggerCancel(t);
+    t = next;
+  }
+}
+
+void AvCharView::AddTrigger(uint32_t type, float delay, uintptr_t value) {
+  AvTriggerListAdd(&m_triggers, AvTriggerCreateForAgent(type, delay, value, nullptr, Agent()));
+}
+
+void AvCharView::ScheduleFidget() {
+  CancelTriggers(TRIGGER_FIDGET);
+  if (AvIsCinematic())
+    return;
+  float r = (float)(Random() >> 8) / 16777216.0f;
+  AddTrigger(TRIGGER_FIDGET, AvCharFidgetDelay(m_playerId != 0, (ClassFlags() & 0x200) != 0, r), 0);
+}
+
+void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
+  if (trigger->type == TRIGGER_FIDGET) {
+    if (AvIsCinematic())
+      return;
+    if (m_model && m_animation >= 0 && m_animation <= 2) {
+      uint32_t key;
+      int32_t  index;
+      uint32_t f = AvCharFidget((uint32_t)m_animation, (ClassFlags() & 0x200) != 0, m_animSet, m_animSet, Random,
+                                &key, &index);
+      if (f == 12 && index >= 0) {
+        // A class fidget: animation 12 without the state bits' update.
+        m_animation = 12;
+        ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(12).sequenceFlags);
+        m_sequenceIndex  = index;
+        m_timeScale      = 1;
+        m_sequenceLength = AvSeqLength(m_model, (uint32_t)index);
+        CancelTriggers(TRIGGER_ANIMATION_END);
+        AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength, 12);
+      } else if (f != AV_ANIM_NONE) {
+        PlayAnimation(f);
+      }
+    }
+    ScheduleFidget();
+    return;
+  }
+  if (trigger->type != TRIGGER_ANIMATION_END || (int32_t)trigger->value != m_animation)
+    return;
+  bool     combat = m_viewFlags & AV_CHAR_VIEW_COMBAT;
+  uint32_t ended  = (uint32_t)m_animation;
+  uint32_t key;
+  int32_t  index;
+  bool     has57 = AvCharLookupSequence(m_animSet, m_style, 57, &key, &index, Random);
+  AvAnimEnd next = AvCharAnimationEnd(ended, combat, AvCharAnimRow(ended).priority, has57, Random);
+  switch (next.action) {
+    case AV_END_PLAY: PlayAnimation(next.next); break;
+    case AV_END_SAME_VARIANT:
+      m_sequenceIndex = -1;  // a new variant starts again
+      PlayAnimation(ended);
+      break;
+    case AV_END_REPEAT_SEQUENCE:
+    case AV_END_RESTART: AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, ended); break;
+    case AV_END_IDLE:
+      PlayAnimation(AvCharChooseIdle((m_dataVisible.m_status & CHAR_STATUS_DEAD) != 0, m_dataVisible.m_status, combat,
+                                     ClassFlags(), Random));
+      break;
+    case AV_END_COMBAT_THEN_LOCOMOTION:
+      m_viewFlags |= AV_CHAR_VIEW_COMBAT;
+      PlayAnimation(ChooseLocomotionOrIdle());
+      break;
+    case AV_END_LOCOMOTION_OR_IDLE: PlayAnimation(ChooseLocomotionOrIdle()); break;
+    case AV_END_DYING_DONE:
+      if (m_shadow)
+        AvShadowFade(m_shadow, 5.0f);
+      break;
+    case AV_END_NOTHING: break;
+  }
+}
+
 
 uint32_t AvCharView::ChooseLocomotionOrIdle() {
   bool dead = m_dataVisible.m_status & CHAR_STATUS_DEAD;
@@ -614,6 +701,7 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   auto* v = new AvCharView(agent, classId, 1, playerId);
   v->BuildComposite();
   v->PlayAnimation(v->ChooseLocomotionOrIdle());
+  v->ScheduleFidget();
   AvAddView(v);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ov/agentview/avanimdata.h"
 #include "ov/agentview/avshadow.h"
+#include "ov/agentview/avtrigger.h"
 #include "ov/agentview/avview.h"
 
 void AvCharInit();
@@ -168,6 +169,10 @@ class AvCharView : public AvAgentView {
   bool PlayAnimation(uint32_t animation);
   // Locomotion, or the idle when the character stands (61 when dead).
   uint32_t ChooseLocomotionOrIdle();
+  // The next fidget after its delay (trigger 9).
+  void     ScheduleFidget();
+  // The end of an animation (trigger 3) and the fidget (trigger 9).
+  void     OnTrigger(IAgentView::CTrigger* trigger) override;
 
  private:
   uint32_t ClassFlags() const;
@@ -196,6 +201,11 @@ class AvCharView : public AvAgentView {
   HandleRec*    m_composite = nullptr;
   CharAnimData* m_animSet   = nullptr;
   HShadow       m_shadow    = nullptr;
+  float         m_sequenceLength = 1;
+  IAgentView::CTriggerList m_triggers;
+
+  void CancelTriggers(uint32_t type);
+  void AddTrigger(uint32_t type, float delay, uintptr_t value);
 };
 
 // A character view of the agent (player id 0 for monsters, henchmen and

@@ -268,6 +268,40 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   EXPECT_FALSE(ManagerFindAgent(61));
 }
 
+// The idle's end (trigger 3, after the sequence's 1.5 s) starts a new
+// variant; the fidget (trigger 9, within 15 s for a monster) plays 6, whose
+// end returns to the idle. Keys of style d from
+// testdata/gen_anim_choice_cases.py.
+TEST_F(AvCharTest, IdleEndsAndFidgets) {
+  g_classFlags[0x20000002] = 0;
+  g_agents[70].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u};  // fidget 6 (index 0), idle 2 (index 1)
+  AvCharCreateView(70, 0x20000002, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(70, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 2u);
+  auto plays = [] {
+    int n = 0;
+    for (const std::string& l : ModelLog())
+      n += l == "play 1 0";
+    return n;
+  };
+  EXPECT_EQ(plays(), 1);
+  AvUpdate(1.6f);
+  EXPECT_EQ(plays(), 2);  // a new variant of the idle
+  EXPECT_EQ(v->Animation(), 2u);
+  bool fidgeted = false, back = false;
+  for (int i = 0; i < 200 && !back; ++i) {
+    AvUpdate(0.1f);
+    fidgeted |= v->Animation() == 6;
+    back = fidgeted && v->Animation() == 2;
+  }
+  EXPECT_TRUE(fidgeted);
+  EXPECT_TRUE(back);
+  AvRemoveCharView(70);
+  EXPECT_EQ(AvTriggerCount(), 0u);  // its triggers went with it
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;

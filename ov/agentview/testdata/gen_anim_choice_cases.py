@@ -134,3 +134,6 @@ for L, s in ((2, 0.03), (2, 1), (2, 0), (2, -1), (1.5, 0.5), (50, 1), (50.5, 1))
     sc = f(L) / f(s)
     lim = sc > 50
     print("{%s, %s, %s, %s}," % (F(L), F(s), F(1.0 if lim else sc), B(lim)))
+
+# The idle (2) and its fidget (6) in style d, for the view's trigger test.
+print("// idle 2 and fidget 6 in style d:", "0x%08Xu 0x%08Xu" % (search_key(9, 0x33e46f23), search_key(9, 0x33e46e31)))

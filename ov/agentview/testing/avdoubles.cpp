@@ -288,6 +288,7 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
 }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
 uint32_t       CharCliGetAgentPackedAppearance(uint32_t agent) { return agent; }
+bool           AvIsCinematic() { return false; }
 
 // Composites: a model of the next model's record each ("composite"), the
 // calls logged.
