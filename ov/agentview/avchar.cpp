@@ -723,6 +723,11 @@ void AvCharInit() {
 }
 
 void AvCharShutdown() {
+  // The character views go with their module (their animation data and
+  // records before the tables that hold them).
+  for (uint32_t agent = 1; agent < ManagerTableCount(); ++agent)
+    if (ManagerFindKind(agent, AV_KIND_CHAR))
+      ManagerRemoveView(agent);
   delete s_m.shared;
   s_m.shared = nullptr;
   HandleRelease(s_m.modelPointer);

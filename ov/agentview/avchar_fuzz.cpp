@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<HModel>                      models;
   std::vector<CharAnimData*>               anims;
   while (r.n) {
-    uint32_t op    = r.U8() % 20;
+    uint32_t op    = r.U8() % 23;
     uint32_t agent = r.U8() % 24;
     switch (op) {
       case 0:
@@ -163,6 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 18: s_clock += r.U32() % 100000; break;
+      case 20:
+        avdouble::g_agents[agent].position = {r.F(), r.F(), 0, 0};
+        avdouble::g_classFlags[r.U8() % 4] = r.U32();
+        avdouble::NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u, r.U32()};
+        AvCharCreateView(agent, r.U8() % 4, r.U8() % 3);
+        break;
+      case 21: AvUpdate(r.F()); break;
+      case 22: AvRemoveCharView(agent); break;
       case 19: {
         uint32_t kind, file;
         AvCharWeaponStyle(r.U32(), r.U32(), r.U8() & 1, r.U32());
