@@ -17,6 +17,7 @@
 #include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/composite/composite.h"
+#include "ov/item/itemcli.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
 
@@ -404,6 +405,50 @@ bool AvCharView::PlayAnimation(uint32_t animation) {
   return true;
 }
 
+namespace {
+uint32_t ItemType(uint32_t item) {
+  const ItemCliData* d = item ? ItemCliGetData(item) : nullptr;
+  return d ? d->type : AV_ITEM_TYPE_NONE;
+}
+}  // namespace
+
+void AvCharView::SetWeapons(uint32_t mainItem, uint32_t offItem) {
+  m_mainItem          = (uint16_t)mainItem;
+  m_offItem           = (uint16_t)offItem;
+  m_mainType          = (uint8_t)ItemType(mainItem);
+  m_offType           = (uint8_t)ItemType(offItem);
+  AvWeaponChoice c    = AvCharWeaponStyle(m_mainType, m_offType, false, 0);
+  bool           same = c.style == m_style;
+  m_style             = (uint8_t)c.style;
+  m_weaponSound       = (uint8_t)c.soundClass;
+  if (!same && (m_animation == 2 || m_animation == 3)) {
+    m_sequenceIndex = -1;  // the same animation in the new style
+    PlayAnimation(ChooseLocomotionOrIdle());
+  }
+}
+
+void AvCharView::Equip(uint32_t slot, uint32_t item) {
+  if (!ItemCliGetData(item)) {
+    LogMsg(2, "(AgentId=%d) equipped unreported item #%d", (int)Agent(), (int)item);
+    return;
+  }
+  if (slot == 0)
+    SetWeapons(item, m_offItem);
+  else if (slot == 1)
+    SetWeapons(m_mainItem, item);
+  if (m_composite && slot < 9)
+    CompositeSetSlotItem(m_composite, slot, item, 0);
+}
+
+void AvCharView::Unequip(uint32_t slot) {
+  if (slot == 0 && m_mainItem)
+    SetWeapons(0, m_offItem);
+  else if (slot == 1 && m_offItem)
+    SetWeapons(m_mainItem, 0);
+  if (m_composite && slot < 9)
+    CompositeSetSlotItem(m_composite, slot, 0, 0);
+}
+
 void AvCharView::CancelTriggers(uint32_t type) {
   for (IAgentView::CTrigger* t = m_triggers.head; t;) {
     IAgentView::CTrigger* next = t->ownerNext;
@@ -700,6 +745,7 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   // The allegiance follows with the server's effects; until then an ally.
   auto* v = new AvCharView(agent, classId, 1, playerId);
   v->BuildComposite();
+  v->SetWeapons(0, 0);
   v->PlayAnimation(v->ChooseLocomotionOrIdle());
   v->ScheduleFidget();
   AvAddView(v);

@@ -169,6 +169,15 @@ class AvCharView : public AvAgentView {
   bool PlayAnimation(uint32_t animation);
   // Locomotion, or the idle when the character stands (61 when dead).
   uint32_t ChooseLocomotionOrIdle();
+  // The weapons in hand: their types, the style and the weapon sound
+  // class; a new style replays the idle (or the locomotion) when the
+  // character idles.
+  void     SetWeapons(uint32_t mainItem, uint32_t offItem);
+  // Slot 0 main hand, 1 off hand, 2..8 the other composite slots. An item
+  // the item client does not know is logged and ignored.
+  void     Equip(uint32_t slot, uint32_t item);
+  void     Unequip(uint32_t slot);
+  uint32_t WeaponSound() const { return m_weaponSound; }
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).
@@ -195,6 +204,7 @@ class AvCharView : public AvAgentView {
   int32_t  m_sequenceIndex = -1;
   uint8_t  m_allegiance;
   uint8_t  m_style    = 0;
+  uint8_t  m_weaponSound = 0;
   uint8_t  m_mainType = 46, m_offType = 46;
   uint16_t m_mainItem = 0, m_offItem = 0;
   uint16_t m_skill    = 0;

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<HModel>                      models;
   std::vector<CharAnimData*>               anims;
   while (r.n) {
-    uint32_t op    = r.U8() % 23;
+    uint32_t op    = r.U8() % 24;
     uint32_t agent = r.U8() % 24;
     switch (op) {
       case 0:
@@ -171,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;
+      case 23:
+        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+          avdouble::g_itemTypes[r.U8()] = r.U8();
+          if (r.U8() & 1)
+            v->Equip(r.U8() % 12, r.U8());
+          else
+            v->Unequip(r.U8() % 12);
+        }
+        break;
       case 19: {
         uint32_t kind, file;
         AvCharWeaponStyle(r.U32(), r.U32(), r.U8() & 1, r.U32());

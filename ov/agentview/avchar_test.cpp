@@ -302,6 +302,50 @@ TEST_F(AvCharTest, IdleEndsAndFidgets) {
   EXPECT_EQ(AvTriggerCount(), 0u);  // its triggers went with it
 }
 
+// Weapons set the style: an idle character replays its idle in the new
+// style; a walking one keeps walking. Off-hand type 24 gives style 1 with a
+// type-2 main hand. Keys from testdata/gen_anim_choice_cases.py.
+TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
+  g_classFlags[0x20000003] = 0;
+  g_itemTypes              = {{501, 2}, {502, 24}, {503, 22}};
+  g_agents[80].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC38u, 0x8985FC39u, 0xC2416C88u};  // idle u, idle w, walk u
+  AvCharCreateView(80, 0x20000003, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(80, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  // {slot, item (0 unequips), style, animation, sequence index}
+  struct Step {
+    uint32_t slot, item, style, animation;
+    int32_t  index;
+  } idle[] = {{0, 501, 2, 2, 1}, {1, 502, 1, 2, 0}, {1, 0, 2, 2, 1}, {0, 0, 0, 2, 0}};
+  for (const Step& s : idle) {
+    if (s.item)
+      v->Equip(s.slot, s.item);
+    else
+      v->Unequip(s.slot);
+    EXPECT_EQ(v->Style(), s.style) << s.slot << " " << s.item;
+    EXPECT_EQ(v->Animation(), s.animation);
+    EXPECT_EQ(v->SequenceIndex(), s.index) << s.slot << " " << s.item;
+  }
+  EXPECT_EQ(v->WeaponSound(), 0u);
+  g_agents[80].vx         = 100;  // walking ahead
+  g_agents[80].position.x = 101;
+  v->Update(0.01f);
+  EXPECT_EQ(v->Animation(), 17u);
+  EXPECT_EQ(v->SequenceIndex(), 2);
+  size_t before = ModelLog().size();
+  v->Equip(0, 503);
+  EXPECT_EQ(v->Style(), 7u);
+  EXPECT_EQ(v->Animation(), 17u);
+  for (size_t i = before; i < ModelLog().size(); ++i)
+    EXPECT_NE(ModelLog()[i].rfind("play", 0), 0u) << ModelLog()[i];  // the walk goes on
+  AvLogCapture log;
+  v->Equip(0, 999);
+  EXPECT_TRUE(log.Has(L"(AgentId=80) equipped unreported item #999"));
+  EXPECT_EQ(v->Style(), 7u);
+  AvRemoveCharView(80);
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;

@@ -137,3 +137,7 @@ for L, s in ((2, 0.03), (2, 1), (2, 0), (2, -1), (1.5, 0.5), (50, 1), (50.5, 1))
 
 # The idle (2) and its fidget (6) in style d, for the view's trigger test.
 print("// idle 2 and fidget 6 in style d:", "0x%08Xu 0x%08Xu" % (search_key(9, 0x33e46f23), search_key(9, 0x33e46e31)))
+# The idle (2) in styles u and w and the walk (17) in style u, for the
+# weapon-change test.
+print("// idle 2 in u and w, walk 17 in u:", " ".join("0x%08Xu" % k for k in sorted(
+    (search_key(0, 0x33e46f23), search_key(2, 0x33e46f23), search_key(0, 0x365be353)))))

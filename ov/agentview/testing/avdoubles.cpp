@@ -18,6 +18,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/composite/composite.h"
+#include "ov/item/itemcli.h"
 
 namespace avdouble {
 std::unordered_map<uint32_t, Agent>       g_agents;
@@ -34,6 +35,7 @@ uint32_t                                  g_map = 1;
 uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
+std::map<uint32_t, uint32_t>              g_itemTypes;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -128,6 +130,7 @@ void                      Reset() {
   g_playerAgent = 0;
   g_shadowPref  = 0;
   g_classFlags.clear();
+  g_itemTypes.clear();
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -289,6 +292,18 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
 uint32_t       CharCliGetAgentPackedAppearance(uint32_t agent) { return agent; }
 bool           AvIsCinematic() { return false; }
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  static ItemCliData s_item;
+  auto               it = g_itemTypes.find(item);
+  if (it == g_itemTypes.end())
+    return nullptr;
+  s_item      = {};
+  s_item.type = (uint8_t)it->second;
+  return &s_item;
+}
+void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
+  s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
+}
 
 // Composites: a model of the next model's record each ("composite"), the
 // calls logged.

@@ -44,6 +44,8 @@ extern int32_t                                    g_shadowPref;  // enum prefere
 // Character classes known to the character client: flags by class id
 // (default level 20).
 extern std::map<uint32_t, uint32_t>               g_classFlags;
+// Items known to the item client: types by item id.
+extern std::map<uint32_t, uint32_t>               g_itemTypes;
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;
