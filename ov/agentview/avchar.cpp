@@ -649,8 +649,10 @@ void AvCharView::Update(float seconds) {
   float health = m_dataVisible.m_stats[AV_CHAR_STAT_HEALTH].Shown();
   if (!(Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET)) && health == 1)
     return;
+  m_healthBar.highlighted = Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
   if (m_healthBar.present && AvHealthBarNeedsRebuild(health, m_healthBar.value)) {
     m_healthBar.value = health;
+    AvHealthBarQuads(health, m_healthBar.highlighted, m_healthBar.quads);
     ++m_healthBar.builds;
   }
 }
@@ -788,4 +790,26 @@ void AvCharShutdown() {
   if (AvCharRowsGet().advanceCharData == AvCharDataTick)
     AvCharRowsGet().advanceCharData = nullptr;
   s_m.started = false;
+}
+
+void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]) {
+  float v = Clamp01(value);
+  float e = v >= 1.0f / 31.5f ? 1.0f / 63.0f : v / 2;
+  const float quads[4][3] = {{0, 0, e}, {e, e, v - 2 * e}, {v - e, 1 - e, e}, {v, v, 1 - v}};
+  for (int q = 0; q < 4; ++q) {
+    float xs = quads[q][0], us = quads[q][1], w = quads[q][2];
+    AvBarQuad& o = out[q];
+    o.x0         = xs * 27 - 13.5f;
+    o.x1         = o.x0 + w * 27;
+    o.u0[0]      = (us * 252 + 2) / 256;
+    o.u0[1]      = o.u0[0] + w * 252 / 256;
+    o.u1[0]      = (xs * 252 + 2) / 256;
+    o.u1[1]      = o.u1[0] + w * 252 / 256;
+    float row0   = q < 3 ? 2.0f : 3.0f;
+    float row1   = highlighted ? 1.0f : 0.0f;
+    o.v0[0]      = (row0 * 32 + 2) / 128;
+    o.v0[1]      = o.v0[0] + 0.21875f;
+    o.v1[0]      = (row1 * 32 + 2) / 128;
+    o.v1[1]      = o.v1[0] + 0.21875f;
+  }
 }

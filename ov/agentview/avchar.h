@@ -106,6 +106,16 @@ struct AvNameColorInput {
 };
 uint32_t AvCharNameColor(const AvNameColorInput& in);
 
+// The health bar's four quads for a value (0..1): x from x0 to x1 (y 1.5 to
+// -1.5), layer 0 (the bar's fill, texture rows 2 and 3) and layer 1 (the
+// frame, row 1 highlighted, else 0) texture coordinates.
+struct AvBarQuad {
+  float x0, x1;
+  float u0[2], v0[2];
+  float u1[2], v1[2];
+};
+void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]);
+
 // The health bar's value: rebuilt when it moves by 0.005 or more, or
 // reaches 0.
 bool AvHealthBarNeedsRebuild(float shown, float barValue);
@@ -157,6 +167,7 @@ class AvCharView : public AvAgentView {
   bool                         HasHealthBar() const { return m_healthBar.present; }
   float                        HealthBarValue() const { return m_healthBar.value; }
   uint32_t                     HealthBarBuilds() const { return m_healthBar.builds; }
+  const AvBarQuad*             HealthBarQuads() const { return m_healthBar.quads; }
   uint32_t                     Style() const { return m_style; }
   HShadow                      Shadow() const { return m_shadow; }
   int32_t                      SequenceIndex() const { return m_sequenceIndex; }
@@ -199,6 +210,7 @@ class AvCharView : public AvAgentView {
     float    value       = 1;
     bool     highlighted = false;
     uint32_t builds      = 0;
+    AvBarQuad quads[4]   = {};
   } m_healthBar;
   uint32_t m_playerId;
   int32_t  m_sequenceIndex = -1;
@@ -227,3 +239,4 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
 
 // The shared character view (no agent, no model), while the module runs.
 AvCharView* AvCharGetShared();
+

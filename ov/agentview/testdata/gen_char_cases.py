@@ -119,3 +119,26 @@ for case in ((0xDB, 1, 0, 0, 0, 0, 0, 0), (0xDB, 3, 0, 0, 0, 0, 0, 0), (0x1, 1, 
     m, w = match(*case)
     mask, a, p, c, d, b, l3, fo = case
     print("{0x%08Xu, %d, %s, 0x%Xu, %s, %s, %s, %s, %s, %s}," % (mask, a, B(p), c, B(d), B(b), B(l3), B(fo), B(m), F(w)))
+
+
+def bar_quads(value, highlighted):
+    v = f(min(max(value, 0.0), 1.0))
+    e = f(1) / f(63) if v >= f(1) / f(31.5) else v / f(2)
+    out = []
+    for q, (xs, us, w) in enumerate(((f(0), f(0), e), (e, e, v - f(2) * e), (v - e, f(1) - e, e), (v, v, f(1) - v))):
+        x0 = xs * f(27) - f(13.5)
+        u0 = (us * f(252) + f(2)) / f(256)
+        u1 = (xs * f(252) + f(2)) / f(256)
+        r0 = f(2) if q < 3 else f(3)
+        r1 = f(1) if highlighted else f(0)
+        v0 = (r0 * f(32) + f(2)) / f(128)
+        v1 = (r1 * f(32) + f(2)) / f(128)
+        out.append((x0, x0 + w * f(27), u0, u0 + w * f(252) / f(256), v0, v0 + f(0.21875), u1,
+                    u1 + w * f(252) / f(256), v1, v1 + f(0.21875)))
+    return out
+
+
+print("// bar quads {value, highlighted, quad, x0, x1, u0a, u0b, v0a, v0b, u1a, u1b, v1a, v1b}")
+for value, hl in ((1.0, False), (0.5, True), (0.02, False), (0.0, True)):
+    for q, quad in enumerate(bar_quads(value, hl)):
+        print("{%s, %s, %d, %s}," % (F(value), B(hl), q, ", ".join(F(x) for x in quad)))
