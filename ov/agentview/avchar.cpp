@@ -462,6 +462,26 @@ void AvCharView::AddTrigger(uint32_t type, float delay, uintptr_t value) {
   AvTriggerListAdd(&m_triggers, AvTriggerCreateForAgent(type, delay, value, nullptr, Agent()));
 }
 
+void AvCharView::StartStance() {
+  static const uint32_t STANCE_KEYS[5] = {0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B};
+  m_viewFlags |= AV_CHAR_VIEW_STANCE_START;
+  uint32_t stance = m_dataVisible.m_stance;
+  int32_t  e      = stance >= 1 && stance <= 5 && m_animSet ? AvCharAnimFindEntry(m_animSet, STANCE_KEYS[stance - 1]) : -1;
+  if (e < 0 || !m_model) {
+    PlayAnimation(16);
+    return;
+  }
+  const AvAnimEntry& entry = m_animSet->entries[(uint32_t)e];
+  int32_t            index = (int32_t)(entry.firstSequence + Random() % entry.variants);
+  m_animation              = 16;  // without the state bits' update
+  m_timeScale              = 1;
+  ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(16).sequenceFlags);
+  m_sequenceIndex  = index;
+  m_sequenceLength = AvSeqLength(m_model, (uint32_t)index);
+  CancelTriggers(TRIGGER_ANIMATION_END);
+  AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength, 16);
+}
+
 void AvCharView::ScheduleFidget() {
   CancelTriggers(TRIGGER_FIDGET);
   if (AvIsCinematic())
@@ -748,7 +768,13 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   auto* v = new AvCharView(agent, classId, 1, playerId);
   v->BuildComposite();
   v->SetWeapons(0, 0);
-  v->PlayAnimation(v->ChooseLocomotionOrIdle());
+  uint32_t status = v->Visible().m_status;
+  if ((status & CHAR_STATUS_LOOK3) && v->Model())
+    ModelAddId(v->Model(), 3);
+  if (status & 0x1000)
+    v->StartStance();
+  else
+    v->PlayAnimation(v->ChooseLocomotionOrIdle());
   v->ScheduleFidget();
   AvAddView(v);
 }

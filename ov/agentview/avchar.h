@@ -189,6 +189,9 @@ class AvCharView : public AvAgentView {
   void     Equip(uint32_t slot, uint32_t item);
   void     Unequip(uint32_t slot);
   uint32_t WeaponSound() const { return m_weaponSound; }
+  // A character made in the stance (status 0x1000): a sequence of its
+  // stance key as animation 16, or animation 16 of the style without one.
+  void     StartStance();
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).

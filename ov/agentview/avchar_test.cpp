@@ -3,6 +3,7 @@
 // a non-party character, opacity, the health bar's rule, name colours and
 // the selection mask test. Expected values from testdata/gen_char_cases.py.
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/testing/avtestview.h"
 
 #include <array>
@@ -380,6 +381,42 @@ TEST(AvCharBar, Quads) {
     for (int i = 0; i < 10; ++i)
       EXPECT_NEAR(got[i], c.q[i], 2e-5) << c.value << " quad " << c.quad << " field " << i;
   }
+}
+
+// A character made in the stance plays a sequence of its stance key (the
+// second, 0xD5AA4667) as animation 16 and is marked as made in it; status
+// 0x4 adds model id 3.
+TEST_F(AvCharTest, MadeInTheStance) {
+  g_classFlags[0x20000004] = 0;
+  g_agents[90].position    = {100, 0, 0, 0};
+  AvCharIndexSetStance(90, 2);
+  AvCharIndexSetStatus(90, 0x1000 | CHAR_STATUS_LOOK3, 2, false);
+  NextModel().sequenceIds = {0x8985FC28u, 0xD5AA4667u, 0xD5AA4667u};
+  AvCharCreateView(90, 0x20000004, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(90, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 16u);
+  EXPECT_TRUE(v->SequenceIndex() == 1 || v->SequenceIndex() == 2) << v->SequenceIndex();
+  EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
+  ASSERT_EQ(Find(v->Model())->ids.size(), 1u);
+  EXPECT_EQ(Find(v->Model())->ids[0], 3);
+  // Leaving it: the flag goes and 16 plays (settled).
+  uint32_t flags = v->ViewFlags();
+  EXPECT_EQ(AvCharLeaveStance(&flags), 16u);
+  AvRemoveCharView(90);
+  // Without a stance index: animation 16 of the style (none here: the idle
+  // stays unplayed, the view is made all the same).
+  AvCharIndexSetStance(91, 0);
+  AvCharIndexSetStatus(91, 0x1000, 2, false);
+  g_classFlags[0x20000005] = 0;
+  g_agents[91].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(91, 0x20000005, 0);
+  auto* w = static_cast<AvCharView*>(ManagerFindKind(91, AV_KIND_CHAR));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
+  EXPECT_EQ(w->Animation(), 63u);
+  AvRemoveCharView(91);
 }
 
 TEST(AvCharNames, NameColours) {
