@@ -30,7 +30,8 @@ constexpr uint32_t BAR_TEXTURE = 95099, MARKER_TEXTURE = 104587;
 constexpr uint32_t CLASS_NEVER_MATCHES = 0x10000, CLASS_HENCHMAN = 0x10, CLASS_DEAD_MATCHES = 0x8;
 constexpr uint32_t CLASS_DEFAULT_PROFESSION = 0x2030;
 constexpr uint32_t MISSION_TEAM_COLORS = 0x40000;
-constexpr uint32_t TRIGGER_ANIMATION_END = 3, TRIGGER_FIDGET = 9;
+constexpr uint32_t TRIGGER_ANIMATION_END = 3, TRIGGER_FIDGET = 9, TRIGGER_UNLINK = 21;
+constexpr uint32_t LINK_KEEP_NONE = 11;
 
 struct Module {
   CArray<CCharData*> records;  // by agent index, null until used
@@ -336,6 +337,9 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 AvCharView::~AvCharView() {
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
+  for (Link* l : m_links)
+    FreeLink(l);
+  m_links.Clear();
   if (m_shadow)
     HandleClose(m_shadow);
   AvCharAnimRelease(m_animSet);
@@ -350,6 +354,7 @@ AvCharView::~AvCharView() {
 }
 
 void AvCharView::BuildComposite() {
+  UnlinkAllModels(true, LINK_KEEP_NONE);
   AvCharAnimRelease(m_animSet);
   m_animSet = nullptr;
   if (m_model)
@@ -482,6 +487,105 @@ void AvCharView::StartStance() {
   AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength, 16);
 }
 
+bool AvCharView::LinkModel(uint32_t kind, uint32_t key, const wchar_t* fileName, float scale, uint32_t flags) {
+  if ((m_viewFlags & AV_CHAR_VIEW_DEAD) || !m_model || !fileName)
+    return false;
+  if (!(flags & 2) && !ModelPreload(fileName))
+    return false;  // asked again once the preload is complete
+  if (flags & 1)
+    for (Link* l : m_links)
+      if (l->kind == kind && l->key == key && !l->releasing)
+        return false;
+  float skeleton = ModelGetSkeletonScale(m_model);
+  float s        = skeleton != 1.0f ? skeleton : scale;
+  auto* link     = new Link{kind, key, false, {nullptr, nullptr}, {0, 0}};
+  uint32_t count = kind == 5 || kind == 7 ? 2 : 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    HModel m = ModelCreate(fileName, GrPoint3{0, 0, 0}, 0, nullptr);
+    if (s != 0 && s != 1 && std::isfinite(s))
+      ModelSetScale(m, s);
+    ModelSetRenderFlags(m, 2);
+    uint32_t bone = AvCharLinkBone(kind, i);
+    if (!bone)
+      bone = ModelGetSkeletonValue(m);
+    bool known = false;
+    if (m_animSet)
+      for (int32_t b : m_animSet->boneKeys)
+        known |= (uint32_t)b == bone;
+    if (!bone || !known)
+      bone = AV_BONE_DEFAULT;
+    ModelLink(m_model, bone, m, 0);
+    link->models[i] = m;
+    link->bones[i]  = bone;
+  }
+  m_links.Add(link);
+  return true;
+}
+
+void AvCharView::FreeLink(Link* link) {
+  for (IAgentView::CTrigger* t = m_triggers.head; t;) {
+    IAgentView::CTrigger* next = t->ownerNext;
+    if (t->type == TRIGGER_UNLINK && t->pointer == link && !t->fired)
+      AvTriggerCancel(t);
+    t = next;
+  }
+  for (uint32_t i = 0; i < 2; ++i)
+    if (link->models[i]) {
+      if (m_model)
+        ModelUnlink(m_model, link->bones[i], link->models[i]);
+      HandleClose(link->models[i]);
+    }
+  delete link;
+}
+
+void AvCharView::UnlinkModel(uint32_t kind, uint32_t key) {
+  for (uint32_t i = 0; i < m_links.Count();) {
+    Link* l = m_links[i];
+    if (l->kind != kind || l->key != key || l->releasing) {
+      ++i;
+      continue;
+    }
+    float sound = 0;
+    for (HModel m : l->models)
+      if (m)
+        sound = std::max(sound, ModelGetSoundTime(m, 1));
+    if (sound > 0 && std::isfinite(sound)) {
+      l->releasing = true;
+      AvTriggerListAdd(&m_triggers, AvTriggerCreateForAgent(TRIGGER_UNLINK, sound, 0, l, Agent()));
+      ++i;
+    } else {
+      m_links.Remove(i);
+      FreeLink(l);
+    }
+  }
+}
+
+void AvCharView::UnlinkAllModels(bool now, uint32_t keepKind) {
+  for (uint32_t i = 0; i < m_links.Count();) {
+    Link* l = m_links[i];
+    if (l->kind == keepKind || (l->releasing && !now)) {
+      ++i;
+      continue;
+    }
+    if (!now) {
+      uint32_t before = m_links.Count();
+      UnlinkModel(l->kind, l->key);
+      if (m_links.Count() == before)
+        ++i;
+      continue;
+    }
+    m_links.Remove(i);
+    FreeLink(l);
+  }
+}
+
+uint32_t AvCharView::LinkCount(uint32_t kind, bool withReleasing) const {
+  uint32_t n = 0;
+  for (const Link* l : m_links)
+    n += l->kind == kind && (withReleasing || !l->releasing);
+  return n;
+}
+
 void AvCharView::ScheduleFidget() {
   CancelTriggers(TRIGGER_FIDGET);
   if (AvIsCinematic())
@@ -491,6 +595,16 @@ void AvCharView::ScheduleFidget() {
 }
 
 void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
+  if (trigger->type == TRIGGER_UNLINK) {
+    for (uint32_t i = 0; i < m_links.Count(); ++i)
+      if (m_links[i] == trigger->pointer) {
+        Link* l = m_links[i];
+        m_links.Remove(i);
+        FreeLink(l);
+        break;
+      }
+    return;
+  }
   if (trigger->type == TRIGGER_FIDGET) {
     if (AvIsCinematic())
       return;

@@ -192,6 +192,17 @@ class AvCharView : public AvAgentView {
   // A character made in the stance (status 0x1000): a sequence of its
   // stance key as animation 16, or animation 16 of the style without one.
   void     StartStance();
+  // Models linked to bones of the character's model (kinds and bones as
+  // avcharmodel.h says). flags bit 0: unique (nothing when a link of the
+  // kind and key that is not releasing exists); bit 1: no preload check
+  // (otherwise a model not preloaded yet is not linked). False when nothing
+  // was linked.
+  bool     LinkModel(uint32_t kind, uint32_t key, const wchar_t* fileName, float scale, uint32_t flags);
+  // A link whose models still sound is marked releasing and goes when the
+  // sound ends (trigger 21); others go at once.
+  void     UnlinkModel(uint32_t kind, uint32_t key);
+  void     UnlinkAllModels(bool now, uint32_t keepKind);
+  uint32_t LinkCount(uint32_t kind, bool withReleasing) const;
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).
@@ -227,6 +238,14 @@ class AvCharView : public AvAgentView {
   CharAnimData* m_animSet   = nullptr;
   HShadow       m_shadow    = nullptr;
   float         m_sequenceLength = 1;
+  struct Link {
+    uint32_t kind, key;
+    bool     releasing;
+    HModel   models[2];
+    uint32_t bones[2];
+  };
+  CArray<Link*> m_links;
+  void          FreeLink(Link* link);
   IAgentView::CTriggerList m_triggers;
 
   void CancelTriggers(uint32_t type);

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<HModel>                      models;
   std::vector<CharAnimData*>               anims;
   while (r.n) {
-    uint32_t op    = r.U8() % 24;
+    uint32_t op    = r.U8() % 25;
     uint32_t agent = r.U8() % 24;
     switch (op) {
       case 0:
@@ -171,6 +171,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;
+      case 24:
+        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+          avdouble::NextModel().ending = r.F();
+          avdouble::Preloaded()        = r.U8() & 1;
+          switch (r.U8() % 3) {
+            case 0: v->LinkModel(r.U8() % 12, r.U8() % 4, L"link", r.F(), r.U8() % 4); break;
+            case 1: v->UnlinkModel(r.U8() % 12, r.U8() % 4); break;
+            default: v->UnlinkAllModels(r.U8() & 1, r.U8() % 12); break;
+          }
+          avdouble::NextModel().ending = 0;
+          avdouble::Preloaded()        = true;
+        }
+        break;
       case 23:
         if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
           avdouble::g_itemTypes[r.U8()] = r.U8();

@@ -419,6 +419,48 @@ TEST_F(AvCharTest, MadeInTheStance) {
   AvRemoveCharView(91);
 }
 
+// Linked models: a unique bundle (kind 3) linked twice stays one; a model
+// not preloaded is not linked; an unlink waits for the model's sound (2 s)
+// and then goes; kinds 5 and 7 link a model per hand.
+TEST_F(AvCharTest, LinkedModels) {
+  g_classFlags[0x20000006] = 0;
+  g_agents[95].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(95, 0x20000006, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(95, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->LinkModel(3, 7, L"bundle", 1, 3));
+  EXPECT_FALSE(v->LinkModel(3, 7, L"bundle", 1, 3));
+  EXPECT_EQ(v->LinkCount(3, true), 1u);
+  Preloaded() = false;
+  EXPECT_FALSE(v->LinkModel(8, 1, L"sword", 1, 0));
+  Preloaded() = true;
+  NextModel().ending = 2.0f;  // the linked model still sounds for 2 s
+  EXPECT_TRUE(v->LinkModel(8, 1, L"sword", 1, 0));
+  NextModel().ending = 0;
+  EXPECT_TRUE(v->LinkModel(7, 2, L"pair", 1, 0));
+  EXPECT_EQ(v->LinkCount(7, false), 1u);
+  unsigned live = ModelsLive();
+  v->UnlinkModel(8, 1);
+  EXPECT_EQ(v->LinkCount(8, true), 1u);  // releasing, still shown
+  EXPECT_EQ(v->LinkCount(8, false), 0u);
+  EXPECT_EQ(ModelsLive(), live);
+  AvUpdate(2.1f);
+  EXPECT_EQ(v->LinkCount(8, true), 0u);
+  EXPECT_EQ(ModelsLive(), live - 1);
+  v->UnlinkModel(7, 2);  // both hands' models at once
+  EXPECT_EQ(ModelsLive(), live - 3);
+  int links = 0, unlinks = 0;
+  for (const std::string& l : ModelLog()) {
+    links += l.rfind("link ", 0) == 0;
+    unlinks += l.rfind("unlink ", 0) == 0;
+  }
+  EXPECT_EQ(links, 4);
+  EXPECT_EQ(unlinks, 3);
+  AvRemoveCharView(95);  // the bundle goes with the view
+  EXPECT_EQ(ModelsLive(), 0u);
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;

@@ -358,6 +358,15 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   return h;
 }
 uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
+float    ModelGetSkeletonScale(HModel model) { return (void)Get(model), 1.0f; }
+void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t) {
+  (void)Get(parent), (void)Get(child);
+  Log("link %g", key);
+}
+void ModelUnlink(HModel parent, uint32_t key, HModel child) {
+  (void)Get(parent), (void)Get(child);
+  Log("unlink %g", key);
+}
 uint32_t ModelGetFlags(HModel model) { return Get(model)->m.flags; }
 void     ModelGetBoundCylinder(HModel model, unsigned i, float* radius, float* top, float* bottom) {
   Model& m = Get(model)->m;
