@@ -432,26 +432,134 @@ void AvCharView::SetWeapons(uint32_t mainItem, uint32_t offItem) {
   }
 }
 
+namespace {
+constexpr uint32_t STATUS_HELD_MASK = 0x7FFF0000, STATUS_WEAPON_REPLACED = 0x8000;
+wchar_t* FileName(uint32_t id, wchar_t name[3]) {
+  FileIdToName(id, name);
+  return name;
+}
+}  // namespace
+
 void AvCharView::Equip(uint32_t slot, uint32_t item) {
   if (!ItemCliGetData(item)) {
     LogMsg(2, "(AgentId=%d) equipped unreported item #%d", (int)Agent(), (int)item);
     return;
   }
-  if (slot == 0)
-    SetWeapons(item, m_offItem);
-  else if (slot == 1)
-    SetWeapons(m_mainItem, item);
+  uint32_t status = m_dataVisible.m_status;
+  if (slot <= 1) {
+    SetWeapons(slot == 0 ? item : m_mainItem, slot == 1 ? item : m_offItem);
+    if (status & STATUS_HELD_MASK) {
+      ApplyHeldObject();
+      return;
+    }
+    if (slot == 0 && (status & STATUS_WEAPON_REPLACED)) {
+      ApplyWeaponReplacement();
+      return;
+    }
+  }
   if (m_composite && slot < 9)
     CompositeSetSlotItem(m_composite, slot, item, 0);
 }
 
 void AvCharView::Unequip(uint32_t slot) {
+  uint32_t status = m_dataVisible.m_status;
   if (slot == 0 && m_mainItem)
     SetWeapons(0, m_offItem);
   else if (slot == 1 && m_offItem)
     SetWeapons(m_mainItem, 0);
+  if (slot <= 1 && (status & STATUS_HELD_MASK)) {
+    ApplyHeldObject();
+    if (m_composite && !(slot == 0 ? m_mainItem : m_offItem))
+      CompositeSetSlotItem(m_composite, slot, 0, 0);
+    return;
+  }
+  if (slot == 0 && (status & STATUS_WEAPON_REPLACED)) {
+    ApplyWeaponReplacement();
+    if (m_composite && !m_mainItem)
+      CompositeSetSlotItem(m_composite, 0, 0, 0);
+    return;
+  }
   if (m_composite && slot < 9)
     CompositeSetSlotItem(m_composite, slot, 0, 0);
+}
+
+void AvCharView::ApplyHeldObject() {
+  for (uint32_t kind : {7u, 8u, 9u, 10u})
+    while (LinkCount(kind, true))
+      UnlinkAllModelsOfKind(kind);
+  uint32_t status   = m_dataVisible.m_status;
+  uint32_t held     = status >> 16 & 0xFF;
+  uint32_t selector = status >> 24 & 0x7F;
+  if (!m_mainItem && !m_offItem && held != 5)
+    return;
+  if (m_mainType == 6 || !(status & STATUS_HELD_MASK)) {
+    if (m_composite) {
+      CompositeSetSlotItem(m_composite, 0, m_mainItem, 0);
+      CompositeSetSlotItem(m_composite, 1, m_offItem, 0);
+    }
+    SetWeapons(m_mainItem, m_offItem);
+    return;
+  }
+  AvHeldChoice h = AvCharHeldObject(held, selector, m_mainType);
+  if (h.stop)
+    return;
+  wchar_t name[3];
+  if (h.mainModel) {
+    if (m_composite)
+      CompositeSetSlotItem(m_composite, 0, 0, 0);
+    LinkModel(9, 0, FileName(h.mainModel, name), 1, 0);
+  } else if (m_composite) {
+    CompositeSetSlotItem(m_composite, 0, m_mainItem, 0);
+  }
+  if (h.offModel) {
+    if (m_composite)
+      CompositeSetSlotItem(m_composite, 1, 0, 0);
+    LinkModel(h.offKind, 0, FileName(h.offModel, name), 1, 0);
+  } else if (m_composite) {
+    CompositeSetSlotItem(m_composite, 1, m_offItem, 0);
+  }
+  if (h.style >= 0 && (uint32_t)h.style != m_style) {
+    m_style = (uint8_t)h.style;
+    if (m_animation == 2 || m_animation == 3) {
+      m_sequenceIndex = -1;
+      PlayAnimation(ChooseLocomotionOrIdle());
+    }
+  }
+}
+
+void AvCharView::ApplyWeaponReplacement() {
+  uint32_t status = m_dataVisible.m_status;
+  if (status & STATUS_HELD_MASK)
+    return;
+  for (uint32_t kind : {7u, 8u, 9u, 10u})
+    while (LinkCount(kind, true))
+      UnlinkAllModelsOfKind(kind);
+  if (!m_mainItem)
+    return;
+  if (m_mainType == 6 || !(status & STATUS_WEAPON_REPLACED)) {
+    if (m_composite)
+      CompositeSetSlotItem(m_composite, 0, m_mainItem, 0);
+    return;
+  }
+  uint32_t kind, file;
+  if (!AvCharWeaponReplacement(m_mainType, &kind, &file))
+    return;
+  if (m_composite)
+    CompositeSetSlotItem(m_composite, 0, 0, 0);
+  wchar_t name[3];
+  LinkModel(kind, 0, FileName(file, name), 1, 0);
+}
+
+void AvCharView::UnlinkAllModelsOfKind(uint32_t kind) {
+  for (uint32_t i = 0; i < m_links.Count();) {
+    if (m_links[i]->kind == kind) {
+      Link* l = m_links[i];
+      m_links.Remove(i);
+      FreeLink(l);
+      continue;
+    }
+    ++i;
+  }
 }
 
 void AvCharView::CancelTriggers(uint32_t type) {

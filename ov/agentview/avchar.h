@@ -188,6 +188,9 @@ class AvCharView : public AvAgentView {
   // the item client does not know is logged and ignored.
   void     Equip(uint32_t slot, uint32_t item);
   void     Unequip(uint32_t slot);
+  // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
+  void     ApplyHeldObject();
+  void     ApplyWeaponReplacement();
   uint32_t WeaponSound() const { return m_weaponSound; }
   // A character made in the stance (status 0x1000): a sequence of its
   // stance key as animation 16, or animation 16 of the style without one.
@@ -246,6 +249,7 @@ class AvCharView : public AvAgentView {
   };
   CArray<Link*> m_links;
   void          FreeLink(Link* link);
+  void          UnlinkAllModelsOfKind(uint32_t kind);
   IAgentView::CTriggerList m_triggers;
 
   void CancelTriggers(uint32_t type);

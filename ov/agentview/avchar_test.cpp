@@ -461,6 +461,48 @@ TEST_F(AvCharTest, LinkedModels) {
   EXPECT_EQ(ModelsLive(), 0u);
 }
 
+// Held objects (status bits 16..30) and weapon replacements (0x8000): held
+// kind 2 links its two models (kinds 9 and 10) with style 1; held kind 3
+// with a type-5 weapon changes nothing; a replaced type-32 weapon links a
+// model per hand (kind 7) and empties the composite's main hand.
+TEST_F(AvCharTest, HeldObjectsAndReplacements) {
+  g_itemTypes = {{601, 2}, {602, 5}, {603, 32}};
+  struct Case {
+    uint32_t status, item;
+    uint32_t kind9, kind10, kind7, style;
+  } cases[] = {
+      {0x20000, 601, 1, 1, 0, 1},
+      {0x30000, 602, 0, 0, 0, 4},
+      {0x8000, 603, 0, 0, 1, 9},
+      {0, 601, 0, 0, 0, 2},
+  };
+  uint32_t agent = 200;
+  for (const Case& c : cases) {
+    ++agent;
+    g_classFlags[agent]      = 0;
+    g_agents[agent].position = {100, 0, 0, 0};
+    AvCharIndexSetStatus(agent, c.status, 2, false);
+    NextModel().sequenceIds = {0x8985FC28u};
+    AvCharCreateView(agent, agent, 0);
+    auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+    ASSERT_TRUE(v);
+    ModelLog().clear();
+    v->Equip(0, c.item);
+    EXPECT_EQ(v->LinkCount(9, true), c.kind9) << std::hex << c.status;
+    EXPECT_EQ(v->LinkCount(10, true), c.kind10) << std::hex << c.status;
+    EXPECT_EQ(v->LinkCount(7, true), c.kind7) << std::hex << c.status;
+    EXPECT_EQ(v->Style(), c.style) << std::hex << c.status;
+    bool emptied = false, filled = false;
+    for (const std::string& l : ModelLog()) {
+      emptied |= l == "slot 0 0";
+      filled |= l == "slot 0 " + std::to_string(c.item);
+    }
+    EXPECT_EQ(emptied, c.kind9 + c.kind7 > 0) << std::hex << c.status;
+    EXPECT_EQ(filled, c.status == 0) << std::hex << c.status;
+    AvRemoveCharView(agent);
+  }
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;
