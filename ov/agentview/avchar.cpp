@@ -343,6 +343,9 @@ AvCharView::~AvCharView() {
   if (m_shadow)
     HandleClose(m_shadow);
   AvCharAnimRelease(m_animSet);
+  AvCharAnimRelease(m_animSetOverride);
+  if (m_compositeOverride)
+    HandleClose(m_compositeOverride);
   if (m_composite)
     HandleClose(m_composite);  // the base object releases the model
   // A non-member's record is reset: a later view starts from the server's
@@ -394,7 +397,7 @@ void AvCharView::BuildComposite() {
 bool AvCharView::PlayAnimation(uint32_t animation) {
   uint32_t key;
   int32_t  index;
-  if (!m_model || !AvCharLookupSequence(m_animSet, m_style, animation, &key, &index, Random))
+  if (!m_model || !AvCharLookupSequence(AnimSet(), m_style, animation, &key, &index, Random))
     return false;
   m_animFlags = AvCharAnimFlags(m_animFlags, (uint32_t)m_animation, animation);
   m_animation = (int32_t)animation;
@@ -483,6 +486,71 @@ void AvCharView::Unequip(uint32_t slot) {
     CompositeSetSlotItem(m_composite, slot, 0, 0);
 }
 
+void AvCharView::Transform(uint32_t monsterModelId) {
+  const CharCliClassRecord* c = CharCliGetClassRecordById(monsterModelId);
+  if (!c || !c->modelFileId) {
+    LogMsg(2, "Character view: agent %u cannot take model 0x%x; it keeps its own", Agent(), monsterModelId);
+    return;
+  }
+  HModel model = nullptr;
+  float  scale = 1.0f;
+  HandleRec* composite = CompositeCreateMonster(Agent(), monsterModelId, Position(), &model, &scale);
+  if (!model) {
+    LogMsg(2, "Character view: agent %u cannot take model 0x%x; it keeps its own", Agent(), monsterModelId);
+    if (composite)
+      HandleClose(composite);
+    return;
+  }
+  m_monsterModelId = monsterModelId;
+  UnlinkAllModels(true, LINK_KEEP_NONE);
+  AvCharAnimRelease(m_animSetOverride);
+  if (m_compositeOverride)
+    HandleClose(m_compositeOverride);
+  m_viewFlags &= ~0x2000u;
+  if (m_model) {
+    ModelRemoveId(m_model, 8);
+    DetachModel();
+  }
+  m_compositeOverride = composite;
+  AttachModel(model);
+  SetScale(AvCharClampScale(scale), false);
+  m_animSetOverride = AvCharAnimAcquire(model, (ClassFlags() & 0x200) != 0);
+  HandleClose(model);
+  CompositeSetSlotItem(m_compositeOverride, 0, m_mainItem, 0);
+  CompositeSetSlotItem(m_compositeOverride, 1, m_offItem, 0);
+  m_sequenceIndex = -1;
+  if (!PlayAnimation(15))
+    PlayAnimation(ChooseLocomotionOrIdle());
+  ApplyHeldObject();
+  ApplyWeaponReplacement();
+}
+
+void AvCharView::RevertTransform() {
+  if (!m_composite) {
+    LogMsg(2, "Character view: agent %u has no own model to go back to; it keeps this one", Agent());
+    return;
+  }
+  UnlinkAllModels(true, LINK_KEEP_NONE);
+  AvCharAnimRelease(m_animSetOverride);
+  m_animSetOverride = nullptr;
+  if (m_compositeOverride)
+    HandleClose(m_compositeOverride);
+  m_compositeOverride = nullptr;
+  if (m_model)
+    DetachModel();
+  HModel model = CompositeGetModel(m_composite);
+  if (model) {
+    AttachModel(model);
+    SetScale(AvCharClampScale(ModelGetScale(model)), false);
+    HandleClose(model);
+  }
+  m_monsterModelId = 0;
+  m_sequenceIndex  = -1;
+  PlayAnimation(ChooseLocomotionOrIdle());
+  ApplyHeldObject();
+  ApplyWeaponReplacement();
+}
+
 void AvCharView::ApplyHeldObject() {
   for (uint32_t kind : {7u, 8u, 9u, 10u})
     while (LinkCount(kind, true))
@@ -507,6 +575,8 @@ void AvCharView::ApplyHeldObject() {
   if (h.mainModel) {
     if (m_composite)
       CompositeSetSlotItem(m_composite, 0, 0, 0);
+    if (m_compositeOverride)
+      CompositeSetSlotItem(m_compositeOverride, 0, 0, 0);
     LinkModel(9, 0, FileName(h.mainModel, name), 1, 0);
   } else if (m_composite) {
     CompositeSetSlotItem(m_composite, 0, m_mainItem, 0);
@@ -579,12 +649,12 @@ void AvCharView::StartStance() {
   static const uint32_t STANCE_KEYS[5] = {0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B};
   m_viewFlags |= AV_CHAR_VIEW_STANCE_START;
   uint32_t stance = m_dataVisible.m_stance;
-  int32_t  e      = stance >= 1 && stance <= 5 && m_animSet ? AvCharAnimFindEntry(m_animSet, STANCE_KEYS[stance - 1]) : -1;
+  int32_t  e      = stance >= 1 && stance <= 5 && AnimSet() ? AvCharAnimFindEntry(AnimSet(), STANCE_KEYS[stance - 1]) : -1;
   if (e < 0 || !m_model) {
     PlayAnimation(16);
     return;
   }
-  const AvAnimEntry& entry = m_animSet->entries[(uint32_t)e];
+  const AvAnimEntry& entry = AnimSet()->entries[(uint32_t)e];
   int32_t            index = (int32_t)(entry.firstSequence + Random() % entry.variants);
   m_animation              = 16;  // without the state bits' update
   m_timeScale              = 1;
@@ -617,8 +687,8 @@ bool AvCharView::LinkModel(uint32_t kind, uint32_t key, const wchar_t* fileName,
     if (!bone)
       bone = ModelGetSkeletonValue(m);
     bool known = false;
-    if (m_animSet)
-      for (int32_t b : m_animSet->boneKeys)
+    if (AnimSet())
+      for (int32_t b : AnimSet()->boneKeys)
         known |= (uint32_t)b == bone;
     if (!bone || !known)
       bone = AV_BONE_DEFAULT;
@@ -719,7 +789,7 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
     if (m_model && m_animation >= 0 && m_animation <= 2) {
       uint32_t key;
       int32_t  index;
-      uint32_t f = AvCharFidget((uint32_t)m_animation, (ClassFlags() & 0x200) != 0, m_animSet, m_animSet, Random,
+      uint32_t f = AvCharFidget((uint32_t)m_animation, (ClassFlags() & 0x200) != 0, m_animSet, AnimSet(), Random,
                                 &key, &index);
       if (f == 12 && index >= 0) {
         // A class fidget: animation 12 without the state bits' update.
@@ -743,7 +813,7 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
   uint32_t ended  = (uint32_t)m_animation;
   uint32_t key;
   int32_t  index;
-  bool     has57 = AvCharLookupSequence(m_animSet, m_style, 57, &key, &index, Random);
+  bool     has57 = AvCharLookupSequence(AnimSet(), m_style, 57, &key, &index, Random);
   AvAnimEnd next = AvCharAnimationEnd(ended, combat, AvCharAnimRow(ended).priority, has57, Random);
   switch (next.action) {
     case AV_END_PLAY: PlayAnimation(next.next); break;

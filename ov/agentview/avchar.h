@@ -188,6 +188,12 @@ class AvCharView : public AvAgentView {
   // the item client does not know is logged and ignored.
   void     Equip(uint32_t slot, uint32_t item);
   void     Unequip(uint32_t slot);
+  // Another (monster) model for a while, and back. A model that cannot be
+  // made keeps the current one; going back without a composite keeps the
+  // model (both logged).
+  void     Transform(uint32_t monsterModelId);
+  void     RevertTransform();
+  uint32_t MonsterModelId() const { return m_monsterModelId; }
   // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
   void     ApplyHeldObject();
   void     ApplyWeaponReplacement();
@@ -239,6 +245,10 @@ class AvCharView : public AvAgentView {
   uint16_t m_skill    = 0;
   HandleRec*    m_composite = nullptr;
   CharAnimData* m_animSet   = nullptr;
+  HandleRec*    m_compositeOverride = nullptr;
+  CharAnimData* m_animSetOverride   = nullptr;
+  uint32_t      m_monsterModelId    = 0;
+  CharAnimData* AnimSet() const { return m_animSetOverride ? m_animSetOverride : m_animSet; }
   HShadow       m_shadow    = nullptr;
   float         m_sequenceLength = 1;
   struct Link {

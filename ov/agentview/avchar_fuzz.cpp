@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<HModel>                      models;
   std::vector<CharAnimData*>               anims;
   while (r.n) {
-    uint32_t op    = r.U8() % 25;
+    uint32_t op    = r.U8() % 26;
     uint32_t agent = r.U8() % 24;
     switch (op) {
       case 0:
@@ -171,6 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;
+      case 25:
+        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+          if (r.U8() & 1)
+            v->Transform(r.U8() % 6);
+          else
+            v->RevertTransform();
+        }
+        break;
       case 24:
         if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
           avdouble::NextModel().ending = r.F();

@@ -503,6 +503,44 @@ TEST_F(AvCharTest, HeldObjectsAndReplacements) {
   }
 }
 
+// Transformation: to a model that cannot be made keeps the current one;
+// to a monster model takes its model and back again; going back without a
+// composite keeps the model. All logged, none fatal.
+TEST_F(AvCharTest, TransformAndBack) {
+  g_classFlags[0x20000010] = 0;
+  g_classFlags[0x20000050] = 0;
+  g_agents[300].position   = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(300, 0x20000010, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(300, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  Model* own = Find(v->Model());
+  AvLogCapture log;
+  v->Transform(0x20000099);
+  EXPECT_TRUE(log.Has(L"cannot take model"));
+  EXPECT_EQ(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0u);
+  v->Transform(0x20000050);
+  EXPECT_NE(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0x20000050u);
+  v->RevertTransform();
+  EXPECT_EQ(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0u);
+  AvRemoveCharView(300);
+  // No composite of its own (a class without a model file).
+  g_agents[301].position = {100, 0, 0, 0};
+  AvCharCreateView(301, 0x20000077, 0);
+  auto* w = static_cast<AvCharView*>(ManagerFindKind(301, AV_KIND_CHAR));
+  ASSERT_TRUE(w);
+  w->Transform(0x20000050);
+  ASSERT_TRUE(w->Model());
+  Model* monster = Find(w->Model());
+  w->RevertTransform();
+  EXPECT_TRUE(log.Has(L"no own model to go back to"));
+  EXPECT_EQ(Find(w->Model()), monster);
+  AvRemoveCharView(301);
+}
+
 TEST(AvCharNames, NameColours) {
   struct Case {
     bool     dead;

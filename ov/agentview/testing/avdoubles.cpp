@@ -334,6 +334,10 @@ HCompositePlayer CompositeCreatePlayer(uint32_t flags, uint32_t, uint32_t appear
   return MakeComposite(position, model, scale);
 }
 void CompositeSetControlledPlayer(HandleRec*) { s_log.push_back("composite controlled"); }
+HModel CompositeGetModel(HandleRec* composite) {
+  auto* c = HandleGet<CCompositeDouble>(composite, COMPOSITE_KEY);
+  return c && c->model ? HandleDuplicate(c->model) : nullptr;
+}
 uint32_t MissionCliGetPlayerId() { return 1; }
 bool     MissionCliIsObserver() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }
