@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/rtl/array.h"
 #include "base/rtl/exe/file.h"
@@ -17,6 +18,7 @@
 #include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/composite/composite.h"
+#include "ov/const/constdata.h"
 #include "ov/item/itemcli.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
@@ -484,6 +486,20 @@ void AvCharView::Unequip(uint32_t slot) {
   }
   if (m_composite && slot < 9)
     CompositeSetSlotItem(m_composite, slot, 0, 0);
+}
+
+void AvCharView::SetGlow(uint32_t glowId) {
+  if (glowId >= std::size(kGlows)) {
+    LogMsg(2, "Character view: agent %u: glow %u is not in the glow table; none shown", Agent(), glowId);
+    return;
+  }
+  if (!m_model)
+    return;
+  uint32_t rgb = ConstGlowGet(glowId)->rgb;
+  m_viewFlags |= 0xC00;
+  ModelAddId(m_model, 10);
+  const float color[4] = {(float)(rgb >> 16 & 0xFF) / 255, (float)(rgb >> 8 & 0xFF) / 255, (float)(rgb & 0xFF) / 255, 1};
+  ModelSetMaterialParam(m_model, 0, color);
 }
 
 void AvCharView::Transform(uint32_t monsterModelId) {

@@ -194,6 +194,9 @@ class AvCharView : public AvAgentView {
   void     Transform(uint32_t monsterModelId);
   void     RevertTransform();
   uint32_t MonsterModelId() const { return m_monsterModelId; }
+  // A glow colour of the glow table on the model (model id 10, material
+  // parameter 0); an id past the table attaches nothing, logged.
+  void     SetGlow(uint32_t glowId);
   // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
   void     ApplyHeldObject();
   void     ApplyWeaponReplacement();

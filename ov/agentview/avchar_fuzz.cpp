@@ -173,10 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 22: AvRemoveCharView(agent); break;
       case 25:
         if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
-          if (r.U8() & 1)
-            v->Transform(r.U8() % 6);
-          else
-            v->RevertTransform();
+          switch (r.U8() % 3) {
+            case 0: v->Transform(r.U8() % 6); break;
+            case 1: v->RevertTransform(); break;
+            default: v->SetGlow(r.U32() % 16); break;
+          }
         }
         break;
       case 24:

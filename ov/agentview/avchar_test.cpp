@@ -4,6 +4,7 @@
 // the selection mask test. Expected values from testdata/gen_char_cases.py.
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharanim.h"
+#include "ov/const/const.h"
 #include "ov/agentview/testing/avtestview.h"
 
 #include <array>
@@ -539,6 +540,35 @@ TEST_F(AvCharTest, TransformAndBack) {
   EXPECT_TRUE(log.Has(L"no own model to go back to"));
   EXPECT_EQ(Find(w->Model()), monster);
   AvRemoveCharView(301);
+}
+
+// Glows from the glow table (its colours / 255); an id past the table (11
+// rows) attaches nothing, logged, where the table's lookup would stop.
+TEST_F(AvCharTest, Glows) {
+  g_classFlags[0x20000011] = 0;
+  g_agents[310].position   = {100, 0, 0, 0};
+  AvCharCreateView(310, 0x20000011, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(310, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  AvLogCapture log;
+  v->SetGlow(11);
+  EXPECT_TRUE(log.Has(L"glow 11 is not in the glow table"));
+  EXPECT_EQ(v->ViewFlags() & 0xC00, 0u);
+  EXPECT_TRUE(Find(v->Model())->ids.empty());
+  ModelLog().clear();
+  v->SetGlow(3);
+  EXPECT_EQ(v->ViewFlags() & 0xC00, 0xC00u);
+  ASSERT_EQ(Find(v->Model())->ids.size(), 1u);
+  EXPECT_EQ(Find(v->Model())->ids[0], 10);
+  uint32_t rgb = ConstGlowGet(3)->rgb;
+  char     expected[64];
+  std::snprintf(expected, sizeof(expected), "param 0 %g %g", (double)((float)(rgb >> 16 & 0xFF) / 255),
+                (double)((float)(rgb >> 8 & 0xFF) / 255));
+  bool found = false;
+  for (const std::string& l : ModelLog())
+    found |= l == expected;
+  EXPECT_TRUE(found) << expected;
+  AvRemoveCharView(310);
 }
 
 TEST(AvCharNames, NameColours) {
