@@ -1,9 +1,7 @@
-// The agent view's modules not built yet (shadows, footprints, streaks,
-// projectiles, battle music, agent sounds, flags, mannequins, character
-// animation data, the character, gadget and item views' module parts): each
+// The agent view's modules not built yet (footprints, streaks,
+// projectiles, battle music, agent sounds, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avshadow.h"
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
@@ -11,7 +9,6 @@
 #include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
-#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avgadget.h"
 #include "ov/agentview/avitem.h"
@@ -32,11 +29,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvShadowInit() { NotBuilt("shadows"); }
-void AvShadowShutdown() { NotBuilt("shadows"); }
-void AvShadowUpdateProximity(uint32_t) { NotBuilt("shadows"); }
-void AvShadowFinishTransitions() { NotBuilt("shadows"); }
 
 void AvFootprintInit() { NotBuilt("footprints"); }
 void AvFootprintShutdown() { NotBuilt("footprints"); }
@@ -60,13 +52,9 @@ void AvFlagShutdown() { NotBuilt("agent flags"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"); }
 void MannequinShutdown() { NotBuilt("mannequins"); }
 
-void AvCharAnimShutdown() { NotBuilt("character animation data"); }
-
-void AvCharInit() { NotBuilt("character views"); }
-void AvCharShutdown() { NotBuilt("character views"); }
-void AvCharAdvanceAnimPhase(float) { NotBuilt("character views"); }
-bool IsActionOrderStale() { NotBuilt("character views"); return false; }
-void AvCharFlushShared() { NotBuilt("character views"); }
+void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
+bool IsActionOrderStale() { NotBuilt("character actions"); return false; }
+void AvCharFlushShared() { NotBuilt("character actions"); }
 
 void AvGadgetShutdown() { NotBuilt("gadget views"); }
 

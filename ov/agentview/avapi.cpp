@@ -294,25 +294,8 @@ void AvRegionQuery(const MathRect& rect, uint32_t mask, CArray<uint32_t>* out) {
   ManagerRegionQuery(rect, mask, out);
 }
 
-// The character records come with the character views: until then every
-// cached row answers the value of an agent without a record.
-uint32_t AvGetLevel(uint32_t) { return 255; }
-bool     AvGetHealth(uint32_t, AvCharStat* out) {
-  *out = {};
-  return false;
-}
-bool AvGetEnergy(uint32_t, AvCharStat* out) {
-  *out = {};
-  return false;
-}
-uint32_t AvGetPlayerId(uint32_t) { return 0; }
-bool     AvGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
-  *primary = *secondary = 0;
-  return false;
-}
-uint32_t AvGetCharFlags(uint32_t) { return 0; }
+// The character records' readers are the character views' (avchar.cpp).
 uint32_t AvGetComboState(uint32_t) { return 0; }
-uint32_t AvGetCharViewFlags(uint32_t) { return 0; }
 bool     AvIsCharacter(uint32_t agent) { return ManagerFindKind(agent, AV_KIND_CHAR) != nullptr; }
 uint32_t AvGetAllegiance(uint32_t agent) {
   if (s_rows.allegiance && ManagerFindKind(agent, AV_KIND_CHAR))

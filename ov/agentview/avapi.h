@@ -90,7 +90,7 @@ struct AvCharStat {
   float    fraction, maximum, regeneration, value;
   uint32_t flags;
 };
-// False, with a zero stat, without a character record.
+// False, with fraction 1 and the rest 0, without a character record.
 bool     AvGetHealth(uint32_t agent, AvCharStat* out);
 bool     AvGetEnergy(uint32_t agent, AvCharStat* out);
 uint32_t AvGetPlayerId(uint32_t agent);  // 0 without a character view

@@ -71,7 +71,8 @@ TEST_F(AvApiTest, Defaults) {
   // The character rows without a character record.
   AvCharStat stat{0.5f, 2, 3, 4, 5};
   EXPECT_FALSE(AvGetHealth(40, &stat));
-  EXPECT_EQ(stat.fraction + stat.maximum + stat.regeneration + stat.value, 0.0f);
+  EXPECT_EQ(stat.fraction, 1.0f);  // full, as a character never hurt
+  EXPECT_EQ(stat.maximum + stat.regeneration + stat.value, 0.0f);
   EXPECT_EQ(stat.flags, 0u);
   stat = {0.5f, 2, 3, 4, 5};
   EXPECT_FALSE(AvGetEnergy(40, &stat));
@@ -126,20 +127,20 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
 // drawing pass and shut-down (their doubles record the calls).
 TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvShadowInit", "AvCharInit", "AvSoundInit", "AvMusicInit"}));
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvSoundInit", "AvMusicInit"}));
   Order().clear();
   AvUpdate(0.01f);
-  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale", "AvShadowFinishTransitions"}));
+  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale"}));
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
-  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvShadowUpdateProximity", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
                             "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
   Order().clear();
   AvShutdown();
   EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
-                            "AvFlagShutdown", "AvGadgetShutdown", "AvCharShutdown", "MannequinShutdown",
-                            "AvCharAnimShutdown", "AvItemShutdown", "AvShadowShutdown", "AvFootprintShutdown",
+                            "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
+                            "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));
   AvInit();  // for the fixture's own shut-down
 }
@@ -158,8 +159,7 @@ TEST_F(AvApiTest, StaleActionOrderFlushesCharacterViews) {
   EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
   EXPECT_EQ(c->flushes, 1);
   EXPECT_EQ(t->flushes, 0);
-  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared",
-                                               "AvShadowFinishTransitions"}));
+  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared"}));
 }
 
 TEST_F(AvApiTest, DecalClassOneFades) {
@@ -183,14 +183,14 @@ TEST_F(AvApiTest, DecalClassOneFades) {
 TEST_F(AvApiTest, ShadowPreference) {
   AvSetShadowPref(0, 2);
   EXPECT_EQ(AvGetShadowPref(0), 2u);
-  AvSetShadowPref(0, 99);  // stored clamped until the shadows apply it
-  EXPECT_EQ(AvGetShadowPref(0), 3u);
+  AvSetShadowPref(0, 99);  // a damaged profile's value: the highest level
+  EXPECT_EQ(AvGetShadowPref(0), 4u);
   AvSuspend();
   EXPECT_TRUE(AvIsSuspended());
   EXPECT_EQ(AvGetShadowPref(0), 1u);
   AvResume();
   EXPECT_FALSE(AvIsSuspended());
-  EXPECT_EQ(AvGetShadowPref(0), 3u);
+  EXPECT_EQ(AvGetShadowPref(0), 4u);
 }
 
 TEST(AvApiDeathTest, UnknownPreferenceIsFatal) {

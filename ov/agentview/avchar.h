@@ -1,7 +1,14 @@
 #pragma once
-// Character views: the module's start-up and shut-down and its parts of
-// the frame (the shared animation phase, the action order).
+// Character views: the per-agent character records (`CCharData`: what the
+// server says of a character whether or not it is shown), the character
+// view object, its names and colours, selection test and opacity; the
+// module's start-up and shut-down and its parts of the frame.
 #include <cstdint>
+
+#include "ov/agentview/avanimdata.h"
+#include "ov/agentview/avshadow.h"
+#include "ov/agentview/avtrigger.h"
+#include "ov/agentview/avview.h"
 
 void AvCharInit();
 void AvCharShutdown();
@@ -12,3 +19,263 @@ void AvCharAdvanceAnimPhase(float seconds);
 // character view.
 bool IsActionOrderStale();
 void AvCharFlushShared();
+
+enum : uint32_t { AV_CHAR_STAT_ENERGY = 0, AV_CHAR_STAT_HEALTH = 1 };
+enum : uint32_t {
+  CHAR_STATUS_LOOK3    = 0x4,
+  CHAR_STATUS_SWIM     = 0x8,
+  CHAR_STATUS_DEAD     = 0x10,
+  CHAR_STATUS_REPORTED = 0x80008892,
+};
+// UI messages of the character records.
+enum : uint32_t {
+  AV_MSG_CHAR_STATUS      = 0x10000009,  // {agent, status & reported, changed & reported}
+  AV_MSG_CHAR_LEVEL       = 0x10000014,  // {agent, level}
+  AV_MSG_CHAR_PROFESSIONS = 0x1000001D,  // {agent, primary, secondary}
+};
+
+namespace IAgentView {
+
+struct CharStat {
+  float    serverRate  = 0;  // per second, of serverValue
+  float    localRate   = 0;  // per second, of localValue
+  float    serverValue = 1;  // fraction as the server last set it
+  float    localValue  = 1;  // fraction after the changes shown here
+  uint32_t maximum     = 0;  // points
+  // The lesser of the two values, clamped to 0..1.
+  float    Shown() const;
+  // shown + amount, at most 1 and at least 0 (at least the shown value
+  // when that is already 0 or below).
+  float    ClampChange(float amount) const;
+  // A new maximum keeping the points: the added points are gained, the
+  // removed ones lost; 0 resets the block. From an old maximum of 0 (a
+  // fresh record) the new one is taken as it is.
+  void     Rescale(uint32_t maximum);
+  void     Advance(float seconds);
+};
+
+struct CCharData {
+  uint16_t m_guild          = 0;
+  uint8_t  m_professions[2] = {0, 0};
+  uint8_t  m_level          = 255;
+  uint8_t  m_teamColor      = 0;
+  uint8_t  m_stance         = 0;
+  CharStat m_stats[2];
+  uint32_t m_status = 0;
+  // Every field back to its initial value but the stance.
+  void     Reset();
+};
+
+}  // namespace IAgentView
+
+// The record of an agent index: Find answers null without one, Get makes
+// it. Agent 0 has none.
+IAgentView::CCharData* AvCharDataFind(uint32_t agent);
+IAgentView::CCharData* AvCharDataGet(uint32_t agent);
+void                   AvCharDataFreeAll();
+// Every record's stats advance by their rates (once per agent-view update).
+void                   AvCharDataTick(float seconds);
+
+// The index forms of the per-character operations (the record only).
+void AvCharIndexSetLevel(uint32_t agent, uint32_t level);
+void AvCharIndexSetProfessions(uint32_t agent, uint32_t primary, uint32_t secondary);
+void AvCharIndexSetGuild(uint32_t agent, uint32_t guild);
+void AvCharIndexSetStance(uint32_t agent, uint32_t stance);
+void AvCharIndexStatChange(uint32_t agent, uint32_t stat, float amount, uint32_t flags);
+void AvCharIndexSetStatFraction(uint32_t agent, uint32_t stat, float value);
+void AvCharIndexHealthDamage(uint32_t agent, float amount, uint32_t flags);
+void AvCharIndexSetStatValue(uint32_t agent, uint32_t stat, float value, float rate);
+void AvCharIndexSetStatRegeneration(uint32_t agent, uint32_t stat, float rate);
+void AvCharIndexSetStatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum);
+// form 1: every reported bit counts as changed; form 2: only those that
+// changed, nothing when none did.
+void AvCharIndexSetStatus(uint32_t agent, uint32_t status, uint32_t form, bool broadcast);
+void AvCharIndexReset(uint32_t agent);
+
+// The inputs of a character's name colour and the colour (ARGB).
+struct AvNameColorInput {
+  bool     dead;
+  uint32_t allegiance;
+  bool     player;
+  bool     own;
+  bool     gameMap;
+  uint32_t groupCount;  // of the player's group (players outside game maps)
+  bool     teamColors;  // the mission has team colours
+  uint32_t teamColor;   // ARGB of the character's team colour, 0 without one
+  bool     enemyOfTwoOrMoreTeams;
+};
+uint32_t AvCharNameColor(const AvNameColorInput& in);
+
+// The health bar's four quads for a value (0..1): x from x0 to x1 (y 1.5 to
+// -1.5), layer 0 (the bar's fill, texture rows 2 and 3) and layer 1 (the
+// frame, row 1 highlighted, else 0) texture coordinates.
+struct AvBarQuad {
+  float x0, x1;
+  float u0[2], v0[2];
+  float u1[2], v1[2];
+};
+void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]);
+
+// The health bar's value: rebuilt when it moves by 0.005 or more, or
+// reaches 0.
+bool AvHealthBarNeedsRebuild(float shown, float barValue);
+
+// Character view bits.
+enum : uint32_t {
+  AV_CHAR_VIEW_COMBAT        = 0x1,
+  AV_CHAR_VIEW_BUNDLE        = 0x2,
+  AV_CHAR_VIEW_OWN           = 0x4,
+  AV_CHAR_VIEW_DEAD          = 0x8,
+  AV_CHAR_VIEW_INSTRUMENT    = 0x40,
+  AV_CHAR_VIEW_DANCER        = 0x80,
+  AV_CHAR_VIEW_APPEARANCE6   = 0x200,
+  AV_CHAR_VIEW_IN_WATER      = 0x4000,
+  AV_CHAR_VIEW_DEEP_WATER    = 0x8000,
+  AV_CHAR_VIEW_PARTY         = 0x20000,
+  AV_CHAR_VIEW_STANCE_START  = 0x40000,
+  AV_CHAR_VIEW_FOCUS         = 0x400000,
+};
+
+class AvCharView : public AvAgentView {
+ public:
+  AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, uint32_t playerId);
+  ~AvCharView() override;
+
+  uint32_t GetMarkerStyle(bool highlighted, AvMarkerStyle* style) override;
+  bool     GetNameTag(AvNameTag* first, AvNameTag* second) override;
+  void     Update(float seconds) override;
+  bool     RayTest(const GrPoint3& origin, const GrPoint3& direction, float* distance) override;
+  bool     Render(bool notVisible, float seconds, CArray<HGrModel>* renderList) override;
+  bool     MatchKind(uint32_t mask, float* weight) override;
+
+  uint32_t NameColor() const;
+  // Opacity 0..1 toward the target at the rate per second.
+  void     SetAlphaTarget(float target, float rate);
+  // The view forms of the operations that change the shown copy at once.
+  void     SetStatMaximum(uint32_t stat, uint32_t maximum);
+  void     SetStatFraction(uint32_t stat, float value);
+
+  const IAgentView::CCharData& Visible() const { return m_dataVisible; }
+  IAgentView::CCharData&       VisibleMut() { return m_dataVisible; }
+  uint32_t                     ViewFlags() const { return m_viewFlags; }
+  void                         SetViewFlags(uint32_t bits, bool on) { m_viewFlags = on ? m_viewFlags | bits : m_viewFlags & ~bits; }
+  uint32_t                     Allegiance() const { return m_allegiance; }
+  uint32_t                     ClassId() const { return m_classId; }
+  uint32_t                     PlayerId() const { return m_playerId; }
+  uint32_t                     Animation() const { return (uint32_t)m_animation; }
+  float                        AlphaValue() const { return m_alphaValue; }
+  bool                         HasHealthBar() const { return m_healthBar.present; }
+  float                        HealthBarValue() const { return m_healthBar.value; }
+  uint32_t                     HealthBarBuilds() const { return m_healthBar.builds; }
+  const AvBarQuad*             HealthBarQuads() const { return m_healthBar.quads; }
+  uint32_t                     Style() const { return m_style; }
+  HShadow                      Shadow() const { return m_shadow; }
+  int32_t                      SequenceIndex() const { return m_sequenceIndex; }
+
+  // The character's model: its composite (monster, or player from the
+  // appearance), the animation data and the idle.
+  void BuildComposite();
+  // Looks the animation up in the current style and starts it (no fixed
+  // duration); false when the model has no sequence for it.
+  bool PlayAnimation(uint32_t animation);
+  // Locomotion, or the idle when the character stands (61 when dead).
+  uint32_t ChooseLocomotionOrIdle();
+  // The weapons in hand: their types, the style and the weapon sound
+  // class; a new style replays the idle (or the locomotion) when the
+  // character idles.
+  void     SetWeapons(uint32_t mainItem, uint32_t offItem);
+  // Slot 0 main hand, 1 off hand, 2..8 the other composite slots. An item
+  // the item client does not know is logged and ignored.
+  void     Equip(uint32_t slot, uint32_t item);
+  void     Unequip(uint32_t slot);
+  // Another (monster) model for a while, and back. A model that cannot be
+  // made keeps the current one; going back without a composite keeps the
+  // model (both logged).
+  void     Transform(uint32_t monsterModelId);
+  void     RevertTransform();
+  uint32_t MonsterModelId() const { return m_monsterModelId; }
+  // A glow colour of the glow table on the model (model id 10, material
+  // parameter 0); an id past the table attaches nothing, logged.
+  void     SetGlow(uint32_t glowId);
+  // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
+  void     ApplyHeldObject();
+  void     ApplyWeaponReplacement();
+  uint32_t WeaponSound() const { return m_weaponSound; }
+  // A character made in the stance (status 0x1000): a sequence of its
+  // stance key as animation 16, or animation 16 of the style without one.
+  void     StartStance();
+  // Models linked to bones of the character's model (kinds and bones as
+  // avcharmodel.h says). flags bit 0: unique (nothing when a link of the
+  // kind and key that is not releasing exists); bit 1: no preload check
+  // (otherwise a model not preloaded yet is not linked). False when nothing
+  // was linked.
+  bool     LinkModel(uint32_t kind, uint32_t key, const wchar_t* fileName, float scale, uint32_t flags);
+  // A link whose models still sound is marked releasing and goes when the
+  // sound ends (trigger 21); others go at once.
+  void     UnlinkModel(uint32_t kind, uint32_t key);
+  void     UnlinkAllModels(bool now, uint32_t keepKind);
+  uint32_t LinkCount(uint32_t kind, bool withReleasing) const;
+  // The next fidget after its delay (trigger 9).
+  void     ScheduleFidget();
+  // The end of an animation (trigger 3) and the fidget (trigger 9).
+  void     OnTrigger(IAgentView::CTrigger* trigger) override;
+
+ private:
+  uint32_t ClassFlags() const;
+
+  int32_t               m_animation = 63;
+  float                 m_timeScale = 1;
+  uint32_t              m_classId;
+  IAgentView::CCharData* m_data = nullptr;
+  IAgentView::CCharData m_dataVisible;
+  float                 m_alphaValue = 1, m_alphaRate = 0, m_alphaTarget = 1;
+  uint32_t              m_animFlags = 0;
+  uint32_t              m_viewFlags = 0;
+  struct HealthBar {
+    bool     present     = false;
+    float    value       = 1;
+    bool     highlighted = false;
+    uint32_t builds      = 0;
+    AvBarQuad quads[4]   = {};
+  } m_healthBar;
+  uint32_t m_playerId;
+  int32_t  m_sequenceIndex = -1;
+  uint8_t  m_allegiance;
+  uint8_t  m_style    = 0;
+  uint8_t  m_weaponSound = 0;
+  uint8_t  m_mainType = 46, m_offType = 46;
+  uint16_t m_mainItem = 0, m_offItem = 0;
+  uint16_t m_skill    = 0;
+  HandleRec*    m_composite = nullptr;
+  CharAnimData* m_animSet   = nullptr;
+  HandleRec*    m_compositeOverride = nullptr;
+  CharAnimData* m_animSetOverride   = nullptr;
+  uint32_t      m_monsterModelId    = 0;
+  CharAnimData* AnimSet() const { return m_animSetOverride ? m_animSetOverride : m_animSet; }
+  HShadow       m_shadow    = nullptr;
+  float         m_sequenceLength = 1;
+  struct Link {
+    uint32_t kind, key;
+    bool     releasing;
+    HModel   models[2];
+    uint32_t bones[2];
+  };
+  CArray<Link*> m_links;
+  void          FreeLink(Link* link);
+  void          UnlinkAllModelsOfKind(uint32_t kind);
+  IAgentView::CTriggerList m_triggers;
+
+  void CancelTriggers(uint32_t type);
+  void AddTrigger(uint32_t type, float delay, uintptr_t value);
+};
+
+// A character view of the agent (player id 0 for monsters, henchmen and
+// heroes) with its composite model and idle, added to the manager (an
+// existing view of the agent is replaced, logged). The agents' creation
+// calls (AvCreateMonsterView, AvCreatePlayerView) reach it once the world
+// pack carries the characters' models and animation set.
+void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
+
+// The shared character view (no agent, no model), while the module runs.
+AvCharView* AvCharGetShared();
+

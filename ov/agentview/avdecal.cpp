@@ -5,6 +5,7 @@
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/avshadow.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ struct Decal {
   uint32_t    steps;
 };
 CArray<Decal> s_decals;
-uint32_t      s_shadowQuality = 2;
 
 uint8_t RoundAlpha(float v) { return (uint8_t)std::nearbyint(std::max(0.0f, std::min(255.0f, v))); }
 
@@ -111,9 +111,6 @@ void AvDecalUpdate(float seconds) {
     s_decals.Trim();
 }
 
-// The shadow quality is stored (0..3) until the shadows apply it.
-void     AvShadowSetQuality(uint32_t quality) { s_shadowQuality = quality > 3 ? 3 : quality; }
-uint32_t AvShadowGetQuality() { return s_shadowQuality; }
 
 void AvSetShadowPref(uint32_t pref, uint32_t value) {
   ASSERTMSG(pref == 0, "No valid case for switch variable 'pref'");

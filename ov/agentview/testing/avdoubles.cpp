@@ -11,10 +11,14 @@
 #include "engine/map/mapquery.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
+#include "ov/agentview/avchar.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
+#include "ov/composite/composite.h"
+#include "ov/item/itemcli.h"
 
 namespace avdouble {
 std::unordered_map<uint32_t, Agent>       g_agents;
@@ -29,6 +33,9 @@ std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
 uint32_t                                  g_playerAgent;
+int32_t                                   g_shadowPref;
+std::map<uint32_t, uint32_t>              g_classFlags;
+std::map<uint32_t, uint32_t>              g_itemTypes;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -121,6 +128,9 @@ void                      Reset() {
   g_sent191.clear();
   g_map         = 1;
   g_playerAgent = 0;
+  g_shadowPref  = 0;
+  g_classFlags.clear();
+  g_itemTypes.clear();
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -207,11 +217,30 @@ void MapOverlayDestroy(HMapOverlay o) {
 void MapOverlaySetPosition(HMapOverlay o, const PathPoint& p, const GrPoint2&) { OverlayCall("position", o, p.x); }
 void MapOverlaySetParam(HMapOverlay o, uint32_t count, const MapOverlayParam*) { OverlayCall("param", o, count); }
 void MapOverlaySetColor(HMapOverlay o, const uint8_t c[4]) {
-  OverlayCall("tint", o, (uint32_t)c[3] << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+  char line[64];
+  std::snprintf(line, sizeof(line), "tint %d %08X", o ? o->id : 0,
+                (uint32_t)c[3] << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0]);
+  g_overlayCalls.push_back(line);
 }
 void MapOverlaySetAlpha(HMapOverlay o, uint8_t alpha) { OverlayCall("alpha", o, alpha); }
 void MapOverlaySetScale(HMapOverlay o, float scale) { OverlayCall("scale", o, scale); }
 void MapOverlayShow(HMapOverlay o) { OverlayCall("show", o); }
+HMapOverlay MapOverlayCreateRect(const MathRect& rect, uint32_t layers, const HGrTexture*, const uint32_t* flags) {
+  ++g_overlays;
+  auto* o = new HMapOverlayRec{++s_overlayIds};
+  char  line[128];
+  std::snprintf(line, sizeof(line), "rect %d %g %g %g %g %u %u", o->id, rect.x0, rect.y0, rect.x1, rect.y1, layers,
+                flags[0]);
+  g_overlayCalls.push_back(line);
+  return o;
+}
+void MapOverlaySetRect(HMapOverlay o, const MathRect& rect) {
+  char line[128];
+  std::snprintf(line, sizeof(line), "setrect %d %g %g %g %g", o ? o->id : 0, rect.x0, rect.y0, rect.x1, rect.y1);
+  g_overlayCalls.push_back(line);
+}
+void MapOverlaySetRadius(HMapOverlay o, float size) { OverlayCall("radius", o, size); }
+void MapOverlaySetLayerTexture(HMapOverlay o, uint32_t layer, HGrTexture) { OverlayCall("texture", o, layer); }
 void MapOverlayHide(HMapOverlay o) { OverlayCall("hide", o); }
 
 // ---- UI, clients, constants ----
@@ -235,12 +264,80 @@ void FrameBroadcastMessage(uint32_t id, void* data, void*) {
     case AV_MSG_EFFECT_FLOATER:
       size = sizeof(AvFloaterMsg);
       break;
+    case AV_MSG_CHAR_STATUS:
+    case AV_MSG_CHAR_PROFESSIONS:
+      size = 12;
+      break;
+    case AV_MSG_CHAR_LEVEL:
+      size = 8;
+      break;
   }
   Broadcast b{id, std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size)};
   g_broadcasts.push_back(b);
 }
+int32_t  PrefGetEnum(uint32_t pref) { return pref == 4 ? g_shadowPref : 0; }
 void     CharMsgSend191(uint32_t a, uint32_t b) { g_sent191.push_back({a, b}); }
 uint32_t CharCliGetPlayerAgent(uint32_t) { return g_playerAgent; }
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
+  static CharCliClassRecord s_record;
+  auto                      it = g_classFlags.find(classId);
+  if (it == g_classFlags.end())
+    return nullptr;
+  s_record              = {};
+  s_record.flags        = it->second;
+  s_record.defaultLevel = 20;
+  s_record.modelFileId  = 9;
+  return &s_record;
+}
+const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
+uint32_t       CharCliGetAgentPackedAppearance(uint32_t agent) { return agent; }
+bool           AvIsCinematic() { return false; }
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  static ItemCliData s_item;
+  auto               it = g_itemTypes.find(item);
+  if (it == g_itemTypes.end())
+    return nullptr;
+  s_item      = {};
+  s_item.type = (uint8_t)it->second;
+  return &s_item;
+}
+void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
+  s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
+}
+
+// Composites: a model of the next model's record each ("composite"), the
+// calls logged.
+namespace {
+struct CCompositeDouble : CHandleObject {
+  HModel model = nullptr;
+  ~CCompositeDouble() override { HandleRelease(model); }
+};
+constexpr uint32_t COMPOSITE_KEY = HandleKey("cmp ");
+HandleRec* MakeComposite(const GrPoint3& position, HModel* model, float* scale) {
+  auto* c  = new CCompositeDouble;
+  c->model = ModelCreate(L"composite", position, 0, nullptr);
+  if (model)
+    *model = HandleDuplicate(c->model);
+  if (scale)
+    *scale = 1.0f;
+  return HandleCreate(c, "HComposite", COMPOSITE_KEY);
+}
+}  // namespace
+HComposite CompositeCreateMonster(uint32_t agent, uint32_t classId, const GrPoint3& position, HModel* model,
+                                  float* scale) {
+  s_log.push_back("composite monster " + std::to_string(agent) + " " + std::to_string(classId));
+  return MakeComposite(position, model, scale);
+}
+HCompositePlayer CompositeCreatePlayer(uint32_t flags, uint32_t, uint32_t appearance, const GrPoint3& position,
+                                       HModel* model, float* scale) {
+  s_log.push_back("composite player " + std::to_string(flags) + " " + std::to_string(appearance));
+  return MakeComposite(position, model, scale);
+}
+void CompositeSetControlledPlayer(HandleRec*) { s_log.push_back("composite controlled"); }
+HModel CompositeGetModel(HandleRec* composite) {
+  auto* c = HandleGet<CCompositeDouble>(composite, COMPOSITE_KEY);
+  return c && c->model ? HandleDuplicate(c->model) : nullptr;
+}
 uint32_t MissionCliGetPlayerId() { return 1; }
 bool     MissionCliIsObserver() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }
@@ -261,9 +358,19 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   s_log.push_back("create " + n + " " + std::to_string(flags) + (blit ? " blit" : " null"));
   HModel h = HandleCreate(new CModel, "HModel", KEY);
   Get(h)->m.position = position;
+  Get(h)->m.file     = name ? name : L"";
   return h;
 }
 uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
+float    ModelGetSkeletonScale(HModel model) { return (void)Get(model), 1.0f; }
+void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t) {
+  (void)Get(parent), (void)Get(child);
+  Log("link %g", key);
+}
+void ModelUnlink(HModel parent, uint32_t key, HModel child) {
+  (void)Get(parent), (void)Get(child);
+  Log("unlink %g", key);
+}
 uint32_t ModelGetFlags(HModel model) { return Get(model)->m.flags; }
 void     ModelGetBoundCylinder(HModel model, unsigned i, float* radius, float* top, float* bottom) {
   Model& m = Get(model)->m;
@@ -290,6 +397,23 @@ void ModelSetOpacity(HModel model, uint32_t opacity) {
   Log("opacity %g", opacity);
 }
 void ModelSetScale(HModel model, float scale) { Log("scale %g", scale), (void)Get(model); }
+float ModelGetScale(HModel model) { return Get(model)->m.scale; }
+void  ModelGetSequences(HModel model, CArray<uint32_t>* ids) {
+  for (uint32_t id : Get(model)->m.sequenceIds)
+    ids->Add(id);
+}
+void ModelGetAttachKeys(HModel model, CArray<uint32_t>* keys) {
+  for (uint32_t k : Get(model)->m.attachKeys)
+    keys->Add(k);
+}
+void ModelGetFileName(HModel model, unsigned maxChars, wchar_t* out) {
+  const std::wstring& f = Get(model)->m.file;
+  unsigned            n = 0;
+  for (; maxChars && n + 1 < maxChars && n < f.size(); ++n)
+    out[n] = f[n];
+  if (maxChars)
+    out[n] = 0;
+}
 void ModelAddId(HModel model, uint8_t id) { Get(model)->m.ids.push_back(id); }
 void ModelRemoveId(HModel model, uint8_t id) {
   auto& ids = Get(model)->m.ids;

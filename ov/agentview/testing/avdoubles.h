@@ -40,6 +40,12 @@ extern std::vector<Broadcast> g_broadcasts;
 extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 extern uint32_t                                   g_map;  // MissionCliGetMap
 extern uint32_t                                   g_playerAgent;
+extern int32_t                                    g_shadowPref;  // enum preference 4
+// Character classes known to the character client: flags by class id
+// (default level 20).
+extern std::map<uint32_t, uint32_t>               g_classFlags;
+// Items known to the item client: types by item id.
+extern std::map<uint32_t, uint32_t>               g_itemTypes;
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;
@@ -61,6 +67,10 @@ struct Model {
   GrPoint3                                    position{};
   GrPoint3                                    forward{}, up{};
   uint32_t                                    placements = 0;
+  float                                       scale      = 1.0f;  // ModelGetScale
+  std::vector<uint32_t>                       sequenceIds;     // ModelGetSequences
+  std::vector<uint32_t>                       attachKeys;      // ModelGetAttachKeys
+  std::wstring                                file;            // ModelGetFileName (the created name)
 };
 Model&                    NextModel();
 Model*                    Find(HModel model);

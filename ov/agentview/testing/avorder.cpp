@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "ov/agentview/avshadow.h"
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
@@ -12,7 +11,6 @@
 #include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
-#include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avgadget.h"
 #include "ov/agentview/avitem.h"
@@ -25,10 +23,6 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvShadowInit() { Call("AvShadowInit"); }
-void AvShadowShutdown() { Call("AvShadowShutdown"); }
-void AvShadowUpdateProximity(uint32_t) { Call("AvShadowUpdateProximity"); }
-void AvShadowFinishTransitions() { Call("AvShadowFinishTransitions"); }
 void AvFootprintInit() { Call("AvFootprintInit"); }
 void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
 void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
@@ -47,9 +41,6 @@ void AvSoundShutdown() { Call("AvSoundShutdown"); }
 void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
-void AvCharAnimShutdown() { Call("AvCharAnimShutdown"); }
-void AvCharInit() { Call("AvCharInit"); }
-void AvCharShutdown() { Call("AvCharShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
 bool IsActionOrderStale() {
   Call("IsActionOrderStale");

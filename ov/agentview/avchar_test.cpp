@@ -1,0 +1,656 @@
+// Character records and the character view object over the doubles:
+// shown stats, clamped changes, rescaled maxima, the readers, the reset of
+// a non-party character, opacity, the health bar's rule, name colours and
+// the selection mask test. Expected values from testdata/gen_char_cases.py.
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avcharanim.h"
+#include "ov/const/const.h"
+#include "ov/agentview/testing/avtestview.h"
+
+#include <array>
+
+using namespace avdouble;
+using IAgentView::CCharData;
+using IAgentView::CharStat;
+
+namespace {
+
+struct AvCharTest : AvFixture {};
+
+// Local changes are clamped against the shown value (the lesser of the
+// two): from 0.4 shown, -0.5 leaves the local value at 0.
+TEST_F(AvCharTest, StatChangesAreClamped) {
+  struct Case {
+    float server, local, amount, localAfter, shownAfter;
+  } cases[] = {
+      {0.4f, 0.7f, -0.5f, 0.0f, 0.0f},
+      {0.4f, 0.7f, 0.1f, 0.5f, 0.400000006f},
+      {1.0f, 1.0f, -0.25f, 0.75f, 0.75f},
+      {0.0f, 0.5f, -0.2f, 0.0f, 0.0f},
+      {-0.1f, 1.0f, 0.05f, -0.0500000007f, 0.0f},
+      {0.9f, 0.95f, 0.5f, 1.0f, 0.899999976f},
+  };
+  for (const Case& c : cases) {
+    AvCharIndexSetStatValue(7, AV_CHAR_STAT_HEALTH, c.server, 0);
+    AvCharIndexSetStatFraction(7, AV_CHAR_STAT_HEALTH, 1);
+    AvCharDataGet(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue = c.local;
+    AvCharIndexStatChange(7, AV_CHAR_STAT_HEALTH, c.amount, 0);
+    const CharStat& s = AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH];
+    EXPECT_FLOAT_EQ(s.localValue, c.localAfter) << c.server << " " << c.local << " " << c.amount;
+    EXPECT_FLOAT_EQ(s.Shown(), c.shownAfter);
+  }
+  // Flags bit 0 leaves the data unchanged; damage with flags bit 1 too.
+  AvCharDataGet(7)->m_stats[AV_CHAR_STAT_HEALTH] = CharStat{};
+  AvCharIndexStatChange(7, AV_CHAR_STAT_HEALTH, -0.5f, 1);
+  AvCharIndexHealthDamage(7, -0.5f, 2);
+  EXPECT_EQ(AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue, 1.0f);
+  AvCharIndexHealthDamage(7, -0.5f, 0);
+  EXPECT_EQ(AvCharDataFind(7)->m_stats[AV_CHAR_STAT_HEALTH].localValue, 0.5f);
+}
+
+// A new maximum keeps the points; from a fresh record's 0 it is taken as it
+// is (no division by 0: the values stay finite); 0 resets the block.
+TEST_F(AvCharTest, StatMaximumRescales) {
+  struct Case {
+    float    value, rate;
+    uint32_t old, maximum;
+    float    valueAfter, rateAfter;
+  } cases[] = {
+      {1.0f, 0.01f, 100, 200, 1.0f, 0.00499999989f},
+      {0.5f, 0.02f, 100, 200, 0.75f, 0.00999999978f},
+      {0.5f, 0.02f, 200, 100, 0.0f, 0.0399999991f},
+      {0.25f, 0.0f, 400, 500, 0.400000006f, 0.0f},
+      {1.0f, 0.5f, 0, 480, 1.0f, 0.5f},
+      {0.7f, 0.0f, 0, 0, 1.0f, 0.0f},
+      {1.0f, 0.0f, 480, 480, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    CharStat s;
+    s.serverValue = s.localValue = c.value;
+    s.serverRate = s.localRate = c.rate;
+    s.maximum                  = c.old;
+    s.Rescale(c.maximum);
+    EXPECT_FLOAT_EQ(s.serverValue, c.valueAfter) << c.value << " " << c.old << " " << c.maximum;
+    EXPECT_FLOAT_EQ(s.localValue, c.valueAfter);
+    EXPECT_FLOAT_EQ(s.localRate, c.rateAfter);
+    EXPECT_EQ(s.maximum, c.maximum);
+  }
+  // The view form on a fresh record: health and energy stay readable.
+  g_map = 0;
+  AvCharView v(9, 0, 1, 0);
+  v.SetStatMaximum(AV_CHAR_STAT_HEALTH, 480);
+  AvCharStat out;
+  ASSERT_TRUE(AvGetHealth(9, &out));
+  EXPECT_EQ(out.fraction, 1.0f);
+  EXPECT_EQ(out.maximum, 480.0f);
+  EXPECT_EQ(v.Visible().m_stats[AV_CHAR_STAT_HEALTH].maximum, 480u);
+}
+
+// Readers: a dead character reports fraction 0 and regeneration 0, its
+// value as stored (not below 0); an index without a record fraction 1.
+TEST_F(AvCharTest, Readers) {
+  AvCharStat out;
+  EXPECT_FALSE(AvGetHealth(12, &out));
+  EXPECT_EQ(out.fraction, 1.0f);
+  EXPECT_EQ(out.maximum, 0.0f);
+  EXPECT_EQ(AvGetLevel(12), 255u);
+  AvCharIndexSetStatValue(12, AV_CHAR_STAT_ENERGY, -0.25f, 0.1f);
+  AvCharIndexSetStatRegeneration(12, AV_CHAR_STAT_ENERGY, 0.5f);
+  AvCharIndexSetStatMaximum(12, AV_CHAR_STAT_ENERGY, 30);
+  ASSERT_TRUE(AvGetEnergy(12, &out));
+  EXPECT_EQ(out.fraction, 0.0f);
+  EXPECT_EQ(out.regeneration, 0.5f);
+  EXPECT_EQ(out.value, 0.0f);
+  EXPECT_EQ(out.maximum, 30.0f);
+  AvCharIndexSetStatValue(12, AV_CHAR_STAT_HEALTH, 0.6f, 0);
+  AvCharIndexSetStatRegeneration(12, AV_CHAR_STAT_HEALTH, 0.5f);
+  AvCharIndexSetStatus(12, CHAR_STATUS_DEAD, 2, false);
+  ASSERT_TRUE(AvGetHealth(12, &out));
+  EXPECT_EQ(out.fraction, 0.0f);
+  EXPECT_EQ(out.regeneration, 0.0f);
+  EXPECT_FLOAT_EQ(out.value, 0.6f);
+  EXPECT_EQ(out.flags, CHAR_STATUS_DEAD);
+  AvCharIndexSetLevel(12, 20);
+  EXPECT_EQ(AvGetLevel(12), 20u);
+  AvCharIndexSetProfessions(12, 3, 4);
+  uint32_t p, s;
+  EXPECT_TRUE(AvGetProfessions(12, &p, &s));
+  EXPECT_EQ(p * 10 + s, 34u);
+  // Stat indices past health are refused, logged.
+  AvLogCapture log;
+  AvCharIndexSetStatFraction(12, 2, 0.5f);
+  EXPECT_TRUE(log.Has(L"stat 2"));
+}
+
+// Status broadcasts: form 1 reports all of 0x80008892 as changed, form 2
+// only the reported bits that changed, nothing when none did.
+TEST_F(AvCharTest, StatusBroadcasts) {
+  struct Case {
+    uint32_t status, form;
+    bool     sent;
+    uint32_t reported, changed;
+  } cases[] = {
+      {0x10, 1, true, 0x10, 0x80008892}, {0x10, 2, false, 0, 0},         {0x14, 2, false, 0, 0},
+      {0x8014, 2, true, 0x8010, 0x8000}, {0x4, 2, true, 0, 0x8010}, {0x80000004, 1, true, 0x80000000, 0x80008892},
+  };
+  for (const Case& c : cases) {
+    g_broadcasts.clear();
+    AvCharIndexSetStatus(5, c.status, c.form, true);
+    auto b = Broadcasts(AV_MSG_CHAR_STATUS);
+    ASSERT_EQ(b.size(), c.sent ? 1u : 0u) << std::hex << c.status;
+    if (c.sent) {
+      auto w = Payload<std::array<uint32_t, 3>>(b[0]);
+      EXPECT_EQ(w[0], 5u);
+      EXPECT_EQ(w[1], c.reported);
+      EXPECT_EQ(w[2], c.changed);
+    }
+  }
+}
+
+// A non-party character's record is reset when its view goes (the stance
+// kept); a party member's survives.
+TEST_F(AvCharTest, ResetOfNonPartyCharacters) {
+  g_map = 1;  // a game map: only the own character is a member here
+  for (bool own : {false, true}) {
+    AvCharIndexSetLevel(20, 15);
+    AvCharIndexSetStance(20, 3);
+    AvCharIndexSetStatValue(20, AV_CHAR_STAT_HEALTH, 0.3f, 0);
+    {
+      AvCharView v(20, 0, 1, own ? 1 : 2);  // the mission's player id is 1
+      EXPECT_EQ((v.ViewFlags() & AV_CHAR_VIEW_PARTY) != 0, own);
+      EXPECT_EQ(v.Visible().m_level, 15);
+    }
+    const CCharData* d = AvCharDataFind(20);
+    EXPECT_EQ(d->m_level, own ? 15 : 255) << own;
+    EXPECT_FLOAT_EQ(d->m_stats[AV_CHAR_STAT_HEALTH].serverValue, own ? 0.3f : 1.0f);
+    EXPECT_EQ(d->m_stance, 3);
+  }
+  // A class's default level when none was reported.
+  g_classFlags[77] = 0;
+  AvCharView v(21, 77, 1, 0);
+  EXPECT_EQ(v.Visible().m_level, 20);
+}
+
+// Opacity 0.5 toward 1 at 2 per second reaches 1 after 0.25 s and stops.
+TEST_F(AvCharTest, OpacityReachesItsTarget) {
+  AvCharView v(30, 0, 1, 0);
+  v.SetAlphaTarget(0.5f, 100);
+  v.Update(0.1f);
+  EXPECT_EQ(v.AlphaValue(), 0.5f);
+  EXPECT_EQ(v.MaxAlpha(), 127);
+  EXPECT_TRUE(v.Flags() & AV_VIEW_OWN_ALPHA);
+  v.SetAlphaTarget(1, 2);
+  // {seconds, opacity after}
+  const float steps[][2] = {{0.125f, 0.75f}, {0.125f, 1.0f}, {0.5f, 1.0f}};
+  for (const auto& s : steps) {
+    v.Update(s[0]);
+    EXPECT_FLOAT_EQ(v.AlphaValue(), s[1]);
+  }
+  EXPECT_EQ(v.MaxAlpha(), 255);
+  EXPECT_FALSE(v.Flags() & AV_VIEW_OWN_ALPHA);
+}
+
+// The bar moves for changes of 0.005 or more, and always to 0.
+TEST_F(AvCharTest, HealthBarRule) {
+  struct Case {
+    float shown, bar;
+    bool  rebuild;
+  } cases[] = {
+      {0.5f, 0.5f, false}, {0.504f, 0.5f, false}, {0.506f, 0.5f, true}, {0.494f, 0.5f, true},
+      {0.0f, 0.003f, true}, {0.0f, 0.0f, false}, {1.0f, 0.2f, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AvHealthBarNeedsRebuild(c.shown, c.bar), c.rebuild) << c.shown << " " << c.bar;
+}
+
+// Without the bar's art (a missing texture) views have no health bar,
+// logged once; they are made all the same.
+TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
+  AvShutdown();
+  AvLogCapture log;
+  AvInit();
+  AvCharView a(40, 0, 1, 0), b(41, 0, 1, 0);
+  EXPECT_FALSE(a.HasHealthBar());
+  EXPECT_FALSE(b.HasHealthBar());
+  int lines = 0;
+  for (auto& l : AvLogCapture::Lines())
+    lines += l.find(L"health bar") != std::wstring::npos;
+  EXPECT_EQ(lines, 1);
+  ASSERT_TRUE(AvCharGetShared());
+  EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
+}
+
+// A view made for an agent has the composite's model, the
+// idle playing (animation 2 found in style d through style u's fallbacks,
+// testdata/gen_anim_choice_cases.py) and, once drawn, a shadow; removal
+// takes it away.
+TEST_F(AvCharTest, CreatedFromTheAgents) {
+  // A class without a record or model file: a view without a model.
+  g_agents[59].position = {90, 0, 0, 0};
+  AvCharCreateView(59, 0x20000009, 0);
+  auto* bare = static_cast<AvCharView*>(ManagerFindKind(59, AV_KIND_CHAR));
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->Model());
+  AvRemoveCharView(59);
+  g_classFlags[0x20000001] = 0;  // the double's records have model file 9
+  g_agents[60].position   = {100, 0, 0, 0};
+  NextModel().sequenceIds = {0x8985FC28u};
+  AvCharCreateView(60, 0x20000001, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 2u);
+  EXPECT_EQ(v->SequenceIndex(), 0);
+  bool composite = false, played = false;
+  for (const std::string& l : ModelLog()) {
+    composite |= l == "composite monster 60 536870913";
+    played |= l == "play 0 0";
+  }
+  EXPECT_TRUE(composite);
+  EXPECT_TRUE(played);
+  EXPECT_EQ(Broadcasts(AV_MSG_CHAR_CREATED).size(), 2u);  // both views
+  EXPECT_FALSE(v->Shadow());
+  Draw();
+  EXPECT_TRUE(v->Shadow());
+  // A player: its composite from the appearance, the own one controlled.
+  g_agents[61].position = {120, 0, 0, 0};
+  AvCharCreateView(61, 0x30000004, 1);
+  auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);
+  bool player = false, controlled = false;
+  for (const std::string& l : ModelLog()) {
+    player |= l == "composite player 2 61";
+    controlled |= l == "composite controlled";
+  }
+  EXPECT_TRUE(player);
+  EXPECT_TRUE(controlled);
+  AvRemoveCharView(60);
+  AvRemoveCharView(61);
+  EXPECT_FALSE(ManagerFindAgent(60));
+  EXPECT_FALSE(ManagerFindAgent(61));
+}
+
+// The idle's end (trigger 3, after the sequence's 1.5 s) starts a new
+// variant; the fidget (trigger 9, within 15 s for a monster) plays 6, whose
+// end returns to the idle. Keys of style d from
+// testdata/gen_anim_choice_cases.py.
+TEST_F(AvCharTest, IdleEndsAndFidgets) {
+  g_classFlags[0x20000002] = 0;
+  g_agents[70].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u};  // fidget 6 (index 0), idle 2 (index 1)
+  AvCharCreateView(70, 0x20000002, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(70, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 2u);
+  auto plays = [] {
+    int n = 0;
+    for (const std::string& l : ModelLog())
+      n += l == "play 1 0";
+    return n;
+  };
+  EXPECT_EQ(plays(), 1);
+  AvUpdate(1.6f);
+  EXPECT_EQ(plays(), 2);  // a new variant of the idle
+  EXPECT_EQ(v->Animation(), 2u);
+  bool fidgeted = false, back = false;
+  for (int i = 0; i < 200 && !back; ++i) {
+    AvUpdate(0.1f);
+    fidgeted |= v->Animation() == 6;
+    back = fidgeted && v->Animation() == 2;
+  }
+  EXPECT_TRUE(fidgeted);
+  EXPECT_TRUE(back);
+  AvRemoveCharView(70);
+  EXPECT_EQ(AvTriggerCount(), 0u);  // its triggers went with it
+}
+
+// Weapons set the style: an idle character replays its idle in the new
+// style; a walking one keeps walking. Off-hand type 24 gives style 1 with a
+// type-2 main hand. Keys from testdata/gen_anim_choice_cases.py.
+TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
+  g_classFlags[0x20000003] = 0;
+  g_itemTypes              = {{501, 2}, {502, 24}, {503, 22}};
+  g_agents[80].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC38u, 0x8985FC39u, 0xC2416C88u};  // idle u, idle w, walk u
+  AvCharCreateView(80, 0x20000003, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(80, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  // {slot, item (0 unequips), style, animation, sequence index}
+  struct Step {
+    uint32_t slot, item, style, animation;
+    int32_t  index;
+  } idle[] = {{0, 501, 2, 2, 1}, {1, 502, 1, 2, 0}, {1, 0, 2, 2, 1}, {0, 0, 0, 2, 0}};
+  for (const Step& s : idle) {
+    if (s.item)
+      v->Equip(s.slot, s.item);
+    else
+      v->Unequip(s.slot);
+    EXPECT_EQ(v->Style(), s.style) << s.slot << " " << s.item;
+    EXPECT_EQ(v->Animation(), s.animation);
+    EXPECT_EQ(v->SequenceIndex(), s.index) << s.slot << " " << s.item;
+  }
+  EXPECT_EQ(v->WeaponSound(), 0u);
+  g_agents[80].vx         = 100;  // walking ahead
+  g_agents[80].position.x = 101;
+  v->Update(0.01f);
+  EXPECT_EQ(v->Animation(), 17u);
+  EXPECT_EQ(v->SequenceIndex(), 2);
+  size_t before = ModelLog().size();
+  v->Equip(0, 503);
+  EXPECT_EQ(v->Style(), 7u);
+  EXPECT_EQ(v->Animation(), 17u);
+  for (size_t i = before; i < ModelLog().size(); ++i)
+    EXPECT_NE(ModelLog()[i].rfind("play", 0), 0u) << ModelLog()[i];  // the walk goes on
+  AvLogCapture log;
+  v->Equip(0, 999);
+  EXPECT_TRUE(log.Has(L"(AgentId=80) equipped unreported item #999"));
+  EXPECT_EQ(v->Style(), 7u);
+  AvRemoveCharView(80);
+}
+
+// The health bar's quads: edges of 1/63 (half the value when it is below
+// 1/31.5), the fill's rows 2 and 3, the frame's row 1 when highlighted.
+TEST(AvCharBar, Quads) {
+  struct Case {
+    float value;
+    bool  highlighted;
+    int   quad;
+    float q[10];
+  } cases[] = {
+      {1.0f, false, 0, -13.5f, -13.0714283f, 0.0078125f, 0.0234375f, 0.515625f, 0.734375f, 0.0078125f, 0.0234375f, 0.015625f, 0.234375f},
+      {1.0f, false, 1, -13.0714283f, 13.0714283f, 0.0234375f, 0.9765625f, 0.515625f, 0.734375f, 0.0234375f, 0.9765625f, 0.015625f, 0.234375f},
+      {1.0f, false, 2, 13.0714283f, 13.5f, 0.9765625f, 0.9921875f, 0.515625f, 0.734375f, 0.9765625f, 0.9921875f, 0.015625f, 0.234375f},
+      {1.0f, false, 3, 13.5f, 13.5f, 0.9921875f, 0.9921875f, 0.765625f, 0.984375f, 0.9921875f, 0.9921875f, 0.015625f, 0.234375f},
+      {0.5f, true, 0, -13.5f, -13.0714283f, 0.0078125f, 0.0234375f, 0.515625f, 0.734375f, 0.0078125f, 0.0234375f, 0.265625f, 0.484375f},
+      {0.5f, true, 1, -13.0714283f, -0.428570747f, 0.0234375f, 0.484375f, 0.515625f, 0.734375f, 0.0234375f, 0.484375f, 0.265625f, 0.484375f},
+      {0.5f, true, 2, -0.428571701f, -2.38418579e-07f, 0.9765625f, 0.9921875f, 0.515625f, 0.734375f, 0.484375f, 0.5f, 0.265625f, 0.484375f},
+      {0.5f, true, 3, 0.0f, 13.5f, 0.5f, 0.9921875f, 0.765625f, 0.984375f, 0.5f, 0.9921875f, 0.265625f, 0.484375f},
+      {0.02f, false, 0, -13.5f, -13.2299995f, 0.0078125f, 0.0176562499f, 0.515625f, 0.734375f, 0.0078125f, 0.0176562499f, 0.015625f, 0.234375f},
+      {0.02f, false, 1, -13.2299995f, -13.2299995f, 0.0176562499f, 0.0176562499f, 0.515625f, 0.734375f, 0.0176562499f, 0.0176562499f, 0.015625f, 0.234375f},
+      {0.02f, false, 2, -13.2299995f, -12.9599991f, 0.982343733f, 0.9921875f, 0.515625f, 0.734375f, 0.0176562499f, 0.0274999999f, 0.015625f, 0.234375f},
+      {0.02f, false, 3, -12.96f, 13.500001f, 0.0274999999f, 0.9921875f, 0.765625f, 0.984375f, 0.0274999999f, 0.9921875f, 0.015625f, 0.234375f},
+      {0.0f, true, 0, -13.5f, -13.5f, 0.0078125f, 0.0078125f, 0.515625f, 0.734375f, 0.0078125f, 0.0078125f, 0.265625f, 0.484375f},
+      {0.0f, true, 1, -13.5f, -13.5f, 0.0078125f, 0.0078125f, 0.515625f, 0.734375f, 0.0078125f, 0.0078125f, 0.265625f, 0.484375f},
+      {0.0f, true, 2, -13.5f, -13.5f, 0.9921875f, 0.9921875f, 0.515625f, 0.734375f, 0.0078125f, 0.0078125f, 0.265625f, 0.484375f},
+      {0.0f, true, 3, -13.5f, 13.5f, 0.0078125f, 0.9921875f, 0.765625f, 0.984375f, 0.0078125f, 0.9921875f, 0.265625f, 0.484375f},
+  };
+  for (const Case& c : cases) {
+    AvBarQuad out[4];
+    AvHealthBarQuads(c.value, c.highlighted, out);
+    const AvBarQuad& o       = out[c.quad];
+    const float      got[10] = {o.x0, o.x1, o.u0[0], o.u0[1], o.v0[0], o.v0[1], o.u1[0], o.u1[1], o.v1[0], o.v1[1]};
+    for (int i = 0; i < 10; ++i)
+      EXPECT_NEAR(got[i], c.q[i], 2e-5) << c.value << " quad " << c.quad << " field " << i;
+  }
+}
+
+// A character made in the stance plays a sequence of its stance key (the
+// second, 0xD5AA4667) as animation 16 and is marked as made in it; status
+// 0x4 adds model id 3.
+TEST_F(AvCharTest, MadeInTheStance) {
+  g_classFlags[0x20000004] = 0;
+  g_agents[90].position    = {100, 0, 0, 0};
+  AvCharIndexSetStance(90, 2);
+  AvCharIndexSetStatus(90, 0x1000 | CHAR_STATUS_LOOK3, 2, false);
+  NextModel().sequenceIds = {0x8985FC28u, 0xD5AA4667u, 0xD5AA4667u};
+  AvCharCreateView(90, 0x20000004, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(90, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Animation(), 16u);
+  EXPECT_TRUE(v->SequenceIndex() == 1 || v->SequenceIndex() == 2) << v->SequenceIndex();
+  EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
+  ASSERT_EQ(Find(v->Model())->ids.size(), 1u);
+  EXPECT_EQ(Find(v->Model())->ids[0], 3);
+  // Leaving it: the flag goes and 16 plays (settled).
+  uint32_t flags = v->ViewFlags();
+  EXPECT_EQ(AvCharLeaveStance(&flags), 16u);
+  AvRemoveCharView(90);
+  // Without a stance index: animation 16 of the style (none here: the idle
+  // stays unplayed, the view is made all the same).
+  AvCharIndexSetStance(91, 0);
+  AvCharIndexSetStatus(91, 0x1000, 2, false);
+  g_classFlags[0x20000005] = 0;
+  g_agents[91].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(91, 0x20000005, 0);
+  auto* w = static_cast<AvCharView*>(ManagerFindKind(91, AV_KIND_CHAR));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
+  EXPECT_EQ(w->Animation(), 63u);
+  AvRemoveCharView(91);
+}
+
+// Linked models: a unique bundle (kind 3) linked twice stays one; a model
+// not preloaded is not linked; an unlink waits for the model's sound (2 s)
+// and then goes; kinds 5 and 7 link a model per hand.
+TEST_F(AvCharTest, LinkedModels) {
+  g_classFlags[0x20000006] = 0;
+  g_agents[95].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(95, 0x20000006, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(95, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->LinkModel(3, 7, L"bundle", 1, 3));
+  EXPECT_FALSE(v->LinkModel(3, 7, L"bundle", 1, 3));
+  EXPECT_EQ(v->LinkCount(3, true), 1u);
+  Preloaded() = false;
+  EXPECT_FALSE(v->LinkModel(8, 1, L"sword", 1, 0));
+  Preloaded() = true;
+  NextModel().ending = 2.0f;  // the linked model still sounds for 2 s
+  EXPECT_TRUE(v->LinkModel(8, 1, L"sword", 1, 0));
+  NextModel().ending = 0;
+  EXPECT_TRUE(v->LinkModel(7, 2, L"pair", 1, 0));
+  EXPECT_EQ(v->LinkCount(7, false), 1u);
+  unsigned live = ModelsLive();
+  v->UnlinkModel(8, 1);
+  EXPECT_EQ(v->LinkCount(8, true), 1u);  // releasing, still shown
+  EXPECT_EQ(v->LinkCount(8, false), 0u);
+  EXPECT_EQ(ModelsLive(), live);
+  AvUpdate(2.1f);
+  EXPECT_EQ(v->LinkCount(8, true), 0u);
+  EXPECT_EQ(ModelsLive(), live - 1);
+  v->UnlinkModel(7, 2);  // both hands' models at once
+  EXPECT_EQ(ModelsLive(), live - 3);
+  int links = 0, unlinks = 0;
+  for (const std::string& l : ModelLog()) {
+    links += l.rfind("link ", 0) == 0;
+    unlinks += l.rfind("unlink ", 0) == 0;
+  }
+  EXPECT_EQ(links, 4);
+  EXPECT_EQ(unlinks, 3);
+  AvRemoveCharView(95);  // the bundle goes with the view
+  EXPECT_EQ(ModelsLive(), 0u);
+}
+
+// Held objects (status bits 16..30) and weapon replacements (0x8000): held
+// kind 2 links its two models (kinds 9 and 10) with style 1; held kind 3
+// with a type-5 weapon changes nothing; a replaced type-32 weapon links a
+// model per hand (kind 7) and empties the composite's main hand.
+TEST_F(AvCharTest, HeldObjectsAndReplacements) {
+  g_itemTypes = {{601, 2}, {602, 5}, {603, 32}};
+  struct Case {
+    uint32_t status, item;
+    uint32_t kind9, kind10, kind7, style;
+  } cases[] = {
+      {0x20000, 601, 1, 1, 0, 1},
+      {0x30000, 602, 0, 0, 0, 4},
+      {0x8000, 603, 0, 0, 1, 9},
+      {0, 601, 0, 0, 0, 2},
+  };
+  uint32_t agent = 200;
+  for (const Case& c : cases) {
+    ++agent;
+    g_classFlags[agent]      = 0;
+    g_agents[agent].position = {100, 0, 0, 0};
+    AvCharIndexSetStatus(agent, c.status, 2, false);
+    NextModel().sequenceIds = {0x8985FC28u};
+    AvCharCreateView(agent, agent, 0);
+    auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+    ASSERT_TRUE(v);
+    ModelLog().clear();
+    v->Equip(0, c.item);
+    EXPECT_EQ(v->LinkCount(9, true), c.kind9) << std::hex << c.status;
+    EXPECT_EQ(v->LinkCount(10, true), c.kind10) << std::hex << c.status;
+    EXPECT_EQ(v->LinkCount(7, true), c.kind7) << std::hex << c.status;
+    EXPECT_EQ(v->Style(), c.style) << std::hex << c.status;
+    bool emptied = false, filled = false;
+    for (const std::string& l : ModelLog()) {
+      emptied |= l == "slot 0 0";
+      filled |= l == "slot 0 " + std::to_string(c.item);
+    }
+    EXPECT_EQ(emptied, c.kind9 + c.kind7 > 0) << std::hex << c.status;
+    EXPECT_EQ(filled, c.status == 0) << std::hex << c.status;
+    AvRemoveCharView(agent);
+  }
+}
+
+// Transformation: to a model that cannot be made keeps the current one;
+// to a monster model takes its model and back again; going back without a
+// composite keeps the model. All logged, none fatal.
+TEST_F(AvCharTest, TransformAndBack) {
+  g_classFlags[0x20000010] = 0;
+  g_classFlags[0x20000050] = 0;
+  g_agents[300].position   = {100, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  AvCharCreateView(300, 0x20000010, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(300, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  Model* own = Find(v->Model());
+  AvLogCapture log;
+  v->Transform(0x20000099);
+  EXPECT_TRUE(log.Has(L"cannot take model"));
+  EXPECT_EQ(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0u);
+  v->Transform(0x20000050);
+  EXPECT_NE(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0x20000050u);
+  v->RevertTransform();
+  EXPECT_EQ(Find(v->Model()), own);
+  EXPECT_EQ(v->MonsterModelId(), 0u);
+  AvRemoveCharView(300);
+  // No composite of its own (a class without a model file).
+  g_agents[301].position = {100, 0, 0, 0};
+  AvCharCreateView(301, 0x20000077, 0);
+  auto* w = static_cast<AvCharView*>(ManagerFindKind(301, AV_KIND_CHAR));
+  ASSERT_TRUE(w);
+  w->Transform(0x20000050);
+  ASSERT_TRUE(w->Model());
+  Model* monster = Find(w->Model());
+  w->RevertTransform();
+  EXPECT_TRUE(log.Has(L"no own model to go back to"));
+  EXPECT_EQ(Find(w->Model()), monster);
+  AvRemoveCharView(301);
+}
+
+// Glows from the glow table (its colours / 255); an id past the table (11
+// rows) attaches nothing, logged, where the table's lookup would stop.
+TEST_F(AvCharTest, Glows) {
+  g_classFlags[0x20000011] = 0;
+  g_agents[310].position   = {100, 0, 0, 0};
+  AvCharCreateView(310, 0x20000011, 0);
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(310, AV_KIND_CHAR));
+  ASSERT_TRUE(v);
+  AvLogCapture log;
+  v->SetGlow(11);
+  EXPECT_TRUE(log.Has(L"glow 11 is not in the glow table"));
+  EXPECT_EQ(v->ViewFlags() & 0xC00, 0u);
+  EXPECT_TRUE(Find(v->Model())->ids.empty());
+  ModelLog().clear();
+  v->SetGlow(3);
+  EXPECT_EQ(v->ViewFlags() & 0xC00, 0xC00u);
+  ASSERT_EQ(Find(v->Model())->ids.size(), 1u);
+  EXPECT_EQ(Find(v->Model())->ids[0], 10);
+  uint32_t rgb = ConstGlowGet(3)->rgb;
+  char     expected[64];
+  std::snprintf(expected, sizeof(expected), "param 0 %g %g", (double)((float)(rgb >> 16 & 0xFF) / 255),
+                (double)((float)(rgb >> 8 & 0xFF) / 255));
+  bool found = false;
+  for (const std::string& l : ModelLog())
+    found |= l == expected;
+  EXPECT_TRUE(found) << expected;
+  AvRemoveCharView(310);
+}
+
+TEST(AvCharNames, NameColours) {
+  struct Case {
+    bool     dead;
+    uint32_t allegiance;
+    bool     player, own, gameMap;
+    uint32_t groupCount;
+    bool     teamColors;
+    uint32_t teamColor;
+    bool     enemy2;
+    uint32_t color;
+  } cases[] = {
+      {false, 1, false, false, true, 1, false, 0x00000000u, false, 0xFF00FF00u},
+      {false, 3, false, false, true, 1, false, 0x00000000u, false, 0xFFFF0000u},
+      {false, 6, false, false, true, 1, false, 0x00000000u, false, 0xFFA0FF00u},
+      {true, 3, false, false, true, 1, false, 0x00000000u, false, 0xFFA0A0A0u},
+      {false, 1, true, true, false, 1, false, 0x00000000u, false, 0xFF40FF40u},
+      {false, 1, true, false, false, 2, false, 0x00000000u, false, 0xFF6060FFu},
+      {false, 1, true, false, false, 1, false, 0x00000000u, false, 0xFF9BBEFFu},
+      {true, 1, true, false, false, 1, false, 0x00000000u, false, 0xFF9BBEFFu},
+      {false, 1, true, false, true, 1, false, 0x00000000u, false, 0xFF00FF00u},
+      {false, 3, false, false, true, 1, true, 0xFF2040C0u, false, 0xFF2040C0u},
+      {true, 3, false, false, true, 1, true, 0xFF2040C0u, false, 0xFF183090u},
+      {false, 3, false, false, true, 1, true, 0x00000000u, true, 0xFFA0A0A0u},
+      {false, 3, false, false, true, 1, true, 0x00000000u, false, 0xFFFF0000u},
+      {false, 3, false, false, false, 1, true, 0xFF2040C0u, true, 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    AvNameColorInput in{c.dead, c.allegiance, c.player, c.own, c.gameMap, c.groupCount, c.teamColors, c.teamColor,
+                        c.enemy2};
+    EXPECT_EQ(AvCharNameColor(in), c.color) << c.dead << c.allegiance << c.player << c.own << c.gameMap;
+  }
+}
+
+// The selection mask test as a table.
+TEST_F(AvCharTest, MatchKind) {
+  struct Case {
+    uint32_t mask, allegiance;
+    bool     player;
+    uint32_t classFlags;
+    bool     dead, bundle, look3, focus, match;
+    float    weight;
+  } cases[] = {
+      {0x000000DBu, 1, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x000000DBu, 3, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000001u, 1, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000002u, 2, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000010u, 3, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000008u, 3, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000100u, 7, true, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000100u, 7, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000020u, 2, false, 0x10u, false, false, false, false, true, 0.0f},
+      {0x00000004u, 2, false, 0x0u, false, true, false, false, true, 0.0f},
+      {0x000000DBu, 1, false, 0x10000u, false, false, false, false, false, 0.0f},
+      {0x000000DBu, 1, false, 0x0u, true, false, false, false, false, 0.0f},
+      {0x000000DBu, 1, false, 0x8u, true, false, false, false, true, 0.0f},
+      {0x000008DBu, 1, false, 0x8u, true, false, false, false, false, 0.0f},
+      {0x040000DBu, 3, false, 0x8u, true, false, false, false, true, 1.0f},
+      {0x000200DBu, 3, false, 0x8u, true, false, true, false, false, 0.0f},
+      {0x000400DBu, 1, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x001000DBu, 3, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x020000DBu, 1, false, 0x0u, false, false, false, true, false, 0.0f},
+      {0x080000DBu, 6, false, 0x0u, false, false, false, false, true, 1.0f},
+      {0x00000080u, 6, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x00000040u, 5, false, 0x0u, false, false, false, false, true, 0.0f},
+      {0x000000FFu, 7, false, 0x0u, false, false, false, false, false, 0.0f},
+      {0x00000400u, 1, false, 0x0u, false, false, false, false, false, 0.0f},
+  };
+  uint32_t agent = 100;
+  for (const Case& c : cases) {
+    ++agent;
+    g_classFlags[agent] = c.classFlags;
+    AvCharIndexSetStatus(agent, (c.dead ? (uint32_t)CHAR_STATUS_DEAD : 0u) | (c.look3 ? (uint32_t)CHAR_STATUS_LOOK3 : 0u), 2,
+                         false);
+    AvCharView v(agent, agent, c.allegiance, c.player ? 5 : 0);
+    v.SetViewFlags(AV_CHAR_VIEW_BUNDLE, c.bundle);
+    v.SetViewFlags(AV_CHAR_VIEW_FOCUS, c.focus);
+    float w = -1;
+    EXPECT_EQ(v.MatchKind(c.mask, &w), c.match) << std::hex << c.mask << " " << c.allegiance;
+    EXPECT_EQ(w, c.weight) << std::hex << c.mask;
+  }
+}
+
+}  // namespace
