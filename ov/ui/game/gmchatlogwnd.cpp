@@ -367,7 +367,7 @@ uint32_t LineInset() {
 }  // namespace
 
 int GmChatLogProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  LogObj*       l = reinterpret_cast<LogObj*>(*hdr->param);
+  LogObj*       l = hdr->param ? reinterpret_cast<LogObj*>(*hdr->param) : nullptr;
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
@@ -486,7 +486,7 @@ int GmChatLogPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int GmChatLineProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  LineObj*      line = reinterpret_cast<LineObj*>(*hdr->param);
+  LineObj*      line = hdr->param ? reinterpret_cast<LineObj*>(*hdr->param) : nullptr;
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {

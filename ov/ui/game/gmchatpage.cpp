@@ -41,7 +41,7 @@ bool SetState(uint32_t* field, FrameId frame, const void* data) {
 }  // namespace
 
 int GmChatBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  BtnObj* b = reinterpret_cast<BtnObj*>(*hdr->param);
+  BtnObj* b = hdr->param ? reinterpret_cast<BtnObj*>(*hdr->param) : nullptr;
   switch (hdr->msgId) {
     case FRAME_MSG_QUERY_BASE:
       *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlBtnProc;
@@ -86,7 +86,7 @@ int GmChatBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 int GmChatPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  PageObj* p = reinterpret_cast<PageObj*>(*hdr->param);
+  PageObj* p = hdr->param ? reinterpret_cast<PageObj*>(*hdr->param) : nullptr;
   switch (hdr->msgId) {
     case FRAME_MSG_QUERY_BASE:
       *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlPageProc;

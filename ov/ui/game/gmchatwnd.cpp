@@ -92,7 +92,7 @@ struct ChatFrame {
   GmChatCharCapture capture;
 };
 
-ChatFrame* Obj(const FrameMsgHdr* hdr) { return reinterpret_cast<ChatFrame*>(*hdr->param); }
+ChatFrame* Obj(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<ChatFrame*>(*hdr->param) : nullptr; }
 
 FrameId Child(const ChatFrame* c, int32_t code) { return FrameGetChild(c->frame, code); }
 
