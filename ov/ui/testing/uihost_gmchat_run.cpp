@@ -3,8 +3,9 @@
 // as the comm client broadcasts it; the window is opened for typing as the
 // view's open-chat key does (window messages 74 and 71), a line is typed as
 // the system's keyboard gives it and Enter sends it (the chat client keeps
-// it in its history: there is no game connection here to take it); "/help"
-// runs the help word; the window is opened full. Pictures of the window in
+// it in its history: there is no game connection here to take it); opened
+// again, Up recalls the line and Escape empties the edit and collapses;
+// "/help" runs the help word; the window is opened full. Pictures of the window in
 // its collapsed ("gmchat-0"), typing ("gmchat-2") and full ("gmchat-1")
 // states.
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
+#include "engine/controls/controls.h"
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
@@ -97,6 +99,15 @@ void Picture(const char* name) {
   UiHostPicture(name, &rect, 1);
 }
 
+std::wstring Message() {
+  wchar_t text[256] = {};
+  if (FrameId chat = Chat())
+    if (FrameId edit = FrameGetChild(chat, 1))
+      CtlEditGetText(edit, 256, text);
+  text[255] = 0;
+  return text;
+}
+
 bool Collapsed() {
   uint32_t collapsed = 2;
   if (FrameId chat = Chat())
@@ -142,15 +153,23 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
   } else if (t == 12) {
     UiHostPressKey(VK_RETURN);
   } else if (t == 14) {
-    const wchar_t* last = ChatEditHistoryOlder();
-    LogMsg(1, "uihost: gmchat sent collapsed %d history %ls", Collapsed() ? 1 : 0, last ? last : L"(none)");
-    ChatEditHistoryReset();
+    LogMsg(1, "uihost: gmchat sent collapsed %d", Collapsed() ? 1 : 0);
+    if (chat) {
+      FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
+      FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
+    }
+    UiHostPressKey(VK_UP, true);
+  } else if (t == 15) {
+    LogMsg(1, "uihost: gmchat recalled %ls", Message().c_str());
+    UiHostPressKey(VK_ESCAPE);
+  } else if (t == 16) {
+    LogMsg(1, "uihost: gmchat escaped collapsed %d message '%ls'", Collapsed() ? 1 : 0, Message().c_str());
     if (chat) {
       FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
       FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
     }
     Type(L"/help");
-  } else if (t == 16) {
+  } else if (t == 17) {
     UiHostPressKey(VK_RETURN);
   } else if (t == 18 && chat) {
     FrameSendMessage(chat, MSG_OPEN_FULL, nullptr, nullptr);
