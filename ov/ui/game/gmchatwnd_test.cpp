@@ -169,7 +169,11 @@ bool UiOpenUrlW(const wchar_t* address) {
   N()->opened.push_back(address);
   return true;
 }
-const wchar_t* ConstTimeFormatClock(uint64_t, uint32_t) { return L"\x10C\x10A\x13A\x130\x130"; }
+const wchar_t* ConstTimeFormatClock(uint64_t, uint32_t) {
+  static std::wstring clock;
+  clock = TextEncodeF(8, TEXT_PARAM_STR1, L"10:00", 0);
+  return clock.c_str();
+}
 unsigned       OsTimeGetLocaleFormat() { return 1; }
 uint64_t       TimeGetFileTime() { return 0; }
 // Characters above 0x7E become "#" unless everything is allowed (flag 8).
@@ -639,6 +643,55 @@ TEST_F(GmChatWndTest, APlayerLineOfAnUnknownPlayerNamesNobody) {
   FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
   EXPECT_EQ(Lines(), 1u);
   EXPECT_GE(Logged(L"77"), 1u);
+}
+
+TEST_F(GmChatWndTest, ShiftAndATabKeyInAnEmptyEditChooseTheTabAndTypeOtherwise) {
+  N()->values[1] = 2;
+  Create();
+  ASSERT_EQ(Page(), 0);
+  Key(MESSAGE, 51, 4);  // Shift+3 in the empty edit
+  EXPECT_EQ(Page(), 3);
+  EXPECT_EQ(FrameGetFocus(), Child(MESSAGE));
+  SetText(MESSAGE, L"x");
+  Key(MESSAGE, 52, 4);  // Shift+4 with text: typed as usual
+  EXPECT_EQ(Page(), 3);
+  SetText(MESSAGE, L"");
+  Key(MESSAGE, 52, 0);  // without Shift
+  EXPECT_EQ(Page(), 3);
+  // The quotation-mark key opens the whisper tab; with no name the name
+  // edit gets the keyboard.
+  Key(MESSAGE, 3, 4);
+  EXPECT_EQ(Page(), 5);
+  EXPECT_EQ(FrameGetFocus(), Child(NAME));
+}
+
+// Time stamps on and off rebuild every line from the log's own copy of its
+// text, comm type and time.
+TEST_F(GmChatWndTest, TimeStampsRebuildEveryLineFromItsOwnData) {
+  Create();
+  const std::wstring line = TextEncodeF(8, TEXT_PARAM_STR1, L"hello", 0);
+  Line(3, line.c_str());
+  FrameId text = FrameGetChild(FrameGetChild(LogPage(), 0), 0);
+  ASSERT_TRUE(text);
+  auto coded = [&] {
+    CArray<wchar_t> c;
+    FrameSendMessage(text, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &c);
+    c.Add(0);
+    return std::wstring(c.Ptr());
+  };
+  const std::wstring plain = coded();
+  EXPECT_EQ(plain.find(TextEncode(1)), 0u);
+  EXPECT_NE(plain.find(line), std::wstring::npos);
+  N()->flags[86] = 1;
+  uint32_t flag[2] = {86, 1};
+  FrameBroadcastMessage(0x1000013F, flag, nullptr);
+  const std::wstring stamped = coded();
+  EXPECT_NE(stamped, plain);
+  EXPECT_NE(stamped.find(line), std::wstring::npos);
+  N()->flags[86] = 0;
+  flag[1] = 0;
+  FrameBroadcastMessage(0x1000013F, flag, nullptr);
+  EXPECT_EQ(coded(), plain);
 }
 
 TEST_F(GmChatWndTest, AClickOnTheSendersNameOpensAWhisper) {
