@@ -71,7 +71,7 @@ TEXTS = {
     16194: 'Alliance',
     727: 'Whisper',
     # Placeholders: the outpost hint, the whisper's message and name.
-    728: 'Press Enter to talk to the players here',
+    728: 'Type here to talk to the players of this outpost',
     729: 'Message',
     730: 'Name',
     845: 'Chat',
