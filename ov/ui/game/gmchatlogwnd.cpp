@@ -3,6 +3,8 @@
 // sender's name a link and template codes links that open the template. In
 // the compact states new lines show 18.5 s and fade in 2.5 s; in the full
 // state every line shows and the list takes the mouse.
+#include <string>
+
 #include "base/os/ostime.h"
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
@@ -119,8 +121,12 @@ void ScrollToEnd(const LogObj* l) {
 }
 
 void AddLine(LogObj* l, uint32_t commType, const wchar_t* text, uint64_t time, bool fromHistory) {
-  if (!text)
+  // Lines come from the servers: a text the text parser refuses would be
+  // fatal where the line builds its text.
+  if (!text || !TextValidateCoded(text)) {
+    LogMsg(2, "Chat: a line of comm type %u with an invalid coded text refused", commType);
     return;
+  }
   FrameId page = Page(l);
   if (!page)
     return;
@@ -197,6 +203,10 @@ void SendAll(const LogObj* l, uint32_t msg) {
 }
 
 void AddNamed(LogObj* l, uint32_t commType, uint32_t textId, const wchar_t* nameCoded, const wchar_t* message) {
+  if (!TextValidateCoded(nameCoded) || (message && !TextValidateCoded(message))) {
+    LogMsg(2, "Chat: a line of comm type %u with an invalid coded name or message refused", commType);
+    return;
+  }
   CArray<wchar_t> coded;
   TextEncodeToF(&coded, textId, TEXT_PARAM_SEG1, nameCoded, TEXT_PARAM_SEG1 + 1, message ? message : TextEncode(TEXT_EMPTY),
                 0);
@@ -223,12 +233,16 @@ void OnChatMessage(LogObj* l, uint32_t msg, const void* data) {
       const UiMsgChatMessage* m = static_cast<const UiMsgChatMessage*>(data);
       if (!GmChatLogTakesCommType(m->kind))
         return;
-      const wchar_t*  name = m->sender ? m->sender : L"";
+      // Plain names from the servers: cleaned before they become literals.
+      std::wstring    name = TextCleanLiteral(m->sender ? m->sender : L"");
       CArray<wchar_t> nameCoded;
-      if (m->tag && m->tag[0])
-        TextEncodeToF(&nameCoded, TEXT_WHISPER_NAMES, TEXT_PARAM_STR1, name, TEXT_PARAM_STR1 + 1, m->tag, 0);
-      else
-        TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name, 0);
+      if (m->tag && m->tag[0]) {
+        const std::wstring tag = TextCleanLiteral(m->tag);
+        TextEncodeToF(&nameCoded, TEXT_WHISPER_NAMES, TEXT_PARAM_STR1, name.c_str(), TEXT_PARAM_STR1 + 1, tag.c_str(),
+                      0);
+      } else {
+        TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name.c_str(), 0);
+      }
       AddNamed(l, m->kind, TEXT_LINE_NAMED, nameCoded.Ptr(), m->message);
       return;
     }
@@ -236,10 +250,14 @@ void OnChatMessage(LogObj* l, uint32_t msg, const void* data) {
       const UiMsgChatPlayer* m = static_cast<const UiMsgChatPlayer*>(data);
       if (!GmChatLogTakesCommType(m->kind))
         return;
+      // The character client's name is coded; an unknown player's line
+      // names nobody.
       const wchar_t*  name = GmChatPlayerLineName(CharCliGetPlayerName(m->playerId), m->playerId);
       CArray<wchar_t> nameCoded;
-      TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name, 0);
-      AddNamed(l, m->kind, GmChatPlayerLineTextId(m->kind, MissionCliIsObserver()), nameCoded.Ptr(), m->message);
+      if (!name[0])
+        TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name, 0);
+      AddNamed(l, m->kind, GmChatPlayerLineTextId(m->kind, MissionCliIsObserver()),
+               name[0] ? name : nameCoded.Ptr(), m->message);
       return;
     }
     default:

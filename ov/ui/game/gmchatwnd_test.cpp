@@ -155,10 +155,14 @@ uint32_t CharCliGetPlayerAgent(uint32_t player) {
   N()->calls.push_back("agent of " + std::to_string(player));
   return player + 1000;
 }
+// The character client's names are coded.
 const wchar_t* CharCliGetPlayerName(uint32_t player) {
+  static std::wstring coded;
   for (const auto& p : N()->players)
-    if (p.second == player)
-      return p.first.c_str();
+    if (p.second == player) {
+      coded = TextEncodeF(8, TEXT_PARAM_STR1, p.first.c_str(), 0);
+      return coded.c_str();
+    }
   return nullptr;
 }
 // "S..." codes are skill templates, "E..." equipment; anything else none.
@@ -692,6 +696,29 @@ TEST_F(GmChatWndTest, TimeStampsRebuildEveryLineFromItsOwnData) {
   flag[1] = 0;
   FrameBroadcastMessage(0x1000013F, flag, nullptr);
   EXPECT_EQ(coded(), plain);
+}
+
+// Lines come from the servers: a known player's coded name is nested as it
+// is, and a text the parser refuses is dropped instead of being fatal.
+TEST_F(GmChatWndTest, PlayerLinesNestTheCodedNameAndInvalidTextsAreRefused) {
+  Create();
+  N()->players[L"Aria"] = 5;
+  UiMsgChatPlayer m = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), 5};
+  FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
+  EXPECT_EQ(Lines(), 1u);
+  const wchar_t bad[] = {0x108, 0x107, L'x', 0};  // the literal never ends
+  UiMsgChatPlayer badPlayer = {3, bad, 5};
+  FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &badPlayer, nullptr);
+  Line(3, bad);
+  UiMsgChatMessage badNamed = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), bad, nullptr};
+  FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &badNamed, nullptr);
+  EXPECT_EQ(Lines(), 1u);
+  EXPECT_EQ(Logged(L"invalid coded"), 3u);
+  // A whisper's plain names with control characters are cleaned.
+  const wchar_t name[] = {L'M', 1, L'i', 0};
+  UiMsgChatMessage whisper = {14, TextEncodeF(8, TEXT_PARAM_STR1, L"psst", 0), name, name};
+  FrameBroadcastMessage(UI_MSG_CHAT_TAGGED, &whisper, nullptr);
+  EXPECT_EQ(Lines(), 2u);
 }
 
 TEST_F(GmChatWndTest, AClickOnTheSendersNameOpensAWhisper) {
