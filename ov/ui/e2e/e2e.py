@@ -78,6 +78,12 @@ way to it, the screenshot key's picture is compared with
 reference/world-outpost.png, Escape keeps the view and the exit button
 quits with exit code 0 and no leak.
 
+"game-chat" is "world" carried on to the chat: Shift and the
+quotation-mark key open the whisper tab, a name, Tab, a line marked "!" and
+Enter; the realm logs the line and echoes it, and the screenshot key's
+picture, which shows the echo in the log, is compared with
+reference/game-chat.png.
+
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
 """
@@ -1859,8 +1865,56 @@ def world_command(run, args):
     return checks
 
 
+def game_chat_command(run, args):
+    """"world"'s outpost, then the chat: Shift and the quotation-mark key
+    choose the whisper tab and give the name edit the keyboard (the default
+    key map binds no key to the open-chat command), a name and Tab lead to
+    the message, a line marked "!" (it goes out as it is, to everyone) and
+    Enter send it; the realm logs the chat line (98) and echoes it as a chat
+    line of the same comm type, which the window's log shows: the
+    screenshot key's picture against reference/game-chat.png."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    chat = None
+    play, _ = press_play(run, check, geometry)
+    if play:
+        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
+        check("the game view enters the outpost", entered)
+        wait_for("the loading screen's end",
+                 lambda: art_box(picture_of(run, "chat-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+        run.move_mouse_away(geometry)
+        time.sleep(2)
+        run.key("shift+apostrophe")
+        time.sleep(0.5)
+        type_text(run, "Aria")
+        run.key("Tab")
+        type_text(run, "!hello realm")
+        run.key("Return")
+        line = "chat line 98 (agent 0): !hello realm"
+        try:
+            wait_for("the realm's chat line", lambda: line in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        realm = run.read(run.realm_log)
+        check("the realm receives the typed line as it was written", line in realm,
+              "\n".join(l for l in realm.splitlines() if "chat" in l))
+        time.sleep(2)
+        chat, _ = run.screenshot("game-chat", 60)
+    compare_references(check, [("game-chat", chat)], full, list(faults), args.update_reference)
+    return checks
+
+
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
-             "world": world_command}
+             "world": world_command, "game-chat": game_chat_command}
 
 
 def main():
@@ -1874,7 +1928,7 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
-    if args.scenario in ("play", "world") and not os.path.isfile(WORLD_PACK):
+    if args.scenario in ("play", "world", "game-chat") and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
@@ -1895,7 +1949,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world"):
+    elif args.scenario in ("play", "world", "game-chat"):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:

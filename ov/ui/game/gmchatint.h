@@ -7,14 +7,14 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "ov/chat/chatcli.h"  // CHAT_LOG_SIZE, CHAT_NAME_CHARS
 
+static_assert(CHAT_LOG_SIZE == 512 && CHAT_NAME_CHARS == 20, "the log's lines and the whisper name edit's limit");
 enum : uint32_t {
   CHAT_TABS            = 6,
   CHAT_COMM_TYPES      = 15,
-  CHAT_LOG_SIZE        = 512,
   CHAT_MESSAGE_CHARS   = 121,  // the message edit's limit outside tab 5
   CHAT_FULL_TEXT_CHARS = 122,  // designator, name and comma, message
-  CHAT_NAME_CHARS      = 20,   // the whisper name edit's limit
   CHAT_TAB_WHISPER     = 5,
   CHAT_TEXT_NONE       = 100298,
 };

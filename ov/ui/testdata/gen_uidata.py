@@ -26,6 +26,8 @@ The pack holds, by base id:
   (char_create_pages_files);
 - the store's forms, stand-in wording and art, and its background scene's
   models and their textures (ov/ui/store/testdata/uidata_store.py);
+- the chat window's forms, art and stand-in wording
+  (ov/ui/game/testdata/uidata_chat.py);
 - the skill controls' art (frame pictures with transparent insides), the
   skill card's forms and stand-in wording
   (ov/ui/game/controls/testdata/uidata_skills.py);
@@ -780,6 +782,13 @@ def skill_files():
     return uidata_skills.skill_files()
 
 
+def chat_files():
+    """The chat window's forms, texts and art (ov/ui/game/testdata/uidata_chat.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'testdata'))
+    import uidata_chat  # noqa: E402
+    return uidata_chat.chat_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -807,7 +816,7 @@ def form_file():
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
-                                            skill_files()[4]):
+                                            skill_files()[4] + chat_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -959,7 +968,7 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
-    cells = CELLS.get(base_id) or skill_files()[2].get(base_id)
+    cells = CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id)
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1029,7 +1038,7 @@ def string_files():
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
-                          **skill_files()[0], **item_controls_files()[0]}.items():
+                          **skill_files()[0], **item_controls_files()[0], **chat_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1076,7 +1085,7 @@ def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
-            item_controls_files()[1])
+            item_controls_files()[1] + chat_files()[2])
 
 
 def all_files():

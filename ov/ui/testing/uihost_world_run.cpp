@@ -21,6 +21,7 @@
 #include "engine/event/event.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
+#include "ov/chat/chatcli.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcchar.h"
@@ -169,6 +170,8 @@ bool ViewTick(unsigned tick) {
   if (tick == 4) {
     if (!StoreMap(600001, "maps/outpost.strip"))
       LogMsg(1, "uihost: world map not stored");
+    // The chat module starts with the login, before any game view.
+    ChatStart();
     uint32_t     result = 7;
     UiMsgMapOpen open   = {600001, 41, 0, 100, -50, 0.5f, 0, &result};
     FrameBroadcastMessage(UI_MSG_MAP_OPEN, &open, nullptr);
@@ -192,13 +195,19 @@ bool ViewTick(unsigned tick) {
 
 }  // namespace
 
+// The chat window's case (uihost_gmchat_run.cpp) starts as "world-view".
+bool UiHostGmChatCase(const std::string& name);
+bool UiHostGmChatTick(const std::string& name, unsigned tick);
+
 bool UiHostWorldCase(const std::string& name) {
   return name == "world-play" || name == "world-map-outpost" || name == "world-map-damaged" ||
-         name == "world-view";
+         name == "world-view" || UiHostGmChatCase(name);
 }
 
 // From the fourth tick; false once the case has ended.
 bool UiHostWorldTick(const std::string& name, unsigned tick) {
+  if (UiHostGmChatCase(name))
+    return UiHostGmChatTick(name, tick);
   if (name == "world-view")
     return ViewTick(tick);
   if (name != "world-play")
