@@ -44,6 +44,13 @@ float Area(const MathRect& r) {
   return (r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
+bool Finite(const std::vector<ModelCollisionPlane>& planes) {
+  for (const ModelCollisionPlane& p : planes)
+    if (!(std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::isfinite(p.d)))
+      return false;
+  return true;
+}
+
 // The corners of every three planes of a solid that lie on or inside all of
 // its planes.
 void SolidCorners(const std::vector<ModelCollisionPlane>& p, std::vector<GrPoint3>* out) {
@@ -129,6 +136,12 @@ private:
                model);
         if (stats_)
           ++stats_->bigSolids;
+        continue;
+      }
+      if (!Finite(solids[s].planes)) {
+        LogMsg(2, "Sight build: a solid with a plane not finite left out (model %u)", model);
+        if (stats_)
+          ++stats_->badPlanes;
         continue;
       }
       size_t before = c.points.size();

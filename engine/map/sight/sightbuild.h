@@ -38,6 +38,7 @@ struct SightBuildStats {
   uint32_t singular     = 0;  // transforms that cannot be inverted
   uint32_t noCorners    = 0;  // placements of models whose solids have no corner
   uint32_t bigSolids    = 0;  // solids of too many planes
+  uint32_t badPlanes    = 0;  // solids with a plane not finite
   uint32_t notFinite    = 0;  // placements whose bounds are not finite
   uint32_t nodes        = 0;
   uint32_t maxDepth     = 0;

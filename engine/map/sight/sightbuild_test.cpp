@@ -236,15 +236,18 @@ TEST(SightBuild, ZeroAreaBoundsStopSplittingAtDepth24) {
 TEST(SightBuild, LeftOutAndMirroredPlacements) {
   // Model 0 a cube; model 1 a solid of 200 planes only; model 2 a cube and
   // a solid of 200 planes; model 3 a solid with no corner (two parallel
-  // planes); model 4 no solids.
+  // planes); model 4 no solids; model 5 a cube with one more plane that is
+  // not finite (its corners would pass it).
   SightBuildSolid slab{0xC, {{0, 0, 1, -1}, {0, 0, -1, -1}}};
+  SightBuildSolid bad = Cube(10);
+  bad.planes.push_back({INFINITY, 0, 0, -1000});
   std::vector<SightBuildModel> models{{{Cube(10)}}, {{Prism(198, 10, 10)}}, {{Cube(10), Prism(198, 10, 10)}},
-                                      {{slab}}, {}};
+                                      {{slab}}, {}, {{bad}}};
   struct Case {
     const char*         what;
     SightBuildPlacement p;
     bool                inTree;
-    uint32_t            singular, bigSolids, noCorners;
+    uint32_t            singular, bigSolids, noCorners, badPlanes = 0;
   } cases[] = {
       {"scale 0: singular", At(500, 500, 0), false, 1, 0, 0},
       {"scale 1e-3: det 1e-9, singular", At(500, 500, 1e-3f), false, 1, 0, 0},
@@ -253,6 +256,7 @@ TEST(SightBuild, LeftOutAndMirroredPlacements) {
       {"a cube beside 200 planes", At(500, 500, 1, 2), true, 0, 1, 0},
       {"no corner", At(500, 500, 1, 3), false, 0, 0, 1},
       {"no solids", At(500, 500, 1, 4), false, 0, 0, 0},
+      {"a plane not finite", At(500, 500, 1, 5), false, 0, 0, 1, 1},
   };
   for (const Case& c : cases) {
     SightBuildStats stats;
@@ -262,6 +266,7 @@ TEST(SightBuild, LeftOutAndMirroredPlacements) {
     EXPECT_EQ(c.singular, stats.singular) << c.what;
     EXPECT_EQ(c.bigSolids, stats.bigSolids) << c.what;
     EXPECT_EQ(c.noCorners, stats.noCorners) << c.what;
+    EXPECT_EQ(c.badPlanes, stats.badPlanes) << c.what;
     EXPECT_EQ(c.inTree ? 1u : 0u, s->placements.size()) << c.what;
     float f = 5;
     EXPECT_EQ(c.inTree, SightTest(s, {400, 500, 0}, {600, 500, 0}, 8, &f, 0)) << c.what;
