@@ -1,5 +1,5 @@
-// The terrain's lighting and overlays and the path's tile map and debug view
-// are not built yet.
+// The terrain's lighting and overlays and the path's debug view are not
+// built yet.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
@@ -16,9 +16,4 @@ void NotBuilt() {
 }
 }  // namespace
 
-void PathGetTileMap(PathState*, uint32_t dims[2], uint8_t** bytes) {
-  NotBuilt();
-  dims[0] = dims[1] = 0;
-  *bytes            = nullptr;
-}
 void PathRenderDebug(PathState*, CArray<HGrModel>*) { NotBuilt(); }
