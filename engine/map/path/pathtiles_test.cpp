@@ -1,4 +1,5 @@
-// The walkable tile map: hand-made trapezoids on a 10 x 10-tile map (a row
+// The walkable tile map: the generator's layouts as gen_pathtiles.py
+// rasterises them, on a map holding them and one cutting them; hand-made trapezoids on a 10 x 10-tile map (a row
 // of 50 units marks the tile of its left x only, 100 units two, slanted
 // sides move the rows, zero height marks nothing, trapezoids past the
 // border are clipped) and the map rectangles refused.
@@ -8,7 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/mem.h"
+#include "engine/map/path.h"
+#include "engine/map/path/pathtest.h"
 #include "engine/map/path/pathtiles.h"
+#include "pathtiles.inc"
+
+// The generated layouts' include also lists cases and chunks other tests read.
+namespace {
+struct PathTestCase {
+  int   layout;
+  float x, y;
+  int   direct, located;
+  float lx, ly;
+};
+struct PathTestChunk {
+  const char* name;
+  int         maps, trapezoids, nodes, outOfSync;
+};
+#include "pathlayouts.inc"
+}  // namespace
+
+// The map core's rectangle (pathmove_test.cpp).
+extern MathRect g_testMapRect;
 
 namespace {
 
@@ -97,6 +120,37 @@ TEST(PathTiles, MapRectanglesGiveTheirTileCounts) {
     EXPECT_EQ(c.h, dims[1]);
     EXPECT_EQ((size_t)c.w * c.h, tiles.size());
   }
+}
+
+TEST(PathTiles, LayoutsEqualThePythonRasterisation) {
+  uint32_t checked = 0;
+  for (const PathTilesCase& c : kPathTilesCases) {
+    const PathTestLayout* layout = nullptr;
+    for (const PathTestLayout& l : kPathLayouts)
+      if (std::string(l.name) == c.layout)
+        layout = &l;
+    ASSERT_TRUE(layout) << c.layout;
+    TestPath path(1);
+    ASSERT_TRUE(path.Link(0, Records(*layout))) << c.layout;
+    path.Finish();
+    const MathRect saved = g_testMapRect;
+    g_testMapRect        = c.rect;
+    uint32_t dims[2]     = {0, 0};
+    uint8_t* bytes       = nullptr;
+    PathGetTileMap(path.path, dims, &bytes);
+    g_testMapRect = saved;
+    ASSERT_TRUE(bytes) << c.layout;
+    ASSERT_EQ(c.w, dims[0]) << c.layout;
+    ASSERT_EQ(c.h, dims[1]) << c.layout;
+    std::string got;
+    for (uint32_t i = 0; i < dims[0] * dims[1]; ++i)
+      got += bytes[i] ? '#' : '.';
+    MemFree(bytes);
+    EXPECT_EQ(std::string(c.rows), got) << c.layout << " " << c.rect.x0;
+    EXPECT_NE(std::string(c.rows).find('.'), std::string::npos) << c.layout;
+    ++checked;
+  }
+  EXPECT_EQ(10u, checked);
 }
 
 }  // namespace
