@@ -46,7 +46,7 @@ SightBuildSolid Cube(float h, uint32_t flags = 0xC) {
 SightBuildSolid Prism(uint32_t n, float r, float h) {
   SightBuildSolid s{0xC, {}};
   for (uint32_t i = 0; i < n; ++i) {
-    double a = 2 * M_PI * (i + 0.5) / n;
+    double a = 2 * 3.14159265358979323846 * (i + 0.5) / n;
     s.planes.push_back({(float)cos(a), (float)sin(a), 0, -r});
   }
   s.planes.push_back({0, 0, 1, -h});
@@ -270,8 +270,9 @@ TEST(SightBuild, LeftOutAndMirroredPlacements) {
     EXPECT_EQ(c.inTree ? 1u : 0u, s->placements.size()) << c.what;
     float f = 5;
     EXPECT_EQ(c.inTree, SightTest(s, {400, 500, 0}, {600, 500, 0}, 8, &f, 0)) << c.what;
-    if (c.inTree)
+    if (c.inTree) {
       EXPECT_NEAR(0.45f, f, 1e-6f) << c.what;
+    }
     SightDestroy(s);
   }
 }
