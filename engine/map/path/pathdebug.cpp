@@ -62,3 +62,107 @@ void PathDebugCollectWalls(const PathMap& map, std::vector<PathDebugSegment>* ou
     }
   }
 }
+
+// The debug model.
+
+#include "base/rtl/err.h"
+#include "base/rtl/handle.h"
+#include "engine/map/mapquery.h"
+
+namespace {
+
+constexpr uint32_t DEBUG_MATERIAL_FLAGS = 0x80;
+constexpr float    WALL_HALF_HEIGHT     = 100.0f;
+constexpr float    OBSTACLE_DEPTH       = 100.0f;
+constexpr unsigned OBSTACLE_SIDES       = 16;
+constexpr float    ALTITUDE_Z           = 10.0f;
+constexpr uint32_t MAX_INDICES          = 60000;
+constexpr uint32_t WALL_FVF             = GR_FVF_POSITION;
+
+float Ground(float x, float y) { return MapQueryAltitudeSimple(PathPoint{x, y, 0, 0}, ALTITUDE_Z); }
+
+void Build(PathState* path, HGrMaterial material) {
+  const PathStaticData* data = path->staticData;
+  std::vector<PathDebugSegment> walls;
+  PathDebugCollectWalls(data->map[0], &walls);
+  std::vector<PathDebugBatch> batches;
+  PathDebugWallGeometry(walls, Ground, &batches);
+  std::vector<HGrGeoset> geosets;
+  for (const PathDebugBatch& q : batches) {
+    HGrGeoset g = GrGeosetCreate((unsigned)(q.vertices.size() / 3), WALL_FVF, q.vertices.data(),
+                                 (unsigned)q.indices.size(), q.indices.data(), 0);
+    if (g)
+      geosets.push_back(g);
+  }
+  for (uint32_t i = 0; i < data->obstacles.obstacles.Count(); ++i) {
+    const PathObstacle& o = data->obstacles.obstacles[i];
+    const float         a = Ground(o.x, o.y);
+    HGrGeoset g = GrBuildCylinderGeoset(GrPoint2{o.x, o.y}, o.radius, a - OBSTACLE_DEPTH, a, OBSTACLE_SIDES);
+    if (g)
+      geosets.push_back(g);
+  }
+  if (!geosets.empty()) {
+    std::vector<HGrMaterial> materials(geosets.size(), material);
+    path->debugModel = GrModelCreateSimple((unsigned)geosets.size(), geosets.data(), materials.data(), nullptr,
+                                           nullptr);
+    if (path->debugModel) {
+      GrTransformPush(GR_TRANSFORM_WORLD);
+      GrTransformIdentity(GR_TRANSFORM_WORLD);
+      GrModelSetTransform(path->debugModel, 0);
+      GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    }
+  }
+  for (HGrGeoset g : geosets)
+    HandleRelease(g);
+}
+
+}  // namespace
+
+void PathDebugWallGeometry(const std::vector<PathDebugSegment>& walls, float (*ground)(float x, float y),
+                           std::vector<PathDebugBatch>* out) {
+  PathDebugBatch* batch = nullptr;
+  for (const PathDebugSegment& s : walls) {
+    if (!batch || batch->indices.size() + 6 > MAX_INDICES) {
+      out->emplace_back();
+      batch = &out->back();
+    }
+    const float    a = ground(s.x0, s.y0), b = ground(s.x1, s.y1);
+    const uint16_t base = (uint16_t)(batch->vertices.size() / 3);
+    const float    v[12] = {s.x0, s.y0, a + WALL_HALF_HEIGHT, s.x0, s.y0, a - WALL_HALF_HEIGHT,
+                            s.x1, s.y1, b - WALL_HALF_HEIGHT, s.x1, s.y1, b + WALL_HALF_HEIGHT};
+    batch->vertices.insert(batch->vertices.end(), v, v + 12);
+    for (uint16_t k : {0, 1, 2, 0, 2, 3})
+      batch->indices.push_back((uint16_t)(base + k));
+  }
+}
+
+void PathDebugRender(PathState* path, uint32_t enable, uint32_t colour) {
+  ASSERT(path);
+  if (!enable) {
+    if (path->debugModel)
+      HandleRelease(path->debugModel);
+    path->debugModel = nullptr;
+    return;
+  }
+  if (!path->staticData->map.Count())
+    return;
+  HGrMaterial material = GrMaterialCreateFromColorEx(colour, DEBUG_MATERIAL_FLAGS, 0);
+  if (path->debugModel)
+    GrModelSetAllMaterials(path->debugModel, material);
+  else
+    Build(path, material);
+  if (material)
+    HandleRelease(material);
+}
+
+void PathToggleDebugRender(PathState* path, uint32_t colour) {
+  ASSERT(path);
+  PathDebugRender(path, path->debugModel ? 0 : 1, colour);
+}
+
+HGrModel PathDebugCollectModel(PathState* path, CArray<HGrModel>* models) {
+  ASSERT(path && models);
+  if (path->debugModel)
+    models->Add(path->debugModel);
+  return path->debugModel;
+}

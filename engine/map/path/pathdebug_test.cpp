@@ -81,3 +81,78 @@ TEST(PathDebug, WallsAddUpToTheOutline) {
 }
 
 }  // namespace
+
+// The debug model over the graphics layer's recording back end, with the
+// ground at altitude x / 10.
+#include "base/rtl/handle.h"
+#include "engine/map/path.h"
+
+float MapQueryAltitudeSimple(const PathPoint& p, float) { return p.x / 10; }
+
+namespace {
+
+float Slope(float x, float) { return x / 10; }
+
+TEST(PathDebug, WallBandsAtTheGround) {
+  std::vector<PathDebugBatch> batches;
+  PathDebugWallGeometry({{0, 0, 1000, 0}, {50, 10, 50, 90}}, Slope, &batches);
+  ASSERT_EQ(1u, batches.size());
+  EXPECT_EQ((std::vector<float>{0, 0, 100, 0, 0, -100, 1000, 0, 0, 1000, 0, 200,  //
+                                50, 10, 105, 50, 10, -95, 50, 90, -95, 50, 90, 105}),
+            batches[0].vertices);
+  EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), batches[0].indices);
+  // 10,000 quads take 60,000 indices: one batch; one more starts a second.
+  for (uint32_t n : {10000u, 10001u}) {
+    batches.clear();
+    PathDebugWallGeometry(std::vector<PathDebugSegment>(n, {0, 0, 1, 1}), Slope, &batches);
+    ASSERT_EQ(n == 10000 ? 1u : 2u, batches.size());
+    EXPECT_EQ(60000u, batches[0].indices.size());
+    EXPECT_EQ(40000u, batches[0].vertices.size() / 3);
+    EXPECT_EQ(39999, batches[0].indices.back());
+    if (n == 10001) {
+      EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3}), batches[1].indices);
+    }
+  }
+}
+
+TEST(PathDebug, ModelBuiltRecolouredAndFreed) {
+  const PathTestLayout* corridor = nullptr;
+  for (const PathTestLayout& l : kPathLayouts)
+    if (std::string(l.name) == "corridor")
+      corridor = &l;
+  ASSERT_TRUE(corridor);
+  TestPath path(1);
+  ASSERT_TRUE(path.Link(0, Records(*corridor)));
+  CArray<HGrModel> models;
+  EXPECT_EQ(nullptr, PathDebugCollectModel(path.path, &models));
+  EXPECT_EQ(0u, models.Count());
+  PathToggleDebugRender(path.path, 0xFFFF0000);
+  HGrModel model = PathDebugCollectModel(path.path, &models);
+  ASSERT_TRUE(model);
+  ASSERT_EQ(1u, models.Count());
+  EXPECT_EQ(model, models[0]);
+  // A new colour keeps the model.
+  PathDebugRender(path.path, 1, 0xFF00FF00);
+  EXPECT_EQ(model, PathDebugCollectModel(path.path, &models));
+  // Toggled again: freed.
+  PathToggleDebugRender(path.path, 0xFF00FF00);
+  EXPECT_EQ(nullptr, PathDebugCollectModel(path.path, &models));
+  // Shown when the path is destroyed: released with it (the sanitizer's
+  // leak check).
+  PathToggleDebugRender(path.path, 0xFF00FF00);
+  EXPECT_TRUE(PathDebugCollectModel(path.path, &models));
+}
+
+TEST(PathDebug, NoWallsNoModel) {
+  // A path map of no trapezoids and no obstacles.
+  TestPath path(1);
+  PathDebugRender(path.path, 1, 0xFFFF0000);
+  CArray<HGrModel> models;
+  EXPECT_EQ(nullptr, PathDebugCollectModel(path.path, &models));
+  // No path maps at all: nothing happens.
+  TestPath none(0);
+  PathDebugRender(none.path, 1, 0xFFFF0000);
+  EXPECT_EQ(nullptr, PathDebugCollectModel(none.path, &models));
+}
+
+}  // namespace
