@@ -52,33 +52,39 @@ SightBuildModel ReadModel(const wchar_t* name) {
 
 }  // namespace
 
-void SightCollectPlacements(Props* props, ZoneSet* zones, std::vector<std::wstring>* names,
-                            std::vector<SightBuildPlacement>* out) {
+void SightCollect(const CArray<PropPlacement>& props, const CArray<ZonePlacement>& cover,
+                  std::vector<std::wstring>* names, std::vector<SightBuildPlacement>* out) {
   std::map<std::wstring, uint32_t> byName;
+  for (uint32_t i = 0; i < (uint32_t)names->size(); ++i)
+    byName.emplace(Folded((*names)[i].c_str()), i);
   auto model = [&](const wchar_t* name) {
     auto it = byName.emplace(Folded(name), (uint32_t)names->size());
     if (it.second)
       names->push_back(name ? name : L"");
     return it.first->second;
   };
-  if (props) {
-    CArray<PropPlacement> list;
-    PropsGetPlacements(props, &list);
-    for (uint32_t i = 0; i < list.Count(); ++i) {
-      const PropPlacement& p = list[i];
-      if (p.flags & PROP_FLAG_NO_SIGHT)
-        continue;
-      out->push_back({model(p.fileName), p.position, p.forward, p.up, p.scale, p.id});
-    }
+  for (uint32_t i = 0; i < props.Count(); ++i) {
+    const PropPlacement& p = props[i];
+    if (p.flags & PROP_FLAG_NO_SIGHT)
+      continue;
+    out->push_back({model(p.fileName), p.position, p.forward, p.up, p.scale, p.id});
   }
-  if (zones) {
-    CArray<ZonePlacement> list;
-    ZonesGetPlacements(zones, 1, true, &list);
-    for (uint32_t i = 0; i < list.Count(); ++i) {
-      const ZonePlacement& p = list[i];
-      out->push_back({model(p.model), p.position, {0, 1, 0}, p.up, p.scale, 0xFFFFFFFFu});
-    }
+  // Ground cover stands upright: its own turn about the vertical is left out.
+  for (uint32_t i = 0; i < cover.Count(); ++i) {
+    const ZonePlacement& p = cover[i];
+    out->push_back({model(p.model), p.position, {0, 1, 0}, p.up, p.scale, 0xFFFFFFFFu});
   }
+}
+
+void SightCollectPlacements(Props* props, ZoneSet* zones, std::vector<std::wstring>* names,
+                            std::vector<SightBuildPlacement>* out) {
+  CArray<PropPlacement> propList;
+  CArray<ZonePlacement> coverList;
+  if (props)
+    PropsGetPlacements(props, &propList);
+  if (zones)
+    ZonesGetPlacements(zones, 1, true, &coverList);
+  SightCollect(propList, coverList, names, out);
 }
 
 bool SightBloat(const MapConvertState* state, uint32_t stripDataLength, const void* stripData,

@@ -64,6 +64,13 @@ void SightBuildTree(const MathRect& mapRect, const std::vector<SightBuildModel>&
 
 struct Props;
 struct ZoneSet;
+struct PropPlacement;
+struct ZonePlacement;
+// The placements of props (all but those of prop flag 0x80) and ground
+// cover (forward (0, 1, 0), no key); names: the distinct model names,
+// compared case-insensitively, in order of first use.
+void SightCollect(const CArray<PropPlacement>& props, const CArray<ZonePlacement>& cover,
+                  std::vector<std::wstring>* names, std::vector<SightBuildPlacement>* out);
 // The placements of a map's props and ground cover as the expansion takes
 // them; names: the distinct model names, in order of first use.
 void SightCollectPlacements(Props* props, ZoneSet* zones, std::vector<std::wstring>* names,

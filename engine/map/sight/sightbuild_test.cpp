@@ -2,7 +2,8 @@
 // numpy's brute force over all placements does (gen_sightbuild.py), the
 // tree's filling and splitting rules, placements across a split, and the
 // placements left out (singular transforms, solids of too many planes,
-// solids without corners), mirrored placements, bounds of zero area.
+// solids without corners), mirrored placements, bounds of zero area, and
+// the props and ground cover that become placements.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -309,6 +310,56 @@ TEST(SightBuild, NoPlacementsGiveAnEmptyRoot) {
   float f;
   EXPECT_FALSE(SightTest(s, {0, 0, 0}, {1000, 1000, 0}, 8, &f, 0));
   SightDestroy(s);
+}
+
+}  // namespace
+
+#include "engine/map/props.h"
+#include "engine/map/zones.h"
+
+namespace {
+
+TEST(SightBuild, PropsAndGroundCoverBecomePlacements) {
+  CArray<PropPlacement> props;
+  const GrPoint3        fwd{0.6f, 0.8f, 0}, up{0, 0, -1};
+  props.Add(PropPlacement{L"House.mdl", {10, 20, 1}, fwd, up, 1.5f, 41, 0, 0});
+  props.Add(PropPlacement{L"banner.mdl", {30, 20, 1}, fwd, up, 1, 42, 0x80, 1});  // not for sight
+  props.Add(PropPlacement{L"HOUSE.MDL", {50, 20, 1}, fwd, up, 1, 0xFFFFFFFF, 0x40, 2});
+  CArray<ZonePlacement> cover;
+  cover.Add(ZonePlacement{L"rock.mdl", {70, 80, 2}, fwd, up, 12, 0.5f});
+  cover.Add(ZonePlacement{L"house.mdl", {90, 80, 2}, fwd, up, 12, 2});
+  struct Case {
+    const char*               what;
+    bool                      withProps, withCover;
+    std::vector<std::wstring> names;
+    std::vector<uint32_t>     models, keys;
+    std::vector<float>        x;
+  } cases[] = {
+      {"both", true, true, {L"House.mdl", L"rock.mdl"}, {0, 0, 1, 0}, {41, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+       {10, 50, 70, 90}},
+      {"props only", true, false, {L"House.mdl"}, {0, 0}, {41, 0xFFFFFFFF}, {10, 50}},
+      {"ground cover only", false, true, {L"rock.mdl", L"house.mdl"}, {0, 1}, {0xFFFFFFFF, 0xFFFFFFFF}, {70, 90}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring>        names;
+    std::vector<SightBuildPlacement> out;
+    const CArray<PropPlacement> noProps;
+    const CArray<ZonePlacement> noCover;
+    SightCollect(c.withProps ? props : noProps, c.withCover ? cover : noCover, &names, &out);
+    EXPECT_TRUE(c.names == names) << c.what;
+    ASSERT_EQ(c.models.size(), out.size()) << c.what;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(c.models[i], out[i].model) << c.what << " " << i;
+      EXPECT_EQ(c.keys[i], out[i].key) << c.what << " " << i;
+      EXPECT_EQ(c.x[i], out[i].position.x) << c.what << " " << i;
+      bool ground = c.x[i] >= 70;
+      // Props keep their forward; ground cover faces (0, 1, 0).
+      EXPECT_EQ(ground ? 0.0f : 0.6f, out[i].forward.x) << c.what << " " << i;
+      EXPECT_EQ(ground ? 1.0f : 0.8f, out[i].forward.y) << c.what << " " << i;
+      EXPECT_EQ(-1.0f, out[i].up.z) << c.what << " " << i;
+    }
+    EXPECT_EQ(c.withProps ? 1.5f : 0.5f, out[0].scale) << c.what;
+  }
 }
 
 }  // namespace
