@@ -44,7 +44,9 @@ void Mark(const PathTrapezoid& t, const MathRect& rect, const uint32_t dims[2], 
     r += k * PATH_TILE_SIZE * slopeR;
     c += k * PATH_TILE_SIZE;
   }
-  while (c < end) {
+  // Rows only grow: past the map's last row the walk is over (this also ends
+  // it when a far trapezoid's steps are lost in the rounding).
+  for (uint32_t step = 0; c < end && step <= dims[1] + 1; ++step) {
     float row = std::floor(c / PATH_TILE_SIZE);
     if (row >= (float)dims[1])
       break;

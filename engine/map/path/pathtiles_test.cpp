@@ -81,6 +81,9 @@ TEST(PathTiles, TrapezoidsMarkTheirRows) {
       {"past the left and bottom: clipped",
        {Trap(192, -500, 140, -300, -500, 140)},
        {kFull, kFull, kFull, kFull, kFull, kFull, kFull, kFull, ".#########", ".#########"}},
+      {"from far above the map: ends, marking its rows",
+       {Trap(1e30f, 0, 96, 0, 0, 96)},
+       std::vector<std::string>(10, std::string("..########"))},
       {"not finite: nothing", {Trap(960, NAN, 130, 864, 80, 130)}, {}},
   };
   for (const Case& c : cases) {

@@ -62,6 +62,15 @@ uint32_t PeWalk(PeWalkMesh* mesh, const PathPoint& start, const float move[2], b
       put(tx, ty);
       break;
     }
+    // The library's edge in the coordinate range, so that the products below
+    // stay exact.
+    bool inRange = true;
+    for (int i = 0; i < 4; ++i)
+      inRange = inRange && std::abs(edge[i]) <= (int32_t)PE_COORD_MAX;
+    if (!inRange) {
+      LogMsg(2, "Path engine: a blocking edge out of range ends the walk");
+      break;
+    }
     const int64_t ex = (int64_t)edge[2] - edge[0], ey = (int64_t)edge[3] - edge[1];
     const int64_t mx = (int64_t)tx - pos.x, my = (int64_t)ty - pos.y;
     const int64_t cross = ex * my - ey * mx;
@@ -70,6 +79,9 @@ uint32_t PeWalk(PeWalkMesh* mesh, const PathPoint& start, const float move[2], b
       const double g = (double)(mx * ((int64_t)edge[1] - pos.y) - my * ((int64_t)edge[0] - pos.x)) / (double)cross;
       px             = std::trunc(edge[0] + g * (double)ex);
       py             = std::trunc(edge[1] + g * (double)ey);
+      // Lines all but parallel meet far away: the walk stops where it is.
+      if (!(std::fabs(px) <= PE_COORD_MAX && std::fabs(py) <= PE_COORD_MAX))
+        px = pos.x, py = pos.y;
     }
     if (RightOf((int64_t)px, (int64_t)py, edge, ex, ey))
       Nudge(ex, ey, &px, &py);

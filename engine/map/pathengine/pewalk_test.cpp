@@ -65,6 +65,13 @@ TEST(PeWalk, Walks) {
       // edge (0, 10)-(2, -10): one unit in x brings it onto the edge.
       {"truncated past the edge: nudged back", {-5, 0, 0, 0}, {10, 1}, true, 4, {{0, 10, 2, -10}}, {{1, 0}}},
       {"an edge of zero length: stops at the start", {3, 4, 0, 0}, {10, 0}, false, 4, {{5, 5, 5, 5}}, {{3, 4}}},
+      // Nearly parallel: the lines would meet 2^31 units away, so the stop
+      // point is the start, right of the edge: a unit up, (0, 1). The slide's
+      // move (999.99975, 0.0005) ends right of the edge too and moves a unit
+      // up: to (1000, 2).
+      {"an edge all but parallel: stops at the start, then slides",
+       {0, 0, 0, 0}, {1000, 0}, false, 4, {{-1000000, 1, 1000000, 2}}, {{0, 1}, {1000, 2}}},
+      {"an edge out of range: the walk ends", {0, 0, 0, 0}, {10, 0}, false, 4, {{5, -2147483647, 5, 10}}, {}},
       {"a move not finite: nothing", {0, 0, 0, 0}, {NAN, 0}, false, 4, {}, {}},
       {"a start out of range: nothing", {1e30f, 0, 0, 0}, {1, 0}, false, 4, {}, {}},
   };
