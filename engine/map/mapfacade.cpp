@@ -232,7 +232,7 @@ void MapRender(float elapsed, CArray<HGrModel>* models, CArray<HGrModel>* extra,
   if (s_prefs.visDebug == 1)
     MapVisAddDebugBoxes(models);
   if (map->path)
-    PathRenderDebug(map->path, models);
+    PathDebugCollectModel(map->path, models);
   if (map->occluders)
     OccludersAddDebugModels(map->occluders, models);
   SetOccluders(map);

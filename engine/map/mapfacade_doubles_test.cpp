@@ -174,7 +174,10 @@ bool     PathGetProp(PathState*, uint32_t, uint32_t* prop, uint32_t* layer) {
   return false;
 }
 bool PathIsInSync(PathState*) { return true; }
-void PathRenderDebug(PathState*, CArray<HGrModel>*) { Call("PathRenderDebug"); }
+HGrModel PathDebugCollectModel(PathState*, CArray<HGrModel>*) {
+  Call("PathDebugCollectModel");
+  return nullptr;
+}
 bool SightTest(Sight*, const GrPoint3&, const GrPoint3&, uint32_t, float* fraction, float) {
   *fraction = Get().sightHit > 0 ? Get().sightHit : 1.0f;
   return Get().sightHit > 0;

@@ -283,7 +283,7 @@ TEST_F(MapFacadeTest, MainPassCollectsInOrder) {
   MapRender(0.1f, &models, &extra, &clear, &colour);
   EXPECT_EQ(FacadeDoubles::Get().calls,
             (Strings{"PropsRender 0 1", "ZonesRender 0", "MapOverlayRenderAll", "TerrainRender 0", "ShoreRender",
-                     "MapVisAddDebugBoxes", "PathRenderDebug", "OccludersAddDebugModels", "OccludersGather",
+                     "MapVisAddDebugBoxes", "PathDebugCollectModel", "OccludersAddDebugModels", "OccludersGather",
                      "EnvRender", "MapWaterAddToRenderList", "EnvSelectLightZone 2", "EnvSelectLightZone 0",
                      "MapVisAddDebugQuad"}));
   EXPECT_EQ(clear, 1u);
@@ -295,7 +295,7 @@ TEST_F(MapFacadeTest, MainPassCollectsInOrder) {
   FacadeDoubles::Get().calls.clear();
   MapRender(0.1f, &models, nullptr, &clear, &colour);
   EXPECT_EQ(FacadeDoubles::Get().calls,
-            (Strings{"PropsRender 0 0", "ZonesRender 0", "MapOverlayRenderAll", "TerrainRender 0", "PathRenderDebug",
+            (Strings{"PropsRender 0 0", "ZonesRender 0", "MapOverlayRenderAll", "TerrainRender 0", "PathDebugCollectModel",
                      "OccludersAddDebugModels", "OccludersGather", "EnvRender", "EnvSelectLightZone 2",
                      "EnvSelectLightZone 0"}));
   EXPECT_EQ(clear, 0u);

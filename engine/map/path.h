@@ -70,4 +70,11 @@ void     PathBlockPortal(PathState* path, uint32_t portal);
 void     PathUnblockPortal(PathState* path, uint32_t portal);
 bool     PathGetProp(PathState* path, uint32_t plane, uint32_t* propIndex, uint32_t* layer);
 bool     PathIsInSync(PathState* path);
-void     PathRenderDebug(PathState* path, CArray<HGrModel>* models);
+// The debug view of path map 0's walls (bands 200 units high about the
+// ground) and obstacles (cylinders 100 units deep): enable 0 releases it;
+// otherwise it is built, or only recoloured when it exists (colour ARGB).
+void     PathDebugRender(PathState* path, uint32_t enable, uint32_t colour);
+void     PathToggleDebugRender(PathState* path, uint32_t colour);
+// Appends the debug model, when there is one, to the models drawn this
+// frame; returns it.
+HGrModel PathDebugCollectModel(PathState* path, CArray<HGrModel>* models);

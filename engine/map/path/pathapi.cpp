@@ -90,6 +90,8 @@ PathState* PathCreate(const uint32_t guid[4], uint32_t startCount, const PathSta
 
 void PathDestroy(PathState* path) {
   ASSERT(path);
+  if (path->debugModel)
+    HandleRelease(path->debugModel);
   delete path->staticData;
   delete path;
 }

@@ -156,6 +156,7 @@ struct PathState {
   TPool<PathSearchNode>   nodePool{"IPath::PathNode"};
   CArray<PathSearchNode*> liveNodes{64};
   CArray<PathCrossing>    crossings{10};
+  HGrModel                debugModel = nullptr;  // the debug view, when shown
 };
 
 // Point-location limits.
