@@ -2,8 +2,6 @@
 #include "base/rtl/log.h"
 #include "ov/ui/game/autotourn/atn.h"
 
-const AtnSortValue AtnPartySortValues[2] = {{1, 0}, {0, 1}};
-
 uint32_t AtnContext::Remembered(uint32_t tournamentId) const {
   auto it = m_instances.find(tournamentId);
   return it == m_instances.end() ? 0 : it->second;

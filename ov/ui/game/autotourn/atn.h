@@ -68,12 +68,10 @@ uint32_t AtnSelectInstance(AtnContext* context, uint32_t tournamentId, uint32_t 
 // The window's modes.
 enum : uint32_t { ATN_MODE_PARTIES = 0, ATN_MODE_LIST = 1, ATN_MODE_INITIAL = 2 };
 
-// The party order preference's valid values (two 8-byte entries).
-struct AtnSortValue {
-  uint32_t value;
-  uint32_t isDefault;
-};
-extern const AtnSortValue AtnPartySortValues[2];
+// The party order preference ("AutoTournPartySort", value preference 0):
+// its valid values {1, 0} and {0, 1} are answered by the game UI's
+// value-table callback (GmSmallTableLookup).
+constexpr uint32_t ATN_PREF_PARTY_SORT = 0;
 
 // ---------------------------------------------------------------------------
 // Tournament list and detail.

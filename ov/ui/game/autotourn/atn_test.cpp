@@ -113,11 +113,6 @@ TEST(AtnParties, ListStatesKindsCaptionsAndTexts) {
   EXPECT_EQ(AtnOrderTip(0), 64052u);
   EXPECT_EQ(AtnOrderTip(1), 64054u);
   EXPECT_EQ(AtnOrderTip(2), 100298u);
-  EXPECT_EQ(AtnPartySortValues[0].value, 1u);
-  EXPECT_EQ(AtnPartySortValues[0].isDefault, 0u);
-  EXPECT_EQ(AtnPartySortValues[1].value, 0u);
-  EXPECT_EQ(AtnPartySortValues[1].isDefault, 1u);
-  static_assert(sizeof(AtnSortValue) == 8);
 }
 
 TEST(AtnParties, RowTexts) {
