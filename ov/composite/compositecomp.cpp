@@ -250,8 +250,8 @@ void CompositeComponent::Paint(CompositeCanvas* canvas, uint32_t profession, uin
   }
 }
 
-CompositeCanvas::CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask)
-    : m_model(model), m_resolution(resolution), m_kept(keptMask) {
+CompositeCanvas::CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask, HGrTexture* keep)
+    : m_model(model), m_keep(keep), m_resolution(resolution), m_kept(keptMask) {
   ASSERTMSG(model, "model");
 }
 
@@ -263,6 +263,8 @@ HGrTexture CompositeCanvas::Target(uint32_t blitId) {
     m_target[blitId] = ModelGetBlitTexture(m_model, blitId);
   if (!m_target[blitId])
     return nullptr;
+  if (m_keep && m_keep[blitId])
+    return m_copy[blitId] = m_keep[blitId];
   // The full chain of levels: at least as many as the compressed texture's.
   const uint32_t   s    = CompositeResolutionScale(m_resolution);
   const ConstDims* dims = ConstCompositeGetDims(blitId);
@@ -270,6 +272,8 @@ HGrTexture CompositeCanvas::Target(uint32_t blitId) {
                                         GR_TEXTURE_ENABLE_MODIFICATION);
   if (m_kept & (1u << blitId))
     GrTextureBltAll(m_copy[blitId], GrPoint2{0, 0}, m_target[blitId], COMPOSITE_BLT_COPY);
+  if (m_keep)
+    m_keep[blitId] = m_copy[blitId];
   return m_copy[blitId];
 }
 
@@ -282,7 +286,8 @@ void CompositeCanvas::Finish() {
   for (uint32_t i = 0; i < kCopies; ++i) {
     if (m_copy[i] && (m_painted & (1u << i)))
       GrTextureBltAll(m_target[i], GrPoint2{0, 0}, m_copy[i], COMPOSITE_BLT_COPY);
-    HandleRelease(m_copy[i]);
+    if (!m_keep)
+      HandleRelease(m_copy[i]);
     HandleRelease(m_target[i]);
     m_copy[i] = m_target[i] = nullptr;
   }

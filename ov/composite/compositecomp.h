@@ -68,9 +68,15 @@ struct CompositeComponent {
 // encoded again on every blit. A copy starts from the model's texture when
 // its bit is set in keptMask (the texture holds earlier painting), else
 // clear as a new texture. The model's textures are of the resolution's size.
+// With keep (two handles the caller owns, skin and armour), the copies stay
+// there between rounds and the next round paints on them: decoding the
+// compressed texture to start from it and encoding it again would change
+// the texels of the parts not painted again (the encoding is lossy), so
+// every rebuild would move them a little further.
 class CompositeCanvas {
  public:
-  CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask);
+  static constexpr uint32_t kCopies = 2;  // skin and armour
+  CompositeCanvas(HModel model, uint32_t resolution, uint32_t keptMask, HGrTexture* keep = nullptr);
   ~CompositeCanvas() { Finish(); }
   CompositeCanvas(const CompositeCanvas&) = delete;
   CompositeCanvas& operator=(const CompositeCanvas&) = delete;
@@ -86,8 +92,8 @@ class CompositeCanvas {
   uint32_t PaintedMask() const { return m_painted; }
 
  private:
-  static constexpr uint32_t kCopies = 2;  // skin and armour
   HModel     m_model;
+  HGrTexture* m_keep;
   uint32_t   m_resolution;
   uint32_t   m_kept;
   uint32_t   m_painted = 0;

@@ -118,6 +118,8 @@ CICompositePlayer::CICompositePlayer(uint32_t createFlags, uint32_t resolution, 
 }
 
 CICompositePlayer::~CICompositePlayer() {
+  for (HGrTexture& t : m_canvas)
+    HandleRelease(t);
   for (CompositeComponent& c : m_componentItem)
     c.Clear();
   for (CompositeComponent& c : m_componentBase)
@@ -405,7 +407,7 @@ bool CICompositePlayer::Rebuild() {
   memset(m_componentClassIndex, COMPOSITE_CLASS_NONE, sizeof(m_componentClassIndex));
   uint32_t        geometry[COMPOSITE_MAX_GEOMETRIES];
   uint32_t        n = 0;
-  CompositeCanvas canvas(m_model, m_resolution, m_paintedBlits);
+  CompositeCanvas canvas(m_model, m_resolution, m_paintedBlits, m_canvas);
   for (uint32_t i = 0; i < COMPOSITE_COMPONENTS; ++i) {
     const uint32_t      bit  = 1u << i;
     CompositeComponent& base = m_componentBase[i];

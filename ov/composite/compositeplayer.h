@@ -65,6 +65,7 @@ class CICompositePlayer : public CIComposite {
   uint32_t            m_race        = 0;
   uint32_t            m_sex         = 0;
   uint32_t            m_paintedBlits = 0;  // blit ids whose textures hold painting
+  HGrTexture          m_canvas[2]    = {};  // the uncompressed skin and armour painting
 
  private:
   void SetBase(uint32_t component, uint32_t compositeId);

@@ -594,7 +594,7 @@ ChannelError Compare(const std::vector<uint32_t>& got, const std::vector<uint8_t
 // six plain items) painted from the generator's part textures: the skin and
 // armour textures, decoded, equal the generator's painting (base parts
 // tinted whole with the hair and skin colours, skin parts blended in
-// component order, the last main texture copied) within the DXT encoding's
+// component order, main textures copied, each into its band) within the DXT encoding's
 // error; so does component 6 without its item, painted again over the
 // painting kept from the first rebuild.
 TEST_F(CompositePlayerTest, PaintedTexelsOfAWholeCompositeMatchTheGenerator) {
@@ -719,4 +719,83 @@ TEST_F(CompositePlayerTest, RebuildWaitsForLoadingTextures) {
   EXPECT_EQ(0x100u, p->m_classFlags[0]);
   EXPECT_NE(0u, p->m_paintedBlits);
   HandleClose(h);
+}
+
+// The painting depends on nothing but the parts and the appearance: the
+// same dressed composite built again, with the first still alive and after
+// it went (its tints, work textures and the caches' textures reused), gives
+// the same texels, and so does the first painted again part by part. The
+// painting is kept uncompressed between rebuilds: starting each rebuild
+// from the decoded DXT texture and encoding it again moved the texels of
+// the parts not painted again (a repaint of component 6 by up to 17 steps
+// per channel elsewhere), so a character looked different after each
+// rebuild and depending on the order its textures arrived in. The digest
+// printed is the same in every run.
+TEST_F(CompositePlayerTest, SameCompositePaintsTheSameTexels) {
+  StoreParts();
+  GrTextureSetModificationLimit(false);
+  const struct {
+    uint32_t resolution, sex, profession;
+  } cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 3}, {1, 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.resolution << ": " << c.sex << "/" << c.profession);
+    const uint32_t s = c.resolution ? 2 : 1;
+    auto build = [&] {
+      HCompositePlayer h = CompositeCreatePlayer(0, c.resolution, Appearance(0, c.sex, c.profession, 0, 1, 1, 1, 1),
+                                                 GrPoint3{}, nullptr, nullptr);
+      if (c.profession == 1)
+        for (uint32_t id : {1000u, 1003u, 1006u, 1009u, 1012u, 1015u})
+          CompositeSetItem(h, id, 0, 0);
+      CompositeSetTeamColor(h, 2);
+      for (int i = 0; i < 3; ++i) {
+        SettleTextures();
+        CompositeUpdate(0);
+      }
+      return h;
+    };
+    auto texels = [&](HCompositePlayer h) {
+      CICompositePlayer*    p = Player(h);
+      std::vector<uint32_t> all;
+      for (uint32_t blit : {COMPOSITE_BLIT_SKIN, COMPOSITE_BLIT_ARMOR}) {
+        HGrTexture t = ModelGetBlitTexture(p->m_model, blit);
+        EXPECT_TRUE(t);
+        if (!t)
+          continue;
+        const GrDims d = Dims(t);
+        EXPECT_EQ(512u / s, d.width);
+        std::vector<uint32_t> px = Texels(t, d.width, d.height);
+        all.insert(all.end(), px.begin(), px.end());
+        HandleClose(t);
+      }
+      return all;
+    };
+    HCompositePlayer      first = build();
+    std::vector<uint32_t> want  = texels(first);
+    HCompositePlayer      second = build();
+    EXPECT_TRUE(texels(second) == want) << "a second composite beside the first";
+    HandleClose(second);
+    // Every component painted again over the kept painting.
+    const uint32_t base = Player(first)->m_visibility.base, item = Player(first)->m_visibility.item;
+    CompositeSetVisibility(first, 0, 0xFFFF, 0, 0xFFFF);
+    CompositeUpdate(0);
+    SettleTextures();
+    CompositeSetVisibility(first, base, 0, item, 0);
+    for (int i = 0; i < 3; ++i) {
+      SettleTextures();
+      CompositeUpdate(0);
+    }
+    // The base parts' skin is opaque: the items' skin parts blend over it
+    // alone, however often they are painted.
+    EXPECT_TRUE(texels(first) == want) << "the first repainted";
+    HandleClose(first);
+    HCompositePlayer third = build();
+    EXPECT_TRUE(texels(third) == want) << "a composite after the first went";
+    HandleClose(third);
+    uint64_t digest = 1469598103934665603ull;
+    for (uint32_t v : want)
+      digest = (digest ^ v) * 1099511628211ull;
+    printf("painted digest %u/%u/%u: %016llx\n", c.resolution, c.sex, c.profession, (unsigned long long)digest);
+  }
+  GrTextureSetModificationLimit(true);
+  IGrTextureResetModificationCount();
 }

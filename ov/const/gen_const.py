@@ -541,7 +541,15 @@ def gen_composite(data, out):
         data.use_file(row.where, fid, "composite texture")
         rect = row.str("rect")
         if rect not in ("-", "blit2"):
-            fail(row.where, f"rect '{rect}' is neither '-' nor 'blit2'")
+            # x0,y0,x1,y1: a rectangle inside the blit texture.
+            parts = rect.split(",")
+            w, h = BLITS_EXACT[key[2]][:2]
+            if len(parts) != 4 or not all(re.fullmatch(r"[0-9]+", v) for v in parts):
+                fail(row.where, f"rect '{rect}' is neither '-', 'blit2' nor x0,y0,x1,y1")
+            x0, y0, x1, y1 = map(int, parts)
+            if not (x0 < x1 <= w and y0 < y1 <= h):
+                fail(row.where, f"rect '{rect}' is empty or outside blit {key[2]}'s {w} x {h}")
+            rect = (x0, y0, x1, y1)
         lists.setdefault(key[:3], []).append((key[3], fid, rect))
     entries = []
     offsets = {}
@@ -554,9 +562,18 @@ def gen_composite(data, out):
                     offs.append(len(entries) + sum(1 for it in items if it[0] < c))
                 entries.extend(items)
                 offsets[(p, s, b)] = offs
+    rects = sorted({r for _, _, r in entries if isinstance(r, tuple)})
+    out(f"const ConstRect kCompositeRects[{max(1, len(rects))}] = {{")
+    for r in rects or [(0, 0, 0, 0)]:
+        out("  {%d, %d, %d, %d}," % r)
+    out("};")
+    def rect_ref(rect):
+        if rect == "blit2":
+            return "&kCompositeBlit2Rect"
+        return f"&kCompositeRects[{rects.index(rect)}]" if isinstance(rect, tuple) else "nullptr"
     out(f"const ConstCompositeTexture kCompositeTextures[{max(1, len(entries))}] = {{")
     for _, fid, rect in entries or [(0, 0, "-")]:
-        out(f"  {{{fid}, {'&kCompositeBlit2Rect' if rect == 'blit2' else 'nullptr'}}},")
+        out(f"  {{{fid}, {rect_ref(rect)}}},")
     out("};")
     out("const uint16_t kCompositeOffsets[11][2][6][9] = {")
     for p in range(11):

@@ -147,6 +147,9 @@ CASES = [
     ("starter", "itemcolorstarter.tsv", lambda p: replace_line(p, "0\t", lambda l: cell(l, 1, "1")), "expected 9"),
     ("not a number", "colorhair.tsv", lambda p: replace_line(p, "7\t", lambda l: cell(l, 2, "x")), "not a number"),
     ("file id clash", "textfile.tsv", lambda p: replace_line(p, "1\t", lambda l: cell(l, 1, "1048600")), "is also string file"),
+    ("rectangle past the blit", "compositetex.tsv", lambda p: replace_line(p, "0\t0\t0\t7\t", lambda l: cell(l, 5, "0,224,512,257")), "outside blit 0"),
+    ("empty rectangle", "compositetex.tsv", lambda p: replace_line(p, "0\t0\t1\t0\t", lambda l: cell(l, 5, "0,64,512,64")), "is empty"),
+    ("rectangle words", "compositetex.tsv", lambda p: replace_line(p, "0\t0\t1\t1\t", lambda l: cell(l, 5, "0,64,512")), "x0,y0,x1,y1"),
 ]
 CASES_EXTRA = [
     ("secured text", "chartext.tsv", lambda p: replace_line(p, "damage\t0\t", lambda l: cell(l, 2, "98950")), "secured"),

@@ -16,6 +16,7 @@
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
+  composite.pak                      the composite parts and catalogue of world.pak alone
   composite/parts                    the composite parts' file ids in pack order, one a line
   charmodel/                         that model's files and their expected streams (models/packmodel.py)
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
@@ -119,6 +120,9 @@ def main():
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       worldprops.model_files() + parts +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
+    # The composite parts and catalogue alone, for the cases that show
+    # characters without a world.
+    write_file(os.path.join(out, 'composite.pak'), pack.write(parts + [(composite.DATA_FILE_ID, catalogue.write())]))
     _worldprops(out)
     write_file(os.path.join(out, 'composite', 'parts'), ''.join('%d\n' % fid for fid, _ in parts).encode())
     packmodel.write(out, write_file)

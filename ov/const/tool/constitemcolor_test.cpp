@@ -108,15 +108,21 @@ TEST(ConstComposite, Tables) {
         for (unsigned c = 0; c < COMPOSITE_COMPONENTS; ++c) {
           unsigned n = 99;
           const ConstCompositeTexture* t = ConstCompositeGetTexture(p, s, b, c, &n);
-          EXPECT_EQ(n, b < 3 ? (p + s + b + c) % 3 : 0);
+          // Skin and armour: one band of rows per component (an eighth of
+          // the blit), so every profession and sex paints every part.
+          EXPECT_EQ(n, b < 2 ? 1 : b == 2 ? (p + s + b + c) % 3 : 0);
           for (unsigned i = 0; i < n; ++i) {
             EXPECT_GE(t[i].fileId, 1048576u);
+            ASSERT_NE(t[i].rect, nullptr);
             if (b == 2) {
-              ASSERT_NE(t[i].rect, nullptr);
               EXPECT_EQ(t[i].rect->right, 256);
               EXPECT_EQ(t[i].rect->bottom, 128);
             } else {
-              EXPECT_EQ(t[i].rect, nullptr);
+              const int32_t band = (int32_t)kDims[b][1] / 8;
+              EXPECT_EQ(t[i].rect->left, 0);
+              EXPECT_EQ(t[i].rect->top, (int32_t)c * band);
+              EXPECT_EQ(t[i].rect->right, 512);
+              EXPECT_EQ(t[i].rect->bottom, (int32_t)(c + 1) * band);
             }
           }
           total += n;

@@ -9,7 +9,20 @@ namespace {
 
 using namespace uihost;
 
-class UiHostPregame2 : public UiHost {};
+// The composite catalogue and parts (the world pack's, without its
+// worlds: the start-up download stays short) come with the start-up
+// download, so the pregame's characters are built from them.
+class UiHostPregame2 : public UiHost {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/composite.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
 
 // The mouse over the second card highlights it and a click selects it; a
 // double click on the first reports it to the game root; the second clicked

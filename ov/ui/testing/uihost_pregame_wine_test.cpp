@@ -12,7 +12,20 @@ namespace {
 
 using namespace uihost;
 
-class UiHostPregame : public UiHost {};
+// The composite catalogue and parts (the world pack's, without its
+// worlds: the start-up download stays short) come with the start-up
+// download, so the pregame's characters are built from them.
+class UiHostPregame : public UiHost {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/composite.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
 
 // The login double over the pregame's clear colour, then character select
 // of an account with no characters, which goes straight on to the page; the page's cards fade in one after the other (none at

@@ -2,7 +2,8 @@
 dressed character of profession 1, race 0, sex 0 (appearance 0) at half
 resolution with six plain items, painted from the part textures written
 here, computed from the painting rules (every part of the profession's
-rectangles, base part then item for components 0..7; skin parts blended
+rectangles (each laid from the part texture's corner), base part then item for
+components 0..7; skin parts blended
 with 16 alpha weights, main textures copied; base parts tinted whole with
 the hair and skin colours of the character tables through the colour
 matrix in 16.16 fixed point), not from the client's code.
@@ -34,15 +35,33 @@ def component_of_type():
     return {int(t): int(c) for t, c in rows('compositepart.tsv')}
 
 
-def rect_counts():
-    """Rectangles per (blit, component) of the profession and sex: all the
-    whole texture ('-')."""
+def rect_lists():
+    """Rectangles (x0, y0, x1, y1 at half resolution) per (blit, component)
+    of the profession and sex; '-' is the whole blit texture."""
+    full = {0: (512, 256), 1: (512, 512), 2: (256, 128)}
     n = {}
     for p, s, blit, comp, _fid, rect in rows('compositetex.tsv'):
         if int(p) == PROFESSION and int(s) == SEX:
-            assert rect == '-' or int(blit) == 2
-            n[(int(blit), int(comp))] = n.get((int(blit), int(comp)), 0) + 1
+            b = int(blit)
+            if rect == '-' or rect == 'blit2':
+                r = (0, 0) + full[b if rect == '-' else 2]
+            else:
+                r = tuple(int(v) for v in rect.split(','))
+            n.setdefault((b, int(comp)), []).append(tuple(v // 2 for v in r))
     return n
+
+
+def lay(part, img, rects, op):
+    """The part laid into img through the component's rectangles: the part
+    texture holds their bounding box, whose corner is its (0, 0)."""
+    if not rects:
+        return img
+    ox, oy = min(r[0] for r in rects), min(r[1] for r in rects)
+    out = img.copy()
+    for x0, y0, x1, y1 in rects:
+        src = part[y0 - oy:y1 - oy, x0 - ox:x1 - ox]
+        out[y0:y1, x0:x1] = op(src, out[y0:y1, x0:x1])
+    return out
 
 
 def colour(kind):
@@ -119,7 +138,7 @@ def smooth(w, h, seed, alpha):
 
 def paint(c, out_dir, tga, ids_inc):
     comp_of = component_of_type()
-    counts = rect_counts()
+    counts = rect_lists()
     base = [0] * 8
     base[0] = c.lookup(11, RACE, PROFESSION)[0]
     base[2] = c.lookup(13, RACE, PROFESSION)[0]
@@ -155,14 +174,12 @@ def paint(c, out_dir, tga, ids_inc):
                 part = texture(slots[3], SKIN_DIMS, True)
                 if is_base and comp in tint2:
                     part = adjust(part, tint2[comp])
-                for _ in range(counts.get((0, comp), 0)):
-                    skin_img = blend(part, skin_img)
+                skin_img = lay(part, skin_img, counts.get((0, comp)), blend)
             if slots.get(1):
                 part = texture(slots[1], ARMOR_DIMS, False)
                 if is_base and comp in tint1:
                     part = adjust(part, tint1[comp])
-                if counts.get((1, comp), 0):
-                    armor_img = part.copy()
+                armor_img = lay(part, armor_img, counts.get((1, comp)), lambda src, dst: src)
     # Then the item of component 6 hidden: component 6 alone is painted
     # again over the kept painting, its base part only.
     comp = 6
@@ -170,10 +187,9 @@ def paint(c, out_dir, tga, ids_inc):
     slots = c.records[base[comp]][1]
     if slots.get(3):
         part = adjust(texture(slots[3], SKIN_DIMS, True), tint2[comp])
-        for _ in range(counts.get((0, comp), 0)):
-            skin2 = blend(part, skin2)
-    if slots.get(1) and counts.get((1, comp), 0):
-        armor2 = texture(slots[1], ARMOR_DIMS, False)
+        skin2 = lay(part, skin2, counts.get((0, comp)), blend)
+    if slots.get(1):
+        armor2 = lay(texture(slots[1], ARMOR_DIMS, False), armor2, counts.get((1, comp)), lambda src, dst: src)
     for name, img in (('paint_skin.bin', skin_img), ('paint_armor.bin', armor_img), ('paint_skin2.bin', skin2),
                       ('paint_armor2.bin', armor2)):
         v = img.astype(np.uint32)

@@ -200,15 +200,17 @@ def rle_tga(rows, w):
 def texture_rows(file_id, h, kind):
     """Row colours of a part texture: a gradient of the file's own hue with
     darker stripes every 16 rows; skin parts pale (tinted by the skin
-    colour) and half opaque, masks opaque in their upper half."""
+    colour), the base parts' opaque (the character's skin, which the
+    items' skin parts blend over) and the items' partly opaque; masks opaque
+    in their upper half."""
     seed = (file_id // 2) % 997
     y = np.arange(h) * 64 // h
     rows = []
     for r in range(h):
         t = y[r]
         stripe = 0.7 if (r * 32 // h) % 2 else 1.0
-        if kind == 'skin':
-            c = (200 + t // 2, 180 + t // 2, 160 + t // 2, 200)
+        if kind in ('skin', 'base skin'):
+            c = (200 + t // 2, 180 + t // 2, 160 + t // 2, 255 if kind == 'base skin' else 200)
         elif kind == 'mask':
             c = (255, 255, 255, 255 if r < h // 2 else 0)
         else:
@@ -218,12 +220,12 @@ def texture_rows(file_id, h, kind):
     return rows
 
 
-def texture_files(slot, file_id):
+def texture_files(slot, file_id, item=True):
     """The texture of a record's slot (1 main, 2 its mask, 3 skin part, 4
     its mask; 6..9 the same for the other sex) and its half-size companion."""
     s = (slot - 1) % 5 + 1
     w, h = ARMOR_DIMS if s in (1, 2) else SKIN_DIMS
-    kind = 'mask' if s in (2, 4) else ('skin' if s == 3 else 'main')
+    kind = 'mask' if s in (2, 4) else (('skin' if item else 'base skin') if s == 3 else 'main')
     return [(file_id, rle_tga(texture_rows(file_id, h, kind), w)),
             (file_id + 1, rle_tga(texture_rows(file_id, h // 2, kind), w // 2))]
 
@@ -249,6 +251,6 @@ def pack_files(c):
                 out[fid] = geometry_file(part_boxes(component, cid, sex, item), blit_of(component))
         for slot, fid in files.items():
             if slot % 5 in (1, 2, 3, 4) and slot < 10 and fid >= composite.TEX and fid not in out:
-                for f, data in texture_files(slot, fid):
+                for f, data in texture_files(slot, fid, item):
                     out.setdefault(f, data)
     return sorted(out.items())
