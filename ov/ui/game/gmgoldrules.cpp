@@ -2,7 +2,6 @@
 #include <cwchar>
 
 #include "base/rtl/err.h"
-#include "ov/item/itemcli.h"
 #include "ov/ui/game/gmgold.h"
 
 namespace {
@@ -51,9 +50,6 @@ uint32_t GmGoldWithdrawMax(uint32_t characterGold, uint32_t storageGold) {
   const uint32_t room = GOLD_CHARACTER_MAX - characterGold;
   return storageGold < room ? storageGold : room;
 }
-
-uint32_t GmGoldGetDepositMax() { return GmGoldDepositMax(ItemCliGetGold(), ItemCliGetStorageGold()); }
-uint32_t GmGoldGetWithdrawMax() { return GmGoldWithdrawMax(ItemCliGetGold(), ItemCliGetStorageGold()); }
 
 bool GmGoldCanAfford(uint32_t amount, uint32_t characterGold, uint32_t storageGold, bool withAccount) {
   const uint64_t available = (uint64_t)characterGold + (withAccount ? (uint64_t)storageGold : 0);
