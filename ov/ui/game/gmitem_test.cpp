@@ -17,6 +17,7 @@
 #include "ov/item/itemcli.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/game/gmtradecart.h"
 
 namespace {
 
@@ -168,6 +169,14 @@ struct SplitSpinCase {
   int32_t  delta;
   uint32_t maximum, result;
 };
+struct CartStep {
+  int         scenario;
+  const char* op;
+  uint32_t    a, b, c;
+  int         d;
+  const char* result;
+  const char* state;
+};
 #include "item_cases.inc"
 
 TEST(GmGold, PartsLimitsAndColours) {
@@ -268,6 +277,47 @@ TEST(GmItem, SplitCount) {
     EXPECT_EQ(GmItemSplitTyped(c.text, c.count, c.maximum), c.result) << "count " << c.count;
   for (const SplitSpinCase& c : kSplitSpin)
     EXPECT_EQ(GmItemSplitSpin(c.count, c.delta, c.maximum), c.result) << c.count << " " << c.delta;
+}
+
+// The cart's scenarios: an eighth item, a stack asking for a count, a
+// partner's stack taken whole, a split answered after the cart was
+// disabled or the stack shrank, removal with compaction and freezing.
+TEST(GmTradeCart, Slots) {
+  GmTradeCartSlots cart{};
+  int              scenario = -1;
+  for (const CartStep& c : kCartSteps) {
+    if (c.scenario != scenario) {
+      cart     = GmTradeCartSlots{};
+      scenario = c.scenario;
+    }
+    const std::string op = c.op;
+    std::string       result;
+    if (op == "add") {
+      static const char* const kNames[] = {"added", "split", "refused"};
+      result = kNames[GmTradeCartAdd(&cart, c.a, c.b, c.c, c.d != 0)];
+    } else if (op == "rm") {
+      uint32_t item = 0, count = 0;
+      result = GmTradeCartRemove(&cart, c.a, &item, &count)
+                   ? "removed " + std::to_string(item) + ":" + std::to_string(count)
+                   : "kept";
+    } else if (op == "freeze") {
+      cart.frozen = c.a != 0;
+    } else {
+      cart.disabled = c.a != 0;
+    }
+    std::string state;
+    for (uint32_t i = 0; i < cart.used; ++i) {
+      state += (i ? "," : "") + std::to_string(cart.item[i]) + ":" + std::to_string(cart.count[i]);
+      EXPECT_LE(GmTradeCartFind(cart, cart.item[i]), (int32_t)i);  // a partner may offer one twice
+      EXPECT_GE(GmTradeCartFind(cart, cart.item[i]), 0);
+    }
+    for (uint32_t i = cart.used; i < TRADE_CART_SLOTS; ++i)
+      EXPECT_EQ(cart.item[i], 0u) << "slot " << i << " past the last";
+    state += cart.playerAdded ? " p1" : " p0";
+    EXPECT_EQ(result, c.result) << "scenario " << c.scenario << " " << op << " " << c.a;
+    EXPECT_EQ(state, c.state) << "scenario " << c.scenario << " " << op << " " << c.a;
+  }
+  EXPECT_EQ(GmTradeCartFind(cart, 99), -1);
 }
 
 }  // namespace
