@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "ov/char/cli/charrequest.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/gmagentdoll.h"
 #include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/game/gmposseroster.h"
 #include "ov/ui/game/gmtradecart.h"
 
 namespace {
@@ -177,6 +180,35 @@ struct CartStep {
   const char* result;
   const char* state;
 };
+struct DollFlagCase {
+  int      controlled;
+  uint32_t mapKind, characterFlags, missionFlags;
+  int      overrideTabard;
+  uint32_t flags;
+};
+struct DropCase {
+  uint32_t kind;
+  int      controlled, inventory, hero, equippable;
+  uint32_t mask, withdrawMax, answer;
+};
+struct ProfessionCase {
+  uint32_t primary, secondary;
+  int32_t  level;
+  uint32_t textId, p10, p11;
+  int32_t  shownLevel;
+};
+struct RosterStep {
+  int         scenario;
+  const char* op;
+  uint32_t    a, b;
+  const char* heroes;
+  int         result;
+  const char* state;
+};
+struct WidthCase {
+  int32_t  available;
+  uint32_t places, width;
+};
 #include "item_cases.inc"
 
 TEST(GmGold, PartsLimitsAndColours) {
@@ -318,6 +350,87 @@ TEST(GmTradeCart, Slots) {
     EXPECT_EQ(state, c.state) << "scenario " << c.scenario << " " << op << " " << c.a;
   }
   EXPECT_EQ(GmTradeCartFind(cart, 99), -1);
+}
+
+TEST(GmAgentDoll, DisplayFlagsAndDrops) {
+  for (const DollFlagCase& c : kDollFlags)
+    EXPECT_EQ(GmAgentDollDisplayFlags(c.controlled != 0, c.mapKind, c.characterFlags, c.missionFlags,
+                                      c.overrideTabard != 0),
+              c.flags)
+        << c.controlled << " kind " << c.mapKind << " flags " << c.characterFlags << " mission " << c.missionFlags
+        << " override " << c.overrideTabard;
+  // Storage gold only on the player's own figure while it can take some; a
+  // hero refuses armour; a mask beyond the nine slots is refused.
+  for (const DropCase& c : kDrops) {
+    const GmAgentDollDrag d{c.kind,          c.controlled != 0, c.inventory != 0, c.hero != 0,
+                            c.equippable != 0, c.mask,           c.withdrawMax};
+    EXPECT_EQ(GmAgentDollDropAnswer(d), c.answer)
+        << "kind " << c.kind << " controlled " << c.controlled << " hero " << c.hero << " mask " << c.mask
+        << " withdraw " << c.withdrawMax;
+  }
+}
+
+TEST(GmPosseRoster, PlacesSelectionAndProfessions) {
+  GmPosseRosterAgents roster{};
+  int                 scenario = -1;
+  for (const RosterStep& c : kRosterSteps) {
+    if (c.scenario != scenario) {
+      roster   = GmPosseRosterAgents{};
+      scenario = c.scenario;
+    }
+    const std::string op = c.op;
+    int               result;
+    if (op == "build") {
+      std::vector<uint32_t> heroes;
+      for (const char* p = c.heroes; *p;) {
+        char* end;
+        heroes.push_back((uint32_t)strtoul(p, &end, 10));
+        p = *end ? end + 1 : end;
+      }
+      GmPosseRosterBuild(&roster, c.a, heroes.data(), (uint32_t)heroes.size());
+      result = 1;
+    } else if (op == "select") {
+      result = GmPosseRosterSelect(&roster, c.a);
+    } else if (op == "join") {
+      result = GmPosseRosterAdd(&roster, c.a);
+    } else {
+      result = GmPosseRosterRemove(&roster, c.a, c.b);
+    }
+    std::string state;
+    for (uint32_t i = 0; i < roster.count; ++i)
+      state += (i ? "," : "") + std::to_string(roster.agent[i]);
+    state += " sel" + std::to_string(roster.selected) + " places" +
+             std::to_string(roster.count + GmPosseRosterPlaceholders(roster.count));
+    EXPECT_EQ(result, c.result) << "scenario " << c.scenario << " " << op << " " << c.a;
+    EXPECT_EQ(state, c.state) << "scenario " << c.scenario << " " << op << " " << c.a;
+  }
+  for (const WidthCase& c : kWidths)
+    EXPECT_EQ(GmPosseRosterDollWidth(c.available, c.places), c.width) << c.available << " / " << c.places;
+
+  // The shared selection: none while there is no controlled agent, taken by
+  // the first roster, followed by all, forgotten with the last.
+  GmPosseSharedAttach(0);
+  EXPECT_EQ(GmPosseSharedGet(), 0u);
+  EXPECT_TRUE(GmPosseSharedSet(100));
+  GmPosseSharedAttach(100);
+  EXPECT_FALSE(GmPosseSharedSet(100));
+  EXPECT_TRUE(GmPosseSharedSet(202));
+  GmPosseSharedDetach();
+  EXPECT_EQ(GmPosseSharedGet(), 202u);
+  GmPosseSharedDetach();
+  EXPECT_EQ(GmPosseSharedGet(), 0u);
+  GmPosseSharedDetach();  // one too many: nothing to forget
+  GmPosseSharedAttach(100);
+  EXPECT_EQ(GmPosseSharedGet(), 100u);
+  GmPosseSharedDetach();
+
+  for (const ProfessionCase& c : kProfessions) {
+    const GmProfessionTextParts t = GmProfessionTextChoose(c.primary, c.secondary, c.level);
+    EXPECT_EQ(t.textId, c.textId) << c.primary << "/" << c.secondary << " " << c.level;
+    EXPECT_EQ(t.primary, c.p10);
+    EXPECT_EQ(t.secondary, c.p11);
+    EXPECT_EQ(t.level, c.shownLevel);
+  }
 }
 
 }  // namespace

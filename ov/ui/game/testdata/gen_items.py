@@ -169,6 +169,146 @@ def cart_cases(L):
     L.append('};')
 
 
+def doll_flags(controlled, kind, f, mflags, override):
+    flags = 0
+    if controlled and kind == 0:
+        for bit, hide in enumerate((0x2, 0x8, 0x20, 0x80)):
+            if not f & hide:
+                flags |= 1 << bit
+    elif controlled and kind == 1:
+        for bit, hide in enumerate((0x1, 0x4, 0x10, 0x40)):
+            if not f & hide:
+                flags |= 1 << bit
+        if mflags & 0x40000 and not mflags & 0x40000000:
+            flags |= 0xC
+    if override:
+        flags = (flags & ~1) | 0xC
+    return flags
+
+
+def drop_answer(kind, controlled, inv, hero, equippable, mask, wmax):
+    if kind == 4:
+        return 5 if controlled and wmax else 0
+    if kind != 5 or not inv or not equippable or mask & ~0x1FF:
+        return 0
+    return 6 if not (mask & 0x1FC) or not hero else 0
+
+
+def doll_cases(L):
+    L.append('const DollFlagCase kDollFlags[] = {')
+    for controlled in (1, 0):
+        for kind in (0, 1, 2):
+            for f in (0, 0x55, 0xAA, 0xFF, 0x3):
+                for mflags in (0, 0x40000, 0x40040000):
+                    for override in (0, 1):
+                        L.append(f'  {{{controlled}, {kind}u, 0x{f:x}u, 0x{mflags:x}u, {override}, '
+                                 f'0x{doll_flags(controlled, kind, f, mflags, override):x}u}},')
+    L.append('};')
+    L.append('const DropCase kDrops[] = {')
+    for kind in (4, 5, 3):
+        for controlled, inv, hero in ((1, 1, 0), (0, 1, 1), (0, 0, 0), (0, 1, 0)):
+            for equippable, mask in ((1, 0x1), (1, 0x3), (1, 0x10), (0, 0x1), (1, 0x200), (1, 0xFFFFFFFF)):
+                for wmax in (0, 500):
+                    a = drop_answer(kind, controlled, inv, hero, equippable, mask, wmax)
+                    L.append(f'  {{{kind}u, {controlled}, {inv}, {hero}, {equippable}, 0x{mask:x}u, {wmax}u, {a}u}},')
+    L.append('};')
+
+
+def professions(L):
+    L.append('const ProfessionCase kProfessions[] = {')
+    for p, sec, lvl in ((3, 5, 20), (3, 0, 20), (0, 0, 7), (0, 0, -1), (3, 5, -1), (0, 4, 2), (6, 0, -9)):
+        if lvl < -1:
+            lvl2 = -1
+        else:
+            lvl2 = lvl
+        if sec:
+            t = (826, p, sec)
+        elif p:
+            t = (825, p, 0)
+        else:
+            t = (705 if lvl2 >= 0 else 1, 0, 0)
+        L.append(f'  {{{p}u, {sec}u, {lvl}, {t[0]}u, {t[1]}u, {t[2]}u, {lvl2}}},')
+    L.append('};')
+
+
+class Roster:
+    def __init__(self):
+        self.agents, self.selected = [], 0
+
+    def add(self, a):
+        if not a or a >= 0x1000000 or a in self.agents or len(self.agents) >= 32:
+            return 0
+        self.agents.append(a)
+        return 1
+
+    def remove(self, a, controlled):
+        if not a or a not in self.agents:
+            return 0
+        self.agents.remove(a)
+        if self.selected == a:
+            self.selected = controlled if controlled in self.agents else 0
+        return 1
+
+    def build(self, player, heroes):
+        sel = self.selected
+        self.agents, self.selected = [], 0
+        if player:
+            self.add(player)
+        for h in heroes:
+            self.add(h)
+        self.selected = sel if sel and sel in self.agents else player
+
+    def select(self, a):
+        if self.selected == a:
+            return 0
+        r = int(self.selected != 0)
+        self.selected = a
+        return r
+
+    def state(self):
+        places = len(self.agents) + (0 if len(self.agents) >= 8 else 8 - len(self.agents))
+        return ','.join(map(str, self.agents)) + f' sel{self.selected} places{places}'
+
+
+ROSTER_SCENARIOS = [
+    # three heroes: four dolls and four placeholders; the selected hero leaves
+    [('build', 100, (201, 202, 203)), ('select', 202), ('select', 202), ('leave', 202, 100), ('leave', 202, 100)],
+    # nine agents leave no placeholder; a hero reported twice and ids out of range are ignored
+    [('build', 100, (201, 202, 203, 204, 205, 206, 207, 208)), ('join', 203), ('join', 0x1000000), ('join', 0),
+     ('join', 0xFFFFFFFF)],
+    # no controlled agent yet (observing): no selection until one exists
+    [('build', 0, ()), ('join', 201), ('select', 201), ('build', 100, (201,)), ('leave', 201, 100)],
+    # a rebuild without the selected hero selects the player
+    [('build', 100, (201, 202)), ('select', 201), ('build', 100, (202,)), ('join', 209), ('leave', 100, 100)],
+]
+
+
+def roster_cases(L):
+    L.append('const RosterStep kRosterSteps[] = {')
+    for n, sc in enumerate(ROSTER_SCENARIOS):
+        r = Roster()
+        for op in sc:
+            kind = op[0]
+            heroes = ''
+            if kind == 'build':
+                r.build(op[1], op[2])
+                res, a, b = 1, op[1], 0
+                heroes = ' '.join(map(str, op[2]))
+            elif kind == 'select':
+                res, a, b = r.select(op[1]), op[1], 0
+            elif kind == 'join':
+                res, a, b = r.add(op[1]), op[1], 0
+            else:
+                res, a, b = r.remove(op[1], op[2]), op[1], op[2]
+            L.append(f'  {{{n}, "{kind}", {a}u, {b}u, "{heroes}", {res}, "{r.state()}"}},')
+    L.append('};')
+    L.append('const WidthCase kWidths[] = {')
+    for avail, places in ((360, 8), (400, 8), (200, 8), (0, 8), (-20, 8), (100, 0), (90, 9), (1000, 1)):
+        w = 0 if avail <= 0 or not places else min(avail // places, 45)
+        L.append(f'  {{{avail}, {places}u, {w}u}},')
+    L.append('};')
+
+
 def main(out):
     L = ['// Generated by gen_items.py.']
     L.append('const MoveCase kMoves[] = {')
@@ -201,6 +341,9 @@ def main(out):
         L.append(f'  {{{count}u, {delta}, {mx}u, {spin(count, delta, mx)}u}},')
     L.append('};')
     cart_cases(L)
+    doll_cases(L)
+    professions(L)
+    roster_cases(L)
     with open(out, 'w') as f:
         f.write('\n'.join(L) + '\n')
 
