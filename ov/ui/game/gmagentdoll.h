@@ -31,3 +31,20 @@ struct GmAgentDollDrag {
   uint32_t withdrawMax;   // the most gold the storage can give now
 };
 uint32_t GmAgentDollDropAnswer(const GmAgentDollDrag& drag);
+
+// What the figure is built from, in this order: the player's composite, a
+// fixed appearance, an active hero's files, a pet's files, the agent view's
+// model. An active hero whose hero data is gone (dismissed meanwhile)
+// shows nothing rather than a composite of no files.
+enum GmAgentDollFigure : uint32_t {
+  DOLL_FIGURE_NONE,
+  DOLL_FIGURE_PLAYER,
+  DOLL_FIGURE_APPEARANCE,
+  DOLL_FIGURE_HERO,
+  DOLL_FIGURE_PET,
+  DOLL_FIGURE_MODEL,
+};
+struct GmAgentDollAgent {
+  bool controlled, fixedAppearance, activeHero, heroData, pet, model;
+};
+GmAgentDollFigure GmAgentDollFigureOf(const GmAgentDollAgent& agent);

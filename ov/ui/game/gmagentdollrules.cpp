@@ -32,3 +32,18 @@ uint32_t GmAgentDollDropAnswer(const GmAgentDollDrag& drag) {
   }
   return !GmItemCanEquip(drag.equipMask) || !drag.hero ? (uint32_t)DOLL_DROP_EQUIP : 0u;
 }
+
+GmAgentDollFigure GmAgentDollFigureOf(const GmAgentDollAgent& agent) {
+  if (agent.controlled)
+    return DOLL_FIGURE_PLAYER;
+  if (agent.fixedAppearance)
+    return DOLL_FIGURE_APPEARANCE;
+  if (agent.activeHero) {
+    if (!agent.heroData)
+      LogMsg(1, "Agent doll: an active hero without hero data shows nothing");
+    return agent.heroData ? DOLL_FIGURE_HERO : DOLL_FIGURE_NONE;
+  }
+  if (agent.pet)
+    return DOLL_FIGURE_PET;
+  return agent.model ? DOLL_FIGURE_MODEL : DOLL_FIGURE_NONE;
+}

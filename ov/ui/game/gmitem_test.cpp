@@ -197,6 +197,10 @@ struct ProfessionCase {
   uint32_t textId, p10, p11;
   int32_t  shownLevel;
 };
+struct FigureCase {
+  int      controlled, fixedAppearance, activeHero, heroData, pet, model;
+  uint32_t figure;
+};
 struct RosterStep {
   int         scenario;
   const char* op;
@@ -367,6 +371,17 @@ TEST(GmAgentDoll, DisplayFlagsAndDrops) {
     EXPECT_EQ(GmAgentDollDropAnswer(d), c.answer)
         << "kind " << c.kind << " controlled " << c.controlled << " hero " << c.hero << " mask " << c.mask
         << " withdraw " << c.withdrawMax;
+  }
+}
+
+// Every combination of what an agent is; a hero without its data shows
+// nothing.
+TEST(GmAgentDoll, Figure) {
+  for (const FigureCase& c : kFigures) {
+    const GmAgentDollAgent a{c.controlled != 0, c.fixedAppearance != 0, c.activeHero != 0,
+                             c.heroData != 0,   c.pet != 0,             c.model != 0};
+    EXPECT_EQ(GmAgentDollFigureOf(a), c.figure) << c.controlled << c.fixedAppearance << c.activeHero << c.heroData
+                                                << c.pet << c.model;
   }
 }
 

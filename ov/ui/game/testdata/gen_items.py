@@ -214,6 +214,26 @@ def doll_cases(L):
     L.append('};')
 
 
+def figure(controlled, fixed, hero, data, pet, model):
+    if controlled:
+        return 1
+    if fixed:
+        return 2
+    if hero:
+        return 3 if data else 0
+    if pet:
+        return 4
+    return 5 if model else 0
+
+
+def figures(L):
+    L.append('const FigureCase kFigures[] = {')
+    for bits in range(64):
+        b = [(bits >> k) & 1 for k in range(6)]
+        L.append('  {' + ', '.join(map(str, b)) + f', {figure(*b)}u}},')
+    L.append('};')
+
+
 def professions(L):
     L.append('const ProfessionCase kProfessions[] = {')
     for p, sec, lvl in ((3, 5, 20), (3, 0, 20), (0, 0, 7), (0, 0, -1), (3, 5, -1), (0, 4, 2), (6, 0, -9)):
@@ -343,6 +363,7 @@ def main(out):
     cart_cases(L)
     doll_cases(L)
     professions(L)
+    figures(L)
     roster_cases(L)
     with open(out, 'w') as f:
         f.write('\n'.join(L) + '\n')
