@@ -40,3 +40,32 @@ void     GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantit
 // within 1 and the stack.
 uint32_t GmItemSplitTyped(const wchar_t* text, uint32_t count, uint32_t maximum);
 uint32_t GmItemSplitSpin(uint32_t count, int32_t delta, uint32_t maximum);
+
+// ---- the item split dialog (form "GmItemSplit") ----
+#include "engine/frame/frame.h"
+
+enum : uint32_t {
+  ITEM_SPLIT_MSG_GET_TARGET = 70,  // result: GmItemSplitTarget
+  ITEM_SPLIT_MSG_SET_TARGET = 71,  // data: const GmItemSplitTarget*
+  ITEM_SPLIT_NOTIFY_OK      = 6,   // data: const GmItemSplitResult*
+};
+// The create parameter: the item and the OK button's and the prompt's
+// coded texts.
+struct GmItemSplitParam {
+  uint32_t       item;
+  const wchar_t* okText;
+  const wchar_t* prompt;
+};
+// Where the split part goes, kept for the dialog's owner.
+struct GmItemSplitTarget {
+  uint32_t bag, slot;
+};
+struct GmItemSplitResult {
+  uint32_t item, count;
+};
+// The dialog: a count between 1 and the stack, typed or spun, Max and
+// Cancel. OK tells the parent the item and the count, unless the stack has
+// shrunk below it or the item is gone meanwhile (logged; the dialog
+// closes); the item leaving its bag (UI_MSG_ITEM_REMOVED) closes it and a
+// change of its data (UI_MSG_ITEM_CHANGED) reads the stack again.
+int GmItemSplitProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -84,7 +84,13 @@ FORMS = [
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')])
-     for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')]
+     for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
+    # The item split dialog.
+    ('GmItemSplit', (260, 100), [
+        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('EditValue', 8, 34, 120, 22, 'LT'), ('Spinner', 130, 34, 16, 22, 'LT'),
+        ('BtnMax', 156, 34, 96, 22, 'RT'), ('BtnOk', 8, 68, 120, 24, 'LB'), ('BtnCancel', 132, 68, 120, 24, 'RB'),
+    ]),
+]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
 ART = [
@@ -126,6 +132,10 @@ STAND_IN_TEXTS = {
     # The game view: the examine hint, the guild notices on entering an
     # outpost and the heroes' reminders.
     2243: 'Press the action key on a target to walk to it and act on it.',
+    # The item split dialog: its Max button and the trade cart's OK and prompt.
+    962: 'Max (%num1%)',
+    1097: 'Offer',
+    1098: 'How many do you want to offer?',
     32919: 'Guild: %str1%',
     32920: 'Alliance: %str1%',
     32921: 'Guild announcement: %str1%',
