@@ -80,3 +80,24 @@ bool     GmGoldEntryPurseMax(uint32_t style, uint32_t characterGold, uint32_t st
 // Following the purses: a new maximum. Returns the notifications due as
 // bits (1 << GOLD_NOTIFY_*), none when the maximum did not change.
 uint32_t GmGoldEntryFollow(GmGoldEntry* entry, uint32_t maximum);
+
+// ---- the gold entry's frame (form "GmGoldEdit") ----
+#include "engine/frame/frame.h"
+
+enum : uint32_t {
+  GOLD_EDIT_MSG_FOLLOW      = 70,  // data: on (a word)
+  GOLD_EDIT_MSG_GET_VALUE   = 71,  // result: uint32_t
+  GOLD_EDIT_MSG_GET_MAXIMUM = 72,  // result: uint32_t
+  GOLD_EDIT_MSG_SET_VALUE   = 73,  // data: the value (a word), clamped
+  GOLD_EDIT_MSG_SET_TO_MAX  = 74,
+  GOLD_EDIT_MSG_SET_MAXIMUM = 75,  // data: the maximum (a word)
+  GOLD_EDIT_MSG_SET_MINIMUM = 76,  // data: the minimum (a word)
+  GOLD_ART_COINS            = 122674,  // platinum and gold coins, 32 x 32 each
+  UI_MSG_GOLD_CHANGED         = 0x100000EA,  // {.., character's gold}
+  UI_MSG_STORAGE_GOLD_CHANGED = 0x100000EB,  // {.., storage's gold}
+};
+// Platinum and gold boxes with spinners and coins; the value stays within
+// its limits; typing, spinning and the purses notify the parent (6 value,
+// 7 maximum, 8 the maximum below the minimum). The parent may destroy the
+// entry while it hears: nothing further is notified then.
+int GmGoldEditProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -90,6 +90,11 @@ FORMS = [
         ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('EditValue', 8, 34, 120, 22, 'LT'), ('Spinner', 130, 34, 16, 22, 'LT'),
         ('BtnMax', 156, 34, 96, 22, 'RT'), ('BtnOk', 8, 68, 120, 24, 'LB'), ('BtnCancel', 132, 68, 120, 24, 'RB'),
     ]),
+    # The gold entry: platinum, then gold, each with its spinner and coin.
+    ('GmGoldEdit', (240, 24), [
+        ('EditPlat', 0, 0, 70, 24, 'LT'), ('SpinPlat', 70, 0, 16, 24, 'LT'), ('IconPlat', 88, 0, 24, 24, 'LT'),
+        ('EditGold', 118, 0, 70, 24, 'LT'), ('SpinGold', 188, 0, 16, 24, 'LT'), ('IconGold', 206, 0, 24, 24, 'LT'),
+    ]),
 ]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
@@ -104,6 +109,7 @@ ART = [
     (134694, 32, 32),
     (144535, 256, 64),  # message dialog icons: three 64 x 64
     (106033, 256, 128),  # rating notice
+    (122674, 64, 32),   # the coins: platinum and gold, 32 x 32 each
     (122679, 16, 16),   # highlight: highlighted, selected, both
     (122681, 16, 16),
     (122683, 16, 16),
