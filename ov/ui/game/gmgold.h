@@ -101,3 +101,18 @@ enum : uint32_t {
 // 7 maximum, 8 the maximum below the minimum). The parent may destroy the
 // entry while it hears: nothing further is notified then.
 int GmGoldEditProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the gold amount dialog (form "GmGoldSplit") ----
+// The create parameter: the prompt and the OK button's coded texts.
+struct GmGoldSplitParam {
+  const wchar_t* prompt;
+  const wchar_t* okCaption;
+};
+enum : uint32_t {
+  GOLD_SPLIT_NOTIFY_OK = 6,  // value: the amount
+};
+// A prompt, a gold entry following the purse the dialog's style names
+// (0x1000 deposit, 0x2000 withdrawal, else the character's gold), Max, OK
+// and Cancel. OK tells the owner the amount; the dialog closes by itself,
+// once the entry's notification has returned, when nothing can be moved.
+int GmGoldSplitProc(const FrameMsgHdr* hdr, void* data, void* result);

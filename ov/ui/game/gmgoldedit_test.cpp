@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/gmgold.h"
@@ -180,6 +181,76 @@ TEST_F(GmGoldEditTest, ParentDestroyingTheEntryWhileHearing) {
   FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, report, nullptr);
   EXPECT_FALSE(FrameIsValid(entry));
   EXPECT_EQ(HeardText(), "6:3000");  // nothing after the entry went
+}
+
+}  // namespace
+
+// ---- the gold amount dialog ----
+const wchar_t* ItemCliGetGoldText(uint32_t amount, uint32_t) { return TextEncodeF(4, TEXT_PARAM_NUM1, amount, 0); }
+
+namespace {
+
+class GmGoldSplitTest : public GmGoldEditTest {
+ protected:
+  FrameId OpenDialog(uint32_t style) {
+    GmGoldSplitParam param = {TextEncode(809), TextEncode(808)};
+    return FrameCreate(owner, style, 105, GmGoldSplitProc, (uintptr_t)&param, nullptr);
+  }
+  static void Click(FrameId dlg, int32_t code) {
+    FrameNotify(FrameGetChild(dlg, code), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  }
+  static bool OkEnabled(FrameId dlg) { return FrameIsEnabled(FrameGetChild(dlg, 3)); }
+};
+
+TEST_F(GmGoldSplitTest, MaxThenOkHandsTheOwnerTheAmount) {
+  g_gold      = 1234;
+  FrameId dlg = OpenDialog(0);
+  ASSERT_TRUE(dlg);
+  FrameId entry = FrameGetChild(dlg, 1);
+  EXPECT_EQ(FrameGetFocus(), entry);
+  EXPECT_FALSE(OkEnabled(dlg));
+  Type(entry, 0, L"0");
+  EXPECT_FALSE(OkEnabled(dlg));
+  Type(entry, 0, L"7");
+  EXPECT_TRUE(OkEnabled(dlg));
+  Type(entry, 0, L"0");
+  EXPECT_FALSE(OkEnabled(dlg));
+  Click(dlg, 2);  // Max
+  EXPECT_TRUE(OkEnabled(dlg));
+  EXPECT_EQ(Value(entry), 1234u);
+  HeardText();
+  Click(dlg, 3);
+  EXPECT_EQ(HeardText(), "6:1234");
+  EXPECT_FALSE(FrameIsValid(dlg));
+
+  // An owner that closes the dialog while it hears.
+  dlg         = OpenDialog(0);
+  g_destroyOn = GOLD_SPLIT_NOTIFY_OK;
+  Click(dlg, 2);
+  Click(dlg, 3);
+  EXPECT_FALSE(FrameIsValid(dlg));
+
+  dlg = OpenDialog(0);
+  Click(dlg, 4);  // Cancel
+  EXPECT_FALSE(FrameIsValid(dlg));
+}
+
+TEST_F(GmGoldSplitTest, ShrinkingPurseClosesTheDialogAfterTheEntryHasSpoken) {
+  g_gold      = 99000;
+  g_storage   = 4000;
+  FrameId dlg = OpenDialog(GOLD_EDIT_WITHDRAW);
+  FrameId entry = FrameGetChild(dlg, 1);
+  Set(entry, GOLD_EDIT_MSG_SET_MINIMUM, 1);
+  Click(dlg, 2);
+  EXPECT_EQ(Value(entry), 1000u);
+  g_gold             = 100000;  // nothing can be withdrawn any more
+  uint32_t report[2] = {0, 100000};
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, report, nullptr);
+  EXPECT_TRUE(FrameIsValid(dlg));  // not inside the entry's notification
+  EXPECT_FALSE(OkEnabled(dlg));
+  Advance(0.1f);
+  EXPECT_FALSE(FrameIsValid(dlg));
+  EXPECT_FALSE(FrameIsValid(entry));
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ FORMS = [
         ('EditPlat', 0, 0, 70, 24, 'LT'), ('SpinPlat', 70, 0, 16, 24, 'LT'), ('IconPlat', 88, 0, 24, 24, 'LT'),
         ('EditGold', 118, 0, 70, 24, 'LT'), ('SpinGold', 188, 0, 16, 24, 'LT'), ('IconGold', 206, 0, 24, 24, 'LT'),
     ]),
+    # The gold amount dialog.
+    ('GmGoldSplit', (260, 100), [
+        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('GoldEdit', 8, 34, 240, 24, 'LT'), ('BtnMax', 8, 68, 76, 24, 'LB'),
+        ('BtnOk', 92, 68, 76, 24, 'B'), ('BtnCancel', 176, 68, 76, 24, 'RB'),
+    ]),
 ]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
@@ -142,6 +147,10 @@ STAND_IN_TEXTS = {
     962: 'Max (%num1%)',
     1097: 'Offer',
     1098: 'How many do you want to offer?',
+    # The gold amount dialog: its prompt, OK and Max captions.
+    808: 'Drop',
+    809: 'How much gold do you want to drop?',
+    963: 'Max (%str1%)',
     32919: 'Guild: %str1%',
     32920: 'Alliance: %str1%',
     32921: 'Guild announcement: %str1%',
