@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/frame/frame.h"
+
 enum : uint32_t {
   GOLD_PER_PLATINUM  = 1000,
   GOLD_CHARACTER_MAX = 100000,   // the most the character carries
@@ -82,7 +84,6 @@ bool     GmGoldEntryPurseMax(uint32_t style, uint32_t characterGold, uint32_t st
 uint32_t GmGoldEntryFollow(GmGoldEntry* entry, uint32_t maximum);
 
 // ---- the gold entry's frame (form "GmGoldEdit") ----
-#include "engine/frame/frame.h"
 
 enum : uint32_t {
   GOLD_EDIT_MSG_FOLLOW      = 70,  // data: on (a word)

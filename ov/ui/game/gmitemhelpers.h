@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/frame/frame.h"
+
 enum : uint32_t {
   EQUIP_MASK_ALL    = 0x1FF,  // equipment slots 0 to 8
   ITEM_SOUND_EQUIP  = 91608,
@@ -42,7 +44,6 @@ uint32_t GmItemSplitTyped(const wchar_t* text, uint32_t count, uint32_t maximum)
 uint32_t GmItemSplitSpin(uint32_t count, int32_t delta, uint32_t maximum);
 
 // ---- the item split dialog (form "GmItemSplit") ----
-#include "engine/frame/frame.h"
 
 enum : uint32_t {
   ITEM_SPLIT_MSG_GET_TARGET = 70,  // result: GmItemSplitTarget
