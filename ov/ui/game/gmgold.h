@@ -117,3 +117,20 @@ enum : uint32_t {
 // and Cancel. OK tells the owner the amount; the dialog closes by itself,
 // once the entry's notification has returned, when nothing can be moved.
 int GmGoldSplitProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the gold display ----
+enum : uint32_t {
+  GOLD_MSG_SET_AMOUNT = 70,  // data: the amount (a word)
+  GOLD_TEXT_NUMBER    = 4,
+  GOLD_TEXT_LABEL     = 31685,
+  GOLD_COIN_MAX       = 32,  // a coin's largest size
+  GOLD_PART_GAP       = 4,   // between the gold and the platinum parts
+};
+// An amount as platinum and gold with their coins (or, with
+// GOLD_STYLE_GOLD_ONLY, as gold with a label), a purse it follows or a
+// price coloured by what the player can afford.
+int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The coins' image list (platinum 0, gold 1), shared by its users.
+void GmGoldCoinsAcquire();
+void GmGoldCoinsRelease();
+HFrameImageList GmGoldCoins();

@@ -20,24 +20,10 @@ enum : uint32_t { EDIT_CHARS = 24, COIN_PLATINUM = 0, COIN_GOLD = 1 };
 uint32_t        s_coinUsers;
 HFrameImageList s_coins;
 
-void CoinsAcquire() {
-  if (!s_coinUsers++) {
-    wchar_t name[3];
-    FileIdToName(GOLD_ART_COINS, name);
-    s_coins = FrameImageListCreateFromArt(0, 0, 0, GrDims{32, 32}, GrDims{64, 32}, name, 2);
-  }
-}
-void CoinsRelease() {
-  if (s_coinUsers && !--s_coinUsers && s_coins) {
-    HandleClose(s_coins);
-    s_coins = nullptr;
-  }
-}
-
 class CGoldEdit : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord*) override {
-    CoinsAcquire();
+    GmGoldCoinsAcquire();
     FrameCreate(m_frame, 0x800000, CHILD_EDIT_GOLD, GmCtlEditProc, 0, L"EditGold");
     FrameCreate(m_frame, 0x800000, CHILD_EDIT_PLAT, GmCtlEditProc, 0, L"EditPlat");
     const CtlScrollRange range = {0, 1};
@@ -49,8 +35,8 @@ class CGoldEdit : public CUiCtlInstance {
       if (FrameId icon = FrameCreate(m_frame, 0, code, CtlImageListProc, 0,
                                      code == CHILD_ICON_GOLD ? L"IconGold" : L"IconPlat")) {
         FrameSetMouseFlags(icon, 16, 0);
-        if (s_coins)
-          CtlImageListSetImage(icon, s_coins, code == CHILD_ICON_GOLD ? COIN_GOLD : COIN_PLATINUM);
+        if (GmGoldCoins())
+          CtlImageListSetImage(icon, GmGoldCoins(), code == CHILD_ICON_GOLD ? COIN_GOLD : COIN_PLATINUM);
       }
     FrameApplyForm(m_frame, L"GmGoldEdit");
     if (FrameTestStyles(m_frame, GOLD_EDIT_DEPOSIT | GOLD_EDIT_WITHDRAW | GOLD_EDIT_SPEND) & (GOLD_EDIT_DEPOSIT | GOLD_EDIT_WITHDRAW | GOLD_EDIT_SPEND))
@@ -60,7 +46,7 @@ class CGoldEdit : public CUiCtlInstance {
 
   void OnDestroy() override {
     Follow(false);
-    CoinsRelease();
+    GmGoldCoinsRelease();
   }
 
   void OnEnableChanged(uint32_t enabled) override {
@@ -201,6 +187,21 @@ class CGoldEdit : public CUiCtlInstance {
 };
 
 }  // namespace
+
+void GmGoldCoinsAcquire() {
+  if (!s_coinUsers++) {
+    wchar_t name[3];
+    FileIdToName(GOLD_ART_COINS, name);
+    s_coins = FrameImageListCreateFromArt(0, 0, 0, GrDims{32, 32}, GrDims{64, 32}, name, 2);
+  }
+}
+void GmGoldCoinsRelease() {
+  if (s_coinUsers && !--s_coinUsers && s_coins) {
+    HandleClose(s_coins);
+    s_coins = nullptr;
+  }
+}
+HFrameImageList GmGoldCoins() { return s_coins; }
 
 int GmGoldEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->param && *hdr->param &&

@@ -254,3 +254,96 @@ TEST_F(GmGoldSplitTest, ShrinkingPurseClosesTheDialogAfterTheEntryHasSpoken) {
 }
 
 }  // namespace
+
+// ---- the gold display ----
+namespace {
+
+class GmGoldDisplayTest : public GmGoldEditTest {
+ protected:
+  FrameId Display(uint32_t style, float width = 300, float height = 24) {
+    FrameId f = FrameCreate(owner, style, 7, GmGoldProc, 0, nullptr);
+    FrameSetRectOrigin(f, FramePoint{0, 0}, FramePoint{width, height});
+    return f;
+  }
+  static std::wstring Coded(FrameId f, int32_t code) {
+    CArray<wchar_t> text;
+    CtlTextGetCodedText(FrameGetChild(f, code), &text);
+    return text.Count() ? std::wstring(text.Ptr()) : std::wstring();
+  }
+  static std::wstring Number(uint32_t n) { return TextEncodeF(4, TEXT_PARAM_NUM1, n, 0); }
+  static bool Shown(FrameId f, int32_t code) { return FrameIsVisible(FrameGetChild(f, code)); }
+  static float W(FrameId f, int32_t code) {
+    MathRect r;
+    FrameGetRect(&r, FrameGetChild(f, code));
+    return r.x1 - r.x0;
+  }
+  static float X(FrameId f, int32_t code) {
+    MathRect r;
+    FrameGetRect(&r, FrameGetChild(f, code));
+    return r.x0;
+  }
+};
+
+TEST_F(GmGoldDisplayTest, PartsTextsAndLayout) {
+  const struct {
+    uint32_t style, amount, platinum, gold;
+    bool     showPlatinum, label;
+  } cases[] = {
+      {0, 1234567, 1234, 567, true, false},
+      {0, 999, 0, 999, false, false},
+      {GOLD_STYLE_PLATINUM, 999, 0, 999, true, false},
+      {GOLD_STYLE_GOLD_ONLY, 1234567, 0, 1234567, false, true},
+  };
+  for (const auto& c : cases) {
+    FrameId f = Display(c.style);
+    FrameSendMessage(f, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)c.amount, nullptr);
+    EXPECT_EQ(Coded(f, 2), Number(c.gold)) << c.amount;
+    if (c.showPlatinum)
+      EXPECT_EQ(Coded(f, 3), Number(c.platinum)) << c.amount;
+    EXPECT_EQ(Shown(f, 1), c.showPlatinum) << c.amount << " style " << c.style;
+    EXPECT_EQ(Shown(f, 3), c.showPlatinum) << c.amount << " style " << c.style;
+    EXPECT_EQ(FrameGetChild(f, 4) != 0, c.label);
+    FrameDestroy(f);
+  }
+
+  // From the right: gold coin, gold text, a gap, platinum coin, platinum
+  // text, right to left; from the left the other way round.
+  for (uint32_t style : {0u, (uint32_t)GOLD_STYLE_LEFT}) {
+    FrameId f = Display(style);
+    FrameSendMessage(f, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)1234567u, nullptr);
+    // The texts are decoded (and so measured) in the first pass, placed in
+    // the next.
+    Step();
+    Step();
+    const float coinGold = X(f, 0), coinPlat = X(f, 1), textGold = X(f, 2), textPlat = X(f, 3);
+    const float wg = W(f, 2), wp = W(f, 3);
+    EXPECT_EQ(W(f, 0), 24.0f);  // a coin is as tall as the display, at most 32
+    if (style) {
+      EXPECT_EQ(textPlat, 0.0f);
+      EXPECT_EQ(coinPlat, wp);
+      EXPECT_EQ(textGold, wp + 24 + 4);
+      EXPECT_EQ(coinGold, wp + 24 + 4 + wg);
+    } else {
+      EXPECT_EQ(coinGold, 300.0f - 24);
+      EXPECT_EQ(textGold, coinGold - wg);
+      EXPECT_EQ(coinPlat, textGold - 4 - 24);
+      EXPECT_EQ(textPlat, coinPlat - wp);
+    }
+    FrameDestroy(f);
+  }
+}
+
+TEST_F(GmGoldDisplayTest, FollowingAPurse) {
+  g_gold    = 5000;
+  g_storage = 42000;
+  FrameId character = Display(GOLD_STYLE_CHARACTER), storage = Display(GOLD_STYLE_STORAGE);
+  EXPECT_EQ(Coded(character, 3), Number(5));
+  EXPECT_EQ(Coded(storage, 3), Number(42));
+  uint32_t report[2] = {0, 7250};
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, report, nullptr);
+  EXPECT_EQ(Coded(character, 3), Number(7));
+  EXPECT_EQ(Coded(character, 2), Number(250));
+  EXPECT_EQ(Coded(storage, 3), Number(42));  // the storage's display follows its own purse
+}
+
+}  // namespace
