@@ -57,7 +57,7 @@ class CGold : public CUiCtlInstance {
   }
 
   void OnArrange(FrameArrangeRecord* arrange) override {
-    const float coin = arrange->clientHeight < GOLD_COIN_MAX ? arrange->clientHeight : (float)GOLD_COIN_MAX;
+    const float coin = arrange->clientHeight < (float)GOLD_COIN_MAX ? arrange->clientHeight : (float)GOLD_COIN_MAX;
     // The parts in their order from the edge they are laid out from.
     Part parts[6];
     uint32_t n = Parts(coin, parts);
@@ -75,7 +75,7 @@ class CGold : public CUiCtlInstance {
   }
 
   void OnMeasure(FrameMeasureRecord* measure) override {
-    const float coin = measure->availHeight < GOLD_COIN_MAX ? measure->availHeight : (float)GOLD_COIN_MAX;
+    const float coin = measure->availHeight < (float)GOLD_COIN_MAX ? measure->availHeight : (float)GOLD_COIN_MAX;
     Part     parts[6];
     uint32_t n = Parts(coin, parts);
     float    width = 0, height = coin;
