@@ -1,15 +1,18 @@
 // The item split dialog on the frame system over the recording graphics
 // back end, with the item client's stacks as doubles: typing, spinning, Max,
 // OK and Cancel, the stack changing or leaving under the open dialog, and
-// an owner that closes the dialog while it hears of OK.
+// an owner that closes the dialog while it hears of OK; and the name
+// plate's profession texts on a double of the agent view.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/text/text.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/game/gmposseroster.h"
 
 namespace {
 std::map<uint32_t, uint32_t> g_stacks;  // item -> quantity
@@ -164,6 +167,52 @@ TEST_F(GmItemSplitTest, OwnerClosingTheDialogWhileHearingOk) {
   ASSERT_EQ(g_heard.size(), 1u);
   EXPECT_EQ(g_heard[0].count, 4u);
   EXPECT_FALSE(FrameIsValid(dlg));
+}
+
+}  // namespace
+
+// ---- the name plate's profession text ----
+namespace {
+struct AgentRow {
+  uint32_t primary, secondary, level;
+  bool     known;
+};
+std::map<uint32_t, AgentRow> g_agents;
+}  // namespace
+
+bool AvGetProfessions(uint32_t agent, uint32_t* primary, uint32_t* secondary) {
+  auto it = g_agents.find(agent);
+  if (it == g_agents.end() || !it->second.known)
+    return false;
+  *primary   = it->second.primary;
+  *secondary = it->second.secondary;
+  return true;
+}
+uint32_t AvGetLevel(uint32_t agent) { return g_agents.count(agent) ? g_agents[agent].level : 255; }
+
+namespace {
+
+std::wstring Ab(uint32_t profession) { return TextEncode(ConstCharGetProfessionAbbrev(profession)); }
+
+TEST_F(GmItemSplitTest, ProfessionTexts) {
+  g_agents = {{1, {3, 5, 20, true}}, {2, {3, 0, 20, true}}, {3, {0, 0, 7, true}}, {4, {3, 0, 255, true}},
+              {5, {0, 0, 9, false}}};
+  const struct {
+    uint32_t     agent;
+    bool         withLevel;
+    std::wstring expected;
+  } cases[] = {
+      {1, true, TextEncodeF(826, 10, Ab(3).c_str(), 11, Ab(5).c_str(), 1, 20u, 0)},
+      {1, false, TextEncodeF(826, 10, Ab(3).c_str(), 11, Ab(5).c_str(), 0)},
+      // A level-20 character with only a primary profession.
+      {2, true, TextEncodeF(825, 10, Ab(3).c_str(), 1, 20u, 0)},
+      {3, true, TextEncodeF(705, 1, 7u, 0)},
+      {3, false, TextEncode(1)},
+      {4, true, TextEncodeF(825, 10, Ab(3).c_str(), 0)},  // no level reported
+      {5, true, TextEncodeF(705, 1, 9u, 0)},              // professions unknown
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::wstring(GmAgentProfessionText(c.agent, c.withLevel)), c.expected) << c.agent << c.withLevel;
 }
 
 }  // namespace

@@ -56,3 +56,10 @@ struct GmProfessionTextParts {
   int32_t  level;      // -1: none
 };
 GmProfessionTextParts GmProfessionTextChoose(uint32_t primary, uint32_t secondary, int32_t level);
+
+// The profession text as coded text: abbreviations of the professions
+// (parameters 10 and 11) and the level (parameter 1; -1: none); and an
+// agent's, from the agent view (no level when it reported none, or when
+// `withLevel` is false).
+const wchar_t* GmProfessionText(uint32_t primary, uint32_t secondary, int32_t level);
+const wchar_t* GmAgentProfessionText(uint32_t agent, bool withLevel);
