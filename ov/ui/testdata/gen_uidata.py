@@ -151,6 +151,15 @@ STAND_IN_TEXTS = {
     808: 'Drop',
     809: 'How much gold do you want to drop?',
     963: 'Max (%str1%)',
+    # Amounts, the coins' tips and the gold-only label; the name plate's
+    # profession texts.
+    4: '%num1%',
+    765: 'Gold',
+    766: 'Platinum',
+    31685: 'Gold',
+    705: 'Level %num1%',
+    825: '%str1%%num1%',
+    826: '%str1%/%str2%%num1%',
     32919: 'Guild: %str1%',
     32920: 'Alliance: %str1%',
     32921: 'Guild announcement: %str1%',
