@@ -53,6 +53,8 @@ uint32_t GmGoldDepositMax(uint32_t characterGold, uint32_t storageGold);
 uint32_t GmGoldWithdrawMax(uint32_t characterGold, uint32_t storageGold);
 uint32_t GmGoldGetDepositMax();
 uint32_t GmGoldGetWithdrawMax();
+// The item client's purses; both 0 while there is no inventory.
+void     GmGoldGetPurses(uint32_t* characterGold, uint32_t* storageGold);
 
 // Whether the money available pays the amount: the character's gold, or
 // with the account also the storage's (summed without overflow).

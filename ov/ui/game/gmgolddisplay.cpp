@@ -29,10 +29,12 @@ class CGold : public CUiCtlInstance {
       FrameRegisterMessage(m_frame, UI_MSG_GOLD_CHANGED);
     if (styles & (GOLD_STYLE_STORAGE | GOLD_STYLE_AFFORD_ACCOUNT))
       FrameRegisterMessage(m_frame, UI_MSG_STORAGE_GOLD_CHANGED);
+    uint32_t character, storage;
+    GmGoldGetPurses(&character, &storage);
     if (styles & GOLD_STYLE_CHARACTER)
-      m_amount = ItemCliGetGold();
+      m_amount = character;
     else if (styles & GOLD_STYLE_STORAGE)
-      m_amount = ItemCliGetStorageGold();
+      m_amount = storage;
     Show();
   }
 
@@ -134,7 +136,9 @@ class CGold : public CUiCtlInstance {
     const uint32_t    styles = Styles();
     const GmGoldParts parts  = GmGoldGetParts(m_amount, styles);
     m_showPlatinum           = parts.showPlatinum;
-    const uint32_t color     = GmGoldAmountColor(m_amount, styles, ItemCliGetGold(), ItemCliGetStorageGold());
+    uint32_t          character, storage;
+    GmGoldGetPurses(&character, &storage);
+    const uint32_t color = GmGoldAmountColor(m_amount, styles, character, storage);
     for (int32_t code : {CHILD_COIN_PLAT, CHILD_TEXT_PLAT})
       if (FrameId f = FrameGetChild(m_frame, code))
         FrameShow(f, parts.showPlatinum);

@@ -139,8 +139,10 @@ class CGoldEdit : public CUiCtlInstance {
   }
 
   void FollowPurses() {
-    uint32_t maximum = 0;
-    if (!GmGoldEntryPurseMax(FrameTestStyles(m_frame, GOLD_EDIT_DEPOSIT | GOLD_EDIT_WITHDRAW | GOLD_EDIT_SPEND), ItemCliGetGold(), ItemCliGetStorageGold(), &maximum))
+    uint32_t maximum = 0, character, storage;
+    GmGoldGetPurses(&character, &storage);
+    if (!GmGoldEntryPurseMax(FrameTestStyles(m_frame, GOLD_EDIT_DEPOSIT | GOLD_EDIT_WITHDRAW | GOLD_EDIT_SPEND),
+                             character, storage, &maximum))
       return;
     const uint32_t due = GmGoldEntryFollow(&m_entry, maximum);
     if (due & (1u << GOLD_NOTIFY_VALUE))

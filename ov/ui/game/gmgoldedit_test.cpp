@@ -11,11 +11,19 @@
 #include "ov/ui/game/gmgold.h"
 
 namespace {
-uint32_t g_gold, g_storage;
+uint32_t g_gold, g_storage, g_inventory;
 }  // namespace
 
-uint32_t ItemCliGetGold() { return g_gold; }
-uint32_t ItemCliGetStorageGold() { return g_storage; }
+uint32_t ItemCliHasInventory() { return g_inventory; }
+// The item client asserts an inventory for its purses.
+uint32_t ItemCliGetGold() {
+  EXPECT_TRUE(g_inventory);
+  return g_gold;
+}
+uint32_t ItemCliGetStorageGold() {
+  EXPECT_TRUE(g_inventory);
+  return g_storage;
+}
 
 namespace {
 
@@ -42,6 +50,7 @@ class GmGoldEditTest : public UiCtlEventFixture {
   void SetUp() override {
     UiCtlEventFixture::SetUp();
     g_gold = g_storage = 0;
+    g_inventory        = 1;
     g_heard.clear();
     g_destroyOn = 0;
     owner       = FrameCreate(0, 0, 0, OwnerProc, 0, nullptr);
@@ -331,6 +340,18 @@ TEST_F(GmGoldDisplayTest, PartsTextsAndLayout) {
     }
     FrameDestroy(f);
   }
+}
+
+TEST_F(GmGoldDisplayTest, NoInventoryYet) {
+  // Between maps or observing: the purses read as empty.
+  g_inventory = 0;
+  FrameId price = Display(GOLD_STYLE_AFFORD_ACCOUNT), purse = Display(GOLD_STYLE_CHARACTER);
+  FrameSendMessage(price, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)3000u, nullptr);
+  EXPECT_EQ(Coded(purse, 2), Number(0));
+  FrameId entry = Open(GOLD_EDIT_WITHDRAW);
+  uint32_t maximum = 7;
+  FrameSendMessage(entry, GOLD_EDIT_MSG_GET_MAXIMUM, nullptr, &maximum);
+  EXPECT_EQ(maximum, 0u);
 }
 
 TEST_F(GmGoldDisplayTest, FollowingAPurse) {

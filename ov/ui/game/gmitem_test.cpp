@@ -34,7 +34,7 @@ const std::map<uint32_t, ItemRow> kItems = {
 };
 std::vector<CharCliActiveHero> g_heroes;
 std::vector<std::string>       g_calls;
-uint32_t                       g_gold, g_storageGold;
+uint32_t                       g_gold, g_storageGold, g_inventory = 1;
 
 void Call(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Call(const char* format, ...) {
@@ -81,8 +81,16 @@ void     ItemCliGetOwnedBagInfo(uint32_t item, uint32_t* outBagSlot, uint32_t* o
 }
 uint32_t ItemCliGetInventoryAgent() { return 100; }
 uint32_t ItemCliGetBagIdOfSlot(int32_t bagSlot) { return bagSlot == -1 ? 0 : 1000 + (uint32_t)bagSlot; }
-uint32_t ItemCliGetGold() { return g_gold; }
-uint32_t ItemCliGetStorageGold() { return g_storageGold; }
+uint32_t ItemCliHasInventory() { return g_inventory; }
+// The item client asserts an inventory for its purses.
+uint32_t ItemCliGetGold() {
+  EXPECT_TRUE(g_inventory);
+  return g_gold;
+}
+uint32_t ItemCliGetStorageGold() {
+  EXPECT_TRUE(g_inventory);
+  return g_storageGold;
+}
 uint32_t ItemCliMoveItem(uint32_t item, int32_t bagSlot, uint32_t slot) {
   Call("112 %u %d %u", item, bagSlot, slot);
   return 1;
@@ -230,6 +238,11 @@ TEST(GmGold, PartsLimitsAndColours) {
     EXPECT_EQ(GmGoldGetDepositMax(), c.deposit);
     EXPECT_EQ(GmGoldGetWithdrawMax(), c.withdraw);
   }
+  // No inventory yet: both purses are empty, and the item client is not asked.
+  g_inventory = 0;
+  EXPECT_EQ(GmGoldGetDepositMax(), 0u);
+  EXPECT_EQ(GmGoldGetWithdrawMax(), 0u);
+  g_inventory = 1;
   // The account's two purses summed beyond 32 bits still pay.
   for (const AffordCase& c : kAfford)
     EXPECT_EQ(GmGoldAmountColor(c.amount, c.style, c.character, c.storage), c.color)

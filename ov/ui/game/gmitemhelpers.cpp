@@ -79,6 +79,12 @@ bool GmItemUnequip(uint32_t agent, uint32_t equipSlot, int32_t bagSlot, uint32_t
     LogMsg(1, "GmItemUnequip: agent %u is neither the player nor an active hero", agent);
     return false;
   }
+  // The bag's id comes from the player's own inventory, which must exist,
+  // and a bag slot the item client knows (-1: the first with room).
+  if ((bagSlot != -1 && (bagSlot < 0 || bagSlot >= (int32_t)ITEM_BAG_SLOTS)) || !ItemCliHasInventory()) {
+    LogMsg(1, "GmItemUnequip: bag slot %d refused", bagSlot);
+    return false;
+  }
   PlayItemSound(ITEM_SOUND_MOVE);
   const uint32_t bag = ItemCliGetBagIdOfSlot(bagSlot);
   if (player)

@@ -8,7 +8,6 @@ import sys
 CONTROLLED, OWN_INV = 100, 100
 HEROES = {201: 301, 202: 302}
 BAG_SLOTS, EQUIP_NONE = 21, 9
-BAG_ID = {-1: 0, 0: 1000, 1: 1001, 2: 1002, 3: 1003}
 
 # id: (ownedBagSlot, bagItemCount, equipSlot, quantity, ownerInventory)
 ITEMS = {
@@ -36,7 +35,9 @@ def inventory_agent(inv):
 def unequip(agent, eslot, bag, slot):
     if agent == 0 or (agent != CONTROLLED and agent not in HEROES):
         return ''
-    bid = BAG_ID.get(bag, 0)
+    if bag != -1 and not 0 <= bag < BAG_SLOTS:
+        return ''
+    bid = 0 if bag == -1 else 1000 + bag  # the double: bag slot n holds bag 1000 + n
     if agent == CONTROLLED:
         return f'sound 91625|77 {eslot} {bid} {slot}'
     return f'sound 91625|78 {agent} {eslot} {bid} {slot}'
@@ -342,7 +343,8 @@ def main(out):
         L.append(f'  {{{item}u, {agent}u, "{equip(item, agent)}"}},')
     L.append('};')
     L.append('const UnequipCase kUnequips[] = {')
-    for agent, eslot, bag, slot in ((100, 3, 0, 5), (100, 2, -1, 0), (202, 6, 1, 2), (203, 6, 1, 2), (0, 1, 0, 0)):
+    for agent, eslot, bag, slot in ((100, 3, 0, 5), (100, 2, -1, 0), (202, 6, 1, 2), (203, 6, 1, 2), (0, 1, 0, 0),
+                                   (100, 3, 21, 0), (100, 3, -2, 0), (202, 1, 20, 3)):
         L.append(f'  {{{agent}u, {eslot}u, {bag}, {slot}u, "{unequip(agent, eslot, bag, slot)}"}},')
     L.append('};')
     L.append('const InventoryCase kInventories[] = {')
