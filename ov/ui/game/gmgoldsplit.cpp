@@ -68,7 +68,7 @@ class CGoldSplit : public CUiCtlInstance {
  private:
   void ShowMaximum(uint32_t maximum) {
     if (FrameId button = FrameGetChild(m_frame, CHILD_MAX))
-      CtlBtnSetText(button, TextEncodeF(TEXT_MAX_AMOUNT, TEXT_PARAM_SEG1, ItemCliGetGoldText(maximum, 1), 0));
+      CtlBtnSetCodedText(button, TextEncodeF(TEXT_MAX_AMOUNT, TEXT_PARAM_SEG1, ItemCliGetGoldText(maximum, 1), 0));
   }
 
   // Nothing can be moved any more. The entry telling so is still inside

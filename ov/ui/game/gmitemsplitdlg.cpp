@@ -107,7 +107,7 @@ class CItemSplit : public CUiCtlInstance {
       return;
     m_max = max;
     if (FrameId button = FrameGetChild(m_frame, CHILD_MAX))
-      CtlBtnSetText(button, TextEncodeF(TEXT_MAX, TEXT_PARAM_NUM1, (uint32_t)max, 0));
+      CtlBtnSetCodedText(button, TextEncodeF(TEXT_MAX, TEXT_PARAM_NUM1, (uint32_t)max, 0));
     if (m_count > Max())
       SetCount(Max());
   }

@@ -91,13 +91,13 @@ FORMS = [
         ('BtnMax', 156, 34, 96, 22, 'RT'), ('BtnOk', 8, 68, 120, 24, 'LB'), ('BtnCancel', 132, 68, 120, 24, 'RB'),
     ]),
     # The gold entry: platinum, then gold, each with its spinner and coin.
-    ('GmGoldEdit', (240, 24), [
-        ('EditPlat', 0, 0, 70, 24, 'LT'), ('SpinPlat', 70, 0, 16, 24, 'LT'), ('IconPlat', 88, 0, 24, 24, 'LT'),
-        ('EditGold', 118, 0, 70, 24, 'LT'), ('SpinGold', 188, 0, 16, 24, 'LT'), ('IconGold', 206, 0, 24, 24, 'LT'),
+    ('GmGoldEdit', (218, 24), [
+        ('EditPlat', 0, 0, 64, 24, 'LT'), ('SpinPlat', 64, 0, 16, 24, 'LT'), ('IconPlat', 82, 0, 24, 24, 'LT'),
+        ('EditGold', 112, 0, 64, 24, 'LT'), ('SpinGold', 176, 0, 16, 24, 'LT'), ('IconGold', 194, 0, 24, 24, 'LT'),
     ]),
     # The gold amount dialog.
     ('GmGoldSplit', (260, 100), [
-        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('GoldEdit', 8, 34, 240, 24, 'LT'), ('BtnMax', 8, 68, 76, 24, 'LB'),
+        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('GoldEdit', 8, 34, 218, 24, 'LT'), ('BtnMax', 8, 68, 76, 24, 'LB'),
         ('BtnOk', 92, 68, 76, 24, 'B'), ('BtnCancel', 176, 68, 76, 24, 'RB'),
     ]),
 ]

@@ -52,6 +52,9 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick);
 // The game controls' case ("gmctl-items", uihost_gmctl_run.cpp): item
 // images and rolling credits over the login screen.
 UiHostCaseStep UiHostGmCtlCase(const char* name, unsigned tick);
+// Money's case ("gmgold", ov/ui/game/testing/uihost_gmgold_run.cpp): gold
+// displays, the gold entry and the split and gold amount dialogs.
+UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
