@@ -116,13 +116,15 @@ void   CharCliItemRequest77(uint32_t a, uint32_t b, uint32_t c) { Call("77 %u %u
 void   CharCliItemRequest78(uint32_t agent, uint32_t a, uint32_t b, uint32_t c) {
   Call("78 %u %u %u %u", agent, a, b, c);
 }
-// File names carry the file id itself (wchar_t holds 32 bits on the host).
+// File names carry the file id, 15 bits to a character (wchar_t holds 16
+// bits on Windows).
 void FileIdToName(uint32_t id, wchar_t name[3]) {
-  name[0] = (wchar_t)id;
-  name[1] = 0;
+  name[0] = (wchar_t)((id & 0x7FFF) + 1);
+  name[1] = (wchar_t)((id >> 15) + 1);
+  name[2] = 0;
 }
 HSound SndPlay(const wchar_t* fileName, uint32_t) {
-  Call("sound %u", (uint32_t)fileName[0]);
+  Call("sound %u", ((uint32_t)(fileName[1] - 1) << 15) | (uint32_t)(fileName[0] - 1));
   return nullptr;
 }
 
