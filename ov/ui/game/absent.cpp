@@ -95,10 +95,6 @@ int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
   GM_ABSENT("GmTipSkillProc");
   return FrameCallNextProc(hdr, data, result);
 }
-uint32_t GmItemGetAgentBag(uint32_t) {
-  GM_ABSENT("GmItemGetAgentBag");
-  return 0;
-}
 // The clock keeps its time and runs out, drawing nothing.
 struct GmClock {
   float elapsed, total;
@@ -263,7 +259,6 @@ void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
-void GmItemMove(uint32_t, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmItemMove"); }
 void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewSplitItem"); }
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }

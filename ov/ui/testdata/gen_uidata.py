@@ -92,6 +92,21 @@ FORMS = [
     ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),
     # The group header: its expand button and name.
     ('UiCtlGroupHeader', (240, 18), [('CheckOpen', 0, 1, 16, 16, 'LT'), ('TxtName', 20, 0, 220, 18, 'LRT')]),
+    # The item split dialog.
+    ('GmItemSplit', (260, 100), [
+        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('EditValue', 8, 34, 120, 22, 'LT'), ('Spinner', 130, 34, 16, 22, 'LT'),
+        ('BtnMax', 156, 34, 96, 22, 'RT'), ('BtnOk', 8, 68, 120, 24, 'LB'), ('BtnCancel', 132, 68, 120, 24, 'RB'),
+    ]),
+    # The gold entry: platinum, then gold, each with its spinner and coin.
+    ('GmGoldEdit', (218, 24), [
+        ('EditPlat', 0, 0, 64, 24, 'LT'), ('SpinPlat', 64, 0, 16, 24, 'LT'), ('IconPlat', 82, 0, 24, 24, 'LT'),
+        ('EditGold', 112, 0, 64, 24, 'LT'), ('SpinGold', 176, 0, 16, 24, 'LT'), ('IconGold', 194, 0, 24, 24, 'LT'),
+    ]),
+    # The gold amount dialog.
+    ('GmGoldSplit', (260, 100), [
+        ('TxtPrompt', 8, 8, 244, 20, 'LRT'), ('GoldEdit', 8, 34, 218, 24, 'LT'), ('BtnMax', 8, 68, 76, 24, 'LB'),
+        ('BtnOk', 92, 68, 76, 24, 'B'), ('BtnCancel', 176, 68, 76, 24, 'RB'),
+    ]),
 ]
 
 # Art: base id, width, height (the sizes the UI cuts them with).
@@ -106,6 +121,7 @@ ART = [
     (134694, 32, 32),
     (144535, 256, 64),  # message dialog icons: three 64 x 64
     (106033, 256, 128),  # rating notice
+    (122674, 64, 32),   # the coins: platinum and gold, 32 x 32 each
     (122679, 16, 16),   # highlight: highlighted, selected, both
     (122681, 16, 16),
     (122683, 16, 16),
@@ -141,6 +157,23 @@ STAND_IN_TEXTS = {
     # The game view: the examine hint, the guild notices on entering an
     # outpost and the heroes' reminders.
     2243: 'Press the action key on a target to walk to it and act on it.',
+    # The item split dialog: its Max button and the trade cart's OK and prompt.
+    962: 'Max (%num1%)',
+    1097: 'Offer',
+    1098: 'How many do you want to offer?',
+    # The gold amount dialog: its prompt, OK and Max captions.
+    808: 'Drop',
+    809: 'How much gold do you want to drop?',
+    963: 'Max (%str1%)',
+    # Amounts, the coins' tips and the gold-only label; the name plate's
+    # profession texts.
+    4: '%num1%',
+    765: 'Gold',
+    766: 'Platinum',
+    31685: 'Gold',
+    705: 'Level %num1%',
+    825: '%str1%%num1%',
+    826: '%str1%/%str2%%num1%',
     32919: 'Guild: %str1%',
     32920: 'Alliance: %str1%',
     32921: 'Guild announcement: %str1%',

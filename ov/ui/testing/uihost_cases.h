@@ -58,6 +58,9 @@ UiHostCaseStep UiHostGmCtlCase(const char* name, unsigned tick);
 // The quest log's and score chart's case ("gmquest", uihost_gmquest_run.cpp):
 // both windows over the login screen with the character client's data.
 UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick);
+// Money's case ("gmgold", ov/ui/game/testing/uihost_gmgold_run.cpp): gold
+// displays, the gold entry and the split and gold amount dialogs.
+UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -1,0 +1,90 @@
+// uihost_run's money case ("gmgold"), started once the root exists: over the
+// login screen, a panel holds three gold displays (1,234,567 with platinum,
+// 999 with platinum shown at 0, 3,000 as gold with its label), a gold entry
+// at 5,234 of at most 100,000, the item split dialog of an item the client
+// does not hold (nothing to confirm) and the gold amount dialog on the
+// character's purse, empty before a login. The log gets:
+//   gmgold entry V max M      the entry's value and maximum
+//   gmgold split open O       whether the split dialog stayed open
+// Picture at full size: "gmgold" (the panel) once the art is in.
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/testing/uihost_cases.h"
+
+namespace {
+
+constexpr float kPanelX = 20, kPanelY = 120, kPanelW = 490, kPanelH = 280;
+
+FrameId s_panel, s_entry, s_split;
+bool    s_started, s_done;
+
+// Frame codes from 200 up keep clear of the root's own children.
+enum : int32_t { CODE_PANEL = 207 };
+
+void Place(FrameId f, float x, float y, float w, float h) {
+  // y counted from the panel's top.
+  if (f)
+    FrameSetRectOrigin(f, FramePoint{x, kPanelH - y - h}, FramePoint{w, h});
+}
+
+void MakePanel() {
+  s_panel = FrameCreate(FrameGetChild(0, 0), 0, CODE_PANEL, UiCtlPanelProc, 0, L"UiHostGmGold");
+  FrameSetRectOrigin(s_panel, FramePoint{kPanelX, kPanelY}, FramePoint{kPanelW, kPanelH});
+  const struct {
+    uint32_t style, amount;
+  } displays[] = {{0, 1234567}, {GOLD_STYLE_PLATINUM, 999}, {GOLD_STYLE_GOLD_ONLY | GOLD_STYLE_LEFT, 3000}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    FrameId d = FrameCreate(s_panel, displays[i].style, (int32_t)i, GmGoldProc, 0, nullptr);
+    FrameSendMessage(d, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)displays[i].amount, nullptr);
+    Place(d, 10, 10 + 30.0f * (float)i, 220, 24);
+  }
+  s_entry = FrameCreate(s_panel, 0, 3, GmGoldEditProc, 0, nullptr);
+  FrameSendMessage(s_entry, GOLD_EDIT_MSG_SET_MAXIMUM, (void*)(uintptr_t)100000u, nullptr);
+  FrameSendMessage(s_entry, GOLD_EDIT_MSG_SET_VALUE, (void*)(uintptr_t)5234u, nullptr);
+  Place(s_entry, 10, 110, 220, 24);
+  uint32_t value = 0, maximum = 0;
+  FrameSendMessage(s_entry, GOLD_EDIT_MSG_GET_VALUE, nullptr, &value);
+  FrameSendMessage(s_entry, GOLD_EDIT_MSG_GET_MAXIMUM, nullptr, &maximum);
+  LogMsg(1, "uihost: gmgold entry %u max %u", value, maximum);
+
+  GmItemSplitParam split = {12345, TextEncode(1097), TextEncode(1098)};
+  s_split = FrameCreate(s_panel, 0, 4, GmItemSplitProc, (uintptr_t)&split, nullptr);
+  Place(s_split, 240, 10, 240, 100);
+  GmGoldSplitParam amount = {TextEncode(809), TextEncode(808)};
+  Place(FrameCreate(s_panel, 0, 5, GmGoldSplitProc, (uintptr_t)&amount, nullptr), 240, 150, 240, 100);
+  FrameLayoutPass();
+  LogMsg(1, "uihost: gmgold split open %d", FrameIsValid(s_split) ? 1 : 0);
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick) {
+  if (strcmp(name, "gmgold"))
+    return UIHOST_CASE_NOT_MINE;
+  if (s_done)
+    return UIHOST_CASE_DONE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_started) {
+    s_started = true;
+    MakePanel();
+    UiHostWhenArtReady([] {
+      MathRect panel;
+      FrameGetRect(&panel, s_panel);
+      UiHostPicture("gmgold", &panel, 1);
+      UiHostAfter(0.5f, [] { s_done = true; });
+    });
+  }
+  if (tick > 60) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
