@@ -64,33 +64,7 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-// Every skill text is the stand-in text.
-const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkDescribe");
-  return TextEncode(100298);
-}
-const wchar_t* GmSkFormatFraction(float) {
-  GM_ABSENT("GmSkFormatFraction");
-  return TextEncode(100298);
-}
-// Skill descriptions are the stand-in text; every level is 0.
-const wchar_t* GmSkDescribeFull(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkDescribeFull");
-  return TextEncode(100298);
-}
-const wchar_t* GmSkDescribeShort(uint32_t) {
-  GM_ABSENT("GmSkDescribeShort");
-  return TextEncode(100298);
-}
-uint32_t GmSkGetAgentLevel(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkGetAgentLevel");
-  return 0;
-}
-// Every skill is allowed; the skill tooltip is a plain frame.
-bool GmSkIsAllowed(uint32_t) {
-  GM_ABSENT("GmSkIsAllowed");
-  return true;
-}
+// The skill tooltip is a plain frame.
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
   GM_ABSENT("GmTipSkillProc");
   return FrameCallNextProc(hdr, data, result);
@@ -228,7 +202,6 @@ GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
 void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
-void GmSkUseHotkey(uint32_t, uint32_t) { GM_ABSENT("GmSkUseHotkey"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }

@@ -31,18 +31,7 @@ void GmPersonContextReset();
 void SkillListContextClear();
 
 // ---- skill texts ----
-// A skill's description in a detail variant (12 or 15).
-const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
-// Seconds as a coded number with fraction glyphs.
-const wchar_t* GmSkFormatFraction(float seconds);
-// A skill's description at a level of its attribute, and its short form
-// (flag preference 50 chooses the concise wording); an agent's level for a
-// skill.
-const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level);
-const wchar_t* GmSkDescribeShort(uint32_t skill);
-uint32_t       GmSkGetAgentLevel(uint32_t skill, uint32_t agent);
-// Whether the skill may be used in the current mission.
-bool GmSkIsAllowed(uint32_t skill);
+#include "ov/ui/game/gmskhelpers.h"
 // The skill tooltip; create parameter GmTipSkillParam.
 struct GmTipSkillParam {
   uint32_t skill, zero, noAgent, agent;
@@ -175,8 +164,6 @@ int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 // ---- the start menu and the skill bar ----
 // Opens the start menu bar's menu.
 void StartMenuOpen(FrameId bar);
-// Uses the player's skill of hot-key slot 0..7 (on the agent's target).
-void GmSkUseHotkey(uint32_t agent, uint32_t slot);
 
 // ---- walking's keys ----
 // Key command handlers: true when walking took the key.
