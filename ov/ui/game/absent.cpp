@@ -109,7 +109,6 @@ GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmSkillBarProc)
 GM_ABSENT_PROC(GmSkillWarmupProc)
-GM_ABSENT_PROC(GmStatProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmWeaponBarProc)
 GM_ABSENT_PROC(GmChatProc)
@@ -201,6 +200,13 @@ GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
+// The status pane's name and dot are plain frames; every team colour is 7.
+GM_ABSENT_PROC(GmAgentDollNameProc)
+GM_ABSENT_PROC(GmAgentStatusDotProc)
+uint32_t AvGetTeamColorIndex(uint32_t) {
+  GM_ABSENT("AvGetTeamColorIndex");
+  return 7;
+}
 void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }

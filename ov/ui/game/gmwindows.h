@@ -161,6 +161,13 @@ int GmVoteProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMapWorldProc(const FrameMsgHdr* hdr, void* data, void* result);
 int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// ---- the agent status pane's neighbours ----
+// The name of an agent or party member ("Agent action menus and combat
+// feedback") and its selection dot; the agent's team colour index.
+int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
+int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
+uint32_t AvGetTeamColorIndex(uint32_t agent);
+
 // ---- the start menu and the skill bar ----
 // Opens the start menu bar's menu.
 void StartMenuOpen(FrameId bar);

@@ -1,0 +1,242 @@
+// The agent status pane on the frame system over the recording graphics
+// back end, with doubles of its neighbours (in this file): the bars record
+// what they are sent. Expected values are the rules worked out case by case.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/rtl/propctx.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
+#include "ov/agentview/avapi.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmselect.h"
+#include "ov/ui/game/gmwindows.h"
+
+void IFrameBroadcast(uint32_t msgId, void* data, void* result);
+
+namespace {
+struct State {
+  std::map<uint32_t, AvCharStat> health, energy;
+  std::set<uint32_t>             characters, invalid;
+  std::map<uint32_t, uint32_t>   charFlags, team;
+  uint32_t                       manual = 0, map = MISSION_MAP_GAME;
+  bool                           announceKey = false;
+  std::vector<std::string>       calls;
+  // Messages each bar (by child code) was sent last: message -> value.
+  std::map<int32_t, std::map<uint32_t, uintptr_t>> bars;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+bool AvIsCharacter(uint32_t agent) { return S().characters.count(agent); }
+bool AvGetHealth(uint32_t agent, AvCharStat* out) {
+  auto it = S().health.find(agent);
+  *out    = it == S().health.end() ? AvCharStat{} : it->second;
+  return it != S().health.end();
+}
+bool AvGetEnergy(uint32_t agent, AvCharStat* out) {
+  auto it = S().energy.find(agent);
+  *out    = it == S().energy.end() ? AvCharStat{} : it->second;
+  return it != S().energy.end();
+}
+bool     AvValidate(uint32_t agent) { return agent && !S().invalid.count(agent); }
+uint32_t AvGetCharFlags(uint32_t agent) { return S().charFlags[agent]; }
+uint32_t AvGetManualTarget() { return S().manual; }
+uint32_t AvGetTeamColorIndex(uint32_t agent) { return S().team[agent]; }
+uint32_t MissionCliGetMap() { return S().map; }
+bool     GmChatIsAnnounceKeyHeld() { return S().announceKey; }
+uint32_t CharCliGetPlayerAgent(uint32_t player) { return player + 1000; }
+void     CharCliAnnounce(uint32_t kind, uint32_t id) {
+  S().calls.push_back("Announce " + std::to_string(kind) + " " + std::to_string(id));
+}
+int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 70 && hdr->msgId <= 90) {
+    const int32_t code = FrameGetChildCode(hdr->frameId);
+    S().bars[code][hdr->msgId] = reinterpret_cast<uintptr_t>(data);
+    if (hdr->msgId == CTL_PROGRESS_MSG_SET_CODED)
+      S().bars[code][1000] = data ? 1 : 0;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+namespace {
+
+enum : int32_t { kHealth = 3, kEnergy = 4 };
+constexpr uint32_t kAgent = 10;
+
+// Records the game select broadcasts.
+int SelectWatcher(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == UI_MSG_GAME_SELECT || hdr->msgId == UI_MSG_GAME_SELECT_PLAYER) {
+    const auto* m = static_cast<const UiMsgGameSelect*>(data);
+    S().calls.push_back((hdr->msgId == UI_MSG_GAME_SELECT ? "Select " : "SelectPlayer ") + std::to_string(m->flags) +
+                        " " + std::to_string(m->agent));
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GmStatusTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    S()    = State();
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    GrDouble::Reset();
+    TextDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1000, 500);
+    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    FrameId w = FrameCreate(m_root, 0, 99, SelectWatcher, 0, nullptr);
+    FrameRegisterMessage(w, UI_MSG_GAME_SELECT);
+    FrameRegisterMessage(w, UI_MSG_GAME_SELECT_PLAYER);
+  }
+  void TearDown() override {
+    FrameShutdown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+  }
+  FrameId Pane(uint32_t styles, uint32_t agent) {
+    FrameId pane = FrameCreate(m_root, styles, 1, GmStatProc, agent, nullptr);
+    FrameSetRectOrigin(pane, FramePoint{10, 10}, FramePoint{200, 30});
+    return pane;
+  }
+  static void Elapse(float seconds) {
+    FrameElapsedRecord e = {seconds, seconds};
+    IFrameBroadcast(FRAME_MSG_TIME_ELAPSED, &e, nullptr);
+  }
+  static void Click(FrameId pane, bool doubleClick) {
+    FrameMouseMsg m = {0, doubleClick ? 1u : 0u, 5, 5, 1, 1, 0};
+    IFrame::Send(IFrame::Get(pane), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  }
+  static uintptr_t Bar(int32_t code, uint32_t msg) { return S().bars[code][msg]; }
+  PropContext* m_prop = nullptr;
+  FrameId      m_root = 0;
+};
+
+TEST_F(GmStatusTest, OwnBars) {
+  S().characters           = {kAgent};
+  S().health[kAgent]       = {0.5f, 480, 0.25f, 1, 0};
+  S().energy[kAgent]       = {0.25f, 60, 0.066f, 1, 0};
+  const FrameId health     = Pane(0xA2000, kAgent);
+  const FrameId energy     = FrameCreate(m_root, 0x92000, 2, GmStatProc, kAgent, nullptr);
+  ASSERT_TRUE(FrameGetChild(health, kHealth));
+  EXPECT_FALSE(FrameGetChild(health, kEnergy));
+  EXPECT_FALSE(FrameGetChild(health, 2));  // no name with bars only
+  EXPECT_FALSE(FrameGetChild(health, 5));  // nor a dot
+  ASSERT_TRUE(FrameGetChild(energy, kEnergy));
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, CTL_PROGRESS_MSG_SET_CURRENT), 1024u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_CAP), 2048u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_ARROWS), 60u);  // 0.25 x 480 / 2
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 5u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR), 8u);
+  EXPECT_EQ(Bar(kHealth, 1000), 1u);  // a number
+  EXPECT_EQ(Bar(kEnergy, CTL_PROGRESS_MSG_SET_CURRENT), 512u);
+  EXPECT_EQ(Bar(kEnergy, UI_CTL_PROGRESS_STAT_MSG_SET_ARROWS), 12u);  // 0.066 x 60 / 0.33
+  EXPECT_EQ(Bar(kEnergy, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 3u);
+
+  // Stat flag 0x20: scaled to 0.8; 0x40 colours the bar 7.
+  S().health[kAgent] = {0.5f, 480, 0, 1, 0x20 | 0x40};
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, CTL_PROGRESS_MSG_SET_CURRENT), 819u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_CAP), 1638u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 7u);
+
+  // Pips beyond the fixed-point range from the server: at its limit.
+  S().health[kAgent] = {1, 1e6f, 1e30f, 1, 0};
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_ARROWS), 0x1FFFFFu);
+
+  // Inactive: reset with colour 2.
+  FrameSendMessage(health, 71, nullptr, nullptr);
+  EXPECT_EQ(Bar(kHealth, CTL_PROGRESS_MSG_SET_CURRENT), 0u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 2u);
+  EXPECT_EQ(Bar(kHealth, 1000), 0u);
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 2u);
+}
+
+TEST_F(GmStatusTest, TeamColoursAndNoCharacter) {
+  S().characters     = {kAgent};
+  S().health[kAgent] = {1, 100, 0, 1, 0};
+  S().team[kAgent]   = 4;
+  const FrameId pane = Pane(0x120100, kAgent);
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 5u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR), 4u);
+  EXPECT_EQ(Bar(kHealth, 1000), 0u);  // no number outside the own bars
+  S().invalid = {kAgent};
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_COLOR), 7u);
+  // Another agent without character data: an empty bar.
+  FrameSendMessage(pane, 70, reinterpret_cast<void*>(uintptr_t(11)), nullptr);
+  EXPECT_EQ(Bar(kHealth, CTL_PROGRESS_MSG_SET_CURRENT), 0u);
+  EXPECT_EQ(Bar(kHealth, UI_CTL_PROGRESS_STAT_MSG_SET_SKIN), 8u);
+}
+
+TEST_F(GmStatusTest, DeadAgent) {
+  S().characters        = {kAgent};
+  S().charFlags[kAgent] = 0x10;
+  S().health[kAgent]    = {0, 480, 0, 1, 0x10};
+  Pane(0xA2000, kAgent);
+  Elapse(0.02f);
+  EXPECT_EQ(Bar(kHealth, CTL_PROGRESS_MSG_SET_CURRENT), 0u);
+  EXPECT_EQ(Bar(kHealth, 1000), 1u);  // the number 0
+}
+
+TEST_F(GmStatusTest, ClicksAnnounceAndSelect) {
+  S().characters     = {kAgent};
+  S().health[kAgent] = {1, 100, 0, 1, 0};
+  const FrameId health = Pane(0xA2000, kAgent);
+  const FrameId energy = FrameCreate(m_root, 0x92000, 2, GmStatProc, kAgent, nullptr);
+  struct {
+    const char* what;
+    FrameId     pane;
+    bool        key, dead, doubleClick;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"health, key held", health, true, false, false, {"Announce 5 10", "Select 6 10"}},
+      {"energy, key held", energy, true, false, false, {"Announce 1 10", "Select 6 10"}},
+      {"dead, key held", health, true, true, true, {"Announce 0 10", "Select 7 10"}},
+      {"no key", health, false, false, true, {"Select 7 10"}},
+  };
+  for (const auto& c : cases) {
+    S().calls.clear();
+    S().announceKey = c.key;
+    const uint32_t flags[3] = {kAgent, c.dead ? 0x10u : 0u, 0x10};
+    FrameBroadcastMessage(0x10000009, const_cast<uint32_t*>(flags), nullptr);
+    Click(c.pane, c.doubleClick);
+    EXPECT_EQ(S().calls, c.calls) << c.what;
+  }
+  // A pane that is not the own bars selects with 3 or 6 and never announces.
+  const FrameId target = FrameCreate(m_root, 0x20100, 3, GmStatProc, kAgent, nullptr);
+  S().calls.clear();
+  Click(target, true);
+  Click(target, false);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"Select 3 10", "Select 6 10"}));
+  // A party member's pane selects the player.
+  FrameSendMessage(target, 72, reinterpret_cast<void*>(uintptr_t(5)), nullptr);
+  S().calls.clear();
+  Click(target, false);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SelectPlayer 6 5"}));
+}
+
+}  // namespace
