@@ -117,7 +117,6 @@ GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
 GM_ABSENT_PROC(GmSkillMonitorProc)
 GM_ABSENT_PROC(GmStartMenuBarProc)
-GM_ABSENT_PROC(GmTargetProc)
 GM_ABSENT_PROC(GmStartMenuIconProc)
 GM_ABSENT_PROC(GmCineFxProc)
 GM_ABSENT_PROC(AtPartyTagProc)
@@ -206,6 +205,11 @@ GM_ABSENT_PROC(GmAgentStatusDotProc)
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
   return 7;
+}
+// Every name is white.
+uint32_t AvGetNameColor(uint32_t) {
+  GM_ABSENT("AvGetNameColor");
+  return 0xFFFFFFFF;
 }
 void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }

@@ -1,4 +1,4 @@
-// The agent status pane on the frame system over the recording graphics
+// The agent status pane and the target pane on the frame system over the recording graphics
 // back end, with doubles of its neighbours (in this file): the bars record
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
@@ -26,7 +26,9 @@ struct State {
   std::map<uint32_t, AvCharStat> health, energy;
   std::set<uint32_t>             characters, invalid;
   std::map<uint32_t, uint32_t>   charFlags, team;
-  uint32_t                       manual = 0, map = MISSION_MAP_GAME;
+  uint32_t                       manual = 0, target = 0, map = MISSION_MAP_GAME, missionFlags = 0;
+  std::map<uint32_t, uint32_t>   kind, token, allegiance, nameColour;
+  std::vector<uint32_t>          backColours;
   bool                           announceKey = false;
   std::vector<std::string>       calls;
   // Messages each bar (by child code) was sent last: message -> value.
@@ -53,6 +55,22 @@ bool     AvValidate(uint32_t agent) { return agent && !S().invalid.count(agent);
 uint32_t AvGetCharFlags(uint32_t agent) { return S().charFlags[agent]; }
 uint32_t AvGetManualTarget() { return S().manual; }
 uint32_t AvGetTeamColorIndex(uint32_t agent) { return S().team[agent]; }
+uint32_t AvGetTarget() { return S().target; }
+void     AvSelectTarget(uint32_t agent) { S().calls.push_back("SelectTarget " + std::to_string(agent)); }
+uint32_t AvGetKind(uint32_t agent) { return S().kind[agent]; }
+uint32_t AgentGetTeamToken(uint32_t agent) { return S().token[agent]; }
+bool     ConstCharIsNoneCode(uint32_t code) { return code == 0; }
+uint32_t AvGetAllegiance(uint32_t agent) { return S().allegiance[agent]; }
+uint32_t AvGetNameColor(uint32_t agent) { return S().nameColour[agent]; }
+uint32_t MissionCliGetMissionFlags() { return S().missionFlags; }
+// The tooltip background records its colours.
+int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x7FFFFFFF) {
+    S().backColours.push_back((uint32_t)reinterpret_cast<uintptr_t>(data));
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 uint32_t MissionCliGetMap() { return S().map; }
 bool     GmChatIsAnnounceKeyHeld() { return S().announceKey; }
 uint32_t CharCliGetPlayerAgent(uint32_t player) { return player + 1000; }
@@ -237,6 +255,55 @@ TEST_F(GmStatusTest, ClicksAnnounceAndSelect) {
   S().calls.clear();
   Click(target, false);
   EXPECT_EQ(S().calls, (std::vector<std::string>{"SelectPlayer 6 5"}));
+}
+
+TEST_F(GmStatusTest, TargetPane) {
+  S().characters = {kAgent};
+  S().kind[kAgent] = 219;
+  S().token[kAgent] = 5;
+  S().nameColour[kAgent] = 0xFFFF2020;
+  S().allegiance[kAgent] = 3;
+  // An automatic target without a manual one: all three children hidden.
+  S().target     = kAgent;
+  const FrameId pane = FrameCreate(m_root, 0, 5, GmTargetProc, 0, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{300, 60});
+  for (int32_t code : {0, 1, 2}) {
+    ASSERT_TRUE(FrameGetChild(pane, code)) << code;
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, code))) << code;
+  }
+  EXPECT_EQ(S().backColours.back(), 0u);
+  // A manual target: shown at full opacity at once, the name colour half
+  // transparent behind.
+  S().manual = kAgent;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  const FrameId status = FrameGetChild(pane, 0);
+  for (int32_t code : {0, 1, 2})
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, code))) << code;
+  EXPECT_EQ(FrameGetOpacity(status), 1.0f);
+  EXPECT_EQ(S().backColours.back(), 0x80FF2020u);
+  // Selected again while shown: a flash from 0.65 to full over 0.25 s.
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  IFrame::ContentStep(0.1f);
+  EXPECT_GE(FrameGetOpacity(status), 0.65f);
+  EXPECT_LT(FrameGetOpacity(status), 1.0f);
+  IFrame::ContentStep(0.2f);
+  EXPECT_EQ(FrameGetOpacity(status), 1.0f);
+  // In missions with flag 0x20000 only enemies tint; outposts never.
+  S().missionFlags = 0x20000;
+  S().allegiance[kAgent] = 4;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_EQ(S().backColours.back(), 0u);
+  S().missionFlags = 0;
+  S().map          = MISSION_MAP_OUTPOST;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_EQ(S().backColours.back(), 0u);
+  // The clear button clears the manual target.
+  S().calls.clear();
+  const FrameId clear = FrameGetChild(pane, 2);
+  FrameMouseMsg m = {0, 0, 5, 5, 1, 1, 0};
+  IFrame::Send(IFrame::Get(clear), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  IFrame::Send(IFrame::Get(clear), FRAME_MSG_MOUSE_UP, &m, nullptr);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SelectTarget 0"}));
 }
 
 }  // namespace

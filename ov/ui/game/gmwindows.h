@@ -167,6 +167,8 @@ int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
 int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
 uint32_t AvGetTeamColorIndex(uint32_t agent);
+// The colour (ARGB) of the agent's name.
+uint32_t AvGetNameColor(uint32_t agent);
 
 // ---- the start menu and the skill bar ----
 // Opens the start menu bar's menu.
