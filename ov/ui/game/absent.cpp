@@ -246,7 +246,6 @@ GM_ABSENT_PROC(GmMissionStatsProc)
 GM_ABSENT_PROC(GmScoreSummaryProc)
 GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
-GM_ABSENT_PROC(GmSpeechProc)
 GM_ABSENT_PROC(GmHintProc)
 GM_ABSENT_PROC(GmBlurbProc)
 void GmNotifyTextQueue(FrameId, const void*) { GM_ABSENT("GmNotifyTextQueue"); }

@@ -1,4 +1,4 @@
-// The agent status pane and the target pane on the frame system over the recording graphics
+// The agent status, target and dialogue panes on the frame system over the recording graphics
 // back end, with doubles of its neighbours (in this file): the bars record
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
@@ -16,8 +16,14 @@
 #include "ov/char/cli/charrequest.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
+#include "base/rtl/time.h"
+#include "engine/sound/snd.h"
+#include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charequip.h"
+#include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uiplace.h"
 
 void IFrameBroadcast(uint32_t msgId, void* data, void* result);
 
@@ -29,6 +35,9 @@ struct State {
   uint32_t                       manual = 0, target = 0, map = MISSION_MAP_GAME, missionFlags = 0;
   std::map<uint32_t, uint32_t>   kind, token, allegiance, nameColour;
   std::vector<uint32_t>          backColours;
+  float                          display = 4.0f;
+  uint32_t                       now = 100000;
+  std::vector<std::wstring>      chat;
   bool                           announceKey = false;
   std::vector<std::string>       calls;
   // Messages each bar (by child code) was sent last: message -> value.
@@ -63,6 +72,12 @@ bool     ConstCharIsNoneCode(uint32_t code) { return code == 0; }
 uint32_t AvGetAllegiance(uint32_t agent) { return S().allegiance[agent]; }
 uint32_t AvGetNameColor(uint32_t agent) { return S().nameColour[agent]; }
 uint32_t MissionCliGetMissionFlags() { return S().missionFlags; }
+float    GmTextDisplaySeconds(const wchar_t*) { return S().display; }
+uint32_t TimeGetMs() { return S().now; }
+HSound   SndPlay(const wchar_t*, uint32_t) {
+  S().calls.push_back("SndPlay");
+  return nullptr;
+}
 // The tooltip background records its colours.
 int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == 0x7FFFFFFF) {
@@ -304,6 +319,96 @@ TEST_F(GmStatusTest, TargetPane) {
   IFrame::Send(IFrame::Get(clear), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
   IFrame::Send(IFrame::Get(clear), FRAME_MSG_MOUSE_UP, &m, nullptr);
   EXPECT_EQ(S().calls, (std::vector<std::string>{"SelectTarget 0"}));
+}
+
+// A watcher of the chat log's lines (0x1000007f).
+int ChatWatcher(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x1000007f) {
+    const auto* m = static_cast<const CharCliChatNamedMsg*>(data);
+    S().calls.push_back("Chat " + std::to_string(m->channel) + " " + std::to_string(m->agent) + " " +
+                        std::to_string(m->zero));
+    S().chat.push_back(m->text);
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GmDialogueTest : public GmStatusTest {
+ protected:
+  void SetUp() override {
+    GmStatusTest::SetUp();
+    static const uint32_t kPriority = 3;
+    m_queue = FrameCreate(m_root, 0, 20, UiFrameQueueProc, (uintptr_t)&kPriority, nullptr);
+    FrameSetRectOrigin(m_queue, FramePoint{0, 200}, FramePoint{400, 100});
+    FrameId w = FrameCreate(m_root, 0, 98, ChatWatcher, 0, nullptr);
+    FrameRegisterMessage(w, 0x1000007f);
+  }
+  // A line as the game view queues it; the payload's texts are gone after.
+  FrameId Say(uint32_t agent, int32_t code) {
+    std::wstring name = TextEncode(700), text = TextEncode(701);
+    CharCliAgentSpeakMsg speech = {agent, name.c_str(), 1, 0, text.c_str()};
+    UiPlacementItemCreate item = {0, code, GmSpeechProc, (uintptr_t)&speech};
+    FrameId created = 0;
+    FrameSendMessage(m_queue, UI_QUEUE_MSG_ENQUEUE, &item, &created);
+    name.assign(name.size(), L'x');
+    text.assign(text.size(), L'x');
+    return created;
+  }
+  // The texts decode once drawn.
+  static void Decode() {
+    FrameLayoutPass();
+    IFrame::ContentStep(0.0f);
+    TextDouble::CompleteAll();
+    FrameLayoutPass();
+    IFrame::ContentStep(0.0f);
+  }
+  static void Fire(FrameId pane) {
+    FrameTimerMsg timer = {0, 1};
+    IFrame::Send(IFrame::Get(pane), FRAME_MSG_TIMER, &timer, nullptr);
+  }
+  FrameId m_queue = 0;
+};
+
+TEST_F(GmDialogueTest, LineShownThenCut) {
+  const FrameId first = Say(kAgent, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(FrameGetOpacity(first), 0.0f);
+  EXPECT_TRUE(S().calls.empty());  // waits for its decoded text
+  Decode();
+  // Started: the sound and the chat line (copies of the texts, flag 1).
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SndPlay", "Chat 11 10 1"}));
+  ASSERT_EQ(S().chat.size(), 1u);
+  EXPECT_EQ(S().chat[0], std::wstring(TextEncode(701)));
+  // 4 s of text, nothing waiting: 5 s on screen. A second line comes after
+  // 1.5 s: cut to 4 s from the start, so 2.5 s remain.
+  S().now += 1500;
+  const FrameId second = Say(kAgent + 1, 2);
+  ASSERT_TRUE(second);
+  Decode();
+  EXPECT_EQ(S().chat.size(), 1u);  // the second waits
+  EXPECT_TRUE(FrameIsShown(first));
+  // The timer fires: fade out, the queue moves on to the second line.
+  S().calls.clear();
+  Fire(first);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SndPlay", "Chat 11 11 1"}));
+}
+
+TEST_F(GmDialogueTest, DoubleClickDestroysAndTheQueueGoesOn) {
+  const FrameId first = Say(kAgent, 1);
+  Decode();
+  Say(kAgent + 1, 2);
+  Decode();
+  S().calls.clear();
+  FrameMouseMsg m = {0, 1, 5, 5, 1, 1, 0};
+  IFrame::Send(IFrame::Get(first), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  EXPECT_FALSE(FrameIsValid(first));
+  // The waiting line started: the queue was told.
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SndPlay", "Chat 11 11 1"}));
+  // A single click does nothing.
+  const FrameId second = FrameGetChild(m_queue, 2);
+  ASSERT_TRUE(second);
+  m.doubleClick = 0;
+  IFrame::Send(IFrame::Get(second), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  EXPECT_TRUE(FrameIsValid(second));
 }
 
 }  // namespace
