@@ -180,7 +180,6 @@ GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
-GM_ABSENT_PROC(GmPetCommanderProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
 GM_ABSENT_PROC(GmQuestProc)
 GM_ABSENT_PROC(GmSalvageProc)
@@ -225,6 +224,8 @@ bool PartyCliGetAssistEntry(uint32_t, uint32_t*, uint32_t*) {
   GM_ABSENT("PartyCliGetAssistEntry");
   return false;
 }
+void CharCliHeroLockTarget(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroLockTarget"); }
+void CharCliHeroSetAiMode(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSetAiMode"); }
 const wchar_t* CharCliGetCharacterName(uint32_t) {
   GM_ABSENT("CharCliGetCharacterName");
   return nullptr;

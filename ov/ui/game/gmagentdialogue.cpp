@@ -36,7 +36,7 @@ struct DialogueRecord {
   std::wstring name, text;
 };
 
-DialogueRecord* Rec(const FrameMsgHdr* hdr) { return reinterpret_cast<DialogueRecord*>(*hdr->param); }
+DialogueRecord* Rec(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<DialogueRecord*>(*hdr->param) : nullptr; }
 
 uint32_t AskQueue(FrameId frame, uint32_t notifyId) {
   uint32_t answer = 0;

@@ -49,7 +49,7 @@ struct StatusRecord {
   uint32_t agent, player, flags;
 };
 
-StatusRecord* Rec(const FrameMsgHdr* hdr) { return reinterpret_cast<StatusRecord*>(*hdr->param); }
+StatusRecord* Rec(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<StatusRecord*>(*hdr->param) : nullptr; }
 void*         Word(uint32_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
 bool          Style(const StatusRecord* rec, uint32_t s) { return FrameTestStyles(rec->frame, s) != 0; }
 bool          InOutpost() { return MissionCliGetMap() == MISSION_MAP_OUTPOST; }

@@ -1,4 +1,5 @@
-// The agent status, target and dialogue panes on the frame system over the recording graphics
+// The agent status, target and dialogue panes and the pet commander bar on
+// the frame system over the recording graphics
 // back end, with doubles of its neighbours (in this file): the bars record
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "base/rtl/time.h"
 #include "engine/sound/snd.h"
 #include "ov/char/cli/charchat.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charequip.h"
+#include "ov/char/cli/charhero.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmwindows.h"
@@ -38,6 +41,8 @@ struct State {
   float                          display = 4.0f;
   uint32_t                       now = 100000;
   std::vector<std::wstring>      chat;
+  std::map<uint32_t, CharCliPetInfo> pets;
+  uint32_t                       petNumber = 0;  // 0: nobody answers
   bool                           announceKey = false;
   std::vector<std::string>       calls;
   // Messages each bar (by child code) was sent last: message -> value.
@@ -73,6 +78,20 @@ uint32_t AvGetAllegiance(uint32_t agent) { return S().allegiance[agent]; }
 uint32_t AvGetNameColor(uint32_t agent) { return S().nameColour[agent]; }
 uint32_t MissionCliGetMissionFlags() { return S().missionFlags; }
 float    GmTextDisplaySeconds(const wchar_t*) { return S().display; }
+bool     CharCliGetPetInfo(uint32_t agent, CharCliPetInfo* out) {
+  auto it = S().pets.find(agent);
+  if (it == S().pets.end())
+    return false;
+  *out = it->second;
+  return true;
+}
+void CharCliHeroLockTarget(uint32_t agent, uint32_t target) {
+  S().calls.push_back("LockTarget " + std::to_string(agent) + " " + std::to_string(target));
+}
+void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode) {
+  S().calls.push_back("SetAiMode " + std::to_string(agent) + " " + std::to_string(mode));
+}
+int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 uint32_t TimeGetMs() { return S().now; }
 HSound   SndPlay(const wchar_t*, uint32_t) {
   S().calls.push_back("SndPlay");
@@ -409,6 +428,134 @@ TEST_F(GmDialogueTest, DoubleClickDestroysAndTheQueueGoesOn) {
   m.doubleClick = 0;
   IFrame::Send(IFrame::Get(second), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
   EXPECT_TRUE(FrameIsValid(second));
+}
+
+// Answers the pet number query as a party window would.
+int NumberAnswer(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x100001A4 && S().petNumber)
+    static_cast<uint32_t*>(data)[1] = S().petNumber;
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GmPetTest : public GmStatusTest {
+ protected:
+  static constexpr uint32_t kPet = 30, kFoe = 40, kOtherFoe = 41;
+  void SetUp() override {
+    GmStatusTest::SetUp();
+    FrameId w = FrameCreate(m_root, 0, 97, NumberAnswer, 0, nullptr);
+    FrameRegisterMessage(w, 0x100001A4);
+    m_name = TextEncode(705);
+    S().pets[kPet] = {kPet, kAgent, m_name.c_str(), 1, 0};
+    for (uint32_t foe : {kFoe, kOtherFoe}) {
+      S().kind[foe] = 219;
+      S().allegiance[foe] = 3;
+    }
+  }
+  FrameId Bar() {
+    FrameId bar = FrameCreate(m_root, 0x20, 30, GmPetCommanderProc, kPet, nullptr);
+    FrameSetRectOrigin(bar, FramePoint{0, 300}, FramePoint{200, 40});
+    return bar;
+  }
+  static void Press(FrameId bar, int32_t button) {
+    FrameMouseMsg m = {0, 0, 5, 5, 1, 1, 0};
+    IFrame::Send(IFrame::Get(FrameGetChild(bar, button)), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  }
+  static uint32_t Shown(FrameId bar) {  // the mode the buttons draw as chosen
+    uint32_t out = 0;
+    FrameNotify(FrameGetChild(bar, 1), 7, 1, &out);
+    return out;
+  }
+  // A title as decoded, compared with that of a plain frame given the
+  // expected coded title.
+  std::wstring Expected(const wchar_t* coded) {
+    const FrameId ref = FrameCreate(m_root, 0, 96, nullptr, 0, nullptr);
+    FrameSetTitle(ref, coded);
+    TextDouble::CompleteAll();
+    std::wstring title = FrameGetTitle(ref);
+    FrameDestroy(ref);
+    return title;
+  }
+  static std::wstring Title(FrameId bar) {
+    TextDouble::CompleteAll();
+    return FrameGetTitle(bar);
+  }
+  std::wstring m_name;
+};
+
+TEST_F(GmPetTest, LockAndReleaseByTheAggressiveButton) {
+  const FrameId bar = Bar();
+  uint32_t pet = 0;
+  FrameSendMessage(bar, 70, &pet, nullptr);
+  EXPECT_EQ(pet, kPet);
+  EXPECT_EQ(Shown(bar), 1u);
+  // Locking onto the current target.
+  S().target = kFoe;
+  S().calls.clear();
+  Press(bar, 0);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"LockTarget 30 40", "SetAiMode 30 0"}));
+  EXPECT_EQ(Shown(bar), 0u);  // locked: the aggressive button is chosen
+  // The server's mode change while locked keeps the mode shown.
+  const uint32_t mode[2] = {kPet, 2};
+  FrameBroadcastMessage(CHAR_UI_PET_AI_MODE, const_cast<uint32_t*>(mode), nullptr);
+  uint32_t kept = 0;
+  FrameNotify(FrameGetChild(bar, 1), 7, 0, &kept);
+  EXPECT_EQ(kept, 1u);
+  // Pressing again on the locked target releases, keeping the pet's mode.
+  S().calls.clear();
+  Press(bar, 0);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"LockTarget 30 0", "SetAiMode 30 1"}));
+  // Another target locks onto it; the other buttons only set their mode.
+  S().target = kOtherFoe;
+  S().calls.clear();
+  Press(bar, 0);
+  Press(bar, 2);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"LockTarget 30 41", "SetAiMode 30 0", "LockTarget 30 0",
+                                                 "SetAiMode 30 2"}));
+  // The aggressive button is enabled with an attackable target or a lock.
+  const uint32_t unlocked[2] = {kPet, 0};
+  FrameBroadcastMessage(CHAR_UI_PET_TARGET, const_cast<uint32_t*>(unlocked), nullptr);
+  S().target = 0;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(bar, 0)));
+  S().target = kFoe;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bar, 0)));
+}
+
+TEST_F(GmPetTest, TitleQueriesAndClosing) {
+  S().petNumber = 3;
+  const FrameId bar = Bar();
+  EXPECT_EQ(Title(bar), Expected(TextEncodeF(63271, TEXT_PARAM_NUM1, 3, TEXT_PARAM_SEG1, m_name.c_str(), 0)));
+  EXPECT_NE(Title(bar), Expected(TextEncodeF(63271, TEXT_PARAM_NUM1, 4, TEXT_PARAM_SEG1, m_name.c_str(), 0)));
+  // A name change sets the title again; an unanswered number query is 0.
+  S().petNumber = 0;
+  S().pets[kPet].name = nullptr;
+  FrameBroadcastMessage(CHAR_UI_PET_RENAMED, reinterpret_cast<void*>(uintptr_t(kPet)), nullptr);
+  EXPECT_EQ(Title(bar), Expected(TextEncodeF(63271, TEXT_PARAM_NUM1, 0, TEXT_PARAM_SEG1, TextEncode(704), 0)));
+  // The view's query finds the bar open.
+  uint32_t query[2] = {kPet, 0};
+  FrameBroadcastMessage(0x100001AC, query, nullptr);
+  EXPECT_EQ(query[1], 1u);
+}
+
+TEST_F(GmPetTest, FaultsOfTheCharacterClientsData) {
+  // A bar for a pet whose record is gone closes itself (no assertion).
+  S().pets.erase(kPet);
+  FrameId bar = Bar();
+  FrameTimerMsg timer = {1, 0};
+  IFrame::Send(IFrame::Get(bar), FRAME_MSG_TIMER, &timer, nullptr);
+  EXPECT_FALSE(FrameIsValid(bar));
+  // An AI mode above 2: drawn as none, and a release keeps aggressive.
+  S().pets[kPet] = {kPet, kAgent, m_name.c_str(), 7, 0};
+  bar = Bar();
+  EXPECT_EQ(Shown(bar), 3u);
+  S().target = 0;
+  S().calls.clear();
+  Press(bar, 0);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"LockTarget 30 0", "SetAiMode 30 0"}));
+  const uint32_t mode[2] = {kPet, 9};
+  FrameBroadcastMessage(CHAR_UI_PET_AI_MODE, const_cast<uint32_t*>(mode), nullptr);
+  EXPECT_EQ(Shown(bar), 3u);
 }
 
 }  // namespace

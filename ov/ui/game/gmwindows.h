@@ -196,6 +196,9 @@ bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t skill);
 // The own party's assist list, entry n counted from the newest; false past
 // the end.
 bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent);
+// A hero's or pet's locked target (0 releases) and AI mode (0..2).
+void CharCliHeroLockTarget(uint32_t agent, uint32_t target);
+void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
 // The agent's character name as coded text, or null.
 const wchar_t* CharCliGetCharacterName(uint32_t agent);
 // The party the observer's party window shows; 0 for none.
