@@ -156,7 +156,6 @@ uint32_t GmCoreActionGetDefault(uint32_t) {
 void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAgentCommanderProc)
 GM_ABSENT_PROC(GmAnnouncementProc)
 GM_ABSENT_PROC(GmAttributesProc)
 GM_ABSENT_PROC(GmAutoTournProc)
@@ -223,6 +222,16 @@ bool CharCliHeroIsUsingSkill(uint32_t, uint32_t) {
 bool PartyCliGetAssistEntry(uint32_t, uint32_t*, uint32_t*) {
   GM_ABSENT("PartyCliGetAssistEntry");
   return false;
+}
+// No agent carries a bundle; professions have no text.
+uint32_t CharCliAgentGetBundleItem(uint32_t) {
+  GM_ABSENT("CharCliAgentGetBundleItem");
+  return 0;
+}
+void CharCliHeroDropBundle(uint32_t) { GM_ABSENT("CharCliHeroDropBundle"); }
+const wchar_t* GmPosseProfessionText(uint32_t, bool) {
+  GM_ABSENT("GmPosseProfessionText");
+  return TextEncode(1);
 }
 void CharCliHeroLockTarget(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroLockTarget"); }
 void CharCliHeroSetAiMode(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSetAiMode"); }

@@ -1,5 +1,5 @@
-// The agent status, target and dialogue panes and the pet commander bar on
-// the frame system over the recording graphics
+// The agent status, target and dialogue panes and the agent and pet
+// commander bars on the frame system over the recording graphics
 // back end, with doubles of its neighbours (in this file): the bars record
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
@@ -43,6 +43,9 @@ struct State {
   std::vector<std::wstring>      chat;
   std::map<uint32_t, CharCliPetInfo> pets;
   uint32_t                       petNumber = 0;  // 0: nobody answers
+  std::map<uint32_t, CharCliActiveHero> heroes;
+  std::map<uint32_t, uint32_t>   bundles;
+  uint32_t                       controlled = 1;
   bool                           announceKey = false;
   std::vector<std::string>       calls;
   // Messages each bar (by child code) was sent last: message -> value.
@@ -92,6 +95,23 @@ void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode) {
   S().calls.push_back("SetAiMode " + std::to_string(agent) + " " + std::to_string(mode));
 }
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmSkillBarProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+const CharCliActiveHero* CharCliGetActiveHero(uint32_t agent) {
+  auto it = S().heroes.find(agent);
+  return it == S().heroes.end() ? nullptr : &it->second;
+}
+uint32_t       CharCliAgentGetBundleItem(uint32_t agent) { return S().bundles[agent]; }
+void           CharCliHeroDropBundle(uint32_t agent) { S().calls.push_back("HeroDropBundle " + std::to_string(agent)); }
+void           CharCliDropHeldBundle() { S().calls.push_back("DropHeldBundle"); }
+uint32_t       CharCliAgentGetControlled() { return S().controlled; }
+const wchar_t* CharCliGetCharacterName(uint32_t) { return TextEncode(706); }
+const wchar_t* GmPosseProfessionText(uint32_t, bool) { return TextEncode(707); }
+bool           AgentIsValid(uint32_t agent) { return agent != 0; }
+GmContext&     Context() {
+  static GmContext s_context;
+  return s_context;
+}
+GmContext*     GmContextGet() { return &Context(); }
 uint32_t TimeGetMs() { return S().now; }
 HSound   SndPlay(const wchar_t*, uint32_t) {
   S().calls.push_back("SndPlay");
@@ -556,6 +576,111 @@ TEST_F(GmPetTest, FaultsOfTheCharacterClientsData) {
   const uint32_t mode[2] = {kPet, 9};
   FrameBroadcastMessage(CHAR_UI_PET_AI_MODE, const_cast<uint32_t*>(mode), nullptr);
   EXPECT_EQ(Shown(bar), 3u);
+}
+
+class GmCommanderTest : public GmStatusTest {
+ protected:
+  static constexpr uint32_t kHero = 50, kHeroId = 5, kFoe = 40;
+  void SetUp() override {
+    GmStatusTest::SetUp();
+    CharCliActiveHero hero = {};
+    hero.hero  = kHeroId;
+    hero.agent = kHero;
+    hero.aiMode = 1;
+    S().heroes[kHero] = hero;
+    Context().heroCommanders.SetCount(0);
+    Context().heroCommanders.Add(GmHeroCommander{kHeroId, 0, 2});
+    S().kind[kFoe] = 219;
+    S().allegiance[kFoe] = 3;
+  }
+  FrameId Bar() {
+    FrameId bar = FrameCreate(m_root, 0x20, 40, GmAgentCommanderProc, 0, nullptr);
+    FrameSetRectOrigin(bar, FramePoint{0, 300}, FramePoint{300, 80});
+    FrameSendMessage(bar, 70, reinterpret_cast<void*>(uintptr_t(kHero)), nullptr);
+    return bar;
+  }
+  static void Press(FrameId bar, int32_t child) {
+    FrameMouseMsg m = {0, 0, 5, 5, 1, 1, 0};
+    IFrame::Send(IFrame::Get(FrameGetChild(bar, child)), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  }
+  std::wstring Expected(const wchar_t* coded) {
+    const FrameId ref = FrameCreate(m_root, 0, 96, nullptr, 0, nullptr);
+    FrameSetTitle(ref, coded);
+    TextDouble::CompleteAll();
+    std::wstring title = FrameGetTitle(ref);
+    FrameDestroy(ref);
+    return title;
+  }
+  static std::wstring Title(FrameId bar) {
+    TextDouble::CompleteAll();
+    return FrameGetTitle(bar);
+  }
+};
+
+TEST_F(GmCommanderTest, OpenQueryTitleAndButtons) {
+  const FrameId bar = Bar();
+  // The party row's query finds the bar open for its hero only.
+  uint32_t open = 0;
+  FrameBroadcastMessage(0x10000182, reinterpret_cast<void*>(uintptr_t(kHero)), &open);
+  EXPECT_EQ(open, 1u);
+  open = 0;
+  FrameBroadcastMessage(0x10000182, reinterpret_cast<void*>(uintptr_t(kHero + 1)), &open);
+  EXPECT_EQ(open, 0u);
+  EXPECT_EQ(Title(bar), Expected(TextEncodeF(50497, TEXT_PARAM_NUM1, 3, TEXT_PARAM_SEG1, TextEncode(707),
+                                             TEXT_PARAM_SEG1 + 1, TextEncode(706), 0)));
+  // The AI-mode buttons ask for their modes.
+  S().calls.clear();
+  Press(bar, 0);
+  Press(bar, 2);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SetAiMode 50 0", "SetAiMode 50 2"}));
+}
+
+TEST_F(GmCommanderTest, TargetButton) {
+  S().target = kFoe;
+  const FrameId bar = Bar();
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bar, 8)));
+  // Lock onto the current target; with a lock, a press releases it even
+  // with another foe targeted.
+  S().calls.clear();
+  Press(bar, 8);
+  S().heroes[kHero].targetAgent = kFoe;
+  S().target = kFoe + 1;
+  Press(bar, 8);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"LockTarget 50 40", "LockTarget 50 0"}));
+  // A hero carrying a bundle drops it (the hero's drop, not the player's).
+  S().bundles[kHero] = 77;
+  S().calls.clear();
+  Press(bar, 8);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"HeroDropBundle 50"}));
+  // Without a lock or an attackable target, or in an outpost: disabled.
+  S().bundles.clear();
+  S().heroes[kHero].targetAgent = 0;
+  S().target = 0;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(bar, 8)));
+  S().target = kFoe;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(bar, 8)));
+  S().map = MISSION_MAP_OUTPOST;
+  FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(bar, 8)));
+}
+
+TEST_F(GmCommanderTest, AHeroThatLeaves) {
+  const FrameId bar = Bar();
+  // Its commander goes first: the title loses the number, no assertion.
+  Context().heroCommanders.SetCount(0);
+  const uint32_t name[1] = {kHero};
+  FrameBroadcastMessage(0x1000001E, const_cast<uint32_t*>(name), nullptr);
+  EXPECT_EQ(Title(bar), Expected(TextEncodeF(44155, TEXT_PARAM_SEG1, TextEncode(707), TEXT_PARAM_SEG1 + 1,
+                                             TextEncode(706), 0)));
+  // Then the hero entry: presses are ignored.
+  S().heroes.clear();
+  S().target = kFoe;
+  S().calls.clear();
+  Press(bar, 8);
+  Press(bar, 1);
+  EXPECT_TRUE(S().calls.empty());
 }
 
 }  // namespace

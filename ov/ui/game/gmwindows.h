@@ -196,6 +196,12 @@ bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t skill);
 // The own party's assist list, entry n counted from the newest; false past
 // the end.
 bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent);
+// The item of the bundle an agent carries (0: none); a hero drops its
+// bundle.
+uint32_t CharCliAgentGetBundleItem(uint32_t agent);
+void     CharCliHeroDropBundle(uint32_t agent);
+// The profession (and level) text of a party member ("Party roster").
+const wchar_t* GmPosseProfessionText(uint32_t agent, bool withLevel);
 // A hero's or pet's locked target (0 releases) and AI mode (0..2).
 void CharCliHeroLockTarget(uint32_t agent, uint32_t target);
 void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
