@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -681,6 +682,30 @@ TEST_F(GmCommanderTest, AHeroThatLeaves) {
   Press(bar, 8);
   Press(bar, 1);
   EXPECT_TRUE(S().calls.empty());
+}
+
+// Counts the log lines that hold a part.
+std::vector<std::wstring>* s_lines;
+void LineSink(int, const wchar_t* text) {
+  if (s_lines)
+    s_lines->push_back(text);
+}
+
+TEST_F(GmCommanderTest, ModeAboveTwoDrawnAsNone) {
+  std::vector<std::wstring> lines;
+  s_lines = &lines;
+  LogSinkRegister(LineSink);
+  S().heroes[kHero].aiMode = 7;
+  const FrameId bar = Bar();
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  LogSinkUnregister(LineSink);
+  s_lines = nullptr;
+  size_t logged = 0;
+  for (const std::wstring& l : lines)
+    logged += l.find(L"AI mode 7; shown as none") != std::wstring::npos;
+  EXPECT_GT(logged, 0u);
+  EXPECT_TRUE(FrameIsValid(bar));
 }
 
 }  // namespace
