@@ -118,10 +118,10 @@ HSound   SndPlay(const wchar_t*, uint32_t) {
   S().calls.push_back("SndPlay");
   return nullptr;
 }
-// The tooltip background records its colours.
+// The tooltip background records its colours (data: const uint32_t*).
 int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == 0x7FFFFFFF) {
-    S().backColours.push_back((uint32_t)reinterpret_cast<uintptr_t>(data));
+  if (hdr->msgId == UI_CTL_MSG_SET_COLOR) {
+    S().backColours.push_back(*static_cast<const uint32_t*>(data));
     return 1;
   }
   return FrameCallNextProc(hdr, data, result);

@@ -18,7 +18,6 @@ enum : int32_t { kChildStatus = 0, kChildBack = 1, kChildClear = 2 };
 enum : uint32_t {
   kStatusStyles  = 0x20100,
   kArtClear      = 293019,
-  kMsgBackColour = 0x7FFFFFFF,
   kKindCharacter = 219,
   kAllegianceEnemy = 3,
 };
@@ -58,8 +57,10 @@ void Update(FrameId pane) {
     else
       FrameSetOpacity(status, 1);
   }
-  if (FrameId back = FrameGetChild(pane, kChildBack))
-    FrameSendMessage(back, kMsgBackColour, Word(both ? BackColour(target) : 0), nullptr);
+  if (FrameId back = FrameGetChild(pane, kChildBack)) {
+    const uint32_t colour = both ? BackColour(target) : 0;
+    FrameSendMessage(back, UI_CTL_MSG_SET_COLOR, const_cast<uint32_t*>(&colour), nullptr);
+  }
   for (int32_t code : {kChildStatus, kChildBack, kChildClear})
     if (FrameId c = FrameGetChild(pane, code))
       FrameShow(c, both);
