@@ -9,7 +9,10 @@
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charrequest.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
 #include "ov/mission/missioncli.h"
+#include "ov/party/partycli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmagentbar.h"
 #include "ov/ui/game/gmselect.h"
@@ -53,6 +56,63 @@ StatusRecord* Rec(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast
 void*         Word(uint32_t v) { return reinterpret_cast<void*>(uintptr_t(v)); }
 bool          Style(const StatusRecord* rec, uint32_t s) { return FrameTestStyles(rec->frame, s) != 0; }
 bool          InOutpost() { return MissionCliGetMap() == MISSION_MAP_OUTPOST; }
+
+// The party mark: a ready member of the own party, beside the name.
+HFrameImageList s_markImages;
+uint32_t        s_markUsers;
+
+int MarkProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      if (s_markUsers++ == 0) {
+        wchar_t name[3];
+        FileIdToName(301080, name);
+        s_markImages = FrameImageListCreateFromArt(2, 7, 18, GrDims{32, 32}, GrDims{128, 32}, name, 3);
+      }
+      break;
+    case FRAME_MSG_DESTROY:
+      if (s_markUsers && --s_markUsers == 0) {
+        HandleRelease(s_markImages);
+        s_markImages = nullptr;
+      }
+      break;
+    case FRAME_MSG_BUILD_CONTENT: {
+      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+      if (s_markImages && (build->layers & 1u))
+        FrameAddImageListImage(hdr->frameId, MathRect{0, 0, build->clientWidth, build->clientHeight}, s_markImages, 1,
+                               0, nullptr);
+      break;
+    }
+    case FRAME_MSG_MEASURE: {
+      const FrameMeasureRecord* m = static_cast<const FrameMeasureRecord*>(data);
+      if (m && m->size)
+        m->size[0] = m->size[1] = 24;
+      return 1;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// Only for another member of the own party, in an outpost, not observing;
+// shown while the member is ready.
+void UpdateMark(const StatusRecord* rec) {
+  const uint32_t party = PartyCliGetOwnPartyId();
+  uint32_t       index = 0;
+  const bool     wanted = rec->player && rec->player != MissionCliGetPlayerId() && InOutpost() &&
+                      !MissionCliIsObserver() && PartyCliFindPlayer(party, rec->player, &index);
+  FrameId mark = FrameGetChild(rec->frame, kChildMark);
+  if (!wanted) {
+    if (mark)
+      FrameDestroy(mark);
+    return;
+  }
+  if (!mark && (mark = FrameCreate(rec->frame, 0, kChildMark, MarkProc, 0, nullptr)) != 0)
+    FrameSetLayer(mark, 1);
+  if (mark)
+    FrameShow(mark, PartyCliIsPlayerReady(party, rec->player));
+}
 
 void SendBar(FrameId bar, const GmAgentBar& b) {
   FrameSendMessage(bar, kMsgBarValue, Word(b.value), nullptr);
@@ -146,6 +206,7 @@ void SetAgent(StatusRecord* rec, uint32_t agent, uint32_t player) {
   UpdateLook(rec);
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
     FrameSendMessage(name, player ? kMsgNamePlayer : kMsgNameAgent, Word(player ? player : agent), nullptr);
+  UpdateMark(rec);
   if (FrameId dot = FrameGetChild(rec->frame, kChildDot)) {
     FrameSendMessage(dot, 70, Word(agent), nullptr);
     FrameShow(dot, !(rec->flags & kFlagInactive));
@@ -223,7 +284,8 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
   SetAgent(rec, c ? (uint32_t)c->createParam : 0, 0);
   if (Style(rec, 0x30000))
     FrameRegisterMessage(frame, FRAME_MSG_TIME_ELAPSED);
-  for (uint32_t m : {(uint32_t)AV_MSG_CHAR_CREATED, (uint32_t)AV_MSG_CHAR_REMOVED, (uint32_t)kAvMsgCharFlags, (uint32_t)AV_MSG_TARGET})
+  for (uint32_t m : {(uint32_t)AV_MSG_CHAR_CREATED, (uint32_t)AV_MSG_CHAR_REMOVED, (uint32_t)kAvMsgCharFlags, (uint32_t)AV_MSG_TARGET,
+                     (uint32_t)UI_MSG_PARTY_PLAYER_READY})
     FrameRegisterMessage(frame, m);
 }
 
@@ -248,8 +310,14 @@ void Arrange(const StatusRecord* rec, float w, float h) {
       nameRight = right - m.x;
     }
   }
+  float nameLeft = 3;
+  if (FrameId mark = FrameGetChild(rec->frame, kChildMark)) {
+    FrameSetRectOrigin(mark, FramePoint{3, (barsBottom - 24) / 2}, FramePoint{24, 24});
+    nameLeft = 3 + 24;
+  }
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
-    FrameSetRectOrigin(name, FramePoint{3, 0}, FramePoint{nameRight > 3 ? nameRight - 3 : 0, barsBottom});
+    FrameSetRectOrigin(name, FramePoint{nameLeft, 0},
+                       FramePoint{nameRight > nameLeft ? nameRight - nameLeft : 0, barsBottom});
 }
 
 }  // namespace
@@ -355,6 +423,16 @@ int GmStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case AV_MSG_TARGET: {
       if (StatusRecord* rec = Rec(hdr))
         ApplyManualTarget(rec, AvGetManualTarget());
+      break;
+    }
+    case UI_MSG_PARTY_PLAYER_READY: {
+      StatusRecord*         rec = Rec(hdr);
+      const PartyMsgPlayer* m   = static_cast<const PartyMsgPlayer*>(data);
+      if (rec && rec->player && m && m->player && m->player->playerId == rec->player &&
+          (m->party == 0 || m->party == PartyCliGetOwnPartyId())) {
+        UpdateMark(rec);
+        FrameInvalidateLayout(rec->frame);
+      }
       break;
     }
     default:

@@ -27,6 +27,7 @@
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/party/partycli.h"
 #include "ov/ui/uiplace.h"
 
 void IFrameBroadcast(uint32_t msgId, void* data, void* result);
@@ -47,6 +48,9 @@ struct State {
   std::map<uint32_t, CharCliActiveHero> heroes;
   std::map<uint32_t, uint32_t>   bundles;
   uint32_t                       controlled = 1;
+  uint32_t                       ownPlayer = 1, ownParty = 9;
+  bool                           observer = false;
+  std::set<uint32_t>             members, ready;
   bool                           announceKey = false;
   std::vector<std::string>       calls;
   // Messages each bar (by child code) was sent last: message -> value.
@@ -108,6 +112,14 @@ uint32_t       CharCliAgentGetControlled() { return S().controlled; }
 const wchar_t* CharCliGetCharacterName(uint32_t) { return TextEncode(706); }
 const wchar_t* GmPosseProfessionText(uint32_t, bool) { return TextEncode(707); }
 bool           AgentIsValid(uint32_t agent) { return agent != 0; }
+uint32_t MissionCliGetPlayerId() { return S().ownPlayer; }
+bool     MissionCliIsObserver() { return S().observer; }
+uint32_t PartyCliGetOwnPartyId() { return S().ownParty; }
+bool     PartyCliFindPlayer(uint32_t party, uint32_t player, uint32_t* index) {
+  *index = 0;
+  return party == S().ownParty && S().members.count(player);
+}
+bool PartyCliIsPlayerReady(uint32_t party, uint32_t player) { return party == S().ownParty && S().ready.count(player); }
 GmContext&     Context() {
   static GmContext s_context;
   return s_context;
@@ -706,6 +718,41 @@ TEST_F(GmCommanderTest, ModeAboveTwoDrawnAsNone) {
     logged += l.find(L"AI mode 7; shown as none") != std::wstring::npos;
   EXPECT_GT(logged, 0u);
   EXPECT_TRUE(FrameIsValid(bar));
+}
+
+TEST_F(GmStatusTest, PartyMark) {
+  S().map     = MISSION_MAP_OUTPOST;
+  S().members = {1, 5, 6};
+  S().ready   = {5};
+  const FrameId pane = FrameCreate(m_root, 0x20100, 7, GmStatProc, 0, nullptr);
+  struct {
+    const char* what;
+    uint32_t    player;
+    bool        has, shown;
+  } cases[] = {{"ready member", 5, true, true},     {"member not ready", 6, true, false},
+               {"the player", 1, false, false},     {"no member", 8, false, false}};
+  for (const auto& c : cases) {
+    FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(c.player)), nullptr);
+    const FrameId mark = FrameGetChild(pane, 1);
+    EXPECT_EQ(mark != 0, c.has) << c.what;
+    if (mark)
+      EXPECT_EQ(FrameIsShown(mark), c.shown) << c.what;
+  }
+  // The member becomes ready: the mark shows.
+  FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(6)), nullptr);
+  S().ready.insert(6);
+  const PartyPlayer player = {6, 0, 2};
+  PartyMsgPlayer    msg    = {0, &player};
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_READY, &msg, nullptr);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, 1)));
+  // Not in game maps, nor while observing.
+  S().map = MISSION_MAP_GAME;
+  FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(5)), nullptr);
+  EXPECT_FALSE(FrameGetChild(pane, 1));
+  S().map      = MISSION_MAP_OUTPOST;
+  S().observer = true;
+  FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(6)), nullptr);
+  EXPECT_FALSE(FrameGetChild(pane, 1));
 }
 
 }  // namespace
