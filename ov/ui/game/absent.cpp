@@ -64,33 +64,7 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-// Every skill text is the stand-in text.
-const wchar_t* GmSkDescribe(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkDescribe");
-  return TextEncode(100298);
-}
-const wchar_t* GmSkFormatFraction(float) {
-  GM_ABSENT("GmSkFormatFraction");
-  return TextEncode(100298);
-}
-// Skill descriptions are the stand-in text; every level is 0.
-const wchar_t* GmSkDescribeFull(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkDescribeFull");
-  return TextEncode(100298);
-}
-const wchar_t* GmSkDescribeShort(uint32_t) {
-  GM_ABSENT("GmSkDescribeShort");
-  return TextEncode(100298);
-}
-uint32_t GmSkGetAgentLevel(uint32_t, uint32_t) {
-  GM_ABSENT("GmSkGetAgentLevel");
-  return 0;
-}
-// Every skill is allowed; the skill tooltip is a plain frame.
-bool GmSkIsAllowed(uint32_t) {
-  GM_ABSENT("GmSkIsAllowed");
-  return true;
-}
+// The skill tooltip is a plain frame.
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
   GM_ABSENT("GmTipSkillProc");
   return FrameCallNextProc(hdr, data, result);
@@ -131,7 +105,6 @@ GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmSkillBarProc)
 GM_ABSENT_PROC(GmSkillWarmupProc)
-GM_ABSENT_PROC(GmStatProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmWeaponBarProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
@@ -139,7 +112,6 @@ GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
 GM_ABSENT_PROC(GmSkillMonitorProc)
 GM_ABSENT_PROC(GmStartMenuBarProc)
-GM_ABSENT_PROC(GmTargetProc)
 GM_ABSENT_PROC(GmStartMenuIconProc)
 // The cinematic effects layer covers the whole view and, as the real one,
 // takes no mouse input: the view's clicks go through it.
@@ -173,7 +145,6 @@ uint32_t GmCoreActionGetDefault(uint32_t) {
 void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAgentCommanderProc)
 GM_ABSENT_PROC(GmAnnouncementProc)
 GM_ABSENT_PROC(GmAttributesProc)
 GM_ABSENT_PROC(GmAutoTournProc)
@@ -197,7 +168,6 @@ GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
-GM_ABSENT_PROC(GmPetCommanderProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
 GM_ABSENT_PROC(GmSalvageProc)
 GM_ABSENT_PROC(GmSelectMissionProc)
@@ -214,8 +184,19 @@ GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
+// The status pane's name and dot are plain frames; every team colour is 7.
+GM_ABSENT_PROC(GmAgentDollNameProc)
+GM_ABSENT_PROC(GmAgentStatusDotProc)
+uint32_t AvGetTeamColorIndex(uint32_t) {
+  GM_ABSENT("AvGetTeamColorIndex");
+  return 7;
+}
+// Every name is white.
+uint32_t AvGetNameColor(uint32_t) {
+  GM_ABSENT("AvGetNameColor");
+  return 0xFFFFFFFF;
+}
 void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
-void GmSkUseHotkey(uint32_t, uint32_t) { GM_ABSENT("GmSkUseHotkey"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }
@@ -229,6 +210,18 @@ bool PartyCliGetAssistEntry(uint32_t, uint32_t*, uint32_t*) {
   GM_ABSENT("PartyCliGetAssistEntry");
   return false;
 }
+// No agent carries a bundle; professions have no text.
+uint32_t CharCliAgentGetBundleItem(uint32_t) {
+  GM_ABSENT("CharCliAgentGetBundleItem");
+  return 0;
+}
+void CharCliHeroDropBundle(uint32_t) { GM_ABSENT("CharCliHeroDropBundle"); }
+const wchar_t* GmPosseProfessionText(uint32_t, bool) {
+  GM_ABSENT("GmPosseProfessionText");
+  return TextEncode(1);
+}
+void CharCliHeroLockTarget(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroLockTarget"); }
+void CharCliHeroSetAiMode(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSetAiMode"); }
 const wchar_t* CharCliGetCharacterName(uint32_t) {
   GM_ABSENT("CharCliGetCharacterName");
   return nullptr;
@@ -250,7 +243,6 @@ GM_ABSENT_PROC(GmMissionStatsProc)
 GM_ABSENT_PROC(GmScoreSummaryProc)
 GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
-GM_ABSENT_PROC(GmSpeechProc)
 GM_ABSENT_PROC(GmHintProc)
 GM_ABSENT_PROC(GmBlurbProc)
 void GmNotifyTextQueue(FrameId, const void*) { GM_ABSENT("GmNotifyTextQueue"); }

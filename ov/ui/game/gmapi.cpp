@@ -14,6 +14,7 @@
 #include "ov/party/partycli.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
+#include "ov/ui/game/gmskhelpers.h"
 #include "ov/ui/game/gmskill.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -97,9 +98,8 @@ const wchar_t* GmSkillGetDescription(uint32_t skill, bool concise) {
     LogMsg(2, "Game UI: description of unknown skill %u", skill);
     return L"";
   }
-  // The concise form is the detail variant 12 where the skill has a concise
-  // description, else the full variant 15.
-  return GmSkDescribe(skill, concise && row->conciseDescription ? 12 : 15);
+  // The range of levels a skill card shows without an agent.
+  return GmSkDescribeRange(skill, 0, row->title == TITLE_NONE ? 12 : 15, concise);
 }
 
 bool GmCanSelectPlayer(uint32_t playerId) {

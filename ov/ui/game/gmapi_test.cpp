@@ -190,12 +190,16 @@ TEST_F(GmApiTest, UnknownMissionHasKindZero) {
 TEST_F(GmApiTest, SkillDescriptions) {
   ConstSkill withConcise = {};
   withConcise.conciseDescription = 5000;
+  withConcise.title = TITLE_NONE;
   S().skills[10] = withConcise;
-  S().skills[11] = ConstSkill{};
+  ConstSkill titled = {};
+  titled.title = 7;
+  S().skills[11] = titled;
   EXPECT_STREQ(GmSkillGetDescription(10, true), L"description");
   EXPECT_STREQ(GmSkillGetDescription(10, false), L"description");
   EXPECT_STREQ(GmSkillGetDescription(11, true), L"description");
-  EXPECT_EQ(S().calls, (std::vector<std::string>{"GmSkDescribe 10 12", "GmSkDescribe 10 15", "GmSkDescribe 11 15"}));
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"GmSkDescribeRange 10 0 12 1", "GmSkDescribeRange 10 0 12 0",
+                                                 "GmSkDescribeRange 11 0 15 1"}));
   // An unknown skill (3,433 and above) is an empty text, logged.
   S().calls.clear();
   for (uint32_t id : {3433u, 0xFFFFFFFFu})

@@ -31,18 +31,7 @@ void GmPersonContextReset();
 void SkillListContextClear();
 
 // ---- skill texts ----
-// A skill's description in a detail variant (12 or 15).
-const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant);
-// Seconds as a coded number with fraction glyphs.
-const wchar_t* GmSkFormatFraction(float seconds);
-// A skill's description at a level of its attribute, and its short form
-// (flag preference 50 chooses the concise wording); an agent's level for a
-// skill.
-const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level);
-const wchar_t* GmSkDescribeShort(uint32_t skill);
-uint32_t       GmSkGetAgentLevel(uint32_t skill, uint32_t agent);
-// Whether the skill may be used in the current mission.
-bool GmSkIsAllowed(uint32_t skill);
+#include "ov/ui/game/gmskhelpers.h"
 // The skill tooltip; create parameter GmTipSkillParam.
 struct GmTipSkillParam {
   uint32_t skill, zero, noAgent, agent;
@@ -172,11 +161,18 @@ int GmVoteProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMapWorldProc(const FrameMsgHdr* hdr, void* data, void* result);
 int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// ---- the agent status pane's neighbours ----
+// The name of an agent or party member ("Agent action menus and combat
+// feedback") and its selection dot; the agent's team colour index.
+int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
+int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
+uint32_t AvGetTeamColorIndex(uint32_t agent);
+// The colour (ARGB) of the agent's name.
+uint32_t AvGetNameColor(uint32_t agent);
+
 // ---- the start menu and the skill bar ----
 // Opens the start menu bar's menu.
 void StartMenuOpen(FrameId bar);
-// Uses the player's skill of hot-key slot 0..7 (on the agent's target).
-void GmSkUseHotkey(uint32_t agent, uint32_t slot);
 
 // ---- walking's keys ----
 // Key command handlers: true when walking took the key.
@@ -200,6 +196,15 @@ bool CharCliHeroIsUsingSkill(uint32_t agent, uint32_t skill);
 // The own party's assist list, entry n counted from the newest; false past
 // the end.
 bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent);
+// The item of the bundle an agent carries (0: none); a hero drops its
+// bundle.
+uint32_t CharCliAgentGetBundleItem(uint32_t agent);
+void     CharCliHeroDropBundle(uint32_t agent);
+// The profession (and level) text of a party member ("Party roster").
+const wchar_t* GmPosseProfessionText(uint32_t agent, bool withLevel);
+// A hero's or pet's locked target (0 releases) and AI mode (0..2).
+void CharCliHeroLockTarget(uint32_t agent, uint32_t target);
+void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
 // The agent's character name as coded text, or null.
 const wchar_t* CharCliGetCharacterName(uint32_t agent);
 // The party the observer's party window shows; 0 for none.

@@ -136,6 +136,11 @@ ART = [
     (134737, 512, 128),  # login logo
     (156340, 128, 128),  # framed panel
     (192406, 128, 128),  # message of the day background
+    (265563, 128, 64),  # agent commander's AI-mode buttons: six 32 x 32
+    (265564, 128, 32),  # agent commander's target button: four 32 x 32
+    (283999, 128, 64),  # pet commander's mode buttons: six 32 x 32
+    (293019, 64, 16),   # target pane's clear button: three 16 x 16
+    (301080, 128, 32),  # agent status pane's party mark: 32 x 32
 ]
 
 # Stand-in wording of texts the UI shows that the tables have none for: the

@@ -24,7 +24,6 @@ enum : uint32_t {
   kTitleActivation  = 58921,
   kTitleElite       = 59869,
   kTitleNotElite    = 59870,
-  kTypeDescribe     = 12,
 };
 const uint32_t kProfessionTitles[5] = {57818, 57820, 57822, 57819, 57821};
 
@@ -167,7 +166,7 @@ const wchar_t* GmSkGroupingTitle(const GmSkGrouping& g, uint32_t skill) {
     case GM_SK_TITLE_TEXT:
       return TextEncodeF(g.titleText, TEXT_PARAM_SEG1, TextEncode(g.titleParam), 0);
     case GM_SK_TITLE_TYPE:
-      return GmSkDescribe(skill, kTypeDescribe);
+      return GmSkGetTypeName(skill);
     case GM_SK_TITLE_TIME:
       return TextEncodeF(g.titleText, TEXT_PARAM_SEG1, GmSkFormatFraction((float)g.titleParam / 1000.f), 0);
     default:

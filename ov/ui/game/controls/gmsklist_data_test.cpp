@@ -7,7 +7,7 @@
 #include "ov/ui/game/gmwindows.h"
 
 // The game windows' texts the titles of two strategies use.
-const wchar_t*             GmSkDescribe(uint32_t, uint32_t) { return L""; }
+const wchar_t*             GmSkGetTypeName(uint32_t) { return L""; }
 const wchar_t*             GmSkFormatFraction(float) { return L""; }
 
 namespace {

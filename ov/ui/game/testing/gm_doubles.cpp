@@ -141,8 +141,8 @@ void GmPersonContextCreate() { Call("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { Call("GmPersonContextDestroy"); }
 void GmPersonContextReset() { Call("GmPersonContextReset"); }
 void SkillListContextClear() { Call("SkillListContextClear"); }
-const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant) {
-  Call("GmSkDescribe %u %u", skill, variant);
+const wchar_t* GmSkDescribeRange(uint32_t skill, uint32_t low, uint32_t high, bool concise) {
+  Call("GmSkDescribeRange %u %u %u %u", skill, low, high, (uint32_t)concise);
   return L"description";
 }
 

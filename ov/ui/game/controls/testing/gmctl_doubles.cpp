@@ -146,8 +146,8 @@ const CharCliAttribRecord* CharCliGetAttrib(uint32_t agent, uint32_t attrib) {
 uint32_t MissionCliGetPlayerId() { return S().playerId; }
 
 // Descriptions name what they were asked for; the level is the agent's.
-const wchar_t* GmSkDescribe(uint32_t skill, uint32_t variant) {
-  return TextEncodeF(4, TEXT_PARAM_NUM1, skill * 1000 + variant, 0);
+const wchar_t* GmSkGetTypeName(uint32_t skill) {
+  return TextEncodeF(4, TEXT_PARAM_NUM1, skill * 1000 + 12, 0);
 }
 const wchar_t* GmSkDescribeFull(uint32_t skill, uint32_t level) {
   Call("GmSkDescribeFull %u %u", skill, level);
