@@ -21,7 +21,6 @@ enum : uint32_t {
   FLAG_SUCCESSOR   = 0x8000000,
   CONTESTED_WORLD  = 2,
   PVP_NO_PORT_WORLD = 3,
-  BLOCK_UNITS      = 32,
 };
 
 const ConstMission* Row(uint32_t mission) {
@@ -45,7 +44,8 @@ GmMapRect RowRect(const ConstMission& row) {
 
 bool Known(uint32_t mission) { return CharCliGetMissionsUnlocked().Get(mission); }
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kBlockUnits = 32;
+constexpr float  kInf = std::numeric_limits<float>::infinity();
 }  // namespace
 
 void GmMapArrayAppend(CArray<uint32_t>* list, uint32_t value) {
@@ -178,8 +178,8 @@ bool GmMapIsBlockExplored(float x, float y) {
   // A NaN has no block; negative coordinates count as block 0.
   if (std::isnan(x) || std::isnan(y))
     return false;
-  const double bx = x < 0 ? 0.0 : std::floor((double)x / BLOCK_UNITS);
-  const double by = y < 0 ? 0.0 : std::floor((double)y / BLOCK_UNITS);
+  const double bx = x < 0 ? 0.0 : std::floor((double)x / kBlockUnits);
+  const double by = y < 0 ? 0.0 : std::floor((double)y / kBlockUnits);
   if (bx >= dims.width || by >= dims.height)
     return false;
   const uint64_t bit  = (uint64_t)bx + (uint64_t)by * dims.width;
