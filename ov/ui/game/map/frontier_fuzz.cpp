@@ -1,0 +1,51 @@
+// The frontier field and raster on arbitrary control points (NaN and
+// infinities among them) and falloffs: no fault, and a raster only when its
+// cells are counted and bounded.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/err.h"
+#include "ov/ui/game/map/gmmapfrontier.h"
+
+namespace {
+float TakeFloat(const uint8_t** data, size_t* size) {
+  float v = 0;
+  if (*size >= 4) {
+    memcpy(&v, *data, 4);
+    *data += 4;
+    *size -= 4;
+  }
+  return v;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  GmMapFalloff f;
+  const float  a = TakeFloat(&data, &size), start = TakeFloat(&data, &size), end = TakeFloat(&data, &size);
+  const float  bias = TakeFloat(&data, &size), cell = TakeFloat(&data, &size);
+  GmMapFrontierSetFalloff(&f, a, start, end, bias);
+  std::vector<GmMapControlPoint> points;
+  while (size >= 9 && points.size() < 64) {
+    GmMapControlPoint p;
+    p.mission = (uint32_t)points.size();
+    p.faction = data[0] & 1;
+    ++data;
+    --size;
+    p.x = TakeFloat(&data, &size);
+    p.y = TakeFloat(&data, &size);
+    points.push_back(p);
+  }
+  const uint32_t count = (uint32_t)points.size();
+  GmMapRaster    r;
+  if (GmMapFrontierRaster(f, points.data(), count, cell, &r)) {
+    ASSERT((uint64_t)r.nx * r.ny <= GM_MAP_FRONTIER_MAX_CELLS);
+    ASSERT(std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1));
+  }
+  for (int32_t kind = 0; kind < 2; ++kind)
+    for (uint32_t i = 0; i < count; ++i)
+      GmMapFrontierEvaluate(f, points.data(), count, kind, points[i].x + 10, points[i].y);
+  return 0;
+}
