@@ -1,6 +1,6 @@
 // The frontier field and raster on arbitrary control points (NaN and
-// infinities among them) and falloffs: no fault, and a raster only when its
-// cells are counted and bounded.
+// infinities among them) and falloffs: no fault, a raster only when its
+// cells are counted and bounded, and small rasters' chains well linked.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const float  bias = TakeFloat(&data, &size), cell = TakeFloat(&data, &size);
   GmMapFrontierSetFalloff(&f, a, start, end, bias);
   std::vector<GmMapControlPoint> points;
-  while (size >= 9 && points.size() < 64) {
+  while (size >= 9 && points.size() < 16) {
     GmMapControlPoint p;
     p.mission = (uint32_t)points.size();
     p.faction = data[0] & 1;
@@ -43,6 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (GmMapFrontierRaster(f, points.data(), count, cell, &r)) {
     ASSERT((uint64_t)r.nx * r.ny <= GM_MAP_FRONTIER_MAX_CELLS);
     ASSERT(std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1));
+    // Small rasters are traced too (chains well linked, each node once).
+    if ((uint64_t)r.nx * r.ny <= 400) {
+      GmMapChains chains;
+      GmMapFrontierTrace(f, points.data(), count, 0, r, cell, &chains);
+      std::vector<uint8_t> seen(chains.nodes.Count(), 0);
+      for (uint32_t h = 0; h < chains.hooks.Count(); ++h)
+        for (uint32_t k = chains.hooks[h], n = 0; k != GM_MAP_CHAIN_NONE; ++n) {
+          ASSERT(n <= chains.nodes.Count() && !seen[k]);
+          seen[k] = 1;
+          const uint32_t next = chains.nodes[k].next;
+          ASSERT(next == GM_MAP_CHAIN_NONE || chains.nodes[next].prev == k);
+          k = next == chains.hooks[h] ? GM_MAP_CHAIN_NONE : next;
+        }
+      for (uint8_t s : seen)
+        ASSERT(s);
+    }
   }
   for (int32_t kind = 0; kind < 2; ++kind)
     for (uint32_t i = 0; i < count; ++i)

@@ -1,6 +1,7 @@
 // The frontier lines' field. See gmmapfrontier.h.
 #include "ov/ui/game/map/gmmapfrontier.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/rtl/log.h"
@@ -42,8 +43,11 @@ GmMapFieldSample GmMapFrontierEvaluate(const GmMapFalloff& f, const GmMapControl
       e = 1 / (d * f.k + 1);
       g = d > 0 ? f.k * e * e / d : 0;
     } else {
-      e = f.intercept - d * f.slope;
-      g = d > 0 ? f.slope / d : 0;
+      // The fast square root may pass the end distance by a little: the
+      // influence stops at 0 rather than turning negative (a false
+      // frontier along the edge of a location's reach).
+      e = std::fmax(f.intercept - d * f.slope, 0.0f);
+      g = d > 0 && e > 0 ? f.slope / d : 0;
     }
     const int side = c.faction == kind ? 0 : 1;
     sum[side] += e;
@@ -88,4 +92,123 @@ bool GmMapFrontierRaster(const GmMapFalloff& f, const GmMapControlPoint* points,
   }
   *out = GmMapRaster{x0, y0, x1, y1, (uint32_t)nx, (uint32_t)ny};
   return true;
+}
+
+// ---- tracing ----
+namespace {
+constexpr uint32_t NONE = GM_MAP_CHAIN_NONE;
+
+struct Sample {
+  uint32_t openRight, openTop;  // the cell's intercepts not yet joined on
+  float    value, gx, gy, other;
+};
+
+struct Linker {
+  CArray<GmMapChainNode>* n;
+  GmMapChainNode&         At(uint32_t i) { return (*n)[i]; }
+  bool                    IsHead(uint32_t i) { return At(i).prev == NONE; }
+  bool                    IsTail(uint32_t i) { return At(i).next == NONE; }
+  void                    Link(uint32_t a, uint32_t b) {  // b after a
+    At(a).next = b;
+    At(b).prev = a;
+  }
+  // Turns the chain that i ends around.
+  void Reverse(uint32_t i) {
+    const bool fromTail = IsTail(i);
+    for (uint32_t k = i; k != NONE;) {
+      GmMapChainNode& node = At(k);
+      const uint32_t  step = fromTail ? node.prev : node.next;
+      const uint32_t  t    = node.prev;
+      node.prev            = node.next;
+      node.next            = t;
+      k                    = step;
+    }
+  }
+};
+
+uint32_t NewNode(CArray<GmMapChainNode>* nodes, float x, float y, const Sample& from, const GmMapFieldSample& to,
+                 float t) {
+  GmMapChainNode n{NONE, NONE, x, y, from.gx + (to.gx - from.gx) * t, from.gy + (to.gy - from.gy) * t,
+                   from.other + (to.other - from.other) * t};
+  nodes->Add(n);
+  return nodes->Count() - 1;
+}
+}  // namespace
+
+void GmMapFrontierTrace(const GmMapFalloff& f, const GmMapControlPoint* points, uint32_t count, int32_t kind,
+                        const GmMapRaster& raster, float cell, GmMapChains* out) {
+  out->nodes.Clear();
+  out->hooks.Clear();
+  ASSERT((uint64_t)raster.nx * raster.ny <= GM_MAP_FRONTIER_MAX_CELLS);
+  CArray<Sample> row;
+  row.SetCount(raster.nx + 1);
+  for (uint32_t i = 0; i <= raster.nx; ++i)
+    row[i] = Sample{NONE, NONE, 0, 0, 0, 0};
+  Linker l{&out->nodes};
+  for (uint32_t r = 1; r <= raster.ny; ++r) {
+    const float y = raster.y0 + r * cell;
+    row[0].openRight = NONE;
+    for (uint32_t c = 1; c <= raster.nx; ++c) {
+      const float            x  = raster.x0 + c * cell;
+      const GmMapFieldSample s  = GmMapFrontierEvaluate(f, points, count, kind, x, y);
+      Sample&                bs = row[c];      // below, until overwritten
+      const Sample&          ls = row[c - 1];  // left, this row
+      uint32_t R = NONE, T = NONE;
+      if (bs.value * s.value < 0) {
+        const float t = -bs.value / (s.value - bs.value);
+        R             = NewNode(&out->nodes, x, y - (1 - t) * cell, bs, s, t);
+      }
+      if (ls.value * s.value < 0) {
+        const float t = -ls.value / (s.value - ls.value);
+        T             = NewNode(&out->nodes, x - (1 - t) * cell, y, ls, s, t);
+      }
+      const uint32_t L = ls.openRight, B = bs.openTop;
+      if (B != NONE && L != NONE) {
+        if (l.IsTail(B) && l.IsTail(L)) {
+          l.Reverse(B);
+          l.Link(L, B);
+        } else if (l.IsTail(B) && l.IsHead(L)) {
+          l.Link(B, L);
+        } else if (l.IsHead(B) && l.IsTail(L)) {
+          l.Link(L, B);
+        } else if (l.IsHead(B) && l.IsHead(L)) {
+          l.Reverse(B);
+          l.Link(B, L);
+        }
+      } else if (B != NONE || L != NONE) {
+        const uint32_t E = B != NONE ? B : L, N = R != NONE ? R : T;
+        if (N != NONE) {
+          if (l.IsTail(E))
+            l.Link(E, N);
+          else
+            l.Link(N, E);
+        }
+      }
+      if (R != NONE && T != NONE)
+        l.Link(T, R);
+      const uint32_t last = T != NONE ? T : R;
+      if (last != NONE)
+        out->hooks.Add(last);
+      bs = Sample{R, T, s.value, s.gx, s.gy, s.other};
+    }
+  }
+  // Each chain once: its head, or a loop's lowest node.
+  CArray<uint32_t>& hooks = out->hooks;
+  for (uint32_t h = 0; h < hooks.Count(); ++h) {
+    uint32_t k = hooks[h], lowest = k;
+    for (uint32_t steps = 0; out->nodes[k].prev != NONE && steps <= out->nodes.Count(); ++steps) {
+      k = out->nodes[k].prev;
+      if (k < lowest)
+        lowest = k;
+      if (k == hooks[h])
+        break;
+    }
+    hooks[h] = out->nodes[k].prev == NONE ? k : lowest;
+  }
+  std::sort(hooks.Ptr(), hooks.Ptr() + hooks.Count());
+  uint32_t kept = 0;
+  for (uint32_t h = 0; h < hooks.Count(); ++h)
+    if (!kept || hooks[kept - 1] != hooks[h])
+      hooks[kept++] = hooks[h];
+  hooks.SetCount(kept);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
+
 struct GmMapFalloff {
   float k = 1, start = 0, end = 1000, bias = 0;  // k = 1 / softness
   float endSquared = 1e6f, slope = 0, intercept = 0, startValue = 1;
@@ -44,3 +46,21 @@ GmMapFieldSample GmMapFrontierEvaluate(const GmMapFalloff& falloff, const GmMapC
 // finite or the raster passes GM_MAP_FRONTIER_MAX_CELLS.
 bool GmMapFrontierRaster(const GmMapFalloff& falloff, const GmMapControlPoint* points, uint32_t count, float cell,
                          GmMapRaster* out);
+
+// One intercept of the field's zero curve; chains are doubly linked by index.
+struct GmMapChainNode {
+  uint32_t prev, next;  // GM_MAP_CHAIN_NONE at a chain's ends
+  float    x, y, gx, gy, other;
+};
+enum : uint32_t {
+  GM_MAP_CHAIN_NONE = 0xFFFFFFFF,
+};
+struct GmMapChains {
+  CArray<GmMapChainNode> nodes;
+  CArray<uint32_t>       hooks;  // one node of each chain: its head, or a loop's lowest node
+};
+
+// Traces the zero curve of kind's field over the raster by marching
+// squares, linking the intercepts cell by cell into chains.
+void GmMapFrontierTrace(const GmMapFalloff& falloff, const GmMapControlPoint* points, uint32_t count, int32_t kind,
+                        const GmMapRaster& raster, float cell, GmMapChains* out);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ov/ui/game/map/gmmapfrontier.h"
 
@@ -95,4 +96,125 @@ TEST(GmMapFrontier, Raster) {
   EXPECT_FALSE(GmMapFrontierRaster(f, kPointSets[0].points, 2, 0, &r));
 }
 
+}  // namespace
+
+namespace {
+// Every chain well formed: links both ways, walked from its hook to its end
+// or back round; every node on exactly one chain.
+std::vector<std::vector<uint32_t>> Chains(const GmMapChains& c) {
+  std::vector<std::vector<uint32_t>> chains;
+  std::vector<int>                   seen(c.nodes.Count(), 0);
+  for (uint32_t h = 0; h < c.hooks.Count(); ++h) {
+    std::vector<uint32_t> chain;
+    uint32_t              k = c.hooks[h];
+    do {
+      EXPECT_EQ(seen[k]++, 0) << k;
+      chain.push_back(k);
+      const uint32_t next = c.nodes[k].next;
+      if (next != GM_MAP_CHAIN_NONE) {
+        EXPECT_EQ(c.nodes[next].prev, k);
+      }
+      k = next;
+    } while (k != GM_MAP_CHAIN_NONE && k != c.hooks[h] && chain.size() <= c.nodes.Count());
+    chains.push_back(chain);
+  }
+  for (uint32_t k = 0; k < c.nodes.Count(); ++k)
+    EXPECT_EQ(seen[k], 1) << "node " << k << " on no chain or on two";
+  return chains;
+}
+
+// Two opposed locations 410 apart (so no sample lies on the midline): one
+// straight chain along the midline x = 205, each step one cell.
+TEST(GmMapFrontier, TraceOpposedPair) {
+  GmMapFalloff f;
+  GmMapFrontierSetFalloff(&f, 20, 500, 1000, 0);
+  const PointSet set{2, {{1, 0, 0, 0}, {2, 1, 410, 0}}};
+  GmMapRaster    r;
+  ASSERT_TRUE(GmMapFrontierRaster(f, set.points, set.count, 25, &r));
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    GmMapChains c;
+    GmMapFrontierTrace(f, set.points, set.count, kind, r, 25, &c);
+    const auto chains = Chains(c);
+    ASSERT_EQ(chains.size(), 1u) << kind;
+    ASSERT_GT(chains[0].size(), 50u);
+    for (size_t i = 0; i < chains[0].size(); ++i) {
+      const GmMapChainNode& n = c.nodes[chains[0][i]];
+      // Near the edge of both reaches the values are small and the fast
+      // square root's error moves the crossing by up to a unit or two.
+      EXPECT_NEAR(n.x, 205.0f, std::fabs(n.y) < 900 ? 0.5f : 2.0f) << i << " at y " << n.y;
+      EXPECT_LT(std::fabs(n.y), 1000.0f);
+      // The field's vector points away from the kind's own location, so the
+      // ribbon (offset against it) lies toward it.
+      EXPECT_GT(kind == 0 ? n.gx : -n.gx, 0.0f) << i;
+      if (i) {
+        EXPECT_NEAR(std::fabs(n.y - c.nodes[chains[0][i - 1]].y), 25.0f, 0.01f) << i;
+      }
+    }
+  }
+}
+
+// A lone location: the value never changes sign, no chain.
+TEST(GmMapFrontier, TraceLonePoint) {
+  GmMapFalloff f;
+  GmMapFrontierSetFalloff(&f, 20, 500, 1000, 0);
+  GmMapRaster r;
+  ASSERT_TRUE(GmMapFrontierRaster(f, kPointSets[1].points, 1, 25, &r));
+  GmMapChains c;
+  GmMapFrontierTrace(f, kPointSets[1].points, 1, 0, r, 25, &c);
+  EXPECT_EQ(c.nodes.Count(), 0u);
+  EXPECT_EQ(c.hooks.Count(), 0u);
+}
+}  // namespace
+
+namespace {
+#include "frontier_contours.inc"
+
+float Nearest(const float (*verts)[2], uint32_t count, float x, float y) {
+  float best = std::numeric_limits<float>::infinity();
+  for (uint32_t i = 0; i < count; ++i)
+    best = std::fmin(best, std::hypot(verts[i][0] - x, verts[i][1] - y));
+  return best;
+}
+
+// Every intercept lies on scikit-image's zero contour of the same samples
+// (exact square roots there, the fast one here, within 0.4 %: where the
+// field is shallow that moves a crossing by units): within `near` where
+// the other side's influence is above 0.05 and `far` elsewhere, and nine in
+// ten within `near`.
+void CheckAgainstContours(const GmMapControlPoint* points, uint32_t count, const float (*verts[2])[2],
+                          const uint32_t counts[2], float near, float far) {
+  GmMapFalloff f;
+  GmMapFrontierSetFalloff(&f, 20, 500, 1000, 0);
+  GmMapRaster r;
+  ASSERT_TRUE(GmMapFrontierRaster(f, points, count, 25, &r));
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    GmMapChains c;
+    GmMapFrontierTrace(f, points, count, kind, r, 25, &c);
+    Chains(c);
+    ASSERT_GT(c.nodes.Count(), 0u);
+    uint32_t close = 0;
+    for (uint32_t i = 0; i < c.nodes.Count(); ++i) {
+      const GmMapChainNode& n = c.nodes[i];
+      const float           d = Nearest(verts[kind], counts[kind], n.x, n.y);
+      EXPECT_LT(d, n.other > 0.05f ? near : far) << "kind " << kind << " node " << i << " at " << n.x << "," << n.y;
+      close += d < near;
+    }
+    EXPECT_GT(close * 10, c.nodes.Count() * 9) << kind;
+  }
+}
+
+TEST(GmMapFrontier, TraceMatchesContours) {
+  {
+    const float (*verts[2])[2] = {kPairContour0, kPairContour1};
+    const uint32_t counts[2]    = {kPairContour0Count, kPairContour1Count};
+    CheckAgainstContours(kPairPoints, 2, verts, counts, 0.5f, 2.0f);
+  }
+  {
+    const float (*verts[2])[2] = {kManyContour0, kManyContour1};
+    const uint32_t counts[2]    = {kManyContour0Count, kManyContour1Count};
+    // A dozen points up to 3,000 apart: shallow fields between far
+    // locations, where the fast square root moves crossings by up to 6.5.
+    CheckAgainstContours(kManyPoints, sizeof(kManyPoints) / sizeof(kManyPoints[0]), verts, counts, 8.0f, 8.0f);
+  }
+}
 }  // namespace

@@ -93,4 +93,5 @@ def main():
         fh.write("\n".join(out) + "\n")
 
 
-main()
+if __name__ == "__main__":
+    main()
