@@ -58,6 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       for (uint8_t s : seen)
         ASSERT(s);
+      CArray<GmMapRibbonGeoset*> ribbons;
+      GmMapFrontierBuildRibbons(chains, 0.5f, 0.17f, 0.18f, &ribbons);
+      for (uint32_t k = 0; k < ribbons.Count(); ++k) {
+        const GmMapRibbonGeoset& g = *ribbons[k];
+        ASSERT(g.vertices.Count() <= GM_MAP_RIBBON_MAX_VERTICES && g.indices.Count());
+        for (uint32_t i = 0; i < g.indices.Count(); ++i)
+          ASSERT(g.indices[i] < g.vertices.Count());
+        for (uint32_t i = 0; i < g.vertices.Count(); ++i)
+          ASSERT(std::isfinite(g.vertices[i].u) && std::fabs(g.vertices[i].u) <= 2000);
+      }
+      GmMapFrontierFreeRibbons(&ribbons);
     }
   }
   for (int32_t kind = 0; kind < 2; ++kind)

@@ -212,3 +212,112 @@ void GmMapFrontierTrace(const GmMapFalloff& f, const GmMapControlPoint* points, 
       hooks[kept++] = hooks[h];
   hooks.SetCount(kept);
 }
+
+// ---- ribbons ----
+namespace {
+constexpr float kRibbonWidth = 32;
+
+uint32_t NodeAlpha(float other, float low, float high) {
+  if (!(other > low))
+    return 0;
+  if (other >= high)
+    return 255;
+  return (uint32_t)std::floor((other - low) / (high - low) * 255);
+}
+
+// The offset to the ribbon's outer edge: against the field's vector; a
+// vector of no length (or not finite) gives none.
+void Offset(const GmMapChainNode& n, float* ox, float* oy) {
+  const float len = std::sqrt(n.gx * n.gx + n.gy * n.gy);
+  if (!(len > 0) || !std::isfinite(len)) {
+    *ox = *oy = 0;
+    return;
+  }
+  *ox = n.gx / len * -kRibbonWidth;
+  *oy = n.gy / len * -kRibbonWidth;
+}
+
+struct RibbonWriter {
+  CArray<GmMapRibbonGeoset*>* out;
+  GmMapRibbonGeoset*          cur = nullptr;
+
+  // Room for `count` more vertices in the current geoset, else a new one.
+  bool Room(uint32_t count) {
+    if (cur && cur->vertices.Count() + count <= GM_MAP_RIBBON_MAX_VERTICES)
+      return true;
+    cur = new GmMapRibbonGeoset;
+    out->Add(cur);
+    return false;
+  }
+  void Pair(const GmMapChainNode& n, float u, uint32_t alpha) {
+    float ox, oy;
+    Offset(n, &ox, &oy);
+    const uint32_t color = alpha << 24 | 0xFFFFFF;
+    cur->vertices.Add(GmMapRibbonVertex{n.x + ox, n.y + oy, 0, color, u, 1});
+    cur->vertices.Add(GmMapRibbonVertex{n.x, n.y, 0, color, u, 0});
+  }
+  void Quad() {
+    const uint16_t n     = (uint16_t)(cur->vertices.Count() - 1);  // the last vertex
+    const uint16_t q[6] = {(uint16_t)(n - 3), (uint16_t)(n - 2), (uint16_t)(n - 1), (uint16_t)(n - 1),
+                           (uint16_t)(n - 2), n};
+    cur->indices.Add(6, q);
+  }
+};
+}  // namespace
+
+void GmMapFrontierBuildRibbons(const GmMapChains& chains, float textureScale, float alphaLow, float alphaHigh,
+                               CArray<GmMapRibbonGeoset*>* out) {
+  RibbonWriter w{out};
+  for (uint32_t h = 0; h < chains.hooks.Count(); ++h) {
+    const uint32_t hook  = chains.hooks[h];
+    float          u     = 0;
+    bool           strip = false;
+    uint32_t       a     = hook;
+    for (uint32_t steps = 0; steps < chains.nodes.Count(); ++steps) {
+      const uint32_t b = chains.nodes[a].next;
+      if (b == GM_MAP_CHAIN_NONE || b == hook)
+        break;
+      const GmMapChainNode& na = chains.nodes[a];
+      const GmMapChainNode& nb = chains.nodes[b];
+      float                 ax, ay, bx, by;
+      Offset(na, &ax, &ay);
+      Offset(nb, &bx, &by);
+      const float uA    = u;
+      const float along = std::hypot((nb.x + bx / 2) - (na.x + ax / 2), (nb.y + by / 2) - (na.y + ay / 2));
+      const float width = std::hypot((ax + bx) / 2, (ay + by) / 2);
+      // Offsets turned nearly against each other leave almost no width: such
+      // a step (not finite, or a whole texture span) does not advance u.
+      const float step = along / width * textureScale;
+      if (width > 0 && std::isfinite(step) && std::fabs(step) < 1000)
+        u += step;
+      // Past +-1000 u comes back by 1000 (float precision) and a strip
+      // starts again, its earlier end moved back alike.
+      float wrap = 0;
+      if (u > 1000 || u < -1000) {
+        wrap  = u > 0 ? 1000.0f : -1000.0f;
+        u -= wrap;
+        strip = false;
+      }
+      const uint32_t alphaA = NodeAlpha(na.other, alphaLow, alphaHigh);
+      const uint32_t alphaB = NodeAlpha(nb.other, alphaLow, alphaHigh);
+      if (!alphaA && !alphaB) {
+        strip = false;
+      } else {
+        if (!w.Room(strip ? 2 : 4))
+          strip = false;  // a new geoset starts a new strip
+        if (!strip)
+          w.Pair(na, uA - wrap, alphaA);
+        w.Pair(nb, u, alphaB);
+        w.Quad();
+        strip = true;
+      }
+      a = b;
+    }
+  }
+}
+
+void GmMapFrontierFreeRibbons(CArray<GmMapRibbonGeoset*>* geosets) {
+  for (uint32_t i = 0; i < geosets->Count(); ++i)
+    delete (*geosets)[i];
+  geosets->Clear();
+}

@@ -64,3 +64,24 @@ struct GmMapChains {
 // squares, linking the intercepts cell by cell into chains.
 void GmMapFrontierTrace(const GmMapFalloff& falloff, const GmMapControlPoint* points, uint32_t count, int32_t kind,
                         const GmMapRaster& raster, float cell, GmMapChains* out);
+
+// The ribbons of a kind's chains: x, y, z = 0, white with the node's alpha
+// (from the other side's influence over the alpha range), u along the
+// ribbon, v = 1 on the outer edge and 0 on the curve.
+struct GmMapRibbonVertex {
+  float    x, y, z;
+  uint32_t color;
+  float    u, v;
+};
+static_assert(sizeof(GmMapRibbonVertex) == 24, "six words");
+struct GmMapRibbonGeoset {
+  CArray<GmMapRibbonVertex> vertices;
+  CArray<uint16_t>          indices;
+};
+enum : uint32_t {
+  GM_MAP_RIBBON_MAX_VERTICES = 65536,  // 16-bit indices: a new geoset past this
+};
+// Geosets of the ribbons, each within 65,536 vertices; none without indices.
+void GmMapFrontierBuildRibbons(const GmMapChains& chains, float textureScale, float alphaLow, float alphaHigh,
+                               CArray<GmMapRibbonGeoset*>* out);
+void GmMapFrontierFreeRibbons(CArray<GmMapRibbonGeoset*>* geosets);

@@ -218,3 +218,81 @@ TEST(GmMapFrontier, TraceMatchesContours) {
   }
 }
 }  // namespace
+
+namespace {
+void Line(GmMapChains* out, uint32_t count, float step, float gx, const float* others) {
+  GmMapChains& c = *out;
+  c.nodes.Clear();
+  c.hooks.Clear();
+  for (uint32_t i = 0; i < count; ++i)
+    c.nodes.Add(GmMapChainNode{i ? i - 1 : GM_MAP_CHAIN_NONE, i + 1 < count ? i + 1 : GM_MAP_CHAIN_NONE, 100.0f,
+                               i * step, gx, 0, others ? others[i] : 1.0f});
+  c.hooks.Add(0u);
+}
+
+// A straight chain up x = 100 with the field's vector along +x: the ribbon
+// lies 32 units toward -x, u grows by step / 32 times the texture scale.
+TEST(GmMapFrontier, RibbonVertices) {
+  const float      others[4] = {1.0f, 0.175f, 0.1f, 0.0f};
+  GmMapChains      c;
+  Line(&c, 4, 25, 0.5f, others);
+  CArray<GmMapRibbonGeoset*> g;
+  GmMapFrontierBuildRibbons(c, 0.5f, 0.17f, 0.18f, &g);
+  ASSERT_EQ(g.Count(), 1u);
+  // Pairs (0,1) and (1,2) drawn in one strip; (2,3) both transparent.
+  ASSERT_EQ(g[0]->vertices.Count(), 6u);
+  const struct {
+    float    x, y, u, v;
+    uint32_t alpha;
+  } want[] = {{68, 0, 0, 1, 255},        {100, 0, 0, 0, 255},     {68, 25, 0.390625f, 1, 127},
+              {100, 25, 0.390625f, 0, 127}, {68, 50, 0.78125f, 1, 0}, {100, 50, 0.78125f, 0, 0}};
+  for (uint32_t i = 0; i < 6; ++i) {
+    const GmMapRibbonVertex& v = g[0]->vertices[i];
+    EXPECT_FLOAT_EQ(v.x, want[i].x) << i;
+    EXPECT_FLOAT_EQ(v.y, want[i].y) << i;
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_FLOAT_EQ(v.u, want[i].u) << i;
+    EXPECT_EQ(v.v, want[i].v) << i;
+    EXPECT_EQ(v.color, want[i].alpha << 24 | 0xFFFFFFu) << i;
+  }
+  const uint16_t idx[] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+  ASSERT_EQ(g[0]->indices.Count(), 12u);
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(g[0]->indices[i], idx[i]) << i;
+  GmMapFrontierFreeRibbons(&g);
+
+  // All transparent: no geoset. A vector of no length: no offset, finite.
+  const float none[3] = {0, 0, 0};
+  Line(&c, 3, 25, 0, none);
+  GmMapFrontierBuildRibbons(c, 0.5f, 0.17f, 0.18f, &g);
+  EXPECT_EQ(g.Count(), 0u);
+  Line(&c, 3, 25, 0, nullptr);
+  GmMapFrontierBuildRibbons(c, 0.5f, 0.17f, 0.18f, &g);
+  ASSERT_EQ(g.Count(), 1u);
+  for (uint32_t i = 0; i < g[0]->vertices.Count(); ++i) {
+    EXPECT_EQ(g[0]->vertices[i].x, 100.0f);
+    EXPECT_TRUE(std::isfinite(g[0]->vertices[i].u));
+  }
+  GmMapFrontierFreeRibbons(&g);
+}
+
+// A chain of 40,000 nodes makes 80,000 vertices: two geosets, each within
+// the 16-bit indices' 65,536, every index inside its own geoset.
+TEST(GmMapFrontier, LongRibbonsSplit) {
+  GmMapChains c;
+  Line(&c, 40000, 25, 1, nullptr);
+  CArray<GmMapRibbonGeoset*> g;
+  GmMapFrontierBuildRibbons(c, 0.5f, 0.17f, 0.18f, &g);
+  ASSERT_EQ(g.Count(), 2u);
+  uint32_t quads = 0;
+  for (uint32_t k = 0; k < g.Count(); ++k) {
+    const GmMapRibbonGeoset& s = *g[k];
+    EXPECT_LE(s.vertices.Count(), (uint32_t)GM_MAP_RIBBON_MAX_VERTICES);
+    for (uint32_t i = 0; i < s.indices.Count(); ++i)
+      ASSERT_LT(s.indices[i], s.vertices.Count()) << k << " " << i;
+    quads += s.indices.Count() / 6;
+  }
+  EXPECT_EQ(quads, 39999u);  // every pair drawn once
+  GmMapFrontierFreeRibbons(&g);
+}
+}  // namespace
