@@ -1,9 +1,11 @@
 // Hash tables.
 #include "base/rtl/hash.h"
 
+#include <cstring>
 #include <new>
 
 #include "base/rtl/err.h"
+#include "base/rtl/hashbytes.h"
 #include "base/rtl/mem.h"
 #include "base/rtl/str.h"
 
@@ -91,4 +93,21 @@ void CHashTableBase::HashTableDestroy() {
   m_slotMask = 0;
   if (!m_fullList.IsEmpty())
     m_fullList.ListUnlinkAll();
+}
+
+uint32_t HashKey8(const uint32_t key[2]) {
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = (uint8_t)(key[i / 4] >> (8 * (i % 4)));
+  return HashBytes(bytes, sizeof(bytes));
+}
+
+void* HashTableFindKey8(const CHashTableBase& table, const uint32_t key[2]) {
+  for (void* node = table.HashTableFirst(HashKey8(key)); node; node = table.HashTableNextSame(node)) {
+    uint32_t words[2];
+    memcpy(words, node, sizeof(words));
+    if (words[0] == key[0] && words[1] == key[1])
+      return node;
+  }
+  return nullptr;
 }

@@ -109,6 +109,12 @@ class CHashTableBase {
   uint32_t   m_maxSlots;
 };
 
+// Tables keyed by a pair of 32-bit integers held in the node's first eight
+// bytes: the key's hash (HashBytes over the two words, little-endian) and
+// the node whose hash and both words match, or null.
+uint32_t HashKey8(const uint32_t key[2]);
+void*    HashTableFindKey8(const CHashTableBase& table, const uint32_t key[2]);
+
 template <class T, CHashLink T::*LINK>
 class CHashTable : public CHashTableBase {
  public:

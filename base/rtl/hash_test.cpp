@@ -101,3 +101,37 @@ TEST(HashDeathTest, SlotCountMustBeAPowerOfTwo) {
   EXPECT_DEATH(table.SetSlotCount(12), "!\\(count & \\(count - 1\\)\\)");
   EXPECT_DEATH(table.SetSlotCount(1), "count >= 2");
 }
+
+// Pair keys: the hashes from gen_hashbytes.py's hash_bytes over the two
+// words little-endian; lookups match both words, not the hash alone.
+struct PairNode {
+  uint32_t  key[2];
+  CHashLink link;
+};
+TEST(Hash, PairKeys) {
+  const struct {
+    uint32_t a, b, hash;
+  } vectors[] = {{0, 0, 0x80DAAB79}, {1, 2, 0x8FA73D0C}, {0xFFFFFFFF, 5, 0xE70BFBEF},
+                 {0xFFFFFFFF, 0xFFFFFFFD, 0x8ECB76F5}, {15, 31, 0xFA5F26B2}};
+  for (const auto& v : vectors) {
+    const uint32_t key[2] = {v.a, v.b};
+    EXPECT_EQ(HashKey8(key), v.hash) << v.a << "," << v.b;
+  }
+  CHashTable<PairNode, &PairNode::link> table;
+  table.SetSlotCount(2);
+  // Added first under (3, 2)'s hash: a lookup by hash alone would find it.
+  PairNode       impostor{{100, 100}, {}};
+  const uint32_t probe[2] = {3, 2};
+  table.Add(&impostor, HashKey8(probe));
+  PairNode nodes[40];
+  for (uint32_t i = 0; i < 40; ++i) {
+    nodes[i].key[0] = i % 8;
+    nodes[i].key[1] = i / 8;
+    table.Add(&nodes[i], HashKey8(nodes[i].key));
+  }
+  for (uint32_t i = 0; i < 40; ++i)
+    EXPECT_EQ(HashTableFindKey8(table, nodes[i].key), &nodes[i]) << i;
+  const uint32_t missing[][2] = {{8, 0}, {0, 5}, {100, 100}};
+  for (const auto& k : missing)
+    EXPECT_EQ(HashTableFindKey8(table, k), nullptr) << k[0] << "," << k[1];
+}

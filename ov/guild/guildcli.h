@@ -207,6 +207,9 @@ void GuildCliReset();
 uint32_t                     GuildCliGetAllianceLeader();
 bool                         GuildCliIsAllianceLeader();
 void                         GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points);
+// The value contested locations' thresholds are compared with (not built
+// yet: its absent form answers 0).
+uint32_t                     GuildCliGetFactionValue();
 const uint8_t*               GuildCliGetAllianceKey(uint32_t guildIndex);  // null when none
 uint32_t                     GuildCliGetAllianceRole(uint32_t guildIndex);  // 0 when none
 // Null gives the first listed entry, or the own one when none is listed.
