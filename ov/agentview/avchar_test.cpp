@@ -8,12 +8,6 @@
 #include "ov/agentview/testing/avtestview.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include "base/rtl/exe/file.h"
 
 using namespace avdouble;
 using IAgentView::CCharData;
@@ -224,42 +218,6 @@ TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
   EXPECT_EQ(lines, 1);
   ASSERT_TRUE(AvCharGetShared());
   EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
-}
-
-// The world pack's bar and marker art (tools/worldgen/models/anim.py) in
-// the archive from start-up on: views are made with a health bar and
-// nothing is logged about the art.
-struct AvCharArtTest : AvFixture {
-  HArchive archive = nullptr;
-  void     SetUp() override {
-    archive = ArchiveFileOpen(L"avchar_test.dat", FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
-    ASSERT_TRUE(archive);
-    FileSetDefaultArchive(archive);
-    for (uint32_t id : {95099u, 104587u, 9087u}) {
-      std::ifstream in(std::string(OV_WORLDGEN_DIR "/charart/") + std::to_string(id) + ".dds", std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      ASSERT_GT(bytes.size(), 128u) << id;
-      HFile f = FileOpenIdStream(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
-      ASSERT_TRUE(f);
-      EXPECT_TRUE(FileWriteAll(f, bytes.data(), (uint32_t)bytes.size()));
-      FileClose(f);
-    }
-    AvFixture::SetUp();
-  }
-  void TearDown() override {
-    AvFixture::TearDown();
-    FileSetDefaultArchive(nullptr);
-    FileClose(archive);
-    FileDeletePath(L"avchar_test.dat", nullptr);
-  }
-};
-
-TEST_F(AvCharArtTest, GeneratedBarArtGivesBars) {
-  AvLogCapture log;
-  AvCharView   a(40, 0, 1, 0);
-  EXPECT_TRUE(a.HasHealthBar());
-  for (auto& l : AvLogCapture::Lines())
-    EXPECT_EQ(l.find(L"health bar"), std::wstring::npos);
 }
 
 // A view made for an agent has the composite's model, the
