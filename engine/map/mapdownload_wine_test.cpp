@@ -66,7 +66,7 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   // The five maps, their five tile textures, then a stored character
   // model's animation files and the model (charmodel/manifest), then the
   // props' models and textures (worldprops/manifest), then the composite
-  // parts, then the composite catalogue.
+  // parts, then the character views' textures, then the composite catalogue.
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(files.back().baseId, 13290u);
   EXPECT_EQ(DnBloatGetFileType((uint32_t)files.back().data.size(), files.back().data.data()), (uint32_t)DN_FILE_PLAIN);
@@ -100,7 +100,20 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
       parts.push_back(part);
   }
   ASSERT_FALSE(parts.empty());
-  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + 1);
+  // Then the character views' textures (charart/textures), plain files.
+  std::vector<uint32_t> art;
+  {
+    const Bytes list = ReadGenerated("charart/textures");
+    std::istringstream ids(std::string(list.begin(), list.end()));
+    for (uint32_t t = 0; ids >> t;)
+      art.push_back(t);
+  }
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + 1);
+  for (size_t i = 0; i < art.size(); ++i) {
+    const RealmPackFile& f = files[files.size() - 1 - art.size() + i];
+    EXPECT_EQ(f.baseId, art[i]);
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN) << f.baseId;
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     const RealmPackFile& f = files[10 + modelFiles.size() + propFiles.size() + i];
     EXPECT_EQ(f.baseId, parts[i]);

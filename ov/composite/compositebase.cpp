@@ -278,7 +278,7 @@ void CIComposite::BuildFromAgent(uint32_t agentId) {
   if (!m_model)
     return;
   const CharCliClassRecord* rec = CharCliGetClassRecord(agentId);
-  if (!(rec->flags & kClassHasComposites))
+  if (!rec || !(rec->flags & kClassHasComposites))
     return;
   uint32_t ids[kMaxCompositeIds];
   uint32_t count = 0, index = 0, id = 0;

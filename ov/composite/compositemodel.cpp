@@ -55,6 +55,12 @@ HModel CompositeBuildPlainModel(uint32_t modelFileId, uint32_t geometryFileId, c
 HModel CompositeBuildMonsterModel(uint32_t agentId, uint32_t classId, const GrPoint3& position) {
   const uint32_t            classValue = CharCliGetAgentClassValue(agentId);
   const CharCliClassRecord* rec        = CharCliGetClassRecordById(classId);
+  // The class comes from the server: one without a record or a model file
+  // (id 0 has no file name) gets no model.
+  if (!rec || !rec->modelFileId) {
+    LogMsg(2, "Composite: monster class 0x%x has no %s; no model", classId, rec ? "model file" : "class record");
+    return nullptr;
+  }
   const int8_t              hue        = static_cast<int8_t>(classValue & 0xFF);
   const int8_t              saturation = static_cast<int8_t>((classValue >> 8) & 0xFF);
   const int8_t              lightness  = static_cast<int8_t>((classValue >> 16) & 0xFF);

@@ -12,6 +12,7 @@
 #include "engine/gr/grtest.h"
 #include "engine/gr/grtex2d.h"
 #include "engine/gr/grtexture.h"
+#include "ov/composite/composite.h"
 #include "ov/composite/compositemodel.h"
 #include "ov/composite/compositetex.h"
 #include "ov/composite/testing/compositedoubles.h"
@@ -149,4 +150,32 @@ TEST_F(CompositeModelTest, MissingSkinAndTooManyCompositeIdsAreLogged) {
   EXPECT_TRUE(p0 && p1);
   for (HModel m : {plain, seven, eight, p0, p1})
     HandleClose(m);
+}
+
+// A monster class the server names without a model file (id 0 has no file
+// name) or without a class record gets no model, logged; its composite is
+// made without one and closes.
+TEST_F(CompositeModelTest, ClassWithoutModelFileOrRecordGetsNoModel) {
+  const struct {
+    bool        noRecord;
+    const char* logged;
+  } cases[] = {{false, "Composite: monster class 0x20000007 has no model file; no model"},
+               {true, "Composite: monster class 0x20000007 has no class record; no model"}};
+  for (const auto& c : cases) {
+    LogCapture log;
+    Reset();
+    g_noClass    = c.noRecord;
+    g_classValue = 0x96000000u;
+    EXPECT_FALSE(CompositeBuildMonsterModel(1, 0x20000007, GrPoint3{0, 0, 0})) << c.logged;
+    EXPECT_TRUE(log.Has(c.logged));
+    HModel     model = reinterpret_cast<HModel>(1);
+    float      scale = 0;
+    HComposite h     = CompositeCreateMonster(1, 0x20000007, GrPoint3{0, 0, 0}, &model, &scale);
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(model);
+    EXPECT_FLOAT_EQ(1.5f, scale);
+    EXPECT_FALSE(CompositeGetModel(h));
+    HandleClose(h);
+  }
+  Reset();
 }

@@ -383,7 +383,8 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   ASSERT_FALSE(parts.empty());
   // The five maps, their five tile textures, then the model's animation
   // files and the model, then the props' models and textures, then the
-  // composite parts, then the composite catalogue.
+  // composite parts, then the character views' textures, then the composite
+  // catalogue.
   const Bytes propsManifest = ReadGenerated("worldprops/manifest");
   std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
   std::vector<std::pair<std::string, uint32_t>> props;
@@ -392,7 +393,15 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   while (propLines >> kind >> id)
     props.push_back({kind, id});
   ASSERT_EQ(props.size(), 8u);
-  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + 1);
+  size_t art = 0;  // the character views' textures
+  {
+    const Bytes list = ReadGenerated("charart/textures");
+    std::istringstream lines(std::string(list.begin(), list.end()));
+    for (uint32_t t = 0; lines >> t;)
+      ++art;
+  }
+  ASSERT_EQ(art, 3u);
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + 1);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);

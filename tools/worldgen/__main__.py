@@ -12,12 +12,16 @@
                                      stored models and their textures (chunks/worldprops.py), then
                                      the composite parts (skeletons, part geometry, part textures
                                      with their companions: models/compositeparts.py), then the
-                                     composite catalogue (13290, models/composite.py), by file id
+                                     character views' bar, marker and blob textures (plain DDS,
+                                     models/anim.py), then the composite catalogue (13290,
+                                     models/composite.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
   composite.pak                      the composite parts and catalogue of world.pak alone
   composite/parts                    the composite parts' file ids in pack order, one a line
+  charart/textures, ID.dds           the character views' textures' file ids in pack order, one a
+                                     line, and each texture as packed
   charmodel/                         that model's files and their expected streams (models/packmodel.py)
   worldgen.inc                       their ids, GUIDs and rects, and hash vectors
   terrain/NAME.strip, NAME.bloat     terrain chunks, stripped and expanded
@@ -44,7 +48,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import composite, compositeparts, expanded, packmodel
+from .models import anim, composite, compositeparts, expanded, packmodel
 from . import write_file
 
 
@@ -118,13 +122,16 @@ def main():
     parts = compositeparts.pack_files(catalogue)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
-                                                      worldprops.model_files() + parts +
+                                                      worldprops.model_files() + parts + anim.texture_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.
     write_file(os.path.join(out, 'composite.pak'), pack.write(parts + [(composite.DATA_FILE_ID, catalogue.write())]))
     _worldprops(out)
     write_file(os.path.join(out, 'composite', 'parts'), ''.join('%d\n' % fid for fid, _ in parts).encode())
+    write_file(os.path.join(out, 'charart', 'textures'), ''.join('%d\n' % fid for fid, _ in anim.texture_files()).encode())
+    for fid, data in anim.texture_files():
+        write_file(os.path.join(out, 'charart', '%d.dds' % fid), data)
     packmodel.write(out, write_file)
     _terrains(out)
     tiletex.write(out, write_file)

@@ -5,12 +5,14 @@
 
 namespace compositedouble {
 CharCliClassRecord              g_class;
+bool                            g_noClass;
 uint32_t                        g_classValue;
 std::vector<uint32_t>           g_geometry;
 std::map<uint32_t, ItemCliData> g_items;
 uint32_t                        g_costumeRefreshFix = 1;
 void Reset() {
   g_class      = {};
+  g_noClass    = false;
   g_classValue = 0;
   g_geometry.clear();
   g_items.clear();
@@ -20,8 +22,8 @@ void Reset() {
 
 using namespace compositedouble;
 
-const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) { return &g_class; }
-const CharCliClassRecord* CharCliGetClassRecord(uint32_t) { return &g_class; }
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) { return g_noClass ? nullptr : &g_class; }
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t) { return g_noClass ? nullptr : &g_class; }
 uint32_t                  CharCliGetAgentClassValue(uint32_t) { return g_classValue; }
 bool CharCliCharacterEnumCompositeData(uint32_t, uint32_t* index, uint32_t* fileId) {
   if (*index >= g_geometry.size())

@@ -10,6 +10,7 @@
 
 namespace compositedouble {
 extern CharCliClassRecord                g_class;       // every class id and agent
+extern bool                              g_noClass;     // no class has a record
 extern uint32_t                          g_classValue;  // every agent
 extern std::vector<uint32_t>             g_geometry;    // every agent's composite ids
 extern std::map<uint32_t, ItemCliData>   g_items;       // by item id
