@@ -32,30 +32,9 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
 
-bool              s_loggedIn, s_framing;
+bool              s_framing;
 unsigned          s_shownAt, s_playAt, s_endAt;
-uint8_t           s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
-int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_APP && data) {
-    const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
-    uint32_t              word0 = 0xFFFFFFFF;
-    if (r->data && r->bytes >= 4)
-      memcpy(&word0, r->data, 4);
-    if (r->code == GC_RECORD_LOGIN && !word0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
-      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
-      s_loggedIn = true;
-    }
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-
-FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
-FrameId Screen() {
-  FrameId game    = Game();
-  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
-  return pregame ? FrameGetChild(pregame, 1) : 0;
-}
 
 void OnTickSent(uint32_t id) {
   const agent::Context* c = agent::Ctx();
@@ -86,10 +65,8 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick) {
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
-    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, WatchProc, 0, L"UiHostAgents"))
-      FrameRegisterMessage(watch, FRAME_MSG_APP);
     agent::g_tickHook = OnTickSent;
-    GcApiLogin(L"tester", L"secret", nullptr);
+    UiHostLogin(L"UiHostAgents");
     return UIHOST_CASE_GOES_ON;
   }
   if (tick >= TICKS_MAX) {
@@ -97,16 +74,16 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick) {
     s_framing = false;
     return UIHOST_CASE_DONE;
   }
-  if (!s_loggedIn)
+  if (!UiHostLoginRecord())
     return UIHOST_CASE_GOES_ON;
   if (!s_shownAt) {
-    if (!Screen())
-      UiGameOnLoginComplete(Game(), s_loginRecord);
+    if (!UiHostPregameScreen())
+      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
     s_shownAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
   if (tick == s_shownAt + 2) {
-    FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
     s_playAt = tick;
     return UIHOST_CASE_GOES_ON;
   }

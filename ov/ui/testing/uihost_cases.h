@@ -122,3 +122,12 @@ bool UiHostArtReady(uint32_t fileId = 0);
 void UiHostWhenArtReady(void (*next)(), uint32_t fileId = 0);
 // The frame system's rectangle of a frame, logged as "uihost: NAME x0 y0 x1 y1".
 void UiHostLogRect(const char* name, FrameId frame);
+// The realm's test account logged in from a case: UiHostLogin starts the
+// login (a watch frame of that name keeps the login's record), and
+// UiHostLoginRecord is the record once the login has succeeded, else null.
+void           UiHostLogin(const wchar_t* watchName);
+const uint8_t* UiHostLoginRecord();
+// The UI root's game frame, and its pregame screen (character select once
+// the login has completed).
+FrameId UiHostGameFrame();
+FrameId UiHostPregameScreen();

@@ -10,6 +10,9 @@
 #include "engine/event/evtcontext.h"
 #include "engine/gr/gr.h"
 #include "net/filecli/fcapi.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
 #include "ov/ui/testing/uihost_cases.h"
 
 namespace {
@@ -301,4 +304,41 @@ void UiHostWhenArtReady(void (*next)(), uint32_t fileId) {
   s_whenReady = next;
   s_whenReadyFile = fileId;
   PollArt();
+}
+
+namespace {
+
+bool    s_loggedIn;
+uint8_t s_loginRecord[GC_LOGIN_RESULT_BYTES];
+
+int LoginWatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_APP && data) {
+    const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
+    uint32_t              word0 = 0xFFFFFFFF;
+    if (r->data && r->bytes >= 4)
+      memcpy(&word0, r->data, 4);
+    if (r->code == GC_RECORD_LOGIN && !word0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
+      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
+      s_loggedIn = true;
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+}  // namespace
+
+void UiHostLogin(const wchar_t* watchName) {
+  if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, LoginWatchProc, 0, watchName))
+    FrameRegisterMessage(watch, FRAME_MSG_APP);
+  GcApiLogin(L"tester", L"secret", nullptr);
+}
+
+const uint8_t* UiHostLoginRecord() { return s_loggedIn ? s_loginRecord : nullptr; }
+
+FrameId UiHostGameFrame() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
+
+FrameId UiHostPregameScreen() {
+  FrameId game    = UiHostGameFrame();
+  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
+  return pregame ? FrameGetChild(pregame, 1) : 0;
 }

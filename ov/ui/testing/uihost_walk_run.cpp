@@ -40,32 +40,10 @@ class StandInView : public AvAgentView {
   bool Render(bool, float, CArray<HGrModel>*) override { return false; }
 };
 
-bool     s_loggedIn;
 unsigned s_shownAt, s_playAt, s_viewAt;
-uint8_t  s_loginRecord[GC_LOGIN_RESULT_BYTES];
 
-int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_APP && data) {
-    const FrameAppRecord* r = static_cast<const FrameAppRecord*>(data);
-    uint32_t              word0 = 0xFFFFFFFF;
-    if (r->data && r->bytes >= 4)
-      memcpy(&word0, r->data, 4);
-    if (r->code == GC_RECORD_LOGIN && !word0 && r->bytes >= GC_LOGIN_RESULT_BYTES) {
-      memcpy(s_loginRecord, r->data, GC_LOGIN_RESULT_BYTES);
-      s_loggedIn = true;
-    }
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-
-FrameId Game() { return FrameGetChild(FrameGetChild(0, 0), UI_ROOT_CHILD_GAME); }
-FrameId Screen() {
-  FrameId game    = Game();
-  FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
-  return pregame ? FrameGetChild(pregame, 1) : 0;
-}
 FrameId View() {
-  FrameId game = Game();
+  FrameId game = UiHostGameFrame();
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 
@@ -91,25 +69,23 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
-    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 104, WatchProc, 0, L"UiHostWalk"))
-      FrameRegisterMessage(watch, FRAME_MSG_APP);
-    GcApiLogin(L"tester", L"secret", nullptr);
+    UiHostLogin(L"UiHostWalk");
     return UIHOST_CASE_GOES_ON;
   }
   if (tick >= TICKS_MAX) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
-  if (!s_loggedIn)
+  if (!UiHostLoginRecord())
     return UIHOST_CASE_GOES_ON;
   if (!s_shownAt) {
-    if (!Screen())
-      UiGameOnLoginComplete(Game(), s_loginRecord);
+    if (!UiHostPregameScreen())
+      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
     s_shownAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
   if (tick == s_shownAt + 2) {
-    FrameSendMessage(Screen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
     s_playAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
