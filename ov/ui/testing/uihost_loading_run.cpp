@@ -12,6 +12,7 @@
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
+#include "ov/chat/chatcli.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -43,6 +44,9 @@ std::string Literals(FrameId text) {
 int LoadingStep(unsigned tick) {
   const FrameId game = Game();
   if (tick == 4) {
+    // The chat module starts with the login, before any game view (whose
+    // chat window the view's arrival makes).
+    ChatStart();
     uint32_t map = MISSIONS;
     for (uint32_t id = 0; id < MISSIONS && map == MISSIONS; ++id)
       if (const ConstMission* row = ConstMissionFind(id); row && row->region == 7 && id != 855)
