@@ -477,9 +477,9 @@ enum : uint32_t {
   GM_SK_MENU_NOTIFY_RARITY = 6, GM_SK_MENU_NOTIFY_FLAG = 7, GM_SK_MENU_NOTIFY_SORT = 8, GM_SK_MENU_NOTIFY_VIEW = 9,
 };
 int GmCtlSkMenuProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The face's image of an icon: enabled, part 5 (part 4 is one more);
+// The face's image of an icon: enabled, slot 5 (slot 4 is one more);
 // disabled; -1 none (logged).
 int32_t GmSkMenuIconImage(uint32_t icon, bool enabled);
-// A popup entry's icon image: the enabled face's part 5, part 4 (one more)
+// A popup entry's icon image: the enabled face's image slot 5, slot 4 being one more
 // while the entry is hot; -1 none (logged).
 int32_t GmSkMenuPopupIconImage(uint32_t icon, bool hot);

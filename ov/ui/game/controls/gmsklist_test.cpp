@@ -1306,7 +1306,7 @@ TEST_F(GmSkListCtlTest, MenuButtonsInEveryModeShowTheirValuesAndIconsInThePopup)
       {73, 4, {{2, 14, 57751, 57752}, {1, 13, 57755, 57756}, {0, 12, 57753, 57754}}, 9, 3},
       {74, 5, {{1, 15, 89070, 89071}, {0, 16, 89072, 89073}}, 9, 3},
   };
-  // The enabled face's images by icon (part 5; part 4 is one more).
+  // The enabled face's images by icon (slot 5; slot 4 is one more).
   const int32_t faceImage[17] = {16, 14, 12, 9, 7, 18, 20, 22, 24, 26, 28, 30, 4, 2, 0, 34, 32};
   FrameId holder = FrameCreate(m_root, 0, 30, MenuHolderProc, 0, nullptr);
   for (const Case& c : cases) {
