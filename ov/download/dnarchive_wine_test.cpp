@@ -23,6 +23,29 @@
 
 namespace {
 
+// The top-level window of this process with that title (null if none): the tests of a run
+// share one display, where another program's window may bear the same one.
+HWND OwnWindowNamed(const wchar_t* title) {
+  struct Search {
+    const wchar_t* title;
+    HWND           found;
+  } search{title, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        Search* s   = reinterpret_cast<Search*>(param);
+        DWORD   pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        wchar_t text[64];
+        if (pid == GetCurrentProcessId() && GetWindowTextW(window, text, 64) && !wcscmp(text, s->title)) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::vector<std::wstring> s_created;  // titles of top-level windows made meanwhile
 std::vector<std::wstring> s_log;
 std::mutex s_mutex;
@@ -81,7 +104,7 @@ TEST(DnArchiveWine, DamagedArchiveIsRepairedBehindTheRepairWindow) {
   LogSinkUnregister(Sink);
   ASSERT_EQ(1, opened);
   EXPECT_EQ(1, std::count(s_created.begin(), s_created.end(), L"Orvanta"));
-  EXPECT_FALSE(FindWindowW(nullptr, L"Orvanta"));  // closed once the repair ended
+  EXPECT_FALSE(OwnWindowNamed(L"Orvanta"));  // closed once the repair ended
   bool repaired = false;
   for (const std::wstring& line : s_log)
     repaired |= line.find(L"Repairing") != std::wstring::npos;
@@ -148,7 +171,7 @@ TEST_F(DnDiscWine, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
           if (s_log[seen].find(L"is not disc") != std::wstring::npos)
             line = s_log[seen];
       }
-      HWND window = FindWindowW(nullptr, L"Orvanta");
+      HWND window = OwnWindowNamed(L"Orvanta");
       if (window && waited >= 120000)
         PostMessageW(window, WM_CLOSE, 0, 0);
       if (line.empty() || !window)
