@@ -23,26 +23,28 @@
 
 namespace {
 
+struct TitleSearch {
+  const wchar_t* title;
+  HWND           found;
+};
+
+BOOL CALLBACK MatchOwnTitle(HWND window, LPARAM param) {
+  TitleSearch* s   = reinterpret_cast<TitleSearch*>(param);
+  DWORD        pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t text[64];
+  if (pid == GetCurrentProcessId() && GetWindowTextW(window, text, 64) && !wcscmp(text, s->title)) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The top-level window of this process with that title (null if none): the tests of a run
 // share one display, where another program's window may bear the same one.
 HWND OwnWindowNamed(const wchar_t* title) {
-  struct Search {
-    const wchar_t* title;
-    HWND           found;
-  } search{title, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        Search* s   = reinterpret_cast<Search*>(param);
-        DWORD   pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        wchar_t text[64];
-        if (pid == GetCurrentProcessId() && GetWindowTextW(window, text, 64) && !wcscmp(text, s->title)) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TitleSearch search{title, nullptr};
+  EnumWindows(MatchOwnTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
