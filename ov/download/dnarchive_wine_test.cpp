@@ -20,33 +20,9 @@
 #include "base/rtl/propctx.h"
 #include "ov/download/dnarchive.h"
 #include "ov/download/dntest.h"
+#include "ov/download/dnwinetest.h"
 
 namespace {
-
-struct TitleSearch {
-  const wchar_t* title;
-  HWND           found;
-};
-
-BOOL CALLBACK MatchOwnTitle(HWND window, LPARAM param) {
-  TitleSearch* s   = reinterpret_cast<TitleSearch*>(param);
-  DWORD        pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  wchar_t text[64];
-  if (pid == GetCurrentProcessId() && GetWindowTextW(window, text, 64) && !wcscmp(text, s->title)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The top-level window of this process with that title (null if none): the tests of a run
-// share one display, where another program's window may bear the same one.
-HWND OwnWindowNamed(const wchar_t* title) {
-  TitleSearch search{title, nullptr};
-  EnumWindows(MatchOwnTitle, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 std::vector<std::wstring> s_created;  // titles of top-level windows made meanwhile
 std::vector<std::wstring> s_log;
@@ -106,7 +82,7 @@ TEST(DnArchiveWine, DamagedArchiveIsRepairedBehindTheRepairWindow) {
   LogSinkUnregister(Sink);
   ASSERT_EQ(1, opened);
   EXPECT_EQ(1, std::count(s_created.begin(), s_created.end(), L"Orvanta"));
-  EXPECT_FALSE(OwnWindowNamed(L"Orvanta"));  // closed once the repair ended
+  EXPECT_FALSE(DnTestOwnWindow(L"Orvanta"));  // closed once the repair ended
   bool repaired = false;
   for (const std::wstring& line : s_log)
     repaired |= line.find(L"Repairing") != std::wstring::npos;
@@ -173,7 +149,7 @@ TEST_F(DnDiscWine, WrongDiscPromptsAgainAndTheChapterIsRecorded) {
           if (s_log[seen].find(L"is not disc") != std::wstring::npos)
             line = s_log[seen];
       }
-      HWND window = OwnWindowNamed(L"Orvanta");
+      HWND window = DnTestOwnWindow(L"Orvanta");
       if (window && waited >= 120000)
         PostMessageW(window, WM_CLOSE, 0, 0);
       if (line.empty() || !window)

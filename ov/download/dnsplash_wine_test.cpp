@@ -39,6 +39,7 @@
 #include "ov/download/dnbloat.h"
 #include "ov/download/dnsplash.h"
 #include "ov/download/dntest.h"
+#include "ov/download/dnwinetest.h"
 
 void DnWineSetupInstall() {
   static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
@@ -203,7 +204,7 @@ class DnSplashWine : public testing::Test {
     std::thread presser([&] {
       for (int waited = 0; !stop; waited += 50) {
         Sleep(50);
-        HWND window = FindWindowW(nullptr, L"Orvanta");
+        HWND window = DnTestOwnWindow(L"Orvanta");
         if (window && waited >= 120000)
           PostMessageW(window, WM_CLOSE, 0, 0);
         if (!window || (trigger && !Logged(trigger)))
