@@ -337,6 +337,7 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 }
 
 AvCharView::~AvCharView() {
+  FreeActions();
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
   for (Link* l : m_links)
@@ -789,6 +790,8 @@ void AvCharView::ScheduleFidget() {
 }
 
 void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
+  if (ActOnTrigger(trigger))
+    return;  // the actions' and effects' moments
   if (trigger->type == TRIGGER_UNLINK) {
     for (uint32_t i = 0; i < m_links.Count(); ++i)
       if (m_links[i] == trigger->pointer) {
@@ -942,6 +945,8 @@ void AvCharView::SetStatFraction(uint32_t stat, float value) {
 
 void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
+  PumpActions();
+  PumpEffects();
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
   // Locomotion: a new choice plays when its priority is not lower; when
@@ -1102,6 +1107,7 @@ void AvCharInit() {
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
   s_m.shared = new AvCharView(0, 0, 1, 0);
   AvCharRowsGet().advanceCharData = AvCharDataTick;
+  AvCharEffectsInit();
 }
 
 void AvCharShutdown() {
@@ -1112,6 +1118,8 @@ void AvCharShutdown() {
       ManagerRemoveView(agent);
   delete s_m.shared;
   s_m.shared = nullptr;
+  AvCharEffectsShutdown();
+  AvCharActionsShutdown();
   HandleRelease(s_m.modelPointer);
   HandleRelease(s_m.markerMaterial);
   HandleRelease(s_m.material);
