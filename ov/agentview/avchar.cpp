@@ -1108,6 +1108,7 @@ void AvCharInit() {
   s_m.shared = new AvCharView(0, 0, 1, 0);
   AvCharRowsGet().advanceCharData = AvCharDataTick;
   AvCharEffectsInit();
+  AvCharOpsFill();
 }
 
 void AvCharShutdown() {
@@ -1120,6 +1121,7 @@ void AvCharShutdown() {
   s_m.shared = nullptr;
   AvCharEffectsShutdown();
   AvCharActionsShutdown();
+  AvCharOpsRestore();
   HandleRelease(s_m.modelPointer);
   HandleRelease(s_m.markerMaterial);
   HandleRelease(s_m.material);

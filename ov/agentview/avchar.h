@@ -24,6 +24,10 @@ void AvCharFlushShared();
 void AvCharEffectsInit();
 void AvCharEffectsShutdown();
 void AvCharActionsShutdown();
+// The character client's operations that queue actions and effects, in
+// the agent view's table while the character views run.
+void AvCharOpsFill();
+void AvCharOpsRestore();
 // The next attack or skill use queued is marked (its own animation and
 // timing).
 void AvCharMarkNextAttack();

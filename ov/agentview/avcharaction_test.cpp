@@ -11,6 +11,7 @@
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avcharactint.h"
 #include "ov/agentview/avghost.h"
+#include "engine/agent/avcharops.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/testing/avtestview.h"
 #include "ov/const/const.h"
@@ -584,6 +585,36 @@ TEST_F(AvActionTest, RemovalFreesEverything) {
   AvRemoveCharView(63);
   EXPECT_EQ(AvCharActionsAlive(), 0u);
   EXPECT_EQ(AvCharEffectsAlive(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The character client's operations reach the queues while the character
+// views run: an attack (agent value 4) and its damage (value 16).
+TEST_F(AvActionTest, CharacterClientOperations) {
+  AvCharView* a = Make(70);
+  AvCharView* t = Make(71, 1);
+  const AvCharViewOps* ops = AvGetCharViewOps();
+  ASSERT_TRUE(ops->AgentValue4 && ops->HealthChange && ops->StatMaximum && ops->StatusFlags);
+  ops->StatMaximum(71, AV_CHAR_STAT_HEALTH, 200);
+  ops->AgentValue4(70, 71, 0);
+  EXPECT_EQ(a->ActionCount(), 1u);
+  ops->HealthChange(71, 70, -0.5f, 0, 0);
+  EXPECT_EQ(t->EffectCount(), 2u);
+  g_broadcasts.clear();
+  AvUpdate(0.001f);
+  ASSERT_EQ(Broadcasts(AV_MSG_DAMAGE_NUMBER).size(), 1u);
+  EXPECT_EQ(Payload<uint32_t>(Broadcasts(AV_MSG_DAMAGE_NUMBER)[0]), 100u);
+  EXPECT_TRUE(a->Animation() == 41u || a->Animation() == 35u);
+  ops->StatusFlags(71, CHAR_STATUS_DEAD);
+  AvUpdate(0.001f);
+  AvUpdate(0.001f);
+  EXPECT_EQ(t->Animation(), 62u);
+  AvShutdown();
+  EXPECT_FALSE(AvGetCharViewOps()->AgentValue4);
+  AvInit();  // for the fixture's own shut-down
 }
 
 }  // namespace

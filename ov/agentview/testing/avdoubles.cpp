@@ -7,6 +7,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
+#include "engine/agent/avcharops.h"
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
@@ -320,6 +321,15 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_item.type = (uint8_t)it->second;
   return &s_item;
 }
+// The character client's table of the agent view's operations: the rows
+// the character views fill, none without them.
+namespace {
+AvCharViewOps       s_viewOps{};
+const AvCharViewOps s_noViewOps{};
+}  // namespace
+const AvCharViewOps* AvGetCharViewOps() { return &s_viewOps; }
+AvCharViewOps*       AvCharViewOpsFill() { return &s_viewOps; }
+const AvCharViewOps* AvCharViewOpsAbsent() { return &s_noViewOps; }
 void CompositeBuildFromAgent(HandleRec*, uint32_t agent) { Log("composite refresh %g", agent); }
 void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
   s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
