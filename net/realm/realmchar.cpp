@@ -295,6 +295,20 @@ void RealmCharReset() {
   s_hasPrefs = false;
 }
 
+void RealmCharRunFight(RealmConn* conn) {
+  const uint32_t player = 100, npc = 101;
+  LogMsg(1, "Realm: the NPC %u fights agent %u", npc, player);
+  GameMsg(158).U(42).U(player).U(500).Send(conn);
+  for (float amount : {-0.3f, -0.3f, -0.4f}) {
+    GameMsg(159).U(4).U(npc).U(player).U(0).Send(conn);
+    GameMsg(158).U(10).U(player).U(0).Send(conn);
+    GameMsg(162).U(16).U(player).U(npc).F(amount).Send(conn);
+  }
+  GameMsg(239).U(player).U(0x10).Send(conn);
+  GameMsg(239).U(player).U(0).Send(conn);
+  GameMsg(161).U(34).U(player).F(1.0f).Send(conn);
+}
+
 void RealmCharRunSkirmish(RealmConn* conn) {
   const uint32_t player = 100, npc = 101, playerId = 1;
   LogMsg(1, "Realm: skirmish of agents %u and %u", player, npc);

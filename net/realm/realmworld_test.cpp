@@ -378,6 +378,38 @@ TEST_F(RealmWorld, ExplorableWorldRechargesTheSkillUsed) {
   EXPECT_EQ(use(), (std::vector<uint32_t>{227, 228, 225}));
 }
 
+// The fight world: the explorable map, then the NPC's three attacks on the
+// player's agent with their damage, the death and the resurrection.
+TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
+  ASSERT_TRUE(RealmWorldSelect("fight"));
+  Connect();
+  Pump();
+  std::vector<const Got*> fight;
+  for (const Got& g : s_got)
+    if (g.id == 159 || g.id == 162 || g.id == 239 || (g.id == 158 && At(g, 4) == 42))
+      fight.push_back(&g);
+  ASSERT_EQ(fight.size(), 9u);
+  EXPECT_EQ(At(*fight[0], 12), 500u);  // the health maximum
+  float total = 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    const Got& attack = *fight[1 + 2 * i];
+    const Got& damage = *fight[2 + 2 * i];
+    EXPECT_EQ(attack.id, 159u);
+    EXPECT_EQ(At(attack, 4), 4u);
+    EXPECT_EQ(At(attack, 8), 101u);
+    EXPECT_EQ(At(attack, 12), 100u);
+    EXPECT_EQ(damage.id, 162u);
+    EXPECT_EQ(At(damage, 4), 16u);
+    EXPECT_EQ(At(damage, 8), 100u);
+    float amount;
+    memcpy(&amount, damage.bytes.data() + 16, 4);
+    total += amount;
+  }
+  EXPECT_FLOAT_EQ(total, -1.0f);  // the last one kills
+  EXPECT_EQ(At(*fight[7], 8), 0x10u);
+  EXPECT_EQ(At(*fight[8], 8), 0u);
+}
+
 // The character preference block (67) comes back (180) at the next login.
 TEST_F(RealmWorld, CharacterPreferencesReturnAtTheNextLogin) {
   Connect();

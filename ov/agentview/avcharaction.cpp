@@ -128,11 +128,6 @@ void DeleteRide(Ride* r) {
   delete r;
 }
 
-AvCharView* CharView(uint32_t agent) {
-  if (!agent)
-    return AvCharGetShared();
-  return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
-}
 
 void Broadcast(uint32_t id, uint32_t a, uint32_t b) {
   uint32_t words[2] = {a, b};
