@@ -349,18 +349,31 @@ TEST_F(AvActionTest, KeyEmoteGhosts) {
   }
 }
 
-// A dancer whose model cannot be made: no ghost, the key not kept, logged.
-TEST_F(AvActionTest, DancerWithoutModel) {
-  g_classFlags[0x30000100] = 0;
-  AvCharView* v            = Make(44);
-  // The double's class records have no profession: the dance is not kept.
+// A dancer (a class of profession 7 dancing with flags bit 0x2) gets its
+// ghost; when its model cannot be made: no ghost, the key not kept, logged.
+// An effect model that cannot be made is not shown, logged.
+TEST_F(AvActionTest, DancerAndEffectModelsThatCannotBeMade) {
+  g_classProfessions[0x30000100] = 7;
+  AvCharView* v                  = Make(44);
   v->QueueEmote(ACT_EMOTE, 0x43394f1d, 0x2, 0);
   AvUpdate(0.001f);
-  EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_DANCER);
-  wchar_t name[3];
+  EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_DANCER);
+  AvCharView* w = Make(46);
+  wchar_t     name[3];
   FileIdToName(193187, name);
   g_missingModels.push_back(name);
-  EXPECT_EQ(AvGhostCreate(193187, 0, INFINITY, {0, 0, 0}, GHOST_FLAG_NO_PRELOAD), nullptr);
+  AvLogCapture log;
+  w->QueueEmote(ACT_EMOTE, 0x43394f1d, 0x2, 0);
+  AvUpdate(0.001f);
+  EXPECT_FALSE(w->ViewFlags() & AV_CHAR_VIEW_DANCER);
+  EXPECT_TRUE(log.Has(L"the dancer model 193187 cannot be made"));
+  FileIdToName(9190, name);
+  g_missingModels.push_back(name);
+  uint32_t ghosts = AvGhostActiveCount();
+  AvCharQueueLevel(46, 3);
+  AvUpdate(0.001f);
+  EXPECT_TRUE(log.Has(L"effect model 9190 cannot be made"));
+  EXPECT_EQ(AvGhostActiveCount(), ghosts);
 }
 
 // A burst of 600 equip actions: 500 in the frame (logged), the rest in the

@@ -40,6 +40,7 @@ std::map<uint32_t, uint32_t>              g_classFlags;
 std::map<uint32_t, uint32_t>              g_itemTypes;
 std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
 std::vector<std::wstring>                 g_missingModels;
+std::map<uint32_t, uint32_t>              g_classProfessions;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -137,6 +138,7 @@ void                      Reset() {
   g_itemTypes.clear();
   g_agentWeapons.clear();
   g_missingModels.clear();
+  g_classProfessions.clear();
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -303,6 +305,9 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
   s_record.flags        = it->second;
   s_record.defaultLevel = 20;
   s_record.modelFileId  = 9;
+  auto p                = g_classProfessions.find(classId);
+  if (p != g_classProfessions.end())
+    s_record.professionValue = s_record.defaultProfession = p->second;
   return &s_record;
 }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }

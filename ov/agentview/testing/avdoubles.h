@@ -51,6 +51,8 @@ extern std::map<uint32_t, uint32_t>               g_itemTypes;
 extern std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
 // Model files that cannot be made (ModelCreate answers null).
 extern std::vector<std::wstring>                  g_missingModels;
+// The profession of character classes (none when not listed).
+extern std::map<uint32_t, uint32_t>               g_classProfessions;
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;
