@@ -852,6 +852,8 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
       break;
     case AV_END_LOCOMOTION_OR_IDLE: PlayAnimation(ChooseLocomotionOrIdle()); break;
     case AV_END_DYING_DONE:
+      if (Agent() && Agent() == ManagerGetFocusAgent())
+        FrameBroadcastMessage(AV_MSG_FOCUS_DIED, nullptr, nullptr);
       if (m_shadow)
         AvShadowFade(m_shadow, 5.0f);
       break;

@@ -12,6 +12,7 @@
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharactint.h"
 #include "ov/agentview/avcharanim.h"
+#include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/avmusic.h"
@@ -44,11 +45,11 @@ void Broadcast(uint32_t id, uint32_t a, uint32_t b) {
 // Rounded to the nearest integer, halves to even.
 int32_t RoundEven(float v) { return (int32_t)std::nearbyint(v); }
 
-// A random composite slot's material bits.
-uint32_t MaterialOfRandomSlot(AvCharView* target) {
+// The material bits of a random composite slot of the target.
+uint32_t MaterialOfRandomSlot(HandleRec* composite) {
   static const uint32_t SLOTS[8] = {2, 2, 2, 3, 3, 4, 5, 6};
-  (void)target;
-  return SLOTS[AvActRandom32() & 7];
+  uint32_t              slot     = SLOTS[AvActRandom32() & 7];
+  return AvCharMaterialBits(composite ? CompositeGetItemClassFlags(composite, slot) : 0);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ void AvCharView::HitReaction(uint32_t targetAgent, uint32_t flags, uint32_t valu
   uint32_t sound   = (flags & VALUE_SOUND) ? AvSoundClassOf(value) : m_weaponSound;
   bool     heavy   = flags & 1;
   if (!(flags & NO_HIT_SOUND))
-    AvSoundHit(Agent(), sound, MaterialOfRandomSlot(target), target->Position(), hint, heavy, killing,
+    AvSoundHit(Agent(), sound, MaterialOfRandomSlot(target->m_composite), target->Position(), hint, heavy, killing,
                focus || targetAgent == ManagerGetFocusAgent());
   target->PlaceHitGhost(Agent(), heavy ? 2 : 0);
   if ((flags & KILLING) || (target->m_animFlags & 0x10) || (target->m_dataVisible.m_status & CHAR_STATUS_DEAD))
@@ -204,7 +205,7 @@ void AvCharView::CombatReaction(EffectChar* e) {
   AvCharView* attacker = e->owner ? View(e->owner->agent) : nullptr;
   if (attacker) {
     attacker->EnterCombat();
-    AvSoundReaction(attacker->Agent(), attacker->m_weaponSound, MaterialOfRandomSlot(this), kind,
+    AvSoundReaction(attacker->Agent(), attacker->m_weaponSound, MaterialOfRandomSlot(m_composite), kind,
                     attacker->Agent() == ManagerGetFocusAgent() || Agent() == ManagerGetFocusAgent());
     if (kind == 0)
       PlaceHitGhost(source, 1);

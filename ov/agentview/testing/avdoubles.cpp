@@ -336,6 +336,7 @@ const AvCharViewOps* AvGetCharViewOps() { return &s_viewOps; }
 AvCharViewOps*       AvCharViewOpsFill() { return &s_viewOps; }
 const AvCharViewOps* AvCharViewOpsAbsent() { return &s_noViewOps; }
 void CompositeBuildFromAgent(HandleRec*, uint32_t agent) { Log("composite refresh %g", agent); }
+uint32_t CompositeGetItemClassFlags(HandleRec*, uint32_t) { return 0; }
 void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
   s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
 }
