@@ -564,7 +564,10 @@ void AvCharView::ProcessActions() {
       case ACT_SKILL_USE: PlaySkillUse(a); break;
       case ACT_SKILL_ACTIVATION: PlaySkillActivation(a); break;
       case ACT_NEXT_ACTIVATION:
-        s_g.pendingActivation = a->payload[0].f;
+        if (std::isfinite(a->payload[0].f) && a->payload[0].f >= 0)
+          s_g.pendingActivation = a->payload[0].f;
+        else
+          LogMsg(2, "Character view: agent %u: activation time %g ignored", Agent(), (double)a->payload[0].f);
         AvActFreeAction(a);
         break;
       case ACT_UNEQUIP:
@@ -629,12 +632,21 @@ void AvCharView::PumpActions() {
 void AvCharView::Flush() {
   if (!(m_animFlags & AV_CHAR_ANIM_HOLD))
     ProcessActions();
+  // The moments of the actions and effects, and the queue (an animation's
+  // end fired here starts the next animation's: that one is cancelled at
+  // the end).
+  auto busy = [this] {
+    for (CTrigger* t = m_triggers.head; t; t = t->ownerNext)
+      if (RideOf(t))
+        return true;
+    return m_actionQueue.head != nullptr;
+  };
   uint32_t pass = 0;
-  for (; pass < FLUSH_PASSES && (m_triggers.head || m_actionQueue.head); ++pass) {
+  for (; pass < FLUSH_PASSES && busy(); ++pass) {
     SettleTriggers(true);
     ProcessActions();
   }
-  if (pass == FLUSH_PASSES && (m_triggers.head || m_actionQueue.head))
+  if (pass == FLUSH_PASSES && busy())
     LogMsg(2, "Character view: agent %u: %u flush passes; what is left is dropped", Agent(), FLUSH_PASSES);
   SettleTriggers(true);
   while (ActLink* l = m_actionSideline.head)

@@ -180,7 +180,9 @@ TEST_F(AvActionTest, FlushSettlesTheTriggers) {
   EXPECT_EQ(v->SidelineCount(), 1u);
   g_broadcasts.clear();
   size_t plays = Count(ModelLog(), "play");
+  AvLogCapture log;
   v->Flush();
+  EXPECT_FALSE(log.Has(L"flush passes"));
   for (uint32_t code = 0; code <= 21; ++code)
     EXPECT_EQ(v->PendingTriggers(code), 0u) << code;
   EXPECT_EQ(v->ActionCount() + v->SidelineCount(), 0u);
@@ -444,6 +446,8 @@ TEST_F(AvActionTest, DamageNumbers) {
       // testdata/gen_action_cases.py
       {-0.300000012f, 500, -150}, {-0.00100000005f, 500, 0}, {-0.00300000003f, 500, -2},
       {-0.00499999989f, 500, -2}, {-1.0f, 480, -480},
+      // beyond 32 bits (a huge maximum of the server's): the nearest that fits
+      {-1.0f, 4000000000u, -2147483647},
   };
   AvCharView* t = Make(52, 1);
   for (const Case& c : cases) {

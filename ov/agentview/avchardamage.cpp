@@ -2,6 +2,7 @@
 // messages, the hit flash, sounds, the hit ghost and the target's hit
 // reaction), combat reactions, and the dead status: dying, dropping the
 // weapons and coming back.
+#include <algorithm>
 #include <cmath>
 
 #include "base/rtl/exe/file.h"
@@ -42,8 +43,14 @@ void Broadcast(uint32_t id, uint32_t a, uint32_t b) {
   FrameBroadcastMessage(id, words, nullptr);
 }
 
-// Rounded to the nearest integer, halves to even.
-int32_t RoundEven(float v) { return (int32_t)std::nearbyint(v); }
+// Rounded to the nearest integer, halves to even (a number beyond 32 bits
+// from a huge maximum shows as the nearest one that fits).
+int32_t RoundEven(float v) {
+  double r = std::nearbyint((double)v);
+  if (!(r == r))
+    return 0;
+  return (int32_t)std::clamp(r, -2147483647.0, 2147483647.0);
+}
 
 // The material bits of a random composite slot of the target.
 uint32_t MaterialOfRandomSlot(HandleRec* composite) {
