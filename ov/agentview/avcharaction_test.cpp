@@ -532,12 +532,16 @@ TEST_F(AvActionTest, DeathAndResurrection) {
   AvCharView* m   = Make(59);
   m->Equip(0, 61);
   g_agentWeapons[59] = {61, 62};  // 62: not known to the item client
+  ModelLog().clear();
   AvCharQueueStatus(59, CHAR_STATUS_DEAD, false);
   Frames(2, 0.01f);
   EXPECT_EQ(m->Animation(), 62u);
+  EXPECT_EQ(Count(ModelLog(), "slot 0 0"), 1u);  // the weapon dropped
   AvLogCapture log;
+  ModelLog().clear();
   AvCharQueueStatus(59, 0, false);
   AvUpdate(0.01f);
+  EXPECT_GE(Count(ModelLog(), "slot 0 61"), 1u);  // and taken again
   EXPECT_EQ(m->Animation(), 34u);
   EXPECT_FALSE(m->ViewFlags() & AV_CHAR_VIEW_DEAD);
   EXPECT_TRUE(log.Has(L"(AgentId=59) equipped unreported item #62"));
