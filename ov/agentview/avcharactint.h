@@ -24,6 +24,8 @@ void   AvActPlaceGhostName(AvCharView* view, const wchar_t* name, uint32_t targe
 void   AvActPlaceGhostFile(AvCharView* view, uint32_t fileId, uint32_t target, uint32_t placement,
                            uint32_t ghostFlags, const float* position, float duration, uint32_t tint);
 void   AvActDropPendingGhosts(AvCharView* view);
+// Ends the agent's dancer ghost (agent 0: forgets every dancer).
+void   AvCharDancersEnd(uint32_t agent);
 uint32_t AvActPendingGhostCount();
 // The actions riding on a trigger of the character views (null for others).
 IAgentView::ActList* AvActAttached(IAgentView::CTrigger* trigger);

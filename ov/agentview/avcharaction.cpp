@@ -223,6 +223,7 @@ void AvCharActionsShutdown() {
   // What the triggers' shut-down left (the views have freed their actions).
   while (s_rides.Count())
     DeleteRide(*s_rides.Top());
+  AvCharDancersEnd(0);
 }
 
 void AvCharFlushShared() {
@@ -670,6 +671,8 @@ void AvCharView::FreeActions() {
   for (CTrigger* t = m_triggers.head; t; t = t->ownerNext)
     DropRide(t);
   AvActDropPendingGhosts(this);
+  if (Agent())
+    AvCharDancersEnd(Agent());
 }
 
 // ---- combat ----

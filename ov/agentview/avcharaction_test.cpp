@@ -357,9 +357,16 @@ TEST_F(AvActionTest, KeyEmoteGhosts) {
 TEST_F(AvActionTest, DancerAndEffectModelsThatCannotBeMade) {
   g_classProfessions[0x30000100] = 7;
   AvCharView* v                  = Make(44);
+  uint32_t before = AvGhostActiveCount();
   v->QueueEmote(ACT_EMOTE, 0x43394f1d, 0x2, 0);
   AvUpdate(0.001f);
   EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_DANCER);
+  EXPECT_EQ(AvGhostActiveCount(), before + 1);
+  // The next emote without flags bit 0x8 ends the dancer.
+  v->QueueEmote(ACT_EMOTE, 0x1234, 0, 0);
+  Frames(2, 0.01f);
+  EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_DANCER);
+  EXPECT_EQ(AvGhostActiveCount(), before);
   AvCharView* w = Make(46);
   wchar_t     name[3];
   FileIdToName(193187, name);

@@ -33,6 +33,24 @@ constexpr uint32_t CAST_SHORT = 1587, CAST_LONG = 1588, EFFECT_TYPE14 = 620;
 constexpr uint32_t KEY_DANCE = 0x43394f1d, KEY_NOT_KEPT = 0x31939cbb;
 bool s_attackMark;
 
+// The dancer ghosts by agent: an emote without flags bit 0x8 ends the
+// earlier one.
+struct Dancer {
+  uint32_t agent;
+  CGhost*  ghost;
+};
+CArray<Dancer> s_dancers;
+
+void EndDancer(uint32_t agent) {
+  for (uint32_t i = 0; i < s_dancers.Count(); ++i)
+    if (s_dancers[i].agent == agent) {
+      if (AvGhostIsActive(s_dancers[i].ghost))
+        AvGhostEnd(s_dancers[i].ghost, 0);
+      s_dancers.Remove(i);
+      return;
+    }
+}
+
 void Broadcast(uint32_t id, const uint32_t* words) { FrameBroadcastMessage(id, const_cast<uint32_t*>(words), nullptr); }
 
 uint32_t U(float f) {
@@ -84,6 +102,14 @@ void PlaceEffect(AvCharView* v, uint32_t effect) {
 }  // namespace
 
 void AvCharMarkNextAttack() { s_attackMark = true; }
+
+void AvCharDancersEnd(uint32_t agent) {
+  if (agent) {
+    EndDancer(agent);
+    return;
+  }
+  s_dancers.Clear();  // at shut-down the ghosts have gone
+}
 
 void AvCharView::SetAttackSpeed(float interval, float modifier) {
   if (!(interval > 0) || !std::isfinite(interval) || !(modifier > 0) || !std::isfinite(modifier)) {
@@ -429,8 +455,10 @@ void AvCharView::PlayEmote(ActionChar* a) {
       return;
     }
   }
-  if (!(flags & 0x8))
+  if (!(flags & 0x8)) {
+    EndDancer(Agent());
     m_viewFlags &= ~AV_CHAR_VIEW_DANCER;
+  }
   const CharCliClassRecord* c       = CharCliGetClassRecordById(m_classId);
   uint32_t                  own     = c ? c->professionValue : 0;
   uint32_t                  visible = m_dataVisible.m_professions[0] ? m_dataVisible.m_professions[0] : (c ? c->defaultProfession : 0);
@@ -446,6 +474,8 @@ void AvCharView::PlayEmote(ActionChar* a) {
           CGhost*  g     = AvGhostCreate(file, key, INFINITY, Position(), GHOST_FLAG_NO_PRELOAD);
           if (g) {
             AvGhostSetDirection(g, Facing().x, Facing().y);
+            EndDancer(Agent());
+            s_dancers.Add(Dancer{Agent(), g});
             m_viewFlags |= AV_CHAR_VIEW_DANCER;
           } else {
             // A missing or damaged model file: no dancer.
