@@ -5,6 +5,7 @@
 // the release.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
@@ -56,7 +57,7 @@ void Broadcast(uint32_t id, const uint32_t* words) { FrameBroadcastMessage(id, c
 uint32_t U(float f) {
   uint32_t u;
   static_assert(sizeof u == sizeof f);
-  __builtin_memcpy(&u, &f, sizeof u);
+  std::memcpy(&u, &f, sizeof u);
   return u;
 }
 
