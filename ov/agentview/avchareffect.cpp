@@ -59,8 +59,6 @@ AvCharView* ViewOf(uint32_t agent) {
 
 bool Finite(float f) { return std::isfinite(f); }
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-
 uint32_t EffectFile(uint32_t effect) {
   const ConstEffect* e = effect < CONST_EFFECTS ? ConstEffectGet(effect) : nullptr;
   if (!e)
