@@ -13,6 +13,7 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
@@ -388,7 +389,7 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
   for (const Got& g : s_got)
     if (g.id == 159 || g.id == 162 || g.id == 239 || (g.id == 158 && At(g, 4) == 42))
       fight.push_back(&g);
-  ASSERT_EQ(fight.size(), 9u);
+  ASSERT_EQ(fight.size(), 8u);
   EXPECT_EQ(At(*fight[0], 12), 500u);  // the health maximum
   float total = 0;
   for (uint32_t i = 0; i < 3; ++i) {
@@ -407,7 +408,19 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
   }
   EXPECT_FLOAT_EQ(total, -1.0f);  // the last one kills
   EXPECT_EQ(At(*fight[7], 8), 0x10u);
-  EXPECT_EQ(At(*fight[8], 8), 0u);
+  // Raised by the poll, 3 s later.
+  s_got.clear();
+  RealmConnPoll(realm);
+  Pump();
+  EXPECT_TRUE(s_got.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFightRaiseMs + 100));
+  RealmConnPoll(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 239u);
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(At(s_got[0], 8), 0u);
+  EXPECT_EQ(s_got[1].id, 161u);
 }
 
 // The character preference block (67) comes back (180) at the next login.
