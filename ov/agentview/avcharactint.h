@@ -16,8 +16,8 @@ void   AvActSetSource(uint32_t code, uint32_t agent);
 void   AvActSource(uint32_t* code, uint32_t* agent);
 float& AvActPendingActivation();
 bool   AvActStoppedAtLimit();
-// Plays the effects bound to the action, each on its own view (Part of the
-// release).
+// Plays the effects bound to the action, each on its own view (at the
+// action's release).
 void   AvActPlayBoundEffects(IAgentView::ActionChar* action);
 // Effect models on a view: placed at once when preloaded, else waiting.
 void   AvActPlaceGhostName(AvCharView* view, const wchar_t* name, uint32_t target);
