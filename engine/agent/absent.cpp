@@ -24,11 +24,6 @@ bool AvIsCinematic() {
   NotBuilt();
   return false;
 }
-// No view events are queued: the callback runs at once.
-void DeferCall(void (*callback)()) {
-  NotBuilt();
-  callback();
-}
 
 void AvCreateItemView(uint32_t, uint32_t) { NotBuilt(); }
 void AvItemRelease(uint32_t) { NotBuilt(); }

@@ -15,8 +15,11 @@ void NotBuilt(A&&...) {
 }
 #define AV_ARGS(...) __VA_ARGS__
 #define AV_ABSENT_OP(name, params, args) [] params { NotBuilt(AV_ARGS args); },
-const AvCharViewOps s_ops = {AV_CHAR_VIEW_OPS(AV_ABSENT_OP)};
+const AvCharViewOps s_absent = {AV_CHAR_VIEW_OPS(AV_ABSENT_OP)};
 #undef AV_ABSENT_OP
+AvCharViewOps s_ops = s_absent;
 }  // namespace
 
 const AvCharViewOps* AvGetCharViewOps() { return &s_ops; }
+AvCharViewOps*       AvCharViewOpsFill() { return &s_ops; }
+const AvCharViewOps* AvCharViewOpsAbsent() { return &s_absent; }

@@ -95,3 +95,7 @@ struct AvCharViewOps {
 
 // The table the character client calls (never null).
 const AvCharViewOps* AvGetCharViewOps();
+// The rows the character views fill as they start (and give back, from
+// the absent forms, as they stop).
+AvCharViewOps*       AvCharViewOpsFill();
+const AvCharViewOps* AvCharViewOpsAbsent();

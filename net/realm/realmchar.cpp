@@ -50,6 +50,8 @@ struct CharState {
   HotKey             bar[kHotKeys] = {};
   std::set<uint32_t> pool;    // heroes told (114)
   std::set<uint32_t> active;  // heroes in the party (113)
+  bool               raise = false;  // the fight's agent raised at raiseAt
+  Clock::time_point  raiseAt;
 };
 
 std::mutex                      s_mutex;
@@ -276,6 +278,12 @@ void RealmCharPoll(RealmConn* conn) {
   if (it == s_states.end())
     return;
   const Clock::time_point now = Clock::now();
+  if (it->second.raise && now >= it->second.raiseAt) {
+    it->second.raise = false;
+    GameMsg(239).U(100).U(0).Send(conn);
+    GameMsg(161).U(34).U(100).F(1.0f).Send(conn);
+    LogMsg(1, "Realm: agent 100 raised");
+  }
   for (HotKey& k : it->second.bar)
     if (k.recharging && now >= k.rechargeEnd) {
       k.recharging = false;
@@ -293,6 +301,22 @@ void RealmCharReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_prefs.clear();
   s_hasPrefs = false;
+}
+
+void RealmCharRunFight(RealmConn* conn) {
+  const uint32_t player = 100, npc = 101;
+  LogMsg(1, "Realm: the NPC %u fights agent %u", npc, player);
+  GameMsg(158).U(42).U(player).U(500).Send(conn);
+  for (float amount : {-0.3f, -0.3f, -0.4f}) {
+    GameMsg(159).U(4).U(npc).U(player).U(0).Send(conn);
+    GameMsg(158).U(10).U(player).U(0).Send(conn);
+    GameMsg(162).U(16).U(player).U(npc).F(amount).Send(conn);
+  }
+  GameMsg(239).U(player).U(0x10).Send(conn);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  CharState&                  s = s_states[conn];
+  s.raise                       = true;
+  s.raiseAt                     = Clock::now() + std::chrono::milliseconds(kFightRaiseMs);
 }
 
 void RealmCharRunSkirmish(RealmConn* conn) {

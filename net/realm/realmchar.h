@@ -27,5 +27,12 @@ void RealmCharConnGone(RealmConn* conn);
 // (127, 128), hints (121, one of the client's own range, 122), a point sound
 // (167) and, last, the NPC's text (164).
 void RealmCharRunSkirmish(RealmConn* conn);
+// The fight of the outpost's NPC (101) with the player's agent (100): the
+// player's health maximum (158 kind 42), three attacks of the NPC (159 kind
+// 4) each with its damage (158 kind 10, 162 kind 16), the last one killing:
+// the player dead (239 with 0x10), then, kFightRaiseMs later (by the
+// loops' poll), raised (239 with 0) to full health (161 kind 34).
+constexpr uint32_t kFightRaiseMs = 3000;
+void RealmCharRunFight(RealmConn* conn);
 // Forgets the kept preference block.
 void RealmCharReset();

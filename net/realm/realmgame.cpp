@@ -9,7 +9,8 @@
 // and progress bars, then the player's items (realmitem.cpp) ("mission":
 // after a redirect into a game mission, then that mission and the map
 // entered once more; "explorable": the same place as a game map, where
-// skills are used). The mission part answers
+// skills are used; "fight": the same game map, where the NPC fights the
+// player's agent, kills it and raises it again, realmchar.cpp). The mission part answers
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
 // message the client sends (134 to 148) is logged.
@@ -343,7 +344,7 @@ void RealmWorldRegister() {
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
-      world != "explorable")
+      world != "explorable" && world != "fight")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -379,6 +380,13 @@ void RealmWorldOnLogin(RealmConn* conn) {
       RealmGuildRunWorld(conn);
     if (RealmCinematicEnabled())
       RealmCinematicRunWorld(conn, kAgent);
+  }
+  if (world == "fight") {
+    RunOutpost(conn, 1);
+    const WorldgenStart& start = kWorldgenStarts[0];
+    if (RealmAgentEnabled())
+      RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+    RealmCharRunFight(conn);
   }
   if (world == "mission")
     RunMission(conn);

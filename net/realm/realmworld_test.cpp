@@ -13,6 +13,7 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
@@ -376,6 +377,50 @@ TEST_F(RealmWorld, ExplorableWorldRechargesTheSkillUsed) {
   EXPECT_EQ(At(s_got[0], 4), 100u);
   EXPECT_EQ(At(s_got[0], 8), 8u);
   EXPECT_EQ(use(), (std::vector<uint32_t>{227, 228, 225}));
+}
+
+// The fight world: the explorable map, then the NPC's three attacks on the
+// player's agent with their damage, the death and the resurrection.
+TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
+  ASSERT_TRUE(RealmWorldSelect("fight"));
+  Connect();
+  Pump();
+  std::vector<const Got*> fight;
+  for (const Got& g : s_got)
+    if (g.id == 159 || g.id == 162 || g.id == 239 || (g.id == 158 && At(g, 4) == 42))
+      fight.push_back(&g);
+  ASSERT_EQ(fight.size(), 8u);
+  EXPECT_EQ(At(*fight[0], 12), 500u);  // the health maximum
+  float total = 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    const Got& attack = *fight[1 + 2 * i];
+    const Got& damage = *fight[2 + 2 * i];
+    EXPECT_EQ(attack.id, 159u);
+    EXPECT_EQ(At(attack, 4), 4u);
+    EXPECT_EQ(At(attack, 8), 101u);
+    EXPECT_EQ(At(attack, 12), 100u);
+    EXPECT_EQ(damage.id, 162u);
+    EXPECT_EQ(At(damage, 4), 16u);
+    EXPECT_EQ(At(damage, 8), 100u);
+    float amount;
+    memcpy(&amount, damage.bytes.data() + 16, 4);
+    total += amount;
+  }
+  EXPECT_FLOAT_EQ(total, -1.0f);  // the last one kills
+  EXPECT_EQ(At(*fight[7], 8), 0x10u);
+  // Raised by the poll, 3 s later.
+  s_got.clear();
+  RealmConnPoll(realm);
+  Pump();
+  EXPECT_TRUE(s_got.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFightRaiseMs + 100));
+  RealmConnPoll(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 239u);
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(At(s_got[0], 8), 0u);
+  EXPECT_EQ(s_got[1].id, 161u);
 }
 
 // The character preference block (67) comes back (180) at the next login.

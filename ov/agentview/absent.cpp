@@ -36,16 +36,26 @@ void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
 
 void AvStreakUpdateAll(float, CArray<HGrModel>*) { NotBuilt("weapon streaks"); }
 void AvStreakShutdown() { NotBuilt("weapon streaks"); }
+void AvStreakAdd(uint32_t, uint32_t, float) { NotBuilt("weapon streaks"); }
 
 bool AvProjectileUpdateAll(float, CArray<HGrModel>*) { NotBuilt("projectiles"); return false; }
 void AvProjectileShutdown() { NotBuilt("projectiles"); }
+void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) { NotBuilt("projectiles"); }
 
 void AvMusicInit() { NotBuilt("battle music"); }
 void AvMusicUpdate(float) { NotBuilt("battle music"); }
 void AvMusicShutdown() { NotBuilt("battle music"); }
+void AvMusicResetTotal() { NotBuilt("battle music"); }
 
 void AvSoundInit() { NotBuilt("agent sounds"); }
 void AvSoundShutdown() { NotBuilt("agent sounds"); }
+void AvSoundWeapon(uint32_t, uint32_t) { NotBuilt("agent sounds"); }
+void AvSoundInterrupt(const GrPoint3&) { NotBuilt("agent sounds"); }
+void AvSoundFlight(uint32_t) { NotBuilt("agent sounds"); }
+void AvSoundPain(uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
+void AvSoundHit(uint32_t, uint32_t, uint32_t, const GrPoint3&, float, bool, bool, bool) { NotBuilt("agent sounds"); }
+void AvSoundReaction(uint32_t, uint32_t, uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
+uint32_t AvSoundClassOf(uint32_t) { NotBuilt("agent sounds"); return 0; }
 
 void AvFlagShutdown() { NotBuilt("agent flags"); }
 
@@ -53,8 +63,6 @@ void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"
 void MannequinShutdown() { NotBuilt("mannequins"); }
 
 void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
-bool IsActionOrderStale() { NotBuilt("character actions"); return false; }
-void AvCharFlushShared() { NotBuilt("character actions"); }
 
 void AvGadgetShutdown() { NotBuilt("gadget views"); }
 

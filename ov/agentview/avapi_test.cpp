@@ -2,6 +2,7 @@
 // start-up and shut-down, decals and the shadow preference.
 #include <cmath>
 
+#include "ov/agentview/avchar.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/testing/avtestview.h"
 
@@ -130,7 +131,7 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvSoundInit", "AvMusicInit"}));
   Order().clear();
   AvUpdate(0.01f);
-  EXPECT_EQ(Order(), (Names{"AvMusicUpdate", "IsActionOrderStale"}));
+  EXPECT_EQ(Order(), (Names{"AvMusicUpdate"}));
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
@@ -145,21 +146,22 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   AvInit();  // for the fixture's own shut-down
 }
 
-// A stale action order flushes the shared character view and every
-// character view, logged.
+// A stale action order (its oldest action queued more than 5 s ago, the
+// clock past 30 s) flushes the shared character view and every character
+// view, logged.
 TEST_F(AvApiTest, StaleActionOrderFlushesCharacterViews) {
   TestView* c = Add(1, 0, 0, AV_KIND_CHAR);
   TestView* t = Add(2, 0, 0);
-  AvUpdate(0.01f);
-  EXPECT_EQ(c->flushes, 0);
+  AvCharGetShared()->QueueArrivalWait(5, 0);  // waits on the shared view
+  AvUpdate(4.0f);
+  EXPECT_FALSE(IsActionOrderStale());  // not 30 s yet
   AvLogCapture log;
-  ActionOrderStale() = true;
-  Order().clear();
-  AvUpdate(0.01f);
-  EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
+  AvUpdate(27.0f);
   EXPECT_EQ(c->flushes, 1);
   EXPECT_EQ(t->flushes, 0);
-  EXPECT_EQ(Order(), (std::vector<std::string>{"AvMusicUpdate", "IsActionOrderStale", "AvCharFlushShared"}));
+  EXPECT_TRUE(log.Has(L"Sequence queue congestion"));
+  EXPECT_EQ(AvCharGetShared()->ActionCount(), 0u);
+  EXPECT_FALSE(IsActionOrderStale());
 }
 
 TEST_F(AvApiTest, DecalClassOneFades) {

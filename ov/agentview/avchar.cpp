@@ -337,6 +337,7 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 }
 
 AvCharView::~AvCharView() {
+  FreeActions();
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
   for (Link* l : m_links)
@@ -789,6 +790,8 @@ void AvCharView::ScheduleFidget() {
 }
 
 void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
+  if (ActOnTrigger(trigger))
+    return;  // the actions' and effects' moments
   if (trigger->type == TRIGGER_UNLINK) {
     for (uint32_t i = 0; i < m_links.Count(); ++i)
       if (m_links[i] == trigger->pointer) {
@@ -849,6 +852,8 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
       break;
     case AV_END_LOCOMOTION_OR_IDLE: PlayAnimation(ChooseLocomotionOrIdle()); break;
     case AV_END_DYING_DONE:
+      if (Agent() && Agent() == ManagerGetFocusAgent())
+        FrameBroadcastMessage(AV_MSG_FOCUS_DIED, nullptr, nullptr);
       if (m_shadow)
         AvShadowFade(m_shadow, 5.0f);
       break;
@@ -942,6 +947,8 @@ void AvCharView::SetStatFraction(uint32_t stat, float value) {
 
 void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
+  PumpActions();
+  PumpEffects();
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
   // Locomotion: a new choice plays when its priority is not lower; when
@@ -1102,6 +1109,8 @@ void AvCharInit() {
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
   s_m.shared = new AvCharView(0, 0, 1, 0);
   AvCharRowsGet().advanceCharData = AvCharDataTick;
+  AvCharEffectsInit();
+  AvCharOpsFill();
 }
 
 void AvCharShutdown() {
@@ -1112,6 +1121,9 @@ void AvCharShutdown() {
       ManagerRemoveView(agent);
   delete s_m.shared;
   s_m.shared = nullptr;
+  AvCharEffectsShutdown();
+  AvCharActionsShutdown();
+  AvCharOpsRestore();
   HandleRelease(s_m.modelPointer);
   HandleRelease(s_m.markerMaterial);
   HandleRelease(s_m.material);

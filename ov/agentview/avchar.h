@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ov/agentview/avanimdata.h"
+#include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avshadow.h"
 #include "ov/agentview/avtrigger.h"
 #include "ov/agentview/avview.h"
@@ -19,6 +20,17 @@ void AvCharAdvanceAnimPhase(float seconds);
 // character view.
 bool IsActionOrderStale();
 void AvCharFlushShared();
+// The effect models' pending list (its per-frame retry).
+void AvCharEffectsInit();
+void AvCharEffectsShutdown();
+void AvCharActionsShutdown();
+// The character client's operations that queue actions and effects, in
+// the agent view's table while the character views run.
+void AvCharOpsFill();
+void AvCharOpsRestore();
+// The next attack or skill use queued is marked (its own animation and
+// timing).
+void AvCharMarkNextAttack();
 
 enum : uint32_t { AV_CHAR_STAT_ENERGY = 0, AV_CHAR_STAT_HEALTH = 1 };
 enum : uint32_t {
@@ -267,6 +279,99 @@ class AvCharView : public AvAgentView {
 
   void CancelTriggers(uint32_t type);
   void AddTrigger(uint32_t type, float delay, uintptr_t value);
+
+  // ---- actions and effects (avcharaction, avcharattack, avchareffect,
+  // avchardamage) ----
+ public:
+  using ActionChar = IAgentView::ActionChar;
+  using EffectChar = IAgentView::EffectChar;
+  // Queueing: the action gets the clock and joins the view's queue and the
+  // order of every view's actions.
+  ActionChar* QueueAction(uint32_t code, const uint32_t* words, uint32_t count);
+  void        QueueHitWait(uint32_t code);      // 0, 1, 17, 18, 22
+  void        QueueCancel(uint32_t code);       // 2, 19, 23
+  void        QueueAttack(uint32_t target, uint32_t value);
+  void        QueueSkillUse(uint32_t target, uint32_t skill);
+  void        QueueSkillActivation(uint32_t target, uint32_t skill);
+  void        QueueNextActivation(float seconds);
+  void        QueueEmote(uint32_t code, uint32_t key, uint32_t a, uint32_t b);
+  void        QueueEquip(uint32_t slot, uint32_t item);
+  void        QueueUnequip(uint32_t slot);
+  void        QueueProjectile(uint32_t key, float flight, uint32_t effect, float x, float y, uint32_t plane);
+  void        QueueArrivalWait(uint32_t key, uint32_t value);
+  void        QueuePickUp(uint32_t value);
+  void        QueueCompositeRefresh();
+  void        ReleaseArrivalWait(uint32_t key);
+  void        PumpActions();
+  void        ProcessActions();
+  void        Flush() override;
+  void        EnterCombat();
+  void        LeaveCombat(bool fromTrigger);
+  // Attack timing: 0 or non-finite speeds are ignored (logged).
+  void        SetAttackSpeed(float interval, float modifier);
+  uint32_t    AnimFlags() const { return m_animFlags; }
+  uint32_t    ActionCount() const { return m_actionQueue.count; }
+  uint32_t    SidelineCount() const { return m_actionSideline.count; }
+  uint32_t    EffectCount() const { return m_effectQueue.count; }
+  uint32_t    Skill() const { return m_skill; }
+  float       TimeScale() const { return m_timeScale; }
+  uint32_t    PendingTriggers(uint32_t code) const;
+  // The first pending trigger of the code: its due time (+infinity without).
+  double      TriggerDue(uint32_t code) const;
+  // A trigger of the character views (code, first and second value).
+  IAgentView::CTrigger* ActAddTrigger(float delay, uint32_t code, uintptr_t first, uint32_t second);
+  // Effects: the data changes when queued, the shown copy when played.
+  EffectChar* NewEffect(uint32_t code);
+  void        PumpEffects();
+  void        PlayEffect(EffectChar* effect);
+  void        ShowDamageNumber(uint32_t source, float amount, float applied, uint32_t skill, uint32_t kind);
+  void        HitReaction(uint32_t target, uint32_t flags, uint32_t value);
+  void        PlaceHitGhost(uint32_t other, uint32_t kind);
+  void        ApplyStatus(uint32_t status);
+  uint32_t    EffectMarker() const { return m_marker2; }
+  // Frees the view's actions, effects and waiting effect models.
+  void        FreeActions();
+
+ private:
+  friend void AvActPlayBoundEffects(IAgentView::ActionChar* action);
+  friend void AvCharQueueMarker(uint32_t agent, uint32_t value);
+  friend void AvCharQueueStatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum);
+  bool        ActOnTrigger(IAgentView::CTrigger* trigger);
+  void        ActCancelTriggers(uint32_t code, bool firstOnly);
+  IAgentView::CTrigger* FirstPending(uint32_t code) const;
+  void        Attach(ActionChar* action, uint32_t code);
+  void        SettleTriggers(bool flush);
+  void        Release(IAgentView::CTrigger* trigger);
+  void        ReleaseWithReaction(IAgentView::CTrigger* trigger);
+  void        OnHit(IAgentView::CTrigger* trigger);
+  void        ClearSkill();
+  void        CancelAction(uint32_t code);
+  void        PlayAttack(ActionChar* action);
+  void        PlaySkillUse(ActionChar* action);
+  void        PlaySkillActivation(ActionChar* action);
+  void        LaunchProjectile(ActionChar* action);
+  void        PlayEmote(ActionChar* action);
+  void        PlayProfessionEmote(ActionChar* action);
+  void        PlayKeyEmote(ActionChar* action);
+  bool        AttackTiming(uint32_t animation, uint32_t key, int32_t index, bool marked, float duration,
+                           uint32_t streakClass, uint32_t rangedStreak, uint32_t* streakSlot, float* length,
+                           float* hitTime);
+  bool        PlayKeySequence(uint32_t key, uint32_t animation, uint32_t variant);
+  void        PlayIndexed(uint32_t animation, int32_t index, float seconds);
+  bool        SkillSequence(const struct ConstSkill* skill, uint32_t fallback, uint32_t* key, int32_t* index);
+  void        StartPacked(uint32_t code, uint32_t key, uint32_t packed);
+  void        PlayTimedEnd(float seconds);
+  void        PlayTimed(float seconds);
+  void        DamageEffect(EffectChar* effect);
+  void        StatChangeEffect(EffectChar* effect);
+  void        CombatReaction(EffectChar* effect);
+  void        SetDead(uint32_t status);
+  void        HitFlash();
+
+  IAgentView::ActList m_actionQueue, m_actionSideline, m_effectQueue;
+  float               m_attackInterval = 0, m_attackModifier = 0;
+  uint32_t            m_streakClass = 0, m_marker2 = 0;
+  uint32_t            m_animationKey = 0;
 };
 
 // A character view of the agent (player id 0 for monsters, henchmen and

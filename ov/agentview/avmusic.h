@@ -5,3 +5,5 @@
 void AvMusicInit();
 void AvMusicUpdate(float seconds);
 void AvMusicShutdown();
+// A fight between the party and others: the running total starts again.
+void AvMusicResetTotal();

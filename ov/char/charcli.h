@@ -78,6 +78,9 @@ struct CharCliClassRecord {
   uint32_t professionValue;
 };
 const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId);
+// A word of a character agent's record: kinds 0 and 1 the items in the two
+// weapon hands; 0 for other kinds or agents that are no character.
+uint32_t CharCliGetAgentValue(uint32_t agent, uint32_t kind);
 // The class record of a character agent.
 const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent);
 // The agent's class value: bytes 0-2 signed hue, saturation and lightness

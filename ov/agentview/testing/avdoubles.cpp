@@ -1,11 +1,13 @@
 #include "ov/agentview/testing/avdoubles.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "engine/agent/agent.h"
+#include "engine/agent/avcharops.h"
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
@@ -36,6 +38,9 @@ uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
 std::map<uint32_t, uint32_t>              g_itemTypes;
+std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
+std::vector<std::wstring>                 g_missingModels;
+std::map<uint32_t, uint32_t>              g_classProfessions;
 int                                       g_overlays;
 std::vector<std::string>                  g_overlayCalls;
 }  // namespace avdouble
@@ -131,6 +136,9 @@ void                      Reset() {
   g_shadowPref  = 0;
   g_classFlags.clear();
   g_itemTypes.clear();
+  g_agentWeapons.clear();
+  g_missingModels.clear();
+  g_classProfessions.clear();
   g_overlayCalls.clear();
   s_next = Model{};
   s_log.clear();
@@ -269,9 +277,19 @@ void FrameBroadcastMessage(uint32_t id, void* data, void*) {
       size = 12;
       break;
     case AV_MSG_CHAR_LEVEL:
+    case AV_MSG_DAMAGE_NUMBER:
+    case AV_MSG_MARKER:
+    case AV_MSG_SKILL_RELEASE:
+    case AV_MSG_SKILL_INTERRUPT:
+    case AV_MSG_INVISIBLE_HIT:
       size = 8;
       break;
+    case AV_MSG_SKILL_START:
+      size = 16;
+      break;
   }
+  if (!data)
+    size = 0;
   Broadcast b{id, std::vector<uint8_t>((uint8_t*)data, (uint8_t*)data + size)};
   g_broadcasts.push_back(b);
 }
@@ -287,10 +305,17 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
   s_record.flags        = it->second;
   s_record.defaultLevel = 20;
   s_record.modelFileId  = 9;
+  auto p                = g_classProfessions.find(classId);
+  if (p != g_classProfessions.end())
+    s_record.professionValue = s_record.defaultProfession = p->second;
   return &s_record;
 }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId ? L"Aria" : nullptr; }
 uint32_t       CharCliGetAgentPackedAppearance(uint32_t agent) { return agent; }
+uint32_t       CharCliGetAgentValue(uint32_t agent, uint32_t kind) {
+  auto i = avdouble::g_agentWeapons.find(agent);
+  return i != avdouble::g_agentWeapons.end() && kind < 2 ? i->second[kind] : 0;
+}
 bool           AvIsCinematic() { return false; }
 const ItemCliData* ItemCliGetData(uint32_t item) {
   static ItemCliData s_item;
@@ -301,6 +326,17 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_item.type = (uint8_t)it->second;
   return &s_item;
 }
+// The character client's table of the agent view's operations: the rows
+// the character views fill, none without them.
+namespace {
+AvCharViewOps       s_viewOps{};
+const AvCharViewOps s_noViewOps{};
+}  // namespace
+const AvCharViewOps* AvGetCharViewOps() { return &s_viewOps; }
+AvCharViewOps*       AvCharViewOpsFill() { return &s_viewOps; }
+const AvCharViewOps* AvCharViewOpsAbsent() { return &s_noViewOps; }
+void CompositeBuildFromAgent(HandleRec*, uint32_t agent) { Log("composite refresh %g", agent); }
+uint32_t CompositeGetItemClassFlags(HandleRec*, uint32_t) { return 0; }
 void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
   s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
 }
@@ -340,6 +376,7 @@ HModel CompositeGetModel(HandleRec* composite) {
 }
 uint32_t MissionCliGetPlayerId() { return 1; }
 bool     MissionCliIsObserver() { return false; }
+bool     MissionCliIsAltContentTerritory() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetMissionId() { return 0; }
 const ConstMission* ConstMissionFind(uint32_t) { return nullptr; }
@@ -349,6 +386,21 @@ const ConstSkill*   ConstSkillFind(uint32_t skill) {
   return skill == 42 ? &s_skill : nullptr;
 }
 const wchar_t* TextEncode(uint32_t textId) { return textId == 77 ? L"skill77" : L"?"; }
+// Texts with their id and first number: "text <id> <number>".
+const wchar_t* TextEncodeTo(CArray<wchar_t>* buffer, uint32_t textId) { return TextEncodeToF(buffer, textId, 0); }
+const wchar_t* TextEncodeToF(CArray<wchar_t>* buffer, uint32_t textId, ...) {
+  va_list args;
+  va_start(args, textId);
+  unsigned kind   = va_arg(args, unsigned);
+  unsigned number = kind ? va_arg(args, unsigned) : 0;
+  va_end(args);
+  std::wstring text = L"text " + std::to_wstring(textId) + L" " + std::to_wstring(number);
+  buffer->SetCount(0);
+  for (wchar_t c : text)
+    buffer->Add(c);
+  buffer->Add(0);
+  return buffer->Ptr();
+}
 
 // ---- models ----
 HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags, const HGrTexture* blit) {
@@ -356,6 +408,9 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   for (const wchar_t* p = name; p && *p; ++p)
     n += (char)*p;
   s_log.push_back("create " + n + " " + std::to_string(flags) + (blit ? " blit" : " null"));
+  for (const std::wstring& missing : g_missingModels)
+    if (name && missing == name)
+      return nullptr;
   HModel h = HandleCreate(new CModel, "HModel", KEY);
   Get(h)->m.position = position;
   Get(h)->m.file     = name ? name : L"";
@@ -441,7 +496,21 @@ void ModelGetActionSequences(HModel model, uint32_t, uint32_t* count, uint32_t* 
   *count = Get(model)->m.sequences;
   *first = 0;
 }
-uint32_t ModelGetSequenceInfo(HModel, uint32_t, CArray<ModelSequenceKey>*) { return 0; }
+uint32_t ModelGetSequenceInfo(HModel model, uint32_t index, CArray<ModelSequenceKey>* keys) {
+  auto it = Get(model)->m.events.find(index);
+  if (it == Get(model)->m.events.end())
+    return 0;
+  if (keys)
+    for (auto& [key, time] : it->second)
+      keys->Add(ModelSequenceKey{key, time});
+  return (uint32_t)it->second.size();
+}
+void ModelPlaySequence(HModel model, uint32_t index, float offset, float blend, float in, float out, float ratio) {
+  (void)Get(model);
+  (void)offset;
+  (void)blend, (void)in, (void)out;
+  Log("overlay %g %g", index, ratio);
+}
 float    ModelGetSoundTime(HModel model, uint32_t index) { return index == 1 ? Get(model)->m.ending : 0; }
 void     ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags) {
   (void)Get(model);

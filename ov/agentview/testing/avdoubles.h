@@ -2,6 +2,7 @@
 // Doubles of the agent view's neighbours for its tests: agents, the map's
 // ground and overlays, the UI broadcasts, the character and mission
 // clients, message 191 and the models, each recording what it is asked.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -46,6 +47,12 @@ extern int32_t                                    g_shadowPref;  // enum prefere
 extern std::map<uint32_t, uint32_t>               g_classFlags;
 // Items known to the item client: types by item id.
 extern std::map<uint32_t, uint32_t>               g_itemTypes;
+// The weapons of character agents (main hand, off hand).
+extern std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
+// Model files that cannot be made (ModelCreate answers null).
+extern std::vector<std::wstring>                  g_missingModels;
+// The profession of character classes (none when not listed).
+extern std::map<uint32_t, uint32_t>               g_classProfessions;
 // Overlays: live count, and the calls as text.
 extern int                      g_overlays;
 extern std::vector<std::string> g_overlayCalls;
@@ -71,6 +78,8 @@ struct Model {
   std::vector<uint32_t>                       sequenceIds;     // ModelGetSequences
   std::vector<uint32_t>                       attachKeys;      // ModelGetAttachKeys
   std::wstring                                file;            // ModelGetFileName (the created name)
+  // Sequence event keys and times by sequence index.
+  std::map<uint32_t, std::map<uint32_t, float>> events;
 };
 Model&                    NextModel();
 Model*                    Find(HModel model);

@@ -42,11 +42,20 @@ void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
-bool IsActionOrderStale() {
-  Call("IsActionOrderStale");
-  return avdouble::ActionOrderStale();
+void AvSoundWeapon(uint32_t, uint32_t) { Call("AvSoundWeapon"); }
+void AvSoundInterrupt(const GrPoint3&) { Call("AvSoundInterrupt"); }
+void AvSoundFlight(uint32_t) { Call("AvSoundFlight"); }
+void AvSoundPain(uint32_t, uint32_t, bool) { Call("AvSoundPain"); }
+void AvSoundHit(uint32_t, uint32_t, uint32_t, const GrPoint3&, float, bool, bool killing, bool) {
+  Call(killing ? "AvSoundHit killing" : "AvSoundHit");
 }
-void AvCharFlushShared() { Call("AvCharFlushShared"); }
+void AvSoundReaction(uint32_t, uint32_t, uint32_t, uint32_t, bool) { Call("AvSoundReaction"); }
+uint32_t AvSoundClassOf(uint32_t value) { return value & 7; }
+void AvMusicResetTotal() { Call("AvMusicResetTotal"); }
+void AvStreakAdd(uint32_t, uint32_t, float) { Call("AvStreakAdd"); }
+void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) {
+  Call("AvProjectileLaunch");
+}
 void AvGadgetShutdown() { Call("AvGadgetShutdown"); }
 void AvItemShutdown() { Call("AvItemShutdown"); }
 void CompositeUpdate(float) { Call("CompositeUpdate"); }

@@ -104,6 +104,11 @@ uint32_t CharCliGetEquippedItem(uint32_t agent, uint32_t viewSlot) {
   return 0;
 }
 
+uint32_t CharCliGetAgentValue(uint32_t agent, uint32_t kind) {
+  const CharCliChar* c = CharCliCharFind(agent);
+  return c && kind < 2 ? c->equipment[kind] : 0;
+}
+
 uint32_t CharCliGetHeldItem(uint32_t agent) {
   const CharCliChar* c = CharCliCharFind(agent);
   return c && c->weaponType == CHAR_ITEM_TYPE_BUNDLE ? c->equipment[0] : 0;
