@@ -22,7 +22,9 @@ colour) and row 3 for the empty part (dark, half transparent); its layer 1
 the frame, row 0 plain (dark) and row 1 highlighted (light). The marker is
 a downward arrow, the blob a dark disc fading out to its rim.
 
-Usage: python3 -m worldgen.models.anim OUT_DIR writes ID.dds for each."""
+Usage: python3 -m worldgen.models.anim OUT_DIR writes ID.dds for each;
+python3 -m worldgen.models.anim --sequences FILE the animation set's
+sequence ids and each animation's stretch as a C++ include (tests)."""
 import os
 import sys
 
@@ -162,7 +164,43 @@ def texture_files():
             (BLOB_TEXTURE, textures.dds(_blob(), b'DXT3'))]
 
 
-def main(out_dir):
+STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run'}
+
+
+def animation_stretches():
+    """[(animation, stretch name)] for every animation with a name key:
+    the stretch its sequence in the unarmed style plays."""
+    by_id = {q['id']: (q['start'], q['end']) for q in sequences()}
+    out = []
+    for animation, keys in enumerate(ANIMATION_KEYS):
+        key = next((k for k in keys if k), None)
+        if key is None:
+            continue
+        start, end = by_id[search_key(key)]
+        name = next(n for st, n in STRETCH_NAMES.items() if st[:2] == (start, end))
+        out.append((animation, name))
+    return out
+
+
+def sequences_inc():
+    """A C++ include for the tests: the skeleton's sequences in file order
+    with the stretch each plays (kAnimSetSequences: {id, stretch}) and each
+    animation's stretch (kAnimSetStretches: {animation, stretch}); stretches
+    0 idle, 1 walk, 2 run, 3 still."""
+    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3}
+    names = {st[:2]: n for st, n in STRETCH_NAMES.items()}
+    seqs = ', '.join('{0x%08Xu, %d}' % (q['id'], kinds[names[(q['start'], q['end'])]]) for q in sequences())
+    rows = ', '.join('{%d, %d}' % (a, kinds[n]) for a, n in animation_stretches())
+    return ('static const uint32_t kAnimSetSequences[][2] = {%s};\n'
+            'static const uint32_t kAnimSetStretches[][2] = {%s};\n' % (seqs, rows)).encode()
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == '--sequences':
+        with open(argv[2], 'wb') as f:
+            f.write(sequences_inc())
+        return
+    out_dir = argv[1]
     os.makedirs(out_dir, exist_ok=True)
     for fid, data in texture_files():
         with open(os.path.join(out_dir, '%d.dds' % fid), 'wb') as f:
@@ -170,4 +208,4 @@ def main(out_dir):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv)
