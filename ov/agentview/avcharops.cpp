@@ -33,7 +33,7 @@ void SetLevel(uint32_t agent, uint32_t level) { AvCharIndexSetLevel(agent, level
 
 #define AV_ARGS(...) __VA_ARGS__
 #define AV_ABSENT_OP(name, params, args) [] params { NotBuilt(AV_ARGS args); },
-AvCharViewOps MakeOps() {
+constexpr AvCharViewOps MakeOps() {
   AvCharViewOps ops = {AV_CHAR_VIEW_OPS(AV_ABSENT_OP)};
   ops.Equip         = Equip;
   ops.Unequip       = Unequip;
@@ -42,7 +42,7 @@ AvCharViewOps MakeOps() {
 }
 #undef AV_ABSENT_OP
 
-const AvCharViewOps s_ops = MakeOps();
+constexpr AvCharViewOps s_ops = MakeOps();
 
 }  // namespace
 
