@@ -14,8 +14,6 @@ void NotBuilt() {
 }
 }  // namespace
 
-void AvCreateMonsterView(uint32_t, uint32_t) { NotBuilt(); }
-void AvCreatePlayerView(uint32_t, uint32_t, uint32_t) { NotBuilt(); }
 void AvReleasePlayerAgent(uint32_t) { NotBuilt(); }
 void AvSetRelation(uint32_t, uint32_t) { NotBuilt(); }
 void AvSetPlayerData(uint32_t, uint32_t, uint32_t) { NotBuilt(); }

@@ -1094,6 +1094,11 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   AvAddView(v);
 }
 
+void AvCreateMonsterView(uint32_t agent, uint32_t classId) { AvCharCreateView(agent, classId, 0); }
+void AvCreatePlayerView(uint32_t agent, uint32_t classId, uint32_t playerId) {
+  AvCharCreateView(agent, classId, playerId);
+}
+
 // ---- the module ----
 
 void AvCharInit() {

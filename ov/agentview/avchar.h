@@ -377,8 +377,7 @@ class AvCharView : public AvAgentView {
 // A character view of the agent (player id 0 for monsters, henchmen and
 // heroes) with its composite model and idle, added to the manager (an
 // existing view of the agent is replaced, logged). The agents' creation
-// calls (AvCreateMonsterView, AvCreatePlayerView) reach it once the world
-// pack carries the characters' models and animation set.
+// calls (AvCreateMonsterView, AvCreatePlayerView) reach it.
 void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
 
 // The shared character view (no agent, no model), while the module runs.

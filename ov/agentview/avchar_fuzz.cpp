@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rtl/handle.h"
+#include "engine/agent/avcharops.h"
 #include "ov/agentview/avanimdata.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<HModel>                      models;
   std::vector<CharAnimData*>               anims;
   while (r.n) {
-    uint32_t op    = r.U8() % 26;
+    uint32_t op    = r.U8() % 27;
     uint32_t agent = r.U8() % 24;
     switch (op) {
       case 0:
@@ -167,7 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         avdouble::g_agents[agent].position = {r.F(), r.F(), 0, 0};
         avdouble::g_classFlags[r.U8() % 4] = r.U32();
         avdouble::NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u, r.U32()};
-        AvCharCreateView(agent, r.U8() % 4, r.U8() % 3);
+        switch (r.U8() % 3) {
+          case 0: AvCharCreateView(agent, r.U8() % 4, r.U8() % 3); break;
+          case 1: AvCreateMonsterView(agent, r.U8() % 4); break;
+          default: AvCreatePlayerView(agent, r.U8() % 4, r.U8() % 3); break;
+        }
+        break;
+      case 26:
+        // The character client's operations table on any agent.
+        switch (r.U8() % 3) {
+          case 0: AvGetCharViewOps()->Equip(agent, r.U8() % 12, r.U32() % 8); break;
+          case 1: AvGetCharViewOps()->Unequip(agent, r.U8() % 12); break;
+          default: AvGetCharViewOps()->SetLevel(agent, r.U32()); break;
+        }
         break;
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;

@@ -4,6 +4,7 @@
 // the selection mask test. Expected values from testdata/gen_char_cases.py.
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharanim.h"
+#include "engine/agent/avcharops.h"
 #include "ov/const/const.h"
 #include "ov/agentview/testing/avtestview.h"
 
@@ -220,7 +221,8 @@ TEST_F(AvCharTest, MissingBarArtGivesNoBar) {
   EXPECT_EQ(AvCharGetShared()->Agent(), 0u);
 }
 
-// A view made for an agent has the composite's model, the
+// A view made for an agent (the agent API's creation calls) has the
+// composite's model, the
 // idle playing (animation 2 found in style d through style u's fallbacks,
 // testdata/gen_anim_choice_cases.py) and, once drawn, a shadow; removal
 // takes it away.
@@ -235,7 +237,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   g_classFlags[0x20000001] = 0;  // the double's records have model file 9
   g_agents[60].position   = {100, 0, 0, 0};
   NextModel().sequenceIds = {0x8985FC28u};
-  AvCharCreateView(60, 0x20000001, 0);
+  AvCreateMonsterView(60, 0x20000001);
   auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
@@ -253,7 +255,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   EXPECT_TRUE(v->Shadow());
   // A player: its composite from the appearance, the own one controlled.
   g_agents[61].position = {120, 0, 0, 0};
-  AvCharCreateView(61, 0x30000004, 1);
+  AvCreatePlayerView(61, 0x30000004, 1);
   auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);
@@ -306,7 +308,9 @@ TEST_F(AvCharTest, IdleEndsAndFidgets) {
 
 // Weapons set the style: an idle character replays its idle in the new
 // style; a walking one keeps walking. Off-hand type 24 gives style 1 with a
-// type-2 main hand. Keys from testdata/gen_anim_choice_cases.py.
+// type-2 main hand. Keys from testdata/gen_anim_choice_cases.py. The
+// character client's operations table reaches the view (equipment by view
+// slot) and the record (the level).
 TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
   g_classFlags[0x20000003] = 0;
   g_itemTypes              = {{501, 2}, {502, 24}, {503, 22}};
@@ -330,6 +334,10 @@ TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
     EXPECT_EQ(v->SequenceIndex(), s.index) << s.slot << " " << s.item;
   }
   EXPECT_EQ(v->WeaponSound(), 0u);
+  AvGetCharViewOps()->SetLevel(80, 17);
+  EXPECT_EQ(AvGetLevel(80), 17u);
+  AvGetCharViewOps()->Equip(81, 0, 501);  // no view: nothing
+  EXPECT_FALSE(ManagerFindAgent(81));
   g_agents[80].vx         = 100;  // walking ahead
   g_agents[80].position.x = 101;
   v->Update(0.01f);

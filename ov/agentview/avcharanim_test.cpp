@@ -49,6 +49,37 @@ struct AvCharAnimTest : ::testing::Test {
   }
 };
 
+// The world pack's animation set (tools/worldgen/models/anim.py, its ids
+// worked out there from the letter and key rule): in every style each
+// animation with a name key finds a sequence of the stretch the generator
+// gave it (the idle sway, the walk or the run), but for the animation that
+// wants its exact style (option bit 0), found in the unarmed style only;
+// the callers' animations without keys find none.
+TEST_F(AvCharAnimTest, WorldPackAnimationSet) {
+#include "animset.inc"
+  std::vector<uint32_t> ids;
+  for (const auto& q : kAnimSetSequences)
+    ids.push_back(q[0]);
+  CharAnimData* d = Data(L"Composite.skl", ids);
+  for (uint32_t style = 0; style < AV_ANIM_STYLES; ++style) {
+    for (const auto& row : kAnimSetStretches) {
+      if (style != 0 && (AvCharAnimRow(row[0]).option & 1))
+        continue;  // the exact style only: the set is of the unarmed one
+      uint32_t key;
+      int32_t  index;
+      ASSERT_TRUE(AvCharLookupSequence(d, style, row[0], &key, &index, Random)) << style << " " << row[0];
+      ASSERT_GE(index, 0);
+      ASSERT_LT((size_t)index, ids.size());
+      EXPECT_EQ(kAnimSetSequences[index][1], row[1]) << style << " " << row[0];
+    }
+    for (uint32_t animation : {12u, 13u}) {
+      uint32_t key;
+      int32_t  index;
+      EXPECT_FALSE(AvCharLookupSequence(d, style, animation, &key, &index, Random)) << animation;
+    }
+  }
+}
+
 // Lookups fall back through the style's list, then every other style; an
 // animation with option bit 0 (44) tries only the exact style on its first
 // attempt; fallback keys of the sequence table are tried next.

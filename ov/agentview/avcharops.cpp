@@ -33,6 +33,7 @@ void StatusFlags(uint32_t agent, uint32_t flags) { AvCharQueueStatus(agent, flag
 void StatusFlags2(uint32_t agent, uint32_t flags) { AvCharQueueStatus(agent, flags, true); }
 void StatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum) { AvCharQueueStatMaximum(agent, stat, maximum); }
 void Level(uint32_t agent, uint32_t level) { AvCharQueueLevel(agent, level); }
+void SetLevel(uint32_t agent, uint32_t level) { AvCharIndexSetLevel(agent, level); }
 void Emote(uint32_t agent, uint32_t key, uint32_t variant, uint32_t flags) {
   if (AvCharView* v = View(agent))
     v->QueueEmote(ACT_EMOTE, key, flags, variant);
@@ -83,6 +84,7 @@ void AvCharOpsFill() {
   ops->StatusFlags2    = StatusFlags2;
   ops->StatMaximum     = StatMaximum;
   ops->Level           = Level;
+  ops->SetLevel        = SetLevel;
   ops->Emote           = Emote;
   ops->ProfessionEmote = ProfessionEmote;
   ops->KeyEmoteCountedGhost = KeyEmoteCounted;
@@ -107,6 +109,7 @@ void AvCharOpsRestore() {
   ops->StatusFlags2         = absent->StatusFlags2;
   ops->StatMaximum          = absent->StatMaximum;
   ops->Level                = absent->Level;
+  ops->SetLevel             = absent->SetLevel;
   ops->Emote                = absent->Emote;
   ops->ProfessionEmote      = absent->ProfessionEmote;
   ops->KeyEmoteCountedGhost = absent->KeyEmoteCountedGhost;

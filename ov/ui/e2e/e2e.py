@@ -92,6 +92,7 @@ import fcntl
 import glob
 import math
 import os
+import re
 import shutil
 import signal
 import socket
@@ -1683,7 +1684,8 @@ def run_command(run, args):
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
             share = differing_share(picture.resize(reference.size, Image.BOX), reference)
-            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+            limit = (limits or {}).get(name, 0.01)
+            check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
         else:
             check("%s has a reference" % name, False, path)
     return checks
@@ -1735,8 +1737,9 @@ def press_play(run, check, geometry):
     return True, loading if loading != "view" else None
 
 
-def compare_references(check, names_pictures, full, unsettled, update):
-    """Each picture against reference/NAME.png (written anew with update)."""
+def compare_references(check, names_pictures, full, unsettled, update, limits=None):
+    """Each picture against reference/NAME.png (written anew with update):
+    at most 1% of the pixels differ, or the share `limits` gives the name."""
     for name, picture in names_pictures:
         path = os.path.join(REFERENCE, name + ".png")
         if picture is None or not full:
@@ -1750,7 +1753,8 @@ def compare_references(check, names_pictures, full, unsettled, update):
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
             share = differing_share(picture.resize(reference.size, Image.BOX), reference)
-            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
+            limit = (limits or {}).get(name, 0.01)
+            check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
         else:
             check("%s has a reference" % name, False, path)
 
@@ -1815,13 +1819,81 @@ def play_command(run, args):
     return checks
 
 
+MOVE_REQUEST = re.compile(r"Realm: move request (\d+) (?:at|to) \((-?[\d.]+), (-?[\d.]+)\)(?:, )?(.*)")
+
+
+def move_requests(run, since=0):
+    """The movement requests the realm logged after the first `since`:
+    (message, x, y, rest of the line)."""
+    found = [(int(m.group(1)), float(m.group(2)), float(m.group(3)), m.group(4))
+             for m in MOVE_REQUEST.finditer(run.read(run.realm_log))]
+    return found[since:]
+
+
+def walk(run, check, geometry):
+    """Walking in the game view: a left click on the ground sends one point
+    request (60) for a point on the map; the forward key (W) held sends
+    direction requests (59) with movement code 1, and its release stops the
+    character where it stands (69); the realm walks the player's agent to
+    each point."""
+    left, top, width, height = geometry
+    before = len(move_requests(run))
+    # The ground to the right of the character (which stands in the middle:
+    # a click on it would pick it instead).
+    run.click(left + width * 3 // 4, top + height * 2 // 3)
+    run.move_mouse_away(geometry)
+    try:
+        wait_for("a point request (60)", lambda: any(m[0] == 60 for m in move_requests(run, before)), 15, 0.3)
+    except Failed:
+        pass
+    time.sleep(1)
+    clicked = move_requests(run, before)
+    points = [m for m in clicked if m[0] == 60]
+    log("after the click: %s" % (clicked,))
+    check("a click on the ground sends one point request (60)", len(points) == 1, "%s" % (clicked,))
+    before = len(move_requests(run))
+    run.key("w", hold=2.0)
+    time.sleep(1.5)
+    walked = move_requests(run, before)
+    log("with the forward key: %s" % (walked,))
+    forward = [m for m in walked if m[0] == 59]
+    check("the forward key held sends direction requests (59) with movement code 1",
+          forward and all(m[3].endswith("movement code 1") for m in forward), "%s" % (walked,))
+    stops = [m for m in walked if m[0] == 69]
+    check("its release stops the character: its position reported (69)", len(stops) >= 1, "%s" % (walked,))
+    if forward and stops:
+        moved = math.hypot(stops[-1][1] - forward[0][1], stops[-1][2] - forward[0][2])
+        check("the character walked forward while the key was held", moved > 100, "%.1f units" % moved)
+
+
+# Where the walk ends varies with the forward key's timing: the ground's
+# edge and the character's turn move from run to run (3% of the pixels were
+# seen to differ); the character check below holds what matters.
+WALKED_SHARE = 0.08
+# The character in the middle of the view: the share of the box around it
+# whose pixels are far from the ground's colour (the ground alone: none).
+CHARACTER_BOX = (0.4, 0.4, 0.6, 0.7)
+CHARACTER_SHARE = 0.05
+
+
+def character_share(picture):
+    """The share of the middle box's pixels far (more than 24 in a channel)
+    from the ground's colour below and left of the middle."""
+    w, h = picture.size
+    ground = picture.convert("RGB").getpixel((w // 4, h * 3 // 4))
+    box = tuple(int(f * d) for f, d in zip(CHARACTER_BOX, (w, h, w, h)))
+    return 1.0 - colour_share(picture, box, ground, 24)
+
+
 def world_command(run, args):
     """tools/run with its game world, to the game view: Play enters the
-    outpost, the loading screen gives way to the game view (its HUD; the
-    world itself waits for the character views, which give the camera its
-    agent to follow), the screenshot key's picture
-    against reference/world-outpost.png; Escape keeps the view and the exit
-    button quits with exit code 0 and no leak."""
+    outpost, the loading screen gives way to the game view (its HUD over
+    the world, the own character in the middle, the camera behind it), the
+    screenshot key's picture against reference/world-outpost.png; a click
+    on the ground and the forward key walk the character (see walk), and
+    the screenshot key's picture after it against
+    reference/world-walked.png; Escape keeps the view and the exit button
+    quits with exit code 0 and no leak."""
     checks = []
     faults = []
     check = checker(checks, faults)
@@ -1834,7 +1906,7 @@ def world_command(run, args):
     left, top, width, height = geometry
     full = geometry == (0, 0) + SCREEN
     check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
-    view = None
+    view = walked = None
     play, _ = press_play(run, check, geometry)
     if play:
         entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
@@ -1846,6 +1918,14 @@ def world_command(run, args):
         view, _ = run.screenshot("world-outpost", 60)
         check("the screenshot key's picture is the screen's", view.size == (width, height) and
               differing_share(view, picture_of(run, "world-outpost-x", geometry)) < 0.002)
+        check("the own character stands in the middle of the view", character_share(view) > CHARACTER_SHARE,
+              "%.3f of the middle is not ground" % character_share(view))
+        walk(run, check, geometry)
+        run.move_mouse_away(geometry)
+        time.sleep(1)
+        walked, _ = run.screenshot("world-walked", 60)
+        check("the own character stands in the middle of the view after the walk",
+              character_share(walked) > CHARACTER_SHARE, "%.3f of the middle is not ground" % character_share(walked))
         run.key("Escape")
         time.sleep(1)
         check("Escape keeps the game view", "Game view: left" not in run.program_log())
@@ -1861,7 +1941,8 @@ def world_command(run, args):
             leaks = os.path.join(run.folder, "MemLeak.log")
             size = os.path.getsize(leaks) if os.path.exists(leaks) else 0
             check("no leak is reported", size == 0, "MemLeak.log holds %d bytes" % size)
-    compare_references(check, [("world-outpost", view)], full, list(faults), args.update_reference)
+    compare_references(check, [("world-outpost", view), ("world-walked", walked)], full, list(faults),
+                       args.update_reference, {"world-walked": WALKED_SHARE})
     return checks
 
 

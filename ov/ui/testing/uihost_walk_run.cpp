@@ -1,15 +1,19 @@
 // uihost_run's walking case ("walk-play"), against the realm in the test's
 // process with its agents on: the test account logs in and character
 // select plays Bram into the outpost, whose script brings the player's agent
-// (100) under the player's control. The character views are not built yet:
-// the case gives the agent a view of its own (no model), so that the agent
-// view knows the agent and the camera follows it as it would the
-// character. Then, with the system's mouse and keyboard, a left click on
-// the ground below the middle of the view, and the forward key (W) held two
-// seconds. The log gets:
-//   walk view                 once the stand-in view is made
+// (100) under the player's control; its character view (the player's
+// composite from the character's appearance) is made by the agent's
+// creation, and the camera follows it. With the system's mouse and
+// keyboard, a left click on the ground below the middle of the view (the
+// picture "walk-idle" once the character stands again), and the forward key
+// (W) held two seconds (the picture "walk-running" while it is held). The
+// log gets:
+//   walk view A               once the character view is there (A: the
+//                             animation it plays)
 //   walk at X Y               the shown agent's place before the click,
 //                             after it, and after the key's release
+//   walk animation A          before the key, while it is held and after
+//                             the release
 // It ends a second after the release (or by its timer).
 #include <windows.h>
 
@@ -21,7 +25,8 @@
 #include "engine/frame/frame.h"
 #include "engine/gr/gr.h"
 #include "ov/agentview/avapi.h"
-#include "ov/agentview/avview.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avint.h"
 #include "ov/char/charcli.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
@@ -33,18 +38,18 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 110, PLAYER = 100 };
 
-// The character view's stand-in: a view of the agent without a model.
-class StandInView : public AvAgentView {
- public:
-  explicit StandInView(uint32_t agent) : AvAgentView(agent, AV_KIND_CHAR) {}
-  bool Render(bool, float, CArray<HGrModel>*) override { return false; }
-};
-
 unsigned s_shownAt, s_playAt, s_viewAt;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+
+AvCharView* CharView() { return static_cast<AvCharView*>(ManagerFindKind(PLAYER, AV_KIND_CHAR)); }
+
+void LogAnimation() {
+  AvCharView* v = CharView();
+  LogMsg(1, "uihost: walk animation %d", v ? (int)v->Animation() : -1);
 }
 
 void LogPlace() {
@@ -92,10 +97,9 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
   if (!s_playAt)
     return UIHOST_CASE_GOES_ON;
   if (!s_viewAt) {
-    if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER))
+    if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharView())
       return UIHOST_CASE_GOES_ON;
-    AvAddView(new StandInView(PLAYER));
-    LogMsg(1, "uihost: walk view");
+    LogMsg(1, "uihost: walk view %d", (int)CharView()->Animation());
     s_viewAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
@@ -111,12 +115,19 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
     UiHostMouse(MOUSEEVENTF_LEFTDOWN, ground);
   } else if (t == 4) {
     UiHostMouse(MOUSEEVENTF_LEFTUP, ground);
+  } else if (t == 7) {
+    UiHostPicture("walk-idle", nullptr, 4);
+    LogAnimation();
   } else if (t == 8) {
     LogPlace();
     ForwardKey(true);
+  } else if (t == 10) {
+    UiHostPicture("walk-running", nullptr, 4);
+    LogAnimation();
   } else if (t == 12) {
     ForwardKey(false);
   } else if (t == 14) {
+    LogAnimation();
     LogPlace();
     UiHostPointerRestore();
     LogMsg(1, "uihost: walk case done");

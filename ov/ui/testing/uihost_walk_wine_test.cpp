@@ -1,7 +1,7 @@
 // Walking in the program's own start-up under Wine (uihost_run's "walk-play"
 // case, uihost_walk_run.cpp) against the realm's outpost world with its
-// agents, the player's agent given a view of the case's own (the character
-// views are not built): a left click on the ground sends one point request
+// agents, the player's agent shown by its character view (idle, then
+// running while the key is held; pictures): a left click on the ground sends one point request
 // (60) for a point on the map, and the realm walks the agent there; the
 // forward key held sends direction requests (59) with movement code 1, each
 // toward a point 768 units ahead of where the client stands, its release a
@@ -19,7 +19,19 @@ namespace {
 
 using namespace uihost;
 
+// The world pack comes with the start-up download: the character's
+// composite, its animation set and the bar and shadow art.
 class UiHostWalk : public UiHost {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+
  protected:
   void SetUp() override {
     RealmPortalRegister();
@@ -61,6 +73,18 @@ TEST_F(UiHostWalk, GroundClickAndForwardKeyWalkThePlayersAgent) {
   ASSERT_EQ(1u, Lines(s_log, "uihost: walk case done").size()) << s_log;
   const std::vector<std::string> places = Lines(s_log, "uihost: walk at ");
   ASSERT_EQ(3u, places.size()) << s_log;
+  // The character: its idle (animation 2) at first and after the click's
+  // walk, a locomotion animation (17 to 30) while the key is held, the idle
+  // again after the stop.
+  EXPECT_EQ("2", Field("walk view ")) << s_log;
+  const std::vector<std::string> animations = Lines(s_log, "uihost: walk animation ");
+  ASSERT_EQ(3u, animations.size()) << s_log;
+  EXPECT_EQ("2", animations[0]) << s_log;
+  const int held = atoi(animations[1].c_str());
+  EXPECT_TRUE(held >= 17 && held <= 30) << s_log;
+  EXPECT_EQ("2", animations[2]) << s_log;
+  ExpectPicture("walk-idle", 3.0, 0.02, s_log);
+  ExpectPicture("walk-running", 6.0, 0.05, s_log);
   float start[2], clicked[2], walked[2];
   ASSERT_EQ(2, sscanf(places[0].c_str(), "%f %f", &start[0], &start[1]));
   ASSERT_EQ(2, sscanf(places[1].c_str(), "%f %f", &clicked[0], &clicked[1]));

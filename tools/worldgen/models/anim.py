@@ -1,6 +1,19 @@
 """The character views' art in the world pack: the health bar's texture
 (95099), the target marker's (104587) and the blob shadow's (9087), as
-plain DDS files (textures.py).
+plain DDS files (textures.py); and the animation set of the composite
+skeletons (compositeparts.py), small and simple.
+
+The animation set: one sequence for every name key of the 63 character
+animations in the unarmed style (letter 'u', letter index 19), its id the
+search key letterIndex + 23 x key - 0x20000000 (32-bit), sorted by id
+after the skeleton's still sequence 0x51. The sequences share four
+stretches of the skeleton's timeline (ticks of 10 us): the still pose
+(0..1 s, sequence 0x51), an idle sway (2..4 s: the arms swing 4 degrees),
+a walk (7..8 s: legs 20 and arms 15 degrees) and a run (5..5.6 s: legs 35
+and arms 30 degrees), the limbs turning about the x axis at their
+shoulders and hips, left and right in opposite phase. Walking and the
+turns play the walk; the runs, sprints, swims and side steps the run;
+every other animation the idle sway.
 
 The bar texture is 256 x 128, four rows of 32 texels; the bar's quads take
 texels 2..254 across and 28 texels down from a row's texel 2. Its layer 0
@@ -9,7 +22,9 @@ colour) and row 3 for the empty part (dark, half transparent); its layer 1
 the frame, row 0 plain (dark) and row 1 highlighted (light). The marker is
 a downward arrow, the blob a dark disc fading out to its rim.
 
-Usage: python3 -m worldgen.models.anim OUT_DIR writes ID.dds for each."""
+Usage: python3 -m worldgen.models.anim OUT_DIR writes ID.dds for each;
+python3 -m worldgen.models.anim --sequences FILE the animation set's
+sequence ids and each animation's stretch as a C++ include (tests)."""
 import os
 import sys
 
@@ -20,6 +35,32 @@ from . import textures
 BAR_TEXTURE = 95099
 MARKER_TEXTURE = 104587
 BLOB_TEXTURE = 9087
+
+# The name keys of the 63 character animations (none for the animations
+# whose keys their callers choose).
+ANIMATION_KEYS = [
+    (0x33e48df5,), (0x33e48d3c,), (0x33e46f23,), (0x3712868a,), (0x372f7bdc,), (0x370d234d, 0x33e3fea7),
+    (0x33e46e31,), (0x37128598,), (0x31b7057b,), (0x372f7cce,), (0x300025fb,), (0x370d243f,), (), (),
+    (0x3001ce8e,), (0x30022d0d,), (0x33bbd495,), (0x365be353,), (0x337428c9,), (0x3712c1c2,), (0x372c6088,),
+    (0x365bd0e4,), (0x37136d6f,), (0x372d0c35,), (0x365bea51,), (0x304ed229,), (0x304fef53,), (0x371386dc,),
+    (0x372d25a2,), (0x35a3bf31, 0), (0x365bf223, 0x37316ac3), (0x36ff1a97,), (0x304fef10,), (0x35b1c59c,),
+    (0x33d7112b, 0x300f0b66), (0x3712868a,), (0x30321b82,), (0x3158bd67,), (0x36557af2,), (0x3719e6e0,),
+    (0x305ea15b,), (0x337c96c1,), (0x3001dcfe,), (0x3011e7b1,), (0x34d2901f,), (), (0x34249693,),
+    (0x35621277,), (0x30398267,), (0x3160244c,), (0x305009be,), (0x3176aba3,), (0x37306e37, 0x30500ff1),
+    (0x338019b5,), (0x36738a6d,), (0x338019b5, 0x36d2d133), (0x3001eff5,), (0x33e47bf0,),
+    (0x33d7112b, 0x300f0b66), (), (), (0x30213bc4,), (0x30213bc4,)]
+WALK_ANIMATIONS = (17, 31, 32)
+RUN_ANIMATIONS = range(18, 31)
+UNARMED_LETTER_INDEX = 19
+STILL_SEQUENCE = 0x51
+
+# Stretches of the timeline: (start, end) ticks, the legs' and the arms'
+# swing in degrees.
+TICKS = 100000   # a second
+STILL = (0, TICKS, 0.0, 0.0)
+IDLE = (2 * TICKS, 4 * TICKS, 0.0, 4.0)
+RUN = (5 * TICKS, 5 * TICKS + 60000, 35.0, 30.0)
+WALK = (7 * TICKS, 8 * TICKS, 20.0, 15.0)
 
 ROW = 32      # texels a row of the bar texture
 INSET = 2     # the quads' first texel across and down a row
@@ -72,6 +113,50 @@ def _blob():
     return np.clip(np.round(img), 0, 255).astype(np.uint8)
 
 
+def search_key(key, letter_index=UNARMED_LETTER_INDEX):
+    return (letter_index + 23 * key - 0x20000000) & 0xFFFFFFFF
+
+
+def angle_code(degrees):
+    """The stored rotation code of an angle (code 32768 is 0; a turn is
+    65536 codes)."""
+    return int(round(32768 + degrees / 360.0 * 65536)) & 0xFFFF
+
+
+def limb_tracks(limbs):
+    """{bone: rotation keys [(ticks, (x, y, z codes))]} over the stretches:
+    limbs is [(bone, 'leg' or 'arm', phase +1 or -1)]. Each stretch begins
+    and ends straight; a swing peaks at a quarter and three quarters."""
+    out = {}
+    for bone, kind, phase in limbs:
+        keys = []
+        for start, end, leg, arm in sorted((STILL, IDLE, RUN, WALK)):
+            swing = (leg if kind == 'leg' else arm) * phase
+            span = end - start
+            for at, sign in ((0, 0), (span // 4, 1), (3 * span // 4, -1), (span, 0)):
+                keys.append((start + at, (angle_code(swing * sign), 32768, 32768)))
+        out[bone] = keys
+    return out
+
+
+def sequences():
+    """The skeleton's sequences sorted by id: the still one, then one per
+    name key of the animations (a key several animations name once)."""
+    stretch = {}
+    for animation, keys in enumerate(ANIMATION_KEYS):
+        kind = WALK if animation in WALK_ANIMATIONS else RUN if animation in RUN_ANIMATIONS else IDLE
+        for key in keys:
+            if key:
+                stretch.setdefault(search_key(key), kind)
+    out = [{'id': STILL_SEQUENCE, 'start': STILL[0], 'end': STILL[1], 'first': 0, 'last': 1, 'loop': 0,
+            'value': 1.0}]
+    for sid in sorted(stretch):
+        start, end = stretch[sid][:2]
+        out.append({'id': sid, 'start': start, 'end': end, 'first': 0, 'last': 0, 'loop': 0, 'value': 1.0})
+    assert out[1]['id'] > STILL_SEQUENCE
+    return out
+
+
 def texture_files():
     """[(file id, DDS bytes)] in pack order."""
     return [(BAR_TEXTURE, textures.dds(_bar(), b'DXT3')),
@@ -79,7 +164,43 @@ def texture_files():
             (BLOB_TEXTURE, textures.dds(_blob(), b'DXT3'))]
 
 
-def main(out_dir):
+STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run'}
+
+
+def animation_stretches():
+    """[(animation, stretch name)] for every animation with a name key:
+    the stretch its sequence in the unarmed style plays."""
+    by_id = {q['id']: (q['start'], q['end']) for q in sequences()}
+    out = []
+    for animation, keys in enumerate(ANIMATION_KEYS):
+        key = next((k for k in keys if k), None)
+        if key is None:
+            continue
+        start, end = by_id[search_key(key)]
+        name = next(n for st, n in STRETCH_NAMES.items() if st[:2] == (start, end))
+        out.append((animation, name))
+    return out
+
+
+def sequences_inc():
+    """A C++ include for the tests: the skeleton's sequences in file order
+    with the stretch each plays (kAnimSetSequences: {id, stretch}) and each
+    animation's stretch (kAnimSetStretches: {animation, stretch}); stretches
+    0 idle, 1 walk, 2 run, 3 still."""
+    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3}
+    names = {st[:2]: n for st, n in STRETCH_NAMES.items()}
+    seqs = ', '.join('{0x%08Xu, %d}' % (q['id'], kinds[names[(q['start'], q['end'])]]) for q in sequences())
+    rows = ', '.join('{%d, %d}' % (a, kinds[n]) for a, n in animation_stretches())
+    return ('static const uint32_t kAnimSetSequences[][2] = {%s};\n'
+            'static const uint32_t kAnimSetStretches[][2] = {%s};\n' % (seqs, rows)).encode()
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == '--sequences':
+        with open(argv[2], 'wb') as f:
+            f.write(sequences_inc())
+        return
+    out_dir = argv[1]
     os.makedirs(out_dir, exist_ok=True)
     for fid, data in texture_files():
         with open(os.path.join(out_dir, '%d.dds' % fid), 'wb') as f:
@@ -87,4 +208,4 @@ def main(out_dir):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv)

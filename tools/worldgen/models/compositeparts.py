@@ -18,11 +18,12 @@ import struct
 
 import numpy as np
 
-from . import composite, expanded, stored, storedskel
+from . import anim, composite, expanded, stored, storedskel
 
 SIG, VIS = storedskel.SIG, storedskel.VIS
-# Bones: root, chest, head, left and right arm, left and right leg. The pose
-# has no keys: every bone stays where the geometry is.
+# Bones: root, chest, head, left and right arm, left and right leg. The
+# still sequence (0x51) keeps every bone where the geometry is; the
+# animation set (anim.py) swings the limbs.
 BONES = [(0.0, 0.0, -36.0), (0.0, 0.0, -48.0), (0.0, 0.0, -66.0), (11.0, 0.0, -56.0), (-11.0, 0.0, -56.0),
          (4.0, 0.0, -34.0), (-4.0, 0.0, -34.0)]
 ROOT, CHEST, HEAD, ARM_L, ARM_R, LEG_L, LEG_R = range(7)
@@ -47,13 +48,13 @@ HEAD_POINTS = [(0x8EBF, (0.0, 0.0, -28.0, 0.0, 0.0)), (0x9A20, (0.0, 0.0, -30.0,
 
 def skeleton_file():
     """A composite skeleton (header flag 1) with the seven bones, the head's
-    action points, bound cylinder 0 of radius 18 and height 72, and one still
-    sequence."""
+    action points, bound cylinder 0 of radius 18 and height 72, the still
+    sequence and the character animation set (anim.py)."""
+    tracks = anim.limb_tracks([(LEG_L, 'leg', 1), (LEG_R, 'leg', -1), (ARM_L, 'arm', -1), (ARM_R, 'arm', 1)])
     bones = [{'pivot': p, 'flags': 0 if i == 0 else 1 | (len(HEAD_POINTS) << 8 if i == HEAD else 0),
-              't': [], 'r': [], 's': []} for i, p in enumerate(BONES)]
+              't': [], 'r': tracks.get(i, []), 's': []} for i, p in enumerate(BONES)]
     d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': HEAD_POINTS,
-         'bones': bones, 'bone_word': 0, 'key_times': [(0, 0), (100000, 0)],
-         'sequences': [{'id': 0x51, 'start': 0, 'end': 100000, 'first': 0, 'last': 1, 'loop': 0, 'value': 1.0}]}
+         'bones': bones, 'bone_word': 0, 'key_times': [(0, 0), (100000, 0)], 'sequences': anim.sequences()}
     return storedskel.stored_file(d)
 
 
