@@ -64,11 +64,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-// The skill tooltip is a plain frame.
-int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  GM_ABSENT("GmTipSkillProc");
-  return FrameCallNextProc(hdr, data, result);
-}
 // The clock keeps its time and runs out, drawing nothing.
 struct GmClock {
   float elapsed, total;
@@ -103,7 +98,6 @@ GM_ABSENT_PROC(CompassProc)
 GM_ABSENT_PROC(GmEffectsProc)
 GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
-GM_ABSENT_PROC(GmSkillBarProc)
 GM_ABSENT_PROC(GmSkillWarmupProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmWeaponBarProc)

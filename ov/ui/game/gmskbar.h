@@ -23,8 +23,8 @@ enum : uint32_t {
   GM_SKBAR_PREF_NO_TIPS         = 52,       // flag preference: no skill-bar tips
   // Messages.
   GM_SKBAR_MSG_ICON_SIZE        = 70,  // result: float[2], slot 0's size
-  GM_SKBAR_MSG_AGENT            = 71,  // data: the agent id itself
-  GM_SKSLOT_MSG_AGENT           = 70,  // data: the agent id itself
+  GM_SKBAR_MSG_AGENT            = 71,  // data: const uint32_t* (below 0x10000: the id itself)
+  GM_SKSLOT_MSG_AGENT           = 70,  // the same
   GM_SKSLOT_MSG_MODE            = 71,  // data: const GmSkBarMode*
   // Drags.
   GM_MOUSE_OP_DRAG_SKILL        = 8,
@@ -41,11 +41,8 @@ enum : uint32_t {
 struct GmSkBarMode {
   uint32_t edge, type;
 };
-// The drag record of a skill (code GM_MOUSE_OP_DRAG_SKILL); hotKey 8: from a
-// skill list.
-struct GmSkDragRecord {
-  uint32_t skill, agent, hotKey;
-};
+// The drag record of a skill is GmSkDragData {skill, agent, hot key} (8: from
+// a skill list; ov/ui/game/controls/gmctl.h).
 
 // ---- rules ----
 struct GmSkBarLayout {
