@@ -5,6 +5,8 @@
 // case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -16,7 +18,12 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "ov/char/charcli.h"
+#include "ov/agentview/avapi.h"
 #include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/char/cli/charstat.h"
+#include "base/rtl/time.h"
 #include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charskill.h"
@@ -25,7 +32,11 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/gmeffect.h"
+#include "ov/ui/game/gmeffectfloater.h"
+#include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmskbar.h"
+#include "ov/ui/game/gmskmonitor.h"
 #include "ov/ui/game/gmtipskill.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -50,6 +61,14 @@ struct State {
   bool             keyBound = false;
   uint32_t         boundKey = 0;
   std::vector<std::string> calls;
+  std::map<uint32_t, std::vector<BuffTarget>> targets;
+  std::map<uint32_t, std::vector<BuffSource>> sources;
+  std::map<uint32_t, uint32_t> morale, counter, kind;
+  std::set<uint32_t> known;  // agents the agent view knows
+  std::map<uint32_t, std::wstring> names;  // coded
+  uint32_t manual = 0, now = 100000, effectTips = 0;
+  // What each skill progress child (by child code) was sent.
+  std::map<int32_t, std::vector<std::string>> progress;
   // The messages each slot's image was sent, in order (slot -> list).
   std::map<int32_t, std::vector<uint32_t>> image;
   std::map<int32_t, std::map<uint32_t, std::string>> imageValue;
@@ -87,7 +106,50 @@ void     CommCliPostCoded(uint32_t type, const wchar_t*) { S().calls.push_back("
 uint32_t AvGetTarget() { return S().target; }
 uint32_t MissionCliGetMap() { return S().map; }
 uint32_t MissionCliGetMissionId() { return S().mission; }
-uint32_t PrefGetFlag(uint32_t pref) { return pref == GM_SKBAR_PREF_NO_TIPS ? S().noTips : 0; }
+uint32_t PrefGetFlag(uint32_t pref) {
+  return pref == GM_SKBAR_PREF_NO_TIPS ? S().noTips : pref == GM_EFFECT_PREF_NO_TIPS ? S().effectTips : 0;
+}
+const BuffTarget* CharCliEnumBuffTargets(uint32_t agent, uint32_t* index) {
+  auto& v = S().targets[agent];
+  return *index < v.size() ? &v[(*index)++] : nullptr;
+}
+const BuffSource* CharCliEnumBuffSources(uint32_t agent, uint32_t* index) {
+  auto& v = S().sources[agent];
+  return *index < v.size() ? &v[(*index)++] : nullptr;
+}
+uint32_t CharCliGetMorale(uint32_t agent) { return S().morale.count(agent) ? S().morale[agent] : 100; }
+uint32_t CharCliGetAgentPairValue(uint32_t agent) { return S().counter[agent]; }
+const wchar_t* CharCliGetCharacterName(uint32_t agent) {
+  return S().names.count(agent) ? S().names[agent].c_str() : nullptr;
+}
+void CharCliEffectRequest31(uint32_t a, uint32_t b) { S().calls.push_back("Request31 " + Str(a) + " " + Str(b)); }
+void CharCliEffectRequest32(uint32_t a, uint32_t b) { S().calls.push_back("Request32 " + Str(a) + " " + Str(b)); }
+void CharCliEffectRequest39(uint32_t a) { S().calls.push_back("Request39 " + Str(a)); }
+void CharCliSkillMonitorRequest(uint32_t a, uint32_t b) { S().calls.push_back("Request34 " + Str(a) + " " + Str(b)); }
+bool     AvValidate(uint32_t agent) { return S().known.count(agent) != 0; }
+void     AvSelectTarget(uint32_t agent) { S().calls.push_back("SelectTarget " + Str(agent)); }
+uint32_t AvGetKind(uint32_t agent) { return S().kind[agent]; }
+uint32_t AvGetManualTarget() { return S().manual; }
+uint32_t TimeGetMs() { return S().now; }
+void     HelpGuideAddSkill(uint32_t skill) { S().calls.push_back("Guide " + Str(skill)); }
+// The skill progress bar records what it is sent.
+int GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (!hdr->frameId)
+    return FrameCallNextProc(hdr, data, result);
+  const int32_t code = FrameGetChildCode(hdr->frameId);
+  switch (hdr->msgId) {
+    case GM_SK_PROGRESS_MSG_SET_SKILL:
+      S().progress[code].push_back("skill " + Str(uint32_t(reinterpret_cast<uintptr_t>(data))));
+      return 1;
+    case GM_SK_PROGRESS_MSG_DURATION:
+      S().progress[code].push_back("seconds " + std::to_string(*static_cast<const float*>(data)));
+      return 1;
+    case GM_SK_PROGRESS_MSG_CANCELLED: S().progress[code].push_back("cancelled"); return 1;
+    case GM_SK_PROGRESS_MSG_COMPLETED: S().progress[code].push_back("completed"); return 1;
+    case GM_SK_PROGRESS_MSG_GET_SKILL: *static_cast<uint32_t*>(result) = 44; return 1;
+    default: return FrameCallNextProc(hdr, data, result);
+  }
+}
 uint32_t PrefGetValue(uint32_t pref) { return pref == GM_SK_PREF_SEALED_SEED ? S().seed : 0; }
 bool     GmChatIsAnnounceKeyHeld() { return S().announceKey; }
 void     GmSkUseHotkey(uint32_t agent, uint32_t slot) { S().calls.push_back("Use " + Str(agent) + " " + Str(slot)); }
@@ -186,6 +248,11 @@ int Watcher(const FrameMsgHdr* hdr, void* data, void* result) {
     case 0x1000019B: *w = S().suppressing; return 1;
     case 0x1000018C: *w = S().deckAgent; return 1;
     case 0x1000018D: S().calls.push_back("DeckBuilderOpen " + Str(*w)); return 1;
+    case UI_MSG_GAME_SELECT: {
+      const auto* m = static_cast<const UiMsgGameSelect*>(data);
+      S().calls.push_back("Select " + Str(m->flags) + " " + Str(m->agent));
+      return 1;
+    }
     default: return FrameCallNextProc(hdr, data, result);
   }
 }
@@ -217,7 +284,7 @@ class GmSkillBarTest : public testing::Test {
     m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
     FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
     FrameId w = FrameCreate(m_root, 0, 99, Watcher, 0, nullptr);
-    for (uint32_t msg : {0x1000019Bu, 0x1000018Cu, 0x1000018Du})
+    for (uint32_t msg : {0x1000019Bu, 0x1000018Cu, 0x1000018Du, uint32_t(UI_MSG_GAME_SELECT)})
       FrameRegisterMessage(w, msg);
     for (uint32_t id : {10u, 11u, 12u, 13u, 14u})
       S().skills[id] = Row(id, 8, id == 11 ? 100 : 0);
@@ -557,6 +624,285 @@ TEST_F(GmTipSkillTest, ConcisePreferenceRebuilds) {
   PrefFlagMsg concise = {50, 1};
   IFrameBroadcast(PREF_MSG_FLAG, &concise, nullptr);
   EXPECT_EQ(Coded(desc), std::wstring(GmSkDescribeShort(10)));
+}
+
+// ---- the effects and upkeep bars ----
+
+// The literal a text control shows (coded as text 8 with it).
+bool Shows(FrameId text, const wchar_t* literal) {
+  CArray<wchar_t> out;
+  CtlTextGetCodedText(text, &out);
+  const std::wstring got = out.Count() ? std::wstring(&out[0], wcsnlen(&out[0], out.Count())) : std::wstring();
+  return got == TextEncodeF(8, TEXT_PARAM_STR1, literal, 0);
+}
+
+class GmEffectTest : public GmSkillBarTest {
+ protected:
+  void SetUp() override {
+    GmSkillBarTest::SetUp();
+    S().skills[40] = Row(40, 4);
+    S().skills[40].type = 8;   // group 4
+    S().skills[41] = Row(41, 4);
+    S().skills[41].type = 6;   // group 12
+    S().skills[42] = Row(42, 4);
+    S().skills[42].type = 3;   // group 9
+    S().skills[43] = Row(43, 4);
+    S().skills[43].type = 0;   // no group: last, logged
+  }
+  FrameId MakeBar(uint32_t styles, uint32_t agent, float x = 0, float y = 0, float w = 156, float h = 104) {
+    FrameId bar = FrameCreate(m_root, styles, 75, GmEffectsProc, 0, nullptr);
+    FrameSetRectOrigin(bar, FramePoint{x, y}, FramePoint{w, h});
+    FrameLayoutPass();
+    uint32_t a = agent;
+    FrameSendMessage(bar, GM_EFFECT_MSG_AGENT, &a, nullptr);
+    FrameLayoutPass();
+    return bar;
+  }
+  static std::vector<int32_t> Codes(FrameId bar) {
+    std::vector<int32_t> codes;
+    for (FrameId c = FrameGetRelative(bar, FRAME_REL_CHILD_FIRST, 0); c;
+         c = FrameGetRelative(bar, FRAME_REL_CHILD_NEXT, c))
+      codes.push_back(FrameGetChildCode(c));
+    return codes;
+  }
+  static void Add(uint32_t agent, BuffTarget t) {
+    CharCliBuffTargetMsg m = {agent, &t};
+    IFrameBroadcast(CHAR_UI_BUFF_TARGET_ADDED, &m, nullptr);
+  }
+  static void Remove(uint32_t buff) {
+    IFrameBroadcast(CHAR_UI_BUFF_TARGET_REMOVED, reinterpret_cast<void*>(uintptr_t(buff)), nullptr);
+  }
+  static void Elapse(float seconds) {
+    FrameElapsedRecord e = {seconds, seconds};
+    IFrameBroadcast(FRAME_MSG_TIME_ELAPSED, &e, nullptr);
+  }
+};
+
+TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
+  S().morale[kAgent] = 110;
+  S().counter[kAgent] = 3;
+  S().targets[kAgent] = {{41, 1, 501, 9, 0, 0}, {40, 1, 502, 9, 0, 0}};
+  FrameId bar = MakeBar(0x1000, kAgent);
+  EXPECT_EQ(Codes(bar), (std::vector<int32_t>{3, 2, 4 + 40, 4 + 41}));
+  EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 3), 2), L"+10%"));
+  EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 2), 2), L"3"));
+  // A new effect of a group goes after the others of its group; one of a
+  // type without a group goes last.
+  Add(kAgent, {42, 1, 503, 9, 0, 0});
+  Add(kAgent, {43, 1, 504, 9, 0, 0});
+  Add(kAgent, {45 - 5, 1, 505, 9, 0, 0});  // skill 40 again: the same icon
+  EXPECT_EQ(Codes(bar), (std::vector<int32_t>{3, 2, 4 + 40, 4 + 42, 4 + 41, 4 + 43}));
+  // Morale back to 100 removes its icon; 85 shows -15%.
+  S().morale[kAgent] = 100;
+  uint32_t msg[2] = {kAgent, 100};
+  IFrameBroadcast(CHAR_UI_MORALE, msg, nullptr);
+  EXPECT_FALSE(FrameGetChild(bar, 3));
+  S().morale[kAgent] = 85;
+  msg[1] = 85;
+  IFrameBroadcast(CHAR_UI_MORALE, msg, nullptr);
+  EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 3), 2), L"-15%"));
+  // The help guide hears of effects but those of type 8.
+  EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 40"), 0);
+  EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 42"), 1);
+}
+
+TEST_F(GmEffectTest, InstancesDuplicatesAndBadIds) {
+  FrameId bar = MakeBar(0x1000, kAgent);
+  // Two casters: one icon; one removal keeps it, the second removes it.
+  Add(kAgent, {40, 1, 601, 9, 0, 0});
+  Add(kAgent, {40, 2, 602, 8, 0, 0});
+  Remove(601);
+  EXPECT_TRUE(FrameGetChild(bar, 4 + 40));
+  Remove(602);
+  EXPECT_FALSE(FrameGetChild(bar, 4 + 40));
+  // One buff reported twice: one removal clears it.
+  Add(kAgent, {40, 1, 603, 9, 0, 0});
+  Add(kAgent, {40, 1, 603, 9, 0, 0});
+  Remove(603);
+  EXPECT_FALSE(FrameGetChild(bar, 4 + 40));
+  // Skill ids from the server beyond the table: refused, no icon.
+  Add(kAgent, {SKILLS, 1, 604, 9, 0, 0});
+  Add(kAgent, {0x2000000, 1, 605, 9, 0, 0});
+  EXPECT_EQ(Codes(bar), std::vector<int32_t>{});
+  // Another agent's effects are not this bar's.
+  Add(kHero, {40, 1, 606, 9, 0, 0});
+  EXPECT_FALSE(FrameGetChild(bar, 4 + 40));
+}
+
+TEST_F(GmEffectTest, UpkeepBarAndItsClicks) {
+  S().sources[kAgent] = {{12, 1, 700, 33}, {13, 1, 0x1000000, 33}};
+  S().known = {33};
+  FrameId bar = MakeBar(0x3000, kAgent);
+  EXPECT_EQ(Codes(bar), (std::vector<int32_t>{int32_t(GM_EFFECT_CODE_UPKEEP + 700)}));
+  FrameId icon = FrameGetChild(bar, GM_EFFECT_CODE_UPKEEP + 700);
+  S().announceKey = true;
+  FrameMouseMsg click = {0, 0, 1, 1, 1, 1, 0};
+  IFrame::Send(IFrame::Get(icon), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  click.doubleClick = 1;
+  IFrame::Send(IFrame::Get(icon), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"SelectTarget 33", "Request31 1 700", "Request39 700"}));
+  CharCliBuffRemovedMsg removed = {kAgent, 700};
+  IFrameBroadcast(CHAR_UI_BUFF_SOURCE_REMOVED, &removed, nullptr);
+  EXPECT_FALSE(FrameGetChild(bar, GM_EFFECT_CODE_UPKEEP + 700));
+}
+
+TEST_F(GmEffectTest, SkillIconClicksSelectTheCasterAndAnnounce) {
+  S().known = {8};
+  FrameId bar = MakeBar(0x1000, kAgent);
+  Add(kAgent, {40, 1, 801, 8, 0, 0});
+  Add(kAgent, {40, 3, 802, 9, 0, 0});  // caster 9 unknown: the next one back
+  S().announceKey = true;
+  FrameMouseMsg click = {0, 0, 1, 1, 1, 1, 0};
+  IFrame::Send(IFrame::Get(FrameGetChild(bar, 4 + 40)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"Select 6 8", "Request32 1 40"}));
+}
+
+TEST_F(GmEffectTest, TimedEffectsBlinkThenDim) {
+  FrameId bar = MakeBar(0x1000, kAgent);
+  Add(kAgent, {40, 1, 901, 0, 10, S().now});
+  FrameId image = FrameGetChild(FrameGetChild(bar, 4 + 40), 0);
+  Elapse(8.0f);
+  EXPECT_EQ(FrameGetOpacity(image), 1.0f);
+  Elapse(0.0625f);
+  EXPECT_EQ(FrameGetOpacity(image), 0.25f);
+  Elapse(5);
+  EXPECT_EQ(FrameGetOpacity(image), 0.25f);
+  // Dimmed until the server removes it.
+  EXPECT_TRUE(FrameGetChild(bar, 4 + 40));
+  // An effect that started long ago has no time left: no timer.
+  Add(kAgent, {41, 1, 902, 0, 10, S().now - 20000});
+  EXPECT_EQ(FrameGetOpacity(FrameGetChild(FrameGetChild(bar, 4 + 41), 0)), 1.0f);
+}
+
+TEST_F(GmEffectTest, GridFromTheLowerRightCorner) {
+  S().targets[kAgent] = {{40, 1, 1, 9, 0, 0}, {42, 1, 2, 9, 0, 0}, {41, 1, 3, 9, 0, 0}};
+  // A horizontal bar in the lower right of the screen (y grows upward).
+  FrameId bar = MakeBar(0x1000, kAgent, 800, 10, 156, 52);
+  FrameMovedRecord moved = {800, 10, 156, 52, 1000, 500};
+  IFrame::Send(IFrame::Get(bar), FRAME_MSG_MOVED, &moved, nullptr);
+  FrameLayoutPass();
+  MathRect r;
+  FrameGetRect(&r, FrameGetChild(bar, 4 + 40));
+  MathRect second;
+  FrameGetRect(&second, FrameGetChild(bar, 4 + 42));
+  EXPECT_FLOAT_EQ(r.x1 - r.x0, 52.0f);
+  EXPECT_FLOAT_EQ(second.x0, r.x0 - 52.0f);  // leftward from the right edge
+}
+
+TEST_F(GmEffectTest, UpkeepTipWithoutAName) {
+  S().known = {33};
+  S().kind[33] = 219;
+  GmUpkeepInfoCreate c = {5, 12, 33};
+  FrameId tip = FrameCreate(m_root, 0, 60, GmUpkeepInfoProc, reinterpret_cast<uintptr_t>(&c), nullptr);
+  const std::wstring none = TextEncode(GM_UPKEEP_TEXT_NOT_CHARACTER);
+  CArray<wchar_t> out;
+  CtlTextGetCodedText(FrameGetChild(tip, 1), &out);
+  EXPECT_EQ(std::wstring(&out[0], wcsnlen(&out[0], out.Count())), none);
+  S().names[33] = TextEncodeF(8, TEXT_PARAM_STR1, L"Named", 0);
+  FrameId named = FrameCreate(m_root, 0, 61, GmUpkeepInfoProc, reinterpret_cast<uintptr_t>(&c), nullptr);
+  CtlTextGetCodedText(FrameGetChild(named, 1), &out);
+  EXPECT_EQ(std::wstring(&out[0], wcsnlen(&out[0], out.Count())), S().names[33]);
+}
+
+// ---- the floater ----
+
+int NotifyRecorder(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && static_cast<const FrameNotifyRecord*>(data)->notifyId == 6)
+    S().calls.push_back("Notify " + Str(static_cast<const FrameNotifyRecord*>(data)->notifyId));
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmEffectTest, FloaterEndsAtItsLongestTrack) {
+  FrameId parent = FrameCreate(m_root, 0, 70, NotifyRecorder, 0, nullptr);
+  const GmTrackKey *alpha, *scale;
+  const GmTrackPointKey* pos;
+  uint32_t na, np, ns;
+  GmEffectFlyInTracks(true, &alpha, &na, &pos, &np, &scale, &ns);
+  GmEffectFloaterCreate c = {nullptr, 0, 0, 1, 1, 1, 1, alpha, na, pos, np, scale, ns};
+  FrameCreate(parent, 0x1080, 0, GmEffectFloaterProc, reinterpret_cast<uintptr_t>(&c), nullptr);
+  Elapse(0.2f);
+  Elapse(0.2f);
+  EXPECT_TRUE(S().calls.empty());
+  Elapse(0.1f);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"Notify 6"}));
+  Elapse(1);
+  EXPECT_EQ(S().calls.size(), 1u);
+  // Tracks of one key each: done on the first elapsed time.
+  S().calls.clear();
+  const GmTrackKey one[] = {{0, 0, 1}};
+  const GmTrackPointKey onePoint[] = {{0, 0, 0.5f, 0.5f}};
+  GmEffectFloaterCreate single = {nullptr, 0, 0, 1, 1, 1, 1, one, 1, onePoint, 1, one, 1};
+  FrameCreate(parent, 0x1080, 1, GmEffectFloaterProc, reinterpret_cast<uintptr_t>(&single), nullptr);
+  Elapse(0.01f);
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"Notify 6"}));
+}
+
+// ---- the skill monitor and warm-up ----
+
+void Use(uint32_t msg, uint32_t agent, uint32_t skill, float seconds = 0) {
+  GmSkillUseMsg m = {agent, skill, seconds};
+  IFrameBroadcast(msg, &m, nullptr);
+}
+
+TEST_F(GmEffectTest, MonitorPanesPerAgent) {
+  S().manual = 20;
+  S().target = 20;
+  FrameId mon = FrameCreate(m_root, 0, 102, GmSkillMonitorProc, 0, nullptr);
+  Use(GM_UI_MSG_SKILL_USE_START, 20, 40, 1.0f);
+  Use(GM_UI_MSG_SKILL_USE_INSTANT, 21, 41);
+  FrameId selected = FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 20);
+  FrameId other = FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 21);
+  ASSERT_TRUE(selected && other);
+  EXPECT_EQ(FrameGetOpacity(other), 0.0f);
+  EXPECT_EQ(S().progress[GM_SKMON_CHILD_WARMUP_FIRST], (std::vector<std::string>{"skill 40", "seconds 1.000000"}));
+  EXPECT_EQ(S().progress[GM_SKMON_CHILD_INSTANT_FIRST], (std::vector<std::string>{"skill 41", "completed"}));
+  // An instant skill stands half the pane size right of and below a warm-up.
+  FrameSetRectOrigin(mon, FramePoint{0, 100}, FramePoint{60, 40});
+  FrameLayoutPass();
+  MathRect pane, instant;
+  FrameGetRect(&pane, other);
+  FrameGetRect(&instant, FrameGetChild(other, GM_SKMON_CHILD_INSTANT_FIRST));
+  EXPECT_FLOAT_EQ(instant.x0 - pane.x0, 20.0f);
+  EXPECT_FLOAT_EQ(instant.y0 - pane.y0, -20.0f);
+  // The selected agent's uses tell the help guide.
+  EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 40"), 1);
+  Use(GM_UI_MSG_SKILL_USE_DONE, 20, 40);
+  EXPECT_EQ(S().progress[GM_SKMON_CHILD_WARMUP_FIRST].back(), "completed");
+  // Faults from the server: agent ids of 0xFFFFFF and more, skill 0, an
+  // activation time that is no number; a huge one is held at 3600 s.
+  Use(GM_UI_MSG_SKILL_USE_START, 0xFFFFFF, 40, 2);
+  Use(GM_UI_MSG_SKILL_USE_START, 22, 0, 2);
+  Use(GM_UI_MSG_SKILL_USE_START, 23, 40, NAN);
+  EXPECT_FALSE(FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 22));
+  EXPECT_FALSE(FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 23));
+  Use(GM_UI_MSG_SKILL_USE_START, 24, 40, 1e9f);
+  EXPECT_TRUE(FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 24));
+  // Retargeting fades the old pane out and the new one in.
+  uint32_t target[6] = {0, 0, 0, 0, 21, 1};
+  IFrameBroadcast(AV_MSG_TARGET, target, nullptr);
+  IFrameBroadcast(AV_MSG_CHAR_REMOVED, reinterpret_cast<void*>(uintptr_t(20)), nullptr);
+  EXPECT_FALSE(FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 20));
+  target[4] = 0x1000000;  // beyond the agents: none
+  IFrameBroadcast(AV_MSG_TARGET, target, nullptr);
+}
+
+TEST_F(GmEffectTest, WarmupFromOneAndAHalfSeconds) {
+  S().controlled = kAgent;
+  FrameId warm = FrameCreate(m_root, 0, 104, GmSkillWarmupProc, 0, nullptr);
+  Use(GM_UI_MSG_SKILL_USE_START, kAgent, 40, 1.0f);
+  EXPECT_FALSE(FrameGetRelative(warm, FRAME_REL_CHILD_FIRST, 0));
+  Use(GM_UI_MSG_SKILL_USE_START, kHero, 40, 3.0f);  // not the player's
+  EXPECT_FALSE(FrameGetRelative(warm, FRAME_REL_CHILD_FIRST, 0));
+  Use(GM_UI_MSG_SKILL_USE_START, kAgent, 41, 1.5f);
+  FrameId child = FrameGetRelative(warm, FRAME_REL_CHILD_FIRST, 0);
+  ASSERT_TRUE(child);
+  const int32_t code = FrameGetChildCode(child);
+  Use(GM_UI_MSG_SKILL_USE_INTERRUPTED, kAgent, 41);
+  EXPECT_EQ(S().progress[code], (std::vector<std::string>{"skill 41", "seconds 1.500000", "cancelled"}));
+  float size[2] = {0, 0};
+  FrameMeasureRecord rec = {400, 100, size};
+  IFrame::Send(IFrame::Get(warm), FRAME_MSG_MEASURE, &rec, nullptr);
+  EXPECT_FLOAT_EQ(size[1], 32.0f);
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ bool StartMenuItemIsAvailable(uint32_t item);
 void GmMatchRosterOffer();  // game maps of mission kinds 3, 12 and 16
 void GmMapLabelShow();
 void HelpGuideAddMission(uint32_t missionId, uint32_t mapKind);
+// Notes a skill effect seen; the guide keeps the most recent ones.
+void HelpGuideAddSkill(uint32_t skill);
 void GmPersonUpdate(float seconds);  // ticks the person windows
 // The floating texts' avoidance step and the party tags' reset.
 void AtFloaterAvoidStep(float seconds);
