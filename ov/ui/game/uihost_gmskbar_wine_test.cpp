@@ -1,0 +1,48 @@
+// The skill bar in the game view under Wine in the program's own start-up
+// (uihost_run's "gmskbar-use" case, testing/uihost_gmskbar_run.cpp) against
+// the realm's explorable world: the bar shows hot key 0's skill; a click on
+// the slot with the system's mouse sends the skill's use (68) and the
+// realm's recharge reaches the hot key; the slot has its tool tip. Pictures
+// of the bar and of the slot under the pointer after the click.
+#include <algorithm>
+
+#include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostGmSkBar : public UiHost {
+ protected:
+  void SetUp() override {
+    RealmPortalRegister();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect("explorable"));
+    RealmAcctSetGamePort((uint16_t)s_port);
+    RealmWorldReset();
+    RealmAgentEnable(true);
+    SetPreferences({{L"Windowed", 1}});
+  }
+  void TearDown() override {
+    RealmAgentEnable(false);
+    RealmWorldSelect("");
+    RealmGameUnregister();
+    RealmPortalUnregister();
+  }
+};
+
+TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
+  ASSERT_EQ(0, Run("gmskbar-use", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_NE("0", Field("gmskbar hotkey 0 skill ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 68u)) << s_log;
+  EXPECT_NE("0", Field("gmskbar recharge ")) << s_log;
+  EXPECT_EQ("1", Field("gmskbar tip ")) << s_log;
+  ExpectPicture("gmskbar-0", 3.0, 0.02, s_log);
+  ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
+}
+
+}  // namespace
