@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
@@ -300,6 +301,29 @@ void CreateUpkeepIcon(const FrameMsgHdr* hdr, void* data) {
 
 // ---- morale and the counter ----
 
+// Their image lists, made when the first icon's class starts: morale above
+// 100 (image 0) and below (image 1), and the counter.
+enum : uint32_t { kArtMoraleHigh = 0x010080E8, kArtMoraleLow = 0x010080E9, kArtCounter = 0x0102F58E };
+HFrameImageList s_moraleLists[2], s_counterList;
+
+void ListInit(HFrameImageList* list, uint32_t art) {
+  ASSERTMSG(!*list, "!sm_imageList");
+  wchar_t name[3];
+  FileIdToName(art, name);
+  *list = FrameImageListCreateFromArt(0, 7, 0, GrDims{64, 64}, GrDims{64, 64}, name, 1);
+}
+void ListShutdown(HFrameImageList* list) {
+  if (*list)
+    HandleRelease(*list);
+  *list = nullptr;
+}
+
+void SetImage(ValueIcon* v, HFrameImageList list) {
+  if (FrameId image = FrameGetChild(v->frame, CHILD_CONTENT))
+    if (list)
+      CtlImageListSetImage(image, list, 0);
+}
+
 void RefreshMorale(ValueIcon* v, bool notify) {
   const GmEffectMorale m = GmEffectMoraleFor(CharCliGetMorale(v->agent));
   if (!m.shown) {
@@ -307,6 +331,7 @@ void RefreshMorale(ValueIcon* v, bool notify) {
       FrameNotify(v->frame, GM_EFFECT_NOTIFY_REMOVE, 0, nullptr);
     return;
   }
+  SetImage(v, s_moraleLists[m.image]);
   wchar_t text[16];
   swprintf(text, 16, L"%+i%%", m.percent);
   if (FrameId t = FrameGetChild(v->frame, CHILD_TEXT))
@@ -328,6 +353,7 @@ void RefreshCounter(ValueIcon* v, bool notify) {
       FrameNotify(v->frame, GM_EFFECT_NOTIFY_REMOVE, 0, nullptr);
     return;
   }
+  SetImage(v, s_counterList);
   wchar_t text[16];
   swprintf(text, 16, L"%u", value);
   if (FrameId t = FrameGetChild(v->frame, CHILD_TEXT))
@@ -347,6 +373,10 @@ void CreateValueIcon(const FrameMsgHdr* hdr, void* data, bool morale) {
   const auto* c = reinterpret_cast<const IconCreate*>(rec->createParam);
   ValueIcon* v = new ValueIcon{hdr->frameId, c->agent};
   *hdr->param = reinterpret_cast<uintptr_t>(v);
+  if (FrameId image = FrameCreate(v->frame, 0x80, CHILD_CONTENT, CtlImageListProc, 0, nullptr)) {
+    FrameSetLayer(image, 0);
+    FrameSetMouseFlags(image, 0, ~0u);
+  }
   if (FrameId text = FrameCreate(v->frame, 0x94080, CHILD_TEXT, CtlTextProc, 0, nullptr)) {
     FrameSetLayer(text, 1);
     FrameSetMouseFlags(text, 0, ~0u);
@@ -753,6 +783,22 @@ namespace {
 int ValueProc(const FrameMsgHdr* hdr, void* data, void* result, bool morale) {
   ValueIcon* v = Obj<ValueIcon>(hdr);
   switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_INIT:
+      if (morale) {
+        ListInit(&s_moraleLists[0], kArtMoraleHigh);
+        ListInit(&s_moraleLists[1], kArtMoraleLow);
+      } else {
+        ListInit(&s_counterList, kArtCounter);
+      }
+      break;
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      if (morale) {
+        ListShutdown(&s_moraleLists[0]);
+        ListShutdown(&s_moraleLists[1]);
+      } else {
+        ListShutdown(&s_counterList);
+      }
+      break;
     case FRAME_MSG_CREATE:
       CreateValueIcon(hdr, data, morale);
       // Shown at once; the bar activates the new icon itself.

@@ -15,6 +15,7 @@
 #include "base/rtl/array.h"
 #include "ov/ui/game/testing/gmskbar_doubles.h"
 #include "base/rtl/propctx.h"
+#include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
@@ -495,6 +496,8 @@ TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
   FrameId bar = MakeBar(0x1000, kAgent);
   EXPECT_EQ(Codes(bar), (std::vector<int32_t>{3, 2, 4 + 40, 4 + 41}));
   EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 3), 2), L"+10%"));
+  CtlImageListImage high = {}, low = {};
+  CtlImageListGetImage(FrameGetChild(FrameGetChild(bar, 3), 1), &high);
   EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 2), 2), L"3"));
   // A new effect of a group goes after the others of its group; one of a
   // type without a group goes last.
@@ -511,6 +514,10 @@ TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
   msg[1] = 85;
   IFrameBroadcast(CHAR_UI_MORALE, msg, nullptr);
   EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 3), 2), L"-15%"));
+  // Image 0 above 100, image 1 below: two pictures.
+  CtlImageListGetImage(FrameGetChild(FrameGetChild(bar, 3), 1), &low);
+  EXPECT_TRUE(high.imageList && low.imageList);
+  EXPECT_NE(high.imageList, low.imageList);
   // The help guide hears of effects but those of type 8.
   EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 40"), 0);
   EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 42"), 1);
