@@ -96,7 +96,8 @@ bool    GmEffectInstanceRemove(GmEffectInstances* list, uint32_t buffId);
 // The level shown: the last instance's, less 100 above 99; 0 without.
 int32_t GmEffectShownLevel(const GmEffectInstances& list);
 
-// The morale icon: image 0 above 100, 1 below; the percentage shown.
+// The morale icon: image 0 above 100, 1 below; the percentage shown; none
+// at 100 and at 0 (no morale reported).
 struct GmEffectMorale {
   bool     shown;
   uint32_t image;

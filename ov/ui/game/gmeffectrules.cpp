@@ -198,7 +198,8 @@ int32_t GmEffectShownLevel(const GmEffectInstances& list) {
 
 GmEffectMorale GmEffectMoraleFor(uint32_t morale) {
   GmEffectMorale m{};
-  m.shown = morale != 100;
+  // The character client answers 0 for an agent it has no morale of.
+  m.shown = morale != 100 && morale != 0;
   m.image = morale < 100 ? 1u : 0u;
   // The server's word, kept within what the text shows.
   const int64_t percent = int64_t(morale) - 100;

@@ -230,7 +230,7 @@ TEST(GmEffectRules, Morale) {
     bool     shown;
     uint32_t image;
     int32_t  percent;
-  } cases[] = {{100, false, 0, 0}, {110, true, 0, 10}, {85, true, 1, -15}, {90, true, 1, -10}, {0, true, 1, -100},
+  } cases[] = {{100, false, 0, 0}, {110, true, 0, 10}, {85, true, 1, -15}, {90, true, 1, -10}, {1, true, 1, -99}, {0, false, 1, -100},
                {0xFFFFFFFF, true, 0, 1000000}};
   for (const auto& c : cases) {
     const GmEffectMorale m = GmEffectMoraleFor(c.morale);

@@ -3,7 +3,8 @@
 // the realm's explorable world: the bar shows hot key 0's skill; a click on
 // the slot with the system's mouse sends the skill's use (68) and the
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
-// of the bar and of the slot under the pointer after the click.
+// of the bar and of the slot under the pointer after the click; an effect
+// on the player makes its icon in the effects bar.
 #include <algorithm>
 
 #include "net/realm/realm.h"
@@ -43,6 +44,8 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   EXPECT_EQ("1", Field("gmskbar tip ")) << s_log;
   ExpectPicture("gmskbar-0", 3.0, 0.02, s_log);
   ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
+  // An effect on the player makes its icon in the effects bar.
+  EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 // the system's mouse, a click on slot 0 uses its skill and the realm's
 // recharge reaches the hot key (the slot under the pointer, "gmskbar-1";
 // the recharge clock is not built yet and draws nothing); the slot has its
-// tool tip. The log gets:
+// tool tip; an effect on the player makes its icon in the effects bar.
+// The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
 //   gmskbar tip T                whether slot 0 has a tip
+//   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
+//   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar case done
 #include <windows.h>
 
@@ -21,6 +24,7 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charentry.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/char/charselect.h"
@@ -31,7 +35,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101 };
+enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
 unsigned s_shownAt, s_playAt, s_barAt;
 
@@ -40,6 +44,7 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 FrameId Bar() { return View() ? FrameGetChild(View(), SKILL_BAR) : 0; }
+FrameId Effects() { return View() ? FrameGetChild(View(), EFFECTS) : 0; }
 
 // A frame's rectangle in the root's coordinates, grown by a margin.
 MathRect RootRect(FrameId frame, float left, float bottom, float right, float top) {
@@ -146,8 +151,17 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostPicture("gmskbar-1", &r, 1);
   } else if (t == 12) {
     LogMsg(1, "uihost: gmskbar tip %d", FrameHasTip(slot) ? 1 : 0);
-  } else if (t == 14) {
+  } else if (t == 13) {
     UiHostPointerRestore();
+    UiHostLogRect("gmskbar effects", Effects());
+    // An effect of 30 s on the player as the server reports it: its icon
+    // comes into the effects bar.
+    const float seconds = 30.0f;
+    uint32_t    bits;
+    memcpy(&bits, &seconds, sizeof(bits));
+    CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
+  } else if (t == 16) {
+    LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
     LogMsg(1, "uihost: gmskbar case done");
     return UIHOST_CASE_DONE;
   }
