@@ -4,7 +4,7 @@
 // the slot with the system's mouse sends the skill's use (68) and the
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
 // of the bar and of the slot under the pointer after the click; an effect
-// on the player makes its icon in the effects bar.
+// on the player makes its icon in the effects bar, which flies in.
 #include <algorithm>
 
 #include "net/realm/realm.h"
@@ -46,6 +46,9 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
   // An effect on the player makes its icon in the effects bar.
   EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
+  // Its fly-in: the floater over the hidden image, then the image.
+  EXPECT_EQ("floater 1 image 0", Field("gmskbar fly-in start ")) << s_log;
+  EXPECT_EQ("floater 0 image 1", Field("gmskbar fly-in end ")) << s_log;
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 // the system's mouse, a click on slot 0 uses its skill and the realm's
 // recharge reaches the hot key (the slot under the pointer, "gmskbar-1";
 // the recharge clock is not built yet and draws nothing); the slot has its
-// tool tip; an effect on the player makes its icon in the effects bar.
+// tool tip; an effect on the player makes its icon in the effects bar,
+// which flies in.
 // The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
 //   gmskbar tip T                whether slot 0 has a tip
 //   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
+//   gmskbar fly-in W floater F image I   the icon's floater and image as
+//                                the effect arrives and 1.5 s later
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar case done
 #include <windows.h>
@@ -54,6 +57,15 @@ MathRect RootRect(FrameId frame, float left, float bottom, float right, float to
   FrameMapPoint(&origin, frame, FramePoint{0, 0}, 0);
   return MathRect{origin.x - left, origin.y - bottom, origin.x + (r.x1 - r.x0) + right,
                   origin.y + (r.y1 - r.y0) + top};
+}
+
+// The effect icon's fly-in: its floater (child 1) and whether its image
+// (child 0) shows.
+void LogFlyIn(const char* when) {
+  FrameId icon = Effects() ? FrameGetChild(Effects(), 4 + 8) : 0;
+  FrameId image = icon ? FrameGetChild(icon, 0) : 0;
+  LogMsg(1, "uihost: gmskbar fly-in %s floater %d image %d", when, icon && FrameGetChild(icon, 1) ? 1 : 0,
+         image && FrameIsShown(image) ? 1 : 0);
 }
 
 bool BarReady() {
@@ -160,8 +172,10 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     uint32_t    bits;
     memcpy(&bits, &seconds, sizeof(bits));
     CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
+    LogFlyIn("start");
   } else if (t == 16) {
     LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
+    LogFlyIn("end");
     LogMsg(1, "uihost: gmskbar case done");
     return UIHOST_CASE_DONE;
   }
