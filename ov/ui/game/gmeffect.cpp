@@ -456,7 +456,9 @@ FrameId AddIcon(Bar* b, uint32_t code, FrameProc proc, const IconCreate& c) {
 
 bool IsUpkeepBar(const Bar* b) { return FrameTestStyles(b->frame, GM_EFFECT_STYLE_UPKEEP) != 0; }
 
-void AddEffect(Bar* b, const BuffTarget& t) {
+// From the broadcast an existing icon takes the record itself; from the
+// enumeration it is handed every record.
+void AddEffect(Bar* b, const BuffTarget& t, bool broadcast) {
   if (t.skill == GM_EFFECT_MISSION_SKILL) {
     static bool s_logged;
     if (!s_logged) {
@@ -471,9 +473,11 @@ void AddEffect(Bar* b, const BuffTarget& t) {
     return;
   }
   const uint32_t code = GM_EFFECT_CODE_SKILL + t.skill;
-  if (!FrameGetChild(b->frame, int32_t(code))) {
-    if (FrameId icon = AddIcon(b, code, GmEffectSkillProc, IconCreate{b->agent, t.skill, {}}))
+  if (FrameId icon = FrameGetChild(b->frame, int32_t(code))) {
+    if (!broadcast)
       FrameSendMessage(icon, GM_EFFECT_ICON_MSG_ADD, const_cast<BuffTarget*>(&t), nullptr);
+  } else if (FrameId added = AddIcon(b, code, GmEffectSkillProc, IconCreate{b->agent, t.skill, {}})) {
+    FrameSendMessage(added, GM_EFFECT_ICON_MSG_ADD, const_cast<BuffTarget*>(&t), nullptr);
   }
   if (SkillType(t.skill) != kSkillTypeNoGuide)
     HelpGuideAddSkill(t.skill);
@@ -514,7 +518,7 @@ void SetAgent(Bar* b, uint32_t agent) {
   AddValueIcon(b, false);
   AddValueIcon(b, true);
   while (const BuffTarget* t = CharCliEnumBuffTargets(agent, &index))
-    AddEffect(b, *t);
+    AddEffect(b, *t, false);
 }
 
 uint32_t IconCount(const Bar* b) {
@@ -583,7 +587,7 @@ int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (b && data && !IsUpkeepBar(b)) {
         const auto* m = static_cast<const CharCliBuffTargetMsg*>(data);
         if (m->agent && m->agent == b->agent && m->target)
-          AddEffect(b, *m->target);
+          AddEffect(b, *m->target, true);
       }
       break;
     case CHAR_UI_BUFF_SOURCE_ADDED:

@@ -419,7 +419,8 @@ void PlaceFromList(Slot* s, uint32_t source) {
 void OnDrop(Slot* s, const FrameDragMsg* d) {
   if (d->userValue == GM_MOUSE_OP_DRAG_SKILL && d->data && s->agent) {
     const GmSkDragData rec = *static_cast<const GmSkDragData*>(d->data);
-    if (rec.skill && rec.user && rec.kind <= GM_SKBAR_SLOTS) {
+    // Only this agent's skills: another agent's hot keys are not swapped.
+    if (rec.skill && rec.user == s->agent && rec.kind <= GM_SKBAR_SLOTS) {
       if (rec.kind == GM_SKBAR_SLOTS) {
         PlaceFromList(s, rec.skill);
       } else {

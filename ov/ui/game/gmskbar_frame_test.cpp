@@ -492,7 +492,8 @@ class GmEffectTest : public GmSkillBarTest {
 TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
   S().morale[kAgent] = 110;
   S().counter[kAgent] = 3;
-  S().targets[kAgent] = {{41, 1, 501, 9, 0, 0}, {40, 1, 502, 9, 0, 0}};
+  // Two effects of skill 41 from the enumeration: one icon holding both.
+  S().targets[kAgent] = {{41, 1, 501, 9, 0, 0}, {40, 1, 502, 9, 0, 0}, {41, 2, 507, 8, 0, 0}};
   FrameId bar = MakeBar(0x1000, kAgent);
   EXPECT_EQ(Codes(bar), (std::vector<int32_t>{3, 2, 4 + 40, 4 + 41}));
   EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 3), 2), L"+10%"));
@@ -501,6 +502,9 @@ TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
   EXPECT_TRUE(Shows(FrameGetChild(FrameGetChild(bar, 2), 2), L"3"));
   // A new effect of a group goes after the others of its group; one of a
   // type without a group goes last.
+  Remove(501);
+  EXPECT_TRUE(FrameGetChild(bar, 4 + 41));
+  Add(kAgent, {41, 1, 501, 9, 0, 0});
   Add(kAgent, {42, 1, 503, 9, 0, 0});
   Add(kAgent, {43, 1, 504, 9, 0, 0});
   Add(kAgent, {45 - 5, 1, 505, 9, 0, 0});  // skill 40 again: the same icon
