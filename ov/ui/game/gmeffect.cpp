@@ -17,10 +17,12 @@
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/const/const.h"
+#include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -387,6 +389,122 @@ void CreateValueIcon(const FrameMsgHdr* hdr, void* data, bool morale) {
   FrameRegisterMessage(v->frame, PREF_MSG_FLAG);
 }
 
+// ---- the mission status ----
+
+enum : uint32_t {
+  kArtMission = 0x01047DA3,  // two 56 x 56 images on 128 x 64
+  kMissionFlagCounted = 0x10000000,
+  kAnnounceMission = 4,
+  kTextMissionDone = 64875, kTextMissionMedals = 64876, kTextMissionOpen = 64877,
+  kTextMissionNotCompletable = 64878, kTextMissionCount = 64879, kTextMissionLeft = 64880,
+  kMissionDoneColour = 0xFFCCAA00, kMissionOpenColour = 0xFFCC0000,
+};
+enum : int32_t { CHILD_PROGRESS = 2, CHILD_NUMBER = 3 };
+HFrameImageList s_missionList;
+
+struct MissionIcon {
+  FrameId  frame;
+  uint32_t agent;
+  uint32_t a, b;  // the mission counters shown
+};
+
+struct MissionState {
+  bool completable, complete, medals, counted;
+};
+
+// The current mission's state. A mission type the table does not give a
+// completable mission (another data set's) is taken as not completable,
+// logged.
+MissionState GmEffectGetMissionState() {
+  MissionState st{};
+  const uint32_t mission = MissionCliGetMissionId();
+  const ConstMission* row = ConstMissionFind(mission);
+  if (!row)
+    return st;
+  st.counted = (row->flags & kMissionFlagCounted) != 0;
+  const uint32_t kind = MissionCliGetMissionKind();
+  if (kind != 5 && kind != 6)
+    return st;
+  switch (row->type) {
+    case 0:
+      st.completable = true;
+      st.complete = CharCliGetMissionsCompletedAlt().Get(mission) && CharCliGetMissionsBonusAlt().Get(mission);
+      break;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+      st.completable = st.medals = true;
+      st.complete = CharCliTestMissionAlt(mission) == 3;
+      break;
+    default:
+      LogMsg(1, "Effects: mission %u of type %u is taken as not completable", mission, row->type);
+      break;
+  }
+  return st;
+}
+
+void RefreshMission(MissionIcon* m, bool counters) {
+  const MissionState st = GmEffectGetMissionState();
+  const uint32_t a = CharCliGetValue251a(), b = CharCliGetValue251b();
+  const bool grew = a > m->a;
+  m->a = a;
+  m->b = b;
+  const uint32_t image = (st.counted && b) ? 0u : (!st.completable || st.complete) ? 1u : 0u;
+  if (FrameId list = FrameGetChild(m->frame, CHILD_CONTENT))
+    if (s_missionList)
+      CtlImageListSetImage(list, s_missionList, image);
+  if (FrameId number = FrameGetChild(m->frame, CHILD_NUMBER)) {
+    FrameShow(number, b != 0);
+    if (b)
+      CtlTextSetCodedText(number, TextEncodeF(4, TEXT_PARAM_NUM1, a, 0));
+  }
+  if (FrameId progress = FrameGetChild(m->frame, CHILD_PROGRESS)) {
+    // Counters from the server: their sum is kept within 32 bits.
+    const uint64_t sum = uint64_t(a) + b;
+    FrameShow(progress, sum != 0);
+    if (sum) {
+      CtlSendValue(progress, CTL_PROGRESS_MSG_SET_MAX, uintptr_t(sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : sum));
+      CtlSendValue(progress, CTL_PROGRESS_MSG_SET_CURRENT, a);
+      if (grew)
+        FrameSendMessage(progress, UI_CTL_PROGRESS_FLASH_MSG_FLASH, nullptr, nullptr);
+      CtlSendValue(progress, UI_CTL_PROGRESS_FLASH_MSG_SET_COLOR,
+                   (st.complete || !st.completable) ? kMissionDoneColour : kMissionOpenColour);
+    }
+  }
+  if (TipsOff()) {
+    FrameClearTip(m->frame);
+  } else {
+    uint32_t text = kTextMissionOpen;
+    if (st.counted)
+      text = b ? kTextMissionLeft : kTextMissionCount;
+    else if (!st.completable)
+      text = kTextMissionNotCompletable;
+    else if (st.complete)
+      text = kTextMissionDone;
+    else if (st.medals)
+      text = kTextMissionMedals;
+    SetTextTip(m->frame, st.counted ? TextEncodeF(text, TEXT_PARAM_NUM1, a, 0) : TextEncode(text));
+  }
+  (void)counters;
+}
+
+void ArrangeMission(FrameId icon, const FrameArrangeRecord* a) {
+  const float w = a->clientWidth, h = a->clientHeight;
+  if (FrameId image = FrameGetChild(icon, CHILD_CONTENT))
+    FrameSetRectOrigin(image, FramePoint{0, 0}, FramePoint{w, h});
+  if (FrameId progress = FrameGetChild(icon, CHILD_PROGRESS)) {
+    FramePoint size = {0, 0};
+    FrameMeasure(&size, progress, FramePoint{0.85f * w, h});
+    FrameSetRectOrigin(progress, FramePoint{0.075f * w, std::floor(0.04f * h)}, FramePoint{0.85f * w, size.y});
+  }
+  if (FrameId number = FrameGetChild(icon, CHILD_NUMBER)) {
+    FramePoint size = {0, 0};
+    FrameMeasure(&size, number, FramePoint{w, h});
+    FrameSetRectOrigin(number, FramePoint{0.89f * w - size.x, 0.125f * h}, size);
+  }
+}
+
 // ---- the bar ----
 
 uint32_t SkillType(uint32_t skill) {
@@ -460,11 +578,8 @@ bool IsUpkeepBar(const Bar* b) { return FrameTestStyles(b->frame, GM_EFFECT_STYL
 // enumeration it is handed every record.
 void AddEffect(Bar* b, const BuffTarget& t, bool broadcast) {
   if (t.skill == GM_EFFECT_MISSION_SKILL) {
-    static bool s_logged;
-    if (!s_logged) {
-      s_logged = true;
-      LogMsg(1, "Effects: the mission status icon is not built");
-    }
+    if (!FrameGetChild(b->frame, GM_EFFECT_CODE_MISSION))
+      AddIcon(b, GM_EFFECT_CODE_MISSION, GmEffectMissionProc, IconCreate{b->agent, 0, {}});
     return;
   }
   // Skill ids come from the server.
@@ -858,4 +973,74 @@ int ValueProc(const FrameMsgHdr* hdr, void* data, void* result, bool morale) {
 int GmEffectMoraleProc(const FrameMsgHdr* hdr, void* data, void* result) { return ValueProc(hdr, data, result, true); }
 int GmEffectCounterProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return ValueProc(hdr, data, result, false);
+}
+
+int GmEffectMissionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  MissionIcon* m = Obj<MissionIcon>(hdr);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CLASS_INIT: {
+      ASSERTMSG(!s_missionList, "!sm_imageList");
+      wchar_t name[3];
+      FileIdToName(kArtMission, name);
+      s_missionList = FrameImageListCreateFromArt(0, 7, 0, GrDims{56, 56}, GrDims{128, 64}, name, 2);
+      break;
+    }
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      ListShutdown(&s_missionList);
+      break;
+    case FRAME_MSG_CREATE: {
+      const auto* rec = static_cast<const FrameCreateRecord*>(data);
+      ASSERTMSG(rec && rec->createParam, "msg.createParam");
+      m = new MissionIcon{hdr->frameId, reinterpret_cast<const IconCreate*>(rec->createParam)->agent, 0, 0};
+      *hdr->param = reinterpret_cast<uintptr_t>(m);
+      if (FrameId image = FrameCreate(m->frame, 0x100, CHILD_CONTENT, CtlImageListProc, 0, nullptr)) {
+        FrameSetLayer(image, 0);
+        FrameSetMouseFlags(image, 0, ~0u);
+      }
+      if (FrameId progress = FrameCreate(m->frame, 0x100, CHILD_PROGRESS, UiCtlProgressFlashProc, 0, nullptr)) {
+        FrameSetLayer(progress, 2);
+        FrameSetMouseFlags(progress, 0, ~0u);
+      }
+      if (FrameId number = FrameCreate(m->frame, 0x100, CHILD_NUMBER, CtlTextProc, 0, nullptr)) {
+        const uint32_t white = 0xFFFFFFFF;
+        CtlTextSetColor(number, &white);
+        FrameSetTextStyle(number, 8);
+        FrameSetLayer(number, 1);
+        FrameSetMouseFlags(number, 0, ~0u);
+      }
+      for (uint32_t msg : {uint32_t(CHAR_UI_VALUES251), uint32_t(CHAR_UI_LOCATION), uint32_t(PREF_MSG_FLAG)})
+        FrameRegisterMessage(m->frame, msg);
+      RefreshMission(m, false);
+      break;
+    }
+    case FRAME_MSG_DESTROY:
+      delete m;
+      *hdr->param = 0;
+      break;
+    case CHAR_UI_VALUES251:
+    case CHAR_UI_LOCATION:
+      if (m)
+        RefreshMission(m, hdr->msgId == CHAR_UI_VALUES251);
+      break;
+    case PREF_MSG_FLAG:
+      if (m && data && static_cast<const PrefFlagMsg*>(data)->id == GM_EFFECT_PREF_NO_TIPS)
+        RefreshMission(m, false);
+      break;
+    case FRAME_MSG_MOUSE_DOWN:
+      if (m && data && static_cast<const FrameMouseMsg*>(data)->button == 0 && GmChatIsAnnounceKeyHeld())
+        CharCliAnnounce(kAnnounceMission, m->agent);
+      return 1;
+    case GM_EFFECT_ICON_MSG_FLY_IN:
+      return 1;
+    case GM_EFFECT_ICON_MSG_DOCK:
+      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
+      return 1;
+    case FRAME_MSG_ARRANGE:
+      if (data)
+        ArrangeMission(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
+      break;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

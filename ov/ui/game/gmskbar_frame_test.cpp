@@ -527,6 +527,41 @@ TEST_F(GmEffectTest, IconsBySortGroupWithMoraleAndCounter) {
   EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Guide 42"), 1);
 }
 
+TEST_F(GmEffectTest, MissionStatusIcon) {
+  // A medal mission (kind 5, type 2) not yet complete: image 0, open text.
+  S().missionKind = 5;
+  S().missionType = 2;
+  S().targets[kAgent] = {{40, 1, 1, 9, 0, 0}, {GM_EFFECT_MISSION_SKILL, 1, 2, 9, 0, 0}};
+  FrameId bar = MakeBar(0x1000, kAgent);
+  EXPECT_EQ(Codes(bar), (std::vector<int32_t>{1, 4 + 40}));
+  FrameId icon = FrameGetChild(bar, 1);
+  CtlImageListImage image = {};
+  CtlImageListGetImage(FrameGetChild(icon, 1), &image);
+  EXPECT_EQ(image.index, 0u);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(icon, 2)));  // no counters: no progress
+  // Complete (3 from the character client): image 1.
+  S().missionAlt = 3;
+  uint32_t counters[2] = {0, 0};
+  IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
+  CtlImageListGetImage(FrameGetChild(icon, 1), &image);
+  EXPECT_EQ(image.index, 1u);
+  // A counted mission with B left: image 0, the number and the progress.
+  S().missionFlags = 0x10000000;
+  S().counterA = 3;
+  S().counterB = 2;
+  IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
+  CtlImageListGetImage(FrameGetChild(icon, 1), &image);
+  EXPECT_EQ(image.index, 0u);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(icon, 2)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(icon, 3)));
+  // A mission type no completable mission has: not completable, logged.
+  S().missionFlags = 0;
+  S().missionType = 9;
+  IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
+  CtlImageListGetImage(FrameGetChild(icon, 1), &image);
+  EXPECT_EQ(image.index, 1u);
+}
+
 TEST_F(GmEffectTest, InstancesDuplicatesAndBadIds) {
   FrameId bar = MakeBar(0x1000, kAgent);
   // Two casters: one icon; one removal keeps it, the second removes it.

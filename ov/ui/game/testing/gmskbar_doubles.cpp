@@ -8,6 +8,7 @@
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charskill.h"
@@ -188,3 +189,19 @@ int GmCtlSkillStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint32_t MissionCliGetMissionKind() { return S().missionKind; }
+const ConstMission* ConstMissionFind(uint32_t mission) {
+  static ConstMission s_row;
+  s_row = ConstMission{};
+  s_row.type = S().missionType;
+  s_row.flags = S().missionFlags;
+  return mission < MISSIONS ? &s_row : nullptr;
+}
+const CBitArray& CharCliGetMissionsCompletedAlt() {
+  static CBitArray s_bits;
+  return s_bits;
+}
+const CBitArray& CharCliGetMissionsBonusAlt() { return CharCliGetMissionsCompletedAlt(); }
+uint32_t CharCliTestMissionAlt(uint32_t) { return S().missionAlt; }
+uint32_t CharCliGetValue251a() { return S().counterA; }
+uint32_t CharCliGetValue251b() { return S().counterB; }

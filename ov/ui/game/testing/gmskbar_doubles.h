@@ -40,6 +40,8 @@ struct State {
   std::set<uint32_t> known;  // agents the agent view knows
   std::map<uint32_t, std::wstring> names;  // coded
   uint32_t manual = 0, now = 100000, effectTips = 0;
+  // The current mission: kind, row type and flags, medal answer, counters.
+  uint32_t missionKind = 0, missionType = 0, missionFlags = 0, missionAlt = 0, counterA = 0, counterB = 0;
   // What each skill progress child (by child code) was sent.
   std::map<int32_t, std::vector<std::string>> progress;
   // The messages each slot's image was sent, in order (slot -> list).
