@@ -4,8 +4,10 @@
 // the slot with the system's mouse sends the skill's use (68) and the
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
 // of the bar and of the slot under the pointer after the click; an effect
-// on the player makes its icon in the effects bar, which flies in.
+// on the player makes its icon in the effects bar, which flies in. In the
+// outpost, a click with the announce key held announces the bar (33).
 #include <algorithm>
+#include <cstring>
 
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
@@ -20,11 +22,14 @@ class UiHostGmSkBar : public UiHost {
   void SetUp() override {
     RealmPortalRegister();
     RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("explorable"));
+    ASSERT_TRUE(RealmWorldSelect(Explorable() ? "explorable" : "outpost"));
     RealmAcctSetGamePort((uint16_t)s_port);
     RealmWorldReset();
     RealmAgentEnable(true);
     SetPreferences({{L"Windowed", 1}});
+  }
+  static bool Explorable() {
+    return strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "AClickWithTheAnnounceKeyAnnounces");
   }
   void TearDown() override {
     RealmAgentEnable(false);
@@ -49,6 +54,16 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   // Its fly-in: the floater over the hidden image, then the image.
   EXPECT_EQ("floater 1 image 0", Field("gmskbar fly-in start ")) << s_log;
   EXPECT_EQ("floater 0 image 1", Field("gmskbar fly-in end ")) << s_log;
+}
+
+// In an outpost a click on a slot with the announce key held announces the
+// skill bar to the party (33).
+TEST_F(UiHostGmSkBar, AClickWithTheAnnounceKeyAnnounces) {
+  ASSERT_EQ(0, Run("gmskbar-announce", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_EQ("1", Field("gmskbar announce key ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 33u)) << s_log;
 }
 
 }  // namespace

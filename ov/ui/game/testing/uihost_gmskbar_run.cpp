@@ -9,7 +9,8 @@
 // the recharge clock is not built yet and draws nothing); the slot has its
 // tool tip; an effect on the player makes its icon in the effects bar,
 // which flies in.
-// The log gets:
+// "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
+// control key (the announce key) held. The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
@@ -18,6 +19,7 @@
 //   gmskbar fly-in W floater F image I   the icon's floater and image as
 //                                the effect arrives and 1.5 s later
 //   gmskbar effect icon I        whether the effect's icon is there
+//   gmskbar announce key K       whether the announce key is held
 //   gmskbar case done
 #include <windows.h>
 
@@ -31,7 +33,9 @@
 #include "ov/char/cli/charentry.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/char/charselect.h"
+#include "engine/gr/gr.h"
 #include "ov/ui/game/gmview.h"
+#include "ov/ui/game/gmwindows.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
@@ -41,6 +45,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
 unsigned s_shownAt, s_playAt, s_barAt;
+bool     s_announce;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -76,14 +81,53 @@ bool BarReady() {
   FrameGetRect(&r, bar);
   uint32_t skill = 0, copy = 0;
   CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
-  return r.x1 > r.x0 && skill != 0;
+  return r.x1 > r.x0 && (skill != 0 || s_announce);
 }
 
 }  // namespace
 
+// The control key as the system posts it to the window (the announce key,
+// key 1, is bound to it by default).
+void ControlKey(bool down) {
+  HWND         window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+  const UINT   scan   = MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC);
+  const LPARAM l      = (LPARAM)(1 | scan << 16);
+  PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? l : l | (LPARAM)0xC0000000);
+}
+
+// "gmskbar-announce", in the realm's outpost (an empty bar): a click on
+// slot 0 with the announce key held announces the bar (33).
+UiHostCaseStep AnnounceSteps(unsigned t) {
+  FrameId bar = Bar();
+  FrameId slot = bar ? FrameGetChild(bar, 0) : 0;
+  if (!slot)
+    return UIHOST_CASE_DONE;
+  const POINT centre = UiHostScreenPoint(slot, 0.5f, 0.5f);
+  if (t == 2) {
+    UiHostPointerKeep();
+    UiHostMouse(0, centre);
+  } else if (t == 3) {
+    ControlKey(true);
+  } else if (t == 4) {
+    LogMsg(1, "uihost: gmskbar announce key %d", GmChatIsAnnounceKeyHeld() ? 1 : 0);
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, centre);
+  } else if (t == 5) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, centre);
+  } else if (t == 6) {
+    ControlKey(false);
+    UiHostPointerRestore();
+  } else if (t == 8) {
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
-  if (strcmp(name, "gmskbar-use"))
+  const bool announce = !strcmp(name, "gmskbar-announce");
+  if (strcmp(name, "gmskbar-use") && !announce)
     return UIHOST_CASE_NOT_MINE;
+  s_announce = announce;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
@@ -115,7 +159,7 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
       // ready, once the player's agent is controlled (the map entered).
       uint32_t held = 0, heldCopy = 0;
       CharCliGetHotKeySkill(PLAYER, 0, &held, &heldCopy);
-      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && held) {
+      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_announce)) {
         FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);
       }
       if ((tick - s_playAt) % 10 == 9) {
@@ -138,6 +182,8 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   const unsigned t = tick - s_barAt;
+  if (s_announce)
+    return AnnounceSteps(t);
   FrameId        bar = Bar();
   FrameId        slot = bar ? FrameGetChild(bar, 0) : 0;
   if (!slot) {
