@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/handle.h"
 #include "ov/ui/game/testing/gmskbar_doubles.h"
 #include "base/rtl/propctx.h"
 #include "engine/controls/controls.h"
@@ -691,6 +692,43 @@ TEST_F(GmEffectTest, FloaterEndsAtItsLongestTrack) {
   FrameCreate(parent, 0x1080, 1, GmEffectFloaterProc, reinterpret_cast<uintptr_t>(&single), nullptr);
   Elapse(0.01f);
   EXPECT_EQ(S().calls, (std::vector<std::string>{"Notify 6"}));
+}
+
+// The floater draws its model with the tracks' opacity, scale and place:
+// at 0.1 s of the fly-in (relative, over a 52 x 52 frame) opacity
+// (0.5)^(1/3), scale 0.25 + 1.35 x (0.5)^(1/3), centred.
+TEST_F(GmEffectTest, FloaterDrawsItsModelAtTheTracksValues) {
+  const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+  const float    vertices[4][5] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
+  HGrGeoset   geoset = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), vertices, 6, indices, 0);
+  HGrMaterial material = GrMaterialCreateFromColor(0xFFFFFFFF);
+  HGrModel    model = GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr);
+  ASSERT_TRUE(model);
+  const GmTrackKey *alpha, *scale;
+  const GmTrackPointKey* pos;
+  uint32_t na, np, ns;
+  GmEffectFlyInTracks(true, &alpha, &na, &pos, &np, &scale, &ns);
+  GmEffectFloaterCreate c = {model, 0, 0, 1, 1, 1, 1, alpha, na, pos, np, scale, ns};
+  // Style 0x80 fills the parent: an icon of 52 x 52.
+  FrameId icon = FrameCreate(m_root, 0, 80, nullptr, 0, nullptr);
+  FrameSetRectOrigin(icon, FramePoint{100, 100}, FramePoint{52, 52});
+  FrameId floater = FrameCreate(icon, 0x1080, 1, GmEffectFloaterProc, reinterpret_cast<uintptr_t>(&c), nullptr);
+  Elapse(0.1f);
+  FrameLayoutPass();
+  IFrame::ContentStep(0.1f);
+  const GrDouble::ModelInfo& info = GrDouble::Model(model);
+  const float a = std::cbrt(0.5f);
+  EXPECT_EQ(info.color >> 24, uint32_t(std::lround(a * 255))) << std::hex << info.color;
+  EXPECT_EQ(info.color & 0xFFFFFF, 0xFFFFFFu);
+  const float size = (0.25f + 1.35f * a) * 52;
+  EXPECT_NEAR(info.world.m[0][0], size, 0.01f);
+  EXPECT_NEAR(info.world.m[1][1], size, 0.01f);
+  EXPECT_NEAR(info.world.m[0][3], 26 - size / 2, 0.01f);
+  GrDouble::EndFrame();
+  FrameDestroy(icon);
+  HandleRelease(reinterpret_cast<HandleRec*>(model));
+  HandleRelease(reinterpret_cast<HandleRec*>(material));
+  HandleRelease(reinterpret_cast<HandleRec*>(geoset));
 }
 
 // ---- the skill monitor and warm-up ----
