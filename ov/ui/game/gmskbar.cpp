@@ -409,6 +409,9 @@ void PlaceFromList(Slot* s, uint32_t source) {
       continue;
     // A skill beyond the table (the server's) has no name to post.
     const ConstSkill* removedRow = removed ? ConstSkillFind(removed) : nullptr;
+    if (removed && !removedRow)
+      LogMsg(1, "Skill bar: hot key %u held skill %u beyond the table; cleared without a notice", p.clear[i],
+             removed);
     if (removedRow && (removedRow->flags & GM_SKBAR_REMOVED_NOTICE_FLAG))
       CommCliPostCoded(kCommNotice,
                        TextEncodeF(GM_SKBAR_TEXT_REMOVED, TEXT_PARAM_SEG1, TextEncode(removedRow->name), 0));
