@@ -64,11 +64,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
 void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
 void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
-// The skill tooltip is a plain frame.
-int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  GM_ABSENT("GmTipSkillProc");
-  return FrameCallNextProc(hdr, data, result);
-}
 // The clock keeps its time and runs out, drawing nothing.
 struct GmClock {
   float elapsed, total;
@@ -100,17 +95,13 @@ GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(GmBundleProc)
 GM_ABSENT_PROC(CompassProc)
-GM_ABSENT_PROC(GmEffectsProc)
 GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
-GM_ABSENT_PROC(GmSkillBarProc)
-GM_ABSENT_PROC(GmSkillWarmupProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmWeaponBarProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
-GM_ABSENT_PROC(GmSkillMonitorProc)
 GM_ABSENT_PROC(GmStartMenuBarProc)
 GM_ABSENT_PROC(GmStartMenuIconProc)
 // The cinematic effects layer covers the whole view and, as the real one,
@@ -133,6 +124,7 @@ bool StartMenuItemIsAvailable(uint32_t) {
 void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
+void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }

@@ -32,9 +32,19 @@ void SkillListContextClear();
 
 // ---- skill texts ----
 #include "ov/ui/game/gmskhelpers.h"
-// The skill tooltip; create parameter GmTipSkillParam.
-struct GmTipSkillParam {
-  uint32_t skill, zero, noAgent, agent;
+// The skill tooltip (gmtipskill.cpp); create parameter TipSkillMsgCreate: the
+// skill, the hero hint flags, how the level is found (from the agent, the
+// short form, the level given in power), the agent, the level.
+enum : uint32_t {
+  TIP_SKILL_FLAG_SHOW_DISABLE_AI_HINT = 1,
+  TIP_SKILL_FLAG_SHOW_ENABLE_AI_HINT  = 2,
+  TIP_SKILL_POWER_AGENT = 0,
+  TIP_SKILL_POWER_SHORT = 1,
+  TIP_SKILL_POWER_GIVEN = 2,
+};
+struct TipSkillMsgCreate {
+  uint32_t skill, flags, powerType, agent;
+  int32_t  power;
 };
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result);
 
@@ -83,6 +93,8 @@ bool StartMenuItemIsAvailable(uint32_t item);
 void GmMatchRosterOffer();  // game maps of mission kinds 3, 12 and 16
 void GmMapLabelShow();
 void HelpGuideAddMission(uint32_t missionId, uint32_t mapKind);
+// Notes a skill effect seen; the guide keeps the most recent ones.
+void HelpGuideAddSkill(uint32_t skill);
 void GmPersonUpdate(float seconds);  // ticks the person windows
 // The floating texts' avoidance step and the party tags' reset.
 void AtFloaterAvoidStep(float seconds);

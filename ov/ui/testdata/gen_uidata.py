@@ -31,6 +31,8 @@ The pack holds, by base id:
 - the skill controls' art (frame pictures with transparent insides), the
   skill card's forms and stand-in wording
   (ov/ui/game/controls/testdata/uidata_skills.py);
+- the skill bar's and effects bars' art and stand-in wording
+  (ov/ui/game/testdata/uidata_skillbar.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -827,6 +829,13 @@ def chat_files():
     return uidata_chat.chat_files()
 
 
+def skillbar_files():
+    """The skill bar's and effects bars' texts and art (ov/ui/game/testdata/uidata_skillbar.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'testdata'))
+    import uidata_skillbar  # noqa: E402
+    return uidata_skillbar.skillbar_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1076,7 +1085,8 @@ def string_files():
     for text_id, text in {**STAND_IN_TEXTS, **error_texts(), **CHAR_SELECT_TEXTS, **account_data()[1], **login_texts(),
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
-                          **skill_files()[0], **item_controls_files()[0], **chat_files()[1]}.items():
+                          **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
+                          **skillbar_files()[0]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1123,7 +1133,7 @@ def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
-            item_controls_files()[1] + chat_files()[2])
+            item_controls_files()[1] + chat_files()[2] + skillbar_files()[1])
 
 
 def all_files():

@@ -61,6 +61,9 @@ UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick);
 // Money's case ("gmgold", ov/ui/game/testing/uihost_gmgold_run.cpp): gold
 // displays, the gold entry and the split and gold amount dialogs.
 UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
+// The skill bar's case ("gmskbar-use", ov/ui/game/testing/uihost_gmskbar_run.cpp):
+// a click uses hot key 0's skill, its recharge, the slot's tip.
+UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -51,7 +51,7 @@ bool Tagged(uint32_t flags) { return (flags & (GM_SK_ENTRY_TAG_A | GM_SK_ENTRY_T
 uint32_t TagText(uint32_t flags) { return (flags & GM_SK_ENTRY_TAG_A) ? kTagTextA : kTagTextB; }
 
 void SetTip(const EntryRecord* rec) {
-  const GmTipSkillParam tip = {rec->skill, 0, rec->user ? 0u : 1u, rec->user};
+  const TipSkillMsgCreate tip = {rec->skill, 0, rec->user ? 0u : 1u, rec->user, 0};
   FrameSetTip(rec->frame, 0, GmTipSkillProc, &tip, sizeof(tip));
 }
 

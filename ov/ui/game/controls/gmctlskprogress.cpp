@@ -238,7 +238,7 @@ int GmCtlSkProgressProc(const FrameMsgHdr* hdr, void* data, void* result) {
       rec->skill = skill;
       if (FrameId icon = FrameGetChild(hdr->frameId, GM_SK_PROGRESS_ICON))
         FrameSendMessage(icon, GM_SKILL_IMAGE_MSG_SKILL, Word(skill), nullptr);
-      const GmTipSkillParam tip = {skill, 0, 1, 0};
+      const TipSkillMsgCreate tip = {skill, 0, 1, 0, 0};
       FrameSetTip(hdr->frameId, 0, GmTipSkillProc, &tip, sizeof(tip));
       if (FrameId bar = FrameGetChild(hdr->frameId, GM_SK_PROGRESS_BAR))
         FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_CODED, row ? const_cast<wchar_t*>(TextEncode(row->name)) : nullptr,

@@ -164,8 +164,8 @@ bool GmSkIsAllowed(uint32_t skill) { return !S().disallowed.count(skill); }
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CREATE) {
     const auto* c = static_cast<const FrameCreateRecord*>(data);
-    if (const auto* p = reinterpret_cast<const GmTipSkillParam*>(c->createParam))
-      Call("GmTipSkill %u %u %u %u", p->skill, p->zero, p->noAgent, p->agent);
+    if (const auto* p = reinterpret_cast<const TipSkillMsgCreate*>(c->createParam))
+      Call("GmTipSkill %u %u %u %u", p->skill, p->flags, p->powerType, p->agent);
   }
   return FrameCallNextProc(hdr, data, result);
 }

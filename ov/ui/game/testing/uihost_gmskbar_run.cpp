@@ -1,0 +1,229 @@
+// uihost_run's skill bar case ("gmskbar-use"), against the realm's
+// explorable world (a game map whose bar holds a skill on hot key 0): the
+// test account logs in and character select plays Bram in; once the game
+// view's skill bar shows the controlled agent's hot keys, a picture of the
+// bar ("gmskbar-0"; the agent view is not built, so the case tells the game
+// root that it is ready once the player's agent is controlled); then, with
+// the system's mouse, a click on slot 0 uses its skill and the realm's
+// recharge reaches the hot key (the slot under the pointer, "gmskbar-1";
+// the recharge clock is not built yet and draws nothing); the slot has its
+// tool tip; an effect on the player makes its icon in the effects bar,
+// which flies in.
+// "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
+// control key (the announce key) held. The log gets:
+//   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
+//   gmskbar hotkey 0 skill S     the slot's skill
+//   gmskbar recharge MS          hot key 0's recharge after the click
+//   gmskbar tip T                whether slot 0 has a tip
+//   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
+//   gmskbar fly-in W floater F image I   the icon's floater and image as
+//                                the effect arrives and 1.5 s later
+//   gmskbar effect icon I        whether the effect's icon is there
+//   gmskbar announce key K       whether the announce key is held
+//   gmskbar case done
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charbuff.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/char/charselect.h"
+#include "engine/gr/gr.h"
+#include "ov/ui/game/gmview.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
+
+unsigned s_shownAt, s_playAt, s_barAt;
+bool     s_announce;
+
+FrameId View() {
+  FrameId game = UiHostGameFrame();
+  return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+FrameId Bar() { return View() ? FrameGetChild(View(), SKILL_BAR) : 0; }
+FrameId Effects() { return View() ? FrameGetChild(View(), EFFECTS) : 0; }
+
+// A frame's rectangle in the root's coordinates, grown by a margin.
+MathRect RootRect(FrameId frame, float left, float bottom, float right, float top) {
+  MathRect   r = {0, 0, 0, 0};
+  FramePoint origin = {0, 0};
+  FrameGetRect(&r, frame);
+  FrameMapPoint(&origin, frame, FramePoint{0, 0}, 0);
+  return MathRect{origin.x - left, origin.y - bottom, origin.x + (r.x1 - r.x0) + right,
+                  origin.y + (r.y1 - r.y0) + top};
+}
+
+// The effect icon's fly-in: its floater (child 1) and whether its image
+// (child 0) shows.
+void LogFlyIn(const char* when) {
+  FrameId icon = Effects() ? FrameGetChild(Effects(), 4 + 8) : 0;
+  FrameId image = icon ? FrameGetChild(icon, 0) : 0;
+  LogMsg(1, "uihost: gmskbar fly-in %s floater %d image %d", when, icon && FrameGetChild(icon, 1) ? 1 : 0,
+         image && FrameIsShown(image) ? 1 : 0);
+}
+
+bool BarReady() {
+  FrameId bar = Bar();
+  if (!bar || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER))
+    return false;
+  MathRect r;
+  FrameGetRect(&r, bar);
+  uint32_t skill = 0, copy = 0;
+  CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
+  return r.x1 > r.x0 && (skill != 0 || s_announce);
+}
+
+}  // namespace
+
+// The control key as the system posts it to the window (the announce key,
+// key 1, is bound to it by default).
+void ControlKey(bool down) {
+  HWND         window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+  const UINT   scan   = MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC);
+  const LPARAM l      = (LPARAM)(1 | scan << 16);
+  PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? l : l | (LPARAM)0xC0000000);
+}
+
+// "gmskbar-announce", in the realm's outpost (an empty bar): a click on
+// slot 0 with the announce key held announces the bar (33).
+UiHostCaseStep AnnounceSteps(unsigned t) {
+  FrameId bar = Bar();
+  FrameId slot = bar ? FrameGetChild(bar, 0) : 0;
+  if (!slot)
+    return UIHOST_CASE_DONE;
+  const POINT centre = UiHostScreenPoint(slot, 0.5f, 0.5f);
+  if (t == 2) {
+    UiHostPointerKeep();
+    UiHostMouse(0, centre);
+  } else if (t == 3) {
+    ControlKey(true);
+  } else if (t == 4) {
+    LogMsg(1, "uihost: gmskbar announce key %d", GmChatIsAnnounceKeyHeld() ? 1 : 0);
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, centre);
+  } else if (t == 5) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, centre);
+  } else if (t == 6) {
+    ControlKey(false);
+    UiHostPointerRestore();
+  } else if (t == 8) {
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
+UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
+  const bool announce = !strcmp(name, "gmskbar-announce");
+  if (strcmp(name, "gmskbar-use") && !announce)
+    return UIHOST_CASE_NOT_MINE;
+  s_announce = announce;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostGmSkBar");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostLoginRecord())
+    return UIHOST_CASE_GOES_ON;
+  if (!s_shownAt) {
+    if (!UiHostPregameScreen())
+      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
+    s_shownAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_shownAt + 2) {
+    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    s_playAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_playAt)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_barAt) {
+    if (!BarReady()) {
+      // The agent view is not built: the case tells the game root it is
+      // ready, once the player's agent is controlled (the map entered).
+      uint32_t held = 0, heldCopy = 0;
+      CharCliGetHotKeySkill(PLAYER, 0, &held, &heldCopy);
+      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_announce)) {
+        FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);
+      }
+      if ((tick - s_playAt) % 10 == 9) {
+        uint32_t skill = 0, copy = 0;
+        CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
+        MathRect r = {0, 0, 0, 0};
+        if (Bar())
+          FrameGetRect(&r, Bar());
+        LogMsg(1, "uihost: gmskbar waiting: view %u bar %u controlled %u skill %u width %g", View(), Bar(),
+               CharCliAgentGetControlled(), skill, (double)(r.x1 - r.x0));
+      }
+      return UIHOST_CASE_GOES_ON;
+    }
+    s_barAt = tick;
+    UiHostLogRect("gmskbar bar", Bar());
+    uint32_t skill = 0, copy = 0;
+    CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
+    LogMsg(1, "uihost: gmskbar hotkey 0 skill %u", skill);
+    LogMsg(1, "uihost: gmskbar map %u styles %x", MissionCliGetMap(), FrameTestStyles(Bar(), 0xFFFFFFFF));
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_barAt;
+  if (s_announce)
+    return AnnounceSteps(t);
+  FrameId        bar = Bar();
+  FrameId        slot = bar ? FrameGetChild(bar, 0) : 0;
+  if (!slot) {
+    LogMsg(1, "uihost: gmskbar bar gone");
+    return UIHOST_CASE_DONE;
+  }
+  const POINT centre = UiHostScreenPoint(slot, 0.5f, 0.5f);
+  if (t == 4) {
+    const MathRect r = RootRect(bar, 20, 14, 20, 10);
+    UiHostPicture("gmskbar-0", &r, 1);
+  } else if (t == 6) {
+    UiHostPointerKeep();
+    UiHostMouse(0, centre);
+  } else if (t == 7) {
+    LogMsg(1, "uihost: gmskbar over slot %d", FrameGetMouseOver() == slot ? 1 : 0);
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, centre);
+  } else if (t == 8) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, centre);
+  } else if (t == 10) {
+    LogMsg(1, "uihost: gmskbar recharge %u", CharCliGetHotKeyRecharge(PLAYER, 0));
+    // The slot alone: the pointer over it does not show in the picture.
+    const MathRect r = RootRect(slot, 0, 0, 0, 0);
+    UiHostPicture("gmskbar-1", &r, 1);
+  } else if (t == 12) {
+    LogMsg(1, "uihost: gmskbar tip %d", FrameHasTip(slot) ? 1 : 0);
+  } else if (t == 13) {
+    UiHostPointerRestore();
+    UiHostLogRect("gmskbar effects", Effects());
+    // An effect of 30 s on the player as the server reports it: its icon
+    // comes into the effects bar.
+    const float seconds = 30.0f;
+    uint32_t    bits;
+    memcpy(&bits, &seconds, sizeof(bits));
+    CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
+    LogFlyIn("start");
+  } else if (t == 16) {
+    LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
+    LogFlyIn("end");
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}

@@ -1,0 +1,69 @@
+// The skill bar in the game view under Wine in the program's own start-up
+// (uihost_run's "gmskbar-use" case, testing/uihost_gmskbar_run.cpp) against
+// the realm's explorable world: the bar shows hot key 0's skill; a click on
+// the slot with the system's mouse sends the skill's use (68) and the
+// realm's recharge reaches the hot key; the slot has its tool tip. Pictures
+// of the bar and of the slot under the pointer after the click; an effect
+// on the player makes its icon in the effects bar, which flies in. In the
+// outpost, a click with the announce key held announces the bar (33).
+#include <algorithm>
+#include <cstring>
+
+#include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostGmSkBar : public UiHost {
+ protected:
+  void SetUp() override {
+    RealmPortalRegister();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect(Explorable() ? "explorable" : "outpost"));
+    RealmAcctSetGamePort((uint16_t)s_port);
+    RealmWorldReset();
+    RealmAgentEnable(true);
+    SetPreferences({{L"Windowed", 1}});
+  }
+  static bool Explorable() {
+    return strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "AClickWithTheAnnounceKeyAnnounces");
+  }
+  void TearDown() override {
+    RealmAgentEnable(false);
+    RealmWorldSelect("");
+    RealmGameUnregister();
+    RealmPortalUnregister();
+  }
+};
+
+TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
+  ASSERT_EQ(0, Run("gmskbar-use", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_NE("0", Field("gmskbar hotkey 0 skill ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 68u)) << s_log;
+  EXPECT_NE("0", Field("gmskbar recharge ")) << s_log;
+  EXPECT_EQ("1", Field("gmskbar tip ")) << s_log;
+  ExpectPicture("gmskbar-0", 3.0, 0.02, s_log);
+  ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
+  // An effect on the player makes its icon in the effects bar.
+  EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
+  // Its fly-in: the floater over the hidden image, then the image.
+  EXPECT_EQ("floater 1 image 0", Field("gmskbar fly-in start ")) << s_log;
+  EXPECT_EQ("floater 0 image 1", Field("gmskbar fly-in end ")) << s_log;
+}
+
+// In an outpost a click on a slot with the announce key held announces the
+// skill bar to the party (33).
+TEST_F(UiHostGmSkBar, AClickWithTheAnnounceKeyAnnounces) {
+  ASSERT_EQ(0, Run("gmskbar-announce", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_EQ("1", Field("gmskbar announce key ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 33u)) << s_log;
+}
+
+}  // namespace
