@@ -1,0 +1,519 @@
+// The vendor window, the quantity entry and the buy pane on the frame system
+// over the recording graphics back end, with doubles of the item and
+// character clients, the gold display, the item image, the error text and
+// the sounds, and of the panes built elsewhere (which record what they hear).
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/text/text.h"
+#include "ov/char/cli/chartrade.h"
+#include "ov/item/itemcli.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictltest.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/vendor/vendor.h"
+#include "ov/ui/game/vendor/vnitemint.h"
+#include "ov/ui/game/vendor/vnwnd.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uierror.h"
+
+namespace {
+
+struct Item {
+  ItemCliData data;
+  uint32_t    quantity;
+  uint32_t    equipSlot   = 9;
+  uint32_t    setMask     = 0;
+  uint32_t    customized  = 0;
+};
+std::map<uint32_t, Item> g_items;
+uint32_t                 g_gold;
+// The player's inventory: bag slot -> {bag item, items}; worn items.
+struct Bag {
+  uint32_t              bagItem;
+  std::vector<uint32_t> items;
+};
+std::map<int32_t, Bag>        g_bags;
+std::map<uint32_t, uint32_t>  g_worn;  // equipment slot -> item
+std::map<uint32_t, uint32_t>  g_prefs;
+constexpr uint32_t            kPlayer = 77;
+
+struct Transact {
+  uint32_t kind, giveGold, giveCount, giveItem, giveQuantity, recvGold, recvCount, recvItem, recvQuantity;
+};
+std::vector<Transact>     g_transacts;
+std::vector<std::wstring> g_sounds;
+std::vector<std::string>  g_heard;  // "proc message" of the doubled panes
+struct ErrorText {
+  FrameId      parent;
+  int32_t      code;
+  std::wstring coded;
+};
+std::vector<ErrorText> g_errors;
+
+std::wstring CodedId(uint32_t id) { return TextEncode(id); }
+
+}  // namespace
+
+// ---- the item client ----
+bool               ItemCliValidate(uint32_t item) { return g_items.count(item) != 0; }
+const ItemCliData* ItemCliGetData(uint32_t item) { return g_items.count(item) ? &g_items[item].data : nullptr; }
+uint32_t           ItemCliGetQuantity(uint32_t item) { return g_items.count(item) ? g_items[item].quantity : 0; }
+uint32_t           ItemCliGetGold() { return g_gold; }
+uint32_t           ItemCliIsInInventory(uint32_t item) { return g_items.count(item) ? 1 : 0; }
+uint32_t ItemCliGetEquippedSlot(uint32_t item) { return g_items.count(item) ? g_items[item].equipSlot : 9; }
+uint32_t ItemCliGetEquipSetMask(uint32_t item) { return g_items.count(item) ? g_items[item].setMask : 0; }
+uint32_t ItemCliIsCustomized(uint32_t item) { return g_items.count(item) ? g_items[item].customized : 0; }
+uint32_t ItemCliGetInventoryAgent() { return kPlayer; }
+uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* visible) {
+  *visible = 1;
+  return agent == kPlayer && g_worn.count(slot) ? g_worn[slot] : 0;
+}
+uint32_t ItemCliGetBagIdOfSlot(int32_t slot) { return g_bags.count(slot) ? 500 + (uint32_t)slot : 0; }
+uint32_t ItemCliGetBagId(int32_t slot) { return g_bags.count(slot) ? g_bags[slot].bagItem : 0; }
+void     ItemCliGetBagItems(int32_t slot, CArray<uint32_t>* out) {
+  if (g_bags.count(slot))
+    for (uint32_t item : g_bags[slot].items)
+      out->Add(item);
+}
+const wchar_t* ItemCliComposeName(uint32_t item, uint32_t flags, uint32_t) {
+  return TextEncodeF(40000 + item, TEXT_PARAM_NUM1, flags, 0);
+}
+uint32_t PrefGetFlag(uint32_t pref) { return g_prefs.count(pref) ? g_prefs[pref] : 0; }
+void     PrefSetFlag(uint32_t pref, uint32_t value) { g_prefs[pref] = value; }
+void ItemCliGetNameEx(uint32_t item, uint32_t, uint32_t, uint32_t, const wchar_t** name, const wchar_t** desc) {
+  *name = TextEncode(20000 + item);
+  *desc = TextEncode(30000 + item);
+}
+
+// ---- the character client ----
+void CharCliTransact(uint32_t kind, uint32_t giveGold, uint32_t giveCount, const uint32_t* giveItems,
+                     const uint8_t* giveQuantities, uint32_t recvGold, uint32_t recvCount, const uint32_t* recvItems,
+                     const uint8_t* recvQuantities) {
+  g_transacts.push_back({kind, giveGold, giveCount, giveCount ? giveItems[0] : 0,
+                         giveCount && giveQuantities ? giveQuantities[0] : 0u, recvGold, recvCount,
+                         recvCount ? recvItems[0] : 0, recvCount && recvQuantities ? recvQuantities[0] : 0u});
+}
+
+// ---- the UI services ----
+uintptr_t UiPlaySound(const wchar_t* name, bool) {
+  g_sounds.push_back(name);
+  return 0;
+}
+FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t* coded, bool, bool) {
+  g_errors.push_back({parent, code, coded});
+  if (FrameId old = FrameGetChild(parent, code))
+    FrameDestroy(old);
+  return FrameCreate(parent, 0, code, CtlTextProc, (uintptr_t)coded, nullptr);
+}
+
+// ---- the game controls: the gold display keeps its amount as user data ----
+int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GOLD_MSG_SET_AMOUNT) {
+    FrameSetUserData(hdr->frameId, (uint32_t)(uintptr_t)data);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+
+// ---- the panes built elsewhere ----
+#define HEARING_PANE(proc)                                               \
+  int proc(const FrameMsgHdr* hdr, void* data, void* result) {          \
+    if (hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == 70)             \
+      g_heard.push_back(std::string(#proc " ") + std::to_string(hdr->msgId)); \
+    return FrameCallNextProc(hdr, data, result);                         \
+  }
+HEARING_PANE(VendorAcctNameSetProc)
+HEARING_PANE(VendorCollectProc)
+HEARING_PANE(VendorCraftProc)
+HEARING_PANE(VendorCustomizeProc)
+HEARING_PANE(VendorGuildAddServiceProc)
+HEARING_PANE(VendorGuildAdjustFactionProc)
+HEARING_PANE(VendorGuildRegisterProc)
+HEARING_PANE(VendorGuildTabardProc)
+HEARING_PANE(VendorLearnSkillProc)
+HEARING_PANE(VendorTradeBuyProc)
+HEARING_PANE(VendorTradeSellProc)
+HEARING_PANE(VendorUnlockHeroProc)
+HEARING_PANE(VendorUnlockItemProc)
+HEARING_PANE(VendorUnlockSkillProc)
+
+namespace {
+
+class VendorTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    g_items.clear();
+    g_transacts.clear();
+    g_sounds.clear();
+    g_heard.clear();
+    g_errors.clear();
+    g_gold = 1000;
+    g_bags.clear();
+    g_worn.clear();
+    g_prefs.clear();
+    owner  = FrameCreate(0, 0, 0, ParentProc, 0, nullptr);
+    FrameSetRectOrigin(owner, FramePoint{0, 0}, FramePoint{800, 600});
+  }
+  FrameId Window() {
+    FrameId w = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(w, FramePoint{0, 0}, FramePoint{600, 500});
+    return w;
+  }
+  static FrameId Pages(FrameId window) { return FrameGetChild(window, 0); }
+  static FrameId Page(FrameId window, int32_t code) { return CtlPageGetPageFrame(Pages(window), code); }
+  static int32_t Current(FrameId window) {
+    int32_t current = -1;
+    FrameSendMessage(Pages(window), CTL_PAGE_MSG_GET_CURRENT, nullptr, &current);
+    return current;
+  }
+  static void Add(FrameId window, const void* record) {
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, const_cast<void*>(record), nullptr);
+  }
+  FrameId owner = 0;
+};
+
+// ---- the quantity entry ----
+
+class VnQuantityTest : public VendorTest {
+ protected:
+  FrameId Make(uint32_t step, uint32_t maximum) {
+    FrameId q = FrameCreate(owner, 0, 3, VnQuantityProc, 0, nullptr);
+    FrameSendMessage(q, VN_QUANTITY_MSG_SET_STEP, (void*)(uintptr_t)step, nullptr);
+    FrameSendMessage(q, VN_QUANTITY_MSG_SET_MAX, (void*)(uintptr_t)maximum, nullptr);
+    Notes().clear();
+    return q;
+  }
+  static std::wstring Text(FrameId q) {
+    wchar_t text[32] = {};
+    FrameSendMessage(FrameGetChild(q, 0), CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)32, text);
+    return text;
+  }
+  static void Type(FrameId q, const wchar_t* text) {
+    FrameId edit = FrameGetChild(q, 0);
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)text, nullptr);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  }
+  static void Spin(FrameId q, bool up) {
+    FrameNotify(FrameGetChild(q, 1), up ? UI_SPINNER_NOTIFY_UP : UI_SPINNER_NOTIFY_DOWN, 0, nullptr);
+  }
+};
+
+TEST_F(VnQuantityTest, ChildrenAndDefaults) {
+  FrameId q = FrameCreate(owner, 0, 3, VnQuantityProc, 0, nullptr);
+  ASSERT_TRUE(q);
+  EXPECT_TRUE(FrameGetChild(q, 0));
+  EXPECT_TRUE(FrameGetChild(q, 1));
+  EXPECT_TRUE(FrameGetChild(q, 2));
+  EXPECT_EQ(Text(q), L"1");
+  EXPECT_EQ(VnQuantityGetValue(q), 1u);
+  // The spinner's range is {0, 1}.
+  CtlScrollRange range = {-1, -1};
+  FrameSendMessage(FrameGetChild(q, 1), CTL_SCROLL_MSG_GET_RANGE, nullptr, &range);
+  EXPECT_EQ(range.min, 0);
+  EXPECT_EQ(range.max, 1);
+  // With a create parameter the initial value is clamped as set.
+  const VnQuantityParam param = {10, 35, 27};
+  FrameId               q2    = FrameCreate(owner, 0, 4, VnQuantityProc, (uintptr_t)&param, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(q2), 20u);
+  EXPECT_EQ(Text(q2), L"20");
+}
+
+TEST_F(VnQuantityTest, TypedAndSpunWithStepTenMaximum35) {
+  FrameId q = Make(10, 35);
+  const struct {
+    const wchar_t* typed;  // null: an arrow
+    bool           up;
+    uint32_t       value;
+  } steps[] = {
+      {L"27", false, 20}, {L"5", false, 10}, {L"99", false, 35}, {L"30", false, 30}, {nullptr, true, 35},
+      {L"", false, 10},   {nullptr, false, 10}, {L"4294967297", false, 35}, {L"0000000020", false, 20},
+  };
+  uint32_t last = VnQuantityGetValue(q);
+  for (const auto& s : steps) {
+    Notes().clear();
+    if (s.typed)
+      Type(q, s.typed);
+    else
+      Spin(q, s.up);
+    EXPECT_EQ(VnQuantityGetValue(q), s.value) << (s.typed ? "typed" : "arrow");
+    // The parent hears of a change only.
+    const size_t expected = s.value != last ? 1u : 0u;
+    ASSERT_EQ(Notes().size(), expected) << (s.typed ? "typed" : "arrow");
+    if (expected) {
+      EXPECT_EQ(Notes()[0].notifyId, (uint32_t)VN_QUANTITY_NOTIFY_CHANGED);
+      EXPECT_EQ(Notes()[0].value, s.value);
+    }
+    last = s.value;
+  }
+  // The arrows rewrite the text; typing leaves it until the box lets go.
+  Spin(q, true);
+  EXPECT_EQ(Text(q), L"30");
+  Type(q, L"27");
+  EXPECT_EQ(Text(q), L"27");
+  FrameNotify(FrameGetChild(q, 0), CTL_EDIT_NOTIFY_BLUR, 0, nullptr);
+  EXPECT_EQ(Text(q), L"20");
+}
+
+TEST_F(VnQuantityTest, SettingMaximumAndValueDoNotNotify) {
+  FrameId q = Make(1, 250);
+  FrameSendMessage(q, VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)200, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(q), 200u);
+  EXPECT_EQ(Text(q), L"200");
+  FrameSendMessage(q, VN_QUANTITY_MSG_SET_MAX, (void*)(uintptr_t)3, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(q), 3u);
+  EXPECT_EQ(Text(q), L"3");
+  FrameSendMessage(q, VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)0, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(q), 1u);
+  EXPECT_TRUE(Notes().empty());
+}
+
+// ---- the window ----
+
+TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
+  FrameId window = Window();
+  const VendorServiceDesc collect = {CHAR_TRANSACTION_COLLECT, 9, 0, 1};
+  const VendorServiceDesc learn   = {CHAR_TRANSACTION_LEARN_SKILL, 9, 0, 0};
+  Add(window, &collect);
+  Add(window, &learn);
+  ASSERT_TRUE(Page(window, 0));
+  ASSERT_TRUE(Page(window, 1));
+  EXPECT_EQ(Current(window), 0);
+  EXPECT_TRUE(FrameIsShown(Page(window, 0)));
+  EXPECT_FALSE(FrameIsShown(Page(window, 1)));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorCollectProc 9", "VendorLearnSkillProc 9"}));
+  // The tab buttons carry the captions of the kinds.
+  ASSERT_TRUE(FrameGetChild(Pages(window), ~0));
+  ASSERT_TRUE(FrameGetChild(Pages(window), ~1));
+
+  // The player picks the second tab: both pages hear 70, in page order.
+  g_heard.clear();
+  Press(FrameGetChild(Pages(window), ~1));
+  Release(FrameGetChild(Pages(window), ~1), true);
+  EXPECT_EQ(Current(window), 1);
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorCollectProc 70", "VendorLearnSkillProc 70"}));
+}
+
+TEST_F(VendorTest, KindsWithoutPageAndTheBoundOnPages) {
+  FrameId window = Window();
+  const VendorServiceDesc none    = {7, 9, 0, 0};
+  const VendorServiceDesc unknown = {17, 9, 0, 0};
+  const VendorServiceDesc huge    = {0xFFFFFFFFu, 9, 0, 0};
+  Add(window, &none);
+  Add(window, &unknown);
+  Add(window, &huge);
+  Add(window, nullptr);
+  EXPECT_FALSE(Page(window, 0));
+  EXPECT_TRUE(g_heard.empty());
+  // A server repeating records: 32 pages, the rest dropped.
+  const VendorServiceDesc unlock = {CHAR_TRANSACTION_UNLOCK_ITEM, 9, 0, 0};
+  for (int i = 0; i < 40; ++i)
+    Add(window, &unlock);
+  EXPECT_TRUE(Page(window, 31));
+  EXPECT_FALSE(Page(window, 32));
+  EXPECT_EQ(g_heard.size(), 32u);
+}
+
+TEST_F(VendorTest, PaneAsksToCloseTheWindow) {
+  FrameId window = Window();
+  const VendorServiceDesc unlock = {CHAR_TRANSACTION_UNLOCK_SKILL, 9, 0, 1};
+  Add(window, &unlock);
+  FrameId pane = Page(window, 0);
+  ASSERT_TRUE(pane);
+  FrameNotify(pane, 9, 0, nullptr);  // another notification: kept
+  EXPECT_TRUE(FrameIsValid(window));
+  FrameNotify(pane, VENDOR_NOTIFY_CLOSE, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(window));
+}
+
+// ---- the buy pane ----
+
+class VendorBuyTest : public VendorTest {
+ protected:
+  void SetUp() override {
+    VendorTest::SetUp();
+    g_items[101] = {{0, 1, 0, 0, 7, 0, 0}, 1};           // 21 at 1.5
+    g_items[102] = {{0, 1, 0, 0, 100, 0x80000, 0}, 1};   // 300, stackable
+    g_items[103] = {{0, 1, 0, 0, 100, 0, 0}, 1};         // 300
+    g_items[104] = {{0, 1, 0, 0, 0, 0, 0}, 1};           // free
+    g_items[105] = {{0, 1, 0, 0, 0xFFFFFFFFu, 0, 0}, 1};  // beyond any price
+  }
+  FrameId Open(float factor, const std::vector<uint32_t>& items) {
+    ids    = items;
+    record = {{CHAR_TRANSACTION_BUY, 9, 0, 1}, factor, (uint32_t)ids.size(), ids.data()};
+    window = Window();
+    Add(window, &record);
+    return Page(window, 0);
+  }
+  static FrameId List(FrameId pane) {
+    FrameId list = 0;
+    FrameSendMessage(FrameGetChild(pane, 2), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
+  }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 4); }
+  static FrameId BuyButton(FrameId pane) { return FrameGetChild(pane, 0); }
+  static uint32_t Shown(FrameId entry) { return FrameGetUserData(FrameGetChild(entry, 4)); }
+  static void Select(FrameId pane, uint32_t item) {
+    FrameNotify(FrameGetChild(List(pane), (int32_t)item), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+  }
+  static FrameId Quantity(FrameId pane) { return FrameGetChild(Detail(pane), 5); }
+  std::vector<uint32_t> ids;
+  VendorItemsDesc       record = {};
+  FrameId               window = 0;
+};
+
+TEST_F(VendorBuyTest, RowsShowUnitPricesAtTheFactor) {
+  FrameId pane = Open(1.5f, {101, 102, 104});
+  ASSERT_TRUE(pane);
+  FrameId list = List(pane);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(Shown(FrameGetChild(list, 101)), 21u);
+  EXPECT_EQ(Shown(FrameGetChild(list, 102)), 300u);
+  EXPECT_EQ(Shown(FrameGetChild(list, 104)), 0u);
+  // The list selects its first row: the detail shows it, Buy is on.
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  EXPECT_EQ(VnItemGetItemId(Detail(pane)), 101u);
+  EXPECT_EQ(Shown(Detail(pane)), 21u);
+  EXPECT_TRUE(FrameIsEnabled(BuyButton(pane)));
+  // 1.25: 17.5 rounds to the even 18.
+  FrameDestroy(window);
+  pane = Open(1.25f, {101});
+  EXPECT_EQ(Shown(FrameGetChild(List(pane), 101)), 18u);
+}
+
+TEST_F(VendorBuyTest, LargestQuantityFollowsGold) {
+  FrameId pane = Open(1.5f, {102, 103, 104});
+  g_gold       = 1000;
+  const struct {
+    uint32_t item, gold, most;
+    bool     shown;
+  } cases[] = {{102, 1000, 3, true}, {103, 1000, 3, true}, {102, 100, 1, false}, {104, 0, 10, true}};
+  for (const auto& c : cases) {
+    g_gold = c.gold;
+    Select(pane, c.item);
+    ASSERT_TRUE(FrameIsShown(Detail(pane))) << c.item;
+    FrameSendMessage(Quantity(pane), VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)1000, nullptr);
+    EXPECT_EQ(VnQuantityGetValue(Quantity(pane)), c.most) << c.item << " at " << c.gold;
+    EXPECT_EQ(FrameIsShown(Quantity(pane)), c.shown) << c.item << " at " << c.gold;
+  }
+}
+
+TEST_F(VendorBuyTest, BuyAffordabilityAndGoldChanges) {
+  FrameId pane = Open(1.5f, {102, 101});
+  g_gold       = 1000;
+  Select(pane, 102);
+  EXPECT_TRUE(FrameIsEnabled(BuyButton(pane)));
+  FrameSendMessage(Quantity(pane), VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)3, nullptr);
+  FrameNotify(Quantity(pane), VN_QUANTITY_NOTIFY_CHANGED, 3, nullptr);
+  EXPECT_EQ(Shown(Detail(pane)), 900u);
+  // The gold drops to 500: the maximum and the value fall to 1, Buy stays on.
+  g_gold                 = 500;
+  const uint32_t gold[2] = {1, 500};
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, (void*)gold, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(Quantity(pane)), 1u);
+  EXPECT_EQ(Shown(Detail(pane)), 300u);
+  EXPECT_TRUE(FrameIsEnabled(BuyButton(pane)));
+  // 100 gold: one still cannot be afforded: Buy goes off.
+  g_gold = 100;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, (void*)gold, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(BuyButton(pane)));
+
+  g_gold = 1000;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, (void*)gold, nullptr);
+  Select(pane, 101);
+  FrameSendMessage(Quantity(pane), VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)4, nullptr);
+  Press(BuyButton(pane));
+  Release(BuyButton(pane), true);
+  ASSERT_EQ(g_transacts.size(), 1u);
+  const Transact& t = g_transacts[0];
+  EXPECT_EQ(t.kind, 1u);
+  EXPECT_EQ(t.giveGold, 84u);  // 21 x 4
+  EXPECT_EQ(t.giveCount, 0u);
+  EXPECT_EQ(t.recvGold, 0u);
+  EXPECT_EQ(t.recvCount, 1u);
+  EXPECT_EQ(t.recvItem, 101u);
+  EXPECT_EQ(t.recvQuantity, 4u);
+  // The button stays usable while the purchase is in flight.
+  EXPECT_TRUE(FrameIsEnabled(BuyButton(pane)));
+
+  // Clearing the selection hides the detail and turns Buy off.
+  FrameSendMessage(List(pane), CTL_FRAMELIST_MSG_CLEAR_SELECTION, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(BuyButton(pane)));
+  EXPECT_EQ(VnItemGetItemId(Detail(pane)), 0u);
+}
+
+TEST_F(VendorBuyTest, ResultsOfItsOwnKindWhilePendingOnly) {
+  FrameId pane = Open(1.5f, {101});
+  Select(pane, 101);
+  // Nothing pending: a kind-1 result is ignored.
+  const uint32_t refused[2] = {CHAR_TRANSACTION_BUY, 8};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  EXPECT_TRUE(g_errors.empty());
+  // Double press of a row presses Buy.
+  FrameNotify(FrameGetChild(List(pane), 101), VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+  ASSERT_EQ(g_transacts.size(), 1u);
+  // A sell pane's result does not touch the buy pane.
+  const uint32_t sellRefused[2] = {CHAR_TRANSACTION_SELL, 8};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)sellRefused, nullptr);
+  EXPECT_TRUE(g_errors.empty());
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].parent, pane);
+  EXPECT_EQ(g_errors[0].code, 7);
+  EXPECT_EQ(g_errors[0].coded, CodedId(1089));
+  // A second purchase, done: the sound 144759 plays, once.
+  FrameNotify(FrameGetChild(List(pane), 101), VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+  const uint32_t done[1] = {CHAR_TRANSACTION_BUY};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  wchar_t name[3];
+  FileIdToName(144759, name);
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{name}));
+}
+
+TEST_F(VendorBuyTest, ServerFaultsUnknownPricesAndTooManyItems) {
+  // A NaN factor, an infinite one, a value beyond any price: no price
+  // shown, Buy off, no assertion.
+  for (float factor : {std::nanf(""), INFINITY, -1.0f}) {
+    FrameId pane = Open(factor, {101});
+    Select(pane, 101);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(FrameGetChild(List(pane), 101), 4)));
+    EXPECT_FALSE(FrameIsEnabled(BuyButton(pane)));
+    FrameSendMessage(BuyButton(pane), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    EXPECT_TRUE(g_transacts.empty());
+    FrameDestroy(window);
+  }
+  FrameId pane = Open(1.5f, {105});
+  Select(pane, 105);
+  EXPECT_FALSE(FrameIsEnabled(BuyButton(pane)));
+  FrameDestroy(window);
+
+  // 300 items, with repeats, 0 and an id beyond the child codes: at most
+  // 256 rows, each id once.
+  std::vector<uint32_t> many;
+  for (uint32_t i = 0; i < 300; ++i)
+    many.push_back(i % 2 ? 1000 + i : 0x80000000u + i);
+  many[0] = 0;
+  many[1] = 1001;
+  many[3] = 1001;
+  pane    = Open(1.0f, many);
+  uint32_t rows = 0;
+  const FrameId list = List(pane);
+  for (FrameId row = FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0); row;
+       row         = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, row))
+    ++rows;
+  EXPECT_EQ(rows, 127u);  // the odd indices of the first 256 but the repeat
+}
+
+}  // namespace
