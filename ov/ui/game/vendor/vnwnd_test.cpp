@@ -516,4 +516,211 @@ TEST_F(VendorBuyTest, ServerFaultsUnknownPricesAndTooManyItems) {
   EXPECT_EQ(rows, 127u);  // the odd indices of the first 256 but the repeat
 }
 
+
+// ---- the sell pane and the player's inventory ----
+
+class VendorSellTest : public VendorTest {
+ protected:
+  void SetUp() override {
+    VendorTest::SetUp();
+    g_items[201] = {{0, 1, 0, 0, 10, 0x80000, 0}, 40};
+    g_items[202] = {{0, 1, 0, 0, 0, 0, 0}, 1};  // fetches nothing
+    g_items[203] = {{0, 6, 0, 0, 5, 0, 0}, 1};  // type 6: never listed
+    g_items[204] = {{0, 1, 0, 0, 8, 0, 0}, 1};
+    g_items[205] = {{0, 1, 0, 0, 9, 0, 0}, 1};
+    g_items[205].equipSlot = 0;
+    g_items[206] = {{0, 1, 0, 0, 9, 0, 0}, 1};
+    g_items[206].setMask = 1;
+    g_items[207] = {{0, 1, 0, 0, 9, 0, 0}, 1};
+    g_items[207].customized = 1;
+    g_items[208] = {{0, 1, 0, 0, 9, 0x10, 0}, 1};
+    g_bags[0]  = {600, {201, 202, 203, 206, 207, 208}};
+    g_bags[1]  = {601, {}};
+    g_bags[2]  = {602, {204}};
+    g_worn[0]  = 205;
+    g_prefs    = {{61, 1}, {62, 1}, {63, 0}, {64, 1}, {79, 1}};
+  }
+  FrameId Open() {
+    record = {CHAR_TRANSACTION_SELL, 9, 0, 1};
+    window = Window();
+    Add(window, &record);
+    return Page(window, 0);
+  }
+  static FrameId Inventory(FrameId pane) { return FrameGetChild(pane, 3); }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 2); }
+  static FrameId SellButton(FrameId pane) { return FrameGetChild(pane, 1); }
+  static FrameId BagButton(FrameId pane, int32_t group) { return FrameGetChild(FrameGetChild(Inventory(pane), 0), group); }
+  static FrameId PageList(FrameId pane) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(Inventory(pane), 2), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static FrameId Entry(FrameId pane, int32_t group, uint32_t item) {
+    FrameId sub = FrameGetChild(PageList(pane), group == 21 ? 7 : group + 8);
+    return FrameGetChild(sub, (int32_t)item);
+  }
+  static uint32_t Selected(FrameId pane) { return VnItemGetItemId(Detail(pane)); }
+  static bool Checked(FrameId button) {
+    uint32_t c = 0;
+    FrameSendMessage(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &c);
+    return c != 0;
+  }
+  static void Click(FrameId button) {
+    Press(button);
+    Release(button, true);
+  }
+  static void Broadcast(uint32_t msg, std::vector<uint32_t> words) { FrameBroadcastMessage(msg, words.data(), nullptr); }
+  VendorServiceDesc record = {};
+  FrameId           window = 0;
+};
+
+TEST_F(VendorSellTest, GroupsHeadersButtonsAndTheFirstSelection) {
+  FrameId pane = Open();
+  ASSERT_TRUE(Inventory(pane));
+  // The equipped group starts hidden (bag selection style 0): the first
+  // shown item of the backpack is selected, its whole stack offered.
+  EXPECT_EQ(Selected(pane), 201u);
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  EXPECT_EQ(VnQuantityGetValue(FrameGetChild(Detail(pane), 6)), 40u);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(Detail(pane), 4)), 400u);
+  EXPECT_TRUE(FrameIsEnabled(SellButton(pane)));
+  // Type 6 is never listed; an equipped item is not found by message 70.
+  FrameId entry = 0;
+  FrameSendMessage(Inventory(pane), 70, (void*)(uintptr_t)203, &entry);
+  EXPECT_FALSE(entry);
+  FrameSendMessage(Inventory(pane), 70, (void*)(uintptr_t)201, &entry);
+  EXPECT_EQ(entry, Entry(pane, 0, 201));
+  FrameSendMessage(Inventory(pane), 70, (void*)(uintptr_t)205, &entry);
+  EXPECT_FALSE(entry);
+  EXPECT_TRUE(Entry(pane, 21, 205));
+  // The buttons: the equipped group unchecked, bags by their preferences,
+  // slots without a bag disabled.
+  const struct {
+    int32_t group;
+    bool    enabled, checked;
+  } buttons[] = {{21, true, false}, {0, true, true}, {1, true, true}, {2, true, false}, {3, false, false}, {4, false, false}};
+  for (const auto& b : buttons) {
+    EXPECT_EQ(FrameIsEnabled(BagButton(pane, b.group)), b.enabled) << b.group;
+    EXPECT_EQ(Checked(BagButton(pane, b.group)), b.checked) << b.group;
+  }
+  // An empty shown bag's header: text 1041 around the bag's name.
+  CArray<wchar_t> coded;
+  CtlTextGetCodedText(FrameGetChild(PageList(pane), 2), &coded);
+  const std::wstring name = ItemCliComposeName(601, 2, 0);
+  EXPECT_EQ(std::wstring(coded.Ptr()), std::wstring(TextEncodeF(1041, TEXT_PARAM_SEG1, name.c_str(), 0)));
+  CtlTextGetCodedText(FrameGetChild(PageList(pane), 1), &coded);
+  EXPECT_EQ(std::wstring(coded.Ptr()), std::wstring(ItemCliComposeName(600, 2, 0)));
+  // A list entry shows the stack's size and its whole price.
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(Entry(pane, 0, 201), 4)), 400u);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Entry(pane, 0, 201), 5)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Entry(pane, 2, 204), 5)));
+}
+
+TEST_F(VendorSellTest, SellPartOfAStack) {
+  FrameId pane = Open();
+  FrameSendMessage(FrameGetChild(Detail(pane), 6), VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)15, nullptr);
+  FrameNotify(FrameGetChild(Detail(pane), 6), VN_QUANTITY_NOTIFY_CHANGED, 15, nullptr);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(Detail(pane), 4)), 150u);
+  Click(SellButton(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  const Transact& t = g_transacts[0];
+  EXPECT_EQ(t.kind, 11u);
+  EXPECT_EQ(t.giveGold, 0u);
+  EXPECT_EQ(t.giveCount, 1u);
+  EXPECT_EQ(t.giveItem, 201u);
+  EXPECT_EQ(t.giveQuantity, 15u);
+  EXPECT_EQ(t.recvGold, 150u);
+  EXPECT_EQ(t.recvCount, 0u);
+  // Refused: the text in child 5; a buy result is not the sell pane's.
+  const uint32_t buy[2] = {CHAR_TRANSACTION_BUY, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)buy, nullptr);
+  EXPECT_TRUE(g_errors.empty());
+  const uint32_t refused[2] = {CHAR_TRANSACTION_SELL, 13};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, 5);
+  EXPECT_EQ(g_errors[0].coded, CodedId(1084));
+  // Selecting the item of price 0: Sell goes off.
+  FrameNotify(Entry(pane, 0, 202), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+  EXPECT_EQ(Selected(pane), 202u);
+  EXPECT_FALSE(FrameIsEnabled(SellButton(pane)));
+  // Activating the selected item presses Sell: nothing for price 0.
+  FrameNotify(Entry(pane, 0, 202), VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+  EXPECT_EQ(g_transacts.size(), 1u);
+  FrameNotify(Entry(pane, 2, 204), VN_ITEM_NOTIFY_SELECT, 0, nullptr);  // bag 2 is hidden, but its entry exists
+  FrameNotify(Entry(pane, 0, 201), VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+  EXPECT_EQ(g_transacts.size(), 1u);  // not the selected item
+}
+
+TEST_F(VendorSellTest, ReselectionAsTheInventoryChanges) {
+  FrameId pane = Open();
+  ASSERT_EQ(Selected(pane), 201u);
+  // The selected item leaves: the next of its group.
+  Broadcast(UI_MSG_ITEM_REMOVED, {kPlayer, 201, 0, 0});
+  EXPECT_EQ(Selected(pane), 202u);
+  EXPECT_FALSE(Entry(pane, 0, 201));
+  // The last of the group leaves: the one before it.
+  FrameNotify(Entry(pane, 0, 208), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+  Broadcast(UI_MSG_ITEM_REMOVED, {kPlayer, 208, 0, 0});
+  EXPECT_EQ(Selected(pane), 207u);
+  // Another agent's items are not the player's.
+  Broadcast(UI_MSG_ITEM_REMOVED, {kPlayer + 1, 207, 0, 0});
+  EXPECT_EQ(Selected(pane), 207u);
+  // Unchecking the backpack: no other group shows anything: cleared.
+  Click(BagButton(pane, 0));
+  EXPECT_EQ(g_prefs[61], 0u);
+  EXPECT_EQ(Selected(pane), 0u);
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(SellButton(pane)));
+  // A bag added to slot 2 checks its button, though it was unchecked: its
+  // item is selected.
+  Broadcast(UI_MSG_ITEM_BAG_ADDED, {kPlayer, 2, 602});
+  EXPECT_TRUE(Checked(BagButton(pane, 2)));
+  EXPECT_EQ(Selected(pane), 204u);
+  // Removed from slot 2: the button disabled, the group gone, the
+  // selection with it.
+  Broadcast(UI_MSG_ITEM_BAG_REMOVED, {kPlayer, 2});
+  EXPECT_FALSE(FrameIsEnabled(BagButton(pane, 2)));
+  EXPECT_FALSE(Checked(BagButton(pane, 2)));
+  EXPECT_EQ(Selected(pane), 0u);
+  // Showing the equipped group selects its item; an item added to a shown
+  // bag while something is selected leaves the selection.
+  Click(BagButton(pane, 21));
+  EXPECT_EQ(Selected(pane), 205u);
+  Broadcast(UI_MSG_ITEM_ADDED, {kPlayer, 204, 1, 0});
+  EXPECT_TRUE(Entry(pane, 1, 204));
+  EXPECT_EQ(Selected(pane), 205u);
+  // Type 6 added to a bag is not listed.
+  Broadcast(UI_MSG_ITEM_ADDED, {kPlayer, 203, 1, 1});
+  EXPECT_FALSE(Entry(pane, 1, 203));
+}
+
+TEST_F(VendorSellTest, ConfirmationForWornSetCustomizedAndFlaggedItems) {
+  const struct {
+    int32_t  group;
+    uint32_t item;
+  } cases[] = {{21, 205}, {0, 206}, {0, 207}, {0, 208}};
+  for (const auto& c : cases) {
+    g_transacts.clear();
+    FrameId pane = Open();
+    Click(BagButton(pane, 21));
+    FrameNotify(Entry(pane, c.group, c.item), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+    ASSERT_EQ(Selected(pane), c.item);
+    Click(SellButton(pane));
+    EXPECT_TRUE(g_transacts.empty()) << c.item;
+    ASSERT_TRUE(FrameGetChild(pane, 6)) << c.item;
+    // A selection change closes the question.
+    FrameNotify(Entry(pane, 0, 201), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+    EXPECT_FALSE(FrameGetChild(pane, 6)) << c.item;
+    FrameNotify(Entry(pane, c.group, c.item), VN_ITEM_NOTIFY_SELECT, 0, nullptr);
+    Click(SellButton(pane));
+    FrameId dlg = FrameGetChild(pane, 6);
+    ASSERT_TRUE(dlg);
+    FrameNotify(dlg, 11, 0, nullptr);  // yes
+    ASSERT_EQ(g_transacts.size(), 1u) << c.item;
+    EXPECT_EQ(g_transacts[0].giveItem, c.item);
+    FrameDestroy(window);
+  }
+}
+
 }  // namespace
