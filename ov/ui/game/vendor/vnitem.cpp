@@ -2,6 +2,7 @@
 // the detail form), a row of an item list or the detail beside it.
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
@@ -37,7 +38,7 @@ void CVnItem::OnCreate(FrameCreateRecord* create) {
   FrameCreate(m_frame, 0x300, VN_ITEM_CHILD_IMAGE, GmCtlItemImageProc, (uintptr_t)image, L"ImgItem");
   if (FrameId name = FrameCreate(m_frame, 0x300, VN_ITEM_CHILD_NAME, CtlTextMlProc, 0, L"TxtName")) {
     FrameSetMouseFlags(name, 0, ~0u);
-    CtlSendValue(name, 80, NAME_TEXT_FLAGS);
+    CtlSendValue(name, CTL_TEXTML_MSG_SET_EFFECTS, NAME_TEXT_FLAGS);
     if (IsDetail())
       FrameSetTextStyle(name, TEXT_STYLE_DETAIL);
   }
@@ -112,7 +113,7 @@ void CVnItem::Refresh(bool) {
   const wchar_t* desc = nullptr;
   ItemCliGetNameEx(m_item, flags, m_quantity, 0, &name, &desc);
   if (FrameId text = FrameGetChild(m_frame, VN_ITEM_CHILD_NAME))
-    CtlTextSetCodedText(text, name ? name : TextEncode(TEXT_NO_DESC));
+    CtlTextMlSetCodedText(text, name ? name : TextEncode(TEXT_NO_DESC));
   if (!IsDetail())
     return;
   if (flags != base) {
@@ -124,7 +125,7 @@ void CVnItem::Refresh(bool) {
   if (view)
     FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
   if (page)
-    CtlTextSetCodedText(page, desc ? desc : TextEncode(TEXT_NO_DESC));
+    CtlTextMlSetCodedText(page, desc ? desc : TextEncode(TEXT_NO_DESC));
 }
 
 void CVnItem::SetTooltip() {

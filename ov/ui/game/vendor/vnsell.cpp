@@ -39,9 +39,8 @@ class CVnSellItem : public CVnItem {
     FrameCreate(m_frame, 0, ENTRY_CHILD_GOLD, GmGoldProc, 0, L"Gold");
     if (IsDetail()) {
       FrameCreate(m_frame, 0, ENTRY_CHILD_QUANTITY, VnQuantityProc, 0, L"QuantityEdit");
-    } else if (FrameId text = FrameCreate(m_frame, 0x20000, ENTRY_CHILD_QUANTITY_TEXT, CtlTextProc, 0,
-                                          L"TxtQuantity")) {
-      CtlSendValue(text, 80, 16);
+    } else {
+      FrameCreate(m_frame, 0x20000, ENTRY_CHILD_QUANTITY_TEXT, CtlTextProc, 0, L"TxtQuantity");
     }
   }
   const wchar_t* Form() const override { return IsDetail() ? L"VnSell-Item-Detail" : L"VnSell-Item"; }
