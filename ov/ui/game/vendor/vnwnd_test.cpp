@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/item/itemcli.h"
@@ -29,6 +30,7 @@ using namespace VnDoubles;
 
 namespace {
 std::wstring CodedId(uint32_t id) { return TextEncode(id); }
+std::wstring ItemName(uint32_t item, uint32_t value) { return TextEncodeF(20000 + item, TEXT_PARAM_NUM1, value, 0); }
 }  // namespace
 
 namespace {
@@ -392,6 +394,60 @@ TEST_F(VendorBuyTest, ServerFaultsUnknownPricesAndTooManyItems) {
   EXPECT_EQ(rows, 127u);  // the odd indices of the first 256 but the repeat
 }
 
+
+// ---- the item entry ----
+
+TEST_F(VendorTest, ItemEntryMessagesAndRefreshes) {
+  g_items[101] = {{0, 1, 0, 0, 7, 0, 0}, 1};
+  g_items[102] = {{0, 1, 0, 0, 8, 0, 0}, 1};
+  const uint32_t id     = 101;
+  FrameId        detail = FrameCreate(owner, 0x1000, 4, VnItemProc, (uintptr_t)&id, nullptr);
+  FrameId        row    = FrameCreate(owner, 0, 5, VnItemProc, (uintptr_t)&id, nullptr);
+  ASSERT_TRUE(detail && row);
+  // The detail has a description view, a row none; a row has a tooltip.
+  EXPECT_TRUE(FrameGetChild(detail, 2));
+  EXPECT_FALSE(FrameGetChild(row, 2));
+  EXPECT_TRUE(FrameHasTip(row));
+  EXPECT_FALSE(FrameHasTip(detail));
+  auto name = [](FrameId entry) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(FrameGetChild(entry, 3), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  };
+  EXPECT_EQ(name(row), ItemName(101, 7));
+  EXPECT_EQ(VnItemGetItemId(row), 101u);
+  EXPECT_EQ(VnItemGetItemInfo(row), 101u);
+  // Setting another item renames; forgetting answers 0 but keeps the look.
+  const uint32_t other = 102;
+  FrameSendMessage(row, VN_ITEM_MSG_SET_ITEM, (void*)&other, nullptr);
+  EXPECT_EQ(name(row), ItemName(102, 8));
+  FrameSendMessage(row, VN_ITEM_MSG_FORGET, nullptr, nullptr);
+  EXPECT_EQ(VnItemGetItemId(row), 0u);
+  EXPECT_EQ(VnItemGetItemInfo(row), 0u);
+  EXPECT_EQ(name(row), ItemName(102, 8));
+  // A press selects, a double press also activates.
+  Notes().clear();
+  FrameMouseMsg press = {0, 0, 1, 1, 1, 1, 0};
+  Send(detail, FRAME_MSG_MOUSE_DOWN, &press);
+  press.doubleClick = 1;
+  Send(detail, FRAME_MSG_MOUSE_DOWN, &press);
+  press.button = 1;
+  Send(detail, FRAME_MSG_MOUSE_DOWN, &press);
+  std::vector<uint32_t> ids;
+  for (const CtlNote& n : Notes())
+    ids.push_back(n.notifyId);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{VN_ITEM_NOTIFY_SELECT, VN_ITEM_NOTIFY_SELECT, VN_ITEM_NOTIFY_ACTIVATE}));
+  // The item changed (the double's name carries the value): another item's
+  // change leaves the entry, its own renames it.
+  EXPECT_EQ(name(detail), ItemName(101, 7));
+  g_items[101].data.value     = 9;
+  const uint32_t changedOther = 102;
+  FrameBroadcastMessage(UI_MSG_ITEM_CHANGED, (void*)&changedOther, nullptr);
+  EXPECT_EQ(name(detail), ItemName(101, 7));
+  const uint32_t changed = 101;
+  FrameBroadcastMessage(UI_MSG_ITEM_CHANGED, (void*)&changed, nullptr);
+  EXPECT_EQ(name(detail), ItemName(101, 9));
+}
 
 // ---- the sell pane and the player's inventory ----
 

@@ -65,7 +65,8 @@ const wchar_t* ItemCliComposeName(uint32_t item, uint32_t flags, uint32_t) {
 uint32_t PrefGetFlag(uint32_t pref) { return g_prefs.count(pref) ? g_prefs[pref] : 0; }
 void     PrefSetFlag(uint32_t pref, uint32_t value) { g_prefs[pref] = value; }
 void ItemCliGetNameEx(uint32_t item, uint32_t, uint32_t, uint32_t, const wchar_t** name, const wchar_t** desc) {
-  *name = TextEncode(20000 + item);
+  // The name carries the value, so that a refresh shows.
+  *name = TextEncodeF(20000 + item, TEXT_PARAM_NUM1, g_items.count(item) ? g_items[item].data.value : 0, 0);
   *desc = TextEncode(30000 + item);
 }
 
