@@ -49,10 +49,11 @@ void CVnItem::OnCreate(FrameCreateRecord* create) {
     FrameCreate(m_frame, 0x20000, VN_ITEM_CHILD_DESC, UiCtlViewProc, (uintptr_t)&page, L"TxtDesc");
   }
   CreateAfter();
-  if (FrameTestStyles(m_frame, VN_ITEM_STYLE_OWN_FORM)) {
-    const wchar_t* form = Form();
-    FrameApplyForm(m_frame, form ? form : IsDetail() ? L"VnItem-Detail" : L"VnItem");
-  }
+  // Derived entries always take their own form; the base one only when asked.
+  if (const wchar_t* form = Form())
+    FrameApplyForm(m_frame, form);
+  else if (FrameTestStyles(m_frame, VN_ITEM_STYLE_OWN_FORM))
+    FrameApplyForm(m_frame, IsDetail() ? L"VnItem-Detail" : L"VnItem");
   const uint32_t* param = create ? (const uint32_t*)create->createParam : nullptr;
   if (param && *param)
     SetItem(*param);
