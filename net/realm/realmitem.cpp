@@ -227,7 +227,7 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
   inv.quantity[fresh] = quantity;
   inv.kind[fresh]     = kind;
   inv.gold -= gold;
-  GameMsg(319).U(inv.agent).U(inv.gold).Send(conn);
+  GameMsg(334).U(inv.agent).U(gold).Send(conn);  // taken
   return true;
 }
 
@@ -249,6 +249,6 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
     GameMsg(312).U(item).U(have->second).Send(conn);
   }
   inv.gold += gold;
-  GameMsg(319).U(inv.agent).U(inv.gold).Send(conn);
+  GameMsg(319).U(inv.agent).U(gold).Send(conn);  // added
   return true;
 }

@@ -501,13 +501,13 @@ TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   const uint32_t potion[1] = {950}, sword[1] = {951}, stack[1] = {955};
   const uint8_t  two[1] = {2}, one[1] = {1}, fifteen[1] = {15}, rest[1] = {25};
   send({75, 1, 42, 0, 0, 0, 0, 0, 1, (uintptr_t)potion, 1, (uintptr_t)two});
-  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 319, 203}));
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
   ASSERT_EQ(s_got.size(), 4u);
-  EXPECT_EQ(At(s_got[0], 44), 2u);          // the new stack's quantity
-  EXPECT_EQ(At(s_got[2], 8), 1250u - 42u);  // 319: the gold left
+  EXPECT_EQ(At(s_got[0], 44), 2u);  // the new stack's quantity
+  EXPECT_EQ(At(s_got[2], 8), 42u);  // 334: the gold taken
   EXPECT_EQ(At(s_got[3], 4), 1u);
   send({75, 1, 300, 0, 0, 0, 0, 0, 1, (uintptr_t)sword, 1, (uintptr_t)one});
-  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 319, 203}));
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
   send({75, 1, 300, 0, 0, 0, 0, 0, 1, (uintptr_t)sword, 1, (uintptr_t)one});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
   EXPECT_EQ(At(s_got[0], 4), 1u);
@@ -517,7 +517,7 @@ TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   EXPECT_EQ(ids(), (std::vector<uint32_t>{312, 319, 203}));
   ASSERT_EQ(s_got.size(), 3u);
   EXPECT_EQ(At(s_got[0], 8), 25u);
-  EXPECT_EQ(At(s_got[1], 8), 1250u - 42u - 300u + 60u);
+  EXPECT_EQ(At(s_got[1], 8), 60u);  // 319: the gold added
   send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)rest, 100, 0, 0, 0, 0});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
   send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)one, 4, 0, 0, 0, 0});

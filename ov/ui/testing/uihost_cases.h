@@ -61,6 +61,10 @@ UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick);
 // Money's case ("gmgold", ov/ui/game/testing/uihost_gmgold_run.cpp): gold
 // displays, the gold entry and the split and gold amount dialogs.
 UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
+// The merchant's case ("vendor-merchant",
+// ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
+// against the realm's outpost merchant, bought from and sold to.
+UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -20,7 +20,7 @@ DETAIL = (384, 110)
 
 def row(extra):
     return [('Selection', 0, 0, ROW[0], ROW[1], 'LRTB'), ('ImgItem', 2, 2, 36, 36, 'LT'),
-            ('TxtName', 44, 2, 236, 36, 'LRT')] + extra
+            ('TxtName', 44, 2, 112, 36, 'LRT')] + extra
 
 
 def detail(extra):
@@ -47,7 +47,7 @@ FORMS = [
     ('VnItem-Detail', DETAIL, detail([])),
     ('VnBuy-Item', ROW, row([('Gold', 284, 10, 96, 20, 'RT')])),
     ('VnBuy-Item-Detail', DETAIL, detail([('Gold', 260, 2, 120, 22, 'RT'), ('QuantityEdit', 56, 80, 200, 26, 'LB')])),
-    ('VnSell-Item', ROW, row([('TxtQuantity', 232, 10, 48, 20, 'RT'), ('Gold', 284, 10, 96, 20, 'RT')])),
+    ('VnSell-Item', ROW, row([('TxtQuantity', 160, 10, 120, 20, 'RT'), ('Gold', 284, 10, 96, 20, 'RT')])),
     ('VnSell-Item-Detail', DETAIL,
      detail([('Gold', 260, 2, 120, 22, 'RT'), ('QuantityEdit', 56, 80, 200, 26, 'LB')])),
     ('VnQuantity', (200, 26), [
