@@ -82,6 +82,18 @@ void CVnItem::OnMouseHover(uint32_t entered) {
     FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, (void*)(uintptr_t)entered, nullptr);
 }
 
+void CVnItem::OnPlaced(FrameMovedRecord*) {
+  // The tooltip goes to one side of the entry: an entry in the upper half of
+  // the root anchors it at its lower left (3, 12), one in the lower half at
+  // its lower right (5, 10).
+  MathRect   r;
+  FramePoint screen = {0, 0};
+  FrameGetRect(&r, m_frame);
+  FrameGetScreenSize(&screen);
+  const bool upper = (r.y0 + r.y1) / 2 > screen.y / 2;
+  FrameSetTipParams(m_frame, upper ? 3u : 5u, upper ? 12u : 10u, FramePoint{0, 0});
+}
+
 void CVnItem::SetItem(uint32_t item) {
   m_item = item;
   if (FrameId image = FrameGetChild(m_frame, VN_ITEM_CHILD_IMAGE)) {

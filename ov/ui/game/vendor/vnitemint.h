@@ -27,6 +27,7 @@ class CVnItem : public CUiCtlInstance {
   void OnDestroy() override;
   void OnMouseDown(FrameMouseMsg* mouse) override;
   void OnMouseHover(uint32_t entered) override;
+  void OnPlaced(FrameMovedRecord* placed) override;
 
   virtual void AdjustNameFlags(uint32_t* flags) { (void)flags; }
   virtual void Refresh(bool first);

@@ -28,6 +28,12 @@
 
 using namespace VnDoubles;
 
+// The tooltip sides the entries chose, by frame.
+std::map<FrameId, std::pair<uint32_t, uint32_t>> g_tipSides;
+void FrameSetTipParams(FrameId frameId, uint32_t anchorFlags, uint32_t tipFlags, const FramePoint&) {
+  g_tipSides[frameId] = {anchorFlags, tipFlags};
+}
+
 namespace {
 std::wstring CodedId(uint32_t id) { return TextEncode(id); }
 std::wstring ItemName(uint32_t item, uint32_t value) { return TextEncodeF(20000 + item, TEXT_PARAM_NUM1, value, 0); }
@@ -447,6 +453,17 @@ TEST_F(VendorTest, ItemEntryMessagesAndRefreshes) {
   const uint32_t changed = 101;
   FrameBroadcastMessage(UI_MSG_ITEM_CHANGED, (void*)&changed, nullptr);
   EXPECT_EQ(name(detail), ItemName(101, 9));
+
+  // Placed in the upper half of the screen the tooltip takes 3 and 12, in
+  // the lower half 5 and 10.
+  FramePoint screen;
+  FrameGetScreenSize(&screen);
+  FrameSetRectOrigin(row, FramePoint{10, screen.y - 60}, FramePoint{200, 40});
+  FrameLayoutPass();
+  EXPECT_EQ(g_tipSides[row], (std::pair<uint32_t, uint32_t>{3, 12}));
+  FrameSetRectOrigin(row, FramePoint{10, 20}, FramePoint{200, 40});
+  FrameLayoutPass();
+  EXPECT_EQ(g_tipSides[row], (std::pair<uint32_t, uint32_t>{5, 10}));
 }
 
 // ---- the sell pane and the player's inventory ----
