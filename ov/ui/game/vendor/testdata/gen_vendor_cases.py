@@ -188,10 +188,10 @@ def main(out):
     # Reselection: named cases, then random inventories.
     named = []
 
-    def inv(spec):
+    def inv(layout):
         groups = {g: [] for g in ORDER}
         checked = {g: True for g in ORDER}
-        for g, items in spec.items():
+        for g, items in layout.items():
             groups[g] = items
         return groups, checked
 
