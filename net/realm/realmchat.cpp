@@ -140,6 +140,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmProgressRunExplore(conn);
   } else if (text == "scores") {
     RealmProgressRunScores(conn);
+  } else if (text == "merchant") {
+    RealmProgressRunMerchant(conn);
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

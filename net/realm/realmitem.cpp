@@ -67,6 +67,7 @@ struct Inventory {
   std::map<uint32_t, uint32_t>                   bagSize;
   std::map<uint32_t, const Item*>                kind;
   uint32_t                                       nextId = 100;
+  uint32_t                                       gold   = 1250;
 };
 std::mutex                        s_mutex;
 std::map<RealmConn*, Inventory>   s_inventories;
@@ -163,4 +164,91 @@ void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
   }
   GameMsg(330).U(inv.agent).U(item).U(bag).U(slot).Send(conn);
   inv.at[item] = {bag, slot};
+}
+
+// ---- the merchant's goods ----
+namespace {
+// A stackable potion (7 gold), a sword, a shield, a helm and a scroll; and
+// a stack of 40 potions of the player's for sale.
+const Item kGoods[] = {
+    {950, 9, 0x80000, 7, 1, 37291, {}},  {951, 2, 0, 100, 1, 37285, {}}, {952, 12, 0, 60, 1, 37294, {}},
+    {953, 7, 0, 30, 1, 37289, {}},       {954, 11, 0, 20, 1, 37293, {}},
+};
+const Item kForSale = {955, 9, 0x80000, 4, 40, 37291, {}};
+constexpr uint32_t kBackpack = 2;
+
+// The first free slot of the backpack, or its size when it is full.
+uint32_t FreeSlot(const Inventory& inv) {
+  const uint32_t size = inv.bagSize.count(kBackpack) ? inv.bagSize.at(kBackpack) : 0;
+  uint32_t       slot = 0;
+  while (slot < size && Taken(inv, kBackpack, slot))
+    ++slot;
+  return slot;
+}
+}  // namespace
+
+void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods) {
+  for (const Item& good : kGoods) {
+    SendItem(conn, good, good.id, 1);
+    goods->push_back(good.id);
+  }
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end() || found->second.quantity.count(kForSale.id))
+    return;
+  Inventory&     inv  = found->second;
+  const uint32_t slot = FreeSlot(inv);
+  if (slot >= inv.bagSize[kBackpack])
+    return;
+  SendItem(conn, kForSale, kForSale.id, kForSale.quantity);
+  GameMsg(317).U(inv.agent).U(kForSale.id).U(kBackpack).U(slot).Send(conn);
+  inv.at[kForSale.id]       = {kBackpack, slot};
+  inv.quantity[kForSale.id] = kForSale.quantity;
+  inv.kind[kForSale.id]     = &kForSale;
+}
+
+bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t gold) {
+  const Item* kind = nullptr;
+  for (const Item& g : kGoods)
+    if (g.id == good)
+      kind = &g;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (!kind || !quantity || found == s_inventories.end())
+    return false;
+  Inventory&     inv  = found->second;
+  const uint32_t slot = FreeSlot(inv);
+  if (slot >= inv.bagSize[kBackpack] || gold > inv.gold)
+    return false;
+  const uint32_t fresh = inv.nextId++;
+  SendItem(conn, *kind, fresh, quantity);
+  GameMsg(317).U(inv.agent).U(fresh).U(kBackpack).U(slot).Send(conn);
+  inv.at[fresh]       = {kBackpack, slot};
+  inv.quantity[fresh] = quantity;
+  inv.kind[fresh]     = kind;
+  inv.gold -= gold;
+  GameMsg(334).U(inv.agent).U(gold).Send(conn);  // taken
+  return true;
+}
+
+bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return false;
+  Inventory& inv  = found->second;
+  auto       have = inv.quantity.find(item);
+  if (have == inv.quantity.end() || !inv.at.count(item) || !quantity || quantity > have->second)
+    return false;
+  if (quantity == have->second) {
+    GameMsg(332).U(inv.agent).U(item).Send(conn);
+    inv.quantity.erase(item);
+    inv.at.erase(item);
+  } else {
+    have->second -= quantity;
+    GameMsg(312).U(item).U(have->second).Send(conn);
+  }
+  inv.gold += gold;
+  GameMsg(319).U(inv.agent).U(gold).Send(conn);  // added
+  return true;
 }

@@ -3,6 +3,7 @@
 // client after a map is entered, and its answers to the client's moves.
 
 #include <cstdint>
+#include <vector>
 
 struct RealmConn;
 
@@ -13,3 +14,14 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent);
 // The client's item messages (99 to 133): moves (112, 115) are answered
 // (330, or a new stack for part of one); the rest is logged.
 void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg);
+
+// The merchant's goods (realmprogress.cpp): item records the client knows
+// but the player holds none of, and a stack of 40 put into the backpack to
+// be sold; their ids in `goods`.
+void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods);
+// A purchase: a new stack of the good into the backpack, the gold paid.
+// False (nothing sent) for an unknown good, a full backpack or too little gold.
+bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t gold);
+// A sale: the quantity taken from the player's item, the gold received.
+// False (nothing sent) for an item not held or more than its stack.
+bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold);

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "base/rtl/log.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmitem.h"
 #include "explore_world.inc"
 
 namespace {
@@ -25,7 +28,70 @@ std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
     items.push_back(Field(msg, offset + 4 + 4 * i));
   return items;
 }
+constexpr uint32_t kBuy = 1, kSell = 11, kRefusedBuy = 3, kReasonRefused = 8;
+// Offsets of the quantity form (75): given items at 12, their quantities at
+// 80; the gold asked at 100, the items asked at 104, their quantities at 172.
+constexpr uint32_t kGivenQuantities = 80, kGoldAsked = 100, kAsked = 104, kAskedQuantities = 172;
+
+std::mutex                    s_mutex;
+std::map<RealmConn*, uint32_t> s_buys;
+
+// The i-th byte of a counted byte array at the offset.
+uint32_t QuantityAt(const void* msg, uint32_t offset, uint32_t i) {
+  return Field(msg, offset) > i ? static_cast<const uint8_t*>(msg)[offset + 4 + i] : 0;
+}
+
+// A purchase or sale of the merchant: done (203), or the third purchase
+// refused with reason 8 (197); every one logged.
+void OnMerchantDeal(RealmConn* conn, uint32_t kind, const void* msg) {
+  bool done = true;
+  if (kind == kBuy) {
+    const std::vector<uint32_t> asked = Items(msg, kAsked);
+    const uint32_t              gold  = Field(msg, 8);
+    uint32_t                    nth   = 0;
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      nth = ++s_buys[conn];
+    }
+    const uint32_t quantity = asked.empty() ? 0 : QuantityAt(msg, kAskedQuantities, 0);
+    LogMsg(1, "Realm: merchant purchase %u: item %u, quantity %u, for %u gold", nth, asked.empty() ? 0 : asked[0],
+           quantity, gold);
+    if (nth == kRefusedBuy) {
+      done = false;
+    } else if (conn) {
+      done = asked.size() == 1 && RealmItemBuy(conn, asked[0], quantity, gold);
+    }
+  } else {
+    const std::vector<uint32_t> given = Items(msg, 12);
+    const uint32_t              gold  = Field(msg, kGoldAsked);
+    const uint32_t              quantity = given.empty() ? 0 : QuantityAt(msg, kGivenQuantities, 0);
+    LogMsg(1, "Realm: merchant sale: item %u, quantity %u, for %u gold", given.empty() ? 0 : given[0], quantity, gold);
+    if (conn)
+      done = given.size() == 1 && RealmItemSell(conn, given[0], quantity, gold);
+  }
+  if (!done)
+    LogMsg(1, "Realm: merchant transaction %u refused, reason %u", kind, kReasonRefused);
+  if (!conn)
+    return;
+  if (done)
+    GameMsg(203).U(kind).Send(conn);
+  else
+    GameMsg(197).U(kind).U(kReasonRefused).Send(conn);
+}
 }  // namespace
+
+void RealmProgressRunMerchant(RealmConn* conn) {
+  std::vector<uint32_t> goods;
+  RealmItemSendGoods(conn, &goods);
+  float    factor = 1.5f;
+  uint32_t bits;
+  memcpy(&bits, &factor, 4);
+  LogMsg(1, "Realm: merchant %u offers buy (factor 1.5, %u items) and sell", kRealmMerchant, (uint32_t)goods.size());
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(214).Words(goods).Send(conn);
+  GameMsg(201).U(kBuy).U(bits).Send(conn);
+  GameMsg(194).U(kSell).U(0).Send(conn);
+}
 
 void RealmProgressRunQuest(RealmConn* conn) {
   LogMsg(1, "Realm: quest %u offered, activated, moved and finished", kQuest);
@@ -83,16 +149,24 @@ void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
         return;
       GameMsg(131).Words(received).Send(conn);
       GameMsg(132).U(kind).Send(conn);
+      GameMsg(203).U(kind).Send(conn);
       return;
     }
     case 75: {
+      // {kind, gold given, items given, their quantities, gold asked, items
+      // asked, their quantities}
       const std::vector<uint32_t> given = Items(msg, 12);
+      if (kind == kBuy || kind == kSell) {
+        OnMerchantDeal(conn, kind, msg);
+        return;
+      }
       LogMsg(1, "Realm: transaction %u with quantities, %u items given", kind, (uint32_t)given.size());
       if (!conn)
         return;
       GameMsg(131).Words(given).Send(conn);
       GameMsg(223).U(2).Words(std::vector<uint32_t>(given.size(), 1)).Send(conn);
       GameMsg(133).U(kind).Send(conn);
+      GameMsg(203).U(kind).Send(conn);
       return;
     }
   }

@@ -10,12 +10,23 @@
 //              cell explored
 //   "!scores"  190 and 192 a series of one slice for teams 1 and 2, then
 //              190 and 193 a second slice for team 1
+//   "!merchant" the merchant's goods (five items, one stackable) and a
+//              stack of 40 in the backpack, then its services: 195 itself
+//              as the partner, 214 the goods, 201 buy at factor 1.5, 194 sell
 // The merchant (agent 101) answers
 //   74 (a quote)              195 itself as the partner, 198 the items asked
 //                             for at 100 gold each
-//   72 (an offer)             131 the items received, 132 with the kind
-//   75 (with quantities)      131 the items given, 223 a 1 for each into
-//                             the second list, 133 with the kind
+//   72 (an offer)             131 the items received, 132 with the kind,
+//                             203 done
+//   75 (with quantities)      a purchase (kind 1): the stack into the
+//                             backpack and the gold paid, 203 done; the
+//                             third purchase refused, 197 with reason 8;
+//                             a sale (kind 11): the quantity taken and the
+//                             gold received, 203 done (197 when the item is
+//                             not held); other kinds: 131 the items given,
+//                             223 a 1 for each into the second list, 133
+//                             with the kind, 203 done
+// Every transaction is logged.
 
 #include <cstdint>
 
@@ -27,4 +38,5 @@ constexpr uint32_t kRealmMerchantGold = 100;  // a received item's price
 void RealmProgressRunQuest(RealmConn* conn);
 void RealmProgressRunExplore(RealmConn* conn);
 void RealmProgressRunScores(RealmConn* conn);
+void RealmProgressRunMerchant(RealmConn* conn);
 void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg);

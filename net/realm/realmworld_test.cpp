@@ -503,13 +503,68 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   EXPECT_EQ(At(s_got[1], 20), 901u);
   EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 198}));
   send({72, 1, 200, 0, 0, 0, 2, (uintptr_t)items});
-  ASSERT_EQ(s_got.size(), 2u);
+  ASSERT_EQ(s_got.size(), 3u);
   EXPECT_EQ(At(s_got[0], 4), 2u);  // 131: the items received
   EXPECT_EQ(At(s_got[0], 8), 900u);
-  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 132}));
-  send({75, 11, 0, 2, (uintptr_t)items, 2, (uintptr_t)quantities, 0, 0, 0, 0, 0});
-  ASSERT_EQ(s_got.size(), 3u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 132, 203}));
+  send({75, 4, 0, 2, (uintptr_t)items, 2, (uintptr_t)quantities, 0, 0, 0, 0, 0});
+  ASSERT_EQ(s_got.size(), 4u);
   EXPECT_EQ(At(s_got[1], 4), 2u);  // 223: into the second list
   EXPECT_EQ(At(s_got[1], 8), 2u);
-  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 223, 133}));
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{131, 223, 133, 203}));
+}
+
+// The merchant's services, purchases into the backpack with the gold paid
+// (the third refused with reason 8), and sales of part and of the rest of
+// a stack of 40 (one more refused).
+TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
+  Connect();
+  Pump();
+  s_got.clear();
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  auto send = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  RealmProgressRunMerchant(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 352, 352, 352, 352, 352, 317, 195, 214, 201, 194}));
+  ASSERT_EQ(s_got.size(), 11u);
+  EXPECT_EQ(At(s_got[8], 4), 5u);    // 214: five goods
+  EXPECT_EQ(At(s_got[8], 8), 950u);
+  EXPECT_EQ(At(s_got[9], 4), 1u);    // 201: buy at 1.5
+  EXPECT_EQ(At(s_got[9], 8), 0x3FC00000u);
+  EXPECT_EQ(At(s_got[10], 4), 11u);  // 194: sell
+
+  const uint32_t potion[1] = {950}, sword[1] = {951}, stack[1] = {955};
+  const uint8_t  two[1] = {2}, one[1] = {1}, fifteen[1] = {15}, rest[1] = {25};
+  send({75, 1, 42, 0, 0, 0, 0, 0, 1, (uintptr_t)potion, 1, (uintptr_t)two});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
+  ASSERT_EQ(s_got.size(), 4u);
+  EXPECT_EQ(At(s_got[0], 44), 2u);  // the new stack's quantity
+  EXPECT_EQ(At(s_got[2], 8), 42u);  // 334: the gold taken
+  EXPECT_EQ(At(s_got[3], 4), 1u);
+  send({75, 1, 300, 0, 0, 0, 0, 0, 1, (uintptr_t)sword, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
+  send({75, 1, 300, 0, 0, 0, 0, 0, 1, (uintptr_t)sword, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 4), 1u);
+  EXPECT_EQ(At(s_got[0], 8), 8u);
+
+  send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)fifteen, 60, 0, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{312, 319, 203}));
+  ASSERT_EQ(s_got.size(), 3u);
+  EXPECT_EQ(At(s_got[0], 8), 25u);
+  EXPECT_EQ(At(s_got[1], 8), 60u);  // 319: the gold added
+  send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)rest, 100, 0, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
+  send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)one, 4, 0, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }

@@ -33,8 +33,33 @@ void Empty(uint32_t n) { List(n).clear(); }
 void Broadcast(uint32_t id, const void* data) { FrameBroadcastMessage(id, const_cast<void*>(data), nullptr); }
 
 CharCliTransactReply Head(uint32_t kind, uint32_t value) { return {kind, s_partnerAgent, value, s_partnerSet}; }
+// The tail a 0x100000B3 reply carries after its head, by reply message.
+enum Tail { TAIL_HEAD, TAIL_TEXT, TAIL_ITEMS, TAIL_WORDS, TAIL_RATE, TAIL_SKILLS };
+
+// The merchant window's panes read a kind's own tail through the record's
+// pointers: a server's reply of another form for such a kind would have
+// them read past the record, so it is refused.
+bool TailFits(uint32_t kind, Tail tail) {
+  switch (kind) {
+    case CHAR_TRANSACTION_BUY:
+    case CHAR_TRANSACTION_CRAFT: return tail == TAIL_RATE || tail == TAIL_TEXT;
+    case CHAR_TRANSACTION_COLLECT: return tail == TAIL_TEXT;
+    case CHAR_TRANSACTION_LEARN_SKILL: return tail == TAIL_SKILLS;
+    case CHAR_TRANSACTION_GUILD_ADD_SERVICE:
+    case CHAR_TRANSACTION_GUILD_ADJUST_FACTION:
+    case CHAR_TRANSACTION_TRADE_BUY:
+    case CHAR_TRANSACTION_TRADE_SELL: return tail == TAIL_WORDS;
+    default: return true;  // the head is all the other kinds read
+  }
+}
+
 // A 0x100000B3 reply; the partner is announced once.
-void Reply(const void* payload) {
+void Reply(const void* payload, Tail tail) {
+  const uint32_t kind = static_cast<const CharCliTransactReply*>(payload)->kind;
+  if (!TailFits(kind, tail)) {
+    LogMsg(2, "CharCli: a transaction reply of kind %u in form %u dropped", kind, (uint32_t)tail);
+    return;
+  }
   Broadcast(CHAR_UI_TRANSACT, payload);
   s_partnerSet = 0;
 }
@@ -162,7 +187,7 @@ void CharCliOnAccumSwap() {
 
 void CharCliOnTransactValue(uint32_t kind, uint32_t value) {
   const CharCliTransactReply msg = Head(kind, value);
-  Reply(&msg);
+  Reply(&msg, TAIL_HEAD);
 }
 void CharCliOnTransactPartner(uint32_t agent) {
   s_partnerAgent = agent;
@@ -178,7 +203,7 @@ void CharCliOnTransactText(uint32_t kind, const wchar_t* text) {
   }
   const CharCliTransactTextMsg msg = {Head(kind, 0), 1.0f, (uint32_t)list.size() - 1, list.data() + 1,
                                       text ? text : L"", list[0]};
-  Reply(&msg);
+  Reply(&msg, TAIL_TEXT);
   Empty(0);
 }
 void CharCliOnTransactNotice(uint32_t a, uint32_t b) {
@@ -187,21 +212,21 @@ void CharCliOnTransactNotice(uint32_t a, uint32_t b) {
 }
 void CharCliOnTransactItems(uint32_t kind, uint32_t value, uint32_t count, const uint32_t* items) {
   const CharCliTransactItemsMsg msg = {Head(kind, value), count, items};
-  Reply(&msg);
+  Reply(&msg, TAIL_ITEMS);
 }
 void CharCliOnTransactPair(uint32_t kind, uint32_t a, uint32_t b) {
   const CharCliTransactWordsMsg msg = {Head(kind, 0), {a, b, 0}};
-  Reply(&msg);
+  Reply(&msg, TAIL_WORDS);
 }
 void CharCliOnTransactByte(uint32_t kind, uint32_t v) {
   const CharCliTransactWordsMsg msg = {Head(kind, 0), {v, 0, 0}};
-  Reply(&msg);
+  Reply(&msg, TAIL_WORDS);
 }
 void CharCliOnTransactRate(uint32_t kind, uint32_t rate) {
   float f;
   memcpy(&f, &rate, sizeof(f));
   const CharCliTransactRateMsg msg = {Head(kind, 0), f, (uint32_t)List(0).size(), List(0).data()};
-  Reply(&msg);
+  Reply(&msg, TAIL_RATE);
   Empty(0);
 }
 void CharCliOnTransactSkillList(uint32_t kind) {
@@ -210,7 +235,7 @@ void CharCliOnTransactSkillList(uint32_t kind) {
     for (uint32_t v : List(0))
       pairs.push_back({v & 0x7FFFFFFF, v >> 31});
     const CharCliTransactSkillsMsg msg = {Head(kind, 0), (uint32_t)pairs.size(), pairs.data()};
-    Reply(&msg);
+    Reply(&msg, TAIL_SKILLS);
   }
   Empty(0);
 }
@@ -221,10 +246,10 @@ void CharCliOnTransactState(uint32_t v) {
 void CharCliOnTradeQuote(uint32_t kind, uint32_t a, uint32_t b, uint32_t c) {
   if (kind == CHAR_TRANSACTION_TRADE_BUY) {
     const CharCliTransactWordsMsg msg = {Head(kind, 0), {a, b, c}};
-    Reply(&msg);
+    Reply(&msg, TAIL_WORDS);
   } else if (kind == CHAR_TRANSACTION_TRADE_SELL) {
     const CharCliTransactWordsMsg msg = {Head(kind, 0), {a, b, 0}};
-    Reply(&msg);
+    Reply(&msg, TAIL_WORDS);
   }
 }
 void CharCliOnTransactDone(uint32_t a, uint32_t b) {

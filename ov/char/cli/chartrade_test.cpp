@@ -100,10 +100,10 @@ TEST_F(CharTrade, RequestsNeedTheLivingCharacter) {
 TEST_F(CharTrade, PartnerWordsAndReplies) {
   m_tail = 0;
   CharCliOnTransactPartner(33);
-  CharCliOnTransactValue(1, 60);  // carries the partner once
-  CharCliOnTransactValue(1, 70);  // then partnerSet 0, the same agent
-  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_TRANSACT, {1, 33, 60, 1}},
-                                       {CHAR_UI_TRANSACT, {1, 33, 70, 0}}}));
+  CharCliOnTransactValue(11, 60);  // carries the partner once
+  CharCliOnTransactValue(11, 70);  // then partnerSet 0, the same agent
+  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_TRANSACT, {11, 33, 60, 1}},
+                                       {CHAR_UI_TRANSACT, {11, 33, 70, 0}}}));
   // The partner outlives the reset.
   CharCliReset();
   EXPECT_EQ(CharCliGetTransactPartner(), 33u);
@@ -193,7 +193,7 @@ TEST_F(CharTrade, ListsAndTheirClosingMessages) {
     w.insert(w.end(), m->values, m->values + m->count);
     return w;
   };
-  CharCliOnTransactRate(2, progressfix::FloatBits(0.5f));
+  CharCliOnTransactRate(1, progressfix::FloatBits(0.5f));
   EXPECT_EQ(TakeUi()[0].words, (std::vector<uint32_t>{progressfix::FloatBits(0.5f), 1, 6}));
   // 202: pairs of {id, flag} for kind 10 only; any other kind just empties.
   progressfix::Decoders()[CHAR_UI_TRANSACT] = [](const void* d) {
@@ -217,13 +217,39 @@ TEST_F(CharTrade, ListsAndTheirClosingMessages) {
     return w;
   };
   const uint32_t items[2] = {11, 12};
-  CharCliOnTransactItems(1, 90, 2, items);
-  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_TRANSACT, {1, 90, 2, 11, 12}}}));
+  CharCliOnTransactItems(15, 90, 2, items);
+  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_TRANSACT, {15, 90, 2, 11, 12}}}));
   // The reset empties the lists.
   Values(0, {1});
   CharCliReset();
   CharCliOnAccumDone(1);
   EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_ACCUM_DONE, {1, 0}}}));
+}
+
+// A reply whose form is not the one its kind's record is read in (the buy
+// pane reads a factor and an item list, the collector a text, the trainer
+// its pairs, the traders and guild panes their words): logged, dropped, the
+// partner stays to be announced.
+TEST_F(CharTrade, RepliesOfAnotherFormForTheirKindDropped) {
+  CharCliOnTransactPartner(44);
+  const uint32_t items[1] = {5};
+  Values(0, {6});
+  CharCliOnTransactValue(CHAR_TRANSACTION_BUY, 1);
+  CharCliOnTransactItems(CHAR_TRANSACTION_BUY, 1, 1, items);
+  CharCliOnTransactPair(CHAR_TRANSACTION_CRAFT, 1, 2);
+  CharCliOnTransactRate(CHAR_TRANSACTION_COLLECT, progressfix::FloatBits(1.0f));
+  CharCliOnTransactValue(CHAR_TRANSACTION_LEARN_SKILL, 1);
+  CharCliOnTransactItems(CHAR_TRANSACTION_TRADE_BUY, 1, 1, items);
+  CharCliOnTransactValue(CHAR_TRANSACTION_GUILD_ADD_SERVICE, 1);
+  CharCliOnTransactItems(CHAR_TRANSACTION_GUILD_ADJUST_FACTION, 1, 1, items);
+  EXPECT_EQ(TakeWarnings(), 8u);
+  EXPECT_TRUE(TakeUi().empty());
+  // The next fitting reply announces the partner; a fitting form of the
+  // same kind goes through.
+  CharCliOnTransactValue(CHAR_TRANSACTION_SELL, 3);
+  CharCliOnTransactByte(CHAR_TRANSACTION_GUILD_ADJUST_FACTION, 1);
+  EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_TRANSACT, {CHAR_TRANSACTION_SELL, 44, 3, 1}},
+                                       {CHAR_UI_TRANSACT, {CHAR_TRANSACTION_GUILD_ADJUST_FACTION, 44, 0, 0}}}));
 }
 
 // Unbalanced pairs and a text without a value: logged, lists emptied,

@@ -208,7 +208,7 @@ TEST_F(UiHostChar, ProgressScriptsAndAPurchaseReachTheModelInOrder) {
       "1000008e",                          // 138, 137s, 139
       "10000159",                          // 190, 192
       "1000015a 2",                        // 190, 193
-      "100000b3 1 " + merchant + " " + price + " 1 1 900",  // 74: 195, 198
+      "100000b3 15 " + merchant + " " + price + " 1 1 900",  // 74: 195, 198
       "100000b6 1 1 900"};                 // 72: 131, 132
   // The lines after "0x", the ids' hexadecimal digits first.
   EXPECT_EQ(want, Lines(s_log, "uihost: char progress 0x")) << s_log;

@@ -354,6 +354,10 @@ int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlProgressBorderProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlProgressFlashProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiCtlScrollProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The game spinner: two arrows (styles 0x8000 forced), the range by control
+// message 79 (CtlScrollRange); notification 6 for the down arrow, 7 for the up.
+int UiCtlSpinnerProc(const FrameMsgHdr* hdr, void* data, void* result);
+enum : uint32_t { UI_SPINNER_NOTIFY_DOWN = 6, UI_SPINNER_NOTIFY_UP = 7 };
 
 enum : uint32_t {
   UI_CTL_PROGRESS_ACTION_SKINS = 4,  // skin 4: no art

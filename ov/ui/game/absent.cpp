@@ -171,7 +171,6 @@ GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
 GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmDlgTradeProc)
-GM_ABSENT_PROC(GmVendorProc)
 GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
@@ -250,8 +249,4 @@ void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
 void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
 void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
-uint32_t VnMapFlagPref(uint32_t) {
-  GM_ABSENT("VnMapFlagPref");
-  return 93;
-}
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }

@@ -805,11 +805,11 @@ TEST_F(GmViewCmdTest, MerchantWindowSmallThenBig) {
   FrameId vendor = FrameGetChild(m_view, 72);
   ASSERT_NE(vendor, 0u);
   EXPECT_EQ(FrameGetUserData(vendor), 0u);
-  EXPECT_GE(Find("GmVendorProc 70 3"), 0);
+  EXPECT_GE(Find("Vendor 70 3"), 0);
   FrameBroadcastMessage(0x100000b3, &big, nullptr);
   EXPECT_EQ(FrameGetChild(m_view, 72), vendor);
   EXPECT_EQ(FrameGetUserData(vendor), 1u);
-  EXPECT_GE(Find("GmVendorProc 70 8"), 0);
+  EXPECT_GE(Find("Vendor 70 8"), 0);
   // Small after big only refreshes.
   FrameBroadcastMessage(0x100000b3, &small, nullptr);
   EXPECT_EQ(FrameGetUserData(vendor), 1u);

@@ -18,6 +18,7 @@
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/vendor/vnwnd.h"
 
 namespace {
 constexpr uint32_t N_TITLE = GM_DLG_NO_TITLE, N_KEY = GM_DLG_NO_KEY, N_MENU = GM_DLG_NO_MENU, N_PREF = GM_DLG_NO_PREF;
@@ -78,8 +79,8 @@ const GmDialogRow s_floatingDialogs[GM_DIALOGS] = {
     {GmTempltSaveProc,      L"TempltSaveEquip",    0x59, 0x20, 0,    50530,   212,   N_MENU, 88},
     {GmTempltSaveProc,      L"TempltSaveSkill",    0x59, 0x20, 0,    50531,   213,   N_MENU, 89},
     {GmDlgTradeProc,        L"DlgTrade",           0x41, 0x20, 0,    N_TITLE, N_KEY, N_MENU, 90},
-    {GmVendorProc,          L"Vendor",             0x59, 0x20, 0,    N_TITLE, N_KEY, N_MENU, N_PREF},
-    {GmVendorProc,          L"NPCInteract",        0x41, 0x20, 0,    N_TITLE, N_KEY, N_MENU, N_PREF},
+    {Vendor,                L"Vendor",             0x59, 0x20, 0,    N_TITLE, N_KEY, N_MENU, N_PREF},
+    {Vendor,                L"NPCInteract",        0x41, 0x20, 0,    N_TITLE, N_KEY, N_MENU, N_PREF},
     {GmVoteProc,            L"Vote",               0,    0x30, 0,    N_TITLE, N_KEY, N_MENU, N_PREF},
 };
 // clang-format on

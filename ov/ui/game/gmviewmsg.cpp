@@ -37,6 +37,7 @@
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/vendor/vendor.h"
 #include "ov/char/cli/charquest.h"
 #include "ov/ui/uidistrict.h"
 #include "ov/ui/uiicon.h"
@@ -1044,8 +1045,8 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
     }
     case 0x10000029: GmMapLabelShowRecord(data); return true;
     case 0x100000e1: {
-      const uint32_t pref = VnMapFlagPref(w[1]);
-      if (pref != 93)
+      const uint32_t pref = VendorBagPrefFlag(w[1]);
+      if (pref != VENDOR_PREF_NONE)
         PrefSetFlag(pref, 1);
       return true;
     }

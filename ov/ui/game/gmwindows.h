@@ -166,7 +166,6 @@ int GmTempltLoadProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmTempltManageProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmTempltSaveProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmDlgTradeProc(const FrameMsgHdr* hdr, void* data, void* result);
-int GmVendorProc(const FrameMsgHdr* hdr, void* data, void* result);        // "Vendor" and the merchant's "NPCInteract"
 int GmVoteProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The world map (child 133; message 70 with 1 opening, 0 closing) and the
 // party window (child 89 and the torn-off ones, 134).
@@ -267,10 +266,8 @@ void SkillListContextRefresh(uint32_t agent, uint32_t player);
 void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute);
 void GmHeroCommanderRefresh(uint32_t hero);
 void GmHeroCommanderForget(uint32_t hero);
-// The map label shows a record; the merchant's flag preference of a value
-// (93: none); a party error text at the view's child 6.
+// The map label shows a record; a party error text at the view's child 6.
 void     GmMapLabelShowRecord(const void* record);
-uint32_t VnMapFlagPref(uint32_t value);
 void     GmViewErrorText(FrameId frame, const wchar_t* text, bool allowed);
 // The create parameter of a speech bubble: the agent, its coded text, the
 // time shown and a flag (1: a player's line).

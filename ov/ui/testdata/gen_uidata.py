@@ -836,6 +836,13 @@ def skillbar_files():
     return uidata_skillbar.skillbar_files()
 
 
+def vendor_files():
+    """The vendor window's forms, texts and art (ov/ui/game/vendor/testdata/uidata_vendor.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'vendor', 'testdata'))
+    import uidata_vendor  # noqa: E402
+    return uidata_vendor.vendor_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -863,7 +870,7 @@ def form_file():
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
-                                            skill_files()[4] + chat_files()[0]):
+                                            skill_files()[4] + chat_files()[0] + vendor_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1015,7 +1022,8 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
-    cells = CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id)
+    cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
+             vendor_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1086,7 +1094,8 @@ def string_files():
                           **options_and_pregame_files()[1], **char_create_pages2()[1],
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
-                          **skillbar_files()[0]}.items():
+                          **skillbar_files()[0],
+                          **vendor_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1133,7 +1142,8 @@ def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
-            item_controls_files()[1] + chat_files()[2] + skillbar_files()[1])
+            item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
+            vendor_files()[2])
 
 
 def all_files():

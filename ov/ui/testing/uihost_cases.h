@@ -65,6 +65,11 @@ UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
 // a click uses hot key 0's skill, its recharge, the slot's tip.
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 
+// The merchant's case ("vendor-merchant",
+// ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
+// against the realm's outpost merchant, bought from and sold to.
+UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
 void UiHostArmReadBack();

@@ -452,7 +452,9 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       CommCliSendChat(L"!explore", 0);
       CommCliSendChat(L"!scores", 0);
       const uint32_t item = 900;
-      CharCliTransactRequestQuote(CHAR_TRANSACTION_BUY, 0, 0, 0, nullptr, 0, 1, &item);
+      // The quote's item list comes back in a form the buy pane does not
+      // read (its record carries the factor): asked for an item unlock.
+      CharCliTransactRequestQuote(CHAR_TRANSACTION_UNLOCK_ITEM, 0, 0, 0, nullptr, 0, 1, &item);
       CharCliTransact(CHAR_TRANSACTION_BUY, kRealmMerchantGoldAsked, 0, nullptr, nullptr, 0, 1, &item, nullptr);
     }
     if (prefsSend) {

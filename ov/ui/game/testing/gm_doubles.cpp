@@ -13,6 +13,8 @@
 #include "ov/party/partycli.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/vendor/vendor.h"
+#include "ov/ui/game/vendor/vnwnd.h"
 
 namespace GmDoubles {
 State& S() {
@@ -403,7 +405,7 @@ GM_PLAIN(GmTempltCodeProc)
 GM_PLAIN(GmTempltLoadProc)
 GM_PLAIN(GmTempltManageProc)
 GM_PLAIN(GmTempltSaveProc)
-GM_PLAIN(GmVendorProc)
+GM_PLAIN(Vendor)
 GM_PLAIN(GmVoteProc)
 GM_PLAIN(GmMapWorldProc)
 GM_PLAIN(PtFrameProc)
@@ -689,7 +691,7 @@ void SkillListContextUpdateAttribute(uint32_t agent, uint32_t attribute) {
 void GmHeroCommanderRefresh(uint32_t hero) { Call("GmHeroCommanderRefresh %u", hero); }
 void GmHeroCommanderForget(uint32_t hero) { Call("GmHeroCommanderForget %u", hero); }
 void GmMapLabelShowRecord(const void*) { Call("GmMapLabelShowRecord"); }
-uint32_t VnMapFlagPref(uint32_t value) { return value < 93 ? value : 93; }
+uint32_t VendorBagPrefFlag(uint32_t value) { return value < 93 ? value : 93; }
 void GmViewErrorText(FrameId, const wchar_t*, bool allowed) { Call("GmViewErrorText %d", allowed); }
 void AvLogSaved() { Call("AvLogSaved"); }
 void MapFlushTerrain() { Call("MapFlushTerrain"); }

@@ -1,0 +1,29 @@
+// The vendor panes of services built in their own modules: until then their
+// page is an empty frame, logged once per pane.
+#include "base/rtl/log.h"
+#include "ov/ui/game/vendor/vnwnd.h"
+
+#define VENDOR_ABSENT_PANE(proc)                                         \
+  int proc(const FrameMsgHdr* hdr, void* data, void* result) {          \
+    static bool s_logged;                                                \
+    if (hdr->msgId == FRAME_MSG_CREATE && !s_logged) {                   \
+      s_logged = true;                                                   \
+      LogMsg(1, "Vendor: the pane " #proc " is not built");              \
+    }                                                                    \
+    return FrameCallNextProc(hdr, data, result);                         \
+  }
+
+VENDOR_ABSENT_PANE(VendorAcctNameSetProc)
+VENDOR_ABSENT_PANE(VendorCollectProc)
+VENDOR_ABSENT_PANE(VendorCraftProc)
+VENDOR_ABSENT_PANE(VendorCustomizeProc)
+VENDOR_ABSENT_PANE(VendorGuildAddServiceProc)
+VENDOR_ABSENT_PANE(VendorGuildAdjustFactionProc)
+VENDOR_ABSENT_PANE(VendorGuildRegisterProc)
+VENDOR_ABSENT_PANE(VendorGuildTabardProc)
+VENDOR_ABSENT_PANE(VendorLearnSkillProc)
+VENDOR_ABSENT_PANE(VendorTradeBuyProc)
+VENDOR_ABSENT_PANE(VendorTradeSellProc)
+VENDOR_ABSENT_PANE(VendorUnlockHeroProc)
+VENDOR_ABSENT_PANE(VendorUnlockItemProc)
+VENDOR_ABSENT_PANE(VendorUnlockSkillProc)

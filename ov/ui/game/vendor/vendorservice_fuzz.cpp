@@ -1,0 +1,200 @@
+// Random service records (kinds, item counts, NaN and huge price factors,
+// item values), result messages, inventory and gold changes and the
+// player's presses through the vendor window and its panes, on the frame
+// system with doubles of the neighbours (testing/vn_doubles.cpp): nothing
+// may assert, crash or leak.
+#include <cstring>
+#include <vector>
+
+#include "base/rtl/propctx.h"
+#include "engine/controls/controls.h"
+#include "engine/controls/testing/ctltesting.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
+#include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/vendor/testing/vn_doubles.h"
+#include "ov/ui/game/vendor/vninvint.h"
+#include "ov/ui/game/vendor/vnitemint.h"
+#include "ov/ui/game/vendor/vnwnd.h"
+
+using namespace VnDoubles;
+
+namespace {
+struct Reader {
+  const uint8_t* data;
+  size_t         size;
+  uint8_t        U8() {
+    if (!size)
+      return 0;
+    --size;
+    return *data++;
+  }
+  uint32_t U32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+      v = v << 8 | U8();
+    return v;
+  }
+  // Mostly the ids the doubles know.
+  uint32_t Item() {
+    const uint8_t kind = U8();
+    return kind < 200 ? 100 + kind % 24 : kind < 240 ? U8() : U32();
+  }
+};
+
+// One of the window's first pages, or none.
+FrameId Pane(Reader& r, FrameId window) {
+  FrameId pages = FrameGetChild(window, 0);
+  const uint8_t pick = r.U8();
+  return pages ? CtlPageGetPageFrame(pages, (int32_t)(pick < 200 ? pick % 2 : pick % 4)) : 0;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader       r{data, size};
+  PropContext* prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+  PropContextSet(prop);
+  GrDouble::Reset();
+  CtlTesting::Reset();
+  TextDouble::Reset();
+  VnDoubles::Reset();
+  FrameInit(GrDouble::Device());
+  FrameOnSizeEvent(800, 600);
+  for (uint32_t item = 100; item < 124; ++item) {
+    Item it{};
+    it.data.type     = r.U8() % 8;
+    it.data.value    = r.U8() < 200 ? r.U8() : r.U32();
+    it.data.flags    = r.U32();
+    it.quantity      = r.U8();
+    it.equipSlot     = r.U8() % 12;
+    it.setMask       = r.U8() & 3;
+    it.customized    = r.U8() & 1;
+    g_items[item]    = it;
+  }
+  for (int32_t bag = 0; bag < 5; ++bag)
+    if (r.U8() & 1) {
+      Bag b{200u + (uint32_t)bag, {}};
+      for (int n = r.U8() % 6; n > 0; --n)
+        b.items.push_back(r.Item());
+      g_bags[bag] = b;
+    }
+  for (uint32_t slot = 0; slot < 9; ++slot)
+    if (r.U8() & 1)
+      g_worn[slot] = r.Item();
+  g_gold = r.U32();
+  for (uint32_t pref : {61u, 62u, 63u, 64u, 79u})
+    g_prefs[pref] = r.U8() & 1;
+
+  FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+  FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{800, 600});
+  FrameId window = FrameCreate(root, 0, 1, Vendor, 0, nullptr);
+  std::vector<std::vector<uint32_t>> lists;
+  for (unsigned step = 0; step < 48 && r.size && FrameIsValid(window); ++step) {
+    switch (r.U8() % 9) {
+      case 0:
+      case 1: {
+        // A record; the list it points to lives as long as the window.
+        const uint8_t  k    = r.U8();
+        const uint32_t kind = k < 160 ? (k & 1 ? 1u : 11u) : k < 240 ? k % 20 : r.U32();
+        uint32_t       bits = r.U8() < 128 ? 0x3FC00000u : r.U32();
+        float          factor;
+        std::memcpy(&factor, &bits, sizeof factor);
+        std::vector<uint32_t> items(r.U8() < 250 ? r.U8() % 12 : 300u + r.U8());
+        for (uint32_t& item : items)
+          item = r.Item();
+        lists.push_back(items);
+        const VendorItemsDesc record = {{kind, 9, r.U32(), r.U8() & 1}, factor, (uint32_t)lists.back().size(),
+                                        lists.back().data()};
+        FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&record, nullptr);
+        break;
+      }
+      case 2: {
+        const uint32_t w[2] = {r.U8() < 200 ? (r.U8() & 1 ? 1u : 11u) : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
+        FrameBroadcastMessage(r.U8() & 1 ? VENDOR_UI_REFUSED : VENDOR_UI_DONE, (void*)w, nullptr);
+        break;
+      }
+      case 3: {
+        static const uint32_t kItemMessages[] = {UI_MSG_ITEM_ADDED,     UI_MSG_ITEM_EQUIPPED, UI_MSG_ITEM_REMOVED,
+                                                 UI_MSG_ITEM_UNEQUIPPED, UI_MSG_ITEM_CHANGED,  UI_MSG_ITEM_BAG_ADDED,
+                                                 UI_MSG_ITEM_BAG_REMOVED, UI_MSG_GOLD_CHANGED};
+        const uint32_t msg  = kItemMessages[r.U8() % 8];
+        uint32_t       w[4] = {r.U8() & 1 ? kPlayer : r.U32(), r.Item(), r.U8() < 200 ? r.U8() % 8u : r.U32(), r.U8()};
+        if (msg == UI_MSG_ITEM_CHANGED)
+          w[0] = w[1];
+        if (msg == UI_MSG_ITEM_BAG_ADDED || msg == UI_MSG_ITEM_BAG_REMOVED)
+          w[1] = r.U8() % 7;
+        if (msg == UI_MSG_GOLD_CHANGED)
+          g_gold = w[1] = r.U32();
+        if (msg == UI_MSG_ITEM_REMOVED || msg == UI_MSG_ITEM_UNEQUIPPED)
+          for (auto& bag : g_bags)
+            for (uint32_t& item : bag.second.items)
+              if (item == w[1])
+                item = 0;
+        FrameBroadcastMessage(msg, w, nullptr);
+        break;
+      }
+      case 4: {
+        // A row of a pane's list or of the inventory: selected or activated.
+        FrameId pane = Pane(r, window);
+        FrameId row  = 0;
+        if (FrameId view = FrameGetChild(pane, 2)) {
+          FrameId list = 0;
+          FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+          row = list ? FrameGetChild(list, (int32_t)r.Item()) : 0;
+        } else if (FrameId inventory = FrameGetChild(pane, 3)) {
+          FrameSendMessage(inventory, VN_INVENTORY_MSG_GET_ENTRY, (void*)(uintptr_t)r.Item(), &row);
+        }
+        if (row)
+          FrameNotify(row, r.U8() & 1 ? VN_ITEM_NOTIFY_SELECT : VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+        break;
+      }
+      case 5: {
+        // The detail's quantity entry typed or spun, or set.
+        FrameId detail   = FrameGetChild(Pane(r, window), r.U8() & 1 ? 2 : 4);
+        FrameId quantity = detail ? FrameGetChild(detail, r.U8() & 1 ? 5 : 6) : 0;
+        if (!quantity || !FrameHasClass(quantity, VnQuantityProc))
+          break;
+        if (r.U8() & 1)
+          FrameSendMessage(quantity, 71 + r.U8() % 3, (void*)(uintptr_t)r.U32(), nullptr);
+        else
+          FrameNotify(FrameGetChild(quantity, 1), 6 + (r.U8() & 1), 0, nullptr);
+        break;
+      }
+      case 6:
+      case 7: {
+        // A press of a pane's button, a bag button, the confirmation's yes,
+        // or any notification of a pane's child.
+        FrameId pane  = Pane(r, window);
+        const uint8_t code  = r.U8();
+        FrameId       child = FrameGetChild(pane, code < 160 ? code % 2 : code % 8);
+        if (!child)
+          break;
+        const uint8_t how = r.U8();
+        if (how < 120 && FrameHasClass(child, UiCtlBtnProc))
+          FrameSendMessage(child, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        else if (how < 160 && FrameHasClass(child, VnPlayerInventoryProc))
+          FrameSendMessage(FrameGetChild(FrameGetChild(child, 0), (int32_t)(r.U8() % 6 == 5 ? 21 : r.U8() % 5)),
+                           CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        else
+          FrameNotify(child, 6 + r.U8() % 6, r.U8(), nullptr);
+        break;
+      }
+      default: {
+        uint32_t sample[2] = {};
+        FrameOnUpdateEvent(100);
+        FrameOnFrameEvent(sample);
+        break;
+      }
+    }
+    TextFreeScratch();
+  }
+  if (FrameIsValid(window))
+    FrameDestroy(window);
+  FrameShutdown();
+  TextFreeScratch();
+  PropContextSet(nullptr);
+  PropContextDestroy(prop);
+  return 0;
+}
