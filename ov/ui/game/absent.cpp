@@ -184,8 +184,7 @@ GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's name and dot are plain frames; every team colour is 7.
-GM_ABSENT_PROC(GmAgentDollNameProc)
+// The status pane's dot is a plain frame; every team colour is 7.
 GM_ABSENT_PROC(GmAgentStatusDotProc)
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
@@ -216,10 +215,6 @@ uint32_t CharCliAgentGetBundleItem(uint32_t) {
   return 0;
 }
 void CharCliHeroDropBundle(uint32_t) { GM_ABSENT("CharCliHeroDropBundle"); }
-const wchar_t* GmPosseProfessionText(uint32_t, bool) {
-  GM_ABSENT("GmPosseProfessionText");
-  return TextEncode(1);
-}
 void CharCliHeroLockTarget(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroLockTarget"); }
 void CharCliHeroSetAiMode(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSetAiMode"); }
 const wchar_t* CharCliGetCharacterName(uint32_t) {
@@ -263,3 +258,7 @@ uint32_t VnMapFlagPref(uint32_t) {
   return 93;
 }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
+uint32_t AvGetItemAgentItem(uint32_t) {
+  GM_ABSENT("AvGetItemAgentItem");
+  return 0;
+}

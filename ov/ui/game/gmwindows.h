@@ -268,3 +268,6 @@ struct AtMonologueParam {
   uint32_t       milliseconds;
   uint32_t       flag;
 };
+// The item a dropped-item agent shows (the name plate's item name); 0 for
+// none.
+uint32_t AvGetItemAgentItem(uint32_t agent);
