@@ -246,7 +246,6 @@ void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
-void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewSplitItem"); }
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }

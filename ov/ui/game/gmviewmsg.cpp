@@ -35,6 +35,7 @@
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmselect.h"
+#include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/char/cli/charquest.h"
@@ -1140,6 +1141,14 @@ void GmViewOnHudNotify(FrameId frame, const FrameNotifyRecord* note) {
       if (id == 6) {
         uint32_t target = AvGetTarget();
         FrameBroadcastMessage(0x100001a0, &target, nullptr);
+      }
+      return;
+    case GM_CHILD_SPLIT_MOVE:
+      // The count confirmed: that many go where the drag ended.
+      if (id == ITEM_SPLIT_NOTIFY_OK && words) {
+        GmItemSplitTarget target = {0, 0};
+        FrameSendMessage(note->childId, ITEM_SPLIT_MSG_GET_TARGET, nullptr, &target);
+        GmItemMove(words[0], target.bag, target.slot, words[1]);
       }
       return;
     case GM_CHILD_LEVEL_PROGRESS:
