@@ -261,3 +261,4 @@ uint32_t AvGetItemAgentItem(uint32_t) {
   GM_ABSENT("AvGetItemAgentItem");
   return 0;
 }
+GM_ABSENT_PROC(GmAgentDollProc)

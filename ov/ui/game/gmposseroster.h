@@ -88,3 +88,19 @@ enum : uint32_t {
 // An agent's or player's name beside its professions' abbreviations and
 // level, following the agent's changes unless frozen.
 int GmAgentNamePlateProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the posse roster's frame ----
+enum : uint32_t {
+  POSSE_MSG_GET_SELECTED = 70,  // result: uint32_t (0: none yet)
+  POSSE_MSG_SELECT       = 71,  // data: the agent itself
+  POSSE_NOTIFY_SELECTED  = 6,   // value: the agent now selected
+  POSSE_CHILD_DOLL_FIRST = 0x1000000,  // + agent; placeholders 0 to 7
+  POSSE_COLOR_NORMAL      = 0xFF100060,
+  POSSE_COLOR_SELECTED    = 0xFFF0D050,
+  POSSE_COLOR_PLACEHOLDER = 0xFF000000,
+  UI_MSG_POSSE_SELECTED   = 0x100001B0,  // {agent}: the rosters' shared selection changed
+};
+// A row of small dolls, the player's and his heroes', padded to eight
+// places, from which the player picks the agent a window shows; the choice
+// is shared by every roster.
+int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result);
