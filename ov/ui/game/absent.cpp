@@ -179,7 +179,6 @@ GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
 GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmVendorProc)
-GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 

@@ -54,3 +54,26 @@ enum : uint32_t {
 };
 
 int GmTradeProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the vote dialog ("Vote") ----
+// The create parameter: the payload of the UI message that opens it (the
+// flag is 0 when the chat or the party window asked: the leech reason is
+// then not offered), the name copied at creation.
+struct GmVoteParam {
+  uint32_t       flag;
+  const wchar_t* name;
+};
+enum : uint32_t {
+  VOTE_REASONS        = 6,
+  VOTE_REASON_DEFAULT = 2,
+  VOTE_REASON_LEECH   = 3,
+  VOTE_PREF_REASON    = 29,  // the value preference keeping the last reason
+  VOTE_CHILD_CANCEL   = 6,
+  VOTE_CHILD_VOTE     = 7,
+  VOTE_CHILD_IMAGE    = 8,
+  VOTE_CHILD_EXPLAIN  = 9,
+  VOTE_CHILD_NAME     = 10,
+};
+// Six reason buttons (children 0 to 5) with their explanation, vote and
+// cancel; the vote is cast with the reason shown.
+int GmVoteProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -11,6 +11,7 @@
 #include "base/rtl/array.h"
 #include "base/rtl/exe/file.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/trade/tradecli.h"
@@ -80,6 +81,17 @@ void           ItemCliGetOwnedBagInfo(uint32_t, uint32_t* bag, uint32_t* count) 
   *count = 0;
 }
 bool ItemCliIsBasicBagSlot(uint32_t slot) { return slot <= 4; }
+namespace {
+uint32_t g_prefReason;
+}  // namespace
+uint32_t PrefGetValue(uint32_t pref) { return pref == 29 ? g_prefReason : 0; }
+void     PrefSetValue(uint32_t pref, uint32_t value) {
+  if (pref == 29)
+    g_prefReason = value;
+}
+void CharCliVote(const wchar_t* name, uint32_t reason) {
+  g_calls.push_back(L"Vote " + std::wstring(name) + L" " + std::to_wstring(reason));
+}
 
 namespace {
 
@@ -339,6 +351,72 @@ TEST_F(GmTradeTest, LockedAndRefusedRequests) {
   PlayerCart(w, TRADE_CART_NOTIFY_REMOVED, 4, 1);  // not queued while locked
   EXPECT_EQ(g_calls.size(), 1u);
   EXPECT_TRUE(Enabled(w, TRADE_CHILD_CANCEL));
+}
+
+// ---- the vote dialog ----
+
+class GmVoteTest : public GmTradeTest {
+ protected:
+  FrameId Open(uint32_t flag) {
+    const GmVoteParam param = {flag, L"Leecher"};
+    return FrameCreate(view, 0x30, 74, GmVoteProc, (uintptr_t)&param, nullptr);
+  }
+  static int32_t Checked(FrameId dlg) {
+    int32_t checked = -1;
+    for (int32_t i = 0; i < 6; ++i) {
+      uint32_t on = 0;
+      FrameSendMessage(FrameGetChild(dlg, i), CTL_BTN_MSG_GET_CHECKED, nullptr, &on);
+      if (on)
+        checked = checked < 0 ? i : 99;  // two checked: wrong
+    }
+    return checked;
+  }
+  static std::wstring Explanation(FrameId dlg) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(FrameGetChild(dlg, VOTE_CHILD_EXPLAIN), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+};
+
+TEST_F(GmVoteTest, ReasonsShownAndCast) {
+  // Opened from the chat or the party window (flag 0): the leech reason is
+  // off with its tip; a stored leech reason shows, and casts, reason 2.
+  g_prefReason = 3;
+  FrameId dlg  = Open(0);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(dlg, 5)));
+  EXPECT_TRUE(FrameHasTip(FrameGetChild(dlg, 5)));
+  EXPECT_EQ(Checked(dlg), 0);
+  EXPECT_EQ(Explanation(dlg), std::wstring(TextEncode(77614)));
+  Click(dlg, VOTE_CHILD_VOTE);
+  EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"Vote Leecher 2"}));
+  EXPECT_FALSE(FrameIsValid(dlg));
+
+  // A stored reason above 5 shows and casts 2.
+  g_calls.clear();
+  g_prefReason = 9;
+  dlg          = Open(1);
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(dlg, 5)));
+  EXPECT_EQ(Checked(dlg), 0);
+  // Picking reasons: stored, checked, explained; the vote carries it.
+  const struct {
+    int32_t  child;
+    uint32_t reason, explanation;
+  } picks[] = {{1, 1, 77611}, {5, 3, 77616}, {4, 5, 83741}, {3, 0, 77609}};
+  for (const auto& p : picks) {
+    Click(dlg, p.child);
+    EXPECT_EQ(g_prefReason, p.reason) << p.child;
+    EXPECT_EQ(Checked(dlg), p.child);
+    EXPECT_EQ(Explanation(dlg), std::wstring(TextEncode(p.explanation))) << p.child;
+  }
+  Click(dlg, VOTE_CHILD_VOTE);
+  EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"Vote Leecher 0"}));
+
+  // Cancel casts nothing.
+  g_calls.clear();
+  dlg = Open(1);
+  Click(dlg, VOTE_CHILD_CANCEL);
+  EXPECT_FALSE(FrameIsValid(dlg));
+  EXPECT_TRUE(g_calls.empty());
 }
 
 }  // namespace

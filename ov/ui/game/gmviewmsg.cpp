@@ -779,11 +779,11 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       return true;
     case 0x1000018d: GmViewToggleDialog(frame, DLG_DECK_BUILDER, w[0]); return true;
     case 0x10000190: GmViewOpenDialog(frame, DLG_DYE, true, (uintptr_t)data); return true;
-    case 0x1000006d: {
-      uint32_t vote[2] = {w[0], w[1]};
-      GmViewOpenDialog(frame, DLG_VOTE, true, (uintptr_t)vote);
+    case 0x1000006d:
+      // {flag, name}: a pointer follows the flag, so the payload itself is
+      // the dialog's create parameter (the name is copied at creation).
+      GmViewOpenDialog(frame, DLG_VOTE, true, (uintptr_t)data);
       return true;
-    }
     case 0x100000a3:
       GmViewCloseAgentDialogs(frame);
       GmViewOpenDialog(frame, DLG_SKILL_PLACE, true, (uintptr_t)data);
