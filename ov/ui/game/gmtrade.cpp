@@ -686,13 +686,14 @@ int GmTradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
       case TRADE_MSG_VIEW_CLICK:
         trade->OnViewClick(data);
         return 1;
+      // The game view hands the answer's word as the data.
       case TRADE_MSG_IS_TRADING:
-        if (result)
-          *static_cast<uint32_t*>(result) = trade->m_state != TRADE_STATE_NONE ? 1 : 0;
+        if (uint32_t* out = static_cast<uint32_t*>(result ? result : data))
+          *out = trade->m_state != TRADE_STATE_NONE ? 1 : 0;
         return 1;
       case TRADE_MSG_GET_PARTNER:
-        if (result)
-          *static_cast<uint32_t*>(result) = trade->m_partner;
+        if (uint32_t* out = static_cast<uint32_t*>(result ? result : data))
+          *out = trade->m_partner;
         return 1;
       case UI_MSG_TRADE_CANCELLED:
       case UI_MSG_TRADE_PARTNER_SUBMITTED:

@@ -44,8 +44,8 @@ enum : uint32_t {
   TRADE_CHILD_VIEW             = 14,
 
   TRADE_MSG_VIEW_CLICK  = 70,  // passed on to "BtnView"
-  TRADE_MSG_IS_TRADING  = 71,  // result: uint32_t, 1 unless prompting
-  TRADE_MSG_GET_PARTNER = 72,  // result: uint32_t, the partner player
+  TRADE_MSG_IS_TRADING  = 71,  // result (or data): uint32_t*, 1 unless prompting
+  TRADE_MSG_GET_PARTNER = 72,  // result (or data): uint32_t*, the partner player
 
   TRADE_NOTIFY_ENDED  = 6,  // a trade under way ended
   TRADE_NOTIFY_VIEWED = 7,  // the player views an incoming request

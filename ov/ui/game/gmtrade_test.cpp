@@ -177,9 +177,12 @@ TEST_F(GmTradeTest, OutgoingOpensInEditIncomingAsAPrompt) {
   for (int32_t code : {TRADE_CHILD_PROMPT, TRADE_CHILD_VIEW, TRADE_CHILD_DECLINE})
     EXPECT_TRUE(FrameGetChild(in, code)) << code;
   EXPECT_FALSE(FrameGetChild(in, TRADE_CHILD_MODIFY));
-  uint32_t trading = 9;
-  FrameSendMessage(in, TRADE_MSG_IS_TRADING, nullptr, &trading);
+  // The game view asks with the answer's word as the data.
+  uint32_t trading = 9, partner = 0;
+  FrameSendMessage(in, TRADE_MSG_IS_TRADING, &trading, nullptr);
+  FrameSendMessage(in, TRADE_MSG_GET_PARTNER, &partner, nullptr);
   EXPECT_EQ(trading, 0u);
+  EXPECT_EQ(partner, 7u);
   // Declining cancels; the window stays until the server answers, then
   // goes with line 1113 and no notification 6.
   Click(in, TRADE_CHILD_DECLINE);
