@@ -6,7 +6,9 @@
 // character's purse, empty before a login. The log gets:
 //   gmgold entry V max M      the entry's value and maximum
 //   gmgold split open O       whether the split dialog stayed open
-// Picture at full size: "gmgold" (the panel) once the art is in.
+// Beside it, an outgoing trade window with nobody's offer yet (the trade
+// client idle, no partner known). Pictures at full size: "gmgold" (the
+// panel) and "gmgold-trade" (the trade window) once the art is in.
 #include <windows.h>
 
 #include <cstring>
@@ -16,17 +18,21 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/game/gmtrade.h"
+#include "ov/trade/tradecli.h"
 #include "ov/ui/testing/uihost_cases.h"
 
 namespace {
 
 constexpr float kPanelX = 20, kPanelY = 120, kPanelW = 490, kPanelH = 280;
 
-FrameId s_panel, s_entry, s_split;
+constexpr float kTradeX = 530, kTradeY = 120, kTradeW = 420, kTradeH = 300;
+
+FrameId s_panel, s_entry, s_split, s_trade;
 bool    s_started, s_done;
 
 // Frame codes from 200 up keep clear of the root's own children.
-enum : int32_t { CODE_PANEL = 207 };
+enum : int32_t { CODE_PANEL = 207, CODE_TRADE = 208 };
 
 void Place(FrameId f, float x, float y, float w, float h) {
   // y counted from the panel's top.
@@ -63,6 +69,19 @@ void MakePanel() {
   LogMsg(1, "uihost: gmgold split open %d", FrameIsValid(s_split) ? 1 : 0);
 }
 
+void MakeTrade() {
+  const TradeMsgOpened opened = {0, 0};
+  s_trade = FrameCreate(FrameGetChild(0, 0), 0x20, CODE_TRADE, GmTradeProc, (uintptr_t)&opened, L"UiHostGmTrade");
+  if (!s_trade)
+    return;
+  FrameSubclass(s_trade, UiCtlDlgProc, UI_DLG_TITLE | UI_DLG_CLOSE_BOX);
+  FrameSetRectOrigin(s_trade, FramePoint{kTradeX, kTradeY}, FramePoint{kTradeW, kTradeH});
+  FrameLayoutPass();
+  uint32_t trading = 0;
+  FrameSendMessage(s_trade, TRADE_MSG_IS_TRADING, &trading, nullptr);
+  LogMsg(1, "uihost: gmgold trade editing %u", trading);
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick) {
@@ -75,11 +94,19 @@ UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick) {
   if (!s_started) {
     s_started = true;
     MakePanel();
+    MakeTrade();
     UiHostWhenArtReady([] {
       MathRect panel;
       FrameGetRect(&panel, s_panel);
       UiHostPicture("gmgold", &panel, 1);
-      UiHostAfter(0.5f, [] { s_done = true; });
+      UiHostAfter(0.5f, [] {
+        if (s_trade) {
+          MathRect trade;
+          FrameGetRect(&trade, s_trade);
+          UiHostPicture("gmgold-trade", &trade, 1);
+        }
+        UiHostAfter(0.5f, [] { s_done = true; });
+      });
     });
   }
   if (tick > 60) {
