@@ -61,9 +61,6 @@ void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
-void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
-void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
-void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
 // The skill tooltip is a plain frame.
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
   GM_ABSENT("GmTipSkillProc");
@@ -133,7 +130,6 @@ bool StartMenuItemIsAvailable(uint32_t) {
 void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
-void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
@@ -145,7 +141,6 @@ uint32_t GmCoreActionGetDefault(uint32_t) {
 void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAnnouncementProc)
 GM_ABSENT_PROC(GmAttributesProc)
 GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
