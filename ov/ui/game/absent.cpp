@@ -146,7 +146,6 @@ GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmFeatBoardProc)
-GM_ABSENT_PROC(GmFriendsProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
@@ -254,3 +253,5 @@ uint32_t AvGetItemAgentItem(uint32_t) {
   return 0;
 }
 GM_ABSENT_PROC(GmAgentDollProc)
+GM_ABSENT_PROC(GmCharActionProc)
+GM_ABSENT_PROC(UiReauthProc)

@@ -55,3 +55,17 @@ enum GmFriendsActionResult : uint32_t {
 };
 enum : uint32_t { UI_MSG_FRIENDS_WHISPER = 0x10000090 };  // data: the character name
 GmFriendsActionResult GmFriendsDoAction(uint32_t friendId, uint32_t action);
+
+// ---- the window's frames ----
+#include "engine/frame/frame.h"
+// The window is the game view's GmFriendsProc (gmwindows.h): the friends
+// panel while the authentication connection is ready, else the
+// re-authentication panel, switched on its record (event 35, code 43).
+int GmFriendsPanelProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmFriendsStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Create parameter: the group index. Messages: 70 {friend id} adds an
+// entry, 71 {on} the add boxes, 72 {friend id} removes an entry, 73 {clear}
+// resets the add boxes.
+int GmFriendsGroupProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Create parameter: the friend id (the record is looked up when needed).
+int GmFriendEntryProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/frameint.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/friend/friendcli.h"
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/gmfriends.h"
+#include "ov/ui/game/gmwindows.h"
+#include "engine/controls/controls.h"
 
 namespace {
 std::map<uint32_t, FriendEntry> g_friends;
@@ -23,6 +26,41 @@ void FriendMove(uint32_t friendId, uint32_t category) {
   g_calls.push_back("Move " + std::to_string(friendId) + " " + std::to_string(category));
 }
 void FriendRemove(uint32_t friendId) { g_calls.push_back("Remove " + std::to_string(friendId)); }
+namespace {
+bool     g_authReady = true;
+uint32_t g_ownStatus = 1;
+}  // namespace
+const FriendEntry* FriendEnum(uint32_t* index) {
+  auto it = g_friends.lower_bound(*index);
+  if (it == g_friends.end())
+    return nullptr;
+  *index = it->first + 1;
+  return &it->second;
+}
+uint32_t FriendGetCategoryCount(uint32_t category) {
+  uint32_t n = 0;
+  for (const auto& f : g_friends)
+    n += f.second.category == category ? 1 : 0;
+  return n;
+}
+const FriendEntry* FriendFindByName(const wchar_t* name) {
+  for (auto& f : g_friends)
+    if (!wcscmp(f.second.friendName, name))
+      return &f.second;
+  return nullptr;
+}
+const FriendEntry* FriendAdd(const wchar_t* character, const wchar_t* name, uint32_t category) {
+  g_calls.push_back("Add " + std::string(name, name + wcslen(name)) + " " + std::to_string(category) +
+                    (wcscmp(character, name) ? " other" : ""));
+  return nullptr;
+}
+void     FriendSetStatus(uint32_t status) { g_calls.push_back("Status " + std::to_string(status)); }
+uint32_t FriendGetStatus() { return g_ownStatus; }
+bool     GcApiIsAuthReady() { return g_authReady; }
+uint32_t MissionCliGetPlayerId() { return 1; }
+const wchar_t* CharCliGetPlayerName(uint32_t) { return nullptr; }
+int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 
 namespace {
 
@@ -134,6 +172,147 @@ TEST_F(GmFriendsTest, ActionsOnEntriesThatMayHaveGone) {
     EXPECT_EQ(GmFriendsDoAction(5, action), FRIENDS_ACTION_NONE);
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(g_whispers.size(), 1u);
+}
+
+// ---- the window ----
+
+FriendEntry Friend(uint32_t id, uint32_t category, uint32_t status, const wchar_t* name) {
+  FriendEntry f = {};
+  f.friendId    = id;
+  f.category    = category;
+  f.status      = status;
+  wcscpy(f.friendName, name);
+  wcscpy(f.characterName, name);
+  return f;
+}
+
+class GmFriendsWndTest : public GmFriendsTest {
+ protected:
+  void SetUp() override {
+    GmFriendsTest::SetUp();
+    g_authReady = true;
+    g_friends   = {{1, Friend(1, 1, 1, L"Online")}, {2, Friend(2, 1, 0, L"Offline")}, {3, Friend(3, 2, 0, L"Pest")},
+                   {4, Friend(4, 0, 0, L"Nobody")}};
+    window = FrameCreate(0, 0x20, 1, GmFriendsProc, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{300, 500});
+  }
+  void TearDown() override {
+    FrameDestroy(window);
+    GmFriendsTest::TearDown();
+  }
+  FrameId Panel() const { return FrameGetChild(window, 0); }
+  FrameId Group(uint32_t g) const {
+    FrameId page = 0, item = 0;
+    FrameSendMessage(FrameGetChild(Panel(), 0), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    FrameSendMessage(page, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(intptr_t)(2 + g), &item);
+    return item;
+  }
+  FrameId GroupItem(uint32_t g, int32_t code) const {
+    FrameId item = 0;
+    FrameSendMessage(FrameGetChild(Group(g), 0), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(intptr_t)code, &item);
+    return item;
+  }
+  bool Has(uint32_t g, uint32_t friendId) const { return FrameGetChild(GroupItem(g, 3), (int32_t)friendId) != 0; }
+  FrameId window = 0;
+};
+
+TEST_F(GmFriendsWndTest, GroupsFollowTheFriendList) {
+  ASSERT_TRUE(Panel());
+  EXPECT_TRUE(Has(0, 1));
+  EXPECT_TRUE(Has(1, 2));
+  EXPECT_TRUE(Has(2, 3));
+  for (uint32_t g = 0; g < 5; ++g)
+    EXPECT_FALSE(Has(g, 4)) << g;  // category 0 is not shown
+  // Empty groups without an add box hide.
+  EXPECT_TRUE(FrameIsVisible(Group(0)));
+  EXPECT_FALSE(FrameIsVisible(Group(3)));
+  EXPECT_FALSE(FrameIsVisible(Group(4)));
+
+  // Going offline: removed and added again in the offline group.
+  g_friends[1].status = 0;
+  FriendChangedMsg changed = {&g_friends[1], 1, 1};
+  FrameBroadcastMessage(UI_MSG_FRIEND_CHANGED, &changed, nullptr);
+  EXPECT_FALSE(Has(0, 1));
+  EXPECT_TRUE(Has(1, 1));
+  // A local category-3 friend added: its group shows.
+  g_friends[5] = Friend(5, 3, 0, L"Local");
+  FrameBroadcastMessage(UI_MSG_FRIEND_ADDED, &g_friends[5], nullptr);
+  EXPECT_TRUE(Has(3, 5));
+  EXPECT_TRUE(FrameIsVisible(Group(3)));
+  // Removed: its group hides again.
+  g_friends.erase(5);
+  uint32_t gone = 5;
+  FrameBroadcastMessage(UI_MSG_FRIEND_REMOVED, &gone, nullptr);
+  EXPECT_FALSE(Has(3, 5));
+  EXPECT_FALSE(FrameIsVisible(Group(3)));
+}
+
+TEST_F(GmFriendsWndTest, AddBoxesCapsAndTypedNames) {
+  const FrameId box = GroupItem(0, 1);
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(FrameIsEnabled(box));
+  // 100 friends: the box closes; one fewer opens it again.
+  for (uint32_t i = 10; i < 108; ++i)
+    g_friends[i] = Friend(i, 1, 0, (L"F" + std::to_wstring(i)).c_str());
+  FrameBroadcastMessage(UI_MSG_FRIEND_ADDED, &g_friends[107], nullptr);
+  EXPECT_FALSE(FrameIsEnabled(GroupItem(0, 1)));
+  g_friends.erase(107);
+  uint32_t gone = 107;
+  FrameBroadcastMessage(UI_MSG_FRIEND_REMOVED, &gone, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(GroupItem(0, 1)));
+  // The ignore group's box closes at 20.
+  for (uint32_t i = 200; i < 219; ++i)
+    g_friends[i] = Friend(i, 2, 0, (L"I" + std::to_wstring(i)).c_str());
+  FrameBroadcastMessage(UI_MSG_FRIEND_ADDED, &g_friends[218], nullptr);
+  EXPECT_FALSE(FrameIsEnabled(GroupItem(2, 2)));
+
+  // A name typed with Enter: a new one is added, a known one moved.
+  g_calls.clear();
+  FrameSendMessage(box, CTL_EDIT_MSG_SET_TEXT, (void*)L"Newbie", nullptr);
+  FrameNotify(box, CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  FrameSendMessage(GroupItem(0, 1), CTL_EDIT_MSG_SET_TEXT, (void*)L"Pest", nullptr);
+  FrameNotify(GroupItem(0, 1), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Add Newbie 1", "Move 3 1"}));
+}
+
+TEST_F(GmFriendsWndTest, EntriesWhisperAndAct) {
+  FrameId receiver = FrameCreate(0, 0, 0, ReceiverProc, 0, nullptr);
+  FrameRegisterMessage(receiver, UI_MSG_FRIENDS_WHISPER);
+  // A double click on an online friend whispers; on an ignored one not.
+  FrameMouseMsg m = {0, 1, 2, 2, 1, 1, 0};
+  IFrame::Send(IFrame::Get(FrameGetChild(GroupItem(0, 3), 1)), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  IFrame::Send(IFrame::Get(FrameGetChild(GroupItem(2, 3), 3)), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  EXPECT_EQ(g_whispers, (std::vector<std::wstring>{L"Online"}));
+  // The action button's choice: the friend moved to the ignore list; for a
+  // friend gone meanwhile nothing is asked.
+  g_calls.clear();
+  FrameNotify(FrameGetChild(FrameGetChild(GroupItem(1, 3), 2), 0), 9, 3, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Move 2 2"}));
+  g_friends.erase(2);
+  FrameNotify(FrameGetChild(FrameGetChild(GroupItem(1, 3), 2), 0), 9, 2, nullptr);
+  EXPECT_EQ(g_calls.size(), 1u);
+  FrameDestroy(receiver);
+}
+
+TEST_F(GmFriendsWndTest, StatusAndReauthentication) {
+  g_calls.clear();
+  FrameId bar = 0, page = 0;
+  FrameSendMessage(FrameGetChild(Panel(), 0), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  FrameSendMessage(page, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(intptr_t)1, &bar);
+  ASSERT_TRUE(bar);
+  FrameNotify(FrameGetChild(bar, 2), CTL_DROPLIST_NOTIFY_SELECTED, 1, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Status 3"}));
+  // The authentication connection goes: the re-authentication panel
+  // replaces the friends panel; the window stays.
+  g_authReady = false;
+  FrameAppRecord record = {35, 43, 0, nullptr};
+  IFrame::Send(IFrame::Get(window), FRAME_MSG_APP, &record, nullptr);
+  EXPECT_FALSE(FrameGetChild(window, 0));
+  EXPECT_TRUE(FrameGetChild(window, 1));
+  EXPECT_TRUE(FrameIsValid(window));
+  g_authReady = true;
+  IFrame::Send(IFrame::Get(window), FRAME_MSG_APP, &record, nullptr);
+  EXPECT_TRUE(FrameGetChild(window, 0));
 }
 
 }  // namespace

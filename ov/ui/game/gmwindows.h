@@ -274,3 +274,8 @@ uint32_t AvGetItemAgentItem(uint32_t agent);
 // The agent doll ("Items and gold"): an agent as a 3-D figure wearing its
 // equipment (messages in gmagentdoll.h).
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The character action button of a friend entry ("Agent action menus and
+// combat feedback"; create parameter the action mask) and the UI shell's
+// re-authentication panel.
+int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result);
