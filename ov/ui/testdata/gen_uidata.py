@@ -141,6 +141,8 @@ ART = [
     (283999, 128, 64),  # pet commander's mode buttons: six 32 x 32
     (293019, 64, 16),   # target pane's clear button: three 16 x 16
     (301080, 128, 32),  # agent status pane's party mark: 32 x 32
+    (144536, 256, 128),  # NPC answers' large icons: 32 x 32
+    (144537, 128, 64),   # NPC answers' small icons: 16 x 16
 ]
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
