@@ -252,6 +252,22 @@ uint32_t AvGetItemAgentItem(uint32_t) {
   GM_ABSENT("AvGetItemAgentItem");
   return 0;
 }
-GM_ABSENT_PROC(GmAgentDollProc)
 GM_ABSENT_PROC(GmCharActionProc)
 GM_ABSENT_PROC(UiReauthProc)
+GM_ABSENT_PROC(UiCtlPanelBorderProc)
+bool CharCliGetAgentAppearance(uint32_t, CharCliFixedAppearance*) {
+  GM_ABSENT("CharCliGetAgentAppearance");
+  return false;
+}
+bool CharCliGetHeroFiles(uint32_t, uint32_t*, uint32_t*) {
+  GM_ABSENT("CharCliGetHeroFiles");
+  return false;
+}
+bool CharCliGetPetFiles(uint32_t, uint32_t*, uint32_t*) {
+  GM_ABSENT("CharCliGetPetFiles");
+  return false;
+}
+void* AvGetAgentModel(uint32_t) {
+  GM_ABSENT("AvGetAgentModel");
+  return nullptr;
+}

@@ -49,8 +49,7 @@ struct GmAgentDollAgent {
 };
 GmAgentDollFigure GmAgentDollFigureOf(const GmAgentDollAgent& agent);
 
-// ---- the agent doll's frame (its messages; the frame is not built yet and
-// links as a plain frame, see gmwindows.h) ----
+// ---- the agent doll's frame (GmAgentDollProc, gmwindows.h) ----
 #include "engine/frame/frame.h"
 
 enum : uint32_t {
@@ -64,3 +63,14 @@ enum : uint32_t {
   AGENT_DOLL_NOTIFY_CLICK   = 8,   // data: const uint32_t* (the 3-D doll's words)
   AGENT_DOLL_NOTIFY_HOVER   = 9,   // data: const uint32_t*
 };
+enum : uint32_t {
+  AGENT_DOLL_STYLE_BORDER     = 0x2000,  // a panel border around the figure
+  AGENT_DOLL_STYLE_BACKGROUND = 0x1000,  // the figure has a background
+  AGENT_DOLL_STYLE_NAME_TIP   = 0x4000,  // the agent's name as tip
+  AGENT_DOLL_CHILD_BORDER    = 0,
+  AGENT_DOLL_CHILD_DOLL      = 1,
+  AGENT_DOLL_CHILD_HIGHLIGHT = 2,
+  UI_MSG_AGENT_DOLL_EQUIP    = 0x1000019D,  // {item, agent}: equip the dropped item
+};
+// The highlight frame around a figure: hover (message 70) and selected (71).
+int GmAgentDollHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);
