@@ -273,6 +273,13 @@ TEST_F(GmFriendsWndTest, AddBoxesCapsAndTypedNames) {
   FrameSendMessage(GroupItem(0, 1), CTL_EDIT_MSG_SET_TEXT, (void*)L"Pest", nullptr);
   FrameNotify(GroupItem(0, 1), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Add Newbie 1", "Move 3 1"}));
+  // Normalised first: spaces and capitals; a single letter is refused.
+  g_calls.clear();
+  FrameSendMessage(GroupItem(0, 1), CTL_EDIT_MSG_SET_TEXT, (void*)L"new  friend", nullptr);
+  FrameNotify(GroupItem(0, 1), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  FrameSendMessage(GroupItem(0, 1), CTL_EDIT_MSG_SET_TEXT, (void*)L"x", nullptr);
+  FrameNotify(GroupItem(0, 1), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Add New Friend 1"}));
 }
 
 TEST_F(GmFriendsWndTest, EntriesWhisperAndAct) {

@@ -6,6 +6,7 @@
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
+#include "net/gamelib/gamelib.h"
 #include "ov/char/charcli.h"
 #include "ov/friend/friendcli.h"
 #include "ov/mission/missioncli.h"
@@ -173,6 +174,12 @@ void GroupOnNotify(Group* g, const FrameNotifyRecord* n) {
         text[FRIEND_NAME_CHARS] = 0;
         if (!text[0])
           break;
+        // One space between words, each capitalised; too short a name is
+        // refused.
+        if (const uint32_t failed = GmNameNormalize(text)) {
+          LogMsg(1, "Friends: a typed name refused (%u)", failed);
+          break;
+        }
         FrameEnable(item->item, false);
         FrameInvalidate(item->item);
         // To the panel holding the group (the view between them keeps its
