@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/rtl/array.h"
+
 enum : uint32_t {
   FRIENDS_GROUPS        = 5,
   FRIENDS_GROUP_NONE    = 5,    // category 0: not shown
@@ -69,3 +71,16 @@ int GmFriendsStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmFriendsGroupProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Create parameter: the friend id (the record is looked up when needed).
 int GmFriendEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the rename dialog ----
+enum : uint32_t {
+  FRIENDS_RENAME_OK        = 0,
+  FRIENDS_RENAME_INVALID   = 715,   // the name breaks the naming rules
+  FRIENDS_RENAME_FILTERED  = 1275,  // the chat filter changes it
+};
+// A typed new name: FRIENDS_RENAME_OK when neither the normaliser nor the
+// chat filter changes it, else the warning's text; the characters that
+// differ are marked (1) in `marks`, one word per typed character.
+uint32_t GmFriendsRenameCheck(const wchar_t* typed, uint32_t territory, uint32_t filterLevel, CArray<uint32_t>* marks);
+// Create parameter: the friend id (its name and key are copied).
+int GmFriendRenameProc(const FrameMsgHdr* hdr, void* data, void* result);

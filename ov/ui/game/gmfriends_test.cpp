@@ -3,6 +3,7 @@
 // the add boxes' limits of 100 and 20, hidden empty groups, the own status
 // list, entry texts with names and maps (an unknown map id shows none), and
 // the actions on entries whose records have gone.
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,35 @@ uint32_t MissionCliGetPlayerId() { return 1; }
 const wchar_t* CharCliGetPlayerName(uint32_t) { return nullptr; }
 int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+// The name rules and the chat filter: '_' breaks the rules (and becomes a
+// space), "bad" is filtered to "***".
+uint32_t GmChatTextValidate(wchar_t* out, const wchar_t* source, uint32_t capacity, uint32_t, bool, uint32_t* failures) {
+  *failures  = 0;
+  uint32_t i = 0;
+  for (; source[i] && i + 1 < capacity; ++i) {
+    out[i] = source[i] == L'_' ? L' ' : source[i];
+    *failures |= source[i] == L'_' ? 1u : 0u;
+  }
+  out[i] = 0;
+  return *failures;
+}
+uint32_t ChatFilterApply(wchar_t* text, uint32_t) {
+  for (wchar_t* p = wcsstr(text, L"bad"); p; p = wcsstr(p, L"bad"))
+    p[0] = p[1] = p[2] = L'*';
+  return 0;
+}
+uint32_t GcApiGetTerritory() { return 0; }
+uint32_t PrefGetChatFilterLevel() { return 1; }
+uint32_t CommCliGetErrorText(uint32_t code) { return 900 + code; }
+const FriendEntry* FriendFindByKey(const uint8_t key[16]) {
+  for (auto& f : g_friends)
+    if (!memcmp(f.second.key, key, 16))
+      return &f.second;
+  return nullptr;
+}
+void FriendRename(uint32_t friendId, const wchar_t* name) {
+  g_calls.push_back("Rename " + std::to_string(friendId) + " " + std::string(name, name + wcslen(name)));
+}
 
 namespace {
 
@@ -299,6 +329,58 @@ TEST_F(GmFriendsWndTest, EntriesWhisperAndAct) {
   FrameNotify(FrameGetChild(FrameGetChild(GroupItem(1, 3), 2), 0), 9, 2, nullptr);
   EXPECT_EQ(g_calls.size(), 1u);
   FrameDestroy(receiver);
+}
+
+TEST_F(GmFriendsTest, RenameChecks) {
+  const struct {
+    const wchar_t*        typed;
+    uint32_t              reason;
+    std::vector<uint32_t> marks;
+  } cases[] = {
+      {L"Pal", FRIENDS_RENAME_OK, {0, 0, 0}},
+      {L"Bad_Pal", FRIENDS_RENAME_INVALID, {0, 0, 0, 1, 0, 0, 0}},
+      {L"Mybad", FRIENDS_RENAME_FILTERED, {0, 0, 1, 1, 1}},
+      {L"", FRIENDS_RENAME_OK, {}},
+  };
+  for (const auto& c : cases) {
+    CArray<uint32_t> marks;
+    EXPECT_EQ(GmFriendsRenameCheck(c.typed, 0, 1, &marks), c.reason);
+    EXPECT_EQ(std::vector<uint32_t>(marks.begin(), marks.end()), c.marks);
+  }
+}
+
+TEST_F(GmFriendsWndTest, TheRenameDialog) {
+  g_friends[2].key[0] = 9;  // a server entry
+  // The action button's rename opens the dialog in the entry's group.
+  FrameNotify(FrameGetChild(FrameGetChild(GroupItem(1, 3), 2), 0), 9, 5, nullptr);
+  const FrameId dlg = FrameGetChild(Group(1), 5);
+  ASSERT_TRUE(dlg);
+  const FrameId edit = FrameGetChild(dlg, 5), ok = FrameGetChild(dlg, 0);
+  EXPECT_FALSE(FrameIsEnabled(ok));
+  auto type = [&](const wchar_t* text) {
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)text, nullptr);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  };
+  type(L"Mybad");
+  EXPECT_FALSE(FrameIsEnabled(ok));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(dlg, 6)));
+  type(L"Newname");
+  EXPECT_TRUE(FrameIsEnabled(ok));
+  EXPECT_FALSE(FrameIsVisible(FrameGetChild(dlg, 6)));
+  g_calls.clear();
+  FrameNotify(ok, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Rename 2 Newname"}));
+  EXPECT_FALSE(FrameIsEnabled(edit));
+  // Refused by the server: the reason shows, the box opens again.
+  FriendRenameMsg refused = {L"Newname", 7};
+  FrameBroadcastMessage(UI_MSG_FRIEND_RENAMED, &refused, nullptr);
+  EXPECT_TRUE(FrameIsValid(dlg));
+  EXPECT_TRUE(FrameIsEnabled(edit));
+  EXPECT_TRUE(FrameIsVisible(FrameGetChild(dlg, 6)));
+  // Done: the dialog closes.
+  FriendRenameMsg done = {L"Newname", 0};
+  FrameBroadcastMessage(UI_MSG_FRIEND_RENAMED, &done, nullptr);
+  EXPECT_FALSE(FrameIsValid(dlg));
 }
 
 TEST_F(GmFriendsWndTest, StatusAndReauthentication) {

@@ -94,7 +94,7 @@ struct Group {
   uint32_t index;
 };
 
-enum : int32_t { ITEM_BOX1 = 1, ITEM_BOX2 = 2, ITEM_ENTRIES = 3, ITEM_HEADER = 4 };
+enum : int32_t { ITEM_BOX1 = 1, ITEM_BOX2 = 2, ITEM_ENTRIES = 3, ITEM_HEADER = 4, GROUP_CHILD_RENAME = 5 };
 
 FrameId GroupList(FrameId group) { return FrameGetChild(group, 0); }
 FrameId GroupItem(FrameId group, int32_t code) {
@@ -202,8 +202,11 @@ void GroupOnNotify(Group* g, const FrameNotifyRecord* n) {
       if (item->notifyId != CTL_FRAMELIST_NOTIFY_ITEM || !item->data)
         break;
       const CtlFrameListNotify* entry = static_cast<const CtlFrameListNotify*>(item->data);
-      if (entry->notifyId == 6 && GmFriendsDoAction((uint32_t)entry->childCode, entry->value) == FRIENDS_ACTION_RENAME)
-        LogMsg(1, "Friends: the rename dialog is not built");
+      if (entry->notifyId == 6 && GmFriendsDoAction((uint32_t)entry->childCode, entry->value) == FRIENDS_ACTION_RENAME) {
+        if (FrameId open = FrameGetChild(g->frame, GROUP_CHILD_RENAME))
+          FrameDestroy(open);
+        FrameCreate(g->frame, 0x30, GROUP_CHILD_RENAME, GmFriendRenameProc, (uintptr_t)(uint32_t)entry->childCode, nullptr);
+      }
       break;
     }
     default:
