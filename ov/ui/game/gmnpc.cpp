@@ -165,6 +165,14 @@ void Choose(Page* p, const NpcAnswerRecord& r) {
 }
 
 void AddAnswer(Page* p, const NpcAnswerRecord& r, int32_t code) {
+  // The server adds answers one by one: a page holds a bounded number.
+  uint32_t count = 0;
+  for (FrameId c = FrameGetRelative(p->frame, FRAME_REL_CHILD_FIRST, 0); c; c = FrameGetRelative(p->frame, FRAME_REL_CHILD_NEXT, c))
+    count += FrameGetChildCode(c) != (int32_t)NPC_PAGE_CHILD_TEXT ? 1 : 0;
+  if (count >= NPC_ANSWERS_MAX) {
+    LogMsg(1, "NPC interaction: answer %u refused, the page holds %u", r.id, count);
+    return;
+  }
   const FrameId answer = FrameCreate(p->frame, 0x300, code, GmNpcOptionProc, (uintptr_t)&r, nullptr);
   if (answer && !p->firstAnswer)
     p->firstAnswer = answer;

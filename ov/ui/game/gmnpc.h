@@ -18,6 +18,7 @@ enum : uint32_t {
   NPC_TYPE_SKILL       = 27,   // the extra value is a skill
   NPC_TYPE_LINK        = 28,   // the extra value is a web link's id
   NPC_TYPES            = 29,
+  NPC_ANSWERS_MAX      = 64,   // answers and choices a page holds
 
   NPC_CHILD_TITLE  = 0,
   NPC_CHILD_BUTTON = 1,

@@ -209,6 +209,10 @@ TEST_F(GmNpcTest, TextChoicesAndSkills) {
   EXPECT_FALSE(FrameGetChild(answers[2], NPC_OPTION_CHILD_SKILL));
   EXPECT_FALSE(FrameGetChild(answers[2], NPC_OPTION_CHILD_ICON));
   Run(2);  // laid out and drawn without trouble
+  // A page holds at most 64 answers.
+  for (uint32_t i = 0; i < 100; ++i)
+    Offer(1, 1000 + i);
+  EXPECT_EQ(Answers(page, NPC_PAGE_CHILD_ANSWER).size() + Answers(page, NPC_PAGE_CHILD_CHOICE).size(), 64u);
 }
 
 }  // namespace
