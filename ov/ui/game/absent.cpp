@@ -61,9 +61,6 @@ void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
-void GmPersonContextCreate() { GM_ABSENT("GmPersonContextCreate"); }
-void GmPersonContextDestroy() { GM_ABSENT("GmPersonContextDestroy"); }
-void GmPersonContextReset() { GM_ABSENT("GmPersonContextReset"); }
 // The clock keeps its time and runs out, drawing nothing.
 struct GmClock {
   float elapsed, total;
@@ -125,7 +122,6 @@ void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
-void GmPersonUpdate(float) { GM_ABSENT("GmPersonUpdate"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
@@ -137,13 +133,11 @@ uint32_t GmCoreActionGetDefault(uint32_t) {
 void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAnnouncementProc)
 GM_ABSENT_PROC(GmAttributesProc)
 GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmFeatBoardProc)
-GM_ABSENT_PROC(GmFriendsProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
@@ -155,7 +149,6 @@ GM_ABSENT_PROC(GmInvEquipSetProc)
 GM_ABSENT_PROC(GmInvUpgradeProc)
 GM_ABSENT_PROC(GmMapWindowProc)
 GM_ABSENT_PROC(GmMercenaryRosterProc)
-GM_ABSENT_PROC(GmNpcInteractProc)
 GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
@@ -170,13 +163,10 @@ GM_ABSENT_PROC(GmTempltCodeProc)
 GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
 GM_ABSENT_PROC(GmTempltSaveProc)
-GM_ABSENT_PROC(GmDlgTradeProc)
-GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's name and dot are plain frames; every team colour is 7.
-GM_ABSENT_PROC(GmAgentDollNameProc)
+// The status pane's dot is a plain frame; every team colour is 7.
 GM_ABSENT_PROC(GmAgentStatusDotProc)
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
@@ -207,10 +197,6 @@ uint32_t CharCliAgentGetBundleItem(uint32_t) {
   return 0;
 }
 void CharCliHeroDropBundle(uint32_t) { GM_ABSENT("CharCliHeroDropBundle"); }
-const wchar_t* GmPosseProfessionText(uint32_t, bool) {
-  GM_ABSENT("GmPosseProfessionText");
-  return TextEncode(1);
-}
 void CharCliHeroLockTarget(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroLockTarget"); }
 void CharCliHeroSetAiMode(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSetAiMode"); }
 const wchar_t* CharCliGetCharacterName(uint32_t) {
@@ -242,7 +228,6 @@ void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
-void GmViewSplitItem(FrameId, uint32_t, uint32_t, uint32_t) { GM_ABSENT("GmViewSplitItem"); }
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
@@ -250,3 +235,26 @@ void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
 void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
+uint32_t AvGetItemAgentItem(uint32_t) {
+  GM_ABSENT("AvGetItemAgentItem");
+  return 0;
+}
+GM_ABSENT_PROC(GmCharActionProc)
+GM_ABSENT_PROC(UiReauthProc)
+GM_ABSENT_PROC(UiCtlPanelBorderProc)
+bool CharCliGetAgentAppearance(uint32_t, CharCliFixedAppearance*) {
+  GM_ABSENT("CharCliGetAgentAppearance");
+  return false;
+}
+bool CharCliGetHeroFiles(uint32_t, uint32_t*, uint32_t*) {
+  GM_ABSENT("CharCliGetHeroFiles");
+  return false;
+}
+bool CharCliGetPetFiles(uint32_t, uint32_t*, uint32_t*) {
+  GM_ABSENT("CharCliGetPetFiles");
+  return false;
+}
+void* AvGetAgentModel(uint32_t) {
+  GM_ABSENT("AvGetAgentModel");
+  return nullptr;
+}

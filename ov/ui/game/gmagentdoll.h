@@ -48,3 +48,29 @@ struct GmAgentDollAgent {
   bool controlled, fixedAppearance, activeHero, heroData, pet, model;
 };
 GmAgentDollFigure GmAgentDollFigureOf(const GmAgentDollAgent& agent);
+
+// ---- the agent doll's frame (GmAgentDollProc, gmwindows.h) ----
+#include "engine/frame/frame.h"
+
+enum : uint32_t {
+  AGENT_DOLL_MSG_AGENT      = 84,  // data: the agent itself (0 hides the figure)
+  AGENT_DOLL_MSG_BACKGROUND = 85,  // data: const uint32_t[2] {colour, flag}
+  AGENT_DOLL_MSG_HOVER      = 86,  // data: on itself
+  AGENT_DOLL_MSG_SELECTED   = 87,  // data: on itself
+  AGENT_DOLL_MSG_CONTROLS   = 88,  // data: const uint32_t[3], the 3-D doll's controls
+  AGENT_DOLL_MSG_TABARD     = 89,  // data: const ConstTabard* or null
+  AGENT_DOLL_MSG_FRAMING    = 90,  // data: const uint32_t[2] {a, b}
+  AGENT_DOLL_NOTIFY_CLICK   = 8,   // data: const uint32_t* (the 3-D doll's words)
+  AGENT_DOLL_NOTIFY_HOVER   = 9,   // data: const uint32_t*
+};
+enum : uint32_t {
+  AGENT_DOLL_STYLE_BORDER     = 0x2000,  // a panel border around the figure
+  AGENT_DOLL_STYLE_BACKGROUND = 0x1000,  // the figure has a background
+  AGENT_DOLL_STYLE_NAME_TIP   = 0x4000,  // the agent's name as tip
+  AGENT_DOLL_CHILD_BORDER    = 0,
+  AGENT_DOLL_CHILD_DOLL      = 1,
+  AGENT_DOLL_CHILD_HIGHLIGHT = 2,
+  UI_MSG_AGENT_DOLL_EQUIP    = 0x1000019D,  // {item, agent}: equip the dropped item
+};
+// The highlight frame around a figure: hover (message 70) and selected (71).
+int GmAgentDollHighlightProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -132,6 +132,17 @@ enum : uint32_t {
 // GOLD_STYLE_GOLD_ONLY, as gold with a label), a purse it follows or a
 // price coloured by what the player can afford.
 int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result);
+enum : uint32_t {
+  GOLD_NOTIFY_DRAG_END   = 6,       // value: the drop target's answer
+  GOLD_COIN_DRAG_CHARACTER = 0x1000,  // coin style: drags the character's gold
+  GOLD_COIN_DRAG_STORAGE   = 0x2000,  // coin style: drags the storage's gold
+  GOLD_DRAG_CHARACTER    = 3,       // drag kinds, no data: the target decides the amount
+  GOLD_DRAG_STORAGE      = 4,
+};
+// A coin of the display (create parameter: the image index); with a drag
+// style a press begins a drag of its purse's gold while the purse holds
+// some, and it tells its parent the answer when the drag ends.
+int GmGoldCoinProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The coins' image list (platinum 0, gold 1), shared by its users.
 void GmGoldCoinsAcquire();
 void GmGoldCoinsRelease();

@@ -11,16 +11,24 @@ namespace {
 
 enum : int32_t { CHILD_COIN_GOLD, CHILD_COIN_PLAT, CHILD_TEXT_GOLD, CHILD_TEXT_PLAT, CHILD_LABEL };
 enum : uint32_t { COIN_PLATINUM = 0, COIN_GOLD = 1, TEXT_STYLE = 0xA8300 };
+// A coin's own notification to the display (past the image controls' ones).
+enum : uint32_t { COIN_NOTIFY_DRAG_END = FRAME_NOTIFY_EX + 10 };
 
 class CGold : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord*) override {
     GmGoldCoinsAcquire();
     const uint32_t styles = Styles();
-    for (int32_t code : {CHILD_COIN_GOLD, CHILD_COIN_PLAT})
-      if (FrameId coin = FrameCreate(m_frame, 0, code, CtlImageListProc, 0, nullptr))
-        if (GmGoldCoins())
-          CtlImageListSetImage(coin, GmGoldCoins(), code == CHILD_COIN_GOLD ? COIN_GOLD : COIN_PLATINUM);
+    // The coins of a purse shown can be dragged (unless the style forbids).
+    uint32_t coinStyle = 0;
+    if (!(styles & GOLD_STYLE_NO_DRAG))
+      coinStyle = (styles & GOLD_STYLE_CHARACTER) ? (uint32_t)GOLD_COIN_DRAG_CHARACTER
+                  : (styles & GOLD_STYLE_STORAGE) ? (uint32_t)GOLD_COIN_DRAG_STORAGE
+                                                  : 0u;
+    for (int32_t code : {CHILD_COIN_GOLD, CHILD_COIN_PLAT}) {
+      const CtlImageListImage image = {GmGoldCoins(), code == CHILD_COIN_GOLD ? (uint32_t)COIN_GOLD : (uint32_t)COIN_PLATINUM};
+      FrameCreate(m_frame, coinStyle, code, GmGoldCoinProc, image.imageList ? (uintptr_t)&image : 0, nullptr);
+    }
     for (int32_t code : {CHILD_TEXT_GOLD, CHILD_TEXT_PLAT})
       FrameCreate(m_frame, TEXT_STYLE, code, CtlTextProc, 0, nullptr);
     if (styles & GOLD_STYLE_GOLD_ONLY)
@@ -158,6 +166,14 @@ class CGold : public CUiCtlInstance {
 }  // namespace
 
 int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  // A coin's drag ended: the display tells its parent the answer, once.
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    if ((n->childCode == CHILD_COIN_GOLD || n->childCode == CHILD_COIN_PLAT) && n->notifyId == COIN_NOTIFY_DRAG_END) {
+      FrameNotify(hdr->frameId, GOLD_NOTIFY_DRAG_END, n->value, nullptr);
+      return 1;
+    }
+  }
   if (hdr->param && *hdr->param &&
       (hdr->msgId == GOLD_MSG_SET_AMOUNT || hdr->msgId == UI_MSG_GOLD_CHANGED ||
        hdr->msgId == UI_MSG_STORAGE_GOLD_CHANGED)) {
@@ -165,4 +181,113 @@ int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
   }
   return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<CGold>);
+}
+
+// ---- the coins ----
+
+namespace {
+
+struct Coin {
+  FrameId  frame;
+  uint32_t image;
+  bool     dragging;
+};
+
+uint32_t CoinKind(FrameId frame) {
+  if (FrameTestStyles(frame, GOLD_COIN_DRAG_CHARACTER))
+    return GOLD_DRAG_CHARACTER;
+  if (FrameTestStyles(frame, GOLD_COIN_DRAG_STORAGE))
+    return GOLD_DRAG_STORAGE;
+  return 0;
+}
+
+uint32_t CoinPurse(uint32_t kind) {
+  uint32_t character = 0, storage = 0;
+  GmGoldGetPurses(&character, &storage);
+  return kind == GOLD_DRAG_CHARACTER ? character : kind == GOLD_DRAG_STORAGE ? storage : 0;
+}
+
+// The hand while the purse holds money.
+void CoinCursor(const Coin* c) {
+  const uint32_t kind = CoinKind(c->frame);
+  if (!kind)
+    return;
+  if (CoinPurse(kind))
+    FrameSetCursor(c->frame, FRAME_CURSOR_HAND);
+  else
+    FrameClearCursor(c->frame);
+}
+
+void CoinPress(Coin* c, const FrameMouseMsg* m) {
+  const uint32_t kind = CoinKind(c->frame);
+  // A drag still running (its end not yet heard) is not begun again.
+  if (!kind || m->button != 0 || c->dragging || !CoinPurse(kind))
+    return;
+  const FramePoint size = {(float)GOLD_COIN_MAX, (float)GOLD_COIN_MAX};
+  if (const FrameId image = FrameDragCreate(0, CtlImageListProc, 0, FramePoint{size.x / 2, size.y / 2}, size))
+    if (GmGoldCoins())
+      CtlImageListSetImage(image, GmGoldCoins(), c->image);
+  c->dragging = true;
+  FrameDragBegin(c->frame, m->button, 0, kind, nullptr, 0);
+}
+
+}  // namespace
+
+int GmGoldCoinProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE:
+      *static_cast<FrameBaseQuery*>(data)->baseProc = CtlImageListProc;
+      return 1;
+    case FRAME_MSG_CREATE: {
+      // The create parameter is the image list control's too.
+      const CtlImageListImage* image =
+          reinterpret_cast<const CtlImageListImage*>(static_cast<const FrameCreateRecord*>(data)->createParam);
+      *hdr->param = reinterpret_cast<uintptr_t>(new Coin{hdr->frameId, image ? image->index : 0, false});
+      return 0;
+    }
+    case FRAME_MSG_CREATED: {
+      // After the image list control's creation, which clears the mouse flags.
+      Coin* c = hdr->param ? reinterpret_cast<Coin*>(*hdr->param) : nullptr;
+      if (c && CoinKind(hdr->frameId)) {
+        FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
+        FrameRegisterMessage(hdr->frameId, UI_MSG_GOLD_CHANGED);
+        FrameRegisterMessage(hdr->frameId, UI_MSG_STORAGE_GOLD_CHANGED);
+        CoinCursor(c);
+      }
+      break;
+    }
+    case FRAME_MSG_DESTROY:
+      FrameUnregisterMessage(hdr->frameId, UI_MSG_GOLD_CHANGED);
+      FrameUnregisterMessage(hdr->frameId, UI_MSG_STORAGE_GOLD_CHANGED);
+      delete reinterpret_cast<Coin*>(*hdr->param);
+      *hdr->param = 0;
+      break;
+    default: {
+      Coin* c = hdr->param ? reinterpret_cast<Coin*>(*hdr->param) : nullptr;
+      if (!c)
+        break;
+      switch (hdr->msgId) {
+        case FRAME_MSG_MOUSE_DOWN:
+          if (data && CoinKind(c->frame)) {
+            CoinPress(c, static_cast<const FrameMouseMsg*>(data));
+            return 1;
+          }
+          break;
+        case FRAME_MSG_DRAG_END: {
+          const FrameDragMsg* d = static_cast<const FrameDragMsg*>(data);
+          FrameDragDestroy();
+          c->dragging = false;
+          FrameNotify(c->frame, COIN_NOTIFY_DRAG_END, d ? (uint32_t)d->result : 0, nullptr);
+          return 1;
+        }
+        case UI_MSG_GOLD_CHANGED:
+        case UI_MSG_STORAGE_GOLD_CHANGED:
+          CoinCursor(c);
+          return 1;
+        default:
+          break;
+      }
+    }
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

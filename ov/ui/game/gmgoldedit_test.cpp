@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/frameint.h"
 #include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictltest.h"
@@ -365,6 +366,45 @@ TEST_F(GmGoldDisplayTest, FollowingAPurse) {
   EXPECT_EQ(Coded(character, 3), Number(7));
   EXPECT_EQ(Coded(character, 2), Number(250));
   EXPECT_EQ(Coded(storage, 3), Number(42));  // the storage's display follows its own purse
+}
+
+TEST_F(GmGoldDisplayTest, DraggingTheCoins) {
+  g_gold    = 5000;
+  g_storage = 0;
+  FrameId character = Display(GOLD_STYLE_CHARACTER), storage = Display(GOLD_STYLE_STORAGE);
+  FrameId fixed     = Display(GOLD_STYLE_CHARACTER | GOLD_STYLE_NO_DRAG), price = Display(0);
+  EXPECT_TRUE(FrameTestStyles(FrameGetChild(character, 0), GOLD_COIN_DRAG_CHARACTER));
+  EXPECT_TRUE(FrameTestStyles(FrameGetChild(storage, 1), GOLD_COIN_DRAG_STORAGE));
+  for (FrameId none : {fixed, price})
+    EXPECT_FALSE(FrameTestStyles(FrameGetChild(none, 0), GOLD_COIN_DRAG_CHARACTER | GOLD_COIN_DRAG_STORAGE));
+
+  // A press on a coin whose purse holds money begins a drag; its end (here
+  // without a target) is told to the display's parent with the answer.
+  auto press = [](FrameId display, int32_t coin) {
+    FrameMouseMsg m = {0, 0, 4, 4, 1, 1, 0};
+    IFrame::Send(IFrame::Get(FrameGetChild(display, coin)), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+  };
+  g_heard.clear();
+  press(character, 1);
+  FrameDragEnd();
+  ASSERT_EQ(g_heard.size(), 1u);
+  EXPECT_EQ(g_heard[0].notifyId, (uint32_t)GOLD_NOTIFY_DRAG_END);
+  EXPECT_EQ(g_heard[0].value, 0u);
+  // The storage holds nothing, the price and the fixed display drag nothing.
+  press(storage, 0);
+  press(price, 0);
+  press(fixed, 0);
+  EXPECT_EQ(g_heard.size(), 1u);  // no drag began (ending one would be heard)
+  // Storage gold arrives: its coin drags; a target's answer is passed on.
+  g_storage          = 3000;
+  uint32_t report[2] = {0, 3000};
+  FrameBroadcastMessage(UI_MSG_STORAGE_GOLD_CHANGED, report, nullptr);
+  press(storage, 0);
+  FrameDragMsg end = {0, 0, GOLD_DRAG_STORAGE, nullptr, 5, 0, 0};
+  IFrame::Send(IFrame::Get(FrameGetChild(storage, 0)), FRAME_MSG_DRAG_END, &end, nullptr);
+  ASSERT_EQ(g_heard.size(), 2u);
+  EXPECT_EQ(g_heard[1].value, 5u);
+  FrameDragEnd();
 }
 
 }  // namespace

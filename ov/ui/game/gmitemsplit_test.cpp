@@ -13,6 +13,7 @@
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmposseroster.h"
+#include "ov/ui/game/gmwindows.h"
 
 namespace {
 std::map<uint32_t, uint32_t> g_stacks;  // item -> quantity
@@ -166,6 +167,28 @@ TEST_F(GmItemSplitTest, OwnerClosingTheDialogWhileHearingOk) {
   Click(dlg, 3);
   ASSERT_EQ(g_heard.size(), 1u);
   EXPECT_EQ(g_heard[0].count, 4u);
+  EXPECT_FALSE(FrameIsValid(dlg));
+}
+
+TEST_F(GmItemSplitTest, TheGameViewsSplitOfAMove) {
+  // The view's child 107 keeps where the drag ended; a newer move replaces
+  // a dialog still open.
+  GmViewSplitItem(owner, 7, 3, 11);
+  const FrameId first = FrameGetChild(owner, 107);
+  ASSERT_TRUE(first);
+  GmViewSplitItem(owner, 7, 4, 2);
+  const FrameId dlg = FrameGetChild(owner, 107);
+  ASSERT_TRUE(dlg);
+  EXPECT_FALSE(FrameIsValid(first));
+  GmItemSplitTarget target = {};
+  FrameSendMessage(dlg, ITEM_SPLIT_MSG_GET_TARGET, nullptr, &target);
+  EXPECT_EQ(target.bag, 4u);
+  EXPECT_EQ(target.slot, 2u);
+  Type(dlg, L"3");
+  Click(dlg, 3);
+  ASSERT_EQ(g_heard.size(), 1u);
+  EXPECT_EQ(g_heard[0].item, 7u);
+  EXPECT_EQ(g_heard[0].count, 3u);
   EXPECT_FALSE(FrameIsValid(dlg));
 }
 

@@ -34,3 +34,4 @@ const wchar_t* GmAgentProfessionText(uint32_t agent, bool withLevel) {
   const uint32_t level = withLevel ? AvGetLevel(agent) : LEVEL_NONE_REPORTED;
   return GmProfessionText(primary, secondary, level == LEVEL_NONE_REPORTED ? -1 : (int32_t)level);
 }
+

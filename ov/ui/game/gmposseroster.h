@@ -63,3 +63,44 @@ GmProfessionTextParts GmProfessionTextChoose(uint32_t primary, uint32_t secondar
 // `withLevel` is false).
 const wchar_t* GmProfessionText(uint32_t primary, uint32_t secondary, int32_t level);
 const wchar_t* GmAgentProfessionText(uint32_t agent, bool withLevel);
+
+// ---- the agent name plate's frame ----
+#include "engine/frame/frame.h"
+
+enum : uint32_t {
+  NAME_PLATE_STYLE_NO_LEVEL  = 0x1000,
+  NAME_PLATE_STYLE_NO_NAME   = 0x2000,
+  NAME_PLATE_STYLE_HALF      = 0x4000,  // half opacity
+  NAME_PLATE_STYLE_CHARACTER = 0x8000,  // any agent is taken for a character
+
+  NAME_PLATE_MSG_AGENT       = 70,  // data: the agent itself
+  NAME_PLATE_MSG_COLOR       = 71,  // data: the ARGB colour itself, for both texts
+  NAME_PLATE_MSG_UPDATES     = 72,  // data: on (a word); off freezes the texts
+  NAME_PLATE_MSG_EFFECTS     = 73,  // data: the text effects itself, for both texts
+  NAME_PLATE_MSG_PLAYER      = 74,  // data: the player itself
+  NAME_PLATE_MSG_NAME        = 75,  // data: a coded text
+  NAME_PLATE_MSG_PROFESSIONS = 76,  // data: const uint32_t[3] {primary, secondary, level (-1: none)}
+
+  NAME_PLATE_CHILD_NAME       = 0,
+  NAME_PLATE_CHILD_PROFESSION = 1,
+  NAME_PLATE_GAP              = 6,
+};
+// An agent's or player's name beside its professions' abbreviations and
+// level, following the agent's changes unless frozen.
+int GmAgentNamePlateProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the posse roster's frame ----
+enum : uint32_t {
+  POSSE_MSG_GET_SELECTED = 70,  // result: uint32_t (0: none yet)
+  POSSE_MSG_SELECT       = 71,  // data: the agent itself
+  POSSE_NOTIFY_SELECTED  = 6,   // value: the agent now selected
+  POSSE_CHILD_DOLL_FIRST = 0x1000000,  // + agent; placeholders 0 to 7
+  POSSE_COLOR_NORMAL      = 0xFF100060,
+  POSSE_COLOR_SELECTED    = 0xFFF0D050,
+  POSSE_COLOR_PLACEHOLDER = 0xFF000000,
+  UI_MSG_POSSE_SELECTED   = 0x100001B0,  // {agent}: the rosters' shared selection changed
+};
+// A row of small dolls, the player's and his heroes', padded to eight
+// places, from which the player picks the agent a window shows; the choice
+// is shared by every roster.
+int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result);

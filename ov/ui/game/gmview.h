@@ -44,6 +44,7 @@ enum : uint32_t {
   GM_CHILD_SKILL_MONITOR  = 102,
   GM_CHILD_SKILL_UPKEEP   = 103,
   GM_CHILD_SKILL_WARMUP   = 104,
+  GM_CHILD_SPLIT_MOVE     = 107,  // the split dialog of an item move
   GM_CHILD_STAT_ENERGY    = 108,
   GM_CHILD_STAT_HEALTH    = 109,
   GM_CHILD_START_MENU_BAR = 110,

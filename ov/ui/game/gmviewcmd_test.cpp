@@ -22,6 +22,7 @@
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmview.h"
+#include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/testing/gm_doubles.h"
 
@@ -913,6 +914,27 @@ TEST_F(GmViewCmdTest, DialogNotifications) {
   Notify(71, 7);
   EXPECT_TRUE(Has(35));
   EXPECT_FALSE(Shown(GM_CHILD_BTN_TRADE));
+}
+
+// A stand-in for the split dialog of an item move: keeps {bag 4, slot 2}.
+int SplitStandInProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == ITEM_SPLIT_MSG_GET_TARGET && result) {
+    *static_cast<GmItemSplitTarget*>(result) = GmItemSplitTarget{4, 2};
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+TEST_F(GmViewCmdTest, SplitOfAnItemMove) {
+  Create();
+  FrameCreate(m_view, 0, GM_CHILD_SPLIT_MOVE, SplitStandInProc, 0, nullptr);
+  S().calls.clear();
+  GmItemSplitResult confirmed = {5, 3};
+  Notify(GM_CHILD_SPLIT_MOVE, 7, &confirmed);  // not the confirmation
+  Notify(GM_CHILD_SPLIT_MOVE, ITEM_SPLIT_NOTIFY_OK, nullptr);
+  EXPECT_EQ(Count("GmItemMove"), 0u);
+  Notify(GM_CHILD_SPLIT_MOVE, ITEM_SPLIT_NOTIFY_OK, &confirmed);
+  EXPECT_GE(Find("GmItemMove 5 4 2 3"), 0);
 }
 
 TEST_F(GmViewCmdTest, PlacementMemory) {

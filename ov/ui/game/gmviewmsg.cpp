@@ -35,6 +35,7 @@
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmselect.h"
+#include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/vendor/vendor.h"
@@ -779,11 +780,11 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       return true;
     case 0x1000018d: GmViewToggleDialog(frame, DLG_DECK_BUILDER, w[0]); return true;
     case 0x10000190: GmViewOpenDialog(frame, DLG_DYE, true, (uintptr_t)data); return true;
-    case 0x1000006d: {
-      uint32_t vote[2] = {w[0], w[1]};
-      GmViewOpenDialog(frame, DLG_VOTE, true, (uintptr_t)vote);
+    case 0x1000006d:
+      // {flag, name}: a pointer follows the flag, so the payload itself is
+      // the dialog's create parameter (the name is copied at creation).
+      GmViewOpenDialog(frame, DLG_VOTE, true, (uintptr_t)data);
       return true;
-    }
     case 0x100000a3:
       GmViewCloseAgentDialogs(frame);
       GmViewOpenDialog(frame, DLG_SKILL_PLACE, true, (uintptr_t)data);
@@ -1141,6 +1142,14 @@ void GmViewOnHudNotify(FrameId frame, const FrameNotifyRecord* note) {
       if (id == 6) {
         uint32_t target = AvGetTarget();
         FrameBroadcastMessage(0x100001a0, &target, nullptr);
+      }
+      return;
+    case GM_CHILD_SPLIT_MOVE:
+      // The count confirmed: that many go where the drag ended.
+      if (id == ITEM_SPLIT_NOTIFY_OK && words) {
+        GmItemSplitTarget target = {0, 0};
+        FrameSendMessage(note->childId, ITEM_SPLIT_MSG_GET_TARGET, nullptr, &target);
+        GmItemMove(words[0], target.bag, target.slot, words[1]);
       }
       return;
     case GM_CHILD_LEVEL_PROGRESS:

@@ -277,3 +277,27 @@ struct AtMonologueParam {
   uint32_t       milliseconds;
   uint32_t       flag;
 };
+// The item a dropped-item agent shows (the name plate's item name); 0 for
+// none.
+uint32_t AvGetItemAgentItem(uint32_t agent);
+// The agent doll ("Items and gold"): an agent as a 3-D figure wearing its
+// equipment (messages in gmagentdoll.h).
+int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The character action button of a friend entry ("Agent action menus and
+// combat feedback"; create parameter the action mask) and the UI shell's
+// re-authentication panel.
+int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result);
+int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The agent doll's neighbours not built yet: the panel border of the UI
+// controls; an agent's fixed appearance (five parts {word, value}); the two
+// files a hero's or a pet's figure is made of; the agent view's model of
+// any other agent (a composite handle, or none).
+int UiCtlPanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result);
+struct CharCliFixedAppearance {
+  uint32_t appearance;
+  uint32_t parts[5][2];
+};
+bool  CharCliGetAgentAppearance(uint32_t agent, CharCliFixedAppearance* out);
+bool  CharCliGetHeroFiles(uint32_t hero, uint32_t* modelFile, uint32_t* geometryFile);
+bool  CharCliGetPetFiles(uint32_t agent, uint32_t* modelFile, uint32_t* geometryFile);
+void* AvGetAgentModel(uint32_t agent);

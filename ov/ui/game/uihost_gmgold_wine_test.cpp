@@ -1,7 +1,8 @@
 // Money's controls under Wine in the program's own start-up (uihost_run's
 // "gmgold" case, testing/uihost_gmgold_run.cpp): gold displays, the gold
 // entry, the item split dialog and the gold amount dialog over the login
-// screen.
+// screen, an outgoing trade window in its edit state and an NPC window with
+// three answers (the last a closing button).
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -18,6 +19,10 @@ TEST_F(UiHostGmGold, DisplaysEntryAndDialogs) {
   // An item the client does not hold: the dialog stays, with OK off.
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold split open ")) << s_log;
   ExpectPicture("gmgold", 3.0, 0.02, s_log);
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold trade editing ")) << s_log;
+  ExpectPicture("gmgold-trade", 3.0, 0.02, s_log);
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold npc button ")) << s_log;
+  ExpectPicture("gmgold-npc", 3.0, 0.02, s_log);
 }
 
 }  // namespace

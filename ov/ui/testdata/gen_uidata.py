@@ -143,6 +143,8 @@ ART = [
     (283999, 128, 64),  # pet commander's mode buttons: six 32 x 32
     (293019, 64, 16),   # target pane's clear button: three 16 x 16
     (301080, 128, 32),  # agent status pane's party mark: 32 x 32
+    (144536, 256, 128),  # NPC answers' large icons: 32 x 32
+    (144537, 128, 64),   # NPC answers' small icons: 16 x 16
 ]
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
@@ -192,6 +194,21 @@ STAND_IN_TEXTS = {
     56362: '%str1% has %num1% unspent attribute points (%str2%).',
     56560: 'No skills are equipped (%str1%).',
     56561: 'No weapon is equipped (%str1%).',
+    # The trade window, its confirmation box and chat lines; the trade
+    # cart's single item; the vote dialog; the split of an item move.
+    19: 'Decline', 35: 'Accept',
+    1099: 'Trade with %str1%', 1100: '%str1% gave: %str2%', 1101: 'You gave: %str2%',
+    1102: 'Change Offer', 1103: '%str1% accepted the trade.', 1104: "%str1%'s offer",
+    1105: '%str1% withdrew the offer (%num1% items).', 1106: 'Your offer', 1107: 'Submit Offer',
+    1108: '%str1% wants to trade with you.', 1109: 'View', 1110: 'Customized items: %str1%',
+    1113: 'The trade was cancelled.', 40466: 'The offer has changed!',
+    73528: '%str1% is preparing an offer (%num1% items).', 75295: '%str1%',
+    77606: 'Vote', 77607: 'Vote on %str1%', 77608: 'Reason 0', 77609: 'Explanation of reason 0',
+    77610: 'Reason 1', 77611: 'Explanation of reason 1', 77612: 'Not offered here.', 77613: 'Reason 2',
+    77614: 'Explanation of reason 2', 77615: 'Leeching', 77616: 'Explanation of leeching', 77617: 'Reason 4',
+    77618: 'Explanation of reason 4', 77619: 'Items to check: %str1%', 77620: 'Accept the trade?',
+    83740: 'Reason 5', 83741: 'Explanation of reason 5',
+    32942: 'Move', 32945: 'How many do you want to move?',
 }
 
 # Stand-in wording of every text an error box can show (the ids of
