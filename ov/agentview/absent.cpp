@@ -1,12 +1,11 @@
 // The agent view's modules not built yet (footprints, streaks,
-// projectiles, battle music, agent sounds, flags, mannequins, the character, gadget and item views' module parts): each
+// projectiles, battle music, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
 #include "ov/agentview/avmusic.h"
-#include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
@@ -46,16 +45,6 @@ void AvMusicInit() { NotBuilt("battle music"); }
 void AvMusicUpdate(float) { NotBuilt("battle music"); }
 void AvMusicShutdown() { NotBuilt("battle music"); }
 void AvMusicResetTotal() { NotBuilt("battle music"); }
-
-void AvSoundInit() { NotBuilt("agent sounds"); }
-void AvSoundShutdown() { NotBuilt("agent sounds"); }
-void AvSoundWeapon(uint32_t, uint32_t) { NotBuilt("agent sounds"); }
-void AvSoundInterrupt(const GrPoint3&) { NotBuilt("agent sounds"); }
-void AvSoundFlight(uint32_t) { NotBuilt("agent sounds"); }
-void AvSoundPain(uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
-void AvSoundHit(uint32_t, uint32_t, uint32_t, const GrPoint3&, float, bool, bool, bool) { NotBuilt("agent sounds"); }
-void AvSoundReaction(uint32_t, uint32_t, uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
-uint32_t AvSoundClassOf(uint32_t) { NotBuilt("agent sounds"); return 0; }
 
 void AvFlagShutdown() { NotBuilt("agent flags"); }
 

@@ -128,7 +128,7 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
 // drawing pass and shut-down (their doubles record the calls).
 TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvSoundInit", "AvMusicInit"}));
+  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvMusicInit"}));
   Order().clear();
   AvUpdate(0.01f);
   EXPECT_EQ(Order(), (Names{"AvMusicUpdate"}));
@@ -139,7 +139,7 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
                             "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
   Order().clear();
   AvShutdown();
-  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
+  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown",
                             "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
                             "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));

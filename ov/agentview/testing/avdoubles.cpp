@@ -417,6 +417,14 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   return h;
 }
 uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
+void     ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files) {
+  if (CModel* m = Get(model)) {
+    auto it = m->m.sounds.find(key);
+    if (it != m->m.sounds.end())
+      for (const std::wstring& f : it->second)
+        files->Add(f.c_str());
+  }
+}
 float    ModelGetSkeletonScale(HModel model) { return (void)Get(model), 1.0f; }
 void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t) {
   (void)Get(parent), (void)Get(child);

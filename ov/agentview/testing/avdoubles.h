@@ -78,6 +78,8 @@ struct Model {
   std::vector<uint32_t>                       sequenceIds;     // ModelGetSequences
   std::vector<uint32_t>                       attachKeys;      // ModelGetAttachKeys
   std::wstring                                file;            // ModelGetFileName (the created name)
+  // Sound files by sound id (ModelGetFiles).
+  std::map<uint32_t, std::vector<std::wstring>> sounds;
   // Sequence event keys and times by sequence index.
   std::map<uint32_t, std::map<uint32_t, float>> events;
 };
