@@ -1,9 +1,8 @@
-// The agent view's modules not built yet (footprints, streaks,
+// The agent view's modules not built yet (footprints,
 // projectiles, battle music, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
@@ -32,10 +31,6 @@ void NotBuilt(const char* module) {
 void AvFootprintInit() { NotBuilt("footprints"); }
 void AvFootprintShutdown() { NotBuilt("footprints"); }
 void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
-
-void AvStreakUpdateAll(float, CArray<HGrModel>*) { NotBuilt("weapon streaks"); }
-void AvStreakShutdown() { NotBuilt("weapon streaks"); }
-void AvStreakAdd(uint32_t, uint32_t, float) { NotBuilt("weapon streaks"); }
 
 bool AvProjectileUpdateAll(float, CArray<HGrModel>*) { NotBuilt("projectiles"); return false; }
 void AvProjectileShutdown() { NotBuilt("projectiles"); }

@@ -136,10 +136,10 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
   EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
-                            "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
+                            "MannequinRender", "AvProjectileUpdateAll"}));
   Order().clear();
   AvShutdown();
-  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown",
+  EXPECT_EQ(Order(), (Names{"AvProjectileShutdown", "AvMusicShutdown",
                             "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
                             "AvItemShutdown", "AvFootprintShutdown",
                             "AvProjectileShutdown"}));

@@ -49,3 +49,84 @@ if __name__ == "__main__":
     busy = window([0.1 + 0.35 * i for i in range(30)] + [0.05])
     print("before and after a reset", busy[-2], busy[-1])
     print("slow max", max(window([0.5 * (i + 1) for i in range(40)])))
+
+
+# ---- weapon streaks ----
+CLASSES = {3: (128, 0.3, 128), 5: (128, 0.2, 192), 11: (128, 1.0, 128)}  # limit, lifetime, alpha
+
+
+def streak(cls, duration, frames, trail=None):
+    """Simulates a streak frame by frame: per frame the segments made, the
+    highest new-edge alpha, and whether it lives; the new-edge points of
+    the last frame's segments (trail(frame) gives base and tip)."""
+    limit, life, alpha = CLASSES[cls]
+    rate = f(limit) / f(duration)
+    decay = f(alpha) / f(life)
+    age, created, slots, last, out = f(0), 0, [], -1, []
+    pts = trail(0) if trail else None
+    older, prev = (pts, pts) if trail else (None, None)
+    edges = []
+    for i, dt in enumerate(frames):
+        dt = f(dt)
+        alive = created == 0
+        d = int(np.rint(min(dt * decay, f(255))))
+        free = []
+        for n, s in enumerate(slots):
+            s[:] = [max(0, a - d) for a in s]
+            if s[0] == 0 and s[1] == 0:
+                free.append(n)
+                if last == n:
+                    last = -1
+            else:
+                alive = True
+        age = f(age + dt)
+        target = int(np.floor(min(age * rate, f(limit))))
+        edges = []
+        if created < target:
+            cur = trail(i + 1) if trail else None
+            n = target - created
+            for k in range(1, n + 1):
+                t = f(k) / f(n)
+                pa = slots[last] if last >= 0 else [alpha, alpha]
+                if t >= 1:
+                    na = [alpha, alpha]
+                else:
+                    na = [int(np.rint(f(a) + t * (f(alpha) - f(a)))) for a in pa]
+                if trail:
+                    w = f(0.75) * t * t - f(0.25) * t * t * t
+                    ka, kb, kc = w - t / f(2), f(1) - f(2) * w, w + t / f(2)
+                    edges.append([cur[e] if t >= 1 else ka * older[e] + kb * prev[e] + kc * cur[e] for e in range(2)])
+                if free:
+                    slot = free.pop()
+                    slots[slot] = na
+                else:
+                    slot = len(slots)
+                    slots.append(na)
+                last = slot
+                created += 1
+            if trail:
+                older, prev = prev, cur
+        out.append((created, max([max(s) for s in slots], default=0), alive, len(slots)))
+    return out, edges
+
+
+def streak_cases():
+    out, _ = streak(5, 0.5, [0.01] * 80)
+    for frame in (10, 25, 50, 51, 69, 70):
+        print("class 5 after frame", frame, "created, top alpha, alive, slots", out[frame - 1])
+    print("class 5 ends after frame", next(i + 1 for i, o in enumerate(out) if not o[2]))
+    out, _ = streak(11, 1.0, [0.003] * 10)
+    print("class 11 3 ms frames", out[-1])
+
+    def trail(i):
+        base = np.array([10 * i, 5 * i * i, 0], dtype=f)
+        return (base, base + np.array([0, 0, -50], dtype=f))
+
+    out, edges = streak(3, 1.0, [0.1, 0.1, 0.1], trail)
+    print("class 3 curve, frame 3:", out[-1][0] - out[-2][0], "segments")
+    for k in (0, len(edges) // 2, len(edges) - 1):
+        print("  segment", k, "base", [float(x) for x in edges[k][0]], "tip", [float(x) for x in edges[k][1]])
+
+
+if __name__ == "__main__":
+    streak_cases()

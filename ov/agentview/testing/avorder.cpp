@@ -5,7 +5,6 @@
 
 #include "engine/agent/agent.h"
 #include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avstreak.h"
 #include "ov/agentview/avprojectile.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
@@ -25,8 +24,6 @@ void Call(const char* name) {
 void AvFootprintInit() { Call("AvFootprintInit"); }
 void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
 void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
-void AvStreakUpdateAll(float, CArray<HGrModel>*) { Call("AvStreakUpdateAll"); }
-void AvStreakShutdown() { Call("AvStreakShutdown"); }
 bool AvProjectileUpdateAll(float, CArray<HGrModel>*) {
   Call("AvProjectileUpdateAll");
   return true;
@@ -40,7 +37,6 @@ void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender
 void MannequinShutdown() { Call("MannequinShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
 void AvMusicResetTotal() { Call("AvMusicResetTotal"); }
-void AvStreakAdd(uint32_t, uint32_t, float) { Call("AvStreakAdd"); }
 void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) {
   Call("AvProjectileLaunch");
 }
