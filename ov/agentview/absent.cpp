@@ -1,9 +1,8 @@
 // The agent view's modules not built yet (footprints,
-// projectiles, battle music, flags, mannequins, the character, gadget and item views' module parts): each
+// battle music, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avprojectile.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
@@ -31,10 +30,6 @@ void NotBuilt(const char* module) {
 void AvFootprintInit() { NotBuilt("footprints"); }
 void AvFootprintShutdown() { NotBuilt("footprints"); }
 void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
-
-bool AvProjectileUpdateAll(float, CArray<HGrModel>*) { NotBuilt("projectiles"); return false; }
-void AvProjectileShutdown() { NotBuilt("projectiles"); }
-void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) { NotBuilt("projectiles"); }
 
 void AvMusicInit() { NotBuilt("battle music"); }
 void AvMusicUpdate(float) { NotBuilt("battle music"); }

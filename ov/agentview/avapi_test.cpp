@@ -136,13 +136,12 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
   EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
-                            "MannequinRender", "AvProjectileUpdateAll"}));
+                            "MannequinRender"}));
   Order().clear();
   AvShutdown();
-  EXPECT_EQ(Order(), (Names{"AvProjectileShutdown", "AvMusicShutdown",
+  EXPECT_EQ(Order(), (Names{"AvMusicShutdown",
                             "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
-                            "AvItemShutdown", "AvFootprintShutdown",
-                            "AvProjectileShutdown"}));
+                            "AvItemShutdown", "AvFootprintShutdown"}));
   AvInit();  // for the fixture's own shut-down
 }
 

@@ -11,6 +11,7 @@
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avcharactint.h"
 #include "ov/agentview/avghost.h"
+#include "ov/agentview/avprojectile.h"
 #include "engine/agent/avcharops.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/testing/avtestview.h"
@@ -324,6 +325,7 @@ TEST_F(AvActionTest, Projectiles) {
   for (float flight : {0.2f, 0.5f}) {
     Order().clear();
     SndDouble::Reset();
+    AvProjectileShutdown();
     v->QueueProjectile(7, flight, 1, 300, 0, 0);
     v->QueueArrivalWait(7, 0);
     AvUpdate(0.001f);
@@ -331,8 +333,7 @@ TEST_F(AvActionTest, Projectiles) {
     size_t sounds = 0, launches = 0;
     for (auto& c : SndDouble::Calls())
       sounds += c.what == "play3d" && c.name == Name(301114);
-    for (auto& c : Order())
-      launches += c == "AvProjectileLaunch";
+    launches = AvProjectileCount();
     EXPECT_EQ(sounds, flight > 0.25f ? 1u : 0u) << flight;
     EXPECT_EQ(launches, ConstEffectGet(1) && ConstEffectGet(1)->fileId ? 1u : 0u);
     EXPECT_EQ(v->PendingTriggers(CT_ARRIVAL), 1u);

@@ -128,5 +128,55 @@ def streak_cases():
         print("  segment", k, "base", [float(x) for x in edges[k][0]], "tip", [float(x) for x in edges[k][1]])
 
 
+# ---- projectiles ----
+def hill(height, centre=300.0, width=80.0):
+    return lambda x, y: f(-height * np.exp(-((x - centre) / width) ** 2))
+
+
+def follow(sx, sy, ex, ey, ground):
+    """The terrain double's points: every 48 units along the line, both ends."""
+    length = np.hypot(f(ex) - f(sx), f(ey) - f(sy))
+    n = max(1, int(np.ceil(length / f(48))))
+    pts = []
+    for i in range(n + 1):
+        t = f(i) / f(n)
+        x, y = f(sx) + t * (f(ex) - f(sx)), f(sy) + t * (f(ey) - f(sy))
+        pts.append((x, y, f(ground(x, y))))
+    return pts
+
+
+def arc(start, end, T, ground):
+    """(accepted, a, vz) of a flight."""
+    T = f(T)
+    pts = follow(start[0], start[1], end[0], end[1], ground)
+    d = [np.hypot(p[0] - f(start[0]), p[1] - f(start[1])) for p in pts]
+    h = [p[2] - f(start[2]) for p in pts]
+    h_last = min(h[-1], f(end[2]) - f(start[2]))
+    speed = d[-1] / T
+    a = f(720)
+    vz = h_last / T - T * a
+    if T > f(0.25):
+        for i in range(1, len(pts) - 1):
+            t = d[i] / speed
+            if t * (t * a + vz) > h[i]:
+                den = (d[i] - speed * T) * d[i] * T
+                if den == 0:
+                    continue
+                a = min(speed * (T * speed * h[i] - d[i] * h_last) / den, f(7200))
+                vz = h_last / T - T * a
+    ok = abs(a) <= 7200 and abs(vz) <= 5000
+    return ok, float(a), float(vz)
+
+
+def projectile_cases():
+    ok, a, vz = arc((0, 0, 0), (600, 0, 0), 1.0, lambda x, y: 0.0)
+    print("flat 600 in 1 s: a", a, "vz", vz, "mid z", 0.5 * (vz + a * 0.5))
+    for height in (100, 400, 3000):
+        print("hill", height, "1 s:", arc((0, 0, 0), (600, 0, 0), 1.0, hill(height)))
+    print("hill 2000 in 0.5 s:", arc((0, 0, 0), (600, 0, 0), 0.5, hill(2000)))
+    print("hill 400 in 0.2 s:", arc((0, 0, 0), (600, 0, 0), 0.2, hill(400)))
+
+
 if __name__ == "__main__":
     streak_cases()
+    projectile_cases()

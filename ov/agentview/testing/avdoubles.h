@@ -32,6 +32,11 @@ extern bool                     g_groundOk;
 extern uint32_t                 g_groundQueries;
 extern float                    g_waterLevel;
 extern MathRect                 g_rect;  // MapGetRect
+// The terrain's height (z; up is -z) under a point, for
+// MapTerrainFollowLine: points every 48 units along the line and its ends
+// (null: flat at the altitude; fewer than two points while g_groundOk is
+// false).
+extern float (*g_terrain)(float x, float y);
 struct Broadcast {
   uint32_t             id;
   std::vector<uint8_t> data;

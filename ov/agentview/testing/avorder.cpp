@@ -5,7 +5,6 @@
 
 #include "engine/agent/agent.h"
 #include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avprojectile.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
@@ -24,11 +23,6 @@ void Call(const char* name) {
 void AvFootprintInit() { Call("AvFootprintInit"); }
 void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
 void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
-bool AvProjectileUpdateAll(float, CArray<HGrModel>*) {
-  Call("AvProjectileUpdateAll");
-  return true;
-}
-void AvProjectileShutdown() { Call("AvProjectileShutdown"); }
 void AvMusicInit() { Call("AvMusicInit"); }
 void AvMusicUpdate(float) { Call("AvMusicUpdate"); }
 void AvMusicShutdown() { Call("AvMusicShutdown"); }
@@ -37,9 +31,6 @@ void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender
 void MannequinShutdown() { Call("MannequinShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
 void AvMusicResetTotal() { Call("AvMusicResetTotal"); }
-void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) {
-  Call("AvProjectileLaunch");
-}
 void AvGadgetShutdown() { Call("AvGadgetShutdown"); }
 void AvItemShutdown() { Call("AvItemShutdown"); }
 void CompositeUpdate(float) { Call("CompositeUpdate"); }
