@@ -1,8 +1,6 @@
-// The agent view's modules not built yet (footprints,
-// battle music, flags, mannequins, the character, gadget and item views' module parts): each
+// The agent view's modules not built yet (battle music, flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
@@ -26,10 +24,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvFootprintInit() { NotBuilt("footprints"); }
-void AvFootprintShutdown() { NotBuilt("footprints"); }
-void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
 
 void AvMusicInit() { NotBuilt("battle music"); }
 void AvMusicUpdate(float) { NotBuilt("battle music"); }

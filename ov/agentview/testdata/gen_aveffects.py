@@ -177,6 +177,74 @@ def projectile_cases():
     print("hill 400 in 0.2 s:", arc((0, 0, 0), (600, 0, 0), 0.2, hill(400)))
 
 
+# ---- footprints ----
+def cut_all(polys, a, b, d):
+    out = []
+    for poly in polys:
+        sd = [f(a) * p[0] + f(b) * p[1] - f(d) for p in poly]
+        if not any(x > 1e-8 for x in sd) or not any(x < -1e-8 for x in sd):
+            out.append(poly)
+            continue
+        fr, bk = [], []
+        for i in range(len(poly)):
+            p, q, sp, sq = poly[i], poly[(i + 1) % len(poly)], sd[i], sd[(i + 1) % len(poly)]
+            if sp > 1e-8:
+                fr.append(p)
+            elif sp < -1e-8:
+                bk.append(p)
+            else:
+                fr.append(p)
+                bk.append(p)
+            if (sp > 1e-8 and sq < -1e-8) or (sp < -1e-8 and sq > 1e-8):
+                t = sp / (sp - sq)
+                m = (p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]))
+                fr.append(m)
+                bk.append(m)
+        out += [fr, bk]
+    return out
+
+
+def footprint(x, y, fx, fy, size):
+    """(pieces, vertices) of a print on flat ground."""
+    n = np.array([0, 0, -1], dtype=f)
+    fw = np.cross(n, np.cross(np.array([fx, fy, 0], dtype=f), n))
+    fw = fw / np.linalg.norm(fw)
+    sd = np.cross(n, fw)
+    S, L = sd * f(3.5) * f(size), fw * f(7) * f(size)
+    quad = [(f(x) + sx * S[0] + lx * L[0], f(y) + sx * S[1] + lx * L[1])
+            for sx, lx in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+    xs, ys = [q[0] for q in quad], [q[1] for q in quad]
+    D, C = f(0.70710677), 96
+    polys = [quad]
+    c0, c1 = int(np.floor(min(xs) / C)), int(np.floor(max(xs) / C))
+    r0, r1 = int(np.floor(min(ys) / C)), int(np.floor(max(ys) / C))
+    if c0 == c1 and r0 == r1:
+        polys = cut_all(polys, -D, D, D * C * (r0 - c0))
+    else:
+        for k in range(c0 + 1, c1 + 1):
+            polys = cut_all(polys, 1, 0, C * k)
+        for k in range(r0 + 1, r1 + 1):
+            polys = cut_all(polys, 0, 1, C * k)
+        for m in range(int(np.ceil((min(ys) - max(xs)) / C)), int(np.floor((max(ys) - min(xs)) / C)) + 1):
+            polys = cut_all(polys, -D, D, D * C * m)
+    polys = [p for p in polys if len(p) >= 3]
+    return len(polys), sum(len(p) for p in polys)
+
+
+def footprint_cases():
+    # Placements with no quad corner on a grid line or diagonal. A cut
+    # through a grid corner leaves slivers whose number turns on the last
+    # bits of the corner (the larger prints): the tests check those by area.
+    for case in ((1003.7, 1001.3, 1, 0.3, 1), (1008.2, 1010.9, 1, 0.1, 1), (961.3, 958.1, 1, 0.3, 1),
+                 (958.9, 961.7, 1, 2.1, 1), (1010.3, 1001.7, 3, 1, 4), (1003.7, 1001.3, 1, 0.3, 20),
+                 (1003.7, 1001.3, 1, 0.3, 60), (1003.7, 1001.3, 1, 0.3, 100)):
+        print("print", case, "pieces, vertices", footprint(*case))
+    # The ring: prints facing (1, 0.1) at cell centres, each cut by its
+    # cell's diagonal.
+    print("cell centre print", footprint(1008.2, 1010.9, 1, 0.1, 1))
+
+
 if __name__ == "__main__":
     streak_cases()
     projectile_cases()
+    footprint_cases()

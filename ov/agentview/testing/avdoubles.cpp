@@ -33,6 +33,7 @@ uint32_t                                  g_groundQueries;
 float                                     g_waterLevel;
 MathRect                                  g_rect = {-12288, -12288, 12288, 12288};
 float (*g_terrain)(float x, float y) = nullptr;
+uint32_t g_surface = 0;
 std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
@@ -128,6 +129,7 @@ void                      Reset() {
   g_normal[0] = g_normal[1] = 0;
   g_normal[2]               = -1;
   g_terrain                 = nullptr;
+  g_surface                 = 0;
   g_groundOk                = true;
   g_groundQueries           = 0;
   g_waterLevel              = 0;
@@ -197,6 +199,9 @@ bool MapQueryAltitude(const PathPoint&, float, float* altitude, GrPoint3* normal
   return true;
 }
 float MapQueryAltitudeSimple(const PathPoint&, float) { return g_altitude; }
+float MapQueryTerrainAltitude(const GrPoint2& p, float) { return g_terrain ? g_terrain(p.x, p.y) : g_altitude; }
+void  MapGetGroundNormal(const PathPoint&, float, GrPoint3* normal) { *normal = {g_normal[0], g_normal[1], g_normal[2]}; }
+uint32_t MapGetSurfaceType(const PathPoint&) { return g_surface; }
 void  MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrPoint3>* points) {
   if (!g_groundOk)
     return;

@@ -37,6 +37,8 @@ extern MathRect                 g_rect;  // MapGetRect
 // (null: flat at the altitude; fewer than two points while g_groundOk is
 // false).
 extern float (*g_terrain)(float x, float y);
+// MapGetSurfaceType's answer.
+extern uint32_t g_surface;
 struct Broadcast {
   uint32_t             id;
   std::vector<uint8_t> data;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "ov/agentview/avfootprint.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
@@ -20,9 +19,6 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvFootprintInit() { Call("AvFootprintInit"); }
-void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
-void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
 void AvMusicInit() { Call("AvMusicInit"); }
 void AvMusicUpdate(float) { Call("AvMusicUpdate"); }
 void AvMusicShutdown() { Call("AvMusicShutdown"); }
