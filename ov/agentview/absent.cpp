@@ -1,7 +1,6 @@
-// The agent view's modules not built yet (battle music, flags, mannequins, the character, gadget and item views' module parts): each
+// The agent view's modules not built yet (flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
@@ -24,11 +23,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvMusicInit() { NotBuilt("battle music"); }
-void AvMusicUpdate(float) { NotBuilt("battle music"); }
-void AvMusicShutdown() { NotBuilt("battle music"); }
-void AvMusicResetTotal() { NotBuilt("battle music"); }
 
 void AvFlagShutdown() { NotBuilt("agent flags"); }
 

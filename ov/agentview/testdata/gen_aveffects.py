@@ -244,7 +244,34 @@ def footprint_cases():
     print("cell centre print", footprint(1008.2, 1010.9, 1, 0.1, 1))
 
 
+# ---- battle music ----
+def intensity(party_levels, foes):
+    """foes: (level, distance, glowing); strong: a glowing foe is near."""
+    party = sum(party_levels)
+    party = 1 if not party_levels or party < 2 else party
+    total, strong = 0, False
+    for level, distance, glow in foes:
+        if not distance < 2400:
+            continue
+        if glow:
+            level *= 4
+            strong = True
+        if distance > 1200:
+            level //= 3
+        total += level
+    return f(total) / f(party), strong
+
+
+def music_cases():
+    print("three level-10 foes at 1,000:", intensity([20], [(10, 1000, False)] * 3))
+    print("at 1,500:", intensity([20], [(10, 1500, False)] * 3))
+    print("one glowing at 1,000, two plain:", intensity([20], [(10, 1000, True), (10, 1000, False), (10, 1000, False)]))
+    print("one glowing at 1,500:", intensity([20], [(10, 1500, True)]))
+    print("beyond 2,400 and no party:", intensity([], [(10, 2500, False), (1, 100, False)]))
+
+
 if __name__ == "__main__":
     streak_cases()
     projectile_cases()
     footprint_cases()
+    music_cases()

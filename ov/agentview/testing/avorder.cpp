@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "ov/agentview/avmusic.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
@@ -19,14 +18,10 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvMusicInit() { Call("AvMusicInit"); }
-void AvMusicUpdate(float) { Call("AvMusicUpdate"); }
-void AvMusicShutdown() { Call("AvMusicShutdown"); }
 void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
-void AvMusicResetTotal() { Call("AvMusicResetTotal"); }
 void AvGadgetShutdown() { Call("AvGadgetShutdown"); }
 void AvItemShutdown() { Call("AvItemShutdown"); }
 void CompositeUpdate(float) { Call("CompositeUpdate"); }
