@@ -349,7 +349,8 @@ bool AvFootprintAdd(const PathPoint& surfacePoint, const GrPoint3& foot, const G
 }
 
 void AvFootprintCollect(const GrPoint3& camera, CArray<HGrModel>* list) {
-  if (!std::isfinite(camera.x) || !std::isfinite(camera.y))
+  // Chunks lie within the map: a camera far beyond any has none near.
+  if (!(std::fabs(camera.x) < 1e9f) || !(std::fabs(camera.y) < 1e9f))
     return;
   int32_t cc = (int32_t)std::floor(camera.x / FOOTPRINT_CHUNK_SIZE);
   int32_t cr = (int32_t)std::floor(camera.y / FOOTPRINT_CHUNK_SIZE);
