@@ -19,6 +19,7 @@
 namespace {
 
 constexpr float    CELL         = 96.0f;
+constexpr float    CHUNK        = (float)FOOTPRINT_CHUNK_SIZE;
 constexpr uint32_t ATLAS_FIXED  = 87548;
 constexpr uint32_t VERTEX_FORMAT = 257;  // position, one texture set
 constexpr float    EPSILON      = 1e-8f;
@@ -218,8 +219,8 @@ void Store(Chunk* c) {
   c->prints.push_back({ni, nv});
   if (!c->geometry)
     return;
-  GrPoint3 lo{(float)c->column * FOOTPRINT_CHUNK_SIZE, (float)c->row * FOOTPRINT_CHUNK_SIZE, c->zMin};
-  GrPoint3 hi{lo.x + FOOTPRINT_CHUNK_SIZE, lo.y + FOOTPRINT_CHUNK_SIZE, c->zMax};
+  GrPoint3 lo{(float)c->column * CHUNK, (float)c->row * CHUNK, c->zMin};
+  GrPoint3 hi{lo.x + CHUNK, lo.y + CHUNK, c->zMax};
   void*    v = GrDynasetLockVertices(c->geometry, (unsigned)c->vertices.size());
   if (v)
     std::memcpy(v, c->vertices.data(), c->vertices.size() * sizeof(Vertex));
@@ -339,8 +340,8 @@ bool AvFootprintAdd(const PathPoint& surfacePoint, const GrPoint3& foot, const G
   }
   if (s_verts.empty())
     return false;
-  Chunk* c = FindOrCreate((int32_t)std::floor(foot.x / FOOTPRINT_CHUNK_SIZE),
-                          (int32_t)std::floor(foot.y / FOOTPRINT_CHUNK_SIZE));
+  Chunk* c = FindOrCreate((int32_t)std::floor(foot.x / CHUNK),
+                          (int32_t)std::floor(foot.y / CHUNK));
   Touch(c);
   c->zMin = std::fmin(c->zMin, foot.z - 7);
   c->zMax = std::fmax(c->zMax, foot.z + 7);
@@ -352,8 +353,8 @@ void AvFootprintCollect(const GrPoint3& camera, CArray<HGrModel>* list) {
   // Chunks lie within the map: a camera far beyond any has none near.
   if (!(std::fabs(camera.x) < 1e9f) || !(std::fabs(camera.y) < 1e9f))
     return;
-  int32_t cc = (int32_t)std::floor(camera.x / FOOTPRINT_CHUNK_SIZE);
-  int32_t cr = (int32_t)std::floor(camera.y / FOOTPRINT_CHUNK_SIZE);
+  int32_t cc = (int32_t)std::floor(camera.x / CHUNK);
+  int32_t cr = (int32_t)std::floor(camera.y / CHUNK);
   for (int32_t r = cr - 1; r <= cr + 1; ++r)
     for (int32_t c = cc - 1; c <= cc + 1; ++c) {
       auto it = s_chunks.find({c, r});
