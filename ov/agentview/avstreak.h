@@ -19,8 +19,8 @@ enum : uint32_t {
 bool AvStreakUpdateAll(float seconds, CArray<HGrModel>* list);
 void AvStreakShutdown();
 // A streak of the class on the model for the seconds, owned by the module.
-// Refused (false, logged): class 0 or past the table, durations not in
-// (0, 60) s, a model without its two trail points.
+// Refused (false): class 0 or past the table and durations not in (0, 60) s
+// (logged), a model without its two trail points.
 bool AvStreakCreate(uint32_t streakClass, HModel model, float duration);
 // A streak of the class behind the agent's weapon (its view's model).
 void AvStreakAdd(uint32_t agent, uint32_t streakClass, float seconds);
