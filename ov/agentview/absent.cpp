@@ -1,12 +1,6 @@
-// The agent view's modules not built yet (footprints, streaks,
-// projectiles, battle music, agent sounds, flags, mannequins, the character, gadget and item views' module parts): each
+// The agent view's modules not built yet (flags, mannequins, the character, gadget and item views' module parts): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avstreak.h"
-#include "ov/agentview/avprojectile.h"
-#include "ov/agentview/avmusic.h"
-#include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
@@ -29,33 +23,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvFootprintInit() { NotBuilt("footprints"); }
-void AvFootprintShutdown() { NotBuilt("footprints"); }
-void AvFootprintCollect(CArray<HGrModel>*) { NotBuilt("footprints"); }
-
-void AvStreakUpdateAll(float, CArray<HGrModel>*) { NotBuilt("weapon streaks"); }
-void AvStreakShutdown() { NotBuilt("weapon streaks"); }
-void AvStreakAdd(uint32_t, uint32_t, float) { NotBuilt("weapon streaks"); }
-
-bool AvProjectileUpdateAll(float, CArray<HGrModel>*) { NotBuilt("projectiles"); return false; }
-void AvProjectileShutdown() { NotBuilt("projectiles"); }
-void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) { NotBuilt("projectiles"); }
-
-void AvMusicInit() { NotBuilt("battle music"); }
-void AvMusicUpdate(float) { NotBuilt("battle music"); }
-void AvMusicShutdown() { NotBuilt("battle music"); }
-void AvMusicResetTotal() { NotBuilt("battle music"); }
-
-void AvSoundInit() { NotBuilt("agent sounds"); }
-void AvSoundShutdown() { NotBuilt("agent sounds"); }
-void AvSoundWeapon(uint32_t, uint32_t) { NotBuilt("agent sounds"); }
-void AvSoundInterrupt(const GrPoint3&) { NotBuilt("agent sounds"); }
-void AvSoundFlight(uint32_t) { NotBuilt("agent sounds"); }
-void AvSoundPain(uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
-void AvSoundHit(uint32_t, uint32_t, uint32_t, const GrPoint3&, float, bool, bool, bool) { NotBuilt("agent sounds"); }
-void AvSoundReaction(uint32_t, uint32_t, uint32_t, uint32_t, bool) { NotBuilt("agent sounds"); }
-uint32_t AvSoundClassOf(uint32_t) { NotBuilt("agent sounds"); return 0; }
 
 void AvFlagShutdown() { NotBuilt("agent flags"); }
 

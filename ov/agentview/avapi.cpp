@@ -108,7 +108,7 @@ uint32_t AvRenderCollect(float seconds, const GrPoint3& camera, CArray<HGrModel>
       out->Add(HandleDuplicate(m));
     extra.SetCount(0);
   };
-  AvFootprintCollect(&extra);
+  AvFootprintCollect(camera, &extra);
   AvGhostUpdateAll(seconds, &extra);
   give();
   uint32_t count = ManagerCollectModels(seconds, camera, out);

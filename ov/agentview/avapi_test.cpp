@@ -128,21 +128,17 @@ TEST_F(AvApiTest, ShutDownClearsAgentsFirstThenViews) {
 // drawing pass and shut-down (their doubles record the calls).
 TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Order(), (Names{"AvFootprintInit", "AvSoundInit", "AvMusicInit"}));
+  EXPECT_TRUE(Order().empty());
   Order().clear();
   AvUpdate(0.01f);
-  EXPECT_EQ(Order(), (Names{"AvMusicUpdate"}));
+  EXPECT_TRUE(Order().empty());
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
-  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvFootprintCollect", "AvCharAdvanceAnimPhase",
-                            "MannequinRender", "AvProjectileUpdateAll", "AvStreakUpdateAll"}));
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvCharAdvanceAnimPhase", "MannequinRender"}));
   Order().clear();
   AvShutdown();
-  EXPECT_EQ(Order(), (Names{"AvStreakShutdown", "AvProjectileShutdown", "AvMusicShutdown", "AvSoundShutdown",
-                            "AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown",
-                            "AvItemShutdown", "AvFootprintShutdown",
-                            "AvProjectileShutdown"}));
+  EXPECT_EQ(Order(), (Names{"AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown", "AvItemShutdown"}));
   AvInit();  // for the fixture's own shut-down
 }
 

@@ -11,10 +11,12 @@
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avcharactint.h"
 #include "ov/agentview/avghost.h"
+#include "ov/agentview/avprojectile.h"
 #include "engine/agent/avcharops.h"
 #include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/testing/avtestview.h"
 #include "ov/const/const.h"
+#include "engine/sound/testing/snddouble.h"
 
 using namespace avdouble;
 
@@ -27,6 +29,11 @@ constexpr uint32_t K_IDLE = 0x33e46f23, K_READY = 0x3712868a, K_41 = 0x337c96c1,
                    K_CAST48 = 0x30398267, K_LEAD36 = 0x30321b82;
 uint32_t Key(uint32_t k) { return AvAnimSearchKey(AvLetterIndex(AV_STYLE_LETTERS[0]), k); }
 
+std::wstring Name(uint32_t id) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  return name;
+}
 std::string CreatedName(uint32_t id) {
   wchar_t name[3];
   FileIdToName(id, name);
@@ -317,15 +324,16 @@ TEST_F(AvActionTest, Projectiles) {
   ASSERT_EQ(v->Style(), 4u);
   for (float flight : {0.2f, 0.5f}) {
     Order().clear();
+    SndDouble::Reset();
+    AvProjectileShutdown();
     v->QueueProjectile(7, flight, 1, 300, 0, 0);
     v->QueueArrivalWait(7, 0);
     AvUpdate(0.001f);
     AvUpdate(0.001f);
     size_t sounds = 0, launches = 0;
-    for (auto& c : Order()) {
-      sounds += c == "AvSoundFlight";
-      launches += c == "AvProjectileLaunch";
-    }
+    for (auto& c : SndDouble::Calls())
+      sounds += c.what == "play3d" && c.name == Name(301114);
+    launches = AvProjectileCount();
     EXPECT_EQ(sounds, flight > 0.25f ? 1u : 0u) << flight;
     EXPECT_EQ(launches, ConstEffectGet(1) && ConstEffectGet(1)->fileId ? 1u : 0u);
     EXPECT_EQ(v->PendingTriggers(CT_ARRIVAL), 1u);
@@ -499,11 +507,12 @@ TEST_F(AvActionTest, KillingBlowHasNoReaction) {
   AvCharQueueStatus(56, CHAR_STATUS_DEAD, true);
   ModelLog().clear();
   Order().clear();
+  SndDouble::Reset();
   Frames(30, 0.02f);
   EXPECT_EQ(Count(ModelLog(), "overlay"), 1u);
   size_t killing = 0;
-  for (auto& c : Order())
-    killing += c == "AvSoundHit killing";
+  for (auto& c : SndDouble::Calls())
+    killing += c.what == "var" && c.flags == 0xD204D98E && c.value == 1;
   EXPECT_GE(killing, 1u);
   EXPECT_TRUE(t->Visible().m_status & CHAR_STATUS_DEAD);
   Frames(2, 0.02f);

@@ -419,7 +419,7 @@ void AvCharView::LaunchProjectile(ActionChar* a) {
   if (file)
     AvProjectileLaunch(Agent(), file, from, to, flight, m_streakClass);
   if (m_style == 4 && flight > 0.25f)
-    AvSoundFlight(Agent());
+    AvSoundWhoosh(flight, from, to, Agent() == ManagerGetFocusAgent());
   CTrigger* t = ActAddTrigger(flight, CT_ARRIVAL, arrival, 0);
   (void)t;
 }

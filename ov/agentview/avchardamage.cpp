@@ -212,7 +212,7 @@ void AvCharView::CombatReaction(EffectChar* e) {
   AvCharView* attacker = e->owner ? View(e->owner->agent) : nullptr;
   if (attacker) {
     attacker->EnterCombat();
-    AvSoundReaction(attacker->Agent(), attacker->m_weaponSound, MaterialOfRandomSlot(m_composite), kind,
+    AvSoundReaction(attacker->Agent(), attacker->m_weaponSound, MaterialOfRandomSlot(m_composite), kind, Position(),
                     attacker->Agent() == ManagerGetFocusAgent() || Agent() == ManagerGetFocusAgent());
     if (kind == 0)
       PlaceHitGhost(source, 1);

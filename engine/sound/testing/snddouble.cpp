@@ -54,6 +54,11 @@ float SndGetTimeLeft(HSound sound) {
   return it == s_left.end() ? 0.0f : it->second;
 }
 
+void SndStart(HSound sound) {
+  CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
+  s_calls.push_back({"start", L"", 0, 0, {0, 0, 0}, 0, s ? s->number : 0});
+}
+
 void SndStop(HSound sound, uint32_t fadeMs) {
   CSound* s = HandleGet<CSound>(sound, KEY_SOUND);
   s_calls.push_back({"stop", L"", fadeMs, 0, {0, 0, 0}, 0, s ? s->number : 0});

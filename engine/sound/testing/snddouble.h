@@ -9,7 +9,7 @@
 namespace SndDouble {
 
 struct Call {
-  std::string  what;   // "play", "play3d", "var", "position", "volume" (position[0]), "stop" (flags: fade ms), "close"
+  std::string  what;   // "play", "play3d", "start", "var", "global" (flags: key), "music" (flags: mode), "position", "volume" (position[0]), "stop" (flags: fade ms), "close"
   std::wstring name;   // play3d: the file name
   uint32_t     flags;  // play3d: flags; var: key
   uint32_t     value;  // var: value
@@ -28,6 +28,12 @@ void     End(unsigned sound);
 // once it has ended).
 void     SetTimeLeft(unsigned sound, float seconds);
 void     Reset();
+// The music mode SndGetMusicMode answers (SndMusicSetMode sets it; Reset
+// keeps it); the handler of the id called (false without one).
+uint32_t& MusicMode();
+bool      InvokeHandler(uint32_t id);
+// The detail setting SndGetQuality answers (2 at first; Reset keeps it).
+uint32_t& Quality();
 // What SndPlay and SndSetVolume record (each in an object file of its own,
 // so that tests with doubles of their own of either keep them).
 HSound   Play(const wchar_t* fileName, uint32_t flags);

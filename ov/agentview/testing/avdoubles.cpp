@@ -1,5 +1,6 @@
 #include "ov/agentview/testing/avdoubles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +32,8 @@ bool                                      g_groundOk  = true;
 uint32_t                                  g_groundQueries;
 float                                     g_waterLevel;
 MathRect                                  g_rect = {-12288, -12288, 12288, 12288};
+float (*g_terrain)(float x, float y) = nullptr;
+uint32_t g_surface = 0;
 std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
@@ -125,6 +128,8 @@ void                      Reset() {
   g_altitude  = 0;
   g_normal[0] = g_normal[1] = 0;
   g_normal[2]               = -1;
+  g_terrain                 = nullptr;
+  g_surface                 = 0;
   g_groundOk                = true;
   g_groundQueries           = 0;
   g_waterLevel              = 0;
@@ -194,6 +199,19 @@ bool MapQueryAltitude(const PathPoint&, float, float* altitude, GrPoint3* normal
   return true;
 }
 float MapQueryAltitudeSimple(const PathPoint&, float) { return g_altitude; }
+float MapQueryTerrainAltitude(const GrPoint2& p, float) { return g_terrain ? g_terrain(p.x, p.y) : g_altitude; }
+void  MapGetGroundNormal(const PathPoint&, float, GrPoint3* normal) { *normal = {g_normal[0], g_normal[1], g_normal[2]}; }
+uint32_t MapGetSurfaceType(const PathPoint&) { return g_surface; }
+void  MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<GrPoint3>* points) {
+  if (!g_groundOk)
+    return;
+  float    len = std::hypot(end.x - start.x, end.y - start.y);
+  uint32_t n   = std::max(1u, (uint32_t)std::ceil(len / 48.0f));
+  for (uint32_t i = 0; i <= n; ++i) {
+    float t = (float)i / (float)n, x = start.x + t * (end.x - start.x), y = start.y + t * (end.y - start.y);
+    points->Add({x, y, g_terrain ? g_terrain(x, y) : g_altitude});
+  }
+}
 bool  MapIntersectTerrain(const GrPoint3&, const GrPoint3&, float*) { return false; }
 void  MapGetRect(MathRect* out) { *out = g_rect; }
 float MapGetWaterLevel() { return g_waterLevel; }
@@ -417,6 +435,14 @@ HModel ModelCreate(const wchar_t* name, const GrPoint3& position, uint32_t flags
   return h;
 }
 uint32_t ModelPreload(const wchar_t*) { return s_preloaded ? 1 : 0; }
+void     ModelGetFiles(HModel model, uint32_t key, CArray<const wchar_t*>* files) {
+  if (CModel* m = Get(model)) {
+    auto it = m->m.sounds.find(key);
+    if (it != m->m.sounds.end())
+      for (const std::wstring& f : it->second)
+        files->Add(f.c_str());
+  }
+}
 float    ModelGetSkeletonScale(HModel model) { return (void)Get(model), 1.0f; }
 void     ModelLink(HModel parent, uint32_t key, HModel child, uint32_t) {
   (void)Get(parent), (void)Get(child);

@@ -32,6 +32,13 @@ extern bool                     g_groundOk;
 extern uint32_t                 g_groundQueries;
 extern float                    g_waterLevel;
 extern MathRect                 g_rect;  // MapGetRect
+// The terrain's height (z; up is -z) under a point, for
+// MapTerrainFollowLine: points every 48 units along the line and its ends
+// (null: flat at the altitude; fewer than two points while g_groundOk is
+// false).
+extern float (*g_terrain)(float x, float y);
+// MapGetSurfaceType's answer.
+extern uint32_t g_surface;
 struct Broadcast {
   uint32_t             id;
   std::vector<uint8_t> data;
@@ -78,6 +85,8 @@ struct Model {
   std::vector<uint32_t>                       sequenceIds;     // ModelGetSequences
   std::vector<uint32_t>                       attachKeys;      // ModelGetAttachKeys
   std::wstring                                file;            // ModelGetFileName (the created name)
+  // Sound files by sound id (ModelGetFiles).
+  std::map<uint32_t, std::vector<std::wstring>> sounds;
   // Sequence event keys and times by sequence index.
   std::map<uint32_t, std::map<uint32_t, float>> events;
 };

@@ -4,11 +4,6 @@
 #include <vector>
 
 #include "engine/agent/agent.h"
-#include "ov/agentview/avfootprint.h"
-#include "ov/agentview/avstreak.h"
-#include "ov/agentview/avprojectile.h"
-#include "ov/agentview/avmusic.h"
-#include "ov/agentview/avsound.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
@@ -23,39 +18,10 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvFootprintInit() { Call("AvFootprintInit"); }
-void AvFootprintShutdown() { Call("AvFootprintShutdown"); }
-void AvFootprintCollect(CArray<HGrModel>*) { Call("AvFootprintCollect"); }
-void AvStreakUpdateAll(float, CArray<HGrModel>*) { Call("AvStreakUpdateAll"); }
-void AvStreakShutdown() { Call("AvStreakShutdown"); }
-bool AvProjectileUpdateAll(float, CArray<HGrModel>*) {
-  Call("AvProjectileUpdateAll");
-  return true;
-}
-void AvProjectileShutdown() { Call("AvProjectileShutdown"); }
-void AvMusicInit() { Call("AvMusicInit"); }
-void AvMusicUpdate(float) { Call("AvMusicUpdate"); }
-void AvMusicShutdown() { Call("AvMusicShutdown"); }
-void AvSoundInit() { Call("AvSoundInit"); }
-void AvSoundShutdown() { Call("AvSoundShutdown"); }
 void AvFlagShutdown() { Call("AvFlagShutdown"); }
 void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { Call("MannequinRender"); }
 void MannequinShutdown() { Call("MannequinShutdown"); }
 void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
-void AvSoundWeapon(uint32_t, uint32_t) { Call("AvSoundWeapon"); }
-void AvSoundInterrupt(const GrPoint3&) { Call("AvSoundInterrupt"); }
-void AvSoundFlight(uint32_t) { Call("AvSoundFlight"); }
-void AvSoundPain(uint32_t, uint32_t, bool) { Call("AvSoundPain"); }
-void AvSoundHit(uint32_t, uint32_t, uint32_t, const GrPoint3&, float, bool, bool killing, bool) {
-  Call(killing ? "AvSoundHit killing" : "AvSoundHit");
-}
-void AvSoundReaction(uint32_t, uint32_t, uint32_t, uint32_t, bool) { Call("AvSoundReaction"); }
-uint32_t AvSoundClassOf(uint32_t value) { return value & 7; }
-void AvMusicResetTotal() { Call("AvMusicResetTotal"); }
-void AvStreakAdd(uint32_t, uint32_t, float) { Call("AvStreakAdd"); }
-void AvProjectileLaunch(uint32_t, uint32_t, const GrPoint3&, const GrPoint3&, float, uint32_t) {
-  Call("AvProjectileLaunch");
-}
 void AvGadgetShutdown() { Call("AvGadgetShutdown"); }
 void AvItemShutdown() { Call("AvItemShutdown"); }
 void CompositeUpdate(float) { Call("CompositeUpdate"); }
