@@ -92,4 +92,37 @@ TEST_F(UiHostCharSel, SortModeStays) {
   EXPECT_EQ("2", Field("charsel before sort ")) << s_log;
 }
 
+// With the world pack's composite catalogue and parts in the start-up
+// download: every listed character's summary decodes but the short one
+// (Dara's five bytes), and each slot's character is built from its
+// summary's appearance (the realm's races and professions, substitutes
+// logged where the catalogue lacks a colour list).
+class UiHostCharSelParts : public UiHostCharSel {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
+
+TEST_F(UiHostCharSelParts, SummariesDecodeAndBuildTheCharacters) {
+  ASSERT_EQ(0, Run("charsel-parts", L"-windowed")) << s_log;
+  EXPECT_EQ("0", Field("charsel before selected ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: charsel parts in")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "CharSummary: undecodable, byte count 5, summary refused")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "Character summary invalid for 'Dara'.  Please log in with this character to correct the "
+                             "problem."))
+      << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "CharSummary: undecodable, byte count 3").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'A").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'B").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'C").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "CharModelView: no composite").size()) << s_log;
+}
+
 }  // namespace
