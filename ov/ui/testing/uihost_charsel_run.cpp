@@ -145,7 +145,8 @@ bool UiHostCharSelTick(const std::string& name, unsigned tick) {
       LogState("before");
       UiHostWhenArtReady([] {
         LogMsg(1, "uihost: charsel parts in");
-        EventQuit();
+        UiHostPicture("charsel-character", nullptr, 8);
+        UiHostAfter(0.5f, [] { EventQuit(); });
       });
     }
     return true;
