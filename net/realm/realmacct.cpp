@@ -120,25 +120,39 @@ struct Character {
 bool s_charSelect;  // the character select account
 bool s_playable;    // a world runs: the test account's characters play
 
-Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_t summaryBytes) {
-  Character c = {{(uint8_t)(0xC1 + index), (uint8_t)(index + 1)}, value, name, summaryBytes, {}};
-  for (int k = 0; k < 64; ++k)
-    c.summary[k] = (uint8_t)(index * 64 + k);
+// The looks of the listed characters, by their place in the list: each
+// profession of the generated catalogue's first three, both sexes, all
+// three races.
+const RealmCharacterLook kLooks[] = {
+    {1, 0, 1, 2, 3, 1, 2, 0, 20, 1},  // Aria
+    {2, 1, 0, 1, 5, 4, 3, 2, 12, 2},  // Bram
+    {6, 2, 0, 4, 2, 2, 1, 0xE, 5, 3},  // Cato (body scale -2)
+    {3, 0, 1, 3, 1, 3, 4, 1, 9, 1},   // Dara
+    {4, 1, 1, 0, 4, 0, 0, 0, 1, 1},   // created in the game
+};
+
+Character MakeCharacter(uint8_t index, uint32_t value, const char* name, uint32_t summaryBytes,
+                        const RealmCharacterLook& look) {
+  Character c = {{(uint8_t)(0xC1 + index), (uint8_t)(index + 1)}, value, name, 0, {}};
+  const std::vector<uint8_t> summary = RealmSummaryFor(look);
+  c.summaryBytes = summaryBytes < summary.size() ? summaryBytes : (uint32_t)summary.size();
+  memcpy(c.summary, summary.data(), c.summaryBytes);
   return c;
 }
 
 // The test account: two characters whose status values (100, 101) keep
 // them from playing (Play shows the error box of the code). The character
 // select account: four in five slots, one of them to be renamed before it
-// plays (status 107) and one whose summary is cut short, with one of two
-// paid renames used; deletions and renames stay until the realm is reset.
+// plays (status 107) and one whose summary is cut short (5 bytes), with one
+// of two paid renames used; deletions and renames stay until the realm is
+// reset. Every other summary is whole.
 std::vector<Character> AccountCharacters(bool charSelect) {
-  if (!charSelect && s_playable)
-    return {MakeCharacter(0, 0, "Aria", 64), MakeCharacter(1, 0, "Bram", 64)};
+  const uint32_t whole = REALM_SUMMARY_MAX;
   if (!charSelect)
-    return {MakeCharacter(0, 100, "Aria", 64), MakeCharacter(1, 101, "Bram", 64)};
-  return {MakeCharacter(0, 0, "Aria", 64), MakeCharacter(1, 0, "Bram", 64), MakeCharacter(2, 107, "Cato", 64),
-          MakeCharacter(3, 0, "Dara", 5)};
+    return {MakeCharacter(0, s_playable ? 0 : 100, "Aria", whole, kLooks[0]),
+            MakeCharacter(1, s_playable ? 0 : 101, "Bram", whole, kLooks[1])};
+  return {MakeCharacter(0, 0, "Aria", whole, kLooks[0]), MakeCharacter(1, 0, "Bram", whole, kLooks[1]),
+          MakeCharacter(2, 107, "Cato", whole, kLooks[2]), MakeCharacter(3, 0, "Dara", 5, kLooks[3])};
 }
 std::vector<Character> s_characters = AccountCharacters(false);
 
@@ -529,7 +543,7 @@ void RealmAcctAddCharacter(const char* name) {
   std::lock_guard<std::mutex> lock(s_mutex);
   const size_t index = s_characters.size() + s_createdCharacters.size();
   if (!FindCharacter(name))
-    s_createdCharacters.push_back(MakeCharacter((uint8_t)index, 0, name, 64));
+    s_createdCharacters.push_back(MakeCharacter((uint8_t)index, 0, name, REALM_SUMMARY_MAX, kLooks[4]));
 }
 
 void RealmAcctUseWorld(bool on) {
@@ -596,13 +610,23 @@ bool RealmAcctCreatedPassword(const char* account, const char* password) {
   return created && !memcmp(created->hash, hash, 20);
 }
 
-bool RealmAcctPlayedCharacter(std::string* name, uint8_t summary[64]) {
+bool RealmAcctPlayedCharacter(std::string* name, uint32_t* summaryBytes, uint8_t summary[64]) {
   std::lock_guard<std::mutex> lock(s_mutex);
   if (s_played.name.empty())
     return false;
   *name = s_played.name;
+  *summaryBytes = s_played.summaryBytes;
   memcpy(summary, s_played.summary, 64);
   return true;
+}
+
+std::vector<RealmListedCharacter> RealmAcctListedCharacters() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  std::vector<RealmListedCharacter> out;
+  for (const std::vector<Character>* list : {&s_characters, &s_createdCharacters})
+    for (const Character& c : *list)
+      out.push_back({c.name, std::vector<uint8_t>(c.summary, c.summary + c.summaryBytes)});
+  return out;
 }
 
 std::string RealmAcctLastLogin() {

@@ -75,7 +75,7 @@ void RealmAcctGameAddress(uint8_t out[24]);
 // With a world, the test account's characters play (status 0).
 void RealmAcctUseWorld(bool on);
 // The character of the last play: its name and summary; false before one.
-bool RealmAcctPlayedCharacter(std::string* name, uint8_t summary[64]);
+bool RealmAcctPlayedCharacter(std::string* name, uint32_t* summaryBytes, uint8_t summary[64]);
 
 // Decrypts a 256-byte card block made with the card-field key (RSA-OAEP,
 // SHA-1). Returns the message bytes, -1 when the block does not decode.
@@ -175,6 +175,27 @@ void RealmAcctUseCharSelectAccount(bool on);
 // logged in: not in the log-in's list, but it plays like the listed ones
 // (a play of an unknown name fails with 20) until the realm is reset.
 void RealmAcctAddCharacter(const char* name);
+
+// A listed character's look as its summary carries it to the pre-game
+// screens: the appearance word's properties, level and chapter.
+struct RealmCharacterLook {
+  uint32_t profession, race, sex, face, hairStyle, hairColor, skinColor, bodyScale, level, chapter;
+};
+enum : uint32_t { REALM_SUMMARY_MAX = 64 };
+// The packed appearance word of a look (each property cut to its width).
+uint32_t RealmAppearanceWord(const RealmCharacterLook& look);
+// The character summary of a look in the client's current layout (version
+// 6, little-endian, written field by field; no items: 37 bytes).
+std::vector<uint8_t> RealmSummaryFor(const RealmCharacterLook& look);
+// The appearance word a stored summary carries (0 for one too short or of
+// another version).
+uint32_t RealmSummaryAppearance(uint32_t bytes, const uint8_t* summary);
+// The characters the account's list now carries (message 7): names and summaries.
+struct RealmListedCharacter {
+  std::string          name;
+  std::vector<uint8_t> summary;
+};
+std::vector<RealmListedCharacter> RealmAcctListedCharacters();
 void RealmAcctOnCharacterChange(uint32_t id, const void* msg);
 
 // The data followed by its signature trailer (net/services/signverify.h).

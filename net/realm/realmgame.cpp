@@ -232,9 +232,9 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
 void RunOutpost(RealmConn* conn, uint32_t mapKind) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
-  RealmAcctPlayedCharacter(&name, summary);
-  uint32_t appearance;
-  memcpy(&appearance, summary, 4);
+  uint32_t    summaryBytes = 0;
+  RealmAcctPlayedCharacter(&name, &summaryBytes, summary);
+  const uint32_t appearance = RealmSummaryAppearance(summaryBytes, summary);
   const uint32_t primary = appearance >> 20 & 0xF;
 
   RealmAccountRun(conn);

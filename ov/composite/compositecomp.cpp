@@ -113,15 +113,62 @@ HGrTexture TintedWork(HGrTexture texture, HGrTexture mask, const ConstColorShift
   return GrTextureGetHandle(work);
 }
 
+// Part textures tinted whole (no mask) of the latest paints: every base
+// part of a character is, and adjusting one decodes and encodes the whole
+// texture again. Entries hold their part texture, so the texture data
+// named by a key stays the same while the entry lives; the tinted copy is
+// never modified once made, so painting from it gives the same texels as
+// tinting the part again.
+struct Whole {
+  CIGrTexture2dData* textureData;
+  ConstColorShift    colour;
+  HGrTexture         texture, tinted;
+  uint64_t           used;
+};
+
+const size_t       kWholeMax = 32;
+std::vector<Whole> s_whole;
+
+void ReleaseWhole(Whole* w) {
+  HandleClose(w->texture);
+  HandleClose(w->tinted);
+}
+
+// A new handle to the part texture tinted whole with the colour.
+HGrTexture TintedWhole(HGrTexture texture, const ConstColorShift& colour) {
+  CIGrTexture2dData* textureData = IGrTexture2dGet(texture);
+  for (Whole& w : s_whole)
+    if (w.textureData == textureData && SameColour(w.colour, colour)) {
+      w.used = ++s_tintedClock;
+      return GrTextureGetHandle(w.tinted);
+    }
+  HGrTexture tinted = GrTextureGetHandle(texture);
+  Adjust(tinted, colour);
+  if (s_whole.size() >= kWholeMax) {
+    size_t oldest = 0;
+    for (size_t i = 1; i < s_whole.size(); ++i)
+      if (s_whole[i].used < s_whole[oldest].used)
+        oldest = i;
+    ReleaseWhole(&s_whole[oldest]);
+    s_whole.erase(s_whole.begin() + (ptrdiff_t)oldest);
+  }
+  s_whole.push_back(Whole{textureData, colour, GrTextureGetHandle(texture), tinted, ++s_tintedClock});
+  return GrTextureGetHandle(tinted);
+}
+
 }  // namespace
 
 void CompositeTintCacheClear() {
   for (Tinted& t : s_tinted)
     ReleaseTinted(&t);
   s_tinted.clear();
+  for (Whole& w : s_whole)
+    ReleaseWhole(&w);
+  s_whole.clear();
 }
 
 uint32_t CompositeTintCacheCount() { return (uint32_t)s_tinted.size(); }
+uint32_t CompositeWholeTintCacheCount() { return (uint32_t)s_whole.size(); }
 
 uint32_t CompositeResolutionScale(uint32_t resolution) {
   ASSERTMSG(resolution < COMPOSITE_RESOLUTIONS, "resolution < arrsize(s_scaleR)");
@@ -330,8 +377,7 @@ bool CompositeTextureBlitInto(HGrTexture target, HGrTexture texture, uint32_t pr
     if (mask) {
       work = TintedWork(texture, mask, *colour, CompositeWorkTextureDims((uint32_t)w, (uint32_t)h));
     } else {
-      work = GrTextureGetHandle(texture);
-      Adjust(work, *colour);
+      work = TintedWhole(texture, *colour);
     }
   }
   for (unsigned i = 0; i < count; ++i) {

@@ -122,6 +122,8 @@ HGrTexture CompositeCreateBlitTexture(uint32_t blitId, uint32_t resolution, uint
 GrDims CompositeWorkTextureDims(uint32_t width, uint32_t height);
 
 // The tinted work textures kept for later paints (at most 32, the least
-// recently used going first): emptied with the texture caches.
+// recently used going first), and the part textures tinted whole (no mask;
+// at most 32 likewise): emptied with the texture caches.
 void     CompositeTintCacheClear();
 uint32_t CompositeTintCacheCount();
+uint32_t CompositeWholeTintCacheCount();

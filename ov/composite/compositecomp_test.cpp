@@ -256,6 +256,64 @@ TEST_F(CompositeCompTest, PaintCopiesOrTintsThroughTheMask) {
   ModelShutdown();
 }
 
+// A part tinted whole (no mask) is tinted once per colour and painted again
+// from the cache with the same texels as a part tinted afresh (the cache
+// emptied); another colour or part makes another entry, the 32 most
+// recently used stay, and the part texture itself keeps its texels.
+TEST_F(CompositeCompTest, PartsTintedWholeAreKeptForLaterPaints) {
+  HGrTexture blits[MODEL_NUM_TEX_BLITIDS] = {};
+  blits[COMPOSITE_BLIT_ARMOR]             = CompositeCreateBlitTexture(COMPOSITE_BLIT_ARMOR, 0, 0);
+  HModel model = ModelCreate(L"compositecomp_no_such_model", GrPoint3{0, 0, 0}, 0, blits);
+  ASSERT_TRUE(model);
+  HGrTexture part   = Solid(16, 16, 0xFFFF0000u, 0xFF00FF00u);  // red left, green right
+  HGrTexture part2  = Solid(16, 16, 0xFF0000FFu, 0xFF0000FFu);
+  HGrTexture target = ModelGetBlitTexture(model, COMPOSITE_BLIT_ARMOR);
+  ASSERT_TRUE(target);
+  CompositeTintCacheClear();
+  GrTextureSetModificationLimit(false);
+  const ConstColorShift grey = {0, 0, 0, 1, 1}, dark = {-0.25f, 1, 0, 1, 1};
+  auto paint = [&](HGrTexture p, const ConstColorShift* colour) {
+    CompositeTextureBlit(model, p, 1, 0, COMPOSITE_BLIT_ARMOR, 0, 0, COMPOSITE_BLT_COPY, colour, nullptr);
+  };
+  auto texels = [&] { return std::vector<uint32_t>{Dxt5Texel(target, 2, 5), Dxt5Texel(target, 13, 5)}; };
+  paint(part, &grey);
+  EXPECT_EQ(1u, CompositeWholeTintCacheCount());
+  EXPECT_EQ(0u, CompositeTintCacheCount());
+  const std::vector<uint32_t> fresh = texels();
+  EXPECT_NEAR(int((fresh[0] >> 16) & 0xFF), int((fresh[0] >> 8) & 0xFF), 6);  // grey, not red
+  paint(part, nullptr);  // the part itself is untouched
+  EXPECT_EQ(0xFFFF0000u, Dxt5Texel(target, 2, 5));
+  EXPECT_EQ(0xFF00FF00u, Dxt5Texel(target, 13, 5));
+  paint(part, &grey);
+  EXPECT_EQ(1u, CompositeWholeTintCacheCount());
+  EXPECT_EQ(fresh, texels());
+  paint(part, &dark);
+  EXPECT_EQ(2u, CompositeWholeTintCacheCount());
+  const std::vector<uint32_t> darker = texels();
+  EXPECT_NE(fresh, darker);
+  paint(part2, &grey);
+  EXPECT_EQ(3u, CompositeWholeTintCacheCount());
+  // Tinted afresh after the caches went: the same texels as from the cache.
+  CompositeTextureCacheClear();
+  EXPECT_EQ(0u, CompositeWholeTintCacheCount());
+  paint(part, &dark);
+  EXPECT_EQ(darker, texels());
+  for (int i = 0; i < 40; ++i) {
+    const ConstColorShift c = {i / 100.0f, 1, 0, 1, 1};
+    paint(part, &c);
+  }
+  EXPECT_EQ(32u, CompositeWholeTintCacheCount());
+  CompositeTextureCacheClear();
+  GrTextureSetModificationLimit(true);
+  IGrTextureResetModificationCount();
+  HandleClose(target);
+  HandleClose(part);
+  HandleClose(part2);
+  HandleClose(model);
+  HandleClose(blits[COMPOSITE_BLIT_ARMOR]);
+  ModelShutdown();
+}
+
 // The tint's work texture of a part through a mask in a colour is made once
 // and painted again from the cache (the same texels), another colour or
 // mask makes another; the cache keeps the 32 most recently used and empties

@@ -19,6 +19,8 @@
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
   composite.pak                      the composite parts and catalogue of world.pak alone
+  pregame.pak                        the same with the pregame scene's models and textures
+                                     (models/pregamescene.py) between the parts and the catalogue
   composite/parts                    the composite parts' file ids in pack order, one a line
   charart/textures, ID.dds           the character views' textures' file ids in pack order, one a
                                      line, and each texture as packed
@@ -48,7 +50,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import anim, composite, compositeparts, expanded, packmodel
+from .models import anim, composite, compositeparts, expanded, packmodel, pregamescene
 from . import write_file
 
 
@@ -127,6 +129,9 @@ def main():
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.
     write_file(os.path.join(out, 'composite.pak'), pack.write(parts + [(composite.DATA_FILE_ID, catalogue.write())]))
+    # Those with the pregame's scene, for character select's cases.
+    write_file(os.path.join(out, 'pregame.pak'),
+               pack.write(parts + pregamescene.pack_files() + [(composite.DATA_FILE_ID, catalogue.write())]))
     _worldprops(out)
     write_file(os.path.join(out, 'composite', 'parts'), ''.join('%d\n' % fid for fid, _ in parts).encode())
     write_file(os.path.join(out, 'charart', 'textures'), ''.join('%d\n' % fid for fid, _ in anim.texture_files()).encode())

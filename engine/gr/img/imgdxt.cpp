@@ -40,44 +40,9 @@ struct Candidate {
   int32_t  sums[3];  // blue, green, red: texel minus palette
 };
 
-void Evaluate(Candidate* cand, const uint32_t texels[16], const Ycc ycc[16], const bool in[16], unsigned n) {
-  uint8_t half[4];
-  ImgStore16(half, cand->c0);
-  ImgStore16(half + 2, cand->c1);
-  uint32_t palette[4];
-  uint8_t colorHalf[8] = {half[0], half[1], half[2], half[3], 0, 0, 0, 0};
-  ImgDxtColorPalette(palette, colorHalf, false);
-  Ycc py[4];
-  for (unsigned i = 0; i < 4; ++i)
-    py[i] = ToYcc(Ch(palette[i], 16), Ch(palette[i], 8), Ch(palette[i], 0));
-  unsigned choices = n == 16 ? 4 : 3;
-  cand->indices = 0;
-  cand->error = 0;
-  cand->sums[0] = cand->sums[1] = cand->sums[2] = 0;
-  for (unsigned t = 0; t < 16; ++t) {
-    if (!in[t]) {
-      cand->indices |= 3u << (2 * t);
-      continue;
-    }
-    unsigned best = 0;
-    uint32_t bestDist = 0xFFFFFFFFu;
-    for (unsigned i = 0; i < choices; ++i) {
-      uint32_t d = 2 * AbsDiff(ycc[t].y, py[i].y) + AbsDiff(ycc[t].cb, py[i].cb) + AbsDiff(ycc[t].cr, py[i].cr);
-      if (d < bestDist) {
-        bestDist = d;
-        best = i;
-      }
-    }
-    cand->indices |= best << (2 * t);
-    cand->error += bestDist;
-    for (unsigned c = 0; c < 3; ++c)
-      cand->sums[c] += (int32_t)Ch(texels[t], 8 * c) - (int32_t)Ch(palette[best], 8 * c);
-  }
-}
-
-// The texels of a block whose every texel takes part (four colours), laid
-// out for Evaluate16: working-space channels as signed words (all below
-// 2^25) and the sums of the texels' blue, green and red.
+// The texels of a block laid out for Evaluate16 and EvaluateSome:
+// working-space channels as signed words (all below 2^25) and the sums of
+// the blue, green and red of the texels that take part.
 struct Block16 {
   int32_t y[16], cb[16], cr[16];
   int32_t channelSums[3];
@@ -128,6 +93,55 @@ void Evaluate16(Candidate* cand, const Block16& b) {
   }
 }
 
+// Evaluate for a block of three colours (some texels left out: their index
+// is 3), in the same vectorisable form: every texel measured against the
+// three entries, the left-out ones then dropped from the indices, the error
+// and the sums (`b.channelSums` holds the sums of the texels taken part).
+void EvaluateSome(Candidate* cand, const Block16& b, const int32_t in[16]) {
+  uint8_t colorHalf[8] = {};
+  ImgStore16(colorHalf, cand->c0);
+  ImgStore16(colorHalf + 2, cand->c1);
+  uint32_t palette[4];
+  ImgDxtColorPalette(palette, colorHalf, false);
+  int32_t py[3], pcb[3], pcr[3];
+  for (unsigned i = 0; i < 3; ++i) {
+    const Ycc p = ToYcc(Ch(palette[i], 16), Ch(palette[i], 8), Ch(palette[i], 0));
+    py[i] = (int32_t)p.y, pcb[i] = (int32_t)p.cb, pcr[i] = (int32_t)p.cr;
+  }
+  int32_t bestDist[16], best[16];
+  for (unsigned t = 0; t < 16; ++t) {
+    int32_t dy = b.y[t] - py[0], db = b.cb[t] - pcb[0], dr = b.cr[t] - pcr[0];
+    bestDist[t] = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
+    best[t] = 0;
+  }
+  for (int32_t i = 1; i < 3; ++i)
+    for (unsigned t = 0; t < 16; ++t) {
+      int32_t dy = b.y[t] - py[i], db = b.cb[t] - pcb[i], dr = b.cr[t] - pcr[i];
+      int32_t d = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
+      const bool nearer = d < bestDist[t];
+      bestDist[t] = nearer ? d : bestDist[t];
+      best[t] = nearer ? i : best[t];
+    }
+  uint32_t indices = 0, error = 0, counts[3] = {};
+  for (unsigned t = 0; t < 16; ++t) {
+    if (!in[t]) {
+      indices |= 3u << (2 * t);
+      continue;
+    }
+    indices |= (uint32_t)best[t] << (2 * t);
+    error += (uint32_t)bestDist[t];
+    ++counts[best[t]];
+  }
+  cand->indices = indices;
+  cand->error = error;
+  for (unsigned c = 0; c < 3; ++c) {
+    int32_t chosen = 0;
+    for (unsigned i = 0; i < 3; ++i)
+      chosen += (int32_t)counts[i] * (int32_t)Ch(palette[i], 8 * c);
+    cand->sums[c] = b.channelSums[c] - chosen;
+  }
+}
+
 // Colour 0 the larger for four colours, the smaller for three.
 inline void Order(Candidate* cand, bool four) {
   if ((cand->c0 < cand->c1) == four) {
@@ -156,8 +170,13 @@ void EncodeColor(uint32_t out[2], const uint32_t texels[16], unsigned threshold)
   for (unsigned t = 0; t < 16; ++t) {
     if (!in[t])
       continue;
-    ycc[t] = ToYcc(Ch(texels[t], 16), Ch(texels[t], 8), Ch(texels[t], 0));
-    const uint32_t v[3] = {ycc[t].y, ycc[t].cb, ycc[t].cr};
+    // From the values computed, not read back from the array (a read of
+    // words just stored waits for the stores).
+    const Ycc      c = ToYcc(Ch(texels[t], 16), Ch(texels[t], 8), Ch(texels[t], 0));
+    const uint32_t v[3] = {c.y, c.cb, c.cr};
+    ycc[t].y = v[0];
+    ycc[t].cb = v[1];
+    ycc[t].cr = v[2];
     for (unsigned c = 0; c < 3; ++c) {
       lo[c] = v[c] < lo[c] ? v[c] : lo[c];
       hi[c] = v[c] > hi[c] ? v[c] : hi[c];
@@ -228,24 +247,40 @@ void EncodeColor(uint32_t out[2], const uint32_t texels[16], unsigned threshold)
 
   // Greedy refinement by single-step endpoint moves.
   static const uint16_t s_step[3] = {1, 32, 2048}, s_mask[3] = {0x001F, 0x07E0, 0xF800};
+  // The texels in the evaluators' layout; those left out measured as 0.
   Block16 block16;
-  if (four) {
-    block16.channelSums[0] = block16.channelSums[1] = block16.channelSums[2] = 0;
-    for (unsigned t = 0; t < 16; ++t) {
-      block16.y[t] = (int32_t)ycc[t].y, block16.cb[t] = (int32_t)ycc[t].cb, block16.cr[t] = (int32_t)ycc[t].cr;
-      for (unsigned c = 0; c < 3; ++c)
-        block16.channelSums[c] += (int32_t)Ch(texels[t], 8 * c);
-    }
+  int32_t inWord[16];
+  block16.channelSums[0] = block16.channelSums[1] = block16.channelSums[2] = 0;
+  for (unsigned t = 0; t < 16; ++t) {
+    inWord[t] = in[t];
+    block16.y[t] = in[t] ? (int32_t)ycc[t].y : 0;
+    block16.cb[t] = in[t] ? (int32_t)ycc[t].cb : 0;
+    block16.cr[t] = in[t] ? (int32_t)ycc[t].cr : 0;
+    for (unsigned c = 0; c < 3; ++c)
+      block16.channelSums[c] += in[t] ? (int32_t)Ch(texels[t], 8 * c) : 0;
   }
   Candidate best{};
   best.error = 0xFFFFFFFFu;
   unsigned v = 0;
+  // The endpoint pairs evaluated so far. A pair met again (a move that
+  // lands where an earlier candidate stood) has the error it had then,
+  // which is not below the best's: it is passed over without evaluating.
+  uint32_t tried[64];
+  unsigned triedCount = 0;
   for (;;) {
-    if (four)
-      Evaluate16(&cand, block16);
-    else
-      Evaluate(&cand, texels, ycc, in, n);
-    if (cand.error < best.error) {
+    const uint32_t pair = cand.c0 | (uint32_t)cand.c1 << 16;
+    bool           again = false;
+    for (unsigned i = 0; i < triedCount; ++i)
+      again |= tried[i] == pair;
+    if (!again) {
+      if (triedCount < 64)
+        tried[triedCount++] = pair;
+      if (four)
+        Evaluate16(&cand, block16);
+      else
+        EvaluateSome(&cand, block16, inWord);
+    }
+    if (!again && cand.error < best.error) {
       best = cand;
       if (cand.error < (n << 19))
         break;

@@ -695,11 +695,11 @@ TEST_F(GcRequestTest, TheUiNamesServeTheListPreferencesAndFigures) {
   EXPECT_EQ(std::wstring(info.characterName), L"Aria");
   EXPECT_EQ(info.key[0], 0x1C1u);  // identity bytes C1 01 00 00
   EXPECT_EQ(info.status, 100u);
-  EXPECT_EQ(info.summaryBytes, 64u);
-  EXPECT_EQ(info.summary[63], 63);
+  EXPECT_EQ(info.summaryBytes, 37u);  // a version 6 summary without items
+  EXPECT_EQ(info.summary[0], 6);
   GcApiGetCharacterInfo(L"Bram", &info);
   EXPECT_EQ(info.key[0], 0x2C2u);
-  EXPECT_EQ(info.summary[0], 64);
+  EXPECT_EQ(info.summary[11], 0x45);  // the appearance word's top byte
   GcApiGetCharacterInfo(L"Nobody", &info);
   EXPECT_EQ(info.key[0] | info.summaryBytes | info.characterName[0] | info.status, 0u);
 

@@ -20,12 +20,13 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
+#include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 60, DELETE_BUTTON = 12 };
+enum : uint32_t { TICKS_MAX = 60, PARTS_TICKS_MAX = 120, DELETE_BUTTON = 12 };
 
 bool     s_loggedIn;
 unsigned s_shownAt;
@@ -123,7 +124,7 @@ bool UiHostCharSelTick(const std::string& name, unsigned tick) {
     GcApiLogin(L"tester", L"secret", nullptr);
     return true;
   }
-  if (tick >= TICKS_MAX) {
+  if (tick >= (name == "charsel-parts" ? PARTS_TICKS_MAX : TICKS_MAX)) {
     LogMsg(1, "uihost: case ended by its timer");
     EventQuit();
     return false;
@@ -136,6 +137,18 @@ bool UiHostCharSelTick(const std::string& name, unsigned tick) {
     if (!Screen())
       UiGameOnLoginComplete(Game(), s_loginRecord);
     s_shownAt = tick;
+    return true;
+  }
+  if (name == "charsel-parts") {
+    // The slots' characters are built once the world pack's parts are in.
+    if (tick == s_shownAt + 2) {
+      LogState("before");
+      UiHostWhenArtReady([] {
+        LogMsg(1, "uihost: charsel parts in");
+        UiHostPicture("charsel-character", nullptr, 8);
+        UiHostAfter(0.5f, [] { EventQuit(); });
+      });
+    }
     return true;
   }
   if (tick == s_shownAt + 2) {

@@ -92,4 +92,43 @@ TEST_F(UiHostCharSel, SortModeStays) {
   EXPECT_EQ("2", Field("charsel before sort ")) << s_log;
 }
 
+// With the pregame pack (the world pack's composite catalogue and parts
+// and the pregame scene, tools/worldgen) in the start-up download: every listed character's summary decodes
+// but the short one (Dara's five bytes), each slot's character is built
+// from its summary's appearance (the realm's races and professions,
+// substitutes logged where the catalogue lacks a colour list), and the
+// selected one (Aria, profession 1, race 0, a woman) stands in the scene.
+class UiHostCharSelParts : public UiHostCharSel {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/pregame.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
+};
+
+TEST_F(UiHostCharSelParts, SummariesDecodeAndBuildTheCharacters) {
+  ASSERT_EQ(0, Run("charsel-parts", L"-windowed")) << s_log;
+  EXPECT_EQ("0", Field("charsel before selected ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: charsel parts in")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "CharSummary: undecodable, byte count 5, summary refused")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "Character summary invalid for 'Dara'.  Please log in with this character to correct the "
+                             "problem."))
+      << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "CharSummary: undecodable, byte count 3").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'A").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'B").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Character summary invalid for 'C").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "CharModelView: no composite").size()) << s_log;
+  // The world pack's pregame scene: the selected character stands at the
+  // landscape's anchor between the scenery (no placeholder hides it).
+  EXPECT_EQ(0u, Lines(s_log, "ModelSetPosition: Invalid forward").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Model: file '0x0497cf' could not be opened").size()) << s_log;
+  ExpectPicture("charsel-character", 3.0, 0.02, s_log);
+}
+
 }  // namespace
