@@ -1,10 +1,10 @@
 // uihost_run's chat window case ("gmchat-window"): the generator's outpost
 // opens and the game view is made as in "world-view"; a chat line arrives
-// as the comm client broadcasts it; the window is opened for typing as the
-// view's open-chat key does (window messages 74 and 71), a line is typed as
+// as the comm client broadcasts it; Enter opens the window for typing (the
+// default key map binds it to the view's open-chat command), a line is typed as
 // the system's keyboard gives it and Enter sends it (the chat client keeps
 // it in its history: there is no game connection here to take it); opened
-// again, Up recalls the line and Escape empties the edit and collapses;
+// again with Enter, Up recalls the line and Escape empties the edit and collapses;
 // "/help" runs the help word; the window is opened full. Pictures of the window in
 // its collapsed ("gmchat-0"), typing ("gmchat-2") and full ("gmchat-1")
 // states.
@@ -32,10 +32,8 @@ namespace {
 enum : uint32_t {
   CHAT_CHILD = 12,
   MSG_COLLAPSE = 70,
-  MSG_FOCUS = 71,
   MSG_IS_COLLAPSED = 72,
   MSG_OPEN_FULL = 73,
-  MSG_OPEN_TYPING = 74,
   UI_MSG_OPEN_HELP = 0x10000196,
 };
 
@@ -143,9 +141,10 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
     FrameBroadcastMessage(UI_MSG_CHAT_LINE, &line, nullptr);
   } else if (t == 6) {
     Picture("gmchat-0");
-  } else if (t == 8 && chat) {
-    FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-    FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
+  } else if (t == 8) {
+    // Enter, bound to the view's open-chat command by the default key map.
+    UiHostPressKey(VK_RETURN);
+  } else if (t == 9) {
     Type(L"hello realm");
   } else if (t == 10) {
     LogMsg(1, "uihost: gmchat typing collapsed %d", Collapsed() ? 1 : 0);
@@ -154,29 +153,25 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
     UiHostPressKey(VK_RETURN);
   } else if (t == 14) {
     LogMsg(1, "uihost: gmchat sent collapsed %d", Collapsed() ? 1 : 0);
-    if (chat) {
-      FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-      FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
-    }
-    UiHostPressKey(VK_UP, true);
+    UiHostPressKey(VK_RETURN);
   } else if (t == 15) {
+    UiHostPressKey(VK_UP, true);
+  } else if (t == 16) {
     LogMsg(1, "uihost: gmchat recalled %ls", Message().c_str());
     UiHostPressKey(VK_ESCAPE);
-  } else if (t == 16) {
-    LogMsg(1, "uihost: gmchat escaped collapsed %d message '%ls'", Collapsed() ? 1 : 0, Message().c_str());
-    if (chat) {
-      FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-      FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
-    }
-    Type(L"/help");
   } else if (t == 17) {
+    LogMsg(1, "uihost: gmchat escaped collapsed %d message '%ls'", Collapsed() ? 1 : 0, Message().c_str());
     UiHostPressKey(VK_RETURN);
-  } else if (t == 18 && chat) {
+  } else if (t == 18) {
+    Type(L"/help");
+  } else if (t == 19) {
+    UiHostPressKey(VK_RETURN);
+  } else if (t == 20 && chat) {
     FrameSendMessage(chat, MSG_OPEN_FULL, nullptr, nullptr);
-  } else if (t == 20) {
+  } else if (t == 22) {
     LogMsg(1, "uihost: gmchat full collapsed %d", Collapsed() ? 1 : 0);
     Picture("gmchat-1");
-  } else if (t >= 22) {
+  } else if (t >= 24) {
     EventQuit();
     return false;
   }
