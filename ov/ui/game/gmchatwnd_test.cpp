@@ -610,6 +610,28 @@ TEST_F(GmChatWndTest, TheLogKeepsFiveHundredTwelveLinesAndSkipsCommTypeSeven) {
   EXPECT_EQ(Lines(), 512u);
 }
 
+// A line's text often decodes after the list has laid the line out (its
+// strings come from the file server): the decoded text then sizes the line.
+TEST_F(GmChatWndTest, ALineDecodedAfterTheLayoutTakesItsTextsHeight) {
+  Create();
+  TextDouble::CompleteAll();  // the template disclaimers (their arrival redecodes every line)
+  Line(3, TextEncodeF(8, TEXT_PARAM_STR1, L"hello realm", 0));
+  FrameLayoutPass();
+  FrameId line = FrameGetChild(LogPage(), 0);
+  ASSERT_TRUE(line);
+  MathRect before;
+  FrameGetRect(&before, line);
+  ASSERT_GT(TextDouble::Pending(), 0u);
+  TextDouble::CompleteAll();
+  FrameLayoutPass();
+  MathRect after, text;
+  FrameGetRect(&after, line);
+  FrameGetRect(&text, FrameGetChild(line, 0));
+  EXPECT_LT(before.y1 - before.y0, after.y1 - after.y0);
+  EXPECT_GT(text.y1 - text.y0, 0.0f);
+  EXPECT_FLOAT_EQ(after.y1 - after.y0, text.y1 - text.y0 + 2.0f);  // the line's inset below
+}
+
 TEST_F(GmChatWndTest, HistoryLinesStartExpiredAndShowOnlyInTheFullState) {
   N()->kept = {{3, TextEncodeF(8, TEXT_PARAM_STR1, L"old", 0)}};
   Create();
