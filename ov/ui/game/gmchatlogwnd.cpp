@@ -121,12 +121,9 @@ void ScrollToEnd(const LogObj* l) {
 }
 
 void AddLine(LogObj* l, uint32_t commType, const wchar_t* text, uint64_t time, bool fromHistory) {
-  // Lines come from the servers: a text the text parser refuses would be
-  // fatal where the line builds its text.
-  if (!text || !TextValidateCoded(text)) {
-    LogMsg(2, "Chat: a line of comm type %u with an invalid coded text refused", commType);
+  // The clients check the servers' coded texts where they enter.
+  if (!text || !text[0])
     return;
-  }
   FrameId page = Page(l);
   if (!page)
     return;
@@ -203,13 +200,9 @@ void SendAll(const LogObj* l, uint32_t msg) {
 }
 
 void AddNamed(LogObj* l, uint32_t commType, uint32_t textId, const wchar_t* nameCoded, const wchar_t* message) {
-  if (!TextValidateCoded(nameCoded) || (message && !TextValidateCoded(message))) {
-    LogMsg(2, "Chat: a line of comm type %u with an invalid coded name or message refused", commType);
-    return;
-  }
   CArray<wchar_t> coded;
-  TextEncodeToF(&coded, textId, TEXT_PARAM_SEG1, nameCoded, TEXT_PARAM_SEG1 + 1, message ? message : TextEncode(TEXT_EMPTY),
-                0);
+  TextEncodeToF(&coded, textId, TEXT_PARAM_SEG1, nameCoded && nameCoded[0] ? nameCoded : TextEncode(TEXT_EMPTY),
+                TEXT_PARAM_SEG1 + 1, message && message[0] ? message : TextEncode(TEXT_EMPTY), 0);
   AddLine(l, commType, coded.Ptr(), TimeGetFileTime(), false);
 }
 

@@ -720,27 +720,27 @@ TEST_F(GmChatWndTest, TimeStampsRebuildEveryLineFromItsOwnData) {
   EXPECT_EQ(coded(), plain);
 }
 
-// Lines come from the servers: a known player's coded name is nested as it
-// is, and a text the parser refuses is dropped instead of being fatal.
-TEST_F(GmChatWndTest, PlayerLinesNestTheCodedNameAndInvalidTextsAreRefused) {
+// A known player's coded name is nested as it is (the clients refuse coded
+// texts their parser would not read before they reach the log); a line
+// without text adds nothing, a named line without name or message nests
+// the empty text.
+TEST_F(GmChatWndTest, PlayerLinesNestTheCodedNameAndEmptyPartsAreNone) {
   Create();
   N()->players[L"Aria"] = 5;
   UiMsgChatPlayer m = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), 5};
   FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
   EXPECT_EQ(Lines(), 1u);
-  const wchar_t bad[] = {0x108, 0x107, L'x', 0};  // the literal never ends
-  UiMsgChatPlayer badPlayer = {3, bad, 5};
-  FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &badPlayer, nullptr);
-  Line(3, bad);
-  UiMsgChatMessage badNamed = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), bad, nullptr};
-  FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &badNamed, nullptr);
+  Line(3, L"");
   EXPECT_EQ(Lines(), 1u);
-  EXPECT_EQ(Logged(L"invalid coded"), 3u);
+  UiMsgChatMessage unnamed = {3, L"", L"", nullptr};
+  FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &unnamed, nullptr);
+  EXPECT_EQ(Lines(), 2u);
+  EXPECT_EQ(Logged(L"invalid coded"), 0u);
   // A whisper's plain names with control characters are cleaned.
   const wchar_t name[] = {L'M', 1, L'i', 0};
   UiMsgChatMessage whisper = {14, TextEncodeF(8, TEXT_PARAM_STR1, L"psst", 0), name, name};
   FrameBroadcastMessage(UI_MSG_CHAT_TAGGED, &whisper, nullptr);
-  EXPECT_EQ(Lines(), 2u);
+  EXPECT_EQ(Lines(), 3u);
 }
 
 TEST_F(GmChatWndTest, AClickOnTheSendersNameOpensAWhisper) {
