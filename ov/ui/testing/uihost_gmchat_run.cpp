@@ -5,9 +5,10 @@
 // the system's keyboard gives it and Enter sends it (the chat client keeps
 // it in its history: there is no game connection here to take it); opened
 // again with Enter, Up recalls the line and Escape empties the edit and collapses;
-// "/help" runs the help word; the window is opened full. Pictures of the window in
-// its collapsed ("gmchat-0"), typing ("gmchat-2") and full ("gmchat-1")
-// states.
+// "/help" runs the help word; the window is opened full; a click on a
+// sender's name in the full log opens a whisper to it and Tab moves from the
+// message to the name. Pictures of the window in its collapsed ("gmchat-0"),
+// typing ("gmchat-2") and full ("gmchat-1") states.
 #include <windows.h>
 
 #include <cstdio>
@@ -97,13 +98,35 @@ void Picture(const char* name) {
   UiHostPicture(name, &rect, 1);
 }
 
-std::wstring Message() {
+std::wstring Text(int32_t child) {
   wchar_t text[256] = {};
   if (FrameId chat = Chat())
-    if (FrameId edit = FrameGetChild(chat, 1))
+    if (FrameId edit = FrameGetChild(chat, child))
       CtlEditGetText(edit, 256, text);
   text[255] = 0;
   return text;
+}
+std::wstring Message() { return Text(1); }
+
+bool Focused(int32_t child) {
+  FrameId chat = Chat();
+  return chat && FrameGetChild(chat, child) && FrameGetFocus() == FrameGetChild(chat, child);
+}
+
+int32_t Tab() {
+  int32_t page = -1;
+  if (FrameId chat = Chat())
+    if (FrameId tabs = FrameGetChild(chat, 5))
+      FrameSendMessage(tabs, CTL_PAGE_MSG_GET_CURRENT, nullptr, &page);
+  return page;
+}
+
+// The log's newest line: the last item of its list.
+FrameId NewestLine() {
+  FrameId chat = Chat(), log = chat ? FrameGetChild(chat, 4) : 0, view = log ? FrameGetChild(log, 0) : 0, page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page ? FrameGetRelative(page, FRAME_REL_CHILD_LAST, 0) : 0;
 }
 
 bool Collapsed() {
@@ -171,7 +194,29 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
   } else if (t == 22) {
     LogMsg(1, "uihost: gmchat full collapsed %d", Collapsed() ? 1 : 0);
     Picture("gmchat-1");
-  } else if (t >= 24) {
+    // A line whose sender's name is its link.
+    UiMsgChatMessage named = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"over here", 0),
+                              TextEncodeF(8, TEXT_PARAM_STR1, L"Tarn", 0), nullptr};
+    FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &named, nullptr);
+  } else if (t == 24) {
+    // A click on the name, at the start of the newest line (the full log
+    // takes the mouse).
+    if (FrameId line = NewestLine()) {
+      UiHostPointerKeep();
+      POINT p = UiHostScreenPoint(line, 0, 0.5f);
+      p.x += 6;
+      UiHostMouse(0, p);
+      UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+      UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      UiHostPointerRestore();
+    }
+  } else if (t == 26) {
+    LogMsg(1, "uihost: gmchat whisper page %d name '%ls' typing %d", Tab(), Text(2).c_str(),
+           Focused(1) ? 1 : 0);
+    UiHostPressKey(VK_TAB);
+  } else if (t == 27) {
+    LogMsg(1, "uihost: gmchat tab name %d", Focused(2) ? 1 : 0);
+  } else if (t >= 28) {
     EventQuit();
     return false;
   }
