@@ -244,13 +244,10 @@ void OnChatMessage(LogObj* l, uint32_t msg, const void* data) {
       if (!GmChatLogTakesCommType(m->kind))
         return;
       // The character client's name is coded; an unknown player's line
-      // names nobody.
-      const wchar_t*  name = GmChatPlayerLineName(CharCliGetPlayerName(m->playerId), m->playerId);
-      CArray<wchar_t> nameCoded;
-      if (!name[0])
-        TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name, 0);
+      // names them with the text for no name.
+      const wchar_t* name = GmChatPlayerLineName(CharCliGetPlayerName(m->playerId), m->playerId);
       AddNamed(l, m->kind, GmChatPlayerLineTextId(m->kind, MissionCliIsObserver()),
-               name[0] ? name : nameCoded.Ptr(), m->message);
+               name ? name : TextEncode(GM_CHAT_TEXT_NO_NAME), m->message);
       return;
     }
     default:

@@ -663,12 +663,18 @@ TEST_F(GmChatWndTest, FilteredLinesAreHiddenAndShownAgain) {
   EXPECT_TRUE(FrameIsShown(line));
 }
 
-TEST_F(GmChatWndTest, APlayerLineOfAnUnknownPlayerNamesNobody) {
+TEST_F(GmChatWndTest, APlayerLineOfAnUnknownPlayerIsNamedWithTheTextForNoName) {
   Create();
   UiMsgChatPlayer m = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), 77};
   FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
   EXPECT_EQ(Lines(), 1u);
   EXPECT_GE(Logged(L"77"), 1u);
+  // The line's coded text nests text 704 as the name.
+  CArray<wchar_t> coded;
+  FrameSendMessage(FrameGetChild(FrameGetChild(LogPage(), 0), 0), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+  const std::wstring expected = TextEncode(704);
+  ASSERT_TRUE(coded.Count());
+  EXPECT_NE(std::wstring(coded.Ptr(), coded.Count()).find(expected.substr(0, expected.size() - 1)), std::wstring::npos);
 }
 
 TEST_F(GmChatWndTest, ShiftAndATabKeyInAnEmptyEditChooseTheTabAndTypeOtherwise) {
