@@ -1919,7 +1919,7 @@ def game_chat_command(run, args):
                  lambda: art_box(picture_of(run, "chat-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
         run.move_mouse_away(geometry)
         time.sleep(2)
-        # The lines of the map's entry have faded by now.
+        # No line with visible text shows yet: the detection below sees only the echo.
         check("no chat line shows before the typed one", not chat_line_shown(picture_of(run, "chat-before", geometry)))
         run.key("Return")
         time.sleep(0.5)
