@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "explore_world.inc"
@@ -95,7 +96,9 @@ void RealmProgressRunMerchant(RealmConn* conn) {
 
 void RealmProgressRunQuest(RealmConn* conn) {
   LogMsg(1, "Realm: quest %u offered, activated, moved and finished", kQuest);
-  GameMsg(79).U(kQuest).U(0).Text("Seek").Text("the").Text("gate").U(2).Send(conn);
+  // The quest's name, description and location are coded texts.
+  GameMsg(79).U(kQuest).U(0).Units(RealmChatCoded("Seek")).Units(RealmChatCoded("the")).Units(RealmChatCoded("gate"))
+      .U(2).Send(conn);
   GameMsg(82).U(kQuest).F2(10.0f, 20.0f).U(0).U(kMap).Send(conn);
   GameMsg(140).U(kMarker).F2(5.0f, 6.0f).U(0).U(1).U(2).U(3).Text("Gate").Send(conn);
   GameMsg(76).U(kQuest).F2(30.0f, 40.0f).U(0).U(kMap).Send(conn);

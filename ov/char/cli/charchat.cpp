@@ -64,6 +64,16 @@ const wchar_t* Resolve(const wchar_t* text) { return text ? TextResolveParams(te
 void Finish() { CharCliGetContext()->pendingChat.Clear(); }
 }  // namespace
 
+bool CharCliServerTextsOk(uint32_t msgId, std::initializer_list<const wchar_t*> texts) {
+  for (const wchar_t* text : texts) {
+    if (text && text[0] && !TextValidateCoded(text)) {
+      LogMsg(2, "CharCli: message %u with a text that is not valid coded text refused", msgId);
+      return false;
+    }
+  }
+  return true;
+}
+
 void CharCliChatAppend(const wchar_t* fragment) {
   if (CharCliContext* context = CharCliGetContext())
     Append(&context->pendingChat, fragment, "chat");

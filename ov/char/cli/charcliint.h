@@ -2,6 +2,7 @@
 // The character client's context and its records of character agents.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/rtl/array.h"
 #include "engine/agent/agent.h"
@@ -187,6 +188,12 @@ void  CharCliContextDestroy(void* context);
 void  CharCliReset();
 // Frees the mission entries and their texts.
 void  CharCliMissionEntriesFree(CharCliContext* context);
+
+// Coded texts from the server are checked where they enter, once: the
+// windows hand them to the text layer, which asserts on unsound text. True
+// for none, an empty text or a text the parser accepts; otherwise logged
+// with the message's id, and the caller refuses the whole message.
+bool CharCliServerTextsOk(uint32_t msgId, std::initializer_list<const wchar_t*> texts);
 
 // The record of a character agent; null when the agent is none or no
 // character.

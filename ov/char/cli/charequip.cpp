@@ -214,6 +214,8 @@ void CharCliOnAgentRefresh(uint32_t agent) {
 }
 
 void CharCliOnAgentSpeak(uint32_t agent, const wchar_t* name, const wchar_t* text, uint32_t kind) {
+  if (!CharCliServerTextsOk(157, {name, text}))
+    return;
   CharCliAgentSpeakMsg msg = {agent, name, kind, 0, text};
   FrameBroadcastMessage(CHAR_UI_AGENT_SPEAK, &msg, nullptr);
 }

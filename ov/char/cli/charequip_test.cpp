@@ -264,5 +264,14 @@ TEST_F(CharEquip, RefreshSpeakAndText) {
   EXPECT_EQ(s_ui[1].text, L"Text");
   EXPECT_EQ(s_ui[2].words, (std::vector<uint32_t>{6, 0, 0}));
   EXPECT_EQ(s_ui[2].text, L"Said");
+  // The speaker's name and line are coded texts the dialogue pane and the
+  // chat log hand to the text layer: one its parser refuses ("!" in the
+  // double) refuses the message, logged.
+  s_ui.clear();
+  Warnings().clear();
+  CharCliOnAgentSpeak(6, L"N!me", L"Text", 2);
+  CharCliOnAgentSpeak(6, L"Name", L"T!xt", 2);
+  EXPECT_TRUE(s_ui.empty());
+  EXPECT_EQ(Warnings().size(), 2u);
 }
 }  // namespace

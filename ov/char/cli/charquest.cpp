@@ -171,6 +171,8 @@ void CharCliRequestChallengeText(uint32_t questId) {
 
 void CharCliOnQuestUpdate(uint32_t questId, const PathPoint& marker, uint32_t mapId, uint32_t flags, const wchar_t* name,
                           const wchar_t* desc, const wchar_t* extraText, uint32_t extraValue) {
+  if (!CharCliServerTextsOk(72, {name, desc, extraText}))
+    return;
   bool   inserted;
   Quest* q = FindOrInsert(questId, &inserted);
   if (!q)
@@ -198,6 +200,8 @@ void CharCliOnQuestFinished(uint32_t questId) {
 void CharCliOnFinishedQuests(uint32_t bytes, const uint32_t* words) { State(true)->finished.SetBytes(words, bytes); }
 
 void CharCliOnQuestTexts(uint32_t questId, const wchar_t* text1, const wchar_t* text2) {
+  if (!CharCliServerTextsOk(75, {text1, text2}))
+    return;
   Quest* q = Known(questId, "quest texts (75)");
   if (!q)
     return;
@@ -223,6 +227,8 @@ void CharCliOnQuestNotice(uint32_t a, uint32_t b, uint32_t c) {
 }
 void CharCliOnQuestAdd(uint32_t questId, uint32_t flags, const wchar_t* name, const wchar_t* desc,
                        const wchar_t* extraText, uint32_t extraValue) {
+  if (!CharCliServerTextsOk(79, {name, desc, extraText}))
+    return;
   if (flags & CHAR_CHALLENGE_FLAG_DESC_FILLED) {
     LogMsg(2, "CharCli: quest %u added with its long texts' flag: the flag cleared", questId);
     flags &= ~CHAR_CHALLENGE_FLAG_DESC_FILLED;
@@ -263,6 +269,8 @@ void CharCliOnQuestActivate(uint32_t questId, const PathPoint& marker, uint32_t 
   BroadcastNote(CHAR_UI_QUEST_ACTIVE, *q);
 }
 void CharCliOnQuestText2(uint32_t questId, const wchar_t* text) {
+  if (!CharCliServerTextsOk(83, {text}))
+    return;
   Quest* q = Known(questId, "quest text (83)");
   if (!q || !(q->flags & CHAR_CHALLENGE_FLAG_DESC_FILLED))
     return;

@@ -1,11 +1,13 @@
 // The quest log: insert versus update, the active quest's rules, the long
 // texts, markers, removal, finished quests and the requests sent.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charquest.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/testing/progressfix.h"
 #include "ov/char/testing/sendtap.h"
 
@@ -171,6 +173,54 @@ TEST_F(CharQuest, FinishedQuests) {
 }
 
 // What the server may send wrongly: logged, and the log stays sound.
+// Quest and mission-entry texts are coded texts the quest log hands to the
+// text layer: a message carrying one its parser refuses ("!" in the double)
+// is refused whole, logged, and changes nothing; empty texts pass.
+TEST_F(CharQuest, MessagesWithTextsTheParserRefusesAreRefused) {
+  const PathPoint p = {1, 2, 0, 0};
+  CharCliOnQuestAdd(5, 0, L"Five", L"", L"", 0);
+  CharCliOnQuestTexts(5, L"Long", L"Tasks");
+  CharCliOnMissionEntry(1, 0, L"Entry");
+  TakeUi();
+  TakeWarnings();
+  struct Case {
+    const char*           what;
+    std::function<void()> send;
+  };
+  const Case cases[] = {
+      {"72 name", [&] { CharCliOnQuestUpdate(6, p, 1, 0, L"b!d", L"", L"", 0); }},
+      {"72 description", [&] { CharCliOnQuestUpdate(5, p, 1, 0, L"Five", L"b!d", L"", 0); }},
+      {"72 location", [&] { CharCliOnQuestUpdate(5, p, 1, 0, L"Five", L"", L"b!d", 0); }},
+      {"75 first", [&] { CharCliOnQuestTexts(5, L"b!d", L"Tasks"); }},
+      {"75 second", [&] { CharCliOnQuestTexts(5, L"Long", L"b!d"); }},
+      {"79 name", [&] { CharCliOnQuestAdd(7, 0, L"b!d", L"", L"", 0); }},
+      {"79 description", [&] { CharCliOnQuestAdd(7, 0, L"Seven", L"b!d", L"", 0); }},
+      {"79 location", [&] { CharCliOnQuestAdd(7, 0, L"Seven", L"", L"b!d", 0); }},
+      {"83", [&] { CharCliOnQuestText2(5, L"b!d"); }},
+      {"186", [&] { CharCliOnMissionEntry(2, 0, L"b!d"); }},
+      {"188", [&] { CharCliOnMissionEntryText(1, L"b!d"); }},
+  };
+  for (const Case& c : cases) {
+    c.send();
+    EXPECT_TRUE(TakeUi().empty()) << c.what;
+    EXPECT_EQ(TakeWarnings(), 1u) << c.what;
+  }
+  CharCliQuestInfo info;
+  EXPECT_FALSE(CharCliGetQuestInfo(6, &info));
+  EXPECT_FALSE(CharCliGetQuestInfo(7, &info));
+  ASSERT_TRUE(CharCliGetQuestInfo(5, &info));
+  EXPECT_EQ(std::wstring(info.name), L"Five");
+  CharCliQuestDetails details;
+  ASSERT_TRUE(CharCliGetQuestDetails(5, &details));
+  EXPECT_EQ(std::wstring(details.detailText1), L"Long");
+  EXPECT_EQ(std::wstring(details.detailText2), L"Tasks");
+  const wchar_t* text  = nullptr;
+  uint32_t       flags = 0;
+  ASSERT_TRUE(CharCliGetMissionEntry(1, &text, &flags));
+  EXPECT_EQ(std::wstring(text), L"Entry");
+  EXPECT_FALSE(CharCliGetMissionEntry(2, &text, &flags));
+}
+
 TEST_F(CharQuest, FaultsAreLoggedAndIgnored) {
   TakeWarnings();
   const PathPoint p = {1, 2, 0, 0};

@@ -494,6 +494,8 @@ void CharCliOnMissionEntriesClear() {
   Broadcast(CHAR_UI_CONTROL_RESET, nullptr);
 }
 void CharCliOnMissionEntry(uint32_t entryId, uint32_t flags, const wchar_t* text) {
+  if (!CharCliServerTextsOk(186, {text}))
+    return;
   uint32_t at = 0;
   if (EntryFind(entryId, &at))
     return;
@@ -514,6 +516,8 @@ void CharCliOnMissionEntryDone(uint32_t entryId) {
   }
 }
 void CharCliOnMissionEntryText(uint32_t entryId, const wchar_t* text) {
+  if (!CharCliServerTextsOk(188, {text}))
+    return;
   if (CharCliMissionEntry* e = EntryFind(entryId, nullptr)) {
     FREE(e->text);
     e->text               = Dup(text);

@@ -267,6 +267,10 @@ TEST(ConstKey, DefaultMap) {
   EXPECT_EQ(map[KEY_F1 + 10], 141u);
   EXPECT_EQ(map[KEY_F1 + 11], 135u);
   EXPECT_EQ(map[KEY_GRAVE_ACCENT], 187u);
+  // Enter opens the chat line (the game view's open-chat command); the
+  // numeric pad's Enter stays itself.
+  EXPECT_EQ(map[KEY_ENTER], 136u);
+  EXPECT_EQ(map[105], 105u);
   for (uint32_t d = 1; d <= 8; ++d)
     EXPECT_EQ(map[KEY_0 + d], 163 + d);
   // Walking: W forward, S backward, A and D turn, Q and E strafe, R auto-run,

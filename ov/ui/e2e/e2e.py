@@ -78,11 +78,10 @@ way to it, the screenshot key's picture is compared with
 reference/world-outpost.png, Escape keeps the view and the exit button
 quits with exit code 0 and no leak.
 
-"game-chat" is "world" carried on to the chat: Shift and the
-quotation-mark key open the whisper tab, a name, Tab, a line marked "!" and
-Enter; the realm logs the line and echoes it, and the screenshot key's
-picture, which shows the echo in the log, is compared with
-reference/game-chat.png.
+"game-chat" is "world" carried on to the chat: Enter opens it, a line and
+Enter send it; the realm logs the line with the tab's designator and
+echoes it, the echo shows in the log above the chat's button, and the
+screenshot key's picture is compared with reference/game-chat.png.
 
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
@@ -1946,13 +1945,40 @@ def world_command(run, args):
     return checks
 
 
+CHAT_BUTTON_ART = 143014   # the chat window's state button, at the bottom left of its log
+CHAT_TAB_ART = 134756      # its tab buttons, below the log while typing
+CHAT_LINE_ROWS = 180       # the rows above the button searched for a line
+CHAT_LINE_COLUMNS = 600
+
+
+def chat_line_shown(picture):
+    """Whether a chat line is drawn in the chat window's log, above its
+    state button (and above its tabs while they show): text in the line's
+    colour (comm type 3 draws white) with its dark outline, which the
+    view's HUD over the map's colour has nowhere else there. False without
+    the button."""
+    button = art_box(picture, CHAT_BUTTON_ART)
+    if not button:
+        return False
+    area = (button[0], max(0, button[1] - CHAT_LINE_ROWS), min(picture.width, button[0] + CHAT_LINE_COLUMNS),
+            button[1] - 2)
+    tabs = art_box(picture, CHAT_TAB_ART, area)
+    box = (area[0], area[1], area[2], tabs[1] - 2 if tabs else area[3])
+    if box[3] <= box[1]:
+        return False
+    pixels = numpy.asarray(picture.crop(box).convert("RGB"), dtype=numpy.int32)
+    light = (pixels.min(axis=2) >= 200).sum()
+    dark = (pixels.max(axis=2) <= 64).sum()
+    return light >= 8 and dark >= 40
+
+
 def game_chat_command(run, args):
-    """"world"'s outpost, then the chat: Shift and the quotation-mark key
-    choose the whisper tab and give the name edit the keyboard (the default
-    key map binds no key to the open-chat command), a name and Tab lead to
-    the message, a line marked "!" (it goes out as it is, to everyone) and
-    Enter send it; the realm logs the chat line (98) and echoes it as a chat
-    line of the same comm type, which the window's log shows: the
+    """"world"'s outpost, then the chat: Enter (the default key map binds it
+    to the view's open-chat command) opens the chat for typing in its first
+    tab, the line "hello realm" and Enter send it with the tab's designator
+    "!"; the realm logs the chat line (98) and echoes it as a chat line of
+    the same comm type from the player, which the window's log shows (its
+    texts' string files may come from the file server first): the
     screenshot key's picture against reference/game-chat.png."""
     checks = []
     faults = []
@@ -1974,11 +2000,11 @@ def game_chat_command(run, args):
                  lambda: art_box(picture_of(run, "chat-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
         run.move_mouse_away(geometry)
         time.sleep(2)
-        run.key("shift+apostrophe")
+        # No line with visible text shows yet: the detection below sees only the echo.
+        check("no chat line shows before the typed one", not chat_line_shown(picture_of(run, "chat-before", geometry)))
+        run.key("Return")
         time.sleep(0.5)
-        type_text(run, "Aria")
-        run.key("Tab")
-        type_text(run, "!hello realm")
+        type_text(run, "hello realm")
         run.key("Return")
         line = "chat line 98 (agent 0): !hello realm"
         try:
@@ -1986,10 +2012,15 @@ def game_chat_command(run, args):
         except Failed:
             pass
         realm = run.read(run.realm_log)
-        check("the realm receives the typed line as it was written", line in realm,
+        check("Enter opens the chat and the realm receives the line with the tab's designator", line in realm,
               "\n".join(l for l in realm.splitlines() if "chat" in l))
-        time.sleep(2)
+        try:
+            wait_for("the echo in the chat log", lambda: chat_line_shown(picture_of(run, "chat-echo", geometry)), 30,
+                     0.5)
+        except Failed:
+            pass
         chat, _ = run.screenshot("game-chat", 60)
+        check("the realm's echo shows in the chat log", chat is not None and chat_line_shown(chat))
     compare_references(check, [("game-chat", chat)], full, list(faults), args.update_reference)
     return checks
 

@@ -538,8 +538,6 @@ TEST(GmChatTest, PlayerLines) {
   for (uint32_t c : {0u, 6u, 8u, 14u})
     EXPECT_TRUE(GmChatLogTakesCommType(c));
   EXPECT_EQ(std::wstring(GmChatPlayerLineName(L"Mia", 3)), L"Mia");
-  const wchar_t* unknown = GmChatPlayerLineName(nullptr, 77);
-  ASSERT_NE(unknown, nullptr);
-  EXPECT_EQ(unknown[0], 0);
+  EXPECT_EQ(GmChatPlayerLineName(nullptr, 77), nullptr);
 }
 }  // namespace

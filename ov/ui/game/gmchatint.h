@@ -241,7 +241,8 @@ class GmChatCharCapture {
 inline bool GmChatLogTakesCommType(uint32_t commType) { return commType != 7; }
 // A player's line: text 1644 for comm type 11 while observing, 36304 for
 // comm type 1, else 1643. A player the character client does not know has
-// no name: the line names nobody (empty name, logged) instead of passing
-// a null name.
+// no name: null (logged), and the line names them with text 704 instead of
+// passing a null name.
+enum : uint32_t { GM_CHAT_TEXT_NO_NAME = 704 };
 uint32_t       GmChatPlayerLineTextId(uint32_t commType, bool observing);
 const wchar_t* GmChatPlayerLineName(const wchar_t* knownName, uint32_t playerId);

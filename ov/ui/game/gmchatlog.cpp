@@ -221,5 +221,5 @@ const wchar_t* GmChatPlayerLineName(const wchar_t* knownName, uint32_t playerId)
   if (knownName)
     return knownName;
   LogMsg(1, "Chat: a line of player %u, whom the character client does not know", playerId);
-  return L"";
+  return nullptr;
 }

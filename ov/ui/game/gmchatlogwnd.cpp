@@ -121,12 +121,9 @@ void ScrollToEnd(const LogObj* l) {
 }
 
 void AddLine(LogObj* l, uint32_t commType, const wchar_t* text, uint64_t time, bool fromHistory) {
-  // Lines come from the servers: a text the text parser refuses would be
-  // fatal where the line builds its text.
-  if (!text || !TextValidateCoded(text)) {
-    LogMsg(2, "Chat: a line of comm type %u with an invalid coded text refused", commType);
+  // The clients check the servers' coded texts where they enter.
+  if (!text || !text[0])
     return;
-  }
   FrameId page = Page(l);
   if (!page)
     return;
@@ -203,13 +200,9 @@ void SendAll(const LogObj* l, uint32_t msg) {
 }
 
 void AddNamed(LogObj* l, uint32_t commType, uint32_t textId, const wchar_t* nameCoded, const wchar_t* message) {
-  if (!TextValidateCoded(nameCoded) || (message && !TextValidateCoded(message))) {
-    LogMsg(2, "Chat: a line of comm type %u with an invalid coded name or message refused", commType);
-    return;
-  }
   CArray<wchar_t> coded;
-  TextEncodeToF(&coded, textId, TEXT_PARAM_SEG1, nameCoded, TEXT_PARAM_SEG1 + 1, message ? message : TextEncode(TEXT_EMPTY),
-                0);
+  TextEncodeToF(&coded, textId, TEXT_PARAM_SEG1, nameCoded && nameCoded[0] ? nameCoded : TextEncode(TEXT_EMPTY),
+                TEXT_PARAM_SEG1 + 1, message && message[0] ? message : TextEncode(TEXT_EMPTY), 0);
   AddLine(l, commType, coded.Ptr(), TimeGetFileTime(), false);
 }
 
@@ -251,13 +244,10 @@ void OnChatMessage(LogObj* l, uint32_t msg, const void* data) {
       if (!GmChatLogTakesCommType(m->kind))
         return;
       // The character client's name is coded; an unknown player's line
-      // names nobody.
-      const wchar_t*  name = GmChatPlayerLineName(CharCliGetPlayerName(m->playerId), m->playerId);
-      CArray<wchar_t> nameCoded;
-      if (!name[0])
-        TextEncodeToF(&nameCoded, TEXT_LITERAL, TEXT_PARAM_STR1, name, 0);
+      // names them with the text for no name.
+      const wchar_t* name = GmChatPlayerLineName(CharCliGetPlayerName(m->playerId), m->playerId);
       AddNamed(l, m->kind, GmChatPlayerLineTextId(m->kind, MissionCliIsObserver()),
-               name[0] ? name : nameCoded.Ptr(), m->message);
+               name ? name : TextEncode(GM_CHAT_TEXT_NO_NAME), m->message);
       return;
     }
     default:

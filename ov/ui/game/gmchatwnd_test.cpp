@@ -610,6 +610,28 @@ TEST_F(GmChatWndTest, TheLogKeepsFiveHundredTwelveLinesAndSkipsCommTypeSeven) {
   EXPECT_EQ(Lines(), 512u);
 }
 
+// A line's text often decodes after the list has laid the line out (its
+// strings come from the file server): the decoded text then sizes the line.
+TEST_F(GmChatWndTest, ALineDecodedAfterTheLayoutTakesItsTextsHeight) {
+  Create();
+  TextDouble::CompleteAll();  // the template disclaimers (their arrival redecodes every line)
+  Line(3, TextEncodeF(8, TEXT_PARAM_STR1, L"hello realm", 0));
+  FrameLayoutPass();
+  FrameId line = FrameGetChild(LogPage(), 0);
+  ASSERT_TRUE(line);
+  MathRect before;
+  FrameGetRect(&before, line);
+  ASSERT_GT(TextDouble::Pending(), 0u);
+  TextDouble::CompleteAll();
+  FrameLayoutPass();
+  MathRect after, text;
+  FrameGetRect(&after, line);
+  FrameGetRect(&text, FrameGetChild(line, 0));
+  EXPECT_LT(before.y1 - before.y0, after.y1 - after.y0);
+  EXPECT_GT(text.y1 - text.y0, 0.0f);
+  EXPECT_FLOAT_EQ(after.y1 - after.y0, text.y1 - text.y0 + 2.0f);  // the line's inset below
+}
+
 TEST_F(GmChatWndTest, HistoryLinesStartExpiredAndShowOnlyInTheFullState) {
   N()->kept = {{3, TextEncodeF(8, TEXT_PARAM_STR1, L"old", 0)}};
   Create();
@@ -641,12 +663,18 @@ TEST_F(GmChatWndTest, FilteredLinesAreHiddenAndShownAgain) {
   EXPECT_TRUE(FrameIsShown(line));
 }
 
-TEST_F(GmChatWndTest, APlayerLineOfAnUnknownPlayerNamesNobody) {
+TEST_F(GmChatWndTest, APlayerLineOfAnUnknownPlayerIsNamedWithTheTextForNoName) {
   Create();
   UiMsgChatPlayer m = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), 77};
   FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
   EXPECT_EQ(Lines(), 1u);
   EXPECT_GE(Logged(L"77"), 1u);
+  // The line's coded text nests text 704 as the name.
+  CArray<wchar_t> coded;
+  FrameSendMessage(FrameGetChild(FrameGetChild(LogPage(), 0), 0), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+  const std::wstring expected = TextEncode(704);
+  ASSERT_TRUE(coded.Count());
+  EXPECT_NE(std::wstring(coded.Ptr(), coded.Count()).find(expected.substr(0, expected.size() - 1)), std::wstring::npos);
 }
 
 TEST_F(GmChatWndTest, ShiftAndATabKeyInAnEmptyEditChooseTheTabAndTypeOtherwise) {
@@ -698,27 +726,27 @@ TEST_F(GmChatWndTest, TimeStampsRebuildEveryLineFromItsOwnData) {
   EXPECT_EQ(coded(), plain);
 }
 
-// Lines come from the servers: a known player's coded name is nested as it
-// is, and a text the parser refuses is dropped instead of being fatal.
-TEST_F(GmChatWndTest, PlayerLinesNestTheCodedNameAndInvalidTextsAreRefused) {
+// A known player's coded name is nested as it is (the clients refuse coded
+// texts their parser would not read before they reach the log); a line
+// without text adds nothing, a named line without name or message nests
+// the empty text.
+TEST_F(GmChatWndTest, PlayerLinesNestTheCodedNameAndEmptyPartsAreNone) {
   Create();
   N()->players[L"Aria"] = 5;
   UiMsgChatPlayer m = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), 5};
   FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &m, nullptr);
   EXPECT_EQ(Lines(), 1u);
-  const wchar_t bad[] = {0x108, 0x107, L'x', 0};  // the literal never ends
-  UiMsgChatPlayer badPlayer = {3, bad, 5};
-  FrameBroadcastMessage(UI_MSG_CHAT_PLAYER, &badPlayer, nullptr);
-  Line(3, bad);
-  UiMsgChatMessage badNamed = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"hi", 0), bad, nullptr};
-  FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &badNamed, nullptr);
+  Line(3, L"");
   EXPECT_EQ(Lines(), 1u);
-  EXPECT_EQ(Logged(L"invalid coded"), 3u);
+  UiMsgChatMessage unnamed = {3, L"", L"", nullptr};
+  FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &unnamed, nullptr);
+  EXPECT_EQ(Lines(), 2u);
+  EXPECT_EQ(Logged(L"invalid coded"), 0u);
   // A whisper's plain names with control characters are cleaned.
   const wchar_t name[] = {L'M', 1, L'i', 0};
   UiMsgChatMessage whisper = {14, TextEncodeF(8, TEXT_PARAM_STR1, L"psst", 0), name, name};
   FrameBroadcastMessage(UI_MSG_CHAT_TAGGED, &whisper, nullptr);
-  EXPECT_EQ(Lines(), 2u);
+  EXPECT_EQ(Lines(), 3u);
 }
 
 TEST_F(GmChatWndTest, AClickOnTheSendersNameOpensAWhisper) {

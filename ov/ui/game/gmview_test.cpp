@@ -689,10 +689,20 @@ TEST_F(GmViewTest, FrameTickAndElapsedTime) {
   FrameTickRecord tick = {0.25f, 0.25f, nullptr};
   uint64_t random = 0xFFFFFFFFFFFFFFFFull;
   Send(FRAME_MSG_TICK, &tick, &random);
-  EXPECT_EQ(S().calls, (std::vector<std::string>{"GmCamFrame 0.25", "AvSetCamera -400", "AtFloaterAvoidStep 0.25",
+  // The root's housekeeping first (the root hands it over while the view
+  // exists): downloads, coded text, the game connection's flush interval.
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"DownloadPump", "TextUpdate 250", "GcFlushInterval 16",
+                                                 "GmCamFrame 0.25", "AvSetCamera -400", "AtFloaterAvoidStep 0.25",
                                                  "GmPersonUpdate 0.25"}));
   EXPECT_EQ(random >> 32, 0u);
   EXPECT_EQ(GmViewGetState().eye.y, -400.0f);
+  // Milliseconds rounded; the mission's flush interval when it gives one.
+  S().flushMs = 40;
+  S().calls.clear();
+  FrameTickRecord odd = {0.0166f, 0.0166f, nullptr};
+  Send(FRAME_MSG_TICK, &odd);
+  EXPECT_EQ(Count("TextUpdate 17"), 1u);
+  EXPECT_EQ(Count("GcFlushInterval 40"), 1u);
   S().calls.clear();
   FrameElapsedRecord elapsed = {0.5f, 0.5f};
   Send(FRAME_MSG_TIME_ELAPSED, &elapsed);

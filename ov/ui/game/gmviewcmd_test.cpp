@@ -1144,7 +1144,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
   };
   S().featureState  = 1;
   S().districtValue = 5;
-  S().quests[8]     = L"The quest";
+  S().quests[8]     = TextEncodeF(8, TEXT_PARAM_STR1, L"The quest", 0);
   for (const MsgCase& c : cases) {
     S().map = c.map;
     S().windowShown.clear();

@@ -11,6 +11,7 @@
 #include "engine/map/map.h"
 #include "engine/services/postproc/postproc.h"
 #include "engine/model/model.h"
+#include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
@@ -18,7 +19,9 @@
 #include "ov/cinematic/cinecli.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
+#include "ov/download/dnapi.h"
 #include "ov/mission/missioncli.h"
+#include "ov/net/cli/gcapi.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmselect.h"
@@ -317,6 +320,13 @@ void GmViewSelect(uint32_t agent, bool interact, uint32_t selectFlags) {
 void GmViewOnTick(FrameId frame, const FrameTickRecord* tick, void* result) {
   GmViewState& v  = V();
   const float  dt = tick ? tick->elapsed : 0.0f;
+  // The root hands its per-frame housekeeping to the view while it exists:
+  // without it no download, string file or coded text would advance in the
+  // game (a chat line waited for its strings until another text was asked for).
+  DownloadPump();
+  TextUpdate(tick ? (uint32_t)(tick->elapsed * 1000.0f + 0.5f) : 0);
+  TextFreeScratch();
+  GcFlushInterval(MissionCliGetNamedValue(L"MsgQueueFlushMs", 16));
   GmCamFrame(dt, &v.eye, &v.target, &v.fov);
   // Until the camera has a view (no agent followed yet) the frame keeps its
   // perspective.

@@ -940,7 +940,9 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       if (CharCliGetQuestInfo(w[0], &quest) && quest.name && *quest.name) {
         const uint32_t record[2] = {0x10000000, 0};
         (void)record;
-        const wchar_t* text = TextEncodeF(1735, TEXT_PARAM_STR1, quest.name, 0);
+        // The quest's name is a coded text (the character client refuses an
+        // unsound one): nested, not shown as literal characters.
+        const wchar_t* text = TextEncodeF(1735, TEXT_PARAM_SEG1, quest.name, 0);
         FrameBroadcastMessage(0x100000a0, const_cast<wchar_t*>(text), nullptr);
       }
       return true;

@@ -1,13 +1,14 @@
 // uihost_run's chat window case ("gmchat-window"): the generator's outpost
 // opens and the game view is made as in "world-view"; a chat line arrives
-// as the comm client broadcasts it; the window is opened for typing as the
-// view's open-chat key does (window messages 74 and 71), a line is typed as
+// as the comm client broadcasts it; Enter opens the window for typing (the
+// default key map binds it to the view's open-chat command), a line is typed as
 // the system's keyboard gives it and Enter sends it (the chat client keeps
 // it in its history: there is no game connection here to take it); opened
-// again, Up recalls the line and Escape empties the edit and collapses;
-// "/help" runs the help word; the window is opened full. Pictures of the window in
-// its collapsed ("gmchat-0"), typing ("gmchat-2") and full ("gmchat-1")
-// states.
+// again with Enter, Up recalls the line and Escape empties the edit and collapses;
+// "/help" runs the help word; the window is opened full; a click on a
+// sender's name in the full log opens a whisper to it and Tab moves from the
+// message to the name. Pictures of the window in its collapsed ("gmchat-0"),
+// typing ("gmchat-2") and full ("gmchat-1") states.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,10 +33,8 @@ namespace {
 enum : uint32_t {
   CHAT_CHILD = 12,
   MSG_COLLAPSE = 70,
-  MSG_FOCUS = 71,
   MSG_IS_COLLAPSED = 72,
   MSG_OPEN_FULL = 73,
-  MSG_OPEN_TYPING = 74,
   UI_MSG_OPEN_HELP = 0x10000196,
 };
 
@@ -99,13 +98,35 @@ void Picture(const char* name) {
   UiHostPicture(name, &rect, 1);
 }
 
-std::wstring Message() {
+std::wstring Text(int32_t child) {
   wchar_t text[256] = {};
   if (FrameId chat = Chat())
-    if (FrameId edit = FrameGetChild(chat, 1))
+    if (FrameId edit = FrameGetChild(chat, child))
       CtlEditGetText(edit, 256, text);
   text[255] = 0;
   return text;
+}
+std::wstring Message() { return Text(1); }
+
+bool Focused(int32_t child) {
+  FrameId chat = Chat();
+  return chat && FrameGetChild(chat, child) && FrameGetFocus() == FrameGetChild(chat, child);
+}
+
+int32_t Tab() {
+  int32_t page = -1;
+  if (FrameId chat = Chat())
+    if (FrameId tabs = FrameGetChild(chat, 5))
+      FrameSendMessage(tabs, CTL_PAGE_MSG_GET_CURRENT, nullptr, &page);
+  return page;
+}
+
+// The log's newest line: the last item of its list.
+FrameId NewestLine() {
+  FrameId chat = Chat(), log = chat ? FrameGetChild(chat, 4) : 0, view = log ? FrameGetChild(log, 0) : 0, page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page ? FrameGetRelative(page, FRAME_REL_CHILD_LAST, 0) : 0;
 }
 
 bool Collapsed() {
@@ -143,9 +164,10 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
     FrameBroadcastMessage(UI_MSG_CHAT_LINE, &line, nullptr);
   } else if (t == 6) {
     Picture("gmchat-0");
-  } else if (t == 8 && chat) {
-    FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-    FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
+  } else if (t == 8) {
+    // Enter, bound to the view's open-chat command by the default key map.
+    UiHostPressKey(VK_RETURN);
+  } else if (t == 9) {
     Type(L"hello realm");
   } else if (t == 10) {
     LogMsg(1, "uihost: gmchat typing collapsed %d", Collapsed() ? 1 : 0);
@@ -154,29 +176,47 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
     UiHostPressKey(VK_RETURN);
   } else if (t == 14) {
     LogMsg(1, "uihost: gmchat sent collapsed %d", Collapsed() ? 1 : 0);
-    if (chat) {
-      FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-      FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
-    }
-    UiHostPressKey(VK_UP, true);
+    UiHostPressKey(VK_RETURN);
   } else if (t == 15) {
+    UiHostPressKey(VK_UP, true);
+  } else if (t == 16) {
     LogMsg(1, "uihost: gmchat recalled %ls", Message().c_str());
     UiHostPressKey(VK_ESCAPE);
-  } else if (t == 16) {
-    LogMsg(1, "uihost: gmchat escaped collapsed %d message '%ls'", Collapsed() ? 1 : 0, Message().c_str());
-    if (chat) {
-      FrameSendMessage(chat, MSG_OPEN_TYPING, nullptr, nullptr);
-      FrameSendMessage(chat, MSG_FOCUS, nullptr, nullptr);
-    }
-    Type(L"/help");
   } else if (t == 17) {
+    LogMsg(1, "uihost: gmchat escaped collapsed %d message '%ls'", Collapsed() ? 1 : 0, Message().c_str());
     UiHostPressKey(VK_RETURN);
-  } else if (t == 18 && chat) {
+  } else if (t == 18) {
+    Type(L"/help");
+  } else if (t == 19) {
+    UiHostPressKey(VK_RETURN);
+  } else if (t == 20 && chat) {
     FrameSendMessage(chat, MSG_OPEN_FULL, nullptr, nullptr);
-  } else if (t == 20) {
+  } else if (t == 22) {
     LogMsg(1, "uihost: gmchat full collapsed %d", Collapsed() ? 1 : 0);
     Picture("gmchat-1");
-  } else if (t >= 22) {
+    // A line whose sender's name is its link.
+    UiMsgChatMessage named = {3, TextEncodeF(8, TEXT_PARAM_STR1, L"over here", 0),
+                              TextEncodeF(8, TEXT_PARAM_STR1, L"Tarn", 0), nullptr};
+    FrameBroadcastMessage(UI_MSG_CHAT_MESSAGE, &named, nullptr);
+  } else if (t == 24) {
+    // A click on the name, at the start of the newest line (the full log
+    // takes the mouse).
+    if (FrameId line = NewestLine()) {
+      UiHostPointerKeep();
+      POINT p = UiHostScreenPoint(line, 0, 0.5f);
+      p.x += 6;
+      UiHostMouse(0, p);
+      UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+      UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      UiHostPointerRestore();
+    }
+  } else if (t == 26) {
+    LogMsg(1, "uihost: gmchat whisper page %d name '%ls' typing %d", Tab(), Text(2).c_str(),
+           Focused(1) ? 1 : 0);
+    UiHostPressKey(VK_TAB);
+  } else if (t == 27) {
+    LogMsg(1, "uihost: gmchat tab name %d", Focused(2) ? 1 : 0);
+  } else if (t >= 28) {
     EventQuit();
     return false;
   }

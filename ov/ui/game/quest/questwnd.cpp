@@ -80,14 +80,6 @@ void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 uint32_t Word(const void* data) { return data ? *static_cast<const uint32_t*>(data) : 0u; }
 bool Same(QuestTag a, QuestTag b) { return a.questType == b.questType && a.challengeCode == b.challengeCode; }
 
-// A server text nested in another one must be sound coded text: one that is
-// not reads as text 1, logged.
-const wchar_t* Checked(const wchar_t* coded, const char* what, uint32_t questId) {
-  if (coded && TextValidateCoded(coded))
-    return coded;
-  LogMsg(2, "Quest log: the %s of quest %u is no coded text; text 1 shown", what, questId);
-  return TextEncode(1);
-}
 
 // A quest's texts and flags; unknown quests read empty.
 struct QuestInfo {
@@ -131,8 +123,6 @@ QuestGroup GroupOfTag(QuestTag tag, std::wstring* name) {
   QuestInfo info = {L"", L"", 0};
   if (tag.questType == QUEST_TYPE_CHALLENGE) {
     info = Info(tag.challengeCode);
-    if (info.category[0])
-      info.category = Checked(info.category, "category", tag.challengeCode);
   }
   const QuestGroup g = QuestGroupOf(tag, info.flags, info.category);
   if (name)
@@ -154,9 +144,6 @@ struct TaskRec {
 void TaskSetText(FrameId task, const wchar_t* coded) {
   if (!coded || !coded[0]) {
     LogMsg(2, "Quest log: a task without text shows text 1");
-    coded = TextEncode(1);
-  } else if (!TextValidateCoded(coded)) {
-    LogMsg(2, "Quest log: a task's text is no coded text; text 1 shown");
     coded = TextEncode(1);
   }
   if (FrameId text = FrameGetChild(task, TASK_TEXT))
@@ -251,13 +238,10 @@ bool FillChallengePage(ChallengePageRec* rec) {
   CharCliQuestDetails d = {L"", L"", L"", QUEST_MISSIONS};
   if (!CharCliGetQuestDetails(rec->questId, &d))
     return false;
-  const wchar_t* description = d.detailText1 && d.detailText1[0] ? Checked(d.detailText1, "description", rec->questId) : L"";
+  // The character client refuses quest texts that are not sound coded text.
+  const wchar_t* description = d.detailText1 ? d.detailText1 : L"";
   const wchar_t* objectives  = d.detailText2 ? d.detailText2 : L"";
-  if (objectives[0] && !TextValidateCoded(objectives)) {
-    LogMsg(2, "Quest log: the objectives of quest %u are no coded text; no tasks", rec->questId);
-    objectives = L"";
-  }
-  const wchar_t* location    = d.extraText && d.extraText[0] ? Checked(d.extraText, "location", rec->questId) : L"";
+  const wchar_t* location    = d.extraText ? d.extraText : L"";
   const bool     haveMission = QuestDetailsHasMission(d.extraValue);
   const wchar_t* mission     = haveMission ? MissionName(d.extraValue) : nullptr;
   // The location line.
@@ -514,7 +498,7 @@ void EntryRefresh(EntryRec* rec) {
     TextEncodeTo(&coded, 1122);
   } else {
     const QuestInfo info = Info(rec->tag.challengeCode);
-    const wchar_t*  name = info.name[0] ? Checked(info.name, "name", rec->tag.challengeCode) : TextEncode(1);
+    const wchar_t*  name = info.name[0] ? info.name : TextEncode(1);
     if (info.flags & QUEST_FLAG_MARKED)
       TextEncodeToF(&coded, 1121, TEXT_PARAM_SEG1, name, 0);
     else

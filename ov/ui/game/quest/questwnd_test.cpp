@@ -396,26 +396,6 @@ TEST_F(QuestWndTest, QuestPageAsksOnceAndFillsWhenTheDetailsCome) {
   EXPECT_EQ(2u, W().calls.size()) << "details asked for once";
 }
 
-TEST_F(QuestWndTest, UnsoundServerTextsAreReplaced) {
-  AddQuest(7, 0, L"Alpha");
-  Quest& q      = W().quests[7];
-  q.name        = L"bad";  // no coded text
-  q.details     = true;
-  q.description = L"bad";
-  q.objectives  = L"{s}bad";
-  q.location    = L"bad";
-  W().objectives[1] = {L"bad", 1};
-  Open();
-  Select({0, 7});
-  EXPECT_TRUE(Logged("the name of quest 7 is no coded text"));
-  EXPECT_TRUE(Logged("the description of quest 7 is no coded text"));
-  EXPECT_TRUE(Logged("the objectives of quest 7 are no coded text"));
-  EXPECT_TRUE(Logged("the location of quest 7 is no coded text"));
-  EXPECT_EQ(0u, Items(FrameGetChild(DetailPage(), 0)).size());
-  Select({1, 0xFFFFFFFFu});
-  EXPECT_TRUE(Logged("a task's text is no coded text"));
-}
-
 TEST_F(QuestWndTest, CollapsedGroupStaysCollapsedAfterReopening) {
   AddQuest(7, QUEST_FLAG_GROUP1, L"Alpha");
   Open();

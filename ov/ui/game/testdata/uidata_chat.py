@@ -75,6 +75,10 @@ TEXTS = {
     729: 'Message',
     730: 'Name',
     845: 'Chat',
+    # A player's name as the character client codes it (the name literal),
+    # and the name of a player the client does not know.
+    2729: '%str1%',
+    704: 'Someone',
     # Lines: the sender's name is link 1; the player's text follows the quote.
     1643: '<a=1>%str1%</a>: <quote>%str2%',
     1644: '<a=1>%str1%</a> (observing): <quote>%str2%',

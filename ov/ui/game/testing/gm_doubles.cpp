@@ -163,6 +163,8 @@ const wchar_t* GmSkDescribeRange(uint32_t skill, uint32_t low, uint32_t high, bo
 #include "ov/item/itemcli.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
+#include "ov/download/dnapi.h"
+#include "ov/net/cli/gcapi.h"
 #include "ov/ui/uidownload.h"
 
 namespace {
@@ -208,6 +210,16 @@ void GmMatchRosterOffer() { Call("GmMatchRosterOffer"); }
 void GmMapLabelShow() { Call("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t mission, uint32_t kind) { Call("HelpGuideAddMission %u %u", mission, kind); }
 void GmPersonUpdate(float seconds) { Call("GmPersonUpdate %g", (double)seconds); }
+// The per-frame housekeeping the view takes over from the root.
+uint32_t DownloadPump() {
+  Call("DownloadPump");
+  return 0;
+}
+void     TextUpdate(uint32_t elapsedMs) { Call("TextUpdate %u", elapsedMs); }
+void     GcFlushInterval(uint32_t milliseconds) { Call("GcFlushInterval %u", milliseconds); }
+uint32_t MissionCliGetNamedValue(const wchar_t* name, uint32_t defaultValue) {
+  return name && !wcscmp(name, L"MsgQueueFlushMs") && S().flushMs ? S().flushMs : defaultValue;
+}
 void AtFloaterAvoidStep(float seconds) { Call("AtFloaterAvoidStep %g", (double)seconds); }
 void AtPartyTagReset() { Call("AtPartyTagReset"); }
 void SkillListRefreshAll() { Call("SkillListRefreshAll"); }

@@ -22,6 +22,7 @@ struct State {
   uint32_t                       playerId = 1;
   uint32_t                       missionId = 100;
   uint32_t                       map = 0;  // MISSION_MAP_OUTPOST
+  uint32_t                       flushMs = 0;  // the mission's "MsgQueueFlushMs"; 0: none given
   uint32_t                       districtValue = 0xFFFFFFFF;
   bool                           chapter5 = false;
   std::map<uint32_t, ConstMission> missions;
