@@ -150,6 +150,21 @@ int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
+// The action child records the agents it is given and measures 20 wide.
+std::vector<uint32_t> s_actionAgents;
+int GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 70) {
+    s_actionAgents.push_back((uint32_t)reinterpret_cast<uintptr_t>(data));
+    return 1;
+  }
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    const FrameMeasureRecord* m = static_cast<const FrameMeasureRecord*>(data);
+    if (m && m->size)
+      m->size[0] = 20, m->size[1] = 20;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId >= 70 && hdr->msgId <= 90) {
     const int32_t code = FrameGetChildCode(hdr->frameId);
@@ -753,6 +768,33 @@ TEST_F(GmStatusTest, PartyMark) {
   S().observer = true;
   FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(6)), nullptr);
   EXPECT_FALSE(FrameGetChild(pane, 1));
+}
+
+// Style 0x4000 adds the action child at the left, given the pane's agent;
+// the bars start 3 units to its right. Without the style there is none.
+TEST_F(GmStatusTest, ActionChild) {
+  S().characters = {kAgent, 11};
+  s_actionAgents.clear();
+  const FrameId plain = Pane(0x30000, kAgent);
+  EXPECT_FALSE(FrameGetChild(plain, 0));
+  EXPECT_TRUE(s_actionAgents.empty());
+  const FrameId pane = FrameCreate(m_root, 0x34000, 2, GmStatProc, kAgent, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{10, 50}, FramePoint{200, 30});
+  const FrameId action = FrameGetChild(pane, 0);
+  ASSERT_TRUE(action);
+  FrameSendMessage(pane, 70, reinterpret_cast<void*>(uintptr_t(11)), nullptr);
+  EXPECT_EQ(s_actionAgents, (std::vector<uint32_t>{kAgent, 11}));
+  FrameLayoutPass();
+  MathRect a = {}, health = {}, energy = {};
+  FrameGetRect(&a, action);
+  FrameGetRect(&health, FrameGetChild(pane, kHealth));
+  FrameGetRect(&energy, FrameGetChild(pane, kEnergy));
+  EXPECT_FLOAT_EQ(a.x0, 10);
+  EXPECT_FLOAT_EQ(a.x1 - a.x0, 20);
+  EXPECT_FLOAT_EQ(health.x0, 33);
+  EXPECT_FLOAT_EQ(health.x1, 210);
+  EXPECT_FLOAT_EQ(energy.x0, 33);
+  EXPECT_FLOAT_EQ(energy.y1 - energy.y0, 12);
 }
 
 }  // namespace

@@ -166,6 +166,8 @@ int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 // feedback") and its selection dot; the agent's team colour index.
 int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
 int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The agent's current action (same owner), given the agent with message 70.
+int      GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result);
 uint32_t AvGetTeamColorIndex(uint32_t agent);
 // The colour (ARGB) of the agent's name.
 uint32_t AvGetNameColor(uint32_t agent);
