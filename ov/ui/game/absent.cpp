@@ -184,10 +184,12 @@ GM_ABSENT_PROC(GmVoteProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's name, dot and action are plain frames; every team colour is 7.
+// The status pane's name, dot and action and the bars' portraits are plain
+// frames; every team colour is 7.
 GM_ABSENT_PROC(GmAgentDollNameProc)
 GM_ABSENT_PROC(GmAgentStatusDotProc)
 GM_ABSENT_PROC(GmCoreActionProc)
+GM_ABSENT_PROC(GmAgentDollProc)
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
   return 7;

@@ -150,6 +150,34 @@ int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
+// The tooltips set, by frame (the coded text as set); the frame system's own
+// tooltips are not needed here.
+std::map<FrameId, std::wstring> s_tips;
+void FrameSetTip(FrameId frameId, uint32_t, FrameProc, const void* createParam, uint32_t createBytes) {
+  s_tips[frameId].assign(static_cast<const wchar_t*>(createParam), createBytes / sizeof(wchar_t));
+}
+void FrameClearTip(FrameId frameId) { s_tips.erase(frameId); }
+int  UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return TextEncode(708); }
+// The portraits record the messages they are sent: {message, words...}.
+std::vector<std::vector<uint32_t>> s_portrait;
+int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case 84:
+      s_portrait.push_back({84, (uint32_t)reinterpret_cast<uintptr_t>(data)});
+      return 1;
+    case 88:
+      s_portrait.push_back({88, w[0], w[1], w[2]});
+      return 1;
+    case 90:
+      s_portrait.push_back({90, w[0], w[1]});
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 // The action child records the agents it is given and measures 20 wide.
 std::vector<uint32_t> s_actionAgents;
 int GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -795,6 +823,113 @@ TEST_F(GmStatusTest, ActionChild) {
   EXPECT_FLOAT_EQ(health.x1, 210);
   EXPECT_FLOAT_EQ(energy.x0, 33);
   EXPECT_FLOAT_EQ(energy.y1 - energy.y0, 12);
+}
+
+std::wstring Coded(const wchar_t* coded) { return std::wstring(coded, TextCodedLength(coded)); }
+
+// The portrait (child 3, style 0x2000): controls {0, 0, 14} at creation,
+// then the agent and framing {3, 1}; a square at the top left, 3 in.
+TEST_F(GmCommanderTest, Portrait) {
+  s_portrait.clear();
+  const FrameId bar = Bar();
+  const FrameId portrait = FrameGetChild(bar, 3);
+  ASSERT_TRUE(portrait);
+  EXPECT_TRUE(FrameTestStyles(portrait, 0x2000));
+  EXPECT_EQ(s_portrait, (std::vector<std::vector<uint32_t>>{{88, 0, 0, 14}, {84, kHero}, {90, 3, 1}}));
+  FrameLayoutPass();
+  MathRect r = {}, energy = {};
+  FrameGetRect(&r, portrait);
+  FrameGetRect(&energy, FrameGetChild(bar, 6));
+  // The bar's client area is 300 x 80: 80 - 32 - 3 = 45 above the row.
+  MathRect client = {};
+  FrameGetClientRect(&client, bar);
+  const float room = client.y1 - client.y0 - 35;
+  EXPECT_FLOAT_EQ(r.x0 - client.x0, 3);
+  EXPECT_FLOAT_EQ(r.y0, client.y0);
+  EXPECT_FLOAT_EQ(r.x1 - r.x0, room);
+  EXPECT_FLOAT_EQ(r.y1 - r.y0, room);
+  EXPECT_FLOAT_EQ(energy.x0, r.x1);
+}
+
+// The tips: the modes' texts, and the target button's by its state, with
+// the hero's name (706: every character's name here) and the item's (708)
+// or the target's (704 when it is no valid character).
+TEST_F(GmCommanderTest, Tips) {
+  const FrameId bar = Bar();
+  for (uint32_t mode = 0; mode < 3; ++mode)
+    EXPECT_EQ(s_tips[FrameGetChild(bar, (int32_t)mode)], Coded(TextEncode(44156 + mode))) << mode;
+  const std::wstring hero = Coded(TextEncode(706)), item = Coded(TextEncode(708));
+  S().kind[kFoe + 1] = 219;
+  S().invalid.insert(kFoe + 1);
+  struct {
+    const char* what;
+    uint32_t    map, bundle, locked, target;
+    uint32_t    text;
+    uint32_t    second;  // 0: none, else the text id of parameter 11
+  } cases[] = {
+      {"carrying a bundle", MISSION_MAP_GAME, 77, kFoe, kFoe, 57912, 708},
+      {"bundle in an outpost", MISSION_MAP_OUTPOST, 77, 0, 0, 57912, 708},
+      {"outpost", MISSION_MAP_OUTPOST, 0, kFoe, kFoe, 56288, 0},
+      {"locked", MISSION_MAP_GAME, 0, kFoe, 0, 56286, 706},
+      {"locked on no character", MISSION_MAP_GAME, 0, kFoe + 1, 0, 56286, 704},
+      {"attackable target", MISSION_MAP_GAME, 0, 0, kFoe, 56285, 706},
+      {"no target", MISSION_MAP_GAME, 0, 0, 0, 56287, 0},
+      {"target not attackable", MISSION_MAP_GAME, 0, 0, kFoe + 1, 56287, 0},
+  };
+  for (const auto& c : cases) {
+    S().map = c.map;
+    S().bundles[kHero] = c.bundle;
+    S().heroes[kHero].targetAgent = c.locked;
+    S().target = c.target;
+    FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+    const wchar_t* want = c.second ? TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1,
+                                                 TextEncode(c.second), 0)
+                                   : TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), 0);
+    EXPECT_EQ(s_tips[FrameGetChild(bar, 8)], Coded(want)) << c.what;
+  }
+  // The locked target's view created again: its name is set again.
+  S().map = MISSION_MAP_GAME;
+  S().bundles.clear();
+  S().heroes[kHero].targetAgent = kFoe;
+  s_tips.erase(FrameGetChild(bar, 8));
+  FrameBroadcastMessage(AV_MSG_CHAR_CREATED, reinterpret_cast<void*>(uintptr_t(kFoe)), nullptr);
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 8)],
+            Coded(TextEncodeF(56286, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1, TextEncode(706), 0)));
+}
+
+// The pet bar's portrait (child 4) and its buttons' tips: modes 1 and 2
+// their texts, the aggressive one its lock, its target or none.
+TEST_F(GmPetTest, PortraitAndTips) {
+  s_portrait.clear();
+  S().kind[kPet] = 219;
+  const FrameId bar = Bar();
+  const FrameId portrait = FrameGetChild(bar, 4);
+  ASSERT_TRUE(portrait);
+  EXPECT_TRUE(FrameTestStyles(portrait, 0x2000));
+  EXPECT_EQ(s_portrait, (std::vector<std::vector<uint32_t>>{{88, 0, 0, 14}, {84, kPet}, {90, 3, 1}}));
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 1)], Coded(TextEncode(58775)));
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 2)], Coded(TextEncode(58776)));
+  const FrameId aggressive = FrameGetChild(bar, 0);
+  S().kind[kOtherFoe] = 0;
+  struct {
+    const char* what;
+    uint32_t    locked, target, text, second;
+  } cases[] = {{"locked", kFoe, 0, 56286, 706},          {"locked on no character", kOtherFoe, kFoe, 56286, 704},
+               {"attackable target", 0, kFoe, 56285, 706}, {"target not attackable", 0, kOtherFoe, 56287, 0},
+               {"no target", 0, 0, 56287, 0}};
+  for (const auto& c : cases) {
+    const uint32_t locked[2] = {kPet, c.locked};
+    FrameBroadcastMessage(CHAR_UI_PET_TARGET, const_cast<uint32_t*>(locked), nullptr);
+    S().target = c.target;
+    FrameInvalidate(aggressive);
+    IFrame::ContentStep(0.02f);
+    const wchar_t* want = c.second ? TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1,
+                                                 TextEncode(c.second), 0)
+                                   : TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), 0);
+    EXPECT_EQ(s_tips[aggressive], Coded(want)) << c.what;
+  }
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
 int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The agent's current action (same owner), given the agent with message 70.
 int      GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result);
+// An agent's 3-D portrait (same owner): messages 84 (the agent), 88
+// {rotation, rotate cursor, framing kind} and 90 {framing kind, immediate}.
+int      GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);
 uint32_t AvGetTeamColorIndex(uint32_t agent);
 // The colour (ARGB) of the agent's name.
 uint32_t AvGetNameColor(uint32_t agent);
