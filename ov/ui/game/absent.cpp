@@ -190,6 +190,27 @@ GM_ABSENT_PROC(GmAgentDollNameProc)
 GM_ABSENT_PROC(GmAgentStatusDotProc)
 GM_ABSENT_PROC(GmCoreActionProc)
 GM_ABSENT_PROC(GmAgentDollProc)
+// No agent has a model (the character views are absent): no portraits.
+const HandleRec* AvGetModel(uint32_t) {
+  GM_ABSENT("AvGetModel");
+  return nullptr;
+}
+bool AvHasLinkedObject(uint32_t) {
+  GM_ABSENT("AvHasLinkedObject");
+  return false;
+}
+bool CharCliGetAgentAppearance(uint32_t, uint32_t*) {
+  GM_ABSENT("CharCliGetAgentAppearance");
+  return false;
+}
+uint32_t CharCliGetAgentVisual(uint32_t, uint32_t) {
+  GM_ABSENT("CharCliGetAgentVisual");
+  return 0;
+}
+uint32_t CharCliGetAgentVisualParam(uint32_t, uint32_t) {
+  GM_ABSENT("CharCliGetAgentVisualParam");
+  return 0;
+}
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
   return 7;

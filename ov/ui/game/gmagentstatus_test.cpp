@@ -150,6 +150,55 @@ int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
+// The dialogue portrait's neighbours: models, linked objects, appearances
+// and visual slots by agent; the doll records what it is sent.
+std::map<uint32_t, const HandleRec*>            s_models;
+std::set<uint32_t>                               s_linked;
+std::map<uint32_t, uint32_t>                     s_appearance;
+std::map<uint32_t, std::vector<uint32_t>>        s_visuals;  // five {visual, param} pairs
+std::vector<std::vector<float>>                  s_doll;     // {message, words...}
+const HandleRec* AvGetModel(uint32_t agent) { return s_models.count(agent) ? s_models[agent] : nullptr; }
+bool             AvHasLinkedObject(uint32_t agent) { return s_linked.count(agent); }
+bool             CharCliGetAgentAppearance(uint32_t agent, uint32_t* out) {
+  if (!s_appearance.count(agent))
+    return false;
+  *out = s_appearance[agent];
+  return true;
+}
+uint32_t CharCliGetAgentVisual(uint32_t agent, uint32_t slot) {
+  return s_visuals.count(agent) ? s_visuals[agent][2 * slot] : 0;
+}
+uint32_t CharCliGetAgentVisualParam(uint32_t agent, uint32_t slot) {
+  return s_visuals.count(agent) ? s_visuals[agent][2 * slot + 1] : 0;
+}
+int UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case 71:
+      s_doll.push_back({71, (float)reinterpret_cast<uintptr_t>(data)});
+      return 1;
+    case 74:
+      s_doll.push_back({74, (float)reinterpret_cast<uintptr_t>(*static_cast<const HandleRec* const*>(data))});
+      return 1;
+    case 77:
+    case 83:
+      s_doll.push_back({(float)hdr->msgId, (float)w[0], (float)w[1], (float)w[2]});
+      return 1;
+    case 82:
+      s_doll.push_back({82, (float)w[0], (float)w[1]});
+      return 1;
+    case 78:
+      s_doll.push_back({78, *static_cast<const float*>(data)});
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
 // The tooltips set, by frame (the coded text as set); the frame system's own
 // tooltips are not needed here.
 std::map<FrameId, std::wstring> s_tips;
@@ -438,10 +487,10 @@ class GmDialogueTest : public GmStatusTest {
     FrameRegisterMessage(w, 0x1000007f);
   }
   // A line as the game view queues it; the payload's texts are gone after.
-  FrameId Say(uint32_t agent, int32_t code) {
+  FrameId Say(uint32_t agent, int32_t code, uint32_t styles = 0) {
     std::wstring name = TextEncode(700), text = TextEncode(701);
     CharCliAgentSpeakMsg speech = {agent, name.c_str(), 1, 0, text.c_str()};
-    UiPlacementItemCreate item = {0, code, GmSpeechProc, (uintptr_t)&speech};
+    UiPlacementItemCreate item = {styles, code, GmSpeechProc, (uintptr_t)&speech};
     FrameId created = 0;
     FrameSendMessage(m_queue, UI_QUEUE_MSG_ENQUEUE, &item, &created);
     name.assign(name.size(), L'x');
@@ -504,6 +553,63 @@ TEST_F(GmDialogueTest, DoubleClickDestroysAndTheQueueGoesOn) {
   m.doubleClick = 0;
   IFrame::Send(IFrame::Get(second), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
   EXPECT_TRUE(FrameIsValid(second));
+}
+
+// The portrait: none without a model; the model, or the appearance with the
+// visual slots whose low half is set; controls, framing, the pane's opacity,
+// followed every frame; 70 x 70 at the left, at the right with style 0x1000.
+TEST_F(GmDialogueTest, Portrait) {
+  s_models.clear(), s_linked.clear(), s_appearance.clear(), s_visuals.clear(), s_doll.clear();
+  const FrameId none = Say(kAgent, 1);
+  EXPECT_FALSE(FrameGetChild(none, 2));
+  FrameMouseMsg twice = {0, 1, 5, 5, 1, 1, 0};  // a double click dequeues and destroys
+  IFrame::Send(IFrame::Get(none), FRAME_MSG_MOUSE_DOWN, &twice, nullptr);
+  const HandleRec* model = reinterpret_cast<const HandleRec*>(uintptr_t(0x1234));
+  s_models[kAgent + 1] = model;
+  const FrameId plain = Say(kAgent + 1, 2);
+  FrameId doll = FrameGetChild(plain, 2);
+  ASSERT_TRUE(doll);
+  EXPECT_EQ(FrameTestStyles(doll, 0x28000), 0x8000u);
+  EXPECT_TRUE(FrameHasClass(doll, UiCtlAnimSelectionProc));
+  EXPECT_EQ(s_doll, (std::vector<std::vector<float>>{{77, 0, 0, 14}, {74, (float)0x1234}, {82, 3, 1}, {78, 0}}));
+  IFrame::Send(IFrame::Get(plain), FRAME_MSG_MOUSE_DOWN, &twice, nullptr);
+  // The appearance wins over the model; slot 2's low half is 0: not sent.
+  s_doll.clear();
+  s_models[kAgent + 2] = model;
+  s_linked.insert(kAgent + 2);
+  s_appearance[kAgent + 2] = 0x2345;
+  s_visuals[kAgent + 2] = {0x00070005, 9, 0, 0, 0x00030000, 4, 0x11, 2, 0, 0};
+  const FrameId dressed = Say(kAgent + 2, 3, 0x1000);
+  doll = FrameGetChild(dressed, 2);
+  ASSERT_TRUE(doll);
+  EXPECT_EQ(FrameTestStyles(doll, 0x28000), 0x28000u);
+  EXPECT_EQ(s_doll, (std::vector<std::vector<float>>{{77, 0, 0, 14},
+                                                    {74, 0},
+                                                    {71, (float)0x2345},
+                                                    {83, 5, 7, 9},
+                                                    {83, 0x11, 0, 2},
+                                                    {82, 3, 1},
+                                                    {78, 0}}));
+  // Started, the pane fades in and the portrait follows it.
+  Decode();
+  IFrame::ContentStep(0.5f);
+  Elapse(0.5f);
+  ASSERT_FALSE(s_doll.empty());
+  EXPECT_EQ(s_doll.back()[0], 78);
+  EXPECT_FLOAT_EQ(s_doll.back()[1], FrameGetOpacity(dressed));
+  EXPECT_GT(FrameGetOpacity(dressed), 0.0f);
+  // At the right with style 0x1000; the texts 4 units from it.
+  FrameSetRectOrigin(dressed, FramePoint{0, 0}, FramePoint{300, 80});
+  FrameLayoutPass();
+  MathRect pane = {}, portrait = {}, name = {};
+  FrameGetClientRect(&pane, dressed);
+  FrameGetRect(&portrait, doll);
+  FrameGetRect(&name, FrameGetChild(dressed, 0));
+  EXPECT_FLOAT_EQ(portrait.x1, pane.x1);
+  EXPECT_FLOAT_EQ(portrait.x1 - portrait.x0, 70);
+  EXPECT_FLOAT_EQ(portrait.y1 - portrait.y0, 70);
+  EXPECT_FLOAT_EQ(name.x0, pane.x0);
+  EXPECT_FLOAT_EQ(name.x1, portrait.x0 - 4);
 }
 
 // Answers the pet number query as a party window would.

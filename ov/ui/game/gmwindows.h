@@ -171,6 +171,15 @@ int      GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // An agent's 3-D portrait (same owner): messages 84 (the agent), 88
 // {rotation, rotate cursor, framing kind} and 90 {framing kind, immediate}.
 int      GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The dialogue pane's portrait: the agent's model in the agent view ("Agent
+// view core"; none without one) and whether an object is linked to it; the
+// agent's appearance word and its five visual slots {low: component item,
+// high: value} with their colour parameters ("Controlled character").
+const HandleRec* AvGetModel(uint32_t agent);
+bool             AvHasLinkedObject(uint32_t agent);
+bool             CharCliGetAgentAppearance(uint32_t agent, uint32_t* appearance);
+uint32_t         CharCliGetAgentVisual(uint32_t agent, uint32_t slot);
+uint32_t         CharCliGetAgentVisualParam(uint32_t agent, uint32_t slot);
 uint32_t AvGetTeamColorIndex(uint32_t agent);
 // The colour (ARGB) of the agent's name.
 uint32_t AvGetNameColor(uint32_t agent);
