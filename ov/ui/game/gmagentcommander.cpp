@@ -370,40 +370,42 @@ void SetAgent(BarRecord* bar, uint32_t agent) {
   FrameBroadcastMessage(kMsgOpened, Word(agent), nullptr);
 }
 
+// Frame coordinates grow upward: the bottom row first, the rest above it.
 void Arrange(FrameId frame, float w, float h) {
   const float row = 32;
   if (FrameId t = FrameGetChild(frame, kChildTarget))
-    FrameSetRectOrigin(t, FramePoint{0, h - row}, FramePoint{row, row});
+    FrameSetRectOrigin(t, FramePoint{0, 0}, FramePoint{row, row});
   if (FrameId s = FrameGetChild(frame, kChildSkillBar))
-    FrameSetRectOrigin(s, FramePoint{row + 2, h - row}, FramePoint{w > row + 2 ? w - row - 2 : 0, row});
-  const float top  = h - row - 3 > 0 ? h - row - 3 : 0;
+    FrameSetRectOrigin(s, FramePoint{row + 2, 0}, FramePoint{w > row + 2 ? w - row - 2 : 0, row});
+  const float top  = h - row - 3 > 0 ? h - row - 3 : 0;  // the room above the row
   const float side = top > 4 ? top - 4 : 0;
   float       right = w;
   for (int32_t code = (int32_t)kModes - 1; code >= 0; --code)
     if (FrameId b = FrameGetChild(frame, code)) {
       right -= side;
-      FrameSetRectOrigin(b, FramePoint{right, 2}, FramePoint{side, side});
+      FrameSetRectOrigin(b, FramePoint{right, h - 2 - side}, FramePoint{side, side});
     }
-  // The portrait: a square as tall as the room above the bottom row, 3 in.
+  // The portrait: a square as tall as the room above the row, 3 in.
   float left = 3;
   if (FrameId p = FrameGetChild(frame, kChildPortrait)) {
     const float square = top < right - 3 ? top : (right > 3 ? right - 3 : 0);
-    FrameSetRectOrigin(p, FramePoint{3, 0}, FramePoint{square, square});
+    FrameSetRectOrigin(p, FramePoint{3, h - square}, FramePoint{square, square});
     left = 3 + square;
   }
+  // Energy, then health, then the effects downward.
   const float width = right - left > 0 ? right - left : 0, third = top / 3;
   if (FrameId e = FrameGetChild(frame, kChildEnergy))
-    FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{width, third});
+    FrameSetRectOrigin(e, FramePoint{left, h - third}, FramePoint{width, third});
   if (FrameId hb = FrameGetChild(frame, kChildHealth))
-    FrameSetRectOrigin(hb, FramePoint{left, third}, FramePoint{width, third});
+    FrameSetRectOrigin(hb, FramePoint{left, h - 2 * third}, FramePoint{width, third});
   const float rest = top - 2 * third;
   if (FrameId e = FrameGetChild(frame, kChildEffects2)) {
     FrameSendMessage(e, 71, Word((uint32_t)(rest < 26 ? rest : 26)), nullptr);
-    FrameSetRectOrigin(e, FramePoint{left, 2 * third}, FramePoint{width, rest});
+    FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
   if (FrameId e = FrameGetChild(frame, kChildEffects)) {
     FrameSendMessage(e, 71, Word((uint32_t)rest), nullptr);
-    FrameSetRectOrigin(e, FramePoint{left, 2 * third}, FramePoint{width, rest});
+    FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
 }
 

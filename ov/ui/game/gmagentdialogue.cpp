@@ -204,6 +204,25 @@ int GmSpeechProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     }
+    case FRAME_MSG_MEASURE: {
+      // The portrait's width and 4 units, then the wider text; the height of
+      // the portrait or of the name, a line and the text, whichever is taller.
+      const FrameMeasureRecord* m = static_cast<const FrameMeasureRecord*>(data);
+      if (!m || !m->size)
+        return 1;
+      const bool  portrait = FrameGetChild(hdr->frameId, kChildPortrait) != 0;
+      const float side = portrait ? kPortrait + kPortraitGap : 0;
+      const float room = m->availWidth > side ? m->availWidth - side : 0;
+      FramePoint  name = {0, 0}, text = {0, 0};
+      if (FrameId c = FrameGetChild(hdr->frameId, kChildName))
+        FrameMeasure(&name, c, FramePoint{room, m->availHeight});
+      if (FrameId c = FrameGetChild(hdr->frameId, kChildText))
+        FrameMeasure(&text, c, FramePoint{room, m->availHeight});
+      const float texts = 2 * name.y + text.y;
+      m->size[0]        = side + (name.x > text.x ? name.x : text.x);
+      m->size[1]        = portrait && kPortrait > texts ? kPortrait : texts;
+      return 1;
+    }
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
       FramePoint                m = {0, 0};
@@ -213,18 +232,20 @@ int GmSpeechProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (FrameId doll = FrameGetChild(hdr->frameId, kChildPortrait)) {
         const float side = kPortrait < w ? kPortrait : w;
         const bool  right = FrameTestStyles(hdr->frameId, 0x1000) != 0;
-        FrameSetRectOrigin(doll, FramePoint{right ? w - side : 0, 0}, FramePoint{side, side});
+        FrameSetRectOrigin(doll, FramePoint{right ? w - side : 0, a->clientHeight - side}, FramePoint{side, side});
         const float used = side + kPortraitGap < w ? side + kPortraitGap : w;
         x = right ? 0 : used;
         w -= used;
       }
+      // Frame coordinates grow upward: the name across the top, a line of
+      // space, the text below.
       if (FrameId name = FrameGetChild(hdr->frameId, kChildName)) {
         FrameMeasure(&m, name, FramePoint{w, a->clientHeight});
-        FrameSetRectOrigin(name, FramePoint{x, 0}, FramePoint{w, m.y});
-        y = m.y * 2;  // the name, then a line of space
+        FrameSetRectOrigin(name, FramePoint{x, a->clientHeight - m.y}, FramePoint{w, m.y});
+        y = m.y * 2;
       }
       if (FrameId text = FrameGetChild(hdr->frameId, kChildText))
-        FrameSetRectOrigin(text, FramePoint{x, y}, FramePoint{w, a->clientHeight > y ? a->clientHeight - y : 0});
+        FrameSetRectOrigin(text, FramePoint{x, 0}, FramePoint{w, a->clientHeight > y ? a->clientHeight - y : 0});
       return 1;
     }
     default:

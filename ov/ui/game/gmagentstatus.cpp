@@ -305,34 +305,37 @@ void Arrange(const StatusRecord* rec, float w, float h) {
     left = side + 3 < w ? side + 3 : w;
   }
   w -= left;
+  // Frame coordinates grow upward: with both bars the energy bar runs 12
+  // high along the bottom and the health bar, with the name, above it.
   const FrameId health = FrameGetChild(rec->frame, kChildHealth), energy = FrameGetChild(rec->frame, kChildEnergy);
-  float         barsBottom = h;
+  float         barsBottom = 0;
   if (energy && health) {
-    FrameSetRectOrigin(energy, FramePoint{left, h - 12}, FramePoint{w, 12});
-    barsBottom = h - 12;
+    FrameSetRectOrigin(energy, FramePoint{left, 0}, FramePoint{w, 12});
+    barsBottom = 12;
   } else if (energy) {
     FrameSetRectOrigin(energy, FramePoint{left, 0}, FramePoint{w, h});
   }
+  const float rowH = h > barsBottom ? h - barsBottom : 0;
   if (health)
-    FrameSetRectOrigin(health, FramePoint{left, 0}, FramePoint{w, barsBottom});
+    FrameSetRectOrigin(health, FramePoint{left, barsBottom}, FramePoint{w, rowH});
   const float right = left + w - 4;
   float       nameRight = right;
   if (FrameId dot = FrameGetChild(rec->frame, kChildDot)) {
     if (FrameIsShown(dot)) {
       FramePoint m = {0, 0};
-      FrameMeasure(&m, dot, FramePoint{w, barsBottom});
-      FrameSetRectOrigin(dot, FramePoint{right - m.x, (barsBottom - m.y) / 2}, m);
+      FrameMeasure(&m, dot, FramePoint{w, rowH});
+      FrameSetRectOrigin(dot, FramePoint{right - m.x, barsBottom + (rowH - m.y) / 2}, m);
       nameRight = right - m.x;
     }
   }
   float nameLeft = left + 3;
   if (FrameId mark = FrameGetChild(rec->frame, kChildMark)) {
-    FrameSetRectOrigin(mark, FramePoint{left + 3, (barsBottom - 24) / 2}, FramePoint{24, 24});
+    FrameSetRectOrigin(mark, FramePoint{left + 3, barsBottom + (rowH - 24) / 2}, FramePoint{24, 24});
     nameLeft = left + 3 + 24;
   }
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
-    FrameSetRectOrigin(name, FramePoint{nameLeft, 0},
-                       FramePoint{nameRight > nameLeft ? nameRight - nameLeft : 0, barsBottom});
+    FrameSetRectOrigin(name, FramePoint{nameLeft, barsBottom},
+                       FramePoint{nameRight > nameLeft ? nameRight - nameLeft : 0, rowH});
 }
 
 }  // namespace

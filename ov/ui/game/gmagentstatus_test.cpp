@@ -4,6 +4,7 @@
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -610,6 +611,25 @@ TEST_F(GmDialogueTest, Portrait) {
   EXPECT_FLOAT_EQ(portrait.y1 - portrait.y0, 70);
   EXPECT_FLOAT_EQ(name.x0, pane.x0);
   EXPECT_FLOAT_EQ(name.x1, portrait.x0 - 4);
+  EXPECT_FLOAT_EQ(portrait.y1, pane.y1);  // the top: coordinates grow upward
+  EXPECT_FLOAT_EQ(name.y1, pane.y1);
+  // Measured (its queue places it at that size): the portrait, 4 units and
+  // the wider text; the taller of the portrait and name, line and text.
+  FramePoint size = {0, 0}, n = {0, 0}, t = {0, 0};
+  FrameMeasure(&size, dressed, FramePoint{400, 300});
+  FrameMeasure(&n, FrameGetChild(dressed, 0), FramePoint{326, 300});
+  FrameMeasure(&t, FrameGetChild(dressed, 1), FramePoint{326, 300});
+  ASSERT_GT(t.x, 0);
+  EXPECT_FLOAT_EQ(size.x, 74 + std::max(n.x, t.x));
+  EXPECT_FLOAT_EQ(size.y, std::max(70.0f, 2 * n.y + t.y));
+  const FrameId bare = Say(kAgent + 3, 4);  // no model: no portrait
+  ASSERT_TRUE(bare);
+  TextDouble::CompleteAll();
+  FrameMeasure(&size, bare, FramePoint{400, 300});
+  FrameMeasure(&n, FrameGetChild(bare, 0), FramePoint{400, 300});
+  FrameMeasure(&t, FrameGetChild(bare, 1), FramePoint{400, 300});
+  EXPECT_FLOAT_EQ(size.x, std::max(n.x, t.x));
+  EXPECT_FLOAT_EQ(size.y, 2 * n.y + t.y);
 }
 
 // Answers the pet number query as a party window would.
@@ -929,6 +949,10 @@ TEST_F(GmStatusTest, ActionChild) {
   EXPECT_FLOAT_EQ(health.x1, 210);
   EXPECT_FLOAT_EQ(energy.x0, 33);
   EXPECT_FLOAT_EQ(energy.y1 - energy.y0, 12);
+  // Coordinates grow upward: the energy bar along the bottom, health above.
+  EXPECT_FLOAT_EQ(energy.y0, 50);
+  EXPECT_FLOAT_EQ(health.y0, 62);
+  EXPECT_FLOAT_EQ(health.y1, 80);
 }
 
 std::wstring Coded(const wchar_t* coded) { return std::wstring(coded, TextCodedLength(coded)); }
@@ -951,10 +975,16 @@ TEST_F(GmCommanderTest, Portrait) {
   FrameGetClientRect(&client, bar);
   const float room = client.y1 - client.y0 - 35;
   EXPECT_FLOAT_EQ(r.x0 - client.x0, 3);
-  EXPECT_FLOAT_EQ(r.y0, client.y0);
+  EXPECT_FLOAT_EQ(r.y1, client.y1);  // at the top: coordinates grow upward
   EXPECT_FLOAT_EQ(r.x1 - r.x0, room);
   EXPECT_FLOAT_EQ(r.y1 - r.y0, room);
   EXPECT_FLOAT_EQ(energy.x0, r.x1);
+  // Coordinates grow upward: the target button in the bottom row, energy
+  // at the top.
+  MathRect target = {};
+  FrameGetRect(&target, FrameGetChild(bar, 8));
+  EXPECT_FLOAT_EQ(target.y0, client.y0);
+  EXPECT_FLOAT_EQ(energy.y1, client.y1);
 }
 
 // The tips: the modes' texts, and the target button's by its state, with

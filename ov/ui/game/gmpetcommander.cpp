@@ -322,25 +322,27 @@ int GmPetCommanderProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
       // The portrait a square at the left, the buttons along the right, the
-      // status and effect rows between them.
-      const float side = a->clientHeight < 32 ? a->clientHeight : 32;
+      // status and effect rows between them (coordinates grow upward: the
+      // status along the top, the effects below it).
+      const float h = a->clientHeight, side = h < 32 ? h : 32;
       for (int32_t code = 0; code < (int32_t)kModes; ++code)
         if (FrameId b = FrameGetChild(hdr->frameId, code))
-          FrameSetRectOrigin(b, FramePoint{a->clientWidth - side * (float)(kModes - code), 0}, FramePoint{side, side});
+          FrameSetRectOrigin(b, FramePoint{a->clientWidth - side * (float)(kModes - code), h - side}, FramePoint{side, side});
       float       left  = 0;
       const float right = a->clientWidth - side * kModes > 0 ? a->clientWidth - side * kModes : 0;
       if (FrameId p = FrameGetChild(hdr->frameId, kChildPortrait)) {
         const float square = a->clientHeight < right ? a->clientHeight : right;
-        FrameSetRectOrigin(p, FramePoint{0, 0}, FramePoint{square, square});
+        FrameSetRectOrigin(p, FramePoint{0, h - square}, FramePoint{square, square});
         left = square + 2 < right ? square + 2 : right;
       }
       const float w = right - left;
+      const float below = h > 16 ? h - 16 : 0;
       if (FrameId s = FrameGetChild(hdr->frameId, kChildStatus))
-        FrameSetRectOrigin(s, FramePoint{left, 0}, FramePoint{w, 16});
+        FrameSetRectOrigin(s, FramePoint{left, below}, FramePoint{w, h < 16 ? h : 16});
       if (FrameId e = FrameGetChild(hdr->frameId, kChildEffects))
-        FrameSetRectOrigin(e, FramePoint{left, 16}, FramePoint{w, a->clientHeight > 16 ? a->clientHeight - 16 : 0});
+        FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{w, below});
       if (FrameId e = FrameGetChild(hdr->frameId, kChildEffects2))
-        FrameSetRectOrigin(e, FramePoint{left, 16}, FramePoint{w, a->clientHeight > 16 ? a->clientHeight - 16 : 0});
+        FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{w, below});
       return 1;
     }
     case CHAR_UI_PET_REMOVED:
