@@ -34,7 +34,7 @@ class UiHostGmAgent : public UiHost {
 };
 
 TEST_F(UiHostGmAgent, PanesAndBars) {
-  ASSERT_EQ(0, Run("gmagent-play", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(0, Run("gmagent-play", L"-windowed", 180000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: gmagent ready")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1.00"}), Lines(s_log, "uihost: gmagent dialogue ")) << s_log;

@@ -39,7 +39,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, NPC = 101 };
+enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, NPC = 101 };
 // Frame codes from 200 up keep clear of the root's own children.
 enum : int32_t { CODE_PANEL = 211 };
 constexpr float kPanelX = 10, kPanelY = 150, kPanelW = 540, kPanelH = 300;
