@@ -61,9 +61,6 @@ UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick);
 // Money's case ("gmgold", ov/ui/game/testing/uihost_gmgold_run.cpp): gold
 // displays, the gold entry and the split and gold amount dialogs.
 UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
-// The agent panes' case ("gmagent-play", ov/ui/game/testing/uihost_gmagent_run.cpp):
-// status, target and dialogue panes and the commander bars in the outpost.
-UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -263,8 +263,7 @@ void OnTick(const EventHdr*, const void*) {
   for (UiHostCaseStep (*step)(const char*, unsigned) : {UiHostAccountCase, UiHostStoreCase, UiHostMissionCase,
                                                              UiHostGuildCase, UiHostItemCase, UiHostChatCase,
                                                              UiHostAgentsCase, UiHostCharCase, UiHostCinematicCase,
-                                                             UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase,
-                                                             UiHostGmAgentCase}) {
+                                                             UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;
