@@ -1206,6 +1206,30 @@ def emit_crc(out, name, blob):
     out(f"const uint32_t {name} = 0x{zlib.crc32(blob) & 0xFFFFFFFF:08X}u;")
 
 
+# The skill windows' type labels: the flags each type's labels have no form
+# for (types 0, 17 and 18 have no label and take any).
+LABEL_NEVER = {t: SKILLFLAG_ELITE | SKILLFLAG_HALF_RANGE | SKILLFLAG_TOUCH for t in (1, 2, 13, 23, 29)}
+LABEL_NEVER.update({t: SKILLFLAG_HALF_RANGE | SKILLFLAG_TOUCH
+                    for t in (3, 8, 9, 11, 12, 15, 16, 19, 20, 21, 22, 24, 25, 26, 27, 28)})
+LABEL_NEVER.update({6: SKILLFLAG_HALF_RANGE, 4: 0, 5: 0, 7: 0, 10: 0, 0: 0, 17: 0, 18: 0})
+FLAG_NAMES = ((SKILLFLAG_ELITE, "elite"), (SKILLFLAG_TOUCH, "touch"), (SKILLFLAG_HALF_RANGE, "half range"))
+
+
+def label_flags_fit(row, r):
+    """Refuses a row whose elite, touch or half-range flag has no form in its
+    type's label (the skill windows would have no text for it)."""
+    t, f = r["type"], r["flags"]
+    if t == 14:
+        variant = {(0, 2): SKILLFLAG_HALF_RANGE, (0, 64): SKILLFLAG_TOUCH}.get((r["comboState"], r["attackCompat"]), 0)
+        never = (SKILLFLAG_HALF_RANGE | SKILLFLAG_TOUCH) & ~variant
+    else:
+        never = LABEL_NEVER[t]
+    bad = [name for bit, name in FLAG_NAMES if f & never & bit]
+    if bad:
+        fail(row.where, f"a skill of type {t} has no {' or '.join(bad)} label (flags 0x{f:X}, attackCompat "
+                        f"{r['attackCompat']}, combo state {r['comboState']})")
+
+
 def gen_skills(data, out):
     rows = indexed(data, "skill.tsv", SKILL_COLUMNS, SKILLS)
     attrib_prof = {a: p for p, attrs in ATTRIB_ORDER.items() for a in attrs}
@@ -1270,6 +1294,7 @@ def gen_skills(data, out):
             fail(row.where, "skill 0 stands for an empty bar slot: no flags, no title, no profession, no attribute")
         if f & 0x400000 and r["relatedSkill"] == SKILLS:
             fail(row.where, "flag 0x400000 without a related skill")
+        label_flags_fit(row, r)
         skills.append((row, r))
         blob += SKILL_STRUCT.pack(row.int("id"), r["group"], r["chapter"], r["type"], f, r["comboLink"], r["unread7"],
                                   r["unread8"], r["unread9"], r["attackCompat"], r["profession"], r["attribute"],

@@ -28,6 +28,38 @@ WORLD_GRIDS = [((16, 32), (4, 8), (8, 16)), ((4, 8), (2, 4), (2, 4)), ((12, 16),
                ((8, 16), (2, 4), (4, 8)), ((0, 0), (0, 0), (0, 0)), ((0, 0), (0, 0), (0, 0))]
 
 
+# Skill types whose label has no elite form, and those with touch and
+# half-range forms (type 6 takes touch, never half range).
+SINGLE_LABEL = {1, 2, 13, 23, 29}
+RANGE_LABELS = {4, 5, 7, 10}
+# A type with an elite label for an elite skill drawn a single-label type.
+ELITE_TYPE = {1: 3, 2: 3, 13: 12, 23: 24, 29: 28}
+E, T, H = 0x4, 0x2, 0x8
+
+
+def fit_label_flags(r, needs_elite):
+    """Keeps a row's elite, touch and half-range flags to those its type's
+    label has forms for (the skill windows refuse other combinations). An
+    elite-pool skill keeps its elite flag and takes a type with an elite label."""
+    t = r["type"]
+    if t in SINGLE_LABEL and r["flags"] & E:
+        if needs_elite:
+            t = r["type"] = ELITE_TYPE[t]
+        else:
+            r["flags"] &= ~E
+    if t == 14:
+        keep = H if (r["comboState"], r["attackCompat"]) == (0, 2) else T if (r["comboState"], r["attackCompat"]) == (0, 64) else 0
+    elif t in RANGE_LABELS:
+        keep = T | H
+    elif t == 6:
+        keep = T
+    elif t in (0, 17, 18):
+        keep = T | H
+    else:
+        keep = 0
+    r["flags"] &= ~((T | H) & ~keep)
+
+
 def text_ids():
     for lo, hi in TEXT_RANGES:
         yield from range(lo, hi)
@@ -141,6 +173,8 @@ def main():
     for t in (8, 14, 17, 18, 22, 29):
         skills[1240 + t]["type"] = t
     skills[1254]["attackCompat"], skills[1254]["comboState"] = 185, 2
+    for r in skills:
+        fit_label_flags(r, r["id"] in elite)
 
     write(folder, "skill.tsv", "Skills (project data): one row per skill id; effects are six effect ids.", skills)
 

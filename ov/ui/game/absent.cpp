@@ -166,8 +166,26 @@ GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's dot is a plain frame; every team colour is 7.
+// The status pane's dot and action are plain frames; every team colour is 7.
 GM_ABSENT_PROC(GmAgentStatusDotProc)
+GM_ABSENT_PROC(GmCoreActionProc)
+// No agent has a model (the character views are absent): no portraits.
+const HandleRec* AvGetModel(uint32_t) {
+  GM_ABSENT("AvGetModel");
+  return nullptr;
+}
+bool AvHasLinkedObject(uint32_t) {
+  GM_ABSENT("AvHasLinkedObject");
+  return false;
+}
+uint32_t CharCliGetAgentVisual(uint32_t, uint32_t) {
+  GM_ABSENT("CharCliGetAgentVisual");
+  return 0;
+}
+uint32_t CharCliGetAgentVisualParam(uint32_t, uint32_t) {
+  GM_ABSENT("CharCliGetAgentVisualParam");
+  return 0;
+}
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
   return 7;

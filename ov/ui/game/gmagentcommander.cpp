@@ -13,9 +13,11 @@
 #include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charrequest.h"
+#include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uitip.h"
 
 namespace {
 
@@ -37,9 +39,19 @@ enum : uint32_t {
   kArtTarget        = 265564,
   kArtHighlight     = 152636,
   kKindCharacter    = 219,
+  kTipModes         = 44156,  // + mode
+  kTipBundle        = 57912,  // {10 hero, 11 item}
+  kTipLocked        = 56286,  // {10 hero, 11 target}
+  kTipAttack        = 56285,  // {10 hero, 11 target}
+  kTipNoTarget      = 56287,  // {10 hero}
+  kTipOutpost       = 56288,  // {10 hero}
+  kTextNoName       = 704,
+  kMsgPortraitAgent    = 84,
+  kMsgPortraitControls = 88,  // {rotation, rotate cursor, framing kind}
+  kMsgPortraitFraming  = 90,  // {framing kind, immediate}
 };
 enum : int32_t {
-  kChildEffects = 4, kChildSkillBar = 5, kChildEnergy = 6, kChildHealth = 7, kChildTarget = 8, kChildEffects2 = 9
+  kChildPortrait = 3, kChildEffects = 4, kChildSkillBar = 5, kChildEnergy = 6, kChildHealth = 7, kChildTarget = 8, kChildEffects2 = 9
 };
 
 struct BarRecord {
@@ -127,11 +139,53 @@ bool Attackable(uint32_t agent) {
   return a == 2 || a == 3;
 }
 
+void SetTip(FrameId frame, const wchar_t* coded) {
+  FrameSetTip(frame, 0, UiTipTextProc, coded, TextCodedLength(coded) * (uint32_t)sizeof(wchar_t));
+}
+
+// An agent's name for the tips: a valid character's name, else text 704.
+const wchar_t* AgentName(uint32_t agent) {
+  if (agent && AvValidate(agent) && AvGetKind(agent) == kKindCharacter)
+    if (const wchar_t* name = CharCliGetCharacterName(agent); name && TextValidateCoded(name))
+      return name;
+  return TextEncode(kTextNoName);
+}
+
+const wchar_t* HeroName(uint32_t agent) {
+  const wchar_t* name = CharCliGetCharacterName(agent);
+  return name && TextValidateCoded(name) ? name : TextEncode(kTextNoName);
+}
+
+// The target button's tip: the bundle, the locked target, the target it
+// would lock onto, or why there is none.
+void TargetTip(const ButtonRecord* rec) {
+  const CharCliActiveHero* hero   = CharCliGetActiveHero(rec->agent);
+  const wchar_t*           name   = HeroName(rec->agent);
+  const uint32_t           bundle = CharCliAgentGetBundleItem(rec->agent);
+  const wchar_t*           tip;
+  if (bundle) {
+    const wchar_t* item = ItemCliComposeName(bundle, 0, 0);
+    if (!item || !TextValidateCoded(item))
+      item = TextEncode(kTextNoName);
+    tip = TextEncodeF(kTipBundle, TEXT_PARAM_SEG1, name, TEXT_PARAM_SEG1 + 1, item, 0);
+  } else if (MissionCliGetMap() != MISSION_MAP_GAME) {
+    tip = TextEncodeF(kTipOutpost, TEXT_PARAM_SEG1, name, 0);
+  } else if (hero && hero->targetAgent) {
+    tip = TextEncodeF(kTipLocked, TEXT_PARAM_SEG1, name, TEXT_PARAM_SEG1 + 1, AgentName(hero->targetAgent), 0);
+  } else if (Attackable(AvGetTarget())) {
+    tip = TextEncodeF(kTipAttack, TEXT_PARAM_SEG1, name, TEXT_PARAM_SEG1 + 1, AgentName(AvGetTarget()), 0);
+  } else {
+    tip = TextEncodeF(kTipNoTarget, TEXT_PARAM_SEG1, name, 0);
+  }
+  SetTip(rec->frame, tip);
+}
+
 void RefreshTarget(const ButtonRecord* rec) {
   const CharCliActiveHero* hero = CharCliGetActiveHero(rec->agent);
   const bool enable = MissionCliGetMap() == MISSION_MAP_GAME && hero &&
                       (CharCliAgentGetBundleItem(rec->agent) || hero->targetAgent || Attackable(AvGetTarget()));
   FrameEnable(rec->frame, enable);
+  TargetTip(rec);
   FrameInvalidate(rec->frame);
 }
 
@@ -212,8 +266,11 @@ int ModeButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
           LogMsg(2, "Agent commander: button mode %u refused", WordOf(data));
           return 1;
         }
-        rec->mode = WordOf(data);
-        FrameInvalidate(hdr->frameId);
+        if (rec->mode != WordOf(data) || !FrameHasTip(hdr->frameId)) {
+          rec->mode = WordOf(data);
+          SetTip(hdr->frameId, TextEncode(kTipModes + rec->mode));
+          FrameInvalidate(hdr->frameId);
+        }
         return 1;
       case FRAME_MSG_MOUSE_DOWN: {
         const FrameMouseMsg* m = static_cast<const FrameMouseMsg*>(data);
@@ -258,6 +315,15 @@ int TargetButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       case AV_MSG_TARGET:
         RefreshTarget(rec);
         break;
+      case AV_MSG_CHAR_CREATED: {
+        // The agent view points at its agent; other senders pass the word.
+        const uintptr_t v       = reinterpret_cast<uintptr_t>(data);
+        const uint32_t  created = v < 0x10000 ? (uint32_t)v : *static_cast<const uint32_t*>(data);
+        if (const CharCliActiveHero* hero = CharCliGetActiveHero(rec->agent);
+            hero && hero->targetAgent && hero->targetAgent == created)
+          TargetTip(rec);
+        break;
+      }
       case kMsgBundleTaken:
       case kMsgBundleDropped:
         if (FirstWord(data) == rec->agent)
@@ -296,36 +362,50 @@ void SetAgent(BarRecord* bar, uint32_t agent) {
   for (int32_t code = 0; code < (int32_t)kModes; ++code)
     if (FrameId c = FrameGetChild(bar->frame, code))
       FrameSendMessage(c, 70, Word(agent), nullptr);
+  if (FrameId portrait = FrameGetChild(bar->frame, kChildPortrait)) {
+    uint32_t framing[2] = {3, 1};
+    FrameSendMessage(portrait, kMsgPortraitAgent, Word(agent), nullptr);
+    FrameSendMessage(portrait, kMsgPortraitFraming, framing, nullptr);
+  }
   FrameBroadcastMessage(kMsgOpened, Word(agent), nullptr);
 }
 
+// Frame coordinates grow upward: the bottom row first, the rest above it.
 void Arrange(FrameId frame, float w, float h) {
   const float row = 32;
   if (FrameId t = FrameGetChild(frame, kChildTarget))
-    FrameSetRectOrigin(t, FramePoint{0, h - row}, FramePoint{row, row});
+    FrameSetRectOrigin(t, FramePoint{0, 0}, FramePoint{row, row});
   if (FrameId s = FrameGetChild(frame, kChildSkillBar))
-    FrameSetRectOrigin(s, FramePoint{row + 2, h - row}, FramePoint{w > row + 2 ? w - row - 2 : 0, row});
-  const float top  = h - row - 3 > 0 ? h - row - 3 : 0;
+    FrameSetRectOrigin(s, FramePoint{row + 2, 0}, FramePoint{w > row + 2 ? w - row - 2 : 0, row});
+  const float top  = h - row - 3 > 0 ? h - row - 3 : 0;  // the room above the row
   const float side = top > 4 ? top - 4 : 0;
   float       right = w;
   for (int32_t code = (int32_t)kModes - 1; code >= 0; --code)
     if (FrameId b = FrameGetChild(frame, code)) {
       right -= side;
-      FrameSetRectOrigin(b, FramePoint{right, 2}, FramePoint{side, side});
+      FrameSetRectOrigin(b, FramePoint{right, h - 2 - side}, FramePoint{side, side});
     }
-  const float left = 3, width = right - left > 0 ? right - left : 0, third = top / 3;
+  // The portrait: a square as tall as the room above the row, 3 in.
+  float left = 3;
+  if (FrameId p = FrameGetChild(frame, kChildPortrait)) {
+    const float square = top < right - 3 ? top : (right > 3 ? right - 3 : 0);
+    FrameSetRectOrigin(p, FramePoint{3, h - square}, FramePoint{square, square});
+    left = 3 + square;
+  }
+  // Energy, then health, then the effects downward.
+  const float width = right - left > 0 ? right - left : 0, third = top / 3;
   if (FrameId e = FrameGetChild(frame, kChildEnergy))
-    FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{width, third});
+    FrameSetRectOrigin(e, FramePoint{left, h - third}, FramePoint{width, third});
   if (FrameId hb = FrameGetChild(frame, kChildHealth))
-    FrameSetRectOrigin(hb, FramePoint{left, third}, FramePoint{width, third});
+    FrameSetRectOrigin(hb, FramePoint{left, h - 2 * third}, FramePoint{width, third});
   const float rest = top - 2 * third;
   if (FrameId e = FrameGetChild(frame, kChildEffects2)) {
     FrameSendMessage(e, 71, Word((uint32_t)(rest < 26 ? rest : 26)), nullptr);
-    FrameSetRectOrigin(e, FramePoint{left, 2 * third}, FramePoint{width, rest});
+    FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
   if (FrameId e = FrameGetChild(frame, kChildEffects)) {
     FrameSendMessage(e, 71, Word((uint32_t)rest), nullptr);
-    FrameSetRectOrigin(e, FramePoint{left, 2 * third}, FramePoint{width, rest});
+    FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
 }
 
@@ -340,6 +420,10 @@ int GmAgentCommanderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       for (uint32_t mode = 0; mode < kModes; ++mode)
         if (FrameId b = FrameCreate(frame, 0x100, (int32_t)mode, ModeButtonProc, mode, nullptr))
           FrameSendMessage(b, 71, Word(mode), nullptr);
+      if (FrameId portrait = FrameCreate(frame, 0x2000, kChildPortrait, GmAgentDollProc, 0, nullptr)) {
+        uint32_t controls[3] = {0, 0, 14};
+        FrameSendMessage(portrait, kMsgPortraitControls, controls, nullptr);
+      }
       FrameCreate(frame, 0x4100, kChildEffects, GmEffectsProc, 0, nullptr);
       FrameCreate(frame, MissionCliGetMap() == MISSION_MAP_OUTPOST ? 0x16100 : 0x14100, kChildSkillBar,
                   GmSkillBarProc, 0, nullptr);

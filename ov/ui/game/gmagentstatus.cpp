@@ -204,6 +204,8 @@ void SetAgent(StatusRecord* rec, uint32_t agent, uint32_t player) {
     flags |= kFlagTarget;
   rec->flags = flags;
   UpdateLook(rec);
+  if (FrameId action = FrameGetChild(rec->frame, kChildAction))
+    FrameSendMessage(action, 70, Word(agent), nullptr);
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
     FrameSendMessage(name, player ? kMsgNamePlayer : kMsgNameAgent, Word(player ? player : agent), nullptr);
   UpdateMark(rec);
@@ -281,6 +283,8 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
       }
   if (!Style(rec, 0x80000) && !Style(rec, 0x1000))
     FrameCreate(frame, 256, kChildDot, GmAgentStatusDotProc, 0, nullptr);
+  if (Style(rec, 0x4000))
+    FrameCreate(frame, 256, kChildAction, GmCoreActionProc, 0, nullptr);
   SetAgent(rec, c ? (uint32_t)c->createParam : 0, 0);
   if (Style(rec, 0x30000))
     FrameRegisterMessage(frame, FRAME_MSG_TIME_ELAPSED);
@@ -290,34 +294,48 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
 }
 
 void Arrange(const StatusRecord* rec, float w, float h) {
-  const FrameId health = FrameGetChild(rec->frame, kChildHealth), energy = FrameGetChild(rec->frame, kChildEnergy);
-  float         barsBottom = h;
-  if (energy && health) {
-    FrameSetRectOrigin(energy, FramePoint{0, h - 12}, FramePoint{w, 12});
-    barsBottom = h - 12;
-  } else if (energy) {
-    FrameSetRectOrigin(energy, FramePoint{0, 0}, FramePoint{w, h});
+  // The action child at the left (square when it measures no width), the
+  // rest 3 units to its right.
+  float left = 0;
+  if (FrameId action = FrameGetChild(rec->frame, kChildAction)) {
+    FramePoint m = {0, 0};
+    FrameMeasure(&m, action, FramePoint{w, h});
+    const float side = m.x > 0 ? (m.x < w ? m.x : w) : (h < w ? h : w);
+    FrameSetRectOrigin(action, FramePoint{0, 0}, FramePoint{side, h});
+    left = side + 3 < w ? side + 3 : w;
   }
+  w -= left;
+  // Frame coordinates grow upward: with both bars the energy bar runs 12
+  // high along the bottom and the health bar, with the name, above it.
+  const FrameId health = FrameGetChild(rec->frame, kChildHealth), energy = FrameGetChild(rec->frame, kChildEnergy);
+  float         barsBottom = 0;
+  if (energy && health) {
+    FrameSetRectOrigin(energy, FramePoint{left, 0}, FramePoint{w, 12});
+    barsBottom = 12;
+  } else if (energy) {
+    FrameSetRectOrigin(energy, FramePoint{left, 0}, FramePoint{w, h});
+  }
+  const float rowH = h > barsBottom ? h - barsBottom : 0;
   if (health)
-    FrameSetRectOrigin(health, FramePoint{0, 0}, FramePoint{w, barsBottom});
-  const float right = w - 4;
+    FrameSetRectOrigin(health, FramePoint{left, barsBottom}, FramePoint{w, rowH});
+  const float right = left + w - 4;
   float       nameRight = right;
   if (FrameId dot = FrameGetChild(rec->frame, kChildDot)) {
     if (FrameIsShown(dot)) {
       FramePoint m = {0, 0};
-      FrameMeasure(&m, dot, FramePoint{w, barsBottom});
-      FrameSetRectOrigin(dot, FramePoint{right - m.x, (barsBottom - m.y) / 2}, m);
+      FrameMeasure(&m, dot, FramePoint{w, rowH});
+      FrameSetRectOrigin(dot, FramePoint{right - m.x, barsBottom + (rowH - m.y) / 2}, m);
       nameRight = right - m.x;
     }
   }
-  float nameLeft = 3;
+  float nameLeft = left + 3;
   if (FrameId mark = FrameGetChild(rec->frame, kChildMark)) {
-    FrameSetRectOrigin(mark, FramePoint{3, (barsBottom - 24) / 2}, FramePoint{24, 24});
-    nameLeft = 3 + 24;
+    FrameSetRectOrigin(mark, FramePoint{left + 3, barsBottom + (rowH - 24) / 2}, FramePoint{24, 24});
+    nameLeft = left + 3 + 24;
   }
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
-    FrameSetRectOrigin(name, FramePoint{nameLeft, 0},
-                       FramePoint{nameRight > nameLeft ? nameRight - nameLeft : 0, barsBottom});
+    FrameSetRectOrigin(name, FramePoint{nameLeft, barsBottom},
+                       FramePoint{nameRight > nameLeft ? nameRight - nameLeft : 0, rowH});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // what they are sent. Expected values are the rules worked out case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -148,6 +149,98 @@ int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+// The dialogue portrait's neighbours: models, linked objects, appearances
+// and visual slots by agent; the doll records what it is sent.
+std::map<uint32_t, const HandleRec*>            s_models;
+std::set<uint32_t>                               s_linked;
+std::map<uint32_t, uint32_t>                     s_appearance;
+std::map<uint32_t, std::vector<uint32_t>>        s_visuals;  // five {visual, param} pairs
+std::vector<std::vector<float>>                  s_doll;     // {message, words...}
+const HandleRec* AvGetModel(uint32_t agent) { return s_models.count(agent) ? s_models[agent] : nullptr; }
+bool             AvHasLinkedObject(uint32_t agent) { return s_linked.count(agent); }
+bool             CharCliGetAgentAppearance(uint32_t agent, CharCliFixedAppearance* out) {
+  if (!s_appearance.count(agent))
+    return false;
+  *out = {s_appearance[agent], {}};
+  return true;
+}
+uint32_t CharCliGetAgentVisual(uint32_t agent, uint32_t slot) {
+  return s_visuals.count(agent) ? s_visuals[agent][2 * slot] : 0;
+}
+uint32_t CharCliGetAgentVisualParam(uint32_t agent, uint32_t slot) {
+  return s_visuals.count(agent) ? s_visuals[agent][2 * slot + 1] : 0;
+}
+int UiCtlAnimSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case 71:
+      s_doll.push_back({71, (float)reinterpret_cast<uintptr_t>(data)});
+      return 1;
+    case 74:
+      s_doll.push_back({74, (float)reinterpret_cast<uintptr_t>(*static_cast<const HandleRec* const*>(data))});
+      return 1;
+    case 77:
+    case 83:
+      s_doll.push_back({(float)hdr->msgId, (float)w[0], (float)w[1], (float)w[2]});
+      return 1;
+    case 82:
+      s_doll.push_back({82, (float)w[0], (float)w[1]});
+      return 1;
+    case 78:
+      s_doll.push_back({78, *static_cast<const float*>(data)});
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The tooltips set, by frame (the coded text as set); the frame system's own
+// tooltips are not needed here.
+std::map<FrameId, std::wstring> s_tips;
+void FrameSetTip(FrameId frameId, uint32_t, FrameProc, const void* createParam, uint32_t createBytes) {
+  s_tips[frameId].assign(static_cast<const wchar_t*>(createParam), createBytes / sizeof(wchar_t));
+}
+void FrameClearTip(FrameId frameId) { s_tips.erase(frameId); }
+int  UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return TextEncode(708); }
+// The portraits record the messages they are sent: {message, words...}.
+std::vector<std::vector<uint32_t>> s_portrait;
+int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case 84:
+      s_portrait.push_back({84, (uint32_t)reinterpret_cast<uintptr_t>(data)});
+      return 1;
+    case 88:
+      s_portrait.push_back({88, w[0], w[1], w[2]});
+      return 1;
+    case 90:
+      s_portrait.push_back({90, w[0], w[1]});
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+// The action child records the agents it is given and measures 20 wide.
+std::vector<uint32_t> s_actionAgents;
+int GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 70) {
+    s_actionAgents.push_back((uint32_t)reinterpret_cast<uintptr_t>(data));
+    return 1;
+  }
+  if (hdr->msgId == FRAME_MSG_MEASURE) {
+    const FrameMeasureRecord* m = static_cast<const FrameMeasureRecord*>(data);
+    if (m && m->size)
+      m->size[0] = 20, m->size[1] = 20;
+    return 1;
+  }
   return FrameCallNextProc(hdr, data, result);
 }
 int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -395,10 +488,10 @@ class GmDialogueTest : public GmStatusTest {
     FrameRegisterMessage(w, 0x1000007f);
   }
   // A line as the game view queues it; the payload's texts are gone after.
-  FrameId Say(uint32_t agent, int32_t code) {
+  FrameId Say(uint32_t agent, int32_t code, uint32_t styles = 0) {
     std::wstring name = TextEncode(700), text = TextEncode(701);
     CharCliAgentSpeakMsg speech = {agent, name.c_str(), 1, 0, text.c_str()};
-    UiPlacementItemCreate item = {0, code, GmSpeechProc, (uintptr_t)&speech};
+    UiPlacementItemCreate item = {styles, code, GmSpeechProc, (uintptr_t)&speech};
     FrameId created = 0;
     FrameSendMessage(m_queue, UI_QUEUE_MSG_ENQUEUE, &item, &created);
     name.assign(name.size(), L'x');
@@ -461,6 +554,82 @@ TEST_F(GmDialogueTest, DoubleClickDestroysAndTheQueueGoesOn) {
   m.doubleClick = 0;
   IFrame::Send(IFrame::Get(second), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
   EXPECT_TRUE(FrameIsValid(second));
+}
+
+// The portrait: none without a model; the model, or the appearance with the
+// visual slots whose low half is set; controls, framing, the pane's opacity,
+// followed every frame; 70 x 70 at the left, at the right with style 0x1000.
+TEST_F(GmDialogueTest, Portrait) {
+  s_models.clear(), s_linked.clear(), s_appearance.clear(), s_visuals.clear(), s_doll.clear();
+  const FrameId none = Say(kAgent, 1);
+  EXPECT_FALSE(FrameGetChild(none, 2));
+  FrameMouseMsg twice = {0, 1, 5, 5, 1, 1, 0};  // a double click dequeues and destroys
+  IFrame::Send(IFrame::Get(none), FRAME_MSG_MOUSE_DOWN, &twice, nullptr);
+  const HandleRec* model = reinterpret_cast<const HandleRec*>(uintptr_t(0x1234));
+  s_models[kAgent + 1] = model;
+  const FrameId plain = Say(kAgent + 1, 2);
+  FrameId doll = FrameGetChild(plain, 2);
+  ASSERT_TRUE(doll);
+  EXPECT_EQ(FrameTestStyles(doll, 0x28000), 0x8000u);
+  EXPECT_TRUE(FrameHasClass(doll, UiCtlAnimSelectionProc));
+  EXPECT_EQ(s_doll, (std::vector<std::vector<float>>{{77, 0, 0, 14}, {74, (float)0x1234}, {82, 3, 1}, {78, 0}}));
+  IFrame::Send(IFrame::Get(plain), FRAME_MSG_MOUSE_DOWN, &twice, nullptr);
+  // The appearance wins over the model; slot 2's low half is 0: not sent.
+  s_doll.clear();
+  s_models[kAgent + 2] = model;
+  s_linked.insert(kAgent + 2);
+  s_appearance[kAgent + 2] = 0x2345;
+  s_visuals[kAgent + 2] = {0x00070005, 9, 0, 0, 0x00030000, 4, 0x11, 2, 0, 0};
+  const FrameId dressed = Say(kAgent + 2, 3, 0x1000);
+  doll = FrameGetChild(dressed, 2);
+  ASSERT_TRUE(doll);
+  EXPECT_EQ(FrameTestStyles(doll, 0x28000), 0x28000u);
+  EXPECT_EQ(s_doll, (std::vector<std::vector<float>>{{77, 0, 0, 14},
+                                                    {74, 0},
+                                                    {71, (float)0x2345},
+                                                    {83, 5, 7, 9},
+                                                    {83, 0x11, 0, 2},
+                                                    {82, 3, 1},
+                                                    {78, 0}}));
+  // Started, the pane fades in and the portrait follows it.
+  Decode();
+  IFrame::ContentStep(0.5f);
+  Elapse(0.5f);
+  ASSERT_FALSE(s_doll.empty());
+  EXPECT_EQ(s_doll.back()[0], 78);
+  EXPECT_FLOAT_EQ(s_doll.back()[1], FrameGetOpacity(dressed));
+  EXPECT_GT(FrameGetOpacity(dressed), 0.0f);
+  // At the right with style 0x1000; the texts 4 units from it.
+  FrameSetRectOrigin(dressed, FramePoint{0, 0}, FramePoint{300, 80});
+  FrameLayoutPass();
+  MathRect pane = {}, portrait = {}, name = {};
+  FrameGetClientRect(&pane, dressed);
+  FrameGetRect(&portrait, doll);
+  FrameGetRect(&name, FrameGetChild(dressed, 0));
+  EXPECT_FLOAT_EQ(portrait.x1, pane.x1);
+  EXPECT_FLOAT_EQ(portrait.x1 - portrait.x0, 70);
+  EXPECT_FLOAT_EQ(portrait.y1 - portrait.y0, 70);
+  EXPECT_FLOAT_EQ(name.x0, pane.x0);
+  EXPECT_FLOAT_EQ(name.x1, portrait.x0 - 4);
+  EXPECT_FLOAT_EQ(portrait.y1, pane.y1);  // the top: coordinates grow upward
+  EXPECT_FLOAT_EQ(name.y1, pane.y1);
+  // Measured (its queue places it at that size): the portrait, 4 units and
+  // the wider text; the taller of the portrait and name, line and text.
+  FramePoint size = {0, 0}, n = {0, 0}, t = {0, 0};
+  FrameMeasure(&size, dressed, FramePoint{400, 300});
+  FrameMeasure(&n, FrameGetChild(dressed, 0), FramePoint{326, 300});
+  FrameMeasure(&t, FrameGetChild(dressed, 1), FramePoint{326, 300});
+  ASSERT_GT(t.x, 0);
+  EXPECT_FLOAT_EQ(size.x, 74 + std::max(n.x, t.x));
+  EXPECT_FLOAT_EQ(size.y, std::max(70.0f, 2 * n.y + t.y));
+  const FrameId bare = Say(kAgent + 3, 4);  // no model: no portrait
+  ASSERT_TRUE(bare);
+  TextDouble::CompleteAll();
+  FrameMeasure(&size, bare, FramePoint{400, 300});
+  FrameMeasure(&n, FrameGetChild(bare, 0), FramePoint{400, 300});
+  FrameMeasure(&t, FrameGetChild(bare, 1), FramePoint{400, 300});
+  EXPECT_FLOAT_EQ(size.x, std::max(n.x, t.x));
+  EXPECT_FLOAT_EQ(size.y, 2 * n.y + t.y);
 }
 
 // Answers the pet number query as a party window would.
@@ -753,6 +922,150 @@ TEST_F(GmStatusTest, PartyMark) {
   S().observer = true;
   FrameSendMessage(pane, 72, reinterpret_cast<void*>(uintptr_t(6)), nullptr);
   EXPECT_FALSE(FrameGetChild(pane, 1));
+}
+
+// Style 0x4000 adds the action child at the left, given the pane's agent;
+// the bars start 3 units to its right. Without the style there is none.
+TEST_F(GmStatusTest, ActionChild) {
+  S().characters = {kAgent, 11};
+  s_actionAgents.clear();
+  const FrameId plain = Pane(0x30000, kAgent);
+  EXPECT_FALSE(FrameGetChild(plain, 0));
+  EXPECT_TRUE(s_actionAgents.empty());
+  const FrameId pane = FrameCreate(m_root, 0x34000, 2, GmStatProc, kAgent, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{10, 50}, FramePoint{200, 30});
+  const FrameId action = FrameGetChild(pane, 0);
+  ASSERT_TRUE(action);
+  FrameSendMessage(pane, 70, reinterpret_cast<void*>(uintptr_t(11)), nullptr);
+  EXPECT_EQ(s_actionAgents, (std::vector<uint32_t>{kAgent, 11}));
+  FrameLayoutPass();
+  MathRect a = {}, health = {}, energy = {};
+  FrameGetRect(&a, action);
+  FrameGetRect(&health, FrameGetChild(pane, kHealth));
+  FrameGetRect(&energy, FrameGetChild(pane, kEnergy));
+  EXPECT_FLOAT_EQ(a.x0, 10);
+  EXPECT_FLOAT_EQ(a.x1 - a.x0, 20);
+  EXPECT_FLOAT_EQ(health.x0, 33);
+  EXPECT_FLOAT_EQ(health.x1, 210);
+  EXPECT_FLOAT_EQ(energy.x0, 33);
+  EXPECT_FLOAT_EQ(energy.y1 - energy.y0, 12);
+  // Coordinates grow upward: the energy bar along the bottom, health above.
+  EXPECT_FLOAT_EQ(energy.y0, 50);
+  EXPECT_FLOAT_EQ(health.y0, 62);
+  EXPECT_FLOAT_EQ(health.y1, 80);
+}
+
+std::wstring Coded(const wchar_t* coded) { return std::wstring(coded, TextCodedLength(coded)); }
+
+// The portrait (child 3, style 0x2000): controls {0, 0, 14} at creation,
+// then the agent and framing {3, 1}; a square at the top left, 3 in.
+TEST_F(GmCommanderTest, Portrait) {
+  s_portrait.clear();
+  const FrameId bar = Bar();
+  const FrameId portrait = FrameGetChild(bar, 3);
+  ASSERT_TRUE(portrait);
+  EXPECT_TRUE(FrameTestStyles(portrait, 0x2000));
+  EXPECT_EQ(s_portrait, (std::vector<std::vector<uint32_t>>{{88, 0, 0, 14}, {84, kHero}, {90, 3, 1}}));
+  FrameLayoutPass();
+  MathRect r = {}, energy = {};
+  FrameGetRect(&r, portrait);
+  FrameGetRect(&energy, FrameGetChild(bar, 6));
+  // The bar's client area is 300 x 80: 80 - 32 - 3 = 45 above the row.
+  MathRect client = {};
+  FrameGetClientRect(&client, bar);
+  const float room = client.y1 - client.y0 - 35;
+  EXPECT_FLOAT_EQ(r.x0 - client.x0, 3);
+  EXPECT_FLOAT_EQ(r.y1, client.y1);  // at the top: coordinates grow upward
+  EXPECT_FLOAT_EQ(r.x1 - r.x0, room);
+  EXPECT_FLOAT_EQ(r.y1 - r.y0, room);
+  EXPECT_FLOAT_EQ(energy.x0, r.x1);
+  // Coordinates grow upward: the target button in the bottom row, energy
+  // at the top.
+  MathRect target = {};
+  FrameGetRect(&target, FrameGetChild(bar, 8));
+  EXPECT_FLOAT_EQ(target.y0, client.y0);
+  EXPECT_FLOAT_EQ(energy.y1, client.y1);
+}
+
+// The tips: the modes' texts, and the target button's by its state, with
+// the hero's name (706: every character's name here) and the item's (708)
+// or the target's (704 when it is no valid character).
+TEST_F(GmCommanderTest, Tips) {
+  const FrameId bar = Bar();
+  for (uint32_t mode = 0; mode < 3; ++mode)
+    EXPECT_EQ(s_tips[FrameGetChild(bar, (int32_t)mode)], Coded(TextEncode(44156 + mode))) << mode;
+  const std::wstring hero = Coded(TextEncode(706)), item = Coded(TextEncode(708));
+  S().kind[kFoe + 1] = 219;
+  S().invalid.insert(kFoe + 1);
+  struct {
+    const char* what;
+    uint32_t    map, bundle, locked, target;
+    uint32_t    text;
+    uint32_t    second;  // 0: none, else the text id of parameter 11
+  } cases[] = {
+      {"carrying a bundle", MISSION_MAP_GAME, 77, kFoe, kFoe, 57912, 708},
+      {"bundle in an outpost", MISSION_MAP_OUTPOST, 77, 0, 0, 57912, 708},
+      {"outpost", MISSION_MAP_OUTPOST, 0, kFoe, kFoe, 56288, 0},
+      {"locked", MISSION_MAP_GAME, 0, kFoe, 0, 56286, 706},
+      {"locked on no character", MISSION_MAP_GAME, 0, kFoe + 1, 0, 56286, 704},
+      {"attackable target", MISSION_MAP_GAME, 0, 0, kFoe, 56285, 706},
+      {"no target", MISSION_MAP_GAME, 0, 0, 0, 56287, 0},
+      {"target not attackable", MISSION_MAP_GAME, 0, 0, kFoe + 1, 56287, 0},
+  };
+  for (const auto& c : cases) {
+    S().map = c.map;
+    S().bundles[kHero] = c.bundle;
+    S().heroes[kHero].targetAgent = c.locked;
+    S().target = c.target;
+    FrameBroadcastMessage(AV_MSG_TARGET, nullptr, nullptr);
+    const wchar_t* want = c.second ? TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1,
+                                                 TextEncode(c.second), 0)
+                                   : TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), 0);
+    EXPECT_EQ(s_tips[FrameGetChild(bar, 8)], Coded(want)) << c.what;
+  }
+  // The locked target's view created again: its name is set again.
+  S().map = MISSION_MAP_GAME;
+  S().bundles.clear();
+  S().heroes[kHero].targetAgent = kFoe;
+  s_tips.erase(FrameGetChild(bar, 8));
+  FrameBroadcastMessage(AV_MSG_CHAR_CREATED, reinterpret_cast<void*>(uintptr_t(kFoe)), nullptr);
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 8)],
+            Coded(TextEncodeF(56286, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1, TextEncode(706), 0)));
+}
+
+// The pet bar's portrait (child 4) and its buttons' tips: modes 1 and 2
+// their texts, the aggressive one its lock, its target or none.
+TEST_F(GmPetTest, PortraitAndTips) {
+  s_portrait.clear();
+  S().kind[kPet] = 219;
+  const FrameId bar = Bar();
+  const FrameId portrait = FrameGetChild(bar, 4);
+  ASSERT_TRUE(portrait);
+  EXPECT_TRUE(FrameTestStyles(portrait, 0x2000));
+  EXPECT_EQ(s_portrait, (std::vector<std::vector<uint32_t>>{{88, 0, 0, 14}, {84, kPet}, {90, 3, 1}}));
+  FrameLayoutPass();
+  IFrame::ContentStep(0.02f);
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 1)], Coded(TextEncode(58775)));
+  EXPECT_EQ(s_tips[FrameGetChild(bar, 2)], Coded(TextEncode(58776)));
+  const FrameId aggressive = FrameGetChild(bar, 0);
+  S().kind[kOtherFoe] = 0;
+  struct {
+    const char* what;
+    uint32_t    locked, target, text, second;
+  } cases[] = {{"locked", kFoe, 0, 56286, 706},          {"locked on no character", kOtherFoe, kFoe, 56286, 704},
+               {"attackable target", 0, kFoe, 56285, 706}, {"target not attackable", 0, kOtherFoe, 56287, 0},
+               {"no target", 0, 0, 56287, 0}};
+  for (const auto& c : cases) {
+    const uint32_t locked[2] = {kPet, c.locked};
+    FrameBroadcastMessage(CHAR_UI_PET_TARGET, const_cast<uint32_t*>(locked), nullptr);
+    S().target = c.target;
+    FrameInvalidate(aggressive);
+    IFrame::ContentStep(0.02f);
+    const wchar_t* want = c.second ? TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), TEXT_PARAM_SEG1 + 1,
+                                                 TextEncode(c.second), 0)
+                                   : TextEncodeF(c.text, TEXT_PARAM_SEG1, TextEncode(706), 0);
+    EXPECT_EQ(s_tips[aggressive], Coded(want)) << c.what;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uitip.h"
 
 namespace {
 
@@ -30,8 +31,16 @@ enum : uint32_t {
   kArtButtons     = 283999,
   kArtHighlight   = 152636,
   kKindCharacter  = 219,
+  kTipModes       = 58774,  // + mode
+  kTipLocked      = 56286,  // {10 pet, 11 target}
+  kTipAttack      = 56285,  // {10 pet, 11 target}
+  kTipNoTarget    = 56287,  // {10 pet}
+  kTextNoName     = 704,
+  kMsgPortraitAgent    = 84,
+  kMsgPortraitControls = 88,  // {rotation, rotate cursor, framing kind}
+  kMsgPortraitFraming  = 90,  // {framing kind, immediate}
 };
-enum : int32_t { kChildEffects = 5, kChildStatus = 6, kChildEffects2 = 7 };
+enum : int32_t { kChildPortrait = 4, kChildEffects = 5, kChildStatus = 6, kChildEffects2 = 7 };
 
 struct BarRecord {
   FrameId  frame;
@@ -94,6 +103,38 @@ void UpdateAggressive(FrameId button) {
   const bool     enable =
       pet && CharCliGetPetInfo(pet, &info) && (Ask(button, kNotifyLocked, 0) || Attackable(AvGetTarget()));
   FrameEnable(button, enable);
+}
+
+// A valid character's name, else text 704.
+const wchar_t* AgentName(uint32_t agent) {
+  if (agent && AvValidate(agent) && AvGetKind(agent) == kKindCharacter)
+    if (const wchar_t* name = CharCliGetCharacterName(agent); name && TextValidateCoded(name))
+      return name;
+  return TextEncode(kTextNoName);
+}
+
+// Modes 1 and 2 name their mode; the aggressive button its lock, the target
+// it would lock onto or none. No pet, no tip.
+void UpdateTip(const ButtonRecord* rec) {
+  const uint32_t pet = Ask(rec->frame, kNotifyPet, 0);
+  if (!pet) {
+    FrameClearTip(rec->frame);
+    return;
+  }
+  const wchar_t* tip;
+  if (rec->mode != 0) {
+    tip = TextEncode(kTipModes + rec->mode);
+  } else {
+    const wchar_t* name   = AgentName(pet);
+    const uint32_t locked = Ask(rec->frame, kNotifyLocked, 0), current = AvGetTarget();
+    if (locked)
+      tip = TextEncodeF(kTipLocked, TEXT_PARAM_SEG1, name, TEXT_PARAM_SEG1 + 1, AgentName(locked), 0);
+    else if (Attackable(current))
+      tip = TextEncodeF(kTipAttack, TEXT_PARAM_SEG1, name, TEXT_PARAM_SEG1 + 1, AgentName(current), 0);
+    else
+      tip = TextEncodeF(kTipNoTarget, TEXT_PARAM_SEG1, name, 0);
+  }
+  FrameSetTip(rec->frame, 0, UiTipTextProc, tip, TextCodedLength(tip) * (uint32_t)sizeof(wchar_t));
 }
 
 void Choose(const ButtonRecord* rec) {
@@ -177,6 +218,7 @@ int ButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
                                nullptr);
       if ((build->layers & (1u << 5)) && FrameIsMouseOver(hdr->frameId) && s_highlightImages)
         FrameAddImageListImage(hdr->frameId, box, s_highlightImages, 0, 0, nullptr);
+      UpdateTip(rec);
       break;
     }
     case FRAME_MSG_MEASURE: {
@@ -198,6 +240,12 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
   *hdr->param    = reinterpret_cast<uintptr_t>(bar);
   for (uint32_t mode = 0; mode < kModes; ++mode)
     FrameCreate(hdr->frameId, 256, (int32_t)mode, ButtonProc, mode, nullptr);
+  if (FrameId portrait = FrameCreate(hdr->frameId, 0x2000, kChildPortrait, GmAgentDollProc, 0, nullptr)) {
+    uint32_t controls[3] = {0, 0, 14}, framing[2] = {3, 1};
+    FrameSendMessage(portrait, kMsgPortraitControls, controls, nullptr);
+    FrameSendMessage(portrait, kMsgPortraitAgent, Word(bar->pet), nullptr);
+    FrameSendMessage(portrait, kMsgPortraitFraming, framing, nullptr);
+  }
   const FrameId effects = FrameCreate(hdr->frameId, 0x4100, kChildEffects, GmEffectsProc, 0, nullptr);
   const FrameId status  = FrameCreate(hdr->frameId, 0xA0100, kChildStatus, GmStatProc, 0, nullptr);
   const FrameId effects2 = FrameCreate(hdr->frameId, 0x6100, kChildEffects2, GmEffectsProc, 0, nullptr);
@@ -273,18 +321,28 @@ int GmPetCommanderProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-      // The buttons along the right, the status and effect rows beside them.
-      const float side = a->clientHeight < 32 ? a->clientHeight : 32;
+      // The portrait a square at the left, the buttons along the right, the
+      // status and effect rows between them (coordinates grow upward: the
+      // status along the top, the effects below it).
+      const float h = a->clientHeight, side = h < 32 ? h : 32;
       for (int32_t code = 0; code < (int32_t)kModes; ++code)
         if (FrameId b = FrameGetChild(hdr->frameId, code))
-          FrameSetRectOrigin(b, FramePoint{a->clientWidth - side * (float)(kModes - code), 0}, FramePoint{side, side});
-      const float w = a->clientWidth - side * kModes > 0 ? a->clientWidth - side * kModes : 0;
+          FrameSetRectOrigin(b, FramePoint{a->clientWidth - side * (float)(kModes - code), h - side}, FramePoint{side, side});
+      float       left  = 0;
+      const float right = a->clientWidth - side * kModes > 0 ? a->clientWidth - side * kModes : 0;
+      if (FrameId p = FrameGetChild(hdr->frameId, kChildPortrait)) {
+        const float square = a->clientHeight < right ? a->clientHeight : right;
+        FrameSetRectOrigin(p, FramePoint{0, h - square}, FramePoint{square, square});
+        left = square + 2 < right ? square + 2 : right;
+      }
+      const float w = right - left;
+      const float below = h > 16 ? h - 16 : 0;
       if (FrameId s = FrameGetChild(hdr->frameId, kChildStatus))
-        FrameSetRectOrigin(s, FramePoint{0, 0}, FramePoint{w, 16});
+        FrameSetRectOrigin(s, FramePoint{left, below}, FramePoint{w, h < 16 ? h : 16});
       if (FrameId e = FrameGetChild(hdr->frameId, kChildEffects))
-        FrameSetRectOrigin(e, FramePoint{0, 16}, FramePoint{w, a->clientHeight > 16 ? a->clientHeight - 16 : 0});
+        FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{w, below});
       if (FrameId e = FrameGetChild(hdr->frameId, kChildEffects2))
-        FrameSetRectOrigin(e, FramePoint{0, 16}, FramePoint{w, a->clientHeight > 16 ? a->clientHeight - 16 : 0});
+        FrameSetRectOrigin(e, FramePoint{left, 0}, FramePoint{w, below});
       return 1;
     }
     case CHAR_UI_PET_REMOVED:

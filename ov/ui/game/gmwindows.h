@@ -177,6 +177,20 @@ int PtFrameProc(const FrameMsgHdr* hdr, void* data, void* result);
 // feedback") and its selection dot; the agent's team colour index.
 int      GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result);
 int      GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The agent's current action (same owner), given the agent with message 70.
+int      GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result);
+// An agent's 3-D portrait: the agent doll (`GmAgentDollProc` below), with
+// messages 84 (the agent), 88 {rotation, rotate cursor, framing kind} and 90
+// {framing kind, immediate}.
+// The dialogue pane's portrait: the agent's model in the agent view ("Agent
+// view core"; none without one) and whether an object is linked to it; the
+// agent's five visual slots {low: component item, high: value} with their
+// colour parameters ("Controlled character"); its appearance is
+// `CharCliGetAgentAppearance` below.
+const HandleRec* AvGetModel(uint32_t agent);
+bool             AvHasLinkedObject(uint32_t agent);
+uint32_t         CharCliGetAgentVisual(uint32_t agent, uint32_t slot);
+uint32_t         CharCliGetAgentVisualParam(uint32_t agent, uint32_t slot);
 uint32_t AvGetTeamColorIndex(uint32_t agent);
 // The colour (ARGB) of the agent's name.
 uint32_t AvGetNameColor(uint32_t agent);

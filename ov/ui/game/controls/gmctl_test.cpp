@@ -11,7 +11,9 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/dx9/shbin/dxshbin.h"
 #include "engine/gr/grmat.h"
+#include "engine/gr/grmatfile.h"
 #include "engine/gr/testing/grbuiltin.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/controls/gmctlint.h"
@@ -186,6 +188,10 @@ TEST_F(GmCtlTest, IconsComeFromTheSharedCacheWithTheirMaterials) {
     const GmCtlMatImage& image = kGmCtlMatImages[desaturated ? 1 : 0];
     GrMaterialHeader     h;
     ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(image.data, image.bytes, e, &h));
+    // Its pixel program's chunk passes the back end's checks.
+    GrMaterialChunk program;
+    ASSERT_TRUE(IGrMaterialFindChunk(image.data, image.bytes, AMAT_CHUNK_DX9S, &program)) << desaturated;
+    EXPECT_EQ(DxShbinResult::kOk, DxShbinValidate(program.start, program.size + 8)) << desaturated;
     // The header asks for what the control gives it (its textures and no
     // transforms): one asking for more would not be drawn at all.
     const size_t   before = Logged(L"Material");
