@@ -369,8 +369,14 @@ void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float 
     // NPC beside it.
     RealmAgentCreate(conn, 100, playerClass, 1, startX, startY, 288.0f, 1);
     RealmAgentControl(conn, 100, 3);
-    RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 300.0f, startY, 150.0f, 1);
-    RealmAgentPatrol(conn, 101, startX + 300.0f, startY + 600.0f);
+    if (name == "fight") {
+      // The NPC that fights the player stands before it, turned to it.
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 200.0f, startY - 60.0f, 150.0f, 1);
+      RealmAgentRotate(conn, 101, 3.1415927f);
+    } else {
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 300.0f, startY, 150.0f, 1);
+      RealmAgentPatrol(conn, 101, startX + 300.0f, startY + 600.0f);
+    }
   }
   std::string fault;
   {

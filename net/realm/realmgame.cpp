@@ -400,7 +400,7 @@ void RealmWorldOnLogin(RealmConn* conn) {
     RunOutpost(conn, 1);
     const WorldgenStart& start = kWorldgenStarts[0];
     if (RealmAgentEnabled())
-      RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+      RealmAgentRunWorld(conn, "fight", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
     RealmCharRunFight(conn);
   }
   if (world == "mission")
