@@ -374,8 +374,11 @@ void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float 
       RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 200.0f, startY - 60.0f, 150.0f, 1);
       RealmAgentRotate(conn, 101, 3.1415927f);
     } else {
-      RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 300.0f, startY, 150.0f, 1);
-      RealmAgentPatrol(conn, 101, startX + 300.0f, startY + 600.0f);
+      // The walking NPC keeps behind the player's start, out of the camera's
+      // first view (the camera looks along +x): pictures of the outpost do
+      // not catch it part way.
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX - 700.0f, startY, 150.0f, 1);
+      RealmAgentPatrol(conn, 101, startX - 700.0f, startY + 600.0f);
     }
   }
   std::string fault;

@@ -61,7 +61,7 @@ TEST_F(UiHostMonster, TheFightsNpcIsDrawnAsTheGeneratedMonster) {
   ASSERT_EQ(0, Run("monster-fight", L"-windowed", 90000)) << s_log;
   ASSERT_EQ(1u, Lines(s_log, "uihost: monster case done").size()) << s_log;
   EXPECT_EQ("1", Field("monster view model ")) << s_log;
-  for (const char* fault : {"has no model file; not drawn", "could not be created", "class records not built"})
+  for (const char* fault : {"has no model file; not drawn", "could not be created", "CharCli: class record"})
     EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
   EXPECT_GT(MonsterShare("monster-fight"), 0.002);
   ExpectPicture("monster-fight", 3.0, 0.02, s_log);
