@@ -1,6 +1,6 @@
 """The monster of the realm's worlds in the world pack, small and simple: its
 model file (a composite skeleton with the character animation set, as the
-races' skeletons: compositeparts.py and anim.py), one piece of geometry for
+races' skeletons: compositeparts.py and anim.py), one geometry file for
 that skeleton (a squat, broad-shouldered creature with horns, made of boxes
 skinned to the skeleton's bones, drawing from the skin blit texture) and its
 skin texture (a DDS of red-brown bands, darker stripes across).
