@@ -369,8 +369,17 @@ void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float 
     // NPC beside it.
     RealmAgentCreate(conn, 100, playerClass, 1, startX, startY, 288.0f, 1);
     RealmAgentControl(conn, 100, 3);
-    RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 300.0f, startY, 150.0f, 1);
-    RealmAgentPatrol(conn, 101, startX + 300.0f, startY + 600.0f);
+    if (name == "fight") {
+      // The NPC that fights the player stands before it, turned to it.
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 200.0f, startY - 60.0f, 150.0f, 1);
+      RealmAgentRotate(conn, 101, 3.1415927f);
+    } else {
+      // The walking NPC keeps behind the player's start, out of the camera's
+      // first view (the camera looks along +x): pictures of the outpost do
+      // not catch it part way.
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX - 700.0f, startY, 150.0f, 1);
+      RealmAgentPatrol(conn, 101, startX - 700.0f, startY + 600.0f);
+    }
   }
   std::string fault;
   {

@@ -48,5 +48,6 @@ bool RealmAgentServerPosition(uint32_t agent, float* x, float* y, uint32_t* time
 // "crowd" world always does.
 void RealmAgentEnable(bool on);
 bool RealmAgentEnabled();
-// Runs the agents of a world script on a connection ("outpost", "crowd").
+// Runs the agents of a world script on a connection ("outpost", "crowd",
+// "fight": the NPC stands before the player's agent, turned to it).
 void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float startY, uint32_t playerClass);

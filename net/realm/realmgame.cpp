@@ -242,6 +242,21 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind) {
   GameMsg(90).U(0).Send(conn);
   GameMsg(241).U(1).Send(conn);
   GameMsg(88).U(kPlayerId).U(kAgent).U(appearance).U(20).U(0).U(0).Text(name).Send(conn);
+  // The class of the worlds' NPCs (monster class 1): the generated
+  // monster's model file and skin, level 5, its geometry as the class's
+  // composite list.
+  GameMsg(85)
+      .U(1)
+      .U(kWorldgenMonster.model)
+      .U(kWorldgenMonster.skin)
+      .U(0)  // packed appearance
+      .U(0)  // class value: no colour shift, normal scale
+      .U(kWorldgenMonster.flags)
+      .U(0)  // profession
+      .U(5)  // level
+      .Units(RealmChatCoded("Ogre"))
+      .Send(conn);
+  GameMsg(86).U(1).Words({kWorldgenMonster.geometry}).Send(conn);
   GameMsg(182).U(kAgent).U(primary).U(0).U(1).Send(conn);
   GameMsg(55).U(kAgent).U(0).U(0).Send(conn);
   GameMsg(56).U(kAgent).U(kRealmCharAttribPoints).Send(conn);
@@ -385,7 +400,7 @@ void RealmWorldOnLogin(RealmConn* conn) {
     RunOutpost(conn, 1);
     const WorldgenStart& start = kWorldgenStarts[0];
     if (RealmAgentEnabled())
-      RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+      RealmAgentRunWorld(conn, "fight", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
     RealmCharRunFight(conn);
   }
   if (world == "mission")

@@ -18,6 +18,7 @@
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "explore_world.inc"
+#include "worldgen.inc"
 
 namespace {
 using namespace gamemsgdesc;
@@ -92,7 +93,7 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   std::vector<uint32_t> ids;
   for (const Got& g : s_got)
     ids.push_back(g.id);
-  EXPECT_EQ(ids, (std::vector<uint32_t>{10,  15,  29,  48,  90,  241, 88,  182, 55,  56,  57,  58,  217, 218, 232,
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10,  15,  29,  48,  90,  241, 88,  85,  86,  182, 55,  56,  57,  58,  217, 218, 232,
                                          365, 408, 419, 383, 430, 430, 378, 412, 412, 413, 407, 405, 406, 414, 428,
                                          428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416,
                                          // the items (realmitem.cpp)
@@ -102,7 +103,7 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 476, 476, 476, 477, 474,
                                          479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 372, 375, 375,
                                          376, 367}));
-  ASSERT_EQ(s_got.size(), 101u);
+  ASSERT_EQ(s_got.size(), 103u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -110,11 +111,25 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   const Got& player = s_got[6];
   EXPECT_EQ(At(player, 4), 1u);
   EXPECT_EQ(At(player, 8), 100u);
-  const Got& location = s_got[16];
+  // 85 and 86: monster class 1, the NPCs' class, names the generated
+  // monster's model file (word 0) and skin (word 1), class flag 4 (word 4),
+  // level 5 (the last byte field) and lists the monster's geometry.
+  const Got& monster = s_got[7];
+  EXPECT_EQ(At(monster, 4), 1u);
+  EXPECT_EQ(At(monster, 8), kWorldgenMonster.model);
+  EXPECT_EQ(At(monster, 12), kWorldgenMonster.skin);
+  EXPECT_EQ(At(monster, 24), kWorldgenMonster.flags);
+  EXPECT_EQ(At(monster, 28), 0u);  // profession
+  EXPECT_EQ(At(monster, 32), 5u);  // level
+  const Got& parts = s_got[8];
+  EXPECT_EQ(At(parts, 4), 1u);
+  EXPECT_EQ(At(parts, 8), 1u);  // one id
+  EXPECT_EQ(At(parts, 12), kWorldgenMonster.geometry);
+  const Got& location = s_got[18];
   EXPECT_EQ(At(location, 4), 1u);
   EXPECT_EQ(At(location, 8), 1u);   // mission 1
   EXPECT_EQ(At(location, 12), 0u);  // an outpost
-  const Got& enter = s_got[17];
+  const Got& enter = s_got[19];
   EXPECT_EQ(At(enter, 4), 1u);
   EXPECT_EQ(At(enter, 28), 600001u);  // after w5 i2 i1 i4 i1 i1
   float x, y;
@@ -129,18 +144,18 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   // 412: a game with two teams, the second team's name after the first
   // team record (9 words and 48 units); 405: the map file's id in phase 1;
   // 414: two records; 428: the second party of token 0x7E.
-  const Got& game = s_got[22];
+  const Got& game = s_got[24];
   EXPECT_EQ(At(game, 4), 0x0A000001u);
   EXPECT_EQ(At(game, 28), 2u);
   EXPECT_EQ(game.bytes[32 + 132 + 36], 'B');
-  const Got& data = s_got[26];
+  const Got& data = s_got[28];
   EXPECT_EQ(At(data, 4), 6u);
   EXPECT_EQ(At(data, 10), 600001u);
-  const Got& versions = s_got[28];
+  const Got& versions = s_got[30];
   EXPECT_EQ(At(versions, 4), 2u);
   EXPECT_EQ(At(versions, 16), 2u);
   EXPECT_EQ(At(versions, 20), 7u);
-  EXPECT_EQ(At(s_got[30], 8), 0x7Eu);
+  EXPECT_EQ(At(s_got[32], 8), 0x7Eu);
 
   // What the client sends is recorded: a character and a mission request.
   uintptr_t m94[]  = {94, 1, 2};

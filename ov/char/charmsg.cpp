@@ -209,7 +209,11 @@ uint32_t CharMsgDispatch(const void* msg, void*) {
     }
     case 87: CharCliOnPlayerInfo(f.U(1), f.T(2, text[0])); break;
     case 88: {
+      // The player's appearance is the packed appearance word of the class
+      // data (word 2, which the views read) and stays in word 3 as well,
+      // whose sex slot picks the text style of the player's chat lines.
       uint32_t words[8] = {};
+      words[2] = f.U(3);
       words[3] = f.U(3);
       words[4] = f.U(5);
       words[5] = CharDataAppearanceUnpack(3, f.U(3));

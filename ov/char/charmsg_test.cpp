@@ -210,13 +210,41 @@ TEST_F(CharMsg, PlayerRecordFromItsFields) {
   const uint32_t appearance = 5u << 20 | 1;
   EXPECT_TRUE(Receive(Wire(88).U32(7).U32(12).U32(appearance).U8(9).U32(0x800).U32(0xDEAD).Text(L"Ann")));
   const uint32_t* data = CharCliGetPlayerData(7);
-  const uint32_t expect[8] = {0, 0, 0, appearance, 0x808, 5, 9, 0};
+  const uint32_t expect[8] = {0, 0, appearance, appearance, 0x808, 5, 9, 0};
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(data[i], expect[i]) << i;
   EXPECT_EQ(CharCliGetPlayerAgent(7), 12u);
   EXPECT_STREQ(CharCliGetPlayerCharName(7), L"Ann");
   agentdouble::g_localPlayerId = 7;
   EXPECT_EQ(CharCliAgentGetControlled(), 12u);
+}
+
+// A player's appearance from message 88 is what its character view reads
+// (the packed appearance) and what its chat lines' style reads (slot 6, the
+// sex, of word 3); word 5 is its profession (slot 3, bits 20-23).
+TEST_F(CharMsg, PlayerAppearanceReachesTheViewsAndTheChatStyle) {
+  struct Case {
+    uint32_t appearance, profession, sex;
+  };
+  const Case cases[] = {{0x00A00001u, 10, 1}, {0x00300000u, 3, 0}, {0x12345678u, 3, 0},
+                        {0xFFFFFFFFu, 15, 1}, {0x00000000u, 0, 0},  {0x01F00000u, 15, 0}};
+  uint32_t player = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appearance);
+    const uint32_t agent = 20 + player;
+    ASSERT_TRUE(agentdouble::Create(agent, CHAR_CLASS_PLAYER_BASE + player));
+    EXPECT_TRUE(Receive(Wire(88).U32(player).U32(agent).U32(c.appearance).U8(2).U32(0).U32(0).Text(L"Pat")));
+    EXPECT_EQ(CharCliGetAgentPackedAppearance(agent), c.appearance);
+    const uint32_t* data = CharCliGetPlayerData(player);
+    EXPECT_EQ(data[5], c.profession);
+    EXPECT_EQ(data[3] & 1, c.sex);  // slot 6: bit 0
+    const CharCliClassRecord* record = CharCliGetClassRecordById(CHAR_CLASS_PLAYER_BASE + player);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->appearance, c.appearance);
+    EXPECT_EQ(record->defaultProfession, c.profession);
+    EXPECT_EQ(record->modelFileId, 0u);  // players are composites
+    ++player;
+  }
 }
 
 TEST_F(CharMsg, MonsterClassRecordPutsZeroBeforeTheLastField) {
@@ -226,6 +254,17 @@ TEST_F(CharMsg, MonsterClassRecordPutsZeroBeforeTheLastField) {
   const uint32_t expect[8] = {11, 12, 13, 14, 15, 16, 0, 18};
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(data[i], expect[i]) << i;
+  // Its record: model 11, skin 12, appearance 13, flags 15, profession 16,
+  // level 18; class value 14.
+  const CharCliClassRecord* r = CharCliGetClassRecordById(CHAR_CLASS_MONSTER_BASE + 3);
+  ASSERT_NE(r, nullptr);
+  const uint32_t got[7]    = {r->flags,      r->defaultProfession, r->defaultLevel,   r->modelFileId,
+                              r->skinFileId, r->appearance,        r->professionValue};
+  const uint32_t wanted[7] = {15, 16, 18, 11, 12, 13, 16};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(got[i], wanted[i]) << i;
+  ASSERT_TRUE(agentdouble::Create(9, CHAR_CLASS_MONSTER_BASE + 3));
+  EXPECT_EQ(CharCliGetAgentClassValue(9), 14u);
 }
 
 TEST_F(CharMsg, DisplayClassOfACharacterAgent) {

@@ -2,7 +2,10 @@
 // client's class records and the mission map as doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,8 @@
 using namespace compositedouble;
 
 namespace {
+
+#include "monster.inc"
 
 constexpr uint32_t kSkinFile  = 0x7100;
 constexpr uint32_t kModelFile = 0x7200;  // not in the archive: the placeholder model
@@ -178,4 +183,64 @@ TEST_F(CompositeModelTest, ClassWithoutModelFileOrRecordGetsNoModel) {
     HandleClose(h);
   }
   Reset();
+}
+
+// The realm's monster from the world pack's generator: its class record
+// names the model file and the skin, its class lists the geometry. The
+// monster is the combined model (valid, of the skeleton's cylinder, with
+// the character animation set's still sequence), skinned with the
+// generated 64 x 64 skin, which the class's cache keeps.
+TEST_F(CompositeModelTest, TheRealmsMonsterIsItsGeneratedModel) {
+  std::ifstream              f(std::string(OV_COMPOSITE_GEN_DIR) + "/monster.pak", std::ios::binary);
+  const std::vector<uint8_t> pack(std::istreambuf_iterator<char>(f), {});
+  ASSERT_GE(pack.size(), 8u);
+  uint32_t count = 0;
+  memcpy(&count, pack.data() + 4, 4);
+  ASSERT_EQ(3u, count);
+  size_t at = 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t head[2];
+    ASSERT_LE(at + 8, pack.size());
+    memcpy(head, pack.data() + at, 8);
+    ASSERT_LE(at + 8 + head[1], pack.size());
+    HFile file = FileOpenIdStream(nullptr, head[0], 0, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(FileWriteAll(file, pack.data() + at + 8, head[1]));
+    FileClose(file);
+    at += 8 + head[1];
+  }
+  g_class.flags       = kMonsterClassFlags;
+  g_class.modelFileId = kMonsterModel;
+  g_class.skinFileId  = kMonsterSkin;
+  g_geometry          = {kMonsterGeometry};
+  LogCapture log;
+  HModel     model = nullptr;
+  float      scale = 0;
+  HComposite h     = CompositeCreateMonster(1, 0x20000001, GrPoint3{0, 0, 0}, &model, &scale);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(model);
+  Settle();
+  EXPECT_TRUE(ModelIsValid(model));
+  EXPECT_FLOAT_EQ(1.0f, scale);
+  float radius = 0, top = 0, bottom = 0;
+  ModelGetBoundCylinder(model, 0, &radius, &top, &bottom);
+  EXPECT_FLOAT_EQ(18.0f, radius);
+  CArray<uint32_t> sequences;
+  ModelGetSequences(model, &sequences);
+  EXPECT_GT(sequences.Count(), 1u);
+  EXPECT_TRUE(std::find(sequences.begin(), sequences.end(), 0x51u) != sequences.end());
+  HGrTexture skin = ModelGetBlitTexture(model, 0);
+  ASSERT_TRUE(skin);
+  const CIGrTexture2dData* d = IGrTexture2dGet(skin);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(64, (int)d->m_dims.x);
+  EXPECT_EQ(64, (int)d->m_dims.y);
+  HGrTexture cached = CompositeMonsterSkinFind(0x20000001);
+  EXPECT_TRUE(cached);
+  EXPECT_FALSE(log.Has("could not be created"));
+  for (HGrTexture t : {skin, cached})
+    if (t)
+      HandleClose(t);
+  HandleClose(model);
+  HandleClose(h);
 }

@@ -13,7 +13,9 @@
                                      the composite parts (skeletons, part geometry, part textures
                                      with their companions: models/compositeparts.py), then the
                                      character views' bar, marker and blob textures (plain DDS,
-                                     models/anim.py), then the composite catalogue (13290,
+                                     models/anim.py), then the realm's monster (its model file,
+                                     geometry and skin: models/monster.py), then the composite
+                                     catalogue (13290,
                                      models/composite.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
@@ -50,7 +52,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import anim, composite, compositeparts, expanded, packmodel, pregamescene
+from .models import anim, composite, compositeparts, expanded, monster, packmodel, pregamescene
 from . import write_file
 
 
@@ -104,6 +106,9 @@ def main():
     for name, data in worlds.chunk_seeds().items():
         write_file(os.path.join(out, 'seeds', name + '.strip'), data)
         write_file(os.path.join(out, 'seeds', name + '.bloat'), expand.expand(data))
+    inc.append('struct WorldgenMonster { uint32_t model, geometry, skin, flags; };')
+    inc.append('static const WorldgenMonster kWorldgenMonster = {%d, %d, %d, 0x%x};' % (
+        monster.MODEL, monster.GEOMETRY, monster.SKIN, monster.CLASS_FLAGS))
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')
     for text in ['', 'a', 'A', 'FILT', 'Map\\Outpost.dat', 'zz9', '\u0101\u0100', strhash.archive_name(600001)]:
@@ -124,7 +129,7 @@ def main():
     parts = compositeparts.pack_files(catalogue)
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
-                                                      worldprops.model_files() + parts + anim.texture_files() +
+                                                      worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.

@@ -7,6 +7,7 @@
 #include "base/rtl/array.h"
 #include "engine/agent/agent.h"
 #include "engine/sound/snd.h"
+#include "ov/char/charcli.h"
 #include "ov/char/cli/charvalue.h"
 #include "ov/item/itemcli.h"
 
@@ -79,6 +80,8 @@ struct CharCliChar {
 
 struct CharCliMonsterClass {
   uint32_t  classData[8];
+  // The class record read from the class data when asked for.
+  CharCliClassRecord record;
   wchar_t*  name;
   uint32_t* compositeIds;
   uint32_t  compositeCount;
@@ -87,6 +90,7 @@ struct CharCliMonsterClass {
 struct CharCliPlayer {
   uint32_t agentId;
   uint32_t classData[8];
+  CharCliClassRecord record;
   wchar_t* displayName;
   wchar_t* charName;
   uint32_t observedPlayer;

@@ -451,6 +451,70 @@ TEST_F(CharModel, CompositeDataOfMonsterCharactersPassesOverHiddenIds) {
   EXPECT_EQ(index, 0u);
 }
 
+// Class records and class values read from the class data, by class id
+// and by agent (the display class first); ids the client has no class
+// for give no record.
+TEST_F(CharModel, ClassRecordsAndValuesFromTheClassData) {
+  const uint32_t wolf[8] = {210300, 390000, 0x00A00001, 0x96000010, 0x8004, 3, 0, 12};
+  const uint32_t bear[8] = {210310, 0, 0, 0, 0x10, 0, 0, 0};
+  const uint32_t aria[8] = {0, 0, 0x00200001, 0x00200001, 0x808, 2, 7, 0};
+  CharCliOnMonsterClass(1, wolf, L"Wolf");
+  CharCliOnMonsterClass(3, bear, L"Bear");
+  CharCliOnPlayer(5, 0, aria, L"Aria");
+  struct Case {
+    uint32_t classId;
+    bool     found;
+    CharCliClassRecord record;  // flags, profession, level, model, skin, appearance, profession value
+  };
+  const Case cases[] = {
+      {Monster(1), true, {0x8004, 3, 12, 210300, 390000, 0x00A00001, 3}},
+      {Monster(3), true, {0x10, 0, 0, 210310, 0, 0, 0}},
+      {Monster(2), true, {}},  // inside the array, never received: no model
+      {Player(5), true, {0x808, 2, 0, 0, 0, 0x00200001, 2}},
+      {Monster(4), false, {}},
+      {Player(6), false, {}},
+      {0x10000001, false, {}},
+      {0x40000000, false, {}},
+      {0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classId);
+    const CharCliClassRecord* r = CharCliGetClassRecordById(c.classId);
+    ASSERT_EQ(r != nullptr, c.found);
+    if (!r)
+      continue;
+    EXPECT_EQ(r->flags, c.record.flags);
+    EXPECT_EQ(r->defaultProfession, c.record.defaultProfession);
+    EXPECT_EQ(r->defaultLevel, c.record.defaultLevel);
+    EXPECT_EQ(r->modelFileId, c.record.modelFileId);
+    EXPECT_EQ(r->skinFileId, c.record.skinFileId);
+    EXPECT_EQ(r->appearance, c.record.appearance);
+    EXPECT_EQ(r->professionValue, c.record.professionValue);
+  }
+  // By agent: a wolf, a bear shown as a wolf, a player, no character.
+  agentdouble::Create(10, Monster(1));
+  agentdouble::Create(11, Monster(3));
+  agentdouble::Create(12, Player(5));
+  CharCliCharFind(11)->displayClassId = Monster(1);
+  struct AgentCase {
+    uint32_t agent, modelFileId, classValue;
+  };
+  const AgentCase agents[] = {{10, 210300, 0x96000010}, {11, 210300, 0x96000010}, {12, 0, 0}};
+  for (const AgentCase& a : agents) {
+    SCOPED_TRACE(a.agent);
+    const CharCliClassRecord* r = CharCliGetClassRecord(a.agent);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->modelFileId, a.modelFileId);
+    EXPECT_EQ(CharCliGetAgentClassValue(a.agent), a.classValue);
+  }
+  EXPECT_EQ(CharCliGetClassRecord(99), nullptr);
+  EXPECT_EQ(CharCliGetAgentClassValue(99), 0u);
+  // A class received again is read again.
+  CharCliOnMonsterClass(1, bear, L"Bear");
+  EXPECT_EQ(CharCliGetClassRecord(10)->modelFileId, 210310u);
+  EXPECT_EQ(CharCliGetAgentClassValue(10), 0u);
+}
+
 TEST_F(CharModel, AgentNamesOfNpcMembersAreAnnounced) {
   ctx->npcMembers.Add({8, 0, Monster(1)});
   CharCliOnAgentName(8, L"Mhenlo");

@@ -469,29 +469,78 @@ uint32_t CharCliGetPlayerObservedId(uint32_t playerId) {
 }
 
 // ---------------------------------------------------------------------------
-// Not built yet: the class records and class values that the composite
-// models read (logged once): no model or skin file, no shift, the scale
-// left (0 reads as 100 percent). Kept with the model so that the program
-// links them with the composite models' other readers.
+// Class records: what the character views and the composite models read of
+// a class, taken from its class data. Words 0 and 1 (passed on unread by the
+// rest of the client) name the model file and the skin texture file of a
+// monster class; word 2 is the packed appearance, word 4 the class flags,
+// word 5 the profession (of a player, the primary one; the profession emotes
+// read it too) and word 7 the shown value, which is the level. Word 3 of a
+// monster class is its class value (hue, saturation and lightness shifts,
+// scale in percent); players carry their second appearance word there and
+// have class value 0.
 
 namespace {
-void ClassRecordsNotBuilt(bool* logged, const char* what) {
-  if (!*logged) {
-    *logged = true;
-    LogMsg(1, "CharCli: %s not built", what);
+void ReadClassRecord(const uint32_t data[8], CharCliClassRecord* out) {
+  out->modelFileId       = data[0];
+  out->skinFileId        = data[1];
+  out->appearance        = data[2];
+  out->flags             = data[4];
+  out->defaultProfession = data[5];
+  out->professionValue   = data[5];
+  out->defaultLevel      = data[7];
+}
+
+// The class that gives a character agent its looks: the display class when
+// it has one, else its own.
+bool LooksClassOf(uint32_t agent, const char* what, uint32_t* classId) {
+  const CharCliChar* c = CharCliCharFind(agent);
+  if (!c) {
+    LogMsg(2, "CharCli: %s: agent %u is no character", what, agent);
+    return false;
   }
+  *classId = c->displayClassId ? c->displayClassId : c->classId;
+  return true;
 }
 }  // namespace
 
-const CharCliClassRecord* CharCliGetClassRecordById(uint32_t) {
-  static bool                     s_logged;
-  static const CharCliClassRecord s_none = {};
-  ClassRecordsNotBuilt(&s_logged, "class records");
-  return &s_none;
+const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
+  CharCliContext* context = CharCliGetContext();
+  if (!context)
+    return nullptr;
+  const uint32_t index = classId & ~CHAR_CLASS_BASE_MASK;
+  switch (classId & CHAR_CLASS_BASE_MASK) {
+    case CHAR_CLASS_MONSTER_BASE:
+      if (index < context->monsterClasses.Count()) {
+        CharCliMonsterClass& mc = context->monsterClasses[index];
+        ReadClassRecord(mc.classData, &mc.record);
+        return &mc.record;
+      }
+      break;
+    case CHAR_CLASS_PLAYER_BASE:
+      if (index < context->players.Count()) {
+        CharCliPlayer& p = context->players[index];
+        ReadClassRecord(p.classData, &p.record);
+        return &p.record;
+      }
+      break;
+    default:
+      // Class ids come from the server: another base is refused.
+      LogMsg(2, "CharCli: class record: class id 0x%x has no class base", classId);
+      return nullptr;
+  }
+  LogMsg(2, "CharCli: class record: class 0x%x not received", classId);
+  return nullptr;
 }
-const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) { return CharCliGetClassRecordById(agent); }
-uint32_t CharCliGetAgentClassValue(uint32_t) {
-  static bool s_logged;
-  ClassRecordsNotBuilt(&s_logged, "class values");
-  return 0;
+
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) {
+  uint32_t classId = 0;
+  return LooksClassOf(agent, "class record", &classId) ? CharCliGetClassRecordById(classId) : nullptr;
+}
+
+uint32_t CharCliGetAgentClassValue(uint32_t agent) {
+  uint32_t classId = 0;
+  if (!LooksClassOf(agent, "class value", &classId) || (classId & CHAR_CLASS_BASE_MASK) != CHAR_CLASS_MONSTER_BASE)
+    return 0;
+  const uint32_t* data = CharCliClassDataFind(classId);
+  return data ? data[3] : 0;
 }

@@ -69,6 +69,9 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.
 UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+// The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
+// the realm's fight world drawn as the generated monster.
+UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -1,0 +1,84 @@
+// uihost_run's monster case ("monster-fight"), against the realm in the
+// test's process with its "fight" world and its agents on: the test account
+// logs in and character select plays Bram onto the fight's game map, where
+// the NPC (101, of the realm's monster class) stands before the player's
+// agent (100), fights it, kills it and raises it again. The NPC's character
+// view is made from its class record: the generated monster's model. The
+// log gets:
+//   monster view model M      once both character views are there (M: 1
+//                             when the NPC's view has a model)
+// and the picture "monster-fight" 5 s later (the player raised, both
+// standing); it ends a second after.
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avint.h"
+#include "ov/char/charcli.h"
+#include "ov/ui/char/charselect.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
+
+unsigned s_shownAt, s_playAt, s_viewAt;
+
+FrameId View() {
+  FrameId game = UiHostGameFrame();
+  return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+
+AvCharView* CharView(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+
+}  // namespace
+
+UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
+  if (strcmp(name, "monster-fight"))
+    return UIHOST_CASE_NOT_MINE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostMonster");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostLoginRecord())
+    return UIHOST_CASE_GOES_ON;
+  if (!s_shownAt) {
+    if (!UiHostPregameScreen())
+      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
+    s_shownAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_shownAt + 2) {
+    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
+    s_playAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_playAt)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_viewAt) {
+    if (!View() || CharCliAgentGetControlled() != PLAYER || !CharView(PLAYER) || !CharView(NPC))
+      return UIHOST_CASE_GOES_ON;
+    LogMsg(1, "uihost: monster view model %d", CharView(NPC)->Model() ? 1 : 0);
+    s_viewAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_viewAt;
+  if (t == 10) {
+    UiHostPicture("monster-fight", nullptr, 4);
+  } else if (t == 12) {
+    LogMsg(1, "uihost: monster case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
