@@ -125,12 +125,6 @@ void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
-// No core action is ever proposed; none is run.
-uint32_t GmCoreActionGetDefault(uint32_t) {
-  GM_ABSENT("GmCoreActionGetDefault");
-  return GM_CORE_ACTION_NONE;
-}
-void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmAttributesProc)
