@@ -15,6 +15,7 @@
 #include "ov/party/partycli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmagentbar.h"
+#include "ov/ui/game/gmcoreaction.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -207,6 +208,8 @@ void SetAgent(StatusRecord* rec, uint32_t agent, uint32_t player) {
   if (FrameId name = FrameGetChild(rec->frame, kChildName))
     FrameSendMessage(name, player ? kMsgNamePlayer : kMsgNameAgent, Word(player ? player : agent), nullptr);
   UpdateMark(rec);
+  if (FrameId action = FrameGetChild(rec->frame, kChildAction))
+    FrameSendMessage(action, GM_CORE_ACTION_MSG_AGENT, Word(agent), nullptr);
   if (FrameId dot = FrameGetChild(rec->frame, kChildDot)) {
     FrameSendMessage(dot, 70, Word(agent), nullptr);
     FrameShow(dot, !(rec->flags & kFlagInactive));
@@ -279,6 +282,8 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
         FrameSetLayer(bar, -1);
         FrameSendMessage(bar, CTL_PROGRESS_MSG_SET_MAX, Word(GM_AGENT_BAR_FULL), nullptr);
       }
+  if (Style(rec, 0x4000))
+    FrameCreate(frame, 256, kChildAction, GmCoreActionProc, 0, nullptr);
   if (!Style(rec, 0x80000) && !Style(rec, 0x1000))
     FrameCreate(frame, 256, kChildDot, GmAgentStatusDotProc, 0, nullptr);
   SetAgent(rec, c ? (uint32_t)c->createParam : 0, 0);
@@ -300,7 +305,11 @@ void Arrange(const StatusRecord* rec, float w, float h) {
   }
   if (health)
     FrameSetRectOrigin(health, FramePoint{0, 0}, FramePoint{w, barsBottom});
-  const float right = w - 4;
+  float right = w - 4;
+  if (FrameId action = FrameGetChild(rec->frame, kChildAction)) {
+    FrameSetRectOrigin(action, FramePoint{right - barsBottom, 0}, FramePoint{barsBottom, barsBottom});
+    right -= barsBottom;
+  }
   float       nameRight = right;
   if (FrameId dot = FrameGetChild(rec->frame, kChildDot)) {
     if (FrameIsShown(dot)) {

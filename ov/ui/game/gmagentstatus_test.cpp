@@ -150,6 +150,9 @@ int GmAgentDollNameProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int GmAgentStatusDotProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
+int GmCoreActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
 int UiCtlProgressStatProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId >= 70 && hdr->msgId <= 90) {
     const int32_t code = FrameGetChildCode(hdr->frameId);
