@@ -160,8 +160,7 @@ GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's dot is a plain frame; every team colour is 7.
-GM_ABSENT_PROC(GmAgentStatusDotProc)
+// Every team colour is 7.
 uint32_t AvGetTeamColorIndex(uint32_t) {
   GM_ABSENT("AvGetTeamColorIndex");
   return 7;

@@ -1,7 +1,8 @@
 // The core action menu on the frame system with the real drop menu and
 // doubles of the agent view and the clients (in this file): the menu
 // filled as it opens, a choice run, the default and world action runs of
-// the game view, and agents that the server removed in between.
+// the game view, and agents that the server removed in between; the agent
+// status dots following an agent's flags and combo state, and their places.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,13 +23,16 @@
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmagentstatusdot.h"
 #include "ov/ui/game/gmcoreaction.h"
 #include "ov/ui/game/gmwalk.h"
+
+void IFrameBroadcast(uint32_t msgId, void* data, void* result);
 
 namespace {
 struct State {
   std::set<uint32_t>           known;
-  std::map<uint32_t, uint32_t> kind, flags, allegiance, player;
+  std::map<uint32_t, uint32_t> kind, flags, allegiance, player, combo;
   uint32_t                     controlled = 1, autoTarget = 0, map = MISSION_MAP_GAME, weapon = 0, bundle = 0;
   bool                         observer = false, announceKey = false;
   ItemCliData                  weaponData{};
@@ -47,6 +51,7 @@ uint32_t AvGetCharFlags(uint32_t agent) { return S().flags[agent]; }
 uint32_t AvGetAllegiance(uint32_t agent) { return S().allegiance.count(agent) ? S().allegiance[agent] : 7; }
 uint32_t AvGetPlayerId(uint32_t agent) { return S().player[agent]; }
 uint32_t AvGetAutoTarget() { return S().autoTarget; }
+uint32_t AvGetComboState(uint32_t agent) { return S().combo[agent]; }
 void     AvSelectTarget(uint32_t agent) { Call("SelectTarget " + std::to_string(agent)); }
 uint32_t CharCliAgentGetControlled() { return S().controlled; }
 const CharCliClassRecord* CharCliGetClassRecord(uint32_t) {
@@ -284,6 +289,107 @@ TEST_F(GmCoreActionTest, GameViewDefaultsAndRuns) {
   }
   EXPECT_TRUE(Logged("agent 23 unknown to the agent view; world action 2 not run"));
   EXPECT_TRUE(Logged("world action 6 refused"));
+}
+
+// ---- the agent status dots ----
+
+TEST(GmAgentStatusDot, ShownAndArranged) {
+  struct {
+    const char* what;
+    uint32_t    flags;
+    bool        combo;
+    float       width, height;
+    float       used;
+    MathRect    places[GM_DOT_CHILDREN];  // empty: hidden
+  } cases[] = {
+      {"0x8002 from right to left: child 2 then child 4", 0x8002, false, 100, 24, 32,
+       {{0, 0, 0, 0}, {0, 0, 0, 0}, {84, 4, 100, 20}, {0, 0, 0, 0}, {68, 4, 84, 20}}},
+      {"a bar 10 high: 10 x 10", 0x8002, false, 100, 10, 20,
+       {{0, 0, 0, 0}, {0, 0, 0, 0}, {90, 0, 100, 10}, {0, 0, 0, 0}, {80, 0, 90, 10}}},
+      {"the combo at the right edge, every dot left of it", 0x8882, true, 50, 16, 80,
+       {{34, 0, 50, 16}, {18, 0, 34, 16}, {2, 0, 18, 16}, {-14, 0, 2, 16}, {-30, 0, -14, 16}}},
+      {"unwatched flags show nothing", 0x7FFF & ~0x882, false, 50, 16, 0, {}},
+  };
+  for (const auto& c : cases) {
+    bool shown[GM_DOT_CHILDREN];
+    GmAgentStatusDotShown(c.flags, shown);
+    shown[0] = c.combo;
+    MathRect places[GM_DOT_CHILDREN];
+    EXPECT_EQ(GmAgentStatusDotArrange(shown, c.width, c.height, places), c.used) << c.what;
+    for (uint32_t i = 0; i < GM_DOT_CHILDREN; ++i) {
+      EXPECT_EQ(places[i].x0, c.places[i].x0) << c.what << " child " << i;
+      EXPECT_EQ(places[i].y0, c.places[i].y0) << c.what << " child " << i;
+      EXPECT_EQ(places[i].x1, c.places[i].x1) << c.what << " child " << i;
+      EXPECT_EQ(places[i].y1, c.places[i].y1) << c.what << " child " << i;
+    }
+  }
+}
+
+class GmAgentStatusDotTest : public GmCoreActionTest {
+ protected:
+  FrameId Dots(uint32_t agent) {
+    FrameId dots = FrameCreate(m_root, 0x100, 6, GmAgentStatusDotProc, agent, nullptr);
+    FrameSetRectOrigin(dots, FramePoint{10, 10}, FramePoint{64, 16});
+    return dots;
+  }
+  static std::string Shown(FrameId dots) {
+    std::string s;
+    for (int32_t code = 0; code < (int32_t)GM_DOT_CHILDREN; ++code) {
+      FrameId child = FrameGetChild(dots, code);
+      s += !child ? '-' : FrameIsShown(child) ? '1' : '0';
+    }
+    return s;
+  }
+  static void Flags(uint32_t agent, uint32_t flags, uint32_t mask) {
+    uint32_t w[3] = {agent, flags, mask};
+    IFrameBroadcast(UI_MSG_AGENT_CHAR_FLAGS, w, nullptr);
+  }
+  static void Combo(uint32_t agent, uint32_t state) {
+    uint32_t w[2] = {agent, state};
+    IFrameBroadcast(UI_MSG_AGENT_COMBO_STATE, w, nullptr);
+  }
+};
+
+TEST_F(GmAgentStatusDotTest, FollowsTheAgentsFlagsAndCombo) {
+  S().flags[kEnemy] = 0x8002;
+  S().combo[kEnemy] = 2;
+  const FrameId dots = Dots(kEnemy);
+  ASSERT_TRUE(FrameGetChild(dots, 0));
+  EXPECT_EQ("10101", Shown(dots));
+  Flags(kEnemy, 0x80, 0x80);
+  EXPECT_EQ("11000", Shown(dots));
+  // A mask without the watched bits changes nothing.
+  Flags(kEnemy, 0x8802, 0x10);
+  EXPECT_EQ("11000", Shown(dots));
+  // Another agent's flags do nothing.
+  Flags(kAlly, 0x8802, 0x8802);
+  EXPECT_EQ("11000", Shown(dots));
+  // A non-character or unknown agent shows no icon.
+  FrameSendMessage(dots, GM_DOT_MSG_AGENT, reinterpret_cast<void*>(uintptr_t(kGadget)), nullptr);
+  EXPECT_EQ("00000", Shown(dots));
+  FrameSendMessage(dots, GM_DOT_MSG_AGENT, reinterpret_cast<void*>(uintptr_t(kGone)), nullptr);
+  EXPECT_EQ("00000", Shown(dots));
+}
+
+TEST_F(GmAgentStatusDotTest, ComboStatesAndOtherAgents) {
+  // The combo stages 1..3 show the indicator, 0 hides it, another agent's
+  // change hides it; a state beyond the stages hides it, logged.
+  S().flags[kEnemy] = 0;
+  const FrameId dots = Dots(kEnemy);
+  ASSERT_TRUE(FrameGetChild(dots, 0));
+  struct {
+    uint32_t agent, state;
+    char     shown;
+    bool     logged;
+  } steps[] = {{kEnemy, 1, '1', false}, {kEnemy, 0, '0', false}, {kEnemy, 3, '1', false},
+               {kAlly, 1, '0', false},  {kEnemy, 2, '1', false}, {kEnemy, 4, '0', true},
+               {kEnemy, 3, '1', false}, {kEnemy, 0xFFFFFFFF, '0', true}};
+  for (const auto& s : steps) {
+    S().logs.clear();
+    Combo(s.agent, s.state);
+    EXPECT_EQ(s.shown, Shown(dots)[0]) << s.agent << " " << s.state;
+    EXPECT_EQ(s.logged, Logged("is no stage")) << s.agent << " " << s.state;
+  }
 }
 
 }  // namespace
