@@ -5,11 +5,13 @@
 // status dots following an agent's flags and combo state, and their places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "engine/agent/agent.h"
@@ -390,6 +392,59 @@ TEST_F(GmAgentStatusDotTest, ComboStatesAndOtherAgents) {
     EXPECT_EQ(s.shown, Shown(dots)[0]) << s.agent << " " << s.state;
     EXPECT_EQ(s.logged, Logged("is no stage")) << s.agent << " " << s.state;
   }
+}
+
+// ---- the damage flash ----
+
+// The game view's flash: the overlay at half opacity at once, gone 0.25 s
+// later; its quad covers the content rectangle in the flash's colour.
+TEST_F(GmCoreActionTest, DamageFlashCoversTheViewAndFades) {
+  uint32_t      payload[2] = {0xFFFF8080, 1};
+  const FrameId overlay    = FrameCreate(m_root, 0x80, 9, GmOverlayProc, reinterpret_cast<uintptr_t>(payload), nullptr);
+  ASSERT_TRUE(overlay);
+  FrameFadeOpacity(overlay, 0.5f, 0.0f, 0.25f, 5);
+  EXPECT_FLOAT_EQ(0.5f, FrameGetOpacity(overlay));
+  // The quad fills the view, whatever its size.
+  FrameLayoutPass();
+  IFrame::ContentStep(0.0f);
+  CArray<HGrModel>& models = FrameGetRecord(overlay)->content.layers[8];
+  ASSERT_EQ(1u, models.Count());
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+  for (HGrGeoset geoset : GrDouble::Model(models[0]).geosets) {
+    const std::vector<float>& v = GrDouble::Geoset(geoset).vertices;
+    for (size_t i = 0; i + 5 <= v.size(); i += 5)
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], v[i + k]);
+        hi[k] = std::max(hi[k], v[i + k]);
+      }
+  }
+  EXPECT_EQ(0.0f, lo[0]);
+  EXPECT_EQ(0.0f, lo[1]);
+  EXPECT_EQ(1000.0f, hi[0]);
+  EXPECT_EQ(500.0f, hi[1]);
+  const GrDouble::MaterialInfo& material = GrDouble::Material(GrDouble::Model(models[0]).materials[0]);
+  ASSERT_EQ(1u, material.textures.size());
+  // The flash's colour: the same texture data as the engine's solid colour
+  // texture of 0xFFFF8080 has.
+  HGrTexture                    expected = GrTextureCreateSolidColor(0xFFFF8080, 0);
+  const GrDouble::TextureInfo&  made     = GrDouble::Texture(material.textures[0]);
+  const GrDouble::TextureInfo&  want     = GrDouble::Texture(expected);
+  EXPECT_EQ(4u, made.dims.width);
+  EXPECT_EQ(want.format, made.format);
+  EXPECT_EQ(want.argb, made.argb);
+  EXPECT_EQ(want.dxt1, made.dxt1);
+  EXPECT_EQ(want.dxt5, made.dxt5);
+  HandleRelease(expected);
+  EXPECT_EQ(7u, material.textureOps[0]);
+  IFrame::ContentStep(0.1f);
+  EXPECT_TRUE(FrameIsValid(overlay));
+  EXPECT_LT(FrameGetOpacity(overlay), 0.5f);
+  IFrame::ContentStep(0.1f);
+  IFrame::ContentStep(0.0f);
+  EXPECT_TRUE(FrameIsValid(overlay));
+  IFrame::ContentStep(0.05f);
+  IFrame::ContentStep(0.0f);  // the frame of an ended fade goes at the next step
+  EXPECT_FALSE(FrameIsValid(overlay));
 }
 
 }  // namespace
