@@ -90,7 +90,6 @@ HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
   }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
-GM_ABSENT_PROC(GmBundleProc)
 GM_ABSENT_PROC(CompassProc)
 GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)

@@ -26,6 +26,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmagentstatusdot.h"
+#include "ov/ui/game/gmbundle.h"
 #include "ov/ui/game/gmcoreaction.h"
 #include "ov/ui/game/gmwalk.h"
 
@@ -61,6 +62,7 @@ const CharCliClassRecord* CharCliGetClassRecord(uint32_t) {
   return &r;
 }
 uint32_t           CharCliGetHeldItem(uint32_t agent) { return agent == S().controlled ? S().bundle : 0; }
+void               CharCliDropHeldBundle() { Call("DropHeldBundle"); }
 uint32_t           ItemCliGetInventoryAgent() { return S().controlled; }
 uint32_t           ItemCliGetEquippedItem(uint32_t, uint32_t slot, uint32_t*) { return slot == 0 ? S().weapon : 0; }
 const ItemCliData* ItemCliGetData(uint32_t item) { return item && item == S().weapon ? &S().weaponData : nullptr; }
@@ -445,6 +447,54 @@ TEST_F(GmCoreActionTest, DamageFlashCoversTheViewAndFades) {
   IFrame::ContentStep(0.05f);
   IFrame::ContentStep(0.0f);  // the frame of an ended fade goes at the next step
   EXPECT_FALSE(FrameIsValid(overlay));
+}
+
+// ---- the bundle button ----
+
+TEST(GmBundle, States) {
+  struct {
+    uint32_t held, item, bundle;
+    int32_t  show;
+  } cases[] = {{0, 0, 0, 0}, {0, 7, 7, 1}, {7, 0, 0, -1}, {7, 8, 8, 0}, {7, 7, 7, 0}};
+  for (const auto& c : cases) {
+    const GmBundleStep s = GmBundleSet(c.held, c.item);
+    EXPECT_EQ(s.bundle, c.bundle) << c.held << " " << c.item;
+    EXPECT_EQ(s.show, c.show) << c.held << " " << c.item;
+  }
+}
+
+// The button follows the controlled agent's bundle only; a press asks for
+// the drop (44) and the button goes when the drop is reported.
+TEST_F(GmCoreActionTest, BundleButtonFollowsTheControlledAgent) {
+  S().bundle         = 0;
+  const FrameId pane = FrameCreate(m_root, 0, 11, GmBundleProc, 0, nullptr);
+  const FrameId button = FrameGetChild(pane, 0);
+  ASSERT_TRUE(button);
+  EXPECT_FALSE(FrameIsEnabled(button));
+  EXPECT_EQ(0.0f, FrameGetOpacity(button));
+  CharCliBundleMsg other = {kAlly, 55};
+  IFrameBroadcast(CHAR_UI_BUNDLE_HELD, &other, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(button));
+  CharCliBundleMsg own = {1, 55};
+  IFrameBroadcast(CHAR_UI_BUNDLE_HELD, &own, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(button));
+  IFrame::ContentStep(0.2f);
+  EXPECT_EQ(1.0f, FrameGetOpacity(button));
+  FrameNotify(button, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"DropHeldBundle"}), S().calls);
+  EXPECT_TRUE(FrameIsEnabled(button));
+  uint32_t dropped[1] = {kAlly};
+  IFrameBroadcast(CHAR_UI_BUNDLE_DROPPED, dropped, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(button));
+  dropped[0] = 1;
+  IFrameBroadcast(CHAR_UI_BUNDLE_DROPPED, dropped, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(button));
+  IFrame::ContentStep(0.2f);
+  EXPECT_EQ(0.0f, FrameGetOpacity(button));
+  // A pane made while a bundle is held shows the button at once.
+  S().bundle          = 56;
+  const FrameId again = FrameCreate(m_root, 0, 12, GmBundleProc, 0, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(again, 0)));
 }
 
 }  // namespace
