@@ -39,7 +39,7 @@ TEST(GmCoreAction, ListsAndDefaults) {
   }
 }
 
-// The Part's own examples, spelled out.
+// The rules' own examples, spelled out.
 TEST(GmCoreAction, Examples) {
   const GmCoreActionFacts enemy = {true, false, false, false, 219, 0, 3, 0, false, false, false};
   struct {

@@ -1,6 +1,6 @@
 // The damage monitor's rules against testdata/gen_dmgmonitor.py: where hits
 // go among rows, the rows kept on a shrink, saturated sums, ageing and the
-// side test; and the Part's examples spelled out.
+// side test; and the rules' examples spelled out.
 #include <gtest/gtest.h>
 
 #include "ov/ui/game/gmdmgmonitor.h"
