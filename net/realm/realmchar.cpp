@@ -236,6 +236,15 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
     LogMsg(1, "Realm: character preferences of %u bytes kept", count);
     return;
   }
+  if (id == 33 || id == 36 || id == 49 || id == 55 || id == 61 || id == 79) {
+    // Announcements and world actions on an agent: {agent or kind, ...}.
+    LogMsg(1, "Realm: character message %u: %u %u", id, Field(msg, 4), id == 49 ? 0u : Field(msg, 8));
+    return;
+  }
+  if (id == 44) {
+    LogMsg(1, "Realm: character message 44: drop the held bundle");
+    return;
+  }
   if (!conn)
     return;
   if (id == 94) {

@@ -90,7 +90,6 @@ HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
   }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
-GM_ABSENT_PROC(GmBundleProc)
 GM_ABSENT_PROC(CompassProc)
 GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
@@ -125,12 +124,6 @@ void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
-// No core action is ever proposed; none is run.
-uint32_t GmCoreActionGetDefault(uint32_t) {
-  GM_ABSENT("GmCoreActionGetDefault");
-  return GM_CORE_ACTION_NONE;
-}
-void GmCoreActionRunWorld(uint32_t, uint32_t, bool) { GM_ABSENT("GmCoreActionRunWorld"); }
 
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmAttributesProc)
@@ -166,9 +159,7 @@ GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
-// The status pane's dot and action are plain frames; every team colour is 7.
-GM_ABSENT_PROC(GmAgentStatusDotProc)
-GM_ABSENT_PROC(GmCoreActionProc)
+// Every team colour is 7.
 // No agent has a model (the character views are absent): no portraits.
 const HandleRec* AvGetModel(uint32_t) {
   GM_ABSENT("AvGetModel");
@@ -230,7 +221,6 @@ GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)
 GM_ABSENT_PROC(AtMonologueProc)
 GM_ABSENT_PROC(AtFollowerProc)
-GM_ABSENT_PROC(GmOverlayProc)
 GM_ABSENT_PROC(BookProc)
 GM_ABSENT_PROC(CreditsRollProc)
 GM_ABSENT_PROC(CreditsBrowserProc)

@@ -145,6 +145,8 @@ ART = [
     (301080, 128, 32),  # agent status pane's party mark: 32 x 32
     (144536, 256, 128),  # NPC answers' large icons: 32 x 32
     (144537, 128, 64),   # NPC answers' small icons: 16 x 16
+    (143004, 32, 32),    # agent status dots: four 16 x 16
+    (164481, 32, 32),    # combo stages: three 16 x 16
 ]
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
@@ -908,6 +910,8 @@ CELLS = {
     151338: (32, 16, 3),   # small button: plain, lit, disabled
     144535: (64, 64, 3),   # message icons
     277147: (16, 16, 3),   # latency icons
+    143004: (16, 16, 4),   # agent status dots
+    164481: (16, 16, 3),   # combo stages
 }
 # Cells and whole pictures drawn pushed (the bevel turned in) or disabled
 # (the bevel flat, the body greyed a little): the buttons' states.

@@ -47,6 +47,10 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);
 // The walking case ("walk-play", uihost_walk_run.cpp): a ground click and
 // the forward key in the outpost's game view.
 UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick);
+// The core action case ("gmcoreaction-menu",
+// ov/ui/game/testing/uihost_gmcoreaction_run.cpp): an agent's action menu
+// opened and chosen with the system's mouse in the outpost.
+UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick);
 // The controlled character's case ("char-requests",
 // ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
 // requests answered by the realm.
