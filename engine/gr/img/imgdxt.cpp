@@ -40,7 +40,7 @@ struct Candidate {
   int32_t  sums[3];  // blue, green, red: texel minus palette
 };
 
-// The texels of a block laid out for Evaluate16 and EvaluateSome:
+// The texels of a block laid out for Evaluate:
 // working-space channels as signed words (all below 2^25) and the sums of
 // the blue, green and red of the texels that take part.
 struct Block16 {
@@ -48,18 +48,22 @@ struct Block16 {
   int32_t channelSums[3];
 };
 
-// Evaluate for a block of four colours with every texel in, in a form the
-// compiler vectorises: the same distances, the same choice (the first
-// nearest entry), the same error and sums (the texels' sums less the
-// chosen entries').
-void Evaluate16(Candidate* cand, const Block16& b) {
+// Evaluate a candidate in a form the compiler vectorises: every texel
+// measured against the palette's first N entries (the first nearest entry
+// chosen), then the error and sums (the texels' sums less the chosen
+// entries'). N = 4: a block of four colours with every texel in. N = 3: a
+// block of three colours where `in` marks the texels taking part; the others
+// get index 3 and are left out of the error and the sums (`b.channelSums`
+// holds the sums of those taking part).
+template <unsigned N>
+void Evaluate(Candidate* cand, const Block16& b, const int32_t* in) {
   uint8_t colorHalf[8] = {};
   ImgStore16(colorHalf, cand->c0);
   ImgStore16(colorHalf + 2, cand->c1);
   uint32_t palette[4];
   ImgDxtColorPalette(palette, colorHalf, false);
-  int32_t py[4], pcb[4], pcr[4];
-  for (unsigned i = 0; i < 4; ++i) {
+  int32_t py[N], pcb[N], pcr[N];
+  for (unsigned i = 0; i < N; ++i) {
     const Ycc p = ToYcc(Ch(palette[i], 16), Ch(palette[i], 8), Ch(palette[i], 0));
     py[i] = (int32_t)p.y, pcb[i] = (int32_t)p.cb, pcr[i] = (int32_t)p.cr;
   }
@@ -69,7 +73,7 @@ void Evaluate16(Candidate* cand, const Block16& b) {
     bestDist[t] = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
     best[t] = 0;
   }
-  for (int32_t i = 1; i < 4; ++i)
+  for (int32_t i = 1; i < (int32_t)N; ++i)
     for (unsigned t = 0; t < 16; ++t) {
       int32_t dy = b.y[t] - py[i], db = b.cb[t] - pcb[i], dr = b.cr[t] - pcr[i];
       int32_t d = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
@@ -77,56 +81,13 @@ void Evaluate16(Candidate* cand, const Block16& b) {
       bestDist[t] = nearer ? d : bestDist[t];
       best[t] = nearer ? i : best[t];
     }
-  uint32_t indices = 0, error = 0, counts[4] = {};
+  uint32_t indices = 0, error = 0, counts[N] = {};
   for (unsigned t = 0; t < 16; ++t) {
-    indices |= (uint32_t)best[t] << (2 * t);
-    error += (uint32_t)bestDist[t];
-    ++counts[best[t]];
-  }
-  cand->indices = indices;
-  cand->error = error;
-  for (unsigned c = 0; c < 3; ++c) {
-    int32_t chosen = 0;
-    for (unsigned i = 0; i < 4; ++i)
-      chosen += (int32_t)counts[i] * (int32_t)Ch(palette[i], 8 * c);
-    cand->sums[c] = b.channelSums[c] - chosen;
-  }
-}
-
-// Evaluate for a block of three colours (some texels left out: their index
-// is 3), in the same vectorisable form: every texel measured against the
-// three entries, the left-out ones then dropped from the indices, the error
-// and the sums (`b.channelSums` holds the sums of the texels taken part).
-void EvaluateSome(Candidate* cand, const Block16& b, const int32_t in[16]) {
-  uint8_t colorHalf[8] = {};
-  ImgStore16(colorHalf, cand->c0);
-  ImgStore16(colorHalf + 2, cand->c1);
-  uint32_t palette[4];
-  ImgDxtColorPalette(palette, colorHalf, false);
-  int32_t py[3], pcb[3], pcr[3];
-  for (unsigned i = 0; i < 3; ++i) {
-    const Ycc p = ToYcc(Ch(palette[i], 16), Ch(palette[i], 8), Ch(palette[i], 0));
-    py[i] = (int32_t)p.y, pcb[i] = (int32_t)p.cb, pcr[i] = (int32_t)p.cr;
-  }
-  int32_t bestDist[16], best[16];
-  for (unsigned t = 0; t < 16; ++t) {
-    int32_t dy = b.y[t] - py[0], db = b.cb[t] - pcb[0], dr = b.cr[t] - pcr[0];
-    bestDist[t] = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
-    best[t] = 0;
-  }
-  for (int32_t i = 1; i < 3; ++i)
-    for (unsigned t = 0; t < 16; ++t) {
-      int32_t dy = b.y[t] - py[i], db = b.cb[t] - pcb[i], dr = b.cr[t] - pcr[i];
-      int32_t d = 2 * (dy < 0 ? -dy : dy) + (db < 0 ? -db : db) + (dr < 0 ? -dr : dr);
-      const bool nearer = d < bestDist[t];
-      bestDist[t] = nearer ? d : bestDist[t];
-      best[t] = nearer ? i : best[t];
-    }
-  uint32_t indices = 0, error = 0, counts[3] = {};
-  for (unsigned t = 0; t < 16; ++t) {
-    if (!in[t]) {
-      indices |= 3u << (2 * t);
-      continue;
+    if constexpr (N == 3) {
+      if (!in[t]) {
+        indices |= 3u << (2 * t);
+        continue;
+      }
     }
     indices |= (uint32_t)best[t] << (2 * t);
     error += (uint32_t)bestDist[t];
@@ -136,7 +97,7 @@ void EvaluateSome(Candidate* cand, const Block16& b, const int32_t in[16]) {
   cand->error = error;
   for (unsigned c = 0; c < 3; ++c) {
     int32_t chosen = 0;
-    for (unsigned i = 0; i < 3; ++i)
+    for (unsigned i = 0; i < N; ++i)
       chosen += (int32_t)counts[i] * (int32_t)Ch(palette[i], 8 * c);
     cand->sums[c] = b.channelSums[c] - chosen;
   }
@@ -276,9 +237,9 @@ void EncodeColor(uint32_t out[2], const uint32_t texels[16], unsigned threshold)
       if (triedCount < 64)
         tried[triedCount++] = pair;
       if (four)
-        Evaluate16(&cand, block16);
+        Evaluate<4>(&cand, block16, nullptr);
       else
-        EvaluateSome(&cand, block16, inWord);
+        Evaluate<3>(&cand, block16, inWord);
     }
     if (!again && cand.error < best.error) {
       best = cand;
