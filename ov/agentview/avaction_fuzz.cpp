@@ -5,7 +5,6 @@
 // assert, and after a flush of every view the queues are empty.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/rtl/handle.h"
 #include "ov/agentview/avapi.h"
@@ -13,30 +12,14 @@
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/testing/avdoubles.h"
+#include "ov/agentview/testing/avfuzzreader.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t         n;
-  uint32_t       U32() {
-    uint32_t v = 0;
-    size_t   k = n < 4 ? n : 4;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
-  uint8_t U8() { return (uint8_t)U32(); }
-  float   F() {
-    uint32_t v = U32();
-    switch (v & 7) {
-      case 0: return NAN;
-      case 1: return INFINITY;
-      case 2: return -1e30f;
-      case 3: return 0;
-      default: return (float)((int32_t)v % 8000) * 0.001f;
-    }
+struct Reader : avfuzz::Reader {
+  float F() {
+    static const float specials[] = {NAN, INFINITY, -1e30f, 0};
+    return Float(7, specials, [](uint32_t v) { return (float)((int32_t)v % 8000) * 0.001f; });
   }
 };
 
@@ -52,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   avdouble::Reset();
   AvCharRowsReset();
   AvInit();
-  Reader r{data, size};
+  Reader r{{data, size}};
   avdouble::g_classFlags[0x30000100] = 0;
   avdouble::Preloaded()              = (size & 1) != 0;
   for (uint32_t a = 1; a <= AGENTS; ++a) {

@@ -2,13 +2,13 @@
 // points and masks over test views: nothing but the callers' own
 // contracts may assert.
 #include <cmath>
-#include <cstring>
 
 #include "base/rtl/handle.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/testing/avdoubles.h"
+#include "ov/agentview/testing/avfuzzreader.h"
 
 namespace {
 
@@ -40,30 +40,10 @@ class FuzzView : public AvAgentView {
   float m_weight;
 };
 
-struct Reader {
-  const uint8_t* p;
-  size_t         n;
-  uint32_t       U32() {
-    uint32_t v = 0;
-    size_t   k = n < 4 ? n : 4;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
-  uint8_t U8() { return (uint8_t)U32(); }
-  float   F() {
-    uint32_t v = U32();
-    switch (v & 7) {
-      case 0:
-        return NAN;
-      case 1:
-        return INFINITY;
-      case 2:
-        return -1e30f;
-      default:
-        return (float)((int32_t)v % 20000) * 0.5f;
-    }
+struct Reader : avfuzz::Reader {
+  float F() {
+    static const float specials[] = {NAN, INFINITY, -1e30f};
+    return Float(7, specials, [](uint32_t v) { return (float)((int32_t)v % 20000) * 0.5f; });
   }
 };
 
@@ -92,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   AvInit();
   AvSelectSetModes(true, true);
-  Reader   r{data, size};
+  Reader   r{{data, size}};
   CGhost*  ghosts[4] = {};
   int      depth     = 0;
   while (r.n) {

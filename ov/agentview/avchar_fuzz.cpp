@@ -3,7 +3,6 @@
 // animation data, selection tests, update, remove) with random values:
 // nothing may assert.
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,30 +16,14 @@
 #include "ov/agentview/avint.h"
 #include "ov/agentview/avshadow.h"
 #include "ov/agentview/testing/avdoubles.h"
+#include "ov/agentview/testing/avfuzzreader.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t         n;
-  uint32_t       U32() {
-    uint32_t v = 0;
-    size_t   k = n < 4 ? n : 4;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
-  uint8_t U8() { return (uint8_t)U32(); }
-  float   F() {
-    uint32_t v = U32();
-    switch (v & 7) {
-      case 0: return NAN;
-      case 1: return INFINITY;
-      case 2: return -1e30f;
-      case 3: return 1e30f;
-      default: return (float)((int32_t)v % 20000) * 0.001f;
-    }
+struct Reader : avfuzz::Reader {
+  float F() {
+    static const float specials[] = {NAN, INFINITY, -1e30f, 1e30f};
+    return Float(7, specials, [](uint32_t v) { return (float)((int32_t)v % 20000) * 0.001f; });
   }
 };
 
@@ -61,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AvCharRowsReset();
   g_avCharAnimClock = Clock;
   AvInit();
-  Reader                                   r{data, size};
+  Reader                                   r{{data, size}};
   std::vector<std::unique_ptr<AvCharView>> views;
   std::vector<HShadow>                     shadows;
   std::vector<HModel>                      models;

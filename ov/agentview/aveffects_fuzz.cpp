@@ -3,7 +3,6 @@
 // chunk, vertex and segment counts stay within their bounds.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/rtl/handle.h"
 #include "engine/sound/testing/snddouble.h"
@@ -16,30 +15,14 @@
 #include "ov/agentview/avstreak.h"
 #include "ov/agentview/avtrigger.h"
 #include "ov/agentview/testing/avdoubles.h"
+#include "ov/agentview/testing/avfuzzreader.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* p;
-  size_t         n;
-  uint32_t       U32() {
-    uint32_t v = 0;
-    size_t   k = n < 4 ? n : 4;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
+struct Reader : avfuzz::Reader {
   float F(float scale) {
-    uint32_t v = U32();
-    switch (v & 15) {
-      case 0: return NAN;
-      case 1: return INFINITY;
-      case 2: return -1e30f;
-      case 3: return 0;
-      case 4: return 1e9f;
-      default: return (float)((int32_t)v >> 4) / (float)(1 << 27) * scale;
-    }
+    static const float specials[] = {NAN, INFINITY, -1e30f, 0, 1e9f};
+    return Float(15, specials, [scale](uint32_t v) { return (float)((int32_t)v >> 4) / (float)(1 << 27) * scale; });
   }
   GrPoint3 P() { return {F(12000), F(12000), F(500)}; }
 };
@@ -55,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SndDouble::Reset();
   avdouble::g_terrain = Rolling;
   AvInit();
-  Reader r{data, size};
+  Reader r{{data, size}};
   HModel model = nullptr;
   avdouble::NextModel().points[STREAK_TRAIL_KEY] = {{0, 0, 0}, {0, 0, -50}};
   avdouble::NextModel().sounds = {{0x300F0AA8, {L"a", L"b"}}, {0x371374D6, {L"c"}}};

@@ -14,6 +14,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charscore.h"
@@ -92,14 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     S().skills[id] = Row(id, id % 31);
   S().skills[GM_EFFECT_MISSION_SKILL] = Row(GM_EFFECT_MISSION_SKILL, 3);
   S().known = {5, 6, 7};
-  PropContext* prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-  PropContextSet(prop);
-  GrDouble::Reset();
-  TextDouble::Reset();
-  FrameInit(GrDouble::Device());
-  FrameOnSizeEvent(1000, 500);
-  const FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-  FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1000, 500});
+  PropContext*  prop = nullptr;
+  const FrameId root = gmframes::Start(&prop);
   S().map = r.Byte() & 1 ? MISSION_MAP_GAME : MISSION_MAP_OUTPOST;
   const FrameId effects = FrameCreate(root, 0x1000, 75, GmEffectsProc, 0, nullptr);
   const FrameId upkeep = FrameCreate(root, 0x3000, 103, GmEffectsProc, 0, nullptr);
@@ -232,9 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)monitor;
   }
   FrameLayoutPass();
-  FrameShutdown();
-  TextFreeScratch();
-  PropContextSet(nullptr);
-  PropContextDestroy(prop);
+  gmframes::Stop(prop);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charrequest.h"
@@ -273,23 +274,13 @@ class GmStatusTest : public testing::Test {
  protected:
   void SetUp() override {
     S()    = State();
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
-    GrDouble::Reset();
-    TextDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     FrameId w = FrameCreate(m_root, 0, 99, SelectWatcher, 0, nullptr);
     FrameRegisterMessage(w, UI_MSG_GAME_SELECT);
     FrameRegisterMessage(w, UI_MSG_GAME_SELECT_PLAYER);
   }
   void TearDown() override {
-    FrameShutdown();
-    TextFreeScratch();
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
+    gmframes::Stop(m_prop);
   }
   FrameId Pane(uint32_t styles, uint32_t agent) {
     FrameId pane = FrameCreate(m_root, styles, 1, GmStatProc, agent, nullptr);

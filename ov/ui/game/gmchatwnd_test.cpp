@@ -19,6 +19,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "engine/text/text.h"
 #include "ov/ui/game/gmchatint.h"
 #include "ov/ui/game/gmchatwnd.h"
@@ -216,25 +217,15 @@ void Sink(int, const wchar_t* text) {
 class GmChatWndTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
     *N() = Neighbours();
-    GrDouble::Reset();
-    TextDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     s_log = &m_log;
     LogSinkRegister(Sink);
   }
   void TearDown() override {
-    FrameShutdown();
+    gmframes::Stop(m_prop);
     LogSinkUnregister(Sink);
     s_log = nullptr;
-    TextFreeScratch();
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
   }
   FrameId Create() {
     m_chat = FrameCreate(m_root, 0, 12, GmChatProc, 0, L"Chat");

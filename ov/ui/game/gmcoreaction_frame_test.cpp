@@ -17,6 +17,7 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "engine/map/path.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
@@ -110,15 +111,8 @@ class GmCoreActionTest : public testing::Test {
  protected:
   void SetUp() override {
     S()    = State();
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
-    GrDouble::Reset();
-    TextDouble::Reset();
     LogSinkRegister(Sink);
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     FrameRegisterMessage(FrameCreate(m_root, 0, 99, Watcher, 0, nullptr), UI_MSG_TRADE_WITH_AGENT);
     S().known = {1, kEnemy, kAlly, kGadget, kPlayer};
     S().kind  = {{1, 219}, {kEnemy, 219}, {kAlly, 219}, {kGadget, 512}, {kPlayer, 219}};
@@ -128,11 +122,8 @@ class GmCoreActionTest : public testing::Test {
     FrameSetRectOrigin(m_menu, FramePoint{10, 10}, FramePoint{16, 16});
   }
   void TearDown() override {
-    FrameShutdown();
+    gmframes::Stop(m_prop);
     LogSinkUnregister(Sink);
-    TextFreeScratch();
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
   }
   FrameId Drop() const { return FrameGetChild(m_menu, 0); }
   FrameId List() const { return FrameGetChild(Drop(), 1); }

@@ -191,6 +191,38 @@ void PlaceTip(FrameId icon, uint32_t dockFlags) {
   FrameSetTipParams(icon, first, second, FramePoint{0, 0});
 }
 
+// An icon that flies in: its frame, its content's child code and its floater's.
+struct IconFlyIn {
+  FrameId icon;
+  int32_t contentCode, floaterCode;
+};
+
+// The messages every icon answers alike: the fly-in and its floater's notice
+// (for an icon that flies in; none does without its object), the tip placed
+// by the dock flags and the children arranged. True when the procedure
+// returns 1 at once; false when the next procedure gets the message.
+bool IconMessage(const FrameMsgHdr* hdr, void* data, const IconFlyIn* fly,
+                 void (*arrange)(FrameId, const FrameArrangeRecord*) = ArrangeIcon) {
+  switch (hdr->msgId) {
+    case GM_EFFECT_ICON_MSG_FLY_IN:
+      if (fly)
+        FlyIn(fly->icon, FrameGetChild(fly->icon, fly->contentCode), fly->floaterCode, 1);
+      return true;
+    case GM_EFFECT_ICON_MSG_DOCK:
+      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
+      return true;
+    case FRAME_MSG_CHILD_NOTIFY:
+      return fly && FlyInDone(fly->icon, static_cast<const FrameNotifyRecord*>(data), fly->floaterCode,
+                              FrameGetChild(fly->icon, fly->contentCode));
+    case FRAME_MSG_ARRANGE:
+      if (data)
+        arrange(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
+      return false;
+    default:
+      return false;
+  }
+}
+
 // ---- the skill icon ----
 
 void SkillTip(SkillIcon* s) {
@@ -825,24 +857,12 @@ int GmEffectSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (s && data)
         SkillMouseDown(s, static_cast<const FrameMouseMsg*>(data));
       return 1;
-    case GM_EFFECT_ICON_MSG_FLY_IN:
-      if (s)
-        FlyIn(s->frame, FrameGetChild(s->frame, CHILD_SKILL_IMAGE), CHILD_SKILL_FLOATER, 1);
-      return 1;
-    case GM_EFFECT_ICON_MSG_DOCK:
-      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
-      return 1;
-    case FRAME_MSG_CHILD_NOTIFY:
-      if (s && FlyInDone(s->frame, static_cast<const FrameNotifyRecord*>(data), CHILD_SKILL_FLOATER,
-                         FrameGetChild(s->frame, CHILD_SKILL_IMAGE)))
+    default: {
+      const IconFlyIn fly = {s ? s->frame : FrameId(0), CHILD_SKILL_IMAGE, CHILD_SKILL_FLOATER};
+      if (IconMessage(hdr, data, s ? &fly : nullptr))
         return 1;
       break;
-    case FRAME_MSG_ARRANGE:
-      if (data)
-        ArrangeIcon(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
-      break;
-    default:
-      break;
+    }
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -876,24 +896,12 @@ int GmEffectUpkeepProc(const FrameMsgHdr* hdr, void* data, void* result) {
         }
       }
       return 1;
-    case GM_EFFECT_ICON_MSG_FLY_IN:
-      if (u)
-        FlyIn(u->frame, FrameGetChild(u->frame, CHILD_CONTENT), CHILD_FLOATER, 1);
-      return 1;
-    case GM_EFFECT_ICON_MSG_DOCK:
-      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
-      return 1;
-    case FRAME_MSG_CHILD_NOTIFY:
-      if (u && FlyInDone(u->frame, static_cast<const FrameNotifyRecord*>(data), CHILD_FLOATER,
-                         FrameGetChild(u->frame, CHILD_CONTENT)))
+    default: {
+      const IconFlyIn fly = {u ? u->frame : FrameId(0), CHILD_CONTENT, CHILD_FLOATER};
+      if (IconMessage(hdr, data, u ? &fly : nullptr))
         return 1;
       break;
-    case FRAME_MSG_ARRANGE:
-      if (data)
-        ArrangeIcon(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
-      break;
-    default:
-      break;
+    }
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -954,16 +962,10 @@ int ValueProc(const FrameMsgHdr* hdr, void* data, void* result, bool morale) {
       if (v && data && static_cast<const FrameMouseMsg*>(data)->button == 0 && GmChatIsAnnounceKeyHeld())
         CharCliAnnounce(morale ? kAnnounceMorale : kAnnounceCounter, v->agent);
       return 1;
-    case GM_EFFECT_ICON_MSG_FLY_IN:
-      return 1;
-    case GM_EFFECT_ICON_MSG_DOCK:
-      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
-      return 1;
-    case FRAME_MSG_ARRANGE:
-      if (data)
-        ArrangeIcon(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
-      break;
     default:
+      // Morale and the counter do not fly in.
+      if (IconMessage(hdr, data, nullptr))
+        return 1;
       break;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -1030,16 +1032,10 @@ int GmEffectMissionProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (m && data && static_cast<const FrameMouseMsg*>(data)->button == 0 && GmChatIsAnnounceKeyHeld())
         CharCliAnnounce(kAnnounceMission, m->agent);
       return 1;
-    case GM_EFFECT_ICON_MSG_FLY_IN:
-      return 1;
-    case GM_EFFECT_ICON_MSG_DOCK:
-      PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
-      return 1;
-    case FRAME_MSG_ARRANGE:
-      if (data)
-        ArrangeMission(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
-      break;
     default:
+      // The mission icon does not fly in; its own children arranged.
+      if (IconMessage(hdr, data, nullptr, ArrangeMission))
+        return 1;
       break;
   }
   return FrameCallNextProc(hdr, data, result);

@@ -7,6 +7,22 @@
 namespace {
 float KeyTime(float t) { return std::isfinite(t) && t > 0 ? t : 0; }
 
+// Loads keys given as steps from the one before (at most the track's room);
+// setValue fills a key's two components.
+template <typename Key, typename SetValue>
+void LoadKeys(GmTrack* track, const Key* keys, uint32_t count, SetValue setValue) {
+  ASSERTMSG(keys && count, "track && keys");
+  track->count = count < GM_TRACK_KEYS_MAX ? count : uint32_t(GM_TRACK_KEYS_MAX);
+  float t = 0;
+  for (uint32_t i = 0; i < track->count; ++i) {
+    if (i)
+      t += KeyTime(keys[i].time);
+    track->times[i] = t;
+    track->types[i] = keys[i].type;
+    setValue(track->values[i], keys[i]);
+  }
+}
+
 const GmTrackKey      kAlpha[] = {{0, GM_TRACK_STEP, 0.0f}, {0.2f, GM_TRACK_EASE_OUT, 1.0f}};
 const GmTrackPointKey kPosition[] = {{0, GM_TRACK_STEP, 0.5f, 0.5f}};
 const GmTrackKey      kScaleRelative[] = {
@@ -15,30 +31,14 @@ const GmTrackKey kScale[] = {{0, GM_TRACK_STEP, 0.25f}, {0.2f, GM_TRACK_EASE_OUT
 }  // namespace
 
 void GmTrackLoad(GmTrack* track, const GmTrackKey* keys, uint32_t count) {
-  ASSERTMSG(keys && count, "track && keys");
-  track->count = count < GM_TRACK_KEYS_MAX ? count : uint32_t(GM_TRACK_KEYS_MAX);
-  float t = 0;
-  for (uint32_t i = 0; i < track->count; ++i) {
-    if (i)
-      t += KeyTime(keys[i].time);
-    track->times[i] = t;
-    track->types[i] = keys[i].type;
-    track->values[i][0] = track->values[i][1] = keys[i].value;
-  }
+  LoadKeys(track, keys, count, [](float* value, const GmTrackKey& key) { value[0] = value[1] = key.value; });
 }
 
 void GmTrackLoadPoints(GmTrack* track, const GmTrackPointKey* keys, uint32_t count) {
-  ASSERTMSG(keys && count, "track && keys");
-  track->count = count < GM_TRACK_KEYS_MAX ? count : uint32_t(GM_TRACK_KEYS_MAX);
-  float t = 0;
-  for (uint32_t i = 0; i < track->count; ++i) {
-    if (i)
-      t += KeyTime(keys[i].time);
-    track->times[i] = t;
-    track->types[i] = keys[i].type;
-    track->values[i][0] = keys[i].x;
-    track->values[i][1] = keys[i].y;
-  }
+  LoadKeys(track, keys, count, [](float* value, const GmTrackPointKey& key) {
+    value[0] = key.x;
+    value[1] = key.y;
+  });
 }
 
 float GmTrackDuration(const GmTrack& track) { return track.count ? track.times[track.count - 1] : 0; }

@@ -20,6 +20,7 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/char/charcli.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/cli/charattrib.h"
@@ -87,14 +88,7 @@ class GmSkillBarTest : public testing::Test {
  protected:
   void SetUp() override {
     S() = gmskbar_doubles::State();
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
-    GrDouble::Reset();
-    TextDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     FrameId w = FrameCreate(m_root, 0, 99, Watcher, 0, nullptr);
     for (uint32_t msg : {0x1000019Bu, 0x1000018Cu, 0x1000018Du, uint32_t(UI_MSG_GAME_SELECT)})
       FrameRegisterMessage(w, msg);
@@ -107,10 +101,7 @@ class GmSkillBarTest : public testing::Test {
     S().bars[kAgent][3] = {15, 0, 0, 0x7FFFFFFF};
   }
   void TearDown() override {
-    FrameShutdown();
-    TextFreeScratch();
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
+    gmframes::Stop(m_prop);
   }
   FrameId MakeBar(uint32_t styles, uint32_t agent, float w = 320, float h = 40) {
     FrameId bar = FrameCreate(m_root, styles, 101, GmSkillBarProc, 0, nullptr);

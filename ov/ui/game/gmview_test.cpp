@@ -11,6 +11,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/agentview/avapi.h"
 #include "ov/cinematic/cli/ciclint.h"
 #include "ov/mission/missioncli.h"
@@ -52,15 +53,8 @@ int SummaryProc(const FrameMsgHdr* hdr, void* data, void* result) {
 class GmViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
     GmDoubles::Reset();
-    GrDouble::Reset();
-    TextDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     ConstMission row = {};
     row.world = 2;
     row.type  = 2;
@@ -76,12 +70,9 @@ class GmViewTest : public testing::Test {
   void TearDown() override {
     if (m_view && FrameIsValid(m_view))
       FrameDestroy(m_view);
-    FrameShutdown();
+    gmframes::Stop(m_prop);
     LogSinkUnregister(Sink);
     s_log = nullptr;
-    TextFreeScratch();
-    PropContextSet(nullptr);
-    PropContextDestroy(m_prop);
   }
   FrameId Create(uintptr_t param = 0) {
     m_view = FrameCreate(m_root, FRAME_STYLE_FILL_PARENT, 6, GmViewProc, param, nullptr);

@@ -12,6 +12,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charequip.h"
@@ -56,15 +57,8 @@ int ReceiverProc(const FrameMsgHdr* hdr, void* data, void* result) {
 class GmViewCmdTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-    PropContextSet(m_prop);
     GmDoubles::Reset();
-    GrDouble::Reset();
-    TextDouble::Reset();
-    FrameInit(GrDouble::Device());
-    FrameOnSizeEvent(1000, 500);
-    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 500});
+    m_root = gmframes::Start(&m_prop);
     ConstMission row = {};
     row.world = 2;
     row.type  = 2;
