@@ -66,7 +66,8 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   // The five maps, their five tile textures, then a stored character
   // model's animation files and the model (charmodel/manifest), then the
   // props' models and textures (worldprops/manifest), then the composite
-  // parts, then the character views' textures, then the composite catalogue.
+  // parts, then the character views' textures, then the realm's monster,
+  // then the composite catalogue.
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(files.back().baseId, 13290u);
   EXPECT_EQ(DnBloatGetFileType((uint32_t)files.back().data.size(), files.back().data.data()), (uint32_t)DN_FILE_PLAIN);
@@ -108,9 +109,19 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
     for (uint32_t t = 0; ids >> t;)
       art.push_back(t);
   }
-  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + 1);
+  // Then the realm's monster: its model file and geometry (model files) and
+  // its skin (a plain texture).
+  const uint32_t monster[] = {kWorldgenMonster.model, kWorldgenMonster.geometry, kWorldgenMonster.skin};
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) + 1);
+  for (size_t i = 0; i < std::size(monster); ++i) {
+    const RealmPackFile& f = files[files.size() - 1 - std::size(monster) + i];
+    EXPECT_EQ(f.baseId, monster[i]);
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
+              (uint32_t)(i < 2 ? DN_FILE_MODEL : DN_FILE_PLAIN))
+        << f.baseId;
+  }
   for (size_t i = 0; i < art.size(); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - art.size() + i];
+    const RealmPackFile& f = files[files.size() - 1 - std::size(monster) - art.size() + i];
     EXPECT_EQ(f.baseId, art[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN) << f.baseId;
   }

@@ -40,6 +40,7 @@
 #include "ov/download/dnsplash.h"
 #include "ov/download/dntest.h"
 #include "ov/download/dnwinetest.h"
+#include "worldgen.inc"
 
 void DnWineSetupInstall() {
   static const char* const kStrings[IN_STRINGS] = {"Orvanta"};
@@ -384,8 +385,8 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   ASSERT_FALSE(parts.empty());
   // The five maps, their five tile textures, then the model's animation
   // files and the model, then the props' models and textures, then the
-  // composite parts, then the character views' textures, then the composite
-  // catalogue.
+  // composite parts, then the character views' textures, then the realm's
+  // monster, then the composite catalogue.
   const Bytes propsManifest = ReadGenerated("worldprops/manifest");
   std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
   std::vector<std::pair<std::string, uint32_t>> props;
@@ -402,7 +403,11 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
       ++art;
   }
   ASSERT_EQ(art, 3u);
-  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + 1);
+  // Then the realm's monster (model file, geometry, skin).
+  const uint32_t monster[] = {kWorldgenMonster.model, kWorldgenMonster.geometry, kWorldgenMonster.skin};
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + std::size(monster) + 1);
+  for (size_t i = 0; i < std::size(monster); ++i)
+    EXPECT_EQ(maps[maps.size() - 1 - std::size(monster) + i].baseId, monster[i]);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);
