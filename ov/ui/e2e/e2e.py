@@ -1683,8 +1683,7 @@ def run_command(run, args):
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
             share = differing_share(picture.resize(reference.size, Image.BOX), reference)
-            limit = (limits or {}).get(name, 0.01)
-            check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
+            check("%s matches its reference" % name, share < 0.01, "%.4f of the pixels differ" % share)
         else:
             check("%s has a reference" % name, False, path)
     return checks
