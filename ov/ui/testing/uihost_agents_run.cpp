@@ -33,7 +33,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
 
 bool              s_framing;
-unsigned          s_shownAt, s_playAt, s_endAt;
+unsigned          s_endAt;
 
 
 void OnTickSent(uint32_t id) {
@@ -74,20 +74,7 @@ UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick) {
     s_framing = false;
     return UIHOST_CASE_DONE;
   }
-  if (!UiHostLoginRecord())
-    return UIHOST_CASE_GOES_ON;
-  if (!s_shownAt) {
-    if (!UiHostPregameScreen())
-      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
-    s_shownAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick == s_shownAt + 2) {
-    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
-    s_playAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (!s_playAt)
+  if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_framing) {
     if (!BothCopies(PLAYER) || !BothCopies(NPC))

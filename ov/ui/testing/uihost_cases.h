@@ -146,3 +146,7 @@ const uint8_t* UiHostLoginRecord();
 // the login has completed).
 FrameId UiHostGameFrame();
 FrameId UiHostPregameScreen();
+// The way into play after UiHostLogin: once the login is recorded,
+// character select is shown, and two ticks later Play is sent for
+// `character`. 0 until then; afterwards the tick Play was sent on.
+unsigned UiHostPlay(const wchar_t* character, unsigned tick);

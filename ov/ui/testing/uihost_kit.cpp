@@ -11,6 +11,7 @@
 #include "engine/gr/gr.h"
 #include "net/filecli/fcapi.h"
 #include "ov/net/cli/gcsession.h"
+#include "ov/ui/char/charselect.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -341,4 +342,24 @@ FrameId UiHostPregameScreen() {
   FrameId game    = UiHostGameFrame();
   FrameId pregame = game ? FrameGetChild(game, UI_GAME_CHILD_PREGAME) : 0;
   return pregame ? FrameGetChild(pregame, 1) : 0;
+}
+
+unsigned UiHostPlay(const wchar_t* character, unsigned tick) {
+  static unsigned s_shownAt, s_playAt;
+  if (!UiHostLoginRecord())
+    return 0;
+  if (!s_shownAt) {
+    if (!UiHostPregameScreen())
+      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
+    s_shownAt = tick;
+    return 0;
+  }
+  if (!s_playAt) {
+    if (tick == s_shownAt + 2) {
+      FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)character, nullptr);
+      s_playAt = tick;
+    }
+    return 0;
+  }
+  return s_playAt;
 }

@@ -38,7 +38,7 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 110, PLAYER = 100 };
 
-unsigned s_shownAt, s_playAt, s_viewAt;
+unsigned s_viewAt;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -81,20 +81,7 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
-  if (!UiHostLoginRecord())
-    return UIHOST_CASE_GOES_ON;
-  if (!s_shownAt) {
-    if (!UiHostPregameScreen())
-      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
-    s_shownAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick == s_shownAt + 2) {
-    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
-    s_playAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (!s_playAt)
+  if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_viewAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharView())

@@ -31,7 +31,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 110, PLAYER = 100, OTHER = 101, CHOSEN = 25 };
 enum : int32_t { BAR_CODE = 0x7C00, ACTION = 0, DROP = 0, LIST = 1 };
 
-unsigned s_shownAt, s_playAt, s_barAt;
+unsigned s_barAt;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -76,20 +76,7 @@ UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
-  if (!UiHostLoginRecord())
-    return UIHOST_CASE_GOES_ON;
-  if (!s_shownAt) {
-    if (!UiHostPregameScreen())
-      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
-    s_shownAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick == s_shownAt + 2) {
-    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
-    s_playAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (!s_playAt)
+  if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_barAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !AvValidate(PLAYER) || !AvValidate(OTHER))

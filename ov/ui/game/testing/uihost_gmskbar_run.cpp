@@ -44,7 +44,7 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
-unsigned s_shownAt, s_playAt, s_barAt;
+unsigned s_playAt, s_barAt;
 bool     s_announce;
 
 FrameId View() {
@@ -138,20 +138,7 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
-  if (!UiHostLoginRecord())
-    return UIHOST_CASE_GOES_ON;
-  if (!s_shownAt) {
-    if (!UiHostPregameScreen())
-      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
-    s_shownAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick == s_shownAt + 2) {
-    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
-    s_playAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (!s_playAt)
+  if (!(s_playAt = UiHostPlay(L"Bram", tick)))
     return UIHOST_CASE_GOES_ON;
   if (!s_barAt) {
     if (!BarReady()) {

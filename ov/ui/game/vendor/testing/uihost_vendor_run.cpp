@@ -41,7 +41,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 160, POTION = 950, STACK = 955, SWORD = 1, PLAYER = 100 };
 enum : int32_t { CODE_WATCH = 108, VENDOR_DIALOG = 72 };
 
-unsigned s_shownAt, s_playAt, s_inGameAt, s_openAt;
+unsigned s_inGameAt, s_openAt;
 
 int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const uint32_t* w = static_cast<const uint32_t*>(data);
@@ -132,20 +132,7 @@ UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
-  if (!UiHostLoginRecord())
-    return UIHOST_CASE_GOES_ON;
-  if (!s_shownAt) {
-    if (!UiHostPregameScreen())
-      UiGameOnLoginComplete(UiHostGameFrame(), UiHostLoginRecord());
-    s_shownAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick == s_shownAt + 2) {
-    FrameSendMessage(UiHostPregameScreen(), UI_CHAR_SELECT_MSG_PLAY, (void*)L"Bram", nullptr);
-    s_playAt = tick;
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (!s_playAt)
+  if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_inGameAt) {
     // Requests wait for the controlled character (the outpost's agents on).
