@@ -27,24 +27,7 @@ namespace {
 
 using namespace uihost;
 
-class UiHostChar : public UiHost {
- protected:
-  void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
-  }
-  void TearDown() override {
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
-  }
-};
+class UiHostChar : public UiHostInWorld {};
 
 TEST_F(UiHostChar, AttributeHotKeyAndWalkRoundTrip) {
   ASSERT_EQ(0, Run("char-requests", L"-windowed")) << s_log;

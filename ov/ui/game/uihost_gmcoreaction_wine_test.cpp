@@ -15,24 +15,7 @@ namespace {
 
 using namespace uihost;
 
-class UiHostGmCoreAction : public UiHost {
- protected:
-  void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
-  }
-  void TearDown() override {
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
-  }
-};
+class UiHostGmCoreAction : public UiHostInWorld {};
 
 TEST_F(UiHostGmCoreAction, TheMenuListsTheAgentsActionsAndAChoiceSendsItsRequest) {
   ASSERT_EQ(0, Run("gmcoreaction-menu", L"-windowed", 90000)) << s_log;

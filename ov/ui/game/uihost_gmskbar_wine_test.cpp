@@ -17,25 +17,11 @@ namespace {
 
 using namespace uihost;
 
-class UiHostGmSkBar : public UiHost {
+class UiHostGmSkBar : public UiHostInWorld {
  protected:
-  void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect(Explorable() ? "explorable" : "outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
-  }
+  const char* World() const override { return Explorable() ? "explorable" : "outpost"; }
   static bool Explorable() {
     return strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "AClickWithTheAnnounceKeyAnnounces");
-  }
-  void TearDown() override {
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
   }
 };
 

@@ -85,24 +85,15 @@ struct RealmWatch {
   }
 };
 
-class UiHostAgents : public UiHost {
+class UiHostAgents : public UiHostInWorld {
  protected:
   void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
+    UiHostInWorld::SetUp();
     RealmAgentWithholdTicks(false);
-    SetPreferences({{L"Windowed", 1}});
   }
   void TearDown() override {
     RealmAgentWithholdTicks(false);
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
+    UiHostInWorld::TearDown();
   }
 };
 

@@ -18,6 +18,7 @@
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "base/services/profile.h"
+#include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmfile.h"
 #include "net/realm/win32/realmwin.h"
@@ -202,6 +203,43 @@ class UiHost : public testing::Test {
   // A suite that sets it before this fixture's SetUpTestSuite serves the
   // world pack beside the UI's (the composite catalogue and its parts).
   static inline const char* s_worldPack;
+};
+
+// A suite of game cases against the realm's world World() with its agents
+// on, windowed: each test enters it, and leaves it after.
+class UiHostInWorld : public UiHost {
+ protected:
+  virtual const char* World() const { return "outpost"; }
+  void SetUp() override {
+    RealmPortalRegister();
+    RealmGameRegister();
+    ASSERT_TRUE(RealmWorldSelect(World()));
+    RealmAcctSetGamePort((uint16_t)s_port);
+    RealmWorldReset();
+    RealmAgentEnable(true);
+    SetPreferences({{L"Windowed", 1}});
+  }
+  void TearDown() override {
+    RealmAgentEnable(false);
+    RealmWorldSelect("");
+    RealmGameUnregister();
+    RealmPortalUnregister();
+  }
+};
+
+// The same with the world pack served by the start-up download: the
+// characters' composites, their animation set, the monster, the bar and
+// shadow art.
+class UiHostInWorldPack : public UiHostInWorld {
+ public:
+  static void SetUpTestSuite() {
+    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
+    UiHost::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    UiHost::TearDownTestSuite();
+    s_worldPack = nullptr;
+  }
 };
 
 // The run's read-back: {width, height}, then ARGB rows.

@@ -13,33 +13,9 @@ using namespace uihost;
 
 // The world pack comes with the start-up download: the monster's files, the
 // character's composite, its animation set and the bar and shadow art.
-class UiHostMonster : public UiHost {
- public:
-  static void SetUpTestSuite() {
-    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
-    UiHost::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() {
-    UiHost::TearDownTestSuite();
-    s_worldPack = nullptr;
-  }
-
+class UiHostMonster : public UiHostInWorldPack {
  protected:
-  void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("fight"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
-  }
-  void TearDown() override {
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
-  }
+  const char* World() const override { return "fight"; }
 };
 
 // The share of the picture's pixels in the monster's skin colours: red well

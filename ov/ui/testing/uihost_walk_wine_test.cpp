@@ -21,34 +21,7 @@ using namespace uihost;
 
 // The world pack comes with the start-up download: the character's
 // composite, its animation set and the bar and shadow art.
-class UiHostWalk : public UiHost {
- public:
-  static void SetUpTestSuite() {
-    s_worldPack = OV_WORLDGEN_DIR "/world.pak";
-    UiHost::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() {
-    UiHost::TearDownTestSuite();
-    s_worldPack = nullptr;
-  }
-
- protected:
-  void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
-  }
-  void TearDown() override {
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
-  }
-};
+class UiHostWalk : public UiHostInWorldPack {};
 
 TEST_F(UiHostWalk, GroundClickAndForwardKeyWalkThePlayersAgent) {
   // The realm's copy of the agent while the program runs (it goes with the

@@ -191,8 +191,11 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostMouse(MOUSEEVENTF_LEFTUP, centre);
   } else if (t == 10) {
     LogMsg(1, "uihost: gmskbar recharge %u", CharCliGetHotKeyRecharge(PLAYER, 0));
-    // The slot alone: the pointer over it does not show in the picture.
-    const MathRect r = RootRect(slot, 0, 0, 0, 0);
+    // The slot alone: the pointer over it does not show in the picture. Its
+    // top third is left out: the bar's frame art overlapping it is not yet
+    // settled in place at this tick on every run.
+    const MathRect whole = RootRect(slot, 0, 0, 0, 0);
+    const MathRect r     = RootRect(slot, 0, 0, 0, -(whole.y1 - whole.y0) / 3);
     UiHostPicture("gmskbar-1", &r, 1);
   } else if (t == 12) {
     LogMsg(1, "uihost: gmskbar tip %d", FrameHasTip(slot) ? 1 : 0);

@@ -26,25 +26,16 @@ void RealmLines(int, const wchar_t* text) {
   s_realmLog += line + "\n";
 }
 
-class UiHostVendor : public UiHost {
+class UiHostVendor : public UiHostInWorld {
  protected:
   void SetUp() override {
-    RealmPortalRegister();
-    RealmGameRegister();
-    ASSERT_TRUE(RealmWorldSelect("outpost"));
-    RealmAcctSetGamePort((uint16_t)s_port);
-    RealmWorldReset();
-    RealmAgentEnable(true);
-    SetPreferences({{L"Windowed", 1}});
+    UiHostInWorld::SetUp();
     s_realmLog.clear();
     LogSinkRegister(RealmLines);
   }
   void TearDown() override {
     LogSinkUnregister(RealmLines);
-    RealmAgentEnable(false);
-    RealmWorldSelect("");
-    RealmGameUnregister();
-    RealmPortalUnregister();
+    UiHostInWorld::TearDown();
   }
 };
 
