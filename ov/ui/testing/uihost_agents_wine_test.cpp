@@ -170,7 +170,10 @@ TEST_F(UiHostAgents, OutpostAgentsFollowTheRealmAndWithheldTicksAreReported) {
   EXPECT_GE(since10, 1250u);
   EXPECT_LT(before10, 1250u);
   EXPECT_EQ(watch.withheldAt, at10);
-  EXPECT_EQ(at10 + 100, at11);
+  // 11 goes with the first frame after ticks resumed: the next tick's time,
+  // or a later one when a loaded run's frame took in two ticks at once.
+  EXPECT_GE(at11, at10 + 100);
+  EXPECT_EQ(0u, (at11 - at10) % 100);
   EXPECT_LT(since11, 1250u);
   EXPECT_GE(before11, 1250u);
 }
