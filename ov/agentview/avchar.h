@@ -347,6 +347,7 @@ class AvCharView : public AvAgentView {
   void        ClearSkill();
   void        CancelAction(uint32_t code);
   void        PlayAttack(ActionChar* action);
+  const struct ConstSkill* BeginSkill(ActionChar* action, uint32_t skill, float* activation);
   void        PlaySkillUse(ActionChar* action);
   void        PlaySkillActivation(ActionChar* action);
   void        LaunchProjectile(ActionChar* action);

@@ -277,17 +277,28 @@ bool AvCharView::SkillSequence(const ConstSkill* s, uint32_t fallback, uint32_t*
   return m_model && AvCharLookupSequence(AnimSet(), m_style, fallback, key, index, AvActRandom32);
 }
 
-void AvCharView::PlaySkillUse(ActionChar* a) {
-  uint32_t          target = a->payload[0].u, skill = a->payload[2].u;
-  bool              marked = a->payload[3].u != 0;
-  const ConstSkill* s      = SkillRow(Agent(), skill);
+// The skill's row made current and preloaded, with its activation time (0
+// when not finite or negative); without a row the action is freed and null
+// answered.
+const ConstSkill* AvCharView::BeginSkill(ActionChar* a, uint32_t skill, float* activation) {
+  const ConstSkill* s = SkillRow(Agent(), skill);
   if (!s) {
     AvActFreeAction(a);
-    return;
+    return nullptr;
   }
   m_skill = (uint16_t)skill;
   PreloadSkill(s);
-  float    activation = std::isfinite(s->activation) && s->activation >= 0 ? s->activation : 0.0f;
+  *activation = std::isfinite(s->activation) && s->activation >= 0 ? s->activation : 0.0f;
+  return s;
+}
+
+void AvCharView::PlaySkillUse(ActionChar* a) {
+  uint32_t          target = a->payload[0].u, skill = a->payload[2].u;
+  bool              marked = a->payload[3].u != 0;
+  float             activation;
+  const ConstSkill* s = BeginSkill(a, skill, &activation);
+  if (!s)
+    return;
   uint32_t classFlags = ClassFlags();
   if (s->type == 27 && (m_playerId || (classFlags & 0x30)))
     PlaceEffect(this, activation < 1.5f ? CAST_SHORT : CAST_LONG);
@@ -318,15 +329,11 @@ void AvCharView::PlaySkillUse(ActionChar* a) {
 
 void AvCharView::PlaySkillActivation(ActionChar* a) {
   uint32_t          target = a->payload[0].u, skill = a->payload[1].u;
-  const ConstSkill* s      = SkillRow(Agent(), skill);
-  if (!s) {
-    AvActFreeAction(a);
+  float             activation;
+  const ConstSkill* s = BeginSkill(a, skill, &activation);
+  if (!s)
     return;
-  }
-  m_skill = (uint16_t)skill;
-  PreloadSkill(s);
-  float activation = std::isfinite(s->activation) && s->activation >= 0 ? s->activation : 0.0f;
-  float& pending   = AvActPendingActivation();
+  float& pending = AvActPendingActivation();
   if (std::isfinite(pending)) {
     activation = pending >= 0 ? pending : 0.0f;
     pending    = INFINITY;
