@@ -135,17 +135,20 @@ TEST_F(MaterialTest, ImagesByCapabilitiesLightAndFlags) {
       {0x008000, true, 1, 0, -1},
       {0, true, 0, 0, -1},
   };
-  // The five materials are five objects.
+  // The five materials are five objects (all held while counted: a released
+  // one's memory may be handed to the next).
   {
-    std::set<const void*> shaders{ShaderOf(map().clusterMaterial)};
-    const HGrTexture   textures[2] = {map().atlas, light};
-    const int32_t      transform   = 0;
+    std::set<const void*>    shaders{ShaderOf(map().clusterMaterial)};
+    std::vector<HGrMaterial> held;
+    const HGrTexture         textures[2] = {map().atlas, light};
+    const int32_t            transform   = 0;
     for (const ZnMatImage& i : kZnMatImages) {
       HGrMaterial m = GrMaterialCreateFromData(i.bytes, i.data, 2, textures, 1, &transform, 0x10080);
       shaders.insert(ShaderOf(m));
-      HandleRelease(m);
+      held.push_back(m);
     }
     EXPECT_EQ(shaders.size(), 5u);
+    for (HGrMaterial m : held) HandleRelease(m);
   }
   for (const Case& k : cases) {
     Caps(k.caps);
