@@ -48,3 +48,20 @@ sleep 0.3
 for kind in "authentication" "file protocol" "portal" "diagnostics web test" "unknown"; do
   grep -q "Realm: connection [0-9]*: $kind" "$log" || { echo "no '$kind' in the log"; cat "$log"; exit 1; }
 done
+# Every world the scripts know starts; an unknown one is refused with the usage.
+for world in outpost redirect mission crowd explorable fight; do
+  wlog=$(mktemp)
+  "$realm" --port 0 --world "$world" >"$wlog" 2>&1 &
+  wpid=$!
+  for _ in $(seq 50); do
+    grep -q "listening on" "$wlog" && break
+    sleep 0.1
+  done
+  kill $wpid 2>/dev/null || true
+  wait $wpid 2>/dev/null || true
+  grep -q "listening on" "$wlog" || { echo "--world $world did not start"; cat "$wlog"; rm -f "$wlog"; exit 1; }
+  rm -f "$wlog"
+done
+rc=0
+timeout 10 "$realm" --port 0 --world nowhere >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || { echo "--world nowhere ended with $rc, not the usage's 2"; exit 1; }

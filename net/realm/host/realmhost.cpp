@@ -82,7 +82,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
-          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|crowd] [--cinematic] [--fault agent:NAME]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|redirect|mission|crowd|explorable|fight] [--cinematic] [--fault agent:NAME]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
   return 2;
@@ -156,8 +156,6 @@ int main(int argc, char** argv) {
       RealmCinematicEnable(true);
     } else if (!strcmp(argv[i], "--world") && i + 1 < argc) {
       world = argv[++i];
-      if (strcmp(world, "outpost") && strcmp(world, "crowd"))
-        return Usage();
     } else if (!strcmp(argv[i], "--account") && i + 1 < argc && !strcmp(argv[i + 1], "charselect")) {
       ++i;
       charSelect = true;
@@ -172,8 +170,11 @@ int main(int argc, char** argv) {
   RealmAcctUseCharSelectAccount(charSelect);
   RealmAgentEnable(true);
   RealmGuildEnable(true);
-  if (world)
-    RealmWorldSelect(world);
+  // The world scripts' own list decides which names are known.
+  if (world && !RealmWorldSelect(world)) {
+    fprintf(stderr, "realm: unknown world '%s'\n", world);
+    return Usage();
+  }
   // The table names every file given; the hello names the table.
   if (files)
     RealmFileBuildTable(0x1F000);
