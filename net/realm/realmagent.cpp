@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmpath.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Agent {
   bool     moving = false;
   bool     patrol = false;
   float    ax = 0, ay = 0, bx = 0, by = 0;  // patrol ends
+  std::vector<RealmPoint> legs;             // a way's legs after the current one
 };
 
 struct World {
@@ -210,7 +213,39 @@ void RealmAgentCreate(RealmConn* conn, uint32_t agent, uint32_t classData, uint3
 
 void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y) {
   std::lock_guard<std::mutex> lock(s_mutex);
-  MoveLocked(conn, s_worlds[conn], agent, x, y);
+  World& w  = s_worlds[conn];
+  auto   it = w.agents.find(agent);
+  if (it != w.agents.end())
+    it->second.legs.clear();
+  MoveLocked(conn, w, agent, x, y);
+}
+
+void RealmAgentWalkTo(RealmConn* conn, uint32_t agent, float x, float y) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  World& w  = s_worlds[conn];
+  auto   it = w.agents.find(agent);
+  if (it == w.agents.end())
+    return;
+  Agent& a = it->second;
+  float  cx, cy;
+  Position(a, w.time, &cx, &cy);
+  std::vector<RealmPoint> way;
+  a.legs.clear();
+  if (!RealmPathFind(cx, cy, x, y, &way)) {
+    MoveLocked(conn, w, agent, x, y);
+    return;
+  }
+  if (way.size() > 1) {
+    std::string text;
+    char        point[48];
+    for (const RealmPoint& p : way) {
+      snprintf(point, sizeof point, " (%.1f, %.1f)", p.x, p.y);
+      text += point;
+    }
+    LogMsg(1, "Realm: agent %u walks a path of %zu legs:%s", agent, way.size(), text.c_str());
+  }
+  a.legs.assign(way.begin() + 1, way.end());
+  MoveLocked(conn, w, agent, way[0].x, way[0].y);
 }
 
 void RealmAgentRotate(RealmConn* conn, uint32_t agent, float angle) {
@@ -228,6 +263,7 @@ void RealmAgentTeleport(RealmConn* conn, uint32_t agent, float x, float y) {
   it->second.x = it->second.tx = x;
   it->second.y = it->second.ty = y;
   it->second.moving = false;
+  it->second.legs.clear();
   Out(44).U(agent).F(x).F(y).U(0).Send(conn);
 }
 
@@ -249,6 +285,7 @@ void RealmAgentPatrol(RealmConn* conn, uint32_t agent, float x, float y) {
     return;
   Agent& a = it->second;
   a.patrol = true;
+  a.legs.clear();
   a.ax = a.x, a.ay = a.y, a.bx = x, a.by = y;
   MoveLocked(conn, w, agent, x, y);
 }
@@ -260,7 +297,16 @@ void TickLocked(RealmConn* conn, World& w) {
   w.time += kTickMs;
   Out(30).U(kTickMs).Send(conn);
   for (auto& [index, a] : w.agents) {
-    if (!a.patrol || !a.moving || (int32_t)(w.time - Arrival(a)) < 0)
+    if (!a.moving || (int32_t)(w.time - Arrival(a)) < 0)
+      continue;
+    // A way's next leg once the agent stands at the end of the last.
+    if (!a.legs.empty()) {
+      const RealmPoint next = a.legs.front();
+      a.legs.erase(a.legs.begin());
+      MoveLocked(conn, w, index, next.x, next.y);
+      continue;
+    }
+    if (!a.patrol)
       continue;
     const bool toB = a.tx == a.ax && a.ty == a.ay;
     MoveLocked(conn, w, index, toB ? a.bx : a.ax, toB ? a.by : a.ay);

@@ -19,6 +19,10 @@ void RealmAgentCreate(RealmConn* conn, uint32_t agent, uint32_t classData, uint3
 // Moves the agent toward a point: the move (41), then its speed and facing
 // code (43).
 void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y);
+// Walks the agent to a point around walls: along the legs of the way the
+// game world's path map gives (realmpath.h, logged when it turns), each leg
+// a move (41, 43) once the last is walked; in a straight line without one.
+void RealmAgentWalkTo(RealmConn* conn, uint32_t agent, float x, float y);
 // Turns the agent to an angle (46) at a full turn a second.
 void RealmAgentRotate(RealmConn* conn, uint32_t agent, float angle);
 void RealmAgentTeleport(RealmConn* conn, uint32_t agent, float x, float y);

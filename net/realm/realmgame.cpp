@@ -35,6 +35,7 @@
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmparty.h"
+#include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
@@ -147,7 +148,11 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
   else
     LogMsg(1, "Realm: move request %u to (%.1f, %.1f)", id, x, y);
   GameMsg(102).F2(x, y).U(plane & 0xFFFF).Send(conn);
-  RealmAgentMove(conn, kAgent, tx, ty);
+  // A point asked for is walked to around walls; a direction's step is short.
+  if (id == 60 || id == 70)
+    RealmAgentWalkTo(conn, kAgent, tx, ty);
+  else
+    RealmAgentMove(conn, kAgent, tx, ty);
 }
 
 uint32_t OnMessage(const void* msg, void* param) {
@@ -369,6 +374,11 @@ bool RealmWorldSelect(const char* name) {
     s_redirected = false;
     s_sentOn     = false;
   }
+  // Every world plays on the outpost's map: its agents walk around the yard.
+  if (world.empty())
+    RealmPathSetWalls({});
+  else
+    RealmPathSetOutpostWalls();
   RealmAcctUseWorld(!world.empty());
   return true;
 }
