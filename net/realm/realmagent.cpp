@@ -242,7 +242,8 @@ void RealmAgentWalkTo(RealmConn* conn, uint32_t agent, float x, float y) {
       snprintf(point, sizeof point, " (%.1f, %.1f)", p.x, p.y);
       text += point;
     }
-    LogMsg(1, "Realm: agent %u walks a path of %zu legs:%s", agent, way.size(), text.c_str());
+    LogMsg(1, "Realm: agent %u walks from (%.1f, %.1f) a path of %zu legs:%s", agent, cx, cy, way.size(),
+           text.c_str());
   }
   a.legs.assign(way.begin() + 1, way.end());
   MoveLocked(conn, w, agent, way[0].x, way[0].y);

@@ -162,7 +162,7 @@ TEST_F(RealmPath, AgentWalksTheWayAroundTheYard) {
   MsgConnSendChecked(client, request, 4);
   MsgConnFlush(client);
   ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
-  EXPECT_TRUE(log.Has(std::string("walks a path of")));
+  EXPECT_TRUE(log.Has(std::string(") a path of 2 legs")));
   std::vector<RealmPoint> legs;
   ASSERT_TRUE(RealmPathFind(o.sx, o.sy, tx, ty, &legs));
   float px = o.sx, py = o.sy;
