@@ -1,0 +1,114 @@
+// The path engine binding with the stand-in PathEngine.dll beside the test
+// program: loaded by full path from the program's folder while the current
+// folder holds a decoy of the same name (never loaded), walks, paths and
+// altitudes over the generator's test mesh equal to peoracle.py's, the
+// library freed with its object; a folder without the library or with one
+// lacking ordinal 1 leaves the object without a mesh; the library's errors
+// logged as "Path error (type): description".
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/rtl/path.h"
+#include "base/rtl/testing/logcapture.h"
+#include "engine/map/pathengine.h"
+#include "engine/map/pathengine/pebind.h"
+#include "engine/map/pathengine/testing/pestub/pecases.h"
+
+namespace {
+
+std::wstring WinPath(const char* unixPath) {
+  std::wstring w = L"Z:";
+  for (const char* p = unixPath; *p; ++p)
+    w += *p == '/' ? L'\\' : (wchar_t)*p;
+  return w;
+}
+
+std::string ReadFile(const char* path) {
+  std::string s;
+  FILE*       f = fopen(path, "rb");
+  if (!f)
+    return s;
+  char   buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+std::wstring ProgramLibrary() {
+  wchar_t folder[MAX_PATH];
+  PathGetProgramDir(folder, MAX_PATH);
+  return std::wstring(folder) + PE_LIBRARY_NAME;
+}
+
+TEST(PeStub, ProgramFolderLibraryAnswersAsTheOracle) {
+  const std::string mesh = ReadFile(PE_ORACLE_DIR "/mesh.tok");
+  ASSERT_FALSE(mesh.empty());
+  const std::wstring decoyFolder = WinPath(PESTUB_DIR "/decoy");
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((decoyFolder + L"\\PathEngine.dll").c_str()));
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(ProgramLibrary().c_str()));
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(decoyFolder.c_str()));
+  LogCapture log;
+  PeObject*  pe = PeCreateFromData((uint32_t)mesh.size(), mesh.data());
+  SetCurrentDirectoryW(previous);
+  ASSERT_NE(nullptr, pe);
+  EXPECT_EQ(0, log.Count("decoy"));
+  EXPECT_EQ(nullptr, GetModuleHandleW((decoyFolder + L"\\PathEngine.dll").c_str()));
+  EXPECT_NE(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+  PeExpectOracleAnswers(pe);
+  EXPECT_EQ(0, log.Count("Path error"));
+  PeDestroy(pe);
+  EXPECT_EQ(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+
+  // Without a mesh: loaded, nothing answered.
+  pe = PeCreate();
+  ASSERT_NE(nullptr, pe);
+  EXPECT_FALSE(PeHasMesh(pe));
+  PeDestroy(pe);
+}
+
+TEST(PeStub, MissingLibraryOrOrdinalLeavesNoMesh) {
+  const std::string mesh = ReadFile(PE_ORACLE_DIR "/mesh.tok");
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no library", PESTUB_DIR "/lib/", "Path engine: no library"},
+      {"no ordinal 1", PESTUB_DIR "/noordinal/", "Path engine: the library has no entry point (ordinal 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture         log;
+    const std::wstring folder = WinPath(c.folder);
+    PeObject* pe = PeCreateIn(PeSystemLibrary(), folder.c_str(), true, (uint32_t)mesh.size(), mesh.data());
+    ASSERT_NE(nullptr, pe);
+    EXPECT_FALSE(PeHasMesh(pe));
+    EXPECT_EQ(1, log.Count(c.logged));
+    PathPoint   points[2];
+    uint32_t    n       = 5;
+    const float move[2] = {10, 0};
+    PeMoveDir(pe, PathPoint{500, 500, 0, 0}, move, false, 2, &n, points);
+    EXPECT_EQ(0u, n);
+    PeDestroy(pe);
+    EXPECT_EQ(nullptr, GetModuleHandleW((folder + L"PathEngine.dll").c_str()));
+  }
+}
+
+TEST(PeStub, LibraryErrorsAreLogged) {
+  LogCapture        log;
+  const std::string mesh = "tok 1\nc 3 0 1 2\n";
+  EXPECT_EQ(nullptr, PeCreateFromData((uint32_t)mesh.size(), mesh.data()));
+  EXPECT_EQ(1, log.Count("Path error (Stub): the mesh does not load: a cell names no vertex (line 2)"));
+  EXPECT_EQ(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+}
+
+}  // namespace
