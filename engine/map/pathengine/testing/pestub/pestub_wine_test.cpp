@@ -4,7 +4,8 @@
 // altitudes over the generator's test mesh equal to peoracle.py's, the
 // library freed with its object; a folder without the library or with one
 // lacking ordinal 1 leaves the object without a mesh; the library's errors
-// logged as "Path error (type): description".
+// logged as "Path error (type): description"; the generator's map carrying
+// the mesh as its chunk 22 loads with the library's mesh.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "base/rtl/path.h"
 #include "base/rtl/testing/logcapture.h"
+#include "engine/map/mapdata.h"
 #include "engine/map/pathengine.h"
 #include "engine/map/pathengine/pebind.h"
 #include "engine/map/pathengine/testing/pestub/pecases.h"
@@ -109,6 +111,19 @@ TEST(PeStub, LibraryErrorsAreLogged) {
   EXPECT_EQ(nullptr, PeCreateFromData((uint32_t)mesh.size(), mesh.data()));
   EXPECT_EQ(1, log.Count("Path error (Stub): the mesh does not load: a cell names no vertex (line 2)"));
   EXPECT_EQ(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+}
+
+TEST(PeStub, MapChunkLoadsTheLibrarysMesh) {
+  const std::string file = ReadFile(PE_ORACLE_DIR "/pemesh.bloat");
+  ASSERT_FALSE(file.empty());
+  LogCapture log;
+  MapData*   map = MapDataLoad(MAP_TYPE_CLIENT, L"pemesh", (uint32_t)file.size(), file.data(), nullptr);
+  ASSERT_NE(nullptr, map);
+  ASSERT_NE(nullptr, map->pathEngine);
+  PeExpectOracleAnswers(map->pathEngine);
+  MapDataDestroy(map);
+  EXPECT_EQ(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+  EXPECT_EQ(0, log.Count("Path error"));
 }
 
 }  // namespace
