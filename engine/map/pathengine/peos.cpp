@@ -11,8 +11,13 @@
 namespace {
 
 void* Load(const wchar_t* path) {
-  // Full path, and the library's own dependencies looked for beside it.
-  return (void*)LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // Full path, and the library's own dependencies looked for beside it; a
+  // damaged file fails without a system dialog.
+  DWORD previous = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+  HMODULE library = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  SetThreadErrorMode(previous, nullptr);
+  return (void*)library;
 }
 
 PeEntryPoint Entry(void* library) {

@@ -2,10 +2,11 @@
 // program: loaded by full path from the program's folder while the current
 // folder holds a decoy of the same name (never loaded), walks, paths and
 // altitudes over the generator's test mesh equal to peoracle.py's, the
-// library freed with its object; a folder without the library or with one
-// lacking ordinal 1 leaves the object without a mesh; the library's errors
-// logged as "Path error (type): description"; the generator's map carrying
-// the mesh as its chunk 22 loads with the library's mesh.
+// library freed with its object; a folder without the library, with a
+// damaged one or with one lacking ordinal 1 leaves the object without a
+// mesh; the library's errors logged as "Path error (type): description";
+// the generator's map carrying the mesh as its chunk 22 loads with the
+// library's mesh.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST(PeStub, MissingLibraryOrOrdinalLeavesNoMesh) {
   };
   const Case cases[] = {
       {"no library", PESTUB_DIR "/lib/", "Path engine: no library"},
+      {"a damaged library", PESTUB_DIR "/damaged/", "Path engine: no library"},
       {"no ordinal 1", PESTUB_DIR "/noordinal/", "Path engine: the library has no entry point (ordinal 1)"},
   };
   for (const Case& c : cases) {
