@@ -436,8 +436,7 @@ TEST_F(WorldView, HillsTerrainTextured) {
 
 // The hills' path data, expanded from a stripped chunk with one start point
 // as a map's conversion does (no props, zones or collision shapes): the
-// walkable area flooded from the south-west's gentle ground, round the
-// steep hill in the middle.
+// walkable area flooded from (6000, 6000) over the ground not too steep.
 PathState* HillsPath(TrnTerrain* terrain) {
   std::vector<uint8_t> strip;
   auto put = [&](const void* p, size_t n) {
@@ -482,10 +481,11 @@ class AsHillsMap {
 };
 
 // The hills' walkable area as the terrain's overlay (the map's walkable-area
-// view: red where the tile map marks a reachable tile, the steep hill dark
-// with its walkable islands), then the path debug model over the plain
-// ground from the same camera: path map 0's walls as bands on the ground
-// round the steep hill and its islands.
+// view: red where the tile map marks a tile not walkable, dark over the
+// walkable band flooded from the start, with its unwalkable islands), then
+// the path debug model over the plain ground from the same camera: path map
+// 0's walls as bands on the ground along the band's borders and round the
+// islands.
 TEST_F(WorldView, HillsWalkableAreaAndPathDebugModel) {
   Store("outpost");
   ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
@@ -505,10 +505,12 @@ TEST_F(WorldView, HillsWalkableAreaAndPathDebugModel) {
   EXPECT_EQ(dims[1], 256u);
   size_t walkable = 0;
   for (uint32_t i = 0; i < dims[0] * dims[1]; ++i)
-    walkable += tiles[i] != 0;
+    walkable += tiles[i] == 0;
   // Some of the hills, not all of them.
   EXPECT_GT(walkable, (size_t)dims[0] * dims[1] / 10);
   EXPECT_LT(walkable, (size_t)dims[0] * dims[1]);
+  // The start's tile (row 0 at the top, the largest y) is walkable.
+  EXPECT_EQ(tiles[(uint32_t)((24576 - 6000) / 96) * dims[0] + 6000 / 96], 0);
   uint32_t tex[2];
   MapTileMapTextureDims(dims[0], dims[1], tex);
   void* bits = GrImageAlloc(GR_FORMAT_RGB_565, GrDims{tex[0], tex[1]}, 1, nullptr);
