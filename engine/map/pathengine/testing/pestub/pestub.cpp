@@ -22,6 +22,7 @@ class Reporter {
     if (handler_)
       handler_->HandleError("Stub", what.c_str(), nullptr);
   }
+  iPeErrorHandler* Handler() const { return handler_; }
 
  private:
   iPeErrorHandler* handler_;
@@ -97,7 +98,7 @@ class Mesh final : public iPeMesh, Reporter {
     int32_t wall[4];
     if (start.cell < 0 || !mesh_.FirstWall(start.x, start.y, x, y, wall))
       return nullptr;
-    return new Collision(handler(), wall);
+    return new Collision(Handler(), wall);
   }
   STUB_SLOT(64) STUB_SLOT(65)
   iPePath* FindShortestPath(iPeShape* shape, void*, const PePosition& start, const PePosition& goal) override {
@@ -109,22 +110,18 @@ class Mesh final : public iPeMesh, Reporter {
         mesh_.ShortestWay(TokPoint{start.x, start.y, start.cell}, TokPoint{goal.x, goal.y, goal.cell});
     if (way.empty())
       return nullptr;
-    return new Path(handler(), way);
+    return new Path(Handler(), way);
   }
 
-  void SetHandler(iPeErrorHandler* h) { handler_ = h; }
-
  private:
-  iPeErrorHandler* handler() const { return handler_; }
-  TokMesh          mesh_;
-  iPeShape*        collisionShape_ = nullptr;
-  iPeShape*        pathShape_      = nullptr;
-  iPeErrorHandler* handler_        = nullptr;
+  TokMesh   mesh_;
+  iPeShape* collisionShape_ = nullptr;
+  iPeShape* pathShape_      = nullptr;
 };
 
 class Engine final : public iPeEngine, Reporter {
  public:
-  explicit Engine(iPeErrorHandler* h) : Reporter(h), handler_(h) {}
+  explicit Engine(iPeErrorHandler* h) : Reporter(h) {}
 
   STUB_SLOT(0) STUB_SLOT(1) STUB_SLOT(2) STUB_SLOT(3) STUB_SLOT(4) STUB_SLOT(5) STUB_SLOT(6) STUB_SLOT(7)
   iPeShape* NewShape(int32_t count, const int32_t* coordinates) override {
@@ -148,9 +145,7 @@ class Engine final : public iPeEngine, Reporter {
       Report("the mesh does not load: " + error);
       return nullptr;
     }
-    auto m = std::make_unique<Mesh>(handler_, std::move(mesh));
-    m->SetHandler(handler_);
-    meshes_.push_back(std::move(m));
+    meshes_.push_back(std::make_unique<Mesh>(Handler(), std::move(mesh)));
     return meshes_.back().get();
   }
   STUB_SLOT(10) STUB_SLOT(11) STUB_SLOT(12) STUB_SLOT(13) STUB_SLOT(14) STUB_SLOT(15) STUB_SLOT(16) STUB_SLOT(17)
@@ -158,7 +153,6 @@ class Engine final : public iPeEngine, Reporter {
   void DeleteAllObjects() override { meshes_.clear(); }
 
  private:
-  iPeErrorHandler*                    handler_;
   std::vector<std::unique_ptr<Shape>> shapes_;
   std::vector<std::unique_ptr<Mesh>>  meshes_;
 };
