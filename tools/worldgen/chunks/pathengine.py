@@ -15,7 +15,7 @@ Heights rise with y in c0 and c2 and tilt across c1; the walls are the
 outline (the notch above c1 included)."""
 import struct
 
-from .. import mapfile
+from .. import mapfile, strhash
 from . import header, params
 
 # (x, y, height)
@@ -27,6 +27,7 @@ VERTICES = [
 # Convex cells, counter-clockwise, by vertex index.
 CELLS = [[0, 1, 2, 3], [1, 4, 5, 2], [3, 2, 6, 7], [5, 4, 8]]
 
+FILE_ID = 600022
 GUID = (0x70617468, 0x656E6769, 0x6E650000, 22)
 RECT = params.centred_rect(2, 2)
 
@@ -38,10 +39,13 @@ def mesh_text(vertices=VERTICES, cells=CELLS):
     return ('\n'.join(lines) + '\n').encode('ascii')
 
 
-def write_map(name='pemesh'):
-    """An expanded map of parameters and the engine's chunk."""
-    return mapfile.write_bloated({
+def write_map(stage=mapfile.BLOAT):
+    """The map of file FILE_ID (2 x 2 chunks about the origin, no ground):
+    its parameters and the engine's chunk, stripped or expanded (the chunk
+    is the same in both)."""
+    chunks = {
         mapfile.HEADER: header.write(),
-        mapfile.PARAMS: params.write(RECT, 0, GUID, name),
+        mapfile.PARAMS: params.write(RECT, 0x03000000, GUID, strhash.archive_name(FILE_ID)),
         mapfile.PATHENGINE: mesh_text(),
-    })
+    }
+    return mapfile.write_bloated(chunks) if stage == mapfile.BLOAT else mapfile.write_stripped(chunks)

@@ -1,7 +1,7 @@
 #pragma once
-// Tests: the binding's walks, paths and altitudes over the test mesh
-// against peoracle.py's answers (peexpect.inc), for an object that holds
-// the mesh.
+// Tests: walks, paths and altitudes over the test mesh against
+// peoracle.py's answers (peexpect.inc), through the binding's object or the
+// map core's queries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,12 +26,15 @@ struct PeAltitudeCase {
 };
 #include "peexpect.inc"
 
-inline void PeExpectOracleAnswers(PeObject* pe) {
-  ASSERT_TRUE(PeHasMesh(pe));
+// The cases through any answerer: walk(start, move, stop, max, count,
+// points), path(start, goal, max, count, points), altitude(point, out) ->
+// found.
+template <class Walk, class Path, class Altitude>
+void PeExpectAnswers(Walk walk, Path path, Altitude altitude) {
   for (const PeWalkCase& c : kPeWalks) {
     PathPoint points[4];
     uint32_t  n = 99;
-    PeMoveDir(pe, PathPoint{c.start[0], c.start[1], 0, 0}, c.move, c.stop, c.max, &n, points);
+    walk(PathPoint{c.start[0], c.start[1], 0, 0}, c.move, c.stop, c.max, &n, points);
     SCOPED_TRACE(testing::Message() << "walk from " << c.start[0] << ", " << c.start[1] << " max " << c.max);
     ASSERT_EQ(c.count, n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -43,8 +46,7 @@ inline void PeExpectOracleAnswers(PeObject* pe) {
   for (const PePathCase& c : kPePaths) {
     PathPoint points[8];
     uint32_t  n = 99;
-    PeFindPath(pe, PathPoint{c.start[0], c.start[1], 0, 0}, PathPoint{c.goal[0], c.goal[1], 0, 0}, c.max, &n,
-               points);
+    path(PathPoint{c.start[0], c.start[1], 0, 0}, PathPoint{c.goal[0], c.goal[1], 0, 0}, c.max, &n, points);
     SCOPED_TRACE(testing::Message() << "path from " << c.start[0] << ", " << c.start[1] << " max " << c.max);
     ASSERT_EQ(c.count, n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -53,9 +55,22 @@ inline void PeExpectOracleAnswers(PeObject* pe) {
     }
   }
   for (const PeAltitudeCase& c : kPeAltitudes) {
-    float altitude = 99;
+    float value = 99;
     SCOPED_TRACE(testing::Message() << "altitude at " << c.x << ", " << c.y);
-    EXPECT_EQ(c.found, PeQueryAltitude(pe, PathPoint{c.x, c.y, 0, 0}, &altitude));
-    EXPECT_EQ(c.altitude, altitude);
+    EXPECT_EQ(c.found, altitude(PathPoint{c.x, c.y, 0, 0}, &value));
+    EXPECT_EQ(c.altitude, value);
   }
+}
+
+// The cases through the binding's object.
+inline void PeExpectOracleAnswers(PeObject* pe) {
+  ASSERT_TRUE(PeHasMesh(pe));
+  PeExpectAnswers(
+      [pe](const PathPoint& s, const float* m, bool stop, uint32_t max, uint32_t* n, PathPoint* p) {
+        PeMoveDir(pe, s, m, stop, max, n, p);
+      },
+      [pe](const PathPoint& s, const PathPoint& g, uint32_t max, uint32_t* n, PathPoint* p) {
+        PeFindPath(pe, s, g, max, n, p);
+      },
+      [pe](const PathPoint& at, float* out) { return PeQueryAltitude(pe, at, out); });
 }

@@ -6,7 +6,8 @@
 // damaged one or with one lacking ordinal 1 leaves the object without a
 // mesh; the library's errors logged as "Path error (type): description";
 // the generator's map carrying the mesh as its chunk 22 loads with the
-// library's mesh.
+// library's mesh, and, opened as the current map, its walks, paths and
+// altitudes are the library's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/path.h"
+#include "base/rtl/propctx.h"
 #include "base/rtl/testing/logcapture.h"
+#include "engine/gr/grtest.h"
+#include "engine/map/map.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/pathengine.h"
 #include "engine/map/pathengine/pebind.h"
 #include "engine/map/pathengine/testing/pestub/pecases.h"
@@ -125,6 +131,62 @@ TEST(PeStub, MapChunkLoadsTheLibrarysMesh) {
   PeExpectOracleAnswers(map->pathEngine);
   MapDataDestroy(map);
   EXPECT_EQ(nullptr, GetModuleHandleW(ProgramLibrary().c_str()));
+  EXPECT_EQ(0, log.Count("Path error"));
+}
+
+// The map opened by the map core as the game opens it, from a scratch
+// archive holding its two streams.
+class PeStubMap : public GrFixture {
+ protected:
+  void SetUp() override {
+    GrFixture::SetUp();
+    Create();
+    FileDeletePath(kPath, nullptr);
+    archive = ArchiveFileOpen(kPath, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
+    ASSERT_TRUE(archive);
+    FileSetDefaultArchive(archive);
+    previous = PropContextGet();
+    context  = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(context);
+  }
+  void TearDown() override {
+    MapClose();
+    PropContextSet(previous);
+    PropContextDestroy(context);
+    FileSetDefaultArchive(nullptr);
+    FileClose(archive);
+    FileDeletePath(kPath, nullptr);
+    GrFixture::TearDown();
+  }
+  static constexpr const wchar_t* kPath = L"pestub_map.dat";
+  HArchive     archive  = nullptr;
+  PropContext* previous = nullptr;
+  PropContext* context  = nullptr;
+};
+
+TEST_F(PeStubMap, OpenMapsQueriesAreTheLibrarys) {
+  const char* streams[] = {PE_ORACLE_DIR "/pemesh.strip", PE_ORACLE_DIR "/pemesh.bloat"};
+  for (unsigned stream = 0; stream < 2; ++stream) {
+    const std::string data = ReadFile(streams[stream]);
+    ASSERT_FALSE(data.empty());
+    HFile f = FileOpenIdStream(nullptr, kPeMapFileId, stream, FILE_OPEN_WRITE, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(FileWriteAll(f, data.data(), (uint32_t)data.size()));
+    FileClose(f);
+  }
+  // The archive's two-character name of the file id.
+  const uint32_t n       = kPeMapFileId - 1;
+  const wchar_t  name[3] = {(wchar_t)(256 + n % 65280), (wchar_t)(256 + n / 65280), 0};
+  LogCapture     log;
+  ASSERT_TRUE(MapOpen(name, nullptr, nullptr));
+  PeExpectAnswers(
+      [](const PathPoint& s, const float* m, bool stop, uint32_t max, uint32_t* count, PathPoint* p) {
+        MapPathMoveDir(s, GrPoint2{m[0], m[1]}, stop ? 1 : 0, max, count, p);
+      },
+      [](const PathPoint& s, const PathPoint& g, uint32_t max, uint32_t* count, PathPoint* p) {
+        MapPathMoveTo(s, g, 100000, max, count, p);
+      },
+      [](const PathPoint& at, float* out) { return MapQueryAltitude(at, 0, out, nullptr); });
   EXPECT_EQ(0, log.Count("Path error"));
 }
 

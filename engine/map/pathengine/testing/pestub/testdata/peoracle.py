@@ -5,8 +5,8 @@ defines them, and the binding's walk (two passes: the rounded target, else
 the stop point truncated towards zero and nudged back to the edge's side,
 then a slide along the edge with the move projected onto it).
 
-Writes OUT/mesh.tok (the chunk's bytes), OUT/pemesh.bloat (a map carrying
-it) and OUT/peexpect.inc (the cases).
+Writes OUT/mesh.tok (the chunk's bytes), OUT/pemesh.strip and pemesh.bloat
+(a map carrying it, in both stages) and OUT/peexpect.inc (the cases).
 Run: python3 peoracle.py ROOT OUT"""
 import heapq
 import math
@@ -16,6 +16,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.join(sys.argv[1], 'tools'))
+from worldgen import mapfile  # noqa: E402
 from worldgen.chunks import pathengine  # noqa: E402
 
 V = pathengine.VERTICES
@@ -212,7 +213,10 @@ def main():
         f.write(pathengine.mesh_text())
     with open(os.path.join(out, 'pemesh.bloat'), 'wb') as f:
         f.write(pathengine.write_map())
+    with open(os.path.join(out, 'pemesh.strip'), 'wb') as f:
+        f.write(pathengine.write_map(mapfile.STRIP))
     lines = ['// Written by peoracle.py: the binding\'s answers over the test mesh.']
+    lines.append('constexpr uint32_t kPeMapFileId = %d;' % pathengine.FILE_ID)
     lines.append('const PeWalkCase kPeWalks[] = {')
     for start, move, stop, maximum in WALKS:
         pts = walk(start, move, stop, maximum)
