@@ -9,6 +9,7 @@
 struct MapDoubles {
   bool                     on = false;  // make objects and expand chunks
   std::vector<std::string> calls;       // in call order
+  bool                     engineMesh = false;  // path engine objects made with data hold a mesh
 };
 
 MapDoubles& MapDoublesGet();

@@ -25,7 +25,7 @@ struct PathState {
   int unused;
 };
 struct PeObject {
-  int unused;
+  bool mesh = false;
 };
 struct Sight {
   int unused;
@@ -141,11 +141,32 @@ PeObject* PeCreate() {
 }
 PeObject* PeCreateFromData(uint32_t, const void*) {
   Call("PeCreateFromData");
-  return On() ? new PeObject{} : nullptr;
+  return On() ? new PeObject{MapDoublesGet().engineMesh} : nullptr;
 }
 void PeDestroy(PeObject* p) {
   Call("PeDestroy");
   delete p;
+}
+bool PeHasMesh(const PeObject* p) { return p && p->mesh; }
+// The engine's answers: the walk's target, the goal after the start, and
+// altitude 7 above the point's x.
+void PeMoveDir(PeObject*, const PathPoint& s, const float move[2], bool stop, uint32_t, uint32_t* count,
+               PathPoint* points) {
+  Call(stop ? "PeMoveDir stop" : "PeMoveDir");
+  points[0] = PathPoint{s.x + move[0], s.y + move[1], 0, 0};
+  *count    = 1;
+}
+void PeFindPath(PeObject*, const PathPoint& s, const PathPoint& g, uint32_t max, uint32_t* count, PathPoint* points) {
+  Call("PeFindPath");
+  points[0] = PathPoint{s.x, s.y, 0, 0};
+  *count    = 1;
+  if (max > 1)
+    points[(*count)++] = PathPoint{g.x, g.y, 0, 0};
+}
+bool PeQueryAltitude(PeObject*, const PathPoint& p, float* altitude) {
+  Call("PeQueryAltitude");
+  *altitude = p.x - 7;
+  return p.x >= 0;
 }
 
 Sight* SightCreate(const MathRect&, const MathRect&) {

@@ -19,6 +19,7 @@
 #include "engine/map/mapquery.h"
 #include "engine/map/maptables.h"
 #include "engine/map/maptest.h"
+#include "engine/map/pathengine.h"
 
 namespace {
 
@@ -486,6 +487,55 @@ TEST_F(MapFacadeTest, PathMovesReachTheirTarget) {
   MapPathMoveDir(P(1, 2), GrPoint2{0, 0}, 0, 8, &count, points);
   ASSERT_EQ(count, 1u);
   EXPECT_EQ(points[0].y, 2.0f);
+}
+
+TEST_F(MapFacadeTest, PathEngineWithAMeshAnswersWalksPathsAndAltitudes) {
+  ASSERT_TRUE(Open("outpost"));
+  auto engine = [](bool mesh) {
+    MapDoublesGet().engineMesh = mesh;
+    PeObject* pe               = PeCreateFromData(0, nullptr);
+    if (Map()->pathEngine)
+      PeDestroy(Map()->pathEngine);
+    Map()->pathEngine = pe;
+    MapDoublesGet().calls.clear();
+    FacadeDoubles::Get().calls.clear();
+  };
+  auto engineCalls = [] {
+    Strings out;
+    for (const std::string& c : MapDoublesGet().calls)
+      if (c.rfind("Pe", 0) == 0)
+        out.push_back(c);
+    return out;
+  };
+  engine(true);
+  PathPoint points[8];
+  uint32_t  count = 0;
+  MapPathMoveDir(P(1, 2), GrPoint2{3, 4}, 1, 8, &count, points);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(points[0].x, 4.0f);
+  // The engine answers a zero move too.
+  MapPathMoveDir(P(1, 2), GrPoint2{0, 0}, 0, 8, &count, points);
+  MapPathMoveTo(P(0, 0), P(30, 40), 1000, 8, &count, points);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(points[1].y, 40.0f);
+  // A goal already reached asks no one.
+  MapPathMoveTo(P(10, 10), P(10.0003f, 10), 1000, 8, &count, points);
+  float    altitude = 0;
+  GrPoint3 normal{1, 1, 1};
+  EXPECT_TRUE(MapQueryAltitude(P(10, 10, 3), 0, &altitude, &normal));
+  EXPECT_EQ(altitude, 3.0f);
+  EXPECT_EQ(normal.z, -1.0f);
+  EXPECT_FALSE(MapQueryAltitude(P(-10, 10), 0, &altitude, nullptr));
+  EXPECT_EQ(engineCalls(), (Strings{"PeMoveDir stop", "PeMoveDir", "PeFindPath", "PeQueryAltitude", "PeQueryAltitude"}));
+  EXPECT_TRUE(FacadeDoubles::Calls("Path").empty());
+  EXPECT_TRUE(FacadeDoubles::Calls("TerrainQueryAltitude").empty());
+  // An engine without a mesh leaves the map's own path data and ground.
+  engine(false);
+  MapPathMoveDir(P(1, 2), GrPoint2{3, 4}, 0, 8, &count, points);
+  MapQueryAltitude(P(10, 10), 0, &altitude, nullptr);
+  EXPECT_TRUE(engineCalls().empty());
+  EXPECT_EQ(FacadeDoubles::Calls("Path"), Strings{"PathMoveDir 5.5"});
+  EXPECT_EQ(FacadeDoubles::Calls("TerrainQueryAltitude").size(), 1u);
 }
 
 TEST_F(MapFacadeTest, WithoutPathDataTheGroundIsOpen) {

@@ -13,6 +13,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/gr/img/img.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/pathengine.h"
 #include "engine/map/props.h"
 #include "engine/map/sight.h"
 #include "engine/map/terrain.h"
@@ -35,6 +36,9 @@ float Distance2(const PathPoint& a, const PathPoint& b) {
 
 // The map's path when it has path data.
 PathState* PathData(MapData* map) { return map && map->path && !PathIsEmpty(map->path) ? map->path : nullptr; }
+// The external path engine, while it holds the map's mesh, answers walks,
+// paths and altitudes instead of the map's own path data.
+PeObject* PathEngine(MapData* map) { return map && PeHasMesh(map->pathEngine) ? map->pathEngine : nullptr; }
 
 uint32_t Pow2AtLeast(uint32_t v) {
   uint32_t p = 1;
@@ -77,6 +81,11 @@ bool MapQueryAltitude(const PathPoint& point, float z, float* altitude, GrPoint3
     float mx = fminf(1.0f, r.x1 - r.x0), my = fminf(1.0f, r.y1 - r.y0);
     x = fminf(fmaxf(x, r.x0 + mx), r.x1 - mx);
     y = fminf(fmaxf(y, r.y0 + my), r.y1 - my);
+  }
+  if (PeObject* engine = PathEngine(map)) {
+    if (normal)
+      *normal = {0, 0, -1};
+    return PeQueryAltitude(engine, PathPoint{x, y, point.map, point.trapezoid}, out);
   }
   bool found = TerrainAltitude(map, x, y, z, out, normal);
   if (point.map == 0)
@@ -247,6 +256,12 @@ void MapPathMoveDir(const PathPoint& start, const GrPoint2& displacement, uint32
   ASSERTMSG(points, "pathArray");
   *count       = 0;
   MapData* map = MapDataRequired("MapPathMoveDir");
+  if (PeObject* engine = PathEngine(map)) {
+    const float move[2] = {displacement.x, displacement.y};
+    PeMoveDir(engine, start, move, mode != 0, maxCount, count, points);
+    ASSERTMSG(*count <= maxCount, "*pathCount <= maxCount");
+    return;
+  }
   float    l   = std::sqrt(displacement.x * displacement.x + displacement.y * displacement.y);
   if (!map || !(l > 0)) {
     points[0] = start;
@@ -270,7 +285,17 @@ void MapPathMoveTo(const PathPoint& start, const PathPoint& target, float maxLen
   ASSERTMSG(count, "pathCount");
   ASSERTMSG(points, "pathArray");
   MapData* map = MapDataRequired("MapPathMoveTo");
-  if (Distance2(start, target) <= MAP_PATH_REACHED || !PathData(map)) {
+  if (Distance2(start, target) <= MAP_PATH_REACHED) {
+    points[0] = target;
+    *count    = 1;
+    return;
+  }
+  if (PeObject* engine = PathEngine(map)) {
+    PeFindPath(engine, start, target, maxCount, count, points);
+    ASSERTMSG(*count <= maxCount, "*pathCount <= maxCount");
+    return;
+  }
+  if (!PathData(map)) {
     points[0] = target;
     *count    = 1;
     return;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/rtl/exe/file.h"
+#include "base/rtl/mem.h"
 #include "base/rtl/propctx.h"
 #include "base/rtl/time.h"
 #include "engine/gr/ddi.h"
@@ -27,7 +28,9 @@
 #include "engine/map/cubemap/cubemap.h"
 #include "engine/map/map.h"
 #include "engine/map/mapdata.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/mapvis.h"
+#include "engine/map/path.h"
 #include "engine/map/terrain.h"
 #include "engine/map/terrain/trnchunk.h"
 #include "engine/map/terrain/trnimport.h"
@@ -332,7 +335,9 @@ class HillsTerrain {
 
   // One frame of the hills from the camera: the map's update and render pass
   // set up the frame as the game does; only the hills' models are drawn.
-  std::vector<uint32_t> Frame(HGrDevice device, const GrPoint3& eye, const GrPoint3& target, uint32_t* count) {
+  // With a path, its debug model is drawn too.
+  std::vector<uint32_t> Frame(HGrDevice device, const GrPoint3& eye, const GrPoint3& target, uint32_t* count,
+                              PathState* path = nullptr) {
     GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
@@ -349,6 +354,8 @@ class HillsTerrain {
     TerrainFlush(m_terrain);
     TerrainUpdate(m_terrain, eye, target, 1);
     TerrainRender(m_terrain, 0, &models);
+    if (path)
+      PathDebugCollectModel(path, &models);
     for (HGrModel m : models)
       GrModelCaptureTransforms(m);
     *count = models.Count();
@@ -425,6 +432,111 @@ TEST_F(WorldView, HillsTerrainTextured) {
   }
   TerrainSetDisplayMode(t, 0);
   HandleRelease(overlay);
+}
+
+// The hills' path data, expanded from a stripped chunk with one start point
+// as a map's conversion does (no props, zones or collision shapes): the
+// walkable area flooded from (6000, 6000) over the ground not too steep.
+PathState* HillsPath(TrnTerrain* terrain) {
+  std::vector<uint8_t> strip;
+  auto put = [&](const void* p, size_t n) {
+    strip.insert(strip.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  };
+  const uint32_t magic = 0xEEFE704C, sequence = 1, checksum = 0;
+  const uint8_t  version = 12, startsTag = 7, checksumTag = 14, end = 255, zero = 0;
+  const uint16_t starts  = 1;
+  const float    start[2] = {6000, 6000};
+  put(&magic, 4), put(&version, 1), put(&sequence, 4);
+  put(&startsTag, 1), put(&starts, 2), put(start, 8);
+  put(&checksumTag, 1), put(&checksum, 4), put(&zero, 1), put(&end, 1);
+  CMsProgress progress;
+  MsProgressInit(&progress, nullptr, nullptr);
+  CArray<uint8_t> bloat;
+  if (!PathCreateFromStrip(0, MathRect{0, 0, 24576, 24576}, 0, (uint32_t)strip.size(), strip.data(), terrain,
+                           nullptr, nullptr, nullptr, &progress, &bloat))
+    return nullptr;
+  const uint32_t guid[4] = {1, 2, 3, 4};
+  return PathCreateFromBloat(guid, bloat.Count(), bloat.Ptr(), &progress);
+}
+
+// The open map as the hills' for the path's calls that ask the map core (the
+// tile map's rectangle, the debug model's ground altitudes); the outpost is
+// open only for the frame's passes.
+class AsHillsMap {
+ public:
+  explicit AsHillsMap(TrnTerrain* hills)
+      : map_(static_cast<MapData*>(PropGet(PROP_SLOT_MAP))), rect_(map_->params.rect), terrain_(map_->terrain) {
+    map_->params.rect = MathRect{0, 0, 24576, 24576};
+    map_->terrain     = hills;
+  }
+  ~AsHillsMap() {
+    map_->params.rect = rect_;
+    map_->terrain     = terrain_;
+  }
+
+ private:
+  MapData*    map_;
+  MathRect    rect_;
+  TrnTerrain* terrain_;
+};
+
+// The hills' walkable area as the terrain's overlay (the map's walkable-area
+// view: red where the tile map marks a tile not walkable, dark over the
+// walkable band flooded from the start, with its unwalkable islands), then
+// the path debug model over the plain ground from the same camera: path map
+// 0's walls as bands on the ground along the band's borders and round the
+// islands.
+TEST_F(WorldView, HillsWalkableAreaAndPathDebugModel) {
+  Store("outpost");
+  ASSERT_TRUE(MapOpen(WorldgenName(WorldgenGet("outpost").fileId).c_str(), nullptr, nullptr));
+  HillsTerrain hills;
+  TrnTerrain*  t = hills.get();
+  ASSERT_TRUE(t);
+  PathState* path = HillsPath(t);
+  ASSERT_TRUE(path);
+  uint32_t dims[2] = {0, 0};
+  uint8_t* tiles   = nullptr;
+  {
+    AsHillsMap asHills(t);
+    PathGetTileMap(path, dims, &tiles);
+  }
+  ASSERT_TRUE(tiles);
+  EXPECT_EQ(dims[0], 256u);
+  EXPECT_EQ(dims[1], 256u);
+  size_t walkable = 0;
+  for (uint32_t i = 0; i < dims[0] * dims[1]; ++i)
+    walkable += tiles[i] == 0;
+  // Some of the hills, not all of them.
+  EXPECT_GT(walkable, (size_t)dims[0] * dims[1] / 10);
+  EXPECT_LT(walkable, (size_t)dims[0] * dims[1]);
+  // The start's tile (row 0 at the top, the largest y) is walkable.
+  EXPECT_EQ(tiles[(uint32_t)((24576 - 6000) / 96) * dims[0] + 6000 / 96], 0);
+  uint32_t tex[2];
+  MapTileMapTextureDims(dims[0], dims[1], tex);
+  void* bits = GrImageAlloc(GR_FORMAT_RGB_565, GrDims{tex[0], tex[1]}, 1, nullptr);
+  ASSERT_TRUE(bits);
+  MapBlitToPow2(dims, tiles, tex, static_cast<uint16_t*>(static_cast<void**>(bits)[0]));
+  MemFree(tiles);
+  HGrTexture overlay =
+      GrTextureCreate(bits, GR_FORMAT_RGB_565, GrDims{tex[0], tex[1]}, 1, GR_TEXTURE_TRANSFER_OWNERSHIP);
+  ASSERT_TRUE(overlay);
+  const GrPoint3 eye{8000, 3500, -7000}, target{8000, 6000, 0};
+  uint32_t       count = 0;
+  TerrainSetOverlayTexture(t, overlay);
+  TerrainSetDisplayMode(t, 1);
+  const std::vector<uint32_t> walkableFrame = hills.Frame(device, eye, target, &count);
+  ExpectPicture("hills_walkable", walkableFrame);
+  TerrainSetDisplayMode(t, 0);
+  HandleRelease(overlay);
+
+  {
+    AsHillsMap asHills(t);
+    PathDebugRender(path, 1, 0xFF20C0FF);
+  }
+  const std::vector<uint32_t> debugFrame = hills.Frame(device, eye, target, &count, path);
+  ExpectPicture("hills_path_debug", debugFrame);
+  PathDebugRender(path, 0, 0);
+  PathDestroy(path);
 }
 
 // The hills with the program capability set (the lit programs), then shiny:
