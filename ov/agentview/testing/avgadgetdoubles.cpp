@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "base/rtl/array.h"
 #include "base/rtl/handle.h"
@@ -50,7 +51,11 @@ void Log(const char* format, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
   std::snprintf(line, sizeof(line), format, a, b, c);
   Calls().push_back(line);
 }
-std::wstring s_name;
+// Texts live until the next reset, as the text layer's scratch texts do.
+std::deque<std::wstring>& Texts() {
+  static std::deque<std::wstring> s;
+  return s;
+}
 }  // namespace
 
 // ---- gadget client ----
@@ -70,13 +75,12 @@ const wchar_t* GadgetCliGetName(uint32_t agent) {
 
 // ---- item client and texts ----
 const wchar_t* ItemCliComposeName(uint32_t item, uint32_t flags, uint32_t) {
-  s_name = L"item " + std::to_wstring(item) + L" form " + std::to_wstring(flags);
-  return s_name.c_str();
+  Texts().push_back(L"item " + std::to_wstring(item) + L" form " + std::to_wstring(flags));
+  return Texts().back().c_str();
 }
 const wchar_t* TextConcatCoded(const wchar_t* existing, const wchar_t* coded) {
-  static std::wstring s;
-  s = std::wstring(existing ? existing : L"") + L" + " + (coded ? coded : L"");
-  return s.c_str();
+  Texts().push_back(std::wstring(existing ? existing : L"") + L" + " + (coded ? coded : L""));
+  return Texts().back().c_str();
 }
 bool AgentGetInfo(uint32_t agent, uint32_t* kind, void** owner) {
   auto it = g_agentKinds.find(agent);
