@@ -88,6 +88,9 @@ AvGadgetView::~AvGadgetView() {
     m_actions.Remove(&a->queueLink);
     delete a;
   }
+  // Rides of triggers that the trigger module's shut-down took.
+  for (ActList* ride : m_rides)
+    delete ride;
 }
 
 uint32_t AvGadgetView::GetMarkerStyle(bool highlighted, AvMarkerStyle* style) {
@@ -153,8 +156,10 @@ void AvGadgetView::Attach(CTrigger* t, uint32_t code, const uint32_t* words, uin
   a->time  = AvTriggerClock();
   for (uint32_t i = 0; i < count && i < 6; ++i)
     a->payload[i].u = words[i];
-  if (!t->attached)
+  if (!t->attached) {
     t->attached = new ActList;
+    m_rides.push_back(Ride(t));
+  }
   m_actions.Append(&a->queueLink, a);
   Ride(t)->Append(&a->triggerLink, a);
 }
@@ -169,6 +174,18 @@ void AvGadgetView::FreeAttached(CTrigger* t) {
     m_actions.Remove(&a->queueLink);
     delete a;
   }
+  DropRide(t);
+}
+
+void AvGadgetView::DropRide(CTrigger* t) {
+  ActList* ride = Ride(t);
+  if (!ride)
+    return;
+  for (size_t i = 0; i < m_rides.size(); ++i)
+    if (m_rides[i] == ride) {
+      m_rides.erase(m_rides.begin() + (long)i);
+      break;
+    }
   delete ride;
   t->attached = nullptr;
 }
@@ -278,8 +295,7 @@ void AvGadgetView::OnTrigger(CTrigger* t) {
           AvProjectileLaunch(Agent(), file, from, to, flight, 0);
         AddTrigger(GT_ARRIVAL, flight, 0);
       }
-      delete ride;
-      t->attached = nullptr;
+      DropRide(t);
       break;
     }
     case GT_ARRIVAL: {
@@ -293,8 +309,7 @@ void AvGadgetView::OnTrigger(CTrigger* t) {
         if (AvCharView* shared = AvCharGetShared())
           shared->ReleaseArrivalWait(key);
       }
-      delete ride;
-      t->attached = nullptr;
+      DropRide(t);
       break;
     }
     default: break;

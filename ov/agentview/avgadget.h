@@ -5,6 +5,7 @@
 // projectiles, team colours or a party's tabard, and the items that an
 // opening gadget drops.
 #include <cstdint>
+#include <vector>
 
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avtrigger.h"
@@ -67,12 +68,14 @@ class AvGadgetView : public AvAgentView {
   IAgentView::CTrigger* AddTrigger(uint32_t code, float delay, uintptr_t value);
   void                  Attach(IAgentView::CTrigger* trigger, uint32_t code, const uint32_t* words, uint32_t count);
   void                  FreeAttached(IAgentView::CTrigger* trigger);
+  void                  DropRide(IAgentView::CTrigger* trigger);
   void                  SetSequence(uint32_t key, uint32_t flags, uint32_t loopBit);
 
   IAgentView::ActList      m_actions;
   uint32_t                 m_gadget;
   uint32_t                 m_gadgetFlags = 0;
   IAgentView::CTriggerList m_triggers;
+  std::vector<IAgentView::ActList*> m_rides;  // the lists riding on its triggers
 };
 
 // Creation and the calls of the gadget client (a view of another kind or
