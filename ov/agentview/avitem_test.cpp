@@ -5,6 +5,7 @@
 // suspended agent view; mannequins and agent flags.
 #include "ov/agentview/avitem.h"
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avflag.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/mannequin.h"
@@ -99,13 +100,15 @@ TEST_F(AvItemTest, WaitingListAndDrop) {
   EXPECT_EQ(list.Count(), 2u);  // the item and its marker
   EXPECT_TRUE(shown->Flags() & AV_VIEW_PRECISE);
 
-  // A character's death drops its items (the owner's drop pairs).
+  // A character's death drops the items paired with it.
   Character(40);
   AvAttachToAgent(32, 40);
   AvItemView* carried = Make(32, 501);
   EXPECT_FALSE(carried->Flags() & AV_ITEM_SHOWN);
   SndDouble::Reset();
-  AvItemOwnerDrops(40);
+  AvCharQueueStatus(40, CHAR_STATUS_DEAD, false);
+  AvUpdate(0.01f);
+  AvUpdate(0.01f);
   EXPECT_TRUE(carried->Flags() & AV_ITEM_SHOWN);
   EXPECT_TRUE(carried->DropModel());
   EXPECT_TRUE(Played().empty());  // the sound when it lands
