@@ -15,8 +15,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::mutex                              s_mutex;
-std::map<RealmConn*, Clock::time_point> s_pickUps;  // due times
+struct Timeline {
+  Clock::time_point openAt, pickUpAt;
+  bool              opened = false;
+};
+std::mutex                     s_mutex;
+std::map<RealmConn*, Timeline> s_timelines;
+uint32_t                       s_openMs = REALM_CHEST_OPEN_MS, s_pickUpMs = REALM_CHEST_PICKUP_MS;
 
 constexpr uint32_t kPlayerAgent = 100, kNpcAgent = 101;
 constexpr uint32_t kItemTypes[2] = {20, 0};
@@ -58,23 +63,44 @@ void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
     for (uint32_t i = 0; i < 2; ++i)
       RealmAgentCreate(conn, REALM_CHEST_ITEM_AGENTS[i], REALM_CHEST_ITEMS[i], 4, x, y + (i ? 40.0f : -40.0f), 0,
                        0);
-    GameMsg(276).U(REALM_CHEST_AGENT).U(1).Send(conn);
   }
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_pickUps[conn] = Clock::now() + std::chrono::milliseconds(REALM_CHEST_PICKUP_MS);
+    Timeline& t = s_timelines[conn];
+    t          = Timeline{};
+    t.openAt   = Clock::now() + std::chrono::milliseconds(s_openMs);
+    t.pickUpAt = Clock::now() + std::chrono::milliseconds(s_pickUpMs);
   }
-  LogMsg(1, "Realm: the chest opens with items %u and %u", REALM_CHEST_ITEMS[0], REALM_CHEST_ITEMS[1]);
+  LogMsg(1, "Realm: a chest with items %u and %u", REALM_CHEST_ITEMS[0], REALM_CHEST_ITEMS[1]);
+}
+
+void RealmChestSetDelays(uint32_t openMs, uint32_t pickUpMs) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_openMs   = openMs || pickUpMs ? openMs : REALM_CHEST_OPEN_MS;
+  s_pickUpMs = openMs || pickUpMs ? pickUpMs : REALM_CHEST_PICKUP_MS;
 }
 
 void RealmChestPoll(RealmConn* conn) {
+  bool open = false, pickUp = false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    auto                        it = s_pickUps.find(conn);
-    if (it == s_pickUps.end() || Clock::now() < it->second)
+    auto                        it = s_timelines.find(conn);
+    if (it == s_timelines.end())
       return;
-    s_pickUps.erase(it);
+    const Clock::time_point now = Clock::now();
+    open                        = !it->second.opened && now >= it->second.openAt;
+    it->second.opened |= open;
+    pickUp = now >= it->second.pickUpAt;
+    if (pickUp)
+      s_timelines.erase(it);
   }
+  if (open) {
+    if (RealmAgentEnabled())
+      GameMsg(276).U(REALM_CHEST_AGENT).U(1).Send(conn);
+    LogMsg(1, "Realm: the chest opens");
+  }
+  if (!pickUp)
+    return;
   // The player's agent picks up the first item, the NPC the second; their
   // agents go.
   const uint32_t pickers[2] = {kPlayerAgent, kNpcAgent};
@@ -88,5 +114,5 @@ void RealmChestPoll(RealmConn* conn) {
 
 void RealmChestConnGone(RealmConn* conn) {
   std::lock_guard<std::mutex> lock(s_mutex);
-  s_pickUps.erase(conn);
+  s_timelines.erase(conn);
 }

@@ -442,11 +442,13 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
 
 // The chest world: the explorable map, the chest's type (the generated chest
 // model, selectable), its two items (the generated item model), the second
-// reserved for the NPC; the pick-ups by the player's agent and by the NPC
-// come 3 s later from the poll. (Without the agent messages the chest's
-// agents, their pairing and its opening are left out.)
+// reserved for the NPC; the opening (276, with the agents) and the pick-ups
+// by the player's agent and by the NPC come from the poll when due. (Without
+// the agent messages the chest's agents, their pairing and its opening are
+// left out.)
 TEST_F(RealmWorld, ChestWorldDropsItsItemsAndTheyArePickedUp) {
   ASSERT_TRUE(RealmWorldSelect("chest"));
+  RealmChestSetDelays(0, 300);
   Connect();
   Pump();
   const Got* type = nullptr;
@@ -473,9 +475,10 @@ TEST_F(RealmWorld, ChestWorldDropsItsItemsAndTheyArePickedUp) {
   Pump();
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 344u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(REALM_CHEST_PICKUP_MS + 100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   RealmConnPoll(realm);
   Pump();
+  RealmChestSetDelays(0, 0);
   std::vector<const Got*> picked;
   for (const Got& g : s_got)
     if (g.id == 344)
