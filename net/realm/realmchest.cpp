@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 struct Timeline {
   Clock::time_point openAt, pickUpAt;
   bool              opened = false;
+  float             x = 0, y = 0;  // the chest's place
 };
 std::mutex                     s_mutex;
 std::map<RealmConn*, Timeline> s_timelines;
@@ -55,19 +56,12 @@ void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
     m.Units(Coded(37285 + i)).StructWords(0, {}).Send(conn);
   }
   GameMsg(308).U(REALM_CHEST_ITEMS[1]).U(kNpcAgent).F(120.0f).Send(conn);
-  if (agents) {
-    // Paired with the chest before their agents come: they wait for it to
-    // open.
-    for (uint32_t i = 0; i < 2; ++i)
-      GameMsg(359).U(REALM_CHEST_ITEM_AGENTS[i]).U(REALM_CHEST_AGENT).Send(conn);
-    for (uint32_t i = 0; i < 2; ++i)
-      RealmAgentCreate(conn, REALM_CHEST_ITEM_AGENTS[i], REALM_CHEST_ITEMS[i], 4, x, y + (i ? 40.0f : -40.0f), 0,
-                       0);
-  }
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     Timeline& t = s_timelines[conn];
     t          = Timeline{};
+    t.x        = x;
+    t.y        = y;
     t.openAt   = Clock::now() + std::chrono::milliseconds(s_openMs);
     t.pickUpAt = Clock::now() + std::chrono::milliseconds(s_pickUpMs);
   }
@@ -81,7 +75,8 @@ void RealmChestSetDelays(uint32_t openMs, uint32_t pickUpMs) {
 }
 
 void RealmChestPoll(RealmConn* conn) {
-  bool open = false, pickUp = false;
+  bool  open = false, pickUp = false;
+  float x = 0, y = 0;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     auto                        it = s_timelines.find(conn);
@@ -91,12 +86,20 @@ void RealmChestPoll(RealmConn* conn) {
     open                        = !it->second.opened && now >= it->second.openAt;
     it->second.opened |= open;
     pickUp = now >= it->second.pickUpAt;
+    x      = it->second.x;
+    y      = it->second.y;
     if (pickUp)
       s_timelines.erase(it);
   }
-  if (open) {
-    if (RealmAgentEnabled())
-      GameMsg(276).U(REALM_CHEST_AGENT).U(1).Send(conn);
+  if (open && RealmAgentEnabled()) {
+    // The items' agents come paired with the chest (they wait for it to
+    // open), then it opens.
+    for (uint32_t i = 0; i < 2; ++i)
+      GameMsg(359).U(REALM_CHEST_ITEM_AGENTS[i]).U(REALM_CHEST_AGENT).Send(conn);
+    for (uint32_t i = 0; i < 2; ++i)
+      RealmAgentCreate(conn, REALM_CHEST_ITEM_AGENTS[i], REALM_CHEST_ITEMS[i], 4, x, y + (i ? 40.0f : -40.0f), 0,
+                       0);
+    GameMsg(276).U(REALM_CHEST_AGENT).U(1).Send(conn);
     LogMsg(1, "Realm: the chest opens");
   }
   if (!pickUp)
