@@ -43,7 +43,7 @@ std::vector<uint16_t> Coded(uint32_t id) {
 
 void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
   const bool  agents = RealmAgentEnabled();
-  const float x = startX + 250.0f, y = startY;
+  const float x = startX + 260.0f, y = startY - 110.0f;  // beside the player, in the first view
   // The chest's type: its model, selectable (flag 0x2), at its own scale.
   GameMsg(262).U(REALM_CHEST_TYPE).U(kGadgetChest).U(0x2).U(100).Text("Chest").Send(conn);
   if (agents)
