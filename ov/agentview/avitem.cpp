@@ -51,8 +51,12 @@ SoundRow Sounds(uint32_t type) {
   }
 }
 
+// The item client's data of an item it knows (items of agents come from the
+// server: an unknown one has none).
+const ItemCliData* DataOf(uint32_t item) { return ItemCliValidate(item) ? ItemCliGetData(item) : nullptr; }
+
 uint32_t TypeOf(uint32_t item) {
-  const ItemCliData* d = ItemCliGetData(item);
+  const ItemCliData* d = DataOf(item);
   return d ? d->type : 0xFFFFFFFF;
 }
 
@@ -99,7 +103,7 @@ AvItemView::~AvItemView() {
 }
 
 void AvItemView::BuildModel() {
-  const ItemCliData* d = ItemCliGetData(m_item);
+  const ItemCliData* d = DataOf(m_item);
   if (!d) {
     // Drawn without a model until the item client knows the item.
     LogMsg(2, "Item view: agent %u: item %u is not known; no model", Agent(), m_item);
@@ -130,7 +134,7 @@ void AvItemView::BuildModel() {
 }
 
 void AvItemView::Appear() {
-  const ItemCliData* d = ItemCliGetData(m_item);
+  const ItemCliData* d = DataOf(m_item);
   if (!m_marker && !(d && (d->flags & ITEM_NO_MARKER))) {
     m_marker = Make(AV_ITEM_MARKER_FILE, m_position);
     if (m_marker)
@@ -170,7 +174,7 @@ void AvItemView::OnTrigger(IAgentView::CTrigger* trigger) {
 }
 
 void AvItemView::RefreshSuppression() {
-  const ItemCliData* d     = ItemCliGetData(m_item);
+  const ItemCliData* d     = DataOf(m_item);
   uint32_t           focus = ManagerGetFocusAgent();
   bool suppressed = (d && (d->flags & ITEM_UNAVAILABLE)) || (m_reservedFor && m_reservedFor != focus);
   SetFlag(AV_VIEW_NAME_SUPPRESSED, suppressed);
@@ -195,7 +199,8 @@ bool AvItemView::GetNameTag(AvNameTag* first, AvNameTag* second) {
   *first = {};
   if (second)
     *second = {};
-  if (!ItemCliGetData(m_item))
+  // Names are composed from the item's full details.
+  if (!ItemCliIsDetailed(m_item))
     return false;
   if (m_reservedFor && !AgentIsValid(m_reservedFor))
     m_reservedFor = 0;

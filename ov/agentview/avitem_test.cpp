@@ -275,6 +275,14 @@ TEST_F(AvItemTest, Models) {
   avgdouble::Calls().clear();
   EXPECT_FALSE(Make(33, 603)->MarkerModel());
   EXPECT_TRUE(avgdouble::Calls().empty());  // undyed
+  // Known without its details (only its general information came): a
+  // model, but no name yet.
+  Item(604, 2);
+  avgdouble::g_undetailed.insert(604);
+  AvItemView* plain = Make(34, 604);
+  EXPECT_TRUE(plain->Model());
+  EXPECT_FALSE(plain->GetNameTag(&first, &second));
+  EXPECT_EQ(first.text, nullptr);
 }
 
 // A view of another kind is replaced, logged; picking is a vertical

@@ -20,6 +20,7 @@ namespace avgdouble {
 std::map<uint32_t, Gadget>               g_gadgets;
 std::map<uint32_t, std::wstring>         g_gadgetNames;
 std::map<uint32_t, ItemCliData>          g_items;
+std::set<uint32_t>                       g_undetailed;
 std::map<uint32_t, uint32_t>             g_agentKinds;
 std::map<uint32_t, uint32_t>             g_teamParties;
 std::map<uint32_t, uint32_t>             g_partyColors;
@@ -34,6 +35,7 @@ void Reset() {
   g_gadgets.clear();
   g_gadgetNames.clear();
   g_items.clear();
+  g_undetailed.clear();
   g_agentKinds.clear();
   g_teamParties.clear();
   g_partyColors.clear();
@@ -74,6 +76,8 @@ const wchar_t* GadgetCliGetName(uint32_t agent) {
 }
 
 // ---- item client and texts ----
+bool ItemCliValidate(uint32_t item) { return ItemCliGetData(item) != nullptr; }
+bool ItemCliIsDetailed(uint32_t item) { return ItemCliValidate(item) && !g_undetailed.count(item); }
 const wchar_t* ItemCliComposeName(uint32_t item, uint32_t flags, uint32_t) {
   Texts().push_back(L"item " + std::to_wstring(item) + L" form " + std::to_wstring(flags));
   return Texts().back().c_str();

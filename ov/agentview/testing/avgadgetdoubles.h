@@ -18,6 +18,7 @@ struct Gadget {
 extern std::map<uint32_t, Gadget>      g_gadgets;       // by gadget type
 extern std::map<uint32_t, std::wstring> g_gadgetNames;  // by agent
 extern std::map<uint32_t, ItemCliData> g_items;         // by item id
+extern std::set<uint32_t>              g_undetailed;    // known items without their details
 extern std::map<uint32_t, uint32_t>    g_agentKinds;    // AgentGetInfo's definition
 // Teams: their first party; parties: colour and tabard.
 extern std::map<uint32_t, uint32_t>    g_teamParties;
