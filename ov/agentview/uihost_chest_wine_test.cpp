@@ -22,6 +22,7 @@ TEST_F(UiHostChest, TheChestOpensDropsItsItemsAndTheyArePickedUp) {
   ASSERT_EQ(1u, Lines(s_log, "uihost: chest case done").size()) << s_log;
   EXPECT_EQ("1", Field("chest view model ")) << s_log;
   EXPECT_EQ("1 1", Field("chest items shown ")) << s_log;
+  EXPECT_EQ("1", Field("chest open ")) << s_log;
   EXPECT_EQ("FF808080", Field("chest reserved colour ")) << s_log;
   EXPECT_EQ("0", Field("chest reserved match ")) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "uihost: chest items picked up").size()) << s_log;

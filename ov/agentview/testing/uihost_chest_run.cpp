@@ -8,6 +8,7 @@
 //                             there (M: 1 when the chest has a model)
 //   chest items shown A B     once both items lie on the ground (their drop
 //                             ended; A, B: 1 with their marker)
+//   chest open O              the chest in its active state (O: 1)
 //   chest reserved colour C   the reserved item's name colour (hex) and
 //   chest reserved match M    whether it matches the mask of items not
 //                             reserved for others
@@ -69,6 +70,7 @@ UiHostCaseStep UiHostChestCase(const char* name, unsigned tick) {
       return UIHOST_CASE_GOES_ON;
     LogMsg(1, "uihost: chest items shown %d %d", AvItemFind(ITEM)->MarkerModel() ? 1 : 0,
            AvItemFind(RESERVED)->MarkerModel() ? 1 : 0);
+    LogMsg(1, "uihost: chest open %d", AvGadgetFind(CHEST) && (AvGadgetFind(CHEST)->Flags() & AV_GADGET_SHOWN) ? 1 : 0);
     AvNameTag first{}, second{};
     AvItemFind(RESERVED)->GetNameTag(&first, &second);
     LogMsg(1, "uihost: chest reserved colour %08X", first.color);
