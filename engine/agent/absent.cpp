@@ -1,5 +1,5 @@
-// The parts of the agent view not built yet (the character, gadget and item
-// views): their services do nothing. The agent view's core is ov/agentview.
+// The parts of the agent view not built yet (rows of the character views and
+// cinematics): their services do nothing. The agent view's core is ov/agentview.
 #include "engine/agent/agent.h"
 
 #include "base/rtl/log.h"
@@ -22,17 +22,10 @@ bool AvIsCinematic() {
   NotBuilt();
   return false;
 }
-
-void AvCreateItemView(uint32_t, uint32_t) { NotBuilt(); }
-void AvItemRelease(uint32_t) { NotBuilt(); }
-void AvItemRefresh(uint32_t) { NotBuilt(); }
-void AvItemMoveToAgent(uint32_t, uint32_t) { NotBuilt(); }
-void AvSetItemState(uint32_t, uint32_t) { NotBuilt(); }
-void AvAttachToAgent(uint32_t, uint32_t) { NotBuilt(); }
 void AvRefreshAgentView(uint32_t) { NotBuilt(); }
 void AvRefreshAllCharViews() { NotBuilt(); }
 
-// Cinematics and gadgets: no view moves, animates or shows a gadget.
+// Cinematics: no view moves or animates.
 void  AvCinematicBegin() { NotBuilt(); }
 void  AvCinematicEnd() { NotBuilt(); }
 void AvAnimate(uint32_t, uint32_t, bool, uint32_t) { NotBuilt(); }
@@ -42,11 +35,3 @@ void AvAnimatePlain(uint32_t, uint32_t) { NotBuilt(); }
 void AvAnimateSpeed(uint32_t, uint32_t, float) { NotBuilt(); }
 void AvSetFactor(uint32_t, float, uint32_t) { NotBuilt(); }
 void AvSetValue(uint32_t, uint32_t) { NotBuilt(); }
-void AvCreateGadgetView(uint32_t, uint32_t) { NotBuilt(); }
-void AvRemoveAgentView(uint32_t) { NotBuilt(); }
-void AvGadgetSetActive(uint32_t, uint32_t) { NotBuilt(); }
-void AvGadgetSetIdle(uint32_t, uint32_t) { NotBuilt(); }
-void AvGadgetSetHidden(uint32_t, bool) { NotBuilt(); }
-void AvGadgetSetTeam(uint32_t, uint32_t) { NotBuilt(); }
-void AvGadgetSetValue(uint32_t, uint32_t) { NotBuilt(); }
-void AvGadgetActivate(uint32_t) { NotBuilt(); }

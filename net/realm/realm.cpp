@@ -3,6 +3,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmchest.h"
 #include "net/realm/realmchat.h"
 
 #include <cstdio>
@@ -563,6 +564,7 @@ void RealmConnPoll(RealmConn* conn) {
     RealmAgentPoll(conn);
     RealmChatPoll(conn);
     RealmCharPoll(conn);
+    RealmChestPoll(conn);
   }
 }
 
@@ -572,6 +574,7 @@ void RealmConnDestroy(RealmConn* conn) {
   RealmAgentConnGone(conn);
   RealmChatConnGone(conn);
   RealmCharConnGone(conn);
+  RealmChestConnGone(conn);
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);
   if (conn->userFree)

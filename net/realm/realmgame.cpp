@@ -28,6 +28,7 @@
 #include "net/realm/realmaccount.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmchest.h"
 #include "net/realm/realmcinematic.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmauth.h"
@@ -366,7 +367,7 @@ void RealmWorldRegister() {
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
-      world != "explorable" && world != "fight")
+      world != "explorable" && world != "fight" && world != "chest")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -414,6 +415,13 @@ void RealmWorldOnLogin(RealmConn* conn) {
     if (RealmAgentEnabled())
       RealmAgentRunWorld(conn, "fight", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
     RealmCharRunFight(conn);
+  }
+  if (world == "chest") {
+    RunOutpost(conn, 1);
+    const WorldgenStart& start = kWorldgenStarts[0];
+    if (RealmAgentEnabled())
+      RealmAgentRunWorld(conn, "chest", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+    RealmChestRunWorld(conn, (float)start.x, (float)start.y);
   }
   if (world == "mission")
     RunMission(conn);

@@ -14,11 +14,13 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmchest.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "explore_world.inc"
 #include "worldgen.inc"
+#include "gadgetitem.inc"
 
 namespace {
 using namespace gamemsgdesc;
@@ -436,6 +438,56 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
   EXPECT_EQ(At(s_got[0], 4), 100u);
   EXPECT_EQ(At(s_got[0], 8), 0u);
   EXPECT_EQ(s_got[1].id, 161u);
+}
+
+// The chest world: the explorable map, the chest's type (the generated chest
+// model, selectable), its two items (the generated item model), the second
+// reserved for the NPC; the opening (276, with the agents) and the pick-ups
+// by the player's agent and by the NPC come from the poll when due. (Without
+// the agent messages the chest's agents, their pairing and its opening are
+// left out.)
+TEST_F(RealmWorld, ChestWorldDropsItsItemsAndTheyArePickedUp) {
+  ASSERT_TRUE(RealmWorldSelect("chest"));
+  RealmChestSetDelays(0, 300);
+  Connect();
+  Pump();
+  const Got* type = nullptr;
+  std::vector<const Got*> items, reserved;
+  for (const Got& g : s_got) {
+    if (g.id == 262)
+      type = &g;
+    if (g.id == 352 && (At(g, 4) == REALM_CHEST_ITEMS[0] || At(g, 4) == REALM_CHEST_ITEMS[1]))
+      items.push_back(&g);
+    if (g.id == 308 && At(g, 4) == REALM_CHEST_ITEMS[1])
+      reserved.push_back(&g);
+  }
+  ASSERT_TRUE(type);
+  EXPECT_EQ(At(*type, 4), REALM_CHEST_TYPE);
+  EXPECT_EQ(At(*type, 8), kGadgetChest);
+  EXPECT_EQ(At(*type, 12), 0x2u);
+  ASSERT_EQ(items.size(), 2u);
+  for (const Got* g : items)
+    EXPECT_EQ(At(*g, 8), kGadgetItem);
+  ASSERT_EQ(reserved.size(), 1u);
+  EXPECT_EQ(At(*reserved[0], 8), 101u);
+  s_got.clear();
+  RealmConnPoll(realm);
+  Pump();
+  for (const Got& g : s_got)
+    EXPECT_NE(g.id, 344u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  RealmConnPoll(realm);
+  Pump();
+  RealmChestSetDelays(0, 0);
+  std::vector<const Got*> picked;
+  for (const Got& g : s_got)
+    if (g.id == 344)
+      picked.push_back(&g);
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_EQ(At(*picked[0], 4), REALM_CHEST_ITEMS[0]);
+  EXPECT_EQ(At(*picked[0], 8), 100u);
+  EXPECT_EQ(At(*picked[1], 4), REALM_CHEST_ITEMS[1]);
+  EXPECT_EQ(At(*picked[1], 8), 101u);
 }
 
 // The character preference block (67) comes back (180) at the next login.

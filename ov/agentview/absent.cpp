@@ -1,11 +1,7 @@
-// The agent view's modules not built yet (flags, mannequins, the character, gadget and item views' module parts): each
+// The agent view's modules not built yet (the character views' shared animation phase): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
-#include "ov/agentview/avflag.h"
-#include "ov/agentview/mannequin.h"
 #include "ov/agentview/avchar.h"
-#include "ov/agentview/avgadget.h"
-#include "ov/agentview/avitem.h"
 
 #include "base/rtl/log.h"
 
@@ -24,13 +20,4 @@ void NotBuilt(const char* module) {
 }
 }  // namespace
 
-void AvFlagShutdown() { NotBuilt("agent flags"); }
-
-void MannequinRender(const GrPoint3&, CArray<HGrModel>*) { NotBuilt("mannequins"); }
-void MannequinShutdown() { NotBuilt("mannequins"); }
-
 void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
-
-void AvGadgetShutdown() { NotBuilt("gadget views"); }
-
-void AvItemShutdown() { NotBuilt("item views"); }

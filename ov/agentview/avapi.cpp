@@ -52,6 +52,8 @@ void AvInit() {
   AvFootprintInit();
   AvShadowInit();
   AvCharInit();
+  AvGadgetInit();
+  MannequinInit();
   AvSelectInit();
   AvSoundInit();
   AvMusicInit();

@@ -1,14 +1,20 @@
 // Random sequences of the agent view's calls with random agents, kinds,
-// points and masks over test views: nothing but the callers' own
+// points and masks over test views, gadget and item views, mannequins and
+// flags: nothing but the callers' own
 // contracts may assert.
 #include <cmath>
 
 #include "base/rtl/handle.h"
+#include "engine/agent/avcharops.h"
 #include "ov/agentview/avapi.h"
+#include "ov/agentview/avflag.h"
+#include "ov/agentview/avgadget.h"
+#include "ov/agentview/avitem.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
 #include "ov/agentview/testing/avdoubles.h"
 #include "ov/agentview/testing/avfuzzreader.h"
+#include "ov/agentview/testing/avgadgetdoubles.h"
 
 namespace {
 
@@ -48,8 +54,10 @@ struct Reader : avfuzz::Reader {
 };
 
 uint32_t Agent(Reader& r) { return r.U8() % 40; }
+// Test kinds: gadget and item views are the real ones (their calls find
+// views of their kind).
 uint32_t Kind(Reader& r) {
-  static const uint32_t kinds[] = {AV_KIND_CHAR, 0x800, AV_KIND_ITEM, 0x80, 0x4000};
+  static const uint32_t kinds[] = {AV_KIND_CHAR, 0x800, 0x2000, 0x80, 0x4000};
   return kinds[r.U8() % 5];
 }
 
@@ -76,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGhost*  ghosts[4] = {};
   int      depth     = 0;
   while (r.n) {
-    uint32_t op = r.U8() % 28;
+    uint32_t op = r.U8() % 36;
     uint32_t a  = Agent(r);
     switch (op) {
       case 0:
@@ -231,6 +239,73 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AvEnumAgents(r.U32(), &out);
         break;
       }
+      // The gadget, item, mannequin and flag calls.
+      case 28:
+        avgdouble::g_gadgets[r.U8() % 3] = {6000u + r.U8() % 2, r.U8(), r.U8(), L"g"};
+        avdouble::g_agents[a].position   = {r.F(), r.F(), r.U8() % 3u, 0};
+        AvCreateGadgetView(a, r.U8() % 4);
+        break;
+      case 29:
+        switch (r.U8() % 7) {
+          case 0: AvGadgetSetActive(a, r.U32()); break;
+          case 1: AvGadgetSetIdle(a, r.U32()); break;
+          case 2: AvGadgetSetHidden(a, r.U8() & 1); break;
+          case 3: AvGadgetSetTeam(a, r.U32()); break;
+          case 4: AvGadgetSetValue(a, r.U8()); break;
+          case 5: AvGadgetActivate(a); break;
+          default: AvRemoveAgentView(a); break;
+        }
+        break;
+      case 30:
+        if (r.U8() & 1)
+          AvGetCharViewOps()->QueueProjectile(a, {r.F(), r.F(), r.U8() % 3u, 0}, r.F(), r.U32() % 2100, r.U32(), 0);
+        else
+          AvGetCharViewOps()->QueueArrival(a, r.U32() % 4, r.U32());
+        break;
+      case 31:
+        avgdouble::g_items[r.U8() % 4] = {7000u + r.U8() % 2, r.U8(), r.U8(), (uint16_t)(r.U8() % 3), 0, r.U32(), 0};
+        avdouble::g_agents[a].position  = {r.F(), r.F(), r.U8() % 3u, 0};
+        AvCreateItemView(a, r.U8() % 5);
+        break;
+      case 32:
+        switch (r.U8() % 7) {
+          case 0: AvItemRelease(a); break;
+          case 1: AvItemRefresh(a); break;
+          case 2: AvItemMoveToAgent(a, 40 + r.U8() % 4); break;  // no character view: removed
+          case 3: AvSetItemState(a, Agent(r)); break;
+          case 4: AvAttachToAgent(a, Agent(r)); break;
+          case 5:
+            if (AvItemView* v = AvItemFind(a))
+              v->StartPickUp(Agent(r));
+            break;
+          default: AvItemCompletePickUps(Agent(r)); break;
+        }
+        break;
+      case 33: {
+        uint32_t items[16], colours[16], dyes[16];
+        for (uint32_t i = 0; i < 16; ++i)
+          items[i] = r.U8(), colours[i] = r.U8(), dyes[i] = r.U8();
+        float p[3] = {r.F(), r.F(), r.F()}, f[2] = {r.F(), r.F()};
+        uint32_t index = r.U8() % 70;
+        switch (r.U8() % 3) {
+          case 0: AvGetCharViewOps()->MannequinBuild(index, r.U32(), r.U8() % 16, items, colours, dyes); break;
+          case 1: AvGetCharViewOps()->MannequinPlace(index, p, f); break;
+          default: AvGetCharViewOps()->MannequinRelease(index); break;
+        }
+        break;
+      }
+      case 34:
+        if (r.U8() & 1)
+          AvFlagSet(r.U8() % AV_FLAGS, r.F(), r.F(), r.U8() % 3);
+        else
+          AvFlagClear(r.U32() % 12);
+        break;
+      case 35:
+        if (AvGadgetView* v = AvGadgetFind(a))
+          v->Flush();
+        else if (AvItemView* i = AvItemFind(a))
+          i->Drop(r.U8() & 1);
+        break;
       default:
         AvSetShadowPref(0, r.U32());
         break;

@@ -135,10 +135,10 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
-  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvCharAdvanceAnimPhase", "MannequinRender"}));
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvCharAdvanceAnimPhase"}));
   Order().clear();
   AvShutdown();
-  EXPECT_EQ(Order(), (Names{"AvFlagShutdown", "AvGadgetShutdown", "MannequinShutdown", "AvItemShutdown"}));
+  EXPECT_TRUE(Order().empty());
   AvInit();  // for the fixture's own shut-down
 }
 

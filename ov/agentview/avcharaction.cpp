@@ -17,6 +17,7 @@
 #include "ov/agentview/avcharanim.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/avitem.h"
 #include "ov/agentview/avsound.h"
 #include "ov/composite/composite.h"
 
@@ -780,6 +781,7 @@ bool AvCharView::ActOnTrigger(CTrigger* t) {
         AvActFreeAction(a);
       }
       break;
+    case CT_PICK_UP: AvItemCompletePickUps(Agent()); break;
     case CT_WEAPON_SOUND:
       if (Alpha())
         AvSoundWeapon(Agent(), m_mainItem);
@@ -788,7 +790,7 @@ bool AvCharView::ActOnTrigger(CTrigger* t) {
       if (m_animFlags & 0x10)
         PlayTimedEnd(r ? (float)r->second / 1000.0f : 0.0f);
       break;
-    default: break;  // 0, 11, 12, 15, 16, 17, 20: nothing in character views
+    default: break;  // 0, 11, 12, 15, 17, 20: nothing in character views
   }
   DropRide(t);
   return true;

@@ -16,6 +16,7 @@
 #include "ov/agentview/avcharmodel.h"
 #include "ov/agentview/avghost.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/avitem.h"
 #include "ov/agentview/avmusic.h"
 #include "ov/agentview/avsound.h"
 #include "ov/char/charcli.h"
@@ -298,6 +299,7 @@ void AvCharView::SetDead(uint32_t status) {
           CompositeSetSlotItem(m_composite, 1, 0, 0);
       }
     }
+    AvItemOwnerDrops(Agent());
     m_animFlags &= ~AV_CHAR_ANIM_HOLD;
     m_viewFlags |= AV_CHAR_VIEW_DEATH_DUE;
     if (CGhost* water = AvGhostFindWaterEffect(Agent()))

@@ -10,6 +10,7 @@
 #include "engine/map/mapquery.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avint.h"
+#include "ov/agentview/avitem.h"
 #include "ov/agentview/mannequin.h"
 #include "ov/char/charcli.h"
 #include "ov/mission/missioncli.h"
@@ -411,6 +412,7 @@ void ManagerSetFocusAgent(uint32_t agent) {
     ApplyNameMasks(old);
   if (AvAgentView* v = ManagerFindAgent(agent))
     ApplyNameMasks(v);
+  AvItemRefreshAll();
 }
 
 bool ManagerSetFocusMarker(uint32_t marker) {
@@ -428,6 +430,7 @@ bool ManagerSetFocusMarker(uint32_t marker) {
   s_m.focusPoint  = {p.x, p.y, AvMapGroundPoint(p.x, p.y, p.map)};
   if (old)
     ApplyNameMasks(old);
+  AvItemRefreshAll();
   return true;
 }
 

@@ -149,6 +149,8 @@ void     ItemCliPvpItemCreate(uint32_t inventory, uint32_t pvpItem, uint32_t cou
 
 // ---- queries
 bool               ItemCliValidate(uint32_t item);
+// Whether the item's full details came (its names can be composed).
+bool               ItemCliIsDetailed(uint32_t item);
 const ItemCliData* ItemCliGetData(uint32_t item);
 uint32_t           ItemCliHasInventory();
 uint32_t           ItemCliGetQuantity(uint32_t item);

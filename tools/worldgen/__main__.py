@@ -14,7 +14,8 @@
                                      with their companions: models/compositeparts.py), then the
                                      character views' bar, marker and blob textures (plain DDS,
                                      models/anim.py), then the realm's monster (its model file,
-                                     geometry and skin: models/monster.py), then the composite
+                                     geometry and skin: models/monster.py), then the gadget, item
+                                     and flag models (models/gadgetitem.py), then the composite
                                      catalogue (13290,
                                      models/composite.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
@@ -52,7 +53,7 @@ import numpy as np
 
 from . import expand, fastmath, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import anim, composite, compositeparts, expanded, monster, packmodel, pregamescene
+from .models import anim, composite, compositeparts, expanded, gadgetitem, monster, packmodel, pregamescene
 from . import write_file
 
 
@@ -116,6 +117,7 @@ def main():
         inc.append('    {{%s}, 0x%08x},' % (units, strhash.str_hash(text)))
     inc.append('};')
     write_file(os.path.join(out, 'worldgen.inc'), ('\n'.join(inc) + '\n').encode())
+    write_file(os.path.join(out, 'gadgetitem.inc'), gadgetitem.inc().encode())
     expanded.write(out, write_file)
     # The props' drawable models and their collision files.
     from .chunks import props as props_chunk
@@ -130,6 +132,7 @@ def main():
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
+                                                      gadgetitem.pack_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.

@@ -22,6 +22,7 @@
 #include "ov/pref/pref.h"
 #include "ov/composite/composite.h"
 #include "ov/item/itemcli.h"
+#include "ov/agentview/testing/avgadgetdoubles.h"
 
 namespace avdouble {
 std::unordered_map<uint32_t, Agent>       g_agents;
@@ -150,6 +151,7 @@ void                      Reset() {
   s_preloaded = true;
   Order().clear();
   ActionOrderStale() = false;
+  avgdouble::Reset();
 }
 std::vector<std::string>& Order() {
   static std::vector<std::string> s;
@@ -337,7 +339,10 @@ uint32_t       CharCliGetAgentValue(uint32_t agent, uint32_t kind) {
 bool           AvIsCinematic() { return false; }
 const ItemCliData* ItemCliGetData(uint32_t item) {
   static ItemCliData s_item;
-  auto               it = g_itemTypes.find(item);
+  auto               full = avgdouble::g_items.find(item);
+  if (full != avgdouble::g_items.end())
+    return &full->second;
+  auto it = g_itemTypes.find(item);
   if (it == g_itemTypes.end())
     return nullptr;
   s_item      = {};
@@ -409,10 +414,14 @@ const wchar_t* TextEncodeTo(CArray<wchar_t>* buffer, uint32_t textId) { return T
 const wchar_t* TextEncodeToF(CArray<wchar_t>* buffer, uint32_t textId, ...) {
   va_list args;
   va_start(args, textId);
-  unsigned kind   = va_arg(args, unsigned);
-  unsigned number = kind ? va_arg(args, unsigned) : 0;
+  unsigned     kind = va_arg(args, unsigned);
+  std::wstring param;
+  if (kind >= TEXT_PARAM_STR1 && kind < TEXT_PARAM_PLAYER1)
+    param = va_arg(args, const wchar_t*);
+  else
+    param = std::to_wstring(kind ? va_arg(args, unsigned) : 0);
   va_end(args);
-  std::wstring text = L"text " + std::to_wstring(textId) + L" " + std::to_wstring(number);
+  std::wstring text = L"text " + std::to_wstring(textId) + L" " + param;
   buffer->SetCount(0);
   for (wchar_t c : text)
     buffer->Add(c);
@@ -516,11 +525,17 @@ uint32_t ModelGetAttachPoints(HModel model, uint32_t key, CArray<GrPoint3>* posi
 void ModelSetSequenceFallbacks(uint32_t count, const ModelSequenceFallback*) { Log("fallbacks %g", count); }
 bool ModelQuerySequence(HModel model, uint32_t index, ModelSequenceData* out) {
   *out = {index, Get(model)->m.length, 0};
-  return true;
+  return Get(model)->m.sequences != 0;
 }
-void ModelGetActionSequences(HModel model, uint32_t, uint32_t* count, uint32_t* first) {
-  *count = Get(model)->m.sequences;
-  *first = 0;
+void ModelGetActionSequences(HModel model, uint32_t action, uint32_t* count, uint32_t* first) {
+  const Model& m = Get(model)->m;
+  *count         = m.sequences;
+  *first         = 0;
+  if (!m.actions.empty()) {
+    auto it = m.actions.find(action);
+    *count  = it == m.actions.end() ? 0 : it->second.first;
+    *first  = it == m.actions.end() ? 0 : it->second.second;
+  }
 }
 uint32_t ModelGetSequenceInfo(HModel model, uint32_t index, CArray<ModelSequenceKey>* keys) {
   auto it = Get(model)->m.events.find(index);

@@ -89,6 +89,8 @@ struct Model {
   std::map<uint32_t, std::vector<std::wstring>> sounds;
   // Sequence event keys and times by sequence index.
   std::map<uint32_t, std::map<uint32_t, float>> events;
+  // When set, the sequences (count, first) of these actions only.
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> actions;
 };
 Model&                    NextModel();
 Model*                    Find(HModel model);

@@ -79,6 +79,10 @@ const wchar_t* Compose(const CItem* item, uint32_t flags, uint32_t count, uint32
 }  // namespace
 
 bool ItemCliValidate(uint32_t item) { return ItemCliFind(item) != nullptr; }
+bool ItemCliIsDetailed(uint32_t item) {
+  const CItem* p = ItemCliFind(item);
+  return p && p->IsDetailHigh();
+}
 const ItemCliData* ItemCliGetData(uint32_t item) { return &Ptr(item)->data; }
 uint32_t ItemCliHasInventory() { return ItemCliContextGet()->own ? 1 : 0; }
 uint32_t ItemCliGetQuantity(uint32_t item) { return Ptr(item)->quantity; }

@@ -61,6 +61,13 @@ bool CharCliGetHeroFiles(uint32_t hero, uint32_t* model, uint32_t* geometry) {
 }
 bool     CharCliGetPetFiles(uint32_t, uint32_t*, uint32_t*) { return false; }
 void*    AvGetAgentModel(uint32_t) { return nullptr; }
+// The agent view's item rows (the item client's objects name them).
+void AvCreateItemView(uint32_t, uint32_t) {}
+void AvItemRelease(uint32_t) {}
+void AvItemRefresh(uint32_t) {}
+void AvItemMoveToAgent(uint32_t, uint32_t) {}
+void AvSetItemState(uint32_t, uint32_t) {}
+void AvAttachToAgent(uint32_t, uint32_t) {}
 HComposite CompositeCreate(uint32_t, uint32_t, const GrPoint3&, HModel*, float*) { return nullptr; }
 bool     CompositeGetSummary(HandleRec*, CompositeSummary* s) {
   *s            = {};

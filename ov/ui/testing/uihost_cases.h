@@ -76,6 +76,9 @@ UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
+// The chest's case ("chest-open", ov/agentview/testing/uihost_chest_run.cpp):
+// the realm's chest opening, its items dropping and picked up.
+UiHostCaseStep UiHostChestCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -265,7 +265,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostAgentsCase, UiHostCharCase, UiHostCinematicCase,
                                                              UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase,
                                                              UiHostGmSkBarCase,
-                                                             UiHostVendorCase, UiHostMonsterCase,
+                                                             UiHostVendorCase, UiHostMonsterCase, UiHostChestCase,
                                                              UiHostGmCoreActionCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/agent/agent.h"
 #include "ov/download/dnapi.h"
 
 namespace itcli_doubles {
@@ -71,3 +72,12 @@ void DownloadRemoveCallback(DownloadCallback) {
     --S().callbacks;
   S().callback = nullptr;
 }
+
+// The agent view's item rows: the item views are the agent view's (tested
+// there); here they do nothing.
+void AvCreateItemView(uint32_t, uint32_t) {}
+void AvItemRelease(uint32_t) {}
+void AvItemRefresh(uint32_t) {}
+void AvItemMoveToAgent(uint32_t, uint32_t) {}
+void AvSetItemState(uint32_t, uint32_t) {}
+void AvAttachToAgent(uint32_t, uint32_t) {}

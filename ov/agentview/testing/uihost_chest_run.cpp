@@ -1,0 +1,96 @@
+// uihost_run's chest case ("chest-open"), against the realm in the test's
+// process with its "chest" world and its agents on: the test account logs in
+// and character select plays Bram onto the game map, where a chest (agent
+// 200, the generated chest model) opens and drops its two items (agents 210
+// and 211, the second reserved for the NPC 101); 3 s after the script the
+// player's agent picks up the first and the NPC the second. The log gets:
+//   chest view model M        once the player's and the chest's views are
+//                             there (M: 1 when the chest has a model)
+//   chest items shown A B     once both items lie on the ground (their drop
+//                             ended; A, B: 1 with their marker)
+//   chest open O              the chest in its active state (O: 1)
+//   chest reserved colour C   the reserved item's name colour (hex) and
+//   chest reserved match M    whether it matches the mask of items not
+//                             reserved for others
+// the picture "chest-open" 2 s after they lie there (the reserved item
+// targeted), then
+//   chest items picked up     once both item views are gone
+// and it ends a second after.
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avchar.h"
+#include "ov/agentview/avgadget.h"
+#include "ov/agentview/avint.h"
+#include "ov/agentview/avitem.h"
+#include "ov/char/charcli.h"
+#include "ov/ui/testing/uihost_cases.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, CHEST = 200, ITEM = 210, RESERVED = 211 };
+
+unsigned s_viewAt, s_shownAt, s_goneAt;
+
+bool Lying(uint32_t agent) {
+  AvItemView* v = AvItemFind(agent);
+  return v && (v->Flags() & AV_ITEM_SHOWN) && !v->DropModel();
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostChestCase(const char* name, unsigned tick) {
+  if (strcmp(name, "chest-open"))
+    return UIHOST_CASE_NOT_MINE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostChest");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostPlay(L"Bram", tick))
+    return UIHOST_CASE_GOES_ON;
+  if (!s_viewAt) {
+    if (!UiHostGameFrame() || CharCliAgentGetControlled() != PLAYER || !ManagerFindKind(PLAYER, AV_KIND_CHAR) ||
+        !AvGadgetFind(CHEST))
+      return UIHOST_CASE_GOES_ON;
+    LogMsg(1, "uihost: chest view model %d", AvGadgetFind(CHEST)->Model() ? 1 : 0);
+    s_viewAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_shownAt) {
+    if (!Lying(ITEM) || !Lying(RESERVED))
+      return UIHOST_CASE_GOES_ON;
+    LogMsg(1, "uihost: chest items shown %d %d", AvItemFind(ITEM)->MarkerModel() ? 1 : 0,
+           AvItemFind(RESERVED)->MarkerModel() ? 1 : 0);
+    LogMsg(1, "uihost: chest open %d", AvGadgetFind(CHEST) && (AvGadgetFind(CHEST)->Flags() & AV_GADGET_SHOWN) ? 1 : 0);
+    AvNameTag first{}, second{};
+    AvItemFind(RESERVED)->GetNameTag(&first, &second);
+    LogMsg(1, "uihost: chest reserved colour %08X", first.color);
+    LogMsg(1, "uihost: chest reserved match %d", AvMatchKind(RESERVED, AV_KIND_ITEM | AV_ITEM_RESERVED_MASK) ? 1 : 0);
+    AvSelectTarget(RESERVED);
+    s_shownAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_shownAt + 4)
+    UiHostPicture("chest-open", nullptr, 4);
+  if (!s_goneAt) {
+    if (AvItemFind(ITEM) || AvItemFind(RESERVED))
+      return UIHOST_CASE_GOES_ON;
+    LogMsg(1, "uihost: chest items picked up");
+    s_goneAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= s_goneAt + 2 && tick > s_shownAt + 5) {
+    LogMsg(1, "uihost: chest case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}

@@ -1,0 +1,148 @@
+"""The world pack's gadget, dropped-item and flag models, small and simple
+(stored model files as the props' models, chunks/worldprops.py: a texture
+name, geometry of boxes, a skeleton):
+
+  CHEST      a chest (gadget) standing on z = 0 with an idle (still), an
+             active (opening) and a launch sequence, the last two with the
+             event key 1 (the moment the chest's items fall, the moment a
+             projectile leaves), and action point 0x884E above its lid (the
+             projectile's start);
+  LAUNCHER   a siege launcher (gadget): the same sequences on a tall frame,
+             action point 0x884E at the arm's top;
+  ITEM       an item lying on the ground (a small bundle) whose material
+             draws blit texture 1 (the texture an item's colour dyes), with
+             the item views' standing sequence 0x303E5306;
+  MARKER     the marker under items (file 23098): a flat square;
+  DROP       the drop animation (file 84584): one bone falling from 60 units
+             up to the ground in 0.8 s, carrying action point 0x8EBF (the
+             item rides on it);
+  FLAGS      the compass's flag models (254690, 254695 to 254697): a pole
+             with a banner, each banner its own colour.
+
+Sequence key times count in 1/100,000 s from the sequence's start; keys
+carry their value (1: the event) in the byte beside the time.
+
+pack_files() gives [(file id, stored bytes)], models then their textures.
+Usage: python3 -m worldgen.models.gadgetitem OUT_DIR writes gadgetitem.inc
+(the ids, sequence keys and event times, for the tests and the realm)."""
+import os
+import struct
+import sys
+
+from . import expanded, storedskel, stored, textures
+from .. import riff
+from ..strhash import archive_name
+
+CHEST, LAUNCHER, ITEM = 600401, 600402, 600403
+MARKER, DROP = 23098, 84584
+FLAGS = {0: 254690, 1: 254695, 2: 254696, 3: 254697}
+TEXTURES = {CHEST: 600411, LAUNCHER: 600412, ITEM: 600413, MARKER: 600414, DROP: 600415,
+            254690: 600416, 254695: 600417, 254696: 600418, 254697: 600419}
+COLOURS = {CHEST: (120, 80, 40), LAUNCHER: (90, 90, 100), ITEM: (200, 200, 200), MARKER: (250, 220, 80),
+           DROP: (255, 255, 255), 254690: (220, 40, 40), 254695: (40, 80, 220), 254696: (40, 180, 60),
+           254697: (230, 200, 40)}
+
+IDLE, ACTIVE, LAUNCH, STILL = 0x36F05E31, 0x35E6AE29, 0x6EBF21C4, 0x51
+ITEM_STAND = 0x303E5306
+LAUNCH_POINT, DROP_BONE_POINT = 0x884E, 0x8EBF
+TICKS = 100000  # a second
+# Sequence lengths and event times (ticks).
+ACTIVE_LENGTH, ACTIVE_EVENT = 80000, 50000
+LAUNCH_LENGTH, LAUNCH_EVENT = 100000, 40000
+DROP_LENGTH = 80000
+DROP_HEIGHT = 60.0
+
+BOXES = {
+    CHEST: ([(-24, 24, -16, 16, -28, 0), (-26, 26, -18, 18, -36, -28)], (30.0, 36.0)),
+    LAUNCHER: ([(-40, 40, -30, 30, -20, 0), (-6, 6, -6, 6, -140, -20), (-6, 60, -4, 4, -150, -140)], (50.0, 150.0)),
+    ITEM: ([(-8, 8, -6, 6, -10, 0)], (10.0, 10.0)),
+    MARKER: ([(-20, 20, -20, 20, -1, 0)], (20.0, 1.0)),
+    DROP: ([(-1, 1, -1, 1, -1, 0)], (1.0, 1.0)),
+}
+for _f in FLAGS.values():
+    BOXES[_f] = ([(-2, 2, -2, 2, -120, 0), (2, 42, -1, 1, -120, -90)], (42.0, 120.0))
+POINTS = {CHEST: [(LAUNCH_POINT, (0.0, 0.0, -40.0, 0.0, 0.0))],
+          LAUNCHER: [(LAUNCH_POINT, (56.0, 0.0, -150.0, 0.0, 0.0))],
+          DROP: [(DROP_BONE_POINT, (0.0, 0.0, 0.0, 0.0, 0.0))]}
+# The blit selector of a material slot (1 + blit id).
+BLIT_1 = 2
+
+
+def _sequence(sid, length, first=0, last=0):
+    return {'id': sid, 'start': 0, 'end': length, 'first': first, 'last': last, 'loop': 0, 'value': 1.0}
+
+
+def _gadget_skeleton(model):
+    """Idle, active and launch sorted by id; the active and launch
+    sequences' keys: the event 1 at its time."""
+    radius, height = BOXES[model][1]
+    seqs = sorted([_sequence(IDLE, TICKS), _sequence(ACTIVE, ACTIVE_LENGTH, 0, 1),
+                   _sequence(LAUNCH, LAUNCH_LENGTH, 1, 2)], key=lambda q: q['id'])
+    return {'cylinders': [(0, radius, height, 0.0)], 'points': POINTS[model],
+            'bones': [{'pivot': (0.0, 0.0, 0.0), 'flags': 0, 't': [], 'r': [], 's': []}],
+            'key_times': [(ACTIVE_EVENT, 1), (LAUNCH_EVENT, 1)], 'sequences': seqs}
+
+
+def _skeleton(model):
+    radius, height = BOXES[model][1]
+    if model in (CHEST, LAUNCHER):
+        return _gadget_skeleton(model)
+    if model == DROP:
+        # The root bone falls from DROP_HEIGHT (z up is negative) to 0; the
+        # item rides on its action point (the bone's flags count it).
+        fall = [(0, (0.0, 0.0, -DROP_HEIGHT)), (DROP_LENGTH // 2, (0.0, 0.0, -DROP_HEIGHT / 4)),
+                (DROP_LENGTH, (0.0, 0.0, 0.0))]
+        return {'cylinders': [(0, radius, height, 0.0)], 'points': POINTS[DROP],
+                'bones': [{'pivot': (0.0, 0.0, 0.0), 'flags': 1 << 8, 't': fall, 'r': [], 's': []}],
+                'sequences': [_sequence(STILL, DROP_LENGTH)]}
+    sid = ITEM_STAND if model == ITEM else STILL
+    return {'cylinders': [(0, radius, height, 0.0)],
+            'bones': [{'pivot': (0.0, 0.0, 0.0), 'flags': 0, 't': [], 'r': [], 's': []}],
+            'sequences': [_sequence(sid, TICKS)]}
+
+
+def stored_model(model):
+    """The stored model file: its texture's name, the geometry (one geoset
+    of its boxes; the item's material draws blit texture 1) and the
+    skeleton."""
+    geoset, desc = stored.mesh_geoset(*stored.boxes_mesh(BOXES[model][0]))
+    material = expanded.plain_material()
+    if model == ITEM:
+        material = {'flags': 0, 'shader': 1,
+                    'slots': [{'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': BLIT_1}]}
+    geom, _, _ = stored.build({'plain': [material], 'geosets': [desc], 'stored_geosets': [geoset]})
+    return riff.write(2, [
+        (3003, struct.pack('<I', 1) + storedskel.names_payload([archive_name(TEXTURES[model])])),
+        (3000, geom),
+        (3001, storedskel.skeleton(_skeleton(model))[0]),
+    ])
+
+
+def models():
+    return [CHEST, LAUNCHER, ITEM, MARKER, DROP] + sorted(FLAGS.values())
+
+
+def pack_files():
+    """[(file id, stored bytes)]: the models, then their textures."""
+    return ([(m, stored_model(m)) for m in models()] +
+            [(TEXTURES[m], textures.dds(textures.gradient(32, COLOURS[m]), b'DXT1')) for m in models()])
+
+
+def inc():
+    return ('// Written by tools/worldgen/models/gadgetitem.py: the gadget, item and flag models.\n'
+            'constexpr uint32_t kGadgetChest = %d, kGadgetLauncher = %d, kGadgetItem = %d, kGadgetMarker = %d, '
+            'kGadgetDrop = %d;\n'
+            'constexpr uint32_t kGadgetFlags[4] = {%d, %d, %d, %d};\n'
+            'constexpr float kGadgetActiveEvent = %r, kGadgetLaunchEvent = %r, kGadgetDropLength = %r;\n' % (
+                CHEST, LAUNCHER, ITEM, MARKER, DROP, FLAGS[0], FLAGS[1], FLAGS[2], FLAGS[3],
+                ACTIVE_EVENT / TICKS, LAUNCH_EVENT / TICKS, DROP_LENGTH / TICKS))
+
+
+def main(out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    with open(os.path.join(out_dir, 'gadgetitem.inc'), 'w') as f:
+        f.write(inc())
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
