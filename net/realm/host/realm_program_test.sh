@@ -49,7 +49,7 @@ for kind in "authentication" "file protocol" "portal" "diagnostics web test" "un
   grep -q "Realm: connection [0-9]*: $kind" "$log" || { echo "no '$kind' in the log"; cat "$log"; exit 1; }
 done
 # Every world the scripts know starts; an unknown one is refused with the usage.
-for world in outpost redirect mission crowd explorable fight; do
+for world in outpost redirect mission crowd explorable fight chest; do
   wlog=$(mktemp)
   "$realm" --port 0 --world "$world" >"$wlog" 2>&1 &
   wpid=$!
