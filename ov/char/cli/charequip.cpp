@@ -181,6 +181,13 @@ void CharCliOnAgentSpeech(uint32_t agent, uint32_t fileId) { View().PlayVoice(ag
 
 void CharCliOnPreviewModel(uint32_t index, uint32_t a, uint32_t b, const uint32_t* words, const uint32_t* valuesA,
                            const uint32_t* valuesB) {
+  // The message carries five items; a larger count from the server would
+  // have the mannequin read past them.
+  constexpr uint32_t kPreviewItems = 5;
+  if (b > kPreviewItems) {
+    LogMsg(2, "CharCli: preview model %u: %u items, the message's %u taken", index, b, kPreviewItems);
+    b = kPreviewItems;
+  }
   View().MannequinBuild(index, a, b, words, valuesA, valuesB);
 }
 void CharCliOnPreviewClear(uint32_t index) { View().MannequinRelease(index); }

@@ -223,6 +223,7 @@ TEST_F(CharEquip, NoticesPassThrough) {
   const uint32_t words[5] = {1, 2, 3, 4, 5}, a[5] = {6, 7, 8, 9, 10}, b[5] = {11, 12, 13, 14, 15};
   const float    xyz[3] = {1, 2, 3}, xy[2] = {4, 5};
   CharCliOnPreviewModel(2, 3, 4, words, a, b);
+  CharCliOnPreviewModel(2, 3, 9, words, a, b);  // more items than the message carries: its five
   CharCliOnPreviewClear(2);
   CharCliOnPreviewPlace(2, xyz, xy);
   CharCliOnAgentMarkEvent(PathPoint{1, 2, 3, 0}, 5, 6, 300, 1);
@@ -233,10 +234,11 @@ TEST_F(CharEquip, NoticesPassThrough) {
   CharCliOnAgentNotice71(77, 3);  // no character
   CharCliOnAgentMotion(5, 0.5f, -2.0f);
   CharCliOnAgentSpeech(5, 0x4321);
-  EXPECT_EQ(Take(), (Calls{"MannequinBuild 2 3 4 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]", "MannequinRelease 2",
+  EXPECT_EQ(Take(), (Calls{"MannequinBuild 2 3 4 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]",
+                           "MannequinBuild 2 3 5 [1,2,3,4,5] [6,7,8,9,10] [11,12,13,14,15]", "MannequinRelease 2",
                            "MannequinPlace 2 [1,2] [4,5]", "GroundEffect (1,2,3) 5 6 255 1", "GroundEffect (1,2,3) 5 6 7 0",
                            "AgentColors 5 8 9", "AgentNotice71 5 3", "AgentMotion 5 0.5 -2", "PlayVoice 5 17185 4"}));
-  EXPECT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings().size(), 2u);
   // Message 52 goes to the party client with its two values unchanged.
   agentdouble::g_calls.clear();
   CharCliOnPartyNotice(7, 0xFFFFFFFFu);
