@@ -129,7 +129,6 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
-GM_ABSENT_PROC(GmFeatBoardProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
