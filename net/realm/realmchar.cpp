@@ -365,18 +365,21 @@ void RealmCharOnFeats(RealmConn* conn, uint32_t board, uint32_t group) {
   LogMsg(1, "Realm: feats of set %u page %u asked", board, group);
   if (!conn || group > 1)
     return;
-  // Page 0: medals 0 to 2 and the rank of level 5, the first with a detail
-  // of three names; page 1: two entries of level 3.
+  // The mission client keeps a page's entries at the place word 3 gives
+  // (the level to the board): places 0 to n - 1. Page 0: medals 0 to 2 and
+  // the ranks of levels 3 to 5, the first with a detail of three names;
+  // page 1: two entries.
   struct Feat {
     uint32_t level, number;
     const char* name;
     uint32_t names;
   };
-  static const Feat kPage0[] = {{0, 1, "First", 3}, {1, 12, "Second", 0}, {2, 40, "Third", 0}, {5, 77, "Fifth", 0}};
-  static const Feat kPage1[] = {{3, 2, "Ogres", 0}, {3, 9, "Wolves", 0}};
+  static const Feat kPage0[] = {{0, 1, "First", 3}, {1, 12, "Second", 0}, {2, 40, "Third", 0},
+                                {3, 52, "Fourth", 0}, {4, 60, "Fifth", 0}, {5, 77, "Sixth", 0}};
+  static const Feat kPage1[] = {{0, 2, "Ogres", 0}, {1, 9, "Wolves", 0}};
   static const char* kNames[] = {"Ann", "Bob", "Cy"};
   const Feat* feats = group ? kPage1 : kPage0;
-  const uint32_t count = group ? 2 : 4;
+  const uint32_t count = group ? 2 : 6;
   for (uint32_t i = 0; i < count; ++i) {
     GameMsg m(401);
     m.U(board).U(feats[i].names ? 1 : 0).U(group).U(feats[i].level).U(feats[i].number).Units(

@@ -508,8 +508,8 @@ TEST_F(RealmWorld, StandingTitlesAndFeats) {
   std::vector<uint32_t> ids;
   for (const Got& g : s_got)
     ids.push_back(g.id);
-  EXPECT_EQ(ids, (std::vector<uint32_t>{401, 401, 401, 401, 402, 401, 401, 402}));
-  EXPECT_EQ(At(s_got[3], 16), 5u);  // the fourth feat's level
+  EXPECT_EQ(ids, (std::vector<uint32_t>{401, 401, 401, 401, 401, 401, 402, 401, 401, 402}));
+  EXPECT_EQ(At(s_got[5], 16), 5u);  // the sixth feat's level
 }
 
 }  // namespace

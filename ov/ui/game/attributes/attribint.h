@@ -26,6 +26,12 @@ int AttribPanelProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return UiCtlInstanceProc(hdr, data, result, UiCtlInstanceNew<T>);
 }
 
+// Frames are placed from the top down; the frame system's y runs up from
+// the parent's bottom edge.
+inline void PlaceTop(FrameId frame, float x, float yTop, float w, float h, float parentHeight) {
+  FrameSetRectOrigin(frame, FramePoint{x, parentHeight - yTop - h}, FramePoint{w, h});
+}
+
 inline uint32_t AttribWord(const void* data, uint32_t i = 0) {
   return data ? static_cast<const uint32_t*>(data)[i] : 0u;
 }

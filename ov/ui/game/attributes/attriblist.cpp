@@ -266,7 +266,7 @@ class CAttribLevel : public CAttribPanel {
   }
   void OnArrange(FrameArrangeRecord* a) override {
     if (FrameId t = FrameGetChild(m_frame, 0))
-      FrameSetRectOrigin(t, FramePoint{0, 1}, FramePoint{a->clientWidth, a->clientHeight});
+      FrameSetRectOrigin(t, FramePoint{0, -1}, FramePoint{a->clientWidth, a->clientHeight});
   }
   void OnMeasure(FrameMeasureRecord* m) override {
     FramePoint s = {0, 0};

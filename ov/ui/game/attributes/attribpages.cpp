@@ -104,24 +104,24 @@ void ArrangeRow(FrameId row, int32_t sepCode, uint32_t flags, FrameId left, floa
   if (FrameId sep = FrameGetChild(row, sepCode)) {
     FramePoint s = {0, 0};
     FrameMeasure(&s, sep, FramePoint{a->clientWidth, 0});
-    FrameSetRectOrigin(sep, FramePoint{0, bottom - s.y}, FramePoint{a->clientWidth, s.y});
+    PlaceTop(sep, 0, bottom - s.y, a->clientWidth, s.y, a->clientHeight);
     bottom -= s.y + kRowGap;
   }
   if (left)
-    FrameSetRectOrigin(left, FramePoint{0, top}, FramePoint{leftWidth, leftWidth});
+    PlaceTop(left, 0, top, leftWidth, leftWidth, a->clientHeight);
   const float x = leftWidth + kIconGap, w = a->clientWidth - x > 0 ? a->clientWidth - x : 0;
   float       y = top;
   if (FrameId name = FrameGetChild(row, ROW_NAME)) {
     FramePoint s = {0, 0};
     FrameMeasure(&s, name, FramePoint{w, 0});
-    FrameSetRectOrigin(name, FramePoint{x, y}, FramePoint{w, s.y});
+    PlaceTop(name, x, y, w, s.y, a->clientHeight);
     y += s.y;
   }
   if (FrameId bar = FrameGetChild(row, ROW_BAR)) {
     FramePoint s = {0, 0};
     FrameMeasure(&s, bar, FramePoint{w, 0});
     const float h = bottom - y > s.y ? bottom - y : s.y;
-    FrameSetRectOrigin(bar, FramePoint{x, y}, FramePoint{w, h < 16 ? 16 : h});
+    PlaceTop(bar, x, y, w, h < 16 ? 16 : h, a->clientHeight);
   }
 }
 
@@ -231,7 +231,7 @@ int AttribFactionRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
     for (uint32_t f = 0; f < ATTRIB_FACTIONS; ++f) {
       wchar_t name[3];
       FileIdToName(kFactions[f].iconFile, name);
-      s_factionIcons[f] = FrameImageListCreateFromArt(2, 7, 0x20, GrDims{32, 32}, GrDims{32, 32}, name, 1);
+      s_factionIcons[f] = FrameImageListCreateFromArt(2, 7, 0, GrDims{32, 32}, GrDims{32, 32}, name, 1);
     }
     return 0;
   }

@@ -182,11 +182,11 @@ class CStatsPanel : public CAttribPanel {
       FrameMeasureUnbounded(&r, right);
     const float controls = l.y > r.y ? l.y : r.y;
     if (left)
-      FrameSetRectOrigin(left, FramePoint{0, 0}, l);
+      PlaceTop(left, 0, 0, l.x, l.y, a->clientHeight);
     if (right)
-      FrameSetRectOrigin(right, FramePoint{a->clientWidth - r.x, 0}, r);
+      PlaceTop(right, a->clientWidth - r.x, 0, r.x, r.y, a->clientHeight);
     if (FrameId bar = FrameGetChild(m_frame, STATS_BAR))
-      FrameSetRectOrigin(bar, FramePoint{0, controls}, FramePoint{a->clientWidth, a->clientHeight - controls});
+      PlaceTop(bar, 0, controls, a->clientWidth, a->clientHeight - controls, a->clientHeight);
   }
   void OnMeasure(FrameMeasureRecord* m) override {
     FramePoint l = {0, 0}, r = {0, 0}, b = {0, 0};
@@ -312,7 +312,7 @@ class CStatGroup : public CAttribPanel {
       if (FrameId c = FrameGetChild(m_frame, code)) {
         FramePoint s = {0, 0};
         FrameMeasure(&s, c, FramePoint{a->clientWidth, 0});
-        FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{a->clientWidth, s.y});
+        PlaceTop(c, 0, y, a->clientWidth, s.y, a->clientHeight);
         y += s.y;
       }
   }
@@ -355,15 +355,15 @@ class CAccountPage : public CAttribPanel {
       SetNote();
     return false;
   }
-  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, true); }
+  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, a->clientHeight, true); }
   void OnMeasure(FrameMeasureRecord* m) override {
-    const FramePoint s = Place(m->availWidth, false);
+    const FramePoint s = Place(m->availWidth, 0, false);
     m->size[0]         = s.x;
     m->size[1]         = s.y;
   }
 
  private:
-  FramePoint Place(float width, bool set) {
+  FramePoint Place(float width, float height, bool set) {
     const float line = FrameGetFontHeight(m_frame);
     float       y = 0, w = 0;
     for (int32_t code : {ACCOUNT_NOTE, ACCOUNT_NAME}) {
@@ -373,7 +373,7 @@ class CAccountPage : public CAttribPanel {
       FramePoint s = {0, 0};
       FrameMeasure(&s, c, FramePoint{width, 0});
       if (set)
-        FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{width, s.y});
+        PlaceTop(c, 0, y, width, s.y, height);
       y += s.y + line;
       w = s.x > w ? s.x : w;
     }
@@ -381,7 +381,7 @@ class CAccountPage : public CAttribPanel {
       FramePoint s = {0, 0};
       FrameMeasure(&s, g, FramePoint{120, 0});
       if (set)
-        FrameSetRectOrigin(g, FramePoint{0, y}, FramePoint{120, s.y});
+        PlaceTop(g, 0, y, 120, s.y, height);
       y += s.y + line;
       w = 120 > w ? 120 : w;
     }
@@ -453,28 +453,28 @@ class CAttributesWnd : public CAttribPanel {
   void OnDestroy() override { Remember(); }
   void OnArrange(FrameArrangeRecord* a) override {
     FrameId doll = FrameGetChild(m_frame, WND_DOLL);
+    const float H = a->clientHeight;
     if (doll)
-      FrameSetRectOrigin(doll, FramePoint{0, 0}, FramePoint{kDoll, kDoll});
+      PlaceTop(doll, 0, 0, kDoll, kDoll, H);
     const float x = kDoll + 10, w = a->clientWidth - x > 0 ? a->clientWidth - x : 0;
     float       y = 8;
     for (int32_t code : {WND_NAME, WND_PROFESSIONS})
       if (FrameId c = FrameGetChild(m_frame, code)) {
         FramePoint s = {0, 0};
         FrameMeasure(&s, c, FramePoint{w, 0});
-        FrameSetRectOrigin(c, FramePoint{x, y}, FramePoint{w, s.y});
+        PlaceTop(c, x, y, w, s.y, H);
         y += s.y + 6;
       }
     y = y - 6 > kDoll ? y - 6 : kDoll;
     if (FrameId stats = FrameGetChild(m_frame, WND_STATS)) {
       FramePoint s = {0, 0};
       FrameMeasure(&s, stats, FramePoint{a->clientWidth, 0});
-      FrameSetRectOrigin(stats, FramePoint{0, y + 2}, FramePoint{a->clientWidth, s.y});
+      PlaceTop(stats, 0, y + 2, a->clientWidth, s.y, H);
       y += 2 + s.y;
     }
     y += 4;
     if (FrameId pages = FrameGetChild(m_frame, WND_PAGES))
-      FrameSetRectOrigin(pages, FramePoint{0, y},
-                         FramePoint{a->clientWidth, a->clientHeight - y > 0 ? a->clientHeight - y : 0});
+      FrameSetRectOrigin(pages, FramePoint{0, 0}, FramePoint{a->clientWidth, H - y > 0 ? H - y : 0});
   }
 
  private:

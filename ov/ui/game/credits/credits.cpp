@@ -43,6 +43,12 @@ int CreditsTextProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
+// Frames are placed from the top down; the frame system's y runs up from
+// the parent's bottom edge.
+void PlaceTop(FrameId frame, float x, float yTop, float w, float h, float parentHeight) {
+  FrameSetRectOrigin(frame, FramePoint{x, parentHeight - yTop - h}, FramePoint{w, h});
+}
+
 FrameId CreateText(FrameId parent, int32_t code, uint32_t style) {
   FrameId text = FrameCreate(parent, 0, code, CreditsTextProc, 0, nullptr);
   if (text) {
@@ -94,9 +100,9 @@ class CCreditsCategory : public CUiCtlInstance {
     FrameInvalidateLayout(m_frame);
     FrameInvalidateSize(m_frame);
   }
-  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, true); }
+  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, a->clientHeight, true); }
   void OnMeasure(FrameMeasureRecord* m) override {
-    const FramePoint s = Place(m->availWidth, false);
+    const FramePoint s = Place(m->availWidth, 0, false);
     m->size[0]         = s.x;
     m->size[1]         = s.y;
   }
@@ -110,13 +116,13 @@ class CCreditsCategory : public CUiCtlInstance {
   }
   // Stacks the title, subtitle and lines across the width, then the names
   // in two columns split at half the width; answers the occupied size.
-  FramePoint Place(float width, bool set) {
+  FramePoint Place(float width, float height, bool set) {
     float y = 0, w = 0;
     auto  stack = [&](FrameId c) {
       FramePoint s = {0, 0};
       FrameMeasure(&s, c, FramePoint{width, 0});
       if (set)
-        FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{width, s.y});
+        PlaceTop(c, 0, y, width, s.y, height);
       y += s.y;
       w = s.x > w ? s.x : w;
     };
@@ -139,7 +145,7 @@ class CCreditsCategory : public CUiCtlInstance {
       FramePoint s    = {0, 0};
       FrameMeasure(&s, c, FramePoint{half, 0});
       if (set)
-        FrameSetRectOrigin(c, FramePoint{side ? half : 0, y + col[side]}, FramePoint{half, s.y});
+        PlaceTop(c, side ? half : 0, y + col[side], half, s.y, height);
       col[side] += s.y;
       colWidth[side] = s.x > colWidth[side] ? s.x : colWidth[side];
     }

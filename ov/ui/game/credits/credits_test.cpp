@@ -130,8 +130,9 @@ TEST_F(CreditsTest, LinesAndNamesFillTheirColumns) {
   EXPECT_EQ(L"c", Text(c));
   EXPECT_EQ(Rect(a).x0, Rect(c).x0) << "a and c on the left";
   EXPECT_LT(Rect(a).x0, Rect(b).x0) << "b on the right";
-  EXPECT_LT(Rect(a).y0, Rect(c).y0);
-  EXPECT_GE(Rect(a).y0, Rect(FrameGetChild(e, 3)).y1) << "names below the lines";
+  // The frame system's y runs up: c below a, the names below the lines.
+  EXPECT_GT(Rect(a).y0, Rect(c).y0);
+  EXPECT_LE(Rect(a).y1, Rect(FrameGetChild(e, 3)).y0) << "names below the lines";
   // No lines and names starting with ";": full-width lines.
   const FrameId f = Item(2);
   ASSERT_TRUE(f);

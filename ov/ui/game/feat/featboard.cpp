@@ -42,6 +42,12 @@ constexpr float kRefreshSeconds = 30, kBullet = 7, kDetailWidth = 224, kMedalCol
 
 HFrameImageList s_iconImageList, s_medalImageList;
 
+// Frames are placed from the top down; the frame system's y runs up from
+// the parent's bottom edge.
+void PlaceTop(FrameId frame, float x, float yTop, float w, float h, float parentHeight) {
+  FrameSetRectOrigin(frame, FramePoint{x, parentHeight - yTop - h}, FramePoint{w, h});
+}
+
 void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 uint32_t Word(const void* data, uint32_t i) { return data ? static_cast<const uint32_t*>(data)[i] : 0u; }
 
@@ -110,20 +116,20 @@ class CFeatDetail : public CUiCtlInstance {
     }
     m_count = count;
   }
-  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, true); }
+  void OnArrange(FrameArrangeRecord* a) override { Place(a->clientWidth, a->clientHeight, true); }
   void OnMeasure(FrameMeasureRecord* m) override {
-    const FramePoint s = Place(m->availWidth > 0 ? m->availWidth : kDetailWidth + kMedalColumn, false);
+    const FramePoint s = Place(m->availWidth > 0 ? m->availWidth : kDetailWidth + kMedalColumn, 0, false);
     m->size[0]         = s.x;
     m->size[1]         = s.y;
   }
 
  private:
-  FramePoint Place(float width, bool set) {
+  FramePoint Place(float width, float height, bool set) {
     FramePoint medal = {0, 0};
     if (FrameId c = FrameGetChild(m_frame, DETAIL_MEDAL)) {
       FrameMeasureUnbounded(&medal, c);
       if (set)
-        FrameSetRectOrigin(c, FramePoint{0, 0}, medal);
+        PlaceTop(c, 0, 0, medal.x, medal.y, height);
     }
     const float x = medal.x + 4;
     float       y = 0, w = kDetailWidth;
@@ -132,7 +138,7 @@ class CFeatDetail : public CUiCtlInstance {
         FramePoint s = {0, 0};
         FrameMeasureUnbounded(&s, c);
         if (set)
-          FrameSetRectOrigin(c, FramePoint{x, y}, s);
+          PlaceTop(c, x, y, s.x, s.y, height);
         y += s.y + 2;
         if (code == DETAIL_SUMMARY && s.x > w)
           w = s.x;
@@ -156,13 +162,12 @@ class CFeatDetail : public CUiCtlInstance {
       const FeatNamePlace& p = places[k - 1];
       if (set)
         if (FrameId c = FrameGetChild(m_frame, (int32_t)(2 + k)))
-          FrameSetRectOrigin(c, FramePoint{x + p.x, y + p.y}, FramePoint{widths[k - 1], nameHeight});
+          PlaceTop(c, x + p.x, y + p.y, widths[k - 1], nameHeight, height);
       if (k > 1)
         if (FrameId b = FrameGetChild(m_frame, (int32_t)(10 + k - 1))) {
           if (set) {
             FrameShow(b, p.bulletShown);
-            FrameSetRectOrigin(b, FramePoint{x + p.bulletX + 1, y + p.y + (nameHeight - kBullet) / 2},
-                               FramePoint{kBullet, kBullet});
+            PlaceTop(b, x + p.bulletX + 1, y + p.y + (nameHeight - kBullet) / 2, kBullet, kBullet, height);
           }
         }
       bottom = y + p.y + nameHeight;
@@ -317,7 +322,7 @@ class CFeatPage : public CUiCtlInstance {
       if (FrameId c = FrameGetChild(m_frame, code)) {
         FramePoint s = {0, 0};
         FrameMeasure(&s, c, FramePoint{a->clientWidth, 0});
-        FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{a->clientWidth, s.y});
+        PlaceTop(c, 0, y, a->clientWidth, s.y, a->clientHeight);
         y += s.y;
       }
   }
@@ -363,8 +368,11 @@ class CFeatBoard : public CUiCtlInstance {
         return true;
       }
       m_set = set;
-      if (AgentIsValid(agent))
-        FrameSetTitle(m_frame, CharCliGetCharacterName(agent));
+      if (AgentIsValid(agent)) {
+        const wchar_t* name = CharCliGetCharacterName(agent);
+        if (name && name[0])
+          FrameSetTitle(m_frame, name);
+      }
       if (FrameId title = FrameGetChild(m_frame, BOARD_TITLE)) {
         const ConstFeat* row = ConstFeatGet(set);
         CtlTextMlSetCodedText(title, TextEncode(row ? row->text : 1));
@@ -398,10 +406,10 @@ class CFeatBoard : public CUiCtlInstance {
     if (FrameId title = FrameGetChild(m_frame, BOARD_TITLE)) {
       FramePoint s = {0, 0};
       FrameMeasure(&s, title, FramePoint{a->clientWidth, 0});
-      FrameSetRectOrigin(title, FramePoint{0, 0}, FramePoint{a->clientWidth, s.y});
+      PlaceTop(title, 0, 0, a->clientWidth, s.y, a->clientHeight);
     }
     if (FrameId pages = FrameGetChild(m_frame, BOARD_PAGES))
-      FrameSetRectOrigin(pages, FramePoint{0, line},
+      FrameSetRectOrigin(pages, FramePoint{0, 0},
                          FramePoint{a->clientWidth, a->clientHeight - line > 0 ? a->clientHeight - line : 0});
   }
 

@@ -68,6 +68,7 @@ TEXTS = {
     32619: 'Shown from %seg1% on.',
     32924: '%num1% of %num2%',
     33145: '%num1%.%num2%',
+    33146: '%seg1% %seg2%',
     # The attribute list and tooltip.
     707: '%seg1%: rank %num1%.',
     708: '%seg1%: rank %num1% (now %num2%).',
