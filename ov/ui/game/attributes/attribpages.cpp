@@ -94,6 +94,9 @@ void ApplyRowFlags(FrameId row, int32_t sepCode, uint32_t* flags, uint32_t next)
     FrameInvalidateLayout(row);
 }
 
+// A name's line: the text's font height and a little room.
+float NameHeight(FrameId name) { return FrameGetFontHeight(name) + 2; }
+
 // The row layout shared by both pages: top margin unless first; the left
 // part (icon or check box) and, beside it, the name over the bar; the
 // separator below unless last.
@@ -112,10 +115,9 @@ void ArrangeRow(FrameId row, int32_t sepCode, uint32_t flags, FrameId left, floa
   const float x = leftWidth + kIconGap, w = a->clientWidth - x > 0 ? a->clientWidth - x : 0;
   float       y = top;
   if (FrameId name = FrameGetChild(row, ROW_NAME)) {
-    FramePoint s = {0, 0};
-    FrameMeasure(&s, name, FramePoint{w, 0});
-    PlaceTop(name, x, y, w, s.y, a->clientHeight);
-    y += s.y;
+    const float h = NameHeight(name);
+    PlaceTop(name, x, y, w, h, a->clientHeight);
+    y += h;
   }
   if (FrameId bar = FrameGetChild(row, ROW_BAR)) {
     FramePoint s = {0, 0};
@@ -128,12 +130,13 @@ void ArrangeRow(FrameId row, int32_t sepCode, uint32_t flags, FrameId left, floa
 void MeasureRow(FrameId row, int32_t sepCode, uint32_t flags, float leftWidth, FrameMeasureRecord* m) {
   const float w = m->availWidth - leftWidth - kIconGap > 0 ? m->availWidth - leftWidth - kIconGap : 0;
   float       h = 0;
-  for (int32_t code : {ROW_NAME, ROW_BAR})
-    if (FrameId c = FrameGetChild(row, code)) {
-      FramePoint s = {0, 0};
-      FrameMeasure(&s, c, FramePoint{w, 0});
-      h += code == ROW_BAR && s.y < 16 ? 16 : s.y;
-    }
+  if (FrameId name = FrameGetChild(row, ROW_NAME))
+    h += NameHeight(name);
+  if (FrameId bar = FrameGetChild(row, ROW_BAR)) {
+    FramePoint s = {0, 0};
+    FrameMeasure(&s, bar, FramePoint{w, 0});
+    h += s.y < 16 ? 16 : s.y;
+  }
   if (h < leftWidth)
     h = leftWidth;
   if (!(flags & ATTRIB_ROW_FIRST))
@@ -305,8 +308,9 @@ std::wstring TierName(uint32_t title) {
   CharCliTitleTier tier;
   CharCliGetTitleTier(w[2], &tier);
   if (tier.value) {
-    const uint32_t form = CharCliAppearanceUnpack(6, CharCliGetAgentPackedAppearance(CharCliAgentGetControlled()));
-    return CharCliFormatTier(w[2], form != 0, true);
+    const std::wstring name  = tier.name && TextValidateCoded(tier.name) ? tier.name : TextEncode(1);
+    const std::wstring value = CharCliFormatTierValue(tier.flags, tier.value);
+    return TextEncodeF(CHAR_TIER_VALUE_TEXT, TEXT_PARAM_SEG1, name.c_str(), TEXT_PARAM_SEG1 + 1, value.c_str(), 0);
   }
   const ConstTitle* row = ConstTitleGetClientData(title);
   const std::wstring constant = TextEncode(row ? row->name : 1);
@@ -327,18 +331,18 @@ class TitleTip : public CUiTipSource {
     if (w[5] == ATTRIB_TITLE_TOP || !CharCliGetTitleTier(w[4], &next)) {
       if (w[5] != ATTRIB_TITLE_TOP)
         LogMsg(2, "Attributes: title %u names no next tier %u", m_title, w[4]);
-      const std::wstring name = current.name;
+      const std::wstring name = current.name && TextValidateCoded(current.name) ? current.name : TextEncode(1);
       m_text = TextEncodeF(TEXT_TITLE_TOP, TEXT_PARAM_SEG1, name.c_str(), TEXT_PARAM_SEG1 + 1, constant.c_str(), 0);
       return m_text.c_str();
     }
-    const std::wstring nextName = next.name;
+    const std::wstring nextName = next.name && TextValidateCoded(next.name) ? next.name : TextEncode(1);
     const std::wstring points   = CharCliFormatTierValue(w[0], w[5]);
     const std::wstring second   = CharCliGetTitleText2(m_title);
     m_text = Params(second, nextName, points);
     if (w[3] != 0 && w[2] < w[7]) {
       CharCliTitleTier first;
       CharCliGetTitleTier(w[7], &first);
-      const std::wstring firstName = first.name;
+      const std::wstring firstName = first.name && TextValidateCoded(first.name) ? first.name : TextEncode(1);
       std::wstring       tail      = TextEncode(TEXT_LINE_BREAK);
       tail += TextEncodeF(TEXT_TITLE_FIRST, TEXT_PARAM_SEG1, firstName.c_str(), 0);
       m_text = TextConcatCoded(m_text.c_str(), tail.c_str());
@@ -354,7 +358,8 @@ class TitleTip : public CUiTipSource {
   // The server's second coded text with the next tier's name as parameter
   // 10 and its points as 11.
   static std::wstring Params(const std::wstring& coded, const std::wstring& name, const std::wstring& points) {
-    if (coded.empty())
+    // The server's text: one that is not well formed is refused.
+    if (coded.empty() || !TextValidateCoded(coded.c_str()))
       return TextEncode(1);
     return TextEncodeFromCodedF(coded.c_str(), TEXT_PARAM_SEG1, name.c_str(), TEXT_PARAM_SEG1 + 1, points.c_str(), 0);
   }
@@ -449,8 +454,9 @@ class CTitleRow : public CAttribPanel {
       value = CharCliFormatTierValue(w[0], w[1]);
     }
     const std::wstring first = CharCliGetTitleText1(m_title);
-    const std::wstring text =
-        first.empty() ? value : std::wstring(TextEncodeFromCodedF(first.c_str(), TEXT_PARAM_SEG1, value.c_str(), 0));
+    const std::wstring text  = first.empty() || !TextValidateCoded(first.c_str())
+                                   ? value
+                                   : std::wstring(TextEncodeFromCodedF(first.c_str(), TEXT_PARAM_SEG1, value.c_str(), 0));
     SetBar(FrameGetChild(m_frame, ROW_BAR), bar.maximum, bar.value, text.c_str());
     if (FrameId name = FrameGetChild(m_frame, ROW_NAME))
       CtlTextSetCodedText(name, TierName(m_title).c_str());

@@ -173,31 +173,25 @@ class CStatsPanel : public CAttribPanel {
       Update();
     return false;
   }
+  // The controls' row: a line of the panel's font, each control a third of
+  // the width (their texts decode later: sizes from them would move them).
+  float ControlsHeight() const { return FrameGetFontHeight(m_frame) + 4; }
   void OnArrange(FrameArrangeRecord* a) override {
-    FramePoint l = {0, 0}, r = {0, 0};
-    FrameId    left = FrameGetChild(m_frame, STATS_LEFT), right = FrameGetChild(m_frame, STATS_RIGHT);
+    FrameId     left = FrameGetChild(m_frame, STATS_LEFT), right = FrameGetChild(m_frame, STATS_RIGHT);
+    const float controls = ControlsHeight(), w = a->clientWidth / 3;
     if (left)
-      FrameMeasureUnbounded(&l, left);
+      PlaceTop(left, 0, 0, w, controls, a->clientHeight);
     if (right)
-      FrameMeasureUnbounded(&r, right);
-    const float controls = l.y > r.y ? l.y : r.y;
-    if (left)
-      PlaceTop(left, 0, 0, l.x, l.y, a->clientHeight);
-    if (right)
-      PlaceTop(right, a->clientWidth - r.x, 0, r.x, r.y, a->clientHeight);
+      PlaceTop(right, a->clientWidth - w, 0, w, controls, a->clientHeight);
     if (FrameId bar = FrameGetChild(m_frame, STATS_BAR))
       PlaceTop(bar, 0, controls, a->clientWidth, a->clientHeight - controls, a->clientHeight);
   }
   void OnMeasure(FrameMeasureRecord* m) override {
-    FramePoint l = {0, 0}, r = {0, 0}, b = {0, 0};
-    if (FrameId c = FrameGetChild(m_frame, STATS_LEFT))
-      FrameMeasureUnbounded(&l, c);
-    if (FrameId c = FrameGetChild(m_frame, STATS_RIGHT))
-      FrameMeasureUnbounded(&r, c);
+    FramePoint b = {0, 0};
     if (FrameId c = FrameGetChild(m_frame, STATS_BAR))
       FrameMeasure(&b, c, FramePoint{m->availWidth, 0});
     m->size[0] = m->availWidth;
-    m->size[1] = (l.y > r.y ? l.y : r.y) + (b.y < 16 ? 16 : b.y);
+    m->size[1] = ControlsHeight() + (b.y < 16 ? 16 : b.y);
   }
 
  private:
@@ -458,12 +452,12 @@ class CAttributesWnd : public CAttribPanel {
       PlaceTop(doll, 0, 0, kDoll, kDoll, H);
     const float x = kDoll + 10, w = a->clientWidth - x > 0 ? a->clientWidth - x : 0;
     float       y = 8;
+    // One line each, of its text style's font (the texts decode later).
     for (int32_t code : {WND_NAME, WND_PROFESSIONS})
       if (FrameId c = FrameGetChild(m_frame, code)) {
-        FramePoint s = {0, 0};
-        FrameMeasure(&s, c, FramePoint{w, 0});
-        PlaceTop(c, x, y, w, s.y, H);
-        y += s.y + 6;
+        const float h = FrameGetFontHeight(c) + 2;
+        PlaceTop(c, x, y, w, h, H);
+        y += h + 6;
       }
     y = y - 6 > kDoll ? y - 6 : kDoll;
     if (FrameId stats = FrameGetChild(m_frame, WND_STATS)) {

@@ -26,7 +26,7 @@ FORMS = []
 TEXTS = {
     # The window and its pages.
     706: 'Attributes',
-    767: '%seg1% / %seg2%',
+    767: '%str1% / %str2%',
     768: 'Level',
     769: 'Your character\'s level.',
     772: 'Skills',
@@ -61,20 +61,20 @@ TEXTS = {
     95124: 'Total Imperial points earned: %num1%',
     31262: '%num1% / %num2%',
     # Titles.
-    27531: '%seg1%: the top rank of %seg2%.',
-    27532: 'Points: %seg1%',
-    27533: 'Next: %seg1% at %seg2% points.',
-    30909: '%seg1%',
-    32619: 'Shown from %seg1% on.',
+    27531: '%str1%: the top rank of %str2%.',
+    27532: 'Points: %str1%',
+    27533: 'Next: %str1% at %str2% points.',
+    30909: '%str1%',
+    32619: 'Shown from %str1% on.',
     32924: '%num1% of %num2%',
     33145: '%num1%.%num2%',
-    33146: '%seg1% %seg2%',
+    33146: '%str1% %str2%',
     # The attribute list and tooltip.
-    707: '%seg1%: rank %num1%.',
-    708: '%seg1%: rank %num1% (now %num2%).',
-    709: 'Lower %seg1% from %num2% to %num3%: %num1% points back.',
+    707: '%str1%: rank %num1%.',
+    708: '%str1%: rank %num1% (now %num2%).',
+    709: 'Lower %str1% from %num2% to %num3%: %num1% points back.',
     710: 'Not on this map.',
-    711: 'Raise %seg1% from %num2% to %num3%: %num1% points.',
+    711: 'Raise %str1% from %num2% to %num3%: %num1% points.',
     712: '%num1% more points needed.',
     # The feats board.
     27505: 'Rank %num1%',
@@ -84,7 +84,7 @@ TEXTS = {
     32232: 'Mission feats',
     32233: 'Battle feats',
     58891: 'Great deeds',
-    34034: '%seg1%, %seg2%: number %num1%',
+    34034: '%str1%, %str2%: number %num1%',
 }
 
 
