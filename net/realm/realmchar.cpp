@@ -338,9 +338,9 @@ void RealmCharRunStanding(RealmConn* conn) {
     GameMsg(233 + f).U(caps[f]).Send(conn);
   // Three numbered tiers, then the title: 150 points of 300, tier 1 from
   // 100, shown from tier 1; and a title at its top tier.
-  const char* tiers[3] = {"Cub", "Wolf", "Ace"};
+  // The tiers' names are texts of the string files (27534 to 27536).
   for (uint32_t t = 0; t < 3; ++t)
-    GameMsg(242).U(kStandingTier + t).U(0).U(t + 1).Units(RealmChatCoded(tiers[t])).Send(conn);
+    GameMsg(242).U(kStandingTier + t).U(0).U(t + 1).Units({(uint16_t)(0x100 + 27534 + t), 1}).Send(conn);
   GameMsg(245)
       .U(kStandingTitle)
       .U(0).U(150).U(kStandingTier).U(100).U(kStandingTier + 1).U(300).U(0).U(kStandingTier)

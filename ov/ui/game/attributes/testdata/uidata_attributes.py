@@ -1,8 +1,8 @@
 """The attributes window's, feats board's and credits' UI data for
 gen_uidata.py: the game view's form placing the two windows, stand-in art
 (the attribute buttons' arrows, the four faction icons, the feats' medals)
-and stand-in wording of their texts, including the two title texts the
-realm's outpost world sends.
+and stand-in wording of their texts, including the title texts and tier names
+the realm's outpost world sends.
 
 attributes_files() returns (forms, texts, art, cells) as uidata_chat.py
 does: forms [(name, design size, [(control, x, y, width, height, anchors)])]
@@ -64,6 +64,10 @@ TEXTS = {
     27531: '%str1%: the top rank of %str2%.',
     27532: 'Points: %str1%',
     27533: 'Next: %str1% at %str2% points.',
+    # The realm's title tiers.
+    27534: 'Cub',
+    27535: 'Wolf',
+    27536: 'Ace',
     30909: '%str1%',
     32619: 'Shown from %str1% on.',
     32924: '%num1% of %num2%',
