@@ -12,6 +12,7 @@
 //   94 (creation)          -> 182 the profession asked for
 //   19, 20 (AI mode, target) -> 97, 98; 28 (add) -> 114 once, then 113;
 //   29 (kick)              -> 116 for the hero (every hero for HEROES)
+//   86, 87 (display a title, none) -> 243 {player, the title's tier or 0}
 #include "net/realm/realmchar.h"
 
 #include <algorithm>
@@ -245,6 +246,16 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
     LogMsg(1, "Realm: character message 44: drop the held bundle");
     return;
   }
+  if (id == 86 || id == 87) {
+    const uint32_t title = id == 86 ? Field(msg, 4) : 0;
+    if (id == 86)
+      LogMsg(1, "Realm: character message 86: display title %u", title);
+    else
+      LogMsg(1, "Realm: character message 87: display no title");
+    if (conn)
+      GameMsg(243).U(kStandingPlayer).U(title == kStandingTitle ? kStandingTier : 0).Send(conn);
+    return;
+  }
   if (!conn)
     return;
   if (id == 94) {
@@ -261,6 +272,8 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
   switch (id) {
     case 12:
     case 13:
+      LogMsg(1, "Realm: attribute %u %s asked for agent %u", Field(msg, 12), id == 13 ? "raise" : "lower",
+             Field(msg, 4));
       if (Field(msg, 4) == s.agent)
         ChangeAttrib(conn, s, Field(msg, 8), Field(msg, 12), id == 13 ? 1 : -1);
       return;
@@ -310,6 +323,73 @@ void RealmCharReset() {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_prefs.clear();
   s_hasPrefs = false;
+}
+
+void RealmCharRunStanding(RealmConn* conn) {
+  // Experience 1,500; faction points available and earned (1 and 2, 3 and
+  // 4, 5 and 6, 11 and 12); level 5 (9); 8 of 20 skills (13, 14).
+  const uint32_t stats[15] = {1500, 2000, 5000, 1000, 3000, 500, 800, 0, 0, 5, 0, 3000, 9000, 8, 20};
+  GameMsg        m(232);
+  for (uint32_t v : stats)
+    m.U(v);
+  m.Send(conn);
+  const uint32_t caps[4] = {10000, 10000, 10000, 5000};
+  for (uint32_t f = 0; f < 4; ++f)
+    GameMsg(233 + f).U(caps[f]).Send(conn);
+  // Three numbered tiers, then the title: 150 points of 300, tier 1 from
+  // 100, shown from tier 1; and a title at its top tier.
+  // The tiers' names are texts of the string files (27534 to 27536).
+  for (uint32_t t = 0; t < 3; ++t)
+    GameMsg(242).U(kStandingTier + t).U(0).U(t + 1).Units({(uint16_t)(0x100 + 27534 + t), 1}).Send(conn);
+  GameMsg(245)
+      .U(kStandingTitle)
+      .U(0).U(150).U(kStandingTier).U(100).U(kStandingTier + 1).U(300).U(0).U(kStandingTier)
+      .Units({0x100 + 27532, 1})
+      .Units({0x100 + 27533, 1})
+      .Send(conn);
+  GameMsg(245)
+      .U(kStandingTitle + 1)
+      .U(0).U(5000).U(kStandingTier + 2).U(1000).U(kStandingTier + 2).U(0xFFFFFFFF).U(0).U(kStandingTier)
+      .Units({0x100 + 27532, 1})
+      .Units({0x100 + 27533, 1})
+      .Send(conn);
+  LogMsg(1, "Realm: standing sent (statistics, faction caps, titles %u and %u)", kStandingTitle, kStandingTitle + 1);
+}
+
+void RealmCharRunFeats(RealmConn* conn) {
+  GameMsg(130).U(100).U(2).U(kFeatSet).Send(conn);
+  LogMsg(1, "Realm: the feats of set %u shown", kFeatSet);
+}
+
+void RealmCharOnFeats(RealmConn* conn, uint32_t board, uint32_t group) {
+  LogMsg(1, "Realm: feats of set %u page %u asked", board, group);
+  if (!conn || group > 1)
+    return;
+  // The mission client keeps a page's entries at the place word 3 gives
+  // (the level to the board): places 0 to n - 1. Page 0: medals 0 to 2 and
+  // the ranks of levels 3 to 5, the first with a detail of three names;
+  // page 1: two entries.
+  struct Feat {
+    uint32_t level, number;
+    const char* name;
+    uint32_t names;
+  };
+  static const Feat kPage0[] = {{0, 1, "First", 3}, {1, 12, "Second", 0}, {2, 40, "Third", 0},
+                                {3, 52, "Fourth", 0}, {4, 60, "Fifth", 0}, {5, 77, "Sixth", 0}};
+  static const Feat kPage1[] = {{0, 2, "Ogres", 0}, {1, 9, "Wolves", 0}};
+  static const char* kNames[] = {"Ann", "Bob", "Cy"};
+  const Feat* feats = group ? kPage1 : kPage0;
+  const uint32_t count = group ? 2 : 6;
+  for (uint32_t i = 0; i < count; ++i) {
+    GameMsg m(401);
+    m.U(board).U(feats[i].names ? 1 : 0).U(group).U(feats[i].level).U(feats[i].number).Units(
+        RealmChatCoded(feats[i].name));
+    m.Struct(feats[i].names);
+    for (uint32_t k = 0; k < feats[i].names; ++k)
+      m.Element().Text(kNames[k]);
+    m.EndStruct().Send(conn);
+  }
+  GameMsg(402).U(board).U(group).Send(conn);
 }
 
 void RealmCharRunFight(RealmConn* conn) {

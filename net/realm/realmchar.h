@@ -34,5 +34,16 @@ void RealmCharRunSkirmish(RealmConn* conn);
 // loops' poll), raised (239 with 0) to full health (161 kind 34).
 constexpr uint32_t kFightRaiseMs = 3000;
 void RealmCharRunFight(RealmConn* conn);
+// The outpost's standing of the player: statistics 0 to 14 (232), the four
+// faction caps (233 to 236), three title tiers (242) and two titles (245),
+// one between tiers and one at its top tier. Displaying the first title
+// (86) or none (87) answers 243 with its tier or 0.
+constexpr uint32_t kStandingPlayer = 1, kStandingTitle = 5, kStandingTier = 1, kFeatSet = 1;
+void RealmCharRunStanding(RealmConn* conn);
+// "!feats": the feats board of set 1 opened on the player's agent (130 with
+// kind 2); a request for a page (mission message 139) of it answers pages 0
+// and 1 (401 each entry, 402 the page done).
+void RealmCharRunFeats(RealmConn* conn);
+void RealmCharOnFeats(RealmConn* conn, uint32_t board, uint32_t group);
 // Forgets the kept preference block.
 void RealmCharReset();

@@ -96,6 +96,7 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
     case 143:
       LogMsg(1, "Realm: mission message 143: languages %u and %u", Field(msg, 4), Field(msg, 8));
       return;
+    case 139: RealmCharOnFeats(conn, Field(msg, 4), Field(msg, 8)); return;
     default: LogMsg(1, "Realm: mission message %u", id); return;
   }
 }
@@ -173,7 +174,7 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   if ((id >= 12 && id <= 14) || (id >= 19 && id <= 29) || id == 37 || id == 67 || id == 68 || (id >= 90 && id <= 94))
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
-  if (id == 33 || id == 36 || id == 44 || id == 49 || id == 55 || id == 61 || id == 79)
+  if (id == 33 || id == 36 || id == 44 || id == 49 || id == 55 || id == 61 || id == 79 || id == 86 || id == 87)
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
   if (id == 98)
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
@@ -303,6 +304,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind) {
   GameMsg(430).Text("outpost.").Send(conn);
   GameMsg(378).Send(conn);
   SendMissionParts(conn, outpost.fileId);
+  RealmCharRunStanding(conn);
   RealmItemRunWorld(conn, kAgent);
   RealmPartyRunWorld(conn, kPlayerId);
   RealmCharRunWorld(conn, kAgent, mapKind == 1);

@@ -98,6 +98,8 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   EXPECT_EQ(ids, (std::vector<uint32_t>{10,  15,  29,  48,  90,  241, 88,  85,  86,  182, 55,  56,  57,  58,  217, 218, 232,
                                          365, 408, 419, 383, 430, 430, 378, 412, 412, 413, 407, 405, 406, 414, 428,
                                          428, 427, 429, 421, 424, 423, 421, 422, 415, 417, 418, 415, 416,
+                                         // the standing (realmchar.cpp)
+                                         232, 233, 234, 235, 236, 242, 242, 242, 245, 245,
                                          // the items (realmitem.cpp)
                                          323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
                                          317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343,
@@ -105,7 +107,7 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 476, 476, 476, 477, 474,
                                          479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 372, 375, 375,
                                          376, 367}));
-  ASSERT_EQ(s_got.size(), 103u);
+  ASSERT_EQ(s_got.size(), 113u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -515,6 +517,51 @@ TEST_F(RealmWorld, WithoutAWorldOnlyTheLoginAnswers) {
   ASSERT_EQ(s_got.size(), 1u);
   EXPECT_EQ(s_got[0].id, 10u);
   EXPECT_FALSE(RealmWorldSelect("elsewhere"));
+}
+
+// The outpost's standing: statistics, faction caps, tiers and titles; the
+// displayed title's answers; the feats board's pages.
+TEST_F(RealmWorld, StandingTitlesAndFeats) {
+  Connect();
+  Pump();
+  const Got* stats = nullptr;
+  std::vector<const Got*> titles;
+  for (const Got& g : s_got) {
+    if (g.id == 232)
+      stats = &g;
+    if (g.id == 245)
+      titles.push_back(&g);
+  }
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(At(*stats, 4), 1500u);        // experience
+  EXPECT_EQ(At(*stats, 4 + 4 * 9), 5u);   // statistic 9
+  EXPECT_EQ(At(*stats, 4 + 4 * 14), 20u);  // statistic 14
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(At(*titles[0], 4), kStandingTitle);
+  EXPECT_EQ(At(*titles[0], 12), 150u);   // points
+  EXPECT_EQ(At(*titles[0], 28), 300u);   // the next tier's points
+  EXPECT_EQ(At(*titles[1], 28), 0xFFFFFFFFu);  // the top tier
+  s_got.clear();
+  auto send = [&](std::vector<uintptr_t> m) {
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  send({86, kStandingTitle});
+  send({87});
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 243u);
+  EXPECT_EQ(At(s_got[0], 8), kStandingTier);
+  EXPECT_EQ(At(s_got[1], 8), 0u);
+  s_got.clear();
+  send({139, kFeatSet, 0});
+  send({139, kFeatSet, 1});
+  send({139, kFeatSet, 2});
+  std::vector<uint32_t> ids;
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{401, 401, 401, 401, 401, 401, 402, 401, 401, 402}));
+  EXPECT_EQ(At(s_got[5], 16), 5u);  // the sixth feat's level
 }
 
 }  // namespace

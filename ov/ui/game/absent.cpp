@@ -1,6 +1,6 @@
-// The parts of the game view not built yet: the credits module and the
-// merchants' name compare; and the game windows' services the view calls
-// (gmwindows.h), which their own modules replace.
+// The parts of the game view not built yet: the merchants' name compare;
+// and the game windows' services the view calls (gmwindows.h), which their
+// own modules replace.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
@@ -23,16 +23,6 @@ void NotBuilt() {
 int VnAcctNameCompare(FrameId, FrameId) {
   NotBuilt();
   return 0;
-}
-
-// The credits module: no chapter has credits categories, so the credits
-// control's list stays empty.
-void CreditsShowChapter(FrameId, uint32_t) {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Credits: not built");
-  }
 }
 
 // ---- the game windows' services (gmwindows.h) ----
@@ -126,11 +116,9 @@ void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAttributesProc)
 GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
-GM_ABSENT_PROC(GmFeatBoardProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)

@@ -73,6 +73,11 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.
 UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+// The character information windows' case ("attrib",
+// ov/ui/game/attributes/testing/uihost_attrib_run.cpp): the attributes
+// window's pages, a title displayed, an attribute raised, the feats board
+// and a credits category against the realm's outpost.
+UiHostCaseStep UiHostAttribCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
