@@ -6,6 +6,7 @@
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avgadget.h"
 #include "ov/agentview/avitem.h"
+#include "ov/agentview/avapi.h"
 
 #include "base/rtl/log.h"
 
@@ -34,3 +35,9 @@ void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
 void AvGadgetShutdown() { NotBuilt("gadget views"); }
 
 void AvItemShutdown() { NotBuilt("item views"); }
+
+const uint16_t* AvGetFootprintGrid(uint32_t* width, uint32_t* height) {
+  NotBuilt("footprint grid");
+  *width = *height = 0;
+  return nullptr;
+}
