@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -48,6 +49,7 @@ struct Doubles {
   std::map<uint32_t, uint32_t>                          factions;
   std::vector<uint16_t>                                 footprints;
   uint32_t                                              fpWidth = 0, fpHeight = 0;
+  std::wstring                                          satelliteName;  // tile (0, 0) of world 0
 };
 Doubles* g;
 }  // namespace
@@ -65,7 +67,9 @@ const wchar_t* ConstWorldMapGetChunkFile(uint32_t world, ConstWorldTile tile) {
   return it == g->chunkFiles.end() ? nullptr : it->second.c_str();
 }
 const wchar_t* ConstWorldMapGetParchmentFile(uint32_t world, ConstWorldTile) { return world >= 7 ? nullptr : L"\x101\x102"; }
-const wchar_t* ConstWorldMapGetSatelliteFile(uint32_t, ConstWorldTile) { return nullptr; }
+const wchar_t* ConstWorldMapGetSatelliteFile(uint32_t world, ConstWorldTile tile) {
+  return world == 0 && tile.x == 0 && tile.y == 0 && !g->satelliteName.empty() ? g->satelliteName.c_str() : nullptr;
+}
 CharCliMapDims CharCliGetMapDims() { return g->dims; }
 const CArray<uint32_t>& CharCliGetMapBits() { return g->bits; }
 const uint32_t* ConstMissionFindWorldMissions(uint32_t world, uint32_t* count) {
@@ -525,6 +529,104 @@ TEST_F(MapRender, ExplorationChangesRefreshTheChunksAroundThem) {
   const float* after = reinterpret_cast<const float*>(Geoset(c->model, 0).m_vertices);
   for (uint32_t q = 0; q < 256; ++q)
     EXPECT_FLOAT_EQ(after[q * 4 * 7 + 5], kChunkCorners[q][0]) << q;
+}
+
+// The world pack's world-map files (tools/worldgen/gen_worldmap.py) decode
+// as the layers load them: a chunk whose 32-texel squares are solid, a
+// parchment image and a satellite tile of S x S DXT3 texels that blits into
+// a tile texture.
+std::vector<uint8_t> PackFile(uint32_t id) {
+  std::ifstream f(OV_WORLDGEN_DIR "/world.pak", std::ios::binary);
+  std::vector<uint8_t> pack((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (pack.size() < 8 || std::memcmp(pack.data(), "OVUP", 4))
+    return {};
+  uint32_t count = 0;
+  std::memcpy(&count, pack.data() + 4, 4);
+  size_t at = 8;
+  for (uint32_t i = 0; i < count && at + 8 <= pack.size(); ++i) {
+    uint32_t base = 0, bytes = 0;
+    std::memcpy(&base, pack.data() + at, 4);
+    std::memcpy(&bytes, pack.data() + at + 4, 4);
+    if (base == id)
+      return std::vector<uint8_t>(pack.begin() + at + 8, pack.begin() + at + 8 + bytes);
+    at += 8 + bytes;
+  }
+  return {};
+}
+
+TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
+  struct Case {
+    uint32_t id, format, side;
+  } kCases[] = {{3300013, GR_FORMAT_DXT1, 128}, {3300102, GR_FORMAT_DXT1, 256}, {3300134, GR_FORMAT_DXT3, 128}};
+  for (const Case& c : kCases) {
+    const std::vector<uint8_t> file = PackFile(c.id);
+    ASSERT_FALSE(file.empty()) << c.id;
+    void*    bits    = nullptr;
+    unsigned format  = 0, levels = 0;
+    GrDims   dims{};
+    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << c.id;
+    EXPECT_EQ(format, c.format) << c.id;
+    EXPECT_EQ(dims.width, c.side) << c.id;
+    EXPECT_EQ(dims.height, c.side) << c.id;
+    if (c.id == 3300013) {
+      // Every 4 x 4 block of a 32-texel square holds the square's colour.
+      const uint8_t* level = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
+      for (uint32_t by = 0; by < 32; ++by)
+        for (uint32_t bx = 0; bx < 32; ++bx) {
+          const uint8_t* b = level + (by * 32 + bx) * 8;
+          const uint8_t* corner = level + ((by & ~7u) * 32 + (bx & ~7u)) * 8;
+          EXPECT_EQ(0, std::memcmp(b, corner, 4)) << bx << "," << by;
+        }
+    }
+    if (c.format == GR_FORMAT_DXT3) {
+      HGrTexture source = GrTextureCreate(bits, format, dims, 1, GR_TEXTURE_BLIT_SOURCE | GR_TEXTURE_NO_MIPS);
+      HGrTexture tile   = GrTextureCreateEmpty(GR_FORMAT_DXT3, dims, 1, 368);
+      GrTextureBltAll(tile, GrPoint2{0, 0}, source, 0);
+      const CIGrTexture2dData* t = IGrTexture2dGet(tile);
+      ASSERT_TRUE(t->m_bits);
+      EXPECT_EQ(0, std::memcmp(t->m_bits[0], static_cast<void**>(bits)[0], (size_t)c.side * c.side));
+      HandleClose(source);
+      HandleClose(tile);
+    }
+    GrImageFree(bits);
+  }
+}
+
+// A satellite tile's imagery still loading when the exploration's alpha is
+// written: both blits wait in the tile's chain and run, in order, once the
+// file is in.
+TEST_F(MapRender, SatelliteImageryLoadingLateKeepsItsColoursUnderTheAlpha) {
+  std::vector<uint8_t> file = PackFile(3300134);
+  ASSERT_FALSE(file.empty());
+  // A 128-texel tile of world 0 in this test's world table.
+  HFile f = FileOpenIdStream(archive, 3300134, 0, FILE_OPEN_WRITE, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(FileWriteAll(f, file.data(), (uint32_t)file.size()));
+  FileClose(f);
+  wchar_t name[3];
+  FileIdToName(3300134, name);
+  g->satelliteName = name;
+  Explore(kLoneBlock[0], kLoneBlock[1]);
+  CGmMapView view(0, 0);
+  for (int i = 0; i < 200 && GrTextureFilesWaiting(); ++i)
+    GrDeviceEndFrame(device);
+  for (int i = 0; i < 5; ++i)
+    GrDeviceEndFrame(device);
+  const CIGrTexture2dData* t = IGrTexture2dGet(view.Satellite().textures[0]);
+  ASSERT_TRUE(t->m_bits);
+  void*    bits   = nullptr;
+  unsigned format = 0, levels = 0;
+  GrDims   dims{};
+  ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels));
+  const uint8_t* want = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
+  const uint8_t* got  = static_cast<const uint8_t*>(t->m_bits[0]);
+  uint32_t       rgba[16];
+  for (uint32_t b = 0; b < 32 * 32; ++b) {
+    EXPECT_EQ(0, std::memcmp(got + b * 16 + 8, want + b * 16 + 8, 8)) << b;  // the colour half
+  }
+  squish::Decompress(reinterpret_cast<uint8_t*>(rgba), got + (3 * 32 + 18) * 16, squish::kDxt3);
+  EXPECT_EQ(rgba[0] >> 24, 3u * 17);
+  GrImageFree(bits);
 }
 
 }  // namespace
