@@ -9,7 +9,8 @@ ramp and the two frontier textures, by file id.
   reads the same chunks), a colour per square from the chunk's position;
 - satellite tiles: S x S DXT3 in the texture container (gen_atex.py), S =
   (chunkCX x 512 / 8) / satelliteCX, opaque: the view rewrites the alpha;
-- the others: small DDS images (DXT3 or DXT1).
+- the others: small DDS images (DXT3): soft shading for the overlays that
+  darken the map by their alpha, cloud wisps for the blended one.
 
     from tools.worldgen import gen_worldmap; gen_worldmap.pack_files()
 """
@@ -28,8 +29,10 @@ import gen_atex  # noqa: E402
 CHUNK_SIDE = 128
 SQUARE = 32
 PARCHMENT_SIDE = 256
-OVERLAYS = {72168: (180, 150, 110, 60), 72304: (120, 130, 150, 50), 78880: (230, 230, 240, 90),
-            78881: (210, 220, 235, 70)}
+# The tiled overlay and drifting overlay B darken the map by their alpha
+# (soft shading); drifting overlay A's two layers are clouds blended over it.
+SHADE = {72168: (11, 40), 72304: (12, 56)}
+CLOUDS = {78880: 13, 78881: 14}
 MARKER, FOOTPRINT, RAMP = 111829, 66630, 52024
 FRONTIERS = {265588: (200, 40, 40), 265590: (40, 60, 200)}
 
@@ -161,13 +164,33 @@ def _footprint():
     return _dxt3(img)
 
 
-def _overlay(rgba):
-    rng = np.random.default_rng(sum(rgba))
+def _smooth_field(seed, side, waves=6):
+    """A smooth periodic field in 0..1 over side x side texels (tiles seamlessly)."""
+    rng = np.random.default_rng(seed)
+    yy, xx = np.mgrid[0:side, 0:side] * (2 * np.pi / side)
+    f = np.zeros((side, side))
+    for _ in range(waves):
+        kx, ky = rng.integers(1, 5, 2)
+        f += np.sin(kx * xx + rng.uniform(0, 6.3)) * np.cos(ky * yy + rng.uniform(0, 6.3))
+    return (f - f.min()) / (f.max() - f.min())
+
+
+def _shade(seed, most):
+    """Soft shading for the overlays that darken the map by their alpha: a
+    smooth field of alpha 0 to `most`, dark brown."""
+    f = _smooth_field(seed, 64)
     img = np.zeros((64, 64, 4), np.uint8)
-    noise = rng.integers(0, 40, (64, 64))
-    for c in range(3):
-        img[..., c] = np.clip(rgba[c] + noise - 20, 0, 255)
-    img[..., 3] = np.clip(rgba[3] + noise - 20, 0, 255)
+    img[..., 0], img[..., 1], img[..., 2] = 60, 45, 30
+    img[..., 3] = (f * most).astype(np.uint8)
+    return _dxt3(img)
+
+
+def _clouds(seed):
+    """White cloud wisps for the drifting layer: alpha from the field."""
+    f = _smooth_field(seed, 64, 8)
+    img = np.zeros((64, 64, 4), np.uint8)
+    img[..., :3] = 255
+    img[..., 3] = (np.clip(f - 0.45, 0, 1) / 0.55 * 140).astype(np.uint8)
     return _dxt3(img)
 
 
@@ -195,8 +218,10 @@ def pack_files():
             out.append((fid, gen_atex.atex_write([level], gen_atex.DXT3, (side, side), gen_atex.ATEX)))
         else:
             raise ValueError(layer)
-    for fid, rgba in OVERLAYS.items():
-        out.append((fid, _overlay(rgba)))
+    for fid, (seed, most) in SHADE.items():
+        out.append((fid, _shade(seed, most)))
+    for fid, seed in CLOUDS.items():
+        out.append((fid, _clouds(seed)))
     out.append((MARKER, _marker()))
     out.append((FOOTPRINT, _footprint()))
     out.append((RAMP, _ramp()))

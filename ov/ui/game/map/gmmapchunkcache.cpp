@@ -42,6 +42,16 @@ HGrMaterial ChunkMaterial(HGrTexture image, HGrTexture ramp) {
                                 texXform, MATERIAL_FLAGS, 0);
 }
 
+// A model drawn where its geometry lies: world transform 0 the identity.
+void PlaceAtOrigin(HGrModel model) {
+  if (!model)
+    return;
+  GrTransformPush(GR_TRANSFORM_WORLD);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  GrModelSetTransform(model, 0);
+  GrTransformPop(GR_TRANSFORM_WORLD, 1);
+}
+
 void Key(int32_t column, int32_t row, uint32_t key[2]) {
   key[0] = (uint32_t)column;
   key[1] = (uint32_t)row;
@@ -135,6 +145,7 @@ bool CGmMapChunkCache::Load(CGmMapChunk* c, bool synchronous) {
       if (geoset) {
         c->model = GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr);
         HandleClose(geoset);
+        PlaceAtOrigin(c->model);
       }
       HandleClose(material);
     }

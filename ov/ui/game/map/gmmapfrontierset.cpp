@@ -20,6 +20,16 @@ enum : uint32_t {
 };
 constexpr float kTextureScale = 0.5f;
 
+// A model drawn where its geometry lies: world transform 0 the identity.
+void PlaceAtOrigin(HGrModel model) {
+  if (!model)
+    return;
+  GrTransformPush(GR_TRANSFORM_WORLD);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  GrModelSetTransform(model, 0);
+  GrTransformPop(GR_TRANSFORM_WORLD, 1);
+}
+
 HGrMaterial KindMaterial(HGrTexture texture) {
   const unsigned   bufferOp = 7, stages = 2;
   const HGrTexture textures[2] = {texture, nullptr};
@@ -157,6 +167,7 @@ HGrModel CGmMapFrontier::GetLineModel(int32_t kind) {
       GmMapFrontierFreeRibbons(&ribbons);
       if (geosets.Count())
         k->model = GrModelCreateSimple(geosets.Count(), geosets.Ptr(), materials.Ptr(), nullptr, nullptr);
+      PlaceAtOrigin(k->model);
       for (HGrGeoset g : geosets)
         HandleClose(g);
     }

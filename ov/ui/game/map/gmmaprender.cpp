@@ -66,6 +66,16 @@ void SetTextureTransform(HGrModel model, unsigned slot, const GrPoint3& translat
   GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
 }
 
+// A model drawn where its geometry lies: world transform 0 the identity.
+void PlaceAtOrigin(HGrModel model) {
+  if (!model)
+    return;
+  GrTransformPush(GR_TRANSFORM_WORLD);
+  GrTransformIdentity(GR_TRANSFORM_WORLD);
+  GrModelSetTransform(model, 0);
+  GrTransformPop(GR_TRANSFORM_WORLD, 1);
+}
+
 HGrModel QuadOfGeoset(const GridVertex v[4], HGrMaterial material) {
   static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
   HGrGeoset g = GrGeosetCreate(4, GRID_VERTEX_FORMAT, v, 6, kQuad, 0);
@@ -73,6 +83,7 @@ HGrModel QuadOfGeoset(const GridVertex v[4], HGrMaterial material) {
     return nullptr;
   HGrModel m = GrModelCreateSimple(1, &g, &material, nullptr, nullptr);
   HandleClose(g);
+  PlaceAtOrigin(m);
   return m;
 }
 }  // namespace
@@ -110,6 +121,7 @@ HGrModel GmMapViewCreateGridModel(const MathRect& rect, uint32_t nx, uint32_t ny
   HGrModel model = GrModelCreateSimple(geosets.Count(), geosets.Ptr(), materials, nullptr, nullptr);
   for (HGrGeoset g : geosets)
     HandleClose(g);
+  PlaceAtOrigin(model);
   return model;
 }
 
@@ -159,6 +171,7 @@ HGrModel GmMapViewCreateBorderModel(const MathRect& inner, float width, const Ma
   HGrModel  m = g && material ? GrModelCreateSimple(1, &g, &material, nullptr, nullptr) : nullptr;
   HandleRelease(g);
   HandleRelease(material);
+  PlaceAtOrigin(m);
   return m;
 }
 
@@ -234,6 +247,7 @@ CGmMapView::CGmMapView(uint32_t world, uint32_t flags) {
       m_footprintModel = GrModelCreateSimple(1, &geo, &mf, nullptr, nullptr);
       if (m_footprintModel)
         GrModelSetSortKey(m_footprintModel, FOOTPRINT_SORT_KEY);
+      PlaceAtOrigin(m_footprintModel);
     }
     HandleRelease(mf);
     HandleRelease(t);
