@@ -208,4 +208,30 @@ TEST_F(GmMapWine, WorldZeroAtThreeBlends) {
   Expect("gmmap-overview", overview);
 }
 
+// A card with one texture stage cannot draw the chunks' two-stage material:
+// the first chunk refuses it, the detail layer goes off, and parchment and
+// satellite still draw (the stage count as the adapter reports it, lowered
+// before the view is made).
+TEST_F(GmMapWine, ARefusedChunkMaterialLeavesParchmentAndSatellite) {
+  context->adapter.textureStages = 1;
+  CGmMapView view(0, GM_MAP_VIEW_WORLD_MAP);
+  view.SetTransparency(1);
+  view.SetAmount(0.5f);
+  view.SetRenderRect(kView);
+  view.SetViewRect(kView);
+  EXPECT_EQ(view.Chunks().MaterialFlags(), (uint32_t)GM_MAP_MATERIALS_REFUSED);
+  uint32_t models = 0;
+  for (int32_t y = 2; y < 6; ++y)
+    for (int32_t x = 4; x < 8; ++x)
+      if (const CGmMapChunk* c = view.Chunks().Find(x, y))
+        models += c->model != nullptr;
+  EXPECT_EQ(models, 0u);
+  const std::vector<uint32_t> image = Draw(view, 90);
+  // Parchment, satellite, tiled overlay, the last: no chunk batch.
+  EXPECT_EQ(view.LastBatchStarts().Count(), 4u);
+  EXPECT_EQ(view.LastDrawList()[0], view.ParchmentModel());
+  EXPECT_EQ(view.LastDrawList()[1], view.SatelliteModel());
+  Expect("gmmap-nodetail", image);
+}
+
 }  // namespace
