@@ -16,9 +16,9 @@
                                      models/anim.py), then the realm's monster (its model file,
                                      geometry and skin: models/monster.py), then the composite
                                      catalogue (13290,
-                                     models/composite.py), then the world map's tiles,
-                                     overlays, marker, ramp and frontier textures
-                                     (gen_worldmap.py), by file id
+                                     models/composite.py), by file id
+  worldmap.pak                       the world map's tiles, overlays, marker, footprint, ramp and
+                                     frontier textures (gen_worldmap.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
@@ -132,8 +132,8 @@ def main():
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
-                                                      [(composite.DATA_FILE_ID, catalogue.write())] +
-                                                      gen_worldmap.pack_files()))
+                                                      [(composite.DATA_FILE_ID, catalogue.write())]))
+    write_file(os.path.join(out, 'worldmap.pak'), pack.write(gen_worldmap.pack_files()))
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.
     write_file(os.path.join(out, 'composite.pak'), pack.write(parts + [(composite.DATA_FILE_ID, catalogue.write())]))

@@ -1,4 +1,4 @@
-"""The world map's files for the world pack: the tiles of ov/const/data/
+"""The world map's files for their own pack (worldmap.pak): the tiles of ov/const/data/
 worldtile.tsv (each world's parchment images, detail chunks and satellite
 tiles), the overlays, the travel marker, the footprint, the exploration
 ramp and the two frontier textures, by file id.

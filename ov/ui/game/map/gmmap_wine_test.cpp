@@ -1,5 +1,5 @@
 // The continent renderer under Wine through the Direct3D 9 back end: world 0
-// from the world pack's tiles (tools/worldgen/gen_worldmap.py) in a
+// from the world-map pack's tiles (tools/worldgen/gen_worldmap.py) in a
 // temporary archive, an explored patch fading the satellite overview, a
 // travel marker beside the player; drawn at the zoom blends 1, 0.5 and 0
 // and compared with the committed pictures (testdata/gmmap-*.bmp; written
@@ -94,9 +94,9 @@ struct GmMapWine : DxWindowFixture {
     archive = ArchiveFileOpen((dir / "map.dat").wstring().c_str(), FILE_OPEN_READ | FILE_OPEN_WRITE, &error, nullptr);
     ASSERT_TRUE(archive) << error;
     FileSetDefaultArchive(archive);
-    // The world pack's world-map files: every file id from 3,300,000 on
+    // The world-map pack's files: every file id from 3,300,000 on
     // and the layers' own.
-    const std::vector<uint8_t> pack = ReadAll(OV_WORLDGEN_DIR "/world.pak");
+    const std::vector<uint8_t> pack = ReadAll(OV_WORLDGEN_DIR "/worldmap.pak");
     ASSERT_GE(pack.size(), 8u);
     ASSERT_EQ(0, std::memcmp(pack.data(), "OVUP", 4));
     uint32_t count = 0, stored = 0;

@@ -531,12 +531,12 @@ TEST_F(MapRender, ExplorationChangesRefreshTheChunksAroundThem) {
     EXPECT_FLOAT_EQ(after[q * 4 * 7 + 5], kChunkCorners[q][0]) << q;
 }
 
-// The world pack's world-map files (tools/worldgen/gen_worldmap.py) decode
+// The world-map pack's files (tools/worldgen/gen_worldmap.py) decode
 // as the layers load them: a chunk whose 32-texel squares are solid, a
 // parchment image and a satellite tile of S x S DXT3 texels that blits into
 // a tile texture.
 std::vector<uint8_t> PackFile(uint32_t id) {
-  std::ifstream f(OV_WORLDGEN_DIR "/world.pak", std::ios::binary);
+  std::ifstream f(OV_WORLDGEN_DIR "/worldmap.pak", std::ios::binary);
   std::vector<uint8_t> pack((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (pack.size() < 8 || std::memcmp(pack.data(), "OVUP", 4))
     return {};
