@@ -76,6 +76,9 @@ UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
+// The world map's case ("gmmap-world", ov/ui/game/map/testing/uihost_gmmap_run.cpp):
+// the continent of world 0 drawn at three zoom blends over the login screen.
+UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
