@@ -424,6 +424,31 @@ TEST_F(Contested, FrontierRibbonsLieOnTheMidlineOnTheirOwnSide) {
   EXPECT_EQ(view.FrontierModels().Count(), 0u);
 }
 
+// Every layer's model lies where its geometry says: world transform 0 is
+// the identity (a model left without one is not drawn in place).
+TEST_F(Contested, EveryLayerIsPlacedAtTheIdentity) {
+  ChunkFile(0, 0);
+  CGmMapView view(2, GM_MAP_VIEW_WORLD_MAP);
+  view.SetMissionRect(0, 0, 2400, 2400);
+  view.SetViewRect(MathRect{0, 0, 400, 300});
+  ASSERT_TRUE(view.Chunks().Find(0, 0) && view.Chunks().Find(0, 0)->model);
+  std::vector<HGrModel> models = {view.ParchmentModel(),     view.SatelliteModel(),     view.BorderModel(),
+                                  view.TiledOverlay(),       view.DriftingOverlay(0),   view.DriftingOverlay(1),
+                                  view.FootprintModel(),     view.Chunks().Find(0, 0)->model};
+  for (HGrModel m : view.FrontierModels())
+    models.push_back(m);
+  ASSERT_EQ(models.size(), 10u);
+  for (size_t k = 0; k < models.size(); ++k) {
+    ASSERT_TRUE(models[k]) << k;
+    GrModelPushTransform(models[k], 0);
+    const GrMatrix* w = GrTransformGetMatrix(GR_TRANSFORM_WORLD);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(w->m[i][j], i == j ? 1.0f : 0.0f) << k << ": " << i << "," << j;
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+  }
+}
+
 TEST_F(MapRender, MarkersAimAtTheTargetAndFadeNearThePlayer) {
   for (const ArrowCase& c : kArrowCases) {
     CGmMapView view(0, 0);
