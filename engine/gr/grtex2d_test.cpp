@@ -316,6 +316,39 @@ TEST_F(GrTex2d, BlitBehindALoadingSourceLandsWhenItLoads) {
   EXPECT_TRUE(s_log.empty()) << testing::PrintToString(s_log);
 }
 
+// The sources' last handles closed right after their blits: the queued
+// records alone keep them until the blits have run (the second waiting
+// behind the first's loading source), when the sources go.
+TEST_F(GrTex2d, BlitsFromSourcesReleasedWhileQueuedStillLand) {
+  OpenArchive();
+  wchar_t name[3];
+  FileIdToName(0x203, name);
+  HGrTexture source = GrTextureLoad(name, GR_TEXTURE_BLIT_SOURCE);
+  HGrTexture dest   = GrTextureCreateEmpty(GR_FORMAT_ARGB_8888, GrDims{16, 16}, 0, 0);
+  GrTextureBltAll(dest, GrPoint2{0, 0}, source, 0);
+  HandleClose(source);
+  // A ready source of the same texels, queued behind the loading one.
+  void* bits = GrImageAlloc(GR_FORMAT_ARGB_8888, GrDims{4, 4}, 1, nullptr);
+  std::memcpy(static_cast<void**>(bits)[0], kTga16Texels, 16 * 4);
+  HGrTexture second = GrTextureCreate(bits, GR_FORMAT_ARGB_8888, GrDims{4, 4}, 1, GR_TEXTURE_BLIT_SOURCE);
+  GrImageFree(bits);
+  GrTextureBltAll(dest, GrPoint2{0, 0}, second, 0);
+  HandleClose(second);
+  PutFile(0x203, kFile_rgba16_tga, sizeof kFile_rgba16_tga);
+  for (unsigned i = 0; i < 5000 && Data(dest)->m_modHead; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(Data(dest)->m_modHead);
+  // The file's texels, then its first 16 over the top-left 4 x 4.
+  std::vector<uint32_t> want(kTga16Texels, kTga16Texels + 256);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      want[y * 16 + x] = kTga16Texels[y * 4 + x];
+  EXPECT_EQ(Level(dest, 0, 16, 16), want);
+  HandleClose(dest);
+}
+
 TEST_F(GrTex2d, ALongChainOfQueuedBlitsRunsWithoutDeepCalls) {
   OpenArchive();
   wchar_t name[3];

@@ -402,12 +402,16 @@ void IGrTextureProcessChain(CIGrTexture2dData* first, bool budget) {
     ASSERTMSG(r->linkTarget.data->m_modHead == r, "m_linkTarget.data->m_modHead == this");
     ASSERTMSG(!r->linkSource.data || r->linkSource.data->m_modHead == r,
               "!m_linkSource.data || (m_linkSource.data->m_modHead == this)");
+    // The record may hold the other texture's last reference (a source
+    // whose handles are closed): keep it past the record's end.
+    if (o)
+      o->Hold();
     Apply(*r, r->linkTarget.data, r->source);
     Discard(r, nullptr);
-    if (o && !Contains(stack, o)) {
-      o->Hold();
+    if (o && !Contains(stack, o))
       stack.Add(o);
-    }
+    else if (o)
+      o->Drop();
   }
 }
 

@@ -2,6 +2,7 @@
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avapi.h"
 
 #include "base/rtl/log.h"
 
@@ -21,3 +22,9 @@ void NotBuilt(const char* module) {
 }  // namespace
 
 void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
+
+const uint16_t* AvGetFootprintGrid(uint32_t* width, uint32_t* height) {
+  NotBuilt("footprint grid");
+  *width = *height = 0;
+  return nullptr;
+}

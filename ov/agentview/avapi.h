@@ -160,3 +160,8 @@ uint32_t AvGetShadowPref(uint32_t pref);
 void AvSuspend();
 void AvResume();
 bool AvIsSuspended();
+
+// The footprint grid of the current map: one 16-bit value per 1,152-unit
+// cell, row-major (0: none; bits 0-5 and 6-11 the print's place in the cell
+// in 63rds); null with 0 x 0 when there is none. Not built yet (absent.cpp).
+const uint16_t* AvGetFootprintGrid(uint32_t* width, uint32_t* height);

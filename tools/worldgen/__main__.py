@@ -18,6 +18,8 @@
                                      and flag models (models/gadgetitem.py), then the composite
                                      catalogue (13290,
                                      models/composite.py), by file id
+  worldmap.pak                       the world map's tiles, overlays, marker, footprint, ramp and
+                                     frontier textures (gen_worldmap.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order
@@ -51,7 +53,7 @@ import sys
 
 import numpy as np
 
-from . import expand, fastmath, pack, strhash, vislight, worlds
+from . import expand, fastmath, gen_worldmap, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
 from .models import anim, composite, compositeparts, expanded, gadgetitem, monster, packmodel, pregamescene
 from . import write_file
@@ -134,6 +136,7 @@ def main():
                                                       worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
                                                       gadgetitem.pack_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
+    write_file(os.path.join(out, 'worldmap.pak'), pack.write(gen_worldmap.pack_files()))
     # The composite parts and catalogue alone, for the cases that show
     # characters without a world.
     write_file(os.path.join(out, 'composite.pak'), pack.write(parts + [(composite.DATA_FILE_ID, catalogue.write())]))

@@ -64,3 +64,33 @@ bool GmMapExploreFillImage(const GmMapExploreBits& bits, const GmMapTexelUpdate&
 void GmMapExploreChunkVertices(const GmMapExploreBits& bits, float x0, float y0, float x1, float y1, int64_t bx,
                                int64_t by, GmMapChunkVertex vertices[GM_MAP_CHUNK_VERTICES],
                                uint16_t indices[GM_MAP_CHUNK_INDICES]);
+
+// ---------------------------------------------------------------------------
+// The textures and geosets over that core (gmmapsatellite.cpp).
+
+#include "base/rtl/array.h"
+#include "base/rtl/math.h"
+#include "engine/gr/gr.h"
+
+// The character client's bitmap of the current world.
+GmMapExploreBits GmMapExploreCurrentBits();
+
+// The chunk (x0, y0)-(x1, y1) of world-map units as a geoset of 16 x 16
+// quads (position and two coordinate sets, the second the exploration
+// value) for blocks from (bx, by) on; null when the graphics layer refuses it.
+HGrGeoset GmMapViewBuildChunkGeoset(const MathRect& rect, const GmMapExploreBits& bits, int64_t bx, int64_t by);
+
+// The satellite layer's tiles: DXT3 textures of S x S texels, row-major,
+// filled with the world's imagery, their explicit alpha the exploration.
+struct GmMapSatellite {
+  uint32_t           cols = 0, rows = 0, size = 0;
+  CArray<HGrTexture> textures;
+};
+// The world's tiles; false (none made, logged) when the tile size is not a
+// power of two of at least 4 or the grid is empty.
+bool GmMapSatelliteCreate(GmMapSatellite* satellite, uint32_t world, uint32_t cols, uint32_t rows, uint32_t size);
+void GmMapSatelliteDestroy(GmMapSatellite* satellite);
+// Rewrites the alpha of the texels [x0, x1) x [y0, y1) of the whole texture
+// from the bitmap; nothing outside the tiles is written.
+void GmMapSatelliteUpdate(const GmMapSatellite& satellite, const GmMapExploreBits& bits, int64_t x0, int64_t y0,
+                          int64_t x1, int64_t y1);

@@ -85,3 +85,70 @@ enum : uint32_t {
 void GmMapFrontierBuildRibbons(const GmMapChains& chains, float textureScale, float alphaLow, float alphaHigh,
                                CArray<GmMapRibbonGeoset*>* out);
 void GmMapFrontierFreeRibbons(CArray<GmMapRibbonGeoset*>* geosets);
+
+// ---------------------------------------------------------------------------
+// The frontier objects (gmmapfrontierset.cpp): the world's control points,
+// one record per line kind with its material and model, traced again only
+// when dirty.
+
+#include "engine/gr/gr.h"
+
+struct GmMapFrontierKind {
+  int32_t     kind;
+  HGrMaterial material;
+  float       textureScale;
+  HGrModel    model;
+  bool        dirty;
+};
+
+class CGmMapFrontier {
+ public:
+  CGmMapFrontier();
+  ~CGmMapFrontier();
+  CGmMapFrontier(const CGmMapFrontier&)            = delete;
+  CGmMapFrontier& operator=(const CGmMapFrontier&) = delete;
+
+  // A refused falloff leaves the old one (logged).
+  void SetFalloff(float softness, float start, float end, float bias);
+  void SetRasterCell(float cell);
+  void SetAlphaRange(float low, float high);
+  // A new point, a changed faction or a move of more than 0.001 marks every
+  // kind dirty.
+  void SetControlPoint(uint32_t mission, int32_t faction, float x, float y);
+  void RemoveControlPoint(uint32_t mission);
+  // The kind takes a new handle to the material (on its model too).
+  void SetKindMaterial(int32_t kind, HGrMaterial material, float textureScale);
+  // A new handle to the kind's model (traced again when dirty), or null.
+  HGrModel GetLineModel(int32_t kind);
+
+  uint32_t                 ControlPointCount() const { return m_points.Count(); }
+  const GmMapControlPoint* ControlPoints() const { return m_points.Ptr(); }
+  const GmMapFalloff&      Falloff() const { return m_falloff; }
+  float                    RasterCell() const { return m_cell; }
+  const GmMapFrontierKind* FindKind(int32_t kind) const;
+
+ private:
+  GmMapFrontierKind* Kind(int32_t kind);
+  void               MarkDirty();
+
+  CArray<GmMapControlPoint>  m_points;
+  CArray<GmMapFrontierKind>  m_kinds;
+  GmMapFalloff               m_falloff;
+  float                      m_cell      = 100;
+  float                      m_alpha[2]  = {0, 0};
+};
+
+class CGmMapFrontierSet {
+ public:
+  void Create(uint32_t world);
+  void Destroy();
+  // Appends the world's line models (kinds 0 then 1) to an empty array.
+  void BuildModels(CArray<HGrModel>* models);
+  void Refresh() { UpdateControlPoints(); }
+  void UpdateControlPoints();
+  CGmMapFrontier* Frontier() { return m_frontier; }
+
+ private:
+  CGmMapFrontier* m_frontier = nullptr;
+  uint32_t        m_world    = 0;
+};
