@@ -273,11 +273,11 @@ uint32_t AvGetCharFlags(uint32_t agent) {
   return d ? d->m_status : 0;
 }
 uint32_t AvGetPlayerId(uint32_t agent) {
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(agent);
   return v ? v->PlayerId() : 0;
 }
 uint32_t AvGetCharViewFlags(uint32_t agent) {
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(agent);
   return v ? v->ViewFlags() : 0;
 }
 
@@ -1069,6 +1069,7 @@ bool AvCharView::MatchKind(uint32_t mask, float* weight) {
 }
 
 AvCharView* AvCharGetShared() { return s_m.shared; }
+AvCharView* AvCharViewFind(uint32_t agent) { return dynamic_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
 
 void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   if (!agent || !s_m.started) {

@@ -383,4 +383,7 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
 
 // The shared character view (no agent, no model), while the module runs.
 AvCharView* AvCharGetShared();
+// The agent's character view; null without one, or when the agent's view
+// of the character kind is not a character view (checked, not assumed).
+AvCharView* AvCharViewFind(uint32_t agent);
 

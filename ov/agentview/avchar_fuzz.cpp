@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;
       case 25:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           switch (r.U8() % 3) {
             case 0: v->Transform(r.U8() % 6); break;
             case 1: v->RevertTransform(); break;
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 24:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           avdouble::NextModel().ending = r.F();
           avdouble::Preloaded()        = r.U8() & 1;
           switch (r.U8() % 3) {
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 23:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           avdouble::g_itemTypes[r.U8()] = r.U8();
           if (r.U8() & 1)
             v->Equip(r.U8() % 12, r.U8());

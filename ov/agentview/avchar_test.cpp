@@ -230,7 +230,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   // A class without a record or model file: a view without a model.
   g_agents[59].position = {90, 0, 0, 0};
   AvCharCreateView(59, 0x20000009, 0);
-  auto* bare = static_cast<AvCharView*>(ManagerFindKind(59, AV_KIND_CHAR));
+  auto* bare = AvCharViewFind(59);
   ASSERT_TRUE(bare);
   EXPECT_FALSE(bare->Model());
   AvRemoveCharView(59);
@@ -238,7 +238,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   g_agents[60].position   = {100, 0, 0, 0};
   NextModel().sequenceIds = {0x8985FC28u};
   AvCreateMonsterView(60, 0x20000001);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(60);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
   EXPECT_EQ(v->SequenceIndex(), 0);
@@ -256,7 +256,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   // A player: its composite from the appearance, the own one controlled.
   g_agents[61].position = {120, 0, 0, 0};
   AvCreatePlayerView(61, 0x30000004, 1);
-  auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
+  auto* p = AvCharViewFind(61);
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);
   bool player = false, controlled = false;
@@ -272,6 +272,22 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   EXPECT_FALSE(ManagerFindAgent(61));
 }
 
+// A view of the character kind that is not a character view (the agent
+// view's own test views, or any other maker of kind 219) is not taken for
+// one: the character queries answer as for an agent without a view.
+TEST_F(AvCharTest, ViewsOfTheCharacterKindAreCheckedBeforeUse) {
+  Add(40, 50, 0, AV_KIND_CHAR);
+  EXPECT_TRUE(ManagerFindKind(40, AV_KIND_CHAR));
+  EXPECT_FALSE(AvCharViewFind(40));
+  EXPECT_EQ(AvGetPlayerId(40), 0u);
+  EXPECT_EQ(AvGetCharViewFlags(40), 0u);
+  g_agents[41].position = {60, 0, 0, 0};
+  AvCharCreateView(41, 0x20000009, 0);
+  EXPECT_TRUE(AvCharViewFind(41));
+  EXPECT_FALSE(AvCharViewFind(0));
+  EXPECT_FALSE(AvCharViewFind(42));
+}
+
 // The idle's end (trigger 3, after the sequence's 1.5 s) starts a new
 // variant; the fidget (trigger 9, within 15 s for a monster) plays 6, whose
 // end returns to the idle. Keys of style d from
@@ -281,7 +297,7 @@ TEST_F(AvCharTest, IdleEndsAndFidgets) {
   g_agents[70].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u};  // fidget 6 (index 0), idle 2 (index 1)
   AvCharCreateView(70, 0x20000002, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(70, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(70);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
   auto plays = [] {
@@ -317,7 +333,7 @@ TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
   g_agents[80].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC38u, 0x8985FC39u, 0xC2416C88u};  // idle u, idle w, walk u
   AvCharCreateView(80, 0x20000003, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(80, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(80);
   ASSERT_TRUE(v);
   // {slot, item (0 unequips), style, animation, sequence index}
   struct Step {
@@ -402,7 +418,7 @@ TEST_F(AvCharTest, MadeInTheStance) {
   AvCharIndexSetStatus(90, 0x1000 | CHAR_STATUS_LOOK3, 2, false);
   NextModel().sequenceIds = {0x8985FC28u, 0xD5AA4667u, 0xD5AA4667u};
   AvCharCreateView(90, 0x20000004, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(90, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(90);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 16u);
   EXPECT_TRUE(v->SequenceIndex() == 1 || v->SequenceIndex() == 2) << v->SequenceIndex();
@@ -421,7 +437,7 @@ TEST_F(AvCharTest, MadeInTheStance) {
   g_agents[91].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(91, 0x20000005, 0);
-  auto* w = static_cast<AvCharView*>(ManagerFindKind(91, AV_KIND_CHAR));
+  auto* w = AvCharViewFind(91);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
   EXPECT_EQ(w->Animation(), 63u);
@@ -436,7 +452,7 @@ TEST_F(AvCharTest, LinkedModels) {
   g_agents[95].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(95, 0x20000006, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(95, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(95);
   ASSERT_TRUE(v);
   EXPECT_TRUE(v->LinkModel(3, 7, L"bundle", 1, 3));
   EXPECT_FALSE(v->LinkModel(3, 7, L"bundle", 1, 3));
@@ -493,7 +509,7 @@ TEST_F(AvCharTest, HeldObjectsAndReplacements) {
     AvCharIndexSetStatus(agent, c.status, 2, false);
     NextModel().sequenceIds = {0x8985FC28u};
     AvCharCreateView(agent, agent, 0);
-    auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+    auto* v = AvCharViewFind(agent);
     ASSERT_TRUE(v);
     ModelLog().clear();
     v->Equip(0, c.item);
@@ -521,7 +537,7 @@ TEST_F(AvCharTest, TransformAndBack) {
   g_agents[300].position   = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(300, 0x20000010, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(300, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(300);
   ASSERT_TRUE(v);
   Model* own = Find(v->Model());
   AvLogCapture log;
@@ -539,7 +555,7 @@ TEST_F(AvCharTest, TransformAndBack) {
   // No composite of its own (a class without a model file).
   g_agents[301].position = {100, 0, 0, 0};
   AvCharCreateView(301, 0x20000077, 0);
-  auto* w = static_cast<AvCharView*>(ManagerFindKind(301, AV_KIND_CHAR));
+  auto* w = AvCharViewFind(301);
   ASSERT_TRUE(w);
   w->Transform(0x20000050);
   ASSERT_TRUE(w->Model());
@@ -556,7 +572,7 @@ TEST_F(AvCharTest, Glows) {
   g_classFlags[0x20000011] = 0;
   g_agents[310].position   = {100, 0, 0, 0};
   AvCharCreateView(310, 0x20000011, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(310, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(310);
   ASSERT_TRUE(v);
   AvLogCapture log;
   v->SetGlow(11);

@@ -11,7 +11,7 @@
 
 namespace {
 
-AvCharView* View(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+AvCharView* View(uint32_t agent) { return AvCharViewFind(agent); }
 
 // Agent value 4: an attack on the source agent.
 void Attack(uint32_t agent, uint32_t source, uint32_t) {

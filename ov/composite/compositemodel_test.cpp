@@ -238,6 +238,9 @@ TEST_F(CompositeModelTest, TheRealmsMonsterIsItsGeneratedModel) {
   HGrTexture cached = CompositeMonsterSkinFind(0x20000001);
   EXPECT_TRUE(cached);
   EXPECT_FALSE(log.Has("could not be created"));
+  // Its parts are opaque: drawn with the opaque sort order the part asks
+  // for, not blended into what is behind.
+  EXPECT_FALSE(log.Has("not valid for translucent material"));
   for (HGrTexture t : {skin, cached})
     if (t)
       HandleClose(t);

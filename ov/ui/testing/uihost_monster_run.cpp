@@ -34,7 +34,7 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 
-AvCharView* CharView(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+AvCharView* CharView(uint32_t agent) { return AvCharViewFind(agent); }
 
 }  // namespace
 

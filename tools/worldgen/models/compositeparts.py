@@ -128,8 +128,10 @@ def geoset_bytes(boxes, material=0):
 
 def geometry_file(boxes, blit):
     """A stored part file: its texture name list and its geometry (one
-    material of one slot drawing blit texture `blit`, one geoset)."""
-    slot = {'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': blit}
+    material of one slot drawing blit texture `blit`, one geoset). The slot
+    loads its texture (operation 0): the part is opaque, as its sort order
+    (shader 1) asks; a blending operation would draw it see-through."""
+    slot = {'stage': 0x3, 'texture': 0, 'op': 0, 'coord': 0, 'address': blit}
     desc = {'plain': [{'flags': 0, 'shader': 1, 'slots': [slot]}], 'slot_mode': 1, 'header_flags': 0x100}
     marks = []
     g = bytearray(expanded.geometry(desc, marks))
